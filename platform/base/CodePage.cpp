@@ -1,0 +1,47 @@
+#include "platform/base/CodePage.h"
+
+#include <array>
+
+namespace {
+
+// The characters of bytes 80 to 9F; the other bytes are the Latin-1 characters of the same value.
+constexpr std::array<char16_t, 32> HighControlBlock = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char16_t CharOfByte(unsigned char b) {
+  return (b >= 0x80 && b <= 0x9F) ? HighControlBlock[b - 0x80] : char16_t(b);
+}
+
+char ByteOfChar(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+    return char(c);
+  for (std::size_t i = 0; i < HighControlBlock.size(); ++i)
+    if (HighControlBlock[i] == c)
+      return char(0x80 + i);
+  return '?';
+}
+
+} // namespace
+
+QString FromWindows1252(const char *data, qsizetype size) {
+  QString text(size, Qt::Uninitialized);
+  QChar *out = text.data();
+  for (qsizetype i = 0; i < size; ++i)
+    out[i] = QChar(CharOfByte(static_cast<unsigned char>(data[i])));
+  return text;
+}
+
+QString FromWindows1252(const QByteArray &bytes) {
+  return FromWindows1252(bytes.constData(), bytes.size());
+}
+
+QByteArray ToWindows1252(const QString &text) {
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (const char32_t c : text.toUcs4())
+    bytes.append(ByteOfChar(c));
+  return bytes;
+}
