@@ -1,0 +1,357 @@
+#include "foundation/MarkupWriter.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+
+#include <array>
+
+namespace {
+
+QString GSchemaBaseAddress = QStringLiteral("https://www.qeltechnology.example/");
+bool GIncludeXsd = false;
+
+// XML 1.0 allows no other control characters than tab, line feed and carriage return, nor
+// the two non-characters at the end of the basic plane or halves of a broken surrogate pair.
+bool IsXmlForbidden(const QString &AText, qsizetype AIndex) {
+  const QChar c = AText.at(AIndex);
+  const char16_t code = c.unicode();
+  if (code < 0x20)
+    return code != 0x09 && code != 0x0A && code != 0x0D;
+  if (code == 0xFFFE || code == 0xFFFF)
+    return true;
+  if (c.isHighSurrogate())
+    return AIndex + 1 >= AText.size() || !AText.at(AIndex + 1).isLowSurrogate();
+  if (c.isLowSurrogate())
+    return AIndex == 0 || !AText.at(AIndex - 1).isHighSurrogate();
+  return false;
+}
+
+struct TEscape {
+  char16_t Code;
+  const char *Text;
+};
+
+constexpr std::array<TEscape, 5> HtmlEscapes{{
+    {u'&', "&amp;"},
+    {u'<', "&lt;"},
+    {u'>', "&gt;"},
+    {0x00B5, "&micro;"},
+    {0x00B0, "&deg;"},
+}};
+
+// The signs that the exports of engineering values meet most (currency, copyright, degree,
+// plus-minus, powers, micro, fractions) go as character references.
+constexpr std::array<TEscape, 16> XmlEscapes{{
+    {u'&', "&amp;"},
+    {u'"', "&quot;"},
+    {u'\'', "&apos;"},
+    {u'<', "&lt;"},
+    {u'>', "&gt;"},
+    {163, "&#163;"},
+    {169, "&#169;"},
+    {176, "&#176;"},
+    {177, "&#177;"},
+    {178, "&#178;"},
+    {179, "&#179;"},
+    {181, "&#181;"},
+    {185, "&#185;"},
+    {188, "&#188;"},
+    {189, "&#189;"},
+    {190, "&#190;"},
+}};
+
+template <std::size_t N>
+const char *FindEscape(const std::array<TEscape, N> &ATable, QChar AChar) {
+  for (const TEscape &escape : ATable)
+    if (escape.Code == AChar.unicode())
+      return escape.Text;
+  return nullptr;
+}
+
+template <std::size_t N>
+QString Escape(const QString &AText, const std::array<TEscape, N> &ATable, bool ACrLfAsReferences) {
+  QString result;
+  result.reserve(AText.size());
+  for (qsizetype i = 0; i < AText.size(); ++i) {
+    if (IsXmlForbidden(AText, i))
+      continue;
+    if (ACrLfAsReferences && AText.at(i) == u'\r' && i + 1 < AText.size() &&
+        AText.at(i + 1) == u'\n') {
+      result += QLatin1String("&#xD;&#xA;");
+      ++i;
+      continue;
+    }
+    const char *escape = FindEscape(ATable, AText.at(i));
+    if (escape)
+      result += QLatin1String(escape);
+    else
+      result += AText.at(i);
+  }
+  return result;
+}
+
+QString TrimBlanksAndControls(const QString &AText) {
+  qsizetype first = 0;
+  qsizetype last = AText.size();
+  while (first < last && AText.at(first).unicode() <= u' ')
+    ++first;
+  while (last > first && AText.at(last - 1).unicode() <= u' ')
+    --last;
+  return AText.mid(first, last - first);
+}
+
+QString ListEnd(const QString &ALine, bool ALast) { return ALast ? ALine : ALine + u','; }
+
+QString JsonString(const QString &AText) {
+  QString result = QStringLiteral("\"");
+  for (const QChar c : AText) {
+    switch (c.unicode()) {
+    case u'"': result += QLatin1String("\\\""); break;
+    case u'\\': result += QLatin1String("\\\\"); break;
+    case u'\b': result += QLatin1String("\\b"); break;
+    case u'\f': result += QLatin1String("\\f"); break;
+    case u'\n': result += QLatin1String("\\n"); break;
+    case u'\r': result += QLatin1String("\\r"); break;
+    case u'\t': result += QLatin1String("\\t"); break;
+    default:
+      if (c.unicode() < 0x20)
+        result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+      else
+        result += c;
+    }
+  }
+  return result + u'"';
+}
+
+QString JsonMember(int ALevel, const QString &AName) {
+  return MarkupIndent(ALevel) + JsonString(AName) + QLatin1String(": ");
+}
+
+bool IsJsonNumber(const QString &AText) {
+  static const QRegularExpression number(
+      QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+  return number.match(AText).hasMatch();
+}
+
+void WriteLine(QTextStream &AFile, const QString &ALine) {
+  AFile << ALine << '\n';
+  AFile.flush();
+  if (AFile.status() != QTextStream::Ok)
+    throw EMarkupWriter(QStringLiteral("Error writing to the XML export file"));
+}
+
+} // namespace
+
+QString MarkupIndent(int ALevel) { return ALevel > 0 ? QString(2 * ALevel, u' ') : QString(); }
+
+QString IndentedLine(int ALevel, const QString &AText) { return MarkupIndent(ALevel) + AText; }
+
+QString MarkupOpenTag(int ALevel, const QString &AName, const QString &AAttributes) {
+  QString tag = MarkupIndent(ALevel) + u'<' + AName;
+  if (!AAttributes.isEmpty())
+    tag += u' ' + AAttributes;
+  return tag + u'>';
+}
+
+QString MarkupCloseTag(int ALevel, const QString &AName) { return MarkupOpenTag(ALevel, u'/' + AName); }
+
+QString MarkupEmptyTag(int ALevel, const QString &AName) { return MarkupOpenTag(ALevel, AName + u'/'); }
+
+QString MarkupComment(const QString &AText) { return QLatin1String("<!--") + AText + QLatin1String("-->"); }
+
+QString SanitizeTagName(const QString &AText) {
+  QString text = AText;
+  for (QChar &c : text)
+    if (c >= u'A' && c <= u'Z')
+      c = QChar(c.unicode() + (u'a' - u'A'));
+  text = TrimBlanksAndControls(text);
+  if (text.isEmpty())
+    return QStringLiteral("tag_name_not_set");
+  QString result;
+  bool lastWasUnderscore = false;
+  for (const QChar c : text) {
+    const bool kept = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || c == u'_';
+    if (kept)
+      result += c;
+    else if (c == u'%')
+      result += QLatin1String("pc");
+    else if (!lastWasUnderscore)
+      result += u'_';
+    lastWasUnderscore = c == u'_' || (!kept && c != u'%');
+  }
+  if (result.at(0).isDigit())
+    result[0] = u'_';
+  return result;
+}
+
+QString XmlTagName(const QString &AText) { return SanitizeTagName(AText); }
+
+QString MakeJsonName(const QString &AText) { return SanitizeTagName(AText); }
+
+QString HtmlEscape(const QString &AText) {
+  const QString escaped = Escape(AText, HtmlEscapes, false);
+  return escaped.isEmpty() ? QStringLiteral("&nbsp;") : escaped;
+}
+
+QString HtmlTextElement(int ALevel, const QString &AName, const QString &AText,
+                        const QString &AAttributes) {
+  return MarkupOpenTag(ALevel, AName, AAttributes) + HtmlEscape(AText) + MarkupCloseTag(0, AName);
+}
+
+QString XmlEscape(const QString &AText) { return Escape(AText, XmlEscapes, true); }
+
+QString XmlTextElement(int ALevel, const QString &AName, const QString &AValue,
+                       const QString &AAttributes) {
+  if (AValue.isEmpty() && AAttributes.isEmpty())
+    return MarkupEmptyTag(ALevel, AName);
+  return MarkupOpenTag(ALevel, AName, AAttributes) + XmlEscape(AValue) + MarkupCloseTag(0, AName);
+}
+
+QString RawMarkupElement(int ALevel, const QString &AName, const QString &AContent) {
+  return MarkupOpenTag(ALevel, AName) + AContent + MarkupCloseTag(0, AName);
+}
+
+QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QString &AAttributes) {
+  return MarkupOpenTag(ALevel, AName, AAttributes) + QString::number(AValue) + MarkupCloseTag(0, AName);
+}
+
+QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
+  return MarkupOpenTag(ALevel, AName, AAttributes) + QLocale::c().toString(AValue, 'G', 15) +
+         MarkupCloseTag(0, AName);
+}
+
+QString XmlBooleanElement(int ALevel, const QString &AName, bool AValue, const QString &AAttributes) {
+  return MarkupOpenTag(ALevel, AName, AAttributes) +
+         (AValue ? QLatin1String("true") : QLatin1String("false")) + MarkupCloseTag(0, AName);
+}
+
+QString ColourToCssRgb(const QColor &AColour) {
+  return QStringLiteral("rgb(%1,%2,%3)").arg(AColour.red()).arg(AColour.green()).arg(AColour.blue());
+}
+
+QString CssBackgroundColour(const QColor &AColour) {
+  return QLatin1String("background-color:") + ColourToCssRgb(AColour);
+}
+
+void WriteHtmlHead(QStringList &ALines, const QString &ATitle) {
+  ALines.append(MarkupOpenTag(1, QStringLiteral("head")));
+  ALines.append(QStringLiteral("    <meta http-equiv=\"content-type\" content=\"text/html\"/>"));
+  ALines.append(HtmlTextElement(2, QStringLiteral("title"), ATitle));
+  ALines.append({
+      QStringLiteral("    <style type=\"text/css\">"),
+      QStringLiteral("      body {"),
+      QStringLiteral("        font-family:Verdana;"),
+      QStringLiteral("        font-size:1em;"),
+      QStringLiteral("      }"),
+      QStringLiteral("      h1 {"),
+      QStringLiteral("        font-size:2em;"),
+      QStringLiteral("      }"),
+      QStringLiteral("      table {"),
+      QStringLiteral("        border-collapse:separate;"),
+      QStringLiteral("        border-spacing:1px 1px;"),
+      QStringLiteral("        font-size:0.8em;"),
+      QStringLiteral("      }"),
+      QStringLiteral("      tbody {"),
+      QStringLiteral("        white-space:nowrap;"),
+      QStringLiteral("      }"),
+      QStringLiteral("    </style>"),
+  });
+  ALines.append(MarkupCloseTag(1, QStringLiteral("head")));
+}
+
+QString JsonArrayStart(int ALevel, const QString &AName) { return JsonMember(ALevel, AName) + u'['; }
+
+QString JsonArrayEnd(int ALevel, bool ALast) { return ListEnd(MarkupIndent(ALevel) + u']', ALast); }
+
+QString JsonObjectStart(int ALevel, const QString &AName) {
+  if (AName.isEmpty())
+    return MarkupIndent(ALevel) + u'{';
+  return JsonMember(ALevel, AName) + u'{';
+}
+
+QString JsonObjectEnd(int ALevel, bool ALast) { return ListEnd(MarkupIndent(ALevel) + u'}', ALast); }
+
+QString JsonValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast) {
+  return ListEnd(JsonMember(ALevel, AName) + AValue, ALast);
+}
+
+QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast) {
+  return JsonValueLine(ALevel, AName, IsJsonNumber(AValue) ? AValue : JsonString(AValue), ALast);
+}
+
+QString XmlSchemaBaseAddress() { return GSchemaBaseAddress; }
+
+void SetXmlSchemaBaseAddress(const QString &AAddress) { GSchemaBaseAddress = AAddress; }
+
+bool IncludeXsdInXmlExport() { return GIncludeXsd; }
+
+void SetIncludeXsdInXmlExport(bool AInclude) { GIncludeXsd = AInclude; }
+
+void WriteXmlFileStart(int AMode, QTextStream &AFile, int &ALevel, const QString &ASchemaName,
+                       const QString &ARootName) {
+  ALevel = 0;
+  if (AMode != 1)
+    return;
+  AFile.setEncoding(QStringConverter::Utf8);
+  WriteLine(AFile, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+  QString attributes;
+  if (IncludeXsdInXmlExport())
+    attributes = QStringLiteral("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                "xsi:noNamespaceSchemaLocation=\"") +
+                 XmlSchemaBaseAddress() + QLatin1String("xml/") + ASchemaName + QLatin1String(".xsd\"");
+  WriteLine(AFile, MarkupOpenTag(0, ARootName, attributes));
+  ALevel = 1;
+}
+
+void WriteXmlFileEnd(int AMode, QTextStream &AFile, int &ALevel, const QString &ARootName) {
+  if (AMode != 1)
+    return;
+  --ALevel;
+  WriteLine(AFile, MarkupCloseTag(ALevel, ARootName));
+}
+
+void UseDotForXmlFile(const QString &AFileName, bool &AIsXml, QLocale &ASavedLocale) {
+  ASavedLocale = QLocale();
+  AIsXml = QFileInfo(AFileName).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
+  // A locale of its own cannot take another decimal separator, so an export that needs a
+  // point runs under the plain C locale; one that already writes a point keeps its locale.
+  if (AIsXml && ASavedLocale.decimalPoint() != QLatin1String("."))
+    QLocale::setDefault(QLocale::c());
+}
+
+void FillEmptyLinesInFile(const QString &AFileName) {
+  QFile file(AFileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EMarkupWriter(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
+  const QByteArray content = file.readAll();
+  file.close();
+  // The file is 8-bit text: lines are rewritten byte by byte, each keeping its own line end.
+  QByteArray result;
+  result.reserve(content.size());
+  bool replaced = false;
+  qsizetype start = 0;
+  while (start < content.size()) {
+    qsizetype end = content.indexOf('\n', start);
+    end = end < 0 ? content.size() : end + 1;
+    const QByteArray line = content.mid(start, end - start);
+    const bool blank = std::all_of(line.cbegin(), line.cend(),
+                                   [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    if (blank) {
+      result += '!';
+      result += line.endsWith("\r\n") ? QByteArray("\r\n") : line.endsWith('\n') ? QByteArray("\n") : QByteArray();
+      replaced = true;
+    } else {
+      result += line;
+    }
+    start = end;
+  }
+  if (!replaced)
+    return;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(result) != result.size())
+    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QString>
+#include <QStringList>
+
+class QColor;
+class QLocale;
+class QTextStream;
+
+// Export writers build their XML, HTML and JSON files line by line: each routine returns one
+// finished line or fragment, and the writer puts it into its file itself. A nesting level n
+// indents by 2 x n blanks. Attributes are one text placed after the element name unchanged.
+KAVRO_EXCEPTION(EMarkupWriter, Exception)
+
+QString MarkupIndent(int ALevel);
+QString IndentedLine(int ALevel, const QString &AText);
+QString MarkupOpenTag(int ALevel, const QString &AName, const QString &AAttributes = QString());
+QString MarkupCloseTag(int ALevel, const QString &AName);
+QString MarkupEmptyTag(int ALevel, const QString &AName);
+QString MarkupComment(const QString &AText);
+
+// A valid element or JSON member name made from any text (a column title, say).
+QString SanitizeTagName(const QString &AText);
+QString XmlTagName(const QString &AText);
+QString MakeJsonName(const QString &AText);
+
+QString HtmlEscape(const QString &AText);
+QString HtmlTextElement(int ALevel, const QString &AName, const QString &AText,
+                        const QString &AAttributes = QString());
+QString XmlEscape(const QString &AText);
+QString XmlTextElement(int ALevel, const QString &AName, const QString &AValue,
+                       const QString &AAttributes = QString());
+QString RawMarkupElement(int ALevel, const QString &AName, const QString &AContent);
+QString XmlIntegerElement(int ALevel, const QString &AName, int AValue,
+                          const QString &AAttributes = QString());
+// Reals in XML always carry a full stop as decimal point, whatever the locale.
+QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue);
+QString XmlBooleanElement(int ALevel, const QString &AName, bool AValue,
+                          const QString &AAttributes = QString());
+
+QString ColourToCssRgb(const QColor &AColour);
+QString CssBackgroundColour(const QColor &AColour);
+void WriteHtmlHead(QStringList &ALines, const QString &ATitle);
+
+QString JsonArrayStart(int ALevel, const QString &AName);
+QString JsonArrayEnd(int ALevel, bool ALast);
+QString JsonObjectStart(int ALevel, const QString &AName);
+QString JsonObjectEnd(int ALevel, bool ALast);
+QString JsonValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast);
+QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast);
+
+// The web address under whose "xml/" folder the export schemas are published; it ends in "/".
+QString XmlSchemaBaseAddress();
+void SetXmlSchemaBaseAddress(const QString &AAddress);
+// Whether XML exports name their schema on the root element.
+bool IncludeXsdInXmlExport();
+void SetIncludeXsdInXmlExport(bool AInclude);
+
+// Export mode 1 is XML; in any other mode the frame writes nothing. The file is written in
+// UTF-8, as its declaration says.
+void WriteXmlFileStart(int AMode, QTextStream &AFile, int &ALevel, const QString &ASchemaName,
+                       const QString &ARootName);
+void WriteXmlFileEnd(int AMode, QTextStream &AFile, int &ALevel, const QString &ARootName);
+
+// Reals follow the default locale; an export to a ".xml" file switches it to one with a full
+// stop, and the caller puts ASavedLocale back as the default when the export ends.
+void UseDotForXmlFile(const QString &AFileName, bool &AIsXml, QLocale &ASavedLocale);
+// The text export format has no blank lines: each becomes a comment line ("!").
+void FillEmptyLinesInFile(const QString &AFileName);
