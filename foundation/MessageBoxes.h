@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+// Every modal question of the program goes through one message-box service. The program
+// shows Qt dialogs; a test installs TRecordedMessageBoxes, which records each box and
+// answers it at once, so no test ever waits for a person.
+
+enum class TMessageKind { Information, Warning, Error, Confirmation };
+
+enum TMessageButton : unsigned {
+  mbNone = 0,
+  mbOK = 1u << 0,
+  mbCancel = 1u << 1,
+  mbYes = 1u << 2,
+  mbNo = 1u << 3,
+  mbAbort = 1u << 4,
+  mbRetry = 1u << 5,
+  mbIgnore = 1u << 6,
+  mbYesToAll = 1u << 7,
+  mbNoToAll = 1u << 8,
+  mbClose = 1u << 9,
+};
+// A set of buttons: TMessageButton values or-ed together.
+using TMessageButtons = unsigned;
+
+struct TMessageRequest {
+  TMessageKind Kind = TMessageKind::Information;
+  QString Caption; // empty: the caption of the kind ("Information", "Warning", "Error", "Confirm")
+  QString Text;
+  TMessageButtons Buttons = mbOK;
+  TMessageButton DefaultButton = mbNone; // mbNone: the first of the buttons (see DefaultAnswer)
+};
+
+class TMessageBoxService {
+public:
+  virtual ~TMessageBoxService() = default;
+  // Shows the box modally and returns the button that closed it; mbNone when the box was
+  // closed without one of its buttons.
+  virtual TMessageButton Ask(const TMessageRequest &request) = 0;
+};
+
+// The service in use: the dialogs, unless another service has been installed.
+TMessageBoxService &MessageBoxService();
+// Installs a service (nullptr: the dialogs again) and returns the one it replaces.
+TMessageBoxService *SetMessageBoxService(TMessageBoxService *service);
+
+// The button Enter would press: the request's default button when it has one among its
+// buttons, else the first of its buttons in the order Yes, OK, Yes to all, Retry, No,
+// No to all, Ignore, Abort, Cancel, Close.
+TMessageButton DefaultAnswer(const TMessageRequest &request);
+
+// A box of any kind through the service.
+TMessageButton MessageDialog(TMessageKind kind, const QString &text, TMessageButtons buttons,
+                             TMessageButton defaultButton = mbNone, const QString &caption = {});
+
+// The standard boxes.
+void ShowInfoMessage(const QString &text);
+void ShowErrorMessage(const QString &text);
+// True only when Yes is pressed.
+bool ConfirmYesNo(const QString &text);
+// What exception handlers all over the program call: names the operation (where), what
+// was being done when not empty, and the detail (as a rule the exception's message).
+void ShowAdviseIssueError(const QString &where, const QString &what, const QString &detail);
+QString AdviseIssueText(const QString &where, const QString &what, const QString &detail);
+
+// Records every box and answers it without showing anything: with the queued answers in
+// turn, then with the default answer. Installs itself while it lives.
+class TRecordedMessageBoxes : public TMessageBoxService {
+public:
+  TRecordedMessageBoxes();
+  ~TRecordedMessageBoxes() override;
+  TRecordedMessageBoxes(const TRecordedMessageBoxes &) = delete;
+  TRecordedMessageBoxes &operator=(const TRecordedMessageBoxes &) = delete;
+
+  TMessageButton Ask(const TMessageRequest &request) override;
+  void QueueAnswer(TMessageButton answer);
+  const std::vector<TMessageRequest> &Requests() const { return FRequests; }
+  // The texts of the boxes shown so far, in order.
+  std::vector<QString> Texts() const;
+  void Clear();
+
+private:
+  TMessageBoxService *FPrevious;
+  std::deque<TMessageButton> FAnswers;
+  std::vector<TMessageRequest> FRequests;
+};

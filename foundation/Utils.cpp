@@ -1,0 +1,745 @@
+#include "foundation/Utils.h"
+
+#include "foundation/MessageBoxes.h"
+#include "platform/base/Folders.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QScreen>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+EQelException::EQelException(const QString &message, qint32 errorNumber)
+    : Exception(message + QStringLiteral(". Error #") + QString::number(errorNumber) + QStringLiteral(".")),
+      FErrorNumber(errorNumber) {}
+
+// --- Text ---
+
+QString PadRightBlanks(const QString &text, int width) {
+  if (text.length() > width)
+    return text;
+  return text + QString(width - text.length() + 1, QLatin1Char(' '));
+}
+
+int CompareTextOption(const QString &a, const QString &b, bool natural) {
+  return natural ? NaturalCompareText(a, b) : QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+namespace {
+
+bool IsDigit09(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Reads a real written with the locale's decimal separator (or "." when sep is ".").
+bool ReadReal(const QString &text, QChar sep, double &value) {
+  QString t = text.trimmed();
+  if (t.isEmpty())
+    return false;
+  if (sep != QLatin1Char('.')) {
+    if (t.contains(QLatin1Char('.')))
+      return false;
+    t.replace(sep, QLatin1Char('.'));
+  }
+  bool ok = false;
+  value = t.toDouble(&ok);
+  return ok;
+}
+
+// Removes and returns the leading run of digits with at most one decimal separator.
+QString TakeNumericRun(QString &s, QChar sep) {
+  int n = 0;
+  bool seenSep = false;
+  while (n < s.length()) {
+    const QChar c = s.at(n);
+    if (c == sep && !seenSep)
+      seenSep = true;
+    else if (!IsDigit09(c))
+      break;
+    ++n;
+  }
+  const QString run = s.left(n);
+  s.remove(0, n);
+  return run;
+}
+
+QString TakeTextRun(QString &s) {
+  int n = 0;
+  while (n < s.length() && !IsDigit09(s.at(n)))
+    ++n;
+  const QString run = s.left(n);
+  s.remove(0, n);
+  return run;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+int CompareRuns(const QString &ra, const QString &rb, QChar sep) {
+  double va = 0, vb = 0;
+  const bool aReads = ReadReal(ra, sep, va);
+  const bool bReads = ReadReal(rb, sep, vb);
+  if (aReads && bReads) {
+    if (va != vb)
+      return va > vb ? 1 : -1;
+    return ra.length() == rb.length() ? 0 : (ra.length() > rb.length() ? -1 : 1);
+  }
+  if (aReads)
+    return -1;
+  if (bReads)
+    return 1;
+  return Sign(QString::localeAwareCompare(ra.toCaseFolded(), rb.toCaseFolded()));
+}
+
+} // namespace
+
+int NaturalCompareText(const QString &a, const QString &b) {
+  if (a.isEmpty() || b.isEmpty())
+    return a.isEmpty() ? (b.isEmpty() ? 0 : -1) : 1;
+  const QChar sep = DecimalSeparator();
+  QString ca = a, cb = b;
+  int result = 0;
+  while (result == 0 && !(ca.isEmpty() && cb.isEmpty())) {
+    QString ra = TakeNumericRun(ca, sep);
+    QString rb = TakeNumericRun(cb, sep);
+    if (ra.isEmpty() && rb.isEmpty()) {
+      ra = TakeTextRun(ca);
+      rb = TakeTextRun(cb);
+    }
+    result = CompareRuns(ra, rb, sep);
+  }
+  return result;
+}
+
+QString RemoveTrailingColon(const QString &text) {
+  const int colon = text.indexOf(QLatin1Char(':'));
+  return colon >= 0 && colon == text.length() - 1 ? text.left(colon) : text;
+}
+
+int CountCharOccurrences(const QString &text, QChar ch) { return static_cast<int>(text.count(ch)); }
+
+bool FindCharPos(const QString &text, QChar ch, int &pos) {
+  pos = static_cast<int>(text.indexOf(ch)) + 1;
+  return pos > 0;
+}
+
+QString DeleteCharAt(const QString &text, int pos) {
+  if (pos < 1 || pos > text.length())
+    return text;
+  QString result = text;
+  return result.remove(pos - 1, 1);
+}
+
+QString InsertTextAt(const QString &text, const QString &insert, int pos) {
+  const int at = std::clamp(pos, 1, static_cast<int>(text.length()) + 1) - 1;
+  QString result = text;
+  return result.insert(at, insert);
+}
+
+bool CharInText(const QString &text, QChar ch) { return text.contains(ch); }
+
+int ReplaceSubStringCounted(const QString &text, const QString &oldText, const QString &newText, int copies,
+                            QString &result) {
+  result.clear();
+  if (text.isEmpty() || oldText.isEmpty() || !text.contains(oldText)) {
+    result = text;
+    return 0;
+  }
+  const QString replacement = newText.repeated(std::max(copies, 0));
+  int placed = 0;
+  qsizetype from = 0;
+  for (qsizetype at = text.indexOf(oldText); at >= 0; at = text.indexOf(oldText, from)) {
+    result += QStringView(text).mid(from, at - from);
+    result += replacement;
+    placed += std::max(copies, 0);
+    from = at + oldText.length();
+  }
+  result += QStringView(text).mid(from);
+  return placed;
+}
+
+QString ReplaceSubString(const QString &text, const QString &oldText, const QString &newText) {
+  QString result;
+  ReplaceSubStringCounted(text, oldText, newText, 1, result);
+  return result;
+}
+
+QString TranslateChars(const QString &text, const QString &from, const QString &to) {
+  if (from.length() != to.length())
+    return text;
+  QString result = text;
+  for (QChar &c : result) {
+    const qsizetype at = from.indexOf(c);
+    if (at >= 0)
+      c = to.at(at);
+  }
+  return result;
+}
+
+QString QuoteText(const QString &text, bool upper) { return DoubleQuoteStr(upper ? text.toUpper() : text); }
+
+QString DoubleQuoteStr(const QString &text) {
+  QString inner = text;
+  inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString StripAmpersands(const QString &text) {
+  QString result = text;
+  return result.remove(QLatin1Char('&'));
+}
+
+QString DoubleAmpersands(const QString &text) {
+  QString result = text;
+  return result.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString BoolToYesNo(bool b) { return b ? QStringLiteral("Yes") : QStringLiteral("No"); }
+
+QString BoolToTrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+bool IsNumericText(const QString &text) {
+  bool ok = false;
+  text.trimmed().toInt(&ok);
+  double value = 0;
+  return ok || ReadReal(text, DecimalSeparator(), value);
+}
+
+QString ProducedOnText(const QString &product) {
+  return QStringLiteral("Produced on ") + product + QStringLiteral(" software from");
+}
+
+QStringList &TrueBoolStrs() {
+  static QStringList texts;
+  return texts;
+}
+
+QStringList &FalseBoolStrs() {
+  static QStringList texts;
+  return texts;
+}
+
+void InitBooleanTexts() {
+  TrueBoolStrs() = {QStringLiteral("True"), QStringLiteral("Yes"), QStringLiteral("1")};
+  FalseBoolStrs() = {QStringLiteral("False"), QStringLiteral("No"), QStringLiteral("0")};
+}
+
+bool TryStrToBool(const QString &text, bool &value) {
+  double number = 0;
+  if (ReadReal(text, DecimalSeparator(), number)) {
+    value = number != 0;
+    return true;
+  }
+  const QStringList trues = TrueBoolStrs().isEmpty() ? QStringList{QStringLiteral("True")} : TrueBoolStrs();
+  const QStringList falses = FalseBoolStrs().isEmpty() ? QStringList{QStringLiteral("False")} : FalseBoolStrs();
+  if (trues.contains(text, Qt::CaseInsensitive)) {
+    value = true;
+    return true;
+  }
+  if (falses.contains(text, Qt::CaseInsensitive)) {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+// --- Delimited fields ---
+
+namespace {
+
+// Walks the fields; calls visit(start, end) with 0-based bounds until it returns false.
+template <typename Visit>
+void WalkFields(const QString &text, const QString &delims, QChar quote, Visit visit) {
+  const qsizetype len = text.length();
+  qsizetype i = 0;
+  for (;;) {
+    while (i < len && text.at(i) != quote && delims.contains(text.at(i)))
+      ++i;
+    if (i >= len)
+      return;
+    const qsizetype start = i;
+    bool quoted = false;
+    for (; i < len; ++i) {
+      const QChar c = text.at(i);
+      if (c == quote)
+        quoted = !quoted;
+      else if (!quoted && delims.contains(c))
+        break;
+    }
+    if (!visit(start, i))
+      return;
+  }
+}
+
+} // namespace
+
+int CountDelimitedFields(const QString &text, const QString &delims, QChar quote) {
+  int count = 0;
+  WalkFields(text, delims, quote, [&](qsizetype, qsizetype) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+bool FindDelimitedField(int n, const QString &text, const QString &delims, QChar quote, int &pos) {
+  int field = 0;
+  pos = 0;
+  WalkFields(text, delims, quote, [&](qsizetype start, qsizetype) {
+    if (++field < n)
+      return true;
+    pos = static_cast<int>(start) + 1;
+    return false;
+  });
+  return n >= 1 && pos > 0;
+}
+
+QString GetDelimitedField(int n, const QString &text, const QString &delims, QChar quote) {
+  int field = 0;
+  QString result;
+  if (n < 1)
+    return result;
+  WalkFields(text, delims, quote, [&](qsizetype start, qsizetype end) {
+    if (++field < n)
+      return true;
+    result = text.mid(start, end - start);
+    return false;
+  });
+  return result;
+}
+
+// --- Numbers ---
+
+QChar DecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+}
+
+bool FloatsEqual(double X, double Y, double Tol) {
+  constexpr double Zero = 1e-32;
+  constexpr double NearZero = 1e-6;
+  const bool xZero = std::fabs(X) < Zero;
+  const bool yZero = std::fabs(Y) < Zero;
+  if (xZero)
+    return yZero || std::fabs(Y) < NearZero;
+  if (yZero)
+    return std::fabs(X) < NearZero;
+  if (Tol > 0)
+    return std::fabs(X - Y) < Tol;
+  return std::fabs((X - Y) / X * 100) < 0.0005;
+}
+
+bool FloatLessOrEqual(double X, double Y) { return X < Y || FloatsEqual(X, Y, 0); }
+
+bool FloatGreaterOrEqual(double X, double Y) { return X > Y || FloatsEqual(X, Y, 0); }
+
+namespace {
+
+// Fixed format as the reports have always shown it: the value is first rounded to
+// precision significant digits, then to the given decimals with halves away from zero.
+// Integer digits beyond the precision are written out rather than turned into an exponent.
+QString FixedText(double x, int precision, int decimals, QChar sep) {
+  decimals = std::max(decimals, 0);
+  const QString sci = QString::number(std::fabs(x), 'e', precision - 1);
+  const qsizetype e = sci.indexOf(QLatin1Char('e'));
+  const int exponent = sci.mid(e + 1).toInt();
+  int intDigits = exponent + 1;
+  QString text;
+  if (intDigits > precision) {
+    text = QString::number(std::fabs(x), 'f', decimals);
+  } else {
+    QString digits = sci.left(1) + sci.mid(2, e - 2);
+    const int keep = intDigits + decimals;
+    if (keep < 0) {
+      digits.clear();
+    } else if (keep < digits.length()) {
+      const bool up = digits.at(keep) >= QLatin1Char('5');
+      digits.truncate(keep);
+      for (int i = keep - 1; up && i >= -1; --i) {
+        if (i < 0) {
+          digits.prepend(QLatin1Char('1'));
+          ++intDigits;
+        } else if (digits.at(i) == QLatin1Char('9')) {
+          digits[i] = QLatin1Char('0');
+          continue;
+        } else {
+          digits[i] = QChar(digits.at(i).unicode() + 1);
+        }
+        break;
+      }
+    }
+    if (intDigits <= 0) {
+      digits.prepend(QString(-intDigits, QLatin1Char('0')));
+      intDigits = 0;
+    }
+    digits = digits.leftJustified(intDigits + decimals, QLatin1Char('0'));
+    const QString intPart = intDigits == 0 ? QStringLiteral("0") : digits.left(intDigits);
+    text = decimals > 0 ? intPart + QLatin1Char('.') + digits.mid(intDigits, decimals) : intPart;
+  }
+  const bool allZero = std::all_of(text.cbegin(), text.cend(),
+                                   [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); });
+  if (x < 0 && !allZero)
+    text.prepend(QLatin1Char('-'));
+  return text.replace(QLatin1Char('.'), sep);
+}
+
+// General format: the shortest text with at most precision significant digits; an
+// exponent, when needed, is written "E" followed by its value ("1E20", "1.5E-7").
+QString GeneralText(double x, int precision, QChar sep) {
+  QString text = QString::number(x, 'g', precision);
+  const qsizetype e = text.indexOf(QLatin1Char('e'));
+  if (e >= 0) {
+    const int exponent = text.mid(e + 1).toInt();
+    text = text.left(e) + QLatin1Char('E') + QString::number(exponent);
+  }
+  return text.replace(QLatin1Char('.'), sep);
+}
+
+int MinimumTrimmedLength(double X) {
+  if (X < -10)
+    return 5;
+  if (X < 0)
+    return 4;
+  if (X < 10)
+    return 3;
+  if (X < 100)
+    return 4;
+  if (X < 1000)
+    return 5;
+  return 6;
+}
+
+} // namespace
+
+QString FormatRealTrimmed(int decimals, double X) {
+  const QChar sep = DecimalSeparator();
+  if (!std::isfinite(X))
+    return QStringLiteral("??") + sep + QStringLiteral("!!!");
+  if (FloatsEqual(X, MissingRealValue, 0))
+    return QStringLiteral("##") + sep + QStringLiteral("###");
+  if (std::trunc(X) == X)
+    return GeneralText(X, 15, sep);
+  if (std::fabs(X) < 0.0001)
+    return QStringLiteral("0") + sep + QStringLiteral("0");
+  QString text = FixedText(X, 10, decimals, sep);
+  const qsizetype sepAt = text.indexOf(sep);
+  if (sepAt < 0)
+    return text;
+  // Eight characters fit the result columns; only decimals are given up for them.
+  text.truncate(std::max<qsizetype>(8, sepAt));
+  const int minimum = MinimumTrimmedLength(X);
+  while (text.length() > minimum && text.length() > sepAt + 1 && text.endsWith(QLatin1Char('0')))
+    text.chop(1);
+  if (text.endsWith(sep))
+    text.chop(1);
+  return text;
+}
+
+QString FloatToGeneral5(double X) { return GeneralText(X, 5, DecimalSeparator()); }
+
+QString FloatToGeneral5Dot(double X) { return GeneralText(X, 5, QLatin1Char('.')); }
+
+QString FormatPercent(double X) { return FormatRealTrimmed(2, X) + QStringLiteral(" %"); }
+
+QString FloatToFixed6(double X) {
+  if (!std::isfinite(X))
+    return GeneralText(X, 15, DecimalSeparator());
+  return FixedText(X, 8, 6, DecimalSeparator());
+}
+
+double SafeDivide(double X, double Y) { return Y > 0 ? X / Y : std::numeric_limits<double>::infinity(); }
+
+double FloatModulo(double X, double Y) {
+  return Y > 0 ? X - Y * std::floor(X / Y) : std::numeric_limits<double>::infinity();
+}
+
+int ScaleToScreenDpi(int pixels) {
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  const double ppi = screen ? screen->logicalDotsPerInch() : 96.0;
+  if (ppi == 96.0)
+    return pixels;
+  return static_cast<int>(std::lround(pixels * ppi / 96.0));
+}
+
+// --- Folders, files and the shell ---
+
+QString AddTrailingBackslash(const QString &path) {
+  if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+    return path;
+  return path + QLatin1Char('/');
+}
+
+QString RemoveTrailingBackslash(const QString &path) {
+  return path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
+}
+
+void EnsureFolderExists(const QString &folder) {
+  if (!QFileInfo(folder).isDir())
+    QDir().mkdir(folder);
+}
+
+QString GetConfigurationFolder() { return Folders::InstallDataFolder() + QStringLiteral("/Configuration/"); }
+
+qint64 GetFileSizeByName(const QString &path) {
+  const QFileInfo info(path);
+  const QStringList found = info.dir().entryList({info.fileName()},
+                                                 QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  return found.isEmpty() ? 0 : QFileInfo(info.dir().filePath(found.first())).size();
+}
+
+QString MakeValidFileName(const QString &text) {
+  static const QString AlwaysRefused = QChar(0) + QStringLiteral("\t\n\r \"'*/:?|");
+  const bool hasDrive = text.length() >= 2 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':');
+  auto refused = [&](QChar c) { return AlwaysRefused.contains(c) || (c == QLatin1Char('\\') && !hasDrive); };
+  QString s = text;
+  for (qsizetype i = 0; i < s.length(); ++i) {
+    if (!refused(s.at(i)))
+      continue;
+    const bool afterGap = i > 0 && (s.at(i - 1) == QLatin1Char(' ') || s.at(i - 1) == QLatin1Char('*'));
+    s[i] = afterGap ? QLatin1Char('*') : QLatin1Char(' ');
+  }
+  s.remove(QLatin1Char('*'));
+  s = s.trimmed();
+  return s.isEmpty() ? QStringLiteral("Filename") : s;
+}
+
+bool CheckFolderNameLength(const QString &folder) {
+  constexpr int MaxFolderLength = 126;
+  if (folder.length() <= MaxFolderLength)
+    return false;
+  QApplication::beep();
+  ShowInfoMessage(QStringLiteral("The name of the selected folder includes too many characters (%1).\n"
+                                 "Databases cannot be stored in or selected from folders that have more than "
+                                 "%2 characters.\nPlease select another.")
+                      .arg(folder.length())
+                      .arg(MaxFolderLength));
+  return true;
+}
+
+QString MakeTimeStampSuffix() {
+  return QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+namespace {
+
+class TDesktopShell : public TShellService {
+public:
+  bool StartProgram(const QString &program, const QStringList &arguments, const QString &folder) override {
+    return QProcess::startDetached(program, arguments, folder);
+  }
+  bool OpenUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+TShellService *&CurrentShell() {
+  static TShellService *current = nullptr;
+  return current;
+}
+
+class TWaitCursor {
+public:
+  TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor &) = delete;
+  TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
+} // namespace
+
+TShellService &ShellService() {
+  static TDesktopShell desktop;
+  TShellService *service = CurrentShell();
+  return service ? *service : desktop;
+}
+
+TShellService *SetShellService(TShellService *service) { return std::exchange(CurrentShell(), service); }
+
+void StartApplication(const QString &program, const QString &parameters, const QString &folder) {
+  if (!QFileInfo::exists(program)) {
+    ShowInfoMessage(QStringLiteral("The application does not exist: ") + DoubleQuoteStr(program) +
+                    QLatin1Char('.'));
+    return;
+  }
+  // The parameters are one argument, as they were one quoted argument on a command line.
+  QStringList arguments;
+  if (!parameters.trimmed().isEmpty())
+    arguments << parameters.trimmed();
+  bool started = false;
+  {
+    TWaitCursor wait;
+    started = ShellService().StartProgram(program, arguments, folder.trimmed());
+  }
+  if (!started)
+    ShowInfoMessage(QStringLiteral("Sorry. Unable to start application ") + DoubleQuoteStr(program) +
+                    QLatin1Char('.'));
+}
+
+void OpenWithAssociatedApp(const QString &fileName) {
+  if (fileName.isEmpty())
+    return;
+  if (!QFileInfo::exists(fileName)) {
+    ShowInfoMessage(QStringLiteral("The file does not exist: ") + DoubleQuoteStr(fileName) + QLatin1Char('.'));
+    return;
+  }
+  bool opened = false;
+  {
+    TWaitCursor wait;
+    opened = ShellService().OpenUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
+  }
+  if (!opened)
+    ShowInfoMessage(QStringLiteral("Sorry. Unable to start application associated with ") +
+                    DoubleQuoteStr(fileName) + QLatin1Char('.'));
+}
+
+void ShowInExplorer(const QString &path, bool select) {
+  const QString target = QFileInfo(path).suffix().isEmpty() ? AddTrailingBackslash(path) : path;
+  const QString folder = target.endsWith(QLatin1Char('/')) ? target : QFileInfo(target).path();
+  ShellService().OpenUrl(QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath()));
+}
+
+void OpenUrlInBrowser(const QString &url) {
+  const QUrl address(url);
+  if (!address.isValid() || !ShellService().OpenUrl(address))
+    ShowInfoMessage(QStringLiteral("Sorry. Unable to launch your Web browser."));
+}
+
+void OpenMailToSupport(const QString &subject, const QString &address) {
+  QUrl mail;
+  mail.setScheme(QStringLiteral("mailto"));
+  mail.setPath(address);
+  mail.setQuery(QStringLiteral("subject=") + QString::fromLatin1(QUrl::toPercentEncoding(subject)) +
+                QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("Dear Software Support"))));
+  if (!ShellService().OpenUrl(mail))
+    ShowInfoMessage(QStringLiteral("Sorry. Unable to launch your e-mail application."));
+}
+
+bool HasCommandLineSwitch(const QString &name, const QStringList &parameters) {
+  for (const QString &p : parameters)
+    if (p.compare(QLatin1Char('/') + name, Qt::CaseInsensitive) == 0 ||
+        p.compare(QLatin1Char('-') + name, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+bool HasCommandLineSwitch(const QString &name) {
+  return HasCommandLineSwitch(name, QCoreApplication::arguments().mid(1));
+}
+
+bool IsEmailWordValid(const QString &text) {
+  for (const QChar c : text) {
+    const bool ok = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                    (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || IsDigit09(c) ||
+                    c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('_');
+    if (!ok)
+      return false;
+  }
+  return true;
+}
+
+bool IsValidEmailAddress(const QString &text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty())
+    return true;
+  const qsizetype at = t.indexOf(QLatin1Char('@'));
+  if (at < 0)
+    return false;
+  const QString local = t.left(at).trimmed();
+  const QString domain = t.mid(at + 1).trimmed();
+  if (local.isEmpty() || domain.length() <= 4)
+    return false;
+  const qsizetype dot = domain.indexOf(QLatin1Char('.'));
+  if (dot < 0 || domain.length() - dot - 1 < 2)
+    return false;
+  return IsEmailWordValid(local) && IsEmailWordValid(domain);
+}
+
+// --- Windows and controls ---
+
+TTaskbarInfo TaskbarInfoFromScreen(const QRect &screen, const QRect &available) {
+  struct TEdge {
+    int Size;
+    TTaskbarPosition Position;
+    QRect Rect;
+  };
+  const TEdge edges[] = {
+      {available.left() - screen.left(), tpLeft,
+       QRect(screen.left(), screen.top(), available.left() - screen.left(), screen.height())},
+      {available.top() - screen.top(), tpTop,
+       QRect(screen.left(), screen.top(), screen.width(), available.top() - screen.top())},
+      {screen.right() - available.right(), tpRight,
+       QRect(available.right() + 1, screen.top(), screen.right() - available.right(), screen.height())},
+      {screen.bottom() - available.bottom(), tpBottom,
+       QRect(screen.left(), available.bottom() + 1, screen.width(), screen.bottom() - available.bottom())},
+  };
+  TTaskbarInfo info;
+  int largest = 0;
+  for (const TEdge &edge : edges)
+    if (edge.Size > largest) {
+      largest = edge.Size;
+      info.Position = edge.Position;
+      info.Rect = edge.Rect;
+    }
+  return info;
+}
+
+void ReadTaskbarInfo(TTaskbarInfo &info) {
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  info = screen ? TaskbarInfoFromScreen(screen->geometry(), screen->availableGeometry()) : TTaskbarInfo{};
+}
+
+void PopupMenuBelowControl(QMenu *menu, QWidget *control) {
+  menu->popup(control->mapToGlobal(QPoint(0, control->height())));
+}
+
+void PressEnterKey() {
+  QObject *target = QGuiApplication::focusObject();
+  if (!target)
+    return;
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+}
+
+void AlignButtonToRight(QWidget *button, int x) { button->move(x - button->width() - 6, button->y()); }
+
+void PlaceButtonLeftOf(QWidget *button, QWidget *other) {
+  button->move(other->x() - button->width() - 4, button->y());
+}
+
+void PrintMemoLines(QPlainTextEdit *memo) {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, memo);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  QPainter painter;
+  if (!painter.begin(&printer))
+    throw EInOutError(QStringLiteral("Unable to print to ") + printer.printerName());
+  QFont font = memo->font();
+  font.setPointSize(10);
+  painter.setFont(font);
+  const int lineHeight = painter.fontMetrics().lineSpacing();
+  const int pageHeight = painter.viewport().height();
+  int y = lineHeight;
+  const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+  for (const QString &line : lines) {
+    if (y > pageHeight) {
+      if (!printer.newPage())
+        throw EInOutError(QStringLiteral("Unable to print to ") + printer.printerName());
+      y = lineHeight;
+    }
+    painter.drawText(0, y, line);
+    y += lineHeight;
+  }
+  if (!painter.end())
+    throw EInOutError(QStringLiteral("Unable to print to ") + printer.printerName());
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QMenu;
+class QPlainTextEdit;
+class QUrl;
+class QWidget;
+
+// Free routines that every window, dialog and study calls. Texts are returned new; the
+// input is never changed. Character positions are 1-based, as the callers count them.
+// Paths use "/" as their separator: where a routine speaks of the trailing separator of a
+// folder, it is "/".
+
+// Stored value widths, in bytes, of the blob encoding.
+constexpr int SizeOfInteger = 4;
+constexpr int SizeOfSingle = 4;
+constexpr int SizeOfColour = 4;
+constexpr int SizeOfBoolean = 1;
+constexpr int SizeOfDouble = 8;
+
+// The missing real value; shown as "##" + decimal separator + "###".
+constexpr double MissingRealValue = -7031987.0;
+
+// Raised when printing fails.
+KAVRO_EXCEPTION(EInOutError, Exception)
+
+// The exception of the web-service clients: carries an error number, which the message
+// repeats (message + ". Error #" + number + ".").
+class EQelException : public Exception {
+public:
+  EQelException(const QString &message, qint32 errorNumber);
+  qint32 ErrorNumber() const { return FErrorNumber; }
+
+private:
+  qint32 FErrorNumber;
+};
+
+// --- Text ---
+QString PadRightBlanks(const QString &text, int width);
+int CompareTextOption(const QString &a, const QString &b, bool natural);
+// Orders names as a person reads them: 'Bus 2' before 'Bus 10', a number before a text,
+// and of two equal numbers the one written longer first ('01' before '1').
+int NaturalCompareText(const QString &a, const QString &b);
+QString RemoveTrailingColon(const QString &text);
+int CountCharOccurrences(const QString &text, QChar ch);
+bool FindCharPos(const QString &text, QChar ch, int &pos);
+QString DeleteCharAt(const QString &text, int pos);
+QString InsertTextAt(const QString &text, const QString &insert, int pos);
+bool CharInText(const QString &text, QChar ch);
+QString ReplaceSubString(const QString &text, const QString &oldText, const QString &newText);
+// Puts copies copies of newText in place of each occurrence of oldText into result and
+// returns the number of copies placed.
+int ReplaceSubStringCounted(const QString &text, const QString &oldText, const QString &newText, int copies,
+                            QString &result);
+QString TranslateChars(const QString &text, const QString &from, const QString &to);
+QString QuoteText(const QString &text, bool upper);
+QString DoubleQuoteStr(const QString &text);
+QString StripAmpersands(const QString &text);
+QString DoubleAmpersands(const QString &text);
+QString BoolToYesNo(bool b);
+QString BoolToTrueFalse(bool b);
+bool IsNumericText(const QString &text);
+QString ProducedOnText(const QString &product);
+
+// The accepted Boolean texts of TryStrToBool; InitBooleanTexts sets them at start-up.
+void InitBooleanTexts();
+QStringList &TrueBoolStrs();
+QStringList &FalseBoolStrs();
+// A number reads as true when it is not zero; otherwise the text must equal (ignoring case)
+// one of the accepted Boolean texts ("True" and "False" while none are set).
+bool TryStrToBool(const QString &text, bool &value);
+
+// --- Delimited fields ---
+// A delimiter between two quote characters does not separate fields; runs of delimiters
+// count as one separator and leading delimiters are skipped. Fields count from 1.
+int CountDelimitedFields(const QString &text, const QString &delims, QChar quote);
+bool FindDelimitedField(int n, const QString &text, const QString &delims, QChar quote, int &pos);
+QString GetDelimitedField(int n, const QString &text, const QString &delims, QChar quote);
+
+// --- Numbers ---
+// The decimal separator of the locale in use.
+QChar DecimalSeparator();
+// Tol > 0: an absolute tolerance; Tol <= 0: a difference below 0.0005 % of X.
+// Magnitudes below 1e-32 count as zero; a zero equals any magnitude below 1e-6.
+bool FloatsEqual(double X, double Y, double Tol);
+bool FloatLessOrEqual(double X, double Y);
+bool FloatGreaterOrEqual(double X, double Y);
+// The display text of a result value: at most 8 characters unless the integer part needs
+// more (integer digits are never dropped), trailing decimal zeros trimmed.
+QString FormatRealTrimmed(int decimals, double X);
+QString FloatToGeneral5(double X);
+QString FloatToGeneral5Dot(double X);
+QString FormatPercent(double X);
+QString FloatToFixed6(double X);
+double SafeDivide(double X, double Y);
+double FloatModulo(double X, double Y);
+int ScaleToScreenDpi(int pixels);
+
+// --- Folders, files and the shell ---
+QString AddTrailingBackslash(const QString &path);
+QString RemoveTrailingBackslash(const QString &path);
+void EnsureFolderExists(const QString &folder);
+// The folder of the configuration tables and the message catalogue, in the installation
+// data folder, with its trailing separator.
+QString GetConfigurationFolder();
+// The size of the first file matching path (wildcards allowed in its name), 0 when none.
+qint64 GetFileSizeByName(const QString &path);
+QString MakeValidFileName(const QString &text);
+// Database folders are limited to 126 characters; a longer one is refused with a box (true).
+bool CheckFolderNameLength(const QString &folder);
+QString MakeTimeStampSuffix();
+
+// How programs and documents are started. The program's launcher starts programs detached
+// with argument lists (never through a shell) and opens documents, folders and addresses
+// with the desktop's associated programs; tests install one that records.
+class TShellService {
+public:
+  virtual ~TShellService() = default;
+  virtual bool StartProgram(const QString &program, const QStringList &arguments, const QString &folder) = 0;
+  virtual bool OpenUrl(const QUrl &url) = 0;
+};
+TShellService &ShellService();
+// Installs a launcher (nullptr: the program's own again) and returns the one it replaces.
+TShellService *SetShellService(TShellService *service);
+
+void StartApplication(const QString &program, const QString &parameters, const QString &folder);
+void OpenWithAssociatedApp(const QString &fileName);
+// Opens the folder of path in the file manager (a path without an extension is taken as a
+// folder). File managers cannot be asked to select a file, so select opens its folder too.
+void ShowInExplorer(const QString &path, bool select);
+void OpenUrlInBrowser(const QString &url);
+void OpenMailToSupport(const QString &subject, const QString &address);
+bool HasCommandLineSwitch(const QString &name);
+// The same test over the given parameters (the program name not among them).
+bool HasCommandLineSwitch(const QString &name, const QStringList &parameters);
+bool IsEmailWordValid(const QString &text);
+bool IsValidEmailAddress(const QString &text);
+
+// --- Windows and controls ---
+enum TTaskbarPosition { tpNotKnown, tpLeft, tpTop, tpRight, tpBottom };
+
+struct TTaskbarInfo {
+  bool AutoHide = false;
+  QRect Rect; // in screen pixels
+  TTaskbarPosition Position = tpNotKnown;
+};
+// The desktop panel is the part of the primary screen that windows may not cover; when
+// the whole screen is available everything is zero and the position is not known.
+void ReadTaskbarInfo(TTaskbarInfo &info);
+// The same from a screen's full and available rectangles.
+TTaskbarInfo TaskbarInfoFromScreen(const QRect &screen, const QRect &available);
+void PopupMenuBelowControl(QMenu *menu, QWidget *control);
+// Presses and releases Enter in the widget that has the keyboard focus.
+void PressEnterKey();
+void AlignButtonToRight(QWidget *button, int x);
+void PlaceButtonLeftOf(QWidget *button, QWidget *other);
+void PrintMemoLines(QPlainTextEdit *memo);

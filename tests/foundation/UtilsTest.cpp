@@ -1,0 +1,415 @@
+#include "foundation/Utils.h"
+
+#include "foundation/MessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The display routines follow the locale's decimal separator; these tests read ".".
+class UtilsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FLocale = QLocale();
+    QLocale::setDefault(QLocale::c());
+  }
+  void TearDown() override { QLocale::setDefault(FLocale); }
+
+private:
+  QLocale FLocale;
+};
+
+class RecordedShell : public TShellService {
+public:
+  RecordedShell() : FPrevious(SetShellService(this)) {}
+  ~RecordedShell() override { SetShellService(FPrevious); }
+  bool StartProgram(const QString &program, const QStringList &arguments, const QString &folder) override {
+    Program = program;
+    Arguments = arguments;
+    Folder = folder;
+    return Succeed;
+  }
+  bool OpenUrl(const QUrl &url) override {
+    Urls.push_back(url);
+    return Succeed;
+  }
+  bool Succeed = true;
+  QString Program, Folder;
+  QStringList Arguments;
+  std::vector<QUrl> Urls;
+
+private:
+  TShellService *FPrevious;
+};
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+} // namespace
+
+TEST_F(UtilsTest, NaturalOrder) {
+  const struct {
+    const char *A, *B;
+    int Expected;
+  } cases[] = {
+      {"Bus 2", "Bus 10", -1},
+      {"Bus 10", "Bus 9", 1},
+      {"A1", "A01", 1},   // equal values: the longer run first
+      {"A01", "A1", -1},
+      {"", "", 0},
+      {"", "a", -1},
+      {"a", "", 1},
+      {"1x", "x", -1},    // a number before a text
+      {"x", "1x", 1},
+      {"bus 2", "BUS 2", 0},
+      {"Line 1.5", "Line 1.25", 1},
+      {"T2b", "T2a", 1},
+      {"Load", "Loads", -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.A) + " vs " + c.B);
+    EXPECT_EQ(Sign(NaturalCompareText(c.A, c.B)), c.Expected);
+  }
+}
+
+TEST_F(UtilsTest, NaturalOrderSortsNamesAsRead) {
+  QStringList names{"Bus 10", "Bus 1", "bus 2", "Bus 02", "Feeder", "Bus 9a", "Bus 9"};
+  std::sort(names.begin(), names.end(),
+            [](const QString &a, const QString &b) { return NaturalCompareText(a, b) < 0; });
+  EXPECT_EQ(names, (QStringList{"Bus 1", "Bus 02", "bus 2", "Bus 9", "Bus 9a", "Bus 10", "Feeder"}));
+  EXPECT_GT(CompareTextOption("Bus 2", "Bus 10", false), 0);
+  EXPECT_LT(CompareTextOption("Bus 2", "Bus 10", true), 0);
+}
+
+TEST_F(UtilsTest, FloatsEqualTolerances) {
+  const struct {
+    double X, Y, Tol;
+    bool Equal;
+  } cases[] = {
+      {100, 100.0004, 0, true}, // 0.0004 percent
+      {100, 100.0006, 0, false},
+      {0, 5e-7, 0, true},
+      {0, 2e-6, 0, false},
+      {5e-7, 0, 0, true},
+      {1e-33, 0, 0, true},
+      {1e-33, 1e-40, 0, true},
+      {1, 1.2, 0.5, true},
+      {1, 1.6, 0.5, false},
+      {1, 1.01, 0, false},
+      {-7031987, -7031987.01, 0, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X << " " << c.Y << " " << c.Tol);
+    EXPECT_EQ(FloatsEqual(c.X, c.Y, c.Tol), c.Equal);
+  }
+  EXPECT_TRUE(FloatLessOrEqual(100.0004, 100));
+  EXPECT_FALSE(FloatLessOrEqual(101, 100));
+  EXPECT_TRUE(FloatGreaterOrEqual(100, 100.0004));
+  EXPECT_FALSE(FloatGreaterOrEqual(99, 100));
+}
+
+TEST_F(UtilsTest, FormatRealTrimmed) {
+  const struct {
+    int Decimals;
+    double X;
+    const char *Text;
+  } cases[] = {
+      {2, 5.10, "5.1"},
+      {2, 5.001, "5.0"},
+      {2, 2.0, "2"},
+      {2, -40.0, "-40"},
+      {2, 0.00001, "0.0"},
+      {2, -7031987, "##.###"},
+      {3, 123456.789, "123456.7"},
+      {3, 1.2344, "1.234"},
+      {2, -5.5, "-5.5"},
+      {2, 10.001, "10.0"},
+      {2, 100.001, "100.0"},
+      {2, 1000.001, "1000.0"},
+      {2, -20.001, "-20.0"},
+      {2, -5.001, "-5.0"},
+      // Integer digits are never given up for the column width.
+      {1, 123456789.5, "123456789"},
+      {2, 12345678.25, "12345678"},
+      {2, 1234567.25, "1234567"},
+      {2, 123456701.25, "123456701"},
+      {2, 12345678901.5, "12345678901"},
+      {2, std::numeric_limits<double>::quiet_NaN(), "??.!!!"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Decimals << " " << c.X);
+    EXPECT_EQ(FormatRealTrimmed(c.Decimals, c.X), QString(c.Text));
+  }
+  EXPECT_EQ(FormatPercent(12.5), "12.5 %");
+}
+
+TEST_F(UtilsTest, FormatRealTrimmedFollowsTheLocaleSeparator) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(FormatRealTrimmed(2, 5.10), "5,1");
+  EXPECT_EQ(FormatRealTrimmed(2, -7031987), "##,###");
+  EXPECT_EQ(FloatToGeneral5(2.5), "2,5");
+  EXPECT_EQ(FloatToGeneral5Dot(2.5), "2.5");
+}
+
+TEST_F(UtilsTest, GeneralAndFixedTexts) {
+  EXPECT_EQ(FloatToGeneral5Dot(1234.5678), "1234.6");
+  EXPECT_EQ(FloatToGeneral5Dot(123456.7), "1.2346E5");
+  EXPECT_EQ(FloatToGeneral5Dot(0.0000012), "1.2E-6");
+  EXPECT_EQ(FloatToFixed6(3.14159265), "3.141593");
+  EXPECT_EQ(FloatToFixed6(-0.5), "-0.500000");
+}
+
+TEST_F(UtilsTest, DivisionGuards) {
+  EXPECT_EQ(SafeDivide(1, 0), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(SafeDivide(1, -2), std::numeric_limits<double>::infinity());
+  EXPECT_DOUBLE_EQ(SafeDivide(1, 4), 0.25);
+  EXPECT_DOUBLE_EQ(FloatModulo(-1, 3), 2);
+  EXPECT_DOUBLE_EQ(FloatModulo(7.5, 2), 1.5);
+  EXPECT_EQ(FloatModulo(1, 0), std::numeric_limits<double>::infinity());
+}
+
+TEST_F(UtilsTest, TextRoutines) {
+  EXPECT_EQ(PadRightBlanks("ab", 4), "ab   ");
+  EXPECT_EQ(PadRightBlanks("abcdef", 4), "abcdef");
+  EXPECT_EQ(RemoveTrailingColon("Name:"), "Name");
+  EXPECT_EQ(RemoveTrailingColon("a:b:"), "a:b:");
+  EXPECT_EQ(ReplaceSubString("aaaa", "aa", "b"), "bb");
+  EXPECT_EQ(ReplaceSubString("x.y.z", ".", "::"), "x::y::z");
+  EXPECT_EQ(ReplaceSubString("abc", "", "x"), "abc");
+  QString result;
+  EXPECT_EQ(ReplaceSubStringCounted("a-b-c", "-", "+", 2, result), 4);
+  EXPECT_EQ(result, "a++b++c");
+  EXPECT_EQ(TranslateChars("a.b,c", ".,", ",."), "a,b.c");
+  EXPECT_EQ(TranslateChars("abc", "ab", "x"), "abc");
+  EXPECT_EQ(QuoteText("say \"hi\"", true), "\"SAY \"\"HI\"\"\"");
+  EXPECT_EQ(DoubleAmpersands("R&D"), "R&&D");
+  EXPECT_EQ(StripAmpersands("&File && Edit"), "File  Edit");
+  EXPECT_EQ(DeleteCharAt("abc", 2), "ac");
+  EXPECT_EQ(InsertTextAt("abc", "XY", 2), "aXYbc");
+  int pos = 0;
+  EXPECT_TRUE(FindCharPos("abcb", 'b', pos));
+  EXPECT_EQ(pos, 2);
+  EXPECT_FALSE(FindCharPos("abc", 'z', pos));
+  EXPECT_EQ(CountCharOccurrences("a,b,,c", ','), 3);
+}
+
+TEST_F(UtilsTest, NumericTextsAndBooleans) {
+  for (const char *t : {"12", " -3 ", "1.5", "1e3"})
+    EXPECT_TRUE(IsNumericText(t)) << t;
+  for (const char *t : {"", "1.5.2", "abc", "1,5"})
+    EXPECT_FALSE(IsNumericText(t)) << t;
+
+  InitBooleanTexts();
+  const struct {
+    const char *Text;
+    bool Reads, Value;
+  } cases[] = {{"yes", true, true}, {"FALSE", true, false}, {"0", true, false},
+               {"2", true, true},   {"No", true, false},     {"maybe", false, false}};
+  for (const auto &c : cases) {
+    bool value = !c.Value;
+    EXPECT_EQ(TryStrToBool(c.Text, value), c.Reads) << c.Text;
+    if (c.Reads)
+      EXPECT_EQ(value, c.Value) << c.Text;
+  }
+}
+
+TEST_F(UtilsTest, DelimitedFields) {
+  const struct {
+    const char *Text, *Delims;
+    int Count;
+    int N;
+    bool Found;
+    int Pos;
+    const char *Field;
+  } cases[] = {
+      {"a,,b", ",", 2, 2, true, 4, "b"},
+      {",a", ",", 1, 1, true, 2, "a"},
+      {"a,b,", ",", 2, 3, false, 0, ""},
+      {"\"x,y\",z", ",", 2, 1, true, 1, "\"x,y\""},
+      {"\"x,y\",z", ",", 2, 2, true, 7, "z"},
+      {"name = \"a b\" ; next", " =;", 3, 2, true, 8, "\"a b\""},
+      {"", ",", 0, 1, false, 0, ""},
+      {"a\tb", "\t,", 2, 2, true, 3, "b"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(CountDelimitedFields(c.Text, c.Delims, '"'), c.Count);
+    int pos = -1;
+    EXPECT_EQ(FindDelimitedField(c.N, c.Text, c.Delims, '"', pos), c.Found);
+    if (c.Found)
+      EXPECT_EQ(pos, c.Pos);
+    EXPECT_EQ(GetDelimitedField(c.N, c.Text, c.Delims, '"'), QString(c.Field));
+  }
+}
+
+TEST_F(UtilsTest, ValidFileNames) {
+  const struct {
+    const char *Text, *Name;
+  } cases[] = {
+      {"a:b??c", "a b c"},   {"??**", "Filename"}, {"", "Filename"},
+      {"C:\\x\\y", "C \\x\\y"}, {"a\\b", "a b"},   {" report 1/2 ", "report 1 2"},
+      {"a  b", "a b"},       {"it's \"x\"", "it s x"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(MakeValidFileName(c.Text), QString(c.Name)) << c.Text;
+  EXPECT_EQ(MakeValidFileName(QString::fromUtf8("Überträger|1")), QString::fromUtf8("Überträger 1"));
+}
+
+TEST_F(UtilsTest, EmailAddresses) {
+  const struct {
+    const char *Text;
+    bool Valid;
+  } cases[] = {
+      {"", true},          {"   ", true},         {"a@b.cd", false},   {"a@bc.de", true},
+      {"a@bcde.f", false}, {"a b@bc.de", false},  {"a+b@bc.de", false}, {"@bc.de", false},
+      {"abc", false},      {"a@bcdef", false},    {" x_y.z@mail.example.com ", true},
+      {"a@b@c.de", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(IsValidEmailAddress(c.Text), c.Valid) << c.Text;
+  EXPECT_TRUE(IsEmailWordValid(""));
+  EXPECT_FALSE(IsEmailWordValid("caf\u00e9"));
+}
+
+TEST_F(UtilsTest, CommandLineSwitches) {
+  const QStringList params{"-Debug", "/NOSPLASH", "file.net", "--x"};
+  const struct {
+    const char *Name;
+    bool Present;
+  } cases[] = {{"debug", true}, {"nosplash", true}, {"file.net", false}, {"x", false}, {"-x", true}, {"Log", false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(HasCommandLineSwitch(c.Name, params), c.Present) << c.Name;
+}
+
+TEST_F(UtilsTest, TrailingSeparators) {
+  EXPECT_EQ(AddTrailingBackslash(""), "");
+  EXPECT_EQ(AddTrailingBackslash("/data"), "/data/");
+  EXPECT_EQ(AddTrailingBackslash("/data/"), "/data/");
+  EXPECT_EQ(RemoveTrailingBackslash("/data/"), "/data");
+  EXPECT_EQ(RemoveTrailingBackslash("/data"), "/data");
+}
+
+TEST_F(UtilsTest, TaskbarFromTheScreenArea) {
+  const QRect screen(0, 0, 1920, 1080);
+  const struct {
+    QRect Available;
+    TTaskbarPosition Position;
+    QRect Rect;
+  } cases[] = {
+      {QRect(0, 0, 1920, 1040), tpBottom, QRect(0, 1040, 1920, 40)},
+      {QRect(0, 32, 1920, 1048), tpTop, QRect(0, 0, 1920, 32)},
+      {QRect(64, 0, 1856, 1080), tpLeft, QRect(0, 0, 64, 1080)},
+      {QRect(0, 0, 1870, 1080), tpRight, QRect(1870, 0, 50, 1080)},
+      {QRect(0, 0, 1920, 1080), tpNotKnown, QRect()},
+  };
+  for (const auto &c : cases) {
+    const TTaskbarInfo info = TaskbarInfoFromScreen(screen, c.Available);
+    EXPECT_EQ(info.Position, c.Position);
+    EXPECT_EQ(info.Rect, c.Rect);
+    EXPECT_FALSE(info.AutoHide);
+  }
+}
+
+TEST(QelExceptionTest, MessageCarriesTheErrorNumber) {
+  const EQelException e("Login refused", 401);
+  EXPECT_EQ(e.Message(), "Login refused. Error #401.");
+  EXPECT_EQ(e.ErrorNumber(), 401);
+  EXPECT_STREQ(e.what(), "Login refused. Error #401.");
+}
+
+class UtilsFileTest : public TempEnvTest {};
+
+TEST_F(UtilsFileTest, FolderNameLengthLimit) {
+  TRecordedMessageBoxes boxes;
+  EXPECT_FALSE(CheckFolderNameLength(QString(126, 'f')));
+  EXPECT_TRUE(boxes.Requests().empty());
+  EXPECT_TRUE(CheckFolderNameLength(QString(127, 'f')));
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  const QStringList lines = boxes.Texts()[0].split('\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], "The name of the selected folder includes too many characters (127).");
+  EXPECT_EQ(lines[1], "Databases cannot be stored in or selected from folders that have more than 126 characters.");
+  EXPECT_EQ(lines[2], "Please select another.");
+}
+
+TEST_F(UtilsFileTest, FileSizeAndFolders) {
+  QFile f(Root() + "/Net_NT.DB");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(1234, 'x'));
+  f.close();
+  EXPECT_EQ(GetFileSizeByName(Root() + "/Net_NT.DB"), 1234);
+  EXPECT_EQ(GetFileSizeByName(Root() + "/*_NT.DB"), 1234);
+  EXPECT_EQ(GetFileSizeByName(Root() + "/missing.DB"), 0);
+
+  EnsureFolderExists(Root() + "/made");
+  EXPECT_TRUE(QDir(Root() + "/made").exists());
+  EnsureFolderExists(Root() + "/made"); // an existing folder is left alone
+
+  EXPECT_EQ(GetConfigurationFolder(), DataDir() + "/Configuration/");
+  EXPECT_TRUE(MakeTimeStampSuffix().contains(QRegularExpression("^_\\d{14}$")));
+}
+
+TEST_F(UtilsFileTest, StartingProgramsUsesArgumentLists) {
+  TRecordedMessageBoxes boxes;
+  RecordedShell shell;
+  const QString program = Root() + "/tool";
+  QFile(program).open(QIODevice::WriteOnly);
+
+  StartApplication(program, "  a file with blanks.net ", " " + Root() + " ");
+  EXPECT_EQ(shell.Program, program);
+  EXPECT_EQ(shell.Arguments, QStringList{"a file with blanks.net"});
+  EXPECT_EQ(shell.Folder, Root());
+  EXPECT_TRUE(boxes.Requests().empty());
+
+  StartApplication(program, "", "");
+  EXPECT_TRUE(shell.Arguments.isEmpty());
+
+  shell.Succeed = false;
+  StartApplication(program, "", "");
+  StartApplication(Root() + "/absent", "", "");
+  ASSERT_EQ(boxes.Texts().size(), 2u);
+  EXPECT_EQ(boxes.Texts()[0], "Sorry. Unable to start application \"" + program + "\".");
+  EXPECT_EQ(boxes.Texts()[1], "The application does not exist: \"" + Root() + "/absent\".");
+}
+
+TEST_F(UtilsFileTest, OpeningDocumentsFoldersAndAddresses) {
+  TRecordedMessageBoxes boxes;
+  RecordedShell shell;
+  const QString doc = Root() + "/report.pdf";
+  QFile(doc).open(QIODevice::WriteOnly);
+
+  OpenWithAssociatedApp(doc);
+  OpenWithAssociatedApp("");
+  ShowInExplorer(doc, true);
+  ShowInExplorer(Root() + "/sub", false);
+  OpenMailToSupport("Crash & burn", "support@example.com");
+  ASSERT_EQ(shell.Urls.size(), 4u);
+  EXPECT_EQ(shell.Urls[0], QUrl::fromLocalFile(doc));
+  EXPECT_EQ(shell.Urls[1], QUrl::fromLocalFile(Root()));
+  EXPECT_EQ(shell.Urls[2], QUrl::fromLocalFile(Root() + "/sub/"));
+  EXPECT_EQ(shell.Urls[3].scheme(), "mailto");
+  EXPECT_EQ(shell.Urls[3].path(), "support@example.com");
+  EXPECT_EQ(shell.Urls[3].query(QUrl::FullyDecoded), "subject=Crash & burn&body=Dear Software Support");
+  EXPECT_TRUE(shell.Urls[3].toEncoded().contains("Crash%20%26%20burn"));
+  EXPECT_TRUE(boxes.Requests().empty());
+
+  OpenWithAssociatedApp(Root() + "/gone.pdf");
+  shell.Succeed = false;
+  OpenWithAssociatedApp(doc);
+  OpenUrlInBrowser("https://example.com/");
+  OpenMailToSupport("x", "support@example.com");
+  EXPECT_EQ(boxes.Texts(), (std::vector<QString>{
+                               "The file does not exist: \"" + Root() + "/gone.pdf\".",
+                               "Sorry. Unable to start application associated with \"" + doc + "\".",
+                               "Sorry. Unable to launch your Web browser.",
+                               "Sorry. Unable to launch your e-mail application.",
+                           }));
+}
