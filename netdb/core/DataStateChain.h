@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The data states of a network form a tree through PSTATE of their NT rows, rooted in the
+// base state 0. A state's element data in a network database hold only what differs from
+// its ancestors, so the element data of a state are the rows of every state of its chain,
+// later states replacing earlier ones row by row through "TCIndex".
+
+// The chain of `stateId`, root first: 0, ..., the parent, the state itself. `parentOf`
+// gives PSTATE of a state's row, or none when the network has no row for that state.
+// Applying the rows in this order is applying them in ascending StateID order, since every
+// state has a larger id than its parent. A missing ancestor or a loop in PSTATE raises
+// ENetworkTableSet rather than building a state from part of its chain.
+std::vector<int> DataStateChain(int stateId, const std::function<std::optional<int>(int)> &parentOf);

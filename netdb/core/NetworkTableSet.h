@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+struct TTableSchema;
+
+KAVRO_EXCEPTION(ENetworkTableSet, Exception)
+
+// A network is stored as rows of eight tables, one per kind of data. A network database
+// holds one table of each kind for all its networks; the working database holds a copy
+// per open network (NT, GR, TX, VO) or per open network state (ED, SS, SR, ER).
+enum class TNetworkTableKind { NT, GR, TX, ED, SS, SR, ER, VO };
+
+// The kinds in the order the system lists a network's tables.
+inline constexpr std::array<TNetworkTableKind, 8> NetworkTableKinds = {
+    TNetworkTableKind::NT, TNetworkTableKind::GR, TNetworkTableKind::TX, TNetworkTableKind::ED,
+    TNetworkTableKind::SS, TNetworkTableKind::SR, TNetworkTableKind::ER, TNetworkTableKind::VO};
+
+// The two letters of the kind ("NT", "ED", ...), which start every table name of the kind.
+QString NetworkTableKindCode(TNetworkTableKind kind);
+// The kind of two letters, without regard to case; none for anything else.
+std::optional<TNetworkTableKind> NetworkTableKindFromCode(const QString &code);
+// The name shown while a table of the kind is saved ("Saving " + name).
+QString NetworkTableDisplayName(TNetworkTableKind kind);
+// True for the kinds kept once per network state (ED, SS, SR, ER), false for those shared
+// by every state of a network.
+bool IsStateKeyedKind(TNetworkTableKind kind);
+
+// The shape of a table of the kind as the template carries it, which is also the shape of
+// the network database's tables: ED's "TCIndex" is not unique there, because one network
+// database table holds the rows of every network and every data state.
+const TTableSchema &NetworkTableSchema(TNetworkTableKind kind);
+// The shape of a working table of the kind: the same, except that ED's "TCIndex" is unique,
+// so that the rows of successive data states replace one another through it.
+const TTableSchema &WorkingTableSchema(TNetworkTableKind kind);
+
+inline constexpr const char *ElementIndexName = "TCIndex";
+
+// The rows an empty table of the kind starts with: only VO has one, the default viewing
+// options row that a new network edits rather than appending one. Columns left out are
+// null, which reads as the user's own setting.
+struct TTemplateValue {
+  QString Field;
+  int Value = 0;
+};
+using TTemplateRow = std::vector<TTemplateValue>;
+std::vector<TTemplateRow> NetworkTableTemplateRows(TNetworkTableKind kind);
