@@ -1,9 +1,12 @@
 #include "foundation/ElementTypes.h"
 
+#include "foundation/Utils.h"
+
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -201,28 +204,6 @@ const std::initializer_list<std::pair<int, int>> EndOwners = {
     {1401, 14},  {1402, 14},  {4101, 41},  {4102, 41},  {4201, 42},  {4202, 42},
     {4301, 43},  {4302, 43},  {4401, 44},  {4402, 44}};
 
-// The relative comparison of reals used by the thresholds of the shunt categories: equal within
-// 0.0005 per cent of the value, a magnitude below 1e-32 counting as zero.
-bool NearlyEqual(double x, double y) {
-  const bool xZero = std::fabs(x) < 1e-32;
-  const bool yZero = std::fabs(y) < 1e-32;
-  if (xZero && yZero)
-    return true;
-  if (xZero)
-    return std::fabs(y) < 1e-6;
-  if (yZero)
-    return std::fabs(x) < 1e-6;
-  return std::fabs((x - y) / x * 100) < 0.0005;
-}
-
-bool AtOrBelow(double x, double threshold) { return x < threshold || NearlyEqual(x, threshold); }
-bool AtOrAbove(double x, double threshold) { return x > threshold || NearlyEqual(x, threshold); }
-
-// The separator is put between a folder and a name unless the folder already ends in one.
-QString WithTrailingSeparator(const QString &folder) {
-  return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
 const char *const NetworkDatabaseKinds[] = {"_NT", "_GR", "_TX", "_ED", "_SS", "_SR", "_ER", "_VO"};
 
 QString PadId(int id) { return IntToStrZeroPad(id, 6); }
@@ -284,17 +265,17 @@ int ShuntCategoryFromPowers(int shuntType, double a, double b) {
   const double p = s == 0 ? 0 : a / s;
   const double q = s == 0 ? 0 : b / s;
   if (shuntType >= 9 && shuntType <= 13) {
-    if (AtOrBelow(q, -0.05))
+    if (FloatLessOrEqual(q, -0.05))
       return 1;
-    if (AtOrAbove(q, 0.05))
+    if (FloatGreaterOrEqual(q, 0.05))
       return 2;
-    return AtOrBelow(p, 0.05) ? 3 : 4;
+    return FloatLessOrEqual(p, 0.05) ? 3 : 4;
   }
-  if (AtOrAbove(q, 0.95))
+  if (FloatGreaterOrEqual(q, 0.95))
     return 1;
-  if (AtOrBelow(q, -0.95))
+  if (FloatLessOrEqual(q, -0.95))
     return 2;
-  return AtOrAbove(p, 0.95) ? 3 : 4;
+  return FloatGreaterOrEqual(p, 0.95) ? 3 : 4;
 }
 
 QString IntToStrZeroPad(int n, int width) {
@@ -315,7 +296,7 @@ QString MakeStateTableName(const QString &prefix, int networkId, int stateId) {
 
 QString MakeStateDataFileName(const QString &prefix, const QString &folder, int networkId,
                               int stateId) {
-  return WithTrailingSeparator(folder) + prefix + PadId(networkId) + PadId(stateId) + ".dat";
+  return AddTrailingBackslash(folder) + prefix + PadId(networkId) + PadId(stateId) + ".dat";
 }
 
 void ListNetworkDatabaseFiles(QStringList &list, const QString &baseName) {
