@@ -1,0 +1,178 @@
+#include "platform/ipc/LocalChannel.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+void PutLE32(QByteArray &out, quint32 v) {
+  for (int i = 0; i < 4; ++i)
+    out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+quint32 GetLE32(const QByteArray &in, int at) {
+  quint32 v = 0;
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | static_cast<uchar>(in[at + i]);
+  return v;
+}
+
+} // namespace
+
+QByteArray LocalChannel::SocketName(const QString &title) {
+  QByteArray name = '\0' + title.toUtf8() + '.' + QByteArray::number(static_cast<qulonglong>(getuid()));
+  if (name.size() > static_cast<int>(sizeof(sockaddr_un::sun_path)))
+    return {};
+  return name;
+}
+
+QByteArray LocalChannel::Frame(quint32 tag, const QByteArray &data) {
+  QByteArray out;
+  out.reserve(8 + data.size());
+  PutLE32(out, tag);
+  PutLE32(out, static_cast<quint32>(data.size()));
+  return out + data;
+}
+
+bool LocalChannel::TakeFrames(QByteArray &buffer, std::vector<TFrame> &frames) {
+  int at = 0;
+  while (buffer.size() - at >= 8) {
+    const quint32 size = GetLE32(buffer, at + 4);
+    if (size > MaxFrameData)
+      return false;
+    if (buffer.size() - at - 8 < static_cast<qsizetype>(size))
+      break;
+    frames.push_back({GetLE32(buffer, at), buffer.mid(at + 8, size)});
+    at += 8 + static_cast<int>(size);
+  }
+  buffer.remove(0, at);
+  return true;
+}
+
+long long LocalChannel::PeerUid(int fd) {
+  ucred cred {};
+  socklen_t len = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+    return -1;
+  return cred.uid;
+}
+
+TLocalChannelSender::TLocalChannelSender(QString title) : FTitle(std::move(title)) {}
+
+TLocalChannelSender::~TLocalChannelSender() { Disconnect(); }
+
+bool TLocalChannelSender::Connect() {
+  const QByteArray name = LocalChannel::SocketName(FTitle);
+  if (name.isEmpty())
+    return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return false;
+  sockaddr_un addr {};
+  addr.sun_family = AF_UNIX;
+  memcpy(addr.sun_path, name.constData(), static_cast<size_t>(name.size()));
+  const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  // A listener of another user may have taken the name: never send it anything.
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
+      LocalChannel::PeerUid(fd) != static_cast<long long>(getuid())) {
+    close(fd);
+    return false;
+  }
+  FSocket = fd;
+  if (FHandler && QCoreApplication::instance()) {
+    FNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { ReadCommands(); });
+  }
+  return true;
+}
+
+void TLocalChannelSender::Disconnect() {
+  FNotifier.reset();
+  if (FSocket >= 0)
+    close(FSocket);
+  FSocket = -1;
+  FUnsent.clear();
+  FReceived.clear();
+}
+
+bool TLocalChannelSender::WritePending() {
+  while (!FUnsent.isEmpty()) {
+    const ssize_t n = ::send(FSocket, FUnsent.constData(), static_cast<size_t>(FUnsent.size()),
+                             MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      FUnsent.remove(0, n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return false;
+    Disconnect();
+    return false;
+  }
+  return true;
+}
+
+bool TLocalChannelSender::Send(quint32 tag, const QByteArray &data) {
+  const QByteArray frame = LocalChannel::Frame(tag, data);
+  // Two tries: the listener may have gone and another come since the last frame.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (FSocket < 0 && !Connect())
+      return false;
+    // The rest of an earlier frame goes first, so the stream stays whole; while the
+    // listener has not taken it, new frames are dropped.
+    if (!WritePending()) {
+      if (FSocket >= 0)
+        return false;
+      continue;
+    }
+    FUnsent = frame;
+    WritePending();
+    if (FSocket < 0)
+      continue;
+    if (FUnsent.size() == frame.size()) {
+      FUnsent.clear(); // nothing of it went: drop it whole
+      return false;
+    }
+    return FUnsent.isEmpty();
+  }
+  return false;
+}
+
+void TLocalChannelSender::SetCommandHandler(std::function<void(quint32, const QByteArray &)> handler) {
+  FHandler = std::move(handler);
+}
+
+void TLocalChannelSender::ReadCommands() {
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = recv(FSocket, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      FReceived.append(buf, n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      Disconnect();
+      return;
+    }
+    break;
+  }
+  std::vector<LocalChannel::TFrame> frames;
+  if (!LocalChannel::TakeFrames(FReceived, frames)) {
+    Disconnect();
+    return;
+  }
+  const auto handler = FHandler; // a handler may replace itself
+  for (const LocalChannel::TFrame &f : frames)
+    if (handler)
+      handler(f.Tag, f.Data);
+}
