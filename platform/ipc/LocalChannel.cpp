@@ -86,11 +86,15 @@ bool TLocalChannelSender::Connect() {
     return false;
   }
   FSocket = fd;
-  if (FHandler && QCoreApplication::instance()) {
-    FNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { ReadCommands(); });
-  }
+  WatchForCommands();
   return true;
+}
+
+void TLocalChannelSender::WatchForCommands() {
+  if (!FHandler || FSocket < 0 || FNotifier || !QCoreApplication::instance())
+    return;
+  FNotifier = std::make_unique<QSocketNotifier>(FSocket, QSocketNotifier::Read);
+  QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { ReadCommands(); });
 }
 
 void TLocalChannelSender::Disconnect() {
@@ -148,6 +152,7 @@ bool TLocalChannelSender::Send(quint32 tag, const QByteArray &data) {
 
 void TLocalChannelSender::SetCommandHandler(std::function<void(quint32, const QByteArray &)> handler) {
   FHandler = std::move(handler);
+  WatchForCommands();
 }
 
 void TLocalChannelSender::ReadCommands() {

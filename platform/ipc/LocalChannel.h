@@ -47,9 +47,12 @@ public:
   // thread that sends runs an event loop.
   void SetCommandHandler(std::function<void(quint32, const QByteArray &)> handler);
   bool IsConnected() const { return FSocket >= 0; }
+  // Connects when a listener is there, without sending anything (so that it can send).
+  bool EnsureConnected() { return FSocket >= 0 || Connect(); }
 
 private:
   bool Connect();
+  void WatchForCommands();
   void Disconnect();
   bool WritePending();
   void ReadCommands();
