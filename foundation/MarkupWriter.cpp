@@ -65,8 +65,17 @@ constexpr std::array<TEscape, 16> XmlEscapes{{
     {190, "&#190;"},
 }};
 
-template <std::size_t N>
-const char *FindEscape(const std::array<TEscape, N> &ATable, QChar AChar) {
+constexpr std::array<TEscape, 7> JsonEscapes{{
+    {u'"', "\\\""},
+    {u'\\', "\\\\"},
+    {u'\b', "\\b"},
+    {u'\f', "\\f"},
+    {u'\n', "\\n"},
+    {u'\r', "\\r"},
+    {u'\t', "\\t"},
+}};
+
+template <std::size_t N> const char *FindEscape(const std::array<TEscape, N> &ATable, QChar AChar) {
   for (const TEscape &escape : ATable)
     if (escape.Code == AChar.unicode())
       return escape.Text;
@@ -80,8 +89,7 @@ QString Escape(const QString &AText, const std::array<TEscape, N> &ATable, bool 
   for (qsizetype i = 0; i < AText.size(); ++i) {
     if (IsXmlForbidden(AText, i))
       continue;
-    if (ACrLfAsReferences && AText.at(i) == u'\r' && i + 1 < AText.size() &&
-        AText.at(i + 1) == u'\n') {
+    if (ACrLfAsReferences && AText.at(i) == u'\r' && i + 1 < AText.size() && AText.at(i + 1) == u'\n') {
       result += QLatin1String("&#xD;&#xA;");
       ++i;
       continue;
@@ -110,20 +118,12 @@ QString ListEnd(const QString &ALine, bool ALast) { return ALast ? ALine : ALine
 QString JsonString(const QString &AText) {
   QString result = QStringLiteral("\"");
   for (const QChar c : AText) {
-    switch (c.unicode()) {
-    case u'"': result += QLatin1String("\\\""); break;
-    case u'\\': result += QLatin1String("\\\\"); break;
-    case u'\b': result += QLatin1String("\\b"); break;
-    case u'\f': result += QLatin1String("\\f"); break;
-    case u'\n': result += QLatin1String("\\n"); break;
-    case u'\r': result += QLatin1String("\\r"); break;
-    case u'\t': result += QLatin1String("\\t"); break;
-    default:
-      if (c.unicode() < 0x20)
-        result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-      else
-        result += c;
-    }
+    if (const char *escape = FindEscape(JsonEscapes, c))
+      result += QLatin1String(escape);
+    else if (c.unicode() < 0x20)
+      result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    else
+      result += c;
   }
   return result + u'"';
 }
@@ -133,8 +133,7 @@ QString JsonMember(int ALevel, const QString &AName) {
 }
 
 bool IsJsonNumber(const QString &AText) {
-  static const QRegularExpression number(
-      QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+  static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
   return number.match(AText).hasMatch();
 }
 
@@ -198,15 +197,13 @@ QString HtmlEscape(const QString &AText) {
   return escaped.isEmpty() ? QStringLiteral("&nbsp;") : escaped;
 }
 
-QString HtmlTextElement(int ALevel, const QString &AName, const QString &AText,
-                        const QString &AAttributes) {
+QString HtmlTextElement(int ALevel, const QString &AName, const QString &AText, const QString &AAttributes) {
   return MarkupOpenTag(ALevel, AName, AAttributes) + HtmlEscape(AText) + MarkupCloseTag(0, AName);
 }
 
 QString XmlEscape(const QString &AText) { return Escape(AText, XmlEscapes, true); }
 
-QString XmlTextElement(int ALevel, const QString &AName, const QString &AValue,
-                       const QString &AAttributes) {
+QString XmlTextElement(int ALevel, const QString &AName, const QString &AValue, const QString &AAttributes) {
   if (AValue.isEmpty() && AAttributes.isEmpty())
     return MarkupEmptyTag(ALevel, AName);
   return MarkupOpenTag(ALevel, AName, AAttributes) + XmlEscape(AValue) + MarkupCloseTag(0, AName);
@@ -339,11 +336,13 @@ void FillEmptyLinesInFile(const QString &AFileName) {
     qsizetype end = content.indexOf('\n', start);
     end = end < 0 ? content.size() : end + 1;
     const QByteArray line = content.mid(start, end - start);
-    const bool blank = std::all_of(line.cbegin(), line.cend(),
-                                   [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    const bool blank =
+        std::all_of(line.cbegin(), line.cend(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
     if (blank) {
       result += '!';
-      result += line.endsWith("\r\n") ? QByteArray("\r\n") : line.endsWith('\n') ? QByteArray("\n") : QByteArray();
+      result += line.endsWith("\r\n") ? QByteArray("\r\n")
+                : line.endsWith('\n') ? QByteArray("\n")
+                                      : QByteArray();
       replaced = true;
     } else {
       result += line;

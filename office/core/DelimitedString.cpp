@@ -266,8 +266,7 @@ void TDelimitedString::SetTimeField(int AIndex, const QTime &AValue) {
 
 bool TDelimitedString::FieldIsNumeric(int AIndex) const {
   // The plain number syntax, with a full stop whatever the locale.
-  static const QRegularExpression number(
-      QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
   return number.match(Field(AIndex)).hasMatch();
 }
 

@@ -55,8 +55,7 @@ TEST(MarkupWriterTest, XmlEscapes) {
       {"x\r\ny", "x&#xD;&#xA;y"},
       {"x\ny\rz\t", "x\ny\rz\t"},
       {QString::fromUtf8("20°"), "20&#176;"},
-      {QString::fromUtf8("£©±²³µ¹¼½¾"),
-       "&#163;&#169;&#177;&#178;&#179;&#181;&#185;&#188;&#189;&#190;"},
+      {QString::fromUtf8("£©±²³µ¹¼½¾"), "&#163;&#169;&#177;&#178;&#179;&#181;&#185;&#188;&#189;&#190;"},
       {QString::fromUtf8("Łódź ✓ 😀"), QString::fromUtf8("Łódź ✓ 😀")},
       // Characters that no XML document may hold are dropped.
       {QString("a") + QChar(1) + "b" + QChar(0x1F) + "c" + QChar(0xFFFE), "abc"},
@@ -228,8 +227,8 @@ TEST_F(MarkupWriterFileTest, ExportedTextReadsBackAsWrittenWhateverItHolds) {
     if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() != u"Root")
       values.append(reader.readElementText());
   ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
-  EXPECT_EQ(values, QStringList({QString::fromUtf8("Łódź \"A\" & <B> 20° ✓ 😀\r\nnextend"), "1234567.25",
-                                 "0.1"}));
+  EXPECT_EQ(values,
+            QStringList({QString::fromUtf8("Łódź \"A\" & <B> 20° ✓ 😀\r\nnextend"), "1234567.25", "0.1"}));
 }
 
 TEST_F(MarkupWriterFileTest, XmlFilesSwitchToAFullStop) {
@@ -238,8 +237,8 @@ TEST_F(MarkupWriterFileTest, XmlFilesSwitchToAFullStop) {
     const char *Name;
     bool IsXml;
     const char *Point;
-  } cases[] = {{"export.XML", true, "."}, {"export.xml", true, "."}, {"export.txt", false, ","},
-               {"xml", false, ","}};
+  } cases[] = {
+      {"export.XML", true, "."}, {"export.xml", true, "."}, {"export.txt", false, ","}, {"xml", false, ","}};
   for (const auto &c : cases) {
     bool isXml = !c.IsXml;
     QLocale saved;

@@ -128,11 +128,8 @@ TEST_F(DelimitedStringTest, SettersRebuildTheText) {
     const char *Value;
     const char *Rebuilt;
   } cases[] = {
-      {"a", 0, "x,y", "\"x,y\""},
-      {"a", 0, "x\"y", "x\"y"},
-      {"a,b", 1, "x\"y,z", "a,\"x\"\"y,z\""},
-      {"a,b,c", 1, "", "a,,c"},
-      {"\"p,q\",b", 1, "c", "\"p,q\",c"},
+      {"a", 0, "x,y", "\"x,y\""}, {"a", 0, "x\"y", "x\"y"},           {"a,b", 1, "x\"y,z", "a,\"x\"\"y,z\""},
+      {"a,b,c", 1, "", "a,,c"},   {"\"p,q\",b", 1, "c", "\"p,q\",c"},
   };
   for (const auto &c : cases) {
     TDelimitedString line;
@@ -174,9 +171,8 @@ TEST_F(DelimitedStringTest, BooleanFields) {
   const struct {
     const char *Field;
     bool Value;
-  } cases[] = {{"YES", true}, {"true", true}, {"1", true},   {"-1", true}, {"y", true},
-               {"T", true},   {"False", false}, {"0", false}, {"N", false}, {"f", false},
-               {"no", false}, {"", false}};
+  } cases[] = {{"YES", true},    {"true", true}, {"1", true},  {"-1", true}, {"y", true},   {"T", true},
+               {"False", false}, {"0", false},   {"N", false}, {"f", false}, {"no", false}, {"", false}};
   for (const auto &c : cases) {
     TDelimitedString line;
     line.SetText(QStringLiteral("x,") + c.Field);
@@ -247,9 +243,9 @@ TEST_F(DelimitedStringTest, NumericFieldsUseThePlainSyntax) {
   const struct {
     const char *Field;
     bool Numeric;
-  } cases[] = {{"1", true},    {"-1.5", true},  {"+.5", true}, {"2.", true},  {"1e5", true},
-               {"1.5E-3", true}, {"1,5", false}, {"", false},   {"abc", false}, {"1e", false},
-               {".", false},   {"1.2.3", false}, {"0x1F", false}};
+  } cases[] = {{"1", true},      {"-1.5", true},   {"+.5", true},  {"2.", true},   {"1e5", true},
+               {"1.5E-3", true}, {"1,5", false},   {"", false},    {"abc", false}, {"1e", false},
+               {".", false},     {"1.2.3", false}, {"0x1F", false}};
   for (const auto &c : cases) {
     TDelimitedString line;
     line.SetDelimiter(u';');
