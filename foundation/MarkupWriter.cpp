@@ -1,5 +1,7 @@
 #include "foundation/MarkupWriter.h"
 
+#include "foundation/Utils.h"
+
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
@@ -220,6 +222,13 @@ QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QS
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
   return MarkupOpenTag(ALevel, AName, AAttributes) + QLocale::c().toString(AValue, 'G', 15) +
          MarkupCloseTag(0, AName);
+}
+
+QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QString &AText,
+                                  const QString &AAttributes, double AValue, double AReference) {
+  if (FloatsEqual(AValue, AReference, 0))
+    return XmlTextElement(ALevel, AName, QString());
+  return XmlTextElement(ALevel, AName, AText, AAttributes);
 }
 
 QString XmlBooleanElement(int ALevel, const QString &AName, bool AValue, const QString &AAttributes) {

@@ -37,6 +37,10 @@ QString XmlIntegerElement(int ALevel, const QString &AName, int AValue,
                           const QString &AAttributes = QString());
 // Reals in XML always carry a full stop as decimal point, whatever the locale.
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue);
+// The empty element when AValue equals AReference (relative test), else the text element:
+// an export leaves out what still has its reference value.
+QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QString &AText,
+                                  const QString &AAttributes, double AValue, double AReference);
 QString XmlBooleanElement(int ALevel, const QString &AName, bool AValue,
                           const QString &AAttributes = QString());
 

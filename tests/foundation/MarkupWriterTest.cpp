@@ -41,6 +41,9 @@ TEST(MarkupWriterTest, TagsAndElements) {
       {XmlIntegerElement(1, "n", -5), "  <n>-5</n>"},
       {XmlBooleanElement(0, "b", true), "<b>true</b>"},
       {XmlBooleanElement(0, "b", false, "k=\"v\""), "<b k=\"v\">false</b>"},
+      {XmlTextElementUnlessEqual(1, "v", "2.5", "u=\"kV\"", 2.5, 2.5 * (1 + 1e-7)), "  <v/>"},
+      {XmlTextElementUnlessEqual(1, "v", "2.5", "u=\"kV\"", 2.5, 2.6), "  <v u=\"kV\">2.5</v>"},
+      {XmlTextElementUnlessEqual(0, "v", "", "", 1, 0), "<v/>"},
       {ColourToCssRgb(QColor(255, 128, 0)), "rgb(255,128,0)"},
       {CssBackgroundColour(QColor(1, 2, 3)), "background-color:rgb(1,2,3)"},
   };
