@@ -24,7 +24,7 @@ const QString TooLongNotice = QStringLiteral("===>TKavroMonitor.SendString: Mess
 
 // The modules whose trace levels the main program registers: itself, the engines'
 // companion libraries and the system information program.
-const char *const RegisteredModules[] = {"kavro", "Loskar.so", "Zarvent.so", "Pellorin.so", "tolvane"};
+const char *const RegisteredModules[] = {"kavro", "libLoskar.so", "libZarvent.so", "libPellorin.so", "tolvane"};
 
 constexpr int SectionMessageLevel = 30;
 constexpr int ReconnectIntervalMs = 5000;

@@ -141,26 +141,26 @@ TEST_F(KavroMonitorTest, RegistryEntriesAreAddedNotChanged) {
   TqvRegistry reg(pkCurrentUser, raRead);
   reg.SetCurSubKey(TKavroMonitor::TraceKey);
   EXPECT_EQ(reg.ReadInteger("KAVRO", -1), 7);
-  for (const char *name : {"Loskar.so", "Zarvent.so", "Pellorin.so", "tolvane"})
+  for (const char *name : {"libLoskar.so", "libZarvent.so", "libPellorin.so", "tolvane"})
     EXPECT_EQ(reg.ReadInteger(name, -1), 0) << name;
 }
 
 TEST_F(KavroMonitorTest, ServerModeWritesEveryLineToItsFile) {
   const QString folder = Root() + "/trace";
   QDir().mkpath(folder);
-  QFile old(folder + "/MonitorInterface_Loskar.mon");
+  QFile old(folder + "/MonitorInterface_libLoskar.mon");
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old line\n");
   old.close();
   ServerMode(folder); // without a trailing separator
   {
-    TKavroMonitor m("Loskar.so", FTitle);
+    TKavroMonitor m("libLoskar.so", FTitle);
     EXPECT_FALSE(m.NotServerInstall());
     EXPECT_TRUE(m.OutputToFile());
     m.SendString("deep", 99);
     m.SendString("caf\u00e9", 0);
   }
-  EXPECT_EQ(FileLines(folder + "/MonitorInterface_Loskar.mon"), (QStringList{"deep", "caf\u00e9"}));
+  EXPECT_EQ(FileLines(folder + "/MonitorInterface_libLoskar.mon"), (QStringList{"deep", "caf\u00e9"}));
 }
 
 TEST_F(KavroMonitorTest, ServerModeWithoutItsFolderTracesNothing) {
