@@ -2,6 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/Utils.h"
 
 #include <QByteArray>
 
@@ -11,7 +12,7 @@ namespace {
 
 const QString CollTag = QStringLiteral("TElementColl");
 constexpr int32_t CollVersion = 1;
-constexpr int PairSize = 8;
+constexpr int PairSize = 2 * SizeOfInteger;
 
 bool PairLess(const TElementPair &a, const TElementPair &b) {
   return a.Typecode != b.Typecode ? a.Typecode < b.Typecode : a.SeqNo < b.SeqNo;
