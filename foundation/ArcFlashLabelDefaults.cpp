@@ -1,0 +1,11 @@
+#include "foundation/ArcFlashLabelDefaults.h"
+
+int ClampArcFlashLabelFormat(int value) { return value >= 0 && value <= 2 ? value : 0; }
+
+QString GetArcFlashLabelTemplateName(int format) {
+  switch (format) {
+  case 1: return QStringLiteral("ArcFlashHazardLabels_American_2015.dot");
+  case 2: return QStringLiteral("ArcFlashHazardLabels_Option4_2015.dot");
+  default: return QStringLiteral("ArcFlashHazardLabels_European_2015.dot");
+  }
+}
