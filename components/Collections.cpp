@@ -2,6 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "foundation/MarkupWriter.h"
+#include "network/core/ChangeLog.h"
 #include "office/core/DelimitedString.h"
 
 #include <QByteArray>
@@ -252,8 +253,7 @@ void TqvSortedColl::WriteXml(QTextStream &AFile, int ALevel) const {
 
 void TqvSortedColl::ListDifferences(const TqvSortedColl &AOther, QStringList &ALines) const {
   if (Count() != AOther.Count()) {
-    ALines.append(QStringLiteral("Number of %1: New value <%2>: Old value <%3>")
-                      .arg(FDescription, QString::number(Count()), QString::number(AOther.Count())));
+    LogIntegerChange(Count(), AOther.Count(), QStringLiteral("Number of ") + FDescription, ALines);
     return;
   }
   for (int index = 0; index < Count(); ++index)
