@@ -1,0 +1,156 @@
+#include "shell/Startup.h"
+
+#include "foundation/ProgramSettings.h"
+#include "foundation/QelAppRegistry.h"
+#include "foundation/Utils.h"
+#include "office/core/KavroMonitor.h"
+#include "platform/base/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString ProductName = QStringLiteral("KAVRO");
+
+QString ProductKeyPath(const QString &productName) { return QLatin1String(QelCompanyKey) + productName; }
+
+// Sets one value in one section of an INI file, keeping everything else in the file.
+void WriteIniValue(const QString &fileName, const QString &section, const QString &name, const QString &value) {
+  QStringList lines;
+  QFile in(fileName);
+  if (in.open(QIODevice::ReadOnly | QIODevice::Text))
+    lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+  in.close();
+  while (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+  qsizetype at = lines.indexOf(header);
+  if (at < 0) {
+    lines << header << name + QLatin1Char('=') + value;
+  } else {
+    qsizetype i = at + 1;
+    for (; i < lines.size() && !lines[i].startsWith(QLatin1Char('[')); ++i)
+      if (lines[i].section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        break;
+    if (i < lines.size() && !lines[i].startsWith(QLatin1Char('[')))
+      lines[i] = name + QLatin1Char('=') + value;
+    else
+      lines.insert(i, name + QLatin1Char('=') + value);
+  }
+  QSaveFile out(fileName);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Text) || out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 ||
+      !out.commit())
+    throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, out.errorString()));
+}
+
+TStartupSettings ReadStartupSettings() {
+  TKavroRegistry reg;
+  TStartupSettings s;
+  s.ShowGettingStartedTips = reg.ReadInteger(QStringLiteral("ShowGettingStartedTips"), 1);
+  s.DebugControl = reg.ReadInteger(QStringLiteral("Debug Control"), 0);
+  s.PrintUsingVectors = reg.ReadBoolean(QStringLiteral("Print Using Vectors"), false);
+  s.ConvergenceControl = reg.ReadInteger(QStringLiteral("Convergence Control"), 1);
+  s.TransientTimerInterval = reg.ReadInteger(QStringLiteral("Transient Timer Interval"), 10);
+  if (s.TransientTimerInterval <= 0)
+    s.TransientTimerInterval = 10;
+  return s;
+}
+
+} // namespace
+
+bool RegisterInstallation(const QString &productName) {
+  TqvRegistry reg(pkLocalMachine, raAll);
+  if (reg.KeyExists(ProductKeyPath(productName)))
+    return false;
+  const QString data = AddTrailingBackslash(Folders::InstallDataFolder());
+  const QString configuration = GetConfigurationFolder();
+  const struct {
+    const char *Name;
+    QString Value;
+  } values[] = {
+      {"Main Directory", data},
+      {"Configuration Directory", configuration},
+      {"ConfigDB Directory", configuration},
+      {"Network Directory", data + QStringLiteral("Networks")},
+      {"Template Directory", data + QStringLiteral("Template")},
+      {"User Directory", configuration},
+  };
+  reg.SetCurSubKey(ProductKeyPath(productName));
+  for (const auto &v : values)
+    reg.WriteString(QLatin1String(v.Name), v.Value);
+  reg.CloseKey();
+  return true;
+}
+
+void TestRegistryPermission(const QString &productName) {
+  TQelAppRegistry reg(productName, true); // a product that is not installed raises its own error
+  try {
+    reg.WriteInteger(QStringLiteral("Test Permissions"), 1);
+    reg.Flush();
+  } catch (const std::exception &) {
+    throw EPermissions(QStringLiteral(
+        "Sorry, but you do not have sufficient permissions to edit the application registry key. Please follow the "
+        "instructions provided in the \"Installation && Setup\" section of the user guide to configure the registry "
+        "key."));
+  }
+}
+
+void TestFolderPermission(const QString &productName) {
+  QString folder;
+  {
+    TqvRegistry reg(pkLocalMachine, raRead);
+    reg.SetCurSubKey(ProductKeyPath(productName));
+    folder = reg.ReadString(QStringLiteral("Main Directory"), {});
+  }
+  try {
+    WriteIniValue(AddTrailingBackslash(folder) + QStringLiteral("TestPermission.ini"), QStringLiteral("Test Permissions"),
+                  QStringLiteral("Permission"), QStringLiteral("1"));
+  } catch (const std::exception &) {
+    throw EPermissions(QStringLiteral("Sorry, but you do not have sufficient rights to the application system folder (") +
+                       folder +
+                       QStringLiteral("). Please arrange for your system administrator to provide "
+                                      "you with \"Full Control\" of this folder."));
+  }
+}
+
+int ClearWorkFolder(const QString &folder) {
+  static const QStringList tableFiles = {QStringLiteral("*.db"),  QStringLiteral("*.px"),  QStringLiteral("*.mb"),
+                                         QStringLiteral("*.val"), QStringLiteral("*.Xg0"), QStringLiteral("*.Yg0")};
+  QDir dir(folder);
+  dir.setNameFilters(tableFiles);
+  dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+  int removed = 0;
+  // The filters match without regard to case, as the file names of the tables are given.
+  for (const QString &name : dir.entryList())
+    removed += QFile::remove(dir.filePath(name)) ? 1 : 0;
+  return removed;
+}
+
+TStartupReport StartupStage1() {
+  TStartupReport report;
+  const QString programFolder = AddTrailingBackslash(Folders::ProgramFolder());
+  report.Steps << QStringLiteral("program folder %1").arg(programFolder);
+  Folders::EnsurePrivateFolder(Folders::UserWorkFolder());
+  if (RegisterInstallation(ProductName))
+    report.Steps << QStringLiteral("registered the installation in %1").arg(Folders::InstallDataFolder());
+  TestRegistryPermission(ProductName);
+  report.Steps << QStringLiteral("product registry key is writable");
+  TestFolderPermission(ProductName);
+  report.Steps << QStringLiteral("main folder is writable");
+  KavroMonitor().CreateRegistryEntries();
+  report.Steps << QStringLiteral("trace levels registered (this program's level %1)").arg(KavroMonitor().MessageLevelThreshold());
+  LoadRegistryOptions();
+  report.Steps << QStringLiteral("settings loaded: configuration folder %1, configuration database folder %2")
+                      .arg(ProgramSettings.ConfigurationFolder.Text(), ProgramSettings.ConfigDBFolder.Text());
+  report.Settings = ReadStartupSettings();
+  report.Steps << QStringLiteral("start-up values: tips %1, debug control %2, convergence control %3, transient timer %4 ms")
+                      .arg(report.Settings.ShowGettingStartedTips)
+                      .arg(report.Settings.DebugControl)
+                      .arg(report.Settings.ConvergenceControl)
+                      .arg(report.Settings.TransientTimerInterval);
+  const int removed = ClearWorkFolder(ProgramSettings.WorkFolder);
+  report.Steps << QStringLiteral("work folder %1 cleared of %2 table file(s)").arg(ProgramSettings.WorkFolder.Text()).arg(removed);
+  return report;
+}
