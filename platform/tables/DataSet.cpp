@@ -1,0 +1,62 @@
+#include "platform/tables/DataSet.h"
+
+#include "platform/tables/DBEngineError.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/SqlValue.h"
+
+TDataSet::TDataSet() = default;
+TDataSet::~TDataSet() = default;
+
+bool TDataSet::Eof() {
+  Synchronize();
+  return FEof;
+}
+
+bool TDataSet::Bof() {
+  Synchronize();
+  return FBof;
+}
+
+bool TDataSet::IsEmpty() {
+  Synchronize();
+  return !Active() || (FEof && FBof);
+}
+
+TField &TDataSet::Fields(int index) {
+  if (index < 0 || index >= FieldCount())
+    Raise(TDBErrorKind::UnknownName, QStringLiteral("Field index out of range: ") + QString::number(index));
+  return *FFields[index];
+}
+
+TField &TDataSet::FieldByName(const QString &name) {
+  TField *field = FindField(name);
+  if (!field)
+    Raise(TDBErrorKind::UnknownName, QStringLiteral("Field not found: ") + name);
+  return *field;
+}
+
+TField *TDataSet::FindField(const QString &name) {
+  const auto it = FFieldIndex.constFind(name.toUpper());
+  return it == FFieldIndex.constEnd() ? nullptr : FFields[*it].get();
+}
+
+void TDataSet::SetFieldLayout(std::vector<TFieldDef> defs) {
+  // Fields that a caller holds stay valid when a table reopens with the same fields.
+  const bool same = defs.size() == FFieldDefs.size() &&
+                    std::equal(defs.begin(), defs.end(), FFieldDefs.begin(), [](const TFieldDef &a, const TFieldDef &b) {
+                      return a.Name.compare(b.Name, Qt::CaseInsensitive) == 0;
+                    });
+  FFieldDefs = std::move(defs);
+  if (same)
+    return;
+  FFields.clear();
+  FFieldIndex.clear();
+  for (size_t i = 0; i < FFieldDefs.size(); ++i) {
+    FFields.push_back(std::unique_ptr<TField>(new TField(this, int(i))));
+    FFieldIndex.insert(FFieldDefs[i].Name.toUpper(), int(i));
+  }
+}
+
+void TDataSet::Raise(TDBErrorKind kind, const QString &text) const {
+  throw EDBEngineError(kind, DisplayName(), text);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/tables/DBEngineError.h"
+#include "platform/tables/TableSchema.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TField;
+struct TSqlValue;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// What tables and queries share: a current row, moves through the rows, and the fields
+// of the current row by position or by name (without regard to case). Eof and Bof follow
+// the engine: Eof turns true when Next finds no further row (the cursor stays on the
+// last one), Bof after First or when Prior finds no earlier row; both on an empty set.
+class TDataSet {
+public:
+  virtual ~TDataSet();
+  TDataSet(const TDataSet &) = delete;
+  TDataSet &operator=(const TDataSet &) = delete;
+
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  bool Active() const { return FState != TDataSetState::dsInactive; }
+  TDataSetState State() const { return FState; }
+
+  virtual void First() = 0;
+  virtual void Last() = 0;
+  virtual void Next() = 0;
+  virtual void Prior() = 0;
+  bool Eof();
+  bool Bof();
+  virtual int RecordCount() = 0;
+  bool IsEmpty();
+
+  int FieldCount() const { return int(FFields.size()); }
+  TField &Fields(int index);
+  // Raises EDBEngineError (UnknownName) naming the table when there is no such field.
+  TField &FieldByName(const QString &name);
+  TField *FindField(const QString &name);
+  const std::vector<TFieldDef> &FieldDefs() const { return FFieldDefs; }
+  // The name used in messages: the table's file name, or "query".
+  virtual QString DisplayName() const = 0;
+
+protected:
+  TDataSet();
+  void SetFieldLayout(std::vector<TFieldDef> defs);
+  // The value of a field in the current row (or the edit buffer while editing); a null
+  // value when there is no current row.
+  virtual const TSqlValue &CellValue(int field) = 0;
+  // Writes into the edit buffer; raises when the cursor is not editing.
+  virtual void SetCellValue(int field, TSqlValue value) = 0;
+  // Brings the cursor up to date before a read (a detail table following its master).
+  virtual void Synchronize() {}
+  [[noreturn]] void Raise(TDBErrorKind kind, const QString &text) const;
+
+  TDataSetState FState = TDataSetState::dsInactive;
+  bool FEof = true;
+  bool FBof = true;
+
+private:
+  friend class TField;
+  std::vector<TFieldDef> FFieldDefs;
+  std::vector<std::unique_ptr<TField>> FFields;
+  QHash<QString, int> FFieldIndex; // upper-case name -> position
+};

@@ -1,0 +1,397 @@
+#include "platform/tables/Database.h"
+
+#include "platform/tables/DBEngineError.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqlValue.h"
+#include "platform/tables/TableFile.h"
+#include "platform/tables/TableLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace {
+
+QString JournalOf(const QString &path) { return path + QStringLiteral("-journal"); }
+
+QString TempPathBeside(const QString &path) {
+  return path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+void RemoveFileSet(const QString &path) {
+  QFile::remove(path);
+  QFile::remove(JournalOf(path));
+}
+
+// Puts a finished file in place of a table, replacing what is there.
+void ReplaceFile(const QString &from, const QString &to, const QString &tableName) {
+  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+    RemoveFileSet(from);
+    throw EDBEngineError(TDBErrorKind::FileError, tableName, QStringLiteral("Cannot replace the table file"));
+  }
+}
+
+TSqliteConnection::TOptions OptionsFor(const TDatabase &db) {
+  TSqliteConnection::TOptions o;
+  o.Durable = !db.IsPrivate();
+  o.LockTimeoutMs = db.Session().LockTimeoutMs();
+  return o;
+}
+
+// Copies all rows of the attached "src" table into "main.t" by field name. Fields of
+// the new shape that the old one lacks stay blank.
+void CopyRowsByName(TSqliteConnection &conn, const TTableSchema &from, const TTableSchema &to,
+                    const QStringList &sourceNames) {
+  std::string targetCols, sourceCols;
+  for (size_t i = 0; i < to.Fields.size(); ++i) {
+    const QString &src = sourceNames[int(i)];
+    if (src.isEmpty())
+      continue;
+    targetCols += (targetCols.empty() ? "" : ", ") + QuoteIdent(to.Fields[i].Name);
+    sourceCols += (sourceCols.empty() ? "" : ", ") + QuoteIdent(from.Fields[FieldIndexOf(from, src)].Name);
+  }
+  conn.Exec("INSERT INTO main.t(" + targetCols + ") SELECT " + sourceCols + " FROM src.t ORDER BY rowid");
+}
+
+} // namespace
+
+TDatabase::TDatabase(QString folder, const TSession *session, QString name)
+    : FFolder(QDir::cleanPath(std::move(folder))), FName(std::move(name)),
+      FSession(session ? session : &TSession::Default()) {}
+
+QString TDatabase::DisplayName(const QString &tableName) const {
+  QString name = QFileInfo(tableName).fileName();
+  if (QFileInfo(name).suffix().isEmpty())
+    name += QStringLiteral(".DB");
+  return name;
+}
+
+QString TDatabase::TablePath(const QString &tableName) const {
+  if (tableName.trimmed().isEmpty())
+    throw EDBEngineError(TDBErrorKind::UnknownName, QString(), QStringLiteral("Table name is empty"));
+  QString name = tableName;
+  if (QFileInfo(name).suffix().isEmpty())
+    name += QStringLiteral(".DB");
+  if (QDir::isAbsolutePath(name))
+    return QDir::cleanPath(name);
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
+    throw EDBEngineError(TDBErrorKind::UnknownName, tableName, QStringLiteral("Invalid table name"));
+  const QString exact = FFolder + QLatin1Char('/') + name;
+  if (QFileInfo::exists(exact))
+    return exact;
+  const QStringList entries = QDir(FFolder).entryList(QDir::Files);
+  for (const QString &entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0)
+      return FFolder + QLatin1Char('/') + entry;
+  return exact;
+}
+
+bool TDatabase::TableExists(const QString &tableName) const { return QFileInfo(TablePath(tableName)).isFile(); }
+
+qint64 TDatabase::TableSize(const QString &tableName) const {
+  const QFileInfo info(TablePath(tableName));
+  if (!info.isFile())
+    throw EDBEngineError(TDBErrorKind::Missing, DisplayName(tableName), QStringLiteral("Table does not exist"));
+  return info.size();
+}
+
+QStringList TDatabase::TableNames(const QString &pattern) const {
+  QDir dir(FFolder);
+  dir.setNameFilters({pattern});
+  dir.setFilter(QDir::Files);
+  dir.setSorting(QDir::Name | QDir::IgnoreCase);
+  return dir.entryList();
+}
+
+bool TDatabase::IsPrivate() const {
+  const QString priv = FSession->PrivateDir();
+  if (priv.isEmpty())
+    return false;
+  const QString folder = QDir(FFolder).absolutePath();
+  return folder == priv || folder.startsWith(priv + QLatin1Char('/'));
+}
+
+void TDatabase::CreateTable(const QString &tableName, const TTableSchema &schema, bool overwrite) const {
+  const QString path = TablePath(tableName);
+  const QString display = DisplayName(tableName);
+  ValidateSchema(schema, display);
+  if (!QFileInfo(FFolder).isDir())
+    throw EDBEngineError(TDBErrorKind::Missing, display, QStringLiteral("Database folder does not exist: ") + FFolder);
+  if (!overwrite && QFileInfo::exists(path))
+    throw EDBEngineError(TDBErrorKind::Exists, display, QStringLiteral("Table already exists"));
+  const QString temp = TempPathBeside(path);
+  try {
+    TSqliteConnection conn(temp, display, OptionsFor(*this), true);
+    conn.Exec("PRAGMA application_id=1415936049");
+    conn.Exec("BEGIN");
+    WriteSchema(conn, schema);
+    conn.Exec("COMMIT");
+  } catch (...) {
+    RemoveFileSet(temp);
+    throw;
+  }
+  QFile::remove(JournalOf(path));
+  ReplaceFile(temp, path, display);
+}
+
+void TDatabase::CopyTable(const QString &tableName, const TDatabase &target, const QString &targetName,
+                          bool overwrite) const {
+  const QString source = TablePath(tableName);
+  const QString dest = target.TablePath(targetName);
+  const QString display = DisplayName(tableName);
+  if (!QFileInfo(source).isFile())
+    throw EDBEngineError(TDBErrorKind::Missing, display, QStringLiteral("Table does not exist"));
+  if (QFileInfo(source).canonicalFilePath() == QFileInfo(dest).canonicalFilePath())
+    throw EDBEngineError(TDBErrorKind::Exists, display, QStringLiteral("A table cannot be copied onto itself"));
+  if (!overwrite && QFileInfo::exists(dest))
+    throw EDBEngineError(TDBErrorKind::Exists, target.DisplayName(targetName), QStringLiteral("Table already exists"));
+  TSqliteConnection::TOptions readOptions = OptionsFor(*this);
+  readOptions.ReadOnly = true;
+  TSqliteConnection from(source, display, readOptions);
+  ReadSchema(from); // refuses to copy a file that is not a table
+  const QString temp = TempPathBeside(dest);
+  try {
+    TSqliteConnection to(temp, target.DisplayName(targetName), OptionsFor(target), true);
+    sqlite3_backup *backup = sqlite3_backup_init(to.Handle(), "main", from.Handle(), "main");
+    if (!backup)
+      to.Fail(sqlite3_errcode(to.Handle()));
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+      from.Fail(rc);
+  } catch (...) {
+    RemoveFileSet(temp);
+    throw;
+  }
+  QFile::remove(JournalOf(dest));
+  ReplaceFile(temp, dest, target.DisplayName(targetName));
+}
+
+void TDatabase::CreateTableFromTemplate(const QString &tableName, const QString &templatePath, bool overwrite) const {
+  const QFileInfo info(templatePath);
+  TDatabase(info.absolutePath(), FSession).CopyTable(info.fileName(), *this, tableName, overwrite);
+}
+
+void TDatabase::RenameTable(const QString &tableName, const QString &newName) const {
+  const QString from = TablePath(tableName);
+  const QString to = TablePath(newName);
+  const QString display = DisplayName(tableName);
+  if (!QFileInfo(from).isFile())
+    throw EDBEngineError(TDBErrorKind::Missing, display, QStringLiteral("Table does not exist"));
+  if (QFileInfo::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath())
+    throw EDBEngineError(TDBErrorKind::Exists, DisplayName(newName), QStringLiteral("Table already exists"));
+  const TTableLock lock(from, true, display); // an open table keeps its name
+  if (QFileInfo::exists(JournalOf(from))) {
+    // A journal left by a crash belongs to this name: open the table once so that it is
+    // rolled back before the file moves away from it.
+    TSqliteConnection conn(from, display, OptionsFor(*this));
+    ReadSchema(conn);
+  }
+  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    throw EDBEngineError(TDBErrorKind::FileError, display, QStringLiteral("Cannot rename table to ") + newName);
+}
+
+void TDatabase::DeleteTable(const QString &tableName) const {
+  const QString path = TablePath(tableName);
+  if (QFileInfo::exists(path))
+    TTableLock(path, true, DisplayName(tableName)); // an open table is not deleted under its cursors
+  if (QFileInfo::exists(path) && !QFile::remove(path))
+    throw EDBEngineError(TDBErrorKind::FileError, DisplayName(tableName), QStringLiteral("Cannot delete table"));
+  QFile::remove(JournalOf(path));
+}
+
+TTableSchema TDatabase::TableSchema(const QString &tableName) const {
+  TSqliteConnection::TOptions o = OptionsFor(*this);
+  o.ReadOnly = true;
+  const QString path = TablePath(tableName);
+  if (!QFileInfo(path).isFile())
+    throw EDBEngineError(TDBErrorKind::Missing, DisplayName(tableName), QStringLiteral("Table does not exist"));
+  TSqliteConnection conn(path, DisplayName(tableName), o);
+  return ReadSchema(conn);
+}
+
+void TDatabase::Restructure(const QString &tableName, const TTableSchema &newSchema) const {
+  const QString path = TablePath(tableName);
+  const QString display = DisplayName(tableName);
+  ValidateSchema(newSchema, display);
+  if (!QFileInfo(path).isFile())
+    throw EDBEngineError(TDBErrorKind::Missing, display, QStringLiteral("Table does not exist"));
+  if (!QFileInfo(path).isWritable())
+    throw EDBEngineError(TDBErrorKind::ReadOnly, display, QStringLiteral("Table is read only"));
+  const QString temp = TempPathBeside(path);
+  {
+    // Holding the old file exclusively keeps every other cursor out until it is replaced.
+    const TTableLock lock(path, true, display);
+    TSqliteConnection old(path, display, OptionsFor(*this));
+    const TTableSchema oldSchema = ReadSchema(old);
+    QStringList sourceNames;
+    for (const TFieldDef &f : newSchema.Fields) {
+      const int i = FieldIndexOf(oldSchema, f.Name);
+      sourceNames << (i >= 0 ? oldSchema.Fields[i].Name : QString());
+    }
+    try {
+      TSqliteConnection conn(temp, display, OptionsFor(*this), true);
+      conn.Exec("PRAGMA application_id=1415936049");
+      sqlite3_stmt *attach = conn.Prepare("ATTACH DATABASE ? AS src");
+      BindValue(attach, 1, TSqlValue::FromText(path));
+      conn.Run(attach);
+      conn.DropStatements();
+      conn.Exec("BEGIN");
+      WriteSchema(conn, newSchema);
+      CopyRowsByName(conn, oldSchema, newSchema, sourceNames);
+      conn.Exec("COMMIT");
+      conn.DropStatements();
+      conn.Exec("DETACH DATABASE src");
+    } catch (...) {
+      RemoveFileSet(temp);
+      throw;
+    }
+    ReplaceFile(temp, path, display);
+  }
+}
+
+void TDatabase::AddField(const QString &tableName, const TFieldDef &field) const {
+  TTableSchema schema = TableSchema(tableName);
+  schema.Fields.push_back(field);
+  Restructure(tableName, schema);
+}
+
+void TDatabase::ModifyField(const QString &tableName, const QString &fieldName, const TFieldDef &field) const {
+  TTableSchema schema = TableSchema(tableName);
+  const int i = FieldIndexOf(schema, fieldName);
+  if (i < 0)
+    throw EDBEngineError(TDBErrorKind::UnknownName, DisplayName(tableName), QStringLiteral("Unknown field: ") + fieldName);
+  const QString oldName = schema.Fields[i].Name;
+  schema.Fields[i] = field;
+  for (auto &index : schema.Indexes)
+    for (QString &f : index.Fields)
+      if (f.compare(oldName, Qt::CaseInsensitive) == 0)
+        f = field.Name;
+  // Rows are copied by field name, so a renamed field is first renamed in place.
+  if (oldName.compare(field.Name, Qt::CaseInsensitive) != 0) {
+    if (!IsPlainIdentifier(field.Name) || FieldIndexOf(TableSchema(tableName), field.Name) >= 0)
+      throw EDBEngineError(TDBErrorKind::UnknownName, DisplayName(tableName), QStringLiteral("Invalid new field name: ") + field.Name);
+    const TTableLock lock(TablePath(tableName), true, DisplayName(tableName));
+    TSqliteConnection conn(TablePath(tableName), DisplayName(tableName), OptionsFor(*this));
+    conn.Exec("BEGIN");
+    conn.Exec("ALTER TABLE t RENAME COLUMN " + QuoteIdent(oldName) + " TO " + QuoteIdent(field.Name));
+    sqlite3_stmt *stmt = conn.Prepare("UPDATE t_fields SET name = ? WHERE name = ?");
+    conn.BindAll(stmt, {TSqlValue::FromText(field.Name), TSqlValue::FromText(oldName)});
+    conn.Run(stmt);
+    conn.Exec("COMMIT");
+  }
+  Restructure(tableName, schema);
+}
+
+QStringList TDatabase::VerifyTable(const QString &tableName) const {
+  QStringList problems;
+  const QString path = TablePath(tableName);
+  const QString display = DisplayName(tableName);
+  if (!QFileInfo(path).isFile())
+    return {QStringLiteral("Table does not exist")};
+  try {
+    TSqliteConnection::TOptions o = OptionsFor(*this);
+    o.ReadOnly = true;
+    TSqliteConnection conn(path, display, o);
+    sqlite3_stmt *check = conn.Prepare("PRAGMA integrity_check");
+    {
+      TStatementReset reset(check);
+      while (conn.Step(check)) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+        if (line != QLatin1String("ok"))
+          problems << line;
+      }
+    }
+    const TTableSchema schema = ReadSchema(conn);
+    sqlite3_stmt *cols = conn.Prepare("SELECT name FROM pragma_table_info('t') ORDER BY cid");
+    QStringList stored;
+    {
+      TStatementReset reset(cols);
+      while (conn.Step(cols))
+        stored << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols, 0)));
+    }
+    QStringList declared;
+    for (const auto &f : schema.Fields)
+      declared << f.Name;
+    if (stored.join(QLatin1Char(';')).compare(declared.join(QLatin1Char(';')), Qt::CaseInsensitive) != 0)
+      problems << QStringLiteral("Recorded fields differ from the stored columns");
+    sqlite3_stmt *idx = conn.Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = ?");
+    for (const auto &index : schema.Indexes) {
+      BindValue(idx, 1, TSqlValue::FromText(QStringLiteral("ix_") + index.Name));
+      TStatementReset reset(idx);
+      if (!conn.Step(idx) || sqlite3_column_int(idx, 0) != 1)
+        problems << QStringLiteral("Index missing: ") + index.Name;
+    }
+  } catch (const EDBEngineError &e) {
+    problems << e.Message();
+  }
+  return problems;
+}
+
+int TDatabase::RebuildTable(const QString &tableName) const {
+  const QString path = TablePath(tableName);
+  const QString display = DisplayName(tableName);
+  if (!QFileInfo(path).isFile())
+    throw EDBEngineError(TDBErrorKind::Missing, display, QStringLiteral("Table does not exist"));
+  const QString temp = TempPathBeside(path);
+  int kept = 0;
+  {
+    const TTableLock lock(path, true, display);
+    TSqliteConnection old(path, display, OptionsFor(*this));
+    const TTableSchema schema = ReadSchema(old);
+    try {
+      TSqliteConnection conn(temp, display, OptionsFor(*this), true);
+      conn.Exec("PRAGMA application_id=1415936049");
+      conn.Exec("BEGIN");
+      WriteSchema(conn, schema);
+      conn.Exec("COMMIT");
+      std::string cols;
+      for (const auto &f : schema.Fields)
+        cols += (cols.empty() ? "" : ", ") + QuoteIdent(f.Name);
+      // Rows are read one by one from the old file, so that a damaged page loses only
+      // the rows on it; a row that repeats a key already kept is dropped.
+      sqlite3_stmt *ids = old.Prepare("SELECT rowid FROM t ORDER BY rowid");
+      std::vector<std::int64_t> rowIds;
+      try {
+        TStatementReset reset(ids);
+        while (old.Step(ids))
+          rowIds.push_back(sqlite3_column_int64(ids, 0));
+      } catch (const EDBEngineError &) {
+      }
+      sqlite3_stmt *read = old.Prepare("SELECT " + cols + " FROM t WHERE rowid = ?");
+      std::string marks;
+      for (size_t i = 0; i < schema.Fields.size(); ++i)
+        marks += i ? ",?" : "?";
+      sqlite3_stmt *write = conn.Prepare("INSERT OR IGNORE INTO t(" + cols + ") VALUES(" + marks + ")");
+      conn.Exec("BEGIN");
+      for (const std::int64_t id : rowIds) {
+        std::vector<TSqlValue> row;
+        try {
+          sqlite3_bind_int64(read, 1, id);
+          TStatementReset reset(read);
+          if (!old.Step(read))
+            continue;
+          for (int c = 0; c < int(schema.Fields.size()); ++c)
+            row.push_back(ColumnValue(read, c));
+        } catch (const EDBEngineError &) {
+          continue;
+        }
+        sqlite3_reset(write);
+        conn.BindAll(write, row);
+        TStatementReset reset(write);
+        if (sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(conn.Handle()) == 1)
+          ++kept;
+      }
+      conn.Exec("COMMIT");
+    } catch (...) {
+      RemoveFileSet(temp);
+      throw;
+    }
+    ReplaceFile(temp, path, display);
+  }
+  QFile::remove(JournalOf(path));
+  return kept;
+}

@@ -1,0 +1,133 @@
+#include "platform/tables/SqlValue.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <sqlite3.h>
+
+TSqlValue TSqlValue::FromInt(std::int64_t v) {
+  TSqlValue r;
+  r.Kind = vkInteger;
+  r.Int = v;
+  return r;
+}
+
+TSqlValue TSqlValue::FromReal(double v) {
+  TSqlValue r;
+  r.Kind = vkReal;
+  r.Real = v;
+  return r;
+}
+
+TSqlValue TSqlValue::FromText(const QString &s) {
+  TSqlValue r;
+  r.Kind = vkText;
+  r.Bytes = s.toUtf8();
+  return r;
+}
+
+TSqlValue TSqlValue::FromBlob(const QByteArray &b) {
+  TSqlValue r;
+  r.Kind = vkBlob;
+  r.Bytes = b;
+  return r;
+}
+
+TSqlValue TSqlValue::FromVariant(const QVariant &v) {
+  if (!v.isValid() || v.isNull())
+    return {};
+  switch (v.typeId()) {
+  case QMetaType::Bool:
+    return FromInt(v.toBool() ? 1 : 0);
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Long:
+  case QMetaType::LongLong:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Char:
+  case QMetaType::SChar:
+  case QMetaType::UChar:
+    return FromInt(v.toLongLong());
+  case QMetaType::ULongLong:
+    return FromInt(static_cast<std::int64_t>(v.toULongLong()));
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return FromReal(v.toDouble());
+  case QMetaType::QByteArray:
+    return FromBlob(v.toByteArray());
+  case QMetaType::QDate:
+    return FromText(v.toDate().toString(Qt::ISODate));
+  case QMetaType::QTime:
+    return FromText(v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")));
+  case QMetaType::QDateTime:
+    return FromText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+  default:
+    return FromText(v.toString());
+  }
+}
+
+bool TSqlValue::operator==(const TSqlValue &other) const {
+  if (Kind != other.Kind)
+    return false;
+  switch (Kind) {
+  case vkNull:
+    return true;
+  case vkInteger:
+    return Int == other.Int;
+  case vkReal:
+    return Real == other.Real;
+  default:
+    return Bytes == other.Bytes;
+  }
+}
+
+TSqlValue ColumnValue(sqlite3_stmt *stmt, int i) {
+  TSqlValue r;
+  switch (sqlite3_column_type(stmt, i)) {
+  case SQLITE_INTEGER:
+    r.Kind = TSqlValue::vkInteger;
+    r.Int = sqlite3_column_int64(stmt, i);
+    break;
+  case SQLITE_FLOAT:
+    r.Kind = TSqlValue::vkReal;
+    r.Real = sqlite3_column_double(stmt, i);
+    break;
+  case SQLITE_TEXT:
+    r.Kind = TSqlValue::vkText;
+    r.Bytes = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                         sqlite3_column_bytes(stmt, i));
+    break;
+  case SQLITE_BLOB: {
+    r.Kind = TSqlValue::vkBlob;
+    const void *p = sqlite3_column_blob(stmt, i);
+    r.Bytes = QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(stmt, i));
+    break;
+  }
+  default:
+    break;
+  }
+  return r;
+}
+
+void BindValue(sqlite3_stmt *stmt, int i, const TSqlValue &v) {
+  switch (v.Kind) {
+  case TSqlValue::vkNull:
+    sqlite3_bind_null(stmt, i);
+    break;
+  case TSqlValue::vkInteger:
+    sqlite3_bind_int64(stmt, i, v.Int);
+    break;
+  case TSqlValue::vkReal:
+    sqlite3_bind_double(stmt, i, v.Real);
+    break;
+  case TSqlValue::vkText:
+    sqlite3_bind_text(stmt, i, v.Bytes.constData(), int(v.Bytes.size()), SQLITE_TRANSIENT);
+    break;
+  case TSqlValue::vkBlob:
+    sqlite3_bind_blob(stmt, i, v.Bytes.constData(), int(v.Bytes.size()), SQLITE_TRANSIENT);
+    break;
+  }
+}

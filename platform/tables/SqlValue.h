@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+
+struct sqlite3_stmt;
+class QVariant;
+
+// One stored value as the file holds it. Rows are kept in this form between the file
+// and the typed field access, so walking a table copies bytes once and converts only
+// what a caller reads. Text is held as UTF-8.
+struct TSqlValue {
+  enum TKind : std::uint8_t { vkNull, vkInteger, vkReal, vkText, vkBlob };
+  TKind Kind = vkNull;
+  std::int64_t Int = 0;
+  double Real = 0;
+  QByteArray Bytes; // Text (UTF-8) or Blob
+
+  bool IsNull() const { return Kind == vkNull; }
+  static TSqlValue FromInt(std::int64_t v);
+  static TSqlValue FromReal(double v);
+  static TSqlValue FromText(const QString &s);
+  static TSqlValue FromBlob(const QByteArray &b);
+  // Dates travel as ISO texts ("yyyy-MM-dd", "HH:mm:ss.zzz", both joined by a blank).
+  static TSqlValue FromVariant(const QVariant &v);
+
+  // Exact equality of kind and content; used to compare key values.
+  bool operator==(const TSqlValue &other) const;
+};
+
+// Reads column i of the current row of a stepped statement.
+TSqlValue ColumnValue(sqlite3_stmt *stmt, int i);
+// Binds a value to parameter i (1-based) of a statement.
+void BindValue(sqlite3_stmt *stmt, int i, const TSqlValue &v);

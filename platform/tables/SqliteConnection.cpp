@@ -1,0 +1,171 @@
+#include "platform/tables/SqliteConnection.h"
+
+#include "platform/tables/SqlValue.h"
+
+#include <sqlite3.h>
+
+TDBErrorKind ErrorKindOf(int rc, const QString &message) {
+  switch (rc & 0xff) {
+  case SQLITE_CONSTRAINT:
+    if (rc == SQLITE_CONSTRAINT_NOTNULL)
+      return TDBErrorKind::Required;
+    if (rc == SQLITE_CONSTRAINT_CHECK)
+      return TDBErrorKind::FieldTooLong;
+    return TDBErrorKind::KeyViolation;
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
+    return TDBErrorKind::Locked;
+  case SQLITE_CORRUPT:
+  case SQLITE_NOTADB:
+    return TDBErrorKind::Damaged;
+  case SQLITE_READONLY:
+  case SQLITE_PERM:
+    return TDBErrorKind::ReadOnly;
+  case SQLITE_CANTOPEN:
+    return TDBErrorKind::Missing;
+  case SQLITE_ERROR:
+    if (message.contains(QLatin1String("no such column")) ||
+        message.contains(QLatin1String("no such table")))
+      return TDBErrorKind::UnknownName;
+    if (message.contains(QLatin1String("syntax error")))
+      return TDBErrorKind::BadExpression;
+    return TDBErrorKind::Other;
+  default:
+    return TDBErrorKind::Other;
+  }
+}
+
+std::string QuoteIdent(const QString &name) {
+  std::string s = "\"";
+  for (const char c : name.toStdString()) {
+    if (c == '"')
+      s += '"';
+    s += c;
+  }
+  s += '"';
+  return s;
+}
+
+TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableName,
+                                     const TOptions &options, bool create)
+    : FTableName(tableName) {
+  int flags = options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (create)
+    flags |= SQLITE_OPEN_CREATE;
+  flags |= SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &FDb, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString text = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString();
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+    if ((rc & 0xff) == SQLITE_CANTOPEN)
+      throw EDBEngineError(TDBErrorKind::Missing, tableName, QStringLiteral("Table does not exist"));
+    throw EDBEngineError(ErrorKindOf(rc, text), tableName, QStringLiteral("Cannot open table: ") + text);
+  }
+  sqlite3_extended_result_codes(FDb, 1);
+  sqlite3_busy_timeout(FDb, options.LockTimeoutMs);
+  // A double-quoted text is an identifier and nothing else: an unknown one is an error
+  // rather than a string literal that silently compares true or false.
+  sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  try {
+    if (!options.ReadOnly)
+      Exec("PRAGMA journal_mode=DELETE");
+    Exec(options.Durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+  } catch (...) {
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+    throw;
+  }
+}
+
+TSqliteConnection::~TSqliteConnection() {
+  DropStatements();
+  if (FDb)
+    sqlite3_close_v2(FDb);
+}
+
+void TSqliteConnection::DropStatements() {
+  for (auto &[sql, stmt] : FStatements)
+    sqlite3_finalize(stmt);
+  FStatements.clear();
+}
+
+sqlite3_stmt *TSqliteConnection::Prepare(const std::string &sql) {
+  auto it = FStatements.find(sql);
+  if (it != FStatements.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt *stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(FDb, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &stmt, nullptr);
+  if (rc != SQLITE_OK)
+    Fail(rc);
+  FStatements.emplace(sql, stmt);
+  return stmt;
+}
+
+void TSqliteConnection::Exec(const std::string &sql) {
+  char *err = nullptr;
+  const int rc = sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &err);
+  if (err)
+    sqlite3_free(err);
+  if (rc != SQLITE_OK)
+    Fail(rc);
+}
+
+void TSqliteConnection::BindAll(sqlite3_stmt *stmt, const std::vector<TSqlValue> &values, int first) {
+  for (size_t i = 0; i < values.size(); ++i)
+    BindValue(stmt, first + int(i), values[i]);
+}
+
+bool TSqliteConnection::Step(sqlite3_stmt *stmt) {
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW)
+    return true;
+  if (rc == SQLITE_DONE)
+    return false;
+  sqlite3_reset(stmt);
+  Fail(rc);
+}
+
+void TSqliteConnection::Run(sqlite3_stmt *stmt) {
+  TStatementReset reset(stmt);
+  while (Step(stmt)) {
+  }
+}
+
+bool TSqliteConnection::InTransaction() const { return sqlite3_get_autocommit(FDb) == 0; }
+
+void TSqliteConnection::Fail(int rc, const QString &tableName) const {
+  const QString message = QString::fromUtf8(sqlite3_errmsg(FDb));
+  const QString table = tableName.isEmpty() ? FTableName : tableName;
+  const TDBErrorKind kind = ErrorKindOf(rc, message);
+  switch (kind) {
+  case TDBErrorKind::KeyViolation:
+    throw EDBEngineError(kind, table, QStringLiteral("Key violation"));
+  case TDBErrorKind::Locked:
+    throw EDBEngineError(kind, table, QStringLiteral("Table is locked by another user"));
+  case TDBErrorKind::Damaged:
+    throw EDBEngineError(kind, table, QStringLiteral("Table file is damaged: ") + message);
+  case TDBErrorKind::ReadOnly:
+    throw EDBEngineError(kind, table, QStringLiteral("Table is read only"));
+  case TDBErrorKind::Required: {
+    // "NOT NULL constraint failed: t.NAME" names the field.
+    const QString field = message.section(QLatin1Char('.'), -1);
+    throw EDBEngineError(kind, table, QStringLiteral("Field value required: ") + field);
+  }
+  case TDBErrorKind::FieldTooLong: {
+    // The width checks are named "width_<field>".
+    QString field = message.section(QLatin1Char(':'), -1).trimmed();
+    field.remove(QStringLiteral("width_"));
+    throw EDBEngineError(kind, table, QStringLiteral("Text too long for field ") + field);
+  }
+  default:
+    throw EDBEngineError(kind, table, message);
+  }
+}
+
+TStatementReset::~TStatementReset() { sqlite3_reset(FStmt); }

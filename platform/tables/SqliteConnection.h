@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/tables/DBEngineError.h"
+
+#include <QString>
+#include <map>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct TSqlValue;
+
+// One SQLite handle of the table layer, with its prepared statements kept for reuse.
+// Every table cursor and query owns one, so a cursor never shares a transaction with
+// another by accident. Rollback journals (never WAL) keep a commit over several attached
+// files atomic; files in the session's private folder skip the disk flush, since they
+// are scratch copies that are rebuilt after a crash.
+class TSqliteConnection {
+public:
+  struct TOptions {
+    bool ReadOnly = false;
+    bool Durable = true;    // flush to disk at each commit
+    int LockTimeoutMs = 2000;
+  };
+  // Opens an existing file (create: make it when missing). tableName names the table in
+  // every error raised through this connection.
+  TSqliteConnection(const QString &path, const QString &tableName, const TOptions &options,
+                    bool create = false);
+  ~TSqliteConnection();
+  TSqliteConnection(const TSqliteConnection &) = delete;
+  TSqliteConnection &operator=(const TSqliteConnection &) = delete;
+
+  sqlite3 *Handle() const { return FDb; }
+  const QString &TableName() const { return FTableName; }
+  void SetTableName(const QString &name) { FTableName = name; }
+
+  // A cached prepared statement, reset and cleared, ready to bind.
+  sqlite3_stmt *Prepare(const std::string &sql);
+  void Exec(const std::string &sql);
+  // Binds values to parameters 1..n.
+  static void BindAll(sqlite3_stmt *stmt, const std::vector<TSqlValue> &values, int first = 1);
+  // Steps a statement: true for a row, false when done; errors raise.
+  bool Step(sqlite3_stmt *stmt);
+  // Runs a statement that returns no rows.
+  void Run(sqlite3_stmt *stmt);
+  // The table the failing statement concerned, when it is not this connection's own.
+  [[noreturn]] void Fail(int rc, const QString &tableName = QString()) const;
+  void DropStatements();
+  bool InTransaction() const;
+
+private:
+  sqlite3 *FDb = nullptr;
+  QString FTableName;
+  std::map<std::string, sqlite3_stmt *> FStatements;
+};
+
+// Resets a statement when it leaves scope, so no read lock outlives the call that read.
+class TStatementReset {
+public:
+  explicit TStatementReset(sqlite3_stmt *stmt) : FStmt(stmt) {}
+  ~TStatementReset();
+  TStatementReset(const TStatementReset &) = delete;
+  TStatementReset &operator=(const TStatementReset &) = delete;
+
+private:
+  sqlite3_stmt *FStmt;
+};
+
+// Maps an SQLite result code and message to the layer's error kinds.
+TDBErrorKind ErrorKindOf(int rc, const QString &message);
+// Quotes an identifier that has been checked against the schema.
+std::string QuoteIdent(const QString &name);

@@ -1,0 +1,1161 @@
+#include "platform/tables/Table.h"
+
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/FilterExpression.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/SqlValue.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/TableFile.h"
+#include "platform/tables/TableLock.h"
+
+#include <QFileInfo>
+#include <optional>
+#include <sqlite3.h>
+
+namespace {
+
+struct TRow {
+  std::int64_t RowId = 0;
+  std::vector<TSqlValue> Cells;
+};
+
+struct TLogEntry {
+  enum TKind { Insert, Update, Delete } Kind = Insert;
+  std::int64_t RowId = 0;
+  std::vector<TSqlValue> Before;
+  std::vector<TSqlValue> After;
+};
+
+// Windows start small, for a cursor that only looks at a row or two, and grow while the
+// cursor walks on.
+constexpr int FirstWindow = 16;
+constexpr int LargestWindow = 1024;
+
+const TSqlValue NullValue;
+
+std::string Join(const std::vector<std::string> &parts, const char *sep) {
+  std::string s;
+  for (const auto &p : parts)
+    s += (s.empty() ? "" : sep) + p;
+  return s;
+}
+
+} // namespace
+
+struct TTable::TPrivate {
+  std::optional<TDatabase> Db;
+  QString DatabaseName;
+  QString Name;
+  QString Path;
+  QString Display;
+  bool ReadOnly = false;
+  bool Exclusive = false;
+  TTableSchema Schema;
+  TTableLock Lock;
+  std::unique_ptr<TSqliteConnection> Conn;
+  std::unique_ptr<TSqliteConnection> Cache; // private copy while updates are cached
+  bool Cached = false;
+  std::vector<TLogEntry> Log;
+
+  QString IndexName;
+  QStringList IndexFieldNames;
+  std::vector<int> Order;
+  std::vector<bool> NoCase;
+  bool Descending = false;
+
+  bool HasRange = false;
+  std::vector<TSqlValue> RangeStart, RangeEnd;
+  QString FilterText;
+  bool FilterOn = false;
+  TTable *Master = nullptr;
+  std::weak_ptr<int> MasterAlive;
+  QStringList MasterFields;
+  std::vector<TSqlValue> MasterValues;
+  bool MasterSeen = false;
+  std::shared_ptr<int> Alive = std::make_shared<int>(0);
+
+  std::string View; // WHERE text without the keyword, or empty
+  std::vector<TSqlValue> ViewValues;
+  std::string SelectList;
+
+  std::vector<TRow> Window;
+  int Pos = -1;
+  bool MoreBefore = false;
+  bool MoreAfter = false;
+  int WindowSize = FirstWindow;
+  int Count = -1;
+
+  TRow Buffer;
+  std::vector<bool> Modified;
+
+  TSqliteConnection &C() { return Cached ? *Cache : *Conn; }
+  const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
+
+  std::string Column(int field) const {
+    std::string c = QuoteIdent(Schema.Fields[field].Name);
+    return c;
+  }
+  std::string OrderColumn(size_t i) const {
+    std::string c = Column(Order[i]);
+    if (NoCase[i])
+      c += " COLLATE NOCASE";
+    return c;
+  }
+
+  std::string OrderBy(bool forward) const {
+    const bool desc = Descending != !forward;
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < Order.size(); ++i)
+      parts.push_back(OrderColumn(i) + (desc ? " DESC" : ""));
+    parts.push_back(std::string("rowid") + (desc ? " DESC" : ""));
+    return Join(parts, ", ");
+  }
+
+  // Rows coming after (forward) or before the given key values in the active order;
+  // withRowId adds the row id as the last key. NULL sorts lowest, as SQLite sorts it.
+  std::string KeyBound(const std::vector<TSqlValue> &keys, std::int64_t rowId, bool withRowId, bool forward,
+                       bool inclusive, std::vector<TSqlValue> &binds) const {
+    const bool rawGreater = forward != Descending;
+    bool anyNull = false;
+    for (const auto &k : keys)
+      anyNull = anyNull || k.IsNull();
+    // A row value comparison is exact only while no NULL takes part: a stored NULL sorts
+    // first, which "greater than" leaves out correctly but "less than" would drop too.
+    bool rowValue = !anyNull;
+    if (!rawGreater)
+      for (size_t i = 0; i < keys.size(); ++i)
+        rowValue = rowValue && Schema.Fields[Order[i]].Required;
+    const char *op = rawGreater ? (inclusive ? ">=" : ">") : (inclusive ? "<=" : "<");
+    if (rowValue) {
+      std::vector<std::string> cols;
+      std::vector<std::string> marks;
+      for (size_t i = 0; i < keys.size(); ++i) {
+        cols.push_back(OrderColumn(i));
+        marks.push_back("?");
+        binds.push_back(keys[i]);
+      }
+      if (withRowId) {
+        cols.push_back("rowid");
+        marks.push_back("?");
+        binds.push_back(TSqlValue::FromInt(rowId));
+      }
+      if (cols.empty())
+        return "1";
+      return "(" + Join(cols, ", ") + ") " + op + " (" + Join(marks, ", ") + ")";
+    }
+    return NestedBound(keys, 0, rowId, withRowId, rawGreater, inclusive, binds);
+  }
+
+  std::string NestedBound(const std::vector<TSqlValue> &keys, size_t i, std::int64_t rowId, bool withRowId,
+                          bool rawGreater, bool inclusive, std::vector<TSqlValue> &binds) const {
+    if (i == keys.size()) {
+      if (!withRowId)
+        return inclusive ? "1" : "0";
+      binds.push_back(TSqlValue::FromInt(rowId));
+      return std::string("rowid ") + (rawGreater ? (inclusive ? ">=" : ">") : (inclusive ? "<=" : "<")) + " ?";
+    }
+    const std::string c = OrderColumn(i);
+    std::string after;
+    if (keys[i].IsNull()) {
+      after = rawGreater ? c + " IS NOT NULL" : "0";
+    } else {
+      binds.push_back(keys[i]);
+      after = rawGreater ? c + " > ?" : "(" + c + " < ? OR " + Column(Order[i]) + " IS NULL)";
+    }
+    std::string equal;
+    if (keys[i].IsNull()) {
+      equal = Column(Order[i]) + " IS NULL";
+    } else {
+      binds.push_back(keys[i]);
+      equal = c + " = ?";
+    }
+    return "(" + after + " OR (" + equal + " AND " +
+           NestedBound(keys, i + 1, rowId, withRowId, rawGreater, inclusive, binds) + "))";
+  }
+
+  std::vector<TSqlValue> KeysOf(const TRow &row) const {
+    std::vector<TSqlValue> keys;
+    for (int f : Order)
+      keys.push_back(row.Cells[f]);
+    return keys;
+  }
+
+  std::string EqualPrefix(const std::vector<TSqlValue> &values, std::vector<TSqlValue> &binds) const {
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (values[i].IsNull()) {
+        parts.push_back(Column(Order[i]) + " IS NULL");
+      } else {
+        parts.push_back(OrderColumn(i) + " = ?");
+        binds.push_back(values[i]);
+      }
+    }
+    return parts.empty() ? "1" : Join(parts, " AND ");
+  }
+
+  std::vector<TRow> Fetch(const std::string &extra, const std::vector<TSqlValue> &extraBinds, bool forward, int limit) {
+    std::string sql = "SELECT " + SelectList + " FROM t";
+    std::vector<std::string> conds;
+    if (!View.empty())
+      conds.push_back(View);
+    if (!extra.empty())
+      conds.push_back(extra);
+    if (!conds.empty())
+      sql += " WHERE " + Join(conds, " AND ");
+    sql += " ORDER BY " + OrderBy(forward) + " LIMIT ?";
+    TSqliteConnection &conn = C();
+    sqlite3_stmt *stmt = conn.Prepare(sql);
+    conn.BindAll(stmt, ViewValues);
+    conn.BindAll(stmt, extraBinds, int(ViewValues.size()) + 1);
+    sqlite3_bind_int(stmt, int(ViewValues.size() + extraBinds.size()) + 1, limit);
+    TStatementReset reset(stmt);
+    std::vector<TRow> rows;
+    const int n = int(Schema.Fields.size());
+    while (conn.Step(stmt)) {
+      TRow row;
+      row.RowId = sqlite3_column_int64(stmt, 0);
+      row.Cells.reserve(n);
+      for (int i = 0; i < n; ++i)
+        row.Cells.push_back(ColumnValue(stmt, i + 1));
+      rows.push_back(std::move(row));
+    }
+    if (!forward)
+      std::reverse(rows.begin(), rows.end());
+    return rows;
+  }
+
+  void BuildView(TTable *self) {
+    std::vector<std::string> parts;
+    std::vector<TSqlValue> values;
+    if (HasRange) {
+      size_t p = 0;
+      while (p < RangeStart.size() && p < RangeEnd.size() && RangeStart[p] == RangeEnd[p])
+        ++p;
+      std::vector<TSqlValue> prefix(RangeStart.begin(), RangeStart.begin() + p);
+      parts.push_back(EqualPrefix(prefix, values));
+      if (RangeStart.size() > p || RangeEnd.size() > p) {
+        // Bounds past the common prefix: compare the full keys.
+        if (RangeStart.size() > p)
+          parts.push_back(KeyBound(RangeStart, 0, false, true, true, values));
+        if (RangeEnd.size() > p)
+          parts.push_back(KeyBound(RangeEnd, 0, false, false, true, values));
+      }
+    }
+    if (FilterOn && !FilterText.trimmed().isEmpty()) {
+      TSqlCondition c = TranslateFilter(FilterText, Schema.Fields, Display);
+      parts.push_back(c.Sql);
+      values.insert(values.end(), c.Values.begin(), c.Values.end());
+    }
+    if (Master) {
+      if (!MasterSeen)
+        parts.push_back("0");
+      else
+        parts.push_back(EqualPrefix(MasterValues, values));
+    }
+    View = Join(parts, " AND ");
+    ViewValues = std::move(values);
+    Count = -1;
+    (void)self;
+  }
+
+  void SetOrder(TTable *self) {
+    Order.clear();
+    NoCase.clear();
+    Descending = false;
+    if (!IndexFieldNames.isEmpty()) {
+      for (const QString &name : IndexFieldNames) {
+        const int f = FieldIndexOf(Schema, name);
+        if (f < 0)
+          throw EDBEngineError(TDBErrorKind::UnknownName, Display, QStringLiteral("Unknown index field: ") + name);
+        Order.push_back(f);
+        NoCase.push_back(false);
+      }
+    } else if (!IndexName.isEmpty()) {
+      const TIndexDef *index = FindIndexDef(Schema, IndexName);
+      if (!index)
+        throw EDBEngineError(TDBErrorKind::UnknownName, Display, QStringLiteral("Unknown index: ") + IndexName);
+      for (const QString &name : index->Fields) {
+        Order.push_back(FieldIndexOf(Schema, name));
+        NoCase.push_back(index->CaseInsensitive);
+      }
+      Descending = index->Descending;
+    } else {
+      for (int i = 0; i < Schema.KeyFieldCount; ++i) {
+        Order.push_back(i);
+        NoCase.push_back(false);
+      }
+    }
+    (void)self;
+  }
+
+  void PositionFrom(const std::vector<TSqlValue> &keys, std::int64_t rowId, bool inclusive, bool &eof, bool &bof);
+  bool RowVisible(std::int64_t rowId);
+
+  std::vector<TSqlValue> ToValues(const QVariantList &list, const char *what) const {
+    if (list.size() > qsizetype(Order.size()))
+      throw EDBEngineError(TDBErrorKind::UnknownName, Display,
+                           QStringLiteral("More key values than the index has fields (") + QLatin1String(what) + QLatin1Char(')'));
+    std::vector<TSqlValue> values;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      TSqlValue v = TSqlValue::FromVariant(list[i]);
+      const TFieldType type = Schema.Fields[Order[i]].Type;
+      // Keys compare as stored: a boolean or date key is bound in its stored form.
+      if (type == TFieldType::ftString && v.Kind != TSqlValue::vkNull && v.Kind != TSqlValue::vkText)
+        v = TSqlValue::FromText(list[i].toString());
+      values.push_back(std::move(v));
+    }
+    return values;
+  }
+};
+
+TTable::TTable(const TDatabase &database, const QString &tableName) : d(std::make_unique<TPrivate>()) {
+  d->Db = database;
+  d->Name = tableName;
+  d->Display = QFileInfo(tableName).fileName();
+  if (QFileInfo(d->Display).suffix().isEmpty())
+    d->Display += QStringLiteral(".DB");
+}
+
+TTable::TTable(const QString &databaseName, const QString &tableName) : d(std::make_unique<TPrivate>()) {
+  d->DatabaseName = databaseName;
+  d->Name = tableName;
+  d->Display = QFileInfo(tableName).fileName();
+  if (QFileInfo(d->Display).suffix().isEmpty())
+    d->Display += QStringLiteral(".DB");
+}
+
+TTable::~TTable() {
+  d->Alive.reset();
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+TDatabase TTable::Database() const {
+  if (d->Db)
+    return *d->Db;
+  return TSession::Default().Database(d->DatabaseName);
+}
+
+const QString &TTable::TableName() const { return d->Name; }
+QString TTable::FilePath() const { return d->Path.isEmpty() ? Database().TablePath(d->Name) : d->Path; }
+QString TTable::DisplayName() const { return d->Display; }
+bool TTable::Exists() const { return Database().TableExists(d->Name); }
+
+void TTable::SetReadOnly(bool value) {
+  if (Active())
+    Raise(TDBErrorKind::State, QStringLiteral("Cannot change the read-only setting of an open table"));
+  d->ReadOnly = value;
+}
+bool TTable::ReadOnly() const { return d->ReadOnly; }
+
+void TTable::SetExclusive(bool value) {
+  if (Active())
+    Raise(TDBErrorKind::State, QStringLiteral("Cannot change the exclusive setting of an open table"));
+  d->Exclusive = value;
+}
+bool TTable::Exclusive() const { return d->Exclusive; }
+
+const TTableSchema &TTable::Schema() const { return d->Schema; }
+
+namespace {
+
+std::unique_ptr<TSqliteConnection> MakeCopy(TSqliteConnection &from, const QString &display) {
+  TSqliteConnection::TOptions o;
+  o.Durable = false;
+  auto copy = std::make_unique<TSqliteConnection>(QStringLiteral(":memory:"), display, o, true);
+  sqlite3_backup *backup = sqlite3_backup_init(copy->Handle(), "main", from.Handle(), "main");
+  if (!backup)
+    copy->Fail(sqlite3_errcode(copy->Handle()));
+  const int rc = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE)
+    from.Fail(rc);
+  return copy;
+}
+
+} // namespace
+
+void TTable::Open() {
+  if (Active())
+    return;
+  const TDatabase db = Database();
+  d->Path = db.TablePath(d->Name);
+  d->Display = QFileInfo(d->Path).fileName();
+  if (!QFileInfo(d->Path).isFile())
+    throw EDBEngineError(TDBErrorKind::Missing, d->Display, QStringLiteral("Table does not exist"));
+  TSqliteConnection::TOptions o;
+  o.ReadOnly = d->ReadOnly;
+  o.Durable = !db.IsPrivate();
+  o.LockTimeoutMs = db.Session().LockTimeoutMs();
+  TTableLock lock(d->Path, d->Exclusive, d->Display);
+  auto conn = std::make_unique<TSqliteConnection>(d->Path, d->Display, o);
+  d->Schema = ReadSchema(*conn);
+  d->Conn = std::move(conn);
+  d->Lock = std::move(lock);
+  try {
+    d->SetOrder(this);
+    std::vector<std::string> cols{"rowid"};
+    for (size_t i = 0; i < d->Schema.Fields.size(); ++i)
+      cols.push_back(d->Column(int(i)));
+    d->SelectList = Join(cols, ", ");
+    SetFieldLayout(d->Schema.Fields);
+    if (d->Cached)
+      d->Cache = MakeCopy(*d->Conn, d->Display);
+    d->MasterSeen = false;
+    d->BuildView(this);
+    FState = TDataSetState::dsBrowse;
+    Synchronize();
+    First();
+  } catch (...) {
+    d->Conn.reset();
+    d->Cache.reset();
+    d->Lock = TTableLock();
+    FState = TDataSetState::dsInactive;
+    throw;
+  }
+}
+
+void TTable::Close() {
+  if (!Active())
+    return;
+  FState = TDataSetState::dsInactive;
+  d->Window.clear();
+  d->Pos = -1;
+  d->Log.clear();
+  d->Cache.reset();
+  d->Conn.reset();
+  d->Lock = TTableLock();
+  d->HasRange = false;
+  d->Count = -1;
+  FEof = FBof = true;
+}
+
+void TTable::SetIndexName(const QString &name) {
+  d->IndexName = name;
+  d->IndexFieldNames.clear();
+  d->HasRange = false;
+  if (Active()) {
+    d->SetOrder(this);
+    d->BuildView(this);
+    First();
+  }
+}
+
+const QString &TTable::IndexName() const { return d->IndexName; }
+
+void TTable::SetIndexFieldNames(const QString &fieldNames) {
+  d->IndexFieldNames = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (QString &f : d->IndexFieldNames)
+    f = f.trimmed();
+  d->IndexName.clear();
+  d->HasRange = false;
+  if (Active()) {
+    d->SetOrder(this);
+    d->BuildView(this);
+    First();
+  }
+}
+
+QStringList TTable::IndexFields() const {
+  QStringList names;
+  for (int f : d->Order)
+    names << d->Schema.Fields[f].Name;
+  return names;
+}
+
+void TTable::Synchronize() {
+  if (!d->Master || !Active())
+    return;
+  TTable *master = d->MasterAlive.expired() ? nullptr : d->Master;
+  std::vector<TSqlValue> values;
+  bool seen = false;
+  if (master && master->Active()) {
+    master->Synchronize();
+    if (master->d->Current() || master->State() == TDataSetState::dsEdit) {
+      seen = true;
+      for (const QString &name : d->MasterFields)
+        values.push_back(master->CellValue(master->FieldByName(name).Index()));
+    }
+  }
+  if (seen == d->MasterSeen && values == d->MasterValues)
+    return;
+  if (State() != TDataSetState::dsBrowse)
+    Cancel();
+  d->MasterSeen = seen;
+  d->MasterValues = std::move(values);
+  d->BuildView(this);
+  d->WindowSize = FirstWindow;
+  d->Window = d->Fetch({}, {}, true, d->WindowSize);
+  d->Pos = d->Window.empty() ? -1 : 0;
+  d->MoreBefore = false;
+  d->MoreAfter = int(d->Window.size()) == d->WindowSize;
+  FBof = true;
+  FEof = d->Window.empty();
+}
+
+namespace {
+
+void RequireActive(const TTable &t, const TDataSet &ds) {
+  if (!ds.Active())
+    throw EDBEngineError(TDBErrorKind::State, t.DisplayName(), QStringLiteral("Table is not open"));
+}
+
+} // namespace
+
+void TTable::First() {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  d->WindowSize = FirstWindow;
+  d->Window = d->Fetch({}, {}, true, d->WindowSize);
+  d->Pos = d->Window.empty() ? -1 : 0;
+  d->MoreBefore = false;
+  d->MoreAfter = int(d->Window.size()) == d->WindowSize;
+  FBof = true;
+  FEof = d->Window.empty();
+}
+
+void TTable::Last() {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  d->WindowSize = FirstWindow;
+  d->Window = d->Fetch({}, {}, false, d->WindowSize);
+  d->Pos = int(d->Window.size()) - 1;
+  d->MoreAfter = false;
+  d->MoreBefore = int(d->Window.size()) == d->WindowSize;
+  FEof = true;
+  FBof = d->Window.empty();
+}
+
+void TTable::Next() {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  if (d->Window.empty()) {
+    FEof = true;
+    return;
+  }
+  if (d->Pos + 1 < int(d->Window.size())) {
+    ++d->Pos;
+    FEof = FBof = false;
+    return;
+  }
+  if (!d->MoreAfter) {
+    FEof = true;
+    return;
+  }
+  d->WindowSize = std::min(d->WindowSize * 4, LargestWindow);
+  const TRow &from = d->Window[d->Pos];
+  std::vector<TSqlValue> binds;
+  const std::string bound = d->KeyBound(d->KeysOf(from), from.RowId, true, true, false, binds);
+  std::vector<TRow> rows = d->Fetch(bound, binds, true, d->WindowSize);
+  if (rows.empty()) {
+    d->MoreAfter = false;
+    FEof = true;
+    return;
+  }
+  d->MoreAfter = int(rows.size()) == d->WindowSize;
+  d->MoreBefore = true;
+  d->Window = std::move(rows);
+  d->Pos = 0;
+  FEof = FBof = false;
+}
+
+void TTable::Prior() {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  if (d->Window.empty()) {
+    FBof = true;
+    return;
+  }
+  if (d->Pos > 0) {
+    --d->Pos;
+    FEof = FBof = false;
+    return;
+  }
+  if (!d->MoreBefore) {
+    FBof = true;
+    return;
+  }
+  d->WindowSize = std::min(d->WindowSize * 4, LargestWindow);
+  const TRow &from = d->Window[d->Pos];
+  std::vector<TSqlValue> binds;
+  const std::string bound = d->KeyBound(d->KeysOf(from), from.RowId, true, false, false, binds);
+  std::vector<TRow> rows = d->Fetch(bound, binds, false, d->WindowSize);
+  if (rows.empty()) {
+    d->MoreBefore = false;
+    FBof = true;
+    return;
+  }
+  d->MoreBefore = int(rows.size()) == d->WindowSize;
+  d->MoreAfter = true;
+  d->Window = std::move(rows);
+  d->Pos = int(d->Window.size()) - 1;
+  FEof = FBof = false;
+}
+
+int TTable::RecordCount() {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (d->Count < 0) {
+    std::string sql = "SELECT count(*) FROM t";
+    if (!d->View.empty())
+      sql += " WHERE " + d->View;
+    TSqliteConnection &conn = d->C();
+    sqlite3_stmt *stmt = conn.Prepare(sql);
+    conn.BindAll(stmt, d->ViewValues);
+    TStatementReset reset(stmt);
+    d->Count = conn.Step(stmt) ? sqlite3_column_int(stmt, 0) : 0;
+  }
+  return d->Count;
+}
+
+// Places the cursor on the first row at or after (inclusive) / after the key, or on the
+// last row with Eof set when there is none.
+void TTable::TPrivate::PositionFrom(const std::vector<TSqlValue> &keys, std::int64_t rowId, bool inclusive,
+                                    bool &eof, bool &bof) {
+  std::vector<TSqlValue> binds;
+  const std::string bound = KeyBound(keys, rowId, true, true, inclusive, binds);
+  WindowSize = FirstWindow;
+  std::vector<TRow> rows = Fetch(bound, binds, true, WindowSize);
+  if (!rows.empty()) {
+    MoreAfter = int(rows.size()) == WindowSize;
+    MoreBefore = true;
+    Window = std::move(rows);
+    Pos = 0;
+    eof = bof = false;
+    return;
+  }
+  Window = Fetch({}, {}, false, WindowSize);
+  Pos = int(Window.size()) - 1;
+  MoreAfter = false;
+  MoreBefore = int(Window.size()) == WindowSize;
+  eof = true;
+  bof = Window.empty();
+}
+
+void TTable::Refresh() {
+  RequireActive(*this, *this);
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  d->Count = -1;
+  const TRow *cur = d->Current();
+  if (!cur) {
+    First();
+    return;
+  }
+  const TRow row = *cur;
+  d->PositionFrom(d->KeysOf(row), row.RowId, true, FEof, FBof);
+}
+
+qint64 TTable::Bookmark() {
+  RequireActive(*this, *this);
+  Synchronize();
+  const TRow *cur = d->Current();
+  return cur ? cur->RowId : 0;
+}
+
+void TTable::GotoBookmark(qint64 bookmark) {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  std::vector<TRow> rows = d->Fetch("rowid = ?", {TSqlValue::FromInt(bookmark)}, true, 1);
+  if (rows.empty())
+    Raise(TDBErrorKind::Missing, QStringLiteral("Record not found"));
+  d->PositionFrom(d->KeysOf(rows[0]), rows[0].RowId, true, FEof, FBof);
+}
+
+bool TTable::FindKey(const QVariantList &values) {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  if (d->Order.empty())
+    Raise(TDBErrorKind::State, QStringLiteral("Table has no index to search"));
+  std::vector<TSqlValue> binds;
+  const std::string cond = d->EqualPrefix(d->ToValues(values, "FindKey"), binds);
+  std::vector<TRow> rows = d->Fetch(cond, binds, true, 1);
+  if (rows.empty())
+    return false;
+  d->PositionFrom(d->KeysOf(rows[0]), rows[0].RowId, true, FEof, FBof);
+  return true;
+}
+
+void TTable::FindNearest(const QVariantList &values) {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  std::vector<TSqlValue> keys = d->ToValues(values, "FindNearest");
+  std::vector<TSqlValue> binds;
+  const std::string cond = d->KeyBound(keys, 0, false, true, true, binds);
+  std::vector<TRow> rows = d->Fetch(cond, binds, true, 1);
+  if (rows.empty()) {
+    Last();
+    FEof = true;
+    return;
+  }
+  d->PositionFrom(d->KeysOf(rows[0]), rows[0].RowId, true, FEof, FBof);
+}
+
+bool TTable::Locate(const QString &fieldNames, const QVariantList &values, bool caseInsensitive) {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  if (names.size() != values.size())
+    Raise(TDBErrorKind::UnknownName, QStringLiteral("Locate needs one value per field"));
+  std::vector<std::string> parts;
+  std::vector<TSqlValue> binds;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    const int f = FieldIndexOf(d->Schema, names[i].trimmed());
+    if (f < 0)
+      Raise(TDBErrorKind::UnknownName, QStringLiteral("Field not found: ") + names[i]);
+    TSqlValue v = TSqlValue::FromVariant(values[i]);
+    if (v.IsNull()) {
+      parts.push_back(d->Column(f) + " IS NULL");
+      continue;
+    }
+    parts.push_back(d->Column(f) + ((caseInsensitive && IsTextType(d->Schema.Fields[f].Type)) ? " COLLATE NOCASE = ?" : " = ?"));
+    binds.push_back(std::move(v));
+  }
+  std::vector<TRow> rows = d->Fetch(Join(parts, " AND "), binds, true, 1);
+  if (rows.empty())
+    return false;
+  d->PositionFrom(d->KeysOf(rows[0]), rows[0].RowId, true, FEof, FBof);
+  return true;
+}
+
+void TTable::SetRange(const QVariantList &startValues, const QVariantList &endValues) {
+  RequireActive(*this, *this);
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  d->RangeStart = d->ToValues(startValues, "SetRange");
+  d->RangeEnd = d->ToValues(endValues, "SetRange");
+  d->HasRange = true;
+  d->BuildView(this);
+  First();
+}
+
+void TTable::CancelRange() {
+  d->HasRange = false;
+  if (Active()) {
+    d->BuildView(this);
+    First();
+  }
+}
+
+void TTable::SetFilter(const QString &filterText) {
+  if (Active() && d->FilterOn)
+    TranslateFilter(filterText, d->Schema.Fields, d->Display); // refuse a bad text before it is kept
+  d->FilterText = filterText;
+  if (Active() && d->FilterOn) {
+    d->BuildView(this);
+    First();
+  }
+}
+
+const QString &TTable::Filter() const { return d->FilterText; }
+
+void TTable::SetFiltered(bool value) {
+  if (Active() && value)
+    TranslateFilter(d->FilterText, d->Schema.Fields, d->Display);
+  d->FilterOn = value;
+  if (Active()) {
+    d->BuildView(this);
+    First();
+  }
+}
+
+bool TTable::Filtered() const { return d->FilterOn; }
+
+void TTable::SetMasterSource(TTable *master, const QString &masterFields) {
+  if (master == this)
+    Raise(TDBErrorKind::State, QStringLiteral("A table cannot be its own master"));
+  d->Master = master;
+  d->MasterAlive = master ? std::weak_ptr<int>(master->d->Alive) : std::weak_ptr<int>();
+  d->MasterFields = masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (QString &f : d->MasterFields)
+    f = f.trimmed();
+  d->MasterSeen = false;
+  d->MasterValues.clear();
+  if (Active()) {
+    if (master && d->MasterFields.size() > qsizetype(d->Order.size()))
+      Raise(TDBErrorKind::UnknownName, QStringLiteral("More master fields than the detail's index has fields"));
+    d->BuildView(this);
+    Synchronize();
+    First();
+  }
+}
+
+const TSqlValue &TTable::CellValue(int field) {
+  Synchronize();
+  if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
+    return d->Buffer.Cells[field];
+  const TRow *cur = d->Current();
+  return cur ? cur->Cells[field] : NullValue;
+}
+
+void TTable::SetCellValue(int field, TSqlValue value) {
+  if (State() != TDataSetState::dsEdit && State() != TDataSetState::dsInsert)
+    Raise(TDBErrorKind::State, QStringLiteral("Table is not in edit or insert mode"));
+  d->Buffer.Cells[field] = std::move(value);
+  d->Modified[field] = true;
+}
+
+void TTable::Append() {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (d->ReadOnly)
+    Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  d->Buffer = TRow();
+  d->Buffer.Cells.assign(d->Schema.Fields.size(), TSqlValue());
+  d->Modified.assign(d->Schema.Fields.size(), false);
+  // A detail row starts with its link to the master filled in.
+  if (d->Master && d->MasterSeen)
+    for (size_t i = 0; i < d->MasterValues.size(); ++i) {
+      d->Buffer.Cells[d->Order[i]] = d->MasterValues[i];
+      d->Modified[d->Order[i]] = true;
+    }
+  FState = TDataSetState::dsInsert;
+}
+
+void TTable::Insert() { Append(); }
+
+void TTable::Edit() {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    return;
+  if (d->ReadOnly)
+    Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
+  const TRow *cur = d->Current();
+  if (!cur) {
+    Append();
+    return;
+  }
+  d->Buffer = *cur;
+  d->Modified.assign(d->Schema.Fields.size(), false);
+  FState = TDataSetState::dsEdit;
+}
+
+void TTable::Cancel() {
+  if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
+    FState = TDataSetState::dsBrowse;
+}
+
+namespace {
+
+std::int64_t InsertRow(TSqliteConnection &conn, const std::string &schemaName, const TTableSchema &schema,
+                       const std::vector<TSqlValue> &cells) {
+  std::vector<std::string> cols, marks;
+  for (const auto &f : schema.Fields) {
+    cols.push_back(QuoteIdent(f.Name));
+    marks.push_back("?");
+  }
+  sqlite3_stmt *stmt = conn.Prepare("INSERT INTO " + schemaName + ".t(" + Join(cols, ", ") + ") VALUES(" +
+                                    Join(marks, ", ") + ")");
+  conn.BindAll(stmt, cells);
+  conn.Run(stmt);
+  return sqlite3_last_insert_rowid(conn.Handle());
+}
+
+} // namespace
+
+bool TTable::TPrivate::RowVisible(std::int64_t rowId) {
+  std::string sql = "SELECT 1 FROM t WHERE rowid = ?";
+  if (!View.empty())
+    sql += " AND " + View;
+  TSqliteConnection &conn = C();
+  sqlite3_stmt *stmt = conn.Prepare(sql);
+  sqlite3_bind_int64(stmt, 1, rowId);
+  conn.BindAll(stmt, ViewValues, 2);
+  TStatementReset reset(stmt);
+  return conn.Step(stmt);
+}
+
+void TTable::Post() {
+  RequireActive(*this, *this);
+  if (State() == TDataSetState::dsBrowse)
+    return;
+  const bool inserting = State() == TDataSetState::dsInsert;
+  for (size_t i = 0; i < d->Schema.Fields.size(); ++i) {
+    const TFieldDef &f = d->Schema.Fields[i];
+    if (f.Type == TFieldType::ftAutoInc && d->Buffer.Cells[i].IsNull()) {
+      sqlite3_stmt *stmt = d->C().Prepare("SELECT coalesce(max(" + d->Column(int(i)) + "), 0) + 1 FROM t");
+      TStatementReset reset(stmt);
+      d->C().Step(stmt);
+      d->Buffer.Cells[i] = TSqlValue::FromInt(sqlite3_column_int64(stmt, 0));
+      d->Modified[i] = true;
+    }
+    if (f.Required && d->Buffer.Cells[i].IsNull())
+      Raise(TDBErrorKind::Required, QStringLiteral("Field value required: ") + f.Name);
+  }
+  TSqliteConnection &conn = d->C();
+  std::optional<TRow> before;
+  if (inserting) {
+    d->Buffer.RowId = InsertRow(conn, "main", d->Schema, d->Buffer.Cells);
+    if (d->Cached)
+      d->Log.push_back({TLogEntry::Insert, d->Buffer.RowId, {}, d->Buffer.Cells});
+  } else {
+    before = *d->Current();
+    std::vector<std::string> sets;
+    std::vector<TSqlValue> values;
+    for (size_t i = 0; i < d->Modified.size(); ++i)
+      if (d->Modified[i]) {
+        sets.push_back(d->Column(int(i)) + " = ?");
+        values.push_back(d->Buffer.Cells[i]);
+      }
+    if (!sets.empty()) {
+      values.push_back(TSqlValue::FromInt(d->Buffer.RowId));
+      sqlite3_stmt *stmt = conn.Prepare("UPDATE t SET " + Join(sets, ", ") + " WHERE rowid = ?");
+      conn.BindAll(stmt, values);
+      conn.Run(stmt);
+      if (d->Cached)
+        d->Log.push_back({TLogEntry::Update, d->Buffer.RowId, before->Cells, d->Buffer.Cells});
+    }
+  }
+  FState = TDataSetState::dsBrowse;
+  d->Count = -1;
+  const TRow written = d->Buffer;
+  if (d->RowVisible(written.RowId))
+    d->PositionFrom(d->KeysOf(written), written.RowId, true, FEof, FBof);
+  else if (before)
+    d->PositionFrom(d->KeysOf(*before), before->RowId, false, FEof, FBof);
+  else
+    d->PositionFrom(d->KeysOf(written), written.RowId, false, FEof, FBof);
+}
+
+void TTable::Delete() {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() == TDataSetState::dsInsert) {
+    Cancel();
+    return;
+  }
+  Cancel();
+  if (d->ReadOnly)
+    Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
+  const TRow *cur = d->Current();
+  if (!cur)
+    Raise(TDBErrorKind::State, QStringLiteral("Cannot delete from an empty table"));
+  const TRow row = *cur;
+  TSqliteConnection &conn = d->C();
+  sqlite3_stmt *stmt = conn.Prepare("DELETE FROM t WHERE rowid = ?");
+  sqlite3_bind_int64(stmt, 1, row.RowId);
+  conn.Run(stmt);
+  if (d->Cached)
+    d->Log.push_back({TLogEntry::Delete, row.RowId, row.Cells, {}});
+  d->Count = -1;
+  d->PositionFrom(d->KeysOf(row), row.RowId, false, FEof, FBof);
+}
+
+void TTable::EmptyTable() {
+  RequireActive(*this, *this);
+  if (d->ReadOnly)
+    Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
+  if (d->Cached)
+    Raise(TDBErrorKind::State, QStringLiteral("Cannot empty a table with cached updates"));
+  Cancel();
+  d->C().Exec("DELETE FROM t");
+  d->Count = -1;
+  First();
+}
+
+void TTable::SetCachedUpdates(bool value) {
+  if (value == d->Cached)
+    return;
+  if (Active() && State() != TDataSetState::dsBrowse)
+    Post();
+  d->Cached = value;
+  d->Log.clear();
+  if (!Active())
+    return;
+  d->Cache = value ? MakeCopy(*d->Conn, d->Display) : nullptr;
+  d->Count = -1;
+  First();
+}
+
+bool TTable::CachedUpdates() const { return d->Cached; }
+bool TTable::UpdatesPending() const { return !d->Log.empty(); }
+
+void TTable::ApplyUpdates() { ::ApplyUpdates({this}); }
+
+void TTable::CancelUpdates() {
+  RequireActive(*this, *this);
+  if (!d->Cached)
+    return;
+  Cancel();
+  d->Log.clear();
+  d->Cache = MakeCopy(*d->Conn, d->Display);
+  d->Count = -1;
+  First();
+}
+
+void TTable::AddIndex(const TIndexDef &index) {
+  RequireActive(*this, *this);
+  if (d->Cached)
+    Raise(TDBErrorKind::State, QStringLiteral("Cannot change indexes while updates are cached"));
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  TSqliteConnection &conn = *d->Conn;
+  conn.Exec("BEGIN IMMEDIATE");
+  try {
+    WriteIndex(conn, index);
+    conn.Exec("COMMIT");
+  } catch (...) {
+    conn.Exec("ROLLBACK");
+    throw;
+  }
+  d->Schema = ReadSchema(conn);
+  d->SetOrder(this);
+}
+
+void TTable::DeleteIndex(const QString &name) {
+  RequireActive(*this, *this);
+  if (d->Cached)
+    Raise(TDBErrorKind::State, QStringLiteral("Cannot change indexes while updates are cached"));
+  TSqliteConnection &conn = *d->Conn;
+  conn.Exec("BEGIN IMMEDIATE");
+  try {
+    DropIndex(conn, name);
+    conn.Exec("COMMIT");
+  } catch (...) {
+    conn.Exec("ROLLBACK");
+    throw;
+  }
+  d->Schema = ReadSchema(conn);
+  if (d->IndexName.compare(name, Qt::CaseInsensitive) == 0) {
+    d->IndexName.clear();
+    d->HasRange = false;
+    d->SetOrder(this);
+    d->BuildView(this);
+    First();
+  }
+}
+
+namespace {
+
+// Writes one table's logged changes into the attached schema of the apply connection.
+void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTableSchema &schema,
+            const std::vector<TLogEntry> &log) {
+  std::map<std::int64_t, std::int64_t> inserted; // private row id -> row id in the file
+  std::vector<std::string> sets;
+  for (const auto &f : schema.Fields)
+    sets.push_back(QuoteIdent(f.Name) + " = ?");
+  std::string keyCheck;
+  for (int i = 0; i < schema.KeyFieldCount; ++i)
+    keyCheck += " AND " + QuoteIdent(schema.Fields[i].Name) + " IS ?";
+  const auto keysOf = [&schema](const std::vector<TSqlValue> &cells) {
+    return std::vector<TSqlValue>(cells.begin(), cells.begin() + schema.KeyFieldCount);
+  };
+  const auto conflict = [&conn]() {
+    throw EDBEngineError(TDBErrorKind::Conflict, conn.TableName(),
+                         QStringLiteral("A row was changed or deleted by another user"));
+  };
+  for (const TLogEntry &e : log) {
+    const auto it = inserted.find(e.RowId);
+    const bool own = it != inserted.end();
+    const std::int64_t rowId = own ? it->second : e.RowId;
+    switch (e.Kind) {
+    case TLogEntry::Insert:
+      inserted[e.RowId] = InsertRow(conn, schemaName, schema, e.After);
+      break;
+    case TLogEntry::Update: {
+      sqlite3_stmt *stmt = conn.Prepare("UPDATE " + schemaName + ".t SET " + Join(sets, ", ") +
+                                        " WHERE rowid = ?" + (own ? "" : keyCheck));
+      conn.BindAll(stmt, e.After);
+      sqlite3_bind_int64(stmt, int(e.After.size()) + 1, rowId);
+      if (!own)
+        conn.BindAll(stmt, keysOf(e.Before), int(e.After.size()) + 2);
+      conn.Run(stmt);
+      if (sqlite3_changes(conn.Handle()) != 1)
+        conflict();
+      break;
+    }
+    case TLogEntry::Delete: {
+      sqlite3_stmt *stmt = conn.Prepare("DELETE FROM " + schemaName + ".t WHERE rowid = ?" + (own ? "" : keyCheck));
+      sqlite3_bind_int64(stmt, 1, rowId);
+      if (!own)
+        conn.BindAll(stmt, keysOf(e.Before), 2);
+      conn.Run(stmt);
+      if (sqlite3_changes(conn.Handle()) != 1)
+        conflict();
+      if (own)
+        inserted.erase(e.RowId);
+      break;
+    }
+    }
+  }
+}
+
+} // namespace
+
+void ApplyUpdates(const std::vector<TTable *> &tables) {
+  std::vector<TTable *> pending;
+  for (TTable *t : tables) {
+    if (!t->Active() || !t->d->Cached)
+      throw EDBEngineError(TDBErrorKind::State, t->DisplayName(), QStringLiteral("Table has no cached updates to apply"));
+    if (t->State() != TDataSetState::dsBrowse)
+      t->Post();
+    if (!t->d->Log.empty())
+      pending.push_back(t);
+  }
+  if (pending.empty())
+    return;
+  if (pending.size() > 10)
+    throw EDBEngineError(TDBErrorKind::Other, pending[10]->DisplayName(),
+                         QStringLiteral("At most ten tables can be applied in one transaction"));
+  // The first table's file is the main database: a commit over attached files is atomic
+  // only when the main database is a file.
+  const TDatabase db = pending[0]->Database();
+  TSqliteConnection::TOptions o;
+  o.Durable = !db.IsPrivate();
+  o.LockTimeoutMs = db.Session().LockTimeoutMs();
+  TSqliteConnection conn(pending[0]->d->Path, pending[0]->DisplayName(), o);
+  std::map<QString, std::string> schemaOf;
+  schemaOf[QFileInfo(pending[0]->d->Path).canonicalFilePath()] = "main";
+  for (TTable *t : pending) {
+    const QString canonical = QFileInfo(t->d->Path).canonicalFilePath();
+    if (schemaOf.count(canonical))
+      continue;
+    const std::string name = "a" + std::to_string(schemaOf.size());
+    sqlite3_stmt *attach = conn.Prepare("ATTACH DATABASE ? AS " + name);
+    BindValue(attach, 1, TSqlValue::FromText(t->d->Path));
+    conn.SetTableName(t->DisplayName());
+    conn.Run(attach);
+    schemaOf[canonical] = name;
+  }
+  conn.Exec("BEGIN IMMEDIATE");
+  try {
+    for (TTable *t : pending) {
+      conn.SetTableName(t->DisplayName());
+      Replay(conn, schemaOf[QFileInfo(t->d->Path).canonicalFilePath()], t->d->Schema, t->d->Log);
+    }
+    conn.SetTableName(pending[0]->DisplayName());
+    conn.Exec("COMMIT");
+  } catch (...) {
+    if (conn.InTransaction())
+      sqlite3_exec(conn.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  for (TTable *t : pending) {
+    t->d->Log.clear();
+    t->d->Cache = MakeCopy(*t->d->Conn, t->DisplayName());
+    t->d->Count = -1;
+    t->Refresh();
+  }
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/tables/DataSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+class TDatabase;
+class TSqliteConnection;
+struct TSqlValue;
+
+// A cursor on one table file. Rows are visited in the order of the primary key, of a
+// named secondary index (SetIndexName, without regard to case) or of a list of fields
+// (SetIndexFieldNames, "NETID;STATEID"); a range, a filter text and a master table
+// narrow what it sees. The cursor reads the file in windows of rows by seeking from the
+// current key, so Next never queries the whole table again and a row written by another
+// cursor shows up when the window reaches it. No read lock is held between calls.
+//
+// Editing follows the engine: Edit/Append/Insert fill a buffer, Post writes it (moving
+// the cursor posts first), Cancel drops it. After a post the cursor follows the row to
+// its new key; when the row left what the cursor sees (or was deleted) the cursor stands
+// on the next row, Eof when there is none.
+//
+// Cached updates keep the changes in a private copy of the table until ApplyUpdates
+// writes them all in one transaction (together with other tables through the free
+// ApplyUpdates); others see nothing before that, and a failure leaves every file as it
+// was and the changes still pending.
+class TTable : public TDataSet {
+public:
+  TTable(const TDatabase &database, const QString &tableName);
+  // Database by alias or folder, through the default session, looked up at Open.
+  TTable(const QString &databaseName, const QString &tableName);
+  ~TTable() override;
+
+  TDatabase Database() const;
+  const QString &TableName() const;
+  QString FilePath() const;
+  QString DisplayName() const override;
+  bool Exists() const;
+
+  void SetReadOnly(bool value);
+  bool ReadOnly() const;
+  // Open only when no other cursor has the table open, and keep others out.
+  void SetExclusive(bool value);
+  bool Exclusive() const;
+
+  void Open() override;
+  void Close() override;
+  const TTableSchema &Schema() const;
+
+  // "" selects the primary key. Changing the order drops a range.
+  void SetIndexName(const QString &name);
+  const QString &IndexName() const;
+  void SetIndexFieldNames(const QString &fieldNames);
+  // The fields of the active order, in order.
+  QStringList IndexFields() const;
+
+  void First() override;
+  void Last() override;
+  void Next() override;
+  void Prior() override;
+  int RecordCount() override;
+  // Re-reads the rows around the current one.
+  void Refresh();
+  qint64 Bookmark();
+  void GotoBookmark(qint64 bookmark);
+
+  // Key search on the leading fields of the active order (fewer values than the order
+  // has fields: a partial key). False leaves the cursor where it was.
+  bool FindKey(const QVariantList &values);
+  // The first row at or after the key; Eof when there is none.
+  void FindNearest(const QVariantList &values);
+  // The first row, in the active order, whose fields equal the values.
+  bool Locate(const QString &fieldNames, const QVariantList &values, bool caseInsensitive = false);
+  // Rows whose leading order fields lie between the two keys (both included).
+  void SetRange(const QVariantList &startValues, const QVariantList &endValues);
+  void CancelRange();
+  void SetFilter(const QString &filterText);
+  const QString &Filter() const;
+  void SetFiltered(bool value);
+  bool Filtered() const;
+  // The cursor shows only the rows whose leading order fields equal the master's
+  // current masterFields ("NETID;TYPECODE;SEQNO") and follows the master as it moves.
+  // The master must outlive the link or be unlinked (nullptr).
+  void SetMasterSource(TTable *master, const QString &masterFields);
+
+  void Append();
+  void Insert();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+  void EmptyTable();
+
+  void SetCachedUpdates(bool value);
+  bool CachedUpdates() const;
+  bool UpdatesPending() const;
+  void ApplyUpdates();
+  void CancelUpdates();
+
+  void AddIndex(const TIndexDef &index);
+  void DeleteIndex(const QString &name);
+
+protected:
+  const TSqlValue &CellValue(int field) override;
+  void SetCellValue(int field, TSqlValue value) override;
+  void Synchronize() override;
+
+private:
+  friend void ApplyUpdates(const std::vector<TTable *> &tables);
+  friend class TBatchMove;
+  struct TPrivate;
+  std::unique_ptr<TPrivate> d;
+};
+
+// Applies the cached updates of several tables in one transaction over all their files:
+// either every change is written or none (the error names the table that failed).
+void ApplyUpdates(const std::vector<TTable *> &tables);

@@ -1,0 +1,420 @@
+#include "tests/platform/tables/TablesFixture.h"
+
+#include <QFile>
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+class TableTest : public TablesTest {
+protected:
+  void SetUp() override {
+    TablesTest::SetUp();
+    Db().CreateTable("ED000001000000.DB", ElementSchema());
+  }
+};
+
+TEST_F(TableTest, WalksManyRowsInKeyOrderBothWays) {
+  // More rows than one read window holds, appended out of order.
+  std::vector<int> seqs(3000);
+  std::iota(seqs.begin(), seqs.end(), 1);
+  std::shuffle(seqs.begin(), seqs.end(), std::mt19937(7));
+  std::vector<TElementRow> rows;
+  for (int s : seqs)
+    rows.push_back({1, 0, s % 3 + 1, s});
+  AddElements("ED000001000000", rows);
+
+  TTable t(Db(), "ed000001000000.db"); // names are matched without regard to case
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 3000);
+  std::vector<std::pair<int, int>> forward;
+  for (t.First(); !t.Eof(); t.Next())
+    forward.emplace_back(t.FieldByName("typecode").AsInteger(), t.FieldByName("SeqNo").AsInteger());
+  ASSERT_EQ(forward.size(), 3000u);
+  EXPECT_TRUE(std::is_sorted(forward.begin(), forward.end()));
+  EXPECT_EQ(forward.front(), std::make_pair(1, 3));
+
+  std::vector<std::pair<int, int>> backward;
+  for (t.Last(); !t.Bof(); t.Prior())
+    backward.emplace_back(t.FieldByName("TYPECODE").AsInteger(), t.FieldByName("SEQNO").AsInteger());
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_EQ(backward, forward);
+}
+
+TEST_F(TableTest, EofAndBofFollowTheEngine) {
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  EXPECT_TRUE(t.Eof());
+  EXPECT_TRUE(t.Bof());
+  EXPECT_TRUE(t.FieldByName("SEQNO").IsNull());
+  t.Close();
+  AddElements("ED000001000000", {{1, 0, 1, 1}, {1, 0, 1, 2}});
+  t.Open();
+  EXPECT_TRUE(t.Bof());
+  EXPECT_FALSE(t.Eof());
+  t.Next();
+  t.Next(); // no further row: stays on the last one
+  EXPECT_TRUE(t.Eof());
+  EXPECT_EQ(t.FieldByName("SEQNO").AsInteger(), 2);
+}
+
+TEST_F(TableTest, KeySearchOnLeadingFieldsOfTheChosenIndex) {
+  AddElements("ED000001000000", {{1, 0, 6, 3, 0, "S3"}, {1, 0, 6, 1, 0, "S1"}, {1, 0, 1, 9, 0, "B9"},
+                                 {1, 0, 6, 1, -1, "S1DEL"}, {1, 0, 11, 2, 0, "P2"}});
+  TTable t(Db(), "ED000001000000");
+  t.SetIndexName("tcindex");
+  t.Open();
+  EXPECT_EQ(t.IndexFields(), QStringList({"TYPECODE", "SEQNO", "PHASE", "RECTYPE"}));
+  struct TCase {
+    QVariantList Key;
+    bool Found;
+    QString Name;
+  };
+  const TCase cases[] = {
+      {{6}, true, "S1DEL"},          // partial key: the first row of type 6 (RECTYPE -1 sorts first)
+      {{6, 1, 0, 0}, true, "S1"},    // the element's own row
+      {{6, 3}, true, "S3"},
+      {{11, 2, 0, 0}, true, "P2"},
+      {{6, 2}, false, "P2"},         // a miss leaves the cursor where it was
+      {{7}, false, "P2"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(t.FindKey(c.Key), c.Found) << c.Key.size();
+    EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), c.Name);
+  }
+  t.FindNearest({6, 2});
+  EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "S3");
+  t.Next();
+  EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "P2");
+  EXPECT_EQ(KindOf([&] { t.SetIndexName("NoSuchIndex"); }), TDBErrorKind::UnknownName);
+}
+
+TEST_F(TableTest, BlankKeysKeepTheirPlaceWhileWalking) {
+  TTableSchema s;
+  s.Fields = {F("ID", TFieldType::ftInteger), F("GROUPNAME", TFieldType::ftString, 10), F("N", TFieldType::ftInteger)};
+  s.KeyFieldCount = 1;
+  s.Indexes = {TIndexDef{"ByGroup", {"GROUPNAME", "N"}, false, true, false}};
+  Db().CreateTable("G.DB", s);
+  TTable t(Db(), "G");
+  t.Open();
+  std::vector<int> expected;
+  for (int i = 0; i < 120; ++i) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(i);
+    if (i % 3)
+      t.FieldByName("GROUPNAME").SetAsString(i % 3 == 1 ? "b" : "A");
+    if (i % 4)
+      t.FieldByName("N").SetAsInteger(i % 5);
+    t.Post();
+  }
+  t.SetIndexName("BYGROUP");
+  std::vector<std::tuple<int, QString, int, int>> seen;
+  for (t.First(); !t.Eof(); t.Next())
+    seen.emplace_back(t.FieldByName("GROUPNAME").IsNull() ? 0 : 1, t.FieldByName("GROUPNAME").AsString().toUpper(),
+                      t.FieldByName("N").IsNull() ? -1 : t.FieldByName("N").AsInteger(), t.FieldByName("ID").AsInteger());
+  ASSERT_EQ(seen.size(), 120u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  std::vector<int> back;
+  for (t.Last(); !t.Bof(); t.Prior())
+    back.push_back(t.FieldByName("ID").AsInteger());
+  std::reverse(back.begin(), back.end());
+  std::vector<int> fwd;
+  for (const auto &r : seen)
+    fwd.push_back(std::get<3>(r));
+  EXPECT_EQ(back, fwd);
+  EXPECT_TRUE(t.FindKey({"a"})); // case-insensitive index
+  EXPECT_EQ(t.FieldByName("GROUPNAME").AsString(), "A");
+}
+
+TEST_F(TableTest, RangesLimitTheLeadingKeyFields) {
+  AddElements("ED000001000000", {{1, 0, 1, 1}, {1, 0, 1, 2}, {1, 0, 6, 1}, {1, 0, 6, 2}, {1, 0, 6, 3}, {1, 0, 11, 1}});
+  TTable t(Db(), "ED000001000000");
+  t.SetIndexName("TCIndex");
+  t.Open();
+  struct TCase {
+    QVariantList Start, End;
+    std::vector<int> Seqs;
+  };
+  const TCase cases[] = {
+      {{6}, {6}, {1, 2, 3}},
+      {{6, 2}, {6, 3}, {2, 3}},
+      {{1, 2}, {6, 1}, {2, 1}},
+      {{2}, {5}, {}},
+      {{6, 1, 0, 0}, {6, 1, 0, 0}, {1}},
+  };
+  for (const auto &c : cases) {
+    t.SetRange(c.Start, c.End);
+    EXPECT_EQ(Walk(t, "SEQNO"), c.Seqs);
+    EXPECT_EQ(t.RecordCount(), int(c.Seqs.size()));
+  }
+  t.CancelRange();
+  EXPECT_EQ(t.RecordCount(), 6);
+}
+
+TEST_F(TableTest, FilterTextsSelectRowsByValue) {
+  AddElements("ED000001000000", {{7, 0, 1, 1, 0, "ELEMENT_NAME", 0, 1.5},
+                                 {7, 0, 6, 2, 0, "Bus 2", 1, 2.5},
+                                 {7, 0, 11, 3, -1, "O'Brien", -1, 0},
+                                 {8, 0, 5, 4, 0, "X", 1, 0},
+                                 {8, 0, 11, 150, 0, "Relay", 0, 0}});
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  struct TCase {
+    const char *Filter;
+    std::vector<int> Seqs;
+  };
+  const TCase cases[] = {
+      {"(CONTROL > -1) And (RECTYPE > -1)", {1, 2, 4, 150}},
+      {"NetID = 7 and CONTROL <> 0", {2, 3}},
+      {"(TYPECODE <> 6) AND (TYPECODE <> 5) AND (TYPECODE <> 11)", {1}},
+      {"TYPECODE = 11 AND RECTYPE = -1", {3}},
+      {"(TYPECODE=11) OR (TYPECODE=5)", {3, 4, 150}},
+      {"ELEMENT_NAME = 'O''Brien'", {3}},
+      // A double-quoted text is a value, not the field of that name: it matches one row.
+      {"ELEMENT_NAME = \"ELEMENT_NAME\"", {1}},
+      {"ELEMENT_NAME = \"Bus 2\"", {2}},
+      {"(SEQNO / 100) = 1", {150}},
+      {"REALVAL1 * 2 > 4", {2}},
+      {"not (NETID = 7)", {4, 150}},
+      {"INTVAL1 IS NULL and RECDATE is null", {1, 2, 3, 4, 150}},
+  };
+  for (const auto &c : cases) {
+    t.SetFilter(c.Filter);
+    t.SetFiltered(true);
+    std::vector<int> seqs = Walk(t, "SEQNO");
+    std::sort(seqs.begin(), seqs.end());
+    EXPECT_EQ(seqs, c.Seqs) << c.Filter;
+  }
+  t.SetFiltered(false);
+  EXPECT_EQ(t.RecordCount(), 5);
+
+  QString message;
+  t.SetFiltered(true);
+  EXPECT_EQ(KindOf([&] { t.SetFilter("NOSUCHFIELD = 1"); }, &message), TDBErrorKind::BadExpression);
+  EXPECT_TRUE(message.contains("ED000001000000.DB"));
+  EXPECT_EQ(KindOf([&] { t.SetFilter("NETID = 1; DROP TABLE t"); }), TDBErrorKind::BadExpression);
+}
+
+TEST_F(TableTest, DetailFollowsMasterFields) {
+  AddElements("ED000001000000", {{1, 0, 1, 1}, {1, 0, 1, 2}, {1, 0, 6, 1}});
+  Db().CreateTable("GR000001.DB", GraphicsSchema());
+  {
+    TTable gr(Db(), "GR000001");
+    gr.Open();
+    const int rows[][5] = {{1, 1, 1, 0, 0}, {1, 1, 1, 1, 0}, {1, 1, 2, 0, 0}, {1, 6, 1, 0, 0}, {2, 1, 1, 0, 0}};
+    for (const auto &r : rows) {
+      gr.Append();
+      const char *names[] = {"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE"};
+      for (int i = 0; i < 5; ++i)
+        gr.FieldByName(names[i]).SetAsInteger(r[i]);
+      gr.FieldByName("XCOORD").SetAsInteger(r[1] * 100 + r[2] * 10 + r[3]);
+      gr.Post();
+    }
+  }
+  TTable ed(Db(), "ED000001000000");
+  ed.Open();
+  TTable gr(Db(), "GR000001");
+  gr.Open();
+  gr.SetMasterSource(&ed, "NETID;TYPECODE;SEQNO");
+  std::vector<std::vector<int>> seen;
+  for (ed.First(); !ed.Eof(); ed.Next())
+    seen.push_back(Walk(gr, "XCOORD"));
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{110, 111}, {120}, {610}}));
+
+  // A row appended to the detail takes the master's key.
+  ed.First();
+  gr.Append();
+  gr.FieldByName("PHASE").SetAsInteger(2);
+  gr.FieldByName("RECTYPE").SetAsInteger(0);
+  gr.Post();
+  EXPECT_EQ(Walk(gr, "PHASE"), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(gr.FieldByName("TYPECODE").AsInteger(), 1);
+}
+
+TEST_F(TableTest, RowLeavingTheRangeLeavesTheCursorOnTheNextRow) {
+  std::vector<TElementRow> rows;
+  for (int s = 1; s <= 40; ++s)
+    rows.push_back({1, 0, 1, s, 0, "", s % 2});
+  AddElements("ED000001000000", rows);
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  // The save loop: rows renumbered to another network leave the range, rows marked
+  // deleted are deleted, others move on with Next. Every row is visited once.
+  t.SetRange({1}, {1});
+  int visits = 0;
+  while (!t.Eof()) {
+    ++visits;
+    if (t.FieldByName("SEQNO").AsInteger() % 5 == 0) {
+      t.Delete();
+    } else if (t.FieldByName("CONTROL").AsInteger() == 1) {
+      t.Edit();
+      t.FieldByName("NETID").SetAsInteger(2);
+      t.Post();
+    } else {
+      t.Next();
+    }
+  }
+  EXPECT_EQ(visits, 40);
+  EXPECT_EQ(t.RecordCount(), 16); // even, not multiples of 5
+  t.SetRange({2}, {2});
+  EXPECT_EQ(t.RecordCount(), 16); // odd, not multiples of 5
+
+  // An edit that keeps the row in view follows it to its new key.
+  t.CancelRange();
+  ASSERT_TRUE(t.FindKey({1, 0, 1, 2}));
+  t.Edit();
+  t.FieldByName("SEQNO").SetAsInteger(1000);
+  t.Post();
+  EXPECT_EQ(t.FieldByName("SEQNO").AsInteger(), 1000);
+  t.Next();
+  EXPECT_EQ(t.FieldByName("NETID").AsInteger(), 2);
+}
+
+TEST_F(TableTest, FieldsConvertTruncateAndRequireValues) {
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  t.Append();
+  t.FieldByName("NETID").SetAsString("12");
+  t.FieldByName("STATEID").SetAsInteger(0);
+  t.FieldByName("ELEMENT_NAME").SetAsString("A name longer than twelve");
+  t.FieldByName("REALVAL1").SetAsString("2.5");
+  t.FieldByName("PHASE").SetAsFloat(2.5); // halves round to even
+  t.FieldByName("RECDATE").SetAsDate(QDate(2024, 2, 29));
+  t.Post();
+  EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "A name longe");
+  EXPECT_EQ(t.FieldByName("NETID").AsInteger(), 12);
+  EXPECT_EQ(t.FieldByName("PHASE").AsInteger(), 2);
+  EXPECT_DOUBLE_EQ(t.FieldByName("REALVAL1").AsFloat(), 2.5);
+  EXPECT_EQ(t.FieldByName("RECDATE").AsDate(), QDate(2024, 2, 29));
+  EXPECT_EQ(t.FieldByName("INTVAL1").AsInteger(), 0);
+  EXPECT_TRUE(t.FieldByName("INTVAL1").IsNull());
+  EXPECT_FALSE(t.FieldByName("INTVAL1").Value().isValid());
+
+  t.Append();
+  t.FieldByName("NETID").SetAsInteger(1);
+  QString message;
+  EXPECT_EQ(KindOf([&] { t.Post(); }, &message), TDBErrorKind::Required);
+  EXPECT_TRUE(message.contains("STATEID"));
+  t.Cancel();
+  EXPECT_EQ(KindOf([&] { t.FieldByName("PHASE").SetAsInteger(1); }), TDBErrorKind::State);
+  t.Edit();
+  EXPECT_EQ(KindOf([&] { t.FieldByName("PHASE").SetAsInteger(40000); }), TDBErrorKind::Other);
+  EXPECT_EQ(KindOf([&] { t.FieldByName("NOFIELD"); }, &message), TDBErrorKind::UnknownName);
+  EXPECT_TRUE(message.contains("ED000001000000.DB"));
+}
+
+TEST_F(TableTest, KeyViolationNamesTheTableAndKeepsTheRows) {
+  AddElements("ED000001000000", {{1, 0, 1, 1}, {1, 1, 1, 2}});
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  t.Append();
+  for (const char *f : {"NETID", "TYPECODE", "SEQNO"})
+    t.FieldByName(f).SetAsInteger(1);
+  t.FieldByName("STATEID").SetAsInteger(0);
+  t.FieldByName("PHASE").SetAsInteger(0);
+  t.FieldByName("RECTYPE").SetAsInteger(0);
+  QString message;
+  EXPECT_EQ(KindOf([&] { t.Post(); }, &message), TDBErrorKind::KeyViolation);
+  EXPECT_TRUE(message.contains("ED000001000000.DB")) << message.toStdString();
+  t.Cancel();
+  // The unique secondary index refuses a second row with the same element key too.
+  t.Last();
+  t.Edit();
+  t.FieldByName("SEQNO").SetAsInteger(1);
+  EXPECT_EQ(KindOf([&] { t.Post(); }), TDBErrorKind::KeyViolation);
+  t.Cancel();
+  EXPECT_EQ(Walk(t, "SEQNO"), (std::vector<int>{1, 2}));
+}
+
+TEST_F(TableTest, BlobsAreReadAndWrittenAtOffsets) {
+  AddElements("ED000001000000", {{1, 0, 1, 1}});
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  TField &blob = t.FieldByName("EXTRADATA");
+  EXPECT_EQ(blob.BlobSize(), 0);
+  t.Edit();
+  blob.WriteBlob(0, QByteArray("\x01\x02\x03\x04", 4));
+  blob.WriteBlob(6, QByteArray("\xff", 1)); // past the end: the gap is filled with zero bytes
+  blob.WriteBlob(1, QByteArray("\x09", 1));
+  t.Post();
+  t.Close();
+  t.Open();
+  TField &reopened = t.FieldByName("EXTRADATA");
+  EXPECT_EQ(&reopened, &blob); // a reopened table keeps its field objects
+  EXPECT_EQ(reopened.AsBytes(), QByteArray("\x01\x09\x03\x04\x00\x00\xff", 7));
+  EXPECT_EQ(reopened.ReadBlob(2, 3), QByteArray("\x03\x04\x00", 3));
+  EXPECT_EQ(reopened.ReadBlob(5, 10), QByteArray("\x00\xff", 2));
+  EXPECT_TRUE(reopened.ReadBlob(20, 4).isEmpty());
+  t.Edit();
+  reopened.TruncateBlob(2);
+  t.Post();
+  EXPECT_EQ(reopened.AsBytes(), QByteArray("\x01\x09", 2));
+}
+
+TEST_F(TableTest, ErrorsNameTheTable) {
+  struct TCase {
+    const char *Name;
+    std::function<void(const QString &)> Prepare;
+    TDBErrorKind Kind;
+  };
+  const TCase cases[] = {
+      {"MISSING.DB", [](const QString &) {}, TDBErrorKind::Missing},
+      {"GARBAGE.DB",
+       [](const QString &folder) {
+         QFile f(folder + "/GARBAGE.DB");
+         f.open(QIODevice::WriteOnly);
+         f.write(QByteArray(5000, 'x'));
+       },
+       TDBErrorKind::Damaged},
+      {"EMPTYFILE.DB",
+       [](const QString &folder) {
+         QFile f(folder + "/EMPTYFILE.DB");
+         f.open(QIODevice::WriteOnly);
+       },
+       TDBErrorKind::Damaged},
+  };
+  for (const auto &c : cases) {
+    c.Prepare(Folder());
+    TTable t(Db(), c.Name);
+    QString message;
+    EXPECT_EQ(KindOf([&] { t.Open(); }, &message), c.Kind) << c.Name;
+    EXPECT_TRUE(message.contains(c.Name)) << message.toStdString();
+    EXPECT_FALSE(t.Active());
+  }
+}
+
+TEST_F(TableTest, ExclusiveOpenLocksOthersOut) {
+  TTable owner(Db(), "ED000001000000");
+  owner.SetExclusive(true);
+  owner.Open();
+  TTable other(Db(), "ED000001000000");
+  QString message;
+  EXPECT_EQ(KindOf([&] { other.Open(); }, &message), TDBErrorKind::Locked);
+  EXPECT_TRUE(message.contains("ED000001000000.DB"));
+  // The owner itself reads and writes as usual.
+  owner.Append();
+  owner.FieldByName("NETID").SetAsInteger(1);
+  owner.FieldByName("STATEID").SetAsInteger(0);
+  owner.Post();
+  EXPECT_EQ(owner.RecordCount(), 1);
+  owner.Close();
+  other.Open();
+  EXPECT_EQ(other.RecordCount(), 1);
+  // An open table keeps an exclusive opener out as well.
+  TTable third(Db(), "ED000001000000");
+  third.SetExclusive(true);
+  EXPECT_EQ(KindOf([&] { third.Open(); }), TDBErrorKind::Locked);
+}
+
+TEST_F(TableTest, AddedIndexOrdersTheRowsAndRefusesDuplicates) {
+  AddElements("ED000001000000", {{1, 0, 1, 2, 0, "b"}, {1, 0, 1, 1, 0, "C"}, {1, 0, 1, 3, 0, "a"}});
+  TTable t(Db(), "ED000001000000");
+  t.SetExclusive(true);
+  t.Open();
+  t.AddIndex(TIndexDef{"ByName", {"ELEMENT_NAME"}, false, true, false});
+  t.SetIndexName("byname");
+  EXPECT_EQ(Walk(t, "SEQNO"), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(KindOf([&] { t.AddIndex(TIndexDef{"ByNet", {"NETID"}, true, false, false}); }),
+            TDBErrorKind::KeyViolation);
+  t.Close();
+  EXPECT_EQ(Db().TableSchema("ED000001000000").Indexes.size(), 2u);
+}
