@@ -4,6 +4,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/ipc/LocalChannel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,6 +128,13 @@ void TKavroMonitor::AcceptRefreshRequests() {
   FReconnectTimer = std::make_unique<QTimer>();
   QObject::connect(FReconnectTimer.get(), &QTimer::timeout, [this] { FSender->EnsureConnected(); });
   FReconnectTimer->start(ReconnectIntervalMs);
+  // The program-wide instance outlives the application object: the timer and the watch on
+  // the connection end with the event loop.
+  if (QCoreApplication::instance())
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, FReconnectTimer.get(), [this] {
+      FReconnectTimer->stop();
+      FSender->SetCommandHandler({});
+    });
   FSender->EnsureConnected();
 }
 

@@ -91,6 +91,8 @@ bool TLocalChannelSender::Connect() {
 }
 
 void TLocalChannelSender::WatchForCommands() {
+  if (!FHandler)
+    FNotifier.reset();
   if (!FHandler || FSocket < 0 || FNotifier || !QCoreApplication::instance())
     return;
   FNotifier = std::make_unique<QSocketNotifier>(FSocket, QSocketNotifier::Read);

@@ -44,7 +44,7 @@ public:
   // True when the whole frame was handed to the listener's connection.
   bool Send(quint32 tag, const QByteArray &data);
   // Frames the listener sends back are passed to the handler as they arrive, while the
-  // thread that sends runs an event loop.
+  // thread that sends runs an event loop; an empty handler stops the watch.
   void SetCommandHandler(std::function<void(quint32, const QByteArray &)> handler);
   bool IsConnected() const { return FSocket >= 0; }
   // Connects when a listener is there, without sending anything (so that it can send).
