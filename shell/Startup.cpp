@@ -5,45 +5,16 @@
 #include "foundation/Utils.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
+#include "platform/registry/IniFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
 const QString ProductName = QStringLiteral("KAVRO");
 
 QString ProductKeyPath(const QString &productName) { return QLatin1String(QelCompanyKey) + productName; }
-
-// Sets one value in one section of an INI file, keeping everything else in the file.
-void WriteIniValue(const QString &fileName, const QString &section, const QString &name, const QString &value) {
-  QStringList lines;
-  QFile in(fileName);
-  if (in.open(QIODevice::ReadOnly | QIODevice::Text))
-    lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
-  in.close();
-  while (!lines.isEmpty() && lines.last().isEmpty())
-    lines.removeLast();
-  const QString header = QLatin1Char('[') + section + QLatin1Char(']');
-  qsizetype at = lines.indexOf(header);
-  if (at < 0) {
-    lines << header << name + QLatin1Char('=') + value;
-  } else {
-    qsizetype i = at + 1;
-    for (; i < lines.size() && !lines[i].startsWith(QLatin1Char('[')); ++i)
-      if (lines[i].section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-        break;
-    if (i < lines.size() && !lines[i].startsWith(QLatin1Char('[')))
-      lines[i] = name + QLatin1Char('=') + value;
-    else
-      lines.insert(i, name + QLatin1Char('=') + value);
-  }
-  QSaveFile out(fileName);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Text) || out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 ||
-      !out.commit())
-    throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, out.errorString()));
-}
 
 TStartupSettings ReadStartupSettings() {
   TKavroRegistry reg;
@@ -105,8 +76,9 @@ void TestFolderPermission(const QString &productName) {
     folder = reg.ReadString(QStringLiteral("Main Directory"), {});
   }
   try {
-    WriteIniValue(AddTrailingBackslash(folder) + QStringLiteral("TestPermission.ini"), QStringLiteral("Test Permissions"),
-                  QStringLiteral("Permission"), QStringLiteral("1"));
+    TIniFile ini(AddTrailingBackslash(folder) + QStringLiteral("TestPermission.ini"));
+    ini.WriteInteger(QStringLiteral("Test Permissions"), QStringLiteral("Permission"), 1);
+    ini.UpdateFile();
   } catch (const std::exception &) {
     throw EPermissions(QStringLiteral("Sorry, but you do not have sufficient rights to the application system folder (") +
                        folder +
