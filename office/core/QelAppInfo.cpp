@@ -3,7 +3,13 @@
 #include "foundation/QelAppRegistry.h"
 #include "office/core/FileVersions.h"
 
+#include "foundation/Utils.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <csignal>
 
 TQelAppInfo::TQelAppInfo(bool AIncludeVersionInfo) : IncludeVersionInfo(AIncludeVersionInfo) {}
 
@@ -51,3 +57,35 @@ QString TQelAppInfo::Copyright() const { return GetFileCopyright(GetExeName()); 
 bool TQelAppInfo::ExeFound() const { return QFileInfo(GetExeName()).isFile(); }
 
 bool TQelAppInfo::Installed() const { return !FInstallFolder.isEmpty() && ExeFound(); }
+
+qint64 TQelAppInfo::Handle() const {
+  const QString exe = QFileInfo(GetExeName()).canonicalFilePath();
+  if (exe.isEmpty())
+    return 0;
+  const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString &entry : pids) {
+    bool isPid = false;
+    const qint64 pid = entry.toLongLong(&isPid);
+    if (isPid && QFile::symLinkTarget(QStringLiteral("/proc/") + entry + QStringLiteral("/exe")) == exe)
+      return pid;
+  }
+  return 0;
+}
+
+void TQelAppInfo::Start() const {
+  const QString folder = InstallFolder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    throw EInOutError(QStringLiteral("Cannot change to the folder '%1'").arg(folder));
+  ShellService().StartProgram(GetExeName(), {}, folder);
+}
+
+void TQelAppInfo::Close() const {
+  const qint64 pid = Handle();
+  if (pid == 0)
+    return;
+  if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0) {
+    const QString product = GetProductName();
+    throw Exception(QStringLiteral("Unable to close ") + product + QStringLiteral(". Please close ") + product +
+                    QStringLiteral(" manually."));
+  }
+}

@@ -27,6 +27,16 @@ public:
   bool ExeFound() const;
   bool Installed() const;
 
+  // The process that runs the program file, or 0.
+  qint64 Handle() const;
+  bool IsRunning() const { return Handle() != 0; }
+  // Starts the program in the installation folder, whether or not it runs already; raises
+  // EInOutError when that folder cannot be used. The launcher's own failure is not reported.
+  void Start() const;
+  // Ends the running program (it is told to terminate, not asked); raises Exception when it
+  // cannot be ended. Nothing happens when it does not run.
+  void Close() const;
+
   const QString &BuildNumber() const { return FBuildNumber; }
   const QString &RPCServerName1() const { return FRPCServerName1; }
   const QString &RPCServerName2() const { return FRPCServerName2; }
