@@ -64,6 +64,7 @@ protected:
 
 private:
   friend class TField;
+  friend class TBatchMove;
   std::vector<TFieldDef> FFieldDefs;
   std::vector<std::unique_ptr<TField>> FFields;
   QHash<QString, int> FFieldIndex; // upper-case name -> position

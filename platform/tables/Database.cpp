@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -353,13 +354,27 @@ int TDatabase::RebuildTable(const QString &tableName) const {
         cols += (cols.empty() ? "" : ", ") + QuoteIdent(f.Name);
       // Rows are read one by one from the old file, so that a damaged page loses only
       // the rows on it; a row that repeats a key already kept is dropped.
-      sqlite3_stmt *ids = old.Prepare("SELECT rowid FROM t ORDER BY rowid");
+      // A damaged page stops a scan: it resumes past the page by ever larger jumps.
+      sqlite3_stmt *ids = old.Prepare("SELECT rowid FROM t WHERE rowid > ? ORDER BY rowid");
       std::vector<std::int64_t> rowIds;
-      try {
-        TStatementReset reset(ids);
-        while (old.Step(ids))
-          rowIds.push_back(sqlite3_column_int64(ids, 0));
-      } catch (const EDBEngineError &) {
+      std::int64_t last = std::numeric_limits<std::int64_t>::min();
+      std::int64_t jump = 1;
+      for (int attempts = 0; attempts < 64; ++attempts) {
+        try {
+          sqlite3_bind_int64(ids, 1, last);
+          TStatementReset reset(ids);
+          while (old.Step(ids)) {
+            last = sqlite3_column_int64(ids, 0);
+            rowIds.push_back(last);
+            jump = 1;
+          }
+          break;
+        } catch (const EDBEngineError &) {
+          if (last == std::numeric_limits<std::int64_t>::min())
+            last = 0;
+          last += jump;
+          jump *= 2;
+        }
       }
       sqlite3_stmt *read = old.Prepare("SELECT " + cols + " FROM t WHERE rowid = ?");
       std::string marks;

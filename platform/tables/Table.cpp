@@ -359,6 +359,7 @@ void TTable::SetExclusive(bool value) {
 bool TTable::Exclusive() const { return d->Exclusive; }
 
 const TTableSchema &TTable::Schema() const { return d->Schema; }
+TSqliteConnection &TTable::Connection() { return *d->Conn; }
 
 namespace {
 

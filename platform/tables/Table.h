@@ -112,6 +112,7 @@ protected:
 private:
   friend void ApplyUpdates(const std::vector<TTable *> &tables);
   friend class TBatchMove;
+  TSqliteConnection &Connection();
   struct TPrivate;
   std::unique_ptr<TPrivate> d;
 };

@@ -418,3 +418,70 @@ TEST_F(TableTest, AddedIndexOrdersTheRowsAndRefusesDuplicates) {
   t.Close();
   EXPECT_EQ(Db().TableSchema("ED000001000000").Indexes.size(), 2u);
 }
+
+TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
+  Db().CreateTable("LIB_KT.DB", GraphicsSchema());
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "OLD"}});
+  TTable data(Db(), "ED000001000000");
+  TTable keys(Db(), "LIB_KT");
+  data.SetCachedUpdates(true);
+  keys.SetCachedUpdates(true);
+  data.Open();
+  keys.Open();
+  data.Edit();
+  data.FieldByName("ELEMENT_NAME").SetAsString("NEW");
+  data.Post();
+  data.Append();
+  for (const char *f : {"NETID", "STATEID", "TYPECODE", "SEQNO"})
+    data.FieldByName(f).SetAsInteger(2);
+  data.Post();
+  keys.Append();
+  for (const char *f : {"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE"})
+    keys.FieldByName(f).SetAsInteger(1);
+  keys.Post();
+  EXPECT_TRUE(data.UpdatesPending());
+  EXPECT_EQ(data.RecordCount(), 2); // the cursor sees its own changes
+
+  // Nobody else sees them yet, and someone else writes the key the cached row will need.
+  TTable other(Db(), "LIB_KT");
+  other.Open();
+  EXPECT_EQ(other.RecordCount(), 0);
+  other.Append();
+  for (const char *f : {"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE"})
+    other.FieldByName(f).SetAsInteger(1);
+  other.Post();
+  TTable reader(Db(), "ED000001000000");
+  reader.Open();
+  EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "OLD");
+
+  // The element table applies cleanly, the key table fails: neither is changed.
+  QString message;
+  EXPECT_EQ(KindOf([&] { ApplyUpdates({&data, &keys}); }, &message), TDBErrorKind::KeyViolation);
+  EXPECT_TRUE(message.contains("LIB_KT.DB")) << message.toStdString();
+  reader.Refresh();
+  EXPECT_EQ(reader.RecordCount(), 1);
+  EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "OLD");
+  EXPECT_TRUE(data.UpdatesPending()); // the changes stay, to be corrected or cancelled
+
+  keys.CancelUpdates();
+  ApplyUpdates({&data, &keys});
+  EXPECT_FALSE(data.UpdatesPending());
+  reader.Refresh();
+  EXPECT_EQ(reader.RecordCount(), 2);
+  EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "NEW");
+  EXPECT_EQ(keys.RecordCount(), 1);
+}
+
+TEST_F(TableTest, CachedUpdatesDetectRowsChangedByOthers) {
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}});
+  TTable cached(Db(), "ED000001000000");
+  cached.SetCachedUpdates(true);
+  cached.Open();
+  cached.Delete(); // row 1
+  TTable other(Db(), "ED000001000000");
+  other.Open();
+  other.Delete(); // row 1 as well, directly
+  EXPECT_EQ(KindOf([&] { cached.ApplyUpdates(); }), TDBErrorKind::Conflict);
+  cached.CancelUpdates();
+  EXPECT_EQ(cached.RecordCount(), 1);
+}

@@ -1,0 +1,421 @@
+#include "platform/tables/Query.h"
+
+#include "platform/tables/Database.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/SqlValue.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/TableFile.h"
+#include "platform/tables/TableLock.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <optional>
+#include <sqlite3.h>
+
+void TParam::SetAsDate(const QDate &value) { FValue = value; }
+void TParam::SetAsDateTime(const QDateTime &value) { FValue = value; }
+
+namespace {
+
+const TSqlValue NullValue;
+
+struct TAttached {
+  QString Path;
+  QString Display;
+  std::string Schema;
+  TTableSchema Shape;
+};
+
+// Keywords after which a table name follows, and those that end a FROM list.
+bool IsTableKeyword(const QString &w) {
+  static const QStringList words{"FROM", "JOIN", "INTO", "UPDATE", "TABLE"};
+  return words.contains(w, Qt::CaseInsensitive);
+}
+
+bool EndsFromList(const QString &w) {
+  static const QStringList words{"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT",
+                                 "ON",    "USING", "SET",   "VALUES", "SELECT", "WINDOW", "DEFAULT"};
+  return words.contains(w, Qt::CaseInsensitive);
+}
+
+bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+} // namespace
+
+struct TQuery::TPrivate {
+  std::optional<TDatabase> Db;
+  QString DatabaseName;
+  QStringList Lines;
+  std::vector<std::unique_ptr<TParam>> Params; // in order of first use
+  std::vector<int> ParamSlots;                 // SQL parameter number -> index in Params
+  std::unique_ptr<TSqliteConnection> Conn;
+  sqlite3_stmt *Stmt = nullptr;
+  std::vector<TAttached> Tables;
+  std::vector<std::vector<TSqlValue>> Rows;
+  int Pos = -1;
+  QString Display = QStringLiteral("query");
+
+  TDatabase Database() const { return Db ? *Db : TSession::Default().Database(DatabaseName); }
+
+  TParam &Param(const QString &name) {
+    for (auto &p : Params)
+      if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+        return *p;
+    Params.push_back(std::unique_ptr<TParam>(new TParam(name)));
+    return *Params.back();
+  }
+
+  int ParamIndex(const QString &name) {
+    Param(name);
+    for (size_t i = 0; i < Params.size(); ++i)
+      if (Params[i]->Name().compare(name, Qt::CaseInsensitive) == 0)
+        return int(i);
+    return -1;
+  }
+
+  std::string AttachTable(const QString &name, const TDatabase &db) {
+    const QString path = db.TablePath(name);
+    const QString display = QFileInfo(path).fileName();
+    for (const auto &t : Tables)
+      if (t.Path == path)
+        return t.Schema + ".t";
+    if (!QFileInfo(path).isFile())
+      throw EDBEngineError(TDBErrorKind::Missing, display, QStringLiteral("Table does not exist"));
+    if (Tables.size() >= 10)
+      throw EDBEngineError(TDBErrorKind::Other, display, QStringLiteral("A query can use at most ten tables"));
+    TAttached t;
+    t.Path = path;
+    t.Display = display;
+    t.Schema = "s" + std::to_string(Tables.size());
+    sqlite3_stmt *attach = Conn->Prepare("ATTACH DATABASE ? AS " + t.Schema);
+    BindValue(attach, 1, TSqlValue::FromText(path));
+    Conn->SetTableName(display);
+    Conn->Run(attach);
+    t.Shape = ReadSchema(*Conn, t.Schema);
+    Conn->Exec("PRAGMA " + t.Schema + (db.IsPrivate() ? ".synchronous=OFF" : ".synchronous=FULL"));
+    Tables.push_back(std::move(t));
+    return Tables.back().Schema + ".t";
+  }
+
+  // Rewrites the SQL: table file names become attached tables, ":Name" parameters
+  // numbered ones. Everything else passes unchanged.
+  std::string Translate(const QString &sql, const TDatabase &db) {
+    std::string out;
+    bool expectTable = false;
+    bool inFromList = false;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    const auto tableRef = [&](const QString &name) {
+      out += AttachTable(name, db);
+      expectTable = false;
+    };
+    while (i < n) {
+      const QChar c = sql[i];
+      if (c.isSpace()) {
+        out += ' ';
+        ++i;
+      } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+        while (i < n && sql[i] != QLatin1Char('\n'))
+          ++i;
+      } else if (c == QLatin1Char('\'')) {
+        const qsizetype start = i++;
+        while (i < n) {
+          if (sql[i] == QLatin1Char('\'')) {
+            if (i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
+              i += 2;
+              continue;
+            }
+            break;
+          }
+          ++i;
+        }
+        ++i;
+        out += sql.mid(start, i - start).toStdString();
+        expectTable = false;
+      } else if (c == QLatin1Char('"')) {
+        QString name;
+        ++i;
+        while (i < n) {
+          if (sql[i] == QLatin1Char('"')) {
+            if (i + 1 < n && sql[i + 1] == QLatin1Char('"')) {
+              name += QLatin1Char('"');
+              i += 2;
+              continue;
+            }
+            break;
+          }
+          name += sql[i++];
+        }
+        ++i;
+        if (expectTable || name.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive))
+          tableRef(name);
+        else
+          out += QuoteIdent(name);
+      } else if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
+        qsizetype j = i + 1;
+        while (j < n && IsWordChar(sql[j]))
+          ++j;
+        const int index = ParamIndex(sql.mid(i + 1, j - i - 1));
+        ParamSlots.push_back(index);
+        out += "?" + std::to_string(ParamSlots.size());
+        i = j;
+        expectTable = false;
+      } else if (IsWordChar(c)) {
+        qsizetype j = i;
+        while (j < n && (IsWordChar(sql[j]) || sql[j] == QLatin1Char('.')))
+          ++j;
+        const QString word = sql.mid(i, j - i);
+        i = j;
+        if (expectTable) {
+          tableRef(word);
+          continue;
+        }
+        if (IsTableKeyword(word)) {
+          expectTable = true;
+          inFromList = word.compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0 ||
+                       word.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0;
+        } else if (EndsFromList(word)) {
+          inFromList = false;
+        }
+        out += word.toStdString();
+      } else {
+        if (c == QLatin1Char(',') && inFromList)
+          expectTable = true;
+        else
+          expectTable = false;
+        if (c == QLatin1Char(')') || c == QLatin1Char(';'))
+          inFromList = false;
+        out += QString(c).toStdString();
+        ++i;
+      }
+    }
+    return out;
+  }
+
+  std::vector<TFieldDef> ResultFields() {
+    std::vector<TFieldDef> defs;
+    const int count = sqlite3_column_count(Stmt);
+    for (int c = 0; c < count; ++c) {
+      TFieldDef f;
+      f.Name = QString::fromUtf8(sqlite3_column_name(Stmt, c));
+      f.Type = TFieldType::ftMemo;
+      const char *schema = sqlite3_column_database_name(Stmt, c);
+      const char *origin = sqlite3_column_origin_name(Stmt, c);
+      bool known = false;
+      if (schema && origin)
+        for (const auto &t : Tables)
+          if (t.Schema == schema) {
+            const int i = FieldIndexOf(t.Shape, QString::fromUtf8(origin));
+            if (i >= 0) {
+              f.Type = t.Shape.Fields[i].Type;
+              f.Width = t.Shape.Fields[i].Width;
+              known = true;
+            }
+          }
+      if (!known) {
+        // A computed column takes its type from its values.
+        int kind = TSqlValue::vkNull;
+        for (const auto &row : Rows)
+          kind = std::max<int>(kind, row[c].Kind);
+        f.Type = kind == TSqlValue::vkInteger ? TFieldType::ftInteger
+                 : kind == TSqlValue::vkReal  ? TFieldType::ftFloat
+                 : kind == TSqlValue::vkBlob  ? TFieldType::ftBlob
+                                               : TFieldType::ftMemo;
+      }
+      // Two result columns of one name are told apart as the engine did: NAME, NAME_1.
+      const QString base = f.Name;
+      for (int k = 1; std::any_of(defs.begin(), defs.end(),
+                                  [&f](const TFieldDef &d) { return d.Name.compare(f.Name, Qt::CaseInsensitive) == 0; });
+           ++k)
+        f.Name = base + QLatin1Char('_') + QString::number(k);
+      defs.push_back(f);
+    }
+    return defs;
+  }
+
+  void Bind() {
+    sqlite3_reset(Stmt);
+    sqlite3_clear_bindings(Stmt);
+    for (size_t slot = 0; slot < ParamSlots.size(); ++slot) {
+      const TParam &p = *Params[ParamSlots[slot]];
+      BindValue(Stmt, int(slot) + 1, TSqlValue::FromVariant(p.Value()));
+    }
+  }
+
+  std::vector<TTableLock> LockTables() const {
+    std::vector<TTableLock> locks;
+    for (const auto &t : Tables)
+      locks.emplace_back(t.Path, false, t.Display);
+    return locks;
+  }
+};
+
+TQuery::TQuery(const TDatabase &database) : d(std::make_unique<TPrivate>()) { d->Db = database; }
+
+TQuery::TQuery(const QString &databaseName) : d(std::make_unique<TPrivate>()) { d->DatabaseName = databaseName; }
+
+TQuery::~TQuery() { Unprepare(); }
+
+void TQuery::SetSQL(const QString &sql) { SetSQL(QStringList{sql}); }
+
+void TQuery::SetSQL(const QStringList &lines) {
+  Unprepare();
+  d->Lines = lines;
+}
+
+void TQuery::AddSQL(const QString &line) {
+  Unprepare();
+  d->Lines << line;
+}
+
+QString TQuery::SQL() const { return d->Lines.join(QLatin1Char('\n')); }
+
+TParam &TQuery::ParamByName(const QString &name) {
+  if (!Prepared())
+    Prepare();
+  for (auto &p : d->Params)
+    if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+      return *p;
+  throw EDBEngineError(TDBErrorKind::UnknownName, d->Display, QStringLiteral("Parameter not found: ") + name);
+}
+
+int TQuery::ParamCount() {
+  if (!Prepared())
+    Prepare();
+  return int(d->Params.size());
+}
+
+bool TQuery::Prepared() const { return d->Stmt != nullptr; }
+
+void TQuery::Prepare() {
+  if (Prepared())
+    return;
+  const TDatabase db = d->Database();
+  TSqliteConnection::TOptions o;
+  o.Durable = false;
+  o.LockTimeoutMs = db.Session().LockTimeoutMs();
+  d->Conn = std::make_unique<TSqliteConnection>(QStringLiteral(":memory:"), d->Display, o, true);
+  // Values given earlier survive a new SQL text when the parameter keeps its name.
+  std::vector<std::unique_ptr<TParam>> old = std::move(d->Params);
+  d->Params.clear();
+  d->ParamSlots.clear();
+  d->Tables.clear();
+  try {
+    const std::string sql = d->Translate(SQL(), db);
+    QStringList names;
+    for (const auto &t : d->Tables)
+      names << t.Display;
+    d->Display = names.isEmpty() ? QStringLiteral("query") : names.join(QStringLiteral(", "));
+    d->Conn->SetTableName(d->Display);
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(d->Conn->Handle(), sql.c_str(), int(sql.size()), &d->Stmt, &tail);
+    if (rc != SQLITE_OK)
+      d->Conn->Fail(rc);
+    if (!d->Stmt || QString::fromUtf8(tail).trimmed().remove(QLatin1Char(';')).size() > 0)
+      throw EDBEngineError(TDBErrorKind::BadExpression, d->Display, QStringLiteral("A query holds exactly one statement"));
+  } catch (...) {
+    Unprepare();
+    throw;
+  }
+  for (auto &p : d->Params)
+    for (const auto &o2 : old)
+      if (o2->Name().compare(p->Name(), Qt::CaseInsensitive) == 0)
+        p->SetValue(o2->Value());
+}
+
+void TQuery::Unprepare() {
+  Close();
+  if (d->Stmt)
+    sqlite3_finalize(d->Stmt);
+  d->Stmt = nullptr;
+  d->Conn.reset();
+  d->Tables.clear();
+}
+
+void TQuery::Open() {
+  if (Active())
+    return;
+  Prepare();
+  const auto locks = d->LockTables();
+  d->Bind();
+  d->Rows.clear();
+  {
+    TStatementReset reset(d->Stmt);
+    const int count = sqlite3_column_count(d->Stmt);
+    while (d->Conn->Step(d->Stmt)) {
+      std::vector<TSqlValue> row;
+      row.reserve(count);
+      for (int c = 0; c < count; ++c)
+        row.push_back(ColumnValue(d->Stmt, c));
+      d->Rows.push_back(std::move(row));
+    }
+  }
+  SetFieldLayout(d->ResultFields());
+  FState = TDataSetState::dsBrowse;
+  First();
+}
+
+void TQuery::Close() {
+  if (!Active())
+    return;
+  FState = TDataSetState::dsInactive;
+  d->Rows.clear();
+  d->Pos = -1;
+  FEof = FBof = true;
+}
+
+int TQuery::ExecSQL() {
+  Close();
+  Prepare();
+  const auto locks = d->LockTables();
+  d->Bind();
+  TStatementReset reset(d->Stmt);
+  while (d->Conn->Step(d->Stmt)) {
+  }
+  return sqlite3_changes(d->Conn->Handle());
+}
+
+void TQuery::First() {
+  d->Pos = d->Rows.empty() ? -1 : 0;
+  FBof = true;
+  FEof = d->Rows.empty();
+}
+
+void TQuery::Last() {
+  d->Pos = int(d->Rows.size()) - 1;
+  FEof = true;
+  FBof = d->Rows.empty();
+}
+
+void TQuery::Next() {
+  if (d->Pos + 1 < int(d->Rows.size())) {
+    ++d->Pos;
+    FEof = FBof = false;
+  } else {
+    FEof = true;
+  }
+}
+
+void TQuery::Prior() {
+  if (d->Pos > 0) {
+    --d->Pos;
+    FEof = FBof = false;
+  } else {
+    FBof = true;
+  }
+}
+
+int TQuery::RecordCount() { return int(d->Rows.size()); }
+
+QString TQuery::DisplayName() const { return d->Display; }
+
+const TSqlValue &TQuery::CellValue(int field) {
+  if (d->Pos < 0 || d->Pos >= int(d->Rows.size()))
+    return NullValue;
+  return d->Rows[d->Pos][field];
+}
+
+void TQuery::SetCellValue(int, TSqlValue) {
+  Raise(TDBErrorKind::ReadOnly, QStringLiteral("A query result cannot be edited"));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/tables/DataSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class TDatabase;
+class QDate;
+class QDateTime;
+
+// A named parameter of a query (":Name" in the SQL), matched without regard to case.
+class TParam {
+public:
+  const QString &Name() const { return FName; }
+  const QVariant &Value() const { return FValue; }
+  bool IsNull() const { return !FValue.isValid() || FValue.isNull(); }
+  void SetValue(const QVariant &value) { FValue = value; }
+  void SetAsInteger(int value) { FValue = value; }
+  void SetAsFloat(double value) { FValue = value; }
+  void SetAsString(const QString &value) { FValue = value; }
+  void SetAsBoolean(bool value) { FValue = value; }
+  void SetAsDate(const QDate &value);
+  void SetAsDateTime(const QDateTime &value);
+  void SetAsBytes(const QByteArray &value) { FValue = value; }
+  void Clear() { FValue = QVariant(); }
+
+private:
+  friend class TQuery;
+  explicit TParam(QString name) : FName(std::move(name)) {}
+  QString FName;
+  QVariant FValue;
+};
+
+// An SQL statement over the table files of a database. The SQL is SQLite's, with two
+// conventions that keep the engine's texts easy to carry over:
+//  - a table is named by its file name: in double quotes ("ED000012000003.DB",
+//    "MyLib_KT") or bare with its extension (kavrouser.db), after FROM, JOIN, INTO,
+//    UPDATE or a comma of a FROM list; a double-quoted name ending in ".DB" anywhere.
+//    The file is found in the query's database folder without regard to case and
+//    attached for the query; a missing file raises EDBEngineError naming it.
+//  - values are ":Name" parameters, bound, never written into the text. Any other
+//    double-quoted text is an identifier (a field name); an unknown one is an error, so a
+//    value written in double quotes can never match every row by naming a field.
+// Open reads the whole result into memory and releases the files, so a browsed result
+// holds no lock; the fields take the types and widths of the table fields they come from.
+class TQuery : public TDataSet {
+public:
+  explicit TQuery(const TDatabase &database);
+  // Database by alias or folder, through the default session, looked up at Prepare.
+  explicit TQuery(const QString &databaseName);
+  ~TQuery() override;
+
+  // The SQL text; lines are joined with line breaks. Setting it closes and unprepares.
+  void SetSQL(const QString &sql);
+  void SetSQL(const QStringList &lines);
+  void AddSQL(const QString &line);
+  QString SQL() const;
+
+  TParam &ParamByName(const QString &name);
+  int ParamCount();
+  void Prepare();
+  void Unprepare();
+  bool Prepared() const;
+
+  void Open() override;
+  void Close() override;
+  // Runs a statement that returns no rows; returns the number of rows it changed.
+  int ExecSQL();
+
+  void First() override;
+  void Last() override;
+  void Next() override;
+  void Prior() override;
+  int RecordCount() override;
+  QString DisplayName() const override;
+
+protected:
+  const TSqlValue &CellValue(int field) override;
+  void SetCellValue(int field, TSqlValue value) override;
+
+private:
+  struct TPrivate;
+  std::unique_ptr<TPrivate> d;
+};

@@ -1,0 +1,141 @@
+#include "tests/platform/tables/TablesFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+// The number of a page holding rows of the table (not its root), found in the file.
+int RowLeafPage(const QString &path) {
+  sqlite3 *db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 't' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 2",
+                     -1, &stmt, nullptr);
+  const int page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return page;
+}
+
+} // namespace
+
+class DatabaseTest : public TablesTest {};
+
+TEST_F(DatabaseTest, AliasesAndPathsNameFolders) {
+  TSession session;
+  session.AddAlias("LIBDB1", Folder());
+  EXPECT_TRUE(session.IsAlias("libdb1"));
+  EXPECT_EQ(session.Database("LibDb1").Folder(), Folder());
+  EXPECT_EQ(session.Database("LibDb1").Name(), "LIBDB1");
+  EXPECT_EQ(session.Database(Folder()).Folder(), Folder()); // a path is a database too
+  EXPECT_EQ(KindOf([&] { session.Database("NetworkDB"); }), TDBErrorKind::Missing);
+  bool asked = false;
+  session.SetPasswordEvent([&asked](const QString &, QString &) { return asked = true; });
+  EXPECT_TRUE(session.HasPasswordEvent());
+  Db().CreateTable("A.DB", GraphicsSchema());
+  TTable t(session.Database("LIBDB1"), "A");
+  t.Open();
+  EXPECT_FALSE(asked); // the files have no passwords to ask for
+}
+
+TEST_F(DatabaseTest, TableFilesAreCopiedRenamedAndDeleted) {
+  Db().CreateTable("ED.DB", ElementSchema());
+  AddElements("ED", {{1, 0, 1, 1, 0, "X"}});
+  QDir().mkpath(Root() + "/work");
+  const TDatabase work(Root() + "/work");
+  work.CreateTableFromTemplate("ED000001000000.DB", Folder() + "/ED.DB");
+  EXPECT_TRUE(work.TableExists("ed000001000000.db"));
+  EXPECT_GT(work.TableSize("ED000001000000"), 0);
+  EXPECT_EQ(KindOf([&] { Db().CopyTable("ED", work, "ED000001000000", false); }), TDBErrorKind::Exists);
+  work.RenameTable("ED000001000000", "ED000002000000.DB");
+  EXPECT_FALSE(work.TableExists("ED000001000000"));
+  TTable copy(work, "ED000002000000");
+  copy.Open();
+  EXPECT_EQ(copy.FieldByName("ELEMENT_NAME").AsString(), "X");
+  // An open table keeps its name and its file.
+  EXPECT_EQ(KindOf([&] { work.DeleteTable("ED000002000000"); }), TDBErrorKind::Locked);
+  EXPECT_EQ(KindOf([&] { work.RenameTable("ED000002000000", "ED3"); }), TDBErrorKind::Locked);
+  copy.Close();
+  work.DeleteTable("ED000002000000");
+  EXPECT_FALSE(work.TableExists("ED000002000000"));
+  EXPECT_NO_THROW(work.DeleteTable("ED000002000000"));
+  EXPECT_EQ(work.TableNames("*.DB"), QStringList());
+  EXPECT_EQ(Db().TableNames("e*.db"), QStringList{"ED.DB"});
+  EXPECT_EQ(KindOf([&] { Db().TablePath("../ED.DB"); }), TDBErrorKind::UnknownName);
+  EXPECT_EQ(KindOf([&] { Db().CreateTable("ED.DB", ElementSchema()); }), TDBErrorKind::Exists);
+}
+
+TEST_F(DatabaseTest, RestructureWidensAddsAndRenamesKeepingRows) {
+  Db().CreateTable("USERS.DB", [] {
+    TTableSchema s;
+    s.Fields = {F("ID", TFieldType::ftInteger, 0, true), F("NETWORK_DB", TFieldType::ftString, 40)};
+    s.KeyFieldCount = 1;
+    s.Indexes = {TIndexDef{"ByDb", {"NETWORK_DB"}, false, true, false}};
+    return s;
+  }());
+  {
+    TTable t(Db(), "USERS");
+    t.Open();
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(1);
+    t.FieldByName("NETWORK_DB").SetAsString(QString(40, 'n'));
+    t.Post();
+  }
+  Db().ModifyField("USERS", "network_db", F("NETWORK_DB", TFieldType::ftString, 50));
+  Db().AddField("USERS", F("NOTE", TFieldType::ftMemo));
+  Db().ModifyField("USERS", "NOTE", F("REMARK", TFieldType::ftMemo));
+  const TTableSchema s = Db().TableSchema("USERS");
+  ASSERT_EQ(s.Fields.size(), 3u);
+  EXPECT_EQ(s.Fields[1].Width, 50);
+  EXPECT_EQ(s.Fields[2].Name, "REMARK");
+  EXPECT_EQ(s.Indexes.size(), 1u);
+  TTable t(Db(), "USERS");
+  t.Open();
+  EXPECT_EQ(t.FieldByName("NETWORK_DB").AsString(), QString(40, 'n'));
+  t.Edit();
+  t.FieldByName("NETWORK_DB").SetAsString(QString(60, 'w'));
+  t.Post();
+  EXPECT_EQ(t.FieldByName("NETWORK_DB").AsString().size(), 50);
+  // Narrowing below a stored value fails and leaves the table as it was; so does a
+  // restructure while the table is open.
+  EXPECT_EQ(KindOf([&] { Db().ModifyField("USERS", "NETWORK_DB", F("NETWORK_DB", TFieldType::ftString, 10)); }),
+            TDBErrorKind::Locked);
+  t.Close();
+  EXPECT_EQ(KindOf([&] { Db().ModifyField("USERS", "NETWORK_DB", F("NETWORK_DB", TFieldType::ftString, 10)); }),
+            TDBErrorKind::FieldTooLong);
+  EXPECT_EQ(Db().TableSchema("USERS").Fields[1].Width, 50);
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 1);
+}
+
+TEST_F(DatabaseTest, VerifyFindsDamageAndRebuildKeepsReadableRows) {
+  Db().CreateTable("ED.DB", ElementSchema());
+  std::vector<TElementRow> rows;
+  for (int i = 0; i < 400; ++i)
+    rows.push_back({1, 0, 1, i, 0, QString("N%1").arg(i)});
+  AddElements("ED", rows);
+  EXPECT_TRUE(Db().VerifyTable("ED").isEmpty());
+  EXPECT_EQ(Db().RebuildTable("ED"), 400);
+  EXPECT_TRUE(Db().VerifyTable("ED").isEmpty());
+
+  // Overwrite one page of rows.
+  const QString path = Db().TablePath("ED");
+  const int page = RowLeafPage(path);
+  ASSERT_GT(page, 1);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  f.seek(qint64(page - 1) * 4096);
+  f.write(QByteArray(4096, '\x5a'));
+  f.close();
+  EXPECT_FALSE(Db().VerifyTable("ED").isEmpty());
+  const int kept = Db().RebuildTable("ED");
+  EXPECT_GT(kept, 300); // only the rows of the damaged page are lost
+  EXPECT_LT(kept, 400);
+  EXPECT_TRUE(Db().VerifyTable("ED").isEmpty());
+  TTable t(Db(), "ED");
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), kept);
+  EXPECT_EQ(Db().VerifyTable("MISSING"), QStringList{"Table does not exist"});
+}

@@ -1,0 +1,120 @@
+#include "platform/tables/Query.h"
+#include "tests/platform/tables/TablesFixture.h"
+
+class QueryTest : public TablesTest {
+protected:
+  void SetUp() override {
+    TablesTest::SetUp();
+    Db().CreateTable("ED000012000003.DB", ElementSchema());
+    AddElements("ED000012000003", {{12, 3, 1, 1, 0, "BUS1", 0, 11.0},
+                                   {12, 3, 1, 2, 0, "KEYNAME", 1, 33.0},
+                                   {12, 3, 6, 1, 0, "SW1", 1, 0},
+                                   {12, 3, 6, 1, -1, "SW1", -1, 0}});
+    TSession::Default().AddAlias("WorkingDB", Folder());
+  }
+  void TearDown() override {
+    TSession::Default().DeleteAlias("WorkingDB");
+    TablesTest::TearDown();
+  }
+};
+
+TEST_F(QueryTest, SelectsWithNamedParametersFromATableFile) {
+  TQuery q("workingdb"); // aliases are found without regard to case
+  q.SetSQL(QStringList{"SELECT", "  *", "FROM", "\"ED000012000003.DB\"", "WHERE", "  (TYPECODE=:TC) AND",
+                       "  (SEQNO=:SN) AND", "  (RECTYPE=0)"});
+  q.ParamByName("tc").SetAsInteger(6);
+  q.ParamByName("SN").SetAsInteger(1);
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("ELEMENT_NAME").AsString(), "SW1");
+  EXPECT_EQ(q.FieldByName("ELEMENT_NAME").Size(), 12); // fields keep their table types
+  EXPECT_EQ(q.FieldByName("RECDATE").DataType(), TFieldType::ftDate);
+  // Reopening with other values reuses the prepared statement.
+  q.Close();
+  q.ParamByName("TC").SetAsInteger(1);
+  q.ParamByName("SN").SetAsInteger(2);
+  q.Open();
+  EXPECT_EQ(q.FieldByName("ELEMENT_NAME").AsString(), "KEYNAME");
+  EXPECT_EQ(q.DisplayName(), "ED000012000003.DB");
+}
+
+TEST_F(QueryTest, TableNamesMayBeBareOrWithoutExtension) {
+  Db().CopyTable("ED000012000003.DB", Db(), "MyLib_LD.DB", false);
+  const char *texts[] = {
+      "SELECT count(*) AS N FROM ED000012000003.DB",
+      "SELECT count(*) AS N FROM \"MyLib_LD\"",
+      "SELECT count(*) AS N FROM \"mylib_ld.db\" a, \"ED000012000003.DB\" b WHERE a.SEQNO = b.SEQNO AND a.TYPECODE = b.TYPECODE AND a.RECTYPE = b.RECTYPE",
+      "SELECT count(*) AS N FROM \"MyLib_LD.DB\" a JOIN ED000012000003.DB b ON a.SEQNO = b.SEQNO AND a.TYPECODE = b.TYPECODE AND a.RECTYPE = b.RECTYPE",
+  };
+  for (const char *text : texts) {
+    TQuery q(Db());
+    q.SetSQL(QString::fromLatin1(text));
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 4) << text;
+  }
+}
+
+TEST_F(QueryTest, DoubleQuotedValueNeverMatchesEveryRow) {
+  // The engine read "KEYNAME" as a text; here a value goes in a parameter, and a value
+  // left in double quotes is refused instead of comparing the field with itself.
+  TQuery q(Db());
+  q.SetSQL("SELECT * FROM \"ED000012000003.DB\" WHERE (ELEMENT_NAME=:N)");
+  q.ParamByName("N").SetAsString("KEYNAME");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);
+
+  TQuery quoted(Db());
+  quoted.SetSQL("SELECT * FROM \"ED000012000003.DB\" WHERE (ELEMENT_NAME=\"KEYNAME2\")");
+  EXPECT_EQ(KindOf([&] { quoted.Open(); }), TDBErrorKind::UnknownName);
+
+  TQuery hostile(Db());
+  hostile.SetSQL("SELECT * FROM \"ED000012000003.DB\" WHERE (ELEMENT_NAME=:N)");
+  hostile.ParamByName("N").SetAsString("x' OR '1'='1");
+  hostile.Open();
+  EXPECT_EQ(hostile.RecordCount(), 0);
+}
+
+TEST_F(QueryTest, ExecSqlChangesRowsAndReportsTheCount) {
+  TQuery q(Db());
+  q.SetSQL("UPDATE \"ED000012000003.DB\" SET RECTYPE=-1, CONTROL=-1 WHERE TYPECODE = :TC AND RECTYPE = 0");
+  q.ParamByName("TC").SetAsInteger(1);
+  EXPECT_EQ(q.ExecSQL(), 2);
+  TQuery count(Db());
+  count.SetSQL("SELECT MAX(STATEID) AS OrgStateID, count(*) AS N FROM ED000012000003.DB WHERE RECTYPE = -1");
+  count.Open();
+  EXPECT_EQ(count.FieldByName("N").AsInteger(), 3);
+  EXPECT_EQ(count.FieldByName("OrgStateID").AsInteger(), 3);
+  // A text longer than its field is refused, not stored.
+  TQuery wide(Db());
+  wide.SetSQL("UPDATE ED000012000003.DB SET ELEMENT_NAME = :N");
+  wide.ParamByName("N").SetAsString("far too long for twelve");
+  EXPECT_EQ(KindOf([&] { wide.ExecSQL(); }), TDBErrorKind::FieldTooLong);
+}
+
+TEST_F(QueryTest, FailuresNameTheTable) {
+  struct TCase {
+    const char *Sql;
+    TDBErrorKind Kind;
+    const char *Named;
+  };
+  const TCase cases[] = {
+      {"SELECT * FROM \"ED000099000000.DB\"", TDBErrorKind::Missing, "ED000099000000.DB"},
+      {"SELECT NOSUCH FROM \"ED000012000003.DB\"", TDBErrorKind::UnknownName, "ED000012000003.DB"},
+      {"SELECT * FROM \"ED000012000003.DB\"; DELETE FROM \"ED000012000003.DB\"", TDBErrorKind::BadExpression,
+       "ED000012000003.DB"},
+      {"SELECT * FROM \"../ED000012000003.DB\"", TDBErrorKind::UnknownName, "../ED000012000003.DB"},
+  };
+  for (const auto &c : cases) {
+    TQuery q(Db());
+    q.SetSQL(QString::fromLatin1(c.Sql));
+    QString message;
+    EXPECT_EQ(KindOf([&] { q.Open(); }, &message), c.Kind) << c.Sql;
+    EXPECT_TRUE(message.contains(QString::fromLatin1(c.Named))) << message.toStdString();
+  }
+  TTable owner(Db(), "ED000012000003");
+  owner.SetExclusive(true);
+  owner.Open();
+  TQuery q(Db());
+  q.SetSQL("SELECT * FROM \"ED000012000003.DB\"");
+  EXPECT_EQ(KindOf([&] { q.Open(); }), TDBErrorKind::Locked);
+}
