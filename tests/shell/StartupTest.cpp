@@ -120,3 +120,20 @@ TEST_F(StartupTest, ProductNotInstalledIsNotAPermissionError) {
     EXPECT_TRUE(e.Message().contains("does not appear to be correctly installed"));
   }
 }
+
+TEST_F(StartupTest, DamagedUserSettingsStopTheStartAndAreKept) {
+  const QString hive = ConfigDir() + "/registry/user.hive";
+  QDir().mkpath(ConfigDir() + "/registry");
+  {
+    QFile f(hive);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#registry-hive 1\n[SOFTWARE]\n\"Cut");
+  }
+  try {
+    StartupStage1();
+    FAIL() << "no error";
+  } catch (const Exception &e) {
+    EXPECT_TRUE(e.Message().contains(hive)) << e.Message().toStdString();
+  }
+  EXPECT_EQ(ReadText(hive), "#registry-hive 1\n[SOFTWARE]\n\"Cut");
+}
