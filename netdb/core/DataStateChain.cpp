@@ -2,6 +2,8 @@
 
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/BatchMove.h"
+#include "platform/tables/Table.h"
 
 #include <algorithm>
 
@@ -27,4 +29,20 @@ std::vector<int> DataStateChain(int stateId, const std::function<std::optional<i
   }
   std::reverse(chain.begin(), chain.end());
   return chain;
+}
+
+int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::vector<int> &chain) {
+  source.SetIndexName(QString());
+  target.SetIndexName(QString::fromLatin1(ElementIndexName));
+  int moved = 0;
+  for (int state : chain) {
+    source.SetRange({netId, state}, {netId, state});
+    TBatchMove move(source, target, TBatchMode::batAppendUpdate);
+    // A row that could not be written would leave the state with an older row of the
+    // element; the load fails instead.
+    move.SetAbortOnKeyViol(true);
+    moved += move.Execute();
+  }
+  source.CancelRange();
+  return moved;
 }

@@ -15,3 +15,12 @@
 // state has a larger id than its parent. A missing ancestor or a loop in PSTATE raises
 // ENetworkTableSet rather than building a state from part of its chain.
 std::vector<int> DataStateChain(int stateId, const std::function<std::optional<int>(int)> &parentOf);
+
+class TTable;
+
+// Builds the element data of a state in a working element table: the rows of `netId` and
+// each state of `chain`, in chain order, are moved from `source` (a network database's
+// element table, open) into `target` (a working element table, open, whose "TCIndex" is
+// unique) in append-update mode over "TCIndex", so that a later state's row replaces the
+// earlier row of the same Typecode, Seqno, Phase and RecType. Returns the rows moved.
+int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::vector<int> &chain);

@@ -1,6 +1,11 @@
 #include "netdb/core/DataStateChain.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -44,4 +49,78 @@ TEST(DataStateChainTest, DamagedParentLinksAreErrors) {
   for (const auto &c : cases)
     EXPECT_THROW(DataStateChain(c.State, Parents(c.Parents)), ENetworkTableSet) << c.What;
   EXPECT_THROW(DataStateChain(-1, Parents({})), ENetworkTableSet);
+}
+
+namespace {
+
+struct TEdRow {
+  int Net, State, Typecode, Seqno;
+  double Value; // REALVAL1
+};
+
+} // namespace
+
+// A network database's element data holding networks 7 and 8: state 9 of network 7 has
+// parent 5, state 5 and state 7 have parent 0.
+class DataStateChainMergeTest : public TempEnvTest {
+protected:
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    QDir().mkpath(Root() + "/net");
+    QDir().mkpath(WorkDir());
+    TDatabase(Root() + "/net").CreateTable("Net_ED.DB", NetworkTableSchema(TNetworkTableKind::ED));
+    TDatabase(WorkDir()).CreateTable("ED000007000009.DB", WorkingTableSchema(TNetworkTableKind::ED));
+    TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
+    source.Open();
+    for (const TEdRow &r : std::vector<TEdRow>{{7, 0, 1, 1, 11.0},
+                                               {7, 0, 2, 1, 1.0},
+                                               {7, 0, 2, 2, 2.0},
+                                               {7, 0, 6, 1, 6.0},
+                                               {7, 5, 2, 1, 1.5},
+                                               {7, 5, 2, 2, 2.5},
+                                               {7, 9, 2, 1, 1.9},
+                                               {7, 9, 9, 1, 9.0},
+                                               {7, 7, 1, 1, 77.0},
+                                               {8, 0, 1, 1, 88.0}}) {
+      source.Append();
+      source.FieldByName("NETID").SetAsInteger(r.Net);
+      source.FieldByName("STATEID").SetAsInteger(r.State);
+      source.FieldByName("TYPECODE").SetAsInteger(r.Typecode);
+      source.FieldByName("SEQNO").SetAsInteger(r.Seqno);
+      source.FieldByName("PHASE").SetAsInteger(0);
+      source.FieldByName("RECTYPE").SetAsInteger(0);
+      source.FieldByName("REALVAL1").SetAsFloat(r.Value);
+      source.FieldByName("CONTROL").SetAsInteger(0);
+      source.Post();
+    }
+  }
+};
+
+// Each element shows the values of the latest state of the chain that changed it; a sibling
+// state and another network contribute nothing.
+TEST_F(DataStateChainMergeTest, LaterStatesReplaceEarlierRowsThroughTheElementIndex) {
+  TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
+  source.SetReadOnly(true);
+  source.Open();
+  TTable target(TDatabase(WorkDir()), "ED000007000009.DB");
+  target.Open();
+  const std::vector<int> chain = DataStateChain(9, Parents({{5, 0}, {9, 5}, {7, 0}}));
+  ASSERT_EQ(chain, (std::vector<int>{0, 5, 9}));
+  EXPECT_EQ(MergeDataStateChain(source, target, 7, chain), 8);
+
+  const std::vector<TEdRow> expected{
+      {7, 0, 1, 1, 11.0}, {7, 9, 2, 1, 1.9}, {7, 5, 2, 2, 2.5}, {7, 0, 6, 1, 6.0}, {7, 9, 9, 1, 9.0}};
+  std::vector<TEdRow> actual;
+  target.SetIndexName("TCIndex");
+  for (target.First(); !target.Eof(); target.Next())
+    actual.push_back({target.FieldByName("NETID").AsInteger(), target.FieldByName("STATEID").AsInteger(),
+                      target.FieldByName("TYPECODE").AsInteger(), target.FieldByName("SEQNO").AsInteger(),
+                      target.FieldByName("REALVAL1").AsFloat()});
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(actual[i].State, expected[i].State) << i;
+    EXPECT_EQ(actual[i].Typecode, expected[i].Typecode) << i;
+    EXPECT_EQ(actual[i].Seqno, expected[i].Seqno) << i;
+    EXPECT_DOUBLE_EQ(actual[i].Value, expected[i].Value) << i;
+  }
 }

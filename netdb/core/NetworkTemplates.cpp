@@ -1,0 +1,33 @@
+#include "netdb/core/NetworkTemplates.h"
+
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+
+#include <QDir>
+
+QString NetworkTemplateFileName(TNetworkTableKind kind) {
+  return NetworkTableKindCode(kind) + QStringLiteral(".DB");
+}
+
+void WriteNetworkTemplates(const QString &folder) {
+  if (!QDir().mkpath(folder))
+    throw ENetworkTableSet(QStringLiteral("Cannot create the template folder %1").arg(folder));
+  const TDatabase db(folder);
+  for (TNetworkTableKind kind : NetworkTableKinds) {
+    const QString name = NetworkTemplateFileName(kind);
+    db.CreateTable(name, NetworkTableSchema(kind), true);
+    const auto rows = NetworkTableTemplateRows(kind);
+    if (rows.empty())
+      continue;
+    TTable table(db, name);
+    table.Open();
+    for (const TTemplateRow &row : rows) {
+      table.Append();
+      for (const TTemplateValue &value : row)
+        table.FieldByName(value.Field).SetAsInteger(value.Value);
+      table.Post();
+    }
+    table.Close();
+  }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "netdb/core/NetworkTableSet.h"
+
+#include <QString>
+
+// The empty forms of the eight network tables, from which every working table and every
+// new network database is made by copying. The build writes them from the table shapes
+// declared with the table set, so they can never differ from what the code reads.
+
+// The template's file name: the kind followed by ".DB" ("ED.DB").
+QString NetworkTemplateFileName(TNetworkTableKind kind);
+// Writes the eight templates into a folder (created when missing), replacing older ones;
+// each is empty but for the default rows of its kind.
+void WriteNetworkTemplates(const QString &folder);

@@ -1,0 +1,62 @@
+#include "netdb/core/NetworkTemplates.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFileInfo>
+
+class NetworkTemplatesTest : public TempEnvTest {
+protected:
+  QString Folder() const { return Root() + "/templates"; }
+};
+
+// Each template carries exactly the declared shape: columns with types and widths, the key
+// and, for ED, "TCIndex".
+TEST_F(NetworkTemplatesTest, TemplatesCarryTheDeclaredShapes) {
+  WriteNetworkTemplates(Folder());
+  const TDatabase db(Folder());
+  for (TNetworkTableKind kind : NetworkTableKinds) {
+    const QString name = NetworkTemplateFileName(kind);
+    ASSERT_TRUE(QFileInfo::exists(Folder() + "/" + name)) << name.toStdString();
+    const TTableSchema stored = db.TableSchema(name);
+    const TTableSchema &declared = NetworkTableSchema(kind);
+    ASSERT_EQ(stored.Fields.size(), declared.Fields.size()) << name.toStdString();
+    for (size_t i = 0; i < declared.Fields.size(); ++i) {
+      EXPECT_EQ(stored.Fields[i].Name.toUpper(), declared.Fields[i].Name.toUpper());
+      EXPECT_EQ(stored.Fields[i].Type, declared.Fields[i].Type) << declared.Fields[i].Name.toStdString();
+      EXPECT_EQ(stored.Fields[i].Width, declared.Fields[i].Width) << declared.Fields[i].Name.toStdString();
+    }
+    EXPECT_EQ(stored.KeyFieldCount, declared.KeyFieldCount) << name.toStdString();
+    ASSERT_EQ(stored.Indexes.size(), declared.Indexes.size()) << name.toStdString();
+  }
+  const TTableSchema ed = db.TableSchema("ED.DB");
+  EXPECT_EQ(ed.KeyFieldCount, 6);
+  ASSERT_EQ(ed.Indexes.size(), 1u);
+  EXPECT_EQ(ed.Indexes[0].Name.toUpper(), QStringLiteral("TCINDEX"));
+  EXPECT_EQ(ed.Indexes[0].Fields.join(';').toUpper(), QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE"));
+}
+
+// VO starts with its one default row, every other template empty; writing the set again
+// replaces it rather than adding to it.
+TEST_F(NetworkTemplatesTest, OnlyViewingOptionsHoldADefaultRow) {
+  WriteNetworkTemplates(Folder());
+  WriteNetworkTemplates(Folder());
+  const TDatabase db(Folder());
+  for (TNetworkTableKind kind : NetworkTableKinds) {
+    TTable table(db, NetworkTemplateFileName(kind));
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), kind == TNetworkTableKind::VO ? 1 : 0);
+  }
+  TTable vo(db, "VO.DB");
+  vo.Open();
+  vo.First();
+  EXPECT_EQ(vo.FieldByName("NETID").AsInteger(), 0);
+  EXPECT_EQ(vo.FieldByName("RECTYPE").AsInteger(), 0);
+  EXPECT_EQ(vo.FieldByName("GREYSTATE").AsInteger(), 0);
+  EXPECT_EQ(vo.FieldByName("INTVAL4").AsInteger(), 1);
+  EXPECT_EQ(vo.FieldByName("INTVAL5").AsInteger(), 1);
+  // Options left blank follow the user's own settings.
+  EXPECT_TRUE(vo.FieldByName("GridX").IsNull());
+  EXPECT_TRUE(vo.FieldByName("ResultFontName").IsNull());
+}
