@@ -1,5 +1,6 @@
 #include "foundation/MarkupWriter.h"
 
+#include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 
 #include <QColor>
@@ -15,7 +16,6 @@
 namespace {
 
 QString GSchemaBaseAddress = QStringLiteral("https://www.qeltechnology.example/");
-bool GIncludeXsd = false;
 
 // XML 1.0 allows no other control characters than tab, line feed and carriage return, nor
 // the two non-characters at the end of the basic plane or halves of a broken surrogate pair.
@@ -294,10 +294,6 @@ QString XmlSchemaBaseAddress() { return GSchemaBaseAddress; }
 
 void SetXmlSchemaBaseAddress(const QString &AAddress) { GSchemaBaseAddress = AAddress; }
 
-bool IncludeXsdInXmlExport() { return GIncludeXsd; }
-
-void SetIncludeXsdInXmlExport(bool AInclude) { GIncludeXsd = AInclude; }
-
 void WriteXmlFileStart(int AMode, QTextStream &AFile, int &ALevel, const QString &ASchemaName,
                        const QString &ARootName) {
   ALevel = 0;
@@ -306,7 +302,7 @@ void WriteXmlFileStart(int AMode, QTextStream &AFile, int &ALevel, const QString
   AFile.setEncoding(QStringConverter::Utf8);
   WriteLine(AFile, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
   QString attributes;
-  if (IncludeXsdInXmlExport())
+  if (ProgramSettings.IncludeXsdInXmlExport)
     attributes = QStringLiteral("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                                 "xsi:noNamespaceSchemaLocation=\"") +
                  XmlSchemaBaseAddress() + QLatin1String("xml/") + ASchemaName + QLatin1String(".xsd\"");

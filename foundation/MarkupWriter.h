@@ -58,12 +58,9 @@ QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValu
 // The web address under whose "xml/" folder the export schemas are published; it ends in "/".
 QString XmlSchemaBaseAddress();
 void SetXmlSchemaBaseAddress(const QString &AAddress);
-// Whether XML exports name their schema on the root element.
-bool IncludeXsdInXmlExport();
-void SetIncludeXsdInXmlExport(bool AInclude);
 
 // Export mode 1 is XML; in any other mode the frame writes nothing. The file is written in
-// UTF-8, as its declaration says.
+// UTF-8, as its declaration says; the root names its schema when the user's option asks.
 void WriteXmlFileStart(int AMode, QTextStream &AFile, int &ALevel, const QString &ASchemaName,
                        const QString &ARootName);
 void WriteXmlFileEnd(int AMode, QTextStream &AFile, int &ALevel, const QString &ARootName);

@@ -1,5 +1,7 @@
 #include "foundation/MarkupWriter.h"
 
+#include "foundation/ProgramSettings.h"
+
 #include "tests/support/TestEnvironment.h"
 
 #include <QColor>
@@ -144,10 +146,13 @@ protected:
   void SetUp() override {
     TempEnvTest::SetUp();
     FSavedLocale = QLocale();
+    FSavedIncludeXsd = ProgramSettings.IncludeXsdInXmlExport;
+    FSavedSchemaBase = XmlSchemaBaseAddress();
   }
   void TearDown() override {
     QLocale::setDefault(FSavedLocale);
-    SetIncludeXsdInXmlExport(false);
+    ProgramSettings.IncludeXsdInXmlExport = FSavedIncludeXsd;
+    SetXmlSchemaBaseAddress(FSavedSchemaBase);
     TempEnvTest::TearDown();
   }
   QString FilePath(const QString &AName) const { return Root() + u'/' + AName; }
@@ -164,11 +169,13 @@ protected:
 
 private:
   QLocale FSavedLocale;
+  bool FSavedIncludeXsd = false;
+  QString FSavedSchemaBase;
 };
 
 TEST_F(MarkupWriterFileTest, FramesAnXmlExport) {
   for (bool withXsd : {false, true}) {
-    SetIncludeXsdInXmlExport(withXsd);
+    ProgramSettings.IncludeXsdInXmlExport = withXsd;
     SetXmlSchemaBaseAddress("https://example.test/");
     const QString path = FilePath("frame.xml");
     {
