@@ -322,7 +322,7 @@ void UseDotForXmlFile(const QString &AFileName, bool &AIsXml, QLocale &ASavedLoc
   AIsXml = QFileInfo(AFileName).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
   // A locale of its own cannot take another decimal separator, so an export that needs a
   // point runs under the plain C locale; one that already writes a point keeps its locale.
-  if (AIsXml && ASavedLocale.decimalPoint() != QLatin1String("."))
+  if (AIsXml && DecimalSeparator() != u'.')
     QLocale::setDefault(QLocale::c());
 }
 
