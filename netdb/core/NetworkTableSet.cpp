@@ -7,24 +7,24 @@ namespace {
 // Builds a table's columns in table order; the key is marked where it ends.
 class TSchemaBuilder {
 public:
-  TSchemaBuilder &Int(const char *name, bool required = false) {
+  TSchemaBuilder &Int(const QString &name, bool required = false) {
     return Add(name, TFieldType::ftInteger, 0, required);
   }
-  TSchemaBuilder &Small(const char *name, bool required = false) {
+  TSchemaBuilder &Small(const QString &name, bool required = false) {
     return Add(name, TFieldType::ftSmallint, 0, required);
   }
-  TSchemaBuilder &Float(const char *name) { return Add(name, TFieldType::ftFloat); }
-  TSchemaBuilder &Bool(const char *name) { return Add(name, TFieldType::ftBoolean); }
-  TSchemaBuilder &Date(const char *name) { return Add(name, TFieldType::ftDate); }
-  TSchemaBuilder &Memo(const char *name) { return Add(name, TFieldType::ftMemo); }
-  TSchemaBuilder &Blob(const char *name) { return Add(name, TFieldType::ftBlob); }
-  TSchemaBuilder &Str(const char *name, int width) {
+  TSchemaBuilder &Float(const QString &name) { return Add(name, TFieldType::ftFloat); }
+  TSchemaBuilder &Bool(const QString &name) { return Add(name, TFieldType::ftBoolean); }
+  TSchemaBuilder &Date(const QString &name) { return Add(name, TFieldType::ftDate); }
+  TSchemaBuilder &Memo(const QString &name) { return Add(name, TFieldType::ftMemo); }
+  TSchemaBuilder &Blob(const QString &name) { return Add(name, TFieldType::ftBlob); }
+  TSchemaBuilder &Str(const QString &name, int width) {
     return Add(name, TFieldType::ftString, width);
   }
   // name + first ... name + last, each of one type (and width, for strings).
-  TSchemaBuilder &Numbered(const char *name, int first, int last, TFieldType type, int width = 0) {
+  TSchemaBuilder &Numbered(const QString &name, int first, int last, TFieldType type, int width = 0) {
     for (int n = first; n <= last; ++n)
-      FSchema.Fields.push_back({QString::fromLatin1(name) + QString::number(n), type, width, false});
+      FSchema.Fields.push_back({name + QString::number(n), type, width, false});
     return *this;
   }
   // The columns so far form the primary key.
@@ -32,15 +32,15 @@ public:
     FSchema.KeyFieldCount = int(FSchema.Fields.size());
     return *this;
   }
-  TSchemaBuilder &Index(const char *name, QStringList fields, bool unique) {
-    FSchema.Indexes.push_back({QString::fromLatin1(name), std::move(fields), unique, false, false});
+  TSchemaBuilder &Index(const QString &name, QStringList fields, bool unique) {
+    FSchema.Indexes.push_back({name, std::move(fields), unique, false, false});
     return *this;
   }
   TTableSchema Build() { return std::move(FSchema); }
 
 private:
-  TSchemaBuilder &Add(const char *name, TFieldType type, int width = 0, bool required = false) {
-    FSchema.Fields.push_back({QString::fromLatin1(name), type, width, required});
+  TSchemaBuilder &Add(const QString &name, TFieldType type, int width = 0, bool required = false) {
+    FSchema.Fields.push_back({name, type, width, required});
     return *this;
   }
   TTableSchema FSchema;
@@ -108,12 +108,10 @@ TTableSchema ElementDataSchema() {
       .Str("ELEMENT_NAME", KeyNameWidth).Str("DESCRIPTION", 40).Memo("MEMO")
       .Int("PARENTTC").Int("PARENTSEQ").Int("CHILDTC").Int("CHILDSEQ").Int("BUSBAR1")
       .Int("BUSBAR2");
-  for (int n = 1; n <= 4; ++n) {
-    const QByteArray group = QByteArray::number(n);
-    b.Str(QByteArray("LIBKEY" + group).constData(), KeyNameWidth)
-        .Int(QByteArray("KEY" + group + "LIB").constData())
-        .Int(QByteArray("KEY" + group + "CODE").constData());
-  }
+  for (int n = 1; n <= 4; ++n)
+    b.Str(QStringLiteral("LIBKEY%1").arg(n), KeyNameWidth)
+        .Int(QStringLiteral("KEY%1LIB").arg(n))
+        .Int(QStringLiteral("KEY%1CODE").arg(n));
   return b.Numbered("REALVAL", 1, 30, TFieldType::ftFloat)
       .Numbered("INTVAL", 1, 20, TFieldType::ftInteger)
       .Numbered("TEXTVAL", 1, 2, TFieldType::ftString, 12)

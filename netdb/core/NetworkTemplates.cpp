@@ -5,6 +5,7 @@
 #include "platform/tables/Table.h"
 
 #include <QDir>
+#include <optional>
 
 QString NetworkTemplateFileName(TNetworkTableKind kind) {
   return NetworkTableKindCode(kind) + QStringLiteral(".DB");
@@ -29,5 +30,25 @@ void WriteNetworkTemplates(const QString &folder) {
       table.Post();
     }
     table.Close();
+  }
+}
+
+void MakeElementIndexUnique(TTable &elementTable) {
+  const TIndexDef &wanted = WorkingTableSchema(TNetworkTableKind::ED).Indexes.front();
+  std::optional<TIndexDef> old;
+  for (const TIndexDef &index : elementTable.Schema().Indexes)
+    if (index.Name.compare(wanted.Name, Qt::CaseInsensitive) == 0)
+      old = index;
+  if (old && old->Unique)
+    return;
+  if (old)
+    elementTable.DeleteIndex(old->Name);
+  try {
+    elementTable.AddIndex(wanted);
+  } catch (...) {
+    // The layer changes one index at a time: put the template's index back.
+    if (old)
+      elementTable.AddIndex(*old);
+    throw;
   }
 }

@@ -4,6 +4,7 @@
 #include "platform/tables/Table.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 class NetworkTemplatesTest : public TempEnvTest {
@@ -59,4 +60,46 @@ TEST_F(NetworkTemplatesTest, OnlyViewingOptionsHoldADefaultRow) {
   // Options left blank follow the user's own settings.
   EXPECT_TRUE(vo.FieldByName("GridX").IsNull());
   EXPECT_TRUE(vo.FieldByName("ResultFontName").IsNull());
+}
+
+// A working element table made from the template gets the unique "TCIndex"; rows that the
+// unique index would refuse leave the table with its old index.
+TEST_F(NetworkTemplatesTest, WorkingElementTableGetsTheUniqueIndex) {
+  WriteNetworkTemplates(Folder());
+  const TDatabase work(WorkDir());
+  QDir().mkpath(WorkDir());
+  work.CreateTableFromTemplate("ED000012000003.DB", Folder() + "/ED.DB");
+  work.CreateTableFromTemplate("ED000012000004.DB", Folder() + "/ED.DB");
+
+  TTable table(work, "ED000012000003.DB");
+  table.SetExclusive(true);
+  table.Open();
+  MakeElementIndexUnique(table);
+  MakeElementIndexUnique(table);
+  table.Close();
+  const TTableSchema schema = work.TableSchema("ED000012000003.DB");
+  ASSERT_EQ(schema.Indexes.size(), 1u);
+  EXPECT_TRUE(schema.Indexes[0].Unique);
+
+  // Two states' rows of one element: fine for the template's index, not for the unique one.
+  TTable mixed(work, "ED000012000004.DB");
+  mixed.SetExclusive(true);
+  mixed.Open();
+  for (int state : {0, 3}) {
+    mixed.Append();
+    mixed.FieldByName("NETID").SetAsInteger(12);
+    mixed.FieldByName("STATEID").SetAsInteger(state);
+    mixed.FieldByName("TYPECODE").SetAsInteger(1);
+    mixed.FieldByName("SEQNO").SetAsInteger(1);
+    mixed.FieldByName("PHASE").SetAsInteger(0);
+    mixed.FieldByName("RECTYPE").SetAsInteger(0);
+    mixed.Post();
+  }
+  EXPECT_THROW(MakeElementIndexUnique(mixed), Exception);
+  EXPECT_EQ(mixed.RecordCount(), 2);
+  mixed.Close();
+  const TTableSchema kept = work.TableSchema("ED000012000004.DB");
+  ASSERT_EQ(kept.Indexes.size(), 1u);
+  EXPECT_EQ(kept.Indexes[0].Name, QStringLiteral("TCIndex"));
+  EXPECT_FALSE(kept.Indexes[0].Unique);
 }
