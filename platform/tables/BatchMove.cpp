@@ -1,6 +1,5 @@
 #include "platform/tables/BatchMove.h"
 
-#include "platform/tables/SqlValue.h"
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableFile.h"
@@ -26,8 +25,8 @@ int TBatchMove::Execute() {
   FKeyViolations = 0;
   if (&FSource == &FDestination)
     throw EDBEngineError(TDBErrorKind::State, FDestination.DisplayName(), QStringLiteral("A table cannot be moved into itself"));
-  if (!FSource.Active())
-    FSource.Open();
+  if (auto *table = dynamic_cast<TTable *>(&FSource); table && !table->Active())
+    table->Open();
   if (!FDestination.Active())
     FDestination.Open();
   if (FDestination.CachedUpdates())
@@ -38,25 +37,7 @@ int TBatchMove::Execute() {
   FDestination.Cancel();
 
   const TTableSchema &shape = FDestination.Schema();
-  std::vector<int> sourceOf; // destination field -> source field
-  std::vector<std::string> cols, marks, updates;
-  for (const TFieldDef &f : shape.Fields) {
-    const TFieldDef *match = nullptr;
-    int index = -1;
-    for (size_t i = 0; i < FSource.FieldDefs().size(); ++i)
-      if (FSource.FieldDefs()[i].Name.compare(f.Name, Qt::CaseInsensitive) == 0) {
-        match = &FSource.FieldDefs()[i];
-        index = int(i);
-        break;
-      }
-    if (!match)
-      continue;
-    sourceOf.push_back(index);
-    cols.push_back(QuoteIdent(f.Name));
-    marks.push_back("?");
-    updates.push_back(QuoteIdent(f.Name) + " = excluded." + QuoteIdent(f.Name));
-  }
-  std::string sql = "INSERT INTO t(" + Join(cols) + ") VALUES(" + Join(marks) + ")";
+  std::string conflict;
   if (FMode == TBatchMode::batAppendUpdate) {
     const QStringList keyFields = FDestination.IndexFields();
     bool unique = keyFields.size() == shape.KeyFieldCount && shape.KeyFieldCount > 0;
@@ -75,34 +56,57 @@ int TBatchMove::Execute() {
     std::vector<std::string> target;
     for (const QString &k : keyFields)
       target.push_back(QuoteIdent(shape.Fields[FieldIndexOf(shape, k)].Name) + (noCase ? " COLLATE NOCASE" : ""));
-    sql += " ON CONFLICT(" + Join(target) + ") DO UPDATE SET " + Join(updates);
+    conflict = Join(target);
   }
 
   TSqliteConnection &conn = FDestination.Connection();
-  sqlite3_stmt *stmt = conn.Prepare(sql);
+  sqlite3_stmt *insert = nullptr;
+  std::vector<int> sourceColumn; // parameter -> source column
+  // The statement is built from the first row's columns, matched to the destination by name.
+  const auto prepare = [&](sqlite3_stmt *row) {
+    std::vector<std::string> cols, marks, updates;
+    const int count = sqlite3_column_count(row);
+    for (const TFieldDef &f : shape.Fields)
+      for (int c = 0; c < count; ++c)
+        if (f.Name.compare(QString::fromUtf8(sqlite3_column_name(row, c)), Qt::CaseInsensitive) == 0) {
+          sourceColumn.push_back(c);
+          cols.push_back(QuoteIdent(f.Name));
+          marks.push_back("?");
+          updates.push_back(QuoteIdent(f.Name) + " = excluded." + QuoteIdent(f.Name));
+          break;
+        }
+    std::string sql = "INSERT INTO t(" + Join(cols) + ") VALUES(" + Join(marks) + ")";
+    if (!conflict.empty())
+      sql += " ON CONFLICT(" + conflict + ") DO UPDATE SET " + Join(updates);
+    insert = conn.Prepare(sql);
+  };
   conn.Exec("BEGIN IMMEDIATE");
   try {
-    for (FSource.First(); !FSource.Eof(); FSource.Next()) {
-      sqlite3_reset(stmt);
-      for (size_t i = 0; i < sourceOf.size(); ++i)
-        BindValue(stmt, int(i) + 1, FSource.CellValue(sourceOf[i]));
-      const int rc = sqlite3_step(stmt);
+    FSource.StreamRows([&](sqlite3_stmt *row) {
+      if (!insert)
+        prepare(row);
+      sqlite3_reset(insert);
+      for (size_t i = 0; i < sourceColumn.size(); ++i)
+        sqlite3_bind_value(insert, int(i) + 1, sqlite3_column_value(row, sourceColumn[i]));
+      const int rc = sqlite3_step(insert);
       if (rc == SQLITE_DONE) {
         ++FMoved;
-        continue;
+        return;
       }
-      sqlite3_reset(stmt);
+      sqlite3_reset(insert);
       const bool keyViolation = rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE;
       if (keyViolation && !FAbortOnKeyViol) {
         ++FKeyViolations;
-        continue;
+        return;
       }
       conn.Fail(rc);
-    }
-    sqlite3_reset(stmt);
+    });
+    if (insert)
+      sqlite3_reset(insert);
     conn.Exec("COMMIT");
   } catch (...) {
-    sqlite3_reset(stmt);
+    if (insert)
+      sqlite3_reset(insert);
     if (conn.InTransaction())
       sqlite3_exec(conn.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     FDestination.Refresh();

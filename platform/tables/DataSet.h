@@ -5,11 +5,13 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TField;
 struct TSqlValue;
+struct sqlite3_stmt;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -56,6 +58,9 @@ protected:
   virtual void SetCellValue(int field, TSqlValue value) = 0;
   // Brings the cursor up to date before a read (a detail table following its master).
   virtual void Synchronize() {}
+  // Steps through every row the dataset shows, in its order, with one statement whose
+  // columns are the fields: the straight path for moving many rows.
+  virtual void StreamRows(const std::function<void(sqlite3_stmt *)> &visit) = 0;
   [[noreturn]] void Raise(TDBErrorKind kind, const QString &text) const;
 
   TDataSetState FState = TDataSetState::dsInactive;

@@ -152,17 +152,16 @@ void TDatabase::CopyTable(const QString &tableName, const TDatabase &target, con
   TSqliteConnection::TOptions readOptions = OptionsFor(*this);
   readOptions.ReadOnly = true;
   TSqliteConnection from(source, display, readOptions);
-  ReadSchema(from); // refuses to copy a file that is not a table
+  // A read transaction keeps writers from committing while the file is copied byte for
+  // byte, so the copy is a consistent table (and as fast as a file copy).
+  from.Exec("BEGIN");
   const QString temp = TempPathBeside(dest);
   try {
-    TSqliteConnection to(temp, target.DisplayName(targetName), OptionsFor(target), true);
-    sqlite3_backup *backup = sqlite3_backup_init(to.Handle(), "main", from.Handle(), "main");
-    if (!backup)
-      to.Fail(sqlite3_errcode(to.Handle()));
-    const int rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-      from.Fail(rc);
+    ReadSchema(from); // refuses to copy a file that is not a table
+    if (!QFile::copy(source, temp))
+      throw EDBEngineError(TDBErrorKind::FileError, display, QStringLiteral("Cannot copy table to ") + dest);
+    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    from.Exec("COMMIT");
   } catch (...) {
     RemoveFileSet(temp);
     throw;

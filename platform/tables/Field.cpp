@@ -172,7 +172,7 @@ QTime TField::AsTime() const { return AsDateTime().time(); }
 QByteArray TField::AsBytes() const {
   const TSqlValue &v = FDataSet->CellValue(FIndex);
   if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob)
-    return v.Bytes;
+    return QByteArray(v.Bytes.constData(), v.Bytes.size()); // bytes of its own: the row may go
   return AsString().toUtf8();
 }
 
@@ -199,7 +199,7 @@ QVariant TField::Value() const {
       return QVariant(AsDateTime());
     return QVariant(QString::fromUtf8(v.Bytes));
   case TSqlValue::vkBlob:
-    return QVariant(v.Bytes);
+    return QVariant(QByteArray(v.Bytes.constData(), v.Bytes.size()));
   }
   return {};
 }
@@ -355,7 +355,7 @@ QByteArray TField::ReadBlob(qint64 offset, qint64 count) const {
     ConversionError(QStringLiteral("Negative blob offset or length"));
   if (offset >= v.Bytes.size())
     return {};
-  return v.Bytes.mid(offset, count);
+  return QByteArray(v.Bytes.constData() + offset, std::min<qint64>(count, v.Bytes.size() - offset));
 }
 
 void TField::WriteBlob(qint64 offset, const QByteArray &bytes) {
@@ -364,7 +364,7 @@ void TField::WriteBlob(qint64 offset, const QByteArray &bytes) {
   const TSqlValue &current = FDataSet->CellValue(FIndex);
   TSqlValue v;
   v.Kind = DataType() == TFieldType::ftBlob ? TSqlValue::vkBlob : TSqlValue::vkText;
-  v.Bytes = current.Bytes;
+  v.Bytes = QByteArray(current.Bytes.constData(), current.Bytes.size());
   if (v.Bytes.size() < offset + bytes.size())
     v.Bytes.resize(offset + bytes.size(), '\0');
   std::copy(bytes.begin(), bytes.end(), v.Bytes.begin() + offset);
@@ -375,6 +375,6 @@ void TField::TruncateBlob(qint64 size) {
   const TSqlValue &current = FDataSet->CellValue(FIndex);
   TSqlValue v;
   v.Kind = DataType() == TFieldType::ftBlob ? TSqlValue::vkBlob : TSqlValue::vkText;
-  v.Bytes = current.Bytes.left(std::max<qint64>(0, size));
+  v.Bytes = QByteArray(current.Bytes.constData(), std::clamp<qint64>(size, 0, current.Bytes.size()));
   FDataSet->SetCellValue(FIndex, std::move(v));
 }

@@ -416,6 +416,15 @@ const TSqlValue &TQuery::CellValue(int field) {
   return d->Rows[d->Pos][field];
 }
 
+void TQuery::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
+  Prepare();
+  const auto locks = d->LockTables();
+  d->Bind();
+  TStatementReset reset(d->Stmt);
+  while (d->Conn->Step(d->Stmt))
+    visit(d->Stmt);
+}
+
 void TQuery::SetCellValue(int, TSqlValue) {
   Raise(TDBErrorKind::ReadOnly, QStringLiteral("A query result cannot be edited"));
 }

@@ -80,6 +80,7 @@ public:
 protected:
   const TSqlValue &CellValue(int field) override;
   void SetCellValue(int field, TSqlValue value) override;
+  void StreamRows(const std::function<void(sqlite3_stmt *)> &visit) override;
 
 private:
   struct TPrivate;

@@ -10,15 +10,74 @@
 #include "platform/tables/TableLock.h"
 
 #include <QFileInfo>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 
 namespace {
 
+// Texts and blobs of a window are copied into a few large blocks instead of one
+// allocation per value; every row keeps its window's blocks alive.
+class TArena {
+public:
+  const char *Store(const void *data, size_t n) {
+    if (n == 0)
+      return "";
+    if (n > Room()) {
+      const size_t size = std::max<size_t>(n, 64 * 1024);
+      FBlocks.push_back(std::unique_ptr<char[]>(new char[size]));
+      FUsed = 0;
+      FSize = size;
+    }
+    char *p = FBlocks.back().get() + FUsed;
+    std::memcpy(p, data, n);
+    FUsed += n;
+    return p;
+  }
+
+private:
+  size_t Room() const { return FBlocks.empty() ? 0 : FSize - FUsed; }
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  size_t FUsed = 0;
+  size_t FSize = 0;
+};
+
 struct TRow {
   std::int64_t RowId = 0;
   std::vector<TSqlValue> Cells;
+  std::shared_ptr<TArena> Arena;
 };
+
+TSqlValue WindowValue(sqlite3_stmt *stmt, int i, TArena &arena) {
+  TSqlValue r;
+  switch (sqlite3_column_type(stmt, i)) {
+  case SQLITE_INTEGER:
+    r.Kind = TSqlValue::vkInteger;
+    r.Int = sqlite3_column_int64(stmt, i);
+    break;
+  case SQLITE_FLOAT:
+    r.Kind = TSqlValue::vkReal;
+    r.Real = sqlite3_column_double(stmt, i);
+    break;
+  case SQLITE_TEXT: {
+    r.Kind = TSqlValue::vkText;
+    const void *p = sqlite3_column_text(stmt, i);
+    const int n = sqlite3_column_bytes(stmt, i);
+    r.Bytes = QByteArray::fromRawData(arena.Store(p, size_t(n)), n);
+    break;
+  }
+  case SQLITE_BLOB: {
+    r.Kind = TSqlValue::vkBlob;
+    const void *p = sqlite3_column_blob(stmt, i);
+    const int n = sqlite3_column_bytes(stmt, i);
+    r.Bytes = QByteArray::fromRawData(arena.Store(p, size_t(n)), n);
+    break;
+  }
+  default:
+    break;
+  }
+  return r;
+}
 
 struct TLogEntry {
   enum TKind { Insert, Update, Delete } Kind = Insert;
@@ -30,9 +89,24 @@ struct TLogEntry {
 // Windows start small, for a cursor that only looks at a row or two, and grow while the
 // cursor walks on.
 constexpr int FirstWindow = 16;
+constexpr int PositionWindow = 4; // after a key search, which often reads one row
 constexpr int LargestWindow = 1024;
 
 const TSqlValue NullValue;
+
+// Values that outlive the window they were read from (logged changes, a master's key)
+// get bytes of their own.
+TSqlValue Owned(TSqlValue v) {
+  if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob)
+    v.Bytes = QByteArray(v.Bytes.constData(), v.Bytes.size());
+  return v;
+}
+
+std::vector<TSqlValue> Owned(std::vector<TSqlValue> cells) {
+  for (auto &v : cells)
+    v = Owned(std::move(v));
+  return cells;
+}
 
 std::string Join(const std::vector<std::string> &parts, const char *sep) {
   std::string s;
@@ -80,6 +154,7 @@ struct TTable::TPrivate {
   std::string SelectList;
 
   std::vector<TRow> Window;
+  std::vector<std::vector<TSqlValue>> Spare; // cell storage of earlier windows, reused
   int Pos = -1;
   bool MoreBefore = false;
   bool MoreAfter = false;
@@ -90,6 +165,13 @@ struct TTable::TPrivate {
   std::vector<bool> Modified;
 
   TSqliteConnection &C() { return Cached ? *Cache : *Conn; }
+  // Replaces the window, keeping the old rows' storage for the next read.
+  void SetWindow(std::vector<TRow> rows) {
+    for (auto &r : Window)
+      if (Spare.size() < size_t(LargestWindow))
+        Spare.push_back(std::move(r.Cells));
+    Window = std::move(rows);
+  }
   const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
 
   std::string Column(int field) const {
@@ -212,12 +294,19 @@ struct TTable::TPrivate {
     TStatementReset reset(stmt);
     std::vector<TRow> rows;
     const int n = int(Schema.Fields.size());
+    auto arena = std::make_shared<TArena>();
     while (conn.Step(stmt)) {
       TRow row;
       row.RowId = sqlite3_column_int64(stmt, 0);
+      row.Arena = arena;
+      if (!Spare.empty()) {
+        row.Cells = std::move(Spare.back());
+        Spare.pop_back();
+        row.Cells.clear();
+      }
       row.Cells.reserve(n);
       for (int i = 0; i < n; ++i)
-        row.Cells.push_back(ColumnValue(stmt, i + 1));
+        row.Cells.push_back(WindowValue(stmt, i + 1, *arena));
       rows.push_back(std::move(row));
     }
     if (!forward)
@@ -225,7 +314,7 @@ struct TTable::TPrivate {
     return rows;
   }
 
-  void BuildView(TTable *self) {
+  void BuildView() {
     std::vector<std::string> parts;
     std::vector<TSqlValue> values;
     if (HasRange) {
@@ -256,10 +345,9 @@ struct TTable::TPrivate {
     View = Join(parts, " AND ");
     ViewValues = std::move(values);
     Count = -1;
-    (void)self;
   }
 
-  void SetOrder(TTable *self) {
+  void SetOrder() {
     Order.clear();
     NoCase.clear();
     Descending = false;
@@ -286,11 +374,36 @@ struct TTable::TPrivate {
         NoCase.push_back(false);
       }
     }
-    (void)self;
   }
 
   void PositionFrom(const std::vector<TSqlValue> &keys, std::int64_t rowId, bool inclusive, bool &eof, bool &bof);
   bool RowVisible(std::int64_t rowId);
+
+  bool PrefixMatches(const TRow &row, const std::vector<TSqlValue> &keys) const {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const TSqlValue &a = row.Cells[Order[i]];
+      const TSqlValue &b = keys[i];
+      if (a.IsNull() || b.IsNull()) {
+        if (a.IsNull() != b.IsNull())
+          return false;
+        continue;
+      }
+      const bool numeric = (a.Kind == TSqlValue::vkInteger || a.Kind == TSqlValue::vkReal) &&
+                           (b.Kind == TSqlValue::vkInteger || b.Kind == TSqlValue::vkReal);
+      if (numeric) {
+        if (a.Kind == TSqlValue::vkInteger && b.Kind == TSqlValue::vkInteger ? a.Int != b.Int
+                                                                             : (a.Kind == TSqlValue::vkInteger ? double(a.Int) : a.Real) !=
+                                                                                   (b.Kind == TSqlValue::vkInteger ? double(b.Int) : b.Real))
+          return false;
+      } else if (NoCase[i]) {
+        if (QString::fromUtf8(a.Bytes).compare(QString::fromUtf8(b.Bytes), Qt::CaseInsensitive) != 0)
+          return false;
+      } else if (a.Kind != b.Kind || a.Bytes != b.Bytes) {
+        return false;
+      }
+    }
+    return true;
+  }
 
   std::vector<TSqlValue> ToValues(const QVariantList &list, const char *what) const {
     if (list.size() > qsizetype(Order.size()))
@@ -301,8 +414,19 @@ struct TTable::TPrivate {
       TSqlValue v = TSqlValue::FromVariant(list[i]);
       const TFieldType type = Schema.Fields[Order[i]].Type;
       // Keys compare as stored: a boolean or date key is bound in its stored form.
-      if (type == TFieldType::ftString && v.Kind != TSqlValue::vkNull && v.Kind != TSqlValue::vkText)
+      if (IsTextType(type) && v.Kind != TSqlValue::vkNull && v.Kind != TSqlValue::vkText)
         v = TSqlValue::FromText(list[i].toString());
+      bool ok = true;
+      if ((type == TFieldType::ftInteger || type == TFieldType::ftSmallint || type == TFieldType::ftAutoInc ||
+           type == TFieldType::ftBoolean) && v.Kind == TSqlValue::vkText) {
+        const qint64 n = list[i].toString().trimmed().toLongLong(&ok);
+        if (ok)
+          v = TSqlValue::FromInt(n);
+      } else if ((type == TFieldType::ftFloat || type == TFieldType::ftCurrency) && v.Kind == TSqlValue::vkText) {
+        const double n = list[i].toString().trimmed().toDouble(&ok);
+        if (ok)
+          v = TSqlValue::FromReal(n);
+      }
       values.push_back(std::move(v));
     }
     return values;
@@ -397,7 +521,7 @@ void TTable::Open() {
   d->Conn = std::move(conn);
   d->Lock = std::move(lock);
   try {
-    d->SetOrder(this);
+    d->SetOrder();
     std::vector<std::string> cols{"rowid"};
     for (size_t i = 0; i < d->Schema.Fields.size(); ++i)
       cols.push_back(d->Column(int(i)));
@@ -406,7 +530,7 @@ void TTable::Open() {
     if (d->Cached)
       d->Cache = MakeCopy(*d->Conn, d->Display);
     d->MasterSeen = false;
-    d->BuildView(this);
+    d->BuildView();
     FState = TDataSetState::dsBrowse;
     Synchronize();
     First();
@@ -424,6 +548,7 @@ void TTable::Close() {
     return;
   FState = TDataSetState::dsInactive;
   d->Window.clear();
+  d->Spare.clear();
   d->Pos = -1;
   d->Log.clear();
   d->Cache.reset();
@@ -439,8 +564,8 @@ void TTable::SetIndexName(const QString &name) {
   d->IndexFieldNames.clear();
   d->HasRange = false;
   if (Active()) {
-    d->SetOrder(this);
-    d->BuildView(this);
+    d->SetOrder();
+    d->BuildView();
     First();
   }
 }
@@ -454,8 +579,8 @@ void TTable::SetIndexFieldNames(const QString &fieldNames) {
   d->IndexName.clear();
   d->HasRange = false;
   if (Active()) {
-    d->SetOrder(this);
-    d->BuildView(this);
+    d->SetOrder();
+    d->BuildView();
     First();
   }
 }
@@ -478,7 +603,7 @@ void TTable::Synchronize() {
     if (master->d->Current() || master->State() == TDataSetState::dsEdit) {
       seen = true;
       for (const QString &name : d->MasterFields)
-        values.push_back(master->CellValue(master->FieldByName(name).Index()));
+        values.push_back(Owned(master->CellValue(master->FieldByName(name).Index())));
     }
   }
   if (seen == d->MasterSeen && values == d->MasterValues)
@@ -487,9 +612,9 @@ void TTable::Synchronize() {
     Cancel();
   d->MasterSeen = seen;
   d->MasterValues = std::move(values);
-  d->BuildView(this);
+  d->BuildView();
   d->WindowSize = FirstWindow;
-  d->Window = d->Fetch({}, {}, true, d->WindowSize);
+  d->SetWindow(d->Fetch({}, {}, true, d->WindowSize));
   d->Pos = d->Window.empty() ? -1 : 0;
   d->MoreBefore = false;
   d->MoreAfter = int(d->Window.size()) == d->WindowSize;
@@ -512,7 +637,7 @@ void TTable::First() {
   if (State() != TDataSetState::dsBrowse)
     Post();
   d->WindowSize = FirstWindow;
-  d->Window = d->Fetch({}, {}, true, d->WindowSize);
+  d->SetWindow(d->Fetch({}, {}, true, d->WindowSize));
   d->Pos = d->Window.empty() ? -1 : 0;
   d->MoreBefore = false;
   d->MoreAfter = int(d->Window.size()) == d->WindowSize;
@@ -526,7 +651,7 @@ void TTable::Last() {
   if (State() != TDataSetState::dsBrowse)
     Post();
   d->WindowSize = FirstWindow;
-  d->Window = d->Fetch({}, {}, false, d->WindowSize);
+  d->SetWindow(d->Fetch({}, {}, false, d->WindowSize));
   d->Pos = int(d->Window.size()) - 1;
   d->MoreAfter = false;
   d->MoreBefore = int(d->Window.size()) == d->WindowSize;
@@ -564,7 +689,7 @@ void TTable::Next() {
   }
   d->MoreAfter = int(rows.size()) == d->WindowSize;
   d->MoreBefore = true;
-  d->Window = std::move(rows);
+  d->SetWindow(std::move(rows));
   d->Pos = 0;
   FEof = FBof = false;
 }
@@ -599,7 +724,7 @@ void TTable::Prior() {
   }
   d->MoreBefore = int(rows.size()) == d->WindowSize;
   d->MoreAfter = true;
-  d->Window = std::move(rows);
+  d->SetWindow(std::move(rows));
   d->Pos = int(d->Window.size()) - 1;
   FEof = FBof = false;
 }
@@ -626,17 +751,17 @@ void TTable::TPrivate::PositionFrom(const std::vector<TSqlValue> &keys, std::int
                                     bool &eof, bool &bof) {
   std::vector<TSqlValue> binds;
   const std::string bound = KeyBound(keys, rowId, true, true, inclusive, binds);
-  WindowSize = FirstWindow;
+  WindowSize = PositionWindow;
   std::vector<TRow> rows = Fetch(bound, binds, true, WindowSize);
   if (!rows.empty()) {
     MoreAfter = int(rows.size()) == WindowSize;
     MoreBefore = true;
-    Window = std::move(rows);
+    SetWindow(std::move(rows));
     Pos = 0;
     eof = bof = false;
     return;
   }
-  Window = Fetch({}, {}, false, WindowSize);
+  SetWindow(Fetch({}, {}, false, WindowSize));
   Pos = int(Window.size()) - 1;
   MoreAfter = false;
   MoreBefore = int(Window.size()) == WindowSize;
@@ -683,12 +808,19 @@ bool TTable::FindKey(const QVariantList &values) {
     Post();
   if (d->Order.empty())
     Raise(TDBErrorKind::State, QStringLiteral("Table has no index to search"));
+  // One read: the rows from the first at or after the key; the first must match it.
+  const std::vector<TSqlValue> keys = d->ToValues(values, "FindKey");
   std::vector<TSqlValue> binds;
-  const std::string cond = d->EqualPrefix(d->ToValues(values, "FindKey"), binds);
-  std::vector<TRow> rows = d->Fetch(cond, binds, true, 1);
-  if (rows.empty())
+  const std::string cond = d->KeyBound(keys, 0, false, true, true, binds);
+  std::vector<TRow> rows = d->Fetch(cond, binds, true, PositionWindow);
+  if (rows.empty() || !d->PrefixMatches(rows[0], keys))
     return false;
-  d->PositionFrom(d->KeysOf(rows[0]), rows[0].RowId, true, FEof, FBof);
+  d->WindowSize = PositionWindow;
+  d->MoreAfter = int(rows.size()) == PositionWindow;
+  d->MoreBefore = true;
+  d->SetWindow(std::move(rows));
+  d->Pos = 0;
+  FEof = FBof = false;
   return true;
 }
 
@@ -745,14 +877,14 @@ void TTable::SetRange(const QVariantList &startValues, const QVariantList &endVa
   d->RangeStart = d->ToValues(startValues, "SetRange");
   d->RangeEnd = d->ToValues(endValues, "SetRange");
   d->HasRange = true;
-  d->BuildView(this);
+  d->BuildView();
   First();
 }
 
 void TTable::CancelRange() {
   d->HasRange = false;
   if (Active()) {
-    d->BuildView(this);
+    d->BuildView();
     First();
   }
 }
@@ -762,7 +894,7 @@ void TTable::SetFilter(const QString &filterText) {
     TranslateFilter(filterText, d->Schema.Fields, d->Display); // refuse a bad text before it is kept
   d->FilterText = filterText;
   if (Active() && d->FilterOn) {
-    d->BuildView(this);
+    d->BuildView();
     First();
   }
 }
@@ -774,7 +906,7 @@ void TTable::SetFiltered(bool value) {
     TranslateFilter(d->FilterText, d->Schema.Fields, d->Display);
   d->FilterOn = value;
   if (Active()) {
-    d->BuildView(this);
+    d->BuildView();
     First();
   }
 }
@@ -794,10 +926,30 @@ void TTable::SetMasterSource(TTable *master, const QString &masterFields) {
   if (Active()) {
     if (master && d->MasterFields.size() > qsizetype(d->Order.size()))
       Raise(TDBErrorKind::UnknownName, QStringLiteral("More master fields than the detail's index has fields"));
-    d->BuildView(this);
+    d->BuildView();
     Synchronize();
     First();
   }
+}
+
+void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  std::vector<std::string> cols;
+  for (size_t i = 0; i < d->Schema.Fields.size(); ++i)
+    cols.push_back(d->Column(int(i)));
+  std::string sql = "SELECT " + Join(cols, ", ") + " FROM t";
+  if (!d->View.empty())
+    sql += " WHERE " + d->View;
+  sql += " ORDER BY " + d->OrderBy(true);
+  TSqliteConnection &conn = d->C();
+  sqlite3_stmt *stmt = conn.Prepare(sql);
+  conn.BindAll(stmt, d->ViewValues);
+  TStatementReset reset(stmt);
+  while (conn.Step(stmt))
+    visit(stmt);
 }
 
 const TSqlValue &TTable::CellValue(int field) {
@@ -910,7 +1062,7 @@ void TTable::Post() {
   if (inserting) {
     d->Buffer.RowId = InsertRow(conn, "main", d->Schema, d->Buffer.Cells);
     if (d->Cached)
-      d->Log.push_back({TLogEntry::Insert, d->Buffer.RowId, {}, d->Buffer.Cells});
+      d->Log.push_back({TLogEntry::Insert, d->Buffer.RowId, {}, Owned(d->Buffer.Cells)});
   } else {
     before = *d->Current();
     std::vector<std::string> sets;
@@ -926,7 +1078,7 @@ void TTable::Post() {
       conn.BindAll(stmt, values);
       conn.Run(stmt);
       if (d->Cached)
-        d->Log.push_back({TLogEntry::Update, d->Buffer.RowId, before->Cells, d->Buffer.Cells});
+        d->Log.push_back({TLogEntry::Update, d->Buffer.RowId, Owned(before->Cells), Owned(d->Buffer.Cells)});
     }
   }
   FState = TDataSetState::dsBrowse;
@@ -959,7 +1111,7 @@ void TTable::Delete() {
   sqlite3_bind_int64(stmt, 1, row.RowId);
   conn.Run(stmt);
   if (d->Cached)
-    d->Log.push_back({TLogEntry::Delete, row.RowId, row.Cells, {}});
+    d->Log.push_back({TLogEntry::Delete, row.RowId, Owned(row.Cells), {}});
   d->Count = -1;
   d->PositionFrom(d->KeysOf(row), row.RowId, false, FEof, FBof);
 }
@@ -1022,7 +1174,7 @@ void TTable::AddIndex(const TIndexDef &index) {
     throw;
   }
   d->Schema = ReadSchema(conn);
-  d->SetOrder(this);
+  d->SetOrder();
 }
 
 void TTable::DeleteIndex(const QString &name) {
@@ -1042,8 +1194,8 @@ void TTable::DeleteIndex(const QString &name) {
   if (d->IndexName.compare(name, Qt::CaseInsensitive) == 0) {
     d->IndexName.clear();
     d->HasRange = false;
-    d->SetOrder(this);
-    d->BuildView(this);
+    d->SetOrder();
+    d->BuildView();
     First();
   }
 }

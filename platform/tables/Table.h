@@ -108,6 +108,7 @@ protected:
   const TSqlValue &CellValue(int field) override;
   void SetCellValue(int field, TSqlValue value) override;
   void Synchronize() override;
+  void StreamRows(const std::function<void(sqlite3_stmt *)> &visit) override;
 
 private:
   friend void ApplyUpdates(const std::vector<TTable *> &tables);
