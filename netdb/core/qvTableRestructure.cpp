@@ -1,7 +1,6 @@
 #include "netdb/core/qvTableRestructure.h"
 
 #include "netdb/core/NetworkTableSet.h"
-#include "platform/tables/DBEngineError.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Table.h"
 

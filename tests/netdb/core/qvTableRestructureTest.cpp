@@ -133,18 +133,18 @@ TEST_F(TableRestructureTest, CopyReplacesATargetOnlyWhenAsked) {
 // The health check copies its repaired working copy back over the table and removes the
 // working copy; neither raises.
 TEST_F(TableRestructureTest, HealthCheckCopyAndDelete) {
-  MakeTable("repaired.DB", 40, "Repaired");
+  MakeTable("~$kavro_Net_ED.DB", 40, "Repaired");
   QDir().mkpath(OtherFolder());
   {
     TDatabase other(OtherFolder());
-    TTableSchema schema = Schema(Folder(), "repaired.DB");
+    TTableSchema schema = Schema(Folder(), "~$kavro_Net_ED.DB");
     other.CreateTable("Net_ED.DB", schema);
   }
-  EXPECT_TRUE(CopyNetworkTable(Folder() + "/repaired.DB", OtherFolder() + "/Net_ED.DB"));
+  EXPECT_TRUE(CopyNetworkTable(Folder() + "/~$kavro_Net_ED.DB", OtherFolder() + "/Net_ED.DB"));
   EXPECT_EQ(FirstValue(OtherFolder(), "Net_ED.DB", "NETWORK_DB"), QStringLiteral("Repaired"));
   EXPECT_FALSE(CopyNetworkTable(Folder() + "/missing.DB", OtherFolder() + "/Net_ED.DB"));
 
-  DeleteNetworkTable(Folder() + "/repaired.DB");
-  EXPECT_FALSE(TDatabase(Folder()).TableExists("repaired.DB"));
-  EXPECT_NO_THROW(DeleteNetworkTable(Folder() + "/repaired.DB"));
+  DeleteNetworkTable(Folder() + "/~$kavro_Net_ED.DB");
+  EXPECT_FALSE(TDatabase(Folder()).TableExists("~$kavro_Net_ED.DB"));
+  EXPECT_NO_THROW(DeleteNetworkTable(Folder() + "/~$kavro_Net_ED.DB"));
 }
