@@ -80,7 +80,8 @@ int TBatchMove::Execute() {
       sql += " ON CONFLICT(" + conflict + ") DO UPDATE SET " + Join(updates);
     insert = conn.Prepare(sql);
   };
-  conn.Exec("BEGIN IMMEDIATE");
+  // A savepoint: the move is one transaction of its own, or part of one the caller holds.
+  conn.Exec("SAVEPOINT batchmove");
   try {
     FSource.StreamRows([&](sqlite3_stmt *row) {
       if (!insert)
@@ -103,12 +104,12 @@ int TBatchMove::Execute() {
     });
     if (insert)
       sqlite3_reset(insert);
-    conn.Exec("COMMIT");
+    conn.Exec("RELEASE batchmove");
   } catch (...) {
     if (insert)
       sqlite3_reset(insert);
-    if (conn.InTransaction())
-      sqlite3_exec(conn.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(conn.Handle(), "ROLLBACK TO batchmove", nullptr, nullptr, nullptr);
+    sqlite3_exec(conn.Handle(), "RELEASE batchmove", nullptr, nullptr, nullptr);
     FDestination.Refresh();
     throw;
   }

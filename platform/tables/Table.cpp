@@ -1143,6 +1143,34 @@ void TTable::SetCachedUpdates(bool value) {
 }
 
 bool TTable::CachedUpdates() const { return d->Cached; }
+
+void TTable::StartTransaction() {
+  RequireActive(*this, *this);
+  if (d->Cached)
+    Raise(TDBErrorKind::State, QStringLiteral("A table with cached updates applies them in its own transaction"));
+  if (d->Conn->InTransaction())
+    Raise(TDBErrorKind::State, QStringLiteral("A transaction is already active"));
+  d->Conn->Exec("BEGIN IMMEDIATE");
+}
+
+void TTable::Commit() {
+  RequireActive(*this, *this);
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  if (d->Conn->InTransaction())
+    d->Conn->Exec("COMMIT");
+}
+
+void TTable::Rollback() {
+  RequireActive(*this, *this);
+  Cancel();
+  if (d->Conn->InTransaction())
+    d->Conn->Exec("ROLLBACK");
+  d->Count = -1;
+  Refresh();
+}
+
+bool TTable::InTransaction() const { return Active() && d->Conn->InTransaction(); }
 bool TTable::UpdatesPending() const { return !d->Log.empty(); }
 
 void TTable::ApplyUpdates() { ::ApplyUpdates({this}); }
@@ -1165,12 +1193,13 @@ void TTable::AddIndex(const TIndexDef &index) {
   if (State() != TDataSetState::dsBrowse)
     Post();
   TSqliteConnection &conn = *d->Conn;
-  conn.Exec("BEGIN IMMEDIATE");
+  conn.Exec("SAVEPOINT addindex");
   try {
     WriteIndex(conn, index);
-    conn.Exec("COMMIT");
+    conn.Exec("RELEASE addindex");
   } catch (...) {
-    conn.Exec("ROLLBACK");
+    conn.Exec("ROLLBACK TO addindex");
+    conn.Exec("RELEASE addindex");
     throw;
   }
   d->Schema = ReadSchema(conn);
@@ -1182,12 +1211,13 @@ void TTable::DeleteIndex(const QString &name) {
   if (d->Cached)
     Raise(TDBErrorKind::State, QStringLiteral("Cannot change indexes while updates are cached"));
   TSqliteConnection &conn = *d->Conn;
-  conn.Exec("BEGIN IMMEDIATE");
+  conn.Exec("SAVEPOINT dropindex");
   try {
     DropIndex(conn, name);
-    conn.Exec("COMMIT");
+    conn.Exec("RELEASE dropindex");
   } catch (...) {
-    conn.Exec("ROLLBACK");
+    conn.Exec("ROLLBACK TO dropindex");
+    conn.Exec("RELEASE dropindex");
     throw;
   }
   d->Schema = ReadSchema(conn);

@@ -95,6 +95,14 @@ public:
   void Delete();
   void EmptyTable();
 
+  // A transaction on this table's file alone: the posts until Commit are written
+  // together (and flushed to disk once), Rollback undoes them. Other cursors on the
+  // file wait for the commit before they write.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
   void SetCachedUpdates(bool value);
   bool CachedUpdates() const;
   bool UpdatesPending() const;

@@ -485,3 +485,31 @@ TEST_F(TableTest, CachedUpdatesDetectRowsChangedByOthers) {
   cached.CancelUpdates();
   EXPECT_EQ(cached.RecordCount(), 1);
 }
+
+TEST_F(TableTest, TransactionOfOneTableCommitsOrRollsBackItsPosts) {
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "KEEP"}});
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  t.StartTransaction();
+  EXPECT_TRUE(t.InTransaction());
+  t.Edit();
+  t.FieldByName("ELEMENT_NAME").SetAsString("CHANGED");
+  t.Post();
+  AddElements("ED000001000000", {}); // another cursor may open and read meanwhile
+  t.Append();
+  for (const char *f : {"NETID", "STATEID", "TYPECODE", "SEQNO"})
+    t.FieldByName(f).SetAsInteger(2);
+  t.Post();
+  EXPECT_EQ(t.RecordCount(), 2);
+  t.Rollback();
+  EXPECT_FALSE(t.InTransaction());
+  EXPECT_EQ(t.RecordCount(), 1);
+  EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "KEEP");
+  t.StartTransaction();
+  t.Edit();
+  t.FieldByName("ELEMENT_NAME").SetAsString("SAVED");
+  t.Commit();
+  TTable reader(Db(), "ED000001000000");
+  reader.Open();
+  EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "SAVED");
+}
