@@ -27,8 +27,17 @@ void RemoveFileSet(const QString &path) {
   QFile::remove(JournalOf(path));
 }
 
-// Puts a finished file in place of a table, replacing what is there.
-void ReplaceFile(const QString &from, const QString &to, const QString &tableName) {
+// Puts a finished file in place of a table, replacing what is there; a table that a
+// cursor has open is not replaced under it.
+void ReplaceFile(const QString &from, const QString &to, const QString &tableName, bool replacingOld = false) {
+  if (!replacingOld && QFileInfo::exists(to)) {
+    try {
+      const TTableLock lock(to, true, tableName);
+    } catch (...) {
+      RemoveFileSet(from);
+      throw;
+    }
+  }
   if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
     RemoveFileSet(from);
     throw EDBEngineError(TDBErrorKind::FileError, tableName, QStringLiteral("Cannot replace the table file"));
@@ -249,7 +258,7 @@ void TDatabase::Restructure(const QString &tableName, const TTableSchema &newSch
       RemoveFileSet(temp);
       throw;
     }
-    ReplaceFile(temp, path, display);
+    ReplaceFile(temp, path, display, true);
   }
 }
 
@@ -404,7 +413,7 @@ int TDatabase::RebuildTable(const QString &tableName) const {
       RemoveFileSet(temp);
       throw;
     }
-    ReplaceFile(temp, path, display);
+    ReplaceFile(temp, path, display, true);
   }
   QFile::remove(JournalOf(path));
   return kept;

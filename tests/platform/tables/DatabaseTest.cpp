@@ -56,6 +56,9 @@ TEST_F(DatabaseTest, TableFilesAreCopiedRenamedAndDeleted) {
   EXPECT_EQ(copy.FieldByName("ELEMENT_NAME").AsString(), "X");
   // An open table keeps its name and its file.
   EXPECT_EQ(KindOf([&] { work.DeleteTable("ED000002000000"); }), TDBErrorKind::Locked);
+  EXPECT_EQ(KindOf([&] { Db().CopyTable("ED", work, "ED000002000000", true); }), TDBErrorKind::Locked);
+  EXPECT_EQ(KindOf([&] { work.CreateTable("ED000002000000", GraphicsSchema(), true); }), TDBErrorKind::Locked);
+  EXPECT_EQ(work.TableNames("*"), QStringList{"ED000002000000.DB"}); // no half-made files left
   EXPECT_EQ(KindOf([&] { work.RenameTable("ED000002000000", "ED3"); }), TDBErrorKind::Locked);
   copy.Close();
   work.DeleteTable("ED000002000000");
