@@ -1,6 +1,6 @@
 #include "foundation/ImpObj.h"
 
-#include "components/core/MtCheck.h"
+#include "components/core/mtCheck.h"
 #include "foundation/Utils.h"
 #include "office/core/DelimitedString.h"
 

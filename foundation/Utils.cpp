@@ -1,6 +1,7 @@
 #include "foundation/Utils.h"
 
 #include "foundation/MessageBoxes.h"
+#include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
 
 #include <QApplication>
@@ -26,7 +27,9 @@
 
 EQelException::EQelException(const QString &message, qint32 errorNumber)
     : Exception(message + QStringLiteral(". Error #") + QString::number(errorNumber) + QStringLiteral(".")),
-      FErrorNumber(errorNumber) {}
+      FErrorNumber(errorNumber) {
+  KavroMonitor().SendString(Message(), 0);
+}
 
 // --- Text ---
 

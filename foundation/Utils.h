@@ -31,7 +31,8 @@ constexpr double MissingRealValue = -7031987.0;
 KAVRO_EXCEPTION(EInOutError, Exception)
 
 // The exception of the web-service clients: carries an error number, which the message
-// repeats (message + ". Error #" + number + ".").
+// repeats (message + ". Error #" + number + "."). Making one writes its message to the
+// diagnostic trace, so that a failure is on record even where the caller swallows it.
 class EQelException : public Exception {
 public:
   EQelException(const QString &message, qint32 errorNumber);

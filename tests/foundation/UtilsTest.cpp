@@ -1,6 +1,7 @@
 #include "foundation/Utils.h"
 
 #include "foundation/MessageBoxes.h"
+#include "office/core/KavroMonitor.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -318,11 +319,29 @@ TEST_F(UtilsTest, TaskbarFromTheScreenArea) {
   }
 }
 
-TEST(QelExceptionTest, MessageCarriesTheErrorNumber) {
+class QelExceptionTest : public TempEnvTest {};
+
+TEST_F(QelExceptionTest, MessageCarriesTheErrorNumber) {
   const EQelException e("Login refused", 401);
   EXPECT_EQ(e.Message(), "Login refused. Error #401.");
   EXPECT_EQ(e.ErrorNumber(), 401);
   EXPECT_STREQ(e.what(), "Login refused. Error #401.");
+}
+
+// The program-wide trace chooses its mode when first used, so this runs in a fresh process
+// of its own with the trace going to a file.
+TEST_F(QelExceptionTest, MakingOneWritesTheMessageToTheTrace) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        qputenv("KavroServerInstall", "yes");
+        qputenv("KavroTempPath", Root().toLocal8Bit());
+        const EQelException e("Login refused", 401);
+        QFile trace(KavroMonitor().MonitorFileName());
+        const bool written = trace.open(QIODevice::ReadOnly) && trace.readAll().contains("Login refused. Error #401.");
+        std::exit(written ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 class UtilsFileTest : public TempEnvTest {};

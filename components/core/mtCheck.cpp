@@ -1,4 +1,4 @@
-#include "components/core/MtCheck.h"
+#include "components/core/mtCheck.h"
 
 #include "foundation/Utils.h"
 
