@@ -61,8 +61,8 @@ void TqvAppInstanceControl::Loaded() {
   Folders::EnsurePrivateFolder(folder);
   const QString name = ResolvedName();
   const QString stem = folder + QStringLiteral("/instance-") + NameDigest(name);
-  const int slots = std::max(1, MaxInstances);
-  for (int slot = 0; slot < slots; ++slot) {
+  const int slotCount = std::max(1, MaxInstances);
+  for (int slot = 0; slot < slotCount; ++slot) {
     auto lock = std::make_unique<QLockFile>(stem + QStringLiteral(".%1.instance").arg(slot));
     lock->setStaleLockTime(0); // held for the whole run: only a dead holder frees it
     if (lock->tryLock(0)) {
@@ -83,7 +83,7 @@ void TqvAppInstanceControl::Loaded() {
     if (lock->error() != QLockFile::LockFailedError)
       throw EAppInstanceControl(QStringLiteral("The instance lock in %1 cannot be made").arg(folder));
   }
-  LimitReached(slots - 1);
+  LimitReached(slotCount - 1);
 }
 
 void TqvAppInstanceControl::LimitReached(int AOwnerSlot) {

@@ -27,8 +27,8 @@ public:
   // a reader never sees half a file. Raises EIniFile naming the file on failure.
   void Save(const QString &path) const;
 
-  // A file is read-only when its mode lets nobody write it, whoever runs the program
-  // (the owner of every file may still write it, but is meant not to).
+  // A file is read-only when its mode lets nobody write it. This is the mark itself, not
+  // whether this process could write it (an administrator could).
   static bool IsReadOnly(const QString &path);
 
   QStringList Sections() const;
