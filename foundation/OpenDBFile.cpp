@@ -3,7 +3,8 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpenDatabasesForm.h"
 #include "foundation/Utils.h"
-#include "platform/ini/IniFile.h"
+#include "platform/registry/IniFile.h"
+#include "platform/registry/IniFileLock.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -53,20 +54,20 @@ void TOpenDBFile::RegisterOpen(const QString &AFolder, const QString &ADatabaseN
   if (FDumbMode)
     throw EOpenDBFile(QStringLiteral("Unable to write to file in dumb mode"));
   UseDatabase(AFolder, ADatabaseName);
-  if (TIniFile::IsReadOnly(FIniFileName))
+  if (TIniFileLock::IsReadOnly(FIniFileName))
     throw EOpenDBFile(QStringLiteral("The ini file called ") + FIniFileName +
                       QStringLiteral(" is marked as read only. Please provide full access to proceed."));
   const QString opened = OpenedTimeText(QDateTime::currentDateTime());
   const bool again = WasOpenedByThisRun();
   try {
-    UpdateIniFile(FIniFileName, [&](TIniFile &ini) {
-      const int uses = again ? ini.ReadInteger(FSectionName, KeyUsesCount, 0) + 1 : 1;
-      ini.WriteString(FSectionName, KeyWindowsUser, FWindowsUser);
-      ini.WriteString(FSectionName, KeyProgramUser, FProgramUser);
-      ini.WriteString(FSectionName, KeyOpened, opened);
-      ini.WriteInteger(FSectionName, KeyUsesCount, uses);
-      return true;
-    });
+    const TIniFileLock lock(FIniFileName);
+    TIniFile ini(FIniFileName);
+    const int uses = again ? ini.ReadInteger(FSectionName, KeyUsesCount, 0) + 1 : 1;
+    ini.WriteString(FSectionName, KeyWindowsUser, FWindowsUser);
+    ini.WriteString(FSectionName, KeyProgramUser, FProgramUser);
+    ini.WriteString(FSectionName, KeyOpened, opened);
+    ini.WriteInteger(FSectionName, KeyUsesCount, uses);
+    ini.UpdateFile();
   } catch (const Exception &) {
     ShowInfoMessage(QStringLiteral("Error whilst opening connection %1: ").arg(again ? 1 : 2) +
                     Quoted(FIniFileName));
@@ -83,17 +84,20 @@ void TOpenDBFile::RegisterClose(const QString &AFolder, const QString &ADatabase
   if (!WasOpenedByThisRun())
     return;
   try {
-    UpdateIniFile(FIniFileName, [this](TIniFile &ini) {
-      const int uses = ini.ReadInteger(FSectionName, KeyUsesCount, 0);
-      if (uses > 1) {
-        ini.WriteInteger(FSectionName, KeyUsesCount, uses - 1);
-        return true;
-      }
+    // A file marked read-only since the opening is left as it is.
+    if (TIniFileLock::IsReadOnly(FIniFileName))
+      throw EOpenDBFile(QStringLiteral("The file is marked as read only"));
+    const TIniFileLock lock(FIniFileName);
+    TIniFile ini(FIniFileName);
+    const int uses = ini.ReadInteger(FSectionName, KeyUsesCount, 0);
+    if (uses > 1) {
+      ini.WriteInteger(FSectionName, KeyUsesCount, uses - 1);
+    } else {
       for (const char *key : {KeyWindowsUser, KeyProgramUser, KeyOpened, KeyUsesCount})
         ini.DeleteKey(FSectionName, QLatin1String(key));
       ini.EraseSection(FSectionName);
-      return true;
-    });
+    }
+    ini.UpdateFile();
   } catch (const Exception &e) {
     ShowAdviseIssueError(QStringLiteral("TOpenDBFile.CloseConnection"),
                          QStringLiteral("Closing connection to: ") + Quoted(FIniFileName), e.Message());
@@ -101,13 +105,13 @@ void TOpenDBFile::RegisterClose(const QString &AFolder, const QString &ADatabase
 }
 
 int TOpenDBFile::GetUserCount() const {
-  return static_cast<int>(TIniFile::Load(FIniFileName).Sections().size());
+  return static_cast<int>(TIniFile(FIniFileName).ReadSections().size());
 }
 
 void TOpenDBFile::ShowUserList() const {
   if (!FDumbMode && FKindLetter != QLatin1Char('N'))
     return;
   TOpenDatabasesForm form;
-  form.Fill(FDatabaseName, TIniFile::Load(FIniFileName));
+  form.Fill(FDatabaseName, TIniFile(FIniFileName));
   form.exec();
 }

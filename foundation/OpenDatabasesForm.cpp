@@ -1,7 +1,7 @@
 #include "foundation/OpenDatabasesForm.h"
 
 #include "foundation/OpenDBFile.h"
-#include "platform/ini/IniFile.h"
+#include "platform/registry/IniFile.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,7 +80,7 @@ void TOpenDatabasesForm::connectNotify(const QMetaMethod &signal) {
 void TOpenDatabasesForm::Fill(const QString &ADatabaseName, const TIniFile &ATrackingFile) {
   setWindowTitle(QStringLiteral("User List for Database: ") + ADatabaseName);
   List_Users->clear();
-  const QStringList computers = ATrackingFile.Sections();
+  const QStringList computers = ATrackingFile.ReadSections();
   Lab_User_Count->setText(QStringLiteral("User Count: ") + QString::number(computers.size()));
   const QString notKnown = QStringLiteral("NotKnown");
   for (const QString &computer : computers) {

@@ -1,7 +1,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpenDBFile.h"
 #include "foundation/OpenDatabasesForm.h"
-#include "platform/ini/IniFile.h"
+#include "platform/registry/IniFile.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -67,7 +67,7 @@ TEST_F(OpenDBFileTest, UseCountFollowsOpensAndClosesOfThisComputer) {
       tracker.RegisterOpen(Root(), "Grid");
     else
       tracker.RegisterClose(Root(), "Grid");
-    const TIniFile ini = TIniFile::Load(Ini());
+    const TIniFile ini(Ini());
     EXPECT_EQ(ini.SectionExists("PC-ONE"), s.Uses > 0);
     EXPECT_EQ(ini.ReadInteger("PC-ONE", "Uses Count", 0), s.Uses);
     EXPECT_EQ(ini.ReadString("PC-TWO", "Uses Count", {}), "1"); // never touched
@@ -80,8 +80,8 @@ TEST_F(OpenDBFileTest, UseCountFollowsOpensAndClosesOfThisComputer) {
 TEST_F(OpenDBFileTest, OpeningWritesWhoAndWhen) {
   TOpenDBFile tracker("anna", "Library", "PC-ONE", "ADMIN");
   tracker.RegisterOpen(Root() + "/", "Cables");
-  const TIniFile ini = TIniFile::Load(Root() + "/Cables_L.INI");
-  EXPECT_EQ(ini.Keys("PC-ONE"), (QStringList{"Windows User", "Kavro User", "Date & Time Opened", "Uses Count"}));
+  const TIniFile ini(Root() + "/Cables_L.INI");
+  EXPECT_EQ(ini.ReadSection("PC-ONE"), (QStringList{"Windows User", "Kavro User", "Date & Time Opened", "Uses Count"}));
   EXPECT_EQ(ini.ReadString("PC-ONE", "Windows User", {}), "anna");
   EXPECT_EQ(ini.ReadString("PC-ONE", "Kavro User", {}), "ADMIN");
   EXPECT_FALSE(ini.ReadString("PC-ONE", "Date & Time Opened", {}).isEmpty());
@@ -116,7 +116,7 @@ TEST_F(OpenDBFileTest, FailuresAreShownOnOpeningAndOnlyShownOnClosing) {
   ASSERT_EQ(FBoxes.Texts().size(), 1u);
   EXPECT_TRUE(FBoxes.Texts()[0].contains("TOpenDBFile.CloseConnection: Closing connection to: \"" + Ini() + "\""))
       << FBoxes.Texts()[0].toStdString();
-  EXPECT_EQ(TIniFile::Load(Ini()).ReadInteger("PC-ONE", "Uses Count", 0), 1);
+  EXPECT_EQ(TIniFile(Ini()).ReadInteger("PC-ONE", "Uses Count", 0), 1);
 }
 
 TEST_F(OpenDBFileTest, UserListShowsEveryComputerForNetworksAndReadOnlyTrackers) {
@@ -160,9 +160,10 @@ TEST_F(OpenDBFileTest, UserListShowsEveryComputerForNetworksAndReadOnlyTrackers)
 }
 
 TEST_F(OpenDBFileTest, UserListRowsSortByTheClickedColumnAndFillGaps) {
-  const TIniFile ini = TIniFile::Parse("[b-pc]\r\nWindows User=zed\r\nUses Count=3\r\n"
-                                       "[A-PC]\r\nWindows User=yan\r\nKavro User=YAN\r\n"
-                                       "[C-PC]\r\nWindows User=Xia\r\nUses Count=x\r\n");
+  WriteAll(Ini(), "[b-pc]\r\nWindows User=zed\r\nUses Count=3\r\n"
+                 "[A-PC]\r\nWindows User=yan\r\nKavro User=YAN\r\n"
+                 "[C-PC]\r\nWindows User=Xia\r\nUses Count=x\r\n");
+  const TIniFile ini(Ini());
   TOpenDatabasesForm form;
   form.Fill("Grid", ini);
   auto *list = form.findChild<QTreeWidget *>("List_Users");
