@@ -9,9 +9,38 @@
 
 #include <QDir>
 
+namespace {
+QString ProductConfigurationFolder(const QString &AProductKeyName) {
+  return TQelAppRegistry(AProductKeyName, false).ConfigurationFolder();
+}
+} // namespace
+
+TqvMessagesLookupQuery::TqvMessagesLookupQuery(const QString &AProductKeyName)
+    : TQuery(TDatabase{ProductConfigurationFolder(AProductKeyName)}) {
+  SetText();
+}
+
+TqvMessagesLookupQuery::TqvMessagesLookupQuery(const TDatabase &ADatabase) : TQuery(ADatabase) {
+  SetText();
+}
+
+void TqvMessagesLookupQuery::SetText() {
+  SetSQL(QStringList{QStringLiteral("SELECT * FROM messages.db As t"), QStringLiteral("WHERE (MESSAGE_TYPE=:MsgType) "),
+                     QStringLiteral("AND (MESSAGE_CONTEXT=:MsgContext)"), QStringLiteral("ORDER BY t.\"MESSAGE\"")});
+}
+
+void TqvMessagesLookupQuery::SetMessageType(int AType) {
+  Close();
+  ParamByName(QStringLiteral("MsgType")).SetAsInteger(AType);
+}
+
+void TqvMessagesLookupQuery::SetMessageContext(int AContext) {
+  Close();
+  ParamByName(QStringLiteral("MsgContext")).SetAsInteger(AContext);
+}
+
 TqvMessagesLookupList::TqvMessagesLookupList(int AContext, const QString &AProductKeyName) {
-  const TQelAppRegistry product(AProductKeyName, false);
-  Read(AContext, product.ConfigurationFolder());
+  Read(AContext, ProductConfigurationFolder(AProductKeyName));
 }
 
 TqvMessagesLookupList TqvMessagesLookupList::FromFolder(int AContext, const QString &AFolder) {
@@ -21,17 +50,13 @@ TqvMessagesLookupList TqvMessagesLookupList::FromFolder(int AContext, const QStr
 }
 
 void TqvMessagesLookupList::Read(int AContext, const QString &AFolder) {
-  TTable table(TDatabase{AFolder}, QLatin1String(MessagesTableName));
-  table.SetReadOnly(true);
-  table.Open();
-  table.SetRange({MessageType, AContext}, {MessageType, AContext});
-  for (table.First(); !table.Eof(); table.Next())
-    FItems.push_back({table.FieldByName(QStringLiteral("MESSAGE_ID")).AsInteger(),
-                      table.FieldByName(QStringLiteral("MESSAGE")).AsString().left(MaxTextLength)});
-  // Ordered by the whole message text, as the catalogue's query orders it.
-  std::stable_sort(FItems.begin(), FItems.end(), [](const TqvMessagesLookupItem &a, const TqvMessagesLookupItem &b) {
-    return a.Text.compare(b.Text, Qt::CaseSensitive) < 0;
-  });
+  TqvMessagesLookupQuery query(TDatabase{AFolder});
+  query.SetMessageType(MessageType);
+  query.SetMessageContext(AContext);
+  query.Open();
+  for (query.First(); !query.Eof(); query.Next())
+    FItems.push_back({query.FieldByName(QStringLiteral("MESSAGE_ID")).AsInteger(),
+                      query.FieldByName(QStringLiteral("MESSAGE")).AsString().left(MaxTextLength)});
 }
 
 const TqvMessagesLookupItem &TqvMessagesLookupList::GetItem(int AIndex) const {

@@ -1,7 +1,24 @@
 #pragma once
 
+#include "platform/tables/Query.h"
+
 #include <QString>
 #include <vector>
+
+class TDatabase;
+
+// The messages of one type and context of the catalogue, ordered by their text.
+class TqvMessagesLookupQuery : public TQuery {
+public:
+  // The catalogue in the configuration folder of the product whose registry key is named.
+  explicit TqvMessagesLookupQuery(const QString &AProductKeyName);
+  explicit TqvMessagesLookupQuery(const TDatabase &ADatabase);
+  void SetMessageType(int AType);
+  void SetMessageContext(int AContext);
+
+private:
+  void SetText();
+};
 
 // One choice of a lookup list: the message number and its text (at most 80 characters).
 struct TqvMessagesLookupItem {
