@@ -1,0 +1,142 @@
+#include "foundation/dbCheckMessageForm.h"
+
+#include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<TdbCheckMessageForm> Instance;
+// The bounds the user left the window at, kept until the program ends.
+QRect RememberedBounds;
+
+constexpr int MinWidth = 567;
+constexpr int MinHeight = 140;
+constexpr int DesignWidth = 640;
+constexpr int DesignHeight = 400;
+
+TdbCheckMessageForm &EnsureWindow() {
+  if (!Instance) {
+    Instance = new TdbCheckMessageForm;
+    Instance->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  return *Instance;
+}
+
+void AppendLines(const QStringList &lines) {
+  TdbCheckMessageForm &form = EnsureWindow();
+  form.PrintButton->setEnabled(true);
+  form.ClearButton->setEnabled(true);
+  for (const QString &line : lines)
+    form.Memo1->appendPlainText(line);
+  form.show();
+}
+
+} // namespace
+
+TdbCheckMessageForm::TdbCheckMessageForm(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("dbCheckMessageForm"));
+  setWindowTitle(QStringLiteral("Database check report"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+  setModal(false);
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setReadOnly(true);
+  Memo1->setFont(QFont(QStringLiteral("Courier New")));
+  Memo1->setStyleSheet(QStringLiteral("color: black; background: white;"));
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setMinimumHeight(36);
+  const auto button = [this](const char *name, const char *caption) {
+    auto *b = new QPushButton(QString::fromLatin1(caption), Panel1);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+  };
+  PrintButton = button("PrintButton", "&Print");
+  ClearButton = button("ClearButton", "C&lear");
+  CloseButton = button("CloseButton", "&Close");
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(Memo1, 1);
+  layout->addWidget(Panel1);
+  connect(PrintButton, &QPushButton::clicked, this, &TdbCheckMessageForm::PrintButtonClick);
+  connect(ClearButton, &QPushButton::clicked, this, &TdbCheckMessageForm::ClearButtonClick);
+  connect(CloseButton, &QPushButton::clicked, this, &TdbCheckMessageForm::CloseButtonClick);
+  setMinimumSize(MinWidth, MinHeight);
+  FButtonSpacing = CloseButton->sizeHint().width() + 8;
+  if (RememberedBounds.isNull()) {
+    resize(ScaleToScreenDpi(DesignWidth), ScaleToScreenDpi(DesignHeight));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+      move(screen->availableGeometry().center() - rect().center());
+  } else
+    setGeometry(RememberedBounds);
+  PlaceButtons();
+}
+
+void TdbCheckMessageForm::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  PlaceButtons();
+}
+
+void TdbCheckMessageForm::PlaceButtons() {
+  const int y = (Panel1->height() - CloseButton->sizeHint().height()) / 2;
+  CloseButton->move(Panel1->width() - FButtonSpacing, y);
+  ClearButton->move(CloseButton->x() - FButtonSpacing, y);
+  PrintButton->move(ClearButton->x() - FButtonSpacing, y);
+}
+
+void TdbCheckMessageForm::PrintButtonClick() {
+  try {
+    PrintMemoLines(Memo1);
+  } catch (const Exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TdbCheckMessageForm.PrintButtonClick"), QString(), e.Message());
+  }
+}
+
+void TdbCheckMessageForm::ClearButtonClick() {
+  Memo1->clear();
+  PrintButton->setEnabled(false);
+}
+
+void TdbCheckMessageForm::CloseButtonClick() {
+  RememberedBounds = geometry();
+  Instance = nullptr;
+  close();
+}
+
+TdbCheckMessageForm *DbCheckMessageForm() { return Instance; }
+
+void ShowDbCheckReport() {
+  TdbCheckMessageForm &form = EnsureWindow();
+  form.Memo1->clear();
+  form.CloseButton->setEnabled(true);
+  form.PrintButton->setEnabled(false);
+  form.ClearButton->setEnabled(false);
+  form.show();
+}
+
+void AddDbCheckReportLine(const QString &text) { AppendLines({text}); }
+
+void ShowDbErrorsNeedDeletion() {
+  AppendLines({QStringLiteral("Errors detected in the database - these will be fixed automatically"),
+               QStringLiteral("but require the deletion of some elements:"), QStringLiteral(" ")});
+}
+
+void ShowDbErrorsFixed() {
+  AppendLines({QStringLiteral(" "), QStringLiteral("Errors were detected and fixed in the database"),
+               QStringLiteral("It is essential that you save \"As New Network\" before you proceed")});
+}
+
+QStringList DbCheckReportLines() {
+  if (!Instance)
+    return {};
+  return Instance->Memo1->toPlainText().split(QLatin1Char('\n'));
+}

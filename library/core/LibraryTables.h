@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+#include "platform/tables/TableSchema.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class TDataSet;
+
+KAVRO_EXCEPTION(ELibraryTables, Exception)
+
+// An equipment library is a key table (name + "_KT.DB", one row per key) and a data table
+// (name + "_LD.DB", the value rows of every version of every key) in one folder.
+
+// The key table: KEYID, KEYSTATUS, TYPECODE, SUBCLASS, STARTDATE, START_ID, RECDATE,
+// CHANGE_ID, VERSION, KEYNAME, DESCRIPTION, KEYMEMO, CURRENT_VERSION, DOSLIBNAME, DOSLIBKEY,
+// DocList; keyed by KEYID. Its secondary indexes are added when a library is created
+// (LibraryKeyIndexes), so the template carries none.
+const TTableSchema &LibraryKeyTableSchema();
+// The data table: KEYID, KEYVERSION, RECNUMBER (the key), STATUS, TYPECODE, SUBCLASS,
+// RECDATE, CHANGE_ID, VERSION, REALVAL1 to REALVAL30, INTVAL1 to INTVAL5, EXTRADATA1,
+// EXTRADATA2. The value columns stand at positions 9 to 43 (from 0), which key comparisons
+// walk by position.
+const TTableSchema &LibraryDataTableSchema();
+// "LibTCode" (TYPECODE; SUBCLASS), "LibName" (KEYNAME, without regard to case) and "LibDOS"
+// (DOSLIBNAME; DOSLIBKEY), in the order a new library gets them.
+const std::vector<TIndexDef> &LibraryKeyIndexes();
+
+inline constexpr int FirstLibraryValueField = 9;
+inline constexpr int LastLibraryValueField = 43;
+
+inline constexpr int LibraryHeaderKeyId = 1;
+inline constexpr int KeyStatusLive = 0;
+inline constexpr int KeyStatusDeleted = -1;
+
+// The template files a new library is copied from, and the suffixes of a library's tables.
+inline constexpr const char *KeyTableTemplateFile = "KT.DB";
+inline constexpr const char *DataTableTemplateFile = "LD.DB";
+inline constexpr const char *KeyTableSuffix = "_KT.DB";
+inline constexpr const char *DataTableSuffix = "_LD.DB";
+
+// Writes the two empty templates into a folder (created when missing), replacing older ones.
+void WriteLibraryTemplates(const QString &folder);
+
+// A packed library key code: the key id in the high 16 bits, the key version in the low 16
+// bits. The id is read back as a signed 16-bit value, so the largest id a code holds is 32767.
+class TqvLibCode {
+public:
+  static constexpr int MaxKeyId = 32767;
+  static constexpr int MaxKeyVersion = 65535;
+  static int32_t Make(int keyId, int keyVersion);
+  static int GetKeyId(int32_t code);
+  static int GetKeyVersion(int32_t code);
+};
+
+// The id a new key takes: 1 for an empty key table, else the greatest id + 1. An id that a
+// key code cannot hold is refused with ELibraryTables, so no key is ever written that no
+// element could refer to.
+int NextLibraryKeyId(bool keyTableEmpty, int greatestKeyId);
+
+// True when a protection relay's data row keeps its time multipliers as one row each
+// (record numbers 1, 2, ...) rather than as a range: decided by the row's VERSION, then by
+// its KEYVERSION, then by INTVAL1 and REALVAL8.
+bool IsMultiTmRelayRecord(TDataSet &row);
