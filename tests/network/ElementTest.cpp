@@ -1,0 +1,292 @@
+#include "network/Element.h"
+#include "network/Elements.h"
+
+#include "foundation/BlobRoutines.h"
+#include "foundation/ElementTypes.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "network/core/HotspotCollection.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QVariant>
+
+namespace {
+
+constexpr int NetId = 7;
+
+TTableSchema SymbolSchema() {
+  TTableSchema s;
+  for (const char *key : {"SYMBOLID", "VARIANT", "SUBVARIANT"})
+    s.Fields.push_back({key, TFieldType::ftInteger, 0, true});
+  s.KeyFieldCount = 3;
+  for (const char *blob : {"Bitmap1", "Bitmap2", "Bitmap3", "Bitmap4"})
+    s.Fields.push_back({blob, TFieldType::ftBlob});
+  for (const char *n : {"BMWidth", "BMHeight", "Rotation", "WipeLine", "AT1X", "AT2X", "AT3X", "AT4X", "AT1Y",
+                        "AT2Y", "AT3Y", "AT4Y"})
+    s.Fields.push_back({n, TFieldType::ftInteger});
+  return s;
+}
+
+QByteArray Bmp(int width, int height, QImage::Format format) {
+  QImage image(width, height, format);
+  image.fill(Qt::white);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes;
+}
+
+// A handler with two symbol blocks, standing for a kind drawn from a busbar.
+class TTestElement : public TElement {
+public:
+  explicit TTestElement(int32_t typecode) : TElement(typecode, 2) {}
+};
+
+class ElementTest : public TempEnvTest {
+protected:
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    const QString config = Root() + "/configdb", work = Root() + "/workdb";
+    QDir().mkpath(config);
+    QDir().mkpath(work);
+    TSession::Default().AddAlias("ConfigDB", config);
+    TDatabase(config).CreateTable("KAVROSYM.DB", SymbolSchema());
+    TDatabase(work).CreateTable("ED.DB", WorkingTableSchema(TNetworkTableKind::ED));
+    TDatabase(work).CreateTable("GR.DB", WorkingTableSchema(TNetworkTableKind::GR));
+    ed = std::make_unique<TTable>(TDatabase(work), "ED.DB");
+    gr = std::make_unique<TTable>(TDatabase(work), "GR.DB");
+    ed->Open();
+    gr->Open();
+  }
+  void TearDown() override {
+    FreeElements();
+    ed.reset();
+    gr.reset();
+    TSession::Default().DeleteAlias("ConfigDB");
+    TempEnvTest::TearDown();
+  }
+
+  void AddSymbol(int32_t id, int32_t variant, const QByteArray &bitmap1, int width, int height) {
+    TTable symbols("ConfigDB", "KAVROSYM.DB");
+    symbols.Open();
+    symbols.Append();
+    symbols.FieldByName("SYMBOLID").SetAsInteger(id);
+    symbols.FieldByName("VARIANT").SetAsInteger(variant);
+    symbols.FieldByName("SUBVARIANT").SetAsInteger(0);
+    symbols.FieldByName("Bitmap1").SetAsBytes(bitmap1);
+    symbols.FieldByName("BMWidth").SetAsInteger(width);
+    symbols.FieldByName("BMHeight").SetAsInteger(height);
+    symbols.FieldByName("WipeLine").SetAsInteger(1);
+    for (int d = 1; d <= 4; ++d) {
+      symbols.FieldByName(QString("AT%1X").arg(d)).SetAsInteger(-d);
+      symbols.FieldByName(QString("AT%1Y").arg(d)).SetAsInteger(-10 * d);
+    }
+    symbols.Post();
+  }
+
+  void AddRows(int32_t tc, int32_t seq, int rectype, const QString &name, int32_t busbar1,
+               const std::vector<QPoint> &points, QPoint symbol = {100, 200}) {
+    ed->Append();
+    for (auto [f, v] : std::initializer_list<std::pair<const char *, int>>{
+             {"NETID", NetId}, {"STATEID", 1}, {"TYPECODE", tc}, {"SEQNO", seq}, {"PHASE", 0}, {"RECTYPE", rectype},
+             {"BUSBAR1", busbar1}, {"INTVAL1", 0}})
+      ed->FieldByName(f).SetAsInteger(v);
+    ed->FieldByName("ELEMENT_NAME").SetAsString(name);
+    ed->Post();
+    gr->Append();
+    for (auto [f, v] : std::initializer_list<std::pair<const char *, int>>{
+             {"NETID", NetId}, {"TYPECODE", tc}, {"SEQNO", seq}, {"PHASE", 0}, {"RECTYPE", rectype},
+             {"XCOORD", symbol.x()}, {"YCOORD", symbol.y()}, {"LINESECTIONS", int(points.size()) - 1}})
+      gr->FieldByName(f).SetAsInteger(v);
+    gr->FieldByName("ID_SHOWN").SetAsBoolean(true);
+    QByteArray blob;
+    int offset = 0;
+    for (const QPoint &p : points) {
+      offset += WriteIntegerToBlob(blob, p.x(), offset);
+      offset += WriteIntegerToBlob(blob, p.y(), offset);
+    }
+    gr->FieldByName("LINEARRAY").SetAsBytes(blob);
+    gr->Post();
+  }
+
+  bool Position(int32_t tc, int32_t seq, int rectype = 0) {
+    return ed->Locate("TYPECODE;SEQNO;RECTYPE", {tc, seq, rectype}) &&
+           gr->Locate("TYPECODE;SEQNO;RECTYPE", {tc, seq, rectype});
+  }
+
+  TElement &Handler(int32_t tc) {
+    SetElementFactory(tc, [](int32_t code) { return std::make_unique<TTestElement>(code); });
+    InitElements();
+    return *ElementHandler(tc);
+  }
+
+  std::unique_ptr<TTable> ed, gr;
+  THeaderCollection headers;
+  TDrawRecordCollection drawn;
+  THotspotCollection hotspots;
+  QPoint extent;
+};
+
+} // namespace
+
+TEST_F(ElementTest, LoadsRecordHeaderAndHotspotsWithTheExtent) {
+  AddSymbol(tcInductionMachine, 0, Bmp(20, 10, QImage::Format_RGB888), 20, 10);
+  TElement &motor = Handler(tcInductionMachine);
+  EXPECT_EQ(motor.SymbolBlock(0).Width, 20);
+  EXPECT_EQ(motor.SymbolBlock(0).AttachY[2], -30);
+  EXPECT_FALSE(motor.SymbolBlock(1).Images[0]); // no row: the block stays empty
+
+  AddRows(tcInductionMachine, 3, 0, "MOTOR-ONE-LONG-NAME", 1, {{10, 10}, {10, 50}, {60, 50}});
+  ASSERT_TRUE(Position(tcInductionMachine, 3));
+  ASSERT_TRUE(motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots));
+  const TDrawElementRec *rec = drawn.FindElement(tcInductionMachine, 3);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->Name, "MOTOR-ONE-LO");
+  EXPECT_EQ(rec->LineSections, 2);
+  EXPECT_EQ((*rec->PointList)[2], QPoint(60, 50));
+  EXPECT_FALSE(rec->Changed);
+  ASSERT_NE(headers.FindElement(tcInductionMachine, 3), nullptr);
+  EXPECT_FALSE(headers.FindElement(tcInductionMachine, 3)->IdentifierHidden);
+  // Three point hotspots and the symbol centred on the last point.
+  EXPECT_EQ(hotspots.Count(), 4);
+  EXPECT_EQ(hotspots.GetItem(hotspots.IndexOf(tcInductionMachine, 3, hkSymbol)),
+            (THotspotRec{tcInductionMachine, 3, 0, 60 - 10 - 1, 50 - 5 - 1, 60 + 10 + 1, 50 + 5 + 1}));
+  EXPECT_EQ(hotspots.GetItem(hotspots.IndexOf(tcInductionMachine, 3, 1)), (THotspotRec{tcInductionMachine, 3, 1, 7, 10, 13, 22}));
+  EXPECT_EQ(extent, QPoint(100, 200)); // symbol at (100, 200), size not yet set
+}
+
+TEST_F(ElementTest, DeletedRowLoadsNothing) {
+  TElement &motor = Handler(tcInductionMachine);
+  AddRows(tcInductionMachine, 3, -1, "GONE", 1, {{10, 10}, {10, 50}});
+  ASSERT_TRUE(Position(tcInductionMachine, 3, -1));
+  EXPECT_FALSE(motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots));
+  EXPECT_EQ(drawn.Count() + headers.Count() + hotspots.Count(), 0);
+}
+
+TEST_F(ElementTest, NegativeCoordinatesAreRepairedAndMarkChanged) {
+  TElement &motor = Handler(tcInductionMachine);
+  AddRows(tcInductionMachine, 4, 0, "M", 1, {{-10, 10}, {10, 50}}, {-40, 30});
+  ASSERT_TRUE(Position(tcInductionMachine, 4));
+  ASSERT_TRUE(motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots));
+  const TDrawElementRec *rec = drawn.FindElement(tcInductionMachine, 4);
+  EXPECT_EQ(rec->SymbolX, 40);
+  EXPECT_EQ((*rec->PointList)[0], QPoint(10, 10));
+  EXPECT_TRUE(rec->Changed);
+}
+
+TEST_F(ElementTest, SectionCountBeyondThePointListIsRefused) {
+  TElement &motor = Handler(tcInductionMachine);
+  std::vector<QPoint> points(52, QPoint(5, 5)); // 51 segments
+  AddRows(tcInductionMachine, 5, 0, "M", 1, points);
+  std::vector<QPoint> most(51, QPoint(5, 5)); // 50 segments
+  AddRows(tcInductionMachine, 6, 0, "M", 1, most);
+  ASSERT_TRUE(Position(tcInductionMachine, 5));
+  EXPECT_FALSE(motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots));
+  EXPECT_EQ(drawn.Count() + headers.Count(), 0);
+  ASSERT_TRUE(Position(tcInductionMachine, 6));
+  EXPECT_TRUE(motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots));
+  EXPECT_EQ(drawn.FindElement(tcInductionMachine, 6)->LineSections, MaxLineSections);
+}
+
+TEST_F(ElementTest, HeaderTakesItsFirstBusbarsColour) {
+  TElement &motor = Handler(tcInductionMachine);
+  auto busbar = std::make_unique<TElementHeaderRec>();
+  busbar->Typecode = tcBusbar;
+  busbar->SeqNo = 2;
+  busbar->Colour = 0x00FF00;
+  headers.Insert(std::move(busbar));
+  AddRows(tcInductionMachine, 1, 0, "ON2", 2, {{1, 1}, {1, 9}});
+  AddRows(tcInductionMachine, 2, 0, "ON9", 9, {{1, 1}, {1, 9}});
+  for (int32_t seq : {1, 2}) {
+    ASSERT_TRUE(Position(tcInductionMachine, seq));
+    motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots);
+  }
+  EXPECT_EQ(headers.FindElement(tcInductionMachine, 1)->Colour, 0x00FF00);
+  EXPECT_EQ(headers.FindElement(tcInductionMachine, 2)->Colour, 0);
+}
+
+TEST_F(ElementTest, DeleteMarksRowsUnlessTheKeyWasUsedBefore) {
+  TElement &motor = Handler(tcInductionMachine);
+  AddRows(tcInductionMachine, 1, 0, "LIVE", 1, {{1, 1}, {1, 9}});
+  AddRows(tcInductionMachine, 2, -1, "OLD", 1, {{1, 1}, {1, 9}});
+  AddRows(tcInductionMachine, 2, 0, "NEW", 1, {{1, 1}, {1, 9}});
+  AddRows(tcInductionMachine, 3, 0, "NEXT", 1, {{1, 1}, {1, 9}});
+  for (int32_t seq : {1, 2, 3}) {
+    ASSERT_TRUE(Position(tcInductionMachine, seq));
+    motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots);
+  }
+  ASSERT_TRUE(motor.DeleteRecords({tcInductionMachine, 1, 0, 0}, *ed, *gr, headers, drawn, hotspots));
+  EXPECT_TRUE(Position(tcInductionMachine, 1, -1));
+  EXPECT_EQ(ed->FieldByName("CONTROL").AsInteger(), -1);
+  EXPECT_EQ(gr->FieldByName("CONTROL").AsInteger(), -1);
+
+  ASSERT_TRUE(motor.DeleteRecords({tcInductionMachine, 2, 0, 0}, *ed, *gr, headers, drawn, hotspots));
+  EXPECT_FALSE(ed->Locate("TYPECODE;SEQNO;RECTYPE", {tcInductionMachine, 2, 0}));
+  EXPECT_FALSE(gr->Locate("TYPECODE;SEQNO;RECTYPE", {tcInductionMachine, 2, 0}));
+  // The earlier deleted rows and the neighbour's rows are untouched.
+  EXPECT_TRUE(Position(tcInductionMachine, 2, -1));
+  EXPECT_TRUE(Position(tcInductionMachine, 3, 0));
+  EXPECT_EQ(ed->FieldByName("ELEMENT_NAME").AsString(), "NEXT");
+  EXPECT_EQ(drawn.Count(), 1);
+  EXPECT_EQ(headers.Count(), 1);
+  EXPECT_EQ(hotspots.IndexOf(tcInductionMachine, 2, 1), -1);
+  EXPECT_NE(hotspots.IndexOf(tcInductionMachine, 3, 1), -1);
+
+  EXPECT_FALSE(motor.DeleteRecords({tcInductionMachine, 99, 0, 0}, *ed, *gr, headers, drawn, hotspots));
+}
+
+TEST_F(ElementTest, SavedGraphicsRowReadsBackTheSameRecord) {
+  TElement &motor = Handler(tcInductionMachine);
+  AddRows(tcInductionMachine, 8, 0, "M", 1, {{3, 4}, {3, 40}, {90, 40}});
+  ASSERT_TRUE(Position(tcInductionMachine, 8));
+  motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots);
+  TDrawElementRec *rec = drawn.FindElement(tcInductionMachine, 8);
+  (*rec->PointList)[2] = QPoint(120, 40);
+  rec->ResX[1] = 77;
+  gr->Edit();
+  motor.SaveGraphicsRecord(*gr, *rec, NetId, *headers.FindElement(tcInductionMachine, 8));
+  gr->Post();
+  EXPECT_EQ(gr->FieldByName("CONTROL").AsInteger(), 1);
+  TDrawRecordCollection again;
+  THeaderCollection againHeaders;
+  ASSERT_TRUE(Position(tcInductionMachine, 8));
+  motor.LoadElement(*ed, *gr, extent, false, againHeaders, again, hotspots);
+  EXPECT_EQ((*again.FindElement(tcInductionMachine, 8)->PointList)[2], QPoint(120, 40));
+  EXPECT_EQ(again.FindElement(tcInductionMachine, 8)->ResX[1], 77);
+}
+
+TEST_F(ElementTest, HandlerTableHasOnlyTheKindsWithAHandler) {
+  Handler(tcInductionMachine);
+  EXPECT_NE(ElementHandler(tcInductionMachine), nullptr);
+  EXPECT_EQ(ElementHandler(77), nullptr);
+  EXPECT_EQ(ElementHandler(0), nullptr);
+  EXPECT_EQ(GetLibraryKeyCount(200), 1);
+  FreeElements();
+  EXPECT_EQ(ElementHandler(tcInductionMachine), nullptr);
+  EXPECT_THROW(SymbolTable(), EElement);
+}
+
+TEST_F(ElementTest, DecorationBitmapMustHave24BitsPerPixel) {
+  QByteArray bitmap = Bmp(8, 8, QImage::Format_RGB888);
+  bitmap[28] = 32; // the info header's bit count
+  AddSymbol(131, 0, bitmap, 8, 8);
+  SetElementFactory(tcInductionMachine, [](int32_t code) { return std::make_unique<TTestElement>(code); });
+  EXPECT_THROW(InitElements(), EElement);
+}
+
+TEST(ElementSetup, MissingSymbolTableStopsTheSetUpWithAClearError) {
+  TSession::Default().DeleteAlias("ConfigDB");
+  try {
+    InitElements();
+    FAIL() << "no error";
+  } catch (const EElement &e) {
+    EXPECT_TRUE(e.Message().contains("KAVROSYM.DB")) << e.Message().toStdString();
+  }
+}
