@@ -778,7 +778,13 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
     IncludeOrphanProtectionDevices(checker.Orphans, list, e);
     ApplyUpdates({&e, &orphanGraphics});
   } catch (const std::exception &ex) {
-    const QString seq = e.Active() && !e.IsEmpty() ? e.FieldByName(QStringLiteral("SEQNO")).AsString() : QString();
+    QString seq;
+    try {
+      if (e.Active() && !e.IsEmpty())
+        seq = e.FieldByName(QStringLiteral("SEQNO")).AsString();
+    } catch (const std::exception &) {
+      // The failure is reported below without the row it stopped at.
+    }
     if (relays)
       relays->Corrected = false;
     result = false;
