@@ -1,0 +1,43 @@
+#include "foundation/KavroTable.h"
+
+#include "platform/tables/DBEngineError.h"
+#include "tests/foundation/WorkingTablesFixture.h"
+
+namespace {
+
+class KavroTableTest : public WorkingTablesTest {};
+
+} // namespace
+
+TEST_F(KavroTableTest, ElementIsSoughtByTheCodeAsGiven) {
+  AddElement(3, 5, "Cable5");
+  KavroTable::TTable_ED table(Net, State);
+  EXPECT_TRUE(table.Active());
+  EXPECT_NO_THROW(table.LocateElement(3, 5));
+  EXPECT_EQ(table.FieldByName("ELEMENT_NAME").AsString(), "Cable5");
+  try {
+    table.LocateElement(301, 5);
+    FAIL() << "no error";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), "TTable_ED.LocateElement: unable to locate element: TC=301; SN=5");
+  }
+}
+
+TEST_F(KavroTableTest, StudySetUpRowIsFoundWithoutErrors) {
+  AddRow(MakeStateTableName("SS", Net, State), {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", 2},
+                                                 {"STUDYSEQ", 1}});
+  KavroTable::TTable_SS table(Net, State);
+  EXPECT_TRUE(table.LocateStudy(2, 1));
+  EXPECT_TRUE(table.Found());
+  EXPECT_FALSE(table.LocateStudy(2, 2));
+  EXPECT_FALSE(table.Found());
+}
+
+TEST_F(KavroTableTest, MissingNetworkTableIsAnEngineError) {
+  try {
+    KavroTable::TTable_NT table(Net + 1);
+    FAIL() << "no error";
+  } catch (const EDBEngineError &e) {
+    EXPECT_EQ(e.Kind(), TDBErrorKind::Missing);
+  }
+}

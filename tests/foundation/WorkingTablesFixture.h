@@ -1,0 +1,64 @@
+#pragma once
+
+#include "foundation/ElementTypes.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableSchema.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+// A working database in the test's own folder holding the tables of network 12, data
+// state 3, empty until a test adds rows.
+class WorkingTablesTest : public TempEnvTest {
+protected:
+  static constexpr int Net = 12;
+  static constexpr int State = 3;
+  using TValues = std::vector<std::pair<const char *, QVariant>>;
+
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    QDir().mkpath(Folder());
+    TSession::Default().AddAlias("WorkingDB", Folder());
+    const TDatabase db(Folder());
+    db.CreateTable(MakeNetworkTableName(Net), WorkingTableSchema(TNetworkTableKind::NT));
+    const std::pair<const char *, TNetworkTableKind> stateTables[] = {{"ED", TNetworkTableKind::ED},
+                                                                      {"SS", TNetworkTableKind::SS},
+                                                                      {"SR", TNetworkTableKind::SR},
+                                                                      {"ER", TNetworkTableKind::ER}};
+    for (const auto &[prefix, kind] : stateTables)
+      db.CreateTable(MakeStateTableName(prefix, Net, State), WorkingTableSchema(kind));
+  }
+  void TearDown() override {
+    TSession::Default().DeleteAlias("WorkingDB");
+    TempEnvTest::TearDown();
+  }
+
+  QString Folder() const { return Root() + "/working"; }
+
+  // Appends a row; key fields not given are 0.
+  void AddRow(const QString &tableName, const TValues &values) {
+    TTable table(TDatabase(Folder()), tableName);
+    table.Open();
+    table.Append();
+    const TTableSchema &schema = table.Schema();
+    for (int i = 0; i < schema.KeyFieldCount; ++i)
+      table.Fields(i).SetAsInteger(0);
+    for (const auto &[name, value] : values)
+      table.FieldByName(name).SetValue(value);
+    table.Post();
+  }
+  void AddElement(int typecode, int seqno, const QString &name, const TValues &more = {}) {
+    TValues values{{"NETID", Net}, {"STATEID", State}, {"TYPECODE", typecode}, {"SEQNO", seqno},
+                   {"ELEMENT_NAME", name}};
+    values.insert(values.end(), more.begin(), more.end());
+    AddRow(MakeStateTableName("ED", Net, State), values);
+  }
+};
