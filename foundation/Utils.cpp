@@ -452,6 +452,8 @@ QString FormatRealTrimmed(int decimals, double X) {
 
 QString FloatToGeneral5(double X) { return GeneralText(X, 5, DecimalSeparator()); }
 
+QString FloatToGeneral(double X, int precision) { return GeneralText(X, precision, DecimalSeparator()); }
+
 QString FloatToGeneral5Dot(double X) { return GeneralText(X, 5, QLatin1Char('.')); }
 
 QString FormatPercent(double X) { return FormatRealTrimmed(2, X) + QStringLiteral(" %"); }

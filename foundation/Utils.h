@@ -96,6 +96,8 @@ bool FloatGreaterOrEqual(double X, double Y);
 // more (integer digits are never dropped), trailing decimal zeros trimmed.
 QString FormatRealTrimmed(int decimals, double X);
 QString FloatToGeneral5(double X);
+// The shortest text with at most precision significant digits, in the locale's format.
+QString FloatToGeneral(double X, int precision);
 QString FloatToGeneral5Dot(double X);
 QString FormatPercent(double X);
 QString FloatToFixed6(double X);
