@@ -9,7 +9,6 @@
 #include <vector>
 
 class QByteArray;
-class QStringList;
 class TDataSet;
 class TTable;
 

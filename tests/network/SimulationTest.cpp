@@ -23,11 +23,18 @@ TRecObj Record(uint8_t seed) {
   return r;
 }
 
+// A header record as the editor keeps it: the record count is written only into the blob.
+TRecObj HeaderRecord(uint8_t seed) {
+  TRecObj r = Record(seed);
+  r.WriteI4(SimRecordCountOffset, 0);
+  return r;
+}
+
 // A model of n records, as the block-model editor hands it over.
 std::unique_ptr<TqvBaseColl> Records(uint8_t seed, int n) {
   auto records = std::make_unique<TqvBaseColl>(4, NoMaximumItems);
   for (int i = 0; i < n; ++i)
-    records->AddItem(new TRecObj(Record(uint8_t(seed + i))));
+    records->AddItem(new TRecObj(i == 0 ? HeaderRecord(seed) : Record(uint8_t(seed + i))));
   return records;
 }
 
@@ -81,13 +88,13 @@ TEST(Simulation, ModelsRoundTripByteForByte) {
 }
 
 TEST(Simulation, OldSingleModelFormLoadsFromTheStartOfTheBlob) {
-  const QByteArray blob = Raw(Record(9)) + Raw(Record(10));
+  const QByteArray blob = Raw(HeaderRecord(9)) + Raw(Record(10));
   TSimulationColl models;
   models.LoadFromBlob(blob, OldVersion, "EXTRADATA");
   ASSERT_EQ(models.Count(), 1);
   const TSimulation &model = *models.GetItem(0);
   ASSERT_EQ(model.Count(), 2);
-  EXPECT_EQ(Raw(model.GetItem(0)), Raw(Record(9)));
+  EXPECT_EQ(Raw(model.GetItem(0)), Raw(HeaderRecord(9)));
   EXPECT_EQ(Raw(model.GetItem(1)), Raw(Record(10)));
 
   // Written back, the model takes the newer form.
@@ -254,7 +261,7 @@ protected:
 };
 
 TEST_F(SimulationRowTest, ModelsAreReadFromAndWrittenToTheElementRow) {
-  AddRow(1, OldVersion, Raw(Record(1)) + Raw(Record(2)) + Raw(Record(3)));
+  AddRow(1, OldVersion, Raw(HeaderRecord(1)) + Raw(Record(2)) + Raw(Record(3)));
   AddRow(2, NewVersion, Int(7));
 
   TTable t(Db(), "ED000001000001");

@@ -199,7 +199,7 @@ TEST(UserDefinedField, NamesOfTypesAndRules) {
   EXPECT_EQ(f.FieldTypeText(), "Integer Number");
   f.SetFieldTypeName("Double");
   EXPECT_EQ(f.FieldTypeName(), "NotSet");
-  f.SetValidationName("gtorequminltmax");
+  f.SetValidationName("gtoreqminltmax");
   EXPECT_EQ(f.Validation, nvGtOrEqMinLtMax);
   EXPECT_EQ(f.ValidationName(), "GtOrEqMinLtMax");
   f.SetValidationName("Between");
@@ -282,10 +282,13 @@ TEST(UserDefinedFieldMgr, DefinitionsBlobRoundTripsByteForByte) {
   EXPECT_EQ(cut.MaxValue, float(UdfNotSet));
   EXPECT_TRUE(cut.AllowNegative);
   EXPECT_EQ(loaded.SaveToNetworkBlob(), blob);
-  // Only the cut caption tells the two apart.
+  // Only the cut texts tell the two apart.
   ASSERT_TRUE(loaded.Differs(mgr));
-  ASSERT_EQ(loaded.Differences().size(), 1);
-  EXPECT_TRUE(loaded.Differences().first().startsWith("Caption for user-defined field no.1")) << loaded.Differences().first().toStdString();
+  const QStringList &lines = loaded.Differences();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].startsWith("Caption for user-defined field no.1")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("Symbol for user-defined field no.1")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("Units for user-defined field no.1")) << lines[2].toStdString();
 }
 
 TEST(UserDefinedFieldMgr, StoredDefinitionsThatNoLongerValidateAreDropped) {
