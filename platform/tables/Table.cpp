@@ -659,73 +659,46 @@ void TTable::Last() {
   FBof = d->Window.empty();
 }
 
-void TTable::Next() {
-  RequireActive(*this, *this);
-  Synchronize();
-  if (State() != TDataSetState::dsBrowse)
-    Post();
-  if (d->Window.empty()) {
-    FEof = true;
-    return;
-  }
-  if (d->Pos + 1 < int(d->Window.size())) {
-    ++d->Pos;
-    FEof = FBof = false;
-    return;
-  }
-  if (!d->MoreAfter) {
-    FEof = true;
-    return;
-  }
-  d->WindowSize = std::min(d->WindowSize * 4, LargestWindow);
-  const TRow &from = d->Window[d->Pos];
-  std::vector<TSqlValue> binds;
-  const std::string bound = d->KeyBound(d->KeysOf(from), from.RowId, true, true, false, binds);
-  std::vector<TRow> rows = d->Fetch(bound, binds, true, d->WindowSize);
-  if (rows.empty()) {
-    d->MoreAfter = false;
-    FEof = true;
-    return;
-  }
-  d->MoreAfter = int(rows.size()) == d->WindowSize;
-  d->MoreBefore = true;
-  d->SetWindow(std::move(rows));
-  d->Pos = 0;
-  FEof = FBof = false;
-}
+void TTable::Next() { Step(true); }
 
-void TTable::Prior() {
+void TTable::Prior() { Step(false); }
+
+// One row on in either direction: within the window when it can, else the next window is
+// read from the key of the row at the window's edge, growing the window as the walk goes on.
+void TTable::Step(bool forward) {
   RequireActive(*this, *this);
   Synchronize();
   if (State() != TDataSetState::dsBrowse)
     Post();
+  bool &edge = forward ? FEof : FBof;
   if (d->Window.empty()) {
-    FBof = true;
+    edge = true;
     return;
   }
-  if (d->Pos > 0) {
-    --d->Pos;
+  if (forward ? d->Pos + 1 < int(d->Window.size()) : d->Pos > 0) {
+    d->Pos += forward ? 1 : -1;
     FEof = FBof = false;
     return;
   }
-  if (!d->MoreBefore) {
-    FBof = true;
+  bool &more = forward ? d->MoreAfter : d->MoreBefore;
+  if (!more) {
+    edge = true;
     return;
   }
   d->WindowSize = std::min(d->WindowSize * 4, LargestWindow);
   const TRow &from = d->Window[d->Pos];
   std::vector<TSqlValue> binds;
-  const std::string bound = d->KeyBound(d->KeysOf(from), from.RowId, true, false, false, binds);
-  std::vector<TRow> rows = d->Fetch(bound, binds, false, d->WindowSize);
+  const std::string bound = d->KeyBound(d->KeysOf(from), from.RowId, true, forward, false, binds);
+  std::vector<TRow> rows = d->Fetch(bound, binds, forward, d->WindowSize);
   if (rows.empty()) {
-    d->MoreBefore = false;
-    FBof = true;
+    more = false;
+    edge = true;
     return;
   }
-  d->MoreBefore = int(rows.size()) == d->WindowSize;
-  d->MoreAfter = true;
+  more = int(rows.size()) == d->WindowSize;
+  (forward ? d->MoreBefore : d->MoreAfter) = true;
   d->SetWindow(std::move(rows));
-  d->Pos = int(d->Window.size()) - 1;
+  d->Pos = forward ? 0 : int(d->Window.size()) - 1;
   FEof = FBof = false;
 }
 

@@ -119,6 +119,7 @@ protected:
   void StreamRows(const std::function<void(sqlite3_stmt *)> &visit) override;
 
 private:
+  void Step(bool forward);
   friend void ApplyUpdates(const std::vector<TTable *> &tables);
   friend class TBatchMove;
   TSqliteConnection &Connection();
