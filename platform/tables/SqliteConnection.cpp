@@ -116,6 +116,20 @@ void TSqliteConnection::Exec(const std::string &sql) {
     Fail(rc);
 }
 
+void TSqliteConnection::InSavepoint(const char *name, const std::function<void()> &work) {
+  const std::string savepoint(name);
+  Exec("SAVEPOINT " + savepoint);
+  try {
+    work();
+  } catch (...) {
+    // Unchecked: a failing rollback must not hide the error that caused it.
+    sqlite3_exec(FDb, ("ROLLBACK TO " + savepoint).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(FDb, ("RELEASE " + savepoint).c_str(), nullptr, nullptr, nullptr);
+    throw;
+  }
+  Exec("RELEASE " + savepoint);
+}
+
 void TSqliteConnection::BindAll(sqlite3_stmt *stmt, const std::vector<TSqlValue> &values, int first) {
   for (size_t i = 0; i < values.size(); ++i)
     BindValue(stmt, first + int(i), values[i]);

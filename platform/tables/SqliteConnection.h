@@ -3,6 +3,7 @@
 #include "platform/tables/DBEngineError.h"
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ public:
   // A cached prepared statement, reset and cleared, ready to bind.
   sqlite3_stmt *Prepare(const std::string &sql);
   void Exec(const std::string &sql);
+  // Runs work inside a savepoint: its own transaction, or part of one the caller holds.
+  // On an exception everything the work wrote is rolled back and the exception passes on.
+  void InSavepoint(const char *name, const std::function<void()> &work);
   // Binds values to parameters 1..n.
   static void BindAll(sqlite3_stmt *stmt, const std::vector<TSqlValue> &values, int first = 1);
   // Steps a statement: true for a row, false when done; errors raise.

@@ -1166,15 +1166,7 @@ void TTable::AddIndex(const TIndexDef &index) {
   if (State() != TDataSetState::dsBrowse)
     Post();
   TSqliteConnection &conn = *d->Conn;
-  conn.Exec("SAVEPOINT addindex");
-  try {
-    WriteIndex(conn, index);
-    conn.Exec("RELEASE addindex");
-  } catch (...) {
-    conn.Exec("ROLLBACK TO addindex");
-    conn.Exec("RELEASE addindex");
-    throw;
-  }
+  conn.InSavepoint("addindex", [&] { WriteIndex(conn, index); });
   d->Schema = ReadSchema(conn);
   d->SetOrder();
 }
@@ -1184,15 +1176,7 @@ void TTable::DeleteIndex(const QString &name) {
   if (d->Cached)
     Raise(TDBErrorKind::State, QStringLiteral("Cannot change indexes while updates are cached"));
   TSqliteConnection &conn = *d->Conn;
-  conn.Exec("SAVEPOINT dropindex");
-  try {
-    DropIndex(conn, name);
-    conn.Exec("RELEASE dropindex");
-  } catch (...) {
-    conn.Exec("ROLLBACK TO dropindex");
-    conn.Exec("RELEASE dropindex");
-    throw;
-  }
+  conn.InSavepoint("dropindex", [&] { DropIndex(conn, name); });
   d->Schema = ReadSchema(conn);
   if (d->IndexName.compare(name, Qt::CaseInsensitive) == 0) {
     d->IndexName.clear();
