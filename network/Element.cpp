@@ -1,5 +1,6 @@
 #include "network/Element.h"
 
+#include "network/ElementDraw.h"
 #include "network/Elements.h"
 
 #include "foundation/BlobRoutines.h"
@@ -12,6 +13,7 @@
 #include "platform/tables/Table.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QVariant>
 #include <QtEndian>
 
@@ -78,9 +80,13 @@ TElement::TElement(int32_t typecode, int symbolBlockCount)
     : FTypecode(typecode), FSymbolBlockCount(std::clamp(symbolBlockCount, 0, MaxSymbolBlocks)),
       FDocMarkerImage(std::make_unique<QImage>()), FDocMarkerPrintImage(std::make_unique<QImage>()),
       FMarkerSymbolImage(std::make_unique<QImage>()), FWithstandImage(std::make_unique<QImage>()),
-      FWithstandPrintImage(std::make_unique<QImage>()) {
+      FWithstandPrintImage(std::make_unique<QImage>()), FBlackGlyph(std::make_unique<QImage>()),
+      FRedGlyph(std::make_unique<QImage>()), FInverseGlyph(std::make_unique<QImage>()),
+      FSelectionMarker(std::make_unique<QImage>()) {
   FKindName = typecode == tcWindTurbineGenerator ? QStringLiteral("Wind Turbine Generator")
                                                   : ElementTypeName(typecode, 0).left(KindNameLength);
+  *FRedGlyph = MakeMarkerGlyph(0xFFFFFF, 0x0000FF);
+  *FBlackGlyph = MakeMarkerGlyph(0xFFFFFF, 0);
 }
 
 TElement::~TElement() = default;
@@ -129,6 +135,13 @@ void TElement::BuildSymbolBitmaps() {
   *FDocMarkerImage = ScreenSymbolImage(DocMarkerSymbol);
   *FMarkerSymbolImage = ScreenSymbolImage(MarkerSymbol);
   *FWithstandImage = ScreenSymbolImage(WithstandSymbol);
+  const int32_t background = ProgramSettings.WindowColour & 0xFFFFFF;
+  *FSelectionMarker = QImage(7, 7, QImage::Format_RGB32);
+  FSelectionMarker->fill(QColor::fromRgb(ColourToRgb(background ^ 0xFF80)));
+  QPainter painter(FSelectionMarker.get());
+  painter.setPen(QColor::fromRgb(ColourToRgb(background)));
+  painter.drawRect(0, 0, 6, 6);
+  *FInverseGlyph = MakeMarkerGlyph(0, background ^ 0xFF);
 }
 
 void TElement::PrepareConnectionPoints() {

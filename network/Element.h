@@ -2,6 +2,7 @@
 
 #include "network/core/DiagramCollections.h"
 #include "network/core/ElementRecords.h"
+#include "network/core/SpecialLineDraw.h"
 #include "platform/base/Exception.h"
 
 #include <QPoint>
@@ -9,13 +10,75 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QImage;
+class QPainter;
 class TTable;
 class THotspotCollection;
 
 KAVRO_EXCEPTION(EElement, Exception)
+
+// How an image is laid onto the canvas: copied, combined by exclusive-or (drawing it twice
+// restores the canvas), combined by and (ink on white paper), or copied inverted.
+enum class TRasterOp { SrcCopy, SrcInvert, SrcAnd, NotSrcCopy };
+
+// A canvas with its view: the diagram point at its top-left and the pixels per diagram unit.
+struct TCanvasView {
+  QPainter *Canvas = nullptr;
+  QPoint Origin;
+  double Zoom = 1.0;
+};
+
+// The table of an element's pop-up menu.
+using TPopupMenuTable = std::array<TPopupMenuEntry, PopupMenuEntries>;
+
+// What an element's pop-up menu needs of the diagram window that shows it: its selection, its
+// records, whether it shows study results, and its actions.
+struct TPopupMenuWindow {
+  TElementKeyRec Selection;
+  const TDrawRecordCollection *Drawn = nullptr;
+  const THeaderCollection *Headers = nullptr;
+  bool ShowsResults = false;
+  std::function<void()> DoNothingClick, ElemPropertiesClick, ToggleElementResultsClick,
+      ToggleAdditionalSymbolClick, ToggleElementIDClick, SwitchInOutClick, InsertPointClick,
+      DeletePointClick, ShowLinksClick, HideLinksClick, NewLinkClick, DeleteLinkClick;
+};
+
+// A click while a new element is placed, and what the handler reports back.
+struct TPlacingClick {
+  // Diagram units.
+  QPoint Point;
+  // What lies under the click; type code 0 when nothing.
+  TElementKeyRec Hit;
+  TDrawRecordCollection *Drawn = nullptr;
+  THeaderCollection *Headers = nullptr;
+  THotspotCollection *Hotspots = nullptr;
+  // The element rows, for the busbars' voltage and frequency.
+  TTable *ElementTable = nullptr;
+  TCanvasView View;
+  const TCanvasView *Overview = nullptr;
+  // Set by the handler: the busbars the first and the second end were connected to.
+  int32_t FirstEndBusbar = 0;
+  int32_t SecondEndBusbar = 0;
+};
+
+// The drop that ends a move, and what the handler reports back.
+struct TMoveDrop {
+  // What lies under the drop; type code 0 when nothing.
+  TElementKeyRec Target;
+  // The drop may connect a dragged end to another busbar.
+  bool ConnectRequested = false;
+  // The busbar of the first entry of the move, the snapping target of its attached elements.
+  int32_t SnapBusbar = 0;
+  TTable *ElementTable = nullptr;
+  // Set by the handler: the record changed; which end (1 or 2) took another busbar.
+  bool Changed = false;
+  int ChangedEnd = 0;
+  bool ConnectionChanged = false;
+};
 
 // The behaviour of one element kind. A handler owns no element data: the network and the
 // diagram windows pass it the records and the table rows of one element at a time.
@@ -57,9 +120,13 @@ public:
   // The busbar at the selected end; false when the selection is not an end of the element.
   virtual bool GetConnectedBusbar(const TDrawRecordCollection &drawn, int32_t &busbar,
                                   const TElementKeyRec &selection) const;
-  virtual QPoint GetDrawOffset(const TDrawElementRec &rec) const { return {}; }
-  virtual QPoint GetSecondDrawOffset(const TDrawElementRec &rec) const { return {}; }
-  virtual bool CanInsertLinePoint(const TDrawElementRec &rec) const { return false; }
+  // Where the marker symbol and the cross of the display flags go.
+  virtual QPoint GetDrawOffset(const TDrawElementRec &rec, const TConnectionBlockRec &block) const { return {}; }
+  virtual QPoint GetSecondDrawOffset(const TDrawElementRec &rec, const TConnectionBlockRec &block) const {
+    return {};
+  }
+  // Whether a point may go into segment index of the point list (kind is the selected hotspot).
+  virtual bool CanInsertLinePoint(const TDrawElementRec &rec, int32_t kind, int index) const { return false; }
   virtual void MarkModified(TDrawElementRec &rec) { rec.Changed = 1; }
   // Loads one element from its data row and its graphics row; false when nothing was loaded
   // (a deleted row, or a row this program does not accept). extent grows to take it in.
@@ -73,10 +140,12 @@ public:
   virtual void DrawExtras() {}
   virtual void UpdatePopupMenu() {}
   virtual int CountLinkedDevices() const { return 0; }
-  virtual void SnapToBusbar() {}
+  // Puts the element's connected end points onto their busbars.
+  virtual void SnapToBusbar(TDrawElementRec &rec, const TDrawRecordCollection &drawn) {}
   // Writes BUSBAR<n> of the element's data row.
   virtual void SetBusbarField(const TElementKeyRec &key, TTable &ed, int n, int32_t seqNo);
-  virtual bool AcceptDrop() const { return true; }
+  // One placing click; true when the element is placed.
+  virtual bool AcceptDrop(TElementLinkRec &link, TPlacingClick &click) { return true; }
   virtual void OnRenamed() {}
   // Refreshes the records after the element's data was edited.
   virtual void AfterEdit(TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
@@ -100,12 +169,163 @@ public:
   virtual void AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header, int direction,
                                  int block, THotspotCollection &hotspots) const;
 
+  // The diagram point at which a protection link meets the element.
+  virtual QPoint GetConnectionPoint(const TDrawElementRec &rec) const;
+
+  // Drawing. Screen drawing combines every pixel with the canvas by exclusive-or, so drawing
+  // the same element twice restores the canvas; printing draws opaque ink. selected marks a
+  // selected element on screen, black asks for black ink in print.
+  virtual void DrawLineArray(const TDrawElementRec &rec, const TElementHeaderRec &header, bool dashed,
+                             const QPoint &origin, double zoom, QPainter &canvas);
+  // The symbol drawn with vectors, for printing with vectors.
+  virtual void DrawSymbol(const TConnectionBlockRec &block, int direction, const QPoint &origin,
+                          const QPoint &endPoint, double zoom, QPainter &canvas, const TDrawElementRec &rec,
+                          int variant) {}
+  virtual void PrintDocMarker(const TDrawElementRec &rec, const TElementHeaderRec &header, bool black,
+                              const QPoint &origin, double zoom, QPainter &canvas);
+  virtual void DrawDocMarker(const TDrawElementRec &rec, const TElementHeaderRec &header, TRasterOp op,
+                             const QImage &glyph, const QImage &marker, const QPoint &origin, double zoom,
+                             QPainter &canvas);
+  virtual void PrintElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool black, const QPoint &origin,
+                            double zoom, QPainter &canvas) {}
+  virtual void DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected,
+                           const QPoint &origin, double zoom, QPainter &canvas);
+  virtual void PrintIdentifierText(TDrawElementRec &rec, const TElementHeaderRec &header, bool black,
+                                   const QPoint &origin, double zoom, QPainter &canvas);
+  virtual void PrintIdentifierLabel(TDrawElementRec &rec, const TElementHeaderRec &header, bool black,
+                                    const QPoint &origin, double zoom, QPainter &canvas);
+  virtual void DrawIdentifierLabel(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected,
+                                   const QPoint &origin, double zoom, QPainter &canvas);
+  virtual void PrintSymbolImage(const TConnectionBlockRec &block, int direction, bool black,
+                                const TElementHeaderRec &header, const QPoint &origin, const QPoint &endPoint,
+                                double zoom, QPainter &canvas, const TDrawElementRec &rec);
+  virtual void DrawSymbolImage(const TConnectionBlockRec &block, int direction, bool selected,
+                               const TElementHeaderRec &header, const QPoint &origin, const QPoint &endPoint,
+                               double zoom, QPainter &canvas, const TDrawElementRec &rec);
+  // Result label 1, 2 or 3.
+  virtual void DrawResultLabels(const TDrawElementRec &rec, const TElementHeaderRec &header, bool selected,
+                                int label, const QPoint &origin, double zoom, QPainter &canvas);
+  virtual void DrawSelectionCross(const TDrawElementRec &rec, const TElementHeaderRec &header,
+                                  const QPoint &origin, double zoom, QPainter &canvas);
+
+  // Hotspots, selection and the pop-up menu.
+  virtual void PositionResultLabels(TDrawElementRec &rec);
+  virtual void DrawExtraMarkers(const TDrawElementRec &rec, const TElementHeaderRec &header,
+                                const QPoint &origin, double zoom, QPainter &canvas) {}
+  // Whether the selected point may be deleted.
+  virtual bool IsInnerLinePoint(const TDrawElementRec &rec, const TElementKeyRec &selection,
+                                const TDrawRecordCollection &drawn) const;
+  virtual void SetIDHotspot(const TDrawElementRec &rec, const TElementHeaderRec &header,
+                            THotspotCollection &hotspots);
+  virtual void SetResultHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header, int label,
+                                 THotspotCollection &hotspots);
+  virtual void AddMarkerHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header,
+                                 THotspotCollection &hotspots);
+  virtual void RefreshHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header,
+                               THotspotCollection &hotspots);
+  virtual void DeleteLinePointHits(const TDrawElementRec &rec, THotspotCollection &hotspots);
+  virtual void DeleteMarkerHotspots(const TDrawElementRec &rec, THotspotCollection &hotspots);
+  // Fills the menu table; count is the running count of the entries "PopupItem" + n.
+  virtual void BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count);
+  virtual void DrawSymbolMarkers(const TConnectionBlockRec &block, int direction, const QPoint &origin,
+                                 const QPoint &endPoint, double zoom, QPainter &canvas);
+
+  // Moving. The editor snapshots the element on mouse-down, drags it on mouse-move and
+  // finishes the move, or restores the snapshot, on mouse-up. key names the element and the
+  // hotspot kind dragged; false refuses the drag.
+  virtual bool SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                               const TElementKeyRec &key, THotspotCollection &hotspots);
+  virtual void DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
+                           const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,
+                           const TMoveEntryRec &entry);
+  // Keeps the dragged item at non-negative coordinates.
+  virtual void ClampMoveOffset(const TDrawElementRec &rec, int &dx, int &dy, const TMoveEntryRec &entry) const;
+  // False refuses the drop ("Cannot finish move yet."); the editor then restores the snapshot.
+  virtual bool FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                          TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots);
+  virtual void RestoreSnapshot(TDrawRecordCollection &drawn, THeaderCollection &headers, const TMoveEntryRec &entry,
+                               THotspotCollection &hotspots);
+  // Whether the hotspot kind of the element may be dragged.
+  virtual bool MoveAllowed(const TDrawElementRec &rec, int32_t kind, const TDrawRecordCollection &drawn) const;
+
+  // Placing. The new element's records stay with the handler until the network takes them
+  // over (TakeNewDrawRecord, TakeNewHeader); its rows are written by the network's save.
+  virtual TElementLinkRec *NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click);
+  virtual void DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview,
+                              const QPoint &origin, double zoom, QPainter &canvas);
+  virtual void Rename(TElementLinkRec &link, const QString &name, THotspotCollection &hotspots);
+  // Result label 1 at the start or 2 at the end of the point list.
+  virtual void PositionLineResultLabel(TDrawElementRec &rec, int label);
+  virtual void CheckResultLabelPosition(TDrawElementRec &rec);
+
+  // Block move, scaling and line points.
+  virtual void Frame_Move(TDrawRecordCollection &drawn, THeaderCollection &headers, const TElementKeyRec &key,
+                          const QPoint &offset, THotspotCollection &hotspots);
+  virtual void ScaleElement(TDrawElementRec &rec, THeaderCollection &headers, THotspotCollection &hotspots,
+                            double fx, double fy);
+  // Adds a point beside the selected point (key's hotspot kind); raises EElement when the
+  // point list cannot take it, leaving the list unchanged.
+  virtual void AddLineSegment(TDrawElementRec &rec, const TElementKeyRec &key, TTable &gr,
+                              THotspotCollection &hotspots, const TDrawRecordCollection &drawn);
+  // Puts point at index of the point list; raises EElement at the segment limit.
+  virtual void InsertLinePoint(TDrawElementRec &rec, const QPoint &point, TTable &gr, int index, int32_t kind,
+                               THotspotCollection &hotspots);
+  // Removes the point of hotspot kind.
+  virtual void DeleteLinePoint(TDrawElementRec &rec, const TElementHeaderRec &header, TTable &gr, int32_t kind,
+                               THotspotCollection &hotspots);
+
   // Writes the point list into the element's one graphics row.
   void SaveLineArray(TTable &gr, const TDrawElementRec &rec);
   void DeleteHotspots(const TElementKeyRec &key, THotspotCollection &hotspots) const;
 
+  // Drawing building blocks of the handlers.
+  void PrintResultLabels(const TDrawElementRec &rec, const TElementHeaderRec &header, TRasterOp op, bool black,
+                         int label, const QPoint &origin, double zoom, QPainter &canvas);
+  void DrawWithstandSymbol(const TDrawElementRec &rec, const TElementHeaderRec &header, TRasterOp op,
+                           const QImage &image, const QPoint &origin, double zoom, QPainter &canvas);
+  void DrawMarkerSymbol(const TDrawElementRec &rec, const TElementHeaderRec &header, const TConnectionBlockRec &block,
+                        const QPoint &origin, double zoom, QPainter &canvas);
+  void DrawCross(const TDrawElementRec &rec, const TElementHeaderRec &header, const TConnectionBlockRec &block,
+                 bool black, const QPoint &origin, double zoom, QPainter &canvas);
+  void DrawSymbolBox(const TConnectionBlockRec &block, int direction, bool selected, const TElementHeaderRec &header,
+                     const QPoint &origin, const QPoint &endPoint, double zoom, QPainter &canvas);
+  void PrintSymbolBox(const TConnectionBlockRec &block, int direction, bool black, const TElementHeaderRec &header,
+                      const QPoint &origin, const QPoint &endPoint, double zoom, QPainter &canvas);
+  // An arrowhead at end 1 or 2 of the point list; marker 1 points into the element, 255 out.
+  void DrawDirectionArrow(uint8_t marker, int end, const QPoint &origin, double zoom, QPainter &canvas,
+                          const TDrawElementRec &rec);
+  // Adds a crossing for every segment that leaves the page rectangle.
+  void OnPrintPage(const TDrawElementRec &rec, const THeaderCollection &headers, int page,
+                   std::vector<TPageCrossingRec> &crossings, const QRect &pageRect);
+  // The 7 by 7 selection marker centred on a diagram point.
+  void DrawLineMarker(const QPoint &point, const QPoint &origin, double zoom, QPainter &canvas);
+  // Markers on every point of the element's point list and its extra markers.
+  void Select(const TElementKeyRec *key, const TDrawRecordCollection &drawn, const QPoint &origin, double zoom,
+              QPainter &canvas, const THeaderCollection &headers);
+  // The element drawn on the canvas and, when given, on the overview window.
+  void DrawOnBoth(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
+                  const QPoint &origin, double zoom, QPainter &canvas);
+  void AddResultHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header, THotspotCollection &hotspots);
+  // After an end point was dragged: snaps it and moves the devices attached at that end along.
+  void MoveAttachedDevices(TDrawElementRec &rec, TDrawRecordCollection &drawn, TMoveCollection &moves,
+                           const TMoveEntryRec &entry);
+  // "Switch In/Out", "Insert Point" and "Delete Point" for the selection.
+  void AddLinePointMenuItems(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count);
+  std::unique_ptr<TDrawElementRec> TakeNewDrawRecord();
+  std::unique_ptr<TElementHeaderRec> TakeNewHeader();
+
+  const QImage &DocMarkerPrintImage() const;
+  const QImage &WithstandPrintImage() const;
+  // The marker glyphs: black or red on white for print, inverse of the background for screen.
+  const QImage &BlackGlyph() const;
+  const QImage &RedGlyph() const;
+  const QImage &InverseGlyph() const;
+  const QImage &SelectionMarker() const;
+
 protected:
   void SetLibraryKeyCount(int32_t count) { FLibraryKeyCount = count; }
+  // Dashed lines of the kind.
+  TSpecialLineDraw FLineDraw;
   // The coordinate check of loading: a negative value is repaired and reported.
   void CheckCoordinate(TDrawElementRec &rec, const QString &name, int32_t &value) const;
   // The screen image of a decoration symbol over the current background colour.
@@ -121,9 +341,23 @@ private:
   int FSymbolBlockCount;
   std::array<TConnectionBlockRec, MaxSymbolBlocks> FSymbolBlocks;
   std::unique_ptr<QImage> FDocMarkerImage, FDocMarkerPrintImage, FMarkerSymbolImage, FWithstandImage,
-      FWithstandPrintImage;
+      FWithstandPrintImage, FBlackGlyph, FRedGlyph, FInverseGlyph, FSelectionMarker;
+  // The records of the element being placed, until the network takes them over.
+  std::unique_ptr<TDrawElementRec> FNewDrawRec;
+  std::unique_ptr<TElementHeaderRec> FNewHeader;
 };
 
 // Point list hotspots of a record: the end points reach along their segment, inner points are
 // 10 by 10 boxes.
 void AddLinePointHotspots(const TDrawElementRec &rec, THotspotCollection &hotspots);
+// Removes the hotspots of result labels 1 to 3 (the editor does when results are hidden).
+void RemoveResultHotspots(const TDrawElementRec &rec, THotspotCollection &hotspots);
+// Direction code of the segment ending at point k: 1 down, 2 left, 3 up, 4 right; 0 for k = 0.
+int GetDirection(const TPointList &points, int k);
+// Aligns nearly vertical and nearly horizontal segments of points s to last; two-ended lines
+// are aligned from both ends towards the middle. Nothing while grid snapping is on.
+void StraightenLine(TPointList &points, int last, bool twoEnded, int start);
+// Puts point index of the record onto the body of the busbar, on the side of its neighbour.
+void SnapPointToBusbar(TDrawElementRec &rec, int index, const TDrawElementRec &busbar);
+// The "&Protection Links" submenu of switches and protection devices.
+void AddProtectionLinkMenu(TPopupMenuTable &table, const TPopupMenuWindow &window);
