@@ -1,0 +1,21 @@
+#include "network/KavroSolidPen.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+#include <QPoint>
+
+TKavroSolidPen::TKavroSolidPen(QPainter &canvas, int32_t colour, int width)
+    : FCanvas(canvas), FPrevious(std::make_unique<QPen>(canvas.pen())) {
+  const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  FCanvas.setPen(QPen(QBrush(c), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+}
+
+TKavroSolidPen::~TKavroSolidPen() { FCanvas.setPen(*FPrevious); }
+
+void TKavroSolidPen::Line(int x1, int y1, int y2, int x2) { FCanvas.drawLine(x1, y1, x2, y2); }
+
+void TKavroSolidPen::Polygon(const QPoint *points, int lastIndex) {
+  if (lastIndex >= 0)
+    FCanvas.drawPolygon(points, lastIndex + 1);
+}

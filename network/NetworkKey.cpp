@@ -1,0 +1,256 @@
+#include "network/NetworkKey.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroQuery.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
+#include "network/KavroSolidPen.h"
+#include "network/VoltageLevels.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QPicture>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int EntryCaptionLength = 20;
+
+QColor StoredColour(int32_t colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
+
+int Scaled(int value, int origin, double zoom) { return int(std::nearbyint((value - origin) * zoom)); }
+
+QFont BoldFont(const QFont &font) {
+  QFont bold(font);
+  bold.setBold(true);
+  return bold;
+}
+
+// The name goes into the SQL text, so it may name a table file of the working database and
+// nothing else.
+void CheckTableFileName(const QString &name) {
+  static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]*$"));
+  if (!valid.match(name).hasMatch())
+    throw ENetworkKey(QStringLiteral("Invalid table name: %1").arg(name));
+}
+
+QRect CanvasBounds(const QPainter &canvas) {
+  if (canvas.hasClipping())
+    return canvas.clipBoundingRect().toAlignedRect();
+  const QPaintDevice *device = canvas.device();
+  return device ? QRect(0, 0, device->width(), device->height()) : QRect();
+}
+
+} // namespace
+
+TNetworkKey::TNetworkKey(const QString &title)
+    : FTitle(title), FPicture(std::make_unique<QPicture>()),
+      FFont(std::make_unique<QFont>(QStringLiteral("Arial"), 10)) {
+  FLeft = FRight = ProgramSettings.GridXSpace;
+  FTop = FBottom = ProgramSettings.GridYSpace;
+  const QFontMetrics bold(BoldFont(*FFont));
+  FTitleBarHeight = bold.height() + 8;
+  FTitleWidth = bold.horizontalAdvance(FTitle);
+}
+
+TNetworkKey::~TNetworkKey() = default;
+
+void TNetworkKey::SetLeft(int x) {
+  x = std::max(x, 0);
+  FRight += x - FLeft;
+  FLeft = x;
+}
+
+void TNetworkKey::SetTop(int y) {
+  y = std::max(y, 0);
+  FBottom += y - FTop;
+  FTop = y;
+}
+
+void TNetworkKey::SetSize(int width, int height) {
+  width = std::max(width, FTitleWidth + 20);
+  FRight = FLeft + width;
+  FBottom = FTop + height + FTitleBarHeight;
+  FPictureWidth = width;
+  FPictureHeight = FBottom - FTop;
+}
+
+void TNetworkKey::BeginMove() {
+  FSavedRect = QRect(QPoint(FLeft, FTop), QPoint(FRight, FBottom));
+  FMoving = true;
+}
+
+void TNetworkKey::CancelMove() {
+  FLeft = FSavedRect.left();
+  FTop = FSavedRect.top();
+  FRight = FSavedRect.right();
+  FBottom = FSavedRect.bottom();
+  FMoving = false;
+}
+
+void TNetworkKey::EndMove() { FMoving = false; }
+
+QRect TNetworkKey::CanvasRect(QPoint origin, double zoom) const {
+  return QRect(QPoint(Scaled(FLeft, origin.x(), zoom), Scaled(FTop, origin.y(), zoom)),
+               QPoint(Scaled(FRight, origin.x(), zoom), Scaled(FBottom, origin.y(), zoom)));
+}
+
+void TNetworkKey::Outline(QPainter &canvas, QPoint origin, double zoom) const {
+  const QRect r = CanvasRect(origin, zoom);
+  canvas.drawRect(r.left(), r.top(), r.width() - 1, r.height() - 1);
+}
+
+void TNetworkKey::DrawMoveFrame(int dx, int dy, double zoom, QPoint origin, QPainter &canvas) {
+  QPen pen(StoredColour(ProgramSettings.WindowColour), 1, Qt::DotLine);
+  canvas.setPen(pen);
+  canvas.setBrush(Qt::NoBrush);
+  Outline(canvas, origin, zoom);
+  dx = std::max(dx, -FLeft);
+  dy = std::max(dy, -FTop);
+  FLeft += dx;
+  FRight += dx;
+  FTop += dy;
+  FBottom += dy;
+  Outline(canvas, origin, zoom);
+  pen.setStyle(Qt::SolidLine);
+  canvas.setPen(pen);
+}
+
+void TNetworkKey::Draw(QPainter &canvas, QPoint origin, bool monochrome, double zoom) {
+  if (!FVisible || FMoving || FPictureWidth <= 0 || FPictureHeight <= 0)
+    return;
+  const QRect box = CanvasRect(origin, zoom);
+  if (!box.intersects(CanvasBounds(canvas)))
+    return;
+
+  *FPicture = QPicture();
+  {
+    QPainter picture(FPicture.get());
+    picture.setPen(Qt::black);
+    picture.setBrush(Qt::white);
+    picture.drawRect(0, 0, FPictureWidth - 1, FPictureHeight - 1);
+    if (zoom > 0.1) {
+      picture.drawLine(1, FTitleBarHeight, FPictureWidth - 1, FTitleBarHeight);
+      const QFont bold = BoldFont(*FFont);
+      picture.setFont(bold);
+      picture.drawText((FPictureWidth - FTitleWidth) / 2, 4 + QFontMetrics(bold).ascent(), FTitle);
+      picture.setFont(*FFont);
+      DrawEntries(picture, monochrome);
+    }
+  }
+  canvas.save();
+  canvas.translate(box.topLeft());
+  canvas.scale(double(box.width()) / FPictureWidth, double(box.height()) / FPictureHeight);
+  canvas.drawPicture(0, 0, *FPicture);
+  canvas.restore();
+}
+
+TNetworkKey_VoltageLevel::TNetworkKey_VoltageLevel(const TVoltageLevels &levels, const QString &ntTableName)
+    : TNetworkKey(QStringLiteral("Voltage Level Key")), FLevels(levels) {
+  CheckTableFileName(ntTableName);
+  TQuery query{QString::fromLatin1(WorkingDBAlias)};
+  query.SetSQL(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(ntTableName), QStringLiteral("WHERE RECTYPE=1")});
+  query.Open();
+  if (query.IsEmpty())
+    return;
+  const TField &left = query.FieldByName(QStringLiteral("EXVAL1"));
+  const TField &top = query.FieldByName(QStringLiteral("EXVAL2"));
+  const TField &visible = query.FieldByName(QStringLiteral("EXVAL3"));
+  if (!left.IsNull())
+    SetLeft(int(std::nearbyint(left.AsFloat())));
+  if (!top.IsNull())
+    SetTop(int(std::nearbyint(top.AsFloat())));
+  SetVisible(!visible.IsNull() && visible.AsFloat() == VisibleMark);
+}
+
+const TVoltageLevelKeyEntry &TNetworkKey_VoltageLevel::GetItem(int index) const {
+  if (index < 0 || index >= Count())
+    throw ENetworkKey(QStringLiteral("TNetworkKey_VoltageLevel.GetItem: Invalid item index (%1).").arg(index));
+  return FEntries[size_t(index)];
+}
+
+void TNetworkKey_VoltageLevel::AddEntry(int index) {
+  const auto at = std::lower_bound(FEntries.begin(), FEntries.end(), index,
+                                   [](const TVoltageLevelKeyEntry &e, int i) { return e.LevelIndex < i; });
+  if (at != FEntries.end() && at->LevelIndex == index)
+    return;
+  const auto threshold = [this](int i) { return FloatToGeneral5(FLevels.GetLevel(i).Voltage); };
+  QString caption;
+  if (index == 0)
+    caption = QStringLiteral("0 kV to ") + threshold(0) + QStringLiteral(" kV");
+  else if (index == VoltageLevelCount - 1)
+    caption = QStringLiteral("Above ") + threshold(VoltageLevelCount - 2) + QStringLiteral(" kV");
+  else
+    caption = threshold(index - 1) + QStringLiteral(" kV to ") + threshold(index) + QStringLiteral(" kV");
+  FEntries.insert(at, {index, caption.left(EntryCaptionLength)});
+}
+
+void TNetworkKey_VoltageLevel::Rebuild(const QString &elementTableName) {
+  FEntries.clear();
+  CheckTableFileName(elementTableName);
+  TQuery query{QString::fromLatin1(WorkingDBAlias)};
+  query.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT REALVAL1"), QStringLiteral("FROM \"%1\"").arg(elementTableName),
+                           QStringLiteral("WHERE (TYPECODE=1)"), QStringLiteral("AND (CONTROL>-1)"),
+                           QStringLiteral("ORDER BY REALVAL1")});
+  query.Open();
+  for (query.First(); !query.Eof(); query.Next()) {
+    const TField &voltage = query.Fields(0);
+    if (voltage.IsNull())
+      continue;
+    int index = VoltageLevelCount - 1;
+    for (int i = 0; i < VoltageLevelCount; ++i)
+      if (FloatGreaterOrEqual(FLevels.GetLevel(i).Voltage, voltage.AsFloat())) {
+        index = i;
+        break;
+      }
+    AddEntry(index);
+  }
+  const QFontMetrics metrics(KeyFont());
+  int widest = 0;
+  for (const TVoltageLevelKeyEntry &entry : FEntries)
+    widest = std::max(widest, metrics.horizontalAdvance(entry.Caption));
+  SetSize(widest + 105, Count() * (metrics.height() + 2) + 8);
+}
+
+void TNetworkKey_VoltageLevel::DrawEntries(QPainter &canvas, bool monochrome) {
+  const QFontMetrics metrics(KeyFont());
+  const int h = metrics.height();
+  int y = TitleBarHeight() + 4;
+  int lineY = y + h / 2;
+  canvas.setFont(KeyFont());
+  for (const TVoltageLevelKeyEntry &entry : FEntries) {
+    const int32_t colour = monochrome ? 0 : FLevels.GetLevel(entry.LevelIndex).Colour;
+    canvas.setPen(StoredColour(colour));
+    canvas.drawText(95, y + metrics.ascent(), entry.Caption);
+    TKavroSolidPen(canvas, colour, 4).Line(10, lineY, lineY, 85);
+    y += h + 2;
+    lineY += h + 2;
+  }
+}
+
+void TNetworkKey_VoltageLevel::Save(int netId) {
+  TTable table(QString::fromLatin1(WorkingDBAlias), MakeNetworkTableName(netId));
+  table.Open();
+  if (!table.FindKey({netId, 0, 1}))
+    throw ENetworkKey(QStringLiteral("TNetworkKey_VoltageLevel.Save: Unable to locate NT record."));
+  SaveToRecord(table);
+  table.Post();
+}
+
+void TNetworkKey_VoltageLevel::SaveToRecord(TTable &table) {
+  table.Edit();
+  table.FieldByName(QStringLiteral("EXVAL1")).SetAsFloat(GetLeft());
+  table.FieldByName(QStringLiteral("EXVAL2")).SetAsFloat(GetTop());
+  table.FieldByName(QStringLiteral("EXVAL3")).SetAsFloat(Visible() ? VisibleMark : 0);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QFont;
+class QPainter;
+class QPicture;
+class TTable;
+class TVoltageLevels;
+
+KAVRO_EXCEPTION(ENetworkKey, Exception)
+
+// A key box on the diagram, in diagram units: a title bar over entries that a subclass draws.
+// The box is drawn through a picture of its own size stretched to the zoom, so it looks the
+// same at every zoom and on every canvas.
+class TNetworkKey {
+public:
+  explicit TNetworkKey(const QString &title);
+  virtual ~TNetworkKey();
+  TNetworkKey(const TNetworkKey &) = delete;
+  TNetworkKey &operator=(const TNetworkKey &) = delete;
+
+  virtual void DrawEntries(QPainter &canvas, bool monochrome) = 0;
+
+  int GetLeft() const { return FLeft; }
+  int GetTop() const { return FTop; }
+  int Right() const { return FRight; }
+  int Bottom() const { return FBottom; }
+  // These move the box; a negative value becomes 0.
+  void SetLeft(int x);
+  void SetTop(int y);
+  // The size of the entry area; the box adds the title bar and is at least as wide as the
+  // title with a margin.
+  void SetSize(int width, int height);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool visible) { FVisible = visible; }
+  bool Moving() const { return FMoving; }
+  int TitleBarHeight() const { return FTitleBarHeight; }
+  const QString &Title() const { return FTitle; }
+
+  void BeginMove();
+  void CancelMove();
+  void EndMove();
+  // On a canvas in exclusive-or mode: erases the outline, shifts the box (never past the
+  // top or left edge of the diagram) and draws the outline again.
+  void DrawMoveFrame(int dx, int dy, double zoom, QPoint origin, QPainter &canvas);
+  void Draw(QPainter &canvas, QPoint origin, bool monochrome, double zoom);
+  // The box on a canvas at the zoom, as Draw places it.
+  QRect CanvasRect(QPoint origin, double zoom) const;
+
+protected:
+  const QFont &KeyFont() const { return *FFont; }
+
+private:
+  void Outline(QPainter &canvas, QPoint origin, double zoom) const;
+
+  bool FMoving = false;
+  int FTitleWidth = 0;
+  QRect FSavedRect;
+  QString FTitle;
+  std::unique_ptr<QPicture> FPicture;
+  int FPictureWidth = 0;
+  int FPictureHeight = 0;
+  int FTitleBarHeight = 0;
+  std::unique_ptr<QFont> FFont;
+  bool FVisible = false;
+  int FLeft = 0;
+  int FTop = 0;
+  int FRight = 0;
+  int FBottom = 0;
+};
+
+struct TVoltageLevelKeyEntry {
+  int32_t LevelIndex = 0;
+  // At most 20 characters.
+  QString Caption;
+};
+
+// The key of the voltage levels the network's live busbars use, each line in its level's
+// colour. Its place and visibility are kept in the network record.
+class TNetworkKey_VoltageLevel : public TNetworkKey {
+public:
+  static constexpr int VisibleMark = 25;
+
+  // Reads the place and visibility from the network record of the named NT table in the
+  // working database. The levels are not owned and must outlive the key.
+  TNetworkKey_VoltageLevel(const TVoltageLevels &levels, const QString &ntTableName);
+
+  void DrawEntries(QPainter &canvas, bool monochrome) override;
+  // The entries for the nominal voltages of the live busbars of an element table.
+  void Rebuild(const QString &elementTableName);
+  int Count() const { return int(FEntries.size()); }
+  const TVoltageLevelKeyEntry &GetItem(int index) const;
+
+  // Raises ENetworkKey when the network has no network record.
+  void Save(int netId);
+  // Writes the place and visibility into the current row, putting the table into edit
+  // mode; the caller posts.
+  void SaveToRecord(TTable &table);
+
+private:
+  void AddEntry(int index);
+
+  const TVoltageLevels &FLevels;
+  std::vector<TVoltageLevelKeyEntry> FEntries;
+};
