@@ -4,6 +4,7 @@
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
+#include "network/ElementDraw.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
@@ -160,11 +161,12 @@ void TViewingOptions::Save(int netId) const {
 }
 
 void PublishViewingOptions(const TViewingOptions &options) {
-  DrawingSettings.ResultFontName = options.ResultFontName;
-  DrawingSettings.ResultFontSize = options.ResultFontSize;
-  DrawingSettings.ResultFontStyle = options.ResultFontStyle;
+  TElementDrawState &state = ElementDrawState();
+  state.LabelFontName = options.ResultFontName;
+  state.LabelFontSize = options.ResultFontSize;
+  state.LabelFontStyle = options.ResultFontStyle;
+  state.DirectionArrows = options.DirectionArrows;
   DrawingSettings.CableStyle = options.CableStyle;
-  DrawingSettings.DirectionArrows = options.DirectionArrows;
   DrawingSettings.ProtTextLines = options.ProtTextLines;
   DrawingSettings.ProtMarker = options.ProtMarker;
   DrawingSettings.DefBusThickness = options.DefBusThickness;

@@ -50,14 +50,11 @@ public:
   bool ProtMarker = true;
 };
 
-// What the element handlers read while they draw: a copy of the viewing options of the
-// network being drawn, published before every walk.
+// The drawing settings the element handlers read besides the label font and the direction
+// arrows of their drawing state (ElementDrawState): a copy of the viewing options of the
+// network being drawn.
 struct TDrawingSettings {
-  QString ResultFontName;
-  int32_t ResultFontSize = 0;
-  int32_t ResultFontStyle = 0;
   bool CableStyle = false;
-  bool DirectionArrows = false;
   bool ProtTextLines = true;
   bool ProtMarker = true;
   int32_t DefBusThickness = 4;
@@ -66,4 +63,6 @@ struct TDrawingSettings {
 
 extern TDrawingSettings DrawingSettings;
 
+// Copies the options into the drawing settings and the handlers' drawing state; every walk
+// does this first.
 void PublishViewingOptions(const TViewingOptions &options);
