@@ -1,5 +1,7 @@
 #include "network/KavroSolidPen.h"
 
+#include "network/ElementDraw.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPen>
@@ -7,8 +9,7 @@
 
 TKavroSolidPen::TKavroSolidPen(QPainter &canvas, int32_t colour, int width)
     : FCanvas(canvas), FPrevious(std::make_unique<QPen>(canvas.pen())) {
-  const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-  FCanvas.setPen(QPen(QBrush(c), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  FCanvas.setPen(QPen(QBrush(QColor::fromRgb(ColourToRgb(colour))), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
 }
 
 TKavroSolidPen::~TKavroSolidPen() { FCanvas.setPen(*FPrevious); }

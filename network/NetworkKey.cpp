@@ -4,6 +4,7 @@
 #include "foundation/KavroQuery.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "network/ElementDraw.h"
 #include "network/KavroSolidPen.h"
 #include "network/VoltageLevels.h"
 #include "platform/tables/Field.h"
@@ -13,7 +14,6 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
-#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QPicture>
@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int EntryCaptionLength = 20;
-
-QColor StoredColour(int32_t colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
 
 int Scaled(int value, int origin, double zoom) { return int(std::nearbyint((value - origin) * zoom)); }
 
@@ -43,13 +41,6 @@ void CheckTableFileName(const QString &name) {
   static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]*$"));
   if (!valid.match(name).hasMatch())
     throw ENetworkKey(QStringLiteral("Invalid table name: %1").arg(name));
-}
-
-QRect CanvasBounds(const QPainter &canvas) {
-  if (canvas.hasClipping())
-    return canvas.clipBoundingRect().toAlignedRect();
-  const QPaintDevice *device = canvas.device();
-  return device ? QRect(0, 0, device->width(), device->height()) : QRect();
 }
 
 } // namespace
@@ -112,7 +103,7 @@ void TNetworkKey::Outline(QPainter &canvas, QPoint origin, double zoom) const {
 }
 
 void TNetworkKey::DrawMoveFrame(int dx, int dy, double zoom, QPoint origin, QPainter &canvas) {
-  QPen pen(StoredColour(ProgramSettings.WindowColour), 1, Qt::DotLine);
+  QPen pen(QColor::fromRgb(ColourToRgb(ProgramSettings.WindowColour)), 1, Qt::DotLine);
   canvas.setPen(pen);
   canvas.setBrush(Qt::NoBrush);
   Outline(canvas, origin, zoom);
@@ -131,7 +122,7 @@ void TNetworkKey::Draw(QPainter &canvas, QPoint origin, bool monochrome, double 
   if (!FVisible || FMoving || FPictureWidth <= 0 || FPictureHeight <= 0)
     return;
   const QRect box = CanvasRect(origin, zoom);
-  if (!box.intersects(CanvasBounds(canvas)))
+  if (!box.intersects(CanvasClipRect(canvas)))
     return;
 
   *FPicture = QPicture();
@@ -231,7 +222,7 @@ void TNetworkKey_VoltageLevel::DrawEntries(QPainter &canvas, bool monochrome) {
   canvas.setFont(KeyFont());
   for (const TVoltageLevelKeyEntry &entry : FEntries) {
     const int32_t colour = monochrome ? 0 : FLevels.GetLevel(entry.LevelIndex).Colour;
-    canvas.setPen(StoredColour(colour));
+    canvas.setPen(QColor::fromRgb(ColourToRgb(colour)));
     canvas.drawText(95, y + metrics.ascent(), entry.Caption);
     TKavroSolidPen(canvas, colour, 4).Line(10, lineY, lineY, 85);
     y += h + 2;

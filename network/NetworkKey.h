@@ -44,7 +44,6 @@ public:
   void SetVisible(bool visible) { FVisible = visible; }
   bool Moving() const { return FMoving; }
   int TitleBarHeight() const { return FTitleBarHeight; }
-  const QString &Title() const { return FTitle; }
 
   void BeginMove();
   void CancelMove();

@@ -2,6 +2,7 @@
 
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
+#include "network/ElementDraw.h"
 #include "network/VoltageLevels.h"
 
 #include <QColorDialog>
@@ -22,8 +23,6 @@ constexpr double VoltageLimit = 10000;
 const char *const TagProperty = "tag";
 
 int Tag(const QObject *control) { return control->property(TagProperty).toInt(); }
-
-QColor StoredColour(int32_t colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
 
 int32_t ToStoredColour(const QColor &colour) {
   return colour.red() + 256 * colour.green() + 65536 * colour.blue();
@@ -109,7 +108,7 @@ void TFrm_VoltageLevels::ShowLevels() {
   for (int n = 0; n < VoltageLevelCount; ++n) {
     const TVoltageLevelRec &level = FLevels.GetLevel(n);
     QPalette palette = Pan[size_t(n)]->palette();
-    palette.setColor(QPalette::Window, StoredColour(level.Colour));
+    palette.setColor(QPalette::Window, QColor::fromRgb(ColourToRgb(level.Colour)));
     Pan[size_t(n)]->setPalette(palette);
     if (n == VoltageLevelCount - 1)
       continue;
@@ -166,7 +165,7 @@ void TFrm_VoltageLevels::But_DefaultsClick() {
 }
 
 void TFrm_VoltageLevels::ChoosePanelColour(QWidget *panel) {
-  const QColor chosen = QColorDialog::getColor(StoredColour(FLevels.GetLevel(Tag(panel)).Colour), this);
+  const QColor chosen = QColorDialog::getColor(QColor::fromRgb(ColourToRgb(FLevels.GetLevel(Tag(panel)).Colour)), this);
   if (chosen.isValid())
     GenericNewColourConfirm(panel, ToStoredColour(chosen));
 }
