@@ -2,6 +2,7 @@
 
 #include "network/ElementDraw.h"
 #include "network/Elements.h"
+#include "network/Network.h"
 
 #include "foundation/BlobRoutines.h"
 #include "foundation/ElementTypes.h"
@@ -166,6 +167,11 @@ void TElement::PrepareConnectionPoints() {
     block.WorkImage = std::make_shared<QImage>(std::max(block.Width, 1), std::max(block.Height, 1), QImage::Format_RGB32);
     block.WorkImage->fill(Qt::black);
   }
+}
+
+void TElement::MarkModified(TDrawElementRec &rec) {
+  if (!NetworkLoading())
+    rec.Changed = 1;
 }
 
 void TElement::CheckCoordinate(TDrawElementRec &rec, const QString &name, int32_t &value) const {

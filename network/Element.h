@@ -18,6 +18,7 @@ class QImage;
 class QPainter;
 class TTable;
 class THotspotCollection;
+struct TPasteContext;
 
 KAVRO_EXCEPTION(EElement, Exception)
 
@@ -127,7 +128,8 @@ public:
   }
   // Whether a point may go into segment index of the point list (kind is the selected hotspot).
   virtual bool CanInsertLinePoint(const TDrawElementRec &rec, int32_t kind, int index) const { return false; }
-  virtual void MarkModified(TDrawElementRec &rec) { rec.Changed = 1; }
+  // Sets the changed flag, except while a saved network is being loaded.
+  virtual void MarkModified(TDrawElementRec &rec);
   // Loads one element from its data row and its graphics row; false when nothing was loaded
   // (a deleted row, or a row this program does not accept). extent grows to take it in.
   virtual bool LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew,
@@ -158,6 +160,19 @@ public:
   // removes them; then drops its records and hotspots. False when its rows cannot be found.
   virtual bool DeleteRecords(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
                              TDrawRecordCollection &drawn, THotspotCollection &hotspots);
+  // Block paste from another network: copies the element's rows under its new number into the
+  // destination, with its busbars, library keys and sub-records remapped. False when a step
+  // fails (shown); rows already written stay.
+  virtual bool PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, TTable &destGr,
+                            TPasteContext &context, THeaderCollection &headers, TDrawRecordCollection &drawn,
+                            THotspotCollection &hotspots);
+  // Loads the pasted element and shifts it by the paste offset.
+  virtual bool LoadPastedElement(TTable &destEd, TTable &destGr, TPasteContext &context, THeaderCollection &headers,
+                                 TDrawRecordCollection &drawn, THotspotCollection &hotspots);
+  // BUSBAR1 and BUSBAR2 of the pasted row (in edit state) to their new numbers.
+  virtual bool RemapBusbars(TTable &ed, TPasteContext &context);
+  // Flags the entry when the destination has an element of the kind with the row's name.
+  virtual bool CheckElementName(TTable &ed, const TDrawRecordCollection &drawn, TPasteContext &context);
   virtual void ShowLinkedDevices() {}
   virtual void RecalcLayout(TDrawElementRec &rec) {}
   // Whether a data sub-record type code belongs to this kind.

@@ -3,6 +3,7 @@
 #include "network/Element.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroQuery.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -47,7 +48,17 @@ void OpenSymbols() {
 
 } // namespace
 
-void SetElementFactory(int32_t typecode, TElementFactory factory) { Factories()[typecode] = std::move(factory); }
+void SetElementFactory(int32_t typecode, TElementFactory factory) {
+  if (factory)
+    Factories()[typecode] = std::move(factory);
+  else
+    Factories().erase(typecode);
+}
+
+TElementFactory ElementFactory(int32_t typecode) {
+  const auto found = Factories().find(typecode);
+  return found == Factories().end() ? TElementFactory() : found->second;
+}
 
 void InitElements() {
   TKavroMonitor &monitor = KavroMonitor();
@@ -168,6 +179,96 @@ bool MarkChildrenDeleted(TTable &ed, TTable &gr, const TElementKeyRec &key) {
     }
     childTc = ed.FieldByName("CHILDTC").AsInteger();
     childSeq = ed.FieldByName("CHILDSEQ").AsInteger();
+  }
+  return true;
+}
+
+const TControllerColumns OneBusbarControllerColumns{"INTVAL7", "INTVAL8", "INTVAL20", "INTVAL19", "INTVAL18", "INTVAL17"};
+const TControllerColumns BranchControllerColumns{"INTVAL5", "INTVAL6", "INTVAL10", "INTVAL9", "INTVAL13", "INTVAL12"};
+
+namespace {
+
+constexpr int32_t ControlledShuntModel = 22;
+
+// Whether a controller's type column names the element's kind: branches by their end codes
+// (201, 302, 1401), transformers by their winding codes (41 to 44), machines by their code.
+bool TypeColumnMatches(int32_t element, int32_t value) {
+  switch (element) {
+  case tcLine:
+  case tcCable:
+  case tcSeriesElement:
+    return value / 100 == element;
+  case tcTransformer:
+    return value / 10 == element;
+  case tcInductionMachine:
+  case tcSynchronousMachine:
+    return value == element;
+  default:
+    return false;
+  }
+}
+
+bool RefersTo(TQuery_ED &row, const char *seqColumn, const char *typeColumn, const TElementKeyRec &key) {
+  return row.FieldByName(seqColumn).AsInteger() == key.SeqNo &&
+         TypeColumnMatches(key.Typecode, row.FieldByName(typeColumn).AsInteger());
+}
+
+} // namespace
+
+QString FindControllerReference(const TControllerColumns &columns, const TElementKeyRec &key, int32_t netId,
+                                int32_t stateId, const TDrawRecordCollection &drawn) {
+  TQuery_ED row(netId, stateId, false);
+  for (int32_t kind : {tcSynchronousMachine, tcShunt})
+    for (int i = drawn.IndexOfFirstTypeCode(kind); i >= 0 && i < drawn.Count() && drawn.GetItem(i)->Typecode == kind;
+         ++i) {
+      const TDrawElementRec &rec = *drawn.GetItem(i);
+      const bool controlledShunt = kind == tcShunt && rec.ModelKind == ControlledShuntModel;
+      if (!controlledShunt && !(kind == tcSynchronousMachine && (rec.AvrFlag || rec.GovernorFlag)))
+        continue;
+      row.LocateElement(kind, rec.SeqNo);
+      if (!row.ElementFound())
+        continue;
+      if (controlledShunt && RefersTo(row, columns.ShuntSeqNo, columns.ShuntType, key))
+        return QStringLiteral("a controlled shunt with ID ") + rec.Name;
+      if (kind == tcSynchronousMachine && rec.AvrFlag && RefersTo(row, columns.AvrSeqNo, columns.AvrType, key))
+        return QStringLiteral("an AVR attached to synchronous machine with ID ") + rec.Name;
+      if (kind == tcSynchronousMachine && rec.GovernorFlag &&
+          RefersTo(row, columns.GovernorSeqNo, columns.GovernorType, key))
+        return QStringLiteral("a governor attached to synchronous machine with ID ") + rec.Name;
+    }
+  return QString();
+}
+
+bool DeleteChildrenOfType(int32_t childTypecode, int32_t busbar, const TElementKeyRec &parent, TTable &ed,
+                          TTable &gr, THeaderCollection &headers, TDrawRecordCollection &drawn,
+                          THotspotCollection &hotspots) {
+  TElement *handler = ElementHandler(childTypecode);
+  while (TDrawElementRec *child =
+             FindChildAtBusbar(childTypecode, parent.Typecode, headers, drawn, busbar, parent.SeqNo)) {
+    // A deletion takes the child's record away, so every round finds the next child.
+    if (!handler || !handler->DeleteRecords({childTypecode, child->SeqNo, 0, 0}, ed, gr, headers, drawn, hotspots))
+      return false;
+  }
+  return true;
+}
+
+bool DeleteWithDependents(std::initializer_list<int32_t> childTypecodes, const TElementKeyRec &key, TTable &ed,
+                          TTable &gr, THeaderCollection &headers, TDrawRecordCollection &drawn,
+                          THotspotCollection &hotspots) {
+  TElement *handler = ElementHandler(key.Typecode);
+  const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
+  if (!handler || !rec)
+    return false;
+  const int32_t busbar1 = rec->Busbar1, busbar2 = rec->Busbar2;
+  if (!handler->DeleteRecords(key, ed, gr, headers, drawn, hotspots))
+    return false;
+  const bool twoEnded = key.Typecode == tcLine || key.Typecode == tcCable || key.Typecode == tcBusSection ||
+                        key.Typecode == tcSeriesElement;
+  for (int32_t child : childTypecodes) {
+    if (!DeleteChildrenOfType(child, busbar1, key, ed, gr, headers, drawn, hotspots))
+      return false;
+    if (twoEnded && !DeleteChildrenOfType(child, busbar2, key, ed, gr, headers, drawn, hotspots))
+      return false;
   }
   return true;
 }

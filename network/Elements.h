@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
+class QString;
 class TElement;
 class TTable;
+class THotspotCollection;
 
 // The program-wide handler table: one handler per element type code from 1 to 128, created at
 // start-up by InitElements and freed at shut-down by FreeElements.
@@ -15,8 +18,10 @@ constexpr int ElementHandlerCount = 128;
 
 using TElementFactory = std::function<std::unique_ptr<TElement>(int32_t typecode)>;
 // Makes InitElements create the handler of the type code with the factory. Kinds without a
-// factory keep an empty entry, and their rows are passed over.
+// factory keep an empty entry, and their rows are passed over; an empty factory removes one.
 void SetElementFactory(int32_t typecode, TElementFactory factory);
+// The factory of the type code; empty when there is none.
+TElementFactory ElementFactory(int32_t typecode);
 
 // Opens the symbol table and creates the handlers in the kinds' fixed order. Raises EElement
 // when the symbol table cannot be opened.
@@ -43,3 +48,28 @@ bool HasDeviceAtBusbar(int32_t busbar, const TDrawElementRec &rec, const TDrawRe
 // Marks the element's child rows and chained sub-records deleted; false when a chain link is
 // missing.
 bool MarkChildrenDeleted(TTable &ed, TTable &gr, const TElementKeyRec &key);
+
+// The ED columns in which a controlled shunt, an AVR and a governor name the element they
+// refer to: its sequence number and its type.
+struct TControllerColumns {
+  const char *ShuntSeqNo, *ShuntType, *AvrSeqNo, *AvrType, *GovernorSeqNo, *GovernorType;
+};
+// The columns for one-busbar elements, and for lines, cables, series elements and busbars.
+extern const TControllerColumns OneBusbarControllerColumns;
+extern const TControllerColumns BranchControllerColumns;
+// The first controlled shunt, AVR or governor of the drawn records whose data row in the
+// data state refers to the element, as the words that name it ("a controlled shunt with ID
+// SH1"); empty when none does.
+QString FindControllerReference(const TControllerColumns &columns, const TElementKeyRec &key, int32_t netId,
+                                int32_t stateId, const TDrawRecordCollection &drawn);
+
+// Deletes every shown child of the kind that the parent has on the busbar, each through its
+// own handler; false when one cannot be deleted.
+bool DeleteChildrenOfType(int32_t childTypecode, int32_t busbar, const TElementKeyRec &parent, TTable &ed,
+                          TTable &gr, THeaderCollection &headers, TDrawRecordCollection &drawn,
+                          THotspotCollection &hotspots);
+// Deletes the element, then its children of the kinds given (switches, protection devices)
+// at its first busbar and, for lines, cables, bus sections and series elements, at its second.
+bool DeleteWithDependents(std::initializer_list<int32_t> childTypecodes, const TElementKeyRec &key, TTable &ed,
+                          TTable &gr, THeaderCollection &headers, TDrawRecordCollection &drawn,
+                          THotspotCollection &hotspots);

@@ -1,0 +1,620 @@
+#include "network/Network.h"
+
+#include "network/Element.h"
+#include "network/Elements.h"
+#include "network/UserDefinedFields.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroQuery.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/NetLibrary.h"
+#include "foundation/NetworkDatabaseCheck.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
+#include "library/core/LibraryTables.h"
+#include "netdb/core/NetworkIds.h"
+#include "netdb/core/NetworkRowMarkers.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "network/core/HotspotCollection.h"
+#include "network/core/SegmentColl.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QVariant>
+
+#include <set>
+#include <utility>
+
+namespace {
+
+bool &LoadingFlag() {
+  static bool loading = false;
+  return loading;
+}
+
+TLibraryReselector &Reselector() {
+  static TLibraryReselector reselector;
+  return reselector;
+}
+
+const QString WorkingDB = QStringLiteral("WorkingDB");
+const QString CRLF = QStringLiteral("\r\n");
+const QString OverwrittenPathFolder = QStringLiteral("___overwritten-path___/");
+
+// The kinds whose elements keep their graphics in every data state even where the state has
+// no live row for them, and whose sequence numbers are never used twice.
+bool IsAttachedKind(int32_t typecode) {
+  return typecode == tcTapChanger || typecode == tcSwitch || typecode == tcProtectionDevice;
+}
+
+// Type codes above this one denote elements embedded in others.
+constexpr int32_t LastPlainTypecode = 127;
+
+// The stop of the element pass at a live row without its graphics row.
+struct TMissingGraphics {};
+
+int32_t IntOf(TDataSet &row, const char *field) { return int32_t(row.FieldByName(field).AsInteger()); }
+
+QString ErrorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// A table name that reaches a statement: one file of the database, named as the system names
+// its tables, so that no name can change what the statement does.
+QString CheckedTableName(const QString &database, const QString &tableName) {
+  static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_ .-]+\\.DB$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  if (!valid.match(tableName).hasMatch())
+    throw ENetwork(QStringLiteral("Not a network table name: \"%1\"").arg(tableName));
+  if (!TSession::Default().Database(database).TableExists(tableName))
+    throw ENetwork(QStringLiteral("The table %1 does not exist in %2").arg(tableName, database));
+  return tableName;
+}
+
+// A library name without a folder lies in the network database folder.
+QString WithNetworkFolder(const QString &name) {
+  if (name.isEmpty() || !LibraryPathPart(name).isEmpty())
+    return name;
+  return AddTrailingBackslash(ProgramSettings.NetDBPath) + name;
+}
+
+// The graphics row of the element the element table stands on: the graphics table follows
+// the element table, and of the rows it then holds the live one is taken for a live element,
+// since a deleted row of the same key comes first in key order. False when it holds none.
+bool StandOnGraphicsRow(TTable &graphics, bool liveElement) {
+  graphics.First();
+  if (graphics.Eof())
+    return false;
+  if (!liveElement || IntOf(graphics, "RECTYPE") >= RecTypeLive)
+    return true;
+  for (graphics.Next(); !graphics.Eof(); graphics.Next())
+    if (IntOf(graphics, "RECTYPE") >= RecTypeLive)
+      return true;
+  graphics.First();
+  return true;
+}
+
+// The same choice for the graphics save, by key.
+bool LocateGraphicsRow(TTable &graphics, int32_t netId, int32_t typecode, int32_t seqNo) {
+  const QString key = QStringLiteral("NETID;TYPECODE;SEQNO;PHASE;RECTYPE");
+  if (graphics.Locate(key, {netId, typecode, seqNo, 0, RecTypeLive}))
+    return true;
+  return graphics.Locate(QStringLiteral("NETID;TYPECODE;SEQNO"), {netId, typecode, seqNo});
+}
+
+// Whether the latest state's row of the element is live.
+bool IsElementRecordActive(const QString &tableName, int32_t typecode, int32_t seqNo) {
+  TQuery query(WorkingDB);
+  query.SetSQL(QStringList{QStringLiteral("SELECT STATEID, RECTYPE FROM \"%1\"").arg(tableName),
+                           QStringLiteral("WHERE (TYPECODE=:Typecode)"), QStringLiteral("  AND (SEQNO=:Seqno)"),
+                           QStringLiteral("ORDER BY STATEID DESC")});
+  query.ParamByName(QStringLiteral("Typecode")).SetAsInteger(typecode);
+  query.ParamByName(QStringLiteral("Seqno")).SetAsInteger(seqNo);
+  query.Open();
+  const bool active = !query.IsEmpty() && IntOf(query, "RECTYPE") == RecTypeLive;
+  query.Close();
+  return active;
+}
+
+void ShowDatabaseErrors() {
+  ShowInfoMessage(QStringList{QStringLiteral("One or more database errors have been detected. "), QString(),
+                              QStringLiteral("Some of these errors may be corrected by saving"),
+                              QStringLiteral("the network as a new network and then reloading."), QString(),
+                              QStringLiteral("If the problem should persist, please use the Zip"),
+                              QStringLiteral("Database function, found under the Database menu,"),
+                              QStringLiteral("and send the resulting zip archive to KAVRO Support.")}
+                      .join(CRLF));
+}
+
+void ShowFormatted(int type, int context, int number, const QStringList &values, const QString &extra = {}) {
+  int count = 0;
+  QString text = FormatMessageText(type, context, number, values, count);
+  if (!extra.isEmpty())
+    text += QLatin1Char(' ') + extra;
+  ShowInfoMessage(text);
+}
+
+} // namespace
+
+bool NetworkLoading() { return LoadingFlag(); }
+void SetNetworkLoading(bool value) { LoadingFlag() = value; }
+void SetLibraryReselector(TLibraryReselector reselector) { Reselector() = std::move(reselector); }
+
+TNetwork::TNetwork(int32_t slotIndex, int32_t netId)
+    : UserDefinedFields(std::make_unique<TUserDefinedFieldMgr>()), NetId(netId),
+      Segments(std::make_unique<TSegmentColl>()), SlotIndex(slotIndex) {
+  UserDefinedFields->Load(MakeNetworkTableName(NetId));
+}
+
+TNetwork::~TNetwork() {
+  DrawRecords.reset();
+  Segments.reset();
+  UserDefinedFields.reset();
+}
+
+void TNetwork::StepProgress() {
+  if (FProgress)
+    FProgress->Step();
+}
+
+bool TNetwork::Load(THeaderCollection &headers, bool &modified, int32_t stateId, THotspotCollection &hotspots) {
+  const bool saved = NetId < FirstWorkingId;
+  if (saved && !CheckLibraries(WorkingDB, MakeNetworkTableName(NetId), modified)) {
+    DatabaseErrors = true;
+    return false;
+  }
+  if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDB)))
+    DatabaseErrors = false;
+  else {
+    ShowDatabaseErrors();
+    DatabaseErrors = true;
+  }
+
+  if (saved)
+    SetNetworkLoading(true);
+  TTable texts(WorkingDB, MakeTextTableName(NetId));
+  TTable graphics(WorkingDB, MakeGraphicsTableName(NetId));
+  TTable elements(WorkingDB, MakeStateTableName(QStringLiteral("ED"), NetId, stateId));
+  bool result = false;
+  bool progressStarted = false;
+  int32_t rowType = 0, rowSeqNo = 0;
+  try {
+    elements.SetIndexName(QString::fromLatin1(ElementIndexName));
+    if (!Loaded)
+      DrawRecords = std::make_unique<TDrawRecordCollection>();
+    texts.Open();
+    graphics.Open();
+    elements.Open();
+    if (FProgress) {
+      FProgress->Start(QStringLiteral("Loading Data"), elements.RecordCount() + texts.RecordCount());
+      progressStarted = true;
+    }
+    LoadTexts(headers, hotspots, texts, elements, stateId);
+    // The graphics table follows the element table, so that it holds the graphics rows of
+    // the element the element table stands on.
+    graphics.SetMasterSource(&elements, QStringLiteral("NETID;TYPECODE;SEQNO"));
+    // Tap changers, switches and protection devices deleted in this state.
+    std::set<std::pair<int32_t, int32_t>> deleted;
+    for (elements.First(); !elements.Eof(); elements.Next()) {
+      rowType = IntOf(elements, "TYPECODE");
+      rowSeqNo = IntOf(elements, "SEQNO");
+      LoadElementRow(headers, hotspots, elements, graphics, deleted);
+      StepProgress();
+    }
+    graphics.SetMasterSource(nullptr, QString());
+    rowType = rowSeqNo = 0;
+    AddHiddenHeaders(headers);
+    if (!Loaded)
+      BuildSegments();
+    Loaded = true;
+    result = true;
+  } catch (const TMissingGraphics &) {
+    ShowFormatted(2, 4000, 5, {QString::number(rowType), QString::number(rowSeqNo)});
+  } catch (const std::exception &e) {
+    ShowFormatted(2, 4000, 6, {ErrorText(e), QString::number(rowSeqNo), QString::number(rowType)});
+  }
+  SetNetworkLoading(false);
+  graphics.SetMasterSource(nullptr, QString());
+  texts.Close();
+  elements.Close();
+  graphics.Close();
+  if (progressStarted)
+    FProgress->End();
+  return result;
+}
+
+void TNetwork::LoadTexts(THeaderCollection &headers, THotspotCollection &hotspots, TTable &texts, TTable &elements,
+                         int32_t stateId) {
+  TElement *handler = ElementHandler(tcText);
+  try {
+    for (texts.First(); !texts.Eof(); texts.Next()) {
+      const int32_t recType = IntOf(texts, "RECTYPE");
+      const bool shown =
+          recType == RecTypeNetworkText || (recType == RecTypeStateText && IntOf(texts, "STATEID") == stateId);
+      if (shown && handler)
+        handler->LoadElement(texts, elements, Extent, !Loaded, headers, *DrawRecords, hotspots);
+      StepProgress();
+    }
+  } catch (const std::exception &e) {
+    ShowFormatted(2, 4000, 3, {}, ErrorText(e));
+  }
+}
+
+void TNetwork::LoadElementRow(THeaderCollection &headers, THotspotCollection &hotspots, TTable &elements,
+                              TTable &graphics, std::set<std::pair<int32_t, int32_t>> &deleted) {
+  const int32_t typecode = IntOf(elements, "TYPECODE");
+  if (typecode > LastPlainTypecode) {
+    MarkEmbeddedElement(elements, headers);
+    return;
+  }
+  TElement *handler = ElementHandler(typecode);
+  if (!handler)
+    return;
+  const int32_t seqNo = IntOf(elements, "SEQNO");
+  const bool deletedRow = IntOf(elements, "RECTYPE") < RecTypeLive;
+  const bool killedRow = IntOf(elements, "CONTROL") < ControlUnchanged;
+  const bool hasGraphics = StandOnGraphicsRow(graphics, !deletedRow);
+  if (!hasGraphics && !killedRow)
+    throw TMissingGraphics{};
+  if (IsAttachedKind(typecode)) {
+    if (deletedRow || killedRow) {
+      deleted.insert({typecode, seqNo});
+      return;
+    }
+    if (deleted.count({typecode, seqNo}))
+      return;
+  }
+  // A killed row without graphics has nothing to be drawn from: the graphics table stands on
+  // no row of it.
+  if (!hasGraphics)
+    return;
+  handler->LoadElement(elements, graphics, Extent, !Loaded, headers, *DrawRecords, hotspots);
+}
+
+void TNetwork::MarkEmbeddedElement(TTable &elements, THeaderCollection &headers) {
+  const int32_t typecode = IntOf(elements, "TYPECODE");
+  if (typecode % 256 != tcCable || IntOf(elements, "RECTYPE") < RecTypeLive)
+    return;
+  const int32_t seqNo = IntOf(elements, "SEQNO");
+  TElementHeaderRec *parent = headers.FindElement(IntOf(elements, "PARENTTC"), seqNo);
+  if (parent)
+    parent->DashedConnection = IsElementRecordActive(elements.TableName(), typecode, seqNo) ? 1 : 0;
+}
+
+void TNetwork::AddHiddenHeaders(THeaderCollection &headers) {
+  TTable graphics(WorkingDB, MakeGraphicsTableName(NetId));
+  graphics.SetReadOnly(true);
+  graphics.Open();
+  for (int32_t typecode : {tcTapChanger, tcSwitch, tcProtectionDevice}) {
+    graphics.SetRange({NetId, typecode}, {NetId, typecode});
+    for (graphics.First(); !graphics.Eof(); graphics.Next()) {
+      if (IntOf(graphics, "RECTYPE") < RecTypeLive || IntOf(graphics, "CONTROL") < ControlUnchanged)
+        continue;
+      if (!DrawRecords->FindElement(typecode, IntOf(graphics, "SEQNO")))
+        AddUndrawnHeader(graphics, headers);
+    }
+  }
+  graphics.Close();
+}
+
+void TNetwork::BuildSegments() {
+  DrawRecords->Walk([this](TDrawElementRec &rec) { Segments->AddElementSegments(rec); }, true);
+}
+
+bool TNetwork::CheckLibraries(const QString &database, const QString &networkTable, bool &modified) {
+  modified = false;
+  try {
+    QString library1, library2;
+    GetLibraryNames(database, networkTable, library1, library2);
+    return CheckLibrary(database, networkTable, 1, library1, modified) &&
+           CheckLibrary(database, networkTable, 2, library2, modified);
+  } catch (const std::exception &) {
+    // GetLibraryNames has shown the error.
+    return false;
+  }
+}
+
+bool TNetwork::CheckLibrary(const QString &database, const QString &networkTable, int n, const QString &name,
+                            bool &modified) {
+  if (name.isEmpty())
+    return true;
+  const QString folder = LibraryPathPart(name);
+  if (!folder.isEmpty() && QFileInfo::exists(name + QLatin1String(DataTableSuffix)))
+    return true;
+  const QString shown = DoubleAmpersands(folder == OverwrittenPathFolder ? LibraryFilePart(name) : name);
+  if (!ConfirmYesNo(QStringLiteral("Unable to locate the following library:") + CRLF + CRLF + shown + CRLF + CRLF +
+                    QStringLiteral("Would you like to select another?")))
+    return false;
+  if (!Reselector()) {
+    ShowErrorText(QStringLiteral("No library can be selected here; the network cannot be loaded."));
+    return false;
+  }
+  QString chosenFolder, chosenFile;
+  if (!Reselector()(database, networkTable, n, chosenFolder, chosenFile))
+    return false;
+  UpdateNetworkTable(database, networkTable, n, AddTrailingBackslash(chosenFolder) + chosenFile);
+  modified = true;
+  return true;
+}
+
+void TNetwork::GetLibraryNames(const QString &database, const QString &networkTable, QString &library1,
+                               QString &library2) {
+  try {
+    TQuery query(database);
+    query.SetSQL(QStringList{QStringLiteral("SELECT LIBRARY_1, LIBRARY_2"),
+                             QStringLiteral("FROM \"%1\"").arg(CheckedTableName(database, networkTable)),
+                             QStringLiteral("WHERE (RECTYPE=1)")});
+    query.Open();
+    library1 = WithNetworkFolder(query.FieldByName(QStringLiteral("LIBRARY_1")).AsString().trimmed());
+    library2 = WithNetworkFolder(query.FieldByName(QStringLiteral("LIBRARY_2")).AsString().trimmed());
+    query.Close();
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TNetwork.GetLibraryNames"), QString(), ErrorText(e));
+    throw;
+  }
+}
+
+QString TNetwork::LibraryName(int n) {
+  try {
+    if (n != 1 && n != 2)
+      throw ENetwork(QStringLiteral("There is no library %1; a network has libraries 1 and 2").arg(n));
+    TQuery query(WorkingDB);
+    query.SetSQL(QStringList{QStringLiteral("SELECT LIBRARY_%1 AS LibName").arg(n),
+                             QStringLiteral("FROM \"%1\"").arg(CheckedTableName(WorkingDB, MakeNetworkTableName(NetId))),
+                             QStringLiteral("WHERE (RECTYPE=1)")});
+    query.Open();
+    const QString name = query.IsEmpty() ? QString() : query.FieldByName(QStringLiteral("LibName")).AsString().trimmed();
+    query.Close();
+    return WithNetworkFolder(name);
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TNetwork.LibraryName"), QString(), ErrorText(e));
+    throw;
+  }
+}
+
+void TNetwork::UpdateNetworkTable(const QString &database, const QString &networkTable, int n,
+                                  const QString &fileName) {
+  try {
+    if (n != 1 && n != 2)
+      throw ENetwork(QStringLiteral("There is no library %1; a network has libraries 1 and 2").arg(n));
+    TQuery query(database);
+    query.SetSQL(QStringList{QStringLiteral("UPDATE \"%1\"").arg(CheckedTableName(database, networkTable)),
+                             QStringLiteral("SET Library_%1=:FileName").arg(n), QStringLiteral("WHERE (RECTYPE=1)")});
+    query.ParamByName(QStringLiteral("FileName")).SetAsString(fileName);
+    query.ExecSQL();
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TNetwork.UpdateNetworkTable"), QString(), ErrorText(e));
+    throw;
+  }
+}
+
+void TNetwork::LoadStudyTexts(THeaderCollection &headers, int32_t studyStage, int32_t studySeq, int32_t studyType,
+                              int32_t stateId, THotspotCollection &hotspots) {
+  TTable texts(WorkingDB, MakeTextTableName(NetId));
+  TTable elements(WorkingDB, MakeStateTableName(QStringLiteral("ED"), NetId, stateId));
+  TElement *handler = ElementHandler(tcText);
+  try {
+    texts.SetFilter(QStringLiteral("Stateid = %1 and Rectype = %2 and Studytype = %3")
+                        .arg(stateId)
+                        .arg(RecTypeResultsText)
+                        .arg(studyType));
+    texts.SetFiltered(true);
+    texts.Open();
+    elements.Open();
+    if (!DrawRecords)
+      DrawRecords = std::make_unique<TDrawRecordCollection>();
+    for (texts.First(); handler && !texts.Eof(); texts.Next())
+      if (IntOf(texts, "STUDYSEQ") == studySeq && IntOf(texts, "STUDYSTAGE") == studyStage)
+        handler->LoadElement(texts, elements, Extent, !Loaded, headers, *DrawRecords, hotspots);
+  } catch (const std::exception &e) {
+    ShowFormatted(2, 4000, 2, {}, ErrorText(e));
+  }
+  texts.Close();
+  elements.Close();
+  texts.SetFiltered(false);
+  texts.SetFilter(QString());
+}
+
+bool TNetwork::HasWorkingStateOne() const {
+  return QFileInfo::exists(AddTrailingBackslash(ProgramSettings.WorkFolder) +
+                           MakeStateTableName(QStringLiteral("ED"), NetId, 1));
+}
+
+bool TNetwork::AskMasterTable(const std::function<bool(TTable &)> &finding, int32_t stateId, int foundMessage,
+                              int errorMessage, bool showMessage) {
+  const bool newNetwork = NetId >= FirstWorkingId;
+  TTable master(QStringLiteral("NetworkDB"), ProgramSettings.NetworkDBFile.Text() + QStringLiteral("_NT.DB"));
+  bool found = false;
+  try {
+    master.SetReadOnly(true);
+    master.Open();
+    master.SetRange({NetId}, {NetId});
+    for (master.First(); !found && !master.Eof(); master.Next())
+      found = finding(master);
+    found = found || (newNetwork && stateId == BaseStateId && HasWorkingStateOne());
+    if (found && showMessage)
+      ShowInfoMessage(GetMessageText(5, 2000, foundMessage));
+  } catch (const std::exception &e) {
+    ShowFormatted(5, 2000, errorMessage, {}, ErrorText(e));
+    found = true;
+  }
+  master.Close();
+  return found;
+}
+
+bool TNetwork::HasOtherDataStates(int32_t stateId, bool showMessage) {
+  return AskMasterTable(
+      [stateId](TTable &row) {
+        return IntOf(row, "RECTYPE") == RecTypeDataState && IntOf(row, "STATEID") != stateId;
+      },
+      stateId, 201, 203, showMessage);
+}
+
+bool TNetwork::StateHasDependants(int32_t stateId, bool showMessage) {
+  const bool readMaster = stateId < FirstWorkingId;
+  return AskMasterTable(
+      [stateId, readMaster](TTable &row) {
+        if (!readMaster || IntOf(row, "RECTYPE") != RecTypeDataState)
+          return false;
+        return stateId == BaseStateId ? IntOf(row, "STATEID") > BaseStateId : IntOf(row, "PSTATE") == stateId;
+      },
+      stateId, 200, 202, showMessage);
+}
+
+bool TNetwork::CopyDrawRecords(const TDrawRecordCollection &source) {
+  try {
+    auto copy = std::make_unique<TDrawRecordCollection>();
+    source.Walk([&copy](TDrawElementRec &rec) { copy->Insert(std::make_unique<TDrawElementRec>(rec)); }, true);
+    DrawRecords = std::move(copy);
+    Loaded = true;
+    return true;
+  } catch (const std::exception &e) {
+    ShowFormatted(2, 2000, 36, {}, ErrorText(e));
+    return false;
+  }
+}
+
+QPoint TNetwork::GetExtent() const { return Extent + QPoint(50, 50); }
+
+void TNetwork::GetTextCount(int &count, int32_t &nextSeqNo) {
+  TTable texts(WorkingDB, MakeTextTableName(NetId));
+  texts.SetReadOnly(true);
+  texts.Open();
+  count = texts.RecordCount();
+  texts.Last();
+  nextSeqNo = texts.IsEmpty() ? 1 : IntOf(texts, "SEQNO") + 1;
+  texts.Close();
+}
+
+void TNetwork::CountElements(int32_t typecode, const THeaderCollection &headers, int32_t &firstFree, int &count) {
+  if (typecode == tcText) {
+    GetTextCount(count, firstFree);
+    return;
+  }
+  const bool hideable = typecode == tcTapChanger || typecode == tcSwitch || typecode == tcProtectionDevice ||
+                        typecode == tcNeutralEarth;
+  count = 0;
+  firstFree = 0;
+  if (!DrawRecords)
+    return;
+  for (int i = DrawRecords->IndexOfFirstTypeCode(typecode);
+       i >= 0 && i < DrawRecords->Count() && DrawRecords->GetItem(i)->Typecode == typecode; ++i) {
+    const TDrawElementRec &rec = *DrawRecords->GetItem(i);
+    const TElementHeaderRec *header = headers.FindElement(typecode, rec.SeqNo);
+    if (!header)
+      continue;
+    // A trip unit's symbol is always hidden; it counts when it has a library key.
+    const bool counts = !hideable || !header->SymbolHidden ||
+                        (typecode == tcProtectionDevice && IsTripUnitSubclass(rec.Subtype) && rec.AvrFlag);
+    if (!counts)
+      continue;
+    ++count;
+    if (firstFree == 0 && rec.SeqNo > count)
+      firstFree = count;
+  }
+  if (firstFree == 0)
+    firstFree = count + 1;
+}
+
+int32_t TNetwork::NextSequenceNumber(int32_t typecode, const THeaderCollection &headers, int32_t stateId, int &count) {
+  try {
+    if (typecode == tcNeutralEarth) {
+      TTable elements(WorkingDB, MakeStateTableName(QStringLiteral("ED"), NetId, stateId));
+      elements.SetReadOnly(true);
+      elements.SetIndexName(QString::fromLatin1(ElementIndexName));
+      elements.Open();
+      elements.SetRange({typecode}, {typecode});
+      elements.Last();
+      const int32_t next = elements.IsEmpty() ? 1 : IntOf(elements, "SEQNO") + 1;
+      elements.SetFilter(QStringLiteral("RECTYPE = 0"));
+      elements.SetFiltered(true);
+      count = elements.RecordCount();
+      elements.Close();
+      return next;
+    }
+    if (typecode == tcText) {
+      int32_t next = 0;
+      GetTextCount(count, next);
+      return next;
+    }
+    int32_t firstFree = 0;
+    CountElements(typecode, headers, firstFree, count);
+    TTable graphics(WorkingDB, MakeGraphicsTableName(NetId));
+    graphics.SetReadOnly(true);
+    graphics.Open();
+    graphics.SetRange({NetId, typecode}, {NetId, typecode});
+    if (IsAttachedKind(typecode)) {
+      // Numbers of these kinds are never used twice, not even after a deletion.
+      graphics.Last();
+      return graphics.IsEmpty() ? 1 : IntOf(graphics, "SEQNO") + 1;
+    }
+    int32_t next = 1;
+    for (graphics.First(); !graphics.Eof(); graphics.Next()) {
+      const int32_t seqNo = IntOf(graphics, "SEQNO");
+      if (seqNo > next)
+        break;
+      if (seqNo == next)
+        ++next;
+    }
+    return next;
+  } catch (const std::exception &e) {
+    if (typecode == tcNeutralEarth)
+      ShowErrorText(ErrorText(e));
+    else
+      ShowFormatted(2, 5000, 41, {ElementTypeName(typecode, 0)}, ErrorText(e));
+    return 0;
+  }
+}
+
+void TNetwork::SaveGraphics(const THeaderCollection &headers) {
+  TTable graphics(WorkingDB, MakeGraphicsTableName(NetId));
+  TTable texts(WorkingDB, MakeTextTableName(NetId));
+  graphics.Open();
+  texts.Open();
+  std::vector<TDrawElementRec *> written;
+  try {
+    // One transaction per table: a failure part way leaves the stored graphics and the
+    // changed flags as they were, so nothing is lost and the next save writes it all.
+    graphics.StartTransaction();
+    texts.StartTransaction();
+    DrawRecords->Walk(
+        [&](TDrawElementRec &rec) {
+          const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
+          if (!rec.Changed || !header)
+            return;
+          TElement *handler = ElementHandler(rec.Typecode);
+          if (!handler)
+            return;
+          TTable &table = rec.Typecode == tcText ? texts : graphics;
+          const bool found = rec.Typecode == tcText
+                                 ? texts.Locate(QStringLiteral("NETID;SEQNO"), {NetId, rec.SeqNo})
+                                 : LocateGraphicsRow(graphics, NetId, rec.Typecode, rec.SeqNo);
+          found ? table.Edit() : table.Append();
+          handler->SaveGraphicsRecord(table, rec, NetId, *header);
+          table.Post();
+          written.push_back(&rec);
+        },
+        true);
+    graphics.Commit();
+    texts.Commit();
+  } catch (...) {
+    for (TTable *table : {&graphics, &texts}) {
+      if (table->State() != TDataSetState::dsBrowse)
+        table->Cancel();
+      if (table->InTransaction())
+        table->Rollback();
+    }
+    graphics.Close();
+    texts.Close();
+    throw;
+  }
+  for (TDrawElementRec *rec : written)
+    rec->Changed = 0;
+  graphics.Close();
+  texts.Close();
+  UserDefinedFields->Save(NetId);
+}

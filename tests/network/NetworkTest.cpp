@@ -1,0 +1,423 @@
+#include "network/Network.h"
+
+#include "foundation/ProgramSettings.h"
+#include "library/core/LibraryTables.h"
+#include "network/core/HotspotCollection.h"
+#include "network/core/SegmentColl.h"
+#include "tests/network/HandlerTableFixture.h"
+
+
+namespace {
+
+// A handler standing for any kind; reading a record marks it changed, as a handler that
+// corrects what it reads does.
+class TTestHandler : public TElement {
+public:
+  explicit TTestHandler(int32_t typecode) : TElement(typecode, 1) {}
+  void ReadTypeFields(TDrawElementRec &rec, TTable &, TTable &) override {
+    rec.Width = rec.Height = 10;
+    MarkModified(rec);
+  }
+};
+
+class TRecordedProgress : public TNetworkProgress {
+public:
+  void Start(const QString &caption, int steps) override {
+    Caption = caption;
+    Steps = steps;
+  }
+  void Step() override { ++Done; }
+  void End() override { Ended = true; }
+  QString Caption;
+  int Steps = -1;
+  int Done = 0;
+  bool Ended = false;
+};
+
+// Network 12, data state 3, with the busbars, lines, switches and motors read by a test
+// handler.
+class NetworkTest : public HandlerTableTest {
+protected:
+  void SetUp() override {
+    HandlerTableTest::SetUp();
+    const TMaker test = [](int32_t code) { return std::make_unique<TTestHandler>(code); };
+    UseHandlers({{tcBusbar, test}, {tcLine, test}, {tcSwitch, test}, {tcInductionMachine, test}});
+  }
+
+  // Busbars 1 and 2 and line 1 between them.
+  void SmallNetwork(const TValues &lineMore = {}) {
+    AddElement(tcBusbar, 1, "BB1");
+    AddElement(tcBusbar, 2, "BB2");
+    TValues line{{"BUSBAR1", 1}, {"BUSBAR2", 2}};
+    line.insert(line.end(), lineMore.begin(), lineMore.end());
+    AddElement(tcLine, 1, "L1", line);
+    AddGraphics(tcBusbar, 1, {100, 100}, {{100, 100}, {300, 100}});
+    AddGraphics(tcBusbar, 2, {100, 400}, {{100, 400}, {300, 400}});
+    AddGraphics(tcLine, 1, {0, 0}, {{150, 100}, {150, 250}, {200, 250}, {200, 400}});
+  }
+
+  void SetLibraries(const QString &library1, const QString &library2 = {}) {
+    TTable nt(Folder(), MakeNetworkTableName(Net));
+    nt.Open();
+    nt.First();
+    nt.Edit();
+    nt.FieldByName("LIBRARY_1").SetAsString(library1);
+    nt.FieldByName("LIBRARY_2").SetAsString(library2);
+    nt.Post();
+  }
+
+  struct TWindow {
+    THeaderCollection Headers;
+    THotspotCollection Hotspots;
+  };
+  bool Load(TNetwork &network, TWindow &window) {
+    bool modified = false;
+    return network.Load(window.Headers, modified, State, window.Hotspots);
+  }
+};
+
+} // namespace
+
+TEST_F(NetworkTest, DataStateLoadsIntoRecordsHeadersAndHotspotsWithItsExtent) {
+  SmallNetwork();
+  AddRow(MakeTextTableName(Net), {{"NETID", Net}, {"SEQNO", 1}, {"RECTYPE", 1}, {"TEXT", "no handler"}});
+  TNetwork network(1, Net);
+  TRecordedProgress progress;
+  network.SetProgress(&progress);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window)) << Boxes.Texts().size();
+  EXPECT_TRUE(network.Loaded);
+  EXPECT_FALSE(network.DatabaseErrors);
+  EXPECT_TRUE(Boxes.Texts().empty()) << (Boxes.Texts().empty() ? "" : Boxes.Texts()[0].toStdString());
+  ASSERT_EQ(network.DrawRecords->Count(), 3);
+  EXPECT_EQ(window.Headers.Count(), 3);
+  const TDrawElementRec *line = network.DrawRecords->FindElement(tcLine, 1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->LineSections, 3);
+  EXPECT_EQ((*line->PointList)[3], QPoint(200, 400));
+  // Four line points and the symbol of each of the three elements.
+  EXPECT_NE(window.Hotspots.IndexOf(tcLine, 1, 4), -1);
+  EXPECT_NE(window.Hotspots.IndexOf(tcBusbar, 2, hkSymbol), -1);
+  // The farthest point is the second busbar's end (300, 400); the symbols are 10 wide.
+  EXPECT_EQ(network.Extent, QPoint(300, 410));
+  EXPECT_EQ(network.GetExtent(), QPoint(350, 460));
+  EXPECT_EQ(network.Segments->Count(), 3);
+  // A saved network loads without marking what it reads as changed.
+  EXPECT_FALSE(line->Changed);
+  EXPECT_FALSE(NetworkLoading());
+  EXPECT_EQ(progress.Caption, "Loading Data");
+  EXPECT_EQ(progress.Steps, 4);
+  EXPECT_EQ(progress.Done, 4);
+  EXPECT_TRUE(progress.Ended);
+}
+
+// The database check marks a row without its graphics row as killed; when another program
+// keeps the check from saving that repair, the row is still live and stops the load.
+TEST_F(NetworkTest, LiveRowWithoutGraphicsStopsTheLoad) {
+  SmallNetwork();
+  AddElement(tcLine, 5, "NOGR", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
+  TTable other(Folder(), MakeStateTableName("ED", Net, State));
+  other.Open();
+  other.StartTransaction();
+  other.First();
+  other.Edit();
+  other.FieldByName("DESCRIPTION").SetAsString("held by another program");
+  other.Post();
+  const int timeout = TSession::Default().LockTimeoutMs();
+  TSession::Default().SetLockTimeoutMs(0);
+  TNetwork network(1, Net);
+  TWindow window;
+  const bool loaded = Load(network, window);
+  TSession::Default().SetLockTimeoutMs(timeout);
+  other.Rollback();
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(network.Loaded);
+  EXPECT_TRUE(network.DatabaseErrors);
+  ASSERT_FALSE(Boxes.Texts().empty());
+  int count = 0;
+  EXPECT_EQ(Boxes.Texts().back().toStdString(), FormatMessageText(2, 4000, 5, {"2", "5"}, count).toStdString());
+}
+
+TEST_F(NetworkTest, KilledRowWithoutGraphicsIsPassedOver) {
+  SmallNetwork();
+  AddElement(tcLine, 5, "KILLED", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
+  TNetwork network(1, Net);
+  TWindow window;
+  EXPECT_TRUE(Load(network, window));
+  EXPECT_TRUE(network.DatabaseErrors);
+  EXPECT_EQ(network.DrawRecords->FindElement(tcLine, 5), nullptr);
+  EXPECT_EQ(network.DrawRecords->Count(), 3);
+}
+
+// An element deleted in this state and a live row of the same key after it.
+TEST_F(NetworkTest, DeletedThenLiveRowsOfOneKey) {
+  SmallNetwork({{"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
+  for (int rectype : {-1, 0}) {
+    AddElement(tcSwitch, 1, "SW", {{"PARENTTC", 2}, {"PARENTSEQ", 1}, {"BUSBAR1", 1}, {"RECTYPE", rectype}});
+    AddElement(tcLine, 2, "L2", {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"RECTYPE", rectype}});
+    const int x = rectype < 0 ? 10 : 500;
+    AddGraphics(tcSwitch, 1, {x, 100}, {}, {{"RECTYPE", rectype}});
+    AddGraphics(tcLine, 2, {0, 0}, {{x, 100}, {x, 400}}, {{"RECTYPE", rectype}});
+  }
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  // The switch stays out; the line is drawn from its live graphics row.
+  EXPECT_EQ(network.DrawRecords->FindElement(tcSwitch, 1), nullptr);
+  const TDrawElementRec *line = network.DrawRecords->FindElement(tcLine, 2);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ((*line->PointList)[0], QPoint(500, 100));
+}
+
+TEST_F(NetworkTest, SwitchWithGraphicsButNoRowInThisStateGetsAHiddenHeader) {
+  SmallNetwork();
+  AddGraphics(tcSwitch, 4, {120, 120});
+  AddGraphics(tcSwitch, 5, {120, 120}, {}, {{"CONTROL", -1}});
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  const TElementHeaderRec *hidden = window.Headers.FindElement(tcSwitch, 4);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_TRUE(hidden->SymbolHidden);
+  EXPECT_EQ(window.Headers.FindElement(tcSwitch, 5), nullptr);
+  EXPECT_EQ(network.DrawRecords->FindElement(tcSwitch, 4), nullptr);
+}
+
+TEST_F(NetworkTest, CableInsideAMotorMarksItsConnectionDashedWhenLive) {
+  SmallNetwork();
+  AddElement(tcInductionMachine, 1, "M1", {{"BUSBAR1", 1}});
+  AddElement(tcInductionMachine, 2, "M2", {{"BUSBAR1", 1}});
+  AddGraphics(tcInductionMachine, 1, {150, 40}, {{150, 100}, {150, 40}});
+  AddGraphics(tcInductionMachine, 2, {250, 40}, {{250, 100}, {250, 40}});
+  const int cableInMotor = tcInductionMachine * 256 + tcCable;
+  AddElement(cableInMotor, 1, "C1", {{"PARENTTC", tcInductionMachine}});
+  AddElement(cableInMotor, 2, "C2", {{"PARENTTC", tcInductionMachine}, {"RECTYPE", -1}});
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  EXPECT_TRUE(window.Headers.FindElement(tcInductionMachine, 1)->DashedConnection);
+  EXPECT_FALSE(window.Headers.FindElement(tcInductionMachine, 2)->DashedConnection);
+}
+
+TEST_F(NetworkTest, SecondWindowSharesTheNetworksRecords) {
+  SmallNetwork();
+  TNetwork network(1, Net);
+  TWindow first, second;
+  ASSERT_TRUE(Load(network, first));
+  TDrawElementRec *line = network.DrawRecords->FindElement(tcLine, 1);
+  line->SymbolX = 777; // an edit in the first window
+  ASSERT_TRUE(Load(network, second));
+  EXPECT_EQ(network.DrawRecords->Count(), 3);
+  EXPECT_EQ(network.DrawRecords->FindElement(tcLine, 1), line);
+  EXPECT_EQ(line->SymbolX, 777);
+  EXPECT_EQ(network.Segments->Count(), 3);
+  EXPECT_EQ(second.Headers.Count(), 3);
+  EXPECT_EQ(second.Hotspots.Count(), first.Hotspots.Count());
+
+  // A window switched to another state copies the records rather than sharing them.
+  TNetwork other(2, Net);
+  ASSERT_TRUE(other.CopyDrawRecords(*network.DrawRecords));
+  EXPECT_TRUE(other.Loaded);
+  TDrawElementRec *copy = other.DrawRecords->FindElement(tcLine, 1);
+  ASSERT_NE(copy, line);
+  (*copy->PointList)[0] = QPoint(1, 1);
+  EXPECT_EQ((*line->PointList)[0], QPoint(150, 100));
+}
+
+TEST_F(NetworkTest, SavedGraphicsLoadAgain) {
+  SmallNetwork();
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  TDrawElementRec *line = network.DrawRecords->FindElement(tcLine, 1);
+  (*line->PointList)[1] = QPoint(150, 260);
+  line->Changed = 1;
+  // A record without a header in the window is not written.
+  TDrawElementRec *busbar = network.DrawRecords->FindElement(tcBusbar, 2);
+  busbar->SymbolX = 999;
+  busbar->Changed = 1;
+  window.Headers.Remove(tcBusbar, 2);
+  network.SaveGraphics(window.Headers);
+  EXPECT_FALSE(line->Changed);
+  EXPECT_TRUE(busbar->Changed);
+
+  TNetwork again(2, Net);
+  TWindow fresh;
+  ASSERT_TRUE(Load(again, fresh));
+  EXPECT_EQ((*again.DrawRecords->FindElement(tcLine, 1)->PointList)[1], QPoint(150, 260));
+  EXPECT_EQ(again.DrawRecords->FindElement(tcBusbar, 2)->SymbolX, 100);
+}
+
+struct TSeqNoCase {
+  const char *Name;
+  int32_t Typecode;
+  int32_t Expected;
+  int Count;
+};
+
+TEST_F(NetworkTest, SequenceNumbersForNewElements) {
+  SmallNetwork({{"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
+  // Lines 1, 2 and 4 (2 deleted): a line takes the first gap, 3.
+  for (int seq : {2, 4}) {
+    AddElement(tcLine, seq, "L", {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"RECTYPE", seq == 2 ? -1 : 0}});
+    AddGraphics(tcLine, seq, {0, 0}, {{150, 100}, {150, 400}}, {{"RECTYPE", seq == 2 ? -1 : 0}});
+  }
+  // Switches 1 and 3, the highest one deleted: a new switch still takes 4.
+  for (int seq : {1, 3}) {
+    const int rectype = seq == 3 ? -1 : 0;
+    AddElement(tcSwitch, seq, "S", {{"PARENTTC", 2}, {"PARENTSEQ", 1}, {"BUSBAR1", 1}, {"RECTYPE", rectype}});
+    AddGraphics(tcSwitch, seq, {150, 110}, {}, {{"RECTYPE", rectype}, {"CONTROL", rectype}});
+  }
+  AddElement(tcNeutralEarth, 2, "N2");
+  AddElement(tcNeutralEarth, 6, "N6", {{"RECTYPE", -1}});
+  AddRow(MakeTextTableName(Net), {{"NETID", Net}, {"SEQNO", 3}, {"RECTYPE", 1}});
+  AddRow(MakeTextTableName(Net), {{"NETID", Net}, {"SEQNO", 8}, {"RECTYPE", 2}, {"STATEID", State}});
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  const TSeqNoCase cases[] = {
+      {"line fills the lowest gap", tcLine, 3, 2},
+      {"switch numbers are never used twice", tcSwitch, 4, 1},
+      {"busbar after the last", tcBusbar, 3, 2},
+      {"first motor", tcInductionMachine, 1, 0},
+      {"neutral earth after the last row, deleted or not", tcNeutralEarth, 7, 1},
+      {"text after the last text row", tcText, 9, 2},
+  };
+  for (const TSeqNoCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    int count = -1;
+    EXPECT_EQ(network.NextSequenceNumber(c.Typecode, window.Headers, State, count), c.Expected);
+    EXPECT_EQ(count, c.Count);
+  }
+}
+
+TEST_F(NetworkTest, CountingGivesTheFirstFreeNumberOfTheShownElements) {
+  SmallNetwork();
+  for (int seq : {3, 4}) {
+    AddElement(tcBusbar, seq, "B");
+    AddGraphics(tcBusbar, seq, {100, 100 * seq}, {{100, 100 * seq}, {300, 100 * seq}});
+  }
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  int32_t firstFree = 0;
+  int count = 0;
+  network.CountElements(tcBusbar, window.Headers, firstFree, count);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(firstFree, 5);
+  window.Headers.Remove(tcBusbar, 2); // not shown in this window
+  network.CountElements(tcBusbar, window.Headers, firstFree, count);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(firstFree, 2);
+}
+
+TEST_F(NetworkTest, LibrariesAreCheckedBeforeTheLoad) {
+  SmallNetwork();
+  const QString folder = LibraryFolder();
+  TDatabase(folder).CreateTable(QString("Found") + DataTableSuffix, LibraryDataTableSchema());
+  struct TCase {
+    const char *Name;
+    QString Library1, Library2;
+    TMessageButton Answer;
+    bool Loads;
+    QString Asked; // the name shown in the question, empty when none is asked
+  };
+  const TCase cases[] = {
+      {"second library empty", folder + "Found", "", mbYes, true, ""},
+      {"bare name lies in the network database folder", "Found", "", mbYes, true, ""},
+      {"missing library, no other chosen", folder + "Lost&Co", "", mbNo, false, folder + "Lost&&Co"},
+      {"marker folder shows the file name", "___overwritten-path___/Gone", "", mbNo, false, "Gone"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetLibraries(c.Library1, c.Library2);
+    Boxes.Clear();
+    Boxes.QueueAnswer(c.Answer);
+    TNetwork network(1, Net);
+    TWindow window;
+    EXPECT_EQ(Load(network, window), c.Loads);
+    EXPECT_EQ(network.DatabaseErrors, !c.Loads);
+    if (c.Asked.isEmpty())
+      EXPECT_TRUE(Boxes.Texts().empty());
+    else {
+      ASSERT_FALSE(Boxes.Texts().empty());
+      EXPECT_EQ(Boxes.Texts().front(),
+                "Unable to locate the following library:\r\n\r\n" + c.Asked + "\r\n\r\nWould you like to select another?");
+    }
+  }
+  SetLibraries("Found");
+  TNetwork network(1, Net);
+  EXPECT_EQ(network.LibraryName(1), folder + "Found");
+  EXPECT_EQ(network.LibraryName(2), "");
+}
+
+TEST_F(NetworkTest, ChosenLibraryIsStoredAndMarksTheNetworkModified) {
+  SmallNetwork();
+  const QString folder = LibraryFolder();
+  TDatabase(folder).CreateTable(QString("New'Lib") + DataTableSuffix, LibraryDataTableSchema());
+  SetLibraries(folder + "Old");
+  SetLibraryReselector([&](const QString &, const QString &table, int n, QString &chosenFolder, QString &file) {
+    EXPECT_EQ(table, MakeNetworkTableName(Net));
+    EXPECT_EQ(n, 1);
+    chosenFolder = folder;
+    file = "New'Lib";
+    return true;
+  });
+  Boxes.QueueAnswer(mbYes);
+  TNetwork network(1, Net);
+  TWindow window;
+  bool modified = false;
+  EXPECT_TRUE(network.Load(window.Headers, modified, State, window.Hotspots));
+  SetLibraryReselector({});
+  EXPECT_TRUE(modified);
+  EXPECT_EQ(network.LibraryName(1), folder + "New'Lib");
+}
+
+TEST_F(NetworkTest, TableNamesThatAreNoTableFileAreRefused) {
+  TNetwork network(1, Net);
+  QString one, two;
+  for (const QString &name : {QString("NT000012.DB\" WHERE 1=1 --"), QString("../NT000012.DB"), QString("NT999.DB")})
+    EXPECT_THROW(TNetwork::GetLibraryNames("WorkingDB", name, one, two), ENetwork) << name.toStdString();
+}
+
+TEST_F(NetworkTest, DataStateQuestionsReadTheNetworkDatabase) {
+  const QString netDb = Root() + "/netdb";
+  QDir().mkpath(netDb);
+  TSession::Default().AddAlias("NetworkDB", netDb);
+  ProgramSettings.NetworkDBFile = QString("Nets");
+  ProgramSettings.WorkFolder = Folder();
+  TDatabase(netDb).CreateTable("Nets_NT.DB", NetworkTableSchema(TNetworkTableKind::NT));
+  // Network 12: state 0, state 4 derived from 0 and state 5 from 4; network 13 has a state 9.
+  const int rows[][4] = {{12, 0, 1, 0}, {12, 4, 2, 0}, {12, 5, 2, 4}, {13, 9, 2, 0}};
+  for (const auto &r : rows) {
+    TTable t(netDb, "Nets_NT.DB");
+    t.Open();
+    t.Append();
+    t.FieldByName("NETID").SetAsInteger(r[0]);
+    t.FieldByName("STATEID").SetAsInteger(r[1]);
+    t.FieldByName("RECTYPE").SetAsInteger(r[2]);
+    t.FieldByName("PSTATE").SetAsInteger(r[3]);
+    t.Post();
+  }
+  struct TCase {
+    int32_t State;
+    bool Other, Dependants;
+  };
+  const TCase cases[] = {{0, true, true}, {4, true, true}, {5, true, false}};
+  TNetwork network(1, Net);
+  for (const TCase &c : cases) {
+    EXPECT_EQ(network.HasOtherDataStates(c.State, false), c.Other) << c.State;
+    EXPECT_EQ(network.StateHasDependants(c.State, false), c.Dependants) << c.State;
+  }
+  EXPECT_TRUE(Boxes.Texts().empty());
+  EXPECT_TRUE(network.StateHasDependants(4, true));
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(Boxes.Texts()[0], GetMessageText(5, 2000, 200));
+
+  // A network database without its master table: the error is shown and the answer is yes.
+  ProgramSettings.NetworkDBFile = QString("Missing");
+  Boxes.Clear();
+  EXPECT_TRUE(network.HasOtherDataStates(0, false));
+  EXPECT_EQ(Boxes.Texts().size(), 1u);
+  TSession::Default().DeleteAlias("NetworkDB");
+}
