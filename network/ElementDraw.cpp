@@ -570,14 +570,26 @@ void TElement::OnPrintPage(const TDrawElementRec &rec, const THeaderCollection &
     const QPoint &in = inside(a) ? a : b, &out = inside(a) ? b : a;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     TPageCrossingRec crossing;
-    if (std::abs(dy) < std::abs(dx)) {
+    const auto acrossSide = [&] {
       crossing.Side = in.x() < out.x() ? 2 : 4;
       crossing.X = crossing.Side == 2 ? right : left;
       crossing.Y = RoundHalfEven(a.y() + (crossing.X - a.x()) * dy / dx);
-    } else {
+    };
+    const auto acrossTopOrBottom = [&] {
       crossing.Side = in.y() < out.y() ? 3 : 1;
       crossing.Y = crossing.Side == 3 ? bottom : top;
       crossing.X = RoundHalfEven(a.x() + (crossing.Y - a.y()) * dx / dy);
+    };
+    // A slanting segment may leave through the other kind of side than its slope suggests; the
+    // crossing is then taken where it really leaves, never off the page's edge.
+    if (std::abs(dy) < std::abs(dx)) {
+      acrossSide();
+      if (crossing.Y < top || crossing.Y > bottom)
+        acrossTopOrBottom();
+    } else {
+      acrossTopOrBottom();
+      if (crossing.X < left || crossing.X > right)
+        acrossSide();
     }
     crossing.Typecode = tc;
     crossing.SeqNo = rec.SeqNo;
