@@ -282,3 +282,35 @@ TEST_F(ElementDrawTest, SegmentsLeavingThePageGiveCrossings) {
   h.OnPrintPage(motor, headers, 1, none, QRect(0, 0, 50, 50));
   EXPECT_TRUE(none.empty());
 }
+
+TEST_F(ElementDrawTest, ProtectionLinkJoinsTheDeviceToTheSwitchOpaque) {
+  Handler(tcLine);
+  ProgramSettings.ProtLinkWidth = 1;
+  AddDevice(tcProtectionDevice, 2, *line, 1, {20, 30});
+  AddDevice(tcSwitch, 8, *line, 1, {120, 30});
+  TProtLinkRec link;
+  link.Device = 2;
+  link.Element = 8;
+  link.ElementType = tcSwitch;
+  QImage canvas(160, 160, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  const auto drawLink = [&] {
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    DrawProtectionLink(link, drawn, 0x00FF00, {0, 0}, 1.0, painter);
+    EXPECT_EQ(painter.compositionMode(), QPainter::RasterOp_SourceXorDestination) << "the mode is given back";
+  };
+  drawLink();
+  drawLink();
+  for (int x : {20, 70, 119})
+    EXPECT_EQ(canvas.pixel(x, 30), qRgb(0, 255, 0)) << x;
+  EXPECT_EQ(canvas.pixel(70, 40), qRgb(255, 255, 255));
+  link.Element = 99; // a switch the diagram does not hold
+  canvas.fill(Qt::white);
+  const QImage before = canvas;
+  {
+    QPainter painter(&canvas);
+    DrawProtectionLink(link, drawn, 0x00FF00, {0, 0}, 1.0, painter);
+  }
+  EXPECT_EQ(canvas, before);
+}

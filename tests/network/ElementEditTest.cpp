@@ -470,3 +470,27 @@ TEST_F(ElementEditTest, BlockMoveAndScalingKeepTheElementTogether) {
   EXPECT_EQ(Points(rec), (TPoints{{65, 210}, {65, 360}}));
   EXPECT_EQ(QPoint(rec.ResX[0], rec.ResY[0]), QPoint(45, 165));
 }
+
+TEST_F(ElementEditTest, DevicesAtADraggedEndFollowItOntoTheBusbar) {
+  THandlerTestElement &h = Handler(tcLine);
+  TDrawElementRec &busbar = AddDevice(tcBusbar, 1, TDrawElementRec{}, 0, {50, 200});
+  busbar.Width = 300;
+  busbar.Height = 8; // body (50, 196) to (350, 203)
+  TDrawElementRec &rec = AddLine(tcLine, 1, {{100, 180}, {100, 300}, {200, 300}}, 1, 2);
+  TDrawElementRec &device = AddDevice(tcSwitch, 5, rec, 1, {100, 190});
+  ASSERT_TRUE(h.SnapshotForMove(drawn, headers, moves, {tcLine, 1, 0, 1}, hotspots));
+  ASSERT_EQ(moves.Count(), 2);
+  h.MoveAttachedDevices(rec, drawn, moves, *moves.GetItem(0));
+  // The end went 23 units down onto the bar's lower edge; the switch and the point beside it
+  // went with it.
+  EXPECT_EQ(Points(rec), (TPoints{{100, 203}, {100, 323}, {200, 300}}));
+  EXPECT_EQ(QPoint(device.SymbolX, device.SymbolY), QPoint(100, 213));
+
+  // On a one-segment line the point beside the end is the other end, which stays.
+  TDrawElementRec &shortLine = AddLine(tcLine, 2, {{300, 150}, {300, 260}}, 1, 2);
+  AddDevice(tcSwitch, 6, shortLine, 1, {300, 160});
+  moves.Clear();
+  ASSERT_TRUE(h.SnapshotForMove(drawn, headers, moves, {tcLine, 2, 0, 1}, hotspots));
+  h.MoveAttachedDevices(shortLine, drawn, moves, *moves.GetItem(0));
+  EXPECT_EQ(Points(shortLine), (TPoints{{300, 203}, {300, 260}}));
+}

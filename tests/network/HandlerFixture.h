@@ -23,11 +23,17 @@
 #include <memory>
 #include <vector>
 
-// A handler with two symbol blocks that may be told to accept inserted points.
+// A handler with two symbol blocks that may be told to accept inserted points and that puts
+// the first end of its line onto its busbar.
 class THandlerTestElement : public TElement {
 public:
   explicit THandlerTestElement(int32_t typecode) : TElement(typecode, 2) {}
   bool CanInsertLinePoint(const TDrawElementRec &, int32_t, int) const override { return AllowInsert; }
+  // The first end goes onto its busbar.
+  void SnapToBusbar(TDrawElementRec &rec, const TDrawRecordCollection &drawn) override {
+    if (const TDrawElementRec *busbar = drawn.FindElement(tcBusbar, rec.Busbar1))
+      SnapPointToBusbar(rec, 0, *busbar);
+  }
   bool AllowInsert = false;
 };
 
