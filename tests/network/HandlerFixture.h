@@ -49,6 +49,8 @@ protected:
     TempEnvTest::SetUp();
     FSettings = {ProgramSettings.WindowColour, ProgramSettings.OverloadColour, ProgramSettings.GreyOutColour};
     FGrid = ProgramSettings.GridEnabled;
+    // Another test's walk may have left its network's label font behind.
+    ElementDrawState() = TElementDrawState();
     const QString config = Root() + "/configdb", work = Root() + "/workdb";
     QDir().mkpath(config);
     QDir().mkpath(work);
