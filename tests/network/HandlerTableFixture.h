@@ -39,6 +39,10 @@ protected:
     symbols.Fields.push_back({"Bitmap2", TFieldType::ftBlob});
     TDatabase(Root() + "/configdb").CreateTable("KAVROSYM.DB", symbols);
     InstallMessageCatalogue();
+    for (int32_t tc = 1; tc <= ElementHandlerCount; ++tc) {
+      FPrevious[tc] = ElementFactory(tc);
+      SetElementFactory(tc, {});
+    }
   }
   void TearDown() override {
     FreeElements();
@@ -54,11 +58,8 @@ protected:
 
   // Registers the handlers and builds the table.
   void UseHandlers(const std::map<int32_t, TMaker> &makers) {
-    for (const auto &[tc, maker] : makers) {
-      if (!FPrevious.count(tc))
-        FPrevious[tc] = ElementFactory(tc);
+    for (const auto &[tc, maker] : makers)
       SetElementFactory(tc, maker);
-    }
     InitElements();
   }
   static TMaker Base() {
