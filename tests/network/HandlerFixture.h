@@ -49,6 +49,8 @@ protected:
     TempEnvTest::SetUp();
     FSettings = {ProgramSettings.WindowColour, ProgramSettings.OverloadColour, ProgramSettings.GreyOutColour};
     FGrid = ProgramSettings.GridEnabled;
+    for (size_t i = 0; i < HandledKinds.size(); ++i)
+      FFactories[i] = ElementFactory(HandledKinds[i]);
     // Another test's walk may have left its network's label font behind.
     ElementDrawState() = TElementDrawState();
     const QString config = Root() + "/configdb", work = Root() + "/workdb";
@@ -66,6 +68,8 @@ protected:
   }
   void TearDown() override {
     FreeElements();
+    for (size_t i = 0; i < HandledKinds.size(); ++i)
+      SetElementFactory(HandledKinds[i], FFactories[i]);
     gr.reset();
     TSession::Default().DeleteAlias("ConfigDB");
     ProgramSettings.WindowColour = FSettings[0];
@@ -78,7 +82,7 @@ protected:
 
   // The handlers of the line, switch and motor kinds; returns the one asked for.
   THandlerTestElement &Handler(int32_t typecode) {
-    for (int32_t tc : {tcLine, tcSwitch, tcProtectionDevice, tcInductionMachine})
+    for (int32_t tc : HandledKinds)
       SetElementFactory(tc, [](int32_t code) { return std::make_unique<THandlerTestElement>(code); });
     InitElements();
     return static_cast<THandlerTestElement &>(*ElementHandler(typecode));
@@ -188,6 +192,9 @@ symbol 6 0 10 10
 box 0 0 10 10
 end
 )";
+  // The kinds the tests make handlers for, and the factories the program had for them.
+  static constexpr std::array<int32_t, 4> HandledKinds = {tcLine, tcSwitch, tcProtectionDevice, tcInductionMachine};
+  std::array<TElementFactory, 4> FFactories;
   // The settings the tests change.
   std::array<int32_t, 3> FSettings{};
   bool FGrid = false;
