@@ -1,0 +1,712 @@
+#include "netdb/DBLoadForm.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
+#include "netdb/NetworkStateHost.h"
+#include "netdb/WorkingSet.h"
+#include "netdb/core/DataStateChain.h"
+#include "netdb/core/NetworkIds.h"
+#include "netdb/core/NetworkRowMarkers.h"
+#include "netdb/core/NetworkTemplates.h"
+#include "office/core/KavroMonitor.h"
+#include "platform/tables/BatchMove.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+
+using K = TNetworkTableKind;
+
+bool GLoadFlag = false;
+
+constexpr int LoadSteps = 8;
+
+// The index field lists the working tables are opened with, as the rows are matched by them.
+const QString NetworkRowsOrder = QStringLiteral("NetID;StateID;RecType");
+const QString GraphicsOrder = QStringLiteral("NetID;Typecode;Seqno;Phase;RecType");
+const QString TextOrder = QStringLiteral("NetID;Seqno;StateID;RecType;StudyType;StudySeq;StudyStage");
+const QString ElementDataOrder = QStringLiteral("NetID;StateID;Typecode;Seqno;Phase;RecType");
+const QString SetupOrder = QStringLiteral("NetID;StateID;StudyType;StudySeq;RecType");
+const QString SummaryOrder = QStringLiteral("NetID;StateID;StudyType;StudySeq;StudyStage;RecType");
+const QString ElementResultsOrder =
+    QStringLiteral("NetID;StateID;StudyType;StudySeq;StudyStage;TypeCode;Seqno;Phase;RecType");
+// The viewing options are matched by their whole key: the table layer replaces rows only
+// through a unique order.
+const QString ViewingOrder = QStringLiteral("NetID;RecType");
+
+const QString RerunQuestion = QStringLiteral("Would you like to re-run this study?");
+const QString ResultsNotSaved = QStringLiteral("The results were not saved for this study.");
+const QString ResultsInvalid = QStringLiteral("The results for this study are invalid.");
+
+QString MessageOf(const std::exception &e) {
+  if (const auto *own = dynamic_cast<const Exception *>(&e))
+    return own->Message();
+  return QString::fromUtf8(e.what());
+}
+
+void ShowLoadError(int number, const std::exception &e, const QString &arg1 = {}, const QString &arg2 = {}) {
+  ShowMessageTextArgs(2, 2000, number, arg1, arg2, MessageOf(e));
+}
+
+// The error code a failed copy of a table file reports, as the block copy numbers them:
+// 1 the source cannot be opened, 2 the target cannot be made, 3 the source cannot be read.
+int CopyErrorCode(const EDBEngineError &e) {
+  switch (e.Kind()) {
+  case TDBErrorKind::Missing:
+    return 1;
+  case TDBErrorKind::Damaged:
+    return 3;
+  default:
+    return 2;
+  }
+}
+
+// A cursor on a working table in the order its rows are matched by, kept to itself.
+std::unique_ptr<TTable> OpenWorkingTable(const QString &name, const QString &order) {
+  auto table = std::make_unique<TTable>(WorkingDatabase(), name);
+  table->SetExclusive(true);
+  table->SetIndexFieldNames(order);
+  table->Open();
+  return table;
+}
+
+// A cursor on a table of the current network database, narrowed to a key range.
+std::unique_ptr<TTable> OpenNetworkTable(K kind, const QVariantList &key) {
+  auto table = std::make_unique<TTable>(CurrentNetworkDatabase(), NetworkDatabaseTableName(kind));
+  table->SetReadOnly(true);
+  table->Open();
+  if (!key.isEmpty())
+    table->SetRange(key, key);
+  return table;
+}
+
+// The protection data kept for a state beside its working tables.
+void DeleteProtectionDataFile(int networkId, int stateId) {
+  const QString file = MakeStateDataFileName(QStringLiteral("PD"), WorkingFolder(), networkId, stateId);
+  if (QFileInfo::exists(file))
+    QFile::remove(file);
+}
+
+} // namespace
+
+bool LoadFlag() {
+  return GLoadFlag;
+}
+
+TDBLoadForm::TDBLoadForm(QWidget *parent) : TDBLoadForm(parent, true) {}
+
+TDBLoadForm::TDBLoadForm(QWidget *parent, bool raisesLoadFlag) : QDialog(parent) {
+  setObjectName(QStringLiteral("DBLoadForm"));
+  BuildControls();
+  if (raisesLoadFlag)
+    FormCreate();
+}
+
+TDBLoadForm::~TDBLoadForm() {
+  FormDestroy();
+}
+
+void TDBLoadForm::BuildControls() {
+  setWindowTitle(QStringLiteral("Loading network"));
+  auto *layout = new QVBoxLayout(this);
+  Lbl_Progress = new QLabel(this);
+  Lbl_Progress->setObjectName(QStringLiteral("Lbl_Progress"));
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setRange(0, 1);
+  ProgressBar1->setValue(0);
+  layout->addWidget(Lbl_Progress);
+  layout->addWidget(ProgressBar1);
+}
+
+void TDBLoadForm::FormCreate() {
+  GLoadFlag = true;
+}
+
+void TDBLoadForm::FormDestroy() {
+  GLoadFlag = false;
+}
+
+void TDBLoadForm::ShowProgress(const QString &caption, int steps) {
+  Lbl_Progress->setText(caption);
+  ProgressBar1->setRange(0, steps);
+  ProgressBar1->setValue(0);
+  if (TNetworkStateHost *host = NetworkStateHost())
+    host->ShowProgress(caption, steps);
+}
+
+void TDBLoadForm::StepProgress() {
+  ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+  if (TNetworkStateHost *host = NetworkStateHost())
+    host->StepProgress();
+}
+
+void TDBLoadForm::HideProgress() {
+  Lbl_Progress->clear();
+  if (TNetworkStateHost *host = NetworkStateHost())
+    host->HideProgress();
+}
+
+bool TDBLoadForm::NoteFailedStep(bool status, int code) {
+  if (!status)
+    FFailedStep = code;
+  return status;
+}
+
+void TDBLoadForm::SetIds(int networkId, int stateId) {
+  FNetworkId = networkId;
+  FStateId = stateId;
+  FNetworkText = SixDigitId(networkId);
+  FStateText = SixDigitId(stateId);
+}
+
+bool TDBLoadForm::CopyTableFiles(K kind, const QString &networkText, const QString &stateText) {
+  const QString code = NetworkTableKindCode(kind);
+  // A table is one file here; its step is the first of the copy's file steps.
+  FStepCounter = StepTemplateFileFirst;
+  try {
+    const TDatabase working = WorkingDatabase();
+    const QString target = WorkingTableName(kind, networkText, stateText);
+    try {
+      working.DeleteTable(target);
+    } catch (const EDBEngineError &) {
+      ShowMessageTextArgs(2, 2000, 28, code, {}, {});
+      return false;
+    }
+    try {
+      working.CreateTableFromTemplate(target, TemplateFolder() + NetworkTemplateFileName(kind), false);
+    } catch (const EDBEngineError &e) {
+      ShowMessageTextArgs(2, 2000, 2, code, QString::number(CopyErrorCode(e)), MessageOf(e));
+      return false;
+    }
+    // A template marked read-only must not make its working copy read-only.
+    const QString path = working.TablePath(target);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+    FStepCounter = 0;
+    return true;
+  } catch (const std::exception &e) {
+    ShowLoadError(3, e, code);
+    return false;
+  }
+}
+
+void TDBLoadForm::DeleteTableFiles(K kind, const QString &networkText, const QString &stateText) {
+  FStepCounter = StepDeleteFileFirst;
+  try {
+    WorkingDatabase().DeleteTable(WorkingTableName(kind, networkText, stateText));
+  } catch (const std::exception &e) {
+    ShowLoadError(4, e, NetworkTableKindCode(kind), QString::number(FStepCounter));
+  }
+}
+
+bool TDBLoadForm::CopyWorkingTableFiles(K kind, int fromNetwork, int fromState, int toNetwork, int toState) {
+  const QString code = NetworkTableKindCode(kind);
+  try {
+    const TDatabase working = WorkingDatabase();
+    try {
+      working.CopyTable(WorkingTableName(kind, fromNetwork, fromState), working,
+                        WorkingTableName(kind, toNetwork, toState), true);
+    } catch (const EDBEngineError &e) {
+      ShowMessageTextArgs(2, 2000, 30, code, QString::number(CopyErrorCode(e)), MessageOf(e));
+      return false;
+    }
+    return true;
+  } catch (const std::exception &e) {
+    ShowMessageTextArgs(2, 2000, 31, code, {}, MessageOf(e));
+    return false;
+  }
+}
+
+int TDBLoadForm::BatchAppendUpdate(TDataSet &source, TTable &target) {
+  try {
+    TBatchMove move(source, target, TBatchMode::batAppendUpdate);
+    return move.Execute();
+  } catch (const std::exception &e) {
+    ShowLoadError(5, e, target.TableName());
+    return -1;
+  }
+}
+
+bool TDBLoadForm::Prepare(int networkId, int stateId, int createMode, int studyStage, int studySeq,
+                          int studyType) {
+  SetIds(networkId, stateId);
+  FStudyType = studyType;
+  FStudySeq = studySeq;
+  FStudyStage = studyStage;
+  FNetworkLoaded = FStateLoaded = FResultsLoaded = false;
+  try {
+    const TDatabase working = WorkingDatabase();
+    bool stateRowFound = false;
+    const QString networkTable = WorkingTableName(K::NT, networkId, stateId);
+    if (working.TableExists(networkTable)) {
+      TTable rows(working, networkTable);
+      rows.SetIndexFieldNames(NetworkRowsOrder);
+      rows.Open();
+      FNetworkLoaded = rows.FindKey({networkId, BaseStateId, RecTypeNetwork});
+      stateRowFound = rows.FindKey({networkId, stateId, RecTypeDataState});
+    }
+    const QString elementTable = WorkingTableName(K::ED, networkId, stateId);
+    FStateLoaded = FNetworkLoaded && working.TableExists(elementTable) && stateRowFound;
+    const QString summaryTable = WorkingTableName(K::SR, networkId, stateId);
+    if (FStateLoaded && studyType > 0 && working.TableExists(summaryTable)) {
+      TTable summary(working, summaryTable);
+      summary.SetIndexFieldNames(SummaryOrder);
+      summary.Open();
+      FResultsLoaded = summary.FindKey({networkId, stateId, studyType, studySeq, studyStage});
+    }
+    if (createMode != 1 || FStateLoaded)
+      return true;
+    if (!NoteFailedStep(CopyTableFiles(K::ED, FNetworkText, FStateText), StepPrepareElementTable))
+      return false;
+    TTable elements(working, elementTable);
+    elements.SetExclusive(true);
+    elements.SetIndexFieldNames(ElementDataOrder);
+    elements.Open();
+    MakeElementIndexUnique(elements);
+    elements.Close();
+    elements.SetIndexName(QString::fromLatin1(ElementIndexName));
+    elements.Open();
+    elements.Close();
+    return true;
+  } catch (const std::exception &e) {
+    ShowLoadError(1, e);
+    return false;
+  }
+}
+
+bool TDBLoadForm::LoadNetworkState(int &networkId, int stateId, int studyStage, int studySeq, int studyType) {
+  if (networkId == 0 && stateId == 0) {
+    if (!CreateNewNetwork())
+      return false;
+    networkId = FNetworkId;
+    return true;
+  }
+  if (!Prepare(networkId, stateId, 1, studyStage, studySeq, studyType))
+    return false;
+  using TStep = bool (TDBLoadForm::*)();
+  static constexpr TStep Steps[LoadSteps] = {
+      &TDBLoadForm::LoadNetworkRows,   &TDBLoadForm::LoadGraphics,       &TDBLoadForm::LoadText,
+      &TDBLoadForm::LoadElementData,   &TDBLoadForm::LoadStudySetups,    &TDBLoadForm::LoadViewingOptions,
+      &TDBLoadForm::LoadStudyResults,  &TDBLoadForm::LoadElementResults};
+  bool loaded = true;
+  try {
+    ShowProgress(QStringLiteral("Creating working data set"), LoadSteps);
+    for (TStep step : Steps) {
+      if (!(this->*step)()) {
+        loaded = false;
+        break;
+      }
+      StepProgress();
+    }
+  } catch (const std::exception &e) {
+    loaded = false;
+    DiscardWorkingTables(networkId, stateId, true);
+    ShowLoadError(15, e);
+  }
+  HideProgress();
+  return loaded;
+}
+
+bool TDBLoadForm::LoadNetworkRows() {
+  try {
+    if (!FNetworkLoaded && !NoteFailedStep(CopyTableFiles(K::NT, FNetworkText, {}), StepNetworkTemplate))
+      return false;
+    if (FNetworkLoaded && FStateLoaded)
+      return true;
+    const auto working = OpenWorkingTable(WorkingTableName(K::NT, FNetworkId, FStateId), NetworkRowsOrder);
+    if (!FNetworkLoaded) {
+      const auto source = OpenNetworkTable(K::NT, {FNetworkId, BaseStateId, RecTypeNetwork});
+      if (BatchAppendUpdate(*source, *working) != 1)
+        return NoteFailedStep(false, StepNetworkRow);
+    }
+    if (!FStateLoaded) {
+      const auto source = OpenNetworkTable(K::NT, {FNetworkId, FStateId, RecTypeDataState});
+      if (BatchAppendUpdate(*source, *working) != 1) {
+        NoteFailedStep(false, StepStateRow);
+        BeepAndShowMessage(2, 2000, 40);
+        return false;
+      }
+    }
+    return true;
+  } catch (const std::exception &e) {
+    ShowLoadError(6, e);
+    return false;
+  }
+}
+
+bool TDBLoadForm::LoadGraphics() {
+  try {
+    const QString name = WorkingTableName(K::GR, FNetworkId, FStateId);
+    if (FNetworkLoaded && WorkingDatabase().TableExists(name))
+      return true;
+    if (!NoteFailedStep(CopyTableFiles(K::GR, FNetworkText, {}), StepGraphicsTemplate))
+      return false;
+    const auto working = OpenWorkingTable(name, GraphicsOrder);
+    const auto source = OpenNetworkTable(K::GR, {FNetworkId});
+    // A move that failed has shown why; the network is not drawn from part of its graphics.
+    return BatchAppendUpdate(*source, *working) >= 0;
+  } catch (const std::exception &e) {
+    ShowLoadError(7, e);
+    return false;
+  }
+}
+
+bool TDBLoadForm::LoadText() {
+  try {
+    const QString name = WorkingTableName(K::TX, FNetworkId, FStateId);
+    if (FNetworkLoaded && WorkingDatabase().TableExists(name))
+      return true;
+    if (!NoteFailedStep(CopyTableFiles(K::TX, FNetworkText, {}), StepTextTemplate))
+      return false;
+    const auto working = OpenWorkingTable(name, TextOrder);
+    const auto source = OpenNetworkTable(K::TX, {FNetworkId});
+    if (BatchAppendUpdate(*source, *working) < 0) {
+      NoteFailedStep(false, StepTextRows);
+      BeepAndShowMessage(2, 2000, 42);
+      return false;
+    }
+    return true;
+  } catch (const std::exception &e) {
+    ShowLoadError(9, e);
+    return false;
+  }
+}
+
+bool TDBLoadForm::LoadElementData() {
+  try {
+    const QString name = WorkingTableName(K::ED, FNetworkId, FStateId);
+    if (FStateLoaded && WorkingDatabase().TableExists(name))
+      return true;
+    std::vector<int> chain;
+    {
+      const auto headers = OpenNetworkTable(K::NT, {});
+      const int networkId = FNetworkId;
+      chain = DataStateChain(FStateId, [&](int state) -> std::optional<int> {
+        if (!headers->FindKey({networkId, state, RecTypeDataState}))
+          return std::nullopt;
+        return headers->FieldByName(QStringLiteral("PSTATE")).AsInteger();
+      });
+    }
+    const auto working = OpenWorkingTable(name, ElementDataOrder);
+    const auto source = OpenNetworkTable(K::ED, {});
+    MergeDataStateChain(*source, *working, FNetworkId, chain);
+    return true;
+  } catch (const std::exception &e) {
+    ShowLoadError(8, e);
+    return false;
+  }
+}
+
+bool TDBLoadForm::LoadStudySetups() {
+  try {
+    const QString name = WorkingTableName(K::SS, FNetworkId, FStateId);
+    if (WorkingDatabase().TableExists(name))
+      return true;
+    if (!NoteFailedStep(CopyTableFiles(K::SS, FNetworkText, FStateText), StepSetupTemplate))
+      return false;
+    // The set-ups of every data state of the network.
+    const auto source = OpenNetworkTable(K::SS, {FNetworkId});
+    const auto working = OpenWorkingTable(name, SetupOrder);
+    if (BatchAppendUpdate(*source, *working) < 0) {
+      NoteFailedStep(false, StepSetupRows);
+      BeepAndShowMessage(2, 2000, 43);
+      return false;
+    }
+    return true;
+  } catch (const std::exception &e) {
+    ShowLoadError(10, e);
+    return false;
+  }
+}
+
+bool TDBLoadForm::LoadViewingOptions() {
+  try {
+    const QString name = WorkingTableName(K::VO, FNetworkId, FStateId);
+    if (FNetworkLoaded && WorkingDatabase().TableExists(name))
+      return true;
+    if (!NoteFailedStep(CopyTableFiles(K::VO, FNetworkText, {}), StepViewingTemplate))
+      return false;
+    const auto source = OpenNetworkTable(K::VO, {FNetworkId});
+    // The table holds the network's options only: its stored row, or else the template's
+    // default row taken over by the network. A row of another id left beside them would
+    // take the network's key when the state is copied as a new network.
+    if (source->IsEmpty()) {
+      ExecWorkingStatement(QStringLiteral("UPDATE \"%1\" SET NETID = :NetID"), name, {{QStringLiteral("NetID"), FNetworkId}});
+      return true;
+    }
+    const auto working = OpenWorkingTable(name, ViewingOrder);
+    working->EmptyTable();
+    if (BatchAppendUpdate(*source, *working) < 0) {
+      NoteFailedStep(false, StepViewingRows);
+      BeepAndShowMessage(2, 2000, 44);
+      return false;
+    }
+    return true;
+  } catch (const std::exception &e) {
+    ShowLoadError(11, e);
+    return false;
+  }
+}
+
+bool TDBLoadForm::LoadStudyResults() {
+  try {
+    if ((FStudyType == StudyTypeNone && FStateLoaded) || FResultsLoaded)
+      return true;
+    const QString name = WorkingTableName(K::SR, FNetworkId, FStateId);
+    if (!WorkingDatabase().TableExists(name) &&
+        !NoteFailedStep(CopyTableFiles(K::SR, FNetworkText, FStateText), StepSummaryTemplate))
+      return false;
+    const auto working = OpenWorkingTable(name, SummaryOrder);
+    const auto source = OpenNetworkTable(K::SR, {FNetworkId, FStateId});
+    // Rows already in the working table may hold results of this session: they stay, and
+    // a stored row of the same key is left out.
+    TBatchMove move(*source, *working, TBatchMode::batAppend);
+    move.Execute();
+    return true;
+  } catch (const std::exception &e) {
+    ShowLoadError(12, e);
+    return false;
+  }
+}
+
+bool TDBLoadForm::LoadElementResults() {
+  try {
+    const QString name = WorkingTableName(K::ER, FNetworkId, FStateId);
+    const bool present = WorkingDatabase().TableExists(name);
+    if (present && FStudyType < 2)
+      return true;
+    if (!present && !NoteFailedStep(CopyTableFiles(K::ER, FNetworkText, FStateText), StepElementResultsTemplate))
+      return false;
+    const auto working = OpenWorkingTable(name, ElementResultsOrder);
+    if (!present) {
+      const auto loadFlow = OpenNetworkTable(K::ER, {FNetworkId, FStateId, StudyTypeLoadFlow});
+      if (BatchAppendUpdate(*loadFlow, *working) < 0)
+        return false;
+    }
+    if (FStudyType >= 2) {
+      QVariantList run{FNetworkId, FStateId, FStudyType, FStudySeq};
+      if (FStudyType != StudyTypeAllStages)
+        run << FStudyStage;
+      const auto source = OpenNetworkTable(K::ER, run);
+      if (BatchAppendUpdate(*source, *working) < 0)
+        return false;
+    }
+    return true;
+  } catch (const std::exception &e) {
+    ShowLoadError(13, e);
+    return false;
+  }
+}
+
+void TDBLoadForm::GetNames(QString &networkName, QString &stateName) {
+  networkName.clear();
+  stateName.clear();
+  TTable rows(WorkingDatabase(), WorkingTableName(K::NT, FNetworkId, FStateId));
+  rows.SetIndexFieldNames(NetworkRowsOrder);
+  rows.Open();
+  rows.First();
+  if (!rows.IsEmpty())
+    networkName = rows.FieldByName(QStringLiteral("NAME")).AsString();
+  if (rows.FindKey({FNetworkId, FStateId, RecTypeDataState}))
+    stateName = rows.FieldByName(QStringLiteral("NAME")).AsString();
+}
+
+void TDBLoadForm::DiscardWorkingTables(int networkId, int stateId, bool withNetwork) {
+  const QString networkText = SixDigitId(networkId);
+  const QString stateText = SixDigitId(stateId);
+  if (withNetwork)
+    for (K kind : {K::NT, K::GR, K::VO, K::TX})
+      DeleteTableFiles(kind, networkText, {});
+  for (K kind : {K::ED, K::SS, K::SR, K::ER})
+    DeleteTableFiles(kind, networkText, stateText);
+  DeleteProtectionDataFile(networkId, stateId);
+}
+
+namespace {
+
+struct TStoredRun {
+  bool SummaryPresent = false;
+  bool Valid = false;
+};
+
+TStoredRun ReadSummary(int networkId, int stateId, int studyType, int studySeq) {
+  TQuery query(WorkingDatabase());
+  query.SetSQL(QStringLiteral("SELECT STATUSCODE FROM \"%1\" WHERE NETID = :NetID AND STATEID = :StateID "
+                              "AND STUDYTYPE = :StudyType AND STUDYSEQ = :StudySeq")
+                   .arg(WorkingTableName(K::SR, networkId, stateId)));
+  query.ParamByName(QStringLiteral("NetID")).SetAsInteger(networkId);
+  query.ParamByName(QStringLiteral("StateID")).SetAsInteger(stateId);
+  query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(studyType);
+  query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(studySeq);
+  query.Open();
+  if (query.IsEmpty())
+    return {false, true};
+  return {true, query.FieldByName(QStringLiteral("STATUSCODE")).AsInteger() == 0};
+}
+
+struct TRunSetup {
+  bool Found = false;
+  bool SaveResultsFalse = false;
+  int ArcFlashOption = 0; // INTVAL6
+};
+
+TRunSetup ReadRunSetup(int networkId, int stateId, int studyType, int studySeq) {
+  TQuery query(WorkingDatabase());
+  query.SetSQL(QStringLiteral("SELECT SAVERESULTS, INTVAL6 FROM \"%1\" WHERE NETID = :NetID AND STATEID = :StateID "
+                              "AND STUDYTYPE = :StudyType AND STUDYSEQ = :StudySeq")
+                   .arg(WorkingTableName(K::SS, networkId, stateId)));
+  query.ParamByName(QStringLiteral("NetID")).SetAsInteger(networkId);
+  query.ParamByName(QStringLiteral("StateID")).SetAsInteger(stateId);
+  query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(studyType);
+  query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(studySeq);
+  query.Open();
+  if (query.IsEmpty())
+    return {};
+  const TField &saved = query.FieldByName(QStringLiteral("SAVERESULTS"));
+  return {true, !saved.IsNull() && !saved.AsBoolean(), query.FieldByName(QStringLiteral("INTVAL6")).AsInteger()};
+}
+
+void OfferStudyRerun(TNetworkStateHost &host, const QString &text, int studyType, int studySeq) {
+  if (!text.isEmpty() && !ConfirmYesNo(text + QStringLiteral("\n\n") + RerunQuestion))
+    return;
+  if (TNetworkStateWindow *window = host.ActiveDiagramWindow())
+    window->QueueStudyRun(studyType, studySeq);
+}
+
+// A stored run of a study other than load flow and the protection graph.
+void ShowStoredRun(TNetworkStateHost &host, TNetworkStateWindow &window, const TStoredRun &summary, int networkId,
+                   int stateId, int studyType, int studySeq) {
+  if (!summary.Valid) {
+    OfferStudyRerun(host, ResultsInvalid, studyType, studySeq);
+    return;
+  }
+  const TRunSetup setup = ReadRunSetup(networkId, stateId, studyType, studySeq);
+  if (!setup.Found)
+    return;
+  if (setup.SaveResultsFalse || !summary.SummaryPresent) {
+    OfferStudyRerun(host, ResultsNotSaved, studyType, studySeq);
+    return;
+  }
+  if (studyType == StudyTypeArcFlash && setup.ArcFlashOption != 3 &&
+      ConfirmYesNo(host.ArcFlashCommonMessage(1, 172))) {
+    OfferStudyRerun(host, {}, studyType, studySeq);
+    return;
+  }
+  window.ShowResults(studyType, studySeq, studyType == StudyTypeAllStages ? 1 : 0);
+}
+
+void ShowStoredStudy(TNetworkStateHost &host, TNetworkStateWindow &window, int networkId, int stateId,
+                     int studyType, int studySeq) {
+  const TStoredRun summary = ReadSummary(networkId, stateId, studyType, studySeq);
+  if (studyType == StudyTypeLoadFlow) {
+    if (summary.Valid)
+      window.ShowResults(StudyTypeLoadFlow, studySeq, 0);
+  } else if (studyType == StudyTypeProtectionGraph) {
+    window.LoadProtectionGraph(studySeq);
+  } else {
+    ShowStoredRun(host, window, summary, networkId, stateId, studyType, studySeq);
+  }
+}
+
+} // namespace
+
+bool OpenNetworkState(int networkId, int stateId, int studyType, TNetworkStateWindow *window, int mode,
+                      int studySeq) {
+  TDBLoadForm form;
+  if (!form.LoadNetworkState(networkId, stateId, 0, studySeq, studyType))
+    return false;
+  QString networkName, stateName;
+  form.GetNames(networkName, stateName);
+  TNetworkStateHost *host = NetworkStateHost();
+  if (!host)
+    return true;
+  if (mode == 2)
+    host->SetActiveDiagramWindow(window);
+  else
+    host->SetActiveDiagramWindow(host->Open(networkId, stateId, stateName, networkName));
+  if (!host->ActiveDiagramWindow())
+    return true;
+  if (networkId > LastSavedId) {
+    if (host->EditNetworkData(networkId, stateId, 1, 6))
+      host->UpdateDiagramCaptions();
+    else
+      host->CloseActiveDiagramWindow();
+  } else if (!host->CheckNetworkLibraryKeys(networkId)) {
+    host->CloseActiveDiagramWindow();
+  }
+  TNetworkStateWindow *active = host->ActiveDiagramWindow();
+  if (!active)
+    return true;
+  if (studyType > 0 && active->ChangeFlags() == 0) {
+    try {
+      ShowStoredStudy(*host, *active, networkId, stateId, studyType, studySeq);
+    } catch (const std::exception &e) {
+      ShowAdviseIssueError(QStringLiteral("OpenNetworkState"), QStringLiteral("showing the stored study"),
+                           MessageOf(e));
+    }
+  }
+  host->SetActiveDiagramWindow(active);
+  if (mode == 2)
+    active->GiveFocus();
+  return true;
+}
+
+void DiscardNetworkState(int networkId, int stateId, bool withNetwork) {
+  TDBLoadForm form;
+  form.DiscardWorkingTables(networkId, stateId, withNetwork);
+}
+
+void ClearWorkingFolder() {
+  QDir folder(WorkingFolder());
+  if (!folder.exists())
+    return;
+  folder.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+  QStringList kept;
+  for (const char *pattern : {"*.db", "*.px", "*.mb", "*.val", "*.Xg0", "*.Yg0"}) {
+    // Name filters match without regard to case, as the table files are named in both.
+    folder.setNameFilters({QString::fromLatin1(pattern)});
+    for (const QString &name : folder.entryList())
+      if (!QFile::remove(folder.filePath(name)))
+        kept << name;
+  }
+  if (!kept.isEmpty())
+    ShowMessageTextArgs(2, 3000, 40, {}, {}, QStringLiteral("Cannot delete ") + kept.join(QStringLiteral(", ")));
+}
+
+bool ConnectDatabaseComponents() {
+  TKavroMonitor &monitor = KavroMonitor();
+  monitor.StartSection(QStringLiteral("ConnectDatabaseComponents"));
+  TSession &session = TSession::Default();
+  bool connected = false;
+  try {
+    for (const char *alias : {"WorkingDB", "NetworkDB", "ConfigDB"})
+      session.DeleteAlias(QString::fromLatin1(alias));
+    if (!QFileInfo(ProgramSettings.ConfigDBFolder.Text()).isDir()) {
+      ShowFatalErrorAndTerminate(
+          QStringLiteral("Path to the configuration database is invalid, please contact your Kavro support service"));
+    } else {
+      session.AddAlias(QStringLiteral("NetworkDB"), ProgramSettings.NetDBPath);
+      EnsureFolderExists(ProgramSettings.WorkFolder);
+      session.AddAlias(QStringLiteral("WorkingDB"), ProgramSettings.WorkFolder);
+      session.AddAlias(QStringLiteral("ConfigDB"), ProgramSettings.ConfigurationFolder);
+      connected = true;
+    }
+  } catch (const std::exception &e) {
+    ShowFatalErrorAndTerminate(QStringLiteral("Error connecting to database : ") + MessageOf(e) +
+                               QStringLiteral(". Kavro cannot continue"));
+  }
+  monitor.EndSection();
+  return connected;
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "netdb/core/NetworkTableSet.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class TDataSet;
+class TNetworkStateWindow;
+class TTable;
+
+// The steps of a load, a new network and a working-table deletion. The code of the step
+// that failed is kept by the form (NoteFailedStep); the new-network path shows it.
+inline constexpr int StepPrepareElementTable = 2001;
+inline constexpr int StepTemplateFileFirst = 2002; // inside a template copy, per file
+inline constexpr int StepNetworkTemplate = 2006;
+inline constexpr int StepNetworkRow = 2007;
+inline constexpr int StepStateRow = 2008;
+inline constexpr int StepGraphicsTemplate = 2009;
+inline constexpr int StepTextTemplate = 2011;
+inline constexpr int StepTextRows = 2012;
+inline constexpr int StepSetupTemplate = 2014;
+inline constexpr int StepSetupRows = 2015;
+inline constexpr int StepViewingTemplate = 2016;
+inline constexpr int StepViewingRows = 2017;
+inline constexpr int StepSummaryTemplate = 2018;
+inline constexpr int StepElementResultsTemplate = 2020;
+inline constexpr int StepNewNetworkTemplate = 2030; // NT; then GR, TX, ED, VO, SS
+inline constexpr int StepNewNetworkOpen = 2036;
+inline constexpr int StepNewNetworkRow = 2037;
+inline constexpr int StepNewStateRow = 2038;
+inline constexpr int StepDeleteFileFirst = 2100; // deleting the files of a working table
+
+// The study type asked with a load: none, load flow, the arc-flash study, the stored
+// protection graph; a run of type 5 loads the element results of all its stages.
+inline constexpr int StudyTypeNone = 0;
+inline constexpr int StudyTypeLoadFlow = 1;
+inline constexpr int StudyTypeAllStages = 5;
+inline constexpr int StudyTypeArcFlash = 9;
+inline constexpr int StudyTypeProtectionGraph = 99;
+
+// True while a load or save form exists; the main window disables its menus meanwhile.
+bool LoadFlag();
+
+// Copies a network and one of its data states from the current network database into the
+// working database, kind by kind, and makes the working sets that exist in no network
+// database yet (a new network, a state copied as a new network or as a new data state).
+// A form lives for one operation. It stays hidden unless shown; while it works it shows
+// the step it is at, as the main window's progress does.
+//
+// Every step reports its own failure with a message of the catalogue and returns false;
+// the callers then fail without a second message.
+class TDBLoadForm : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TDBLoadForm(QWidget *parent = nullptr);
+  ~TDBLoadForm() override;
+
+  // Loads a network state with a stored study run (study type 0: none). Network 0 and
+  // state 0 make a new network instead and hand back its id.
+  bool LoadNetworkState(int &networkId, int stateId, int studyStage, int studySeq, int studyType);
+  // The names of the loaded network and state from the working NT table; empty when missing.
+  void GetNames(QString &networkName, QString &stateName);
+  // Deletes the working tables of a state, with those of its network when asked.
+  void DiscardWorkingTables(int networkId, int stateId, bool withNetwork);
+
+  // Records the ids and the study, finds what is loaded already and, in create mode 1,
+  // makes the working element table of a state that is not loaded.
+  bool Prepare(int networkId, int stateId, int createMode, int studyStage, int studySeq, int studyType);
+  // Copies the template of a kind to the working table of the ids' texts.
+  bool CopyTableFiles(TNetworkTableKind kind, const QString &networkText, const QString &stateText);
+  // Deletes a working table when it exists; a failure is shown, never raised.
+  void DeleteTableFiles(TNetworkTableKind kind, const QString &networkText, const QString &stateText);
+  // Records code as the failed step when status is false; returns status.
+  bool NoteFailedStep(bool status, int code);
+  // Moves the rows of source into target, replacing rows of the same key in target's
+  // active order; the number of rows moved, or -1 after showing the error.
+  int BatchAppendUpdate(TDataSet &source, TTable &target);
+
+  // A new empty network in the working database; its id is left in NetworkId().
+  bool CreateNewNetwork();
+  // A working copy of a loaded state as the base state of a new network; on success the
+  // arguments hold the new network id and state 0.
+  bool CopyAsNewNetwork(int &networkId, int &stateId, bool keepElementResults);
+  // A working copy of a loaded state as a new child state of its network; on success the
+  // argument holds the new state id.
+  bool CopyAsNewDataState(int networkId, int &stateId);
+  // Copies one working table to the names of another pair of ids.
+  bool CopyWorkingTableFiles(TNetworkTableKind kind, int fromNetwork, int fromState, int toNetwork,
+                             int toState);
+
+  int NetworkId() const { return FNetworkId; }
+  int StateId() const { return FStateId; }
+  const QString &NetworkText() const { return FNetworkText; }
+  const QString &StateText() const { return FStateText; }
+  int StudyType() const { return FStudyType; }
+  int StudySeq() const { return FStudySeq; }
+  int StudyStage() const { return FStudyStage; }
+  bool NetworkLoaded() const { return FNetworkLoaded; }
+  bool StateLoaded() const { return FStateLoaded; }
+  bool ResultsLoaded() const { return FResultsLoaded; }
+  int FailedStep() const { return FFailedStep; }
+
+public slots:
+  void FormCreate();
+  void FormDestroy();
+
+protected:
+  // For a form that extends the load form without being a load (the save form): it
+  // leaves the load flag alone when it is created, and clears it when it is destroyed.
+  TDBLoadForm(QWidget *parent, bool raisesLoadFlag);
+
+  void ShowProgress(const QString &caption, int steps);
+  void StepProgress();
+  void HideProgress();
+
+  int FNetworkId = 0;
+  int FStateId = 0;
+  QString FNetworkText;
+  QString FStateText;
+  int FStudyType = 0;
+  int FStudySeq = 0;
+  int FStudyStage = 0;
+  bool FNetworkLoaded = false;
+  bool FStateLoaded = false;
+  bool FResultsLoaded = false;
+  int FFailedStep = 0;
+  int FStepCounter = 0;
+
+private:
+  void BuildControls();
+  void SetIds(int networkId, int stateId);
+  bool LoadNetworkRows();
+  bool LoadGraphics();
+  bool LoadText();
+  bool LoadElementData();
+  bool LoadStudySetups();
+  bool LoadViewingOptions();
+  bool LoadStudyResults();
+  bool LoadElementResults();
+  bool CopyNewNetworkTemplates();
+  void AppendNewNetworkRows();
+  void AddNewViewingOptions();
+
+  QLabel *Lbl_Progress = nullptr;
+  QProgressBar *ProgressBar1 = nullptr;
+};
+
+// Loads a network state and shows it in a diagram window: a new one, or in mode 2 the
+// window given; a stored study run of the state is shown on it or offered for a re-run.
+// Returns whether the load succeeded.
+bool OpenNetworkState(int networkId, int stateId, int studyType, TNetworkStateWindow *window, int mode,
+                      int studySeq);
+// Deletes the working tables of a state (and of its network when asked) through a form
+// of its own.
+void DiscardNetworkState(int networkId, int stateId, bool withNetwork);
+// Deletes every table file in the working folder (start-up and shut-down).
+void ClearWorkingFolder();
+// Points the aliases of the network, working and configuration databases at their folders
+// (start-up); a configuration folder that is missing ends the program.
+bool ConnectDatabaseComponents();

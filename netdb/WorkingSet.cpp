@@ -1,0 +1,81 @@
+#include "netdb/WorkingSet.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Query.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+double DataVersion = 0;
+
+bool IsIdText(const QString &text, bool mayBeEmpty) {
+  static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
+  return (mayBeEmpty && text.isEmpty()) || sixDigits.match(text).hasMatch();
+}
+
+} // namespace
+
+QString WorkingFolder() {
+  return AddTrailingBackslash(ProgramSettings.WorkFolder);
+}
+
+TDatabase WorkingDatabase() {
+  return TDatabase(ProgramSettings.WorkFolder);
+}
+
+QString TemplateFolder() {
+  return AddTrailingBackslash(ProgramSettings.TemplateFolder);
+}
+
+TDatabase CurrentNetworkDatabase() {
+  return TDatabase(ProgramSettings.NetDBPath);
+}
+
+QString NetworkTablePrefix() {
+  return AddTrailingBackslash(ProgramSettings.NetDBPath) + ProgramSettings.NetworkDB.Text();
+}
+
+QString NetworkDatabaseTableName(TNetworkTableKind kind) {
+  return ProgramSettings.NetworkDB.Text() + QLatin1Char('_') + NetworkTableKindCode(kind) + QStringLiteral(".DB");
+}
+
+QString SixDigitId(int id) {
+  return IntToStrZeroPad(id, 6);
+}
+
+QString WorkingTableName(TNetworkTableKind kind, const QString &networkText, const QString &stateText) {
+  const bool stateKeyed = IsStateKeyedKind(kind);
+  if (!IsIdText(networkText, false) || !IsIdText(stateText, !stateKeyed) || (!stateKeyed && !stateText.isEmpty()))
+    throw ENetworkTableSet(QStringLiteral("Invalid working table ids for %1: '%2' '%3'")
+                               .arg(NetworkTableKindCode(kind), networkText, stateText));
+  return NetworkTableKindCode(kind) + networkText + stateText + QStringLiteral(".DB");
+}
+
+QString WorkingTableName(TNetworkTableKind kind, int networkId, int stateId) {
+  return WorkingTableName(kind, SixDigitId(networkId), IsStateKeyedKind(kind) ? SixDigitId(stateId) : QString());
+}
+
+int ExecWorkingStatement(const QString &sql, const QString &tableName,
+                         const std::vector<std::pair<QString, int>> &parameters) {
+  TQuery query(WorkingDatabase());
+  query.SetSQL(sql.arg(tableName));
+  for (const auto &[name, value] : parameters)
+    query.ParamByName(name).SetAsInteger(value);
+  return query.ExecSQL();
+}
+
+QString CurrentUserId() {
+  return ProgramSettings.UserName.Text();
+}
+
+double CurrentDataVersion() {
+  return DataVersion;
+}
+
+void SetCurrentDataVersion(double version) {
+  DataVersion = version;
+}

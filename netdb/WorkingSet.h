@@ -1,0 +1,48 @@
+#pragma once
+
+#include "netdb/core/NetworkTableSet.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+class TDatabase;
+
+// Where the load, the save and the working-set operations find the tables of a network,
+// and what they stamp on the rows they write. The folders are those of the program
+// settings, read when the program starts.
+
+// The working folder, with a trailing separator, and the database on it.
+QString WorkingFolder();
+TDatabase WorkingDatabase();
+// The folder of the empty template tables.
+QString TemplateFolder();
+// The current network database: the folder of the user's profile and the database name.
+TDatabase CurrentNetworkDatabase();
+// The table prefix: the folder with a trailing separator followed by the database name,
+// so that the prefix followed by "_NT.DB" is the full path of its NT table.
+QString NetworkTablePrefix();
+// The file name of a table of the current network database ("MyNets_NT.DB").
+QString NetworkDatabaseTableName(TNetworkTableKind kind);
+
+// An id as it is written in the working table names: six digits.
+QString SixDigitId(int id);
+// A working table name from the texts of the ids: kind + network text + state text +
+// ".DB" (an empty state text for the kinds kept once per network). Raises
+// ENetworkTableSet for a text that is not empty or six digits, so that no name made here
+// can leave the working folder.
+QString WorkingTableName(TNetworkTableKind kind, const QString &networkText, const QString &stateText);
+// The same from the ids; the state is left out for the kinds kept once per network.
+QString WorkingTableName(TNetworkTableKind kind, int networkId, int stateId);
+
+// Runs one statement on a working table: the SQL names the table as "%1", which is
+// filled with the table name (made from ids); every value is a bound parameter.
+int ExecWorkingStatement(const QString &sql, const QString &tableName,
+                         const std::vector<std::pair<QString, int>> &parameters);
+
+// The current user's identifier (START_ID and CHANGE_ID of written rows).
+QString CurrentUserId();
+// The data version in force (VERSION of written rows), taken from the system table when
+// the program starts.
+double CurrentDataVersion();
+void SetCurrentDataVersion(double version);
