@@ -2,6 +2,7 @@
 
 #include "netdb/NetworkStateHost.h"
 #include "netdb/core/NetworkIds.h"
+#include "platform/tables/Session.h"
 #include "tests/netdb/NetworkDatabaseFixture.h"
 
 #include <QFile>
@@ -289,6 +290,35 @@ TEST_F(DBLoadFormTest, ClearingTheWorkingFolderRemovesOnlyTableFiles) {
     QFile(Working() + "/" + name).open(QIODevice::WriteOnly);
   ClearWorkingFolder();
   EXPECT_EQ(WorkingFiles(), (QStringList{"PD000012000009.dat", "keep.txt"}));
+}
+
+// The three aliases point at the folders of the settings; a configuration database folder
+// that does not exist ends the program with its fatal text and connects nothing.
+TEST_F(DBLoadFormTest, DatabaseAliasesFollowTheSettings) {
+  const QString config = Root() + "/config-db";
+  ProgramSettings.ConfigurationFolder = config;
+  for (bool configExists : {false, true}) {
+    SCOPED_TRACE(configExists);
+    Boxes->Clear();
+    ProgramSettings.ConfigDBFolder = configExists ? config : Root() + "/nowhere";
+    QDir().mkpath(config);
+    EXPECT_EQ(ConnectDatabaseComponents(), configExists);
+    const TSession &session = TSession::Default();
+    if (configExists) {
+      EXPECT_EQ(session.AliasPath("WorkingDB"), Working());
+      EXPECT_EQ(session.AliasPath("NetworkDB"), Networks());
+      EXPECT_EQ(session.AliasPath("ConfigDB"), config);
+      EXPECT_TRUE(Boxes->Texts().empty());
+    } else {
+      EXPECT_FALSE(session.IsAlias("WorkingDB"));
+      EXPECT_EQ(Boxes->Texts(), (std::vector<QString>{"Fatal Error: Path to the configuration database is invalid, "
+                                                      "please contact your Kavro support service"}));
+    }
+  }
+  for (const char *alias : {"WorkingDB", "NetworkDB", "ConfigDB"})
+    TSession::Default().DeleteAlias(alias);
+  ProgramSettings.ConfigurationFolder = QString();
+  ProgramSettings.ConfigDBFolder = QString();
 }
 
 // The window side, recording what the opening asks of it.
