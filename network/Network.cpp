@@ -2,7 +2,10 @@
 
 #include "network/Element.h"
 #include "network/Elements.h"
+#include "network/NetworkKey.h"
 #include "network/UserDefinedFields.h"
+#include "network/ViewingOptions.h"
+#include "network/VoltageLevels.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
@@ -36,6 +39,11 @@ namespace {
 bool &LoadingFlag() {
   static bool loading = false;
   return loading;
+}
+
+const TVoltageLevels *&CurrentLevels() {
+  static const TVoltageLevels *levels = nullptr;
+  return levels;
 }
 
 TLibraryReselector &Reselector() {
@@ -143,18 +151,32 @@ void ShowFormatted(int type, int context, int number, const QStringList &values,
 bool NetworkLoading() { return LoadingFlag(); }
 void SetNetworkLoading(bool value) { LoadingFlag() = value; }
 void SetLibraryReselector(TLibraryReselector reselector) { Reselector() = std::move(reselector); }
+const TVoltageLevels *CurrentVoltageLevels() { return CurrentLevels(); }
+void SetCurrentVoltageLevels(const TVoltageLevels *levels) { CurrentLevels() = levels; }
 
 TNetwork::TNetwork(int32_t slotIndex, int32_t netId)
-    : UserDefinedFields(std::make_unique<TUserDefinedFieldMgr>()), NetId(netId),
-      Segments(std::make_unique<TSegmentColl>()), SlotIndex(slotIndex) {
+    : ViewingOptions(std::make_unique<TViewingOptions>()), UserDefinedFields(std::make_unique<TUserDefinedFieldMgr>()),
+      NetId(netId), VoltageLevels(std::make_unique<TVoltageLevels>()), Segments(std::make_unique<TSegmentColl>()),
+      SlotIndex(slotIndex) {
+  VoltageLevels->LoadForNetwork(NetId);
+  ViewingOptions->LoadForNetwork(NetId);
+  VoltageLevelKey = std::make_unique<TNetworkKey_VoltageLevel>(*VoltageLevels, MakeNetworkTableName(NetId));
   UserDefinedFields->Load(MakeNetworkTableName(NetId));
 }
 
 TNetwork::~TNetwork() {
+  if (CurrentVoltageLevels() == VoltageLevels.get())
+    SetCurrentVoltageLevels(nullptr);
   DrawRecords.reset();
+  // The key refers to the levels, so it goes first.
+  VoltageLevelKey.reset();
+  VoltageLevels.reset();
+  ViewingOptions.reset();
   Segments.reset();
   UserDefinedFields.reset();
 }
+
+void TNetwork::SaveViewingOptions() { ViewingOptions->Save(NetId); }
 
 void TNetwork::StepProgress() {
   if (FProgress)
@@ -184,8 +206,10 @@ bool TNetwork::Load(THeaderCollection &headers, bool &modified, int32_t stateId,
   int32_t rowType = 0, rowSeqNo = 0;
   try {
     elements.SetIndexName(QString::fromLatin1(ElementIndexName));
-    if (!Loaded)
+    if (!Loaded) {
       DrawRecords = std::make_unique<TDrawRecordCollection>();
+      VoltageLevelKey->Rebuild(elements.TableName());
+    }
     texts.Open();
     graphics.Open();
     elements.Open();
@@ -194,6 +218,7 @@ bool TNetwork::Load(THeaderCollection &headers, bool &modified, int32_t stateId,
       progressStarted = true;
     }
     LoadTexts(headers, hotspots, texts, elements, stateId);
+    SetCurrentVoltageLevels(VoltageLevels.get());
     // The graphics table follows the element table, so that it holds the graphics rows of
     // the element the element table stands on.
     graphics.SetMasterSource(&elements, QStringLiteral("NETID;TYPECODE;SEQNO"));
@@ -616,5 +641,7 @@ void TNetwork::SaveGraphics(const THeaderCollection &headers) {
     rec->Changed = 0;
   graphics.Close();
   texts.Close();
+  ViewingOptions->Save(NetId);
+  VoltageLevelKey->Save(NetId);
   UserDefinedFields->Save(NetId);
 }

@@ -13,10 +13,13 @@
 #include <set>
 #include <utility>
 
+class TNetworkKey_VoltageLevel;
 class TSegmentColl;
 class TTable;
 class THotspotCollection;
 class TUserDefinedFieldMgr;
+class TViewingOptions;
+class TVoltageLevels;
 
 KAVRO_EXCEPTION(ENetwork, Exception)
 
@@ -24,6 +27,11 @@ KAVRO_EXCEPTION(ENetwork, Exception)
 // do not mark the records they read as changed.
 bool NetworkLoading();
 void SetNetworkLoading(bool value);
+
+// The voltage levels of the network being loaded or edited, which busbars take their colours
+// from; none before the first load.
+const TVoltageLevels *CurrentVoltageLevels();
+void SetCurrentVoltageLevels(const TVoltageLevels *levels);
 
 // The main window's progress display, which follows a load step by step.
 class TNetworkProgress {
@@ -97,12 +105,18 @@ public:
   static void UpdateNetworkTable(const QString &database, const QString &networkTable, int n,
                                  const QString &fileName);
 
+  void SaveViewingOptions();
+
   // The progress display of the main window that holds this network; none by default.
   void SetProgress(TNetworkProgress *progress) { FProgress = progress; }
 
+  std::unique_ptr<TViewingOptions> ViewingOptions;
   std::unique_ptr<TUserDefinedFieldMgr> UserDefinedFields;
   int32_t NetId;
   bool Loaded = false;
+  std::unique_ptr<TVoltageLevels> VoltageLevels;
+  // Shows VoltageLevels, which it refers to.
+  std::unique_ptr<TNetworkKey_VoltageLevel> VoltageLevelKey;
   // One drawn record per element and text, created by the first load.
   std::unique_ptr<TDrawRecordCollection> DrawRecords;
   bool DatabaseErrors = false;

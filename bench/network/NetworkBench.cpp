@@ -69,6 +69,7 @@ public:
     db.CreateTable(MakeNetworkTableName(Net), WorkingTableSchema(TNetworkTableKind::NT));
     db.CreateTable(MakeGraphicsTableName(Net), WorkingTableSchema(TNetworkTableKind::GR));
     db.CreateTable(MakeTextTableName(Net), WorkingTableSchema(TNetworkTableKind::TX));
+    db.CreateTable(MakeViewingOptionsTableName(Net), WorkingTableSchema(TNetworkTableKind::VO));
     db.CreateTable(MakeStateTableName("ED", Net, State), WorkingTableSchema(TNetworkTableKind::ED));
     TTable nt(db, MakeNetworkTableName(Net));
     nt.Open();

@@ -25,6 +25,7 @@ protected:
     const TDatabase db(Folder());
     db.CreateTable(MakeGraphicsTableName(Net), WorkingTableSchema(TNetworkTableKind::GR));
     db.CreateTable(MakeTextTableName(Net), WorkingTableSchema(TNetworkTableKind::TX));
+    db.CreateTable(MakeViewingOptionsTableName(Net), WorkingTableSchema(TNetworkTableKind::VO));
     QDir().mkpath(LibraryFolder());
     TDatabase(LibraryFolder()).CreateTable(QStringLiteral("Lib") + DataTableSuffix, LibraryDataTableSchema());
     ProgramSettings.NetDBPath = LibraryFolder();

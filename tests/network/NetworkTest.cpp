@@ -3,6 +3,8 @@
 #include "foundation/ProgramSettings.h"
 #include "library/core/LibraryTables.h"
 #include "network/core/HotspotCollection.h"
+#include "network/NetworkKey.h"
+#include "network/ViewingOptions.h"
 #include "network/core/SegmentColl.h"
 #include "tests/network/HandlerTableFixture.h"
 
@@ -46,8 +48,8 @@ protected:
 
   // Busbars 1 and 2 and line 1 between them.
   void SmallNetwork(const TValues &lineMore = {}) {
-    AddElement(tcBusbar, 1, "BB1");
-    AddElement(tcBusbar, 2, "BB2");
+    AddElement(tcBusbar, 1, "BB1", {{"REALVAL1", 11.0}, {"CONTROL", 0}});
+    AddElement(tcBusbar, 2, "BB2", {{"REALVAL1", 33.0}, {"CONTROL", 0}});
     TValues line{{"BUSBAR1", 1}, {"BUSBAR2", 2}};
     line.insert(line.end(), lineMore.begin(), lineMore.end());
     AddElement(tcLine, 1, "L1", line);
@@ -102,6 +104,9 @@ TEST_F(NetworkTest, DataStateLoadsIntoRecordsHeadersAndHotspotsWithItsExtent) {
   EXPECT_EQ(network.Extent, QPoint(300, 410));
   EXPECT_EQ(network.GetExtent(), QPoint(350, 460));
   EXPECT_EQ(network.Segments->Count(), 3);
+  // The key lists the busbars' two voltages; busbars take their colours from these levels.
+  EXPECT_EQ(network.VoltageLevelKey->Count(), 2);
+  EXPECT_EQ(CurrentVoltageLevels(), network.VoltageLevels.get());
   // A saved network loads without marking what it reads as changed.
   EXPECT_FALSE(line->Changed);
   EXPECT_FALSE(NetworkLoading());
@@ -237,6 +242,7 @@ TEST_F(NetworkTest, SavedGraphicsLoadAgain) {
   busbar->SymbolX = 999;
   busbar->Changed = 1;
   window.Headers.Remove(tcBusbar, 2);
+  network.ViewingOptions->GridX = 25;
   network.SaveGraphics(window.Headers);
   EXPECT_FALSE(line->Changed);
   EXPECT_TRUE(busbar->Changed);
@@ -246,6 +252,7 @@ TEST_F(NetworkTest, SavedGraphicsLoadAgain) {
   ASSERT_TRUE(Load(again, fresh));
   EXPECT_EQ((*again.DrawRecords->FindElement(tcLine, 1)->PointList)[1], QPoint(150, 260));
   EXPECT_EQ(again.DrawRecords->FindElement(tcBusbar, 2)->SymbolX, 100);
+  EXPECT_EQ(again.ViewingOptions->GridX, 25);
 }
 
 struct TSeqNoCase {
