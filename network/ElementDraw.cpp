@@ -464,8 +464,7 @@ void TElement::DrawResultLabels(const TDrawElementRec &rec, const TElementHeader
     const QImage text = TextBitmap(lines[i], font, textColour, 0);
     if (at.x() + text.width() < clip.left())
       continue;
-    DrawImageWith(canvas, QRect(at, QSize(text.width(), height)), text.copy(0, 0, text.width(), height),
-                  TRasterOp::SrcInvert);
+    DrawImageWith(canvas, QRect(at, text.size()), text, TRasterOp::SrcInvert);
   }
 }
 
