@@ -127,7 +127,8 @@ public:
     return {};
   }
   // Whether a point may go into segment index of the point list (kind is the selected hotspot).
-  virtual bool CanInsertLinePoint(const TDrawElementRec &rec, int32_t kind, int index) const { return false; }
+  virtual bool CanInsertLinePoint(const TDrawElementRec &rec, int32_t kind, int index,
+                                  const TDrawRecordCollection &drawn) const { return false; }
   // Sets the changed flag, except while a saved network is being loaded.
   virtual void MarkModified(TDrawElementRec &rec);
   // Loads one element from its data row and its graphics row; false when nothing was loaded
@@ -284,7 +285,7 @@ public:
                               THotspotCollection &hotspots, const TDrawRecordCollection &drawn);
   // Puts point at index of the point list; raises EElement at the segment limit.
   virtual void InsertLinePoint(TDrawElementRec &rec, const QPoint &point, TTable &gr, int index, int32_t kind,
-                               THotspotCollection &hotspots);
+                               THotspotCollection &hotspots, const TDrawRecordCollection &drawn);
   // Removes the point of hotspot kind.
   virtual void DeleteLinePoint(TDrawElementRec &rec, const TElementHeaderRec &header, TTable &gr, int32_t kind,
                                THotspotCollection &hotspots);

@@ -606,9 +606,9 @@ void TElement::AddLineSegment(TDrawElementRec &rec, const TElementKeyRec &key, T
 }
 
 void TElement::InsertLinePoint(TDrawElementRec &rec, const QPoint &point, TTable &gr, int index, int32_t kind,
-                               THotspotCollection &hotspots) {
+                               THotspotCollection &hotspots, const TDrawRecordCollection &drawn) {
   CheckRoomForAPoint(rec);
-  if (index < 1 || index > rec.LineSections || !CanInsertLinePoint(rec, kind, index))
+  if (index < 1 || index > rec.LineSections || !CanInsertLinePoint(rec, kind, index, drawn))
     return;
   InsertPoint(rec, index, point);
   SaveLineArray(gr, rec);

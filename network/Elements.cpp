@@ -2,6 +2,12 @@
 
 #include "network/Element.h"
 
+#include "network/BusSection.h"
+#include "network/Busbar.h"
+#include "network/Cable.h"
+#include "network/Line.h"
+#include "network/SeriesElement.h"
+
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
 #include "office/core/KavroMonitor.h"
@@ -23,8 +29,21 @@ std::array<std::unique_ptr<TElement>, ElementHandlerCount> &Handlers() {
   return handlers;
 }
 
+template <class THandler> TElementFactory FactoryOf() {
+  return [](int32_t typecode) { return std::make_unique<THandler>(typecode); };
+}
+
+// The program's own handlers by type code.
+std::map<int32_t, TElementFactory> StandardFactories() {
+  return {{tcBusbar, FactoryOf<TBusbar>()},
+          {tcLine, FactoryOf<TLine>()},
+          {tcCable, FactoryOf<TCable>()},
+          {tcBusSection, FactoryOf<TBusSection>()},
+          {tcSeriesElement, FactoryOf<TSeriesElement>()}};
+}
+
 std::map<int32_t, TElementFactory> &Factories() {
-  static std::map<int32_t, TElementFactory> factories;
+  static std::map<int32_t, TElementFactory> factories = StandardFactories();
   return factories;
 }
 
@@ -58,6 +77,11 @@ void SetElementFactory(int32_t typecode, TElementFactory factory) {
 TElementFactory ElementFactory(int32_t typecode) {
   const auto found = Factories().find(typecode);
   return found == Factories().end() ? TElementFactory() : found->second;
+}
+
+void SetStandardElementFactories() {
+  for (auto &[typecode, factory] : StandardFactories())
+    Factories()[typecode] = std::move(factory);
 }
 
 void InitElements() {

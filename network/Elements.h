@@ -22,6 +22,8 @@ using TElementFactory = std::function<std::unique_ptr<TElement>(int32_t typecode
 void SetElementFactory(int32_t typecode, TElementFactory factory);
 // The factory of the type code; empty when there is none.
 TElementFactory ElementFactory(int32_t typecode);
+// Puts the factories of the program's own handlers back in place of any set since.
+void SetStandardElementFactories();
 
 // Opens the symbol table and creates the handlers in the kinds' fixed order. Raises EElement
 // when the symbol table cannot be opened.

@@ -83,7 +83,7 @@ TEST_F(ElementEditTest, FiftySegmentsAreTheMost) {
             "Unable to add another segment as it will exceed the maximum number of 50");
   EXPECT_EQ(Points(rec), full);
   h.AllowInsert = true;
-  EXPECT_THROW(h.InsertLinePoint(rec, {5, 5}, *gr, 1, SegmentHotspotBase + 1, hotspots), EElement);
+  EXPECT_THROW(h.InsertLinePoint(rec, {5, 5}, *gr, 1, SegmentHotspotBase + 1, hotspots, drawn), EElement);
   EXPECT_EQ(Points(rec), full);
 }
 
@@ -110,13 +110,13 @@ TEST_F(ElementEditTest, OneSegmentLineWithADeviceAtTheSelectedEndTakesNoPoint) {
 TEST_F(ElementEditTest, InsertedPointGoesIntoTheSegmentWhenTheKindAllows) {
   THandlerTestElement &h = Handler(tcLine);
   TDrawElementRec &rec = AddLine(tcLine, 1, {{0, 0}, {0, 100}, {100, 100}});
-  h.InsertLinePoint(rec, {50, 90}, *gr, 2, SegmentHotspotBase + 2, hotspots);
+  h.InsertLinePoint(rec, {50, 90}, *gr, 2, SegmentHotspotBase + 2, hotspots, drawn);
   EXPECT_EQ(rec.LineSections, 2) << "the base kind refuses";
   h.AllowInsert = true;
-  h.InsertLinePoint(rec, {50, 90}, *gr, 2, SegmentHotspotBase + 2, hotspots);
+  h.InsertLinePoint(rec, {50, 90}, *gr, 2, SegmentHotspotBase + 2, hotspots, drawn);
   EXPECT_EQ(Points(rec), (TPoints{{0, 0}, {0, 100}, {50, 90}, {100, 100}}));
   EXPECT_EQ(SavedPoints(tcLine, 1), Points(rec));
-  h.InsertLinePoint(rec, {1, 1}, *gr, 7, SegmentHotspotBase + 7, hotspots);
+  h.InsertLinePoint(rec, {1, 1}, *gr, 7, SegmentHotspotBase + 7, hotspots, drawn);
   EXPECT_EQ(rec.LineSections, 3) << "no segment 7";
 }
 

@@ -28,7 +28,9 @@
 class THandlerTestElement : public TElement {
 public:
   explicit THandlerTestElement(int32_t typecode) : TElement(typecode, 2) {}
-  bool CanInsertLinePoint(const TDrawElementRec &, int32_t, int) const override { return AllowInsert; }
+  bool CanInsertLinePoint(const TDrawElementRec &, int32_t, int, const TDrawRecordCollection &) const override {
+    return AllowInsert;
+  }
   // The first end goes onto its busbar.
   void SnapToBusbar(TDrawElementRec &rec, const TDrawRecordCollection &drawn) override {
     if (const TDrawElementRec *busbar = drawn.FindElement(tcBusbar, rec.Busbar1))

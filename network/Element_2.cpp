@@ -1,0 +1,226 @@
+#include "network/Element_2.h"
+
+#include "network/ElementDraw.h"
+#include "network/Elements.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+
+#include <QPainter>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t NewLineLength = 50;
+
+bool IsBusbarHit(const TElementKeyRec &hit) {
+  return hit.Typecode == tcBusbar && (hit.HotspotKind == hkSymbol || hit.HotspotKind == -1 || hit.HotspotKind == -2);
+}
+
+// The value of the busbar row's column; false when the busbar has no row.
+bool BusbarValue(TTable &busbars, int32_t seqNo, const char *column, double &value) {
+  if (!busbars.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcBusbar, seqNo}))
+    return false;
+  value = busbars.FieldByName(column).AsFloat();
+  return true;
+}
+
+// Whether both busbars have rows and equal values in the column.
+bool BusbarsAgree(TTable *busbars, int32_t first, int32_t second, const char *column) {
+  double a = 0, b = 0;
+  return busbars && BusbarValue(*busbars, first, column, a) && BusbarValue(*busbars, second, column, b) &&
+         FloatsEqual(a, b, 0);
+}
+
+// Why a branch whose first end is on busbar first cannot end on busbar second; empty when it
+// can. A busbar without a row cannot show that it matches, so it is refused as well.
+QString ConnectionRefusal(TTable *busbars, int32_t first, int32_t second) {
+  if (first == second)
+    return QStringLiteral("Cannot connect both ends of element to the same busbar.");
+  if (!BusbarsAgree(busbars, first, second, "REALVAL1"))
+    return QStringLiteral("Both ends of the element must be connected to busbars of the same voltage.");
+  if (!BusbarsAgree(busbars, first, second, "REALVAL2"))
+    return QStringLiteral("Both ends of the element must be connected to busbars of the same frequency.");
+  return {};
+}
+
+void UsePen(QPainter &canvas, int32_t colour) {
+  QPen pen(QColor::fromRgb(ColourToRgb(colour)));
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  canvas.setPen(pen);
+}
+
+void Erase(TElement &handler, TElementLinkRec &link, const TCanvasView *overview, const QPoint &origin, double zoom,
+           QPainter &canvas) {
+  handler.DrawOnBoth(*link.DrawRec, *link.Header, overview, origin, zoom, canvas);
+}
+
+} // namespace
+
+TElement_2::TElement_2(int32_t typecode, int symbolBlockCount) : TElement(typecode, symbolBlockCount) {}
+
+TElementLinkRec *TElement_2::NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click) {
+  TElementLinkRec *link = TElement::NewElement(adds, key, click);
+  TDrawElementRec &rec = *link->DrawRec;
+  rec.PointList.emplace();
+  rec.LineSections = 1;
+  (*rec.PointList)[0] = click;
+  (*rec.PointList)[1] = click + QPoint(0, NewLineLength);
+  return link;
+}
+
+void TElement_2::DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview,
+                                const QPoint &origin, double zoom, QPainter &canvas) {
+  if (!link.DrawRec || !link.Header || !link.DrawRec->PointList)
+    return;
+  if (link.DragState == -1)
+    link.DragState = 0;
+  else
+    Erase(*this, link, overview, origin, zoom, canvas);
+  TDrawElementRec &rec = *link.DrawRec;
+  TPointList &points = *rec.PointList;
+  const QPoint shift(dx, dy);
+  if (link.BranchValues[FirstEndValue]) {
+    points[size_t(std::clamp(link.BranchValues[CurrentPointValue], 0, MaxLineSections))] += shift;
+    CentreSymbolSegment(rec);
+  } else {
+    points[0] += shift;
+    points[1] += shift;
+  }
+  PlaceSymbol(rec, *link.Header);
+  DrawOnBoth(rec, *link.Header, overview, origin, zoom, canvas);
+}
+
+bool TElement_2::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
+  if (!link.DrawRec || !link.Header)
+    return false;
+  const bool drawing = click.View.Canvas != nullptr;
+  const auto redraw = [&] {
+    if (drawing)
+      DrawOnBoth(*link.DrawRec, *link.Header, click.Overview, click.View.Origin, click.View.Zoom, *click.View.Canvas);
+  };
+  redraw();
+  const bool placed = Connect(link, click);
+  redraw();
+  return placed;
+}
+
+bool TElement_2::Connect(TElementLinkRec &link, TPlacingClick &click) {
+  TDrawElementRec &rec = *link.DrawRec;
+  if (!rec.PointList) {
+    rec.PointList.emplace();
+    rec.LineSections = 1;
+  }
+  TPointList &points = *rec.PointList;
+  int32_t &current = link.BranchValues[CurrentPointValue];
+  int32_t &firstEnd = link.BranchValues[FirstEndValue];
+  const bool onBusbar = IsBusbarHit(click.Hit);
+  if (!firstEnd) {
+    if (!onBusbar)
+      return false;
+    link.Header->Colour = click.Headers ? GetBusbarColour(click.Hit.SeqNo, *click.Headers) : 0;
+    rec.LineSections = 1;
+    points[0] = points[1] = click.Point;
+    current = 1;
+    rec.Busbar1 = click.FirstEndBusbar = click.Hit.SeqNo;
+    firstEnd = 1;
+    return false;
+  }
+  if (!onBusbar) {
+    if (rec.LineSections >= MaxLineSections) {
+      ShowInfoMessage(QStringLiteral("The maximum number of segments has been reached you must now connect the "
+                                     "element to a busbar."));
+      return false;
+    }
+    points[size_t(current + 1)] = click.Point;
+    ++current;
+    ++rec.LineSections;
+    return false;
+  }
+  const QString refusal = ConnectionRefusal(click.ElementTable, rec.Busbar1, click.Hit.SeqNo);
+  if (!refusal.isEmpty()) {
+    ShowInfoMessage(refusal);
+    return false;
+  }
+  points[size_t(rec.LineSections)] = click.Point;
+  rec.Busbar2 = click.SecondEndBusbar = click.Hit.SeqNo;
+  StraightenLine(points, rec.LineSections, true, 0);
+  if (click.Drawn)
+    SnapToBusbar(rec, *click.Drawn);
+  PlaceSymbol(rec, *link.Header);
+  return true;
+}
+
+void TElement_2::SnapToBusbar(TDrawElementRec &rec, const TDrawRecordCollection &drawn) {
+  if (!rec.PointList || rec.LineSections < 1)
+    return;
+  if (const TDrawElementRec *first = drawn.FindElement(tcBusbar, rec.Busbar1))
+    SnapPointToBusbar(rec, 0, *first);
+  if (const TDrawElementRec *second = drawn.FindElement(tcBusbar, rec.Busbar2))
+    SnapPointToBusbar(rec, rec.LineSections, *second);
+}
+
+bool TElement_2::CanInsertLinePoint(const TDrawElementRec &rec, int32_t kind, int index,
+                                    const TDrawRecordCollection &drawn) const {
+  const bool nextToDevice = (index == 1 && HasDeviceAtBusbar(rec.Busbar1, rec, drawn)) ||
+                            (index == rec.LineSections && HasDeviceAtBusbar(rec.Busbar2, rec, drawn));
+  if (nextToDevice)
+    ShowInfoMessage(QStringLiteral("A point cannot be inserted in this segment as it contains a switch or protection "
+                                   "device."));
+  return !nextToDevice;
+}
+
+void TElement_2::PositionResultLabels(TDrawElementRec &rec) {
+  PositionLineResultLabel(rec, 1);
+  PositionLineResultLabel(rec, 2);
+}
+
+void TElement_2::ClampMoveOffset(const TDrawElementRec &rec, int &dx, int &dy, const TMoveEntryRec &entry) const {
+  const int32_t kind = entry.HotspotKind;
+  QPoint at;
+  if (kind >= hkResultLabel1 && kind < hkResultLabel1 + 3)
+    at = QPoint(rec.ResX[size_t(kind - hkResultLabel1)], rec.ResY[size_t(kind - hkResultLabel1)]);
+  else if (kind == hkDocumentMarker || kind == hkWithstandSymbol)
+    at = QPoint(rec.ResX[0], rec.ResY[0]);
+  else if (rec.PointList && kind >= 1 && kind <= std::min(rec.LineSections, MaxLineSections) + 1)
+    at = (*rec.PointList)[size_t(kind - 1)];
+  else
+    return TElement::ClampMoveOffset(rec, dx, dy, entry);
+  dx = std::max(dx, -at.x());
+  dy = std::max(dy, -at.y());
+}
+
+void TElement_2::BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) {
+  TElement::BuildPopupMenu(table, window, count);
+  AddLinePointMenuItems(table, window, count);
+}
+
+void TElement_2::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected,
+                             const QPoint &origin, double zoom, QPainter &canvas) {
+  canvas.save();
+  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  canvas.setRenderHint(QPainter::Antialiasing, false);
+  UsePen(canvas, ScreenPenColour(header, selected));
+  DrawLineArray(rec, header, FDashedLine, origin, zoom, canvas);
+  canvas.restore();
+  DrawResultLabels(rec, header, selected, 1, origin, zoom, canvas);
+  DrawDocMarker(rec, header, TRasterOp::SrcInvert, InverseGlyph(), DocMarkerImage(), origin, zoom, canvas);
+  DrawWithstandSymbol(rec, header, TRasterOp::SrcInvert, WithstandImage(), origin, zoom, canvas);
+}
+
+void TElement_2::PrintElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool black,
+                              const QPoint &origin, double zoom, QPainter &canvas) {
+  canvas.save();
+  canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  UsePen(canvas, black ? 0 : GetElementColour(header));
+  DrawLineArray(rec, header, FDashedLine, origin, zoom, canvas);
+  canvas.restore();
+  PrintDocMarker(rec, header, black, origin, zoom, canvas);
+  DrawWithstandSymbol(rec, header, TRasterOp::SrcCopy, WithstandPrintImage(), origin, zoom, canvas);
+}

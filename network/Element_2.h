@@ -1,0 +1,59 @@
+#pragma once
+
+#include "network/Element.h"
+
+// The handler base of elements that join two busbars by a polyline from point 0 on BUSBAR1 to
+// the last point on BUSBAR2: lines, cables, bus sections and series elements.
+class TElement_2 : public TElement {
+public:
+  // While a branch is being placed its link record's BranchValues hold the index of the point
+  // that follows the mouse and whether the first end is connected.
+  static constexpr int CurrentPointValue = 0;
+  static constexpr int FirstEndValue = 1;
+
+  explicit TElement_2(int32_t typecode, int symbolBlockCount = 0);
+
+  bool DashedLine() const { return FDashedLine; }
+  void SetDashedLine(bool dashed) { FDashedLine = dashed; }
+
+  // Computes the symbol position from the line.
+  virtual void PlaceSymbol(TDrawElementRec &rec, const TElementHeaderRec &header) {}
+  // Puts the symbol on the middle segment.
+  virtual void CentreSymbolSegment(TDrawElementRec &rec) {}
+
+  // A new branch starts as one segment from the click point fifty units down.
+  TElementLinkRec *NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click) override;
+  // The rubber band: before the first end is connected the whole line follows the mouse, then
+  // the point being placed.
+  void DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview, const QPoint &origin,
+                      double zoom, QPainter &canvas) override;
+  // One placing click: the first end only on a busbar, then points, then a busbar of the same
+  // voltage and frequency as the first. A refused connection shows its reason and leaves the
+  // line as it was; true when both ends are connected.
+  bool AcceptDrop(TElementLinkRec &link, TPlacingClick &click) override;
+  // Puts point 0 on the BUSBAR1 busbar and the last point on the BUSBAR2 busbar.
+  void SnapToBusbar(TDrawElementRec &rec, const TDrawRecordCollection &drawn) override;
+  // No new point in an end segment beside a fitted switch or protection device.
+  bool CanInsertLinePoint(const TDrawElementRec &rec, int32_t kind, int index,
+                          const TDrawRecordCollection &drawn) const override;
+  // Result label 1 at the first point and result label 2 at the last.
+  void PositionResultLabels(TDrawElementRec &rec) override;
+  // Branches get no identifier hotspot.
+  void SetIDHotspot(const TDrawElementRec &rec, const TElementHeaderRec &header,
+                    THotspotCollection &hotspots) override {}
+  void ClampMoveOffset(const TDrawElementRec &rec, int &dx, int &dy, const TMoveEntryRec &entry) const override;
+  void BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) override;
+
+  // The polyline, result label 1, the document marker and the withstand symbol: by
+  // exclusive-or on screen, opaque in print.
+  void DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected, const QPoint &origin,
+                   double zoom, QPainter &canvas) override;
+  void PrintElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool black, const QPoint &origin,
+                    double zoom, QPainter &canvas) override;
+
+private:
+  // The records' part of a placing click, between erasing and redrawing the element.
+  bool Connect(TElementLinkRec &link, TPlacingClick &click);
+
+  bool FDashedLine = false;
+};

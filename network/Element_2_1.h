@@ -1,0 +1,26 @@
+#pragma once
+
+#include "network/Element_2.h"
+
+// The handler base of overhead lines and cables: a plain polyline between two busbars with a
+// result label at each end.
+class TElement_2_1 : public TElement_2 {
+public:
+  explicit TElement_2_1(int32_t typecode);
+
+  // A line or cable has no symbol.
+  void AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header, int direction, int block,
+                         THotspotCollection &hotspots) const override {}
+  void DrawSelectionCross(const TDrawElementRec &rec, const TElementHeaderRec &header, const QPoint &origin,
+                          double zoom, QPainter &canvas) override {}
+  // The box over points 1 to n of the point list.
+  QRect GetBoundingRect(const TDrawElementRec &rec) const override;
+  bool LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew, THeaderCollection &headers,
+                   TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
+  // Label 1, then label 2 where it was never placed.
+  void CheckResultLabelPosition(TDrawElementRec &rec) override;
+  bool MoveAllowed(const TDrawElementRec &rec, int32_t kind, const TDrawRecordCollection &drawn) const override;
+  // The branch drawing, then result label 2.
+  void DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected, const QPoint &origin,
+                   double zoom, QPainter &canvas) override;
+};

@@ -1,0 +1,387 @@
+#include "network/Busbar.h"
+
+#include "tests/network/HandlerRowsFixture.h"
+
+#include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
+#include "network/core/DiagramCollections.h"
+
+#include <QFile>
+
+namespace {
+
+class BusbarTest : public HandlerTest {
+protected:
+  TBusbar &Busbar() {
+    Init();
+    return Handler<TBusbar>(tcBusbar);
+  }
+
+  static TDrawElementRec Bar(QPoint at, int width, int height, int32_t seq = 1) {
+    TDrawElementRec rec;
+    rec.Typecode = tcBusbar;
+    rec.SeqNo = seq;
+    rec.SymbolX = at.x();
+    rec.SymbolY = at.y();
+    rec.Width = width;
+    rec.Height = height;
+    return rec;
+  }
+};
+
+TEST_F(BusbarTest, NewBarsTakeTheNetworksDefaultsAndNodesAreSmallSquares) {
+  struct Case {
+    int variant;
+    QSize size;
+    int y;
+    int orientation;
+    bool identifierHidden;
+  } cases[] = {{1, {200, 6}, 100, 0, false}, {2, {6, 200}, 100, 1, false}, {3, {8, 8}, 96, 0, true}};
+  for (const Case &c : cases) {
+    TDrawElementRec rec = Bar({50, 100}, 0, 0);
+    TElementHeaderRec header;
+    TBusbar::ShapeNewBusbar(rec, header, c.variant, 200, 6);
+    EXPECT_EQ(QSize(rec.Width, rec.Height), c.size) << c.variant;
+    EXPECT_EQ(rec.SymbolY, c.y) << c.variant;
+    EXPECT_EQ(rec.Orientation, c.orientation) << c.variant;
+    EXPECT_EQ(bool(header.IdentifierHidden), c.identifierHidden) << c.variant;
+    EXPECT_EQ(bool(header.AdditionalSymbolsShown), !c.identifierHidden) << c.variant;
+  }
+}
+
+TEST_F(BusbarTest, EndHandlesAreATenthOfTheLengthRoundedToEvenAndAtMostSix) {
+  TBusbar &busbar = Busbar();
+  struct Case {
+    int length;
+    int handle;
+  } cases[] = {{200, 6}, {40, 4}, {25, 2}, {35, 4}, {45, 4}, {55, 6}};
+  for (const Case &c : cases) {
+    hotspots.Clear();
+    const TDrawElementRec rec = Bar({100, 50}, c.length, 6);
+    busbar.AddSymbolHotspots(rec, TElementHeaderRec{}, 0, 0, hotspots);
+    // Half the thickness plus one either side of the centre line.
+    EXPECT_EQ(Hotspot(tcBusbar, 1, hkSymbol), (THotspotRec{tcBusbar, 1, hkSymbol, 100 + c.handle, 46, 100 + c.length - c.handle, 54}))
+        << c.length;
+    EXPECT_EQ(Hotspot(tcBusbar, 1, hkBusbarStart), (THotspotRec{tcBusbar, 1, hkBusbarStart, 99, 46, 100 + c.handle, 54}));
+    EXPECT_EQ(Hotspot(tcBusbar, 1, hkBusbarEnd),
+              (THotspotRec{tcBusbar, 1, hkBusbarEnd, 100 + c.length - c.handle, 46, 101 + c.length, 54}));
+  }
+}
+
+TEST_F(BusbarTest, VerticalBarsAndNodesHaveTheirOwnHotspots) {
+  TBusbar &busbar = Busbar();
+  busbar.AddSymbolHotspots(Bar({100, 50}, 8, 100), TElementHeaderRec{}, 0, 0, hotspots);
+  EXPECT_EQ(Hotspot(tcBusbar, 1, hkSymbol), (THotspotRec{tcBusbar, 1, hkSymbol, 95, 56, 105, 144}));
+  EXPECT_EQ(Hotspot(tcBusbar, 1, hkBusbarEnd), (THotspotRec{tcBusbar, 1, hkBusbarEnd, 95, 144, 105, 151}));
+  hotspots.Clear();
+  busbar.AddSymbolHotspots(Bar({100, 50}, 8, 8), TElementHeaderRec{}, 0, 0, hotspots);
+  EXPECT_EQ(Hotspot(tcBusbar, 1, hkSymbol), (THotspotRec{tcBusbar, 1, hkSymbol, 95, 49, 104, 58}));
+  EXPECT_EQ(hotspots.Count(), 1); // a node has no handles
+}
+
+TEST_F(BusbarTest, LoadingReadsTheBarAndGivesTypicalArcFlashValuesOnce) {
+  Busbar();
+  AddBusbar(1, {100, 50}, 200, 6, 11);
+  // Never given arc-flash values.
+  AppendEd(tcBusbar, 2, "LV", 0, 0, {{"REALVAL1", 0.4}});
+  AppendGr(tcBusbar, 2, {100, 300}, {}, {{"WIDTH", 6}, {"HEIGHT", 150}});
+  AppendEd(tcBusbar, 3, "HV", 0, 0, {{"REALVAL1", 11}});
+  AppendGr(tcBusbar, 3, {400, 300}, {}, {{"WIDTH", 150}, {"HEIGHT", 6}});
+  const TDrawElementRec &bar = Load(tcBusbar, 1);
+  EXPECT_EQ(QRect(bar.SymbolX, bar.SymbolY, bar.Width, bar.Height), QRect(100, 50, 200, 6));
+  EXPECT_FALSE(bar.PointList);
+  EXPECT_GE(extent.x(), 300);
+  ASSERT_TRUE(Position(tcBusbar, 1));
+  EXPECT_EQ(ed->FieldByName("REALVAL6").AsFloat(), 32); // its own value stays
+  EXPECT_TRUE(ed->FieldByName("INTVAL1").IsNull());
+
+  // Switchgear (IEEE 1584-2018): 610 mm and 32 mm gap below 1 kV; 910 mm and 152 mm at 15 kV class.
+  struct Case {
+    int32_t seq;
+    double distance, gap;
+  } cases[] = {{2, 610, 32}, {3, 910, 152}};
+  for (const Case &c : cases) {
+    Load(tcBusbar, c.seq);
+    ASSERT_TRUE(Position(tcBusbar, c.seq));
+    EXPECT_EQ(ed->FieldByName("INTVAL1").AsInteger(), 2);
+    EXPECT_EQ(ed->FieldByName("INTVAL2").AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(ed->FieldByName("REALVAL5").AsFloat(), c.distance);
+    EXPECT_DOUBLE_EQ(ed->FieldByName("REALVAL6").AsFloat(), c.gap);
+    EXPECT_EQ(ed->FieldByName("CONTROL").AsInteger(), 1);
+    // A user's own gap is kept on the next load.
+    ed->Edit();
+    ed->FieldByName("REALVAL6").SetAsFloat(99);
+    ed->Post();
+    drawn.Clear();
+    Load(tcBusbar, c.seq);
+    ASSERT_TRUE(Position(tcBusbar, c.seq));
+    EXPECT_DOUBLE_EQ(ed->FieldByName("REALVAL6").AsFloat(), 99);
+  }
+}
+
+TEST_F(BusbarTest, SavedBarReadsBackWithItsSizeAndSymbolFlag) {
+  TBusbar &busbar = Busbar();
+  AddBusbar(1, {100, 50}, 200, 6, 11);
+  TDrawElementRec &bar = Load(tcBusbar, 1);
+  TElementHeaderRec &header = *headers.FindElement(tcBusbar, 1);
+  EXPECT_TRUE(header.AdditionalSymbolsShown); // a null column means shown
+  bar.Width = 240;
+  header.AdditionalSymbolsShown = 0;
+  ASSERT_TRUE(Position(tcBusbar, 1));
+  gr->Edit();
+  busbar.SaveGraphicsRecord(*gr, bar, NetId, header);
+  gr->Post();
+  drawn.Clear();
+  headers.Clear();
+  const TDrawElementRec &again = Load(tcBusbar, 1);
+  EXPECT_EQ(QSize(again.Width, again.Height), QSize(240, 6));
+  EXPECT_FALSE(headers.FindElement(tcBusbar, 1)->AdditionalSymbolsShown);
+}
+
+TEST_F(BusbarTest, ResizeMovesTheDraggedEndUnlessItPassesAConnection) {
+  Busbar();
+  AddBusbar(1, {100, 50}, 200, 6, 11);
+  AddBusbar(2, {100, 300}, 200, 6, 11);
+  AddBranch(tcLine, 1, 1, 2, {{150, 50}, {150, 300}});
+  AddBranch(tcCable, 2, 2, 1, {{260, 300}, {260, 50}});
+  Load(tcBusbar, 1);
+  Load(tcBusbar, 2);
+  Load(tcLine, 1);
+  Load(tcCable, 2);
+  struct Case {
+    int32_t handle, dx, dy;
+    QRect bar;
+    QPoint offsets;
+  } cases[] = {
+      {hkBusbarStart, 40, 3, {140, 50, 160, 6}, {40, 0}},   // up to the leftmost connection
+      {hkBusbarStart, 60, 0, {100, 50, 200, 6}, {0, 0}},    // past it: refused
+      {hkBusbarStart, -100, 0, {100, 50, 200, 6}, {0, 0}},  // the start would leave the diagram
+      {hkBusbarStart, -20, 0, {80, 50, 220, 6}, {-20, 0}},
+      {hkBusbarEnd, -40, 0, {100, 50, 160, 6}, {-40, 0}},   // down to the rightmost connection
+      {hkBusbarEnd, -41, 0, {100, 50, 200, 6}, {0, 0}},
+      {hkBusbarEnd, 30, 0, {100, 50, 230, 6}, {30, 0}},
+  };
+  for (const Case &c : cases) {
+    TMoveCollection moves;
+    TBusbar &busbar = Handler<TBusbar>(tcBusbar);
+    busbar.BeginResize(drawn, headers, moves, {tcBusbar, 1, 0, c.handle}, hotspots);
+    EXPECT_EQ(moves.Count(), 3); // the bar and its two connections
+    TDrawElementRec bar = *drawn.FindElement(tcBusbar, 1);
+    int32_t dx = c.dx, dy = c.dy;
+    TBusbar::ResizeStep(bar, dx, dy, c.handle, drawn, moves);
+    EXPECT_EQ(QRect(bar.SymbolX, bar.SymbolY, bar.Width, bar.Height), c.bar) << c.handle << " " << c.dx;
+    EXPECT_EQ(QPoint(dx, dy), c.offsets) << c.handle << " " << c.dx;
+  }
+}
+
+TEST_F(BusbarTest, BarShorterThanThickTurnsAboutItsOtherEnd) {
+  struct Case {
+    QRect before;
+    int32_t handle, dx, dy;
+    QRect after;
+    QPoint offsets;
+  } cases[] = {
+      // A horizontal bar 30 long dragged 26 back at its end becomes a vertical bar 30 long.
+      {{100, 50, 30, 6}, hkBusbarEnd, -26, 0, {100, 50, 6, 30}, {-30, 30}},
+      {{100, 50, 30, 6}, hkBusbarStart, 26, 0, {130, 20, 6, 30}, {30, -30}},
+      {{100, 50, 6, 30}, hkBusbarEnd, 0, -26, {100, 50, 30, 6}, {30, -30}},
+      {{100, 50, 6, 30}, hkBusbarStart, 0, 26, {70, 80, 30, 6}, {-30, 30}},
+  };
+  TDrawRecordCollection none;
+  TMoveCollection noMoves;
+  for (const Case &c : cases) {
+    TDrawElementRec bar = Bar(c.before.topLeft(), c.before.width(), c.before.height());
+    int32_t dx = c.dx, dy = c.dy;
+    TBusbar::ResizeStep(bar, dx, dy, c.handle, none, noMoves);
+    EXPECT_EQ(QRect(bar.SymbolX, bar.SymbolY, bar.Width, bar.Height), c.after) << c.handle;
+    EXPECT_EQ(QPoint(dx, dy), c.offsets) << c.handle;
+  }
+}
+
+TEST_F(BusbarTest, QuarterTurnsWhilePlacingComeBackAfterFourAndNodesNeverTurn) {
+  TDrawElementRec bar = Bar({100, 200}, 120, 6);
+  const QRect turns[] = {{100, 200, 6, 120}, {-20, 200, 120, 6}, {100, 80, 6, 120}, {100, 200, 120, 6}};
+  for (const QRect &expected : turns) {
+    TBusbar::TurnWhilePlacing(bar);
+    EXPECT_EQ(QRect(bar.SymbolX, bar.SymbolY, bar.Width, bar.Height), expected);
+  }
+  EXPECT_EQ(bar.Orientation, 0);
+  TDrawElementRec node = Bar({100, 200}, 8, 8);
+  TBusbar::TurnWhilePlacing(node);
+  EXPECT_EQ(QRect(node.SymbolX, node.SymbolY, node.Width, node.Height), QRect(100, 200, 8, 8));
+  EXPECT_EQ(node.Orientation, 0);
+}
+
+TEST_F(BusbarTest, ThicknessKeepsTheCentreLineAndReportsTheShift) {
+  struct Case {
+    QSize before;
+    int32_t thickness;
+    QRect after;
+    QPoint offsets;
+  } cases[] = {
+      {{200, 6}, 10, {100, 50, 200, 10}, {0, 2}},
+      {{6, 200}, 12, {100, 50, 12, 200}, {3, 0}},
+      {{8, 8}, 12, {100, 48, 12, 12}, {2, 2}},
+      {{8, 8}, 4, {100, 52, 4, 4}, {-2, -2}},
+  };
+  for (const Case &c : cases) {
+    TDrawElementRec bar = Bar({100, 50}, c.before.width(), c.before.height());
+    int32_t dx = 0, dy = 0;
+    TBusbar::SetThickness(bar, dy, dx, c.thickness);
+    EXPECT_EQ(QRect(bar.SymbolX, bar.SymbolY, bar.Width, bar.Height), c.after);
+    EXPECT_EQ(QPoint(dx, dy), c.offsets);
+  }
+}
+
+TEST_F(BusbarTest, NodeBecomesABarOfFourGridSpacesSnappedToTheGrid) {
+  TBusbar &busbar = Busbar();
+  const auto saved = std::make_tuple(ProgramSettings.GridXSpace, ProgramSettings.GridYSpace, ProgramSettings.GridEnabled);
+  ProgramSettings.GridXSpace = 10;
+  ProgramSettings.GridYSpace = 12;
+  ProgramSettings.GridEnabled = true;
+  struct Case {
+    int mode;
+    QRect after;
+    int orientation;
+  } cases[] = {{1, {80, 51, 40, 8}, 0}, {2, {103, 24, 8, 48}, 1}, {0, {103, 47, 8, 8}, 0}};
+  for (const Case &c : cases) {
+    TDrawElementRec node = Bar({103, 47}, 8, 8);
+    busbar.ChangeShape(node, TElementHeaderRec{}, hotspots, c.mode);
+    EXPECT_EQ(QRect(node.SymbolX, node.SymbolY, node.Width, node.Height), c.after) << c.mode;
+    EXPECT_EQ(node.Orientation, c.orientation) << c.mode;
+    EXPECT_NE(hotspots.IndexOf(tcBusbar, 1, hkSymbol), -1);
+  }
+  // Flipping a bar exchanges its width and height.
+  TDrawElementRec bar = Bar({100, 50}, 200, 6);
+  busbar.ChangeShape(bar, TElementHeaderRec{}, hotspots, 0);
+  EXPECT_EQ(QSize(bar.Width, bar.Height), QSize(6, 200));
+  std::tie(ProgramSettings.GridXSpace, ProgramSettings.GridYSpace, ProgramSettings.GridEnabled) = saved;
+}
+
+TEST_F(BusbarTest, ScalingStretchesABarAlongItsAxisAndKeepsANodesSize) {
+  TBusbar &busbar = Busbar();
+  TDrawElementRec bar = Bar({100, 50}, 200, 6);
+  bar.IdX = 30, bar.IdY = 50, bar.ResX[0] = 30, bar.ResY[0] = 63;
+  busbar.ScaleElement(bar, headers, hotspots, 1.5, 2);
+  EXPECT_EQ(QRect(bar.SymbolX, bar.SymbolY, bar.Width, bar.Height), QRect(150, 100, 300, 6));
+  EXPECT_EQ(QPoint(bar.ResX[0], bar.ResY[0]), QPoint(45, 126));
+  TDrawElementRec node = Bar({100, 46}, 8, 8);
+  node.IdX = node.IdY = node.ResX[0] = node.ResY[0] = 1;
+  busbar.ScaleElement(node, headers, hotspots, 2, 2);
+  // The node's middle (y 50) doubles to 100: its top goes to 96.
+  EXPECT_EQ(QRect(node.SymbolX, node.SymbolY, node.Width, node.Height), QRect(200, 96, 8, 8));
+  EXPECT_TRUE(node.Changed);
+}
+
+TEST_F(BusbarTest, ConnectionsCountBranchesAtEitherEndAndMachinesAtTheirFirst) {
+  Busbar();
+  AddBusbar(1, {100, 50}, 200, 6, 11);
+  AddBusbar(2, {100, 300}, 200, 6, 11);
+  AddBusbar(3, {400, 300}, 200, 6, 11);
+  AddBranch(tcLine, 1, 1, 2, {{150, 50}, {150, 300}});
+  AddBranch(tcCable, 2, 2, 1, {{260, 300}, {260, 50}});
+  AddBranch(tcLine, 3, 2, 3, {{290, 300}, {400, 300}});
+  for (int32_t seq : {1, 2, 3})
+    Load(tcBusbar, seq);
+  for (auto [tc, seq] : {std::pair{tcLine, 1}, {tcCable, 2}, {tcLine, 3}})
+    Load(tc, seq);
+  EXPECT_EQ(TBusbar::CountConnections(*drawn.FindElement(tcBusbar, 1), drawn), 2);
+  EXPECT_EQ(TBusbar::CountConnections(*drawn.FindElement(tcBusbar, 2), drawn), 3);
+  EXPECT_EQ(TBusbar::CountConnections(*drawn.FindElement(tcBusbar, 3), drawn), 1);
+}
+
+} // namespace
+
+namespace {
+
+const QString InUse = "Unable to delete this busbar: elements are connected to it.";
+
+class BusbarDeleteTest : public HandlerTest {
+protected:
+  void SetUp() override {
+    HandlerTest::SetUp();
+    FreeMessageTable();
+    EnsureFolderExists(GetConfigurationFolder());
+    QFile source(Root() + "/messages.txt");
+    source.open(QIODevice::WriteOnly);
+    source.write(("2\t5000\t1\t" + InUse + "\n").toUtf8());
+    source.close();
+    WriteMessageCatalogue(Root() + "/messages.txt", GetConfigurationFolder() + MessagesTableName);
+    Init();
+    AddBusbar(1, {100, 50}, 200, 6, 11);
+    AddBusbar(2, {100, 300}, 200, 6, 11);
+    Load(tcBusbar, 1);
+    Load(tcBusbar, 2);
+  }
+
+  // A drawn record standing for an element whose data row the check reads.
+  void Add(int32_t tc, int32_t seq, int32_t busbar1, int32_t busbar2, bool avr = false, bool governor = false,
+           const std::vector<std::pair<const char *, int>> &ints = {}) {
+    AppendEd(tc, seq, QString("E%1-%2").arg(tc).arg(seq), busbar1, busbar2);
+    ASSERT_TRUE(ed->Locate("TYPECODE;SEQNO", {tc, seq}));
+    ed->Edit();
+    for (auto [f, v] : ints)
+      ed->FieldByName(f).SetAsInteger(v);
+    ed->Post();
+    auto rec = std::make_unique<TDrawElementRec>();
+    rec->Typecode = tc;
+    rec->SeqNo = seq;
+    rec->Name = QString("E%1-%2").arg(tc).arg(seq);
+    rec->Busbar1 = busbar1;
+    rec->Busbar2 = busbar2;
+    rec->AvrFlag = avr;
+    rec->GovernorFlag = governor;
+    drawn.Insert(std::move(rec));
+  }
+
+  void TearDown() override {
+    FreeMessageTable();
+    HandlerTest::TearDown();
+  }
+
+  QString Reason() {
+    QString reason;
+    const bool allowed = Handler<TBusbar>(tcBusbar).CanDelete({tcBusbar, 2, 0, 0}, drawn, *ed, reason);
+    EXPECT_EQ(allowed, reason.isEmpty());
+    return reason;
+  }
+};
+
+TEST_F(BusbarDeleteTest, FirstReferenceInCollectionOrderGivesTheReason) {
+  EXPECT_EQ(Reason(), "");
+  Add(tcTapChanger, 4, 0, 2);
+  EXPECT_EQ(Reason(), "Unable to delete this busbar as the tap changer with ID E5-4 is referencing it.");
+  Add(tcLine, 1, 1, 2);
+  EXPECT_EQ(Reason(), InUse); // the line comes first
+}
+
+TEST_F(BusbarDeleteTest, MachinesAndShuntsThatOnlyReferToTheBusbarAreNamed) {
+  struct Case {
+    int32_t tc, busbar1, busbar2;
+    bool avr, governor;
+    std::vector<std::pair<const char *, int>> ints;
+    QString reason;
+  } cases[] = {
+      {tcShunt, 1, 2, false, false, {}, "Unable to delete this busbar as the controlled shunt with ID E9-1 is referencing it."},
+      {tcSynchronousMachine, 1, 0, true, false, {{"INTVAL8", 2}},
+       "Unable to delete this busbar as the AVR attached to the synchronous machine with ID E8-2 is referencing it."},
+      {tcSynchronousMachine, 1, 0, false, true, {{"INTVAL11", 2}},
+       "Unable to delete this busbar as the governor attached to the synchronous machine with ID E8-3 is referencing "
+       "it."},
+      {tcSynchronousMachine, 1, 0, false, false, {{"INTVAL16", 1}, {"INTVAL7", 2}},
+       "Unable to delete this busbar as the synchronous machine with ID E8-4 is referencing it."},
+      // An AVR reference without an AVR counts for nothing.
+      {tcSynchronousMachine, 1, 0, false, false, {{"INTVAL8", 2}}, ""},
+      {tcWindTurbineGenerator, 2, 0, false, false, {}, InUse},
+  };
+  int32_t seq = 0;
+  for (const Case &c : cases) {
+    drawn.Clear();
+    ++seq;
+    Add(c.tc, seq, c.busbar1, c.busbar2, c.avr, c.governor, c.ints);
+    EXPECT_EQ(Reason(), c.reason) << seq;
+  }
+}
+
+} // namespace

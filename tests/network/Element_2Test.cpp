@@ -1,0 +1,149 @@
+#include "network/Element_2.h"
+
+#include "tests/network/HandlerRowsFixture.h"
+
+#include "foundation/MessageBoxes.h"
+#include "foundation/ProgramSettings.h"
+#include "network/Line.h"
+
+namespace {
+
+const QString SameBusbar = "Cannot connect both ends of element to the same busbar.";
+const QString SameVoltage = "Both ends of the element must be connected to busbars of the same voltage.";
+const QString SameFrequency = "Both ends of the element must be connected to busbars of the same frequency.";
+
+// Places a new line click by click, as the network does while the user adds one.
+class Element_2Test : public HandlerTest {
+protected:
+  void SetUp() override {
+    HandlerTest::SetUp();
+    Init();
+    // Bus 1, 11 kV 50 Hz, at the top; below it buses of other voltages and frequencies.
+    AddBusbar(1, {100, 100}, 300, 6, 11);
+    AddBusbar(2, {100, 300}, 300, 6, 11.00004);
+    AddBusbar(3, {100, 400}, 300, 6, 11.1);
+    AddBusbar(4, {100, 500}, 300, 6, 0.4);
+    AddBusbar(5, {100, 600}, 300, 6, 11, 60);
+    for (int32_t seq = 1; seq <= 5; ++seq)
+      Load(tcBusbar, seq);
+    link = line().NewElement(adds, {tcLine, 9, 0, 0}, {150, 60});
+  }
+
+  bool Click(QPoint at, std::optional<int32_t> busbar = std::nullopt) {
+    TPlacingClick click;
+    click.Point = at;
+    if (busbar)
+      click.Hit = {tcBusbar, *busbar, 0, 0};
+    click.Drawn = &drawn;
+    click.Headers = &headers;
+    click.Hotspots = &hotspots;
+    click.ElementTable = ed.get();
+    const bool placed = line().AcceptDrop(*link, click);
+    first = std::max(first, click.FirstEndBusbar);
+    second = click.SecondEndBusbar;
+    return placed;
+  }
+
+  // The rubber band: the point that follows the mouse.
+  void MoveTo(QPoint at) { (*rec().PointList)[size_t(link->BranchValues[TElement_2::CurrentPointValue])] = at; }
+
+  TDrawElementRec &rec() { return *link->DrawRec; }
+
+  TLine &line() { return Handler<TLine>(tcLine); }
+
+  TAddCollection adds;
+  TElementLinkRec *link = nullptr;
+  int32_t first = 0, second = 0;
+};
+
+TEST_F(Element_2Test, NewLineIsOneSegmentFiftyUnitsDown) {
+  EXPECT_EQ(rec().LineSections, 1);
+  EXPECT_EQ((*rec().PointList)[0], QPoint(150, 60));
+  EXPECT_EQ((*rec().PointList)[1], QPoint(150, 110));
+}
+
+TEST_F(Element_2Test, FirstEndOnlyOnABusbarAndThePlacingEndsOnTheSecond) {
+  const bool grid = ProgramSettings.GridEnabled;
+  ProgramSettings.GridEnabled = false;
+  EXPECT_FALSE(Click({150, 30})); // empty diagram: ignored
+  EXPECT_EQ(first, 0);
+  EXPECT_FALSE(Click({152, 101}, 1));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(rec().Busbar1, 1);
+  MoveTo({158, 200});
+  EXPECT_FALSE(Click({158, 200}));
+  EXPECT_EQ(rec().LineSections, 2);
+  MoveTo({165, 303});
+  ASSERT_TRUE(Click({165, 303}, 2));
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(rec().Busbar2, 2);
+  // Straightened into one vertical line; the second end, below the bar's middle, moves up to
+  // its edge.
+  EXPECT_EQ((*rec().PointList)[0], QPoint(152, 101));
+  EXPECT_EQ((*rec().PointList)[1], QPoint(152, 200));
+  EXPECT_EQ((*rec().PointList)[2], QPoint(152, 297));
+  EXPECT_TRUE(boxes.Texts().empty());
+  ProgramSettings.GridEnabled = grid;
+}
+
+TEST_F(Element_2Test, SecondEndIsRefusedOnTheSameBusbarOrAnotherVoltageOrFrequency) {
+  struct Case {
+    int32_t busbar;
+    QString message;
+  } cases[] = {{1, SameBusbar}, {3, SameVoltage}, {4, SameVoltage}, {5, SameFrequency}};
+  ASSERT_FALSE(Click({152, 100}, 1));
+  for (const Case &c : cases) {
+    boxes.Clear();
+    const TDrawElementRec before = rec();
+    EXPECT_FALSE(Click({160, 100 * c.busbar}, c.busbar)) << c.busbar;
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], c.message);
+    EXPECT_EQ(boxes.Requests()[0].Kind, TMessageKind::Information);
+    EXPECT_EQ(rec().Busbar2, 0);
+    EXPECT_EQ(rec().LineSections, before.LineSections);
+    EXPECT_EQ(*rec().PointList, *before.PointList);
+  }
+  // 11 kV and 11.00004 kV are the same voltage.
+  EXPECT_TRUE(Click({160, 300}, 2));
+}
+
+TEST_F(Element_2Test, FiftySegmentsAcceptOnlyABusbar) {
+  ASSERT_FALSE(Click({152, 100}, 1));
+  for (int k = 2; k <= MaxLineSections; ++k)
+    ASSERT_FALSE(Click({152 + 2 * k, 100 + 2 * k}));
+  ASSERT_EQ(rec().LineSections, MaxLineSections);
+  EXPECT_FALSE(Click({300, 250}));
+  EXPECT_EQ(rec().LineSections, MaxLineSections);
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts()[0],
+            "The maximum number of segments has been reached you must now connect the element to a busbar.");
+  EXPECT_TRUE(Click({300, 300}, 2));
+}
+
+TEST_F(Element_2Test, NoPointIsInsertedInAnEndSegmentBesideAFittedDevice) {
+  AddBranch(tcLine, 1, 1, 2, {{150, 100}, {150, 200}, {250, 200}, {250, 300}});
+  const TDrawElementRec &branch = Load(tcLine, 1);
+  // A switch fitted at the first end.
+  auto device = std::make_unique<TDrawElementRec>();
+  device->Typecode = tcSwitch;
+  device->SeqNo = 1;
+  device->ParentTypecode = tcLine;
+  device->ParentSeqNo = 1;
+  device->Busbar1 = 1;
+  drawn.Insert(std::move(device));
+  struct Case {
+    int32_t segment;
+    bool allowed;
+  } cases[] = {{1, false}, {2, true}, {3, true}};
+  for (const Case &c : cases) {
+    boxes.Clear();
+    EXPECT_EQ(line().CanInsertLinePoint(branch, SegmentHotspotBase + c.segment, c.segment, drawn), c.allowed) << c.segment;
+    const std::vector<QString> expected =
+        c.allowed ? std::vector<QString>{}
+                  : std::vector<QString>{"A point cannot be inserted in this segment as it contains a switch or "
+                                         "protection device."};
+    EXPECT_EQ(boxes.Texts(), expected) << c.segment;
+  }
+}
+
+} // namespace

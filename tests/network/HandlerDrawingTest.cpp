@@ -1,0 +1,141 @@
+#include "network/BusSection.h"
+#include "network/Busbar.h"
+#include "network/Cable.h"
+#include "network/ElementDraw.h"
+#include "network/SeriesElement.h"
+
+#include "tests/network/HandlerRowsFixture.h"
+
+#include "foundation/ProgramSettings.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+namespace {
+
+// Windows colour values: red in the low byte.
+constexpr int32_t Red = 0x0000FF;
+constexpr int32_t Blue = 0xFF0000;
+constexpr int32_t White = 0xFFFFFF;
+
+// A small network drawn through its handlers the way the diagram walks draw it: two 11 kV
+// bars joined by a line, a dashed cable and a bus section, and two 0.4 kV bars joined by a
+// series capacitor.
+class HandlerDrawingTest : public HandlerTest {
+protected:
+  void SetUp() override {
+    HandlerTest::SetUp();
+    saved = std::make_tuple(ProgramSettings.WindowColour, CablesDashed(), ElementDrawState().PrintUsingVectors);
+    ProgramSettings.WindowColour = White;
+    for (int variant = 0; variant < 2; ++variant)
+      AddSymbol(tcBusSection, variant, 16, 16);
+    for (int kind = 0; kind < TSeriesElement::KindCount; ++kind)
+      AddSymbol(tcSeriesElement, kind, 12, 16);
+    Init();
+    AddBusbar(1, {100, 100}, 400, 6, 11);
+    AddBusbar(2, {100, 300}, 400, 6, 11);
+    AddBusbar(3, {100, 500}, 400, 6, 0.4);
+    AddBusbar(4, {600, 400}, 6, 200, 0.4);
+    for (int32_t seq = 1; seq <= 4; ++seq) {
+      Load(tcBusbar, seq);
+      headers.FindElement(tcBusbar, seq)->Colour = seq <= 2 ? Red : Blue;
+    }
+    AddBranch(tcLine, 1, 1, 2, {{150, 100}, {150, 300}});
+    AddBranch(tcCable, 1, 1, 2, {{250, 100}, {250, 200}, {280, 200}, {280, 300}});
+    AddBranch(tcBusSection, 1, 1, 2, {{400, 100}, {400, 300}});
+    AddBranch(tcSeriesElement, 1, 3, 4, {{450, 500}, {450, 450}, {600, 450}}, 1, 2);
+    for (auto [tc, seq] : {std::pair{tcLine, 1}, {tcCable, 1}, {tcBusSection, 1}, {tcSeriesElement, 1}})
+      Load(tc, seq);
+  }
+  void TearDown() override {
+    std::tie(ProgramSettings.WindowColour, std::ignore, ElementDrawState().PrintUsingVectors) = saved;
+    SetCablesDashed(std::get<1>(saved));
+    HandlerTest::TearDown();
+  }
+
+  // Every element with a header, through its handler.
+  void Draw(QImage &image, double zoom, bool print) {
+    QPainter canvas(&image);
+    for (int i = 0; i < drawn.Count(); ++i) {
+      TDrawElementRec &rec = *drawn.GetItem(i);
+      const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
+      TElement *handler = ElementHandler(rec.Typecode);
+      if (!header || !handler)
+        continue;
+      if (print)
+        handler->PrintElement(rec, *header, false, QPoint(0, 0), zoom, canvas);
+      else
+        handler->DrawElement(rec, *header, false, QPoint(0, 0), zoom, canvas);
+    }
+  }
+
+  static QImage Blank(double zoom) {
+    QImage image(int(700 * zoom), int(650 * zoom), QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(ColourToRgb(White)));
+    return image;
+  }
+
+  // Beside the test program, in the build folder, for a person to look at.
+  static void Keep(const QImage &image, const QString &name) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/../renders";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + "/" + name + ".png"));
+  }
+
+  static QRgb Rgb(int32_t colour) { return ColourToRgb(colour) | 0xFF000000; }
+
+  std::tuple<int32_t, bool, bool> saved;
+};
+
+TEST_F(HandlerDrawingTest, ScreenDrawingShowsTheNetworkAndASecondDrawingErasesIt) {
+  SetCablesDashed(true);
+  for (double zoom : {1.0, 0.5}) {
+    QImage image = Blank(zoom);
+    const QImage blank = image;
+    Draw(image, zoom, false);
+    Keep(image, QString("handlers-screen-zoom%1").arg(int(zoom * 100)));
+    const auto at = [&](int x, int y) { return image.pixel(RoundHalfEven(x * zoom), RoundHalfEven(y * zoom)); };
+    // Over a white background the exclusive-or shows each element in its own colour.
+    EXPECT_EQ(at(300, 100), Rgb(Red)) << zoom;  // bar 1
+    EXPECT_EQ(at(300, 500), Rgb(Blue)) << zoom; // bar 3
+    EXPECT_EQ(at(600, 550), Rgb(Blue)) << zoom; // the vertical bar 4
+    EXPECT_EQ(at(150, 200), Rgb(Red)) << zoom;  // the line
+    EXPECT_EQ(at(560, 450), Rgb(Blue)) << zoom; // the series element's line beyond its symbol
+    // The line leaves a gap for the symbol: nothing at the symbol's centre.
+    EXPECT_EQ(at(525, 450), Rgb(White)) << zoom;
+    Draw(image, zoom, false);
+    EXPECT_EQ(image, blank) << zoom;
+  }
+}
+
+TEST_F(HandlerDrawingTest, PrintDrawsOpaqueInkInEachElementsColour) {
+  SetCablesDashed(false);
+  for (auto [zoom, vectors] : {std::pair{1.0, false}, {0.5, true}}) {
+    ElementDrawState().PrintUsingVectors = vectors;
+    QImage image = Blank(zoom);
+    Draw(image, zoom, true);
+    Keep(image, QString("handlers-print-zoom%1").arg(int(zoom * 100)));
+    const auto at = [&](int x, int y) { return image.pixel(RoundHalfEven(x * zoom), RoundHalfEven(y * zoom)); };
+    EXPECT_EQ(at(300, 100), Rgb(Red)) << zoom;
+    EXPECT_EQ(at(150, 200), Rgb(Red)) << zoom;
+    EXPECT_EQ(at(280, 250), Rgb(Red)) << zoom; // the cable, solid now
+    EXPECT_EQ(at(300, 500), Rgb(Blue)) << zoom;
+    EXPECT_EQ(at(560, 450), Rgb(Blue)) << zoom;
+  }
+}
+
+TEST_F(HandlerDrawingTest, DashedCableLeavesGapsAndALineNeverDoes) {
+  QImage image = Blank(1.0);
+  SetCablesDashed(true);
+  Draw(image, 1.0, false);
+  int cableInk = 0, lineInk = 0;
+  for (int y = 110; y < 190; ++y) {
+    cableInk += image.pixel(250, y) == Rgb(Red) ? 1 : 0;
+    lineInk += image.pixel(150, y) == Rgb(Red) ? 1 : 0;
+  }
+  EXPECT_EQ(lineInk, 80);
+  EXPECT_GT(cableInk, 20);
+  EXPECT_LT(cableInk, 60);
+}
+
+} // namespace
