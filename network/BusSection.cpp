@@ -146,3 +146,11 @@ void TBusSection::DrawExtraMarkers(const TDrawElementRec &rec, const TElementHea
                                    double zoom, QPainter &canvas) {
   DrawSymbolMarkers(SymbolBlock(0), 0, origin, GetConnectionPoint(rec), zoom, canvas);
 }
+
+void TBusSection::AdjustAfterDrag(TDrawElementRec &rec, const TElementHeaderRec &header, int dx, int dy,
+                                  const TMoveEntryRec &entry) {
+  const QPoint before(rec.SymbolX, rec.SymbolY);
+  PlaceSymbol(rec, header);
+  rec.ResX[0] += rec.SymbolX - before.x();
+  rec.ResY[0] += rec.SymbolY - before.y();
+}

@@ -13,6 +13,9 @@ public:
   // The block's rectangle at the symbol position, grown by 1.
   void AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header, int direction, int block,
                          THotspotCollection &hotspots) const override;
+  // The symbol follows its segment and result label 1 follows the symbol.
+  void AdjustAfterDrag(TDrawElementRec &rec, const TElementHeaderRec &header, int dx, int dy,
+                       const TMoveEntryRec &entry) override;
   // The symbol centred on the midpoint of the symbol segment.
   void PlaceSymbol(TDrawElementRec &rec, const TElementHeaderRec &header) override;
   // Result label 1 beside the symbol: right of it on a vertical middle segment, else below.

@@ -2,6 +2,9 @@
 
 #include "network/ElementDraw.h"
 #include "network/Elements.h"
+#include "network/Network.h"
+#include "network/ViewingOptions.h"
+#include "network/VoltageLevels.h"
 
 #include "foundation/ArcFlashTypical.h"
 #include "foundation/ElementTypes.h"
@@ -108,6 +111,7 @@ TBusbar::TBusbar(int32_t typecode)
 
 TBusbar::~TBusbar() = default;
 
+
 const QImage &TBusbar::MvdSymbol() const { return *FMvdSymbol; }
 const QImage &TBusbar::MvdSymbolPlain() const { return *FMvdSymbolPlain; }
 
@@ -130,6 +134,8 @@ void TBusbar::LoadExtraData(TElementHeaderRec &header, TTable &ed, TTable &gr) {
 
 TElementHeaderRec *TBusbar::ReadElementHeader(THeaderCollection &headers, TTable &ed, TTable &gr) {
   TElementHeaderRec *header = TElement::ReadElementHeader(headers, ed, gr);
+  if (const TVoltageLevels *levels = CurrentVoltageLevels())
+    header->Colour = levels->ColourOfVoltage(ed.FieldByName("REALVAL1").AsFloat());
   const TField &idShown = gr.FieldByName("ID_SHOWN");
   header->IdentifierHidden = idShown.IsNull() || !idShown.AsBoolean() ? 1 : 0;
   return header;
@@ -235,6 +241,14 @@ void TBusbar::AfterEdit(TTable &gr, const TElementKeyRec &key, bool &redraw, con
                         THeaderCollection &headers, TDrawRecordCollection &drawn) {
   TElement::AfterEdit(gr, key, redraw, newName, headers, drawn);
   redraw = true;
+}
+
+TElementLinkRec *TBusbar::NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click) {
+  TElementLinkRec *link = TElement::NewElement(adds, key, click);
+  ShapeNewBusbar(*link->DrawRec, *link->Header, key.Subtype, DrawingSettings.DefBusLength,
+                 DrawingSettings.DefBusThickness);
+  link->PlacementStage = 0;
+  return link;
 }
 
 void TBusbar::ShapeNewBusbar(TDrawElementRec &rec, TElementHeaderRec &header, int variant, int32_t defaultLength,

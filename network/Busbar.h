@@ -76,6 +76,8 @@ public:
   // the withstand symbol when those are shown.
   QRect MvdSymbolRect(const TDrawElementRec &rec, const TElementHeaderRec &header) const;
 
+  // A new bar of the toolbar's variant (the key's subtype) in the network's default size.
+  TElementLinkRec *NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click) override;
   // Shapes a new busbar of the addition toolbar's variant: 2 a vertical bar, 3 a node, any
   // other a horizontal bar. The default length and thickness are the network's.
   static void ShapeNewBusbar(TDrawElementRec &rec, TElementHeaderRec &header, int variant, int32_t defaultLength,

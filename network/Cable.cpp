@@ -1,5 +1,7 @@
 #include "network/Cable.h"
 
+#include "network/ViewingOptions.h"
+
 #include "foundation/MessagesLookupList.h"
 #include "foundation/QelAppRegistry.h"
 
@@ -9,22 +11,13 @@ namespace {
 
 constexpr int LengthUnitContext = 5;
 
-bool &CableStyleDashed() {
-  static bool dashed = false;
-  return dashed;
-}
-
 } // namespace
 
 TCable::TCable(int32_t typecode) : TElement_2_1(typecode) {}
 
-bool CablesDashed() { return CableStyleDashed(); }
-
-void SetCablesDashed(bool dashed) { CableStyleDashed() = dashed; }
-
 void TCable::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected, const QPoint &origin,
                          double zoom, QPainter &canvas) {
-  SetDashedLine(CablesDashed());
+  SetDashedLine(DrawingSettings.CableStyle);
   TElement_2_1::DrawElement(rec, header, selected, origin, zoom, canvas);
   DrawMarkerSymbol(rec, header, SymbolBlock(0), origin, zoom, canvas);
 }

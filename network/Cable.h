@@ -16,11 +16,6 @@ public:
                    double zoom, QPainter &canvas) override;
 };
 
-// Whether cables are drawn dashed: the network's cable style, published to the cable handler
-// with the other drawing settings before the diagram is drawn.
-bool CablesDashed();
-void SetCablesDashed(bool dashed);
-
 // "Length (unit):" for the length unit id of the product's unit names (context 5 of the
 // lookup lists); "Length:" for a unit without a name.
 QString GetLengthCaption(int32_t unitId);

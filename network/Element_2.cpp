@@ -5,6 +5,7 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -59,6 +60,34 @@ void UsePen(QPainter &canvas, int32_t colour) {
 void Erase(TElement &handler, TElementLinkRec &link, const TCanvasView *overview, const QPoint &origin, double zoom,
            QPainter &canvas) {
   handler.DrawOnBoth(*link.DrawRec, *link.Header, overview, origin, zoom, canvas);
+}
+
+bool IsFittedDevice(const TDrawElementRec &device, const TDrawElementRec &rec) {
+  return (device.Typecode == tcSwitch || device.Typecode == tcProtectionDevice) &&
+         device.ParentTypecode == rec.Typecode && device.ParentSeqNo == rec.SeqNo;
+}
+
+// The held move entry of the element, or a new one with copies of its records.
+TMoveEntryRec *HoldEntry(TMoveCollection &moves, const TDrawRecordCollection &drawn, const THeaderCollection &headers,
+                         const TDrawElementRec &rec, int32_t kind) {
+  for (int i = 0; i < moves.Count(); ++i)
+    if (moves.GetItem(i)->Typecode == rec.Typecode && moves.GetItem(i)->SeqNo == rec.SeqNo)
+      return moves.GetItem(i);
+  auto entry = std::make_unique<TMoveEntryRec>();
+  entry->Typecode = rec.Typecode;
+  entry->SeqNo = rec.SeqNo;
+  entry->DrawIndex = drawn.IndexOf(rec.Typecode, rec.SeqNo);
+  entry->HeaderIndex = headers.IndexOf(rec.Typecode, rec.SeqNo);
+  entry->HotspotKind = kind;
+  entry->DrawCopy = std::make_unique<TDrawElementRec>(rec);
+  if (const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo))
+    entry->HeaderCopy = std::make_unique<TElementHeaderRec>(*header);
+  return moves.Add(std::move(entry));
+}
+
+bool IsLabelOrMarker(int32_t kind) {
+  return (kind >= hkResultLabel1 && kind < hkResultLabel1 + 3) || kind == hkDocumentMarker ||
+         kind == hkWithstandSymbol;
 }
 
 } // namespace
@@ -223,4 +252,118 @@ void TElement_2::PrintElement(TDrawElementRec &rec, const TElementHeaderRec &hea
   canvas.restore();
   PrintDocMarker(rec, header, black, origin, zoom, canvas);
   DrawWithstandSymbol(rec, header, TRasterOp::SrcCopy, WithstandPrintImage(), origin, zoom, canvas);
+}
+
+int32_t TElement_2::DraggedPoint(const TDrawElementRec &rec, int32_t kind) {
+  if (kind == SegmentHotspotBase + 1)
+    return 1;
+  if (kind == SegmentHotspotBase + rec.LineSections)
+    return rec.LineSections + 1;
+  return kind;
+}
+
+bool TElement_2::SnapshotBranch(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                                const TElementKeyRec &key, int32_t point, THotspotCollection &hotspots) {
+  TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
+  if (!rec)
+    return false;
+  DeleteHotspots(key, hotspots);
+  TMoveEntryRec *entry = HoldEntry(moves, drawn, headers, *rec, point);
+  if (!entry)
+    return false;
+  if (IsLabelOrMarker(point) || point == hkIdentifierLabel)
+    return true;
+  const int32_t n = rec->LineSections;
+  std::vector<TElementKeyRec> followers;
+  bool allowed = true;
+  drawn.Walk(
+      [&](TDrawElementRec &device) {
+        if (!IsFittedDevice(device, *rec))
+          return;
+        if (device.Busbar1 == rec->Busbar1) {
+          if (point == 1) {
+            entry->MoveMode = 1;
+            followers.push_back({device.Typecode, device.SeqNo, device.Subtype, 1});
+          } else if (point == 2) {
+            allowed = false;
+          }
+        } else if (device.Busbar1 == rec->Busbar2) {
+          if (point == n + 1) {
+            entry->MoveMode = 2;
+            followers.push_back({device.Typecode, device.SeqNo, device.Subtype, 1});
+          } else if (point == n) {
+            allowed = false;
+          }
+        }
+      },
+      true);
+  for (const TElementKeyRec &device : followers)
+    if (TElement *handler = ElementHandler(device.Typecode))
+      handler->SnapshotForMove(drawn, headers, moves, device, hotspots);
+  return allowed;
+}
+
+bool TElement_2::FinishBranchMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                                  TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) {
+  TDrawElementRec *rec = drawn.FindElement(entry.Typecode, entry.SeqNo);
+  if (!rec || !rec->PointList)
+    return false;
+  const int32_t n = rec->LineSections, k = entry.HotspotKind;
+  if (drop.ConnectRequested && (k == 1 || k == n + 1)) {
+    const int32_t other = k == 1 ? rec->Busbar2 : rec->Busbar1;
+    const bool onBusbar = drop.Target.Typecode == tcBusbar && (drop.Target.HotspotKind == hkSymbol ||
+                                                               drop.Target.HotspotKind == -1 ||
+                                                               drop.Target.HotspotKind == -2);
+    if (!onBusbar || drop.Target.SeqNo == other ||
+        !BusbarsAgree(drop.ElementTable, other, drop.Target.SeqNo, "REALVAL1")) {
+      ShowErrorText(QStringLiteral("Cannot finish move yet."));
+      return false;
+    }
+    int32_t &end = k == 1 ? rec->Busbar1 : rec->Busbar2;
+    if (end != drop.Target.SeqNo) {
+      end = drop.Target.SeqNo;
+      drop.ChangedEnd = k == 1 ? 1 : 2;
+      drop.ConnectionChanged = true;
+    }
+  }
+  // The points beside fitted devices are their join points and stay where the devices are.
+  const int start = HasDeviceAtBusbar(rec->Busbar1, *rec, drawn) ? 1 : 0;
+  const int last = HasDeviceAtBusbar(rec->Busbar2, *rec, drawn) ? n - 1 : n;
+  StraightenLine(*rec->PointList, last, true, start);
+  MoveAttachedDevices(*rec, drawn, moves, entry);
+  if (const TElementHeaderRec *header = headers.FindElement(rec->Typecode, rec->SeqNo)) {
+    PlaceSymbol(*rec, *header);
+    RefreshHotspots(*rec, *header, hotspots);
+  }
+  rec->Changed = 1;
+  drop.Changed = true;
+  return true;
+}
+
+void TElement_2::ShiftDraggedPart(TDrawElementRec &rec, int dx, int dy, const TMoveEntryRec &entry) {
+  if (!rec.PointList)
+    return;
+  TPointList &points = *rec.PointList;
+  const int32_t n = std::clamp(rec.LineSections, 1, MaxLineSections), k = entry.HotspotKind;
+  const QPoint shift(dx, dy);
+  const auto label = [&](int index) {
+    rec.ResX[size_t(index)] += dx;
+    rec.ResY[size_t(index)] += dy;
+  };
+  if (entry.MoveMode == 1) {
+    points[0] += shift;
+    points[1] += shift;
+  } else if (entry.MoveMode == 2) {
+    points[size_t(n)] += shift;
+    points[size_t(n - 1)] += shift;
+  } else if (k >= hkResultLabel1 && k < hkResultLabel1 + 3) {
+    label(k - hkResultLabel1);
+  } else if (k == hkDocumentMarker || k == hkWithstandSymbol) {
+    label(0);
+  } else if (k == hkSymbol && rec.SymbolSegment >= 1 && rec.SymbolSegment <= n) {
+    points[size_t(rec.SymbolSegment - 1)] += shift;
+    points[size_t(rec.SymbolSegment)] += shift;
+  } else if (k >= 1 && k <= n + 1) {
+    points[size_t(k - 1)] += shift;
+  }
 }

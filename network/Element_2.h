@@ -51,6 +51,22 @@ public:
   void PrintElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool black, const QPoint &origin,
                     double zoom, QPainter &canvas) override;
 
+protected:
+  // The dragged point of a hotspot kind: an end segment stands for its end point.
+  static int32_t DraggedPoint(const TDrawElementRec &rec, int32_t kind);
+  // The move entry of the element and of the devices fitted at a dragged end; false when a
+  // device stands beside the dragged point. point is the dragged point's hotspot kind.
+  bool SnapshotBranch(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                      const TElementKeyRec &key, int32_t point, THotspotCollection &hotspots);
+  // A dropped end goes onto another busbar of the same voltage; the line is straightened
+  // and the devices at the dragged end follow. False, with "Cannot finish move yet.", when
+  // the drop cannot connect.
+  // Shifts what the move entry drags: the end with its device's join point, a label, the
+  // symbol segment (kind 0) or one point.
+  static void ShiftDraggedPart(TDrawElementRec &rec, int dx, int dy, const TMoveEntryRec &entry);
+  bool FinishBranchMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                        TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots);
+
 private:
   // The records' part of a placing click, between erasing and redrawing the element.
   bool Connect(TElementLinkRec &link, TPlacingClick &click);

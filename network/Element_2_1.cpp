@@ -46,3 +46,31 @@ void TElement_2_1::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &he
   TElement_2::DrawElement(rec, header, selected, origin, zoom, canvas);
   DrawResultLabels(rec, header, selected, 2, origin, zoom, canvas);
 }
+
+bool TElement_2_1::SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                                   const TElementKeyRec &key, THotspotCollection &hotspots) {
+  const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
+  if (!rec || !MoveAllowed(*rec, key.HotspotKind, drawn))
+    return false;
+  return SnapshotBranch(drawn, headers, moves, key, DraggedPoint(*rec, key.HotspotKind), hotspots);
+}
+
+void TElement_2_1::DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
+                               const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,
+                               const TMoveEntryRec &entry) {
+  if (entry.MoveMode == hkIdentifierLabel)
+    return TElement_2::DragElement(rec, header, overview, origin, zoom, canvas, dx, dy, entry);
+  DrawOnBoth(rec, header, overview, origin, zoom, canvas);
+  ShiftDraggedPart(rec, dx, dy, entry);
+  const int32_t k = entry.HotspotKind;
+  if (k == 1 || k == rec.LineSections + 1) {
+    rec.ResX[size_t(k == 1 ? 0 : 1)] += dx;
+    rec.ResY[size_t(k == 1 ? 0 : 1)] += dy;
+  }
+  DrawOnBoth(rec, header, overview, origin, zoom, canvas);
+}
+
+bool TElement_2_1::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                              TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) {
+  return FinishBranchMove(drawn, headers, moves, entry, drop, hotspots);
+}

@@ -20,6 +20,16 @@ public:
   // Label 1, then label 2 where it was never placed.
   void CheckResultLabelPosition(TDrawElementRec &rec) override;
   bool MoveAllowed(const TDrawElementRec &rec, int32_t kind, const TDrawRecordCollection &drawn) const override;
+  // The dragged end takes the devices fitted there along; a point beside a device stays.
+  bool SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                       const TElementKeyRec &key, THotspotCollection &hotspots) override;
+  // Moves the dragged point, or the end and its join point, and the end's result label.
+  void DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
+                   const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,
+                   const TMoveEntryRec &entry) override;
+  // Reconnects a dropped end to a busbar of the same voltage.
+  bool FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                  TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) override;
   // The branch drawing, then result label 2.
   void DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected, const QPoint &origin,
                    double zoom, QPainter &canvas) override;

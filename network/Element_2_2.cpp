@@ -163,3 +163,27 @@ void TElement_2_2::SymbolSegmentAfterDelete(TDrawElementRec &rec, const TElement
   }
   rec.SymbolSegment = std::clamp(rec.SymbolSegment, 1, std::max(rec.LineSections, 1));
 }
+
+bool TElement_2_2::SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                                   const TElementKeyRec &key, THotspotCollection &hotspots) {
+  const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
+  if (!rec || !MoveAllowed(*rec, key.HotspotKind, drawn))
+    return false;
+  return SnapshotBranch(drawn, headers, moves, key, DraggedPoint(*rec, key.HotspotKind), hotspots);
+}
+
+void TElement_2_2::DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
+                               const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,
+                               const TMoveEntryRec &entry) {
+  if (entry.MoveMode == hkIdentifierLabel)
+    return TElement_2::DragElement(rec, header, overview, origin, zoom, canvas, dx, dy, entry);
+  DrawOnBoth(rec, header, overview, origin, zoom, canvas);
+  ShiftDraggedPart(rec, dx, dy, entry);
+  AdjustAfterDrag(rec, header, dx, dy, entry);
+  DrawOnBoth(rec, header, overview, origin, zoom, canvas);
+}
+
+bool TElement_2_2::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                              TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) {
+  return FinishBranchMove(drawn, headers, moves, entry, drop, hotspots);
+}

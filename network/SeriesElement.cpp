@@ -226,3 +226,16 @@ void TSeriesElement::DrawExtraMarkers(const TDrawElementRec &rec, const TElement
   const int kind = header.SymbolVariant;
   DrawSymbolMarkers(KindBlock(kind), SymbolDirection(rec), origin, EntryPoint(rec, kind), zoom, canvas);
 }
+
+void TSeriesElement::AdjustAfterDrag(TDrawElementRec &rec, const TElementHeaderRec &header, int dx, int dy,
+                                     const TMoveEntryRec &entry) {
+  PlaceSymbol(rec, header);
+  const int32_t k = entry.HotspotKind;
+  if (k != 1 && k != rec.LineSections + 1)
+    return;
+  const size_t label = k == 1 ? 0 : 1;
+  rec.ResX[label] += dx;
+  rec.ResY[label] += dy;
+  rec.Changed = 1;
+  CheckResultLabelPosition(rec);
+}

@@ -19,6 +19,9 @@ public:
                          THotspotCollection &hotspots) const override;
   // The symbol position is the midpoint of the symbol segment, halves rounded to even.
   void PlaceSymbol(TDrawElementRec &rec, const TElementHeaderRec &header) override;
+  // The symbol follows its segment; a dragged end takes its result label along.
+  void AdjustAfterDrag(TDrawElementRec &rec, const TElementHeaderRec &header, int dx, int dy,
+                       const TMoveEntryRec &entry) override;
   // Label 1, then label 2 where it was never placed.
   void CheckResultLabelPosition(TDrawElementRec &rec) override;
 

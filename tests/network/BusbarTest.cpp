@@ -5,6 +5,9 @@
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "network/Network.h"
+#include "network/ViewingOptions.h"
+#include "network/VoltageLevels.h"
 #include "network/core/DiagramCollections.h"
 
 #include <QFile>
@@ -48,6 +51,36 @@ TEST_F(BusbarTest, NewBarsTakeTheNetworksDefaultsAndNodesAreSmallSquares) {
     EXPECT_EQ(bool(header.IdentifierHidden), c.identifierHidden) << c.variant;
     EXPECT_EQ(bool(header.AdditionalSymbolsShown), !c.identifierHidden) << c.variant;
   }
+}
+
+TEST_F(BusbarTest, NewBarTakesTheSizeTheNetworkPublished) {
+  TBusbar &busbar = Busbar();
+  const TDrawingSettings saved = DrawingSettings;
+  DrawingSettings.DefBusLength = 200;
+  DrawingSettings.DefBusThickness = 6;
+  TAddCollection adds;
+  const TElementLinkRec *link = busbar.NewElement(adds, {tcBusbar, 7, 1, 0}, {100, 50});
+  EXPECT_EQ(QRect(link->DrawRec->SymbolX, link->DrawRec->SymbolY, link->DrawRec->Width, link->DrawRec->Height),
+            QRect(100, 50, 200, 6));
+  // Six units at each end are left for the handles.
+  busbar.AddSymbolHotspots(*link->DrawRec, *link->Header, 0, 0, hotspots);
+  EXPECT_EQ(Hotspot(tcBusbar, 7, hkSymbol), (THotspotRec{tcBusbar, 7, hkSymbol, 106, 46, 294, 54}));
+  DrawingSettings = saved;
+}
+
+TEST_F(BusbarTest, ColourIsThatOfTheBusbarsVoltageLevel) {
+  Busbar();
+  TVoltageLevels levels;
+  levels.SetDefaults();
+  SetCurrentVoltageLevels(&levels);
+  AddBusbar(1, {100, 50}, 200, 6, 11);
+  AddBusbar(2, {100, 150}, 200, 6, 0.4);
+  Load(tcBusbar, 1);
+  Load(tcBusbar, 2);
+  EXPECT_EQ(headers.FindElement(tcBusbar, 1)->Colour, levels.ColourOfVoltage(11));
+  EXPECT_EQ(headers.FindElement(tcBusbar, 2)->Colour, levels.ColourOfVoltage(0.4));
+  EXPECT_NE(levels.ColourOfVoltage(11), levels.ColourOfVoltage(0.4));
+  SetCurrentVoltageLevels(nullptr);
 }
 
 TEST_F(BusbarTest, EndHandlesAreATenthOfTheLengthRoundedToEvenAndAtMostSix) {

@@ -6,6 +6,8 @@
 #include "foundation/ProgramSettings.h"
 #include "network/Line.h"
 
+#include <QPainter>
+
 namespace {
 
 const QString SameBusbar = "Cannot connect both ends of element to the same busbar.";
@@ -144,6 +146,106 @@ TEST_F(Element_2Test, NoPointIsInsertedInAnEndSegmentBesideAFittedDevice) {
                                          "protection device."};
     EXPECT_EQ(boxes.Texts(), expected) << c.segment;
   }
+}
+
+// A switch's handler as far as moves go: the base behaviour.
+class TFittedDevice : public TElement {
+public:
+  explicit TFittedDevice(int32_t typecode) : TElement(typecode) {}
+};
+
+class BranchMoveTest : public HandlerTest {
+protected:
+  void SetUp() override {
+    HandlerTest::SetUp();
+    SetElementFactory(tcSwitch, [](int32_t code) { return std::make_unique<TFittedDevice>(code); });
+    Init();
+    AddBusbar(1, {100, 100}, 300, 6, 11);
+    AddBusbar(2, {100, 300}, 300, 6, 11);
+    AddBusbar(3, {100, 500}, 300, 6, 0.4);
+    AddBusbar(4, {500, 300}, 300, 6, 11);
+    for (int32_t seq = 1; seq <= 4; ++seq)
+      Load(tcBusbar, seq);
+    AddBranch(tcCable, 1, 1, 2, {{150, 100}, {150, 200}, {160, 200}, {160, 300}});
+    Load(tcCable, 1);
+  }
+  void TearDown() override {
+    SetElementFactory(tcSwitch, nullptr);
+    HandlerTest::TearDown();
+  }
+
+  void FitSwitch(int32_t busbar, QPoint at) {
+    auto device = std::make_unique<TDrawElementRec>();
+    device->Typecode = tcSwitch;
+    device->SeqNo = 1;
+    device->ParentTypecode = tcCable;
+    device->ParentSeqNo = 1;
+    device->Busbar1 = busbar;
+    device->SymbolX = at.x();
+    device->SymbolY = at.y();
+    drawn.Insert(std::move(device));
+    auto header = std::make_unique<TElementHeaderRec>();
+    header->Typecode = tcSwitch;
+    header->SeqNo = 1;
+    headers.Insert(std::move(header));
+  }
+
+  TElement &cable() { return *ElementHandler(tcCable); }
+  TDrawElementRec &rec() { return *drawn.FindElement(tcCable, 1); }
+
+  // Drags the hotspot kind by the offset and drops it on the target.
+  bool Drag(int32_t kind, QPoint offset, TElementKeyRec target, TMoveDrop &drop) {
+    if (!cable().SnapshotForMove(drawn, headers, moves, {tcCable, 1, 0, kind}, hotspots))
+      return false;
+    TMoveEntryRec &entry = *moves.GetItem(0);
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter canvas(&image);
+    cable().DragElement(rec(), *headers.FindElement(tcCable, 1), nullptr, {}, 1.0, canvas, offset.x(), offset.y(),
+                        entry);
+    drop.Target = target;
+    drop.ConnectRequested = true;
+    drop.ElementTable = ed.get();
+    return cable().FinishMove(drawn, headers, moves, entry, drop, hotspots);
+  }
+
+  TMoveCollection moves;
+};
+
+TEST_F(BranchMoveTest, DroppedEndIsRefusedOnItsOtherBusbarOrAnotherVoltage) {
+  struct Case {
+    int32_t busbar;
+    bool accepted;
+  } cases[] = {{1, false}, {3, false}, {4, true}};
+  for (const Case &c : cases) {
+    boxes.Clear();
+    moves.Clear();
+    rec().Busbar2 = 2;
+    TMoveDrop drop;
+    EXPECT_EQ(Drag(4, {0, 0}, {tcBusbar, c.busbar, 0, hkSymbol}, drop), c.accepted) << c.busbar;
+    if (c.accepted) {
+      EXPECT_EQ(rec().Busbar2, c.busbar);
+      EXPECT_EQ(drop.ChangedEnd, 2);
+      EXPECT_TRUE(drop.ConnectionChanged);
+      EXPECT_TRUE(boxes.Texts().empty());
+    } else {
+      EXPECT_EQ(rec().Busbar2, 2);
+      EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error: Cannot finish move yet."});
+    }
+  }
+}
+
+TEST_F(BranchMoveTest, SwitchAtTheFirstEndKeepsPointTwoAndFollowsTheEnd) {
+  FitSwitch(1, {150, 120});
+  TMoveDrop drop;
+  EXPECT_FALSE(cable().SnapshotForMove(drawn, headers, moves, {tcCable, 1, 0, 2}, hotspots));
+  moves.Clear();
+  ASSERT_TRUE(Drag(1, {40, 0}, {tcBusbar, 1, 0, hkSymbol}, drop));
+  EXPECT_EQ(moves.GetItem(0)->MoveMode, 1);
+  ASSERT_EQ(moves.Count(), 2); // the switch moved along
+  EXPECT_EQ(moves.GetItem(1)->Typecode, tcSwitch);
+  // The end and its join point moved together.
+  EXPECT_EQ((*rec().PointList)[0], QPoint(190, 100));
+  EXPECT_EQ((*rec().PointList)[1], QPoint(190, 200));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "network/Cable.h"
 #include "network/ElementDraw.h"
 #include "network/SeriesElement.h"
+#include "network/ViewingOptions.h"
 
 #include "tests/network/HandlerRowsFixture.h"
 
@@ -25,7 +26,7 @@ class HandlerDrawingTest : public HandlerTest {
 protected:
   void SetUp() override {
     HandlerTest::SetUp();
-    saved = std::make_tuple(ProgramSettings.WindowColour, CablesDashed(), ElementDrawState().PrintUsingVectors);
+    saved = std::make_tuple(ProgramSettings.WindowColour, DrawingSettings.CableStyle, ElementDrawState().PrintUsingVectors);
     ProgramSettings.WindowColour = White;
     for (int variant = 0; variant < 2; ++variant)
       AddSymbol(tcBusSection, variant, 16, 16);
@@ -49,7 +50,7 @@ protected:
   }
   void TearDown() override {
     std::tie(ProgramSettings.WindowColour, std::ignore, ElementDrawState().PrintUsingVectors) = saved;
-    SetCablesDashed(std::get<1>(saved));
+    DrawingSettings.CableStyle = std::get<1>(saved);
     HandlerTest::TearDown();
   }
 
@@ -88,7 +89,7 @@ protected:
 };
 
 TEST_F(HandlerDrawingTest, ScreenDrawingShowsTheNetworkAndASecondDrawingErasesIt) {
-  SetCablesDashed(true);
+  DrawingSettings.CableStyle = true;
   for (double zoom : {1.0, 0.5}) {
     QImage image = Blank(zoom);
     const QImage blank = image;
@@ -109,7 +110,7 @@ TEST_F(HandlerDrawingTest, ScreenDrawingShowsTheNetworkAndASecondDrawingErasesIt
 }
 
 TEST_F(HandlerDrawingTest, PrintDrawsOpaqueInkInEachElementsColour) {
-  SetCablesDashed(false);
+  DrawingSettings.CableStyle = false;
   for (auto [zoom, vectors] : {std::pair{1.0, false}, {0.5, true}}) {
     ElementDrawState().PrintUsingVectors = vectors;
     QImage image = Blank(zoom);
@@ -126,7 +127,7 @@ TEST_F(HandlerDrawingTest, PrintDrawsOpaqueInkInEachElementsColour) {
 
 TEST_F(HandlerDrawingTest, DashedCableLeavesGapsAndALineNeverDoes) {
   QImage image = Blank(1.0);
-  SetCablesDashed(true);
+  DrawingSettings.CableStyle = true;
   Draw(image, 1.0, false);
   int cableInk = 0, lineInk = 0;
   for (int y = 110; y < 190; ++y) {

@@ -2,6 +2,10 @@
 
 #include "tests/network/HandlerRowsFixture.h"
 
+#include "network/core/DiagramCollections.h"
+
+#include <QPainter>
+
 namespace {
 
 class SeriesElementTest : public HandlerTest {
@@ -68,6 +72,28 @@ TEST_F(SeriesElementTest, LoadedLabelTwoAtANegativePlaceGoesToTheLastPoint) {
   const TDrawElementRec &kept = Load(tcSeriesElement, 2);
   EXPECT_FALSE(kept.Changed);
   EXPECT_EQ(QPoint(kept.ResX[1], kept.ResY[1]), QPoint(60, 60));
+}
+
+TEST_F(SeriesElementTest, DraggedEndTakesItsLabelAndAnInnerPointReplacesTheSymbol) {
+  AddBranch(tcSeriesElement, 1, 1, 2, {{100, 40}, {100, 140}, {200, 140}}, 0, 2);
+  TDrawElementRec &rec = Load(tcSeriesElement, 1);
+  const TElementHeaderRec &header = *headers.FindElement(tcSeriesElement, 1);
+  QImage image(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&image);
+  struct Case {
+    int32_t kind;
+    QPoint label1, symbol;
+  } cases[] = {
+      {1, {50, 40}, {150, 140}},  // point 0: label 1 follows, the symbol's segment does not change
+      {2, {50, 40}, {155, 140}},  // the inner point: no label moves, the symbol follows its segment
+  };
+  for (const Case &c : cases) {
+    TMoveCollection moves;
+    ASSERT_TRUE(series().SnapshotForMove(drawn, headers, moves, {tcSeriesElement, 1, 0, c.kind}, hotspots));
+    series().DragElement(rec, header, nullptr, {}, 1.0, canvas, 10, 0, *moves.GetItem(0));
+    EXPECT_EQ(QPoint(rec.ResX[0], rec.ResY[0]), c.label1) << c.kind;
+    EXPECT_EQ(QPoint(rec.SymbolX, rec.SymbolY), c.symbol) << c.kind;
+  }
 }
 
 } // namespace
