@@ -1,0 +1,434 @@
+#include "netdb/DBUpdateThread.h"
+
+#include "foundation/MessageBoxes.h"
+#include "netdb/SaveClients.h"
+#include "netdb/core/NetworkIds.h"
+#include "netdb/core/NetworkRowMarkers.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+
+#include <QMetaObject>
+#include <QVariant>
+#include <algorithm>
+
+std::atomic<int> SaveRunningCount{0};
+std::atomic<int> SaveFailureCount{0};
+
+namespace {
+
+using K = TNetworkTableKind;
+
+int KindIndex(K kind) { return int(kind); }
+
+// The leading key columns a target row is found by: all but RECTYPE for the element-like
+// kinds (a row whose RECTYPE changed still finds its old target row), NETID and SEQNO for
+// texts, the whole key for headers and viewing options.
+int TargetKeyColumns(K kind) {
+  switch (kind) {
+  case K::NT: return 3;
+  case K::GR: return 4;
+  case K::TX: return 2;
+  case K::ED: return 4;
+  case K::SS: return 4;
+  case K::SR: return 5;
+  case K::ER: return 8;
+  case K::VO: return 2;
+  }
+  return 0;
+}
+
+QString PhaseText(K kind) {
+  switch (kind) {
+  case K::NT: return QStringLiteral("Saving headers");
+  case K::GR: return QStringLiteral("Saving graphics");
+  case K::TX: return QStringLiteral("Saving text");
+  case K::ED: return QStringLiteral("Saving data");
+  default: return QStringLiteral("Saving ") + NetworkTableDisplayName(kind);
+  }
+}
+
+int IntOf(TTable &table, const char *field, int otherwise = 0) {
+  TField *f = table.FindField(QString::fromLatin1(field));
+  return f ? f->AsInteger() : otherwise;
+}
+
+void SetIfPresent(TTable &table, const char *field, const QVariant &value) {
+  if (TField *f = table.FindField(QString::fromLatin1(field)))
+    f->SetValue(value);
+}
+
+bool HasChangeId(K kind) { return kind == K::NT || kind == K::GR || kind == K::TX || kind == K::ED || kind == K::VO; }
+
+} // namespace
+
+TDBUpdateThread::TDBUpdateThread(TSaveJob job, TSaveHost &host, QObject *ui, std::function<void()> terminated)
+    : FJob(std::move(job)), FHost(host), FUi(ui) {
+  connect(this, &QThread::finished, ui, std::move(terminated), Qt::QueuedConnection);
+  start();
+}
+
+TDBUpdateThread::~TDBUpdateThread() { wait(); }
+
+void TDBUpdateThread::run() {
+  if (!Execute())
+    ++SaveFailureCount;
+}
+
+bool TDBUpdateThread::Execute() {
+  try {
+    FindOriginalState();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+  for (K kind : NetworkTableKinds)
+    if (FJob.Working[KindIndex(kind)] && !RunPhase(kind))
+      return false;
+  if (!FJob.OtherStateElements.empty() && !CopyOtherStateElementData())
+    return false;
+  return ApplyAll();
+}
+
+// The set-ups kept by a new network are those of the saved state, except for an unsaved
+// data state (900000), whose element table holds the rows of its whole chain: the set-ups
+// then belong to the latest state of that chain.
+void TDBUpdateThread::FindOriginalState() {
+  FKeptState = FJob.SourceState;
+  if (FJob.SourceState != FirstWorkingId || (FJob.Mode != smNewNetwork && FJob.Mode != smOtherDatabase))
+    return;
+  // One network in key order: the last row has the largest state id.
+  TTable &elements = *FJob.Working[KindIndex(K::ED)];
+  elements.SetIndexName(QString());
+  elements.Last();
+  if (!elements.IsEmpty())
+    FKeptState = IntOf(elements, "STATEID");
+}
+
+void TDBUpdateThread::SelectRows(K kind, TTable &working) const {
+  const int net = FJob.SourceNetwork;
+  working.SetIndexName(QString());
+  const bool byState = (kind == K::SR || kind == K::ER) && (FJob.Mode == smNewNetwork || FJob.Mode == smNewDataState);
+  if (byState)
+    working.SetRange({net, FJob.SourceState}, {net, FJob.SourceState});
+  else
+    working.SetRange({net}, {net});
+  if (kind == K::ED && (FJob.Mode == smNewDataState || FJob.Mode == smInPlace)) {
+    working.SetFilter(QStringLiteral("NetID = %1 and CONTROL <> 0").arg(net));
+    working.SetFiltered(true);
+  }
+}
+
+TDBUpdateThread::TRowAction TDBUpdateThread::Decide(K kind, const TRowFacts &row) const {
+  using A = TRowAction;
+  const int mode = FJob.Mode;
+  const bool deleted = row.Control == ControlDeleted;
+  const bool changed = row.Control != ControlUnchanged;
+  // In place and as a new data state, only marked rows matter; -1 removes the row from the
+  // network database too when the target already has it.
+  const A inPlace = deleted ? A::DropBoth : (changed ? A::Write : A::Nothing);
+  switch (kind) {
+  case K::NT: {
+    const bool networkRow = row.RecType == RecTypeNetwork;
+    const bool savedState = row.RecType == RecTypeDataState && row.StateId == FJob.SourceState;
+    if (!networkRow && !savedState)
+      return mode == smNewNetwork ? A::DropWorking : A::Nothing;
+    switch (mode) {
+    case smNewNetwork: return A::Append;
+    case smNewDataState: return networkRow ? A::Overwrite : A::Append;
+    case smInPlace: return A::WriteExisting;
+    default: return A::Copy;
+    }
+  }
+  case K::GR:
+    if (mode == smNewNetwork)
+      return deleted ? A::DropWorking : A::Append;
+    if (mode == smOtherDatabase)
+      return deleted ? A::Nothing : A::Copy;
+    return inPlace;
+  case K::TX: {
+    const bool stateLevel = row.RecType == RecTypeStateText || row.RecType == RecTypeResultsText;
+    const bool ofSource = stateLevel && row.StateId == FJob.SourceState;
+    switch (mode) {
+    case smNewNetwork: return deleted || (stateLevel && !ofSource) ? A::DropWorking : A::Append;
+    case smNewDataState:
+      if (deleted)
+        return A::DropWorking;
+      return ofSource || changed ? A::Write : A::Nothing;
+    case smInPlace: return inPlace;
+    default: return !deleted && (row.RecType == RecTypeNetworkText || ofSource) ? A::Copy : A::Nothing;
+    }
+  }
+  case K::ED:
+    switch (mode) {
+    case smNewNetwork:
+    case smNewDataState: return deleted ? A::DropWorking : A::Append;
+    case smInPlace: return deleted ? A::DropBoth : A::Write;
+    default: return deleted ? A::Nothing : A::Copy;
+    }
+  case K::SS:
+  case K::SR:
+  case K::ER:
+    switch (mode) {
+    case smNewNetwork:
+    case smNewDataState:
+      if (deleted || (kind == K::SS && row.StateId != FKeptState))
+        return A::DropWorking;
+      return A::Append;
+    case smInPlace: return inPlace;
+    default: return kind == K::SS && row.StateId == FKeptState && !deleted ? A::Copy : A::Nothing;
+    }
+  case K::VO:
+    switch (mode) {
+    case smNewNetwork: return A::Append;
+    case smOtherDatabase: return A::Copy;
+    default: return A::OverwriteOrAppend;
+    }
+  }
+  return A::Nothing;
+}
+
+bool TDBUpdateThread::RunPhase(K kind) {
+  TTable &working = *FJob.Working[KindIndex(kind)];
+  TTable &target = *FJob.Target[KindIndex(kind)];
+  // Study results do not go into another database.
+  if (FJob.Mode == smOtherDatabase && (kind == K::SR || kind == K::ER))
+    return true;
+  try {
+    target.SetIndexName(QString());
+    SelectRows(kind, working);
+    // A written row may change its key or leave the selection, so the rows are taken
+    // first and each is visited exactly once.
+    std::vector<qint64> rows;
+    for (working.First(); !working.Eof(); working.Next())
+      rows.push_back(working.Bookmark());
+    ShowPhase(PhaseText(kind), int(rows.size()), kind == K::VO);
+    int number = 0;
+    for (qint64 bookmark : rows) {
+      working.GotoBookmark(bookmark);
+      const TRowFacts facts{IntOf(working, "CONTROL"), IntOf(working, "RECTYPE"), IntOf(working, "STATEID")};
+      Perform(kind, Decide(kind, facts), facts, working, target);
+      StepProgress();
+      if (FJob.RowObserver)
+        FJob.RowObserver(kind, ++number);
+    }
+    working.SetFiltered(false);
+    working.SetFilter(QString());
+    working.CancelRange();
+    return true;
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+void TDBUpdateThread::Perform(K kind, TRowAction action, const TRowFacts &facts, TTable &working, TTable &target) {
+  switch (action) {
+  case TRowAction::Nothing:
+    break;
+  case TRowAction::DropWorking:
+    working.Delete();
+    break;
+  case TRowAction::DropBoth:
+    if (FindTargetRow(kind, working, target))
+      target.Delete();
+    working.Delete();
+    break;
+  case TRowAction::Append:
+    PrepareRow(kind, working);
+    target.Append();
+    CopyRowAndPost(working, target);
+    break;
+  case TRowAction::Write:
+    PrepareRow(kind, working);
+    if (FindTargetRow(kind, working, target))
+      target.Edit();
+    else
+      target.Append();
+    CopyRowAndPost(working, target);
+    break;
+  case TRowAction::WriteExisting:
+    if (!FindTargetRow(kind, working, target))
+      break;
+    PrepareRow(kind, working);
+    target.Edit();
+    CopyRowAndPost(working, target);
+    break;
+  case TRowAction::Overwrite:
+    if (!FindTargetRow(kind, working, target))
+      break;
+    target.Edit();
+    CopyRowAndPost(working, target);
+    break;
+  case TRowAction::OverwriteOrAppend:
+    if (FindTargetRow(kind, working, target))
+      target.Edit();
+    else
+      target.Append();
+    CopyRowAndPost(working, target);
+    break;
+  case TRowAction::Copy:
+    target.Append();
+    CopyRow(working, target);
+    SetCopiedColumns(kind, target, facts);
+    target.Post();
+    break;
+  }
+}
+
+void TDBUpdateThread::PrepareRow(K kind, TTable &working) {
+  const int recType = IntOf(working, "RECTYPE");
+  const int stateId = IntOf(working, "STATEID");
+  const int control = IntOf(working, "CONTROL");
+  working.Edit();
+  const QVariant targetState(FJob.TargetState);
+  switch (FJob.Mode) {
+  case smNewNetwork:
+    SetIfPresent(working, "NETID", FJob.TargetNetwork);
+    if (kind != K::GR && kind != K::VO)
+      SetIfPresent(working, "STATEID", targetState);
+    break;
+  case smNewDataState:
+    if (kind == K::NT || kind == K::ED || kind == K::SS || kind == K::SR || kind == K::ER)
+      SetIfPresent(working, "STATEID", targetState);
+    // State and results texts of the saved state go with it to the new state, as its
+    // study runs do.
+    if (kind == K::TX && stateId == FJob.SourceState && (recType == RecTypeStateText || recType == RecTypeResultsText))
+      SetIfPresent(working, "STATEID", targetState);
+    if (kind == K::NT && !IsWorkingId(FJob.SourceState))
+      SetIfPresent(working, "PSTATE", FJob.SourceState);
+    break;
+  case smInPlace:
+    // Rows inherited from ancestor states become rows of the saved state.
+    if (kind == K::ED)
+      SetIfPresent(working, "STATEID", targetState);
+    break;
+  default:
+    break;
+  }
+  if (kind == K::NT || kind == K::VO) {
+    SetIfPresent(working, "VERSION", FJob.Stamp.DataVersion);
+  } else {
+    if (control == ControlChanged)
+      SetIfPresent(working, "VERSION", FJob.Stamp.DataVersion);
+    SetIfPresent(working, "CONTROL", ControlUnchanged);
+  }
+  SetIfPresent(working, "RECDATE", FJob.Stamp.Today);
+  if (HasChangeId(kind))
+    SetIfPresent(working, "CHANGE_ID", FJob.Stamp.UserId);
+}
+
+bool TDBUpdateThread::FindTargetRow(K kind, TTable &working, TTable &target) {
+  QVariantList key;
+  const int columns = TargetKeyColumns(kind);
+  for (int i = 0; i < columns; ++i)
+    key << working.Fields(i).Value();
+  return target.FindKey(key);
+}
+
+void TDBUpdateThread::CopyRow(TTable &working, TTable &target) {
+  if (working.FieldCount() != target.FieldCount())
+    throw EDBEngineError(TDBErrorKind::Other, target.DisplayName(),
+                         QStringLiteral("The table has %1 fields where the working table %2 has %3")
+                             .arg(target.FieldCount())
+                             .arg(working.DisplayName())
+                             .arg(working.FieldCount()));
+  for (int i = 0; i < working.FieldCount(); ++i)
+    target.Fields(i).SetValue(working.Fields(i).Value());
+}
+
+void TDBUpdateThread::CopyRowAndPost(TTable &working, TTable &target) {
+  CopyRow(working, target);
+  target.Post();
+  if (working.State() == TDataSetState::dsEdit)
+    working.Post();
+}
+
+// A copy into another database takes the new ids; rows there carry no change mark.
+void TDBUpdateThread::SetCopiedColumns(K kind, TTable &target, const TRowFacts &row) {
+  SetIfPresent(target, "NETID", FJob.TargetNetwork);
+  SetIfPresent(target, "CONTROL", ControlUnchanged);
+  switch (kind) {
+  case K::NT:
+    if (row.RecType == RecTypeNetwork) {
+      SetIfPresent(target, "NAME", FJob.NewNetworkName);
+    } else {
+      SetIfPresent(target, "NAME", FJob.NewStateName);
+      SetIfPresent(target, "STATEID", FJob.TargetState);
+      SetIfPresent(target, "PSTATE", BaseStateId);
+    }
+    break;
+  case K::TX:
+    if (row.RecType > RecTypeNetworkText)
+      SetIfPresent(target, "STATEID", FJob.TargetState);
+    break;
+  case K::ED:
+  case K::SS:
+    SetIfPresent(target, "STATEID", FJob.TargetState);
+    break;
+  default:
+    break;
+  }
+}
+
+// The rows of the other states of an unsaved network go into the target element table
+// with the network's new id, in the same transaction as the rest of the save.
+bool TDBUpdateThread::CopyOtherStateElementData() {
+  TTable &target = *FJob.Target[KindIndex(K::ED)];
+  try {
+    for (TTable *source : FJob.OtherStateElements) {
+      for (source->First(); !source->Eof(); source->Next()) {
+        target.Append();
+        CopyRow(*source, target);
+        SetIfPresent(target, "NETID", FJob.TargetNetwork);
+        target.Post();
+      }
+    }
+    return true;
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+bool TDBUpdateThread::ApplyAll() {
+  std::vector<TTable *> targets;
+  std::vector<TTable *> working;
+  for (size_t i = 0; i < FJob.Target.size(); ++i) {
+    if (FJob.Target[i])
+      targets.push_back(FJob.Target[i]);
+    if (FJob.Working[i])
+      working.push_back(FJob.Working[i]);
+  }
+  try {
+    ApplyUpdates(targets);
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+  // A copy into another database leaves the working rows as they are.
+  if (FJob.Mode == smOtherDatabase)
+    return true;
+  try {
+    ApplyUpdates(working);
+  } catch (const std::exception &e) {
+    FWorkingCopyUnmarked = true;
+    ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+  return true;
+}
+
+void TDBUpdateThread::ShowPhase(const QString &text, int rows, bool keepText) {
+  TSaveHost *host = &FHost;
+  const QString label = keepText ? QString() : text;
+  QMetaObject::invokeMethod(FUi, [host, label, rows] { host->ResetProgress(label, rows); }, Qt::QueuedConnection);
+}
+
+void TDBUpdateThread::StepProgress() {
+  TSaveHost *host = &FHost;
+  QMetaObject::invokeMethod(FUi, [host] { host->StepProgress(); }, Qt::QueuedConnection);
+}
+
+void TDBUpdateThread::ShowError(const QString &text) {
+  QMetaObject::invokeMethod(FUi, [text] { ShowErrorMessage(text); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "netdb/core/NetworkTableSet.h"
+
+#include <QDate>
+#include <QString>
+#include <QThread>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class TSaveHost;
+class TTable;
+
+// The save threads running (raised and lowered on the user-interface thread only) and the
+// failures of the current save (reset before its thread starts, raised by the thread, read
+// when it has ended). They are all the save thread shares with the rest of the program.
+extern std::atomic<int> SaveRunningCount;
+extern std::atomic<int> SaveFailureCount;
+
+// The four ways a network state is saved back.
+enum TSaveMode {
+  smNewNetwork = 1,    // as a new network of the current database, state 0
+  smNewDataState = 2,  // as a new data state of its network
+  smInPlace = 3,       // over the state it was loaded from
+  smOtherDatabase = 4, // as a new network of another database; the working copy is left alone
+};
+
+// What every written row is stamped with.
+struct TSaveStamp {
+  double DataVersion = 0;
+  QString UserId;
+  QDate Today;
+};
+
+// Called after each working row a phase has dealt with (the kind and the row's number
+// from 1); what it raises fails the phase like any other error.
+using TSaveRowObserver = std::function<void(TNetworkTableKind kind, int row)>;
+
+// Everything a save thread works on. The tables are open and belong to the save form;
+// a working table that does not exist (SS, SR, ER, VO) is null, and so is its target.
+// Every table caches its updates: the thread applies the target tables' updates in one
+// transaction only when every phase has succeeded, then the working tables' in another,
+// so a failed save leaves the network database and the working copy as they were.
+struct TSaveJob {
+  int Mode = smInPlace;
+  int SourceNetwork = 0;
+  int SourceState = 0;
+  int TargetNetwork = 0;
+  int TargetState = 0;
+  QString NewStateName;
+  QString NewNetworkName;
+  TSaveStamp Stamp;
+  // In the order of NetworkTableKinds.
+  std::array<TTable *, 8> Working{};
+  std::array<TTable *, 8> Target{};
+  // Element tables of the other states of an unsaved network, whose rows go into the
+  // target element table with the network's new id (new network only).
+  std::vector<TTable *> OtherStateElements;
+  TSaveRowObserver RowObserver;
+};
+
+// The program's only worker thread: copies the rows of a working network state into its
+// network database, phase by phase. It reaches the user interface only through queued
+// calls on `ui` (phase start, progress step, the error box).
+class TDBUpdateThread : public QThread {
+  Q_OBJECT
+public:
+  // Starts the thread at once; `terminated` runs on `ui`'s thread after the thread's work
+  // has ended, and is in place before the work begins.
+  TDBUpdateThread(TSaveJob job, TSaveHost &host, QObject *ui, std::function<void()> terminated);
+  ~TDBUpdateThread() override;
+
+  // True when the network database received the save but the working copy could not be
+  // marked as saved.
+  bool WorkingCopyUnmarked() const { return FWorkingCopyUnmarked; }
+
+protected:
+  void run() override;
+
+private:
+  // What becomes of one working row.
+  enum class TRowAction {
+    Nothing,
+    DropWorking,       // removed from the working table only
+    DropBoth,          // removed from the target when found there, and from the working table
+    Append,            // stamped and appended to the target
+    Write,             // stamped and written over the target row found by key, else appended
+    WriteExisting,     // stamped and written over the target row found by key, if any
+    Overwrite,         // written over the target row found by key, if any, unstamped
+    OverwriteOrAppend, // written over the target row found by key, else appended, unstamped
+    Copy,              // copied to the target with its new ids; the working row is left alone
+  };
+  struct TRowFacts {
+    int Control = 0;
+    int RecType = 0;
+    int StateId = 0;
+  };
+
+  bool Execute();
+  void FindOriginalState();
+  bool RunPhase(TNetworkTableKind kind);
+  bool CopyOtherStateElementData();
+  bool ApplyAll();
+  void SelectRows(TNetworkTableKind kind, TTable &working) const;
+  TRowAction Decide(TNetworkTableKind kind, const TRowFacts &row) const;
+  void Perform(TNetworkTableKind kind, TRowAction action, const TRowFacts &facts, TTable &working, TTable &target);
+  void PrepareRow(TNetworkTableKind kind, TTable &working);
+  bool FindTargetRow(TNetworkTableKind kind, TTable &working, TTable &target);
+  void CopyRow(TTable &working, TTable &target);
+  void CopyRowAndPost(TTable &working, TTable &target);
+  void SetCopiedColumns(TNetworkTableKind kind, TTable &target, const TRowFacts &row);
+  void ShowPhase(const QString &text, int rows, bool keepText);
+  void StepProgress();
+  void ShowError(const QString &text);
+
+  TSaveJob FJob;
+  TSaveHost &FHost;
+  QObject *FUi;
+  int FKeptState = 0;
+  bool FWorkingCopyUnmarked = false;
+};

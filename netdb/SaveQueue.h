@@ -1,0 +1,50 @@
+#pragma once
+
+#include <deque>
+
+class TSaveHost;
+class TSaveWindow;
+
+// Diagram windows closed with "save": each is queued, marked and disabled, and saved one
+// at a time from the main window's timer, which calls ProcessSaveQueue on every tick. A
+// window is closed only once its save has ended well; one whose save could not start or
+// failed is given back to the user, open and with its changes.
+class TSaveQueue {
+public:
+  explicit TSaveQueue(TSaveHost &host);
+  TSaveQueue(const TSaveQueue &) = delete;
+  TSaveQueue &operator=(const TSaveQueue &) = delete;
+
+  // The window's close query calls this after the user chose to save.
+  void QueueWindowSave(TSaveWindow *window);
+  void ProcessSaveQueue();
+
+  bool IsEmpty() const { return FEntries.empty(); }
+  int Count() const { return int(FEntries.size()); }
+  // True while a queued window's save is being started.
+  bool Starting() const { return FStarting; }
+
+  // The save a window's change flags call for: in place (0), or the save-as dialog with
+  // its choice preselected (0 none, 1 new network, 2 new data state) when the window's
+  // network or state has never been saved, or when an in-place save would change states
+  // that depend on the saved one.
+  struct TSaveChoice {
+    bool InPlace = true;
+    int DialogChoice = 0;
+  };
+  static TSaveChoice ChooseSave(TSaveWindow &window);
+
+private:
+  // A window leaves the queue when its save has ended or could not start.
+  enum class TEntryState { Queued, Started };
+  struct TEntry {
+    TSaveWindow *Window;
+    TEntryState State;
+  };
+  bool SaveQueuedWindow(TSaveWindow &window);
+  void GiveBack(TSaveWindow &window);
+
+  TSaveHost &FHost;
+  std::deque<TEntry> FEntries;
+  bool FStarting = false;
+};

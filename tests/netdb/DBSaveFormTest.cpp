@@ -1,0 +1,398 @@
+#include "netdb/DBSaveForm.h"
+
+#include "tests/netdb/SaveFixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using K = TNetworkTableKind;
+
+// What a save mode leaves in the database it writes to and in the working copy, for the
+// rows of the fixture: unchanged, changed, new and deleted rows of every kind.
+struct TModeCase {
+  const char *Name;
+  int Mode;
+  int WrittenNetwork; // the network the rows go to
+  int WorkingNetwork; // the ids the working tables carry afterwards
+  int WorkingState;
+  std::map<K, QStringList> Target; // rows of the written database (network 12's and the new ones)
+  std::map<K, QStringList> Working;
+};
+
+const std::vector<TModeCase> &ModeCases() {
+  static const std::vector<TModeCase> cases = {
+      {"InPlace",
+       3,
+       12,
+       12,
+       3,
+       {{K::NT, {"12,0,1,Net12,0", "12,0,2,Base,0", "12,3,2,S3,0", "20,0,1,Other,0", "20,0,2,Base,0"}},
+        // 1 untouched, 2 rewritten, 3 deleted in both, 4 new
+        {K::GR, {"12,1,1,0,10", "12,1,2,0,25", "12,1,4,0,40"}},
+        {K::TX, {"12,1,0,1,net text", "12,2,3,2,state text edited", "12,3,0,1,new text"}},
+        // the inherited element 3 is written under state 3 and state 0 keeps its own row;
+        // the deleted element 4 goes from the database
+        {K::ED, {"12,0,1,1,0,db1", "12,0,1,2,0,db2", "12,0,1,3,0,db3", "12,3,1,2,0,w2", "12,3,1,3,0,w3",
+                 "12,3,1,5,0,w5"}},
+        {K::SS, {"12,3,1,1,0,study"}},
+        {K::SR, {}},
+        {K::ER, {}},
+        {K::VO, {"12,0,8"}}},
+       {{K::NT, {"12,0,1,Net12,0", "12,0,2,Base,0", "12,3,2,S3,0"}},
+        {K::GR, {"12,1,1,0,10", "12,1,2,0,25", "12,1,4,0,40"}},
+        {K::TX, {"12,1,0,1,net text", "12,2,3,2,state text edited", "12,3,0,1,new text"}},
+        {K::ED, {"12,0,1,1,0,db1", "12,3,1,2,0,w2", "12,3,1,3,0,w3", "12,3,1,5,0,w5"}},
+        {K::SS, {"12,3,1,1,0,study"}},
+        {K::SR, {}},
+        {K::ER, {}},
+        {K::VO, {"12,0,8"}}}},
+      {"NewDataState",
+       2,
+       12,
+       12,
+       4,
+       {{K::NT, {"12,0,1,Net12,0", "12,0,2,Base,0", "12,3,2,S3,0", "12,4,2,S3,3", "20,0,1,Other,0", "20,0,2,Base,0"}},
+        {K::GR, {"12,1,1,0,10", "12,1,2,0,25", "12,1,4,0,40"}},
+        // the deleted network text stays for the other states; the state text moves on
+        {K::TX, {"12,1,0,1,net text", "12,2,4,2,state text edited", "12,3,0,1,new text", "12,4,0,1,gone text"}},
+        // only the changed rows become the new state's rows
+        {K::ED, {"12,0,1,1,0,db1", "12,0,1,2,0,db2", "12,0,1,3,0,db3", "12,0,1,4,0,db4", "12,3,1,2,0,db2s3",
+                 "12,4,1,2,0,w2", "12,4,1,3,0,w3", "12,4,1,5,0,w5"}},
+        {K::SS, {"12,3,1,1,0,study", "12,4,1,1,0,study"}},
+        {K::SR, {"12,3,1,1,1,0"}},
+        {K::ER, {"12,3,1,1,1,1,0"}},
+        {K::VO, {"12,0,8"}}},
+       {{K::NT, {"12,0,1,Net12,0", "12,0,2,Base,0", "12,4,2,S3,3"}},
+        {K::GR, {"12,1,1,0,10", "12,1,2,0,25", "12,1,4,0,40"}},
+        {K::TX, {"12,1,0,1,net text", "12,2,4,2,state text edited", "12,3,0,1,new text"}},
+        {K::ED, {"12,0,1,1,0,db1", "12,4,1,2,0,w2", "12,4,1,3,0,w3", "12,4,1,5,0,w5"}},
+        {K::SS, {"12,4,1,1,0,study"}},
+        {K::SR, {}},
+        {K::ER, {}},
+        {K::VO, {"12,0,8"}}}},
+      {"NewNetwork",
+       1,
+       21,
+       21,
+       0,
+       {{K::NT, {"21,0,1,Net12,0", "21,0,2,S3,0"}},
+        {K::GR, {"21,1,1,0,10", "21,1,2,0,25", "21,1,4,0,40"}},
+        {K::TX, {"21,1,0,1,net text", "21,2,0,2,state text edited", "21,3,0,1,new text"}},
+        // every row of the state's chain becomes a row of state 0
+        {K::ED, {"21,0,1,1,0,db1", "21,0,1,2,0,w2", "21,0,1,3,0,w3", "21,0,1,5,0,w5"}},
+        {K::SS, {"21,0,1,1,0,study"}},
+        {K::SR, {}},
+        {K::ER, {}},
+        {K::VO, {"21,0,8"}}},
+       {{K::NT, {"21,0,1,Net12,0", "21,0,2,S3,0"}},
+        {K::GR, {"21,1,1,0,10", "21,1,2,0,25", "21,1,4,0,40"}},
+        {K::TX, {"21,1,0,1,net text", "21,2,0,2,state text edited", "21,3,0,1,new text"}},
+        {K::ED, {"21,0,1,1,0,db1", "21,0,1,2,0,w2", "21,0,1,3,0,w3", "21,0,1,5,0,w5"}},
+        {K::SS, {"21,0,1,1,0,study"}},
+        {K::SR, {}},
+        {K::ER, {}},
+        {K::VO, {"21,0,8"}}}},
+  };
+  return cases;
+}
+
+// Rows of one network (or two) among a table's signatures.
+QStringList OfNetworks(const QStringList &rows, std::initializer_list<int> nets) {
+  QStringList kept;
+  for (const QString &row : rows)
+    for (int net : nets)
+      if (row.startsWith(QString::number(net) + ','))
+        kept << row;
+  return kept;
+}
+
+class DBSaveFormModeTest : public SaveTest, public ::testing::WithParamInterface<TModeCase> {};
+
+} // namespace
+
+TEST_P(DBSaveFormModeTest, WritesTheRowsEachChangeMarkCallsFor) {
+  const TModeCase &c = GetParam();
+  TFakeWindow window("w", Net, State, nullptr);
+  ASSERT_TRUE(SaveAs(&window, c.Mode));
+  EXPECT_EQ(SaveFailureCount, 0);
+  EXPECT_EQ(SaveRunningCount, 0);
+  for (K kind : NetworkTableKinds) {
+    SCOPED_TRACE(NetworkTableKindCode(kind).toStdString());
+    const QStringList target = Signatures(Target(), TargetTable(kind), kind);
+    EXPECT_EQ(c.Mode == 1 ? OfNetworks(target, {21}) : target, c.Target.at(kind));
+    const QString working = WorkingTable(kind, c.WorkingNetwork, c.WorkingState);
+    ASSERT_TRUE(Working().TableExists(working)) << working.toStdString();
+    EXPECT_EQ(Signatures(Working(), working, kind), c.Working.at(kind));
+    for (int control : Controls(Working(), working))
+      EXPECT_EQ(control, 0);
+    for (int control : Controls(Target(), TargetTable(kind)))
+      EXPECT_EQ(control, 0);
+  }
+  if (c.Mode == 1) // network 12 itself stays as it was
+    EXPECT_EQ(OfNetworks(Signatures(Target(), TargetTable(K::ED), K::ED), {12}).size(), 5);
+  EXPECT_TRUE(Host.Log.contains(QStringLiteral("Renumber 12 3 -> %1 %2").arg(c.WrittenNetwork).arg(c.WorkingState)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DBSaveFormModeTest, ::testing::ValuesIn(ModeCases()),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(SaveTest, CopyIntoAnotherDatabaseTakesSetUpsButNoResultsAndLeavesTheWorkingCopy) {
+  const auto workingBefore = Snapshot(WorkingFolder());
+  const auto currentBefore = Snapshot(NetDBFolder());
+  TFakeWindow window("w", Net, State, nullptr);
+  ASSERT_TRUE(SaveToOther(&window));
+  const std::map<K, QStringList> expected = {
+      {K::NT, {"3,0,1,Elsewhere,0", "4,0,1,NewNet,0", "4,0,2,NewState,0"}},
+      {K::GR, {"4,1,1,0,10", "4,1,2,0,25", "4,1,4,0,40"}},
+      {K::TX, {"4,1,0,1,net text", "4,2,0,2,state text edited", "4,3,0,1,new text"}},
+      {K::ED, {"4,0,1,1,0,db1", "4,0,1,2,0,w2", "4,0,1,3,0,w3", "4,0,1,5,0,w5"}},
+      {K::SS, {"4,0,1,1,0,study"}},
+      {K::SR, {}},
+      {K::ER, {}},
+      {K::VO, {"4,0,8"}}};
+  for (K kind : NetworkTableKinds) {
+    SCOPED_TRACE(NetworkTableKindCode(kind).toStdString());
+    EXPECT_EQ(Signatures(Other(), OtherTable(kind), kind), expected.at(kind));
+    for (int control : Controls(Other(), OtherTable(kind)))
+      EXPECT_EQ(control, 0);
+  }
+  EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+  EXPECT_EQ(Snapshot(NetDBFolder()), currentBefore);
+  EXPECT_FALSE(Host.Log.join('|').contains("Renumber"));
+}
+
+TEST_F(SaveTest, WrittenRowsAreStampedChangedRowsWithTheDataVersion) {
+  TFakeWindow window("w", Net, State, nullptr);
+  ASSERT_TRUE(SaveAs(&window, 3));
+  TTable elements(Target(), TargetTable(K::ED));
+  elements.Open();
+  ASSERT_TRUE(elements.FindKey({Net, 3, 1, 2}));
+  EXPECT_EQ(elements.FieldByName("VERSION").AsFloat(), 7.5);
+  EXPECT_EQ(elements.FieldByName("RECDATE").AsDate(), QDate(2026, 12, 13));
+  EXPECT_EQ(elements.FieldByName("CHANGE_ID").AsString(), "TESTER");
+  ASSERT_TRUE(elements.FindKey({Net, 0, 1, 1}));
+  EXPECT_TRUE(elements.FieldByName("RECDATE").IsNull()); // unchanged rows are not written
+  TTable headers(Target(), TargetTable(K::NT));
+  headers.Open();
+  ASSERT_TRUE(headers.FindKey({Net, 3, 2}));
+  EXPECT_EQ(headers.FieldByName("VERSION").AsFloat(), 7.5);
+  EXPECT_EQ(headers.FieldByName("CHANGE_ID").AsString(), "TESTER");
+}
+
+namespace {
+
+struct TFaultCase {
+  int Mode;
+  K Phase;
+};
+
+class DBSaveFormFaultTest : public SaveTest, public ::testing::WithParamInterface<TFaultCase> {};
+
+std::vector<TFaultCase> FaultCases() {
+  std::vector<TFaultCase> cases;
+  for (int mode : {1, 2, 3, 4})
+    for (K kind : NetworkTableKinds)
+      if (!(mode == 4 && (kind == K::SR || kind == K::ER)))
+        cases.push_back({mode, kind});
+  return cases;
+}
+
+} // namespace
+
+// A failure in any phase, even in its last row, leaves every table file of both databases
+// and of the working copy as it was, under its old name.
+TEST_P(DBSaveFormFaultTest, AFailedPhaseLeavesEveryTableAsItWas) {
+  const TFaultCase c = GetParam();
+  const auto workingBefore = Snapshot(WorkingFolder());
+  const auto currentBefore = Snapshot(NetDBFolder());
+  const auto otherBefore = Snapshot(OtherFolder());
+  TFakeWindow window("w", Net, State, nullptr);
+  bool faulted = false;
+  const auto fault = [&](K kind, int) {
+    if (kind == c.Phase) {
+      faulted = true;
+      throw EDBSave(QStringLiteral("injected fault"));
+    }
+  };
+  const bool saved = c.Mode == 4 ? SaveToOther(&window, fault) : SaveAs(&window, c.Mode, fault);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(faulted);
+  EXPECT_GT(SaveFailureCount, 0);
+  EXPECT_EQ(SaveRunningCount, 0);
+  EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+  EXPECT_EQ(Snapshot(NetDBFolder()), currentBefore);
+  EXPECT_EQ(Snapshot(OtherFolder()), otherBefore);
+  EXPECT_FALSE(Host.Log.join('|').contains("Renumber"));
+  ASSERT_FALSE(Boxes.Requests().empty());
+  EXPECT_TRUE(Boxes.Requests().back().Text.contains("injected fault"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, DBSaveFormFaultTest, ::testing::ValuesIn(FaultCases()), [](const auto &info) {
+  return "Mode" + std::to_string(info.param.Mode) + NetworkTableKindCode(info.param.Phase).toStdString();
+});
+
+// A network database whose element table already holds rows of the state id the save
+// allocates (a state row lost from its header table) refuses the new rows: the save
+// fails in its data phase and nothing is written.
+TEST_F(SaveTest, ADamagedTargetThatRefusesARowFailsTheWholeSave) {
+  AddRow(Target(), TargetTable(K::ED), Element(4, 5, 0, "stray", 0));
+  const auto workingBefore = Snapshot(WorkingFolder());
+  const auto currentBefore = Snapshot(NetDBFolder());
+  TFakeWindow window("w", Net, State, nullptr);
+  EXPECT_FALSE(SaveAs(&window, 2));
+  EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+  EXPECT_EQ(Snapshot(NetDBFolder()), currentBefore);
+  EXPECT_TRUE(Host.Phases.contains("Saving data:4"));
+}
+
+TEST_F(SaveTest, TooLittleFreeSpaceRefusesTheSaveBeforeAnythingIsRenamed) {
+  const qint64 needed = 2 * (Working().TableSize(MakeStateTableName("ED", Net, State)) +
+                             Working().TableSize(MakeStateTableName("ER", Net, State)));
+  FreeSpace = [needed](const QString &) { return TFreeSpace{needed - 100, QStringLiteral("/vol")}; };
+  const auto workingBefore = Snapshot(WorkingFolder());
+  TFakeWindow window("w", Net, State, nullptr);
+  EXPECT_FALSE(SaveAs(&window, 1));
+  EXPECT_EQ(SaveFailureCount, 1);
+  EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+  ASSERT_EQ(Boxes.Requests().size(), 2u);
+  int count = 0;
+  EXPECT_EQ(Boxes.Requests()[0].Text.trimmed(),
+            FormatMessageText(2, 2000, 48, {"/vol", "100"}, count).trimmed());
+  EXPECT_TRUE(Boxes.Requests()[1].Text.startsWith(GetMessageText(2, 2000, 115).section('*', 0, 0)));
+  EXPECT_FALSE(Host.Log.join('|').contains("ShowProgress"));
+}
+
+TEST_F(SaveTest, UnreadableFreeSpaceRefusesTheSave) {
+  FreeSpace = [](const QString &) { return TFreeSpace{}; };
+  TFakeWindow window("w", Net, State, nullptr);
+  EXPECT_FALSE(SaveAs(&window, 3));
+  ASSERT_FALSE(Boxes.Requests().empty());
+  EXPECT_EQ(Boxes.Requests()[0].Text, GetMessageText(2, 2000, 49));
+}
+
+// Saving as a new network an unsaved network takes the element rows of its other open
+// states too, and their working tables go once the save has succeeded.
+TEST_F(SaveTest, NewNetworkFromAnUnsavedNetworkTakesItsOtherStates) {
+  const int unsaved = 900000;
+  const TDatabase db = Working();
+  for (K kind : {K::NT, K::GR, K::TX, K::ED})
+    db.CreateTable(WorkingTable(kind, unsaved, 0), WorkingTableSchema(kind));
+  AddRow(db, WorkingTable(K::NT, unsaved, 0), {{"NETID", unsaved}, {"RECTYPE", 1}, {"NAME", "Fresh"}, {"PSTATE", 0}});
+  AddRow(db, WorkingTable(K::NT, unsaved, 0), {{"NETID", unsaved}, {"RECTYPE", 2}, {"NAME", "Base"}, {"PSTATE", 0}});
+  AddRow(db, WorkingTable(K::ED, unsaved, 0), Element(0, 1, 0, "first", 1, unsaved));
+  const QString otherState = MakeStateTableName("ED", unsaved, 900000);
+  db.CreateTable(otherState, WorkingTableSchema(K::ED));
+  AddRow(db, otherState, Element(900000, 7, 0, "later", 1, unsaved));
+  TFakeWindow window("w", unsaved, 0, nullptr);
+  ASSERT_TRUE(SaveAs(&window, 1, {}, unsaved, 0));
+  EXPECT_EQ(Signatures(Target(), TargetTable(K::ED), K::ED).filter(QRegularExpression("^21,")),
+            (QStringList{"21,0,1,1,0,first", "21,900000,1,7,0,later"}));
+  EXPECT_EQ(Signatures(Target(), TargetTable(K::NT), K::NT).filter(QRegularExpression("^21,")),
+            (QStringList{"21,0,1,Fresh,0", "21,0,2,Base,0"}));
+  EXPECT_FALSE(db.TableExists(MakeStateTableName("ED", 21, 900000)));
+  EXPECT_FALSE(db.TableExists(otherState));
+  EXPECT_TRUE(db.TableExists(MakeStateTableName("ED", 21, 0)));
+  EXPECT_FALSE(db.TableExists(WorkingTable(K::NT, unsaved, 0)));
+}
+
+TEST_F(SaveTest, StatesNeverSavedAreNotSavedOverThemselves) {
+  struct TCase {
+    int Mode, Net, State;
+  };
+  for (const TCase &c : {TCase{3, 900001, 0}, TCase{3, Net, 900000}, TCase{2, 900001, 0}}) {
+    SCOPED_TRACE(c.Mode * 10000000 + c.State);
+    const auto currentBefore = Snapshot(NetDBFolder());
+    TFakeWindow window("w", c.Net, c.State, nullptr);
+    EXPECT_FALSE(SaveAs(&window, c.Mode, {}, c.Net, c.State));
+    EXPECT_EQ(Snapshot(NetDBFolder()), currentBefore);
+  }
+}
+
+TEST_F(SaveTest, AFailedRenameRestoresTheNamesAlreadyChanged) {
+  // A leftover table under the new name of the element table stops the renames half way.
+  Working().CreateTable(MakeStateTableName("ED", 21, 0), WorkingTableSchema(K::ED));
+  const auto workingBefore = Snapshot(WorkingFolder());
+  TFakeWindow window("w", Net, State, nullptr);
+  EXPECT_FALSE(SaveAs(&window, 1));
+  EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+  ASSERT_GE(Boxes.Requests().size(), 2u);
+  int count = 0;
+  EXPECT_TRUE(Boxes.Requests()[0].Text.startsWith(
+      FormatMessageText(2, 2000, 19, {MakeStateTableName("ED", 21, 0), MakeStateTableName("ED", Net, State)}, count)));
+}
+
+TEST_F(SaveTest, NewNetworkOfASharedNetworkSavesTheWindowsOwnCopy) {
+  Host.WindowsShowing = 2;
+  TFakeWindow window("w", Net, State, &Host.Log);
+  // the copy is the base state of an unsaved network
+  window.Separate = [&] {
+    for (K kind : NetworkTableKinds) {
+      Working().CopyTable(WorkingTable(kind, Net, State), Working(), WorkingTable(kind, 900000, 0), false);
+      SetNetwork(Working(), WorkingTable(kind, 900000, 0), 900000);
+    }
+    window.Net = 900000;
+    window.State = 0;
+  };
+  const auto net12Before = Signatures(Working(), WorkingTable(K::ED, Net, State), K::ED);
+  ASSERT_TRUE(SaveAs(&window, 1, {}, Net, State));
+  EXPECT_TRUE(Host.Log.contains("w MakeStateNewNetwork"));
+  // the other window's tables are those of network 12 as loaded, marks and all
+  EXPECT_EQ(Signatures(Working(), WorkingTable(K::ED, Net, State), K::ED), net12Before);
+  EXPECT_EQ(Controls(Working(), WorkingTable(K::ED, Net, State)), (std::vector<int>{0, 1, -1, 1, 1}));
+  EXPECT_TRUE(Host.Log.contains("Renumber 900000 0 -> 21 0"));
+}
+
+TEST_F(SaveTest, ResultFormsAreReleasedByStudyTypeBeforeSavingAsNew) {
+  struct TCase {
+    int StudyType;
+    int Mode;
+    const char *Expected;
+  };
+  for (const TCase &c : {TCase{4, 1, "w CloseResultForm"}, TCase{8, 2, "w FreeResultForm"},
+                         TCase{101, 1, "w FreeResultForm"}, TCase{5, 1, ""}, TCase{4, 3, ""}}) {
+    SCOPED_TRACE(c.StudyType);
+    Host.Log.clear();
+    FreeSpace = [](const QString &) { return TFreeSpace{}; }; // stop right after the release
+    TFakeWindow window("w", Net, State, &Host.Log);
+    window.StudyType = c.StudyType;
+    SaveAs(&window, c.Mode);
+    const bool released = Host.Log.contains("w CloseResultForm") || Host.Log.contains("w FreeResultForm");
+    EXPECT_EQ(released, *c.Expected != 0);
+    if (*c.Expected)
+      EXPECT_TRUE(Host.Log.contains(c.Expected));
+    EXPECT_EQ(Host.Log.contains("w ClearDiagramResults"), c.Mode != 3);
+  }
+}
+
+TEST_F(SaveTest, PhasesShowTheirTextsAndRowCounts) {
+  TFakeWindow window("w", Net, State, nullptr);
+  ASSERT_TRUE(SaveAs(&window, 3));
+  EXPECT_EQ(Host.Phases, (QStringList{"Saving headers:3", "Saving graphics:4", "Saving text:4", "Saving data:4",
+                                      "Saving Study Setup:1", "Saving Study Results:1", "Saving Element Results:1",
+                                      ":1"}));
+  EXPECT_EQ(Host.Steps, 3 + 4 + 4 + 4 + 1 + 1 + 1 + 1 + 1);
+  EXPECT_EQ(Host.Log.back(), "HideProgress");
+}
+
+// Another user writes a row the save also appends while the save runs: the save's one
+// transaction fails as it is applied, so none of its phases reaches the database.
+TEST_F(SaveTest, AConflictWhenTheSaveIsAppliedWritesNothing) {
+  const auto signatures = [&] {
+    std::map<K, QStringList> rows;
+    for (K kind : NetworkTableKinds)
+      rows[kind] = Signatures(Target(), TargetTable(kind), kind);
+    return rows;
+  };
+  auto before = signatures();
+  const auto workingBefore = Snapshot(WorkingFolder());
+  TFakeWindow window("w", Net, State, nullptr);
+  const auto otherUser = [&](K kind, int) {
+    if (kind == K::VO)
+      AddRow(Target(), TargetTable(K::GR), {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", 4}, {"XCOORD", 99}});
+  };
+  EXPECT_FALSE(SaveAs(&window, 3, otherUser));
+  before[K::GR] << "12,1,4,0,99";
+  EXPECT_EQ(signatures(), before);
+  EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+}

@@ -1,0 +1,359 @@
+#pragma once
+
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
+#include "netdb/DBSaveForm.h"
+#include "netdb/SaveClients.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+// The main window and explorer as a save sees them: records what the save asked of them.
+class TRecordingHost : public TSaveHost {
+public:
+  int WindowsShowingNetwork(int) const override { return WindowsShowing; }
+  void CloseStudyForms(int net, int state) override {
+    Log << QStringLiteral("CloseStudyForms %1 %2").arg(net).arg(state);
+  }
+  void ShowProgress(const QString &text, int) override { Log << QStringLiteral("ShowProgress ") + text; }
+  void ResetProgress(const QString &text, int maximum) override {
+    Phases << QStringLiteral("%1:%2").arg(text).arg(maximum);
+  }
+  void StepProgress() override { ++Steps; }
+  void HideProgress() override { Log << QStringLiteral("HideProgress"); }
+  void RenumberWindows(int sourceNet, int sourceState, const QString &, const QString &, int targetState,
+                       int targetNet) override {
+    Log << QStringLiteral("Renumber %1 %2 -> %3 %4").arg(sourceNet).arg(sourceState).arg(targetNet).arg(targetState);
+  }
+  void RefreshExplorer() override { Log << QStringLiteral("RefreshExplorer"); }
+  int ExplorerMode() const override { return Explorer; }
+  bool ShowSaveNetworkAsDialog(TSaveWindow &, int choice) override {
+    Log << QStringLiteral("SaveAsDialog %1").arg(choice);
+    return DialogResult;
+  }
+  bool Closing() const override { return ClosingFlag; }
+  void CancelClosing() override { ClosingFlag = false; }
+  void CloseMainWindow() override { Log << QStringLiteral("CloseMainWindow"); }
+
+  int WindowsShowing = 1;
+  int Explorer = 0;
+  bool DialogResult = true;
+  bool ClosingFlag = false;
+  int Steps = 0;
+  QStringList Log;
+  QStringList Phases;
+};
+
+// A diagram window of one network state.
+class TFakeWindow : public TSaveWindow {
+public:
+  TFakeWindow(QString name, int net, int state, QStringList *log)
+      : Net(net), State(state), FName(std::move(name)), FLog(log) {}
+  int NetworkID() const override { return Net; }
+  int DataStateID() const override { return State; }
+  QString NetworkName() const override { return QStringLiteral(" Net%1 ").arg(Net); }
+  QString DataStateName() const override { return QStringLiteral("State%1 ").arg(State); }
+  int ChangeFlags() const override { return Flags; }
+  void ClearChangeFlags() override { Flags = 0; }
+  bool SaveDiagramGraphics() override {
+    Note(QStringLiteral("SaveDiagramGraphics"));
+    return GraphicsSaved;
+  }
+  int ShownStudyType() const override { return StudyType; }
+  void CloseResultForm() override { Note(QStringLiteral("CloseResultForm")); }
+  void FreeResultForm() override { Note(QStringLiteral("FreeResultForm")); }
+  void ClearDiagramResults() override { Note(QStringLiteral("ClearDiagramResults")); }
+  bool MakeStateNewNetwork() override {
+    Note(QStringLiteral("MakeStateNewNetwork"));
+    if (!Separate)
+      return false;
+    Separate();
+    return true;
+  }
+  bool StateHasDependants(int) override { return Dependants; }
+  bool HasOtherDataStates(int) override { return OtherStates; }
+  QString Caption() const override { return FCaption; }
+  void SetCaption(const QString &caption) override { FCaption = caption; }
+  void SetEnabled(bool enabled) override { Enabled = enabled; }
+  void Show() override { Note(QStringLiteral("Show")); }
+  void Close() override {
+    Closed = true;
+    Note(QStringLiteral("Close"));
+  }
+
+  int Net;
+  int State;
+  int Flags = 0;
+  int StudyType = 0;
+  bool GraphicsSaved = true;
+  bool Dependants = false;
+  bool OtherStates = false;
+  bool Enabled = true;
+  bool Closed = false;
+  std::function<void()> Separate;
+
+private:
+  void Note(const QString &what) {
+    if (FLog)
+      *FLog << FName + QLatin1Char(' ') + what;
+  }
+  QString FName;
+  QString FCaption = QStringLiteral("caption");
+  QStringList *FLog;
+};
+
+// A network database "Nets" holding network 12 (states 0 and 3, 3 derived from 0) and
+// network 20, and the working copy of network 12, state 3, with rows marked as a user's
+// edits leave them: unchanged (CONTROL 0), changed or new (1) and deleted (-1).
+class SaveTest : public TempEnvTest {
+protected:
+  using TValues = std::vector<std::pair<const char *, QVariant>>;
+  static constexpr int Net = 12;
+  static constexpr int State = 3;
+
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    FreeMessageTable();
+    InstallMessageCatalogue();
+    QDir().mkpath(WorkingFolder());
+    QDir().mkpath(NetDBFolder());
+    QDir().mkpath(OtherFolder());
+    TSession::Default().AddAlias(QStringLiteral("WorkingDB"), WorkingFolder());
+    // Scratch tables: written without waiting for the disk.
+    FOldPrivateDir = TSession::Default().PrivateDir();
+    TSession::Default().SetPrivateDir(Root());
+    FOldPath = ProgramSettings.NetDBPath.Text();
+    FOldName = ProgramSettings.NetworkDB.Text();
+    ProgramSettings.NetDBPath = NetDBFolder() + QLatin1Char('/');
+    ProgramSettings.NetworkDB = QStringLiteral("Nets");
+    SaveRunningCount = 0;
+    SaveFailureCount = 0;
+    for (TNetworkTableKind kind : NetworkTableKinds) {
+      Target().CreateTable(TargetTable(kind), NetworkTableSchema(kind));
+      Other().CreateTable(OtherTable(kind), NetworkTableSchema(kind));
+    }
+    FillNetworkDatabase();
+    FillWorkingCopy();
+  }
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TSession::Default().DeleteAlias(QStringLiteral("WorkingDB"));
+    TSession::Default().SetPrivateDir(FOldPrivateDir);
+    ProgramSettings.NetDBPath = FOldPath;
+    ProgramSettings.NetworkDB = FOldName;
+    FreeMessageTable();
+    TempEnvTest::TearDown();
+  }
+
+  QString WorkingFolder() const { return Root() + "/working"; }
+  QString NetDBFolder() const { return Root() + "/netdb"; }
+  QString OtherFolder() const { return Root() + "/other"; }
+  TDatabase Working() const { return TDatabase(WorkingFolder()); }
+  TDatabase Target() const { return TDatabase(NetDBFolder()); }
+  TDatabase Other() const { return TDatabase(OtherFolder()); }
+  static QString TargetTable(TNetworkTableKind kind) { return "Nets_" + NetworkTableKindCode(kind) + ".DB"; }
+  static QString OtherTable(TNetworkTableKind kind) { return "Copy_" + NetworkTableKindCode(kind) + ".DB"; }
+  static QString WorkingTable(TNetworkTableKind kind, int net, int state) {
+    const QString code = NetworkTableKindCode(kind);
+    return IsStateKeyedKind(kind) ? MakeStateTableName(code, net, state) : code + IntToStrZeroPad(net, 6) + ".DB";
+  }
+
+  static void AddRow(const TDatabase &db, const QString &table, const TValues &values) {
+    TTable t(db, table);
+    t.Open();
+    t.Append();
+    for (int i = 0; i < t.Schema().KeyFieldCount; ++i)
+      t.Fields(i).SetAsInteger(0);
+    for (const auto &[name, value] : values)
+      t.FieldByName(name).SetValue(value);
+    t.Post();
+  }
+
+  void FillNetworkDatabase() {
+    using K = TNetworkTableKind;
+    const TDatabase db = Target();
+    const auto add = [&](K kind, const TValues &values) { AddRow(db, TargetTable(kind), values); };
+    add(K::NT, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Net12"}, {"PSTATE", 0}});
+    add(K::NT, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"PSTATE", 0}});
+    add(K::NT, {{"NETID", Net}, {"STATEID", 3}, {"RECTYPE", 2}, {"NAME", "S3"}, {"PSTATE", 0}});
+    add(K::NT, {{"NETID", 20}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Other"}, {"PSTATE", 0}});
+    add(K::NT, {{"NETID", 20}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"PSTATE", 0}});
+    for (int seq : {1, 2, 3})
+      add(K::GR, {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", seq}, {"XCOORD", seq * 10}, {"CONTROL", 0}});
+    add(K::TX, {{"NETID", Net}, {"SEQNO", 1}, {"STATEID", 0}, {"RECTYPE", 1}, {"TEXT", "net text"}, {"CONTROL", 0}});
+    add(K::TX, {{"NETID", Net}, {"SEQNO", 2}, {"STATEID", 3}, {"RECTYPE", 2}, {"TEXT", "state text"}, {"CONTROL", 0}});
+    add(K::TX, {{"NETID", Net}, {"SEQNO", 4}, {"STATEID", 0}, {"RECTYPE", 1}, {"TEXT", "gone text"}, {"CONTROL", 0}});
+    for (int seq : {1, 2, 3, 4})
+      add(K::ED, Element(0, seq, 0, QStringLiteral("db%1").arg(seq), 0));
+    add(K::ED, Element(3, 2, 0, "db2s3", 0));
+    add(K::SS, {{"NETID", Net}, {"STATEID", 3}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDY_TITLE", "study"},
+                {"CONTROL", 0}});
+    add(K::SR, {{"NETID", Net}, {"STATEID", 3}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 1}, {"CONTROL", 0}});
+    add(K::ER, {{"NETID", Net}, {"STATEID", 3}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 1}, {"TYPECODE", 1},
+                {"SEQNO", 1}, {"CONTROL", 0}});
+    add(K::VO, {{"NETID", Net}, {"RECTYPE", 0}, {"GridX", 5}});
+    AddRow(Other(), OtherTable(K::NT),
+           {{"NETID", 3}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Elsewhere"}, {"PSTATE", 0}});
+  }
+
+  static TValues Element(int state, int seq, int recType, const QString &name, int control, int net = Net) {
+    return {{"NETID", net},     {"STATEID", state},   {"TYPECODE", 1},       {"SEQNO", seq},
+            {"RECTYPE", recType}, {"ELEMENT_NAME", name}, {"CONTROL", control}};
+  }
+
+  void FillWorkingCopy() {
+    using K = TNetworkTableKind;
+    const TDatabase db = Working();
+    for (TNetworkTableKind kind : NetworkTableKinds)
+      db.CreateTable(WorkingTable(kind, Net, State), WorkingTableSchema(kind));
+    const auto add = [&](K kind, const TValues &values) { AddRow(db, WorkingTable(kind, Net, State), values); };
+    add(K::NT, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Net12"}, {"PSTATE", 0}});
+    add(K::NT, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"PSTATE", 0}});
+    add(K::NT, {{"NETID", Net}, {"STATEID", 3}, {"RECTYPE", 2}, {"NAME", "S3"}, {"PSTATE", 0}});
+    add(K::GR, {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", 1}, {"XCOORD", 10}, {"CONTROL", 0}});
+    add(K::GR, {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", 2}, {"XCOORD", 25}, {"CONTROL", 1}});
+    add(K::GR, {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", 3}, {"RECTYPE", -1}, {"XCOORD", 30}, {"CONTROL", -1}});
+    add(K::GR, {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", 4}, {"XCOORD", 40}, {"CONTROL", 1}});
+    add(K::TX, {{"NETID", Net}, {"SEQNO", 1}, {"STATEID", 0}, {"RECTYPE", 1}, {"TEXT", "net text"}, {"CONTROL", 0}});
+    add(K::TX, {{"NETID", Net}, {"SEQNO", 2}, {"STATEID", 3}, {"RECTYPE", 2}, {"TEXT", "state text edited"},
+                {"CONTROL", 1}});
+    add(K::TX, {{"NETID", Net}, {"SEQNO", 3}, {"STATEID", 0}, {"RECTYPE", 1}, {"TEXT", "new text"}, {"CONTROL", 1}});
+    add(K::TX, {{"NETID", Net}, {"SEQNO", 4}, {"STATEID", 0}, {"RECTYPE", 1}, {"TEXT", "gone text"}, {"CONTROL", -1}});
+    add(K::ED, Element(0, 1, 0, "db1", 0));
+    add(K::ED, Element(3, 2, 0, "w2", 1));
+    add(K::ED, Element(0, 3, 0, "w3", 1)); // inherited from state 0, changed in state 3
+    add(K::ED, Element(0, 4, -1, "db4", -1));
+    add(K::ED, Element(3, 5, 0, "w5", 1));
+    add(K::SS, {{"NETID", Net}, {"STATEID", 3}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDY_TITLE", "study"},
+                {"CONTROL", 0}});
+    add(K::SR, {{"NETID", Net}, {"STATEID", 3}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 1}, {"RECTYPE", -1},
+                {"CONTROL", -1}});
+    add(K::ER, {{"NETID", Net}, {"STATEID", 3}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 1}, {"TYPECODE", 1},
+                {"SEQNO", 1}, {"RECTYPE", -1}, {"CONTROL", -1}});
+    add(K::VO, {{"NETID", Net}, {"RECTYPE", 0}, {"GridX", 8}});
+  }
+
+  // Gives every row of a table another network id.
+  static void SetNetwork(const TDatabase &db, const QString &table, int net) {
+    TTable t(db, table);
+    t.Open();
+    std::vector<qint64> rows;
+    for (t.First(); !t.Eof(); t.Next())
+      rows.push_back(t.Bookmark());
+    for (qint64 row : rows) {
+      t.GotoBookmark(row);
+      t.Edit();
+      t.FieldByName("NETID").SetAsInteger(net);
+      t.Post();
+    }
+  }
+
+  // One line per row, in key order: the fields that tell rows apart in these tests.
+  static QStringList Signatures(const TDatabase &db, const QString &table, TNetworkTableKind kind) {
+    static const std::map<TNetworkTableKind, std::vector<const char *>> fields = {
+        {TNetworkTableKind::NT, {"NETID", "STATEID", "RECTYPE", "NAME", "PSTATE"}},
+        {TNetworkTableKind::GR, {"NETID", "TYPECODE", "SEQNO", "RECTYPE", "XCOORD"}},
+        {TNetworkTableKind::TX, {"NETID", "SEQNO", "STATEID", "RECTYPE", "TEXT"}},
+        {TNetworkTableKind::ED, {"NETID", "STATEID", "TYPECODE", "SEQNO", "RECTYPE", "ELEMENT_NAME"}},
+        {TNetworkTableKind::SS, {"NETID", "STATEID", "STUDYTYPE", "STUDYSEQ", "RECTYPE", "STUDY_TITLE"}},
+        {TNetworkTableKind::SR, {"NETID", "STATEID", "STUDYTYPE", "STUDYSEQ", "STUDYSTAGE", "RECTYPE"}},
+        {TNetworkTableKind::ER, {"NETID", "STATEID", "STUDYTYPE", "STUDYSEQ", "TYPECODE", "SEQNO", "RECTYPE"}},
+        {TNetworkTableKind::VO, {"NETID", "RECTYPE", "GridX"}}};
+    TTable t(db, table);
+    t.Open();
+    QStringList rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+      QStringList values;
+      for (const char *f : fields.at(kind))
+        values << t.FieldByName(f).AsString();
+      rows << values.join(',');
+    }
+    return rows;
+  }
+  // Every CONTROL value of a table's rows (none for tables without the column).
+  static std::vector<int> Controls(const TDatabase &db, const QString &table) {
+    TTable t(db, table);
+    t.Open();
+    std::vector<int> controls;
+    if (!t.FindField("CONTROL"))
+      return controls;
+    for (t.First(); !t.Eof(); t.Next())
+      controls.push_back(t.FieldByName("CONTROL").AsInteger());
+    return controls;
+  }
+
+  // The bytes of every file in a folder, by file name.
+  static std::map<QString, QByteArray> Snapshot(const QString &folder) {
+    std::map<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+      QFile f(folder + '/' + name);
+      f.open(QIODevice::ReadOnly);
+      files[name] = f.readAll();
+    }
+    return files;
+  }
+
+  // Runs a save on a new form and waits until the form has ended it; true when the
+  // rows are in place.
+  bool RunSave(const std::function<bool(TDBSaveForm &)> &start, TSaveRowObserver observer = {}) {
+    auto *form = new TDBSaveForm(Host);
+    form->SetStamp({7.5, QStringLiteral("TESTER"), QDate(2026, 12, 13)});
+    form->SetFreeSpaceQuery(FreeSpace);
+    form->SetRowObserver(std::move(observer));
+    bool ended = false;
+    bool saved = false;
+    QEventLoop loop;
+    QObject::connect(form, &TDBSaveForm::SaveEnded, &loop, [&](bool ok) {
+      ended = true;
+      saved = ok;
+      loop.quit();
+    });
+    start(*form);
+    if (!ended) {
+      // A safety net for a save that never ends, not a measure of its speed.
+      QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    EXPECT_TRUE(ended);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return saved;
+  }
+  bool SaveAs(TSaveWindow *window, int mode, TSaveRowObserver observer = {}, int net = Net, int state = State) {
+    return RunSave([&](TDBSaveForm &f) { return f.SaveAs(window, net, "NewState", "NewNet", mode, state); },
+                   std::move(observer));
+  }
+  bool SaveToOther(TSaveWindow *window, TSaveRowObserver observer = {}) {
+    return RunSave(
+        [&](TDBSaveForm &f) {
+          return f.SaveToDatabase(window, Net, OtherFolder(), OtherFolder() + "/Copy", "NewState", "NewNet", State);
+        },
+        std::move(observer));
+  }
+
+  TRecordedMessageBoxes Boxes;
+  TRecordingHost Host;
+  TFreeSpaceQuery FreeSpace = [](const QString &) { return TFreeSpace{qint64(1) << 40, QStringLiteral("/data")}; };
+
+private:
+  QString FOldPrivateDir;
+  QString FOldPath;
+  QString FOldName;
+};
