@@ -3,7 +3,8 @@
 // 10,000 and 20,000 elements: one element-data, one graphics and one element-result row
 // per element. The preparation (renames, connections, tables) and the thread's phases
 // with their one transaction are timed together, the copying of fresh folders is not.
-// Items per second are elements per second.
+// The save runs on its own thread, so the times are wall-clock times. Items per second
+// are elements per second.
 #include "foundation/ElementTypes.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/DBSaveForm.h"
@@ -166,6 +167,12 @@ void BM_SaveNewNetwork(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * elements);
   TSession::Default().DeleteAlias("WorkingDB");
 }
-BENCHMARK(BM_SaveNewNetwork)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveNewNetwork)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
