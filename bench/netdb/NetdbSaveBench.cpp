@@ -15,6 +15,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QEventLoop>
