@@ -1,11 +1,16 @@
 #include "shell/Startup.h"
 
+#include "foundation/AppInstanceControl.h"
+#include "foundation/ConfigTable.h"
+#include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
+#include "foundation/UserList.h"
 #include "foundation/Utils.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
 #include "platform/registry/IniFile.h"
+#include "platform/tables/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,5 +129,89 @@ TStartupReport StartupStage1() {
                       .arg(report.Settings.TransientTimerInterval);
   const int removed = ClearWorkFolder(ProgramSettings.WorkFolder);
   report.Steps << QStringLiteral("work folder %1 cleared of %2 table file(s)").arg(ProgramSettings.WorkFolder.Text()).arg(removed);
+  return report;
+}
+
+QString ShippedDataFolder() { return QDir::cleanPath(Folders::ProgramFolder() + QStringLiteral("/../data")); }
+
+namespace {
+
+// Where each shipped folder goes in the installation data folder.
+struct TShippedFolder {
+  const char *Shipped;
+  const char *Installed;
+};
+constexpr TShippedFolder ShippedFolders[] = {{"Configuration", "Configuration"}, {"templates", "Template"}};
+
+// Copied under a temporary name and renamed, so a stopped copy never leaves half a table.
+void CopyShippedFile(const QString &source, const QString &target) {
+  const QString part = target + QStringLiteral(".part");
+  QFile::remove(part);
+  if (!QFile::copy(source, part) || !QFile::rename(part, target)) {
+    QFile::remove(part);
+    throw EStartup(QStringLiteral("Cannot install %1 into %2").arg(source, QFileInfo(target).absolutePath()));
+  }
+}
+
+} // namespace
+
+QStringList InstallShippedData(const QString &AShippedFolder) {
+  QStringList copied;
+  for (const TShippedFolder &f : ShippedFolders) {
+    const QDir shipped(AShippedFolder + QLatin1Char('/') + QLatin1String(f.Shipped));
+    if (!shipped.exists())
+      continue;
+    const QString installed = Folders::InstallDataFolder() + QLatin1Char('/') + QLatin1String(f.Installed);
+    EnsureFolderExists(installed);
+    for (const QString &name : shipped.entryList(QDir::Files)) {
+      const QString target = installed + QLatin1Char('/') + name;
+      if (QFileInfo::exists(target))
+        continue;
+      CopyShippedFile(shipped.filePath(name), target);
+      copied << QLatin1String(f.Installed) + QLatin1Char('/') + name;
+    }
+  }
+  return copied;
+}
+
+QString DefaultLogonUserName(const QStringList &AUserNames) {
+  const QString last = TKavroRegistry().LastUserName();
+  for (const QString &name : AUserNames)
+    if (!last.isEmpty() && name.compare(last, Qt::CaseInsensitive) == 0)
+      return name;
+  return QStringLiteral("Supervisor");
+}
+
+TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl) {
+  TStartupStage2Report report;
+  AInstanceControl.Loaded();
+  if (AInstanceControl.Enabled && !AInstanceControl.Registered()) {
+    report.HandedOver = true;
+    report.Steps << QStringLiteral("another copy is running: handed over to it");
+    return report;
+  }
+  const QStringList installed = InstallShippedData(ShippedDataFolder());
+  report.Steps << (installed.isEmpty() ? QStringLiteral("installation data complete")
+                                       : QStringLiteral("installed %1").arg(installed.join(QStringLiteral(", "))));
+  TSession::Default().AddAlias(QStringLiteral("ConfigDB"), ProgramSettings.ConfigDBFolder);
+  CreateConfigTable();
+  report.Steps << QStringLiteral("configuration tables open: version %1, single-user mode %2, calculation mode %3")
+                      .arg(ConfigVersion)
+                      .arg(SingleUserMode)
+                      .arg(CalculationMode);
+  if (!EnsureMessageTable().Opened())
+    throw EStartup(QStringLiteral("The message catalogue of %1 cannot be opened.").arg(GetConfigurationFolder()));
+  report.Steps << QStringLiteral("message catalogue open");
+  TUserList users;
+  report.SkippedUsers = users.Load();
+  QStringList names;
+  for (int i = 0; i < users.Count(); ++i)
+    names << users.Items(i).UserName;
+  report.Steps << QStringLiteral("user list loaded: %1").arg(names.join(QStringLiteral(", ")));
+  for (const QString &skipped : report.SkippedUsers)
+    report.Steps << QStringLiteral("user %1 is given twice in the user list: the second is skipped").arg(skipped);
+  ProgramSettings.UserName = DefaultLogonUserName(names);
+  ConfigTable()->LoadUserSettings();
+  report.Steps << QStringLiteral("user %1 logged on with profile %2").arg(ProgramSettings.UserName.Text()).arg(ProgramSettings.ProfileNumber);
   return report;
 }

@@ -5,8 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+class TqvAppInstanceControl;
+
 // Raised by the permission tests with the text the program shows before it ends.
 KAVRO_EXCEPTION(EPermissions, Exception)
+// Raised when a start-up stage cannot go on; the message says which step failed.
+KAVRO_EXCEPTION(EStartup, Exception)
 
 // The start-up values of the product key that stage 1 reads.
 struct TStartupSettings {
@@ -35,3 +39,27 @@ void TestFolderPermission(const QString &productName);
 int ClearWorkFolder(const QString &folder);
 // Stage 1 of the start-up of the main program.
 TStartupReport StartupStage1();
+
+// What stage 2 did, one line per step.
+struct TStartupStage2Report {
+  QStringList Steps;
+  // Users of the user list skipped because their name was given twice.
+  QStringList SkippedUsers;
+  // Another copy of the program runs: this one handed over to it and is to end.
+  bool HandedOver = false;
+};
+
+// The installation's own data as the build wrote it, beside the program folder.
+QString ShippedDataFolder();
+// Copies every file of the shipped configuration and template folders that the
+// installation data folder lacks (first run, or a table added by a newer build); files
+// already installed are never replaced. Returns the names copied.
+QStringList InstallShippedData(const QString &AShippedFolder);
+// The user who logs on when no logon dialog can be shown: the last user of the product
+// key when the list has him, else the built-in supervisor.
+QString DefaultLogonUserName(const QStringList &AUserNames);
+// Stage 2: hands over to a running copy (through the control, which the caller keeps for
+// the program's life), installs the shipped data on first run, opens the configuration
+// tables and the message catalogue, loads the user list and the user's profile. A fatal
+// error stops the stage with EConfigTable or EStartup.
+TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl);

@@ -1,3 +1,4 @@
+#include "foundation/AppInstanceControl.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/base/Exception.h"
 #include "shell/Startup.h"
@@ -5,18 +6,45 @@
 #include <QApplication>
 #include <QTextStream>
 
+#include <memory>
+
+namespace {
+
+// Without a display no one could answer a box: its text goes to the error output and the
+// box takes its default answer.
+class TConsoleMessageBoxes : public TMessageBoxService {
+public:
+  TMessageButton Ask(const TMessageRequest &request) override {
+    QTextStream(stderr) << "Kavro: " << request.Text << "\n";
+    return DefaultAnswer(request);
+  }
+};
+
+} // namespace
+
 // The program block: start-up stages in their fixed order. A failed permission test is
 // shown in an error box (not where no one could answer it) and ends the program.
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KAVRO"));
+  const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
+  TConsoleMessageBoxes console;
+  if (headless)
+    SetMessageBoxService(&console);
   QTextStream out(stdout);
+  // The running copy keeps its instance control until it ends.
+  TqvAppInstanceControl instanceControl;
+  instanceControl.MappingName = QLatin1String(TqvAppInstanceControl::MainProgramMappingName);
   try {
     for (const QString &step : StartupStage1().Steps)
       out << "Kavro: " << step << "\n";
+    out.flush();
+    const TStartupStage2Report stage2 = StartupStage2(instanceControl);
+    for (const QString &step : stage2.Steps)
+      out << "Kavro: " << step << "\n";
   } catch (const EPermissions &e) {
     QTextStream(stderr) << "Kavro: " << e.Message() << "\n";
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (!headless)
       ShowErrorMessage(e.Message());
     return 1;
   } catch (const Exception &e) {

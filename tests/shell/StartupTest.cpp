@@ -1,10 +1,21 @@
+#include "foundation/AppInstanceControl.h"
+#include "foundation/ConfigTable.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "office/core/qvRegistry.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
 #include "shell/Startup.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,9 +34,27 @@ QString ReadText(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+void WriteText(const QString &path, const QByteArray &text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(text);
+}
+
+const QString InstanceName = QStringLiteral("KAVRO_StartupTest_%1").arg(QCoreApplication::applicationPid());
+
 } // namespace
 
-class StartupTest : public TempEnvTest {};
+class StartupTest : public TempEnvTest {
+protected:
+  void TearDown() override {
+    FreeConfigTable();
+    FreeMessageTable();
+    SetFatalErrorFlag(false);
+    TSession::Default().DeleteAlias("ConfigDB");
+    TempEnvTest::TearDown();
+  }
+};
 
 TEST_F(StartupTest, StageOneOnAFreshInstallation) {
   const TStartupReport report = StartupStage1();
@@ -136,4 +165,112 @@ TEST_F(StartupTest, DamagedUserSettingsStopTheStartAndAreKept) {
     EXPECT_TRUE(e.Message().contains(hive)) << e.Message().toStdString();
   }
   EXPECT_EQ(ReadText(hive), "#registry-hive 1\n[SOFTWARE]\n\"Cut");
+}
+
+TEST_F(StartupTest, InstallingCopiesOnlyWhatIsMissing) {
+  const QString shipped = Root() + "/shipped";
+  WriteText(shipped + "/Configuration/kavrosys.db", "new system table");
+  WriteText(shipped + "/Configuration/KAVROSYM.DB", "symbols");
+  WriteText(shipped + "/templates/KT.DB", "key template");
+  WriteText(DataDir() + "/Configuration/kavrosys.db", "the user's own");
+  QStringList copied = InstallShippedData(shipped);
+  copied.sort();
+  EXPECT_EQ(copied, QStringList({"Configuration/KAVROSYM.DB", "Template/KT.DB"}));
+  EXPECT_EQ(ReadText(DataDir() + "/Configuration/kavrosys.db"), "the user's own");
+  EXPECT_EQ(ReadText(DataDir() + "/Template/KT.DB"), "key template");
+  EXPECT_TRUE(InstallShippedData(shipped).isEmpty());
+}
+
+TEST_F(StartupTest, StageTwoOpensTheTablesAndLoadsTheProfile) {
+  TRecordedMessageBoxes boxes;
+  StartupStage1();
+  TqvAppInstanceControl control;
+  control.MappingName = InstanceName;
+  const TStartupStage2Report report = StartupStage2(control);
+  EXPECT_FALSE(report.HandedOver);
+  EXPECT_TRUE(report.SkippedUsers.isEmpty());
+  EXPECT_TRUE(boxes.Requests().empty()) << boxes.Requests().front().Text.toStdString();
+  for (const char *table : {"kavrosys.db", "kavrouser.db", "messages.db"})
+    EXPECT_TRUE(QFileInfo::exists(DataDir() + "/Configuration/" + table)) << table;
+  ASSERT_NE(ConfigTable(), nullptr);
+  EXPECT_FLOAT_EQ(ConfigVersion, 13.0f);
+  EXPECT_TRUE(EnsureMessageTable().Opened());
+  EXPECT_EQ(GetMessageText(2, 18001, 4), "The list of users logged on cannot be read:");
+  EXPECT_EQ(ProgramSettings.UserName.Text(), "Supervisor");
+  EXPECT_EQ(ProgramSettings.ProfileNumber, 1);
+  EXPECT_TRUE(report.Steps.join('\n').contains("user list loaded: Guest, Supervisor, Web"));
+
+  // The profile goes back into its own row and comes out again.
+  ProgramSettings.Company = "Round Trip Ltd";
+  ProgramSettings.PrintTitle = "Title block";
+  ConfigTable()->SaveUserProfile();
+  ProgramSettings.Company = "";
+  ProgramSettings.PrintTitle = "";
+  ConfigTable()->LoadUserSettings();
+  EXPECT_EQ(ProgramSettings.Company.Text(), "Round Trip Ltd");
+  EXPECT_EQ(ProgramSettings.PrintTitle.Text(), "Title block");
+  TTable users(TDatabase(DataDir() + "/Configuration"), "kavrouser.db");
+  users.Open();
+  EXPECT_EQ(users.RecordCount(), 1);
+}
+
+TEST_F(StartupTest, FatalErrorOfTheConfigurationTablesStopsStageTwo) {
+  TRecordedMessageBoxes boxes;
+  StartupStage1();
+  // An older configuration database already installed is kept, and refused.
+  const TDatabase configuration(DataDir() + "/Configuration");
+  QDir().mkpath(configuration.Folder());
+  configuration.CreateTable("kavrosys.db", SystemTableSchema());
+  {
+    TTable table(configuration, "kavrosys.db");
+    table.Open();
+    table.Append();
+    table.FieldByName("Version").SetAsFloat(12);
+    table.Post();
+  }
+  TqvAppInstanceControl control;
+  control.MappingName = InstanceName;
+  EXPECT_THROW(StartupStage2(control), EConfigTable);
+  EXPECT_TRUE(FatalErrorOccurred());
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_TRUE(boxes.Requests()[0].Text.startsWith("Fatal Error: Version numbers do not match (V1: 13, V2: 12)."));
+  EXPECT_EQ(ConfigTable(), nullptr);
+}
+
+// The second copy of the program: this test program again, running only the test below
+// with the name of the first copy in its environment.
+TEST(StartupSecondCopy, HandsOverAndEnds) {
+  const QByteArray name = qgetenv("KAVRO_TEST_STAGE2_SECOND_COPY");
+  if (name.isEmpty())
+    GTEST_SKIP() << "runs only as the second copy of the start-up test";
+  TRecordedMessageBoxes boxes;
+  StartupStage1();
+  TqvAppInstanceControl control;
+  control.MappingName = QString::fromUtf8(name);
+  const TStartupStage2Report report = StartupStage2(control);
+  EXPECT_TRUE(report.HandedOver);
+  EXPECT_EQ(ConfigTable(), nullptr); // nothing further was opened
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(StartupTest, SecondCopyHandsOverToTheFirstAndEnds) {
+  TRecordedMessageBoxes boxes;
+  StartupStage1();
+  TqvAppInstanceControl first;
+  first.MappingName = InstanceName;
+  ASSERT_FALSE(StartupStage2(first).HandedOver);
+  int activations = 0;
+  QObject::connect(&first, &TqvAppInstanceControl::ActivationRequested, [&] { ++activations; });
+
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KAVRO_TEST_STAGE2_SECOND_COPY", InstanceName);
+  second.setProcessEnvironment(env);
+  second.setProcessChannelMode(QProcess::ForwardedChannels);
+  second.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupSecondCopy.HandsOverAndEnds"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return activations == 1; }, 10000));
+  EXPECT_TRUE(first.Registered());
 }

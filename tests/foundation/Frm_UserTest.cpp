@@ -1,0 +1,188 @@
+#include "foundation/Frm_User.h"
+#include "tests/foundation/ConfigTablesFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const TActingUser Supervisor{alSupervisor, 0};
+
+struct TAddFields {
+  QString Name;
+  int Level; // index in the list, -1 none chosen
+  QString Email;
+  QString Password;
+  QString Confirm;
+};
+
+void Type(QLineEdit *edit, const QString &text) {
+  edit->clear();
+  QTest::keyClicks(edit, text);
+}
+
+void Fill(TFrm_User &form, const TAddFields &f) {
+  Type(form.findChild<QLineEdit *>("Edit_Name"), f.Name);
+  form.findChild<QComboBox *>("ComboBox_AccessLevel")->setCurrentIndex(f.Level);
+  Type(form.findChild<QLineEdit *>("Edit_FullName"), "  Full Name  ");
+  Type(form.findChild<QLineEdit *>("Edit_Email"), f.Email);
+  Type(form.findChild<QLineEdit *>("Edit_Password"), f.Password);
+  Type(form.findChild<QLineEdit *>("Edit_ConfirmPassword"), f.Confirm);
+}
+
+void ClickOK(QDialog &form) { QTest::mouseClick(form.findChild<QPushButton *>("But_OK"), Qt::LeftButton); }
+
+} // namespace
+
+class Frm_UserTest : public ConfigTablesTest {};
+
+TEST_F(Frm_UserTest, AddDialogRefusesIncompleteInputAndStaysOpen) {
+  const struct {
+    TAddFields Fields;
+    const char *Box;
+  } cases[] = {
+      {{"   ", 2, "", "pw", "pw"}, "Please specify a name"},
+      {{"Nia", -1, "", "pw", "pw"}, "Please specify Access Level"},
+      {{"Nia", 2, "nia@b.co", "pw", "pw"}, "Invalid Email Address"},
+      {{"Nia", 2, "nia-at-example.com", "pw", "pw"}, "Invalid Email Address"},
+      {{"Nia", 2, "", "", ""}, "Please specify Password"},
+      {{"Nia", 2, "", "pw", "pW"}, "The passwords do not match. Please enter them again."},
+      {{"GUEST", 2, "", "pw", "pw"}, "The name you have provided already exists. Please enter another."},
+  };
+  TUserList list(Folder());
+  for (const auto &c : cases) {
+    TFrm_User form;
+    form.SetUserList(&list, Supervisor);
+    Fill(form, c.Fields);
+    const size_t boxes = Boxes().size();
+    ClickOK(form);
+    ASSERT_EQ(Boxes().size(), boxes + 1) << c.Box;
+    EXPECT_EQ(Boxes().back().Text, c.Box);
+    EXPECT_EQ(Boxes().back().Kind, TMessageKind::Error);
+    EXPECT_NE(form.result(), QDialog::Accepted) << c.Box;
+    EXPECT_EQ(list.Count(), 3);
+  }
+}
+
+TEST_F(Frm_UserTest, AddDialogAddsTheUserWithAHashedPassword) {
+  TUserList list(Folder());
+  TFrm_User form;
+  EXPECT_EQ(form.windowTitle(), "Add New User");
+  form.SetUserList(&list, Supervisor);
+  Fill(form, {" Nia ", 2, "", "secret", "secret"}); // "User"
+  // Phone and fax take digits and blanks only.
+  QTest::keyClicks(form.findChild<QLineEdit *>("Edit_Phone"), "01a2 3b");
+  QTest::keyClicks(form.findChild<QLineEdit *>("Edit_Fax"), "x9");
+  EXPECT_EQ(form.findChild<QLineEdit *>("Edit_Phone")->text(), "012 3");
+  EXPECT_EQ(form.findChild<QLineEdit *>("Edit_Fax")->text(), "9");
+  ClickOK(form);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  const TUserRec *nia = list.FindByName("Nia");
+  ASSERT_NE(nia, nullptr);
+  EXPECT_EQ(nia->AccessLevel, alUser);
+  EXPECT_EQ(nia->FullName, "Full Name");
+  EXPECT_EQ(nia->Telephone, "012 3");
+  EXPECT_NE(nia->Password, "secret");
+  EXPECT_TRUE(nia->CheckPassword("secret"));
+  EXPECT_EQ(list.LastIndex(), list.IndexOf("Nia"));
+}
+
+TEST_F(Frm_UserTest, AddDialogOfANonSupervisorIsRefusedByTheList) {
+  TUserList list(Folder());
+  TFrm_User form;
+  form.SetUserList(&list, {alOperator, 1});
+  Fill(form, {"Oz", 3, "", "pw", "pw"});
+  ClickOK(form);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().back().Text, "Only a supervisor may add users.");
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  EXPECT_FALSE(list.Exists("Oz"));
+}
+
+TEST_F(Frm_UserTest, ViewingIsReadOnly) {
+  TUserList list(Folder());
+  TFrm_EditUser form;
+  form.Setup(&list, list.IndexOf("Web"), Supervisor, true);
+  EXPECT_EQ(form.windowTitle(), "View User Details");
+  EXPECT_EQ(form.findChild<QLabel *>("Label_Password")->text(), "New Password:");
+  EXPECT_TRUE(form.findChild<QPushButton *>("But_OK")->isHidden());
+  EXPECT_EQ(form.findChild<QPushButton *>("But_Cancel")->text(), "&Close");
+  EXPECT_FALSE(form.findChild<QComboBox *>("ComboBox_AccessLevel")->isEnabled());
+  EXPECT_EQ(form.findChild<QComboBox *>("ComboBox_AccessLevel")->currentText(), "Operator");
+  for (const char *name : {"Edit_Name", "Edit_FullName", "Edit_Phone", "Edit_Fax", "Edit_Email", "Edit_Password"})
+    EXPECT_TRUE(form.findChild<QLineEdit *>(name)->isReadOnly()) << name;
+  EXPECT_EQ(form.findChild<QLineEdit *>("Edit_Name")->text(), "Web");
+}
+
+TEST_F(Frm_UserTest, UserEditsHisOwnDetailsButNotHisLevel) {
+  TUserList list(Folder());
+  TUserRec pat;
+  pat.UserName = "Pat";
+  pat.AccessLevel = alStudent;
+  pat.SetPassword("old");
+  list.AddUser(pat, Supervisor);
+  list.SetChanged(false);
+  const int index = list.IndexOf("Pat");
+  const qint32 id = list.Items(index).ID;
+
+  TFrm_EditUser unchanged;
+  unchanged.Setup(&list, index, {alStudent, id}, false);
+  EXPECT_FALSE(unchanged.findChild<QComboBox *>("ComboBox_AccessLevel")->isEnabled());
+  EXPECT_FALSE(unchanged.findChild<QLineEdit *>("Edit_Name")->isEnabled());
+  EXPECT_EQ(unchanged.findChild<QComboBox *>("ComboBox_AccessLevel")->currentText(), "Student");
+  Type(unchanged.findChild<QLineEdit *>("Edit_Password"), "old"); // the same password is no change
+  ClickOK(unchanged);
+  EXPECT_EQ(unchanged.result(), QDialog::Accepted);
+  EXPECT_FALSE(list.Changed());
+
+  TFrm_EditUser mismatch;
+  mismatch.Setup(&list, index, {alStudent, id}, false);
+  Type(mismatch.findChild<QLineEdit *>("Edit_Password"), "new");
+  Type(mismatch.findChild<QLineEdit *>("Edit_ConfirmPassword"), "neW");
+  ClickOK(mismatch);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().back().Text, "The passwords do not match. Please enter them again.");
+  EXPECT_NE(mismatch.result(), QDialog::Accepted);
+
+  TFrm_EditUser form;
+  form.Setup(&list, index, {alStudent, id}, false);
+  Type(form.findChild<QLineEdit *>("Edit_FullName"), "Pat Example");
+  ClickOK(form);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_TRUE(list.Changed());
+  const TUserRec *now = list.FindByName("Pat");
+  EXPECT_EQ(now->FullName, "Pat Example");
+  EXPECT_EQ(now->ID, id);
+  EXPECT_TRUE(now->CheckPassword("old")); // no new password given
+}
+
+TEST_F(Frm_UserTest, SupervisorChangesAnotherUsersNameAndLevel) {
+  TUserList list(Folder());
+  const int guest = list.IndexOf("Guest");
+  TFrm_EditUser taken;
+  taken.Setup(&list, guest, Supervisor, false);
+  EXPECT_TRUE(taken.findChild<QComboBox *>("ComboBox_AccessLevel")->isEnabled());
+  EXPECT_TRUE(taken.findChild<QLineEdit *>("Edit_Name")->isEnabled());
+  Type(taken.findChild<QLineEdit *>("Edit_Name"), "web");
+  ClickOK(taken);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().back().Text, "The name you have provided already exists. Please enter another.");
+
+  TFrm_EditUser form;
+  form.Setup(&list, guest, Supervisor, false);
+  Type(form.findChild<QLineEdit *>("Edit_Name"), "Visitor");
+  form.findChild<QComboBox *>("ComboBox_AccessLevel")->setCurrentText("Student");
+  Type(form.findChild<QLineEdit *>("Edit_Password"), "v1sit");
+  Type(form.findChild<QLineEdit *>("Edit_ConfirmPassword"), "v1sit");
+  ClickOK(form);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_FALSE(list.Exists("Guest"));
+  const TUserRec *visitor = list.FindByName("Visitor");
+  ASSERT_NE(visitor, nullptr);
+  EXPECT_EQ(visitor->AccessLevel, alStudent);
+  EXPECT_TRUE(visitor->CheckPassword("v1sit"));
+}
