@@ -278,7 +278,7 @@ void TConfigTable::ReadSystemTable() {
   QString failure;
   const QString required = FloatToGeneral(RequiredVersion, 15);
   try {
-    TTable table(TDatabase(ConfigDBFolder()), QLatin1String(SystemTableName));
+    TTable table(TDatabase{ConfigDBFolder()}, QLatin1String(SystemTableName));
     table.SetReadOnly(true);
     table.Open();
     table.First();
@@ -303,7 +303,7 @@ void TConfigTable::ReadSystemTable() {
 }
 
 qint32 TConfigTable::GetNextProfileNumber() const {
-  TTable table(TDatabase(UserFolder()), QLatin1String(UserTableName));
+  TTable table(TDatabase{UserFolder()}, QLatin1String(UserTableName));
   table.SetReadOnly(true);
   table.Open();
   return NextProfileNumberIn(table);
@@ -313,7 +313,7 @@ qint32 TConfigTable::GetUserProfileNumber(qint32 ADefault) const {
   const QString userName = ProgramSettings.UserName.Text();
   if (UsesBuiltInProfile(userName))
     return BuiltInProfileNumber;
-  TQuery query{TDatabase(UserFolder())};
+  TQuery query{TDatabase{UserFolder()}};
   query.SetSQL(QStringList{"SELECT", "  PROFILE_NUMBER", "FROM", "kavrouser.db", "WHERE",
                            "  UPPER(USER_NAME)=:UserName"});
   query.ParamByName(QStringLiteral("UserName")).SetAsString(userName.toUpper());
@@ -365,7 +365,7 @@ QStringList TConfigTable::TakeUserDetails() {
 
 void TConfigTable::SaveUserProfile() {
   const qint32 profile = GetUserProfileNumber(-1);
-  TTable table(TDatabase(UserFolder()), QLatin1String(UserTableName));
+  TTable table(TDatabase{UserFolder()}, QLatin1String(UserTableName));
   table.Open();
   // The new number is taken inside the transaction that inserts it, so two programs
   // saving at once cannot both take it.
@@ -401,7 +401,7 @@ void TConfigTable::SaveUserProfile() {
 
 void TConfigTable::SaveModes() {
   try {
-    TTable table(TDatabase(ConfigDBFolder()), QLatin1String(SystemTableName));
+    TTable table(TDatabase{ConfigDBFolder()}, QLatin1String(SystemTableName));
     table.Open();
     table.First();
     table.Edit();
@@ -415,7 +415,7 @@ void TConfigTable::SaveModes() {
 
 bool TConfigTable::ReadUsersLoggedOn(QStringList &AList) {
   try {
-    TTable table(TDatabase(ConfigDBFolder()), QLatin1String(SystemTableName));
+    TTable table(TDatabase{ConfigDBFolder()}, QLatin1String(SystemTableName));
     table.SetReadOnly(true);
     table.Open();
     table.First();
@@ -430,7 +430,7 @@ bool TConfigTable::ReadUsersLoggedOn(QStringList &AList) {
 
 bool TConfigTable::WriteUsersLoggedOn(const QStringList &AList) {
   try {
-    TTable table(TDatabase(ConfigDBFolder()), QLatin1String(SystemTableName));
+    TTable table(TDatabase{ConfigDBFolder()}, QLatin1String(SystemTableName));
     table.Open();
     table.First();
     table.Edit();
@@ -467,7 +467,7 @@ void LoadTitleBlockFromProfile(qint32 AProfile) {
 void StoreTitleBlockFields(TTable &ATable) { WriteTexts(ATable, TitleBlockColumns); }
 
 void SaveTitleBlockToProfile(qint32 AProfile) {
-  TTable table(TDatabase(UserFolder()), QLatin1String(UserTableName));
+  TTable table(TDatabase{UserFolder()}, QLatin1String(UserTableName));
   table.Open();
   if (!table.FindKey({AProfile}))
     return;

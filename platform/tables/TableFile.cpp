@@ -79,8 +79,10 @@ void InsertIndexRow(TSqliteConnection &conn, const TIndexDef &index, const std::
 
 } // namespace
 
+// Field names may hold hyphens after their first character ("E-MAIL"): every statement
+// quotes its identifiers.
 bool IsPlainIdentifier(const QString &name) {
-  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]{0,63}$"));
   return re.match(name).hasMatch();
 }
 

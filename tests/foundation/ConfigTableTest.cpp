@@ -280,9 +280,9 @@ TEST_F(ConfigTableTest, UsersLoggedOnAndModes) {
   EXPECT_FALSE(ConfigTable()->WriteUsersLoggedOn(list));
   ConfigTable()->SaveModes();
   ASSERT_EQ(Boxes().size(), 3u);
-  EXPECT_TRUE(Boxes()[0].Text.startsWith("The list of users logged on cannot be read: ")) << Boxes()[0].Text.toStdString();
-  EXPECT_TRUE(Boxes()[1].Text.startsWith("The list of users logged on cannot be saved: "));
-  EXPECT_TRUE(Boxes()[2].Text.startsWith("The user modes cannot be saved: "));
+  EXPECT_TRUE(Boxes()[0].Text.startsWith("Unable to read the users logged on: ")) << Boxes()[0].Text.toStdString();
+  EXPECT_TRUE(Boxes()[1].Text.startsWith("Unable to record the users logged on: "));
+  EXPECT_TRUE(Boxes()[2].Text.startsWith("Unable to save the user options: "));
 }
 
 TEST(WinPositionsBlob, LayoutByteForByte) {
@@ -330,8 +330,8 @@ TEST(WinPositionsBlob, ShortBlobLeavesTheMissingPartsAlone) {
     ReadWinPositions(full.left(c.Size), state, positions);
     const TMainWindowState sample = SampleState();
     EXPECT_EQ(state.LastOpenNetworks[7].NetID, c.Networks ? 8 : 0) << c.Size;
-    EXPECT_EQ(state.DiagramRects[0], c.Diagrams ? sample.DiagramRects[0] : TWinRect{1, 2, 3, 4}) << c.Size;
-    EXPECT_EQ(state.OverviewRects[7], c.Overviews ? sample.OverviewRects[7] : TWinRect{}) << c.Size;
+    EXPECT_EQ(state.DiagramRects[0], (c.Diagrams ? sample.DiagramRects[0] : TWinRect{1, 2, 3, 4})) << c.Size;
+    EXPECT_EQ(state.OverviewRects[7], (c.Overviews ? sample.OverviewRects[7] : TWinRect{})) << c.Size;
     EXPECT_EQ(positions.left(c.PositionBytes), Pattern(800).left(c.PositionBytes)) << c.Size;
     EXPECT_EQ(positions.mid(c.PositionBytes), QByteArray(800 - c.PositionBytes, 'k')) << c.Size;
   }
@@ -356,12 +356,14 @@ TEST_F(ConfigTableTest, BuildStepWritesOneRowFromItsSource) {
   source.write("# comment\nVersion\t13\nSingleUserMode\t1\nUsersLoggedOn\tA\\nB\n");
   source.close();
   WriteConfigurationTable(source.fileName(), Root() + "/out/kavrosys.db", SystemTableSchema());
-  TTable table(TDatabase(Root() + "/out"), "kavrosys.db");
-  table.Open();
-  EXPECT_EQ(table.RecordCount(), 1);
-  table.First();
-  EXPECT_EQ(table.FieldByName("Version").AsFloat(), 13.0);
-  EXPECT_EQ(table.FieldByName("UsersLoggedOn").AsString(), "A\nB");
+  {
+    TTable table(TDatabase(Root() + "/out"), "kavrosys.db");
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 1);
+    table.First();
+    EXPECT_EQ(table.FieldByName("Version").AsFloat(), 13.0);
+    EXPECT_EQ(table.FieldByName("UsersLoggedOn").AsString(), "A\nB");
+  }
 
   ASSERT_TRUE(source.open(QIODevice::WriteOnly));
   source.write("Version\t13\nNoSuchField\t1\n");

@@ -15,6 +15,17 @@ QStringList Names(const TUserList &list) {
 
 const TActingUser Supervisor{alSupervisor, 0};
 
+// A stored password of the current layout, made once: the slow hash is paid where a test
+// is about it only.
+const QString &StoredHash() {
+  static const QString hash = [] {
+    TUserRec rec;
+    rec.SetPassword("p");
+    return rec.Password;
+  }();
+  return hash;
+}
+
 } // namespace
 
 class UserListTest : public ConfigTablesTest {
@@ -100,8 +111,10 @@ TEST_F(UserListTest, BuiltInUsersAreAddedWithTheirLevelsAndDefaultPasswords) {
 
 TEST_F(UserListTest, DuplicateNameIsSkippedAndReported) {
   QStringList skipped;
-  const auto list = Loaded({Marker, R"(3,"Dave",8,"First Dave","","","","x")",
-                            R"(4,"DAVE",1,"Second Dave","","","","y")", R"(5,"Erin",9,"Erin","","","","z")"},
+  const QString line = QStringLiteral(R"(%1,"%2",%3,"%4","","","","%5")");
+  const auto list = Loaded({Marker, line.arg("3", "Dave", "8", "First Dave", StoredHash()),
+                            line.arg("4", "DAVE", "1", "Second Dave", StoredHash()),
+                            line.arg("5", "Erin", "9", "Erin", StoredHash())},
                            &skipped);
   EXPECT_EQ(skipped, QStringList({"DAVE"}));
   EXPECT_EQ(list->FindByName("dave")->FullName, "First Dave");
@@ -115,7 +128,7 @@ TEST_F(UserListTest, AccessLevelsOutsideOneToNineReadAsZero) {
     quint8 Level;
   } cases[] = {{"1", 1}, {"9", 9}, {"5", 5}, {"0", 0}, {"10", 0}, {"-1", 0}, {"x", 0}};
   for (const auto &c : cases) {
-    const auto list = Loaded({Marker, QStringLiteral(R"(3,"Fay",%1,"","","","","p")").arg(c.Stored)});
+    const auto list = Loaded({Marker, QStringLiteral(R"(3,"Fay",%1,"","","","","%2")").arg(c.Stored, StoredHash())});
     EXPECT_EQ(list->FindByName("Fay")->AccessLevel, c.Level) << c.Stored;
   }
 }
@@ -135,7 +148,7 @@ TEST_F(UserListTest, NextIdBelowTheSmallestOrAboveTheLargest) {
   for (const auto &c : cases) {
     QStringList lines{Marker};
     for (const QString &u : c.Users)
-      lines << QStringLiteral(R"(%2,"%1",1,"","","","","p")").arg(u.section(':', 0, 0), u.section(':', 1));
+      lines << QStringLiteral(R"(%2,"%1",1,"","","","","%3")").arg(u.section(':', 0, 0), u.section(':', 1), StoredHash());
     const auto list = Loaded(lines);
     EXPECT_EQ(list->FindByName(c.FirstAdded)->ID, c.ID) << c.Users.join(' ').toStdString();
   }
@@ -240,7 +253,7 @@ TEST_F(UserListTest, BadIndexIsRefused) {
 }
 
 TEST_F(UserListTest, RevertChangesRestoresExactlyTheSavedUsers) {
-  auto list = Loaded({Marker, R"(7,"Jo",8,"Jo Jones","1","2","j@example.com","p")"});
+  auto list = Loaded({Marker, QStringLiteral(R"(7,"Jo",8,"Jo Jones","1","2","j@example.com","%1")").arg(StoredHash())});
   QList<std::pair<QString, qint32>> saved;
   for (int i = 0; i < list->Count(); ++i)
     saved.append({list->Items(i).UserName, list->Items(i).ID});

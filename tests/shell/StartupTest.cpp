@@ -195,7 +195,7 @@ TEST_F(StartupTest, StageTwoOpensTheTablesAndLoadsTheProfile) {
   ASSERT_NE(ConfigTable(), nullptr);
   EXPECT_FLOAT_EQ(ConfigVersion, 13.0f);
   EXPECT_TRUE(EnsureMessageTable().Opened());
-  EXPECT_EQ(GetMessageText(2, 18001, 4), "The list of users logged on cannot be read:");
+  EXPECT_EQ(GetMessageText(2, 18001, 4), "Unable to read the users logged on:");
   EXPECT_EQ(ProgramSettings.UserName.Text(), "Supervisor");
   EXPECT_EQ(ProgramSettings.ProfileNumber, 1);
   EXPECT_TRUE(report.Steps.join('\n').contains("user list loaded: Guest, Supervisor, Web"));

@@ -142,3 +142,28 @@ TEST_F(DatabaseTest, VerifyFindsDamageAndRebuildKeepsReadableRows) {
   EXPECT_EQ(t.RecordCount(), kept);
   EXPECT_EQ(Db().VerifyTable("MISSING"), QStringList{"Table does not exist"});
 }
+
+TEST_F(DatabaseTest, FieldNamesMayHoldHyphensButNothingElseOdd) {
+  const struct {
+    const char *Name;
+    bool Accepted;
+  } cases[] = {{"E-MAIL", true}, {"_x1", true}, {"-LEAD", false}, {"1ST", false},
+               {"A B", false},   {"A\"B", false}, {"A;B", false}, {"", false}};
+  for (const auto &c : cases) {
+    TTableSchema s;
+    s.Fields = {F("ID", TFieldType::ftInteger), F(c.Name, TFieldType::ftString, 20)};
+    const auto create = [&] { Db().CreateTable("NAMES.DB", s, true); };
+    if (!c.Accepted) {
+      EXPECT_THROW(create(), EDBEngineError) << c.Name;
+      continue;
+    }
+    ASSERT_NO_THROW(create()) << c.Name;
+    TTable t(Db(), "NAMES");
+    t.Open();
+    t.Append();
+    t.FieldByName(QString::fromLatin1(c.Name).toLower()).SetAsString("value");
+    t.Post();
+    t.First();
+    EXPECT_EQ(t.FieldByName(c.Name).AsString(), "value") << c.Name;
+  }
+}
