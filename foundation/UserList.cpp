@@ -328,8 +328,21 @@ QStringList TUserList::Load() {
   TakeSavedCopy();
   FChanged = false;
   if (migrated)
-    Save();
+    SaveMigrated();
   return skipped;
+}
+
+// A system table that cannot be written must not keep anyone from logging on: the
+// passwords are rewritten as hashes at the next load that can write them.
+void TUserList::SaveMigrated() {
+  try {
+    Save();
+  } catch (const Exception &e) {
+    FChanged = false;
+    KavroMonitor().SendString(QStringLiteral("TUserList.Load: the passwords could not be rewritten as hashes: ") +
+                                  e.Message(),
+                              TraceLevel);
+  }
 }
 
 QString TUserList::WriteLine(const TUserRec &ARec) const {

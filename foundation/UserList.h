@@ -94,6 +94,7 @@ private:
   int Insert(const TUserRec &ARec);
   void AddBuiltInUsers();
   void TakeSavedCopy();
+  void SaveMigrated();
   bool ReadLine(TDelimitedString &ALine, bool ACurrentLayout, TUserRec &ARec, bool &AClearText) const;
   QString WriteLine(const TUserRec &ARec) const;
   QStringList ReadMemo() const;

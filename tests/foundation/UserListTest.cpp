@@ -1,5 +1,6 @@
 #include "foundation/UserList.h"
 #include "office/core/qvRegistry.h"
+#include "platform/tables/Session.h"
 #include "tests/foundation/ConfigTablesFixture.h"
 
 namespace {
@@ -85,6 +86,26 @@ TEST_F(UserListTest, ClearTextPasswordOfTheCurrentLayoutIsMigrated) {
   TUserList again(Folder());
   again.Load();
   EXPECT_EQ(again.FindByName("Carol")->Password, stored); // a hash is kept as it is
+}
+
+TEST_F(UserListTest, SystemTableThatCannotBeWrittenStillLetsUsersLogOn) {
+  const QString memo = "1,Alice,pw1";
+  WriteSystemRow(13, memo);
+  TTable writer(Database(), SystemTableName);
+  writer.Open();
+  writer.StartTransaction(); // another program is writing the table
+  const int timeout = TSession::Default().LockTimeoutMs();
+  TSession::Default().SetLockTimeoutMs(0);
+  TUserList list(Folder());
+  EXPECT_NO_THROW(list.Load());
+  TSession::Default().SetLockTimeoutMs(timeout);
+  writer.Rollback();
+  EXPECT_TRUE(list.FindByName("Alice")->CheckPassword("pw1"));
+  EXPECT_FALSE(list.Changed());
+  EXPECT_EQ(Passwords(), memo); // rewritten at a later load
+  TUserList later(Folder());
+  later.Load();
+  EXPECT_TRUE(Passwords().startsWith(Marker));
 }
 
 TEST_F(UserListTest, BuiltInUsersAreAddedWithTheirLevelsAndDefaultPasswords) {
