@@ -1,6 +1,7 @@
 #include "foundation/NetLibrary.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroQuery.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
@@ -12,11 +13,9 @@
 
 namespace {
 
-const QString WorkingDB = QStringLiteral("WorkingDB");
-
 // LIBRARY_1 and LIBRARY_2 of the first row of a network table.
 std::pair<QString, QString> ReadLibraryNames(const QString &networkTableName) {
-  TTable table(WorkingDB, networkTableName);
+  TTable table(QLatin1String(WorkingDBAlias), networkTableName);
   table.SetReadOnly(true);
   table.Open();
   table.First();

@@ -2,6 +2,7 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
 #include "foundation/ProtCheck.h"
 #include "foundation/Utils.h"
 #include "foundation/dbCheckMessageForm.h"
@@ -61,13 +62,13 @@ bool HasChildKindTest(int tc) {
 
 void Trace(const QString &line) { KavroMonitor().SendString(line, 0); }
 
-// The catalogue's check messages (type 2): the context and number name the message, the
-// text gives the element and the finding.
-void CheckBox(int context, int number, const QString &text) {
-  MessageDialog(TMessageKind::Warning, text + QStringLiteral(" [%1/%2]").arg(context).arg(number), mbOK);
+// The catalogue's check messages (type 2) with their values filled in.
+void CheckBox(int context, int number, const QString &text1 = {}, const QString &text2 = {},
+              const QString &extra = {}) {
+  ShowMessageTextArgs(2, context, number, text1, text2, extra);
 }
 
-QString ElementText(int tc, int seq) { return QStringLiteral("Element type %1, sequence number %2").arg(tc).arg(seq); }
+QString Num(int value) { return QString::number(value); }
 
 void AddDbCheckMessage(const TdbCheckRec &rec, const QString &message) {
   Trace(FormatDbCheckElementLine(rec) + QStringLiteral(": ") + ElementTypeName(rec.TypeCode, 0) + QStringLiteral(": ") +
@@ -121,7 +122,7 @@ private:
   void ApplyKindRules(TdbCheckRec &r);
   void NoParent(TdbCheckRec &r, int box);
   void Fail(TdbCheckRec &r, int box, const QString &message) {
-    CheckBox(5000, box, ElementText(r.TypeCode, r.SeqNo) + QStringLiteral(": ") + message);
+    CheckBox(5000, box, Num(r.SeqNo));
     AddDbCheckMessage(r, message);
   }
   void Chain(const TdbCheckRec &r) {
@@ -305,7 +306,7 @@ void TChecker::ApplyKindRules(TdbCheckRec &r) {
       Trace(QStringLiteral("Above treated as minor error"));
       ++MinorErrors;
     } else {
-      CheckBox(5000, 68, ElementText(tc, r.SeqNo) + QStringLiteral(": Cable-In-Transformer-Winding database error"));
+      CheckBox(5000, 68, Num(r.SeqNo));
       r.Kill = true;
       ++FatalErrors;
     }
@@ -313,7 +314,7 @@ void TChecker::ApplyKindRules(TdbCheckRec &r) {
   }
   if (!live)
     return;
-  CheckBox(5000, 69, ElementText(tc, r.SeqNo) + QStringLiteral(": Type code database error"));
+  CheckBox(5000, 69, Num(tc), Num(r.SeqNo));
   AddDbCheckMessage(r, QStringLiteral("Type code database error"));
   r.Kill = true;
 }
@@ -412,8 +413,7 @@ bool TChecker::ChainOK(const TdbCheckRec &start, bool report) {
   if (errors == 0)
     return true;
   if (report)
-    CheckBox(5000, 47, ElementText(start.TypeCode, start.SeqNo) +
-                           QStringLiteral(": broken chain or busbar mismatch beneath the element"));
+    CheckBox(5000, 47, Num(start.TypeCode), Num(start.SeqNo));
   else
     Trace(QString());
   return false;
@@ -437,12 +437,12 @@ void TChecker::CheckParents() {
       Orphans.insert(key);
   }
   if (illegal > 0) {
-    CheckBox(5000, 48, QStringLiteral("%1 illegally owned elements found").arg(illegal));
+    CheckBox(5000, 48, Num(illegal));
     Trace(QStringLiteral("%1 Illegally owned elements found").arg(illegal));
     ++FatalErrors;
   }
   if (disowned > 0) {
-    CheckBox(5000, 49, QStringLiteral("%1 disowned elements found").arg(disowned));
+    CheckBox(5000, 49, Num(disowned));
     Trace(QStringLiteral("%1 Disowned elements found").arg(disowned));
     ++FatalErrors;
   }
@@ -503,7 +503,7 @@ bool TChecker::CheckElementChains(int debugControl) {
     result = false;
     Trace(QStringLiteral(" There were %1 Fatal Errors and %2 errors.").arg(FatalErrors).arg(MinorErrors));
   } else if (MinorErrors > 0 && (debugControl & 2)) {
-    CheckBox(5000, 70, QStringLiteral("%1 minor errors found in the network database").arg(MinorErrors));
+    CheckBox(5000, 70, Num(MinorErrors));
     Trace(QStringLiteral(" There were %1 errors.").arg(MinorErrors));
   }
   for (auto &[key, r] : L)
@@ -529,12 +529,12 @@ void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
       AddDbCheckMessage(r, QStringLiteral("Graphics record missing"));
     }
     if (!IsValidTypeCode(r.TypeCode)) {
-      CheckBox(4000, 70, QStringLiteral("Invalid type code %1 found in the network database").arg(r.TypeCode));
+      CheckBox(4000, 70);
       AddDbCheckMessage(r, QStringLiteral("Invalid typecode found"));
       r.Kill = true;
     }
     if (r.SeqNo == 0) {
-      CheckBox(4000, 72, ElementText(r.TypeCode, 0) + QStringLiteral(": invalid sequence number"));
+      CheckBox(4000, 72, Num(r.TypeCode), Num(0));
       AddDbCheckMessage(r, QStringLiteral("Invalid sequence number found"));
       continue;
     }
@@ -552,7 +552,7 @@ void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
       }
       finding = QStringLiteral("Duplicate non-deleted Entry found");
     }
-    CheckBox(4000, 72, ElementText(r.TypeCode, r.SeqNo) + QStringLiteral(": ") + finding);
+    CheckBox(4000, 72, Num(r.TypeCode), Num(r.SeqNo));
     AddDbCheckMessage(r, finding);
   }
 }
@@ -788,11 +788,7 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
     if (relays)
       relays->Corrected = false;
     result = false;
-    CheckBox(4000, 74,
-             QStringLiteral("The database check stopped at element type %1, sequence number %2; no repair was saved:")
-                     .arg(lastTypeCode)
-                     .arg(seq) +
-                 CRLF + MessageOf(ex));
+    CheckBox(4000, 74, Num(lastTypeCode), seq, MessageOf(ex));
     if (DbCheckMessageForm())
       AddDbCheckReportLine(QStringLiteral("The check failed; the network database was left unchanged."));
   }

@@ -1,16 +1,27 @@
 #include "foundation/NetworkDatabaseCheck.h"
 
+#include "foundation/MessageTable.h"
 #include "foundation/ProtCheck.h"
 #include "foundation/dbCheckMessageForm.h"
 #include "tests/foundation/NetworkRowsFixture.h"
 
-// Busbars 1 and 2 and a line between them, which every fixture starts from.
+#include <algorithm>
+#include <tuple>
+
+// Busbars 1 and 2 and a line between them, which every fixture starts from; the boxes take
+// their texts from the installation's catalogue.
 class NetworkDatabaseCheckTest : public NetworkRowsTest {
 protected:
   void SetUp() override {
     NetworkRowsTest::SetUp();
+    FreeMessageTable();
+    ASSERT_TRUE(InstallMessageCatalogue());
     Element(tcBusbar, 1);
     Element(tcBusbar, 2);
+  }
+  void TearDown() override {
+    FreeMessageTable();
+    NetworkRowsTest::TearDown();
   }
   void Line(int seq, const TValues &values = {}) {
     TValues v{{"BUSBAR1", 1}, {"BUSBAR2", 2}};
@@ -35,6 +46,23 @@ TEST_F(NetworkDatabaseCheckTest, BusbarOnABusbarIsFatalButKept) {
   EXPECT_FALSE(Check());
   EXPECT_GT(FatalErrors, 0);
   EXPECT_EQ(Control(tcBusbar, 3), 0);
+}
+
+TEST_F(NetworkDatabaseCheckTest, FindingsAreShownWithTheCatalogueTexts) {
+  Element(tcBusbar, 3, {{"BUSBAR1", 1}});
+  Line(4, {{"BUSBAR2", 9}});
+  Element(99, 5);
+  EXPECT_FALSE(Check());
+  const std::vector<QString> texts = Boxes.Texts();
+  for (const auto &[context, number, values] :
+       std::vector<std::tuple<int, int, QStringList>>{{5000, 46, {"3"}}, {5000, 50, {"4"}}, {4000, 70, {}}}) {
+    SCOPED_TRACE(number);
+    int filled = 0;
+    const QString expected = FillPlaceholders(GetMessageText(2, context, number), values, filled).trimmed();
+    EXPECT_FALSE(expected.startsWith("Undefined message"));
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [&](const QString &t) { return t.trimmed() == expected; }),
+              texts.end());
+  }
 }
 
 TEST_F(NetworkDatabaseCheckTest, SwitchOnItsSecondBusbarIsMovedToTheFirst) {
