@@ -1,0 +1,210 @@
+#pragma once
+
+#include "components/Collections.h"
+#include "platform/base/Exception.h"
+#include "transient/core/TransientChangeRec.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTableWidget;
+class TDataSet;
+class TFundamental;
+class THarmonicData_MV;
+class TNetLibrary;
+class TQuery_ED;
+
+// The lists of network elements that three study set-ups keep in the blobs of their study
+// set-up row: the sources of the harmonic injection study, the change events of the transient
+// stability study and the busbars of the G5/4 assessment. A count that the blob cannot hold
+// is a damaged blob: it raises EStudyData and the list is left empty.
+KAVRO_EXCEPTION(EStudyData, Exception)
+KAVRO_EXCEPTION(EInjSrcColl, EStudyData)
+
+// What the injection sources need of the diagram window they are bound to.
+class TStudyDiagramWindow {
+public:
+  virtual ~TStudyDiagramWindow() = default;
+  virtual int NetworkID() const = 0;
+  virtual int DataStateID() const = 0;
+  // True when the element is energised in the window's data state.
+  virtual bool IsElementEnergised(int typeCode, int seqNo) = 0;
+  virtual bool IsolatedAreasShown() const = 0;
+  virtual void SetIsolatedAreasShown(bool value) = 0;
+};
+
+// --- Harmonic injection sources ---
+
+// One injection source: the injecting element and the library key of its spectrum.
+struct TInjSourceRec {
+  int32_t TypeCode = 0;
+  int32_t SeqNo = 0;
+  QString Name;        // up to 12 characters
+  QString KeyName;     // up to 12 characters
+  QString Description; // up to 40 characters
+  int32_t FormFlag = 0; // 1 when the key's data row has INTVAL1 0
+  float BaseValue = 0;  // REALVAL1 of the key's data row
+  float Setting = 0;
+  int32_t HarmonicCount = 0;
+  int32_t LibraryNumber = 0;
+  int32_t KeyCode = 0; // key id in the high 16 bits, key version in the low 16 bits
+  bool KeyFound = false;
+  bool ScaleByFundamental = false;
+  float Value = 0; // the element's fundamental value when ScaleByFundamental is set
+  QByteArray Spectrum; // HarmonicCount entries of 12 bytes, from the key's harmonic data
+  QString ElementKind; // up to 40 characters
+};
+
+// The sources of a harmonic injection study, ordered by type code, then sequence number; an
+// element appears once. Bound to a diagram window, a source is kept only when its element
+// exists and is energised there, and its key data come from the network's libraries.
+class TInjSrcColl {
+public:
+  // The size of a source in the study row's blob.
+  static constexpr int EntrySize = 32;
+
+  TInjSrcColl();
+  // The window's network and data state give the library accessor, the element query and
+  // the fundamental values; the window must outlive the list.
+  explicit TInjSrcColl(TStudyDiagramWindow &window);
+  ~TInjSrcColl();
+  TInjSrcColl(const TInjSrcColl &) = delete;
+  TInjSrcColl &operator=(const TInjSrcColl &) = delete;
+
+  int Count() const { return int(FItems.size()); }
+  // Raises EInjSrcColl for an index out of range.
+  void CheckIndex(int index) const;
+  TInjSourceRec &GetItem(int index);
+  void DeleteItem(int index);
+  void RemoveSource(int typeCode, int seqNo);
+  bool Contains(int typeCode, int seqNo) const;
+  bool HasWindow() const { return FWindow != nullptr; }
+
+  // Adds a source; returns it, or nullptr when it was not added (the element is listed
+  // already or, with a window, does not exist or is not energised).
+  TInjSourceRec *AddSource(int typeCode, int seqNo, bool scaleByFundamental, float value, float setting,
+                           int32_t keyCode, int libraryNumber);
+  // With a library accessor: the key's name, description, base value, form flag and
+  // spectrum; while UseLatestKeys is set the latest version of the key id stands in for
+  // the stored one. A key that cannot be found leaves KeyFound false and no spectrum.
+  void LoadKeyData(TInjSourceRec &rec);
+
+  // Reads the sources of the study row (count INTVAL2, blob EXTRADATA1). With ask, a list
+  // bound to a window offers to read again with the latest keys when a key was not found.
+  void LoadFromRecord(TDataSet &studyRow, bool ask);
+  // Writes the sources into EXTRADATA1; the caller writes INTVAL2 and posts.
+  void SaveToRecord(TDataSet &studyRow) const;
+
+  bool UseLatestKeys = false;
+
+private:
+  TInjSourceRec *Add(std::unique_ptr<TInjSourceRec> rec);
+  void ReadSources(const QByteArray &blob, int count);
+  std::vector<std::unique_ptr<TInjSourceRec>> FItems;
+  TStudyDiagramWindow *FWindow = nullptr;
+  std::unique_ptr<TNetLibrary> FLibrary;
+  std::unique_ptr<TQuery_ED> FElementQuery;
+  std::unique_ptr<TFundamental> FFundamental;
+};
+
+// --- Transient change events ---
+
+// A list of fixed-size records of a transient study, kept in EXTRADATA1 of its set-up row
+// with their number in a count column. Equal records keep the order they were added in.
+class TTransientColl {
+public:
+  virtual ~TTransientColl();
+  int Count() const { return int(FItems.size()); }
+  bool IsValidIndex(int index) const { return index >= 0 && index < Count(); }
+  // An invalid index is ignored.
+  void DeleteItem(int index);
+  void Clear() { FItems.clear(); }
+  // Sets the count column, and writes the records back to back into EXTRADATA1.
+  void SaveToRecord(TDataSet &studyRow) const;
+  // Reads the records the count column says EXTRADATA1 holds.
+  void LoadFromRecord(TDataSet &studyRow);
+
+protected:
+  TTransientColl() = default;
+  virtual void WriteItem(QByteArray &blob, int index, int offset) const = 0;
+  virtual QString CountColumn() const = 0;
+  virtual int ItemSize() const = 0;
+  virtual bool ItemLess(const QByteArray &a, const QByteArray &b) const = 0;
+  // Inserts after every record that does not order after it; returns its index.
+  int InsertOrdered(const QByteArray &item);
+  std::vector<QByteArray> FItems;
+};
+
+// The change events of a transient stability study, in order of time, then type code, event
+// kind and sequence number.
+class TTransientChangeColl : public TTransientColl {
+public:
+  // nullopt for an invalid index.
+  std::optional<TTransientChangeRec> GetItem(int index) const;
+  // Inserts the event in order and returns its index.
+  int Add(const TTransientChangeRec &event);
+
+protected:
+  void WriteItem(QByteArray &blob, int index, int offset) const override;
+  QString CountColumn() const override;
+  int ItemSize() const override;
+  bool ItemLess(const QByteArray &a, const QByteArray &b) const override;
+};
+
+// The order of two change events: below 0, 0 or above 0.
+int CompareChangeEvents(const TTransientChangeRec &a, const TTransientChangeRec &b);
+
+// The headings of the change event grid in row 0 and its column widths.
+void SetupChangeEventGrid(QTableWidget *grid);
+// One event in a row of the grid: its number, time, element kind, element name and text.
+void FillChangeEventRow(QTableWidget *grid, int row, int number, const TTransientChangeRec &event);
+
+// --- G5/4 assessment busbars ---
+
+// One busbar of a G5/4 assessment with the harmonic limit data of its library key.
+struct TG54AssessBusbar {
+  TG54AssessBusbar(int32_t busbarSeqNo, int32_t keyCode, int libraryNumber);
+  ~TG54AssessBusbar();
+  std::unique_ptr<THarmonicData_MV> HarmonicData;
+  QString BusbarName;
+  int32_t KeyCode = 0;
+  QString KeyName;
+  QString KeyDescription;
+  int32_t LibraryNumber = 0;
+  bool KeyFound = false;
+  float NominalVoltage = 0; // REALVAL1 of the busbar's row
+  int32_t BusbarSeqNo = 0;
+};
+
+class TG54AssessBusbarColl : public TqvBaseColl {
+public:
+  static constexpr int EntrySize = 12;
+
+  TG54AssessBusbarColl();
+  // With the network's library accessor and an element query of the data state.
+  TG54AssessBusbarColl(int networkId, int stateId);
+  ~TG54AssessBusbarColl() override;
+
+  TG54AssessBusbar *GetItem(int index) const;
+  int IndexOfBusbar(int seqNo) const;
+  // With a library accessor the busbar must exist in the data state (else nullptr) and its
+  // entry takes the key's data; without one the entry is added as given.
+  TG54AssessBusbar *AddBusbar(int32_t seqNo, int32_t keyCode, int libraryNumber);
+  // Reads the busbars of EXTRADATA2; with a library accessor, offers to read again with the
+  // latest keys when a key was not found.
+  void LoadFromRecord(TDataSet &studyRow);
+  // Writes the busbars into EXTRADATA2 and sets VERSION to 13.
+  void SaveToRecord(TDataSet &studyRow) const;
+
+  bool UseLatestKeys = false;
+
+private:
+  void ReadBusbars(const QByteArray &blob);
+  std::unique_ptr<TNetLibrary> FLibrary;
+  std::unique_ptr<TQuery_ED> FElementQuery;
+};
