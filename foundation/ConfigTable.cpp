@@ -80,7 +80,23 @@ void ReadCompanyLogo(const QByteArray &blob, QImage &image) {
   image.loadFromData(blob.mid(offset, size), k == BitmapKind ? "BMP" : k == JpegKind ? "JPG" : nullptr);
 }
 
+// The logo as it was read from the profile. A picture we cannot decode (a metafile, a
+// damaged file) reads as an empty image; writing that back would lose the user's logo,
+// so an untouched logo is saved as the bytes it was read from.
+struct TLoadedLogo {
+  const QImage *Image = nullptr;
+  qint64 Key = 0;
+  QByteArray Blob;
+};
+TLoadedLogo &LoadedLogo() {
+  static TLoadedLogo logo;
+  return logo;
+}
+
 QByteArray CompanyLogoBlob(const QImage *image) {
+  const TLoadedLogo &loaded = LoadedLogo();
+  if (image && image == loaded.Image && image->cacheKey() == loaded.Key)
+    return loaded.Blob;
   QByteArray blob;
   if (!image || image->isNull())
     return blob;
@@ -450,7 +466,11 @@ void LoadUserProfile(qint32 AProfile) {
   ProgramSettings.ProfileNumber = row.FieldByName(QStringLiteral("PROFILE_NUMBER")).AsInteger();
   ReadTexts(row, PersonalColumns);
   ProgramSettings.CompanyLogo = std::make_unique<QImage>();
-  ReadCompanyLogo(row.FieldByName(QStringLiteral("COMPANY_LOGO")).AsBytes(), *ProgramSettings.CompanyLogo);
+  TLoadedLogo &loaded = LoadedLogo();
+  loaded.Blob = row.FieldByName(QStringLiteral("COMPANY_LOGO")).AsBytes();
+  ReadCompanyLogo(loaded.Blob, *ProgramSettings.CompanyLogo);
+  loaded.Image = ProgramSettings.CompanyLogo.get();
+  loaded.Key = ProgramSettings.CompanyLogo->cacheKey();
   ReadTexts(row, PlaceColumns);
   for (const TIntColumn &c : IntColumns)
     ProgramSettings.*c.Target = row.FieldByName(QLatin1String(c.Field)).AsInteger();

@@ -1,3 +1,4 @@
+#include "foundation/BlobRoutines.h"
 #include "foundation/UserList.h"
 #include "tests/foundation/ConfigTablesFixture.h"
 
@@ -206,6 +207,35 @@ TEST_F(ConfigTableTest, ProfileRoundTrip) {
   EXPECT_EQ(MainWindowState.OverviewRects, expected.OverviewRects);
   for (int i = 0; i < TMainWindowState::SlotCount; ++i)
     EXPECT_EQ(MainWindowState.LastOpenNetworks[i].StateID, expected.LastOpenNetworks[i].StateID);
+}
+
+TEST_F(ConfigTableTest, LogoWeCannotDecodeIsSavedAsItWasRead) {
+  // A metafile logo (kind 3) reads as an empty image; saving the profile must keep it.
+  QByteArray logo;
+  int offset = 0;
+  WriteBlobTag(logo, "Image", 1, offset);
+  offset += WriteIntegerToBlob(logo, 3, offset);
+  offset += WriteIntegerToBlob(logo, 5, offset);
+  WriteBlobBytes(logo, "\x01\x02\x03\x04\x05", 5, offset);
+  AddProfileRow(1, "Supervisor");
+  {
+    TTable table(Database(), UserTableName);
+    table.Open();
+    ASSERT_TRUE(table.FindKey({1}));
+    table.Edit();
+    table.FieldByName("COMPANY_LOGO").SetAsBytes(logo);
+    table.Post();
+  }
+  TConfigTable &config = CreateConfigTable();
+  ProgramSettings.UserName = "Supervisor";
+  config.LoadUserSettings();
+  ASSERT_TRUE(ProgramSettings.CompanyLogo);
+  EXPECT_TRUE(ProgramSettings.CompanyLogo->isNull());
+  config.SaveUserProfile();
+  TTable table(Database(), UserTableName);
+  table.Open();
+  ASSERT_TRUE(table.FindKey({1}));
+  EXPECT_EQ(table.FieldByName("COMPANY_LOGO").AsBytes(), logo);
 }
 
 TEST_F(ConfigTableTest, UserDetailsComeFromTheUserList) {
