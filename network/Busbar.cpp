@@ -586,3 +586,37 @@ void TBusbar::DragElement(TDrawElementRec &rec, const TElementHeaderRec &header,
   rec.ResY[0] += dy;
   DrawOnBoth(rec, header, overview, origin, zoom, canvas);
 }
+
+void TBusbar::BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) {
+  TElement::BuildPopupMenu(table, window, count);
+  const TDrawElementRec *rec =
+      window.Drawn ? window.Drawn->FindElement(window.Selection.Typecode, window.Selection.SeqNo) : nullptr;
+  const TElementHeaderRec *header =
+      window.Headers ? window.Headers->FindElement(window.Selection.Typecode, window.Selection.SeqNo) : nullptr;
+  if (!rec || !header)
+    return;
+  const auto append = [&](const QString &caption, const std::function<void()> &handler) {
+    if (count + 1 >= PopupMenuEntries)
+      return;
+    TPopupMenuEntry &entry = table[size_t(++count)];
+    entry.Caption = caption;
+    entry.Enabled = entry.Visible = 1;
+    entry.Handler = handler;
+  };
+  // The AVR flag of a busbar tells that it has a measured-voltage-distortion key.
+  if (rec->AvrFlag)
+    append(header->AdditionalSymbolsShown ? QStringLiteral("Hide Measured Voltage Distortion Symbol")
+                                          : QStringLiteral("Show Measured Voltage Distortion Symbol"),
+           window.ToggleAdditionalSymbolClick);
+  append(header->IdentifierHidden ? QStringLiteral("Show &Identifier") : QStringLiteral("Hide &Identifier"),
+         window.ToggleElementIDClick);
+  if (window.Editable)
+    append(QStringLiteral("Adjust &Thickness"), window.AdjustThicknessClick);
+  if (IsBusbarNode(*rec)) {
+    if (window.ShowConvertBusbarItems)
+      window.ShowConvertBusbarItems();
+  } else if (CountConnections(*rec, *window.Drawn) == 0) {
+    append(IsHorizontalBusbar(*rec) ? QStringLiteral("&Flip Vertical") : QStringLiteral("&Flip Horizontal"),
+           window.FlipBusbarClick);
+  }
+}

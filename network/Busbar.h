@@ -90,6 +90,10 @@ public:
   bool CanDelete(const TElementKeyRec &key, const TDrawRecordCollection &drawn, TTable &ed, QString &reason) const;
   using TElement::CanDelete;
 
+  // The base entries, then the distortion symbol and identifier toggles, the thickness mode on
+  // an editable diagram, and a node's conversion or an unconnected bar's flip.
+  void BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) override;
+
   // The elements connected to the busbar.
   static int CountConnections(const TDrawElementRec &busbar, const TDrawRecordCollection &drawn);
   // Snapshots the busbar for a resize and lists every connected element, so that the resize

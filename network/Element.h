@@ -46,6 +46,10 @@ struct TPopupMenuWindow {
   std::function<void()> DoNothingClick, ElemPropertiesClick, ToggleElementResultsClick,
       ToggleAdditionalSymbolClick, ToggleElementIDClick, SwitchInOutClick, InsertPointClick,
       DeletePointClick, ShowLinksClick, HideLinksClick, NewLinkClick, DeleteLinkClick;
+  // Whether the diagram may be edited; the thickness mode and the busbar flip command; shows
+  // the window's own items that turn a node into a bar.
+  bool Editable = false;
+  std::function<void()> AdjustThicknessClick, FlipBusbarClick, ShowConvertBusbarItems;
 };
 
 // A click while a new element is placed, and what the handler reports back.

@@ -367,3 +367,9 @@ void TElement_2::ShiftDraggedPart(TDrawElementRec &rec, int dx, int dy, const TM
     points[size_t(k - 1)] += shift;
   }
 }
+
+bool TElement_2::DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
+                               TDrawRecordCollection &drawn, THotspotCollection &hotspots) {
+  return DeleteWithDependents({tcSwitch, tcProtectionDevice}, key, ed, gr, headers, drawn, hotspots) &&
+         MarkChildrenDeleted(ed, gr, key);
+}

@@ -43,6 +43,10 @@ public:
                     THotspotCollection &hotspots) override {}
   void ClampMoveOffset(const TDrawElementRec &rec, int &dx, int &dy, const TMoveEntryRec &entry) const override;
   void BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) override;
+  // The element with the switches and protection devices fitted at its ends, then its child
+  // rows and sub-records; false when a step fails.
+  bool DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
+                     TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
 
   // The polyline, result label 1, the document marker and the withstand symbol: by
   // exclusive-or on screen, opaque in print.

@@ -1,6 +1,9 @@
 #include "network/Element_2_1.h"
 
 #include "network/Element_2_2.h"
+#include "network/Elements.h"
+
+#include "foundation/ElementTypes.h"
 
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -73,4 +76,15 @@ void TElement_2_1::DragElement(TDrawElementRec &rec, const TElementHeaderRec &he
 bool TElement_2_1::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
                               TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) {
   return FinishBranchMove(drawn, headers, moves, entry, drop, hotspots);
+}
+
+bool TElement_2_1::CanDelete(const TElementKeyRec &key, int32_t netId, int32_t stateId,
+                             const TDrawRecordCollection &drawn, QString &reason) const {
+  const QString referrer = FindControllerReference(BranchControllerColumns, key, netId, stateId, drawn);
+  if (referrer.isEmpty())
+    return true;
+  const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
+  reason = QStringLiteral("Unable to delete this ") + ElementTypeName(key.Typecode, rec ? GetSubtype(*rec) : 0) +
+           QStringLiteral(" as it is referenced by ") + referrer;
+  return false;
 }

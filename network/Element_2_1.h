@@ -30,6 +30,11 @@ public:
   // Reconnects a dropped end to a busbar of the same voltage.
   bool FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
                   TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) override;
+  // Refused while a controlled shunt, an AVR or a governor of the data state refers to the
+  // line or cable; reason then names the referrer.
+  bool CanDelete(const TElementKeyRec &key, int32_t netId, int32_t stateId, const TDrawRecordCollection &drawn,
+                 QString &reason) const;
+  using TElement_2::CanDelete;
   // The branch drawing, then result label 2.
   void DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected, const QPoint &origin,
                    double zoom, QPainter &canvas) override;

@@ -2,6 +2,8 @@
 
 #include "network/Elements.h"
 
+#include "foundation/ElementTypes.h"
+
 #include "network/core/DiagramCollections.h"
 #include "network/core/SegmentColl.h"
 #include "platform/tables/Field.h"
@@ -186,4 +188,15 @@ void TElement_2_2::DragElement(TDrawElementRec &rec, const TElementHeaderRec &he
 bool TElement_2_2::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
                               TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) {
   return FinishBranchMove(drawn, headers, moves, entry, drop, hotspots);
+}
+
+bool TElement_2_2::DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
+                                 TDrawRecordCollection &drawn, THotspotCollection &hotspots) {
+  return DeleteWithDependents({tcProtectionDevice}, key, ed, gr, headers, drawn, hotspots) &&
+         MarkChildrenDeleted(ed, gr, key);
+}
+
+void TElement_2_2::BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) {
+  TElement_2::BuildPopupMenu(table, window, count);
+  AddProtectionLinkMenu(table, window);
 }

@@ -36,6 +36,12 @@ public:
                    const TMoveEntryRec &entry) override;
   bool FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
                   TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) override;
+  // The branch entries, then the protection links.
+  void BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) override;
+  // The element with the protection devices fitted at its ends (its switching is its own),
+  // then its child rows and sub-records; false when a step fails.
+  bool DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
+                     TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
 
   // The line edits keep the symbol on its segment.
   void AddLineSegment(TDrawElementRec &rec, const TElementKeyRec &key, TTable &gr, THotspotCollection &hotspots,

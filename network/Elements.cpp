@@ -180,8 +180,10 @@ bool MarkChildrenDeleted(TTable &ed, TTable &gr, const TElementKeyRec &key) {
   }
   ed.SetFiltered(false);
   ed.SetFilter(QString());
+  // The handlers retire the children after the element itself, so its row may already be
+  // marked deleted.
   const QString fields = QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE");
-  if (!ed.Locate(fields, {key.Typecode, key.SeqNo, 0, 0}))
+  if (!ed.Locate(fields, {key.Typecode, key.SeqNo, 0, 0}) && !ed.Locate(fields, {key.Typecode, key.SeqNo, 0, -1}))
     return false;
   int32_t childTc = ed.FieldByName("CHILDTC").AsInteger();
   int32_t childSeq = ed.FieldByName("CHILDSEQ").AsInteger();

@@ -47,8 +47,8 @@ TDrawElementRec *FindChildAtBusbar(int32_t childTypecode, int32_t parentTypecode
                                    const TDrawRecordCollection &drawn, int32_t busbar, int32_t parentSeqNo);
 // Whether a switch or protection device whose parent is the element sits on the busbar.
 bool HasDeviceAtBusbar(int32_t busbar, const TDrawElementRec &rec, const TDrawRecordCollection &drawn);
-// Marks the element's child rows and chained sub-records deleted; false when a chain link is
-// missing.
+// Marks the element's child rows and chained sub-records deleted; the element's own row may be
+// live or already marked deleted. False when it or a chain link is missing.
 bool MarkChildrenDeleted(TTable &ed, TTable &gr, const TElementKeyRec &key);
 
 // The ED columns in which a controlled shunt, an AVR and a governor name the element they

@@ -1,6 +1,7 @@
 #include "network/SeriesElement.h"
 
 #include "network/ElementDraw.h"
+#include "network/Elements.h"
 
 #include "network/core/HotspotCollection.h"
 #include "platform/tables/Field.h"
@@ -238,4 +239,13 @@ void TSeriesElement::AdjustAfterDrag(TDrawElementRec &rec, const TElementHeaderR
   rec.ResY[label] += dy;
   rec.Changed = 1;
   CheckResultLabelPosition(rec);
+}
+
+bool TSeriesElement::CanDelete(const TElementKeyRec &key, int32_t netId, int32_t stateId,
+                               const TDrawRecordCollection &drawn, QString &reason) const {
+  const QString referrer = FindControllerReference(BranchControllerColumns, key, netId, stateId, drawn);
+  if (referrer.isEmpty())
+    return true;
+  reason = QStringLiteral("Unable to delete this series element as it is referenced by ") + referrer;
+  return false;
 }

@@ -38,6 +38,11 @@ public:
   void DrawExtraMarkers(const TDrawElementRec &rec, const TElementHeaderRec &header, const QPoint &origin,
                         double zoom, QPainter &canvas) override;
 
+  // Refused while a controlled shunt, an AVR or a governor of the data state refers to the
+  // series element; reason then names the referrer.
+  bool CanDelete(const TElementKeyRec &key, int32_t netId, int32_t stateId, const TDrawRecordCollection &drawn,
+                 QString &reason) const;
+  using TElement_2_2::CanDelete;
   // The direction of the symbol segment.
   static int SymbolDirection(const TDrawElementRec &rec);
   // Where the line enters the symbol: the symbol position moved back along the segment by half

@@ -324,6 +324,50 @@ TEST_F(BusbarTest, ConnectionsCountBranchesAtEitherEndAndMachinesAtTheirFirst) {
   EXPECT_EQ(TBusbar::CountConnections(*drawn.FindElement(tcBusbar, 3), drawn), 1);
 }
 
+TEST_F(BusbarTest, PopupMenuOffersWhatTheBarsShapeAndConnectionsAllow) {
+  TBusbar &busbar = Busbar();
+  AddBusbar(1, {100, 50}, 200, 6, 11);
+  AddBusbar(2, {100, 300}, 200, 6, 11);
+  AddBusbar(3, {400, 300}, 6, 200, 11);
+  AddBusbar(4, {500, 300}, 8, 8, 11);
+  AddBranch(tcLine, 1, 1, 4, {{150, 50}, {504, 300}});
+  for (int32_t seq : {1, 2, 3, 4})
+    Load(tcBusbar, seq);
+  Load(tcLine, 1);
+  drawn.FindElement(tcBusbar, 2)->AvrFlag = 1; // has a distortion key
+  headers.FindElement(tcBusbar, 2)->AdditionalSymbolsShown = 1;
+  headers.FindElement(tcBusbar, 3)->IdentifierHidden = 1;
+  const struct {
+    int32_t seq;
+    bool editable;
+    QStringList items;
+    bool conversion;
+  } cases[] = {
+      {1, true, {"Hide &Identifier", "Adjust &Thickness"}, false}, // connected: no flip
+      {2, true, {"Hide Measured Voltage Distortion Symbol", "Hide &Identifier", "Adjust &Thickness", "&Flip Vertical"}, false},
+      {3, false, {"Show &Identifier", "&Flip Horizontal"}, false},
+      {4, false, {"Hide &Identifier"}, true}, // a connected node still converts
+  };
+  for (const auto &c : cases) {
+    bool conversion = false;
+    TPopupMenuWindow window;
+    window.Drawn = &drawn;
+    window.Headers = &headers;
+    window.Editable = c.editable;
+    window.ShowConvertBusbarItems = [&] { conversion = true; };
+    window.Selection = {tcBusbar, c.seq, 0, 0};
+    TPopupMenuTable table;
+    int count = 0;
+    busbar.BuildPopupMenu(table, window, count);
+    QStringList items;
+    for (int i = 3; i <= count; ++i)
+      items << table[size_t(i)].Caption;
+    EXPECT_EQ(items, c.items) << c.seq;
+    EXPECT_EQ(conversion, c.conversion) << c.seq;
+    EXPECT_EQ(table[21].Caption, "P&roperties...");
+  }
+}
+
 } // namespace
 
 namespace {

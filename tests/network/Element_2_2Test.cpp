@@ -135,4 +135,38 @@ TEST_F(Element_2_2Test, SymbolFollowsItsSegmentWhenPointsAreInsertedOrRemoved) {
   EXPECT_EQ(rec.SymbolSegment, 4);
 }
 
+TEST_F(Element_2_2Test, PopupMenuAddsProtectionLinksToTheBranchEntries) {
+  AddBranch(tcSeriesElement, 1, 1, 2, Line(2));
+  AddBranch(tcBusSection, 1, 1, 2, Line(2));
+  Load(tcSeriesElement, 1);
+  Load(tcBusSection, 1);
+  TPopupMenuWindow window;
+  window.Drawn = &drawn;
+  window.Headers = &headers;
+  const struct {
+    int32_t tc, kind;
+    QStringList items;
+  } cases[] = {
+      {tcBusSection, hkSymbol, {"Switch In/Out"}}, // a bus section is switched from anywhere
+      {tcSeriesElement, hkSymbol, {}},
+      {tcSeriesElement, 1, {"Switch In/Out", "Insert Point"}},
+  };
+  for (const auto &c : cases) {
+    TPopupMenuTable table;
+    int count = 0;
+    window.Selection = {c.tc, 1, 0, c.kind};
+    ElementHandler(c.tc)->BuildPopupMenu(table, window, count);
+    QStringList items;
+    for (int i = 3; i <= count; ++i)
+      items << table[size_t(i)].Caption;
+    EXPECT_EQ(items, c.items) << c.tc << " " << c.kind;
+    EXPECT_EQ(table[21].Caption, "P&roperties...");
+    EXPECT_EQ(table[25].Caption, "&Protection Links");
+    QStringList links;
+    for (int i = 50; i <= 53; ++i)
+      links << table[size_t(i)].Caption;
+    EXPECT_EQ(links, QStringList({"&Show", "&Hide", "&New", "&Delete"}));
+  }
+}
+
 } // namespace
