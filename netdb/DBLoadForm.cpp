@@ -319,6 +319,14 @@ bool TDBLoadForm::LoadNetworkState(int &networkId, int stateId, int studyStage, 
   return loaded;
 }
 
+bool TDBLoadForm::AppendStoredRows(TDataSet &source, TTable &target, int failedStep, int message) {
+  if (BatchAppendUpdate(source, target) >= 0)
+    return true;
+  NoteFailedStep(false, failedStep);
+  BeepAndShowMessage(2, 2000, message);
+  return false;
+}
+
 bool TDBLoadForm::LoadNetworkRows() {
   try {
     if (!FNetworkLoaded && !NoteFailedStep(CopyTableFiles(K::NT, FNetworkText, {}), StepNetworkTemplate))
@@ -372,12 +380,7 @@ bool TDBLoadForm::LoadText() {
       return false;
     const auto working = OpenWorkingTable(name, TextOrder);
     const auto source = OpenNetworkTable(K::TX, {FNetworkId});
-    if (BatchAppendUpdate(*source, *working) < 0) {
-      NoteFailedStep(false, StepTextRows);
-      BeepAndShowMessage(2, 2000, 42);
-      return false;
-    }
-    return true;
+    return AppendStoredRows(*source, *working, StepTextRows, 42);
   } catch (const std::exception &e) {
     ShowLoadError(9, e);
     return false;
@@ -419,12 +422,7 @@ bool TDBLoadForm::LoadStudySetups() {
     // The set-ups of every data state of the network.
     const auto source = OpenNetworkTable(K::SS, {FNetworkId});
     const auto working = OpenWorkingTable(name, SetupOrder);
-    if (BatchAppendUpdate(*source, *working) < 0) {
-      NoteFailedStep(false, StepSetupRows);
-      BeepAndShowMessage(2, 2000, 43);
-      return false;
-    }
-    return true;
+    return AppendStoredRows(*source, *working, StepSetupRows, 43);
   } catch (const std::exception &e) {
     ShowLoadError(10, e);
     return false;
@@ -448,12 +446,7 @@ bool TDBLoadForm::LoadViewingOptions() {
     }
     const auto working = OpenWorkingTable(name, ViewingOrder);
     working->EmptyTable();
-    if (BatchAppendUpdate(*source, *working) < 0) {
-      NoteFailedStep(false, StepViewingRows);
-      BeepAndShowMessage(2, 2000, 44);
-      return false;
-    }
-    return true;
+    return AppendStoredRows(*source, *working, StepViewingRows, 44);
   } catch (const std::exception &e) {
     ShowLoadError(11, e);
     return false;

@@ -79,6 +79,9 @@ public:
   // Moves the rows of source into target, replacing rows of the same key in target's
   // active order; the number of rows moved, or -1 after showing the error.
   int BatchAppendUpdate(TDataSet &source, TTable &target);
+  // The stored rows merged into a working table; on failure the step is noted and the
+  // step's message shown.
+  bool AppendStoredRows(TDataSet &source, TTable &target, int failedStep, int message);
 
   // A new empty network in the working database; its id is left in NetworkId().
   bool CreateNewNetwork();
