@@ -373,3 +373,11 @@ bool TElement_2::DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr
   return DeleteWithDependents({tcSwitch, tcProtectionDevice}, key, ed, gr, headers, drawn, hotspots) &&
          MarkChildrenDeleted(ed, gr, key);
 }
+
+bool TElement_2::SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                                 const TElementKeyRec &key, THotspotCollection &hotspots) {
+  const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
+  if (!rec || !MoveAllowed(*rec, key.HotspotKind, drawn))
+    return false;
+  return SnapshotBranch(drawn, headers, moves, key, DraggedPoint(*rec, key.HotspotKind), hotspots);
+}

@@ -54,6 +54,9 @@ public:
                    double zoom, QPainter &canvas) override;
   void PrintElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool black, const QPoint &origin,
                     double zoom, QPainter &canvas) override;
+  // The dragged end takes the devices fitted there along; a point beside a device stays.
+  bool SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                       const TElementKeyRec &key, THotspotCollection &hotspots) override;
 
 protected:
   // The dragged point of a hotspot kind: an end segment stands for its end point.

@@ -50,14 +50,6 @@ void TElement_2_1::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &he
   DrawResultLabels(rec, header, selected, 2, origin, zoom, canvas);
 }
 
-bool TElement_2_1::SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
-                                   const TElementKeyRec &key, THotspotCollection &hotspots) {
-  const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
-  if (!rec || !MoveAllowed(*rec, key.HotspotKind, drawn))
-    return false;
-  return SnapshotBranch(drawn, headers, moves, key, DraggedPoint(*rec, key.HotspotKind), hotspots);
-}
-
 void TElement_2_1::DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
                                const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,
                                const TMoveEntryRec &entry) {

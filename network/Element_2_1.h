@@ -20,9 +20,6 @@ public:
   // Label 1, then label 2 where it was never placed.
   void CheckResultLabelPosition(TDrawElementRec &rec) override;
   bool MoveAllowed(const TDrawElementRec &rec, int32_t kind, const TDrawRecordCollection &drawn) const override;
-  // The dragged end takes the devices fitted there along; a point beside a device stays.
-  bool SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
-                       const TElementKeyRec &key, THotspotCollection &hotspots) override;
   // Moves the dragged point, or the end and its join point, and the end's result label.
   void DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
                    const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,

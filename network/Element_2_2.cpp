@@ -166,14 +166,6 @@ void TElement_2_2::SymbolSegmentAfterDelete(TDrawElementRec &rec, const TElement
   rec.SymbolSegment = std::clamp(rec.SymbolSegment, 1, std::max(rec.LineSections, 1));
 }
 
-bool TElement_2_2::SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
-                                   const TElementKeyRec &key, THotspotCollection &hotspots) {
-  const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
-  if (!rec || !MoveAllowed(*rec, key.HotspotKind, drawn))
-    return false;
-  return SnapshotBranch(drawn, headers, moves, key, DraggedPoint(*rec, key.HotspotKind), hotspots);
-}
-
 void TElement_2_2::DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
                                const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,
                                const TMoveEntryRec &entry) {

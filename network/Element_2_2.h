@@ -27,9 +27,6 @@ public:
   // Re-places the symbol after a drag step and moves the result labels of the dragged part.
   virtual void AdjustAfterDrag(TDrawElementRec &rec, const TElementHeaderRec &header, int dx, int dy,
                                const TMoveEntryRec &entry) = 0;
-  // The dragged end takes the devices fitted there along; a point beside a device stays.
-  bool SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
-                       const TElementKeyRec &key, THotspotCollection &hotspots) override;
   // Moves the dragged point, the symbol's segment, or an end with its join point.
   void DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
                    const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,
