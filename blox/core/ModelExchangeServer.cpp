@@ -4,18 +4,60 @@
 #include "foundation/MessageBoxes.h"
 #include "platform/base/CodePage.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <unistd.h>
 
 namespace {
 
 // Connections that have not greeted yet are few: Blox greets as soon as it connects.
 constexpr std::size_t ExchangeServerMaxCandidates = 4;
 constexpr int ExchangeServerTokenBytes = 16;
+// Columns of the kernel's TCP table: local address:port, remote address:port, ..., uid.
+constexpr int TcpTableLocalColumn = 1;
+constexpr int TcpTableRemoteColumn = 2;
+constexpr int TcpTableStateColumn = 3;
+constexpr int TcpTableUidColumn = 7;
+// Closed connections linger in the table under user 0; only an open one counts.
+constexpr char TcpTableEstablished[] = "01";
+
+quint16 TcpTablePort(const QByteArray &AAddress) {
+  const qsizetype colon = AAddress.indexOf(':');
+  return colon < 0 ? 0 : static_cast<quint16>(AAddress.mid(colon + 1).toUInt(nullptr, 16));
+}
+
+// Another user's process on this machine is no peer, whatever it sends. Where the kernel's
+// table cannot be read, the token alone decides.
+bool ExchangeServerPeerIsOurs(const QTcpSocket &ASocket) {
+  QFile table(QStringLiteral("/proc/net/tcp"));
+  if (!table.open(QIODevice::ReadOnly))
+    return true;
+  const long long uid = LoopbackPeerUid(table.readAll(), ASocket.peerPort(), ASocket.localPort());
+  return uid < 0 || uid == static_cast<long long>(getuid());
+}
 
 } // namespace
+
+long long LoopbackPeerUid(const QByteArray &ATcpTable, quint16 APeerPort, quint16 ALocalPort) {
+  for (const QByteArray &line : ATcpTable.split('\n')) {
+    const QList<QByteArray> columns = line.simplified().split(' ');
+    if (columns.size() <= TcpTableUidColumn)
+      continue;
+    if (columns[TcpTableStateColumn] != TcpTableEstablished ||
+        TcpTablePort(columns[TcpTableLocalColumn]) != APeerPort ||
+        TcpTablePort(columns[TcpTableRemoteColumn]) != ALocalPort)
+      continue;
+    bool ok = false;
+    const long long uid = columns[TcpTableUidColumn].toLongLong(&ok);
+    if (ok)
+      return uid;
+  }
+  return -1;
+}
 
 TModelExchangeServer::TModelExchangeServer(QString AToken, QObject *AParent)
     : QObject(AParent), FToken(std::move(AToken)), FServer(new QTcpServer(this)) {
@@ -43,6 +85,10 @@ void TModelExchangeServer::Accept() {
     socket->setParent(this);
     if (FPeer) {
       Refuse(socket, QStringLiteral("a link with Blox is already open"));
+      continue;
+    }
+    if (!ExchangeServerPeerIsOurs(*socket)) {
+      Refuse(socket, QStringLiteral("it belongs to another user"));
       continue;
     }
     if (FCandidates.size() >= ExchangeServerMaxCandidates) {

@@ -10,8 +10,14 @@
 class QTcpServer;
 class QTcpSocket;
 
+// The user id that owns the loopback TCP connection from APeerPort to ALocalPort, read from the
+// kernel's table of TCP sockets (the text of /proc/net/tcp); -1 when the table has no such
+// connection.
+long long LoopbackPeerUid(const QByteArray &ATcpTable, quint16 APeerPort, quint16 ALocalPort);
+
 // Kavro's end of the model exchange: it listens on the loopback address and takes as its peer
-// the one connection whose greeting shows the token Kavro gave the Blox it started. Other
+// the one connection of the same user whose greeting shows the token Kavro gave the Blox it
+// started. Other
 // connections, before or after, are closed while listening goes on, so another program on
 // the machine can neither hand Kavro a model nor take one, nor stop the link.
 class TModelExchangeServer : public QObject {

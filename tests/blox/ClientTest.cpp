@@ -80,7 +80,7 @@ private:
   bool FScheduled = false;
 };
 
-TBloxRecCollection Model(int count, uint8_t seed) {
+TBloxRecCollection LinkModel(int count, uint8_t seed) {
   TBloxRecCollection records;
   for (int i = 0; i < count; ++i) {
     TRecObj r;
@@ -91,7 +91,7 @@ TBloxRecCollection Model(int count, uint8_t seed) {
   return records;
 }
 
-QByteArray Bytes(const TBloxRecCollection &records) {
+QByteArray LinkBytes(const TBloxRecCollection &records) {
   QByteArray bytes;
   for (int i = 0; i < records.Count(); ++i)
     bytes.append(reinterpret_cast<const char *>(records.Item(i).Data()), RecObjSize);
@@ -101,7 +101,7 @@ QByteArray Bytes(const TBloxRecCollection &records) {
 // Runs the event loop until done, waking at least every few milliseconds to ask; unlike
 // QTest::qWaitFor it never sleeps while events are waiting, which a relay passing on a byte
 // at a time needs.
-bool WaitUntil(const std::function<bool()> &done) {
+bool LinkWaitUntil(const std::function<bool()> &done) {
   QTimer wake;
   wake.start(5);
   QElapsedTimer clock;
@@ -131,7 +131,7 @@ protected:
   // Connects at once rather than on the first tick of the retry timer.
   void Connect() {
     FClient->Timer1Timer();
-    ASSERT_TRUE(WaitUntil([&] { return FServer->Exchange().State() == ssWaitingForCommand; }));
+    ASSERT_TRUE(LinkWaitUntil([&] { return FServer->Exchange().State() == ssWaitingForCommand; }));
   }
 
   QString FToken = TModelExchangeServer::NewToken();
@@ -150,7 +150,7 @@ TEST_F(ClientLinkTest, ModelsTravelWholeEachWayHoweverTheBytesArrive) {
     std::optional<TLinkRelay::TMode> Relay;
   } cases[] = {{"direct", std::nullopt}, {"one byte at a time", TLinkRelay::OneByte}, {"joined", TLinkRelay::Joined}};
   for (const Case &c : cases) {
-    FKavroRecords = Model(300, 1);
+    FKavroRecords = LinkModel(300, 1);
     FBloxRecords = TBloxRecCollection();
     FKavroModels = FBloxModels = 0;
     MakeServer(300);
@@ -162,17 +162,17 @@ TEST_F(ClientLinkTest, ModelsTravelWholeEachWayHoweverTheBytesArrive) {
     Connect();
 
     FServer->SendModelToClient("AVR-123456");
-    ASSERT_TRUE(WaitUntil([&] { return FBloxModels == 1; })) << c.Name;
-    EXPECT_EQ(Bytes(FBloxRecords), Bytes(FKavroRecords)) << c.Name;
+    ASSERT_TRUE(LinkWaitUntil([&] { return FBloxModels == 1; })) << c.Name;
+    EXPECT_EQ(LinkBytes(FBloxRecords), LinkBytes(FKavroRecords)) << c.Name;
     EXPECT_EQ(FClient->Exchange().LibraryKey(), "AVR-123456");
     EXPECT_EQ(FClient->Exchange().State(), ssWaitingForCommand);
-    ASSERT_TRUE(WaitUntil([&] { return FServer->Exchange().State() == ssWaitingForCommand; })) << c.Name;
+    ASSERT_TRUE(LinkWaitUntil([&] { return FServer->Exchange().State() == ssWaitingForCommand; })) << c.Name;
 
-    FBloxRecords = Model(300, 77);
+    FBloxRecords = LinkModel(300, 77);
     ASSERT_TRUE(FClient->SendModelToServer());
-    ASSERT_TRUE(WaitUntil([&] { return FKavroModels == 1; })) << c.Name;
-    EXPECT_EQ(Bytes(FKavroRecords), Bytes(FBloxRecords)) << c.Name;
-    ASSERT_TRUE(WaitUntil([&] { return FClient->Exchange().State() == ssWaitingForCommand; })) << c.Name;
+    ASSERT_TRUE(LinkWaitUntil([&] { return FKavroModels == 1; })) << c.Name;
+    EXPECT_EQ(LinkBytes(FKavroRecords), LinkBytes(FBloxRecords)) << c.Name;
+    ASSERT_TRUE(LinkWaitUntil([&] { return FClient->Exchange().State() == ssWaitingForCommand; })) << c.Name;
     EXPECT_TRUE(FClient->Exchange().Log().Contains("Finished sending model"));
     EXPECT_EQ(FServer->Exchange().State(), ssWaitingForCommand);
     EXPECT_FALSE(FClient->Exchange().Stopped());
@@ -182,14 +182,14 @@ TEST_F(ClientLinkTest, ModelsTravelWholeEachWayHoweverTheBytesArrive) {
 }
 
 TEST_F(ClientLinkTest, StrangersAreRefusedWhileATransferGoesOn) {
-  FKavroRecords = Model(300, 5);
+  FKavroRecords = LinkModel(300, 5);
   MakeServer(300);
   ASSERT_TRUE(FServer->Listen(0));
   TLinkRelay relay(FServer->Port(), TLinkRelay::Joined);
   Start(relay.Port());
   Connect();
   FServer->SendModelToClient("GOV1");
-  ASSERT_TRUE(WaitUntil([&] { return FBloxRecords.Count() > 10; }));
+  ASSERT_TRUE(LinkWaitUntil([&] { return FBloxRecords.Count() > 10; }));
 
   QTcpSocket second, tokenless;
   for (QTcpSocket *s : {&second, &tokenless})
@@ -197,24 +197,24 @@ TEST_F(ClientLinkTest, StrangersAreRefusedWhileATransferGoesOn) {
   ASSERT_TRUE(second.waitForConnected(LinkWaitMs) && tokenless.waitForConnected(LinkWaitMs));
   second.write(ClientReadyLine.toLatin1() + " " + FToken.toLatin1() + '\0');
   tokenless.write(ClientReadyLine.toLatin1() + '\0');
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(LinkWaitUntil([&] {
     return second.state() == QAbstractSocket::UnconnectedState && tokenless.state() == QAbstractSocket::UnconnectedState;
   }));
 
-  ASSERT_TRUE(WaitUntil([&] { return FBloxModels == 1; }));
-  EXPECT_EQ(Bytes(FBloxRecords), Bytes(FKavroRecords));
+  ASSERT_TRUE(LinkWaitUntil([&] { return FBloxModels == 1; }));
+  EXPECT_EQ(LinkBytes(FBloxRecords), LinkBytes(FKavroRecords));
   EXPECT_TRUE(FBoxes.Texts().empty());
 }
 
 TEST_F(ClientLinkTest, AnEmptyModelIsAnsweredAtOnceAndLeavesBloxsRecordsAlone) {
-  FBloxRecords = Model(1, 9);
+  FBloxRecords = LinkModel(1, 9);
   MakeServer(0);
   ASSERT_TRUE(FServer->Listen(0));
   Start(FServer->Port());
   Connect();
   FServer->SendModelToClient("AVR1");
-  ASSERT_TRUE(WaitUntil([&] { return FClient->Exchange().State() == ssWaitingForCommand; }));
-  ASSERT_TRUE(WaitUntil([&] { return FServer->Exchange().State() == ssWaitingForCommand; }));
+  ASSERT_TRUE(LinkWaitUntil([&] { return FClient->Exchange().State() == ssWaitingForCommand; }));
+  ASSERT_TRUE(LinkWaitUntil([&] { return FServer->Exchange().State() == ssWaitingForCommand; }));
   EXPECT_EQ(FBloxRecords.Count(), 1);
   EXPECT_EQ(FBloxModels, 0);
 }
@@ -227,11 +227,11 @@ TEST_F(ClientLinkTest, BadLibraryKeysStopBlox) {
     Start(FServer->Port());
     Connect();
     FServer->SendModelToClient(key);
-    ASSERT_TRUE(WaitUntil([&] { return FClient->Exchange().Stopped(); })) << key.toStdString();
+    ASSERT_TRUE(LinkWaitUntil([&] { return FClient->Exchange().Stopped(); })) << key.toStdString();
     EXPECT_EQ(FClient->Exchange().State(), ssProblemEcountered);
     ASSERT_FALSE(FBoxes.Texts().empty());
     EXPECT_EQ(FBoxes.Texts()[0], QStringLiteral("Invalid library key name in ProcessFirstRecord: \"%1\"").arg(key));
-    ASSERT_TRUE(WaitUntil([&] { return FServer->Exchange().Log().Contains(ClientProblemsLine); }));
+    ASSERT_TRUE(LinkWaitUntil([&] { return FServer->Exchange().Log().Contains(ClientProblemsLine); }));
   }
 }
 
@@ -244,7 +244,7 @@ TEST_F(ClientLinkTest, AFrameOutOfOrderStopsBloxWithBothProblemLines) {
   QTcpSocket *link = kavro.nextPendingConnection();
   QByteArray received;
   const auto waitFor = [&](const QByteArray &text) {
-    return WaitUntil([&] {
+    return LinkWaitUntil([&] {
       received += link->readAll();
       return received.contains(text);
     });
@@ -270,14 +270,14 @@ TEST_F(ClientLinkTest, BloxRetriesSilentlyUntilKavroListens) {
     port = probe.serverPort();
   }
   Start(port);
-  ASSERT_TRUE(WaitUntil([&] { return FClient->ConnectAttempts() >= 2; }));
+  ASSERT_TRUE(LinkWaitUntil([&] { return FClient->ConnectAttempts() >= 2; }));
   QTest::qWait(100);
   EXPECT_TRUE(FClient->Exchange().Log().Contains("Failed to connect - is Server active ?"));
   EXPECT_TRUE(FBoxes.Texts().empty());
 
   MakeServer(0);
   ASSERT_TRUE(FServer->Listen(port));
-  ASSERT_TRUE(WaitUntil([&] { return FServer->Exchange().State() == ssWaitingForCommand; }));
+  ASSERT_TRUE(LinkWaitUntil([&] { return FServer->Exchange().State() == ssWaitingForCommand; }));
   EXPECT_TRUE(FClient->Exchange().Log().Contains("Connected to Server"));
   EXPECT_TRUE(FBoxes.Texts().empty());
 }
@@ -291,11 +291,11 @@ TEST_F(ClientLinkTest, AProblemOfKavroBetweenTransfersEndsBloxsLink) {
   ASSERT_TRUE(kavro.waitForNewConnection(LinkWaitMs));
   QTcpSocket *link = kavro.nextPendingConnection();
   link->write(SenderProblemsLine.toLatin1() + '\0');
-  ASSERT_TRUE(WaitUntil([&] { return FClient->Exchange().State() == ssTerminated; }));
+  ASSERT_TRUE(LinkWaitUntil([&] { return FClient->Exchange().State() == ssTerminated; }));
   EXPECT_EQ(FBoxes.Texts(), std::vector<QString>{"AbortBloxEvent not implemented"});
 
   link->write(QByteArray("anything") + '\0');
-  ASSERT_TRUE(WaitUntil([&] { return FClient->Exchange().State() == ssProblemEcountered; }));
+  ASSERT_TRUE(LinkWaitUntil([&] { return FClient->Exchange().State() == ssProblemEcountered; }));
   EXPECT_TRUE(FClient->Exchange().Log().Contains("Error Eso1000 : Unexpected message in State : ssTerminated"));
   EXPECT_TRUE(FClient->Exchange().Log().Contains("Line = anything"));
 }
@@ -313,6 +313,6 @@ TEST_F(ClientLinkTest, SendingAndEndingNeedTheLink) {
   Start(FServer->Port());
   Connect();
   FClient->Terminate();
-  ASSERT_TRUE(WaitUntil([&] { return ended; }));
+  ASSERT_TRUE(LinkWaitUntil([&] { return ended; }));
   EXPECT_EQ(FServer->Exchange().State(), ssTerminated);
 }

@@ -13,7 +13,7 @@ namespace {
 
 // Monitor titles of this test alone, so that a monitor of the machine or another test
 // never sees its lines.
-QString MonitorTitle(const char *which) {
+QString BloxMonitorTestTitle(const char *which) {
   return QStringLiteral("Blox test %1 %2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(which));
 }
 
@@ -43,11 +43,11 @@ TEST(SendToMonitor, TheFirstMonitorThatListensTakesTheLine) {
   TRecordedMessageBoxes boxes;
   TMonitorHandleReset reset;
   TLocalChannelListener first, second;
-  ASSERT_TRUE(first.Listen(MonitorTitle("first")));
-  ASSERT_TRUE(second.Listen(MonitorTitle("second")));
+  ASSERT_TRUE(first.Listen(BloxMonitorTestTitle("first")));
+  ASSERT_TRUE(second.Listen(BloxMonitorTestTitle("second")));
   QSignalSpy firstLines(&first, &TLocalChannelListener::FrameReceived);
   QSignalSpy secondLines(&second, &TLocalChannelListener::FrameReceived);
-  TBloxMonitorLink link(MonitorTitle("first"), MonitorTitle("second"));
+  TBloxMonitorLink link(BloxMonitorTestTitle("first"), BloxMonitorTestTitle("second"));
   SetMainWindowHandle(1);
   link.Send("one");
   ASSERT_TRUE(firstLines.wait(5000));
@@ -62,9 +62,9 @@ TEST(SendToMonitor, TheSecondMonitorTakesLinesOnlyOnceTheMainWindowExists) {
   TRecordedMessageBoxes boxes;
   TMonitorHandleReset reset;
   TLocalChannelListener second;
-  ASSERT_TRUE(second.Listen(MonitorTitle("only second")));
+  ASSERT_TRUE(second.Listen(BloxMonitorTestTitle("only second")));
   QSignalSpy lines(&second, &TLocalChannelListener::FrameReceived);
-  TBloxMonitorLink link(MonitorTitle("absent"), MonitorTitle("only second"));
+  TBloxMonitorLink link(BloxMonitorTestTitle("absent"), BloxMonitorTestTitle("only second"));
   link.Send("early");
   link.Send("early again");
   EXPECT_EQ(boxes.Texts(), (std::vector<QString>{" UMain window handle not available for Blox Monitor write : early",
@@ -78,7 +78,7 @@ TEST(SendToMonitor, TheSecondMonitorTakesLinesOnlyOnceTheMainWindowExists) {
 
 TEST(SendToMonitor, NoMonitorNoLine) {
   TRecordedMessageBoxes boxes;
-  TBloxMonitorLink link(MonitorTitle("none 1"), MonitorTitle("none 2"));
+  TBloxMonitorLink link(BloxMonitorTestTitle("none 1"), BloxMonitorTestTitle("none 2"));
   link.Send("lost");
   EXPECT_TRUE(boxes.Texts().empty());
 }

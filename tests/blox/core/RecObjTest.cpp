@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const TRecObj &r, int from, int count) {
+std::vector<uint8_t> RecordBytes(const TRecObj &r, int from, int count) {
   return {r.Data() + from, r.Data() + from + count};
 }
 
@@ -19,7 +19,7 @@ std::vector<uint8_t> Bytes(const TRecObj &r, int from, int count) {
 
 TEST(RecObj, NewRecordIsZerosAndAnEmptyFieldReadsAsEmptyText) {
   TRecObj r;
-  EXPECT_EQ(Bytes(r, 0, RecObjSize), std::vector<uint8_t>(RecObjSize, 0));
+  EXPECT_EQ(RecordBytes(r, 0, RecObjSize), std::vector<uint8_t>(RecObjSize, 0));
   QString text = "old";
   r.GetChars(text, 12);
   EXPECT_EQ(text, "");
@@ -35,7 +35,7 @@ TEST(RecObj, ValuesAreLittleEndianUnalignedAndReadBackInSequence) {
   EXPECT_EQ(r.Cursor(), 17);
   const std::vector<uint8_t> expected{'B', '0', '0', '1', 0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF,
                                       'x', 0x00, 0x00, 0xC0, 0x3F};
-  EXPECT_EQ(Bytes(r, 0, 17), expected);
+  EXPECT_EQ(RecordBytes(r, 0, 17), expected);
   QString tag;
   int32_t type = 0, i4 = 0;
   double r4 = 0;
@@ -70,7 +70,7 @@ TEST(RecObj, TitlesFillTheirTwentyBytesWithoutTerminatorAndLongerOnesAreCut) {
   }
   TRecObj r;
   r.AddTitle(QString::fromUtf8("Mä"));
-  EXPECT_EQ(Bytes(r, 8, 3), (std::vector<uint8_t>{'M', 0xE4, 0}));
+  EXPECT_EQ(RecordBytes(r, 8, 3), (std::vector<uint8_t>{'M', 0xE4, 0}));
 }
 
 TEST(RecObj, OperationsThatWouldPassTheEndChangeNothingAndSaySo) {
@@ -109,7 +109,7 @@ TEST(RecObj, TheTrailingValueIsAlwaysWrittenAtItsPlace) {
   TRecObj r;
   r.AddChars("", 253);
   r.AddLastI4(2);
-  EXPECT_EQ(Bytes(r, 252, 4), (std::vector<uint8_t>{2, 0, 0, 0}));
+  EXPECT_EQ(RecordBytes(r, 252, 4), (std::vector<uint8_t>{2, 0, 0, 0}));
   EXPECT_EQ(r.Cursor(), 256);
   int32_t last = 0;
   r.GetLastI4(last);
