@@ -205,19 +205,6 @@ qint32 NextProfileNumberIn(TTable &table) {
   return next == TConfigTable::BuiltInProfileNumber ? next + 1 : next;
 }
 
-QString Unescaped(const QString &text) {
-  QString out;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
-      const QChar next = text[++i];
-      out += next == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : next;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 } // namespace
 
 // ---- WIN_POSITIONS -------------------------------------------------------------------

@@ -28,7 +28,9 @@ constexpr int tcMechanicalLoad = 18;
 constexpr int tcTimeVariantFunction = 19;
 constexpr int tcWindTurbineModel = 21;
 constexpr int tcWinding1 = 41; // windings 1 to 4 are 41 to 44
+constexpr int tcWinding2 = 42;
 constexpr int tcWinding4 = 44;
+inline bool IsWinding(int tc) { return tc >= tcWinding1 && tc <= tcWinding4; }
 constexpr int tcAsymmetricFault = 100;
 constexpr int tcSymmetricFault = 101;
 constexpr int tcHarmonicData = 102;

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int FirstWinding = 41;
-constexpr int SecondWinding = 42;
-constexpr int Transformer = 4;
 constexpr int StateRecord = 2;
 
 } // namespace
@@ -51,11 +48,11 @@ QString TTable_ED::GetDescription() { return FieldByName(QStringLiteral("DESCRIP
 QString TTable_ED::GetElementName() {
   if (!FElementFound)
     return QString();
-  if (FTypecode == FirstWinding || FTypecode == SecondWinding) {
+  if (FTypecode == tcWinding1 || FTypecode == tcWinding2) {
     TTable_ED transformer(FNetworkID, FStateID);
     transformer.SetRaiseErrorIfNotFound(FRaiseErrorIfNotFound);
     transformer.SetPrefixAmpersandInElementName(FPrefixAmpersandInElementName);
-    transformer.LocateElement(Transformer, FSeqNo);
+    transformer.LocateElement(tcTransformer, FSeqNo);
     return transformer.GetElementName();
   }
   const QString name = FieldByName(QStringLiteral("ELEMENT_NAME")).AsString();

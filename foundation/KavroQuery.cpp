@@ -19,9 +19,6 @@ struct TVariantField {
 };
 constexpr TVariantField VariantFields[] = {{6, "INTVAL3"}, {7, "INTVAL1"}, {11, "INTVAL1"}, {14, "INTVAL1"}};
 constexpr int SynchronousMachine = 8;
-constexpr int FirstWinding = 41;
-constexpr int SecondWinding = 42;
-constexpr int Transformer = 4;
 
 } // namespace
 
@@ -185,10 +182,10 @@ QString TQuery_ED::Description() { return FieldByName(QStringLiteral("DESCRIPTIO
 QString TQuery_ED::ElementName() {
   if (!FElementFound)
     return QString();
-  if (FTypecode == FirstWinding || FTypecode == SecondWinding) {
+  if (FTypecode == tcWinding1 || FTypecode == tcWinding2) {
     TQuery_ED transformer(FNetID, FStateID, FRaiseErrorIfNotFound);
     transformer.SetPrefixAmpersandInElementName(FPrefixAmpersandInElementName);
-    transformer.LocateElement(Transformer, FSeqNo);
+    transformer.LocateElement(tcTransformer, FSeqNo);
     return transformer.ElementName();
   }
   const QString name = FieldByName(QStringLiteral("ELEMENT_NAME")).AsString();

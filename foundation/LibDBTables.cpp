@@ -33,14 +33,6 @@ struct TTemplateFile {
 };
 constexpr TTemplateFile TemplateFiles[] = {{KeyTableTemplateFile, 14000}, {DataTableTemplateFile, 14004}};
 
-QString MessageOf(const std::exception &e) {
-  if (const auto *ex = dynamic_cast<const Exception *>(&e))
-    return ex->Message();
-  return QString::fromUtf8(e.what());
-}
-
-QString Quoted(const QString &tableFile) { return QLatin1Char('"') + tableFile + QLatin1Char('"'); }
-
 QByteArray BlobOf(TDataSet &row, const QString &name) {
   TField *f = row.FindField(name);
   return f ? f->AsBytes() : QByteArray();

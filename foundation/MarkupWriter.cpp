@@ -2,6 +2,7 @@
 
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "office/core/DelimitedString.h"
 
 #include <QColor>
 #include <QFile>
@@ -103,16 +104,6 @@ QString Escape(const QString &AText, const std::array<TEscape, N> &ATable, bool 
       result += AText.at(i);
   }
   return result;
-}
-
-QString TrimBlanksAndControls(const QString &AText) {
-  qsizetype first = 0;
-  qsizetype last = AText.size();
-  while (first < last && AText.at(first).unicode() <= u' ')
-    ++first;
-  while (last > first && AText.at(last - 1).unicode() <= u' ')
-    --last;
-  return AText.mid(first, last - first);
 }
 
 QString ListEnd(const QString &ALine, bool ALast) { return ALast ? ALine : ALine + u','; }

@@ -48,19 +48,6 @@ void AskToEnd() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-QString Unescaped(const QString &text) {
-  QString out;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
-      const QChar next = text[++i];
-      out += next == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : next;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 } // namespace
 
 TMessageTable::TMessageTable() {
@@ -383,4 +370,17 @@ void WriteMessageCatalogue(const QString &ASourcePath, const QString &ATablePath
       table.FieldByName(QStringLiteral("Memo")).SetAsString(text);
     table.Post();
   }
+}
+
+QString Unescaped(const QString &text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+      const QChar next = text[++i];
+      out += next == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : next;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }

@@ -91,6 +91,9 @@ QString GetMessageTextAndHelp(int AType, int AContext, int ANumber, int &AHelp);
 // Puts the values, in order, each in place of the first placeholder left; ACount is the
 // number of values placed.
 QString FormatMessageText(int AType, int AContext, int ANumber, const QStringList &AValues, int &ACount);
+// The text of a line of the catalogue's and configuration tables' text files: "\n" is a
+// line break, a backslash takes the next character as it stands.
+QString Unescaped(const QString &text);
 QString FillPlaceholders(const QString &AText, const QStringList &AValues, int &ACount);
 void ShowMessageTextArgs(int AType, int AContext, int ANumber, const QString &AArg1, const QString &AArg2,
                          const QString &AExtra);

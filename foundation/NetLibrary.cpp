@@ -25,8 +25,6 @@ std::pair<QString, QString> ReadLibraryNames(const QString &networkTableName) {
   return names;
 }
 
-QString Quoted(const QString &tableFile) { return QLatin1Char('"') + tableFile + QLatin1Char('"'); }
-
 std::unique_ptr<TLibDBTables> MakeClosedLibrary(const QString &name, const QString &folder) {
   auto library = std::make_unique<TLibDBTables>();
   library->OpenLibraryTables(name, folder, false, true, false, false);

@@ -27,7 +27,7 @@ using TKey = std::pair<int, int>; // type code, sequence number
 // The records in order of type code, then sequence number.
 using TCheckList = std::map<TKey, TdbCheckRec>;
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString CheckLineBreak = QStringLiteral("\r\n");
 
 constexpr int CableInWinding[] = {10499, 10755, 11011, 11267};
 constexpr int tcCableInMotor = 1795;
@@ -324,7 +324,7 @@ bool TChecker::ChainOK(const TdbCheckRec &start, bool report) {
     if (report)
       Trace(text);
   };
-  say(QStringLiteral("Broken chain or busbar mismatch found beneath element :- ") + CRLF +
+  say(QStringLiteral("Broken chain or busbar mismatch found beneath element :- ") + CheckLineBreak +
       FormatDbCheckElementLine(start));
   int errors = 0;
   const auto error = [&](const QString &text) {
@@ -401,7 +401,7 @@ bool TChecker::ChainOK(const TdbCheckRec &start, bool report) {
         } else if (tc == tcCableInMotor || tc == tcCableInGenerator) {
           const TdbCheckRec *owner = Find(ptc, current.SeqNo);
           if (current.Busbar1 != 0 && (!owner || owner->Busbar1 != current.Busbar1))
-            error(CRLF + QStringLiteral("Busbar mismatch between parent busbar and Cable-In-* busbar"));
+            error(CheckLineBreak + QStringLiteral("Busbar mismatch between parent busbar and Cable-In-* busbar"));
         } else if (!(tc == tcNeutralEarth || IsWinding(tc) || tc == tcTransformerInGenerator || tc == tcGenWinding1 ||
                      tc == tcGenWinding2 || IsCableInWinding(tc)))
           error(QStringLiteral("Did not find typecode : %1 in Case statement").arg(tc));
@@ -724,12 +724,6 @@ void IncludeOrphanProtectionDevices(const std::set<TKey> &orphans, const TCheckL
     SetInt(e, "CONTROL", ControlChanged);
     e.Post();
   }
-}
-
-QString MessageOf(const std::exception &ex) {
-  if (const auto *k = dynamic_cast<const Exception *>(&ex))
-    return k->Message();
-  return QString::fromUtf8(ex.what());
 }
 
 // Restores the relay-check switch however the check ends.

@@ -20,10 +20,6 @@ QString OpenedTimeText(const QDateTime &when) {
          locale.toString(when.time(), timeFormat.trimmed());
 }
 
-QString Quoted(const QString &text) {
-  return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 } // namespace
 
 TOpenDBFile::TOpenDBFile(const QString &AWindowsUser, const QString &AKindName, const QString &AComputerName,

@@ -1,6 +1,6 @@
 #include "foundation/ProgramSettings.h"
 
-#include "foundation/ArcFlashLabelDefaults.h"
+#include "arcflash/core/ArcFlashLabelDefaults.h"
 #include "foundation/QelAppRegistry.h"
 #include "foundation/Utils.h"
 #include "foundation/WindowsInfo.h"

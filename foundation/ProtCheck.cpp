@@ -17,7 +17,7 @@ bool CheckProtRelays = false;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString ProtLineBreak = QStringLiteral("\r\n");
 
 // Only these relay variants carry ranges the check can test.
 bool IsCheckedRelayVariant(int subclass) { return subclass == 4 || subclass == 4000; }
@@ -97,16 +97,16 @@ TProtCheck::TProtCheck(TTable &elementTable) {
 
 TProtCheck::~TProtCheck() {
   if (Corrected)
-    ShowInfoMessage(QStringLiteral("The settings for a number of protection relays have been corrected.") + CRLF +
+    ShowInfoMessage(QStringLiteral("The settings for a number of protection relays have been corrected.") + ProtLineBreak +
                     QStringLiteral("The monitor window lists the affected relays, together with old and new settings.") +
-                    CRLF + QStringLiteral("You can continue to use the network but it is advisable that you check the") +
-                    CRLF + QStringLiteral("settings of the affected relays."));
+                    ProtLineBreak + QStringLiteral("You can continue to use the network but it is advisable that you check the") +
+                    ProtLineBreak + QStringLiteral("settings of the affected relays."));
 }
 
 void TProtCheck::OpenLibrary(const QString &path, int number) {
   const QFileInfo file(path + QString::fromLatin1(DataTableSuffix));
   if (!file.isFile()) {
-    ShowInfoMessage(QStringLiteral("Unable to find the following library: ") + CRLF + path + CRLF +
+    ShowInfoMessage(QStringLiteral("Unable to find the following library: ") + ProtLineBreak + path + ProtLineBreak +
                     QStringLiteral("Protection relay checks will not be made."));
     Enabled = false;
     return;
@@ -134,7 +134,7 @@ bool TProtCheck::CheckRelay(TTable &row) {
     return true;
   const int32_t code = Int(row, "KEY1CODE");
   if (!data->FindKey({TqvLibCode::GetKeyId(code), TqvLibCode::GetKeyVersion(code), 0})) {
-    ShowInfoMessage(ProtDeviceLabel(row) + CRLF + QStringLiteral("Error locating library key - ") +
+    ShowInfoMessage(ProtDeviceLabel(row) + ProtLineBreak + QStringLiteral("Error locating library key - ") +
                     row.FieldByName(QStringLiteral("LIBKEY1")).AsString());
     return false;
   }

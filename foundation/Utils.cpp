@@ -748,3 +748,5 @@ void PrintMemoLines(QPlainTextEdit *memo) {
   if (!painter.end())
     throw EInOutError(QStringLiteral("Unable to print to ") + printer.printerName());
 }
+
+QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }

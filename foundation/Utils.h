@@ -43,6 +43,8 @@ private:
 };
 
 // --- Text ---
+// The text between double quotes, as messages show a name.
+QString Quoted(const QString &text);
 QString PadRightBlanks(const QString &text, int width);
 int CompareTextOption(const QString &a, const QString &b, bool natural);
 // Orders names as a person reads them: 'Bus 2' before 'Bus 10', a number before a text,

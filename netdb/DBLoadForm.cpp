@@ -50,12 +50,6 @@ const QString RerunQuestion = QStringLiteral("Would you like to re-run this stud
 const QString ResultsNotSaved = QStringLiteral("The results were not saved for this study.");
 const QString ResultsInvalid = QStringLiteral("The results for this study are invalid.");
 
-QString MessageOf(const std::exception &e) {
-  if (const auto *own = dynamic_cast<const Exception *>(&e))
-    return own->Message();
-  return QString::fromUtf8(e.what());
-}
-
 void ShowLoadError(int number, const std::exception &e, const QString &arg1 = {}, const QString &arg2 = {}) {
   ShowMessageTextArgs(2, 2000, number, arg1, arg2, MessageOf(e));
 }

@@ -19,12 +19,6 @@ namespace {
 
 using K = TNetworkTableKind;
 
-QString MessageOf(const std::exception &e) {
-  if (const auto *own = dynamic_cast<const Exception *>(&e))
-    return own->Message();
-  return QString::fromUtf8(e.what());
-}
-
 // Raised inside an operation once its step has shown why it failed.
 KAVRO_EXCEPTION(EQuietAbort, Exception)
 

@@ -6,10 +6,11 @@
 #include "network/ViewingOptions.h"
 #include "network/VoltageLevels.h"
 
-#include "foundation/ArcFlashTypical.h"
+#include "arcflash/core/ArcFlashTypical.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
 #include "network/core/HotspotCollection.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -43,7 +44,6 @@ QSize LabelTextSize(const QString &text) {
 
 bool IsBranch(int32_t tc) { return tc == tcLine || tc == tcCable || tc == tcBusSection || tc == tcSeriesElement; }
 
-bool IsWinding(int32_t tc) { return tc >= tcWinding1 && tc <= tcWinding4; }
 
 // Elements that hang on a busbar by their first end only.
 bool IsOneEnded(int32_t tc) {
@@ -158,7 +158,7 @@ bool TBusbar::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew,
     ed.FieldByName("INTVAL1").SetAsInteger(defaults.EquipmentType);
     ed.FieldByName("INTVAL2").SetAsInteger(defaults.ApproachChoice);
     ed.FieldByName("REALVAL5").SetAsFloat(defaults.WorkingDistance);
-    ed.FieldByName("REALVAL6").SetAsFloat(defaults.Gap);
+    ed.FieldByName("REALVAL6").SetAsFloat(defaults.Gap.value_or(MissingRealValue));
     ed.FieldByName("CONTROL").SetAsInteger(1);
     ed.Post();
   }

@@ -1,5 +1,6 @@
 #include "network/DrawingWalks.h"
 
+#include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "network/Element.h"
@@ -16,12 +17,6 @@
 #include <initializer_list>
 
 namespace {
-
-constexpr int32_t tcBusbar = 1;
-constexpr int32_t tcTapChanger = 5;
-constexpr int32_t tcSwitch = 6;
-constexpr int32_t tcProtectionDevice = 11;
-constexpr int32_t tcText = 128;
 
 // The element kinds printed between the closed and the open switches, bottom first.
 constexpr int32_t ElementLayers[] = {tcTapChanger, tcBusbar, 2, 3, 4, 7, 10, 8, 15, 41, 42, 43, 44, 9, 14};

@@ -75,8 +75,6 @@ bool Outside(const QRect &rect, const QRect &clip) { return !rect.intersects(cli
 
 const QPoint &PointAt(const TDrawElementRec &rec, int k) { return (*rec.PointList)[size_t(k)]; }
 
-int Sections(const TDrawElementRec &rec) { return std::clamp(rec.LineSections, 0, MaxLineSections); }
-
 bool DocMarkerShown(const TDrawElementRec &rec, const TElementHeaderRec &header) {
   return rec.DocListState > 0 && header.DocMarkerShown;
 }
@@ -116,7 +114,6 @@ QRect DecorationRect(const QPoint &topLeft, const QImage &image, const QPoint &o
   return ToPixelRect(topLeft, image.width(), image.height(), origin, zoom);
 }
 
-bool IsWinding(int32_t typecode) { return typecode >= tcWinding1 && typecode <= tcWinding4; }
 
 } // namespace
 
@@ -205,7 +202,7 @@ QPoint SymbolTopLeft(const TConnectionBlockRec &block, int direction, const QPoi
 }
 
 std::array<QPointF, 3> DirectionArrowPoints(const TDrawElementRec &rec, uint8_t marker, int end) {
-  const int n = Sections(rec);
+  const int n = DrawnLineSections(rec);
   const bool first = end == 1 && !IsWinding(rec.Typecode);
   const QPointF from = first ? QPointF(PointAt(rec, 0)) : QPointF(PointAt(rec, n));
   const QPointF to = first ? QPointF(PointAt(rec, std::min(1, n))) : QPointF(PointAt(rec, std::max(n - 1, 0)));
@@ -270,7 +267,7 @@ void TElement::DrawLineArray(const TDrawElementRec &rec, const TElementHeaderRec
                              const QPoint &origin, double zoom, QPainter &canvas) {
   if (!rec.PointList)
     return;
-  const int n = Sections(rec);
+  const int n = DrawnLineSections(rec);
   std::array<QPoint, MaxLineSections + 1> pixels;
   for (int k = 0; k <= n; ++k)
     pixels[size_t(k)] = ToPixel(PointAt(rec, k), origin, zoom);
@@ -562,7 +559,7 @@ void TElement::OnPrintPage(const TDrawElementRec &rec, const THeaderCollection &
   const int left = pageRect.left(), top = pageRect.top();
   const int right = left + pageRect.width(), bottom = top + pageRect.height();
   const auto inside = [&](const QPoint &p) { return p.x() >= left && p.x() < right && p.y() >= top && p.y() < bottom; };
-  for (int k = 1; k <= Sections(rec); ++k) {
+  for (int k = 1; k <= DrawnLineSections(rec); ++k) {
     const QPoint &a = PointAt(rec, k - 1), &b = PointAt(rec, k);
     if (inside(a) == inside(b))
       continue;
@@ -632,7 +629,7 @@ void TElement::Select(const TElementKeyRec *key, const TDrawRecordCollection &dr
       return;
     }
     if (rec->PointList)
-      for (int k = 0; k <= Sections(*rec); ++k)
+      for (int k = 0; k <= DrawnLineSections(*rec); ++k)
         DrawLineMarker(PointAt(*rec, k), origin, zoom, canvas);
     DrawExtraMarkers(*rec, *header, origin, zoom, canvas);
   } catch (const std::exception &e) {
@@ -654,3 +651,5 @@ const QImage &TElement::BlackGlyph() const { return *FBlackGlyph; }
 const QImage &TElement::RedGlyph() const { return *FRedGlyph; }
 const QImage &TElement::InverseGlyph() const { return *FInverseGlyph; }
 const QImage &TElement::SelectionMarker() const { return *FSelectionMarker; }
+
+int DrawnLineSections(const TDrawElementRec &rec) { return std::clamp(rec.LineSections, 0, MaxLineSections); }

@@ -83,6 +83,8 @@ QPoint SymbolTopLeft(const TConnectionBlockRec &block, int direction, const QPoi
 // The arrowhead of a direction marker at end 1 or 2 of the point list, in diagram units: wing,
 // tip, wing. Marker 1 points into the element, 255 out of it.
 std::array<QPointF, 3> DirectionArrowPoints(const TDrawElementRec &rec, uint8_t marker, int end);
+// The line sections of a drawn element, within the points its record holds.
+int DrawnLineSections(const TDrawElementRec &rec);
 
 // Sets the label font on the canvas at the size that a screen measurement of the nominal size
 // expects, whatever the canvas resolution, with the pen colour.

@@ -25,8 +25,6 @@ constexpr int NewElementLabelStep = 12;
 constexpr int StraightenX = 19;
 constexpr int StraightenY = 20;
 
-int Sections(const TDrawElementRec &rec) { return std::clamp(rec.LineSections, 0, MaxLineSections); }
-
 TPointList &Points(TDrawElementRec &rec) { return *rec.PointList; }
 
 QFontMetrics MeasureMetrics() {
@@ -129,7 +127,7 @@ void StraightenLine(TPointList &points, int last, bool twoEnded, int start) {
 }
 
 void SnapPointToBusbar(TDrawElementRec &rec, int index, const TDrawElementRec &busbar) {
-  if (!rec.PointList || index < 0 || index > Sections(rec))
+  if (!rec.PointList || index < 0 || index > DrawnLineSections(rec))
     return;
   const bool horizontal = busbar.Height < busbar.Width;
   const int w = busbar.Width, h = busbar.Height, x = busbar.SymbolX, y = busbar.SymbolY;
@@ -138,7 +136,7 @@ void SnapPointToBusbar(TDrawElementRec &rec, int index, const TDrawElementRec &b
   QPoint &p = Points(rec)[size_t(index)];
   if (body.contains(p))
     return;
-  const QPoint &n = Points(rec)[size_t(index == 0 ? std::min(1, Sections(rec)) : index - 1)];
+  const QPoint &n = Points(rec)[size_t(index == 0 ? std::min(1, DrawnLineSections(rec)) : index - 1)];
   if (horizontal) {
     if (n.y() < body.top() || n.y() > body.bottom())
       p.setY(n.y() < body.top() ? body.top() : body.bottom());
@@ -170,7 +168,7 @@ void AddProtectionLinkMenu(TPopupMenuTable &table, const TPopupMenuWindow &windo
 void TElement::PositionResultLabels(TDrawElementRec &rec) {
   if (!rec.PointList)
     return;
-  const QPoint e = Points(rec)[size_t(Sections(rec))];
+  const QPoint e = Points(rec)[size_t(DrawnLineSections(rec))];
   const TConnectionBlockRec &b0 = FSymbolBlocks[0], &b1 = FSymbolBlocks[1];
   QPoint label;
   switch (rec.Orientation) {
@@ -200,7 +198,7 @@ void TElement::PositionLineResultLabel(TDrawElementRec &rec, int label) {
   const int h = metrics.height();
   const int w2 = metrics.horizontalAdvance(QStringLiteral("AB"));
   const int w8 = metrics.horizontalAdvance(QStringLiteral("AB-12345"));
-  const int n = Sections(rec);
+  const int n = DrawnLineSections(rec);
   const QPoint p = Points(rec)[size_t(label == 1 ? 0 : n)];
   const int direction = GetDirection(Points(rec), label == 1 ? 1 : n);
   QPoint at;
@@ -299,7 +297,7 @@ void TElement::RefreshHotspots(const TDrawElementRec &rec, const TElementHeaderR
 }
 
 void TElement::DeleteLinePointHits(const TDrawElementRec &rec, THotspotCollection &hotspots) {
-  for (int32_t kind = 1; kind <= Sections(rec) + 1; ++kind)
+  for (int32_t kind = 1; kind <= DrawnLineSections(rec) + 1; ++kind)
     hotspots.RemoveHotspot(rec.Typecode, rec.SeqNo, kind);
 }
 
@@ -448,7 +446,7 @@ void TElement::RestoreSnapshot(TDrawRecordCollection &drawn, THeaderCollection &
 
 void TElement::MoveAttachedDevices(TDrawElementRec &rec, TDrawRecordCollection &drawn, TMoveCollection &moves,
                                    const TMoveEntryRec &entry) {
-  const int n = Sections(rec);
+  const int n = DrawnLineSections(rec);
   if (!rec.PointList || (entry.HotspotKind != 1 && entry.HotspotKind != n + 1))
     return;
   const int end = entry.HotspotKind == 1 ? 0 : n;
@@ -543,7 +541,7 @@ void TElement::Frame_Move(TDrawRecordCollection &drawn, THeaderCollection &heade
   if (rec->IdY > 0)
     rec->IdY += offset.y();
   if (rec->PointList)
-    for (int k = 0; k <= Sections(*rec); ++k)
+    for (int k = 0; k <= DrawnLineSections(*rec); ++k)
       Points(*rec)[size_t(k)] += offset;
   for (int n = 1; n <= 3; ++n)
     if (rec->ResultLabelSet(n))
@@ -565,7 +563,7 @@ void TElement::ScaleElement(TDrawElementRec &rec, THeaderCollection &headers, TH
   scale(rec.SymbolX, rec.SymbolY);
   scale(rec.IdX, rec.IdY);
   if (rec.PointList)
-    for (int k = 0; k <= Sections(rec); ++k) {
+    for (int k = 0; k <= DrawnLineSections(rec); ++k) {
       QPoint &p = Points(rec)[size_t(k)];
       p = QPoint(RoundHalfEven(p.x() * fx), RoundHalfEven(p.y() * fy));
     }

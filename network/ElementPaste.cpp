@@ -20,7 +20,7 @@ namespace {
 
 const QString KeyFields = QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE");
 
-int32_t IntOf(TTable &row, const QString &field) { return int32_t(row.FieldByName(field).AsInteger()); }
+int32_t PastedInt(TTable &row, const QString &field) { return int32_t(row.FieldByName(field).AsInteger()); }
 void SetInt(TTable &row, const QString &field, int32_t value) { row.FieldByName(field).SetAsInteger(value); }
 
 void ShowPasteMessage(int number, int32_t typecode, int32_t seqNo, const QString &extra = {}) {
@@ -31,7 +31,6 @@ void ShowPasteMessage(int number, int32_t typecode, int32_t seqNo, const QString
   ShowInfoMessage(text);
 }
 
-QString ErrorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // The element whose end or sub-record a code names, for the look-up in the renumber map.
 int32_t RenumberKind(int32_t typecode) {
@@ -90,13 +89,13 @@ void CopyRowForPaste(TTable &source, TTable &destination, const TPasteContext &c
 }
 
 bool RemapLibraryKeys(TTable &ed, TPasteContext &context) {
-  const int32_t typecode = IntOf(ed, QStringLiteral("TYPECODE"));
+  const int32_t typecode = PastedInt(ed, QStringLiteral("TYPECODE"));
   try {
     const TElement *handler = ElementHandler(typecode);
     for (int n = 1; n <= GetLibraryKeyCount(typecode); ++n) {
       const QString libField = QStringLiteral("KEY%1LIB").arg(n);
-      const int32_t library = IntOf(ed, libField);
-      const int32_t code = IntOf(ed, QStringLiteral("KEY%1CODE").arg(n));
+      const int32_t library = PastedInt(ed, libField);
+      const int32_t code = PastedInt(ed, QStringLiteral("KEY%1CODE").arg(n));
       if (library <= 0 || code <= 0)
         continue;
       if (library > 2)
@@ -115,17 +114,17 @@ bool RemapLibraryKeys(TTable &ed, TPasteContext &context) {
     }
     return true;
   } catch (const std::exception &e) {
-    ShowPasteMessage(21, typecode, IntOf(ed, QStringLiteral("SEQNO")), ErrorText(e));
+    ShowPasteMessage(21, typecode, PastedInt(ed, QStringLiteral("SEQNO")), MessageOf(e));
     return false;
   }
 }
 
 bool LinkToParentChain(TTable &ed) {
-  const int32_t typecode = IntOf(ed, QStringLiteral("TYPECODE")), seqNo = IntOf(ed, QStringLiteral("SEQNO"));
-  int32_t linkTc = IntOf(ed, QStringLiteral("PARENTTC")), linkSeq = IntOf(ed, QStringLiteral("PARENTSEQ"));
+  const int32_t typecode = PastedInt(ed, QStringLiteral("TYPECODE")), seqNo = PastedInt(ed, QStringLiteral("SEQNO"));
+  int32_t linkTc = PastedInt(ed, QStringLiteral("PARENTTC")), linkSeq = PastedInt(ed, QStringLiteral("PARENTSEQ"));
   int linksLeft = ed.RecordCount();
   while (StepThroughChain(ed, linkTc, linkSeq, linksLeft)) {
-    if (IntOf(ed, QStringLiteral("CHILDTC")) <= 0) {
+    if (PastedInt(ed, QStringLiteral("CHILDTC")) <= 0) {
       ed.Edit();
       SetInt(ed, QStringLiteral("CHILDTC"), typecode);
       SetInt(ed, QStringLiteral("CHILDSEQ"), seqNo);
@@ -133,8 +132,8 @@ bool LinkToParentChain(TTable &ed) {
       ed.Post();
       return true;
     }
-    linkTc = IntOf(ed, QStringLiteral("CHILDTC"));
-    linkSeq = IntOf(ed, QStringLiteral("CHILDSEQ"));
+    linkTc = PastedInt(ed, QStringLiteral("CHILDTC"));
+    linkSeq = PastedInt(ed, QStringLiteral("CHILDSEQ"));
   }
   return false;
 }
@@ -142,7 +141,7 @@ bool LinkToParentChain(TTable &ed) {
 bool PasteChildRecords(TTable &sourceEd, TTable &destEd, TPasteContext &context) {
   TElement *owner = ElementHandler(context.Current().Typecode);
   const int32_t newSeqNo = context.Current().NewSeqNo;
-  int32_t linkTc = IntOf(sourceEd, QStringLiteral("CHILDTC")), linkSeq = IntOf(sourceEd, QStringLiteral("CHILDSEQ"));
+  int32_t linkTc = PastedInt(sourceEd, QStringLiteral("CHILDTC")), linkSeq = PastedInt(sourceEd, QStringLiteral("CHILDSEQ"));
   int linksLeft = sourceEd.RecordCount();
   while (linkTc > 0) {
     if (!StepThroughChain(sourceEd, linkTc, linkSeq, linksLeft))
@@ -165,8 +164,8 @@ bool PasteChildRecords(TTable &sourceEd, TTable &destEd, TPasteContext &context)
       }
       destEd.Post();
     }
-    linkTc = IntOf(sourceEd, QStringLiteral("CHILDTC"));
-    linkSeq = IntOf(sourceEd, QStringLiteral("CHILDSEQ"));
+    linkTc = PastedInt(sourceEd, QStringLiteral("CHILDTC"));
+    linkSeq = PastedInt(sourceEd, QStringLiteral("CHILDSEQ"));
   }
   return true;
 }
@@ -184,8 +183,8 @@ bool PasteNeutralEarth(TTable &sourceEd, TTable &destEd, TPasteContext &context)
     SetInt(destEd, QStringLiteral("PHASE"), 0);
     SetInt(destEd, QStringLiteral("CHILDTC"), 0);
     SetInt(destEd, QStringLiteral("CHILDSEQ"), 0);
-    const int32_t parent = RemapSeqNo(IntOf(destEd, QStringLiteral("PARENTTC")),
-                                      IntOf(destEd, QStringLiteral("PARENTSEQ")), *context.Map);
+    const int32_t parent = RemapSeqNo(PastedInt(destEd, QStringLiteral("PARENTTC")),
+                                      PastedInt(destEd, QStringLiteral("PARENTSEQ")), *context.Map);
     if (parent == 0) {
       destEd.Cancel();
       ShowInfoMessage(QStringLiteral("Error locating parent for neutral earth element sequence number %1").arg(oldSeqNo));
@@ -197,17 +196,17 @@ bool PasteNeutralEarth(TTable &sourceEd, TTable &destEd, TPasteContext &context)
   } catch (const std::exception &e) {
     if (destEd.State() != TDataSetState::dsBrowse)
       destEd.Cancel();
-    ShowPasteMessage(28, tcNeutralEarth, oldSeqNo, ErrorText(e));
+    ShowPasteMessage(28, tcNeutralEarth, oldSeqNo, MessageOf(e));
     return false;
   }
 }
 
 bool TElement::RemapBusbars(TTable &ed, TPasteContext &context) {
-  const int32_t typecode = IntOf(ed, QStringLiteral("TYPECODE")), seqNo = IntOf(ed, QStringLiteral("SEQNO"));
+  const int32_t typecode = PastedInt(ed, QStringLiteral("TYPECODE")), seqNo = PastedInt(ed, QStringLiteral("SEQNO"));
   try {
     for (int n = 1; n <= 2; ++n) {
       const QString field = QStringLiteral("BUSBAR%1").arg(n);
-      const int32_t busbar = IntOf(ed, field);
+      const int32_t busbar = PastedInt(ed, field);
       if (busbar <= 0)
         continue;
       const int32_t renumbered = RemapSeqNo(tcBusbar, busbar, *context.Map);
@@ -219,7 +218,7 @@ bool TElement::RemapBusbars(TTable &ed, TPasteContext &context) {
     }
     return true;
   } catch (const std::exception &e) {
-    ShowPasteMessage(24, typecode, seqNo, ErrorText(e));
+    ShowPasteMessage(24, typecode, seqNo, MessageOf(e));
     return false;
   }
 }
@@ -229,7 +228,7 @@ bool TElement::CheckElementName(TTable &ed, const TDrawRecordCollection &drawn, 
     const QString name = ed.FieldByName(QStringLiteral("ELEMENT_NAME")).AsString().trimmed();
     if (name.isEmpty())
       return true;
-    const int32_t typecode = IntOf(ed, QStringLiteral("TYPECODE"));
+    const int32_t typecode = PastedInt(ed, QStringLiteral("TYPECODE"));
     for (int i = drawn.IndexOfFirstTypeCode(typecode);
          i >= 0 && i < drawn.Count() && drawn.GetItem(i)->Typecode == typecode; ++i)
       if (drawn.GetItem(i)->Name == name)
@@ -237,7 +236,7 @@ bool TElement::CheckElementName(TTable &ed, const TDrawRecordCollection &drawn, 
     return true;
   } catch (const std::exception &e) {
     int count = 0;
-    ShowInfoMessage(FormatMessageText(2, 7000, 32, {}, count) + QLatin1Char(' ') + ErrorText(e));
+    ShowInfoMessage(FormatMessageText(2, 7000, 32, {}, count) + QLatin1Char(' ') + MessageOf(e));
     return false;
   }
 }
@@ -251,7 +250,7 @@ bool TElement::PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, 
       ShowPasteMessage(26, entry.Typecode, entry.OldSeqNo);
       return false;
     }
-    const int32_t sourceNet = IntOf(sourceEd, QStringLiteral("NETID"));
+    const int32_t sourceNet = PastedInt(sourceEd, QStringLiteral("NETID"));
     if (!sourceGr.Locate(QStringLiteral("NETID;TYPECODE;SEQNO"), {sourceNet, entry.Typecode, entry.OldSeqNo})) {
       ShowPasteMessage(27, entry.Typecode, entry.OldSeqNo);
       return false;
@@ -282,14 +281,14 @@ bool TElement::PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, 
     for (TTable *table : {&destEd, &destGr})
       if (table->State() != TDataSetState::dsBrowse)
         table->Cancel();
-    ShowPasteMessage(28, entry.Typecode, entry.OldSeqNo, ErrorText(e));
+    ShowPasteMessage(28, entry.Typecode, entry.OldSeqNo, MessageOf(e));
     return false;
   }
 }
 
 bool TElement::LoadPastedElement(TTable &destEd, TTable &destGr, TPasteContext &context, THeaderCollection &headers,
                                  TDrawRecordCollection &drawn, THotspotCollection &hotspots) {
-  const int32_t typecode = IntOf(destGr, QStringLiteral("TYPECODE")), seqNo = IntOf(destGr, QStringLiteral("SEQNO"));
+  const int32_t typecode = PastedInt(destGr, QStringLiteral("TYPECODE")), seqNo = PastedInt(destGr, QStringLiteral("SEQNO"));
   try {
     QPoint extent;
     LoadElement(destEd, destGr, extent, true, headers, drawn, hotspots);
@@ -319,7 +318,7 @@ bool TElement::LoadPastedElement(TTable &destEd, TTable &destGr, TPasteContext &
     rec->Changed = 1;
     return true;
   } catch (const std::exception &e) {
-    ShowPasteMessage(25, typecode, seqNo, ErrorText(e));
+    ShowPasteMessage(25, typecode, seqNo, MessageOf(e));
     return false;
   }
 }

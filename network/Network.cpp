@@ -69,7 +69,6 @@ struct TMissingGraphics {};
 
 int32_t IntOf(TDataSet &row, const char *field) { return int32_t(row.FieldByName(field).AsInteger()); }
 
-QString ErrorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // A table name that reaches a statement: one file of the database, named as the system names
 // its tables, so that no name can change what the statement does.
@@ -240,7 +239,7 @@ bool TNetwork::Load(THeaderCollection &headers, bool &modified, int32_t stateId,
   } catch (const TMissingGraphics &) {
     ShowFormatted(2, 4000, 5, {QString::number(rowType), QString::number(rowSeqNo)});
   } catch (const std::exception &e) {
-    ShowFormatted(2, 4000, 6, {ErrorText(e), QString::number(rowSeqNo), QString::number(rowType)});
+    ShowFormatted(2, 4000, 6, {MessageOf(e), QString::number(rowSeqNo), QString::number(rowType)});
   }
   SetNetworkLoading(false);
   graphics.SetMasterSource(nullptr, QString());
@@ -265,7 +264,7 @@ void TNetwork::LoadTexts(THeaderCollection &headers, THotspotCollection &hotspot
       StepProgress();
     }
   } catch (const std::exception &e) {
-    ShowFormatted(2, 4000, 3, {}, ErrorText(e));
+    ShowFormatted(2, 4000, 3, {}, MessageOf(e));
   }
 }
 
@@ -378,7 +377,7 @@ void TNetwork::GetLibraryNames(const QString &database, const QString &networkTa
     library2 = WithNetworkFolder(query.FieldByName(QStringLiteral("LIBRARY_2")).AsString().trimmed());
     query.Close();
   } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TNetwork.GetLibraryNames"), QString(), ErrorText(e));
+    ShowAdviseIssueError(QStringLiteral("TNetwork.GetLibraryNames"), QString(), MessageOf(e));
     throw;
   }
 }
@@ -396,7 +395,7 @@ QString TNetwork::LibraryName(int n) {
     query.Close();
     return WithNetworkFolder(name);
   } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TNetwork.LibraryName"), QString(), ErrorText(e));
+    ShowAdviseIssueError(QStringLiteral("TNetwork.LibraryName"), QString(), MessageOf(e));
     throw;
   }
 }
@@ -412,7 +411,7 @@ void TNetwork::UpdateNetworkTable(const QString &database, const QString &networ
     query.ParamByName(QStringLiteral("FileName")).SetAsString(fileName);
     query.ExecSQL();
   } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TNetwork.UpdateNetworkTable"), QString(), ErrorText(e));
+    ShowAdviseIssueError(QStringLiteral("TNetwork.UpdateNetworkTable"), QString(), MessageOf(e));
     throw;
   }
 }
@@ -436,7 +435,7 @@ void TNetwork::LoadStudyTexts(THeaderCollection &headers, int32_t studyStage, in
       if (IntOf(texts, "STUDYSEQ") == studySeq && IntOf(texts, "STUDYSTAGE") == studyStage)
         handler->LoadElement(texts, elements, Extent, !Loaded, headers, *DrawRecords, hotspots);
   } catch (const std::exception &e) {
-    ShowFormatted(2, 4000, 2, {}, ErrorText(e));
+    ShowFormatted(2, 4000, 2, {}, MessageOf(e));
   }
   texts.Close();
   elements.Close();
@@ -464,7 +463,7 @@ bool TNetwork::AskMasterTable(const std::function<bool(TTable &)> &finding, int3
     if (found && showMessage)
       ShowInfoMessage(GetMessageText(5, 2000, foundMessage));
   } catch (const std::exception &e) {
-    ShowFormatted(5, 2000, errorMessage, {}, ErrorText(e));
+    ShowFormatted(5, 2000, errorMessage, {}, MessageOf(e));
     found = true;
   }
   master.Close();
@@ -498,7 +497,7 @@ bool TNetwork::CopyDrawRecords(const TDrawRecordCollection &source) {
     Loaded = true;
     return true;
   } catch (const std::exception &e) {
-    ShowFormatted(2, 2000, 36, {}, ErrorText(e));
+    ShowFormatted(2, 2000, 36, {}, MessageOf(e));
     return false;
   }
 }
@@ -588,9 +587,9 @@ int32_t TNetwork::NextSequenceNumber(int32_t typecode, const THeaderCollection &
     return next;
   } catch (const std::exception &e) {
     if (typecode == tcNeutralEarth)
-      ShowErrorText(ErrorText(e));
+      ShowErrorText(MessageOf(e));
     else
-      ShowFormatted(2, 5000, 41, {ElementTypeName(typecode, 0)}, ErrorText(e));
+      ShowFormatted(2, 5000, 41, {ElementTypeName(typecode, 0)}, MessageOf(e));
     return 0;
   }
 }

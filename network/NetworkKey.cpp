@@ -37,7 +37,7 @@ QFont BoldFont(const QFont &font) {
 
 // The name goes into the SQL text, so it may name a table file of the working database and
 // nothing else.
-void CheckTableFileName(const QString &name) {
+void CheckKeyTableName(const QString &name) {
   static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]*$"));
   if (!valid.match(name).hasMatch())
     throw ENetworkKey(QStringLiteral("Invalid table name: %1").arg(name));
@@ -149,7 +149,7 @@ void TNetworkKey::Draw(QPainter &canvas, QPoint origin, bool monochrome, double 
 
 TNetworkKey_VoltageLevel::TNetworkKey_VoltageLevel(const TVoltageLevels &levels, const QString &ntTableName)
     : TNetworkKey(QStringLiteral("Voltage Level Key")), FLevels(levels) {
-  CheckTableFileName(ntTableName);
+  CheckKeyTableName(ntTableName);
   TQuery query{QString::fromLatin1(WorkingDBAlias)};
   query.SetSQL(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(ntTableName), QStringLiteral("WHERE RECTYPE=1")});
   query.Open();
@@ -189,7 +189,7 @@ void TNetworkKey_VoltageLevel::AddEntry(int index) {
 
 void TNetworkKey_VoltageLevel::Rebuild(const QString &elementTableName) {
   FEntries.clear();
-  CheckTableFileName(elementTableName);
+  CheckKeyTableName(elementTableName);
   TQuery query{QString::fromLatin1(WorkingDBAlias)};
   query.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT REALVAL1"), QStringLiteral("FROM \"%1\"").arg(elementTableName),
                            QStringLiteral("WHERE (TYPECODE=1)"), QStringLiteral("AND (CONTROL>-1)"),

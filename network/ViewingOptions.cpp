@@ -23,7 +23,7 @@ namespace {
 
 // The name goes into the SQL text, so it may name a table file of the database and nothing
 // else.
-void CheckTableFileName(const QString &name) {
+void CheckOptionsTableName(const QString &name) {
   static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]*$"));
   if (!valid.match(name).hasMatch())
     throw EViewingOptions(QStringLiteral("Invalid table name: %1").arg(name));
@@ -111,7 +111,7 @@ void TViewingOptions::LoadFromDatabase(const QString &databaseName, const TDatab
 
 void TViewingOptions::LoadOptions(const QString &tableName, const TDatabase &database, int netId) {
   try {
-    CheckTableFileName(tableName);
+    CheckOptionsTableName(tableName);
     TQuery query(database);
     query.SetSQL(QStringList{QStringLiteral("SELECT"), QStringLiteral("*"), QStringLiteral("FROM"),
                              QStringLiteral("\"%1\"").arg(tableName), QStringLiteral("WHERE"),

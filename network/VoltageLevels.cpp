@@ -39,7 +39,7 @@ void Trace(const QString &line) { KavroMonitor().SendString(line, 0); }
 
 // The name goes into the SQL text, so it may name a table file of the working database and
 // nothing else.
-void CheckTableFileName(const QString &name) {
+void CheckLevelsTableName(const QString &name) {
   static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]*$"));
   if (!valid.match(name).hasMatch())
     throw EVoltageLevels(QStringLiteral("Invalid table name: %1").arg(name));
@@ -239,7 +239,7 @@ void TVoltageLevels::LoadFromNetworkTable(const QString &tableName) {
   Clear();
   QString reason;
   try {
-    CheckTableFileName(tableName);
+    CheckLevelsTableName(tableName);
     TQuery query{QString::fromLatin1(WorkingDBAlias)};
     query.SetSQL(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tableName), QStringLiteral("WHERE RECTYPE=1")});
     query.Open();

@@ -1,4 +1,5 @@
 #include "foundation/AppInstanceControl.h"
+#include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/base/Exception.h"
 #include "shell/Startup.h"
@@ -25,6 +26,7 @@ public:
 // The program block: start-up stages in their fixed order. A failed permission test is
 // shown in an error box (not where no one could answer it) and ends the program.
 int main(int argc, char **argv) {
+  Folders::SetNames(KavroFolderNames());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KAVRO"));
   const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");

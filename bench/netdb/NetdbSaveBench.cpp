@@ -26,7 +26,7 @@
 namespace {
 
 using K = TNetworkTableKind;
-constexpr int Net = 12;
+constexpr int SavedNet = 12;
 
 class TQuietHost : public TSaveHost {
 public:
@@ -47,7 +47,7 @@ public:
 
 QString WorkingName(K kind) {
   const QString code = NetworkTableKindCode(kind);
-  return IsStateKeyedKind(kind) ? MakeStateTableName(code, Net, 0) : code + IntToStrZeroPad(Net, 6) + ".DB";
+  return IsStateKeyedKind(kind) ? MakeStateTableName(code, SavedNet, 0) : code + IntToStrZeroPad(SavedNet, 6) + ".DB";
 }
 
 // Rows of one table, appended in one transaction.
@@ -75,13 +75,13 @@ void MakeSeed(const QString &working, const QString &netdb, int elements) {
   for (K kind : NetworkTableKinds)
     n.CreateTable("Nets_" + NetworkTableKindCode(kind) + ".DB", NetworkTableSchema(kind));
   Fill(w, WorkingName(K::NT), 2, [](TTable &t, int i) {
-    t.FieldByName("NETID").SetAsInteger(Net);
+    t.FieldByName("NETID").SetAsInteger(SavedNet);
     t.FieldByName("STATEID").SetAsInteger(0);
     t.FieldByName("RECTYPE").SetAsInteger(i);
     t.FieldByName("NAME").SetAsString(i == 1 ? "Generated" : "Base");
   });
   Fill(w, WorkingName(K::GR), elements, [](TTable &t, int i) {
-    t.FieldByName("NETID").SetAsInteger(Net);
+    t.FieldByName("NETID").SetAsInteger(SavedNet);
     t.FieldByName("TYPECODE").SetAsInteger(1 + i % 15);
     t.FieldByName("SEQNO").SetAsInteger(i);
     t.FieldByName("PHASE").SetAsInteger(0);
@@ -91,7 +91,7 @@ void MakeSeed(const QString &working, const QString &netdb, int elements) {
     t.FieldByName("CONTROL").SetAsInteger(1);
   });
   Fill(w, WorkingName(K::ED), elements, [](TTable &t, int i) {
-    t.FieldByName("NETID").SetAsInteger(Net);
+    t.FieldByName("NETID").SetAsInteger(SavedNet);
     t.FieldByName("STATEID").SetAsInteger(0);
     t.FieldByName("TYPECODE").SetAsInteger(1 + i % 15);
     t.FieldByName("SEQNO").SetAsInteger(i);
@@ -105,7 +105,7 @@ void MakeSeed(const QString &working, const QString &netdb, int elements) {
     t.FieldByName("CONTROL").SetAsInteger(1);
   });
   Fill(w, WorkingName(K::ER), elements, [](TTable &t, int i) {
-    t.FieldByName("NETID").SetAsInteger(Net);
+    t.FieldByName("NETID").SetAsInteger(SavedNet);
     t.FieldByName("STATEID").SetAsInteger(0);
     t.FieldByName("STUDYTYPE").SetAsInteger(1);
     t.FieldByName("STUDYSEQ").SetAsInteger(1);
@@ -119,7 +119,7 @@ void MakeSeed(const QString &working, const QString &netdb, int elements) {
     t.FieldByName("CONTROL").SetAsInteger(1);
   });
   Fill(w, WorkingName(K::VO), 1, [](TTable &t, int) {
-    t.FieldByName("NETID").SetAsInteger(Net);
+    t.FieldByName("NETID").SetAsInteger(SavedNet);
     t.FieldByName("RECTYPE").SetAsInteger(0);
   });
 }
@@ -158,7 +158,7 @@ void BM_SaveNewNetwork(benchmark::State &state) {
       failed = failed || !saved;
       loop.quit();
     });
-    form->SaveAs(nullptr, Net, QString(), QStringLiteral("Copy"), smNewNetwork, 0);
+    form->SaveAs(nullptr, SavedNet, QString(), QStringLiteral("Copy"), smNewNetwork, 0);
     if (!ended)
       loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -18,6 +18,8 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
 
+#include "foundation/KavroFolders.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -126,8 +128,9 @@ class TBenchEnvironment {
 public:
   TBenchEnvironment() {
     // The run keeps its installation, user and work folders to itself.
-    for (auto [variable, folder] : {std::pair{"KAVRO_DATA_DIR", "/data"}, {"KAVRO_CONFIG_DIR", "/config"},
-                                    {"KAVRO_WORK_DIR", "/work"}}) {
+    const Folders::TNames names = KavroFolderNames();
+    for (auto [variable, folder] : {std::pair{names.DataVariable, "/data"}, {names.ConfigVariable, "/config"},
+                                    {names.WorkVariable, "/work"}}) {
       QDir().mkpath(Dir.path() + folder);
       qputenv(variable, (Dir.path() + folder).toLocal8Bit());
     }
@@ -216,6 +219,7 @@ BENCHMARK(BM_SaveGraphics)
 } // namespace
 
 int main(int argc, char **argv) {
+  Folders::SetNames(KavroFolderNames());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);

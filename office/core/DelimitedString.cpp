@@ -13,16 +13,6 @@ namespace {
 QChar GListSeparator = u',';
 
 // Spaces and every control character count as blank at the ends of a line or field.
-QString TrimBlanksAndControls(const QString &AText) {
-  qsizetype first = 0;
-  qsizetype last = AText.size();
-  while (first < last && AText.at(first).unicode() <= u' ')
-    ++first;
-  while (last > first && AText.at(last - 1).unicode() <= u' ')
-    --last;
-  return AText.mid(first, last - first);
-}
-
 struct TBooleanText {
   const char *Text;
   bool Value;
@@ -271,3 +261,13 @@ bool TDelimitedString::FieldIsNumeric(int AIndex) const {
 }
 
 bool TDelimitedString::FieldIsEmpty(int AIndex) const { return Field(AIndex).isEmpty(); }
+
+QString TrimBlanksAndControls(const QString &AText) {
+  qsizetype first = 0;
+  qsizetype last = AText.size();
+  while (first < last && AText.at(first).unicode() <= u' ')
+    ++first;
+  while (last > first && AText.at(last - 1).unicode() <= u' ')
+    --last;
+  return AText.mid(first, last - first);
+}

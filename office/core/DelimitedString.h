@@ -13,6 +13,8 @@ KAVRO_EXCEPTION(EDelimitedString, Exception)
 
 // The list separator of delimited texts. Linux locales carry none, so it is a program-wide
 // value: a comma until the settings choose another.
+// The text without the blanks and control characters at either end.
+QString TrimBlanksAndControls(const QString &AText);
 QChar ListSeparator();
 void SetListSeparator(QChar ASeparator);
 

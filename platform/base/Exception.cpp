@@ -6,3 +6,9 @@ void Exception::SetMessage(const QString &message) {
   FMessage = message;
   FUtf8 = message.toStdString();
 }
+
+QString MessageOf(const std::exception &e) {
+  if (const auto *own = dynamic_cast<const Exception *>(&e))
+    return own->Message();
+  return QString::fromUtf8(e.what());
+}

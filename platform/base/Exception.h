@@ -18,6 +18,9 @@ private:
   std::string FUtf8;
 };
 
+// The text of any failure: an Exception's own message, otherwise what() read as UTF-8.
+QString MessageOf(const std::exception &e);
+
 // Declares an exception class derived from a base, for the one-class-per-module rule.
 #define KAVRO_EXCEPTION(Name, Base)                                                      \
   class Name : public Base {                                                             \

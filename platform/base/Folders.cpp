@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 namespace {
+Folders::TNames ProgramFolderNames;
+
 QString FromEnv(const char *name, const QString &fallback) {
   const QByteArray v = qgetenv(name);
   return v.isEmpty() ? QDir::cleanPath(fallback) : QDir::cleanPath(QString::fromLocal8Bit(v));
@@ -29,17 +31,28 @@ QString XdgBase(const char *name, const QString &homeRelative) {
 
 namespace Folders {
 
+void SetNames(const TNames &names) { ProgramFolderNames = names; }
+
+const TNames &Names() {
+  if (ProgramFolderNames.Name.isEmpty())
+    throw Exception(QStringLiteral("The program has not named its folders"));
+  return ProgramFolderNames;
+}
+
 QString InstallDataFolder() {
-  return FromEnv("KAVRO_DATA_DIR", XdgBase("XDG_DATA_HOME", "/.local/share") + "/kavro");
+  const TNames &n = Names();
+  return FromEnv(n.DataVariable, XdgBase("XDG_DATA_HOME", "/.local/share") + "/" + n.Name);
 }
 
 QString UserConfigFolder() {
-  return FromEnv("KAVRO_CONFIG_DIR", XdgBase("XDG_CONFIG_HOME", "/.config") + "/kavro");
+  const TNames &n = Names();
+  return FromEnv(n.ConfigVariable, XdgBase("XDG_CONFIG_HOME", "/.config") + "/" + n.Name);
 }
 
 QString UserWorkFolder() {
-  return FromEnv("KAVRO_WORK_DIR",
-                 QDir::tempPath() + QStringLiteral("/kavro-%1").arg(static_cast<qulonglong>(getuid())));
+  const TNames &n = Names();
+  return FromEnv(n.WorkVariable,
+                 QDir::tempPath() + QStringLiteral("/%1-%2").arg(n.Name).arg(static_cast<qulonglong>(getuid())));
 }
 
 QString ProgramFolder() {

@@ -2,15 +2,26 @@
 
 #include <QString>
 
-// Where the installation keeps its files on this machine. Each folder can be moved by an
-// environment variable, which is how tests run in a folder of their own:
-//   KAVRO_DATA_DIR   installation data (configuration database, templates, machine hive);
-//                    default $XDG_DATA_HOME/kavro
-//   KAVRO_CONFIG_DIR user settings (user hive, form-state INI files);
-//                    default $XDG_CONFIG_HOME/kavro
-//   KAVRO_WORK_DIR   private work files of the user; default $TMPDIR/kavro-<uid>
+// Where the installation keeps its files on this machine. The program names its folders at
+// start-up; each can be moved by an environment variable, which is how tests run in a folder
+// of their own:
+//   data variable    installation data (configuration database, templates, machine hive);
+//                    default $XDG_DATA_HOME/<name>
+//   config variable  user settings (user hive, form-state INI files);
+//                    default $XDG_CONFIG_HOME/<name>
+//   work variable    private work files of the user; default $TMPDIR/<name>-<uid>
 // The folders are returned without a trailing separator and are not created.
 namespace Folders {
+struct TNames {
+  const char *DataVariable = nullptr;
+  const char *ConfigVariable = nullptr;
+  const char *WorkVariable = nullptr;
+  QString Name;
+};
+// Set once, before the first folder is asked for; asking before raises an Exception.
+void SetNames(const TNames &names);
+const TNames &Names();
+
 QString InstallDataFolder();
 QString UserConfigFolder();
 QString UserWorkFolder();

@@ -18,7 +18,7 @@ namespace {
 constexpr char HeaderLine[] = "#registry-hive 1";
 constexpr char EndLine[] = "#end";
 
-bool SameName(const QString &a, const QString &b) {
+bool SameHiveName(const QString &a, const QString &b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -315,7 +315,7 @@ void ApplyTo(TRegKeyNode &root, const TRegChange &c) {
   }
   case TRegChange::DeleteValue: {
     if (TRegKeyNode *key = WalkTo(&root, c.Path, false))
-      std::erase_if(key->Values, [&](const TRegValue &v) { return SameName(v.Name, c.Value.Name); });
+      std::erase_if(key->Values, [&](const TRegValue &v) { return SameHiveName(v.Name, c.Value.Name); });
     break;
   }
   case TRegChange::DeleteKey: {
@@ -323,7 +323,7 @@ void ApplyTo(TRegKeyNode &root, const TRegChange &c) {
       break;
     if (TRegKeyNode *parent = WalkTo(&root, c.Path.mid(0, c.Path.size() - 1), false))
       std::erase_if(parent->SubKeys,
-                    [&](const auto &k) { return SameName(k->Name, c.Path.last()); });
+                    [&](const auto &k) { return SameHiveName(k->Name, c.Path.last()); });
     break;
   }
   }
@@ -333,7 +333,7 @@ void ApplyTo(TRegKeyNode &root, const TRegChange &c) {
 
 TRegKeyNode *TRegKeyNode::FindSubKey(const QString &name) const {
   for (const auto &k : SubKeys)
-    if (SameName(k->Name, name))
+    if (SameHiveName(k->Name, name))
       return k.get();
   return nullptr;
 }
@@ -348,7 +348,7 @@ TRegKeyNode *TRegKeyNode::SubKey(const QString &name) {
 
 TRegValue *TRegKeyNode::FindValue(const QString &name) {
   for (TRegValue &v : Values)
-    if (SameName(v.Name, name))
+    if (SameHiveName(v.Name, name))
       return &v;
   return nullptr;
 }

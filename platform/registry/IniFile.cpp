@@ -10,7 +10,7 @@
 
 namespace {
 
-bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameIniName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString DecodeText(const QByteArray &bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8);
@@ -64,7 +64,7 @@ void TIniFile::Load() {
 
 const TIniFile::TSection *TIniFile::FindSection(const QString &section) const {
   for (size_t i = 1; i < FSections.size(); ++i)
-    if (SameName(FSections[i].Name, section))
+    if (SameIniName(FSections[i].Name, section))
       return &FSections[i];
   return nullptr;
 }
@@ -76,7 +76,7 @@ TIniFile::TSection *TIniFile::FindSection(const QString &section) {
 const TIniFile::TLine *TIniFile::FindValue(const QString &section, const QString &name) const {
   if (const TSection *s = FindSection(section))
     for (const TLine &line : s->Lines)
-      if (!line.Name.isEmpty() && SameName(line.Name, name))
+      if (!line.Name.isEmpty() && SameIniName(line.Name, name))
         return &line;
   return nullptr;
 }
@@ -117,7 +117,7 @@ void TIniFile::WriteString(const QString &section, const QString &name, const QS
   }
   const QString text = cleanName + QLatin1Char('=') + cleanValue;
   for (TLine &line : s->Lines)
-    if (!line.Name.isEmpty() && SameName(line.Name, cleanName)) {
+    if (!line.Name.isEmpty() && SameIniName(line.Name, cleanName)) {
       line.Text = line.Name + QLatin1Char('=') + cleanValue;
       FModified = true;
       return;
@@ -162,14 +162,14 @@ QStringList TIniFile::ReadSection(const QString &section) const {
 
 void TIniFile::EraseSection(const QString &section) {
   const auto before = FSections.size();
-  std::erase_if(FSections, [&](const TSection &s) { return &s != &FSections.front() && SameName(s.Name, section); });
+  std::erase_if(FSections, [&](const TSection &s) { return &s != &FSections.front() && SameIniName(s.Name, section); });
   FModified |= FSections.size() != before;
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &name) {
   if (TSection *s = FindSection(section)) {
     const auto before = s->Lines.size();
-    std::erase_if(s->Lines, [&](const TLine &l) { return !l.Name.isEmpty() && SameName(l.Name, name); });
+    std::erase_if(s->Lines, [&](const TLine &l) { return !l.Name.isEmpty() && SameIniName(l.Name, name); });
     FModified |= s->Lines.size() != before;
   }
 }

@@ -6,17 +6,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-std::string Join(const std::vector<std::string> &parts) {
-  std::string s;
-  for (const auto &p : parts)
-    s += (s.empty() ? "" : ", ") + p;
-  return s;
-}
-
-} // namespace
-
 TBatchMove::TBatchMove(TDataSet &source, TTable &destination, TBatchMode mode)
     : FSource(source), FDestination(destination), FMode(mode) {}
 
@@ -56,7 +45,7 @@ int TBatchMove::Execute() {
     std::vector<std::string> target;
     for (const QString &k : keyFields)
       target.push_back(QuoteIdent(shape.Fields[FieldIndexOf(shape, k)].Name) + (noCase ? " COLLATE NOCASE" : ""));
-    conflict = Join(target);
+    conflict = JoinSql(target, ", ");
   }
 
   TSqliteConnection &conn = FDestination.Connection();
@@ -75,9 +64,9 @@ int TBatchMove::Execute() {
           updates.push_back(QuoteIdent(f.Name) + " = excluded." + QuoteIdent(f.Name));
           break;
         }
-    std::string sql = "INSERT INTO t(" + Join(cols) + ") VALUES(" + Join(marks) + ")";
+    std::string sql = "INSERT INTO t(" + JoinSql(cols, ", ") + ") VALUES(" + JoinSql(marks, ", ") + ")";
     if (!conflict.empty())
-      sql += " ON CONFLICT(" + conflict + ") DO UPDATE SET " + Join(updates);
+      sql += " ON CONFLICT(" + conflict + ") DO UPDATE SET " + JoinSql(updates, ", ");
     insert = conn.Prepare(sql);
   };
   // A savepoint: the move is one transaction of its own, or part of one the caller holds.

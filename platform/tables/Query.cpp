@@ -18,8 +18,6 @@ void TParam::SetAsDateTime(const QDateTime &value) { FValue = value; }
 
 namespace {
 
-const TSqlValue NullValue;
-
 struct TAttached {
   QString Path;
   QString Display;
@@ -412,7 +410,7 @@ QString TQuery::DisplayName() const { return d->Display; }
 
 const TSqlValue &TQuery::CellValue(int field) {
   if (d->Pos < 0 || d->Pos >= int(d->Rows.size()))
-    return NullValue;
+    return NullSqlValue;
   return d->Rows[d->Pos][field];
 }
 

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+const TSqlValue NullSqlValue;
+
 TSqlValue TSqlValue::FromInt(std::int64_t v) {
   TSqlValue r;
   r.Kind = vkInteger;

@@ -28,6 +28,9 @@ struct TSqlValue {
   bool operator==(const TSqlValue &other) const;
 };
 
+// The value of a missing cell or parameter, shared by every cursor and query.
+extern const TSqlValue NullSqlValue;
+
 // Reads column i of the current row of a stepped statement.
 TSqlValue ColumnValue(sqlite3_stmt *stmt, int i);
 // Binds a value to parameter i (1-based) of a statement.

@@ -46,6 +46,13 @@ std::string QuoteIdent(const QString &name) {
   return s;
 }
 
+std::string JoinSql(const std::vector<std::string> &parts, const char *sep) {
+  std::string s;
+  for (const auto &p : parts)
+    s += (s.empty() ? "" : sep) + p;
+  return s;
+}
+
 TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableName,
                                      const TOptions &options, bool create)
     : FTableName(tableName) {

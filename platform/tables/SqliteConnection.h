@@ -75,3 +75,5 @@ private:
 TDBErrorKind ErrorKindOf(int rc, const QString &message);
 // Quotes an identifier that has been checked against the schema.
 std::string QuoteIdent(const QString &name);
+// Joins the parts of a statement (columns, conditions) with a separator.
+std::string JoinSql(const std::vector<std::string> &parts, const char *sep);

@@ -92,8 +92,6 @@ constexpr int FirstWindow = 16;
 constexpr int PositionWindow = 4; // after a key search, which often reads one row
 constexpr int LargestWindow = 1024;
 
-const TSqlValue NullValue;
-
 // Values that outlive the window they were read from (logged changes, a master's key)
 // get bytes of their own.
 TSqlValue Owned(TSqlValue v) {
@@ -106,13 +104,6 @@ std::vector<TSqlValue> Owned(std::vector<TSqlValue> cells) {
   for (auto &v : cells)
     v = Owned(std::move(v));
   return cells;
-}
-
-std::string Join(const std::vector<std::string> &parts, const char *sep) {
-  std::string s;
-  for (const auto &p : parts)
-    s += (s.empty() ? "" : sep) + p;
-  return s;
 }
 
 } // namespace
@@ -191,7 +182,7 @@ struct TTable::TPrivate {
     for (size_t i = 0; i < Order.size(); ++i)
       parts.push_back(OrderColumn(i) + (desc ? " DESC" : ""));
     parts.push_back(std::string("rowid") + (desc ? " DESC" : ""));
-    return Join(parts, ", ");
+    return JoinSql(parts, ", ");
   }
 
   // Rows coming after (forward) or before the given key values in the active order;
@@ -224,7 +215,7 @@ struct TTable::TPrivate {
       }
       if (cols.empty())
         return "1";
-      return "(" + Join(cols, ", ") + ") " + op + " (" + Join(marks, ", ") + ")";
+      return "(" + JoinSql(cols, ", ") + ") " + op + " (" + JoinSql(marks, ", ") + ")";
     }
     return NestedBound(keys, 0, rowId, withRowId, rawGreater, inclusive, binds);
   }
@@ -273,7 +264,7 @@ struct TTable::TPrivate {
         binds.push_back(values[i]);
       }
     }
-    return parts.empty() ? "1" : Join(parts, " AND ");
+    return parts.empty() ? "1" : JoinSql(parts, " AND ");
   }
 
   std::vector<TRow> Fetch(const std::string &extra, const std::vector<TSqlValue> &extraBinds, bool forward, int limit) {
@@ -284,7 +275,7 @@ struct TTable::TPrivate {
     if (!extra.empty())
       conds.push_back(extra);
     if (!conds.empty())
-      sql += " WHERE " + Join(conds, " AND ");
+      sql += " WHERE " + JoinSql(conds, " AND ");
     sql += " ORDER BY " + OrderBy(forward) + " LIMIT ?";
     TSqliteConnection &conn = C();
     sqlite3_stmt *stmt = conn.Prepare(sql);
@@ -342,7 +333,7 @@ struct TTable::TPrivate {
       else
         parts.push_back(EqualPrefix(MasterValues, values));
     }
-    View = Join(parts, " AND ");
+    View = JoinSql(parts, " AND ");
     ViewValues = std::move(values);
     Count = -1;
   }
@@ -525,7 +516,7 @@ void TTable::Open() {
     std::vector<std::string> cols{"rowid"};
     for (size_t i = 0; i < d->Schema.Fields.size(); ++i)
       cols.push_back(d->Column(int(i)));
-    d->SelectList = Join(cols, ", ");
+    d->SelectList = JoinSql(cols, ", ");
     SetFieldLayout(d->Schema.Fields);
     if (d->Cached)
       d->Cache = MakeCopy(*d->Conn, d->Display);
@@ -836,7 +827,7 @@ bool TTable::Locate(const QString &fieldNames, const QVariantList &values, bool 
     parts.push_back(d->Column(f) + ((caseInsensitive && IsTextType(d->Schema.Fields[f].Type)) ? " COLLATE NOCASE = ?" : " = ?"));
     binds.push_back(std::move(v));
   }
-  std::vector<TRow> rows = d->Fetch(Join(parts, " AND "), binds, true, 1);
+  std::vector<TRow> rows = d->Fetch(JoinSql(parts, " AND "), binds, true, 1);
   if (rows.empty())
     return false;
   d->PositionFrom(d->KeysOf(rows[0]), rows[0].RowId, true, FEof, FBof);
@@ -913,7 +904,7 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
   std::vector<std::string> cols;
   for (size_t i = 0; i < d->Schema.Fields.size(); ++i)
     cols.push_back(d->Column(int(i)));
-  std::string sql = "SELECT " + Join(cols, ", ") + " FROM t";
+  std::string sql = "SELECT " + JoinSql(cols, ", ") + " FROM t";
   if (!d->View.empty())
     sql += " WHERE " + d->View;
   sql += " ORDER BY " + d->OrderBy(true);
@@ -930,7 +921,7 @@ const TSqlValue &TTable::CellValue(int field) {
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
     return d->Buffer.Cells[field];
   const TRow *cur = d->Current();
-  return cur ? cur->Cells[field] : NullValue;
+  return cur ? cur->Cells[field] : NullSqlValue;
 }
 
 void TTable::SetCellValue(int field, TSqlValue value) {
@@ -992,8 +983,8 @@ std::int64_t InsertRow(TSqliteConnection &conn, const std::string &schemaName, c
     cols.push_back(QuoteIdent(f.Name));
     marks.push_back("?");
   }
-  sqlite3_stmt *stmt = conn.Prepare("INSERT INTO " + schemaName + ".t(" + Join(cols, ", ") + ") VALUES(" +
-                                    Join(marks, ", ") + ")");
+  sqlite3_stmt *stmt = conn.Prepare("INSERT INTO " + schemaName + ".t(" + JoinSql(cols, ", ") + ") VALUES(" +
+                                    JoinSql(marks, ", ") + ")");
   conn.BindAll(stmt, cells);
   conn.Run(stmt);
   return sqlite3_last_insert_rowid(conn.Handle());
@@ -1047,7 +1038,7 @@ void TTable::Post() {
       }
     if (!sets.empty()) {
       values.push_back(TSqlValue::FromInt(d->Buffer.RowId));
-      sqlite3_stmt *stmt = conn.Prepare("UPDATE t SET " + Join(sets, ", ") + " WHERE rowid = ?");
+      sqlite3_stmt *stmt = conn.Prepare("UPDATE t SET " + JoinSql(sets, ", ") + " WHERE rowid = ?");
       conn.BindAll(stmt, values);
       conn.Run(stmt);
       if (d->Cached)
@@ -1215,7 +1206,7 @@ void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTable
       inserted[e.RowId] = InsertRow(conn, schemaName, schema, e.After);
       break;
     case TLogEntry::Update: {
-      sqlite3_stmt *stmt = conn.Prepare("UPDATE " + schemaName + ".t SET " + Join(sets, ", ") +
+      sqlite3_stmt *stmt = conn.Prepare("UPDATE " + schemaName + ".t SET " + JoinSql(sets, ", ") +
                                         " WHERE rowid = ?" + (own ? "" : keyCheck));
       conn.BindAll(stmt, e.After);
       sqlite3_bind_int64(stmt, int(e.After.size()) + 1, rowId);

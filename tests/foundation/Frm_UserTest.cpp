@@ -9,7 +9,7 @@
 
 namespace {
 
-const TActingUser Supervisor{alSupervisor, 0};
+const TActingUser SupervisorActing{alSupervisor, 0};
 
 struct TAddFields {
   QString Name;
@@ -55,7 +55,7 @@ TEST_F(Frm_UserTest, AddDialogRefusesIncompleteInputAndStaysOpen) {
   TUserList list(Folder());
   for (const auto &c : cases) {
     TFrm_User form;
-    form.SetUserList(&list, Supervisor);
+    form.SetUserList(&list, SupervisorActing);
     Fill(form, c.Fields);
     const size_t boxes = Boxes().size();
     ClickOK(form);
@@ -71,7 +71,7 @@ TEST_F(Frm_UserTest, AddDialogAddsTheUserWithAHashedPassword) {
   TUserList list(Folder());
   TFrm_User form;
   EXPECT_EQ(form.windowTitle(), "Add New User");
-  form.SetUserList(&list, Supervisor);
+  form.SetUserList(&list, SupervisorActing);
   Fill(form, {" Nia ", 2, "", "secret", "secret"}); // "User"
   // Phone and fax take digits and blanks only.
   QTest::keyClicks(form.findChild<QLineEdit *>("Edit_Phone"), "01a2 3b");
@@ -106,7 +106,7 @@ TEST_F(Frm_UserTest, AddDialogOfANonSupervisorIsRefusedByTheList) {
 TEST_F(Frm_UserTest, ViewingIsReadOnly) {
   TUserList list(Folder());
   TFrm_EditUser form;
-  form.Setup(&list, list.IndexOf("Web"), Supervisor, true);
+  form.Setup(&list, list.IndexOf("Web"), SupervisorActing, true);
   EXPECT_EQ(form.windowTitle(), "View User Details");
   EXPECT_EQ(form.findChild<QLabel *>("Label_Password")->text(), "New Password:");
   EXPECT_TRUE(form.findChild<QPushButton *>("But_OK")->isHidden());
@@ -124,7 +124,7 @@ TEST_F(Frm_UserTest, UserEditsHisOwnDetailsButNotHisLevel) {
   pat.UserName = "Pat";
   pat.AccessLevel = alStudent;
   pat.SetPassword("old");
-  list.AddUser(pat, Supervisor);
+  list.AddUser(pat, SupervisorActing);
   list.SetChanged(false);
   const int index = list.IndexOf("Pat");
   const qint32 id = list.Items(index).ID;
@@ -164,7 +164,7 @@ TEST_F(Frm_UserTest, SupervisorChangesAnotherUsersNameAndLevel) {
   TUserList list(Folder());
   const int guest = list.IndexOf("Guest");
   TFrm_EditUser taken;
-  taken.Setup(&list, guest, Supervisor, false);
+  taken.Setup(&list, guest, SupervisorActing, false);
   EXPECT_TRUE(taken.findChild<QComboBox *>("ComboBox_AccessLevel")->isEnabled());
   EXPECT_TRUE(taken.findChild<QLineEdit *>("Edit_Name")->isEnabled());
   Type(taken.findChild<QLineEdit *>("Edit_Name"), "web");
@@ -173,7 +173,7 @@ TEST_F(Frm_UserTest, SupervisorChangesAnotherUsersNameAndLevel) {
   EXPECT_EQ(Boxes().back().Text, "The name you have provided already exists. Please enter another.");
 
   TFrm_EditUser form;
-  form.Setup(&list, guest, Supervisor, false);
+  form.Setup(&list, guest, SupervisorActing, false);
   Type(form.findChild<QLineEdit *>("Edit_Name"), "Visitor");
   form.findChild<QComboBox *>("ComboBox_AccessLevel")->setCurrentText("Student");
   Type(form.findChild<QLineEdit *>("Edit_Password"), "v1sit");

@@ -1,14 +1,13 @@
 #include "foundation/KavroInfo.h"
 #include "foundation/QelAppRegistry.h"
 #include "office/core/FileVersions.h"
+#include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
-
-const QString ProductKey = "SOFTWARE\\Qel Technology Ltd\\KAVRO";
 
 // The product information of a program file placed in the test's own folder.
 class TTestKavroInfo : public TKavroInfo {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 namespace {
-void WriteAll(const QString &path, const QByteArray &bytes) {
+void WriteMonitorFile(const QString &path, const QByteArray &bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(bytes);
@@ -85,10 +85,10 @@ TEST_F(MemoryBlockMonitorTest, SwitchOnTheCommandLineStartsADisabledMonitor) {
 
 TEST(ReadMemoryUseTest, CountsMappedRegionsAndResidentPages) {
   QTemporaryDir dir;
-  WriteAll(dir.path() + "/maps", "00400000-00452000 r-xp 00000000 08:02 173521 /usr/bin/x\n"
+  WriteMonitorFile(dir.path() + "/maps", "00400000-00452000 r-xp 00000000 08:02 173521 /usr/bin/x\n"
                                  "00651000-00652000 r--p 00051000 08:02 173521 /usr/bin/x\n"
                                  "7ffd-7fff rw-p 00000000 00:00 0 [stack]\n");
-  WriteAll(dir.path() + "/statm", "2000 300 40 5 0 60 0\n");
+  WriteMonitorFile(dir.path() + "/statm", "2000 300 40 5 0 60 0\n");
   const TMemoryUse use = ReadMemoryUse(dir.path());
   EXPECT_EQ(use.Blocks, 3);
   EXPECT_EQ(use.Bytes, 300 * sysconf(_SC_PAGESIZE));

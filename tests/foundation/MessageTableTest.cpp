@@ -12,7 +12,7 @@
 
 namespace {
 
-void WriteAll(const QString &path, const QString &text) {
+void WriteCatalogueText(const QString &path, const QString &text) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(text.toUtf8());
@@ -45,7 +45,7 @@ protected:
     TempEnvTest::SetUp();
     FreeMessageTable();
     SetFatalErrorFlag(false);
-    WriteAll(Root() + "/messages.txt", Source());
+    WriteCatalogueText(Root() + "/messages.txt", Source());
     WriteMessageCatalogue(Root() + "/messages.txt", GetConfigurationFolder() + "messages.db");
   }
   void TearDown() override {
@@ -170,7 +170,7 @@ TEST_F(MessageTableTest, MissingOrDamagedTableIsFatalAndStopsThere) {
     FBoxes.Clear();
     QFile::remove(GetConfigurationFolder() + "messages.db");
     if (!c.Content.isEmpty())
-      WriteAll(GetConfigurationFolder() + "messages.db", QString::fromLatin1(c.Content));
+      WriteCatalogueText(GetConfigurationFolder() + "messages.db", QString::fromLatin1(c.Content));
     EXPECT_FALSE(EnsureMessageTable().Opened());
     EXPECT_TRUE(FatalErrorOccurred());
     ASSERT_EQ(FBoxes.Texts().size(), 1u); // one fatal error, no second attempt
@@ -213,7 +213,7 @@ TEST_F(MessageTableTest, LookupListsByTextIgnoringCase) {
 TEST_F(MessageTableTest, DamagedSourceLinesAreReportedByLine) {
   const QString cases[] = {"2\t5\tx\ttext\n", "2\t5\t1\n", "2\t5\t1\ta\n2\t5\t1\tb\n"};
   for (const QString &c : cases) {
-    WriteAll(Root() + "/bad.txt", "# header\n" + c);
+    WriteCatalogueText(Root() + "/bad.txt", "# header\n" + c);
     EXPECT_THROW(WriteMessageCatalogue(Root() + "/bad.txt", Root() + "/bad.db"), EMessageCatalogue) << c.toStdString();
   }
 }

@@ -1,7 +1,8 @@
-#include "foundation/ArcFlashLabelDefaults.h"
+#include "arcflash/core/ArcFlashLabelDefaults.h"
 #include "foundation/ProgramSettings.h"
 #include "office/core/qvRegistry.h"
 #include "platform/base/Folders.h"
+#include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <functional>
 
 namespace {
-
-const QString ProductKey = "SOFTWARE\\Qel Technology Ltd\\KAVRO";
 
 void WriteValue(TqvRegistryPrimaryKey root, const QString &key, const QString &name, const QVariant &value) {
   TqvRegistry reg(root, raAll);

@@ -1,4 +1,5 @@
 #include "foundation/QelAppRegistry.h"
+#include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDate>
@@ -8,8 +9,6 @@
 #include <functional>
 
 namespace {
-
-const QString ProductKey = "SOFTWARE\\Qel Technology Ltd\\KAVRO";
 
 // Writes values into the machine product key, as the installer would.
 void Install(const std::vector<std::pair<QString, QVariant>> &values = {}) {

@@ -338,10 +338,10 @@ private:
   std::vector<QString> &FCalls;
 };
 
-class TRecordingHost : public TNetworkStateHost {
+class TRecordingStateHost : public TNetworkStateHost {
 public:
-  TRecordingHost() : FPrevious(SetNetworkStateHost(this)) {}
-  ~TRecordingHost() override { SetNetworkStateHost(FPrevious); }
+  TRecordingStateHost() : FPrevious(SetNetworkStateHost(this)) {}
+  ~TRecordingStateHost() override { SetNetworkStateHost(FPrevious); }
   void ShowProgress(const QString &caption, int steps) override {
     Calls.push_back(QStringLiteral("progress %1 %2").arg(caption).arg(steps));
   }
@@ -391,7 +391,7 @@ protected:
         calls.push_back(call);
     return calls;
   }
-  TRecordingHost Host;
+  TRecordingStateHost Host;
 };
 
 TEST_F(OpenNetworkStateTest, SavedNetworkOpensInANewWindowAfterTheLibraryCheck) {

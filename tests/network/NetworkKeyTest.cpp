@@ -14,7 +14,7 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()> &action) {
+QString KeyErrorOf(const std::function<void()> &action) {
   try {
     action();
   } catch (const Exception &e) {
@@ -73,13 +73,13 @@ TEST_F(NetworkKeyTest, EntriesAreTheLevelsOfLiveBusbars) {
   EXPECT_EQ(key->GetItem(1).Caption, "6.6 kV to 11 kV");
 }
 
-struct CaptionCase {
+struct KeyCaptionCase {
   double Voltage;
   int Level;
   const char *Caption;
 };
 
-class KeyCaptionTest : public NetworkKeyTest, public ::testing::WithParamInterface<CaptionCase> {};
+class KeyCaptionTest : public NetworkKeyTest, public ::testing::WithParamInterface<KeyCaptionCase> {};
 
 TEST_P(KeyCaptionTest, BusbarVoltageFindsItsLevel) {
   AddNetworkRecord();
@@ -91,9 +91,9 @@ TEST_P(KeyCaptionTest, BusbarVoltageFindsItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, KeyCaptionTest,
-                         ::testing::Values(CaptionCase{0.23, 0, "0 kV to 0.4 kV"}, CaptionCase{11.0001, 4, "11 kV to 33 kV"},
-                                           CaptionCase{400, 8, "275 kV to 400 kV"}, CaptionCase{500, 9, "Above 400 kV"},
-                                           CaptionCase{20000, 9, "Above 400 kV"}));
+                         ::testing::Values(KeyCaptionCase{0.23, 0, "0 kV to 0.4 kV"}, KeyCaptionCase{11.0001, 4, "11 kV to 33 kV"},
+                                           KeyCaptionCase{400, 8, "275 kV to 400 kV"}, KeyCaptionCase{500, 9, "Above 400 kV"},
+                                           KeyCaptionCase{20000, 9, "Above 400 kV"}));
 
 struct PlaceCase {
   const char *Name;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NetworkKeyTest, PlaceIsSavedInTheNetworkRecord) {
   auto key = Key();
-  EXPECT_EQ(ErrorOf([&] { key->Save(Net); }), "TNetworkKey_VoltageLevel.Save: Unable to locate NT record.");
+  EXPECT_EQ(KeyErrorOf([&] { key->Save(Net); }), "TNetworkKey_VoltageLevel.Save: Unable to locate NT record.");
   AddNetworkRecord();
   key->SetLeft(120);
   key->SetTop(60);

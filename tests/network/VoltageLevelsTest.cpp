@@ -19,7 +19,7 @@ namespace {
 
 constexpr int32_t Rgb(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
 
-QString ErrorOf(const std::function<void()> &action) {
+QString LevelsErrorOf(const std::function<void()> &action) {
   try {
     action();
   } catch (const Exception &e) {
@@ -106,14 +106,14 @@ TEST(VoltageLevels, MovingLevelEightMovesLevelNineAndKeepsTheOrder) {
 
 TEST(VoltageLevels, AVoltageOfAnotherLevelIsRefusedAndNothingIsLost) {
   TVoltageLevels levels;
-  EXPECT_EQ(ErrorOf([&] { levels.SetLevelVoltage(2, 11.0); }), "TVoltageLevels.SetLevelVoltage: Value already exists.");
+  EXPECT_EQ(LevelsErrorOf([&] { levels.SetLevelVoltage(2, 11.0); }), "TVoltageLevels.SetLevelVoltage: Value already exists.");
   EXPECT_EQ(Voltages(levels), Voltages(TVoltageLevels()));
 }
 
 TEST(VoltageLevels, IndexOutsideTheTenLevelsIsRefused) {
   TVoltageLevels levels;
   for (int index : {-1, 10})
-    EXPECT_EQ(ErrorOf([&] { levels.GetLevel(index); }),
+    EXPECT_EQ(LevelsErrorOf([&] { levels.GetLevel(index); }),
               QString("TVoltageLevels.CheckIndex: Invalid item index (%1). Must be 0 to 9.").arg(index));
 }
 
@@ -143,8 +143,8 @@ TEST(VoltageLevels, CaptureTellsChangesAndRestoresThem) {
   EXPECT_EQ(levels.GetLevel(4).Colour, Rgb(213, 213, 21));
 
   levels.Clear();
-  EXPECT_EQ(ErrorOf([&] { levels.Capture(); }), "TVoltageLevels.Capture: Invalid number of levels.");
-  EXPECT_EQ(ErrorOf([&] { levels.Restore(); }), "TVoltageLevels.Restore: Invalid number of levels.");
+  EXPECT_EQ(LevelsErrorOf([&] { levels.Capture(); }), "TVoltageLevels.Capture: Invalid number of levels.");
+  EXPECT_EQ(LevelsErrorOf([&] { levels.Restore(); }), "TVoltageLevels.Restore: Invalid number of levels.");
 }
 
 class VoltageLevelsStoreTest : public WorkingTablesTest {
@@ -213,7 +213,7 @@ TEST_F(VoltageLevelsStoreTest, NetworkLevelsRoundTrip) {
 }
 
 TEST_F(VoltageLevelsStoreTest, SavingWithoutNetworkRecordIsRefused) {
-  EXPECT_EQ(ErrorOf([] { TVoltageLevels().SaveToNetwork(Net); }),
+  EXPECT_EQ(LevelsErrorOf([] { TVoltageLevels().SaveToNetwork(Net); }),
             "TVoltageLevels.SaveToNetwork: Unable to locate NT record.");
 }
 

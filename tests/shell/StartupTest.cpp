@@ -9,6 +9,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "shell/Startup.h"
+#include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -21,8 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString ProductKey = "SOFTWARE\\Qel Technology Ltd\\KAVRO";
 
 void Touch(const QString &path) {
   QFile f(path);

@@ -1,18 +1,22 @@
 #include "tests/support/TestEnvironment.h"
 
+#include "foundation/KavroFolders.h"
+
 #include <QDir>
 
 void TempEnvTest::SetUp() {
   ASSERT_TRUE(FDir.isValid());
   QDir().mkpath(DataDir());
   QDir().mkpath(ConfigDir());
-  qputenv("KAVRO_DATA_DIR", DataDir().toLocal8Bit());
-  qputenv("KAVRO_CONFIG_DIR", ConfigDir().toLocal8Bit());
-  qputenv("KAVRO_WORK_DIR", WorkDir().toLocal8Bit());
+  const Folders::TNames names = KavroFolderNames();
+  qputenv(names.DataVariable, DataDir().toLocal8Bit());
+  qputenv(names.ConfigVariable, ConfigDir().toLocal8Bit());
+  qputenv(names.WorkVariable, WorkDir().toLocal8Bit());
 }
 
 void TempEnvTest::TearDown() {
-  qunsetenv("KAVRO_DATA_DIR");
-  qunsetenv("KAVRO_CONFIG_DIR");
-  qunsetenv("KAVRO_WORK_DIR");
+  const Folders::TNames names = KavroFolderNames();
+  qunsetenv(names.DataVariable);
+  qunsetenv(names.ConfigVariable);
+  qunsetenv(names.WorkVariable);
 }

@@ -2,6 +2,7 @@
 
 #include "office/core/qvRegistry.h"
 #include "platform/tables/Session.h"
+#include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,7 @@
 
 namespace {
 
-const QString ProductKey = "SOFTWARE\\Qel Technology Ltd\\KAVRO";
-
-void Install(const QString &configDbFolder, const QString &password = QString()) {
+void InstallSession(const QString &configDbFolder, const QString &password = QString()) {
   TqvRegistry reg(pkLocalMachine, raAll);
   reg.SetCurSubKey(ProductKey);
   reg.WriteString("ConfigDB Directory", configDbFolder);
@@ -27,7 +26,7 @@ class QelAppSessionHelperTest : public TempEnvTest {};
 TEST_F(QelAppSessionHelperTest, SessionFoldersComeFromTheProductSettings) {
   const QString configDb = Root() + "/configdb";
   QDir().mkpath(configDb);
-  Install(configDb);
+  InstallSession(configDb);
   TSession session;
   TQelAppSessionHelper helper(nullptr, &session);
   helper.SetProductName("KAVRO");
@@ -51,7 +50,7 @@ TEST_F(QelAppSessionHelperTest, TablePasswordIsAnInstallationSetting) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    Install(Root(), c.Stored);
+    InstallSession(Root(), c.Stored);
     TSession session;
     TQelAppSessionHelper helper(nullptr, &session);
     helper.SetProductName("KAVRO");

@@ -10,7 +10,7 @@
 
 namespace {
 
-const TFieldDef *FindField(const TTableSchema &schema, const QString &name) {
+const TFieldDef *FindSchemaField(const TTableSchema &schema, const QString &name) {
   for (const TFieldDef &f : schema.Fields)
     if (f.Name.compare(name, Qt::CaseInsensitive) == 0)
       return &f;
@@ -72,8 +72,8 @@ TEST_F(TableRestructureTest, WideningMakesTheFieldAtLeastTheWidth) {
     MakeTable(name, c.Width);
     WidenTableStringField(name, Folder(), "network_db", c.Requested);
     const TTableSchema schema = Schema(Folder(), name);
-    ASSERT_NE(FindField(schema, "NETWORK_DB"), nullptr);
-    EXPECT_EQ(FindField(schema, "NETWORK_DB")->Width, c.Expected) << c.Width;
+    ASSERT_NE(FindSchemaField(schema, "NETWORK_DB"), nullptr);
+    EXPECT_EQ(FindSchemaField(schema, "NETWORK_DB")->Width, c.Expected) << c.Width;
     EXPECT_EQ(FirstValue(Folder(), name, "NETWORK_DB"), QStringLiteral("Networks"));
     EXPECT_EQ(FirstValue(Folder(), name, "COUNT"), QStringLiteral("7"));
   }
@@ -84,7 +84,7 @@ TEST_F(TableRestructureTest, WideningAFieldThatIsNoStringOrMissingIsAnError) {
   EXPECT_THROW(WidenTableStringField("users.db", Folder(), "COUNT", 50), ENetworkTableSet);
   EXPECT_THROW(WidenTableStringField("users.db", Folder(), "NOSUCH", 50), ENetworkTableSet);
   EXPECT_THROW(WidenTableStringField("missing.db", Folder(), "NETWORK_DB", 50), Exception);
-  EXPECT_EQ(FindField(Schema(Folder(), "users.db"), "COUNT")->Type, TFieldType::ftInteger);
+  EXPECT_EQ(FindSchemaField(Schema(Folder(), "users.db"), "COUNT")->Type, TFieldType::ftInteger);
 }
 
 // Blank parts of the description keep the field's own name, type and width.
@@ -111,7 +111,7 @@ TEST_F(TableRestructureTest, ReadOnlyTableIsCopiedButNotRestructured) {
   TqvTableRestructure restructure("users.DB", Folder());
   EXPECT_FALSE(restructure.CanModify());
   restructure.ModifyField("NETWORK_DB", {QString(), TFieldType::ftString, 80});
-  EXPECT_EQ(FindField(Schema(Folder(), "users.DB"), "NETWORK_DB")->Width, 40);
+  EXPECT_EQ(FindSchemaField(Schema(Folder(), "users.DB"), "NETWORK_DB")->Width, 40);
 
   restructure.CopyTable("copy", false);
   EXPECT_EQ(FirstValue(Folder(), "copy.DB", "NETWORK_DB"), QStringLiteral("Shared"));

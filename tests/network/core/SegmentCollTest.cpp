@@ -19,7 +19,7 @@ TDrawElementRec Record(int32_t typecode, int32_t seqNo, std::initializer_list<QP
   return rec;
 }
 
-QList<TElementKeyRec> Keys(const TSegmentColl &coll) {
+QList<TElementKeyRec> SegmentKeys(const TSegmentColl &coll) {
   QList<TElementKeyRec> keys;
   for (int i = 0; i < coll.Count(); ++i)
     keys.append(coll.GetItem(i).Key());
@@ -87,7 +87,7 @@ TEST(SegmentColl, OneSegmentPerPieceForKindsDrawnAsLines) {
   noPoints.Typecode = 2;
   noPoints.LineSections = 3;
   coll.AddElementSegments(noPoints);
-  EXPECT_EQ(Keys(coll), QList<TElementKeyRec>({{3, 7, 2, 401}, {3, 7, 2, 402}, {42, 1, 0, 401}}));
+  EXPECT_EQ(SegmentKeys(coll), QList<TElementKeyRec>({{3, 7, 2, 401}, {3, 7, 2, 402}, {42, 1, 0, 401}}));
 
   TElementKeyRec key{-1, -1, -1, -1};
   bool found = false;
@@ -128,7 +128,7 @@ TEST(SegmentColl, RemovingATransformerRemovesItsWindingLeads) {
   for (const auto &[tc, sn] : {std::pair{41, 7}, {43, 7}, {42, 8}, {44, 6}, {3, 7}})
     coll.AddElementSegments(Record(tc, sn, {{0, 0}, {10, 0}}));
   coll.RemoveElementSegments(4, 7);
-  EXPECT_EQ(Keys(coll), QList<TElementKeyRec>({{3, 7, 0, 401}, {42, 8, 0, 401}, {44, 6, 0, 401}}));
+  EXPECT_EQ(SegmentKeys(coll), QList<TElementKeyRec>({{3, 7, 0, 401}, {42, 8, 0, 401}, {44, 6, 0, 401}}));
   coll.RemoveElementSegments(3, 8); // absent: nothing happens
   EXPECT_EQ(coll.Count(), 3);
 }
@@ -138,7 +138,7 @@ TEST(SegmentColl, RefreshReplacesTheElementsSegments) {
   coll.AddElementSegments(Record(2, 1, {{0, 0}, {10, 0}, {10, 10}, {20, 10}}));
   coll.AddElementSegments(Record(2, 2, {{0, 50}, {10, 50}}));
   coll.RefreshElementSegments(Record(2, 1, {{0, 0}, {0, 30}}));
-  EXPECT_EQ(Keys(coll), QList<TElementKeyRec>({{2, 1, 0, 401}, {2, 2, 0, 401}}));
+  EXPECT_EQ(SegmentKeys(coll), QList<TElementKeyRec>({{2, 1, 0, 401}, {2, 2, 0, 401}}));
   EXPECT_EQ(coll.GetItem(0).Y2(), 30);
   coll.AddElementSegments(Record(2, 1, {{5, 5}, {6, 6}})); // adding again replaces
   EXPECT_EQ(coll.Count(), 2);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class FoldersTest : public TempEnvTest {};
 
@@ -31,4 +32,22 @@ TEST_F(FoldersTest, PrivateFolderRefusesLinksAndOpenFolders) {
   QDir().mkpath(open);
   chmod(QFile::encodeName(open).constData(), 0755);
   EXPECT_THROW(Folders::EnsurePrivateFolder(open), Exception);
+}
+
+// The layer knows no program: the folders and variables are those the program named, and a
+// program that named none is told so rather than handed a folder of no one's.
+TEST_F(FoldersTest, FoldersFollowTheNamesTheProgramGave) {
+  const Folders::TNames kept = Folders::Names();
+  const QByteArray keptXdg = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", (Root() + "/xdgdata").toLocal8Bit());
+  qputenv("OTHER_CONFIG_DIR", (Root() + "/elsewhere").toLocal8Bit());
+  Folders::SetNames({"OTHER_DATA_DIR", "OTHER_CONFIG_DIR", "OTHER_WORK_DIR", QStringLiteral("other")});
+  EXPECT_EQ(Folders::InstallDataFolder(), Root() + "/xdgdata/other");
+  EXPECT_EQ(Folders::UserConfigFolder(), Root() + "/elsewhere");
+  EXPECT_TRUE(Folders::UserWorkFolder().endsWith(QStringLiteral("/other-%1").arg(getuid())));
+  Folders::SetNames({});
+  EXPECT_THROW(Folders::InstallDataFolder(), Exception);
+  Folders::SetNames(kept);
+  keptXdg.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", keptXdg);
+  qunsetenv("OTHER_CONFIG_DIR");
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &path) {
+QByteArray ReadHiveFile(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -65,7 +65,7 @@ TEST_F(RegistryTest, TypedValuesSurviveTheFile) {
     reg.WriteBinaryData("NoBytes", {});
   }
   // What is read back comes from the file, not from the tree that wrote it.
-  const std::unique_ptr<TRegKeyNode> root = HiveFormat::Read(ReadAll(FUserHive), FUserHive);
+  const std::unique_ptr<TRegKeyNode> root = HiveFormat::Read(ReadHiveFile(FUserHive), FUserHive);
   TRegKeyNode *key = root->FindSubKey("software")->FindSubKey("TEST");
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->FindValue("Text")->Text, awkward);
@@ -234,7 +234,7 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndKept) {
     } catch (const ERegistryException &e) {
       EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(file))) << what;
     }
-    EXPECT_EQ(ReadAll(file), text) << what;
+    EXPECT_EQ(ReadHiveFile(file), text) << what;
   }
   TRegistry::ConfigureHive(TRegistryRoot::Users, {});
 }

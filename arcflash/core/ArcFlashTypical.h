@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // Typical arc-flash values of equipment, for busbars that were never given their own: the
 // working distances and conductor gaps of the equipment classes of IEEE 1584-2018 (tables 8
 // and 10), by equipment type and rated voltage in kV.
@@ -15,8 +17,8 @@ struct TBusbarArcFlashDefaults {
   // The limited-approach selection.
   int ApproachChoice = 1;
   double WorkingDistance = 0;
-  // Millimetres, or MissingRealValue outside 0.208 to 15 kV, where no typical gap applies.
-  double Gap = 0;
+  // Millimetres; none outside 0.208 to 15 kV, where no typical gap applies.
+  std::optional<double> Gap;
 };
 // The values of switchgear at the voltage.
 TBusbarArcFlashDefaults GetBusbarArcFlashDefaults(double kV);

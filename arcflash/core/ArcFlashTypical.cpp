@@ -1,13 +1,11 @@
-#include "foundation/ArcFlashTypical.h"
-
-#include "foundation/Utils.h"
+#include "arcflash/core/ArcFlashTypical.h"
 
 namespace {
 
 // Low-voltage, 5 kV and 15 kV switchgear.
-double SwitchgearGap(double kV) {
+std::optional<double> SwitchgearGap(double kV) {
   if (kV < 0.208 || kV > 15)
-    return MissingRealValue;
+    return std::nullopt;
   return kV < 1 ? 32 : kV <= 5 ? 104 : 152;
 }
 

@@ -1,4 +1,4 @@
-#include "foundation/ArcFlashLabelDefaults.h"
+#include "arcflash/core/ArcFlashLabelDefaults.h"
 
 int ClampArcFlashLabelFormat(int value) { return value >= 0 && value <= 2 ? value : 0; }
 

@@ -1,0 +1,1 @@
+// The unit that builds the precompiled header every Kavro target reuses.
