@@ -19,17 +19,12 @@ constexpr int RecObjTitleSize = 20;
 constexpr int RecObjGraphicsMarkOffset = 248;
 constexpr int RecObjLastI4Offset = 252;
 // Fields of a model's header record.
-constexpr int RecObjDescriptionSize = 32;
-constexpr int RecObjNumBlocksOffset = 32;
-constexpr int RecObjVersionOffset = 48;
-constexpr int RecObjSignatureOffset = 56;
 // 1 a library model opened for editing, 2 a network element's model opened for viewing,
 // 0 once the editor has ended.
 constexpr int RecObjModelModeOffset = 88;
 // The model's key name: up to 12 characters, zero-padded.
 constexpr int RecObjKeyNameOffset = 96;
 constexpr int RecObjKeyNameSize = 12;
-constexpr int RecObjSimTypeOffset = 108;
 // Record types of the records that follow a block's head record.
 constexpr int32_t RecObjBodyType = 74747;
 constexpr int32_t RecObjEndType = 22222;
