@@ -90,6 +90,8 @@ bool TExchangeLog::Contains(const QString &AText) const {
 }
 
 void SendExchangeLine(QAbstractSocket *ASocket, const QString &ALine) {
+  if (!ASocket)
+    return;
   QByteArray bytes = ToWindows1252(ALine);
   bytes.append('\0');
   ASocket->write(bytes);
