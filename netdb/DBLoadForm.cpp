@@ -4,6 +4,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/StepRunner.h"
 #include "foundation/Utils.h"
 #include "netdb/NetworkStateHost.h"
 #include "netdb/WorkingSet.h"
@@ -31,8 +32,6 @@ using K = TNetworkTableKind;
 
 bool GLoadFlag = false;
 
-constexpr int LoadSteps = 8;
-
 // The index field lists the working tables are opened with, as the rows are matched by them.
 const QString NetworkRowsOrder = QStringLiteral("NetID;StateID;RecType");
 const QString GraphicsOrder = QStringLiteral("NetID;Typecode;Seqno;Phase;RecType");
@@ -50,8 +49,32 @@ const QString RerunQuestion = QStringLiteral("Would you like to re-run this stud
 const QString ResultsNotSaved = QStringLiteral("The results were not saved for this study.");
 const QString ResultsInvalid = QStringLiteral("The results for this study are invalid.");
 
-void ShowLoadError(int number, const std::exception &e, const QString &arg1 = {}, const QString &arg2 = {}) {
-  ShowMessageTextArgs(2, 2000, number, arg1, arg2, MessageOf(e));
+// The load's messages: those of the catalogue's context 2000 of type 2.
+constexpr TMessageRef LoadMessage(int number) { return {2, 2000, number}; }
+
+TStepFailure LoadFailure(int step, int number, QStringList args = {}, QString text = {}) {
+  return {step, LoadMessage(number), std::move(args), std::move(text)};
+}
+
+// A move that failed, told by message 5 naming the table the rows were going to.
+Result<int> MoveRows(TDataSet &source, TTable &target) {
+  try {
+    TBatchMove move(source, target, TBatchMode::batAppendUpdate);
+    return move.Execute();
+  } catch (const std::exception &e) {
+    return LoadFailure(0, 5, {target.TableName()}, MessageOf(e));
+  }
+}
+
+// Rows stored in the network database merged into a working table; a failed move is told
+// by the step's own message after a beep.
+Result<void> MergeStoredRows(TDataSet &source, TTable &target, int failedStep, int message) {
+  const Result<int> moved = MoveRows(source, target);
+  if (moved)
+    return {};
+  TStepFailure failure = LoadFailure(failedStep, message, {}, moved.Failure().Text);
+  failure.Beep = true;
+  return failure;
 }
 
 // The error code a failed copy of a table file reports, as the block copy numbers them:
@@ -99,13 +122,10 @@ bool LoadFlag() {
   return GLoadFlag;
 }
 
-TDBLoadForm::TDBLoadForm(QWidget *parent) : TDBLoadForm(parent, true) {}
-
-TDBLoadForm::TDBLoadForm(QWidget *parent, bool raisesLoadFlag) : QDialog(parent) {
+TDBLoadForm::TDBLoadForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DBLoadForm"));
   BuildControls();
-  if (raisesLoadFlag)
-    FormCreate();
+  FormCreate();
 }
 
 TDBLoadForm::~TDBLoadForm() {
@@ -159,6 +179,15 @@ bool TDBLoadForm::NoteFailedStep(bool status, int code) {
   return status;
 }
 
+bool TDBLoadForm::Told(const Result<void> &outcome) {
+  if (outcome)
+    return true;
+  if (outcome.Failure().Step != 0)
+    FFailedStep = outcome.Failure().Step;
+  ShowStepFailure(outcome.Failure());
+  return false;
+}
+
 void TDBLoadForm::SetIds(int networkId, int stateId) {
   FNetworkId = networkId;
   FStateId = stateId;
@@ -166,7 +195,7 @@ void TDBLoadForm::SetIds(int networkId, int stateId) {
   FStateText = SixDigitId(stateId);
 }
 
-bool TDBLoadForm::CopyTableFiles(K kind, const QString &networkText, const QString &stateText) {
+Result<void> TDBLoadForm::CopyTemplate(K kind, const QString &networkText, const QString &stateText, int step) {
   const QString code = NetworkTableKindCode(kind);
   // A table is one file here; its step is the first of the copy's file steps.
   FStepCounter = StepTemplateFileFirst;
@@ -176,24 +205,28 @@ bool TDBLoadForm::CopyTableFiles(K kind, const QString &networkText, const QStri
     try {
       working.DeleteTable(target);
     } catch (const EDBEngineError &) {
-      ShowMessageTextArgs(2, 2000, 28, code, {}, {});
-      return false;
+      return LoadFailure(step, 28, {code});
     }
     try {
       working.CreateTableFromTemplate(target, TemplateFolder() + NetworkTemplateFileName(kind), false);
     } catch (const EDBEngineError &e) {
-      ShowMessageTextArgs(2, 2000, 2, code, QString::number(CopyErrorCode(e)), MessageOf(e));
-      return false;
+      return LoadFailure(step, 2, {code, QString::number(CopyErrorCode(e))}, MessageOf(e));
     }
     // A template marked read-only must not make its working copy read-only.
     const QString path = working.TablePath(target);
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
     FStepCounter = 0;
-    return true;
+    return {};
   } catch (const std::exception &e) {
-    ShowLoadError(3, e, code);
-    return false;
+    return LoadFailure(step, 3, {code}, MessageOf(e));
   }
+}
+
+bool TDBLoadForm::CopyTableFiles(K kind, const QString &networkText, const QString &stateText) {
+  const Result<void> copied = CopyTemplate(kind, networkText, stateText, 0);
+  if (!copied)
+    ShowStepFailure(copied.Failure());
+  return bool(copied);
 }
 
 void TDBLoadForm::DeleteTableFiles(K kind, const QString &networkText, const QString &stateText) {
@@ -201,11 +234,11 @@ void TDBLoadForm::DeleteTableFiles(K kind, const QString &networkText, const QSt
   try {
     WorkingDatabase().DeleteTable(WorkingTableName(kind, networkText, stateText));
   } catch (const std::exception &e) {
-    ShowLoadError(4, e, NetworkTableKindCode(kind), QString::number(FStepCounter));
+    ShowStepFailure(LoadFailure(0, 4, {NetworkTableKindCode(kind), QString::number(FStepCounter)}, MessageOf(e)));
   }
 }
 
-bool TDBLoadForm::CopyWorkingTableFiles(K kind, int fromNetwork, int fromState, int toNetwork, int toState) {
+Result<void> TDBLoadForm::CopyWorkingTable(K kind, int fromNetwork, int fromState, int toNetwork, int toState) {
   const QString code = NetworkTableKindCode(kind);
   try {
     const TDatabase working = WorkingDatabase();
@@ -213,24 +246,51 @@ bool TDBLoadForm::CopyWorkingTableFiles(K kind, int fromNetwork, int fromState, 
       working.CopyTable(WorkingTableName(kind, fromNetwork, fromState), working,
                         WorkingTableName(kind, toNetwork, toState), true);
     } catch (const EDBEngineError &e) {
-      ShowMessageTextArgs(2, 2000, 30, code, QString::number(CopyErrorCode(e)), MessageOf(e));
-      return false;
+      return LoadFailure(0, 30, {code, QString::number(CopyErrorCode(e))}, MessageOf(e));
     }
-    return true;
+    return {};
   } catch (const std::exception &e) {
-    ShowMessageTextArgs(2, 2000, 31, code, {}, MessageOf(e));
-    return false;
+    return LoadFailure(0, 31, {code}, MessageOf(e));
   }
 }
 
+bool TDBLoadForm::CopyWorkingTableFiles(K kind, int fromNetwork, int fromState, int toNetwork, int toState) {
+  const Result<void> copied = CopyWorkingTable(kind, fromNetwork, fromState, toNetwork, toState);
+  if (!copied)
+    ShowStepFailure(copied.Failure());
+  return bool(copied);
+}
+
 int TDBLoadForm::BatchAppendUpdate(TDataSet &source, TTable &target) {
-  try {
-    TBatchMove move(source, target, TBatchMode::batAppendUpdate);
-    return move.Execute();
-  } catch (const std::exception &e) {
-    ShowLoadError(5, e, target.TableName());
+  const Result<int> moved = MoveRows(source, target);
+  if (!moved) {
+    ShowStepFailure(moved.Failure());
     return -1;
   }
+  return moved.Value();
+}
+
+TLoadedState FindLoadedState(const TDatabase &working, int networkId, int stateId, int studyType, int studySeq,
+                             int studyStage) {
+  TLoadedState loaded;
+  bool stateRowFound = false;
+  const QString networkTable = WorkingTableName(K::NT, networkId, stateId);
+  if (working.TableExists(networkTable)) {
+    TTable rows(working, networkTable);
+    rows.SetIndexFieldNames(NetworkRowsOrder);
+    rows.Open();
+    loaded.Network = rows.FindKey({networkId, BaseStateId, RecTypeNetwork});
+    stateRowFound = rows.FindKey({networkId, stateId, RecTypeDataState});
+  }
+  loaded.State = loaded.Network && working.TableExists(WorkingTableName(K::ED, networkId, stateId)) && stateRowFound;
+  const QString summaryTable = WorkingTableName(K::SR, networkId, stateId);
+  if (loaded.State && studyType > 0 && working.TableExists(summaryTable)) {
+    TTable summary(working, summaryTable);
+    summary.SetIndexFieldNames(SummaryOrder);
+    summary.Open();
+    loaded.Results = summary.FindKey({networkId, stateId, studyType, studySeq, studyStage});
+  }
+  return loaded;
 }
 
 bool TDBLoadForm::Prepare(int networkId, int stateId, int createMode, int studyStage, int studySeq,
@@ -240,44 +300,29 @@ bool TDBLoadForm::Prepare(int networkId, int stateId, int createMode, int studyS
   FStudySeq = studySeq;
   FStudyStage = studyStage;
   FNetworkLoaded = FStateLoaded = FResultsLoaded = false;
-  try {
-    const TDatabase working = WorkingDatabase();
-    bool stateRowFound = false;
-    const QString networkTable = WorkingTableName(K::NT, networkId, stateId);
-    if (working.TableExists(networkTable)) {
-      TTable rows(working, networkTable);
-      rows.SetIndexFieldNames(NetworkRowsOrder);
-      rows.Open();
-      FNetworkLoaded = rows.FindKey({networkId, BaseStateId, RecTypeNetwork});
-      stateRowFound = rows.FindKey({networkId, stateId, RecTypeDataState});
-    }
-    const QString elementTable = WorkingTableName(K::ED, networkId, stateId);
-    FStateLoaded = FNetworkLoaded && working.TableExists(elementTable) && stateRowFound;
-    const QString summaryTable = WorkingTableName(K::SR, networkId, stateId);
-    if (FStateLoaded && studyType > 0 && working.TableExists(summaryTable)) {
-      TTable summary(working, summaryTable);
-      summary.SetIndexFieldNames(SummaryOrder);
-      summary.Open();
-      FResultsLoaded = summary.FindKey({networkId, stateId, studyType, studySeq, studyStage});
-    }
-    if (createMode != 1 || FStateLoaded)
-      return true;
-    if (!NoteFailedStep(CopyTableFiles(K::ED, FNetworkText, FStateText), StepPrepareElementTable))
-      return false;
-    TTable elements(working, elementTable);
-    elements.SetExclusive(true);
-    elements.SetIndexFieldNames(ElementDataOrder);
-    elements.Open();
-    MakeElementIndexUnique(elements);
-    elements.Close();
-    elements.SetIndexName(QString::fromLatin1(ElementIndexName));
-    elements.Open();
-    elements.Close();
-    return true;
-  } catch (const std::exception &e) {
-    ShowLoadError(1, e);
-    return false;
-  }
+  return Told(RunSteps({{0, [&] { return PrepareElementTable(createMode); }, LoadMessage(1)}}));
+}
+
+Result<void> TDBLoadForm::PrepareElementTable(int createMode) {
+  const TLoadedState loaded =
+      FindLoadedState(WorkingDatabase(), FNetworkId, FStateId, FStudyType, FStudySeq, FStudyStage);
+  FNetworkLoaded = loaded.Network;
+  FStateLoaded = loaded.State;
+  FResultsLoaded = loaded.Results;
+  if (createMode != 1 || FStateLoaded)
+    return {};
+  if (Result<void> copied = CopyTemplate(K::ED, FNetworkText, FStateText, StepPrepareElementTable); !copied)
+    return copied;
+  TTable elements(WorkingDatabase(), WorkingTableName(K::ED, FNetworkId, FStateId));
+  elements.SetExclusive(true);
+  elements.SetIndexFieldNames(ElementDataOrder);
+  elements.Open();
+  MakeElementIndexUnique(elements);
+  elements.Close();
+  elements.SetIndexName(QString::fromLatin1(ElementIndexName));
+  elements.Open();
+  elements.Close();
+  return {};
 }
 
 bool TDBLoadForm::LoadNetworkState(int &networkId, int stateId, int studyStage, int studySeq, int studyType) {
@@ -289,212 +334,166 @@ bool TDBLoadForm::LoadNetworkState(int &networkId, int stateId, int studyStage, 
   }
   if (!Prepare(networkId, stateId, 1, studyStage, studySeq, studyType))
     return false;
-  using TStep = bool (TDBLoadForm::*)();
-  static constexpr TStep Steps[LoadSteps] = {
-      &TDBLoadForm::LoadNetworkRows,   &TDBLoadForm::LoadGraphics,       &TDBLoadForm::LoadText,
-      &TDBLoadForm::LoadElementData,   &TDBLoadForm::LoadStudySetups,    &TDBLoadForm::LoadViewingOptions,
-      &TDBLoadForm::LoadStudyResults,  &TDBLoadForm::LoadElementResults};
-  bool loaded = true;
-  try {
-    ShowProgress(QStringLiteral("Creating working data set"), LoadSteps);
-    for (TStep step : Steps) {
-      if (!(this->*step)()) {
-        loaded = false;
-        break;
-      }
-      StepProgress();
-    }
-  } catch (const std::exception &e) {
-    loaded = false;
-    DiscardWorkingTables(networkId, stateId, true);
-    ShowLoadError(15, e);
-  }
+  const std::vector<TStep> steps = {
+      {0, [this] { return LoadNetworkRows(); }, LoadMessage(6)},
+      {0, [this] { return LoadGraphics(); }, LoadMessage(7)},
+      {0, [this] { return LoadText(); }, LoadMessage(9)},
+      {0, [this] { return LoadElementData(); }, LoadMessage(8)},
+      {0, [this] { return LoadStudySetups(); }, LoadMessage(10)},
+      {0, [this] { return LoadViewingOptions(); }, LoadMessage(11)},
+      {0, [this] { return LoadStudyResults(); }, LoadMessage(12)},
+      {0, [this] { return LoadElementResults(); }, LoadMessage(13)}};
+  ShowProgress(QStringLiteral("Creating working data set"), int(steps.size()));
+  const Result<void> loaded = RunSteps(steps, [this] { StepProgress(); });
   HideProgress();
-  return loaded;
+  return Told(loaded);
 }
 
-bool TDBLoadForm::AppendStoredRows(TDataSet &source, TTable &target, int failedStep, int message) {
-  if (BatchAppendUpdate(source, target) >= 0)
-    return true;
-  NoteFailedStep(false, failedStep);
-  BeepAndShowMessage(2, 2000, message);
-  return false;
-}
-
-bool TDBLoadForm::LoadNetworkRows() {
-  try {
-    if (!FNetworkLoaded && !NoteFailedStep(CopyTableFiles(K::NT, FNetworkText, {}), StepNetworkTemplate))
-      return false;
-    if (FNetworkLoaded && FStateLoaded)
-      return true;
-    const auto working = OpenWorkingTable(WorkingTableName(K::NT, FNetworkId, FStateId), NetworkRowsOrder);
-    if (!FNetworkLoaded) {
-      const auto source = OpenNetworkTable(K::NT, {FNetworkId, BaseStateId, RecTypeNetwork});
-      if (BatchAppendUpdate(*source, *working) != 1)
-        return NoteFailedStep(false, StepNetworkRow);
+Result<void> TDBLoadForm::LoadNetworkRows() {
+  if (!FNetworkLoaded)
+    if (Result<void> copied = CopyTemplate(K::NT, FNetworkText, {}, StepNetworkTemplate); !copied)
+      return copied;
+  if (FNetworkLoaded && FStateLoaded)
+    return {};
+  const auto working = OpenWorkingTable(WorkingTableName(K::NT, FNetworkId, FStateId), NetworkRowsOrder);
+  if (!FNetworkLoaded) {
+    const auto source = OpenNetworkTable(K::NT, {FNetworkId, BaseStateId, RecTypeNetwork});
+    const Result<int> moved = MoveRows(*source, *working);
+    if (!moved)
+      return moved.Failure();
+    if (moved.Value() != 1)
+      return TStepFailure{StepNetworkRow};
+  }
+  if (!FStateLoaded) {
+    const auto source = OpenNetworkTable(K::NT, {FNetworkId, FStateId, RecTypeDataState});
+    const Result<int> moved = MoveRows(*source, *working);
+    if (!moved)
+      return moved.Failure();
+    if (moved.Value() != 1) {
+      TStepFailure failure = LoadFailure(StepStateRow, 40);
+      failure.Beep = true;
+      return failure;
     }
-    if (!FStateLoaded) {
-      const auto source = OpenNetworkTable(K::NT, {FNetworkId, FStateId, RecTypeDataState});
-      if (BatchAppendUpdate(*source, *working) != 1) {
-        NoteFailedStep(false, StepStateRow);
-        BeepAndShowMessage(2, 2000, 40);
-        return false;
-      }
-    }
-    return true;
-  } catch (const std::exception &e) {
-    ShowLoadError(6, e);
-    return false;
   }
+  return {};
 }
 
-bool TDBLoadForm::LoadGraphics() {
-  try {
-    const QString name = WorkingTableName(K::GR, FNetworkId, FStateId);
-    if (FNetworkLoaded && WorkingDatabase().TableExists(name))
-      return true;
-    if (!NoteFailedStep(CopyTableFiles(K::GR, FNetworkText, {}), StepGraphicsTemplate))
-      return false;
-    const auto working = OpenWorkingTable(name, GraphicsOrder);
-    const auto source = OpenNetworkTable(K::GR, {FNetworkId});
-    // A move that failed has shown why; the network is not drawn from part of its graphics.
-    return BatchAppendUpdate(*source, *working) >= 0;
-  } catch (const std::exception &e) {
-    ShowLoadError(7, e);
-    return false;
-  }
+Result<void> TDBLoadForm::LoadGraphics() {
+  const QString name = WorkingTableName(K::GR, FNetworkId, FStateId);
+  if (FNetworkLoaded && WorkingDatabase().TableExists(name))
+    return {};
+  if (Result<void> copied = CopyTemplate(K::GR, FNetworkText, {}, StepGraphicsTemplate); !copied)
+    return copied;
+  const auto working = OpenWorkingTable(name, GraphicsOrder);
+  const auto source = OpenNetworkTable(K::GR, {FNetworkId});
+  // The network is not drawn from part of its graphics.
+  if (const Result<int> moved = MoveRows(*source, *working); !moved)
+    return moved.Failure();
+  return {};
 }
 
-bool TDBLoadForm::LoadText() {
-  try {
-    const QString name = WorkingTableName(K::TX, FNetworkId, FStateId);
-    if (FNetworkLoaded && WorkingDatabase().TableExists(name))
-      return true;
-    if (!NoteFailedStep(CopyTableFiles(K::TX, FNetworkText, {}), StepTextTemplate))
-      return false;
-    const auto working = OpenWorkingTable(name, TextOrder);
-    const auto source = OpenNetworkTable(K::TX, {FNetworkId});
-    return AppendStoredRows(*source, *working, StepTextRows, 42);
-  } catch (const std::exception &e) {
-    ShowLoadError(9, e);
-    return false;
-  }
+Result<void> TDBLoadForm::LoadText() {
+  const QString name = WorkingTableName(K::TX, FNetworkId, FStateId);
+  if (FNetworkLoaded && WorkingDatabase().TableExists(name))
+    return {};
+  if (Result<void> copied = CopyTemplate(K::TX, FNetworkText, {}, StepTextTemplate); !copied)
+    return copied;
+  const auto working = OpenWorkingTable(name, TextOrder);
+  const auto source = OpenNetworkTable(K::TX, {FNetworkId});
+  return MergeStoredRows(*source, *working, StepTextRows, 42);
 }
 
-bool TDBLoadForm::LoadElementData() {
-  try {
-    const QString name = WorkingTableName(K::ED, FNetworkId, FStateId);
-    if (FStateLoaded && WorkingDatabase().TableExists(name))
-      return true;
-    std::vector<int> chain;
-    {
-      const auto headers = OpenNetworkTable(K::NT, {});
-      const int networkId = FNetworkId;
-      chain = DataStateChain(FStateId, [&](int state) -> std::optional<int> {
-        if (!headers->FindKey({networkId, state, RecTypeDataState}))
-          return std::nullopt;
-        return headers->FieldByName(QStringLiteral("PSTATE")).AsInteger();
-      });
-    }
-    const auto working = OpenWorkingTable(name, ElementDataOrder);
-    const auto source = OpenNetworkTable(K::ED, {});
-    MergeDataStateChain(*source, *working, FNetworkId, chain);
-    return true;
-  } catch (const std::exception &e) {
-    ShowLoadError(8, e);
-    return false;
+Result<void> TDBLoadForm::LoadElementData() {
+  const QString name = WorkingTableName(K::ED, FNetworkId, FStateId);
+  if (FStateLoaded && WorkingDatabase().TableExists(name))
+    return {};
+  std::vector<int> chain;
+  {
+    const auto headers = OpenNetworkTable(K::NT, {});
+    const int networkId = FNetworkId;
+    chain = DataStateChain(FStateId, [&](int state) -> std::optional<int> {
+      if (!headers->FindKey({networkId, state, RecTypeDataState}))
+        return std::nullopt;
+      return headers->FieldByName(QStringLiteral("PSTATE")).AsInteger();
+    });
   }
+  const auto working = OpenWorkingTable(name, ElementDataOrder);
+  const auto source = OpenNetworkTable(K::ED, {});
+  MergeDataStateChain(*source, *working, FNetworkId, chain);
+  return {};
 }
 
-bool TDBLoadForm::LoadStudySetups() {
-  try {
-    const QString name = WorkingTableName(K::SS, FNetworkId, FStateId);
-    if (WorkingDatabase().TableExists(name))
-      return true;
-    if (!NoteFailedStep(CopyTableFiles(K::SS, FNetworkText, FStateText), StepSetupTemplate))
-      return false;
-    // The set-ups of every data state of the network.
-    const auto source = OpenNetworkTable(K::SS, {FNetworkId});
-    const auto working = OpenWorkingTable(name, SetupOrder);
-    return AppendStoredRows(*source, *working, StepSetupRows, 43);
-  } catch (const std::exception &e) {
-    ShowLoadError(10, e);
-    return false;
-  }
+Result<void> TDBLoadForm::LoadStudySetups() {
+  const QString name = WorkingTableName(K::SS, FNetworkId, FStateId);
+  if (WorkingDatabase().TableExists(name))
+    return {};
+  if (Result<void> copied = CopyTemplate(K::SS, FNetworkText, FStateText, StepSetupTemplate); !copied)
+    return copied;
+  // The set-ups of every data state of the network.
+  const auto source = OpenNetworkTable(K::SS, {FNetworkId});
+  const auto working = OpenWorkingTable(name, SetupOrder);
+  return MergeStoredRows(*source, *working, StepSetupRows, 43);
 }
 
-bool TDBLoadForm::LoadViewingOptions() {
-  try {
-    const QString name = WorkingTableName(K::VO, FNetworkId, FStateId);
-    if (FNetworkLoaded && WorkingDatabase().TableExists(name))
-      return true;
-    if (!NoteFailedStep(CopyTableFiles(K::VO, FNetworkText, {}), StepViewingTemplate))
-      return false;
-    const auto source = OpenNetworkTable(K::VO, {FNetworkId});
-    // The table holds the network's options only: its stored row, or else the template's
-    // default row taken over by the network. A row of another id left beside them would
-    // take the network's key when the state is copied as a new network.
-    if (source->IsEmpty()) {
-      ExecWorkingStatement(QStringLiteral("UPDATE \"%1\" SET NETID = :NetID"), name, {{QStringLiteral("NetID"), FNetworkId}});
-      return true;
-    }
-    const auto working = OpenWorkingTable(name, ViewingOrder);
-    working->EmptyTable();
-    return AppendStoredRows(*source, *working, StepViewingRows, 44);
-  } catch (const std::exception &e) {
-    ShowLoadError(11, e);
-    return false;
+Result<void> TDBLoadForm::LoadViewingOptions() {
+  const QString name = WorkingTableName(K::VO, FNetworkId, FStateId);
+  if (FNetworkLoaded && WorkingDatabase().TableExists(name))
+    return {};
+  if (Result<void> copied = CopyTemplate(K::VO, FNetworkText, {}, StepViewingTemplate); !copied)
+    return copied;
+  const auto source = OpenNetworkTable(K::VO, {FNetworkId});
+  // The table holds the network's options only: its stored row, or else the template's
+  // default row taken over by the network. A row of another id left beside them would
+  // take the network's key when the state is copied as a new network.
+  if (source->IsEmpty()) {
+    ExecWorkingStatement(QStringLiteral("UPDATE \"%1\" SET NETID = :NetID"), name,
+                         {{QStringLiteral("NetID"), FNetworkId}});
+    return {};
   }
+  const auto working = OpenWorkingTable(name, ViewingOrder);
+  working->EmptyTable();
+  return MergeStoredRows(*source, *working, StepViewingRows, 44);
 }
 
-bool TDBLoadForm::LoadStudyResults() {
-  try {
-    if ((FStudyType == StudyTypeNone && FStateLoaded) || FResultsLoaded)
-      return true;
-    const QString name = WorkingTableName(K::SR, FNetworkId, FStateId);
-    if (!WorkingDatabase().TableExists(name) &&
-        !NoteFailedStep(CopyTableFiles(K::SR, FNetworkText, FStateText), StepSummaryTemplate))
-      return false;
-    const auto working = OpenWorkingTable(name, SummaryOrder);
-    const auto source = OpenNetworkTable(K::SR, {FNetworkId, FStateId});
-    // Rows already in the working table may hold results of this session: they stay, and
-    // a stored row of the same key is left out.
-    TBatchMove move(*source, *working, TBatchMode::batAppend);
-    move.Execute();
-    return true;
-  } catch (const std::exception &e) {
-    ShowLoadError(12, e);
-    return false;
-  }
+Result<void> TDBLoadForm::LoadStudyResults() {
+  if ((FStudyType == StudyTypeNone && FStateLoaded) || FResultsLoaded)
+    return {};
+  const QString name = WorkingTableName(K::SR, FNetworkId, FStateId);
+  if (!WorkingDatabase().TableExists(name))
+    if (Result<void> copied = CopyTemplate(K::SR, FNetworkText, FStateText, StepSummaryTemplate); !copied)
+      return copied;
+  const auto working = OpenWorkingTable(name, SummaryOrder);
+  const auto source = OpenNetworkTable(K::SR, {FNetworkId, FStateId});
+  // Rows already in the working table may hold results of this session: they stay, and
+  // a stored row of the same key is left out.
+  TBatchMove move(*source, *working, TBatchMode::batAppend);
+  move.Execute();
+  return {};
 }
 
-bool TDBLoadForm::LoadElementResults() {
-  try {
-    const QString name = WorkingTableName(K::ER, FNetworkId, FStateId);
-    const bool present = WorkingDatabase().TableExists(name);
-    if (present && FStudyType < 2)
-      return true;
-    if (!present && !NoteFailedStep(CopyTableFiles(K::ER, FNetworkText, FStateText), StepElementResultsTemplate))
-      return false;
-    const auto working = OpenWorkingTable(name, ElementResultsOrder);
-    if (!present) {
-      const auto loadFlow = OpenNetworkTable(K::ER, {FNetworkId, FStateId, StudyTypeLoadFlow});
-      if (BatchAppendUpdate(*loadFlow, *working) < 0)
-        return false;
-    }
-    if (FStudyType >= 2) {
-      QVariantList run{FNetworkId, FStateId, FStudyType, FStudySeq};
-      if (FStudyType != StudyTypeAllStages)
-        run << FStudyStage;
-      const auto source = OpenNetworkTable(K::ER, run);
-      if (BatchAppendUpdate(*source, *working) < 0)
-        return false;
-    }
-    return true;
-  } catch (const std::exception &e) {
-    ShowLoadError(13, e);
-    return false;
+Result<void> TDBLoadForm::LoadElementResults() {
+  const QString name = WorkingTableName(K::ER, FNetworkId, FStateId);
+  const bool present = WorkingDatabase().TableExists(name);
+  if (present && FStudyType < 2)
+    return {};
+  if (!present)
+    if (Result<void> copied = CopyTemplate(K::ER, FNetworkText, FStateText, StepElementResultsTemplate); !copied)
+      return copied;
+  const auto working = OpenWorkingTable(name, ElementResultsOrder);
+  if (!present) {
+    const auto loadFlow = OpenNetworkTable(K::ER, {FNetworkId, FStateId, StudyTypeLoadFlow});
+    if (const Result<int> moved = MoveRows(*loadFlow, *working); !moved)
+      return moved.Failure();
   }
+  if (FStudyType >= 2) {
+    QVariantList run{FNetworkId, FStateId, FStudyType, FStudySeq};
+    if (FStudyType != StudyTypeAllStages)
+      run << FStudyStage;
+    const auto source = OpenNetworkTable(K::ER, run);
+    if (const Result<int> moved = MoveRows(*source, *working); !moved)
+      return moved.Failure();
+  }
+  return {};
 }
 
 void TDBLoadForm::GetNames(QString &networkName, QString &stateName) {

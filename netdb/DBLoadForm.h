@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/StepRunner.h"
 #include "netdb/core/NetworkTableSet.h"
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 class QLabel;
 class QProgressBar;
 class TDataSet;
+class TDatabase;
 class TNetworkStateWindow;
 class TTable;
 
@@ -32,6 +34,7 @@ inline constexpr int StepNewNetworkOpen = 2036;
 inline constexpr int StepNewNetworkRow = 2037;
 inline constexpr int StepNewStateRow = 2038;
 inline constexpr int StepDeleteFileFirst = 2100; // deleting the files of a working table
+inline constexpr int StepSavePrepare = 2100;     // a save finding what is loaded
 
 // The study type asked with a load: none, load flow, the arc-flash study, the stored
 // protection graph; a run of type 5 loads the element results of all its stages.
@@ -44,14 +47,27 @@ inline constexpr int StudyTypeProtectionGraph = 99;
 // True while a load or save form exists; the main window disables its menus meanwhile.
 bool LoadFlag();
 
+// What of a network state the working database holds: the network (its NT table with the
+// network row), the state (the network, the state row and its ED table) and a stored study
+// run (the state and the run's summary row in its SR table), in a working database. Errors
+// of the tables raise.
+struct TLoadedState {
+  bool Network = false;
+  bool State = false;
+  bool Results = false;
+};
+TLoadedState FindLoadedState(const TDatabase &working, int networkId, int stateId, int studyType, int studySeq,
+                             int studyStage);
+
 // Copies a network and one of its data states from the current network database into the
 // working database, kind by kind, and makes the working sets that exist in no network
 // database yet (a new network, a state copied as a new network or as a new data state).
 // A form lives for one operation. It stays hidden unless shown; while it works it shows
 // the step it is at, as the main window's progress does.
 //
-// Every step reports its own failure with a message of the catalogue and returns false;
-// the callers then fail without a second message.
+// Every operation runs a table of steps; a failure is told with a message of the catalogue,
+// its step code noted, and the operation returns false: callers fail without a second
+// message.
 class TDBLoadForm : public QDialog {
   Q_OBJECT
 
@@ -79,9 +95,6 @@ public:
   // Moves the rows of source into target, replacing rows of the same key in target's
   // active order; the number of rows moved, or -1 after showing the error.
   int BatchAppendUpdate(TDataSet &source, TTable &target);
-  // The stored rows merged into a working table; on failure the step is noted and the
-  // step's message shown.
-  bool AppendStoredRows(TDataSet &source, TTable &target, int failedStep, int message);
 
   // A new empty network in the working database; its id is left in NetworkId().
   bool CreateNewNetwork();
@@ -112,10 +125,6 @@ public slots:
   void FormDestroy();
 
 protected:
-  // For a form that extends the load form without being a load (the save form): it
-  // leaves the load flag alone when it is created, and clears it when it is destroyed.
-  TDBLoadForm(QWidget *parent, bool raisesLoadFlag);
-
   void ShowProgress(const QString &caption, int steps);
   void StepProgress();
   void HideProgress();
@@ -136,17 +145,23 @@ protected:
 private:
   void BuildControls();
   void SetIds(int networkId, int stateId);
-  bool LoadNetworkRows();
-  bool LoadGraphics();
-  bool LoadText();
-  bool LoadElementData();
-  bool LoadStudySetups();
-  bool LoadViewingOptions();
-  bool LoadStudyResults();
-  bool LoadElementResults();
-  bool CopyNewNetworkTemplates();
-  void AppendNewNetworkRows();
-  void AddNewViewingOptions();
+  // Notes the step of a failure and tells it; true when there was none.
+  bool Told(const Result<void> &outcome);
+  // The copy of a template and of a working table, failing with `step` as the value the
+  // public operations show.
+  Result<void> CopyTemplate(TNetworkTableKind kind, const QString &networkText, const QString &stateText, int step);
+  Result<void> CopyWorkingTable(TNetworkTableKind kind, int fromNetwork, int fromState, int toNetwork, int toState);
+  Result<void> PrepareElementTable(int createMode);
+  Result<void> LoadNetworkRows();
+  Result<void> LoadGraphics();
+  Result<void> LoadText();
+  Result<void> LoadElementData();
+  Result<void> LoadStudySetups();
+  Result<void> LoadViewingOptions();
+  Result<void> LoadStudyResults();
+  Result<void> LoadElementResults();
+  std::vector<TStep> NewNetworkSteps();
+  std::vector<TStep> NewNetworkRekeySteps(int newId, int stateId, bool keepElementResults);
 
   QLabel *Lbl_Progress = nullptr;
   QProgressBar *ProgressBar1 = nullptr;

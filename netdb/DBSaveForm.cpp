@@ -3,6 +3,8 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/StepRunner.h"
+#include "netdb/DBLoadForm.h"
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkRowMarkers.h"
@@ -30,8 +32,10 @@ std::atomic<int> ConnectionCounter{0};
 
 QString IdText(int id) { return IntToStrZeroPad(id, 6); }
 
-void ShowSaveMessage(int number, const QString &arg1 = {}, const QString &arg2 = {}, const QString &extra = {}) {
-  ShowMessageTextArgs(2, SaveContext, number, arg1, arg2, extra);
+constexpr TMessageRef SaveMessage(int number) { return {2, SaveContext, number}; }
+
+void ShowSaveMessage(int number, const QString &arg1 = {}) {
+  ShowStepFailure({0, SaveMessage(number), {}, arg1});
 }
 
 // Study types whose result form is kept closed for reuse, and those whose form is freed.
@@ -129,71 +133,104 @@ bool TDBSaveForm::PrepareSave(int sourceNetwork, int sourceState, const QString 
   FTargetFolder = mode == smOtherDatabase ? FOtherFolder : ProgramSettings.NetDBPath.Text();
   FTargetName = mode == smOtherDatabase ? FOtherName : ProgramSettings.NetworkDB.Text();
   // Nothing is renamed or written before the space is known to be there.
-  if (!CheckFreeSpace())
-    return false;
-  try {
-    if (mode < smNewNetwork || mode > smOtherDatabase)
-      throw EDBSave(QStringLiteral("Unknown save mode %1").arg(mode));
-    if (FWorkingFolder.isEmpty() || !QFileInfo(FWorkingFolder).isDir())
-      throw EDBSave(QStringLiteral("The working folder is not set up"));
-    // Ids from 900000 exist only in the working database: such a network or state is
-    // saved as a new one, never over itself.
-    if ((mode == smInPlace && (IsWorkingId(sourceNetwork) || IsWorkingId(sourceState))) ||
-        (mode == smNewDataState && IsWorkingId(sourceNetwork)))
-      throw EDBSave(QStringLiteral("Network %1, data state %2 has never been saved; save it as a new %3")
-                        .arg(sourceNetwork)
-                        .arg(sourceState)
-                        .arg(mode == smInPlace && !IsWorkingId(sourceNetwork) ? QStringLiteral("data state")
-                                                                                : QStringLiteral("network")));
-    FHost.ShowProgress(QStringLiteral("Saving network"), 10);
-    switch (mode) {
-    case smNewNetwork:
-      FHost.CloseStudyForms(FSourceNetwork, FSourceState);
-      SeparateSharedNetwork();
-      return AllocateNetworkId() && RenameWorkingTables();
-    case smNewDataState:
-      FTargetNetwork = FSourceNetwork;
-      return AllocateStateId() && RenameWorkingTables();
-    case smInPlace:
+  std::vector<TStep> steps = {
+      {0, [this] { return FreeSpace(); }, SaveMessage(50)},
+      // The working tables of the saved state must be readable before anything is renamed.
+      RaisingStep(
+          StepSavePrepare,
+          [this] { FindLoadedState(TDatabase(FWorkingFolder), FSourceNetwork, FSourceState, StudyTypeNone, 0, 0); },
+          SaveMessage(1)),
+      RaisingStep(
+          0,
+          [this] {
+            CheckSaveMode();
+            FHost.ShowProgress(QStringLiteral("Saving network"), 10);
+          },
+          SaveMessage(24))};
+  for (TStep &step : TargetSteps())
+    steps.push_back(std::move(step));
+  return Told(RunSteps(steps));
+}
+
+void TDBSaveForm::CheckSaveMode() const {
+  if (FMode < smNewNetwork || FMode > smOtherDatabase)
+    throw EDBSave(QStringLiteral("Unknown save mode %1").arg(FMode));
+  if (FWorkingFolder.isEmpty() || !QFileInfo(FWorkingFolder).isDir())
+    throw EDBSave(QStringLiteral("The working folder is not set up"));
+  // Ids from 900000 exist only in the working database: such a network or state is
+  // saved as a new one, never over itself.
+  if ((FMode == smInPlace && (IsWorkingId(FSourceNetwork) || IsWorkingId(FSourceState))) ||
+      (FMode == smNewDataState && IsWorkingId(FSourceNetwork)))
+    throw EDBSave(QStringLiteral("Network %1, data state %2 has never been saved; save it as a new %3")
+                      .arg(FSourceNetwork)
+                      .arg(FSourceState)
+                      .arg(FMode == smInPlace && !IsWorkingId(FSourceNetwork) ? QStringLiteral("data state")
+                                                                              : QStringLiteral("network")));
+}
+
+// The target ids of each mode, and the working tables renamed to them.
+std::vector<TStep> TDBSaveForm::TargetSteps() {
+  const TStep rename{0, [this] { return RenameWorkingTables(); }};
+  switch (FMode) {
+  case smNewNetwork:
+    return {RaisingStep(
+                0,
+                [this] {
+                  FHost.CloseStudyForms(FSourceNetwork, FSourceState);
+                  SeparateSharedNetwork();
+                },
+                SaveMessage(24)),
+            RaisingStep(0, [this] { AllocateNetworkId(); }, SaveMessage(18)), rename};
+  case smNewDataState:
+    return {RaisingStep(
+                0,
+                [this] {
+                  FTargetNetwork = FSourceNetwork;
+                  AllocateStateId();
+                },
+                SaveMessage(18)),
+            rename};
+  case smInPlace:
+    return {RaisingStep(0, [this] {
       FTargetNetwork = FSourceNetwork;
       FTargetState = FSourceState;
-      return true;
-    default:
-      return AllocateNetworkId();
-    }
-  } catch (const std::exception &e) {
-    Fail(QString::fromUtf8(e.what()));
-    ShowSaveMessage(24, FErrorText);
-    return false;
+    })};
+  default:
+    return {RaisingStep(0, [this] { AllocateNetworkId(); }, SaveMessage(18))};
   }
 }
 
-bool TDBSaveForm::CheckFreeSpace() {
-  try {
-    const TDatabase working(FWorkingFolder);
-    qint64 needed = 0;
-    for (const char *kind : {"ED", "ER"}) {
-      const QString name = MakeStateTableName(QString::fromLatin1(kind), FSourceNetwork, FSourceState);
-      if (working.TableExists(name))
-        needed += working.TableSize(name);
-    }
-    needed *= 2;
-    const TFreeSpace free = FFreeSpace(FTargetFolder);
-    if (free.Bytes < 0) {
-      Fail(QStringLiteral("The free space of %1 could not be read").arg(FTargetFolder));
-      BeepAndShowMessage(2, SaveContext, 49);
-      return false;
-    }
-    if (needed < free.Bytes)
-      return true;
-    Fail(QStringLiteral("Not enough free space on %1").arg(free.Volume));
-    ShowSaveMessage(48, free.Volume, QString::number(needed - free.Bytes));
-    return false;
-  } catch (const std::exception &e) {
-    Fail(QString::fromUtf8(e.what()));
-    ShowSaveMessage(50, FErrorText);
-    return false;
+bool TDBSaveForm::Told(const Result<void> &outcome) {
+  if (outcome)
+    return true;
+  const TStepFailure &failure = outcome.Failure();
+  Fail(StepFailureText(failure));
+  if (failure.Step != 0)
+    FFailedStep = failure.Step;
+  ShowStepFailure(failure);
+  return false;
+}
+
+bool TDBSaveForm::CheckFreeSpace() { return Told(RunSteps({{0, [this] { return FreeSpace(); }, SaveMessage(50)}})); }
+
+Result<void> TDBSaveForm::FreeSpace() {
+  const TDatabase working(FWorkingFolder);
+  qint64 needed = 0;
+  for (const char *kind : {"ED", "ER"}) {
+    const QString name = MakeStateTableName(QString::fromLatin1(kind), FSourceNetwork, FSourceState);
+    if (working.TableExists(name))
+      needed += working.TableSize(name);
   }
+  needed *= 2;
+  const TFreeSpace free = FFreeSpace(FTargetFolder);
+  if (free.Bytes < 0) {
+    TStepFailure unreadable{0, SaveMessage(49)};
+    unreadable.Beep = true;
+    return unreadable;
+  }
+  if (needed < free.Bytes)
+    return {};
+  return TStepFailure{0, SaveMessage(48), {free.Volume, QString::number(needed - free.Bytes)}};
 }
 
 // A new network shown in more than one window: the saved window first gets a copy of its
@@ -207,48 +244,34 @@ void TDBSaveForm::SeparateSharedNetwork() {
   FSourceState = FWorkingState = FWindow->DataStateID();
 }
 
-bool TDBSaveForm::AllocateNetworkId() {
-  try {
-    TTable headers(TDatabase(FTargetFolder), TargetName(K::NT));
-    headers.SetReadOnly(true);
-    headers.Open();
-    headers.Last();
-    int id = headers.IsEmpty() ? FirstSavedId : headers.FieldByName(QStringLiteral("NETID")).AsInteger() + 1;
-    const TDatabase working(FWorkingFolder);
-    while (working.TableExists(MakeNetworkTableName(id)))
-      ++id;
-    if (!IsSavedNetworkId(id))
-      throw EDBSave(QStringLiteral("The network database has no free network id left"));
-    FTargetNetwork = id;
-    FTargetState = BaseStateId;
-    return true;
-  } catch (const std::exception &e) {
-    Fail(QString::fromUtf8(e.what()));
-    ShowSaveMessage(18, FErrorText);
-    return false;
-  }
+void TDBSaveForm::AllocateNetworkId() {
+  TTable headers(TDatabase(FTargetFolder), TargetName(K::NT));
+  headers.SetReadOnly(true);
+  headers.Open();
+  headers.Last();
+  int id = headers.IsEmpty() ? FirstSavedId : headers.FieldByName(QStringLiteral("NETID")).AsInteger() + 1;
+  const TDatabase working(FWorkingFolder);
+  while (working.TableExists(MakeNetworkTableName(id)))
+    ++id;
+  if (!IsSavedNetworkId(id))
+    throw EDBSave(QStringLiteral("The network database has no free network id left"));
+  FTargetNetwork = id;
+  FTargetState = BaseStateId;
 }
 
-bool TDBSaveForm::AllocateStateId() {
-  try {
-    TTable headers(TDatabase(FTargetFolder), TargetName(K::NT));
-    headers.SetReadOnly(true);
-    headers.Open();
-    headers.SetRange({FTargetNetwork}, {FTargetNetwork});
-    headers.Last();
-    int id = headers.IsEmpty() ? BaseStateId + 1 : headers.FieldByName(QStringLiteral("STATEID")).AsInteger() + 1;
-    const TDatabase working(FWorkingFolder);
-    while (working.TableExists(MakeStateTableName(QStringLiteral("ED"), FTargetNetwork, id)))
-      ++id;
-    if (id > LastSavedId)
-      throw EDBSave(QStringLiteral("Network %1 has no free data state id left").arg(FTargetNetwork));
-    FTargetState = id;
-    return true;
-  } catch (const std::exception &e) {
-    Fail(QString::fromUtf8(e.what()));
-    ShowSaveMessage(18, FErrorText);
-    return false;
-  }
+void TDBSaveForm::AllocateStateId() {
+  TTable headers(TDatabase(FTargetFolder), TargetName(K::NT));
+  headers.SetReadOnly(true);
+  headers.Open();
+  headers.SetRange({FTargetNetwork}, {FTargetNetwork});
+  headers.Last();
+  int id = headers.IsEmpty() ? BaseStateId + 1 : headers.FieldByName(QStringLiteral("STATEID")).AsInteger() + 1;
+  const TDatabase working(FWorkingFolder);
+  while (working.TableExists(MakeStateTableName(QStringLiteral("ED"), FTargetNetwork, id)))
+    ++id;
+  if (id > LastSavedId)
+    throw EDBSave(QStringLiteral("Network %1 has no free data state id left").arg(FTargetNetwork));
+  FTargetState = id;
 }
 
 QStringList TDBSaveForm::WorkingTablesToRename() const {
@@ -283,7 +306,7 @@ QString TDBSaveForm::RenamedTableName(const QString &name) const {
   return renamed;
 }
 
-bool TDBSaveForm::RenameWorkingTables() {
+Result<void> TDBSaveForm::RenameWorkingTables() {
   const TDatabase working(FWorkingFolder);
   for (const QString &name : WorkingTablesToRename()) {
     const QString renamed = RenamedTableName(name);
@@ -291,15 +314,16 @@ bool TDBSaveForm::RenameWorkingTables() {
       working.RenameTable(name, renamed);
       FRenamed.emplace_back(name, renamed);
     } catch (const std::exception &e) {
-      Fail(QString::fromUtf8(e.what()));
-      ShowSaveMessage(19, renamed, name, FErrorText);
+      // The failure is told before the names already changed are restored, whose own
+      // failures follow it.
+      ShowStepFailure({0, SaveMessage(19), {renamed, name}, MessageOf(e)});
       RestoreWorkingTableNames();
-      return false;
+      return TStepFailure{0, {}, {}, MessageOf(e)};
     }
   }
   FWorkingNetwork = FTargetNetwork;
   FWorkingState = FTargetState;
-  return true;
+  return {};
 }
 
 void TDBSaveForm::RestoreWorkingTableNames() {
@@ -308,7 +332,7 @@ void TDBSaveForm::RestoreWorkingTableNames() {
     try {
       working.RenameTable(it->second, it->first);
     } catch (const std::exception &e) {
-      ShowSaveMessage(19, it->first, it->second, QString::fromUtf8(e.what()));
+      ShowStepFailure({0, SaveMessage(19), {it->first, it->second}, MessageOf(e)});
     }
   }
   FRenamed.clear();
@@ -317,20 +341,17 @@ void TDBSaveForm::RestoreWorkingTableNames() {
 }
 
 bool TDBSaveForm::SetUpDatabases() {
-  try {
-    for (const QString &folder : {FWorkingFolder, FTargetFolder})
-      if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        throw EDBSave(QStringLiteral("The database folder %1 does not exist").arg(folder));
-    FWorkingDB = std::make_unique<TDatabase>(FWorkingFolder, &TSession::Default(),
-                                             QStringLiteral("DB%1").arg(++ConnectionCounter));
-    FTargetDB = std::make_unique<TDatabase>(FTargetFolder, &TSession::Default(),
-                                            QStringLiteral("DB%1").arg(++ConnectionCounter));
-    return true;
-  } catch (const std::exception &e) {
-    Fail(QString::fromUtf8(e.what()));
-    ShowSaveMessage(25, FErrorText);
-    return false;
-  }
+  return Told(RunSteps({RaisingStep(0, [this] { ConnectDatabases(); }, SaveMessage(25))}));
+}
+
+void TDBSaveForm::ConnectDatabases() {
+  for (const QString &folder : {FWorkingFolder, FTargetFolder})
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+      throw EDBSave(QStringLiteral("The database folder %1 does not exist").arg(folder));
+  FWorkingDB = std::make_unique<TDatabase>(FWorkingFolder, &TSession::Default(),
+                                           QStringLiteral("DB%1").arg(++ConnectionCounter));
+  FTargetDB = std::make_unique<TDatabase>(FTargetFolder, &TSession::Default(),
+                                          QStringLiteral("DB%1").arg(++ConnectionCounter));
 }
 
 QString TDBSaveForm::WorkingName(K kind) const {
@@ -347,90 +368,94 @@ QString TDBSaveForm::TargetName(K kind) const {
 // Every table caches its updates, so that nothing reaches a file before the whole save
 // has succeeded. A copy into another database leaves the working tables alone.
 bool TDBSaveForm::OpenTables() {
-  try {
-    for (K kind : NetworkTableKinds) {
-      const int i = int(kind);
-      const bool optional = kind == K::SS || kind == K::SR || kind == K::ER || kind == K::VO;
-      const QString workingName = WorkingName(kind);
-      if (optional && !FWorkingDB->TableExists(workingName))
+  TStep open = RaisingStep(0, [this] { OpenTablePairs(); }, SaveMessage(20));
+  open.CleanUp = [this] { CloseTables(); };
+  return Told(RunSteps({open}));
+}
+
+void TDBSaveForm::OpenTablePairs() {
+  for (K kind : NetworkTableKinds) {
+    const int i = int(kind);
+    const bool optional = kind == K::SS || kind == K::SR || kind == K::ER || kind == K::VO;
+    const QString workingName = WorkingName(kind);
+    if (optional && !FWorkingDB->TableExists(workingName))
+      continue;
+    FWorkingTables[i] = std::make_unique<TTable>(*FWorkingDB, workingName);
+    FTargetTables[i] = std::make_unique<TTable>(*FTargetDB, TargetName(kind));
+    if (FMode == smOtherDatabase)
+      FWorkingTables[i]->SetReadOnly(true);
+    else
+      FWorkingTables[i]->SetCachedUpdates(true);
+    FTargetTables[i]->SetCachedUpdates(true);
+    FWorkingTables[i]->Open();
+    FTargetTables[i]->Open();
+  }
+  if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork)) {
+    const QString pattern = QStringLiteral("ED") + IdText(FWorkingNetwork) + QStringLiteral("??????.DB");
+    for (const QString &name : FWorkingDB->TableNames(pattern)) {
+      if (name.mid(8, 6) <= QStringLiteral("000000"))
         continue;
-      FWorkingTables[i] = std::make_unique<TTable>(*FWorkingDB, workingName);
-      FTargetTables[i] = std::make_unique<TTable>(*FTargetDB, TargetName(kind));
-      if (FMode == smOtherDatabase)
-        FWorkingTables[i]->SetReadOnly(true);
-      else
-        FWorkingTables[i]->SetCachedUpdates(true);
-      FTargetTables[i]->SetCachedUpdates(true);
-      FWorkingTables[i]->Open();
-      FTargetTables[i]->Open();
+      auto table = std::make_unique<TTable>(*FWorkingDB, name);
+      table->SetReadOnly(true);
+      table->Open();
+      FOtherStateElements.push_back(std::move(table));
     }
-    if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork)) {
-      const QString pattern = QStringLiteral("ED") + IdText(FWorkingNetwork) + QStringLiteral("??????.DB");
-      for (const QString &name : FWorkingDB->TableNames(pattern)) {
-        if (name.mid(8, 6) <= QStringLiteral("000000"))
-          continue;
-        auto table = std::make_unique<TTable>(*FWorkingDB, name);
-        table->SetReadOnly(true);
-        table->Open();
-        FOtherStateElements.push_back(std::move(table));
-      }
-    }
-    return true;
-  } catch (const std::exception &e) {
-    Fail(QString::fromUtf8(e.what()));
-    CloseTables();
-    ShowSaveMessage(20, FErrorText);
-    return false;
   }
 }
 
 bool TDBSaveForm::StartSaveThread() {
-  try {
-    TSaveJob job;
-    job.Mode = FMode;
-    job.SourceNetwork = FSourceNetwork;
-    job.SourceState = FSourceState;
-    job.TargetNetwork = FTargetNetwork;
-    job.TargetState = FTargetState;
-    job.NewStateName = FNewStateName;
-    job.NewNetworkName = FNewNetworkName;
-    job.Stamp = FStamp;
-    for (size_t i = 0; i < FWorkingTables.size(); ++i) {
-      job.Working[i] = FWorkingTables[i].get();
-      job.Target[i] = FTargetTables[i].get();
-    }
-    for (const auto &table : FOtherStateElements)
-      job.OtherStateElements.push_back(table.get());
-    job.RowObserver = FRowObserver;
-    SaveFailureCount = 0;
-    FThread = std::make_unique<TDBUpdateThread>(std::move(job), FHost, this, [this] { SaveThreadTerminated(); });
-    ++SaveRunningCount;
-    return true;
-  } catch (const std::exception &e) {
-    Fail(QString::fromUtf8(e.what()));
-    ShowSaveMessage(21, FErrorText);
-    return false;
+  return Told(RunSteps({RaisingStep(0, [this] { StartThread(); }, SaveMessage(21))}));
+}
+
+void TDBSaveForm::StartThread() {
+  for (K kind : {K::NT, K::GR, K::TX, K::ED})
+    if (!FWorkingTables[size_t(kind)] || !FTargetTables[size_t(kind)])
+      throw EDBSave(QStringLiteral("The %1 tables of the save are not open").arg(NetworkTableKindCode(kind)));
+  TSaveJob job;
+  job.Mode = FMode;
+  job.SourceNetwork = FSourceNetwork;
+  job.SourceState = FSourceState;
+  job.TargetNetwork = FTargetNetwork;
+  job.TargetState = FTargetState;
+  job.NewStateName = FNewStateName;
+  job.NewNetworkName = FNewNetworkName;
+  job.Stamp = FStamp;
+  for (size_t i = 0; i < FWorkingTables.size(); ++i) {
+    job.Working[i] = FWorkingTables[i].get();
+    job.Target[i] = FTargetTables[i].get();
   }
+  for (const auto &table : FOtherStateElements)
+    job.OtherStateElements.push_back(table.get());
+  job.RowObserver = FRowObserver;
+  SaveFailureCount = 0;
+  FThread = std::make_unique<TDBUpdateThread>(std::move(job), FHost, this, [this] { SaveThreadTerminated(); });
+  ++SaveRunningCount;
 }
 
 void TDBSaveForm::SaveThreadTerminated() {
   FThread->wait();
-  --SaveRunningCount;
+  // While another save runs, the progress display and the explorer are its own: this save
+  // still finishes its work (its windows and working tables must follow it), but leaves them.
+  FOtherSaveRunning = --SaveRunningCount > 0;
   CloseTables();
   if (SaveFailureCount == 0) {
     FSaved = true;
     FHost.StepProgress();
-    try {
-      if (FMode == smNewNetwork)
-        RemoveOtherStateRows();
-      if (FMode != smOtherDatabase)
-        FHost.RenumberWindows(FSourceNetwork, FSourceState, FNewStateName, FNewNetworkName, FTargetState,
-                              FTargetNetwork);
-      FHost.RefreshExplorer();
-    } catch (const std::exception &e) {
-      ShowSaveMessage(27, QString::fromUtf8(e.what()));
-    }
-    DeleteOtherStateTables();
+    // Each piece of the work after the save is told when it fails; the others still run.
+    if (FMode == smNewNetwork)
+      Told(RunSteps({RaisingStep(0, [this] { RemoveOtherStateRows(); }, SaveMessage(37))}));
+    Told(RunSteps({RaisingStep(
+        0,
+        [this] {
+          if (FMode != smOtherDatabase)
+            FHost.RenumberWindows(FSourceNetwork, FSourceState, FNewStateName, FNewNetworkName, FTargetState,
+                                  FTargetNetwork);
+          if (!FOtherSaveRunning)
+            FHost.RefreshExplorer();
+        },
+        SaveMessage(27))}));
+    if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork))
+      Told(RunSteps({RaisingStep(0, [this] { DeleteOtherStateTables(); }, SaveMessage(26))}));
   } else {
     // The database may hold the save while the working copy is not marked: the window
     // keeps its names and marks, so nothing it holds is lost.
@@ -443,49 +468,39 @@ void TDBSaveForm::SaveThreadTerminated() {
 
 // The working tables of the new network keep only the saved state.
 void TDBSaveForm::RemoveOtherStateRows() {
-  try {
-    const TDatabase working(FWorkingFolder);
-    const auto removeRows = [&](const QString &name, const std::function<bool(TTable &)> &other) {
-      if (!working.TableExists(name))
-        return;
-      TTable table(working, name);
-      table.Open();
-      table.First();
-      while (!table.Eof()) {
-        if (other(table))
-          table.Delete();
-        else
-          table.Next();
-      }
-    };
-    const auto stateOf = [](TTable &t) { return t.FieldByName(QStringLiteral("STATEID")).AsInteger(); };
-    const auto recTypeOf = [](TTable &t) { return t.FieldByName(QStringLiteral("RECTYPE")).AsInteger(); };
-    const int state = FTargetState;
-    removeRows(MakeNetworkTableName(FTargetNetwork),
-               [&](TTable &t) { return recTypeOf(t) == RecTypeDataState && stateOf(t) != state; });
-    removeRows(MakeTextTableName(FTargetNetwork),
-               [&](TTable &t) { return recTypeOf(t) >= RecTypeStateText && stateOf(t) != state; });
-    removeRows(MakeStateTableName(QStringLiteral("SS"), FTargetNetwork, FTargetState),
-               [&](TTable &t) { return stateOf(t) != state; });
-  } catch (const std::exception &e) {
-    ShowSaveMessage(37, QString::fromUtf8(e.what()));
-  }
+  const TDatabase working(FWorkingFolder);
+  const auto removeRows = [&](const QString &name, const std::function<bool(TTable &)> &other) {
+    if (!working.TableExists(name))
+      return;
+    TTable table(working, name);
+    table.Open();
+    table.First();
+    while (!table.Eof()) {
+      if (other(table))
+        table.Delete();
+      else
+        table.Next();
+    }
+  };
+  const auto stateOf = [](TTable &t) { return t.FieldByName(QStringLiteral("STATEID")).AsInteger(); };
+  const auto recTypeOf = [](TTable &t) { return t.FieldByName(QStringLiteral("RECTYPE")).AsInteger(); };
+  const int state = FTargetState;
+  removeRows(MakeNetworkTableName(FTargetNetwork),
+             [&](TTable &t) { return recTypeOf(t) == RecTypeDataState && stateOf(t) != state; });
+  removeRows(MakeTextTableName(FTargetNetwork),
+             [&](TTable &t) { return recTypeOf(t) >= RecTypeStateText && stateOf(t) != state; });
+  removeRows(MakeStateTableName(QStringLiteral("SS"), FTargetNetwork, FTargetState),
+             [&](TTable &t) { return stateOf(t) != state; });
 }
 
 // Once their rows are saved with the new network, the other states' working element
 // tables of an unsaved network are no longer needed.
 void TDBSaveForm::DeleteOtherStateTables() {
-  if (FMode != smNewNetwork || !IsWorkingId(FSourceNetwork))
-    return;
-  try {
-    const TDatabase working(FWorkingFolder);
-    const QString pattern = QStringLiteral("ED") + IdText(FTargetNetwork) + QStringLiteral("??????.DB");
-    for (const QString &name : working.TableNames(pattern))
-      if (name.mid(8, 6) > QStringLiteral("000000"))
-        working.DeleteTable(name);
-  } catch (const std::exception &e) {
-    ShowSaveMessage(26, QString::fromUtf8(e.what()));
-  }
+  const TDatabase working(FWorkingFolder);
+  const QString pattern = QStringLiteral("ED") + IdText(FTargetNetwork) + QStringLiteral("??????.DB");
+  for (const QString &name : working.TableNames(pattern))
+    if (name.mid(8, 6) > QStringLiteral("000000"))
+      working.DeleteTable(name);
 }
 
 void TDBSaveForm::CloseTables() {
@@ -505,9 +520,9 @@ void TDBSaveForm::FormClose() {
     RestoreWorkingTableNames();
   FWorkingDB.reset();
   FTargetDB.reset();
-  FHost.HideProgress();
+  if (!FOtherSaveRunning)
+    FHost.HideProgress();
   emit SaveEnded(FSaved);
-  deleteLater();
 }
 
 void TDBSaveForm::Fail(const QString &text) { FErrorText = text; }

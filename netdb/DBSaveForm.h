@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/StepRunner.h"
 #include "netdb/DBUpdateThread.h"
 #include "platform/base/Exception.h"
 
@@ -31,7 +32,8 @@ TFreeSpace DriveFreeSpace(const QString &folder);
 // The hidden form that saves a network state from the working database back into a
 // network database. It prepares the save on the user-interface thread (target ids, the
 // renamed working tables, two private connections and their sixteen tables), starts the
-// save thread, and finishes when the thread has ended; then it closes and frees itself.
+// save thread, and finishes when the thread has ended; then it closes and says so. Its owner
+// frees it after that (never from inside SaveEnded: the form is still finishing then).
 // A save that fails anywhere leaves the network database and the working copy (its rows,
 // their change marks and the working table names) as they were.
 class TDBSaveForm : public QObject {
@@ -57,6 +59,8 @@ public:
 
   int TargetNetwork() const { return FTargetNetwork; }
   int TargetState() const { return FTargetState; }
+  // The step code of a failed step that records one; 0 when none has.
+  int FailedStep() const { return FFailedStep; }
 
   // The save steps, in the order SaveAs runs them; each shows its own message.
   bool PrepareSave(int sourceNetwork, int sourceState, const QString &newStateName, const QString &newNetworkName,
@@ -65,19 +69,29 @@ public:
   bool SetUpDatabases();
   bool OpenTables();
   bool StartSaveThread();
-  // Closes the tables and connections, hides the progress and frees the form.
+  // Closes the tables and connections, hides the progress and ends the save.
   void FormClose();
+  bool Closed() const { return FClosed; }
 
 signals:
-  // The save has ended (true when its rows are in place); the form is then freed.
+  // The save has ended (true when its rows are in place).
   void SaveEnded(bool saved);
 
 private:
   void FormCreate();
+  // Notes and tells a failed step, keeping its text for the save's own message; true when
+  // there was none.
+  bool Told(const Result<void> &outcome);
+  Result<void> FreeSpace();
+  void CheckSaveMode() const;
+  std::vector<TStep> TargetSteps();
+  void ConnectDatabases();
+  void OpenTablePairs();
+  void StartThread();
   void SeparateSharedNetwork();
-  bool AllocateNetworkId();
-  bool AllocateStateId();
-  bool RenameWorkingTables();
+  void AllocateNetworkId();
+  void AllocateStateId();
+  Result<void> RenameWorkingTables();
   void RestoreWorkingTableNames();
   QStringList WorkingTablesToRename() const;
   QString RenamedTableName(const QString &name) const;
@@ -118,6 +132,8 @@ private:
   std::array<std::unique_ptr<TTable>, 8> FTargetTables;
   std::vector<std::unique_ptr<TTable>> FOtherStateElements;
   std::unique_ptr<TDBUpdateThread> FThread;
+  int FFailedStep = 0;
   bool FSaved = false;
   bool FClosed = false;
+  bool FOtherSaveRunning = false;
 };

@@ -159,10 +159,13 @@ TDBUpdateThread::TRowAction TDBUpdateThread::Decide(K kind, const TRowFacts &row
     }
   }
   case K::ED:
+    // A state's element table in the network database holds what differs from its
+    // ancestors: a deletion is kept as the state's own deleted row, since removing a row
+    // found by key would remove an ancestor's row from every state that inherits it.
     switch (mode) {
-    case smNewNetwork:
-    case smNewDataState: return deleted ? A::DropWorking : A::Append;
-    case smInPlace: return deleted ? A::DropBoth : A::Write;
+    case smNewNetwork: return deleted ? A::DropWorking : A::Append;
+    case smNewDataState: return deleted ? A::StoreDeletion : A::Append;
+    case smInPlace: return deleted ? A::StoreDeletion : A::Write;
     default: return deleted ? A::Nothing : A::Copy;
     }
   case K::SS:
@@ -211,6 +214,7 @@ bool TDBUpdateThread::RunPhase(K kind) {
       if (FJob.RowObserver)
         FJob.RowObserver(kind, ++number);
     }
+    FlushProgress();
     working.SetFiltered(false);
     working.SetFilter(QString());
     working.CancelRange();
@@ -272,7 +276,31 @@ void TDBUpdateThread::Perform(K kind, TRowAction action, const TRowFacts &facts,
     SetCopiedColumns(kind, target, facts);
     target.Post();
     break;
+  case TRowAction::StoreDeletion:
+    PrepareRow(kind, working);
+    StoreDeletion(working, target);
+    break;
   }
+}
+
+// The working row is prepared (saved state's id, stamps) but not posted: posting would move
+// it out of the phase's selection before it is deleted.
+void TDBUpdateThread::StoreDeletion(TTable &working, TTable &target) {
+  const QVariantList element{FJob.TargetNetwork, FJob.TargetState,
+                             working.FieldByName(QStringLiteral("TYPECODE")).Value(),
+                             working.FieldByName(QStringLiteral("SEQNO")).Value(),
+                             working.FieldByName(QStringLiteral("PHASE")).Value()};
+  while (target.FindKey(element))
+    target.Delete();
+  // The base state has no ancestor whose row it would have to hide.
+  if (FJob.TargetState != BaseStateId) {
+    target.Append();
+    CopyRow(working, target);
+    SetIfPresent(target, "RECTYPE", RecTypeDeleted);
+    target.Post();
+  }
+  working.Cancel();
+  working.Delete();
 }
 
 void TDBUpdateThread::PrepareRow(K kind, TTable &working) {
@@ -390,43 +418,58 @@ bool TDBUpdateThread::CopyOtherStateElementData() {
   }
 }
 
+// The network database and the working copy are written together: the save is in both or
+// in neither. A copy into another database leaves the working rows as they are.
 bool TDBUpdateThread::ApplyAll() {
   std::vector<TTable *> targets;
   std::vector<TTable *> working;
   for (size_t i = 0; i < FJob.Target.size(); ++i) {
     if (FJob.Target[i])
       targets.push_back(FJob.Target[i]);
-    if (FJob.Working[i])
+    if (FJob.Working[i] && FJob.Mode != smOtherDatabase)
       working.push_back(FJob.Working[i]);
   }
   try {
-    ApplyUpdates(targets);
-  } catch (const std::exception &e) {
-    ShowError(QString::fromUtf8(e.what()));
-    return false;
-  }
-  // A copy into another database leaves the working rows as they are.
-  if (FJob.Mode == smOtherDatabase)
+    ApplyUpdates(targets, working);
     return true;
-  try {
-    ApplyUpdates(working);
   } catch (const std::exception &e) {
-    FWorkingCopyUnmarked = true;
+    const auto pending = [](TTable *t) { return t->UpdatesPending(); };
+    FWorkingCopyUnmarked = std::none_of(targets.begin(), targets.end(), pending) &&
+                           std::any_of(working.begin(), working.end(), pending);
     ShowError(QString::fromUtf8(e.what()));
     return false;
   }
-  return true;
 }
 
 void TDBUpdateThread::ShowPhase(const QString &text, int rows, bool keepText) {
+  FlushProgress();
   TSaveHost *host = &FHost;
   const QString label = keepText ? QString() : text;
   QMetaObject::invokeMethod(FUi, [host, label, rows] { host->ResetProgress(label, rows); }, Qt::QueuedConnection);
 }
 
+// One queued call per row would flood the user-interface thread's queue on large tables:
+// the steps are gathered and sent at most every few milliseconds.
 void TDBUpdateThread::StepProgress() {
+  ++FPendingSteps;
+  if (!FLastProgress.isValid() || FLastProgress.elapsed() >= ProgressIntervalMs)
+    FlushProgress();
+}
+
+void TDBUpdateThread::FlushProgress() {
+  if (FPendingSteps == 0)
+    return;
   TSaveHost *host = &FHost;
-  QMetaObject::invokeMethod(FUi, [host] { host->StepProgress(); }, Qt::QueuedConnection);
+  const int steps = FPendingSteps;
+  FPendingSteps = 0;
+  FLastProgress.start();
+  QMetaObject::invokeMethod(
+      FUi,
+      [host, steps] {
+        for (int i = 0; i < steps; ++i)
+          host->StepProgress();
+      },
+      Qt::QueuedConnection);
 }
 
 void TDBUpdateThread::ShowError(const QString &text) {

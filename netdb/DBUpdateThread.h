@@ -3,6 +3,7 @@
 #include "netdb/core/NetworkTableSet.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 #include <QThread>
 #include <array>
@@ -40,9 +41,9 @@ using TSaveRowObserver = std::function<void(TNetworkTableKind kind, int row)>;
 
 // Everything a save thread works on. The tables are open and belong to the save form;
 // a working table that does not exist (SS, SR, ER, VO) is null, and so is its target.
-// Every table caches its updates: the thread applies the target tables' updates in one
-// transaction only when every phase has succeeded, then the working tables' in another,
-// so a failed save leaves the network database and the working copy as they were.
+// Every table caches its updates: the thread applies them only when every phase has
+// succeeded, the target tables' and the working tables' together, so a failed save leaves
+// the network database and the working copy as they were.
 struct TSaveJob {
   int Mode = smInPlace;
   int SourceNetwork = 0;
@@ -73,7 +74,7 @@ public:
   ~TDBUpdateThread() override;
 
   // True when the network database received the save but the working copy could not be
-  // marked as saved.
+  // marked as saved: only a disk failing between the two commits leaves that.
   bool WorkingCopyUnmarked() const { return FWorkingCopyUnmarked; }
 
 protected:
@@ -91,6 +92,8 @@ private:
     Overwrite,         // written over the target row found by key, if any, unstamped
     OverwriteOrAppend, // written over the target row found by key, else appended, unstamped
     Copy,              // copied to the target with its new ids; the working row is left alone
+    StoreDeletion,     // stamped and stored as the saved state's own deleted row in place of
+                       // that state's rows of the element; removed from the working table
   };
   struct TRowFacts {
     int Control = 0;
@@ -108,11 +111,13 @@ private:
   void Perform(TNetworkTableKind kind, TRowAction action, const TRowFacts &facts, TTable &working, TTable &target);
   void PrepareRow(TNetworkTableKind kind, TTable &working);
   bool FindTargetRow(TNetworkTableKind kind, TTable &working, TTable &target);
+  void StoreDeletion(TTable &working, TTable &target);
   void CopyRow(TTable &working, TTable &target);
   void CopyRowAndPost(TTable &working, TTable &target);
   void SetCopiedColumns(TNetworkTableKind kind, TTable &target, const TRowFacts &row);
   void ShowPhase(const QString &text, int rows, bool keepText);
   void StepProgress();
+  void FlushProgress();
   void ShowError(const QString &text);
 
   TSaveJob FJob;
@@ -120,4 +125,7 @@ private:
   QObject *FUi;
   int FKeptState = 0;
   bool FWorkingCopyUnmarked = false;
+  static constexpr int ProgressIntervalMs = 5;
+  QElapsedTimer FLastProgress;
+  int FPendingSteps = 0;
 };

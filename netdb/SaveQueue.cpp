@@ -18,6 +18,8 @@ constexpr int ChoiceNewDataState = 2;
 
 TSaveQueue::TSaveQueue(TSaveHost &host) : FHost(host) {}
 
+TSaveQueue::~TSaveQueue() = default;
+
 void TSaveQueue::QueueWindowSave(TSaveWindow *window) {
   FEntries.push_back({window, TEntryState::Queued});
   window->SetCaption(window->Caption() + QStringLiteral(" SAVING "));
@@ -42,6 +44,7 @@ void TSaveQueue::ProcessSaveQueue() {
   // the window's working copy as they were: the window stays open with its changes, and
   // a main window waiting to close no longer does.
   FEntries.pop_front();
+  FForm.reset();
   if (SaveFailureCount != 0) {
     GiveBack(window);
     FHost.CancelClosing();
@@ -86,9 +89,12 @@ bool TSaveQueue::SaveQueuedWindow(TSaveWindow &window) {
       return false;
     const TSaveChoice choice = ChooseSave(window);
     if (choice.InPlace) {
-      // The form frees itself when the save has ended or failed to start.
-      auto *form = new TDBSaveForm(FHost);
-      return form->SaveAs(&window, window.NetworkID(), QString(), QString(), smInPlace, window.DataStateID());
+      FForm = std::make_unique<TDBSaveForm>(FHost);
+      const bool started =
+          FForm->SaveAs(&window, window.NetworkID(), QString(), QString(), smInPlace, window.DataStateID());
+      if (!started)
+        FForm.reset();
+      return started;
     }
     if (!window.SaveDiagramGraphics())
       return false;

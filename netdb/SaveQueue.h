@@ -1,7 +1,9 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 
+class TDBSaveForm;
 class TSaveHost;
 class TSaveWindow;
 
@@ -12,6 +14,7 @@ class TSaveWindow;
 class TSaveQueue {
 public:
   explicit TSaveQueue(TSaveHost &host);
+  ~TSaveQueue();
   TSaveQueue(const TSaveQueue &) = delete;
   TSaveQueue &operator=(const TSaveQueue &) = delete;
 
@@ -46,5 +49,7 @@ private:
 
   TSaveHost &FHost;
   std::deque<TEntry> FEntries;
+  // The save form of the window being saved, until its save has ended.
+  std::unique_ptr<TDBSaveForm> FForm;
   bool FStarting = false;
 };

@@ -3,9 +3,12 @@
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/BatchMove.h"
+#include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 std::vector<int> DataStateChain(int stateId, const std::function<std::optional<int>(int)> &parentOf) {
   if (stateId < BaseStateId)
@@ -31,6 +34,35 @@ std::vector<int> DataStateChain(int stateId, const std::function<std::optional<i
   return chain;
 }
 
+namespace {
+
+// The unique index tells rows apart by RecType too, so a deletion a child state stores (its
+// own row with RecType -1) does not replace the ancestor's live row through it, nor does a
+// child's live row replace an ancestor's deletion. Of the rows of one element, only those
+// of the latest state of the chain stay: states are applied in ascending id order.
+void DropSupersededChainRows(TTable &target) {
+  using TElementKey = std::tuple<int, int, int>; // Typecode, Seqno, Phase
+  std::map<TElementKey, int> latest;
+  std::vector<std::pair<qint64, std::pair<TElementKey, int>>> rows;
+  for (target.First(); !target.Eof(); target.Next()) {
+    const TElementKey key{target.FieldByName(QStringLiteral("TYPECODE")).AsInteger(),
+                          target.FieldByName(QStringLiteral("SEQNO")).AsInteger(),
+                          target.FieldByName(QStringLiteral("PHASE")).AsInteger()};
+    const int state = target.FieldByName(QStringLiteral("STATEID")).AsInteger();
+    int &newest = latest.try_emplace(key, state).first->second;
+    newest = std::max(newest, state);
+    rows.push_back({target.Bookmark(), {key, state}});
+  }
+  for (const auto &[bookmark, row] : rows) {
+    if (row.second >= latest[row.first])
+      continue;
+    target.GotoBookmark(bookmark);
+    target.Delete();
+  }
+}
+
+} // namespace
+
 int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::vector<int> &chain) {
   source.SetIndexName(QString());
   target.SetIndexName(QString::fromLatin1(ElementIndexName));
@@ -44,5 +76,7 @@ int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::ve
     moved += move.Execute();
   }
   source.CancelRange();
+  if (chain.size() > 1)
+    DropSupersededChainRows(target);
   return moved;
 }

@@ -22,5 +22,7 @@ class TTable;
 // each state of `chain`, in chain order, are moved from `source` (a network database's
 // element table, open) into `target` (a working element table, open, whose "TCIndex" is
 // unique) in append-update mode over "TCIndex", so that a later state's row replaces the
-// earlier row of the same Typecode, Seqno, Phase and RecType. Returns the rows moved.
+// earlier row of the same Typecode, Seqno, Phase and RecType; of the rows of one element
+// (Typecode, Seqno, Phase) only the latest state's stay, so a state's own deleted row
+// (RecType -1) hides the live row of an ancestor. Returns the rows moved.
 int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::vector<int> &chain);

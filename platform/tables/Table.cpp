@@ -11,7 +11,9 @@
 
 #include <QFileInfo>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 
 namespace {
@@ -1235,58 +1237,118 @@ void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTable
 
 } // namespace
 
-void ApplyUpdates(const std::vector<TTable *> &tables) {
-  std::vector<TTable *> pending;
-  for (TTable *t : tables) {
-    if (!t->Active() || !t->d->Cached)
-      throw EDBEngineError(TDBErrorKind::State, t->DisplayName(), QStringLiteral("Table has no cached updates to apply"));
-    if (t->State() != TDataSetState::dsBrowse)
-      t->Post();
-    if (!t->d->Log.empty())
-      pending.push_back(t);
-  }
-  if (pending.empty())
-    return;
-  if (pending.size() > 10)
-    throw EDBEngineError(TDBErrorKind::Other, pending[10]->DisplayName(),
-                         QStringLiteral("At most ten tables can be applied in one transaction"));
-  // The first table's file is the main database: a commit over attached files is atomic
-  // only when the main database is a file.
-  const TDatabase db = pending[0]->Database();
-  TSqliteConnection::TOptions o;
-  o.Durable = !db.IsPrivate();
-  o.LockTimeoutMs = db.Session().LockTimeoutMs();
-  TSqliteConnection conn(pending[0]->d->Path, pending[0]->DisplayName(), o);
-  std::map<QString, std::string> schemaOf;
-  schemaOf[QFileInfo(pending[0]->d->Path).canonicalFilePath()] = "main";
-  for (TTable *t : pending) {
-    const QString canonical = QFileInfo(t->d->Path).canonicalFilePath();
-    if (schemaOf.count(canonical))
-      continue;
-    const std::string name = "a" + std::to_string(schemaOf.size());
-    sqlite3_stmt *attach = conn.Prepare("ATTACH DATABASE ? AS " + name);
-    BindValue(attach, 1, TSqlValue::FromText(t->d->Path));
-    conn.SetTableName(t->DisplayName());
-    conn.Run(attach);
-    schemaOf[canonical] = name;
-  }
-  conn.Exec("BEGIN IMMEDIATE");
-  try {
-    for (TTable *t : pending) {
-      conn.SetTableName(t->DisplayName());
-      Replay(conn, schemaOf[QFileInfo(t->d->Path).canonicalFilePath()], t->d->Schema, t->d->Log);
+namespace {
+
+// SQLite attaches at most ten files to the main one.
+constexpr size_t FilesPerTransaction = 11;
+
+QString CanonicalPath(const QString &path) { return QFileInfo(path).canonicalFilePath(); }
+
+size_t DistinctFiles(const std::vector<TTable *> &tables, const std::function<QString(TTable *)> &pathOf) {
+  std::set<QString> files;
+  for (TTable *t : tables)
+    files.insert(CanonicalPath(pathOf(t)));
+  return files.size();
+}
+
+} // namespace
+
+// The apply connection of a set of tables with pending updates: the first table's file is
+// the main database (a commit over attached files is atomic only when the main database is
+// a file), the others' files are attached.
+struct TTable::TApplySet {
+  std::vector<TTable *> Pending;
+  std::unique_ptr<TSqliteConnection> Conn;
+  std::map<QString, std::string> SchemaOf;
+
+  explicit TApplySet(const std::vector<TTable *> &tables) {
+    for (TTable *t : tables) {
+      if (!t->Active() || !t->d->Cached)
+        throw EDBEngineError(TDBErrorKind::State, t->DisplayName(),
+                             QStringLiteral("Table has no cached updates to apply"));
+      if (t->State() != TDataSetState::dsBrowse)
+        t->Post();
+      if (!t->d->Log.empty())
+        Pending.push_back(t);
     }
-    conn.SetTableName(pending[0]->DisplayName());
-    conn.Exec("COMMIT");
-  } catch (...) {
-    if (conn.InTransaction())
-      sqlite3_exec(conn.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
   }
-  for (TTable *t : pending) {
-    t->d->Log.clear();
-    t->d->Cache = MakeCopy(*t->d->Conn, t->DisplayName());
-    t->d->Count = -1;
-    t->Refresh();
+  size_t Files() const { return DistinctFiles(Pending, [](TTable *t) { return t->d->Path; }); }
+  // Opens the connection, begins the transaction and writes every change into it.
+  void Write(const char *begin) {
+    if (Pending.empty())
+      return;
+    if (Files() > FilesPerTransaction)
+      throw EDBEngineError(TDBErrorKind::Other, Pending.front()->DisplayName(),
+                           QStringLiteral("At most %1 table files can be applied in one transaction")
+                               .arg(FilesPerTransaction));
+    const TDatabase db = Pending[0]->Database();
+    TSqliteConnection::TOptions o;
+    o.Durable = !db.IsPrivate();
+    o.LockTimeoutMs = db.Session().LockTimeoutMs();
+    Conn = std::make_unique<TSqliteConnection>(Pending[0]->d->Path, Pending[0]->DisplayName(), o);
+    SchemaOf[CanonicalPath(Pending[0]->d->Path)] = "main";
+    for (TTable *t : Pending) {
+      const QString canonical = CanonicalPath(t->d->Path);
+      if (SchemaOf.count(canonical))
+        continue;
+      const std::string name = "a" + std::to_string(SchemaOf.size());
+      sqlite3_stmt *attach = Conn->Prepare("ATTACH DATABASE ? AS " + name);
+      BindValue(attach, 1, TSqlValue::FromText(t->d->Path));
+      Conn->SetTableName(t->DisplayName());
+      Conn->Run(attach);
+      SchemaOf[canonical] = name;
+    }
+    Conn->Exec(begin);
+    for (TTable *t : Pending) {
+      Conn->SetTableName(t->DisplayName());
+      Replay(*Conn, SchemaOf[CanonicalPath(t->d->Path)], t->d->Schema, t->d->Log);
+    }
+    Conn->SetTableName(Pending[0]->DisplayName());
+  }
+  void Commit() {
+    if (!Conn)
+      return;
+    Conn->Exec("COMMIT");
+    for (TTable *t : Pending) {
+      t->d->Log.clear();
+      t->d->Cache = MakeCopy(*t->d->Conn, t->DisplayName());
+      t->d->Count = -1;
+      t->Refresh();
+    }
+    Conn.reset();
+  }
+  ~TApplySet() {
+    if (Conn && Conn->InTransaction())
+      sqlite3_exec(Conn->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+};
+
+void ApplyUpdates(const std::vector<TTable *> &tables) {
+  TTable::TApplySet all(tables);
+  all.Write("BEGIN IMMEDIATE");
+  all.Commit();
+}
+
+void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy) {
+  std::vector<TTable *> both = record;
+  both.insert(both.end(), copy.begin(), copy.end());
+  {
+    TTable::TApplySet all(both);
+    if (all.Files() <= FilesPerTransaction) {
+      all.Write("BEGIN IMMEDIATE");
+      all.Commit();
+      return;
+    }
+  }
+  TTable::TApplySet follower(copy);
+  TTable::TApplySet leader(record);
+  follower.Write("BEGIN EXCLUSIVE");
+  leader.Write("BEGIN IMMEDIATE");
+  leader.Commit();
+  try {
+    follower.Commit();
+  } catch (const EDBEngineError &e) {
+    throw EDBEngineError(e.Kind(), QString(),
+                         QStringLiteral("The changes were written, but not their copy: ") + e.Message());
   }
 }

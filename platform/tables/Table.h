@@ -120,8 +120,10 @@ protected:
 
 private:
   void Step(bool forward);
-  friend void ApplyUpdates(const std::vector<TTable *> &tables);
   friend class TBatchMove;
+  friend void ApplyUpdates(const std::vector<TTable *> &tables);
+  friend void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);
+  struct TApplySet; // the transaction in which a set of tables applies its updates
   TSqliteConnection &Connection();
   struct TPrivate;
   std::unique_ptr<TPrivate> d;
@@ -130,3 +132,10 @@ private:
 // Applies the cached updates of several tables in one transaction over all their files:
 // either every change is written or none (the error names the table that failed).
 void ApplyUpdates(const std::vector<TTable *> &tables);
+// Applies the updates of tables that record a change and of tables that keep a copy
+// following it (a network database and its working copy): in one transaction when their
+// files fit in one; otherwise each side in a transaction of its own, both written before
+// either commits, with the copy's files locked exclusively from the start, so that once the
+// record has committed nothing but a failing disk can keep the copy from committing. Any
+// earlier failure leaves every file of both sides as it was and the updates pending.
+void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);

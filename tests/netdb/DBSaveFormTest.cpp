@@ -1,8 +1,10 @@
 #include "netdb/DBSaveForm.h"
+#include "netdb/DBLoadForm.h"
 
 #include "tests/netdb/SaveFixture.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 namespace {
 
@@ -32,9 +34,10 @@ const std::vector<TModeCase> &ModeCases() {
         {K::GR, {"12,1,1,0,10", "12,1,2,0,25", "12,1,4,0,40"}},
         {K::TX, {"12,1,0,1,net text", "12,2,3,2,state text edited", "12,3,0,1,new text"}},
         // the inherited element 3 is written under state 3 and state 0 keeps its own row;
-        // the deleted element 4 goes from the database
-        {K::ED, {"12,0,1,1,0,db1", "12,0,1,2,0,db2", "12,0,1,3,0,db3", "12,3,1,2,0,w2", "12,3,1,3,0,w3",
-                 "12,3,1,5,0,w5"}},
+        // the inherited element 4 is deleted by a deleted row of state 3, and state 0 keeps
+        // its row for itself and its other children
+        {K::ED, {"12,0,1,1,0,db1", "12,0,1,2,0,db2", "12,0,1,3,0,db3", "12,0,1,4,0,db4", "12,3,1,2,0,w2",
+                 "12,3,1,3,0,w3", "12,3,1,4,-1,db4", "12,3,1,5,0,w5"}},
         {K::SS, {"12,3,1,1,0,study"}},
         {K::SR, {}},
         {K::ER, {}},
@@ -56,9 +59,9 @@ const std::vector<TModeCase> &ModeCases() {
         {K::GR, {"12,1,1,0,10", "12,1,2,0,25", "12,1,4,0,40"}},
         // the deleted network text stays for the other states; the state text moves on
         {K::TX, {"12,1,0,1,net text", "12,2,4,2,state text edited", "12,3,0,1,new text", "12,4,0,1,gone text"}},
-        // only the changed rows become the new state's rows
+        // only the changed rows become the new state's rows, a deletion among them
         {K::ED, {"12,0,1,1,0,db1", "12,0,1,2,0,db2", "12,0,1,3,0,db3", "12,0,1,4,0,db4", "12,3,1,2,0,db2s3",
-                 "12,4,1,2,0,w2", "12,4,1,3,0,w3", "12,4,1,5,0,w5"}},
+                 "12,4,1,2,0,w2", "12,4,1,3,0,w3", "12,4,1,4,-1,db4", "12,4,1,5,0,w5"}},
         {K::SS, {"12,3,1,1,0,study", "12,4,1,1,0,study"}},
         {K::SR, {"12,3,1,1,1,0"}},
         {K::ER, {"12,3,1,1,1,1,0"}},
@@ -276,14 +279,7 @@ TEST_F(SaveTest, UnreadableFreeSpaceRefusesTheSave) {
 TEST_F(SaveTest, NewNetworkFromAnUnsavedNetworkTakesItsOtherStates) {
   const int unsaved = 900000;
   const TDatabase db = Working();
-  for (K kind : {K::NT, K::GR, K::TX, K::ED})
-    db.CreateTable(WorkingTable(kind, unsaved, 0), WorkingTableSchema(kind));
-  AddRow(db, WorkingTable(K::NT, unsaved, 0), {{"NETID", unsaved}, {"RECTYPE", 1}, {"NAME", "Fresh"}, {"PSTATE", 0}});
-  AddRow(db, WorkingTable(K::NT, unsaved, 0), {{"NETID", unsaved}, {"RECTYPE", 2}, {"NAME", "Base"}, {"PSTATE", 0}});
-  AddRow(db, WorkingTable(K::ED, unsaved, 0), Element(0, 1, 0, "first", 1, unsaved));
-  const QString otherState = MakeStateTableName("ED", unsaved, 900000);
-  db.CreateTable(otherState, WorkingTableSchema(K::ED));
-  AddRow(db, otherState, Element(900000, 7, 0, "later", 1, unsaved));
+  const QString otherState = MakeUnsavedNetwork();
   TFakeWindow window("w", unsaved, 0, nullptr);
   ASSERT_TRUE(SaveAs(&window, 1, {}, unsaved, 0));
   EXPECT_EQ(Signatures(Target(), TargetTable(K::ED), K::ED).filter(QRegularExpression("^21,")),
@@ -395,4 +391,216 @@ TEST_F(SaveTest, AConflictWhenTheSaveIsAppliedWritesNothing) {
   before[K::GR] << "12,1,4,0,99";
   EXPECT_EQ(signatures(), before);
   EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+}
+
+namespace {
+
+// Another program in the middle of reading a table file: while it reads, no transaction can
+// commit a change to that file.
+class THeldReadLock {
+public:
+  explicit THeldReadLock(const QString &path) {
+    sqlite3_open_v2(path.toUtf8().constData(), &FDb, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(FDb, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+  }
+  ~THeldReadLock() {
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(FDb);
+  }
+  THeldReadLock(const THeldReadLock &) = delete;
+  THeldReadLock &operator=(const THeldReadLock &) = delete;
+
+private:
+  sqlite3 *FDb = nullptr;
+};
+
+class TLockTimeout {
+public:
+  explicit TLockTimeout(int ms) : FOld(TSession::Default().LockTimeoutMs()) {
+    TSession::Default().SetLockTimeoutMs(ms);
+  }
+  ~TLockTimeout() { TSession::Default().SetLockTimeoutMs(FOld); }
+
+private:
+  int FOld;
+};
+
+} // namespace
+
+// A save whose last commit is refused, on the network database's side or on the working
+// copy's, leaves both as they were: never the database holding a save that the working copy
+// does not know of, which a repeated save would write a second time.
+TEST_F(SaveTest, ACommitRefusedOnEitherSideLeavesBothAsTheyWere) {
+  const TLockTimeout shortWait(100);
+  for (int mode : {1, 2, 3}) {
+    for (bool workingSide : {true, false}) {
+      SCOPED_TRACE(mode * 10 + int(workingSide));
+      const QString locked = workingSide ? Working().TablePath(WorkingTable(K::ED, Net, State))
+                                         : Target().TablePath(TargetTable(K::ED));
+      const auto workingBefore = Snapshot(WorkingFolder());
+      const auto currentBefore = Snapshot(NetDBFolder());
+      TFakeWindow window("w", Net, State, nullptr);
+      {
+        const THeldReadLock reader(locked);
+        EXPECT_FALSE(SaveAs(&window, mode));
+      }
+      EXPECT_EQ(SaveRunningCount, 0);
+      EXPECT_EQ(Snapshot(NetDBFolder()), currentBefore);
+      EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+      EXPECT_FALSE(Host.Log.join('|').contains("Renumber"));
+    }
+  }
+}
+
+namespace {
+
+// Counts the queued calls the user-interface thread receives.
+class TQueuedCallCounter : public QObject {
+public:
+  TQueuedCallCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  ~TQueuedCallCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::MetaCall)
+      ++Calls;
+    return false;
+  }
+  int Calls = 0;
+};
+
+} // namespace
+
+// The bar follows every row, but a large table does not flood the user-interface thread
+// with one queued call per row.
+TEST_F(SaveTest, ProgressOfManyRowsReachesTheWindowInFewCalls) {
+  constexpr int Rows = 3000;
+  {
+    TTable graphics(Working(), WorkingTable(K::GR, Net, State));
+    graphics.Open();
+    for (int seq = 100; seq < 100 + Rows; ++seq) {
+      graphics.Append();
+      for (const auto &[name, value] : TValues{{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", seq}, {"PHASE", 0},
+                                               {"RECTYPE", 0}, {"CONTROL", 1}})
+        graphics.FieldByName(name).SetValue(value);
+      graphics.Post();
+    }
+  }
+  TFakeWindow window("w", Net, State, nullptr);
+  TQueuedCallCounter counter;
+  ASSERT_TRUE(SaveAs(&window, 3));
+  EXPECT_EQ(Host.Steps, 3 + (4 + Rows) + 4 + 4 + 1 + 1 + 1 + 1 + 1);
+  EXPECT_LT(counter.Calls, Rows / 4);
+}
+
+// A failure before the save thread starts shows the failing step's message and then the
+// save's own; nothing is written.
+TEST_F(SaveTest, AStepThatFailsBeforeTheThreadShowsItsMessage) {
+  struct TCase {
+    const char *What;
+    int Message;
+    std::function<void()> Break;
+  };
+  const QString netDbPath = ProgramSettings.NetDBPath.Text();
+  const std::vector<TCase> cases = {
+      {"target table missing", 20, [&] { Target().DeleteTable(TargetTable(K::GR)); }},
+      {"network database folder missing", 25, [&] { ProgramSettings.NetDBPath = Root() + "/nowhere/"; }},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Break();
+    const auto workingBefore = Snapshot(WorkingFolder());
+    TFakeWindow window("w", Net, State, nullptr);
+    EXPECT_FALSE(SaveAs(&window, 3));
+    EXPECT_TRUE(ShownSaveMessage(c.Message));
+    EXPECT_TRUE(ShownSaveMessage(115));
+    EXPECT_EQ(SaveFailureCount, 1);
+    EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+    ProgramSettings.NetDBPath = netDbPath;
+  }
+}
+
+// A working copy that cannot be read stops the save before anything is renamed, at the
+// save's preparation step.
+TEST_F(SaveTest, AnUnreadableWorkingCopyStopsTheSaveAtItsPreparation) {
+  {
+    QFile file(Working().TablePath(WorkingTable(K::NT, Net, State)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+  }
+  const auto workingBefore = Snapshot(WorkingFolder());
+  int failedStep = 0;
+  TFakeWindow window("w", Net, State, nullptr);
+  EXPECT_FALSE(RunSave([&](TDBSaveForm &f) {
+    const bool started = f.SaveAs(&window, Net, "NewState", "NewNet", 1, State);
+    failedStep = f.FailedStep();
+    return started;
+  }));
+  EXPECT_EQ(failedStep, StepSavePrepare);
+  EXPECT_TRUE(ShownSaveMessage(1));
+  EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
+}
+
+// The save steps are public; a thread started without the tables open would have nothing
+// to read, so it is refused.
+TEST_F(SaveTest, ASaveThreadWithoutItsTablesIsNotStarted) {
+  TDBSaveForm form(Host);
+  EXPECT_FALSE(form.StartSaveThread());
+  EXPECT_TRUE(ShownSaveMessage(21));
+  EXPECT_EQ(SaveRunningCount, 0);
+}
+
+namespace {
+
+class DBSaveFormAfterworkTest : public SaveTest, public ::testing::WithParamInterface<int> {};
+
+} // namespace
+
+// Work after a save that has reached the network database does not undo it: a failure is
+// told, and the form still ends the save as saved. The cases fail the renumbering of the
+// windows (27), the removal of the other states' rows (37) and the deletion of the other
+// states' element tables (26), each held by another cursor.
+TEST_P(DBSaveFormAfterworkTest, AFailureAfterTheSaveIsToldAndTheSaveStands) {
+  const int message = GetParam();
+  MakeUnsavedNetwork();
+  const int net = 21; // the first free id of the network database
+  std::unique_ptr<TTable> holder;
+  const auto hold = [&](const QString &table, bool exclusive) {
+    holder = std::make_unique<TTable>(Working(), table);
+    holder->SetExclusive(exclusive);
+    holder->Open();
+  };
+  Host.RenumberFails = message == 27;
+  // The first step once the thread has ended comes right before the rows are removed.
+  Host.OnStep = [&] {
+    if (message == 37 && SaveRunningCount == 0 && !holder)
+      hold(WorkingTable(K::NT, net, 0), true);
+  };
+  Host.OnRefresh = [&] {
+    if (message == 26 && !holder)
+      hold(MakeStateTableName("ED", net, 900000), false);
+  };
+  TFakeWindow window("w", 900000, 0, nullptr);
+  EXPECT_TRUE(SaveAs(&window, 1, {}, 900000, 0));
+  EXPECT_TRUE(ShownSaveMessage(message));
+  EXPECT_EQ(Signatures(Target(), TargetTable(K::ED), K::ED).filter(QRegularExpression("^21,")).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, DBSaveFormAfterworkTest, ::testing::Values(27, 37, 26));
+
+// A save ending while another runs still finishes its own work, but leaves the progress
+// display and the explorer to the save still running.
+TEST_F(SaveTest, ASaveEndingWhileAnotherRunsLeavesTheSharedDisplays) {
+  TFakeWindow window("w", Net, State, nullptr);
+  bool started = false;
+  const auto anotherSave = [&](K, int) {
+    if (!started) {
+      started = true;
+      ++SaveRunningCount;
+    }
+  };
+  EXPECT_TRUE(SaveAs(&window, 3, anotherSave));
+  EXPECT_EQ(SaveRunningCount, 1);
+  SaveRunningCount = 0;
+  EXPECT_TRUE(Host.Log.contains("Renumber 12 3 -> 12 3"));
+  EXPECT_FALSE(Host.Log.contains("HideProgress"));
+  EXPECT_FALSE(Host.Log.contains("RefreshExplorer"));
 }

@@ -39,12 +39,14 @@ TEST_F(NewNetworkTest, NewNetworkTakesTheFirstFreeIdWithItsTwoRowsAndViewingOpti
   EXPECT_EQ(net, 900002);
   EXPECT_EQ(WorkingRows("NT900002.DB", {"NETID", "STATEID", "RECTYPE", "START_ID", "CHANGE_ID", "VERSION"}),
             (std::vector<QString>{"900002|0|1|tester|tester|7.5", "900002|0|2|tester|tester|7.5"}));
-  // The template's default row, taken over by the network.
+  // The template's default row, taken over by the network, with an empty result selection
+  // in the layout of row version 13.
   EXPECT_EQ(WorkingRows("VO900002.DB", {"NETID", "RECTYPE", "CHANGE_ID", "VERSION", "GREYSTATE", "INTVAL4", "INTVAL5"}),
-            (std::vector<QString>{"900002|0|tester|7.5|0|1|1"}));
+            (std::vector<QString>{"900002|0|tester|13|0|1|1"}));
   TTable options(WorkingDb(), "VO900002.DB");
   options.Open();
   EXPECT_EQ(options.FieldByName("RECDATE").AsDate(), QDate::currentDate());
+  EXPECT_EQ(options.FieldByName("RES_SELECTION").AsBytes(), QByteArray("\xff\xff\xff\xff", 4));
   const TTableSchema elements = WorkingDb().TableSchema("ED900002000000.DB");
   ASSERT_EQ(elements.Indexes.size(), 1u);
   EXPECT_TRUE(elements.Indexes[0].Unique);
@@ -52,12 +54,17 @@ TEST_F(NewNetworkTest, NewNetworkTakesTheFirstFreeIdWithItsTwoRowsAndViewingOpti
     EXPECT_TRUE(WorkingDb().TableExists(name)) << name;
 }
 
-TEST_F(NewNetworkTest, FailedNewNetworkLeavesNoTablesOfItsId) {
+// The copy's own message says what failed, and the new network's message at which step.
+TEST_F(NewNetworkTest, FailedNewNetworkTellsItsStepAndLeavesNoTablesOfItsId) {
   QFile::remove(Templates() + "/SS.DB");
   TDBLoadForm form;
   EXPECT_FALSE(form.CreateNewNetwork());
   EXPECT_EQ(form.FailedStep(), StepNewNetworkTemplate + 5);
   EXPECT_TRUE(Shown(2, 2000, 2));
+  int count = 0;
+  const QString told = FormatMessageText(2, 2000, 14, {"2035"}, count).trimmed();
+  const std::vector<QString> boxes = Boxes->Texts();
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const QString &box) { return box.startsWith(told); }));
   EXPECT_TRUE(WorkingFiles().isEmpty());
 }
 
@@ -114,6 +121,17 @@ TEST_F(CopyStateTest, StateCopiedAsNewNetworkIsRekeyedToItsBaseState) {
   }
   // The source state is untouched.
   EXPECT_EQ(WorkingRows("NT000012.DB", {"STATEID", "RECTYPE"}), (std::vector<QString>{"0|1", "3|2", "4|2"}));
+}
+
+// A failure from the viewing options on is told as one of the tables of the new network.
+TEST_F(CopyStateTest, FailureFromTheViewingOptionsOnIsToldAsSuch) {
+  WorkingDb().CreateTable("VO000012.DB", TTableSchema{{{"GRIDX", TFieldType::ftInteger}}, 1, {}}, true);
+  int net = 12, state = 3;
+  TDBLoadForm form;
+  EXPECT_FALSE(form.CopyAsNewNetwork(net, state, false));
+  EXPECT_EQ(net, 12);
+  EXPECT_TRUE(Shown(2, 2000, 35));
+  EXPECT_FALSE(Shown(2, 2000, 34));
 }
 
 TEST_F(CopyStateTest, StateCopiedAsNewDataStateKeepsDataAndSetupsButNoResults) {

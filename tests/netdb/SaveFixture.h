@@ -37,13 +37,23 @@ public:
   void ResetProgress(const QString &text, int maximum) override {
     Phases << QStringLiteral("%1:%2").arg(text).arg(maximum);
   }
-  void StepProgress() override { ++Steps; }
+  void StepProgress() override {
+    ++Steps;
+    if (OnStep)
+      OnStep();
+  }
   void HideProgress() override { Log << QStringLiteral("HideProgress"); }
   void RenumberWindows(int sourceNet, int sourceState, const QString &, const QString &, int targetState,
                        int targetNet) override {
     Log << QStringLiteral("Renumber %1 %2 -> %3 %4").arg(sourceNet).arg(sourceState).arg(targetNet).arg(targetState);
+    if (RenumberFails)
+      throw Exception(QStringLiteral("the windows could not be renumbered"));
   }
-  void RefreshExplorer() override { Log << QStringLiteral("RefreshExplorer"); }
+  void RefreshExplorer() override {
+    Log << QStringLiteral("RefreshExplorer");
+    if (OnRefresh)
+      OnRefresh();
+  }
   int ExplorerMode() const override { return Explorer; }
   bool ShowSaveNetworkAsDialog(TSaveWindow &, int choice) override {
     Log << QStringLiteral("SaveAsDialog %1").arg(choice);
@@ -58,6 +68,9 @@ public:
   bool DialogResult = true;
   bool ClosingFlag = false;
   int Steps = 0;
+  bool RenumberFails = false;
+  std::function<void()> OnStep;
+  std::function<void()> OnRefresh;
   QStringList Log;
   QStringList Phases;
 };
@@ -251,6 +264,32 @@ protected:
     add(K::VO, {{"NETID", Net}, {"RECTYPE", 0}, {"GridX", 8}});
   }
 
+  // Network 900000, never saved, with its base state open and the element table of another
+  // of its states; returns that table's name.
+  QString MakeUnsavedNetwork() {
+    using K = TNetworkTableKind;
+    const int unsaved = 900000;
+    const TDatabase db = Working();
+    for (K kind : {K::NT, K::GR, K::TX, K::ED})
+      db.CreateTable(WorkingTable(kind, unsaved, 0), WorkingTableSchema(kind));
+    AddRow(db, WorkingTable(K::NT, unsaved, 0), {{"NETID", unsaved}, {"RECTYPE", 1}, {"NAME", "Fresh"}, {"PSTATE", 0}});
+    AddRow(db, WorkingTable(K::NT, unsaved, 0), {{"NETID", unsaved}, {"RECTYPE", 2}, {"NAME", "Base"}, {"PSTATE", 0}});
+    AddRow(db, WorkingTable(K::ED, unsaved, 0), Element(0, 1, 0, "first", 1, unsaved));
+    const QString otherState = MakeStateTableName("ED", unsaved, 900000);
+    db.CreateTable(otherState, WorkingTableSchema(K::ED));
+    AddRow(db, otherState, Element(900000, 7, 0, "later", 1, unsaved));
+    return otherState;
+  }
+
+  // Whether a message of the save's context was shown (its text starts a box).
+  bool ShownSaveMessage(int number) const {
+    const QString text = GetMessageText(2, 2000, number).section(QLatin1Char('*'), 0, 0);
+    for (const auto &request : Boxes.Requests())
+      if (request.Text.startsWith(text))
+        return true;
+    return false;
+  }
+
   // Gives every row of a table another network id.
   static void SetNetwork(const TDatabase &db, const QString &table, int net) {
     TTable t(db, table);
@@ -314,7 +353,8 @@ protected:
   // Runs a save on a new form and waits until the form has ended it; true when the
   // rows are in place.
   bool RunSave(const std::function<bool(TDBSaveForm &)> &start, TSaveRowObserver observer = {}) {
-    auto *form = new TDBSaveForm(Host);
+    const auto owned = std::make_unique<TDBSaveForm>(Host);
+    TDBSaveForm *form = owned.get();
     form->SetStamp({7.5, QStringLiteral("TESTER"), QDate(2026, 12, 13)});
     form->SetFreeSpaceQuery(FreeSpace);
     form->SetRowObserver(std::move(observer));
@@ -333,7 +373,6 @@ protected:
       loop.exec();
     }
     EXPECT_TRUE(ended);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return saved;
   }
   bool SaveAs(TSaveWindow *window, int mode, TSaveRowObserver observer = {}, int net = Net, int state = State) {

@@ -124,3 +124,40 @@ TEST_F(DataStateChainMergeTest, LaterStatesReplaceEarlierRowsThroughTheElementIn
     EXPECT_DOUBLE_EQ(actual[i].Value, expected[i].Value) << i;
   }
 }
+
+// A child state stores the deletion of an inherited element as its own row with RecType
+// -1; the element is then deleted in the child and in its children, while a child that
+// brings an element back replaces the ancestor's deletion.
+TEST_F(DataStateChainMergeTest, AChildStatesDeletedRowHidesTheAncestorsRow) {
+  {
+    TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
+    source.Open();
+    const struct {
+      int State, Typecode, RecType;
+    } rows[] = {{5, 6, -1}, {0, 3, -1}, {9, 3, 0}};
+    for (const auto &r : rows) {
+      source.Append();
+      source.FieldByName("NETID").SetAsInteger(7);
+      source.FieldByName("STATEID").SetAsInteger(r.State);
+      source.FieldByName("TYPECODE").SetAsInteger(r.Typecode);
+      source.FieldByName("SEQNO").SetAsInteger(1);
+      source.FieldByName("PHASE").SetAsInteger(0);
+      source.FieldByName("RECTYPE").SetAsInteger(r.RecType);
+      source.FieldByName("CONTROL").SetAsInteger(0);
+      source.Post();
+    }
+  }
+  TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
+  source.SetReadOnly(true);
+  source.Open();
+  TTable target(TDatabase(WorkDir()), "ED000007000009.DB");
+  target.Open();
+  MergeDataStateChain(source, target, 7, {0, 5, 9});
+  QStringList rows;
+  target.SetIndexName("TCIndex");
+  for (target.First(); !target.Eof(); target.Next())
+    rows << QStringLiteral("%1:%2/%3").arg(target.FieldByName("TYPECODE").AsInteger())
+                .arg(target.FieldByName("STATEID").AsInteger())
+                .arg(target.FieldByName("RECTYPE").AsInteger());
+  EXPECT_EQ(rows, (QStringList{"1:0/0", "2:9/0", "2:5/0", "3:9/0", "6:5/-1", "9:9/0"}));
+}

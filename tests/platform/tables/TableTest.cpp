@@ -1,6 +1,8 @@
 #include "tests/platform/tables/TablesFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -470,6 +472,63 @@ TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
   EXPECT_EQ(reader.RecordCount(), 2);
   EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "NEW");
   EXPECT_EQ(keys.RecordCount(), 1);
+}
+
+// More files than one transaction holds: a record of six tables and a copy of six that
+// follows it. A copy file that cannot be committed (another program reads it) keeps the
+// record from being written too; once it can, both are written.
+TEST_F(TableTest, ARecordAndItsCopyInMoreFilesThanOneTransactionApplyTogether) {
+  QDir().mkpath(Root() + "/copy");
+  const TDatabase copyDb(Root() + "/copy");
+  std::vector<std::unique_ptr<TTable>> record, copy;
+  const auto open = [](const TDatabase &db, const QString &name) {
+    db.CreateTable(name, GraphicsSchema());
+    auto t = std::make_unique<TTable>(db, name);
+    t->SetCachedUpdates(true);
+    t->Open();
+    t->Append();
+    for (const char *f : {"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE"})
+      t->FieldByName(f).SetAsInteger(1);
+    t->Post();
+    return t;
+  };
+  for (int i = 0; i < 6; ++i) {
+    record.push_back(open(Db(), QStringLiteral("R%1.DB").arg(i)));
+    copy.push_back(open(copyDb, QStringLiteral("C%1.DB").arg(i)));
+  }
+  const auto raw = [](const std::vector<std::unique_ptr<TTable>> &tables) {
+    std::vector<TTable *> r;
+    for (const auto &t : tables)
+      r.push_back(t.get());
+    return r;
+  };
+  const auto rowsIn = [](const TDatabase &db, const QString &name) {
+    TTable t(db, name);
+    t.Open();
+    return t.RecordCount();
+  };
+  const int oldTimeout = TSession::Default().LockTimeoutMs();
+  TSession::Default().SetLockTimeoutMs(100);
+  {
+    sqlite3 *reader = nullptr;
+    sqlite3_open_v2(copyDb.TablePath("C5.DB").toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    EXPECT_THROW(ApplyUpdates(raw(record), raw(copy)), EDBEngineError);
+    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+  }
+  TSession::Default().SetLockTimeoutMs(oldTimeout);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(rowsIn(Db(), QStringLiteral("R%1.DB").arg(i)), 0) << i;
+    EXPECT_EQ(rowsIn(copyDb, QStringLiteral("C%1.DB").arg(i)), 0) << i;
+    EXPECT_TRUE(record[size_t(i)]->UpdatesPending());
+  }
+  ApplyUpdates(raw(record), raw(copy));
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(rowsIn(Db(), QStringLiteral("R%1.DB").arg(i)), 1) << i;
+    EXPECT_EQ(rowsIn(copyDb, QStringLiteral("C%1.DB").arg(i)), 1) << i;
+    EXPECT_FALSE(copy[size_t(i)]->UpdatesPending());
+  }
 }
 
 TEST_F(TableTest, CachedUpdatesDetectRowsChangedByOthers) {
