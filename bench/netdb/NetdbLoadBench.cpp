@@ -3,7 +3,10 @@
 // chain 0 -> 5 -> 9, each child changing a tenth of the elements. Timed: the whole load of
 // state 9 (eight steps, the chain merged through "TCIndex"), and the load of a second
 // state of the network once the first is loaded (its state tables only). Items per second
-// are elements per second; the three sizes show how the load grows.
+// are elements per second; the sizes show how the load grows. Beside each figure, plain_ms
+// is SQLite alone copying the same rows (the chain's element rows, the graphics, the
+// results) into scratch tables in one transaction.
+#include "bench/netdb/PlainSql.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/DBLoadForm.h"
@@ -127,6 +130,26 @@ TGeneratedSet &SetOf(int elements) {
   return *set;
 }
 
+// The same rows copied by SQLite alone: the states' element rows, the network's graphics
+// and the state's load-flow results.
+double PlainLoadMilliseconds(const TGeneratedSet &set, const QString &states, int resultState) {
+  const QString networks = set.Dir.path() + "/networks/";
+  QStringList statements;
+  int i = 0;
+  for (const auto &[kind, where] : std::vector<std::pair<K, QString>>{
+           {K::ED, QStringLiteral("NETID = 12 AND STATEID IN (%1) ORDER BY STATEID").arg(states)},
+           {K::GR, QStringLiteral("NETID = 12")},
+           {K::ER, QStringLiteral("NETID = 12 AND STATEID = %1 AND STUDYTYPE = 1").arg(resultState)}}) {
+    statements << QStringLiteral("CREATE TABLE w%1 AS SELECT * FROM a%1.t WHERE 0").arg(i)
+               << QStringLiteral("INSERT INTO w%1 SELECT * FROM a%1.t WHERE %2").arg(i).arg(where);
+    ++i;
+  }
+  return PlainSqlMilliseconds(set.Dir.path() + "/plain.db",
+                              {networks + NetworkDatabaseTableName(K::ED), networks + NetworkDatabaseTableName(K::GR),
+                               networks + NetworkDatabaseTableName(K::ER)},
+                              statements);
+}
+
 bool Load(int state) {
   int net = Net;
   TDBLoadForm form;
@@ -135,7 +158,7 @@ bool Load(int state) {
 
 void BM_LoadStateOfChain(benchmark::State &state) {
   const int elements = int(state.range(0));
-  SetOf(elements);
+  const TGeneratedSet &set = SetOf(elements);
   TRecordedMessageBoxes boxes;
   for (auto _ : state) {
     state.PauseTiming();
@@ -145,12 +168,13 @@ void BM_LoadStateOfChain(benchmark::State &state) {
       state.SkipWithError("load failed");
   }
   state.SetItemsProcessed(state.iterations() * elements);
+  state.counters["plain_ms"] = PlainLoadMilliseconds(set, QStringLiteral("0, 5, 9"), 9);
 }
-BENCHMARK(BM_LoadStateOfChain)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadStateOfChain)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSecondStateOfLoadedNetwork(benchmark::State &state) {
   const int elements = int(state.range(0));
-  SetOf(elements);
+  const TGeneratedSet &set = SetOf(elements);
   TRecordedMessageBoxes boxes;
   for (auto _ : state) {
     state.PauseTiming();
@@ -161,7 +185,13 @@ void BM_LoadSecondStateOfLoadedNetwork(benchmark::State &state) {
       state.SkipWithError("load failed");
   }
   state.SetItemsProcessed(state.iterations() * elements);
+  state.counters["plain_ms"] = PlainLoadMilliseconds(set, QStringLiteral("0, 7"), 7);
 }
-BENCHMARK(BM_LoadSecondStateOfLoadedNetwork)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSecondStateOfLoadedNetwork)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

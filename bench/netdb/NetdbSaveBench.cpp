@@ -4,7 +4,11 @@
 // per element. The preparation (renames, connections, tables) and the thread's phases
 // with their one transaction are timed together, the copying of fresh folders is not.
 // The save runs on its own thread, so the times are wall-clock times. Items per second
-// are elements per second.
+// are elements per second. A second benchmark saves in place a saved state of which 100
+// elements were changed. Beside each figure, plain_ms is SQLite alone writing the same rows
+// (appending every row to the network database and marking the working rows saved; for the
+// in-place save, the changed rows) in one transaction.
+#include "bench/netdb/PlainSql.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/DBSaveForm.h"
@@ -131,47 +135,140 @@ void CopyFolder(const QString &from, const QString &to) {
     QFile::copy(from + '/' + name, to + '/' + name);
 }
 
+// Runs one save on a new form and waits for its end; false when it failed.
+bool RunSave(TSaveHost &host, int mode, int net) {
+  const auto form = std::make_unique<TDBSaveForm>(host);
+  form->SetStamp({1.0, QStringLiteral("BENCH"), QDate(2026, 12, 13)});
+  QEventLoop loop;
+  bool ended = false;
+  bool saved = false;
+  QObject::connect(form.get(), &TDBSaveForm::SaveEnded, &loop, [&](bool ok) {
+    ended = true;
+    saved = ok;
+    loop.quit();
+  });
+  if (!form->SaveAs(nullptr, net, QString(), QStringLiteral("Copy"), mode, 0))
+    return false;
+  if (!ended)
+    loop.exec();
+  return saved;
+}
+
+// The folders of one size: the seed copied afresh before each save, the folders saved.
+struct TSaveFolders {
+  explicit TSaveFolders(int elements) {
+    MakeSeed(SeedWorking(), SeedNetdb(), elements);
+    TSession::Default().AddAlias("WorkingDB", Working());
+    ProgramSettings.NetDBPath = Netdb() + '/';
+    ProgramSettings.NetworkDB = QStringLiteral("Nets");
+  }
+  ~TSaveFolders() { TSession::Default().DeleteAlias("WorkingDB"); }
+  void Reset() const {
+    CopyFolder(SeedWorking(), Working());
+    CopyFolder(SeedNetdb(), Netdb());
+  }
+  QString SeedWorking() const { return Dir.path() + "/seed-working"; }
+  QString SeedNetdb() const { return Dir.path() + "/seed-netdb"; }
+  QString Working() const { return Dir.path() + "/working"; }
+  QString Netdb() const { return Dir.path() + "/netdb"; }
+  QTemporaryDir Dir;
+};
+
+QStringList SaveFiles(const TSaveFolders &f, int net, int state) {
+  QStringList files;
+  for (K kind : {K::ED, K::GR, K::ER})
+    files << f.Netdb() + "/Nets_" + NetworkTableKindCode(kind) + ".DB";
+  for (K kind : {K::ED, K::GR, K::ER}) {
+    const QString code = NetworkTableKindCode(kind);
+    files << f.Working() + '/' +
+                 (IsStateKeyedKind(kind) ? MakeStateTableName(code, net, state)
+                                         : code + IntToStrZeroPad(net, 6) + ".DB");
+  }
+  return files;
+}
+
+// SQLite alone writing what a save writes: the working rows selected by `changed` appended
+// to (or, in place, replacing theirs in) the network database, then marked saved.
+double PlainSaveMilliseconds(const TSaveFolders &f, int net, int state, const QString &changed, bool inPlace) {
+  QStringList statements;
+  for (int i = 0; i < 3; ++i) {
+    statements << QStringLiteral("%1 INTO a%2.t SELECT * FROM a%3.t WHERE %4")
+                      .arg(inPlace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT"))
+                      .arg(i)
+                      .arg(i + 3)
+                      .arg(changed);
+    statements << QStringLiteral("UPDATE a%1.t SET CONTROL = 0 WHERE %2").arg(i + 3).arg(changed);
+  }
+  return PlainSqlMilliseconds(f.Dir.path() + "/plain.db", SaveFiles(f, net, state), statements);
+}
+
 void BM_SaveNewNetwork(benchmark::State &state) {
   const int elements = int(state.range(0));
-  QTemporaryDir dir;
-  const QString seedWorking = dir.path() + "/seed-working";
-  const QString seedNetdb = dir.path() + "/seed-netdb";
-  const QString working = dir.path() + "/working";
-  const QString netdb = dir.path() + "/netdb";
-  MakeSeed(seedWorking, seedNetdb, elements);
-  TSession::Default().AddAlias("WorkingDB", working);
-  ProgramSettings.NetDBPath = netdb + '/';
-  ProgramSettings.NetworkDB = QStringLiteral("Nets");
+  const TSaveFolders folders(elements);
   TQuietHost host;
   bool failed = false;
   for (auto _ : state) {
     state.PauseTiming();
-    CopyFolder(seedWorking, working);
-    CopyFolder(seedNetdb, netdb);
+    folders.Reset();
     state.ResumeTiming();
-    auto *form = new TDBSaveForm(host);
-    form->SetStamp({1.0, QStringLiteral("BENCH"), QDate(2026, 12, 13)});
-    QEventLoop loop;
-    bool ended = false;
-    QObject::connect(form, &TDBSaveForm::SaveEnded, &loop, [&](bool saved) {
-      ended = true;
-      failed = failed || !saved;
-      loop.quit();
-    });
-    form->SaveAs(nullptr, SavedNet, QString(), QStringLiteral("Copy"), smNewNetwork, 0);
-    if (!ended)
-      loop.exec();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    failed = !RunSave(host, smNewNetwork, SavedNet) || failed;
   }
   if (failed)
     state.SkipWithError("the save failed");
   state.SetItemsProcessed(state.iterations() * elements);
-  TSession::Default().DeleteAlias("WorkingDB");
+  folders.Reset();
+  state.counters["plain_ms"] = PlainSaveMilliseconds(folders, SavedNet, 0, QStringLiteral("CONTROL <> 0"), false);
 }
 BENCHMARK(BM_SaveNewNetwork)
     ->Arg(5000)
     ->Arg(10000)
     ->Arg(20000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// A saved network (the seed saved as network 21) of which 100 element rows were changed.
+void MarkChangedElements(const QString &working, int net, int count) {
+  TTable t(TDatabase(working), MakeStateTableName("ED", net, 0));
+  t.Open();
+  t.StartTransaction();
+  int marked = 0;
+  for (t.First(); !t.Eof() && marked < count; ++marked) {
+    t.Edit();
+    t.FieldByName("REALVAL1").SetAsFloat(-1);
+    t.FieldByName("CONTROL").SetAsInteger(1);
+    t.Post();
+    for (int skip = 0; skip < 97 && !t.Eof(); ++skip)
+      t.Next();
+  }
+  t.Commit();
+}
+
+void BM_SaveChangedElementsInPlace(benchmark::State &state) {
+  const int elements = int(state.range(0));
+  constexpr int Saved = 21;
+  const TSaveFolders folders(elements);
+  TQuietHost host;
+  folders.Reset();
+  bool failed = !RunSave(host, smNewNetwork, SavedNet);
+  MarkChangedElements(folders.Working(), Saved, 100);
+  CopyFolder(folders.Working(), folders.SeedWorking());
+  CopyFolder(folders.Netdb(), folders.SeedNetdb());
+  for (auto _ : state) {
+    state.PauseTiming();
+    folders.Reset();
+    state.ResumeTiming();
+    failed = !RunSave(host, smInPlace, Saved) || failed;
+  }
+  if (failed)
+    state.SkipWithError("the save failed");
+  folders.Reset();
+  state.counters["plain_ms"] = PlainSaveMilliseconds(folders, Saved, 0, QStringLiteral("CONTROL <> 0"), true);
+}
+BENCHMARK(BM_SaveChangedElementsInPlace)
+    ->Arg(20000)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
