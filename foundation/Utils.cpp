@@ -436,7 +436,12 @@ QString FormatRealTrimmed(int decimals, double X) {
     return GeneralText(X, 15, sep);
   if (std::fabs(X) < 0.0001)
     return QStringLiteral("0") + sep + QStringLiteral("0");
-  QString text = FixedText(X, 10, decimals, sep);
+  return TrimmedFixedText(X, 10, decimals);
+}
+
+QString TrimmedFixedText(double X, int precision, int decimals) {
+  const QChar sep = DecimalSeparator();
+  QString text = FixedText(X, precision, decimals, sep);
   const qsizetype sepAt = text.indexOf(sep);
   if (sepAt < 0)
     return text;
@@ -470,12 +475,15 @@ double FloatModulo(double X, double Y) {
   return Y > 0 ? X - Y * std::floor(X / Y) : std::numeric_limits<double>::infinity();
 }
 
+int ScaleToDpi(int pixels, double dpi) {
+  if (dpi == 96.0)
+    return pixels;
+  return static_cast<int>(std::nearbyint(pixels * dpi / 96.0));
+}
+
 int ScaleToScreenDpi(int pixels) {
   const QScreen *screen = QGuiApplication::primaryScreen();
-  const double ppi = screen ? screen->logicalDotsPerInch() : 96.0;
-  if (ppi == 96.0)
-    return pixels;
-  return static_cast<int>(std::lround(pixels * ppi / 96.0));
+  return ScaleToDpi(pixels, screen ? screen->logicalDotsPerInch() : 96.0);
 }
 
 // --- Folders, files and the shell ---

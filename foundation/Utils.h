@@ -97,6 +97,10 @@ bool FloatGreaterOrEqual(double X, double Y);
 // The display text of a result value: at most 8 characters unless the integer part needs
 // more (integer digits are never dropped), trailing decimal zeros trimmed.
 QString FormatRealTrimmed(int decimals, double X);
+// X in fixed notation with the decimals (precision significant digits, all integer digits
+// kept), cut to 8 characters by giving up decimals only, then trailing decimal zeros
+// dropped down to a minimum length that grows with the size of X.
+QString TrimmedFixedText(double X, int precision, int decimals);
 QString FloatToGeneral5(double X);
 // The shortest text with at most precision significant digits, in the locale's format.
 QString FloatToGeneral(double X, int precision);
@@ -105,6 +109,8 @@ QString FormatPercent(double X);
 QString FloatToFixed6(double X);
 double SafeDivide(double X, double Y);
 double FloatModulo(double X, double Y);
+// A size designed at 96 pixels per inch at the resolution, halves rounded to even.
+int ScaleToDpi(int pixels, double dpi);
 int ScaleToScreenDpi(int pixels);
 
 // --- Folders, files and the shell ---
