@@ -6,6 +6,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "library/core/LibraryKeys.h"
 #include "library/core/LibraryTables.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -218,18 +219,8 @@ bool TLibDBTables::LocateKeyRecord(int keyId, int keyVersion, int recNumber) {
 }
 
 bool TLibDBTables::LocateKeyByName(int typeCode, const QString &keyName) {
-  TQuery query{TDatabase(FLibraryFolder)};
-  query.SetSQL(QStringList{QStringLiteral("SELECT * FROM ") + Quoted(FLibraryName + QString::fromLatin1(KeyTableSuffix)),
-                           QStringLiteral("WHERE (UPPER(KEYNAME)=UPPER(:KeyName))"),
-                           QStringLiteral("AND (TYPECODE=:TypeCode)"), QStringLiteral("AND (KEYSTATUS<>-1)"),
-                           QStringLiteral("ORDER BY KEYID")});
-  query.ParamByName(QStringLiteral("KeyName")).SetAsString(keyName);
-  query.ParamByName(QStringLiteral("TypeCode")).SetAsInteger(typeCode);
-  query.Open();
-  if (query.IsEmpty())
-    return false;
-  return LocateKeyRecord(query.FieldByName(QStringLiteral("KEYID")).AsInteger(),
-                         query.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger(), 0);
+  const int keyId = FindLibraryKeyByName(KeyTable(), typeCode, keyName);
+  return keyId != 0 && LocateKeyRecord(keyId, CurrentLibraryKeyVersion(KeyTable(), keyId), 0);
 }
 
 std::unique_ptr<TQuery> TLibDBTables::OpenKeyDataQuery() {

@@ -67,8 +67,8 @@ public:
   void ApplyUpdates();
 
   bool LocateKeyRecord(int keyId, int keyVersion, int recNumber);
-  // The live key of the kind with that name (compared without regard to case), at its
-  // current version; the name is bound, never written into the statement.
+  // The live key of the kind with that name (compared without regard to case, accented
+  // letters included), at its current version.
   bool LocateKeyByName(int typeCode, const QString &keyName);
   // The data rows of the data table's current key version, read by a query on the folder.
   std::unique_ptr<TQuery> OpenKeyDataQuery();

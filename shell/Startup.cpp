@@ -7,6 +7,7 @@
 #include "foundation/QelAppRegistry.h"
 #include "foundation/UserList.h"
 #include "foundation/Utils.h"
+#include "library/shared/DiagramPenColours.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
 #include "platform/registry/IniFile.h"
@@ -212,6 +213,7 @@ TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl) {
     report.Steps << QStringLiteral("user %1 is given twice in the user list: the second is skipped").arg(skipped);
   ProgramSettings.UserName = DefaultLogonUserName(names);
   ConfigTable()->LoadUserSettings();
+  ResetDiagramColours();
   report.Steps << QStringLiteral("user %1 logged on with profile %2").arg(ProgramSettings.UserName.Text()).arg(ProgramSettings.ProfileNumber);
   return report;
 }

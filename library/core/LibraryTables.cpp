@@ -94,7 +94,7 @@ int32_t TqvLibCode::Make(int keyId, int keyVersion) {
   return int32_t((uint32_t(uint16_t(keyId)) << 16) | uint32_t(uint16_t(keyVersion)));
 }
 
-int TqvLibCode::GetKeyId(int32_t code) { return int16_t(uint32_t(code) >> 16); }
+int TqvLibCode::GetKeyId(int32_t code) { return int(uint32_t(code) >> 16); }
 
 int TqvLibCode::GetKeyVersion(int32_t code) { return int(uint32_t(code) & 0xFFFFu); }
 
@@ -116,4 +116,37 @@ bool IsMultiTmRelayRecord(TDataSet &row) {
     return intOf("REALVAL5") == 1;
   return row.FieldByName(QStringLiteral("INTVAL1")).AsInteger() > 1 ||
          row.FieldByName(QStringLiteral("REALVAL8")).AsFloat() <= 0.000001;
+}
+
+namespace {
+
+constexpr int ElementKeyNameWidth = 12;
+
+QString ElementKeyColumn(const char *pattern, int slot) {
+  if (slot < FirstElementKeySlot || slot > LastElementKeySlot)
+    throw ELibraryTables(QStringLiteral("There is no library key slot %1 in an element row.").arg(slot));
+  return QString::fromLatin1(pattern).arg(slot);
+}
+
+void CheckElementKeyLibrary(int library) {
+  if (library < 0 || library > 2)
+    throw ELibraryTables(QStringLiteral("An element names library 1 or 2 of its network, not %1.").arg(library));
+}
+
+} // namespace
+
+TElementKeySlot ReadElementKeySlot(TDataSet &row, int slot) {
+  TElementKeySlot key;
+  key.Code = row.FieldByName(ElementKeyColumn("KEY%1CODE", slot)).AsInteger();
+  key.Library = row.FieldByName(ElementKeyColumn("KEY%1LIB", slot)).AsInteger();
+  key.KeyName = row.FieldByName(ElementKeyColumn("LIBKEY%1", slot)).AsString();
+  CheckElementKeyLibrary(key.Library);
+  return key;
+}
+
+void WriteElementKeySlot(TDataSet &row, int slot, const TElementKeySlot &key) {
+  CheckElementKeyLibrary(key.Library);
+  row.FieldByName(ElementKeyColumn("KEY%1CODE", slot)).SetAsInteger(key.Code);
+  row.FieldByName(ElementKeyColumn("KEY%1LIB", slot)).SetAsInteger(key.Library);
+  row.FieldByName(ElementKeyColumn("LIBKEY%1", slot)).SetAsString(key.KeyName.left(ElementKeyNameWidth));
 }

@@ -45,10 +45,11 @@ inline constexpr const char *DataTableSuffix = "_LD.DB";
 void WriteLibraryTemplates(const QString &folder);
 
 // A packed library key code: the key id in the high 16 bits, the key version in the low 16
-// bits. The id is read back as a signed 16-bit value, so the largest id a code holds is 32767.
+// bits, both read back unsigned (0 to 65535). An id of 32768 or more makes the stored
+// integer negative, which still decodes to the same id.
 class TqvLibCode {
 public:
-  static constexpr int MaxKeyId = 32767;
+  static constexpr int MaxKeyId = 65535;
   static constexpr int MaxKeyVersion = 65535;
   static int32_t Make(int keyId, int keyVersion);
   static int GetKeyId(int32_t code);
@@ -64,3 +65,19 @@ int NextLibraryKeyId(bool keyTableEmpty, int greatestKeyId);
 // (record numbers 1, 2, ...) rather than as a range: decided by the row's VERSION, then by
 // its KEYVERSION, then by INTVAL1 and REALVAL8.
 bool IsMultiTmRelayRecord(TDataSet &row);
+
+// A library key slot of an element row (1 to 4): KEY<n>CODE the packed key code,
+// KEY<n>LIB the library (1 or 2 of the network's, 0 for none) and LIBKEY<n> the key name
+// (at most 12 characters). Code 0 with library 0 is an empty slot.
+struct TElementKeySlot {
+  int32_t Code = 0;
+  int Library = 0;
+  QString KeyName;
+  bool IsEmpty() const { return Code == 0 && Library == 0; }
+};
+inline constexpr int FirstElementKeySlot = 1;
+inline constexpr int LastElementKeySlot = 4;
+// A slot outside 1 to 4 raises ELibraryTables; so does a library other than 0, 1 or 2.
+TElementKeySlot ReadElementKeySlot(TDataSet &row, int slot);
+// Writes the slot into the row being edited (the name cut to 12 characters).
+void WriteElementKeySlot(TDataSet &row, int slot, const TElementKeySlot &key);

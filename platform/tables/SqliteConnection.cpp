@@ -1,6 +1,7 @@
 #include "platform/tables/SqliteConnection.h"
 
 #include "platform/tables/SqlValue.h"
+#include "platform/tables/TextCollation.h"
 
 #include <sqlite3.h>
 
@@ -70,6 +71,7 @@ TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableNa
     throw EDBEngineError(ErrorKindOf(rc, text), tableName, QStringLiteral("Cannot open table: ") + text);
   }
   sqlite3_extended_result_codes(FDb, 1);
+  InstallTextCollation(FDb);
   sqlite3_busy_timeout(FDb, options.LockTimeoutMs);
   // A double-quoted text is an identifier and nothing else: an unknown one is an error
   // rather than a string literal that silently compares true or false.

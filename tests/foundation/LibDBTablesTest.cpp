@@ -60,15 +60,15 @@ TEST_F(LibDBTablesTest, EveryLibraryObjectHasItsOwnAlias) {
 
 TEST_F(LibDBTablesTest, NoKeyIdIsAllocatedPastTheLargestACodeHolds) {
   CreateLib("Big", LibFolder());
-  AddKey(LibFolder(), "Big", 32766, "K1", tcCable, 0, 1);
+  AddKey(LibFolder(), "Big", 65534, "K1", tcCable, 0, 1);
   TLibDBTables lib;
   ASSERT_TRUE(lib.OpenLibraryTables("Big", LibFolder(), false, false, false, false));
-  EXPECT_EQ(lib.FindNextID(), 32767);
-  AddKey(LibFolder(), "Big", 32767, "K2", tcCable, 0, 1);
+  EXPECT_EQ(lib.FindNextID(), 65535);
+  AddKey(LibFolder(), "Big", 65535, "K2", tcCable, 0, 1);
   lib.KeyTable().Refresh();
   EXPECT_EQ(lib.FindNextID(), -1);
   ASSERT_EQ(Boxes.Texts().size(), 1u);
-  EXPECT_TRUE(Boxes.Texts()[0].contains("32767"));
+  EXPECT_TRUE(Boxes.Texts()[0].contains("65535"));
 }
 
 TEST_F(LibDBTablesTest, OpeningAMissingLibraryReportsAndStaysClosed) {

@@ -14,7 +14,12 @@ struct TCodeCase {
 };
 
 TEST(TqvLibCodeTest, KeyIdIsTheHighAndVersionTheLowSixteenBits) {
-  const TCodeCase cases[] = {{65539, 1, 3}, {(2 << 16) | 1, 2, 1}, {(32767 << 16) | 65535, 32767, 65535}, {0, 0, 0}};
+  const TCodeCase cases[] = {{65537, 1, 1},
+                             {65539, 1, 3},
+                             {(32767 << 16) | 65535, 32767, 65535},
+                             {int32_t(uint32_t(40000) << 16 | 3u), 40000, 3}, // stored negative
+                             {int32_t(0xFFFFFFFFu), 65535, 65535},
+                             {0, 0, 0}};
   for (const TCodeCase &c : cases) {
     EXPECT_EQ(TqvLibCode::GetKeyId(c.Code), c.KeyId) << c.Code;
     EXPECT_EQ(TqvLibCode::GetKeyVersion(c.Code), c.KeyVersion) << c.Code;
@@ -26,10 +31,9 @@ TEST(NextLibraryKeyIdTest, GreatestIdPlusOneUpToTheLargestACodeHolds) {
   EXPECT_EQ(NextLibraryKeyId(true, 0), 1);
   EXPECT_EQ(NextLibraryKeyId(false, 1), 2); // a new library holds only its header row
   EXPECT_EQ(NextLibraryKeyId(false, 17), 18);
-  EXPECT_EQ(NextLibraryKeyId(false, 32766), 32767);
-  EXPECT_EQ(TqvLibCode::GetKeyId(TqvLibCode::Make(32767, 1)), 32767);
-  EXPECT_THROW(NextLibraryKeyId(false, 32767), ELibraryTables);
-  EXPECT_THROW(NextLibraryKeyId(false, 40000), ELibraryTables);
+  EXPECT_EQ(NextLibraryKeyId(false, 65534), 65535);
+  EXPECT_LT(TqvLibCode::Make(40000, 3), 0);
+  EXPECT_THROW(NextLibraryKeyId(false, 65535), ELibraryTables);
 }
 
 class LibraryTemplatesTest : public TempEnvTest {};
