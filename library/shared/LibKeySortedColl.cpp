@@ -183,14 +183,19 @@ int TLibKeySortedCollRelayPD::CompareByColumn(int column, const TLibKeyData &new
   return column == 2 ? CompareKeyNumbers(n.Rating, e.Rating) : CompareCommonColumn(column, n, e);
 }
 
+void TLibKeySortedCollNonRelayPD::FillRatings(TLibKeyDataNonRelayPD &item, float ratedVoltage, float minRating,
+                                              float maxRating) {
+  item.RatedVoltage = ratedVoltage;
+  item.MinRating = minRating;
+  item.MaxRating = maxRating;
+}
+
 void TLibKeySortedCollNonRelayPD::AddKey(int keyId, int keyVersion, int libraryNo, const QString &keyName,
                                          const QString &description, float ratedVoltage, float minRating,
                                          float maxRating) {
   auto item = std::make_unique<TLibKeyDataNonRelayPD>();
   FillKey(*item, keyId, keyVersion, libraryNo, keyName, description);
-  item->RatedVoltage = ratedVoltage;
-  item->MinRating = minRating;
-  item->MaxRating = maxRating;
+  FillRatings(*item, ratedVoltage, minRating, maxRating);
   InsertKey(std::move(item));
 }
 
@@ -209,9 +214,7 @@ void TLibKeySortedCollNonRelayPD_MCB::AddKey(int keyId, int keyVersion, int libr
                                              float maxRating, const QString &tripType) {
   auto item = std::make_unique<TLibKeyDataNonRelayPD_MCB>();
   FillKey(*item, keyId, keyVersion, libraryNo, keyName, description);
-  item->RatedVoltage = ratedVoltage;
-  item->MinRating = minRating;
-  item->MaxRating = maxRating;
+  FillRatings(*item, ratedVoltage, minRating, maxRating);
   item->TripType = tripType;
   InsertKey(std::move(item));
 }
@@ -231,16 +234,7 @@ void TLibKeySortedCollCable::AddKey(int keyId, int keyVersion, int libraryNo, co
                                     const QString &description, const TLibKeyCableValues &values) {
   auto item = std::make_unique<TLibKeyDataCable>();
   FillKey(*item, keyId, keyVersion, libraryNo, keyName, description);
-  item->RatedVoltage = values.RatedVoltage;
-  item->RatingInDuct = values.RatingInDuct;
-  item->RatingInAir = values.RatingInAir;
-  item->RatingInGround = values.RatingInGround;
-  item->Csa = values.Csa;
-  item->CsaUnits = values.CsaUnits;
-  item->Conductor = values.Conductor;
-  item->Insulation = values.Insulation;
-  item->Armour = values.Armour;
-  item->Cores = values.Cores;
+  static_cast<TLibKeyCableValues &>(*item) = values;
   InsertKey(std::move(item));
 }
 

@@ -50,8 +50,8 @@ public:
   QString TripType;
 };
 
-class TLibKeyDataCable : public TLibKeyData {
-public:
+// The values of a cable key beyond its identity, in the order the grid shows them.
+struct TLibKeyCableValues {
   float RatedVoltage = 0;
   float RatingInDuct = 0;
   float RatingInAir = 0;
@@ -62,6 +62,10 @@ public:
   QString Insulation;
   QString Armour;
   int Cores = 0;
+};
+
+class TLibKeyDataCable : public TLibKeyData, public TLibKeyCableValues {
+public:
   QString CsaText() const;
   QString CoresText() const;
 };
@@ -141,6 +145,7 @@ public:
 
 protected:
   int CompareByColumn(int column, const TLibKeyData &newItem, const TLibKeyData &existing) const override;
+  static void FillRatings(TLibKeyDataNonRelayPD &item, float ratedVoltage, float minRating, float maxRating);
 };
 
 class TLibKeySortedCollNonRelayPD_MCB : public TLibKeySortedCollNonRelayPD {
@@ -151,20 +156,6 @@ public:
 
 protected:
   int CompareByColumn(int column, const TLibKeyData &newItem, const TLibKeyData &existing) const override;
-};
-
-// The values of a cable key beyond its identity, in the order the grid shows them.
-struct TLibKeyCableValues {
-  float RatedVoltage = 0;
-  float RatingInDuct = 0;
-  float RatingInAir = 0;
-  float RatingInGround = 0;
-  float Csa = 0;
-  QString CsaUnits;
-  QString Conductor;
-  QString Insulation;
-  QString Armour;
-  int Cores = 0;
 };
 
 class TLibKeySortedCollCable : public TLibKeySortedColl {
