@@ -135,8 +135,9 @@ void CopyFolder(const QString &from, const QString &to) {
     QFile::copy(from + '/' + name, to + '/' + name);
 }
 
-// Runs one save on a new form and waits for its end; false when it failed.
-bool RunSave(TSaveHost &host, int mode, int net) {
+// Runs one save on a new form and waits for its end; the network saved to, 0 when the save
+// failed.
+int RunSave(TSaveHost &host, int mode, int net) {
   const auto form = std::make_unique<TDBSaveForm>(host);
   form->SetStamp({1.0, QStringLiteral("BENCH"), QDate(2026, 12, 13)});
   QEventLoop loop;
@@ -148,10 +149,10 @@ bool RunSave(TSaveHost &host, int mode, int net) {
     loop.quit();
   });
   if (!form->SaveAs(nullptr, net, QString(), QStringLiteral("Copy"), mode, 0))
-    return false;
+    return 0;
   if (!ended)
     loop.exec();
-  return saved;
+  return saved ? form->TargetNetwork() : 0;
 }
 
 // The folders of one size: the seed copied afresh before each save, the folders saved.
@@ -211,7 +212,7 @@ void BM_SaveNewNetwork(benchmark::State &state) {
     state.PauseTiming();
     folders.Reset();
     state.ResumeTiming();
-    failed = !RunSave(host, smNewNetwork, SavedNet) || failed;
+    failed = RunSave(host, smNewNetwork, SavedNet) == 0 || failed;
   }
   if (failed)
     state.SkipWithError("the save failed");
@@ -228,7 +229,7 @@ BENCHMARK(BM_SaveNewNetwork)
     ->UseRealTime()
     ->Iterations(3);
 
-// A saved network (the seed saved as network 21) of which 100 element rows were changed.
+// A saved network (the seed saved as a new network) of which 100 element rows were changed.
 void MarkChangedElements(const QString &working, int net, int count) {
   TTable t(TDatabase(working), MakeStateTableName("ED", net, 0));
   t.Open();
@@ -247,24 +248,28 @@ void MarkChangedElements(const QString &working, int net, int count) {
 
 void BM_SaveChangedElementsInPlace(benchmark::State &state) {
   const int elements = int(state.range(0));
-  constexpr int Saved = 21;
   const TSaveFolders folders(elements);
   TQuietHost host;
   folders.Reset();
-  bool failed = !RunSave(host, smNewNetwork, SavedNet);
-  MarkChangedElements(folders.Working(), Saved, 100);
+  const int saved = RunSave(host, smNewNetwork, SavedNet);
+  if (saved == 0) {
+    state.SkipWithError("the first save failed");
+    return;
+  }
+  bool failed = false;
+  MarkChangedElements(folders.Working(), saved, 100);
   CopyFolder(folders.Working(), folders.SeedWorking());
   CopyFolder(folders.Netdb(), folders.SeedNetdb());
   for (auto _ : state) {
     state.PauseTiming();
     folders.Reset();
     state.ResumeTiming();
-    failed = !RunSave(host, smInPlace, Saved) || failed;
+    failed = RunSave(host, smInPlace, saved) == 0 || failed;
   }
   if (failed)
     state.SkipWithError("the save failed");
   folders.Reset();
-  state.counters["plain_ms"] = PlainSaveMilliseconds(folders, Saved, 0, QStringLiteral("CONTROL <> 0"), true);
+  state.counters["plain_ms"] = PlainSaveMilliseconds(folders, saved, 0, QStringLiteral("CONTROL <> 0"), true);
 }
 BENCHMARK(BM_SaveChangedElementsInPlace)
     ->Arg(20000)
