@@ -31,6 +31,11 @@ void MakePasswordEdit(QLineEdit *edit) {
   edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 }
 
+// The list offers four levels; any other stored level is shown as "User".
+quint8 ShownAccessLevel(quint8 ALevel) {
+  return ALevel == alSupervisor || ALevel == alOperator || ALevel == alStudent ? ALevel : alUser;
+}
+
 } // namespace
 
 EFrm_User::EFrm_User(const QString &AMessage, QWidget *AFocusControl) : Exception(AMessage) {
@@ -135,8 +140,12 @@ quint8 TFrm_User::SelectedAccessLevel() const {
 }
 
 void TFrm_User::SelectAccessLevel(quint8 ALevel) {
-  const quint8 shown = ALevel == alSupervisor || ALevel == alOperator || ALevel == alStudent ? ALevel : alUser;
-  ComboBox_AccessLevel->setCurrentIndex(ComboBox_AccessLevel->findData(shown));
+  ComboBox_AccessLevel->setCurrentIndex(ComboBox_AccessLevel->findData(ShownAccessLevel(ALevel)));
+}
+
+quint8 TFrm_User::AccessLevelToStore(quint8 AStored) const {
+  const quint8 selected = SelectedAccessLevel();
+  return selected == ShownAccessLevel(AStored) ? AStored : selected;
 }
 
 TUserRec TFrm_User::RecordFromFields() const {
@@ -203,7 +212,8 @@ bool TFrm_EditUser::Unchanged(const TUserRec &AUser) const {
   const QString password = Edit_Password->text();
   return Edit_Name->text() == AUser.UserName && Edit_FullName->text() == AUser.FullName &&
          Edit_Phone->text() == AUser.Telephone && Edit_Fax->text() == AUser.Fax && Edit_Email->text() == AUser.EMail &&
-         SelectedAccessLevel() == AUser.AccessLevel && (password.isEmpty() || AUser.CheckPassword(password));
+         AccessLevelToStore(AUser.AccessLevel) == AUser.AccessLevel &&
+         (password.isEmpty() || AUser.CheckPassword(password));
 }
 
 void TFrm_EditUser::ConfirmChanges() {
@@ -224,6 +234,7 @@ void TFrm_EditUser::ConfirmChanges() {
     CheckPasswords();
   TUserRec rec = RecordFromFields();
   rec.ID = user.ID;
+  rec.AccessLevel = AccessLevelToStore(user.AccessLevel);
   if (newPassword)
     rec.SetPassword(Edit_Password->text());
   else

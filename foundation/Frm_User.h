@@ -52,6 +52,9 @@ protected:
   void CheckPasswords();
   quint8 SelectedAccessLevel() const;
   void SelectAccessLevel(quint8 ALevel);
+  // The selected level, or the stored one when the list still shows what it was set up with:
+  // a level the list does not offer is kept until the user picks another.
+  quint8 AccessLevelToStore(quint8 AStored) const;
   TUserRec RecordFromFields() const;
 
   TUserList *FList = nullptr;

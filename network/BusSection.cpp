@@ -1,6 +1,7 @@
 #include "network/BusSection.h"
 
 #include "network/ElementDraw.h"
+#include "network/Elements.h"
 
 #include "foundation/ElementTypes.h"
 #include "network/core/HotspotCollection.h"
@@ -20,6 +21,17 @@ constexpr int32_t LabelGap = 4;
 
 QPoint Midpoint(const QPoint &a, const QPoint &b) {
   return {int(std::nearbyint((a.x() + b.x()) / 2.0)), int(std::nearbyint((a.y() + b.y()) / 2.0))};
+}
+
+// The line of a protection link being drawn, one pixel wide, by exclusive-or so that drawing
+// it again erases it.
+void DrawLinkRubberBand(const TElementLinkRec &link, const QPoint &origin, double zoom, QPainter &canvas) {
+  canvas.save();
+  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  canvas.setRenderHint(QPainter::Antialiasing, false);
+  canvas.setPen(QPen(QColor::fromRgb(ColourToRgb(GetProtLinkXorColour())), 0));
+  canvas.drawLine(ToPixel(link.LinkStart, origin, zoom), ToPixel(link.LinkCurrent, origin, zoom));
+  canvas.restore();
 }
 
 } // namespace
@@ -71,6 +83,23 @@ void TBusSection::PositionResultLabels(TDrawElementRec &rec) {
   }
 }
 
+void TBusSection::DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview,
+                                 const QPoint &origin, double zoom, QPainter &canvas) {
+  if (link.Subtype != ProtLinkSubtype)
+    return TElement_2_2::DragNewElement(link, dx, dy, overview, origin, zoom, canvas);
+  const auto band = [&] {
+    DrawLinkRubberBand(link, origin, zoom, canvas);
+    if (overview && overview->Canvas)
+      DrawLinkRubberBand(link, overview->Origin, overview->Zoom, *overview->Canvas);
+  };
+  if (link.DragState == -1)
+    link.DragState = 0;
+  else
+    band();
+  link.LinkCurrent += QPoint(dx, dy);
+  band();
+}
+
 QPoint TBusSection::GetConnectionPoint(const TDrawElementRec &rec) const {
   return {rec.SymbolX + rec.Width / 2, rec.SymbolY + rec.Height / 2};
 }
@@ -93,6 +122,17 @@ bool TBusSection::CanDelete(const TElementKeyRec &key, const TDrawRecordCollecti
     return false;
   }
   return true;
+}
+
+bool TBusSection::DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
+                                TDrawRecordCollection &drawn, THotspotCollection &hotspots) {
+  return DeleteWithDependents({tcProtectionDevice}, key, ed, gr, headers, drawn, hotspots) &&
+         MarkChildrenDeleted(ed, gr, key);
+}
+
+void TBusSection::BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) {
+  TElement_2_2::BuildPopupMenu(table, window, count);
+  AddProtectionLinkMenu(table, window);
 }
 
 void TBusSection::ScaleElement(TDrawElementRec &rec, THeaderCollection &headers, THotspotCollection &hotspots,

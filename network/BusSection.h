@@ -20,6 +20,10 @@ public:
   void PlaceSymbol(TDrawElementRec &rec, const TElementHeaderRec &header) override;
   // Result label 1 beside the symbol: right of it on a vertical middle segment, else below.
   void PositionResultLabels(TDrawElementRec &rec) override;
+  // A protection link being drawn from the bus section follows the mouse as a rubber band;
+  // the bus section itself is placed as every branch.
+  void DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview, const QPoint &origin,
+                      double zoom, QPainter &canvas) override;
   // Where protection links meet the bus section: the centre of its symbol.
   QPoint GetConnectionPoint(const TDrawElementRec &rec) const override;
   void ScaleElement(TDrawElementRec &rec, THeaderCollection &headers, THotspotCollection &hotspots, double fx,
@@ -36,6 +40,12 @@ public:
                     double zoom, QPainter &canvas) override;
   void DrawExtraMarkers(const TDrawElementRec &rec, const TElementHeaderRec &header, const QPoint &origin,
                         double zoom, QPainter &canvas) override;
+  // The branch entries, then the protection links.
+  void BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) override;
+  // The bus section with the protection devices fitted at its ends (its switching is its
+  // own), then its child rows and sub-records; false when a step fails.
+  bool DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
+                     TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
   // Refused while a synchronous machine with a synchronising switch names this bus section
   // (its data row's INTVAL14); reason then says which machine.
   bool CanDelete(const TElementKeyRec &key, const TDrawRecordCollection &drawn, TTable &ed, QString &reason) const;

@@ -97,6 +97,15 @@ std::unique_ptr<TMoveEntryRec> MoveEntryOf(const TDrawElementRec &rec, int drawI
   return entry;
 }
 
+// The colour of the voltage (REALVAL1) in the busbar's data row; the colour stays when the row
+// or the voltage levels are missing.
+void ColourFromVoltage(TElementHeaderRec &header, TTable &ed, int32_t seqNo) {
+  const TVoltageLevels *levels = CurrentVoltageLevels();
+  if (!levels || !ed.Locate(QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE"), {tcBusbar, seqNo, 0, 0}))
+    return;
+  header.Colour = levels->ColourOfVoltage(ed.FieldByName("REALVAL1").AsFloat());
+}
+
 } // namespace
 
 bool IsBusbarNode(const TDrawElementRec &rec) { return rec.Width == rec.Height; }
@@ -237,10 +246,18 @@ void TBusbar::AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeader
   }
 }
 
-void TBusbar::AfterEdit(TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
+void TBusbar::AfterEdit(TTable &ed, TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
                         THeaderCollection &headers, TDrawRecordCollection &drawn) {
-  TElement::AfterEdit(gr, key, redraw, newName, headers, drawn);
+  TElement::AfterEdit(ed, gr, key, redraw, newName, headers, drawn);
+  if (TElementHeaderRec *header = headers.FindElement(key.Typecode, key.SeqNo))
+    ColourFromVoltage(*header, ed, key.SeqNo);
   redraw = true;
+}
+
+void TBusbar::Rename(TElementLinkRec &link, const QString &name, TTable &ed, THotspotCollection &hotspots) {
+  TElement::Rename(link, name, ed, hotspots);
+  if (link.Header)
+    ColourFromVoltage(*link.Header, ed, link.SeqNo);
 }
 
 TElementLinkRec *TBusbar::NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click) {
@@ -338,8 +355,43 @@ void TBusbar::BeginResize(const TDrawRecordCollection &drawn, const THeaderColle
   }
 }
 
-void TBusbar::ResizeStep(TDrawElementRec &busbar, int32_t &dx, int32_t &dy, int32_t handle,
-                         const TDrawRecordCollection &drawn, const TMoveCollection &moves) {
+void TBusbar::Redrawn(TDrawElementRec &busbar, const TElementHeaderRec &header, const TCanvasView *view,
+                      const std::function<void()> &change) {
+  const auto picture = [&] {
+    if (view && view->Canvas)
+      DrawElement(busbar, header, false, view->Origin, view->Zoom, *view->Canvas);
+  };
+  picture();
+  change();
+  picture();
+}
+
+void TBusbar::ResizeStep(TDrawElementRec &busbar, const TElementHeaderRec &header, int32_t &dx, int32_t &dy,
+                         int32_t handle, const TDrawRecordCollection &drawn, const TMoveCollection &moves,
+                         const TCanvasView *view) {
+  Redrawn(busbar, header, view, [&] { ResizeBar(busbar, dx, dy, handle, drawn, moves); });
+}
+
+void TBusbar::SetThickness(TDrawElementRec &busbar, const TElementHeaderRec &header, int32_t &dy, int32_t &dx,
+                           int32_t thickness, const TCanvasView *view) {
+  Redrawn(busbar, header, view, [&] { ThickenBar(busbar, dy, dx, thickness); });
+}
+
+void TBusbar::DrawExtras(TAddCollection &adds, const TCanvasView &view, const TCanvasView *overview) {
+  TElementLinkRec *link = adds.Count() > 0 ? adds.GetItem(0) : nullptr;
+  if (!link || !link->DrawRec || !link->Header || IsBusbarNode(*link->DrawRec))
+    return;
+  // A bar not yet drawn has no picture to erase.
+  const bool drawnOnce = link->DragState != -1 && view.Canvas;
+  if (drawnOnce)
+    DrawOnBoth(*link->DrawRec, *link->Header, overview, view.Origin, view.Zoom, *view.Canvas);
+  TurnWhilePlacing(*link->DrawRec);
+  if (drawnOnce)
+    DrawOnBoth(*link->DrawRec, *link->Header, overview, view.Origin, view.Zoom, *view.Canvas);
+}
+
+void TBusbar::ResizeBar(TDrawElementRec &busbar, int32_t &dx, int32_t &dy, int32_t handle,
+                        const TDrawRecordCollection &drawn, const TMoveCollection &moves) {
   const bool horizontal = IsHorizontalBusbar(busbar);
   const bool start = handle == hkBusbarStart;
   QPoint smallest(NoSmallest, NoSmallest), largest(0, 0);
@@ -388,7 +440,7 @@ void TBusbar::ResizeStep(TDrawElementRec &busbar, int32_t &dx, int32_t &dy, int3
   }
 }
 
-void TBusbar::SetThickness(TDrawElementRec &busbar, int32_t &dy, int32_t &dx, int32_t thickness) {
+void TBusbar::ThickenBar(TDrawElementRec &busbar, int32_t &dy, int32_t &dx, int32_t thickness) {
   if (IsBusbarNode(busbar)) {
     const int32_t shift = (thickness - busbar.Width) / 2;
     busbar.Width = busbar.Height = thickness;
@@ -406,7 +458,12 @@ void TBusbar::SetThickness(TDrawElementRec &busbar, int32_t &dy, int32_t &dx, in
 }
 
 void TBusbar::ChangeShape(TDrawElementRec &busbar, const TElementHeaderRec &header, THotspotCollection &hotspots,
-                          int mode) const {
+                          int mode, const TCanvasView *view) {
+  Redrawn(busbar, header, view, [&] { Reshape(busbar, header, hotspots, mode); });
+}
+
+void TBusbar::Reshape(TDrawElementRec &busbar, const TElementHeaderRec &header, THotspotCollection &hotspots,
+                      int mode) const {
   DeleteHotspots({busbar.Typecode, busbar.SeqNo}, hotspots);
   // A start snapped down to the grid, never before the diagram's edge.
   const auto place = [](int32_t value, int32_t spacing) {

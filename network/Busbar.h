@@ -42,9 +42,12 @@ public:
   // The body between the two end handles, the handles, and the distortion symbol.
   void AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header, int direction, int block,
                          THotspotCollection &hotspots) const override;
-  // Refreshes the colour after the busbar's data was edited; the diagram must be redrawn.
-  void AfterEdit(TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
+  // Refreshes the colour from the busbar's voltage after its data was edited; the diagram must
+  // be redrawn.
+  void AfterEdit(TTable &ed, TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
                  THeaderCollection &headers, TDrawRecordCollection &drawn) override;
+  // A new busbar takes the colour of the voltage its data row was given.
+  void Rename(TElementLinkRec &link, const QString &name, TTable &ed, THotspotCollection &hotspots) override;
 
   // The identifier label left of the bar's start, result label 1 under it.
   void PositionResultLabels(TDrawElementRec &rec) override;
@@ -100,21 +103,35 @@ public:
   // steps can find their connection points.
   void BeginResize(const TDrawRecordCollection &drawn, const THeaderCollection &headers, TMoveCollection &moves,
                    const TElementKeyRec &busbar, THotspotCollection &hotspots) const;
+  // The edits of the diagram editor's busbar modes erase the bar's picture on the view first
+  // and draw it again at the end; without a view they draw nothing.
+  //
   // One resize step at the start (hkBusbarStart) or end (hkBusbarEnd) handle by the requested
   // offsets. On return dx and dy are the offsets by which the caller moves the connected ends:
   // both 0 when the step is refused.
-  static void ResizeStep(TDrawElementRec &busbar, int32_t &dx, int32_t &dy, int32_t handle,
-                         const TDrawRecordCollection &drawn, const TMoveCollection &moves);
+  void ResizeStep(TDrawElementRec &busbar, const TElementHeaderRec &header, int32_t &dx, int32_t &dy, int32_t handle,
+                  const TDrawRecordCollection &drawn, const TMoveCollection &moves, const TCanvasView *view);
   // Gives the bar the new thickness; dx and dy return how far the connected ends move.
-  static void SetThickness(TDrawElementRec &busbar, int32_t &dy, int32_t &dx, int32_t thickness);
+  void SetThickness(TDrawElementRec &busbar, const TElementHeaderRec &header, int32_t &dy, int32_t &dx,
+                    int32_t thickness, const TCanvasView *view);
   // Mode 0 flips a bar, 1 and 2 make a node a horizontal and a vertical bar.
-  void ChangeShape(TDrawElementRec &busbar, const TElementHeaderRec &header, THotspotCollection &hotspots,
-                   int mode) const;
+  void ChangeShape(TDrawElementRec &busbar, const TElementHeaderRec &header, THotspotCollection &hotspots, int mode,
+                   const TCanvasView *view);
+  // A bar being placed turns a quarter turn, on the canvas and the overview window.
+  void DrawExtras(TAddCollection &adds, const TCanvasView &view, const TCanvasView *overview) override;
   // A bar is stretched along its axis; a node keeps its size, its middle scaled.
   void ScaleElement(TDrawElementRec &busbar, THeaderCollection &headers, THotspotCollection &hotspots, double fx,
                     double fy) override;
 
 private:
+  static void ResizeBar(TDrawElementRec &busbar, int32_t &dx, int32_t &dy, int32_t handle,
+                        const TDrawRecordCollection &drawn, const TMoveCollection &moves);
+  static void ThickenBar(TDrawElementRec &busbar, int32_t &dy, int32_t &dx, int32_t thickness);
+  void Reshape(TDrawElementRec &busbar, const TElementHeaderRec &header, THotspotCollection &hotspots,
+               int mode) const;
+  // Runs the change between erasing the bar's picture on the view and drawing it again.
+  void Redrawn(TDrawElementRec &busbar, const TElementHeaderRec &header, const TCanvasView *view,
+               const std::function<void()> &change);
   // The bar's line, in the canvas's mode.
   static void DrawBar(const TDrawElementRec &rec, int32_t colour, const QPoint &origin, double zoom, QPainter &canvas);
 

@@ -174,6 +174,11 @@ void TElement::MarkModified(TDrawElementRec &rec) {
     rec.Changed = 1;
 }
 
+void TElement::MarkModified(TDrawElementRec &rec, const TElementHeaderRec &header, THotspotCollection &hotspots,
+                            bool pointAtStart) {
+  MarkModified(rec);
+}
+
 void TElement::CheckCoordinate(TDrawElementRec &rec, const QString &name, int32_t &value) const {
   if (value >= 0)
     return;
@@ -210,6 +215,11 @@ void TElement::LoadLineArray(TDrawElementRec &rec, TTable &ed, TTable &gr) {
     CheckCoordinate(rec, QStringLiteral("LinePointY%1").arg(k), y);
     (*rec.PointList)[size_t(k)] = QPoint(x, y);
   }
+}
+
+void TElement::OrientLine(TDrawElementRec &rec) const {
+  if (rec.PointList && rec.LineSections >= 1 && rec.LineSections <= MaxLineSections)
+    rec.Orientation = uint8_t(GetDirection(*rec.PointList, rec.LineSections));
 }
 
 void TElement::ReadDrawRecord(TDrawElementRec &rec, TTable &ed, TTable &gr) {
@@ -262,6 +272,7 @@ bool TElement::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew
     auto fresh = std::make_unique<TDrawElementRec>();
     ReadDrawRecord(*fresh, ed, gr);
     LoadLineArray(*fresh, ed, gr);
+    OrientLine(*fresh);
     rec = drawn.Replace(std::move(fresh));
     const QRect bounds = GetBoundingRect(*rec);
     extent.setX(std::max(extent.x(), bounds.right() + 1));
@@ -424,7 +435,7 @@ void TElement::SetBusbarField(const TElementKeyRec &key, TTable &ed, int n, int3
   ed.Post();
 }
 
-void TElement::AfterEdit(TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
+void TElement::AfterEdit(TTable &ed, TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
                          THeaderCollection &headers, TDrawRecordCollection &drawn) {
   if (TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo))
     rec->Name = newName.left(DrawNameLength);

@@ -17,6 +17,8 @@
 class QImage;
 class QPainter;
 class TTable;
+class THitCollection;
+class TSegmentColl;
 class THotspotCollection;
 struct TPasteContext;
 
@@ -79,6 +81,8 @@ struct TMoveDrop {
   // The busbar of the first entry of the move, the snapping target of its attached elements.
   int32_t SnapBusbar = 0;
   TTable *ElementTable = nullptr;
+  // The network's line segments, which follow the moved lines; none when there are none.
+  TSegmentColl *Segments = nullptr;
   // Set by the handler: the record changed; which end (1 or 2) took another busbar.
   bool Changed = false;
   int ChangedEnd = 0;
@@ -121,6 +125,9 @@ public:
   // Kind-specific columns into the header.
   virtual void LoadExtraData(TElementHeaderRec &header, TTable &ed, TTable &gr) {}
   virtual void LoadLineArray(TDrawElementRec &rec, TTable &ed, TTable &gr);
+  // Sets the orientation byte of an element with a line from the line: the direction of its
+  // last segment. Run whenever the points change.
+  virtual void OrientLine(TDrawElementRec &rec) const;
   virtual TElementHeaderRec *ReadElementHeader(THeaderCollection &headers, TTable &ed, TTable &gr);
   // The busbar at the selected end; false when the selection is not an end of the element.
   virtual bool GetConnectedBusbar(const TDrawRecordCollection &drawn, int32_t &busbar,
@@ -134,7 +141,11 @@ public:
   virtual bool CanInsertLinePoint(const TDrawElementRec &rec, int32_t kind, int index,
                                   const TDrawRecordCollection &drawn) const { return false; }
   // Sets the changed flag, except while a saved network is being loaded.
-  virtual void MarkModified(TDrawElementRec &rec);
+  void MarkModified(TDrawElementRec &rec);
+  // After a switch or protection device fitted to the element's line put its join point into
+  // the line: pointAtStart tells whether the point went in at the start of the line.
+  virtual void MarkModified(TDrawElementRec &rec, const TElementHeaderRec &header, THotspotCollection &hotspots,
+                            bool pointAtStart);
   // Loads one element from its data row and its graphics row; false when nothing was loaded
   // (a deleted row, or a row this program does not accept). extent grows to take it in.
   virtual bool LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew,
@@ -144,7 +155,8 @@ public:
   virtual void SaveGraphicsRecord(TTable &gr, const TDrawElementRec &rec, int32_t netId,
                                   const TElementHeaderRec &header);
   virtual void RenameDependents() {}
-  virtual void DrawExtras() {}
+  // Placing: the key that turns the element being placed (the first entry of adds).
+  virtual void DrawExtras(TAddCollection &adds, const TCanvasView &view, const TCanvasView *overview) {}
   virtual void UpdatePopupMenu() {}
   virtual int CountLinkedDevices() const { return 0; }
   // Puts the element's connected end points onto their busbars.
@@ -154,8 +166,8 @@ public:
   // One placing click; true when the element is placed.
   virtual bool AcceptDrop(TElementLinkRec &link, TPlacingClick &click) { return true; }
   virtual void OnRenamed() {}
-  // Refreshes the records after the element's data was edited.
-  virtual void AfterEdit(TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
+  // Refreshes the records after the element's data row (in ed) was edited.
+  virtual void AfterEdit(TTable &ed, TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
                          THeaderCollection &headers, TDrawRecordCollection &drawn);
   virtual int32_t GetSubtype(const TDrawElementRec &rec) const { return rec.Subtype; }
   virtual bool CanDelete(const TElementKeyRec &key) const { return true; }
@@ -179,6 +191,12 @@ public:
   // Flags the entry when the destination has an element of the kind with the row's name.
   virtual bool CheckElementName(TTable &ed, const TDrawRecordCollection &drawn, TPasteContext &context);
   virtual void ShowLinkedDevices() {}
+  // Adds the protection links the element's data row (ed) holds to the window's collection.
+  virtual void LoadProtectionLinks(TTable &ed, TProtLinkColl &links) {}
+  // Adds the elements of childTypecode fitted at the connections of the element (key) to the
+  // reference set.
+  virtual void AddConnectionHits(THitCollection &hits, int32_t childTypecode, const THeaderCollection &headers,
+                                 const TDrawRecordCollection &drawn, const TElementKeyRec &key) const {}
   virtual void RecalcLayout(TDrawElementRec &rec) {}
   // Whether a data sub-record type code belongs to this kind.
   virtual bool OwnsTypeTag(int32_t typecode) const { return false; }
@@ -273,7 +291,8 @@ public:
   virtual TElementLinkRec *NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click);
   virtual void DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview,
                               const QPoint &origin, double zoom, QPainter &canvas);
-  virtual void Rename(TElementLinkRec &link, const QString &name, THotspotCollection &hotspots);
+  // The name given to a placed element; ed holds its data row where a kind reads it again.
+  virtual void Rename(TElementLinkRec &link, const QString &name, TTable &ed, THotspotCollection &hotspots);
   // Result label 1 at the start or 2 at the end of the point list.
   virtual void PositionLineResultLabel(TDrawElementRec &rec, int label);
   virtual void CheckResultLabelPosition(TDrawElementRec &rec);

@@ -159,6 +159,8 @@ int32_t GetElementColour(const TElementHeaderRec &header) {
   return header.Colour;
 }
 
+int32_t GetProtLinkXorColour() { return (ProgramSettings.ProtLinkColour ^ Background()) & 0xFFFFFF; }
+
 int32_t ScreenPenColour(const TElementHeaderRec &header, bool selected) {
   return selected ? 0xFFFFFF : (GetElementColour(header) ^ Background()) & 0xFFFFFF;
 }

@@ -516,7 +516,7 @@ void TElement::DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanv
   DrawOnBoth(*link.DrawRec, *link.Header, overview, origin, zoom, canvas);
 }
 
-void TElement::Rename(TElementLinkRec &link, const QString &name, THotspotCollection &hotspots) {
+void TElement::Rename(TElementLinkRec &link, const QString &name, TTable &ed, THotspotCollection &hotspots) {
   if (!link.DrawRec)
     return;
   TDrawElementRec &rec = *link.DrawRec;
@@ -598,6 +598,7 @@ void TElement::AddLineSegment(TDrawElementRec &rec, const TElementKeyRec &key, T
   const TPointList &pts = Points(rec);
   const QPoint a = pts[size_t(p)], b = pts[size_t(p + 1)];
   InsertPoint(rec, p + 1, QPoint(a.x() + (b.x() - a.x()) / 2, a.y() + (b.y() - a.y()) / 2));
+  OrientLine(rec);
   SaveLineArray(gr, rec);
   DeleteHotspots(KeyOf(rec), hotspots);
   AddLinePointHotspots(rec, hotspots);
@@ -609,6 +610,7 @@ void TElement::InsertLinePoint(TDrawElementRec &rec, const QPoint &point, TTable
   if (index < 1 || index > rec.LineSections || !CanInsertLinePoint(rec, kind, index, drawn))
     return;
   InsertPoint(rec, index, point);
+  OrientLine(rec);
   SaveLineArray(gr, rec);
   DeleteHotspots(KeyOf(rec), hotspots);
   AddLinePointHotspots(rec, hotspots);
@@ -624,6 +626,7 @@ void TElement::DeleteLinePoint(TDrawElementRec &rec, const TElementHeaderRec &he
     pts[size_t(k)] = pts[size_t(k + 1)];
   pts[size_t(rec.LineSections)] = QPoint();
   --rec.LineSections;
+  OrientLine(rec);
   SaveLineArray(gr, rec);
   DeleteHotspots(KeyOf(rec), hotspots);
   AddLinePointHotspots(rec, hotspots);

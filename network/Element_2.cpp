@@ -7,6 +7,8 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
+#include "network/core/HitCollection.h"
+#include "network/core/SegmentColl.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
@@ -331,6 +333,9 @@ bool TElement_2::FinishBranchMove(TDrawRecordCollection &drawn, THeaderCollectio
   const int last = HasDeviceAtBusbar(rec->Busbar2, *rec, drawn) ? n - 1 : n;
   StraightenLine(*rec->PointList, last, true, start);
   MoveAttachedDevices(*rec, drawn, moves, entry);
+  OrientLine(*rec);
+  if (drop.Segments)
+    drop.Segments->RefreshElementSegments(*rec);
   if (const TElementHeaderRec *header = headers.FindElement(rec->Typecode, rec->SeqNo)) {
     PlaceSymbol(*rec, *header);
     RefreshHotspots(*rec, *header, hotspots);
@@ -372,6 +377,18 @@ bool TElement_2::DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr
                                TDrawRecordCollection &drawn, THotspotCollection &hotspots) {
   return DeleteWithDependents({tcSwitch, tcProtectionDevice}, key, ed, gr, headers, drawn, hotspots) &&
          MarkChildrenDeleted(ed, gr, key);
+}
+
+void TElement_2::AddConnectionHits(THitCollection &hits, int32_t childTypecode, const THeaderCollection &headers,
+                                   const TDrawRecordCollection &drawn, const TElementKeyRec &key) const {
+  const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
+  if (!rec)
+    return;
+  // The fitted element's subtype rides along as the payload.
+  for (int32_t busbar : {rec->Busbar1, rec->Busbar2})
+    if (const TDrawElementRec *child =
+            FindChildAtBusbar(childTypecode, rec->Typecode, headers, drawn, busbar, rec->SeqNo))
+      hits.AddHit(child->Typecode, child->SeqNo, 0, child->Subtype);
 }
 
 bool TElement_2::SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,

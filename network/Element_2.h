@@ -48,6 +48,10 @@ public:
   bool DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
                      TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
 
+  // The switch or protection device of the kind fitted at each end.
+  void AddConnectionHits(THitCollection &hits, int32_t childTypecode, const THeaderCollection &headers,
+                         const TDrawRecordCollection &drawn, const TElementKeyRec &key) const override;
+
   // The polyline, result label 1, the document marker and the withstand symbol: by
   // exclusive-or on screen, opaque in print.
   void DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected, const QPoint &origin,

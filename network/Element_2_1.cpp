@@ -57,6 +57,7 @@ void TElement_2_1::DragElement(TDrawElementRec &rec, const TElementHeaderRec &he
     return TElement_2::DragElement(rec, header, overview, origin, zoom, canvas, dx, dy, entry);
   DrawOnBoth(rec, header, overview, origin, zoom, canvas);
   ShiftDraggedPart(rec, dx, dy, entry);
+  OrientLine(rec);
   const int32_t k = entry.HotspotKind;
   if (k == 1 || k == rec.LineSections + 1) {
     rec.ResX[size_t(k == 1 ? 0 : 1)] += dx;

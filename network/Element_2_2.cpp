@@ -5,6 +5,7 @@
 #include "foundation/ElementTypes.h"
 
 #include "network/core/DiagramCollections.h"
+#include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -86,10 +87,21 @@ void TElement_2_2::ClampMoveOffset(const TDrawElementRec &rec, int &dx, int &dy,
   }
 }
 
-void TElement_2_2::RefreshSymbolHotspot(const TDrawElementRec &rec, const TElementHeaderRec &header,
+void TElement_2_2::RefreshSymbolHotspot(TDrawElementRec &rec, const TElementHeaderRec &header,
                                         THotspotCollection &hotspots) const {
+  OrientLine(rec);
   AddSymbolHotspots(rec, header, rec.PointList ? GetDirection(*rec.PointList, rec.SymbolSegment) : 0,
                     header.SymbolVariant, hotspots);
+}
+
+void TElement_2_2::MarkModified(TDrawElementRec &rec, const TElementHeaderRec &header, THotspotCollection &hotspots,
+                                bool pointAtStart) {
+  TElement_2::MarkModified(rec, header, hotspots, pointAtStart);
+  hotspots.RemoveHotspot(rec.Typecode, rec.SeqNo, hkSymbol);
+  if (pointAtStart)
+    rec.SymbolSegment = std::min(rec.SymbolSegment + 1, std::max(rec.LineSections, 1));
+  PlaceSymbol(rec, header);
+  RefreshSymbolHotspot(rec, header, hotspots);
 }
 
 void TElement_2_2::AddLineSegment(TDrawElementRec &rec, const TElementKeyRec &key, TTable &gr,
@@ -173,6 +185,7 @@ void TElement_2_2::DragElement(TDrawElementRec &rec, const TElementHeaderRec &he
     return TElement_2::DragElement(rec, header, overview, origin, zoom, canvas, dx, dy, entry);
   DrawOnBoth(rec, header, overview, origin, zoom, canvas);
   ShiftDraggedPart(rec, dx, dy, entry);
+  OrientLine(rec);
   AdjustAfterDrag(rec, header, dx, dy, entry);
   DrawOnBoth(rec, header, overview, origin, zoom, canvas);
 }
@@ -180,15 +193,4 @@ void TElement_2_2::DragElement(TDrawElementRec &rec, const TElementHeaderRec &he
 bool TElement_2_2::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
                               TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) {
   return FinishBranchMove(drawn, headers, moves, entry, drop, hotspots);
-}
-
-bool TElement_2_2::DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
-                                 TDrawRecordCollection &drawn, THotspotCollection &hotspots) {
-  return DeleteWithDependents({tcProtectionDevice}, key, ed, gr, headers, drawn, hotspots) &&
-         MarkChildrenDeleted(ed, gr, key);
-}
-
-void TElement_2_2::BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) {
-  TElement_2::BuildPopupMenu(table, window, count);
-  AddProtectionLinkMenu(table, window);
 }

@@ -33,12 +33,11 @@ public:
                    const TMoveEntryRec &entry) override;
   bool FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
                   TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) override;
-  // The branch entries, then the protection links.
-  void BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) override;
-  // The element with the protection devices fitted at its ends (its switching is its own),
-  // then its child rows and sub-records; false when a step fails.
-  bool DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
-                     TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
+
+  // The symbol follows its segment when a fitted device put a point into the line.
+  void MarkModified(TDrawElementRec &rec, const TElementHeaderRec &header, THotspotCollection &hotspots,
+                    bool pointAtStart) override;
+  using TElement_2::MarkModified;
 
   // The line edits keep the symbol on its segment.
   void AddLineSegment(TDrawElementRec &rec, const TElementKeyRec &key, TTable &gr, THotspotCollection &hotspots,
@@ -55,7 +54,8 @@ public:
   void SymbolSegmentAfterDelete(TDrawElementRec &rec, const TElementHeaderRec &header, int k);
 
 private:
-  void RefreshSymbolHotspot(const TDrawElementRec &rec, const TElementHeaderRec &header,
+  // The orientation and the symbol hotspot after the line or the symbol segment changed.
+  void RefreshSymbolHotspot(TDrawElementRec &rec, const TElementHeaderRec &header,
                             THotspotCollection &hotspots) const;
 };
 

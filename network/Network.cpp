@@ -14,6 +14,7 @@
 #include "foundation/NetLibrary.h"
 #include "foundation/NetworkDatabaseCheck.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/QelAppRegistry.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkIds.h"
@@ -21,6 +22,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
+#include "office/core/qvRegistry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
@@ -32,6 +34,7 @@
 #include <QVariant>
 
 #include <set>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -127,6 +130,15 @@ bool IsElementRecordActive(const QString &tableName, int32_t typecode, int32_t s
   return active;
 }
 
+// "Debug Control" of the product key; its bit value 2 has the database check show how many
+// minor errors it found.
+int DebugControlSetting() {
+  TqvRegistry reg(pkLocalMachine, raRead);
+  if (!reg.OpenKeyReadOnly(QLatin1String(QelCompanyKey) + QLatin1String(TKavroRegistry::ProductKeyName)))
+    return 0;
+  return reg.ReadInteger(QStringLiteral("Debug Control"), 0);
+}
+
 void ShowDatabaseErrors() {
   ShowInfoMessage(QStringList{QStringLiteral("One or more database errors have been detected. "), QString(),
                               QStringLiteral("Some of these errors may be corrected by saving"),
@@ -182,13 +194,14 @@ void TNetwork::StepProgress() {
     FProgress->Step();
 }
 
-bool TNetwork::Load(THeaderCollection &headers, bool &modified, int32_t stateId, THotspotCollection &hotspots) {
+bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modified, int32_t stateId,
+                    THotspotCollection &hotspots) {
   const bool saved = NetId < FirstWorkingId;
   if (saved && !CheckLibraries(WorkingDB, MakeNetworkTableName(NetId), modified)) {
     DatabaseErrors = true;
     return false;
   }
-  if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDB)))
+  if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDB), DebugControlSetting()))
     DatabaseErrors = false;
   else {
     ShowDatabaseErrors();
@@ -226,7 +239,7 @@ bool TNetwork::Load(THeaderCollection &headers, bool &modified, int32_t stateId,
     for (elements.First(); !elements.Eof(); elements.Next()) {
       rowType = IntOf(elements, "TYPECODE");
       rowSeqNo = IntOf(elements, "SEQNO");
-      LoadElementRow(headers, hotspots, elements, graphics, deleted);
+      LoadElementRow(headers, links, hotspots, elements, graphics, deleted);
       StepProgress();
     }
     graphics.SetMasterSource(nullptr, QString());
@@ -268,8 +281,8 @@ void TNetwork::LoadTexts(THeaderCollection &headers, THotspotCollection &hotspot
   }
 }
 
-void TNetwork::LoadElementRow(THeaderCollection &headers, THotspotCollection &hotspots, TTable &elements,
-                              TTable &graphics, std::set<std::pair<int32_t, int32_t>> &deleted) {
+void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
+                              TTable &elements, TTable &graphics, std::set<std::pair<int32_t, int32_t>> &deleted) {
   const int32_t typecode = IntOf(elements, "TYPECODE");
   if (typecode > LastPlainTypecode) {
     MarkEmbeddedElement(elements, headers);
@@ -296,7 +309,8 @@ void TNetwork::LoadElementRow(THeaderCollection &headers, THotspotCollection &ho
   // no row of it.
   if (!hasGraphics)
     return;
-  handler->LoadElement(elements, graphics, Extent, !Loaded, headers, *DrawRecords, hotspots);
+  if (handler->LoadElement(elements, graphics, Extent, !Loaded, headers, *DrawRecords, hotspots))
+    handler->LoadProtectionLinks(elements, links);
 }
 
 void TNetwork::MarkEmbeddedElement(TTable &elements, THeaderCollection &headers) {
@@ -441,6 +455,37 @@ void TNetwork::LoadStudyTexts(THeaderCollection &headers, int32_t studyStage, in
   elements.Close();
   texts.SetFiltered(false);
   texts.SetFilter(QString());
+}
+
+void TNetwork::DeleteStudyTexts(THeaderCollection &headers, int32_t stateId, int32_t studyType, int32_t studySeq,
+                                int32_t studyStage) {
+  std::vector<int32_t> texts;
+  for (int i = headers.IndexOfFirstTypeCode(tcText); i >= 0 && i < headers.Count(); ++i) {
+    const TElementHeaderRec &h = *headers.GetItem(i);
+    if (h.Typecode != tcText)
+      break;
+    if (h.TextRecType == RecTypeResultsText && h.TextStateId == stateId && h.TextStudyType == studyType &&
+        h.TextStudySeq == studySeq && h.TextStudyStage == studyStage)
+      texts.push_back(h.SeqNo);
+  }
+  for (int32_t seqNo : texts) {
+    headers.Remove(tcText, seqNo);
+    if (DrawRecords)
+      DrawRecords->Remove(tcText, seqNo);
+  }
+}
+
+void TNetwork::FormClose() {
+  if (SlotIndex < 1 || SlotIndex > NetworkSlotCount)
+    return;
+  std::unique_ptr<TNetwork> &slot = NetworkSlots()[size_t(SlotIndex - 1)];
+  if (slot.get() == this)
+    slot.reset();
+}
+
+std::array<std::unique_ptr<TNetwork>, NetworkSlotCount> &NetworkSlots() {
+  static std::array<std::unique_ptr<TNetwork>, NetworkSlotCount> held;
+  return held;
 }
 
 bool TNetwork::HasWorkingStateOne() const {

@@ -71,17 +71,24 @@ public:
   TNetwork &operator=(const TNetwork &) = delete;
   ~TNetwork();
 
-  // Loads a data state from the working tables into the window's collections; the first
-  // successful load also fills the drawn records and the segments. Never raises: every
-  // failure is shown and gives false. modified is set when the network now differs from what
-  // is stored (a library was chosen anew).
-  bool Load(THeaderCollection &headers, bool &modified, int32_t stateId, THotspotCollection &hotspots);
+  // Loads a data state from the working tables into the window's collections (its headers,
+  // protection links and hotspots); the first successful load also fills the drawn records and
+  // the segments. Never raises: every failure is shown and gives false. modified is set when
+  // the network now differs from what is stored (a library was chosen anew).
+  bool Load(THeaderCollection &headers, TProtLinkColl &links, bool &modified, int32_t stateId,
+            THotspotCollection &hotspots);
   // Writes the graphics of every changed record that the window shows into the working tables,
   // all or nothing, then the user-defined field definitions. Raises on failure.
   void SaveGraphics(const THeaderCollection &headers);
   // Loads the diagram texts of one stored study run into the window.
   void LoadStudyTexts(THeaderCollection &headers, int32_t studyStage, int32_t studySeq, int32_t studyType,
                       int32_t stateId, THotspotCollection &hotspots);
+  // Takes the texts of one stored study run out of the window's headers and the drawn records.
+  void DeleteStudyTexts(THeaderCollection &headers, int32_t stateId, int32_t studyType, int32_t studySeq,
+                        int32_t studyStage);
+  // The network is closed: its main-window slot is cleared, which frees it when the slot holds
+  // it. Nothing may use the object afterwards.
+  void FormClose();
   // Whether the network has data states other than the given one, and whether other states
   // derive from it; an error also answers true. With showMessage a finding is shown.
   bool HasOtherDataStates(int32_t stateId, bool showMessage);
@@ -134,8 +141,8 @@ private:
                     bool &modified);
   void LoadTexts(THeaderCollection &headers, THotspotCollection &hotspots, TTable &texts, TTable &elements,
                  int32_t stateId);
-  void LoadElementRow(THeaderCollection &headers, THotspotCollection &hotspots, TTable &elements, TTable &graphics,
-                      std::set<std::pair<int32_t, int32_t>> &deleted);
+  void LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
+                      TTable &elements, TTable &graphics, std::set<std::pair<int32_t, int32_t>> &deleted);
   void MarkEmbeddedElement(TTable &elements, THeaderCollection &headers);
   // Headers, with the symbol hidden, of the tap changers, switches and protection devices
   // that have graphics but are missing from this data state.
@@ -149,3 +156,7 @@ private:
 
   TNetworkProgress *FProgress = nullptr;
 };
+
+// The main window's network slots 1 to 8 (at index slot - 1), which hold the open networks.
+constexpr int NetworkSlotCount = 8;
+std::array<std::unique_ptr<TNetwork>, NetworkSlotCount> &NetworkSlots();

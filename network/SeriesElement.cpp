@@ -28,7 +28,7 @@ bool TSeriesElement::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool fo
     return false;
   TDrawElementRec &rec = *drawn.FindElement(Typecode(), ed.FieldByName("SEQNO").AsInteger());
   const TElementHeaderRec &header = *headers.FindElement(rec.Typecode, rec.SeqNo);
-  rec.Orientation = uint8_t(SymbolDirection(rec));
+  OrientLine(rec);
   CheckResultLabelPosition(rec);
   PlaceSymbol(rec, header);
   AddSymbolHotspots(rec, header, rec.Orientation, header.SymbolVariant, hotspots);
@@ -49,6 +49,8 @@ int TSeriesElement::SymbolDirection(const TDrawElementRec &rec) {
     return 0;
   return GetDirection(*rec.PointList, rec.SymbolSegment);
 }
+
+void TSeriesElement::OrientLine(TDrawElementRec &rec) const { rec.Orientation = uint8_t(SymbolDirection(rec)); }
 
 void TSeriesElement::CheckResultLabelPosition(TDrawElementRec &rec) {
   TElement_2_2::CheckResultLabelPosition(rec);
@@ -200,7 +202,7 @@ void TSeriesElement::DrawSymbol(const TConnectionBlockRec &block, int direction,
 void TSeriesElement::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected,
                                  const QPoint &origin, double zoom, QPainter &canvas) {
   const int kind = header.SymbolVariant;
-  rec.Orientation = uint8_t(SymbolDirection(rec));
+  OrientLine(rec);
   DrawSymbolImage(KindBlock(kind), rec.Orientation, selected, header, origin, EntryPoint(rec, kind), zoom, canvas,
                   rec);
   TElement_2_2::DrawElement(rec, header, selected, origin, zoom, canvas);

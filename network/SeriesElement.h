@@ -43,6 +43,8 @@ public:
   bool CanDelete(const TElementKeyRec &key, int32_t netId, int32_t stateId, const TDrawRecordCollection &drawn,
                  QString &reason) const;
   using TElement_2_2::CanDelete;
+  // The orientation of a series element is the direction of its symbol segment.
+  void OrientLine(TDrawElementRec &rec) const override;
   // The direction of the symbol segment.
   static int SymbolDirection(const TDrawElementRec &rec);
   // Where the line enters the symbol: the symbol position moved back along the segment by half

@@ -165,12 +165,13 @@ TBenchEnvironment &Environment() {
 
 struct TWindow {
   THeaderCollection Headers;
+  TProtLinkColl Links;
   THotspotCollection Hotspots;
 };
 
 bool LoadInto(TNetwork &network, TWindow &window) {
   bool modified = false;
-  return network.Load(window.Headers, modified, State, window.Hotspots);
+  return network.Load(window.Headers, window.Links, modified, State, window.Hotspots);
 }
 
 void BM_Load(benchmark::State &state) {

@@ -134,6 +134,9 @@ struct TElementHeaderRec {
   uint8_t ResultLineCount = 0;
   // The stacking byte of protection devices.
   uint8_t ProtectionByte2 = 0;
+  // A diagram text's own values: its record type; the data state of state and study texts;
+  // the study type, run and stage of a study text.
+  int32_t TextRecType = 0, TextStateId = 0, TextStudyType = 0, TextStudySeq = 0, TextStudyStage = 0;
   // Result texts of labels 1 to 3, each possibly absent.
   std::array<std::optional<QStringList>, 3> ResultTexts;
 };
@@ -150,7 +153,15 @@ struct TElementLinkRec {
   // One-busbar elements: 0 until connected to a busbar, then 3.
   int32_t PlacementStage = 0;
   std::array<int32_t, 4> BranchValues{};
+  // A protection link being drawn (subtype ProtLinkSubtype): 1 when it adds a link, -1 when it
+  // removes one; it runs from the element's connection point to the mouse.
+  int32_t LinkDirection = 0;
+  QPoint LinkStart, LinkCurrent;
 };
+
+// The subtype of an add-collection entry that is a protection link being drawn, and the move
+// kind of its drag.
+constexpr int32_t ProtLinkSubtype = 300;
 
 // Names an element and the part of it that was hit.
 struct TElementKeyRec {

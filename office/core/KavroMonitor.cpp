@@ -149,7 +149,11 @@ QByteArray TKavroMonitor::MonitorBuffer(const QString &ALine) {
   return buffer;
 }
 
+void TKavroMonitor::SetSink(TSink ASink) { FSink = std::move(ASink); }
+
 void TKavroMonitor::SendString(const QString &TheString, int AMsgLevel) {
+  if (FSink)
+    FSink(TheString, AMsgLevel);
   if (FNotServerInstall) {
     if (FMessageLevelThreshold >= AMsgLevel)
       FSender->Send(LineTag, MonitorBuffer(QString(FSectionLevel, QLatin1Char(' ')) + TheString));

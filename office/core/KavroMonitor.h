@@ -57,6 +57,12 @@ public:
   // connection to the monitor open while its event loop runs.
   void AcceptRefreshRequests();
 
+  // Receives every line with its level, whatever the mode and the level threshold, besides
+  // where the mode sends it, without the indentation of the open sections; an empty one
+  // removes it. Tests read the required lines here.
+  using TSink = std::function<void(const QString &ALine, int AMsgLevel)>;
+  void SetSink(TSink ASink);
+
   void SendString(const QString &TheString, int AMsgLevel);
   void SendError(int AErrorNum, const QString &AErrorStr);
   void SendInteger(const QString &TheString, qint64 AInt64, int AMsgLevel);
@@ -88,6 +94,7 @@ private:
   std::unique_ptr<QFile> FMonitorFile;
   std::unique_ptr<TLocalChannelSender> FSender;
   std::unique_ptr<QTimer> FReconnectTimer;
+  TSink FSink;
 };
 
 // The program-wide trace, made at first use.

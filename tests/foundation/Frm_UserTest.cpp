@@ -186,3 +186,36 @@ TEST_F(Frm_UserTest, SupervisorChangesAnotherUsersNameAndLevel) {
   EXPECT_EQ(visitor->AccessLevel, alStudent);
   EXPECT_TRUE(visitor->CheckPassword("v1sit"));
 }
+
+TEST_F(Frm_UserTest, ALevelTheListDoesNotOfferIsKeptWhenOtherDetailsChange) {
+  TUserList list(Folder());
+  TUserRec kim;
+  kim.UserName = "Kim";
+  kim.AccessLevel = 5; // read from a stored list; shown as "User"
+  kim.SetPassword("pw");
+  list.AddUser(kim, SupervisorActing);
+  const int index = list.IndexOf("Kim");
+  const qint32 id = list.Items(index).ID;
+  const struct {
+    const char *Who;
+    TActingUser Actor;
+  } editors[] = {{"himself", {5, id}}, {"a supervisor", SupervisorActing}};
+  for (const auto &e : editors) {
+    TFrm_EditUser form;
+    form.Setup(&list, list.IndexOf("Kim"), e.Actor, false);
+    EXPECT_EQ(form.findChild<QComboBox *>("ComboBox_AccessLevel")->currentText(), "User") << e.Who;
+    Type(form.findChild<QLineEdit *>("Edit_Phone"), e.Actor.AccessLevel == 5 ? "0123" : "0456");
+    ClickOK(form);
+    EXPECT_TRUE(Boxes().empty()) << e.Who << ": " << (Boxes().empty() ? "" : Boxes().back().Text.toStdString());
+    EXPECT_EQ(form.result(), QDialog::Accepted) << e.Who;
+    EXPECT_EQ(list.FindByName("Kim")->AccessLevel, 5) << e.Who;
+  }
+  EXPECT_EQ(list.FindByName("Kim")->Telephone, "0456");
+
+  // A level picked in the list is stored as picked.
+  TFrm_EditUser form;
+  form.Setup(&list, list.IndexOf("Kim"), SupervisorActing, false);
+  form.findChild<QComboBox *>("ComboBox_AccessLevel")->setCurrentText("Operator");
+  ClickOK(form);
+  EXPECT_EQ(list.FindByName("Kim")->AccessLevel, alOperator);
+}

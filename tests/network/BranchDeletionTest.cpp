@@ -1,3 +1,4 @@
+#include "network/BusSection.h"
 #include "network/Cable.h"
 #include "network/Line.h"
 #include "network/SeriesElement.h"
@@ -16,6 +17,7 @@ protected:
     UseHandlers({{tcLine, [](int32_t tc) { return std::make_unique<TLine>(tc); }},
                  {tcCable, [](int32_t tc) { return std::make_unique<TCable>(tc); }},
                  {tcSeriesElement, [](int32_t tc) { return std::make_unique<TSeriesElement>(tc); }},
+                 {tcBusSection, [](int32_t tc) { return std::make_unique<TBusSection>(tc); }},
                  {tcSwitch, Base()},
                  {tcProtectionDevice, Base()}});
     ed = std::make_unique<TTable>(Folder(), MakeStateTableName("ED", Net, State));
@@ -147,15 +149,26 @@ TEST_F(BranchDeletionTest, DeletingALineRetiresItsFittedDevicesAndSubRecords) {
   EXPECT_EQ(GrRectype(201, 1), -1);
 }
 
-TEST_F(BranchDeletionTest, ASeriesElementTakesItsProtectionDevicesButNotItsSwitches) {
+TEST_F(BranchDeletionTest, ASeriesElementTakesItsSwitchesAndProtectionDevices) {
   Element(tcSeriesElement, 3, "X3", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
   Device(tcProtectionDevice, 1, tcSeriesElement, 3, 2);
   Device(tcSwitch, 1, tcSeriesElement, 3, 1);
   ASSERT_TRUE(Delete(tcSeriesElement, 3));
-  EXPECT_EQ(drawn.FindElement(tcSeriesElement, 3), nullptr);
+  EXPECT_EQ(drawn.Count(), 0);
+  EXPECT_EQ(EdState(tcProtectionDevice, 1).first, -1);
+  EXPECT_EQ(EdState(tcSwitch, 1).first, -1);
+}
+
+TEST_F(BranchDeletionTest, ABusSectionTakesItsProtectionDevicesButNotItsSwitches) {
+  Element(tcBusSection, 3, "BS3", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
+  Device(tcProtectionDevice, 1, tcBusSection, 3, 2);
+  Device(tcSwitch, 1, tcBusSection, 3, 1);
+  ASSERT_TRUE(Delete(tcBusSection, 3));
+  EXPECT_EQ(drawn.FindElement(tcBusSection, 3), nullptr);
   EXPECT_EQ(drawn.FindElement(tcProtectionDevice, 1), nullptr);
   EXPECT_NE(drawn.FindElement(tcSwitch, 1), nullptr);
   EXPECT_EQ(EdState(tcProtectionDevice, 1).first, -1);
+  EXPECT_EQ(EdState(tcSwitch, 1).first, 0);
 }
 
 TEST_F(BranchDeletionTest, ABrokenSubRecordChainIsReportedAsAFailure) {

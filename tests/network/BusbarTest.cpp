@@ -11,6 +11,10 @@
 #include "network/core/DiagramCollections.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
 
 namespace {
 
@@ -81,6 +85,34 @@ TEST_F(BusbarTest, ColourIsThatOfTheBusbarsVoltageLevel) {
   EXPECT_EQ(headers.FindElement(tcBusbar, 2)->Colour, levels.ColourOfVoltage(0.4));
   EXPECT_NE(levels.ColourOfVoltage(11), levels.ColourOfVoltage(0.4));
   SetCurrentVoltageLevels(nullptr);
+}
+
+TEST_F(BusbarTest, EditedOrNamedBusbarTakesTheColourOfItsNewVoltage) {
+  TBusbar &busbar = Busbar();
+  TVoltageLevels levels;
+  levels.SetDefaults();
+  SetCurrentVoltageLevels(&levels);
+  AddBusbar(1, {100, 50}, 200, 6, 11);
+  Load(tcBusbar, 1);
+  ASSERT_TRUE(ed->Locate("TYPECODE;SEQNO", {tcBusbar, 1}));
+  ed->Edit();
+  ed->FieldByName("REALVAL1").SetAsFloat(0.4);
+  ed->Post();
+  ed->First(); // the edit form leaves the table anywhere
+  bool redraw = false;
+  busbar.AfterEdit(*ed, *gr, {tcBusbar, 1, 0, 0}, redraw, "LV BOARD", headers, drawn);
+  EXPECT_TRUE(redraw);
+  EXPECT_EQ(drawn.FindElement(tcBusbar, 1)->Name, "LV BOARD");
+  EXPECT_EQ(headers.FindElement(tcBusbar, 1)->Colour, levels.ColourOfVoltage(0.4));
+
+  // A new bar is named once the user has given its data.
+  TAddCollection adds;
+  TElementLinkRec *link = busbar.NewElement(adds, {tcBusbar, 7, 1, 0}, {100, 300});
+  AppendEd(tcBusbar, 7, "NEW", 0, 0, {{"REALVAL1", 0.4}});
+  busbar.Rename(*link, "NEW", *ed, hotspots);
+  EXPECT_EQ(link->Header->Colour, levels.ColourOfVoltage(0.4));
+  SetCurrentVoltageLevels(nullptr);
+  EXPECT_NE(levels.ColourOfVoltage(11), levels.ColourOfVoltage(0.4));
 }
 
 TEST_F(BusbarTest, EndHandlesAreATenthOfTheLengthRoundedToEvenAndAtMostSix) {
@@ -202,7 +234,7 @@ TEST_F(BusbarTest, ResizeMovesTheDraggedEndUnlessItPassesAConnection) {
     EXPECT_EQ(moves.Count(), 3); // the bar and its two connections
     TDrawElementRec bar = *drawn.FindElement(tcBusbar, 1);
     int32_t dx = c.dx, dy = c.dy;
-    TBusbar::ResizeStep(bar, dx, dy, c.handle, drawn, moves);
+    busbar.ResizeStep(bar, TElementHeaderRec{}, dx, dy, c.handle, drawn, moves, nullptr);
     EXPECT_EQ(QRect(bar.SymbolX, bar.SymbolY, bar.Width, bar.Height), c.bar) << c.handle << " " << c.dx;
     EXPECT_EQ(QPoint(dx, dy), c.offsets) << c.handle << " " << c.dx;
   }
@@ -221,12 +253,13 @@ TEST_F(BusbarTest, BarShorterThanThickTurnsAboutItsOtherEnd) {
       {{100, 50, 6, 30}, hkBusbarEnd, 0, -26, {100, 50, 30, 6}, {30, -30}},
       {{100, 50, 6, 30}, hkBusbarStart, 0, 26, {70, 80, 30, 6}, {-30, 30}},
   };
+  TBusbar &busbar = Busbar();
   TDrawRecordCollection none;
   TMoveCollection noMoves;
   for (const Case &c : cases) {
     TDrawElementRec bar = Bar(c.before.topLeft(), c.before.width(), c.before.height());
     int32_t dx = c.dx, dy = c.dy;
-    TBusbar::ResizeStep(bar, dx, dy, c.handle, none, noMoves);
+    busbar.ResizeStep(bar, TElementHeaderRec{}, dx, dy, c.handle, none, noMoves, nullptr);
     EXPECT_EQ(QRect(bar.SymbolX, bar.SymbolY, bar.Width, bar.Height), c.after) << c.handle;
     EXPECT_EQ(QPoint(dx, dy), c.offsets) << c.handle;
   }
@@ -258,10 +291,11 @@ TEST_F(BusbarTest, ThicknessKeepsTheCentreLineAndReportsTheShift) {
       {{8, 8}, 12, {100, 48, 12, 12}, {2, 2}},
       {{8, 8}, 4, {100, 52, 4, 4}, {-2, -2}},
   };
+  TBusbar &busbar = Busbar();
   for (const Case &c : cases) {
     TDrawElementRec bar = Bar({100, 50}, c.before.width(), c.before.height());
     int32_t dx = 0, dy = 0;
-    TBusbar::SetThickness(bar, dy, dx, c.thickness);
+    busbar.SetThickness(bar, TElementHeaderRec{}, dy, dx, c.thickness, nullptr);
     EXPECT_EQ(QRect(bar.SymbolX, bar.SymbolY, bar.Width, bar.Height), c.after);
     EXPECT_EQ(QPoint(dx, dy), c.offsets);
   }
@@ -280,16 +314,92 @@ TEST_F(BusbarTest, NodeBecomesABarOfFourGridSpacesSnappedToTheGrid) {
   } cases[] = {{1, {80, 51, 40, 8}, 0}, {2, {103, 24, 8, 48}, 1}, {0, {103, 47, 8, 8}, 0}};
   for (const Case &c : cases) {
     TDrawElementRec node = Bar({103, 47}, 8, 8);
-    busbar.ChangeShape(node, TElementHeaderRec{}, hotspots, c.mode);
+    busbar.ChangeShape(node, TElementHeaderRec{}, hotspots, c.mode, nullptr);
     EXPECT_EQ(QRect(node.SymbolX, node.SymbolY, node.Width, node.Height), c.after) << c.mode;
     EXPECT_EQ(node.Orientation, c.orientation) << c.mode;
     EXPECT_NE(hotspots.IndexOf(tcBusbar, 1, hkSymbol), -1);
   }
   // Flipping a bar exchanges its width and height.
   TDrawElementRec bar = Bar({100, 50}, 200, 6);
-  busbar.ChangeShape(bar, TElementHeaderRec{}, hotspots, 0);
+  busbar.ChangeShape(bar, TElementHeaderRec{}, hotspots, 0, nullptr);
   EXPECT_EQ(QSize(bar.Width, bar.Height), QSize(6, 200));
   std::tie(ProgramSettings.GridXSpace, ProgramSettings.GridYSpace, ProgramSettings.GridEnabled) = saved;
+}
+
+// The editor's busbar modes change the bar on the screen: its old picture goes and the new one
+// is drawn, so the canvas shows what a fresh drawing of the changed bar shows.
+TEST_F(BusbarTest, ResizingThickeningReshapingAndTurningRedrawTheBar) {
+  TBusbar &busbar = Busbar();
+  const int32_t window = ProgramSettings.WindowColour;
+  ProgramSettings.WindowColour = 0xFFFFFF;
+  TElementHeaderRec header;
+  header.Typecode = tcBusbar;
+  header.SeqNo = 1;
+  header.Colour = 0x0000FF;
+  header.IdentifierHidden = 1;
+  const auto blank = [] {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+  };
+  const auto drawnAlone = [&](TDrawElementRec bar) {
+    QImage image = blank();
+    QPainter painter(&image);
+    busbar.DrawElement(bar, header, false, {0, 0}, 1.0, painter);
+    painter.end();
+    return image;
+  };
+  TDrawRecordCollection none;
+  TMoveCollection noMoves;
+  THotspotCollection spots;
+  const struct {
+    const char *Name;
+    QSize Size;
+    std::function<void(TDrawElementRec &, const TCanvasView &)> Edit;
+  } edits[] = {
+      {"resize", {200, 6},
+       [&](TDrawElementRec &bar, const TCanvasView &view) {
+         int32_t dx = -60, dy = 0;
+         busbar.ResizeStep(bar, header, dx, dy, hkBusbarEnd, none, noMoves, &view);
+       }},
+      {"thickness", {200, 6},
+       [&](TDrawElementRec &bar, const TCanvasView &view) {
+         int32_t dx = 0, dy = 0;
+         busbar.SetThickness(bar, header, dy, dx, 12, &view);
+       }},
+      {"flip", {200, 6},
+       [&](TDrawElementRec &bar, const TCanvasView &view) { busbar.ChangeShape(bar, header, spots, 0, &view); }},
+      {"node to bar", {8, 8},
+       [&](TDrawElementRec &bar, const TCanvasView &view) { busbar.ChangeShape(bar, header, spots, 1, &view); }},
+  };
+  for (const auto &e : edits) {
+    TDrawElementRec bar = Bar({100, 50}, e.Size.width(), e.Size.height());
+    QImage image = drawnAlone(bar);
+    {
+      QPainter painter(&image);
+      e.Edit(bar, TCanvasView{&painter, {0, 0}, 1.0});
+    }
+    EXPECT_NE(QSize(bar.Width, bar.Height), e.Size) << e.Name;
+    EXPECT_EQ(image, drawnAlone(bar)) << e.Name;
+  }
+
+  // A bar being placed turns a quarter turn on the screen once it has been drawn.
+  const TDrawingSettings settings = DrawingSettings;
+  DrawingSettings.DefBusLength = 120;
+  DrawingSettings.DefBusThickness = 6;
+  TAddCollection adds;
+  TElementLinkRec *link = busbar.NewElement(adds, {tcBusbar, 9, 1, 0}, {150, 100});
+  *link->Header = header;
+  QImage image = blank();
+  {
+    QPainter painter(&image);
+    busbar.DragNewElement(*link, 0, 0, nullptr, {0, 0}, 1.0, painter);
+    busbar.DrawExtras(adds, TCanvasView{&painter, {0, 0}, 1.0}, nullptr);
+  }
+  EXPECT_EQ(link->DrawRec->Orientation, 1);
+  EXPECT_EQ(image, drawnAlone(*link->DrawRec));
+  DrawingSettings = settings;
+  ProgramSettings.WindowColour = window;
 }
 
 TEST_F(BusbarTest, ScalingStretchesABarAlongItsAxisAndKeepsANodesSize) {

@@ -327,7 +327,7 @@ TEST_F(ElementEditTest, NewElementIsPlacedAndItsLabelsRepaired) {
   rec.LineSections = 1;
   (*rec.PointList)[0] = {310, 100};
   (*rec.PointList)[1] = {310, 270};
-  rec.Orientation = uint8_t(GetDirection(*rec.PointList, 1));
+  h.OrientLine(rec);
   rec.Changed = 0;
   h.CheckResultLabelPosition(rec);
   // Downwards: beside the end, by block 0's width and attach offset and a gap of 4.
@@ -335,7 +335,7 @@ TEST_F(ElementEditTest, NewElementIsPlacedAndItsLabelsRepaired) {
   EXPECT_EQ(QPoint(rec.ResX[0], rec.ResY[0]), QPoint(310 + b0.Width + b0.AttachX[0] + 4, 270));
   EXPECT_TRUE(rec.Changed);
 
-  h.Rename(*link, "MOTOR-NUMBER-TWELVE", hotspots);
+  h.Rename(*link, "MOTOR-NUMBER-TWELVE", *gr, hotspots); // the base reads no data row
   EXPECT_EQ(rec.Name, "MOTOR-NUMBER");
   EXPECT_NE(hotspots.IndexOf(tcInductionMachine, 12, hkSymbol), -1);
   auto taken = h.TakeNewDrawRecord();

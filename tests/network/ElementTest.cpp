@@ -9,6 +9,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "tests/support/RecordedTrace.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -162,6 +163,31 @@ TEST_F(ElementTest, LoadsRecordHeaderAndHotspotsWithTheExtent) {
   EXPECT_EQ(extent, QPoint(100, 200)); // symbol at (100, 200), size not yet set
 }
 
+// The orientation byte places the symbol hotspot and the result labels of an element with a
+// line; it is the direction of the line's last segment.
+TEST_F(ElementTest, OrientationFollowsTheLastSegmentOnLoadAndLineEdits) {
+  AddSymbol(tcInductionMachine, 0, Bmp(20, 10, QImage::Format_RGB888), 20, 10);
+  TElement &motor = Handler(tcInductionMachine);
+  AddRows(tcInductionMachine, 3, 0, "RIGHT", 1, {{10, 10}, {10, 50}, {60, 50}});
+  AddRows(tcInductionMachine, 4, 0, "DOWN", 1, {{10, 10}, {60, 10}, {60, 50}});
+  for (int32_t seq : {3, 4}) {
+    ASSERT_TRUE(Position(tcInductionMachine, seq));
+    ASSERT_TRUE(motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots));
+  }
+  TDrawElementRec &right = *drawn.FindElement(tcInductionMachine, 3);
+  TDrawElementRec &down = *drawn.FindElement(tcInductionMachine, 4);
+  EXPECT_EQ(right.Orientation, 4);
+  EXPECT_EQ(down.Orientation, 1);
+  // Rebuilt as the diagram window does after a load: at the last point plus the attach offset
+  // of direction 4, (-4, -40).
+  motor.RefreshHotspots(right, *headers.FindElement(tcInductionMachine, 3), hotspots);
+  EXPECT_EQ(hotspots.GetItem(hotspots.IndexOf(tcInductionMachine, 3, hkSymbol)),
+            (THotspotRec{tcInductionMachine, 3, hkSymbol, 55, 9, 77, 21}));
+  // Without its corner the line ends in a segment that runs more across than down.
+  motor.DeleteLinePoint(down, *headers.FindElement(tcInductionMachine, 4), *gr, 2, hotspots);
+  EXPECT_EQ(down.Orientation, 4);
+}
+
 TEST_F(ElementTest, DeletedRowLoadsNothing) {
   TElement &motor = Handler(tcInductionMachine);
   AddRows(tcInductionMachine, 3, -1, "GONE", 1, {{10, 10}, {10, 50}});
@@ -188,8 +214,12 @@ TEST_F(ElementTest, SectionCountBeyondThePointListIsRefused) {
   std::vector<QPoint> most(51, QPoint(5, 5)); // 50 segments
   AddRows(tcInductionMachine, 6, 0, "M", 1, most);
   ASSERT_TRUE(Position(tcInductionMachine, 5));
+  TRecordedTrace trace;
   EXPECT_FALSE(motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots));
   EXPECT_EQ(drawn.Count() + headers.Count(), 0);
+  ASSERT_EQ(trace.Lines().size(), 1);
+  EXPECT_EQ(trace.Lines()[0], "===>>>Error No.-2: LINESECTIONS error:     7     5    51 (at most 50 segments); the element "
+                              "is not loaded");
   ASSERT_TRUE(Position(tcInductionMachine, 6));
   EXPECT_TRUE(motor.LoadElement(*ed, *gr, extent, false, headers, drawn, hotspots));
   EXPECT_EQ(drawn.FindElement(tcInductionMachine, 6)->LineSections, MaxLineSections);

@@ -1,5 +1,6 @@
 #include "network/Element_2.h"
 
+#include "network/core/SegmentColl.h"
 #include "tests/network/HandlerRowsFixture.h"
 
 #include "foundation/MessageBoxes.h"
@@ -193,15 +194,21 @@ protected:
   TElement &cable() { return *ElementHandler(tcCable); }
   TDrawElementRec &rec() { return *drawn.FindElement(tcCable, 1); }
 
-  // Drags the hotspot kind by the offset and drops it on the target.
+  // Drags the hotspot kind by the offset, with everything that moves along as the network
+  // drags it, and drops it on the target.
   bool Drag(int32_t kind, QPoint offset, TElementKeyRec target, TMoveDrop &drop) {
     if (!cable().SnapshotForMove(drawn, headers, moves, {tcCable, 1, 0, kind}, hotspots))
       return false;
-    TMoveEntryRec &entry = *moves.GetItem(0);
     QImage image(10, 10, QImage::Format_RGB32);
     QPainter canvas(&image);
-    cable().DragElement(rec(), *headers.FindElement(tcCable, 1), nullptr, {}, 1.0, canvas, offset.x(), offset.y(),
-                        entry);
+    for (int i = 0; i < moves.Count(); ++i) {
+      const TMoveEntryRec &moved = *moves.GetItem(i);
+      ElementHandler(moved.Typecode)
+          ->DragElement(*drawn.FindElement(moved.Typecode, moved.SeqNo),
+                        *headers.FindElement(moved.Typecode, moved.SeqNo), nullptr, {}, 1.0, canvas, offset.x(),
+                        offset.y(), moved);
+    }
+    TMoveEntryRec &entry = *moves.GetItem(0);
     drop.Target = target;
     drop.ConnectRequested = true;
     drop.ElementTable = ed.get();
@@ -243,9 +250,30 @@ TEST_F(BranchMoveTest, SwitchAtTheFirstEndKeepsPointTwoAndFollowsTheEnd) {
   EXPECT_EQ(moves.GetItem(0)->MoveMode, 1);
   ASSERT_EQ(moves.Count(), 2); // the switch moved along
   EXPECT_EQ(moves.GetItem(1)->Typecode, tcSwitch);
-  // The end and its join point moved together.
+  // The end and its join point moved together, and the switch with them.
   EXPECT_EQ((*rec().PointList)[0], QPoint(190, 100));
   EXPECT_EQ((*rec().PointList)[1], QPoint(190, 200));
+  const TDrawElementRec *device = drawn.FindElement(tcSwitch, 1);
+  EXPECT_EQ(QPoint(device->SymbolX, device->SymbolY), QPoint(190, 120));
+}
+
+TEST_F(BranchMoveTest, FinishedMoveRefreshesTheLinesSegmentsAndOrientation) {
+  TSegmentColl segments;
+  segments.AddElementSegments(rec());
+  TMoveDrop drop;
+  drop.Segments = &segments;
+  // The last end goes 100 along its busbar; the last segment now runs from (150, 200) across.
+  ASSERT_TRUE(Drag(4, {100, 0}, {tcBusbar, 2, 0, hkSymbol}, drop));
+  EXPECT_EQ((*rec().PointList)[3], QPoint(260, 300));
+  const auto hit = [&](int x, int y) {
+    TElementKeyRec key;
+    bool found = false;
+    segments.HitTest(x, y, key, found);
+    return found ? key.HotspotKind : 0;
+  };
+  EXPECT_EQ(hit(160, 250), 0); // where the last segment was
+  EXPECT_EQ(hit(205, 250), SegmentHotspotBase + 3);
+  EXPECT_EQ(rec().Orientation, 4); // more across than down
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 #include "network/BusSection.h"
 #include "network/SeriesElement.h"
 
+#include "foundation/ProgramSettings.h"
+#include "network/core/HitCollection.h"
+
+#include <QImage>
+#include <QPainter>
+
 namespace {
 
 class Element_2_2Test : public HandlerTest {
@@ -104,38 +110,158 @@ TEST_F(Element_2_2Test, LinePointsBesideAFittedDeviceStay) {
     EXPECT_EQ(series().MoveAllowed(rec, c.kind, drawn), c.allowed) << c.kind;
 }
 
-TEST_F(Element_2_2Test, SymbolFollowsItsSegmentWhenPointsAreInsertedOrRemoved) {
+TEST_F(Element_2_2Test, SymbolFollowsItsSegmentThroughTheLineEdits) {
   AddBranch(tcSeriesElement, 1, 1, 2, {{100, 100}, {100, 200}, {300, 200}, {300, 400}}, 0, 3);
   TDrawElementRec &rec = Load(tcSeriesElement, 1);
   const TElementHeaderRec &header = *headers.FindElement(tcSeriesElement, 1);
-  auto &p = *rec.PointList;
-  const auto insert = [&](int i, QPoint at) {
-    for (int k = rec.LineSections; k >= i; --k)
-      p[size_t(k + 1)] = p[size_t(k)];
-    p[size_t(i)] = at;
-    ++rec.LineSections;
+  const auto symbol = [&] { return QPoint(rec.SymbolX, rec.SymbolY); };
+  const auto insert = [&](int index, QPoint at) {
+    series().InsertLinePoint(rec, at, *gr, index, SegmentHotspotBase + index, hotspots, drawn);
   };
   // A point in segment 1, before the symbol's: the symbol segment moves up.
   insert(1, {100, 150});
-  series().SymbolSegmentAfterInsert(rec, header, 1);
   EXPECT_EQ(rec.SymbolSegment, 4);
-  EXPECT_EQ(QPoint(rec.SymbolX, rec.SymbolY), QPoint(300, 300));
+  EXPECT_EQ(symbol(), QPoint(300, 300));
   // Inside the symbol segment, on its first half: the symbol keeps the second half.
   insert(4, {300, 250});
-  series().SymbolSegmentAfterInsert(rec, header, 4);
   EXPECT_EQ(rec.SymbolSegment, 5);
-  EXPECT_EQ(QPoint(rec.SymbolX, rec.SymbolY), QPoint(300, 325));
+  EXPECT_EQ(symbol(), QPoint(300, 325));
   // On the second half: the symbol stays on the first.
   insert(5, {300, 350});
-  series().SymbolSegmentAfterInsert(rec, header, 5);
   EXPECT_EQ(rec.SymbolSegment, 5);
-  EXPECT_EQ(QPoint(rec.SymbolX, rec.SymbolY), QPoint(300, 300));
+  EXPECT_EQ(symbol(), QPoint(300, 300));
   // Removing the point before the segment's start brings it down by one.
-  series().SymbolSegmentAfterDelete(rec, header, 1);
+  series().DeleteLinePoint(rec, header, *gr, 2, hotspots);
   EXPECT_EQ(rec.SymbolSegment, 4);
+  EXPECT_EQ(symbol(), QPoint(300, 300));
+  // A point added before the symbol segment, at (200, 200) beside point 1: the number moves up.
+  series().AddLineSegment(rec, {tcSeriesElement, 1, 0, 2}, *gr, hotspots, drawn);
+  EXPECT_EQ((*rec.PointList)[2], QPoint(200, 200));
+  EXPECT_EQ(rec.SymbolSegment, 5);
+  EXPECT_EQ(symbol(), QPoint(300, 300));
+  // A point added inside it, at its midpoint: the symbol goes to the second half.
+  series().AddLineSegment(rec, {tcSeriesElement, 1, 0, 5}, *gr, hotspots, drawn);
+  EXPECT_EQ((*rec.PointList)[5], QPoint(300, 300));
+  EXPECT_EQ(rec.SymbolSegment, 6);
+  EXPECT_EQ(symbol(), QPoint(300, 325));
+  // Removing the first point of the symbol segment puts the symbol on the joined segment.
+  series().DeleteLinePoint(rec, header, *gr, 6, hotspots);
+  EXPECT_EQ(rec.SymbolSegment, 5);
+  EXPECT_EQ(symbol(), QPoint(300, 300));
+  EXPECT_EQ(rec.Orientation, 1);
+  EXPECT_EQ(rec.LineSections, 6);
+  // The point list went to the graphics row each time.
+  drawn.Clear();
+  EXPECT_EQ(Load(tcSeriesElement, 1).LineSections, 6);
+  EXPECT_NE(hotspots.IndexOf(tcSeriesElement, 1, hkSymbol), -1);
 }
 
-TEST_F(Element_2_2Test, PopupMenuAddsProtectionLinksToTheBranchEntries) {
+TEST_F(Element_2_2Test, AddingAfterTheSymbolSegmentReplacesOrLeavesTheSymbol) {
+  struct Case {
+    int q;
+    int segment;
+    bool placed;
+  } cases[] = {{1, 3, false}, {2, 3, true}, {3, 2, true}, {4, 2, false}};
+  for (const Case &c : cases) {
+    TDrawElementRec rec;
+    rec.PointList.emplace();
+    rec.LineSections = 4;
+    for (int k = 0; k <= 4; ++k)
+      (*rec.PointList)[size_t(k)] = {100, 100 * k};
+    rec.SymbolSegment = 2;
+    rec.SymbolX = rec.SymbolY = -1;
+    series().SymbolSegmentAfterAdd(rec, TElementHeaderRec{}, c.q);
+    EXPECT_EQ(rec.SymbolSegment, c.segment) << c.q;
+    EXPECT_EQ(rec.SymbolX != -1, c.placed) << c.q;
+  }
+}
+
+TEST_F(Element_2_2Test, AJoinPointAtTheStartMovesTheSymbolSegmentUp) {
+  AddBranch(tcSeriesElement, 1, 1, 2, {{100, 100}, {100, 200}, {300, 200}, {300, 400}}, 0, 2);
+  TDrawElementRec &rec = Load(tcSeriesElement, 1);
+  const TElementHeaderRec &header = *headers.FindElement(tcSeriesElement, 1);
+  rec.Changed = 0;
+  hotspots.Clear();
+  // A device fitted at end 1 put its join point in as point 1.
+  auto &p = *rec.PointList;
+  for (int k = rec.LineSections; k >= 1; --k)
+    p[size_t(k + 1)] = p[size_t(k)];
+  p[1] = {100, 140};
+  ++rec.LineSections;
+  series().MarkModified(rec, header, hotspots, true);
+  EXPECT_EQ(rec.SymbolSegment, 3);
+  EXPECT_EQ(QPoint(rec.SymbolX, rec.SymbolY), QPoint(200, 200));
+  EXPECT_EQ(rec.Orientation, 4);
+  EXPECT_TRUE(rec.Changed);
+  EXPECT_NE(hotspots.IndexOf(tcSeriesElement, 1, hkSymbol), -1);
+  // One at end 2 leaves the number alone.
+  series().MarkModified(rec, header, hotspots, false);
+  EXPECT_EQ(rec.SymbolSegment, 3);
+}
+
+TEST_F(Element_2_2Test, ConnectionHitsAreTheShownDevicesOfTheKindAtEitherEnd) {
+  AddBranch(tcSeriesElement, 1, 1, 2, Line(2));
+  Load(tcSeriesElement, 1);
+  const auto fit = [&](int32_t tc, int32_t seq, int32_t busbar, bool shown) {
+    auto device = std::make_unique<TDrawElementRec>();
+    device->Typecode = tc;
+    device->SeqNo = seq;
+    device->Subtype = 7;
+    device->ParentTypecode = tcSeriesElement;
+    device->ParentSeqNo = 1;
+    device->Busbar1 = busbar;
+    drawn.Insert(std::move(device));
+    auto header = std::make_unique<TElementHeaderRec>();
+    header->Typecode = tc;
+    header->SeqNo = seq;
+    header->SymbolHidden = shown ? 0 : 1;
+    headers.Insert(std::move(header));
+  };
+  fit(tcSwitch, 1, 1, true);
+  fit(tcSwitch, 2, 2, false);
+  fit(tcProtectionDevice, 3, 2, true);
+  const auto hitsOf = [&](int32_t childTypecode) {
+    THitCollection hits(4);
+    series().AddConnectionHits(hits, childTypecode, headers, drawn, {tcSeriesElement, 1, 0, 0});
+    std::vector<TElementKeyRec> keys;
+    for (int i = 0; i < hits.Count(); ++i)
+      keys.push_back(*hits.GetItem(i));
+    return keys;
+  };
+  EXPECT_EQ(hitsOf(tcSwitch), (std::vector<TElementKeyRec>{{tcSwitch, 1, 0, 7}}));
+  EXPECT_EQ(hitsOf(tcProtectionDevice), (std::vector<TElementKeyRec>{{tcProtectionDevice, 3, 0, 7}}));
+}
+
+TEST_F(Element_2_2Test, AProtectionLinkFromABusSectionFollowsTheMouse) {
+  const auto saved = std::make_pair(ProgramSettings.WindowColour, ProgramSettings.ProtLinkColour);
+  ProgramSettings.WindowColour = 0xFFFFFF;
+  ProgramSettings.ProtLinkColour = 0x00FF00;
+  TElementLinkRec link;
+  link.Typecode = tcBusSection;
+  link.SeqNo = 1;
+  link.Subtype = ProtLinkSubtype;
+  link.DragState = -1;
+  link.LinkStart = link.LinkCurrent = {100, 100};
+  QImage image(300, 300, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  TElement &busSection = *ElementHandler(tcBusSection);
+  {
+    QPainter canvas(&image);
+    busSection.DragNewElement(link, 50, 0, nullptr, {0, 0}, 1.0, canvas);
+  }
+  const QRgb green = qRgb(0, 255, 0);
+  EXPECT_EQ(image.pixel(125, 100), green);
+  {
+    QPainter canvas(&image);
+    busSection.DragNewElement(link, 0, 50, nullptr, {0, 0}, 1.0, canvas);
+  }
+  EXPECT_EQ(link.LinkCurrent, QPoint(150, 150));
+  EXPECT_EQ(image.pixel(140, 100), qRgb(255, 255, 255)); // the old band is gone
+  EXPECT_EQ(image.pixel(125, 125), green);
+  std::tie(ProgramSettings.WindowColour, ProgramSettings.ProtLinkColour) = saved;
+}
+
+TEST_F(Element_2_2Test, PopupMenuOffersProtectionLinksOnBusSectionsOnly) {
   AddBranch(tcSeriesElement, 1, 1, 2, Line(2));
   AddBranch(tcBusSection, 1, 1, 2, Line(2));
   Load(tcSeriesElement, 1);
@@ -146,10 +272,11 @@ TEST_F(Element_2_2Test, PopupMenuAddsProtectionLinksToTheBranchEntries) {
   const struct {
     int32_t tc, kind;
     QStringList items;
+    bool links;
   } cases[] = {
-      {tcBusSection, hkSymbol, {"Switch In/Out"}}, // a bus section is switched from anywhere
-      {tcSeriesElement, hkSymbol, {}},
-      {tcSeriesElement, 1, {"Switch In/Out", "Insert Point"}},
+      {tcBusSection, hkSymbol, {"Switch In/Out"}, true}, // a bus section is switched from anywhere
+      {tcSeriesElement, hkSymbol, {}, false},
+      {tcSeriesElement, 1, {"Switch In/Out", "Insert Point"}, false},
   };
   for (const auto &c : cases) {
     TPopupMenuTable table;
@@ -161,11 +288,12 @@ TEST_F(Element_2_2Test, PopupMenuAddsProtectionLinksToTheBranchEntries) {
       items << table[size_t(i)].Caption;
     EXPECT_EQ(items, c.items) << c.tc << " " << c.kind;
     EXPECT_EQ(table[21].Caption, "P&roperties...");
-    EXPECT_EQ(table[25].Caption, "&Protection Links");
+    EXPECT_EQ(table[25].Caption, c.links ? "&Protection Links" : "") << c.tc;
     QStringList links;
     for (int i = 50; i <= 53; ++i)
       links << table[size_t(i)].Caption;
-    EXPECT_EQ(links, QStringList({"&Show", "&Hide", "&New", "&Delete"}));
+    EXPECT_EQ(links, c.links ? QStringList({"&Show", "&Hide", "&New", "&Delete"}) : QStringList({"", "", "", ""}))
+        << c.tc;
   }
 }
 

@@ -85,6 +85,24 @@ protected:
 
   static QRgb Rgb(int32_t colour) { return ColourToRgb(colour) | 0xFF000000; }
 
+  // Each busbar's name stands left of the bar's start; none stands at the page's corner.
+  static void ExpectNamesBesideTheBars(const QImage &image, double zoom) {
+    for (QPoint bar : {QPoint(100, 100), QPoint(100, 300), QPoint(100, 500), QPoint(600, 400)}) {
+      const QRect beside(bar - QPoint(BusbarLabelWidth, 0), QSize(BusbarLabelWidth, BusbarLabelHeight));
+      EXPECT_GT(Ink(image, beside, zoom), 0) << zoom << " bar at " << bar.x() << "," << bar.y();
+    }
+    EXPECT_EQ(Ink(image, QRect(0, 0, 40, 40), zoom), 0) << zoom;
+  }
+
+  // The pixels that are not background in a rectangle of diagram units.
+  static int Ink(const QImage &image, const QRect &area, double zoom) {
+    int ink = 0;
+    for (int y = RoundHalfEven(area.top() * zoom); y < RoundHalfEven((area.bottom() + 1) * zoom); ++y)
+      for (int x = RoundHalfEven(area.left() * zoom); x < RoundHalfEven((area.right() + 1) * zoom); ++x)
+        ink += image.pixel(x, y) == Rgb(White) ? 0 : 1;
+    return ink;
+  }
+
   std::tuple<int32_t, bool, bool> saved;
 };
 
@@ -104,6 +122,8 @@ TEST_F(HandlerDrawingTest, ScreenDrawingShowsTheNetworkAndASecondDrawingErasesIt
     EXPECT_EQ(at(560, 450), Rgb(Blue)) << zoom; // the series element's line beyond its symbol
     // The line leaves a gap for the symbol: nothing at the symbol's centre.
     EXPECT_EQ(at(525, 450), Rgb(White)) << zoom;
+    if (zoom == 1.0)
+      ExpectNamesBesideTheBars(image, zoom);
     Draw(image, zoom, false);
     EXPECT_EQ(image, blank) << zoom;
   }
@@ -122,6 +142,29 @@ TEST_F(HandlerDrawingTest, PrintDrawsOpaqueInkInEachElementsColour) {
     EXPECT_EQ(at(280, 250), Rgb(Red)) << zoom; // the cable, solid now
     EXPECT_EQ(at(300, 500), Rgb(Blue)) << zoom;
     EXPECT_EQ(at(560, 450), Rgb(Blue)) << zoom;
+    ExpectNamesBesideTheBars(image, zoom);
+  }
+}
+
+// A selected line or cable is drawn in white by exclusive-or, not in black ink: the editor
+// erases a selected element by drawing it again, which ink could not undo.
+TEST_F(HandlerDrawingTest, SelectedLinesAndCablesAreErasedByASecondDrawing) {
+  DrawingSettings.CableStyle = false;
+  for (auto [tc, seq] : {std::pair{tcLine, 1}, {tcCable, 1}}) {
+    QImage image = Blank(1.0);
+    const QImage blank = image;
+    TDrawElementRec &rec = *drawn.FindElement(tc, seq);
+    const TElementHeaderRec &header = *headers.FindElement(tc, seq);
+    {
+      QPainter canvas(&image);
+      ElementHandler(tc)->DrawElement(rec, header, true, QPoint(0, 0), 1.0, canvas);
+    }
+    EXPECT_EQ(image.pixel(tc == tcLine ? 150 : 280, 250), qRgb(0, 0, 0)) << tc; // white over white
+    {
+      QPainter canvas(&image);
+      ElementHandler(tc)->DrawElement(rec, header, true, QPoint(0, 0), 1.0, canvas);
+    }
+    EXPECT_EQ(image, blank) << tc;
   }
 }
 

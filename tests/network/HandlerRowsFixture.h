@@ -158,11 +158,16 @@ protected:
     gr->Post();
   }
 
-  // A busbar of the voltage (kV) and frequency (Hz) from (x, y), width by height.
+  // A busbar of the voltage (kV) and frequency (Hz) from (x, y), width by height, with its
+  // identifier left of its start and result label 1 under that, as a placed busbar has them.
   void AddBusbar(int32_t seq, QPoint at, int width, int height, double kV, double hz = 50) {
     AppendEd(tcBusbar, seq, QString("BUS%1").arg(seq), 0, 0, {{"REALVAL1", kV}, {"REALVAL2", hz}, {"REALVAL6", 32}});
-    AppendGr(tcBusbar, seq, at, {}, {{"WIDTH", width}, {"HEIGHT", height}});
+    const QPoint label = at - QPoint(BusbarLabelWidth, 0);
+    AppendGr(tcBusbar, seq, at, {},
+             {{"WIDTH", width}, {"HEIGHT", height}, {"IDXCOORD", label.x()}, {"IDYCOORD", label.y()}},
+             label + QPoint(0, BusbarLabelHeight));
   }
+  static constexpr int BusbarLabelWidth = 50, BusbarLabelHeight = 14;
 
   void AddBranch(int32_t tc, int32_t seq, int32_t busbar1, int32_t busbar2, const std::vector<QPoint> &points,
                  int kind = 0, std::optional<int> style = std::nullopt) {

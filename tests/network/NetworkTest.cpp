@@ -1,13 +1,16 @@
 #include "network/Network.h"
 
 #include "foundation/ProgramSettings.h"
+#include "foundation/QelAppRegistry.h"
 #include "library/core/LibraryTables.h"
 #include "network/core/HotspotCollection.h"
 #include "network/NetworkKey.h"
 #include "network/ViewingOptions.h"
 #include "network/core/SegmentColl.h"
+#include "office/core/qvRegistry.h"
 #include "tests/network/HandlerTableFixture.h"
 
+#include <algorithm>
 
 namespace {
 
@@ -70,11 +73,12 @@ protected:
 
   struct TWindow {
     THeaderCollection Headers;
+    TProtLinkColl Links;
     THotspotCollection Hotspots;
   };
   bool Load(TNetwork &network, TWindow &window) {
     bool modified = false;
-    return network.Load(window.Headers, modified, State, window.Hotspots);
+    return network.Load(window.Headers, window.Links, modified, State, window.Hotspots);
   }
 };
 
@@ -374,7 +378,7 @@ TEST_F(NetworkTest, ChosenLibraryIsStoredAndMarksTheNetworkModified) {
   TNetwork network(1, Net);
   TWindow window;
   bool modified = false;
-  EXPECT_TRUE(network.Load(window.Headers, modified, State, window.Hotspots));
+  EXPECT_TRUE(network.Load(window.Headers, window.Links, modified, State, window.Hotspots));
   SetLibraryReselector({});
   EXPECT_TRUE(modified);
   EXPECT_EQ(network.LibraryName(1), folder + "New'Lib");
@@ -427,4 +431,90 @@ TEST_F(NetworkTest, DataStateQuestionsReadTheNetworkDatabase) {
   EXPECT_TRUE(network.HasOtherDataStates(0, false));
   EXPECT_EQ(Boxes.Texts().size(), 1u);
   TSession::Default().DeleteAlias("NetworkDB");
+}
+
+namespace {
+
+// Stands for a relay, whose data row names the switch it trips in INTVAL5.
+class TLinkingHandler : public TTestHandler {
+public:
+  using TTestHandler::TTestHandler;
+  void LoadProtectionLinks(TTable &ed, TProtLinkColl &links) override {
+    links.AddLink(ed.FieldByName("SEQNO").AsInteger(), ed.FieldByName("PARENTTC").AsInteger(),
+                  ed.FieldByName("PARENTSEQ").AsInteger(), tcSwitch, ed.FieldByName("INTVAL5").AsInteger(), false);
+  }
+};
+
+} // namespace
+
+TEST_F(NetworkTest, EachWindowGetsTheProtectionLinksOfTheLoadedDevices) {
+  UseHandlers({{tcProtectionDevice, [](int32_t code) { return std::make_unique<TLinkingHandler>(code); }}});
+  // Both relays hang on the line's chain of sub-records.
+  SmallNetwork({{"CHILDTC", tcProtectionDevice}, {"CHILDSEQ", 1}});
+  for (int32_t seq : {1, 2}) {
+    TValues values{{"PARENTTC", tcLine}, {"PARENTSEQ", 1}, {"BUSBAR1", 1}, {"INTVAL5", 10 + seq}};
+    if (seq == 1)
+      values.insert(values.end(), {{"CHILDTC", tcProtectionDevice}, {"CHILDSEQ", 2}});
+    AddElement(tcProtectionDevice, seq, QString("R%1").arg(seq), values);
+    AddGraphics(tcProtectionDevice, seq, {150, 140});
+  }
+  // Relay 2 is deleted in this state.
+  TTable ed(Folder(), MakeStateTableName("ED", Net, State));
+  ed.Open();
+  ASSERT_TRUE(ed.Locate("TYPECODE;SEQNO", {tcProtectionDevice, 2}));
+  ed.Edit();
+  ed.FieldByName("CONTROL").SetAsInteger(-1);
+  ed.Post();
+  ed.Close();
+  TNetwork network(1, Net);
+  TWindow first, second;
+  ASSERT_TRUE(Load(network, first));
+  ASSERT_TRUE(Load(network, second));
+  for (const TWindow *window : {&first, &second}) {
+    ASSERT_EQ(window->Links.Count(), 1);
+    EXPECT_EQ(window->Links.GetItem(0), (TProtLinkRec{1, 11, tcSwitch, tcLine, 1, 0}));
+  }
+}
+
+TEST_F(NetworkTest, StudyTextsOfOneRunAreTakenOutOfTheWindow) {
+  TNetwork network(1, Net);
+  network.DrawRecords = std::make_unique<TDrawRecordCollection>();
+  THeaderCollection headers;
+  struct TText {
+    int32_t SeqNo, RecType, StateId, StudyType, StudySeq, StudyStage;
+    bool Goes;
+  } texts[] = {
+      {1, 3, State, 5, 2, 1, true},  {2, 3, State, 5, 2, 2, false}, {3, 3, State, 5, 1, 1, false},
+      {4, 3, State, 6, 2, 1, false}, {5, 3, 4, 5, 2, 1, false},     {6, 2, State, 0, 0, 0, false},
+      {7, 3, State, 5, 2, 1, true},
+  };
+  for (const TText &t : texts) {
+    auto rec = std::make_unique<TDrawElementRec>();
+    rec->Typecode = tcText;
+    rec->SeqNo = t.SeqNo;
+    network.DrawRecords->Insert(std::move(rec));
+    auto header = std::make_unique<TElementHeaderRec>();
+    header->Typecode = tcText;
+    header->SeqNo = t.SeqNo;
+    header->TextRecType = t.RecType;
+    header->TextStateId = t.StateId;
+    header->TextStudyType = t.StudyType;
+    header->TextStudySeq = t.StudySeq;
+    header->TextStudyStage = t.StudyStage;
+    headers.Insert(std::move(header));
+  }
+  network.DeleteStudyTexts(headers, State, 5, 2, 1);
+  for (const TText &t : texts) {
+    EXPECT_EQ(headers.FindElement(tcText, t.SeqNo) == nullptr, t.Goes) << t.SeqNo;
+    EXPECT_EQ(network.DrawRecords->FindElement(tcText, t.SeqNo) == nullptr, t.Goes) << t.SeqNo;
+  }
+}
+
+TEST_F(NetworkTest, ClosingANetworkEmptiesItsSlot) {
+  NetworkSlots()[2] = std::make_unique<TNetwork>(3, Net);
+  TNetwork elsewhere(3, Net); // not the one the slot holds
+  elsewhere.FormClose();
+  EXPECT_NE(NetworkSlots()[2], nullptr);
+  NetworkSlots()[2]->FormClose();
+  EXPECT_EQ(NetworkSlots()[2], nullptr);
 }

@@ -4,6 +4,7 @@
 #include "office/core/qvRegistry.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "tests/support/RecordedTrace.h"
 #include "tests/foundation/WorkingTablesFixture.h"
 
 #include <QByteArray>
@@ -278,8 +279,23 @@ TEST_F(VoltageLevelsStoreTest, StoredLevelsAreSortedAndNegativeColoursCleared) {
 TEST_F(VoltageLevelsStoreTest, MissingTableOrStrangeNameGivesTheUsersLevels) {
   StoreUserLevels();
   for (const QString &name : {QString("NT000099.DB"), QString("NT\" OR 1=1 --"), QString("../NT000012.DB")}) {
+    TRecordedTrace trace;
     TVoltageLevels levels;
     levels.LoadFromTable(name);
     EXPECT_DOUBLE_EQ(levels.GetLevel(0).Voltage, 0.415) << name.toStdString();
+    EXPECT_TRUE(trace.Contains("TVoltageLevels.LoadFromNetworkTable: " + name)) << name.toStdString();
   }
+}
+
+TEST_F(VoltageLevelsStoreTest, UnreadableNetworkImageIsTracedBeforeTheUsersLevelsAreTaken) {
+  StoreUserLevels();
+  AddNetworkRecord(Blob(9, NumberedLevels(9)));
+  TRecordedTrace trace;
+  TVoltageLevels levels;
+  levels.LoadForNetwork(Net);
+  EXPECT_DOUBLE_EQ(levels.GetLevel(0).Voltage, 0.415);
+  ASSERT_EQ(trace.Lines().size(), 1) << trace.Lines().join("\n").toStdString();
+  EXPECT_TRUE(trace.Lines()[0].startsWith("TVoltageLevels.LoadFromNetworkTable: " + MakeNetworkTableName(Net) + ": "))
+      << trace.Lines()[0].toStdString();
+  EXPECT_TRUE(trace.Lines()[0].endsWith("; the user's levels are used."));
 }
