@@ -13,6 +13,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
+#include "platform/tables/Transaction.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -372,34 +373,28 @@ void TConfigTable::SaveUserProfile() {
   table.Open();
   // The new number is taken inside the transaction that inserts it, so two programs
   // saving at once cannot both take it.
-  table.StartTransaction();
-  try {
-    if (profile >= 0 && table.FindKey({profile})) {
-      table.Edit();
-    } else {
-      const qint32 number = UsesBuiltInProfile(ProgramSettings.UserName) ? BuiltInProfileNumber
-                                                                         : NextProfileNumberIn(table);
-      table.Append();
-      table.FieldByName(QStringLiteral("PROFILE_NUMBER")).SetAsInteger(number);
-      table.FieldByName(QStringLiteral("User_name")).SetAsString(ProgramSettings.UserName.Text());
-    }
-    WriteTexts(table, PersonalColumns);
-    TField &logo = table.FieldByName(QStringLiteral("COMPANY_LOGO"));
-    logo.Clear();
-    logo.SetAsBytes(CompanyLogoBlob(ProgramSettings.CompanyLogo.get()));
-    WriteTexts(table, PlaceColumns);
-    for (const TIntColumn &c : IntColumns)
-      table.FieldByName(QLatin1String(c.Field)).SetAsInteger(ProgramSettings.*c.Target);
-    table.FieldByName(QStringLiteral("Win_Positions"))
-        .WriteBlob(0, WriteWinPositions(MainWindowState, ProgramSettings.WindowPositions));
-    StoreTitleBlockFields(table);
-    table.Post();
-    table.Commit();
-  } catch (...) {
-    if (table.InTransaction())
-      table.Rollback();
-    throw;
+  TTransaction work(table);
+  if (profile >= 0 && table.FindKey({profile})) {
+    table.Edit();
+  } else {
+    const qint32 number = UsesBuiltInProfile(ProgramSettings.UserName) ? BuiltInProfileNumber
+                                                                       : NextProfileNumberIn(table);
+    table.Append();
+    table.FieldByName(QStringLiteral("PROFILE_NUMBER")).SetAsInteger(number);
+    table.FieldByName(QStringLiteral("User_name")).SetAsString(ProgramSettings.UserName.Text());
   }
+  WriteTexts(table, PersonalColumns);
+  TField &logo = table.FieldByName(QStringLiteral("COMPANY_LOGO"));
+  logo.Clear();
+  logo.SetAsBytes(CompanyLogoBlob(ProgramSettings.CompanyLogo.get()));
+  WriteTexts(table, PlaceColumns);
+  for (const TIntColumn &c : IntColumns)
+    table.FieldByName(QLatin1String(c.Field)).SetAsInteger(ProgramSettings.*c.Target);
+  table.FieldByName(QStringLiteral("Win_Positions"))
+      .WriteBlob(0, WriteWinPositions(MainWindowState, ProgramSettings.WindowPositions));
+  StoreTitleBlockFields(table);
+  table.Post();
+  work.Commit();
 }
 
 void TConfigTable::SaveModes() {

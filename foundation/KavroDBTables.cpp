@@ -14,7 +14,7 @@ constexpr int StateRecord = 2;
 } // namespace
 
 TTable_KAVRO::TTable_KAVRO(int ANetworkID, const QString &ATableName)
-    : TTable(QLatin1String(WorkingDBAlias), ATableName), FNetworkID(ANetworkID) {}
+    : TTable(WorkingDBAlias, ATableName), FNetworkID(ANetworkID) {}
 
 TTable_KAVRO::~TTable_KAVRO() { Close(); }
 

@@ -12,6 +12,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,17 +35,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// A table name that reaches SQL must be the plain file name of a table of the database: the
-// query layer reads a double quote as the end of the name, and a folder would lead elsewhere.
-QString CheckedTableName(const QString &database, const QString &table) {
-  static const QRegularExpression plain(QStringLiteral("^[^\"/\\\\\\x00-\\x1f]+$"));
-  if (!plain.match(table).hasMatch())
-    throw EDBEngineError(TDBErrorKind::UnknownName, table, QStringLiteral("Invalid table name"));
-  if (!TSession::Default().Database(database).TableExists(table))
-    throw EDBEngineError(TDBErrorKind::Missing, table, QStringLiteral("Table does not exist"));
-  return QLatin1Char('"') + table + QLatin1Char('"');
-}
-
 // The number of rows of the open query whose field equals the name in upper case.
 int CountUpperCaseMatches(TQuery &query, const QString &field, const QString &name) {
   const QString upper = name.toUpper();
@@ -59,7 +49,7 @@ int CountNetworkRows(const QString &databaseAlias, const QString &baseName, cons
                      const QString &condition, int networkId, int stateId) {
   TQuery query(databaseAlias);
   query.SetSQL(QStringList{QStringLiteral("SELECT NAME"),
-                           QStringLiteral("FROM ") + CheckedTableName(databaseAlias, baseName + QStringLiteral("_NT")),
+                           QStringLiteral("FROM ") + QuotedIdentifier(CheckedTableName(TSession::Default().Database(databaseAlias), baseName + QStringLiteral("_NT"))),
                            condition});
   query.ParamByName(QStringLiteral("NetID")).SetAsInteger(networkId);
   if (stateId >= 0)
@@ -147,7 +137,7 @@ QRect EdgeRect(int left, int top, int right, int bottom) { return QRect(left, to
 
 bool IsKeyNameUnique(const QString &database, const QString &table, const QString &keyName, int typeCode, int keyId) {
   TQuery query(database);
-  query.SetSQL(QStringList{QStringLiteral("SELECT KEYNAME FROM ") + CheckedTableName(database, table),
+  query.SetSQL(QStringList{QStringLiteral("SELECT KEYNAME FROM ") + QuotedIdentifier(CheckedTableName(TSession::Default().Database(database), table)),
                            QStringLiteral("WHERE (TYPECODE = :TypeCode)"), QStringLiteral("AND (KEYID <> :KeyID)"),
                            QStringLiteral("AND (KEYSTATUS <> -1)")});
   query.ParamByName(QStringLiteral("TypeCode")).SetAsInteger(typeCode);

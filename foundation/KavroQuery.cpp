@@ -24,7 +24,7 @@ constexpr int SynchronousMachine = 8;
 
 // ---- TKavroQuery ----------------------------------------------------------------------
 
-TKavroQuery::TKavroQuery() : TQelQuery(QLatin1String(WorkingDBAlias)) {}
+TKavroQuery::TKavroQuery() : TQelQuery(WorkingDBAlias) {}
 
 // ---- TQuery_NT ------------------------------------------------------------------------
 
@@ -96,7 +96,7 @@ bool TQuery_SR::LocateStudy(int AStudyType, int AStudySeq, int AStudyStage) {
 // ---- TQuery_KAVRO ---------------------------------------------------------------------
 
 TQuery_KAVRO::TQuery_KAVRO(int ANetID, int AStateID)
-    : TQuery(QLatin1String(WorkingDBAlias)), FNetID(ANetID), FStateID(AStateID) {}
+    : TQuery(WorkingDBAlias), FNetID(ANetID), FStateID(AStateID) {}
 
 TQuery_KAVRO::~TQuery_KAVRO() {
   Close();

@@ -10,7 +10,7 @@
 // SQL as a parameter; the table names are made from the ids.
 KAVRO_EXCEPTION(EQuery, Exception)
 
-inline constexpr const char *WorkingDBAlias = "WorkingDB";
+inline constexpr QLatin1String WorkingDBAlias("WorkingDB");
 
 // A query on the working database about one network.
 class TKavroQuery : public TQelQuery {

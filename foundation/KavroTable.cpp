@@ -9,7 +9,7 @@ TQelTable::TQelTable(const QString &ADatabaseName, const QString &ATableName) : 
 
 TQelTable::~TQelTable() { Close(); }
 
-TKavroTable::TKavroTable(const QString &ATableName) : TQelTable(QLatin1String(WorkingDBAlias), ATableName) {}
+TKavroTable::TKavroTable(const QString &ATableName) : TQelTable(WorkingDBAlias, ATableName) {}
 
 namespace KavroTable {
 

@@ -13,6 +13,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -226,7 +227,7 @@ bool TLibDBTables::LocateKeyByName(int typeCode, const QString &keyName) {
 std::unique_ptr<TQuery> TLibDBTables::OpenKeyDataQuery() {
   auto query = std::make_unique<TQuery>(TDatabase(FLibraryFolder));
   query->SetSQL(QStringList{QStringLiteral("SELECT *"),
-                            QStringLiteral("FROM ") + Quoted(FLibraryName + QString::fromLatin1(DataTableSuffix)),
+                            QStringLiteral("FROM ") + QuotedIdentifier(CheckedTableName(FLibraryName + QString::fromLatin1(DataTableSuffix))),
                             QStringLiteral("WHERE (KEYID=:KeyID) AND"), QStringLiteral("(KEYVERSION=:KeyVersion)"),
                             QStringLiteral("ORDER BY RECNUMBER")});
   TTable &data = DataTable();

@@ -10,12 +10,13 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 
 namespace {
 
 // LIBRARY_1 and LIBRARY_2 of the first row of a network table.
 std::pair<QString, QString> ReadLibraryNames(const QString &networkTableName) {
-  TTable table(QLatin1String(WorkingDBAlias), networkTableName);
+  TTable table(WorkingDBAlias, networkTableName);
   table.SetReadOnly(true);
   table.Open();
   table.First();
@@ -142,7 +143,7 @@ bool TNetLibrary::SearchLibrary(int number, TLibDBTables &source, TDataSet &sour
   const TDatabase db(library.LibraryFolder());
   TQuery rows(db);
   rows.SetSQL(QStringList{QStringLiteral("SELECT *"),
-                          QStringLiteral("FROM ") + Quoted(library.LibraryName() + QString::fromLatin1(DataTableSuffix)),
+                          QStringLiteral("FROM ") + QuotedIdentifier(CheckedTableName(library.LibraryName() + QString::fromLatin1(DataTableSuffix))),
                           QStringLiteral("WHERE (KEYID=:KeyID) AND"), QStringLiteral("(KEYVERSION=:KeyVersion)"),
                           QStringLiteral("ORDER BY RECNUMBER")});
   TTable &sourceKey = source.KeyTable();
@@ -150,7 +151,7 @@ bool TNetLibrary::SearchLibrary(int number, TLibDBTables &source, TDataSet &sour
     TQuery candidates(db);
     candidates.SetSQL(QStringList{
         QStringLiteral("SELECT *"),
-        QStringLiteral("FROM ") + Quoted(library.LibraryName() + QString::fromLatin1(KeyTableSuffix)),
+        QStringLiteral("FROM ") + QuotedIdentifier(CheckedTableName(library.LibraryName() + QString::fromLatin1(KeyTableSuffix))),
         QString::fromLatin1(nameTest), QStringLiteral("(TYPECODE=:TypeCode) AND"),
         QStringLiteral("(SUBCLASS=:SubClass) AND"), QStringLiteral("(KEYSTATUS=0)"), QStringLiteral("ORDER BY KEYID")});
     candidates.ParamByName(QStringLiteral("KeyName")).SetAsString(sourceKey.FieldByName(QStringLiteral("KEYNAME")).AsString());

@@ -1,6 +1,7 @@
 #include "netdb/DBLoadForm.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
@@ -677,15 +678,15 @@ bool ConnectDatabaseComponents() {
   TSession &session = TSession::Default();
   bool connected = false;
   try {
-    for (const char *alias : {"WorkingDB", "NetworkDB", "ConfigDB"})
-      session.DeleteAlias(QString::fromLatin1(alias));
+    for (const QString &alias : {QString(WorkingDBAlias), QStringLiteral("NetworkDB"), QStringLiteral("ConfigDB")})
+      session.DeleteAlias(alias);
     if (!QFileInfo(ProgramSettings.ConfigDBFolder.Text()).isDir()) {
       ShowFatalErrorAndTerminate(
           QStringLiteral("Path to the configuration database is invalid, please contact your Kavro support service"));
     } else {
       session.AddAlias(QStringLiteral("NetworkDB"), ProgramSettings.NetDBPath);
       EnsureFolderExists(ProgramSettings.WorkFolder);
-      session.AddAlias(QStringLiteral("WorkingDB"), ProgramSettings.WorkFolder);
+      session.AddAlias(WorkingDBAlias, ProgramSettings.WorkFolder);
       session.AddAlias(QStringLiteral("ConfigDB"), ProgramSettings.ConfigurationFolder);
       connected = true;
     }

@@ -1,6 +1,7 @@
 #include "netdb/DBSaveForm.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroQuery.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/StepRunner.h"
@@ -25,7 +26,6 @@ namespace {
 using K = TNetworkTableKind;
 
 constexpr int SaveContext = 2000;
-constexpr const char *WorkingAlias = "WorkingDB";
 
 // The running number in the names of the save's private connections.
 std::atomic<int> ConnectionCounter{0};
@@ -129,7 +129,7 @@ bool TDBSaveForm::PrepareSave(int sourceNetwork, int sourceState, const QString 
   FSourceState = FWorkingState = sourceState;
   FNewStateName = newStateName;
   FNewNetworkName = newNetworkName;
-  FWorkingFolder = TSession::Default().AliasPath(QString::fromLatin1(WorkingAlias));
+  FWorkingFolder = TSession::Default().AliasPath(WorkingDBAlias);
   FTargetFolder = mode == smOtherDatabase ? FOtherFolder : ProgramSettings.NetDBPath.Text();
   FTargetName = mode == smOtherDatabase ? FOtherName : ProgramSettings.NetworkDB.Text();
   // Nothing is renamed or written before the space is known to be there.

@@ -5,6 +5,7 @@
 #include "foundation/Utils.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
 
 #include <QRegularExpression>
 
@@ -62,7 +63,7 @@ QString WorkingTableName(TNetworkTableKind kind, int networkId, int stateId) {
 int ExecWorkingStatement(const QString &sql, const QString &tableName,
                          const std::vector<std::pair<QString, int>> &parameters) {
   TQuery query(WorkingDatabase());
-  query.SetSQL(sql.arg(tableName));
+  query.SetSQL(sql.arg(CheckedTableName(tableName)));
   for (const auto &[name, value] : parameters)
     query.ParamByName(name).SetAsInteger(value);
   return query.ExecSQL();

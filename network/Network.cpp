@@ -23,14 +23,16 @@
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
 #include "office/core/qvRegistry.h"
+#include "platform/tables/DBEngineError.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
+#include "platform/tables/Transaction.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QVariant>
 
 #include <set>
@@ -54,7 +56,6 @@ TLibraryReselector &Reselector() {
   return reselector;
 }
 
-const QString WorkingDB = QStringLiteral("WorkingDB");
 const QString CRLF = QStringLiteral("\r\n");
 const QString OverwrittenPathFolder = QStringLiteral("___overwritten-path___/");
 
@@ -73,16 +74,14 @@ struct TMissingGraphics {};
 int32_t IntOf(TDataSet &row, const char *field) { return int32_t(row.FieldByName(field).AsInteger()); }
 
 
-// A table name that reaches a statement: one file of the database, named as the system names
-// its tables, so that no name can change what the statement does.
-QString CheckedTableName(const QString &database, const QString &tableName) {
-  static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_ .-]+\\.DB$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-  if (!valid.match(tableName).hasMatch())
-    throw ENetwork(QStringLiteral("Not a network table name: \"%1\"").arg(tableName));
-  if (!TSession::Default().Database(database).TableExists(tableName))
-    throw ENetwork(QStringLiteral("The table %1 does not exist in %2").arg(tableName, database));
-  return tableName;
+// A network table as a statement names it; a name that is no table of the database is
+// refused as the network's own error.
+QString NetworkTableInSql(const QString &database, const QString &tableName) {
+  try {
+    return QuotedIdentifier(CheckedTableName(TSession::Default().Database(database), tableName));
+  } catch (const EDBEngineError &e) {
+    throw ENetwork(e.Message());
+  }
 }
 
 // A library name without a folder lies in the network database folder.
@@ -118,8 +117,8 @@ bool LocateGraphicsRow(TTable &graphics, int32_t netId, int32_t typecode, int32_
 
 // Whether the latest state's row of the element is live.
 bool IsElementRecordActive(const QString &tableName, int32_t typecode, int32_t seqNo) {
-  TQuery query(WorkingDB);
-  query.SetSQL(QStringList{QStringLiteral("SELECT STATEID, RECTYPE FROM \"%1\"").arg(tableName),
+  TQuery query(WorkingDBAlias);
+  query.SetSQL(QStringList{QStringLiteral("SELECT STATEID, RECTYPE FROM %1").arg(QuotedIdentifier(CheckedTableName(tableName))),
                            QStringLiteral("WHERE (TYPECODE=:Typecode)"), QStringLiteral("  AND (SEQNO=:Seqno)"),
                            QStringLiteral("ORDER BY STATEID DESC")});
   query.ParamByName(QStringLiteral("Typecode")).SetAsInteger(typecode);
@@ -197,11 +196,11 @@ void TNetwork::StepProgress() {
 bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modified, int32_t stateId,
                     THotspotCollection &hotspots) {
   const bool saved = NetId < FirstWorkingId;
-  if (saved && !CheckLibraries(WorkingDB, MakeNetworkTableName(NetId), modified)) {
+  if (saved && !CheckLibraries(WorkingDBAlias, MakeNetworkTableName(NetId), modified)) {
     DatabaseErrors = true;
     return false;
   }
-  if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDB), DebugControlSetting()))
+  if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDBAlias), DebugControlSetting()))
     DatabaseErrors = false;
   else {
     ShowDatabaseErrors();
@@ -210,9 +209,9 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
 
   if (saved)
     SetNetworkLoading(true);
-  TTable texts(WorkingDB, MakeTextTableName(NetId));
-  TTable graphics(WorkingDB, MakeGraphicsTableName(NetId));
-  TTable elements(WorkingDB, MakeStateTableName(QStringLiteral("ED"), NetId, stateId));
+  TTable texts(WorkingDBAlias, MakeTextTableName(NetId));
+  TTable graphics(WorkingDBAlias, MakeGraphicsTableName(NetId));
+  TTable elements(WorkingDBAlias, MakeStateTableName(QStringLiteral("ED"), NetId, stateId));
   bool result = false;
   bool progressStarted = false;
   int32_t rowType = 0, rowSeqNo = 0;
@@ -324,7 +323,7 @@ void TNetwork::MarkEmbeddedElement(TTable &elements, THeaderCollection &headers)
 }
 
 void TNetwork::AddHiddenHeaders(THeaderCollection &headers) {
-  TTable graphics(WorkingDB, MakeGraphicsTableName(NetId));
+  TTable graphics(WorkingDBAlias, MakeGraphicsTableName(NetId));
   graphics.SetReadOnly(true);
   graphics.Open();
   for (int32_t typecode : {tcTapChanger, tcSwitch, tcProtectionDevice}) {
@@ -384,7 +383,7 @@ void TNetwork::GetLibraryNames(const QString &database, const QString &networkTa
   try {
     TQuery query(database);
     query.SetSQL(QStringList{QStringLiteral("SELECT LIBRARY_1, LIBRARY_2"),
-                             QStringLiteral("FROM \"%1\"").arg(CheckedTableName(database, networkTable)),
+                             QStringLiteral("FROM %1").arg(NetworkTableInSql(database, networkTable)),
                              QStringLiteral("WHERE (RECTYPE=1)")});
     query.Open();
     library1 = WithNetworkFolder(query.FieldByName(QStringLiteral("LIBRARY_1")).AsString().trimmed());
@@ -400,9 +399,9 @@ QString TNetwork::LibraryName(int n) {
   try {
     if (n != 1 && n != 2)
       throw ENetwork(QStringLiteral("There is no library %1; a network has libraries 1 and 2").arg(n));
-    TQuery query(WorkingDB);
+    TQuery query(WorkingDBAlias);
     query.SetSQL(QStringList{QStringLiteral("SELECT LIBRARY_%1 AS LibName").arg(n),
-                             QStringLiteral("FROM \"%1\"").arg(CheckedTableName(WorkingDB, MakeNetworkTableName(NetId))),
+                             QStringLiteral("FROM %1").arg(NetworkTableInSql(WorkingDBAlias, MakeNetworkTableName(NetId))),
                              QStringLiteral("WHERE (RECTYPE=1)")});
     query.Open();
     const QString name = query.IsEmpty() ? QString() : query.FieldByName(QStringLiteral("LibName")).AsString().trimmed();
@@ -420,7 +419,7 @@ void TNetwork::UpdateNetworkTable(const QString &database, const QString &networ
     if (n != 1 && n != 2)
       throw ENetwork(QStringLiteral("There is no library %1; a network has libraries 1 and 2").arg(n));
     TQuery query(database);
-    query.SetSQL(QStringList{QStringLiteral("UPDATE \"%1\"").arg(CheckedTableName(database, networkTable)),
+    query.SetSQL(QStringList{QStringLiteral("UPDATE %1").arg(NetworkTableInSql(database, networkTable)),
                              QStringLiteral("SET Library_%1=:FileName").arg(n), QStringLiteral("WHERE (RECTYPE=1)")});
     query.ParamByName(QStringLiteral("FileName")).SetAsString(fileName);
     query.ExecSQL();
@@ -432,8 +431,8 @@ void TNetwork::UpdateNetworkTable(const QString &database, const QString &networ
 
 void TNetwork::LoadStudyTexts(THeaderCollection &headers, int32_t studyStage, int32_t studySeq, int32_t studyType,
                               int32_t stateId, THotspotCollection &hotspots) {
-  TTable texts(WorkingDB, MakeTextTableName(NetId));
-  TTable elements(WorkingDB, MakeStateTableName(QStringLiteral("ED"), NetId, stateId));
+  TTable texts(WorkingDBAlias, MakeTextTableName(NetId));
+  TTable elements(WorkingDBAlias, MakeStateTableName(QStringLiteral("ED"), NetId, stateId));
   TElement *handler = ElementHandler(tcText);
   try {
     texts.SetFilter(QStringLiteral("Stateid = %1 and Rectype = %2 and Studytype = %3")
@@ -550,7 +549,7 @@ bool TNetwork::CopyDrawRecords(const TDrawRecordCollection &source) {
 QPoint TNetwork::GetExtent() const { return Extent + QPoint(50, 50); }
 
 void TNetwork::GetTextCount(int &count, int32_t &nextSeqNo) {
-  TTable texts(WorkingDB, MakeTextTableName(NetId));
+  TTable texts(WorkingDBAlias, MakeTextTableName(NetId));
   texts.SetReadOnly(true);
   texts.Open();
   count = texts.RecordCount();
@@ -592,7 +591,7 @@ void TNetwork::CountElements(int32_t typecode, const THeaderCollection &headers,
 int32_t TNetwork::NextSequenceNumber(int32_t typecode, const THeaderCollection &headers, int32_t stateId, int &count) {
   try {
     if (typecode == tcNeutralEarth) {
-      TTable elements(WorkingDB, MakeStateTableName(QStringLiteral("ED"), NetId, stateId));
+      TTable elements(WorkingDBAlias, MakeStateTableName(QStringLiteral("ED"), NetId, stateId));
       elements.SetReadOnly(true);
       elements.SetIndexName(QString::fromLatin1(ElementIndexName));
       elements.Open();
@@ -612,7 +611,7 @@ int32_t TNetwork::NextSequenceNumber(int32_t typecode, const THeaderCollection &
     }
     int32_t firstFree = 0;
     CountElements(typecode, headers, firstFree, count);
-    TTable graphics(WorkingDB, MakeGraphicsTableName(NetId));
+    TTable graphics(WorkingDBAlias, MakeGraphicsTableName(NetId));
     graphics.SetReadOnly(true);
     graphics.Open();
     graphics.SetRange({NetId, typecode}, {NetId, typecode});
@@ -640,16 +639,15 @@ int32_t TNetwork::NextSequenceNumber(int32_t typecode, const THeaderCollection &
 }
 
 void TNetwork::SaveGraphics(const THeaderCollection &headers) {
-  TTable graphics(WorkingDB, MakeGraphicsTableName(NetId));
-  TTable texts(WorkingDB, MakeTextTableName(NetId));
+  TTable graphics(WorkingDBAlias, MakeGraphicsTableName(NetId));
+  TTable texts(WorkingDBAlias, MakeTextTableName(NetId));
   graphics.Open();
   texts.Open();
   std::vector<TDrawElementRec *> written;
-  try {
+  {
     // One transaction per table: a failure part way leaves the stored graphics and the
     // changed flags as they were, so nothing is lost and the next save writes it all.
-    graphics.StartTransaction();
-    texts.StartTransaction();
+    TTransaction work({&graphics, &texts});
     DrawRecords->Walk(
         [&](TDrawElementRec &rec) {
           const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
@@ -668,18 +666,7 @@ void TNetwork::SaveGraphics(const THeaderCollection &headers) {
           written.push_back(&rec);
         },
         true);
-    graphics.Commit();
-    texts.Commit();
-  } catch (...) {
-    for (TTable *table : {&graphics, &texts}) {
-      if (table->State() != TDataSetState::dsBrowse)
-        table->Cancel();
-      if (table->InTransaction())
-        table->Rollback();
-    }
-    graphics.Close();
-    texts.Close();
-    throw;
+    work.Commit();
   }
   for (TDrawElementRec *rec : written)
     rec->Changed = 0;

@@ -9,6 +9,7 @@
 #include "network/VoltageLevels.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
 #include "platform/tables/Table.h"
 
 #include <QColor>
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPicture>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -33,14 +33,6 @@ QFont BoldFont(const QFont &font) {
   QFont bold(font);
   bold.setBold(true);
   return bold;
-}
-
-// The name goes into the SQL text, so it may name a table file of the working database and
-// nothing else.
-void CheckKeyTableName(const QString &name) {
-  static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]*$"));
-  if (!valid.match(name).hasMatch())
-    throw ENetworkKey(QStringLiteral("Invalid table name: %1").arg(name));
 }
 
 } // namespace
@@ -149,9 +141,8 @@ void TNetworkKey::Draw(QPainter &canvas, QPoint origin, bool monochrome, double 
 
 TNetworkKey_VoltageLevel::TNetworkKey_VoltageLevel(const TVoltageLevels &levels, const QString &ntTableName)
     : TNetworkKey(QStringLiteral("Voltage Level Key")), FLevels(levels) {
-  CheckKeyTableName(ntTableName);
-  TQuery query{QString::fromLatin1(WorkingDBAlias)};
-  query.SetSQL(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(ntTableName), QStringLiteral("WHERE RECTYPE=1")});
+  TQuery query{WorkingDBAlias};
+  query.SetSQL(QStringList{QStringLiteral("SELECT * FROM %1").arg(QuotedIdentifier(CheckedTableName(ntTableName))), QStringLiteral("WHERE RECTYPE=1")});
   query.Open();
   if (query.IsEmpty())
     return;
@@ -189,9 +180,8 @@ void TNetworkKey_VoltageLevel::AddEntry(int index) {
 
 void TNetworkKey_VoltageLevel::Rebuild(const QString &elementTableName) {
   FEntries.clear();
-  CheckKeyTableName(elementTableName);
-  TQuery query{QString::fromLatin1(WorkingDBAlias)};
-  query.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT REALVAL1"), QStringLiteral("FROM \"%1\"").arg(elementTableName),
+  TQuery query{WorkingDBAlias};
+  query.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT REALVAL1"), QStringLiteral("FROM %1").arg(QuotedIdentifier(CheckedTableName(elementTableName))),
                            QStringLiteral("WHERE (TYPECODE=1)"), QStringLiteral("AND (CONTROL>-1)"),
                            QStringLiteral("ORDER BY REALVAL1")});
   query.Open();
@@ -231,7 +221,7 @@ void TNetworkKey_VoltageLevel::DrawEntries(QPainter &canvas, bool monochrome) {
 }
 
 void TNetworkKey_VoltageLevel::Save(int netId) {
-  TTable table(QString::fromLatin1(WorkingDBAlias), MakeNetworkTableName(netId));
+  TTable table(WorkingDBAlias, MakeNetworkTableName(netId));
   table.Open();
   if (!table.FindKey({netId, 0, 1}))
     throw ENetworkKey(QStringLiteral("TNetworkKey_VoltageLevel.Save: Unable to locate NT record."));

@@ -5,10 +5,12 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/Utils.h"
 #include "network/core/ChangeLog.h"
+#include "foundation/KavroQuery.h"
 #include "platform/base/CodePage.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -26,7 +28,6 @@ constexpr int32_t BlobVersion = 1;
 constexpr int ManagerPageSize = 2;
 // The smallest stored value: a field number and the count of an empty text.
 constexpr int MinStoredValueSize = 8;
-const QString WorkingDatabase = QStringLiteral("WorkingDB");
 
 // Offsets within a stored definition.
 enum : int {
@@ -608,15 +609,15 @@ QByteArray TUserDefinedFieldMgr::SaveToNetworkBlob() const {
 
 void TUserDefinedFieldMgr::Load(const QString &ANtTableName) {
   Clear();
-  TQuery query(WorkingDatabase);
-  query.SetSQL(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(ANtTableName), QStringLiteral("WHERE RECTYPE=1")});
+  TQuery query(WorkingDBAlias);
+  query.SetSQL(QStringList{QStringLiteral("SELECT * FROM %1").arg(QuotedIdentifier(CheckedTableName(ANtTableName))), QStringLiteral("WHERE RECTYPE=1")});
   query.Open();
   if (!query.IsEmpty())
     LoadFromNetworkBlob(query.FieldByName(QStringLiteral("UserDefinedFields")).AsBytes());
 }
 
 void TUserDefinedFieldMgr::Save(int ANetId) {
-  TTable table(WorkingDatabase, MakeNetworkTableName(ANetId));
+  TTable table(WorkingDBAlias, MakeNetworkTableName(ANetId));
   table.Open();
   SaveToTable(table, ANetId);
 }

@@ -8,10 +8,10 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -20,14 +20,6 @@
 TDrawingSettings DrawingSettings;
 
 namespace {
-
-// The name goes into the SQL text, so it may name a table file of the database and nothing
-// else.
-void CheckOptionsTableName(const QString &name) {
-  static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]*$"));
-  if (!valid.match(name).hasMatch())
-    throw EViewingOptions(QStringLiteral("Invalid table name: %1").arg(name));
-}
 
 // A column of the row, or nothing for a null value or a network without a row.
 class TOptionRow {
@@ -102,7 +94,7 @@ void TViewingOptions::ReadRow(TDataSet *data) {
 }
 
 void TViewingOptions::LoadForNetwork(int netId) {
-  LoadOptions(MakeViewingOptionsTableName(netId), TSession::Default().Database(QString::fromLatin1(WorkingDBAlias)), netId);
+  LoadOptions(MakeViewingOptionsTableName(netId), TSession::Default().Database(WorkingDBAlias), netId);
 }
 
 void TViewingOptions::LoadFromDatabase(const QString &databaseName, const TDatabase &database, int netId) {
@@ -111,10 +103,9 @@ void TViewingOptions::LoadFromDatabase(const QString &databaseName, const TDatab
 
 void TViewingOptions::LoadOptions(const QString &tableName, const TDatabase &database, int netId) {
   try {
-    CheckOptionsTableName(tableName);
     TQuery query(database);
     query.SetSQL(QStringList{QStringLiteral("SELECT"), QStringLiteral("*"), QStringLiteral("FROM"),
-                             QStringLiteral("\"%1\"").arg(tableName), QStringLiteral("WHERE"),
+                             QuotedIdentifier(CheckedTableName(tableName)), QStringLiteral("WHERE"),
                              QStringLiteral("NETID=:NETID")});
     query.ParamByName(QStringLiteral("NETID")).SetAsInteger(netId);
     query.Open();
@@ -125,7 +116,7 @@ void TViewingOptions::LoadOptions(const QString &tableName, const TDatabase &dat
 }
 
 void TViewingOptions::Save(int netId) const {
-  TTable table(QString::fromLatin1(WorkingDBAlias), MakeViewingOptionsTableName(netId));
+  TTable table(WorkingDBAlias, MakeViewingOptionsTableName(netId));
   table.Open();
   // A table copied from elsewhere may still carry another id in its one row, which this save
   // puts right; an empty table gets its row.

@@ -9,9 +9,9 @@
 #include "office/core/qvRegistry.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QtEndian>
 
@@ -36,14 +36,6 @@ int CompareVoltages(double a, double b) {
 }
 
 void Trace(const QString &line) { KavroMonitor().SendString(line, 0); }
-
-// The name goes into the SQL text, so it may name a table file of the working database and
-// nothing else.
-void CheckLevelsTableName(const QString &name) {
-  static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]*$"));
-  if (!valid.match(name).hasMatch())
-    throw EVoltageLevels(QStringLiteral("Invalid table name: %1").arg(name));
-}
 
 } // namespace
 
@@ -239,9 +231,8 @@ void TVoltageLevels::LoadFromNetworkTable(const QString &tableName) {
   Clear();
   QString reason;
   try {
-    CheckLevelsTableName(tableName);
-    TQuery query{QString::fromLatin1(WorkingDBAlias)};
-    query.SetSQL(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tableName), QStringLiteral("WHERE RECTYPE=1")});
+    TQuery query{WorkingDBAlias};
+    query.SetSQL(QStringList{QStringLiteral("SELECT * FROM %1").arg(QuotedIdentifier(CheckedTableName(tableName))), QStringLiteral("WHERE RECTYPE=1")});
     query.Open();
     if (query.IsEmpty())
       reason = QStringLiteral("no network record");

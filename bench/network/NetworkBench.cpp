@@ -17,6 +17,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
+#include "platform/tables/Transaction.h"
 
 #include "foundation/KavroFolders.h"
 
@@ -82,8 +83,7 @@ public:
     TTable ed(db, MakeStateTableName("ED", Net, State)), gr(db, MakeGraphicsTableName(Net));
     ed.Open();
     gr.Open();
-    ed.StartTransaction();
-    gr.StartTransaction();
+    TTransaction work({&ed, &gr});
     const int busbars = elements / 2;
     for (int seq = 1; seq <= busbars; ++seq) {
       const QPoint at = BusbarPlace(seq);
@@ -95,8 +95,7 @@ public:
       const int middle = (from.y() + end.y()) / 2 + 20;
       Add(ed, gr, tcLine, seq, seq, to, {}, {from, {from.x(), middle}, {end.x(), middle}, end});
     }
-    ed.Commit();
-    gr.Commit();
+    work.Commit();
   }
 
   QTemporaryDir Dir;

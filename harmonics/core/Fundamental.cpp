@@ -30,7 +30,7 @@ constexpr double ThousandPerKilo = 1000;
 } // namespace
 
 TFundamental::TFundamental(int networkId, int stateId, bool inAmperes)
-    : FQuery(std::make_unique<TQuery>(QLatin1String(WorkingDBAlias))), FInAmperes(inAmperes) {
+    : FQuery(std::make_unique<TQuery>(WorkingDBAlias)), FInAmperes(inAmperes) {
   FQuery->SetSQL(QStringList{QStringLiteral("SELECT * FROM \"") + MakeStateTableName(QStringLiteral("ER"), networkId, stateId) +
                                  QStringLiteral("\""),
                              QStringLiteral("WHERE (TYPECODE=:TC)"), QStringLiteral("AND (SEQNO=:SN)"),

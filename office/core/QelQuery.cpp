@@ -9,6 +9,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/TableFile.h"
+#include "platform/tables/TableNames.h"
 
 #include <QColor>
 #include <QDate>
@@ -53,16 +54,6 @@ QString AsciiUpper(const QString &AText) {
   return result;
 }
 
-// The table's own file name, checked to be one the query can name.
-QString CheckedTableName(const TDatabase &ADatabase, const QString &ATableName) {
-  if (!ADatabase.TableExists(ATableName))
-    throw EDBEngineError(TDBErrorKind::Missing, ATableName, QStringLiteral("Table does not exist: ") + ATableName);
-  const QString fileName = QFileInfo(ADatabase.TablePath(ATableName)).fileName();
-  if (fileName.contains(u'"'))
-    throw EDBEngineError(TDBErrorKind::UnknownName, ATableName, QStringLiteral("Invalid table name: ") + ATableName);
-  return fileName;
-}
-
 // The field's name as the table's shape has it; an unknown field raises.
 QString CheckedFieldName(const TTableSchema &ASchema, const QString &AFieldName, const QString &ATableName) {
   const int index = FieldIndexOf(ASchema, AFieldName);
@@ -99,10 +90,10 @@ bool TQelQuery::StringInField(const QString &AString, const QString &AFieldName,
   const QString id = CheckedFieldName(schema, QStringLiteral("ID"), table);
   TQelQuery query(ADatabaseName);
   query.SetSQL(QStringList{
-      QStringLiteral("SELECT \"%1\"").arg(field),
-      QStringLiteral("FROM \"%1\"").arg(table),
-      QStringLiteral("WHERE (UPPER(\"%1\") = :AString)").arg(field),
-      QStringLiteral("AND (\"%1\"<>:AID)").arg(id),
+      QStringLiteral("SELECT %1").arg(QuotedIdentifier(field)),
+      QStringLiteral("FROM %1").arg(QuotedIdentifier(table)),
+      QStringLiteral("WHERE (UPPER(%1) = :AString)").arg(QuotedIdentifier(field)),
+      QStringLiteral("AND (%1<>:AID)").arg(QuotedIdentifier(id)),
   });
   query.ParamByName(QStringLiteral("AString")).SetAsString(AsciiUpper(AString));
   query.ParamByName(QStringLiteral("AID")).SetAsInteger(AID);

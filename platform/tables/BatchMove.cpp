@@ -3,6 +3,7 @@
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableFile.h"
+#include "platform/tables/TableNames.h"
 
 #include <sqlite3.h>
 
@@ -44,7 +45,7 @@ int TBatchMove::Execute() {
                            QStringLiteral("Append-update needs the destination ordered by a unique index"));
     std::vector<std::string> target;
     for (const QString &k : keyFields)
-      target.push_back(QuoteIdent(shape.Fields[FieldIndexOf(shape, k)].Name) + (noCase ? " COLLATE NOCASE" : ""));
+      target.push_back(QuotedIdentifier(shape.Fields[FieldIndexOf(shape, k)].Name).toStdString() + (noCase ? " COLLATE NOCASE" : ""));
     conflict = JoinSql(target, ", ");
   }
 
@@ -59,9 +60,9 @@ int TBatchMove::Execute() {
       for (int c = 0; c < count; ++c)
         if (f.Name.compare(QString::fromUtf8(sqlite3_column_name(row, c)), Qt::CaseInsensitive) == 0) {
           sourceColumn.push_back(c);
-          cols.push_back(QuoteIdent(f.Name));
+          cols.push_back(QuotedIdentifier(f.Name).toStdString());
           marks.push_back("?");
-          updates.push_back(QuoteIdent(f.Name) + " = excluded." + QuoteIdent(f.Name));
+          updates.push_back(QuotedIdentifier(f.Name).toStdString() + " = excluded." + QuotedIdentifier(f.Name).toStdString());
           break;
         }
     std::string sql = "INSERT INTO t(" + JoinSql(cols, ", ") + ") VALUES(" + JoinSql(marks, ", ") + ")";

@@ -6,6 +6,8 @@
 #include "platform/tables/SqlValue.h"
 #include "platform/tables/TableFile.h"
 #include "platform/tables/TableLock.h"
+#include "platform/tables/TableNames.h"
+#include "platform/tables/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,8 +62,8 @@ void CopyRowsByName(TSqliteConnection &conn, const TTableSchema &from, const TTa
     const QString &src = sourceNames[int(i)];
     if (src.isEmpty())
       continue;
-    targetCols += (targetCols.empty() ? "" : ", ") + QuoteIdent(to.Fields[i].Name);
-    sourceCols += (sourceCols.empty() ? "" : ", ") + QuoteIdent(from.Fields[FieldIndexOf(from, src)].Name);
+    targetCols += (targetCols.empty() ? "" : ", ") + QuotedIdentifier(to.Fields[i].Name).toStdString();
+    sourceCols += (sourceCols.empty() ? "" : ", ") + QuotedIdentifier(from.Fields[FieldIndexOf(from, src)].Name).toStdString();
   }
   conn.Exec("INSERT INTO main.t(" + targetCols + ") SELECT " + sourceCols + " FROM src.t ORDER BY rowid");
 }
@@ -136,9 +138,9 @@ void TDatabase::CreateTable(const QString &tableName, const TTableSchema &schema
   try {
     TSqliteConnection conn(temp, display, OptionsFor(*this), true);
     conn.Exec("PRAGMA application_id=1415936049");
-    conn.Exec("BEGIN");
+    TTransaction work(conn);
     WriteSchema(conn, schema);
-    conn.Exec("COMMIT");
+    work.Commit();
   } catch (...) {
     RemoveFileSet(temp);
     throw;
@@ -163,14 +165,14 @@ void TDatabase::CopyTable(const QString &tableName, const TDatabase &target, con
   TSqliteConnection from(source, display, readOptions);
   // A read transaction keeps writers from committing while the file is copied byte for
   // byte, so the copy is a consistent table (and as fast as a file copy).
-  from.Exec("BEGIN");
+  TTransaction reading(from);
   const QString temp = TempPathBeside(dest);
   try {
     ReadSchema(from); // refuses to copy a file that is not a table
     if (!QFile::copy(source, temp))
       throw EDBEngineError(TDBErrorKind::FileError, display, QStringLiteral("Cannot copy table to ") + dest);
     QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    from.Exec("COMMIT");
+    reading.Commit();
   } catch (...) {
     RemoveFileSet(temp);
     throw;
@@ -248,10 +250,10 @@ void TDatabase::Restructure(const QString &tableName, const TTableSchema &newSch
       BindValue(attach, 1, TSqlValue::FromText(path));
       conn.Run(attach);
       conn.DropStatements();
-      conn.Exec("BEGIN");
+      TTransaction work(conn);
       WriteSchema(conn, newSchema);
       CopyRowsByName(conn, oldSchema, newSchema, sourceNames);
-      conn.Exec("COMMIT");
+      work.Commit();
       conn.DropStatements();
       conn.Exec("DETACH DATABASE src");
     } catch (...) {
@@ -285,12 +287,12 @@ void TDatabase::ModifyField(const QString &tableName, const QString &fieldName, 
       throw EDBEngineError(TDBErrorKind::UnknownName, DisplayName(tableName), QStringLiteral("Invalid new field name: ") + field.Name);
     const TTableLock lock(TablePath(tableName), true, DisplayName(tableName));
     TSqliteConnection conn(TablePath(tableName), DisplayName(tableName), OptionsFor(*this));
-    conn.Exec("BEGIN");
-    conn.Exec("ALTER TABLE t RENAME COLUMN " + QuoteIdent(oldName) + " TO " + QuoteIdent(field.Name));
+    TTransaction work(conn);
+    conn.Exec("ALTER TABLE t RENAME COLUMN " + QuotedIdentifier(oldName).toStdString() + " TO " + QuotedIdentifier(field.Name).toStdString());
     sqlite3_stmt *stmt = conn.Prepare("UPDATE t_fields SET name = ? WHERE name = ?");
     conn.BindAll(stmt, {TSqlValue::FromText(field.Name), TSqlValue::FromText(oldName)});
     conn.Run(stmt);
-    conn.Exec("COMMIT");
+    work.Commit();
   }
   Restructure(tableName, schema);
 }
@@ -354,12 +356,14 @@ int TDatabase::RebuildTable(const QString &tableName) const {
     try {
       TSqliteConnection conn(temp, display, OptionsFor(*this), true);
       conn.Exec("PRAGMA application_id=1415936049");
-      conn.Exec("BEGIN");
-      WriteSchema(conn, schema);
-      conn.Exec("COMMIT");
+      {
+        TTransaction shape(conn);
+        WriteSchema(conn, schema);
+        shape.Commit();
+      }
       std::string cols;
       for (const auto &f : schema.Fields)
-        cols += (cols.empty() ? "" : ", ") + QuoteIdent(f.Name);
+        cols += (cols.empty() ? "" : ", ") + QuotedIdentifier(f.Name).toStdString();
       // Rows are read one by one from the old file, so that a damaged page loses only
       // the rows on it; a row that repeats a key already kept is dropped.
       // A damaged page stops a scan: it resumes past the page by ever larger jumps.
@@ -389,7 +393,7 @@ int TDatabase::RebuildTable(const QString &tableName) const {
       for (size_t i = 0; i < schema.Fields.size(); ++i)
         marks += i ? ",?" : "?";
       sqlite3_stmt *write = conn.Prepare("INSERT OR IGNORE INTO t(" + cols + ") VALUES(" + marks + ")");
-      conn.Exec("BEGIN");
+      TTransaction rows(conn);
       for (const std::int64_t id : rowIds) {
         std::vector<TSqlValue> row;
         try {
@@ -408,7 +412,7 @@ int TDatabase::RebuildTable(const QString &tableName) const {
         if (sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(conn.Handle()) == 1)
           ++kept;
       }
-      conn.Exec("COMMIT");
+      rows.Commit();
     } catch (...) {
       RemoveFileSet(temp);
       throw;

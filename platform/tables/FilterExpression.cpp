@@ -2,6 +2,7 @@
 
 #include "platform/tables/DBEngineError.h"
 #include "platform/tables/SqliteConnection.h"
+#include "platform/tables/TableNames.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ private:
       for (const TFieldDef &f : FFields)
         if (f.Name.compare(FToken.Text, Qt::CaseInsensitive) == 0) {
           Advance();
-          return QuoteIdent(f.Name);
+          return QuotedIdentifier(f.Name).toStdString();
         }
       Fail(QStringLiteral("unknown field ") + FToken.Text);
     }

@@ -6,6 +6,7 @@
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/TableFile.h"
 #include "platform/tables/TableLock.h"
+#include "platform/tables/TableNames.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -149,7 +150,7 @@ struct TQuery::TPrivate {
         if (expectTable || name.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive))
           tableRef(name);
         else
-          out += QuoteIdent(name);
+          out += QuotedIdentifier(name).toStdString();
       } else if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
         qsizetype j = i + 1;
         while (j < n && IsWordChar(sql[j]))

@@ -36,17 +36,6 @@ TDBErrorKind ErrorKindOf(int rc, const QString &message) {
   }
 }
 
-std::string QuoteIdent(const QString &name) {
-  std::string s = "\"";
-  for (const char c : name.toStdString()) {
-    if (c == '"')
-      s += '"';
-    s += c;
-  }
-  s += '"';
-  return s;
-}
-
 std::string JoinSql(const std::vector<std::string> &parts, const char *sep) {
   std::string s;
   for (const auto &p : parts)

@@ -73,7 +73,5 @@ private:
 
 // Maps an SQLite result code and message to the layer's error kinds.
 TDBErrorKind ErrorKindOf(int rc, const QString &message);
-// Quotes an identifier that has been checked against the schema.
-std::string QuoteIdent(const QString &name);
 // Joins the parts of a statement (columns, conditions) with a separator.
 std::string JoinSql(const std::vector<std::string> &parts, const char *sep);

@@ -8,6 +8,8 @@
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/TableFile.h"
 #include "platform/tables/TableLock.h"
+#include "platform/tables/TableNames.h"
+#include "platform/tables/Transaction.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -168,7 +170,7 @@ struct TTable::TPrivate {
   const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
 
   std::string Column(int field) const {
-    std::string c = QuoteIdent(Schema.Fields[field].Name);
+    std::string c = QuotedIdentifier(Schema.Fields[field].Name).toStdString();
     return c;
   }
   std::string OrderColumn(size_t i) const {
@@ -982,7 +984,7 @@ std::int64_t InsertRow(TSqliteConnection &conn, const std::string &schemaName, c
                        const std::vector<TSqlValue> &cells) {
   std::vector<std::string> cols, marks;
   for (const auto &f : schema.Fields) {
-    cols.push_back(QuoteIdent(f.Name));
+    cols.push_back(QuotedIdentifier(f.Name).toStdString());
     marks.push_back("?");
   }
   sqlite3_stmt *stmt = conn.Prepare("INSERT INTO " + schemaName + ".t(" + JoinSql(cols, ", ") + ") VALUES(" +
@@ -1188,10 +1190,10 @@ void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTable
   std::map<std::int64_t, std::int64_t> inserted; // private row id -> row id in the file
   std::vector<std::string> sets;
   for (const auto &f : schema.Fields)
-    sets.push_back(QuoteIdent(f.Name) + " = ?");
+    sets.push_back(QuotedIdentifier(f.Name).toStdString() + " = ?");
   std::string keyCheck;
   for (int i = 0; i < schema.KeyFieldCount; ++i)
-    keyCheck += " AND " + QuoteIdent(schema.Fields[i].Name) + " IS ?";
+    keyCheck += " AND " + QuotedIdentifier(schema.Fields[i].Name).toStdString() + " IS ?";
   const auto keysOf = [&schema](const std::vector<TSqlValue> &cells) {
     return std::vector<TSqlValue>(cells.begin(), cells.begin() + schema.KeyFieldCount);
   };

@@ -3,6 +3,7 @@
 #include "platform/tables/DBEngineError.h"
 #include "platform/tables/SqlValue.h"
 #include "platform/tables/SqliteConnection.h"
+#include "platform/tables/TableNames.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -41,7 +42,7 @@ const TTypeInfo &InfoOf(TFieldType type) {
 }
 
 std::string Qualified(const std::string &schemaName, const char *table) {
-  return QuoteIdent(QString::fromStdString(schemaName)) + "." + table;
+  return QuotedIdentifier(QString::fromStdString(schemaName)).toStdString() + "." + table;
 }
 
 std::string IndexColumns(const TTableSchema &schema, const TIndexDef &index) {
@@ -49,7 +50,7 @@ std::string IndexColumns(const TTableSchema &schema, const TIndexDef &index) {
   for (const QString &f : index.Fields) {
     if (!s.empty())
       s += ", ";
-    s += QuoteIdent(schema.Fields[FieldIndexOf(schema, f)].Name);
+    s += QuotedIdentifier(schema.Fields[FieldIndexOf(schema, f)].Name).toStdString();
     if (index.CaseInsensitive)
       s += " COLLATE NOCASE";
     if (index.Descending)
@@ -60,7 +61,7 @@ std::string IndexColumns(const TTableSchema &schema, const TIndexDef &index) {
 
 std::string CreateIndexSql(const TTableSchema &schema, const TIndexDef &index, const std::string &schemaName) {
   return std::string(index.Unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-         QuoteIdent(QString::fromStdString(schemaName)) + "." + QuoteIdent("ix_" + index.Name) +
+         QuotedIdentifier(QString::fromStdString(schemaName)).toStdString() + "." + QuotedIdentifier("ix_" + index.Name).toStdString() +
          " ON t(" + IndexColumns(schema, index) + ")";
 }
 
@@ -138,17 +139,17 @@ void WriteSchema(TSqliteConnection &conn, const TTableSchema &schema, const std:
   for (const TFieldDef &f : schema.Fields) {
     if (!columns.empty())
       columns += ", ";
-    columns += QuoteIdent(f.Name) + " " + InfoOf(f.Type).SqlType;
+    columns += QuotedIdentifier(f.Name).toStdString() + " " + InfoOf(f.Type).SqlType;
     if (f.Required)
       columns += " NOT NULL";
     if (f.Type == TFieldType::ftString)
-      columns += " CONSTRAINT " + QuoteIdent("width_" + f.Name) + " CHECK(length(" + QuoteIdent(f.Name) +
+      columns += " CONSTRAINT " + QuotedIdentifier("width_" + f.Name).toStdString() + " CHECK(length(" + QuotedIdentifier(f.Name).toStdString() +
                  ") <= " + std::to_string(f.Width) + ")";
   }
   if (schema.KeyFieldCount > 0) {
     columns += ", PRIMARY KEY(";
     for (int i = 0; i < schema.KeyFieldCount; ++i)
-      columns += (i ? ", " : "") + QuoteIdent(schema.Fields[i].Name);
+      columns += (i ? ", " : "") + QuotedIdentifier(schema.Fields[i].Name).toStdString();
     columns += ")";
   }
   conn.Exec("CREATE TABLE " + Qualified(schemaName, "t") + "(" + columns + ")");
@@ -242,7 +243,7 @@ void DropIndex(TSqliteConnection &conn, const QString &indexName) {
   const TIndexDef *index = FindIndexDef(schema, indexName);
   if (!index)
     throw EDBEngineError(TDBErrorKind::UnknownName, conn.TableName(), QStringLiteral("Unknown index: ") + indexName);
-  conn.Exec("DROP INDEX " + QuoteIdent("ix_" + index->Name));
+  conn.Exec("DROP INDEX " + QuotedIdentifier("ix_" + index->Name).toStdString());
   sqlite3_stmt *stmt = conn.Prepare("DELETE FROM t_indexes WHERE name = ?");
   BindValue(stmt, 1, TSqlValue::FromText(index->Name));
   conn.Run(stmt);

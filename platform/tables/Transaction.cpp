@@ -1,0 +1,53 @@
+#include "platform/tables/Transaction.h"
+
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/Table.h"
+
+#include <sqlite3.h>
+
+TTransaction::TTransaction(TTable &table) : TTransaction({&table}) {}
+
+TTransaction::TTransaction(std::initializer_list<TTable *> tables) {
+  try {
+    for (TTable *table : tables) {
+      table->StartTransaction();
+      FTables.push_back(table);
+    }
+  } catch (...) {
+    RollbackAll();
+    throw;
+  }
+}
+
+TTransaction::TTransaction(TSqliteConnection &connection, bool immediate) {
+  connection.Exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+  FConnection = &connection;
+}
+
+TTransaction::~TTransaction() { RollbackAll(); }
+
+void TTransaction::Commit() {
+  if (FConnection) {
+    FConnection->Exec("COMMIT");
+    FConnection = nullptr;
+  }
+  while (!FTables.empty()) {
+    FTables.front()->Commit();
+    FTables.erase(FTables.begin());
+  }
+}
+
+void TTransaction::RollbackAll() noexcept {
+  // Unchecked: a failing rollback must not hide the error that left the scope.
+  if (FConnection && FConnection->InTransaction())
+    sqlite3_exec(FConnection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  FConnection = nullptr;
+  for (TTable *table : FTables) {
+    try {
+      if (table->InTransaction())
+        table->Rollback();
+    } catch (...) {
+    }
+  }
+  FTables.clear();
+}

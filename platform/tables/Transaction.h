@@ -1,0 +1,33 @@
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+class TSqliteConnection;
+class TTable;
+
+// A transaction that lasts as long as the object: Commit writes the work, and leaving the
+// scope without it (a return, an exception) rolls the work back. It covers
+//  - one table's file, through its cursor;
+//  - several tables, each file in its own transaction, committed in the order given (a
+//    failure part way leaves the files not yet committed as they were);
+//  - a connection with the table files attached to it: one transaction, all or nothing
+//    over every attached file (rollback journals make the commit atomic).
+class TTransaction {
+public:
+  explicit TTransaction(TTable &table);
+  explicit TTransaction(std::initializer_list<TTable *> tables);
+  // immediate: take the write lock at once, so that what is read inside is not made stale
+  // by another writer before the commit.
+  explicit TTransaction(TSqliteConnection &connection, bool immediate = false);
+  ~TTransaction();
+  TTransaction(const TTransaction &) = delete;
+  TTransaction &operator=(const TTransaction &) = delete;
+
+  void Commit();
+
+private:
+  void RollbackAll() noexcept;
+  std::vector<TTable *> FTables; // those whose transaction is still open
+  TSqliteConnection *FConnection = nullptr;
+};

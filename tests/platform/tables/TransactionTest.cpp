@@ -1,0 +1,123 @@
+#include "platform/tables/Transaction.h"
+
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/TableNames.h"
+#include "tests/platform/tables/TablesFixture.h"
+
+#include <stdexcept>
+
+class TransactionTest : public TablesTest {
+protected:
+  void SetUp() override {
+    TablesTest::SetUp();
+    for (const char *name : {"ED000001000000", "ED000002000000"}) {
+      Db().CreateTable(name, ElementSchema());
+      AddElements(name, {{1, 0, 1, 1, 0, "KEEP"}});
+    }
+  }
+  QString NameIn(const char *table) {
+    TTable reader(Db(), table);
+    reader.Open();
+    return reader.FieldByName("ELEMENT_NAME").AsString();
+  }
+  static void Rename(TTable &t, const char *name) {
+    t.Edit();
+    t.FieldByName("ELEMENT_NAME").SetAsString(name);
+    t.Post();
+  }
+};
+
+TEST_F(TransactionTest, TablesKeepTheirWorkOnlyWhenCommitted) {
+  TTable one(Db(), "ED000001000000"), two(Db(), "ED000002000000");
+  one.Open();
+  two.Open();
+  {
+    TTransaction work({&one, &two});
+    Rename(one, "LOST");
+    Rename(two, "LOST");
+  }
+  EXPECT_FALSE(one.InTransaction());
+  EXPECT_EQ(NameIn("ED000001000000"), "KEEP");
+  EXPECT_EQ(NameIn("ED000002000000"), "KEEP");
+  EXPECT_EQ(one.FieldByName("ELEMENT_NAME").AsString(), "KEEP");
+  try {
+    TTransaction work(one);
+    Rename(one, "LOST");
+    one.Edit();
+    one.FieldByName("ELEMENT_NAME").SetAsString("HALF");
+    throw std::runtime_error("failure part way");
+  } catch (const std::runtime_error &) {
+  }
+  EXPECT_EQ(one.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(NameIn("ED000001000000"), "KEEP");
+  {
+    TTransaction work({&one, &two});
+    Rename(one, "SAVED");
+    two.Edit();
+    two.FieldByName("ELEMENT_NAME").SetAsString("SAVED"); // posted by the commit
+    work.Commit();
+  }
+  EXPECT_EQ(NameIn("ED000001000000"), "SAVED");
+  EXPECT_EQ(NameIn("ED000002000000"), "SAVED");
+}
+
+TEST_F(TransactionTest, ATableAlreadyInATransactionLeavesTheOthersUntouched) {
+  TTable one(Db(), "ED000001000000"), two(Db(), "ED000002000000");
+  one.Open();
+  two.Open();
+  two.StartTransaction();
+  EXPECT_EQ(KindOf([&] { TTransaction work({&one, &two}); }), TDBErrorKind::State);
+  EXPECT_FALSE(one.InTransaction());
+  EXPECT_TRUE(two.InTransaction()); // the caller's own transaction is not the guard's to end
+  two.Rollback();
+}
+
+TEST_F(TransactionTest, AttachedFilesAreWrittenAllOrNothing) {
+  TSqliteConnection::TOptions options;
+  TSqliteConnection conn(Db().TablePath("ED000001000000"), "ED000001000000.DB", options);
+  conn.Exec("ATTACH DATABASE '" + Db().TablePath("ED000002000000").toStdString() + "' AS other");
+  const auto renameBoth = [&conn](const char *name) {
+    conn.Exec(std::string("UPDATE main.t SET ELEMENT_NAME = '") + name + "'");
+    conn.Exec(std::string("UPDATE other.t SET ELEMENT_NAME = '") + name + "'");
+  };
+  {
+    TTransaction work(conn, true);
+    renameBoth("LOST");
+  }
+  EXPECT_FALSE(conn.InTransaction());
+  EXPECT_EQ(NameIn("ED000001000000"), "KEEP");
+  EXPECT_EQ(NameIn("ED000002000000"), "KEEP");
+  {
+    TTransaction work(conn);
+    renameBoth("SAVED");
+    work.Commit();
+  }
+  EXPECT_EQ(NameIn("ED000001000000"), "SAVED");
+  EXPECT_EQ(NameIn("ED000002000000"), "SAVED");
+}
+
+TEST_F(TransactionTest, TableNamesReachSqlOnlyAsPlainFilesOfTheDatabase) {
+  const struct {
+    const char *Name;
+    TDBErrorKind Kind; // Other: accepted
+  } cases[] = {
+      {"ED000001000000.DB", TDBErrorKind::Other},
+      {"ed000001000000.db", TDBErrorKind::Other},
+      {"ED000001000000", TDBErrorKind::Other},
+      {"ED000009000000.DB", TDBErrorKind::Missing},
+      {"ED000001000000.DB\" WHERE 1=1 --", TDBErrorKind::UnknownName},
+      {"../db/ED000001000000.DB", TDBErrorKind::UnknownName},
+      {"sub\\ED000001000000.DB", TDBErrorKind::UnknownName},
+      {".hidden.DB", TDBErrorKind::UnknownName},
+      {"  ", TDBErrorKind::UnknownName},
+      {"ED\n.DB", TDBErrorKind::UnknownName},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Kind == TDBErrorKind::Other)
+      EXPECT_EQ(CheckedTableName(Db(), c.Name), c.Name);
+    else
+      EXPECT_EQ(KindOf([&] { CheckedTableName(Db(), c.Name); }), c.Kind);
+  }
+  EXPECT_EQ(QuotedIdentifier("My \"Lib\"_KT"), "\"My \"\"Lib\"\"_KT\"");
+}
