@@ -1,11 +1,18 @@
-// Costs of opening and saving a network: a generated data state of busbars and the lines
-// between them in working tables, loaded into a network object (database check, element
-// rows through their handlers, segments) and its graphics saved back, each timed on its own
-// at 5,000, 10,000 and 20,000 elements. The fitted complexity shows whether loading grows
-// linearly with the number of elements. Items per second are elements per second.
+// Costs of opening, saving and drawing a network: a generated data state of busbars and the
+// lines between them in working tables, loaded into a network object (database check, element
+// rows through their handlers, segments), its graphics saved back, and every element drawn to
+// a screen image and to a print image. Loading and saving are timed at 5,000, 10,000, 20,000
+// and 50,000 elements; the fitted complexity shows whether they grow linearly. Each is printed
+// beside the plain SQLite work on the same rows (one joined statement over the element and
+// graphics rows; one update per graphics row in one transaction), and the load beside the
+// peak resident memory it took. The working tables lie in the session's private folder, as
+// the program keeps them. Items per second are elements per second.
 #include "network/Element.h"
 #include "network/Elements.h"
+#include "network/DrawingWalks.h"
 #include "network/Network.h"
+#include "network/NetworkKey.h"
+#include "network/ViewingOptions.h"
 
 #include "foundation/BlobRoutines.h"
 #include "foundation/ElementTypes.h"
@@ -22,12 +29,19 @@
 #include "foundation/KavroFolders.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 
 namespace {
@@ -66,8 +80,9 @@ QPoint BusbarPlace(int seq) { return {200 * ((seq - 1) % BusbarsPerRow), 300 * (
 // to busbar i + 1 with a three-segment point list.
 class TGeneratedState {
 public:
-  explicit TGeneratedState(int elements) {
-    Folder = Dir.path();
+  TGeneratedState(const QString &root, int elements) {
+    Folder = root + QStringLiteral("/work%1").arg(elements);
+    QDir().mkpath(Folder);
     const TDatabase db(Folder);
     db.CreateTable(MakeNetworkTableName(Net), WorkingTableSchema(TNetworkTableKind::NT));
     db.CreateTable(MakeGraphicsTableName(Net), WorkingTableSchema(TNetworkTableKind::GR));
@@ -98,7 +113,6 @@ public:
     work.Commit();
   }
 
-  QTemporaryDir Dir;
   QString Folder;
 
 private:
@@ -133,6 +147,9 @@ public:
       QDir().mkpath(Dir.path() + folder);
       qputenv(variable, (Dir.path() + folder).toLocal8Bit());
     }
+    // Working tables are scratch copies in the private folder, written without waiting
+    // for the disk; the network databases elsewhere keep full durability.
+    TSession::Default().SetPrivateDir(Dir.path());
     ConfigFolder = Dir.path() + "/configdb";
     QDir().mkpath(ConfigFolder);
     TDatabase(ConfigFolder).CreateTable("KAVROSYM.DB", SymbolSchema());
@@ -146,7 +163,7 @@ public:
   TGeneratedState &State(int elements) {
     auto &state = States[elements];
     if (!state)
-      state = std::make_unique<TGeneratedState>(elements);
+      state = std::make_unique<TGeneratedState>(Dir.path(), elements);
     TSession::Default().AddAlias("WorkingDB", state->Folder);
     return *state;
   }
@@ -168,6 +185,90 @@ struct TWindow {
   THotspotCollection Hotspots;
 };
 
+// The plain SQLite work beside each figure, timed once per run: its wall time in ms.
+template <typename TWork> double PlainMs(TWork work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+sqlite3 *OpenPlain(const QString &path) {
+  sqlite3 *db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  return db;
+}
+
+// Every column of the element rows in key order, each with its graphics row, read by one
+// joined statement.
+void PlainJoinedRead(const QString &folder) {
+  sqlite3 *db = OpenPlain(folder + "/" + MakeStateTableName("ED", Net, State));
+  const std::string attach = "ATTACH DATABASE '" + (folder + "/" + MakeGraphicsTableName(Net)).toStdString() + "' AS g";
+  sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT * FROM t e JOIN g.t r ON r.NETID = e.NETID AND r.TYPECODE = e.TYPECODE AND "
+                     "r.SEQNO = e.SEQNO ORDER BY e.TYPECODE, e.SEQNO, e.PHASE, e.RECTYPE",
+                     -1, &stmt, nullptr);
+  double sum = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+      sum += sqlite3_column_type(stmt, c) == SQLITE_BLOB ? sqlite3_column_bytes(stmt, c)
+                                                         : sqlite3_column_double(stmt, c);
+  benchmark::DoNotOptimize(sum);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+// One update of each graphics row, all in one transaction.
+void PlainGraphicsUpdate(const QString &folder) {
+  sqlite3 *db = OpenPlain(folder + "/" + MakeGraphicsTableName(Net));
+  sqlite3_stmt *rows = nullptr, *update = nullptr;
+  sqlite3_prepare_v2(db, "SELECT TYPECODE, SEQNO, XCOORD, LINEARRAY FROM t", -1, &rows, nullptr);
+  sqlite3_prepare_v2(db, "UPDATE t SET XCOORD = ?, LINEARRAY = ? WHERE NETID = ? AND TYPECODE = ? AND SEQNO = ? "
+                         "AND PHASE = 0 AND RECTYPE = 0", -1, &update, nullptr);
+  std::vector<std::tuple<int, int, int, QByteArray>> all;
+  while (sqlite3_step(rows) == SQLITE_ROW)
+    all.emplace_back(sqlite3_column_int(rows, 0), sqlite3_column_int(rows, 1), sqlite3_column_int(rows, 2),
+                     QByteArray(static_cast<const char *>(sqlite3_column_blob(rows, 3)), sqlite3_column_bytes(rows, 3)));
+  sqlite3_finalize(rows);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (const auto &[tc, seq, x, points] : all) {
+    sqlite3_bind_int(update, 1, x);
+    sqlite3_bind_blob(update, 2, points.constData(), int(points.size()), SQLITE_STATIC);
+    sqlite3_bind_int(update, 3, Net);
+    sqlite3_bind_int(update, 4, tc);
+    sqlite3_bind_int(update, 5, seq);
+    sqlite3_step(update);
+    sqlite3_reset(update);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(update);
+  sqlite3_close(db);
+}
+
+// The peak resident memory since the last reset, in MB (the kernel's high-water mark).
+void ResetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly))
+    clear.write("5");
+}
+
+double PeakMemoryMB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+void Sizes(benchmark::internal::Benchmark *b) {
+  for (int elements : {5000, 10000, 20000, 50000})
+    b->Arg(elements);
+}
+
 bool LoadInto(TNetwork &network, TWindow &window) {
   bool modified = false;
   return network.Load(window.Headers, window.Links, modified, State, window.Hotspots);
@@ -177,6 +278,7 @@ void BM_Load(benchmark::State &state) {
   const int elements = int(state.range(0));
   Environment().State(elements);
   TRecordedMessageBoxes boxes;
+  ResetPeakMemory();
   for (auto _ : state) {
     TNetwork network(1, Net);
     TWindow window;
@@ -185,10 +287,12 @@ void BM_Load(benchmark::State &state) {
       break;
     }
   }
+  state.counters["peak_rss_MB"] = PeakMemoryMB();
+  state.counters["plain_join_ms"] = PlainMs([&] { PlainJoinedRead(Environment().State(elements).Folder); });
   state.SetItemsProcessed(state.iterations() * elements);
   state.SetComplexityN(elements);
 }
-BENCHMARK(BM_Load)->Arg(5000)->Arg(10000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Apply(Sizes)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void BM_SaveGraphics(benchmark::State &state) {
   const int elements = int(state.range(0));
@@ -206,15 +310,65 @@ void BM_SaveGraphics(benchmark::State &state) {
     state.ResumeTiming();
     network.SaveGraphics(window.Headers);
   }
+  state.counters["plain_update_ms"] = PlainMs([&] { PlainGraphicsUpdate(Environment().State(elements).Folder); });
   state.SetItemsProcessed(state.iterations() * elements);
   state.SetComplexityN(elements);
 }
-BENCHMARK(BM_SaveGraphics)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGraphics)->Apply(Sizes)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// Every element of a 10,000-element network drawn to a screen image (exclusive-or, the whole
+// diagram shrunk to fit) and to a print image (opaque, an A3 page at 300 dots per inch).
+constexpr int DrawnElements = 10000;
+
+struct TLoadedNetwork {
+  TNetwork Network{1, Net};
+  TWindow Window;
+  TProtLinkColl Links;
+  bool Loaded = false;
+  TLoadedNetwork() {
+    Environment().State(DrawnElements);
+    TRecordedMessageBoxes boxes;
+    Loaded = LoadInto(Network, Window);
+  }
+  TNetworkDrawing Drawing() const { return {*Network.DrawRecords, *Network.ViewingOptions, nullptr}; }
+  double ZoomToFit(const QSize &size) const {
+    const QPoint extent = Network.GetExtent();
+    return std::min(double(size.width()) / std::max(1, extent.x()), double(size.height()) / std::max(1, extent.y()));
+  }
+};
+
+// Draws the loaded network on an image of the size given, the whole diagram shrunk to fit.
+void TimeDrawing(benchmark::State &state, QSize size,
+                 const std::function<void(TLoadedNetwork &, QPainter &, double)> &draw) {
+  TLoadedNetwork loaded;
+  if (!loaded.Loaded) {
+    state.SkipWithError("the network did not load");
+    return;
+  }
+  QImage image(size, QImage::Format_RGB32);
+  const double zoom = loaded.ZoomToFit(size);
+  TRecordedMessageBoxes boxes;
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    draw(loaded, canvas, zoom);
+  }
+  state.SetItemsProcessed(state.iterations() * DrawnElements);
+}
+
+void BM_DrawScreen(benchmark::State &state) {
+  TimeDrawing(state, {1920, 1080}, [](TLoadedNetwork &loaded, QPainter &canvas, double zoom) {
+    DrawNetwork(loaded.Drawing(), canvas, loaded.Window.Headers, {}, zoom, loaded.Links);
+  });
+}
+BENCHMARK(BM_DrawScreen)->Unit(benchmark::kMillisecond);
+
+void BM_DrawPrint(benchmark::State &state) {
+  TimeDrawing(state, {4961, 3508}, [](TLoadedNetwork &loaded, QPainter &canvas, double zoom) {
+    DrawNetworkForPrint(loaded.Drawing(), canvas, false, {}, zoom, loaded.Links, loaded.Window.Headers);
+  });
+}
+BENCHMARK(BM_DrawPrint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

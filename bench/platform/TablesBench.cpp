@@ -2,7 +2,8 @@
 // data, graphics and element results with blobs), each beside a straight prepared
 // statement loop over the same files: walking the element data in key order, key
 // searches, the append-update merge of a three-state chain, and copying a state's tables
-// between folders. Items per second are rows per second.
+// between folders, and the graphics rows following the element walk beside one joined
+// statement. Items per second are rows per second.
 #include "platform/tables/BatchMove.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -316,6 +317,47 @@ void BM_FindKey_Plain(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * qint64(order.size()));
 }
 BENCHMARK(BM_FindKey_Plain)->Unit(benchmark::kMillisecond);
+
+// --- master-detail: the graphics row of each element, following the element walk ---
+
+void BM_MasterDetail_Table(benchmark::State &state) {
+  const TDatabase work(Set().WorkFolder);
+  for (auto _ : state) {
+    TTable elements(work, "ED000012000000.DB"), graphics(work, "GR000012.DB");
+    elements.SetIndexName("TCIndex");
+    elements.Open();
+    graphics.Open();
+    graphics.SetMasterSource(&elements, "NETID;TYPECODE;SEQNO");
+    TField &seq = elements.FieldByName("SEQNO"), &x = graphics.FieldByName("XCOORD");
+    double sum = 0;
+    for (elements.First(); !elements.Eof(); elements.Next())
+      sum += seq.AsInteger() + (graphics.IsEmpty() ? 0 : x.AsInteger());
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * Elements);
+}
+BENCHMARK(BM_MasterDetail_Table)->Unit(benchmark::kMillisecond);
+
+void BM_MasterDetail_PlainJoin(benchmark::State &state) {
+  for (auto _ : state) {
+    sqlite3 *db = OpenPlain(Set().WorkFolder + "/ED000012000000.DB");
+    const std::string attach = "ATTACH DATABASE '" + (Set().WorkFolder + "/GR000012.DB").toStdString() + "' AS g";
+    sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT e.*, r.* FROM t e LEFT JOIN g.t r ON r.NETID = e.NETID AND r.TYPECODE = e.TYPECODE "
+                       "AND r.SEQNO = e.SEQNO ORDER BY e.TYPECODE, e.SEQNO, e.PHASE, e.RECTYPE",
+                       -1, &stmt, nullptr);
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      sum += sqlite3_column_int(stmt, 3) + sqlite3_column_int(stmt, sqlite3_column_count(stmt) - 8);
+    benchmark::DoNotOptimize(sum);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  state.SetItemsProcessed(state.iterations() * Elements);
+}
+BENCHMARK(BM_MasterDetail_PlainJoin)->Unit(benchmark::kMillisecond);
 
 // --- append-update merge of the chain 0 -> 5 -> 9 into an empty working table ---
 

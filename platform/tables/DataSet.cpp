@@ -36,7 +36,10 @@ TField &TDataSet::FieldByName(const QString &name) {
 }
 
 TField *TDataSet::FindField(const QString &name) {
-  const auto it = FFieldIndex.constFind(name.toUpper());
+  // Most callers spell a field as the table does: the copy in upper case only when not.
+  auto it = FFieldIndex.constFind(name);
+  if (it == FFieldIndex.constEnd())
+    it = FFieldIndex.constFind(name.toUpper());
   return it == FFieldIndex.constEnd() ? nullptr : FFields[*it].get();
 }
 

@@ -70,6 +70,9 @@ TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableNa
     if (!options.ReadOnly)
       Exec("PRAGMA journal_mode=DELETE");
     Exec(options.Durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+    // Reads come straight from the file's mapping instead of being copied page by page;
+    // writes still go through the journal, so durability is unchanged.
+    Exec("PRAGMA mmap_size=1073741824");
   } catch (...) {
     sqlite3_close_v2(FDb);
     FDb = nullptr;

@@ -93,8 +93,24 @@ struct TLogEntry {
 // Windows start small, for a cursor that only looks at a row or two, and grow while the
 // cursor walks on.
 constexpr int FirstWindow = 16;
-constexpr int PositionWindow = 4; // after a key search, which often reads one row
+constexpr int PositionWindow = 1; // after a post, often followed by a search elsewhere
+constexpr int SearchWindow = 1;   // a key search mostly reads the row it found and no other
 constexpr int LargestWindow = 1024;
+
+// The cell storage of rows no longer shown, kept for the rows the cursors of this thread read
+// next: a table walk then reuses memory instead of touching fresh pages row by row.
+std::vector<std::vector<TSqlValue>> &SpareCells() {
+  thread_local std::vector<std::vector<TSqlValue>> spare;
+  return spare;
+}
+
+void RecycleCells(std::vector<TSqlValue> cells) {
+  constexpr size_t MostSpareRows = 4 * 1024;
+  if (SpareCells().size() < MostSpareRows && cells.capacity() > 0) {
+    cells.clear();
+    SpareCells().push_back(std::move(cells));
+  }
+}
 
 // Values that outlive the window they were read from (logged changes, a master's key)
 // get bytes of their own.
@@ -146,15 +162,26 @@ struct TTable::TPrivate {
 
   std::string View; // WHERE text without the keyword, or empty
   std::vector<TSqlValue> ViewValues;
-  std::string SelectList;
+  std::string SelectFrom; // "SELECT rowid, <every field> FROM t"
+  std::string OrderForward, OrderBackward;
 
   std::vector<TRow> Window;
-  std::vector<std::vector<TSqlValue>> Spare; // cell storage of earlier windows, reused
   int Pos = -1;
   bool MoreBefore = false;
   bool MoreAfter = false;
   int WindowSize = FirstWindow;
   int Count = -1;
+  int MasterFetches = 0; // windows read on following the master
+  std::string BaseView; // the view without the master's part
+  std::vector<TSqlValue> BaseValues;
+  std::vector<TRow> Ahead; // detail rows read ahead of the master (FollowAhead)
+  size_t AheadPos = 0;
+  bool AheadEnd = false;
+  bool AheadValid = false;
+  int AheadChunk = FirstWindow;
+  std::int64_t AheadChanges = -1;
+  std::vector<TSqlValue> AheadMaster, AheadLastKeys;
+  std::int64_t AheadLastRowId = 0;
 
   TRow Buffer;
   std::vector<bool> Modified;
@@ -163,8 +190,7 @@ struct TTable::TPrivate {
   // Replaces the window, keeping the old rows' storage for the next read.
   void SetWindow(std::vector<TRow> rows) {
     for (auto &r : Window)
-      if (Spare.size() < size_t(LargestWindow))
-        Spare.push_back(std::move(r.Cells));
+      RecycleCells(std::move(r.Cells));
     Window = std::move(rows);
   }
   const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
@@ -180,7 +206,8 @@ struct TTable::TPrivate {
     return c;
   }
 
-  std::string OrderBy(bool forward) const {
+  const std::string &OrderBy(bool forward) const { return forward ? OrderForward : OrderBackward; }
+  std::string MakeOrderBy(bool forward) const {
     const bool desc = Descending != !forward;
     std::vector<std::string> parts;
     for (size_t i = 0; i < Order.size(); ++i)
@@ -272,10 +299,15 @@ struct TTable::TPrivate {
   }
 
   std::vector<TRow> Fetch(const std::string &extra, const std::vector<TSqlValue> &extraBinds, bool forward, int limit) {
-    std::string sql = "SELECT " + SelectList + " FROM t";
+    return FetchIn(View, ViewValues, extra, extraBinds, forward, limit);
+  }
+
+  std::vector<TRow> FetchIn(const std::string &view, const std::vector<TSqlValue> &viewValues, const std::string &extra,
+                            const std::vector<TSqlValue> &extraBinds, bool forward, int limit) {
+    std::string sql = SelectFrom;
     std::vector<std::string> conds;
-    if (!View.empty())
-      conds.push_back(View);
+    if (!view.empty())
+      conds.push_back(view);
     if (!extra.empty())
       conds.push_back(extra);
     if (!conds.empty())
@@ -283,9 +315,9 @@ struct TTable::TPrivate {
     sql += " ORDER BY " + OrderBy(forward) + " LIMIT ?";
     TSqliteConnection &conn = C();
     sqlite3_stmt *stmt = conn.Prepare(sql);
-    conn.BindAll(stmt, ViewValues);
-    conn.BindAll(stmt, extraBinds, int(ViewValues.size()) + 1);
-    sqlite3_bind_int(stmt, int(ViewValues.size() + extraBinds.size()) + 1, limit);
+    conn.BindAll(stmt, viewValues);
+    conn.BindAll(stmt, extraBinds, int(viewValues.size()) + 1);
+    sqlite3_bind_int(stmt, int(viewValues.size() + extraBinds.size()) + 1, limit);
     TStatementReset reset(stmt);
     std::vector<TRow> rows;
     const int n = int(Schema.Fields.size());
@@ -294,9 +326,9 @@ struct TTable::TPrivate {
       TRow row;
       row.RowId = sqlite3_column_int64(stmt, 0);
       row.Arena = arena;
-      if (!Spare.empty()) {
-        row.Cells = std::move(Spare.back());
-        Spare.pop_back();
+      if (!SpareCells().empty()) {
+        row.Cells = std::move(SpareCells().back());
+        SpareCells().pop_back();
         row.Cells.clear();
       }
       row.Cells.reserve(n);
@@ -331,6 +363,20 @@ struct TTable::TPrivate {
       parts.push_back(c.Sql);
       values.insert(values.end(), c.Values.begin(), c.Values.end());
     }
+    std::string base = JoinSql(parts, " AND ");
+    if (base != BaseView || values != BaseValues)
+      Ahead.clear();
+    BaseView = std::move(base);
+    BaseValues = std::move(values);
+    BuildMasterView();
+  }
+
+  // The view of the range and filter, narrowed to the master's current row.
+  void BuildMasterView() {
+    std::vector<std::string> parts;
+    std::vector<TSqlValue> values = BaseValues;
+    if (!BaseView.empty())
+      parts.push_back(BaseView);
     if (Master) {
       if (!MasterSeen)
         parts.push_back("0");
@@ -340,6 +386,95 @@ struct TTable::TPrivate {
     View = JoinSql(parts, " AND ");
     ViewValues = std::move(values);
     Count = -1;
+  }
+
+  // Following a master that walks forward in the detail's order: the detail rows ahead are
+  // read in one ordered pass, in growing chunks, and each master row takes its rows from
+  // them, instead of one query per master row. Rows written through this cursor or rolled
+  // back drop what was read ahead; rows another cursor writes show up when a chunk reaches
+  // them, as they do for Next. False when the link cannot be followed so (a master value
+  // that is not an integer, a text or descending order): the caller queries instead.
+  bool FollowAhead() {
+    if (!MasterSeen || MasterValues.empty() || Descending)
+      return DropAhead();
+    for (size_t i = 0; i < MasterValues.size(); ++i)
+      if (MasterValues[i].Kind != TSqlValue::vkInteger || NoCase[i])
+        return DropAhead();
+    const std::int64_t changes = sqlite3_total_changes64(C().Handle());
+    const bool onward = AheadValid && changes == AheadChanges && ComparePrefix(AheadMaster, MasterValues) < 0;
+    if (!onward) {
+      std::vector<TSqlValue> binds;
+      AheadChunk = FirstWindow;
+      ReadAhead(KeyBound(MasterValues, 0, false, true, true, binds), binds);
+      AheadChanges = changes;
+    }
+    std::vector<TRow> shown;
+    for (;;) {
+      if (AheadPos == Ahead.size()) {
+        if (AheadEnd)
+          break;
+        std::vector<TSqlValue> binds;
+        AheadChunk = std::min(AheadChunk * 4, LargestWindow);
+        ReadAhead(KeyBound(AheadLastKeys, AheadLastRowId, true, true, false, binds), binds);
+        continue;
+      }
+      const int c = CompareRowToMaster(Ahead[AheadPos]);
+      if (c > 0)
+        break;
+      if (c == 0)
+        shown.push_back(std::move(Ahead[AheadPos]));
+      ++AheadPos;
+    }
+    AheadMaster = MasterValues;
+    SetWindow(std::move(shown));
+    Pos = Window.empty() ? -1 : 0;
+    MoreBefore = MoreAfter = false; // the window holds every row of the master's
+    return true;
+  }
+
+  void ReadAhead(const std::string &bound, const std::vector<TSqlValue> &binds) {
+    Ahead = FetchIn(BaseView, BaseValues, bound, binds, true, AheadChunk);
+    AheadPos = 0;
+    AheadEnd = int(Ahead.size()) < AheadChunk;
+    AheadValid = true;
+    if (!Ahead.empty()) {
+      AheadLastKeys = KeysOf(Ahead.back());
+      for (auto &k : AheadLastKeys)
+        k = Owned(std::move(k));
+      AheadLastRowId = Ahead.back().RowId;
+    }
+  }
+
+  bool DropAhead() {
+    Ahead.clear();
+    AheadPos = 0;
+    AheadValid = false;
+    return false;
+  }
+
+  // A key value against an integer of the master's, in the order SQLite sorts them: NULL
+  // first, then numbers, then texts and blobs.
+  static int CompareKey(const TSqlValue &a, std::int64_t b) {
+    switch (a.Kind) {
+    case TSqlValue::vkNull: return -1;
+    case TSqlValue::vkInteger: return a.Int < b ? -1 : a.Int > b ? 1 : 0;
+    case TSqlValue::vkReal: return a.Real < double(b) ? -1 : a.Real > double(b) ? 1 : 0;
+    default: return 1;
+    }
+  }
+
+  static int ComparePrefix(const std::vector<TSqlValue> &keys, const std::vector<TSqlValue> &master) {
+    for (size_t i = 0; i < master.size(); ++i)
+      if (const int c = CompareKey(keys[i], master[i].Int))
+        return c;
+    return 0;
+  }
+
+  int CompareRowToMaster(const TRow &row) const {
+    for (size_t i = 0; i < MasterValues.size(); ++i)
+      if (const int c = CompareKey(row.Cells[Order[i]], MasterValues[i].Int))
+        return c;
+    return 0;
   }
 
   void SetOrder() {
@@ -369,9 +504,21 @@ struct TTable::TPrivate {
         NoCase.push_back(false);
       }
     }
+    OrderForward = MakeOrderBy(true);
+    OrderBackward = MakeOrderBy(false);
+    DropAhead();
   }
 
   void PositionFrom(const std::vector<TSqlValue> &keys, std::int64_t rowId, bool inclusive, bool &eof, bool &bof);
+  // Stands on a row just read from the view: the window is that row, and a step either way
+  // reads on from its key.
+  void StandOn(std::vector<TRow> rows, bool &eof, bool &bof) {
+    WindowSize = int(rows.size());
+    MoreBefore = MoreAfter = true;
+    SetWindow(std::move(rows));
+    Pos = 0;
+    eof = bof = false;
+  }
   bool RowVisible(std::int64_t rowId);
 
   bool PrefixMatches(const TRow &row, const std::vector<TSqlValue> &keys) const {
@@ -520,7 +667,7 @@ void TTable::Open() {
     std::vector<std::string> cols{"rowid"};
     for (size_t i = 0; i < d->Schema.Fields.size(); ++i)
       cols.push_back(d->Column(int(i)));
-    d->SelectList = JoinSql(cols, ", ");
+    d->SelectFrom = "SELECT " + JoinSql(cols, ", ") + " FROM t";
     SetFieldLayout(d->Schema.Fields);
     if (d->Cached)
       d->Cache = MakeCopy(*d->Conn, d->Display);
@@ -542,8 +689,8 @@ void TTable::Close() {
   if (!Active())
     return;
   FState = TDataSetState::dsInactive;
-  d->Window.clear();
-  d->Spare.clear();
+  d->SetWindow({});
+  d->DropAhead();
   d->Pos = -1;
   d->Log.clear();
   d->Cache.reset();
@@ -591,29 +738,43 @@ void TTable::Synchronize() {
   if (!d->Master || !Active())
     return;
   TTable *master = d->MasterAlive.expired() ? nullptr : d->Master;
-  std::vector<TSqlValue> values;
   bool seen = false;
   if (master && master->Active()) {
     master->Synchronize();
-    if (master->d->Current() || master->State() == TDataSetState::dsEdit) {
-      seen = true;
-      for (const QString &name : d->MasterFields)
-        values.push_back(Owned(master->CellValue(master->FieldByName(name).Index())));
-    }
+    seen = master->d->Current() || master->State() == TDataSetState::dsEdit;
   }
-  if (seen == d->MasterSeen && values == d->MasterValues)
+  const auto masterValue = [&](int i) -> const TSqlValue & {
+    return master->CellValue(master->FieldByName(d->MasterFields[i]).Index());
+  };
+  // Most calls find the master where it was: compared in place, nothing copied.
+  bool same = seen == d->MasterSeen;
+  if (same && seen) {
+    same = d->MasterValues.size() == size_t(d->MasterFields.size());
+    for (int i = 0; same && i < int(d->MasterValues.size()); ++i)
+      same = masterValue(i) == d->MasterValues[size_t(i)];
+  }
+  if (same)
     return;
+  std::vector<TSqlValue> values;
+  if (seen)
+    for (int i = 0; i < int(d->MasterFields.size()); ++i)
+      values.push_back(Owned(masterValue(i)));
   if (State() != TDataSetState::dsBrowse)
     Cancel();
   d->MasterSeen = seen;
   d->MasterValues = std::move(values);
-  d->BuildView();
+  d->BuildMasterView();
   d->WindowSize = FirstWindow;
+  ++d->MasterFetches;
+  FBof = true;
+  if (d->FollowAhead()) {
+    FEof = d->Window.empty();
+    return;
+  }
   d->SetWindow(d->Fetch({}, {}, true, d->WindowSize));
   d->Pos = d->Window.empty() ? -1 : 0;
   d->MoreBefore = false;
   d->MoreAfter = int(d->Window.size()) == d->WindowSize;
-  FBof = true;
   FEof = d->Window.empty();
 }
 
@@ -628,7 +789,11 @@ void RequireActive(const TTable &t, const TDataSet &ds) {
 
 void TTable::First() {
   RequireActive(*this, *this);
+  const int masterFetches = d->MasterFetches;
   Synchronize();
+  // Following the master has just read the first rows: they are read once.
+  if (d->MasterFetches != masterFetches)
+    return;
   if (State() != TDataSetState::dsBrowse)
     Post();
   d->WindowSize = FirstWindow;
@@ -780,11 +945,11 @@ bool TTable::FindKey(const QVariantList &values) {
   const std::vector<TSqlValue> keys = d->ToValues(values, "FindKey");
   std::vector<TSqlValue> binds;
   const std::string cond = d->KeyBound(keys, 0, false, true, true, binds);
-  std::vector<TRow> rows = d->Fetch(cond, binds, true, PositionWindow);
+  std::vector<TRow> rows = d->Fetch(cond, binds, true, SearchWindow);
   if (rows.empty() || !d->PrefixMatches(rows[0], keys))
     return false;
-  d->WindowSize = PositionWindow;
-  d->MoreAfter = int(rows.size()) == PositionWindow;
+  d->WindowSize = SearchWindow;
+  d->MoreAfter = int(rows.size()) == SearchWindow;
   d->MoreBefore = true;
   d->SetWindow(std::move(rows));
   d->Pos = 0;
@@ -806,7 +971,7 @@ void TTable::FindNearest(const QVariantList &values) {
     FEof = true;
     return;
   }
-  d->PositionFrom(d->KeysOf(rows[0]), rows[0].RowId, true, FEof, FBof);
+  d->StandOn(std::move(rows), FEof, FBof);
 }
 
 bool TTable::Locate(const QString &fieldNames, const QVariantList &values, bool caseInsensitive) {
@@ -834,7 +999,7 @@ bool TTable::Locate(const QString &fieldNames, const QVariantList &values, bool 
   std::vector<TRow> rows = d->Fetch(JoinSql(parts, " AND "), binds, true, 1);
   if (rows.empty())
     return false;
-  d->PositionFrom(d->KeysOf(rows[0]), rows[0].RowId, true, FEof, FBof);
+  d->StandOn(std::move(rows), FEof, FBof);
   return true;
 }
 
@@ -1052,7 +1217,8 @@ void TTable::Post() {
   FState = TDataSetState::dsBrowse;
   d->Count = -1;
   const TRow written = d->Buffer;
-  if (d->RowVisible(written.RowId))
+  // Without a range, filter or master every row is in view.
+  if (d->View.empty() || d->RowVisible(written.RowId))
     d->PositionFrom(d->KeysOf(written), written.RowId, true, FEof, FBof);
   else if (before)
     d->PositionFrom(d->KeysOf(*before), before->RowId, false, FEof, FBof);
@@ -1103,6 +1269,7 @@ void TTable::SetCachedUpdates(bool value) {
     Post();
   d->Cached = value;
   d->Log.clear();
+  d->DropAhead();
   if (!Active())
     return;
   d->Cache = value ? MakeCopy(*d->Conn, d->Display) : nullptr;
@@ -1132,6 +1299,7 @@ void TTable::Commit() {
 void TTable::Rollback() {
   RequireActive(*this, *this);
   Cancel();
+  d->DropAhead();
   if (d->Conn->InTransaction())
     d->Conn->Exec("ROLLBACK");
   d->Count = -1;
@@ -1149,6 +1317,7 @@ void TTable::CancelUpdates() {
     return;
   Cancel();
   d->Log.clear();
+  d->DropAhead();
   d->Cache = MakeCopy(*d->Conn, d->Display);
   d->Count = -1;
   First();
@@ -1313,6 +1482,7 @@ struct TTable::TApplySet {
     Conn->Exec("COMMIT");
     for (TTable *t : Pending) {
       t->d->Log.clear();
+      t->d->DropAhead();
       t->d->Cache = MakeCopy(*t->d->Conn, t->DisplayName());
       t->d->Count = -1;
       t->Refresh();
