@@ -1430,6 +1430,7 @@ size_t DistinctFiles(const std::vector<TTable *> &tables, const std::function<QS
 struct TTable::TApplySet {
   std::vector<TTable *> Pending;
   std::unique_ptr<TSqliteConnection> Conn;
+  std::unique_ptr<TTransaction> Tx; // after Conn: rolls back before the connection closes
   std::map<QString, std::string> SchemaOf;
 
   explicit TApplySet(const std::vector<TTable *> &tables) {
@@ -1445,7 +1446,7 @@ struct TTable::TApplySet {
   }
   size_t Files() const { return DistinctFiles(Pending, [](TTable *t) { return t->d->Path; }); }
   // Opens the connection, begins the transaction and writes every change into it.
-  void Write(const char *begin) {
+  void Write(TTransaction::TLock lock) {
     if (Pending.empty())
       return;
     if (Files() > FilesPerTransaction)
@@ -1469,7 +1470,7 @@ struct TTable::TApplySet {
       Conn->Run(attach);
       SchemaOf[canonical] = name;
     }
-    Conn->Exec(begin);
+    Tx = std::make_unique<TTransaction>(*Conn, lock);
     for (TTable *t : Pending) {
       Conn->SetTableName(t->DisplayName());
       Replay(*Conn, SchemaOf[CanonicalPath(t->d->Path)], t->d->Schema, t->d->Log);
@@ -1477,9 +1478,10 @@ struct TTable::TApplySet {
     Conn->SetTableName(Pending[0]->DisplayName());
   }
   void Commit() {
-    if (!Conn)
+    if (!Tx)
       return;
-    Conn->Exec("COMMIT");
+    Tx->Commit();
+    Tx.reset();
     for (TTable *t : Pending) {
       t->d->Log.clear();
       t->d->DropAhead();
@@ -1489,15 +1491,11 @@ struct TTable::TApplySet {
     }
     Conn.reset();
   }
-  ~TApplySet() {
-    if (Conn && Conn->InTransaction())
-      sqlite3_exec(Conn->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-  }
 };
 
 void ApplyUpdates(const std::vector<TTable *> &tables) {
   TTable::TApplySet all(tables);
-  all.Write("BEGIN IMMEDIATE");
+  all.Write(TTransaction::TLock::Immediate);
   all.Commit();
 }
 
@@ -1507,15 +1505,15 @@ void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable 
   {
     TTable::TApplySet all(both);
     if (all.Files() <= FilesPerTransaction) {
-      all.Write("BEGIN IMMEDIATE");
+      all.Write(TTransaction::TLock::Immediate);
       all.Commit();
       return;
     }
   }
   TTable::TApplySet follower(copy);
   TTable::TApplySet leader(record);
-  follower.Write("BEGIN EXCLUSIVE");
-  leader.Write("BEGIN IMMEDIATE");
+  follower.Write(TTransaction::TLock::Exclusive);
+  leader.Write(TTransaction::TLock::Immediate);
   leader.Commit();
   try {
     follower.Commit();

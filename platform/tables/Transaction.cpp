@@ -19,8 +19,9 @@ TTransaction::TTransaction(std::initializer_list<TTable *> tables) {
   }
 }
 
-TTransaction::TTransaction(TSqliteConnection &connection, bool immediate) {
-  connection.Exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+TTransaction::TTransaction(TSqliteConnection &connection, TLock lock) {
+  static constexpr const char *Begin[] = {"BEGIN", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"};
+  connection.Exec(Begin[static_cast<int>(lock)]);
   FConnection = &connection;
 }
 

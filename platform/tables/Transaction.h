@@ -17,9 +17,13 @@ class TTransaction {
 public:
   explicit TTransaction(TTable &table);
   explicit TTransaction(std::initializer_list<TTable *> tables);
-  // immediate: take the write lock at once, so that what is read inside is not made stale
-  // by another writer before the commit.
-  explicit TTransaction(TSqliteConnection &connection, bool immediate = false);
+  // Deferred takes the write lock at the first write; Immediate at once, so that what is
+  // read inside is not made stale by another writer before the commit; Exclusive keeps
+  // readers out as well until the commit.
+  enum class TLock { Deferred, Immediate, Exclusive };
+  explicit TTransaction(TSqliteConnection &connection, TLock lock);
+  explicit TTransaction(TSqliteConnection &connection, bool immediate = false)
+      : TTransaction(connection, immediate ? TLock::Immediate : TLock::Deferred) {}
   ~TTransaction();
   TTransaction(const TTransaction &) = delete;
   TTransaction &operator=(const TTransaction &) = delete;
