@@ -1,0 +1,125 @@
+#include "engines/calvisk/CalcWindow.h"
+#include "engines/calvisk/Calvisk.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CalviskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CloseCalcWindow();
+        TCalcWindow::Instance().ClearCallLog();
+    }
+
+    template <typename T>
+    T *Part(const char *name)
+    {
+        QWidget *window = TCalcWindow::Instance().Widget();
+        return window ? window->findChild<T *>(name) : nullptr;
+    }
+
+    static int Status()
+    {
+        int status = -1;
+        CalcWindowStatus(&status);
+        return status;
+    }
+};
+
+// A run as a study makes it: open, caption, progress, messages, then the two end calls.
+TEST_F(CalviskTest, StudyRunShowsProgressAndMessagesAndStaysUpAfterwards)
+{
+    const int steps = 17;
+    const int position = 5;
+    const unsigned char enabled = 1;
+    ShowCalcWindow();
+    FormCaption("Fault Study on Network: Sub\xE9 A");
+    ShowProgressBar(&steps, "Checking fault capability");
+    MoveProgressBar(&position);
+    PutMessage("INFORMATION - first");
+    PutMessage("second");
+
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(TCalcWindow::Instance().Widget()->windowTitle(), QString::fromUtf8("Fault Study on Network: Subé A"));
+    ASSERT_TRUE(Part<QProgressBar>("ProgressBar"));
+    EXPECT_FALSE(Part<QProgressBar>("ProgressBar")->isHidden());
+    EXPECT_EQ(Part<QProgressBar>("ProgressBar")->maximum(), 17);
+    EXPECT_EQ(Part<QProgressBar>("ProgressBar")->value(), 5);
+    EXPECT_EQ(Part<QLabel>("Label_Progress")->text(), "Checking fault capability");
+    EXPECT_EQ(Part<QListWidget>("List_Messages")->count(), 2);
+    EXPECT_FALSE(Part<QPushButton>("But_Close")->isEnabled());
+
+    HideProgressBar();
+    EnableCloseButton(&enabled);
+    EXPECT_TRUE(Part<QProgressBar>("ProgressBar")->isHidden());
+    EXPECT_TRUE(Part<QPushButton>("But_Close")->isEnabled());
+    EXPECT_EQ(Status(), 0) << "the window stays up until the user closes it";
+
+    const QStringList expected = {"ShowCalcWindow", QString::fromUtf8("FormCaption: Fault Study on Network: Subé A"),
+                                  "ShowProgressBar: 17 Checking fault capability", "MoveProgressBar: 5",
+                                  "PutMessage: INFORMATION - first", "PutMessage: second", "CalcWindowStatus",
+                                  "HideProgressBar", "EnableCloseButton: 1", "CalcWindowStatus"};
+    EXPECT_EQ(TCalcWindow::Instance().CallLog(), expected);
+}
+
+TEST_F(CalviskTest, UserClosesOnlyOnceTheRunHasEnabledTheButton)
+{
+    ShowCalcWindow();
+    TCalcWindow::Instance().Widget()->close();
+    EXPECT_EQ(Status(), 0) << "a running study keeps its window";
+
+    const unsigned char enabled = 1;
+    EnableCloseButton(&enabled);
+    Part<QPushButton>("But_Close")->click();
+    EXPECT_EQ(Status(), 1);
+
+    ShowCalcWindow();
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(Part<QListWidget>("List_Messages")->count(), 0) << "a new run starts empty";
+    EXPECT_FALSE(Part<QPushButton>("But_Close")->isEnabled());
+}
+
+TEST_F(CalviskTest, PositionRoundTripsBeforeAndAfterTheWindowExists)
+{
+    SetWindowPosition(40, 60, 500, 300);
+    int left = 0, top = 0, width = 0, height = 0;
+    GetWindowPosition(&left, &top, &width, &height);
+    EXPECT_EQ(QRect(left, top, width, height), QRect(40, 60, 500, 300));
+
+    ShowCalcWindow();
+    SetWindowPosition(70, 80, 520, 310);
+    CloseCalcWindow();
+    GetWindowPosition(&left, &top, &width, &height);
+    EXPECT_EQ(QRect(left, top, width, height), QRect(70, 80, 520, 310));
+    EXPECT_EQ(Status(), 1);
+}
+
+TEST_F(CalviskTest, NullArgumentsAndOutOfRangeValuesAreHarmless)
+{
+    const int steps = 10;
+    const int beyond = 25;
+    ShowCalcWindow();
+    FormCaption(nullptr);
+    PutMessage(nullptr);
+    ShowProgressBar(nullptr, nullptr);
+    MoveProgressBar(nullptr);
+    EnableCloseButton(nullptr);
+    CalcWindowStatus(nullptr);
+    GetWindowPosition(nullptr, nullptr, nullptr, nullptr);
+    ShowProgressBar(&steps, "x");
+    MoveProgressBar(&beyond);
+    EXPECT_EQ(Part<QProgressBar>("ProgressBar")->value(), 10);
+    SetWindowPosition(0, 0, -5, 0);
+    EXPECT_GT(TCalcWindow::Instance().Position().width(), 0) << "an empty rectangle is not a position";
+}
+
+} // namespace
