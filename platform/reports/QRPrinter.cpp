@@ -1,0 +1,174 @@
+#include "platform/reports/QRPrinter.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+namespace {
+
+QPageSize PageSizeOfPoints(const QSizeF &sizePoints) {
+  return QPageSize(sizePoints, QPageSize::Point, QString(), QPageSize::ExactMatch);
+}
+
+// Points to the device's own units: paged devices lay out their pages in device pixels.
+void ScaleToPoints(QPainter &painter, const QPaintDevice &device) {
+  painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+}
+
+} // namespace
+
+TQRPrinter::TQRPrinter(QObject *parent) : QObject(parent) {}
+
+TQRPrinter::~TQRPrinter() = default;
+
+const QPicture &TQRPrinter::Page(int pageNumber) const {
+  if (pageNumber < 1 || pageNumber > PageCount())
+    throw EQRPrinter(QString("The report has no page %1").arg(pageNumber));
+  return *FPages[pageNumber - 1];
+}
+
+double TQRPrinter::PictureScale() const {
+  QPicture probe;
+  return probe.logicalDpiX() / 72.0;
+}
+
+void TQRPrinter::SetProgress(int percent) {
+  FProgress = percent;
+  emit ProgressUpdate(percent);
+}
+
+void TQRPrinter::DrawPage(QPainter &painter, int pageNumber) const {
+  const QPicture &page = Page(pageNumber);
+  painter.save();
+  painter.scale(72.0 / page.logicalDpiX(), 72.0 / page.logicalDpiY());
+  painter.drawPicture(0, 0, page);
+  painter.restore();
+}
+
+void TQRPrinter::PrintTo(QPagedPaintDevice &device) const {
+  device.setPageMargins(QMarginsF(0, 0, 0, 0));
+  device.setPageSize(PageSizeOfPoints(FPageSize));
+  QPainter painter;
+  if (!painter.begin(&device))
+    throw EQRPrinter("The report's pages cannot be drawn on the device");
+  for (int page = 1; page <= PageCount(); ++page) {
+    if (page > 1)
+      device.newPage();
+    painter.save();
+    ScaleToPoints(painter, device);
+    DrawPage(painter, page);
+    painter.restore();
+  }
+  painter.end();
+}
+
+void TQRPrinter::Print() const {
+  QPrinterInfo info = PrinterName.isEmpty() ? QPrinterInfo::defaultPrinter()
+                                            : QPrinterInfo::printerInfo(PrinterName);
+  if (info.isNull())
+    throw EQRPrinter(PrinterName.isEmpty() ? QString("No printer is installed")
+                                           : QString("The printer \"%1\" is not installed").arg(PrinterName));
+  QPrinter printer(info, QPrinter::HighResolution);
+  printer.setDocName(Title);
+  PrintTo(printer);
+}
+
+void TQRPrinter::SaveAsPdf(const QString &fileName) const {
+  TPdfDocument document;
+  for (int page = 1; page <= PageCount(); ++page)
+    DrawPage(document.AddPage(FPageSize), page);
+  document.SaveToFile(fileName);
+}
+
+void TQRPrinter::ClosePreview() { emit PreviewClosed(); }
+
+void TQRPrinter::BeginDocument(const QSizeF &pageSizePoints) {
+  FPainter.reset();
+  FCurrent.reset();
+  FPages.clear();
+  FPageSize = pageSizePoints;
+  FProgress = 0;
+  FStatus = mpBusy;
+}
+
+QPainter &TQRPrinter::NewPage() {
+  FinishPage();
+  FCurrent = std::make_unique<QPicture>();
+  FPainter = std::make_unique<QPainter>(FCurrent.get());
+  // The report lays out in points; the picture records in its own pixels, so that fonts
+  // given in points keep their size.
+  FPainter->scale(FCurrent->logicalDpiX() / 72.0, FCurrent->logicalDpiY() / 72.0);
+  return *FPainter;
+}
+
+void TQRPrinter::FinishPage() {
+  if (!FCurrent)
+    return;
+  FPainter->end();
+  FPainter.reset();
+  const double sx = FCurrent->logicalDpiX() / 72.0, sy = FCurrent->logicalDpiY() / 72.0;
+  FCurrent->setBoundingRect(QRect(0, 0, qRound(FPageSize.width() * sx), qRound(FPageSize.height() * sy)));
+  FPages.push_back(std::move(FCurrent));
+  emit PageAvailable(PageCount());
+}
+
+void TQRPrinter::EndDocument() {
+  FinishPage();
+  FStatus = mpFinished;
+  emit PageAvailable(PageCount());
+}
+
+struct TPdfDocument::TImpl {
+  QByteArray Bytes;
+  QBuffer Buffer{&Bytes};
+  std::unique_ptr<QPdfWriter> Writer;
+  QPainter Painter;
+};
+
+TPdfDocument::TPdfDocument() : FImpl(std::make_unique<TImpl>()) {
+  FImpl->Buffer.open(QIODevice::WriteOnly);
+  FImpl->Writer = std::make_unique<QPdfWriter>(&FImpl->Buffer);
+  FImpl->Writer->setResolution(72);
+  FImpl->Writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+}
+
+TPdfDocument::~TPdfDocument() {
+  if (FImpl->Painter.isActive())
+    FImpl->Painter.end();
+}
+
+QPainter &TPdfDocument::AddPage(const QSizeF &sizePoints) {
+  QPdfWriter &writer = *FImpl->Writer;
+  writer.setPageSize(PageSizeOfPoints(sizePoints));
+  writer.setPageOrientation(QPageLayout::Portrait);
+  if (FPageCount == 0) {
+    if (!FImpl->Painter.begin(&writer))
+      throw EQRPrinter("The PDF document cannot be started");
+  } else {
+    writer.newPage();
+  }
+  ++FPageCount;
+  FImpl->Painter.resetTransform();
+  return FImpl->Painter;
+}
+
+QByteArray TPdfDocument::Bytes() {
+  if (FPageCount == 0)
+    throw EQRPrinter("The PDF document has no page");
+  if (FImpl->Painter.isActive())
+    FImpl->Painter.end();
+  return FImpl->Bytes;
+}
+
+void TPdfDocument::SaveToFile(const QString &fileName) {
+  const QByteArray bytes = Bytes();
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw EQRPrinter(QString("The PDF file \"%1\" cannot be written: %2").arg(fileName, file.errorString()));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+class QPicture;
+
+KAVRO_EXCEPTION(EQRPrinter, Exception)
+
+// Where a report's page generation stands: nothing generated yet, generating, all pages there.
+enum TQRPrinterStatus { mpReady, mpBusy, mpFinished };
+
+// The generated pages of one report, each a picture laid out in points (1/72 inch), and what
+// is shown, printed or written from them. Page numbers count from 1.
+class TQRPrinter : public QObject {
+  Q_OBJECT
+public:
+  explicit TQRPrinter(QObject *parent = nullptr);
+  ~TQRPrinter() override;
+
+  QString Title;
+  // The printer the pages go to by Print(); empty: the system's default printer.
+  QString PrinterName;
+
+  TQRPrinterStatus Status() const { return FStatus; }
+  int PageCount() const { return static_cast<int>(FPages.size()); }
+  // The page's picture; its coordinates are in the picture's own pixels (PictureScale).
+  const QPicture &Page(int pageNumber) const;
+  QSizeF PageSizePoints() const { return FPageSize; }
+  // Picture pixels per point.
+  double PictureScale() const;
+
+  int Progress() const { return FProgress; }
+  void SetProgress(int percent);
+
+  // Draws one page onto a painter whose units are points.
+  void DrawPage(QPainter &painter, int pageNumber) const;
+  // Every page onto a paged device (a printer, a PDF writer), one device page each.
+  void PrintTo(QPagedPaintDevice &device) const;
+  // Prints on PrinterName; raises EQRPrinter when the printer cannot be used.
+  void Print() const;
+  // Writes every page into a PDF file; raises EQRPrinter when it cannot be written.
+  void SaveAsPdf(const QString &fileName) const;
+  // The preview showing these pages has closed.
+  void ClosePreview();
+
+  // Page generation, used by the report.
+  void BeginDocument(const QSizeF &pageSizePoints);
+  // Starts a page and returns a painter in points on it; the previous page is finished.
+  QPainter &NewPage();
+  void EndDocument();
+
+signals:
+  void PageAvailable(int pageNumber);
+  void ProgressUpdate(int percent);
+  void PreviewClosed();
+
+private:
+  void FinishPage();
+
+  TQRPrinterStatus FStatus = mpReady;
+  std::vector<std::unique_ptr<QPicture>> FPages;
+  std::unique_ptr<QPicture> FCurrent;
+  std::unique_ptr<QPainter> FPainter;
+  QSizeF FPageSize;
+  int FProgress = 0;
+};
+
+// A PDF document written page by page with a painter in points; nothing reaches the file
+// until Save, which replaces the file whole.
+class TPdfDocument {
+public:
+  TPdfDocument();
+  ~TPdfDocument();
+  TPdfDocument(const TPdfDocument &) = delete;
+  TPdfDocument &operator=(const TPdfDocument &) = delete;
+
+  // Adds a page of this size in points and returns the painter on it, in points.
+  QPainter &AddPage(const QSizeF &sizePoints);
+  int PageCount() const { return FPageCount; }
+  void SaveToFile(const QString &fileName);
+  // The document's bytes (finishes the document).
+  QByteArray Bytes();
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+  int FPageCount = 0;
+};

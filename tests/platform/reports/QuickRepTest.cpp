@@ -1,0 +1,177 @@
+#include "platform/reports/QRPrinter.h"
+#include "platform/reports/QuickRep.h"
+#include "tests/support/PdfTools.h"
+
+#include <QPainter>
+#include <QPicture>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TPrintedBand {
+  QString Name;
+  int Page;
+  double Top;
+  bool operator==(const TPrintedBand &) const = default;
+};
+
+// A report on an A4 page with half-inch margins (body 36 to 806 points) whose bands record
+// where they print.
+class QuickRepTest : public ::testing::Test {
+protected:
+  TQRBand &AddBand(TQRBandType type, double height, const QString &name) {
+    auto *band = new TQRBand(type, height, &Report);
+    band->setObjectName(name);
+    band->OnPrint = [this, name](QPainter &, const QRectF &r) {
+      Printed.push_back({name, Report.QRPrinter()->PageCount() + 1, r.top()});
+    };
+    return *band;
+  }
+  // Feeds count records, naming each record in the detail's label.
+  void FeedRecords(int count) {
+    Report.OnNeedData = [this, count](QObject *, bool &more) {
+      more = Next < count;
+      if (more)
+        Current = Next++;
+    };
+  }
+  std::vector<TPrintedBand> PrintedOf(const QString &name) const {
+    std::vector<TPrintedBand> result;
+    for (const TPrintedBand &b : Printed)
+      if (b.Name == name)
+        result.push_back(b);
+    return result;
+  }
+
+  TQuickRep Report;
+  std::vector<TPrintedBand> Printed;
+  int Next = 0;
+  int Current = -1;
+};
+
+TEST_F(QuickRepTest, BandsFlowOverPagesWithHeadersAndFooters) {
+  AddBand(rbTitle, 50, "title");
+  AddBand(rbColumnHeader, 20, "header");
+  AddBand(rbDetail, 100, "detail");
+  AddBand(rbSummary, 40, "summary");
+  AddBand(rbPageFooter, 30, "footer");
+  FeedRecords(15);
+  Report.Prepare();
+
+  // Details stop where the next would cross the footer (806 - 30 = 776).
+  ASSERT_EQ(Report.QRPrinter()->PageCount(), 3);
+  EXPECT_EQ(PrintedOf("title"), (std::vector<TPrintedBand>{{"title", 1, 36}}));
+  EXPECT_EQ(PrintedOf("header"),
+            (std::vector<TPrintedBand>{{"header", 1, 86}, {"header", 2, 36}, {"header", 3, 36}}));
+  const std::vector<TPrintedBand> details = PrintedOf("detail");
+  ASSERT_EQ(details.size(), 15u);
+  EXPECT_EQ(details[0], (TPrintedBand{"detail", 1, 106}));
+  EXPECT_EQ(details[5], (TPrintedBand{"detail", 1, 606}));
+  EXPECT_EQ(details[6], (TPrintedBand{"detail", 2, 56}));
+  EXPECT_EQ(details[12], (TPrintedBand{"detail", 2, 656}));
+  EXPECT_EQ(details[13], (TPrintedBand{"detail", 3, 56}));
+  EXPECT_EQ(PrintedOf("summary"), (std::vector<TPrintedBand>{{"summary", 3, 256}}));
+  EXPECT_EQ(PrintedOf("footer"),
+            (std::vector<TPrintedBand>{{"footer", 1, 776}, {"footer", 2, 776}, {"footer", 3, 776}}));
+}
+
+TEST_F(QuickRepTest, GroupHeadersChildBandsAndVetoedBands) {
+  TQRBand &group = AddBand(rbGroupHeader, 10, "group");
+  group.GroupExpression = [this] { return QString::number(Current / 3); };
+  TQRBand &detail = AddBand(rbDetail, 10, "detail");
+  detail.BeforePrint = [this](TQRBand &, bool &print) { print = Current != 4; };
+  TQRBand &child = AddBand(rbChild, 5, "child");
+  child.ParentBand = &detail;
+  FeedRecords(7);
+  Report.Prepare();
+
+  EXPECT_EQ(PrintedOf("group").size(), 3u); // records 0-2, 3-5, 6
+  EXPECT_EQ(PrintedOf("detail").size(), 6u);
+  EXPECT_EQ(PrintedOf("child").size(), 6u); // a vetoed band takes its child band with it
+  // Each child band follows its band directly.
+  for (size_t i = 0; i + 1 < Printed.size(); ++i)
+    if (Printed[i].Name == "detail")
+      EXPECT_EQ(Printed[i + 1], (TPrintedBand{"child", Printed[i].Page, Printed[i].Top + 10}));
+}
+
+TEST_F(QuickRepTest, ReportWithoutDataOrVetoedByBeforePrint) {
+  AddBand(rbTitle, 50, "title");
+  AddBand(rbDetail, 10, "detail");
+  Report.Prepare(); // no need-data handler: no detail band
+  EXPECT_EQ(Report.QRPrinter()->PageCount(), 1);
+  EXPECT_TRUE(PrintedOf("detail").empty());
+
+  Report.BeforePrint = [](TQuickRep &, bool &print) { print = false; };
+  Report.Prepare();
+  EXPECT_EQ(Report.QRPrinter()->PageCount(), 0);
+  EXPECT_EQ(Report.QRPrinter()->Status(), mpFinished);
+}
+
+TEST_F(QuickRepTest, StatusAndPageEventsDuringGeneration) {
+  TQRPrinter &printer = *Report.QRPrinter();
+  EXPECT_EQ(printer.Status(), mpReady);
+  AddBand(rbDetail, 300, "detail"); // two to a page
+  std::vector<TQRPrinterStatus> seen;
+  QObject::connect(&printer, &TQRPrinter::PageAvailable, [&](int) { seen.push_back(printer.Status()); });
+  Report.BeforePrint = [&](TQuickRep &, bool &) { seen.push_back(printer.Status()); };
+  FeedRecords(3);
+  Report.Prepare();
+  // before print, pages 1 and 2 while busy, then the finished notice
+  EXPECT_EQ(seen, (std::vector<TQRPrinterStatus>{mpBusy, mpBusy, mpBusy, mpFinished}));
+  EXPECT_EQ(printer.PageCount(), 2);
+  EXPECT_THROW(printer.Page(3), EQRPrinter);
+}
+
+TEST_F(QuickRepTest, BandTallerThanAPageStillEnds) {
+  AddBand(rbDetail, 2000, "detail");
+  FeedRecords(2);
+  Report.Prepare();
+  EXPECT_EQ(Report.QRPrinter()->PageCount(), 2);
+}
+
+TEST_F(QuickRepTest, PdfHoldsEveryPageAtThePageSizeWithTheTexts) {
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  auto *band = new TQRBand(rbDetail, 300, &Report); // two to a page
+  auto *label = new TQRLabel(band);
+  label->Geometry = QRectF(0, 0, 300, 20);
+  Report.OnNeedData = [&](QObject *, bool &more) {
+    more = Next < 3;
+    label->Caption = QString("Record number %1").arg(++Next);
+  };
+  Report.Prepare();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("report.pdf");
+  Report.QRPrinter()->SaveAsPdf(file);
+
+  EXPECT_EQ(PdfInfoValue(file, "Pages"), "2");
+  EXPECT_TRUE(PdfInfoValue(file, "Page size").startsWith("595 x 842 pts")) << PdfInfoValue(file, "Page size").toStdString();
+  const QString text = PdfText(file);
+  for (const char *record : {"Record number 1", "Record number 2", "Record number 3"})
+    EXPECT_TRUE(text.contains(record)) << record;
+  EXPECT_LT(text.indexOf("Record number 2"), text.indexOf("\f")); // two records on the first page
+}
+
+TEST_F(QuickRepTest, LandscapeSwapsThePage) {
+  Report.Landscape = true;
+  EXPECT_EQ(Report.PageSizePoints().toSize(), QSize(842, 595));
+}
+
+TEST(PdfDocumentTest, PagesOfTheirOwnSizesAndWriteErrors) {
+  TPdfDocument doc;
+  EXPECT_THROW(doc.Bytes(), EQRPrinter);
+  doc.AddPage(QSizeF(200, 100)).drawLine(0, 0, 200, 100);
+  doc.AddPage(QSizeF(100, 300));
+  QTemporaryDir dir;
+  EXPECT_THROW(doc.SaveToFile(dir.filePath("missing/folder/x.pdf")), EQRPrinter);
+  const QString file = dir.filePath("two.pdf");
+  doc.SaveToFile(file);
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  EXPECT_EQ(PdfInfoValue(file, "Pages"), "2");
+  EXPECT_TRUE(PdfInfoValue(file, "Page size").startsWith("200 x 100 pts"));
+}
+
+} // namespace

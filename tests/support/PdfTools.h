@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Reads PDF files back with the poppler tools (pdftotext, pdfinfo), so that tests check
+// what a reader of the file sees. Each returns an empty text when the tool is missing or
+// fails; PdfToolsAvailable tells which.
+bool PdfToolsAvailable();
+// The text of the pages, laid out as on the page.
+QString PdfText(const QString &fileName);
+// The value of one line of pdfinfo ("Pages", "Page size", ...), trimmed.
+QString PdfInfoValue(const QString &fileName, const QString &key);
