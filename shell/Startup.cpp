@@ -12,6 +12,7 @@
 #include "platform/base/Folders.h"
 #include "platform/registry/IniFile.h"
 #include "platform/tables/Session.h"
+#include "transient/models/SimBlocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,6 +204,8 @@ TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl) {
   if (!EnsureMessageTable().Opened())
     throw EStartup(QStringLiteral("The message catalogue of %1 cannot be opened.").arg(GetConfigurationFolder()));
   report.Steps << QStringLiteral("message catalogue open");
+  LoadSimulationCodeNames();
+  report.Steps << QStringLiteral("block type names loaded: %1").arg(Coll_BlockTypeNames->Count());
   TUserList users;
   report.SkippedUsers = users.Load();
   QStringList names;

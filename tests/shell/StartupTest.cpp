@@ -9,6 +9,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "shell/Startup.h"
+#include "transient/models/SimBlocks.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -198,6 +199,10 @@ TEST_F(StartupTest, StageTwoOpensTheTablesAndLoadsTheProfile) {
   EXPECT_EQ(ProgramSettings.UserName.Text(), "Supervisor");
   EXPECT_EQ(ProgramSettings.ProfileNumber, 1);
   EXPECT_TRUE(report.Steps.join('\n').contains("user list loaded: Guest, Supervisor, Web"));
+  // Every block kind of the dynamic models has its name in the shipped catalogue.
+  EXPECT_TRUE(report.Steps.join('\n').contains("block type names loaded: 58"));
+  ASSERT_TRUE(Coll_BlockTypeNames);
+  EXPECT_EQ(*Coll_BlockTypeNames->Find(104), "ExternalParameter");
 
   // The profile goes back into its own row and comes out again.
   ProgramSettings.Company = "Round Trip Ltd";
