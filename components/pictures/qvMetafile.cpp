@@ -76,6 +76,21 @@ void TqvMetafile::LoadFromBytes(const QByteArray &AData) {
   FSource = AData;
 }
 
+void TqvMetafile::LoadFromSvg(const QByteArray &ASvg) {
+  const QSvgRenderer renderer(ASvg);
+  if (!renderer.isValid())
+    throw EPictureFile(QStringLiteral("The picture is not a readable SVG drawing."));
+  // The view box holds the size in pixels; the outer size may be in millimetres.
+  const QRectF box = renderer.viewBoxF();
+  const QSize size = box.isEmpty() ? renderer.defaultSize() : box.size().toSize();
+  const TConvertedMetafile converted{ASvg, size};
+  FPicture = RecordSvg(converted);
+  FWidth = converted.Size.width();
+  FHeight = converted.Size.height();
+  FEnhanced = true;
+  FSource.clear();
+}
+
 void TqvMetafile::LoadFromFile(const QString &AFileName) { LoadFromBytes(ReadPictureFile(AFileName)); }
 
 QByteArray TqvMetafile::SaveToBytes() const {

@@ -37,6 +37,8 @@ public:
   // Reads an enhanced or Windows metafile; EPictureFile for anything else or damaged bytes.
   void LoadFromBytes(const QByteArray &AData);
   void LoadFromFile(const QString &AFileName);
+  // An SVG drawing (as pasted) becomes an enhanced metafile of its size.
+  void LoadFromSvg(const QByteArray &ASvg);
   // The file form by Enhanced; EPictureFile for a Windows metafile that was not read in.
   QByteArray SaveToBytes() const;
   void SaveToFile(const QString &AFileName) const;
