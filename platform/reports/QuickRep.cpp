@@ -163,7 +163,7 @@ TQuickRep::TQuickRep(QObject *parent) : QObject(parent), FPrinter(std::make_uniq
 TQuickRep::~TQuickRep() = default;
 
 QSizeF TQuickRep::PageSizePoints() const {
-  const QSizeF size = PageSize.size(QPageSize::Point);
+  const QSizeF size = PageSize.sizePoints(); // whole points, as the page sizes are known
   return Landscape ? size.transposed() : size;
 }
 
