@@ -1,13 +1,13 @@
 #include "components/reports/FrmPdfSave.h"
 
 #include "components/FormStatePersist.h"
+#include "components/pictures/qvDialogs.h"
 #include "components/reports/FrmMail.h"
 #include "foundation/Utils.h"
 #include "platform/base/Folders.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -130,12 +130,13 @@ void TFrm_PdfSave::AfterSave() {
 }
 
 void TFrm_PdfSave::But_SelectClick() {
-  QFileDialog dialog(this, QString(), GetFileName(), QStringLiteral("PDF File (*.pdf *.PDF)"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("pdf"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+  TqvSaveDialog dialog(this);
+  dialog.SetFilter(QStringLiteral("PDF File (*.pdf)|*.PDF"));
+  dialog.SetDefaultExt(QStringLiteral("pdf"));
+  dialog.SetFileName(GetFileName());
+  if (!dialog.Execute())
     return;
-  Ed_FileName->setText(dialog.selectedFiles().constFirst());
+  Ed_FileName->setText(dialog.FileName());
   Ed_FileName->setToolTip(Ed_FileName->text());
 }
 
