@@ -99,16 +99,26 @@ constexpr int LargestWindow = 1024;
 
 // The cell storage of rows no longer shown, kept for the rows the cursors of this thread read
 // next: a table walk then reuses memory instead of touching fresh pages row by row.
-std::vector<std::vector<TSqlValue>> &SpareCells() {
-  thread_local std::vector<std::vector<TSqlValue>> spare;
-  return spare;
+// A table still open when the thread ends (one held by a program-wide object that is destroyed
+// at exit, after the thread's own objects) finds no store and lets its cells go.
+thread_local bool SpareCellsGone = false;
+struct TSpareCellStore {
+  std::vector<std::vector<TSqlValue>> Rows;
+  ~TSpareCellStore() { SpareCellsGone = true; }
+};
+std::vector<std::vector<TSqlValue>> *SpareCells() {
+  if (SpareCellsGone)
+    return nullptr;
+  thread_local TSpareCellStore store;
+  return &store.Rows;
 }
 
 void RecycleCells(std::vector<TSqlValue> cells) {
   constexpr size_t MostSpareRows = 4 * 1024;
-  if (SpareCells().size() < MostSpareRows && cells.capacity() > 0) {
+  std::vector<std::vector<TSqlValue>> *spare = SpareCells();
+  if (spare && spare->size() < MostSpareRows && cells.capacity() > 0) {
     cells.clear();
-    SpareCells().push_back(std::move(cells));
+    spare->push_back(std::move(cells));
   }
 }
 
@@ -326,9 +336,9 @@ struct TTable::TPrivate {
       TRow row;
       row.RowId = sqlite3_column_int64(stmt, 0);
       row.Arena = arena;
-      if (!SpareCells().empty()) {
-        row.Cells = std::move(SpareCells().back());
-        SpareCells().pop_back();
+      if (std::vector<std::vector<TSqlValue>> *spare = SpareCells(); spare && !spare->empty()) {
+        row.Cells = std::move(spare->back());
+        spare->pop_back();
         row.Cells.clear();
       }
       row.Cells.reserve(n);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <thread>
 
 class TableTest : public TablesTest {
 protected:
@@ -571,4 +572,22 @@ TEST_F(TableTest, TransactionOfOneTableCommitsOrRollsBackItsPosts) {
   TTable reader(Db(), "ED000001000000");
   reader.Open();
   EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "SAVED");
+}
+
+// A table held by an object that outlives its thread's own objects (a program-wide one
+// destroyed at exit) is closed after the thread's store of spare row cells has gone.
+TEST_F(TableTest, TableClosedAfterItsThreadEndedLetsItsCellsGo) {
+  std::vector<TElementRow> rows;
+  for (int s = 1; s <= 50; ++s)
+    rows.push_back({1, 0, 1, s});
+  AddElements("ED000001000000", rows);
+  std::thread([this] {
+    thread_local std::unique_ptr<TTable> outliving;
+    auto t = std::make_unique<TTable>(Db(), "ED000001000000");
+    t->Open();
+    for (t->First(); !t->Eof(); t->Next())
+      ;
+    outliving = std::move(t);
+  }).join();
+  SUCCEED();
 }
