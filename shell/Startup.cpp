@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "engines/calvisk/Calvisk.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/MessageTable.h"
@@ -8,6 +9,10 @@
 #include "foundation/UserList.h"
 #include "foundation/Utils.h"
 #include "library/shared/DiagramPenColours.h"
+#include "library/shared/NetworkInUse.h"
+#include "netdb/DBLoadForm.h"
+#include "network/Elements.h"
+#include "shell/MainAppWin.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
 #include "platform/registry/IniFile.h"
@@ -15,6 +20,7 @@
 #include "transient/models/SimBlocks.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 
 namespace {
@@ -219,4 +225,83 @@ TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl) {
   ResetDiagramColours();
   report.Steps << QStringLiteral("user %1 logged on with profile %2").arg(ProgramSettings.UserName.Text()).arg(ProgramSettings.ProfileNumber);
   return report;
+}
+
+namespace {
+
+// Where the calculation window's four integers sit in the profile's window positions.
+constexpr int CalcWindowPositionOffset = 656;
+
+} // namespace
+
+void SaveCalcWindowPosition() {
+  qint32 place[4] = {0, 0, 0, 0};
+  GetWindowPosition(&place[0], &place[1], &place[2], &place[3]);
+  QByteArray &positions = ProgramSettings.WindowPositions;
+  if (positions.size() >= CalcWindowPositionOffset + 16)
+    for (int i = 0; i < 4; ++i)
+      qToLittleEndian<qint32>(place[i], positions.data() + CalcWindowPositionOffset + 4 * i);
+  CloseCalcWindow();
+}
+
+void RestoreCalcWindowPosition() {
+  const QByteArray &positions = ProgramSettings.WindowPositions;
+  if (positions.size() < CalcWindowPositionOffset + 16)
+    return;
+  qint32 place[4];
+  for (int i = 0; i < 4; ++i)
+    place[i] = qFromLittleEndian<qint32>(positions.constData() + CalcWindowPositionOffset + 4 * i);
+  // A profile that never held the window keeps its default place.
+  if (place[2] > 0 && place[3] > 0)
+    SetWindowPosition(place[0], place[1], place[2], place[3]);
+}
+
+void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupSettings &ASettings, TStartupStage2Report &AReport) {
+  Q_UNUSED(ASettings);
+  InitElements();
+  AReport.Steps << QStringLiteral("element handlers created");
+  AMainWindow.LoadWindow();
+  AReport.Steps << QStringLiteral("main window loaded");
+  QCoreApplication::processEvents();
+  const bool databaseOpen = !ProgramSettings.NetDBPath.Text().isEmpty() && QDir(ProgramSettings.NetDBPath).exists();
+  AMainWindow.SetNetworkDatabaseOpen(databaseOpen);
+  if (!databaseOpen) {
+    AMainWindow.UpdateMenuState(false);
+    AReport.Steps << QStringLiteral("no network database open");
+  } else {
+    PurgeNetworkUseEntries();
+    int opened = 0;
+    if (ProgramSettings.LoadLastNetwork)
+      for (const TLastOpenNetwork &entry : MainWindowState.LastOpenNetworks)
+        if (entry.NetID > 0) {
+          OpenNetworkState(entry.NetID, entry.StateID, entry.StudyType, nullptr, 0, entry.StudyNumber);
+          ++opened;
+          AReport.Steps << QStringLiteral("reopened network %1 state %2").arg(entry.NetID).arg(entry.StateID);
+        }
+    if (opened == 0)
+      AMainWindow.UpdateMenuState(false);
+    AReport.Steps << QStringLiteral("network database %1 open, %2 network(s) reopened").arg(ProgramSettings.NetDBPath.Text()).arg(opened);
+  }
+  RestoreCalcWindowPosition();
+  AMainWindow.SetActionTimerEnabled(2);
+}
+
+void ShutDown(bool ADatabaseConnected, bool APrintUsingVectors) {
+  {
+    TKavroRegistry reg;
+    reg.WriteInteger(QStringLiteral("ArcFlash Label Format"), ProgramSettings.ArcFlashLabelFormat);
+    reg.WriteString(QStringLiteral("ArcFlash Label Template"), ProgramSettings.ArcFlashLabelTemplate.Text());
+    reg.WriteBool(QStringLiteral("Print Using Vectors"), APrintUsingVectors);
+  }
+  if (!ADatabaseConnected)
+    return;
+  SaveCalcWindowPosition();
+  SaveRegistryOptions();
+  if (TConfigTable *config = ConfigTable()) {
+    config->SaveUserProfile();
+    config->SaveModes();
+  }
+  FreeElements();
+  PurgeNetworkUseEntries();
+  ClearWorkFolder(ProgramSettings.WorkFolder);
 }

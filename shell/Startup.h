@@ -63,3 +63,20 @@ QString DefaultLogonUserName(const QStringList &AUserNames);
 // tables and the message catalogue, loads the user list and the user's profile. A fatal
 // error stops the stage with EConfigTable or EStartup.
 TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl);
+
+class TMainAppWin;
+
+// The calculation window's place (left, top, width, height) in the profile's window
+// positions; closing the window on the way out.
+void SaveCalcWindowPosition();
+void RestoreCalcWindowPosition();
+
+// Stage 2 with the main window: element handlers, LoadWindow, the network database and the
+// networks open at the last close, the calculation window's place, and the newer-version check
+// queued for when the message loop runs. A step that fails is reported and start-up goes on.
+void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupSettings &ASettings, TStartupStage2Report &AReport);
+
+// What the main window's close runs once its diagram windows have closed: settings, the
+// calculation window's place, the profile and modes saved, handlers freed, this session's
+// in-use entries released and the work folder cleared.
+void ShutDown(bool ADatabaseConnected, bool APrintUsingVectors);

@@ -2,10 +2,12 @@
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/base/Exception.h"
+#include "shell/MainAppWin.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
 #include <QTextStream>
+#include <QTimer>
 
 #include <memory>
 
@@ -23,8 +25,10 @@ public:
 
 } // namespace
 
-// The program block: start-up stages in their fixed order. A failed permission test is
-// shown in an error box (not where no one could answer it) and ends the program.
+// The program block: the main window, then the start-up stages in their fixed order, then the
+// message loop until the main window closes. A failed permission test is shown in an error box
+// (not where no one could answer it) and ends the program. Without a display the program
+// starts, reports each step and shuts down again at once.
 int main(int argc, char **argv) {
   Folders::SetNames(KavroFolderNames());
   QApplication app(argc, argv);
@@ -37,13 +41,29 @@ int main(int argc, char **argv) {
   // The running copy keeps its instance control until it ends.
   TqvAppInstanceControl instanceControl;
   instanceControl.MappingName = QLatin1String(TqvAppInstanceControl::MainProgramMappingName);
+  TMainAppWin mainWindow;
   try {
-    for (const QString &step : StartupStage1().Steps)
+    mainWindow.show();
+    const TStartupReport stage1 = StartupStage1();
+    for (const QString &step : stage1.Steps)
       out << "Kavro: " << step << "\n";
     out.flush();
-    const TStartupStage2Report stage2 = StartupStage2(instanceControl);
+    TStartupStage2Report stage2 = StartupStage2(instanceControl);
+    if (!stage2.HandedOver)
+      StartupStage2Windows(mainWindow, stage1.Settings, stage2);
     for (const QString &step : stage2.Steps)
       out << "Kavro: " << step << "\n";
+    out.flush();
+    if (stage2.HandedOver)
+      return 0;
+    mainWindow.OnShutDown = [&] {
+      ShutDown(true, stage1.Settings.PrintUsingVectors);
+      out << "Kavro: shut down\n";
+      out.flush();
+    };
+    if (headless)
+      QTimer::singleShot(250, &mainWindow, [&] { mainWindow.close(); });
+    return app.exec();
   } catch (const EPermissions &e) {
     QTextStream(stderr) << "Kavro: " << e.Message() << "\n";
     if (!headless)

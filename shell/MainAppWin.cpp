@@ -1,0 +1,928 @@
+#include "shell/MainAppWin.h"
+
+#include "foundation/ConfigTable.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/QelAppProperty.h"
+#include "netdb/DBLoadForm.h"
+#include "netdb/DBUpdateThread.h"
+#include "netdb/NetworkStateHost.h"
+#include "netdb/SaveClients.h"
+#include "netdb/SaveQueue.h"
+#include "network/Network.h"
+#include "office/core/KavroMonitor.h"
+#include "shell/ShellDiagramWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+TDiagramWindowFactory &InstalledDiagramWindowFactory() {
+  static TDiagramWindowFactory factory;
+  return factory;
+}
+
+// The main window's menus, in the order of the menu bar, with their sub-menus that the
+// enabling rules name.
+struct TMainMenu {
+  const char *Name;
+  const char *Caption;
+};
+constexpr TMainMenu MainMenus[] = {{"m_1_0", "&File"},     {"m_3_0", "&Edit"},      {"m_4_0", "&View"},
+                                   {"m_2_0", "&Database"}, {"m_10_0", "&Library"},  {"m_5_0", "&Calculate"},
+                                   {"m_6_0", "&Results"},  {"m_7_0", "&Tools"},     {"m_8_0", "&Window"},
+                                   {"m_9_0", "&Help"}};
+constexpr TMainMenu ViewSubMenus[] = {{"m_4_2", "&Toolbars"}, {"m_4_4", "&Protection Links"}};
+
+// The rule of one control in one menu state.
+enum class TEnableRule {
+  On,
+  Off,
+  Keep,              // left as it was
+  Arg,               // the enable argument
+  DatabaseOpen,      // a network database is open
+  ResultsShown,      // enable, and the active window shows a study
+  StudyDataShown,    // the active window shows a load-flow study
+  ResultsOpenable,   // a study other than type 8 is shown
+  TableSupported,    // the results table can show the shown study
+  NotFinalising,     // the active window is not in Finalise Layout mode
+};
+
+// The three menu states, and with no active window the fourth column of the normal state.
+enum TMenuState { msProtectionResults, msRestricted, msNormalActive, msNormalNoWindow, MenuStateCount };
+
+struct TEnableRow {
+  std::vector<const char *> Names;
+  std::array<TEnableRule, MenuStateCount> Rules;
+};
+
+using R = TEnableRule;
+const std::vector<TEnableRow> &ToolButtonRules() {
+  static const std::vector<TEnableRow> rows = {
+      {{"Sbut_New"}, {R::On, R::Off, R::DatabaseOpen, R::DatabaseOpen}},
+      {{"SBut_Open", "SBut_NetExplorer"}, {R::Keep, R::Off, R::DatabaseOpen, R::DatabaseOpen}},
+      {{"SBut_Save"}, {R::Off, R::Off, R::Arg, R::Arg}},
+      {{"SBut_SaveAs"}, {R::Off, R::On, R::Arg, R::Arg}},
+      {{"SBut_Print", "SBut_ZoomIn", "SBut_ZoomOut", "SBut_Zoom1to1", "SBut_ZoomWindow"},
+       {R::On, R::Off, R::Arg, R::Arg}},
+      {{"SBut_Paste", "SBut_NetProperties", "SBut_ShowData", "SBut_ClearDataRes", "SBut_ExportAs"},
+       {R::Off, R::Off, R::Arg, R::Arg}},
+      {{"SBut_Find"}, {R::Keep, R::On, R::Arg, R::Arg}},
+      {{"SBut_ShowProtLinks"}, {R::Off, R::Off, R::Arg, R::Arg}},
+      {{"SBut_IsolatedAreas", "SBut_VoltageLevelKey"}, {R::On, R::Off, R::Arg, R::Arg}},
+      {{"SBut_ElementTbar"}, {R::Off, R::Off, R::On, R::On}},
+      {{"SBut_Pan"}, {R::Keep, R::Off, R::Keep, R::Keep}},
+      {{"SBut_Loadflow", "SBut_Fault", "SBut_909", "SBut_Injection", "SBut_Impedance", "SBut_Protection",
+        "SBut_Transient", "SBut_G54", "SBut_ArcFlash"},
+       {R::Off, R::Off, R::Arg, R::Arg}},
+      {{"SBut_ShowResults", "SBut_ViewListing"}, {R::On, R::Off, R::ResultsShown, R::Off}},
+      {{"SBut_OpenData"}, {R::On, R::Off, R::StudyDataShown, R::Off}},
+      {{"SBut_OpenResults"}, {R::On, R::Off, R::ResultsOpenable, R::Off}},
+      {{"SBut_OpenTable"}, {R::On, R::Off, R::TableSupported, R::Off}},
+      {{"SBut_SelectDataRes"}, {R::On, R::Off, R::Arg, R::Arg}},
+      {{"SBut_ProtNewSetGraph", "SBut_ProtOpenSetGraph", "SBut_ProtEditSetting", "SBut_ProtStabilityCheck",
+        "SBut_ProtAnalyser", "SBut_ProtStudy", "SBut_ProtSettingReport"},
+       {R::Off, R::Off, R::Arg, R::Off}},
+      {{"SBut_AddText"}, {R::Off, R::Off, R::On, R::Off}},
+      {{"SBut_Share"}, {R::Keep, R::Off, R::On, R::On}},
+      {{"puShareUpload"}, {R::Off, R::Keep, R::On, R::Off}},
+  };
+  return rows;
+}
+
+const std::vector<TEnableRow> &MenuRules() {
+  static const std::vector<TEnableRow> rows = {
+      {{"m_2_0"}, {R::Off, R::NotFinalising, R::On, R::On}},
+      {{"m_3_0", "m_6_0"}, {R::On, R::Off, R::Arg, R::Arg}},
+      {{"m_5_0"}, {R::Off, R::Off, R::Arg, R::Arg}},
+      {{"m_4_0"}, {R::Keep, R::Off, R::On, R::On}},
+      {{"m_4_2", "m_4_4"}, {R::Off, R::Keep, R::On, R::On}},
+      {{"m_7_0"}, {R::Keep, R::Off, R::On, R::On}},
+      {{"m_8_0", "m_10_0"}, {R::Keep, R::NotFinalising, R::On, R::On}},
+  };
+  return rows;
+}
+
+// The tool buttons the main window carries before its bars are decorated.
+QStringList ToolButtonNames() {
+  QStringList names;
+  for (const TEnableRow &row : ToolButtonRules())
+    for (const char *name : row.Names)
+      names << QLatin1String(name);
+  names << QStringLiteral("SBut_ShowGrid") << QStringLiteral("SBut_Snap2Grid");
+  return names;
+}
+
+// Windows right and bottom lie one past the last pixel; Qt's lie on it.
+QRect FromWinRect(const TWinRect &r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
+TWinRect ToWinRect(const QRect &r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+} // namespace
+
+void SetDiagramWindowFactory(TDiagramWindowFactory factory) { InstalledDiagramWindowFactory() = std::move(factory); }
+const TDiagramWindowFactory &DiagramWindowFactory() { return InstalledDiagramWindowFactory(); }
+
+// What the network load asks of the main window.
+class TMainAppWin::TStateHost : public TNetworkStateHost {
+public:
+  explicit TStateHost(TMainAppWin &owner) : FOwner(owner) {}
+  void ShowProgress(const QString &caption, int steps) override { FOwner.BeginProgress(caption, steps); }
+  void StepProgress() override { FOwner.StepProgress(); }
+  void HideProgress() override { FOwner.EndProgress(); }
+  TNetworkStateWindow *ActiveDiagramWindow() const override { return FOwner.ActiveWindow(); }
+  void SetActiveDiagramWindow(TNetworkStateWindow *window) override {
+    FOwner.SetActiveDiagramWindow(dynamic_cast<TShellDiagramWindow *>(window));
+  }
+  TNetworkStateWindow *Open(int networkId, int stateId, const QString &stateName,
+                            const QString &networkName) override {
+    return FOwner.Open(networkId, stateId, networkName, stateName);
+  }
+  void UpdateDiagramCaptions() override { FOwner.UpdateDiagramCaptions(); }
+  void CloseActiveDiagramWindow() override {
+    TShellDiagramWindow *window = FOwner.ActiveWindow();
+    if (!window)
+      return;
+    window->ClearChangeFlags();
+    window->Close();
+    FOwner.SetActiveDiagramWindow(nullptr);
+  }
+  bool EditNetworkData(int networkId, int stateId, int flag, int pageIndex) override {
+    return EditNetworkDataHandler && EditNetworkDataHandler(networkId, stateId, flag, pageIndex);
+  }
+  bool CheckNetworkLibraryKeys(int networkId) override {
+    return !CheckLibraryKeysHandler || CheckLibraryKeysHandler(networkId);
+  }
+  QString ArcFlashCommonMessage(int group, int number) override { return GetMessageText(5, 8060 + group, number); }
+
+  std::function<bool(int, int, int, int)> EditNetworkDataHandler;
+  std::function<bool(int)> CheckLibraryKeysHandler;
+
+private:
+  TMainAppWin &FOwner;
+};
+
+// What a save asks of the main window. The database explorer is not part of the main window:
+// while none is open, a save has no explorer to refresh or to ask.
+class TMainAppWin::TSaveHostImpl : public TSaveHost {
+public:
+  explicit TSaveHostImpl(TMainAppWin &owner) : FOwner(owner) {}
+  int WindowsShowingNetwork(int networkId) const override { return FOwner.WindowsShowingNetwork(networkId); }
+  void CloseStudyForms(int, int) override {}
+  void ShowProgress(const QString &text, int steps) override { FOwner.BeginProgress(text, steps); }
+  void ResetProgress(const QString &text, int maximum) override { FOwner.ResetProgress(text, maximum); }
+  void StepProgress() override { FOwner.StepProgress(); }
+  void HideProgress() override { FOwner.EndProgress(); }
+  void RenumberWindows(int sourceNetwork, int sourceState, const QString &newStateName, const QString &newNetworkName,
+                       int targetState, int targetNetwork) override {
+    FOwner.RenameNetworkState(sourceNetwork, sourceState, targetNetwork, targetState, newNetworkName, newStateName);
+  }
+  void RefreshExplorer() override {}
+  int ExplorerMode() const override { return 0; }
+  bool ShowSaveNetworkAsDialog(TSaveWindow &, int) override {
+    ShowErrorMessage(QStringLiteral("The network cannot be saved under a new name: the network database "
+                                    "explorer is not available in this version."));
+    return false;
+  }
+  bool Closing() const override { return FOwner.Closing(); }
+  void CancelClosing() override { FOwner.CancelClosing(); }
+  void CloseMainWindow() override { FOwner.close(); }
+
+private:
+  TMainAppWin &FOwner;
+};
+
+TMainAppWin::TMainAppWin(QWidget *parent)
+    : QMainWindow(parent),
+      FPasteTimer(new QTimer(this)),
+      FActionTimer(new QTimer(this)),
+      FStateHost(std::make_unique<TStateHost>(*this)),
+      FSaveHost(std::make_unique<TSaveHostImpl>(*this)),
+      FSaveQueue(std::make_unique<TSaveQueue>(*FSaveHost)) {
+  setObjectName(QStringLiteral("MainAppWin"));
+  setWindowTitle(QStringLiteral("KAVRO"));
+  setMinimumWidth(800);
+  FPasteTimer->setInterval(500);
+  connect(FPasteTimer, &QTimer::timeout, this, [this] { PasteTimerTimer(); });
+  FActionTimer->setInterval(100);
+  FActionTimer->setSingleShot(true);
+  connect(FActionTimer, &QTimer::timeout, this, [this] { ActionTimerTimer(); });
+  CreateCommands();
+  CreateStatusBar();
+  if (const QScreen *screen = QGuiApplication::primaryScreen())
+    KavroMonitor().SendRect(QStringLiteral("Desktop"), screen->virtualGeometry(), 2);
+  SetActionTimerEnabled(0);
+  SetNetworkStateHost(FStateHost.get());
+}
+
+TMainAppWin::~TMainAppWin() {
+  if (NetworkStateHost() == FStateHost.get())
+    SetNetworkStateHost(nullptr);
+  qApp->removeEventFilter(this);
+}
+
+void TMainAppWin::CreateCommands() {
+  for (const TMainMenu &m : MainMenus) {
+    QMenu *menu = menuBar()->addMenu(QLatin1String(m.Caption));
+    menu->setObjectName(QLatin1String(m.Name));
+    menu->menuAction()->setObjectName(QLatin1String(m.Name));
+    if (QLatin1String(m.Name) == QLatin1String("m_4_0"))
+      for (const TMainMenu &sub : ViewSubMenus) {
+        QMenu *subMenu = menu->addMenu(QLatin1String(sub.Caption));
+        subMenu->setObjectName(QLatin1String(sub.Name));
+        subMenu->menuAction()->setObjectName(QLatin1String(sub.Name));
+      }
+  }
+  QToolBar *bar = addToolBar(QStringLiteral("Main"));
+  bar->setObjectName(QStringLiteral("ToolBar_Main"));
+  for (const QString &name : ToolButtonNames()) {
+    auto *action = new QAction(name.mid(name.indexOf(QLatin1Char('_')) + 1), this);
+    action->setObjectName(name);
+    bar->addAction(action);
+  }
+  for (const char *name : {"SBut_ShowGrid", "SBut_Snap2Grid", "SBut_Pan", "SBut_ZoomWindow", "SBut_IsolatedAreas",
+                           "SBut_VoltageLevelKey"})
+    Command(QLatin1String(name))->setCheckable(true);
+}
+
+void TMainAppWin::CreateStatusBar() {
+  FStatusText = new QLabel(this);
+  FStatusText->setObjectName(QStringLiteral("Panel2"));
+  FStatusText->setMinimumWidth(362);
+  FProgressLabel = new QLabel(this);
+  FProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+  FProgressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  FProgressBar = new QProgressBar(this);
+  FProgressBar->setObjectName(QStringLiteral("ProgressBar1"));
+  FProgressBar->setRange(0, 100);
+  statusBar()->addWidget(FStatusText);
+  statusBar()->addPermanentWidget(FProgressLabel);
+  statusBar()->addPermanentWidget(FProgressBar);
+  FProgressLabel->hide();
+  FProgressBar->hide();
+}
+
+QAction *TMainAppWin::Command(const QString &name) const {
+  for (QAction *action : findChildren<QAction *>(name))
+    return action;
+  return nullptr;
+}
+
+TShellDiagramWindow *TMainAppWin::Open(int networkId, int stateId, const QString &networkName,
+                                       const QString &stateName) {
+  try {
+    int networkSlot = 0;
+    const bool networkOpen = IsNetworkOpen(networkId, networkSlot);
+    int windowSlot = 0;
+    if (!FindFreeWindowSlot(windowSlot)) {
+      ShowErrorNumber(4);
+      return nullptr;
+    }
+    // With every network slot taken the state cannot be shown; the other windows and their
+    // edits stay as they are.
+    if (!networkOpen && !FindFreeNetworkSlot(networkSlot)) {
+      ShowErrorText(QStringLiteral("network array full"));
+      return nullptr;
+    }
+    if (!DiagramWindowFactory()) {
+      ShowErrorText(QStringLiteral("The diagram window is not available in this version."));
+      return nullptr;
+    }
+    if (FKavroProperty)
+      FKavroProperty->SetNetworkNames(networkName, stateName);
+    auto &networks = NetworkSlots();
+    if (!networkOpen) {
+      networks[networkSlot - 1] = std::make_unique<TNetwork>(networkSlot, networkId);
+      networks[networkSlot - 1]->NetworkName = networkName.left(40);
+    }
+    TNetwork &network = *networks[networkSlot - 1];
+    TShellDiagramWindow *window = DiagramWindowFactory()(*this, windowSlot, network, stateId);
+    FWindows[windowSlot - 1] = window;
+    if (!window->CreatedOK()) {
+      window->Close();
+      FWindows[windowSlot - 1] = nullptr;
+      return nullptr;
+    }
+    window->CreateOverview();
+    window->SetDataStateName(stateName.left(40));
+    UpdateDiagramCaptions();
+    window->Show();
+    window->GiveFocus();
+    QCoreApplication::processEvents();
+    return window;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TMainAppWin.Open"), QString(), MessageOf(e));
+    return nullptr;
+  }
+}
+
+bool TMainAppWin::IsNetworkOpen(int networkId, int &slot) const {
+  const auto &networks = NetworkSlots();
+  for (int i = 0; i < SlotCount; ++i)
+    if (networks[i] && networks[i]->NetId == networkId) {
+      slot = i + 1;
+      return true;
+    }
+  return false;
+}
+
+bool TMainAppWin::FindFreeNetworkSlot(int &slot) const {
+  const auto &networks = NetworkSlots();
+  for (int i = 0; i < SlotCount; ++i)
+    if (!networks[i]) {
+      slot = i + 1;
+      return true;
+    }
+  return false;
+}
+
+bool TMainAppWin::FindFreeWindowSlot(int &slot) const {
+  for (int i = 0; i < SlotCount; ++i)
+    if (!FWindows[i]) {
+      slot = i + 1;
+      return true;
+    }
+  return false;
+}
+
+int TMainAppWin::WindowsShowingNetwork(int networkId) const {
+  int count = 0;
+  for (const TShellDiagramWindow *w : FWindows)
+    count += (w && w->NetworkID() == networkId) ? 1 : 0;
+  return count;
+}
+
+bool TMainAppWin::IsNetworkShown(int networkId) const { return WindowsShowingNetwork(networkId) > 0; }
+
+bool TMainAppWin::IsNetworkModified(int networkId) const {
+  for (const TShellDiagramWindow *w : FWindows)
+    if (w && w->NetworkID() == networkId && w->ChangeFlags() != 0)
+      return true;
+  return false;
+}
+
+TShellDiagramWindow *TMainAppWin::GetDiagramWindow(int slot) const {
+  return slot >= 1 && slot <= SlotCount ? FWindows[slot - 1] : nullptr;
+}
+
+void TMainAppWin::DiagramWindowClosed(int slot) {
+  TShellDiagramWindow *window = GetDiagramWindow(slot);
+  if (!window)
+    return;
+  TNetwork *network = window->Network();
+  const int networkId = window->NetworkID();
+  const int stateId = window->DataStateID();
+  FWindows[slot - 1] = nullptr;
+  if (window == FActiveWindow)
+    FActiveWindow = nullptr;
+  bool networkClosed = false;
+  if (network && !IsNetworkShown(networkId)) {
+    network->FormClose();
+    networkClosed = true;
+  }
+  if (CanDiscardWorkingState(networkId, stateId, slot))
+    DiscardNetworkState(networkId, stateId, networkClosed);
+  SetActiveDiagramWindow(nullptr);
+  if (!FClosing) {
+    MainWindowState.DiagramRects[slot - 1] = {};
+    MainWindowState.OverviewRects[slot - 1] = {};
+  }
+  UpdateDiagramCaptions();
+  UpdateMenuState(false);
+}
+
+void TMainAppWin::NetworkClosed(int slot) {
+  if (slot >= 1 && slot <= SlotCount)
+    NetworkSlots()[slot - 1].reset();
+}
+
+bool TMainAppWin::CanDiscardWorkingState(int networkId, int stateId, int ignoreSlot) const {
+  if (SaveRunningCount.load() > 0)
+    return false;
+  for (int i = 0; i < SlotCount; ++i)
+    if (i + 1 != ignoreSlot && FWindows[i] && FWindows[i]->NetworkID() == networkId &&
+        FWindows[i]->DataStateID() == stateId)
+      return false;
+  return true;
+}
+
+void TMainAppWin::RenameNetworkState(int oldNetworkId, int oldStateId, int newNetworkId, int newStateId,
+                                     const QString &networkName, const QString &stateName) {
+  for (TShellDiagramWindow *w : FWindows)
+    if (w && w->NetworkID() == oldNetworkId && w->DataStateID() == oldStateId)
+      w->RenameState(newNetworkId, newStateId, networkName.left(40), stateName.left(40));
+  UpdateDiagramCaptions();
+}
+
+QStringList DiagramCaptions(const std::array<const TCaptionInput *, TMainAppWin::SlotCount> &entries) {
+  QStringList captions;
+  const auto samePair = [&](int i, int k) {
+    return entries[i] && entries[i]->NetworkId == entries[k]->NetworkId && entries[i]->StateId == entries[k]->StateId;
+  };
+  for (int k = 0; k < TMainAppWin::SlotCount; ++k) {
+    if (!entries[k]) {
+      captions << QString();
+      continue;
+    }
+    const TCaptionInput &w = *entries[k];
+    QString text = w.NetworkName.trimmed() + QStringLiteral(": ") + w.StateName.trimmed();
+    int before = 0;
+    for (int i = 0; i < k; ++i)
+      before += samePair(i, k) ? 1 : 0;
+    bool after = false;
+    for (int i = k + 1; i < TMainAppWin::SlotCount; ++i)
+      after = after || samePair(i, k);
+    if (before > 0)
+      text += QStringLiteral(" (%1)").arg(before + 1);
+    else if (after)
+      text += QStringLiteral(" (1)");
+    if (w.StudyType >= 1) {
+      text += QStringLiteral(": ") + StudyTypeName(w.StudyType);
+      if (w.StudyType > 1)
+        text += QStringLiteral(" Study: ") + w.StudyTitle;
+    }
+    if (w.ReadOnly)
+      text += QStringLiteral(" (** Read Only **)");
+    captions << text;
+  }
+  return captions;
+}
+
+void TMainAppWin::UpdateDiagramCaptions() {
+  std::array<TCaptionInput, SlotCount> inputs;
+  std::array<const TCaptionInput *, SlotCount> entries{};
+  for (int i = 0; i < SlotCount; ++i) {
+    const TShellDiagramWindow *w = FWindows[i];
+    if (!w)
+      continue;
+    inputs[i] = {w->NetworkID(), w->DataStateID(), w->NetworkName(), w->DataStateName(), w->ShownStudyType(),
+                 w->StudyTitle(), w->IsReadOnly()};
+    entries[i] = &inputs[i];
+  }
+  const QStringList captions = DiagramCaptions(entries);
+  for (int i = 0; i < SlotCount; ++i)
+    if (FWindows[i])
+      FWindows[i]->SetCaption(captions[i]);
+}
+
+void TMainAppWin::SetActiveDiagramWindow(TShellDiagramWindow *window) {
+  FActiveWindow = window;
+  if (!window) {
+    UpdateMenuState(false);
+    return;
+  }
+  if (FKavroProperty) {
+    FKavroProperty->SetNetworkNames(window->NetworkName(), window->DataStateName());
+    FKavroProperty->SetStudyNames(window->StudyTitle(), window->ShownStudyType());
+  }
+  UpdateMenuState(true);
+  Command(QStringLiteral("SBut_IsolatedAreas"))->setChecked(window->IsolatedAreasGreyed());
+  Command(QStringLiteral("SBut_VoltageLevelKey"))->setChecked(window->VoltageLevelKeyShown());
+}
+
+namespace {
+
+struct TMenuContext {
+  bool Enable;
+  bool DatabaseOpen;
+  int StudyType;
+  bool Finalising;
+  bool TableSupports;
+};
+
+void ApplyRule(QAction *action, TEnableRule rule, const TMenuContext &c) {
+  if (!action)
+    return;
+  switch (rule) {
+  case R::Keep:
+    return;
+  case R::On:
+    action->setEnabled(true);
+    return;
+  case R::Off:
+    action->setEnabled(false);
+    return;
+  case R::Arg:
+    action->setEnabled(c.Enable);
+    return;
+  case R::DatabaseOpen:
+    action->setEnabled(c.DatabaseOpen);
+    return;
+  case R::ResultsShown:
+    action->setEnabled(c.Enable && c.StudyType > 0);
+    return;
+  case R::StudyDataShown:
+    action->setEnabled(c.StudyType == 1);
+    return;
+  case R::ResultsOpenable:
+    action->setEnabled(c.StudyType > 0 && c.StudyType != 8);
+    return;
+  case R::TableSupported:
+    action->setEnabled(c.TableSupports);
+    return;
+  case R::NotFinalising:
+    action->setEnabled(!c.Finalising);
+    return;
+  }
+}
+
+} // namespace
+
+void TMainAppWin::UpdateMenuState(bool enable) {
+  TShellDiagramWindow *w = FActiveWindow;
+  const int studyType = w ? w->ShownStudyType() : 0;
+  const bool finalising = w && w->Mode() == TShellDiagramWindow::ModeFinaliseLayout;
+  TMenuState state = w ? msNormalActive : msNormalNoWindow;
+  if (w && studyType == 5)
+    state = msProtectionResults;
+  else if (w && ((w->Network() && w->Network()->DatabaseErrors) || finalising))
+    state = msRestricted;
+  const TMenuContext context{enable, FNetworkDatabaseOpen, studyType, finalising,
+                             ResultsTableSupports && studyType > 0 && ResultsTableSupports(studyType)};
+  Command(QStringLiteral("m_2_0"))->setEnabled(true);
+  for (const auto *rules : {&ToolButtonRules(), &MenuRules()})
+    for (const TEnableRow &row : *rules)
+      for (const char *name : row.Names)
+        ApplyRule(Command(QLatin1String(name)), row.Rules[state], context);
+  if ((state == msNormalActive || state == msNormalNoWindow) && !enable)
+    FActiveWindow = nullptr;
+  const bool overview = FActiveWindow && FActiveWindow->OverviewOpen();
+  const bool pan = FActiveWindow && FActiveWindow->PanToolOn();
+  Command(QStringLiteral("SBut_ZoomWindow"))->setChecked(overview);
+  Command(QStringLiteral("SBut_Pan"))->setChecked(pan);
+}
+
+bool TMainAppWin::AnyUnsavedChanges(bool report) {
+  for (const TShellDiagramWindow *w : FWindows)
+    if (w && w->ChangeFlags() != 0) {
+      if (report)
+        ShowInfoMessage(GetMessageText(2, 8001, 1));
+      return true;
+    }
+  return false;
+}
+
+void TMainAppWin::CloseAllDiagramWindows() {
+  for (TShellDiagramWindow *w : FWindows)
+    if (w)
+      w->Close();
+}
+
+void TMainAppWin::SetActionTimerEnabled(int action) {
+  FQueuedAction = action;
+  if (action != 0)
+    FActionTimer->start();
+  else
+    FActionTimer->stop();
+}
+
+void TMainAppWin::SetQueuedActionHandler(int action, TQueuedActionHandler handler) {
+  if (action >= 1 && action <= 3)
+    FActionHandlers[action] = std::move(handler);
+}
+
+void TMainAppWin::ActionTimerTimer() {
+  FActionTimer->stop();
+  const int action = FQueuedAction;
+  FQueuedAction = 0;
+  if (action == 3 && !FActiveWindow)
+    return;
+  if (action >= 1 && action <= 3 && FActionHandlers[action])
+    FActionHandlers[action](*this);
+  if (action == 3)
+    UpdateDiagramCaptions();
+}
+
+void TMainAppWin::PasteTimerTimer() {
+  const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+  bool diagramOnClipboard = false;
+  for (const QString &format : DiagramClipboardFormats)
+    diagramOnClipboard = diagramOnClipboard || (clip && clip->hasFormat(format));
+  const bool paste = FActiveWindow && FActiveWindow->Mode() == TShellDiagramWindow::ModeNormal && diagramOnClipboard;
+  Command(QStringLiteral("SBut_Paste"))->setEnabled(paste);
+  Command(QStringLiteral("SBut_ShowGrid"))->setChecked(ProgramSettings.GridVisible);
+  Command(QStringLiteral("SBut_Snap2Grid"))->setChecked(ProgramSettings.GridEnabled);
+  Command(QStringLiteral("SBut_Pan"))->setEnabled(FActiveWindow && FActiveWindow->ShowsScrollBar());
+  Command(QStringLiteral("SBut_Pan"))->setChecked(FActiveWindow && FActiveWindow->PanToolOn());
+  FSaveQueue->ProcessSaveQueue();
+}
+
+void TMainAppWin::BeginProgress(const QString &text, int steps) {
+  FProgressTotal = steps;
+  FProgressDone = 0;
+  FProgressBar->setRange(0, 100);
+  FProgressBar->setValue(0);
+  FProgressLabel->setText(text);
+  FProgressLabel->show();
+  FProgressBar->show();
+}
+
+void TMainAppWin::StepProgress() {
+  ++FProgressDone;
+  if (FProgressTotal <= 0)
+    return;
+  const qint64 position = qint64(FProgressBar->maximum()) * FProgressDone / FProgressTotal;
+  if (position > FProgressBar->value())
+    FProgressBar->setValue(int(qMin<qint64>(position, FProgressBar->maximum())));
+}
+
+void TMainAppWin::ResetProgress(const QString &text, int maximum) {
+  if (!text.isEmpty())
+    FProgressLabel->setText(text);
+  FProgressTotal = maximum;
+  FProgressDone = 0;
+  FProgressBar->setValue(0);
+}
+
+void TMainAppWin::EndProgress() {
+  FProgressBar->hide();
+  FProgressLabel->hide();
+  repaint();
+}
+
+void TMainAppWin::SetStatusText(const QString &text) {
+  QString shown = text;
+  FStatusText->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void TMainAppWin::StartAdd(int typeCode, int variant) {
+  KavroMonitor().StartSection(QStringLiteral("TMainAppWin.StartAdd"));
+  FAddType = typeCode;
+  FAddVariant = variant;
+  FAdding = true;
+  qApp->installEventFilter(this);
+  KavroMonitor().EndSection();
+}
+
+void TMainAppWin::FinishAdd() {
+  KavroMonitor().StartSection(QStringLiteral("TMainAppWin.FinishAdd"));
+  FAddType = 0;
+  FAddVariant = 0;
+  FAdding = false;
+  qApp->removeEventFilter(this);
+  KavroMonitor().EndSection();
+}
+
+TShellDiagramWindow *TMainAppWin::DiagramWindowAt(const QPoint &globalPos) const {
+  QWidget *under = QApplication::widgetAt(globalPos);
+  QWidget *top = under ? under->window() : nullptr;
+  for (TShellDiagramWindow *w : FWindows)
+    if (w && top && w->Widget() == top)
+      return w;
+  return nullptr;
+}
+
+void TMainAppWin::PrepareForAdding(TShellDiagramWindow *window) {
+  if (window->Mode() == TShellDiagramWindow::ModeAdding)
+    return;
+  for (TShellDiagramWindow *other : FWindows)
+    if (other && other != window && other->Mode() == TShellDiagramWindow::ModeAdding)
+      other->LeaveAddMode();
+  window->GiveFocus();
+  if (QWidget *overview = window->OverviewWidget())
+    overview->update();
+  window->EnterAddMode(FAddType, FAddVariant);
+}
+
+// While an element is dragged from the element-addition toolbar, the diagram window under the
+// cursor follows the drag, whichever window holds the mouse.
+bool TMainAppWin::eventFilter(QObject *watched, QEvent *event) {
+  if (!FAdding)
+    return QMainWindow::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseMove && type != QEvent::KeyPress && type != QEvent::MouseButtonRelease)
+    return QMainWindow::eventFilter(watched, event);
+  if (!watched->isWidgetType())
+    return false;
+  const QPoint globalPos = QCursor::pos();
+  TShellDiagramWindow *window = DiagramWindowAt(globalPos);
+  if (type == QEvent::MouseMove && !window) {
+    for (TShellDiagramWindow *w : FWindows)
+      if (w && w->Mode() == TShellDiagramWindow::ModeAdding)
+        w->LeaveAddMode();
+    return false;
+  }
+  if (window)
+    PrepareForAdding(window);
+  const QPoint clientPos = window ? window->Widget()->mapFromGlobal(globalPos) : QPoint();
+  switch (type) {
+  case QEvent::MouseMove:
+    window->AddModeMouseMove(clientPos);
+    return true;
+  case QEvent::KeyPress:
+    if (!window)
+      return false;
+    window->AddModeKey(static_cast<QKeyEvent *>(event)->key(), static_cast<QKeyEvent *>(event)->text());
+    return true;
+  default:
+    FAdding = false;
+    qApp->removeEventFilter(this);
+    if (window)
+      window->PlaceNewElement(clientPos);
+    return false;
+  }
+}
+
+void TMainAppWin::CentreOnMainMonitor(QWidget *form) const {
+  const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!form || !screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
+}
+
+QRect CascadePlacement(const QRect &mainWindow, int slot, int screenHeight) {
+  const int left = mainWindow.left() + 16 * (slot - 1);
+  const int top = mainWindow.top() + mainWindow.height() + 24 * (slot - 1);
+  const int right = mainWindow.left() + mainWindow.width();
+  const int bottom = screenHeight - 24;
+  return QRect(left, top, right - left, bottom - top);
+}
+
+QRect TilePlacement(const QRect &mainWindow, int index, int count, int screenHeight, bool horizontally) {
+  const int top = mainWindow.top() + mainWindow.height();
+  const int space = screenHeight - mainWindow.height() - 24;
+  if (horizontally) {
+    const int height = space / count;
+    return QRect(mainWindow.left(), top + index * height, mainWindow.width(), height);
+  }
+  const int width = mainWindow.width() / count;
+  return QRect(mainWindow.left() + index * width, top, width, space);
+}
+
+QRect KeepOnDesktop(const QRect &form, const QRect &desktop, const QRect &workArea, const QRect &mainWindow,
+                    bool onMainMonitor) {
+  QRect r = form;
+  const int desktopRight = desktop.left() + desktop.width();
+  const int desktopBottom = desktop.top() + desktop.height();
+  if (r.left() > desktopRight - 50)
+    r.moveLeft(workArea.left() + workArea.width() - 50);
+  else if (r.left() + r.width() < desktop.left() + 50)
+    r.moveLeft(desktop.left() - r.width() + 50);
+  if (r.top() > desktopBottom - 50)
+    r.moveTop(onMainMonitor ? mainWindow.top() + mainWindow.height() : workArea.top() + workArea.height() - 50);
+  else if (r.top() < desktop.top())
+    r.moveTop(desktop.top());
+  return r;
+}
+
+QRect TMainAppWin::DefaultPlacement(int slot) const {
+  const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  return CascadePlacement(frameGeometry(), slot, screen ? screen->geometry().height() : 768);
+}
+
+void TMainAppWin::Cascade() {
+  move(0, 0);
+  for (int i = 0; i < SlotCount; ++i) {
+    TShellDiagramWindow *w = FWindows[i];
+    if (!w || w->Widget()->isMinimized())
+      continue;
+    w->Widget()->hide();
+    MainWindowState.DiagramRects[i] = {};
+    MainWindowState.OverviewRects[i] = {};
+    w->Widget()->setGeometry(DefaultPlacement(i + 1));
+    w->RepositionOverview();
+    w->Widget()->show();
+  }
+}
+
+namespace {
+
+void TileWindows(TMainAppWin &main, const std::array<TShellDiagramWindow *, TMainAppWin::SlotCount> &windows,
+                 bool horizontally) {
+  main.move(0, 0);
+  std::vector<std::pair<int, TShellDiagramWindow *>> shown;
+  for (int i = 0; i < TMainAppWin::SlotCount; ++i)
+    if (windows[i] && !windows[i]->Widget()->isMinimized())
+      shown.emplace_back(i, windows[i]);
+  const QScreen *screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
+  const int screenHeight = screen ? screen->geometry().height() : 768;
+  for (std::size_t n = 0; n < shown.size(); ++n) {
+    const auto [slot, w] = shown[n];
+    const QRect place = TilePlacement(main.frameGeometry(), int(n), int(shown.size()), screenHeight, horizontally);
+    MainWindowState.DiagramRects[slot] = ToWinRect(place);
+    MainWindowState.OverviewRects[slot] = {};
+    w->Widget()->hide();
+    w->Widget()->setGeometry(place);
+    w->RepositionOverview();
+    w->Widget()->show();
+  }
+}
+
+} // namespace
+
+void TMainAppWin::TileHorizontally() { TileWindows(*this, FWindows, true); }
+void TMainAppWin::TileVertically() { TileWindows(*this, FWindows, false); }
+
+void TMainAppWin::moveEvent(QMoveEvent *event) {
+  QMainWindow::moveEvent(event);
+  const QPoint now = pos();
+  const QPoint offset = now - FLastPosition;
+  const bool known = FPositionKnown;
+  FLastPosition = now;
+  FPositionKnown = true;
+  if (!known || offset.isNull())
+    return;
+  const QScreen *screen = this->screen();
+  if (!screen)
+    return;
+  const QRect desktop = screen->virtualGeometry();
+  for (TShellDiagramWindow *w : FWindows) {
+    if (!w)
+      continue;
+    for (QWidget *form : {w->Widget(), w->OverviewWidget()}) {
+      if (!form)
+        continue;
+      const bool onMain = form->screen() == screen;
+      const QRect target = KeepOnDesktop(form->frameGeometry().translated(offset), desktop,
+                                         form->screen() ? form->screen()->availableGeometry() : desktop,
+                                         frameGeometry(), onMain);
+      form->move(target.topLeft());
+    }
+  }
+}
+
+void TMainAppWin::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  for (TShellDiagramWindow *w : FWindows)
+    if (w && w->Widget()->isMaximized())
+      w->Widget()->setGeometry(x(), w->Widget()->y(), width(), w->Widget()->height());
+}
+
+void TMainAppWin::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  FPasteTimer->start();
+}
+
+void TMainAppWin::LoadWindow() {
+  FCanClose = false;
+  KavroMonitor().StartSection(QStringLiteral("MainAppWin.LoadWindow"));
+  struct TCloseGuard {
+    TMainAppWin &Owner;
+    ~TCloseGuard() {
+      Owner.FCanClose = true;
+      KavroMonitor().EndSection();
+    }
+  } guard{*this};
+  setWindowTitle(QStringLiteral("KAVRO - %1").arg(ProgramSettings.UserName.Text()));
+  FKavroProperty = std::make_unique<TKavroProperty>();
+  FKavroProperty->SetUserFromProfile(ProgramSettings);
+  Command(QStringLiteral("SBut_ShowGrid"))->setChecked(ProgramSettings.GridVisible);
+  Command(QStringLiteral("SBut_Snap2Grid"))->setChecked(ProgramSettings.GridEnabled);
+  UpdateMenuState(false);
+}
+
+bool TMainAppWin::CloseSequence() {
+  if (!FCanClose)
+    return false;
+  FPasteTimer->stop();
+  if (SaveRunningCount.load() > 0 || !FSaveQueue->IsEmpty()) {
+    QApplication::beep();
+    ShowInfoMessage(GetMessageText(2, 4000, 11));
+    FPasteTimer->start();
+    return false;
+  }
+  FClosing = true;
+  MainWindowState.LastOpenNetworks = {};
+  for (int i = 0; i < SlotCount; ++i) {
+    TShellDiagramWindow *w = FWindows[i];
+    if (!w)
+      continue;
+    if (w->NetworkID() < FirstUnsavedId && w->DataStateID() < FirstUnsavedId)
+      MainWindowState.LastOpenNetworks[i] = {w->NetworkID(), w->DataStateID(), w->ShownStudyType(),
+                                             w->ShownStudySeq()};
+    w->Close();
+    // A window that is still in its slot refused, or waits in the save queue, which closes
+    // the main window again once it is empty.
+    if (FWindows[i]) {
+      if (FSaveQueue->IsEmpty())
+        FClosing = false;
+      FPasteTimer->start();
+      return false;
+    }
+  }
+  if (OnShutDown)
+    OnShutDown();
+  return true;
+}
+
+void TMainAppWin::closeEvent(QCloseEvent *event) {
+  if (CloseSequence())
+    event->accept();
+  else
+    event->ignore();
+}

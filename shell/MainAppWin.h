@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class TKavroProperty;
+class TSaveQueue;
+class TShellDiagramWindow;
+
+// The program's main window: menus, tool-button bars and a status bar. Every open network is
+// shown in top-level diagram windows; the main window keeps them in eight entries, knows the
+// active one and enables its commands for it, shows progress, steers element-addition mode
+// and arranges the diagram windows. Its close shuts the program down.
+class TMainAppWin : public QMainWindow {
+public:
+  static constexpr int SlotCount = 8;
+  // Ids from this one upwards belong to networks and states that were never saved.
+  static constexpr int FirstUnsavedId = 900000;
+
+  explicit TMainAppWin(QWidget *parent = nullptr);
+  ~TMainAppWin() override;
+
+  // Opens a diagram window on a network state whose tables are in the working database;
+  // none when no window could be opened (the reason has been shown).
+  TShellDiagramWindow *Open(int networkId, int stateId, const QString &networkName, const QString &stateName);
+  bool IsNetworkOpen(int networkId, int &slot) const;
+  bool FindFreeNetworkSlot(int &slot) const;
+  bool FindFreeWindowSlot(int &slot) const;
+  bool IsNetworkShown(int networkId) const;
+  bool IsNetworkModified(int networkId) const;
+  TShellDiagramWindow *GetDiagramWindow(int slot) const;
+  // Called by a diagram window when it has closed (after storing its placement).
+  void DiagramWindowClosed(int slot);
+  // Called by a network object when it closes.
+  void NetworkClosed(int slot);
+  bool CanDiscardWorkingState(int networkId, int stateId, int ignoreSlot) const;
+  void RenameNetworkState(int oldNetworkId, int oldStateId, int newNetworkId, int newStateId,
+                          const QString &networkName, const QString &stateName);
+  void UpdateDiagramCaptions();
+  TShellDiagramWindow *ActiveWindow() const { return FActiveWindow; }
+  void SetActiveDiagramWindow(TShellDiagramWindow *window);
+  void UpdateMenuState(bool enable);
+  bool AnyUnsavedChanges(bool report);
+  void CloseAllDiagramWindows();
+  int WindowsShowingNetwork(int networkId) const;
+
+  // One queue position: a later action replaces one that has not run.
+  void SetActionTimerEnabled(int action);
+  int QueuedAction() const { return FQueuedAction; }
+  // What actions 1 (zip the database), 2 (check for a newer version) and 3 (the network
+  // data-entry dialog on its user-defined-fields page) run; their commands install them.
+  using TQueuedActionHandler = std::function<void(TMainAppWin &)>;
+  void SetQueuedActionHandler(int action, TQueuedActionHandler handler);
+
+  // Status-bar progress: the bar never moves back.
+  void BeginProgress(const QString &text, int steps);
+  void StepProgress();
+  void EndProgress();
+  void ResetProgress(const QString &text, int maximum);
+  void SetStatusText(const QString &text);
+
+  // Element-addition mode, started by the element-addition toolbar.
+  void StartAdd(int typeCode, int variant);
+  void FinishAdd();
+  bool Adding() const { return FAdding; }
+
+  void CentreOnMainMonitor(QWidget *form) const;
+  void Cascade();
+  void TileHorizontally();
+  void TileVertically();
+
+  // Sets up the window once start-up has opened the configuration and catalogue; until it
+  // has finished the window refuses to close.
+  void LoadWindow();
+  bool CanClose() const { return FCanClose; }
+  bool Closing() const { return FClosing; }
+  void CancelClosing() { FClosing = false; }
+  TSaveQueue &SaveQueue() { return *FSaveQueue; }
+  TKavroProperty *KavroProperty() const { return FKavroProperty.get(); }
+  // Whether a network database is open, which the New and Open commands need.
+  bool NetworkDatabaseOpen() const { return FNetworkDatabaseOpen; }
+  void SetNetworkDatabaseOpen(bool open) { FNetworkDatabaseOpen = open; }
+  // The clipboard formats of diagram blocks, which enable Paste.
+  QStringList DiagramClipboardFormats;
+  // Whether the results table can show a study type; the companion binding answers.
+  std::function<bool(int studyType)> ResultsTableSupports;
+  // Runs when the close of the main window goes ahead, after the diagram windows closed.
+  std::function<void()> OnShutDown;
+
+  // A named command or control of the window: menus "m_<context>_<number>", tool buttons
+  // "SBut_...". Null when there is none of that name.
+  QAction *Command(const QString &name) const;
+
+  void PasteTimerTimer();
+  void ActionTimerTimer();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  class TStateHost;
+  class TSaveHostImpl;
+
+  void CreateCommands();
+  void CreateStatusBar();
+  bool CloseSequence();
+  TShellDiagramWindow *DiagramWindowAt(const QPoint &globalPos) const;
+  void PrepareForAdding(TShellDiagramWindow *window);
+  QRect DefaultPlacement(int slot) const;
+
+  std::array<TShellDiagramWindow *, SlotCount> FWindows{};
+  TShellDiagramWindow *FActiveWindow = nullptr;
+  int FAddType = 0;
+  int FAddVariant = 0;
+  bool FAdding = false;
+  int FProgressTotal = 0;
+  int FProgressDone = 0;
+  int FQueuedAction = 0;
+  std::array<TQueuedActionHandler, 4> FActionHandlers;
+  bool FClosing = false;
+  bool FCanClose = false;
+  bool FNetworkDatabaseOpen = false;
+  QPoint FLastPosition;
+  bool FPositionKnown = false;
+
+  QTimer *FPasteTimer;
+  QTimer *FActionTimer;
+  QLabel *FStatusText;
+  QLabel *FProgressLabel;
+  QProgressBar *FProgressBar;
+  std::unique_ptr<TStateHost> FStateHost;
+  std::unique_ptr<TSaveHostImpl> FSaveHost;
+  std::unique_ptr<TSaveQueue> FSaveQueue;
+  std::unique_ptr<TKavroProperty> FKavroProperty;
+};
+
+// The text of a diagram window's caption in a slot: network and state names, the number of
+// the window among those showing the same state, the study shown and the read-only mark.
+struct TCaptionInput {
+  int NetworkId = 0;
+  int StateId = 0;
+  QString NetworkName;
+  QString StateName;
+  int StudyType = 0;
+  QString StudyTitle;
+  bool ReadOnly = false;
+};
+// Slots without a window hold null.
+QStringList DiagramCaptions(const std::array<const TCaptionInput *, TMainAppWin::SlotCount> &entries);
+
+// Places for the arranged diagram windows: cascade (the slot's default place), and n windows
+// in rows or columns below the main window.
+QRect CascadePlacement(const QRect &mainWindow, int slot, int screenHeight);
+QRect TilePlacement(const QRect &mainWindow, int index, int count, int screenHeight, bool horizontally);
+// Keeps a form moved with the main window on the desktop.
+QRect KeepOnDesktop(const QRect &form, const QRect &desktop, const QRect &workArea, const QRect &mainWindow,
+                    bool onMainMonitor);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "netdb/NetworkStateHost.h"
+#include "netdb/SaveClients.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TMainAppWin;
+class TNetwork;
+
+// A diagram window as the main window sees it. The diagram windows sit above the shell; the
+// main window keeps them in its slots, captions them, enables its commands for the active one
+// and steers element-addition mode through this face.
+class TShellDiagramWindow : public TNetworkStateWindow, public TSaveWindow {
+public:
+  // The diagram window's modes that the main window tells apart.
+  static constexpr int ModeNormal = 0;
+  static constexpr int ModeAdding = 2;
+  static constexpr int ModeFinaliseLayout = 16;
+
+  // Both faces ask for the change flags; one answer serves them.
+  int ChangeFlags() const override = 0;
+
+  virtual QWidget *Widget() = 0;
+  // The main-window slot (1 to 8) the window sits in, and the network object it shows.
+  virtual int WindowIndex() const = 0;
+  virtual TNetwork *Network() const = 0;
+  // False when the window could not load its network state and is to be closed at once.
+  virtual bool CreatedOK() const = 0;
+  virtual void SetDataStateName(const QString &name) = 0;
+  // After a save gave the network or state new ids: the window takes them, its names, and the
+  // working-table names of the new pair.
+  virtual void RenameState(int networkId, int stateId, const QString &networkName, const QString &stateName) = 0;
+
+  virtual int ShownStudySeq() const = 0;
+  // The title of the shown study in the window's study set-up table; empty when none.
+  virtual QString StudyTitle() const = 0;
+  virtual bool IsReadOnly() const = 0;
+  virtual int Mode() const = 0;
+  virtual bool OverviewOpen() const = 0;
+  virtual bool PanToolOn() const = 0;
+  virtual bool ShowsScrollBar() const = 0;
+  virtual bool IsolatedAreasGreyed() const = 0;
+  virtual bool VoltageLevelKeyShown() const = 0;
+  // Opens the window's overview window, and puts it back beside the window after a move.
+  virtual void CreateOverview() = 0;
+  virtual void RepositionOverview() = 0;
+  virtual QWidget *OverviewWidget() = 0;
+  // Hides the floating forms of the window when another program form takes the activation.
+  virtual void HideFloatingForms() = 0;
+
+  // Element-addition mode: entering and leaving it, a mouse move or key passed on while an
+  // element is dragged from the element-addition toolbar, and the drop that places it.
+  virtual void EnterAddMode(int typeCode, int variant) = 0;
+  virtual void LeaveAddMode() = 0;
+  virtual void AddModeMouseMove(const QPoint &clientPos) = 0;
+  virtual void AddModeKey(int key, const QString &text) = 0;
+  virtual void PlaceNewElement(const QPoint &clientPos) = 0;
+};
+
+// Makes the diagram window of a slot on a network state; the diagram layer installs it when the
+// program starts. Without one, no network can be shown.
+using TDiagramWindowFactory =
+    std::function<TShellDiagramWindow *(TMainAppWin &owner, int windowIndex, TNetwork &network, int stateId)>;
+void SetDiagramWindowFactory(TDiagramWindowFactory factory);
+const TDiagramWindowFactory &DiagramWindowFactory();

@@ -1,0 +1,392 @@
+#include "foundation/ConfigTable.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroQuery.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "netdb/DBUpdateThread.h"
+#include "netdb/core/NetworkTemplates.h"
+#include "network/Network.h"
+#include "platform/base/Folders.h"
+#include "platform/tables/Session.h"
+#include "shell/MainAppWin.h"
+#include "shell/ShellDiagramWindow.h"
+#include "shell/Startup.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QWidget>
+
+#include <map>
+
+namespace {
+
+// A diagram window that records what the main window asks of it.
+class TFakeDiagramWindow : public TShellDiagramWindow {
+public:
+  TFakeDiagramWindow(TMainAppWin &owner, int slot, TNetwork &network, int stateId)
+      : FOwner(owner), FSlot(slot), FNetwork(network), FStateId(stateId) {}
+
+  QWidget *Widget() override { return &FWidget; }
+  int WindowIndex() const override { return FSlot; }
+  TNetwork *Network() const override { return &FNetwork; }
+  bool CreatedOK() const override { return CreationSucceeds; }
+  void SetDataStateName(const QString &name) override { FStateName = name; }
+  void RenameState(int networkId, int stateId, const QString &networkName, const QString &stateName) override {
+    FRenamedNetwork = networkId;
+    FStateId = stateId;
+    FNetwork.NetworkName = networkName;
+    FStateName = stateName;
+  }
+  int ShownStudySeq() const override { return StudySeq; }
+  QString StudyTitle() const override { return Title; }
+  bool IsReadOnly() const override { return false; }
+  int Mode() const override { return WindowMode; }
+  bool OverviewOpen() const override { return false; }
+  bool PanToolOn() const override { return false; }
+  bool ShowsScrollBar() const override { return false; }
+  bool IsolatedAreasGreyed() const override { return false; }
+  bool VoltageLevelKeyShown() const override { return false; }
+  void CreateOverview() override {}
+  void RepositionOverview() override {}
+  QWidget *OverviewWidget() override { return nullptr; }
+  void HideFloatingForms() override {}
+  void EnterAddMode(int, int) override { WindowMode = ModeAdding; }
+  void LeaveAddMode() override { WindowMode = ModeNormal; }
+  void AddModeMouseMove(const QPoint &) override {}
+  void AddModeKey(int, const QString &) override {}
+  void PlaceNewElement(const QPoint &) override {}
+
+  int ChangeFlags() const override { return Flags; }
+  void ShowResults(int, int, int) override {}
+  void LoadProtectionGraph(int) override {}
+  void QueueStudyRun(int, int) override {}
+  void GiveFocus() override {}
+  int NetworkID() const override { return FRenamedNetwork ? FRenamedNetwork : FNetwork.NetId; }
+  int DataStateID() const override { return FStateId; }
+  QString NetworkName() const override { return FNetwork.NetworkName; }
+  QString DataStateName() const override { return FStateName; }
+  void ClearChangeFlags() override { Flags = 0; }
+  bool SaveDiagramGraphics() override { return true; }
+  int ShownStudyType() const override { return StudyType; }
+  void CloseResultForm() override {}
+  void FreeResultForm() override {}
+  void ClearDiagramResults() override {}
+  bool MakeStateNewNetwork() override { return false; }
+  bool StateHasDependants(int) override { return false; }
+  bool HasOtherDataStates(int) override { return false; }
+  QString Caption() const override { return FCaption; }
+  void SetCaption(const QString &caption) override { FCaption = caption; }
+  void SetEnabled(bool) override {}
+  void Show() override {}
+  // A window that may close tells the main window, which forgets it; one that refuses stays.
+  void Close() override {
+    if (RefusesClose)
+      return;
+    FOwner.DiagramWindowClosed(FSlot);
+    delete this;
+  }
+
+  static inline bool CreationSucceeds = true;
+  int Flags = 0;
+  int StudyType = 0;
+  int StudySeq = 0;
+  int WindowMode = ModeNormal;
+  QString Title;
+  bool RefusesClose = false;
+
+private:
+  TMainAppWin &FOwner;
+  int FSlot;
+  TNetwork &FNetwork;
+  int FStateId;
+  int FRenamedNetwork = 0;
+  QString FStateName;
+  QString FCaption;
+  QWidget FWidget;
+};
+
+} // namespace
+
+class MainAppWinTest : public TempEnvTest {
+protected:
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    FreeMessageTable();
+    InstallMessageCatalogue();
+    RegisterInstallation("KAVRO");
+    Folders::EnsurePrivateFolder(WorkDir());
+    TSession::Default().SetPrivateDir(Root());
+    TSession::Default().AddAlias(WorkingDBAlias, WorkDir());
+    WriteNetworkTemplates(Root() + "/templates");
+    SetDiagramWindowFactory([](TMainAppWin &owner, int slot, TNetwork &network, int stateId) {
+      return new TFakeDiagramWindow(owner, slot, network, stateId);
+    });
+    MainWindowState = {};
+    Main = std::make_unique<TMainAppWin>();
+    Main->LoadWindow();
+  }
+  void TearDown() override {
+    for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot)
+      if (auto *w = Window(slot)) {
+        w->RefusesClose = false;
+        w->Close();
+      }
+    Main.reset();
+    for (auto &network : NetworkSlots())
+      network.reset();
+    SetDiagramWindowFactory(nullptr);
+    FreeMessageTable();
+    TSession::Default().DeleteAlias(WorkingDBAlias);
+    SaveRunningCount = 0;
+    TFakeDiagramWindow::CreationSucceeds = true;
+    TempEnvTest::TearDown();
+  }
+
+  TFakeDiagramWindow *Window(int slot) { return static_cast<TFakeDiagramWindow *>(Main->GetDiagramWindow(slot)); }
+  // A network's own working tables, as the network load leaves them before the window opens.
+  void PrepareNetworkTables(int net) {
+    const std::pair<TNetworkTableKind, QString> tables[] = {{TNetworkTableKind::NT, MakeNetworkTableName(net)},
+                                                           {TNetworkTableKind::VO, MakeViewingOptionsTableName(net)}};
+    for (const auto &[kind, name] : tables)
+      QFile::copy(Root() + "/templates/" + NetworkTemplateFileName(kind), WorkDir() + "/" + name);
+  }
+  TFakeDiagramWindow *OpenState(int net, int state, const QString &netName = "Grid",
+                                const QString &stateName = "Base") {
+    PrepareNetworkTables(net);
+    return static_cast<TFakeDiagramWindow *>(Main->Open(net, state, netName, stateName));
+  }
+  QStringList Texts() const {
+    QStringList texts;
+    for (const QString &t : Boxes.Texts())
+      texts << t;
+    return texts;
+  }
+
+  TRecordedMessageBoxes Boxes;
+  std::unique_ptr<TMainAppWin> Main;
+};
+
+TEST_F(MainAppWinTest, NinthWindowIsRefusedAndCreatesNothing) {
+  for (int i = 1; i <= 8; ++i)
+    ASSERT_TRUE(OpenState(7, i)) << Texts().join("|").toStdString();
+  EXPECT_EQ(OpenState(8, 1), nullptr);
+  EXPECT_EQ(Texts(), QStringList{"Error: " + GetMessageText(1, 0, 4)});
+  int slot = 0;
+  EXPECT_FALSE(Main->IsNetworkOpen(8, slot)) << "no network object for the refused window";
+}
+
+TEST_F(MainAppWinTest, NoFreeNetworkSlotRefusesTheWindowAndKeepsTheOthers) {
+  for (int i = 1; i <= 7; ++i)
+    ASSERT_TRUE(OpenState(i, 1));
+  // A network object left without a window (its window failed) takes the last network slot.
+  PrepareNetworkTables(99);
+  NetworkSlots()[7] = std::make_unique<TNetwork>(8, 99);
+  EXPECT_EQ(OpenState(50, 1), nullptr);
+  EXPECT_EQ(Texts(), QStringList{"Error: network array full"});
+  for (int i = 1; i <= 7; ++i)
+    EXPECT_TRUE(Window(i));
+}
+
+TEST_F(MainAppWinTest, WindowThatFailsToLoadIsClosedAndItsNetworkGoes) {
+  TFakeDiagramWindow::CreationSucceeds = false;
+  EXPECT_EQ(OpenState(3, 1), nullptr);
+  EXPECT_FALSE(Main->GetDiagramWindow(1));
+  int slot = 0;
+  EXPECT_FALSE(Main->IsNetworkOpen(3, slot));
+}
+
+TEST_F(MainAppWinTest, CaptionsNumberWindowsOfOneStateAndRenumberWhenOneCloses) {
+  struct TCase {
+    std::vector<int> Slots; // slots that show network 5, state 1
+    std::map<int, QString> Expected;
+  };
+  std::array<TCaptionInput, 8> inputs;
+  for (TCaptionInput &i : inputs)
+    i = {5, 1, "Grid ", " Base", 0, {}, false};
+  const std::vector<TCase> cases = {
+      {{2, 5}, {{2, "Grid: Base (1)"}, {5, "Grid: Base (2)"}}},
+      {{2, 5, 7}, {{2, "Grid: Base (1)"}, {5, "Grid: Base (2)"}, {7, "Grid: Base (3)"}}},
+      {{5, 7}, {{5, "Grid: Base (1)"}, {7, "Grid: Base (2)"}}},
+      {{4}, {{4, "Grid: Base"}}},
+  };
+  for (const TCase &c : cases) {
+    std::array<const TCaptionInput *, 8> entries{};
+    for (int s : c.Slots)
+      entries[s - 1] = &inputs[s - 1];
+    const QStringList captions = DiagramCaptions(entries);
+    for (const auto &[slot, text] : c.Expected)
+      EXPECT_EQ(captions[slot - 1], text) << "slot " << slot;
+  }
+
+  // The study parts and the read-only mark.
+  TCaptionInput flow{5, 1, "Grid", "Base", 1, "Peak", false};
+  TCaptionInput fault{5, 2, "Grid", "Base", 2, "Max fault", true};
+  const QStringList captions = DiagramCaptions({&flow, &fault, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+  EXPECT_EQ(captions[0], "Grid: Base: " + StudyTypeName(1));
+  EXPECT_EQ(captions[1], "Grid: Base: " + StudyTypeName(2) + " Study: Max fault (** Read Only **)");
+}
+
+TEST_F(MainAppWinTest, WindowsOfOneStateAreCaptionedThroughTheirSlots) {
+  for (int slot = 1; slot <= 3; ++slot)
+    OpenState(slot == 1 ? 9 : 5, 1);
+  EXPECT_EQ(Window(2)->Caption(), "Grid: Base (1)");
+  EXPECT_EQ(Window(3)->Caption(), "Grid: Base (2)");
+  Window(2)->Close();
+  EXPECT_EQ(Window(3)->Caption(), "Grid: Base");
+}
+
+TEST_F(MainAppWinTest, NetworkObjectStaysUntilItsLastWindowCloses) {
+  OpenState(5, 1);
+  OpenState(5, 2);
+  int slot = 0;
+  Window(1)->Close();
+  EXPECT_TRUE(Main->IsNetworkOpen(5, slot));
+  Window(2)->Close();
+  EXPECT_FALSE(Main->IsNetworkOpen(5, slot));
+}
+
+TEST_F(MainAppWinTest, WorkingStateIsKeptWhileAnotherWindowShowsItOrASaveRuns) {
+  OpenState(5, 1);
+  OpenState(5, 1);
+  EXPECT_FALSE(Main->CanDiscardWorkingState(5, 1, 1));
+  EXPECT_TRUE(Main->CanDiscardWorkingState(5, 2, 1));
+  SaveRunningCount = 1;
+  EXPECT_FALSE(Main->CanDiscardWorkingState(5, 2, 1));
+}
+
+// The enabling rules of the three menu states, each case a window (or none) and the
+// controls whose state it fixes.
+TEST_F(MainAppWinTest, MenuStateFollowsTheActiveWindow) {
+  struct TCase {
+    const char *Name;
+    int StudyType;  // -1: no active window
+    int Mode;
+    bool DatabaseErrors;
+    bool Enable;
+    std::vector<std::pair<const char *, bool>> Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"protection results", 5, 0, false, true,
+       {{"SBut_Save", false}, {"SBut_Print", true}, {"SBut_Loadflow", false}, {"SBut_ShowResults", true},
+        {"SBut_AddText", false}, {"m_2_0", false}, {"m_3_0", true}, {"m_5_0", false}}},
+      {"database errors", 1, 0, true, true,
+       {{"SBut_Save", false}, {"SBut_SaveAs", true}, {"SBut_Find", true}, {"SBut_Print", false},
+        {"m_2_0", true}, {"m_4_0", false}, {"m_10_0", true}}},
+      {"finalise layout", 0, 16, false, true, {{"m_2_0", false}, {"m_8_0", false}, {"m_10_0", false}}},
+      {"normal with a load flow", 1, 0, false, true,
+       {{"SBut_Save", true}, {"SBut_ShowResults", true}, {"SBut_OpenData", true}, {"SBut_OpenResults", true},
+        {"SBut_ProtStudy", true}, {"SBut_AddText", true}, {"m_5_0", true}}},
+      {"normal with study 8", 8, 0, false, true, {{"SBut_OpenResults", false}, {"SBut_OpenData", false}}},
+      {"normal, disabled", 0, 0, false, false,
+       {{"SBut_Save", false}, {"SBut_ShowResults", false}, {"SBut_ElementTbar", true}, {"m_3_0", false}}},
+      {"no window", -1, 0, false, true,
+       {{"SBut_Save", true}, {"SBut_ShowResults", false}, {"SBut_ProtStudy", false}, {"SBut_AddText", false},
+        {"Sbut_New", false}, {"m_4_0", true}}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFakeDiagramWindow *w = nullptr;
+    if (c.StudyType >= 0) {
+      w = OpenState(5, 1);
+      w->StudyType = c.StudyType;
+      w->WindowMode = c.Mode;
+      w->Network()->DatabaseErrors = c.DatabaseErrors;
+    }
+    Main->SetActiveDiagramWindow(w);
+    Main->UpdateMenuState(c.Enable);
+    for (const auto &[name, enabled] : c.Expected)
+      EXPECT_EQ(Main->Command(name)->isEnabled(), enabled) << name;
+    if (w)
+      w->Close();
+  }
+}
+
+TEST_F(MainAppWinTest, ProgressNeverMovesBack) {
+  Main->BeginProgress("Loading", 3);
+  auto *bar = Main->findChild<QProgressBar *>("ProgressBar1");
+  std::vector<int> positions;
+  for (int i = 0; i < 5; ++i) {
+    Main->StepProgress();
+    positions.push_back(bar->value());
+  }
+  EXPECT_EQ(positions, (std::vector<int>{33, 66, 100, 100, 100}));
+}
+
+TEST_F(MainAppWinTest, ActionTimerKeepsOneQueuePosition) {
+  std::vector<int> ran;
+  for (int a = 1; a <= 3; ++a)
+    Main->SetQueuedActionHandler(a, [&ran, a](TMainAppWin &) { ran.push_back(a); });
+  Main->SetActionTimerEnabled(1);
+  Main->SetActionTimerEnabled(2);
+  Main->ActionTimerTimer();
+  EXPECT_EQ(ran, std::vector<int>{2});
+  EXPECT_EQ(Main->QueuedAction(), 0);
+  Main->SetActionTimerEnabled(3);
+  Main->ActionTimerTimer();
+  EXPECT_EQ(ran, std::vector<int>{2}) << "the user-defined-fields dialog needs an active window";
+}
+
+TEST_F(MainAppWinTest, CloseIsRefusedWhileASaveRuns) {
+  SaveRunningCount = 1;
+  EXPECT_FALSE(Main->close());
+  EXPECT_EQ(Texts(), QStringList{GetMessageText(2, 4000, 11)});
+  EXPECT_FALSE(Main->Closing());
+}
+
+TEST_F(MainAppWinTest, CloseCancelledAtAWindowLeavesTheProgramOpenAndNotClosing) {
+  OpenState(5, 1)->RefusesClose = true;
+  bool shutDown = false;
+  Main->OnShutDown = [&] { shutDown = true; };
+  EXPECT_FALSE(Main->close());
+  EXPECT_FALSE(Main->Closing());
+  EXPECT_FALSE(shutDown);
+  EXPECT_TRUE(Window(1));
+}
+
+TEST_F(MainAppWinTest, ReopenListKeepsOnlySavedStatesInTheirSlots) {
+  OpenState(5, 1)->StudyType = 2;
+  Window(1)->StudySeq = 3;
+  OpenState(900001, 1);
+  OpenState(6, 900002);
+  OpenState(7, 4);
+  bool shutDown = false;
+  Main->OnShutDown = [&] { shutDown = true; };
+  EXPECT_TRUE(Main->close());
+  EXPECT_TRUE(shutDown);
+  const auto &list = MainWindowState.LastOpenNetworks;
+  EXPECT_EQ(list[0].NetID, 5);
+  EXPECT_EQ(list[0].StudyType, 2);
+  EXPECT_EQ(list[0].StudyNumber, 3);
+  EXPECT_EQ(list[1].NetID, 0);
+  EXPECT_EQ(list[2].NetID, 0);
+  EXPECT_EQ(list[3].NetID, 7);
+  EXPECT_EQ(list[3].StateID, 4);
+}
+
+TEST(MainWindowPlacement, ArrangedAndMovedWindowsStayOnTheDesktop) {
+  const QRect main(0, 0, 1000, 100);
+  EXPECT_EQ(CascadePlacement(main, 3, 800), QRect(32, 148, 968, 800 - 24 - 148));
+  EXPECT_EQ(TilePlacement(main, 1, 2, 800, true), QRect(0, 100 + 338, 1000, 338));
+  EXPECT_EQ(TilePlacement(main, 2, 4, 800, false), QRect(500, 100, 250, 676));
+
+  const QRect desktop(0, 0, 1920, 1080);
+  const QRect work(0, 0, 1920, 1040);
+  struct TCase {
+    QRect Form;
+    bool OnMain;
+    QPoint Expected;
+  };
+  const std::vector<TCase> cases = {
+      {{1900, 200, 400, 300}, true, {1870, 200}},  // too far right
+      {{-390, 200, 400, 300}, true, {-350, 200}},  // too far left
+      {{100, 1050, 400, 300}, true, {100, 100}},   // below, on the main monitor: under the main window
+      {{100, 1050, 400, 300}, false, {100, 990}},  // below, elsewhere: the work area's bottom - 50
+      {{100, -20, 400, 300}, true, {100, 0}},      // above the desktop
+      {{100, 200, 400, 300}, true, {100, 200}},    // on the desktop: unchanged
+  };
+  for (const TCase &c : cases)
+    EXPECT_EQ(KeepOnDesktop(c.Form, desktop, work, main, c.OnMain).topLeft(), c.Expected) << c.Form.x() << "," << c.Form.y();
+}
