@@ -131,6 +131,28 @@ const QByteArray WordBlankSettings =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
     "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
 
+QString WordElementText(const xmlNode *node) {
+  xmlChar *content = xmlNodeGetContent(node);
+  const QString text = ox::Text(content);
+  xmlFree(content);
+  return text;
+}
+
+// The run keeps its properties and holds the text alone.
+void WordSetRunText(xmlNode *run, const QString &text) {
+  for (xmlNode *child = run->children; child;) {
+    xmlNode *next = child->next;
+    if (!ox::Is(child, "rPr"))
+      ox::RemoveNode(child);
+    child = next;
+  }
+  xmlNode *t = xmlNewDocNode(run->doc, run->ns, reinterpret_cast<const xmlChar *>("t"), nullptr);
+  xmlNodeSetSpacePreserve(t, 1);
+  const QByteArray utf8 = text.toUtf8();
+  xmlAddChild(t, xmlNewDocTextLen(run->doc, reinterpret_cast<const xmlChar *>(utf8.constData()), utf8.size()));
+  xmlAddChild(run, t);
+}
+
 // An insertion point: before a child of a paragraph, or at its end.
 struct TWordPosition {
   xmlNode *Para = nullptr;
@@ -663,9 +685,13 @@ void TWordDocument::Save() {
 }
 
 void TWordDocument::SaveAs(const QString &path) {
+  SaveCopyAs(path);
+  FImpl->FileName = QFileInfo(path).absoluteFilePath();
+}
+
+void TWordDocument::SaveCopyAs(const QString &path) {
   FImpl->SerializeParts();
   FImpl->Package.Write(path);
-  FImpl->FileName = QFileInfo(path).absoluteFilePath();
 }
 
 void TWordDocument::GoToStart() {
@@ -795,6 +821,45 @@ void TWordDocument::ReplaceSelection(const QString &text, bool recreateBookmark)
   FImpl->SelectedRuns = std::move(runs);
   if (start && recreateBookmark)
     AddBookmark(name);
+}
+
+QString TWordDocument::TextBeforeCursor() const {
+  const TWordPosition &at = FImpl->Position();
+  QString text;
+  for (xmlNode *node = at.Para->children; node && node != at.Before; node = node->next)
+    if (ox::Is(node, "r"))
+      for (xmlNode *t : ox::Children(node, "t"))
+        text += WordElementText(t);
+  return text;
+}
+
+void TWordDocument::SelectBack(int characters) {
+  TWordPosition &at = FImpl->Position();
+  FImpl->ClearSelection();
+  std::vector<xmlNode *> selected;
+  xmlNode *node = at.Before ? at.Before->prev : at.Para->last;
+  for (; node && characters > 0; node = node->prev) {
+    if (!ox::Is(node, "r"))
+      continue;
+    const QString text = [node] {
+      QString all;
+      for (xmlNode *t : ox::Children(node, "t"))
+        all += WordElementText(t);
+      return all;
+    }();
+    if (text.size() > characters) {
+      // The run is cut in two: the part before the selection stays as it was.
+      xmlNode *head = xmlDocCopyNode(node, FImpl->Doc.get(), 1);
+      WordSetRunText(head, text.left(text.size() - characters));
+      WordSetRunText(node, text.right(characters));
+      xmlAddPrevSibling(node, head);
+      characters = 0;
+    } else {
+      characters -= static_cast<int>(text.size());
+    }
+    selected.insert(selected.begin(), node);
+  }
+  FImpl->SelectedRuns = std::move(selected);
 }
 
 void TWordDocument::AddBookmark(const QString &name) {
@@ -941,11 +1006,8 @@ QString WordParagraphText(const xmlNode *para) {
       if (child->type != XML_ELEMENT_NODE)
         continue;
       if (ox::Is(child, "t") || ox::Is(child, "instrText")) {
-        if (ox::Is(child, "t")) {
-          xmlChar *content = xmlNodeGetContent(child);
-          text += ox::Text(content);
-          xmlFree(content);
-        }
+        if (ox::Is(child, "t"))
+          text += WordElementText(child);
       } else if (ox::Is(child, "tab")) {
         text += QLatin1Char('\t');
       } else if (ox::Is(child, "br")) {

@@ -92,6 +92,8 @@ public:
   // Saving needs a file name; the document is always saved as .docx.
   void Save();
   void SaveAs(const QString &path);
+  // Writes the document to path and keeps its own file name.
+  void SaveCopyAs(const QString &path);
 
   void GoToStart();
   void GoToEnd();
@@ -116,6 +118,10 @@ public:
   // point) by the text, which becomes the selection. A replaced bookmark is removed with
   // its text, unless recreated around the new text.
   void ReplaceSelection(const QString &text, bool recreateBookmark);
+  // The text of the insertion point's paragraph before it.
+  QString TextBeforeCursor() const;
+  // Selects that many characters before the insertion point.
+  void SelectBack(int characters);
   // A bookmark around the selection, or at the insertion point.
   void AddBookmark(const QString &name);
 

@@ -444,6 +444,13 @@ void WriteWorksheet(lxw_worksheet *sheet, const TWorksheet &source, TWorkbookFor
   // Cells come after the merges, so a merged range's first cell keeps its own value.
   for (const auto &[key, cell] : source.Cells())
     WriteWorkbookCell(sheet, path, key.first, key.second, cell, formats.Of(cell.Format));
+  for (const TWorkbookPicture &picture : source.Pictures()) {
+    const lxw_error error = worksheet_insert_image_buffer(
+        sheet, static_cast<lxw_row_t>(picture.Row - 1), static_cast<lxw_col_t>(picture.Column - 1),
+        reinterpret_cast<const unsigned char *>(picture.Png.constData()), static_cast<size_t>(picture.Png.size()));
+    if (error != LXW_NO_ERROR)
+      RaiseWorkbookWrite(path, error);
+  }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,13 @@ struct TWorkbookRange {
   int LastColumn = 1;
 };
 
+// A PNG picture placed with its top-left corner on a cell.
+struct TWorkbookPicture {
+  int Row = 1;
+  int Column = 1;
+  QByteArray Png;
+};
+
 class TWorksheet {
 public:
   explicit TWorksheet(QString name) : FName(std::move(name)) {}
@@ -82,6 +90,8 @@ public:
   void SetColumnFill(int column, qint64 colour) { FColumnFills[column] = colour; }
   void SetRowFill(int row, qint64 colour) { FRowFills[row] = colour; }
   void HideRow(int row) { FHiddenRows.insert(row); }
+  void AddPicture(const TWorkbookPicture &picture) { FPictures.push_back(picture); }
+  const std::vector<TWorkbookPicture> &Pictures() const { return FPictures; }
   const std::map<int, int> &ColumnWidths() const { return FColumnWidths; }
   const std::map<int, int> &RowHeights() const { return FRowHeights; }
   const std::map<int, qint64> &ColumnFills() const { return FColumnFills; }
@@ -102,6 +112,7 @@ private:
   std::map<int, qint64> FColumnFills;
   std::map<int, qint64> FRowFills;
   std::set<int> FHiddenRows;
+  std::vector<TWorkbookPicture> FPictures;
 };
 
 // A spreadsheet workbook (.xlsx) held in memory: written whole by Save, read back (values,
