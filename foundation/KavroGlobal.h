@@ -123,3 +123,6 @@ inline constexpr const char *ArcFlashCalculatorNotInstalled = "! Not Installed";
 // Its install folder, or "! Not Installed" when its product key cannot be read.
 QString GetArcFlashCalculatorFolder();
 bool IsArcFlashCalculatorInstalled();
+
+// The maker's support address, to which the program's mail to support goes.
+inline constexpr const char *SupportEmailAddress = "support@qel-technology.example";

@@ -282,6 +282,11 @@ QAction *TMainAppWin::Command(const QString &name) const {
   return nullptr;
 }
 
+void TMainAppWin::RunCommand(const QString &name) const {
+  if (QAction *action = Command(name))
+    action->trigger();
+}
+
 TShellDiagramWindow *TMainAppWin::Open(int networkId, int stateId, const QString &networkName,
                                        const QString &stateName) {
   try {

@@ -101,6 +101,8 @@ public:
   // A named command or control of the window: menus "m_<context>_<number>", tool buttons
   // "SBut_...". Null when there is none of that name.
   QAction *Command(const QString &name) const;
+  // Runs the named command as its menu entry would; nothing when there is none of that name.
+  void RunCommand(const QString &name) const;
 
   void PasteTimerTimer();
   void ActionTimerTimer();

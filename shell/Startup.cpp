@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "engines/calvisk/Calvisk.h"
+#include "engines/plimsor/Plimsor.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/MessageTable.h"
@@ -12,6 +13,7 @@
 #include "library/shared/NetworkInUse.h"
 #include "netdb/DBLoadForm.h"
 #include "network/Elements.h"
+#include "shell/Frm_ShowUpdateInfo.h"
 #include "shell/MainAppWin.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
@@ -20,6 +22,7 @@
 #include "transient/models/SimBlocks.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QtEndian>
 #include <QFile>
 
@@ -113,8 +116,11 @@ int ClearWorkFolder(const QString &folder) {
   return removed;
 }
 
+bool RunsHeadless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
 TStartupReport StartupStage1() {
   TStartupReport report;
+  report.SplashResult = ShowSplashScreen();
   const QString programFolder = AddTrailingBackslash(Folders::ProgramFolder());
   report.Steps << QStringLiteral("program folder %1").arg(programFolder);
   Folders::EnsurePrivateFolder(Folders::UserWorkFolder());
@@ -256,8 +262,11 @@ void RestoreCalcWindowPosition() {
     SetWindowPosition(place[0], place[1], place[2], place[3]);
 }
 
-void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupSettings &ASettings, TStartupStage2Report &AReport) {
-  Q_UNUSED(ASettings);
+void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupReport &AStage1, TStartupStage2Report &AReport) {
+  if (AStage1.Settings.ShowGettingStartedTips == 1 && !RunsHeadless()) {
+    ShowGettingStartedTips();
+    QCoreApplication::processEvents();
+  }
   InitElements();
   AReport.Steps << QStringLiteral("element handlers created");
   AMainWindow.LoadWindow();
@@ -283,6 +292,11 @@ void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupSettings &ASet
     AReport.Steps << QStringLiteral("network database %1 open, %2 network(s) reopened").arg(ProgramSettings.NetDBPath.Text()).arg(opened);
   }
   RestoreCalcWindowPosition();
+  if (AStage1.SplashResult == 0)
+    CloseSplashScreen();
+  if (!RunsHeadless())
+    ShowUpdateInformation({[&AMainWindow] { AMainWindow.RunCommand(QStringLiteral("m_9_7")); },
+                           [&AMainWindow] { AMainWindow.RunCommand(QStringLiteral("m_9_63")); }});
   AMainWindow.SetActionTimerEnabled(2);
 }
 

@@ -25,7 +25,12 @@ struct TStartupSettings {
 struct TStartupReport {
   QStringList Steps;
   TStartupSettings Settings;
+  // The splash screen's answer: 0 when start-up is to close it at the end of stage 2.
+  qint32 SplashResult = 0;
 };
+
+// Without a display nobody could answer a modal form: start-up shows none.
+bool RunsHeadless();
 
 // Writes the product key's folder values for an installation whose data lives in the
 // installation data folder, when the key does not exist yet (the installer's part on a
@@ -74,7 +79,7 @@ void RestoreCalcWindowPosition();
 // Stage 2 with the main window: element handlers, LoadWindow, the network database and the
 // networks open at the last close, the calculation window's place, and the newer-version check
 // queued for when the message loop runs. A step that fails is reported and start-up goes on.
-void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupSettings &ASettings, TStartupStage2Report &AReport);
+void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupReport &AStage1, TStartupStage2Report &AReport);
 
 // What the main window's close runs once its diagram windows have closed: settings, the
 // calculation window's place, the profile and modes saved, handlers freed, this session's

@@ -33,7 +33,7 @@ int main(int argc, char **argv) {
   Folders::SetNames(KavroFolderNames());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KAVRO"));
-  const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
+  const bool headless = RunsHeadless();
   TConsoleMessageBoxes console;
   if (headless)
     SetMessageBoxService(&console);
@@ -50,7 +50,7 @@ int main(int argc, char **argv) {
     out.flush();
     TStartupStage2Report stage2 = StartupStage2(instanceControl);
     if (!stage2.HandedOver)
-      StartupStage2Windows(mainWindow, stage1.Settings, stage2);
+      StartupStage2Windows(mainWindow, stage1, stage2);
     for (const QString &step : stage2.Steps)
       out << "Kavro: " << step << "\n";
     out.flush();

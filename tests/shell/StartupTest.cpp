@@ -8,6 +8,10 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "engines/calvisk/Calvisk.h"
+#include "foundation/QelAppRegistry.h"
+#include "shell/Frm_ShowUpdateInfo.h"
+#include "shell/MainAppWin.h"
 #include "shell/Startup.h"
 #include "transient/models/SimBlocks.h"
 #include "tests/support/ProductKey.h"
@@ -16,7 +20,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -277,4 +283,91 @@ TEST_F(StartupTest, SecondCopyHandsOverToTheFirstAndEnds) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return activations == 1; }, 10000));
   EXPECT_TRUE(first.Registered());
+}
+
+// The whole start with the main window, then its close: the networks of the reopen list are
+// opened in slot order, and the shut-down writes the profile the next start reads.
+TEST_F(StartupTest, MainWindowStartsReopensInSlotOrderAndShutsDownIntoTheProfile) {
+  TRecordedMessageBoxes boxes;
+  const TStartupReport stage1 = StartupStage1();
+  TqvAppInstanceControl control;
+  control.MappingName = InstanceName;
+  TStartupStage2Report stage2 = StartupStage2(control);
+  QDir().mkpath(Root() + "/networks");
+  ProgramSettings.NetDBPath = Root() + "/networks";
+  ProgramSettings.LoadLastNetwork = true;
+  MainWindowState = {};
+  MainWindowState.LastOpenNetworks[2] = {31, 1, 0, 0};
+  MainWindowState.LastOpenNetworks[6] = {71, 2, 1, 4};
+  TSession::Default().SetPrivateDir(Root());
+  TSession::Default().AddAlias("WorkingDB", ProgramSettings.WorkFolder);
+  TMainAppWin main;
+  StartupStage2Windows(main, stage1, stage2);
+  const QStringList reopened = stage2.Steps.filter("reopened network");
+  EXPECT_EQ(reopened, QStringList({"reopened network 31 state 1", "reopened network 71 state 2"}));
+  EXPECT_TRUE(main.CanClose());
+  EXPECT_EQ(main.QueuedAction(), 2) << "the newer-version check waits for the message loop";
+
+  SetWindowPosition(11, 22, 333, 244);
+  main.OnShutDown = [] { ShutDown(true, true); };
+  EXPECT_TRUE(main.close());
+  EXPECT_EQ(TKavroRegistry().ReadBoolean("Print Using Vectors", false), true);
+
+  // No diagram window was open at the close: the next start reopens nothing.
+  MainWindowState.LastOpenNetworks[2] = {31, 1, 0, 0};
+  SetWindowPosition(0, 0, 100, 100);
+  ConfigTable()->LoadUserSettings();
+  EXPECT_EQ(MainWindowState.LastOpenNetworks[2].NetID, 0);
+  RestoreCalcWindowPosition();
+  int left = 0, top = 0, width = 0, height = 0;
+  GetWindowPosition(&left, &top, &width, &height);
+  EXPECT_EQ(QRect(left, top, width, height), QRect(11, 22, 333, 244));
+  TSession::Default().DeleteAlias("WorkingDB");
+}
+
+TEST_F(StartupTest, LoadLastNetworkOffReopensNothing) {
+  TRecordedMessageBoxes boxes;
+  const TStartupReport stage1 = StartupStage1();
+  TqvAppInstanceControl control;
+  control.MappingName = InstanceName;
+  TStartupStage2Report stage2 = StartupStage2(control);
+  QDir().mkpath(Root() + "/networks");
+  ProgramSettings.NetDBPath = Root() + "/networks";
+  ProgramSettings.LoadLastNetwork = false;
+  MainWindowState.LastOpenNetworks[2] = {31, 1, 0, 0};
+  TMainAppWin main;
+  StartupStage2Windows(main, stage1, stage2);
+  EXPECT_TRUE(stage2.Steps.filter("reopened network").isEmpty());
+  EXPECT_TRUE(stage2.Steps.join('\n').contains("0 network(s) reopened"));
+  MainWindowState = {};
+}
+
+TEST(UpdateInformation, CaptionIsCutBeforeTheBuild) {
+  const struct {
+    const char *Version, *Build, *Caption;
+  } cases[] = {
+      {"1.0.0", "", "KAVRO Update 1.0.0"},
+      {"1.0.0", "412", "KAVRO Update 1.0.0 build 412"},
+      {"10.11.12.13.14", "77", "KAVRO Update 10.11.12.1 build 77"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TFrm_ShowUpdateInfo::UpdateCaption(c.Version, c.Build), c.Caption);
+}
+
+TEST_F(StartupTest, UpdateInformationFollowsItsRegistryValue) {
+  RegisterInstallation("KAVRO");
+  {
+    TFrm_ShowUpdateInfo form({});
+    EXPECT_FALSE(form.Chk_ShowAgain->isChecked()) << "shown only when asked for";
+    EXPECT_FALSE(form.But_Movie->isEnabled());
+    form.Chk_ShowAgain->setChecked(true);
+    form.But_Close->click();
+  }
+  TFrm_ShowUpdateInfo again({});
+  EXPECT_TRUE(again.Chk_ShowAgain->isChecked());
+  int releaseNotes = 0;
+  TFrm_ShowUpdateInfo withCommands({[&] { ++releaseNotes; }, {}});
+  withCommands.But_ReleaseNote->click();
+  withCommands.But_Email->click(); // no command: nothing happens
+  EXPECT_EQ(releaseNotes, 1);
 }
