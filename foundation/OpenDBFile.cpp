@@ -108,6 +108,7 @@ void TOpenDBFile::ShowUserList() const {
   if (!FDumbMode && FKindLetter != QLatin1Char('N'))
     return;
   TOpenDatabasesForm form;
+  ConnectOpenDatabasesForm(form);
   form.Fill(FDatabaseName, TIniFile(FIniFileName));
   form.exec();
 }

@@ -115,3 +115,19 @@ void TOpenDatabasesForm::But_ViewUserClick() {
 void TOpenDatabasesForm::But_PrintClick() {
   emit PrintRequested(List_Users, windowTitle());
 }
+
+namespace {
+
+TOpenDatabasesFormHook &OpenDatabasesFormHook() {
+  static TOpenDatabasesFormHook hook;
+  return hook;
+}
+
+} // namespace
+
+void SetOpenDatabasesFormHook(TOpenDatabasesFormHook AHook) { OpenDatabasesFormHook() = std::move(AHook); }
+
+void ConnectOpenDatabasesForm(TOpenDatabasesForm &AForm) {
+  if (OpenDatabasesFormHook())
+    OpenDatabasesFormHook()(AForm);
+}

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -44,3 +46,9 @@ private:
   QPushButton *But_Close;
   int FSortColumn = 0;
 };
+
+// The dialogs that hold the users live above this unit: the program names once how each new
+// list of open databases is connected to them.
+using TOpenDatabasesFormHook = std::function<void(TOpenDatabasesForm &AForm)>;
+void SetOpenDatabasesFormHook(TOpenDatabasesFormHook AHook);
+void ConnectOpenDatabasesForm(TOpenDatabasesForm &AForm);

@@ -1,3 +1,4 @@
+#include "components/reports/UserListPrintForm.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv) {
   Folders::SetNames(KavroFolderNames());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KAVRO"));
+  InstallUserListReports();
   const bool headless = RunsHeadless();
   TConsoleMessageBoxes console;
   if (headless)

@@ -99,10 +99,18 @@ struct TQuickRep::TLayout {
     Starting = false;
     BodyTop = Y;
   }
+  // The footers keep their place at the foot of the page, whether or not they print.
   void EndPage() {
     Y = Area.bottom() - FooterHeight();
-    for (TQRBand *band : OfType(rbPageFooter))
-      Draw(*band);
+    for (TQRBand *band : OfType(rbPageFooter)) {
+      bool printBand = true;
+      if (band->BeforePrint)
+        band->BeforePrint(*band, printBand);
+      if (printBand)
+        Draw(*band);
+      else
+        Y += band->Height;
+    }
   }
   void Draw(const TQRBand &band) {
     band.Print(*Painter, QRectF(Area.left(), Y, Area.width(), band.Height));

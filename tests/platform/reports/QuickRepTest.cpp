@@ -96,6 +96,22 @@ TEST_F(QuickRepTest, GroupHeadersChildBandsAndVetoedBands) {
       EXPECT_EQ(Printed[i + 1], (TPrintedBand{"child", Printed[i].Page, Printed[i].Top + 10}));
 }
 
+TEST_F(QuickRepTest, PageFootersAreAskedOnEveryPageAndKeepTheirPlace) {
+  AddBand(rbDetail, 300, "detail"); // two to a page
+  TQRBand &pageNumber = AddBand(rbPageFooter, 20, "page number");
+  AddBand(rbPageFooter, 10, "last line");
+  std::vector<int> asked;
+  pageNumber.BeforePrint = [&](TQRBand &, bool &print) {
+    asked.push_back(Report.QRPrinter()->PageCount() + 1);
+    print = asked.size() != 2;
+  };
+  FeedRecords(5);
+  Report.Prepare();
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(PrintedOf("page number"), (std::vector<TPrintedBand>{{"page number", 1, 776}, {"page number", 3, 776}}));
+  EXPECT_EQ(PrintedOf("last line").at(1), (TPrintedBand{"last line", 2, 796}));
+}
+
 TEST_F(QuickRepTest, ReportWithoutDataOrVetoedByBeforePrint) {
   AddBand(rbTitle, 50, "title");
   AddBand(rbDetail, 10, "detail");
