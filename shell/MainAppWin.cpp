@@ -2,10 +2,13 @@
 
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroInfo.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/OpenDBFile.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppProperty.h"
+#include "foundation/WindowsInfo.h"
 #include "netdb/DBLoadForm.h"
 #include "netdb/DBUpdateThread.h"
 #include "netdb/NetworkStateHost.h"
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -29,6 +33,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -742,6 +747,78 @@ bool TMainAppWin::eventFilter(QObject *watched, QEvent *event) {
   }
 }
 
+TKavroInfo &TMainAppWin::GetKavroInfo() {
+  if (!FKavroInfo)
+    FKavroInfo = std::make_unique<TKavroInfo>(true);
+  return *FKavroInfo;
+}
+
+TWindowsInfo &TMainAppWin::GetWindowsInfo() {
+  if (!FWindowsInfo)
+    FWindowsInfo = std::make_unique<TWindowsInfo>();
+  return *FWindowsInfo;
+}
+
+namespace {
+
+void TrackLibrary(TOpenDBFile *tracker, const QString &fileName, bool open) {
+  if (!tracker || fileName.isEmpty())
+    return;
+  const QFileInfo file(fileName);
+  if (open)
+    tracker->RegisterOpen(file.absolutePath(), file.fileName());
+  else
+    tracker->RegisterClose(file.absolutePath(), file.fileName());
+}
+
+} // namespace
+
+void TMainAppWin::CloseDatabaseConnection(const QString &fileName) {
+  TrackLibrary(FLibraryDBTracker.get(), fileName, false);
+}
+
+void TMainAppWin::OpenDatabaseConnection(const QString &fileName) {
+  TrackLibrary(FLibraryDBTracker.get(), fileName, true);
+}
+
+void TMainAppWin::CloseNetworkLibraries() {
+  for (TShellDiagramWindow *w : FWindows)
+    if (w)
+      w->CloseNetworkLibraries();
+}
+
+// The commands follow the active diagram window only while the user works in it or its own
+// forms: another form of the program that takes the activation leaves no window active.
+void TMainAppWin::changeEvent(QEvent *event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || isActiveWindow() || !FActiveWindow)
+    return;
+  QWidget *now = QApplication::activeWindow();
+  if (!now || now == FActiveWindow->Widget())
+    return;
+  for (TShellDiagramWindow *w : FWindows)
+    if (w && (w->Widget() == now || w->OwnsForm(now)))
+      return;
+  FActiveWindow->HideFloatingForms();
+  if (!DiagramSideForm || !DiagramSideForm(now))
+    UpdateMenuState(false);
+}
+
+// The wheel and the keys scroll and steer the active diagram window wherever they start.
+void TMainAppWin::wheelEvent(QWheelEvent *event) {
+  if (FActiveWindow)
+    QCoreApplication::sendEvent(FActiveWindow->Widget(), event);
+  else
+    QMainWindow::wheelEvent(event);
+}
+
+void TMainAppWin::keyPressEvent(QKeyEvent *event) {
+  if (FActiveWindow)
+    QCoreApplication::sendEvent(FActiveWindow->Widget(), event);
+  else
+    QMainWindow::keyPressEvent(event);
+}
+
 void TMainAppWin::CentreOnMainMonitor(QWidget *form) const {
   const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!form || !screen)
@@ -886,6 +963,12 @@ void TMainAppWin::LoadWindow() {
   setWindowTitle(QStringLiteral("KAVRO - %1").arg(ProgramSettings.UserName.Text()));
   FKavroProperty = std::make_unique<TKavroProperty>();
   FKavroProperty->SetUserFromProfile(ProgramSettings);
+  const QString computer = TWindowsInfo::GetComputerName();
+  const QString windowsUser = TWindowsInfo::GetUserName();
+  FLibraryDBTracker = std::make_unique<TOpenDBFile>(windowsUser, QStringLiteral("Library"), computer,
+                                                    ProgramSettings.UserName.Text());
+  FNetworkDBTracker = std::make_unique<TOpenDBFile>(windowsUser, QStringLiteral("Network"), computer,
+                                                    ProgramSettings.UserName.Text());
   Command(QStringLiteral("SBut_ShowGrid"))->setChecked(ProgramSettings.GridVisible);
   Command(QStringLiteral("SBut_Snap2Grid"))->setChecked(ProgramSettings.GridEnabled);
   UpdateMenuState(false);
@@ -920,6 +1003,12 @@ bool TMainAppWin::CloseSequence() {
       return false;
     }
   }
+  FLibraryDBTracker.reset();
+  if (FNetworkDBTracker && FNetworkDatabaseOpen) {
+    const QFileInfo database(QDir::cleanPath(ProgramSettings.NetDBPath.Text()));
+    FNetworkDBTracker->RegisterClose(database.absolutePath(), database.fileName());
+  }
+  FNetworkDBTracker.reset();
   if (OnShutDown)
     OnShutDown();
   return true;

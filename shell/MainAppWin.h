@@ -14,7 +14,10 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTimer;
+class TKavroInfo;
 class TKavroProperty;
+class TOpenDBFile;
+class TWindowsInfo;
 class TSaveQueue;
 class TShellDiagramWindow;
 
@@ -75,6 +78,19 @@ public:
   void FinishAdd();
   bool Adding() const { return FAdding; }
 
+  // The information objects, made at first use.
+  TKavroInfo &GetKavroInfo();
+  TWindowsInfo &GetWindowsInfo();
+  // Records with the library tracker that a library database (folder and name) was closed
+  // or opened; an empty name does nothing.
+  void CloseDatabaseConnection(const QString &fileName);
+  void OpenDatabaseConnection(const QString &fileName);
+  TOpenDBFile *NetworkDBTracker() const { return FNetworkDBTracker.get(); }
+  TOpenDBFile *LibraryDBTracker() const { return FLibraryDBTracker.get(); }
+  // Every diagram window closes the tables of its network's libraries, before a library is
+  // worked on.
+  void CloseNetworkLibraries();
+
   void CentreOnMainMonitor(QWidget *form) const;
   void Cascade();
   void TileHorizontally();
@@ -95,6 +111,9 @@ public:
   QStringList DiagramClipboardFormats;
   // Whether the results table can show a study type; the companion binding answers.
   std::function<bool(int studyType)> ResultsTableSupports;
+  // Forms that keep the active window's commands when they take the activation (the study
+  // listings and the transient graph); the diagram layer names them.
+  std::function<bool(const QWidget *form)> DiagramSideForm;
   // Runs when the close of the main window goes ahead, after the diagram windows closed.
   std::function<void()> OnShutDown;
 
@@ -111,6 +130,9 @@ protected:
   void closeEvent(QCloseEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -149,6 +171,10 @@ private:
   std::unique_ptr<TSaveHostImpl> FSaveHost;
   std::unique_ptr<TSaveQueue> FSaveQueue;
   std::unique_ptr<TKavroProperty> FKavroProperty;
+  std::unique_ptr<TKavroInfo> FKavroInfo;
+  std::unique_ptr<TWindowsInfo> FWindowsInfo;
+  std::unique_ptr<TOpenDBFile> FNetworkDBTracker;
+  std::unique_ptr<TOpenDBFile> FLibraryDBTracker;
 };
 
 // The text of a diagram window's caption in a slot: network and state names, the number of

@@ -52,6 +52,10 @@ public:
   virtual QWidget *OverviewWidget() = 0;
   // Hides the floating forms of the window when another program form takes the activation.
   virtual void HideFloatingForms() = 0;
+  // Closes the tables of the network's equipment libraries.
+  virtual void CloseNetworkLibraries() = 0;
+  // Whether a top-level form belongs to the window (its overview, result or property forms).
+  virtual bool OwnsForm(const QWidget *form) const = 0;
 
   // Element-addition mode: entering and leaving it, a mouse move or key passed on while an
   // element is dragged from the element-addition toolbar, and the drop that places it.

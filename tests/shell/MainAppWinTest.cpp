@@ -14,6 +14,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
@@ -52,12 +55,14 @@ public:
   void CreateOverview() override {}
   void RepositionOverview() override {}
   QWidget *OverviewWidget() override { return nullptr; }
-  void HideFloatingForms() override {}
+  void HideFloatingForms() override { ++FloatingHidden; }
+  void CloseNetworkLibraries() override { ++LibrariesClosed; }
+  bool OwnsForm(const QWidget *) const override { return false; }
   void EnterAddMode(int, int) override { WindowMode = ModeAdding; }
   void LeaveAddMode() override { WindowMode = ModeNormal; }
-  void AddModeMouseMove(const QPoint &) override {}
+  void AddModeMouseMove(const QPoint &) override { ++Moves; }
   void AddModeKey(int, const QString &) override {}
-  void PlaceNewElement(const QPoint &) override {}
+  void PlaceNewElement(const QPoint &) override { ++Placed; }
 
   int ChangeFlags() const override { return Flags; }
   void ShowResults(int, int, int) override {}
@@ -96,6 +101,10 @@ public:
   int WindowMode = ModeNormal;
   QString Title;
   bool RefusesClose = false;
+  int FloatingHidden = 0;
+  int Moves = 0;
+  int Placed = 0;
+  int LibrariesClosed = 0;
 
 private:
   TMainAppWin &FOwner;
@@ -389,4 +398,36 @@ TEST(MainWindowPlacement, ArrangedAndMovedWindowsStayOnTheDesktop) {
   };
   for (const TCase &c : cases)
     EXPECT_EQ(KeepOnDesktop(c.Form, desktop, work, main, c.OnMain).topLeft(), c.Expected) << c.Form.x() << "," << c.Form.y();
+}
+
+// Dragging from the element-addition toolbar over two windows and letting go over none.
+TEST_F(MainAppWinTest, OnlyTheWindowUnderTheCursorIsAddingAndADropOverNoneAddsNothing) {
+  TFakeDiagramWindow *left = OpenState(5, 1);
+  TFakeDiagramWindow *right = OpenState(6, 1);
+  left->Widget()->setGeometry(0, 300, 300, 300);
+  right->Widget()->setGeometry(400, 300, 300, 300);
+  left->Widget()->show();
+  right->Widget()->show();
+  QWidget elsewhere;
+  elsewhere.setGeometry(800, 0, 100, 100);
+  elsewhere.show();
+  Main->StartAdd(3, 1);
+  const auto moveTo = [&](QWidget &target, const QPoint &global) {
+    QCursor::setPos(global);
+    QMouseEvent move(QEvent::MouseMove, target.mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &move);
+  };
+  moveTo(*left->Widget(), {100, 400});
+  EXPECT_EQ(left->Mode(), TShellDiagramWindow::ModeAdding);
+  moveTo(*right->Widget(), {500, 400});
+  EXPECT_EQ(left->Mode(), TShellDiagramWindow::ModeNormal);
+  EXPECT_EQ(right->Mode(), TShellDiagramWindow::ModeAdding);
+  EXPECT_GT(right->Moves, 0);
+  moveTo(elsewhere, {850, 50});
+  EXPECT_EQ(right->Mode(), TShellDiagramWindow::ModeNormal);
+  QCursor::setPos(850, 50);
+  QMouseEvent release(QEvent::MouseButtonRelease, {50, 50}, {850, 50}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&elsewhere, &release);
+  EXPECT_FALSE(Main->Adding());
+  EXPECT_EQ(left->Placed + right->Placed, 0);
 }
