@@ -267,6 +267,11 @@ void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupReport &AStage
     ShowGettingStartedTips();
     QCoreApplication::processEvents();
   }
+  AReport.DatabaseConnected = ConnectDatabaseComponents();
+  if (!AReport.DatabaseConnected) {
+    AReport.Steps << QStringLiteral("the databases cannot be connected");
+    return;
+  }
   InitElements();
   AReport.Steps << QStringLiteral("element handlers created");
   AMainWindow.LoadWindow();

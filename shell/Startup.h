@@ -52,6 +52,8 @@ struct TStartupStage2Report {
   QStringList SkippedUsers;
   // Another copy of the program runs: this one handed over to it and is to end.
   bool HandedOver = false;
+  // The network, working and configuration databases could be connected.
+  bool DatabaseConnected = false;
 };
 
 // The installation's own data as the build wrote it, beside the program folder.

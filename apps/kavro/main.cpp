@@ -59,7 +59,7 @@ int main(int argc, char **argv) {
     if (stage2.HandedOver)
       return 0;
     mainWindow.OnShutDown = [&] {
-      ShutDown(true, stage1.Settings.PrintUsingVectors);
+      ShutDown(stage2.DatabaseConnected, stage1.Settings.PrintUsingVectors);
       out << "Kavro: shut down\n";
       out.flush();
     };

@@ -300,9 +300,9 @@ TEST_F(StartupTest, MainWindowStartsReopensInSlotOrderAndShutsDownIntoTheProfile
   MainWindowState.LastOpenNetworks[2] = {31, 1, 0, 0};
   MainWindowState.LastOpenNetworks[6] = {71, 2, 1, 4};
   TSession::Default().SetPrivateDir(Root());
-  TSession::Default().AddAlias("WorkingDB", ProgramSettings.WorkFolder);
   TMainAppWin main;
   StartupStage2Windows(main, stage1, stage2);
+  EXPECT_TRUE(stage2.DatabaseConnected);
   const QStringList reopened = stage2.Steps.filter("reopened network");
   EXPECT_EQ(reopened, QStringList({"reopened network 31 state 1", "reopened network 71 state 2"}));
   EXPECT_TRUE(main.CanClose());
@@ -323,6 +323,7 @@ TEST_F(StartupTest, MainWindowStartsReopensInSlotOrderAndShutsDownIntoTheProfile
   GetWindowPosition(&left, &top, &width, &height);
   EXPECT_EQ(QRect(left, top, width, height), QRect(11, 22, 333, 244));
   TSession::Default().DeleteAlias("WorkingDB");
+  TSession::Default().DeleteAlias("NetworkDB");
 }
 
 TEST_F(StartupTest, LoadLastNetworkOffReopensNothing) {
