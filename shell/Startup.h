@@ -15,7 +15,13 @@ KAVRO_EXCEPTION(EStartup, Exception)
 // The start-up values of the product key that stage 1 reads.
 struct TStartupSettings {
   qint32 ShowGettingStartedTips = 1;
+  // Three diagnostic switches: 1 the hints of diagram items end with the sequence number,
+  // 2 the network database check also counts its minor errors, 4 every element's selection
+  // cross is drawn.
   qint32 DebugControl = 0;
+  bool HintSequenceNumbers() const { return DebugControl & 1; }
+  bool CountMinorErrors() const { return DebugControl & 2; }
+  bool DrawSelectionCrosses() const { return DebugControl & 4; }
   bool PrintUsingVectors = false;
   qint32 ConvergenceControl = 1;
   qint32 TransientTimerInterval = 10;

@@ -96,6 +96,17 @@ TEST_F(StartupTest, StartupValuesFromTheProductKey) {
   EXPECT_EQ(s.TransientTimerInterval, 10);
   EXPECT_EQ(s.DebugControl, 5);
   EXPECT_TRUE(s.PrintUsingVectors);
+  const struct {
+    int Value;
+    bool Hints, MinorErrors, Crosses;
+  } switches[] = {{0, false, false, false}, {6, false, true, true}, {1, true, false, false}, {7, true, true, true}};
+  for (const auto &c : switches) {
+    TStartupSettings d;
+    d.DebugControl = c.Value;
+    EXPECT_EQ(d.HintSequenceNumbers(), c.Hints) << c.Value;
+    EXPECT_EQ(d.CountMinorErrors(), c.MinorErrors) << c.Value;
+    EXPECT_EQ(d.DrawSelectionCrosses(), c.Crosses) << c.Value;
+  }
   EXPECT_EQ(s.ConvergenceControl, 1);
 }
 
