@@ -75,6 +75,14 @@ int ReadSingleFromBlob(const QByteArray &blob, float &value, int offset) {
   return 4;
 }
 
+int ReadDoubleFromBlob(const QByteArray &blob, double &value, int offset) {
+  quint64 bits = 0;
+  ReadExactly(blob, &bits, 8, offset, "ReadDoubleFromBlob: Unable to read Double");
+  bits = qFromLittleEndian(bits);
+  std::memcpy(&value, &bits, 8);
+  return 8;
+}
+
 int ReadStringFromBlob(const QByteArray &blob, QString &value, int offset) {
   Word bytes;
   const int got = ReadBlobBytes(blob, bytes.data(), 4, offset);
@@ -109,6 +117,14 @@ int WriteSingleToBlob(QByteArray &blob, float value, int offset) {
   WriteExactly(blob, ToLittleEndian(bits).data(), 4, offset,
                "WriteSingleToBlob: Unable to write Single");
   return 4;
+}
+
+int WriteDoubleToBlob(QByteArray &blob, double value, int offset) {
+  quint64 bits = 0;
+  std::memcpy(&bits, &value, 8);
+  bits = qToLittleEndian(bits);
+  WriteExactly(blob, &bits, 8, offset, "WriteDoubleToBlob: Unable to write Double");
+  return 8;
 }
 
 int WriteStringToBlob(QByteArray &blob, const QString &text, int offset) {

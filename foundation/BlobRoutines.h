@@ -17,6 +17,7 @@ class QByteArray;
 //   Boolean  1 byte, 0 false and 1 true (any non-zero byte reads as true)
 //   Integer  4 bytes, signed
 //   Single   4 bytes, IEEE 754 single precision
+//   Double   8 bytes, IEEE 754 double precision
 //   String   a 4-byte count n, then n bytes: 0 for an empty text (nothing follows), else the
 //            Windows-1252 characters and one zero byte; at most 256 characters
 //   Tag      56 bytes naming and versioning a block: name length (0 to 50), 50 name bytes,
@@ -38,12 +39,14 @@ int WriteBlobBytes(QByteArray &blob, const void *buffer, int count, int offset);
 int ReadBooleanFromBlob(const QByteArray &blob, bool &value, int offset);
 int ReadIntegerFromBlob(const QByteArray &blob, int32_t &value, int offset);
 int ReadSingleFromBlob(const QByteArray &blob, float &value, int offset);
+int ReadDoubleFromBlob(const QByteArray &blob, double &value, int offset);
 // A missing, zero or out-of-range count reads as an empty text and consumes only the count.
 int ReadStringFromBlob(const QByteArray &blob, QString &value, int offset);
 
 int WriteBooleanToBlob(QByteArray &blob, bool value, int offset);
 int WriteIntegerToBlob(QByteArray &blob, int32_t value, int offset);
 int WriteSingleToBlob(QByteArray &blob, float value, int offset);
+int WriteDoubleToBlob(QByteArray &blob, double value, int offset);
 int WriteStringToBlob(QByteArray &blob, const QString &text, int offset);
 
 // These add count to offset whatever number of bytes was transferred.

@@ -7,30 +7,12 @@
 #include "platform/tables/Table.h"
 
 #include <QByteArray>
-#include <QtEndian>
-#include <cstring>
 
 namespace {
 
 constexpr int MpStoredVersion = 13;
 constexpr int MpOldestRecordVersion = 10;
 constexpr int MpCountLimit = 1000000;
-
-void WriteMpDouble(QByteArray &bytes, double value, int offset) {
-  quint64 bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const quint64 le = qToLittleEndian(bits);
-  WriteBlobBytes(bytes, &le, sizeof le, offset);
-}
-
-double ReadMpDouble(const QByteArray &bytes, int offset) {
-  quint64 le = 0;
-  ReadBlobBytes(bytes, &le, sizeof le, offset);
-  const quint64 bits = qFromLittleEndian(le);
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 void WriteMpSingles(QByteArray &bytes, const float (&values)[MpMaxPoints], int offset) {
   for (int i = 0; i < MpMaxPoints; ++i)
@@ -141,8 +123,8 @@ void TMPCurveData::LoadFromField(TDataSet &row, const QString &fieldName) {
     for (int i = 0; i < count; ++i) {
       const int at = SizeOfInteger + i * MpPointRecordSize;
       TMpPoint p;
-      p.X = ReadMpDouble(blob, at);
-      p.Y = ReadMpDouble(blob, at + 8);
+      ReadDoubleFromBlob(blob, p.X, at);
+      ReadDoubleFromBlob(blob, p.Y, at + 8);
       p.Step = TMpStepDirection(uint8_t(blob.at(at + 16)));
       FPoints.push_back(p);
     }
@@ -166,8 +148,8 @@ void TMPCurveData::SaveToField(TTable &row, const QString &fieldName) const {
   WriteIntegerToBlob(blob, GetCount(), 0);
   for (int i = 0; i < GetCount(); ++i) {
     const int at = SizeOfInteger + i * MpPointRecordSize;
-    WriteMpDouble(blob, FPoints[size_t(i)].X, at);
-    WriteMpDouble(blob, FPoints[size_t(i)].Y, at + 8);
+    WriteDoubleToBlob(blob, FPoints[size_t(i)].X, at);
+    WriteDoubleToBlob(blob, FPoints[size_t(i)].Y, at + 8);
     blob[at + 16] = char(FPoints[size_t(i)].Step);
   }
   row.FieldByName(fieldName).SetAsBytes(blob);

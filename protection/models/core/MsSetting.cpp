@@ -481,6 +481,12 @@ TMsSetting_EqualInterval::TMsSetting_EqualInterval(int quantityKind) : TMsSettin
   SetRange(0.1f, 10, 0.01f);
 }
 
+void TMsSetting_EqualInterval::SetNoOperation() {
+  constexpr float NoOperation = 1000000.0f;
+  SetRange(NoOperation, NoOperation, NoOperation);
+  FDefault = NoOperation;
+}
+
 bool TMsSetting_EqualInterval::IsValidValue(float value) const {
   return TMsSetting::IsValidValue(value) && IsOnStep(value, FIncrement, FMinimum);
 }

@@ -169,6 +169,9 @@ public:
   explicit TMsSetting_EqualInterval(int quantityKind);
   TMsSettingType SettingType() const override { return mstEqualInterval; }
   bool IsValidValue(float value) const override;
+  // Minimum, maximum, increment and default at the no-operation time, so the setting never
+  // lets a stage operate on time.
+  void SetNoOperation();
 
 protected:
   bool HasOwnIncrement() const override { return true; }
