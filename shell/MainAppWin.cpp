@@ -8,14 +8,18 @@
 #include "foundation/OpenDBFile.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppProperty.h"
+#include "foundation/Utils.h"
 #include "foundation/WindowsInfo.h"
 #include "netdb/DBLoadForm.h"
 #include "netdb/DBUpdateThread.h"
 #include "netdb/NetworkStateHost.h"
 #include "netdb/SaveClients.h"
 #include "netdb/SaveQueue.h"
+#include "network/Elements.h"
 #include "network/Network.h"
 #include "office/core/KavroMonitor.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "shell/ShellDiagramWindow.h"
 
 #include <QAction>
@@ -123,15 +127,66 @@ const std::vector<TEnableRow> &MenuRules() {
   return rows;
 }
 
-// The tool buttons the main window carries before its bars are decorated.
-QStringList ToolButtonNames() {
-  QStringList names;
-  for (const TEnableRow &row : ToolButtonRules())
-    for (const char *name : row.Names)
-      names << QLatin1String(name);
-  names << QStringLiteral("SBut_ShowGrid") << QStringLiteral("SBut_Snap2Grid");
-  return names;
+// The tool-button bars: the bar number, its panel, its row (0 for the Main bar, always
+// shown) and its buttons with their tags. The tag's last two digits give the button's place.
+struct TToolButtonDef {
+  const char *Name;
+  int Tag;
+};
+struct TToolBarDef {
+  int Number;
+  const char *Panel;
+  int Row;
+  std::vector<TToolButtonDef> Buttons;
+};
+const std::vector<TToolBarDef> &ToolBarDefs() {
+  static const std::vector<TToolBarDef> bars = {
+      {0, "Tbar_Main", 1,
+       {{"Sbut_New", 1000}, {"SBut_Open", 1001}, {"SBut_Save", 1002}, {"SBut_SaveAs", 1003}, {"SBut_Print", 1004},
+        {"SBut_ExportAs", 1005}, {"SBut_Share", 1006}}},
+      {7, "Tbar_Edit", 1, {{"SBut_Paste", 1200}, {"SBut_Find", 1201}, {"SBut_NetProperties", 1202}}},
+      {4, "Tbar_View", 1,
+       {{"SBut_IsolatedAreas", 1300}, {"SBut_ShowProtLinks", 1301}, {"SBut_ShowGrid", 1302}, {"SBut_Snap2Grid", 1303},
+        {"SBut_ElementTbar", 1304}, {"SBut_NetExplorer", 1305}, {"SBut_ViewHotSpots", 1306},
+        {"SBut_VoltageLevelKey", 1307}, {"SBut_Ruler", 1308}}},
+      {5, "Tbar_Zoom", 1,
+       {{"SBut_ZoomIn", 1900}, {"SBut_ZoomOut", 1901}, {"SBut_Zoom1to1", 1902}, {"SBut_ZoomWindow", 1903},
+        {"SBut_Pan", 1904}}},
+      {11, "Tbar_WebAccess", 1, {{"SBut_WebFAQ", 2300}, {"SBut_WebDemos", 2301}, {"SBut_WebDownloads", 2302}}},
+      {3, "Tbar_Help", 1,
+       {{"SBut_TechMan", 1800}, {"SBut_UserGuide", 1801}, {"SBut_ReleaseNoteViewer", 1802}, {"SBut_Help", 1803}}},
+      {1, "Tbar_Calculations", 2,
+       {{"SBut_Loadflow", 1400}, {"SBut_Fault", 1401}, {"SBut_909", 1402}, {"SBut_Injection", 1403},
+        {"SBut_Impedance", 1404}, {"SBut_Protection", 1405}, {"SBut_Transient", 1406}, {"SBut_G54", 1407},
+        {"SBut_ArcFlash", 1408}}},
+      {6, "Tbar_Results", 2,
+       {{"SBut_ShowData", 2000}, {"SBut_ShowResults", 2001}, {"SBut_ClearDataRes", 2002}, {"SBut_SelectDataRes", 2003},
+        {"SBut_ViewListing", 2004}, {"SBut_OpenResults", 2005}, {"SBut_OpenData", 2006}, {"SBut_OpenTable", 2007}}},
+      {8, "Tbar_Tools", 2, {{"SBut_UserOptions", 1500}}},
+      {10, "Tbar_Protection", 2,
+       {{"SBut_ProtNewSetGraph", 2200}, {"SBut_ProtOpenSetGraph", 2201}, {"SBut_ProtEditSetting", 2202},
+        {"SBut_ProtStabilityCheck", 2203}, {"SBut_ProtStudy", 2204}, {"SBut_ProtAnalyser", 2205},
+        {"SBut_ProtSettingReport", 2206}}},
+      {9, "Tbar_Text", 2,
+       {{"SBut_Bold", 2100}, {"SBut_Italic", 2101}, {"SBut_StrikeOut", 2102}, {"SBut_Underline", 2103},
+        {"SBut_Transparent", 2104}, {"SBut_Rotate", 2105}, {"SBut_AddText", 2106}}},
+  };
+  return bars;
 }
+
+// Buttons that stay down until pressed again.
+constexpr const char *ToggleButtons[] = {"SBut_IsolatedAreas", "SBut_ShowProtLinks", "SBut_ShowGrid",
+                                         "SBut_Snap2Grid", "SBut_ElementTbar", "SBut_NetExplorer",
+                                         "SBut_ViewHotSpots", "SBut_VoltageLevelKey", "SBut_Ruler",
+                                         "SBut_ZoomWindow", "SBut_Pan", "SBut_Bold", "SBut_Italic",
+                                         "SBut_StrikeOut", "SBut_Underline", "SBut_Transparent"};
+
+// View > Toolbars: the entry of each bar 1 to 11 (index bar - 1).
+constexpr const char *ToolbarMenuEntries[] = {"m_4_21", "m_4_22", "m_4_23", "m_4_24", "m_4_25", "m_4_26",
+                                              "m_4_27", "m_4_28", "m_4_29", "m_4_220", "m_4_221"};
+
+// The second row is shown when any of its bars is.
+constexpr int SecondRowBars[] = {1, 6, 8, 10, 9};
 
 // Windows right and bottom lie one past the last pixel; Qt's lie on it.
 QRect FromWinRect(const TWinRect &r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
@@ -252,16 +307,189 @@ void TMainAppWin::CreateCommands() {
         subMenu->menuAction()->setObjectName(QLatin1String(sub.Name));
       }
   }
-  QToolBar *bar = addToolBar(QStringLiteral("Main"));
-  bar->setObjectName(QStringLiteral("ToolBar_Main"));
-  for (const QString &name : ToolButtonNames()) {
-    auto *action = new QAction(name.mid(name.indexOf(QLatin1Char('_')) + 1), this);
-    action->setObjectName(name);
-    bar->addAction(action);
+  FToolbarPopup = new QMenu(this);
+  FToolbarPopup->setObjectName(QStringLiteral("PuMenu_ViewToolbar"));
+  QMenu *toolbars = findChild<QMenu *>(QStringLiteral("m_4_2"));
+  for (int bar = 1; bar <= 11; ++bar) {
+    QAction *entry = toolbars->addAction(QLatin1String(ToolbarMenuEntries[bar - 1]));
+    entry->setObjectName(QLatin1String(ToolbarMenuEntries[bar - 1]));
+    entry->setCheckable(true);
+    connect(entry, &QAction::triggered, this, [this, bar] { ToggleToolbar(bar); });
   }
-  for (const char *name : {"SBut_ShowGrid", "SBut_Snap2Grid", "SBut_Pan", "SBut_ZoomWindow", "SBut_IsolatedAreas",
-                           "SBut_VoltageLevelKey"})
+  bool secondRowStarted = false;
+  for (const TToolBarDef &def : ToolBarDefs()) {
+    if (def.Row == 2 && !secondRowStarted) {
+      addToolBarBreak();
+      secondRowStarted = true;
+    }
+    QToolBar *bar = addToolBar(QLatin1String(def.Panel));
+    bar->setObjectName(QLatin1String(def.Panel));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setProperty("BarNumber", def.Number);
+    for (const TToolButtonDef &b : def.Buttons) {
+      auto *action = new QAction(QLatin1String(b.Name).mid(QLatin1String(b.Name).indexOf(QLatin1Char('_')) + 1), this);
+      action->setObjectName(QLatin1String(b.Name));
+      action->setProperty("Tag", b.Tag);
+      bar->addAction(action);
+    }
+  }
+  for (const char *name : ToggleButtons)
     Command(QLatin1String(name))->setCheckable(true);
+}
+
+// Right-clicking a bar or one of its buttons offers the bars, not the button's command.
+QMenu *TMainAppWin::createPopupMenu() {
+  auto *menu = new QMenu(this);
+  for (QAction *entry : FToolbarPopup->actions())
+    menu->addAction(entry);
+  return menu;
+}
+
+int ToolButtonWidth(double dpi) { return ScaleToDpi(23, dpi); }
+
+int ToolButtonLeft(int tag, double dpi) { return ToolButtonWidth(dpi) * (tag % 100) + 2; }
+
+int RotateButtonSymbolKey(int angleDegrees, int rotateTag) {
+  return ((angleDegrees % 360 + 360) % 360) / 90 * 10 + rotateTag;
+}
+
+namespace {
+
+// A picture of the symbol table, by its key; null when the table has none.
+QImage SymbolPicture(int key) {
+  try {
+    TTable &symbols = SymbolTable();
+    if (!symbols.FindKey({key, 0, 0}))
+      return {};
+    QImage image;
+    image.loadFromData(symbols.FieldByName(QStringLiteral("Bitmap1")).AsBytes());
+    return image;
+  } catch (const std::exception &) {
+    return {};
+  }
+}
+
+// A catalogue hint "short|long": the short part on the button, the long part in the status bar.
+void SetHint(QAction *action, const QString &hint) {
+  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+  action->setToolTip(bar < 0 ? hint : hint.left(bar));
+  action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+} // namespace
+
+void TMainAppWin::DecorateButtons() {
+  const double dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+  const int w = ToolButtonWidth(dpi);
+  FToolbarButtonCounts.fill(0);
+  TMessageTable &catalogue = EnsureMessageTable();
+  for (QToolBar *bar : findChildren<QToolBar *>()) {
+    bar->setIconSize(QSize(w - 6, w - 6));
+    const int number = bar->property("BarNumber").toInt();
+    for (QAction *action : bar->actions()) {
+      const int tag = action->property("Tag").toInt();
+      if (tag <= 0)
+        continue;
+      const QImage picture = SymbolPicture(tag);
+      if (!picture.isNull())
+        action->setIcon(QPixmap::fromImage(picture.copy(0, 0, qMin(16, picture.width()), picture.height())));
+      action->setVisible(true);
+      SetHint(action, catalogue.GetSpeedButtonHint(tag));
+      if (number >= 0 && number < int(FToolbarButtonCounts.size()))
+        ++FToolbarButtonCounts[size_t(number)];
+    }
+  }
+}
+
+void TMainAppWin::DecorateMenuItems() {
+  TMessageTable &catalogue = EnsureMessageTable();
+  for (QAction *action : findChildren<QAction *>()) {
+    const QString name = action->objectName();
+    if (!name.startsWith(QLatin1Char('m')) || name.count(QLatin1Char('_')) < 2)
+      continue;
+    action->setText(catalogue.GetMenuItem(name));
+    const int tag = action->property("Tag").toInt();
+    if (tag >= 1000) {
+      const QImage picture = SymbolPicture(tag);
+      if (!picture.isNull())
+        action->setIcon(QPixmap::fromImage(picture.scaledToWidth(16)));
+    }
+  }
+  // The bars' pop-up menu holds copies of the View > Toolbars entries.
+  FToolbarPopup->clear();
+  for (int bar = 1; bar <= 11; ++bar) {
+    QAction *source = Command(QLatin1String(ToolbarMenuEntries[bar - 1]));
+    QAction *copy = FToolbarPopup->addAction(source->text());
+    copy->setObjectName(QStringLiteral("puToolbar%1").arg(bar));
+    copy->setCheckable(true);
+    copy->setEnabled(source->isEnabled());
+    copy->setVisible(source->isVisible());
+    connect(copy, &QAction::triggered, source, &QAction::trigger);
+  }
+}
+
+bool TMainAppWin::ToolbarVisible(int bar) const {
+  return bar >= 1 && bar <= 11 && ProgramSettings.ToolbarVisible[size_t(bar - 1)];
+}
+
+void TMainAppWin::ToggleToolbar(int bar) {
+  if (bar < 1 || bar > 11 || bar == 2)
+    return;
+  ProgramSettings.ToolbarVisible[size_t(bar - 1)] = !ProgramSettings.ToolbarVisible[size_t(bar - 1)];
+  ArrangeToolbars();
+}
+
+int TMainAppWin::ToolbarRowHeight() const {
+  const QToolBar *main = findChild<QToolBar *>(QStringLiteral("Tbar_Main"));
+  return main ? main->sizeHint().height() : 0;
+}
+
+void TMainAppWin::ArrangeToolbars() {
+  for (int bar = 1; bar <= 11; ++bar) {
+    const bool on = ToolbarVisible(bar);
+    Command(QLatin1String(ToolbarMenuEntries[bar - 1]))->setChecked(on);
+    if (QAction *copy = Command(QStringLiteral("puToolbar%1").arg(bar)))
+      copy->setChecked(on);
+  }
+  bool secondRow = false;
+  for (const TToolBarDef &def : ToolBarDefs()) {
+    QToolBar *bar = findChild<QToolBar *>(QLatin1String(def.Panel));
+    bar->setVisible(def.Number == 0 || ToolbarVisible(def.Number));
+  }
+  for (int bar : SecondRowBars)
+    secondRow = secondRow || ToolbarVisible(bar);
+  const int height = FBaseHeight + (secondRow ? ToolbarRowHeight() : 0);
+  const int old = this->height();
+  if (height != old) {
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), height);
+    for (TShellDiagramWindow *w : FWindows)
+      if (w)
+        w->Widget()->move(w->Widget()->pos() + QPoint(0, height - old));
+  }
+  setMinimumHeight(height);
+  setMaximumHeight(height);
+}
+
+void TMainAppWin::UpdateTextBar(const TTextBarState *text) {
+  const char *const styleButtons[] = {"SBut_Bold", "SBut_Italic", "SBut_StrikeOut", "SBut_Underline",
+                                      "SBut_Transparent", "SBut_Rotate"};
+  for (const char *name : styleButtons)
+    Command(QLatin1String(name))->setEnabled(text != nullptr);
+  if (!text)
+    return;
+  const QImage rotation = SymbolPicture(RotateButtonSymbolKey(text->AngleDegrees, 2105));
+  if (!rotation.isNull())
+    Command(QStringLiteral("SBut_Rotate"))->setIcon(QPixmap::fromImage(rotation));
+  const std::pair<const char *, bool> downs[] = {{"SBut_Bold", (text->Style & 1) != 0},
+                                                  {"SBut_Italic", (text->Style & 2) != 0},
+                                                  {"SBut_StrikeOut", (text->Style & 8) != 0},
+                                                  {"SBut_Underline", (text->Style & 4) != 0},
+                                                  {"SBut_Transparent", (text->Style & 16) == 0}};
+  for (const auto &[name, down] : downs)
+    Command(QLatin1String(name))->setChecked(down);
 }
 
 void TMainAppWin::CreateStatusBar() {
@@ -969,8 +1197,13 @@ void TMainAppWin::LoadWindow() {
                                                     ProgramSettings.UserName.Text());
   FNetworkDBTracker = std::make_unique<TOpenDBFile>(windowsUser, QStringLiteral("Network"), computer,
                                                     ProgramSettings.UserName.Text());
+  DecorateButtons();
+  DecorateMenuItems();
   Command(QStringLiteral("SBut_ShowGrid"))->setChecked(ProgramSettings.GridVisible);
   Command(QStringLiteral("SBut_Snap2Grid"))->setChecked(ProgramSettings.GridEnabled);
+  UpdateTextBar(nullptr);
+  FBaseHeight = menuBar()->sizeHint().height() + ToolbarRowHeight() + statusBar()->sizeHint().height();
+  ArrangeToolbars();
   UpdateMenuState(false);
 }
 

@@ -91,6 +91,21 @@ public:
   // worked on.
   void CloseNetworkLibraries();
 
+  // The tool-button bars: pictures, hints and places from the symbol table and the catalogue,
+  // the bars shown by the user's flags in two rows, the window as high as its rows.
+  void DecorateButtons();
+  void DecorateMenuItems();
+  bool ToolbarVisible(int bar) const;
+  void ToggleToolbar(int bar);
+  void ArrangeToolbars();
+  int ToolbarButtonCount(int bar) const { return bar >= 0 && bar < 24 ? FToolbarButtonCounts[size_t(bar)] : 0; }
+  // The text bar follows the text selected in the active diagram window (none: disabled).
+  struct TTextBarState {
+    int Style = 0; // 1 bold, 2 italic, 4 underline, 8 strike-out, 16 opaque background
+    int AngleDegrees = 0;
+  };
+  void UpdateTextBar(const TTextBarState *text);
+
   void CentreOnMainMonitor(QWidget *form) const;
   void Cascade();
   void TileHorizontally();
@@ -126,6 +141,9 @@ public:
   void PasteTimerTimer();
   void ActionTimerTimer();
 
+  // Right-clicking a bar or a button offers the bars.
+  QMenu *createPopupMenu() override;
+
 protected:
   void closeEvent(QCloseEvent *event) override;
   void showEvent(QShowEvent *event) override;
@@ -159,6 +177,10 @@ private:
   bool FClosing = false;
   bool FCanClose = false;
   bool FNetworkDatabaseOpen = false;
+  int ToolbarRowHeight() const;
+  QMenu *FToolbarPopup = nullptr;
+  std::array<int, 24> FToolbarButtonCounts{};
+  int FBaseHeight = 0;
   QPoint FLastPosition;
   bool FPositionKnown = false;
 
@@ -195,6 +217,11 @@ QStringList DiagramCaptions(const std::array<const TCaptionInput *, TMainAppWin:
 // in rows or columns below the main window.
 QRect CascadePlacement(const QRect &mainWindow, int slot, int screenHeight);
 QRect TilePlacement(const QRect &mainWindow, int index, int count, int screenHeight, bool horizontally);
+// A tool button's size and its place on its bar at a screen resolution, and the symbol-table
+// key of the rotate button's picture for a text's angle.
+int ToolButtonWidth(double dpi);
+int ToolButtonLeft(int tag, double dpi);
+int RotateButtonSymbolKey(int angleDegrees, int rotateTag);
 // Keeps a form moved with the main window on the desktop.
 QRect KeepOnDesktop(const QRect &form, const QRect &desktop, const QRect &workArea, const QRect &mainWindow,
                     bool onMainMonitor);

@@ -3,6 +3,7 @@
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
 #include "netdb/DBUpdateThread.h"
 #include "netdb/core/NetworkTemplates.h"
 #include "network/Network.h"
@@ -19,7 +20,9 @@
 #include <QMouseEvent>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QProgressBar>
+#include <QToolBar>
 #include <QWidget>
 
 #include <map>
@@ -430,4 +433,62 @@ TEST_F(MainAppWinTest, OnlyTheWindowUnderTheCursorIsAddingAndADropOverNoneAddsNo
   QCoreApplication::sendEvent(&elsewhere, &release);
   EXPECT_FALSE(Main->Adding());
   EXPECT_EQ(left->Placed + right->Placed, 0);
+}
+
+TEST(MainWindowBars, ButtonPlacesAndTheRotatePicture) {
+  EXPECT_EQ(ToolButtonWidth(96), 23);
+  EXPECT_EQ(ToolButtonWidth(120), 29);
+  EXPECT_EQ(ToolButtonLeft(1305, 120), 147);
+  EXPECT_EQ(ToolButtonLeft(1000, 96), 2);
+  const std::pair<int, int> keys[] = {{0, 2105}, {90, 2115}, {270, 2135}, {-90, 2135}, {360, 2105}};
+  for (const auto &[angle, key] : keys)
+    EXPECT_EQ(RotateButtonSymbolKey(angle, 2105), key) << angle;
+}
+
+TEST_F(MainAppWinTest, SecondRowFollowsItsBarsAndMovesTheDiagramWindows) {
+  for (int bar : {1, 6, 8, 9, 10})
+    ProgramSettings.ToolbarVisible[size_t(bar - 1)] = false;
+  Main->ArrangeToolbars();
+  const int oneRow = Main->height();
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  w->Widget()->move(100, 200);
+  Main->ToggleToolbar(6);
+  const int twoRows = Main->height();
+  EXPECT_GT(twoRows, oneRow);
+  EXPECT_EQ(w->Widget()->pos(), QPoint(100, 200 + twoRows - oneRow));
+  EXPECT_TRUE(Main->findChild<QToolBar *>("Tbar_Results")->isVisibleTo(Main.get()));
+  EXPECT_FALSE(Main->findChild<QToolBar *>("Tbar_Text")->isVisibleTo(Main.get()));
+  EXPECT_TRUE(Main->Command("m_4_26")->isChecked());
+  EXPECT_TRUE(Main->Command("puToolbar6")->isChecked());
+  Main->ToggleToolbar(6);
+  EXPECT_EQ(Main->height(), oneRow);
+}
+
+TEST_F(MainAppWinTest, ButtonsTakeTheirHintsAndTheBarsTheirCounts) {
+  EXPECT_EQ(Main->Command("SBut_Loadflow")->toolTip(), "Load Flow");
+  EXPECT_EQ(Main->Command("SBut_Loadflow")->statusTip(), "Run a load flow study on the active network");
+  EXPECT_EQ(Main->Command("m_4_221")->text(), "&Web Access");
+  EXPECT_EQ(Main->ToolbarButtonCount(1), 9);
+  EXPECT_EQ(Main->ToolbarButtonCount(0), 7);
+  // Right-clicking a bar offers the bars.
+  std::unique_ptr<QMenu> popup(Main->createPopupMenu());
+  ASSERT_EQ(popup->actions().size(), 11);
+  EXPECT_EQ(popup->actions()[5]->objectName(), "puToolbar6");
+}
+
+TEST_F(MainAppWinTest, TextBarFollowsTheSelectedText) {
+  Main->UpdateTextBar(nullptr);
+  EXPECT_FALSE(Main->Command("SBut_Bold")->isEnabled());
+  const TMainAppWin::TTextBarState opaque{16, 0};
+  Main->UpdateTextBar(&opaque);
+  for (const char *name : {"SBut_Bold", "SBut_Italic", "SBut_StrikeOut", "SBut_Underline", "SBut_Transparent"}) {
+    EXPECT_TRUE(Main->Command(name)->isEnabled()) << name;
+    EXPECT_FALSE(Main->Command(name)->isChecked()) << name;
+  }
+  const TMainAppWin::TTextBarState boldUnderlined{1 | 4, 90};
+  Main->UpdateTextBar(&boldUnderlined);
+  EXPECT_TRUE(Main->Command("SBut_Bold")->isChecked());
+  EXPECT_TRUE(Main->Command("SBut_Underline")->isChecked());
+  EXPECT_FALSE(Main->Command("SBut_StrikeOut")->isChecked());
+  EXPECT_TRUE(Main->Command("SBut_Transparent")->isChecked());
 }
