@@ -606,12 +606,13 @@ bool RepairRows(TTable &e, const TCheckList &list, TProtCheck &relays, int &last
     const TdbCheckRec &r = found->second;
     if (tc == tcProtectionDevice && !r.Deleted)
       relays.CheckRelay(e);
-    const QString line = FormatDbCheckElementLine(r);
+    // Formatted only for the rows that are traced, which are few.
+    const auto line = [&r] { return FormatDbCheckElementLine(r); };
     if ((r.ParentMissing || r.Kill) &&
         (!r.Superseded || e.FieldByName(QStringLiteral("RECTYPE")).AsInteger() == RecTypeDeleted)) {
       e.Edit();
       SetInt(e, "CONTROL", ControlDeleted);
-      Trace(line + QStringLiteral(" being killed"));
+      Trace(line() + QStringLiteral(" being killed"));
       ++killed;
       if (!r.Deleted) {
         if (++visible == 1)
@@ -629,14 +630,14 @@ bool RepairRows(TTable &e, const TCheckList &list, TProtCheck &relays, int &last
       SetInt(e, "BUSBAR1", r.Busbar1);
       SetInt(e, "BUSBAR2", r.Busbar2);
       SetInt(e, "CONTROL", ControlChanged);
-      Trace(line + QStringLiteral(" having busbar problem fixed"));
+      Trace(line() + QStringLiteral(" having busbar problem fixed"));
       e.Post();
     } else if (r.MissingChild) {
       e.Edit();
       SetInt(e, "CHILDTC", 0);
       SetInt(e, "CHILDSEQ", 0);
       SetInt(e, "CONTROL", ControlChanged);
-      Trace(line + QStringLiteral(" fixing missing child problem"));
+      Trace(line() + QStringLiteral(" fixing missing child problem"));
       e.Post();
     }
     if (tc == tcShunt) {
@@ -647,11 +648,11 @@ bool RepairRows(TTable &e, const TCheckList &list, TProtCheck &relays, int &last
         SetInt(e, "CONTROL", ControlChanged);
         if (mult1.IsNull()) {
           mult1.SetAsFloat(1.0);
-          Trace(line + QStringLiteral(" set Mult1 to default."));
+          Trace(line() + QStringLiteral(" set Mult1 to default."));
         }
         if (mult2.IsNull()) {
           mult2.SetAsFloat(1.0);
-          Trace(line + QStringLiteral(" set Mult2 to default."));
+          Trace(line() + QStringLiteral(" set Mult2 to default."));
         }
         e.Post();
       }

@@ -228,6 +228,11 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
       FProgress->Start(QStringLiteral("Loading Data"), elements.RecordCount() + texts.RecordCount());
       progressStarted = true;
     }
+    // What the handlers write back while loading (defaults of new fields, repaired point
+    // lists) goes to disk once, at the end, instead of once per element. Deferred: the
+    // write lock is taken only when a handler writes, and handlers write through the
+    // cursors they are given, so the load never waits on itself.
+    TTransaction writes({&texts, &graphics, &elements}, TTransaction::TLock::Deferred);
     LoadTexts(headers, hotspots, texts, elements, stateId);
     SetCurrentVoltageLevels(VoltageLevels.get());
     // The graphics table follows the element table, so that it holds the graphics rows of
@@ -242,6 +247,7 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
       StepProgress();
     }
     graphics.SetMasterSource(nullptr, QString());
+    writes.Commit();
     rowType = rowSeqNo = 0;
     AddHiddenHeaders(headers);
     if (!Loaded)

@@ -124,6 +124,10 @@ private:
                                {"BUSBAR2", busbar2}})
       ed.FieldByName(name).SetAsInteger(value);
     ed.FieldByName("ELEMENT_NAME").SetAsString(QStringLiteral("E%1").arg(seq));
+    // Busbars saved by this version carry their arc-flash gap; the load fills it in only
+    // for rows from older versions.
+    if (tc == tcBusbar)
+      ed.FieldByName("REALVAL6").SetAsFloat(25.0);
     ed.Post();
     gr.Append();
     for (auto [name, value] : {std::pair{"NETID", Net}, {"TYPECODE", tc}, {"SEQNO", seq}, {"PHASE", 0},

@@ -170,6 +170,9 @@ struct TTable::TPrivate {
   bool MasterSeen = false;
   std::shared_ptr<int> Alive = std::make_shared<int>(0);
 
+  std::string MasterPrefixSql; // the master's part of View, for the NULLs in MasterPrefixNulls
+  std::vector<bool> MasterPrefixNulls;
+  bool MasterPrefixValid = false;
   std::string View; // WHERE text without the keyword, or empty
   std::vector<TSqlValue> ViewValues;
   std::string SelectFrom; // "SELECT rowid, <every field> FROM t"
@@ -391,11 +394,29 @@ struct TTable::TPrivate {
       if (!MasterSeen)
         parts.push_back("0");
       else
-        parts.push_back(EqualPrefix(MasterValues, values));
+        parts.push_back(MasterPrefix(values));
     }
     View = JoinSql(parts, " AND ");
     ViewValues = std::move(values);
     Count = -1;
+  }
+
+  // The master's part of the view. Its text depends only on which master values are NULL,
+  // so a master walking from row to row reuses it and binds the new values.
+  const std::string &MasterPrefix(std::vector<TSqlValue> &binds) {
+    std::vector<bool> nulls;
+    for (const TSqlValue &v : MasterValues)
+      nulls.push_back(v.IsNull());
+    if (!MasterPrefixValid || nulls != MasterPrefixNulls) {
+      std::vector<TSqlValue> unused;
+      MasterPrefixSql = EqualPrefix(MasterValues, unused);
+      MasterPrefixNulls = std::move(nulls);
+      MasterPrefixValid = true;
+    }
+    for (const TSqlValue &v : MasterValues)
+      if (!v.IsNull())
+        binds.push_back(v);
+    return MasterPrefixSql;
   }
 
   // Following a master that walks forward in the detail's order: the detail rows ahead are
@@ -516,6 +537,7 @@ struct TTable::TPrivate {
     }
     OrderForward = MakeOrderBy(true);
     OrderBackward = MakeOrderBy(false);
+    MasterPrefixValid = false;
     DropAhead();
   }
 
@@ -1289,13 +1311,13 @@ void TTable::SetCachedUpdates(bool value) {
 
 bool TTable::CachedUpdates() const { return d->Cached; }
 
-void TTable::StartTransaction() {
+void TTable::StartTransaction(bool deferred) {
   RequireActive(*this, *this);
   if (d->Cached)
     Raise(TDBErrorKind::State, QStringLiteral("A table with cached updates applies them in its own transaction"));
   if (d->Conn->InTransaction())
     Raise(TDBErrorKind::State, QStringLiteral("A transaction is already active"));
-  d->Conn->Exec("BEGIN IMMEDIATE");
+  d->Conn->Exec(deferred ? "BEGIN" : "BEGIN IMMEDIATE");
 }
 
 void TTable::Commit() {

@@ -97,8 +97,9 @@ public:
 
   // A transaction on this table's file alone: the posts until Commit are written
   // together (and flushed to disk once), Rollback undoes them. Other cursors on the
-  // file wait for the commit before they write.
-  void StartTransaction();
+  // file wait for the commit before they write. A deferred transaction takes the write
+  // lock at its first post, so one that may write nothing keeps no other writer out.
+  void StartTransaction(bool deferred = false);
   void Commit();
   void Rollback();
   bool InTransaction() const;

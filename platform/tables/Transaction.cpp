@@ -4,13 +4,16 @@
 #include "platform/tables/Table.h"
 
 #include <sqlite3.h>
+#include <stdexcept>
 
 TTransaction::TTransaction(TTable &table) : TTransaction({&table}) {}
 
-TTransaction::TTransaction(std::initializer_list<TTable *> tables) {
+TTransaction::TTransaction(std::initializer_list<TTable *> tables, TLock lock) {
+  if (lock == TLock::Exclusive)
+    throw std::invalid_argument("A table transaction takes its lock Immediate or Deferred");
   try {
     for (TTable *table : tables) {
-      table->StartTransaction();
+      table->StartTransaction(lock == TLock::Deferred);
       FTables.push_back(table);
     }
   } catch (...) {

@@ -15,12 +15,13 @@ class TTable;
 //    over every attached file (rollback journals make the commit atomic).
 class TTransaction {
 public:
-  explicit TTransaction(TTable &table);
-  explicit TTransaction(std::initializer_list<TTable *> tables);
   // Deferred takes the write lock at the first write; Immediate at once, so that what is
   // read inside is not made stale by another writer before the commit; Exclusive keeps
   // readers out as well until the commit.
   enum class TLock { Deferred, Immediate, Exclusive };
+  explicit TTransaction(TTable &table);
+  // Tables take their locks Immediate or Deferred.
+  explicit TTransaction(std::initializer_list<TTable *> tables, TLock lock = TLock::Immediate);
   explicit TTransaction(TSqliteConnection &connection, TLock lock);
   explicit TTransaction(TSqliteConnection &connection, bool immediate = false)
       : TTransaction(connection, immediate ? TLock::Immediate : TLock::Deferred) {}
