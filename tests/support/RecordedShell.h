@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <vector>
+
 // Records what would have been opened or started instead of doing it; installs itself
 // while it lives.
 class TRecordedShell : public TShellService {
@@ -16,6 +18,7 @@ public:
 
   bool StartProgram(const QString &program, const QStringList &arguments, const QString &) override {
     Started << (QStringList{program} + arguments).join(QLatin1Char(' '));
+    Commands.push_back(QStringList{program} + arguments);
     return Succeeds;
   }
   bool OpenUrl(const QUrl &url) override {
@@ -26,6 +29,8 @@ public:
   bool Succeeds = true;
   QStringList Opened;
   QStringList Started;
+  // Each program started with its arguments as they were given, the program first.
+  std::vector<QStringList> Commands;
 
 private:
   TShellService *FPrevious;

@@ -3,6 +3,7 @@
 #include "components/reports/FrmPdfSaveWithOptions.h"
 #include "platform/base/Folders.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/RecordedShell.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -92,6 +93,16 @@ TEST_F(FrmPdfSaveTest, EmailActionMailsTheWrittenFileAndCloseRunsNoAction) {
   AnswerSaveForm(true, psaEmail);
   EXPECT_THROW(SavePdfThroughForm("schedule", [](const QString &) { throw Exception("disk full"); }), Exception);
   EXPECT_TRUE(MailAttachment.isEmpty());
+}
+
+TEST_F(FrmPdfSaveTest, OpenActionOpensTheWrittenFile) {
+  TRecordedShell shell;
+  AnswerSaveForm(true, psaOpen);
+  SavePdfThroughForm("schedule", [](const QString &file) {
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  });
+  EXPECT_EQ(shell.Opened, QStringList{Work() + "schedule.pdf"});
 }
 
 TEST_F(FrmPdfSaveTest, ChosenActionIsKeptForTheNextForm) {

@@ -1,7 +1,7 @@
 #include "components/reports/FrmMail.h"
 #include "components/reports/qvMAPIMail.h"
 #include "foundation/MessageBoxes.h"
-#include "foundation/Utils.h"
+#include "tests/support/RecordedShell.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,26 +11,6 @@
 
 namespace {
 
-// Records the programs started instead of starting them; can play a desktop without one.
-class TRecordedMailStarter : public TShellService {
-public:
-  TRecordedMailStarter() : FPrevious(SetShellService(this)) {}
-  ~TRecordedMailStarter() override { SetShellService(FPrevious); }
-  bool StartProgram(const QString &program, const QStringList &arguments, const QString &) override {
-    Program = program;
-    Arguments = arguments;
-    return CanStart;
-  }
-  bool OpenUrl(const QUrl &) override { return false; }
-
-  QString Program;
-  QStringList Arguments;
-  bool CanStart = true;
-
-private:
-  TShellService *FPrevious;
-};
-
 class qvMAPIMailTest : public ::testing::Test {
 protected:
   QString Attachment(const QString &name) {
@@ -38,7 +18,7 @@ protected:
     file.open(QIODevice::WriteOnly);
     return file.fileName();
   }
-  TRecordedMailStarter Starter;
+  TRecordedShell Shell;
   QTemporaryDir Dir;
 };
 
@@ -46,9 +26,9 @@ TEST_F(qvMAPIMailTest, MailProgramGetsOneArgumentPerItem) {
   const QString pdf = Attachment("plan; final.pdf");
   SendMapiMail("Fault levels", "See attached; two pages", "a@example.com; b@example.com", "c@example.com", "",
                "\"" + pdf + "\"");
-  EXPECT_EQ(Starter.Program, "xdg-email");
-  EXPECT_EQ(Starter.Arguments,
-            (QStringList{"--utf8", "--cc", "c@example.com", "--subject", "Fault levels", "--body",
+  ASSERT_EQ(Shell.Commands.size(), 1u);
+  EXPECT_EQ(Shell.Commands[0],
+            (QStringList{"xdg-email", "--utf8", "--cc", "c@example.com", "--subject", "Fault levels", "--body",
                          "See attached; two pages", "--attach", pdf, "a@example.com", "b@example.com"}));
 }
 
@@ -63,7 +43,7 @@ TEST_F(qvMAPIMailTest, FailuresRaiseTheTextsOfTheirCodes) {
       {QString(), false, "Error sending mail (No mail program could be started)."},
   };
   for (const Case &c : cases) {
-    Starter.CanStart = c.CanStart;
+    Shell.Succeeds = c.CanStart;
     try {
       SendMapiMail("s", "b", "a@example.com", "", "", c.Attachments);
       ADD_FAILURE() << c.Message;
@@ -89,10 +69,10 @@ TEST_F(qvMAPIMailTest, MailFormAsksForARecipientAndReportsFailures) {
   form.Ed_Subject->setText("PDF");
   form.but_SendMail->click();
   EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Please set the recipient email address"});
-  EXPECT_TRUE(Starter.Program.isEmpty());
+  EXPECT_TRUE(Shell.Commands.empty());
 
   boxes.Clear();
-  Starter.CanStart = false;
+  Shell.Succeeds = false;
   form.Ed_To->setText("a@example.com");
   form.but_SendMail->click();
   ASSERT_EQ(boxes.Texts().size(), 1u);
@@ -100,7 +80,7 @@ TEST_F(qvMAPIMailTest, MailFormAsksForARecipientAndReportsFailures) {
   EXPECT_TRUE(boxes.Texts()[0].contains("No mail program could be started"));
   EXPECT_NE(form.result(), QDialog::Accepted);
 
-  Starter.CanStart = true;
+  Shell.Succeeds = true;
   form.but_SendMail->click();
   EXPECT_EQ(form.result(), QDialog::Accepted);
 }
