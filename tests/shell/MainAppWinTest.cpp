@@ -474,6 +474,14 @@ TEST_F(MainAppWinTest, ButtonsTakeTheirHintsAndTheBarsTheirCounts) {
   std::unique_ptr<QMenu> popup(Main->createPopupMenu());
   ASSERT_EQ(popup->actions().size(), 11);
   EXPECT_EQ(popup->actions()[5]->objectName(), "puToolbar6");
+
+  // A picture of the window with every bar, for a person to look at.
+  ProgramSettings.ToolbarVisible.fill(true);
+  Main->ArrangeToolbars();
+  Main->resize(1400, Main->height());
+  const QString folder = QCoreApplication::applicationDirPath() + "/../renders";
+  QDir().mkpath(folder);
+  EXPECT_TRUE(Main->grab().save(folder + "/main-window.png"));
 }
 
 TEST_F(MainAppWinTest, TextBarFollowsTheSelectedText) {
