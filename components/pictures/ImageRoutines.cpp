@@ -82,17 +82,21 @@ void TraceSize(const QString &prefix, const TqvMetafile &metafile) {
 
 qint32 GetImageKind(const TImage &AImage) { return AImage.Kind(); }
 
-void CopyImageToClipboard(const TImage &AImage) {
+void CopyMetafileToClipboard(const TqvMetafile &AMetafile) {
   auto data = std::make_unique<QMimeData>();
-  if (const TqvMetafile *metafile = AImage.Metafile()) {
-    data->setData(SvgMime, MetafileAsSvg(*metafile));
-    data->setImageData(RenderScaled(*metafile, 1));
-  } else if (!AImage.Raster().isNull()) {
-    data->setImageData(AImage.Raster());
-  } else {
-    return;
-  }
+  data->setData(SvgMime, MetafileAsSvg(AMetafile));
+  data->setImageData(RenderScaled(AMetafile, 1));
   QGuiApplication::clipboard()->setMimeData(data.release());
+}
+
+void CopyImageToClipboard(const TImage &AImage) {
+  if (const TqvMetafile *metafile = AImage.Metafile()) {
+    CopyMetafileToClipboard(*metafile);
+  } else if (!AImage.Raster().isNull()) {
+    auto data = std::make_unique<QMimeData>();
+    data->setImageData(AImage.Raster());
+    QGuiApplication::clipboard()->setMimeData(data.release());
+  }
 }
 
 bool ClipboardHasPicture() {

@@ -20,6 +20,7 @@ qint32 GetImageKind(const TImage &AImage);
 void CopyImageToClipboard(const TImage &AImage);
 // True when the clipboard holds a picture that loads; false on any error.
 bool ClipboardHasPicture();
+void CopyMetafileToClipboard(const TqvMetafile &AMetafile);
 void PasteImageFromClipboard(TImage &AImage);
 void CopyImagePicture(TImage &ATarget, const TImage &ASource);
 void ClearImage(TImage &AImage);

@@ -7,6 +7,7 @@
 #include "office/core/qvRegistry.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/RecordedTrace.h"
+#include "tests/support/RecordedShell.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -30,21 +31,6 @@ void WriteManualPdf(const QString &fileName, int pages) {
     painter.drawText(100, 100, QStringLiteral("Page %1").arg(page));
   }
 }
-
-class ManualRecordedShell : public TShellService {
-public:
-  ManualRecordedShell() : FPrevious(SetShellService(this)) {}
-  ~ManualRecordedShell() override { SetShellService(FPrevious); }
-  bool StartProgram(const QString &, const QStringList &, const QString &) override { return false; }
-  bool OpenUrl(const QUrl &url) override {
-    Opened << url.toLocalFile();
-    return true;
-  }
-  QStringList Opened;
-
-private:
-  TShellService *FPrevious;
-};
 
 // Answers the fallback question when it shows: ticks the box or not, then presses the button.
 void AnswerManualQuestion(bool tick, const char *button) {
@@ -123,7 +109,7 @@ TEST_F(ManualInterfaceTest, ATopicOpensItsManualAtThePage) {
 }
 
 TEST_F(ManualInterfaceTest, ATopicWithoutCatalogueRowsDoesNothing) {
-  ManualRecordedShell shell;
+  TRecordedShell shell;
   TManualInterface manual("KAVRO");
   for (const int topic : {999, 101})
     manual.ShowManualPage(topic);
@@ -132,7 +118,7 @@ TEST_F(ManualInterfaceTest, ATopicWithoutCatalogueRowsDoesNothing) {
 }
 
 TEST_F(ManualInterfaceTest, AManualTheViewerCannotShowAsksOnceWhenTold) {
-  ManualRecordedShell shell;
+  TRecordedShell shell;
   TManualInterface manual("KAVRO");
   AnswerManualQuestion(false, "But_Yes");
   manual.ShowManualPage(102);
