@@ -1,5 +1,6 @@
 #include "shell/MainAppWin.h"
 
+#include "engines/calvisk/Calvisk.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroInfo.h"
@@ -336,6 +337,156 @@ void TMainAppWin::CreateCommands() {
   }
   for (const char *name : ToggleButtons)
     Command(QLatin1String(name))->setCheckable(true);
+  CreateWindowMenu();
+  connect(Command(QStringLiteral("SBut_ShowGrid")), &QAction::triggered, this, [this](bool on) { SetGridVisible(on); });
+  connect(Command(QStringLiteral("SBut_Snap2Grid")), &QAction::triggered, this, [this](bool on) { SetSnapToGrid(on); });
+  connect(Command(QStringLiteral("SBut_ViewHotSpots")), &QAction::triggered, this, [this](bool on) { SetHotSpotsShown(on); });
+  connect(Command(QStringLiteral("SBut_Ruler")), &QAction::triggered, this, [this](bool on) { SetRulerVisible(on); });
+}
+
+namespace {
+
+constexpr int WindowPlaceholderCount = 19;
+const QString StudyMonitorCaption = QStringLiteral("&Study Monitor Window");
+
+} // namespace
+
+void TMainAppWin::CreateWindowMenu() {
+  QMenu *menu = findChild<QMenu *>(QStringLiteral("m_8_0"));
+  const std::pair<const char *, std::function<void()>> items[] = {
+      {"m_8_1",
+       [this] {
+         if (FActiveWindow)
+           FActiveWindow->Close();
+       }},
+      {"m_8_2", [this] { CloseAllDiagramWindows(); }},
+      {"", {}},
+      {"m_8_3", [this] { Cascade(); }},
+      {"m_8_4", [this] { TileHorizontally(); }},
+      {"m_8_5", [this] { TileVertically(); }},
+      {"", {}},
+  };
+  for (const auto &[name, run] : items) {
+    if (!*name) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction *item = menu->addAction(QLatin1String(name));
+    item->setObjectName(QLatin1String(name));
+    connect(item, &QAction::triggered, this, run);
+  }
+  for (int i = 0; i < WindowPlaceholderCount; ++i) {
+    QAction *placeholder = menu->addAction(i < 9 ? QString::number(i + 1) : QStringLiteral("A%1").arg(i - 8));
+    placeholder->setObjectName(QStringLiteral("WindowPlaceholder%1").arg(i + 1));
+    placeholder->setVisible(false);
+    connect(placeholder, &QAction::triggered, this, [this, placeholder] { WindowMenuExtraWindowClick(placeholder); });
+  }
+  connect(menu, &QMenu::aboutToShow, this, [this] { UpdateWindowMenu(); });
+}
+
+void TMainAppWin::UpdateWindowMenu() {
+  std::vector<QAction *> placeholders;
+  for (int i = 0; i < WindowPlaceholderCount; ++i) {
+    QAction *p = Command(QStringLiteral("WindowPlaceholder%1").arg(i + 1));
+    p->setVisible(false);
+    p->setSeparator(false);
+    p->setCheckable(false);
+    p->setData(QVariant());
+    placeholders.push_back(p);
+  }
+  size_t next = 0;
+  const auto take = [&](const QString &caption, QWidget *form, bool ticked) {
+    if (next >= placeholders.size())
+      return false;
+    QAction *p = placeholders[next++];
+    p->setText(caption);
+    p->setCheckable(ticked);
+    p->setChecked(ticked);
+    p->setData(QVariant::fromValue(static_cast<QObject *>(form)));
+    p->setVisible(true);
+    return true;
+  };
+  const QWidget *active = QApplication::activeWindow();
+  std::vector<QWidget *> diagramForms;
+  int n = 0;
+  for (TShellDiagramWindow *w : FWindows)
+    if (w && w->Widget()->isEnabled()) {
+      diagramForms.push_back(w->Widget());
+      take(QStringLiteral("&%1 %2").arg(++n).arg(w->Caption()), w->Widget(), w->Widget() == active);
+    }
+  if (n > 0 && next < placeholders.size()) {
+    placeholders[next]->setSeparator(true);
+    placeholders[next++]->setVisible(true);
+  }
+  for (QWidget *form : QApplication::topLevelWidgets()) {
+    if (form == this || !form->isVisible() || !form->isEnabled() || form->inherits("QMenu"))
+      continue;
+    const Qt::WindowType type = form->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+      continue;
+    bool diagramSide = std::find(diagramForms.begin(), diagramForms.end(), form) != diagramForms.end();
+    for (TShellDiagramWindow *w : FWindows)
+      diagramSide = diagramSide || (w && form == w->OverviewWidget());
+    if (diagramSide || (AdditionToolbar && form == AdditionToolbar))
+      continue;
+    if (!take(form->windowTitle(), form, form == active))
+      break;
+  }
+  int status = 1;
+  CalcWindowStatus(&status);
+  if (status == 0)
+    take(StudyMonitorCaption, nullptr, false);
+  for (const TCompanionWindow &companion : CompanionWindows)
+    if (companion.IsShownForActiveWindow && companion.IsShownForActiveWindow())
+      take(companion.Caption, nullptr, false);
+}
+
+void TMainAppWin::WindowMenuExtraWindowClick(QAction *item) {
+  if (auto *form = qobject_cast<QWidget *>(item->data().value<QObject *>())) {
+    if (form->isMinimized())
+      form->showNormal();
+    form->activateWindow();
+    form->raise();
+    return;
+  }
+  const QString caption = item->text();
+  if (caption.compare(StudyMonitorCaption, Qt::CaseInsensitive) == 0) {
+    CalcWindowSetFocus();
+    return;
+  }
+  for (const TCompanionWindow &companion : CompanionWindows)
+    if (caption.compare(companion.Caption, Qt::CaseInsensitive) == 0 && companion.Focus)
+      companion.Focus();
+}
+
+void TMainAppWin::RedrawDiagramWindows() {
+  for (TShellDiagramWindow *w : FWindows)
+    if (w)
+      w->Widget()->update();
+}
+
+void TMainAppWin::SetGridVisible(bool visible) {
+  ProgramSettings.GridVisible = visible;
+  Command(QStringLiteral("SBut_ShowGrid"))->setChecked(visible);
+  RedrawDiagramWindows();
+}
+
+void TMainAppWin::SetSnapToGrid(bool snap) {
+  ProgramSettings.GridEnabled = snap;
+  Command(QStringLiteral("SBut_Snap2Grid"))->setChecked(snap);
+}
+
+void TMainAppWin::SetHotSpotsShown(bool shown) {
+  ProgramSettings.ShowHotSpots = shown;
+  Command(QStringLiteral("SBut_ViewHotSpots"))->setChecked(shown);
+  RedrawDiagramWindows();
+}
+
+void TMainAppWin::SetRulerVisible(bool visible) {
+  if (ProgramSettings.RulerOptions)
+    ProgramSettings.RulerOptions->Visible = visible;
+  Command(QStringLiteral("SBut_Ruler"))->setChecked(visible);
+  RedrawDiagramWindows();
 }
 
 // Right-clicking a bar or one of its buttons offers the bars, not the button's command.

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -106,6 +107,26 @@ public:
   };
   void UpdateTextBar(const TTextBarState *text);
 
+  // The Window menu: its placeholder entries are rebuilt each time it opens, listing the
+  // diagram windows, then the program's other open forms, the calculation window and the
+  // companion windows shown for the active window.
+  void UpdateWindowMenu();
+  void WindowMenuExtraWindowClick(QAction *item);
+  struct TCompanionWindow {
+    QString Caption; // "Results &Table", "Protection Sequence of &Operation", ...
+    std::function<bool()> IsShownForActiveWindow;
+    std::function<void()> Focus;
+  };
+  std::vector<TCompanionWindow> CompanionWindows;
+  // The element-addition toolbar while it is open; it is not listed in the Window menu.
+  QWidget *AdditionToolbar = nullptr;
+  // The program-wide display switches of the View menu and bar; every diagram window is
+  // redrawn.
+  void SetGridVisible(bool visible);
+  void SetSnapToGrid(bool snap);
+  void SetHotSpotsShown(bool shown);
+  void SetRulerVisible(bool visible);
+
   void CentreOnMainMonitor(QWidget *form) const;
   void Cascade();
   void TileHorizontally();
@@ -178,6 +199,8 @@ private:
   bool FCanClose = false;
   bool FNetworkDatabaseOpen = false;
   int ToolbarRowHeight() const;
+  void CreateWindowMenu();
+  void RedrawDiagramWindows();
   QMenu *FToolbarPopup = nullptr;
   std::array<int, 24> FToolbarButtonCounts{};
   int FBaseHeight = 0;

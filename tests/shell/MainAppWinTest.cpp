@@ -500,3 +500,48 @@ TEST_F(MainAppWinTest, TextBarFollowsTheSelectedText) {
   EXPECT_FALSE(Main->Command("SBut_StrikeOut")->isChecked());
   EXPECT_TRUE(Main->Command("SBut_Transparent")->isChecked());
 }
+
+TEST_F(MainAppWinTest, WindowMenuListsDiagramWindowsThenOtherFormsThenCompanions) {
+  for (int i = 0; i < 3; ++i)
+    OpenState(5, 1);
+  QWidget dataForm;
+  dataForm.setWindowTitle("Busbar Data");
+  dataForm.show();
+  Main->CompanionWindows = {{"Results &Table", [] { return true; }, {}},
+                            {"Protection Sequence of &Operation", [] { return false; }, {}},
+                            {"&Make and Break Analyser Report", [] { return true; }, {}}};
+  Main->UpdateWindowMenu();
+  QStringList shown;
+  for (int i = 1; i <= 19; ++i) {
+    QAction *p = Main->Command(QString("WindowPlaceholder%1").arg(i));
+    if (p->isVisible())
+      shown << (p->isSeparator() ? QString("-") : p->text());
+  }
+  EXPECT_EQ(shown, QStringList({"&1 Grid: Base (1)", "&2 Grid: Base (2)", "&3 Grid: Base (3)", "-", "Busbar Data",
+                                "Results &Table", "&Make and Break Analyser Report"}));
+
+  // Twenty more forms: the entries stop at the last placeholder.
+  std::vector<std::unique_ptr<QWidget>> forms;
+  for (int i = 0; i < 20; ++i) {
+    forms.push_back(std::make_unique<QWidget>());
+    forms.back()->setWindowTitle(QString("Form %1").arg(i));
+    forms.back()->show();
+  }
+  Main->UpdateWindowMenu();
+  int visible = 0;
+  for (int i = 1; i <= 19; ++i)
+    visible += Main->Command(QString("WindowPlaceholder%1").arg(i))->isVisible() ? 1 : 0;
+  EXPECT_EQ(visible, 19);
+}
+
+TEST_F(MainAppWinTest, DisplaySwitchesAreProgramWide) {
+  Main->Command("SBut_ShowGrid")->trigger();
+  const bool grid = ProgramSettings.GridVisible;
+  EXPECT_EQ(Main->Command("SBut_ShowGrid")->isChecked(), grid);
+  Main->SetGridVisible(!grid);
+  EXPECT_EQ(ProgramSettings.GridVisible, !grid);
+  EXPECT_EQ(Main->Command("SBut_ShowGrid")->isChecked(), !grid);
+  Main->Command("SBut_Snap2Grid")->setChecked(false);
+  Main->Command("SBut_Snap2Grid")->trigger();
+  EXPECT_TRUE(ProgramSettings.GridEnabled);
+}
