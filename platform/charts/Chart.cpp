@@ -374,7 +374,8 @@ bool TChart::PointAt(const QPoint &pixel, TLineSeries *&series, int &index) cons
 
 void TChart::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  Draw(painter, rect());
+  painter.fillRect(rect(), BackgroundColour);
+  Draw(painter, contentsRect());
 }
 
 void TChart::mousePressEvent(QMouseEvent *event) {

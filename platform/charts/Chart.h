@@ -15,7 +15,7 @@ class QPainter;
 class TChartAxis;
 class TLineSeries;
 
-// A chart panel: a title, a plot rectangle with a bottom axis, a left axis and vertical
+// A chart panel (drawn within its contents margins): a title, a plot rectangle with a bottom axis, a left axis and vertical
 // axes of its own on the right for the series that want them, line series, an optional
 // legend, and margins in percent of the panel. It draws itself on any painter (the widget,
 // an image, an SVG picture) and reports the events its users hook: before the series are

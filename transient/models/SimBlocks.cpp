@@ -187,10 +187,7 @@ TSimBlocks::TSimBlocks(int networkId)
   FLibraries->Open();
 }
 
-TSimBlocks::~TSimBlocks() {
-  Clear();
-  FLibraries->CloseLibraries();
-}
+TSimBlocks::~TSimBlocks() { FLibraries->CloseLibraries(); }
 
 void TSimBlocks::LoadFromLib(int libNum, int32_t keyCode) {
   Clear();
@@ -309,7 +306,9 @@ std::unique_ptr<TqvBaseColl> SimulationAsCollection(TNetLibrary &libraries, TDat
   const int32_t keyCode = elementRow.FieldByName(KeyFieldName(keyNumber, "CODE")).AsInteger();
   if (keyCode <= 0)
     return nullptr;
-  TLibDBTables *library = libraries.GetDBTable(elementRow.FieldByName(KeyFieldName(keyNumber, "LIB")).AsInteger());
+  const int libNum = elementRow.FieldByName(KeyFieldName(keyNumber, "LIB")).AsInteger();
+  libraries.CheckLibrary(libNum, QStringLiteral("SimulationAsCollection"));
+  TLibDBTables *library = libraries.GetDBTable(libNum);
   if (!library ||
       !library->LocateKeyRecord(TqvLibCode::GetKeyId(keyCode), TqvLibCode::GetKeyVersion(keyCode), 0))
     throw ESimBlocks(QStringLiteral("SimulationAsCollection: Unable to locate LD entry"));

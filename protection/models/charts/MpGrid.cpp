@@ -3,11 +3,11 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 #include "protection/models/charts/MpChart.h"
+#include "protection/models/charts/QelChart.h"
 #include "protection/models/core/MpCurveData.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLayout>
 
 namespace {
 
@@ -19,8 +19,7 @@ constexpr int MpGridRowHeight = 20;
 } // namespace
 
 TMpGrid::TMpGrid(QWidget *owner) : TqvGrid(owner) {
-  if (owner && owner->layout())
-    owner->layout()->addWidget(this);
+  FillOwner(this);
   SetColCount(MpGridColumns);
   SetRowCount(2);
   SetCellText(0, 0, QStringLiteral("No.   "));

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -57,6 +58,18 @@ QString QelCsvLine(const QStringList &fields) {
 
 } // namespace
 
+void FillOwner(QWidget *widget) {
+  QWidget *owner = widget->parentWidget();
+  if (!owner)
+    return;
+  QLayout *layout = owner->layout();
+  if (!layout) {
+    layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  layout->addWidget(widget);
+}
+
 TQelChart::TQelChart(QWidget *owner) : TChart(owner) {
   ZeroLinePen = QPen(Qt::black, 1, Qt::SolidLine);
   FPopupMenu = new QMenu(this);
@@ -70,10 +83,7 @@ TQelChart::TQelChart(QWidget *owner) : TChart(owner) {
 TQelChart::~TQelChart() = default;
 
 void TQelChart::Initialise() {
-  if (QLayout *layout = parentWidget() ? parentWidget()->layout() : nullptr)
-    layout->addWidget(this);
-  if (parentWidget())
-    parentWidget()->setToolTipDuration(-1);
+  FillOwner(this);
   AddMenuItem(*FPopupMenu, [this] { CopyChartToClipboard(); }, QStringLiteral("Copy Chart to Clipboard"));
   FSaveItem = AddMenuItem(*FPopupMenu, [this] { SaveChartDataAsCsv(); },
                           QStringLiteral("Save Chart Data As CSV File (*.csv)..."));

@@ -14,6 +14,10 @@ class TChartAxis;
 class TLineSeries;
 class TqvDPIHelper;
 
+// Puts the widget in its owner's layout (made when the owner has none), so that it fills the
+// owner with whatever else the layout holds.
+void FillOwner(QWidget *widget);
+
 // Minimum, maximum and increment of an axis, as the chart and the rescale dialog pass them.
 struct TScaleRecord {
   double Minimum = 0;

@@ -122,13 +122,26 @@ void TQelLineChart::Initialise() {
   FPanel->hide();
 }
 
+// The panel lies along the bottom; the chart draws above it while it shows.
+void TQelLineChart::PlaceTracePanel() {
+  QMargins margins = contentsMargins();
+  margins.setBottom(margins.left() + (FTraceOn ? FPanel->height() : 0));
+  setContentsMargins(margins);
+  FPanel->setGeometry(0, height() - FPanel->height(), width(), FPanel->height());
+}
+
+void TQelLineChart::resizeEvent(QResizeEvent *event) {
+  TQelChart::resizeEvent(event);
+  if (FPanel)
+    PlaceTracePanel();
+}
+
 QColor TQelLineChart::TraceColour() const { return QColor(0x80, 0x00, 0x80); }
 
 void TQelLineChart::ToggleTrace() {
   FTraceOn = FTraceItem->isChecked();
   FPanel->setVisible(FTraceOn);
-  if (FTraceOn)
-    FPanel->setGeometry(0, height() - FPanel->height(), width(), FPanel->height());
+  PlaceTracePanel();
   FTracedIndex = 0;
   FStepCount = 0;
   FTracedSeries = 0;

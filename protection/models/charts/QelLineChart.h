@@ -85,9 +85,11 @@ protected:
   virtual void CreateSeries() = 0;
   void AfterDraw(QPainter &painter) override;
   void SeriesClick(TLineSeries &series, int index) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   void DrawCrossHair(QPainter &painter);
+  void PlaceTracePanel();
 
   bool FTraceOn = false;
   bool FMonochrome = false;

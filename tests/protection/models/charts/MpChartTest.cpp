@@ -4,7 +4,14 @@
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/MpGrid.h"
 #include "protection/models/core/MpCurveData.h"
+#include "library/core/LibraryTables.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "tests/protection/models/charts/ChartFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QTest>
 
 namespace {
 
@@ -114,4 +121,45 @@ TEST_F(MpChartTest, NewPointIsAddedFromTheEntryRowOnceARowFollowsIt) {
   EXPECT_EQ(Grid->RowCount(), 6);
   EXPECT_TRUE(Grid->MoveTo(1, 1));
   EXPECT_EQ(Points(), (TMpPoints{{0, 0}, {50, 1}, {75, 1.5}, {100, 2}}));
+}
+
+TEST_F(MpChartTest, EscapeRestoresAStoredPointAndClearsAnEntry) {
+  ASSERT_TRUE(Grid->MoveTo(1, 2));
+  Grid->SetCellText(1, 2, "70");
+  Grid->SetCellText(2, 2, "3");
+  QTest::keyClick(Grid, Qt::Key_Escape);
+  EXPECT_EQ(Grid->GetCellText(1, 2), "50");
+  EXPECT_EQ(Grid->GetCellText(2, 2), "3");
+  QTest::keyClick(Grid, Qt::Key_Escape);
+  EXPECT_EQ(Grid->GetCellText(2, 2), "1");
+
+  ASSERT_TRUE(Grid->MoveTo(1, 4));
+  Grid->SetCellText(1, 4, "80");
+  QTest::keyClick(Grid, Qt::Key_Escape);
+  EXPECT_EQ(Grid->GetCellText(1, 4), "");
+  EXPECT_EQ(Points().size(), 3u);
+}
+
+class MpChartRowTest : public TempEnvTest {};
+
+TEST_F(MpChartRowTest, ChartIsFilledFromTheCurveOfARow) {
+  TDatabase(Root()).CreateTable("Lib_LD.DB", LibraryDataTableSchema());
+  TTable row(TDatabase(Root()), "Lib_LD.DB");
+  row.Open();
+  row.Append();
+  row.FieldByName("KEYID").SetAsInteger(2);
+  row.FieldByName("KEYVERSION").SetAsInteger(1);
+  row.FieldByName("RECNUMBER").SetAsInteger(0);
+  TMpChartData_ML curve;
+  curve.AddPoint(0, 0.5);
+  curve.AddPoint(100, 1.2);
+  curve.SaveToField(row, "EXTRADATA1");
+  row.Post();
+
+  QWidget panel;
+  TMpChart *chart = TMpChart::CreateWithData(&panel, std::make_unique<TMpChartData_ML>(), "EXTRADATA1", row);
+  ASSERT_EQ(chart->LineSeries()->Count(), 2);
+  EXPECT_FLOAT_EQ(float(chart->LineSeries()->YValue(1)), 1.2f);
+  EXPECT_EQ(chart->parentWidget(), &panel);
+  EXPECT_DOUBLE_EQ(chart->LeftAxis().Maximum(), TMpChartData::NiceCeiling(1.2f));
 }
