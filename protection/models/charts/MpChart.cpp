@@ -5,8 +5,6 @@
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/core/MpCurveData.h"
 
-#include <QFileDialog>
-#include <QSaveFile>
 
 namespace {
 
@@ -73,24 +71,6 @@ QStringList TMpChart::ExportCsvLines() const {
   return lines;
 }
 
-void TMpChart::WriteExportCsv(const QString &fileName) const {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw Exception(QStringLiteral("Unable to write %1: %2").arg(fileName, file.errorString()));
-  for (const QString &line : ExportCsvLines())
-    file.write((line + QLatin1Char('\n')).toUtf8());
-  if (!file.commit())
-    throw Exception(QStringLiteral("Unable to write %1: %2").arg(fileName, file.errorString()));
-}
-
 void TMpChart::ExportCsv() {
-  QFileDialog dialog(this, QStringLiteral("Export Chart Data"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
-  dialog.setNameFilter(QStringLiteral("CSV (Comma delimited) Files (*.csv)"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return;
-  const QString fileName = dialog.selectedFiles().first();
-  WriteExportCsv(fileName);
-  ShowInfoMessage(QStringLiteral("Export Complete\n%1").arg(fileName));
+  ExportChartLines(this, QStringLiteral("Export Chart Data"), QString(), ExportCsvLines());
 }

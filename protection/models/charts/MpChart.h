@@ -28,7 +28,6 @@ public:
 
   // The header lines and one "x<separator>y" line per point.
   QStringList ExportCsvLines() const;
-  void WriteExportCsv(const QString &fileName) const;
   void ExportCsv();
   void SaveChartDataAsCsv() override { ExportCsv(); }
 

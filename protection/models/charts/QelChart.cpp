@@ -243,14 +243,28 @@ QStringList TQelChart::ChartDataCsvLines() const {
   return lines;
 }
 
-void TQelChart::WriteChartDataCsv(const QString &fileName) const {
+void WriteChartLines(const QString &fileName, const QStringList &lines) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
     throw Exception(QStringLiteral("Unable to write %1: %2").arg(fileName, file.errorString()));
-  for (const QString &line : ChartDataCsvLines())
+  for (const QString &line : lines)
     file.write((line + QLatin1Char('\n')).toUtf8());
   if (!file.commit())
     throw Exception(QStringLiteral("Unable to write %1: %2").arg(fileName, file.errorString()));
+}
+
+void ExportChartLines(QWidget *parent, const QString &title, const QString &defaultName, const QStringList &lines) {
+  QFileDialog dialog(parent, title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  if (!defaultName.isEmpty())
+    dialog.selectFile(defaultName);
+  dialog.setNameFilter(QStringLiteral("CSV (Comma delimited) Files (*.csv)"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  const QString fileName = dialog.selectedFiles().first();
+  WriteChartLines(fileName, lines);
+  ShowInfoMessage(QStringLiteral("Export Complete\n%1").arg(fileName));
 }
 
 void TQelChart::CopyChartToClipboard() {
@@ -263,16 +277,7 @@ void TQelChart::CopyChartToClipboard() {
 }
 
 void TQelChart::SaveChartDataAsCsv() {
-  QFileDialog dialog(this, QStringLiteral("Save Chart Data"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
-  dialog.selectFile(QStringLiteral("ChartData.csv"));
-  dialog.setNameFilter(QStringLiteral("CSV (Comma delimited) Files (*.csv)"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return;
-  const QString fileName = dialog.selectedFiles().first();
-  WriteChartDataCsv(fileName);
-  ShowInfoMessage(QStringLiteral("Export Complete\n%1").arg(fileName));
+  ExportChartLines(this, QStringLiteral("Save Chart Data"), QStringLiteral("ChartData.csv"), ChartDataCsvLines());
 }
 
 bool TQelChart::RunRescaleDialog(TScaleRecord &x, TScaleRecord &left, TScaleRecord &right) {

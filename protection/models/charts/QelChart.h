@@ -18,6 +18,12 @@ class TqvDPIHelper;
 // owner with whatever else the layout holds.
 void FillOwner(QWidget *widget);
 
+// Writes the lines to the file; raises the file system's error when it cannot be written.
+void WriteChartLines(const QString &fileName, const QStringList &lines);
+// Asks for a CSV file name in a save dialog with the title (and the proposed name, when
+// given), writes the lines there and shows the "Export Complete" notice.
+void ExportChartLines(QWidget *parent, const QString &title, const QString &defaultName, const QStringList &lines);
+
 // Minimum, maximum and increment of an axis, as the chart and the rescale dialog pass them.
 struct TScaleRecord {
   double Minimum = 0;
@@ -60,8 +66,6 @@ public:
 
   // The lines of the chart's data as CSV: series titles, axis titles, then the points.
   QStringList ChartDataCsvLines() const;
-  // Raises the file system's error when the file cannot be written.
-  void WriteChartDataCsv(const QString &fileName) const;
 
   // Menu commands.
   void CopyChartToClipboard();

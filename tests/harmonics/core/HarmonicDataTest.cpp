@@ -1,12 +1,11 @@
 #include "harmonics/core/HarmonicData.h"
 
 #include "foundation/BlobRoutines.h"
-#include "library/core/LibraryTables.h"
-#include "platform/tables/Database.h"
+#include "office/core/DelimitedString.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
-#include "office/core/DelimitedString.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/ExceptionText.h"
+#include "tests/support/LibraryDataRow.h"
 
 #include <cmath>
 #include <functional>
@@ -36,30 +35,10 @@ QByteArray Spectrum(int32_t count, const std::vector<QByteArray> &entries) {
   return blob;
 }
 
-// A library data table with one row whose spectrum a test sets.
-class HarmonicDataTest : public TempEnvTest {
+// A library data row whose spectrum a test sets.
+class HarmonicDataTest : public LibraryDataRowTest {
 protected:
-  void SetUp() override {
-    TempEnvTest::SetUp();
-    TDatabase(Root()).CreateTable("Lib_LD.DB", LibraryDataTableSchema());
-    Row = std::make_unique<TTable>(TDatabase(Root()), "Lib_LD.DB");
-    Row->Open();
-    Row->Append();
-    Row->FieldByName("KEYID").SetAsInteger(1);
-    Row->FieldByName("KEYVERSION").SetAsInteger(1);
-    Row->FieldByName("RECNUMBER").SetAsInteger(0);
-    Row->Post();
-  }
-  void TearDown() override {
-    Row.reset();
-    TempEnvTest::TearDown();
-  }
-  void SetBlob(const QByteArray &blob) {
-    Row->Edit();
-    Row->FieldByName("EXTRADATA1").SetAsBytes(blob);
-    Row->Post();
-  }
-  std::unique_ptr<TTable> Row;
+  void SetBlob(const QByteArray &blob) { LibraryDataRowTest::SetBlob("EXTRADATA1", blob); }
 };
 
 } // namespace
@@ -108,18 +87,6 @@ TEST_F(HarmonicDataTest, SavedSpectrumReadsBackTheSameWithVersion13) {
   EXPECT_EQ(Row->FieldByName("VERSION").AsFloat(), 13);
 }
 
-namespace {
-
-QString SpectrumRefusal(const std::function<void()> &run) {
-  try {
-    run();
-  } catch (const EHarmonicData &e) {
-    return e.Message();
-  }
-  return QString();
-}
-
-} // namespace
 
 TEST(HarmonicSpectrumTest, EntryChecksRefuseValuesOutOfRangeInOrder) {
   THarmonicData_CI ci;
@@ -147,7 +114,7 @@ TEST(HarmonicSpectrumTest, EntryChecksRefuseValuesOutOfRangeInOrder) {
       {"", [&] { mv.AddEntry(50, 1, 0, 1, 0, 1, 0); }},
   };
   for (const auto &c : cases) {
-    const QString refusal = SpectrumRefusal(c.Run);
+    const QString refusal = ExceptionText(c.Run);
     EXPECT_EQ(refusal.toUpper(), QString::fromUtf8(c.Text).toUpper());
   }
   EXPECT_EQ(ci.Count(), 3);
@@ -157,15 +124,15 @@ TEST(HarmonicSpectrumTest, EntryChecksRefuseValuesOutOfRangeInOrder) {
 TEST(HarmonicSpectrumTest, DuplicateHarmonicsAreRefusedWithinTheFloatTolerance) {
   THarmonicData_CI ci;
   ci.AddEntry(5, 1, 0);
-  EXPECT_EQ(SpectrumRefusal([&] { ci.AddEntry(5, 2, 0); }),
+  EXPECT_EQ(ExceptionText([&] { ci.AddEntry(5, 2, 0); }),
             QStringLiteral("Harmonic number [5] has been specified. Duplicates are not allowed."));
-  EXPECT_FALSE(SpectrumRefusal([&] { ci.AddEntry(5.000001f, 2, 0); }).isEmpty());
+  EXPECT_FALSE(ExceptionText([&] { ci.AddEntry(5.000001f, 2, 0); }).isEmpty());
   ci.AddEntry(5.01f, 2, 0);
   EXPECT_EQ(ci.Count(), 2);
 
   THarmonicData_MV mv;
   mv.AddEntry(7, 1, 0, 1, 0, 1, 0);
-  EXPECT_EQ(SpectrumRefusal([&] { mv.AddEntry(7, 2, 0, 2, 0, 2, 0); }),
+  EXPECT_EQ(ExceptionText([&] { mv.AddEntry(7, 2, 0, 2, 0, 2, 0); }),
             QStringLiteral("Harmonic number [7] has been specified. Duplicates are not allowed."));
 }
 
@@ -174,8 +141,8 @@ TEST(HarmonicSpectrumTest, ChangeOntoAnotherEntrysHarmonicKeepsTheSpectrum) {
   ci.AddEntry(5, 1, 10);
   ci.AddEntry(7, 2, 20);
   const QByteArray before = ci.AsArray();
-  EXPECT_FALSE(SpectrumRefusal([&] { ci.ChangeEntry(1, 5, 3, 30); }).isEmpty());
-  EXPECT_FALSE(SpectrumRefusal([&] { ci.ChangeEntry(1, 7, -3, 30); }).isEmpty());
+  EXPECT_FALSE(ExceptionText([&] { ci.ChangeEntry(1, 5, 3, 30); }).isEmpty());
+  EXPECT_FALSE(ExceptionText([&] { ci.ChangeEntry(1, 7, -3, 30); }).isEmpty());
   EXPECT_THROW(ci.ChangeEntry(2, 9, 1, 0), EHarmonicData);
   EXPECT_EQ(ci.AsArray(), before);
 

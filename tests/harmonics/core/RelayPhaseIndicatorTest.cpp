@@ -1,19 +1,12 @@
 #include "harmonics/core/RelayPhaseIndicator.h"
 
-#include "library/core/LibraryTables.h"
-#include "platform/tables/Database.h"
-#include "platform/tables/Field.h"
-#include "platform/tables/Table.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/LibraryDataRow.h"
 
 #include <optional>
 
-class RelayPhaseIndicatorTest : public TempEnvTest {};
+class RelayPhaseIndicatorTest : public LibraryDataRowTest {};
 
 TEST_F(RelayPhaseIndicatorTest, FlagOrOlderFieldsDecidePhaseProtection) {
-  TDatabase(Root()).CreateTable("Lib_LD.DB", LibraryDataTableSchema());
-  TTable row(TDatabase(Root()), "Lib_LD.DB");
-  row.Open();
   const struct {
     int Subclass;
     std::optional<double> RealVal29;
@@ -24,18 +17,12 @@ TEST_F(RelayPhaseIndicatorTest, FlagOrOlderFieldsDecidePhaseProtection) {
       {4, std::nullopt, 0, 0, 1, true}, {400, std::nullopt, 0, 1, 0, true},
       {4000, std::nullopt, 0, 1, 1, false}, {5, 1.0, 1, 0, 0, true}, {5, 1.0, 0, 0, 0, false},
   };
-  int key = 0;
   for (const auto &c : cases) {
-    row.Append();
-    row.FieldByName("KEYID").SetAsInteger(++key);
-    row.FieldByName("KEYVERSION").SetAsInteger(1);
-    row.FieldByName("RECNUMBER").SetAsInteger(0);
-    if (c.RealVal29)
-      row.FieldByName("REALVAL29").SetAsFloat(*c.RealVal29);
-    row.FieldByName("INTVAL2").SetAsInteger(c.IntVal2);
-    row.FieldByName("INTVAL3").SetAsInteger(c.IntVal3);
-    row.FieldByName("INTVAL5").SetAsInteger(c.IntVal5);
-    row.Post();
-    EXPECT_EQ(GetRelayPhaseIndicator(row, c.Subclass), c.Phase) << "case " << key;
+    Set("REALVAL29", c.RealVal29 ? QVariant(*c.RealVal29) : QVariant());
+    Set("INTVAL2", c.IntVal2);
+    Set("INTVAL3", c.IntVal3);
+    Set("INTVAL5", c.IntVal5);
+    EXPECT_EQ(GetRelayPhaseIndicator(*Row, c.Subclass), c.Phase)
+        << c.Subclass << " " << c.RealVal29.value_or(-1) << " " << c.IntVal3 << " " << c.IntVal5;
   }
 }

@@ -2,22 +2,11 @@
 
 #include "blox/core/BloxSignal.h"
 #include "foundation/NetLibrary.h"
+#include "tests/support/ExceptionText.h"
 #include "tests/transient/models/SimModelFixture.h"
 
 #include <array>
 
-namespace {
-
-QString SimBlocksRefusal(const std::function<void()> &run) {
-  try {
-    run();
-  } catch (const Exception &e) {
-    return e.Message();
-  }
-  return QString();
-}
-
-} // namespace
 
 TEST_F(SimModelTest, BlocksAreReadInRecordOrderWithLabelsFromTheirEndRecords) {
   AddModel(1, 13, 0,
@@ -90,7 +79,7 @@ TEST_F(SimModelTest, DamagedModelsAndBadLibrariesAreRefusedWithTheirTexts) {
       {"TSimBlocks.LoadFromNet: Unable to locate net record.", [&] { blocks.LoadFromNet(5, 1, 1, 0, Net); }},
   };
   for (const auto &c : cases) {
-    const QString refusal = SimBlocksRefusal(c.Run);
+    const QString refusal = ExceptionText(c.Run);
     EXPECT_FALSE(refusal.isEmpty()) << c.Text;
     if (*c.Text)
       EXPECT_EQ(refusal, c.Text);
@@ -122,10 +111,10 @@ TEST_F(SimModelTest, SignalQueriesAndRequiredSignals) {
   const std::array<int32_t, 2> outputs{5, 6};
   const QString names = SignalDescription(scOutputSignal, 5) + ", " + SignalDescription(scOutputSignal, 6);
   ASSERT_FALSE(SignalDescription(scOutputSignal, 6).isEmpty());
-  EXPECT_EQ(SimBlocksRefusal([&] { blocks.CheckRequiredOutputs(outputs); }),
+  EXPECT_EQ(ExceptionText([&] { blocks.CheckRequiredOutputs(outputs); }),
             "Your simulation does not contain one or all of the required outputs [" + names + "]");
   const std::array<int32_t, 1> windSpeed{68};
-  EXPECT_EQ(SimBlocksRefusal([&] { blocks.CheckRequiredInputs(windSpeed); }),
+  EXPECT_EQ(ExceptionText([&] { blocks.CheckRequiredInputs(windSpeed); }),
             "Your simulation does not contain one or all of the required inputs [Wind Speed]");
   const std::array<int32_t, 1> branchSignal{111};
   EXPECT_NO_THROW(blocks.CheckRequiredInputs(branchSignal));
@@ -154,7 +143,7 @@ TEST(SimBlocksKindTest, TypeCodesMapToTheirPositionAndKind) {
 
 TEST(SimBlocksKindTest, BlocksNeedTheTypeNames) {
   FreeSimulationCodeNames();
-  EXPECT_EQ(SimBlocksRefusal([] { TBlock(TRecObj(), 1, TRecObj()); }),
+  EXPECT_EQ(ExceptionText([] { TBlock(TRecObj(), 1, TRecObj()); }),
             "TBlock.Create: Coll_BlockTypeNames must be assigned.");
 }
 
@@ -203,6 +192,6 @@ TEST_F(SimModelTest, EngineCopyCarriesModeNameAndKind) {
 
   EXPECT_FALSE(SimulationAsCollection(libraries, atSeq(3), "1"));
   EXPECT_FALSE(SimulationAsCollection(libraries, atSeq(4), "1"));
-  EXPECT_EQ(SimBlocksRefusal([&] { SimulationAsCollection(libraries, atSeq(5), "1"); }),
+  EXPECT_EQ(ExceptionText([&] { SimulationAsCollection(libraries, atSeq(5), "1"); }),
             "SimulationAsCollection: Unable to locate LD entry");
 }

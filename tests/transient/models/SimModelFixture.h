@@ -3,24 +3,21 @@
 #include "blox/core/RecObj.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
-#include "tests/foundation/LibraryFixture.h"
+#include "tests/foundation/NetworkRowsFixture.h"
 #include "transient/models/SimBlocks.h"
 
 #include <QFile>
 
-// A network whose library 1 holds dynamic models written record by record, an element data
-// table for the network's state 0, and block type names read from a small catalogue that
-// names the input, output, parameter and gain blocks only.
-class SimModelTest : public LibraryTest {
+// A network whose library 1 holds dynamic models written record by record, and block type
+// names read from a small catalogue that names the input, output, parameter and gain blocks
+// only.
+class SimModelTest : public NetworkRowsTest {
 protected:
-  static constexpr int Net = 17;
   static constexpr int Lib = 1;
 
   void SetUp() override {
-    LibraryTest::SetUp();
-    CreateLib("Lib", NetDBFolder());
-    AddNetwork(Net, "Lib");
-    TDatabase(WorkingFolder()).CreateTable(ElementTable(), WorkingTableSchema(TNetworkTableKind::ED), true);
+    NetworkRowsTest::SetUp();
+    CreateLib("RELAYS", NetDBFolder());
     QFile source(Root() + "/messages.txt");
     ASSERT_TRUE(source.open(QIODevice::WriteOnly));
     source.write("5\t8200\t100\tInputSignal\n5\t8200\t101\tOutput\n5\t8200\t104\tExternalParameter\n"
@@ -32,9 +29,8 @@ protected:
   }
   void TearDown() override {
     FreeSimulationCodeNames();
-    LibraryTest::TearDown();
+    NetworkRowsTest::TearDown();
   }
-  QString ElementTable() const { return MakeStateTableName("ED", Net, 0); }
 
   // A block's head record: its type code, and the signal of an input (word 2) or output
   // (word 3) block.
@@ -79,27 +75,17 @@ protected:
   // A model key of the library type (12 AVR, 13 governor, ...) holding the blob.
   void AddModel(int keyId, int typeCode, int subclass, const QByteArray &blob, double version = 13,
                 const QString &name = QStringLiteral("MODEL")) {
-    AddKey(NetDBFolder(), "Lib", KeyBase + keyId, name + QString::number(keyId), typeCode, subclass, 1);
-    AddData(NetDBFolder(), "Lib", KeyBase + keyId, 1, 0, typeCode, subclass, {{"EXTRADATA1", blob}, {"VERSION", version}});
+    AddKey(NetDBFolder(), "RELAYS", KeyBase + keyId, name + QString::number(keyId), typeCode, subclass, 1);
+    AddData(NetDBFolder(), "RELAYS", KeyBase + keyId, 1, 0, typeCode, subclass, {{"EXTRADATA1", blob}, {"VERSION", version}});
   }
   // Key 1 is the library's header row, so the models' keys start above it.
   static constexpr int KeyBase = 100;
   static int32_t Code(int keyId) { return TqvLibCode::Make(KeyBase + keyId, 1); }
   // An element row of the state with the key in slot 1.
   void AddElement(int typeCode, int seqNo, int32_t keyCode, const QByteArray &extraData = QByteArray()) {
-    TTable t(TDatabase(WorkingFolder()), ElementTable());
-    t.Open();
-    t.Append();
-    t.FieldByName("NETID").SetAsInteger(Net);
-    t.FieldByName("STATEID").SetAsInteger(0);
-    t.FieldByName("TYPECODE").SetAsInteger(typeCode);
-    t.FieldByName("SEQNO").SetAsInteger(seqNo);
-    t.FieldByName("PHASE").SetAsInteger(0);
-    t.FieldByName("RECTYPE").SetAsInteger(0);
-    t.FieldByName("KEY1LIB").SetAsInteger(Lib);
-    t.FieldByName("KEY1CODE").SetAsInteger(keyCode);
+    TValues values{{"KEY1LIB", Lib}, {"KEY1CODE", keyCode}};
     if (!extraData.isEmpty())
-      t.FieldByName("EXTRADATA").SetAsBytes(extraData);
-    t.Post();
+      values["EXTRADATA"] = extraData;
+    Element(typeCode, seqNo, values, false);
   }
 };

@@ -4,12 +4,8 @@
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/MpGrid.h"
 #include "protection/models/core/MpCurveData.h"
-#include "library/core/LibraryTables.h"
-#include "platform/tables/Database.h"
-#include "platform/tables/Field.h"
-#include "platform/tables/Table.h"
 #include "tests/protection/models/charts/ChartFixture.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/LibraryDataRow.h"
 
 #include <QTest>
 
@@ -140,24 +136,18 @@ TEST_F(MpChartTest, EscapeRestoresAStoredPointAndClearsAnEntry) {
   EXPECT_EQ(Points().size(), 3u);
 }
 
-class MpChartRowTest : public TempEnvTest {};
+class MpChartRowTest : public LibraryDataRowTest {};
 
 TEST_F(MpChartRowTest, ChartIsFilledFromTheCurveOfARow) {
-  TDatabase(Root()).CreateTable("Lib_LD.DB", LibraryDataTableSchema());
-  TTable row(TDatabase(Root()), "Lib_LD.DB");
-  row.Open();
-  row.Append();
-  row.FieldByName("KEYID").SetAsInteger(2);
-  row.FieldByName("KEYVERSION").SetAsInteger(1);
-  row.FieldByName("RECNUMBER").SetAsInteger(0);
   TMpChartData_ML curve;
   curve.AddPoint(0, 0.5);
   curve.AddPoint(100, 1.2);
-  curve.SaveToField(row, "EXTRADATA1");
-  row.Post();
+  Row->Edit();
+  curve.SaveToField(*Row, "EXTRADATA1");
+  Row->Post();
 
   QWidget panel;
-  TMpChart *chart = TMpChart::CreateWithData(&panel, std::make_unique<TMpChartData_ML>(), "EXTRADATA1", row);
+  TMpChart *chart = TMpChart::CreateWithData(&panel, std::make_unique<TMpChartData_ML>(), "EXTRADATA1", *Row);
   ASSERT_EQ(chart->LineSeries()->Count(), 2);
   EXPECT_FLOAT_EQ(float(chart->LineSeries()->YValue(1)), 1.2f);
   EXPECT_EQ(chart->parentWidget(), &panel);

@@ -1,5 +1,6 @@
 #include "protection/models/charts/KavroLineChart.h"
 
+#include "components/ValidatedEdits.h"
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/RescaleForm.h"
 #include "tests/protection/models/charts/ChartFixture.h"
@@ -11,9 +12,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
-
-#include "components/ValidatedEdits.h"
 
 namespace {
 
@@ -70,6 +70,16 @@ TEST_F(LineChartTest, ChartDataIsWrittenAsCsvSeriesBySeries) {
   // A decimal comma makes a value a field to quote.
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(Chart->ChartDataCsvLines()[6], ",,,\"4,5\",\"-4,5\",");
+}
+
+TEST(ChartLinesTest, LinesAreWrittenOrTheFileSystemsErrorIsRaised) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("ChartData.csv");
+  WriteChartLines(name, {"a,b", "1,2"});
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "a,b\n1,2\n");
+  EXPECT_THROW(WriteChartLines(dir.filePath("missing/ChartData.csv"), {"a"}), Exception);
 }
 
 TEST_F(LineChartTest, RescaleAcceptsEqualBoundsAndRefusesAMinimumAboveTheMaximum) {
