@@ -321,6 +321,7 @@ void ShutDown(bool ADatabaseConnected, bool APrintUsingVectors) {
     config->SaveModes();
   }
   FreeElements();
+  FreeSimulationCodeNames();
   PurgeNetworkUseEntries();
   ClearWorkFolder(ProgramSettings.WorkFolder);
 }

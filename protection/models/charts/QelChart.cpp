@@ -1,6 +1,7 @@
 #include "protection/models/charts/QelChart.h"
 
 #include "components/ValidatedEdits.h"
+#include "components/pictures/qvDialogs.h"
 #include "components/qvDPIHelper.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -254,17 +254,16 @@ void WriteChartLines(const QString &fileName, const QStringList &lines) {
 }
 
 void ExportChartLines(QWidget *parent, const QString &title, const QString &defaultName, const QStringList &lines) {
-  QFileDialog dialog(parent, title);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  TqvSaveDialog dialog(parent);
+  dialog.SetTitle(title);
+  dialog.SetFilter(QStringLiteral("CSV (Comma delimited) Files (*.csv)|*.csv"));
+  dialog.SetDefaultExt(QStringLiteral("csv"));
   if (!defaultName.isEmpty())
-    dialog.selectFile(defaultName);
-  dialog.setNameFilter(QStringLiteral("CSV (Comma delimited) Files (*.csv)"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog.SetFileName(defaultName);
+  if (!dialog.Execute())
     return;
-  const QString fileName = dialog.selectedFiles().first();
-  WriteChartLines(fileName, lines);
-  ShowInfoMessage(QStringLiteral("Export Complete\n%1").arg(fileName));
+  WriteChartLines(dialog.FileName(), lines);
+  ShowInfoMessage(QStringLiteral("Export Complete\n%1").arg(dialog.FileName()));
 }
 
 void TQelChart::CopyChartToClipboard() {

@@ -1,6 +1,7 @@
 #include "protection/models/charts/KavroLineChart.h"
 
 #include "components/ValidatedEdits.h"
+#include "components/pictures/qvDialogs.h"
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/RescaleForm.h"
 #include "tests/protection/models/charts/ChartFixture.h"
@@ -80,6 +81,28 @@ TEST(ChartLinesTest, LinesAreWrittenOrTheFileSystemsErrorIsRaised) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "a,b\n1,2\n");
   EXPECT_THROW(WriteChartLines(dir.filePath("missing/ChartData.csv"), {"a"}), Exception);
+}
+
+TEST_F(LineChartTest, SaveCommandWritesTheDataWhereTheDialogSays) {
+  Chart->LineSeries()->Title = "S";
+  Chart->LineSeries()->AddXY(1, 2);
+  QTemporaryDir dir;
+  const QString name = dir.filePath("Out.csv");
+  QTimer::singleShot(0, [name] {
+    auto *dialog = qobject_cast<TqvSaveDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Title(), "Save Chart Data");
+    EXPECT_EQ(dialog->TypedName(), "ChartData.csv");
+    dialog->SetFileName(name);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  Chart->UpdateMenuItems();
+  Chart->PopupMenu().actions()[1]->trigger();
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "S,,\nTime,Torque,\n1,2,\n");
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(Boxes.Texts()[0], "Export Complete\n" + name);
 }
 
 TEST_F(LineChartTest, RescaleAcceptsEqualBoundsAndRefusesAMinimumAboveTheMaximum) {
