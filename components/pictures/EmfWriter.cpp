@@ -53,6 +53,29 @@ int EmfPenStyle(Qt::PenStyle style) {
   }
 }
 
+DWORD EmfCapStyle(Qt::PenCapStyle cap) {
+  switch (cap) {
+  case Qt::FlatCap:
+    return PS_ENDCAP_FLAT;
+  case Qt::SquareCap:
+    return PS_ENDCAP_SQUARE;
+  default:
+    return PS_ENDCAP_ROUND;
+  }
+}
+
+DWORD EmfJoinStyle(Qt::PenJoinStyle join) {
+  switch (join) {
+  case Qt::MiterJoin:
+  case Qt::SvgMiterJoin:
+    return PS_JOIN_MITER;
+  case Qt::BevelJoin:
+    return PS_JOIN_BEVEL;
+  default:
+    return PS_JOIN_ROUND;
+  }
+}
+
 // Plays Qt's drawing into a libEMF device context. Everything is flattened to GDI paths,
 // polygons and device-independent bitmaps in device units; text arrives as outlines.
 class TEmfPaintEngine : public QPaintEngine {
@@ -162,8 +185,11 @@ private:
     if (FPen.style() != Qt::NoPen) {
       // A cosmetic pen is one device unit wide whatever the transformation.
       const double scale = FPen.isCosmetic() ? 0 : std::sqrt(std::abs(FMatrix.determinant())) * FUnitsX;
-      FCreatedPen = CreatePen(EmfPenStyle(FPen.style()), static_cast<int>(std::lround(FPen.widthF() * scale)),
-                              EmfColour(FPen.color()));
+      // A geometric pen: readers take its width in logical units, with its caps and joins.
+      const LOGBRUSH brush{BS_SOLID, EmfColour(FPen.color()), 0};
+      const DWORD style = PS_GEOMETRIC | static_cast<DWORD>(EmfPenStyle(FPen.style())) | EmfCapStyle(FPen.capStyle()) |
+                          EmfJoinStyle(FPen.joinStyle());
+      FCreatedPen = ExtCreatePen(style, static_cast<DWORD>(std::lround(FPen.widthF() * scale)), &brush, 0, nullptr);
       SelectObject(FDC, FCreatedPen);
     }
     if (FBrush.style() != Qt::NoBrush) {
@@ -266,6 +292,8 @@ QByteArray EncodeEnhancedMetafile(const QPicture &picture, const QSize &size) {
     // libEMF's reference device has its own resolution: device units per pixel at 96 per inch.
     const double unitsX = GetDeviceCaps(dc, HORZRES) * 25.4 / (GetDeviceCaps(dc, HORZSIZE) * EmfPixelsPerInch);
     const double unitsY = GetDeviceCaps(dc, VERTRES) * 25.4 / (GetDeviceCaps(dc, VERTSIZE) * EmfPixelsPerInch);
+    // Drawn in device units: readers differ in how they map pen widths through a window
+    // and viewport, and none differ on the device's own units.
     TEmfPaintDevice device(dc, size, unitsX, unitsY);
     QPainter painter(&device);
     painter.drawPicture(0, 0, picture);

@@ -100,6 +100,29 @@ TEST(PictureFilesTest, MetafilesReadBackWithTheirSizeAndDrawing) {
   }
 }
 
+// A pen written as a plain pen came back one pixel wide whatever its width.
+TEST(PictureFilesTest, PenWidthsSurviveAnEnhancedMetafile) {
+  for (const int width : {3, 8}) {
+    SCOPED_TRACE(width);
+    TqvMetafile metafile(1.0);
+    metafile.SetWidth(100);
+    metafile.SetHeight(60);
+    {
+      TMetafileCanvas canvas(metafile);
+      canvas.setPen(QPen(Qt::blue, width, Qt::SolidLine, Qt::FlatCap));
+      canvas.drawLine(10, 30, 90, 30);
+    }
+    TqvMetafile back(1.0);
+    back.LoadFromBytes(metafile.SaveToBytes());
+    const QImage image = Rendered(back);
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+      rows += image.pixelColor(50, y).blue() > 200 && image.pixelColor(50, y).red() < 100 ? 1 : 0;
+    EXPECT_GE(rows, width - 1);
+    EXPECT_LE(rows, width + 2);
+  }
+}
+
 TEST(PictureFilesTest, AWindowsMetafileDrawnOnCannotBeWritten) {
   TqvMetafile metafile(1.0);
   metafile.LoadFromBytes(RedRectangleWmf());
