@@ -142,10 +142,37 @@ void DrawLinks(const TProtLinkColl &links, const TDrawRecordCollection &drawn, Q
       DrawProtectionLink(links.GetItem(i), drawn, colour, origin, zoom, canvas);
 }
 
+QRect DrawnArea(const TElement &handler, const TDrawElementRec &rec) {
+  // Labels and markers are measured at their fonts; a margin takes them in at any zoom, and a
+  // diagram text its longest line.
+  constexpr int LabelMargin = 200;
+  constexpr int TextReach = 2000;
+  QRect area = handler.GetBoundingRect(rec).adjusted(-LabelMargin, -LabelMargin, LabelMargin, LabelMargin);
+  if (rec.Text)
+    area.adjust(0, 0, TextReach, LabelMargin);
+  const auto take = [&](int x, int y) {
+    if (x > 0 || y > 0)
+      area |= QRect(x - LabelMargin, y - LabelMargin, 2 * LabelMargin, 2 * LabelMargin);
+  };
+  take(rec.IdX, rec.IdY);
+  for (size_t n = 0; n < rec.ResX.size(); ++n)
+    take(rec.ResX[n], rec.ResY[n]);
+  return area;
+}
+
 void DrawNetwork(const TNetworkDrawing &network, QPainter &canvas, const THeaderCollection &headers, QPoint origin,
-                 double zoom, const TProtLinkColl &links) {
+                 double zoom, const TProtLinkColl &links, const QRect *visible) {
   PublishViewingOptions(network.ViewingOptions);
-  network.DrawRecords.Walk([&](TDrawElementRec &rec) { WalkDraw(rec, headers, origin, zoom, canvas); }, true);
+  network.DrawRecords.Walk(
+      [&](TDrawElementRec &rec) {
+        if (visible) {
+          const TElement *handler = ElementHandler(rec.Typecode);
+          if (handler && !DrawnArea(*handler, rec).intersects(*visible))
+            return;
+        }
+        WalkDraw(rec, headers, origin, zoom, canvas);
+      },
+      true);
   if (zoom >= ProtectionLinkMinZoom && links.Count() > 0)
     DrawLinks(links, network.DrawRecords, canvas, ProgramSettings.ProtLinkColour, zoom, origin);
   if (network.Key)

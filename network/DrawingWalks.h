@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class QPainter;
+class QRect;
+class TElement;
 class TNetworkKey;
 class TViewingOptions;
 
@@ -22,9 +24,12 @@ struct TNetworkDrawing {
 };
 
 // The screen drawing of a window, by exclusive-or: every element that has a header in the
-// window, then the shown protection links (from ProtectionLinkMinZoom on) and the key.
+// window, then the shown protection links (from ProtectionLinkMinZoom on) and the key. With a
+// visible rectangle (diagram units) elements wholly outside it never reach their handlers.
 void DrawNetwork(const TNetworkDrawing &network, QPainter &canvas, const THeaderCollection &headers, QPoint origin,
-                 double zoom, const TProtLinkColl &links);
+                 double zoom, const TProtLinkColl &links, const QRect *visible = nullptr);
+// What an element may cover when drawn: its body and line, its identifier and result labels.
+QRect DrawnArea(const TElement &handler, const TDrawElementRec &rec);
 // One tick of the flash timer on a canvas in exclusive-or mode: two calls restore the
 // picture. The flash marks of each header say whether its element, its result labels or
 // both flash.

@@ -1,4 +1,5 @@
 #include "components/reports/UserListPrintForm.h"
+#include "diagram/NetDiagWin.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KAVRO"));
   InstallUserListReports();
+  InstallDiagramWindows();
   const bool headless = RunsHeadless();
   TConsoleMessageBoxes console;
   if (headless)

@@ -1,0 +1,35 @@
+#include "diagram/DataChangeInfo.h"
+
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+
+#include <QLocale>
+
+TDataChangeInfo::TDataChangeInfo(const QString &elementTableName) : FTableName(elementTableName) { Refresh(); }
+
+void TDataChangeInfo::Refresh() {
+  TQuery query(QStringLiteral("WorkingDB"));
+  query.SetSQL(QStringList{QStringLiteral("SELECT"), QStringLiteral("  MAX( RECDATE ) AS DataChangeDate, CHANGE_ID"),
+                           QStringLiteral("FROM"), QLatin1Char('"') + FTableName + QLatin1Char('"'),
+                           QStringLiteral("GROUP BY"), QStringLiteral("  CHANGE_ID"), QStringLiteral("ORDER BY"),
+                           QStringLiteral("  DataChangeDate DESC")});
+  query.Open();
+  FDate = QDateTime();
+  FChangeId.clear();
+  if (!query.Eof()) {
+    FDate = query.FieldByName(QStringLiteral("DataChangeDate")).AsDateTime();
+    FChangeId = query.FieldByName(QStringLiteral("CHANGE_ID")).AsString();
+  }
+  query.Close();
+}
+
+QString TDataChangeInfo::ChangeDateText() const {
+  return FDate.isValid() ? QLocale().toString(FDate.date(), QLocale::ShortFormat) : QString();
+}
+
+QString TDataChangeInfo::ChangeDateField() const {
+  const QString text = FDate.isValid() ? QLocale::c().toString(FDate.date(), QStringLiteral("dd-MMM-yyyy")) : QString();
+  return text.leftJustified(11, QLatin1Char(' '), true);
+}
+
+QString TDataChangeInfo::ChangeIdField() const { return FChangeId.leftJustified(12, QLatin1Char(' '), true); }

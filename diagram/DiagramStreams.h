@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+class TProtLinkColl;
+template <class TRecord> class TMySortedCollection;
+struct TElementHeaderRec;
+
+KAVRO_EXCEPTION(EDiagramStream, Exception)
+
+// The stream in which a diagram window keeps a copy of its element headers and protection
+// links: little-endian values, each behind a tag byte (integers in the fewest bytes that hold
+// them, Booleans as a tag alone), a collection as its count followed by its records.
+class TDiagramStreamWriter {
+public:
+  void WriteInteger(int32_t value);
+  void WriteBoolean(bool value);
+  const QByteArray &Bytes() const { return FBytes; }
+
+private:
+  QByteArray FBytes;
+};
+
+// Reads what the writer wrote; a wrong tag or a stream that ends early raises EDiagramStream.
+class TDiagramStreamReader {
+public:
+  explicit TDiagramStreamReader(const QByteArray &bytes) : FBytes(bytes) {}
+  int32_t ReadInteger();
+  bool ReadBoolean();
+  bool AtEnd() const { return FPos >= FBytes.size(); }
+
+private:
+  uint8_t Byte();
+  const QByteArray &FBytes;
+  qsizetype FPos = 0;
+};
+
+void WriteHeader(TDiagramStreamWriter &writer, const TElementHeaderRec &header);
+// A header read back holds no result texts.
+void ReadHeader(TDiagramStreamReader &reader, TElementHeaderRec &header);
+
+QByteArray StoreHeaders(const TMySortedCollection<TElementHeaderRec> &headers);
+QByteArray StoreProtLinks(const TProtLinkColl &links);
+// Replace the contents with those of the stream; a damaged stream raises EDiagramStream and
+// leaves the collection as it was.
+void LoadHeaders(const QByteArray &bytes, TMySortedCollection<TElementHeaderRec> &headers);
+void LoadProtLinks(const QByteArray &bytes, TProtLinkColl &links);

@@ -1,0 +1,162 @@
+#include "diagram/DiagramView.h"
+
+#include "foundation/ElementTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int HalfEven(double value) { return int(std::nearbyint(value)); }
+
+// Zoom values within this of a limit count as the limit.
+constexpr double ZoomTolerance = 1e-9;
+
+} // namespace
+
+QPoint TDiagramView::ToClient(QPoint diagram) const {
+  return {HalfEven(Zoom * (diagram.x() - Origin.x())), HalfEven(Zoom * (diagram.y() - Origin.y()))};
+}
+
+QPoint TDiagramView::ToDiagram(QPoint client) const {
+  return {HalfEven(client.x() / Zoom) + Origin.x(), HalfEven(client.y() / Zoom) + Origin.y()};
+}
+
+QRect TDiagramView::DiagramRect(QSize client) const {
+  const QPoint bottomRight = ToDiagram({client.width(), client.height()});
+  return QRect(Origin, bottomRight);
+}
+
+std::optional<double> ZoomTarget(double current, double wanted) {
+  for (const double limit : {TDiagramView::MinZoom, TDiagramView::MaxZoom}) {
+    const bool beyond = limit == TDiagramView::MinZoom ? wanted < limit : wanted > limit;
+    if (!beyond)
+      continue;
+    if (std::abs(current - limit) < ZoomTolerance)
+      return std::nullopt;
+    return limit;
+  }
+  return wanted;
+}
+
+QPoint ZoomAboutPointOrigin(QPoint oldOrigin, QPoint clientPoint, double newZoom, bool zoomIn) {
+  const double f = zoomIn ? TDiagramView::ZoomStep - 1 : 1 / TDiagramView::ZoomStep - 1;
+  return {HalfEven(clientPoint.x() / newZoom * f) + oldOrigin.x(),
+          HalfEven(clientPoint.y() / newZoom * f) + oldOrigin.y()};
+}
+
+bool GridDrawn(bool visible, double zoom) { return visible && zoom > 0.5; }
+
+std::vector<int> GridLines(int origin, int spacing, double zoom, int clientSize) {
+  std::vector<int> lines;
+  if (spacing <= 0)
+    return lines;
+  const int first = spacing - (origin % spacing);
+  for (int k = 0;; ++k) {
+    const int client = HalfEven(zoom * (first + k * spacing));
+    if (client >= clientSize)
+      break;
+    lines.push_back(client);
+  }
+  return lines;
+}
+
+int GridStyleOf(int stored) { return stored >= 0 && stored <= 2 ? stored : 1; }
+
+TScrollBarState ScrollBarFor(int extent, int origin, double zoom, int clientSize, bool gridVisible, int gridSpacing) {
+  TScrollBarState bar;
+  const int padded = extent + TDiagramView::ExtentMargin;
+  bar.Visible = padded * zoom > clientSize;
+  if (bar.Visible) {
+    bar.Range = HalfEven(padded * zoom);
+    bar.Position = HalfEven(origin * zoom);
+  }
+  if (gridVisible)
+    bar.Increment = std::max(HalfEven(gridSpacing * zoom), 1);
+  return bar;
+}
+
+int GridAdjustedScrollPosition(int position, bool gridVisible, int gridSpacing) {
+  if (gridVisible && gridSpacing > 0 && position > 0 && position % gridSpacing == 0)
+    return position + 1;
+  return position;
+}
+
+int OriginFromScrollPosition(int position, double zoom) { return HalfEven(position / zoom); }
+
+int SnapToGrid(int value, int spacing) {
+  if (spacing <= 0)
+    return value;
+  return std::max(HalfEven(double(value) / spacing) * spacing, spacing);
+}
+
+int SnapClientCoordinate(int client, int origin, double zoom, int spacing) {
+  const int diagram = HalfEven(client / zoom) + origin;
+  return HalfEven((SnapToGrid(diagram, spacing) - origin) * zoom);
+}
+
+TDragStep DragStepOf(double reference, double previousReference, double remainder, double zoom) {
+  const double d = reference - previousReference + remainder;
+  TDragStep step;
+  step.Delta = HalfEven(d / zoom);
+  step.Remainder = d - step.Delta * zoom;
+  return step;
+}
+
+int CloseQuestionNumber(int changeFlags) {
+  if (changeFlags <= 3)
+    return 8;
+  return changeFlags > 15 ? 10 : 9;
+}
+
+bool ModeRefusesClose(int mode) { return (mode >= 1 && mode <= 8) || mode == 11 || mode == 13 || mode == 14; }
+
+QRect DiagramWindowPlacement(const TWinRect &stored, const QRect &mainWindow, int slot, const QRect &desktop) {
+  QRect r(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1));
+  if (stored.Right == 0 || stored.Bottom == 0) {
+    const int left = mainWindow.left() + 16 * (slot - 1);
+    const int top = mainWindow.top() + mainWindow.height() + 24 * (slot - 1);
+    r = QRect(left, top, mainWindow.left() + mainWindow.width() - left, desktop.height() - 24 - top);
+  }
+  const int desktopRight = desktop.left() + desktop.width();
+  const int desktopBottom = desktop.top() + desktop.height();
+  if (r.left() < desktop.left())
+    r.moveLeft(desktop.left());
+  else if (r.left() > desktopRight - 50)
+    r.moveLeft(desktopRight - r.width());
+  if (r.top() > desktopBottom - 50)
+    r.moveTop(desktopBottom - r.height());
+  else if (r.top() < desktop.top())
+    r.moveTop(desktop.top());
+  return r;
+}
+
+QRect FitAfterSizeMove(const QRect &window, const QRect &mainWindow, const QRect &workArea, bool onMainMonitor) {
+  QRect r = window;
+  const int limitTop = onMainMonitor ? mainWindow.top() + mainWindow.height() : workArea.top();
+  const int workBottom = workArea.top() + workArea.height();
+  if (r.top() < limitTop)
+    r.moveTop(limitTop);
+  r.setHeight(std::max(std::min(r.height(), workBottom - r.top()), 1));
+  return r;
+}
+
+int ChooseHitCandidate(const std::vector<TElementKeyRec> &candidates, const THitChoice &choice,
+                       const std::function<bool(const TElementKeyRec &)> &busbarIsSquare) {
+  if (candidates.empty())
+    return -1;
+  const auto firstWhere = [&](const std::function<bool(const TElementKeyRec &)> &wanted) {
+    for (size_t i = 0; i < candidates.size(); ++i)
+      if (wanted(candidates[i]))
+        return int(i);
+    return 0;
+  };
+  const auto device = [](int typecode) { return typecode == tcSwitch || typecode == tcProtectionDevice; };
+  if (choice.ProtectionResultsShown)
+    return firstWhere([&](const TElementKeyRec &c) { return device(c.Typecode); });
+  if (choice.Mode == 2 && device(choice.AddedTypecode))
+    return firstWhere([](const TElementKeyRec &c) { return c.Typecode != tcBusbar; });
+  if (choice.Mode >= 2 && choice.Mode <= 4)
+    return 0;
+  return firstWhere([&](const TElementKeyRec &c) { return c.Typecode != tcBusbar || busbarIsSquare(c); });
+}

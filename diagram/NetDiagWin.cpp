@@ -1,0 +1,1488 @@
+#include "diagram/NetDiagWin.h"
+
+#include "components/core/ColourConversions.h"
+#include "diagram/DataChangeInfo.h"
+#include "diagram/PropertyPopups.h"
+#include "foundation/ConfigTable.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
+#include "netdb/SaveQueue.h"
+#include "network/DrawingWalks.h"
+#include "network/Element.h"
+#include "network/Elements.h"
+#include "network/Network.h"
+#include "network/NetworkKey.h"
+#include "network/ViewingOptions.h"
+#include "network/core/HotspotCollection.h"
+#include "network/core/SegmentColl.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "shell/MainAppWin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+int NetDiagRound(double value) { return int(std::nearbyint(value)); }
+
+// Scroll increment of a bar while the grid is hidden.
+constexpr int PlainScrollIncrement = 8;
+
+// The cursor cannot be moved by the program on some platforms; a drag then goes on without.
+bool CursorCanWarp() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
+         !platform.startsWith(QLatin1String("wayland"));
+}
+
+bool IsBusbarEnd(const TDiagramItemRef &item) {
+  return item.Typecode == tcBusbar && (item.HotspotKind == -1 || item.HotspotKind == -2);
+}
+
+// The fixed items of the window's context menu, by name.
+const char *const PopupItemNames[] = {"ElementID", "PopupItem1", "PopupItem2", "PopupItem3", "PopupItem4",
+                                      "PopupItem5", "PopupItem6", "PopupItem7", "PopupItem8", "Properties",
+                                      "New5",       "Cut",        "Copy",       "Paste",      "Delete",
+                                      "EditData",   "ProtLinks",  "ZoomIn",     "ZoomOut",    "KeyMove",
+                                      "KeyHide",    "ContinueSelecting", "FinishSelecting"};
+
+} // namespace
+
+TDiagramWindowHooks &DiagramWindowHooks() {
+  static TDiagramWindowHooks hooks;
+  return hooks;
+}
+
+TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network, int stateId)
+    : QWidget(&owner, Qt::Window), FOwner(owner), FWindowIndex(windowIndex), FNetwork(&network),
+      FStateId(stateId), FHBar(new QScrollBar(Qt::Horizontal, this)), FVBar(new QScrollBar(Qt::Vertical, this)),
+      FPopupMenu(new QMenu(this)) {
+  setObjectName(QStringLiteral("NetDiagWin%1").arg(windowIndex));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::CrossCursor);
+  FPopupMenu->setObjectName(QStringLiteral("PopupMenu1"));
+  BuildPopupMenu();
+  FHBar->hide();
+  FVBar->hide();
+  connect(FHBar, &QScrollBar::actionTriggered, this, [this](int) { WMHScroll(FHBar->sliderPosition()); });
+  connect(FVBar, &QScrollBar::actionTriggered, this, [this](int) { WMVScroll(FVBar->sliderPosition()); });
+  for (QScrollBar *bar : {FHBar, FVBar})
+    connect(bar, &QScrollBar::valueChanged, this, [this] { PaintAndShow(); });
+  Place();
+  FLoadFailed = !LoadNetworkGraphics();
+  SetMode(ModeSelect);
+  FReady = true;
+  if (!FLoadFailed)
+    UpdateScrollBars();
+}
+
+TNetDiagWin::~TNetDiagWin() = default;
+
+void TNetDiagWin::Place() {
+  const QScreen *screen = FOwner.screen() ? FOwner.screen() : QGuiApplication::primaryScreen();
+  const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  setGeometry(DiagramWindowPlacement(MainWindowState.DiagramRects[size_t(FWindowIndex - 1)], FOwner.frameGeometry(),
+                                     FWindowIndex, desktop));
+}
+
+bool TNetDiagWin::LoadNetworkGraphics() {
+  try {
+    FHeaders = std::make_unique<THeaderCollection>();
+    FHotspots = std::make_unique<THotspotCollection>();
+    FProtLinks = std::make_unique<TProtLinkColl>();
+    bool repaired = false;
+    if (!FNetwork->Load(*FHeaders, *FProtLinks, repaired, FStateId, *FHotspots))
+      return false;
+    FDataChangeInfo = std::make_unique<TDataChangeInfo>(MakeStateTableName(QStringLiteral("ED"), NetworkID(), FStateId));
+    if (NetworkID() >= TMainAppWin::FirstUnsavedId)
+      FChangeFlags = ChangeFlagNetwork;
+    else
+      FChangeFlags = repaired ? ChangeFlagGraphics : 0;
+    return true;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TNetDiagWin.LoadNetworkGraphics"), QStringLiteral("Error loading network graphics"),
+                         MessageOf(e));
+    return false;
+  }
+}
+
+void TNetDiagWin::SetMode(int mode) {
+  if (FMode == ModePick)
+    setPalette(QPalette());
+  else if (FMode != ModeAdd)
+    FPreviousMode = FMode;
+  FMode = mode;
+}
+
+bool TNetDiagWin::QueryClose() {
+  if (ModeRefusesClose(FMode)) {
+    QApplication::beep();
+    ShowInfoMessage(GetMessageText(2, 4000, 13));
+    return false;
+  }
+  if (FChangeFlags == 0)
+    return true;
+  for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot) {
+    const TShellDiagramWindow *other = FOwner.GetDiagramWindow(slot);
+    if (slot != FWindowIndex && other && other->Network() == FNetwork && other->DataStateID() == FStateId)
+      return true;
+  }
+  int placed = 0;
+  const QString question =
+      FormatMessageText(2, 4000, CloseQuestionNumber(FChangeFlags), {FNetwork->NetworkName}, placed);
+  switch (MessageDialog(TMessageKind::Warning, question, mbYes | mbNo | mbCancel)) {
+  case mbYes:
+    FOwner.SaveQueue().QueueWindowSave(this);
+    return false;
+  case mbNo:
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TNetDiagWin::closeEvent(QCloseEvent *event) {
+  if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+    QApplication::beep();
+    event->ignore();
+    return;
+  }
+  if (!QueryClose()) {
+    event->ignore();
+    return;
+  }
+  FReady = false;
+  FSelectedItem.reset();
+  FHitItem.reset();
+  FAddItem.reset();
+  const QRect r = geometry();
+  if (!FLoadFailed)
+    MainWindowState.DiagramRects[size_t(FWindowIndex - 1)] = {r.left(), r.top(), r.left() + r.width(),
+                                                              r.top() + r.height()};
+  ClosePropertyPopupsOf(*this);
+  event->accept();
+  FOwner.DiagramWindowClosed(FWindowIndex);
+}
+
+void TNetDiagWin::SetChangeFlag(int flag) {
+  FChangeFlags = flag == 0 ? 0 : FChangeFlags | flag;
+  if (flag != 0 && FDataChangeInfo)
+    FDataChangeInfo->Refresh();
+}
+
+int TNetDiagWin::NetworkID() const { return FNetwork->NetId; }
+QString TNetDiagWin::NetworkName() const { return FNetwork->NetworkName; }
+
+void TNetDiagWin::ShowResults(int studyType, int studySeq, int option) {
+  if (const auto &show = DiagramWindowHooks().ShowResults) {
+    FShownStudyType = studyType;
+    FShownStudySeq = studySeq;
+    FShownStudyStage = option;
+    show(*this, studyType, studySeq, option);
+  }
+}
+
+void TNetDiagWin::LoadProtectionGraph(int) { ClearDiagramResults(); }
+
+void TNetDiagWin::QueueStudyRun(int, int) {}
+
+void TNetDiagWin::GiveFocus() {
+  activateWindow();
+  setFocus();
+}
+
+bool TNetDiagWin::SaveDiagramGraphics() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    FNetwork->SaveGraphics(*FHeaders);
+    QApplication::restoreOverrideCursor();
+    return true;
+  } catch (const std::exception &e) {
+    QApplication::restoreOverrideCursor();
+    ShowAdviseIssueError(QStringLiteral("TNetDiagWin.SaveDiagramGraphics"), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+void TNetDiagWin::ClearDiagramResults() {
+  if (FShownStudyType != 0 && DiagramWindowHooks().ShowResults)
+    DiagramWindowHooks().ShowResults(*this, 0, 0, 0);
+  FShownStudyType = FShownStudySeq = FShownStudyStage = 0;
+}
+
+bool TNetDiagWin::MakeStateNewNetwork() {
+  ShowErrorMessage(QStringLiteral("The data state cannot be made a new network from this window."));
+  return false;
+}
+
+bool TNetDiagWin::StateHasDependants(int stateId) { return FNetwork->StateHasDependants(stateId, false); }
+bool TNetDiagWin::HasOtherDataStates(int stateId) { return FNetwork->HasOtherDataStates(stateId, false); }
+
+void TNetDiagWin::RenameState(int networkId, int stateId, const QString &networkName, const QString &stateName) {
+  FNetwork->NetId = networkId;
+  FNetwork->NetworkName = networkName.left(40);
+  FStateId = stateId;
+  FStateName = stateName.left(40);
+  FDataChangeInfo = std::make_unique<TDataChangeInfo>(MakeStateTableName(QStringLiteral("ED"), networkId, stateId));
+}
+
+QString TNetDiagWin::StudyTitle() const {
+  if (FShownStudySeq <= 0)
+    return {};
+  TQuery query(QStringLiteral("WorkingDB"));
+  query.SetSQL(QStringList{QStringLiteral("SELECT STUDY_TITLE "),
+                           QStringLiteral("FROM \"%1\"").arg(MakeStateTableName(QStringLiteral("SS"), NetworkID(), FStateId)),
+                           QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
+                           QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
+  query.ParamByName(QStringLiteral("NetId")).SetAsInteger(NetworkID());
+  query.ParamByName(QStringLiteral("StateId")).SetAsInteger(FStateId);
+  query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(FShownStudyType);
+  query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(FShownStudySeq);
+  query.Open();
+  return query.Eof() ? QString() : query.FieldByName(QStringLiteral("STUDY_TITLE")).AsString();
+}
+
+bool TNetDiagWin::ShowsScrollBar() const { return !FHBar->isHidden() || !FVBar->isHidden(); }
+
+bool TNetDiagWin::VoltageLevelKeyShown() const {
+  return FNetwork->VoltageLevelKey && FNetwork->VoltageLevelKey->Visible();
+}
+
+// Adding elements: the element-addition toolbar drives these; what placing does is the
+// addition's own.
+void TNetDiagWin::EnterAddMode(int typeCode, int variant) {
+  FAddTypecode = typeCode;
+  FAddItem = std::make_unique<TDiagramItemRef>(TDiagramItemRef{typeCode, 0, variant, 0});
+  SetMode(ModeAdd);
+}
+
+void TNetDiagWin::LeaveAddMode() {
+  FAddItem.reset();
+  FAddTypecode = 0;
+  if (FMode == ModeAdd)
+    SetMode(ModeSelect);
+}
+
+void TNetDiagWin::AddModeMouseMove(const QPoint &clientPos) { FormMouseMove(clientPos, Qt::NoButton); }
+
+void TNetDiagWin::AddModeKey(int key, const QString &text) { FormKeyPress(key, text); }
+
+void TNetDiagWin::PlaceNewElement(const QPoint &clientPos) {
+  if (const auto &place = DiagramWindowHooks().PlaceAddedElement)
+    place(*this, clientPos);
+}
+
+// Drawing.
+
+QSize TNetDiagWin::ClientSize() const {
+  const int w = width() - (FVBar->isHidden() ? 0 : FVBar->sizeHint().width());
+  const int h = height() - (FHBar->isHidden() ? 0 : FHBar->sizeHint().height());
+  return {std::max(w, 1), std::max(h, 1)};
+}
+
+bool TNetDiagWin::GridVisible() const { return ProgramSettings.GridVisible; }
+
+QPoint TNetDiagWin::GridSpacing() const {
+  const TViewingOptions *options = FNetwork->ViewingOptions.get();
+  const int gx = options && options->GridX > 0 ? options->GridX : ProgramSettings.GridXSpace;
+  const int gy = options && options->GridY > 0 ? options->GridY : ProgramSettings.GridYSpace;
+  return {std::max(gx, 1), std::max(gy, 1)};
+}
+
+void TNetDiagWin::FormPaint() {
+  if (!FReady)
+    return;
+  QElapsedTimer timer;
+  timer.start();
+  FView.Origin = {FHBar->isHidden() ? 0 : OriginFromScrollPosition(FHBar->value(), FView.Zoom),
+                  FVBar->isHidden() ? 0 : OriginFromScrollPosition(FVBar->value(), FView.Zoom)};
+  const QSize client = ClientSize();
+  if (FImage.size() != client)
+    FImage = QImage(client, QImage::Format_RGB32);
+  FImage.fill(ColourToQColor(ProgramSettings.WindowColour));
+  QPainter canvas(&FImage);
+  DrawGrid(canvas);
+  if (FNetwork->Loaded && FNetwork->DrawRecords && FNetwork->ViewingOptions) {
+    const TNetworkDrawing drawing{*FNetwork->DrawRecords, *FNetwork->ViewingOptions, FNetwork->VoltageLevelKey.get()};
+    static const TProtLinkColl noLinks;
+    const QRect visible = FView.DiagramRect(client);
+    DrawNetwork(drawing, canvas, *FHeaders, FView.Origin, FView.Zoom, FProtLinksShown ? *FProtLinks : noLinks,
+                &visible);
+    if (ProgramSettings.ShowHotSpots)
+      DrawHotspotFrames(canvas);
+  }
+  if (FMode == ModeBlock && DiagramWindowHooks().BlockMove)
+    DiagramWindowHooks().BlockMove(*this, QPoint(), false);
+  canvas.end();
+  if (FSelectedItem)
+    DrawSelectionMark();
+  FLastPaintMs = int(timer.elapsed());
+  ++FPaintCount;
+}
+
+void TNetDiagWin::DrawGrid(QPainter &canvas) {
+  if (!GridDrawn(GridVisible(), FView.Zoom))
+    return;
+  const QSize client = FImage.size();
+  const QPoint spacing = GridSpacing();
+  const std::vector<int> columns = GridLines(FView.Origin.x(), spacing.x(), FView.Zoom, client.width());
+  const std::vector<int> rows = GridLines(FView.Origin.y(), spacing.y(), FView.Zoom, client.height());
+  canvas.save();
+  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  const QRgb pen = (ColourToQColor(ProgramSettings.WindowColour).rgb() ^ ColourToQColor(ProgramSettings.GridColour).rgb()) |
+                   0xFF000000;
+  canvas.setPen(QPen(QColor::fromRgb(pen), 1));
+  switch (GridStyleOf(ProgramSettings.GridStyle)) {
+  case 0:
+    for (int y : rows)
+      for (int x : columns)
+        canvas.drawPoint(x, y);
+    break;
+  case 2: {
+    const int v = NetDiagRound(FView.Zoom * 3);
+    for (int y : rows)
+      for (int x : columns) {
+        canvas.drawLine(x, y - v, x, y + v);
+        canvas.drawLine(x - v, y, x + v, y);
+      }
+    break;
+  }
+  default:
+    for (int y : rows)
+      canvas.drawLine(0, y, client.width() - 1, y);
+    for (int x : columns)
+      canvas.drawLine(x, 0, x, client.height() - 1);
+    break;
+  }
+  canvas.restore();
+}
+
+void TNetDiagWin::DrawHotspotFrames(QPainter &canvas) {
+  canvas.save();
+  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  const QRgb pen = (ColourToQColor(ProgramSettings.WindowColour).rgb() ^ qRgb(0, 128, 0)) | 0xFF000000;
+  canvas.setPen(QColor::fromRgb(pen));
+  canvas.setBrush(Qt::NoBrush);
+  for (int i = 0; i < FHotspots->Count(); ++i) {
+    const THotspotRec &h = FHotspots->GetItem(i);
+    canvas.drawPolygon(QPolygon({FView.ToClient({h.Left, h.Top}), FView.ToClient({h.Right, h.Top}),
+                                 FView.ToClient({h.Right, h.Bottom}), FView.ToClient({h.Left, h.Bottom})}));
+  }
+  canvas.restore();
+}
+
+void TNetDiagWin::DrawSelectionMark() {
+  if (!FSelectedItem || !FNetwork->DrawRecords)
+    return;
+  TElement *handler = ElementHandler(FSelectedItem->Typecode);
+  if (!handler)
+    return;
+  QPainter canvas(&FImage);
+  handler->Select(FSelectedItem.get(), *FNetwork->DrawRecords, FView.Origin, FView.Zoom, canvas, *FHeaders);
+}
+
+void TNetDiagWin::PaintAndShow() {
+  FormPaint();
+  update();
+}
+
+void TNetDiagWin::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  if (FImage.isNull())
+    FormPaint();
+  painter.drawImage(0, 0, FImage);
+  const QSize client = ClientSize();
+  if (!FHBar->isHidden() && !FVBar->isHidden())
+    painter.fillRect(client.width(), client.height(), width() - client.width(), height() - client.height(),
+                     palette().window());
+}
+
+void TNetDiagWin::resizeEvent(QResizeEvent *) {
+  if (!FReady)
+    return;
+  UpdateScrollBars();
+  EndPanToolIfNothingToScroll();
+  PaintAndShow();
+}
+
+// Zoom and scrolling.
+
+void TNetDiagWin::SetZoom(double zoom) {
+  const std::optional<double> target = ZoomTarget(FView.Zoom, zoom);
+  if (!target) {
+    FZoomAtPoint = false;
+    return;
+  }
+  FView.Zoom = *target;
+  if (!FZoomAtPoint)
+    UpdateScrollBars();
+  EndPanToolIfNothingToScroll();
+  if (FShownStudyType > 0 && DiagramWindowHooks().ShowResults)
+    DiagramWindowHooks().ShowResults(*this, FShownStudyType, FShownStudySeq, FShownStudyStage);
+  if (FMode == ModeBusThickness)
+    SetMode(FPreviousMode);
+  if (!FZoomAtPoint)
+    PaintAndShow();
+}
+
+void TNetDiagWin::ZoomStep(bool zoomIn) {
+  const double oldZoom = FView.Zoom;
+  const QPoint oldOrigin = FView.Origin;
+  SetZoom(zoomIn ? oldZoom * TDiagramView::ZoomStep : oldZoom / TDiagramView::ZoomStep);
+  if (FView.Zoom == oldZoom)
+    return;
+  const double ratio = FView.Zoom / oldZoom;
+  FMouseRef *= ratio;
+  FMousePos = {NetDiagRound(FMouseRef.x() / FView.Zoom), NetDiagRound(FMouseRef.y() / FView.Zoom)};
+  FDragRemainder *= ratio;
+  if (!FZoomAtPoint)
+    return;
+  // The client point keeps its diagram point: the origin moves by p / old - p / new.
+  const QPoint p = FZoomPoint;
+  const QPoint origin(NetDiagRound(p.x() / FView.Zoom * (ratio - 1)) + oldOrigin.x(),
+                      NetDiagRound(p.y() / FView.Zoom * (ratio - 1)) + oldOrigin.y());
+  FView.Origin = {std::max(origin.x(), 0), std::max(origin.y(), 0)};
+  UpdateScrollBars();
+  PaintAndShow();
+}
+
+void TNetDiagWin::ZoomInClick() { ZoomStep(true); }
+void TNetDiagWin::ZoomOutClick() { ZoomStep(false); }
+void TNetDiagWin::Zoom1to1Click() { SetZoom(1.0); }
+
+void TNetDiagWin::UpdateScrollBars() {
+  if (!FReady || !FNetwork)
+    return;
+  const QPoint extent = FNetwork->Extent;
+  const bool grid = GridVisible();
+  const QPoint spacing = GridSpacing();
+  const int barWidth = FVBar->sizeHint().width();
+  const int barHeight = FHBar->sizeHint().height();
+  // Each bar takes room from the other direction; two passes settle both.
+  bool hVisible = false, vVisible = false;
+  TScrollBarState h, v;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int clientW = width() - (vVisible ? barWidth : 0);
+    const int clientH = height() - (hVisible ? barHeight : 0);
+    h = ScrollBarFor(extent.x(), FView.Origin.x(), FView.Zoom, clientW, grid, spacing.x());
+    v = ScrollBarFor(extent.y(), FView.Origin.y(), FView.Zoom, clientH, grid, spacing.y());
+    hVisible = h.Visible;
+    vVisible = v.Visible;
+  }
+  const int clientW = width() - (vVisible ? barWidth : 0);
+  const int clientH = height() - (hVisible ? barHeight : 0);
+  const auto apply = [](QScrollBar *bar, const TScrollBarState &state, int client, bool grid) {
+    const QSignalBlocker block(bar);
+    bar->setVisible(state.Visible);
+    bar->setRange(0, std::max(state.Range - client, 0));
+    bar->setPageStep(std::max(client, 1));
+    bar->setSingleStep(grid ? state.Increment : PlainScrollIncrement);
+    bar->setValue(state.Visible ? state.Position : 0);
+  };
+  apply(FHBar, h, clientW, grid);
+  apply(FVBar, v, clientH, grid);
+  FHBar->setGeometry(0, height() - barHeight, clientW, barHeight);
+  FVBar->setGeometry(width() - barWidth, 0, barWidth, clientH);
+}
+
+void TNetDiagWin::SetScrollOrigin(QPoint origin) {
+  if (origin == FView.Origin)
+    return;
+  FView.Origin = {std::max(origin.x(), 0), std::max(origin.y(), 0)};
+  UpdateScrollBars();
+  PaintAndShow();
+}
+
+bool TNetDiagWin::MoveBar(QScrollBar *bar, int position) {
+  if (bar->isHidden())
+    return false;
+  const int clamped = std::clamp(position, bar->minimum(), bar->maximum());
+  if (clamped == bar->value())
+    return false;
+  const QSignalBlocker block(bar);
+  bar->setValue(clamped);
+  return true;
+}
+
+void TNetDiagWin::ScrollUp(int steps) {
+  if (MoveBar(FVBar, FVBar->value() - steps * FVBar->singleStep()))
+    PaintAndShow();
+}
+void TNetDiagWin::ScrollDown(int steps) {
+  if (MoveBar(FVBar, FVBar->value() + steps * FVBar->singleStep()))
+    PaintAndShow();
+}
+void TNetDiagWin::ScrollLeft() {
+  if (MoveBar(FHBar, FHBar->value() - FHBar->singleStep()))
+    PaintAndShow();
+}
+void TNetDiagWin::ScrollRight() {
+  if (MoveBar(FHBar, FHBar->value() + FHBar->singleStep()))
+    PaintAndShow();
+}
+void TNetDiagWin::ScrollTop() {
+  if (MoveBar(FVBar, 0))
+    PaintAndShow();
+}
+void TNetDiagWin::ScrollBottom() {
+  if (MoveBar(FVBar, FVBar->maximum()))
+    PaintAndShow();
+}
+void TNetDiagWin::ScrollLeftmost() {
+  if (MoveBar(FHBar, 0))
+    PaintAndShow();
+}
+void TNetDiagWin::ScrollRightmost() {
+  if (MoveBar(FHBar, FHBar->maximum()))
+    PaintAndShow();
+}
+void TNetDiagWin::ScrollHome() {
+  const bool h = MoveBar(FHBar, 0);
+  const bool v = MoveBar(FVBar, 0);
+  if (h || v)
+    PaintAndShow();
+}
+void TNetDiagWin::ScrollEnd() {
+  const bool h = MoveBar(FHBar, FHBar->maximum());
+  const bool v = MoveBar(FVBar, FVBar->maximum());
+  if (h || v)
+    PaintAndShow();
+}
+
+// The bar takes the adjusted position as its new value; its value change repaints.
+void TNetDiagWin::WMVScroll(int position) {
+  FVBar->setSliderPosition(GridAdjustedScrollPosition(position, GridVisible(), GridSpacing().y()));
+}
+
+void TNetDiagWin::WMHScroll(int position) {
+  FHBar->setSliderPosition(GridAdjustedScrollPosition(position, GridVisible(), GridSpacing().x()));
+}
+
+void InstallDiagramWindows() {
+  SetDiagramWindowFactory([](TMainAppWin &owner, int windowIndex, TNetwork &network, int stateId) {
+    return new TNetDiagWin(owner, windowIndex, network, stateId);
+  });
+}
+
+// Hit test, snapping and selection.
+
+void TNetDiagWin::ApplyCursor(Qt::CursorShape shape) { setCursor(shape); }
+
+void TNetDiagWin::ShowStatus(const QString &text) const { FOwner.SetStatusText(text); }
+
+void TNetDiagWin::HitTest(QPoint client) {
+  FHitItem.reset();
+  const QPoint p = FView.ToDiagram(client);
+  if (VoltageLevelKeyShown()) {
+    const TNetworkKey &key = *FNetwork->VoltageLevelKey;
+    if (QRect(QPoint(key.GetLeft(), key.GetTop()), QPoint(key.Right(), key.Bottom())).contains(p)) {
+      FHitItem = std::make_unique<TDiagramItemRef>(TDiagramItemRef{tcVoltageLevelKey, -1, 0, hkNetworkKey});
+      ApplyCursor(FMode == ModeSelect ? Qt::SizeAllCursor : Qt::ArrowCursor);
+      return;
+    }
+  }
+  constexpr size_t MaxCandidates = 20;
+  std::vector<TElementKeyRec> candidates;
+  for (int i = 0; i < FHotspots->Count() && candidates.size() < MaxCandidates; ++i) {
+    const THotspotRec &h = FHotspots->GetItem(i);
+    if (h.Left < p.x() && p.x() < h.Right && h.Top < p.y() && p.y() < h.Bottom)
+      candidates.push_back({h.Typecode, h.SeqNo, 0, h.Kind});
+  }
+  if (candidates.empty() && FNetwork->Segments) {
+    TElementKeyRec key;
+    bool found = false;
+    FNetwork->Segments->HitTest(p.x(), p.y(), key, found);
+    if (found)
+      candidates.push_back(key);
+  }
+  if (candidates.empty()) {
+    ApplyCursor(Qt::CrossCursor);
+    return;
+  }
+  const TDrawRecordCollection *drawn = FNetwork->DrawRecords.get();
+  const auto square = [drawn](const TElementKeyRec &c) {
+    const TDrawElementRec *rec = drawn ? drawn->FindElement(c.Typecode, c.SeqNo) : nullptr;
+    return rec && rec->Width == rec->Height;
+  };
+  const THitChoice choice{FMode, FShownStudyType == 5, FAddTypecode};
+  TDiagramItemRef hit = candidates[size_t(ChooseHitCandidate(candidates, choice, square))];
+  const TDrawElementRec *rec = drawn ? drawn->FindElement(hit.Typecode, hit.SeqNo) : nullptr;
+  if (hit.Typecode == tcShunt || hit.Typecode == tcProtectionDevice) {
+    if (const TElementHeaderRec *header = FHeaders->FindElement(hit.Typecode, hit.SeqNo))
+      hit.Subtype = header->Subtype;
+  } else if (rec) {
+    const TElement *handler = ElementHandler(hit.Typecode);
+    hit.Subtype = handler ? handler->GetSubtype(*rec) : rec->Subtype;
+  }
+  FHitItem = std::make_unique<TDiagramItemRef>(hit);
+  if (IsReadOnly()) {
+    ApplyCursor(Qt::ArrowCursor);
+    return;
+  }
+  const bool editing = FMode == ModeSelect || FMode == ModeProtectionResults;
+  if (hit.Typecode == tcBusbar) {
+    if (IsBusbarEnd(hit) && (editing || FMode == ModeBusbarArrangement))
+      ApplyCursor(rec && rec->Width > rec->Height ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    else
+      ApplyCursor(FMode == ModeSelect ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    return;
+  }
+  const TElement *handler = ElementHandler(hit.Typecode);
+  const bool movable = editing && rec && drawn && handler && handler->MoveAllowed(*rec, hit.HotspotKind, *drawn);
+  ApplyCursor(movable ? Qt::SizeAllCursor : Qt::ArrowCursor);
+}
+
+bool TNetDiagWin::ItemSnaps(const TDiagramItemRef &item) const {
+  if (item.Typecode == tcText)
+    return ProgramSettings.SnapTextToGrid;
+  const int kind = item.HotspotKind;
+  if (kind == hkIdentifierLabel)
+    return ProgramSettings.SnapIDToGrid;
+  if ((kind >= 200 && kind <= 203) || kind == hkDocumentMarker || kind == hkAvrSymbol || kind == hkGovernorSymbol ||
+      (kind >= hkMechanicalLoadSymbol && kind <= hkWithstandSymbol))
+    return ProgramSettings.SnapResultsToGrid;
+  if (kind == hkNetworkKey)
+    return false;
+  return ProgramSettings.GridEnabled;
+}
+
+bool TNetDiagWin::IsSnapOn() const {
+  if (FMode == ModeAdd && FAddItem) {
+    const int tc = FAddItem->Typecode;
+    if (tc == tcTapChanger || tc == tcSwitch || tc == tcProtectionDevice || FAddItem->HotspotKind == ProtLinkSubtype)
+      return false;
+    return tc == tcText ? ProgramSettings.SnapTextToGrid : ProgramSettings.GridEnabled;
+  }
+  if (FMode == ModeMove && FSelectedItem)
+    return ItemSnaps(*FSelectedItem);
+  if (FLeftButtonDown && FHitItem)
+    return ItemSnaps(*FHitItem);
+  if (FMode == ModeMoveSummary || FMode == ModeKeyMove)
+    return false;
+  return ProgramSettings.GridEnabled;
+}
+
+QPoint TNetDiagWin::SnapClientPoint(QPoint client) const {
+  if (!IsSnapOn())
+    return client;
+  const QPoint g = GridSpacing();
+  return {SnapClientCoordinate(client.x(), FView.Origin.x(), FView.Zoom, g.x()),
+          SnapClientCoordinate(client.y(), FView.Origin.y(), FView.Zoom, g.y())};
+}
+
+void TNetDiagWin::SelectElement(bool force) {
+  try {
+    std::optional<std::pair<int32_t, int32_t>> before;
+    if (FSelectedItem) {
+      before = std::make_pair(FSelectedItem->Typecode, FSelectedItem->SeqNo);
+      ClearSelectedElement();
+    }
+    if (!FHitItem)
+      return;
+    if (FHitItem->Typecode == tcVoltageLevelKey) {
+      FHitItem.reset();
+      return;
+    }
+    TDiagramItemRef item = *FHitItem;
+    if (IsWinding(item.Typecode)) {
+      const TDrawElementRec *winding = FNetwork->DrawRecords->FindElement(item.Typecode, item.SeqNo);
+      item.Typecode = tcTransformer;
+      if (winding)
+        item.SeqNo = winding->ParentSeqNo;
+    }
+    if (!force && before == std::make_pair(item.Typecode, item.SeqNo))
+      return;
+    FSelectedItem = std::make_unique<TDiagramItemRef>(item);
+    DrawSelectionMark();
+    update();
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TNetDiagWin.SelectElement"), QStringLiteral("Error selecting element"),
+                         MessageOf(e));
+  }
+}
+
+void TNetDiagWin::ClearSelectedElement() {
+  try {
+    if (!FSelectedItem)
+      return;
+    DrawSelectionMark();
+    FSelectedItem.reset();
+    update();
+  } catch (const std::exception &e) {
+    FSelectedItem.reset();
+    ShowAdviseIssueError(QStringLiteral("TNetDiagWin.ClearSelectedElement"), QStringLiteral("Error selecting element"),
+                         MessageOf(e));
+  }
+}
+
+// Moving.
+
+void TNetDiagWin::StartMove() {
+  if (!FHitItem || IsReadOnly())
+    return;
+  const TDiagramItemRef hit = *FHitItem;
+  if (hit.HotspotKind == hkNetworkKey) {
+    if (!FNetwork->VoltageLevelKey)
+      return;
+    FNetwork->VoltageLevelKey->BeginMove();
+    FKeyStart = {FNetwork->VoltageLevelKey->GetLeft(), FNetwork->VoltageLevelKey->GetTop()};
+    SetMode(ModeKeyMove);
+    return;
+  }
+  if (FMode == ModeBusbarArrangement && hit.Typecode != tcBusbar)
+    return;
+  TElement *handler = ElementHandler(hit.Typecode);
+  TDrawRecordCollection *drawn = FNetwork->DrawRecords.get();
+  const TDrawElementRec *rec = drawn ? drawn->FindElement(hit.Typecode, hit.SeqNo) : nullptr;
+  if (!handler || !rec || !handler->MoveAllowed(*rec, hit.HotspotKind, *drawn))
+    return;
+  FMoveEntries = std::make_unique<TMoveCollection>();
+  SetMode(IsBusbarEnd(hit) ? ModeResizeBusbar : ModeMove);
+  if (!handler->SnapshotForMove(*drawn, *FHeaders, *FMoveEntries, hit, *FHotspots)) {
+    CancelMove();
+    return;
+  }
+  SelectElement(true);
+  SnapElementToGrid();
+}
+
+void TNetDiagWin::SnapElementToGrid() {
+  try {
+    if (!IsSnapOn() || !FMoveEntries || FMoveEntries->Count() == 0 || !FHitItem)
+      return;
+    const TDrawElementRec *rec = FNetwork->DrawRecords->FindElement(FHitItem->Typecode, FHitItem->SeqNo);
+    if (!rec)
+      return;
+    const int kind = FHitItem->HotspotKind;
+    QPoint at(rec->SymbolX, rec->SymbolY);
+    if (rec->Typecode == tcText)
+      at = {rec->SymbolX, rec->SymbolY};
+    else if (kind == hkIdentifierLabel)
+      at = {rec->IdX, rec->IdY};
+    else if (kind >= hkResultLabel1 && kind <= hkResultLabel1 + 2)
+      at = {rec->ResX[size_t(kind - hkResultLabel1)], rec->ResY[size_t(kind - hkResultLabel1)]};
+    else if (kind >= hkDocumentMarker && kind != hkNetworkKey)
+      at = {rec->ResX[0], rec->ResY[0]};
+    else if (kind >= 1 && kind <= 400 && rec->PointList && size_t(kind - 1) < rec->PointList->size())
+      at = (*rec->PointList)[size_t(kind - 1)];
+    else if (kind > 400 && rec->PointList && !rec->PointList->empty())
+      at = rec->PointList->front();
+    else if (rec->Typecode == tcBusbar && rec->Width == rec->Height)
+      at = {rec->SymbolX, rec->SymbolY + rec->Height / 2};
+    else if (rec->Typecode != tcBusbar && rec->PointList && !rec->PointList->empty())
+      at = rec->PointList->back();
+    const QPoint g = GridSpacing();
+    const QPoint snapped(NetDiagRound(double(at.x()) / g.x()) * g.x(), NetDiagRound(double(at.y()) / g.y()) * g.y());
+    QPoint step = snapped - at;
+    if (!step.isNull())
+      DragMovedItems(step);
+    FMouseRef = QPointF(FMouseRef.x() + step.x() * FView.Zoom, FMouseRef.y() + step.y() * FView.Zoom);
+    FDragRemainder = {};
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("SnapElementToGrid"), QStringLiteral("Error snapping point to grid"),
+                         MessageOf(e));
+  }
+}
+
+// Every moved item takes the step; a handler that keeps its item on the diagram may shorten
+// it, and the shortened step then holds for all.
+void TNetDiagWin::DragMovedItems(QPoint &delta) {
+  TDrawRecordCollection &drawn = *FNetwork->DrawRecords;
+  int dx = delta.x(), dy = delta.y();
+  for (int i = 0; i < FMoveEntries->Count(); ++i) {
+    const TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
+    if (const TElement *handler = ElementHandler(entry.Typecode))
+      handler->ClampMoveOffset(*drawn.GetItem(entry.DrawIndex), dx, dy, entry);
+  }
+  delta = {dx, dy};
+  if (delta.isNull())
+    return;
+  QPainter canvas(&FImage);
+  for (int i = 0; i < FMoveEntries->Count(); ++i) {
+    const TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
+    TElement *handler = ElementHandler(entry.Typecode);
+    const TElementHeaderRec *header = FHeaders->FindElement(entry.Typecode, entry.SeqNo);
+    if (handler && header)
+      handler->DragElement(*drawn.GetItem(entry.DrawIndex), *header, nullptr, FView.Origin, FView.Zoom, canvas, dx,
+                           dy, entry);
+  }
+  canvas.end();
+  update();
+}
+
+void TNetDiagWin::FinishMove() {
+  if (!FMoveEntries)
+    return;
+  TDrawRecordCollection &drawn = *FNetwork->DrawRecords;
+  TMoveDrop drop;
+  drop.Segments = FNetwork->Segments.get();
+  if (FHitItem)
+    drop.Target = *FHitItem;
+  bool accepted = true;
+  for (int i = 0; i < FMoveEntries->Count() && accepted; ++i) {
+    TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
+    if (TElement *handler = ElementHandler(entry.Typecode))
+      accepted = handler->FinishMove(drawn, *FHeaders, *FMoveEntries, entry, drop, *FHotspots);
+  }
+  if (!accepted) {
+    ShowInfoMessage(QStringLiteral("Cannot finish move yet."));
+    CancelMove();
+    return;
+  }
+  for (int i = 0; i < FMoveEntries->Count(); ++i) {
+    const TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
+    if (FNetwork->Segments)
+      FNetwork->Segments->RefreshElementSegments(*drawn.GetItem(entry.DrawIndex));
+  }
+  FMoveEntries.reset();
+  if (drop.Changed)
+    SetChangeFlag(ChangeFlagGraphics);
+  SetMode(FPreviousMode);
+  SelectElement(true);
+  PaintAndShow();
+}
+
+void TNetDiagWin::CancelMove() {
+  if (FMoveEntries) {
+    for (int i = FMoveEntries->Count() - 1; i >= 0; --i) {
+      const TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
+      if (TElement *handler = ElementHandler(entry.Typecode))
+        handler->RestoreSnapshot(*FNetwork->DrawRecords, *FHeaders, entry, *FHotspots);
+    }
+    FMoveEntries.reset();
+  }
+  if (FMode == ModeMove || FMode == ModeResizeBusbar || FMode == ModeMoveSummary)
+    SetMode(FPreviousMode);
+  PaintAndShow();
+}
+
+QPoint TNetDiagWin::AutoScroll(QPoint client, bool extend) {
+  QPoint scrolled;
+  const QSize size = ClientSize();
+  const QPoint g = GridSpacing();
+  const bool snap = IsSnapOn();
+  QPoint extent = FNetwork->Extent;
+  if (snap)
+    extent = {g.x() * (extent.x() / g.x() + 1), g.y() * (extent.y() / g.y() + 1)};
+  const int margins[2] = {FVBar->sizeHint().width(), FHBar->sizeHint().height()};
+  const int clientSizes[2] = {size.width(), size.height()};
+  const int cursor[2] = {client.x(), client.y()};
+  int origin[2] = {FView.Origin.x(), FView.Origin.y()};
+  int extents[2] = {extent.x(), extent.y()};
+  int delta[2] = {FDragDelta.x(), FDragDelta.y()};
+  int spacing[2] = {g.x(), g.y()};
+  const int positions[2] = {FHBar->value(), FVBar->value()};
+  int shift[2] = {0, 0};
+  for (int axis = 0; axis < 2; ++axis) {
+    const int step = clientSizes[axis] / 4;
+    const int m = margins[axis];
+    const int c = cursor[axis];
+    const int stepUnits = NetDiagRound(step / FView.Zoom);
+    if (c < m) {
+      if (c + origin[axis] > 0) {
+        if (origin[axis] < step) {
+          shift[axis] = positions[axis];
+          origin[axis] = 0;
+        } else {
+          origin[axis] -= stepUnits;
+          shift[axis] = step;
+        }
+      } else {
+        delta[axis] = snap ? spacing[axis] : 0;
+      }
+    } else if (!extend && NetDiagRound(c / FView.Zoom) + origin[axis] >= extents[axis]) {
+      delta[axis] = 0;
+    } else if (c > clientSizes[axis] - m) {
+      if (NetDiagRound((step + clientSizes[axis]) / FView.Zoom) + origin[axis] < extents[axis]) {
+        origin[axis] += stepUnits;
+        shift[axis] = -step;
+      } else if (!extend) {
+        const int old = origin[axis];
+        origin[axis] = std::max(extents[axis] - NetDiagRound((clientSizes[axis] - m) / FView.Zoom), 0);
+        shift[axis] = NetDiagRound((old - origin[axis]) * FView.Zoom);
+      } else {
+        extents[axis] = NetDiagRound((step + clientSizes[axis]) / FView.Zoom) + origin[axis];
+        origin[axis] += stepUnits;
+        shift[axis] = -step;
+      }
+    }
+  }
+  FDragDelta = {delta[0], delta[1]};
+  scrolled = {shift[0], shift[1]};
+  if (extend)
+    FNetwork->Extent = {std::max(FNetwork->Extent.x(), extents[0]), std::max(FNetwork->Extent.y(), extents[1])};
+  if (!scrolled.isNull()) {
+    FView.Origin = {origin[0], origin[1]};
+    UpdateScrollBars();
+    PaintAndShow();
+  }
+  return scrolled;
+}
+
+void TNetDiagWin::SetPanTool(bool on) {
+  if (!ShowsScrollBar() || on == FPanTool)
+    return;
+  FPanTool = on;
+  ApplyCursor(on ? Qt::OpenHandCursor : Qt::CrossCursor);
+}
+
+void TNetDiagWin::EndPanToolIfNothingToScroll() {
+  if (FPanTool && !ShowsScrollBar()) {
+    FPanTool = false;
+    ApplyCursor(Qt::CrossCursor);
+  }
+}
+
+// Mouse.
+
+void TNetDiagWin::FormMouseDown(QPoint client, Qt::MouseButton button) {
+  if (FDoubleClicked) {
+    FDoubleClicked = false;
+    return;
+  }
+  FLeftButtonDown = button == Qt::LeftButton;
+  if (button == Qt::LeftButton) {
+    FMouseDownPoint = client;
+    if (FPanTool) {
+      FPanAnchor = FView.ToDiagram(client);
+      ApplyCursor(Qt::ClosedHandCursor);
+      return;
+    }
+  } else if (button == Qt::RightButton && FPanTool) {
+    SetPanTool(false);
+  }
+  FMouseUpSeen = false;
+  FDragRemainder = {};
+  const QPoint snapped = SnapClientPoint(client);
+  FMouseRef = QPointF(FView.Origin.x() * FView.Zoom + snapped.x(), FView.Origin.y() * FView.Zoom + snapped.y());
+  FMousePos = {NetDiagRound(FMouseRef.x() / FView.Zoom), NetDiagRound(FMouseRef.y() / FView.Zoom)};
+  switch (FMode) {
+  case ModeSelect:
+  case ModeProtectionResults:
+    if (button != Qt::LeftButton || IsReadOnly())
+      break;
+    HitTest(client);
+    if (FHitItem) {
+      if (cursor().shape() != Qt::ArrowCursor)
+        ApplyCursor(Qt::ClosedHandCursor);
+    } else {
+      ClearSelectedElement();
+      if (const auto &press = DiagramWindowHooks().BlockPress)
+        press(*this, client);
+    }
+    break;
+  case ModeStabilityPick:
+    HitTest(client);
+    if (button == Qt::LeftButton && FHitItem && DiagramWindowHooks().ProtectionStudyHit)
+      DiagramWindowHooks().ProtectionStudyHit(*this, *FHitItem);
+    break;
+  case ModeBusThickness:
+    SetMode(FPreviousMode);
+    HitTest(client);
+    break;
+  default:
+    break;
+  }
+}
+
+void TNetDiagWin::FormMouseMove(QPoint client, Qt::MouseButtons buttons) {
+  if (FPanTool) {
+    if (buttons & Qt::LeftButton)
+      SetScrollOrigin(FPanAnchor - QPoint(NetDiagRound(client.x() / FView.Zoom), NetDiagRound(client.y() / FView.Zoom)));
+    return;
+  }
+  if (FIgnoreNextMove) {
+    FIgnoreNextMove = false;
+    return;
+  }
+  const QPoint snapped = SnapClientPoint(client);
+  const double cx = FView.Origin.x() * FView.Zoom + snapped.x();
+  const double cy = FView.Origin.y() * FView.Zoom + snapped.y();
+  const TDragStep sx = DragStepOf(cx, FMouseRef.x(), FDragRemainder.x(), FView.Zoom);
+  const TDragStep sy = DragStepOf(cy, FMouseRef.y(), FDragRemainder.y(), FView.Zoom);
+  FDragDelta = {sx.Delta, sy.Delta};
+  FDragRemainder = {sx.Remainder, sy.Remainder};
+  const QPoint computed = FDragDelta;
+  QPoint scrolled;
+  const auto dragStep = [&] {
+    if (FDragDelta.isNull())
+      return;
+    DragMovedItems(FDragDelta);
+    scrolled = AutoScroll(client, true);
+  };
+  switch (FMode) {
+  case ModeSelect:
+  case ModeProtectionResults:
+  case ModeBusbarArrangement:
+    if (!(buttons & Qt::LeftButton))
+      HitTest(client);
+    else if (FLeftButtonDown && client != FMouseDownPoint) {
+      FLeftButtonDown = false;
+      if (FHitItem)
+        StartMove();
+    }
+    FDragDelta = computed;
+    break;
+  case ModeAdd:
+    HitTest(client);
+    if (!FDragDelta.isNull())
+      scrolled = AutoScroll(client, true);
+    break;
+  case ModeMove:
+  case ModeResizeBusbar:
+    if (FMode == ModeMove)
+      HitTest(client);
+    dragStep();
+    break;
+  case ModePick:
+  case ModeStabilityPick:
+  case ModeTransient:
+    if (!FMouseUpSeen)
+      HitTest(client);
+    break;
+  case ModeBlock:
+    if (const auto &move = DiagramWindowHooks().BlockMove)
+      move(*this, client, buttons & Qt::LeftButton);
+    break;
+  case ModeKeyMove:
+    if (!FDragDelta.isNull() && FNetwork->VoltageLevelKey) {
+      QPainter canvas(&FImage);
+      FNetwork->VoltageLevelKey->DrawMoveFrame(FDragDelta.x(), FDragDelta.y(), FView.Zoom, FView.Origin, canvas);
+      canvas.end();
+      update();
+      scrolled = AutoScroll(client, true);
+    }
+    break;
+  default:
+    break;
+  }
+  // A shortened step or a scroll leaves the reference where the item really is.
+  FMouseRef = QPointF((FView.Origin.x() + FDragDelta.x() - computed.x()) * FView.Zoom + snapped.x() + scrolled.x(),
+                      (FView.Origin.y() + FDragDelta.y() - computed.y()) * FView.Zoom + snapped.y() + scrolled.y());
+  FMousePos = {NetDiagRound(FMouseRef.x() / FView.Zoom), NetDiagRound(FMouseRef.y() / FView.Zoom)};
+  if ((FDragDelta != computed || !scrolled.isNull()) && CursorCanWarp()) {
+    const QPoint warp(NetDiagRound((FDragDelta.x() - computed.x()) * FView.Zoom) + snapped.x() + scrolled.x(),
+                      NetDiagRound((FDragDelta.y() - computed.y()) * FView.Zoom) + snapped.y() + scrolled.y());
+    QCursor::setPos(mapToGlobal(warp));
+    FIgnoreNextMove = true;
+  }
+  ShowStatus(QStringLiteral("X: %1 Y: %2").arg(FMousePos.x()).arg(FMousePos.y()));
+  FMouseUpSeen = false;
+}
+
+void TNetDiagWin::FormMouseUp(QPoint client, Qt::MouseButton button) {
+  FLeftButtonDown = false;
+  FMouseUpSeen = true;
+  const TDiagramWindowHooks &hooks = DiagramWindowHooks();
+  if (button == Qt::MiddleButton) {
+    SetPanTool(!FPanTool);
+    return;
+  }
+  if (button == Qt::RightButton) {
+    if (FMode == ModeSelect || FMode == ModePick)
+      ShowDiagramPopup(client);
+    return;
+  }
+  if (button != Qt::LeftButton)
+    return;
+  if (FPanTool) {
+    ApplyCursor(Qt::OpenHandCursor);
+    return;
+  }
+  switch (FMode) {
+  case ModeSelect:
+    SelectElement(false);
+    break;
+  case ModeAdd:
+    PlaceNewElement(client);
+    break;
+  case ModeMove:
+  case ModeResizeBusbar:
+    FinishMove();
+    break;
+  case ModePick:
+    HitTest(client);
+    if (hooks.DeliverPick)
+      hooks.DeliverPick(*this, FHitItem.get());
+    break;
+  case ModeBlock:
+    if (hooks.BlockRelease)
+      hooks.BlockRelease(*this, client);
+    break;
+  case ModeProtectionResults:
+    if (hooks.ProtectionStudyHit && FHitItem)
+      hooks.ProtectionStudyHit(*this, *FHitItem);
+    else
+      SelectElement(false);
+    break;
+  case ModeKeyMove:
+    if (FNetwork->VoltageLevelKey)
+      FNetwork->VoltageLevelKey->EndMove();
+    SetMode(FPreviousMode);
+    PaintAndShow();
+    SetChangeFlag(ChangeFlagGraphics);
+    break;
+  case ModeBusbarArrangement:
+    ClearSelectedElement();
+    break;
+  default:
+    break;
+  }
+}
+
+void TNetDiagWin::FormDblClick(QPoint) {
+  FDoubleClicked = true;
+  if (FMode != ModeSelect || IsReadOnly())
+    return;
+  const TDiagramWindowHooks &hooks = DiagramWindowHooks();
+  if (!FHitItem) {
+    if (hooks.EditNetworkProperties)
+      hooks.EditNetworkProperties(*this);
+  } else if (FHitItem->Typecode != tcVoltageLevelKey && hooks.EditElementData) {
+    hooks.EditElementData(*this, *FHitItem);
+  }
+}
+
+void TNetDiagWin::mousePressEvent(QMouseEvent *event) { FormMouseDown(event->position().toPoint(), event->button()); }
+void TNetDiagWin::mouseMoveEvent(QMouseEvent *event) { FormMouseMove(event->position().toPoint(), event->buttons()); }
+void TNetDiagWin::mouseReleaseEvent(QMouseEvent *event) { FormMouseUp(event->position().toPoint(), event->button()); }
+// The second press of a double click has been handled already when the double click
+// arrives, so there is no later press for the double click to have ignored.
+void TNetDiagWin::mouseDoubleClickEvent(QMouseEvent *event) {
+  FormDblClick(event->position().toPoint());
+  FDoubleClicked = false;
+}
+
+// Keyboard and wheel.
+
+void TNetDiagWin::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if ((FMode != ModeSelect && FMode != ModePick) || FSelectedItem)
+    return;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  switch (key) {
+  case Qt::Key_F5:
+    PaintAndShow();
+    break;
+  case Qt::Key_PageUp:
+    ctrl ? ZoomInClick() : shift ? ScrollLeft() : ScrollUp(4);
+    break;
+  case Qt::Key_PageDown:
+    ctrl ? ZoomOutClick() : shift ? ScrollRight() : ScrollDown(4);
+    break;
+  case Qt::Key_Left:
+    if (ctrl)
+      ScrollLeftmost();
+    else if (!shift)
+      ScrollLeft();
+    break;
+  case Qt::Key_Right:
+    if (ctrl)
+      ScrollRightmost();
+    else if (!shift)
+      ScrollRight();
+    break;
+  case Qt::Key_Up:
+    if (ctrl)
+      ScrollTop();
+    else if (!shift)
+      ScrollUp(1);
+    break;
+  case Qt::Key_Down:
+    if (ctrl)
+      ScrollBottom();
+    else if (!shift)
+      ScrollDown(1);
+    break;
+  default:
+    break;
+  }
+}
+
+void TNetDiagWin::FormKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+  if (FMode != ModeSelect || !(modifiers & Qt::ControlModifier))
+    return;
+  if (key == Qt::Key_Home)
+    ScrollHome();
+  else if (key == Qt::Key_End)
+    ScrollEnd();
+}
+
+void TNetDiagWin::FormKeyPress(int key, const QString &text) {
+  const TDiagramWindowHooks &hooks = DiagramWindowHooks();
+  if (key != Qt::Key_Escape) {
+    if (FMode == ModeAdd && text.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0 && hooks.RotateAddedElement)
+      hooks.RotateAddedElement(*this);
+    return;
+  }
+  if (FPanTool) {
+    SetPanTool(false);
+    return;
+  }
+  switch (FMode) {
+  case ModeAdd:
+    if (hooks.CancelAddition)
+      hooks.CancelAddition(*this);
+    LeaveAddMode();
+    FOwner.FinishAdd();
+    break;
+  case ModeMove:
+  case ModeMoveSummary:
+  case ModeResizeBusbar:
+    CancelMove();
+    break;
+  case ModePick:
+    SetMode(ModePickCancelled);
+    if (hooks.DeliverPick)
+      hooks.DeliverPick(*this, nullptr);
+    break;
+  case ModeBlock:
+    if (hooks.BlockEnd)
+      hooks.BlockEnd(*this);
+    SetMode(ModeSelect);
+    break;
+  case ModeBusThickness:
+    SetMode(FPreviousMode);
+    PaintAndShow();
+    break;
+  case ModeKeyMove:
+    if (FNetwork->VoltageLevelKey)
+      FNetwork->VoltageLevelKey->CancelMove();
+    SetMode(FPreviousMode);
+    FHitItem.reset();
+    PaintAndShow();
+    break;
+  default:
+    ClearSelectedElement();
+    break;
+  }
+}
+
+void TNetDiagWin::FormMouseWheel(bool down, QPoint client, Qt::KeyboardModifiers modifiers) {
+  static constexpr int WheelModes[] = {ModeSelect, ModeAdd, ModePick, ModeProtectionResults, ModeStabilityPick};
+  if (std::find(std::begin(WheelModes), std::end(WheelModes), FMode) == std::end(WheelModes))
+    return;
+  if ((modifiers & Qt::ControlModifier) || FPanTool) {
+    FZoomAtPoint = true;
+    FZoomPoint = client;
+    down ? ZoomOutClick() : ZoomInClick();
+    FZoomAtPoint = false;
+  } else if (modifiers & Qt::ShiftModifier) {
+    down ? ScrollRight() : ScrollLeft();
+  } else {
+    down ? ScrollDown(1) : ScrollUp(1);
+  }
+}
+
+void TNetDiagWin::keyPressEvent(QKeyEvent *event) {
+  FormKeyDown(event->key(), event->modifiers());
+  FormKeyPress(event->key(), event->text());
+}
+
+void TNetDiagWin::keyReleaseEvent(QKeyEvent *event) { FormKeyUp(event->key(), event->modifiers()); }
+
+void TNetDiagWin::wheelEvent(QWheelEvent *event) {
+  const int delta = event->angleDelta().y();
+  if (delta != 0)
+    FormMouseWheel(delta < 0, event->position().toPoint(), event->modifiers());
+  event->accept();
+}
+
+void TNetDiagWin::focusInEvent(QFocusEvent *event) {
+  QWidget::focusInEvent(event);
+  FOwner.SetActiveDiagramWindow(this);
+}
+
+// The context menu.
+
+void TNetDiagWin::BuildPopupMenu() {
+  for (const char *name : PopupItemNames) {
+    QAction *action = FPopupMenu->addAction(QString());
+    action->setObjectName(QLatin1String(name));
+  }
+  for (const char *name : {"Sub3", "Sub4"}) {
+    QMenu *sub = FPopupMenu->addMenu(QString());
+    sub->menuAction()->setObjectName(QLatin1String(name));
+    for (int k = 1; k <= 8; ++k)
+      sub->addAction(QString())->setObjectName(QStringLiteral("%1Item%2").arg(QLatin1String(name)).arg(k));
+  }
+}
+
+QAction *TNetDiagWin::PopupItem(const QString &name) const {
+  return FPopupMenu->findChild<QAction *>(name, Qt::FindChildrenRecursively);
+}
+
+void TNetDiagWin::ResetPopupMenu() {
+  for (QAction *action : FPopupMenu->findChildren<QAction *>()) {
+    action->setVisible(false);
+    action->setChecked(false);
+    action->setCheckable(false);
+    action->setEnabled(true);
+    action->setIcon(QIcon());
+    action->disconnect();
+  }
+}
+
+void TNetDiagWin::FillElementPopup() {
+  TElement *handler = ElementHandler(FHitItem->Typecode);
+  const TDrawRecordCollection *drawn = FNetwork->DrawRecords.get();
+  const TDrawElementRec *rec = drawn ? drawn->FindElement(FHitItem->Typecode, FHitItem->SeqNo) : nullptr;
+  if (!handler || !rec)
+    return;
+  const TDiagramWindowHooks &hooks = DiagramWindowHooks();
+  const TDiagramItemRef hit = *FHitItem;
+  TPopupMenuWindow window;
+  window.Selection = hit;
+  window.Drawn = drawn;
+  window.Headers = FHeaders.get();
+  window.ShowsResults = FShownStudyType > 0;
+  window.Editable = !IsReadOnly();
+  window.DoNothingClick = [] {};
+  window.ElemPropertiesClick = [this, hit] {
+    if (DiagramWindowHooks().ElementProperties)
+      DiagramWindowHooks().ElementProperties(*this, hit);
+  };
+  TPopupMenuTable table;
+  int count = 0;
+  handler->BuildPopupMenu(table, window, count);
+  const auto apply = [](QAction *action, const TPopupMenuEntry &entry) {
+    if (!action)
+      return;
+    if (!entry.Caption.isEmpty())
+      action->setText(entry.Caption);
+    action->setVisible(entry.Visible != 0);
+    action->setEnabled(entry.Enabled != 0);
+    if (entry.Handler)
+      connect(action, &QAction::triggered, action, entry.Handler);
+  };
+  TPopupMenuEntry header = table[0];
+  if (header.Caption.isEmpty())
+    header.Caption = rec->Name;
+  apply(PopupItem(QStringLiteral("ElementID")), header);
+  for (int n = FHitItem->Typecode == tcText ? 1 : 2; n <= count && n <= 8; ++n)
+    apply(PopupItem(QStringLiteral("PopupItem%1").arg(n)), table[size_t(n)]);
+  const auto applyNamed = [&](int entry, const QString &name) {
+    if (!table[size_t(entry)].Caption.isEmpty())
+      apply(PopupItem(name), table[size_t(entry)]);
+  };
+  applyNamed(21, QStringLiteral("Properties"));
+  applyNamed(24, QStringLiteral("Sub3"));
+  applyNamed(25, QStringLiteral("Sub4"));
+  for (int s = 3; s <= 4; ++s)
+    for (int k = 1; k <= 8; ++k)
+      applyNamed(8 * s + k + 17, QStringLiteral("Sub%1Item%2").arg(s).arg(k));
+  if (QAction *move = PopupItem(QStringLiteral("New5"));
+      move && hit.HotspotKind < 400 && handler->MoveAllowed(*rec, hit.HotspotKind, *drawn)) {
+    move->setText(IsBusbarEnd(hit) ? QStringLiteral("&Resize") : QStringLiteral("&Move"));
+    move->setVisible(true);
+    connect(move, &QAction::triggered, this, [this] { StartMove(); });
+  }
+  const auto command = [&](const char *name, const QString &caption, const std::function<void()> &run) {
+    QAction *action = PopupItem(QLatin1String(name));
+    action->setText(caption);
+    action->setVisible(true);
+    action->setEnabled(bool(run));
+    if (run)
+      connect(action, &QAction::triggered, this, run);
+  };
+  command("Cut", QStringLiteral("&Cut"), hooks.CopyElement && hooks.RemoveElement ? std::function<void()>([this, hit] {
+    DiagramWindowHooks().CopyElement(*this, hit);
+    DiagramWindowHooks().RemoveElement(*this, hit);
+  }) : std::function<void()>());
+  command("Copy", QStringLiteral("&Copy"),
+          hooks.CopyElement ? std::function<void()>([this, hit] { DiagramWindowHooks().CopyElement(*this, hit); })
+                            : std::function<void()>());
+  command("Delete", QStringLiteral("&Delete"),
+          hooks.RemoveElement ? std::function<void()>([this, hit] { DiagramWindowHooks().RemoveElement(*this, hit); })
+                              : std::function<void()>());
+  if (hit.Typecode != tcText)
+    command("EditData", QStringLiteral("&Edit Data..."),
+            hooks.EditElementData
+                ? std::function<void()>([this, hit] { DiagramWindowHooks().EditElementData(*this, hit); })
+                : std::function<void()>());
+}
+
+void TNetDiagWin::FillBackgroundPopup() {
+  QAction *id = PopupItem(QStringLiteral("ElementID"));
+  id->setText(QStringLiteral("Network"));
+  id->setVisible(true);
+  connect(id, &QAction::triggered, this, [this] {
+    if (DiagramWindowHooks().EditNetworkProperties)
+      DiagramWindowHooks().EditNetworkProperties(*this);
+  });
+  QAction *links = PopupItem(QStringLiteral("ProtLinks"));
+  links->setText(QStringLiteral("Protection &Links"));
+  links->setCheckable(true);
+  links->setChecked(FProtLinksShown);
+  links->setVisible(true);
+  connect(links, &QAction::triggered, this, [this] {
+    FProtLinksShown = !FProtLinksShown;
+    PaintAndShow();
+  });
+  for (const auto &[name, caption, zoomIn] : {std::tuple{"ZoomIn", "Zoom In", true}, {"ZoomOut", "Zoom Out", false}}) {
+    QAction *zoom = PopupItem(QLatin1String(name));
+    zoom->setText(QLatin1String(caption));
+    zoom->setVisible(true);
+    connect(zoom, &QAction::triggered, this, [this, in = zoomIn] { in ? ZoomInClick() : ZoomOutClick(); });
+  }
+}
+
+void TNetDiagWin::ShowDiagramPopup(QPoint client) {
+  ResetPopupMenu();
+  FPopupPoint = mapToGlobal(client);
+  if (FMode == ModePick) {
+    QAction *go = PopupItem(QStringLiteral("ContinueSelecting"));
+    go->setText(QStringLiteral("&Continue Selecting Elements"));
+    go->setVisible(true);
+    QAction *finish = PopupItem(QStringLiteral("FinishSelecting"));
+    finish->setText(QStringLiteral("&Finish Selecting Elements"));
+    finish->setVisible(true);
+    connect(finish, &QAction::triggered, this, [this] {
+      SetMode(ModePickCancelled);
+      if (DiagramWindowHooks().DeliverPick)
+        DiagramWindowHooks().DeliverPick(*this, nullptr);
+    });
+    FPopupMenu->popup(FPopupPoint);
+    return;
+  }
+  HitTest(client);
+  if (FHitItem && FHitItem->Typecode == tcVoltageLevelKey) {
+    QAction *move = PopupItem(QStringLiteral("KeyMove"));
+    move->setText(QStringLiteral("&Move"));
+    move->setVisible(true);
+    connect(move, &QAction::triggered, this, [this] { StartMove(); });
+    QAction *hide = PopupItem(QStringLiteral("KeyHide"));
+    hide->setText(QStringLiteral("&Hide"));
+    hide->setVisible(true);
+    connect(hide, &QAction::triggered, this, [this] {
+      FNetwork->VoltageLevelKey->SetVisible(false);
+      SetChangeFlag(ChangeFlagGraphics);
+      PaintAndShow();
+    });
+    FPopupMenu->popup(FPopupPoint);
+    return;
+  }
+  ClearSelectedElement();
+  SelectElement(false);
+  if (IsReadOnly())
+    return;
+  FHitItem ? FillElementPopup() : FillBackgroundPopup();
+  FPopupMenu->popup(FPopupPoint);
+}

@@ -1,0 +1,302 @@
+#pragma once
+
+#include "diagram/DiagramView.h"
+#include "network/core/DiagramCollections.h"
+#include "shell/ShellDiagramWindow.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QAction;
+class QScrollBar;
+class THotspotCollection;
+class TDataChangeInfo;
+
+// A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
+using TDiagramItemRef = TElementKeyRec;
+
+// The type code of the network's voltage-level key, which has no header.
+constexpr int32_t tcVoltageLevelKey = 140;
+
+class TNetDiagWin;
+
+// What later parts of the editor do when the window reaches them. Each is empty until the
+// part that provides it installs it; the window then does the plain thing named beside it.
+struct TDiagramWindowHooks {
+  // Results on the diagram: show (or with type 0 clear) a study's results; rebuilt after a zoom.
+  std::function<void(TNetDiagWin &, int studyType, int studySeq, int studyStage)> ShowResults;
+  // The element's data form (double click, Edit Data); nothing without it.
+  std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> EditElementData;
+  // The network's data-entry dialog (double click on the background, the Network item).
+  std::function<void(TNetDiagWin &)> EditNetworkProperties;
+  // A property pop-up of an element (the Properties item).
+  std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> ElementProperties;
+  // Block operations: a press on the background starts an area selection (mode 8), and the
+  // frame's drag, release and drawing.
+  std::function<void(TNetDiagWin &, QPoint client)> BlockPress;
+  std::function<void(TNetDiagWin &, QPoint client, bool leftDown)> BlockMove;
+  std::function<void(TNetDiagWin &, QPoint client)> BlockRelease;
+  std::function<void(TNetDiagWin &)> BlockEnd;
+  // The pick of another form (mode 4): delivery of the picked item, or of none after Esc.
+  std::function<void(TNetDiagWin &, const TDiagramItemRef *picked)> DeliverPick;
+  // Adding elements (mode 2): the placing click and the cancelled addition.
+  std::function<void(TNetDiagWin &, QPoint client)> PlaceAddedElement;
+  std::function<void(TNetDiagWin &)> CancelAddition;
+  // R or r while adding: a busbar or transformer being added turns a quarter.
+  std::function<void(TNetDiagWin &)> RotateAddedElement;
+  // The protection study (mode 9) given the item clicked; the protection device handler.
+  std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> ProtectionStudyHit;
+  // Cut, copy and delete of an element; the plain window asks nothing and copies nothing.
+  std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> CopyElement;
+  std::function<bool(TNetDiagWin &, const TDiagramItemRef &item)> RemoveElement;
+};
+TDiagramWindowHooks &DiagramWindowHooks();
+
+// One data state of one open network shown as a single-line diagram. The window paints the
+// network into its own raster image, on which exclusive-or marks (selection, move outlines)
+// are drawn between paints; the widget shows the image beside its two scroll bars.
+class TNetDiagWin : public QWidget, public TShellDiagramWindow {
+public:
+  // The modes of the window.
+  enum : int {
+    ModeSelect = 0,
+    ModeAdd = 2,
+    ModeMove = 3,
+    ModePick = 4,
+    ModeResizeBusbar = 5,
+    ModeMoveSummary = 7,
+    ModeBlock = 8,
+    ModeProtectionResults = 9,
+    ModeStabilityPick = 10,
+    ModeTransient = 11,
+    ModeBusThickness = 13,
+    ModePickCancelled = 14,
+    ModeKeyMove = 15,
+    ModeBusbarArrangement = 16
+  };
+
+  // Builds, places and loads the window (CreatedOK tells whether the load succeeded).
+  TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network, int stateId);
+  ~TNetDiagWin() override;
+
+  // TNetworkStateWindow
+  int ChangeFlags() const override { return FChangeFlags; }
+  void ShowResults(int studyType, int studySeq, int option) override;
+  void LoadProtectionGraph(int studySeq) override;
+  void QueueStudyRun(int studyType, int studySeq) override;
+  void GiveFocus() override;
+  // TSaveWindow
+  int NetworkID() const override;
+  int DataStateID() const override { return FStateId; }
+  QString NetworkName() const override;
+  QString DataStateName() const override { return FStateName; }
+  void ClearChangeFlags() override { SetChangeFlag(0); }
+  bool SaveDiagramGraphics() override;
+  int ShownStudyType() const override { return FShownStudyType; }
+  void CloseResultForm() override {}
+  void FreeResultForm() override {}
+  void ClearDiagramResults() override;
+  bool MakeStateNewNetwork() override;
+  bool StateHasDependants(int stateId) override;
+  bool HasOtherDataStates(int stateId) override;
+  QString Caption() const override { return windowTitle(); }
+  void SetCaption(const QString &caption) override { setWindowTitle(caption); }
+  void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  void Show() override { show(); }
+  void Close() override { close(); }
+  // TShellDiagramWindow
+  QWidget *Widget() override { return this; }
+  int WindowIndex() const override { return FWindowIndex; }
+  TNetwork *Network() const override { return FNetwork; }
+  bool CreatedOK() const override { return !FLoadFailed; }
+  void SetDataStateName(const QString &name) override { FStateName = name.left(40); }
+  void RenameState(int networkId, int stateId, const QString &networkName, const QString &stateName) override;
+  int ShownStudySeq() const override { return FShownStudySeq; }
+  QString StudyTitle() const override;
+  bool IsReadOnly() const override { return FInUseByOther; }
+  int Mode() const override { return FMode; }
+  bool OverviewOpen() const override { return false; }
+  bool PanToolOn() const override { return FPanTool; }
+  bool ShowsScrollBar() const override;
+  bool IsolatedAreasGreyed() const override { return false; }
+  bool VoltageLevelKeyShown() const override;
+  void CreateOverview() override {}
+  void RepositionOverview() override {}
+  QWidget *OverviewWidget() override { return nullptr; }
+  void HideFloatingForms() override {}
+  void CloseNetworkLibraries() override {}
+  bool OwnsForm(const QWidget *form) const override { return form == this; }
+  void EnterAddMode(int typeCode, int variant) override;
+  void LeaveAddMode() override;
+  void AddModeMouseMove(const QPoint &clientPos) override;
+  void AddModeKey(int key, const QString &text) override;
+  void PlaceNewElement(const QPoint &clientPos) override;
+
+  // Life cycle.
+  bool LoadNetworkGraphics();
+  void SetMode(int mode);
+  int PreviousMode() const { return FPreviousMode; }
+  bool QueryClose();
+  void SetChangeFlag(int flag);
+  const TDataChangeInfo *DataChangeInfo() const { return FDataChangeInfo.get(); }
+
+  // Drawing, zoom and scrolling.
+  void FormPaint();
+  const QImage &Image() const { return FImage; }
+  QSize ClientSize() const;
+  double Zoom() const { return FView.Zoom; }
+  QPoint ScrollOrigin() const { return FView.Origin; }
+  const TDiagramView &View() const { return FView; }
+  int LastPaintMs() const { return FLastPaintMs; }
+  int PaintCount() const { return FPaintCount; }
+  void SetZoom(double zoom);
+  void ZoomInClick();
+  void ZoomOutClick();
+  void Zoom1to1Click();
+  void UpdateScrollBars();
+  void SetScrollOrigin(QPoint origin);
+  QScrollBar *HorizontalBar() const { return FHBar; }
+  QScrollBar *VerticalBar() const { return FVBar; }
+  void ScrollUp(int steps);
+  void ScrollDown(int steps);
+  void ScrollLeft();
+  void ScrollRight();
+  void ScrollHome();
+  void ScrollEnd();
+  void ScrollTop();
+  void ScrollBottom();
+  void ScrollLeftmost();
+  void ScrollRightmost();
+  // A scroll bar moved by the user (its message).
+  void WMVScroll(int position);
+  void WMHScroll(int position);
+  bool HasScrollBars() const { return ShowsScrollBar(); }
+
+  // Interaction.
+  void HitTest(QPoint client);
+  const TDiagramItemRef *HitItem() const { return FHitItem.get(); }
+  const TDiagramItemRef *SelectedItem() const { return FSelectedItem.get(); }
+  void SelectElement(bool force);
+  void ClearSelectedElement();
+  void StartMove();
+  void CancelMove();
+  void SetPanTool(bool on);
+  void EndPanToolIfNothingToScroll();
+  QPoint MousePos() const { return FMousePos; }
+  QPointF MouseRef() const { return FMouseRef; }
+  QPointF DragRemainder() const { return FDragRemainder; }
+  QPoint SnapClientPoint(QPoint client) const;
+  void SnapElementToGrid();
+  // Automatic scroll while dragging near an edge; returns the scroll in pixels.
+  QPoint AutoScroll(QPoint client, bool extend);
+  // The context menu of the window as last built.
+  QMenu *PopupMenu() const { return FPopupMenu; }
+  void ShowDiagramPopup(QPoint client);
+  const THeaderCollection &Headers() const { return *FHeaders; }
+  const THotspotCollection &Hotspots() const { return *FHotspots; }
+  const TProtLinkColl &ProtLinks() const { return *FProtLinks; }
+
+  // Input handlers (the main window and the overview pass theirs on to these).
+  void FormMouseDown(QPoint client, Qt::MouseButton button);
+  void FormMouseMove(QPoint client, Qt::MouseButtons buttons);
+  void FormMouseUp(QPoint client, Qt::MouseButton button);
+  void FormDblClick(QPoint client);
+  void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+  void FormKeyPress(int key, const QString &text);
+  void FormMouseWheel(bool down, QPoint client, Qt::KeyboardModifiers modifiers);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void keyReleaseEvent(QKeyEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+
+private:
+  void Place();
+  void DrawGrid(QPainter &canvas);
+  void DrawHotspotFrames(QPainter &canvas);
+  void DrawSelectionCrosses(QPainter &canvas);
+  void DrawSelectionMark();
+  void ZoomStep(bool zoomIn);
+  bool GridVisible() const;
+  QPoint GridSpacing() const;
+  bool IsSnapOn() const;
+  bool ItemSnaps(const TDiagramItemRef &item) const;
+  void PaintAndShow();
+  bool MoveBar(QScrollBar *bar, int position);
+  void DragMovedItems(QPoint &delta);
+  void FinishMove();
+  void ReleaseMove();
+  void BuildPopupMenu();
+  void ResetPopupMenu();
+  QAction *PopupItem(const QString &name) const;
+  void FillElementPopup();
+  void FillBackgroundPopup();
+  void ApplyCursor(Qt::CursorShape shape);
+  void ShowStatus(const QString &text) const;
+
+  TMainAppWin &FOwner;
+  int FWindowIndex;
+  TNetwork *FNetwork;
+  int FStateId;
+  QString FStateName;
+  TDiagramView FView;
+  bool FZoomAtPoint = false;
+  QPoint FZoomPoint;
+  bool FReady = false;
+  int FLastPaintMs = 0;
+  int FPaintCount = 0;
+
+  std::unique_ptr<THeaderCollection> FHeaders;
+  std::unique_ptr<THotspotCollection> FHotspots;
+  std::unique_ptr<TProtLinkColl> FProtLinks;
+  std::unique_ptr<TMoveCollection> FMoveEntries;
+  std::unique_ptr<TDiagramItemRef> FHitItem, FSelectedItem, FAddItem;
+
+  int FMode = ModeSelect;
+  int FPreviousMode = ModeSelect;
+  QPoint FMouseDownPoint;
+  QPointF FMouseRef;
+  QPoint FMousePos;
+  QPoint FDragDelta;
+  QPointF FDragRemainder;
+  bool FLeftButtonDown = false;
+  bool FMouseUpSeen = false;
+  bool FIgnoreNextMove = false;
+  bool FDoubleClicked = false;
+  bool FPanTool = false;
+  QPoint FPanAnchor;
+  QPoint FPopupPoint;
+  int FAddTypecode = 0;
+  QPoint FKeyStart;
+
+  int FShownStudyType = 0;
+  int FShownStudySeq = 0;
+  int FShownStudyStage = 0;
+  int FChangeFlags = 0;
+  bool FLoadFailed = false;
+  bool FInUseByOther = false;
+  bool FProtLinksShown = true;
+  std::unique_ptr<TDataChangeInfo> FDataChangeInfo;
+
+  QImage FImage;
+  QScrollBar *FHBar;
+  QScrollBar *FVBar;
+  QMenu *FPopupMenu;
+};
+
+// Installs the factory through which the main window opens diagram windows.
+void InstallDiagramWindows();

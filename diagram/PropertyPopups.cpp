@@ -1,0 +1,48 @@
+#include "diagram/PropertyPopups.h"
+
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+
+namespace {
+
+TPropertyPopupOpener &InstalledPropertyPopupOpener() {
+  static TPropertyPopupOpener opener;
+  return opener;
+}
+
+} // namespace
+
+std::array<TPropertyPopupEntry, PropertyPopupSlots> &PropertyPopupTable() {
+  static std::array<TPropertyPopupEntry, PropertyPopupSlots> table;
+  return table;
+}
+
+void ClearPropertyPopupTable() { PropertyPopupTable().fill(TPropertyPopupEntry{}); }
+
+void SetPropertyPopupOpener(TPropertyPopupOpener opener) { InstalledPropertyPopupOpener() = std::move(opener); }
+
+int OpenInFreeWindowSlot(TNetDiagWin &window, int typecode, int seqNo, int popupClass, int subtype) {
+  auto &table = PropertyPopupTable();
+  for (int i = 0; i < PropertyPopupSlots; ++i) {
+    TPropertyPopupEntry &entry = table[size_t(i)];
+    if (entry.Popup)
+      continue;
+    const auto &opener = InstalledPropertyPopupOpener();
+    QWidget *popup = opener ? opener(window, i + 1, typecode, seqNo, popupClass, subtype) : nullptr;
+    if (!popup)
+      return 0;
+    entry = TPropertyPopupEntry{popup, &window, {}, {}};
+    return i + 1;
+  }
+  ShowInfoMessage(GetMessageText(2, 5000, 3));
+  return 0;
+}
+
+void ClosePropertyPopupsOf(const TNetDiagWin &window) {
+  for (TPropertyPopupEntry &entry : PropertyPopupTable())
+    if (entry.Owner == &window) {
+      if (entry.Popup)
+        entry.Popup->close();
+      entry = TPropertyPopupEntry{};
+    }
+}

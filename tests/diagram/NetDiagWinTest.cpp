@@ -1,0 +1,346 @@
+#include "diagram/NetDiagWin.h"
+
+#include "diagram/DataChangeInfo.h"
+#include "diagram/PropertyPopups.h"
+#include "foundation/MessageTable.h"
+#include "network/NetworkKey.h"
+#include "tests/support/DiagramWindowFixture.h"
+
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+class NetDiagWinTest : public DiagramWindowTest {
+protected:
+  void SetUp() override {
+    DiagramWindowTest::SetUp();
+    FixtureNetwork();
+    Window = Open();
+    ASSERT_NE(Window, nullptr);
+  }
+
+  void Click(QPoint at) {
+    QTest::mousePress(Window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(Window, Qt::LeftButton, {}, at);
+  }
+  // A press, moves of one pixel at a time to the right, and no release.
+  void Drag(QPoint from, int pixels) {
+    QTest::mousePress(Window, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= pixels; ++i) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(i, 0)), Window->mapToGlobal(QPointF(from + QPoint(i, 0))),
+                       Qt::NoButton, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(Window, &move);
+    }
+  }
+  const TDrawElementRec &Drawn(int32_t typecode, int32_t seqNo) const {
+    return *Window->Network()->DrawRecords->FindElement(typecode, seqNo);
+  }
+  int ShownCount(int type, int context, int number) const {
+    const QString text = GetMessageText(type, context, number).section(QLatin1Char('*'), 0, 0).left(20);
+    int count = 0;
+    for (const QString &box : Boxes.Texts())
+      count += box.startsWith(text) ? 1 : 0;
+    return count;
+  }
+
+  TNetDiagWin *Window = nullptr;
+};
+
+TEST_F(NetDiagWinTest, OpensTheStateAndPaintsIt) {
+  EXPECT_TRUE(Window->CreatedOK());
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(Window->ChangeFlags(), 0);
+  EXPECT_EQ(Window->Headers().Count(), 6);
+  EXPECT_EQ(Main->GetDiagramWindow(1), Window);
+  // The switch's box at (150, 95) is drawn in the picture; the corner stays background.
+  const QImage &image = Window->Image();
+  EXPECT_EQ(image.pixel(155, 112) & 0xFFFFFF, 0xFFFF00u ^ 0xFFFFFFu) << "switch box";
+  EXPECT_EQ(image.pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+  // The diagram is larger than the window: both bars show.
+  EXPECT_FALSE(Window->HorizontalBar()->isHidden());
+  EXPECT_FALSE(Window->VerticalBar()->isHidden());
+}
+
+TEST_F(NetDiagWinTest, DataChangeInfoTakesTheNewestChange) {
+  const QString ed = MakeStateTableName(QStringLiteral("ED"), Net, State);
+  AddRow(ed, {{"NETID", Net}, {"STATEID", State}, {"TYPECODE", tcBusSection}, {"SEQNO", 1},
+              {"RECDATE", QDateTime(QDate(2026, 3, 1), QTime())}, {"CHANGE_ID", "ann"}});
+  AddRow(ed, {{"NETID", Net}, {"STATEID", State}, {"TYPECODE", tcBusSection}, {"SEQNO", 2},
+              {"RECDATE", QDateTime(QDate(2026, 5, 9), QTime())}, {"CHANGE_ID", "bob"}});
+  Window->SetChangeFlag(ChangeFlagGraphics);
+  const TDataChangeInfo &info = *Window->DataChangeInfo();
+  EXPECT_EQ(info.ChangeId(), "bob");
+  EXPECT_EQ(info.ChangeDateField(), "09-May-2026");
+  EXPECT_EQ(info.ChangeIdField(), "bob         ");
+}
+
+TEST_F(NetDiagWinTest, ElementsOutsideTheClientAreaNeverReachTheirHandlers) {
+  TBoxElement::Drawn = 0;
+  Window->FormPaint();
+  // Busbar 1, the switch and the machine are drawn; the line and the device at (500, 500)
+  // and busbar 2 at (1400, 1100) lie outside the 400 by 300 window.
+  EXPECT_EQ(TBoxElement::Drawn, 3);
+  Window->SetScrollOrigin({1200, 900});
+  TBoxElement::Drawn = 0;
+  Window->FormPaint();
+  EXPECT_EQ(TBoxElement::Drawn, 1);
+}
+
+TEST_F(NetDiagWinTest, PressAndReleaseSelectsAndAOnePixelDragStartsAMove) {
+  Click({310, 210});
+  ASSERT_NE(Window->SelectedItem(), nullptr);
+  EXPECT_EQ(Window->SelectedItem()->Typecode, tcInductionMachine);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  // A click on the background clears the selection.
+  Click({250, 50});
+  EXPECT_EQ(Window->SelectedItem(), nullptr);
+
+  // The first pixel starts the move; the item then follows the cursor from there.
+  Drag({310, 210}, 1);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeMove);
+  QMouseEvent move(QEvent::MouseMove, QPointF(321, 210), Window->mapToGlobal(QPointF(321, 210)), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QCoreApplication::sendEvent(Window, &move);
+  QTest::mouseRelease(Window, Qt::LeftButton, {}, {321, 210});
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(Drawn(tcInductionMachine, 1).SymbolX, 310);
+  EXPECT_EQ(Window->ChangeFlags() & ChangeFlagGraphics, ChangeFlagGraphics);
+}
+
+TEST_F(NetDiagWinTest, DragAtZoom08DoesNotDrift) {
+  Window->SetZoom(0.8);
+  // The machine's box at (300, 200) is at (240, 160) on the screen. The first pixel starts
+  // the move; one pixel at 0.8 is 1.25 units, so the next 100 pixels are 125 units.
+  Drag({248, 168}, 101);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeMove);
+  EXPECT_EQ(Drawn(tcInductionMachine, 1).SymbolX, 300 + 125);
+}
+
+TEST_F(NetDiagWinTest, HitPriorities) {
+  // The switch's box lies over the busbar: in mode 0 the switch wins.
+  Window->HitTest({160, 102});
+  ASSERT_NE(Window->HitItem(), nullptr);
+  EXPECT_EQ(Window->HitItem()->Typecode, tcSwitch);
+  // Moving takes the first in collection order: the busbar (type code 1) comes first.
+  Window->SetMode(TNetDiagWin::ModeMove);
+  Window->HitTest({160, 102});
+  EXPECT_EQ(Window->HitItem()->Typecode, tcBusbar);
+  Window->SetMode(TNetDiagWin::ModeSelect);
+  // The line's box (type code 2) comes before the device's; with protection results the device wins.
+  Window->HitTest({510, 510});
+  EXPECT_EQ(Window->HitItem()->Typecode, tcLine);
+  DiagramWindowHooks().ShowResults = [](TNetDiagWin &, int, int, int) {};
+  Window->ShowResults(5, 1, 1);
+  Window->HitTest({510, 510});
+  EXPECT_EQ(Window->HitItem()->Typecode, tcProtectionDevice);
+}
+
+TEST_F(NetDiagWinTest, VoltageLevelKeyIsHitFirstAndNotSelected) {
+  TNetworkKey &key = *Window->Network()->VoltageLevelKey;
+  key.SetVisible(true);
+  key.SetLeft(290);
+  key.SetTop(190);
+  key.SetSize(60, 60);
+  Window->HitTest({310, 210});
+  ASSERT_NE(Window->HitItem(), nullptr);
+  EXPECT_EQ(Window->HitItem()->Typecode, tcVoltageLevelKey);
+  EXPECT_EQ(Window->HitItem()->HotspotKind, 302);
+  Window->SelectElement(false);
+  EXPECT_EQ(Window->SelectedItem(), nullptr);
+  EXPECT_EQ(Window->HitItem(), nullptr);
+}
+
+TEST_F(NetDiagWinTest, EscBacksOutOfEachMode) {
+  // Move: the element goes back.
+  Drag({310, 210}, 5);
+  ASSERT_EQ(Window->Mode(), TNetDiagWin::ModeMove);
+  QTest::keyClick(Window, Qt::Key_Escape);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(Drawn(tcInductionMachine, 1).SymbolX, 300);
+  QTest::mouseRelease(Window, Qt::LeftButton, {}, {315, 210});
+
+  // Pick: a cancelled pick is delivered through mode 14.
+  int delivered = -1;
+  DiagramWindowHooks().DeliverPick = [&](TNetDiagWin &w, const TDiagramItemRef *picked) {
+    delivered = w.Mode() == TNetDiagWin::ModePickCancelled && !picked ? 1 : 0;
+  };
+  Window->SetMode(TNetDiagWin::ModePick);
+  QTest::keyClick(Window, Qt::Key_Escape);
+  EXPECT_EQ(delivered, 1);
+
+  // Adding: cancelled and back in mode 0.
+  bool cancelled = false;
+  DiagramWindowHooks().CancelAddition = [&](TNetDiagWin &) { cancelled = true; };
+  Window->EnterAddMode(tcInductionMachine, 0);
+  QTest::keyClick(Window, Qt::Key_Escape);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+
+  // Thickness and block operations return to the mode before.
+  Window->SetMode(TNetDiagWin::ModeSelect);
+  Window->SetMode(TNetDiagWin::ModeBusThickness);
+  QTest::keyClick(Window, Qt::Key_Escape);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+
+  // Key move: the key goes back where it was.
+  TNetworkKey &key = *Window->Network()->VoltageLevelKey;
+  key.SetVisible(true);
+  key.SetLeft(200);
+  key.SetTop(140);
+  key.SetSize(40, 40);
+  Drag({210, 150}, 10);
+  ASSERT_EQ(Window->Mode(), TNetDiagWin::ModeKeyMove);
+  QTest::keyClick(Window, Qt::Key_Escape);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(key.GetLeft(), 200);
+  EXPECT_EQ(Window->HitItem(), nullptr);
+  QTest::mouseRelease(Window, Qt::LeftButton, {}, {220, 150});
+
+  // Otherwise the selection is cleared.
+  Click({310, 210});
+  ASSERT_NE(Window->SelectedItem(), nullptr);
+  QTest::keyClick(Window, Qt::Key_Escape);
+  EXPECT_EQ(Window->SelectedItem(), nullptr);
+
+  // The pan tool goes off first.
+  Window->SetPanTool(true);
+  ASSERT_TRUE(Window->PanToolOn());
+  QTest::keyClick(Window, Qt::Key_Escape);
+  EXPECT_FALSE(Window->PanToolOn());
+}
+
+TEST_F(NetDiagWinTest, PageKeysScrollByIncrements) {
+  // The grid of 20 at zoom 1 makes each increment 20 pixels.
+  QTest::keyClick(Window, Qt::Key_PageDown);
+  EXPECT_EQ(Window->VerticalBar()->value(), 80);
+  EXPECT_EQ(Window->ScrollOrigin().y(), 80);
+  QTest::keyClick(Window, Qt::Key_PageDown, Qt::ShiftModifier);
+  EXPECT_EQ(Window->HorizontalBar()->value(), 20);
+  EXPECT_EQ(Window->ScrollOrigin().x(), 20);
+  // Ctrl+Left goes to the leftmost place; Shift+Left does nothing.
+  QTest::keyClick(Window, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Window->HorizontalBar()->value(), 20);
+  QTest::keyClick(Window, Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(Window->HorizontalBar()->value(), 0);
+  // Arrow keys do nothing while an element is selected.
+  Click({310 - Window->ScrollOrigin().x(), 210 - Window->ScrollOrigin().y()});
+  ASSERT_NE(Window->SelectedItem(), nullptr);
+  QTest::keyClick(Window, Qt::Key_Down);
+  EXPECT_EQ(Window->VerticalBar()->value(), 80);
+}
+
+TEST_F(NetDiagWinTest, CtrlWheelKeepsTheDiagramPointUnderTheCursor) {
+  Window->SetScrollOrigin({200, 100});
+  const QPoint cursor(170, 130);
+  for (const bool down : {false, false, true}) {
+    const QPoint before = Window->View().ToDiagram(cursor);
+    QWheelEvent wheel(QPointF(cursor), Window->mapToGlobal(QPointF(cursor)), {}, QPoint(0, down ? -120 : 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Window, &wheel);
+    const QPoint after = Window->View().ToDiagram(cursor);
+    EXPECT_LE((after - before).manhattanLength(), 1) << Window->Zoom();
+  }
+  EXPECT_DOUBLE_EQ(Window->Zoom(), 1.25);
+}
+
+TEST_F(NetDiagWinTest, ZoomInStopsAtFive) {
+  Window->SetZoom(4.5);
+  Window->ZoomInClick();
+  EXPECT_DOUBLE_EQ(Window->Zoom(), 5.0);
+  const int paints = Window->PaintCount();
+  Window->ZoomInClick();
+  EXPECT_DOUBLE_EQ(Window->Zoom(), 5.0);
+  EXPECT_EQ(Window->PaintCount(), paints);
+}
+
+TEST_F(NetDiagWinTest, GridIsPaintedAbove05Only) {
+  const auto gridPixels = [&] {
+    const QImage &image = Window->Image();
+    int count = 0;
+    // Rows above the busbar hold nothing but the grid.
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        count += (image.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0u ? 1 : 0;
+    return count;
+  };
+  Window->SetZoom(0.5);
+  EXPECT_EQ(gridPixels(), 0);
+  Window->SetZoom(0.4096 * 1.25);
+  EXPECT_GT(gridPixels(), 0);
+}
+
+TEST_F(NetDiagWinTest, ScrollMessageOnAGridMultipleIsHandledOneOn) {
+  Window->WMVScroll(40);
+  EXPECT_EQ(Window->VerticalBar()->value(), 41);
+  EXPECT_EQ(Window->ScrollOrigin().y(), 41);
+  Window->SetScrollOrigin({-30, -5});
+  EXPECT_EQ(Window->ScrollOrigin(), QPoint(0, 0));
+}
+
+TEST_F(NetDiagWinTest, CloseAsksByTheChangeFlags) {
+  const std::pair<int, int> cases[] = {{ChangeFlagGraphics, 8}, {ChangeFlagProtection, 9}, {ChangeFlagNetwork, 10}};
+  for (const auto &[flag, number] : cases) {
+    Window->ClearChangeFlags();
+    Window->SetChangeFlag(flag);
+    const int before = ShownCount(2, 4000, number);
+    Boxes.QueueAnswer(mbCancel);
+    EXPECT_FALSE(Window->QueryClose()) << flag;
+    EXPECT_EQ(ShownCount(2, 4000, number), before + 1) << flag;
+  }
+  Boxes.QueueAnswer(mbNo);
+  EXPECT_TRUE(Window->QueryClose());
+  // A temporary mode refuses with its own message.
+  Window->SetMode(TNetDiagWin::ModeMove);
+  EXPECT_FALSE(Window->QueryClose());
+  EXPECT_EQ(ShownCount(2, 4000, 13), 1);
+}
+
+TEST_F(NetDiagWinTest, TwoWindowsOnOneStateCloseWithoutAsking) {
+  TNetDiagWin *second = Open();
+  ASSERT_NE(second, nullptr);
+  Window->SetChangeFlag(ChangeFlagGraphics);
+  second->SetChangeFlag(ChangeFlagGraphics);
+  const size_t boxes = Boxes.Texts().size();
+  EXPECT_TRUE(second->QueryClose());
+  EXPECT_TRUE(Window->QueryClose());
+  EXPECT_EQ(Boxes.Texts().size(), boxes);
+}
+
+TEST_F(NetDiagWinTest, EleventhPropertyPopupIsRefused) {
+  ClearPropertyPopupTable();
+  std::vector<std::unique_ptr<QWidget>> popups;
+  SetPropertyPopupOpener([&](TNetDiagWin &, int, int, int, int, int) {
+    popups.push_back(std::make_unique<QWidget>());
+    return popups.back().get();
+  });
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(OpenInFreeWindowSlot(*Window, tcInductionMachine, 1, 0, 0), i);
+  EXPECT_EQ(OpenInFreeWindowSlot(*Window, tcInductionMachine, 1, 0, 0), 0);
+  EXPECT_EQ(ShownCount(2, 5000, 3), 1);
+  ClosePropertyPopupsOf(*Window);
+  EXPECT_EQ(OpenInFreeWindowSlot(*Window, tcInductionMachine, 1, 0, 0), 1);
+  ClearPropertyPopupTable();
+  SetPropertyPopupOpener(nullptr);
+}
+
+TEST_F(NetDiagWinTest, PanToolNeedsSomethingToScroll) {
+  Window->SetPanTool(true);
+  EXPECT_TRUE(Window->PanToolOn());
+  // Dragging with the pan tool moves the view with the cursor.
+  QTest::mousePress(Window, Qt::LeftButton, {}, {200, 200});
+  QMouseEvent move(QEvent::MouseMove, QPointF(150, 170), Window->mapToGlobal(QPointF(150, 170)), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QCoreApplication::sendEvent(Window, &move);
+  EXPECT_EQ(Window->ScrollOrigin(), QPoint(50, 30));
+  QTest::mouseRelease(Window, Qt::LeftButton, {}, {150, 170});
+  Window->SetPanTool(false);
+  // Zoomed out until the diagram fits, there is nothing to pan.
+  Window->SetZoom(0.2);
+  Window->SetPanTool(true);
+  EXPECT_FALSE(Window->PanToolOn());
+}
+
+} // namespace
