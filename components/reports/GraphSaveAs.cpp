@@ -1,6 +1,6 @@
 #include "components/reports/GraphSaveAs.h"
 
-#include "components/pictures/Image.h"
+#include "components/pictures/BitmapSizeForm.h"
 #include "components/pictures/ImageRoutines.h"
 #include "components/pictures/qvMetafile.h"
 #include "components/reports/FrmPdfSave.h"
@@ -8,6 +8,7 @@
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Exception.h"
 
+#include <QCheckBox>
 #include <QPainter>
 #include <QPicture>
 #include <QWidget>
@@ -126,11 +127,39 @@ void TGraphSaveAs::CopyToCanvas(QPainter &ACanvas, bool ABlackAndWhite, double A
   KavroMonitor().EndSection();
 }
 
+namespace {
+
+// The image-size form set up to draw the graph's page.
+void SetupGraphSizeForm(TBitmapSizeForm &AForm, const TGraphSaveAs &AGraph) {
+  AForm.Setup([&AGraph](QPainter &canvas, bool blackAndWhite, double scale) {
+    AGraph.CopyToCanvas(canvas, blackAndWhite, scale);
+  }, QStringLiteral("Copy Graph to..."), QRect(0, 0, GraphPageWidth, GraphPageHeight));
+}
+
+} // namespace
+
+void SaveGraphToBitmap(QWidget &AGraphForm, int AKind, bool ALegend) {
+  KavroMonitor().StartSection(QStringLiteral("SaveGraphToBitmap"));
+  const TGraphSaveAs graph(AGraphForm, AKind, ALegend);
+  KavroMonitor().SendRect(QStringLiteral("pRect"), QRect(0, 0, GraphPageWidth, GraphPageHeight), TraceLevelGraph);
+  TBitmapSizeForm form(&AGraphForm);
+  SetupGraphSizeForm(form, graph);
+  form.exec();
+  KavroMonitor().EndSection();
+}
+
 void CopyGraphToClipboard(QWidget &AGraphForm, int AKind, bool ALegend) {
   const TGraphSaveAs graph(AGraphForm, AKind, ALegend);
-  TImage image;
-  image.SetMetafile(*graph.Page(false));
-  CopyImageToClipboard(image);
+  TBitmapSizeForm form(&AGraphForm);
+  SetupGraphSizeForm(form, graph);
+  // A copy is always in colour; the user's choice for saved pictures stays as it was.
+  QCheckBox *monochrome = form.findChild<QCheckBox *>(QStringLiteral("Chk_Monochrome"));
+  const bool wasMonochrome = monochrome && monochrome->isChecked();
+  if (monochrome)
+    monochrome->setChecked(false);
+  form.But_CopyClick();
+  if (monochrome)
+    monochrome->setChecked(wasMonochrome);
 }
 
 void SaveGraphAsPdf(QWidget &AGraphForm, int AKind, bool ALegend, const QString &ADefaultFileName) {

@@ -57,7 +57,10 @@ private:
   bool FLegend;
 };
 
-// The graph in colour at the page size on the clipboard, as SVG and PNG.
+// Shows the image-size form over the graph's page ("Copy Graph to..."), which copies or
+// saves it at the size chosen.
+void SaveGraphToBitmap(QWidget &AGraphForm, int AKind, bool ALegend);
+// The graph in colour on the clipboard, as SVG and PNG, at the image-size form's default size.
 void CopyGraphToClipboard(QWidget &AGraphForm, int AKind, bool ALegend);
 // Asks for the file through the PDF save form and writes the page as a raster picture on
 // one PDF page; the clipboard is left alone.

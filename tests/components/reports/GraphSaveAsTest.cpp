@@ -1,4 +1,6 @@
 #include "components/reports/GraphSaveAs.h"
+#include "components/pictures/BitmapSizeForm.h"
+#include "components/pictures/ImageRoutines.h"
 #include "components/pictures/qvMetafile.h"
 #include "components/reports/FrmPdfSave.h"
 #include "platform/base/Folders.h"
@@ -8,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QMimeData>
@@ -42,8 +45,9 @@ protected:
   void Register(TGraphWindow window, const QString &formClass) {
     RegisterGraphDrawing(
         window, formClass,
-        [this](QWidget &, QPainter &canvas, bool, double, const QRect &r) {
+        [this](QWidget &, QPainter &canvas, bool blackAndWhite, double, const QRect &r) {
           Calls.push_back({"graph", r});
+          GraphInBlackAndWhite = blackAndWhite;
           canvas.fillRect(r.adjusted(10, 10, -10, -10), Qt::red);
         },
         [this](QWidget &, QPainter &, bool, double, const QRect &r) { Calls.push_back({"legend", r}); });
@@ -51,6 +55,7 @@ protected:
   static std::pair<int, int> Rows(const QRect &r) { return {r.top(), r.top() + r.height()}; }
 
   std::vector<TGraphCall> Calls;
+  bool GraphInBlackAndWhite = false;
   TTestGraphForm GraphForm;
   TTestImpedanceGraphForm ImpedanceForm;
   TTestSurveyReportForm SurveyForm;
@@ -112,13 +117,40 @@ TEST_F(GraphSaveAsTest, CopyToCanvasStretchesThePageByTheScale) {
   EXPECT_EQ(target.pixelColor(200, 500), QColor(Qt::white)); // the legend's part
 }
 
-TEST_F(GraphSaveAsTest, CopyPutsSvgAndPngOnTheClipboard) {
+TEST_F(GraphSaveAsTest, CopyPutsSvgAndPngOnTheClipboardInColourAndKeepsTheUsersOption) {
+  {
+    TBitmapSizeForm chosen;
+    chosen.show();
+    chosen.findChild<QCheckBox *>("Chk_Monochrome")->setChecked(true);
+    chosen.close(); // the user's choice for saved pictures is kept
+  }
   CopyGraphToClipboard(GraphForm, 4, true);
+  EXPECT_FALSE(GraphInBlackAndWhite);
   const QMimeData *data = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(data, nullptr);
-  EXPECT_TRUE(data->data("image/svg+xml").startsWith("<?xml") || data->data("image/svg+xml").contains("<svg"));
+  EXPECT_TRUE(data->data("image/svg+xml").contains("<svg"));
   const QImage image = qvariant_cast<QImage>(data->imageData());
-  EXPECT_EQ(image.size(), QSize(GraphPageWidth, GraphPageHeight));
+  const double factor = ExportScaleFactor(DesktopSize(), QRect(0, 0, GraphPageWidth, GraphPageHeight));
+  EXPECT_NEAR(image.width(), GraphPageWidth * factor, 1);
+  EXPECT_NEAR(image.height(), GraphPageHeight * factor, 1);
+  TBitmapSizeForm next;
+  EXPECT_TRUE(next.findChild<QCheckBox *>("Chk_Monochrome")->isChecked());
+}
+
+TEST_F(GraphSaveAsTest, SaveToBitmapShowsTheImageSizeFormOverThePage) {
+  TRecordedTrace trace;
+  QString caption;
+  QTimer::singleShot(0, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *form = qobject_cast<TBitmapSizeForm *>(w); form && form->isVisible()) {
+        caption = form->windowTitle();
+        form->reject();
+      }
+  });
+  SaveGraphToBitmap(GraphForm, 4, true);
+  EXPECT_EQ(caption, "Copy Graph to...");
+  EXPECT_TRUE(trace.Contains("SaveGraphToBitmap"));
+  EXPECT_TRUE(trace.Contains("pRect"));
 }
 
 TEST_F(GraphSaveAsTest, PdfSaveLeavesTheClipboardAlone) {
