@@ -8,7 +8,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "protection/models/core/MsDevice.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/LibraryTablesFixture.h"
 
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -43,17 +43,10 @@ QStringList CombinationNames(const TCbTripUnitColl &list) {
 }
 
 // A library "Lib" in the test's folder holding a thermal-magnetic trip unit (key 3).
-class CbLibDataTest : public TempEnvTest {
+class CbLibDataTest : public LibraryTablesTest {
 protected:
   void SetUp() override {
-    TempEnvTest::SetUp();
-    TDatabase(Root()).CreateTable("Lib_KT.DB", LibraryKeyTableSchema());
-    TDatabase(Root()).CreateTable("Lib_LD.DB", LibraryDataTableSchema());
-    Keys = std::make_unique<TTable>(TDatabase(Root()), "Lib_KT.DB");
-    Data = std::make_unique<TTable>(TDatabase(Root()), "Lib_LD.DB");
-    Keys->Open();
-    Data->Open();
-    Writer.UserName = "tester";
+    LibraryTablesTest::SetUp();
     TMsDevice_TripUnit unit;
     unit.SetSubclass(MsThermalMagneticTripUnit);
     unit.DeviceName = "TM 100";
@@ -66,14 +59,6 @@ protected:
     Data->Append();
     unit.WriteToLibDataTable(*Data, Writer);
   }
-  void TearDown() override {
-    Keys.reset();
-    Data.reset();
-    TempEnvTest::TearDown();
-  }
-  std::unique_ptr<TTable> Keys;
-  std::unique_ptr<TTable> Data;
-  TLibraryWriter Writer;
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/LibraryTablesFixture.h"
 
 #include <QTextStream>
 #include <QVariant>
@@ -17,26 +17,9 @@ namespace {
 constexpr int DeviceKeyId = 7;
 constexpr int DeviceKeyVersion = 1;
 
-// A library of one key table and one data table in the test's folder, into which devices
-// are written and from which they are read back.
-class MsDeviceTest : public TempEnvTest {
+// Devices are written into the library and read back from it.
+class MsDeviceTest : public LibraryTablesTest {
 protected:
-  void SetUp() override {
-    TempEnvTest::SetUp();
-    TDatabase(Root()).CreateTable("Lib_KT.DB", LibraryKeyTableSchema());
-    TDatabase(Root()).CreateTable("Lib_LD.DB", LibraryDataTableSchema());
-    Keys = std::make_unique<TTable>(TDatabase(Root()), "Lib_KT.DB");
-    Data = std::make_unique<TTable>(TDatabase(Root()), "Lib_LD.DB");
-    Keys->Open();
-    Data->Open();
-    Writer.UserName = "tester";
-  }
-  void TearDown() override {
-    Keys.reset();
-    Data.reset();
-    TempEnvTest::TearDown();
-  }
-
   void Store(TMsDevice &device) {
     device.KeyId = DeviceKeyId;
     device.KeyVersion = DeviceKeyVersion;
@@ -68,9 +51,6 @@ protected:
     Data->Post();
   }
 
-  std::unique_ptr<TTable> Keys;
-  std::unique_ptr<TTable> Data;
-  TLibraryWriter Writer;
 };
 
 // A relay of two stages of two curves each, each curve's current setting that of its stage.
