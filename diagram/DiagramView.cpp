@@ -1,6 +1,7 @@
 #include "diagram/DiagramView.h"
 
 #include "foundation/ElementTypes.h"
+#include "network/core/HotspotCollection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +140,17 @@ QRect FitAfterSizeMove(const QRect &window, const QRect &mainWindow, const QRect
     r.moveTop(limitTop);
   r.setHeight(std::max(std::min(r.height(), workBottom - r.top()), 1));
   return r;
+}
+
+std::vector<TElementKeyRec> HotspotsAt(const THotspotCollection &hotspots, QPoint point) {
+  constexpr size_t MaxCandidates = 20;
+  std::vector<TElementKeyRec> candidates;
+  for (int i = 0; i < hotspots.Count() && candidates.size() < MaxCandidates; ++i) {
+    const THotspotRec &h = hotspots.GetItem(i);
+    if (h.Left < point.x() && point.x() < h.Right && h.Top < point.y() && point.y() < h.Bottom)
+      candidates.push_back({h.Typecode, h.SeqNo, 0, h.Kind});
+  }
+  return candidates;
 }
 
 int ChooseHitCandidate(const std::vector<TElementKeyRec> &candidates, const THitChoice &choice,

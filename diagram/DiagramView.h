@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QRect>
 
+class THotspotCollection;
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -81,6 +83,10 @@ QRect DiagramWindowPlacement(const TWinRect &stored, const QRect &mainWindow, in
 // After the user moved or resized the window: on the main window's monitor its top stays below
 // the main window and its height within the work area; elsewhere within the work area.
 QRect FitAfterSizeMove(const QRect &window, const QRect &mainWindow, const QRect &workArea, bool onMainMonitor);
+
+// The hot spots whose rectangle holds the diagram point strictly inside, in collection order,
+// at most the first twenty.
+std::vector<TElementKeyRec> HotspotsAt(const THotspotCollection &hotspots, QPoint point);
 
 // The candidate the hit test takes among the hot spots under the cursor, in collection order;
 // -1 when there are none. busbarIsSquare tells a busbar whose width equals its height.

@@ -598,13 +598,7 @@ void TNetDiagWin::HitTest(QPoint client) {
       return;
     }
   }
-  constexpr size_t MaxCandidates = 20;
-  std::vector<TElementKeyRec> candidates;
-  for (int i = 0; i < FHotspots->Count() && candidates.size() < MaxCandidates; ++i) {
-    const THotspotRec &h = FHotspots->GetItem(i);
-    if (h.Left < p.x() && p.x() < h.Right && h.Top < p.y() && p.y() < h.Bottom)
-      candidates.push_back({h.Typecode, h.SeqNo, 0, h.Kind});
-  }
+  std::vector<TElementKeyRec> candidates = HotspotsAt(*FHotspots, p);
   if (candidates.empty() && FNetwork->Segments) {
     TElementKeyRec key;
     bool found = false;

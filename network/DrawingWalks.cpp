@@ -147,7 +147,18 @@ QRect DrawnArea(const TElement &handler, const TDrawElementRec &rec) {
   // diagram text its longest line.
   constexpr int LabelMargin = 200;
   constexpr int TextReach = 2000;
-  QRect area = handler.GetBoundingRect(rec).adjusted(-LabelMargin, -LabelMargin, LabelMargin, LabelMargin);
+  // An element drawn along its points is where its points are; a symbol without a size (the
+  // place of a plain line's symbol) draws nothing of its own.
+  QRect area;
+  if (rec.PointList && rec.LineSections > 0) {
+    for (int k = 0; k <= std::min(rec.LineSections, MaxLineSections); ++k)
+      area |= QRect((*rec.PointList)[size_t(k)], QSize(1, 1));
+    if (rec.Width > 0 || rec.Height > 0)
+      area |= QRect(rec.SymbolX, rec.SymbolY, std::max(rec.Width, 1), std::max(rec.Height, 1));
+  } else {
+    area = handler.GetBoundingRect(rec);
+  }
+  area.adjust(-LabelMargin, -LabelMargin, LabelMargin, LabelMargin);
   if (rec.Text)
     area.adjust(0, 0, TextReach, LabelMargin);
   const auto take = [&](int x, int y) {

@@ -212,3 +212,21 @@ TEST_F(ProtectionLinkWalkTest, OnlyShownLinksArePrintedAndMonochromeInBlack) {
   DrawNetworkForPrint(network, canvas, true, {}, 1.0, links, headers);
   EXPECT_EQ(Midway(1.0), qRgb(0, 0, 0));
 }
+
+// What the window's repaint tests against the visible area: a line is where its points are,
+// even when its symbol place is the diagram's corner, and its labels are taken in.
+TEST(DrawnAreaTest, LineIsWhereItsPointsAreAndItsLabelsReach) {
+  const TElement handler(tcLine);
+  TDrawElementRec line;
+  line.Typecode = tcLine;
+  line.PointList = TPointList{};
+  (*line.PointList)[0] = {5000, 4000};
+  (*line.PointList)[1] = {5000, 4600};
+  line.LineSections = 1;
+  const QRect corner(0, 0, 1000, 800), beside(5200, 4300, 400, 400);
+  EXPECT_FALSE(DrawnArea(handler, line).intersects(corner));
+  EXPECT_TRUE(DrawnArea(handler, line).intersects(beside));
+  line.IdX = 300;
+  line.IdY = 300;
+  EXPECT_TRUE(DrawnArea(handler, line).intersects(corner));
+}
