@@ -61,7 +61,7 @@ public:
 
 } // namespace
 
-TFreeSpace DriveFreeSpace(const QString &folder) {
+TFreeSpace VolumeFreeSpace(const QString &folder) {
   const QStorageInfo storage(folder);
   if (!storage.isValid() || !storage.isReady())
     return {};
@@ -81,7 +81,7 @@ TDBSaveForm::~TDBSaveForm() {
 void TDBSaveForm::FormCreate() {
   FStamp.UserId = ProgramSettings.UserName.Text();
   FStamp.Today = QDate::currentDate();
-  FFreeSpace = DriveFreeSpace;
+  FFreeSpace = VolumeFreeSpace;
 }
 
 bool TDBSaveForm::SaveAs(TSaveWindow *window, int sourceNetwork, const QString &newStateName,

@@ -27,7 +27,7 @@ struct TFreeSpace {
 };
 using TFreeSpaceQuery = std::function<TFreeSpace(const QString &folder)>;
 // The file system's answer.
-TFreeSpace DriveFreeSpace(const QString &folder);
+TFreeSpace VolumeFreeSpace(const QString &folder);
 
 // The hidden form that saves a network state from the working database back into a
 // network database. It prepares the save on the user-interface thread (target ids, the

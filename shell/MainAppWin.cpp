@@ -202,9 +202,16 @@ const TDiagramWindowFactory &DiagramWindowFactory() { return InstalledDiagramWin
 class TMainAppWin::TStateHost : public TNetworkStateHost {
 public:
   explicit TStateHost(TMainAppWin &owner) : FOwner(owner) {}
-  void ShowProgress(const QString &caption, int steps) override { FOwner.BeginProgress(caption, steps); }
+  // The load shows its progress from its start to its end.
+  void ShowProgress(const QString &caption, int steps) override {
+    FOwner.StateLoading = true;
+    FOwner.BeginProgress(caption, steps);
+  }
   void StepProgress() override { FOwner.StepProgress(); }
-  void HideProgress() override { FOwner.EndProgress(); }
+  void HideProgress() override {
+    FOwner.StateLoading = false;
+    FOwner.EndProgress();
+  }
   TNetworkStateWindow *ActiveDiagramWindow() const override { return FOwner.ActiveWindow(); }
   void SetActiveDiagramWindow(TNetworkStateWindow *window) override {
     FOwner.SetActiveDiagramWindow(dynamic_cast<TShellDiagramWindow *>(window));
@@ -266,6 +273,8 @@ public:
 private:
   TMainAppWin &FOwner;
 };
+
+TSaveHost &TMainAppWin::SaveHost() { return *FSaveHost; }
 
 TMainAppWin::TMainAppWin(QWidget *parent)
     : QMainWindow(parent),
@@ -338,6 +347,10 @@ void TMainAppWin::CreateCommands() {
   for (const char *name : ToggleButtons)
     Command(QLatin1String(name))->setCheckable(true);
   CreateWindowMenu();
+  CreateFileMenus();
+  FMenuRules[QStringLiteral("m_1_0")] = [this] { FileMenuRules(); };
+  FMenuRules[QStringLiteral("m_2_0")] = [this] { DatabaseMenuRules(); };
+  FMenuRules[QStringLiteral("m_8_0")] = [this] { UpdateWindowMenu(); };
   connect(Command(QStringLiteral("SBut_ShowGrid")), &QAction::triggered, this, [this](bool on) { SetGridVisible(on); });
   connect(Command(QStringLiteral("SBut_Snap2Grid")), &QAction::triggered, this, [this](bool on) { SetSnapToGrid(on); });
   connect(Command(QStringLiteral("SBut_ViewHotSpots")), &QAction::triggered, this, [this](bool on) { SetHotSpotsShown(on); });
@@ -381,7 +394,6 @@ void TMainAppWin::CreateWindowMenu() {
     placeholder->setVisible(false);
     connect(placeholder, &QAction::triggered, this, [this, placeholder] { WindowMenuExtraWindowClick(placeholder); });
   }
-  connect(menu, &QMenu::aboutToShow, this, [this] { UpdateWindowMenu(); });
 }
 
 void TMainAppWin::UpdateWindowMenu() {
@@ -940,7 +952,7 @@ void TMainAppWin::UpdateMenuState(bool enable) {
     state = msProtectionResults;
   else if (w && ((w->Network() && w->Network()->DatabaseErrors) || finalising))
     state = msRestricted;
-  const TMenuContext context{enable, FNetworkDatabaseOpen, studyType, finalising,
+  const TMenuContext context{enable, IsNetworkDatabaseOpen(), studyType, finalising,
                              ResultsTableSupports && studyType > 0 && ResultsTableSupports(studyType)};
   Command(QStringLiteral("m_2_0"))->setEnabled(true);
   for (const auto *rules : {&ToolButtonRules(), &MenuRules()})

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ class TKavroInfo;
 class TKavroProperty;
 class TOpenDBFile;
 class TWindowsInfo;
+class TSaveHost;
 class TSaveQueue;
 class TShellDiagramWindow;
 
@@ -139,10 +141,34 @@ public:
   bool Closing() const { return FClosing; }
   void CancelClosing() { FClosing = false; }
   TSaveQueue &SaveQueue() { return *FSaveQueue; }
+  // What a save asks of the main window.
+  TSaveHost &SaveHost();
   TKavroProperty *KavroProperty() const { return FKavroProperty.get(); }
   // Whether a network database is open, which the New and Open commands need.
-  bool NetworkDatabaseOpen() const { return FNetworkDatabaseOpen; }
-  void SetNetworkDatabaseOpen(bool open) { FNetworkDatabaseOpen = open; }
+  bool IsNetworkDatabaseOpen() const { return FNetworkDatabaseOpen; }
+  // Makes a network database (its name and folder) the current one; on failure the
+  // previous one stays current and connected.
+  bool OpenNetworkDatabase(const QString &name, const QString &folder);
+  // False only when the database is one of the example databases of the installation and
+  // the user declines to create a network in it.
+  bool ConfirmExampleDatabase(const QString &name, const QString &folder);
+  QString ExampleNetworksFolder();
+  // Brings an opened database's tables up to date; the database tools install it.
+  std::function<bool(const QString &name, const QString &folder)> UpgradeNetworkDatabaseTables;
+  // Set while a network state loads: every menu is then disabled.
+  bool StateLoading = false;
+
+  // File commands.
+  void NewClick();
+  void SBut_SaveClick();
+  void SaveInPlace();
+  void m_1_6Click();
+  void SelectDatabaseClick(QAction *item);
+  // The Save As dialog's preselected choice: 0 and 2 a new data state, 1 only a new network.
+  static int SaveChoice(TShellDiagramWindow &window);
+  // The frame every main-window menu runs when it opens: trace, enable every item, apply the
+  // menu's rules, disable every item while a state or results load.
+  void OpenMenuFrame(QMenu *menu);
   // The clipboard formats of diagram blocks, which enable Paste.
   QStringList DiagramClipboardFormats;
   // Whether the results table can show a study type; the companion binding answers.
@@ -200,6 +226,11 @@ private:
   bool FNetworkDatabaseOpen = false;
   int ToolbarRowHeight() const;
   void CreateWindowMenu();
+  void CreateFileMenus();
+  void FileMenuRules();
+  void DatabaseMenuRules();
+  std::map<QString, std::function<void()>> FMenuRules;
+  class TqvHistoryList *FDBHistoryList = nullptr;
   void RedrawDiagramWindows();
   QMenu *FToolbarPopup = nullptr;
   std::array<int, 24> FToolbarButtonCounts{};

@@ -52,6 +52,8 @@ public:
   virtual QWidget *OverviewWidget() = 0;
   // Hides the floating forms of the window when another program form takes the activation.
   virtual void HideFloatingForms() = 0;
+  // True while the window loads study results; the main window's menus wait for it.
+  virtual bool LoadingResults() const { return false; }
   // Closes the tables of the network's equipment libraries.
   virtual void CloseNetworkLibraries() = 0;
   // Whether a top-level form belongs to the window (its overview, result or property forms).

@@ -277,8 +277,9 @@ void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupReport &AStage
   AMainWindow.LoadWindow();
   AReport.Steps << QStringLiteral("main window loaded");
   QCoreApplication::processEvents();
-  const bool databaseOpen = !ProgramSettings.NetDBPath.Text().isEmpty() && QDir(ProgramSettings.NetDBPath).exists();
-  AMainWindow.SetNetworkDatabaseOpen(databaseOpen);
+  // A fresh installation has no current network database yet: nothing to open.
+  const bool databaseOpen = !ProgramSettings.NetworkDB.Text().isEmpty() &&
+                            AMainWindow.OpenNetworkDatabase(ProgramSettings.NetworkDB, ProgramSettings.NetDBPath);
   if (!databaseOpen) {
     AMainWindow.UpdateMenuState(false);
     AReport.Steps << QStringLiteral("no network database open");
@@ -294,7 +295,7 @@ void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupReport &AStage
         }
     if (opened == 0)
       AMainWindow.UpdateMenuState(false);
-    AReport.Steps << QStringLiteral("network database %1 open, %2 network(s) reopened").arg(ProgramSettings.NetDBPath.Text()).arg(opened);
+    AReport.Steps << QStringLiteral("network database %1 open, %2 network(s) reopened").arg(ProgramSettings.NetworkDBFile.Text()).arg(opened);
   }
   RestoreCalcWindowPosition();
   if (AStage1.SplashResult == 0)

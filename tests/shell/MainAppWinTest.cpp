@@ -8,6 +8,7 @@
 #include "netdb/core/NetworkTemplates.h"
 #include "network/Network.h"
 #include "platform/base/Folders.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "shell/MainAppWin.h"
 #include "shell/ShellDiagramWindow.h"
@@ -48,7 +49,7 @@ public:
   }
   int ShownStudySeq() const override { return StudySeq; }
   QString StudyTitle() const override { return Title; }
-  bool IsReadOnly() const override { return false; }
+  bool IsReadOnly() const override { return ReadOnly; }
   int Mode() const override { return WindowMode; }
   bool OverviewOpen() const override { return false; }
   bool PanToolOn() const override { return false; }
@@ -104,6 +105,7 @@ public:
   int WindowMode = ModeNormal;
   QString Title;
   bool RefusesClose = false;
+  bool ReadOnly = false;
   int FloatingHidden = 0;
   int Moves = 0;
   int Placed = 0;
@@ -544,4 +546,80 @@ TEST_F(MainAppWinTest, DisplaySwitchesAreProgramWide) {
   Main->Command("SBut_Snap2Grid")->setChecked(false);
   Main->Command("SBut_Snap2Grid")->trigger();
   EXPECT_TRUE(ProgramSettings.GridEnabled);
+}
+
+TEST_F(MainAppWinTest, OpeningANetworkDatabase) {
+  QDir().mkpath(Root() + "/a&b");
+  QFile(Root() + "/a&b/Nets_NT.DB").open(QIODevice::WriteOnly);
+  ASSERT_TRUE(Main->OpenNetworkDatabase("Nets", Root() + "/a&b"));
+  EXPECT_TRUE(Main->IsNetworkDatabaseOpen());
+  EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Nets");
+  EXPECT_EQ(ProgramSettings.NetDBPath.Text(), Root() + "/a&b/");
+  EXPECT_EQ(ProgramSettings.NetworkDBFile.Text(), Root() + "/a&b/Nets");
+  EXPECT_EQ(TSession::Default().Database("NetworkDB").Folder(), QDir::cleanPath(Root() + "/a&b"));
+
+  // A database without its network table: the message doubles every "&"; the current one stays.
+  EXPECT_FALSE(Main->OpenNetworkDatabase("Other", Root() + "/a&b"));
+  EXPECT_EQ(Texts().last(), "The database, " + Root() + "/a&&b/Other, could not be found. Please use the "
+                            "Database|Open dialog to locate it, or, to open another database.");
+  EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Nets");
+
+  // A table upgrade that fails puts the previous database back.
+  QFile(Root() + "/a&b/Old_NT.DB").open(QIODevice::WriteOnly);
+  Main->UpgradeNetworkDatabaseTables = [](const QString &, const QString &) { return false; };
+  EXPECT_FALSE(Main->OpenNetworkDatabase("Old", Root() + "/a&b"));
+  EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Nets");
+  EXPECT_EQ(ProgramSettings.NetworkDBFile.Text(), Root() + "/a&b/Nets");
+  EXPECT_TRUE(Main->IsNetworkDatabaseOpen());
+  TSession::Default().DeleteAlias("NetworkDB");
+}
+
+TEST_F(MainAppWinTest, ExampleDatabaseAsksOnlyInTheExampleFolder) {
+  const QString examples = Main->ExampleNetworksFolder();
+  EXPECT_TRUE(Main->ConfirmExampleDatabase("Mine", examples));
+  EXPECT_TRUE(Main->ConfirmExampleDatabase("kavronetworks", Root()));
+  EXPECT_TRUE(Boxes.Texts().empty());
+  Boxes.QueueAnswer(mbNo);
+  EXPECT_FALSE(Main->ConfirmExampleDatabase("kavronetworks", examples));
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts().front().startsWith("You are about to create a network in a database provided by the KAVRO Team."));
+}
+
+TEST_F(MainAppWinTest, SaveChoosesByChangeFlags) {
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  const std::pair<int, int> choices[] = {{0, 0}, {1, 0}, {7, 0}, {8, 2}, {15, 2}, {16, 1}, {31, 1}};
+  for (const auto &[flags, choice] : choices) {
+    w->Flags = flags;
+    EXPECT_EQ(TMainAppWin::SaveChoice(*w), choice) << flags;
+  }
+  w->ReadOnly = true;
+  w->Flags = 1;
+  EXPECT_EQ(TMainAppWin::SaveChoice(*w), 1);
+
+  // A read-only window and a never-saved network go to Save As, whose dialog comes with the
+  // explorer: the flags stay.
+  Main->SetActiveDiagramWindow(w);
+  Main->SBut_SaveClick();
+  EXPECT_EQ(w->Flags, 1);
+  EXPECT_TRUE(Texts().last().contains("explorer is not available"));
+}
+
+TEST_F(MainAppWinTest, MenusOpenThroughOneFrame) {
+  auto *file = Main->findChild<QMenu *>("m_1_0");
+  Main->OpenMenuFrame(file);
+  EXPECT_TRUE(Main->Command("m_1_13")->isEnabled());
+  EXPECT_FALSE(Main->Command("m_1_4")->isEnabled()) << "Close needs an active window";
+  EXPECT_FALSE(Main->Command("m_1_15")->isVisible());
+  Main->StateLoading = true;
+  Main->OpenMenuFrame(file);
+  for (QAction *item : file->actions())
+    EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+  Main->StateLoading = false;
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  w->StudyType = 5;
+  Main->SetActiveDiagramWindow(w);
+  Main->OpenMenuFrame(file);
+  EXPECT_TRUE(Main->Command("m_1_6")->isEnabled());
+  for (const char *name : {"m_1_1", "m_1_2", "m_1_3", "m_1_12", "m_1_16", "m_1_17"})
+    EXPECT_FALSE(Main->Command(name)->isEnabled()) << name;
 }

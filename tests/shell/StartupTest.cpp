@@ -305,6 +305,8 @@ TEST_F(StartupTest, MainWindowStartsReopensInSlotOrderAndShutsDownIntoTheProfile
   control.MappingName = InstanceName;
   TStartupStage2Report stage2 = StartupStage2(control);
   QDir().mkpath(Root() + "/networks");
+  Touch(Root() + "/networks/Grid_NT.DB");
+  ProgramSettings.NetworkDB = "Grid";
   ProgramSettings.NetDBPath = Root() + "/networks";
   ProgramSettings.LoadLastNetwork = true;
   MainWindowState = {};
@@ -344,6 +346,8 @@ TEST_F(StartupTest, LoadLastNetworkOffReopensNothing) {
   control.MappingName = InstanceName;
   TStartupStage2Report stage2 = StartupStage2(control);
   QDir().mkpath(Root() + "/networks");
+  Touch(Root() + "/networks/Grid_NT.DB");
+  ProgramSettings.NetworkDB = "Grid";
   ProgramSettings.NetDBPath = Root() + "/networks";
   ProgramSettings.LoadLastNetwork = false;
   MainWindowState.LastOpenNetworks[2] = {31, 1, 0, 0};

@@ -1,0 +1,349 @@
+// The main window's File and Database menus: what each command checks before it hands over,
+// the current network database, and the frame every main-window menu runs when it opens.
+
+#include "shell/MainAppWin.h"
+
+#include "foundation/KavroInfo.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpenDBFile.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/QelAppProperty.h"
+#include "netdb/DBLoadForm.h"
+#include "netdb/DBSaveForm.h"
+#include "netdb/DBUpdateThread.h"
+#include "netdb/SaveQueue.h"
+#include "network/Network.h"
+#include "office/core/KavroMonitor.h"
+#include "platform/tables/Session.h"
+#include "shell/ShellDiagramWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+#include "components/core/qvHistoryList.h"
+
+namespace {
+
+struct TMenuItemDef {
+  const char *Name;
+  const char *Parent; // empty: directly on the menu
+};
+
+// The File menu's items in their order; "-" is a separator.
+constexpr TMenuItemDef FileMenuItems[] = {
+    {"m_1_1", ""},    {"m_1_2", ""},    {"m_1_4", ""},     {"-", ""},        {"m_1_5", ""},     {"m_1_6", ""},
+    {"m_1_7", ""},    {"-", ""},        {"m_1_8", ""},     {"m_1_9", ""},    {"m_1_91", "m_1_9"}, {"m_1_92", "m_1_9"},
+    {"m_1_17", ""},   {"m_1_171", "m_1_17"}, {"m_1_172", "m_1_17"}, {"m_1_173", "m_1_17"}, {"m_1_16", ""},
+    {"m_1_166", "m_1_16"}, {"m_1_161", "m_1_16"}, {"m_1_167", "m_1_16"}, {"m_1_168", "m_1_16"},
+    {"m_1_162", "m_1_16"}, {"m_1_169", "m_1_16"}, {"m_1_163", "m_1_16"}, {"m_1_164", "m_1_16"},
+    {"m_1_165", "m_1_16"}, {"m_1_170", "m_1_16"}, {"m_1_1611", "m_1_16"}, {"m_1_12", ""}, {"m_1_3", ""},
+    {"m_1_32", "m_1_3"}, {"m_1_31", "m_1_3"}, {"m_1_15", ""}, {"m_1_18", ""},  {"-", ""},        {"m_1_10", ""},
+    {"m_1_14", ""},   {"m_1_11", ""},   {"-", ""},         {"m_1_13", ""}};
+
+constexpr TMenuItemDef DatabaseMenuItems[] = {
+    {"m_2_1", ""}, {"m_2_2", ""}, {"m_2_3", ""}, {"m_2_4", ""},  {"m_2_5", ""}, {"m_2_9", ""},
+    {"m_2_10", ""}, {"m_2_11", ""}, {"-", ""},    {"m_2_6", ""},  {"m_2_7", ""}, {"m_2_8", ""}, {"-", ""}};
+
+// Items whose sub-menus are menus of their own.
+bool IsSubMenu(const char *name) {
+  for (const char *sub : {"m_1_9", "m_1_17", "m_1_16", "m_1_3"})
+    if (QLatin1String(name) == QLatin1String(sub))
+      return true;
+  return false;
+}
+
+void AddItems(TMainAppWin &main, QMenu *menu, const TMenuItemDef *items, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const TMenuItemDef &item = items[i];
+    QMenu *parent = *item.Parent ? main.findChild<QMenu *>(QLatin1String(item.Parent)) : menu;
+    if (QLatin1String(item.Name) == QLatin1String("-")) {
+      parent->addSeparator();
+    } else if (IsSubMenu(item.Name)) {
+      QMenu *sub = parent->addMenu(QLatin1String(item.Name));
+      sub->setObjectName(QLatin1String(item.Name));
+      sub->menuAction()->setObjectName(QLatin1String(item.Name));
+    } else {
+      parent->addAction(QLatin1String(item.Name))->setObjectName(QLatin1String(item.Name));
+    }
+  }
+}
+
+QString WithTrailingSlash(const QString &folder) {
+  return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// Commands whose dialogs come with later parts of the program say so plainly.
+void NotAvailableYet(const QString &what) {
+  ShowInfoMessage(QStringLiteral("%1 is not available in this version of KAVRO.").arg(what));
+}
+
+} // namespace
+
+void TMainAppWin::CreateFileMenus() {
+  AddItems(*this, findChild<QMenu *>(QStringLiteral("m_1_0")), FileMenuItems, std::size(FileMenuItems));
+  AddItems(*this, findChild<QMenu *>(QStringLiteral("m_2_0")), DatabaseMenuItems, std::size(DatabaseMenuItems));
+  const std::pair<const char *, std::function<void()>> commands[] = {
+      {"m_1_1", [this] { NewClick(); }},
+      {"m_1_2", [] { NotAvailableYet(QStringLiteral("The network database explorer")); }},
+      {"m_1_4",
+       [this] {
+         if (FActiveWindow) {
+           FActiveWindow->Close();
+           SetActiveDiagramWindow(nullptr);
+         }
+       }},
+      {"m_1_5", [this] { SBut_SaveClick(); }},
+      {"m_1_6", [this] { m_1_6Click(); }},
+      {"m_1_8",
+       [this] {
+         QPrinter printer;
+         QPageSetupDialog(&printer, this).exec();
+       }},
+      {"m_1_13", [this] { close(); }},
+  };
+  QStringList handled;
+  for (const auto &[name, run] : commands) {
+    connect(Command(QLatin1String(name)), &QAction::triggered, this, run);
+    handled << QLatin1String(name);
+  }
+  // Every other command of the two menus hands over to a dialog still to come.
+  for (const auto *items : {FileMenuItems, DatabaseMenuItems}) {
+    const size_t count = items == FileMenuItems ? std::size(FileMenuItems) : std::size(DatabaseMenuItems);
+    for (size_t i = 0; i < count; ++i) {
+      const QString name = QLatin1String(items[i].Name);
+      QAction *action = Command(name);
+      if (name == QLatin1String("-") || IsSubMenu(items[i].Name) || !action || handled.contains(name))
+        continue;
+      connect(action, &QAction::triggered, this, [action] { NotAvailableYet(action->text().remove(QLatin1Char('&'))); });
+    }
+  }
+  for (const auto &[button, item] : {std::pair{"Sbut_New", "m_1_1"}, {"SBut_Open", "m_1_2"}, {"SBut_Save", "m_1_5"},
+                                     {"SBut_SaveAs", "m_1_6"}, {"SBut_Print", "m_1_91"}})
+    connect(Command(QLatin1String(button)), &QAction::triggered, Command(QLatin1String(item)), &QAction::trigger);
+
+  FDBHistoryList = new TqvHistoryList(this);
+  FDBHistoryList->SetParentMenuItem(findChild<QMenu *>(QStringLiteral("m_2_0")));
+  FDBHistoryList->SetRegKeyName(QStringLiteral("SOFTWARE\\Qel Technology Ltd\\KAVRO\\DbList"));
+  FDBHistoryList->SetOnClick([this](QAction *item) { SelectDatabaseClick(item); });
+  FDBHistoryList->Loaded();
+
+  for (QMenu *menu : menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { OpenMenuFrame(menu); });
+}
+
+void TMainAppWin::OpenMenuFrame(QMenu *menu) {
+  KavroMonitor().StartSection(menu->objectName() + QStringLiteral("Click"));
+  for (QAction *item : menu->actions())
+    item->setEnabled(true);
+  const auto rules = FMenuRules.find(menu->objectName());
+  if (rules != FMenuRules.end())
+    rules->second();
+  if (StateLoading || (FActiveWindow && FActiveWindow->LoadingResults()))
+    for (QAction *item : menu->actions())
+      item->setEnabled(false);
+  KavroMonitor().EndSection();
+}
+
+void TMainAppWin::FileMenuRules() {
+  const auto set = [this](std::initializer_list<const char *> names, bool enabled) {
+    for (const char *name : names)
+      if (QAction *a = Command(QLatin1String(name)))
+        a->setEnabled(enabled);
+  };
+  const auto show = [this](std::initializer_list<const char *> names, bool shown) {
+    for (const char *name : names)
+      if (QAction *a = Command(QLatin1String(name)))
+        a->setVisible(shown);
+  };
+  const bool active = FActiveWindow != nullptr;
+  const bool finalising = active && FActiveWindow->Mode() == TShellDiagramWindow::ModeFinaliseLayout;
+  const bool protection = active && FActiveWindow->ShownStudyType() == 5;
+  const bool databaseOpen = IsNetworkDatabaseOpen();
+  if (finalising) {
+    set({"m_1_1", "m_1_2", "m_1_3", "m_1_6", "m_1_7", "m_1_92", "m_1_10", "m_1_11", "m_1_12", "m_1_16", "m_1_17"}, false);
+    set({"m_1_4", "m_1_5", "m_1_9", "m_1_91", "m_1_14"}, true);
+    show({"m_1_15"}, true);
+  } else {
+    set({"m_1_4", "m_1_9"}, active);
+    set({"m_1_92"}, true);
+    show({"m_1_12"}, !active);
+    show({"m_1_16"}, active);
+    if (!protection) {
+      set({"m_1_1", "m_1_2", "m_1_3", "m_1_10", "m_1_12"}, databaseOpen);
+      set({"m_1_6"}, active);
+      set({"m_1_16", "m_1_17"}, true);
+      set({"m_1_161", "m_1_165", "m_1_170"}, databaseOpen);
+    } else {
+      set({"m_1_1", "m_1_2", "m_1_3", "m_1_10", "m_1_12", "m_1_16", "m_1_17"}, false);
+    }
+    const bool save = Command(QStringLiteral("m_1_6"))->isEnabled() && active && !FActiveWindow->Network()->DatabaseErrors;
+    set({"m_1_5", "m_1_7", "m_1_11"}, save);
+    set({"m_1_14"}, true);
+    show({"m_1_15"}, false);
+  }
+  set({"m_1_8", "m_1_13"}, true);
+  if (QAction *upload = Command(QStringLiteral("m_1_171")))
+    upload->setEnabled(Command(QStringLiteral("puShareUpload")) ? Command(QStringLiteral("puShareUpload"))->isEnabled()
+                                                                 : active);
+}
+
+void TMainAppWin::DatabaseMenuRules() {
+  for (const char *name : {"m_2_3", "m_2_4", "m_2_5", "m_2_7"})
+    Command(QLatin1String(name))->setEnabled(IsNetworkDatabaseOpen());
+}
+
+bool TMainAppWin::OpenNetworkDatabase(const QString &name, const QString &folder) {
+  const QString target = WithTrailingSlash(folder);
+  if (!QFileInfo::exists(target + name + QStringLiteral("_NT.DB"))) {
+    ShowInfoMessage(QStringLiteral("The database, ") + QString(target + name).replace(QLatin1Char('&'), QStringLiteral("&&")) +
+                    QStringLiteral(", could not be found. Please use the Database|Open dialog to locate it, or, to "
+                                   "open another database."));
+    return false;
+  }
+  // What is current now comes back whole when the new database cannot be opened.
+  const QString oldName = ProgramSettings.NetworkDB.Text();
+  const QString oldFolder = ProgramSettings.NetDBPath.Text();
+  const QString oldPath = ProgramSettings.NetworkDBFile.Text();
+  const bool wasOpen = FNetworkDatabaseOpen;
+  const auto connect = [](const QString &databaseFolder) {
+    TSession::Default().DeleteAlias(QStringLiteral("NetworkDB"));
+    if (!databaseFolder.isEmpty())
+      TSession::Default().AddAlias(QStringLiteral("NetworkDB"), databaseFolder);
+  };
+  const auto restore = [&] {
+    if (FNetworkDBTracker) {
+      FNetworkDBTracker->RegisterClose(target, name);
+      if (wasOpen)
+        try {
+          FNetworkDBTracker->RegisterOpen(oldFolder, oldName);
+        } catch (const std::exception &) {
+        }
+    }
+    ProgramSettings.NetworkDB = oldName;
+    ProgramSettings.NetDBPath = oldFolder;
+    ProgramSettings.NetworkDBFile = oldPath;
+    connect(oldFolder);
+    FNetworkDatabaseOpen = wasOpen;
+  };
+  if (FNetworkDBTracker) {
+    if (wasOpen)
+      FNetworkDBTracker->RegisterClose(oldFolder, oldName);
+    try {
+      FNetworkDBTracker->RegisterOpen(target, name);
+    } catch (const std::exception &) {
+      ShowInfoMessage(QStringLiteral("An error occurred whilst connecting to your database (") + target + name +
+                      QStringLiteral("). To open a database you require \"Full Control\" of the folder "
+                                     "the database is contained in (") +
+                      target +
+                      QStringLiteral(") and that folder should not be marked as \"Read-only\". Please use the "
+                                     "Database|Open dialog to try and open it again, or, to open another database."));
+      restore();
+      return false;
+    }
+  }
+  ProgramSettings.NetworkDB = name.left(50);
+  ProgramSettings.NetDBPath = target.left(200);
+  ProgramSettings.NetworkDBFile = (target + name).left(200);
+  connect(target);
+  FNetworkDatabaseOpen = true;
+  if (UpgradeNetworkDatabaseTables && !UpgradeNetworkDatabaseTables(name, target)) {
+    restore();
+    return false;
+  }
+  if (FDBHistoryList)
+    FDBHistoryList->AddEntry(target + name);
+  if (FKavroProperty)
+    FKavroProperty->SetDatabaseName(name);
+  return true;
+}
+
+bool TMainAppWin::ConfirmExampleDatabase(const QString &name, const QString &folder) {
+  const bool example = name.compare(QStringLiteral("KAVRONetworks"), Qt::CaseInsensitive) == 0 ||
+                       name.compare(QStringLiteral("Qel_Tutorial"), Qt::CaseInsensitive) == 0;
+  if (!example || QDir::cleanPath(folder).compare(QDir::cleanPath(ExampleNetworksFolder()), Qt::CaseInsensitive) != 0)
+    return true;
+  return ConfirmYesNo(QStringLiteral(
+      "You are about to create a network in a database provided by the KAVRO Team.  The purpose of this database is "
+      "to provide example networks only.\r\n\r\nPlease note that this database may be overwritten by a future update "
+      "and that it will be deleted when KAVRO is uninstalled.  Therefore, if you use this database your data could be "
+      "inadvertantly deleted.\r\n\r\nWe strongly recommend that you do not create networks in this database and that "
+      "a new database be employed.  Details on how to create a database are given in the manual.\r\n\r\nAre you sure "
+      "you want to create the network in this database?"));
+}
+
+QString TMainAppWin::ExampleNetworksFolder() { return GetKavroInfo().InstallFolder() + QStringLiteral("Networks/"); }
+
+void TMainAppWin::NewClick() {
+  if (AnyUnsavedChanges(true))
+    return;
+  if (ProgramSettings.UseNewNetworkWizard) {
+    NotAvailableYet(QStringLiteral("The new-network wizard"));
+    return;
+  }
+  if (ConfirmExampleDatabase(ProgramSettings.NetworkDB.Text(), ProgramSettings.NetDBPath.Text()))
+    OpenNetworkState(0, 0, 0, nullptr, 0, 0);
+}
+
+int TMainAppWin::SaveChoice(TShellDiagramWindow &window) {
+  if (window.IsReadOnly())
+    return 1;
+  const int flags = window.ChangeFlags();
+  return flags >= 16 ? 1 : flags >= 8 ? 2 : 0;
+}
+
+void TMainAppWin::SBut_SaveClick() {
+  TShellDiagramWindow *window = FActiveWindow;
+  if (!window)
+    return;
+  const TSaveQueue::TSaveChoice choice = TSaveQueue::ChooseSave(*window);
+  if (window->IsReadOnly() || !choice.InPlace)
+    m_1_6Click();
+  else
+    SaveInPlace();
+}
+
+void TMainAppWin::SaveInPlace() {
+  TShellDiagramWindow *window = FActiveWindow;
+  if (!window || SaveRunningCount.load() > 0)
+    return;
+  if (!window->SaveDiagramGraphics())
+    return;
+  auto *form = new TDBSaveForm(SaveHost(), this);
+  const int networkId = window->NetworkID();
+  const int stateId = window->DataStateID();
+  // The flags are cleared only once the rows are in place: a save that fails in its thread
+  // leaves the window with its changes marked.
+  QObject::connect(form, &TDBSaveForm::SaveEnded, this, [this, form, networkId, stateId](bool saved) {
+    if (saved)
+      for (TShellDiagramWindow *w : FWindows)
+        if (w && w->NetworkID() == networkId && w->DataStateID() == stateId)
+          w->ClearChangeFlags();
+    form->deleteLater();
+  });
+  if (!form->SaveAs(window, networkId, QString(), QString(), 3, stateId))
+    form->deleteLater();
+}
+
+void TMainAppWin::m_1_6Click() {
+  TShellDiagramWindow *window = FActiveWindow;
+  if (!window)
+    return;
+  if (!window->SaveDiagramGraphics())
+    return;
+  if (SaveHost().ShowSaveNetworkAsDialog(*window, SaveChoice(*window)))
+    window->ClearChangeFlags();
+}
+
+void TMainAppWin::SelectDatabaseClick(QAction *item) {
+  if (AnyUnsavedChanges(true))
+    return;
+  CloseAllDiagramWindows();
+  const QFileInfo path(FDBHistoryList->GetEntry(item->data().toInt()));
+  if (OpenNetworkDatabase(path.fileName(), path.absolutePath()))
+    NotAvailableYet(QStringLiteral("The network database explorer"));
+}
