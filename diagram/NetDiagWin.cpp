@@ -124,11 +124,21 @@ bool TNetDiagWin::LoadNetworkGraphics() {
 }
 
 void TNetDiagWin::SetMode(int mode) {
-  if (FMode == ModePick)
-    setPalette(QPalette());
-  else if (FMode != ModeAdd)
+  const bool repaint = (FMode == ModePick) != (mode == ModePick);
+  if (FMode != ModePick && FMode != ModeAdd)
     FPreviousMode = FMode;
   FMode = mode;
+  if (repaint && FReady)
+    PaintAndShow();
+}
+
+// Minimising is refused while another form waits for a pick from the window.
+void TNetDiagWin::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized) || FMode != ModePick)
+    return;
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  ShowInfoMessage(GetMessageText(2, 5000, 73));
 }
 
 bool TNetDiagWin::QueryClose() {
@@ -297,6 +307,11 @@ QSize TNetDiagWin::ClientSize() const {
   return {std::max(w, 1), std::max(h, 1)};
 }
 
+// A pick shows its own background, so that the user sees the window waits for a choice.
+QColor TNetDiagWin::BackgroundColour() const {
+  return ColourToQColor(FMode == ModePick ? ProgramSettings.NetworkBgColourSelect : ProgramSettings.WindowColour);
+}
+
 bool TNetDiagWin::GridVisible() const { return ProgramSettings.GridVisible; }
 
 QPoint TNetDiagWin::GridSpacing() const {
@@ -316,7 +331,7 @@ void TNetDiagWin::FormPaint() {
   const QSize client = ClientSize();
   if (FImage.size() != client)
     FImage = QImage(client, QImage::Format_RGB32);
-  FImage.fill(ColourToQColor(ProgramSettings.WindowColour));
+  FImage.fill(BackgroundColour());
   QPainter canvas(&FImage);
   DrawGrid(canvas);
   if (FNetwork->Loaded && FNetwork->DrawRecords && FNetwork->ViewingOptions) {
@@ -346,8 +361,7 @@ void TNetDiagWin::DrawGrid(QPainter &canvas) {
   const std::vector<int> rows = GridLines(FView.Origin.y(), spacing.y(), FView.Zoom, client.height());
   canvas.save();
   canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  const QRgb pen = (ColourToQColor(ProgramSettings.WindowColour).rgb() ^ ColourToQColor(ProgramSettings.GridColour).rgb()) |
-                   0xFF000000;
+  const QRgb pen = (BackgroundColour().rgb() ^ ColourToQColor(ProgramSettings.GridColour).rgb()) | 0xFF000000;
   canvas.setPen(QPen(QColor::fromRgb(pen), 1));
   switch (GridStyleOf(ProgramSettings.GridStyle)) {
   case 0:
@@ -377,7 +391,7 @@ void TNetDiagWin::DrawGrid(QPainter &canvas) {
 void TNetDiagWin::DrawHotspotFrames(QPainter &canvas) {
   canvas.save();
   canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  const QRgb pen = (ColourToQColor(ProgramSettings.WindowColour).rgb() ^ qRgb(0, 128, 0)) | 0xFF000000;
+  const QRgb pen = (BackgroundColour().rgb() ^ qRgb(0, 128, 0)) | 0xFF000000;
   canvas.setPen(QColor::fromRgb(pen));
   canvas.setBrush(Qt::NoBrush);
   for (int i = 0; i < FHotspots->Count(); ++i) {

@@ -223,6 +223,7 @@ protected:
   void keyReleaseEvent(QKeyEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
   void Place();
@@ -232,6 +233,7 @@ private:
   void DrawSelectionMark();
   void ZoomStep(bool zoomIn);
   bool GridVisible() const;
+  QColor BackgroundColour() const;
   QPoint GridSpacing() const;
   bool IsSnapOn() const;
   bool ItemSnaps(const TDiagramItemRef &item) const;

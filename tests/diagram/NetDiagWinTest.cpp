@@ -2,6 +2,7 @@
 
 #include "diagram/DataChangeInfo.h"
 #include "diagram/PropertyPopups.h"
+#include "components/core/ColourConversions.h"
 #include "foundation/MessageTable.h"
 #include "network/NetworkKey.h"
 #include "tests/support/DiagramWindowFixture.h"
@@ -341,6 +342,95 @@ TEST_F(NetDiagWinTest, PanToolNeedsSomethingToScroll) {
   Window->SetZoom(0.2);
   Window->SetPanTool(true);
   EXPECT_FALSE(Window->PanToolOn());
+}
+
+// A handler whose menu table fills the header, items 2 and 3, the properties entry and the
+// first item of each submenu, and names a count beyond the items it filled.
+class TMenuElement : public TBoxElement {
+public:
+  using TBoxElement::TBoxElement;
+  void BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) override {
+    const auto set = [&](int entry, const char *caption) {
+      table[size_t(entry)].Caption = QLatin1String(caption);
+      table[size_t(entry)].Visible = table[size_t(entry)].Enabled = 1;
+      table[size_t(entry)].Handler = window.DoNothingClick;
+    };
+    set(0, "Machine M1");
+    set(1, "never shown");
+    set(2, "First");
+    set(3, "Second");
+    set(9, "beyond the items");
+    set(21, "P&roperties...");
+    set(24, "Links");
+    set(42, "Show Links");
+    set(50, "Stage 1");
+    count = 9;
+  }
+};
+
+class NetDiagWinMenuTest : public DiagramWindowTest {
+protected:
+  void SetUp() override {
+    DiagramWindowTest::SetUp();
+    SetElementFactory(tcInductionMachine, [](int32_t code) { return std::make_unique<TMenuElement>(code); });
+    FreeElements();
+    InitElements();
+    FixtureNetwork();
+    Window = Open();
+    ASSERT_NE(Window, nullptr);
+  }
+  QAction *Item(const QString &name) const { return Window->PopupMenu()->findChild<QAction *>(name); }
+  bool Shown(const QString &name) const { return Item(name) && Item(name)->isVisible(); }
+
+  TNetDiagWin *Window = nullptr;
+};
+
+TEST_F(NetDiagWinMenuTest, ElementMenuMapsTheHandlersTable) {
+  QTest::mouseClick(Window, Qt::RightButton, {}, {310, 210});
+  EXPECT_EQ(Item("ElementID")->text(), "Machine M1");
+  // Entries from 2 up to the count go to the items of their number; entry 1 is for texts only.
+  EXPECT_FALSE(Shown("PopupItem1"));
+  EXPECT_EQ(Item("PopupItem2")->text(), "First");
+  EXPECT_EQ(Item("PopupItem3")->text(), "Second");
+  EXPECT_TRUE(Shown("PopupItem3"));
+  EXPECT_EQ(Item("Properties")->text(), "P&roperties...");
+  EXPECT_TRUE(Shown("Sub3"));
+  EXPECT_EQ(Item("Sub3Item1")->text(), "Show Links");
+  EXPECT_EQ(Item("Sub4Item1")->text(), "Stage 1");
+  EXPECT_TRUE(Shown("New5")) << "the machine may be moved";
+  EXPECT_TRUE(Shown("Cut"));
+  EXPECT_TRUE(Shown("EditData"));
+  EXPECT_FALSE(Shown("ProtLinks"));
+  Window->PopupMenu()->hide();
+  // The background has the network's menu.
+  QTest::mouseClick(Window, Qt::RightButton, {}, {250, 40});
+  EXPECT_EQ(Item("ElementID")->text(), "Network");
+  EXPECT_TRUE(Shown("ProtLinks"));
+  EXPECT_FALSE(Shown("PopupItem2"));
+  EXPECT_FALSE(Shown("Cut"));
+  Window->PopupMenu()->hide();
+}
+
+TEST_F(NetDiagWinMenuTest, PickWindowRefusesToMinimiseAndShowsItsBackground) {
+  Window->SetMode(TNetDiagWin::ModePick);
+  EXPECT_EQ(Window->Image().pixel(2, 2) & 0xFFFFFF, ColourToQColor(ProgramSettings.NetworkBgColourSelect).rgb() & 0xFFFFFF);
+  Window->setWindowState(Qt::WindowMinimized);
+  EXPECT_FALSE(Window->windowState() & Qt::WindowMinimized);
+  EXPECT_EQ(Boxes.Texts().size(), 1u);
+  Window->SetMode(TNetDiagWin::ModeSelect);
+  EXPECT_EQ(Window->Image().pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(NetDiagWinTest, DraggingAgainstTheRightEdgeScrollsAndGrowsTheExtent) {
+  Window->SetScrollOrigin({1300, 0});
+  const int extent = Window->Network()->Extent.x();
+  const QSize client = Window->ClientSize();
+  const int origin = Window->ScrollOrigin().x();
+  // At the right edge with the extent reached, extending grows the extent by a quarter window.
+  const QPoint scrolled = Window->AutoScroll({client.width() - 2, 100}, true);
+  EXPECT_EQ(scrolled.x(), -(client.width() / 4));
+  EXPECT_EQ(Window->ScrollOrigin().x(), origin + client.width() / 4);
+  EXPECT_GT(Window->Network()->Extent.x(), extent);
 }
 
 } // namespace
