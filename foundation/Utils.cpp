@@ -560,13 +560,6 @@ TShellService *&CurrentShell() {
   return current;
 }
 
-class TWaitCursor {
-public:
-  TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor &) = delete;
-  TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -597,6 +590,9 @@ void StartApplication(const QString &program, const QString &parameters, const Q
     ShowInfoMessage(QStringLiteral("Sorry. Unable to start application ") + DoubleQuoteStr(program) +
                     QLatin1Char('.'));
 }
+
+TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 void OpenWithAssociatedApp(const QString &fileName) {
   if (fileName.isEmpty())

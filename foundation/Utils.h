@@ -140,6 +140,15 @@ TShellService &ShellService();
 // Installs a launcher (nullptr: the program's own again) and returns the one it replaces.
 TShellService *SetShellService(TShellService *service);
 
+// The hourglass while it lives, restored however the work ends.
+class TWaitCursor {
+public:
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor &) = delete;
+  TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
 void StartApplication(const QString &program, const QString &parameters, const QString &folder);
 void OpenWithAssociatedApp(const QString &fileName);
 // Opens the folder of path in the file manager (a path without an extension is taken as a

@@ -53,7 +53,7 @@ QByteArray ReadZipEntry(zip_t *archive, zip_uint64_t index, const QString &path,
 
 TZipPackage TZipPackage::Read(const QString &path) {
   int code = 0;
-  TZipArchiveHandle archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  TZipArchiveHandle archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
   if (!archive) {
     if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ)
       throw EOfficeFile(QStringLiteral("Cannot open the file: ") + path + QStringLiteral(" (") + ZipErrorText(code) +

@@ -6,7 +6,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
-#include "tests/library/shared/CatalogueFixture.h"
+#include "tests/support/CatalogueFixture.h"
 
 #include <QComboBox>
 

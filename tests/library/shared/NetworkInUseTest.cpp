@@ -2,7 +2,7 @@
 
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
-#include "tests/library/shared/CatalogueFixture.h"
+#include "tests/support/CatalogueFixture.h"
 
 #include <QDir>
 #include <QFile>

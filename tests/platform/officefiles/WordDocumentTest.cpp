@@ -53,12 +53,19 @@ TEST_F(WordDocumentTest, RefusesOlderFormatsAndDamagedFiles) {
   ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
   truncated.write(bytes.left(bytes.size() / 2));
   truncated.close();
+  QByteArray flipped = bytes;
+  for (qsizetype i = flipped.size() * 2 / 5; i < flipped.size() * 2 / 5 + 16; ++i)
+    flipped[i] = static_cast<char>(~flipped[i]);
+  QFile corrupt(Path("corrupt.docx"));
+  ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+  corrupt.write(flipped);
+  corrupt.close();
   TZipPackage notWord;
   notWord.SetPart("[Content_Types].xml", "<Types/>");
   notWord.SetPart("word/document.xml", "<!DOCTYPE d [<!ENTITY e \"x\">]><d>&e;</d>");
   notWord.Write(Path("doctype.docx"));
 
-  for (const char *name : {"old.doc", "old.dot", "garbage.docx", "truncated.docx", "doctype.docx", "missing.docx",
+  for (const char *name : {"old.doc", "old.dot", "garbage.docx", "truncated.docx", "corrupt.docx", "doctype.docx", "missing.docx",
                            "notes.txt"}) {
     SCOPED_TRACE(name);
     EXPECT_THROW(TWordDocument::Open(Path(name)), EOfficeFile);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+class QPainter;
+
+// The entry points of the graph-printing library, shared by the program and the library.
+
+// A rectangle as the library passes it: left, top, right, bottom.
+struct TGraphPrintRect {
+  std::int32_t Left;
+  std::int32_t Top;
+  std::int32_t Right;
+  std::int32_t Bottom;
+};
+
+// A drawing callback: the window to draw on, two integers, draw in black and white, the
+// scale and the rectangle, then the data the callback was handed with.
+using TGraphPrintCallback = void (*)(QPainter *AWindow, std::int32_t AValue1, std::int32_t AValue2,
+                                     bool ABlackAndWhite, double AScale, TGraphPrintRect ARect, void *AData);
+
+// Returns when the user has finished printing; meanwhile the library may call the callbacks.
+using TShowKavroGraphPrint = void (*)(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth,
+                                      std::int32_t AHeight, std::int32_t AProfileNumber, std::int32_t APrinterIndex,
+                                      std::int32_t AValue, TGraphPrintCallback AGraphCallback, void *AGraphData,
+                                      TGraphPrintCallback ALegendCallback, void *ALegendData,
+                                      const char *ANetworkName, const char *ADataStateName, const char *ATitle,
+                                      std::int32_t AExtra);
+using TGetPrinterIndex = void (*)(std::int32_t *APrinterIndex);
+using TCleanUp = void (*)();

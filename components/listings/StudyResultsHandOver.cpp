@@ -1,0 +1,160 @@
+#include "components/listings/StudyResultsHandOver.h"
+
+#include "foundation/KavroDBTables.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
+#include "office/XlApp.h"
+#include "office/core/DelimitedString.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Folders.h"
+#include "platform/officefiles/Workbook.h"
+#include "platform/tables/Field.h"
+
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+const char *const StudyCsvFileNames[] = {"StudyResults.csv", "StudyData.csv", "StudyDeviceResults.csv"};
+
+// The user's private work folder, made when missing, with its trailing separator.
+QString HandOverWorkFolder() {
+  const QString folder = Folders::UserWorkFolder();
+  Folders::EnsurePrivateFolder(folder);
+  return folder + QLatin1Char('/');
+}
+
+// Replaces the file as a whole: a link placed under its name is replaced, never followed.
+void WriteHandOverFile(const QString &APath, const QByteArray &AData) {
+  QSaveFile file(APath);
+  if (!file.open(QIODevice::WriteOnly) || file.write(AData) != AData.size() || !file.commit())
+    throw Exception(QStringLiteral("Cannot write the file ") + APath);
+}
+
+void AddCsvSheet(TWorkbook &ABook, const QString &AName, const QByteArray &ACsv) {
+  TWorksheet &sheet = ABook.AddSheet(AName);
+  TDelimitedString line;
+  int row = 0;
+  for (const QString &text : FromWindows1252(ACsv).split(QLatin1Char('\n'))) {
+    ++row;
+    line.SetText(text.endsWith(QLatin1Char('\r')) ? text.chopped(1) : text);
+    for (int column = 0; column < line.Count(); ++column) {
+      const QString value = line.GetStrField(column);
+      bool number = false;
+      const double parsed = value.toDouble(&number);
+      TWorkbookCell &cell = sheet.Cell(row, column + 1);
+      cell.Kind = number ? TWorkbookCell::ckNumber : (value.isEmpty() ? TWorkbookCell::ckEmpty : TWorkbookCell::ckText);
+      cell.Number = parsed;
+      cell.Text = number ? QString() : value;
+    }
+  }
+}
+
+// The template's own sheets when it can be read (an open-format workbook), else none.
+std::unique_ptr<TWorkbook> ReportTemplateSheets(const QString &APath) {
+  try {
+    return TWorkbook::Read(APath);
+  } catch (const Exception &) {
+    return std::make_unique<TWorkbook>();
+  }
+}
+
+} // namespace
+
+QString ProductTemplateFolder() { return Folders::InstallDataFolder() + QStringLiteral("/Template/"); }
+
+QString StudyCsvFileName(int AListingNumber) {
+  if (AListingNumber < 1 || AListingNumber > 3)
+    return {};
+  return QLatin1String(StudyCsvFileNames[AListingNumber - 1]);
+}
+
+bool OpenCsvFile(const TStudyResultKey &AStudy, int AListingNumber) {
+  try {
+    const QString fileName = StudyCsvFileName(AListingNumber);
+    if (fileName.isEmpty())
+      throw Exception(QStringLiteral("There is no CSV listing %1").arg(AListingNumber));
+    TTable_SR results(AStudy.NetworkID, AStudy.DataStateID);
+    results.Open();
+    if (!results.FindKey({AStudy.NetworkID, AStudy.DataStateID, AStudy.StudyType, AStudy.StudySeq, AStudy.StudyStage})) {
+      ShowInfoMessage(QStringLiteral("Failed to find study record"));
+      return false;
+    }
+    const TField &csv = results.FieldByName(QStringLiteral("CSVLIST_%1").arg(AListingNumber));
+    if (csv.IsNull()) {
+      ShowInfoMessage(QStringLiteral("No file was produced by this study"));
+      return false;
+    }
+    const QString path = HandOverWorkFolder() + fileName;
+    WriteHandOverFile(path, csv.AsBytes());
+    OpenWithAssociatedApp(path);
+    return true;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("OpenCsvFile"), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+void CheckExcelReportRequirements(bool AReportRanBefore, int ARequiredMajorVersion, bool &AGoAhead,
+                                  bool &AAskAfterRun) {
+  TXlApp excel;
+  excel.SetShowOnDestroy(false);
+  const QString tryAnyway = QStringLiteral("\n\nWould you like to try and run the report anyway?");
+  if (excel.MajorVersionNumber() < ARequiredMajorVersion) {
+    AGoAhead = ConfirmYesNo(QStringLiteral("The Excel report you have selected requires Excel ") +
+                            OfficeVersionName(ARequiredMajorVersion) +
+                            QStringLiteral(" or newer and we are not certain that it will work with your version (") +
+                            OfficeVersionName(excel.MajorVersionNumber()) + QLatin1Char(')') + tryAnyway);
+    AAskAfterRun = AGoAhead;
+    return;
+  }
+  if (AReportRanBefore || (excel.VBAInstalled() && excel.VBAEnabled())) {
+    AGoAhead = true;
+    AAskAfterRun = false;
+    return;
+  }
+  AGoAhead = ConfirmYesNo(QStringLiteral("The Excel report you have selected includes macros and requires that VBA be "
+                                         "installed and enabled. We are unable to detect whether VBA is installed or "
+                                         "enabled.") +
+                          tryAnyway);
+  AAskAfterRun = AGoAhead;
+}
+
+void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
+                    bool &AReportRanOk) {
+  if (AWorkbookName.isEmpty())
+    return;
+  const QString workbook = ProductTemplateFolder() + AWorkbookName;
+  if (!QFileInfo::exists(workbook)) {
+    ShowInfoMessage(QStringLiteral("The file does not exist: ") + DoubleQuoteStr(workbook) + QLatin1Char('.'));
+    return;
+  }
+  bool started = false;
+  QString report;
+  {
+    TWaitCursor wait;
+    const QString work = HandOverWorkFolder();
+    const QByteArray handOver = ToWindows1252(AHandOverText) + "\r\n";
+    WriteHandOverFile(work + QStringLiteral("KavroCom.csv"), handOver);
+    std::unique_ptr<TWorkbook> book = ReportTemplateSheets(workbook);
+    AddCsvSheet(*book, QStringLiteral("KavroCom"), handOver);
+    for (const char *csv : StudyCsvFileNames) {
+      QFile file(work + QLatin1String(csv));
+      if (file.open(QIODevice::ReadOnly))
+        AddCsvSheet(*book, QFileInfo(file).completeBaseName(), file.readAll());
+    }
+    report = work + QFileInfo(AWorkbookName).completeBaseName() + QStringLiteral(".xlsx");
+    try {
+      book->Save(report);
+      started = ShellService().OpenUrl(QUrl::fromLocalFile(report));
+    } catch (const Exception &) {
+      started = false;
+    }
+  }
+  if (!started) {
+    ShowInfoMessage(QStringLiteral("Sorry. Unable to start Excel with ") + DoubleQuoteStr(workbook) + QLatin1Char('.'));
+    return;
+  }
+  if (AAskAfterRun)
+    AReportRanOk = ConfirmYesNo(QStringLiteral("Did the report run correctly?"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The study result a graph window shows.
+struct TStudyResultKey {
+  int NetworkID = 0;
+  int DataStateID = 0;
+  int StudyType = 0;
+  int StudySeq = 0;
+  int StudyStage = 0;
+};
+
+// The product's templates (Word templates, Excel reports) in the installation data
+// folder, with a trailing separator.
+QString ProductTemplateFolder();
+
+// The file CSV listing 1, 2 or 3 of a study is written to: "StudyResults.csv",
+// "StudyData.csv", "StudyDeviceResults.csv"; empty for any other number.
+QString StudyCsvFileName(int AListingNumber);
+
+// Writes the study's CSV listing into the user's private work folder and opens it with
+// its associated program; false, after saying why, when there is nothing to open.
+bool OpenCsvFile(const TStudyResultKey &AStudy, int AListingNumber);
+
+// Whether an Excel report may run: the writer's version against the one the report needs,
+// then the report's macros, which only a run that went well before lets pass without asking.
+void CheckExcelReportRequirements(bool AReportRanBefore, int ARequiredMajorVersion, bool &AGoAhead,
+                                  bool &AAskAfterRun);
+
+// Writes the report workbook for the template AWorkbookName of the product's template
+// folder: the template's sheets, the hand-over line on a sheet "KavroCom" and each study
+// CSV file of the work folder on a sheet of its own; the hand-over line also goes to
+// "KavroCom.csv". The workbook is opened; AReportRanOk takes the answer to "Did the report
+// run correctly?" when AAskAfterRun holds.
+void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
+                    bool &AReportRanOk);
