@@ -133,6 +133,26 @@ void RemoveNode(xmlNode *node) {
   xmlFreeNode(node);
 }
 
+void RemoveChildren(xmlNode *parent, const char *keep, xmlNode *stop) {
+  for (xmlNode *node = parent->children; node && node != stop;) {
+    xmlNode *next = node->next;
+    if (!Is(node, keep))
+      RemoveNode(node);
+    node = next;
+  }
+}
+
+void MoveChildren(xmlNode *from, xmlNode *to, const char *keep) {
+  for (xmlNode *node = from->children; node;) {
+    xmlNode *next = node->next;
+    if (node->type == XML_ELEMENT_NODE && !Is(node, keep)) {
+      xmlUnlinkNode(node);
+      xmlAddChild(to, node);
+    }
+    node = next;
+  }
+}
+
 std::vector<xmlNode *> Fragment(xmlDoc *doc, const QByteArray &xml) {
   static const QByteArray wrapperStart =
       "<fragment xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "

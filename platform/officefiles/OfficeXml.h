@@ -42,6 +42,10 @@ xmlNode *PreviousElement(xmlNode *node);
 xmlNode *EnsureOrderedChild(xmlNode *parent, const char *localName, std::initializer_list<const char *> order);
 xmlNode *NewChildElement(xmlNode *parent, const char *localName);
 void RemoveNode(xmlNode *node);
+// Removes the children before stop (all when stop is nullptr), keeping elements named keep.
+void RemoveChildren(xmlNode *parent, const char *keep, xmlNode *stop = nullptr);
+// Moves the element children, but those named keep, to the end of to.
+void MoveChildren(xmlNode *from, xmlNode *to, const char *keep);
 
 // Elements written as text with their namespace declarations, copied into the document.
 std::vector<xmlNode *> Fragment(xmlDoc *doc, const QByteArray &xml);

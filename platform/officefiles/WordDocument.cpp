@@ -140,12 +140,7 @@ QString WordElementText(const xmlNode *node) {
 
 // The run keeps its properties and holds the text alone.
 void WordSetRunText(xmlNode *run, const QString &text) {
-  for (xmlNode *child = run->children; child;) {
-    xmlNode *next = child->next;
-    if (!ox::Is(child, "rPr"))
-      ox::RemoveNode(child);
-    child = next;
-  }
+  ox::RemoveChildren(run, "rPr");
   xmlNode *t = xmlNewDocNode(run->doc, run->ns, reinterpret_cast<const xmlChar *>("t"), nullptr);
   xmlNodeSetSpacePreserve(t, 1);
   const QByteArray utf8 = text.toUtf8();
@@ -409,21 +404,9 @@ void TWordDocument::TImpl::DeleteBetween(xmlNode *start, xmlNode *end) {
     throw EOfficeFile(QStringLiteral("The bookmark spans parts of the document whose text cannot be replaced"));
   removeSiblingsBetween(start, nullptr);
   removeSiblingsBetween(first, last);
-  for (xmlNode *node = last->children; node && node != end;) {
-    xmlNode *next = node->next;
-    if (!ox::Is(node, "pPr"))
-      ox::RemoveNode(node);
-    node = next;
-  }
+  ox::RemoveChildren(last, "pPr", end);
   // What follows the end of the range joins the paragraph where the range began.
-  for (xmlNode *node = last->children; node;) {
-    xmlNode *next = node->next;
-    if (node->type == XML_ELEMENT_NODE && !ox::Is(node, "pPr")) {
-      xmlUnlinkNode(node);
-      xmlAddChild(first, node);
-    }
-    node = next;
-  }
+  ox::MoveChildren(last, first, "pPr");
   ox::RemoveNode(last);
 }
 
@@ -1076,12 +1059,7 @@ void WordClearCell(xmlNode *cell) {
     xmlAddChild(cell, WordNewElementLike(cell, "p"));
     return;
   }
-  for (xmlNode *node = keep->children; node;) {
-    xmlNode *next = node->next;
-    if (!ox::Is(node, "pPr"))
-      ox::RemoveNode(node);
-    node = next;
-  }
+  ox::RemoveChildren(keep, "pPr");
 }
 
 xmlNode *WordBlankRowLike(xmlNode *row) {
@@ -1092,21 +1070,8 @@ xmlNode *WordBlankRowLike(xmlNode *row) {
 }
 
 void WordMoveCellContent(xmlNode *from, xmlNode *to) {
-  WordClearCell(to);
-  for (xmlNode *node = to->children; node;) {
-    xmlNode *next = node->next;
-    if (!ox::Is(node, "tcPr"))
-      ox::RemoveNode(node);
-    node = next;
-  }
-  for (xmlNode *node = from->children; node;) {
-    xmlNode *next = node->next;
-    if (node->type == XML_ELEMENT_NODE && !ox::Is(node, "tcPr")) {
-      xmlUnlinkNode(node);
-      xmlAddChild(to, node);
-    }
-    node = next;
-  }
+  ox::RemoveChildren(to, "tcPr");
+  ox::MoveChildren(from, to, "tcPr");
   WordClearCell(from);
 }
 

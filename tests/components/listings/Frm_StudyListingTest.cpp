@@ -4,7 +4,11 @@
 #include "tests/components/listings/ListingFixture.h"
 #include "tests/support/OfficeFixtures.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -56,6 +60,26 @@ TEST_F(StudyListingTest, ListingFilesComeFromTheWorkFolder) {
   TFrm_StudyListing missing;
   EXPECT_FALSE(missing.LoadStudyListing(Net, State, 1, 1, 8));
   EXPECT_EQ(Boxes.Texts().back(), "Failed to find G5/4 Study Listing.");
+}
+
+TEST_F(StudyListingTest, ReadOnlyListingOffersCopyOnly) {
+  TFrm_StudyListing form;
+  form.LoadListing("Missing", Root() + "/none.lst");
+  EXPECT_EQ(form.RichEdit1->toPlainText(), "File not found: " + Root() + "/none.lst");
+  WriteWorkFile("G54Listing.lst", "KAVRO listing\n");
+  ASSERT_TRUE(form.LoadStudyListing(Net, State, 1, 1, 8));
+  form.RichEdit1->selectAll();
+  QApplication::clipboard()->setText("pasted");
+  form.PopupMenu1Popup();
+  EXPECT_TRUE(form.Copy1->isEnabled());
+  EXPECT_FALSE(form.Cut1->isEnabled());
+  EXPECT_FALSE(form.Delete1->isEnabled());
+  EXPECT_FALSE(form.Paste1->isEnabled());
+  form.RichEdit1->setReadOnly(false);
+  form.PopupMenu1Popup();
+  EXPECT_TRUE(form.Cut1->isEnabled());
+  EXPECT_TRUE(form.Paste1->isEnabled());
+  EXPECT_TRUE(form.TBut_SendToWord->isEnabled());
 }
 
 TEST_F(StudyListingTest, ListingFromTheStudyResultsRow) {
