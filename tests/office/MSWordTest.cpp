@@ -1,6 +1,7 @@
 #include "office/MSWord.h"
 
 #include "foundation/MessageBoxes.h"
+#include "office/core/qvRegistry.h"
 #include "platform/officefiles/PdfConversion.h"
 #include "platform/officefiles/WordDocument.h"
 #include "platform/officefiles/ZipPackage.h"
@@ -49,6 +50,22 @@ TEST_F(MSWordTest, NewInstanceIsHiddenInstalledVersion16AndNotAlreadyRunning) {
   EXPECT_TRUE(WordIsInstalled());
   EXPECT_DOUBLE_EQ(TMSWord::CentimetersToPoints(1.5), 1.5 / 0.035);
   EXPECT_DOUBLE_EQ(TMSWord::LinesToPoints(2), 24);
+}
+
+TEST_F(MSWordTest, MacrosAreOffWhenTheMachineOrTheUserTurnedThemOff) {
+  TMSWord word;
+  word.SetShowOnDestroy(false);
+  EXPECT_TRUE(word.VBAEnabled());
+  for (const TqvRegistryPrimaryKey root : {pkLocalMachine, pkCurrentUser}) {
+    TqvRegistry registry(root, raAll);
+    registry.SetCurSubKey("Software\\Microsoft\\Office\\16.0\\Common");
+    registry.WriteInteger("VBAOff", 0);
+  }
+  EXPECT_TRUE(word.VBAEnabled());
+  TqvRegistry user(pkCurrentUser, raAll);
+  user.SetCurSubKey("Software\\Microsoft\\Office\\16.0\\Common");
+  user.WriteInteger("VBAOff", 1);
+  EXPECT_FALSE(word.VBAEnabled());
 }
 
 TEST_F(MSWordTest, OpenDocTellsTemplatesFromDocuments) {
