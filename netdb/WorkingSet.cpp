@@ -44,6 +44,14 @@ QString NetworkDatabaseTableName(TNetworkTableKind kind) {
   return ProgramSettings.NetworkDB.Text() + QLatin1Char('_') + NetworkTableKindCode(kind) + QStringLiteral(".DB");
 }
 
+void CreateNetworkDatabase(const QString &folder, const QString &name) {
+  EnsureFolderExists(folder);
+  const TDatabase database(folder);
+  for (TNetworkTableKind kind : NetworkTableKinds)
+    database.CreateTable(name + QLatin1Char('_') + NetworkTableKindCode(kind) + QStringLiteral(".DB"),
+                         NetworkTableSchema(kind));
+}
+
 QString SixDigitId(int id) {
   return IntToStrZeroPad(id, 6);
 }

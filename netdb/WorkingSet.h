@@ -24,6 +24,9 @@ TDatabase CurrentNetworkDatabase();
 QString NetworkTablePrefix();
 // The file name of a table of the current network database ("MyNets_NT.DB").
 QString NetworkDatabaseTableName(TNetworkTableKind kind);
+// Makes an empty network database: its eight tables in the folder, which is made when
+// missing. Raises the table layer's error when a table of that name is there already.
+void CreateNetworkDatabase(const QString &folder, const QString &name);
 
 // An id as it is written in the working table names: six digits.
 QString SixDigitId(int id);

@@ -229,8 +229,10 @@ public:
     window->Close();
     FOwner.SetActiveDiagramWindow(nullptr);
   }
+  // Until the network data-entry dialog is installed, a new network keeps the data it was
+  // made with.
   bool EditNetworkData(int networkId, int stateId, int flag, int pageIndex) override {
-    return EditNetworkDataHandler && EditNetworkDataHandler(networkId, stateId, flag, pageIndex);
+    return !EditNetworkDataHandler || EditNetworkDataHandler(networkId, stateId, flag, pageIndex);
   }
   bool CheckNetworkLibraryKeys(int networkId) override {
     return !CheckLibraryKeysHandler || CheckLibraryKeysHandler(networkId);

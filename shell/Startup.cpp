@@ -11,7 +11,9 @@
 #include "foundation/Utils.h"
 #include "library/shared/DiagramPenColours.h"
 #include "library/shared/NetworkInUse.h"
+#include "foundation/KavroInfo.h"
 #include "netdb/DBLoadForm.h"
+#include "netdb/WorkingSet.h"
 #include "network/Elements.h"
 #include "shell/Frm_ShowUpdateInfo.h"
 #include "shell/MainAppWin.h"
@@ -235,6 +237,9 @@ TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl) {
 
 namespace {
 
+// The network database a fresh installation starts with.
+const QString FirstNetworkDatabaseName = QStringLiteral("MyNetworks");
+
 // Where the calculation window's four integers sit in the profile's window positions.
 constexpr int CalcWindowPositionOffset = 656;
 
@@ -277,7 +282,23 @@ void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupReport &AStage
   AMainWindow.LoadWindow();
   AReport.Steps << QStringLiteral("main window loaded");
   QCoreApplication::processEvents();
-  // A fresh installation has no current network database yet: nothing to open.
+  // A fresh installation has no current network database yet: the user gets an empty one of
+  // their own in their projects folder (else beside the installation data), in which New makes
+  // networks.
+  if (ProgramSettings.NetworkDB.Text().isEmpty()) {
+    QString folder = AMainWindow.GetKavroInfo().UserProjectFolder();
+    if (folder.isEmpty())
+      folder = AddTrailingBackslash(Folders::InstallDataFolder()) + QStringLiteral("Networks/");
+    try {
+      if (!QFileInfo::exists(folder + FirstNetworkDatabaseName + QStringLiteral("_NT.DB")))
+        CreateNetworkDatabase(folder, FirstNetworkDatabaseName);
+      ProgramSettings.NetworkDB = FirstNetworkDatabaseName;
+      ProgramSettings.NetDBPath = folder;
+      AReport.Steps << QStringLiteral("network database %1 made in %2").arg(FirstNetworkDatabaseName, folder);
+    } catch (const std::exception &e) {
+      AReport.Steps << QStringLiteral("no network database could be made in %1: %2").arg(folder, MessageOf(e));
+    }
+  }
   const bool databaseOpen = !ProgramSettings.NetworkDB.Text().isEmpty() &&
                             AMainWindow.OpenNetworkDatabase(ProgramSettings.NetworkDB, ProgramSettings.NetDBPath);
   if (!databaseOpen) {

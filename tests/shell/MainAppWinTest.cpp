@@ -5,6 +5,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/DBUpdateThread.h"
+#include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTemplates.h"
 #include "network/Network.h"
 #include "platform/base/Folders.h"
@@ -622,4 +623,18 @@ TEST_F(MainAppWinTest, MenusOpenThroughOneFrame) {
   EXPECT_TRUE(Main->Command("m_1_6")->isEnabled());
   for (const char *name : {"m_1_1", "m_1_2", "m_1_3", "m_1_12", "m_1_16", "m_1_17"})
     EXPECT_FALSE(Main->Command(name)->isEnabled()) << name;
+}
+
+// New makes a network in the current database and shows it in a window of its own.
+TEST_F(MainAppWinTest, NewMakesANetworkAndShowsIt) {
+  ProgramSettings.TemplateFolder = Root() + "/templates";
+  ProgramSettings.WorkFolder = WorkDir();
+  ProgramSettings.UserName = "tester";
+  CreateNetworkDatabase(Root() + "/nets", "Mine");
+  ASSERT_TRUE(Main->OpenNetworkDatabase("Mine", Root() + "/nets"));
+  Main->NewClick();
+  ASSERT_TRUE(Window(1)) << Texts().join("|").toStdString();
+  EXPECT_GE(Window(1)->NetworkID(), TMainAppWin::FirstUnsavedId);
+  EXPECT_EQ(Main->ActiveWindow(), Window(1));
+  TSession::Default().DeleteAlias("NetworkDB");
 }
