@@ -190,7 +190,6 @@ constexpr const char *ToolbarMenuEntries[] = {"m_4_21", "m_4_22", "m_4_23", "m_4
 constexpr int SecondRowBars[] = {1, 6, 8, 10, 9};
 
 // Windows right and bottom lie one past the last pixel; Qt's lie on it.
-QRect FromWinRect(const TWinRect &r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
 TWinRect ToWinRect(const QRect &r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 } // namespace
