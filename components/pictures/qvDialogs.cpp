@@ -16,8 +16,12 @@ void TqvFileDialog::SetFilter(const QString &AFilter) {
   const QStringList parts = AFilter.split(QLatin1Char('|'));
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     FFilterPatterns << parts[i + 1];
-    // File names on Linux differ by letter case; the suite's patterns are written in capitals.
-    names << QStringLiteral("%1 (%2 %3)").arg(parts[i], parts[i + 1].toLower(), parts[i + 1].toUpper());
+    // File names on Linux differ by letter case; the suite writes its patterns in capitals.
+    QString description = parts[i];
+    if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
+      description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
+    // The pattern as written comes first: Qt's dialog also puts it on the typed name.
+    names << QStringLiteral("%1 (%2 %3)").arg(description, parts[i + 1], parts[i + 1].toLower());
   }
   setNameFilters(names);
 }

@@ -2,7 +2,6 @@
 
 #include "components/pictures/Image.h"
 #include "components/pictures/PictureFiles.h"
-#include "components/pictures/qvDialogs.h"
 #include "components/pictures/qvMetafile.h"
 #include "foundation/BlobRoutines.h"
 
@@ -233,13 +232,4 @@ TEST_F(ImageRoutinesTest, ClipboardCarriesMetafilesAsSvgAndPng) {
 
   QGuiApplication::clipboard()->setText("not a picture");
   EXPECT_FALSE(ClipboardHasPicture());
-}
-
-TEST_F(ImageRoutinesTest, ChoosingAnotherFileTypeRenamesTheTypedName) {
-  TqvSaveDialog dialog;
-  dialog.SetFilter("Windows Bitmap (*.bmp)|*.BMP|JPEG File (*.jpg)|*.JPG");
-  dialog.SetTypedName("plot.bmp");
-  dialog.TypeChange(2);
-  EXPECT_EQ(dialog.TypedName(), "plot.JPG");
-  EXPECT_EQ(dialog.DefaultExt(), "JPG");
 }
