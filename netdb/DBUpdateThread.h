@@ -125,7 +125,9 @@ private:
   QObject *FUi;
   int FKeptState = 0;
   bool FWorkingCopyUnmarked = false;
-  static constexpr int ProgressIntervalMs = 5;
+  // Twenty updates a second move a progress bar smoothly; a slow or busy machine then still
+  // sends few calls.
+  static constexpr int ProgressIntervalMs = 50;
   QElapsedTimer FLastProgress;
   int FPendingSteps = 0;
 };
