@@ -53,6 +53,22 @@ const QString InstanceName = QStringLiteral("KAVRO_StartupTest_%1").arg(QCoreApp
 
 class StartupTest : public TempEnvTest {
 protected:
+  // Both stages with the main window, a network database "Grid" current, and the user's
+  // "Load Last Network" as given.
+  TStartupStage2Report StartWithGridDatabase(TMainAppWin &main, bool loadLastNetwork) {
+    const TStartupReport stage1 = StartupStage1();
+    TqvAppInstanceControl control;
+    control.MappingName = InstanceName;
+    TStartupStage2Report stage2 = StartupStage2(control);
+    QDir().mkpath(Root() + "/networks");
+    Touch(Root() + "/networks/Grid_NT.DB");
+    ProgramSettings.NetworkDB = "Grid";
+    ProgramSettings.NetDBPath = Root() + "/networks";
+    ProgramSettings.LoadLastNetwork = loadLastNetwork;
+    StartupStage2Windows(main, stage1, stage2);
+    return stage2;
+  }
+
   void TearDown() override {
     FreeConfigTable();
     FreeMessageTable();
@@ -300,21 +316,12 @@ TEST_F(StartupTest, SecondCopyHandsOverToTheFirstAndEnds) {
 // opened in slot order, and the shut-down writes the profile the next start reads.
 TEST_F(StartupTest, MainWindowStartsReopensInSlotOrderAndShutsDownIntoTheProfile) {
   TRecordedMessageBoxes boxes;
-  const TStartupReport stage1 = StartupStage1();
-  TqvAppInstanceControl control;
-  control.MappingName = InstanceName;
-  TStartupStage2Report stage2 = StartupStage2(control);
-  QDir().mkpath(Root() + "/networks");
-  Touch(Root() + "/networks/Grid_NT.DB");
-  ProgramSettings.NetworkDB = "Grid";
-  ProgramSettings.NetDBPath = Root() + "/networks";
-  ProgramSettings.LoadLastNetwork = true;
   MainWindowState = {};
   MainWindowState.LastOpenNetworks[2] = {31, 1, 0, 0};
   MainWindowState.LastOpenNetworks[6] = {71, 2, 1, 4};
   TSession::Default().SetPrivateDir(Root());
   TMainAppWin main;
-  StartupStage2Windows(main, stage1, stage2);
+  TStartupStage2Report stage2 = StartWithGridDatabase(main, true);
   EXPECT_TRUE(stage2.DatabaseConnected);
   const QStringList reopened = stage2.Steps.filter("reopened network");
   EXPECT_EQ(reopened, QStringList({"reopened network 31 state 1", "reopened network 71 state 2"}));
@@ -341,18 +348,9 @@ TEST_F(StartupTest, MainWindowStartsReopensInSlotOrderAndShutsDownIntoTheProfile
 
 TEST_F(StartupTest, LoadLastNetworkOffReopensNothing) {
   TRecordedMessageBoxes boxes;
-  const TStartupReport stage1 = StartupStage1();
-  TqvAppInstanceControl control;
-  control.MappingName = InstanceName;
-  TStartupStage2Report stage2 = StartupStage2(control);
-  QDir().mkpath(Root() + "/networks");
-  Touch(Root() + "/networks/Grid_NT.DB");
-  ProgramSettings.NetworkDB = "Grid";
-  ProgramSettings.NetDBPath = Root() + "/networks";
-  ProgramSettings.LoadLastNetwork = false;
   MainWindowState.LastOpenNetworks[2] = {31, 1, 0, 0};
   TMainAppWin main;
-  StartupStage2Windows(main, stage1, stage2);
+  const TStartupStage2Report stage2 = StartWithGridDatabase(main, false);
   EXPECT_TRUE(stage2.Steps.filter("reopened network").isEmpty());
   EXPECT_TRUE(stage2.Steps.join('\n').contains("0 network(s) reopened"));
   MainWindowState = {};
