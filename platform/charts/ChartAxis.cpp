@@ -50,7 +50,7 @@ double TChartAxis::AutomaticIncrement() const { return ChartAxisRoundStep(FMaxim
 std::vector<double> TChartAxis::LabelValues() const {
   std::vector<double> values;
   if (FLogarithmic) {
-    // One label a decade, and the increment's multiples within each decade when it is set.
+    // One label a decade.
     for (double decade = std::pow(10.0, std::floor(std::log10(FMinimum)));
          decade <= FMaximum * (1 + 1e-12) && values.size() < ChartAxisMaxLabels; decade *= 10)
       if (decade >= FMinimum * (1 - 1e-12))

@@ -1,6 +1,7 @@
 #include "protection/models/charts/QelChart.h"
 
 #include "components/ValidatedEdits.h"
+#include "components/pictures/OperationCompleteForm.h"
 #include "components/pictures/qvDialogs.h"
 #include "components/qvDPIHelper.h"
 #include "foundation/MessageBoxes.h"
@@ -263,7 +264,7 @@ void ExportChartLines(QWidget *parent, const QString &title, const QString &defa
   if (!dialog.Execute())
     return;
   WriteChartLines(dialog.FileName(), lines);
-  ShowInfoMessage(QStringLiteral("Export Complete\n%1").arg(dialog.FileName()));
+  ShowExportComplete(dialog.FileName());
 }
 
 void TQelChart::CopyChartToClipboard() {

@@ -21,7 +21,7 @@ void FillOwner(QWidget *widget);
 // Writes the lines to the file; raises the file system's error when it cannot be written.
 void WriteChartLines(const QString &fileName, const QStringList &lines);
 // Asks for a CSV file name in a save dialog with the title (and the proposed name, when
-// given), writes the lines there and shows the "Export Complete" notice.
+// given), writes the lines there and shows the export-complete notice.
 void ExportChartLines(QWidget *parent, const QString &title, const QString &defaultName, const QStringList &lines);
 
 // Minimum, maximum and increment of an axis, as the chart and the rescale dialog pass them.

@@ -170,6 +170,22 @@ TEST_F(ChartTest, CopyPutsAnSvgPictureAndABitmapOnTheClipboard) {
   EXPECT_TRUE(data->data("image/svg+xml").contains("<svg"));
 }
 
+TEST_F(ChartTest, AutomaticAxesFitTheSeriesOnThem) {
+  TChartAxis *right = Chart.CreateCustomAxis();
+  Chart.BottomAxis().Automatic = true;
+  Chart.LeftAxis().Automatic = true;
+  right->Automatic = true;
+  AddLine(Qt::red, {{-2, 5}, {3, 7}});
+  AddLine(Qt::blue, {{1, 0.25}, {8, 0.5}})->CustomVertAxis = right;
+  Paint();
+  EXPECT_EQ(Chart.BottomAxis().Minimum(), -2);
+  EXPECT_EQ(Chart.BottomAxis().Maximum(), 8);
+  EXPECT_EQ(Chart.LeftAxis().Minimum(), 5);
+  EXPECT_EQ(Chart.LeftAxis().Maximum(), 7);
+  EXPECT_EQ(right->Minimum(), 0.25);
+  EXPECT_EQ(right->Maximum(), 0.5);
+}
+
 TEST(ChartAxisTest, LabelsAndValueFormats) {
   TChartAxis axis(TChartAxis::TKind::Left);
   axis.SetMinMax(-50, 50);

@@ -1,6 +1,7 @@
 #include "protection/models/charts/KavroLineChart.h"
 
 #include "components/ValidatedEdits.h"
+#include "components/pictures/OperationCompleteForm.h"
 #include "components/pictures/qvDialogs.h"
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/RescaleForm.h"
@@ -95,14 +96,18 @@ TEST_F(LineChartTest, SaveCommandWritesTheDataWhereTheDialogSays) {
     EXPECT_EQ(dialog->TypedName(), "ChartData.csv");
     dialog->SetFileName(name);
     QMetaObject::invokeMethod(dialog, "accept");
+    QTimer::singleShot(0, [name] {
+      auto *notice = qobject_cast<TFrm_ExportComplete *>(QApplication::activeModalWidget());
+      ASSERT_NE(notice, nullptr);
+      EXPECT_EQ(notice->FileName(), name);
+      notice->reject();
+    });
   });
   Chart->UpdateMenuItems();
   Chart->PopupMenu().actions()[1]->trigger();
   QFile file(name);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "S,,\nTime,Torque,\n1,2,\n");
-  ASSERT_EQ(Boxes.Texts().size(), 1u);
-  EXPECT_EQ(Boxes.Texts()[0], "Export Complete\n" + name);
 }
 
 TEST_F(LineChartTest, RescaleAcceptsEqualBoundsAndRefusesAMinimumAboveTheMaximum) {
