@@ -349,6 +349,7 @@ void TMainAppWin::CreateCommands() {
     Command(QLatin1String(name))->setCheckable(true);
   CreateWindowMenu();
   CreateFileMenus();
+  CreateViewZoomCommands();
   FMenuRules[QStringLiteral("m_1_0")] = [this] { FileMenuRules(); };
   FMenuRules[QStringLiteral("m_2_0")] = [this] { DatabaseMenuRules(); };
   FMenuRules[QStringLiteral("m_8_0")] = [this] { UpdateWindowMenu(); };
@@ -364,6 +365,50 @@ constexpr int WindowPlaceholderCount = 19;
 const QString StudyMonitorCaption = QStringLiteral("&Study Monitor Window");
 
 } // namespace
+
+// The view commands that act on the active window's zoom and pan tool; the menu items give
+// the window the focus, the buttons do not.
+void TMainAppWin::CreateViewZoomCommands() {
+  QMenu *view = findChild<QMenu *>(QStringLiteral("m_4_0"));
+  view->addSeparator();
+  struct TViewCommand {
+    const char *Item;
+    const char *Button;
+    QKeySequence Keys;
+    std::function<void(TShellDiagramWindow &)> Run;
+  };
+  const TViewCommand commands[] = {
+      {"m_4_5", "SBut_Zoom1to1", {}, [](TShellDiagramWindow &w) { w.Zoom1to1Click(); }},
+      {"m_4_6", "SBut_ZoomIn", QKeySequence(Qt::CTRL | Qt::Key_Equal),
+       [](TShellDiagramWindow &w) { w.SetZoom(w.Zoom() * 1.25); }},
+      {"m_4_7", "SBut_ZoomOut", QKeySequence(Qt::CTRL | Qt::Key_Minus),
+       [](TShellDiagramWindow &w) { w.SetZoom(w.Zoom() / 1.25); }},
+      {"m_4_36", "SBut_Pan", {}, [](TShellDiagramWindow &w) { w.SetPanTool(!w.PanToolOn()); }},
+  };
+  for (const TViewCommand &c : commands) {
+    QAction *item = view->addAction(QLatin1String(c.Item));
+    item->setObjectName(QLatin1String(c.Item));
+    item->setShortcut(c.Keys);
+    const auto run = c.Run;
+    const auto act = [this, run](bool focus) {
+      if (!FActiveWindow)
+        return;
+      run(*FActiveWindow);
+      if (focus)
+        FActiveWindow->GiveFocus();
+      UpdateMenuState(true);
+    };
+    connect(item, &QAction::triggered, this, [act] { act(true); });
+    connect(Command(QLatin1String(c.Button)), &QAction::triggered, this, [act] { act(false); });
+  }
+  Command(QStringLiteral("m_4_36"))->setCheckable(true);
+  FMenuRules[QStringLiteral("m_4_0")] = [this] {
+    for (const auto &[item, button] : {std::pair{"m_4_5", "SBut_Zoom1to1"}, {"m_4_6", "SBut_ZoomIn"},
+                                       {"m_4_7", "SBut_ZoomOut"}, {"m_4_36", "SBut_Pan"}})
+      Command(QLatin1String(item))->setEnabled(Command(QLatin1String(button))->isEnabled());
+    Command(QStringLiteral("m_4_36"))->setChecked(Command(QStringLiteral("SBut_Pan"))->isChecked());
+  };
+}
 
 void TMainAppWin::CreateWindowMenu() {
   QMenu *menu = findChild<QMenu *>(QStringLiteral("m_8_0"));

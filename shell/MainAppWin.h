@@ -227,6 +227,7 @@ private:
   int ToolbarRowHeight() const;
   void CreateWindowMenu();
   void CreateFileMenus();
+  void CreateViewZoomCommands();
   void FileMenuRules();
   void DatabaseMenuRules();
   std::map<QString, std::function<void()>> FMenuRules;

@@ -59,6 +59,13 @@ public:
   // Whether a top-level form belongs to the window (its overview, result or property forms).
   virtual bool OwnsForm(const QWidget *form) const = 0;
 
+  // The view commands of the main window: zoom (the window keeps it within its limits), the
+  // natural size, the pan tool.
+  virtual double Zoom() const = 0;
+  virtual void SetZoom(double zoom) = 0;
+  virtual void Zoom1to1Click() = 0;
+  virtual void SetPanTool(bool on) = 0;
+
   // Element-addition mode: entering and leaving it, a mouse move or key passed on while an
   // element is dragged from the element-addition toolbar, and the drop that places it.
   virtual void EnterAddMode(int typeCode, int variant) = 0;

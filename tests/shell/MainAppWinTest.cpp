@@ -53,7 +53,7 @@ public:
   bool IsReadOnly() const override { return ReadOnly; }
   int Mode() const override { return WindowMode; }
   bool OverviewOpen() const override { return false; }
-  bool PanToolOn() const override { return false; }
+  bool PanToolOn() const override { return Pan; }
   bool ShowsScrollBar() const override { return false; }
   bool IsolatedAreasGreyed() const override { return false; }
   bool VoltageLevelKeyShown() const override { return false; }
@@ -65,6 +65,10 @@ public:
   bool OwnsForm(const QWidget *) const override { return false; }
   void EnterAddMode(int, int) override { WindowMode = ModeAdding; }
   void LeaveAddMode() override { WindowMode = ModeNormal; }
+  double Zoom() const override { return FZoom; }
+  void SetZoom(double zoom) override { FZoom = std::clamp(zoom, 0.1, 5.0); }
+  void Zoom1to1Click() override { FZoom = 1.0; }
+  void SetPanTool(bool on) override { Pan = on; }
   void AddModeMouseMove(const QPoint &) override { ++Moves; }
   void AddModeKey(int, const QString &) override {}
   void PlaceNewElement(const QPoint &) override { ++Placed; }
@@ -109,6 +113,8 @@ public:
   bool ReadOnly = false;
   int FloatingHidden = 0;
   int Moves = 0;
+  bool Pan = false;
+  double FZoom = 1.0;
   int Placed = 0;
   int LibrariesClosed = 0;
 
@@ -637,4 +643,26 @@ TEST_F(MainAppWinTest, NewMakesANetworkAndShowsIt) {
   EXPECT_GE(Window(1)->NetworkID(), TMainAppWin::FirstUnsavedId);
   EXPECT_EQ(Main->ActiveWindow(), Window(1));
   TSession::Default().DeleteAlias("NetworkDB");
+}
+
+TEST_F(MainAppWinTest, ZoomCommandsStepTheActiveWindowByAQuarter) {
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  Main->SetActiveDiagramWindow(w);
+  std::vector<double> zooms;
+  for (int i = 0; i < 3; ++i) {
+    Main->Command("m_4_6")->trigger();
+    zooms.push_back(w->Zoom());
+  }
+  EXPECT_EQ(zooms, (std::vector<double>{1.25, 1.5625, 1.953125}));
+  Main->Command("SBut_ZoomOut")->trigger();
+  EXPECT_DOUBLE_EQ(w->Zoom(), 1.5625);
+  Main->Command("SBut_Zoom1to1")->trigger();
+  EXPECT_DOUBLE_EQ(w->Zoom(), 1.0);
+  Main->Command("m_4_36")->trigger();
+  EXPECT_TRUE(w->PanToolOn());
+  EXPECT_TRUE(Main->Command("SBut_Pan")->isChecked());
+  // Without an active window the commands do nothing.
+  Main->SetActiveDiagramWindow(nullptr);
+  Main->Command("m_4_6")->trigger();
+  EXPECT_DOUBLE_EQ(w->Zoom(), 1.0);
 }
