@@ -28,7 +28,9 @@ public:
     if (n == 0)
       return "";
     if (n > Room()) {
-      const size_t size = std::max<size_t>(n, 64 * 1024);
+      // A window of one row (a post, a key search) needs a few hundred bytes; a walk's
+      // windows grow, and so do their blocks.
+      const size_t size = std::max<size_t>(n, std::min<size_t>(FSize == 0 ? 1024 : 2 * FSize, 64 * 1024));
       FBlocks.push_back(std::unique_ptr<char[]>(new char[size]));
       FUsed = 0;
       FSize = size;
@@ -45,6 +47,19 @@ private:
   size_t FUsed = 0;
   size_t FSize = 0;
 };
+
+std::vector<std::string> QuotedColumns(const TTableSchema &schema) {
+  std::vector<std::string> columns;
+  for (const auto &f : schema.Fields)
+    columns.push_back(QuotedIdentifier(f.Name).toStdString());
+  return columns;
+}
+
+std::string InsertRowSql(const std::string &schemaName, const TTableSchema &schema) {
+  const std::vector<std::string> marks(schema.Fields.size(), "?");
+  return "INSERT INTO " + schemaName + ".t(" + JoinSql(QuotedColumns(schema), ", ") + ") VALUES(" +
+         JoinSql(marks, ", ") + ")";
+}
 
 struct TRow {
   std::int64_t RowId = 0;
@@ -208,10 +223,11 @@ struct TTable::TPrivate {
   }
   const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
 
-  std::string Column(int field) const {
-    std::string c = QuotedIdentifier(Schema.Fields[field].Name).toStdString();
-    return c;
-  }
+  // The quoted field names, made once when the table opens.
+  std::vector<std::string> Columns;
+  std::string InsertSql; // the insert of a whole row into this file's table
+
+  const std::string &Column(int field) const { return Columns[size_t(field)]; }
   std::string OrderColumn(size_t i) const {
     std::string c = Column(Order[i]);
     if (NoCase[i])
@@ -695,10 +711,11 @@ void TTable::Open() {
   d->Conn = std::move(conn);
   d->Lock = std::move(lock);
   try {
+    d->Columns = QuotedColumns(d->Schema);
+    d->InsertSql = InsertRowSql("main", d->Schema);
     d->SetOrder();
     std::vector<std::string> cols{"rowid"};
-    for (size_t i = 0; i < d->Schema.Fields.size(); ++i)
-      cols.push_back(d->Column(int(i)));
+    cols.insert(cols.end(), d->Columns.begin(), d->Columns.end());
     d->SelectFrom = "SELECT " + JoinSql(cols, ", ") + " FROM t";
     SetFieldLayout(d->Schema.Fields);
     if (d->Cached)
@@ -963,7 +980,7 @@ void TTable::GotoBookmark(qint64 bookmark) {
   std::vector<TRow> rows = d->Fetch("rowid = ?", {TSqlValue::FromInt(bookmark)}, true, 1);
   if (rows.empty())
     Raise(TDBErrorKind::Missing, QStringLiteral("Record not found"));
-  d->PositionFrom(d->KeysOf(rows[0]), rows[0].RowId, true, FEof, FBof);
+  d->StandOn(std::move(rows), FEof, FBof);
 }
 
 bool TTable::FindKey(const QVariantList &values) {
@@ -1177,15 +1194,8 @@ void TTable::Cancel() {
 
 namespace {
 
-std::int64_t InsertRow(TSqliteConnection &conn, const std::string &schemaName, const TTableSchema &schema,
-                       const std::vector<TSqlValue> &cells) {
-  std::vector<std::string> cols, marks;
-  for (const auto &f : schema.Fields) {
-    cols.push_back(QuotedIdentifier(f.Name).toStdString());
-    marks.push_back("?");
-  }
-  sqlite3_stmt *stmt = conn.Prepare("INSERT INTO " + schemaName + ".t(" + JoinSql(cols, ", ") + ") VALUES(" +
-                                    JoinSql(marks, ", ") + ")");
+std::int64_t InsertRow(TSqliteConnection &conn, const std::string &insertSql, const std::vector<TSqlValue> &cells) {
+  sqlite3_stmt *stmt = conn.Prepare(insertSql);
   conn.BindAll(stmt, cells);
   conn.Run(stmt);
   return sqlite3_last_insert_rowid(conn.Handle());
@@ -1223,13 +1233,17 @@ void TTable::Post() {
       Raise(TDBErrorKind::Required, QStringLiteral("Field value required: ") + f.Name);
   }
   TSqliteConnection &conn = d->C();
-  std::optional<TRow> before;
+  // Where the row stood before an edit, in case the edit moves it out of view.
+  std::optional<std::vector<TSqlValue>> beforeKeys;
+  std::int64_t beforeRowId = 0;
   if (inserting) {
-    d->Buffer.RowId = InsertRow(conn, "main", d->Schema, d->Buffer.Cells);
+    d->Buffer.RowId = InsertRow(conn, d->InsertSql, d->Buffer.Cells);
     if (d->Cached)
       d->Log.push_back({TLogEntry::Insert, d->Buffer.RowId, {}, Owned(d->Buffer.Cells)});
   } else {
-    before = *d->Current();
+    const TRow &before = *d->Current();
+    beforeKeys = Owned(d->KeysOf(before));
+    beforeRowId = before.RowId;
     std::vector<std::string> sets;
     std::vector<TSqlValue> values;
     for (size_t i = 0; i < d->Modified.size(); ++i)
@@ -1243,19 +1257,19 @@ void TTable::Post() {
       conn.BindAll(stmt, values);
       conn.Run(stmt);
       if (d->Cached)
-        d->Log.push_back({TLogEntry::Update, d->Buffer.RowId, Owned(before->Cells), Owned(d->Buffer.Cells)});
+        d->Log.push_back({TLogEntry::Update, d->Buffer.RowId, Owned(before.Cells), Owned(d->Buffer.Cells)});
     }
   }
   FState = TDataSetState::dsBrowse;
   d->Count = -1;
-  const TRow written = d->Buffer;
+  const std::int64_t written = d->Buffer.RowId;
   // Without a range, filter or master every row is in view.
-  if (d->View.empty() || d->RowVisible(written.RowId))
-    d->PositionFrom(d->KeysOf(written), written.RowId, true, FEof, FBof);
-  else if (before)
-    d->PositionFrom(d->KeysOf(*before), before->RowId, false, FEof, FBof);
+  if (d->View.empty() || d->RowVisible(written))
+    d->PositionFrom(d->KeysOf(d->Buffer), written, true, FEof, FBof);
+  else if (beforeKeys)
+    d->PositionFrom(*beforeKeys, beforeRowId, false, FEof, FBof);
   else
-    d->PositionFrom(d->KeysOf(written), written.RowId, false, FEof, FBof);
+    d->PositionFrom(d->KeysOf(d->Buffer), written, false, FEof, FBof);
 }
 
 void TTable::Delete() {
@@ -1389,12 +1403,16 @@ namespace {
 void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTableSchema &schema,
             const std::vector<TLogEntry> &log) {
   std::map<std::int64_t, std::int64_t> inserted; // private row id -> row id in the file
+  const std::vector<std::string> columns = QuotedColumns(schema);
+  const std::string insertSql = InsertRowSql(schemaName, schema);
   std::vector<std::string> sets;
-  for (const auto &f : schema.Fields)
-    sets.push_back(QuotedIdentifier(f.Name).toStdString() + " = ?");
+  for (const std::string &column : columns)
+    sets.push_back(column + " = ?");
+  const std::string updateSql = "UPDATE " + schemaName + ".t SET " + JoinSql(sets, ", ") + " WHERE rowid = ?";
+  const std::string deleteSql = "DELETE FROM " + schemaName + ".t WHERE rowid = ?";
   std::string keyCheck;
   for (int i = 0; i < schema.KeyFieldCount; ++i)
-    keyCheck += " AND " + QuotedIdentifier(schema.Fields[i].Name).toStdString() + " IS ?";
+    keyCheck += " AND " + columns[size_t(i)] + " IS ?";
   const auto keysOf = [&schema](const std::vector<TSqlValue> &cells) {
     return std::vector<TSqlValue>(cells.begin(), cells.begin() + schema.KeyFieldCount);
   };
@@ -1408,11 +1426,10 @@ void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTable
     const std::int64_t rowId = own ? it->second : e.RowId;
     switch (e.Kind) {
     case TLogEntry::Insert:
-      inserted[e.RowId] = InsertRow(conn, schemaName, schema, e.After);
+      inserted[e.RowId] = InsertRow(conn, insertSql, e.After);
       break;
     case TLogEntry::Update: {
-      sqlite3_stmt *stmt = conn.Prepare("UPDATE " + schemaName + ".t SET " + JoinSql(sets, ", ") +
-                                        " WHERE rowid = ?" + (own ? "" : keyCheck));
+      sqlite3_stmt *stmt = conn.Prepare(own ? updateSql : updateSql + keyCheck);
       conn.BindAll(stmt, e.After);
       sqlite3_bind_int64(stmt, int(e.After.size()) + 1, rowId);
       if (!own)
@@ -1423,7 +1440,7 @@ void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTable
       break;
     }
     case TLogEntry::Delete: {
-      sqlite3_stmt *stmt = conn.Prepare("DELETE FROM " + schemaName + ".t WHERE rowid = ?" + (own ? "" : keyCheck));
+      sqlite3_stmt *stmt = conn.Prepare(own ? deleteSql : deleteSql + keyCheck);
       sqlite3_bind_int64(stmt, 1, rowId);
       if (!own)
         conn.BindAll(stmt, keysOf(e.Before), 2);
