@@ -101,7 +101,7 @@ TSqlValue WindowValue(sqlite3_stmt *stmt, int i, TArena &arena) {
 struct TLogEntry {
   enum TKind { Insert, Update, Delete } Kind = Insert;
   std::int64_t RowId = 0;
-  std::vector<TSqlValue> Before;
+  std::vector<TSqlValue> BeforeKeys; // the primary key the row had in the file, to find it by
   std::vector<TSqlValue> After;
 };
 
@@ -305,6 +305,10 @@ struct TTable::TPrivate {
     }
     return "(" + after + " OR (" + equal + " AND " +
            NestedBound(keys, i + 1, rowId, withRowId, rawGreater, inclusive, binds) + "))";
+  }
+
+  std::vector<TSqlValue> PrimaryKeyOf(const TRow &row) const {
+    return Owned(std::vector<TSqlValue>(row.Cells.begin(), row.Cells.begin() + Schema.KeyFieldCount));
   }
 
   std::vector<TSqlValue> KeysOf(const TRow &row) const {
@@ -1257,7 +1261,7 @@ void TTable::Post() {
       conn.BindAll(stmt, values);
       conn.Run(stmt);
       if (d->Cached)
-        d->Log.push_back({TLogEntry::Update, d->Buffer.RowId, Owned(before.Cells), Owned(d->Buffer.Cells)});
+        d->Log.push_back({TLogEntry::Update, d->Buffer.RowId, d->PrimaryKeyOf(before), Owned(d->Buffer.Cells)});
     }
   }
   FState = TDataSetState::dsBrowse;
@@ -1291,7 +1295,7 @@ void TTable::Delete() {
   sqlite3_bind_int64(stmt, 1, row.RowId);
   conn.Run(stmt);
   if (d->Cached)
-    d->Log.push_back({TLogEntry::Delete, row.RowId, Owned(row.Cells), {}});
+    d->Log.push_back({TLogEntry::Delete, row.RowId, d->PrimaryKeyOf(row), {}});
   d->Count = -1;
   d->PositionFrom(d->KeysOf(row), row.RowId, false, FEof, FBof);
 }
@@ -1413,9 +1417,6 @@ void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTable
   std::string keyCheck;
   for (int i = 0; i < schema.KeyFieldCount; ++i)
     keyCheck += " AND " + columns[size_t(i)] + " IS ?";
-  const auto keysOf = [&schema](const std::vector<TSqlValue> &cells) {
-    return std::vector<TSqlValue>(cells.begin(), cells.begin() + schema.KeyFieldCount);
-  };
   const auto conflict = [&conn]() {
     throw EDBEngineError(TDBErrorKind::Conflict, conn.TableName(),
                          QStringLiteral("A row was changed or deleted by another user"));
@@ -1433,7 +1434,7 @@ void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTable
       conn.BindAll(stmt, e.After);
       sqlite3_bind_int64(stmt, int(e.After.size()) + 1, rowId);
       if (!own)
-        conn.BindAll(stmt, keysOf(e.Before), int(e.After.size()) + 2);
+        conn.BindAll(stmt, e.BeforeKeys, int(e.After.size()) + 2);
       conn.Run(stmt);
       if (sqlite3_changes(conn.Handle()) != 1)
         conflict();
@@ -1443,7 +1444,7 @@ void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTable
       sqlite3_stmt *stmt = conn.Prepare(own ? deleteSql : deleteSql + keyCheck);
       sqlite3_bind_int64(stmt, 1, rowId);
       if (!own)
-        conn.BindAll(stmt, keysOf(e.Before), 2);
+        conn.BindAll(stmt, e.BeforeKeys, 2);
       conn.Run(stmt);
       if (sqlite3_changes(conn.Handle()) != 1)
         conflict();
