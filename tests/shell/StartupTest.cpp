@@ -385,3 +385,26 @@ TEST_F(StartupTest, UpdateInformationFollowsItsRegistryValue) {
   withCommands.But_Email->click(); // no command: nothing happens
   EXPECT_EQ(releaseNotes, 1);
 }
+
+// The program itself, without a display, on a fresh installation: it starts, makes and opens the
+// user's first network database, reports each step and shuts down cleanly; a second start
+// finds what the first one left.
+TEST_F(StartupTest, ProgramStartsAndShutsDownWithoutADisplay) {
+  const QString program = QCoreApplication::applicationDirPath() + "/kavro";
+  ASSERT_TRUE(QFileInfo::exists(program));
+  for (const char *run : {"first", "second"}) {
+    QProcess kavro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", Root() + "/home");
+    kavro.setProcessEnvironment(env);
+    kavro.start(program, {});
+    ASSERT_TRUE(kavro.waitForFinished(60000)) << run;
+    const QString out = QString::fromUtf8(kavro.readAllStandardOutput());
+    EXPECT_EQ(kavro.exitStatus(), QProcess::NormalExit) << run;
+    EXPECT_EQ(kavro.exitCode(), 0) << run << QString::fromUtf8(kavro.readAllStandardError()).toStdString();
+    EXPECT_TRUE(out.contains("Kavro: main window loaded")) << run << out.toStdString();
+    EXPECT_TRUE(out.contains("MyNetworks open")) << run << out.toStdString();
+    EXPECT_TRUE(out.endsWith("Kavro: shut down\n")) << run << out.toStdString();
+  }
+}
