@@ -19,6 +19,7 @@
 #include "network/Elements.h"
 #include "network/Network.h"
 #include "office/core/KavroMonitor.h"
+#include "protection/models/core/GraphCursors.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/ShellDiagramWindow.h"
@@ -298,6 +299,7 @@ TMainAppWin::TMainAppWin(QWidget *parent)
     KavroMonitor().SendRect(QStringLiteral("Desktop"), screen->virtualGeometry(), 2);
   SetActionTimerEnabled(0);
   SetNetworkStateHost(FStateHost.get());
+  LoadGraphCursors();
 }
 
 TMainAppWin::~TMainAppWin() {

@@ -9,6 +9,7 @@
 #include "netdb/core/NetworkTemplates.h"
 #include "network/Network.h"
 #include "platform/base/Folders.h"
+#include "protection/models/core/GraphCursors.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "shell/MainAppWin.h"
@@ -665,4 +666,9 @@ TEST_F(MainAppWinTest, ZoomCommandsStepTheActiveWindowByAQuarter) {
   Main->SetActiveDiagramWindow(nullptr);
   Main->Command("m_4_6")->trigger();
   EXPECT_DOUBLE_EQ(w->Zoom(), 1.0);
+}
+
+TEST_F(MainAppWinTest, CreationLoadsTheGraphCursors) {
+  EXPECT_TRUE(GraphCursorsLoaded());
+  EXPECT_EQ(GraphCursor(crGraphNoEntry).hotSpot(), QPoint(10, 10));
 }
