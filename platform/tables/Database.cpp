@@ -384,8 +384,13 @@ int TDatabase::RebuildTable(const QString &tableName) const {
         } catch (const EDBEngineError &) {
           if (last == std::numeric_limits<std::int64_t>::min())
             last = 0;
+          // Past the largest row id there is nothing left to find.
+          constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+          if (last > largest - jump)
+            break;
           last += jump;
-          jump *= 2;
+          if (jump <= largest / 2)
+            jump *= 2;
         }
       }
       sqlite3_stmt *read = old.Prepare("SELECT " + cols + " FROM t WHERE rowid = ?");
