@@ -447,69 +447,85 @@ bool TElement::DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, 
   return DeleteRecords(key, ed, gr, headers, drawn, hotspots);
 }
 
+bool TElement::RetireRows(const TElementKeyRec &key, TTable &ed, TTable &gr, int32_t markControl,
+                          bool retireRemaining, int &step) {
+  if (ed.IndexName() != ElementIndexName)
+    ed.SetIndexName(ElementIndexName);
+  ed.SetRange({key.Typecode, key.SeqNo}, {key.Typecode, key.SeqNo});
+  ed.First();
+  if (ed.Eof()) {
+    ed.CancelRange();
+    return false;
+  }
+  ++step;
+  const bool usedBefore = ed.FieldByName("RECTYPE").AsInteger() == -1;
+  const int32_t netId = ed.FieldByName("NETID").AsInteger();
+  // The live rows are found by their exact key, never by their place after the deleted ones.
+  const QVariantList edKey = {key.Typecode, key.SeqNo, 0, 0};
+  const QVariantList grKey = {netId, key.Typecode, key.SeqNo, 0, 0};
+  const QString edFields = QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE");
+  const QString grFields = QStringLiteral("NETID;TYPECODE;SEQNO;PHASE;RECTYPE");
+  if (!ed.Locate(edFields, edKey)) {
+    ed.CancelRange();
+    return false;
+  }
+  ++step;
+  const auto setRetired = [](TTable &table, int32_t control) {
+    table.Edit();
+    table.FieldByName("RECTYPE").SetAsInteger(-1);
+    table.FieldByName("CONTROL").SetAsInteger(control);
+    table.Post();
+  };
+  if (usedBefore) {
+    // A deleted row of this key exists already: marking would give a second one.
+    ed.Delete();
+    ++step;
+    if (gr.Locate(grFields, grKey))
+      gr.Delete();
+    if (retireRemaining && ed.Locate(edFields, {key.Typecode, key.SeqNo, 0, -1}) &&
+        ed.FieldByName("CONTROL").AsInteger() >= 0) {
+      setRetired(ed, -1);
+      if (gr.Locate(grFields, {netId, key.Typecode, key.SeqNo, 0, -1}))
+        setRetired(gr, -1);
+    }
+  } else {
+    if (gr.Locate(grFields, grKey))
+      setRetired(gr, markControl);
+    ++step;
+    ed.Locate(edFields, edKey);
+    setRetired(ed, markControl);
+  }
+  ++step;
+  ed.CancelRange();
+  return true;
+}
+
+void TElement::DropRecords(const TElementKeyRec &key, THeaderCollection &headers, TDrawRecordCollection &drawn,
+                           THotspotCollection &hotspots) const {
+  DeleteHotspots(key, hotspots);
+  headers.Remove(key.Typecode, key.SeqNo);
+  drawn.Remove(key.Typecode, key.SeqNo);
+}
+
+QString TElement::DeleteErrorText(const TElementKeyRec &key, int step, const std::exception &e) const {
+  return QStringLiteral("%1: delete error at step %2 of %3 %4: %5")
+      .arg(FKindName)
+      .arg(step)
+      .arg(key.Typecode)
+      .arg(key.SeqNo)
+      .arg(QString::fromUtf8(e.what()));
+}
+
 bool TElement::DeleteRecords(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
                              TDrawRecordCollection &drawn, THotspotCollection &hotspots) {
   int step = 1;
   try {
-    if (ed.IndexName() != ElementIndexName)
-      ed.SetIndexName(ElementIndexName);
-    ed.SetRange({key.Typecode, key.SeqNo}, {key.Typecode, key.SeqNo});
-    ed.First();
-    if (ed.Eof()) {
-      ed.CancelRange();
+    if (!RetireRows(key, ed, gr, -1, false, step))
       return false;
-    }
-    ++step;
-    const bool usedBefore = ed.FieldByName("RECTYPE").AsInteger() == -1;
-    const int32_t netId = ed.FieldByName("NETID").AsInteger();
-    // The live rows are found by their exact key, never by their place after the deleted ones.
-    const QVariantList edKey = {key.Typecode, key.SeqNo, 0, 0};
-    const QVariantList grKey = {netId, key.Typecode, key.SeqNo, 0, 0};
-    const QString edFields = QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE");
-    const QString grFields = QStringLiteral("NETID;TYPECODE;SEQNO;PHASE;RECTYPE");
-    const bool edFound = ed.Locate(edFields, edKey);
-    ++step;
-    if (usedBefore) {
-      // A deleted row of this key exists already: marking would give a second one.
-      if (!edFound) {
-        ed.CancelRange();
-        return false;
-      }
-      ed.Delete();
-      ++step;
-      if (gr.Locate(grFields, grKey))
-        gr.Delete();
-    } else {
-      if (!edFound) {
-        ed.CancelRange();
-        return false;
-      }
-      if (gr.Locate(grFields, grKey)) {
-        gr.Edit();
-        gr.FieldByName("RECTYPE").SetAsInteger(-1);
-        gr.FieldByName("CONTROL").SetAsInteger(-1);
-        gr.Post();
-      }
-      ++step;
-      ed.Locate(edFields, edKey);
-      ed.Edit();
-      ed.FieldByName("RECTYPE").SetAsInteger(-1);
-      ed.FieldByName("CONTROL").SetAsInteger(-1);
-      ed.Post();
-    }
-    ++step;
-    ed.CancelRange();
-    DeleteHotspots(key, hotspots);
-    headers.Remove(key.Typecode, key.SeqNo);
-    drawn.Remove(key.Typecode, key.SeqNo);
+    DropRecords(key, headers, drawn, hotspots);
     return true;
   } catch (const std::exception &e) {
-    throw EElement(QStringLiteral("%1: delete error at step %2 of %3 %4: %5")
-                       .arg(FKindName)
-                       .arg(step)
-                       .arg(key.Typecode)
-                       .arg(key.SeqNo)
-                       .arg(QString::fromUtf8(e.what())));
+    throw EElement(DeleteErrorText(key, step, e));
   }
 }
 

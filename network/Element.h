@@ -363,6 +363,15 @@ public:
 
 protected:
   void SetLibraryKeyCount(int32_t count) { FLibraryKeyCount = count; }
+  // The rows of a deletion: the live rows are marked deleted (RECTYPE -1) with markControl or,
+  // where a deleted row of the key exists already, removed; retireRemaining then gives that
+  // deleted row CONTROL -1. False when the live rows are missing; step counts the stages.
+  bool RetireRows(const TElementKeyRec &key, TTable &ed, TTable &gr, int32_t markControl, bool retireRemaining,
+                  int &step);
+  // Drops the element's header, drawn record and hotspots.
+  void DropRecords(const TElementKeyRec &key, THeaderCollection &headers, TDrawRecordCollection &drawn,
+                   THotspotCollection &hotspots) const;
+  QString DeleteErrorText(const TElementKeyRec &key, int step, const std::exception &e) const;
   // Dashed lines of the kind.
   TSpecialLineDraw FLineDraw;
   // The coordinate check of loading: a negative value is repaired and reported.
@@ -370,8 +379,10 @@ protected:
   // The screen image of a decoration symbol over the current background colour.
   QImage ScreenSymbolImage(int32_t symbolId) const;
 
-private:
+  // The common columns of the data and graphics rows into a new drawn record.
   void ReadDrawRecord(TDrawElementRec &rec, TTable &ed, TTable &gr);
+
+private:
   bool AcceptsLineSections(TTable &ed, TTable &gr) const;
 
   int32_t FTypecode;

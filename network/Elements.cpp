@@ -7,6 +7,7 @@
 #include "network/Cable.h"
 #include "network/Line.h"
 #include "network/SeriesElement.h"
+#include "network/Switch.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
@@ -39,7 +40,8 @@ std::map<int32_t, TElementFactory> StandardFactories() {
           {tcLine, FactoryOf<TLine>()},
           {tcCable, FactoryOf<TCable>()},
           {tcBusSection, FactoryOf<TBusSection>()},
-          {tcSeriesElement, FactoryOf<TSeriesElement>()}};
+          {tcSeriesElement, FactoryOf<TSeriesElement>()},
+          {tcSwitch, FactoryOf<TSwitch>()}};
 }
 
 std::map<int32_t, TElementFactory> &Factories() {

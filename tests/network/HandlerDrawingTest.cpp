@@ -3,6 +3,7 @@
 #include "network/Cable.h"
 #include "network/ElementDraw.h"
 #include "network/SeriesElement.h"
+#include "network/Switch.h"
 #include "network/ViewingOptions.h"
 
 #include "tests/network/HandlerRowsFixture.h"
@@ -21,7 +22,8 @@ constexpr int32_t White = 0xFFFFFF;
 
 // A small network drawn through its handlers the way the diagram walks draw it: two 11 kV
 // bars joined by a line, a dashed cable and a bus section, and two 0.4 kV bars joined by a
-// series capacitor.
+// series capacitor; a closed switch at the line's lower end and an open air breaker with a
+// shunt trip and a trip unit at the cable's.
 class HandlerDrawingTest : public HandlerTest {
 protected:
   void SetUp() override {
@@ -32,6 +34,8 @@ protected:
       AddSymbol(tcBusSection, variant, 16, 16);
     for (int kind = 0; kind < TSeriesElement::KindCount; ++kind)
       AddSymbol(tcSeriesElement, kind, 12, 16);
+    for (int block = 0; block < TSwitch::StatusBlockCount; ++block)
+      AddSymbol(tcSwitch, block, 16, 16);
     Init();
     AddBusbar(1, {100, 100}, 400, 6, 11);
     AddBusbar(2, {100, 300}, 400, 6, 11);
@@ -47,6 +51,13 @@ protected:
     AddBranch(tcSeriesElement, 1, 3, 4, {{450, 500}, {450, 450}, {600, 450}}, 1, 2);
     for (auto [tc, seq] : {std::pair{tcLine, 1}, {tcCable, 1}, {tcBusSection, 1}, {tcSeriesElement, 1}})
       Load(tc, seq);
+    AppendEd(tcSwitch, 1, "SW1", 2, 0, {}, {{"INTVAL1", 1}, {"INTVAL3", 0}, {"PARENTTC", tcLine}, {"PARENTSEQ", 1}});
+    AppendGr(tcSwitch, 1, {150, 292}, {}, {{"ORIENTATION", 3}});
+    AppendEd(tcSwitch, 2, "CB2", 2, 0, {},
+             {{"INTVAL1", 0}, {"INTVAL3", 1}, {"INTVAL4", 1}, {"INTVAL5", 2}, {"PARENTTC", tcCable}, {"PARENTSEQ", 1}});
+    AppendGr(tcSwitch, 2, {280, 292}, {}, {{"ORIENTATION", 3}});
+    Load(tcSwitch, 1);
+    Load(tcSwitch, 2);
   }
   void TearDown() override {
     std::tie(ProgramSettings.WindowColour, std::ignore, ElementDrawState().PrintUsingVectors) = saved;
@@ -122,6 +133,11 @@ TEST_F(HandlerDrawingTest, ScreenDrawingShowsTheNetworkAndASecondDrawingErasesIt
     EXPECT_EQ(at(560, 450), Rgb(Blue)) << zoom; // the series element's line beyond its symbol
     // The line leaves a gap for the symbol: nothing at the symbol's centre.
     EXPECT_EQ(at(525, 450), Rgb(White)) << zoom;
+    // The switches' blocks beside the bar, the open breaker's bar and its decorations.
+    EXPECT_GT(Ink(image, QRect(142, 278, 2, 12), zoom), 0) << zoom;
+    // The open breaker's bar is as wide as the zoom rounds to: none at half size.
+    EXPECT_EQ(Ink(image, QRect(287, 266, 3, 6), zoom) > 0, zoom == 1.0) << zoom;
+    EXPECT_GT(Ink(image, QRect(289, 276, 11, 16), zoom), 0) << zoom;
     if (zoom == 1.0)
       ExpectNamesBesideTheBars(image, zoom);
     Draw(image, zoom, false);
@@ -142,6 +158,8 @@ TEST_F(HandlerDrawingTest, PrintDrawsOpaqueInkInEachElementsColour) {
     EXPECT_EQ(at(280, 250), Rgb(Red)) << zoom; // the cable, solid now
     EXPECT_EQ(at(300, 500), Rgb(Blue)) << zoom;
     EXPECT_EQ(at(560, 450), Rgb(Blue)) << zoom;
+    EXPECT_GT(Ink(image, QRect(142, 278, 2, 12), zoom), 0) << zoom;
+    EXPECT_GT(Ink(image, QRect(289, 276, 11, 16), zoom), 0) << zoom;
     ExpectNamesBesideTheBars(image, zoom);
   }
 }
