@@ -88,6 +88,44 @@ TColor HtmlHexToColour(const QString &AText) {
   return red | (green << 8) | (blue << 16);
 }
 
+namespace {
+
+struct TIdentColour {
+  const char *Name;
+  TColor Colour;
+};
+
+const TIdentColour IdentColours[] = {
+    {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
+    {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
+    {"clLtGray", 0xC0C0C0}, {"clDkGray", 0x808080}, {"clNone", 0x1FFFFFFF}, {"clDefault", 0x20000000},
+    {"clScrollBar", clSystemColor | 0}, {"clBackground", clSystemColor | 1},
+    {"clActiveCaption", clSystemColor | 2}, {"clInactiveCaption", clInactiveCaption}, {"clMenu", clMenu},
+    {"clWindow", clWindow}, {"clWindowFrame", clSystemColor | 6}, {"clMenuText", clSystemColor | 7},
+    {"clWindowText", clWindowText}, {"clCaptionText", clSystemColor | 9}, {"clActiveBorder", clSystemColor | 10},
+    {"clInactiveBorder", clInactiveBorder}, {"clAppWorkSpace", clSystemColor | 12}, {"clHighlight", clHighlight},
+    {"clHighlightText", clHighlightText}, {"clBtnFace", clBtnFace}, {"clBtnShadow", clBtnShadow},
+    {"clGrayText", clSystemColor | 17}, {"clBtnText", clBtnText}, {"clInactiveCaptionText", clSystemColor | 19},
+    {"clBtnHighlight", clBtnHighlight}, {"cl3DDkShadow", clSystemColor | 21}, {"cl3DLight", clSystemColor | 22},
+    {"clInfoText", clInfoText}, {"clInfoBk", clInfoBk}, {"clHotLight", clSystemColor | 26},
+    {"clGradientActiveCaption", clSystemColor | 27}, {"clGradientInactiveCaption", clSystemColor | 28},
+    {"clMenuHighlight", clMenuHighlight}, {"clMenuBar", clSystemColor | 30},
+};
+
+} // namespace
+
+bool IdentToColour(const QString &AIdent, TColor &AColour) {
+  for (const TIdentColour &named : IdentColours)
+    if (AIdent.compare(QLatin1String(named.Name), Qt::CaseInsensitive) == 0) {
+      AColour = named.Colour;
+      return true;
+    }
+  return false;
+}
+
 TColor ColourToGrey(TColor AColour) {
   int r, g, b;
   ColourToRGBComponents(AColour, r, g, b);

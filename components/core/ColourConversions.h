@@ -60,6 +60,10 @@ TColor ColourToGrey(TColor AColour);
 // White on dark colours, black on light ones.
 TColor ContrastingTextColour(TColor AColour);
 
+// The colour a name such as "clRed" or "clBtnFace" stands for (letter case ignored); false
+// for a text that names none.
+bool IdentToColour(const QString &AIdent, TColor &AColour);
+
 // Between stored colours and Qt's; a system colour is resolved.
 QColor ColourToQColor(TColor AColour);
 TColor QColorToColour(const QColor &AColour);
