@@ -1,0 +1,340 @@
+#include "office/qvTableGridCells.h"
+
+#include "foundation/Utils.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString TableGridComma = QStringLiteral("&comqv;");
+const QString TableGridQuote = QStringLiteral("&quotqv;");
+constexpr int TableGridCellFields = 5;
+
+TqvTableGridConfig TableGridOwnConfig(const TqvTableGridConfig &AConfig, int APixelsPerInch) {
+  if (AConfig.NumColumns() < 1 || AConfig.ColumnInfo(0).Width == 0)
+    throw ETableGrid(QStringLiteral("Zero width for column 0 is not allowed."));
+  TqvTableGridConfig own(AConfig);
+  own.InsertTitleRow();
+  own.ScaleHeightAndWidthsToPixelsPerInch(APixelsPerInch);
+  return own;
+}
+
+// A real as the grid reads it: with the locale's decimal separator, else with a point; 0 for
+// any other text.
+double TableGridReadReal(const QString &AText) {
+  const QString text = AText.trimmed();
+  bool ok = false;
+  double value = QString(text).replace(DecimalSeparator(), QLatin1Char('.')).toDouble(&ok);
+  if (!ok)
+    value = text.toDouble(&ok);
+  return ok ? value : 0.0;
+}
+
+} // namespace
+
+TqvTableGridCells::TqvTableGridCells(const TqvTableGridConfig &AConfig, int APixelsPerInch)
+    : FConfig(TableGridOwnConfig(AConfig, APixelsPerInch)) {
+  FTextFilter.SetDelimiter(QLatin1Char(','));
+  const int cols = FConfig.NumColumns();
+  const int headingRows = FConfig.NumHeadingRows();
+  FCells.assign(headingRows + 1, std::vector<QString>(cols));
+  FOrgColWidth.resize(cols);
+  FOrgColStretch.resize(cols);
+  FOrgHeadingCellInfoCellsX.assign(cols, std::vector<int>(headingRows));
+  for (int col = 0; col < cols; ++col) {
+    FOrgColWidth[col] = FConfig.ColumnInfo(col).Width;
+    FOrgColStretch[col] = FConfig.ColumnInfo(col).Stretch;
+    for (int row = 0; row < headingRows; ++row)
+      FOrgHeadingCellInfoCellsX[col][row] = FConfig.HeadingCellInfo(col, row).CellsX;
+  }
+  LayoutColumnsAndHeadings();
+  FRow = headingRows;
+  FTopRow = headingRows;
+  FSelectedRow = headingRows;
+}
+
+QString TqvTableGridCells::EscapeCellText(const QString &AText) {
+  return QString(AText).replace(QLatin1Char(','), TableGridComma).replace(QLatin1Char('"'), TableGridQuote);
+}
+
+QString TqvTableGridCells::UnescapeCellText(const QString &AText) {
+  return QString(AText)
+      .replace(TableGridComma, QStringLiteral(","), Qt::CaseInsensitive)
+      .replace(TableGridQuote, QStringLiteral("\""), Qt::CaseInsensitive);
+}
+
+void TqvTableGridCells::SetNumberOfRows(int ARows) {
+  FCells.resize(FixedRows() + std::max(ARows, 0), std::vector<QString>(ColCount()));
+  const int last = RowCount() - 1;
+  FRow = std::min(FRow, last);
+  FSelectedRow = std::min(FSelectedRow, last);
+  FTopRow = std::min(FTopRow, std::max(last, FixedRows()));
+}
+
+int TqvTableGridCells::FieldCount(int ACol, int ARow) const {
+  FTextFilter.SetText(Cells(ACol, ARow));
+  return FTextFilter.Count();
+}
+
+QString TqvTableGridCells::Field(int ACol, int ARow, int AField) const {
+  FTextFilter.SetText(Cells(ACol, ARow));
+  return AField < FTextFilter.Count() ? FTextFilter.GetStrField(AField) : QString();
+}
+
+void TqvTableGridCells::SetField(int ACol, int ARow, int AField, const QString &AValue) {
+  FTextFilter.SetText(Cells(ACol, ARow));
+  QStringList fields;
+  for (int i = 0; i < TableGridCellFields; ++i)
+    fields.append(i < FTextFilter.Count() ? FTextFilter.GetStrField(i) : QString());
+  fields[AField] = AValue;
+  FCells.at(ARow).at(ACol) = fields.join(QLatin1Char(','));
+}
+
+QString TqvTableGridCells::EmptyCellValue() const { return QString(TableGridCellFields - 2, QLatin1Char(',')); }
+
+QString TqvTableGridCells::GetCellAsString(int ACol, int ARow) const { return UnescapeCellText(Field(ACol, ARow, 0)); }
+
+void TqvTableGridCells::SetCellAsString(int ACol, int ARow, const QString &AValue) {
+  SetField(ACol, ARow, 0, EscapeCellText(AValue));
+}
+
+int TqvTableGridCells::GetCellAsInteger(int ACol, int ARow) const {
+  bool ok = false;
+  const int value = GetCellAsString(ACol, ARow).trimmed().toInt(&ok);
+  return ok ? value : 0;
+}
+
+void TqvTableGridCells::SetCellAsInteger(int ACol, int ARow, int AValue) {
+  SetCellAsString(ACol, ARow, QString::number(AValue));
+}
+
+double TqvTableGridCells::GetCellAsFloat(int ACol, int ARow) const {
+  return TableGridReadReal(GetCellAsString(ACol, ARow));
+}
+
+void TqvTableGridCells::SetCellAsFloat(int ACol, int ARow, double AValue) {
+  SetCellAsString(ACol, ARow, FormatRealTrimmed(DecimalPlaces, AValue));
+}
+
+float TqvTableGridCells::GetCellAsPercent(int ACol, int ARow) const {
+  const QString text = GetCellAsString(ACol, ARow);
+  return static_cast<float>(TableGridReadReal(text.left(text.indexOf(QLatin1Char('%')))));
+}
+
+void TqvTableGridCells::SetCellAsPercent(int ACol, int ARow, float AValue) {
+  SetCellAsString(ACol, ARow, FormatRealTrimmed(2, AValue) + QStringLiteral(" %"));
+}
+
+bool TqvTableGridCells::GetCellAsBoolean(int ACol, int ARow) const {
+  return GetCellAsString(ACol, ARow).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+}
+
+void TqvTableGridCells::SetCellAsBoolean(int ACol, int ARow, bool AValue) {
+  SetCellAsString(ACol, ARow, AValue ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+bool TqvTableGridCells::CellColourDefined(int ACol, int ARow) const { return !Field(ACol, ARow, 1).isEmpty(); }
+
+TColor TqvTableGridCells::GetCellColour(int ACol, int ARow) const {
+  bool ok = false;
+  const TColor own = Field(ACol, ARow, 1).toInt(&ok);
+  if (ok)
+    return own;
+  return ARow % 2 != 0 ? FConfig.OddRowColour : FConfig.EvenRowColour;
+}
+
+void TqvTableGridCells::SetCellColour(int ACol, int ARow, TColor AColour) {
+  SetField(ACol, ARow, 1, AColour == -1 ? QString() : QString::number(AColour));
+}
+
+QString TqvTableGridCells::GetCellHint(int ACol, int ARow) const { return UnescapeCellText(Field(ACol, ARow, 2)); }
+
+void TqvTableGridCells::SetCellHint(int ACol, int ARow, const QString &AHint) {
+  SetField(ACol, ARow, 2, EscapeCellText(AHint));
+}
+
+TFontStyles TqvTableGridCells::GetCellFontStyle(int ACol, int ARow) const {
+  if (FieldCount(ACol, ARow) < 4)
+    return 0;
+  return static_cast<TFontStyles>(FTextFilter.GetStrField(3).toInt()) & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
+}
+
+void TqvTableGridCells::SetCellFontStyle(int ACol, int ARow, TFontStyles AStyle) {
+  SetField(ACol, ARow, 3, QString::number(AStyle & (fsBold | fsItalic | fsUnderline | fsStrikeOut)));
+}
+
+bool TqvTableGridCells::GetCellHasBorder(int ACol, int ARow) const {
+  return FieldCount(ACol, ARow) == TableGridCellFields && FTextFilter.GetStrField(4) == QLatin1String("1");
+}
+
+void TqvTableGridCells::SetCellHasBorder(int ACol, int ARow, bool AHasBorder) {
+  SetField(ACol, ARow, 4, AHasBorder ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TqvTableGridCells::Clear() {
+  for (int row = FixedRows(); row < RowCount(); ++row)
+    for (int col = 0; col < ColCount(); ++col)
+      ClearCell(col, row);
+}
+
+void TqvTableGridCells::ClearRow(int ARow, bool AIncludeHeadingRows) {
+  if (ARow < 0 || ARow >= RowCount() || (ARow < FixedRows() && !AIncludeHeadingRows))
+    return;
+  for (int col = 0; col < ColCount(); ++col)
+    ClearCell(col, ARow);
+}
+
+void TqvTableGridCells::ClearCell(int ACol, int ARow) { FCells.at(ARow).at(ACol) = EmptyCellValue(); }
+
+void TqvTableGridCells::SetRowColour(int ARow, TColor AColour) {
+  for (int col = 0; col < ColCount(); ++col)
+    SetCellColour(col, ARow, AColour);
+}
+
+void TqvTableGridCells::SetTitleText(const QString &AText) {
+  FConfig.Title.Text = AText;
+  if (!FConfig.Title.Visible)
+    return;
+  // The configuration keeps it as well, so that laying the headings out again keeps the title.
+  FConfig.HeadingCellInfo(0, 0).Text = AText;
+  FCells.at(0).at(0) = EscapeCellText(AText);
+}
+
+void TqvTableGridCells::SetHeaderCellText(const QString &AText, int ACol, int ARow) {
+  int row = ARow + (FConfig.Title.Visible ? 1 : 0);
+  int col = ACol;
+  if (col < 0 || col >= ColCount() || row < 0 || row >= FixedRows())
+    return;
+  const TqvHeaderCellInfo &info = HeaderCellInfo(col, row);
+  if (!info.IsDrawn) {
+    col = info.ACol;
+    row = info.ARow;
+  }
+  FConfig.HeadingCellInfo(col, row).Text = AText;
+  FCells.at(row).at(col) = EscapeCellText(AText);
+}
+
+TColor TqvTableGridCells::PaintedBackground(int ACol, int ARow) const {
+  if (ARow != FSelectedRow)
+    return GetCellColour(ACol, ARow);
+  if (!OverwriteCellColourWhenSelected && CellColourDefined(ACol, ARow)) {
+    const TColor own = GetCellColour(ACol, ARow);
+    if (own != FConfig.OddRowColour && own != FConfig.EvenRowColour)
+      return own;
+  }
+  return FConfig.SelectedRowColour;
+}
+
+void TqvTableGridCells::SelectRow(int ARow) {
+  if (ARow < FixedRows() || ARow >= RowCount())
+    return;
+  FRow = ARow;
+  FSelectedRow = ARow;
+}
+
+bool TqvTableGridCells::HasIDColumn() const { return FConfig.IDcol() >= 0 && FConfig.IDcol() < ColCount(); }
+
+void TqvTableGridCells::SelectRecord(int AID) {
+  if (!HasIDColumn())
+    return;
+  for (int row = FixedRows(); row < RowCount(); ++row)
+    if (GetCellAsInteger(FConfig.IDcol(), row) == AID) {
+      SelectRow(row);
+      return;
+    }
+}
+
+int TqvTableGridCells::SelectedID() const {
+  if (!HasIDColumn())
+    throw ETableGrid(QStringLiteral("TqvBaseGrid.GetSelectedID: IDcol is not set"));
+  return GetCellAsInteger(FConfig.IDcol(), FRow);
+}
+
+void TqvTableGridCells::FocusFirstRow() {
+  if (NumberOfRows() < 2)
+    return;
+  SelectRow(FixedRows());
+  FTopRow = FixedRows();
+}
+
+void TqvTableGridCells::FocusLastRow() {
+  if (NumberOfRows() < 2)
+    return;
+  SelectRow(RowCount() - 1);
+  FTopRow = RowCount() - 1;
+}
+
+void TqvTableGridCells::FocusNextRow() {
+  if (FRow < RowCount() - 1)
+    SelectRow(FRow + 1);
+}
+
+void TqvTableGridCells::LayoutColumnsAndHeadings() {
+  const int cols = ColCount();
+  const int headingRows = FixedRows();
+  FColWidths.assign(cols, 0);
+  FColStretched.assign(cols, false);
+  FColSpans.assign(cols, 0);
+  FHeaderCellInfo.assign(cols, std::vector<TqvHeaderCellInfo>(headingRows));
+  FNumHiddenCols = 0;
+  FNumColsToStretch = 0;
+  FMinWidth = 0;
+  for (int col = 0; col < cols; ++col) {
+    if (FConfig.ColumnInfo(col).Width == 0)
+      ++FNumHiddenCols;
+    for (int row = 0; row < headingRows; ++row) {
+      FConfig.HeadingCellInfo(col, row).CellsX = FOrgHeadingCellInfoCellsX[col][row];
+      FHeaderCellInfo[col][row] = TqvHeaderCellInfo{true, row, col};
+    }
+  }
+
+  for (int col = 0; col < cols; ++col) {
+    const int width = FConfig.ColumnInfo(col).Width;
+    FColStretched[col] = width != 0 && FOrgColStretch[col];
+    if (FColStretched[col])
+      ++FNumColsToStretch;
+    FColWidths[col] = width;
+    FMinWidth += width + GridLineWidth;
+    for (int row = 0; row < headingRows; ++row) {
+      const TqvHeadingCellInfo &cell = FConfig.HeadingCellInfo(col, row);
+      FCells[row][col] = EscapeCellText(cell.Text);
+      if (!cell.Hint.isEmpty())
+        FShowHint = true;
+      if (width != 0) {
+        if (cell.Text.isEmpty())
+          continue;
+        FHeaderCellInfo[col][row] = TqvHeaderCellInfo{true, row, col};
+        for (int i = 1; i <= cell.CellsX && col + i < cols; ++i)
+          FHeaderCellInfo[col + i][row] = TqvHeaderCellInfo{false, row, col};
+        for (int j = 1; j <= cell.CellsY && row + j < headingRows; ++j)
+          FHeaderCellInfo[col][row + j] = TqvHeaderCellInfo{false, row, col};
+      } else if (col > 0) {
+        // A hidden column belongs to whatever paints its left neighbour.
+        const TqvHeaderCellInfo &left = FHeaderCellInfo[col - 1][row];
+        const int ownerCol = left.IsDrawn ? col - 1 : left.ACol;
+        const int ownerRow = left.IsDrawn ? row : left.ARow;
+        FHeaderCellInfo[col][row] = TqvHeaderCellInfo{false, ownerRow, ownerCol};
+        if (ownerRow == row && !IsTitleRow(row))
+          ++FConfig.HeadingCellInfo(ownerCol, ownerRow).CellsX;
+      }
+    }
+  }
+  FOrgNumColsToStretch = FNumColsToStretch;
+
+  int current = 0;
+  for (int col = 1; col < cols; ++col) {
+    if (FColWidths[col] != 0)
+      current = col;
+    else
+      ++FColSpans[current];
+  }
+}
+
+void TqvTableGridCells::Resize(int AClientWidth) {
+  if (FNumColsToStretch <= 0 || FMinWidth >= AClientWidth)
+    return;
+  const int extra = (AClientWidth - FMinWidth) / FNumColsToStretch;
+  for (int col = 0; col < ColCount(); ++col)
+    if (FColStretched[col])
+      FColWidths[col] = FConfig.ColumnInfo(col).Width + extra;
+}
