@@ -197,6 +197,13 @@ void TNetDiagWin::SetChangeFlag(int flag) {
     FDataChangeInfo->Refresh();
 }
 
+void TNetDiagWin::CountElementsOfType(int32_t typecode, int &count, int32_t &firstFree) const {
+  if (typecode == tcText)
+    FNetwork->GetTextCount(count, firstFree);
+  else
+    FNetwork->CountElements(typecode, *FHeaders, firstFree, count);
+}
+
 int TNetDiagWin::NetworkID() const { return FNetwork->NetId; }
 QString TNetDiagWin::NetworkName() const { return FNetwork->NetworkName; }
 

@@ -143,6 +143,8 @@ public:
   int PreviousMode() const { return FPreviousMode; }
   bool QueryClose();
   void SetChangeFlag(int flag);
+  // How many elements of a kind the window shows and the first free sequence number.
+  void CountElementsOfType(int32_t typecode, int &count, int32_t &firstFree) const;
   const TDataChangeInfo *DataChangeInfo() const { return FDataChangeInfo.get(); }
 
   // Drawing, zoom and scrolling.
