@@ -151,15 +151,15 @@ public:
   void FormPaint();
   const QImage &Image() const { return FImage; }
   QSize ClientSize() const;
-  double Zoom() const { return FView.Zoom; }
+  double Zoom() const override { return FView.Zoom; }
   QPoint ScrollOrigin() const { return FView.Origin; }
   const TDiagramView &View() const { return FView; }
   int LastPaintMs() const { return FLastPaintMs; }
   int PaintCount() const { return FPaintCount; }
-  void SetZoom(double zoom);
+  void SetZoom(double zoom) override;
   void ZoomInClick();
   void ZoomOutClick();
-  void Zoom1to1Click();
+  void Zoom1to1Click() override;
   void UpdateScrollBars();
   void SetScrollOrigin(QPoint origin);
   QScrollBar *HorizontalBar() const { return FHBar; }
@@ -187,7 +187,7 @@ public:
   void ClearSelectedElement();
   void StartMove();
   void CancelMove();
-  void SetPanTool(bool on);
+  void SetPanTool(bool on) override;
   void EndPanToolIfNothingToScroll();
   QPoint MousePos() const { return FMousePos; }
   QPointF MouseRef() const { return FMouseRef; }
