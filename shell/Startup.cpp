@@ -20,12 +20,15 @@
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
 #include "platform/registry/IniFile.h"
+#include "platform/tables/Field.h"
 #include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
 #include "transient/models/SimBlocks.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QtEndian>
+#include <utility>
 #include <QFile>
 
 namespace {
@@ -157,7 +160,8 @@ struct TShippedFolder {
   const char *Shipped;
   const char *Installed;
 };
-constexpr TShippedFolder ShippedFolders[] = {{"Configuration", "Configuration"}, {"templates", "Template"}};
+constexpr TShippedFolder ShippedFolders[] = {
+    {"Configuration", "Configuration"}, {"templates", "Template"}, {"Networks", "Networks"}};
 
 // Copied under a temporary name and renamed, so a stopped copy never leaves half a table.
 void CopyShippedFile(const QString &source, const QString &target) {
@@ -237,8 +241,66 @@ TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl) {
 
 namespace {
 
-// The network database a fresh installation starts with.
+// The network database a fresh installation starts with: the shipped sample, installed with
+// the data; without it an empty one of the user's own.
+const QString SampleNetworkDatabaseName = QStringLiteral("Sample");
 const QString FirstNetworkDatabaseName = QStringLiteral("MyNetworks");
+
+void ChooseFirstNetworkDatabase(TMainAppWin &AMainWindow, TStartupStage2Report &AReport) {
+  const QString sampleFolder = AddTrailingBackslash(Folders::InstallDataFolder()) + QStringLiteral("Networks/");
+  if (QFileInfo::exists(sampleFolder + SampleNetworkDatabaseName + QStringLiteral("_NT.DB"))) {
+    ProgramSettings.NetworkDB = SampleNetworkDatabaseName;
+    ProgramSettings.NetDBPath = sampleFolder;
+    AReport.Steps << QStringLiteral("network database %1 of the installation chosen").arg(SampleNetworkDatabaseName);
+    return;
+  }
+  // The user's empty database goes in their projects folder, else beside the installation data.
+  QString folder = AMainWindow.GetKavroInfo().UserProjectFolder();
+  if (folder.isEmpty())
+    folder = sampleFolder;
+  try {
+    if (!QFileInfo::exists(folder + FirstNetworkDatabaseName + QStringLiteral("_NT.DB")))
+      CreateNetworkDatabase(folder, FirstNetworkDatabaseName);
+    ProgramSettings.NetworkDB = FirstNetworkDatabaseName;
+    ProgramSettings.NetDBPath = folder;
+    AReport.Steps << QStringLiteral("network database %1 made in %2").arg(FirstNetworkDatabaseName, folder);
+  } catch (const std::exception &e) {
+    AReport.Steps << QStringLiteral("no network database could be made in %1: %2").arg(folder, MessageOf(e));
+  }
+}
+
+// The first network of the current database (lowest id) in its first data state; 0 when the
+// database holds none.
+std::pair<int, int> FirstStoredNetworkState() {
+  TTable headers(CurrentNetworkDatabase(), NetworkDatabaseTableName(TNetworkTableKind::NT));
+  headers.SetReadOnly(true);
+  headers.Open();
+  int networkId = 0;
+  for (headers.First(); !headers.Eof(); headers.Next()) {
+    const int net = headers.FieldByName(QStringLiteral("NETID")).AsInteger();
+    const int recType = headers.FieldByName(QStringLiteral("RECTYPE")).AsInteger();
+    if (networkId == 0 && recType == 1)
+      networkId = net;
+    if (networkId != 0 && net == networkId && recType == 2)
+      return {networkId, headers.FieldByName(QStringLiteral("STATEID")).AsInteger()};
+  }
+  return {0, 0};
+}
+
+// At the first start nothing is reopened: the first network is opened, so that the program
+// starts with a diagram to work on.
+int OpenFirstNetworkState(TStartupStage2Report &AReport) {
+  try {
+    const auto [networkId, stateId] = FirstStoredNetworkState();
+    if (networkId == 0 || !OpenNetworkState(networkId, stateId, 0, nullptr, 0, 0))
+      return 0;
+    AReport.Steps << QStringLiteral("opened network %1 state %2").arg(networkId).arg(stateId);
+    return 1;
+  } catch (const std::exception &e) {
+    AReport.Steps << QStringLiteral("the first network could not be opened: %1").arg(MessageOf(e));
+    return 0;
+  }
+}
 
 // Where the calculation window's four integers sit in the profile's window positions.
 constexpr int CalcWindowPositionOffset = 656;
@@ -282,23 +344,11 @@ void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupReport &AStage
   AMainWindow.LoadWindow();
   AReport.Steps << QStringLiteral("main window loaded");
   QCoreApplication::processEvents();
-  // A fresh installation has no current network database yet: the user gets an empty one of
-  // their own in their projects folder (else beside the installation data), in which New makes
-  // networks.
-  if (ProgramSettings.NetworkDB.Text().isEmpty()) {
-    QString folder = AMainWindow.GetKavroInfo().UserProjectFolder();
-    if (folder.isEmpty())
-      folder = AddTrailingBackslash(Folders::InstallDataFolder()) + QStringLiteral("Networks/");
-    try {
-      if (!QFileInfo::exists(folder + FirstNetworkDatabaseName + QStringLiteral("_NT.DB")))
-        CreateNetworkDatabase(folder, FirstNetworkDatabaseName);
-      ProgramSettings.NetworkDB = FirstNetworkDatabaseName;
-      ProgramSettings.NetDBPath = folder;
-      AReport.Steps << QStringLiteral("network database %1 made in %2").arg(FirstNetworkDatabaseName, folder);
-    } catch (const std::exception &e) {
-      AReport.Steps << QStringLiteral("no network database could be made in %1: %2").arg(folder, MessageOf(e));
-    }
-  }
+  // A fresh installation has no current network database yet: it starts in the shipped
+  // sample, and opens the sample's first network once the database is open.
+  const bool firstStart = ProgramSettings.NetworkDB.Text().isEmpty();
+  if (firstStart)
+    ChooseFirstNetworkDatabase(AMainWindow, AReport);
   const bool databaseOpen = !ProgramSettings.NetworkDB.Text().isEmpty() &&
                             AMainWindow.OpenNetworkDatabase(ProgramSettings.NetworkDB, ProgramSettings.NetDBPath);
   if (!databaseOpen) {
@@ -314,6 +364,8 @@ void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupReport &AStage
           ++opened;
           AReport.Steps << QStringLiteral("reopened network %1 state %2").arg(entry.NetID).arg(entry.StateID);
         }
+    if (opened == 0 && firstStart)
+      opened = OpenFirstNetworkState(AReport);
     if (opened == 0)
       AMainWindow.UpdateMenuState(false);
     AReport.Steps << QStringLiteral("network database %1 open, %2 network(s) reopened").arg(ProgramSettings.NetworkDBFile.Text()).arg(opened);
