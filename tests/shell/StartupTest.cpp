@@ -205,10 +205,11 @@ TEST_F(StartupTest, InstallingCopiesOnlyWhatIsMissing) {
   WriteText(shipped + "/Configuration/kavrosys.db", "new system table");
   WriteText(shipped + "/Configuration/KAVROSYM.DB", "symbols");
   WriteText(shipped + "/templates/KT.DB", "key template");
+  WriteText(shipped + "/Networks/Sample_NT.DB", "sample networks");
   WriteText(DataDir() + "/Configuration/kavrosys.db", "the user's own");
   QStringList copied = InstallShippedData(shipped);
   copied.sort();
-  EXPECT_EQ(copied, QStringList({"Configuration/KAVROSYM.DB", "Template/KT.DB"}));
+  EXPECT_EQ(copied, QStringList({"Configuration/KAVROSYM.DB", "Networks/Sample_NT.DB", "Template/KT.DB"}));
   EXPECT_EQ(ReadText(DataDir() + "/Configuration/kavrosys.db"), "the user's own");
   EXPECT_EQ(ReadText(DataDir() + "/Template/KT.DB"), "key template");
   EXPECT_TRUE(InstallShippedData(shipped).isEmpty());
