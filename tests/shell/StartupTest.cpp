@@ -393,7 +393,12 @@ TEST_F(StartupTest, UpdateInformationFollowsItsRegistryValue) {
 TEST_F(StartupTest, ProgramStartsAndShutsDownWithoutADisplay) {
   const QString program = QCoreApplication::applicationDirPath() + "/kavro";
   ASSERT_TRUE(QFileInfo::exists(program));
-  for (const char *run : {"first", "second"}) {
+  // The first start opens the shipped sample's first network; the second reopens it.
+  const struct {
+    const char *Run;
+    const char *Opened;
+  } runs[] = {{"first", "Kavro: opened network 1 state 0"}, {"second", "Kavro: reopened network 1 state 0"}};
+  for (const auto &[run, opened] : runs) {
     QProcess kavro;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -405,7 +410,8 @@ TEST_F(StartupTest, ProgramStartsAndShutsDownWithoutADisplay) {
     EXPECT_EQ(kavro.exitStatus(), QProcess::NormalExit) << run;
     EXPECT_EQ(kavro.exitCode(), 0) << run << QString::fromUtf8(kavro.readAllStandardError()).toStdString();
     EXPECT_TRUE(out.contains("Kavro: main window loaded")) << run << out.toStdString();
-    EXPECT_TRUE(out.contains("MyNetworks open")) << run << out.toStdString();
+    EXPECT_TRUE(out.contains("Networks/Sample open, 1 network(s)")) << run << out.toStdString();
+    EXPECT_TRUE(out.contains(opened)) << run << out.toStdString();
     EXPECT_TRUE(out.endsWith("Kavro: shut down\n")) << run << out.toStdString();
   }
 }
