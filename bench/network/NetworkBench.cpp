@@ -324,13 +324,18 @@ BENCHMARK(BM_SaveGraphics)->Apply(Sizes)->Complexity(benchmark::oN)->Unit(benchm
 // diagram shrunk to fit) and to a print image (opaque, an A3 page at 300 dots per inch).
 constexpr int DrawnElements = 10000;
 
+// The working tables a network object reads as it is made: set up before it.
+struct TDrawnState {
+  TDrawnState() { Environment().State(DrawnElements); }
+};
+
 struct TLoadedNetwork {
+  TDrawnState State;
   TNetwork Network{1, Net};
   TWindow Window;
   TProtLinkColl Links;
   bool Loaded = false;
   TLoadedNetwork() {
-    Environment().State(DrawnElements);
     TRecordedMessageBoxes boxes;
     Loaded = LoadInto(Network, Window);
   }

@@ -307,6 +307,17 @@ struct TTable::TPrivate {
            NestedBound(keys, i + 1, rowId, withRowId, rawGreater, inclusive, binds) + "))";
   }
 
+  // Whether the edit in the buffer changed a field the row is ordered or stored by.
+  bool KeyChanged() const {
+    for (int f : Order)
+      if (Modified[size_t(f)])
+        return true;
+    for (int f = 0; f < Schema.KeyFieldCount; ++f)
+      if (Modified[size_t(f)])
+        return true;
+    return false;
+  }
+
   std::vector<TSqlValue> PrimaryKeyOf(const TRow &row) const {
     return Owned(std::vector<TSqlValue>(row.Cells.begin(), row.Cells.begin() + Schema.KeyFieldCount));
   }
@@ -1266,6 +1277,12 @@ void TTable::Post() {
   }
   FState = TDataSetState::dsBrowse;
   d->Count = -1;
+  if (!inserting && d->View.empty() && !d->KeyChanged()) {
+    // The row keeps its place: the window takes its new values and the cursor stays on it.
+    d->Window[size_t(d->Pos)].Cells = d->Buffer.Cells;
+    FEof = FBof = false;
+    return;
+  }
   const std::int64_t written = d->Buffer.RowId;
   // Without a range, filter or master every row is in view.
   if (d->View.empty() || d->RowVisible(written))
