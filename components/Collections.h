@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QByteArray;
@@ -46,15 +47,22 @@ public:
   const QString &Description() const { return FDescription; }
   int MaximumItems() const { return FMaximumItems; }
 
-  // Appends the item and takes it over; a refused item stays with the caller.
-  template <class T> T *AddItem(T *AData) {
+  // Appends the item and takes it over; a refused item is freed.
+  template <class T> T *AddItem(std::unique_ptr<T> AData) {
+    AddEntry({AData.get(), &TqvCollEntry::FreeAs<T>});
+    return AData.release();
+  }
+  // Appends an item that its owner keeps: for a collection whose items go to its dispose
+  // routine, or that has been told not to dispose of them.
+  template <class T> T *AddUnownedItem(T *AData) {
     AddEntry({AData, &TqvCollEntry::FreeAs<T>});
     return AData;
   }
   // Puts the item in place of the one at the index, which is not freed: its other owner
   // keeps it. The collection takes the new item over.
-  template <class T> void PutItem(int AIndex, T *AData) {
-    PutEntry(AIndex, {AData, &TqvCollEntry::FreeAs<T>});
+  template <class T> void PutItem(int AIndex, std::unique_ptr<T> AData) {
+    PutEntry(AIndex, {AData.get(), &TqvCollEntry::FreeAs<T>});
+    AData.release();
   }
   void *GetItem(int AIndex) const;
   void DeleteItem(int AItemIndex);
@@ -107,8 +115,12 @@ public:
   const QStringList &Differences() const { return FDifferences; }
 
   // Puts the item at its sorted place and takes it over; returns that place. An item equal
-  // to one already held is refused and stays with the caller.
-  template <class T> int Insert(T *AData) { return InsertEntry({AData, &TqvCollEntry::FreeAs<T>}); }
+  // to one already held is refused and freed.
+  template <class T> int Insert(std::unique_ptr<T> AData) {
+    const int index = InsertEntry({AData.get(), &TqvCollEntry::FreeAs<T>});
+    AData.release();
+    return index;
+  }
   // True when an item equal to AKey is held; AIndex is its place, or where it would go.
   bool Search(const void *AKey, int &AIndex) const;
   void CheckIndex(int AIndex) const;

@@ -56,8 +56,7 @@ void TqvFileColl::Refresh() {
     file->Folder = FFolder;
     file->Name = info.fileName();
     file->Size = qint32(std::min<qint64>(info.size(), std::numeric_limits<qint32>::max()));
-    AddItem(file.get());
-    file.release();
+    AddItem(std::move(file));
   }
 }
 

@@ -46,7 +46,7 @@ void TSimulation::CopyRecords(const TqvBaseColl &ASource, TqvBaseColl &ADestinat
     return;
   ADestination.Clear();
   for (int i = 0; i < ASource.Count(); ++i)
-    ADestination.AddItem(new TRecObj(*static_cast<const TRecObj *>(ASource.GetItem(i))));
+    ADestination.AddItem(std::make_unique<TRecObj>(*static_cast<const TRecObj *>(ASource.GetItem(i))));
 }
 
 void TSimulation::Assign(const TSimulation &AOther) { CopyRecords(AOther.FRecords, FRecords); }
@@ -55,7 +55,7 @@ void TSimulation::SetRecords(const TqvBaseColl &ARecords) { CopyRecords(ARecords
 
 void TSimulation::CopyTo(TqvBaseColl &ARecords) const { CopyRecords(FRecords, ARecords); }
 
-void TSimulation::AddRecord(const TRecObj &ARecord) { FRecords.AddItem(new TRecObj(ARecord)); }
+void TSimulation::AddRecord(const TRecObj &ARecord) { FRecords.AddItem(std::make_unique<TRecObj>(ARecord)); }
 
 void TSimulation::Load(const QString &ABlobName, TDataSet &ARow, int &AOffset) {
   const TRowBlob blob = ReadRowBlob(ABlobName, ARow);
@@ -155,8 +155,7 @@ void TSimulationColl::AddFromRecords(const TqvBaseColl *ARecords) {
     return;
   auto model = std::make_unique<TSimulation>();
   model->SetRecords(*ARecords);
-  AddItem(model.get());
-  model.release();
+  AddItem(std::move(model));
 }
 
 void TSimulationColl::Load(const QString &ABlobName, TDataSet &ARow) {
@@ -187,10 +186,8 @@ void TSimulationColl::LoadFromBlob(const QByteArray &ABlob, double AVersion, con
     }
   }
   // Models are added only once the whole blob has read, so a damaged one adds none.
-  for (auto &model : models) {
-    AddItem(model.get());
-    model.release();
-  }
+  for (auto &model : models)
+    AddItem(std::move(model));
 }
 
 QByteArray TSimulationColl::SaveToBytes() const {

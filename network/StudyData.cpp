@@ -446,8 +446,7 @@ TG54AssessBusbar *TG54AssessBusbarColl::AddBusbar(int32_t seqNo, int32_t keyCode
       entry->KeyDescription = FLibrary->Description;
     }
   }
-  AddItem(entry.get());
-  return entry.release();
+  return AddItem(std::move(entry));
 }
 
 void TG54AssessBusbarColl::ReadBusbars(const QByteArray &blob) {

@@ -291,22 +291,20 @@ int CompareFieldOrder(const TUserDefinedField &ALeft, const TUserDefinedField &A
 
 // --- TUserDefinedFieldColl ---
 
-TUserDefinedFieldColl::TUserDefinedFieldColl(bool AOwnsFields) : FOwnsFields(AOwnsFields) {}
+TUserDefinedFieldColl::TUserDefinedFieldColl() = default;
 
-TUserDefinedFieldColl::~TUserDefinedFieldColl() { Clear(); }
+TUserDefinedFieldColl::~TUserDefinedFieldColl() = default;
 
 TUserDefinedField *TUserDefinedFieldColl::GetItem(int AIndex) const {
   return AIndex >= 0 && AIndex < Count() ? FItems[size_t(AIndex)] : nullptr;
 }
 
 void TUserDefinedFieldColl::Clear() {
-  if (FOwnsFields)
-    for (TUserDefinedField *field : FItems)
-      delete field;
   FItems.clear();
+  FOwned.clear();
 }
 
-void TUserDefinedFieldColl::Add(TUserDefinedField *AField) {
+void TUserDefinedFieldColl::Place(TUserDefinedField *AField) {
   const auto place = std::upper_bound(FItems.begin(), FItems.end(), AField,
                                       [](const TUserDefinedField *a, const TUserDefinedField *b) {
                                         return CompareFieldOrder(*a, *b) < 0;
@@ -314,13 +312,21 @@ void TUserDefinedFieldColl::Add(TUserDefinedField *AField) {
   FItems.insert(place, AField);
 }
 
+void TUserDefinedFieldColl::Add(std::unique_ptr<TUserDefinedField> AField) {
+  FOwned.reserve(FOwned.size() + 1);
+  Place(AField.get());
+  FOwned.push_back(std::move(AField));
+}
+
+void TUserDefinedFieldColl::AddReference(TUserDefinedField &AField) { Place(&AField); }
+
 void TUserDefinedFieldColl::Assign(const TUserDefinedFieldColl &AOther) {
   if (&AOther == this)
     return;
   Clear();
   FTypecode = AOther.FTypecode;
-  for (TUserDefinedField *field : AOther.FItems)
-    FItems.push_back(FOwnsFields ? new TUserDefinedField(*field) : field);
+  for (const TUserDefinedField *field : AOther.FItems)
+    Add(std::make_unique<TUserDefinedField>(*field));
 }
 
 TUserDefinedField *TUserDefinedFieldColl::FindByCaption(const QString &ACaption) const {
@@ -382,7 +388,7 @@ void TUserDefinedFieldColl::SaveValues(TTable &ARow) const {
 
 // --- TUserDefinedFieldMgr ---
 
-TUserDefinedFieldMgr::TUserDefinedFieldMgr() : TqvSortedColl(ManagerPageSize), FTypeFields(false) {
+TUserDefinedFieldMgr::TUserDefinedFieldMgr() : TqvSortedColl(ManagerPageSize) {
   SetItemSize(UdfItemSize);
   SetDescription(QStringLiteral("User Defined Field"));
 }
@@ -423,7 +429,7 @@ void TUserDefinedFieldMgr::AddField(TUserDefinedField &ADefinition) {
   if (ADefinition.Number() == 0)
     AssignFreeNumber(ADefinition);
   ValidateField(ADefinition);
-  Insert(new TUserDefinedField(ADefinition));
+  Insert(std::make_unique<TUserDefinedField>(ADefinition));
   RefreshTypeFields();
 }
 
@@ -465,7 +471,7 @@ void TUserDefinedFieldMgr::RefreshTypeFields() {
   FTypeFields.Clear();
   for (int i = 0; i < Count(); ++i)
     if (GetField(i)->Typecode == FTypeFields.Typecode())
-      FTypeFields.Add(GetField(i));
+      FTypeFields.AddReference(*GetField(i));
 }
 
 int TUserDefinedFieldMgr::IndexOf(int ATypecode, int ATabOrder) const {
@@ -520,8 +526,8 @@ void TUserDefinedFieldMgr::ExchangeTabOrders(int AIndex, int AOtherIndex) {
   std::swap(first->TabOrder, second->TabOrder);
   DeleteItem(std::max(AIndex, AOtherIndex));
   DeleteItem(std::min(AIndex, AOtherIndex));
-  Insert(first.release());
-  Insert(second.release());
+  Insert(std::move(first));
+  Insert(std::move(second));
   RefreshTypeFields();
 }
 
@@ -542,7 +548,7 @@ void TUserDefinedFieldMgr::AssignFrom(const TUserDefinedFieldMgr &AOther) {
     return;
   Clear();
   for (int i = 0; i < AOther.Count(); ++i)
-    Insert(new TUserDefinedField(*AOther.GetField(i)));
+    Insert(std::make_unique<TUserDefinedField>(*AOther.GetField(i)));
   FTypeFields.SetTypecode(AOther.FTypeFields.Typecode());
   RefreshTypeFields();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QByteArray;
@@ -91,11 +92,11 @@ private:
 // Orders definitions by type code, then tab order.
 int CompareFieldOrder(const TUserDefinedField &ALeft, const TUserDefinedField &ARight);
 
-// The definitions of one element kind in tab order, with the values of one element. An owning
-// list holds copies of its own; a list that does not own only refers to the definitions.
+// The definitions of one element kind in tab order, with the values of one element. The list
+// keeps the fields given to it; the manager's list of one kind only refers to its definitions.
 class TUserDefinedFieldColl {
 public:
-  explicit TUserDefinedFieldColl(bool AOwnsFields);
+  TUserDefinedFieldColl();
   ~TUserDefinedFieldColl();
   TUserDefinedFieldColl(const TUserDefinedFieldColl &) = delete;
   TUserDefinedFieldColl &operator=(const TUserDefinedFieldColl &) = delete;
@@ -107,8 +108,11 @@ public:
   void SetTypecode(int ATypecode) { FTypecode = ATypecode; }
   bool HasValues() const { return FHasValues; }
   void Clear();
-  // Puts the field at its place; an owning list takes it over.
-  void Add(TUserDefinedField *AField);
+  // Puts the field at its place and keeps it.
+  void Add(std::unique_ptr<TUserDefinedField> AField);
+  // Puts a field at its place that its owner keeps.
+  void AddReference(TUserDefinedField &AField);
+  // Holds copies of its own of the other list's fields.
   void Assign(const TUserDefinedFieldColl &AOther);
 
   TUserDefinedField *FindByCaption(const QString &ACaption) const;
@@ -123,8 +127,10 @@ public:
   QByteArray SaveValuesToBlob() const;
 
 private:
+  void Place(TUserDefinedField *AField);
+
   std::vector<TUserDefinedField *> FItems;
-  bool FOwnsFields;
+  std::vector<std::unique_ptr<TUserDefinedField>> FOwned;
   int FTypecode = 0;
   bool FHasValues = false;
 };

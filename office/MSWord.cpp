@@ -40,7 +40,7 @@ TMSWordTableColl::TMSWordTableColl(TMSWordDoc *AOwner) : TqvBaseColl(10, NoMaxim
 
 TMSWordTable *TMSWordTableColl::Add(TMSWord *AWrdApp, int ATblIndex) {
   auto table = std::make_unique<TMSWordTable>(AWrdApp, ATblIndex, this);
-  return AddItem(table.release());
+  return AddItem(std::move(table));
 }
 
 void TMSWordTableColl::Delete(int ATblIndex) {
@@ -68,7 +68,8 @@ int TMSWordTable::ColumnCount() const { return FTable->ColumnCount(); }
 
 void TMSWordTable::SetTable(const TWordTable &ATable) {
   *FTable = ATable;
-  FOwner->AddItem(this);
+  // The collection takes the wrapper over from here on.
+  FOwner->AddItem(std::unique_ptr<TMSWordTable>(this));
 }
 
 void TMSWordTable::CheckRow(const QString &AOperation, int ARow) const {

@@ -133,7 +133,7 @@ TXLWorkSheetColl::TXLWorkSheetColl(TXLWorkBook *AOwner) : TqvBaseColl(10, NoMaxi
 TXLWorkSheet *TXLWorkSheetColl::Items(int AIndex) const { return static_cast<TXLWorkSheet *>(GetItem(AIndex)); }
 
 TXLWorkSheet *TXLWorkSheetColl::Wrap(int ABookIndex) {
-  return AddItem(new TXLWorkSheet(this, &FOwner->WorkBook()->Sheet(ABookIndex)));
+  return AddItem(std::make_unique<TXLWorkSheet>(this, &FOwner->WorkBook()->Sheet(ABookIndex)));
 }
 
 TXLWorkSheet *TXLWorkSheetColl::Add() {
@@ -572,7 +572,7 @@ TXLWorkBook *TXLWorkBookColl::Add(bool ARemoveExtraSheets) {
   auto workbook = std::make_unique<TWorkbook>();
   for (int i = 0; i < XLNewWorkbookSheets; ++i)
     workbook->AddSheet(workbook->UnusedSheetName());
-  TXLWorkBook *book = AddItem(new TXLWorkBook(this));
+  TXLWorkBook *book = AddItem(std::make_unique<TXLWorkBook>(this));
   book->SetWorkBook(std::move(workbook), QString());
   FOwner->Activate(book, book->WorkSheets().Items(0));
   if (ARemoveExtraSheets)
@@ -587,7 +587,7 @@ TXLWorkBook *TXLWorkBookColl::Open(const QString &AFileName) {
     return nullptr;
   }
   std::unique_ptr<TWorkbook> workbook = TWorkbook::Read(AFileName);
-  TXLWorkBook *book = AddItem(new TXLWorkBook(this));
+  TXLWorkBook *book = AddItem(std::make_unique<TXLWorkBook>(this));
   book->SetWorkBook(std::move(workbook), QFileInfo(AFileName).absoluteFilePath());
   FOwner->Activate(book, book->LastWorkSheet() ? book->WorkSheets().Items(0) : nullptr);
   return book;

@@ -3,6 +3,7 @@
 #include "foundation/BlobRoutines.h"
 #include "foundation/MarkupWriter.h"
 #include "office/core/DelimitedString.h"
+#include "tests/support/Throws.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -39,15 +40,6 @@ public:
   }
 };
 
-QString MessageOf(const std::function<void()> &AAction) {
-  try {
-    AAction();
-  } catch (const Exception &e) {
-    return e.Message();
-  }
-  return "no error";
-}
-
 TEST(BaseCollTest, BoundedCollectionsRefuseTheItemAfterTheLast) {
   const struct {
     int MaxItems;
@@ -66,32 +58,31 @@ TEST(BaseCollTest, BoundedCollectionsRefuseTheItemAfterTheLast) {
     std::vector<int> freed;
     TTestColl coll(c.MaxItems);
     for (int i = 0; i < c.Added; ++i)
-      coll.AddItem(new TTrackedItem(i, freed));
+      coll.AddItem(std::make_unique<TTrackedItem>(i, freed));
     EXPECT_EQ(coll.Count(), c.Added);
     if (!c.Refusal)
       continue;
-    TTrackedItem refused(99, freed);
-    EXPECT_EQ(MessageOf([&] { coll.AddItem(&refused); }), c.Refusal);
-    EXPECT_EQ(MessageOf([&] { coll.AddItem<TTrackedItem>(nullptr); }), c.Refusal);
+    EXPECT_EQ(ThrownMessage<Exception>([&] { coll.AddItem(std::make_unique<TTrackedItem>(99, freed)); }), c.Refusal);
+    EXPECT_EQ(ThrownMessage<Exception>([&] { coll.AddItem<TTrackedItem>(nullptr); }), c.Refusal);
     EXPECT_EQ(coll.Count(), c.Added);
-    EXPECT_TRUE(freed.empty());
+    EXPECT_EQ(freed, std::vector<int>{99}); // the refused item is not leaked
   }
 }
 
 TEST(BaseCollTest, NilItemsAndBadIndicesAreRefused) {
   std::vector<int> freed;
   TTestColl coll(NoMaximumItems);
-  EXPECT_EQ(MessageOf([&] { coll.AddItem<TTrackedItem>(nullptr); }),
+  EXPECT_EQ(ThrownMessage<Exception>([&] { coll.AddItem<TTrackedItem>(nullptr); }),
             "AddItem: Attempt to add a Nil pointer to the Test collection.");
-  EXPECT_EQ(MessageOf([&] { coll.GetItem(0); }), "CheckIndex: Invalid index for Test collection (0).");
-  coll.AddItem(new TTrackedItem(1, freed));
+  EXPECT_EQ(ThrownMessage<Exception>([&] { coll.GetItem(0); }), "CheckIndex: Invalid index for Test collection (0).");
+  coll.AddItem(std::make_unique<TTrackedItem>(1, freed));
   for (int index : {-1, 1}) {
-    EXPECT_EQ(MessageOf([&] { coll.CheckIndex(index); }),
+    EXPECT_EQ(ThrownMessage<Exception>([&] { coll.CheckIndex(index); }),
               QString("CheckIndex: Invalid index for Test collection (%1).").arg(index));
     EXPECT_THROW(coll.DeleteItem(index), EqvBaseColl);
   }
   TTestColl unnamed(NoMaximumItems, "");
-  EXPECT_EQ(MessageOf([&] { unnamed.CheckIndex(0); }), "CheckIndex: Invalid index for  collection (0).");
+  EXPECT_EQ(ThrownMessage<Exception>([&] { unnamed.CheckIndex(0); }), "CheckIndex: Invalid index for  collection (0).");
   EXPECT_EQ(coll.Count(), 1);
   EXPECT_TRUE(freed.empty());
 }
@@ -101,17 +92,17 @@ TEST(BaseCollTest, OwnsItsItemsUntilToldNotTo) {
   {
     TTestColl coll(NoMaximumItems);
     for (int i = 0; i < 4; ++i)
-      coll.AddItem(new TTrackedItem(i, freed));
+      coll.AddItem(std::make_unique<TTrackedItem>(i, freed));
     coll.DeleteItem(1);
     EXPECT_EQ(freed, std::vector<int>({1}));
     TTrackedItem *replaced = coll.Item(0);
-    coll.PutItem(0, new TTrackedItem(10, freed));
+    coll.PutItem(0, std::make_unique<TTrackedItem>(10, freed));
     EXPECT_EQ(freed, std::vector<int>({1}));
     delete replaced;
     freed.clear();
     coll.Clear();
     EXPECT_EQ(freed, std::vector<int>({10, 2, 3}));
-    coll.AddItem(new TTrackedItem(5, freed));
+    coll.AddItem(std::make_unique<TTrackedItem>(5, freed));
   }
   EXPECT_EQ(freed.back(), 5);
 
@@ -119,7 +110,7 @@ TEST(BaseCollTest, OwnsItsItemsUntilToldNotTo) {
   auto kept = std::make_unique<TTrackedItem>(7, freed);
   {
     TTestColl coll(NoMaximumItems);
-    coll.AddItem(kept.get());
+    coll.AddUnownedItem(kept.get());
     coll.SetDisposeItems(true);
     coll.SetDisposeItems(false);
     coll.SetDisposeItems(true);
@@ -136,7 +127,7 @@ TEST(BaseCollTest, DisposeRoutineTakesThePlaceOfFreeing) {
                    [&](void *AItem) { disposed.push_back(static_cast<TTrackedItem *>(AItem)->Id); });
     for (int i = 0; i < 3; ++i) {
       owner.push_back(std::make_unique<TTrackedItem>(i, freed));
-      coll.AddItem(owner.back().get());
+      coll.AddUnownedItem(owner.back().get());
     }
     coll.DeleteItem(2);
   }
@@ -158,7 +149,7 @@ TEST(BaseCollTest, MovesToTheFrontAndBack) {
     std::vector<int> freed;
     TTestColl coll(NoMaximumItems);
     for (int i = 0; i < 5; ++i)
-      coll.AddItem(new TTrackedItem(i, freed));
+      coll.AddItem(std::make_unique<TTrackedItem>(i, freed));
     if (std::string(c.Operation) == "front")
       coll.BringToFront(c.Index);
     else
@@ -172,7 +163,7 @@ TEST(BaseCollTest, MoveItemChecksBothIndicesFirst) {
   std::vector<int> freed;
   TTestColl coll(NoMaximumItems);
   for (int i = 0; i < 4; ++i)
-    coll.AddItem(new TTrackedItem(i, freed));
+    coll.AddItem(std::make_unique<TTrackedItem>(i, freed));
   coll.MoveItem(0, 3);
   EXPECT_EQ(coll.Ids(), std::vector<int>({1, 2, 3, 0}));
   coll.MoveItem(3, 1);
@@ -188,7 +179,7 @@ TEST(BaseCollTest, IterateStopsAtTheFirstItemThatSaysSo) {
   std::vector<int> freed;
   TTestColl coll(NoMaximumItems);
   for (int i = 0; i < 5; ++i)
-    coll.AddItem(new TTrackedItem(i, freed));
+    coll.AddItem(std::make_unique<TTrackedItem>(i, freed));
   int calls = 0;
   EXPECT_EQ(coll.Iterate([&](const TqvBaseColl &, void *, void *) { return ++calls > 0; }, nullptr), nullptr);
   EXPECT_EQ(calls, 5);
@@ -210,7 +201,7 @@ TEST(BaseCollTest, IterateStopsAtTheFirstItemThatSaysSo) {
   calls = 0;
   coll.Iterate([&](const TqvBaseColl &, void *AItem, void *) { return ++calls && AItem; }, nullptr);
   EXPECT_EQ(calls, 4);
-  EXPECT_EQ(MessageOf([&] { coll.Iterate(nullptr, nullptr); }),
+  EXPECT_EQ(ThrownMessage<Exception>([&] { coll.Iterate(nullptr, nullptr); }),
             "Iterate: The iteration function for the Test collection is not defined.");
 }
 
@@ -249,7 +240,7 @@ public:
     SetFieldsPerItem(3);
     SetXmlElementName("current_ratings");
   }
-  void Add(double AU, double AIcu, double AIcs) { Insert(new TRating{AU, AIcu, AIcs}); }
+  void Add(double AU, double AIcu, double AIcs) { Insert(std::make_unique<TRating>(TRating{AU, AIcu, AIcs})); }
   const TRating &Rating(int AIndex) const { return *static_cast<const TRating *>(ItemAt(AIndex)); }
   std::vector<double> Voltages() const {
     std::vector<double> values;
@@ -322,7 +313,7 @@ protected:
   void LoadItem(const QByteArray &, int) override {}
   void SaveItem(int, QByteArray &, int) const override {}
   void AddItemFromText(int AFirstFieldIndex, const TDelimitedString &ALine) override {
-    Insert(new QString(ALine.GetStrField(AFirstFieldIndex)));
+    Insert(std::make_unique<QString>(ALine.GetStrField(AFirstFieldIndex)));
   }
   QString ItemToText(int AIndex) const override { return *static_cast<const QString *>(ItemAt(AIndex)); }
 };
@@ -341,8 +332,8 @@ TEST_F(SortedCollTest, KeepsItsOrderAndRefusesEqualItems) {
   TRatingColl coll;
   Filled(coll);
   EXPECT_EQ(coll.Voltages(), std::vector<double>({0.4, 3.3, 11}));
-  auto duplicate = std::make_unique<TRating>(TRating{3.3, 1, 1});
-  EXPECT_THROW(coll.Insert(duplicate.get()), EqvBaseColl);
+  // The refused duplicate is freed, not leaked.
+  EXPECT_THROW(coll.Insert(std::make_unique<TRating>(TRating{3.3, 1, 1})), EqvBaseColl);
   EXPECT_EQ(coll.Voltages(), std::vector<double>({0.4, 3.3, 11}));
   EXPECT_EQ(coll.Rating(1).Icu, 31.5);
   int index = -1;
@@ -351,7 +342,7 @@ TEST_F(SortedCollTest, KeepsItsOrderAndRefusesEqualItems) {
   EXPECT_EQ(index, 2);
   coll.DeleteItem(0);
   EXPECT_EQ(coll.Voltages(), std::vector<double>({3.3, 11}));
-  EXPECT_EQ(MessageOf([&] { coll.CheckIndex(2); }),
+  EXPECT_EQ(ThrownMessage<Exception>([&] { coll.CheckIndex(2); }),
             "TqvSortedColl.CheckIndex: Invalid index for Current Rating collection (2).");
   EXPECT_THROW(coll.Rating(-1), EqvBaseColl);
 }
@@ -444,8 +435,8 @@ TEST_F(SortedCollTest, BlobFormNeedsItsItemSize) {
   QByteArray blob;
   int position = 0;
   const QString message = "TqvSortedColl.CheckItemSizeIsSet (Current Rating): ItemSize is not set";
-  EXPECT_EQ(MessageOf([&] { coll.Save(blob, position); }), message);
-  EXPECT_EQ(MessageOf([&] { coll.LoadFromBlob(blob, position); }), message);
+  EXPECT_EQ(ThrownMessage<Exception>([&] { coll.Save(blob, position); }), message);
+  EXPECT_EQ(ThrownMessage<Exception>([&] { coll.LoadFromBlob(blob, position); }), message);
   EXPECT_TRUE(blob.isEmpty());
 }
 
@@ -486,9 +477,10 @@ TEST_F(SortedCollTest, DelimitedFormChecksItsFieldCount) {
   };
   for (const auto &c : cases) {
     TTextColl coll(c.FieldsPerItem);
-    EXPECT_EQ(MessageOf([&] { coll.LoadFromDelimitedString(c.Line); }),
-              c.Error.isEmpty() ? "no error" : c.Error)
-        << c.Line;
+    if (c.Error.isEmpty())
+      EXPECT_NO_THROW(coll.LoadFromDelimitedString(c.Line)) << c.Line;
+    else
+      EXPECT_EQ(ThrownMessage<Exception>([&] { coll.LoadFromDelimitedString(c.Line); }), c.Error) << c.Line;
     EXPECT_EQ(coll.Count(), c.Loaded.size()) << c.Line;
     if (c.Error.isEmpty())
       EXPECT_EQ(coll.SaveToDelimitedString(),
@@ -498,7 +490,7 @@ TEST_F(SortedCollTest, DelimitedFormChecksItsFieldCount) {
 
 TEST_F(SortedCollTest, BadItemInADelimitedLineNamesItsNumber) {
   TRatingColl coll;
-  EXPECT_EQ(MessageOf([&] { coll.LoadFromDelimitedString("2,1,2,3,x,5,6"); }),
+  EXPECT_EQ(ThrownMessage<Exception>([&] { coll.LoadFromDelimitedString("2,1,2,3,x,5,6"); }),
             "Current Rating no.2: Error converting field number 4: 'x' is not a valid floating point value");
   EXPECT_EQ(coll.Voltages(), std::vector<double>({1}));
 }

@@ -34,7 +34,7 @@ TRecObj HeaderRecord(uint8_t seed) {
 std::unique_ptr<TqvBaseColl> Records(uint8_t seed, int n) {
   auto records = std::make_unique<TqvBaseColl>(4, NoMaximumItems);
   for (int i = 0; i < n; ++i)
-    records->AddItem(new TRecObj(i == 0 ? HeaderRecord(seed) : Record(uint8_t(seed + i))));
+    records->AddItem(std::make_unique<TRecObj>(i == 0 ? HeaderRecord(seed) : Record(uint8_t(seed + i))));
   return records;
 }
 
@@ -176,7 +176,7 @@ TEST(Simulation, HeaderFieldsOfTheModel) {
   header.WriteI4(SimHeaderValueOffset, 77);
   header.WriteI4(SimHeaderInt1Offset, -5);
   TqvBaseColl records(1, NoMaximumItems);
-  records.AddItem(new TRecObj(header));
+  records.AddItem(std::make_unique<TRecObj>(header));
   TSimulation model;
   model.SetRecords(records);
 
@@ -188,7 +188,7 @@ TEST(Simulation, HeaderFieldsOfTheModel) {
   EXPECT_EQ(model.GetItem(0).ReadI4(RecObjModelModeOffset), 2);
 
   TqvBaseColl out(1, NoMaximumItems);
-  out.AddItem(new TRecObj(Record(4)));
+  out.AddItem(std::make_unique<TRecObj>(Record(4)));
   model.CopyTo(out);
   ASSERT_EQ(out.Count(), 1);
   EXPECT_EQ(Raw(*static_cast<TRecObj *>(out.GetItem(0))), Raw(model.GetItem(0)));

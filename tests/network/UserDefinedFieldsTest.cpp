@@ -321,9 +321,9 @@ TEST(UserDefinedFieldColl, ValuesBlobRoundTripsByteForByte) {
   a.SetNumber(3);
   TUserDefinedField b = Definition(1, 1, "B", ftUdfString);
   b.SetNumber(1);
-  TUserDefinedFieldColl list(true);
-  list.Add(new TUserDefinedField(b));
-  list.Add(new TUserDefinedField(a));
+  TUserDefinedFieldColl list;
+  list.Add(std::make_unique<TUserDefinedField>(b));
+  list.Add(std::make_unique<TUserDefinedField>(a));
   list.SetValueByCaption("a", "2.5");
   EXPECT_EQ(list.GetItem(0)->Caption, "A");
 
@@ -338,7 +338,7 @@ TEST(UserDefinedFieldColl, ValuesBlobRoundTripsByteForByte) {
   expected.insert(BlobTagSize, QByteArray("\x02\0\0\0", 4));
   EXPECT_EQ(blob, expected);
 
-  TUserDefinedFieldColl copy(true);
+  TUserDefinedFieldColl copy;
   copy.Assign(list);
   copy.LoadValuesFromBlob(blob);
   EXPECT_TRUE(copy.HasValues());

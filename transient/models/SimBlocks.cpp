@@ -229,7 +229,7 @@ void TSimBlocks::LoadFromLib(int libNum, int32_t keyCode) {
                                       "address the inconsistency.")
                            .arg(FModelKindName));
     }
-    AddItem(new TBlock(definition, ++read, model.GetItem(end)));
+    AddItem(std::make_unique<TBlock>(definition, ++read, model.GetItem(end)));
     i = end;
   }
   if (read != expected)

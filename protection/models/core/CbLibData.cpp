@@ -256,8 +256,7 @@ void TCbTripUnitColl::AddCombination(std::unique_ptr<TCbTripUnit> combination) {
     combination->Id = FNextId;
   // A combination added with its own id must not have it handed out again.
   FNextId = std::max(FNextId, combination->Id + 1);
-  Insert(combination.get());
-  combination.release();
+  Insert(std::move(combination));
 }
 
 int TCbTripUnitColl::IndexOfId(int id) const {
@@ -366,7 +365,7 @@ void TCbCurrentRatingColl::AddRating(double u, double icu, double ics) {
   if (Search(&rating, index))
     throw Exception(QStringLiteral("The value of U [") + FloatToGeneral5(u) +
                     QStringLiteral("] has already been specified. Duplicates are not allowed."));
-  Insert(new TCbCurrentRating(rating));
+  Insert(std::make_unique<TCbCurrentRating>(rating));
 }
 
 void TCbCurrentRatingColl::SetRating(int index, double u, double icu, double ics) {
@@ -386,7 +385,7 @@ void TCbCurrentRatingColl::SetRating(int index, double u, double icu, double ics
     throw Exception(QStringLiteral("The value of U [") + FloatToGeneral5(u) +
                     QStringLiteral("] has already been specified. Duplicates are not allowed."));
   DeleteItem(index);
-  Insert(new TCbCurrentRating(rating));
+  Insert(std::make_unique<TCbCurrentRating>(rating));
 }
 
 void TCbCurrentRatingColl::CompareItem(int index, const void *otherItem, QStringList &lines) const {

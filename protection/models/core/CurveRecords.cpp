@@ -229,14 +229,13 @@ TGraphPoint *TGraphPointColl::AddPoint(double current, double time) {
     point->LogCurrent = std::log10(current);
     point->LogTime = std::log10(time);
   }
-  AddItem(point.get());
-  return point.release();
+  return AddItem(std::move(point));
 }
 
 void TGraphPointColl::Assign(const TGraphPointColl &other) {
   Clear();
   for (int i = 0; i < other.Count(); ++i)
-    AddItem(std::make_unique<TGraphPoint>(*other.GetPoint(i)).release());
+    AddItem(std::make_unique<TGraphPoint>(*other.GetPoint(i)));
 }
 
 TGraphPoint *TGraphPointColl::FindPointInRect(const QRect &rect, int start) const {

@@ -122,8 +122,7 @@ TMsBase *TMsBaseColl::AddNew() {
     ++free;
   std::unique_ptr<TMsBase> item = FCreate(Count() + 1);
   item->Name = FPrefix + QString::number(free);
-  AddItem(item.get());
-  return item.release();
+  return AddItem(std::move(item));
 }
 
 TMsBase *TMsBaseColl::FindByName(const QString &name) const {

@@ -46,7 +46,7 @@ void TTuSettingColl::AddValue(double value) {
   if (Count() >= MaxValues)
     throw Exception(QStringLiteral("The ") + FDisplayName +
                     QStringLiteral(" list already holds the most values it can (%1).").arg(MaxValues));
-  Insert(new double(value));
+  Insert(std::make_unique<double>(value));
 }
 
 void TTuSettingColl::SetValue(int index, double value) {
@@ -58,7 +58,7 @@ void TTuSettingColl::SetValue(int index, double value) {
   // leaves the list as it was.
   CheckNotHeld(value, index);
   DeleteItem(index);
-  Insert(new double(value));
+  Insert(std::make_unique<double>(value));
 }
 
 bool TTuSettingColl::ContainsValue(double value) const {
