@@ -12,9 +12,11 @@
 #include "network/DrawingWalks.h"
 #include "network/Network.h"
 #include "network/NetworkKey.h"
+#include "network/SymbolCatalogue.h"
 #include "network/ViewingOptions.h"
 
 #include "foundation/BlobRoutines.h"
+#include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -50,19 +52,6 @@ constexpr int Net = 12;
 constexpr int State = 0;
 // Busbars stand in rows of this many.
 constexpr int BusbarsPerRow = 50;
-
-TTableSchema SymbolSchema() {
-  TTableSchema s;
-  for (const char *key : {"SYMBOLID", "VARIANT", "SUBVARIANT"})
-    s.Fields.push_back({key, TFieldType::ftInteger, 0, true});
-  s.KeyFieldCount = 3;
-  for (const char *blob : {"Bitmap1", "Bitmap2", "Bitmap3", "Bitmap4"})
-    s.Fields.push_back({blob, TFieldType::ftBlob});
-  for (const char *n : {"BMWidth", "BMHeight", "Rotation", "WipeLine", "AT1X", "AT2X", "AT3X", "AT4X", "AT1Y",
-                        "AT2Y", "AT3Y", "AT4Y"})
-    s.Fields.push_back({n, TFieldType::ftInteger});
-  return s;
-}
 
 QByteArray PointBlob(const std::vector<QPoint> &points) {
   QByteArray blob;
@@ -156,7 +145,7 @@ public:
     TSession::Default().SetPrivateDir(Dir.path());
     ConfigFolder = Dir.path() + "/configdb";
     QDir().mkpath(ConfigFolder);
-    TDatabase(ConfigFolder).CreateTable("KAVROSYM.DB", SymbolSchema());
+    TDatabase(ConfigFolder).CreateTable(SymbolTableName, SymbolTableSchema());
     TSession::Default().AddAlias("ConfigDB", ConfigFolder);
     for (int32_t tc : {tcBusbar, tcLine})
       if (!ElementFactory(tc))

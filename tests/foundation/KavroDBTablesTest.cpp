@@ -1,6 +1,6 @@
 #include "foundation/KavroDBTables.h"
 
-#include "tests/foundation/WorkingTablesFixture.h"
+#include "tests/support/WorkingTablesFixture.h"
 
 #include <functional>
 

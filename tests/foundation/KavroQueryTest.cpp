@@ -1,6 +1,6 @@
 #include "foundation/KavroQuery.h"
 
-#include "tests/foundation/WorkingTablesFixture.h"
+#include "tests/support/WorkingTablesFixture.h"
 
 #include <QDateTime>
 

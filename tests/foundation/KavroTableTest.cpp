@@ -1,7 +1,7 @@
 #include "foundation/KavroTable.h"
 
 #include "platform/tables/DBEngineError.h"
-#include "tests/foundation/WorkingTablesFixture.h"
+#include "tests/support/WorkingTablesFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "foundation/LibDBTables.h"
 
-#include "tests/foundation/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 
 #include "platform/tables/Query.h"
 #include "platform/tables/TableFile.h"

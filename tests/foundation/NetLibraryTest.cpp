@@ -1,6 +1,6 @@
 #include "foundation/NetLibrary.h"
 
-#include "tests/foundation/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 
 class NetLibraryTest : public LibraryTest {
 protected:

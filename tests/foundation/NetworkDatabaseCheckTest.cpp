@@ -3,7 +3,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/ProtCheck.h"
 #include "foundation/dbCheckMessageForm.h"
-#include "tests/foundation/NetworkRowsFixture.h"
+#include "tests/support/NetworkRowsFixture.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,7 +1,7 @@
 #include "foundation/ProtCheck.h"
 
 #include "foundation/dbCheckMessageForm.h"
-#include "tests/foundation/NetworkRowsFixture.h"
+#include "tests/support/NetworkRowsFixture.h"
 
 #include <QFile>
 

@@ -4,67 +4,27 @@
 #include "network/SeriesElement.h"
 
 #include "network/core/HotspotCollection.h"
-#include "tests/network/HandlerTableFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 namespace {
 
 // Network 12, state 3 with the program's branch handlers and base handlers for the devices
 // fitted to branches.
-class BranchDeletionTest : public HandlerTableTest {
+class BranchDeletionTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTableTest::SetUp();
-    UseHandlers({{tcLine, [](int32_t tc) { return std::make_unique<TLine>(tc); }},
-                 {tcCable, [](int32_t tc) { return std::make_unique<TCable>(tc); }},
-                 {tcSeriesElement, [](int32_t tc) { return std::make_unique<TSeriesElement>(tc); }},
-                 {tcBusSection, [](int32_t tc) { return std::make_unique<TBusSection>(tc); }},
+    ElementHandlerTest::SetUp();
+    UseHandlers({{tcLine, Make<TLine>()},
+                 {tcCable, Make<TCable>()},
+                 {tcSeriesElement, Make<TSeriesElement>()},
+                 {tcBusSection, Make<TBusSection>()},
                  {tcSwitch, Base()},
                  {tcProtectionDevice, Base()}});
-    ed = std::make_unique<TTable>(Folder(), MakeStateTableName("ED", Net, State));
-    gr = std::make_unique<TTable>(Folder(), MakeGraphicsTableName(Net));
-  }
-  void TearDown() override {
-    ed.reset();
-    gr.reset();
-    HandlerTableTest::TearDown();
   }
 
-  // An element's data and graphics rows, its drawn record and its shown header.
-  TDrawElementRec &Element(int32_t tc, int32_t seq, const QString &name, const TValues &more = {}) {
-    AddElement(tc, seq, name, more);
-    AddRow(MakeGraphicsTableName(Net), {{"NETID", Net}, {"TYPECODE", tc}, {"SEQNO", seq}});
-    auto rec = std::make_unique<TDrawElementRec>();
-    rec->Typecode = tc;
-    rec->SeqNo = seq;
-    rec->Name = name;
-    for (const auto &[field, value] : more) {
-      const QString f(field);
-      int32_t *target = f == "PARENTTC"    ? &rec->ParentTypecode
-                        : f == "PARENTSEQ" ? &rec->ParentSeqNo
-                        : f == "BUSBAR1"   ? &rec->Busbar1
-                        : f == "BUSBAR2"   ? &rec->Busbar2
-                                           : nullptr;
-      if (target)
-        *target = value.toInt();
-    }
-    auto header = std::make_unique<TElementHeaderRec>();
-    header->Typecode = tc;
-    header->SeqNo = seq;
-    headers.Insert(std::move(header));
-    hotspots.SetHotspot(tc, seq, hkSymbol, 0, 0, 5, 5);
-    return *drawn.Insert(std::move(rec));
-  }
   // A fitted device of the branch at the busbar.
   void Device(int32_t tc, int32_t seq, int32_t parentTc, int32_t parentSeq, int32_t busbar) {
     Element(tc, seq, QString("D%1").arg(seq), {{"PARENTTC", parentTc}, {"PARENTSEQ", parentSeq}, {"BUSBAR1", busbar}});
-  }
-  // RECTYPE and PHASE of the first row of the key; 99 for a missing row.
-  std::pair<int, int> EdState(int32_t tc, int32_t seq) {
-    TTable t(Folder(), MakeStateTableName("ED", Net, State));
-    t.Open();
-    if (!t.Locate("TYPECODE;SEQNO", {tc, seq}))
-      return {99, 99};
-    return {int(t.FieldByName("RECTYPE").AsInteger()), int(t.FieldByName("PHASE").AsInteger())};
   }
   int GrRectype(int32_t tc, int32_t seq) {
     TTable t(Folder(), MakeGraphicsTableName(Net));
@@ -72,15 +32,8 @@ protected:
     return t.Locate("TYPECODE;SEQNO", {tc, seq}) ? int(t.FieldByName("RECTYPE").AsInteger()) : 99;
   }
   bool Delete(int32_t tc, int32_t seq) {
-    ed->Open();
-    gr->Open();
     return ElementHandler(tc)->DeleteElement({tc, seq, 0, 0}, *ed, *gr, headers, drawn, hotspots);
   }
-
-  std::unique_ptr<TTable> ed, gr;
-  THeaderCollection headers;
-  TDrawRecordCollection drawn;
-  THotspotCollection hotspots;
 };
 
 TEST_F(BranchDeletionTest, ABranchReferredToByAControllerCannotBeDeleted) {

@@ -1,16 +1,16 @@
 #include "network/BusSection.h"
 
-#include "tests/network/HandlerRowsFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 namespace {
 
-class BusSectionTest : public HandlerTest {
+class BusSectionTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTest::SetUp();
+    ElementHandlerTest::SetUp();
     AddSymbol(tcBusSection, 0, 20, 20);
     AddSymbol(tcBusSection, 1, 20, 20);
-    Init();
+    UseStandardHandlers();
   }
 
   TBusSection &section() { return Handler<TBusSection>(tcBusSection); }

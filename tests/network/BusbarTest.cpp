@@ -1,6 +1,6 @@
 #include "network/Busbar.h"
 
-#include "tests/network/HandlerRowsFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
@@ -18,10 +18,10 @@
 
 namespace {
 
-class BusbarTest : public HandlerTest {
+class BusbarTest : public ElementHandlerTest {
 protected:
   TBusbar &Busbar() {
-    Init();
+    UseStandardHandlers();
     return Handler<TBusbar>(tcBusbar);
   }
 
@@ -195,7 +195,7 @@ TEST_F(BusbarTest, SavedBarReadsBackWithItsSizeAndSymbolFlag) {
   header.AdditionalSymbolsShown = 0;
   ASSERT_TRUE(Position(tcBusbar, 1));
   gr->Edit();
-  busbar.SaveGraphicsRecord(*gr, bar, NetId, header);
+  busbar.SaveGraphicsRecord(*gr, bar, Net, header);
   gr->Post();
   drawn.Clear();
   headers.Clear();
@@ -484,10 +484,10 @@ namespace {
 
 const QString InUse = "Unable to delete this busbar: elements are connected to it.";
 
-class BusbarDeleteTest : public HandlerTest {
+class BusbarDeleteTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTest::SetUp();
+    ElementHandlerTest::SetUp();
     FreeMessageTable();
     EnsureFolderExists(GetConfigurationFolder());
     QFile source(Root() + "/messages.txt");
@@ -495,7 +495,7 @@ protected:
     source.write(("2\t5000\t1\t" + InUse + "\n").toUtf8());
     source.close();
     WriteMessageCatalogue(Root() + "/messages.txt", GetConfigurationFolder() + MessagesTableName);
-    Init();
+    UseStandardHandlers();
     AddBusbar(1, {100, 50}, 200, 6, 11);
     AddBusbar(2, {100, 300}, 200, 6, 11);
     Load(tcBusbar, 1);
@@ -524,7 +524,7 @@ protected:
 
   void TearDown() override {
     FreeMessageTable();
-    HandlerTest::TearDown();
+    ElementHandlerTest::TearDown();
   }
 
   QString Reason() {

@@ -1,6 +1,6 @@
 #include "network/Cable.h"
 
-#include "tests/network/HandlerRowsFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include "foundation/MessageTable.h"
 #include "foundation/MessagesLookupList.h"
@@ -17,7 +17,7 @@ TEST(CableCaptions, ParallelCountCaptionByMode) {
   EXPECT_EQ(GetParallelCountCaption(0), "Number in Parallel:");
 }
 
-class CableTest : public HandlerTest {};
+class CableTest : public ElementHandlerTest {};
 
 TEST_F(CableTest, LengthCaptionNamesTheUnitWhenItHasAName) {
   const QString folder = Root() + "/catalogue";
@@ -35,7 +35,7 @@ TEST_F(CableTest, LengthCaptionNamesTheUnitWhenItHasAName) {
 }
 
 TEST_F(CableTest, LinesAndCablesHaveOneLibraryKeyAndNoSymbol) {
-  Init();
+  UseStandardHandlers();
   for (int32_t tc : {tcLine, tcCable}) {
     EXPECT_EQ(GetLibraryKeyCount(tc), 1);
     AddBranch(tc, 1, 1, 2, {{100, 100}, {100, 200}, {300, 200}});
@@ -48,7 +48,7 @@ TEST_F(CableTest, LinesAndCablesHaveOneLibraryKeyAndNoSymbol) {
 }
 
 TEST_F(CableTest, BoundingBoxLeavesOutTheFirstPoint) {
-  Init();
+  UseStandardHandlers();
   TDrawElementRec rec;
   rec.PointList.emplace();
   rec.LineSections = 2;
@@ -59,7 +59,7 @@ TEST_F(CableTest, BoundingBoxLeavesOutTheFirstPoint) {
 }
 
 TEST_F(CableTest, LineEndsMoveAndTheirNeighboursOnlyWithoutAFittedDevice) {
-  Init();
+  UseStandardHandlers();
   AddBranch(tcLine, 1, 1, 2, {{100, 100}, {100, 200}, {300, 200}, {300, 300}});
   const TDrawElementRec &rec = Load(tcLine, 1);
   auto device = std::make_unique<TDrawElementRec>();

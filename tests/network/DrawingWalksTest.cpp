@@ -1,10 +1,12 @@
 #include "network/DrawingWalks.h"
 
+#include "foundation/ConfigTable.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "network/Element.h"
 #include "network/ElementDraw.h"
 #include "network/Elements.h"
+#include "network/SymbolCatalogue.h"
 #include "network/ViewingOptions.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
@@ -65,11 +67,7 @@ protected:
     const QString config = Root() + "/configdb";
     QDir().mkpath(config);
     TSession::Default().AddAlias("ConfigDB", config);
-    TTableSchema symbols;
-    for (const char *key : {"SYMBOLID", "VARIANT", "SUBVARIANT"})
-      symbols.Fields.push_back({key, TFieldType::ftInteger, 0, true});
-    symbols.KeyFieldCount = 3;
-    TDatabase(config).CreateTable("KAVROSYM.DB", symbols);
+    TDatabase(config).CreateTable(SymbolTableName, SymbolTableSchema());
     for (int32_t tc : Kinds)
       SetElementFactory(tc, [](int32_t code) { return std::make_unique<TRecordingElement>(code); });
     InitElements();

@@ -1,8 +1,6 @@
 #include "network/ElementDraw.h"
 
-#include "tests/network/HandlerFixture.h"
-
-#include "foundation/MessageBoxes.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -23,10 +21,10 @@ QImage PatternCanvas() {
   return image;
 }
 
-class ElementDrawTest : public HandlerFixture {
+class ElementDrawTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerFixture::SetUp();
+    ElementHandlerTest::SetUp();
     line = &AddLine(tcLine, 1, {{40, 20}, {40, 60}, {100, 60}});
     line->DocListState = 2;
     line->Withstand = 1;
@@ -70,7 +68,7 @@ TEST(ElementDrawRounding, HalvesGoToTheEvenNeighbour) {
 }
 
 TEST_F(ElementDrawTest, ScreenDrawingTwiceRestoresTheCanvas) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   ElementDrawState().DirectionArrows = true;
   const TConnectionBlockRec &block = h.SymbolBlock(0);
   const QPoint end(100, 60);
@@ -110,7 +108,7 @@ TEST_F(ElementDrawTest, ScreenDrawingTwiceRestoresTheCanvas) {
 TEST_F(ElementDrawTest, ScreenSymbolShowsInTheElementColourOverTheBackground) {
   ProgramSettings.WindowColour = 0xFFFFFF;
   ProgramSettings.GreyOutColour = 0x808080;
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   const struct {
     uint8_t flags;
     int32_t shown;
@@ -128,7 +126,7 @@ TEST_F(ElementDrawTest, ScreenSymbolShowsInTheElementColourOverTheBackground) {
 }
 
 TEST_F(ElementDrawTest, LabelsNeedAScaledFontAboveFivePoints) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   const struct {
     double zoom;
     bool drawn;
@@ -146,7 +144,7 @@ TEST_F(ElementDrawTest, LabelsNeedAScaledFontAboveFivePoints) {
 
 TEST_F(ElementDrawTest, LabelInTheBackgroundColourStillShows) {
   ProgramSettings.WindowColour = 0xFFFFFF;
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   header->Colour = 0xFFFFFF;
   QImage canvas(160, 160, QImage::Format_RGB32);
   canvas.fill(Qt::white);
@@ -156,7 +154,7 @@ TEST_F(ElementDrawTest, LabelInTheBackgroundColourStillShows) {
 }
 
 TEST_F(ElementDrawTest, DecorationsNeedADetailedZoom) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   const struct {
     double zoom;
     bool drawn;
@@ -173,7 +171,7 @@ TEST_F(ElementDrawTest, DecorationsNeedADetailedZoom) {
 }
 
 TEST_F(ElementDrawTest, PrintingIsOpaqueInk) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   const struct {
     bool black;
     QRgb ink;
@@ -195,10 +193,9 @@ TEST_F(ElementDrawTest, PrintingIsOpaqueInk) {
 }
 
 TEST_F(ElementDrawTest, MoreThanTwentyResultLinesPrintNothingAndSayWhy) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   header->ResultLineCount = 21;
   header->ResultTexts[0] = QStringList(21, "1.0");
-  TRecordedMessageBoxes boxes;
   QImage canvas(160, 160, QImage::Format_RGB32);
   canvas.fill(Qt::white);
   const QImage before = canvas;
@@ -207,8 +204,8 @@ TEST_F(ElementDrawTest, MoreThanTwentyResultLinesPrintNothingAndSayWhy) {
     h.PrintResultLabels(*line, *header, TRasterOp::SrcCopy, false, 1, origin, 1.0, p);
   }
   EXPECT_EQ(canvas, before);
-  ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_EQ(boxes.Texts()[0], "Number of results passed to PrintResults = 21 Typecode 2");
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(Boxes.Texts()[0], "Number of results passed to PrintResults = 21 Typecode 2");
 }
 
 TEST(ElementDrawArrows, ArrowheadsAtTheEndsOfTheLine) {
@@ -243,7 +240,7 @@ TEST(ElementDrawArrows, ArrowheadsAtTheEndsOfTheLine) {
 }
 
 TEST_F(ElementDrawTest, SegmentsLeavingThePageGiveCrossings) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   const QRect page(0, 0, 1000, 800);
   const struct {
     QPoint a, b;
@@ -284,7 +281,7 @@ TEST_F(ElementDrawTest, SegmentsLeavingThePageGiveCrossings) {
 }
 
 TEST_F(ElementDrawTest, ProtectionLinkJoinsTheDeviceToTheSwitchOpaque) {
-  Handler(tcLine);
+  TestHandler(tcLine);
   ProgramSettings.ProtLinkWidth = 1;
   AddDevice(tcProtectionDevice, 2, *line, 1, {20, 30});
   AddDevice(tcSwitch, 8, *line, 1, {120, 30});

@@ -1,6 +1,6 @@
 #include "network/ElementDraw.h"
 
-#include "tests/network/HandlerFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,7 +9,7 @@ namespace {
 
 using TPoints = std::vector<QPoint>;
 
-class ElementEditTest : public HandlerFixture {
+class ElementEditTest : public ElementHandlerTest {
 protected:
   QString AddSegmentError(TElement &h, TDrawElementRec &rec, int32_t kind) {
     try {
@@ -45,7 +45,7 @@ TEST(ElementEditDirection, DirectionOfTheSegmentEndingAtAPoint) {
 }
 
 TEST_F(ElementEditTest, AddedPointGoesBesideTheSelectedPoint) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   const TPoints three = {{0, 0}, {0, 100}, {100, 100}, {100, 300}};
   const struct {
     const char *name;
@@ -74,7 +74,7 @@ TEST_F(ElementEditTest, AddedPointGoesBesideTheSelectedPoint) {
 }
 
 TEST_F(ElementEditTest, FiftySegmentsAreTheMost) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   TDrawElementRec &rec = AddLine(tcLine, 1, Staircase(MaxLineSections - 1));
   EXPECT_EQ(AddSegmentError(h, rec, 2), QString());
   EXPECT_EQ(rec.LineSections, MaxLineSections);
@@ -88,7 +88,7 @@ TEST_F(ElementEditTest, FiftySegmentsAreTheMost) {
 }
 
 TEST_F(ElementEditTest, OneSegmentLineWithADeviceAtTheSelectedEndTakesNoPoint) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   const struct {
     int deviceEnd;
     int32_t kind;
@@ -108,7 +108,7 @@ TEST_F(ElementEditTest, OneSegmentLineWithADeviceAtTheSelectedEndTakesNoPoint) {
 }
 
 TEST_F(ElementEditTest, InsertedPointGoesIntoTheSegmentWhenTheKindAllows) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   TDrawElementRec &rec = AddLine(tcLine, 1, {{0, 0}, {0, 100}, {100, 100}});
   h.InsertLinePoint(rec, {50, 90}, *gr, 2, SegmentHotspotBase + 2, hotspots, drawn);
   EXPECT_EQ(rec.LineSections, 2) << "the base kind refuses";
@@ -121,7 +121,7 @@ TEST_F(ElementEditTest, InsertedPointGoesIntoTheSegmentWhenTheKindAllows) {
 }
 
 TEST_F(ElementEditTest, OnlyInnerPointsAreDeleted) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   TDrawElementRec &rec = AddLine(tcLine, 1, {{0, 0}, {0, 100}, {100, 100}, {100, 200}});
   const TElementHeaderRec &header = *headers.FindElement(tcLine, 1);
   for (int32_t kind : {1, 4, 0, 60})
@@ -136,7 +136,7 @@ TEST_F(ElementEditTest, OnlyInnerPointsAreDeleted) {
 }
 
 TEST_F(ElementEditTest, InnerPointsBesideADeviceAreKept) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   TDrawElementRec &rec = AddLine(tcLine, 1, Staircase(4), 1, 2);
   const struct {
     int devices;
@@ -217,7 +217,7 @@ TEST(ElementEditSnap, EndPointIsPutOnTheBusbarOnTheSideOfItsNeighbour) {
 }
 
 TEST_F(ElementEditTest, MoveIsUndoneFromItsSnapshot) {
-  THandlerTestElement &h = Handler(tcInductionMachine);
+  THandlerTestElement &h = TestHandler(tcInductionMachine);
   TDrawElementRec &motor = AddLine(tcInductionMachine, 1, {{100, 100}, {100, 200}});
   AddDevice(tcSwitch, 4, motor, 1, {100, 120});
   for (TElementKeyRec key : {TElementKeyRec{tcInductionMachine, 1, 0, 0}, TElementKeyRec{tcSwitch, 4, 0, 0}})
@@ -258,7 +258,7 @@ TEST_F(ElementEditTest, MoveIsUndoneFromItsSnapshot) {
 }
 
 TEST_F(ElementEditTest, DraggingTheIdentifierMovesOnlyTheLabel) {
-  THandlerTestElement &h = Handler(tcInductionMachine);
+  THandlerTestElement &h = TestHandler(tcInductionMachine);
   TDrawElementRec &motor = AddLine(tcInductionMachine, 1, {{100, 100}, {100, 200}});
   TDrawElementRec &device = AddDevice(tcSwitch, 4, motor, 1, {100, 120});
   ASSERT_TRUE(h.SnapshotForMove(drawn, headers, moves, {tcInductionMachine, 1, 0, hkIdentifierLabel}, hotspots));
@@ -275,7 +275,7 @@ TEST_F(ElementEditTest, DraggingTheIdentifierMovesOnlyTheLabel) {
 }
 
 TEST_F(ElementEditTest, DraggedItemStaysAtNonNegativeCoordinates) {
-  THandlerTestElement &h = Handler(tcInductionMachine);
+  THandlerTestElement &h = TestHandler(tcInductionMachine);
   TDrawElementRec &rec = AddLine(tcInductionMachine, 1, {{100, 100}, {30, 40}}); // symbol (30, 40)
   rec.IdX = 5;
   rec.IdY = 50;
@@ -300,7 +300,7 @@ TEST_F(ElementEditTest, DraggedItemStaysAtNonNegativeCoordinates) {
 }
 
 TEST_F(ElementEditTest, NewElementIsPlacedAndItsLabelsRepaired) {
-  THandlerTestElement &h = Handler(tcInductionMachine);
+  THandlerTestElement &h = TestHandler(tcInductionMachine);
   TAddCollection adds;
   TElementLinkRec *link = h.NewElement(adds, {tcInductionMachine, 12, 2, 0}, {300, 250});
   ASSERT_NE(link, nullptr);
@@ -343,7 +343,7 @@ TEST_F(ElementEditTest, NewElementIsPlacedAndItsLabelsRepaired) {
 }
 
 TEST_F(ElementEditTest, MarkerHotspotsSitLeftOfResultLabelOne) {
-  THandlerTestElement &h = Handler(tcInductionMachine);
+  THandlerTestElement &h = TestHandler(tcInductionMachine);
   TDrawElementRec &rec = AddLine(tcInductionMachine, 1, {{100, 100}, {100, 200}});
   TElementHeaderRec &header = *headers.FindElement(tcInductionMachine, 1);
   rec.ResX[0] = 200;
@@ -379,7 +379,7 @@ TEST_F(ElementEditTest, MarkerHotspotsSitLeftOfResultLabelOne) {
 }
 
 TEST_F(ElementEditTest, RefreshedHotspotsCoverEveryPartShown) {
-  THandlerTestElement &h = Handler(tcInductionMachine);
+  THandlerTestElement &h = TestHandler(tcInductionMachine);
   TDrawElementRec &rec = AddLine(tcInductionMachine, 1, {{100, 100}, {100, 150}, {160, 150}});
   rec.Name = "M1";
   rec.DocListState = 1;
@@ -410,7 +410,7 @@ TEST_F(ElementEditTest, RefreshedHotspotsCoverEveryPartShown) {
 }
 
 TEST_F(ElementEditTest, PopupMenuOffersWhatTheSelectionAllows) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   AddLine(tcLine, 1, Staircase(3), 1, 2);
   int actions = 0;
   TPopupMenuWindow window;
@@ -454,7 +454,7 @@ TEST_F(ElementEditTest, PopupMenuOffersWhatTheSelectionAllows) {
 }
 
 TEST_F(ElementEditTest, BlockMoveAndScalingKeepTheElementTogether) {
-  THandlerTestElement &h = Handler(tcInductionMachine);
+  THandlerTestElement &h = TestHandler(tcInductionMachine);
   TDrawElementRec &rec = AddLine(tcInductionMachine, 1, {{100, 100}, {100, 200}});
   rec.IdX = 0; // an identifier at 0 stays there in a block move
   h.Frame_Move(drawn, headers, {tcInductionMachine, 1, 0, 0}, {30, 40}, hotspots);
@@ -472,7 +472,7 @@ TEST_F(ElementEditTest, BlockMoveAndScalingKeepTheElementTogether) {
 }
 
 TEST_F(ElementEditTest, DevicesAtADraggedEndFollowItOntoTheBusbar) {
-  THandlerTestElement &h = Handler(tcLine);
+  THandlerTestElement &h = TestHandler(tcLine);
   TDrawElementRec &busbar = AddDevice(tcBusbar, 1, TDrawElementRec{}, 0, {50, 200});
   busbar.Width = 300;
   busbar.Height = 8; // body (50, 196) to (350, 203)

@@ -1,7 +1,7 @@
 #include "network/ElementPaste.h"
 
 #include "network/core/HotspotCollection.h"
-#include "tests/network/HandlerTableFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 namespace {
 
@@ -13,12 +13,12 @@ public:
 
 // A block copied from network 20 (state 0, in the same working folder) into network 12,
 // state 3.
-class ElementPasteTest : public HandlerTableTest {
+class ElementPasteTest : public ElementHandlerTest {
 protected:
   static constexpr int SourceNet = 20;
 
   void SetUp() override {
-    HandlerTableTest::SetUp();
+    ElementHandlerTest::SetUp();
     UseHandlers({{tcBusbar, Base()},
                  {tcLine, [](int32_t code) { return std::make_unique<TKeyedLine>(code); }},
                  {tcSwitch, Base()}});
@@ -49,9 +49,6 @@ protected:
   TRenumberMap map;
   TLibKeyCollections keys;
   TPasteContext context;
-  THeaderCollection headers;
-  TDrawRecordCollection drawn;
-  THotspotCollection hotspots;
 };
 
 } // namespace

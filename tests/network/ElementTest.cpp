@@ -1,38 +1,14 @@
 #include "network/Element.h"
 #include "network/Elements.h"
 
-#include "foundation/BlobRoutines.h"
-#include "foundation/ElementTypes.h"
-#include "netdb/core/NetworkTableSet.h"
-#include "network/core/HotspotCollection.h"
-#include "platform/tables/Database.h"
-#include "platform/tables/Field.h"
-#include "platform/tables/Session.h"
-#include "platform/tables/Table.h"
+#include "tests/support/ElementHandlerFixture.h"
 #include "tests/support/RecordedTrace.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
-#include <QVariant>
 
 namespace {
-
-constexpr int NetId = 7;
-
-TTableSchema SymbolSchema() {
-  TTableSchema s;
-  for (const char *key : {"SYMBOLID", "VARIANT", "SUBVARIANT"})
-    s.Fields.push_back({key, TFieldType::ftInteger, 0, true});
-  s.KeyFieldCount = 3;
-  for (const char *blob : {"Bitmap1", "Bitmap2", "Bitmap3", "Bitmap4"})
-    s.Fields.push_back({blob, TFieldType::ftBlob});
-  for (const char *n : {"BMWidth", "BMHeight", "Rotation", "WipeLine", "AT1X", "AT2X", "AT3X", "AT4X", "AT1Y",
-                        "AT2Y", "AT3Y", "AT4Y"})
-    s.Fields.push_back({n, TFieldType::ftInteger});
-  return s;
-}
 
 QByteArray Bmp(int width, int height, QImage::Format format) {
   QImage image(width, height, format);
@@ -50,89 +26,35 @@ public:
   explicit TTestElement(int32_t typecode) : TElement(typecode, 2) {}
 };
 
-class ElementTest : public TempEnvTest {
+// The handler of one kind, made for the test, over the rows of its network.
+class ElementTest : public ElementHandlerTest {
 protected:
-  void SetUp() override {
-    TempEnvTest::SetUp();
-    const QString config = Root() + "/configdb", work = Root() + "/workdb";
-    QDir().mkpath(config);
-    QDir().mkpath(work);
-    TSession::Default().AddAlias("ConfigDB", config);
-    TDatabase(config).CreateTable("KAVROSYM.DB", SymbolSchema());
-    TDatabase(work).CreateTable("ED.DB", WorkingTableSchema(TNetworkTableKind::ED));
-    TDatabase(work).CreateTable("GR.DB", WorkingTableSchema(TNetworkTableKind::GR));
-    ed = std::make_unique<TTable>(TDatabase(work), "ED.DB");
-    gr = std::make_unique<TTable>(TDatabase(work), "GR.DB");
-    ed->Open();
-    gr->Open();
-  }
-  void TearDown() override {
-    FreeElements();
-    ed.reset();
-    gr.reset();
-    TSession::Default().DeleteAlias("ConfigDB");
-    TempEnvTest::TearDown();
-  }
-
+  // A block that does not turn, with its own first image.
   void AddSymbol(int32_t id, int32_t variant, const QByteArray &bitmap1, int width, int height) {
-    TTable symbols("ConfigDB", "KAVROSYM.DB");
-    symbols.Open();
-    symbols.Append();
-    symbols.FieldByName("SYMBOLID").SetAsInteger(id);
-    symbols.FieldByName("VARIANT").SetAsInteger(variant);
-    symbols.FieldByName("SUBVARIANT").SetAsInteger(0);
-    symbols.FieldByName("Bitmap1").SetAsBytes(bitmap1);
-    symbols.FieldByName("BMWidth").SetAsInteger(width);
-    symbols.FieldByName("BMHeight").SetAsInteger(height);
-    symbols.FieldByName("WipeLine").SetAsInteger(1);
-    for (int d = 1; d <= 4; ++d) {
-      symbols.FieldByName(QString("AT%1X").arg(d)).SetAsInteger(-d);
-      symbols.FieldByName(QString("AT%1Y").arg(d)).SetAsInteger(-10 * d);
-    }
-    symbols.Post();
+    ElementHandlerTest::AddSymbol(id, variant, width, height,
+                                  {{"Bitmap1", bitmap1},
+                                   {"Rotation", 0},
+                                   {"WipeLine", 1},
+                                   {"AT1X", -1},
+                                   {"AT2X", -2},
+                                   {"AT3X", -3},
+                                   {"AT4X", -4},
+                                   {"AT1Y", -10},
+                                   {"AT2Y", -20},
+                                   {"AT3Y", -30},
+                                   {"AT4Y", -40}});
   }
 
   void AddRows(int32_t tc, int32_t seq, int rectype, const QString &name, int32_t busbar1,
                const std::vector<QPoint> &points, QPoint symbol = {100, 200}) {
-    ed->Append();
-    for (auto [f, v] : std::initializer_list<std::pair<const char *, int>>{
-             {"NETID", NetId}, {"STATEID", 1}, {"TYPECODE", tc}, {"SEQNO", seq}, {"PHASE", 0}, {"RECTYPE", rectype},
-             {"BUSBAR1", busbar1}, {"INTVAL1", 0}})
-      ed->FieldByName(f).SetAsInteger(v);
-    ed->FieldByName("ELEMENT_NAME").SetAsString(name);
-    ed->Post();
-    gr->Append();
-    for (auto [f, v] : std::initializer_list<std::pair<const char *, int>>{
-             {"NETID", NetId}, {"TYPECODE", tc}, {"SEQNO", seq}, {"PHASE", 0}, {"RECTYPE", rectype},
-             {"XCOORD", symbol.x()}, {"YCOORD", symbol.y()}, {"LINESECTIONS", int(points.size()) - 1}})
-      gr->FieldByName(f).SetAsInteger(v);
-    gr->FieldByName("ID_SHOWN").SetAsBoolean(true);
-    QByteArray blob;
-    int offset = 0;
-    for (const QPoint &p : points) {
-      offset += WriteIntegerToBlob(blob, p.x(), offset);
-      offset += WriteIntegerToBlob(blob, p.y(), offset);
-    }
-    gr->FieldByName("LINEARRAY").SetAsBytes(blob);
-    gr->Post();
-  }
-
-  bool Position(int32_t tc, int32_t seq, int rectype = 0) {
-    return ed->Locate("TYPECODE;SEQNO;RECTYPE", {tc, seq, rectype}) &&
-           gr->Locate("TYPECODE;SEQNO;RECTYPE", {tc, seq, rectype});
+    AppendEd(tc, seq, name, busbar1, 0, {}, {{"RECTYPE", rectype}, {"INTVAL1", 0}});
+    AppendGr(tc, seq, symbol, points, {{"RECTYPE", rectype}});
   }
 
   TElement &Handler(int32_t tc) {
-    SetElementFactory(tc, [](int32_t code) { return std::make_unique<TTestElement>(code); });
-    InitElements();
+    UseHandlers({{tc, Make<TTestElement>()}});
     return *ElementHandler(tc);
   }
-
-  std::unique_ptr<TTable> ed, gr;
-  THeaderCollection headers;
-  TDrawRecordCollection drawn;
-  THotspotCollection hotspots;
-  QPoint extent;
 };
 
 } // namespace
@@ -281,7 +203,7 @@ TEST_F(ElementTest, SavedGraphicsRowReadsBackTheSameRecord) {
   (*rec->PointList)[2] = QPoint(120, 40);
   rec->ResX[1] = 77;
   gr->Edit();
-  motor.SaveGraphicsRecord(*gr, *rec, NetId, *headers.FindElement(tcInductionMachine, 8));
+  motor.SaveGraphicsRecord(*gr, *rec, Net, *headers.FindElement(tcInductionMachine, 8));
   gr->Post();
   EXPECT_EQ(gr->FieldByName("CONTROL").AsInteger(), 1);
   TDrawRecordCollection again;
@@ -307,16 +229,11 @@ TEST_F(ElementTest, DecorationBitmapMustHave24BitsPerPixel) {
   QByteArray bitmap = Bmp(8, 8, QImage::Format_RGB888);
   bitmap[28] = 32; // the info header's bit count
   AddSymbol(131, 0, bitmap, 8, 8);
-  SetElementFactory(tcInductionMachine, [](int32_t code) { return std::make_unique<TTestElement>(code); });
-  EXPECT_THROW(InitElements(), EElement);
+  EXPECT_THROW(Handler(tcInductionMachine), EElement);
 }
 
 TEST(ElementSetup, MissingSymbolTableStopsTheSetUpWithAClearError) {
   TSession::Default().DeleteAlias("ConfigDB");
-  try {
-    InitElements();
-    FAIL() << "no error";
-  } catch (const EElement &e) {
-    EXPECT_TRUE(e.Message().contains("KAVROSYM.DB")) << e.Message().toStdString();
-  }
+  const QString thrown = ThrownMessage<EElement>([&] { InitElements(); });
+  EXPECT_TRUE(thrown.contains("KAVROSYM.DB")) << thrown.toStdString();
 }

@@ -1,7 +1,7 @@
 #include "network/Element_2.h"
 
 #include "network/core/SegmentColl.h"
-#include "tests/network/HandlerRowsFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
@@ -16,11 +16,11 @@ const QString SameVoltage = "Both ends of the element must be connected to busba
 const QString SameFrequency = "Both ends of the element must be connected to busbars of the same frequency.";
 
 // Places a new line click by click, as the network does while the user adds one.
-class Element_2Test : public HandlerTest {
+class Element_2Test : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTest::SetUp();
-    Init();
+    ElementHandlerTest::SetUp();
+    UseStandardHandlers();
     // Bus 1, 11 kV 50 Hz, at the top; below it buses of other voltages and frequencies.
     AddBusbar(1, {100, 100}, 300, 6, 11);
     AddBusbar(2, {100, 300}, 300, 6, 11.00004);
@@ -85,7 +85,7 @@ TEST_F(Element_2Test, FirstEndOnlyOnABusbarAndThePlacingEndsOnTheSecond) {
   EXPECT_EQ((*rec().PointList)[0], QPoint(152, 101));
   EXPECT_EQ((*rec().PointList)[1], QPoint(152, 200));
   EXPECT_EQ((*rec().PointList)[2], QPoint(152, 297));
-  EXPECT_TRUE(boxes.Texts().empty());
+  EXPECT_TRUE(Boxes.Texts().empty());
   ProgramSettings.GridEnabled = grid;
 }
 
@@ -96,12 +96,12 @@ TEST_F(Element_2Test, SecondEndIsRefusedOnTheSameBusbarOrAnotherVoltageOrFrequen
   } cases[] = {{1, SameBusbar}, {3, SameVoltage}, {4, SameVoltage}, {5, SameFrequency}};
   ASSERT_FALSE(Click({152, 100}, 1));
   for (const Case &c : cases) {
-    boxes.Clear();
+    Boxes.Clear();
     const TDrawElementRec before = rec();
     EXPECT_FALSE(Click({160, 100 * c.busbar}, c.busbar)) << c.busbar;
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Texts()[0], c.message);
-    EXPECT_EQ(boxes.Requests()[0].Kind, TMessageKind::Information);
+    ASSERT_EQ(Boxes.Texts().size(), 1u);
+    EXPECT_EQ(Boxes.Texts()[0], c.message);
+    EXPECT_EQ(Boxes.Requests()[0].Kind, TMessageKind::Information);
     EXPECT_EQ(rec().Busbar2, 0);
     EXPECT_EQ(rec().LineSections, before.LineSections);
     EXPECT_EQ(*rec().PointList, *before.PointList);
@@ -117,8 +117,8 @@ TEST_F(Element_2Test, FiftySegmentsAcceptOnlyABusbar) {
   ASSERT_EQ(rec().LineSections, MaxLineSections);
   EXPECT_FALSE(Click({300, 250}));
   EXPECT_EQ(rec().LineSections, MaxLineSections);
-  ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_EQ(boxes.Texts()[0],
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(Boxes.Texts()[0],
             "The maximum number of segments has been reached you must now connect the element to a busbar.");
   EXPECT_TRUE(Click({300, 300}, 2));
 }
@@ -139,13 +139,13 @@ TEST_F(Element_2Test, NoPointIsInsertedInAnEndSegmentBesideAFittedDevice) {
     bool allowed;
   } cases[] = {{1, false}, {2, true}, {3, true}};
   for (const Case &c : cases) {
-    boxes.Clear();
+    Boxes.Clear();
     EXPECT_EQ(line().CanInsertLinePoint(branch, SegmentHotspotBase + c.segment, c.segment, drawn), c.allowed) << c.segment;
     const std::vector<QString> expected =
         c.allowed ? std::vector<QString>{}
                   : std::vector<QString>{"A point cannot be inserted in this segment as it contains a switch or "
                                          "protection device."};
-    EXPECT_EQ(boxes.Texts(), expected) << c.segment;
+    EXPECT_EQ(Boxes.Texts(), expected) << c.segment;
   }
 }
 
@@ -155,12 +155,12 @@ public:
   explicit TFittedDevice(int32_t typecode) : TElement(typecode) {}
 };
 
-class BranchMoveTest : public HandlerTest {
+class BranchMoveTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTest::SetUp();
+    ElementHandlerTest::SetUp();
     SetElementFactory(tcSwitch, [](int32_t code) { return std::make_unique<TFittedDevice>(code); });
-    Init();
+    UseStandardHandlers();
     AddBusbar(1, {100, 100}, 300, 6, 11);
     AddBusbar(2, {100, 300}, 300, 6, 11);
     AddBusbar(3, {100, 500}, 300, 6, 0.4);
@@ -172,7 +172,7 @@ protected:
   }
   void TearDown() override {
     SetElementFactory(tcSwitch, nullptr);
-    HandlerTest::TearDown();
+    ElementHandlerTest::TearDown();
   }
 
   void FitSwitch(int32_t busbar, QPoint at) {
@@ -224,7 +224,7 @@ TEST_F(BranchMoveTest, DroppedEndIsRefusedOnItsOtherBusbarOrAnotherVoltage) {
     bool accepted;
   } cases[] = {{1, false}, {3, false}, {4, true}};
   for (const Case &c : cases) {
-    boxes.Clear();
+    Boxes.Clear();
     moves.Clear();
     rec().Busbar2 = 2;
     TMoveDrop drop;
@@ -233,10 +233,10 @@ TEST_F(BranchMoveTest, DroppedEndIsRefusedOnItsOtherBusbarOrAnotherVoltage) {
       EXPECT_EQ(rec().Busbar2, c.busbar);
       EXPECT_EQ(drop.ChangedEnd, 2);
       EXPECT_TRUE(drop.ConnectionChanged);
-      EXPECT_TRUE(boxes.Texts().empty());
+      EXPECT_TRUE(Boxes.Texts().empty());
     } else {
       EXPECT_EQ(rec().Busbar2, 2);
-      EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error: Cannot finish move yet."});
+      EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Error: Cannot finish move yet."});
     }
   }
 }

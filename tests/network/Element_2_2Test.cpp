@@ -1,6 +1,6 @@
 #include "network/Element_2_2.h"
 
-#include "tests/network/HandlerRowsFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include "network/BusSection.h"
 #include "network/SeriesElement.h"
@@ -13,11 +13,11 @@
 
 namespace {
 
-class Element_2_2Test : public HandlerTest {
+class Element_2_2Test : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTest::SetUp();
-    Init();
+    ElementHandlerTest::SetUp();
+    UseStandardHandlers();
   }
 
   TSeriesElement &series() { return Handler<TSeriesElement>(tcSeriesElement); }
@@ -60,7 +60,7 @@ TEST_F(Element_2_2Test, SavedSymbolSegmentReadsBack) {
   rec.SymbolSegment = 4;
   ASSERT_TRUE(Position(tcSeriesElement, 1));
   gr->Edit();
-  series().SaveGraphicsRecord(*gr, rec, NetId, *headers.FindElement(tcSeriesElement, 1));
+  series().SaveGraphicsRecord(*gr, rec, Net, *headers.FindElement(tcSeriesElement, 1));
   gr->Post();
   drawn.Clear();
   EXPECT_EQ(Load(tcSeriesElement, 1).SymbolSegment, 4);

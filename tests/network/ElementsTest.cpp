@@ -1,61 +1,17 @@
 #include "network/Elements.h"
 
 #include "network/core/HotspotCollection.h"
-#include "tests/network/HandlerTableFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 namespace {
 
 // The rows and records of network 12, state 3, with base handlers for the kinds used.
-class ElementsTest : public HandlerTableTest {
+class ElementsTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTableTest::SetUp();
+    ElementHandlerTest::SetUp();
     UseHandlers({{tcLine, Base()}, {tcSwitch, Base()}, {tcProtectionDevice, Base()}});
-    ed = std::make_unique<TTable>(Folder(), MakeStateTableName("ED", Net, State));
-    gr = std::make_unique<TTable>(Folder(), MakeGraphicsTableName(Net));
   }
-  void TearDown() override {
-    ed.reset();
-    gr.reset();
-    HandlerTableTest::TearDown();
-  }
-
-  // An element's data and graphics rows, its drawn record and its shown header.
-  TDrawElementRec &Element(int32_t tc, int32_t seq, const QString &name, const TValues &more = {}) {
-    AddElement(tc, seq, name, more);
-    AddRow(MakeGraphicsTableName(Net), {{"NETID", Net}, {"TYPECODE", tc}, {"SEQNO", seq}});
-    auto rec = std::make_unique<TDrawElementRec>();
-    rec->Typecode = tc;
-    rec->SeqNo = seq;
-    rec->Name = name;
-    for (const auto &[field, value] : more) {
-      const QString f(field);
-      if (f == "PARENTTC")
-        rec->ParentTypecode = value.toInt();
-      else if (f == "PARENTSEQ")
-        rec->ParentSeqNo = value.toInt();
-      else if (f == "BUSBAR1")
-        rec->Busbar1 = value.toInt();
-      else if (f == "BUSBAR2")
-        rec->Busbar2 = value.toInt();
-    }
-    auto header = std::make_unique<TElementHeaderRec>();
-    header->Typecode = tc;
-    header->SeqNo = seq;
-    headers.Insert(std::move(header));
-    hotspots.SetHotspot(tc, seq, hkSymbol, 0, 0, 5, 5);
-    return *drawn.Insert(std::move(rec));
-  }
-  int EdRectype(int32_t tc, int32_t seq) {
-    TTable t(Folder(), MakeStateTableName("ED", Net, State));
-    t.Open();
-    return t.Locate("TYPECODE;SEQNO", {tc, seq}) ? int(t.FieldByName("RECTYPE").AsInteger()) : 99;
-  }
-
-  std::unique_ptr<TTable> ed, gr;
-  THeaderCollection headers;
-  TDrawRecordCollection drawn;
-  THotspotCollection hotspots;
 };
 
 } // namespace
@@ -93,16 +49,14 @@ TEST_F(ElementsTest, DeletingAnElementTakesItsDevicesAtBothEnds) {
   Element(tcSwitch, 2, "S2", {{"PARENTTC", tcLine}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}});
   Element(tcProtectionDevice, 1, "P1", {{"PARENTTC", tcLine}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}});
   Element(tcSwitch, 3, "S3", {{"PARENTTC", tcLine}, {"PARENTSEQ", 7}, {"BUSBAR1", 1}}); // another line's
-  ed->Open();
-  gr->Open();
   ASSERT_TRUE(DeleteWithDependents({tcSwitch, tcProtectionDevice}, {tcLine, 1}, *ed, *gr, headers, drawn, hotspots));
   EXPECT_EQ(drawn.Count(), 1);
   EXPECT_NE(drawn.FindElement(tcSwitch, 3), nullptr);
   EXPECT_EQ(headers.Count(), 1);
   EXPECT_EQ(hotspots.Count(), 1);
   for (auto [tc, seq] : {std::pair{tcLine, 1}, {tcSwitch, 1}, {tcSwitch, 2}, {tcProtectionDevice, 1}})
-    EXPECT_EQ(EdRectype(tc, seq), -1) << tc << " " << seq;
-  EXPECT_EQ(EdRectype(tcSwitch, 3), 0);
+    EXPECT_EQ(EdState(tc, seq).first, -1) << tc << " " << seq;
+  EXPECT_EQ(EdState(tcSwitch, 3).first, 0);
 }
 
 TEST_F(ElementsTest, HiddenChildIsLeftAndAKindWithoutHandlerFails) {
@@ -110,8 +64,6 @@ TEST_F(ElementsTest, HiddenChildIsLeftAndAKindWithoutHandlerFails) {
   Element(tcSwitch, 1, "S1", {{"PARENTTC", tcLine}, {"PARENTSEQ", 1}, {"BUSBAR1", 1}});
   headers.FindElement(tcSwitch, 1)->SymbolHidden = 1;
   Element(tcTapChanger, 1, "T1", {{"PARENTTC", tcLine}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}});
-  ed->Open();
-  gr->Open();
   EXPECT_TRUE(DeleteChildrenOfType(tcSwitch, 1, {tcLine, 1}, *ed, *gr, headers, drawn, hotspots));
   EXPECT_NE(drawn.FindElement(tcSwitch, 1), nullptr);
   EXPECT_FALSE(DeleteChildrenOfType(tcTapChanger, 2, {tcLine, 1}, *ed, *gr, headers, drawn, hotspots));

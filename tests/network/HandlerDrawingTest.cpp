@@ -6,7 +6,7 @@
 #include "network/Switch.h"
 #include "network/ViewingOptions.h"
 
-#include "tests/network/HandlerRowsFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include "foundation/ProgramSettings.h"
 
@@ -24,10 +24,10 @@ constexpr int32_t White = 0xFFFFFF;
 // bars joined by a line, a dashed cable and a bus section, and two 0.4 kV bars joined by a
 // series capacitor; a closed switch at the line's lower end and an open air breaker with a
 // shunt trip and a trip unit at the cable's.
-class HandlerDrawingTest : public HandlerTest {
+class HandlerDrawingTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTest::SetUp();
+    ElementHandlerTest::SetUp();
     saved = std::make_tuple(ProgramSettings.WindowColour, DrawingSettings.CableStyle, ElementDrawState().PrintUsingVectors);
     ProgramSettings.WindowColour = White;
     for (int variant = 0; variant < 2; ++variant)
@@ -62,7 +62,7 @@ protected:
   void TearDown() override {
     std::tie(ProgramSettings.WindowColour, std::ignore, ElementDrawState().PrintUsingVectors) = saved;
     DrawingSettings.CableStyle = std::get<1>(saved);
-    HandlerTest::TearDown();
+    ElementHandlerTest::TearDown();
   }
 
   // Every element with a header, through its handler.

@@ -2,7 +2,7 @@
 
 #include "foundation/ProgramSettings.h"
 #include "network/VoltageLevels.h"
-#include "tests/foundation/WorkingTablesFixture.h"
+#include "tests/support/WorkingTablesFixture.h"
 
 #include <QImage>
 #include <QPainter>

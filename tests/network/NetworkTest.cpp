@@ -3,12 +3,12 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
 #include "library/core/LibraryTables.h"
-#include "network/core/HotspotCollection.h"
 #include "network/NetworkKey.h"
 #include "network/ViewingOptions.h"
+#include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
 #include "office/core/qvRegistry.h"
-#include "tests/network/HandlerTableFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include <algorithm>
 
@@ -41,10 +41,10 @@ public:
 
 // Network 12, data state 3, with the busbars, lines, switches and motors read by a test
 // handler.
-class NetworkTest : public HandlerTableTest {
+class NetworkTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTableTest::SetUp();
+    ElementHandlerTest::SetUp();
     const TMaker test = [](int32_t code) { return std::make_unique<TTestHandler>(code); };
     UseHandlers({{tcBusbar, test}, {tcLine, test}, {tcSwitch, test}, {tcInductionMachine, test}});
   }

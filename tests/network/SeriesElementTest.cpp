@@ -1,6 +1,6 @@
 #include "network/SeriesElement.h"
 
-#include "tests/network/HandlerRowsFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include "network/core/DiagramCollections.h"
 
@@ -8,14 +8,14 @@
 
 namespace {
 
-class SeriesElementTest : public HandlerTest {
+class SeriesElementTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTest::SetUp();
+    ElementHandlerTest::SetUp();
     // Inductor, capacitor and resistor blocks, 16 high and 12 wide.
     for (int kind = 0; kind < TSeriesElement::KindCount; ++kind)
       AddSymbol(tcSeriesElement, kind, 12, 16);
-    Init();
+    UseStandardHandlers();
   }
 
   TSeriesElement &series() { return Handler<TSeriesElement>(tcSeriesElement); }

@@ -4,7 +4,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "harmonics/core/HarmonicData.h"
-#include "tests/foundation/NetworkRowsFixture.h"
+#include "tests/support/NetworkRowsFixture.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "foundation/ProgramSettings.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
-#include "tests/foundation/WorkingTablesFixture.h"
+#include "tests/support/WorkingTablesFixture.h"
 
 #include <QRegularExpression>
 

@@ -5,7 +5,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/RecordedTrace.h"
-#include "tests/foundation/WorkingTablesFixture.h"
+#include "tests/support/WorkingTablesFixture.h"
 
 #include <QByteArray>
 #include <QtEndian>

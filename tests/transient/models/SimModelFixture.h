@@ -3,7 +3,7 @@
 #include "blox/core/RecObj.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
-#include "tests/foundation/NetworkRowsFixture.h"
+#include "tests/support/NetworkRowsFixture.h"
 #include "transient/models/SimBlocks.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/foundation/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 
 #include <vector>
 

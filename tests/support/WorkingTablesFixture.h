@@ -56,8 +56,8 @@ protected:
     table.Post();
   }
   void AddElement(int typecode, int seqno, const QString &name, const TValues &more = {}) {
-    TValues values{{"NETID", Net}, {"STATEID", State}, {"TYPECODE", typecode}, {"SEQNO", seqno},
-                   {"ELEMENT_NAME", name}};
+    TValues values{
+        {"NETID", Net}, {"STATEID", State}, {"TYPECODE", typecode}, {"SEQNO", seqno}, {"ELEMENT_NAME", name}};
     values.insert(values.end(), more.begin(), more.end());
     AddRow(MakeStateTableName("ED", Net, State), values);
   }
