@@ -176,7 +176,7 @@ TEST_F(ClientLinkTest, ModelsTravelWholeEachWayHoweverTheBytesArrive) {
     EXPECT_TRUE(FClient->Exchange().Log().Contains("Finished sending model"));
     EXPECT_EQ(FServer->Exchange().State(), ssWaitingForCommand);
     EXPECT_FALSE(FClient->Exchange().Stopped());
-    EXPECT_TRUE(FBoxes.Texts().empty()) << c.Name << ": " << FBoxes.Texts()[0].toStdString();
+    EXPECT_TRUE(FBoxes.Texts().empty()) << c.Name << ": " << FBoxes.Texts()[0];
     FClient.reset();
   }
 }
@@ -227,7 +227,7 @@ TEST_F(ClientLinkTest, BadLibraryKeysStopBlox) {
     Start(FServer->Port());
     Connect();
     FServer->SendModelToClient(key);
-    ASSERT_TRUE(LinkWaitUntil([&] { return FClient->Exchange().Stopped(); })) << key.toStdString();
+    ASSERT_TRUE(LinkWaitUntil([&] { return FClient->Exchange().Stopped(); })) << key;
     EXPECT_EQ(FClient->Exchange().State(), ssProblemEcountered);
     ASSERT_FALSE(FBoxes.Texts().empty());
     EXPECT_EQ(FBoxes.Texts()[0], QStringLiteral("Invalid library key name in ProcessFirstRecord: \"%1\"").arg(key));

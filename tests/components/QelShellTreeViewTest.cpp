@@ -2,6 +2,7 @@
 
 #include "foundation/MessageBoxes.h"
 #include "office/core/qvRegistry.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -146,7 +147,7 @@ TEST_F(QelShellTreeViewTest, SpecialFoldersAndTheMenu) {
 TEST_F(QelShellTreeViewTest, FolderNameDialogChecksTheName) {
   TRecordedMessageBoxes boxes;
   TFrm_FolderName dialog(nullptr, Root());
-  auto *edit = dialog.findChild<QLineEdit *>("Edit_Name");
+  auto *edit = Control<QLineEdit>(dialog, "Edit_Name");
   edit->setText("  ");
   dialog.But_OKClick();
   edit->setText("Apps");

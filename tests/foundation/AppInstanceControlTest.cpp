@@ -1,5 +1,7 @@
 #include "foundation/AppInstanceControl.h"
+#include "tests/support/SecondCopy.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -34,35 +36,30 @@ TEST_F(AppInstanceControlTest, OnlyOneControlPerProgram) {
   first.Loaded();
   TqvAppInstanceControl second;
   second.MappingName = InstanceName + "x";
-  try {
-    second.Loaded();
-    FAIL() << "a second control was loaded";
-  } catch (const EAppInstanceControl &e) {
-    EXPECT_EQ(e.Message(), "TqvAppInstanceControl: Only one instance of this component is allowed in an application!");
-  }
+  EXPECT_EQ(ThrownMessage<EAppInstanceControl>([&] { second.Loaded(); }),
+            "TqvAppInstanceControl: Only one instance of this component is allowed in an application!");
   TqvAppInstanceControl disabled;
   disabled.Enabled = false;
   disabled.Loaded(); // does nothing
   EXPECT_FALSE(disabled.Registered());
 }
 
-// The second copy of the program: this test program again, running only the test below
-// with the name of the first copy in its environment.
-TEST(AppInstanceControlSecondCopy, HandsOverAndEnds) {
-  const QByteArray name = qgetenv("KAVRO_TEST_SECOND_COPY");
-  if (name.isEmpty())
-    GTEST_SKIP() << "runs only as the second copy of the instance test";
+// The second copy of the program, given the name of the first copy.
+KAVRO_SECOND_COPY(InstanceControlSecondCopy, firstName) {
   QWidget window;
   TqvAppInstanceControl control(&window);
-  control.MappingName = QString::fromUtf8(name);
+  control.MappingName = firstName;
   bool reached = false;
   control.OnMaxInstancesReached = [&](TqvAppInstanceControl *) { reached = true; };
   control.Loaded();
-  EXPECT_FALSE(control.Registered());
-  EXPECT_TRUE(reached);
-  EXPECT_FALSE(window.isVisible());
+  if (control.Registered())
+    return SecondCopyFailure("the second copy registered itself");
+  if (!reached)
+    return SecondCopyFailure("the second copy was not told the first runs");
+  if (window.isVisible())
+    return SecondCopyFailure("the second copy showed its window");
   // The program is asked to end as soon as its event loop runs.
-  EXPECT_EQ(QCoreApplication::exec(), 0);
+  return QCoreApplication::exec();
 }
 
 TEST_F(AppInstanceControlTest, SecondCopyHandsOverToTheFirstAndEnds) {
@@ -77,12 +74,10 @@ TEST_F(AppInstanceControlTest, SecondCopyHandsOverToTheFirstAndEnds) {
 
   QProcess second;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KAVRO_TEST_SECOND_COPY", InstanceName);
   env.insert("KAVRO_WORK_DIR", WorkDir());
   second.setProcessEnvironment(env);
   second.setProcessChannelMode(QProcess::ForwardedChannels);
-  second.start(QCoreApplication::applicationFilePath(),
-               {"--gtest_filter=AppInstanceControlSecondCopy.HandsOverAndEnds"});
+  second.start(QCoreApplication::applicationFilePath(), SecondCopyArguments("InstanceControlSecondCopy", InstanceName));
   ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);

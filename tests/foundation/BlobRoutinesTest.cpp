@@ -1,4 +1,5 @@
 #include "foundation/BlobRoutines.h"
+#include "tests/support/Throws.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -60,12 +61,8 @@ TEST(BlobRoutines, StringCharactersAreWindows1252) {
 
 TEST(BlobRoutines, StringOfMoreThan256CharactersIsRefusedAndNothingWritten) {
   QByteArray blob("keep");
-  try {
-    WriteStringToBlob(blob, Repeat('z', 257), 0);
-    FAIL() << "no exception";
-  } catch (const EBlobRoutines &e) {
-    EXPECT_EQ(e.Message(), "WriteStringToBlob: String too long.");
-  }
+  EXPECT_EQ(ThrownMessage<EBlobRoutines>([&] { WriteStringToBlob(blob, Repeat('z', 257), 0); }),
+            "WriteStringToBlob: String too long.");
   EXPECT_EQ(blob, QByteArray("keep"));
 }
 
@@ -103,12 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BlobRoutines, StringCountBeyondTheEndIsADamagedBlob) {
   const QByteArray blob = Hex("0A000000616263"); // ten characters promised, three present
   QString text;
-  try {
-    ReadStringFromBlob(blob, text, 0);
-    FAIL() << "no exception";
-  } catch (const EBlobRoutines &e) {
-    EXPECT_EQ(e.Message(), "StringFromBlob: Unable to read String");
-  }
+  EXPECT_EQ(ThrownMessage<EBlobRoutines>([&] { ReadStringFromBlob(blob, text, 0); }),
+            "StringFromBlob: Unable to read String");
 }
 
 TEST(BlobRoutines, FixedSizeValuesAreLittleEndianAndPacked) {
@@ -152,12 +145,7 @@ class BlobShortReadTest : public ::testing::TestWithParam<ShortReadCase> {};
 
 TEST_P(BlobShortReadTest, RaisesItsMessage) {
   const QByteArray blob = Hex("010203"); // read at offset 1: two bytes remain
-  try {
-    GetParam().Read(blob);
-    FAIL() << "no exception";
-  } catch (const EBlobRoutines &e) {
-    EXPECT_EQ(e.Message(), GetParam().Message);
-  }
+  EXPECT_EQ(ThrownMessage<EBlobRoutines>([&] { GetParam().Read(blob); }), GetParam().Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,10 +275,7 @@ TEST(BlobRoutines, CountThatCannotFitIsADamagedBlob) {
   EXPECT_THROW(CheckBlobCount(blob, 3, 4, 4, "List"), EBlobRoutines);
   EXPECT_THROW(CheckBlobCount(blob, -1, 4, 0, "List"), EBlobRoutines);
   EXPECT_THROW(CheckBlobCount(blob, 0x7FFFFFFF, 8, 0, "List"), EBlobRoutines);
-  try {
-    CheckBlobCount(blob, 1000, 8, 4, "TSomething.LoadFromBlob");
-    FAIL() << "no exception";
-  } catch (const EBlobRoutines &e) {
-    EXPECT_TRUE(e.Message().startsWith("TSomething.LoadFromBlob: Damaged blob")) << e.what();
-  }
+  const QString thrown =
+      ThrownMessage<EBlobRoutines>([&] { CheckBlobCount(blob, 1000, 8, 4, "TSomething.LoadFromBlob"); });
+  EXPECT_TRUE(thrown.startsWith("TSomething.LoadFromBlob: Damaged blob")) << thrown;
 }

@@ -1,6 +1,7 @@
 #include "foundation/BlobRoutines.h"
 #include "foundation/UserList.h"
 #include "tests/foundation/ConfigTablesFixture.h"
+#include "tests/support/Throws.h"
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -72,12 +73,8 @@ TEST_F(ConfigTableTest, MissingTablesStopTheCreation) {
 
   // Without the system table nothing further is tried: one box only.
   Database().DeleteTable(SystemTableName);
-  try {
-    CreateConfigTable();
-    FAIL() << "created without a system table";
-  } catch (const EConfigTable &e) {
-    EXPECT_EQ(e.Message(), "Configuration database not found: " + Folder() + "kavrosys.db");
-  }
+  EXPECT_EQ(ThrownMessage<EConfigTable>([&] { CreateConfigTable(); }),
+            "Configuration database not found: " + Folder() + "kavrosys.db");
   EXPECT_EQ(Boxes().size(), 2u);
 }
 
@@ -269,8 +266,8 @@ TEST_F(ConfigTableTest, OlderUserTableIsBroughtUpToDate) {
   for (const TFieldDef &wanted : UserTableSchema().Fields) {
     const auto it = std::find_if(now.Fields.begin(), now.Fields.end(),
                                  [&](const TFieldDef &f) { return f.Name.compare(wanted.Name, Qt::CaseInsensitive) == 0; });
-    ASSERT_NE(it, now.Fields.end()) << wanted.Name.toStdString();
-    EXPECT_EQ(it->Width, wanted.Width) << wanted.Name.toStdString();
+    ASSERT_NE(it, now.Fields.end()) << wanted.Name;
+    EXPECT_EQ(it->Width, wanted.Width) << wanted.Name;
   }
   EXPECT_EQ(ProgramSettings.Company.Text(), "");
   EXPECT_EQ(ProgramSettings.FullName.Text(), "Supervisor"); // from the user list
@@ -310,7 +307,7 @@ TEST_F(ConfigTableTest, UsersLoggedOnAndModes) {
   EXPECT_FALSE(ConfigTable()->WriteUsersLoggedOn(list));
   ConfigTable()->SaveModes();
   ASSERT_EQ(Boxes().size(), 3u);
-  EXPECT_TRUE(Boxes()[0].Text.startsWith("Unable to read the users logged on: ")) << Boxes()[0].Text.toStdString();
+  EXPECT_TRUE(Boxes()[0].Text.startsWith("Unable to read the users logged on: ")) << Boxes()[0].Text;
   EXPECT_TRUE(Boxes()[1].Text.startsWith("Unable to record the users logged on: "));
   EXPECT_TRUE(Boxes()[2].Text.startsWith("Unable to save the user options: "));
 }
@@ -398,10 +395,7 @@ TEST_F(ConfigTableTest, BuildStepWritesOneRowFromItsSource) {
   ASSERT_TRUE(source.open(QIODevice::WriteOnly));
   source.write("Version\t13\nNoSuchField\t1\n");
   source.close();
-  try {
-    WriteConfigurationTable(source.fileName(), Root() + "/out/kavrosys.db", SystemTableSchema());
-    FAIL() << "an unknown field was accepted";
-  } catch (const EConfigTable &e) {
-    EXPECT_TRUE(e.Message().contains("line 2")) << e.Message().toStdString();
-  }
+  const QString thrown = ThrownMessage<EConfigTable>(
+      [&] { WriteConfigurationTable(source.fileName(), Root() + "/out/kavrosys.db", SystemTableSchema()); });
+  EXPECT_TRUE(thrown.contains("line 2")) << thrown;
 }

@@ -1,5 +1,6 @@
 #include "foundation/Frm_User.h"
 #include "tests/foundation/ConfigTablesFixture.h"
+#include "tests/support/Controls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,15 +26,15 @@ void Type(QLineEdit *edit, const QString &text) {
 }
 
 void Fill(TFrm_User &form, const TAddFields &f) {
-  Type(form.findChild<QLineEdit *>("Edit_Name"), f.Name);
-  form.findChild<QComboBox *>("ComboBox_AccessLevel")->setCurrentIndex(f.Level);
-  Type(form.findChild<QLineEdit *>("Edit_FullName"), "  Full Name  ");
-  Type(form.findChild<QLineEdit *>("Edit_Email"), f.Email);
-  Type(form.findChild<QLineEdit *>("Edit_Password"), f.Password);
-  Type(form.findChild<QLineEdit *>("Edit_ConfirmPassword"), f.Confirm);
+  Type(Control<QLineEdit>(form, "Edit_Name"), f.Name);
+  Control<QComboBox>(form, "ComboBox_AccessLevel")->setCurrentIndex(f.Level);
+  Type(Control<QLineEdit>(form, "Edit_FullName"), "  Full Name  ");
+  Type(Control<QLineEdit>(form, "Edit_Email"), f.Email);
+  Type(Control<QLineEdit>(form, "Edit_Password"), f.Password);
+  Type(Control<QLineEdit>(form, "Edit_ConfirmPassword"), f.Confirm);
 }
 
-void ClickOK(QDialog &form) { QTest::mouseClick(form.findChild<QPushButton *>("But_OK"), Qt::LeftButton); }
+void ClickOK(QDialog &form) { QTest::mouseClick(Control<QPushButton>(form, "But_OK"), Qt::LeftButton); }
 
 } // namespace
 
@@ -74,10 +75,10 @@ TEST_F(Frm_UserTest, AddDialogAddsTheUserWithAHashedPassword) {
   form.SetUserList(&list, SupervisorActing);
   Fill(form, {" Nia ", 2, "", "secret", "secret"}); // "User"
   // Phone and fax take digits and blanks only.
-  QTest::keyClicks(form.findChild<QLineEdit *>("Edit_Phone"), "01a2 3b");
-  QTest::keyClicks(form.findChild<QLineEdit *>("Edit_Fax"), "x9");
-  EXPECT_EQ(form.findChild<QLineEdit *>("Edit_Phone")->text(), "012 3");
-  EXPECT_EQ(form.findChild<QLineEdit *>("Edit_Fax")->text(), "9");
+  QTest::keyClicks(Control<QLineEdit>(form, "Edit_Phone"), "01a2 3b");
+  QTest::keyClicks(Control<QLineEdit>(form, "Edit_Fax"), "x9");
+  EXPECT_EQ(Control<QLineEdit>(form, "Edit_Phone")->text(), "012 3");
+  EXPECT_EQ(Control<QLineEdit>(form, "Edit_Fax")->text(), "9");
   ClickOK(form);
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -108,14 +109,14 @@ TEST_F(Frm_UserTest, ViewingIsReadOnly) {
   TFrm_EditUser form;
   form.Setup(&list, list.IndexOf("Web"), SupervisorActing, true);
   EXPECT_EQ(form.windowTitle(), "View User Details");
-  EXPECT_EQ(form.findChild<QLabel *>("Label_Password")->text(), "New Password:");
-  EXPECT_TRUE(form.findChild<QPushButton *>("But_OK")->isHidden());
-  EXPECT_EQ(form.findChild<QPushButton *>("But_Cancel")->text(), "&Close");
-  EXPECT_FALSE(form.findChild<QComboBox *>("ComboBox_AccessLevel")->isEnabled());
-  EXPECT_EQ(form.findChild<QComboBox *>("ComboBox_AccessLevel")->currentText(), "Operator");
+  EXPECT_EQ(Control<QLabel>(form, "Label_Password")->text(), "New Password:");
+  EXPECT_TRUE(Control<QPushButton>(form, "But_OK")->isHidden());
+  EXPECT_EQ(Control<QPushButton>(form, "But_Cancel")->text(), "&Close");
+  EXPECT_FALSE(Control<QComboBox>(form, "ComboBox_AccessLevel")->isEnabled());
+  EXPECT_EQ(Control<QComboBox>(form, "ComboBox_AccessLevel")->currentText(), "Operator");
   for (const char *name : {"Edit_Name", "Edit_FullName", "Edit_Phone", "Edit_Fax", "Edit_Email", "Edit_Password"})
-    EXPECT_TRUE(form.findChild<QLineEdit *>(name)->isReadOnly()) << name;
-  EXPECT_EQ(form.findChild<QLineEdit *>("Edit_Name")->text(), "Web");
+    EXPECT_TRUE(Control<QLineEdit>(form, name)->isReadOnly()) << name;
+  EXPECT_EQ(Control<QLineEdit>(form, "Edit_Name")->text(), "Web");
 }
 
 TEST_F(Frm_UserTest, UserEditsHisOwnDetailsButNotHisLevel) {
@@ -131,18 +132,18 @@ TEST_F(Frm_UserTest, UserEditsHisOwnDetailsButNotHisLevel) {
 
   TFrm_EditUser unchanged;
   unchanged.Setup(&list, index, {alStudent, id}, false);
-  EXPECT_FALSE(unchanged.findChild<QComboBox *>("ComboBox_AccessLevel")->isEnabled());
-  EXPECT_FALSE(unchanged.findChild<QLineEdit *>("Edit_Name")->isEnabled());
-  EXPECT_EQ(unchanged.findChild<QComboBox *>("ComboBox_AccessLevel")->currentText(), "Student");
-  Type(unchanged.findChild<QLineEdit *>("Edit_Password"), "old"); // the same password is no change
+  EXPECT_FALSE(Control<QComboBox>(unchanged, "ComboBox_AccessLevel")->isEnabled());
+  EXPECT_FALSE(Control<QLineEdit>(unchanged, "Edit_Name")->isEnabled());
+  EXPECT_EQ(Control<QComboBox>(unchanged, "ComboBox_AccessLevel")->currentText(), "Student");
+  Type(Control<QLineEdit>(unchanged, "Edit_Password"), "old"); // the same password is no change
   ClickOK(unchanged);
   EXPECT_EQ(unchanged.result(), QDialog::Accepted);
   EXPECT_FALSE(list.Changed());
 
   TFrm_EditUser mismatch;
   mismatch.Setup(&list, index, {alStudent, id}, false);
-  Type(mismatch.findChild<QLineEdit *>("Edit_Password"), "new");
-  Type(mismatch.findChild<QLineEdit *>("Edit_ConfirmPassword"), "neW");
+  Type(Control<QLineEdit>(mismatch, "Edit_Password"), "new");
+  Type(Control<QLineEdit>(mismatch, "Edit_ConfirmPassword"), "neW");
   ClickOK(mismatch);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes().back().Text, "The passwords do not match. Please enter them again.");
@@ -150,7 +151,7 @@ TEST_F(Frm_UserTest, UserEditsHisOwnDetailsButNotHisLevel) {
 
   TFrm_EditUser form;
   form.Setup(&list, index, {alStudent, id}, false);
-  Type(form.findChild<QLineEdit *>("Edit_FullName"), "Pat Example");
+  Type(Control<QLineEdit>(form, "Edit_FullName"), "Pat Example");
   ClickOK(form);
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_TRUE(list.Changed());
@@ -165,19 +166,19 @@ TEST_F(Frm_UserTest, SupervisorChangesAnotherUsersNameAndLevel) {
   const int guest = list.IndexOf("Guest");
   TFrm_EditUser taken;
   taken.Setup(&list, guest, SupervisorActing, false);
-  EXPECT_TRUE(taken.findChild<QComboBox *>("ComboBox_AccessLevel")->isEnabled());
-  EXPECT_TRUE(taken.findChild<QLineEdit *>("Edit_Name")->isEnabled());
-  Type(taken.findChild<QLineEdit *>("Edit_Name"), "web");
+  EXPECT_TRUE(Control<QComboBox>(taken, "ComboBox_AccessLevel")->isEnabled());
+  EXPECT_TRUE(Control<QLineEdit>(taken, "Edit_Name")->isEnabled());
+  Type(Control<QLineEdit>(taken, "Edit_Name"), "web");
   ClickOK(taken);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes().back().Text, "The name you have provided already exists. Please enter another.");
 
   TFrm_EditUser form;
   form.Setup(&list, guest, SupervisorActing, false);
-  Type(form.findChild<QLineEdit *>("Edit_Name"), "Visitor");
-  form.findChild<QComboBox *>("ComboBox_AccessLevel")->setCurrentText("Student");
-  Type(form.findChild<QLineEdit *>("Edit_Password"), "v1sit");
-  Type(form.findChild<QLineEdit *>("Edit_ConfirmPassword"), "v1sit");
+  Type(Control<QLineEdit>(form, "Edit_Name"), "Visitor");
+  Control<QComboBox>(form, "ComboBox_AccessLevel")->setCurrentText("Student");
+  Type(Control<QLineEdit>(form, "Edit_Password"), "v1sit");
+  Type(Control<QLineEdit>(form, "Edit_ConfirmPassword"), "v1sit");
   ClickOK(form);
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_FALSE(list.Exists("Guest"));
@@ -203,10 +204,10 @@ TEST_F(Frm_UserTest, ALevelTheListDoesNotOfferIsKeptWhenOtherDetailsChange) {
   for (const auto &e : editors) {
     TFrm_EditUser form;
     form.Setup(&list, list.IndexOf("Kim"), e.Actor, false);
-    EXPECT_EQ(form.findChild<QComboBox *>("ComboBox_AccessLevel")->currentText(), "User") << e.Who;
-    Type(form.findChild<QLineEdit *>("Edit_Phone"), e.Actor.AccessLevel == 5 ? "0123" : "0456");
+    EXPECT_EQ(Control<QComboBox>(form, "ComboBox_AccessLevel")->currentText(), "User") << e.Who;
+    Type(Control<QLineEdit>(form, "Edit_Phone"), e.Actor.AccessLevel == 5 ? "0123" : "0456");
     ClickOK(form);
-    EXPECT_TRUE(Boxes().empty()) << e.Who << ": " << (Boxes().empty() ? "" : Boxes().back().Text.toStdString());
+    EXPECT_TRUE(Boxes().empty()) << e.Who << ": " << (Boxes().empty() ? QString() : Boxes().back().Text);
     EXPECT_EQ(form.result(), QDialog::Accepted) << e.Who;
     EXPECT_EQ(list.FindByName("Kim")->AccessLevel, 5) << e.Who;
   }
@@ -215,7 +216,7 @@ TEST_F(Frm_UserTest, ALevelTheListDoesNotOfferIsKeptWhenOtherDetailsChange) {
   // A level picked in the list is stored as picked.
   TFrm_EditUser form;
   form.Setup(&list, list.IndexOf("Kim"), SupervisorActing, false);
-  form.findChild<QComboBox *>("ComboBox_AccessLevel")->setCurrentText("Operator");
+  Control<QComboBox>(form, "ComboBox_AccessLevel")->setCurrentText("Operator");
   ClickOK(form);
   EXPECT_EQ(list.FindByName("Kim")->AccessLevel, alOperator);
 }

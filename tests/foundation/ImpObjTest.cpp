@@ -49,7 +49,7 @@ TEST_F(ImpObjTest, FailedReadBecomesAnErrorLineAndTheNeutralValue) {
 
   EXPECT_EQ(Obj.ReadIntField(line, 2, "Rating"), 0);
   ASSERT_EQ(Obj.Errors.size(), 1);
-  EXPECT_TRUE(Obj.Errors[0].startsWith("Error on line (12): Rating: ")) << Obj.Errors[0].toStdString();
+  EXPECT_TRUE(Obj.Errors[0].startsWith("Error on line (12): Rating: ")) << Obj.Errors[0];
   EXPECT_TRUE(Obj.Errors[0].contains("'1.5'"));
   EXPECT_TRUE(Obj.FieldError);
   EXPECT_FALSE(Obj.CheckError);

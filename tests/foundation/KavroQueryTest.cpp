@@ -109,7 +109,7 @@ TEST_F(KavroQueryTest, NameNamedLikeAColumnMatchesNoOtherRow) {
   TQuery_ED query(Net, State, false);
   for (const QString name : {"ELEMENT_NAME", "\"ELEMENT_NAME\"", "x\" OR \"1\"=\"1"}) {
     query.LocateElement(3, name);
-    EXPECT_FALSE(query.ElementFound()) << name.toStdString();
+    EXPECT_FALSE(query.ElementFound()) << name;
   }
   AddElement(3, 9, "ELEMENT_NAME");
   query.LocateElement(3, QString("ELEMENT_NAME"));

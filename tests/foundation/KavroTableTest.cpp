@@ -1,6 +1,7 @@
 #include "foundation/KavroTable.h"
 
 #include "platform/tables/DBEngineError.h"
+#include "tests/support/Throws.h"
 #include "tests/support/WorkingTablesFixture.h"
 
 namespace {
@@ -15,12 +16,8 @@ TEST_F(KavroTableTest, ElementIsSoughtByTheCodeAsGiven) {
   EXPECT_TRUE(table.Active());
   EXPECT_NO_THROW(table.LocateElement(3, 5));
   EXPECT_EQ(table.FieldByName("ELEMENT_NAME").AsString(), "Cable5");
-  try {
-    table.LocateElement(301, 5);
-    FAIL() << "no error";
-  } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "TTable_ED.LocateElement: unable to locate element: TC=301; SN=5");
-  }
+  EXPECT_EQ(ThrownMessage<Exception>([&] { table.LocateElement(301, 5); }),
+            "TTable_ED.LocateElement: unable to locate element: TC=301; SN=5");
 }
 
 TEST_F(KavroTableTest, StudySetUpRowIsFoundWithoutErrors) {
@@ -34,10 +31,7 @@ TEST_F(KavroTableTest, StudySetUpRowIsFoundWithoutErrors) {
 }
 
 TEST_F(KavroTableTest, MissingNetworkTableIsAnEngineError) {
-  try {
-    KavroTable::TTable_NT table(Net + 1);
-    FAIL() << "no error";
-  } catch (const EDBEngineError &e) {
-    EXPECT_EQ(e.Kind(), TDBErrorKind::Missing);
-  }
+  const std::optional<EDBEngineError> e = Thrown<EDBEngineError>([&] { KavroTable::TTable_NT table(Net + 1); });
+  if (e)
+    EXPECT_EQ(e->Kind(), TDBErrorKind::Missing);
 }

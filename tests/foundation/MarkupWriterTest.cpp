@@ -67,7 +67,7 @@ TEST(MarkupWriterTest, XmlEscapes) {
       {QString("a") + QChar(0xD800) + "b", "ab"},
   };
   for (const TTextCase &c : cases)
-    EXPECT_EQ(XmlEscape(c.Input), c.Expected) << c.Input.toStdString();
+    EXPECT_EQ(XmlEscape(c.Input), c.Expected) << c.Input;
 }
 
 TEST(MarkupWriterTest, HtmlEscapes) {
@@ -79,7 +79,7 @@ TEST(MarkupWriterTest, HtmlEscapes) {
       {QString("a") + QChar(7), "a"},
   };
   for (const TTextCase &c : cases)
-    EXPECT_EQ(HtmlEscape(c.Input), c.Expected) << c.Input.toStdString();
+    EXPECT_EQ(HtmlEscape(c.Input), c.Expected) << c.Input;
 }
 
 TEST(MarkupWriterTest, SanitizesTagNames) {
@@ -97,7 +97,7 @@ TEST(MarkupWriterTest, SanitizesTagNames) {
       {QString::fromUtf8("Ünit"), "_nit"},
   };
   for (const TTextCase &c : cases) {
-    EXPECT_EQ(SanitizeTagName(c.Input), c.Expected) << c.Input.toStdString();
+    EXPECT_EQ(SanitizeTagName(c.Input), c.Expected) << c.Input;
     EXPECT_EQ(XmlTagName(c.Input), c.Expected);
     EXPECT_EQ(MakeJsonName(c.Input), c.Expected);
   }
@@ -236,7 +236,7 @@ TEST_F(MarkupWriterFileTest, ExportedTextReadsBackAsWrittenWhateverItHolds) {
   while (!reader.atEnd())
     if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() != u"Root")
       values.append(reader.readElementText());
-  ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  ASSERT_FALSE(reader.hasError()) << reader.errorString();
   EXPECT_EQ(values,
             QStringList({QString::fromUtf8("Łódź \"A\" & <B> 20° ✓ 😀\r\nnextend"), "1234567.25", "0.1"}));
 }

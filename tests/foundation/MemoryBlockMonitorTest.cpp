@@ -78,7 +78,7 @@ TEST_F(MemoryBlockMonitorTest, SwitchOnTheCommandLineStartsADisabledMonitor) {
   for (const auto &c : cases) {
     FMonitor->ProgramParameters = c.Parameters;
     FMonitor->Start();
-    EXPECT_EQ(FMonitor->IsRunning(), c.Running) << c.Parameters.join(' ').toStdString();
+    EXPECT_EQ(FMonitor->IsRunning(), c.Running) << c.Parameters.join(' ');
     FMonitor->Stop();
   }
 }

@@ -1,11 +1,12 @@
-#include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/MessagesLookupList.h"
 #include "foundation/Utils.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +175,7 @@ TEST_F(MessageTableTest, MissingOrDamagedTableIsFatalAndStopsThere) {
     EXPECT_FALSE(EnsureMessageTable().Opened());
     EXPECT_TRUE(FatalErrorOccurred());
     ASSERT_EQ(FBoxes.Texts().size(), 1u); // one fatal error, no second attempt
-    EXPECT_TRUE(FBoxes.Texts()[0].startsWith(c.Box)) << FBoxes.Texts()[0].toStdString();
+    EXPECT_TRUE(FBoxes.Texts()[0].startsWith(c.Box)) << FBoxes.Texts()[0];
     EXPECT_EQ(GetMessageText(2, 5, 1), "Undefined message. Type: 2,  Context: 5,  Number: 1");
   }
 }
@@ -190,12 +191,7 @@ TEST_F(MessageTableTest, LookupListsByTextIgnoringCase) {
   EXPECT_EQ(list.GetIdByText("Tin"), -1);
   EXPECT_EQ(list.GetTextById(1), "steel");
   EXPECT_EQ(list.GetTextById(9), "");
-  try {
-    list.GetItem(4);
-    FAIL() << "an item past the end was given";
-  } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "TqvMessagesLookupList.GetItem: Invalid ItemIndex: 4");
-  }
+  EXPECT_EQ(ThrownMessage<Exception>([&] { list.GetItem(4); }), "TqvMessagesLookupList.GetItem: Invalid ItemIndex: 4");
 
   list.SaveToTable("Materials", Root());
   list.SaveToTable("Materials", Root()); // in place of the old one
@@ -214,7 +210,7 @@ TEST_F(MessageTableTest, DamagedSourceLinesAreReportedByLine) {
   const QString cases[] = {"2\t5\tx\ttext\n", "2\t5\t1\n", "2\t5\t1\ta\n2\t5\t1\tb\n"};
   for (const QString &c : cases) {
     WriteCatalogueText(Root() + "/bad.txt", "# header\n" + c);
-    EXPECT_THROW(WriteMessageCatalogue(Root() + "/bad.txt", Root() + "/bad.db"), EMessageCatalogue) << c.toStdString();
+    EXPECT_THROW(WriteMessageCatalogue(Root() + "/bad.txt", Root() + "/bad.db"), EMessageCatalogue) << c;
   }
 }
 
@@ -222,7 +218,7 @@ TEST_F(MessageTableTest, DamagedSourceLinesAreReportedByLine) {
 TEST_F(MessageTableTest, ShippedCatalogueIsInstalledOnFirstRunAndAnswers) {
   FreeMessageTable();
   QFile::remove(GetConfigurationFolder() + "messages.db");
-  ASSERT_TRUE(QFile::exists(ShippedMessageCatalogue())) << ShippedMessageCatalogue().toStdString();
+  ASSERT_TRUE(QFile::exists(ShippedMessageCatalogue())) << ShippedMessageCatalogue();
   EXPECT_TRUE(InstallMessageCatalogue());
   EXPECT_FALSE(InstallMessageCatalogue()); // there already
   const int named[][3] = {{2, 18001, 1}, {2, 18001, 4}, {2, 18001, 5}, {2, 5000, 1},  {2, 4000, 5},

@@ -1,8 +1,10 @@
-#include "foundation/MessageBoxes.h"
 #include "foundation/OpenDBFile.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/OpenDatabasesForm.h"
 #include "platform/registry/IniFile.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,8 +42,8 @@ struct TFormWatch {
         return;
       Shown = true;
       Caption = form->windowTitle();
-      CountLabel = form->findChild<QLabel *>("Lab_User_Count")->text();
-      Rows = form->findChild<QTreeWidget *>("List_Users")->topLevelItemCount();
+      CountLabel = Control<QLabel>(*form, "Lab_User_Count")->text();
+      Rows = Control<QTreeWidget>(*form, "List_Users")->topLevelItemCount();
       form->reject();
     });
   }
@@ -91,13 +93,8 @@ TEST_F(OpenDBFileTest, ReadOnlyTrackingFileStopsTheOpeningAndKeepsTheFile) {
   WriteAll(Ini(), OtherComputer);
   QFile::setPermissions(Ini(), QFile::ReadOwner | QFile::ReadGroup);
   TOpenDBFile tracker("anna", "Network", "PC-ONE", "ADMIN");
-  try {
-    tracker.RegisterOpen(Root(), "Grid");
-    FAIL() << "opened on a read-only tracking file";
-  } catch (const EOpenDBFile &e) {
-    EXPECT_EQ(e.Message(),
-              "The ini file called " + Ini() + " is marked as read only. Please provide full access to proceed.");
-  }
+  EXPECT_EQ(ThrownMessage<EOpenDBFile>([&] { tracker.RegisterOpen(Root(), "Grid"); }),
+            "The ini file called " + Ini() + " is marked as read only. Please provide full access to proceed.");
   EXPECT_EQ(ReadAll(Ini()), OtherComputer);
   EXPECT_TRUE(tracker.OpenedFiles().isEmpty());
 }
@@ -115,7 +112,7 @@ TEST_F(OpenDBFileTest, FailuresAreShownOnOpeningAndOnlyShownOnClosing) {
   tracker.RegisterClose(Root(), "Grid"); // reported, not raised
   ASSERT_EQ(FBoxes.Texts().size(), 1u);
   EXPECT_TRUE(FBoxes.Texts()[0].contains("TOpenDBFile.CloseConnection: Closing connection to: \"" + Ini() + "\""))
-      << FBoxes.Texts()[0].toStdString();
+      << FBoxes.Texts()[0];
   EXPECT_EQ(TIniFile(Ini()).ReadInteger("PC-ONE", "Uses Count", 0), 1);
 }
 
@@ -166,7 +163,7 @@ TEST_F(OpenDBFileTest, UserListRowsSortByTheClickedColumnAndFillGaps) {
   const TIniFile ini(Ini());
   TOpenDatabasesForm form;
   form.Fill("Grid", ini);
-  auto *list = form.findChild<QTreeWidget *>("List_Users");
+  auto *list = Control<QTreeWidget>(form, "List_Users");
   const auto column = [list](int c) {
     QStringList texts;
     for (int i = 0; i < list->topLevelItemCount(); ++i)

@@ -1,7 +1,8 @@
-#include "foundation/ElementTypes.h"
 #include "foundation/QelAppProperty.h"
+#include "foundation/ElementTypes.h"
 #include "office/core/qvRegistry.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QDir>
 
@@ -41,7 +42,7 @@ TEST_F(QelAppPropertyTest, BracketedNamesAreReplacedByTheirValues) {
       {"no brackets", "no brackets"},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(p.ExpandText(c.Text), c.Expanded) << c.Text.toStdString();
+    EXPECT_EQ(p.ExpandText(c.Text), c.Expanded) << c.Text;
   p.SetStudyNames("Max", stFault);
   EXPECT_EQ(p.GetValue("StudyType"), "Fault");
   p.SetValue("Unknown", "x"); // ignored
@@ -55,12 +56,8 @@ TEST_F(QelAppPropertyTest, PropertiesInNameOrderWithCutTexts) {
   for (int i = 1; i < p.GetCount(); ++i)
     EXPECT_LT(p.GetItem(i - 1).Name.compare(p.GetItem(i).Name, Qt::CaseInsensitive), 0);
   EXPECT_FALSE(p.GetItem(p.IndexOf("UTILSDIR")).Listed);
-  try {
-    p.GetItem(-1);
-    FAIL() << "an invalid index was accepted";
-  } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "TQelAppProperty.GetItem: invalid index [-1]: max allowed is 6");
-  }
+  EXPECT_EQ(ThrownMessage<Exception>([&] { p.GetItem(-1); }),
+            "TQelAppProperty.GetItem: invalid index [-1]: max allowed is 6");
   const int i = p.AddProperty(QString(40, 'N'), QString(60, 'd'), true, QString(300, 'v'));
   EXPECT_EQ(p.GetItem(i).Name.size(), 30);
   EXPECT_EQ(p.GetItem(i).Description.size(), 50);

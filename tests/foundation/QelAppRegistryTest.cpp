@@ -1,6 +1,7 @@
 #include "foundation/QelAppRegistry.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QDate>
 #include <QDir>
@@ -27,12 +28,8 @@ void Install(const std::vector<std::pair<QString, QVariant>> &values = {}) {
 class QelAppRegistryTest : public TempEnvTest {};
 
 TEST_F(QelAppRegistryTest, MissingProductKeyIsReported) {
-  try {
-    TKavroRegistry reg;
-    FAIL() << "no error";
-  } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "TQelAppRegistry.Create: KAVRO does not appear to be correctly installed on this machine.");
-  }
+  const QString thrown = ThrownMessage<Exception>([&] { TKavroRegistry reg; });
+  EXPECT_EQ(thrown, "TQelAppRegistry.Create: KAVRO does not appear to be correctly installed on this machine.");
 }
 
 TEST_F(QelAppRegistryTest, EmptyProductKeyGivesEveryDefault) {
@@ -103,7 +100,7 @@ TEST_F(QelAppRegistryTest, StoredValuesAreTreatedAndClamped) {
   for (const auto &c : cases) {
     Install({{c.Value, c.Stored}});
     TKavroRegistry reg;
-    EXPECT_EQ(c.Get(reg).toString(), c.Expected.toString()) << c.Value << " = " << c.Stored.toString().toStdString();
+    EXPECT_EQ(c.Get(reg).toString(), c.Expected.toString()) << c.Value << " = " << c.Stored.toString();
   }
 }
 

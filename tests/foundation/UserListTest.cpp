@@ -2,6 +2,7 @@
 #include "office/core/qvRegistry.h"
 #include "platform/tables/Session.h"
 #include "tests/foundation/ConfigTablesFixture.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(UserListTest, OlderLayoutIsReadAndWrittenBackInTheCurrentLayoutWithHashes
   ASSERT_EQ(memo.size(), 6);
   EXPECT_EQ(memo[0], Marker);
   for (const QString &secret : {"pw1", "se cret"})
-    EXPECT_FALSE(Passwords().contains(secret)) << secret.toStdString();
+    EXPECT_FALSE(Passwords().contains(secret)) << secret;
   EXPECT_TRUE(memo[1].startsWith(QString::number(alice->ID) + ",\"Alice\",1,\"\",\"\",\"\",\"\",\"$argon2"));
 
   TUserList again(Folder());
@@ -171,7 +172,7 @@ TEST_F(UserListTest, NextIdBelowTheSmallestOrAboveTheLargest) {
     for (const QString &u : c.Users)
       lines << QStringLiteral(R"(%2,"%1",1,"","","","","%3")").arg(u.section(':', 0, 0), u.section(':', 1), StoredHash());
     const auto list = Loaded(lines);
-    EXPECT_EQ(list->FindByName(c.FirstAdded)->ID, c.ID) << c.Users.join(' ').toStdString();
+    EXPECT_EQ(list->FindByName(c.FirstAdded)->ID, c.ID) << c.Users.join(' ');
   }
   TUserList list(Folder());
   EXPECT_EQ(list.NextID(), 3); // Supervisor 0, Guest 1, Web 2
@@ -181,12 +182,8 @@ TEST_F(UserListTest, NamesAreUniqueIgnoringCase) {
   TUserList list(Folder());
   TUserRec rec;
   rec.UserName = "supervisor";
-  try {
-    list.AddUser(rec, Supervisor);
-    FAIL() << "a second supervisor was added";
-  } catch (const EUserList &e) {
-    EXPECT_EQ(e.Message(), "Invalid username: supervisor: already in use.");
-  }
+  const QString thrown = ThrownMessage<EUserList>([&] { list.AddUser(rec, Supervisor); });
+  EXPECT_EQ(thrown, "Invalid username: supervisor: already in use.");
   rec.UserName = "Gina";
   const int index = list.AddUser(rec, Supervisor);
   EXPECT_EQ(list.Items(index).UserName, "Gina");
@@ -263,12 +260,8 @@ TEST_F(UserListTest, ChangesAreAllowedByTheActingUsersLevel) {
 TEST_F(UserListTest, BadIndexIsRefused) {
   TUserList list(Folder());
   for (const int index : {-1, list.Count()}) {
-    try {
-      list.Items(index);
-      FAIL() << index;
-    } catch (const EUserList &e) {
-      EXPECT_EQ(e.Message(), "CheckIndex: Invalid index for userlist collection.");
-    }
+    EXPECT_EQ(ThrownMessage<EUserList>([&] { list.Items(index); }),
+              "CheckIndex: Invalid index for userlist collection.");
     EXPECT_THROW(list.Delete(index, Supervisor), EUserList);
   }
 }
@@ -309,7 +302,7 @@ TEST_F(UserListTest, SaveWritesTheCurrentLayoutInNameOrder) {
   const QStringList memo = Passwords().split('\n');
   ASSERT_EQ(memo.size(), 5);
   EXPECT_EQ(memo[0], Marker);
-  EXPECT_TRUE(memo[1].startsWith(R"(3,"Abe",9,"Abe ""the"" Builder","","","","$argon2)")) << memo[1].toStdString();
+  EXPECT_TRUE(memo[1].startsWith(R"(3,"Abe",9,"Abe ""the"" Builder","","","","$argon2)")) << memo[1];
   EXPECT_TRUE(memo[2].startsWith(R"(1,"Guest",2,"Guest",)"));
   TUserList again(Folder());
   EXPECT_TRUE(again.Load().isEmpty());

@@ -22,7 +22,7 @@ TEST_F(WindowsInfoTest, FoldersEndWithTheSeparatorOrAreEmpty) {
   for (const QString &folder : {info.Desktop(), info.MyDocumentsFolder(), info.MyPicturesFolder(),
                                 info.FontsFolder(), info.UserProgramsFolder(), info.AllUsersProgramsFolder(),
                                 info.ProgramFilesFolder(), info.SystemFolder(), info.WindowsFolder()})
-    EXPECT_TRUE(folder.isEmpty() || folder.endsWith('/')) << folder.toStdString();
+    EXPECT_TRUE(folder.isEmpty() || folder.endsWith('/')) << folder;
   EXPECT_TRUE(info.VersionNumber().startsWith(" Version "));
   EXPECT_EQ(info.InternetExplorerMajorVersion(), 0);
   EXPECT_EQ(info.OperatingSystem(), osUnknown);

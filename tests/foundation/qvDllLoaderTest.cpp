@@ -2,6 +2,7 @@
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,15 +53,11 @@ TEST_F(qvDllLoaderTest, FailuresNameTheFileAndTheRoutine) {
       {"", {}, "Invalid Dll name ()"},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(FailureOf(c.Name, c.Folder), c.Expected) << c.Name.toStdString();
+    EXPECT_EQ(FailureOf(c.Name, c.Folder), c.Expected) << c.Name;
 
   TqvDllLoader loader(TestLib);
-  try {
-    loader.ProcAddress("SubtractNumbers");
-    FAIL() << "a missing routine was found";
-  } catch (const EqvDllLoader &e) {
-    EXPECT_EQ(e.Message(), dir + TestLib + ": Error locating routine (SubtractNumbers)");
-  }
+  EXPECT_EQ(ThrownMessage<EqvDllLoader>([&] { loader.ProcAddress("SubtractNumbers"); }),
+            dir + TestLib + ": Error locating routine (SubtractNumbers)");
 }
 
 TEST_F(qvDllLoaderTest, CompletedBindingTracesItsLoadTimeOnce) {
@@ -83,5 +80,5 @@ TEST_F(qvDllLoaderTest, CompletedBindingTracesItsLoadTimeOnce) {
   EXPECT_TRUE(QRegularExpression("^libkavrotestlib\\.so load time: 0 days, \\d\\d:\\d\\d:\\d\\d\\.\\d+$")
                   .match(lines[0])
                   .hasMatch())
-      << lines[0].toStdString();
+      << lines[0];
 }

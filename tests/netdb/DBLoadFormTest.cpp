@@ -4,6 +4,7 @@
 #include "netdb/core/NetworkIds.h"
 #include "platform/tables/Session.h"
 #include "tests/netdb/NetworkDatabaseFixture.h"
+#include "tests/support/Controls.h"
 
 #include <QFile>
 #include <QProgressBar>
@@ -101,7 +102,7 @@ TEST_F(DBLoadFormTest, SecondStateOfALoadedNetworkCopiesOnlyItsOwnRows) {
   EXPECT_EQ(Elements(12, 7), (std::vector<QString>{"1|1|0|B1|11", "1|2|7|B2|77", "2|1|0|L1|1"}));
   EXPECT_EQ(Elements(12, 9), (std::vector<QString>{"1|1|9|B1|66", "1|2|0|B2|11", "2|1|5|L1|5", "6|3|9|S3|0"}));
   for (K kind : {K::SS, K::SR, K::ER})
-    EXPECT_TRUE(working.TableExists(MakeName(kind, 12, 7))) << NetworkTableKindCode(kind).toStdString();
+    EXPECT_TRUE(working.TableExists(MakeName(kind, 12, 7))) << NetworkTableKindCode(kind);
 }
 
 // Opening the same state again finds it loaded and leaves the working rows alone.
@@ -237,7 +238,7 @@ TEST_F(DBLoadFormTest, ProgressCountsTheEightSteps) {
   TDBLoadForm form;
   int net = 12;
   ASSERT_TRUE(form.LoadNetworkState(net, 9, 0, 0, 0));
-  const auto *bar = form.findChild<QProgressBar *>("ProgressBar1");
+  const auto *bar = Control<QProgressBar>(form, "ProgressBar1");
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->maximum(), 8);
   EXPECT_EQ(bar->value(), 8);
@@ -269,7 +270,7 @@ TEST_F(DBLoadFormTest, TemplateCopyRefusesIdTextsThatAreNotSixDigits) {
   const std::pair<QString, QString> bad[] = {{"../../x", "000001"}, {"12", "000001"}, {"000012", "1/2345"}};
   for (const auto &[net, state] : bad) {
     Boxes->Clear();
-    EXPECT_FALSE(form.CopyTableFiles(K::ED, net, state)) << net.toStdString();
+    EXPECT_FALSE(form.CopyTableFiles(K::ED, net, state)) << net;
     EXPECT_TRUE(Shown(2, 2000, 3));
   }
   EXPECT_TRUE(form.CopyTableFiles(K::ED, "000012", "000001"));

@@ -125,7 +125,7 @@ TEST_P(DBSaveFormModeTest, WritesTheRowsEachChangeMarkCallsFor) {
     const QStringList target = Signatures(Target(), TargetTable(kind), kind);
     EXPECT_EQ(c.Mode == 1 ? OfNetworks(target, {21}) : target, c.Target.at(kind));
     const QString working = WorkingTable(kind, c.WorkingNetwork, c.WorkingState);
-    ASSERT_TRUE(Working().TableExists(working)) << working.toStdString();
+    ASSERT_TRUE(Working().TableExists(working)) << working;
     EXPECT_EQ(Signatures(Working(), working, kind), c.Working.at(kind));
     for (int control : Controls(Working(), working))
       EXPECT_EQ(control, 0);

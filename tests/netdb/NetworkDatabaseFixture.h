@@ -17,11 +17,8 @@
 #include <QVariant>
 
 #include <memory>
-#include <ostream>
 #include <utility>
 #include <vector>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 // A network database "Grid" in the test's own folder, the templates and an empty working
 // folder, with the installation's message catalogue and every message box answered.

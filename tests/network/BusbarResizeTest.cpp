@@ -1,4 +1,5 @@
 #include "network/BusbarResize.h"
+#include "tests/support/Controls.h"
 
 #include <QLabel>
 #include <QTest>
@@ -6,7 +7,7 @@
 
 namespace {
 
-TqvUpDown *BusbarUpDown(TBusbarResize &panel, const char *name) { return panel.findChild<TqvUpDown *>(name); }
+TqvUpDown *BusbarUpDown(TBusbarResize &panel, const char *name) { return Control<TqvUpDown>(panel, name); }
 
 // Presses one half of an up-down: the lower or left half steps down.
 void PressUpDown(TqvUpDown *upDown, bool up) {

@@ -98,7 +98,7 @@ TEST_F(ElementEditTest, OneSegmentLineWithADeviceAtTheSelectedEndTakesNoPoint) {
     TDrawElementRec &rec = AddLine(tcLine, ++seqNo, {{0, 0}, {0, 100}}, 1, 2);
     AddDevice(tcProtectionDevice, seqNo, rec, c.deviceEnd);
     const QString error = AddSegmentError(h, rec, c.kind);
-    EXPECT_TRUE(error.contains("single segment")) << error.toStdString();
+    EXPECT_TRUE(error.contains("single segment")) << error;
     EXPECT_EQ(Points(rec), (TPoints{{0, 0}, {0, 100}}));
   }
   // Without the device the one segment is halved.

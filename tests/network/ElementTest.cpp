@@ -235,5 +235,5 @@ TEST_F(ElementTest, DecorationBitmapMustHave24BitsPerPixel) {
 TEST(ElementSetup, MissingSymbolTableStopsTheSetUpWithAClearError) {
   TSession::Default().DeleteAlias("ConfigDB");
   const QString thrown = ThrownMessage<EElement>([&] { InitElements(); });
-  EXPECT_TRUE(thrown.contains("KAVROSYM.DB")) << thrown.toStdString();
+  EXPECT_TRUE(thrown.contains("KAVROSYM.DB")) << thrown;
 }

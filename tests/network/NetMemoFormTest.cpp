@@ -3,6 +3,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@ protected:
     Table->FieldByName("MEMO").SetAsString("first line\nsecond line");
     Table->Post();
   }
-  template <class T> static T *Find(QWidget &form, const char *name) { return form.findChild<T *>(name); }
   std::unique_ptr<TTable> Table;
 };
 
@@ -36,12 +36,12 @@ TEST_F(NetMemoFormTest, ViewShowsTheMemoReadOnly) {
   form.Setup("Network Memo", "MEMO", *Table, true);
   form.show();
   EXPECT_EQ(form.windowTitle(), "Network Memo [VIEW]");
-  EXPECT_EQ(Find<QPlainTextEdit>(form, "Memo1")->toPlainText(), "first line\nsecond line");
-  EXPECT_TRUE(Find<QPlainTextEdit>(form, "Memo1")->isReadOnly());
-  EXPECT_FALSE(Find<QPushButton>(form, "But_OK")->isVisible());
-  EXPECT_FALSE(Find<QPushButton>(form, "But_Apply")->isVisible());
-  EXPECT_TRUE(Find<QPushButton>(form, "But_Print")->isVisible());
-  EXPECT_EQ(Find<QPushButton>(form, "But_Cancel")->text(), "&Close");
+  EXPECT_EQ(Control<QPlainTextEdit>(form, "Memo1")->toPlainText(), "first line\nsecond line");
+  EXPECT_TRUE(Control<QPlainTextEdit>(form, "Memo1")->isReadOnly());
+  EXPECT_FALSE(Control<QPushButton>(form, "But_OK")->isVisible());
+  EXPECT_FALSE(Control<QPushButton>(form, "But_Apply")->isVisible());
+  EXPECT_TRUE(Control<QPushButton>(form, "But_Print")->isVisible());
+  EXPECT_EQ(Control<QPushButton>(form, "But_Cancel")->text(), "&Close");
 }
 
 TEST_F(NetMemoFormTest, EditAppliesIntoTheColumn) {
@@ -49,9 +49,9 @@ TEST_F(NetMemoFormTest, EditAppliesIntoTheColumn) {
   form.Setup("Network Memo", "MEMO", *Table, false);
   form.show();
   EXPECT_EQ(form.windowTitle(), "Network Memo [EDIT]");
-  auto *apply = Find<QPushButton>(form, "But_Apply");
+  auto *apply = Control<QPushButton>(form, "But_Apply");
   EXPECT_FALSE(apply->isEnabled());
-  auto *memo = Find<QPlainTextEdit>(form, "Memo1");
+  auto *memo = Control<QPlainTextEdit>(form, "Memo1");
   memo->moveCursor(QTextCursor::End);
   QTest::keyClicks(memo, "!");
   EXPECT_TRUE(apply->isEnabled());
@@ -66,10 +66,10 @@ TEST_F(NetMemoFormTest, ShowNetMemoFormReturnsTheModalResult) {
   QTimer::singleShot(0, [] {
     for (QWidget *w : QApplication::topLevelWidgets())
       if (auto *form = qobject_cast<TNetMemoForm *>(w)) {
-        auto *memo = form->findChild<QPlainTextEdit *>("Memo1");
+        auto *memo = Control<QPlainTextEdit>(*form, "Memo1");
         memo->selectAll();
         QTest::keyClicks(memo, "replaced");
-        QTest::mouseClick(form->findChild<QPushButton *>("But_OK"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*form, "But_OK"), Qt::LeftButton);
       }
   });
   EXPECT_EQ(ShowNetMemoForm("Study Memo", "MEMO", *Table, false), QDialog::Accepted);

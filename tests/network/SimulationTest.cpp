@@ -7,6 +7,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -105,12 +106,8 @@ TEST(Simulation, OldSingleModelFormLoadsFromTheStartOfTheBlob) {
 
   TSimulation direct;
   int offset = 4;
-  try {
-    direct.LoadFromBlob(blob, OldVersion, "EXTRADATA", offset);
-    FAIL() << "an old model read past its start";
-  } catch (const ESimulation &e) {
-    EXPECT_EQ(e.Message(), "TSimulation.Load: Offset for old simulations must be zero.");
-  }
+  EXPECT_EQ(ThrownMessage<ESimulation>([&] { direct.LoadFromBlob(blob, OldVersion, "EXTRADATA", offset); }),
+            "TSimulation.Load: Offset for old simulations must be zero.");
 }
 
 struct EmptyCase {
@@ -149,13 +146,10 @@ class SimulationDamagedTest : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(SimulationDamagedTest, IsRefusedWithAClearErrorAndAddsNoModel) {
   TSimulationColl models;
-  try {
-    models.LoadFromBlob(GetParam().Blob, NewVersion, "EXTRADATA");
-    FAIL() << "damaged blob loaded";
-  } catch (const Exception &e) {
-    EXPECT_TRUE(e.Message().contains("EXTRADATA")) << e.what();
-    EXPECT_TRUE(e.Message().contains("Damaged blob")) << e.what();
-  }
+  const QString thrown =
+      ThrownMessage<Exception>([&] { models.LoadFromBlob(GetParam().Blob, NewVersion, "EXTRADATA"); });
+  EXPECT_TRUE(thrown.contains("EXTRADATA")) << thrown;
+  EXPECT_TRUE(thrown.contains("Damaged blob")) << thrown;
   EXPECT_EQ(models.Count(), 0);
 }
 
@@ -193,12 +187,7 @@ TEST(Simulation, HeaderFieldsOfTheModel) {
   ASSERT_EQ(out.Count(), 1);
   EXPECT_EQ(Raw(*static_cast<TRecObj *>(out.GetItem(0))), Raw(model.GetItem(0)));
 
-  try {
-    model.GetItem(1);
-    FAIL();
-  } catch (const ESimulation &e) {
-    EXPECT_EQ(e.Message(), "TSimulation.GetItem: Invalid ItemIndex (1)");
-  }
+  EXPECT_EQ(ThrownMessage<ESimulation>([&] { model.GetItem(1); }), "TSimulation.GetItem: Invalid ItemIndex (1)");
 }
 
 TEST(Simulation, EmptyModelHasNoHeader) {
@@ -206,12 +195,7 @@ TEST(Simulation, EmptyModelHasNoHeader) {
   EXPECT_EQ(model.GetIdentifier(), QString());
   EXPECT_EQ(model.GetHeaderValue(), std::nullopt);
   EXPECT_EQ(model.GetHeaderInt(SimHeaderInt2Offset), 0);
-  try {
-    model.GetSimType();
-    FAIL();
-  } catch (const ESimulation &e) {
-    EXPECT_EQ(e.Message(), "TSimulation.GetSimType: Simulation is empty");
-  }
+  EXPECT_EQ(ThrownMessage<ESimulation>([&] { model.GetSimType(); }), "TSimulation.GetSimType: Simulation is empty");
   // Saved without its header, the blob could not be read back.
   QByteArray blob;
   int offset = 0;

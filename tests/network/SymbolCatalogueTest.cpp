@@ -86,7 +86,7 @@ TEST_F(SymbolCatalogueTest, FaultsInTheSourceNameTheirLine) {
   };
   for (const auto &c : cases) {
     const QString error = Write(c.source);
-    EXPECT_TRUE(error.contains(c.says)) << error.toStdString() << " / " << c.says.toStdString();
+    EXPECT_TRUE(error.contains(c.says)) << error << " / " << c.says;
   }
 }
 

@@ -286,9 +286,9 @@ TEST(UserDefinedFieldMgr, DefinitionsBlobRoundTripsByteForByte) {
   ASSERT_TRUE(loaded.Differs(mgr));
   const QStringList &lines = loaded.Differences();
   ASSERT_EQ(lines.size(), 3);
-  EXPECT_TRUE(lines[0].startsWith("Caption for user-defined field no.1")) << lines[0].toStdString();
-  EXPECT_TRUE(lines[1].startsWith("Symbol for user-defined field no.1")) << lines[1].toStdString();
-  EXPECT_TRUE(lines[2].startsWith("Units for user-defined field no.1")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[0].startsWith("Caption for user-defined field no.1")) << lines[0];
+  EXPECT_TRUE(lines[1].startsWith("Symbol for user-defined field no.1")) << lines[1];
+  EXPECT_TRUE(lines[2].startsWith("Units for user-defined field no.1")) << lines[2];
 }
 
 TEST(UserDefinedFieldMgr, StoredDefinitionsThatNoLongerValidateAreDropped) {

@@ -210,7 +210,7 @@ TEST_F(ViewingOptionsTest, FailureIsAdvisedAndKeepsTheValues) {
   for (const QString &name : {QString("Missing"), QString("Plant\" WHERE 1=1 --")}) {
     Boxes.Clear();
     options.LoadFromDatabase(name, TDatabase(Folder()), Net);
-    ASSERT_EQ(Boxes.Texts().size(), 1u) << name.toStdString();
+    ASSERT_EQ(Boxes.Texts().size(), 1u) << name;
     EXPECT_TRUE(Boxes.Texts()[0].contains("TViewingOptions.LoadOptions"));
     EXPECT_EQ(options.GridX, 33);
   }

@@ -2,6 +2,7 @@
 
 #include "foundation/MessageBoxes.h"
 #include "network/VoltageLevels.h"
+#include "tests/support/Controls.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -11,16 +12,6 @@
 
 #include <vector>
 #include <gtest/gtest.h>
-
-namespace {
-
-template <class T> T *Control(QWidget &form, const QString &name) {
-  T *control = form.findChild<T *>(name);
-  EXPECT_NE(control, nullptr) << name.toStdString();
-  return control;
-}
-
-} // namespace
 
 class VoltageLevelsFormTest : public ::testing::Test {
 protected:

@@ -282,8 +282,8 @@ TEST_F(VoltageLevelsStoreTest, MissingTableOrStrangeNameGivesTheUsersLevels) {
     TRecordedTrace trace;
     TVoltageLevels levels;
     levels.LoadFromTable(name);
-    EXPECT_DOUBLE_EQ(levels.GetLevel(0).Voltage, 0.415) << name.toStdString();
-    EXPECT_TRUE(trace.Contains("TVoltageLevels.LoadFromNetworkTable: " + name)) << name.toStdString();
+    EXPECT_DOUBLE_EQ(levels.GetLevel(0).Voltage, 0.415) << name;
+    EXPECT_TRUE(trace.Contains("TVoltageLevels.LoadFromNetworkTable: " + name)) << name;
   }
 }
 
@@ -294,8 +294,8 @@ TEST_F(VoltageLevelsStoreTest, UnreadableNetworkImageIsTracedBeforeTheUsersLevel
   TVoltageLevels levels;
   levels.LoadForNetwork(Net);
   EXPECT_DOUBLE_EQ(levels.GetLevel(0).Voltage, 0.415);
-  ASSERT_EQ(trace.Lines().size(), 1) << trace.Lines().join("\n").toStdString();
+  ASSERT_EQ(trace.Lines().size(), 1) << trace.Lines().join("\n");
   EXPECT_TRUE(trace.Lines()[0].startsWith("TVoltageLevels.LoadFromNetworkTable: " + MakeNetworkTableName(Net) + ": "))
-      << trace.Lines()[0].toStdString();
+      << trace.Lines()[0];
   EXPECT_TRUE(trace.Lines()[0].endsWith("; the user's levels are used."));
 }

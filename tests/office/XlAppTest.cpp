@@ -3,6 +3,7 @@
 #include "foundation/MessageBoxes.h"
 #include "office/Frm_MSWorkbookColourPicker.h"
 #include "platform/officefiles/Workbook.h"
+#include "tests/support/Controls.h"
 #include "tests/support/RecordedShell.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -175,12 +176,12 @@ TEST_F(XlAppTest, ColourPickerShowsTheWorkbookPalette) {
   EXPECT_EQ(picker.Colour(), clBlack);
   picker.SetColour(clBlue);
   EXPECT_EQ(picker.ColourIndex(), 5);
-  EXPECT_TRUE(picker.findChild<QToolButton *>("SBut_5")->isChecked());
+  EXPECT_TRUE(Control<QToolButton>(picker, "SBut_5")->isChecked());
   picker.SetColour(0x123456);
   EXPECT_EQ(picker.ColourIndex(), 1);
   EXPECT_EQ(picker.Colour(), 0x123456);
   picker.show();
-  picker.findChild<QToolButton *>("SBut_7")->click();
+  Control<QToolButton>(picker, "SBut_7")->click();
   EXPECT_EQ(picker.ColourIndex(), 7);
   EXPECT_EQ(picker.result(), QDialog::Accepted);
   EXPECT_FALSE(picker.isVisible());

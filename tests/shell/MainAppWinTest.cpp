@@ -1,3 +1,4 @@
+#include "shell/MainAppWin.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
@@ -12,9 +13,9 @@
 #include "protection/models/core/GraphCursors.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
-#include "shell/MainAppWin.h"
 #include "shell/ShellDiagramWindow.h"
 #include "shell/Startup.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
@@ -193,7 +194,7 @@ protected:
 
 TEST_F(MainAppWinTest, NinthWindowIsRefusedAndCreatesNothing) {
   for (int i = 1; i <= 8; ++i)
-    ASSERT_TRUE(OpenState(7, i)) << Texts().join("|").toStdString();
+    ASSERT_TRUE(OpenState(7, i)) << Texts().join("|");
   EXPECT_EQ(OpenState(8, 1), nullptr);
   EXPECT_EQ(Texts(), QStringList{"Error: " + GetMessageText(1, 0, 4)});
   int slot = 0;
@@ -328,7 +329,7 @@ TEST_F(MainAppWinTest, MenuStateFollowsTheActiveWindow) {
 
 TEST_F(MainAppWinTest, ProgressNeverMovesBack) {
   Main->BeginProgress("Loading", 3);
-  auto *bar = Main->findChild<QProgressBar *>("ProgressBar1");
+  auto *bar = Control<QProgressBar>(*Main, "ProgressBar1");
   std::vector<int> positions;
   for (int i = 0; i < 5; ++i) {
     Main->StepProgress();

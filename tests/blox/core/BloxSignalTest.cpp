@@ -1,4 +1,5 @@
 #include "blox/core/BloxSignal.h"
+#include "tests/support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(BloxSignal, EachCategoryHoldsItsSignalsSortedByDescriptionThenNumber) {
     for (int i = 1; i < c.List->Count(); ++i) {
       const TBloxSignalEntry &a = c.List->GetItem(i - 1), &b = c.List->GetItem(i);
       const int order = a.Description.compare(b.Description, Qt::CaseInsensitive);
-      EXPECT_TRUE(order < 0 || (order == 0 && a.Number < b.Number)) << b.Description.toStdString();
+      EXPECT_TRUE(order < 0 || (order == 0 && a.Number < b.Number)) << b.Description;
       EXPECT_EQ(b.Category, c.List->Category());
     }
   }
@@ -55,12 +56,8 @@ TEST(BloxSignal, CountsPerModelType) {
 }
 
 TEST(BloxSignal, IndexesOutsideTheListAreRefusedWithTheirRange) {
-  try {
-    ControlInputSignals().GetItem(10);
-    FAIL() << "no error for index 10";
-  } catch (const EBloxSignal &e) {
-    EXPECT_EQ(e.Message(), "GetItem: Invalid index (10). Value must be between or equal to 0 and 1");
-  }
+  EXPECT_EQ(ThrownMessage<EBloxSignal>([&] { ControlInputSignals().GetItem(10); }),
+            "GetItem: Invalid index (10). Value must be between or equal to 0 and 1");
   EXPECT_THROW(InputSignals().GetItem(-1), EBloxSignal);
 }
 

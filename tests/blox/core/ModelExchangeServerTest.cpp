@@ -145,7 +145,7 @@ TEST_F(ModelExchangeServerTest, LibraryKeysOfNoneOrMoreThanTwelveCharactersAreRe
     SetUp();
     auto blox = Greeted();
     blox->Send(RawLine("Number of records = ,2," + key));
-    ASSERT_TRUE(blox->WaitFor(SenderProblemsLine)) << key.toStdString();
+    ASSERT_TRUE(blox->WaitFor(SenderProblemsLine)) << key;
     EXPECT_EQ(FServer->Exchange().State(), ssProblemEcountered);
     EXPECT_EQ(FBoxes.Texts().back(), QStringLiteral("Invalid library key name in ProcessFirstRecord: \"%1\"").arg(key));
   }
@@ -155,7 +155,7 @@ TEST_F(ModelExchangeServerTest, AnOpeningLineOfTooFewFieldsIsReportedAndLeavesTh
   auto blox = Greeted();
   blox->Send(RawLine("Number of records = ,2"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !FBoxes.Texts().empty(); }, ExchangeWaitMs));
-  EXPECT_TRUE(FBoxes.Texts()[0].startsWith("Index exceeds maximum value")) << FBoxes.Texts()[0].toStdString();
+  EXPECT_TRUE(FBoxes.Texts()[0].startsWith("Index exceeds maximum value")) << FBoxes.Texts()[0];
   EXPECT_EQ(FServer->Exchange().State(), ssReadyToReceiveModel);
 }
 

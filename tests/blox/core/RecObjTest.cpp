@@ -158,7 +158,7 @@ TEST(RecObj, TitleTagsNameTheIndexOfTheOldBlockTitle) {
   } cases[] = {{"LAG  ", "B001"}, {"output", "B063"}, {"Output", "B063"}, {"SUMMATOR", "B008"},
                {"GEN. FLD. V.", "B026"}, {"Tangent", "B068"}, {"My Lag", "B000"}, {"", "B000"}};
   for (const Case &c : cases)
-    EXPECT_EQ(TitleTag(c.Label), c.Tag) << c.Label.toStdString();
+    EXPECT_EQ(TitleTag(c.Label), c.Tag) << c.Label;
   EXPECT_EQ(TitleFromIndex(0), "");
   EXPECT_EQ(TitleFromIndex(63), "OUTPUT");
   EXPECT_EQ(TitleFromIndex(69), "TitleIndexNotInRange");

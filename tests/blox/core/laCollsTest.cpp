@@ -105,7 +105,7 @@ TEST(laColls, ModelFilesLoadWholeOrNotAtAll) {
       EXPECT_TRUE(boxes.Texts().empty()) << c.Name;
     } else {
       ASSERT_EQ(boxes.Texts().size(), 1u) << c.Name;
-      EXPECT_TRUE(boxes.Texts()[0].startsWith(c.Box)) << boxes.Texts()[0].toStdString();
+      EXPECT_TRUE(boxes.Texts()[0].startsWith(c.Box)) << boxes.Texts()[0];
       EXPECT_TRUE(boxes.Texts()[0].contains(name)) << c.Name;
     }
   }

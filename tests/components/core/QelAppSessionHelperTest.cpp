@@ -4,6 +4,7 @@
 #include "platform/tables/Session.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +36,7 @@ TEST_F(QelAppSessionHelperTest, SessionFoldersComeFromTheProductSettings) {
   EXPECT_TRUE(helper.Configured());
   EXPECT_EQ(helper.ConfigFolder(), configDb + "/");
   EXPECT_EQ(session.NetFileDir(), configDb);
-  EXPECT_TRUE(session.PrivateDir().startsWith(WorkDir())) << session.PrivateDir().toStdString();
+  EXPECT_TRUE(session.PrivateDir().startsWith(WorkDir())) << session.PrivateDir();
   EXPECT_TRUE(session.HasPasswordEvent());
 }
 
@@ -83,12 +84,8 @@ TEST_F(QelAppSessionHelperTest, SecondHelperInOneProgramIsRefused) {
   first.Loaded();
   EXPECT_EQ(TQelAppSessionHelper::Instance(), &first);
   TQelAppSessionHelper second(nullptr, &session);
-  try {
-    second.Loaded();
-    FAIL() << "no error";
-  } catch (const EQelAppSessionHelper &e) {
-    EXPECT_EQ(e.Message(), "TQelAppSessionHelper: Only one instance of this component is allowed in an application!");
-  }
+  EXPECT_EQ(ThrownMessage<EQelAppSessionHelper>([&] { second.Loaded(); }),
+            "TQelAppSessionHelper: Only one instance of this component is allowed in an application!");
   EXPECT_EQ(TQelAppSessionHelper::Instance(), &first);
 }
 

@@ -1,5 +1,6 @@
 #include "components/pictures/PictureFiles.h"
 #include "components/pictures/qvMetafile.h"
+#include "tests/support/Throws.h"
 
 #include <QImage>
 #include <QPainter>
@@ -127,12 +128,8 @@ TEST(PictureFilesTest, AWindowsMetafileDrawnOnCannotBeWritten) {
   TqvMetafile metafile(1.0);
   metafile.LoadFromBytes(RedRectangleWmf());
   { TMetafileCanvas canvas(metafile); }
-  try {
-    metafile.SaveToBytes();
-    FAIL() << "a .wmf was written";
-  } catch (const EPictureFile &e) {
-    EXPECT_TRUE(e.Message().contains("Windows Metafile (.wmf) files cannot be written"));
-  }
+  const QString thrown = ThrownMessage<EPictureFile>([&] { metafile.SaveToBytes(); });
+  EXPECT_TRUE(thrown.contains("Windows Metafile (.wmf) files cannot be written"));
   metafile.SetEnhanced(true);
   EXPECT_EQ(MetafileFormatOf(metafile.SaveToBytes()), TMetafileFormat::Enhanced);
 }

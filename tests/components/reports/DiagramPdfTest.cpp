@@ -64,7 +64,7 @@ TEST(DiagramPdfLegendTest, TextsGrowToTheirCellAndStopShrinkingAtFourPoints) {
   EXPECT_EQ(roomy.Text, "Drn: AB");
   const TFittedText cramped = FitLegendText(QString(200, 'W'), QSizeF(60, 10));
   EXPECT_EQ(cramped.PointSize, LegendMinimumFontSize);
-  EXPECT_TRUE(cramped.Text.endsWith(QChar(0x2026))) << cramped.Text.toStdString();
+  EXPECT_TRUE(cramped.Text.endsWith(QChar(0x2026))) << cramped.Text;
   EXPECT_LT(cramped.Text.size(), 200);
 }
 
@@ -93,7 +93,7 @@ TEST(DiagramPdfLegendTest, TitleBlockIsReadBackFromThePdf) {
   const QString text = PdfText(file);
   for (const char *expected : {"Produced on KAVRO Software from Quarnel", "Northfield Primary", "Drn: JB",
                                "Drg No: NF-0042", "Grid Works Ltd"})
-    EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text;
 }
 
 } // namespace

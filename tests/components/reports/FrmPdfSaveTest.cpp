@@ -66,7 +66,7 @@ TEST_F(FrmPdfSaveTest, SetFileNameMakesAPdfNameInTheUsersWorkFolder) {
   };
   for (const Case &c : cases) {
     form.SetFileName(c.Name);
-    EXPECT_EQ(form.GetFileName(), c.Expected) << c.Name.toStdString();
+    EXPECT_EQ(form.GetFileName(), c.Expected) << c.Name;
     EXPECT_EQ(form.Ed_FileName->toolTip(), c.Expected);
   }
   EXPECT_TRUE(form.Ed_FileName->isReadOnly());

@@ -29,7 +29,7 @@ TEST(PrinterStatusTextTest, StatesAndReasons) {
     TPrinterAttributes a;
     a.State = c.State;
     a.StateReasons = c.Reasons;
-    EXPECT_EQ(PrinterStatusText(a), c.Text) << c.Reasons.join(',').toStdString();
+    EXPECT_EQ(PrinterStatusText(a), c.Text) << c.Reasons.join(',');
   }
 }
 

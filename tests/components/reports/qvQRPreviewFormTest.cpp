@@ -51,7 +51,7 @@ TEST_F(qvQRPreviewFormTest, OnePageHidesThePageControlsOnceFinished) {
   const auto preview = PreviewOf(1);
   for (QWidget *w : std::initializer_list<QWidget *>{preview->btnFirst, preview->btnPrev, preview->btnNext, preview->btnLast,
                                                      preview->Ed_PageNumber, preview->Lab_Page, preview->Lab_NumPages})
-    EXPECT_FALSE(Shown(w)) << w->objectName().toStdString();
+    EXPECT_FALSE(Shown(w)) << w->objectName();
   EXPECT_TRUE(preview->SBut_Print->isEnabled());
   EXPECT_TRUE(preview->Ed_Zoom->isEnabled());
   EXPECT_FALSE(Shown(preview->ProgressBar1));

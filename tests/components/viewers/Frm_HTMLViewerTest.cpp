@@ -1,5 +1,6 @@
 #include "components/viewers/Frm_HTMLViewer.h"
 
+#include "tests/support/Controls.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
@@ -38,11 +39,11 @@ TEST_F(Frm_HTMLViewerTest, TheToolbarItemShowsAndHidesTheToolbarAndIsRemembered)
     EXPECT_EQ(viewer.windowTitle(), "HTML File Viewer");
     EXPECT_TRUE(viewer.ToolbarVisible());
     viewer.show();
-    viewer.findChild<QAction *>("mnu_Toolbar")->trigger();
-    EXPECT_FALSE(viewer.findChild<QToolBar *>("ToolBar")->isVisible());
+    Control<QAction>(viewer, "mnu_Toolbar")->trigger();
+    EXPECT_FALSE(Control<QToolBar>(viewer, "ToolBar")->isVisible());
     viewer.close();
   }
   TFrm_HTMLViewer again;
   EXPECT_FALSE(again.ToolbarVisible());
-  EXPECT_FALSE(again.findChild<QAction *>("mnu_Toolbar")->isChecked());
+  EXPECT_FALSE(Control<QAction>(again, "mnu_Toolbar")->isChecked());
 }

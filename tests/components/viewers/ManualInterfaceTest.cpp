@@ -5,6 +5,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "office/core/qvRegistry.h"
+#include "tests/support/Controls.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/RecordedTrace.h"
 #include "tests/support/RecordedShell.h"
@@ -37,8 +38,8 @@ void AnswerManualQuestion(bool tick, const char *button) {
   QTimer::singleShot(0, [tick, button] {
     auto *form = qobject_cast<TFrm_ManualInterface *>(QApplication::activeModalWidget());
     ASSERT_TRUE(form);
-    form->findChild<QCheckBox *>("Chk_DontShow")->setChecked(tick);
-    form->findChild<QPushButton *>(button)->click();
+    Control<QCheckBox>(*form, "Chk_DontShow")->setChecked(tick);
+    Control<QPushButton>(*form, button)->click();
   });
 }
 

@@ -62,7 +62,7 @@ TEST_F(DocListTest, ADocumentIsStoredRelativeToTheFirstFolderHoldingIt) {
   for (const auto &c : cases) {
     TDocList list(Folders(c.Folders));
     TDoc *doc = list.AddFile(c.File);
-    ASSERT_NE(doc, nullptr) << c.File.toStdString();
+    ASSERT_NE(doc, nullptr) << c.File;
     EXPECT_EQ(doc->StoredName(), c.Stored);
     EXPECT_EQ(doc->PathIndex(), c.PathIndex);
     EXPECT_EQ(doc->GetFullName(), c.File);
@@ -77,7 +77,7 @@ TEST_F(DocListTest, ProgramsMissingFilesAndRepeatsAreNotAdded) {
   QFile::setPermissions(Data + "tool", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   TDocList list(Folders({Data}));
   for (const QString &name : {Data + "setup.exe", Data + "run.sh", Data + "tool", Data + "missing.pdf"})
-    EXPECT_EQ(list.AddFile(name), nullptr) << name.toStdString();
+    EXPECT_EQ(list.AddFile(name), nullptr) << name;
   EXPECT_NE(list.AddFile(Data + "cable.pdf"), nullptr);
   EXPECT_EQ(list.AddFile(Data + "Sub/../cable.pdf"), nullptr); // the same file
   EXPECT_EQ(list.Count(), 1);

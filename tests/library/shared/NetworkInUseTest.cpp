@@ -48,7 +48,7 @@ TEST_F(NetworkInUseTest, AnotherUsersEntryWarnsAndOwnEntriesDoNot) {
   SetNetworkUseIdentity("bob", "pc2");
   EXPECT_TRUE(RegisterNetworkInUse(12));
   ASSERT_EQ(Boxes.Texts().size(), 1u);
-  EXPECT_TRUE(Boxes.Texts()[0].startsWith("Open by anna.")) << Boxes.Texts()[0].toStdString();
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith("Open by anna.")) << Boxes.Texts()[0];
   SetNetworkUseIdentity("ANNA", "PC1"); // names compare without regard to case
   EXPECT_FALSE(RegisterNetworkInUse(12));
 }
@@ -89,7 +89,7 @@ TEST_F(NetworkInUseTest, AFolderThatCannotBeWrittenIsReportedAndMarksTheNetworkI
   ProgramSettings.NetworkDBFile = Root() + "/blocked/MyNets";
   EXPECT_TRUE(RegisterNetworkInUse(12));
   ASSERT_EQ(Boxes.Texts().size(), 1u);
-  EXPECT_TRUE(Boxes.Texts()[0].contains("is not writable")) << Boxes.Texts()[0].toStdString();
+  EXPECT_TRUE(Boxes.Texts()[0].contains("is not writable")) << Boxes.Texts()[0];
   EXPECT_TRUE(Boxes.Texts()[0].contains("MyNets.NET is writeable"));
 }
 

@@ -53,7 +53,7 @@ TEST_P(NetworkTableKeyTest, KeyIsTheLeadingColumnsInOrder) {
     ASSERT_EQ(schema->KeyFieldCount, c.Key.size());
     EXPECT_EQ(FieldNames(*schema).mid(0, schema->KeyFieldCount), Upper(c.Key));
     for (int i = 0; i < schema->KeyFieldCount; ++i)
-      EXPECT_TRUE(schema->Fields[size_t(i)].Required) << c.Key[i].toStdString();
+      EXPECT_TRUE(schema->Fields[size_t(i)].Required) << c.Key[i];
   }
 }
 
@@ -183,7 +183,7 @@ TEST(NetworkTableSetTest, ElementDataCarriesTheElementIndex) {
     EXPECT_EQ(Upper(index.Fields), (QStringList{"TYPECODE", "SEQNO", "PHASE", "RECTYPE"}));
     EXPECT_EQ(index.Unique, working);
     for (const QString &field : index.Fields)
-      EXPECT_NE(FindField(ed, field), nullptr) << field.toStdString();
+      EXPECT_NE(FindField(ed, field), nullptr) << field;
   }
   for (K kind : NetworkTableKinds)
     if (kind != K::ED)
@@ -199,7 +199,7 @@ TEST(NetworkTableSetTest, EveryTableIsWellFormed) {
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
     EXPECT_TRUE(names.contains("RECTYPE"));
     for (const TFieldDef &f : schema.Fields)
-      EXPECT_EQ(f.Width > 0, f.Type == TFieldType::ftString) << f.Name.toStdString();
+      EXPECT_EQ(f.Width > 0, f.Type == TFieldType::ftString) << f.Name;
   }
 }
 
@@ -237,6 +237,6 @@ TEST(NetworkTableSetTest, OnlyViewingOptionsStartWithADefaultRow) {
     EXPECT_EQ(rows.size(), kind == K::VO ? 1u : 0u);
     for (const TTemplateRow &row : rows)
       for (const TTemplateValue &v : row)
-        EXPECT_NE(FindField(NetworkTableSchema(kind), v.Field), nullptr) << v.Field.toStdString();
+        EXPECT_NE(FindField(NetworkTableSchema(kind), v.Field), nullptr) << v.Field;
   }
 }

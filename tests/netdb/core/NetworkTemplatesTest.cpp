@@ -19,17 +19,17 @@ TEST_F(NetworkTemplatesTest, TemplatesCarryTheDeclaredShapes) {
   const TDatabase db(Folder());
   for (TNetworkTableKind kind : NetworkTableKinds) {
     const QString name = NetworkTemplateFileName(kind);
-    ASSERT_TRUE(QFileInfo::exists(Folder() + "/" + name)) << name.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(Folder() + "/" + name)) << name;
     const TTableSchema stored = db.TableSchema(name);
     const TTableSchema &declared = NetworkTableSchema(kind);
-    ASSERT_EQ(stored.Fields.size(), declared.Fields.size()) << name.toStdString();
+    ASSERT_EQ(stored.Fields.size(), declared.Fields.size()) << name;
     for (size_t i = 0; i < declared.Fields.size(); ++i) {
       EXPECT_EQ(stored.Fields[i].Name.toUpper(), declared.Fields[i].Name.toUpper());
-      EXPECT_EQ(stored.Fields[i].Type, declared.Fields[i].Type) << declared.Fields[i].Name.toStdString();
-      EXPECT_EQ(stored.Fields[i].Width, declared.Fields[i].Width) << declared.Fields[i].Name.toStdString();
+      EXPECT_EQ(stored.Fields[i].Type, declared.Fields[i].Type) << declared.Fields[i].Name;
+      EXPECT_EQ(stored.Fields[i].Width, declared.Fields[i].Width) << declared.Fields[i].Name;
     }
-    EXPECT_EQ(stored.KeyFieldCount, declared.KeyFieldCount) << name.toStdString();
-    ASSERT_EQ(stored.Indexes.size(), declared.Indexes.size()) << name.toStdString();
+    EXPECT_EQ(stored.KeyFieldCount, declared.KeyFieldCount) << name;
+    ASSERT_EQ(stored.Indexes.size(), declared.Indexes.size()) << name;
   }
   const TTableSchema ed = db.TableSchema("ED.DB");
   EXPECT_EQ(ed.KeyFieldCount, 6);

@@ -1,6 +1,7 @@
 #include "network/core/ElementColl.h"
 
 #include "foundation/BlobRoutines.h"
+#include "tests/support/Throws.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -88,12 +89,8 @@ TEST(ElementColl, BadIndexIsRefusedWithItsText) {
   TElementColl set(2);
   set.Add(1, 1);
   for (int index : {-1, 1}) {
-    try {
-      set.DeleteAt(index);
-      FAIL() << "no exception";
-    } catch (const EElementColl &e) {
-      EXPECT_EQ(e.Message(), QString("TElementColl.GetItem: Invalid index [%1]").arg(index));
-    }
+    EXPECT_EQ(ThrownMessage<EElementColl>([&] { set.DeleteAt(index); }),
+              QString("TElementColl.GetItem: Invalid index [%1]").arg(index));
     EXPECT_THROW(set.GetItem(index), EElementColl);
   }
   set.DeleteAt(0);
@@ -201,12 +198,8 @@ TEST(ElementColl, CountBeyondTheEndNamesTheDamage) {
   const QByteArray blob = Tag() + Hex("E8030000");
   TElementColl set(2);
   int offset = 0;
-  try {
-    LoadElementCollFromBlob(set, blob, offset);
-    FAIL() << "no exception";
-  } catch (const EBlobRoutines &e) {
-    EXPECT_TRUE(e.Message().startsWith("LoadElementCollFromBlob: Damaged blob")) << e.what();
-  }
+  const QString thrown = ThrownMessage<EBlobRoutines>([&] { LoadElementCollFromBlob(set, blob, offset); });
+  EXPECT_TRUE(thrown.startsWith("LoadElementCollFromBlob: Damaged blob")) << thrown;
 }
 
 TEST(SeqNoList, KeepsNumbersInOrderAndRefusesDuplicates) {

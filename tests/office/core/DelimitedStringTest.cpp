@@ -235,7 +235,7 @@ TEST_F(DelimitedStringTest, RealFieldsReadBackWhatWasWritten) {
     TDelimitedString line;
     line.SetText("a");
     line.SetFloatField(0, value);
-    EXPECT_EQ(line.GetFloatField(0), value) << line.Text().toStdString();
+    EXPECT_EQ(line.GetFloatField(0), value) << line.Text();
   }
 }
 
@@ -274,7 +274,7 @@ TEST_F(DelimitedStringTest, ShortDatesKeepTheirCentury) {
   TDelimitedString line;
   line.SetText("a");
   line.SetDateField(0, QDate(2026, 1, 2));
-  EXPECT_EQ(line.GetDateField(0), QDate(2026, 1, 2)) << line.Text().toStdString();
+  EXPECT_EQ(line.GetDateField(0), QDate(2026, 1, 2)) << line.Text();
 }
 
 TEST_F(DelimitedStringTest, NewLinesTakeTheProgramListSeparator) {

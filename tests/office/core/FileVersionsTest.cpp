@@ -49,7 +49,7 @@ TEST(FileVersionsTest, FilesWithAndWithoutABlock) {
       {unreadable, canLock ? "!" : "11.2.3.4567", canLock ? "!!!!!!!!!!!!" : "(c) Qel"},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(GetFileVersion(c.File), c.Version) << c.File.toStdString();
-    EXPECT_EQ(GetFileCopyright(c.File), c.Copyright) << c.File.toStdString();
+    EXPECT_EQ(GetFileVersion(c.File), c.Version) << c.File;
+    EXPECT_EQ(GetFileCopyright(c.File), c.Copyright) << c.File;
   }
 }

@@ -67,7 +67,7 @@ protected:
 
   static QByteArray Bytes(const QString &path) {
     QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
     return file.readAll();
   }
   static QStringList Lines(const QString &path) {

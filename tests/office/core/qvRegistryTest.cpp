@@ -67,6 +67,6 @@ TEST_F(qvRegistryTest, EachScopeHasItsHiveInItsFolder) {
       reg.SetCurSubKey("SOFTWARE\\Where");
       reg.WriteInteger("Here", 1);
     }
-    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFile::exists(file)) << file;
   }
 }

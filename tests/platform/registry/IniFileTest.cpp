@@ -1,4 +1,5 @@
 #include "platform/registry/IniFile.h"
+#include "tests/support/Throws.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,10 +85,6 @@ TEST(IniFileTest, UnwritableFileIsReportedByName) {
   WriteFile(dir.filePath("plain"), "x");
   TIniFile ini(dir.filePath("plain/inside.ini"));
   ini.WriteInteger("S", "X", 1);
-  try {
-    ini.UpdateFile();
-    FAIL() << "no error";
-  } catch (const EIniFileError &e) {
-    EXPECT_TRUE(e.Message().contains(dir.filePath("plain/inside.ini")));
-  }
+  const QString thrown = ThrownMessage<EIniFileError>([&] { ini.UpdateFile(); });
+  EXPECT_TRUE(thrown.contains(dir.filePath("plain/inside.ini")));
 }

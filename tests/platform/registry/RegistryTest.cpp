@@ -90,7 +90,7 @@ TEST_F(RegistryTest, AwkwardKeyNamesSurviveTheFile) {
     root.SubKey("Top")->SubKey(n);
   const std::unique_ptr<TRegKeyNode> back = HiveFormat::Read(HiveFormat::Write(root), "x");
   for (const QString &n : names)
-    EXPECT_NE(back->FindSubKey("Top")->FindSubKey(n), nullptr) << n.toStdString();
+    EXPECT_NE(back->FindSubKey("Top")->FindSubKey(n), nullptr) << n;
 }
 
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirCase) {

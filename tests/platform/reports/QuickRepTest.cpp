@@ -163,7 +163,7 @@ TEST_F(QuickRepTest, PdfHoldsEveryPageAtThePageSizeWithTheTexts) {
   Report.QRPrinter()->SaveAsPdf(file);
 
   EXPECT_EQ(PdfInfoValue(file, "Pages"), "2");
-  EXPECT_TRUE(PdfInfoValue(file, "Page size").startsWith("595 x 842 pts")) << PdfInfoValue(file, "Page size").toStdString();
+  EXPECT_TRUE(PdfInfoValue(file, "Page size").startsWith("595 x 842 pts")) << PdfInfoValue(file, "Page size");
   const QString text = PdfText(file);
   for (const char *record : {"Record number 1", "Record number 2", "Record number 3"})
     EXPECT_TRUE(text.contains(record)) << record;

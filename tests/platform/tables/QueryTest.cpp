@@ -109,7 +109,7 @@ TEST_F(QueryTest, FailuresNameTheTable) {
     q.SetSQL(QString::fromLatin1(c.Sql));
     QString message;
     EXPECT_EQ(KindOf([&] { q.Open(); }, &message), c.Kind) << c.Sql;
-    EXPECT_TRUE(message.contains(QString::fromLatin1(c.Named))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromLatin1(c.Named))) << message;
   }
   TTable owner(Db(), "ED000012000003");
   owner.SetExclusive(true);

@@ -317,7 +317,7 @@ TEST_F(TableTest, KeyViolationNamesTheTableAndKeepsTheRows) {
   t.FieldByName("RECTYPE").SetAsInteger(0);
   QString message;
   EXPECT_EQ(KindOf([&] { t.Post(); }, &message), TDBErrorKind::KeyViolation);
-  EXPECT_TRUE(message.contains("ED000001000000.DB")) << message.toStdString();
+  EXPECT_TRUE(message.contains("ED000001000000.DB")) << message;
   t.Cancel();
   // The unique secondary index refuses a second row with the same element key too.
   t.Last();
@@ -380,7 +380,7 @@ TEST_F(TableTest, ErrorsNameTheTable) {
     TTable t(Db(), c.Name);
     QString message;
     EXPECT_EQ(KindOf([&] { t.Open(); }, &message), c.Kind) << c.Name;
-    EXPECT_TRUE(message.contains(c.Name)) << message.toStdString();
+    EXPECT_TRUE(message.contains(c.Name)) << message;
     EXPECT_FALSE(t.Active());
   }
 }
@@ -460,7 +460,7 @@ TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
   // The element table applies cleanly, the key table fails: neither is changed.
   QString message;
   EXPECT_EQ(KindOf([&] { ApplyUpdates({&data, &keys}); }, &message), TDBErrorKind::KeyViolation);
-  EXPECT_TRUE(message.contains("LIB_KT.DB")) << message.toStdString();
+  EXPECT_TRUE(message.contains("LIB_KT.DB")) << message;
   reader.Refresh();
   EXPECT_EQ(reader.RecordCount(), 1);
   EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "OLD");

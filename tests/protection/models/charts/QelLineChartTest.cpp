@@ -6,6 +6,7 @@
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/RescaleForm.h"
 #include "tests/protection/models/charts/ChartFixture.h"
+#include "tests/support/Controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +43,7 @@ void AnswerRescaleDialog(const std::function<void(TRescaleForm &)> &answer) {
 }
 
 void SetRescaleEdit(TRescaleForm &form, const char *name, double value) {
-  auto *edit = form.findChild<TqvFloatEdit *>(name);
+  auto *edit = Control<TqvFloatEdit>(form, name);
   ASSERT_NE(edit, nullptr) << name;
   edit->SetValue(value);
 }
@@ -117,7 +118,7 @@ TEST_F(LineChartTest, RescaleAcceptsEqualBoundsAndRefusesAMinimumAboveTheMaximum
     EXPECT_EQ(form.windowTitle(), "Rescale Graph");
     SetRescaleEdit(form, "Edit_XMin", 10);
     SetRescaleEdit(form, "Edit_XMax", 10);
-    form.findChild<QPushButton *>("But_OK")->click();
+    Control<QPushButton>(form, "But_OK")->click();
   });
   Chart->Rescale();
   EXPECT_EQ(Chart->GetBottomAxisScale().Minimum, 10);
@@ -127,12 +128,12 @@ TEST_F(LineChartTest, RescaleAcceptsEqualBoundsAndRefusesAMinimumAboveTheMaximum
   AnswerRescaleDialog([this](TRescaleForm &form) {
     SetRescaleEdit(form, "Edit_LeftYMin", 10);
     SetRescaleEdit(form, "Edit_LeftYMax", 5);
-    form.findChild<QPushButton *>("But_OK")->click();
+    Control<QPushButton>(form, "But_OK")->click();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.findChild<QTabWidget *>("PageControl")->currentIndex(), 1);
+    EXPECT_EQ(Control<QTabWidget>(form, "PageControl")->currentIndex(), 1);
     ASSERT_EQ(Boxes.Texts().size(), 1u);
     EXPECT_EQ(Boxes.Texts()[0], "Left Y Minimum must be less than (or equal to) Left Y Maximum");
-    form.findChild<QPushButton *>("But_Cancel")->click();
+    Control<QPushButton>(form, "But_Cancel")->click();
   });
   const TScaleRecord before = Chart->GetLeftAxisScale();
   Chart->Rescale();

@@ -265,7 +265,7 @@ TEST_F(CurveRowTest, EveryCurveTypeRoundTripsThroughALibraryRow) {
     EXPECT_EQ(used, c.Bytes) << c.Type;
     QStringList lines;
     read->Compare(*curve, lines);
-    EXPECT_TRUE(lines.isEmpty()) << c.Type << ": " << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.isEmpty()) << c.Type << ": " << lines.join(" | ");
   }
   TCurve_IecSI other;
   int used = 0;

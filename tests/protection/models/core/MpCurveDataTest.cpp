@@ -2,6 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "tests/support/LibraryDataRow.h"
+#include "tests/support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -183,19 +184,11 @@ TEST(MpChartData, AddPointRefusesWhatTheAxesAndStepsForbidAndKeepsThePoints) {
 TEST(MpChartData, ValidateAsksForEnoughPointsAndAPointAtZero) {
   TMpChartData_ML load;
   load.AddPoint(5, 1);
-  try {
-    load.Validate();
-    FAIL();
-  } catch (const EMpChartData &e) {
-    EXPECT_EQ(e.Message(), "Please define at least 2 points for you curve.");
-  }
+  const QString thrown = ThrownMessage<EMpChartData>([&] { load.Validate(); });
+  EXPECT_EQ(thrown, "Please define at least 2 points for you curve.");
   load.AddPoint(100, 2);
-  try {
-    load.Validate();
-    FAIL();
-  } catch (const EMpChartData &e) {
-    EXPECT_EQ(e.Message(), "Please ensure that a value is defined for zero Speed (%)");
-  }
+  EXPECT_EQ(ThrownMessage<EMpChartData>([&] { load.Validate(); }),
+            "Please ensure that a value is defined for zero Speed (%)");
   load.AddPoint(0, 0.5);
   EXPECT_NO_THROW(load.Validate());
   EXPECT_THROW(load.GetX(3), EMpChartData);

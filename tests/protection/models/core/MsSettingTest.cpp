@@ -2,6 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "office/core/DelimitedString.h"
+#include "tests/support/Throws.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -81,12 +82,8 @@ TEST(MsSetting, FactoryMakesEachKindWithItsDefaults) {
   }
   EXPECT_FLOAT_EQ(TMsSetting_Continuous(MsTimeQuantity).Increment(), 0.00198f);
   EXPECT_EQ(TMsSetting_Continuous(MsTimeQuantity).UnitText(), "s");
-  try {
-    CreateMsSetting(6, MsCurrentQuantity);
-    FAIL();
-  } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "CreateMsSetting: Invalid setting type (6)");
-  }
+  EXPECT_EQ(ThrownMessage<Exception>([&] { CreateMsSetting(6, MsCurrentQuantity); }),
+            "CreateMsSetting: Invalid setting type (6)");
 }
 
 TEST(MsSetting, MultiRangeListsEachSharedLimitOnce) {
@@ -193,7 +190,7 @@ TEST(MsSetting, FixedSettingsInScheduleFollowTheFileVersion) {
     bool failed = false;
     QStringList errors;
     s.ImportFromText(SettingLine(c.Line), 1, failed, c.Version, 7, errors);
-    EXPECT_FALSE(failed) << c.Name << errors.join("\n").toStdString();
+    EXPECT_FALSE(failed) << c.Name << errors.join("\n");
     EXPECT_EQ(s.GetIncludeInSchedule(), c.Included) << c.Name;
     EXPECT_FLOAT_EQ(s.Minimum(), 0.5f);
     EXPECT_FLOAT_EQ(s.Maximum(), 0.5f);
@@ -227,7 +224,7 @@ TEST(MsSetting, TextFormRoundTripsThroughEachVersion) {
     bool failed = false;
     QStringList errors;
     s.ImportFromText(SettingLine(c.Line), 1, failed, c.Version, 3, errors);
-    EXPECT_FALSE(failed) << c.Version << errors.join("\n").toStdString();
+    EXPECT_FALSE(failed) << c.Version << errors.join("\n");
     EXPECT_EQ(s.BaseFieldCount(), c.BaseFields);
     EXPECT_EQ(s.SettingLabel(), c.Label);
     EXPECT_FLOAT_EQ(s.DefaultValue(), 2);
@@ -266,7 +263,7 @@ TEST(MsSetting, ImportRecordsBadLinesInsteadOfRaising) {
     QStringList errors;
     s->ImportFromText(SettingLine(c.Line), 1, failed, "3.9.2", 9, errors);
     EXPECT_TRUE(failed) << c.Name;
-    EXPECT_TRUE(errors.contains(c.Error)) << c.Name << ": " << errors.join(" | ").toStdString();
+    EXPECT_TRUE(errors.contains(c.Error)) << c.Name << ": " << errors.join(" | ");
   }
 }
 
@@ -279,9 +276,9 @@ TEST(MsSetting, ValidateHandsTheCheckFailuresToTheCaller) {
   s.Validate("Stage 1 ", 12, failed, errors);
   EXPECT_TRUE(failed);
   const QString all = errors.join("\n");
-  EXPECT_TRUE(all.contains("Error on line (12): Stage 1 Default setting")) << all.toStdString();
-  EXPECT_TRUE(all.contains("Stage 1 Setting increment (0.4) failed test")) << all.toStdString();
-  EXPECT_TRUE(all.contains("Stage 1 Minimum setting for range No.1")) << all.toStdString();
+  EXPECT_TRUE(all.contains("Error on line (12): Stage 1 Default setting")) << all;
+  EXPECT_TRUE(all.contains("Stage 1 Setting increment (0.4) failed test")) << all;
+  EXPECT_TRUE(all.contains("Stage 1 Minimum setting for range No.1")) << all;
 
   TMsSetting_Label labels(MsCurrentQuantity);
   labels.SetItems({{0.5f, " "}});
@@ -290,7 +287,7 @@ TEST(MsSetting, ValidateHandsTheCheckFailuresToTheCaller) {
   errors.clear();
   labels.Validate("", 1, failed, errors);
   EXPECT_TRUE(failed);
-  EXPECT_TRUE(errors.join("\n").contains("setting label")) << errors.join("\n").toStdString();
+  EXPECT_TRUE(errors.join("\n").contains("setting label")) << errors.join("\n");
 
   TMsSetting_Fixed fixed(MsTimeQuantity);
   fixed.SetDefaultValue(-1);

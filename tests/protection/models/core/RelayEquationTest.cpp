@@ -47,7 +47,7 @@ TEST(RelayEquation, ValidateNamesWhatIsWrongWithAnEquation) {
     EXPECT_EQ(ValidationMessage(c.Text), c.Message) << c.Text;
   // Nesting beyond what any stored equation can hold is refused rather than followed.
   const QString deep = QString("(").repeated(70) + "TS*M" + QString(")").repeated(70);
-  EXPECT_TRUE(ValidationMessage(deep).startsWith("Operand stack overflow")) << ValidationMessage(deep).toStdString();
+  EXPECT_TRUE(ValidationMessage(deep).startsWith("Operand stack overflow")) << ValidationMessage(deep);
 }
 
 TEST(RelayEquation, IeeeVeryInverseCurveGivesTheStandardsTimes) {
