@@ -9,8 +9,10 @@
 #include "network/core/SegmentColl.h"
 #include "office/core/qvRegistry.h"
 #include "tests/support/ElementHandlerFixture.h"
+#include "tests/support/ProductKey.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -94,7 +96,7 @@ TEST_F(NetworkTest, DataStateLoadsIntoRecordsHeadersAndHotspotsWithItsExtent) {
   ASSERT_TRUE(Load(network, window)) << Boxes.Texts().size();
   EXPECT_TRUE(network.Loaded);
   EXPECT_FALSE(network.DatabaseErrors);
-  EXPECT_TRUE(Boxes.Texts().empty()) << (Boxes.Texts().empty() ? "" : Boxes.Texts()[0].toStdString());
+  EXPECT_TRUE(Boxes.Texts().empty()) << (Boxes.Texts().empty() ? QString() : Boxes.Texts()[0]);
   ASSERT_EQ(network.DrawRecords->Count(), 3);
   EXPECT_EQ(window.Headers.Count(), 3);
   const TDrawElementRec *line = network.DrawRecords->FindElement(tcLine, 1);
@@ -144,7 +146,7 @@ TEST_F(NetworkTest, LiveRowWithoutGraphicsStopsTheLoad) {
   EXPECT_TRUE(network.DatabaseErrors);
   ASSERT_FALSE(Boxes.Texts().empty());
   int count = 0;
-  EXPECT_EQ(Boxes.Texts().back().toStdString(), FormatMessageText(2, 4000, 5, {"2", "5"}, count).toStdString());
+  EXPECT_EQ(Boxes.Texts().back(), FormatMessageText(2, 4000, 5, {"2", "5"}, count));
 }
 
 TEST_F(NetworkTest, KilledRowWithoutGraphicsIsPassedOver) {
@@ -159,6 +161,42 @@ TEST_F(NetworkTest, KilledRowWithoutGraphicsIsPassedOver) {
 }
 
 // An element deleted in this state and a live row of the same key after it.
+// Bit value 2 of the product key's "Debug Control" has the load's database check say how many
+// minor errors it found; without that bit the load passes over them in silence.
+TEST_F(NetworkTest, DebugControlDecidesWhetherTheLoadReportsMinorErrors) {
+  SmallNetwork();
+  // A busbar never has a child: a minor error that neither stops nor changes the load.
+  AddElement(tcBusbar, 3, "BB3", {{"REALVAL1", 11.0}, {"CONTROL", 0}, {"CHILDTC", tcLine}, {"CHILDSEQ", 1}});
+  AddGraphics(tcBusbar, 3, {100, 600}, {{100, 600}, {300, 600}});
+  const QString counted = "The database check found 1 minor errors.";
+  const struct {
+    const char *Name;
+    std::optional<int> DebugControl;
+    bool Reported;
+  } cases[] = {
+      {"not set", std::nullopt, false},
+      {"other bits only", 5, false},
+      {"bit value 2", 2, true},
+      {"bit value 2 among others", 7, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.DebugControl) {
+      TqvRegistry reg(pkLocalMachine, raAll);
+      reg.SetCurSubKey(ProductKey);
+      reg.WriteInteger("Debug Control", *c.DebugControl);
+    }
+    Boxes.Clear();
+    TNetwork network(1, Net);
+    TWindow window;
+    ASSERT_TRUE(Load(network, window));
+    EXPECT_EQ(network.DrawRecords->Count(), 4);
+    const std::vector<QString> texts = Boxes.Texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const QString &t) { return t.trimmed() == counted; }),
+              c.Reported ? 1 : 0);
+  }
+}
+
 TEST_F(NetworkTest, DeletedThenLiveRowsOfOneKey) {
   SmallNetwork({{"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
   for (int rectype : {-1, 0}) {
@@ -388,7 +426,7 @@ TEST_F(NetworkTest, TableNamesThatAreNoTableFileAreRefused) {
   TNetwork network(1, Net);
   QString one, two;
   for (const QString &name : {QString("NT000012.DB\" WHERE 1=1 --"), QString("../NT000012.DB"), QString("NT999.DB")})
-    EXPECT_THROW(TNetwork::GetLibraryNames("WorkingDB", name, one, two), ENetwork) << name.toStdString();
+    EXPECT_THROW(TNetwork::GetLibraryNames("WorkingDB", name, one, two), ENetwork) << name;
 }
 
 TEST_F(NetworkTest, DataStateQuestionsReadTheNetworkDatabase) {
