@@ -3,17 +3,26 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
-QPointer<TdbCheckMessageForm> Instance;
+// The program's one report window, made on first use. Closing hides it; it is deleted with
+// the application object, while the widgets it stands on still exist.
+std::unique_ptr<TdbCheckMessageForm> &ReportWindow() {
+  static std::unique_ptr<TdbCheckMessageForm> window;
+  return window;
+}
+
+void DeleteReportWindow() { ReportWindow().reset(); }
 // The bounds the user left the window at, kept until the program ends.
 QRect RememberedBounds;
 
@@ -23,11 +32,11 @@ constexpr int DesignWidth = 640;
 constexpr int DesignHeight = 400;
 
 TdbCheckMessageForm &EnsureWindow() {
-  if (!Instance) {
-    Instance = new TdbCheckMessageForm;
-    Instance->setAttribute(Qt::WA_DeleteOnClose);
+  if (!ReportWindow()) {
+    ReportWindow() = std::make_unique<TdbCheckMessageForm>();
+    qAddPostRoutine(DeleteReportWindow);
   }
-  return *Instance;
+  return *ReportWindow();
 }
 
 void AppendLines(const QStringList &lines) {
@@ -108,11 +117,15 @@ void TdbCheckMessageForm::ClearButtonClick() {
 
 void TdbCheckMessageForm::CloseButtonClick() {
   RememberedBounds = geometry();
-  Instance = nullptr;
+  // A later check starts on an empty window, as on a new one.
+  Memo1->clear();
   close();
 }
 
-TdbCheckMessageForm *DbCheckMessageForm() { return Instance; }
+TdbCheckMessageForm *DbCheckMessageForm() {
+  TdbCheckMessageForm *window = ReportWindow().get();
+  return window && window->isVisible() ? window : nullptr;
+}
 
 void ShowDbCheckReport() {
   TdbCheckMessageForm &form = EnsureWindow();
@@ -136,7 +149,8 @@ void ShowDbErrorsFixed() {
 }
 
 QStringList DbCheckReportLines() {
-  if (!Instance)
+  const TdbCheckMessageForm *window = DbCheckMessageForm();
+  if (!window)
     return {};
-  return Instance->Memo1->toPlainText().split(QLatin1Char('\n'));
+  return window->Memo1->toPlainText().split(QLatin1Char('\n'));
 }
