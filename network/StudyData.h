@@ -12,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class QTableWidget;
 class TDataSet;
 class TFundamental;
 class THarmonicData_MV;
@@ -158,11 +157,6 @@ protected:
 
 // The order of two change events: below 0, 0 or above 0.
 int CompareChangeEvents(const TTransientChangeRec &a, const TTransientChangeRec &b);
-
-// The headings of the change event grid in row 0 and its column widths.
-void SetupChangeEventGrid(QTableWidget *grid);
-// One event in a row of the grid: its number, time, element kind, element name and text.
-void FillChangeEventRow(QTableWidget *grid, int row, int number, const TTransientChangeRec &event);
 
 // --- G5/4 assessment busbars ---
 

@@ -5,10 +5,9 @@
 #include "foundation/Utils.h"
 #include "harmonics/core/HarmonicData.h"
 #include "tests/support/NetworkRowsFixture.h"
+#include "tests/support/Throws.h"
 
 #include <QFile>
-#include <QHeaderView>
-#include <QTableWidget>
 
 #include <set>
 
@@ -99,9 +98,7 @@ protected:
     QFile source(Root() + "/messages.txt");
     ASSERT_TRUE(source.open(QIODevice::WriteOnly));
     source.write("5\t8026\t83\tRead the sources again with the latest keys?\n"
-                 "5\t8030\t20\tRead the busbars again with the latest keys?\n"
-                 "5\t8027\t39\tNo.\n5\t8027\t40\tTime (s)\n5\t8027\t44\tElement Type\n"
-                 "5\t8027\t42\tElement Name\n5\t8027\t43\tDescription\n");
+                 "5\t8030\t20\tRead the busbars again with the latest keys?\n");
     source.close();
     FreeMessageTable();
     EnsureFolderExists(GetConfigurationFolder());
@@ -248,12 +245,7 @@ TEST_F(StudyDataTest, SourcesAreKeptOncePerElementInOrder) {
   EXPECT_FALSE(list.Contains(8, 1));
   list.RemoveSource(8, 9); // not listed
   EXPECT_EQ(list.Count(), 2);
-  try {
-    list.GetItem(2);
-    FAIL() << "no error";
-  } catch (const EInjSrcColl &e) {
-    EXPECT_EQ(e.Message(), "CheckIndex: Invalid index  (2).");
-  }
+  EXPECT_EQ(ThrownMessage<EInjSrcColl>([&] { list.GetItem(2); }), "CheckIndex: Invalid index  (2).");
   EXPECT_THROW(list.DeleteItem(-1), EInjSrcColl);
 }
 
@@ -371,27 +363,6 @@ TEST_F(StudyDataTest, ChangeEventCountBeyondTheBlobIsRefused) {
   events.Add(Event(5, 1, 0, 1));
   EXPECT_THROW(events.LoadFromRecord(Row()), EStudyData);
   EXPECT_EQ(events.Count(), 0);
-}
-
-TEST_F(StudyDataTest, ChangeEventGridShowsHeadingsAndEvents) {
-  QTableWidget grid(3, 5);
-  grid.resize(600, 200);
-  SetupChangeEventGrid(&grid);
-  const QStringList headings{"No.", "Time (s)", "Element Type", "Element Name", "Description"};
-  for (int c = 0; c < 5; ++c)
-    EXPECT_EQ(grid.item(0, c)->text(), headings[c]);
-  const QFontMetrics metrics = grid.fontMetrics();
-  EXPECT_EQ(grid.columnWidth(0), metrics.horizontalAdvance("No.") + 6);
-  EXPECT_EQ(grid.columnWidth(1), metrics.horizontalAdvance("XXXXX") + 6);
-  EXPECT_EQ(grid.columnWidth(2), metrics.horizontalAdvance("XXXXXXXXXXXXXXXX") + 6);
-  EXPECT_EQ(grid.columnWidth(3), metrics.horizontalAdvance("XXXXXXXXXXXX") + 6);
-
-  TTransientChangeRec e = Event(0.25f, tcSwitch, 1, 3, "Switch opens");
-  e.SetElementName("CB 3");
-  FillChangeEventRow(&grid, 1, 1, e);
-  const QStringList row{"1", FloatToGeneral5(0.25), ElementTypeName(tcSwitch, 0), "CB 3", "Switch opens"};
-  for (int c = 0; c < 5; ++c)
-    EXPECT_EQ(grid.item(1, c)->text(), row[c]);
 }
 
 // ---- G5/4 assessment busbars ------------------------------------------------------------------
