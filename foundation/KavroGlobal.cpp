@@ -26,6 +26,7 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -193,20 +194,9 @@ void GetLibrariesUsedByDatabase(const QString &folder, const QString &baseName, 
   }
 }
 
-int GetParadoxTableLevel(const QString &database, const QString &table) {
-  constexpr int LastTableLevel = 7;
-  TTable t(database, table);
-  t.SetReadOnly(true);
-  t.Open();
-  t.Close();
-  return LastTableLevel;
-}
-
 bool CheckParadoxFileNameLength(const QString &folder, const QString &table) {
-  constexpr int Level5 = 5;
-  constexpr int Level5MaxPathLength = 75;
   const QString full = AddTrailingBackslash(folder) + table;
-  if (GetParadoxTableLevel(folder, table) != Level5 || full.length() <= Level5MaxPathLength)
+  if (QFile::encodeName(table).size() <= NAME_MAX && QFile::encodeName(full).size() < PATH_MAX)
     return false;
   ShowInfoMessage(QStringLiteral("File name is too long for a Paradox version 5.0 table.") + CRLF +
                   QStringLiteral("File: ") + full + QStringLiteral(".") + CRLF + QStringLiteral("Please select another."));

@@ -43,11 +43,8 @@ void GetLibrariesUsedByDatabase(const QString &folder, const QString &baseName, 
                                 bool withNetworkNames);
 
 // --- Tables ---
-// The table level of a table, read by opening it: 5 when the file name is too long for a
-// level-5 table; the tables of this engine know no file name limit and have the features of
-// the last level, 7.
-int GetParadoxTableLevel(const QString &database, const QString &table);
-// True, after telling the user, when the table's full name is too long for its level.
+// True, after telling the user, when the table's file name or full path is longer than the
+// file system takes, so that no table of that name could be opened.
 bool CheckParadoxFileNameLength(const QString &folder, const QString &table);
 // The longest name allowed for a new database or folder under the path.
 int MaxNewNameLength(const QString &path);

@@ -327,12 +327,18 @@ TEST_F(WorkingRowsTest, RowIsDeletedWhenRecTypeOrControlIsNegative) {
   CloseAndFreeTable(table); // nothing left to free
 }
 
-TEST_F(WorkingRowsTest, FileNameCheckPassesEveryTableOfThisEngine) {
+TEST_F(WorkingRowsTest, FileNameCheckRefusesOnlyNamesTheFileSystemCannotHold) {
   TRecordedMessageBoxes boxes;
-  EXPECT_EQ(GetParadoxTableLevel(WorkDir(), "ED000001000001.DB"), 7);
   EXPECT_FALSE(CheckParadoxFileNameLength(WorkDir(), "ED000001000001.DB"));
+  EXPECT_FALSE(CheckParadoxFileNameLength(WorkDir(), QString(200, 'N') + ".DB"));
   EXPECT_TRUE(boxes.Texts().empty());
-  EXPECT_THROW(GetParadoxTableLevel(WorkDir(), "Missing.DB"), EDBEngineError);
+  const QString tooLong = QString(300, 'N') + ".DB";
+  EXPECT_TRUE(CheckParadoxFileNameLength(WorkDir(), tooLong));
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts()[0], "File name is too long for a Paradox version 5.0 table.\r\nFile: " + WorkDir() + "/" +
+                                  tooLong + ".\r\nPlease select another.");
+  const QString deepFolder = WorkDir() + QString("/" + QString(200, 'd')).repeated(21);
+  EXPECT_TRUE(CheckParadoxFileNameLength(deepFolder, "ED000001000001.DB"));
 }
 
 TEST_F(WorkingRowsTest, FreeSpaceIsKnownForAnExistingFolderOnly) {
