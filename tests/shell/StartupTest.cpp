@@ -1,21 +1,23 @@
+#include "shell/Startup.h"
+#include "engines/calvisk/Calvisk.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/QelAppRegistry.h"
 #include "office/core/qvRegistry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
-#include "engines/calvisk/Calvisk.h"
-#include "foundation/QelAppRegistry.h"
 #include "shell/Frm_ShowUpdateInfo.h"
 #include "shell/MainAppWin.h"
-#include "shell/Startup.h"
-#include "transient/models/SimBlocks.h"
 #include "tests/support/ProductKey.h"
+#include "tests/support/SecondCopy.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
+#include "transient/models/SimBlocks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +27,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,26 +155,42 @@ TEST_F(StartupTest, MainFolderThatCannotBeWritten) {
     reg.SetCurSubKey(ProductKey);
     reg.WriteString("Main Directory", folder);
   }
-  try {
-    TestFolderPermission("KAVRO");
-    FAIL() << "no error";
-  } catch (const EPermissions &e) {
-    EXPECT_EQ(e.Message(), "Sorry, but you do not have sufficient rights to the application system folder (" + folder +
-                               "). Please arrange for your system administrator to provide you with \"Full Control\" "
-                               "of this folder.");
-  }
+  EXPECT_EQ(ThrownMessage<EPermissions>([&] { TestFolderPermission("KAVRO"); }),
+            "Sorry, but you do not have sufficient rights to the application system folder (" + folder +
+                "). Please arrange for your system administrator to provide you with \"Full Control\" "
+                "of this folder.");
 }
+
+namespace {
+
+// Refuses, while it lives, every write that would make a file longer, to the super-user as
+// well: file permissions do not bind the super-user, and the tests run as it.
+class TFileWritesRefused {
+public:
+  TFileWritesRefused() {
+    getrlimit(RLIMIT_FSIZE, &FSaved);
+    FSignal = signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, FSaved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~TFileWritesRefused() {
+    setrlimit(RLIMIT_FSIZE, &FSaved);
+    signal(SIGXFSZ, FSignal);
+  }
+  TFileWritesRefused(const TFileWritesRefused &) = delete;
+  TFileWritesRefused &operator=(const TFileWritesRefused &) = delete;
+
+private:
+  rlimit FSaved{};
+  sighandler_t FSignal = SIG_DFL;
+};
+
+} // namespace
 
 TEST_F(StartupTest, ProductKeyThatCannotBeWritten) {
   RegisterInstallation("KAVRO");
-  const QString registryFolder = DataDir() + "/registry";
-  chmod(QFile::encodeName(registryFolder).constData(), 0500);
-  if (geteuid() == 0) {
-    chmod(QFile::encodeName(registryFolder).constData(), 0700);
-    GTEST_SKIP() << "folder permissions do not bind the super-user";
-  }
+  TFileWritesRefused refused;
   EXPECT_THROW(TestRegistryPermission("KAVRO"), EPermissions);
-  chmod(QFile::encodeName(registryFolder).constData(), 0700);
 }
 
 TEST_F(StartupTest, ProductNotInstalledIsNotAPermissionError) {
@@ -191,12 +212,8 @@ TEST_F(StartupTest, DamagedUserSettingsStopTheStartAndAreKept) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("#registry-hive 1\n[SOFTWARE]\n\"Cut");
   }
-  try {
-    StartupStage1();
-    FAIL() << "no error";
-  } catch (const Exception &e) {
-    EXPECT_TRUE(e.Message().contains(hive)) << e.Message().toStdString();
-  }
+  const QString thrown = ThrownMessage<Exception>([&] { StartupStage1(); });
+  EXPECT_TRUE(thrown.contains(hive)) << thrown;
   EXPECT_EQ(ReadText(hive), "#registry-hive 1\n[SOFTWARE]\n\"Cut");
 }
 
@@ -223,7 +240,7 @@ TEST_F(StartupTest, StageTwoOpensTheTablesAndLoadsTheProfile) {
   const TStartupStage2Report report = StartupStage2(control);
   EXPECT_FALSE(report.HandedOver);
   EXPECT_TRUE(report.SkippedUsers.isEmpty());
-  EXPECT_TRUE(boxes.Requests().empty()) << boxes.Requests().front().Text.toStdString();
+  EXPECT_TRUE(boxes.Requests().empty()) << boxes.Requests().front().Text;
   for (const char *table : {"kavrosys.db", "kavrouser.db", "messages.db"})
     EXPECT_TRUE(QFileInfo::exists(DataDir() + "/Configuration/" + table)) << table;
   ASSERT_NE(ConfigTable(), nullptr);
@@ -275,20 +292,17 @@ TEST_F(StartupTest, FatalErrorOfTheConfigurationTablesStopsStageTwo) {
   EXPECT_EQ(ConfigTable(), nullptr);
 }
 
-// The second copy of the program: this test program again, running only the test below
-// with the name of the first copy in its environment.
-TEST(StartupSecondCopy, HandsOverAndEnds) {
-  const QByteArray name = qgetenv("KAVRO_TEST_STAGE2_SECOND_COPY");
-  if (name.isEmpty())
-    GTEST_SKIP() << "runs only as the second copy of the start-up test";
+// The second copy of the program, given the name of the first copy.
+KAVRO_SECOND_COPY(StartupSecondCopy, firstName) {
   TRecordedMessageBoxes boxes;
   StartupStage1();
   TqvAppInstanceControl control;
-  control.MappingName = QString::fromUtf8(name);
-  const TStartupStage2Report report = StartupStage2(control);
-  EXPECT_TRUE(report.HandedOver);
-  EXPECT_EQ(ConfigTable(), nullptr); // nothing further was opened
-  EXPECT_EQ(QCoreApplication::exec(), 0);
+  control.MappingName = firstName;
+  if (!StartupStage2(control).HandedOver)
+    return SecondCopyFailure("the second copy did not hand over");
+  if (ConfigTable())
+    return SecondCopyFailure("the second copy opened the configuration database");
+  return QCoreApplication::exec();
 }
 
 TEST_F(StartupTest, SecondCopyHandsOverToTheFirstAndEnds) {
@@ -302,10 +316,9 @@ TEST_F(StartupTest, SecondCopyHandsOverToTheFirstAndEnds) {
 
   QProcess second;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KAVRO_TEST_STAGE2_SECOND_COPY", InstanceName);
   second.setProcessEnvironment(env);
   second.setProcessChannelMode(QProcess::ForwardedChannels);
-  second.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupSecondCopy.HandsOverAndEnds"});
+  second.start(QCoreApplication::applicationFilePath(), SecondCopyArguments("StartupSecondCopy", InstanceName));
   ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
