@@ -128,31 +128,3 @@ QString AdviseIssueText(const QString &where, const QString &what, const QString
 void ShowAdviseIssueError(const QString &where, const QString &what, const QString &detail) {
   ShowErrorMessage(AdviseIssueText(where, what, detail));
 }
-
-TRecordedMessageBoxes::TRecordedMessageBoxes() : FPrevious(SetMessageBoxService(this)) {}
-
-TRecordedMessageBoxes::~TRecordedMessageBoxes() { SetMessageBoxService(FPrevious); }
-
-TMessageButton TRecordedMessageBoxes::Ask(const TMessageRequest &request) {
-  FRequests.push_back(request);
-  if (FAnswers.empty())
-    return DefaultAnswer(request);
-  const TMessageButton answer = FAnswers.front();
-  FAnswers.pop_front();
-  return answer;
-}
-
-void TRecordedMessageBoxes::QueueAnswer(TMessageButton answer) { FAnswers.push_back(answer); }
-
-std::vector<QString> TRecordedMessageBoxes::Texts() const {
-  std::vector<QString> texts;
-  texts.reserve(FRequests.size());
-  for (const TMessageRequest &r : FRequests)
-    texts.push_back(r.Text);
-  return texts;
-}
-
-void TRecordedMessageBoxes::Clear() {
-  FAnswers.clear();
-  FRequests.clear();
-}

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <deque>
-#include <vector>
 
 // Every modal question of the program goes through one message-box service. The program
-// shows Qt dialogs; a test installs TRecordedMessageBoxes, which records each box and
-// answers it at once, so no test ever waits for a person.
+// shows Qt dialogs; a test installs a service of its own that records each box and answers
+// it at once, so no test ever waits for a person.
 
 enum class TMessageKind { Information, Warning, Error, Confirmation };
 
@@ -65,25 +63,3 @@ bool ConfirmYesNo(const QString &text);
 // was being done when not empty, and the detail (as a rule the exception's message).
 void ShowAdviseIssueError(const QString &where, const QString &what, const QString &detail);
 QString AdviseIssueText(const QString &where, const QString &what, const QString &detail);
-
-// Records every box and answers it without showing anything: with the queued answers in
-// turn, then with the default answer. Installs itself while it lives.
-class TRecordedMessageBoxes : public TMessageBoxService {
-public:
-  TRecordedMessageBoxes();
-  ~TRecordedMessageBoxes() override;
-  TRecordedMessageBoxes(const TRecordedMessageBoxes &) = delete;
-  TRecordedMessageBoxes &operator=(const TRecordedMessageBoxes &) = delete;
-
-  TMessageButton Ask(const TMessageRequest &request) override;
-  void QueueAnswer(TMessageButton answer);
-  const std::vector<TMessageRequest> &Requests() const { return FRequests; }
-  // The texts of the boxes shown so far, in order.
-  std::vector<QString> Texts() const;
-  void Clear();
-
-private:
-  TMessageBoxService *FPrevious;
-  std::deque<TMessageButton> FAnswers;
-  std::vector<TMessageRequest> FRequests;
-};

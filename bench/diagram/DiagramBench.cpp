@@ -12,6 +12,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/DrawingWalks.h"
 #include "network/Element.h"

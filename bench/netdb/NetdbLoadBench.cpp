@@ -8,6 +8,7 @@
 // results) into scratch tables in one transaction.
 #include "bench/netdb/PlainSql.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/DBLoadForm.h"
 #include "netdb/WorkingSet.h"

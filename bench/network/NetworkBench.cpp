@@ -19,6 +19,7 @@
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/core/HotspotCollection.h"
 #include "platform/tables/Database.h"

@@ -3,6 +3,7 @@
 #include "blox/core/ModelExchangeServer.h"
 #include "blox/core/laColls.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "blox/SendToMonitor.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "platform/ipc/LocalChannelListener.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "components/QelShellTreeView.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "office/core/qvRegistry.h"
 #include "tests/support/Controls.h"
 #include "tests/support/TestEnvironment.h"

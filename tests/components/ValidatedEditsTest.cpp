@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{nvLtEquMax, 1e7, 0, 1234567, "Please enter a value that is less than or equal to 1.23457E6"}));
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,7 @@
 #include "components/qvGrid.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,7 @@
 #include "foundation/KavroGlobal.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkTableSet.h"

@@ -1,5 +1,6 @@
 #include "foundation/MessageTable.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessagesLookupList.h"
 #include "foundation/Utils.h"
 #include "platform/tables/Database.h"

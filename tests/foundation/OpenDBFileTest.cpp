@@ -1,5 +1,6 @@
 #include "foundation/OpenDBFile.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/OpenDatabasesForm.h"
 #include "platform/registry/IniFile.h"
 #include "tests/support/Controls.h"

@@ -1,6 +1,7 @@
 #include "foundation/Utils.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "office/core/KavroMonitor.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -2,6 +2,7 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/DBSaveForm.h"

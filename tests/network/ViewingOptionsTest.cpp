@@ -2,6 +2,7 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

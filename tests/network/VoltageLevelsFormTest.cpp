@@ -1,6 +1,7 @@
 #include "network/VoltageLevelsForm.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "network/VoltageLevels.h"
 #include "tests/support/Controls.h"
 

@@ -2,6 +2,7 @@
 
 #include "foundation/MessageBoxes.h"
 #include "office/core/qvRegistry.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "platform/officefiles/PdfConversion.h"
 #include "platform/officefiles/WordDocument.h"
 #include "platform/officefiles/ZipPackage.h"

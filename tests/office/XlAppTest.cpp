@@ -1,6 +1,7 @@
 #include "office/XlApp.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "office/Frm_MSWorkbookColourPicker.h"
 #include "platform/officefiles/Workbook.h"
 #include "tests/support/Controls.h"

@@ -3,6 +3,7 @@
 #include "foundation/AppInstanceControl.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"

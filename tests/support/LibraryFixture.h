@@ -3,6 +3,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkTableSet.h"

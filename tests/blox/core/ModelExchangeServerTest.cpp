@@ -2,6 +2,7 @@
 
 #include "blox/core/laColls.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 
 #include <QFile>
 #include <QTcpServer>

@@ -1,6 +1,7 @@
 #include "blox/core/RecObj.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "blox/core/laColls.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 
 #include <QDir>
 #include <QFile>

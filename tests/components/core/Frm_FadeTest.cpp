@@ -2,6 +2,7 @@
 
 #include "components/core/qvPanels.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "components/pictures/PictureFiles.h"
 #include "components/pictures/qvDialogs.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/Utils.h"
 #include "tests/support/RecordedShell.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,6 +1,7 @@
 #include "components/reports/FrmMail.h"
 #include "components/reports/qvMAPIMail.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordedShell.h"
 
 #include <QLineEdit>

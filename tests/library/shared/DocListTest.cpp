@@ -1,6 +1,7 @@
 #include "library/shared/DocList.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/QelAppRegistry.h"
 #include "library/core/LibraryTables.h"
 #include "platform/tables/Database.h"

@@ -1,6 +1,7 @@
 #include "library/shared/NetworkInUse.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "tests/support/CatalogueFixture.h"
 

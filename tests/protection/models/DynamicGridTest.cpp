@@ -1,6 +1,7 @@
 #include "protection/models/DynamicGrid.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "protection/models/core/TuSettingColl.h"
 
 #include <QLineEdit>

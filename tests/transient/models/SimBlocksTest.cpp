@@ -4,6 +4,7 @@
 #include "foundation/NetLibrary.h"
 #include "tests/support/ExceptionText.h"
 #include "tests/transient/models/SimModelFixture.h"
+#include "tests/support/RecordedMessageBoxes.h"
 
 #include <array>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 
 #include <QLocale>

@@ -2,6 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "library/core/LibraryKeys.h"
 #include "library/core/LibraryTables.h"
 #include "platform/tables/Database.h"

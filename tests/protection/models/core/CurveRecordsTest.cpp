@@ -1,6 +1,7 @@
 #include "protection/models/core/CurveRecords.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/LibraryDataRow.h"
 
 #include <QRect>
