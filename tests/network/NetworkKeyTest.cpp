@@ -3,6 +3,7 @@
 #include "foundation/ProgramSettings.h"
 #include "network/VoltageLevels.h"
 #include "tests/support/WorkingTablesFixture.h"
+#include "tests/support/Throws.h"
 
 #include <QImage>
 #include <QPainter>
@@ -13,15 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString KeyErrorOf(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const Exception &e) {
-    return e.Message();
-  }
-  return {};
-}
 
 QRgb Pixel(int32_t stored) { return qRgb(stored & 0xFF, (stored >> 8) & 0xFF, (stored >> 16) & 0xFF); }
 
@@ -127,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NetworkKeyTest, PlaceIsSavedInTheNetworkRecord) {
   auto key = Key();
-  EXPECT_EQ(KeyErrorOf([&] { key->Save(Net); }), "TNetworkKey_VoltageLevel.Save: Unable to locate NT record.");
+  EXPECT_EQ(ExceptionText([&] { key->Save(Net); }), "TNetworkKey_VoltageLevel.Save: Unable to locate NT record.");
   AddNetworkRecord();
   key->SetLeft(120);
   key->SetTop(60);

@@ -8,6 +8,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -26,15 +27,6 @@ TUserDefinedField Definition(int typecode, int tabOrder, const QString &caption,
   f.FieldType = type;
   f.Validation = rule;
   return f;
-}
-
-QString ErrorOf(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const Exception &e) {
-    return e.Message();
-  }
-  return {};
 }
 
 std::vector<int> TabOrders(TUserDefinedFieldColl &list) {
@@ -63,7 +55,7 @@ TEST_P(UdfDefinitionTest, FirstFailingCheckIsReported) {
   f.MinValue = 1;
   f.MaxValue = 10;
   GetParam().Change(f);
-  EXPECT_EQ(ErrorOf([&] { f.ValidateDefinition(); }), QString::fromLatin1(GetParam().Message));
+  EXPECT_EQ(ExceptionText([&] { f.ValidateDefinition(); }), QString::fromLatin1(GetParam().Message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,7 +116,7 @@ TEST(UserDefinedField, EleventhFieldOfAKindIsRefused) {
     EXPECT_EQ(f.Number(), i + 1);
   }
   TUserDefinedField eleventh = Definition(1, 10, "Eleventh");
-  EXPECT_EQ(ErrorOf([&] { mgr.AddField(eleventh); }), "Invalid field number: 0");
+  EXPECT_EQ(ExceptionText([&] { mgr.AddField(eleventh); }), "Invalid field number: 0");
   EXPECT_EQ(mgr.Count(), MaxUserDefinedFields);
 
   // Another kind numbers its own fields.
@@ -181,14 +173,14 @@ TEST(UserDefinedField, ValueChecksNameTheCaption) {
   f.MinValue = 1;
   f.MaxValue = 10;
   f.Required = true;
-  EXPECT_EQ(ErrorOf([&] { f.ValidateValue(); }), "Size: A value is required. Please enter a value.");
+  EXPECT_EQ(ExceptionText([&] { f.ValidateValue(); }), "Size: A value is required. Please enter a value.");
   f.SetValueText("10");
-  EXPECT_EQ(ErrorOf([&] { f.ValidateValue(); }), "");
+  EXPECT_EQ(ExceptionText([&] { f.ValidateValue(); }), "");
   f.SetValueText("11");
-  EXPECT_EQ(ErrorOf([&] { f.ValidateValue(); }),
+  EXPECT_EQ(ExceptionText([&] { f.ValidateValue(); }),
             "Size: Please enter a value that is between or equal to 1 and 10");
   f.FieldType = ftUdfString;
-  EXPECT_EQ(ErrorOf([&] { f.ValidateValue(); }), "");
+  EXPECT_EQ(ExceptionText([&] { f.ValidateValue(); }), "");
 }
 
 TEST(UserDefinedField, NamesOfTypesAndRules) {
@@ -219,11 +211,11 @@ TEST(UserDefinedFieldMgr, GroupOperationsKeepTabOrdersDense) {
   mgr.AddField(other);
 
   TUserDefinedField clash = Definition(7, 1, "D");
-  EXPECT_EQ(ErrorOf([&] { mgr.AddField(clash); }),
+  EXPECT_EQ(ExceptionText([&] { mgr.AddField(clash); }),
             "The taborder [1] is being used by another field in the group [7]. Duplicates are not allowed.");
   clash.TabOrder = 3;
   clash.Caption = "b";
-  EXPECT_EQ(ErrorOf([&] { mgr.AddField(clash); }),
+  EXPECT_EQ(ExceptionText([&] { mgr.AddField(clash); }),
             "The caption [b] is being used by another field in the group [7]. Duplicates are not allowed.");
   EXPECT_EQ(mgr.NextTabOrder(7), 3);
   EXPECT_EQ(mgr.NextTabOrder(9), 0);
@@ -313,7 +305,7 @@ TEST(UserDefinedFieldMgr, StoredDefinitionsThatNoLongerValidateAreDropped) {
   loaded.LoadFromNetworkBlob(blob.mid(BlobTagSize));
   EXPECT_EQ(loaded.Count(), 0);
   qToLittleEndian<int32_t>(3, blob.data() + BlobTagSize);
-  EXPECT_TRUE(ErrorOf([&] { loaded.LoadFromNetworkBlob(blob); }).contains("Damaged blob"));
+  EXPECT_TRUE(ExceptionText([&] { loaded.LoadFromNetworkBlob(blob); }).contains("Damaged blob"));
 }
 
 TEST(UserDefinedFieldColl, ValuesBlobRoundTripsByteForByte) {
@@ -351,7 +343,7 @@ TEST(UserDefinedFieldColl, ValuesBlobRoundTripsByteForByte) {
 
   QByteArray damaged = blob;
   qToLittleEndian<int32_t>(50, damaged.data() + BlobTagSize);
-  EXPECT_TRUE(ErrorOf([&] { copy.LoadValuesFromBlob(damaged); }).contains("Damaged blob"));
+  EXPECT_TRUE(ExceptionText([&] { copy.LoadValuesFromBlob(damaged); }).contains("Damaged blob"));
 }
 
 class UserDefinedFieldTableTest : public TempEnvTest {
@@ -382,7 +374,7 @@ TEST_F(UserDefinedFieldTableTest, DefinitionsAreKeptInTheNetworkRecord) {
   TUserDefinedField f = Definition(1, 0, "Owner", ftUdfString);
   f.MaxChars = 12;
   mgr.AddField(f);
-  EXPECT_EQ(ErrorOf([&] { mgr.Save(17); }), "TUserDefinedFieldMgr.SaveToTable: Unable to locate NT record.");
+  EXPECT_EQ(ExceptionText([&] { mgr.Save(17); }), "TUserDefinedFieldMgr.SaveToTable: Unable to locate NT record.");
 
   AddNetworkRecord();
   mgr.Save(17);

@@ -6,6 +6,7 @@
 #include "platform/tables/Table.h"
 #include "tests/support/RecordedTrace.h"
 #include "tests/support/WorkingTablesFixture.h"
+#include "tests/support/Throws.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -19,15 +20,6 @@
 namespace {
 
 constexpr int32_t Rgb(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
-
-QString LevelsErrorOf(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const Exception &e) {
-    return e.Message();
-  }
-  return {};
-}
 
 std::vector<double> Voltages(const TVoltageLevels &levels) {
   std::vector<double> v;
@@ -107,14 +99,14 @@ TEST(VoltageLevels, MovingLevelEightMovesLevelNineAndKeepsTheOrder) {
 
 TEST(VoltageLevels, AVoltageOfAnotherLevelIsRefusedAndNothingIsLost) {
   TVoltageLevels levels;
-  EXPECT_EQ(LevelsErrorOf([&] { levels.SetLevelVoltage(2, 11.0); }), "TVoltageLevels.SetLevelVoltage: Value already exists.");
+  EXPECT_EQ(ExceptionText([&] { levels.SetLevelVoltage(2, 11.0); }), "TVoltageLevels.SetLevelVoltage: Value already exists.");
   EXPECT_EQ(Voltages(levels), Voltages(TVoltageLevels()));
 }
 
 TEST(VoltageLevels, IndexOutsideTheTenLevelsIsRefused) {
   TVoltageLevels levels;
   for (int index : {-1, 10})
-    EXPECT_EQ(LevelsErrorOf([&] { levels.GetLevel(index); }),
+    EXPECT_EQ(ExceptionText([&] { levels.GetLevel(index); }),
               QString("TVoltageLevels.CheckIndex: Invalid item index (%1). Must be 0 to 9.").arg(index));
 }
 
@@ -144,8 +136,8 @@ TEST(VoltageLevels, CaptureTellsChangesAndRestoresThem) {
   EXPECT_EQ(levels.GetLevel(4).Colour, Rgb(213, 213, 21));
 
   levels.Clear();
-  EXPECT_EQ(LevelsErrorOf([&] { levels.Capture(); }), "TVoltageLevels.Capture: Invalid number of levels.");
-  EXPECT_EQ(LevelsErrorOf([&] { levels.Restore(); }), "TVoltageLevels.Restore: Invalid number of levels.");
+  EXPECT_EQ(ExceptionText([&] { levels.Capture(); }), "TVoltageLevels.Capture: Invalid number of levels.");
+  EXPECT_EQ(ExceptionText([&] { levels.Restore(); }), "TVoltageLevels.Restore: Invalid number of levels.");
 }
 
 class VoltageLevelsStoreTest : public WorkingTablesTest {
@@ -214,7 +206,7 @@ TEST_F(VoltageLevelsStoreTest, NetworkLevelsRoundTrip) {
 }
 
 TEST_F(VoltageLevelsStoreTest, SavingWithoutNetworkRecordIsRefused) {
-  EXPECT_EQ(LevelsErrorOf([] { TVoltageLevels().SaveToNetwork(Net); }),
+  EXPECT_EQ(ExceptionText([] { TVoltageLevels().SaveToNetwork(Net); }),
             "TVoltageLevels.SaveToNetwork: Unable to locate NT record.");
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/base/Exception.h"
+
 #include <QString>
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <typeinfo>
 #include <utility>
@@ -28,4 +31,15 @@ template <class E, class F> std::optional<E> Thrown(F &&action) {
 template <class E, class F> QString ThrownMessage(F &&action) {
   const std::optional<E> e = Thrown<E>(std::forward<F>(action));
   return e ? e->Message() : QString();
+}
+
+// The message of the Exception the action raises; empty when it raises none, for cases in
+// which either outcome is right.
+inline QString ExceptionText(const std::function<void()> &action) {
+  try {
+    action();
+  } catch (const Exception &e) {
+    return e.Message();
+  }
+  return QString();
 }

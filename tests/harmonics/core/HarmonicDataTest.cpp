@@ -4,7 +4,7 @@
 #include "office/core/DelimitedString.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
-#include "tests/support/ExceptionText.h"
+#include "tests/support/Throws.h"
 #include "tests/support/LibraryDataRow.h"
 
 #include <cmath>

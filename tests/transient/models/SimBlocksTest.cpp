@@ -2,7 +2,7 @@
 
 #include "blox/core/BloxSignal.h"
 #include "foundation/NetLibrary.h"
-#include "tests/support/ExceptionText.h"
+#include "tests/support/Throws.h"
 #include "tests/transient/models/SimModelFixture.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
