@@ -391,9 +391,11 @@ void PressAltPrintScreen() {
     QApplication::clipboard()->setPixmap(window->grab());
 }
 
+// Known by its object name: the main window's class lies above this layer and has no
+// meta-object of its own, so its class name is not to be asked.
 QWidget *FindMainAppWindow() {
   for (QWidget *w : QApplication::topLevelWidgets())
-    if (w->inherits("TMainAppWin"))
+    if (w->objectName() == QLatin1String("MainAppWin"))
       return w;
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "shell/MainAppWin.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroGlobal.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "tests/support/RecordedMessageBoxes.h"
@@ -192,6 +193,8 @@ protected:
   TRecordedMessageBoxes Boxes;
   std::unique_ptr<TMainAppWin> Main;
 };
+
+TEST_F(MainAppWinTest, IsTheWindowLowerLayersFind) { EXPECT_EQ(FindMainAppWindow(), Main.get()); }
 
 TEST_F(MainAppWinTest, NinthWindowIsRefusedAndCreatesNothing) {
   for (int i = 1; i <= 8; ++i)
