@@ -9,7 +9,7 @@
 #include "platform/base/Folders.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
-#include "tests/network/HandlerTableFixture.h"
+#include "tests/support/ElementHandlerFixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -53,10 +53,10 @@ public:
 // Network 12, data state 3 in the working database, opened by a main window into a real
 // diagram window of 400 by 300 pixels. The elements are boxes; the grid is visible with a
 // spacing of 20 and snapping is off unless a test turns it on.
-class DiagramWindowTest : public HandlerTableTest {
+class DiagramWindowTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTableTest::SetUp();
+    ElementHandlerTest::SetUp();
     RegisterInstallation("KAVRO");
     Folders::EnsurePrivateFolder(WorkDir());
     const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
@@ -91,7 +91,7 @@ protected:
     std::tie(ProgramSettings.WindowColour, ProgramSettings.GridColour, ProgramSettings.GridStyle,
              ProgramSettings.GridXSpace, ProgramSettings.GridYSpace, ProgramSettings.GridVisible,
              ProgramSettings.GridEnabled) = FSavedSettings;
-    HandlerTableTest::TearDown();
+    ElementHandlerTest::TearDown();
   }
 
   // Busbar 1 (200 by 6) at (100, 100) with switch 1's box (20 by 20) over it at (150, 95);
