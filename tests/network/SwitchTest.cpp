@@ -1,8 +1,8 @@
 #include "network/Switch.h"
 
 #include "network/ProtDevList.h"
-#include "tests/network/HandlerRowsFixture.h"
-#include "tests/support/ExceptionText.h"
+#include "tests/support/ElementHandlerFixture.h"
+#include "tests/support/Throws.h"
 
 #include "foundation/MessageTable.h"
 #include "network/core/HitCollection.h"
@@ -11,10 +11,10 @@ namespace {
 
 // A line from a vertical 11 kV bar at x = 200 leftwards to a second bar at x = 40, with
 // 16-unit switch blocks; switches are placed by clicking the line's end next to bar 1.
-class SwitchTest : public HandlerTest {
+class SwitchTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
-    HandlerTest::SetUp();
+    ElementHandlerTest::SetUp();
     FreeMessageTable();
     ASSERT_TRUE(InstallMessageCatalogue());
     for (int block = 0; block < TSwitch::StatusBlockCount; ++block)
@@ -28,7 +28,7 @@ protected:
 
   void TearDown() override {
     FreeMessageTable();
-    HandlerTest::TearDown();
+    ElementHandlerTest::TearDown();
   }
 
   TSwitch &handler() { return Handler<TSwitch>(tcSwitch); }

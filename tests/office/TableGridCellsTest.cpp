@@ -1,6 +1,6 @@
 #include "office/qvTableGridCells.h"
 
-#include "tests/support/ExceptionText.h"
+#include "tests/support/Throws.h"
 
 #include <gtest/gtest.h>
 

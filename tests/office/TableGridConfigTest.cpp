@@ -1,7 +1,7 @@
 #include "office/XmlToTableConfig.h"
 #include "office/qvTableGridConfig.h"
 
-#include "tests/support/ExceptionText.h"
+#include "tests/support/Throws.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
-#include "tests/foundation/WorkingTablesFixture.h"
+#include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/WorkingTablesFixture.h"
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/RecordedShell.h"
 
