@@ -19,6 +19,18 @@ QImage GraphTestImage(QColor background, int size = 60) {
 
 QRgb GraphTestPixel(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
+// A line end of the style and size drawn at (30, 30) from a line coming from the left.
+QImage GraphTestLineEnd(QColor background, int style, int size, int startX = 0) {
+  QImage image = GraphTestImage(background);
+  TqvLineEnd end;
+  end.SetSize(quint8(size));
+  end.SetStyle(quint8(style));
+  end.SetPoints(startX, 30, 30, 30);
+  QPainter canvas(&image);
+  end.Draw(canvas, false, 1);
+  return image;
+}
+
 constexpr QRgb GraphBlack = 0x000000, GraphWhite = 0xFFFFFF, GraphRed = 0xFF0000;
 
 } // namespace
@@ -79,19 +91,11 @@ TEST(GraphLineEnd, ArrowLengthBySizeAndStyle) {
 }
 
 TEST(GraphLineEnd, StyleZeroDrawsNothing) {
-  QImage image = GraphTestImage(Qt::white);
-  TqvLineEnd end;
-  end.SetStyle(0);
-  end.SetPoints(5, 30, 30, 30);
-  {
-    QPainter canvas(&image);
-    end.Draw(canvas, false, 1);
-  }
-  EXPECT_EQ(image, GraphTestImage(Qt::white));
+  EXPECT_EQ(GraphTestLineEnd(Qt::white, 0, 2, 5), GraphTestImage(Qt::white));
 }
 
 // Open symbols cover the background with white inside their outline; filled ones take the
-// colour. The probe lies inside each symbol drawn at (30, 30) from a line coming from the left.
+// colour. The probe lies inside each symbol.
 TEST(GraphLineEnd, OpenSymbolsAreWhiteInsideFilledOnesColoured) {
   const struct {
     int Style;
@@ -99,15 +103,7 @@ TEST(GraphLineEnd, OpenSymbolsAreWhiteInsideFilledOnesColoured) {
   } cases[] = {{1, {26, 30}}, {2, {26, 30}}, {3, {20, 30}}, {4, {20, 30}},  {5, {22, 30}},  {6, {22, 30}},
                {7, {30, 30}}, {8, {30, 30}}, {9, {30, 30}}, {10, {30, 30}}, {11, {30, 30}}, {12, {30, 30}}};
   for (const auto &c : cases) {
-    QImage image = GraphTestImage(Qt::red);
-    TqvLineEnd end;
-    end.SetSize(2);
-    end.SetStyle(quint8(c.Style));
-    end.SetPoints(0, 30, 30, 30);
-    {
-      QPainter canvas(&image);
-      end.Draw(canvas, false, 1);
-    }
+    const QImage image = GraphTestLineEnd(Qt::red, c.Style, 2);
     EXPECT_EQ(GraphTestPixel(image, c.Inside.x(), c.Inside.y()), c.Style % 2 ? GraphBlack : GraphWhite) << c.Style;
     EXPECT_EQ(GraphTestPixel(image, 30, 50), GraphRed) << c.Style;
   }
@@ -115,14 +111,7 @@ TEST(GraphLineEnd, OpenSymbolsAreWhiteInsideFilledOnesColoured) {
 
 TEST(GraphLineEnd, SquareLeavesOutItsRightAndBottomEdges) {
   // Half size 3 around (30, 30): from 27 to 33 inclusive.
-  QImage image = GraphTestImage(Qt::red);
-  TqvLineEnd end;
-  end.SetStyle(10);
-  end.SetPoints(0, 30, 30, 30);
-  {
-    QPainter canvas(&image);
-    end.Draw(canvas, false, 1);
-  }
+  const QImage image = GraphTestLineEnd(Qt::red, 10, 0);
   EXPECT_EQ(GraphTestPixel(image, 27, 30), GraphBlack);
   EXPECT_EQ(GraphTestPixel(image, 33, 30), GraphBlack);
   EXPECT_EQ(GraphTestPixel(image, 34, 30), GraphRed);
