@@ -131,40 +131,33 @@ struct TTableConfigPending {
 
 using TTableConfigSetter = std::function<void(const xmlNode *, const QString &)>;
 
-TTableConfigSetter TableConfigIntSetter(int &target) {
-  return [&target](const xmlNode *node, const QString &text) {
-    const std::optional<int> value = TableConfigInteger(text);
+// A setter converting the text by AConvert, raising the cast error with ATypeName when it
+// does not convert.
+template <class T>
+TTableConfigSetter TableConfigConvertingSetter(T &target, std::optional<T> (*AConvert)(const QString &),
+                                               const char *ATypeName) {
+  return [&target, AConvert, ATypeName](const xmlNode *node, const QString &text) {
+    const std::optional<T> value = AConvert(text);
     if (!value)
-      TableConfigCastFailed(node, "Integer", text);
+      TableConfigCastFailed(node, ATypeName, text);
     target = *value;
   };
+}
+
+TTableConfigSetter TableConfigIntSetter(int &target) {
+  return TableConfigConvertingSetter(target, &TableConfigInteger, "Integer");
 }
 
 TTableConfigSetter TableConfigFlagsSetter(int &target) {
-  return [&target](const xmlNode *node, const QString &text) {
-    const std::optional<int> value = TableConfigFormatFlags(text);
-    if (!value)
-      TableConfigCastFailed(node, "Integer", text);
-    target = *value;
-  };
+  return TableConfigConvertingSetter(target, &TableConfigFormatFlags, "Integer");
 }
 
 TTableConfigSetter TableConfigBoolSetter(bool &target) {
-  return [&target](const xmlNode *node, const QString &text) {
-    const std::optional<bool> value = TableConfigBoolean(text);
-    if (!value)
-      TableConfigCastFailed(node, "Boolean", text);
-    target = *value;
-  };
+  return TableConfigConvertingSetter(target, &TableConfigBoolean, "Boolean");
 }
 
 TTableConfigSetter TableConfigColourSetter(TColor &target) {
-  return [&target](const xmlNode *node, const QString &text) {
-    const std::optional<TColor> value = TableConfigColour(text);
-    if (!value)
-      TableConfigCastFailed(node, "TColor", text);
-    target = *value;
-  };
+  return TableConfigConvertingSetter(target, &TableConfigColour, "TColor");
 }
 
 TTableConfigSetter TableConfigStringSetter(QString &target) {
