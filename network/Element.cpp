@@ -12,6 +12,7 @@
 #include "office/core/KavroMonitor.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/Transaction.h"
 
 #include <QImage>
 #include <QPainter>
@@ -527,6 +528,13 @@ bool TElement::DeleteRecords(const TElementKeyRec &key, TTable &ed, TTable &gr, 
   } catch (const std::exception &e) {
     throw EElement(DeleteErrorText(key, step, e));
   }
+}
+
+std::unique_ptr<TTransaction> TElement::OwnTransaction(std::initializer_list<TTable *> tables) {
+  for (TTable *table : tables)
+    if (table->CachedUpdates() || table->InTransaction())
+      return nullptr;
+  return std::make_unique<TTransaction>(tables);
 }
 
 void TElement::DeleteHotspots(const TElementKeyRec &key, THotspotCollection &hotspots) const {

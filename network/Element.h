@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class TTable;
 class THitCollection;
 class TSegmentColl;
 class THotspotCollection;
+class TTransaction;
 struct TPasteContext;
 
 KAVRO_EXCEPTION(EElement, Exception)
@@ -178,8 +180,8 @@ public:
   virtual bool DeleteRecords(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
                              TDrawRecordCollection &drawn, THotspotCollection &hotspots);
   // Block paste from another network: copies the element's rows under its new number into the
-  // destination, with its busbars, library keys and sub-records remapped. False when a step
-  // fails (shown); rows already written stay.
+  // destination, with its busbars, library keys and sub-records remapped, all in one
+  // transaction. False when a step fails (shown); the destination tables are then as they were.
   virtual bool PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, TTable &destGr,
                             TPasteContext &context, THeaderCollection &headers, TDrawRecordCollection &drawn,
                             THotspotCollection &hotspots);
@@ -372,6 +374,14 @@ protected:
   void DropRecords(const TElementKeyRec &key, THeaderCollection &headers, TDrawRecordCollection &drawn,
                    THotspotCollection &hotspots) const;
   QString DeleteErrorText(const TElementKeyRec &key, int step, const std::exception &e) const;
+  // A transaction over the tables, or none when one of them already writes inside its caller's
+  // transaction or keeps cached updates (the caller's commit then covers the work).
+  static std::unique_ptr<TTransaction> OwnTransaction(std::initializer_list<TTable *> tables);
+  // The steps of a paste that differ by kind: the new data row (in edit state) before it is
+  // posted, the sub-records after, and the links once the new rows are in place.
+  virtual void PreparePastedRow(TTable &destEd) {}
+  virtual bool PasteSubRecords(TTable &sourceEd, TTable &destEd, TPasteContext &context);
+  virtual bool LinkPastedElement(TTable &destEd) { return true; }
   // Dashed lines of the kind.
   TSpecialLineDraw FLineDraw;
   // The coordinate check of loading: a negative value is repaired and reported.

@@ -10,6 +10,7 @@
 #include "network/core/HotspotCollection.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/Transaction.h"
 
 #include <QDate>
 #include <QVariant>
@@ -23,13 +24,6 @@ const QString KeyFields = QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE");
 int32_t PastedInt(TTable &row, const QString &field) { return int32_t(row.FieldByName(field).AsInteger()); }
 void SetInt(TTable &row, const QString &field, int32_t value) { row.FieldByName(field).SetAsInteger(value); }
 
-void ShowPasteMessage(int number, int32_t typecode, int32_t seqNo, const QString &extra = {}) {
-  int count = 0;
-  QString text = FormatMessageText(2, 7000, number, {QString::number(typecode), QString::number(seqNo)}, count);
-  if (!extra.isEmpty())
-    text += QLatin1Char(' ') + extra;
-  ShowInfoMessage(text);
-}
 
 
 // The element whose end or sub-record a code names, for the look-up in the renumber map.
@@ -64,6 +58,14 @@ bool IsElementOfItsOwn(int32_t typecode) {
 }
 
 } // namespace
+
+void ShowPasteMessage(int number, int32_t typecode, int32_t seqNo, const QString &extra) {
+  int count = 0;
+  QString text = FormatMessageText(2, 7000, number, {QString::number(typecode), QString::number(seqNo)}, count);
+  if (!extra.isEmpty())
+    text += QLatin1Char(' ') + extra;
+  ShowInfoMessage(text);
+}
 
 int32_t RemapSeqNo(int32_t typecode, int32_t oldSeqNo, const TRenumberMap &map) {
   if (oldSeqNo <= 0)
@@ -241,11 +243,18 @@ bool TElement::CheckElementName(TTable &ed, const TDrawRecordCollection &drawn, 
   }
 }
 
+bool TElement::PasteSubRecords(TTable &sourceEd, TTable &destEd, TPasteContext &context) {
+  return PasteChildRecords(sourceEd, destEd, context);
+}
+
 bool TElement::PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, TTable &destGr,
                             TPasteContext &context, THeaderCollection &headers, TDrawRecordCollection &drawn,
                             THotspotCollection &hotspots) {
   const TRenumberEntry entry = context.Current();
+  const TElementKeyRec pasted{entry.Typecode, entry.NewSeqNo};
   try {
+    // A step that fails leaves no half-pasted element behind.
+    const std::unique_ptr<TTransaction> work = OwnTransaction({&destEd, &destGr});
     if (!sourceEd.Locate(QStringLiteral("TYPECODE;SEQNO"), {entry.Typecode, entry.OldSeqNo})) {
       ShowPasteMessage(26, entry.Typecode, entry.OldSeqNo);
       return false;
@@ -260,6 +269,7 @@ bool TElement::PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, 
     SetInt(destEd, QStringLiteral("RECTYPE"), 0);
     SetInt(destEd, QStringLiteral("CHILDTC"), 0);
     SetInt(destEd, QStringLiteral("CHILDSEQ"), 0);
+    PreparePastedRow(destEd);
     CopyRowForPaste(sourceGr, destGr, context);
     if (!RemapLibraryKeys(destEd, context) || !RemapBusbars(destEd, context) ||
         !CheckElementName(destEd, drawn, context)) {
@@ -269,18 +279,27 @@ bool TElement::PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, 
     }
     destEd.Post();
     destGr.Post();
-    if (!PasteChildRecords(sourceEd, destEd, context))
+    if (!PasteSubRecords(sourceEd, destEd, context))
       return false;
     if (!destEd.Locate(KeyFields, {entry.Typecode, entry.NewSeqNo, 0, 0}) ||
         !destGr.Locate(QStringLiteral("NETID;TYPECODE;SEQNO"), {context.NetId, entry.Typecode, entry.NewSeqNo})) {
       ShowPasteMessage(35, entry.Typecode, entry.NewSeqNo);
       return false;
     }
-    return LoadPastedElement(destEd, destGr, context, headers, drawn, hotspots);
+    if (!LoadPastedElement(destEd, destGr, context, headers, drawn, hotspots))
+      return false;
+    if (!LinkPastedElement(destEd)) {
+      DropRecords(pasted, headers, drawn, hotspots);
+      return false;
+    }
+    if (work)
+      work->Commit();
+    return true;
   } catch (const std::exception &e) {
     for (TTable *table : {&destEd, &destGr})
-      if (table->State() != TDataSetState::dsBrowse)
+      if (table->Active() && table->State() != TDataSetState::dsBrowse)
         table->Cancel();
+    DropRecords(pasted, headers, drawn, hotspots);
     ShowPasteMessage(28, entry.Typecode, entry.OldSeqNo, MessageOf(e));
     return false;
   }

@@ -3,6 +3,7 @@
 #include "network/core/ElementRecords.h"
 
 #include <QPoint>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,8 @@ struct TPasteContext {
   TRenumberEntry &Current() const { return Map->at(size_t(Entry - 1)); }
 };
 
+// A paste message of the catalogue (2, 7000, number) about an element, with the error text.
+void ShowPasteMessage(int number, int32_t typecode, int32_t seqNo, const QString &extra = {});
 // The new sequence number of a pasted element or busbar; end and sub-record codes count as
 // their element's. 0 when the old number is not above 0 or the map has no entry for it.
 int32_t RemapSeqNo(int32_t typecode, int32_t oldSeqNo, const TRenumberMap &map);

@@ -1,6 +1,7 @@
 #include "network/Element_3.h"
 
 #include "network/ElementDraw.h"
+#include "network/ElementPaste.h"
 
 #include "foundation/MessageTable.h"
 #include "network/core/HotspotCollection.h"
@@ -17,25 +18,6 @@
 namespace {
 
 const QString Element3KeyFields = QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE");
-
-// Sets the row's parent, or hangs the child at the end of the chain the row starts; the
-// table is left on the row written.
-void HangOnChain(TTable &ed, int32_t childTc, int32_t childSeq) {
-  // A damaged chain that loops back is followed no further than the table has rows.
-  for (int links = ed.RecordCount(); links > 0; --links) {
-    const int32_t nextTc = ed.FieldByName("CHILDTC").AsInteger();
-    const int32_t nextSeq = ed.FieldByName("CHILDSEQ").AsInteger();
-    if (nextTc == 0 || !ed.Locate(Element3KeyFields, {nextTc, nextSeq, 0, 0})) {
-      ed.Edit();
-      ed.FieldByName("CHILDTC").SetAsInteger(childTc);
-      ed.FieldByName("CHILDSEQ").SetAsInteger(childSeq);
-      ed.FieldByName("CONTROL").SetAsInteger(1);
-      ed.Post();
-      return;
-    }
-  }
-  throw EElement(QStringLiteral("the chain of children loops"));
-}
 
 } // namespace
 
@@ -91,7 +73,7 @@ void TElement_3::Rename(TElementLinkRec &link, const QString &name, TTable &ed, 
     // The element's row and its parent's chain are written together or not at all.
     int32_t missing = 0;
     {
-      TTransaction work(ed);
+      const std::unique_ptr<TTransaction> work = OwnTransaction({&ed});
       if (!ed.Locate(Element3KeyFields, {rec.Typecode, rec.SeqNo, 0, 0})) {
         missing = 12;
       } else {
@@ -102,11 +84,11 @@ void TElement_3::Rename(TElementLinkRec &link, const QString &name, TTable &ed, 
         ed.Post();
         if (!ed.Locate(Element3KeyFields, {rec.ParentTypecode, rec.ParentSeqNo, 0, 0}))
           missing = 75;
-        else
-          HangOnChain(ed, rec.Typecode, rec.SeqNo);
+        else if (!ed.Locate(Element3KeyFields, {rec.Typecode, rec.SeqNo, 0, 0}) || !LinkToParentChain(ed))
+          throw EElement(QStringLiteral("the chain of the parent is broken"));
       }
-      if (missing == 0)
-        work.Commit();
+      if (missing == 0 && work)
+        work->Commit();
     }
     if (missing == 12)
       ShowMessageTextArgs(2, 5000, 12, QString::number(rec.Typecode), QString::number(rec.SeqNo), QString());
@@ -141,4 +123,34 @@ bool TElement_3::DeleteRecords(const TElementKeyRec &key, TTable &ed, TTable &gr
     return false;
   DropRecords(key, headers, drawn, hotspots);
   return true;
+}
+
+bool TElement_3::RemapBusbars(TTable &ed, TPasteContext &context) {
+  if (!TElement::RemapBusbars(ed, context))
+    return false;
+  const int32_t typecode = int32_t(ed.FieldByName("TYPECODE").AsInteger());
+  const int32_t seqNo = int32_t(ed.FieldByName("SEQNO").AsInteger());
+  try {
+    const int32_t parentSeq = RemapSeqNo(int32_t(ed.FieldByName("PARENTTC").AsInteger()),
+                                         int32_t(ed.FieldByName("PARENTSEQ").AsInteger()), *context.Map);
+    if (parentSeq == 0) {
+      ShowPasteMessage(23, typecode, seqNo);
+      return false;
+    }
+    ed.FieldByName("PARENTSEQ").SetAsInteger(parentSeq);
+    return true;
+  } catch (const std::exception &e) {
+    ShowPasteMessage(24, typecode, seqNo, MessageOf(e));
+    return false;
+  }
+}
+
+void TElement_3::PreparePastedRow(TTable &destEd) { destEd.FieldByName("PHASE").SetAsInteger(0); }
+
+bool TElement_3::LinkPastedElement(TTable &destEd) {
+  if (LinkToParentChain(destEd))
+    return true;
+  ShowPasteMessage(28, Typecode(), int32_t(destEd.FieldByName("SEQNO").AsInteger()),
+                   QStringLiteral("the chain of the parent is broken"));
+  return false;
 }

@@ -38,10 +38,16 @@ public:
   bool DeleteRecords(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
                      TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
 
+  // The busbars, then the parent's sequence number; a parent outside the block fails the paste.
+  bool RemapBusbars(TTable &ed, TPasteContext &context) override;
   // The rows of a deletion, without the records: true when they were found.
   bool RetireElementRows(const TElementKeyRec &key, TTable &ed, TTable &gr, const TDrawRecordCollection &drawn);
 
 protected:
+  // A pasted attached element has no sub-records; it is hung at the end of its parent's chain.
+  void PreparePastedRow(TTable &destEd) override;
+  bool PasteSubRecords(TTable &sourceEd, TTable &destEd, TPasteContext &context) override { return true; }
+  bool LinkPastedElement(TTable &destEd) override;
   // The position at which the symbol block is drawn.
   static QPoint Position(const TDrawElementRec &rec) { return {rec.SymbolX, rec.SymbolY}; }
 };

@@ -1,5 +1,7 @@
 #include "network/ElementPaste.h"
 
+#include "network/Switch.h"
+
 #include "network/core/HotspotCollection.h"
 #include "tests/support/ElementHandlerFixture.h"
 
@@ -21,7 +23,7 @@ protected:
     ElementHandlerTest::SetUp();
     UseHandlers({{tcBusbar, Base()},
                  {tcLine, [](int32_t code) { return std::make_unique<TKeyedLine>(code); }},
-                 {tcSwitch, Base()}});
+                 {tcSwitch, [](int32_t code) { return std::make_unique<TSwitch>(code); }}});
     const TDatabase db(Folder());
     db.CreateTable(SourceEd(), WorkingTableSchema(TNetworkTableKind::ED));
     db.CreateTable(MakeGraphicsTableName(SourceNet), WorkingTableSchema(TNetworkTableKind::GR));
@@ -184,4 +186,46 @@ TEST_F(ElementPasteTest, LineIsCopiedWithItsChainKeysAndOffset) {
   end2 = DestRow(202, 10);
   EXPECT_EQ(end2->FieldByName("CHILDTC").AsInteger(), tcNeutralEarth);
   EXPECT_EQ(end2->FieldByName("CHILDSEQ").AsInteger(), 6);
+}
+
+// A switch goes under its parent's new number at the end of that parent's chain; a broken
+// chain fails the paste and leaves no switch rows behind.
+TEST_F(ElementPasteTest, SwitchIsHungOnItsPastedParentOrLeavesNothing) {
+  AddSource(tcSwitch, 1, {{"PARENTTC", tcLine}, {"PARENTSEQ", 1}, {"BUSBAR1", 1}, {"PHASE", 2}, {"INTVAL3", 1}});
+  AddRow(MakeGraphicsTableName(SourceNet), {{"NETID", SourceNet}, {"TYPECODE", tcSwitch}, {"SEQNO", 1}});
+  const QString destName = MakeStateTableName("ED", Net, State);
+  AddRow(destName, {{"NETID", Net}, {"TYPECODE", tcLine}, {"SEQNO", 10}, {"CHILDTC", 201}, {"CHILDSEQ", 10}});
+  TTable sourceEd(Folder(), SourceEd()), sourceGr(Folder(), MakeGraphicsTableName(SourceNet));
+  TTable destEd(Folder(), destName), destGr(Folder(), MakeGraphicsTableName(Net));
+  for (TTable *t : {&sourceEd, &sourceGr, &destEd, &destGr})
+    t->Open();
+  context.Entry = 2;
+  const auto paste = [&] {
+    return ElementHandler(tcSwitch)->PasteElement(sourceEd, sourceGr, destEd, destGr, context, headers, drawn, hotspots);
+  };
+  int count = 0;
+
+  map = {{tcBusbar, 1, 31}, {tcSwitch, 1, 7}}; // the line stays behind
+  EXPECT_FALSE(paste());
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith(FormatMessageText(2, 7000, 23, {"6", "7"}, count)));
+
+  map = {{tcBusbar, 1, 31}, {tcSwitch, 1, 7}, {tcLine, 1, 10}};
+  EXPECT_FALSE(paste()); // the line's chain names a row that is not there
+  EXPECT_FALSE(DestRow(tcSwitch, 7));
+  EXPECT_FALSE(destGr.Locate("TYPECODE;SEQNO", {tcSwitch, 7}));
+  EXPECT_EQ(drawn.FindElement(tcSwitch, 7), nullptr);
+  EXPECT_EQ(Boxes.Texts().size(), 2u);
+
+  AddRow(destName, {{"NETID", Net}, {"TYPECODE", 201}, {"SEQNO", 10}, {"PARENTTC", tcLine}, {"PARENTSEQ", 10}});
+  ASSERT_TRUE(paste());
+  auto sw = DestRow(tcSwitch, 7);
+  ASSERT_TRUE(sw);
+  EXPECT_EQ(sw->FieldByName("PARENTSEQ").AsInteger(), 10);
+  EXPECT_EQ(sw->FieldByName("BUSBAR1").AsInteger(), 31);
+  EXPECT_EQ(sw->FieldByName("PHASE").AsInteger(), 0);
+  auto end = DestRow(201, 10);
+  EXPECT_EQ(end->FieldByName("CHILDTC").AsInteger(), tcSwitch);
+  EXPECT_EQ(end->FieldByName("CHILDSEQ").AsInteger(), 7);
+  EXPECT_NE(drawn.FindElement(tcSwitch, 7), nullptr);
 }
