@@ -252,7 +252,6 @@ TEST_F(SwitchTest, ProtectionDeviceListHoldsTheShownDevicesOfAPlaceInOrderWithou
   const auto device = [&](int32_t seq, int32_t parentTc, int32_t parentSeq, int32_t busbar, int32_t subclass,
                           bool hidden = false) {
     auto rec = std::make_unique<TDrawElementRec>();
-    *rec = TDrawElementRec{};
     rec->Typecode = tcProtectionDevice;
     rec->SeqNo = seq;
     rec->Subtype = subclass;
