@@ -36,7 +36,7 @@ protected:
       AddSymbol(tcSeriesElement, kind, 12, 16);
     for (int block = 0; block < TSwitch::StatusBlockCount; ++block)
       AddSymbol(tcSwitch, block, 16, 16);
-    Init();
+    UseStandardHandlers();
     AddBusbar(1, {100, 100}, 400, 6, 11);
     AddBusbar(2, {100, 300}, 400, 6, 11);
     AddBusbar(3, {100, 500}, 400, 6, 0.4);

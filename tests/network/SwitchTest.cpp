@@ -15,11 +15,9 @@ class SwitchTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
     ElementHandlerTest::SetUp();
-    FreeMessageTable();
-    ASSERT_TRUE(InstallMessageCatalogue());
     for (int block = 0; block < TSwitch::StatusBlockCount; ++block)
       AddSymbol(tcSwitch, block, 16, 16);
-    Init();
+    UseStandardHandlers();
     AddBusbar(1, {200, 50}, 6, 300, 11);
     AddBusbar(2, {40, 50}, 6, 300, 11);
     Load(tcBusbar, 1);
@@ -156,8 +154,8 @@ TEST_F(SwitchTest, ASecondSwitchOnTheSameEndIsRefusedUnlessTheFirstWasRemoved) {
   AddSwitch(1, 0, 1);
   Load(tcSwitch, 1);
   EXPECT_FALSE(Place(5));
-  ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_EQ(boxes.Texts()[0], "A switch is already fitted at this location.");
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(Boxes.Texts()[0], "A switch is already fitted at this location.");
   headers.FindElement(tcSwitch, 1)->SymbolHidden = 1;
   EXPECT_TRUE(Place(6));
 }
@@ -173,7 +171,7 @@ TEST_F(SwitchTest, NamingHangsTheSwitchAtTheEndOfItsParentsChain) {
   AppendEd(tcSwitch, 5, "", 1, 0);
   ASSERT_TRUE(Place(5));
   handler().Rename(*link, "CB5", *ed, hotspots);
-  EXPECT_TRUE(boxes.Texts().empty());
+  EXPECT_TRUE(Boxes.Texts().empty());
   ASSERT_TRUE(ed->Locate("TYPECODE;SEQNO", {tcSwitch, 4}));
   EXPECT_EQ(ed->FieldByName("CHILDTC").AsInteger(), tcSwitch);
   EXPECT_EQ(ed->FieldByName("CHILDSEQ").AsInteger(), 5);
@@ -191,9 +189,9 @@ TEST_F(SwitchTest, NamingWithoutTheParentsRowLeavesTheSwitchRowAsItWas) {
   ASSERT_TRUE(ed->Locate("TYPECODE;SEQNO", {tcLine, 1}));
   ed->Delete();
   handler().Rename(*link, "CB5", *ed, hotspots);
-  ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_TRUE(boxes.Texts()[0].startsWith("Unable to link the element: the record of its parent cannot be found"))
-      << boxes.Texts()[0].toStdString();
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith("Unable to link the element: the record of its parent cannot be found"))
+      << Boxes.Texts()[0].toStdString();
   ASSERT_TRUE(ed->Locate("TYPECODE;SEQNO", {tcSwitch, 5}));
   EXPECT_EQ(ed->FieldByName("PARENTTC").AsInteger(), 0);
   EXPECT_EQ(ed->FieldByName("CONTROL").AsInteger(), 0);
