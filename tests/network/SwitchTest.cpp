@@ -24,11 +24,6 @@ protected:
     Load(tcBusbar, 2);
   }
 
-  void TearDown() override {
-    FreeMessageTable();
-    ElementHandlerTest::TearDown();
-  }
-
   TSwitch &handler() { return Handler<TSwitch>(tcSwitch); }
 
   void AddLine(int32_t seq, const std::vector<QPoint> &points) {
