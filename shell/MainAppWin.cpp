@@ -20,6 +20,7 @@
 #include "network/Network.h"
 #include "office/core/KavroMonitor.h"
 #include "protection/models/core/GraphCursors.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/ShellDiagramWindow.h"
@@ -198,6 +199,26 @@ TWinRect ToWinRect(const QRect &r) { return {r.left(), r.top(), r.left() + r.wid
 void SetDiagramWindowFactory(TDiagramWindowFactory factory) { InstalledDiagramWindowFactory() = std::move(factory); }
 const TDiagramWindowFactory &DiagramWindowFactory() { return InstalledDiagramWindowFactory(); }
 
+KAVRO_EXCEPTION(EArcFlashCommonMessages, Exception)
+
+// The arc-flash study's own texts, kept in the shipped table "ArcFlashCommonMessages.db" of the
+// configuration folder under (group, number).
+QString GetArcFlashCommonMessage(int group, int number) {
+  const QString file = QStringLiteral("ArcFlashCommonMessages.db");
+  const QString folder = AddTrailingBackslash(GetConfigurationFolder());
+  if (!QFileInfo::exists(folder + file))
+    throw EArcFlashCommonMessages(QStringLiteral("Common Messages Table does not exist: ") + folder + file);
+  try {
+    TTable messages(TDatabase(folder), file);
+    messages.Open();
+    if (messages.FindKey({group, number}))
+      return messages.FieldByName(QStringLiteral("Description")).AsString();
+  } catch (const std::exception &e) {
+    throw EArcFlashCommonMessages(QStringLiteral("Common Messages Table is corrupted: ") + MessageOf(e));
+  }
+  return QStringLiteral("<< Common Message [%1, %2] not found >>").arg(group).arg(number);
+}
+
 // What the network load asks of the main window.
 class TMainAppWin::TStateHost : public TNetworkStateHost {
 public:
@@ -237,7 +258,7 @@ public:
   bool CheckNetworkLibraryKeys(int networkId) override {
     return !CheckLibraryKeysHandler || CheckLibraryKeysHandler(networkId);
   }
-  QString ArcFlashCommonMessage(int group, int number) override { return GetMessageText(5, 8060 + group, number); }
+  QString ArcFlashCommonMessage(int group, int number) override { return GetArcFlashCommonMessage(group, number); }
 
   std::function<bool(int, int, int, int)> EditNetworkDataHandler;
   std::function<bool(int)> CheckLibraryKeysHandler;

@@ -19,6 +19,7 @@
 #include "shell/Startup.h"
 #include "tests/support/Controls.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Throws.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -676,4 +677,12 @@ TEST_F(MainAppWinTest, ZoomCommandsStepTheActiveWindowByAQuarter) {
 TEST_F(MainAppWinTest, CreationLoadsTheGraphCursors) {
   EXPECT_TRUE(GraphCursorsLoaded());
   EXPECT_EQ(GraphCursor(crGraphNoEntry).hotSpot(), QPoint(10, 10));
+}
+
+// The arc-flash texts come from their shipped table; without it the caller gets the reason.
+TEST_F(MainAppWinTest, ArcFlashMessagesNeedTheirTable) {
+  ASSERT_TRUE(NetworkStateHost());
+  const QString message = ThrownMessage<Exception>([] { NetworkStateHost()->ArcFlashCommonMessage(1, 172); });
+  EXPECT_TRUE(message.startsWith("Common Messages Table does not exist: ")) << message;
+  EXPECT_TRUE(message.endsWith("ArcFlashCommonMessages.db")) << message;
 }
