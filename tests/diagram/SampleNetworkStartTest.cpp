@@ -1,5 +1,6 @@
 #include "diagram/NetDiagWin.h"
 
+#include "components/core/ColourConversions.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
@@ -19,6 +20,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 
 #include <map>
@@ -56,8 +58,24 @@ protected:
     TempEnvTest::TearDown();
   }
 
+  // Starts the program as on a fresh installation; the window that shows the sample network.
+  TNetDiagWin *StartWithSample() {
+    const TStartupReport stage1 = StartupStage1();
+    TqvAppInstanceControl control;
+    control.MappingName = QStringLiteral("KAVRO_SampleNetworkStartTest_%1").arg(QCoreApplication::applicationPid());
+    TStartupStage2Report stage2 = StartupStage2(control);
+    NoDatabaseBeforeWindows = ProgramSettings.NetworkDB.Text().isEmpty();
+    InstallDiagramWindows();
+    Main = std::make_unique<TMainAppWin>();
+    StartupStage2Windows(*Main, stage1, stage2);
+    Steps = stage2.Steps.join('\n');
+    return static_cast<TNetDiagWin *>(Main->ActiveWindow());
+  }
+
   std::unique_ptr<TMainAppWin> Main;
   QStringList Traced;
+  QString Steps;
+  bool NoDatabaseBeforeWindows = false;
 };
 
 // The element rows of a working table by type code.
@@ -74,15 +92,9 @@ std::map<int, int> RowsByTypecode(const QString &tableName) {
 
 TEST_F(SampleNetworkStartTest, FirstStartOpensTheSampleInADiagramWindow) {
   TRecordedMessageBoxes boxes;
-  const TStartupReport stage1 = StartupStage1();
-  TqvAppInstanceControl control;
-  control.MappingName = QStringLiteral("KAVRO_SampleNetworkStartTest_%1").arg(QCoreApplication::applicationPid());
-  TStartupStage2Report stage2 = StartupStage2(control);
-  ASSERT_TRUE(ProgramSettings.NetworkDB.Text().isEmpty());
-  InstallDiagramWindows();
-  Main = std::make_unique<TMainAppWin>();
-  StartupStage2Windows(*Main, stage1, stage2);
-  const QString steps = stage2.Steps.join('\n');
+  StartWithSample();
+  ASSERT_TRUE(NoDatabaseBeforeWindows);
+  const QString &steps = Steps;
   for (const auto &box : boxes.Requests())
     ADD_FAILURE() << box.Text.toStdString() << "\n" << Traced.join('\n').toStdString();
   EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Sample");
@@ -114,4 +126,58 @@ TEST_F(SampleNetworkStartTest, FirstStartOpensTheSampleInADiagramWindow) {
   EXPECT_EQ(drawn, handled);
   for (int typecode : {tcBusbar, tcLine, tcCable, tcBusSection})
     EXPECT_EQ(drawn[typecode], stored.at(typecode)) << typecode;
+}
+
+// The main window and the sample's diagram window drawn offscreen at full scale and zoomed out,
+// kept in the build folder's renders/ for a person to look at. Text is drawn in whatever font
+// the machine has, so the checks look at where ink falls, not at single pixels of text.
+TEST_F(SampleNetworkStartTest, SampleDiagramRendersAtFullScaleAndZoomedOut) {
+  TRecordedMessageBoxes boxes;
+  TNetDiagWin *window = StartWithSample();
+  ASSERT_NE(window, nullptr);
+  window->resize(640, 480);
+  const QString folder = QCoreApplication::applicationDirPath() + "/../renders";
+  QDir().mkpath(folder);
+  EXPECT_TRUE(Main->grab().save(folder + "/sample-main-window.png"));
+
+  const QRgb background = ColourToQColor(ProgramSettings.WindowColour).rgb() | 0xFF000000;
+  // Ink within two pixels of a diagram point: a busbar zoomed out is a line of one pixel.
+  const auto inkAt = [&](QPoint diagram) {
+    const QPoint client = window->View().ToClient(diagram);
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if ((window->Image().pixel(client + QPoint(dx, dy)) | 0xFF000000) != background)
+          return true;
+    return false;
+  };
+  // Away from grid lines (two pixels either side): the middle of each busbar and of the line,
+  // and a place where nothing of the network lies.
+  const QPoint busbars[] = {{350, 123}, {230, 323}, {550, 323}, {230, 523}, {550, 523}, {550, 723}};
+  const QPoint lineMiddle(200, 230);
+  const QPoint empty(610, 230);
+  struct TRenderCase {
+    int ZoomOutSteps;
+    double Zoom;
+    bool ScrollBars;
+  };
+  // The diagram reaches about 660 by 810 units: larger than the window at full scale, and
+  // within it after four steps out (0.4096, where the grid is no longer drawn).
+  for (const TRenderCase c : {TRenderCase{0, 1.0, true}, {4, 0.4096, false}}) {
+    window->Zoom1to1Click();
+    for (int i = 0; i < c.ZoomOutSteps; ++i)
+      window->ZoomOutClick();
+    window->FormPaint();
+    EXPECT_NEAR(window->Zoom(), c.Zoom, 1e-9);
+    EXPECT_EQ(window->ShowsScrollBar(), c.ScrollBars) << c.Zoom;
+    EXPECT_EQ(window->Image().size(), window->ClientSize()) << c.Zoom;
+    for (QPoint bar : busbars)
+      EXPECT_TRUE(inkAt(bar)) << c.Zoom << " busbar at " << bar.x() << "," << bar.y();
+    EXPECT_TRUE(inkAt(lineMiddle)) << c.Zoom;
+    EXPECT_FALSE(inkAt(empty)) << c.Zoom;
+    EXPECT_TRUE(window->Image().save(folder + QStringLiteral("/sample-diagram-zoom%1.png").arg(int(c.Zoom * 100))));
+  }
+  // Zoomed out, everything beyond the diagram's extent is background.
+  const QSize client = window->ClientSize();
+  EXPECT_EQ(window->Image().pixel(client.width() - 2, client.height() - 2) | 0xFF000000, background);
+  EXPECT_TRUE(boxes.Requests().empty());
 }
