@@ -69,6 +69,7 @@ void TqvTableGridCells::SetNumberOfRows(int ARows) {
   FRow = std::min(FRow, last);
   FSelectedRow = std::min(FSelectedRow, last);
   FTopRow = std::min(FTopRow, std::max(last, FixedRows()));
+  LayoutChanged();
 }
 
 int TqvTableGridCells::FieldCount(int ACol, int ARow) const {
@@ -88,6 +89,7 @@ void TqvTableGridCells::SetField(int ACol, int ARow, int AField, const QString &
     fields.append(i < FTextFilter.Count() ? FTextFilter.GetStrField(i) : QString());
   fields[AField] = AValue;
   FCells.at(ARow).at(ACol) = fields.join(QLatin1Char(','));
+  CellsChanged();
 }
 
 QString TqvTableGridCells::EmptyCellValue() const { return QString(TableGridCellFields - 2, QLatin1Char(',')); }
@@ -184,7 +186,10 @@ void TqvTableGridCells::ClearRow(int ARow, bool AIncludeHeadingRows) {
     ClearCell(col, ARow);
 }
 
-void TqvTableGridCells::ClearCell(int ACol, int ARow) { FCells.at(ARow).at(ACol) = EmptyCellValue(); }
+void TqvTableGridCells::ClearCell(int ACol, int ARow) {
+  FCells.at(ARow).at(ACol) = EmptyCellValue();
+  CellsChanged();
+}
 
 void TqvTableGridCells::SetRowColour(int ARow, TColor AColour) {
   for (int col = 0; col < ColCount(); ++col)
@@ -198,6 +203,7 @@ void TqvTableGridCells::SetTitleText(const QString &AText) {
   // The configuration keeps it as well, so that laying the headings out again keeps the title.
   FConfig.HeadingCellInfo(0, 0).Text = AText;
   FCells.at(0).at(0) = EscapeCellText(AText);
+  CellsChanged();
 }
 
 void TqvTableGridCells::SetHeaderCellText(const QString &AText, int ACol, int ARow) {
@@ -212,6 +218,7 @@ void TqvTableGridCells::SetHeaderCellText(const QString &AText, int ACol, int AR
   }
   FConfig.HeadingCellInfo(col, row).Text = AText;
   FCells.at(row).at(col) = EscapeCellText(AText);
+  CellsChanged();
 }
 
 TColor TqvTableGridCells::PaintedBackground(int ACol, int ARow) const {
@@ -225,11 +232,19 @@ TColor TqvTableGridCells::PaintedBackground(int ACol, int ARow) const {
   return FConfig.SelectedRowColour;
 }
 
-void TqvTableGridCells::SelectRow(int ARow) {
-  if (ARow < FixedRows() || ARow >= RowCount())
+void TqvTableGridCells::SelectRow(int ARow) { SelectCell(FCol, ARow); }
+
+void TqvTableGridCells::SelectCell(int ACol, int ARow) {
+  if (ACol < 0 || ACol >= ColCount() || ARow < FixedRows() || ARow >= RowCount())
     return;
+  FCol = ACol;
   FRow = ARow;
   FSelectedRow = ARow;
+  LayoutChanged();
+}
+
+void TqvTableGridCells::SetTopRow(int ARow) {
+  FTopRow = std::clamp(ARow, FixedRows(), std::max(FixedRows(), RowCount() - 1));
 }
 
 bool TqvTableGridCells::HasIDColumn() const { return FConfig.IDcol() >= 0 && FConfig.IDcol() < ColCount(); }
@@ -247,21 +262,23 @@ void TqvTableGridCells::SelectRecord(int AID) {
 int TqvTableGridCells::SelectedID() const {
   if (!HasIDColumn())
     throw ETableGrid(QStringLiteral("TqvBaseGrid.GetSelectedID: IDcol is not set"));
+  if (FRow < FixedRows() || FRow >= RowCount())
+    return 0;
   return GetCellAsInteger(FConfig.IDcol(), FRow);
 }
 
 void TqvTableGridCells::FocusFirstRow() {
   if (NumberOfRows() < 2)
     return;
-  SelectRow(FixedRows());
   FTopRow = FixedRows();
+  SelectRow(FixedRows());
 }
 
 void TqvTableGridCells::FocusLastRow() {
   if (NumberOfRows() < 2)
     return;
-  SelectRow(RowCount() - 1);
   FTopRow = RowCount() - 1;
+  SelectRow(RowCount() - 1);
 }
 
 void TqvTableGridCells::FocusNextRow() {
@@ -328,6 +345,7 @@ void TqvTableGridCells::LayoutColumnsAndHeadings() {
     else
       ++FColSpans[current];
   }
+  LayoutChanged();
 }
 
 void TqvTableGridCells::Resize(int AClientWidth) {
@@ -337,4 +355,40 @@ void TqvTableGridCells::Resize(int AClientWidth) {
   for (int col = 0; col < ColCount(); ++col)
     if (FColStretched[col])
       FColWidths[col] = FConfig.ColumnInfo(col).Width + extra;
+  LayoutChanged();
+}
+
+void TqvTableGridCells::AutoFitColumn(int ACol, int AFitWidth) {
+  if (ACol < 0 || ACol >= ColCount())
+    return;
+  FMinWidth += AFitWidth - FColWidths[ACol];
+  FConfig.ColumnInfo(ACol).Width = AFitWidth;
+  FOrgColWidth[ACol] = AFitWidth;
+  FColWidths[ACol] = AFitWidth;
+  LayoutChanged();
+}
+
+void TqvTableGridCells::AutoFitAllColumns(const std::vector<int> &AFitWidths) {
+  FNumColsToStretch = 0;
+  for (int col = 0; col < ColCount(); ++col)
+    if (FConfig.ColumnInfo(col).Width > 0)
+      FColWidths[col] = AFitWidths.at(col);
+  LayoutChanged();
+}
+
+void TqvTableGridCells::RestoreDefaultColumnWidths() {
+  FNumColsToStretch = FOrgNumColsToStretch;
+  FColWidths = FOrgColWidth;
+  LayoutChanged();
+}
+
+void TqvTableGridCells::ShowColumnGroup(int ACol, bool AShow) {
+  if (ACol < 0 || ACol >= ColCount())
+    return;
+  const int headingRow = FirstConfiguredHeadingRow();
+  const int span = headingRow < FixedRows() ? FConfig.HeadingCellInfo(ACol, headingRow).CellsX : 0;
+  const int last = std::min(ColCount() - 1, ACol + span);
+  for (int col = ACol; col <= last; ++col)
+    FConfig.ColumnInfo(col).Width = AShow ? FOrgColWidth[col] : 0;
+  LayoutColumnsAndHeadings();
 }

@@ -29,6 +29,9 @@ public:
   // Copies the configuration, inserts its title row and scales it to the resolution.
   explicit TqvTableGridCells(const TqvTableGridConfig &AConfig,
                              int APixelsPerInch = TqvTableGridConfig::ScreenPixelsPerInch());
+  virtual ~TqvTableGridCells() = default;
+  TqvTableGridCells(const TqvTableGridCells &) = default;
+  TqvTableGridCells &operator=(const TqvTableGridCells &) = default;
 
   static QString EscapeCellText(const QString &AText);
   static QString UnescapeCellText(const QString &AText);
@@ -79,13 +82,18 @@ public:
   // The background a data cell is painted in, the selected row's colour applied.
   TColor PaintedBackground(int ACol, int ARow) const;
 
+  int Col() const { return FCol; }
   int Row() const { return FRow; }
   int TopRow() const { return FTopRow; }
   int SelectedRow() const { return FSelectedRow; }
   void SelectRow(int ARow);
+  // The current cell; its row becomes the selected one. A cell outside the data is ignored.
+  void SelectCell(int ACol, int ARow);
   bool HasIDColumn() const;
   // Selects the first data row whose identifier is AID; nothing changes without a match.
   void SelectRecord(int AID);
+  // The identifier of the current row; 0 on a grid without data rows, whose one row shows empty.
+  // The identifier of the current row; 0 on a grid without data rows, as its one empty row reads.
   int SelectedID() const;
   void SetSelectedID(int AID) { SelectRecord(AID); }
   void FocusFirstRow();
@@ -97,12 +105,36 @@ public:
   // Shares the width left over in a client area of that width among the stretched columns.
   void Resize(int AClientWidth);
   int ColWidth(int ACol) const { return FColWidths.at(ACol); }
+  int OrgColWidth(int ACol) const { return FOrgColWidth.at(ACol); }
+  int OrgHeadingCellInfoCellsX(int ACol, int ARow) const { return FOrgHeadingCellInfoCellsX.at(ACol).at(ARow); }
+  int OrgNumColsToStretch() const { return FOrgNumColsToStretch; }
+
+  // The column's configured and shown width become AFitWidth; a column outside the grid is
+  // ignored. The caller shares out the spare width again (Resize).
+  void AutoFitColumn(int ACol, int AFitWidth);
+  // Stretching stops and every configured column shows at its fit width.
+  void AutoFitAllColumns(const std::vector<int> &AFitWidths);
+  // Back to the widths laid out at creation; the caller shares out the spare width again.
+  void RestoreDefaultColumnWidths();
+  // Shows (or hides) the column and the columns its heading in the first configured heading
+  // row spans now, then lays the headings out again.
+  void ShowColumnGroup(int ACol, bool AShow);
+  // The first configured heading row: row 1 below a shown title, else row 0.
+  int FirstConfiguredHeadingRow() const { return FConfig.Title.Visible ? 1 : 0; }
   int ColSpans(int ACol) const { return FColSpans.at(ACol); }
   const TqvHeaderCellInfo &HeaderCellInfo(int ACol, int ARow) const { return FHeaderCellInfo.at(ACol).at(ARow); }
   int NumColsToStretch() const { return FNumColsToStretch; }
   int NumHiddenCols() const { return FNumHiddenCols; }
   int MinWidth() const { return FMinWidth; }
   bool ShowHint() const { return FShowHint; }
+
+protected:
+  // Told of every change the painting follows: cell values, and the rows, widths, spans or
+  // the top row.
+  virtual void CellsChanged() {}
+  virtual void LayoutChanged() {}
+  void SetTopRow(int ARow);
+  TqvTableGridConfig &MutableConfig() { return FConfig; }
 
 private:
   QString Field(int ACol, int ARow, int AField) const;
@@ -126,6 +158,7 @@ private:
   int FNumHiddenCols = 0;
   int FMinWidth = 0;
   bool FShowHint = false;
+  int FCol = 0;
   int FRow = 0;
   int FTopRow = 0;
   int FSelectedRow = 0;
