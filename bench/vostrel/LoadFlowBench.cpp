@@ -1,0 +1,157 @@
+// Load-flow engine benchmark: solves the published MATPOWER cases and generated networks of
+// 10,000 and 50,000 busbars, printing each stage's time apart.
+//   bench_vostrel [--data DIR]                   every case in DIR (default: the shared data)
+//   bench_vostrel --case FILE --solution OUT.csv solved voltages of one case, for comparison
+//                                                with other solvers
+
+#include "bench/vostrel/GeneratedNetwork.h"
+#include "bench/vostrel/MatpowerCase.h"
+#include "engines/vostrel/FaultLevels.h"
+#include "engines/vostrel/PowerFlow.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+using namespace vostrel;
+
+namespace {
+
+double secondsOf(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string machineName()
+{
+    std::ifstream cpu("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpu, line))
+        if (line.rfind("model name", 0) == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown processor";
+}
+
+// Solves a model, repeating the solve from a flat start to take the fastest, and prints the
+// stages in milliseconds.
+void measure(const std::string &name, const std::function<PowerModel()> &load, double published)
+{
+    PowerModel model;
+    const double loading = secondsOf([&] { model = load(); });
+    const PowerModel flat = model;
+    SolveOptions options;
+    options.tolerance = 1e-8;
+    SolveReport best;
+    double solve = 1e30;
+    for (int run = 0; run < 5; ++run) {
+        model = flat;
+        SolveReport report;
+        const double t = secondsOf([&] { report = solvePowerFlow(model, options); });
+        if (t < solve) {
+            solve = t;
+            best = report;
+        }
+    }
+    std::vector<BusFaultLevel> levels;
+    const double faults = secondsOf([&] { levels = computeFaultLevels(model); });
+    PowerModel fdModel = flat;
+    SolveOptions fd = options;
+    fd.method = SolveMethod::FastDecoupled;
+    fd.iterationLimit = 100;
+    SolveReport fdReport;
+    const double fdSolve = secondsOf([&] { fdReport = solvePowerFlow(fdModel, fd); });
+    std::printf("%-22s %7zu busbars %7zu branches  loading %8.2f ms\n", name.c_str(), model.buses.size(),
+                model.branches.size(), loading * 1e3);
+    std::printf("  Newton-Raphson: %s in %d iterations, mismatch %.1e pu\n",
+                best.converged ? "converged" : "NOT converged", best.iterations, best.mismatch);
+    std::printf("    solve %8.2f ms = matrix build %.2f ms + analysis and factorisations %.2f ms"
+                " + mismatches, Jacobian values and solves %.2f ms\n",
+                solve * 1e3, best.timings.assembly * 1e3, best.timings.factorisation * 1e3,
+                (solve - best.timings.assembly - best.timings.factorisation) * 1e3);
+    if (published > 0.0)
+        std::printf("    published: about %.0f ms for the solve of a KLU Newton-Raphson on a desktop\n",
+                    published);
+    std::printf("  fast-decoupled: %s in %d iterations, %8.2f ms\n",
+                fdReport.converged ? "converged" : "NOT converged", fdReport.iterations, fdSolve * 1e3);
+    std::printf("  fault levels at every busbar (three sequence factorisations): %8.2f ms\n", faults * 1e3);
+}
+
+int writeSolution(const std::string &casePath, const std::string &outPath)
+{
+    std::vector<int> numbers;
+    PowerModel model = bench::matpowerModel(bench::readMatpowerCase(casePath), &numbers);
+    SolveOptions options;
+    options.tolerance = 1e-8;
+    const SolveReport report = solvePowerFlow(model, options);
+    std::ofstream out(outPath);
+    if (!out) {
+        std::fprintf(stderr, "%s: cannot be written\n", outPath.c_str());
+        return 2;
+    }
+    out << "bus,vm_pu,va_deg\n";
+    char line[96];
+    for (size_t b = 0; b < model.buses.size(); ++b) {
+        std::snprintf(line, sizeof line, "%d,%.8f,%.8f\n", numbers[b], model.buses[b].vm,
+                      model.buses[b].va * 180.0 / std::numbers::pi);
+        out << line;
+    }
+    std::printf("%s: %s in %d iterations; %zu busbars written to %s\n", casePath.c_str(),
+                report.converged ? "converged" : "NOT converged", report.iterations, model.buses.size(),
+                outPath.c_str());
+    return report.converged ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string data = KAVRO_MATPOWER_DATA;
+    std::string casePath, solutionPath;
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--data") && more)
+            data = argv[++i];
+        else if (!std::strcmp(argv[i], "--case") && more)
+            casePath = argv[++i];
+        else if (!std::strcmp(argv[i], "--solution") && more)
+            solutionPath = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--data DIR] | --case FILE --solution OUT.csv\n", argv[0]);
+            return 2;
+        }
+    }
+    try {
+        if (!casePath.empty() || !solutionPath.empty()) {
+            if (casePath.empty() || solutionPath.empty()) {
+                std::fprintf(stderr, "--case and --solution go together\n");
+                return 2;
+            }
+            return writeSolution(casePath, solutionPath);
+        }
+        std::printf("%s, %u hardware threads; the engine runs on one\n", machineName().c_str(),
+                    std::thread::hardware_concurrency());
+        const struct {
+            const char *file;
+            double published;
+        } cases[] = {{"case14.m", 0}, {"case30.m", 0}, {"case118.m", 0}, {"case9241pegase.m", 30}};
+        for (const auto &c : cases) {
+            const std::string path = data + "/" + c.file;
+            measure(c.file, [&path] { return bench::matpowerModel(bench::readMatpowerCase(path)); }, c.published);
+        }
+        for (int size : {10000, 50000})
+            measure("generated " + std::to_string(size), [size] { return bench::generatedNetwork(size); }, 0);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,159 @@
+#include "bench/vostrel/MatpowerCase.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace vostrel::bench {
+
+namespace {
+
+// Rows of "name = [ ... ];", numbers separated by blanks, rows by semicolons or line ends;
+// text after % is a comment.
+std::vector<std::vector<double>> readMatpowerMatrix(std::istream &in, const std::string &path,
+                                                    const std::string &name)
+{
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    std::vector<double> row;
+    while (std::getline(in, line)) {
+        const auto comment = line.find('%');
+        if (comment != std::string::npos)
+            line.erase(comment);
+        const auto end = line.find(']');
+        const bool last = end != std::string::npos;
+        if (last)
+            line.erase(end);
+        for (char &c : line)
+            if (c == ';')
+                c = '\n';
+        std::istringstream parts(line);
+        std::string piece;
+        while (std::getline(parts, piece)) {
+            // strtod, unlike a stream, reads MATPOWER's Inf and -Inf.
+            std::istringstream numbers(piece);
+            std::string token;
+            while (numbers >> token) {
+                char *end = nullptr;
+                const double value = std::strtod(token.c_str(), &end);
+                if (end != token.c_str() + token.size())
+                    throw std::runtime_error(path + ": unreadable number " + token + " in " + name);
+                row.push_back(value);
+            }
+            if (!row.empty()) {
+                rows.push_back(row);
+                row.clear();
+            }
+        }
+        if (last)
+            return rows;
+    }
+    throw std::runtime_error(path + ": " + name + " is not closed");
+}
+
+} // namespace
+
+MatpowerCase readMatpowerCase(const std::string &path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error(path + ": cannot be opened");
+    MatpowerCase mpc;
+    bool base = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto comment = line.find('%');
+        if (comment != std::string::npos)
+            line.erase(comment);
+        auto starts = [&line](const char *name) {
+            const auto at = line.find(name);
+            if (at == std::string::npos)
+                return false;
+            const auto eq = line.find('=', at);
+            return eq != std::string::npos && line.find_first_not_of(" \t", at + std::string(name).size()) == eq;
+        };
+        if (starts("mpc.baseMVA")) {
+            mpc.baseMva = std::stod(line.substr(line.find('=') + 1));
+            base = true;
+        } else if (starts("mpc.bus")) {
+            mpc.bus = readMatpowerMatrix(in, path, "bus");
+        } else if (starts("mpc.gen")) {
+            mpc.gen = readMatpowerMatrix(in, path, "gen");
+        } else if (starts("mpc.branch")) {
+            mpc.branch = readMatpowerMatrix(in, path, "branch");
+        }
+    }
+    if (!base || mpc.bus.empty() || mpc.branch.empty())
+        throw std::runtime_error(path + ": baseMVA, bus or branch missing");
+    auto check = [&path](const std::vector<std::vector<double>> &rows, size_t columns, const char *name) {
+        for (const auto &row : rows)
+            if (row.size() < columns)
+                throw std::runtime_error(path + ": a " + name + " row has too few columns");
+    };
+    check(mpc.bus, 13, "bus");
+    check(mpc.gen, 8, "gen");
+    check(mpc.branch, 11, "branch");
+    return mpc;
+}
+
+PowerModel matpowerModel(const MatpowerCase &mpc, std::vector<int> *busNumbers)
+{
+    constexpr double degree = std::numbers::pi / 180.0;
+    PowerModel model;
+    model.baseMva = mpc.baseMva;
+    std::unordered_map<int, int> index;
+    for (const auto &row : mpc.bus) {
+        const int number = static_cast<int>(row[0]);
+        index[number] = static_cast<int>(model.buses.size());
+        if (busNumbers)
+            busNumbers->push_back(number);
+        ModelBus bus;
+        const int type = static_cast<int>(row[1]);
+        bus.kind = type == 3 ? BusKind::Slack : type == 2 ? BusKind::Voltage : BusKind::Load;
+        bus.loadPower = Complex(row[2], row[3]) / mpc.baseMva;
+        bus.shunt = Complex(row[4], row[5]) / mpc.baseMva;
+        bus.angleTarget = row[8] * degree;
+        bus.baseKv = row[9];
+        model.buses.push_back(bus);
+    }
+    std::vector<bool> held(model.buses.size(), false);
+    for (const auto &row : mpc.gen) {
+        if (row[7] <= 0.0)
+            continue;
+        const auto it = index.find(static_cast<int>(row[0]));
+        if (it == index.end())
+            throw std::runtime_error("a generator stands at an unknown bus");
+        ModelBus &bus = model.buses[it->second];
+        bus.generation += Complex(row[1], bus.kind == BusKind::Load ? row[2] : 0.0) / mpc.baseMva;
+        bus.generationWeight += row[1];
+        bus.vTarget = row[5];
+        held[it->second] = true;
+    }
+    for (size_t b = 0; b < model.buses.size(); ++b)
+        if (model.buses[b].kind != BusKind::Load && !held[b])
+            model.buses[b].kind = BusKind::Load;
+    for (const auto &row : mpc.branch) {
+        const auto f = index.find(static_cast<int>(row[0]));
+        const auto t = index.find(static_cast<int>(row[1]));
+        if (f == index.end() || t == index.end())
+            throw std::runtime_error("a branch ends at an unknown bus");
+        ModelBranch br;
+        br.from = f->second;
+        br.to = t->second;
+        br.z = Complex(row[2], row[3]);
+        br.charging = row[4];
+        br.ratio = row[8] == 0.0 ? 1.0 : row[8];
+        br.shift = row[9] * degree;
+        br.inService = row[10] > 0.0;
+        br.transformer = row[8] != 0.0 || row[9] != 0.0;
+        br.z0 = 3.0 * br.z;
+        model.branches.push_back(br);
+    }
+    return model;
+}
+
+} // namespace vostrel::bench

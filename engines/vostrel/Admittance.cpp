@@ -1,0 +1,54 @@
+#include "engines/vostrel/Admittance.h"
+
+#include <algorithm>
+
+namespace vostrel {
+
+BranchAdmittance branchAdmittance(const ModelBranch &branch)
+{
+    const Complex series = 1.0 / branch.z;
+    const Complex halfCharging{0.0, branch.charging / 2.0};
+    const Complex tap = std::polar(branch.ratio, branch.shift);
+    BranchAdmittance y;
+    y.tt = series + halfCharging;
+    y.ff = y.tt / (branch.ratio * branch.ratio);
+    y.ft = -series / std::conj(tap);
+    y.tf = -series / tap;
+    return y;
+}
+
+void addBranchAdmittance(std::vector<AdmittanceEntry> &entries, int from, int to, const ModelBranch &branch)
+{
+    const BranchAdmittance y = branchAdmittance(branch);
+    entries.push_back({from, from, y.ff});
+    entries.push_back({from, to, y.ft});
+    entries.push_back({to, from, y.tf});
+    entries.push_back({to, to, y.tt});
+}
+
+SparsePattern assembleAdmittance(int size, std::vector<AdmittanceEntry> &entries, std::vector<Complex> &values)
+{
+    std::sort(entries.begin(), entries.end(), [](const AdmittanceEntry &a, const AdmittanceEntry &b) {
+        return a.column != b.column ? a.column < b.column : a.row < b.row;
+    });
+    SparsePattern pattern;
+    pattern.size = size;
+    pattern.columnStart.assign(size + 1, 0);
+    pattern.rowIndex.clear();
+    values.clear();
+    for (size_t e = 0; e < entries.size(); ++e) {
+        const AdmittanceEntry &entry = entries[e];
+        if (e > 0 && entries[e - 1].row == entry.row && entries[e - 1].column == entry.column) {
+            values.back() += entry.value;
+            continue;
+        }
+        pattern.rowIndex.push_back(entry.row);
+        values.push_back(entry.value);
+        ++pattern.columnStart[entry.column + 1];
+    }
+    for (int c = 0; c < size; ++c)
+        pattern.columnStart[c + 1] += pattern.columnStart[c];
+    return pattern;
+}
+
+} // namespace vostrel

@@ -1,0 +1,29 @@
+#pragma once
+// Admittance matrices assembled from the branch π-models.
+
+#include "engines/vostrel/PowerModel.h"
+#include "engines/vostrel/SparseLu.h"
+
+#include <vector>
+
+namespace vostrel {
+
+struct AdmittanceEntry {
+    int row;
+    int column;
+    Complex value;
+};
+
+// The four terms of a branch: current into each end from the voltages of both ends.
+struct BranchAdmittance {
+    Complex ff, ft, tf, tt;
+};
+
+BranchAdmittance branchAdmittance(const ModelBranch &branch);
+void addBranchAdmittance(std::vector<AdmittanceEntry> &entries, int from, int to, const ModelBranch &branch);
+
+// Sums the entries into compressed columns with sorted rows; every listed position, zero or
+// not, keeps its place in the pattern.
+SparsePattern assembleAdmittance(int size, std::vector<AdmittanceEntry> &entries, std::vector<Complex> &values);
+
+} // namespace vostrel

@@ -1,0 +1,652 @@
+#include "engines/vostrel/PowerFlow.h"
+
+#include "engines/vostrel/Admittance.h"
+#include "engines/vostrel/SparseLu.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+namespace vostrel {
+
+namespace {
+
+constexpr Complex kJ{0.0, 1.0};
+
+// Adds the seconds since it was made to a total when it goes.
+class PowerFlowStopwatch {
+public:
+    explicit PowerFlowStopwatch(double &total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+    ~PowerFlowStopwatch()
+    {
+        total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    double &total_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// One island's equations: its admittance matrix in local numbering and the index of each
+// busbar's angle and magnitude among the unknowns.
+struct IslandEquations {
+    std::vector<int> global;
+    SparsePattern y;
+    std::vector<Complex> yValues;
+    std::vector<BusKind> kind;
+    std::vector<int> angleIndex;     // -1 for a slack
+    std::vector<int> magnitudeIndex; // -1 unless PQ
+    int angles = 0;
+    int magnitudes = 0;
+    std::vector<double> vm, va;
+    std::vector<Complex> fixedInjection; // generation less constant-power load
+    std::vector<Complex> currentLoad;    // load proportional to |V|
+    std::vector<Complex> voltage, current;
+};
+
+void islandVoltages(IslandEquations &eq)
+{
+    const int n = static_cast<int>(eq.global.size());
+    for (int i = 0; i < n; ++i)
+        eq.voltage[i] = std::polar(eq.vm[i], eq.va[i]);
+    std::fill(eq.current.begin(), eq.current.end(), Complex{});
+    for (int k = 0; k < n; ++k)
+        for (int p = eq.y.columnStart[k]; p < eq.y.columnStart[k + 1]; ++p)
+            eq.current[eq.y.rowIndex[p]] += eq.yValues[p] * eq.voltage[k];
+}
+
+// Power mismatch at every busbar; fills the residual of the unknowns' equations and returns
+// the largest absolute mismatch among them.
+double islandMismatch(IslandEquations &eq, std::vector<double> &residual, int &worst)
+{
+    islandVoltages(eq);
+    const int n = static_cast<int>(eq.global.size());
+    residual.assign(eq.angles + eq.magnitudes, 0.0);
+    double largest = 0.0;
+    worst = -1;
+    for (int i = 0; i < n; ++i) {
+        const Complex mis = eq.voltage[i] * std::conj(eq.current[i]) - eq.fixedInjection[i]
+                            + eq.currentLoad[i] * eq.vm[i];
+        if (eq.angleIndex[i] >= 0) {
+            residual[eq.angleIndex[i]] = mis.real();
+            if (!(std::abs(mis.real()) <= largest)) {
+                largest = std::abs(mis.real());
+                worst = eq.global[i];
+            }
+        }
+        if (eq.magnitudeIndex[i] >= 0) {
+            residual[eq.angles + eq.magnitudeIndex[i]] = mis.imag();
+            if (!(std::abs(mis.imag()) <= largest)) {
+                largest = std::abs(mis.imag());
+                worst = eq.global[i];
+            }
+        }
+    }
+    return largest;
+}
+
+// The Jacobian's pattern follows the admittance matrix: each entry (i, k) gives up to four
+// entries, dP/dtheta, dP/dV, dQ/dtheta, dQ/dV. Their positions are found once.
+struct JacobianLayout {
+    SparsePattern pattern;
+    std::vector<int> dpDa, dpDv, dqDa, dqDv; // per admittance entry, -1 when absent
+    std::vector<int> diagonal;               // admittance entry of each busbar's diagonal
+};
+
+JacobianLayout layJacobian(const IslandEquations &eq)
+{
+    JacobianLayout j;
+    const int n = static_cast<int>(eq.global.size());
+    const int size = eq.angles + eq.magnitudes;
+    const size_t nnz = eq.yValues.size();
+    j.dpDa.assign(nnz, -1);
+    j.dpDv.assign(nnz, -1);
+    j.dqDa.assign(nnz, -1);
+    j.dqDv.assign(nnz, -1);
+    j.diagonal.assign(n, -1);
+    // Columns in unknown order: the angles of the busbars in order, then the magnitudes.
+    std::vector<int> columnBus(size, -1);
+    for (int k = 0; k < n; ++k) {
+        if (eq.angleIndex[k] >= 0)
+            columnBus[eq.angleIndex[k]] = k;
+        if (eq.magnitudeIndex[k] >= 0)
+            columnBus[eq.angles + eq.magnitudeIndex[k]] = k;
+    }
+    j.pattern.size = size;
+    j.pattern.columnStart.assign(size + 1, 0);
+    j.pattern.rowIndex.reserve(nnz * 4);
+    for (int c = 0; c < size; ++c) {
+        const int k = columnBus[c];
+        const bool angleColumn = c < eq.angles;
+        // Angle rows (the lower indices) first, then magnitude rows, each in busbar order,
+        // which keeps every column sorted.
+        for (int p = eq.y.columnStart[k]; p < eq.y.columnStart[k + 1]; ++p) {
+            const int i = eq.y.rowIndex[p];
+            if (i == k)
+                j.diagonal[k] = p;
+            if (eq.angleIndex[i] < 0)
+                continue;
+            (angleColumn ? j.dpDa : j.dpDv)[p] = static_cast<int>(j.pattern.rowIndex.size());
+            j.pattern.rowIndex.push_back(eq.angleIndex[i]);
+        }
+        for (int p = eq.y.columnStart[k]; p < eq.y.columnStart[k + 1]; ++p) {
+            const int i = eq.y.rowIndex[p];
+            if (eq.magnitudeIndex[i] < 0)
+                continue;
+            (angleColumn ? j.dqDa : j.dqDv)[p] = static_cast<int>(j.pattern.rowIndex.size());
+            j.pattern.rowIndex.push_back(eq.angles + eq.magnitudeIndex[i]);
+        }
+        j.pattern.columnStart[c + 1] = static_cast<int>(j.pattern.rowIndex.size());
+    }
+    return j;
+}
+
+void fillJacobian(const IslandEquations &eq, const JacobianLayout &j, std::vector<double> &values)
+{
+    values.assign(j.pattern.rowIndex.size(), 0.0);
+    const int n = static_cast<int>(eq.global.size());
+    for (int k = 0; k < n; ++k) {
+        const Complex vk = eq.voltage[k];
+        const Complex vkUnit = vk / eq.vm[k];
+        for (int p = eq.y.columnStart[k]; p < eq.y.columnStart[k + 1]; ++p) {
+            const int i = eq.y.rowIndex[p];
+            const Complex vi = eq.voltage[i];
+            Complex dAngle = -kJ * vi * std::conj(eq.yValues[p] * vk);
+            Complex dMagnitude = vi * std::conj(eq.yValues[p] * vkUnit);
+            if (i == k) {
+                dAngle += kJ * vi * std::conj(eq.current[i]);
+                dMagnitude += std::conj(eq.current[i]) * vkUnit + eq.currentLoad[i];
+            }
+            if (j.dpDa[p] >= 0)
+                values[j.dpDa[p]] = dAngle.real();
+            if (j.dpDv[p] >= 0)
+                values[j.dpDv[p]] = dMagnitude.real();
+            if (j.dqDa[p] >= 0)
+                values[j.dqDa[p]] = dAngle.imag();
+            if (j.dqDv[p] >= 0)
+                values[j.dqDv[p]] = dMagnitude.imag();
+        }
+    }
+}
+
+bool finiteState(const IslandEquations &eq)
+{
+    for (size_t i = 0; i < eq.vm.size(); ++i)
+        if (!std::isfinite(eq.vm[i]) || !std::isfinite(eq.va[i]))
+            return false;
+    return true;
+}
+
+void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport &report, SolveTimings &timings)
+{
+    std::vector<double> residual;
+    int worst = -1;
+    report.mismatch = islandMismatch(eq, residual, worst);
+    report.worstBus = worst;
+    if (report.mismatch < options.tolerance) {
+        report.converged = true;
+        return;
+    }
+    JacobianLayout layout;
+    {
+        PowerFlowStopwatch watch(timings.assembly);
+        layout = layJacobian(eq);
+    }
+    RealLu lu;
+    bool analysed;
+    {
+        PowerFlowStopwatch watch(timings.factorisation);
+        analysed = lu.analyse(layout.pattern);
+    }
+    if (!analysed) {
+        report.singular = true;
+        return;
+    }
+    PowerFlowStopwatch loop(timings.iterations);
+    std::vector<double> values;
+    const int n = static_cast<int>(eq.global.size());
+    while (report.iterations < options.iterationLimit) {
+        fillJacobian(eq, layout, values);
+        bool factorised;
+        {
+            PowerFlowStopwatch watch(timings.factorisation);
+            factorised = lu.factorise(values);
+        }
+        if (!factorised || !lu.solve(residual)) {
+            report.singular = true;
+            return;
+        }
+        ++report.iterations;
+        for (int i = 0; i < n; ++i) {
+            if (eq.angleIndex[i] >= 0)
+                eq.va[i] -= residual[eq.angleIndex[i]];
+            if (eq.magnitudeIndex[i] >= 0)
+                eq.vm[i] -= residual[eq.angles + eq.magnitudeIndex[i]];
+        }
+        if (!finiteState(eq))
+            return;
+        report.mismatch = islandMismatch(eq, residual, worst);
+        report.worstBus = worst;
+        if (report.mismatch < options.tolerance) {
+            report.converged = true;
+            return;
+        }
+    }
+}
+
+// -Im of an admittance matrix restricted to a subset of busbars (index >= 0).
+SparsePattern susceptancePattern(const SparsePattern &y, const std::vector<Complex> &values,
+                                 const std::vector<int> &index, int size, std::vector<double> &out)
+{
+    SparsePattern b;
+    b.size = size;
+    b.columnStart.assign(size + 1, 0);
+    std::vector<int> columnBus(size);
+    for (int k = 0; k < y.size; ++k)
+        if (index[k] >= 0)
+            columnBus[index[k]] = k;
+    out.clear();
+    for (int c = 0; c < size; ++c) {
+        const int k = columnBus[c];
+        for (int p = y.columnStart[k]; p < y.columnStart[k + 1]; ++p) {
+            const int i = y.rowIndex[p];
+            if (index[i] < 0)
+                continue;
+            b.rowIndex.push_back(index[i]);
+            out.push_back(-values[p].imag());
+        }
+        b.columnStart[c + 1] = static_cast<int>(b.rowIndex.size());
+    }
+    return b;
+}
+
+// Fast-decoupled load flow, XB form: B' from the branch reactances alone, B'' from the full
+// susceptances without phase shifts. Each half-iteration solves with a factor made once.
+void solveFastDecoupled(const PowerModel &model, IslandEquations &eq, const SolveOptions &options,
+                        IslandReport &report, SolveTimings &timings)
+{
+    std::vector<double> residual;
+    int worst = -1;
+    report.mismatch = islandMismatch(eq, residual, worst);
+    report.worstBus = worst;
+    if (report.mismatch < options.tolerance) {
+        report.converged = true;
+        return;
+    }
+    const int n = static_cast<int>(eq.global.size());
+    std::vector<int> local(model.buses.size(), -1);
+    for (int i = 0; i < n; ++i)
+        local[eq.global[i]] = i;
+
+    std::vector<AdmittanceEntry> reactances, susceptances;
+    for (const ModelBranch &br : model.branches) {
+        if (!br.inService || local[br.from] < 0 || local[br.to] < 0)
+            continue;
+        const int f = local[br.from], t = local[br.to];
+        const double b = 1.0 / br.z.imag();
+        reactances.push_back({f, f, Complex(0.0, -b)});
+        reactances.push_back({t, t, Complex(0.0, -b)});
+        reactances.push_back({f, t, Complex(0.0, b)});
+        reactances.push_back({t, f, Complex(0.0, b)});
+        ModelBranch unshifted = br;
+        unshifted.shift = 0.0;
+        addBranchAdmittance(susceptances, f, t, unshifted);
+    }
+    for (int i = 0; i < n; ++i) {
+        const ModelBus &bus = model.buses[eq.global[i]];
+        susceptances.push_back({i, i, bus.shunt + std::conj(bus.loadImpedance)});
+        reactances.push_back({i, i, Complex{}});
+    }
+    std::vector<Complex> bpValues, bppValues;
+    const SparsePattern bpY = assembleAdmittance(n, reactances, bpValues);
+    const SparsePattern bppY = assembleAdmittance(n, susceptances, bppValues);
+    std::vector<double> bp, bpp;
+    const SparsePattern bpPattern = susceptancePattern(bpY, bpValues, eq.angleIndex, eq.angles, bp);
+    const SparsePattern bppPattern = susceptancePattern(bppY, bppValues, eq.magnitudeIndex, eq.magnitudes, bpp);
+    RealLu bpLu, bppLu;
+    bool factorised;
+    {
+        PowerFlowStopwatch watch(timings.factorisation);
+        factorised = bpLu.analyse(bpPattern) && bpLu.factorise(bp) && bppLu.analyse(bppPattern)
+                     && bppLu.factorise(bpp);
+    }
+    if (!factorised) {
+        report.singular = true;
+        return;
+    }
+    PowerFlowStopwatch loop(timings.iterations);
+    std::vector<double> step;
+    while (report.iterations < options.iterationLimit) {
+        ++report.iterations;
+        // P-theta half: mismatches scaled by |V| as the decoupled equations have them.
+        step.assign(eq.angles, 0.0);
+        for (int i = 0; i < n; ++i)
+            if (eq.angleIndex[i] >= 0)
+                step[eq.angleIndex[i]] = residual[eq.angleIndex[i]] / eq.vm[i];
+        bpLu.solve(step);
+        for (int i = 0; i < n; ++i)
+            if (eq.angleIndex[i] >= 0)
+                eq.va[i] -= step[eq.angleIndex[i]];
+        report.mismatch = islandMismatch(eq, residual, worst);
+        report.worstBus = worst;
+        if (report.mismatch < options.tolerance || !finiteState(eq)) {
+            report.converged = report.mismatch < options.tolerance;
+            return;
+        }
+        // Q-V half.
+        step.assign(eq.magnitudes, 0.0);
+        for (int i = 0; i < n; ++i)
+            if (eq.magnitudeIndex[i] >= 0)
+                step[eq.magnitudeIndex[i]] = residual[eq.angles + eq.magnitudeIndex[i]] / eq.vm[i];
+        bppLu.solve(step);
+        for (int i = 0; i < n; ++i)
+            if (eq.magnitudeIndex[i] >= 0)
+                eq.vm[i] -= step[eq.magnitudeIndex[i]];
+        report.mismatch = islandMismatch(eq, residual, worst);
+        report.worstBus = worst;
+        if (report.mismatch < options.tolerance || !finiteState(eq)) {
+            report.converged = report.mismatch < options.tolerance;
+            return;
+        }
+    }
+}
+
+// Busbars joined by in-service branches, each island in increasing busbar order.
+std::vector<std::vector<int>> findIslands(const PowerModel &model)
+{
+    const int n = static_cast<int>(model.buses.size());
+    std::vector<int> parent(n);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&parent](int i) {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    for (const ModelBranch &br : model.branches)
+        if (br.inService && br.from >= 0 && br.to >= 0) {
+            const int a = root(br.from), b = root(br.to);
+            if (a != b)
+                parent[std::max(a, b)] = std::min(a, b);
+        }
+    std::vector<int> islandOfRoot(n, -1);
+    std::vector<std::vector<int>> islands;
+    for (int i = 0; i < n; ++i) {
+        const int r = root(i);
+        if (islandOfRoot[r] < 0) {
+            islandOfRoot[r] = static_cast<int>(islands.size());
+            islands.emplace_back();
+        }
+        islands[islandOfRoot[r]].push_back(i);
+    }
+    return islands;
+}
+
+// The island's unknowns; makes a PV busbar the slack when the island has none. False when
+// the island has no source at all.
+bool classifyIsland(PowerModel &model, const std::vector<int> &buses, const SolveOptions &options,
+                    IslandReport &report)
+{
+    bool slack = false;
+    int best = -1;
+    for (int b : buses) {
+        const ModelBus &bus = model.buses[b];
+        if (bus.kind == BusKind::Slack)
+            slack = true;
+        else if (bus.kind == BusKind::Voltage
+                 && (best < 0 || bus.generationWeight > model.buses[best].generationWeight))
+            best = b;
+    }
+    if (slack)
+        return true;
+    if (best < 0)
+        return false;
+    ModelBus &promoted = model.buses[best];
+    promoted.kind = BusKind::Slack;
+    if (!options.promotedSlackKeepsTarget)
+        promoted.vTarget = 1.0;
+    promoted.angleTarget = 0.0;
+    report.promotedBus = best;
+    return true;
+}
+
+IslandEquations buildEquations(const PowerModel &model, const std::vector<int> &buses)
+{
+    IslandEquations eq;
+    eq.global = buses;
+    const int n = static_cast<int>(buses.size());
+    std::vector<int> local(model.buses.size(), -1);
+    for (int i = 0; i < n; ++i)
+        local[buses[i]] = i;
+    std::vector<AdmittanceEntry> entries;
+    entries.reserve(n + 4 * model.branches.size());
+    for (const ModelBranch &br : model.branches)
+        if (br.inService && br.from >= 0 && br.to >= 0 && local[br.from] >= 0)
+            addBranchAdmittance(entries, local[br.from], local[br.to], br);
+    eq.kind.resize(n);
+    eq.angleIndex.assign(n, -1);
+    eq.magnitudeIndex.assign(n, -1);
+    eq.vm.resize(n);
+    eq.va.resize(n);
+    eq.fixedInjection.resize(n);
+    eq.currentLoad.resize(n);
+    eq.voltage.resize(n);
+    eq.current.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const ModelBus &bus = model.buses[buses[i]];
+        entries.push_back({i, i, bus.shunt + std::conj(bus.loadImpedance)});
+        eq.kind[i] = bus.kind;
+        if (bus.kind != BusKind::Slack)
+            eq.angleIndex[i] = eq.angles++;
+        eq.fixedInjection[i] = bus.generation - bus.loadPower;
+        eq.currentLoad[i] = bus.loadCurrent;
+        // Held busbars start at their held values; the others carry the previous solution
+        // (or the flat start the mapping gave them).
+        eq.vm[i] = bus.kind == BusKind::Load ? (bus.vm > 0.0 ? bus.vm : 1.0) : bus.vTarget;
+        eq.va[i] = bus.kind == BusKind::Slack ? bus.angleTarget : bus.va;
+    }
+    for (int i = 0; i < n; ++i)
+        if (eq.kind[i] == BusKind::Load)
+            eq.magnitudeIndex[i] = eq.magnitudes++;
+    eq.y = assembleAdmittance(n, entries, eq.yValues);
+    return eq;
+}
+
+void storeIsland(PowerModel &model, IslandEquations &eq)
+{
+    islandVoltages(eq);
+    for (size_t i = 0; i < eq.global.size(); ++i) {
+        ModelBus &bus = model.buses[eq.global[i]];
+        bus.vm = eq.vm[i];
+        bus.va = eq.va[i];
+        bus.energised = true;
+        bus.generationSolved = eq.voltage[i] * std::conj(eq.current[i]) + busLoad(bus);
+    }
+}
+
+void deenergise(PowerModel &model, const std::vector<int> &buses)
+{
+    for (int b : buses) {
+        ModelBus &bus = model.buses[b];
+        bus.vm = 0.0;
+        bus.va = 0.0;
+        bus.energised = false;
+        bus.generationSolved = {};
+    }
+}
+
+// One pass over the islands; returns the largest iteration count.
+int solveIslands(PowerModel &model, const SolveOptions &options, SolveReport &report)
+{
+    int iterations = 0;
+    for (IslandReport &island : report.islands) {
+        if (!island.energised)
+            continue;
+        island.converged = false;
+        island.iterations = 0;
+        island.singular = false;
+        IslandEquations eq;
+        {
+            PowerFlowStopwatch watch(report.timings.assembly);
+            eq = buildEquations(model, island.buses);
+        }
+        if (options.method == SolveMethod::FastDecoupled)
+            solveFastDecoupled(model, eq, options, island, report.timings);
+        else
+            solveNewton(eq, options, island, report.timings);
+        storeIsland(model, eq);
+        iterations = std::max(iterations, island.iterations);
+    }
+    return iterations;
+}
+
+// Whether a tap's controlled busbar lies on the to side of its branch: the end from which it
+// is reached in fewer branches, the branch itself left out. The search is bounded, since a
+// controlled busbar is near its transformer; one not found counts as on the to side.
+bool controlledFromToSide(const PowerModel &model, const std::vector<std::vector<int>> &adjacency,
+                          const ModelTapControl &tap)
+{
+    const ModelBranch &br = model.branches[tap.branch];
+    if (tap.bus == br.to)
+        return true;
+    if (tap.bus == br.from)
+        return false;
+    constexpr size_t kSearchLimit = 512;
+    auto distance = [&](int start) {
+        std::vector<std::pair<int, int>> queue{{start, 0}};
+        std::vector<int> seen{start};
+        for (size_t q = 0; q < queue.size() && queue.size() < kSearchLimit; ++q) {
+            const auto [bus, depth] = queue[q];
+            if (bus == tap.bus)
+                return depth;
+            for (int b : adjacency[bus]) {
+                const ModelBranch &other = model.branches[b];
+                if (b == tap.branch || !other.inService)
+                    continue;
+                const int next = other.from == bus ? other.to : other.from;
+                if (std::find(seen.begin(), seen.end(), next) == seen.end()) {
+                    seen.push_back(next);
+                    queue.push_back({next, depth + 1});
+                }
+            }
+        }
+        return std::numeric_limits<int>::max();
+    };
+    return distance(br.to) <= distance(br.from);
+}
+
+// Steps the controlled taps whose busbar left its band; true when any moved.
+bool stepTaps(PowerModel &model, SolveReport &report)
+{
+    std::vector<std::vector<int>> adjacency;
+    bool moved = false;
+    report.tapsInBand = true;
+    for (ModelTapControl &tap : model.taps) {
+        if (tap.branch < 0 || tap.bus < 0 || tap.step <= 0.0)
+            continue;
+        ModelBranch &br = model.branches[tap.branch];
+        const ModelBus &bus = model.buses[tap.bus];
+        if (!br.inService || !bus.energised)
+            continue;
+        const double v = bus.vm;
+        if (v >= tap.vLow && v <= tap.vHigh)
+            continue;
+        const double aim = std::isfinite(tap.vHigh) ? 0.5 * (tap.vLow + tap.vHigh) : tap.vLow;
+        // The ratio sits on the from side: a larger ratio lowers the to side.
+        if (adjacency.empty()) {
+            adjacency.resize(model.buses.size());
+            for (size_t b = 0; b < model.branches.size(); ++b)
+                if (model.branches[b].from >= 0 && model.branches[b].to >= 0) {
+                    adjacency[model.branches[b].from].push_back(static_cast<int>(b));
+                    adjacency[model.branches[b].to].push_back(static_cast<int>(b));
+                }
+        }
+        const double sign = controlledFromToSide(model, adjacency, tap) ? -1.0 : 1.0;
+        int steps = static_cast<int>(std::lround((aim - v) / (tap.step * v)));
+        if (steps == 0)
+            steps = v < tap.vLow ? 1 : -1;
+        const int position = std::clamp(tap.position + static_cast<int>(sign) * steps, tap.minPosition,
+                                        tap.maxPosition);
+        if (position == tap.position) {
+            report.tapsInBand = false;
+            continue;
+        }
+        tap.position = position;
+        br.ratio = tap.nominalRatio * (1.0 + tap.step * position);
+        moved = true;
+    }
+    return moved;
+}
+
+} // namespace
+
+Complex busLoad(const ModelBus &bus)
+{
+    return bus.loadPower + bus.loadCurrent * bus.vm + bus.loadImpedance * bus.vm * bus.vm;
+}
+
+BranchFlow branchFlow(const PowerModel &model, const ModelBranch &branch)
+{
+    BranchFlow flow;
+    if (!branch.inService || branch.from < 0 || branch.to < 0)
+        return flow;
+    const ModelBus &f = model.buses[branch.from];
+    const ModelBus &t = model.buses[branch.to];
+    const Complex vf = std::polar(f.vm, f.va), vt = std::polar(t.vm, t.va);
+    const BranchAdmittance y = branchAdmittance(branch);
+    const Complex iFrom = y.ff * vf + y.ft * vt;
+    const Complex iTo = y.tf * vf + y.tt * vt;
+    flow.powerFrom = vf * std::conj(iFrom);
+    flow.powerTo = vt * std::conj(iTo);
+    flow.currentFrom = std::abs(iFrom);
+    flow.currentTo = std::abs(iTo);
+    return flow;
+}
+
+SolveReport solvePowerFlow(PowerModel &model, const SolveOptions &options)
+{
+    SolveReport report;
+    for (std::vector<int> &buses : findIslands(model)) {
+        IslandReport island;
+        island.buses = std::move(buses);
+        island.energised = classifyIsland(model, island.buses, options, island);
+        for (int b : island.buses)
+            model.buses[b].island = static_cast<int>(report.islands.size());
+        if (!island.energised)
+            deenergise(model, island.buses);
+        report.anyEnergised = report.anyEnergised || island.energised;
+        report.islands.push_back(std::move(island));
+    }
+    if (!report.anyEnergised)
+        return report;
+    report.iterations = solveIslands(model, options, report);
+    if (options.taps == TapMode::Automatic) {
+        auto allConverged = [&report] {
+            return std::all_of(report.islands.begin(), report.islands.end(),
+                               [](const IslandReport &i) { return !i.energised || i.converged; });
+        };
+        while (report.tapRounds < options.tapRounds && allConverged() && stepTaps(model, report)) {
+            ++report.tapRounds;
+            report.iterations += solveIslands(model, options, report);
+        }
+        if (report.tapRounds == options.tapRounds)
+            report.tapsInBand = false;
+    }
+    report.converged = true;
+    for (const IslandReport &island : report.islands) {
+        if (!island.energised)
+            continue;
+        report.converged = report.converged && island.converged;
+        if (island.mismatch >= report.mismatch) {
+            report.mismatch = island.mismatch;
+            report.worstBus = island.worstBus;
+        }
+    }
+    return report;
+}
+
+} // namespace vostrel

@@ -1,0 +1,244 @@
+#include "engines/vostrel/SparseLu.h"
+
+#include <klu.h>
+
+#include <cmath>
+
+namespace vostrel {
+
+struct RealLu::Parts {
+    klu_common common{};
+    klu_symbolic *symbolic = nullptr;
+    klu_numeric *numeric = nullptr;
+    SparsePattern pattern;
+
+    ~Parts()
+    {
+        if (numeric)
+            klu_free_numeric(&numeric, &common);
+        if (symbolic)
+            klu_free_symbolic(&symbolic, &common);
+    }
+};
+
+RealLu::RealLu() : d(std::make_unique<Parts>())
+{
+    klu_defaults(&d->common);
+}
+
+RealLu::~RealLu() = default;
+
+bool RealLu::analyse(const SparsePattern &pattern)
+{
+    d->pattern = pattern;
+    if (d->numeric)
+        klu_free_numeric(&d->numeric, &d->common);
+    if (d->symbolic)
+        klu_free_symbolic(&d->symbolic, &d->common);
+    if (pattern.size == 0)
+        return true;
+    d->symbolic = klu_analyze(pattern.size, d->pattern.columnStart.data(),
+                              d->pattern.rowIndex.data(), &d->common);
+    return d->symbolic != nullptr;
+}
+
+bool RealLu::factorise(const std::vector<double> &values)
+{
+    if (d->pattern.size == 0)
+        return true;
+    if (!d->symbolic)
+        return false;
+    auto *ap = d->pattern.columnStart.data();
+    auto *ai = d->pattern.rowIndex.data();
+    auto *ax = const_cast<double *>(values.data());
+    if (d->numeric) {
+        // The pivots chosen for the first values stay good while the values move little;
+        // a collapsing reciprocal condition asks for fresh pivots.
+        if (klu_refactor(ap, ai, ax, d->symbolic, d->numeric, &d->common)
+            && klu_rcond(d->symbolic, d->numeric, &d->common) && d->common.rcond > 1e-12)
+            return true;
+        klu_free_numeric(&d->numeric, &d->common);
+    }
+    d->numeric = klu_factor(ap, ai, ax, d->symbolic, &d->common);
+    return d->numeric != nullptr && d->common.status == KLU_OK;
+}
+
+bool RealLu::solve(std::vector<double> &right)
+{
+    if (d->pattern.size == 0)
+        return true;
+    if (!d->numeric)
+        return false;
+    return klu_solve(d->symbolic, d->numeric, d->pattern.size, 1, right.data(), &d->common);
+}
+
+// A triangular factor in compressed columns, for solves with one unit vector.
+struct TriangularFactor {
+    std::vector<int> start;
+    std::vector<int> rows;
+    std::vector<std::complex<double>> values;
+};
+
+namespace {
+
+// Solves T x = e_k for a lower-triangular T, touching only the entries reachable from k.
+// The reach is found by depth-first search and processed in topological order.
+void solveLowerWithUnitVector(const TriangularFactor &t, int k, std::vector<std::complex<double>> &x,
+                              std::vector<int> &reach, std::vector<int> &stack,
+                              std::vector<int> &cursor, std::vector<char> &seen)
+{
+    reach.clear();
+    stack.clear();
+    stack.push_back(k);
+    seen[k] = 1;
+    cursor[k] = t.start[k];
+    while (!stack.empty()) {
+        const int j = stack.back();
+        bool descended = false;
+        while (cursor[j] < t.start[j + 1]) {
+            const int i = t.rows[cursor[j]++];
+            if (i > j && !seen[i]) {
+                seen[i] = 1;
+                cursor[i] = t.start[i];
+                stack.push_back(i);
+                descended = true;
+                break;
+            }
+        }
+        if (!descended) {
+            stack.pop_back();
+            reach.push_back(j);
+        }
+    }
+    // reach holds a postorder; its reverse is topological.
+    x[k] = 1.0;
+    for (auto it = reach.rbegin(); it != reach.rend(); ++it) {
+        const int j = *it;
+        std::complex<double> diagonal = 1.0;
+        for (int p = t.start[j]; p < t.start[j + 1]; ++p)
+            if (t.rows[p] == j)
+                diagonal = t.values[p];
+        x[j] /= diagonal;
+        for (int p = t.start[j]; p < t.start[j + 1]; ++p)
+            if (t.rows[p] > j)
+                x[t.rows[p]] -= t.values[p] * x[j];
+    }
+    for (int j : reach)
+        seen[j] = 0;
+}
+
+} // namespace
+
+struct ComplexLu::Parts {
+    int size = 0;
+    TriangularFactor lower;
+    TriangularFactor upperTransposed;
+    std::vector<int> rowOf;    // position in the factor of each original row
+    std::vector<int> columnOf; // position in the factor of each original column
+};
+
+ComplexLu::ComplexLu() : d(std::make_unique<Parts>()) {}
+
+ComplexLu::~ComplexLu() = default;
+
+bool ComplexLu::factorise(const SparsePattern &pattern, const std::vector<std::complex<double>> &values)
+{
+    const int n = pattern.size;
+    d->size = n;
+    if (n == 0)
+        return true;
+    klu_common common;
+    klu_defaults(&common);
+    // One block and no row scaling, so that A(P,Q) = L U exactly and the inverse's diagonal
+    // reads straight from the two factors.
+    common.btf = 0;
+    common.scale = 0;
+    auto ap = pattern.columnStart;
+    auto ai = pattern.rowIndex;
+    std::vector<double> ax(2 * values.size());
+    for (size_t p = 0; p < values.size(); ++p) {
+        ax[2 * p] = values[p].real();
+        ax[2 * p + 1] = values[p].imag();
+    }
+    klu_symbolic *symbolic = klu_analyze(n, ap.data(), ai.data(), &common);
+    if (!symbolic)
+        return false;
+    klu_numeric *numeric = klu_z_factor(ap.data(), ai.data(), ax.data(), symbolic, &common);
+    if (!numeric || common.status != KLU_OK) {
+        if (numeric)
+            klu_z_free_numeric(&numeric, &common);
+        klu_free_symbolic(&symbolic, &common);
+        return false;
+    }
+    const int lnz = numeric->lnz;
+    const int unz = numeric->unz;
+    std::vector<int> lp(n + 1), li(lnz), up(n + 1), ui(unz), fp(n + 1), fi(numeric->nzoff + 1);
+    std::vector<double> lx(lnz), lz(lnz), ux(unz), uz(unz), fx(numeric->nzoff + 1), fz(numeric->nzoff + 1);
+    std::vector<int> p(n), q(n), r(n + 1);
+    std::vector<double> rs(n);
+    const bool extracted = klu_z_extract(numeric, symbolic, lp.data(), li.data(), lx.data(), lz.data(),
+                                         up.data(), ui.data(), ux.data(), uz.data(), fp.data(), fi.data(),
+                                         fx.data(), fz.data(), p.data(), q.data(), rs.data(), r.data(),
+                                         &common);
+    klu_z_free_numeric(&numeric, &common);
+    klu_free_symbolic(&symbolic, &common);
+    if (!extracted)
+        return false;
+
+    d->lower.start = lp;
+    d->lower.rows = li;
+    d->lower.values.resize(lnz);
+    for (int k = 0; k < lnz; ++k)
+        d->lower.values[k] = {lx[k], lz[k]};
+
+    // U transposed, so that U^T y = e_k is a lower solve as well.
+    auto &ut = d->upperTransposed;
+    ut.start.assign(n + 1, 0);
+    for (int k = 0; k < unz; ++k)
+        ++ut.start[ui[k] + 1];
+    for (int j = 0; j < n; ++j)
+        ut.start[j + 1] += ut.start[j];
+    ut.rows.resize(unz);
+    ut.values.resize(unz);
+    std::vector<int> next(ut.start.begin(), ut.start.end() - 1);
+    for (int j = 0; j < n; ++j)
+        for (int k = up[j]; k < up[j + 1]; ++k) {
+            const int slot = next[ui[k]]++;
+            ut.rows[slot] = j;
+            ut.values[slot] = {ux[k], uz[k]};
+        }
+
+    d->rowOf.resize(n);
+    d->columnOf.resize(n);
+    for (int k = 0; k < n; ++k) {
+        d->rowOf[p[k]] = k;
+        d->columnOf[q[k]] = k;
+    }
+    return true;
+}
+
+std::vector<std::complex<double>> ComplexLu::inverseDiagonal() const
+{
+    // A = P^T L U Q^T, so (A^-1)_ii = e_q^T U^-1 L^-1 e_p with p, q the factor positions
+    // of row and column i: the dot product of two sparse unit-vector solves.
+    const int n = d->size;
+    std::vector<std::complex<double>> diagonal(n);
+    std::vector<std::complex<double>> a(n), b(n);
+    std::vector<int> reachA, reachB, stack, cursor(n);
+    std::vector<char> seen(n, 0);
+    for (int i = 0; i < n; ++i) {
+        solveLowerWithUnitVector(d->lower, d->rowOf[i], a, reachA, stack, cursor, seen);
+        solveLowerWithUnitVector(d->upperTransposed, d->columnOf[i], b, reachB, stack, cursor, seen);
+        std::complex<double> sum = 0.0;
+        for (int k : reachB)
+            sum += b[k] * a[k];
+        diagonal[i] = sum;
+        for (int k : reachA)
+            a[k] = 0.0;
+        for (int k : reachB)
+            b[k] = 0.0;
+    }
+    return diagonal;
+}
+
+} // namespace vostrel
