@@ -42,8 +42,15 @@ bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') 
 
 } // namespace
 
+struct TTempTable {
+  QString Name;
+  QStringList Columns;
+  std::vector<std::vector<QVariant>> Rows;
+};
+
 struct TQuery::TPrivate {
   std::optional<TDatabase> Db;
+  std::vector<TTempTable> TempTables;
   QString DatabaseName;
   QStringList Lines;
   std::vector<std::unique_ptr<TParam>> Params; // in order of first use
@@ -73,7 +80,38 @@ struct TQuery::TPrivate {
     return -1;
   }
 
+  const TTempTable *FindTempTable(const QString &name) const {
+    for (const auto &t : TempTables)
+      if (t.Name.compare(name, Qt::CaseInsensitive) == 0)
+        return &t;
+    return nullptr;
+  }
+
+  void CreateTempTables() {
+    for (const auto &t : TempTables) {
+      QStringList columns, marks;
+      for (const QString &c : t.Columns) {
+        columns << QuotedIdentifier(c);
+        marks << QStringLiteral("?");
+      }
+      const QString table = QStringLiteral("temp.") + QuotedIdentifier(t.Name);
+      Conn->Exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, columns.join(QLatin1Char(','))).toStdString());
+      sqlite3_stmt *insert =
+          Conn->Prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QLatin1Char(','))).toStdString());
+      for (const auto &row : t.Rows) {
+        std::vector<TSqlValue> values;
+        for (const QVariant &v : row)
+          values.push_back(TSqlValue::FromVariant(v));
+        values.resize(t.Columns.size());
+        TSqliteConnection::BindAll(insert, values);
+        Conn->Run(insert);
+      }
+    }
+  }
+
   std::string AttachTable(const QString &name, const TDatabase &db) {
+    if (FindTempTable(name))
+      return "temp." + QuotedIdentifier(name).toStdString();
     const QString path = db.TablePath(name);
     const QString display = QFileInfo(path).fileName();
     for (const auto &t : Tables)
@@ -270,6 +308,12 @@ void TQuery::AddSQL(const QString &line) {
 
 QString TQuery::SQL() const { return d->Lines.join(QLatin1Char('\n')); }
 
+void TQuery::AddTempTable(const QString &name, const QStringList &columns, std::vector<std::vector<QVariant>> rows) {
+  Unprepare();
+  CheckedTableName(name);
+  d->TempTables.push_back({name, columns, std::move(rows)});
+}
+
 TParam &TQuery::ParamByName(const QString &name) {
   if (!Prepared())
     Prepare();
@@ -301,6 +345,7 @@ void TQuery::Prepare() {
   d->ParamSlots.clear();
   d->Tables.clear();
   try {
+    d->CreateTempTables();
     const std::string sql = d->Translate(SQL(), db);
     QStringList names;
     for (const auto &t : d->Tables)

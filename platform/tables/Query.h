@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class TDatabase;
 class QDate;
@@ -58,6 +59,12 @@ public:
   void SetSQL(const QStringList &lines);
   void AddSQL(const QString &line);
   QString SQL() const;
+
+  // A table of the query's own connection, made when the query is prepared and gone with
+  // it: a lookup list joined to the table files without writing a file anywhere. The name
+  // stands in the SQL as a table file does (bare or in double quotes) and is checked as
+  // one; the values are bound.
+  void AddTempTable(const QString &name, const QStringList &columns, std::vector<std::vector<QVariant>> rows);
 
   TParam &ParamByName(const QString &name);
   int ParamCount();

@@ -118,3 +118,23 @@ TEST_F(QueryTest, FailuresNameTheTable) {
   q.SetSQL("SELECT * FROM \"ED000012000003.DB\"");
   EXPECT_EQ(KindOf([&] { q.Open(); }), TDBErrorKind::Locked);
 }
+
+TEST_F(QueryTest, TempTableJoinsTheFilesAndLeavesTheFolderAsItWas) {
+  const QStringList before = QDir(Folder()).entryList(QDir::Files);
+  TQuery q(Db());
+  q.AddTempTable("tblNames", {"ID", "Description"}, {{1, "one"}, {6, "six"}, {7, "it's \"quoted\""}});
+  q.SetSQL("SELECT e.ELEMENT_NAME, tblNames.Description AS Kind FROM \"ED000012000003.DB\" e "
+           "LEFT JOIN tblNames ON e.TYPECODE = tblNames.ID WHERE e.RECTYPE = 0 ORDER BY e.SEQNO, e.TYPECODE");
+  q.Open();
+  QStringList kinds;
+  for (q.First(); !q.Eof(); q.Next())
+    kinds << q.FieldByName("ELEMENT_NAME").AsString() + "=" + q.FieldByName("Kind").AsString();
+  EXPECT_EQ(kinds, QStringList({"BUS1=one", "SW1=six", "KEYNAME=one"}));
+  // Prepared again (new SQL) the table is made again in the new connection.
+  q.SetSQL("SELECT Description FROM \"tblNames\" WHERE ID = :id");
+  q.ParamByName("id").SetAsInteger(7);
+  q.Open();
+  EXPECT_EQ(q.FieldByName("Description").AsString(), "it's \"quoted\"");
+  EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), before);
+  EXPECT_THROW(q.AddTempTable("../escape", {"ID"}, {}), EDBEngineError);
+}

@@ -1,0 +1,61 @@
+#include "libraryforms/LibKeySelOther.h"
+
+#include "library/shared/LibKeySortedColl.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+
+namespace {
+constexpr int OtherLibraryColumnWidth = 120;
+constexpr int OtherDescriptionField = 1;
+constexpr int OtherLibraryField = 2;
+} // namespace
+
+TFrm_LibKeySelOther::TFrm_LibKeySelOther(QWidget *owner, int typeCode, int subclass, const QString &kindBitmap)
+    : TFrm_LibKeySel(owner), FKeys(std::make_unique<TLibKeySortedCollOther>()) {
+  SetKind(typeCode, kindBitmap);
+  ShowExplorer(false);
+  SetSubclass(subclass);
+}
+
+TFrm_LibKeySelOther::~TFrm_LibKeySelOther() = default;
+
+void TFrm_LibKeySelOther::SetupColumn(const QString &field, QString &caption, int &width) {
+  if (field == QLatin1String("Library")) {
+    caption = field;
+    width = OtherLibraryColumnWidth;
+  }
+}
+
+void TFrm_LibKeySelOther::AddColumnFields() {
+  TFrm_LibKeySel::AddColumnFields();
+  ColumnFieldsRef() << QStringLiteral("Library");
+}
+
+void TFrm_LibKeySelOther::LoadLibraryKeys() {
+  TKeyQuery spec;
+  spec.Select = QStringLiteral("KT.KEYNAME, KT.DESCRIPTION");
+  spec.OrderBy = SortColumnName();
+  const auto query = OpenKeyQuery(spec);
+  // Both libraries' keys stay in the list: the grid shows them together.
+  for (query->First(); !query->Eof(); query->Next())
+    FKeys->AddKey(query->FieldByName(QStringLiteral("KEYID")).AsInteger(),
+                  query->FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger(), CurrentLibrary(),
+                  query->FieldByName(QStringLiteral("KEYNAME")).AsString(),
+                  query->FieldByName(QStringLiteral("DESCRIPTION")).AsString());
+  FillKeyGrid();
+}
+
+void TFrm_LibKeySelOther::FillKeyGrid() {
+  FillKeyRows(
+      FKeys->Count(), [this](int i) -> const TLibKeyData & { return FKeys->GetItem(i); },
+      [this](const TLibKeyData &key, int field) {
+        return field == OtherDescriptionField ? key.Description
+               : field == OtherLibraryField   ? LibraryFileName(key.LibraryNo)
+                                              : QString();
+      });
+}
+
+void TFrm_LibKeySelOther::ResortKeys() {
+  FKeys->Resort(SortField(), SortDescending());
+  FillKeyGrid();
+}
