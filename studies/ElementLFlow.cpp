@@ -1,0 +1,372 @@
+#include "studies/ElementLFlow.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
+#include "platform/base/CodePage.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+#include "studies/LfStudyContext.h"
+#include "studies/MachineLFlow.h"
+#include "studies/TransformerLFlow.h"
+
+#include <cstring>
+#include <set>
+#include <utility>
+
+void LfSetText(char *field, int width, const QString &text) {
+  QByteArray bytes = ToWindows1252(text.left(width));
+  bytes.replace('\0', ' ');
+  std::memset(field, ' ', size_t(width));
+  std::memcpy(field, bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), width)));
+}
+
+namespace {
+
+bool LfRowDeleted(TDataSet &row) { return LfInt(row, "RECTYPE") < 0 || LfInt(row, "CONTROL") < 0; }
+
+} // namespace
+
+int LfInt(TDataSet &row, const QString &column) { return row.FieldByName(column).AsInteger(); }
+float LfFloat(TDataSet &row, const QString &column) { return float(row.FieldByName(column).AsFloat()); }
+QString LfString(TDataSet &row, const QString &column) { return row.FieldByName(column).AsString(); }
+
+// --- The base -------------------------------------------------------------------------------
+
+TElementLFlow::TElementLFlow(TLfStudyContext &study) : FStudy(study) {}
+
+TElementLFlow::~TElementLFlow() = default;
+
+int TElementLFlow::GetSwitchState(TDataSet &row, int ends) {
+  int state = 3;
+  const int busbar1 = LfInt(row, "BUSBAR1");
+  const int busbar2 = LfInt(row, "BUSBAR2");
+  int childTc = LfInt(row, "CHILDTC");
+  int childSeq = LfInt(row, "CHILDSEQ");
+  if (childTc < 1)
+    return state;
+  TTable &lookup = FStudy.ElementLookupTable();
+  if (!lookup.FindKey({childTc, childSeq}))
+    return state;
+  const auto reportChain = [&](const QString &text) {
+    FStudy.ShowMessage(1, {QString::number(LfInt(row, "TYPECODE")), QString::number(LfInt(row, "SEQNO"))}, text);
+  };
+  // A damaged chain may lead back to a child already passed; it is walked once.
+  std::set<std::pair<int, int>> visited;
+  while (true) {
+    if (!visited.insert({childTc, childSeq}).second) {
+      reportChain(QStringLiteral("The chain of child elements returns to element %1, %2.").arg(childTc).arg(childSeq));
+      return state;
+    }
+    if (LfInt(lookup, "TYPECODE") == tcSwitch && !LfRowDeleted(lookup)) {
+      const int closed = LfInt(lookup, "INTVAL1");
+      if (LfInt(lookup, "BUSBAR1") == busbar1) {
+        state &= closed + 2;
+        if (ends < 2)
+          return state;
+      }
+      if (ends >= 2 && LfInt(lookup, "BUSBAR1") == busbar2)
+        state &= 2 * closed + 1;
+    }
+    childTc = LfInt(lookup, "CHILDTC");
+    childSeq = LfInt(lookup, "CHILDSEQ");
+    if (childTc < 1)
+      return state;
+    if (!lookup.FindKey({childTc, childSeq})) {
+      reportChain(QStringLiteral("Child element %1, %2 not found.").arg(childTc).arg(childSeq));
+      return state;
+    }
+  }
+}
+
+bool TElementLFlow::LocateSubElement(TTable &cursor, int typeCode, int seqNo) {
+  return FStudy.LatestRowLive(typeCode, seqNo) && cursor.FindKey({typeCode, seqNo, 0, 0});
+}
+
+std::unique_ptr<TLfNeutralEarthData> TElementLFlow::FillNeutralEarth(int parentTypeCode, int parentSeqNo) {
+  std::unique_ptr<TLfNeutralEarthData> earth;
+  TQuery &query = FStudy.NeutralQuery();
+  try {
+    query.Close();
+    query.ParamByName(QStringLiteral("PTc")).SetAsInteger(parentTypeCode);
+    query.ParamByName(QStringLiteral("PSeq")).SetAsInteger(parentSeqNo);
+    query.Open();
+    if (!query.IsEmpty() && LfInt(query, "RECTYPE") == 0)
+      earth.reset(new TLfNeutralEarthData{LfInt(query, "SEQNO"), LfFloat(query, "REALVAL1"), LfFloat(query, "REALVAL2")});
+    query.Close();
+  } catch (const std::exception &e) {
+    query.Close();
+    ShowAdviseIssueError(QStringLiteral("TElementLFlow.FillNeutralEarth"), QStringLiteral("Error locating Neutral Earth record"),
+                         MessageOf(e));
+  }
+  return earth;
+}
+
+QString TElementLFlow::GetKeyName(int library) { return FStudy.KeyName(library); }
+
+void TElementLFlow::FocusFailedElement(int typeCode, int seqNo) {
+  if (FStudy.FocusElement)
+    FStudy.FocusElement(typeCode, seqNo);
+}
+
+QStringList TElementLFlow::BuildArgs(TDataSet &row) const { return {QString::number(LfInt(row, "SEQNO"))}; }
+
+bool TElementLFlow::GuardBuild(TDataSet &row, const std::function<void()> &build, bool focus) {
+  FSeqNo = LfInt(row, "SEQNO");
+  FTypeCode = LfInt(row, "TYPECODE");
+  try {
+    build();
+    return true;
+  } catch (const EElementLFlowAbort &) {
+    if (Messages().BuildAbort)
+      FStudy.ShowMessage(Messages().BuildAbort, BuildArgs(row));
+  } catch (const std::exception &e) {
+    FStudy.ShowMessage(Messages().Build, BuildArgs(row), MessageOf(e));
+  }
+  FreeRecord();
+  if (focus)
+    FocusFailedElement(FTypeCode, FSeqNo);
+  return false;
+}
+
+bool TElementLFlow::GuardPass(const std::function<void()> &pass) {
+  try {
+    pass();
+    FreeRecord();
+    return true;
+  } catch (const std::exception &e) {
+    FreeRecord();
+    FStudy.ShowMessage(Messages().Pass, {QString::number(FSeqNo)}, MessageOf(e));
+    return false;
+  }
+}
+
+bool TElementLFlow::StoreEach(TTable &er, int typeCode, const std::function<const void *()> &fetch,
+                              TLfResultSlots slotTable, bool abortShows) {
+  try {
+    while (const void *result = fetch()) {
+      int32_t seqNo = 0;
+      std::memcpy(&seqNo, result, sizeof seqNo);
+      if (!FStudy.StoreElementResult(er, result, typeCode, seqNo, slotTable)) {
+        if (abortShows)
+          FStudy.ShowMessage(Messages().Store);
+        else
+          er.Cancel();
+        return false;
+      }
+      er.Post();
+    }
+    return true;
+  } catch (const std::exception &e) {
+    FStudy.ShowMessage(Messages().Store, {}, MessageOf(e));
+    return false;
+  }
+}
+
+// --- Busbars --------------------------------------------------------------------------------
+
+void TBBLFlow::FreeRecord() { FRecord.reset(); }
+
+bool TBBLFlow::BuildRecord(TDataSet &row) {
+  return GuardBuild(
+      row,
+      [&] {
+        FRecord = std::make_unique<TLfBusbarData>();
+        TLfBusbarData &r = *FRecord;
+        r.Seqno = LfInt(row, "SEQNO");
+        r.TypeCode = LfInt(row, "TYPECODE");
+        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        r.RealVal1 = LfFloat(row, "REALVAL1");
+        r.RealVal2 = LfFloat(row, "REALVAL2");
+        r.RealVal3 = LfFloat(row, "REALVAL3");
+        r.RealVal4 = LfFloat(row, "REALVAL4");
+      },
+      false);
+}
+
+bool TBBLFlow::PassRecord() {
+  return GuardPass([&] { FStudy.Module().LoadBusbarData(*FRecord); });
+}
+
+bool TBBLFlow::StoreResults(TTable &er, int typeCode) {
+  return StoreEach(er, typeCode, [&] { return FStudy.Module().GetBusbarResult(); }, LfBusbarResultSlots());
+}
+
+// --- Bus sections ---------------------------------------------------------------------------
+
+void TBusSectionLFlow::FreeRecord() { FRecord.reset(); }
+
+bool TBusSectionLFlow::BuildRecord(TDataSet &row) {
+  return GuardBuild(
+      row,
+      [&] {
+        FRecord = std::make_unique<TLfBusSectionData>();
+        TLfBusSectionData &r = *FRecord;
+        r.Seqno = LfInt(row, "SEQNO");
+        r.TypeCode = LfInt(row, "TYPECODE");
+        r.Busbar1 = LfInt(row, "BUSBAR1");
+        r.Busbar2 = LfInt(row, "BUSBAR2");
+        r.IntVal1 = LfInt(row, "INTVAL1");
+        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        r.RealVal1 = LfFloat(row, "REALVAL1");
+        r.RealVal2 = LfFloat(row, "REALVAL2");
+      },
+      true);
+}
+
+bool TBusSectionLFlow::PassRecord() {
+  return GuardPass([&] { FStudy.Module().LoadBusSectionData(*FRecord); });
+}
+
+bool TBusSectionLFlow::StoreResults(TTable &er, int typeCode) {
+  return StoreEach(er, typeCode, [&] { return FStudy.Module().GetBusSectionResult(); }, LfBusSectionResultSlots());
+}
+
+// --- Lines and cables -----------------------------------------------------------------------
+
+namespace {
+
+// The library column of the rating for a selection: 1 winter, 2 spring and autumn, 3 summer.
+const char *LfRatingColumn(int selection) {
+  static const char *const columns[] = {"REALVAL1", "REALVAL2", "REALVAL3"};
+  return selection >= 1 && selection <= 3 ? columns[selection - 1] : columns[0];
+}
+
+} // namespace
+
+void TLineCableLFlow::FreeRecord() { FRecord.reset(); }
+
+QStringList TLineCableLFlow::BuildArgs(TDataSet &row) const {
+  return {QString::number(LfInt(row, "TYPECODE")), QString::number(LfInt(row, "SEQNO"))};
+}
+
+bool TLineCableLFlow::BuildRecord(TDataSet &row) {
+  const int typeCode = LfInt(row, "TYPECODE");
+  return GuardBuild(
+      row,
+      [&] {
+        FRecord = std::make_unique<TLfLineCableData>();
+        TLfLineCableData &r = *FRecord;
+        r.Seqno = LfInt(row, "SEQNO");
+        r.TypeCode = typeCode;
+        r.Busbar1 = LfInt(row, "BUSBAR1");
+        r.Busbar2 = LfInt(row, "BUSBAR2");
+        const int inService = GetSwitchState(row, 2);
+        r.InService1 = inService & 1;
+        r.InService2 = (inService >> 1) & 1;
+        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        r.IntVal1 = LfInt(row, "INTVAL1");
+        r.RealVal1 = LfFloat(row, "REALVAL1");
+        const int library = LfInt(row, "KEY1LIB");
+        TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY1CODE"));
+        LfSetText(r.KeyName, GetKeyName(library));
+        r.LibRealVal4 = LfFloat(lib, "REALVAL4");
+        const int selection = typeCode == tcLine ? FStudy.RatingSel : LfInt(row, "INTVAL3");
+        r.Rating = LfFloat(lib, LfRatingColumn(selection));
+        r.LibIntVal1 = LfInt(lib, "INTVAL1");
+        float *const tail[] = {&r.LibRealVal5, &r.LibRealVal6, &r.LibRealVal7,
+                               &r.LibRealVal8, &r.LibRealVal9, &r.LibRealVal10};
+        for (int i = 0; i < 6; ++i)
+          *tail[i] = LfFloat(lib, QStringLiteral("REALVAL%1").arg(5 + i));
+      },
+      typeCode == tcLine || typeCode == tcCable);
+}
+
+bool TLineCableLFlow::PassRecord() {
+  return GuardPass([&] {
+    if (FRecord->TypeCode == tcLine)
+      FStudy.Module().LoadLineData(*FRecord);
+    else if (FRecord->TypeCode == tcCable)
+      FStudy.Module().LoadCableData(*FRecord);
+  });
+}
+
+bool TLineCableLFlow::StoreResults(TTable &er, int typeCode) {
+  TLoadflowModule &module = FStudy.Module();
+  const auto fetch = [&]() -> const void * {
+    if (typeCode == tcLine)
+      return module.GetLineResult();
+    if (typeCode == tcCable)
+      return module.GetCableResult();
+    return module.GetSeriesElementResult();
+  };
+  return StoreEach(er, typeCode, fetch, LfBranchResultSlots());
+}
+
+std::unique_ptr<TLfLineCableData> BuildEmbeddedCable(TLfStudyContext &study, TDataSet &cableRow) {
+  TLineCableLFlow adapter(study);
+  if (!adapter.BuildRecord(cableRow))
+    return nullptr;
+  return std::make_unique<TLfLineCableData>(*adapter.Record());
+}
+
+// --- Series elements ------------------------------------------------------------------------
+
+void TSeriesElementLFlow::FreeRecord() {
+  FSeriesRecord.reset();
+  TLineCableLFlow::FreeRecord();
+}
+
+QStringList TSeriesElementLFlow::BuildArgs(TDataSet &row) const { return TElementLFlow::BuildArgs(row); }
+
+bool TSeriesElementLFlow::BuildRecord(TDataSet &row) {
+  return GuardBuild(
+      row,
+      [&] {
+        FSeriesRecord = std::make_unique<TLfSeriesElementData>();
+        TLfSeriesElementData &r = *FSeriesRecord;
+        r.Seqno = LfInt(row, "SEQNO");
+        r.TypeCode = LfInt(row, "TYPECODE");
+        r.Busbar1 = LfInt(row, "BUSBAR1");
+        r.Busbar2 = LfInt(row, "BUSBAR2");
+        const int inService = GetSwitchState(row, 2);
+        r.InService1 = inService & 1;
+        r.InService2 = (inService >> 1) & 1;
+        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        r.IntVal2 = LfInt(row, "INTVAL2");
+        const int library = LfInt(row, "KEY1LIB");
+        TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY1CODE"));
+        LfSetText(r.KeyName, GetKeyName(library));
+        r.LibRealVal1 = LfFloat(lib, "REALVAL1");
+        r.LibRealVal2 = LfFloat(lib, "REALVAL2");
+        r.LibIntVal1 = LfInt(lib, "INTVAL1");
+        r.LibRealVal3 = LfFloat(lib, "REALVAL3");
+        r.LibRealVal4 = LfFloat(lib, "REALVAL4");
+        r.LibSubclass = LfInt(lib, "SUBCLASS");
+      },
+      true);
+}
+
+bool TSeriesElementLFlow::PassRecord() {
+  return GuardPass([&] { FStudy.Module().LoadSeriesElementData(*FSeriesRecord); });
+}
+
+// --- Adapters by type code ------------------------------------------------------------------
+
+std::unique_ptr<TElementLFlow> CreateElementLFlow(int typeCode, TLfStudyContext &study) {
+  switch (typeCode) {
+  case tcBusbar:
+    return std::make_unique<TBBLFlow>(study);
+  case tcLine:
+  case tcCable:
+    return std::make_unique<TLineCableLFlow>(study);
+  case tcTransformer:
+    return std::make_unique<TTransformerLFlow>(study);
+  case tcTapChanger:
+    return std::make_unique<TTapChangerLFlow>(study);
+  case tcInductionMachine:
+    return std::make_unique<TMotorLFlow>(study);
+  case tcSynchronousMachine:
+    return std::make_unique<TGeneratorLFlow>(study);
+  case tcShunt:
+    return std::make_unique<TShuntLFlow>(study);
+  case tcBusSection:
+    return std::make_unique<TBusSectionLFlow>(study);
+  case tcSeriesElement:
+    return std::make_unique<TSeriesElementLFlow>(study);
+  case tcWindTurbineGenerator:
+    return std::make_unique<TWtgLFlow>(study);
+  default:
+    return nullptr;
+  }
+}
