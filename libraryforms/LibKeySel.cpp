@@ -6,6 +6,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
 #include "library/core/LibraryTables.h"
 #include "library/shared/LibKeySortedColl.h"
 #include "library/shared/ManufacturerList.h"
@@ -39,6 +40,7 @@
 namespace {
 
 constexpr int LibKeySelRowHeight = 18;
+constexpr int LibKeySelDecimals = 3;
 constexpr int LibKeySelMissingBitmapTraceLevel = 1;
 const QString LibKeySelMiscellaneousNode = QStringLiteral("<Miscellaneous>");
 const QString LibKeySelNoRowMessage = QStringLiteral("Please select a library key from the list");
@@ -466,6 +468,18 @@ std::unique_ptr<TQuery> TFrm_LibKeySel::OpenKeyQuery(const TKeyQuery &spec) {
     Library(FCurrentLibrary).HasKeys = false;
   return query;
 }
+
+TFrm_LibKeySel::TKeyRowIdentity TFrm_LibKeySel::KeyRowIdentity(TDataSet &row) {
+  return {row.FieldByName(QStringLiteral("KEYID")).AsInteger(),
+          row.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger(),
+          row.FieldByName(QStringLiteral("KEYNAME")).AsString(), row.FieldByName(QStringLiteral("DESCRIPTION")).AsString()};
+}
+
+float TFrm_LibKeySel::KeyRowValue(TDataSet &row, const QString &column) {
+  return float(row.FieldByName(column).AsFloat());
+}
+
+QString TFrm_LibKeySel::KeyValueText(float value) { return FormatRealTrimmed(LibKeySelDecimals, value); }
 
 QString TFrm_LibKeySel::SortColumnName() const {
   if (FSortField < 0 || FSortField >= FColumnFields.size())

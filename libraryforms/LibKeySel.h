@@ -205,6 +205,18 @@ protected:
     std::vector<std::pair<QString, std::vector<std::vector<QVariant>>>> LookupTables;
   };
   std::unique_ptr<TQuery> OpenKeyQuery(const TKeyQuery &spec);
+  // What every key row of a key query holds.
+  struct TKeyRowIdentity {
+    int KeyId = 0;
+    int KeyVersion = 0;
+    QString KeyName;
+    QString Description;
+  };
+  static TKeyRowIdentity KeyRowIdentity(TDataSet &row);
+  // A value column of a key row in single precision, as the grids show it; 0 when empty.
+  static float KeyRowValue(TDataSet &row, const QString &column);
+  // A column field's text for the grid: a real value with three decimals.
+  static QString KeyValueText(float value);
   // The ORDER BY column of the sort field: empty for a field the query does not select.
   QString SortColumnName() const;
   void NoteManufacturer(TDataSet &row);

@@ -1,7 +1,6 @@
 #include "libraryforms/LibKeySelOther.h"
 
 #include "library/shared/LibKeySortedColl.h"
-#include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 
 namespace {
@@ -37,11 +36,10 @@ void TFrm_LibKeySelOther::LoadLibraryKeys() {
   spec.OrderBy = SortColumnName();
   const auto query = OpenKeyQuery(spec);
   // Both libraries' keys stay in the list: the grid shows them together.
-  for (query->First(); !query->Eof(); query->Next())
-    FKeys->AddKey(query->FieldByName(QStringLiteral("KEYID")).AsInteger(),
-                  query->FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger(), CurrentLibrary(),
-                  query->FieldByName(QStringLiteral("KEYNAME")).AsString(),
-                  query->FieldByName(QStringLiteral("DESCRIPTION")).AsString());
+  for (query->First(); !query->Eof(); query->Next()) {
+    const TKeyRowIdentity key = KeyRowIdentity(*query);
+    FKeys->AddKey(key.KeyId, key.KeyVersion, CurrentLibrary(), key.KeyName, key.Description);
+  }
   FillKeyGrid();
 }
 

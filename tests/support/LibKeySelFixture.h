@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/MessageTable.h"
+#include "library/shared/ManufacturerList.h"
 #include "libraryforms/LibKeySel.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "libraryforms/LibKeySel.h"
+
+class TLibKeySortedCollMachine;
+
+// The key selection of induction and synchronous machines, motors and generators alike, one
+// library at a time, with the rated voltage and frequency.
+class TFrm_LibKeySelMachine : public TFrm_LibKeySel {
+public:
+  ~TFrm_LibKeySelMachine() override;
+
+protected:
+  TFrm_LibKeySelMachine(QWidget *owner, int typeCode, const QString &kindBitmap);
+  void SetupColumn(const QString &field, QString &caption, int &width) override;
+  void AddColumnFields() override;
+  void LoadLibraryKeys() override;
+  void FillKeyGrid() override;
+  void ResortKeys() override;
+  QString GetColumnMenuCaption(int fieldIndex) const override;
+  bool ListsExplorerNode() const override { return true; }
+
+private:
+  std::unique_ptr<TLibKeySortedCollMachine> FKeys;
+};
+
+class TFrm_LibKeySelMachine_Induction : public TFrm_LibKeySelMachine {
+public:
+  explicit TFrm_LibKeySelMachine_Induction(QWidget *owner = nullptr)
+      : TFrm_LibKeySelMachine(owner, 7, "InductionMachine.bmp") {}
+};
+
+class TFrm_LibKeySelMachine_Synchronous : public TFrm_LibKeySelMachine {
+public:
+  explicit TFrm_LibKeySelMachine_Synchronous(QWidget *owner = nullptr)
+      : TFrm_LibKeySelMachine(owner, 8, "SynchronousMachine.bmp") {}
+};
