@@ -53,13 +53,6 @@ bool IsBusbarEnd(const TDiagramItemRef &item) {
   return item.Typecode == tcBusbar && (item.HotspotKind == -1 || item.HotspotKind == -2);
 }
 
-// The fixed items of the window's context menu, by name.
-const char *const PopupItemNames[] = {"ElementID", "PopupItem1", "PopupItem2", "PopupItem3", "PopupItem4",
-                                      "PopupItem5", "PopupItem6", "PopupItem7", "PopupItem8", "Properties",
-                                      "New5",       "Cut",        "Copy",       "Paste",      "Delete",
-                                      "EditData",   "ProtLinks",  "ZoomIn",     "ZoomOut",    "KeyMove",
-                                      "KeyHide",    "ContinueSelecting", "FinishSelecting"};
-
 } // namespace
 
 TDiagramWindowHooks &DiagramWindowHooks() {
@@ -1007,6 +1000,8 @@ void TNetDiagWin::FormMouseDown(QPoint client, Qt::MouseButton button) {
     HitTest(client);
     if (button == Qt::LeftButton && FHitItem && DiagramWindowHooks().ProtectionStudyHit)
       DiagramWindowHooks().ProtectionStudyHit(*this, *FHitItem);
+    else if (button == Qt::RightButton)
+      ShowModePopup(client);
     break;
   case ModeBusThickness:
     SetMode(FPreviousMode);
@@ -1111,8 +1106,10 @@ void TNetDiagWin::FormMouseUp(QPoint client, Qt::MouseButton button) {
     return;
   }
   if (button == Qt::RightButton) {
-    if (FMode == ModeSelect || FMode == ModePick)
+    if (FMode == ModeSelect)
       ShowDiagramPopup(client);
+    else if (FMode != ModeStabilityPick)
+      ShowModePopup(client);
     return;
   }
   if (button != Qt::LeftButton)
@@ -1325,179 +1322,3 @@ void TNetDiagWin::focusInEvent(QFocusEvent *event) {
   FOwner.SetActiveDiagramWindow(this);
 }
 
-// The context menu.
-
-void TNetDiagWin::BuildPopupMenu() {
-  for (const char *name : PopupItemNames) {
-    QAction *action = FPopupMenu->addAction(QString());
-    action->setObjectName(QLatin1String(name));
-  }
-  for (const char *name : {"Sub3", "Sub4"}) {
-    QMenu *sub = FPopupMenu->addMenu(QString());
-    sub->menuAction()->setObjectName(QLatin1String(name));
-    for (int k = 1; k <= 8; ++k)
-      sub->addAction(QString())->setObjectName(QStringLiteral("%1Item%2").arg(QLatin1String(name)).arg(k));
-  }
-}
-
-QAction *TNetDiagWin::PopupItem(const QString &name) const {
-  return FPopupMenu->findChild<QAction *>(name, Qt::FindChildrenRecursively);
-}
-
-void TNetDiagWin::ResetPopupMenu() {
-  for (QAction *action : FPopupMenu->findChildren<QAction *>()) {
-    action->setVisible(false);
-    action->setChecked(false);
-    action->setCheckable(false);
-    action->setEnabled(true);
-    action->setIcon(QIcon());
-    action->disconnect();
-  }
-}
-
-void TNetDiagWin::FillElementPopup() {
-  TElement *handler = ElementHandler(FHitItem->Typecode);
-  const TDrawRecordCollection *drawn = FNetwork->DrawRecords.get();
-  const TDrawElementRec *rec = drawn ? drawn->FindElement(FHitItem->Typecode, FHitItem->SeqNo) : nullptr;
-  if (!handler || !rec)
-    return;
-  const TDiagramWindowHooks &hooks = DiagramWindowHooks();
-  const TDiagramItemRef hit = *FHitItem;
-  TPopupMenuWindow window;
-  window.Selection = hit;
-  window.Drawn = drawn;
-  window.Headers = FHeaders.get();
-  window.ShowsResults = FShownStudyType > 0;
-  window.Editable = !IsReadOnly();
-  window.DoNothingClick = [] {};
-  window.ElemPropertiesClick = [this, hit] {
-    if (DiagramWindowHooks().ElementProperties)
-      DiagramWindowHooks().ElementProperties(*this, hit);
-  };
-  TPopupMenuTable table;
-  int count = 0;
-  handler->BuildPopupMenu(table, window, count);
-  const auto apply = [](QAction *action, const TPopupMenuEntry &entry) {
-    if (!action)
-      return;
-    if (!entry.Caption.isEmpty())
-      action->setText(entry.Caption);
-    action->setVisible(entry.Visible != 0);
-    action->setEnabled(entry.Enabled != 0);
-    if (entry.Handler)
-      connect(action, &QAction::triggered, action, entry.Handler);
-  };
-  TPopupMenuEntry header = table[0];
-  if (header.Caption.isEmpty())
-    header.Caption = rec->Name;
-  apply(PopupItem(QStringLiteral("ElementID")), header);
-  for (int n = FHitItem->Typecode == tcText ? 1 : 2; n <= count && n <= 8; ++n)
-    apply(PopupItem(QStringLiteral("PopupItem%1").arg(n)), table[size_t(n)]);
-  const auto applyNamed = [&](int entry, const QString &name) {
-    if (!table[size_t(entry)].Caption.isEmpty())
-      apply(PopupItem(name), table[size_t(entry)]);
-  };
-  applyNamed(21, QStringLiteral("Properties"));
-  applyNamed(24, QStringLiteral("Sub3"));
-  applyNamed(25, QStringLiteral("Sub4"));
-  for (int s = 3; s <= 4; ++s)
-    for (int k = 1; k <= 8; ++k)
-      applyNamed(8 * s + k + 17, QStringLiteral("Sub%1Item%2").arg(s).arg(k));
-  if (QAction *move = PopupItem(QStringLiteral("New5"));
-      move && hit.HotspotKind < 400 && handler->MoveAllowed(*rec, hit.HotspotKind, *drawn)) {
-    move->setText(IsBusbarEnd(hit) ? QStringLiteral("&Resize") : QStringLiteral("&Move"));
-    move->setVisible(true);
-    connect(move, &QAction::triggered, this, [this] { StartMove(); });
-  }
-  const auto command = [&](const char *name, const QString &caption, const std::function<void()> &run) {
-    QAction *action = PopupItem(QLatin1String(name));
-    action->setText(caption);
-    action->setVisible(true);
-    action->setEnabled(bool(run));
-    if (run)
-      connect(action, &QAction::triggered, this, run);
-  };
-  command("Cut", QStringLiteral("&Cut"), hooks.CopyElement && hooks.RemoveElement ? std::function<void()>([this, hit] {
-    DiagramWindowHooks().CopyElement(*this, hit);
-    DiagramWindowHooks().RemoveElement(*this, hit);
-  }) : std::function<void()>());
-  command("Copy", QStringLiteral("&Copy"),
-          hooks.CopyElement ? std::function<void()>([this, hit] { DiagramWindowHooks().CopyElement(*this, hit); })
-                            : std::function<void()>());
-  command("Delete", QStringLiteral("&Delete"),
-          hooks.RemoveElement ? std::function<void()>([this, hit] { DiagramWindowHooks().RemoveElement(*this, hit); })
-                              : std::function<void()>());
-  if (hit.Typecode != tcText)
-    command("EditData", QStringLiteral("&Edit Data..."),
-            hooks.EditElementData
-                ? std::function<void()>([this, hit] { DiagramWindowHooks().EditElementData(*this, hit); })
-                : std::function<void()>());
-}
-
-void TNetDiagWin::FillBackgroundPopup() {
-  QAction *id = PopupItem(QStringLiteral("ElementID"));
-  id->setText(QStringLiteral("Network"));
-  id->setVisible(true);
-  connect(id, &QAction::triggered, this, [this] {
-    if (DiagramWindowHooks().EditNetworkProperties)
-      DiagramWindowHooks().EditNetworkProperties(*this);
-  });
-  QAction *links = PopupItem(QStringLiteral("ProtLinks"));
-  links->setText(QStringLiteral("Protection &Links"));
-  links->setCheckable(true);
-  links->setChecked(FProtLinksShown);
-  links->setVisible(true);
-  connect(links, &QAction::triggered, this, [this] {
-    FProtLinksShown = !FProtLinksShown;
-    PaintAndShow();
-  });
-  for (const auto &[name, caption, zoomIn] : {std::tuple{"ZoomIn", "Zoom In", true}, {"ZoomOut", "Zoom Out", false}}) {
-    QAction *zoom = PopupItem(QLatin1String(name));
-    zoom->setText(QLatin1String(caption));
-    zoom->setVisible(true);
-    connect(zoom, &QAction::triggered, this, [this, in = zoomIn] { in ? ZoomInClick() : ZoomOutClick(); });
-  }
-}
-
-void TNetDiagWin::ShowDiagramPopup(QPoint client) {
-  ResetPopupMenu();
-  FPopupPoint = mapToGlobal(client);
-  if (FMode == ModePick) {
-    QAction *go = PopupItem(QStringLiteral("ContinueSelecting"));
-    go->setText(QStringLiteral("&Continue Selecting Elements"));
-    go->setVisible(true);
-    QAction *finish = PopupItem(QStringLiteral("FinishSelecting"));
-    finish->setText(QStringLiteral("&Finish Selecting Elements"));
-    finish->setVisible(true);
-    connect(finish, &QAction::triggered, this, [this] {
-      SetMode(ModePickCancelled);
-      if (DiagramWindowHooks().DeliverPick)
-        DiagramWindowHooks().DeliverPick(*this, nullptr);
-    });
-    FPopupMenu->popup(FPopupPoint);
-    return;
-  }
-  HitTest(client);
-  if (FHitItem && FHitItem->Typecode == tcVoltageLevelKey) {
-    QAction *move = PopupItem(QStringLiteral("KeyMove"));
-    move->setText(QStringLiteral("&Move"));
-    move->setVisible(true);
-    connect(move, &QAction::triggered, this, [this] { StartMove(); });
-    QAction *hide = PopupItem(QStringLiteral("KeyHide"));
-    hide->setText(QStringLiteral("&Hide"));
-    hide->setVisible(true);
-    connect(hide, &QAction::triggered, this, [this] {
-      FNetwork->VoltageLevelKey->SetVisible(false);
-      SetChangeFlag(ChangeFlagGraphics);
-      PaintAndShow();
-    });
-    FPopupMenu->popup(FPopupPoint);
-    return;
-  }
-  ClearSelectedElement();
-  SelectElement(false);
-  if (IsReadOnly())
-    return;
-  FHitItem ? FillElementPopup() : FillBackgroundPopup();
-  FPopupMenu->popup(FPopupPoint);
-}

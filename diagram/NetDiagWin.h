@@ -54,6 +54,21 @@ struct TDiagramWindowHooks {
   // Cut, copy and delete of an element; the plain window asks nothing and copies nothing.
   std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> CopyElement;
   std::function<bool(TNetDiagWin &, const TDiagramItemRef &item)> RemoveElement;
+  // The context-menu commands whose work belongs to later parts of the editor, by their
+  // handler's name ("miGotoEndClick", "FirstStageClick", "ToggleElementIDClick", ...) with the
+  // item's tag. Without it those items are shown disabled.
+  std::function<void(TNetDiagWin &, const QString &command, int tag)> MenuCommand;
+  // The running protection study (mode 9): false when none runs, otherwise its stage, its last
+  // stage and what it shows. The stability check (mode 10) and the transient study (mode 11)
+  // say whether their set-up form may be shown.
+  struct TProtectionStudyState {
+    int Stage = 1;
+    int LastStage = 1;
+    bool OperatedSwitchesShown = false;
+    bool FaultBoxShown = false;
+  };
+  std::function<bool(TNetDiagWin &, TProtectionStudyState &state)> RunningProtectionStudy;
+  std::function<bool(TNetDiagWin &)> TransientStudyFormEnabled;
 };
 TDiagramWindowHooks &DiagramWindowHooks();
 
@@ -199,6 +214,9 @@ public:
   // The context menu of the window as last built.
   QMenu *PopupMenu() const { return FPopupMenu; }
   void ShowDiagramPopup(QPoint client);
+  // The menus of the other modes: the pick (4), the protection study (9), the stability check
+  // (10), the transient study (11) and the busbar arrangement (16).
+  void ShowModePopup(QPoint client);
   const THeaderCollection &Headers() const { return *FHeaders; }
   const THotspotCollection &Hotspots() const { return *FHotspots; }
   const TProtLinkColl &ProtLinks() const { return *FProtLinks; }
@@ -246,9 +264,24 @@ private:
   void ReleaseMove();
   void BuildPopupMenu();
   void ResetPopupMenu();
+  void PopupAt(QPoint client);
   QAction *PopupItem(const QString &name) const;
-  void FillElementPopup();
+  QAction *ShowPopupItem(const QString &name, const QString &caption, const std::function<void()> &run);
+  QAction *ShowLaterItem(const QString &name, const QString &caption, const QString &command, int tag = 0);
+  QAction *ShowMainCommand(const QString &name, const QString &command, const QString &fallbackCaption);
+  void ShowSubmenusWithItems();
+  void FillElementPopup(bool studyMenu);
+  void FillElementDependentItems(const TDrawElementRec &rec);
+  void FillGotoItems(const TDrawElementRec &rec);
   void FillBackgroundPopup();
+  void FillKeyPopup();
+  void FillPickPopup();
+  bool FillProtectionStudyPopup();
+  void FillStabilityPopup();
+  void FillTransientPopup();
+  void FillBusbarArrangementPopup();
+  void ApplyCatalogueCaptions();
+  void FindVoltageLevelKey();
   void ApplyCursor(Qt::CursorShape shape);
   void ShowStatus(const QString &text) const;
 

@@ -411,6 +411,118 @@ TEST_F(NetDiagWinMenuTest, ElementMenuMapsTheHandlersTable) {
   Window->PopupMenu()->hide();
 }
 
+TEST_F(NetDiagWinMenuTest, ElementItemsOfLaterCommandsCallTheirHookByName) {
+  // The line joins BB1 and a busbar whose name holds an ampersand; the machine has documents
+  // and a withstand characteristic.
+  Window->Network()->DrawRecords->FindElement(tcBusbar, 2)->Name = "T&D";
+  TDrawElementRec *machine = Window->Network()->DrawRecords->FindElement(tcInductionMachine, 1);
+  machine->DocListState = 1;
+  machine->Withstand = 1;
+  TElementHeaderRec *header = Window->Headers().FindElement(tcInductionMachine, 1);
+  header->DocMarkerShown = 0;
+  header->WithstandSymbolShown = 1;
+  QTest::mouseClick(Window, Qt::RightButton, {}, {502, 502});
+  EXPECT_TRUE(Shown("miGoto"));
+  EXPECT_EQ(Item("miGotoEnd1")->text(), "Connection 1 (Busbar: BB1)");
+  EXPECT_EQ(Item("miGotoEnd2")->text(), "Connection 2 (Busbar: T&&D)");
+  EXPECT_FALSE(Shown("miGotoEnd3"));
+  EXPECT_FALSE(Shown("miGotoSymbol"));
+  // Without the part that goes to an element the items are there but do nothing.
+  EXPECT_FALSE(Item("miGotoEnd2")->isEnabled());
+  EXPECT_FALSE(Shown("miBookmark"));
+  Window->PopupMenu()->hide();
+
+  std::vector<std::pair<QString, int>> called;
+  DiagramWindowHooks().MenuCommand = [&](TNetDiagWin &, const QString &command, int tag) {
+    called.emplace_back(command, tag);
+  };
+  QTest::mouseClick(Window, Qt::RightButton, {}, {502, 502});
+  Item("miGotoEnd2")->trigger();
+  Window->PopupMenu()->hide();
+  QTest::mouseClick(Window, Qt::RightButton, {}, {310, 210});
+  EXPECT_FALSE(Shown("miGoto"));
+  EXPECT_EQ(Item("miBookmark")->text(), "Show &Document Marker");
+  EXPECT_EQ(Item("miWithstandSymbol")->text(), "Hide Withstand Symbol");
+  Item("miWithstandSymbol")->trigger();
+  Window->PopupMenu()->hide();
+  ASSERT_EQ(called.size(), 2u);
+  EXPECT_EQ(called[0], std::make_pair(QString("miGotoEndClick"), 2));
+  EXPECT_EQ(called[1], std::make_pair(QString("ToggleElementWithstandSymbolClick"), 0));
+}
+
+TEST_F(NetDiagWinMenuTest, BackgroundMenuTakesTheMainWindowsCommandsAndCatalogueCaptions) {
+  Main->Command("SBut_Paste")->setEnabled(false);
+  Main->Command("SBut_Loadflow")->setEnabled(true);
+  QTest::mouseClick(Window, Qt::RightButton, {}, {250, 40});
+  // Zoom In and Zoom Out are named by their tags in the catalogue.
+  EXPECT_EQ(Item("ZoomIn")->text(), GetMessageText(4, 2, 3));
+  EXPECT_EQ(Item("ZoomOut")->text(), GetMessageText(4, 2, 1));
+  EXPECT_FALSE(Item("ZoomIn")->text().isEmpty());
+  for (const char *submenu : {"miView", "miFind", "miCalculate", "miResults", "miExportAs", "miShare"})
+    EXPECT_TRUE(Shown(submenu)) << submenu;
+  EXPECT_FALSE(Shown("miGoto"));
+  EXPECT_FALSE(Item("Paste")->isEnabled());
+  EXPECT_TRUE(Item("CalcLoadflow")->isEnabled());
+  // The item runs the main window's command.
+  int runs = 0;
+  QObject::connect(Main->Command("SBut_Loadflow"), &QAction::triggered, [&] { ++runs; });
+  Item("CalcLoadflow")->trigger();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(Item("ExportAs9")->text(), "png");
+  EXPECT_FALSE(Item("FindKey")->isEnabled()) << "the fixture's key is not shown";
+  Window->PopupMenu()->hide();
+}
+
+// Each mode's right click shows its own menu, or none.
+TEST_F(NetDiagWinMenuTest, EachModeHasItsOwnMenu) {
+  TDiagramWindowHooks::TProtectionStudyState study{1, 3, false, true};
+  bool studyRuns = false;
+  DiagramWindowHooks().RunningProtectionStudy = [&](TNetDiagWin &, TDiagramWindowHooks::TProtectionStudyState &s) {
+    s = study;
+    return studyRuns;
+  };
+  DiagramWindowHooks().MenuCommand = [](TNetDiagWin &, const QString &, int) {};
+  struct TModeMenuCase {
+    int Mode;
+    bool StudyRuns;
+    QPoint At;
+    const char *Item; // null: no menu
+  };
+  const TModeMenuCase cases[] = {
+      {TNetDiagWin::ModePick, false, {250, 40}, "FinishSelecting"},
+      {TNetDiagWin::ModeStabilityPick, false, {250, 40}, "FinishStabCheck"},
+      {TNetDiagWin::ModeTransient, false, {250, 40}, "ShowTSGraph"},
+      {TNetDiagWin::ModeBusbarArrangement, false, {120, 102}, "BusFlip"},
+      {TNetDiagWin::ModeBusbarArrangement, false, {250, 40}, nullptr},
+      {TNetDiagWin::ModeProtectionResults, false, {250, 40}, nullptr},
+      {TNetDiagWin::ModeProtectionResults, true, {250, 40}, "StageNext"},
+      {TNetDiagWin::ModeMove, false, {250, 40}, nullptr},
+  };
+  for (const TModeMenuCase &c : cases) {
+    studyRuns = c.StudyRuns;
+    Window->SetMode(c.Mode);
+    QTest::mouseClick(Window, Qt::RightButton, {}, c.At);
+    EXPECT_EQ(Window->PopupMenu()->isVisible(), c.Item != nullptr) << c.Mode;
+    if (c.Item)
+      EXPECT_TRUE(Shown(c.Item)) << c.Mode << " " << c.Item;
+    EXPECT_FALSE(Shown("ElementID")) << c.Mode;
+    Window->PopupMenu()->hide();
+  }
+  // The study's menu at its first of three stages, with the fault box shown.
+  studyRuns = true;
+  Window->SetMode(TNetDiagWin::ModeProtectionResults);
+  QTest::mouseClick(Window, Qt::RightButton, {}, {250, 40});
+  EXPECT_FALSE(Item("StageFirst")->isEnabled());
+  EXPECT_FALSE(Item("StagePrevious")->isEnabled());
+  EXPECT_TRUE(Item("StageLast")->isEnabled());
+  EXPECT_TRUE(Item("CharCurves")->isEnabled());
+  EXPECT_EQ(Item("Sub4Item1")->text(), GetMessageText(5, 8028, 43));
+  EXPECT_EQ(Item("FaultBox")->text(), GetMessageText(5, 8028, 62));
+  EXPECT_EQ(Item("Properties")->text(), GetMessageText(5, 8028, 53));
+  Window->PopupMenu()->hide();
+  Window->SetMode(TNetDiagWin::ModeSelect);
+}
+
 TEST_F(NetDiagWinMenuTest, PickWindowRefusesToMinimiseAndShowsItsBackground) {
   Window->SetMode(TNetDiagWin::ModePick);
   EXPECT_EQ(Window->Image().pixel(2, 2) & 0xFFFFFF, ColourToQColor(ProgramSettings.NetworkBgColourSelect).rgb() & 0xFFFFFF);
