@@ -123,6 +123,10 @@ protected:
   }
 
   static QString Message(int number) { return GetMessageText(5, LfMessageContext, number); }
+  static QString Message(int number, const QStringList &args) {
+    int count = 0;
+    return FillPlaceholders(Message(number), args, count);
+  }
   static QString Text(const char *field, int width) { return QString::fromLatin1(field, width); }
 
   TLfCannedResults Canned;
