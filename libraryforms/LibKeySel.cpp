@@ -4,6 +4,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MessagesLookupList.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
@@ -480,6 +481,14 @@ float TFrm_LibKeySel::KeyRowValue(TDataSet &row, const QString &column) {
 }
 
 QString TFrm_LibKeySel::KeyValueText(float value) { return FormatRealTrimmed(LibKeySelDecimals, value); }
+
+std::vector<std::vector<QVariant>> TFrm_LibKeySel::LookupTableRows(int context) {
+  const TqvMessagesLookupList list = TqvMessagesLookupList::FromFolder(context, GetConfigurationFolder());
+  std::vector<std::vector<QVariant>> rows;
+  for (int i = 0; i < list.Count(); ++i)
+    rows.push_back({list.GetItem(i).ID, list.GetItem(i).Text});
+  return rows;
+}
 
 QString TFrm_LibKeySel::SortColumnName() const {
   if (FSortField < 0 || FSortField >= FColumnFields.size())

@@ -217,6 +217,8 @@ protected:
   static float KeyRowValue(TDataSet &row, const QString &column);
   // A column field's text for the grid: a real value with three decimals.
   static QString KeyValueText(float value);
+  // The rows (ID, Description) of a lookup table made from a lookup list of the catalogue.
+  static std::vector<std::vector<QVariant>> LookupTableRows(int context);
   // The ORDER BY column of the sort field: empty for a field the query does not select.
   QString SortColumnName() const;
   void NoteManufacturer(TDataSet &row);

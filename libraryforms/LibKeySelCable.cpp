@@ -1,7 +1,5 @@
 #include "libraryforms/LibKeySelCable.h"
 
-#include "foundation/MessagesLookupList.h"
-#include "foundation/Utils.h"
 #include "library/shared/LibKeySortedColl.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
@@ -40,14 +38,6 @@ constexpr TCableLookup CableLookups[] = {{"tblCabInsulation", 6, "REALVAL18"},
                                          {"tblCabConductor", 1, "REALVAL13"},
                                          {"tblCabArmour", 3, "REALVAL14"},
                                          {"tblCabCSAUnits", 7, "REALVAL12"}};
-
-std::vector<std::vector<QVariant>> CableLookupRows(int context) {
-  const TqvMessagesLookupList list = TqvMessagesLookupList::FromFolder(context, GetConfigurationFolder());
-  std::vector<std::vector<QVariant>> rows;
-  for (int i = 0; i < list.Count(); ++i)
-    rows.push_back({list.GetItem(i).ID, list.GetItem(i).Text});
-  return rows;
-}
 
 const TCableColumn *CableColumnOf(const QString &field) {
   for (const TCableColumn &c : CableColumns)
@@ -100,7 +90,7 @@ void TFrm_LibKeySelCable::LoadLibraryKeys() {
   for (const TCableLookup &lookup : CableLookups) {
     const QString table = QString::fromLatin1(lookup.Table);
     spec.From += QStringLiteral(" LEFT JOIN %1 ON LD.%2 = %1.ID").arg(table, QString::fromLatin1(lookup.Column));
-    spec.LookupTables.push_back({table, CableLookupRows(lookup.Context)});
+    spec.LookupTables.push_back({table, LookupTableRows(lookup.Context)});
   }
   spec.SubclassRule = TKeyQuery::SubclassAlways;
   spec.OrderBy = SortColumnName();

@@ -29,7 +29,7 @@ protected:
                                "11\t1\t503\tCorra,Corra Relays,\n"
                                "110\t5\t501\t\n110\t5\t502\t\n"
                                "110\t3\t502\t\n110\t3\t503\t\n"
-                               "110\t1\t503\t\n"
+                               "110\t1\t503\t\n110\t7\t501\t\n"
                                "12\t1\t1\tCopper\n12\t1\t2\tAluminium\n"
                                "12\t6\t1\tXLPE\n12\t6\t2\tPVC\n"
                                "12\t3\t1\tSWA\n12\t3\t2\tUnarmoured\n"
