@@ -63,7 +63,7 @@ struct ReferenceCase {
     double angleTolerance; // degrees
 };
 
-class PowerFlowReference : public testing::TestWithParam<ReferenceCase> {};
+class PowerFlowReference : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(PowerFlowReference, SolvedVoltagesAgreeWithTheReference)
 {
@@ -81,7 +81,7 @@ TEST_P(PowerFlowReference, SolvedVoltagesAgreeWithTheReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PowerFlowReference,
-                         testing::Values(ReferenceCase{"ieee14", 0.0015, 0.025},
+                         ::testing::Values(ReferenceCase{"ieee14", 0.0015, 0.025},
                                          ReferenceCase{"ieee30", 0.001, 0.5},
                                          ReferenceCase{"twobus", 1e-6, 1e-5},
                                          ReferenceCase{"threebus-tap", 1e-6, 1e-5}),

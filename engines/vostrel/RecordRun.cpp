@@ -1,0 +1,1675 @@
+#include "engines/vostrel/RecordRun.h"
+
+#include "engines/vostrel/RunFolder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <numbers>
+#include <numeric>
+#include <optional>
+
+namespace vostrel {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kRadToDeg = 180.0 / kPi;
+constexpr double kSqrt3 = 1.7320508075688772;
+// A winding or element given no impedance still needs one: small against any real one.
+constexpr double kLeastImpedance = 1e-5;
+
+std::string recordText(const char *field, size_t width)
+{
+    std::string s(field, strnlen(field, width));
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.pop_back();
+    return s;
+}
+
+void fillText(char *field, size_t width, const std::string &text)
+{
+    std::memset(field, ' ', width);
+    std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+Complex leastImpedance(Complex z)
+{
+    return std::abs(z) < kLeastImpedance ? Complex(0.0, kLeastImpedance) : z;
+}
+
+// An element's name for the listing.
+std::string elementName(const char *kind, int32_t seqno, const char *name)
+{
+    return std::string(kind) + " " + std::to_string(seqno) + " \"" + recordText(name, LfNameWidth) + "\"";
+}
+
+// A transformer and its winding sub-records, copied since the caller frees them.
+struct TransformerCopy {
+    TLfTxData tx{};
+    TLfWindingData windings[4]{};
+    bool hasWinding[4]{};
+    TLfNeutralEarthData neutral[4]{};
+    bool hasNeutral[4]{};
+    TLfLineCableData cable[4]{};
+    bool hasCable[4]{};
+};
+
+TransformerCopy copyTransformer(const TLfTxData &r)
+{
+    TransformerCopy c;
+    c.tx = r;
+    for (int w = 0; w < 4; ++w) {
+        c.tx.Windings[w] = nullptr;
+        if (w >= r.WindingCount || !r.Windings[w])
+            continue;
+        c.hasWinding[w] = true;
+        c.windings[w] = *r.Windings[w];
+        c.windings[w].NeutralEarth = nullptr;
+        c.windings[w].Cable = nullptr;
+        if (r.Windings[w]->NeutralEarth) {
+            c.hasNeutral[w] = true;
+            c.neutral[w] = *r.Windings[w]->NeutralEarth;
+        }
+        if (r.Windings[w]->Cable) {
+            c.hasCable[w] = true;
+            c.cable[w] = *r.Windings[w]->Cable;
+        }
+    }
+    return c;
+}
+
+struct SyncMachineCopy {
+    TLfSyncMachineData m{};
+    std::optional<TLfNeutralEarthData> neutral;
+};
+
+struct WindTurbineCopy {
+    TLfWtgData w{};
+    std::optional<TLfIndMachineData> machine;
+    double windSpeed = 0.0;
+};
+
+// What the results need of each element after the solve.
+struct BranchElement {
+    int32_t typeCode;
+    int32_t seqno;
+    std::string name;
+    int branch;        // model branch, -1 when the element could not be placed
+    double ratingKa;   // all circuits together, 0 when none
+};
+
+struct WindingElement {
+    int32_t busbarSeq = 0;
+    int branch = -1;
+    int node = -1;     // the winding's busbar node
+    double mva = 0.0;
+    double kv = 0.0;
+    int tap = -1;      // the model tap control stepping this winding
+    double tapStep = 0.0;
+};
+
+struct TransformerElement {
+    int32_t seqno;
+    std::string name;
+    int windingCount;
+    WindingElement windings[4];
+};
+
+enum class MachineRole { Fixed, Voltage, Slack };
+
+struct MachineElement {
+    int32_t typeCode = 0; // 7, 8 or 15
+    int32_t seqno = 0;
+    std::string name;
+    int32_t busbarSeq = 0;
+    bool infinite = false;
+    bool inService = true;
+    int node = -1;
+    MachineRole role = MachineRole::Fixed;
+    Complex scheduled;   // generation, per unit (negative real part for a motor)
+    double ratingMva = 0.0;
+    double ratedMw = 0.0;
+    double ratedKv = 0.0;
+    double slip = 0.0;
+    double windSpeed = 0.0;
+    Complex z1, z2, z0;  // source impedances, per unit, 0 when none
+    Complex solved;      // generation as solved
+};
+
+struct ShuntElement {
+    int32_t seqno = 0;
+    std::string name;
+    int32_t busbarSeq = 0;
+    bool inService = true;
+    int node = -1;
+    Complex power, current, impedance; // drawn at 1 pu by each law, per unit
+    double ratingMva = 0.0;
+};
+
+struct BusSectionElement {
+    int32_t seqno;
+    std::string name;
+    int busbar1, busbar2; // busbar indices
+    bool closed;
+};
+
+struct TapElement {
+    int32_t seqno = 0;
+    int control = -1;     // model tap control
+    double minPercent = 0.0, step = 0.0;
+    bool controlling = false;
+};
+
+double phaseAngleDeg(Complex c)
+{
+    return std::abs(c) > 0.0 ? std::arg(c) * kRadToDeg : 0.0;
+}
+
+double powerFactor(Complex s)
+{
+    const double m = std::abs(s);
+    return m > 0.0 ? s.real() / m : 0.0;
+}
+
+int32_t powerDirection(double p)
+{
+    return p > 0.0 ? 1 : p < 0.0 ? -1 : 0;
+}
+
+// Slip and power drawn of an induction machine at 1 pu voltage for a real power (per unit on
+// its rating; negative when generating), from its equivalent circuit.
+struct InductionState {
+    double slip = 0.0;
+    Complex power;
+};
+
+InductionState inductionOperatingPoint(double p, Complex zs, double xm, Complex zr)
+{
+    auto drawn = [&](double s) {
+        const Complex rotor(zr.real() / s, zr.imag());
+        const Complex z = zs + (Complex(0.0, xm) * rotor) / (Complex(0.0, xm) + rotor);
+        return std::conj(1.0 / z); // S = V conj(V / Z) at V = 1
+    };
+    InductionState state;
+    if (xm <= 0.0 || zr.real() <= 0.0 || p == 0.0) {
+        state.power = Complex(p, 0.0);
+        return state;
+    }
+    // Drawn power rises from 0 with the slip up to the pull-out slip (motor) and falls below 0
+    // (generator); the bisection stays on the stable side.
+    double lo = 0.0, hi = p > 0.0 ? 1.0 : -1.0;
+    for (int i = 0; i < 80; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        const double drawnP = drawn(mid).real();
+        if ((p > 0.0 && drawnP < p) || (p < 0.0 && drawnP > p))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    state.slip = 0.5 * (lo + hi);
+    state.power = drawn(state.slip);
+    return state;
+}
+
+} // namespace
+
+struct LoadFlowRun::Parts {
+    bool isSetUp = false;
+    TLfSetupData setup{};
+    std::vector<TLfBusbarData> busbars;
+    std::vector<TLfLineCableData> lines; // lines and cables, by their type code
+    std::vector<TLfSeriesElementData> series;
+    std::vector<TLfTapData> taps;
+    std::vector<TransformerCopy> transformers;
+    std::vector<TLfIndMachineData> inductionMachines;
+    std::vector<TLfInfiniteGeneratorData> infiniteGenerators;
+    std::vector<SyncMachineCopy> syncMachines;
+    std::vector<TLfShuntData> shunts;
+    std::vector<WindTurbineCopy> windTurbines;
+    std::vector<TLfBusSectionData> busSections;
+    std::vector<std::string> notes;
+
+    // Model and element bookkeeping.
+    PowerModel model;
+    SolveReport report;
+    std::vector<BusFaultLevel> faults;
+    std::map<int32_t, int> busbarIndex; // busbar seqno -> busbar record index
+    std::vector<int> busbarNode;        // busbar record index -> model node
+    std::vector<BranchElement> branchElements;
+    std::vector<TransformerElement> transformerElements;
+    std::vector<MachineElement> machines;
+    std::vector<ShuntElement> shuntElements;
+    std::vector<BusSectionElement> busSectionElements;
+    std::vector<TapElement> tapElements;
+    std::vector<int> nodeOfBranchElementLoad;
+
+    // Results, handed out in order.
+    bool results = false;
+    int32_t status = kStatusNotSetUp;
+    TLfSummaryResult summary{};
+    std::vector<TLfBusbarResult> busbarResults;
+    std::vector<TLfBranchResult> lineResults, cableResults, seriesResults;
+    std::vector<TLfTapResult> tapResults;
+    std::vector<TLfWindingResult> windingResults; // four per transformer
+    std::vector<TLfTxResult> txResults;
+    std::vector<TLfIndMachineResult> inductionResults;
+    std::vector<TLfSyncMachineResult> syncResults;
+    std::vector<TLfShuntResult> shuntResults;
+    std::vector<TLfWtgResult> wtgResults;
+    std::vector<TLfBusSectionResult> busSectionResults;
+    size_t cursor[11]{};
+    std::vector<uint8_t> tdf;
+    RunFolder folder;
+    std::string listingPath, resultsPath, dataPath;
+
+    double baseMva() const { return setup.BasePower > 0.0f ? setup.BasePower : 100.0; }
+    double frequency() const { return setup.Frequency > 0.0f ? setup.Frequency : 50.0; }
+    double pMult() const { return setup.PMult > 0.0f ? setup.PMult : 1.0; }
+    double qMult() const { return setup.QMult > 0.0f ? setup.QMult : 1.0; }
+
+    void requireSetUp() const
+    {
+        if (!isSetUp)
+            throw EngineError(kErrorNotSetUp, "an element was passed before SetupCalculation");
+    }
+
+    // The model node of a busbar sequence number; throws naming the element when unknown.
+    int nodeOf(int32_t busbar, const std::string &element) const
+    {
+        const auto it = busbarIndex.find(busbar);
+        if (it == busbarIndex.end())
+            throw EngineError(kErrorBadRecord, element + ": busbar " + std::to_string(busbar) + " was not passed");
+        return busbarNode[it->second];
+    }
+
+    double nodeKv(int node) const { return model.buses[node].baseKv; }
+
+    int addNode(double kv)
+    {
+        ModelBus bus;
+        bus.baseKv = kv;
+        model.buses.push_back(bus);
+        return static_cast<int>(model.buses.size()) - 1;
+    }
+
+    int addBranch(const ModelBranch &br)
+    {
+        model.branches.push_back(br);
+        return static_cast<int>(model.branches.size()) - 1;
+    }
+
+    void buildModel();
+    void placeBusbars();
+    ModelBranch lineBranch(const TLfLineCableData &r, int from, int to) const;
+    void placeLines();
+    void placeSeriesElements();
+    void placeTransformers();
+    void placeTaps();
+    void placeMachines();
+    void placeShunts();
+    void placeWindTurbines();
+    void placeMachine(MachineElement m, BusKind kind, double vTarget, double angleDeg);
+    void shareGeneration();
+    void makeResults();
+    void makeTdf();
+    void writeFiles();
+};
+
+LoadFlowRun::LoadFlowRun() : d(std::make_unique<Parts>()) {}
+
+LoadFlowRun::~LoadFlowRun() = default;
+
+void LoadFlowRun::note(const std::string &line)
+{
+    d->notes.push_back(line);
+}
+
+void LoadFlowRun::setup(const TLfSetupData &setup)
+{
+    d->setup = setup;
+    d->isSetUp = true;
+}
+
+void LoadFlowRun::addBusbar(const TLfBusbarData &r)
+{
+    d->requireSetUp();
+    if (!(r.RealVal1 > 0.0f))
+        throw EngineError(kErrorBadRecord, elementName("Busbar", r.Seqno, r.Name) + ": rated voltage "
+                                               + std::to_string(r.RealVal1) + " kV is not above 0");
+    if (d->busbarIndex.count(r.Seqno))
+        throw EngineError(kErrorBadRecord, elementName("Busbar", r.Seqno, r.Name) + " was passed twice");
+    d->busbarIndex[r.Seqno] = static_cast<int>(d->busbars.size());
+    d->busbars.push_back(r);
+}
+
+void LoadFlowRun::addLineOrCable(const TLfLineCableData &r)
+{
+    d->requireSetUp();
+    d->lines.push_back(r);
+}
+
+void LoadFlowRun::addSeriesElement(const TLfSeriesElementData &r)
+{
+    d->requireSetUp();
+    d->series.push_back(r);
+}
+
+void LoadFlowRun::addTap(const TLfTapData &r)
+{
+    d->requireSetUp();
+    d->taps.push_back(r);
+}
+
+void LoadFlowRun::addTransformer(const TLfTxData &r)
+{
+    d->requireSetUp();
+    if (r.WindingCount < 2 || r.WindingCount > 4)
+        throw EngineError(kErrorBadRecord, elementName("Transformer", r.Seqno, r.Name) + ": "
+                                               + std::to_string(r.WindingCount) + " windings");
+    for (int w = 0; w < r.WindingCount; ++w)
+        if (!r.Windings[w])
+            throw EngineError(kErrorBadRecord, elementName("Transformer", r.Seqno, r.Name) + ": winding "
+                                                   + std::to_string(w + 1) + " is missing");
+    d->transformers.push_back(copyTransformer(r));
+}
+
+void LoadFlowRun::addInductionMachine(const TLfIndMachineData &r)
+{
+    d->requireSetUp();
+    TLfIndMachineData copy = r;
+    copy.Cable = nullptr;
+    copy.Curve1 = copy.Curve2 = nullptr;
+    d->inductionMachines.push_back(copy);
+}
+
+void LoadFlowRun::addInfiniteGenerator(const TLfInfiniteGeneratorData &r)
+{
+    d->requireSetUp();
+    d->infiniteGenerators.push_back(r);
+}
+
+void LoadFlowRun::addSyncMachine(const TLfSyncMachineData &r)
+{
+    d->requireSetUp();
+    SyncMachineCopy c;
+    c.m = r;
+    c.m.NeutralEarth = nullptr;
+    c.m.Cable = nullptr;
+    c.m.Transformer = nullptr;
+    if (r.NeutralEarth)
+        c.neutral = *r.NeutralEarth;
+    if (r.Cable || r.Transformer)
+        note(elementName("Synchronous machine", r.Seqno, r.Name)
+             + ": its embedded cable and step-up transformer are left out; it is placed at its busbar");
+    d->syncMachines.push_back(c);
+}
+
+void LoadFlowRun::addShunt(const TLfShuntData &r)
+{
+    d->requireSetUp();
+    TLfShuntData copy = r;
+    copy.Reserved = nullptr;
+    copy.FurnaceBlock = nullptr;
+    copy.Models = nullptr;
+    d->shunts.push_back(copy);
+}
+
+void LoadFlowRun::addWindTurbine(const TLfWtgData &r)
+{
+    d->requireSetUp();
+    WindTurbineCopy c;
+    c.w = r;
+    c.w.WindCurve = nullptr;
+    c.w.Machine = nullptr;
+    c.w.Models = nullptr;
+    c.w.ExtParams = nullptr;
+    if (r.MachineKind == 1 && r.Machine) {
+        c.machine = *r.Machine;
+        c.machine->Cable = nullptr;
+        c.machine->Curve1 = c.machine->Curve2 = nullptr;
+    }
+    if (r.WindCurve && r.WindCurve->Count > 0 && r.WindCurve->Points)
+        c.windSpeed = r.WindCurve->Points[0].Y;
+    d->windTurbines.push_back(c);
+}
+
+void LoadFlowRun::addBusSection(const TLfBusSectionData &r)
+{
+    d->requireSetUp();
+    d->busSections.push_back(r);
+}
+
+// Busbars joined by closed bus sections share one node.
+void LoadFlowRun::Parts::placeBusbars()
+{
+    const int n = static_cast<int>(busbars.size());
+    std::vector<int> parent(n);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&parent](int i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (const TLfBusSectionData &s : busSections) {
+        const std::string name = elementName("Bus section", s.Seqno, s.Name);
+        const auto a = busbarIndex.find(s.Busbar1), b = busbarIndex.find(s.Busbar2);
+        if (a == busbarIndex.end() || b == busbarIndex.end())
+            throw EngineError(kErrorBadRecord, name + ": busbar " + std::to_string(s.Busbar1) + " or "
+                                                   + std::to_string(s.Busbar2) + " was not passed");
+        const bool closed = s.IntVal1 == 1;
+        busSectionElements.push_back({s.Seqno, recordText(s.Name, LfNameWidth), a->second, b->second, closed});
+        if (closed)
+            parent[root(a->second)] = root(b->second);
+    }
+    busbarNode.assign(n, -1);
+    std::vector<int> nodeOfRoot(n, -1);
+    for (int i = 0; i < n; ++i) {
+        const int r = root(i);
+        if (nodeOfRoot[r] < 0)
+            nodeOfRoot[r] = addNode(busbars[i].RealVal1);
+        busbarNode[i] = nodeOfRoot[r];
+    }
+}
+
+// Series impedance of a line or cable record on the base of its first busbar. Impedance
+// forms: 1 R in ohms, X in mH, B in µF; 2 R, X in ohms, B in µS; 3 per unit and 4 per cent
+// on the study's base; all per unit length, times the length, circuits in parallel.
+ModelBranch LoadFlowRun::Parts::lineBranch(const TLfLineCableData &r, int from, int to) const
+{
+    const double length = r.RealVal1 > 0.0f ? r.RealVal1 : 1.0;
+    const double circuits = r.IntVal1 > 0 ? r.IntVal1 : 1.0;
+    const double omega = 2.0 * kPi * frequency();
+    const double kv = nodeKv(from);
+    const double zBase = kv * kv / baseMva();
+    double r1 = r.LibRealVal5, x1 = r.LibRealVal6, b1 = r.LibRealVal7;
+    double r0 = r.LibRealVal8, x0 = r.LibRealVal9, b0 = r.LibRealVal10;
+    switch (r.LibIntVal1) {
+    case 1:
+        x1 *= omega * 1e-3;
+        x0 *= omega * 1e-3;
+        b1 *= omega * 1e-6;
+        b0 *= omega * 1e-6;
+        [[fallthrough]];
+    case 2:
+        if (r.LibIntVal1 == 2) {
+            b1 *= 1e-6;
+            b0 *= 1e-6;
+        }
+        r1 /= zBase;
+        x1 /= zBase;
+        r0 /= zBase;
+        x0 /= zBase;
+        b1 *= zBase;
+        b0 *= zBase;
+        break;
+    case 3:
+        break;
+    default:
+        r1 /= 100.0;
+        x1 /= 100.0;
+        b1 /= 100.0;
+        r0 /= 100.0;
+        x0 /= 100.0;
+        b0 /= 100.0;
+        break;
+    }
+    ModelBranch br;
+    br.from = from;
+    br.to = to;
+    br.z = leastImpedance(Complex(r1, x1) * length / circuits);
+    br.charging = b1 * length * circuits;
+    br.z0 = leastImpedance(Complex(r0, x0) * length / circuits);
+    br.charging0 = b0 * length * circuits;
+    return br;
+}
+
+void LoadFlowRun::Parts::placeLines()
+{
+    for (const TLfLineCableData &r : lines) {
+        const char *kind = r.TypeCode == 3 ? "Cable" : "Line";
+        const std::string name = elementName(kind, r.Seqno, r.Name);
+        ModelBranch br = lineBranch(r, nodeOf(r.Busbar1, name), nodeOf(r.Busbar2, name));
+        // A switch open at either end takes the branch out; its charging is not kept.
+        br.inService = r.InService1 != 0 && r.InService2 != 0 && br.from != br.to;
+        const double circuits = r.IntVal1 > 0 ? r.IntVal1 : 1.0;
+        branchElements.push_back({r.TypeCode, r.Seqno, recordText(r.Name, LfNameWidth), addBranch(br),
+                                  r.Rating > 0.0f ? r.Rating * circuits : 0.0});
+    }
+}
+
+// Series elements: units code 3 R and X in ohms, 1 R in ohms and X as an inductance in mH,
+// 2 R in ohms and X as a capacitance in µF (a series capacitor), 5 per unit and 4 per cent on
+// the study's base, 7 per unit and 6 per cent on the element's rating.
+void LoadFlowRun::Parts::placeSeriesElements()
+{
+    for (const TLfSeriesElementData &r : series) {
+        const std::string name = elementName("Series element", r.Seqno, r.Name);
+        const int from = nodeOf(r.Busbar1, name), to = nodeOf(r.Busbar2, name);
+        const double kv = nodeKv(from);
+        const double zBase = kv * kv / baseMva();
+        const double omega = 2.0 * kPi * frequency();
+        const double rating = r.LibRealVal1 > 0.0f ? r.LibRealVal1 : baseMva();
+        double rr = r.LibRealVal3, x = r.LibRealVal4;
+        switch (r.LibIntVal1) {
+        case 1: rr /= zBase; x = omega * x * 1e-3 / zBase; break;
+        case 2: rr /= zBase; x = x > 0.0 ? -1.0 / (omega * x * 1e-6) / zBase : 0.0; break;
+        case 3: rr /= zBase; x /= zBase; break;
+        case 4: rr /= 100.0; x /= 100.0; break;
+        case 6: rr = rr / 100.0 * baseMva() / rating; x = x / 100.0 * baseMva() / rating; break;
+        case 7: rr = rr * baseMva() / rating; x = x * baseMva() / rating; break;
+        default: break; // 5: per unit on the study's base
+        }
+        const double circuits = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
+        ModelBranch br;
+        br.from = from;
+        br.to = to;
+        br.z = leastImpedance(Complex(rr, x) / circuits);
+        br.z0 = br.z;
+        br.inService = r.InService1 != 0 && r.InService2 != 0 && from != to;
+        const double ratingKa = r.LibRealVal1 > 0.0f && r.LibRealVal2 > 0.0f
+                                    ? r.LibRealVal1 / (kSqrt3 * r.LibRealVal2) * circuits
+                                    : 0.0;
+        branchElements.push_back({14, r.Seqno, recordText(r.Name, LfNameWidth), addBranch(br), ratingKa});
+    }
+}
+
+// Transformers as a star: each winding a branch from its busbar (through its embedded cable,
+// when it has one) to the star point, with its own ratio (winding kV over busbar kV), phase
+// angle and impedance, converted by the key's conversion indicator.
+void LoadFlowRun::Parts::placeTransformers()
+{
+    for (const TransformerCopy &t : transformers) {
+        const std::string name = elementName("Transformer", t.tx.Seqno, t.tx.Name);
+        TransformerElement element{t.tx.Seqno, recordText(t.tx.Name, LfNameWidth), t.tx.WindingCount, {}};
+        double starKv = 0.0;
+        for (int w = 0; w < t.tx.WindingCount; ++w)
+            starKv = std::max(starKv, static_cast<double>(t.windings[w].LibRealVal2));
+        const int star = addNode(0.0);
+        (void)starKv;
+        for (int w = 0; w < t.tx.WindingCount; ++w) {
+            const TLfWindingData &wd = t.windings[w];
+            int node = nodeOf(wd.Busbar1, name);
+            const int busbarNodeIndex = node;
+            if (t.hasCable[w]) {
+                const int end = addNode(nodeKv(node));
+                ModelBranch cable = lineBranch(t.cable[w], node, end);
+                cable.inService = wd.InService != 0;
+                addBranch(cable);
+                node = end;
+            }
+            const double mva = wd.LibRealVal1 > 0.0f ? wd.LibRealVal1 : baseMva();
+            const double kv = wd.LibRealVal2 > 0.0f ? wd.LibRealVal2 : nodeKv(node);
+            double toHundred;
+            switch (t.tx.LibIntVal1) {
+            case 1: toHundred = 100.0 / mva; break;
+            case 2: toHundred = 1.0 / mva; break;
+            case 3: toHundred = 1.0; break;
+            case 4: toHundred = 0.01; break;
+            case 5: toHundred = 100.0 / (kv * kv); break;
+            default:
+                throw EngineError(kErrorBadRecord, name + ": conversion indicator "
+                                                       + std::to_string(t.tx.LibIntVal1) + " is not 1 to 5");
+            }
+            const double toBase = toHundred * baseMva() / 100.0;
+            ModelBranch br;
+            br.from = node;
+            br.to = star;
+            br.transformer = true;
+            br.inService = wd.InService != 0;
+            br.z = leastImpedance(Complex(wd.LibRealVal4, wd.LibRealVal5) * toBase);
+            br.z0 = leastImpedance(Complex(wd.LibRealVal6, wd.LibRealVal7) * toBase);
+            br.ratio = kv / nodeKv(node);
+            br.shift = wd.LibRealVal3 * kPi / 180.0;
+            const double zBase = kv * kv / baseMva();
+            const Complex neutral = t.hasNeutral[w]
+                                        ? Complex(t.neutral[w].RealVal1, t.neutral[w].RealVal2) / zBase
+                                        : Complex{};
+            switch (wd.Connection) {
+            case 1: // YN: through to the star point in zero sequence
+                br.earthFrom = br.earthTo = WindingEarth::EarthedStar;
+                br.neutralFrom = neutral;
+                break;
+            case 3: // D: a zero-sequence path from the star point to earth
+                br.earthFrom = WindingEarth::Delta;
+                br.earthTo = WindingEarth::EarthedStar;
+                break;
+            case 5: // ZN: an earth path at the busbar, nothing through
+                br.earthFrom = WindingEarth::EarthedStar;
+                br.earthTo = WindingEarth::Delta;
+                br.neutralFrom = neutral;
+                break;
+            default: // Y and Z: no zero-sequence path
+                br.earthFrom = br.earthTo = WindingEarth::Star;
+                break;
+            }
+            WindingElement &we = element.windings[w];
+            we.branch = addBranch(br);
+            we.node = busbarNodeIndex;
+            we.busbarSeq = wd.Busbar1;
+            we.mva = mva;
+            we.kv = kv;
+        }
+        transformerElements.push_back(element);
+    }
+}
+
+// Tap changers step the ratio of their winding: positions from the minimum to the maximum
+// tapping in steps of the increment (per cent). The controlled busbar's band is the low and
+// high target, per unit of its rated voltage (values above 2 are read as kV).
+void LoadFlowRun::Parts::placeTaps()
+{
+    for (const TLfTapData &r : taps) {
+        const std::string name = elementName("Tap changer", r.Seqno, r.Name);
+        TapElement element;
+        element.seqno = r.Seqno;
+        const auto tx = std::find_if(transformerElements.begin(), transformerElements.end(),
+                                     [&r](const TransformerElement &t) { return t.seqno == r.ParentSeq; });
+        if (tx == transformerElements.end() || r.IntVal1 < 1 || r.IntVal1 > tx->windingCount)
+            throw EngineError(kErrorBadRecord, name + ": transformer " + std::to_string(r.ParentSeq)
+                                                   + " winding " + std::to_string(r.IntVal1) + " was not passed");
+        WindingElement &winding = tx->windings[r.IntVal1 - 1];
+        const double step = r.LibRealVal3;
+        if (!(std::abs(step) > 0.0)) {
+            notes.push_back(name + ": tapping increment 0; the tap is left at nominal");
+            tapElements.push_back(element);
+            continue;
+        }
+        ModelTapControl control;
+        control.branch = winding.branch;
+        control.bus = nodeOf(r.Busbar2 > 0 ? r.Busbar2 : r.Busbar1, name);
+        const double kv = nodeKv(control.bus);
+        auto perUnit = [kv](double v) { return v > 2.0 && kv > 0.0 ? v / kv : v; };
+        control.vLow = perUnit(r.RealVal2);
+        control.vHigh = r.RealVal1 > 0.0f ? perUnit(r.RealVal1) : std::numeric_limits<double>::infinity();
+        control.nominalRatio = model.branches[winding.branch].ratio;
+        control.step = step / 100.0;
+        control.minPosition = static_cast<int>(std::lround(r.LibRealVal1 / step));
+        control.maxPosition = static_cast<int>(std::lround(r.LibRealVal2 / step));
+        if (control.minPosition > control.maxPosition)
+            std::swap(control.minPosition, control.maxPosition);
+        if (setup.AutoTap == 2)
+            control.position = std::clamp(static_cast<int>(std::lround(r.ParentPosition / step)),
+                                          control.minPosition, control.maxPosition);
+        model.branches[winding.branch].ratio = control.nominalRatio * (1.0 + control.step * control.position);
+        winding.tap = static_cast<int>(model.taps.size());
+        winding.tapStep = step;
+        element.control = winding.tap;
+        element.minPercent = std::min(r.LibRealVal1, r.LibRealVal2);
+        element.step = step;
+        element.controlling = setup.AutoTap == 1;
+        model.taps.push_back(control);
+        tapElements.push_back(element);
+    }
+}
+
+void LoadFlowRun::Parts::placeMachine(MachineElement m, BusKind kind, double vTarget, double angleDeg)
+{
+    ModelBus &bus = model.buses[m.node];
+    if (m.inService) {
+        // A slack outranks a voltage-controlling machine, which outranks fixed output.
+        if (kind == BusKind::Slack) {
+            bus.kind = BusKind::Slack;
+            bus.vTarget = vTarget;
+            bus.angleTarget = angleDeg * kPi / 180.0;
+        } else if (kind == BusKind::Voltage && bus.kind != BusKind::Slack) {
+            bus.kind = BusKind::Voltage;
+            bus.vTarget = vTarget;
+        }
+        if (kind == BusKind::Load)
+            bus.generation += m.scheduled;
+        else
+            bus.generation += Complex(m.scheduled.real(), 0.0);
+        bus.generationWeight += std::max(m.ratingMva, m.scheduled.real());
+        if (m.z1 != Complex{})
+            bus.source1 += 1.0 / m.z1;
+        if (m.z2 != Complex{})
+            bus.source2 += 1.0 / m.z2;
+        if (m.z0 != Complex{})
+            bus.source0 += 1.0 / m.z0;
+    }
+    machines.push_back(m);
+}
+
+// Infinite generators are slack busbars: voltage (pu) and angle (degrees), three-phase fault
+// level (MVA) and X/R, single-phase fault level (MVA). Synchronous machines: mode 4 slack
+// (voltage, angle), mode 2 PV (power, voltage), mode 3 PQ (power, reactive power), mode 1
+// PV at no power (a compensator holding its voltage); motors draw their two powers. Powers
+// are per machine in MW and MVAr, times the machines in parallel.
+void LoadFlowRun::Parts::placeMachines()
+{
+    const double base = baseMva();
+    for (const TLfInfiniteGeneratorData &r : infiniteGenerators) {
+        MachineElement m;
+        m.typeCode = 8;
+        m.seqno = r.Seqno;
+        m.name = recordText(r.Name, LfNameWidth);
+        m.infinite = true;
+        m.inService = r.InService != 0;
+        m.node = nodeOf(r.Busbar1, elementName("Infinite generator", r.Seqno, r.Name));
+        m.busbarSeq = r.Busbar1;
+        m.role = MachineRole::Slack;
+        m.ratingMva = r.RealVal3;
+        if (r.RealVal3 > 0.0f) {
+            const double angle = std::atan(r.RealVal4 > 0.0f ? r.RealVal4 : 1e6);
+            m.z1 = m.z2 = std::polar(base / r.RealVal3, angle);
+            if (r.RealVal5 > 0.0f) {
+                const double loop = 3.0 * base / r.RealVal5; // |2 Z1 + Z0|
+                const double z0 = loop - 2.0 * std::abs(m.z1);
+                if (z0 > 0.0)
+                    m.z0 = std::polar(z0, angle);
+            }
+        }
+        placeMachine(m, BusKind::Slack, r.RealVal1 > 0.0f ? r.RealVal1 : 1.0, r.RealVal2);
+    }
+    for (const SyncMachineCopy &c : syncMachines) {
+        const TLfSyncMachineData &r = c.m;
+        const std::string name = elementName("Synchronous machine", r.Seqno, r.Name);
+        MachineElement m;
+        m.typeCode = 8;
+        m.seqno = r.Seqno;
+        m.name = recordText(r.Name, LfNameWidth);
+        m.inService = r.InService != 0;
+        m.node = nodeOf(r.Busbar1, name);
+        m.busbarSeq = r.Busbar1;
+        const double count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
+        m.ratingMva = r.LibRealVal1 * count;
+        m.ratedMw = r.LibRealVal2 * count;
+        m.ratedKv = r.LibRealVal3;
+        if (r.LibRealVal1 > 0.0f) {
+            const double toBase = base / (r.LibRealVal1 * count);
+            m.z1 = Complex(r.LibRealVal5, r.LibRealVal6) * toBase;
+            m.z2 = Complex(r.LibRealVal7, r.LibRealVal8) * toBase;
+            if (c.neutral) {
+                const double kv = nodeKv(m.node);
+                const Complex zn = Complex(c.neutral->RealVal1, c.neutral->RealVal2) / (kv * kv / base);
+                m.z0 = Complex(r.LibRealVal9, r.LibRealVal10) * toBase + 3.0 * zn;
+            }
+            if (std::abs(m.z2) == 0.0)
+                m.z2 = m.z1;
+        }
+        const double v = r.RealVal1 > 0.0f ? r.RealVal1 : 1.0;
+        const Complex power = Complex(r.RealVal3, r.RealVal4) * count / base;
+        if (r.IntVal1 == 1) { // a motor draws its powers
+            m.scheduled = -power;
+            placeMachine(m, BusKind::Load, v, 0.0);
+            continue;
+        }
+        switch (r.IntVal4) {
+        case 4:
+            m.role = MachineRole::Slack;
+            placeMachine(m, BusKind::Slack, v, r.RealVal2);
+            break;
+        case 3:
+            m.scheduled = power;
+            placeMachine(m, BusKind::Load, v, 0.0);
+            break;
+        case 2:
+            m.role = MachineRole::Voltage;
+            m.scheduled = Complex(power.real(), 0.0);
+            placeMachine(m, BusKind::Voltage, v, 0.0);
+            break;
+        case 1:
+            m.role = MachineRole::Voltage;
+            placeMachine(m, BusKind::Voltage, v, 0.0);
+            break;
+        default:
+            throw EngineError(kErrorBadRecord, name + ": mode " + std::to_string(r.IntVal4) + " is not 1 to 4");
+        }
+    }
+    // Induction machines: the power (MW per machine, times the machines in parallel) drawn by
+    // a motor or given by a generator, its reactive power from the equivalent circuit at
+    // 1 pu (per unit on the machine's rating, or ohms), held constant.
+    for (const TLfIndMachineData &r : inductionMachines) {
+        const std::string name = elementName("Induction machine", r.Seqno, r.Name);
+        MachineElement m;
+        m.typeCode = 7;
+        m.seqno = r.Seqno;
+        m.name = recordText(r.Name, LfNameWidth);
+        m.inService = r.InService != 0;
+        m.node = nodeOf(r.Busbar1, name);
+        m.busbarSeq = r.Busbar1;
+        const double count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
+        const double mva = r.LibRealVal1 > 0.0f ? r.LibRealVal1 : 1.0;
+        m.ratingMva = r.LibRealVal1 * count;
+        m.ratedMw = r.LibRealVal2 * count;
+        m.ratedKv = r.LibRealVal3;
+        const double zScale = r.LibIntVal2 == 2 && r.LibRealVal3 > 0.0f ? mva / (r.LibRealVal3 * r.LibRealVal3) : 1.0;
+        const double p = (r.IntVal1 == 2 ? -1.0 : 1.0) * r.RealVal1 / mva;
+        const InductionState state = inductionOperatingPoint(
+            p, Complex(r.LibRealVal5, r.LibRealVal6) * zScale, r.LibRealVal7 * zScale,
+            Complex(r.LibRealVal10, r.LibRealVal11) * zScale);
+        m.slip = state.slip;
+        m.scheduled = -state.power * mva * count / base;
+        placeMachine(m, BusKind::Load, 1.0, 0.0);
+    }
+}
+
+// Shunts by kind, under the row's multipliers and the study's PMULT and QMULT: 1 to 8 fixed
+// powers (MW/MVAr, MW and power factor, MVA and power factor, MVA and MW; 5 to 8 the same in
+// kW and kVA), lagging; 9 to 13 admittances G and B (pu and per cent on the study's base or
+// the rating, siemens), B positive capacitive; 14 to 18 impedances R and X (the same bases,
+// ohms), the R/X multiplier scaling them; 19 and 20 constant currents (A, kA) at the power
+// factor in the second value; 21 an arc furnace drawing its rating at power factor 0.8;
+// 22 a controlled shunt held at its MVA as a capacitor.
+void LoadFlowRun::Parts::placeShunts()
+{
+    const double base = baseMva();
+    for (const TLfShuntData &r : shunts) {
+        const std::string name = elementName("Shunt", r.Seqno, r.Name);
+        ShuntElement s;
+        s.seqno = r.Seqno;
+        s.name = recordText(r.Name, LfNameWidth);
+        s.inService = r.InService != 0;
+        s.node = nodeOf(r.Busbar1, name);
+        s.busbarSeq = r.Busbar1;
+        const double circuits = r.IntVal1 > 0 ? r.IntVal1 : 1.0;
+        const double a = r.LibRealVal3, b = r.LibRealVal4;
+        const double rowP = r.RealVal1 != 0.0f ? r.RealVal1 : 1.0;
+        const double rowQ = r.RealVal2 != 0.0f ? r.RealVal2 : 1.0;
+        const double rating = r.Value1 > 0.0f ? r.Value1 : base;
+        const double kv = nodeKv(s.node);
+        s.ratingMva = r.Value1 * circuits;
+        auto lagging = [](double p, double pf) {
+            pf = std::clamp(std::abs(pf), 1e-6, 1.0);
+            return p * std::sqrt(1.0 - pf * pf) / pf;
+        };
+        auto fixed = [&](double p, double q, bool ownQ) {
+            s.power = Complex(p * rowP * pMult(), q * (ownQ ? rowQ : rowP) * qMult()) * circuits / base;
+        };
+        auto admittance = [&](Complex y) { // y per unit on the study's base, B capacitive
+            s.impedance = Complex(y.real() * pMult(), -y.imag() * qMult()) * circuits;
+        };
+        const double scale = r.Kind >= 5 && r.Kind <= 8 ? 1e-3 : 1.0;
+        switch (r.Kind) {
+        case 1: case 5: fixed(a * scale, b * scale, true); break;
+        case 2: case 6: fixed(a * scale, lagging(a * scale, b), false); break;
+        case 3: case 7: fixed(a * scale * std::clamp(b, 0.0, 1.0), a * scale * std::sqrt(std::max(0.0, 1.0 - b * b)), false); break;
+        case 4: case 8: fixed(b * scale, std::sqrt(std::max(0.0, a * a - b * b)) * scale, true); break;
+        case 9: admittance(Complex(a, b) * rowP); break;
+        case 10: admittance(Complex(a, b) / 100.0 * rowP); break;
+        case 11: admittance(Complex(a, b) * rating / base * rowP); break;
+        case 12: admittance(Complex(a, b) / 100.0 * rating / base * rowP); break;
+        case 13: admittance(Complex(a, b) * (kv * kv / base) * rowP); break;
+        case 14: case 15: case 16: case 17: case 18: {
+            Complex z(a, b);
+            if (r.Kind == 15 || r.Kind == 17)
+                z /= 100.0;
+            if (r.Kind == 16 || r.Kind == 17)
+                z *= base / rating;
+            if (r.Kind == 18)
+                z /= kv * kv / base;
+            z *= rowP;
+            if (std::abs(z) == 0.0)
+                throw EngineError(kErrorBadRecord, name + ": impedance 0");
+            // An impedance draws S = |V|^2 / conj(z): as an admittance 1/z, X inductive.
+            const Complex y = 1.0 / z;
+            s.impedance = Complex(y.real() * pMult(), -y.imag() * qMult()) * circuits;
+            break;
+        }
+        case 19: case 20: {
+            const double amps = r.Kind == 19 ? a * 1e-3 : a; // kA
+            const double mva = kSqrt3 * kv * amps;
+            const double pf = b > 0.0 && b <= 1.0 ? b : 1.0;
+            s.current = Complex(mva * pf * rowP * pMult(), mva * std::sqrt(1.0 - pf * pf) * rowP * qMult())
+                        * circuits / base;
+            break;
+        }
+        case 21:
+            s.power = Complex(0.8, 0.6) * static_cast<double>(r.Value1) * circuits / base;
+            break;
+        case 22:
+            s.impedance = Complex(0.0, -r.Value1 / base);
+            break;
+        default:
+            throw EngineError(kErrorBadRecord, name + ": kind " + std::to_string(r.Kind) + " is not 1 to 22");
+        }
+        if (s.inService) {
+            ModelBus &bus = model.buses[s.node];
+            bus.loadPower += s.power;
+            bus.loadCurrent += s.current;
+            bus.loadImpedance += s.impedance;
+        }
+        shuntElements.push_back(s);
+    }
+}
+
+// Wind turbines give their rated power: kind 0 the turbine's rating (MW) at unity power
+// factor, kind 1 the rated power of its induction machine with the machine's reactive power.
+void LoadFlowRun::Parts::placeWindTurbines()
+{
+    const double base = baseMva();
+    for (const WindTurbineCopy &c : windTurbines) {
+        const TLfWtgData &r = c.w;
+        const std::string name = elementName("Wind turbine generator", r.Seqno, r.Name);
+        MachineElement m;
+        m.typeCode = 15;
+        m.seqno = r.Seqno;
+        m.name = recordText(r.Name, LfNameWidth);
+        m.inService = r.InService != 0;
+        m.node = nodeOf(r.Busbar1, name);
+        m.busbarSeq = r.Busbar1;
+        m.windSpeed = c.windSpeed;
+        const double count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
+        if (r.MachineKind == 0) {
+            m.ratingMva = r.Rating * count;
+            m.scheduled = Complex(r.Rating * count / base, 0.0);
+        } else if (r.MachineKind == 1 && c.machine) {
+            const TLfIndMachineData &im = *c.machine;
+            const double mva = im.LibRealVal1 > 0.0f ? im.LibRealVal1 : 1.0;
+            const double mw = im.LibRealVal2 > 0.0f ? im.LibRealVal2 : mva;
+            const double zScale = im.LibIntVal2 == 2 && im.LibRealVal3 > 0.0f ? mva / (im.LibRealVal3 * im.LibRealVal3) : 1.0;
+            const InductionState state = inductionOperatingPoint(
+                -mw / mva, Complex(im.LibRealVal5, im.LibRealVal6) * zScale, im.LibRealVal7 * zScale,
+                Complex(im.LibRealVal10, im.LibRealVal11) * zScale);
+            m.slip = state.slip;
+            m.ratingMva = mva * count;
+            m.scheduled = -state.power * mva * count / base;
+        } else {
+            throw EngineError(kErrorBadRecord, name + ": Invalid type of machine.");
+        }
+        placeMachine(m, BusKind::Load, 1.0, 0.0);
+    }
+}
+
+void LoadFlowRun::Parts::buildModel()
+{
+    model = PowerModel{};
+    model.baseMva = baseMva();
+    placeBusbars();
+    placeLines();
+    placeSeriesElements();
+    placeTransformers();
+    placeTaps();
+    placeMachines();
+    placeShunts();
+    placeWindTurbines();
+}
+
+// The solved output of each machine: fixed ones as scheduled, the controlling ones at a node
+// sharing what is left, PV machines keeping their power unless the node became the slack,
+// reactive power (and a slack's power) by rating.
+void LoadFlowRun::Parts::shareGeneration()
+{
+    const size_t n = model.buses.size();
+    std::vector<Complex> fixedAtNode(n);
+    std::vector<double> weightAtNode(n), slackWeightAtNode(n), scheduledPvAtNode(n);
+    auto weightOf = [](const MachineElement &m) { return m.ratingMva > 0.0 ? m.ratingMva : 1.0; };
+    for (MachineElement &m : machines) {
+        m.solved = {};
+        if (!m.inService || !model.buses[m.node].energised)
+            continue;
+        if (m.role == MachineRole::Fixed) {
+            m.solved = m.scheduled;
+            fixedAtNode[m.node] += m.scheduled;
+            continue;
+        }
+        weightAtNode[m.node] += weightOf(m);
+        if (m.role == MachineRole::Slack)
+            slackWeightAtNode[m.node] += weightOf(m);
+        else
+            scheduledPvAtNode[m.node] += m.scheduled.real();
+    }
+    for (MachineElement &m : machines) {
+        if (!m.inService || m.role == MachineRole::Fixed || !model.buses[m.node].energised)
+            continue;
+        const ModelBus &bus = model.buses[m.node];
+        const Complex left = bus.generationSolved - fixedAtNode[m.node];
+        const double share = weightOf(m) / weightAtNode[m.node];
+        double p;
+        if (bus.kind != BusKind::Slack)
+            p = m.scheduled.real();
+        else if (slackWeightAtNode[m.node] > 0.0)
+            p = m.role == MachineRole::Voltage
+                    ? m.scheduled.real()
+                    : (left.real() - scheduledPvAtNode[m.node]) * weightOf(m) / slackWeightAtNode[m.node];
+        else
+            p = left.real() * share; // PV machines of a node made the island's slack
+        m.solved = Complex(p, left.imag() * share);
+    }
+}
+
+int32_t LoadFlowRun::solve()
+{
+    Parts &p = *d;
+    p.results = false;
+    if (!p.isSetUp)
+        return p.status = kStatusNotSetUp;
+    if (p.busbars.empty()) {
+        note("No busbars were passed.");
+        return p.status = kStatusNoBusbars;
+    }
+    try {
+        p.buildModel();
+    } catch (const EngineError &e) {
+        note(e.what());
+        return p.status = kStatusBadData;
+    }
+    SolveOptions options;
+    options.method = p.setup.ConvergenceMethod == 0 ? SolveMethod::FastDecoupled : SolveMethod::NewtonRaphson;
+    options.iterationLimit = p.setup.IterCount > 0 ? p.setup.IterCount : 20;
+    options.tolerance = p.setup.ConvTol > 0.0f ? p.setup.ConvTol : 1e-4;
+    options.promotedSlackKeepsTarget = p.setup.SlackVoltageFromPV == 1;
+    options.taps = p.setup.AutoTap == 1 ? TapMode::Automatic : p.setup.AutoTap == 2 ? TapMode::Given : TapMode::Hold;
+    p.report = solvePowerFlow(p.model, options);
+    for (const IslandReport &island : p.report.islands) {
+        if (island.promotedBus >= 0)
+            note("An island without a slack: the voltage-controlling machines at node " + std::to_string(island.promotedBus)
+                 + " hold its angle.");
+        if (!island.energised)
+            note("An island of " + std::to_string(island.buses.size()) + " node(s) has no source and is de-energised.");
+    }
+    if (!p.report.anyEnergised) {
+        note("No source: no island has a slack or a voltage-controlling machine.");
+        return p.status = kStatusNoSource;
+    }
+    bool finite = true;
+    for (const ModelBus &bus : p.model.buses)
+        finite = finite && std::isfinite(bus.vm) && std::isfinite(bus.va);
+    if (!finite) {
+        note("The solution diverged.");
+        return p.status = kStatusDiverged;
+    }
+    bool singular = false;
+    for (const IslandReport &island : p.report.islands)
+        singular = singular || island.singular;
+    p.status = p.report.converged ? kStatusSolved : singular ? kStatusSingular : kStatusIterationLimit;
+    if (p.status != kStatusSolved)
+        note("Not converged: largest mismatch " + std::to_string(p.report.mismatch * p.baseMva()) + " MVA after "
+             + std::to_string(p.report.iterations) + " iteration(s).");
+    if (options.taps == TapMode::Automatic && !p.report.tapsInBand)
+        note("A tap changer reached its limit with its busbar out of band.");
+    p.faults = computeFaultLevels(p.model);
+    p.shareGeneration();
+    p.makeResults();
+    p.makeTdf();
+    try {
+        p.writeFiles();
+    } catch (const std::exception &e) {
+        // The results stand without the files; the listing names why.
+        p.notes.push_back(e.what());
+        p.listingPath.clear();
+        p.resultsPath.clear();
+        p.dataPath.clear();
+    }
+    p.results = true;
+    return p.status;
+}
+
+bool LoadFlowRun::hasResults() const
+{
+    return d->results;
+}
+
+namespace {
+
+// Common one-port values: the power the element takes from its busbar (generation
+// negative), its current and the angles at the busbar's voltage.
+struct OnePort {
+    double p = 0.0, q = 0.0, s = 0.0, iKa = 0.0, thetaI = 0.0, pf = 0.0, vKv = 0.0, thetaV = 0.0;
+    int32_t direction = 0;
+};
+
+OnePort onePort(const ModelBus &bus, Complex drawnPu, double base)
+{
+    OnePort o;
+    const Complex v = std::polar(bus.vm, bus.va);
+    const Complex s = drawnPu * base;
+    o.p = s.real();
+    o.q = s.imag();
+    o.s = std::abs(s);
+    o.pf = powerFactor(s);
+    o.vKv = bus.vm * bus.baseKv;
+    o.thetaV = bus.va * kRadToDeg;
+    if (bus.vm > 0.0 && bus.baseKv > 0.0) {
+        const Complex current = std::conj(drawnPu / v); // per unit
+        o.iKa = std::abs(current) * base / (kSqrt3 * bus.baseKv);
+        o.thetaI = phaseAngleDeg(current);
+    }
+    o.direction = powerDirection(o.p);
+    return o;
+}
+
+} // namespace
+
+void LoadFlowRun::Parts::makeResults()
+{
+    const double base = baseMva();
+    const bool complete = setup.ImpedanceDataLevel >= 3;
+    const double overload = setup.OlFlag;
+    auto overloaded = [overload](double percent) { return overload > 0.0 && percent >= overload ? 1 : 0; };
+
+    // Busbars.
+    std::vector<Complex> loadAt(model.buses.size()), generationAt(model.buses.size());
+    for (const ShuntElement &s : shuntElements)
+        if (s.inService)
+            loadAt[s.node] += s.power + s.current * model.buses[s.node].vm
+                              + s.impedance * model.buses[s.node].vm * model.buses[s.node].vm;
+    for (const MachineElement &m : machines)
+        if (m.inService) {
+            if (m.solved.real() < 0.0 && m.typeCode != 15 && m.role == MachineRole::Fixed)
+                loadAt[m.node] -= m.solved; // motors
+            else
+                generationAt[m.node] += m.solved;
+        }
+    double lowest = 1e30, highest = -1e30;
+    std::string lowestName, highestName;
+    for (size_t i = 0; i < busbars.size(); ++i) {
+        const TLfBusbarData &b = busbars[i];
+        const int node = busbarNode[i];
+        const ModelBus &bus = model.buses[node];
+        const BusFaultLevel &f = faults[node];
+        TLfBusbarResult r{};
+        r.Seqno = b.Seqno;
+        r.RealVal1 = static_cast<float>(bus.vm);
+        r.RealVal2 = static_cast<float>(bus.vm * bus.baseKv);
+        r.RealVal3 = static_cast<float>(bus.va * kRadToDeg);
+        r.RealVal17 = bus.energised ? static_cast<float>((bus.vm - 1.0) * 100.0) : 0.0f;
+        r.RealVal4 = b.RealVal2 > 0.0f ? b.RealVal2 : static_cast<float>(frequency());
+        // Loads and generation of the node: busbars joined by bus sections show them on the
+        // first busbar of the node.
+        const bool first = std::find(busbarNode.begin(), busbarNode.end(), node) - busbarNode.begin()
+                           == static_cast<long>(i);
+        if (first) {
+            r.RealVal5 = static_cast<float>(loadAt[node].real() * base);
+            r.RealVal6 = static_cast<float>(loadAt[node].imag() * base);
+            r.RealVal7 = static_cast<float>(generationAt[node].real() * base);
+            r.RealVal8 = static_cast<float>(generationAt[node].imag() * base);
+        }
+        if (f.threePhase) {
+            r.RealVal9 = static_cast<float>(f.current3 * base);
+            r.RealVal10 = static_cast<float>(currentInKiloamperes(f.current3, base, bus.baseKv));
+            r.RealVal11 = f.z1.real() != 0.0 ? static_cast<float>(f.z1.imag() / f.z1.real()) : 0.0f;
+            r.RealVal15 = static_cast<float>(std::abs(f.z1));
+            r.RealVal16 = static_cast<float>(phaseAngleDeg(f.z1));
+            r.RealVal18 = static_cast<float>(std::abs(f.z2));
+            r.RealVal19 = static_cast<float>(phaseAngleDeg(f.z2));
+        }
+        if (!complete) {
+            r.RealVal12 = r.RealVal13 = r.RealVal14 = kNoValue;
+            r.RealVal20 = r.RealVal21 = kNoValue;
+        } else if (f.singlePhase) {
+            const Complex loop = f.z1 + f.z2 + f.z0;
+            r.RealVal12 = static_cast<float>(f.current1 * base);
+            r.RealVal13 = static_cast<float>(currentInKiloamperes(f.current1, base, bus.baseKv));
+            r.RealVal14 = loop.real() != 0.0 ? static_cast<float>(loop.imag() / loop.real()) : 0.0f;
+            r.RealVal20 = static_cast<float>(std::abs(f.z0));
+            r.RealVal21 = static_cast<float>(phaseAngleDeg(f.z0));
+        }
+        if (!bus.energised)
+            r.IntVal1 = 3;
+        else if (setup.BusLV > 0.0f && bus.vm < setup.BusLV)
+            r.IntVal1 = 1;
+        else if (setup.BusHV > 0.0f && bus.vm > setup.BusHV)
+            r.IntVal1 = 2;
+        if (bus.energised && bus.vm < lowest) {
+            lowest = bus.vm;
+            lowestName = recordText(b.Name, LfNameWidth);
+        }
+        if (bus.energised && bus.vm > highest) {
+            highest = bus.vm;
+            highestName = recordText(b.Name, LfNameWidth);
+        }
+        busbarResults.push_back(r);
+    }
+
+    // Lines, cables, series elements.
+    double mostLoaded = 0.0;
+    std::string mostLoadedName;
+    double lossP = 0.0, lossQ = 0.0;
+    for (const BranchElement &e : branchElements) {
+        const ModelBranch &br = model.branches[e.branch];
+        const BranchFlow flow = branchFlow(model, br);
+        const ModelBus &f = model.buses[br.from];
+        const ModelBus &t = model.buses[br.to];
+        const OnePort a = onePort(f, flow.powerFrom, base);
+        const OnePort b = onePort(t, flow.powerTo, base);
+        TLfBranchResult r{};
+        r.Seqno = e.seqno;
+        r.RealVal1 = static_cast<float>(a.p);
+        r.RealVal2 = static_cast<float>(a.q);
+        r.RealVal9 = static_cast<float>(a.s);
+        r.RealVal3 = static_cast<float>(a.iKa);
+        r.RealVal13 = static_cast<float>(a.thetaI);
+        r.RealVal11 = static_cast<float>(a.pf);
+        r.RealVal7 = e.ratingKa > 0.0 ? static_cast<float>(a.iKa / e.ratingKa * 100.0) : 0.0f;
+        r.IntVal1 = a.direction;
+        r.RealVal4 = static_cast<float>(b.p);
+        r.RealVal5 = static_cast<float>(b.q);
+        r.RealVal10 = static_cast<float>(b.s);
+        r.RealVal6 = static_cast<float>(b.iKa);
+        r.RealVal14 = static_cast<float>(b.thetaI);
+        r.RealVal12 = static_cast<float>(b.pf);
+        r.RealVal8 = e.ratingKa > 0.0 ? static_cast<float>(b.iKa / e.ratingKa * 100.0) : 0.0f;
+        r.IntVal2 = b.direction;
+        r.RealVal15 = static_cast<float>(a.p + b.p);
+        r.RealVal16 = static_cast<float>(a.q + b.q);
+        lossP += a.p + b.p;
+        lossQ += a.q + b.q;
+        if (f.energised && t.energised) {
+            r.RealVal17 = static_cast<float>(f.vm - t.vm);
+            r.RealVal18 = static_cast<float>(f.vm * f.baseKv - t.vm * t.baseKv);
+        }
+        const double loading = std::max(r.RealVal7, r.RealVal8);
+        r.IntVal3 = overloaded(loading);
+        if (loading > mostLoaded) {
+            mostLoaded = loading;
+            mostLoadedName = e.name;
+        }
+        (e.typeCode == 3 ? cableResults : e.typeCode == 14 ? seriesResults : lineResults).push_back(r);
+    }
+
+    // Transformer windings.
+    windingResults.reserve(transformerElements.size() * 4);
+    for (const TransformerElement &t : transformerElements) {
+        TLfTxResult tx{};
+        tx.Seqno = t.seqno;
+        for (int w = 0; w < t.windingCount; ++w) {
+            const WindingElement &we = t.windings[w];
+            const ModelBranch &br = model.branches[we.branch];
+            const BranchFlow flow = branchFlow(model, br);
+            const OnePort a = onePort(model.buses[br.from], flow.powerFrom, base);
+            lossP += a.p;
+            lossQ += a.q;
+            TLfWindingResult r{};
+            r.RealVal1 = static_cast<float>(a.p);
+            r.RealVal2 = static_cast<float>(a.q);
+            r.RealVal6 = static_cast<float>(a.s);
+            r.RealVal3 = static_cast<float>(a.iKa);
+            r.RealVal7 = static_cast<float>(a.thetaI);
+            r.RealVal8 = static_cast<float>(a.pf);
+            r.RealVal5 = static_cast<float>(a.s / we.mva * 100.0);
+            r.IntVal1 = a.direction;
+            r.RealVal4 = we.tap >= 0 ? static_cast<float>(model.taps[we.tap].position * we.tapStep) : 0.0f;
+            const ModelBus &bus = model.buses[we.node];
+            r.RealVal9 = static_cast<float>(bus.vm * bus.baseKv);
+            r.RealVal10 = static_cast<float>(bus.va * kRadToDeg);
+            const double ratedKa = we.mva / (kSqrt3 * we.kv);
+            r.RealVal11 = ratedKa > 0.0 ? static_cast<float>(a.iKa / ratedKa * 100.0) : 0.0f;
+            r.IntVal2 = overloaded(r.RealVal5);
+            if (r.RealVal5 > mostLoaded) {
+                mostLoaded = r.RealVal5;
+                mostLoadedName = t.name;
+            }
+            windingResults.push_back(r);
+        }
+        txResults.push_back(tx);
+    }
+    // The winding records' addresses are final now that the vector is complete.
+    size_t next = 0;
+    for (size_t i = 0; i < transformerElements.size(); ++i)
+        for (int w = 0; w < transformerElements[i].windingCount; ++w)
+            txResults[i].Windings[w] = &windingResults[next++];
+
+    // Tap changers.
+    for (const TapElement &t : tapElements) {
+        TLfTapResult r{};
+        r.Seqno = t.seqno;
+        if (t.control >= 0) {
+            const ModelTapControl &c = model.taps[t.control];
+            r.IntVal2 = c.position - c.minPosition + 1;
+            r.RealVal1 = static_cast<float>(c.position * t.step);
+            const double v = model.buses[c.bus].vm;
+            const bool inBand = v >= c.vLow && v <= c.vHigh;
+            r.IntVal3 = !t.controlling ? 2 : inBand ? 0 : 1;
+        } else {
+            r.IntVal3 = 2;
+        }
+        tapResults.push_back(r);
+    }
+
+    // Machines: what each gives its busbar.
+    for (const MachineElement &m : machines) {
+        const ModelBus &bus = model.buses[m.node];
+        const OnePort o = onePort(bus, -m.solved, base); // drawn = -generated
+        const double percent = m.ratingMva > 0.0 ? o.s / m.ratingMva * 100.0 : 0.0;
+        const double percentMw = m.ratedMw > 0.0 ? -o.p / m.ratedMw * 100.0 : 0.0;
+        const double ratedKa = m.ratingMva > 0.0 && m.ratedKv > 0.0 ? m.ratingMva / (kSqrt3 * m.ratedKv) : 0.0;
+        const double percentKa = ratedKa > 0.0 ? o.iKa / ratedKa * 100.0 : 0.0;
+        if (m.typeCode == 8) {
+            TLfSyncMachineResult r{};
+            r.Seqno = m.seqno;
+            r.RealVal1 = static_cast<float>(-o.p);
+            r.RealVal2 = static_cast<float>(-o.q);
+            r.RealVal6 = static_cast<float>(o.s);
+            r.RealVal4 = static_cast<float>(o.iKa);
+            r.RealVal7 = static_cast<float>(o.thetaI);
+            r.RealVal8 = static_cast<float>(-o.pf);
+            r.RealVal5 = static_cast<float>(percent);
+            r.IntVal1 = o.direction;
+            r.RealVal3 = static_cast<float>(o.vKv);
+            r.RealVal9 = static_cast<float>(o.thetaV);
+            r.IntVal2 = overloaded(percent);
+            r.RealVal10 = static_cast<float>(percentMw);
+            r.RealVal11 = static_cast<float>(percentKa);
+            syncResults.push_back(r);
+        } else if (m.typeCode == 7) {
+            // An induction machine reports what it draws (a generator negative).
+            TLfIndMachineResult r{};
+            r.Seqno = m.seqno;
+            r.RealVal2 = static_cast<float>(o.p);
+            r.RealVal3 = static_cast<float>(o.q);
+            r.RealVal7 = static_cast<float>(o.s);
+            r.RealVal5 = static_cast<float>(o.iKa);
+            r.RealVal8 = static_cast<float>(o.thetaI);
+            r.RealVal9 = static_cast<float>(o.pf);
+            r.RealVal6 = static_cast<float>(percent);
+            r.IntVal1 = o.direction;
+            r.RealVal4 = static_cast<float>(o.vKv);
+            r.RealVal10 = static_cast<float>(o.thetaV);
+            r.RealVal1 = static_cast<float>(m.slip);
+            r.IntVal2 = overloaded(percent);
+            r.RealVal11 = static_cast<float>(m.ratedMw > 0.0 ? std::abs(o.p) / m.ratedMw * 100.0 : 0.0);
+            r.RealVal12 = static_cast<float>(percentKa);
+            inductionResults.push_back(r);
+        } else {
+            TLfWtgResult r{};
+            r.Seqno = m.seqno;
+            r.RealVal1 = static_cast<float>(-o.p);
+            r.RealVal2 = static_cast<float>(-o.q);
+            r.RealVal3 = static_cast<float>(o.s);
+            r.RealVal4 = static_cast<float>(o.iKa);
+            r.RealVal5 = static_cast<float>(o.thetaI);
+            r.RealVal6 = static_cast<float>(-o.pf);
+            r.RealVal7 = static_cast<float>(m.windSpeed);
+            r.RealVal8 = static_cast<float>(percent);
+            r.IntVal2 = overloaded(percent);
+            r.IntVal1 = o.direction;
+            wtgResults.push_back(r);
+        }
+    }
+
+    // Shunts: what each draws.
+    for (const ShuntElement &s : shuntElements) {
+        const ModelBus &bus = model.buses[s.node];
+        const Complex drawn = s.inService && bus.energised
+                                  ? s.power + s.current * bus.vm + s.impedance * bus.vm * bus.vm
+                                  : Complex{};
+        const OnePort o = onePort(bus, drawn, base);
+        TLfShuntResult r{};
+        r.Seqno = s.seqno;
+        r.RealVal1 = static_cast<float>(o.p);
+        r.RealVal2 = static_cast<float>(o.q);
+        r.RealVal5 = static_cast<float>(o.s);
+        r.RealVal3 = static_cast<float>(o.iKa);
+        r.RealVal6 = static_cast<float>(o.thetaI);
+        r.RealVal7 = static_cast<float>(o.pf);
+        r.RealVal4 = s.ratingMva > 0.0 ? static_cast<float>(o.s / s.ratingMva * 100.0) : 0.0f;
+        r.IntVal1 = o.direction;
+        r.RealVal8 = static_cast<float>(o.vKv);
+        r.RealVal9 = static_cast<float>(o.thetaV);
+        r.IntVal2 = overloaded(r.RealVal4);
+        shuntResults.push_back(r);
+    }
+
+    // Bus sections: a closed one carries what its second busbar's own elements take, which is
+    // the flow through it wherever the bus sections between two busbars form no ring.
+    for (const BusSectionElement &b : busSectionElements) {
+        TLfBusSectionResult r{};
+        r.Seqno = b.seqno;
+        if (b.closed) {
+            const int32_t seqno2 = busbars[b.busbar2].Seqno;
+            // What the elements of the second busbar draw, found through the records passed.
+            Complex drawn;
+            for (const TLfLineCableData &l : lines) {
+                const auto it = std::find_if(branchElements.begin(), branchElements.end(), [&l](const BranchElement &e) {
+                    return e.seqno == l.Seqno && e.typeCode == l.TypeCode;
+                });
+                if (it == branchElements.end())
+                    continue;
+                const BranchFlow flow = branchFlow(model, model.branches[it->branch]);
+                if (l.Busbar1 == seqno2)
+                    drawn += flow.powerFrom;
+                if (l.Busbar2 == seqno2)
+                    drawn += flow.powerTo;
+            }
+            for (const TransformerElement &t : transformerElements)
+                for (int w = 0; w < t.windingCount; ++w)
+                    if (t.windings[w].busbarSeq == seqno2)
+                        drawn += branchFlow(model, model.branches[t.windings[w].branch]).powerFrom;
+            for (const ShuntElement &sh : shuntElements)
+                if (sh.busbarSeq == seqno2 && sh.inService) {
+                    const ModelBus &bus = model.buses[sh.node];
+                    drawn += sh.power + sh.current * bus.vm + sh.impedance * bus.vm * bus.vm;
+                }
+            for (const MachineElement &m : machines)
+                if (m.busbarSeq == seqno2)
+                    drawn -= m.solved;
+            const OnePort o = onePort(model.buses[busbarNode[b.busbar1]], drawn, base);
+            r.RealVal1 = static_cast<float>(o.p);
+            r.RealVal2 = static_cast<float>(o.q);
+            r.RealVal4 = static_cast<float>(o.s);
+            r.RealVal3 = static_cast<float>(o.iKa);
+            r.RealVal5 = static_cast<float>(o.thetaI);
+            r.RealVal6 = static_cast<float>(o.pf);
+            r.IntVal1 = o.direction;
+        }
+        busSectionResults.push_back(r);
+    }
+
+    // Summary.
+    Complex totalLoad, totalGeneration;
+    for (size_t i = 0; i < model.buses.size(); ++i) {
+        totalLoad += loadAt[i];
+        totalGeneration += generationAt[i];
+    }
+    summary = TLfSummaryResult{};
+    summary.RealVal9 = static_cast<float>(totalGeneration.real() * base);
+    summary.RealVal10 = static_cast<float>(totalGeneration.imag() * base);
+    summary.RealVal11 = static_cast<float>(totalLoad.real() * base);
+    summary.RealVal12 = static_cast<float>(totalLoad.imag() * base);
+    summary.RealVal5 = static_cast<float>(lossP);
+    summary.RealVal4 = static_cast<float>(lossQ);
+    summary.RealVal1 = static_cast<float>(base);
+    summary.RealVal8 = static_cast<float>(frequency());
+    summary.RealVal2 = lowest < 1e29 ? static_cast<float>(lowest) : 0.0f;
+    fillText(summary.TextVal1, sizeof summary.TextVal1, lowestName);
+    summary.RealVal3 = highest > -1e29 ? static_cast<float>(highest) : 0.0f;
+    fillText(summary.TextVal2, sizeof summary.TextVal2, highestName);
+    summary.RealVal6 = static_cast<float>(mostLoaded);
+    fillText(summary.TextVal3, sizeof summary.TextVal3, mostLoadedName);
+    summary.RealVal7 = static_cast<float>(report.mismatch * base);
+    std::string worstName;
+    for (size_t i = 0; i < busbars.size(); ++i)
+        if (busbarNode[i] == report.worstBus) {
+            worstName = recordText(busbars[i].Name, LfNameWidth);
+            break;
+        }
+    fillText(summary.TextVal4, sizeof summary.TextVal4, worstName);
+    summary.IntVal1 = report.iterations;
+    summary.RealVal13 = static_cast<float>(report.mismatch);
+}
+
+void LoadFlowRun::Parts::makeTdf()
+{
+    TdfContents c;
+    c.baseMva = baseMva();
+    c.frequency = frequency();
+    c.status = status;
+    c.nodes.resize(model.buses.size());
+    for (size_t i = 0; i < model.buses.size(); ++i) {
+        const ModelBus &bus = model.buses[i];
+        TdfNode &n = c.nodes[i];
+        n.kv = bus.baseKv;
+        n.energised = bus.energised ? 1 : 0;
+        n.island = bus.island;
+        n.vm = bus.vm;
+        n.va = bus.va;
+    }
+    for (size_t i = 0; i < busbars.size(); ++i)
+        if (c.nodes[busbarNode[i]].busbar == 0)
+            c.nodes[busbarNode[i]].busbar = busbars[i].Seqno;
+    auto earthCode = [](WindingEarth e) { return e == WindingEarth::EarthedStar ? 0 : e == WindingEarth::Star ? 1 : 2; };
+    auto addBranch = [&](int32_t typeCode, int32_t seqno, int index, int tap) {
+        const ModelBranch &br = model.branches[index];
+        const BranchFlow flow = branchFlow(model, br);
+        TdfBranch b;
+        b.typeCode = typeCode;
+        b.seqno = seqno;
+        b.fromNode = br.from;
+        b.toNode = br.to;
+        b.inService = br.inService ? 1 : 0;
+        b.r1 = br.z.real();
+        b.x1 = br.z.imag();
+        b.b1 = br.charging;
+        b.r0 = br.z0.real();
+        b.x0 = br.z0.imag();
+        b.b0 = br.charging0;
+        b.ratio = br.ratio;
+        b.shift = br.shift;
+        b.earthFrom = br.transformer ? earthCode(br.earthFrom) : 0;
+        b.earthTo = br.transformer ? earthCode(br.earthTo) : 0;
+        b.neutralFromR = br.neutralFrom.real();
+        b.neutralFromX = br.neutralFrom.imag();
+        b.neutralToR = br.neutralTo.real();
+        b.neutralToX = br.neutralTo.imag();
+        b.tapPosition = tap >= 0 ? model.taps[tap].position : 0;
+        b.pFrom = flow.powerFrom.real() * c.baseMva;
+        b.qFrom = flow.powerFrom.imag() * c.baseMva;
+        b.pTo = flow.powerTo.real() * c.baseMva;
+        b.qTo = flow.powerTo.imag() * c.baseMva;
+        c.branches.push_back(b);
+    };
+    std::vector<bool> placed(model.branches.size(), false);
+    for (const BranchElement &e : branchElements) {
+        addBranch(e.typeCode, e.seqno, e.branch, -1);
+        placed[e.branch] = true;
+    }
+    for (const TransformerElement &t : transformerElements)
+        for (int w = 0; w < t.windingCount; ++w) {
+            addBranch(40 + w + 1, t.seqno, t.windings[w].branch, t.windings[w].tap);
+            placed[t.windings[w].branch] = true;
+        }
+    // Embedded cables of windings: type code of a cable, the transformer's number unknown here.
+    for (size_t i = 0; i < model.branches.size(); ++i)
+        if (!placed[i])
+            addBranch(3, 0, static_cast<int>(i), -1);
+    for (const MachineElement &m : machines) {
+        TdfSource s;
+        s.typeCode = m.typeCode;
+        s.seqno = m.seqno;
+        s.node = m.node;
+        s.inService = m.inService ? 1 : 0;
+        s.r1 = m.z1.real();
+        s.x1 = m.z1.imag();
+        s.r2 = m.z2.real();
+        s.x2 = m.z2.imag();
+        s.r0 = m.z0.real();
+        s.x0 = m.z0.imag();
+        s.p = m.solved.real() * c.baseMva;
+        s.q = m.solved.imag() * c.baseMva;
+        c.sources.push_back(s);
+    }
+    for (const ShuntElement &sh : shuntElements) {
+        const ModelBus &bus = model.buses[sh.node];
+        const Complex drawn = sh.inService && bus.energised
+                                  ? sh.power + sh.current * bus.vm + sh.impedance * bus.vm * bus.vm
+                                  : Complex{};
+        TdfLoad l;
+        l.typeCode = 9;
+        l.seqno = sh.seqno;
+        l.node = sh.node;
+        l.inService = sh.inService ? 1 : 0;
+        l.p = drawn.real() * c.baseMva;
+        l.q = drawn.imag() * c.baseMva;
+        if (bus.vm > 0.0) {
+            const Complex y = std::conj(drawn) / (bus.vm * bus.vm);
+            l.g = y.real();
+            l.b = y.imag();
+        }
+        c.loads.push_back(l);
+    }
+    tdf = writeTdfBlock(c);
+}
+
+namespace {
+
+std::string fixedNumber(double v, int decimals = 4)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
+}
+
+} // namespace
+
+void LoadFlowRun::Parts::writeFiles()
+{
+    std::string listing = "Load flow\n";
+    listing += "Network: " + recordText(setup.NetworkName, sizeof setup.NetworkName) + "\n";
+    listing += "Data state: " + recordText(setup.DataStateName, sizeof setup.DataStateName) + "\n";
+    listing += "Base " + fixedNumber(baseMva(), 1) + " MVA, " + fixedNumber(frequency(), 1) + " Hz, method "
+               + (setup.ConvergenceMethod == 0 ? "fast-decoupled" : "Newton-Raphson") + "\n";
+    listing += "Status " + std::to_string(status) + " after " + std::to_string(report.iterations)
+               + " iteration(s), largest mismatch " + fixedNumber(report.mismatch, 6) + " pu\n";
+    for (const std::string &line : notes)
+        listing += line + "\n";
+    listing += "\nBusbar        V (pu)    V (kV)  angle (deg)\n";
+    std::string results = "typecode,seqno,name,vm_pu,v_kv,va_deg\n";
+    for (size_t i = 0; i < busbars.size(); ++i) {
+        const std::string name = recordText(busbars[i].Name, LfNameWidth);
+        const TLfBusbarResult &r = busbarResults[i];
+        char line[160];
+        std::snprintf(line, sizeof line, "%-12s %8.4f %9.3f %10.3f\n", name.c_str(), r.RealVal1, r.RealVal2, r.RealVal3);
+        listing += line;
+        // Names are quoted with inner quotes doubled, so a name cannot break the file.
+        std::string quoted = "\"";
+        for (char ch : name)
+            quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        quoted += "\"";
+        results += "1," + std::to_string(busbars[i].Seqno) + "," + quoted + "," + fixedNumber(r.RealVal1, 6) + ","
+                   + fixedNumber(r.RealVal2, 4) + "," + fixedNumber(r.RealVal3, 4) + "\n";
+    }
+    std::string data = "node,busbar,kv,energised,island\n";
+    for (size_t i = 0; i < model.buses.size(); ++i) {
+        int32_t seq = 0;
+        for (size_t b = 0; b < busbars.size(); ++b)
+            if (busbarNode[b] == static_cast<int>(i)) {
+                seq = busbars[b].Seqno;
+                break;
+            }
+        data += std::to_string(i) + "," + std::to_string(seq) + "," + fixedNumber(model.buses[i].baseKv, 3) + ","
+                + (model.buses[i].energised ? "1" : "0") + "," + std::to_string(model.buses[i].island) + "\n";
+    }
+    folder.create();
+    listingPath = folder.write("listing.txt", listing);
+    resultsPath = folder.write("results.csv", results);
+    dataPath = folder.write("data.csv", data);
+}
+
+const TLfSummaryResult *LoadFlowRun::summary() const
+{
+    return d->results ? &d->summary : nullptr;
+}
+
+namespace {
+
+template <typename T>
+T *nextOf(std::vector<T> &records, size_t &cursor)
+{
+    return cursor < records.size() ? &records[cursor++] : nullptr;
+}
+
+} // namespace
+
+TLfBusbarResult *LoadFlowRun::nextBusbarResult() { return nextOf(d->busbarResults, d->cursor[0]); }
+TLfBranchResult *LoadFlowRun::nextLineResult() { return nextOf(d->lineResults, d->cursor[1]); }
+TLfBranchResult *LoadFlowRun::nextCableResult() { return nextOf(d->cableResults, d->cursor[2]); }
+TLfBranchResult *LoadFlowRun::nextSeriesElementResult() { return nextOf(d->seriesResults, d->cursor[3]); }
+TLfTapResult *LoadFlowRun::nextTapResult() { return nextOf(d->tapResults, d->cursor[4]); }
+TLfTxResult *LoadFlowRun::nextTxResult() { return nextOf(d->txResults, d->cursor[5]); }
+TLfIndMachineResult *LoadFlowRun::nextIndMachineResult() { return nextOf(d->inductionResults, d->cursor[6]); }
+TLfSyncMachineResult *LoadFlowRun::nextSyncMachineResult() { return nextOf(d->syncResults, d->cursor[7]); }
+TLfShuntResult *LoadFlowRun::nextShuntResult() { return nextOf(d->shuntResults, d->cursor[8]); }
+TLfWtgResult *LoadFlowRun::nextWtgResult() { return nextOf(d->wtgResults, d->cursor[9]); }
+TLfBusSectionResult *LoadFlowRun::nextBusSectionResult() { return nextOf(d->busSectionResults, d->cursor[10]); }
+
+const std::vector<uint8_t> &LoadFlowRun::tdfBlock() const { return d->tdf; }
+const std::string &LoadFlowRun::listingPath() const { return d->listingPath; }
+const std::string &LoadFlowRun::resultsExportPath() const { return d->resultsPath; }
+const std::string &LoadFlowRun::dataExportPath() const { return d->dataPath; }
+const PowerModel &LoadFlowRun::model() const { return d->model; }
+
+} // namespace vostrel

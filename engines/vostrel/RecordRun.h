@@ -1,0 +1,106 @@
+#pragma once
+// One load-flow run of the engine: the records passed in, the model built from them, the
+// solve, and the result records, summary, result block and files handed back. The entries
+// are thin wrappers over it; the record meanings it applies are written down in
+// ResultColumns.md beside the shared header.
+
+#include "engines/vostrel/FaultLevels.h"
+#include "engines/vostrel/PowerFlow.h"
+#include "engines/vostrel/TdfBlock.h"
+#include "engines/vostrel/Vostrel.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vostrel {
+
+// Solve statuses. 0: every energised island converged. 21001 to 21044: stopped or failed
+// with results for diagnosis. 22001 and above: failed without results.
+inline constexpr int32_t kStatusSolved = 0;
+inline constexpr int32_t kStatusIterationLimit = 21001;
+inline constexpr int32_t kStatusSingular = 21002;
+inline constexpr int32_t kStatusNoSource = 22001;
+inline constexpr int32_t kStatusNoBusbars = 22002;
+inline constexpr int32_t kStatusBadData = 22003;
+inline constexpr int32_t kStatusDiverged = 22004;
+inline constexpr int32_t kStatusNotSetUp = 22005;
+inline constexpr int32_t kStatusInternal = 22006;
+
+// Error codes of the entries.
+inline constexpr int32_t kErrorNullArgument = 1;
+inline constexpr int32_t kErrorNotSetUp = 2;
+inline constexpr int32_t kErrorBadRecord = 3;
+inline constexpr int32_t kErrorNoResults = 4;
+inline constexpr int32_t kErrorFiles = 5;
+inline constexpr int32_t kErrorInternal = 6;
+inline constexpr int32_t kErrorBadMode = 7;
+
+// A value the data cannot give, in a result slot.
+inline constexpr float kNoValue = -53174468.0f;
+
+class EngineError : public std::runtime_error {
+public:
+    EngineError(int32_t code, const std::string &message) : std::runtime_error(message), code_(code) {}
+    int32_t code() const { return code_; }
+
+private:
+    int32_t code_;
+};
+
+class LoadFlowRun {
+public:
+    LoadFlowRun();
+    ~LoadFlowRun();
+
+    void setup(const TLfSetupData &setup);
+    void addBusbar(const TLfBusbarData &r);
+    void addLineOrCable(const TLfLineCableData &r);
+    void addSeriesElement(const TLfSeriesElementData &r);
+    void addTap(const TLfTapData &r);
+    void addTransformer(const TLfTxData &r);
+    void addInductionMachine(const TLfIndMachineData &r);
+    void addInfiniteGenerator(const TLfInfiniteGeneratorData &r);
+    void addSyncMachine(const TLfSyncMachineData &r);
+    void addShunt(const TLfShuntData &r);
+    void addWindTurbine(const TLfWtgData &r);
+    void addBusSection(const TLfBusSectionData &r);
+
+    // Builds the model, solves and prepares every result; returns the solve status. Results
+    // exist for statuses 0 and 21001 to 21044.
+    int32_t solve();
+    bool hasResults() const;
+
+    const TLfSummaryResult *summary() const;
+    TLfBusbarResult *nextBusbarResult();
+    TLfBranchResult *nextLineResult();
+    TLfBranchResult *nextCableResult();
+    TLfBranchResult *nextSeriesElementResult();
+    TLfTapResult *nextTapResult();
+    TLfTxResult *nextTxResult();
+    TLfIndMachineResult *nextIndMachineResult();
+    TLfSyncMachineResult *nextSyncMachineResult();
+    TLfShuntResult *nextShuntResult();
+    TLfWtgResult *nextWtgResult();
+    TLfBusSectionResult *nextBusSectionResult();
+
+    const std::vector<uint8_t> &tdfBlock() const;
+    // The listing and the two exports, written into the run's private folder.
+    const std::string &listingPath() const;
+    const std::string &resultsExportPath() const;
+    const std::string &dataExportPath() const;
+
+    // A line for the listing: an element or value the engine refused or doubted.
+    void note(const std::string &line);
+
+    // The model after a solve, for tests.
+    const PowerModel &model() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> d;
+};
+
+} // namespace vostrel

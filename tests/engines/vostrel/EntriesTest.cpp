@@ -1,0 +1,401 @@
+// The engine through its entries: the reference cases passed as the program's records,
+// statuses, result records, the result block and the run's files.
+
+#include "engines/vostrel/TdfBlock.h"
+#include "engines/vostrel/Vostrel.h"
+#include "tests/engines/vostrel/LoadFlowRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vostrel;
+using namespace vostrel::recordfixture;
+
+namespace {
+
+std::string entriesCasePath(const std::string &name, const std::string &file)
+{
+    return std::string(KAVRO_LOADFLOW_DATA) + "/" + name + "/" + file;
+}
+
+std::vector<std::vector<double>> entriesExpectedRows(const std::string &name)
+{
+    std::ifstream in(entriesCasePath(name, "expected.csv"));
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<double> row;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ','))
+            row.push_back(std::stod(cell));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+LoadFlowRecords entriesCase(const std::string &name)
+{
+    return matpowerRecords(bench::readMatpowerCase(entriesCasePath(name, "case.m")));
+}
+
+// Each test runs the engine in a work folder of its own and cleans the run up after.
+class VostrelEntries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vostrel-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        work_ = root_ + "/work";
+        setenv("KAVRO_WORK_DIR", work_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        int32_t error = 0;
+        CalculationCleanUp(&error);
+        unsetenv("KAVRO_WORK_DIR");
+        rmdir(work_.c_str());
+        rmdir(root_.c_str());
+    }
+    std::string root_, work_;
+};
+
+struct EntriesReference {
+    const char *name;
+    double voltageTolerance;
+    double angleTolerance;
+};
+
+TEST_F(VostrelEntries, ReferenceCasesPassedAsRecords)
+{
+    const EntriesReference cases[] = {
+        {"ieee14", 0.0015, 0.025}, {"ieee30", 0.001, 0.5}, {"twobus", 2e-6, 2e-4}, {"threebus-tap", 2e-6, 2e-4}};
+    for (const EntriesReference &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int32_t method : {1, 0}) { // Newton-Raphson, then fast-decoupled
+            SCOPED_TRACE(method == 1 ? "Newton-Raphson" : "fast-decoupled");
+            LoadFlowRecords records = entriesCase(c.name);
+            records.setup.ConvergenceMethod = method;
+            records.setup.IterCount = method == 1 ? 20 : 100;
+            ASSERT_EQ(solveThroughEntries(records), 0);
+            const auto results = fetchBusbarResults();
+            const auto expected = entriesExpectedRows(c.name);
+            ASSERT_EQ(results.size(), expected.size());
+            for (size_t b = 0; b < expected.size(); ++b) {
+                EXPECT_EQ(results[b].Seqno, static_cast<int32_t>(expected[b][0]));
+                EXPECT_NEAR(results[b].RealVal1, expected[b][1], c.voltageTolerance);
+                EXPECT_NEAR(results[b].RealVal3, expected[b][2], c.angleTolerance);
+            }
+        }
+    }
+}
+
+TEST_F(VostrelEntries, TwoBusResultRecordsCarryTheHandSolvedFlows)
+{
+    // tests/data/loadflow/twobus: 100 MVA base, 11 kV, load 80 MW + 40 MVAr.
+    LoadFlowRecords records = entriesCase("twobus");
+    ASSERT_EQ(solveThroughEntries(records), 0);
+    const auto buses = fetchBusbarResults();
+    ASSERT_EQ(buses.size(), 2u);
+    EXPECT_NEAR(buses[1].RealVal2, 0.957344498 * 11.0, 1e-4);        // kV
+    EXPECT_NEAR(buses[1].RealVal17, (0.957344498 - 1.0) * 100.0, 1e-3); // deviation, per cent
+    EXPECT_NEAR(buses[1].RealVal5, 80.0, 1e-4);                         // load MW
+    EXPECT_NEAR(buses[0].RealVal7, 81.7457558, 1e-3);                   // generation MW
+    EXPECT_NEAR(buses[0].RealVal8, 45.2372674, 1e-3);                   // generation MVAr
+
+    int32_t error = 0;
+    TLfBranchResult *line = nullptr;
+    GetLineResult(&line, &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_NE(line, nullptr);
+    const double currentKa = std::sqrt(0.8 * 0.8 + 0.4 * 0.4) / 0.957344498 * 100.0 / (std::sqrt(3.0) * 11.0);
+    EXPECT_NEAR(line->RealVal1, 81.7457558, 1e-3); // P in at end 1
+    EXPECT_NEAR(line->RealVal4, -80.0, 1e-3);      // P in at end 2
+    EXPECT_NEAR(line->RealVal6, currentKa, 1e-5);
+    EXPECT_NEAR(line->RealVal15, 1.7457558, 1e-3); // losses
+    EXPECT_EQ(line->IntVal1, 1);
+    EXPECT_EQ(line->IntVal2, -1);
+    TLfBranchResult *none = line;
+    GetLineResult(&none, &error);
+    EXPECT_EQ(none, nullptr);
+
+    TLfSyncMachineResult *infeed = nullptr;
+    GetSyncMachineResult(&infeed, &error);
+    ASSERT_NE(infeed, nullptr);
+    EXPECT_NEAR(infeed->RealVal1, 81.7457558, 1e-3);
+    EXPECT_NEAR(infeed->RealVal2, 45.2372674, 1e-3);
+
+    TLfSummaryResult *summary = nullptr;
+    GetSummaryResults(&summary, &error);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NEAR(summary->RealVal11, 80.0, 1e-3); // load
+    EXPECT_NEAR(summary->RealVal5, 1.7457558, 1e-3); // losses
+    EXPECT_GT(summary->IntVal1, 0);
+    EXPECT_EQ(std::string(summary->TextVal1, 12), "B2          "); // lowest voltage, blank-filled
+}
+
+TEST_F(VostrelEntries, FaultLevelsBehindADynTransformerAsCalculatedByHand)
+{
+    // tests/data/loadflow/dyn-fault/README.md: 250 MVA infeed at X/R 10 (zero sequence equal),
+    // 1 MVA Dyn 11/0.4 kV transformer of 5 % at X/R 5.
+    LoadFlowRecords records;
+    records.setup = defaultLoadFlowSetup();
+    records.addBusbar(1, 11.0);
+    records.addBusbar(2, 0.4);
+    records.addInfeed(1, 1, 1.0, 250.0, 10.0, 250.0);
+    const double z = 5.0;
+    records.addTransformer(2, 1, 2, 1.0, 11.0, 0.4, z / std::sqrt(26.0), 5.0 * z / std::sqrt(26.0), 3, 1);
+    for (const int32_t level : {3, 2}) {
+        SCOPED_TRACE("impedance data level " + std::to_string(level));
+        records.setup.ImpedanceDataLevel = level;
+        ASSERT_EQ(solveThroughEntries(records), 0);
+        const auto buses = fetchBusbarResults();
+        ASSERT_EQ(buses.size(), 2u);
+        const auto expected = entriesExpectedRows("dyn-fault");
+        for (size_t b = 0; b < 2; ++b) {
+            EXPECT_NEAR(buses[b].RealVal10, expected[b][2], 1e-5 * expected[b][2]);
+            EXPECT_NEAR(buses[b].RealVal11, expected[b][3], 1e-5 * expected[b][3]);
+            if (level == 3)
+                EXPECT_NEAR(buses[b].RealVal13, expected[b][4], 1e-5 * expected[b][4]);
+            else // below level 3 the data cannot give single-phase levels
+                EXPECT_EQ(buses[b].RealVal13, -53174468.0f);
+        }
+        EXPECT_NEAR(buses[1].RealVal9, 18.524582, 1e-4); // three-phase MVA
+    }
+}
+
+TEST_F(VostrelEntries, AutomaticTapsBringTheControlledBusbarIntoBand)
+{
+    LoadFlowRecords records = entriesCase("threebus-tap");
+    TLfTapData tap{};
+    tap.Seqno = 50;
+    tap.TypeCode = 5;
+    tap.ParentSeq = records.transformers.front().tx.Seqno;
+    tap.IntVal1 = 1;
+    tap.Busbar1 = 1;
+    tap.Busbar2 = 3;
+    tap.RealVal1 = 1.05f; // high target
+    tap.RealVal2 = 0.95f; // low target
+    tap.LibRealVal1 = -20.0f;
+    tap.LibRealVal2 = 20.0f;
+    tap.LibRealVal3 = 1.25f;
+    records.taps.push_back(tap);
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE("AUTOTAP " + std::to_string(mode));
+        records.setup.AutoTap = mode;
+        ASSERT_EQ(solveThroughEntries(records), 0);
+        const auto buses = fetchBusbarResults();
+        int32_t error = 0;
+        TLfTapResult *result = nullptr;
+        GetTapResult(&result, &error);
+        ASSERT_NE(result, nullptr);
+        if (mode == 0) {
+            EXPECT_NEAR(buses[2].RealVal1, 0.836478444, 2e-6);
+            EXPECT_EQ(result->RealVal1, 0.0f);
+            EXPECT_EQ(result->IntVal3, 2); // not controlling
+        } else {
+            EXPECT_GE(buses[2].RealVal1, 0.95f);
+            EXPECT_LE(buses[2].RealVal1, 1.05f);
+            EXPECT_LT(result->RealVal1, 0.0f); // per cent off nominal
+            EXPECT_EQ(result->IntVal2, static_cast<int32_t>(std::lround(result->RealVal1 / 1.25)) + 17);
+            EXPECT_EQ(result->IntVal3, 0);
+        }
+    }
+}
+
+TEST_F(VostrelEntries, StatusesAndTheirResults)
+{
+    // The iteration limit: a diagnostic status with results.
+    LoadFlowRecords records = entriesCase("ieee14");
+    records.setup.IterCount = 1;
+    EXPECT_EQ(solveThroughEntries(records), 21001);
+    EXPECT_EQ(fetchBusbarResults().size(), 14u);
+
+    // No source anywhere: a failure without results.
+    LoadFlowRecords dead = entriesCase("twobus");
+    dead.infeeds.clear();
+    EXPECT_EQ(solveThroughEntries(dead), 22001);
+    int32_t error = 0;
+    TLfBusbarResult *bus = nullptr;
+    GetBusbarResult(&bus, &error);
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(bus, nullptr);
+
+    // An element on a busbar that was never passed: refused with the element named.
+    LoadFlowRecords broken = entriesCase("twobus");
+    broken.lines.front().Busbar2 = 99;
+    EXPECT_EQ(solveThroughEntries(broken), 22003);
+    const char *listing = nullptr, *results = nullptr, *data = nullptr;
+    GetFileNames(&listing, &results, &data, &error);
+    EXPECT_EQ(error, 0);
+}
+
+TEST_F(VostrelEntries, EntriesRefuseWhatTheyCannotUse)
+{
+    int32_t error = 0;
+    CalculationCleanUp(&error);
+    const TLfBusbarData busbar{};
+    LoadBusbarData(&busbar, &error);
+    EXPECT_EQ(error, 2); // before SetupCalculation
+    SetupCalculation(nullptr, &error);
+    EXPECT_EQ(error, 1);
+    const TLfSetupData setup = defaultLoadFlowSetup();
+    SetupCalculation(&setup, &error);
+    EXPECT_EQ(error, 0);
+    LoadBusbarData(&busbar, &error); // rated voltage 0
+    EXPECT_EQ(error, 3);
+    TLfTxData tx{};
+    tx.WindingCount = 2; // windings missing
+    LoadTxData(&tx, &error);
+    EXPECT_EQ(error, 3);
+    int32_t status = 1;
+    SolveCalculation(&status);
+    EXPECT_NE(status, 1);
+    EXPECT_EQ(status, 22002);
+    int32_t mode = 0, size = 0;
+    const uint8_t *block = nullptr;
+    const char *file = nullptr;
+    GetTDFBlock(&mode, &block, &file, &size, &error);
+    EXPECT_EQ(error, 4);
+}
+
+TEST_F(VostrelEntries, ResultBlockRebuildsTheSolvedNetwork)
+{
+    LoadFlowRecords records = entriesCase("threebus-tap");
+    ASSERT_EQ(solveThroughEntries(records), 0);
+    const auto buses = fetchBusbarResults();
+    int32_t mode = 0, size = 0, error = 0;
+    const uint8_t *block = nullptr;
+    const char *file = nullptr;
+    GetTDFBlock(&mode, &block, &file, &size, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_STREQ(file, "");
+    const TdfContents contents = readTdfBlock(block, static_cast<size_t>(size));
+    EXPECT_EQ(contents.baseMva, 100.0);
+    int found = 0;
+    for (const TdfNode &n : contents.nodes)
+        for (const TLfBusbarResult &b : buses)
+            if (n.busbar == b.Seqno) {
+                ++found;
+                EXPECT_NEAR(n.vm, b.RealVal1, 1e-6);
+            }
+    EXPECT_EQ(found, 3);
+    // The line and the transformer's two windings, with the transformer's ratio.
+    ASSERT_EQ(contents.branches.size(), 3u);
+    EXPECT_EQ(contents.branches[0].typeCode, 2);
+    EXPECT_EQ(contents.branches[1].typeCode, 41);
+    EXPECT_NEAR(contents.branches[1].ratio, 1.05, 1e-6);
+    EXPECT_EQ(contents.sources.size(), 1u);
+    EXPECT_EQ(contents.loads.size(), 1u);
+    EXPECT_NEAR(contents.loads[0].p, 60.0, 1e-4);
+}
+
+TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
+{
+    TdfContents c;
+    c.baseMva = 50.0;
+    c.frequency = 60.0;
+    c.status = 21001;
+    c.nodes = {{7, 11.0, 1, 0, 1.01, -0.1}, {0, 0.0, 0, 2, 0.0, 0.0}};
+    TdfBranch br;
+    br.typeCode = 42;
+    br.seqno = 9;
+    br.fromNode = 0;
+    br.toNode = 1;
+    br.inService = 1;
+    br.r1 = 0.1, br.x1 = 0.2, br.b1 = 0.3, br.r0 = 0.4, br.x0 = 0.5, br.b0 = 0.6;
+    br.ratio = 1.025, br.shift = 0.5;
+    br.earthFrom = 2, br.earthTo = 0;
+    br.neutralFromR = 1, br.neutralFromX = 2, br.neutralToR = 3, br.neutralToX = 4;
+    br.tapPosition = -3;
+    br.pFrom = 5, br.qFrom = 6, br.pTo = 7, br.qTo = 8;
+    c.branches = {br};
+    c.sources = {{8, 3, 1, 1, 0.01, 0.2, 0.02, 0.3, 0.03, 0.4, 12.5, -3.5}};
+    c.loads = {{9, 4, 0, 0, 1.5, 0.5, 0.015, -0.005}};
+    const std::vector<uint8_t> bytes = writeTdfBlock(c);
+    const TdfContents back = readTdfBlock(bytes.data(), bytes.size());
+    EXPECT_EQ(back.baseMva, c.baseMva);
+    EXPECT_EQ(back.frequency, c.frequency);
+    EXPECT_EQ(back.status, c.status);
+    ASSERT_EQ(back.nodes.size(), 2u);
+    EXPECT_EQ(back.nodes[0].busbar, 7);
+    EXPECT_EQ(back.nodes[0].kv, 11.0);
+    EXPECT_EQ(back.nodes[0].energised, 1);
+    EXPECT_EQ(back.nodes[1].island, 2);
+    EXPECT_EQ(back.nodes[0].vm, 1.01);
+    EXPECT_EQ(back.nodes[0].va, -0.1);
+    ASSERT_EQ(back.branches.size(), 1u);
+    const TdfBranch &b = back.branches[0];
+    EXPECT_EQ(std::vector<int32_t>({b.typeCode, b.seqno, b.fromNode, b.toNode, b.inService, b.earthFrom, b.earthTo, b.tapPosition}),
+              std::vector<int32_t>({42, 9, 0, 1, 1, 2, 0, -3}));
+    EXPECT_EQ(std::vector<double>({b.r1, b.x1, b.b1, b.r0, b.x0, b.b0, b.ratio, b.shift, b.neutralFromR, b.neutralFromX,
+                                   b.neutralToR, b.neutralToX, b.pFrom, b.qFrom, b.pTo, b.qTo}),
+              std::vector<double>({0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 1.025, 0.5, 1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(back.sources.size(), 1u);
+    const TdfSource &s = back.sources[0];
+    EXPECT_EQ(std::vector<double>({s.r1, s.x1, s.r2, s.x2, s.r0, s.x0, s.p, s.q}),
+              std::vector<double>({0.01, 0.2, 0.02, 0.3, 0.03, 0.4, 12.5, -3.5}));
+    EXPECT_EQ(s.typeCode + s.seqno + s.node + s.inService, 8 + 3 + 1 + 1);
+    ASSERT_EQ(back.loads.size(), 1u);
+    EXPECT_EQ(std::vector<double>({back.loads[0].p, back.loads[0].q, back.loads[0].g, back.loads[0].b}),
+              std::vector<double>({1.5, 0.5, 0.015, -0.005}));
+    EXPECT_EQ(back.loads[0].inService, 0);
+
+    // Every shorter block is refused, not read past its end.
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_THROW(readTdfBlock(bytes.data(), cut), TdfError) << cut;
+    std::vector<uint8_t> damaged = bytes;
+    damaged[4] = 2; // version 2
+    EXPECT_THROW(readTdfBlock(damaged.data(), damaged.size()), TdfError);
+    damaged = bytes;
+    damaged[28] = 0xff; // node count far beyond the block (after magic, version, two reals, status)
+    EXPECT_THROW(readTdfBlock(damaged.data(), damaged.size()), TdfError);
+    damaged = bytes;
+    damaged.push_back(0);
+    EXPECT_THROW(readTdfBlock(damaged.data(), damaged.size()), TdfError);
+}
+
+TEST_F(VostrelEntries, FilesOnlyInAPrivateFolderOfTheRun)
+{
+    LoadFlowRecords records = entriesCase("twobus");
+    ASSERT_EQ(solveThroughEntries(records), 0);
+    const char *listing = nullptr, *results = nullptr, *data = nullptr;
+    int32_t error = 0;
+    GetFileNames(&listing, &results, &data, &error);
+    ASSERT_EQ(error, 0);
+    const std::string listingPath = listing;
+    const std::string folder = listingPath.substr(0, listingPath.rfind('/'));
+    EXPECT_EQ(folder.rfind(work_ + "/", 0), 0u) << folder;
+    struct stat st{};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const char *path : {listing, results, data}) {
+        std::ifstream in(path);
+        EXPECT_TRUE(in.good()) << path;
+        EXPECT_EQ(std::string(path).rfind(folder + "/", 0), 0u);
+    }
+    std::ifstream in(listingPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("B2"), std::string::npos);
+    CalculationCleanUp(&error);
+    EXPECT_NE(stat(folder.c_str(), &st), 0); // gone with the run
+
+    // A work folder open to other users is not written into; the results still come.
+    ASSERT_EQ(chmod(work_.c_str(), 0777), 0);
+    ASSERT_EQ(solveThroughEntries(records), 0);
+    GetFileNames(&listing, &results, &data, &error);
+    EXPECT_STREQ(listing, "");
+    EXPECT_EQ(fetchBusbarResults().size(), 2u);
+}
+
+} // namespace
