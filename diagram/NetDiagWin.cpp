@@ -8,6 +8,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "library/shared/NetworkInUse.h"
 #include "netdb/SaveQueue.h"
 #include "network/DrawingWalks.h"
 #include "network/Element.h"
@@ -19,6 +20,7 @@
 #include "network/core/SegmentColl.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
 #include "shell/MainAppWin.h"
 
 #include <QAction>
@@ -82,8 +84,13 @@ TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network,
   FLoadFailed = !LoadNetworkGraphics();
   SetMode(ModeSelect);
   FReady = true;
-  if (!FLoadFailed)
-    UpdateScrollBars();
+  if (FLoadFailed)
+    return;
+  // A network never saved has no place in a database's register; nor has any network while
+  // no network database is open.
+  if (NetworkID() < TMainAppWin::FirstUnsavedId && !ProgramSettings.NetworkDBFile.Text().isEmpty())
+    FInUseByOther = RegisterNetworkInUse(NetworkID());
+  UpdateScrollBars();
 }
 
 TNetDiagWin::~TNetDiagWin() = default;
@@ -181,13 +188,31 @@ void TNetDiagWin::closeEvent(QCloseEvent *event) {
                                                               r.top() + r.height()};
   ClosePropertyPopupsOf(*this);
   event->accept();
+  const int networkId = NetworkID();
   FOwner.DiagramWindowClosed(FWindowIndex);
+  if (!FLoadFailed && FOwner.WindowsShowingNetwork(networkId) == 0 && !ProgramSettings.NetworkDBFile.Text().isEmpty())
+    UnregisterNetworkInUse(networkId);
 }
 
+// A change stamps today's date on the network's row and the shown state's row of the working
+// network table. The flags stay set when the stamp fails, so the change is still saved.
 void TNetDiagWin::SetChangeFlag(int flag) {
   FChangeFlags = flag == 0 ? 0 : FChangeFlags | flag;
-  if (flag != 0 && FDataChangeInfo)
-    FDataChangeInfo->Refresh();
+  if (flag == 0)
+    return;
+  try {
+    TQuery query(QStringLiteral("WorkingDB"));
+    query.SetSQL(QStringList{QStringLiteral("UPDATE %1").arg(QuotedIdentifier(CheckedTableName(MakeNetworkTableName(NetworkID())))),
+                             QStringLiteral("SET RECDATE=:RecDate"), QStringLiteral("WHERE (RECTYPE=1)"),
+                             QStringLiteral("OR ((STATEID=:StateId) AND (RECTYPE=2))")});
+    query.ParamByName(QStringLiteral("RecDate")).SetAsDate(QDate::currentDate());
+    query.ParamByName(QStringLiteral("StateId")).SetAsInteger(FStateId);
+    query.ExecSQL();
+    if (FDataChangeInfo)
+      FDataChangeInfo->Refresh();
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("NetDiagWins.SetChangeFlag"), QString(), MessageOf(e));
+  }
 }
 
 void TNetDiagWin::CountElementsOfType(int32_t typecode, int &count, int32_t &firstFree) const {
@@ -258,7 +283,8 @@ QString TNetDiagWin::StudyTitle() const {
     return {};
   TQuery query(QStringLiteral("WorkingDB"));
   query.SetSQL(QStringList{QStringLiteral("SELECT STUDY_TITLE "),
-                           QStringLiteral("FROM \"%1\"").arg(MakeStateTableName(QStringLiteral("SS"), NetworkID(), FStateId)),
+                           QStringLiteral("FROM %1").arg(QuotedIdentifier(
+                               CheckedTableName(MakeStateTableName(QStringLiteral("SS"), NetworkID(), FStateId)))),
                            QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
                            QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
   query.ParamByName(QStringLiteral("NetId")).SetAsInteger(NetworkID());

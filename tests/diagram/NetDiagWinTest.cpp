@@ -4,9 +4,14 @@
 #include "diagram/PropertyPopups.h"
 #include "components/core/ColourConversions.h"
 #include "foundation/MessageTable.h"
+#include "library/shared/NetworkInUse.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "network/NetworkKey.h"
 #include "tests/support/DiagramWindowFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -342,6 +347,86 @@ TEST_F(NetDiagWinTest, PanToolNeedsSomethingToScroll) {
   Window->SetZoom(0.2);
   Window->SetPanTool(true);
   EXPECT_FALSE(Window->PanToolOn());
+}
+
+TEST_F(NetDiagWinTest, AChangeStampsTheNetworkRowAndTheShownStatesRow) {
+  const QDate before(2001, 2, 3);
+  // The fixture's network row has no date yet; the shown state and another state have one.
+  for (int stateId : {State, State + 1})
+    AddRow(MakeNetworkTableName(Net), {{"NETID", Net}, {"STATEID", stateId}, {"RECTYPE", 2}, {"RECDATE", before}});
+  const auto stamps = [&] {
+    std::vector<QDate> dates;
+    TTable rows(TDatabase(Folder()), MakeNetworkTableName(Net));
+    rows.Open();
+    for (rows.First(); !rows.Eof(); rows.Next())
+      dates.push_back(rows.FieldByName("RECDATE").AsDate());
+    return dates;
+  };
+  Window->SetChangeFlag(0);
+  EXPECT_EQ(stamps(), (std::vector<QDate>{QDate(), before, before}));
+  Window->SetChangeFlag(1);
+  const QDate today = QDate::currentDate();
+  EXPECT_EQ(stamps(), (std::vector<QDate>{today, today, before}));
+  EXPECT_EQ(Window->ChangeFlags(), 1);
+  EXPECT_TRUE(Boxes.Texts().empty());
+}
+
+// A network database whose register says another user has network 12 open.
+class NetDiagWinInUseTest : public DiagramWindowTest {
+protected:
+  void SetUp() override {
+    DiagramWindowTest::SetUp();
+    FixtureNetwork();
+    QDir().mkpath(Folder() + "/nets");
+    ProgramSettings.NetworkDBFile = Folder() + "/nets/MyNets";
+    SetNetworkUseIdentity("bob", "pc2");
+    RegisterNetworkInUse(Net);
+    SetNetworkUseIdentity("anna", "pc1");
+  }
+  void TearDown() override {
+    DiagramWindowTest::TearDown();
+    SetNetworkUseIdentity(QString(), QString());
+    ProgramSettings.NetworkDBFile = QString();
+  }
+  std::vector<QString> Users() const {
+    QFile file(NetworkUseFileName());
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<QString> users;
+    for (const TNetworkUseEntry &entry : LoadNetworkUseEntries(file.readAll()))
+      users.push_back(entry.UserName);
+    return users;
+  }
+};
+
+TEST_F(NetDiagWinInUseTest, NetworkOpenElsewhereIsReadOnlyAndClosingLeavesTheOthersEntry) {
+  TNetDiagWin *window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsReadOnly());
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].contains("bob")) << Boxes.Texts()[0].toStdString();
+  // A read-only window offers no menu.
+  QTest::mouseClick(window, Qt::RightButton, {}, {250, 40});
+  EXPECT_FALSE(window->PopupMenu()->isVisible());
+  window->Close();
+  EXPECT_EQ(Users(), std::vector<QString>{"bob"});
+}
+
+TEST_F(NetDiagWinInUseTest, OwnEntryLastsWhileAWindowShowsTheNetwork) {
+  UnregisterNetworkInUse(Net);
+  SetNetworkUseIdentity("bob", "pc2");
+  UnregisterNetworkInUse(Net);
+  SetNetworkUseIdentity("anna", "pc1");
+  TNetDiagWin *first = Open();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->IsReadOnly());
+  TNetDiagWin *second = Open();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Users(), std::vector<QString>{"anna"});
+  first->Close();
+  EXPECT_EQ(Users(), std::vector<QString>{"anna"});
+  second->Close();
+  EXPECT_TRUE(Users().empty());
+  EXPECT_TRUE(Boxes.Texts().empty());
 }
 
 // A handler whose menu table fills the header, items 2 and 3, the properties entry and the
