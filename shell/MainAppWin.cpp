@@ -1,6 +1,9 @@
 #include "shell/MainAppWin.h"
 
+#include "shell/AdditionToolbar.h"
+
 #include "engines/calvisk/Calvisk.h"
+#include "components/FormStatePersist.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroInfo.h"
@@ -376,6 +379,7 @@ void TMainAppWin::CreateCommands() {
   FMenuRules[QStringLiteral("m_1_0")] = [this] { FileMenuRules(); };
   FMenuRules[QStringLiteral("m_2_0")] = [this] { DatabaseMenuRules(); };
   FMenuRules[QStringLiteral("m_8_0")] = [this] { UpdateWindowMenu(); };
+  connect(Command(QStringLiteral("SBut_ElementTbar")), &QAction::triggered, this, [this] { SBut_ElementTbarClick(); });
   connect(Command(QStringLiteral("SBut_ShowGrid")), &QAction::triggered, this, [this](bool on) { SetGridVisible(on); });
   connect(Command(QStringLiteral("SBut_Snap2Grid")), &QAction::triggered, this, [this](bool on) { SetSnapToGrid(on); });
   connect(Command(QStringLiteral("SBut_ViewHotSpots")), &QAction::triggered, this, [this](bool on) { SetHotSpotsShown(on); });
@@ -586,10 +590,7 @@ int RotateButtonSymbolKey(int angleDegrees, int rotateTag) {
   return ((angleDegrees % 360 + 360) % 360) / 90 * 10 + rotateTag;
 }
 
-namespace {
-
-// A picture of the symbol table, by its key; null when the table has none.
-QImage SymbolPicture(int key) {
+QImage SymbolTablePicture(int key) {
   try {
     TTable &symbols = SymbolTable();
     if (!symbols.FindKey({key, 0, 0}))
@@ -601,6 +602,8 @@ QImage SymbolPicture(int key) {
     return {};
   }
 }
+
+namespace {
 
 // A catalogue hint "short|long": the short part on the button, the long part in the status bar.
 void SetHint(QAction *action, const QString &hint) {
@@ -623,7 +626,7 @@ void TMainAppWin::DecorateButtons() {
       const int tag = action->property("Tag").toInt();
       if (tag <= 0)
         continue;
-      const QImage picture = SymbolPicture(tag);
+      const QImage picture = SymbolTablePicture(tag);
       if (!picture.isNull())
         action->setIcon(QPixmap::fromImage(picture.copy(0, 0, qMin(16, picture.width()), picture.height())));
       action->setVisible(true);
@@ -643,7 +646,7 @@ void TMainAppWin::DecorateMenuItems() {
     action->setText(catalogue.GetMenuItem(name));
     const int tag = action->property("Tag").toInt();
     if (tag >= 1000) {
-      const QImage picture = SymbolPicture(tag);
+      const QImage picture = SymbolTablePicture(tag);
       if (!picture.isNull())
         action->setIcon(QPixmap::fromImage(picture.scaledToWidth(16)));
     }
@@ -666,7 +669,11 @@ bool TMainAppWin::ToolbarVisible(int bar) const {
 }
 
 void TMainAppWin::ToggleToolbar(int bar) {
-  if (bar < 1 || bar > 11 || bar == 2)
+  if (bar == 2) {
+    SBut_ElementTbarClick();
+    return;
+  }
+  if (bar < 1 || bar > 11)
     return;
   ProgramSettings.ToolbarVisible[size_t(bar - 1)] = !ProgramSettings.ToolbarVisible[size_t(bar - 1)];
   ArrangeToolbars();
@@ -712,7 +719,7 @@ void TMainAppWin::UpdateTextBar(const TTextBarState *text) {
     Command(QLatin1String(name))->setEnabled(text != nullptr);
   if (!text)
     return;
-  const QImage rotation = SymbolPicture(RotateButtonSymbolKey(text->AngleDegrees, 2105));
+  const QImage rotation = SymbolTablePicture(RotateButtonSymbolKey(text->AngleDegrees, 2105));
   if (!rotation.isNull())
     Command(QStringLiteral("SBut_Rotate"))->setIcon(QPixmap::fromImage(rotation));
   const std::pair<const char *, bool> downs[] = {{"SBut_Bold", (text->Style & 1) != 0},
@@ -962,6 +969,8 @@ void TMainAppWin::SetActiveDiagramWindow(TShellDiagramWindow *window) {
   UpdateMenuState(true);
   Command(QStringLiteral("SBut_IsolatedAreas"))->setChecked(window->IsolatedAreasGreyed());
   Command(QStringLiteral("SBut_VoltageLevelKey"))->setChecked(window->VoltageLevelKeyShown());
+  if (TAdditionToolbar *toolbar = TAdditionToolbar::Open(); toolbar && !FAdding)
+    toolbar->ReleaseButtons();
 }
 
 namespace {
@@ -1030,10 +1039,44 @@ void TMainAppWin::UpdateMenuState(bool enable) {
         ApplyRule(Command(QLatin1String(name)), row.Rules[state], context);
   if ((state == msNormalActive || state == msNormalNoWindow) && !enable)
     FActiveWindow = nullptr;
+  if (TAdditionToolbar *toolbar = TAdditionToolbar::Open()) {
+    if (state == msRestricted)
+      toolbar->close();
+    else
+      toolbar->setEnabled(state != msProtectionResults);
+  }
   const bool overview = FActiveWindow && FActiveWindow->OverviewOpen();
-  const bool pan = FActiveWindow && FActiveWindow->PanToolOn();
   Command(QStringLiteral("SBut_ZoomWindow"))->setChecked(overview);
-  Command(QStringLiteral("SBut_Pan"))->setChecked(pan);
+  UpdatePanCheck();
+}
+
+void TMainAppWin::UpdatePanCheck() {
+  Command(QStringLiteral("SBut_Pan"))->setChecked(FActiveWindow && FActiveWindow->PanToolOn());
+}
+
+void TMainAppWin::SBut_ElementTbarClick() {
+  if (TAdditionToolbar *toolbar = TAdditionToolbar::Open()) {
+    toolbar->close();
+    return;
+  }
+  Command(QStringLiteral("SBut_ElementTbar"))->setChecked(true);
+  auto *toolbar = new TAdditionToolbar(*this);
+  AdditionToolbar = toolbar;
+  TFormStatePersist::CreateAtRunTime(toolbar);
+  toolbar->show();
+  ProgramSettings.ToolbarVisible[1] = true;
+  ArrangeToolbars();
+  for (TShellDiagramWindow *w : FWindows)
+    if (w)
+      w->SetPanTool(false);
+  UpdatePanCheck();
+}
+
+void TMainAppWin::AdditionToolbarClosed() {
+  AdditionToolbar = nullptr;
+  Command(QStringLiteral("SBut_ElementTbar"))->setChecked(false);
+  ProgramSettings.ToolbarVisible[1] = false;
+  ArrangeToolbars();
 }
 
 bool TMainAppWin::AnyUnsavedChanges(bool report) {
@@ -1203,6 +1246,8 @@ bool TMainAppWin::eventFilter(QObject *watched, QEvent *event) {
     qApp->removeEventFilter(this);
     if (window)
       window->PlaceNewElement(clientPos);
+    if (TAdditionToolbar *toolbar = TAdditionToolbar::Open())
+      toolbar->ReleaseButtons();
     return false;
   }
 }
@@ -1436,6 +1481,8 @@ void TMainAppWin::LoadWindow() {
   UpdateTextBar(nullptr);
   FBaseHeight = menuBar()->sizeHint().height() + ToolbarRowHeight() + statusBar()->sizeHint().height();
   ArrangeToolbars();
+  if (ToolbarVisible(2) && !TAdditionToolbar::Open())
+    SBut_ElementTbarClick();
   UpdateMenuState(false);
 }
 
@@ -1467,6 +1514,10 @@ bool TMainAppWin::CloseSequence() {
       FPasteTimer->start();
       return false;
     }
+  }
+  if (TAdditionToolbar *toolbar = TAdditionToolbar::Open()) {
+    toolbar->close();
+    ProgramSettings.ToolbarVisible[1] = true;
   }
   FLibraryDBTracker.reset();
   if (FNetworkDBTracker && FNetworkDatabaseOpen) {

@@ -122,6 +122,13 @@ public:
   std::vector<TCompanionWindow> CompanionWindows;
   // The element-addition toolbar while it is open; it is not listed in the Window menu.
   QWidget *AdditionToolbar = nullptr;
+  // Opens the element-addition toolbar, or closes it when it is open; the Element bar flag
+  // follows it.
+  void SBut_ElementTbarClick();
+  // The toolbar tells the main window that it closed.
+  void AdditionToolbarClosed();
+  // The pan check of the View menu and bar follows the active window's pan tool.
+  void UpdatePanCheck();
   // The program-wide display switches of the View menu and bar; every diagram window is
   // redrawn.
   void SetGridVisible(bool visible);
@@ -277,6 +284,9 @@ QRect TilePlacement(const QRect &mainWindow, int index, int count, int screenHei
 int ToolButtonWidth(double dpi);
 int ToolButtonLeft(int tag, double dpi);
 int RotateButtonSymbolKey(int angleDegrees, int rotateTag);
+// A picture of the symbol table by its key; null when the table has none.
+class QImage;
+QImage SymbolTablePicture(int key);
 // Keeps a form moved with the main window on the desktop.
 QRect KeepOnDesktop(const QRect &form, const QRect &desktop, const QRect &workArea, const QRect &mainWindow,
                     bool onMainMonitor);

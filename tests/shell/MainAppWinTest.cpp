@@ -1,4 +1,5 @@
 #include "shell/MainAppWin.h"
+#include "shell/AdditionToolbar.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <map>
@@ -68,7 +70,11 @@ public:
   void HideFloatingForms() override { ++FloatingHidden; }
   void CloseNetworkLibraries() override { ++LibrariesClosed; }
   bool OwnsForm(const QWidget *) const override { return false; }
-  void EnterAddMode(int, int) override { WindowMode = ModeAdding; }
+  void EnterAddMode(int typeCode, int variant) override {
+    WindowMode = ModeAdding;
+    AddType = typeCode;
+    AddVariant = variant;
+  }
   void LeaveAddMode() override { WindowMode = ModeNormal; }
   double Zoom() const override { return FZoom; }
   void SetZoom(double zoom) override { FZoom = std::clamp(zoom, 0.1, 5.0); }
@@ -76,7 +82,10 @@ public:
   void SetPanTool(bool on) override { Pan = on; }
   void AddModeMouseMove(const QPoint &) override { ++Moves; }
   void AddModeKey(int, const QString &) override {}
-  void PlaceNewElement(const QPoint &) override { ++Placed; }
+  void PlaceNewElement(const QPoint &) override {
+    ++Placed;
+    WindowMode = ModeNormal;
+  }
 
   int ChangeFlags() const override { return Flags; }
   void ShowResults(int, int, int) override {}
@@ -121,6 +130,8 @@ public:
   bool Pan = false;
   double FZoom = 1.0;
   int Placed = 0;
+  int AddType = -1;
+  int AddVariant = -1;
   int LibrariesClosed = 0;
 
 private:
@@ -161,6 +172,7 @@ protected:
         w->Close();
       }
     Main.reset();
+    ProgramSettings.ToolbarVisible[1] = false;
     for (auto &network : NetworkSlots())
       network.reset();
     SetDiagramWindowFactory(nullptr);
@@ -685,4 +697,137 @@ TEST_F(MainAppWinTest, ArcFlashMessagesNeedTheirTable) {
   const QString message = ThrownMessage<Exception>([] { NetworkStateHost()->ArcFlashCommonMessage(1, 172); });
   EXPECT_TRUE(message.startsWith("Common Messages Table does not exist: ")) << message;
   EXPECT_TRUE(message.endsWith("ArcFlashCommonMessages.db")) << message;
+}
+
+namespace {
+
+void SendMouse(QWidget &target, QEvent::Type type, Qt::MouseButton button, const QPoint &global) {
+  QCursor::setPos(global);
+  QMouseEvent event(type, target.mapFromGlobal(global), global, button,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &event);
+}
+
+std::vector<QToolButton *> ShownButtons(QWidget &bar) {
+  std::vector<QToolButton *> shown;
+  for (QToolButton *b : bar.findChildren<QToolButton *>())
+    if (!b->isHidden())
+      shown.push_back(b);
+  std::sort(shown.begin(), shown.end(), [](QToolButton *a, QToolButton *b) { return a->y() < b->y(); });
+  return shown;
+}
+
+} // namespace
+
+TEST_F(MainAppWinTest, ElementToolbarOpensAndClosesWithItsFlagAndEndsThePanTool) {
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  w->Pan = true;
+  Main->SBut_ElementTbarClick();
+  ASSERT_NE(TAdditionToolbar::Open(), nullptr);
+  EXPECT_FALSE(w->Pan);
+  EXPECT_TRUE(Main->ToolbarVisible(2));
+  EXPECT_TRUE(Main->findChild<QAction *>("SBut_ElementTbar")->isChecked());
+  EXPECT_TRUE(Main->findChild<QAction *>("m_4_22")->isChecked());
+  EXPECT_EQ(TAdditionToolbar::Open()->height(), 393 + 28 + 1);
+  // View > Toolbars > Element closes it again.
+  Main->findChild<QAction *>("m_4_22")->trigger();
+  EXPECT_EQ(TAdditionToolbar::Open(), nullptr);
+  EXPECT_FALSE(Main->ToolbarVisible(2));
+  EXPECT_FALSE(Main->findChild<QAction *>("SBut_ElementTbar")->isChecked());
+  EXPECT_EQ(Main->AdditionToolbar, nullptr);
+}
+
+TEST_F(MainAppWinTest, ElementDraggedFromTheToolbarAndDroppedOnItselfAddsNothing) {
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  w->Widget()->setGeometry(300, 100, 300, 300);
+  w->Widget()->show();
+  Main->SBut_ElementTbarClick();
+  TAdditionToolbar &bar = *TAdditionToolbar::Open();
+  bar.move(0, 0);
+  bar.show();
+  QToolButton *line = bar.Button(103);
+  const QPoint onLine = line->mapToGlobal(QPoint(5, 5));
+  SendMouse(*line, QEvent::MouseButtonPress, Qt::RightButton, onLine);
+  EXPECT_FALSE(Main->Adding());
+  SendMouse(*line, QEvent::MouseButtonPress, Qt::LeftButton, onLine);
+  EXPECT_TRUE(Main->Adding());
+  EXPECT_TRUE(line->isChecked());
+  SendMouse(*line, QEvent::MouseButtonRelease, Qt::LeftButton, onLine);
+  EXPECT_FALSE(Main->Adding());
+  EXPECT_FALSE(line->isChecked());
+  EXPECT_EQ(w->Placed, 0);
+  // The same drag ending over the diagram window places a line there.
+  SendMouse(*line, QEvent::MouseButtonPress, Qt::LeftButton, onLine);
+  SendMouse(*line, QEvent::MouseMove, Qt::NoButton, {400, 200});
+  EXPECT_EQ(w->AddType, 2);
+  EXPECT_EQ(w->AddVariant, 0);
+  SendMouse(*line, QEvent::MouseButtonRelease, Qt::LeftButton, {400, 200});
+  EXPECT_EQ(w->Placed, 1);
+  EXPECT_FALSE(line->isChecked());
+}
+
+TEST_F(MainAppWinTest, VariantBarsOfTransformersAndProtectionDevices) {
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  w->Widget()->setGeometry(300, 100, 300, 300);
+  w->Widget()->show();
+  Main->SBut_ElementTbarClick();
+  TAdditionToolbar &bar = *TAdditionToolbar::Open();
+  bar.move(10, 20);
+  bar.show();
+  const QRect toolbar = bar.frameGeometry();
+  SendMouse(*bar.Button(106), QEvent::MouseButtonPress, Qt::LeftButton, bar.Button(106)->mapToGlobal(QPoint(5, 5)));
+  EXPECT_FALSE(Main->Adding());
+  TAdditionToolbar2 *variants = TAdditionToolbar::OpenVariantBar();
+  ASSERT_NE(variants, nullptr);
+  EXPECT_EQ(variants->Kind(), 2);
+  EXPECT_EQ(variants->pos(), QPoint(toolbar.left() + toolbar.width(), toolbar.top() + 132));
+  std::vector<QToolButton *> shown = ShownButtons(*variants);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(variants->height(), 3 * 28 + 2);
+  SendMouse(*shown[0], QEvent::MouseButtonPress, Qt::LeftButton, shown[0]->mapToGlobal(QPoint(5, 5)));
+  SendMouse(*shown[0], QEvent::MouseMove, Qt::NoButton, {400, 200});
+  EXPECT_EQ(w->AddType, 4);
+  EXPECT_EQ(w->AddVariant, 2);
+  SendMouse(*shown[0], QEvent::MouseButtonRelease, Qt::LeftButton, {400, 200});
+  EXPECT_EQ(w->Placed, 1);
+
+  // Without "legacyPD" the protection bar has three buttons, the third adding variant 7.
+  SendMouse(*bar.Button(113), QEvent::MouseButtonPress, Qt::LeftButton, bar.Button(113)->mapToGlobal(QPoint(5, 5)));
+  variants = TAdditionToolbar::OpenVariantBar();
+  ASSERT_NE(variants, nullptr);
+  EXPECT_EQ(variants->Kind(), 7);
+  shown = ShownButtons(*variants);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2]->toolTip(), GetMessageText(4, 107, 7));
+  SendMouse(*shown[2], QEvent::MouseButtonPress, Qt::LeftButton, shown[2]->mapToGlobal(QPoint(5, 5)));
+  SendMouse(*shown[2], QEvent::MouseMove, Qt::NoButton, {400, 200});
+  EXPECT_EQ(w->AddType, 11);
+  EXPECT_EQ(w->AddVariant, 7);
+  SendMouse(*shown[2], QEvent::MouseButtonRelease, Qt::LeftButton, {400, 200});
+}
+
+TEST(ElementToolbars, VariantBarPlaces) {
+  const QRect toolbar(100, 50, 32, 430);
+  const QRect workArea(0, 0, 1000, 700);
+  struct {
+    const char *Case;
+    QRect Toolbar;
+    int Kind;
+    bool Legacy;
+    int BarHeight;
+    QPoint Expected;
+  } const cases[] = {
+      {"transformers to the right, 132 below", toolbar, 2, false, 86, {132, 182}},
+      {"busbars level with the toolbar", toolbar, 8, false, 86, {132, 50}},
+      {"protection without the switch opens as the short bar", toolbar, 7, false, 86, {132, 388}},
+      {"protection with the switch", toolbar, 7, true, 198, {132, 303}},
+      {"near the right edge it opens on the left", QRect(980, 50, 32, 430), 2, false, 86, {948, 182}},
+      {"below the work area it is moved up", QRect(100, 600, 32, 430), 6, false, 198, {132, 502}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(VariantBarPlace(c.Toolbar, c.Kind, QSize(32, c.BarHeight), 1024, workArea, c.Legacy).topLeft(), c.Expected)
+        << c.Case;
+  EXPECT_EQ(VariantBarDef(7, false)->Variants, (std::vector<int>{0, 1, 7}));
+  EXPECT_EQ(VariantBarDef(7, true)->Variants.size(), 7u);
+  EXPECT_EQ(VariantBarDef(5, false), nullptr);
 }
