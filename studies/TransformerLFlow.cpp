@@ -19,6 +19,38 @@ constexpr int TxNameplateEntered = 1;    // ... entered from nameplate data (lib
 
 bool LfWindingHasEarth(int connection) { return connection == 1 || connection == 5; }
 
+// The vector-group letters of a winding connection code (1 to 5).
+QString LfConnectionLetters(int connection) {
+  static const char *const letters[] = {"YN", "Y", "D", "Z", "ZN"};
+  return connection >= 1 && connection <= 5 ? QString::fromLatin1(letters[connection - 1]) : QString();
+}
+
+struct TLfNameplateWinding {
+  int Connection;
+  double Kv;
+  double Angle;
+};
+
+TLfNameplateWinding LfNameplateWinding(TLfStudyContext &study, int library, int32_t keyCode, int w) {
+  TTable &data = study.LocateLibraryKey(library, keyCode, w);
+  return {LfInt(data, "INTVAL1"), data.FieldByName(QStringLiteral("REALVAL2")).AsFloat(),
+          data.FieldByName(QStringLiteral("REALVAL3")).AsFloat()};
+}
+
+// The vector group of a two-winding key entered from nameplate data, from its winding records:
+// the higher-voltage winding's letters in capitals, the other's in small letters, then the clock
+// number of the angle between them (Dyn11).
+QString LfNameplateVectorGroup(TLfStudyContext &study, int library, int32_t keyCode) {
+  TLfNameplateWinding hv = LfNameplateWinding(study, library, keyCode, 1);
+  TLfNameplateWinding lv = LfNameplateWinding(study, library, keyCode, 2);
+  if (lv.Kv > hv.Kv)
+    std::swap(hv, lv);
+  int clock = int(std::nearbyint((hv.Angle - lv.Angle) / -30.0));
+  if (clock < 0)
+    clock += 12;
+  return LfConnectionLetters(hv.Connection) + LfConnectionLetters(lv.Connection).toLower() + QString::number(clock);
+}
+
 } // namespace
 
 // --- Transformers ---------------------------------------------------------------------------
@@ -40,11 +72,11 @@ bool TTransformerLFlow::BuildRecord(TDataSet &row) {
         TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY1CODE"));
         LfSetText(r.KeyName, GetKeyName(library));
         r.Nameplate = LfInt(lib, "SUBCLASS") == TxNameplateSubclass && LfInt(lib, "INTVAL4") == TxNameplateEntered;
-        LfSetText(r.VectorGroup, QString());
         r.LibIntVal1 = LfInt(lib, "INTVAL1");
         r.LibIntVal3 = LfInt(lib, "INTVAL3");
         r.LibRealVal3 = LfFloat(lib, "REALVAL3");
         r.LibRealVal4 = LfFloat(lib, "REALVAL4");
+        LfSetText(r.VectorGroup, r.Nameplate ? LfNameplateVectorGroup(FStudy, library, LfInt(row, "KEY1CODE")) : QString());
         for (int w = 1; w <= std::min(r.WindingCount, 4); ++w)
           BuildWinding(row, w);
       },

@@ -77,9 +77,33 @@ TEST_F(TransformerLFlowTest, ATwoWindingTransformerPassesTwoWindingsWithTheirEar
   EXPECT_FALSE(call.Has("winding2.cable"));
 }
 
-TEST_F(TransformerLFlowTest, ANameplateRecordIsFlagged) {
-  Transformer(tcTransformer, 3, 2, TxKey(3, {3, 3}, {{"SUBCLASS", 2}, {"INTVAL4", 1}}));
-  EXPECT_EQ(Pass(tcTransformer, 3).As<TLfTxData>().Nameplate, 1);
+// The clock number is the angle of the higher-voltage winding less the other's over -30 degrees.
+TEST_F(TransformerLFlowTest, ANameplateRecordIsFlaggedWithItsVectorGroup) {
+  const struct {
+    int Connection1;
+    double Kv1;
+    double Angle1;
+    int Connection2;
+    double Kv2;
+    double Angle2;
+    const char *Group;
+  } cases[] = {{3, 11.0, 0.0, 1, 0.4, -30.0, "Dyn11       "},
+               {1, 0.4, 0.0, 3, 33.0, 0.0, "Dyn0        "},
+               {2, 132.0, 0.0, 2, 33.0, 0.0, "Yy0         "},
+               {3, 11.0, 0.0, 2, 0.4, 30.0, "Dy1         "},
+               {5, 6.6, 7.5, 3, 0.4, 0.0, "ZNd0        "}};
+  int id = 10;
+  for (const auto &c : cases) {
+    const int32_t key = Key(id, "NAMEPLATE", tcTransformer, {{"INTVAL4", 1}}, 2);
+    KeyRecord(id, 1, tcTransformer, {{"INTVAL1", c.Connection1}, {"REALVAL2", c.Kv1}, {"REALVAL3", c.Angle1}});
+    KeyRecord(id, 2, tcTransformer, {{"INTVAL1", c.Connection2}, {"REALVAL2", c.Kv2}, {"REALVAL3", c.Angle2}});
+    Transformer(tcTransformer, id, 2, key);
+    const auto tx = Pass(tcTransformer, id).As<TLfTxData>();
+    EXPECT_EQ(tx.Nameplate, 1) << c.Group;
+    EXPECT_EQ(Text(tx.VectorGroup, 12), c.Group);
+    ++id;
+  }
+  EXPECT_TRUE(Boxes.Texts().empty());
 }
 
 TEST_F(TransformerLFlowTest, AnEarthWhoseLatestRowIsDeletedGivesNoEarth) {
