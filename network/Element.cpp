@@ -94,10 +94,8 @@ TElement::TElement(int32_t typecode, int symbolBlockCount)
 TElement::~TElement() = default;
 
 void TElement::Initialise() {
-  if (FindSymbolRow(DocMarkerSymbol, 0))
-    *FDocMarkerPrintImage = ImageFromBlob(SymbolTable().FieldByName("Bitmap2").AsBytes());
-  if (FindSymbolRow(WithstandSymbol, 0))
-    *FWithstandPrintImage = ImageFromBlob(SymbolTable().FieldByName("Bitmap2").AsBytes());
+  *FDocMarkerPrintImage = SymbolPrintImage(DocMarkerSymbol);
+  *FWithstandPrintImage = SymbolPrintImage(WithstandSymbol);
   BuildSymbolBitmaps();
   PrepareConnectionPoints();
 }
@@ -131,6 +129,12 @@ QImage TElement::ScreenSymbolImage(int32_t symbolId) const {
       image.setPixel(x, y, 0xFF000000 | ((p ^ background) & 0xFFFFFF));
     }
   return image;
+}
+
+QImage TElement::SymbolPrintImage(int32_t symbolId) const {
+  if (!FindSymbolRow(symbolId, 0))
+    return {};
+  return ImageFromBlob(SymbolTable().FieldByName("Bitmap2").AsBytes());
 }
 
 void TElement::BuildSymbolBitmaps() {

@@ -388,13 +388,16 @@ protected:
   void CheckCoordinate(TDrawElementRec &rec, const QString &name, int32_t &value) const;
   // The screen image of a decoration symbol over the current background colour.
   QImage ScreenSymbolImage(int32_t symbolId) const;
+  // The print image (Bitmap2) of a decoration symbol.
+  QImage SymbolPrintImage(int32_t symbolId) const;
 
   // The common columns of the data and graphics rows into a new drawn record.
   void ReadDrawRecord(TDrawElementRec &rec, TTable &ed, TTable &gr);
 
-private:
+  // Whether the stored segment count fits a point list; a count that does not is reported.
   bool AcceptsLineSections(TTable &ed, TTable &gr) const;
 
+private:
   int32_t FTypecode;
   int32_t FLibraryKeyCount = 0;
   QString FKindName;

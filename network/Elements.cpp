@@ -5,9 +5,13 @@
 #include "network/BusSection.h"
 #include "network/Busbar.h"
 #include "network/Cable.h"
+#include "network/Generator.h"
 #include "network/Line.h"
+#include "network/Motor.h"
 #include "network/SeriesElement.h"
+#include "network/Shunt.h"
 #include "network/Switch.h"
+#include "network/WindTurbineGen.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
@@ -41,7 +45,11 @@ std::map<int32_t, TElementFactory> StandardFactories() {
           {tcCable, FactoryOf<TCable>()},
           {tcBusSection, FactoryOf<TBusSection>()},
           {tcSeriesElement, FactoryOf<TSeriesElement>()},
-          {tcSwitch, FactoryOf<TSwitch>()}};
+          {tcSwitch, FactoryOf<TSwitch>()},
+          {tcInductionMachine, FactoryOf<TMotor>()},
+          {tcSynchronousMachine, FactoryOf<TGenerator>()},
+          {tcShunt, FactoryOf<TShunt>()},
+          {tcWindTurbineGenerator, FactoryOf<TWindTurbineGen>()}};
 }
 
 std::map<int32_t, TElementFactory> &Factories() {
@@ -170,8 +178,8 @@ bool HasDeviceAtBusbar(int32_t busbar, const TDrawElementRec &rec, const TDrawRe
   return false;
 }
 
-bool MarkChildrenDeleted(TTable &ed, TTable &gr, const TElementKeyRec &key) {
-  ed.SetFilter(QStringLiteral("PARENTTC=%1  AND PARENTSEQ=%2").arg(key.Typecode).arg(key.SeqNo));
+void MarkChildRowsDeleted(TTable &ed, int32_t parentTypecode, int32_t parentSeqNo) {
+  ed.SetFilter(QStringLiteral("PARENTTC=%1  AND PARENTSEQ=%2").arg(parentTypecode).arg(parentSeqNo));
   ed.SetFiltered(true);
   for (ed.First(); !ed.Eof(); ed.Next()) {
     const int phase = ed.FieldByName("PHASE").AsInteger();
@@ -182,6 +190,10 @@ bool MarkChildrenDeleted(TTable &ed, TTable &gr, const TElementKeyRec &key) {
   }
   ed.SetFiltered(false);
   ed.SetFilter(QString());
+}
+
+bool MarkChildrenDeleted(TTable &ed, TTable &gr, const TElementKeyRec &key) {
+  MarkChildRowsDeleted(ed, key.Typecode, key.SeqNo);
   // The handlers retire the children after the element itself, so its row may already be
   // marked deleted.
   const QString fields = QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE");

@@ -47,6 +47,8 @@ TDrawElementRec *FindChildAtBusbar(int32_t childTypecode, int32_t parentTypecode
                                    const TDrawRecordCollection &drawn, int32_t busbar, int32_t parentSeqNo);
 // Whether a switch or protection device whose parent is the element sits on the busbar.
 bool HasDeviceAtBusbar(int32_t busbar, const TDrawElementRec &rec, const TDrawRecordCollection &drawn);
+// Marks the rows whose parent is the element (parent type code and sequence number) deleted.
+void MarkChildRowsDeleted(TTable &ed, int32_t parentTypecode, int32_t parentSeqNo);
 // Marks the element's child rows and chained sub-records deleted; the element's own row may be
 // live or already marked deleted. False when it or a chain link is missing.
 bool MarkChildrenDeleted(TTable &ed, TTable &gr, const TElementKeyRec &key);

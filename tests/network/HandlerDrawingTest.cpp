@@ -23,7 +23,7 @@ constexpr int32_t White = 0xFFFFFF;
 // A small network drawn through its handlers the way the diagram walks draw it: two 11 kV
 // bars joined by a line, a dashed cable and a bus section, and two 0.4 kV bars joined by a
 // series capacitor; a closed switch at the line's lower end and an open air breaker with a
-// shunt trip and a trip unit at the cable's.
+// shunt trip and a trip unit at the cable's; a grid infeed, a motor, a load and a wind turbine.
 class HandlerDrawingTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
@@ -36,6 +36,7 @@ protected:
       AddSymbol(tcSeriesElement, kind, 12, 16);
     for (int block = 0; block < TSwitch::StatusBlockCount; ++block)
       AddSymbol(tcSwitch, block, 16, 16);
+    AddOneBusbarSymbols();
     UseStandardHandlers();
     AddBusbar(1, {100, 100}, 400, 6, 11);
     AddBusbar(2, {100, 300}, 400, 6, 11);
@@ -58,6 +59,24 @@ protected:
     AppendGr(tcSwitch, 2, {280, 292}, {}, {{"ORIENTATION", 3}});
     Load(tcSwitch, 1);
     Load(tcSwitch, 2);
+    // A grid infeed above bar 1, a motor and a load below bar 3, a wind turbine right of bar 4.
+    AppendEd(tcSynchronousMachine, 1, "GRID", 1, 0, {}, {{"INTVAL1", 1}, {"INTVAL4", 10}});
+    AppendGr(tcSynchronousMachine, 1, {0, 0}, {{450, 100}, {450, 60}});
+    AppendEd(tcInductionMachine, 1, "M1", 3, 0, {}, {{"INTVAL1", 1}, {"KEY2CODE", 65537}});
+    AppendGr(tcInductionMachine, 1, {0, 0}, {{200, 500}, {200, 540}});
+    AppendEd(tcShunt, 1, "LOAD", 3, 0, {{"VERSION", 13}}, {{"INTVAL2", 0}, {"INTVAL3", 6}});
+    AppendGr(tcShunt, 1, {0, 0}, {{350, 500}, {350, 540}});
+    AppendEd(tcWindTurbineGenerator, 1, "WT1", 4, 0);
+    AppendGr(tcWindTurbineGenerator, 1, {0, 0}, {{603, 420}, {640, 420}});
+    for (int32_t tc : {tcSynchronousMachine, tcInductionMachine, tcShunt, tcWindTurbineGenerator})
+      Load(tc, 1);
+  }
+
+  // The symbols of the one-busbar elements, each at the end of its lead, turned to it.
+  static void ExpectOneBusbarSymbols(const QImage &image, double zoom) {
+    for (QRect symbol : {QRect(435, 30, 30, 30), QRect(185, 540, 30, 30), QRect(340, 540, 20, 20),
+                         QRect(640, 405, 30, 30)})
+      EXPECT_GT(Ink(image, symbol, zoom), 0) << zoom << " symbol at " << symbol.x() << "," << symbol.y();
   }
   void TearDown() override {
     std::tie(ProgramSettings.WindowColour, std::ignore, ElementDrawState().PrintUsingVectors) = saved;
@@ -138,6 +157,8 @@ TEST_F(HandlerDrawingTest, ScreenDrawingShowsTheNetworkAndASecondDrawingErasesIt
     // The open breaker's bar is as wide as the zoom rounds to: none at half size.
     EXPECT_EQ(Ink(image, QRect(287, 266, 3, 6), zoom) > 0, zoom == 1.0) << zoom;
     EXPECT_GT(Ink(image, QRect(289, 276, 11, 16), zoom), 0) << zoom;
+    EXPECT_EQ(at(450, 80), Rgb(Red)) << zoom; // the grid infeed's lead
+    ExpectOneBusbarSymbols(image, zoom);
     if (zoom == 1.0)
       ExpectNamesBesideTheBars(image, zoom);
     Draw(image, zoom, false);
@@ -160,6 +181,8 @@ TEST_F(HandlerDrawingTest, PrintDrawsOpaqueInkInEachElementsColour) {
     EXPECT_EQ(at(560, 450), Rgb(Blue)) << zoom;
     EXPECT_GT(Ink(image, QRect(142, 278, 2, 12), zoom), 0) << zoom;
     EXPECT_GT(Ink(image, QRect(289, 276, 11, 16), zoom), 0) << zoom;
+    EXPECT_EQ(at(350, 520), Rgb(Blue)) << zoom; // the load's lead
+    ExpectOneBusbarSymbols(image, zoom);
     ExpectNamesBesideTheBars(image, zoom);
   }
 }

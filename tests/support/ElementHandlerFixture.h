@@ -190,6 +190,22 @@ protected:
     symbols.Post();
   }
 
+  // The symbols of the one-busbar kinds, sized for working expectations out by hand: the
+  // document marker 10 by 12, the withstand symbol 8 by 6, the AVR and governor 25 by 11, the
+  // mechanical load 31 by 11; machines' blocks 30 by 30, shunts' 20 by 20.
+  void AddOneBusbarSymbols() {
+    AddSymbol(131, 0, 10, 12);
+    AddSymbol(10002, 0, 8, 6);
+    for (int32_t decoration : {12, 13})
+      AddSymbol(decoration, 0, 25, 11);
+    AddSymbol(18, 0, 31, 11);
+    for (auto [tc, blocks] : {std::pair{tcInductionMachine, 2}, {tcSynchronousMachine, 3}, {tcWindTurbineGenerator, 1}})
+      for (int block = 0; block < blocks; ++block)
+        AddSymbol(tc, block, 30, 30);
+    for (int kind = 0; kind < 6; ++kind)
+      AddSymbol(tcShunt, kind, 20, 20);
+  }
+
   // --- Rows of the data and graphics tables ---
 
   // A data row; the fields of ints and reals are set last.
