@@ -236,7 +236,10 @@ void TNetDiagWin::ShowResults(int studyType, int studySeq, int option) {
 
 void TNetDiagWin::LoadProtectionGraph(int) { ClearDiagramResults(); }
 
-void TNetDiagWin::QueueStudyRun(int, int) {}
+void TNetDiagWin::QueueStudyRun(int studyType, int studySeq) {
+  if (const auto &queue = DiagramWindowHooks().QueueStudyRun)
+    queue(*this, studyType, studySeq);
+}
 
 void TNetDiagWin::GiveFocus() {
   activateWindow();

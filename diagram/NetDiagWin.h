@@ -30,6 +30,8 @@ class TNetDiagWin;
 struct TDiagramWindowHooks {
   // Results on the diagram: show (or with type 0 clear) a study's results; rebuilt after a zoom.
   std::function<void(TNetDiagWin &, int studyType, int studySeq, int studyStage)> ShowResults;
+  // Study runs: a run of the study queued to start once the current event has finished.
+  std::function<void(TNetDiagWin &, int studyType, int studySeq)> QueueStudyRun;
   // The element's data form (double click, Edit Data); nothing without it.
   std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> EditElementData;
   // The network's data-entry dialog (double click on the background, the Network item).

@@ -3,6 +3,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/qvDllLoader.h"
 #include "platform/base/Folders.h"
+#include "tests/support/RecordingEngine.h"
 #include "tests/support/Throws.h"
 #include "tests/support/WorkingTablesFixture.h"
 
@@ -13,7 +14,7 @@ namespace {
 // Binds the recording engine the tests build, or a library of another name.
 class TRecordingModule : public TCalculationModule {
 public:
-  explicit TRecordingModule(QString dllName = QStringLiteral("libkavrorecordingengine.so"),
+  explicit TRecordingModule(QString dllName = QString::fromLatin1(RecordingEngineFile),
                             const char *extraEntry = nullptr)
       : FDllName(std::move(dllName)), FExtraEntry(extraEntry) {}
 
@@ -23,17 +24,12 @@ public:
     FRecordedCalls(&log, &errorCode);
     return QString::fromLatin1(log);
   }
-  void Fail(const char *entry, int32_t code) const {
-    int32_t errorCode = 0;
-    FFailEntry(&entry, &code, &errorCode);
-  }
   TPassTDFBlock PassTDFBlock() const { return BindEntry<TPassTDFBlock>(PassTDFBlockName); }
 
 protected:
   void BindEntryPoints() override {
     TCalculationModule::BindEntryPoints();
     FRecordedCalls = BindEntry<void (*)(const char **, int32_t *)>("RecordedCalls");
-    FFailEntry = BindEntry<void (*)(const char **, int32_t *, int32_t *)>("FailEntry");
     if (FExtraEntry)
       BindEntry<void (*)()>(FExtraEntry);
   }
@@ -43,7 +39,6 @@ private:
   QString FDllName;
   const char *FExtraEntry;
   void (*FRecordedCalls)(const char **, int32_t *) = nullptr;
-  void (*FFailEntry)(const char **, int32_t *, int32_t *) = nullptr;
 };
 
 QString ProgramFile(const QString &name) {
@@ -75,8 +70,8 @@ TEST_F(CalculationModuleTest, CheckErrorRaisesWithTheCodeAndKeepsTheLastNonZeroC
 }
 
 TEST_F(CalculationModuleTest, CleanUpCallsTheEngineAndIgnoresItsErrorCode) {
+  const TRecordingEngineFailures failures("CalculationCleanUp=9");
   const auto module = TCalculationModule::Create<TRecordingModule>();
-  module->Fail("CalculationCleanUp", 9);
   module->CleanUp();
   EXPECT_EQ(module->Calls(), "CalculationCleanUp();");
   EXPECT_EQ(module->LastError(), 0);
@@ -95,7 +90,7 @@ TEST_F(CalculationModuleTest, PassesTheTdfBlockInAZeroEndedBufferEvenWhenEmpty) 
   module->PassCommonDataToCalculation(summary, module->PassTDFBlock());
   EXPECT_EQ(module->Calls(), "PassTDFBlock(1,'',0,00);PassTDFBlock(1,'',4,01ff004100);");
 
-  module->Fail("PassTDFBlock", 2);
+  const TRecordingEngineFailures failures("PassTDFBlock=2");
   EXPECT_EQ(ThrownMessage<Exception>([&] { module->PassCommonDataToCalculation(summary, module->PassTDFBlock()); }),
             "PassCommonDataToCalculation: error passing data to calculation.");
 }

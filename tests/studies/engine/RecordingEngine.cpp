@@ -1,9 +1,12 @@
 // An engine library for the study tests: it records each call it receives, in order, and
-// fails the calls a test asks it to fail with the code the test gives.
+// fails the calls a test names. The environment tells it what to do, so that a study which
+// loads and unloads it on its own can be followed:
+//   KAVRO_RECORDING_ENGINE_FAIL  "Entry=code;Entry=code": those entries return the code
+//   KAVRO_RECORDING_ENGINE_LOG   a file each call is appended to as well
 #include "engines/common/CalculationEntries.h"
 
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <string>
 
 #define RECORDING_ENGINE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -13,14 +16,25 @@ std::string &RecordingEngineLog() {
   static std::string log;
   return log;
 }
-std::map<std::string, int32_t> &RecordingEngineFailures() {
-  static std::map<std::string, int32_t> failures;
-  return failures;
+
+int32_t RecordingEngineFailure(const std::string &entry) {
+  const char *failures = std::getenv("KAVRO_RECORDING_ENGINE_FAIL");
+  if (!failures)
+    return 0;
+  const std::string list = std::string(";") + failures;
+  const std::string::size_type at = list.find(";" + entry + "=");
+  return at == std::string::npos ? 0 : std::atoi(list.c_str() + at + entry.size() + 2);
 }
+
 void RecordingEngineNote(const std::string &entry, const std::string &arguments, int32_t *AErrorCode) {
-  RecordingEngineLog() += entry + "(" + arguments + ");";
-  const auto failure = RecordingEngineFailures().find(entry);
-  *AErrorCode = failure == RecordingEngineFailures().end() ? 0 : failure->second;
+  const std::string call = entry + "(" + arguments + ");";
+  RecordingEngineLog() += call;
+  if (const char *path = std::getenv("KAVRO_RECORDING_ENGINE_LOG"))
+    if (FILE *file = std::fopen(path, "a")) {
+      std::fputs(call.c_str(), file);
+      std::fclose(file);
+    }
+  *AErrorCode = RecordingEngineFailure(entry);
 }
 } // namespace
 
@@ -41,14 +55,13 @@ RECORDING_ENGINE_EXPORT void PassTDFBlock(int32_t *AMode, uint8_t **ABlock, cons
   RecordingEngineNote("PassTDFBlock", arguments, AErrorCode);
 }
 
+// A study's calculation: the count of elements it is given.
+RECORDING_ENGINE_EXPORT void RunRecordedStudy(int32_t *AElementCount, int32_t *AErrorCode) {
+  RecordingEngineNote("RunRecordedStudy", std::to_string(*AElementCount), AErrorCode);
+}
+
 // The calls recorded since the library was loaded.
 RECORDING_ENGINE_EXPORT void RecordedCalls(const char **ALog, int32_t *AErrorCode) {
   *ALog = RecordingEngineLog().c_str();
-  *AErrorCode = 0;
-}
-
-// Makes every later call of the entry return the code (0 lets it succeed again).
-RECORDING_ENGINE_EXPORT void FailEntry(const char **AEntry, int32_t *ACode, int32_t *AErrorCode) {
-  RecordingEngineFailures()[*AEntry] = *ACode;
   *AErrorCode = 0;
 }

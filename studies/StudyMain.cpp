@@ -1,0 +1,638 @@
+#include "studies/StudyMain.h"
+
+#include "studies/StudySelect.h"
+
+#include "components/Collections.h"
+#include "components/FormStatePersist.h"
+#include "components/viewers/ManualInterface.h"
+#include "diagram/NetDiagWin.h"
+#include "foundation/BlobRoutines.h"
+#include "foundation/ConfigTable.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/NetLibrary.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/QelAppRegistry.h"
+#include "netdb/DBSaveForm.h"
+#include "netdb/SaveClients.h"
+#include "netdb/WorkingSet.h"
+#include "network/NetMemoForm.h"
+#include "network/Simulation.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFile>
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+const QString WorkingAlias = QStringLiteral("WorkingDB");
+constexpr int StudyMessageContexts[] = {8023, 11001, 8021, 8023, 8023, 8023, 8023, 8023};
+constexpr int ResultRowVersion = 13;
+constexpr int DiscardedMark = -1;
+
+// The columns a set-up row carries beside its key, in the order they are compared.
+const char *const StudySetupBlobColumns[] = {"DESCRIPTION", "EXTRADATA1", "EXTRADATA2"};
+constexpr int StudySetupValueCount = 10;
+
+QString NumberedColumn(const char *AName, int AIndex) {
+  return QLatin1String(AName) + QString::number(AIndex);
+}
+
+int32_t StudyResultInt(const unsigned char *AValue) {
+  int32_t value;
+  std::memcpy(&value, AValue, sizeof value);
+  return value;
+}
+
+} // namespace
+
+TStudyMainForm::TStudyMainForm(QWidget *AOwner) : QDialog(nullptr), FFreeSpace(VolumeFreeSpace) {
+  setObjectName(QStringLiteral("StudyMainForm"));
+  // The owner is no parent: while the form is open it disables every other window, and a
+  // parent would take the form down with it. The form goes when its owner goes.
+  if (AOwner)
+    connect(AOwner, &QObject::destroyed, this, &QObject::deleteLater);
+  Chk_SaveResults = new QCheckBox(QStringLiteral("Save study results"), this);
+  Chk_SaveResults->setObjectName(QStringLiteral("Chk_SaveResults"));
+  Chk_SelectFromList = new QCheckBox(QStringLiteral("Select elements from list as well as diagram"), this);
+  Chk_SelectFromList->setObjectName(QStringLiteral("Chk_SelectFromList"));
+  connect(Chk_SaveResults, &QCheckBox::clicked, this, &TStudyMainForm::Chk_SaveResultsClick);
+  connect(Chk_SelectFromList, &QCheckBox::clicked, this, &TStudyMainForm::Chk_SelectFromListClick);
+  Chk_SelectFromList->setChecked(ProgramSettings.SelectElementsFromList);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  resize(427, 273);
+  setAttribute(Qt::WA_DeleteOnClose);
+}
+
+TStudyMainForm::~TStudyMainForm() {
+  if (!FClosed)
+    EnableOtherForms();
+}
+
+// --- Messages ---
+
+void TStudyMainForm::ShowStudyMessage(int AIndex, int ANumber, const QString &AArg1, const QString &AArg2,
+                                      const QString &AExtra) {
+  const int context = StudyMessageContexts[std::clamp(AIndex, 0, int(std::size(StudyMessageContexts)) - 1)];
+  QString text;
+  if (!AArg1.isEmpty() || !AArg2.isEmpty()) {
+    int count = 0;
+    text = FormatMessageText(StudyMessageType, context, ANumber, {AArg1, AArg2}, count);
+  } else {
+    text = GetMessageText(StudyMessageType, context, ANumber);
+  }
+  ShowInfoMessage(text + AExtra);
+}
+
+void TStudyMainForm::ShowRunResultMessage(bool AFlag) {
+  ShowStudyMessage(0, AFlag ? 5 : 6);
+}
+
+// --- Tables ---
+
+QString TStudyMainForm::StateTableName(const char *APrefix) const {
+  return MakeStateTableName(QLatin1String(APrefix), NetworkId, DataStateId);
+}
+
+std::unique_ptr<TTable> TStudyMainForm::WorkingTable(const QString &ATableName, bool AReadOnly) {
+  auto table = std::make_unique<TTable>(WorkingAlias, ATableName);
+  table->SetReadOnly(AReadOnly);
+  return table;
+}
+
+void TStudyMainForm::OpenElementTables() {
+  const QString name = StateTableName("ED");
+  for (std::unique_ptr<TTable> *table :
+       {&FElementDataTable, &FElementLookupTable, &FSubElementTable, &FEmbeddedElementTable}) {
+    *table = WorkingTable(name, true);
+    (*table)->SetIndexName(QStringLiteral("TCIndex"));
+    (*table)->Open();
+  }
+}
+
+void TStudyMainForm::CloseTables() {
+  for (std::unique_ptr<TTable> *table :
+       {&FElementDataTable, &FNetworkTable, &FElementLookupTable, &FSubElementTable, &FEmbeddedElementTable,
+        &FSummaryTabulon, &FElementTabulon, &FStudySetupTable, &FStudySetupSearchTable})
+    if (*table)
+      (*table)->Close();
+}
+
+void TStudyMainForm::SetNetwork(int ANetworkId) {
+  NetworkId = ANetworkId;
+  FLibraryNames = std::make_unique<TLibraryNames>(NetworkId);
+  FNetworkTable = WorkingTable(MakeNetworkTableName(NetworkId), true);
+  FNetworkTable->Open();
+}
+
+bool TStudyMainForm::SetStudyKey(int ANetworkId, int ADataStateId, int AStudyType, int AStudySeq, int AStudyStage) {
+  SetNetwork(ANetworkId);
+  DataStateId = ADataStateId;
+  StudyType = AStudyType;
+  StudySeq = AStudySeq;
+  StudyStage = AStudyStage;
+  return true;
+}
+
+void TStudyMainForm::SetFreeSpaceQuery(std::function<TFreeSpace(const QString &)> AQuery) {
+  FFreeSpace = std::move(AQuery);
+}
+
+// --- Set-up rows ---
+
+void TStudyMainForm::StartNewSetupRecord() {
+  FStudySetupTable = WorkingTable(StateTableName("SS"), false);
+  FStudySetupTable->Open();
+  FStudySetupTable->Append();
+  StudySeq = NextFreeStudySeq();
+}
+
+int TStudyMainForm::NextFreeStudySeq() {
+  try {
+    TQuery query(WorkingAlias);
+    query.SetSQL(QStringList{
+        QStringLiteral("SELECT MAX(STUDYSEQ) AS LASTSEQ"),
+        QStringLiteral("FROM ") + QuotedIdentifier(CheckedTableName(StateTableName("SS"))),
+        QStringLiteral("WHERE (NETID = :NetId) AND (STATEID = :StateId) AND (STUDYTYPE = :StudyType) AND "
+                       "(STUDYSEQ < :Limit)")});
+    query.ParamByName(QStringLiteral("NetId")).SetAsInteger(NetworkId);
+    query.ParamByName(QStringLiteral("StateId")).SetAsInteger(DataStateId);
+    query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(StudyType);
+    query.ParamByName(QStringLiteral("Limit")).SetAsInteger(StudyNumberLimit);
+    query.Open();
+    return query.Fields(0).AsInteger() + 1;
+  } catch (const std::exception &e) {
+    ShowStudyMessage(0, 15, {}, {}, MessageOf(e));
+    return 0;
+  }
+}
+
+void TStudyMainForm::InitStudySetupRecord() {
+  TTable &ss = StudySetupTable();
+  ss.FieldByName(QStringLiteral("NETID")).SetAsInteger(NetworkId);
+  ss.FieldByName(QStringLiteral("STATEID")).SetAsInteger(DataStateId);
+  ss.FieldByName(QStringLiteral("STUDYTYPE")).SetAsInteger(StudyType);
+  ss.FieldByName(QStringLiteral("STUDYSEQ")).SetAsInteger(StudySeq);
+  ss.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+  ss.FieldByName(QStringLiteral("STUDY_ID")).SetAsString(CurrentUserId());
+  ss.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+  ss.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+  ss.FieldByName(QStringLiteral("SAVERESULTS")).SetAsBoolean(ProgramSettings.SaveStudyResults);
+  SetSaveResults(ProgramSettings.SaveStudyResults);
+}
+
+bool TStudyMainForm::SetupRecordsEqual(TDataSet &A, TDataSet &B) {
+  if (A.FieldByName(QStringLiteral("STUDY_TITLE")).AsString() != B.FieldByName(QStringLiteral("STUDY_TITLE")).AsString())
+    return false;
+  const TField &saveA = A.FieldByName(QStringLiteral("SAVERESULTS"));
+  const bool saveB = B.FieldByName(QStringLiteral("SAVERESULTS")).AsBoolean();
+  // A stored row without the option was written when results were always saved.
+  if (saveA.IsNull() ? !saveB : saveA.AsBoolean() != saveB)
+    return false;
+  for (int n = 1; n <= StudySetupValueCount; ++n) {
+    if (A.FieldByName(NumberedColumn("REALVAL", n)).AsFloat() != B.FieldByName(NumberedColumn("REALVAL", n)).AsFloat())
+      return false;
+    if (A.FieldByName(NumberedColumn("INTVAL", n)).AsInteger() != B.FieldByName(NumberedColumn("INTVAL", n)).AsInteger())
+      return false;
+  }
+  for (const char *column : StudySetupBlobColumns)
+    if (BlobsDiffer(A.FieldByName(QLatin1String(column)).AsBytes(), B.FieldByName(QLatin1String(column)).AsBytes()))
+      return false;
+  return true;
+}
+
+namespace {
+// The set-up columns a stored study takes from another set-up row.
+void CopyStudySetupValues(TDataSet &ASource, TDataSet &ATarget) {
+  ATarget.FieldByName(QStringLiteral("STUDY_TITLE")).SetAsString(ASource.FieldByName(QStringLiteral("STUDY_TITLE")).AsString());
+  const TField &save = ASource.FieldByName(QStringLiteral("SAVERESULTS"));
+  ATarget.FieldByName(QStringLiteral("SAVERESULTS")).SetAsBoolean(save.IsNull() || save.AsBoolean());
+  for (int n = 1; n <= StudySetupValueCount; ++n) {
+    const QString real = NumberedColumn("REALVAL", n);
+    const QString integer = NumberedColumn("INTVAL", n);
+    ATarget.FieldByName(real).SetValue(ASource.FieldByName(real).Value());
+    ATarget.FieldByName(integer).SetValue(ASource.FieldByName(integer).Value());
+  }
+  for (const char *column : StudySetupBlobColumns)
+    ATarget.FieldByName(QLatin1String(column)).SetAsBytes(ASource.FieldByName(QLatin1String(column)).AsBytes());
+}
+} // namespace
+
+bool TStudyMainForm::CopySetupRecord(TDataSet &ASource, TDataSet &ATarget) {
+  try {
+    CopyStudySetupValues(ASource, ATarget);
+    return true;
+  } catch (const std::exception &e) {
+    ShowStudyMessage(0, 16, {}, {}, MessageOf(e));
+    return false;
+  }
+}
+
+bool TStudyMainForm::LocateStoredSetup(int AStateId, int AStudySeq) {
+  FStudySetupSearchTable = WorkingTable(StateTableName("SS"), false);
+  FStudySetupSearchTable->Open();
+  return FStudySetupSearchTable->FindKey({NetworkId, AStateId, StudyType, AStudySeq, 0});
+}
+
+bool TStudyMainForm::SaveSetupRecord(TTable &ASource, TTable &ATarget, int AStudyType) {
+  if (!ATarget.FindKey({NetworkId, DataStateId, AStudyType, LoadedStudySeq}))
+    return false;
+  ATarget.Edit();
+  CopyStudySetupValues(ASource, ATarget);
+  ATarget.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+  ATarget.Post();
+  ASource.Cancel();
+  return true;
+}
+
+bool TStudyMainForm::SetupHasChanged() {
+  if (LoadedStudySeq <= 0 || LoadedStateId != DataStateId)
+    return true;
+  const bool found = LocateStoredSetup(DataStateId, LoadedStudySeq);
+  const bool changed = !found || !SetupRecordsEqual(StudySetupSearchTable(), StudySetupTable());
+  StudySetupSearchTable().Close();
+  return changed;
+}
+
+bool TStudyMainForm::ConfirmOverwrite() {
+  if (LoadedStudySeq <= 0 || LoadedStateId != DataStateId) {
+    StudySetupTable().Post();
+    return true;
+  }
+  if (!ConfirmYesNo(QStringLiteral("Study setup has changed.\r\nWould you like to overwrite the existing study?"))) {
+    StudySetupTable().Post();
+    return true;
+  }
+  FStudySetupSearchTable = WorkingTable(StateTableName("SS"), false);
+  FStudySetupSearchTable->Open();
+  const bool saved = SaveSetupRecord(StudySetupTable(), StudySetupSearchTable(), StudyType);
+  StudySetupSearchTable().Close();
+  if (!saved)
+    return false;
+  StudySeq = LoadedStudySeq;
+  StudySetupTable().Refresh();
+  return StudySetupTable().FindKey({NetworkId, DataStateId, StudyType, StudySeq});
+}
+
+bool TStudyMainForm::CheckTitleUnique() {
+  const bool loaded = LoadedStudySeq > 0;
+  TQuery query(WorkingAlias);
+  // The title is a bound value: written into the text it could name a column or end the
+  // string, and match rows it should not.
+  query.SetSQL(QStringList{QStringLiteral("SELECT"), QStringLiteral("  STUDY_TITLE"), QStringLiteral("FROM"),
+                           QuotedIdentifier(CheckedTableName(StateTableName("SS"))), QStringLiteral("WHERE"),
+                           QStringLiteral("  (STATEID=:StateId) AND"), QStringLiteral("  (STUDYTYPE=:StudyType) AND"),
+                           QStringLiteral("  (STUDYSEQ<>:StudySeq) AND"), QStringLiteral("  (RECTYPE=0) AND"),
+                           QStringLiteral("  (UPPER(STUDY_TITLE)=UPPER(:Title))")});
+  query.ParamByName(QStringLiteral("StateId")).SetAsInteger(loaded ? LoadedStateId : DataStateId);
+  query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(StudyType);
+  query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(loaded ? LoadedStudySeq : StudySeq);
+  query.ParamByName(QStringLiteral("Title"))
+      .SetAsString(StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).AsString());
+  query.Open();
+  if (query.IsEmpty())
+    return false;
+  return ConfirmYesNo(QStringLiteral("The study name has been used by another study. Would you like to change it?"));
+}
+
+void TStudyMainForm::CopyStudy() {
+  int stateId = DataStateId;
+  int studySeq = 0;
+  if (ShowStudySelection(this, NetworkId, StudyType, stateId, studySeq))
+    LoadStudySetup(stateId, studySeq);
+}
+
+void TStudyMainForm::EditStudyMemo() {
+  ShowNetMemoForm(QStringLiteral("Memo for study: ") +
+                      StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).AsString(),
+                  QStringLiteral("DESCRIPTION"), StudySetupTable(), false);
+}
+
+// --- Result rows ---
+
+void TStudyMainForm::SetElementResultKeys(TTable &ATable, int ATypecode, int ASeqNo) {
+  const std::pair<const char *, int> values[] = {
+      {"NETID", NetworkId}, {"STATEID", DataStateId}, {"STUDYTYPE", StudyType}, {"STUDYSEQ", StudySeq},
+      {"STUDYSTAGE", StudyStage}, {"TYPECODE", ATypecode}, {"SEQNO", ASeqNo}, {"PHASE", 0},
+      {"RECTYPE", 0}, {"CONTROL", ControlValue}};
+  for (const auto &[name, value] : values)
+    ATable.FieldByName(QLatin1String(name)).SetAsInteger(value);
+  ATable.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
+  ATable.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+}
+
+void TStudyMainForm::SetSummaryResultKeys() {
+  TTable &sr = SummaryTabulon();
+  const std::pair<const char *, int> values[] = {
+      {"NETID", NetworkId}, {"STATEID", DataStateId}, {"STUDYTYPE", StudyType}, {"STUDYSEQ", StudySeq},
+      {"STUDYSTAGE", StudyStage}, {"RECTYPE", 0}, {"CONTROL", ControlValue}, {"STATUSCODE", StatusCode}};
+  for (const auto &[name, value] : values)
+    sr.FieldByName(QLatin1String(name)).SetAsInteger(value);
+  sr.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
+  sr.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+}
+
+bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
+                                        std::span<const TResultDescriptor> ADescriptors) {
+  try {
+    TSimulationColl models;
+    if (ATable.State() == TDataSetState::dsBrowse) {
+      if (ATable.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage, ATypecode, ASeqNo})) {
+        ATable.Edit();
+      } else {
+        ATable.Append();
+        SetElementResultKeys(ATable, ATypecode, ASeqNo);
+      }
+    }
+    ATable.FieldByName(QStringLiteral("VERSION")).SetAsInteger(ResultRowVersion);
+    ATable.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlValue);
+    ATable.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+    const auto *record = static_cast<const unsigned char *>(AResult);
+    size_t offset = 0;
+    for (const TResultDescriptor &d : ADescriptors) {
+      if (d.Kind == rkModels) {
+        offset = (offset + alignof(const TqvBaseColl *) - 1) / alignof(const TqvBaseColl *) * alignof(const TqvBaseColl *);
+        const TqvBaseColl *records;
+        std::memcpy(&records, record + offset, sizeof records);
+        models.AddFromRecords(records);
+        offset += sizeof records;
+        continue;
+      }
+      const int32_t value = StudyResultInt(record + offset);
+      offset += sizeof value;
+      switch (d.Kind) {
+      case rkInteger:
+        ATable.FieldByName(NumberedColumn("INTVAL", d.Column)).SetAsInteger(value);
+        break;
+      case rkFloat: {
+        float real;
+        std::memcpy(&real, &value, sizeof real);
+        ATable.FieldByName(NumberedColumn("REALVAL", d.Column)).SetAsFloat(real);
+        break;
+      }
+      case rkSeqNo:
+        ATable.FieldByName(QStringLiteral("SEQNO")).SetAsInteger(value);
+        break;
+      case rkConnection:
+        ATable.FieldByName(QStringLiteral("CONNECTION")).SetAsInteger(value);
+        break;
+      case rkConnectionFlag:
+        if (value == 1) {
+          TField &connection = ATable.FieldByName(QStringLiteral("CONNECTION"));
+          connection.SetAsInteger(connection.AsInteger() | 2);
+        }
+        break;
+      default:
+        break;
+      }
+    }
+    models.Save(ATable.FieldByName(QStringLiteral("EXTRADATA")));
+    return true;
+  } catch (const std::exception &e) {
+    ShowStudyMessage(0, 8, {}, {}, MessageOf(e));
+    return false;
+  }
+}
+
+void TStudyMainForm::DiscardStudyResults(TTable &ATable) {
+  ATable.SetRange({NetworkId, DataStateId, StudyType, StudySeq}, {NetworkId, DataStateId, StudyType, StudySeq});
+  // The marks change the key, so the rows are gathered before any moves in the order.
+  std::vector<qint64> rows;
+  for (ATable.First(); !ATable.Eof(); ATable.Next())
+    if (ATable.FieldByName(QStringLiteral("RECTYPE")).AsInteger() != DiscardedMark ||
+        ATable.FieldByName(QStringLiteral("CONTROL")).AsInteger() != DiscardedMark)
+      rows.push_back(ATable.Bookmark());
+  for (const qint64 row : rows) {
+    ATable.GotoBookmark(row);
+    ATable.Edit();
+    ATable.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(DiscardedMark);
+    ATable.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(DiscardedMark);
+    ATable.Post();
+  }
+  ATable.CancelRange();
+}
+
+void TStudyMainForm::LoadResultFileIntoField(const QString &AFileName, const QString &AFieldName) {
+  TField &field = SummaryTabulon().FieldByName(AFieldName);
+  QFile file(AFileName);
+  if (AFileName.isEmpty() || !file.exists()) {
+    field.Clear();
+    return;
+  }
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(QStringLiteral("Cannot open file ") + AFileName + QStringLiteral(": ") + file.errorString());
+  field.SetAsBytes(file.readAll());
+}
+
+bool TStudyMainForm::CheckDiskSpace() {
+  try {
+    const TDatabase working = TSession::Default().Database(WorkingAlias);
+    const QFileInfo ed(working.TablePath(StateTableName("ED")));
+    if (!ed.isFile()) {
+      QApplication::beep();
+      ShowStudyMessage(0, 22);
+      return false;
+    }
+    const qint64 needed = ed.size() * qint64(8);
+    const TFreeSpace free = FFreeSpace(working.Folder());
+    if (free.Bytes < 0)
+      throw Exception(QStringLiteral("The free space of ") + working.Folder() + QStringLiteral(" cannot be read."));
+    if (needed < free.Bytes)
+      return true;
+    ShowStudyMessage(0, 21, QString::number(needed - free.Bytes));
+    return false;
+  } catch (const std::exception &e) {
+    ShowStudyMessage(0, 23, {}, {}, QLatin1Char(' ') + MessageOf(e));
+    return false;
+  }
+}
+
+bool TStudyMainForm::LoadFlowRowFound() {
+  return SummaryTabulon().FindKey({NetworkId, DataStateId, LoadFlowStudyType, 0});
+}
+
+bool TStudyMainForm::OpenResultTables() {
+  if (FSummaryTabulon && FSummaryTabulon->Active() && FElementTabulon && FElementTabulon->Active())
+    return true;
+  try {
+    FSummaryTabulon = WorkingTable(StateTableName("SR"), false);
+    FElementTabulon = WorkingTable(StateTableName("ER"), false);
+    if (!CheckDiskSpace())
+      return false;
+    SummaryTabulon().Open();
+    ElementTabulon().Open();
+    return true;
+  } catch (const std::exception &e) {
+    ShowStudyMessage(0, 11, {}, {}, MessageOf(e));
+    return false;
+  }
+}
+
+bool TStudyMainForm::CheckLoadflowAvailable() {
+  if (LoadFlowRowFound() && SummaryTabulon().FieldByName(QStringLiteral("STATUSCODE")).AsInteger() == 0)
+    return true;
+  if (FDiagramWindow)
+    FDiagramWindow->QueueStudyRun(LoadFlowStudyType, StudyType);
+  return false;
+}
+
+// --- Controls and the diagram ---
+
+bool TStudyMainForm::GetSaveResults() const { return Chk_SaveResults->isChecked(); }
+
+void TStudyMainForm::SetSaveResults(bool AValue) {
+  Chk_SaveResults->setChecked(AValue);
+  Chk_SaveResultsClick();
+}
+
+void TStudyMainForm::Chk_SaveResultsClick() {
+  if (!FStudySetupTable || (FStudySetupTable->State() != TDataSetState::dsEdit &&
+                            FStudySetupTable->State() != TDataSetState::dsInsert))
+    return;
+  const bool save = Chk_SaveResults->isChecked();
+  FStudySetupTable->FieldByName(QStringLiteral("SAVERESULTS")).SetAsBoolean(save);
+  ControlValue = save ? 1 : -1;
+}
+
+void TStudyMainForm::Chk_SelectFromListClick() {
+  ProgramSettings.SelectElementsFromList = Chk_SelectFromList->isChecked();
+}
+
+void TStudyMainForm::PlaceCommonCheckBoxes(QGroupBox &AGroupBox) {
+  // A group box laid out takes the boxes as its last rows; one without a layout takes them
+  // at its bottom right corner, one below the other.
+  if (auto *layout = qobject_cast<QBoxLayout *>(AGroupBox.layout())) {
+    layout->addWidget(Chk_SaveResults, 0, Qt::AlignRight);
+    layout->addWidget(Chk_SelectFromList, 0, Qt::AlignRight);
+    return;
+  }
+  Chk_SaveResults->setParent(&AGroupBox);
+  Chk_SelectFromList->setParent(&AGroupBox);
+  Chk_SaveResults->adjustSize();
+  Chk_SelectFromList->adjustSize();
+  Chk_SaveResults->move(AGroupBox.width() - Chk_SaveResults->width() - 12,
+                        AGroupBox.height() - 2 * Chk_SaveResults->height() - 4);
+  Chk_SelectFromList->move(AGroupBox.width() - Chk_SelectFromList->width() - 12,
+                           Chk_SaveResults->y() + Chk_SaveResults->height());
+  Chk_SaveResults->show();
+  Chk_SelectFromList->show();
+}
+
+void TStudyMainForm::ShowManual() {
+  try {
+    TManualInterface(QLatin1String(TKavroRegistry::ProductKeyName)).ShowManualPage(HelpMessageId);
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}
+
+void TStudyMainForm::MarkDiagramResultsChanged(bool AFlag) {
+  if (!AFlag || !FDiagramWindow)
+    return;
+  try {
+    FDiagramWindow->SetChangeFlag(FDiagramWindow->ChangeFlags() | ChangeFlagStudies);
+  } catch (const std::exception &e) {
+    ShowStudyMessage(0, 7, {}, {}, MessageOf(e));
+  }
+}
+
+void TStudyMainForm::OpenNetworkLibraries() {
+  for (int i = 1; i <= FLibraryNames->Count(); ++i) {
+    auto library = std::make_unique<TLibDBTables>();
+    if (!library->OpenLibraryTables(FLibraryNames->GetFileName(i), FLibraryNames->GetPath(i), false, true, false,
+                                    false))
+      throw EStudyAbort(QStringLiteral("The library ") + FLibraryNames->GetFullName(i) +
+                        QStringLiteral(" could not be opened."));
+    FLibraryTables[i - 1] = std::move(library);
+  }
+}
+
+void TStudyMainForm::FreeNetworkLibraries() {
+  for (std::unique_ptr<TLibDBTables> &library : FLibraryTables)
+    library.reset();
+}
+
+void TStudyMainForm::LocateLibraryKey(int ALibrary, int AKeyCode) {
+  const int keyId = (AKeyCode >> 16) & 0xFFFF;
+  const int keyVersion = AKeyCode & 0xFFFF;
+  TLibDBTables *library = ALibrary == 1 || ALibrary == 2 ? LibraryTables(ALibrary) : nullptr;
+  if (!library || !library->LocateKeyRecord(keyId, keyVersion, 0))
+    throw EStudyMainForm(QStringLiteral("TStudyMainForm.LocateLibraryKey: Unable to locate record (%1,%2)")
+                             .arg(keyId)
+                             .arg(keyVersion));
+}
+
+TNetDiagWin *TStudyMainForm::DiagramWindow() const { return FDiagramWindow.data(); }
+
+void TStudyMainForm::BindToDiagram(TNetDiagWin &ADiagramWindow) {
+  FDiagramWindow = &ADiagramWindow;
+  SetNetwork(ADiagramWindow.NetworkID());
+  DataStateId = ADiagramWindow.DataStateID();
+  LoadedStudySeq = 0;
+  LoadedStateId = 0;
+  ADiagramWindow.ClearDiagramResults();
+  ADiagramWindow.CloseResultForm();
+  DisableOtherForms();
+}
+
+void TStudyMainForm::DisableOtherForms() {
+  for (QWidget *form : QApplication::topLevelWidgets())
+    if (form != this && form->isEnabled()) {
+      form->setEnabled(false);
+      FDisabledForms.emplace_back(form);
+    }
+}
+
+void TStudyMainForm::EnableOtherForms() {
+  for (const QPointer<QWidget> &form : FDisabledForms)
+    if (form)
+      form->setEnabled(true);
+  FDisabledForms.clear();
+}
+
+void TStudyMainForm::CancelStudy() {
+  if (FStudySetupTable && FStudySetupTable->Active())
+    FStudySetupTable->Cancel();
+  EnableOtherForms();
+  if (FDiagramWindow)
+    FDiagramWindow->GiveFocus();
+}
+
+void TStudyMainForm::FormClose() {
+  if (FClosed)
+    return;
+  FClosed = true;
+  FreeNetworkLibraries();
+  CloseTables();
+  EnableOtherForms();
+  if (FDiagramWindow)
+    FDiagramWindow->GiveFocus();
+}
+
+void TStudyMainForm::closeEvent(QCloseEvent *event) {
+  // The window's own close command drops the set-up edits first.
+  if (event->spontaneous())
+    CancelStudy();
+  FormClose();
+  event->accept();
+}
+
+void TStudyMainForm::reject() {
+  CancelStudy();
+  close();
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class TDataSet;
+class TNetDiagWin;
+class TTable;
+class TQuery;
+class TLibDBTables;
+class TLibraryNames;
+class TFormStatePersist;
+struct TFreeSpace;
+
+KAVRO_EXCEPTION(EStudyMainForm, Exception)
+// A silent stop of a study operation: the user chose it, or its reason has been shown.
+KAVRO_EXCEPTION(EStudyAbort, Exception)
+
+// How one 4-byte value of an engine's element result record is stored in an ER row.
+struct TResultDescriptor {
+  int32_t Kind = 0;   // see the TResultKind values
+  int32_t Column = 0; // n of INTVALn or REALVALn
+};
+enum TResultKind : int32_t {
+  rkInteger = 1,    // 32-bit integer into INTVAL<column>
+  rkFloat = 2,      // 32-bit float into REALVAL<column>
+  rkSeqNo = 3,      // integer into SEQNO
+  rkConnection = 5, // integer into CONNECTION
+  rkConnectionFlag = 6, // 1 sets bit 2 of CONNECTION
+  // A pointer to a record collection of one dynamic model (nothing when null), gathered
+  // into EXTRADATA. It takes a pointer-sized, pointer-aligned slot, as in the engine's
+  // natural record; every other kind takes 4 bytes, a kind not listed included.
+  rkModels = 7
+};
+
+// The base of every study set-up window. It binds a study to one diagram window, holds the
+// study key, owns the working tables a study reads and writes, and supplies the steps every
+// run shares: the study number, the set-up (SS) row written, compared and overwritten, the
+// result rows keyed and stored, earlier results discarded, disk space and the load flow
+// checked, and the study messages of the catalogue.
+class TStudyMainForm : public QDialog {
+  Q_OBJECT
+public:
+  // Catalogue type and contexts of the study messages; ShowStudyMessage takes an index.
+  static constexpr int StudyMessageType = 5;
+  static constexpr int StudyNumberLimit = 30000; // numbers from here on are internal surveys
+  static constexpr int LoadFlowStudyType = 1;
+  static constexpr int Iec60909StudyType = 7;
+
+  explicit TStudyMainForm(QWidget *AOwner);
+  ~TStudyMainForm() override;
+
+  // --- Overridable steps ---
+  // Fills the appended set-up row with the key, version, user and the saved-results option.
+  virtual void InitStudySetupRecord();
+  // Drops the set-up edits and gives the diagram window back.
+  virtual void CancelStudy();
+  // Stores the edited set-up: a new study is posted; a changed stored study of this data
+  // state is overwritten when the user agrees, else posted as a new study.
+  virtual bool ConfirmOverwrite();
+  // True when the working folder's volume has more than eight times the ED file free.
+  virtual bool CheckDiskSpace();
+  // True when the data state holds a valid load flow; otherwise queues one on the diagram.
+  virtual bool CheckLoadflowAvailable();
+  virtual bool SetStudyKey(int ANetworkId, int ADataStateId, int AStudyType, int AStudySeq, int AStudyStage);
+  virtual bool SetupHasChanged();
+  virtual void LoadStudySetup(int ADataStateId, int AStudySeq) = 0;
+  virtual void BindToDiagram(TNetDiagWin &ADiagramWindow);
+
+  // --- Messages ---
+  // Catalogue message (5, context of the index, number), its placeholders filled when an
+  // argument is given, the extra text appended as it stands.
+  void ShowStudyMessage(int AIndex, int ANumber, const QString &AArg1 = {}, const QString &AArg2 = {},
+                        const QString &AExtra = {});
+  void ShowRunResultMessage(bool AFlag);
+
+  // --- Result rows ---
+  void SetElementResultKeys(TTable &ATable, int ATypecode, int ASeqNo);
+  void SetSummaryResultKeys();
+  // Stores the values of an engine's element result record by the descriptors; the row is
+  // left being edited for the caller to post. False after showing what failed.
+  bool StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
+                          std::span<const TResultDescriptor> ADescriptors);
+  bool OpenResultTables();
+  void OpenElementTables();
+  // Marks every stage of this study's rows in the open result table discarded (RECTYPE and
+  // CONTROL -1); the caller's transaction on the table decides whether it stands.
+  void DiscardStudyResults(TTable &ATable);
+  // Loads the file into the blob field of the current summary row; clears the field when
+  // there is no such file.
+  void LoadResultFileIntoField(const QString &AFileName, const QString &AFieldName);
+
+  // --- Set-up rows ---
+  void StartNewSetupRecord();
+  int NextFreeStudySeq();
+  static bool SetupRecordsEqual(TDataSet &A, TDataSet &B);
+  bool CopySetupRecord(TDataSet &ASource, TDataSet &ATarget);
+  bool SaveSetupRecord(TTable &ASource, TTable &ATarget, int AStudyType);
+  // True when another study of the type in the data state has the title and the user chose
+  // to change it.
+  bool CheckTitleUnique();
+  void CopyStudy();
+  void EditStudyMemo();
+
+  // --- Controls and the diagram ---
+  bool GetSaveResults() const;
+  void SetSaveResults(bool AValue);
+  void SetNetwork(int ANetworkId);
+  void PlaceCommonCheckBoxes(QGroupBox &AGroupBox);
+  void MarkDiagramResultsChanged(bool AFlag);
+  void LocateLibraryKey(int ALibrary, int AKeyCode);
+  void OpenNetworkLibraries();
+  void FreeNetworkLibraries();
+  void CloseTables();
+
+  // Where the free space of a folder is asked; the file system unless a test sets another.
+  void SetFreeSpaceQuery(std::function<TFreeSpace(const QString &)> AQuery);
+
+  TTable &StudySetupTable() const { return *FStudySetupTable; }
+  TTable &StudySetupSearchTable() const { return *FStudySetupSearchTable; }
+  TTable &SummaryTabulon() const { return *FSummaryTabulon; }
+  TTable &ElementTabulon() const { return *FElementTabulon; }
+  TTable &ElementDataTable() const { return *FElementDataTable; }
+  TTable &ElementLookupTable() const { return *FElementLookupTable; }
+  TTable &NetworkTable() const { return *FNetworkTable; }
+  TLibDBTables *LibraryTables(int AIndex) const { return FLibraryTables[AIndex - 1].get(); }
+  TNetDiagWin *DiagramWindow() const;
+  QCheckBox *Chk_SaveResults = nullptr;
+  QCheckBox *Chk_SelectFromList = nullptr;
+
+  int NetworkId = 0;
+  int ControlValue = 1; // CONTROL of result rows: 1 when results are saved, -1 when not
+  int HelpMessageId = 0;
+  int StatusCode = 0;
+  int DataStateId = 0;
+  int StudyType = 0;
+  int StudySeq = 0;
+  int StudyStage = 0;
+  int LoadedStudySeq = 0; // the stored study whose set-up was loaded; 0 or less for none
+  int LoadedStateId = 0;
+
+public slots:
+  void Chk_SaveResultsClick();
+  void Chk_SelectFromListClick();
+  // Opens the user manual at the form's page.
+  void ShowManual();
+  virtual void FormClose();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void reject() override;
+  // The name of a working table of the study's network and data state.
+  QString StateTableName(const char *APrefix) const;
+  // Opens a cursor of the working database on a table, read-only when asked.
+  static std::unique_ptr<TTable> WorkingTable(const QString &ATableName, bool AReadOnly);
+  // The stored set-up row of this network, the data state and study type given, and the
+  // number: the search table is opened and positioned on it; false when there is none.
+  bool LocateStoredSetup(int AStateId, int AStudySeq);
+  bool LoadFlowRowFound();
+
+  std::unique_ptr<TTable> FElementDataTable, FNetworkTable, FElementLookupTable, FSubElementTable,
+      FEmbeddedElementTable, FSummaryTabulon, FElementTabulon, FStudySetupTable, FStudySetupSearchTable;
+  std::unique_ptr<TLibraryNames> FLibraryNames;
+  std::unique_ptr<TLibDBTables> FLibraryTables[2];
+  TFormStatePersist *FormStatePersist1 = nullptr;
+
+private:
+  void DisableOtherForms();
+  void EnableOtherForms();
+
+  QPointer<TNetDiagWin> FDiagramWindow;
+  std::function<TFreeSpace(const QString &)> FFreeSpace;
+  std::vector<QPointer<QWidget>> FDisabledForms;
+  bool FClosed = false;
+};
