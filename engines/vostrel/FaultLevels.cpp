@@ -40,16 +40,26 @@ bool joinsInZeroSequence(const ModelBranch &br)
            || (br.earthFrom == WindingEarth::EarthedStar && br.earthTo == WindingEarth::EarthedStar);
 }
 
+// Buffers the three sequences of an island share: allocated once, since fresh pages cost
+// more than the arithmetic on large networks.
+struct FaultWorkspace {
+    std::vector<int> local;
+    std::vector<AdmittanceEntry> entries, kept;
+};
+
 // Driving-point impedances of the busbars listed (local numbering), infinite where the
 // matrix has no path to earth.
 std::vector<Complex> drivingPoints(const PowerModel &model, const std::vector<int> &buses, Sequence sequence,
-                                   std::vector<char> &connected)
+                                   std::vector<char> &connected, FaultWorkspace &work)
 {
     const int n = static_cast<int>(buses.size());
-    std::vector<int> local(model.buses.size(), -1);
+    std::vector<int> &local = work.local;
+    local.assign(model.buses.size(), -1);
     for (int i = 0; i < n; ++i)
         local[buses[i]] = i;
-    std::vector<AdmittanceEntry> entries;
+    std::vector<AdmittanceEntry> &entries = work.entries;
+    entries.clear();
+    entries.reserve(4 * model.branches.size() + n);
     std::vector<char> earthed(n, 0);
     // Components of the sequence network, to leave out those with no path to earth.
     std::vector<int> parent(n);
@@ -63,10 +73,11 @@ std::vector<Complex> drivingPoints(const PowerModel &model, const std::vector<in
         if (!br.inService || br.from < 0 || br.to < 0 || local[br.from] < 0)
             continue;
         const int f = local[br.from], t = local[br.to];
+        // Phase shifts are left out: consistent around every mesh, they change no fault current,
+        // and without them each sequence matrix is symmetric.
         ModelBranch series = br;
         series.charging = 0.0;
-        if (sequence == Sequence::Negative)
-            series.shift = -br.shift;
+        series.shift = 0.0;
         if (sequence == Sequence::Zero) {
             if (br.transformer) {
                 addTransformerZeroSequence(entries, f, t, br, earthed);
@@ -106,7 +117,8 @@ std::vector<Complex> drivingPoints(const PowerModel &model, const std::vector<in
             connected[i] = 1;
             kept[i] = size++;
         }
-    std::vector<AdmittanceEntry> keptEntries;
+    std::vector<AdmittanceEntry> &keptEntries = work.kept;
+    keptEntries.clear();
     keptEntries.reserve(entries.size());
     for (const AdmittanceEntry &e : entries)
         if (kept[e.row] >= 0 && kept[e.column] >= 0)
@@ -114,12 +126,16 @@ std::vector<Complex> drivingPoints(const PowerModel &model, const std::vector<in
     std::vector<Complex> values;
     const SparsePattern pattern = assembleAdmittance(size, keptEntries, values);
     std::vector<Complex> z(n, Complex{});
-    ComplexLu lu;
-    if (!lu.factorise(pattern, values)) {
-        connected.assign(n, 0);
-        return z;
+    std::vector<Complex> diagonal = symmetricInverseDiagonal(pattern, values);
+    if (diagonal.empty() && size > 0) {
+        // A vanishing pivot without pivoting: the LU with pivoting reads the same diagonal.
+        ComplexLu lu;
+        if (!lu.factorise(pattern, values)) {
+            connected.assign(n, 0);
+            return z;
+        }
+        diagonal = lu.inverseDiagonal();
     }
-    const std::vector<Complex> diagonal = lu.inverseDiagonal();
     for (int i = 0; i < n; ++i)
         if (kept[i] >= 0)
             z[i] = diagonal[kept[i]];
@@ -148,13 +164,14 @@ std::vector<BusFaultLevel> computeFaultLevels(const PowerModel &model)
             islands.resize(bus.island + 1);
         islands[bus.island].push_back(static_cast<int>(b));
     }
+    FaultWorkspace work;
     for (const std::vector<int> &buses : islands) {
         if (buses.empty())
             continue;
         std::vector<char> positive, negative, zero;
-        const std::vector<Complex> z1 = drivingPoints(model, buses, Sequence::Positive, positive);
-        const std::vector<Complex> z2 = drivingPoints(model, buses, Sequence::Negative, negative);
-        const std::vector<Complex> z0 = drivingPoints(model, buses, Sequence::Zero, zero);
+        const std::vector<Complex> z1 = drivingPoints(model, buses, Sequence::Positive, positive, work);
+        const std::vector<Complex> z2 = drivingPoints(model, buses, Sequence::Negative, negative, work);
+        const std::vector<Complex> z0 = drivingPoints(model, buses, Sequence::Zero, zero, work);
         for (size_t i = 0; i < buses.size(); ++i) {
             BusFaultLevel &level = levels[buses[i]];
             const double v = model.buses[buses[i]].vm;

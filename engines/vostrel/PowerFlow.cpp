@@ -199,7 +199,18 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
     bool analysed;
     {
         PowerFlowStopwatch watch(timings.factorisation);
-        analysed = lu.analyse(layout.pattern);
+        // Ordering the busbars and keeping each one's angle and magnitude together orders a
+        // graph a quarter the size of the Jacobian's, with less fill.
+        const std::vector<int> busOrder = minimumDegreeOrder(eq.y);
+        std::vector<int> order;
+        order.reserve(layout.pattern.size);
+        for (int b : busOrder) {
+            if (eq.angleIndex[b] >= 0)
+                order.push_back(eq.angleIndex[b]);
+            if (eq.magnitudeIndex[b] >= 0)
+                order.push_back(eq.angles + eq.magnitudeIndex[b]);
+        }
+        analysed = lu.analyse(layout.pattern, &order);
     }
     if (!analysed) {
         report.singular = true;

@@ -1,5 +1,6 @@
 #include "engines/vostrel/SparseLu.h"
 
+#include <amd.h>
 #include <klu.h>
 
 #include <cmath>
@@ -24,11 +25,13 @@ struct RealLu::Parts {
 RealLu::RealLu() : d(std::make_unique<Parts>())
 {
     klu_defaults(&d->common);
+    // An island's matrix is one strongly connected block: the block search finds nothing.
+    d->common.btf = 0;
 }
 
 RealLu::~RealLu() = default;
 
-bool RealLu::analyse(const SparsePattern &pattern)
+bool RealLu::analyse(const SparsePattern &pattern, const std::vector<int> *order)
 {
     d->pattern = pattern;
     if (d->numeric)
@@ -37,8 +40,14 @@ bool RealLu::analyse(const SparsePattern &pattern)
         klu_free_symbolic(&d->symbolic, &d->common);
     if (pattern.size == 0)
         return true;
-    d->symbolic = klu_analyze(pattern.size, d->pattern.columnStart.data(),
-                              d->pattern.rowIndex.data(), &d->common);
+    if (order && static_cast<int>(order->size()) == pattern.size) {
+        std::vector<int> rows(*order), columns(*order);
+        d->symbolic = klu_analyze_given(pattern.size, d->pattern.columnStart.data(), d->pattern.rowIndex.data(),
+                                        rows.data(), columns.data(), &d->common);
+    } else {
+        d->symbolic = klu_analyze(pattern.size, d->pattern.columnStart.data(), d->pattern.rowIndex.data(),
+                                  &d->common);
+    }
     return d->symbolic != nullptr;
 }
 
@@ -239,6 +248,129 @@ std::vector<std::complex<double>> ComplexLu::inverseDiagonal() const
             b[k] = 0.0;
     }
     return diagonal;
+}
+
+std::vector<int> minimumDegreeOrder(const SparsePattern &pattern)
+{
+    std::vector<int> order(pattern.size);
+    double control[AMD_CONTROL], info[AMD_INFO];
+    amd_defaults(control);
+    if (pattern.size == 0
+        || amd_order(pattern.size, pattern.columnStart.data(), pattern.rowIndex.data(), order.data(), control, info)
+               < AMD_OK)
+        return {};
+    return order;
+}
+
+std::vector<std::complex<double>> symmetricInverseDiagonal(const SparsePattern &pattern,
+                                                           const std::vector<std::complex<double>> &values)
+{
+    using C = std::complex<double>;
+    const int n = pattern.size;
+    if (n == 0)
+        return {};
+    const std::vector<int> perm = minimumDegreeOrder(pattern);
+    if (perm.empty())
+        return {};
+    std::vector<int> inverse(n);
+    for (int k = 0; k < n; ++k)
+        inverse[perm[k]] = k;
+
+    // Elimination tree and column counts of L (up-looking, upper triangle of the permuted matrix).
+    const auto &ap = pattern.columnStart;
+    const auto &ai = pattern.rowIndex;
+    std::vector<int> parent(n), count(n), flag(n);
+    for (int k = 0; k < n; ++k) {
+        parent[k] = -1;
+        flag[k] = k;
+        count[k] = 0;
+        const int kk = perm[k];
+        for (int p = ap[kk]; p < ap[kk + 1]; ++p)
+            for (int i = inverse[ai[p]]; i < k && flag[i] != k; i = parent[i]) {
+                if (parent[i] == -1)
+                    parent[i] = k;
+                ++count[i];
+                flag[i] = k;
+            }
+    }
+    std::vector<int> lp(n + 1, 0);
+    for (int k = 0; k < n; ++k)
+        lp[k + 1] = lp[k] + count[k];
+    std::vector<int> li(lp[n]);
+    std::vector<C> lx(lp[n]), d(n), y(n);
+    std::vector<int> stackPattern(n);
+
+    // Numeric LDL^T, row by row; L's columns fill with increasing rows.
+    std::fill(count.begin(), count.end(), 0);
+    for (int k = 0; k < n; ++k) {
+        y[k] = 0.0;
+        int top = n;
+        flag[k] = k;
+        const int kk = perm[k];
+        for (int p = ap[kk]; p < ap[kk + 1]; ++p) {
+            int i = inverse[ai[p]];
+            if (i > k)
+                continue;
+            y[i] += values[p];
+            int len = 0;
+            for (; flag[i] != k; i = parent[i]) {
+                stackPattern[len++] = i;
+                flag[i] = k;
+            }
+            while (len > 0)
+                stackPattern[--top] = stackPattern[--len];
+        }
+        d[k] = y[k];
+        y[k] = 0.0;
+        for (; top < n; ++top) {
+            const int i = stackPattern[top];
+            const C yi = y[i];
+            y[i] = 0.0;
+            const int end = lp[i] + count[i];
+            for (int p = lp[i]; p < end; ++p)
+                y[li[p]] -= lx[p] * yi;
+            const C lki = yi / d[i];
+            d[k] -= lki * yi;
+            li[end] = k;
+            lx[end] = lki;
+            ++count[i];
+        }
+        if (std::abs(d[k]) == 0.0 || !std::isfinite(std::abs(d[k])))
+            return {};
+    }
+
+    // Takahashi: Z = (L D L^T)^-1 on the pattern of L, last column first. The rows of column j
+    // form a clique of the filled graph, so every Z(r_a, r_b) it needs is stored in column
+    // min(r_a, r_b), found by walking that column's sorted rows.
+    std::vector<C> zx(lp[n]), zd(n), acc;
+    for (int j = n - 1; j >= 0; --j) {
+        const int begin = lp[j], end = lp[j + 1], m = end - begin;
+        acc.assign(m, 0.0);
+        for (int b = 0; b < m; ++b) {
+            const int k = li[begin + b];
+            const C lb = lx[begin + b];
+            acc[b] -= lb * zd[k];
+            int q = lp[k];
+            for (int a = b + 1; a < m; ++a) {
+                const int row = li[begin + a];
+                while (li[q] != row)
+                    ++q;
+                const C z = zx[q];
+                acc[a] -= lb * z;
+                acc[b] -= lx[begin + a] * z;
+            }
+        }
+        C diagonal = 1.0 / d[j];
+        for (int a = 0; a < m; ++a) {
+            zx[begin + a] = acc[a];
+            diagonal -= lx[begin + a] * acc[a];
+        }
+        zd[j] = diagonal;
+    }
+    std::vector<C> result(n);
+    for (int i = 0; i < n; ++i)
+        result[i] = zd[inverse[i]];
+    return result;
 }
 
 } // namespace vostrel

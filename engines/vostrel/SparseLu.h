@@ -23,8 +23,9 @@ public:
     RealLu(const RealLu &) = delete;
     RealLu &operator=(const RealLu &) = delete;
 
-    // Orders the pattern; false when the pattern is structurally singular.
-    bool analyse(const SparsePattern &pattern);
+    // Orders the pattern (or takes the order given, a permutation of the unknowns); false
+    // when the pattern is structurally singular.
+    bool analyse(const SparsePattern &pattern, const std::vector<int> *order = nullptr);
     // Factorises values laid out as the pattern; after the first, the pivot order of the
     // first is reused unless it has become inaccurate. False when the matrix is singular.
     bool factorise(const std::vector<double> &values);
@@ -53,5 +54,15 @@ private:
     struct Parts;
     std::unique_ptr<Parts> d;
 };
+
+// A fill-reducing order of a symmetric pattern (both triangles); empty on failure.
+std::vector<int> minimumDegreeOrder(const SparsePattern &pattern);
+
+// The diagonal of the inverse of a complex symmetric matrix (pattern holding both triangles)
+// from one LDL^T factorisation in a fill-reducing order, by Takahashi's recurrence over the
+// pattern of L: the work is of the order of the factorisation's, never a solve per element.
+// Empty when a pivot vanishes; the caller then falls back to ComplexLu.
+std::vector<std::complex<double>> symmetricInverseDiagonal(const SparsePattern &pattern,
+                                                           const std::vector<std::complex<double>> &values);
 
 } // namespace vostrel
