@@ -8,6 +8,8 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/QelAppRegistry.h"
+#include "office/core/qvRegistry.h"
 #include "library/shared/NetworkInUse.h"
 #include "netdb/SaveQueue.h"
 #include "network/DrawingWalks.h"
@@ -55,6 +57,14 @@ bool IsBusbarEnd(const TDiagramItemRef &item) {
   return item.Typecode == tcBusbar && (item.HotspotKind == -1 || item.HotspotKind == -2);
 }
 
+// The product key's "Debug Control" value.
+int ProductKeyDebugControl() {
+  TqvRegistry reg(pkLocalMachine, raRead);
+  if (!reg.OpenKeyReadOnly(QLatin1String(QelCompanyKey) + QLatin1String(TKavroRegistry::ProductKeyName)))
+    return 0;
+  return reg.ReadInteger(QStringLiteral("Debug Control"), 0);
+}
+
 } // namespace
 
 TDiagramWindowHooks &DiagramWindowHooks() {
@@ -81,6 +91,7 @@ TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network,
   for (QScrollBar *bar : {FHBar, FVBar})
     connect(bar, &QScrollBar::valueChanged, this, [this] { PaintAndShow(); });
   Place();
+  FDebugControl = ProductKeyDebugControl();
   FLoadFailed = !LoadNetworkGraphics();
   SetMode(ModeSelect);
   FReady = true;
@@ -1077,24 +1088,30 @@ void TNetDiagWin::FormMouseMove(QPoint client, Qt::MouseButtons buttons) {
       if (FHitItem)
         StartMove();
     }
+    ShowItemHint();
     FDragDelta = computed;
     break;
   case ModeAdd:
     HitTest(client);
+    ShowStatus(GetItemDescription(false));
     if (!FDragDelta.isNull())
       scrolled = AutoScroll(client, true);
     break;
   case ModeMove:
   case ModeResizeBusbar:
-    if (FMode == ModeMove)
+    if (FMode == ModeMove) {
       HitTest(client);
+      ShowStatus(GetItemDescription(false));
+    }
     dragStep();
     break;
   case ModePick:
   case ModeStabilityPick:
   case ModeTransient:
-    if (!FMouseUpSeen)
+    if (!FMouseUpSeen) {
       HitTest(client);
+      ShowItemHint();
+    }
     break;
   case ModeBlock:
     if (const auto &move = DiagramWindowHooks().BlockMove)

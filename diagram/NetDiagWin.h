@@ -213,6 +213,13 @@ public:
   void SnapElementToGrid();
   // Automatic scroll while dragging near an edge; returns the scroll in pixels.
   QPoint AutoScroll(QPoint client, bool extend);
+  // What the item under the cursor is, for the hint (with what a label or symbol is attached
+  // to) and for the status bar; the prompt when nothing is hit. The menu caption form shows
+  // every ampersand.
+  QString GetItemDescription(bool withAttachment) const;
+  QString GetItemMenuCaption() const;
+  void SetPromptText(const QString &text);
+  const QString &PromptText() const { return FPromptText; }
   // The context menu of the window as last built.
   QMenu *PopupMenu() const { return FPopupMenu; }
   void ShowDiagramPopup(QPoint client);
@@ -285,6 +292,7 @@ private:
   void ApplyCatalogueCaptions();
   void FindVoltageLevelKey();
   void ApplyCursor(Qt::CursorShape shape);
+  void ShowItemHint();
   void ShowStatus(const QString &text) const;
 
   TMainAppWin &FOwner;
@@ -329,6 +337,10 @@ private:
   bool FLoadFailed = false;
   bool FInUseByOther = false;
   bool FProtLinksShown = true;
+  QString FPromptText;
+  // The product key's diagnostic switches: bit value 1 ends an item's hint with its sequence
+  // number.
+  int FDebugControl = 0;
   std::unique_ptr<TDataChangeInfo> FDataChangeInfo;
 
   QImage FImage;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -370,8 +371,7 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
       connect(action, &QAction::triggered, action, entry.Handler);
   };
   TPopupMenuEntry header = table[0];
-  if (header.Caption.isEmpty())
-    header.Caption = rec->Name;
+  header.Caption = GetItemMenuCaption();
   apply(PopupItem(QStringLiteral("ElementID")), header);
   const auto applyNamed = [&](int entry, const QString &name) {
     if (!table[size_t(entry)].Caption.isEmpty())
@@ -656,4 +656,82 @@ void TNetDiagWin::ShowModePopup(QPoint client) {
     return;
   }
   PopupAt(client);
+}
+
+namespace {
+
+// What a label or symbol hot spot says it is attached to, in front of the element.
+struct TAttachmentText {
+  int32_t Kind;
+  const char *Text;
+};
+constexpr TAttachmentText DescriptionAttachments[] = {
+    {hkDocumentMarker, "Document(s) are attached to "},
+    {hkAvrSymbol, "AVR is attached to "},
+    {hkGovernorSymbol, "Governor is attached to "},
+    {hkMechanicalLoadSymbol, "Mechanical load is attached to "},
+    {hkMechanicalLoadSymbol + 1, "Measured voltage distortion is attached to "},
+    {hkWithstandSymbol, "A current withstand characteristic is associated with "},
+};
+constexpr int32_t hkShuntTrip = 305;
+constexpr int32_t hkIntegralTripUnit = 306;
+
+} // namespace
+
+QString TNetDiagWin::GetItemDescription(bool withAttachment) const {
+  if (!FHitItem)
+    return FPromptText;
+  const TDiagramItemRef &hit = *FHitItem;
+  if (hit.Typecode == tcVoltageLevelKey)
+    return QStringLiteral("Voltage level key");
+  QString text;
+  int32_t namedTypecode = hit.Typecode, namedSeqNo = hit.SeqNo;
+  if (hit.Typecode == tcSwitch && hit.Subtype != 0) {
+    text = ElementTypeName(tcSwitch, hit.Subtype) + QStringLiteral(": ");
+    if (withAttachment && hit.HotspotKind == hkShuntTrip)
+      text.prepend(QStringLiteral("Shunt trip attached to "));
+    else if (withAttachment && hit.HotspotKind == hkIntegralTripUnit)
+      text.prepend(QStringLiteral("Integral trip unit attached to "));
+  } else if (hit.Typecode == tcSwitch) {
+    text = QStringLiteral("Switch: ");
+  } else if (IsWinding(hit.Typecode)) {
+    // The spelling is the program's own.
+    text = QStringLiteral("Winding %1 of Tranformer: ").arg(hit.Typecode - 40);
+    const TDrawElementRec *winding = FNetwork->DrawRecords->FindElement(hit.Typecode, hit.SeqNo);
+    namedTypecode = tcTransformer;
+    namedSeqNo = winding ? winding->ParentSeqNo : hit.SeqNo;
+  } else {
+    text = ElementTypeName(hit.Typecode, hit.Subtype) + QStringLiteral(": ");
+  }
+  if (hit.Typecode != tcText) {
+    const TDrawElementRec *rec =
+        FNetwork->DrawRecords ? FNetwork->DrawRecords->FindElement(namedTypecode, namedSeqNo) : nullptr;
+    if (!rec)
+      return FPromptText;
+    text += rec->Name;
+    if (withAttachment)
+      for (const TAttachmentText &a : DescriptionAttachments)
+        if (a.Kind == hit.HotspotKind)
+          text.prepend(QLatin1String(a.Text));
+  }
+  if (FDebugControl & 1)
+    text += QStringLiteral(" (%1)").arg(hit.SeqNo);
+  return text;
+}
+
+QString TNetDiagWin::GetItemMenuCaption() const { return MenuSafeName(GetItemDescription(false)); }
+
+void TNetDiagWin::SetPromptText(const QString &text) {
+  FPromptText = text;
+  ShowStatus(text);
+}
+
+// The hint of the item under the cursor; a text has none.
+void TNetDiagWin::ShowItemHint() {
+  if (FHitItem && FHitItem->Typecode != tcText) {
+    setToolTip(GetItemDescription(true));
+    return;
+  }
+  setToolTip(QString());
+  QToolTip::hideText();
 }

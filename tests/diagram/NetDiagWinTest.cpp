@@ -429,6 +429,30 @@ TEST_F(NetDiagWinInUseTest, OwnEntryLastsWhileAWindowShowsTheNetwork) {
   EXPECT_TRUE(Boxes.Texts().empty());
 }
 
+// Resting the cursor on an item shows what it is; a text and the background show nothing, and
+// with nothing under the cursor the description is the window's prompt.
+TEST_F(NetDiagWinTest, HoverHintDescribesTheItemUnderTheCursor) {
+  Window->Network()->DrawRecords->FindElement(tcInductionMachine, 1)->Name = "M&1";
+  struct THintCase {
+    QPoint At;
+    const char *Hint;
+    const char *Description;
+  };
+  const THintCase cases[] = {
+      {{310, 210}, "Induction Machine: M&1", "Induction Machine: M&1"},
+      {{160, 100}, "Switch: SW1", "Switch: SW1"},
+      {{250, 40}, "", "Pick a busbar"},
+  };
+  Window->SetPromptText("Pick a busbar");
+  for (const THintCase &c : cases) {
+    QTest::mouseMove(Window, c.At);
+    EXPECT_EQ(Window->toolTip(), c.Hint) << c.At.x() << "," << c.At.y();
+    EXPECT_EQ(Window->GetItemDescription(false), c.Description) << c.At.x() << "," << c.At.y();
+  }
+  QTest::mouseMove(Window, {310, 210});
+  EXPECT_EQ(Window->GetItemMenuCaption(), "Induction Machine: M&&1");
+}
+
 // A handler whose menu table fills the header, items 2 and 3, the properties entry and the
 // first item of each submenu, and names a count beyond the items it filled.
 class TMenuElement : public TBoxElement {
@@ -472,7 +496,8 @@ protected:
 
 TEST_F(NetDiagWinMenuTest, ElementMenuMapsTheHandlersTable) {
   QTest::mouseClick(Window, Qt::RightButton, {}, {310, 210});
-  EXPECT_EQ(Item("ElementID")->text(), "Machine M1");
+  // The header item takes the entry's handler but shows the element's description.
+  EXPECT_EQ(Item("ElementID")->text(), "Induction Machine: M1");
   // Entries from 2 up to the count go to the items of their number; entry 1 is for texts only.
   EXPECT_FALSE(Shown("PopupItem1"));
   EXPECT_EQ(Item("PopupItem2")->text(), "First");
