@@ -62,26 +62,28 @@ constexpr TLibKeySelColumnSetup LibKeySelBaseColumns[] = {{"KeyName", "Key Name"
 
 } // namespace
 
-// The grid's rows: the texts of the visible columns and what each row stands for.
+// The grid's rows: the keys of the family's list, each shown by its key name and the texts
+// of the visible fields. Texts are made when a row is drawn, so filling the grid costs the
+// same for a list of any length and only the rows in view are ever formatted.
 class TLibKeyGridModel : public QAbstractTableModel {
 public:
   struct TColumn {
     QString Caption;
     int FieldIndex = 0;
   };
+  using TKeyAt = std::function<const TLibKeyData &(int)>;
+  using TFieldText = std::function<QString(const TLibKeyData &, int)>;
   using QAbstractTableModel::QAbstractTableModel;
 
-  int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(FRows.size()); }
+  int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : FCount; }
   int columnCount(const QModelIndex &parent = {}) const override {
     return parent.isValid() ? 0 : int(FColumns.size());
   }
   QVariant data(const QModelIndex &index, int role) const override {
-    if (!index.isValid())
+    if (!index.isValid() || index.row() >= FCount)
       return {};
-    if (role == Qt::DisplayRole) {
-      const QStringList &texts = FRows[size_t(index.row())];
-      return index.column() < texts.size() ? texts[index.column()] : QString();
-    }
+    if (role == Qt::DisplayRole)
+      return CellText(index.row(), index.column());
     if (role == Qt::SizeHintRole)
       return QSize(-1, LibKeySelRowHeight);
     return {};
@@ -95,30 +97,36 @@ public:
   void SetColumns(std::vector<TColumn> columns) {
     beginResetModel();
     FColumns = std::move(columns);
-    FRows.clear();
-    FData.clear();
+    FCount = 0;
     endResetModel();
   }
   const std::vector<TColumn> &Columns() const { return FColumns; }
-  void BeginFill(int count) {
+  void Fill(int count, TKeyAt key, TFieldText text) {
     beginResetModel();
-    FRows.clear();
-    FData.clear();
-    FRows.reserve(size_t(count));
-    FData.reserve(size_t(count));
+    FCount = count;
+    FKeyAt = std::move(key);
+    FFieldText = std::move(text);
+    endResetModel();
   }
-  void AddRow(QStringList texts, const TLvData &data) {
-    FRows.push_back(std::move(texts));
-    FData.push_back(data);
+  const TLibKeyData &Key(int row) const { return FKeyAt(row); }
+  QString CellText(int row, int column) const {
+    const TLibKeyData &key = FKeyAt(row);
+    const int field = FColumns[size_t(column)].FieldIndex;
+    return field == 0 ? key.KeyName : FFieldText(key, field);
   }
-  void EndFill() { endResetModel(); }
-  const QStringList &RowTexts(int row) const { return FRows[size_t(row)]; }
-  const TLvData &RowData(int row) const { return FData[size_t(row)]; }
+  // The texts of the row's columns after the key name.
+  QStringList SubItemTexts(int row) const {
+    QStringList texts;
+    for (int c = 1; c < int(FColumns.size()); ++c)
+      texts << CellText(row, c);
+    return texts;
+  }
 
 private:
   std::vector<TColumn> FColumns;
-  std::vector<QStringList> FRows;
-  std::vector<TLvData> FData;
+  int FCount = 0;
+  TKeyAt FKeyAt;
+  TFieldText FFieldText;
 };
 
 int TLibKeyRef::KeyId() const { return TqvLibCode::GetKeyId(LibCode); }
@@ -427,6 +435,8 @@ TFrm_LibKeySel::TLibraryTables TFrm_LibKeySel::GetLibraryTableNames() {
 }
 
 std::unique_ptr<TQuery> TFrm_LibKeySel::OpenKeyQuery(const TKeyQuery &spec) {
+  // The rows stand for the keys of the family's list, which is about to change.
+  FGridModel->Fill(0, {}, {});
   const TLibraryTables tables = GetLibraryTableNames();
   auto query = std::make_unique<TQuery>(TDatabase(tables.Folder));
   for (const auto &[name, rows] : spec.LookupTables)
@@ -524,16 +534,7 @@ bool TFrm_LibKeySel::IsColumnVisible(int fieldIndex) const {
 
 void TFrm_LibKeySel::FillKeyRows(int count, const std::function<const TLibKeyData &(int)> &key,
                                  const std::function<QString(const TLibKeyData &, int)> &text) {
-  FGridModel->BeginFill(count);
-  for (int i = 0; i < count; ++i) {
-    const TLibKeyData &k = key(i);
-    QStringList texts{k.KeyName};
-    for (int field : FVisibleColumns)
-      if (field > 0)
-        texts << text(k, field);
-    FGridModel->AddRow(std::move(texts), CreateItemData(k.LibraryNo, k.KeyId, k.KeyVersion));
-  }
-  FGridModel->EndFill();
+  FGridModel->Fill(count, key, text);
 }
 
 void TFrm_LibKeySel::BuildColumns() {
@@ -667,13 +668,13 @@ bool TFrm_LibKeySel::GetSelectedKey(bool showMessage) {
     return false;
   }
   const int row = current.row();
-  const TLvData &data = FGridModel->RowData(row);
-  const QStringList &texts = FGridModel->RowTexts(row);
+  const TLibKeyData &key = FGridModel->Key(row);
+  const TLvData data = CreateItemData(key.LibraryNo, key.KeyId, key.KeyVersion);
   FSelectedKey = TLibKeyRef();
   FSelectedKey.LibCode = TqvLibCode::Make(data.KeyId, data.KeyVersion);
   FSelectedKey.LibraryNo = data.LibraryNo;
-  FSelectedKey.KeyName = texts.value(0).left(LibKeyNameLength);
-  FSelectedKey.Description = texts.mid(1).join(QLatin1Char('\n')).left(LibKeyDescriptionLength);
+  FSelectedKey.KeyName = key.KeyName.left(LibKeyNameLength);
+  FSelectedKey.Description = FGridModel->SubItemTexts(row).join(QLatin1Char('\n')).left(LibKeyDescriptionLength);
   SaveColumnWidths();
   return true;
 }
