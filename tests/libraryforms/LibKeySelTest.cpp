@@ -1,4 +1,5 @@
 #include "libraryforms/LibKeySelOther.h"
+#include "foundation/LibDBTables.h"
 #include "foundation/NetLibrary.h"
 #include "platform/tables/DBEngineError.h"
 #include "tests/support/LibKeySelFixture.h"
@@ -122,4 +123,74 @@ TEST_F(LibKeySelEntryTest, EmbeddedDialogHidesItsButtonsAndFillsThePanel) {
   EXPECT_TRUE(form->findChild<QWidget *>("Panel1")->isHidden());
   EXPECT_TRUE(form->findChild<QWidget *>("ToolBar1")->isHidden());
   EXPECT_EQ(Column(*form), QStringList({"LINE-A"}));
+}
+
+// The library manager and the wizard install their calls; the dialogs then offer them.
+class LibKeySelCallsTest : public LibKeySelEntryTest {
+protected:
+  void TearDown() override {
+    SetLibraryKeyCalls({});
+    LibKeySelEntryTest::TearDown();
+  }
+};
+
+TEST_F(LibKeySelCallsTest, CreatedKeyIsTakenFromLibraryOne) {
+  QString askedLibrary;
+  SetLibraryKeyCalls({[&askedLibrary](int typeCode, int subclass, const QString &name, const QString &,
+                                      TLibKeyCreated &key) {
+                        askedLibrary = QStringLiteral("%1/%2/%3").arg(name).arg(typeCode).arg(subclass);
+                        key = {40, 3, TqvLibCode::Make(40, 3), "NEW-LINE"};
+                        return true;
+                      },
+                      {}, {}});
+  auto form = LoadedForm<TFrm_LibKeySelOther_Line>();
+  ASSERT_TRUE(form->findChild<QWidget *>("TBut_CreateKey")->isEnabled());
+  EXPECT_FALSE(form->findChild<QWidget *>("TBut_ViewData")->isEnabled());
+  form->TBut_CreateKeyClick();
+  EXPECT_EQ(askedLibrary, "LibA/2/0");
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(form->SelectedKey().LibraryNo, 1);
+  EXPECT_EQ(form->SelectedKey().KeyId(), 40);
+  EXPECT_EQ(form->SelectedKey().KeyVersion(), 3);
+  EXPECT_EQ(form->SelectedKey().KeyName, "NEW-LINE");
+}
+
+TEST_F(LibKeySelCallsTest, KindWithoutKeysTakesTheWizardsKey) {
+  AddNetwork(4, Folder(1) + "LibA", Folder(2) + "LibB");
+  TLibKeySelClass passedClass = nullptr;
+  SetLibraryKeyCalls({{}, {},
+                      [&passedClass](TLibKeySelClass formClass, const QString &, const QString &, int, int,
+                                     TLibKeyCreated &key) {
+                        passedClass = formClass;
+                        key = {9, 1, TqvLibCode::Make(9, 1), "GOV-1"};
+                        return true;
+                      }});
+  int libraryNo = 0, keyId = 0, keyVersion = 0;
+  int32_t code = 0;
+  ASSERT_TRUE(SelectElementLibraryKey(&LibKeySelClass<TFrm_LibKeySelOther_Governor>, TLibraryNames(4), *Element,
+                                      "2", libraryNo, keyId, keyVersion, code));
+  EXPECT_EQ(passedClass, &LibKeySelClass<TFrm_LibKeySelOther_Governor>);
+  EXPECT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(libraryNo, 1);
+  EXPECT_EQ(keyId, 9);
+  EXPECT_EQ(Element->FieldByName("LIBKEY2").AsString(), "GOV-1");
+  EXPECT_EQ(Element->FieldByName("KEY2LIB").AsInteger(), 1);
+}
+
+TEST_F(LibKeySelCallsTest, ViewDataShowsTheHighlightedKeysLibraryRows) {
+  int viewed = 0;
+  SetLibraryKeyCalls({{},
+                      [&viewed](int typeCode, int subclass, TLibDBTables &tables) {
+                        EXPECT_EQ(typeCode, 2);
+                        EXPECT_EQ(subclass, 0);
+                        EXPECT_EQ(tables.KeyTable().FieldByName("KEYNAME").AsString(), "LINE-B");
+                        ++viewed;
+                      },
+                      {}});
+  auto form = LoadedForm<TFrm_LibKeySelOther_Line>();
+  form->TBut_ViewDataClick();
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Please select a library key from the list"});
+  SelectRow(*form, int(Column(*form).indexOf("LINE-B")));
+  form->TBut_ViewDataClick();
+  EXPECT_EQ(viewed, 1);
 }
