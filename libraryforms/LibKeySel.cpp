@@ -51,15 +51,6 @@ TLibraryKeyCalls &LibKeySelCallsStore() {
   return calls;
 }
 
-struct TLibKeySelColumnSetup {
-  const char *Field;
-  const char *Caption;
-  int Width;
-};
-// The base's own fields; a family sets up the others.
-constexpr TLibKeySelColumnSetup LibKeySelBaseColumns[] = {{"KeyName", "Key Name", 100},
-                                                          {"Description", "Description", 240}};
-
 } // namespace
 
 // The grid's rows: the keys of the family's list, each shown by its key name and the texts
@@ -160,6 +151,29 @@ bool LibKeySelAcquireKey(TFrm_LibKeySel &form, TLibKeyCreated &key) {
 
 } // namespace
 
+namespace {
+
+// The key the user chose in the dialog or, when neither library holds a key of the kind,
+// the one the wizard acquired into library 1.
+bool LibKeySelChooseKey(TFrm_LibKeySel &form, TLibKeyRef &key) {
+  if (form.LoadKeys()) {
+    if (form.exec() != QDialog::Accepted)
+      return false;
+    key = form.SelectedKey();
+    return true;
+  }
+  TLibKeyCreated created;
+  if (!LibKeySelAcquireKey(form, created))
+    return false;
+  key = TLibKeyRef();
+  key.LibCode = created.LibCode;
+  key.KeyName = created.KeyName.left(LibKeyNameLength);
+  key.LibraryNo = 1;
+  return true;
+}
+
+} // namespace
+
 bool SelectElementLibraryKey(TLibKeySelClass formClass, const TLibraryNames &names, TTable &element,
                              const QString &keySlot, int &libraryNo, int &keyId, int &keyVersion, int32_t &libCode) {
   std::unique_ptr<TFrm_LibKeySel> form(formClass(nullptr));
@@ -167,18 +181,8 @@ bool SelectElementLibraryKey(TLibKeySelClass formClass, const TLibraryNames &nam
   form->SetFormClass(formClass);
   LibKeySelTakeLibraries(*form, names);
   TLibKeyRef key;
-  if (form->LoadKeys()) {
-    if (form->exec() != QDialog::Accepted)
-      return false;
-    key = form->SelectedKey();
-  } else {
-    TLibKeyCreated created;
-    if (!LibKeySelAcquireKey(*form, created))
-      return false;
-    key.LibCode = created.LibCode;
-    key.KeyName = created.KeyName;
-    key.LibraryNo = 1;
-  }
+  if (!LibKeySelChooseKey(*form, key))
+    return false;
   libraryNo = key.LibraryNo;
   keyId = key.KeyId();
   keyVersion = key.KeyVersion();
@@ -191,21 +195,12 @@ bool SelectLibraryKeyOfKind(TLibKeySelClass formClass, const TLibraryNames &name
   std::unique_ptr<TFrm_LibKeySel> form(formClass(nullptr));
   form->SetFormClass(formClass);
   LibKeySelTakeLibraries(*form, names);
-  if (form->LoadKeys()) {
-    if (form->exec() != QDialog::Accepted)
-      return false;
-    const TLibKeyRef &chosen = form->SelectedKey();
-    key.LibCode = chosen.LibCode;
-    key.KeyName = chosen.KeyName;
-    key.LibraryNo = chosen.LibraryNo;
-    return true;
-  }
-  TLibKeyCreated created;
-  if (!LibKeySelAcquireKey(*form, created))
+  TLibKeyRef chosen;
+  if (!LibKeySelChooseKey(*form, chosen))
     return false;
-  key.LibCode = created.LibCode;
-  key.KeyName = created.KeyName;
-  key.LibraryNo = 1;
+  key.LibCode = chosen.LibCode;
+  key.KeyName = chosen.KeyName;
+  key.LibraryNo = chosen.LibraryNo;
   return true;
 }
 
@@ -393,14 +388,42 @@ const QString &TFrm_LibKeySel::LibraryFolder(int libraryNo) const { return Libra
 bool TFrm_LibKeySel::HasKeys(int libraryNo) const { return Library(libraryNo).HasKeys; }
 QString TFrm_LibKeySel::LibraryFileName(int libraryNo) const { return Library(libraryNo == 1 ? 1 : 2).Name; }
 
-void TFrm_LibKeySel::SetupColumn(const QString &, QString &, int &) {}
+const std::vector<TFrm_LibKeySel::TColumnSetup> &TFrm_LibKeySel::FamilyColumns() const {
+  static const std::vector<TColumnSetup> none;
+  return none;
+}
+
+const std::vector<TFrm_LibKeySel::TColumnSetup> &TFrm_LibKeySel::BaseColumns() {
+  static const std::vector<TColumnSetup> columns{{"KeyName", "Key Name", 100}, {"Description", "Description", 240}};
+  return columns;
+}
 
 void TFrm_LibKeySel::AddColumnFields() {
-  for (const auto &column : LibKeySelBaseColumns)
+  for (const TColumnSetup &column : BaseColumns())
+    FColumnFields << QString::fromLatin1(column.Field);
+  for (const TColumnSetup &column : FamilyColumns())
     FColumnFields << QString::fromLatin1(column.Field);
 }
 
-QString TFrm_LibKeySel::GetColumnMenuCaption(int) const { return QString(); }
+const TFrm_LibKeySel::TColumnSetup *TFrm_LibKeySel::ColumnSetupOf(const QString &field) const {
+  for (const TColumnSetup &column : BaseColumns())
+    if (field == QLatin1String(column.Field))
+      return &column;
+  for (const TColumnSetup &column : FamilyColumns())
+    if (field == QLatin1String(column.Field))
+      return &column;
+  return nullptr;
+}
+
+QString TFrm_LibKeySel::GetColumnMenuCaption(int fieldIndex) const {
+  const TColumnChooser chooser = ColumnChooser();
+  const QString field = FColumnFields.value(fieldIndex);
+  const TColumnSetup *column = ColumnSetupOf(field);
+  if (chooser == TColumnChooser::None || !column)
+    return QString();
+  const bool baseField = fieldIndex < int(BaseColumns().size());
+  return chooser == TColumnChooser::FieldNames && baseField ? field : QString::fromLatin1(column->Caption);
+}
 
 bool TFrm_LibKeySel::LoadKeys() {
   FColumnFields.clear();
@@ -543,17 +566,9 @@ void TFrm_LibKeySel::BuildColumns() {
   std::vector<TLibKeyGridModel::TColumn> columns;
   std::vector<int> widths;
   for (int field : FVisibleColumns) {
-    const QString &name = FColumnFields[field];
-    QString caption = name;
-    int width = 50;
-    const auto base = std::find_if(std::begin(LibKeySelBaseColumns), std::end(LibKeySelBaseColumns),
-                                   [&name](const TLibKeySelColumnSetup &c) { return name == QLatin1String(c.Field); });
-    if (base != std::end(LibKeySelBaseColumns)) {
-      caption = QString::fromLatin1(base->Caption);
-      width = base->Width;
-    } else {
-      SetupColumn(name, caption, width);
-    }
+    const TColumnSetup *setup = ColumnSetupOf(FColumnFields[field]);
+    const QString caption = QString::fromLatin1(setup->Caption);
+    int width = setup->Width;
     if (!FColumnWidths.empty() && FColumnWidths.count(field))
       width = FColumnWidths.at(field);
     columns.push_back({caption, field});

@@ -166,22 +166,28 @@ public:
 protected:
   void showEvent(QShowEvent *event) override;
 
-  // The caption and width of a family's own field.
-  virtual void SetupColumn(const QString &field, QString &caption, int &width);
-  virtual void AddColumnFields();
+  // A field of the grid with its caption and width.
+  struct TColumnSetup {
+    const char *Field;
+    const char *Caption;
+    int Width;
+  };
+  // The family's own fields, in field index order after Key Name and Description.
+  virtual const std::vector<TColumnSetup> &FamilyColumns() const;
+  // Whether the family has a column chooser, and whether it names Key Name and Description
+  // there by their field names or by their captions.
+  enum class TColumnChooser { None, FieldNames, Captions };
+  virtual TColumnChooser ColumnChooser() const { return TColumnChooser::None; }
   // Queries the current library and fills the grid.
   virtual void LoadLibraryKeys() = 0;
   virtual void FillKeyGrid() = 0;
   virtual void ResortKeys() = 0;
-  // The chooser caption of a field; empty for every field means no chooser.
-  virtual QString GetColumnMenuCaption(int fieldIndex) const;
   virtual bool CreateKey();
   // Families that show the tree list the chosen node's keys.
   virtual bool ListsExplorerNode() const { return false; }
 
   void SetKind(int typeCode, const QString &kindBitmap);
   void ShowExplorer(bool show);
-  QStringList &ColumnFieldsRef() { return FColumnFields; }
 
   // The current library's key and data tables, quoted for a query (aliases KT and LD), and
   // its folder. Notes that the library has keys until the query finds none.
@@ -255,6 +261,12 @@ private:
   };
   TLibraryState &Library(int libraryNo);
   const TLibraryState &Library(int libraryNo) const;
+  // The fields of every family, first in the grid.
+  static const std::vector<TColumnSetup> &BaseColumns();
+  void AddColumnFields();
+  const TColumnSetup *ColumnSetupOf(const QString &field) const;
+  // The chooser caption of a field; empty for every field means no chooser.
+  QString GetColumnMenuCaption(int fieldIndex) const;
   void LoadAllLibraries();
   void BuildColumns();
   void BuildExplorerTree();

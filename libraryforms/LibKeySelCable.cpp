@@ -6,27 +6,25 @@
 
 namespace {
 
-struct TCableColumn {
+// The select list's term of a field, where it is not the data column itself; the pseudo
+// field Library is not queried.
+struct TCableSelectTerm {
   const char *Field;
-  const char *Caption;
-  int Width;
-  const char *Select; // the select list's term; null: the data column itself, empty: none
+  const char *Term;
 };
-// In field index order.
-constexpr TCableColumn CableColumns[] = {
-    {"KeyName", "Key Name", 100, "KT.KEYNAME"},
-    {"Description", "Description", 240, "KT.DESCRIPTION"},
-    {"REALVAL4", "Rated Voltage (kV)", 110, nullptr},
-    {"REALVAL11", "CSA", 60, nullptr},
-    {"REALVAL15", "Cores", 45, nullptr},
-    {"REALVAL13", "Conductor", 65, "tblCabConductor.Description AS Conductor"},
-    {"REALVAL18", "Insulation", 60, "tblCabInsulation.Description AS Insulation"},
-    {"REALVAL14", "Armour", 65, "tblCabArmour.Description AS Armour"},
-    {"Library", "Library", 92, ""},
-    {"REALVAL1", "Rating in Air (kA)", 95, nullptr},
-    {"REALVAL2", "Rating in Ground (kA)", 120, nullptr},
-    {"REALVAL3", "Rating in Duct (kA)", 110, nullptr},
-};
+constexpr TCableSelectTerm CableSelectTerms[] = {{"KeyName", "KT.KEYNAME"},
+                                                 {"Description", "KT.DESCRIPTION"},
+                                                 {"REALVAL13", "tblCabConductor.Description AS Conductor"},
+                                                 {"REALVAL18", "tblCabInsulation.Description AS Insulation"},
+                                                 {"REALVAL14", "tblCabArmour.Description AS Armour"},
+                                                 {"Library", ""}};
+
+QString CableSelectTerm(const QString &field) {
+  for (const TCableSelectTerm &t : CableSelectTerms)
+    if (field == QLatin1String(t.Field))
+      return QString::fromLatin1(t.Term);
+  return QStringLiteral("LD.") + field;
+}
 
 struct TCableLookup {
   const char *Table;
@@ -39,13 +37,6 @@ constexpr TCableLookup CableLookups[] = {{"tblCabInsulation", 6, "REALVAL18"},
                                          {"tblCabArmour", 3, "REALVAL14"},
                                          {"tblCabCSAUnits", 7, "REALVAL12"}};
 
-const TCableColumn *CableColumnOf(const QString &field) {
-  for (const TCableColumn &c : CableColumns)
-    if (field == QLatin1String(c.Field))
-      return &c;
-  return nullptr;
-}
-
 } // namespace
 
 TFrm_LibKeySelCable::TFrm_LibKeySelCable(QWidget *owner)
@@ -56,33 +47,23 @@ TFrm_LibKeySelCable::TFrm_LibKeySelCable(QWidget *owner)
 
 TFrm_LibKeySelCable::~TFrm_LibKeySelCable() = default;
 
-void TFrm_LibKeySelCable::SetupColumn(const QString &field, QString &caption, int &width) {
-  if (const TCableColumn *column = CableColumnOf(field)) {
-    caption = QString::fromLatin1(column->Caption);
-    width = column->Width;
-  }
-}
-
-void TFrm_LibKeySelCable::AddColumnFields() {
-  TFrm_LibKeySel::AddColumnFields();
-  for (const TCableColumn &c : CableColumns)
-    if (!ColumnFields().contains(QLatin1String(c.Field)))
-      ColumnFieldsRef() << QString::fromLatin1(c.Field);
-}
-
-QString TFrm_LibKeySelCable::GetColumnMenuCaption(int fieldIndex) const {
-  const TCableColumn *column = CableColumnOf(ColumnFields().value(fieldIndex));
-  return column ? QString::fromLatin1(column->Caption) : QString();
+const std::vector<TFrm_LibKeySel::TColumnSetup> &TFrm_LibKeySelCable::FamilyColumns() const {
+  static const std::vector<TColumnSetup> columns{
+      {"REALVAL4", "Rated Voltage (kV)", 110},  {"REALVAL11", "CSA", 60},
+      {"REALVAL15", "Cores", 45},               {"REALVAL13", "Conductor", 65},
+      {"REALVAL18", "Insulation", 60},          {"REALVAL14", "Armour", 65},
+      {"Library", "Library", 92},               {"REALVAL1", "Rating in Air (kA)", 95},
+      {"REALVAL2", "Rating in Ground (kA)", 120}, {"REALVAL3", "Rating in Duct (kA)", 110}};
+  return columns;
 }
 
 void TFrm_LibKeySelCable::LoadLibraryKeys() {
   TKeyQuery spec;
   QStringList select;
   for (const QString &field : ColumnFields()) {
-    const TCableColumn *column = CableColumnOf(field);
-    if (!column || (column->Select && !*column->Select))
-      continue;
-    select << (column->Select ? QString::fromLatin1(column->Select) : QStringLiteral("LD.") + field);
+    const QString term = CableSelectTerm(field);
+    if (!term.isEmpty())
+      select << term;
   }
   select << QStringLiteral("tblCabCSAUnits.Description AS CSAUnits");
   spec.Select = select.join(QStringLiteral(", "));

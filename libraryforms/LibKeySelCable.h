@@ -12,12 +12,11 @@ public:
   ~TFrm_LibKeySelCable() override;
 
 protected:
-  void SetupColumn(const QString &field, QString &caption, int &width) override;
-  void AddColumnFields() override;
+  const std::vector<TColumnSetup> &FamilyColumns() const override;
+  TColumnChooser ColumnChooser() const override { return TColumnChooser::Captions; }
   void LoadLibraryKeys() override;
   void FillKeyGrid() override;
   void ResortKeys() override;
-  QString GetColumnMenuCaption(int fieldIndex) const override;
   bool ListsExplorerNode() const override { return true; }
 
 private:

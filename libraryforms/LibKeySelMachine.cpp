@@ -3,24 +3,6 @@
 #include "library/shared/LibKeySortedColl.h"
 #include "platform/tables/Query.h"
 
-namespace {
-
-struct TMachineColumn {
-  const char *Field;
-  const char *Caption;
-  int Width;
-};
-constexpr TMachineColumn MachineColumns[] = {{"REALVAL3", "Rated Voltage (kV)", 105},
-                                             {"REALVAL4", "Rated Frequency (Hz)", 120}};
-
-const TMachineColumn *MachineColumnOf(const QString &field) {
-  for (const TMachineColumn &c : MachineColumns)
-    if (field == QLatin1String(c.Field))
-      return &c;
-  return nullptr;
-}
-
-} // namespace
 
 TFrm_LibKeySelMachine::TFrm_LibKeySelMachine(QWidget *owner, int typeCode, const QString &kindBitmap)
     : TFrm_LibKeySel(owner), FKeys(std::make_unique<TLibKeySortedCollMachine>()) {
@@ -29,24 +11,10 @@ TFrm_LibKeySelMachine::TFrm_LibKeySelMachine(QWidget *owner, int typeCode, const
 
 TFrm_LibKeySelMachine::~TFrm_LibKeySelMachine() = default;
 
-void TFrm_LibKeySelMachine::SetupColumn(const QString &field, QString &caption, int &width) {
-  if (const TMachineColumn *column = MachineColumnOf(field)) {
-    caption = QString::fromLatin1(column->Caption);
-    width = column->Width;
-  }
-}
-
-void TFrm_LibKeySelMachine::AddColumnFields() {
-  TFrm_LibKeySel::AddColumnFields();
-  for (const TMachineColumn &c : MachineColumns)
-    ColumnFieldsRef() << QString::fromLatin1(c.Field);
-}
-
-QString TFrm_LibKeySelMachine::GetColumnMenuCaption(int fieldIndex) const {
-  // Key Name and Description show their field names here.
-  const QString field = ColumnFields().value(fieldIndex);
-  const TMachineColumn *column = MachineColumnOf(field);
-  return column ? QString::fromLatin1(column->Caption) : field;
+const std::vector<TFrm_LibKeySel::TColumnSetup> &TFrm_LibKeySelMachine::FamilyColumns() const {
+  static const std::vector<TColumnSetup> columns{{"REALVAL3", "Rated Voltage (kV)", 105},
+                                                 {"REALVAL4", "Rated Frequency (Hz)", 120}};
+  return columns;
 }
 
 void TFrm_LibKeySelMachine::LoadLibraryKeys() {

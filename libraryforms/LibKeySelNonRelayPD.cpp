@@ -18,29 +18,6 @@ float NonRelayRating(TDataSet &row, const char *column) {
 
 } // namespace
 
-void TFrm_LibKeySelNonRelayPD::SetupColumn(const QString &field, QString &caption, int &width) {
-  for (const TColumn &c : Columns())
-    if (field == QLatin1String(c.Field)) {
-      caption = QString::fromLatin1(c.Caption);
-      width = c.Width;
-    }
-}
-
-QString TFrm_LibKeySelNonRelayPD::GetColumnMenuCaption(int fieldIndex) const {
-  // Key Name and Description show their field names here.
-  const QString field = ColumnFields().value(fieldIndex);
-  for (const TColumn &c : Columns())
-    if (field == QLatin1String(c.Field))
-      return QString::fromLatin1(c.Caption);
-  return field;
-}
-
-void TFrm_LibKeySelNonRelayPD::AddColumnFields() {
-  TFrm_LibKeySel::AddColumnFields();
-  for (const TColumn &c : Columns())
-    ColumnFieldsRef() << QString::fromLatin1(c.Field);
-}
-
 TFrm_LibKeySel::TKeyQuery TFrm_LibKeySelNonRelayPD::RatingsQuery(const QString &ratingColumn,
                                                                  bool ratingsFromLaterRecords) const {
   TKeyQuery spec;
@@ -112,8 +89,8 @@ void TFrm_LibKeySelNonRelayPD_Common::ResortKeys() {
   FillKeyGrid();
 }
 
-const std::vector<TFrm_LibKeySelNonRelayPD::TColumn> &TFrm_LibKeySelNonRelayPD_General::Columns() const {
-  static const std::vector<TColumn> columns{{"REALVAL2", "Rated Voltage (kV)", 110}, {"REALVAL1", "Ratings (A)", 70}};
+const std::vector<TFrm_LibKeySel::TColumnSetup> &TFrm_LibKeySelNonRelayPD_General::FamilyColumns() const {
+  static const std::vector<TColumnSetup> columns{{"REALVAL2", "Rated Voltage (kV)", 110}, {"REALVAL1", "Ratings (A)", 70}};
   return columns;
 }
 
@@ -121,8 +98,8 @@ void TFrm_LibKeySelNonRelayPD_General::LoadLibraryKeys() {
   ListKeys(RatingsQuery(QStringLiteral("REALVAL1"), true), QStringLiteral("REALVAL2"));
 }
 
-const std::vector<TFrm_LibKeySelNonRelayPD::TColumn> &TFrm_LibKeySelNonRelayPD_Switch::Columns() const {
-  static const std::vector<TColumn> columns{{"REALVAL1", "Rated Voltage (kV)", 110},
+const std::vector<TFrm_LibKeySel::TColumnSetup> &TFrm_LibKeySelNonRelayPD_Switch::FamilyColumns() const {
+  static const std::vector<TColumnSetup> columns{{"REALVAL1", "Rated Voltage (kV)", 110},
                                             {"REALVAL2", "Rated Current (A)", 100}};
   return columns;
 }
@@ -139,8 +116,8 @@ TFrm_LibKeySelNonRelayPD_MCB::TFrm_LibKeySelNonRelayPD_MCB(QWidget *owner)
 
 TFrm_LibKeySelNonRelayPD_MCB::~TFrm_LibKeySelNonRelayPD_MCB() = default;
 
-const std::vector<TFrm_LibKeySelNonRelayPD::TColumn> &TFrm_LibKeySelNonRelayPD_MCB::Columns() const {
-  static const std::vector<TColumn> columns{
+const std::vector<TFrm_LibKeySel::TColumnSetup> &TFrm_LibKeySelNonRelayPD_MCB::FamilyColumns() const {
+  static const std::vector<TColumnSetup> columns{
       {"REALVAL2", "Rated Voltage (kV)", 110}, {"REALVAL1", "Ratings (A)", 70}, {"INTVAL3", "Trip Type", 65}};
   return columns;
 }

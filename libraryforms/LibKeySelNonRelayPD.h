@@ -13,16 +13,7 @@ class TFrm_LibKeySelNonRelayPD : public TFrm_LibKeySel {
 protected:
   using TFrm_LibKeySel::TFrm_LibKeySel;
   bool ListsExplorerNode() const override { return true; }
-  void SetupColumn(const QString &field, QString &caption, int &width) override;
-  QString GetColumnMenuCaption(int fieldIndex) const override;
-  // The family's fields after Key Name and Description, with their captions and widths.
-  struct TColumn {
-    const char *Field;
-    const char *Caption;
-    int Width;
-  };
-  virtual const std::vector<TColumn> &Columns() const = 0;
-  void AddColumnFields() override;
+  TColumnChooser ColumnChooser() const override { return TColumnChooser::FieldNames; }
   // The key query of the family: the select list, the rated voltage's column, and where the
   // ratings come from: the data rows after record 0 (their smallest and greatest REALVAL1)
   // or record 0's rating column alone.
@@ -49,7 +40,7 @@ class TFrm_LibKeySelNonRelayPD_General : public TFrm_LibKeySelNonRelayPD_Common 
 protected:
   TFrm_LibKeySelNonRelayPD_General(QWidget *owner, int subclass, const QString &kindBitmap)
       : TFrm_LibKeySelNonRelayPD_Common(owner, 11, subclass, kindBitmap) {}
-  const std::vector<TColumn> &Columns() const override;
+  const std::vector<TColumnSetup> &FamilyColumns() const override;
   void LoadLibraryKeys() override;
 };
 
@@ -57,7 +48,7 @@ class TFrm_LibKeySelNonRelayPD_Switch : public TFrm_LibKeySelNonRelayPD_Common {
 protected:
   TFrm_LibKeySelNonRelayPD_Switch(QWidget *owner, int subclass, const QString &kindBitmap)
       : TFrm_LibKeySelNonRelayPD_Common(owner, 6, subclass, kindBitmap) {}
-  const std::vector<TColumn> &Columns() const override;
+  const std::vector<TColumnSetup> &FamilyColumns() const override;
   void LoadLibraryKeys() override;
 };
 
@@ -67,7 +58,7 @@ public:
   ~TFrm_LibKeySelNonRelayPD_MCB() override;
 
 protected:
-  const std::vector<TColumn> &Columns() const override;
+  const std::vector<TColumnSetup> &FamilyColumns() const override;
   void LoadLibraryKeys() override;
   void FillKeyGrid() override;
   void ResortKeys() override;

@@ -4,7 +4,6 @@
 #include "platform/tables/Query.h"
 
 namespace {
-constexpr int OtherLibraryColumnWidth = 120;
 constexpr int OtherDescriptionField = 1;
 constexpr int OtherLibraryField = 2;
 } // namespace
@@ -18,16 +17,10 @@ TFrm_LibKeySelOther::TFrm_LibKeySelOther(QWidget *owner, int typeCode, int subcl
 
 TFrm_LibKeySelOther::~TFrm_LibKeySelOther() = default;
 
-void TFrm_LibKeySelOther::SetupColumn(const QString &field, QString &caption, int &width) {
-  if (field == QLatin1String("Library")) {
-    caption = field;
-    width = OtherLibraryColumnWidth;
-  }
-}
-
-void TFrm_LibKeySelOther::AddColumnFields() {
-  TFrm_LibKeySel::AddColumnFields();
-  ColumnFieldsRef() << QStringLiteral("Library");
+const std::vector<TFrm_LibKeySel::TColumnSetup> &TFrm_LibKeySelOther::FamilyColumns() const {
+  // A pseudo field, not queried: the file name of the key's library.
+  static const std::vector<TColumnSetup> columns{{"Library", "Library", 120}};
+  return columns;
 }
 
 void TFrm_LibKeySelOther::LoadLibraryKeys() {

@@ -13,8 +13,7 @@ public:
 
 protected:
   TFrm_LibKeySelOther(QWidget *owner, int typeCode, int subclass, const QString &kindBitmap);
-  void SetupColumn(const QString &field, QString &caption, int &width) override;
-  void AddColumnFields() override;
+  const std::vector<TColumnSetup> &FamilyColumns() const override;
   void LoadLibraryKeys() override;
   void FillKeyGrid() override;
   void ResortKeys() override;

@@ -61,16 +61,9 @@ TFrm_LibKeySelRelayPD::TFrm_LibKeySelRelayPD(QWidget *owner)
   SetSubclass(RelayIecSubclass);
 }
 
-void TFrm_LibKeySelRelayPD::SetupColumn(const QString &field, QString &caption, int &width) {
-  if (field == QLatin1String("REALVAL1")) {
-    caption = QStringLiteral("Rating (A)");
-    width = 65;
-  }
-}
-
-void TFrm_LibKeySelRelayPD::AddColumnFields() {
-  TFrm_LibKeySelMsDevicePD::AddColumnFields();
-  ColumnFieldsRef() << QStringLiteral("REALVAL1");
+const std::vector<TFrm_LibKeySel::TColumnSetup> &TFrm_LibKeySelRelayPD::FamilyColumns() const {
+  static const std::vector<TColumnSetup> columns{{"REALVAL1", "Rating (A)", 65}};
+  return columns;
 }
 
 void TFrm_LibKeySelRelayPD::LoadLibraryKeys() {

@@ -32,8 +32,7 @@ public:
   explicit TFrm_LibKeySelRelayPD(QWidget *owner = nullptr);
 
 protected:
-  void SetupColumn(const QString &field, QString &caption, int &width) override;
-  void AddColumnFields() override;
+  const std::vector<TColumnSetup> &FamilyColumns() const override;
   void LoadLibraryKeys() override;
   QString ExtraSubItemText(const TLibKeyDataRelayPD &key) const override;
 };
