@@ -3,12 +3,14 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "office/core/DelimitedString.h"
+#include "platform/base/CodePage.h"
 
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -196,6 +198,10 @@ QString HtmlTextElement(int ALevel, const QString &AName, const QString &AText, 
 
 QString XmlEscape(const QString &AText) { return Escape(AText, XmlEscapes, true); }
 
+QString XmlEscapeKeepingBlanks(const QString &AText) {
+  return XmlEscape(AText).replace(u' ', QStringLiteral("&#160;"));
+}
+
 QString XmlTextElement(int ALevel, const QString &AName, const QString &AValue, const QString &AAttributes) {
   if (AValue.isEmpty() && AAttributes.isEmpty())
     return MarkupEmptyTag(ALevel, AName);
@@ -279,6 +285,16 @@ QString JsonValueLine(int ALevel, const QString &AName, const QString &AValue, b
 
 QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast) {
   return JsonValueLine(ALevel, AName, IsJsonNumber(AValue) ? AValue : JsonString(AValue), ALast);
+}
+
+void WriteMarkupLines(const QString &AFileName, const QStringList &ALines, bool AUtf8) {
+  const QString text = ALines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  QSaveFile file(AFileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
+  file.write(AUtf8 ? text.toUtf8() : ToWindows1252(text));
+  if (!file.commit())
+    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
 }
 
 QString XmlSchemaBaseAddress() { return GSchemaBaseAddress; }

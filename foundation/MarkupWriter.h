@@ -30,6 +30,9 @@ QString HtmlEscape(const QString &AText);
 QString HtmlTextElement(int ALevel, const QString &AName, const QString &AText,
                         const QString &AAttributes = QString());
 QString XmlEscape(const QString &AText);
+// XmlEscape, and every blank as a non-breaking space reference, so that a value keeps its
+// spacing where it is shown.
+QString XmlEscapeKeepingBlanks(const QString &AText);
 QString XmlTextElement(int ALevel, const QString &AName, const QString &AValue,
                        const QString &AAttributes = QString());
 QString RawMarkupElement(int ALevel, const QString &AName, const QString &AContent);
@@ -54,6 +57,11 @@ QString JsonObjectStart(int ALevel, const QString &AName);
 QString JsonObjectEnd(int ALevel, bool ALast);
 QString JsonValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast);
 QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast);
+
+// Writes the lines whole or not at all, each ending in CR LF, the last one too, without a
+// byte-order mark: in UTF-8, or else in Windows-1252. EMarkupWriter names the file when it
+// cannot be written.
+void WriteMarkupLines(const QString &AFileName, const QStringList &ALines, bool AUtf8);
 
 // The web address under whose "xml/" folder the export schemas are published; it ends in "/".
 QString XmlSchemaBaseAddress();

@@ -1,8 +1,23 @@
 #include "office/qvTableGrid.h"
 
 #include "components/core/FontStyles.h"
+#include "components/pictures/OperationCompleteForm.h"
+#include "components/pictures/qvDialogs.h"
+#include "components/pictures/qvMetafile.h"
+#include "components/reports/FrmPrinter.h"
+#include "foundation/MarkupWriter.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
+#include "office/MSWord.h"
+#include "office/XlApp.h"
+#include "office/core/DelimitedString.h"
+#include "platform/base/Folders.h"
 
 #include <QColor>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QProgressBar>
+#include <QToolButton>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -68,6 +83,9 @@ TqvTableGrid::TqvTableGrid(QWidget *AOwner, const TqvTableGridConfig &AConfig, i
     AOwner->installEventFilter(this);
     setGeometry(AOwner->rect());
   }
+  StringListSeparator = ListSeparator();
+  FExportColumns = BuildExportColumnNames(*this);
+  BuildMenus();
   FShownRow = Row();
   ResizeColumns();
 }
@@ -531,4 +549,495 @@ void TqvTableGrid::ShowCellHint(int ACol, int ARow, const QPoint &AGlobalPos) {
   FCurrentHint = hint;
   if (!hint.isEmpty())
     QToolTip::showText(AGlobalPos, hint, viewport());
+}
+
+// --- Menus ---
+
+namespace {
+
+// A user command's failure is shown, never passed on to the event loop.
+void RunTableGridCommand(const std::function<void()> &ACommand) {
+  try {
+    ACommand();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+} // namespace
+
+QAction *TqvTableGrid::AddSaveItem(QMenu *AMenu, const QString &APrefix, const QString &ACaption,
+                                   void (TqvTableGrid::*ACommand)()) {
+  QAction *item = AMenu->addAction(APrefix + ACaption);
+  connect(item, &QAction::triggered, this, [this, ACommand] { RunTableGridCommand([this, ACommand] { (this->*ACommand)(); }); });
+  return item;
+}
+
+void TqvTableGrid::BuildMenus() {
+  FOptionsMenu = new QMenu(this);
+  FSaveAsMenu = new QMenu(this);
+  FMiPrint = FOptionsMenu->addAction(QStringLiteral("&Print"));
+  FMiPrint->setVisible(false);
+  FMiPrintPreview = FOptionsMenu->addAction(QStringLiteral("Print Pre&view..."));
+  FMiPrintPreview->setVisible(false);
+  connect(FMiPrint, &QAction::triggered, this, [this] { RunTableGridCommand(FPrintProc); });
+  connect(FMiPrintPreview, &QAction::triggered, this, [this] { RunTableGridCommand(FPrintPreviewProc); });
+  FMiSelectPrinter = AddSaveItem(FOptionsMenu, QString(), QStringLiteral("&Select Printer..."), &TqvTableGrid::SelectPrinter);
+  FOptionsMenu->addSeparator();
+
+  QMenu *saveAs = FOptionsMenu->addMenu(QStringLiteral("Save Table As"));
+  FMiSaveAs = saveAs->menuAction();
+  const bool emf = Config().IncludeSaveAsEMF;
+  for (QMenu *menu : {saveAs, FSaveAsMenu}) {
+    const QString prefix = menu == saveAs ? QString() : QStringLiteral("Save Table as ");
+    QAction *csv = AddSaveItem(menu, prefix, QStringLiteral("&Comma-separated Text File (*.csv)..."), &TqvTableGrid::SaveAsCsvFile);
+    QAction *json = AddSaveItem(menu, prefix, QStringLiteral("&JSON Document (*.json)..."), &TqvTableGrid::SaveAsJsonFile);
+    QAction *tab = AddSaveItem(menu, prefix, QStringLiteral("&Tab-separated Text File (*.tab)..."), &TqvTableGrid::SaveAsTabFile);
+    QAction *html = AddSaveItem(menu, prefix, QStringLiteral("&Web Page (*.htm)..."), &TqvTableGrid::SaveAsHtmlFile);
+    QAction *xml = AddSaveItem(menu, prefix, QStringLiteral("&XML Document (*.xml)..."), &TqvTableGrid::SaveAsXmlFile);
+    QAction *excel = AddSaveItem(menu, prefix, QStringLiteral("&Excel Workbook (*.xls)..."), &TqvTableGrid::SaveAsExcelFile);
+    excel->setEnabled(ExcelIsInstalled());
+    QAction *metafile = emf ? AddSaveItem(menu, prefix, QStringLiteral("Enhanced &Metafile (*.emf)..."), &TqvTableGrid::SaveAsEmfFile)
+                            : nullptr;
+    if (menu == saveAs) {
+      FMiSaveAsCSV = csv;
+      FMiSaveAsJSON = json;
+      FMiSaveAsTAB = tab;
+      FMiSaveAsHTML = html;
+      FMiSaveAsXML = xml;
+      FMiSaveAsExcel = excel;
+      FMiSaveAsEMF = metafile;
+    }
+  }
+  FOptionsMenu->addSeparator();
+  FMiOpenInBrowser = AddSaveItem(FOptionsMenu, QString(), QStringLiteral("Open in Default &Web Browser"), &TqvTableGrid::OpenInBrowser);
+  FMiOpenInSpreadsheet = AddSaveItem(FOptionsMenu, QString(), QStringLiteral("Open in Default &Spreadsheet Viewer"),
+                                     &TqvTableGrid::OpenInSpreadsheetViewer);
+  FOptionsMenu->addSeparator();
+  QMenu *widths = FOptionsMenu->addMenu(QStringLiteral("Column Width"));
+  AddSaveItem(widths, QString(), QStringLiteral("Auto Fit"), &TqvTableGrid::AutoFitAllColumns);
+  AddSaveItem(widths, QString(), QStringLiteral("Restore Defaults"), &TqvTableGrid::RestoreDefaultColumnWidths);
+  FViewColumnsMenu = FOptionsMenu->addMenu(QStringLiteral("View Columns"));
+  BuildViewColumnsMenu();
+  FOptionsMenu->addSeparator();
+  FMiSendToWord = FOptionsMenu->addAction(QStringLiteral("Send to &Word"));
+  FMiSendToWord->setVisible(false);
+  if (WordIsInstalled())
+    connect(FMiSendToWord, &QAction::triggered, this, [this] { RunTableGridCommand([this] { SendToWord(); }); });
+  else
+    FMiSendToWord->setEnabled(false);
+  FMiSendToExcel = FOptionsMenu->addAction(QStringLiteral("Send to E&xcel"));
+  FMiSendToExcel->setVisible(false);
+}
+
+void TqvTableGrid::BuildViewColumnsMenu() {
+  const int headingRow = FirstConfiguredHeadingRow();
+  int col = 1;
+  while (col < ColCount()) {
+    if (Config().ColumnInfo(col).Width < 1) {
+      ++col;
+      continue;
+    }
+    const bool hasHeading = headingRow < FixedRows();
+    QAction *item = FViewColumnsMenu->addAction(
+        DoubleAmpersands(hasHeading ? Config().HeadingCellInfo(col, headingRow).Text : QString()));
+    item->setCheckable(true);
+    item->setChecked(true);
+    item->setData(col);
+    connect(item, &QAction::triggered, this, [this, item] { ViewColumnClick(item); });
+    col += (hasHeading ? Config().HeadingCellInfo(col, headingRow).CellsX : 0) + 1;
+  }
+}
+
+void TqvTableGrid::ViewColumnClick(QAction *AItem) {
+  // A checkable item has flipped its mark already when it reports the click.
+  ShowColumnGroup(AItem->data().toInt(), AItem->isChecked());
+  ResizeColumns();
+}
+
+void TqvTableGrid::contextMenuEvent(QContextMenuEvent *AEvent) { FOptionsMenu->popup(AEvent->globalPos()); }
+
+void TqvTableGrid::ShowSaveAsMenu(QObject *ASender) {
+  const auto *button = qobject_cast<QToolButton *>(ASender);
+  if (button)
+    FSaveAsMenu->popup(button->mapToGlobal(button->rect().bottomLeft()));
+}
+
+void TqvTableGrid::AddMenuItem(QAction *AAction) { FOptionsMenu->addAction(AAction); }
+
+void TqvTableGrid::AddMenuSeparator() { FOptionsMenu->addSeparator(); }
+
+void TqvTableGrid::AddSubMenuItem(QAction *AParentMenuItem, QAction *AAction) {
+  QMenu *submenu = AParentMenuItem->menu();
+  if (!submenu) {
+    submenu = new QMenu(this);
+    AParentMenuItem->setMenu(submenu);
+  }
+  submenu->addAction(AAction);
+  AParentMenuItem->setVisible(true);
+}
+
+TNotifyEvent TqvTableGrid::ShownProc(const QAction *AItem, const TNotifyEvent &AProc) {
+  return AItem->isVisible() ? AProc : TNotifyEvent();
+}
+
+TNotifyEvent TqvTableGrid::PrintProc() const { return ShownProc(FMiPrint, FPrintProc); }
+
+void TqvTableGrid::SetPrintProc(const TNotifyEvent &AProc) {
+  FPrintProc = AProc;
+  FMiPrint->setVisible(bool(AProc));
+}
+
+TNotifyEvent TqvTableGrid::PrintPreviewProc() const { return ShownProc(FMiPrintPreview, FPrintPreviewProc); }
+
+void TqvTableGrid::SetPrintPreviewProc(const TNotifyEvent &AProc) {
+  FPrintPreviewProc = AProc;
+  FMiPrintPreview->setVisible(bool(AProc));
+}
+
+TNotifyEvent TqvTableGrid::SendToWordProc() const { return ShownProc(FMiSendToWord, FSendToWordProc); }
+
+void TqvTableGrid::SetSendToWordProc(const TNotifyEvent &AProc) {
+  if (WordIsInstalled()) {
+    FSendToWordProc = AProc;
+    FMiSendToWord->disconnect();
+    connect(FMiSendToWord, &QAction::triggered, this,
+            [this] { RunTableGridCommand(FSendToWordProc ? FSendToWordProc : [this] { SendToWord(); }); });
+  }
+  FMiSendToWord->setVisible(bool(AProc));
+}
+
+void TqvTableGrid::SetWordTemplate(const QString &AValue) {
+  FWordTemplate = AValue;
+  FMiSendToWord->setVisible(true);
+}
+
+void TqvTableGrid::LoadNetworkAndStudyInfo(const QString &ANetworkName, const QString &ADataStateName,
+                                           const QString &AStudyType, const QString &AStudyName) {
+  NetworkName = ANetworkName;
+  DataStateName = ADataStateName;
+  StudyType = AStudyType;
+  StudyName = AStudyName;
+}
+
+void TqvTableGrid::SelectPrinter() { ShowSelectPrinter(); }
+
+// --- Files ---
+
+TqvSaveDialog &TqvTableGrid::SaveDialog() {
+  if (!FSaveDialog)
+    FSaveDialog = new TqvSaveDialog(this);
+  return *FSaveDialog;
+}
+
+QString TqvTableGrid::PromptSaveFile(const QString &ADescription, const QString &AExt) {
+  TqvSaveDialog &dialog = SaveDialog();
+  dialog.SetFilter(ADescription + QStringLiteral(" (*") + AExt + QStringLiteral(")|*") + AExt);
+  dialog.SetFilterIndex(1);
+  dialog.SetDefaultExt(AExt.mid(1));
+  const QString title = Config().Title.Text.trimmed();
+  if (!title.isEmpty())
+    dialog.SetFileName(title + AExt);
+  return dialog.Execute() ? dialog.FileName() : QString();
+}
+
+void TqvTableGrid::SaveThroughDialog(const QString &ADescription, const QString &AExt,
+                                     const std::function<void(const QString &AFileName)> &AWrite) {
+  const QString fileName = PromptSaveFile(ADescription, AExt);
+  if (fileName.isEmpty())
+    return;
+  AWrite(fileName);
+  ShowExportComplete(fileName);
+}
+
+void TqvTableGrid::SaveDelimitedFile(const QString &AFileName, const QString &ASeparator) {
+  // The separator goes back to the locale's whatever happens, for the next caller of AsStringList.
+  struct TSeparatorRestorer {
+    QString &Separator;
+    ~TSeparatorRestorer() { Separator = ListSeparator(); }
+  } restorer{StringListSeparator};
+  StringListSeparator = ASeparator;
+  WriteMarkupLines(AFileName, AsStringList(), false);
+}
+
+void TqvTableGrid::SaveAsCsvFile() {
+  SaveThroughDialog(QStringLiteral("CSV (Comma delimited) File"), QStringLiteral(".csv"),
+                    [this](const QString &AFileName) { SaveDelimitedFile(AFileName, ListSeparator()); });
+}
+
+void TqvTableGrid::SaveAsTabFile() {
+  SaveThroughDialog(QStringLiteral("TAB (Tab delimited) File"), QStringLiteral(".tab"),
+                    [this](const QString &AFileName) { SaveDelimitedFile(AFileName, QStringLiteral("\t")); });
+}
+
+void TqvTableGrid::WriteJsonFile(const QString &AFileName) const {
+  WriteMarkupLines(AFileName, TableGridJsonLines(*this, FExportColumns), false);
+}
+
+void TqvTableGrid::SaveAsJsonFile() {
+  SaveThroughDialog(QStringLiteral("JSON Document"), QStringLiteral(".json"),
+                    [this](const QString &AFileName) { WriteJsonFile(AFileName); });
+}
+
+void TqvTableGrid::WriteXmlFile(const QString &AFileName) const {
+  const TWaitCursor hourglass;
+  WriteMarkupLines(AFileName, TableGridXmlLines(*this, FExportColumns), true);
+}
+
+void TqvTableGrid::SaveAsXmlFile() {
+  SaveThroughDialog(QStringLiteral("XML Document"), QStringLiteral(".xml"),
+                    [this](const QString &AFileName) { WriteXmlFile(AFileName); });
+}
+
+void TqvTableGrid::WriteHtmlFile(const QString &AFileName) const {
+  WriteMarkupLines(AFileName, TableGridHtmlLines(*this), false);
+}
+
+void TqvTableGrid::SaveAsHtmlFile() {
+  SaveThroughDialog(QStringLiteral("Web Page"), QStringLiteral(".htm"),
+                    [this](const QString &AFileName) { WriteHtmlFile(AFileName); });
+}
+
+void TqvTableGrid::WriteEmfFile(const QString &AFileName) {
+  // The picture holds every row and column, drawn as the grid draws them on screen.
+  TqvMetafile metafile(1.0);
+  const QSize size = WholeTableSize();
+  metafile.SetWidth(size.width() + 20);
+  metafile.SetHeight(size.height() + 20);
+  {
+    TMetafileCanvas canvas(metafile);
+    PaintWholeTable(canvas);
+  }
+  metafile.SaveToFile(AFileName);
+}
+
+void TqvTableGrid::SaveAsEmfFile() {
+  SaveThroughDialog(QStringLiteral("EMF File"), QStringLiteral(".emf"),
+                    [this](const QString &AFileName) { WriteEmfFile(AFileName); });
+}
+
+namespace {
+
+// A file the grid hands to another program goes into the user's private work folder.
+QString TableGridHandOverPath(const QString &AFileName) {
+  const QString folder = Folders::UserWorkFolder();
+  Folders::EnsurePrivateFolder(folder);
+  return folder + QLatin1Char('/') + AFileName;
+}
+
+} // namespace
+
+void TqvTableGrid::OpenInBrowser() {
+  const QString fileName = TableGridHandOverPath(QStringLiteral("TableGrid.html"));
+  WriteHtmlFile(fileName);
+  OpenWithAssociatedApp(fileName);
+}
+
+void TqvTableGrid::OpenInSpreadsheetViewer() {
+  try {
+    QStringList lines;
+    if (AddSpreadsheetHeader) {
+      AddSpreadsheetHeader(lines);
+      lines.append(QString());
+    }
+    lines.append(AsStringList());
+    const QString fileName = TableGridHandOverPath(SpreadsheetFilename);
+    WriteMarkupLines(fileName, lines, false);
+    OpenWithAssociatedApp(fileName);
+  } catch (const std::exception &) {
+    throw ETableGrid(QStringLiteral("Unable to produce result file. Please ensure it is not open."));
+  }
+}
+
+// --- Progress ---
+
+void TqvTableGrid::ProgressStart() {
+  if (!ProgressBar)
+    return;
+  ProgressBar->setMinimum(0);
+  ProgressBar->setMaximum(RowCount());
+  ProgressBar->setValue(0);
+  ProgressBar->show();
+}
+
+void TqvTableGrid::ProgressStep() {
+  if (!ProgressBar)
+    return;
+  ProgressBar->setValue(ProgressBar->value() + 1);
+  ProgressBar->repaint();
+}
+
+void TqvTableGrid::ProgressEnd() {
+  if (!ProgressBar)
+    return;
+  ProgressBar->setValue(0);
+  ProgressBar->hide();
+}
+
+// --- Excel and Word ---
+
+namespace {
+
+constexpr int TableGridThinBorder = 2;
+constexpr int TableGridMediumBorder = -4138;
+
+QString TableGridSheetRange(int AFromCol, int AFromRow, int AToCol, int AToRow) {
+  return XLColumnLetters(AFromCol) + QString::number(AFromRow) + QLatin1Char(':') + XLColumnLetters(AToCol) +
+         QString::number(AToRow);
+}
+
+} // namespace
+
+void TqvTableGrid::SaveAsExcelFile() {
+  if (!ExcelIsInstalled())
+    return;
+  const TWaitCursor hourglass;
+  struct TExcelHandOver {
+    TqvTableGrid &Grid;
+    TXlApp Excel;
+    ~TExcelHandOver() {
+      Excel.SetVisible(true);
+      Excel.SetScreenUpdating(true);
+      Grid.ProgressEnd();
+    }
+  } handOver{*this, {}};
+  handOver.Excel.SetVisible(false);
+  handOver.Excel.SetScreenUpdating(false);
+  TXLWorkBook *book = handOver.Excel.WorkBooks().Add(true);
+  ProgressStart();
+  WriteToExcelWorksheet(*book->WorkSheets().Items(0));
+}
+
+void TqvTableGrid::WriteToExcelWorksheet(TXLWorkSheet &AWorkSheet) {
+  constexpr int firstSheetCol = 2;
+  constexpr int firstSheetRow = 2;
+  std::vector<int> sheetCol(ColCount(), 0);
+  int lastSheetCol = firstSheetCol - 1;
+  for (int col = 0; col < ColCount(); ++col)
+    if (Config().ColumnInfo(col).Width > 0)
+      sheetCol[col] = ++lastSheetCol;
+  const QString fontName = FGridFont.family();
+
+  for (int row = 0; row < FixedRows(); ++row) {
+    const int sheetRow = row + firstSheetRow;
+    AWorkSheet.SetRowHeightInPixels(sheetRow, RowHeight(row));
+    for (int col = 0; col < ColCount(); ++col) {
+      if (sheetCol[col] == 0 || !HeaderCellInfo(col, row).IsDrawn)
+        continue;
+      const TqvHeadingCellInfo &cell = Config().HeadingCellInfo(col, row);
+      const int span = OrgHeadingCellInfoCellsX(col, row) - (IsTitleRow(row) ? NumHiddenCols() : 0);
+      const int sc = sheetCol[col];
+      if (span > 0 || cell.CellsY > 0) {
+        const QString range = TableGridSheetRange(sc, sheetRow, sc + std::max(span, 0), sheetRow + cell.CellsY);
+        AWorkSheet.Merge(range);
+        AWorkSheet.SetFormatFlags(range, cell.FormatFlags);
+        AWorkSheet.SetFontSize(range, cell.FontSize);
+        AWorkSheet.SetFontName(range, fontName);
+        AWorkSheet.SetFontStyle(range, cell.FontStyle);
+      } else {
+        AWorkSheet.SetCellFormatFlags(sc, sheetRow, cell.FormatFlags);
+        AWorkSheet.SetCellFontSize(sc, sheetRow, cell.FontSize);
+        AWorkSheet.SetCellFontName(sc, sheetRow, fontName);
+        AWorkSheet.SetCellFontStyle(sc, sheetRow, cell.FontStyle);
+      }
+      AWorkSheet.SetCellAsString(sc, sheetRow, cell.Text);
+      AWorkSheet.SetCellColour(sc, sheetRow, Config().HeadingRowInfo(row).Colour);
+    }
+  }
+  if (lastSheetCol < firstSheetCol)
+    return;
+  if (FixedRows() > 0)
+    AWorkSheet.SetAllBorders(TableGridSheetRange(firstSheetCol, firstSheetRow, lastSheetCol, FixedRows() + 1),
+                             TableGridThinBorder);
+
+  for (int row = FixedRows(); row < RowCount(); ++row) {
+    const int sheetRow = row + firstSheetRow;
+    for (int col = 0; col < ColCount(); ++col) {
+      const int sc = sheetCol[col];
+      if (sc == 0)
+        continue;
+      AWorkSheet.SetCellAsGeneral(sc, sheetRow, GetCellAsString(col, row));
+      AWorkSheet.SetCellFontStyle(sc, sheetRow, GetCellFontStyle(col, row));
+      if (CellColourDefined(col, row)) {
+        const TColor own = GetCellColour(col, row);
+        AWorkSheet.SetCellColour(sc, sheetRow, own);
+        AWorkSheet.SetCellFontColour(sc, sheetRow, ContrastingTextColour(own));
+      } else {
+        AWorkSheet.SetCellColour(sc, sheetRow, TableGridOutputRowColour(*this, row));
+      }
+    }
+    ProgressStep();
+  }
+  const int firstDataRow = FixedRows() + firstSheetRow;
+  const int lastDataRow = RowCount() + firstSheetRow - 1;
+  if (lastDataRow >= firstDataRow) {
+    const QString block = TableGridSheetRange(firstSheetCol, firstDataRow, lastSheetCol, lastDataRow);
+    AWorkSheet.SetAllBorders(block, TableGridThinBorder);
+    AWorkSheet.SetTopBorder(TableGridSheetRange(firstSheetCol, firstDataRow, lastSheetCol, firstDataRow),
+                            TableGridMediumBorder);
+    AWorkSheet.SetFontName(block, fontName);
+    AWorkSheet.SetFontSize(block, FOrgFontSize);
+  }
+  for (int col = 0; col < ColCount(); ++col) {
+    const int sc = sheetCol[col];
+    if (sc == 0)
+      continue;
+    AWorkSheet.SetColumnWidthPixels(sc, OrgColWidth(col));
+    if (lastDataRow >= firstDataRow)
+      AWorkSheet.SetFormatFlags(TableGridSheetRange(sc, firstDataRow, sc, lastDataRow),
+                                Config().ColumnInfo(col).FormatFlags | DT_VCENTER);
+  }
+}
+
+void TqvTableGrid::SendToWord() {
+  if (FWordTemplate.isEmpty())
+    return;
+  struct TWordHandOver {
+    TqvTableGrid &Grid;
+    TMSWord Word;
+    ~TWordHandOver() {
+      Word.SetVisible(true);
+      Word.SetScreenUpdating(true);
+      Grid.ProgressEnd();
+    }
+  } handOver{*this, {}};
+  TMSWord &word = handOver.Word;
+  word.SetVisible(false);
+  word.SetScreenUpdating(false);
+  if (!word.OpenDoc(FWordTemplate))
+    return;
+  ProgressStart();
+  TMSWordDoc &document = word.ActiveDoc();
+  if (PrepareWordDocument)
+    PrepareWordDocument(document);
+  const std::pair<const char *, QString> bookmarks[] = {
+      {"NetworkName", NetworkName}, {"DataStateName", DataStateName},    {"StudyType", StudyType},
+      {"StudyName", StudyName},     {"TableTitle", Config().Title.Text}, {"CompanyName", QStringLiteral("Quarnel")}};
+  for (const auto &[bookmark, text] : bookmarks)
+    document.FillBookmark(QString::fromLatin1(bookmark), text, false);
+  word.CloseHeaderFooterPane();
+  WriteToWordTable(*document.Tables().Items(1));
+}
+
+void TqvTableGrid::WriteToWordTable(TMSWordTable &AMsWordTable) {
+  const int firstDataRow = FixedRows() - FirstConfiguredHeadingRow() + 1;
+  if (NumberOfRows() > 1)
+    AMsWordTable.InsertRows(firstDataRow, NumberOfRows() - 1);
+  AMsWordTable.FormatTopBorder(firstDataRow, 7, 4, 0);
+  for (int row = FixedRows(); row < RowCount(); ++row) {
+    const int wordRow = firstDataRow + row - FixedRows();
+    int wordCol = 1;
+    for (int col = 0; col < ColCount(); ++col) {
+      if (Config().ColumnInfo(col).Width <= 0)
+        continue;
+      AMsWordTable.SetCellValue(wordRow, wordCol, GetCellAsString(col, row));
+      if (CellColourDefined(col, row)) {
+        const TColor own = GetCellColour(col, row);
+        AMsWordTable.SetCellFontColour(wordRow, wordCol, ContrastingTextColour(own));
+        AMsWordTable.SetCellColour(wordRow, wordCol, own);
+      }
+      ++wordCol;
+    }
+    ProgressStep();
+  }
 }

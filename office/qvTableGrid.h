@@ -1,6 +1,7 @@
 #pragma once
 
 #include "office/qvTableGridCells.h"
+#include "office/qvTableGridOutputs.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -10,7 +11,20 @@
 #include <map>
 #include <utility>
 
+class QAction;
+class QMenu;
 class QPainter;
+class QProgressBar;
+class TMSWordDoc;
+class TMSWordTable;
+class TXLWorkSheet;
+class TqvSaveDialog;
+
+using TNotifyEvent = std::function<void()>;
+// Adds lines above the table in the file the spreadsheet viewer opens.
+using TAddSpreadsheetHeaderProc = std::function<void(QStringList &AStringList)>;
+// May change the Word document before the grid fills it.
+using TPrepareWordDocumentProc = std::function<void(TMSWordDoc &AMsWordDoc)>;
 
 // Supplies the hint of a cell: the handler sets AHint, which starts empty.
 using TOnHintRequiredEvent = std::function<void(int ACol, int ARow, QString &AHint)>;
@@ -65,6 +79,85 @@ public:
   // The size of the whole table drawn by PaintWholeTable.
   QSize WholeTableSize() const;
 
+  // The options menu (the grid's pop-up menu) and the menu of the save commands alone,
+  // which the owner shows from a tool button.
+  QMenu *OptionsMenu() const { return FOptionsMenu; }
+  QMenu *SaveAsMenu() const { return FSaveAsMenu; }
+  QAction *MiPrint() const { return FMiPrint; }
+  QAction *MiPrintPreview() const { return FMiPrintPreview; }
+  QAction *MiSelectPrinter() const { return FMiSelectPrinter; }
+  QAction *MiSaveAs() const { return FMiSaveAs; }
+  QAction *MiSaveAsCSV() const { return FMiSaveAsCSV; }
+  QAction *MiSaveAsJSON() const { return FMiSaveAsJSON; }
+  QAction *MiSaveAsTAB() const { return FMiSaveAsTAB; }
+  QAction *MiSaveAsHTML() const { return FMiSaveAsHTML; }
+  QAction *MiSaveAsXML() const { return FMiSaveAsXML; }
+  QAction *MiSaveAsExcel() const { return FMiSaveAsExcel; }
+  QAction *MiOpenInBrowser() const { return FMiOpenInBrowser; }
+  QAction *MiOpenInSpreadsheet() const { return FMiOpenInSpreadsheet; }
+  QAction *MiSendToWord() const { return FMiSendToWord; }
+  QAction *MiSendToExcel() const { return FMiSendToExcel; }
+  QMenu *ViewColumnsMenu() const { return FViewColumnsMenu; }
+  // Made on first use: a file dialog costs more to make than the grid itself.
+  TqvSaveDialog &SaveDialog();
+
+  // Pops the save menu up under a tool button; any other sender is ignored.
+  void ShowSaveAsMenu(QObject *ASender);
+  void AddMenuItem(QAction *AAction);
+  void AddMenuSeparator();
+  // Puts the action on the item's submenu and shows the item.
+  void AddSubMenuItem(QAction *AParentMenuItem, QAction *AAction);
+
+  // Setting a handler shows its menu item; reading gives it while the item shows.
+  TNotifyEvent PrintProc() const;
+  void SetPrintProc(const TNotifyEvent &AProc);
+  TNotifyEvent PrintPreviewProc() const;
+  void SetPrintPreviewProc(const TNotifyEvent &AProc);
+  TNotifyEvent SendToWordProc() const;
+  void SetSendToWordProc(const TNotifyEvent &AProc);
+  const QString &WordTemplate() const { return FWordTemplate; }
+  void SetWordTemplate(const QString &AValue);
+  void LoadNetworkAndStudyInfo(const QString &ANetworkName, const QString &ADataStateName, const QString &AStudyType,
+                               const QString &AStudyName);
+
+  // The separator of the delimited lines; the locale's list separator outside a save.
+  QString StringListSeparator;
+  QStringList AsStringList() const { return TableGridAsStringList(*this, StringListSeparator); }
+  const TTableGridExportColumns &ExportColumns() const { return FExportColumns; }
+
+  QString NetworkName;
+  QString DataStateName;
+  QString StudyType;
+  QString StudyName;
+  QProgressBar *ProgressBar = nullptr; // not owned
+  TAddSpreadsheetHeaderProc AddSpreadsheetHeader;
+  QString SpreadsheetFilename = QStringLiteral("TableGrid.csv");
+  TPrepareWordDocumentProc PrepareWordDocument;
+
+  // The menu commands: each asks for a file (the title proposes its name), writes it and
+  // tells where it went.
+  void SelectPrinter();
+  void SaveAsCsvFile();
+  void SaveAsTabFile();
+  void SaveAsJsonFile();
+  void SaveAsXmlFile();
+  void SaveAsHtmlFile();
+  void SaveAsEmfFile();
+  // Hands a new workbook holding the table to the spreadsheet program.
+  void SaveAsExcelFile();
+  void OpenInBrowser();
+  void OpenInSpreadsheetViewer();
+  void SendToWord();
+  void ViewColumnClick(QAction *AItem);
+
+  // The writers behind the commands.
+  void SaveDelimitedFile(const QString &AFileName, const QString &ASeparator);
+  void WriteJsonFile(const QString &AFileName) const;
+  void WriteXmlFile(const QString &AFileName) const;
+  void WriteHtmlFile(const QString &AFileName) const;
+  void WriteEmfFile(const QString &AFileName);
+  void WriteToExcelWorksheet(TXLWorkSheet &AWorkSheet);
+  void WriteToWordTable(TMSWordTable &AMsWordTable);
 protected:
   // Paints one cell in ARect, which may reach outside the window.
   virtual void DrawCell(QPainter &APainter, int ACol, int ARow, const QRect &ARect);
@@ -74,6 +167,7 @@ protected:
   void mousePressEvent(QMouseEvent *AEvent) override;
   void mouseMoveEvent(QMouseEvent *AEvent) override;
   void keyPressEvent(QKeyEvent *AEvent) override;
+  void contextMenuEvent(QContextMenuEvent *AEvent) override;
   void scrollContentsBy(int ADx, int ADy) override;
   bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
@@ -95,6 +189,17 @@ private:
   void ScrollRowIntoView(int ARow);
   void MoveToRow(int ARow);
   void ShowCellHint(int ACol, int ARow, const QPoint &AGlobalPos);
+  void BuildMenus();
+  void BuildViewColumnsMenu();
+  QAction *AddSaveItem(QMenu *AMenu, const QString &APrefix, const QString &ACaption, void (TqvTableGrid::*ACommand)());
+  // The chosen file name, or empty when the dialog is cancelled.
+  QString PromptSaveFile(const QString &ADescription, const QString &AExt);
+  void SaveThroughDialog(const QString &ADescription, const QString &AExt,
+                         const std::function<void(const QString &AFileName)> &AWrite);
+  static TNotifyEvent ShownProc(const QAction *AItem, const TNotifyEvent &AProc);
+  void ProgressStart();
+  void ProgressStep();
+  void ProgressEnd();
   QFont HeadingFont(int ACol, int ARow) const;
   QFont DataFont(int ACol, int ARow) const;
 
@@ -108,4 +213,28 @@ private:
   int FShownRow = -1;    // the current row as last brought into view
   bool FSyncingScrollBars = false;
   std::map<std::pair<int, int>, QImage> FVerticalText; // by (column, heading row)
+  TTableGridExportColumns FExportColumns;
+  QMenu *FOptionsMenu = nullptr;
+  QMenu *FSaveAsMenu = nullptr;
+  QMenu *FViewColumnsMenu = nullptr;
+  QAction *FMiPrint = nullptr;
+  QAction *FMiPrintPreview = nullptr;
+  QAction *FMiSelectPrinter = nullptr;
+  QAction *FMiSaveAs = nullptr;
+  QAction *FMiSaveAsCSV = nullptr;
+  QAction *FMiSaveAsJSON = nullptr;
+  QAction *FMiSaveAsTAB = nullptr;
+  QAction *FMiSaveAsHTML = nullptr;
+  QAction *FMiSaveAsXML = nullptr;
+  QAction *FMiSaveAsExcel = nullptr;
+  QAction *FMiSaveAsEMF = nullptr;
+  QAction *FMiOpenInBrowser = nullptr;
+  QAction *FMiOpenInSpreadsheet = nullptr;
+  QAction *FMiSendToWord = nullptr;
+  QAction *FMiSendToExcel = nullptr;
+  TNotifyEvent FPrintProc;
+  TNotifyEvent FPrintPreviewProc;
+  TNotifyEvent FSendToWordProc;
+  QString FWordTemplate;
+  TqvSaveDialog *FSaveDialog = nullptr; // a child of the grid, once made
 };

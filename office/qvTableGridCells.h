@@ -121,6 +121,7 @@ public:
   void ShowColumnGroup(int ACol, bool AShow);
   // The first configured heading row: row 1 below a shown title, else row 0.
   int FirstConfiguredHeadingRow() const { return FConfig.Title.Visible ? 1 : 0; }
+  bool IsTitleRow(int ARow) const { return FConfig.Title.Visible && ARow == 0; }
   int ColSpans(int ACol) const { return FColSpans.at(ACol); }
   const TqvHeaderCellInfo &HeaderCellInfo(int ACol, int ARow) const { return FHeaderCellInfo.at(ACol).at(ARow); }
   int NumColsToStretch() const { return FNumColsToStretch; }
@@ -141,7 +142,6 @@ private:
   int FieldCount(int ACol, int ARow) const;
   void SetField(int ACol, int ARow, int AField, const QString &AValue);
   QString EmptyCellValue() const;
-  bool IsTitleRow(int ARow) const { return FConfig.Title.Visible && ARow == 0; }
 
   TqvTableGridConfig FConfig;
   mutable TDelimitedString FTextFilter;

@@ -3,7 +3,6 @@
 #include "foundation/MarkupWriter.h"
 #include "foundation/Utils.h"
 #include "office/core/DelimitedString.h"
-#include "platform/base/CodePage.h"
 #include "platform/tables/DBEngineError.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -15,7 +14,6 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTime>
 
@@ -24,13 +22,11 @@ namespace {
 enum class TFileEncoding { Windows1252, Utf8 };
 
 void WriteLines(const QString &AFilename, const QStringList &ALines, TFileEncoding AEncoding) {
-  const QString text = ALines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-  QSaveFile file(AFilename);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EQelQuery(QStringLiteral("Cannot create file \"%1\". %2").arg(AFilename, file.errorString()));
-  file.write(AEncoding == TFileEncoding::Utf8 ? text.toUtf8() : ToWindows1252(text));
-  if (!file.commit())
-    throw EQelQuery(QStringLiteral("Cannot write file \"%1\". %2").arg(AFilename, file.errorString()));
+  try {
+    WriteMarkupLines(AFilename, ALines, AEncoding == TFileEncoding::Utf8);
+  } catch (const EMarkupWriter &e) {
+    throw EQelQuery(e.Message());
+  }
 }
 
 // The query exports keep the spacing of a value when it is shown: every blank goes as a
@@ -38,7 +34,7 @@ void WriteLines(const QString &AFilename, const QStringList &ALines, TFileEncodi
 QString QueryXmlElement(int ALevel, const QString &AName, const QString &AText) {
   if (AText.isEmpty())
     return MarkupEmptyTag(ALevel, AName);
-  return RawMarkupElement(ALevel, AName, XmlEscape(AText).replace(u' ', QStringLiteral("&#160;")));
+  return RawMarkupElement(ALevel, AName, XmlEscapeKeepingBlanks(AText));
 }
 
 const char *const HtmlTitle = "First Class ID Animal Sightings";

@@ -21,7 +21,9 @@ QByteArray WordFixtureDocumentXml() {
          "</w:body></w:document>";
 }
 
-void WriteWordFixture(const QString &path, bool asTemplate) {
+void WriteWordFixture(const QString &path, bool asTemplate) { WriteWordPackage(path, asTemplate, WordFixtureDocumentXml()); }
+
+void WriteWordPackage(const QString &path, bool asTemplate, const QByteArray &documentXml) {
   const QByteArray mainType = asTemplate ? "template.main+xml" : "document.main+xml";
   TZipPackage package;
   package.SetPart(QStringLiteral("[Content_Types].xml"),
@@ -50,7 +52,7 @@ void WriteWordFixture(const QString &path, bool asTemplate) {
                   "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                   "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>"
                   "</w:styles>");
-  package.SetPart(QStringLiteral("word/document.xml"), WordFixtureDocumentXml());
+  package.SetPart(QStringLiteral("word/document.xml"), documentXml);
   package.Write(path);
 }
 

@@ -9,5 +9,7 @@
 QByteArray WordFixtureDocumentXml();
 // Writes the template (or the same content as a document) to path.
 void WriteWordFixture(const QString &path, bool asTemplate);
+// The same package around another main part.
+void WriteWordPackage(const QString &path, bool asTemplate, const QByteArray &documentXml);
 // A 2 x 3 pixel PNG picture.
 QByteArray TinyPng();

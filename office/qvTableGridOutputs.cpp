@@ -1,0 +1,174 @@
+#include "office/qvTableGridOutputs.h"
+
+#include "foundation/MarkupWriter.h"
+#include "office/qvTableGridCells.h"
+
+#include <QColor>
+
+namespace {
+
+bool TableGridColumnShown(const TqvTableGridCells &AGrid, int ACol) { return AGrid.Config().ColumnInfo(ACol).Width > 0; }
+
+// The heading text that stands for the column in a heading row, as the export names take it.
+QString TableGridHeadingOf(const TqvTableGridCells &AGrid, int ACol, int ARow) {
+  return AGrid.Config().HeadingCellInfo(ACol, ARow).Text;
+}
+
+QString TableGridExportName(const TqvTableGridCells &AGrid, int ACol) {
+  const int first = AGrid.FirstConfiguredHeadingRow();
+  if (first >= AGrid.FixedRows())
+    return QString();
+  const bool shown = TableGridColumnShown(AGrid, ACol);
+  const TqvHeaderCellInfo &top = AGrid.HeaderCellInfo(ACol, first);
+  QString name = !top.IsDrawn && shown ? TableGridHeadingOf(AGrid, top.ACol, top.ARow) : TableGridHeadingOf(AGrid, ACol, first);
+  for (int row = first + 1; row < AGrid.FixedRows(); ++row) {
+    const TqvHeaderCellInfo &info = AGrid.HeaderCellInfo(ACol, row);
+    if (info.IsDrawn)
+      name += QLatin1Char('_') + TableGridHeadingOf(AGrid, ACol, row);
+    else if (info.ARow == row && shown)
+      name += QLatin1Char('_') + TableGridHeadingOf(AGrid, info.ACol, row);
+  }
+  return name;
+}
+
+QString TableGridStyle(const TqvTableGridCells &AGrid, int ACol, int ARow) {
+  QString style = QStringLiteral("style=\"text-align:");
+  style += (AGrid.Config().ColumnInfo(ACol).FormatFlags & DT_CENTER) ? QLatin1String("center") : QLatin1String("left");
+  if (ARow >= AGrid.FixedRows() && AGrid.CellColourDefined(ACol, ARow))
+    style += QLatin1String("; ") + CssBackgroundColour(ColourToQColor(AGrid.GetCellColour(ACol, ARow)));
+  return style + QLatin1Char('"');
+}
+
+QString TableGridHeadingAttributes(const TqvTableGridCells &AGrid, int ACol, int ARow) {
+  QString attributes;
+  const int span = AGrid.OrgHeadingCellInfoCellsX(ACol, ARow);
+  if (span > 0)
+    attributes += QStringLiteral("colspan=\"%1\" ").arg(span + 1);
+  const int cellsY = AGrid.Config().HeadingCellInfo(ACol, ARow).CellsY;
+  if (cellsY > 0)
+    attributes += QStringLiteral("rowspan=\"%1\" ").arg(cellsY + 1);
+  return attributes + TableGridStyle(AGrid, ACol, ARow);
+}
+
+} // namespace
+
+int TableGridOutputRowColour(const TqvTableGridCells &AGrid, int ARow) {
+  return (ARow - AGrid.FixedRows()) % 2 == 0 ? AGrid.Config().EvenRowColour : AGrid.Config().OddRowColour;
+}
+
+TTableGridExportColumns BuildExportColumnNames(const TqvTableGridCells &AGrid) {
+  TTableGridExportColumns columns;
+  for (int col = 0; col < AGrid.ColCount(); ++col) {
+    QString name = TableGridExportName(AGrid, col);
+    QString jsonUnits;
+    QString xmlUnits;
+    const qsizetype open = name.indexOf(QLatin1Char('('));
+    const qsizetype close = name.indexOf(QLatin1Char(')'));
+    if (open >= 0 && close >= 0) {
+      jsonUnits = name.mid(open + 1, close - open - 1);
+      xmlUnits = QStringLiteral("units=\"%1\"").arg(XmlEscapeKeepingBlanks(jsonUnits));
+      name = name.left(open).trimmed() + QLatin1Char(' ') + name.mid(close + 1).trimmed();
+    }
+    columns.Names.append(SanitizeTagName(name));
+    columns.JsonUnits.append(jsonUnits);
+    columns.XmlUnits.append(xmlUnits);
+  }
+  return columns;
+}
+
+QStringList TableGridAsStringList(const TqvTableGridCells &AGrid, const QString &ASeparator) {
+  QStringList lines;
+  lines.reserve(AGrid.RowCount());
+  QStringList cells;
+  for (int row = 0; row < AGrid.RowCount(); ++row) {
+    cells.clear();
+    for (int col = 0; col < AGrid.ColCount(); ++col) {
+      QString text = AGrid.GetCellAsString(col, row);
+      cells.append(QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+    }
+    lines.append(cells.join(ASeparator));
+  }
+  return lines;
+}
+
+QString TableGridRootName(const TqvTableGridCells &AGrid) {
+  const QString title = AGrid.Config().Title.Text;
+  return title.trimmed().isEmpty() ? QStringLiteral("table") : SanitizeTagName(title);
+}
+
+QStringList TableGridJsonLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns) {
+  QStringList lines{JsonObjectStart(0, QString()), JsonObjectStart(1, TableGridRootName(AGrid)),
+                    JsonArrayStart(2, QStringLiteral("rows"))};
+  const int lastCol = AGrid.ColCount() - 1;
+  for (int row = AGrid.FixedRows(); row < AGrid.RowCount(); ++row) {
+    lines.append(JsonObjectStart(3, QString()));
+    for (int col = 0; col <= lastCol; ++col) {
+      const QString value = AGrid.GetCellAsString(col, row);
+      if (AColumns.JsonUnits.at(col).isEmpty()) {
+        lines.append(JsonTextValueLine(4, AColumns.Names.at(col), value, col == lastCol));
+        continue;
+      }
+      lines.append(JsonObjectStart(4, AColumns.Names.at(col)));
+      lines.append(JsonTextValueLine(5, QStringLiteral("value"), value, false));
+      lines.append(JsonTextValueLine(5, QStringLiteral("units"), AColumns.JsonUnits.at(col), true));
+      lines.append(JsonObjectEnd(4, col == lastCol));
+    }
+    lines.append(JsonObjectEnd(3, row == AGrid.RowCount() - 1));
+  }
+  lines.append({JsonArrayEnd(2, true), JsonObjectEnd(1, true), JsonObjectEnd(0, true)});
+  return lines;
+}
+
+QStringList TableGridXmlLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns) {
+  const QString root = TableGridRootName(AGrid);
+  const QString rowTag = QStringLiteral("row");
+  QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), MarkupOpenTag(0, root)};
+  for (int row = AGrid.FixedRows(); row < AGrid.RowCount(); ++row) {
+    lines.append(MarkupOpenTag(1, rowTag));
+    for (int col = 0; col < AGrid.ColCount(); ++col) {
+      const QString text = AGrid.GetCellAsString(col, row);
+      const QString &units = AColumns.XmlUnits.at(col);
+      const QString &name = AColumns.Names.at(col);
+      if (text.isEmpty() && units.isEmpty())
+        lines.append(MarkupEmptyTag(2, name));
+      else
+        lines.append(MarkupOpenTag(2, name, units) + XmlEscapeKeepingBlanks(text) + MarkupCloseTag(0, name));
+    }
+    lines.append(MarkupCloseTag(1, rowTag));
+  }
+  lines.append(MarkupCloseTag(0, root));
+  return lines;
+}
+
+QStringList TableGridHtmlLines(const TqvTableGridCells &AGrid) {
+  const QString title = AGrid.Config().Title.Text;
+  QStringList lines{QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                                   "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"),
+                    QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">")};
+  if (!title.trimmed().isEmpty())
+    WriteHtmlHead(lines, title);
+  lines.append({MarkupOpenTag(1, QStringLiteral("body")), HtmlTextElement(2, QStringLiteral("h1"), title),
+                MarkupOpenTag(2, QStringLiteral("table"), QStringLiteral("border=\"1\"")),
+                MarkupOpenTag(3, QStringLiteral("thead"))});
+  const QString tr = QStringLiteral("tr");
+  for (int row = AGrid.FirstConfiguredHeadingRow(); row < AGrid.FixedRows(); ++row) {
+    lines.append(MarkupOpenTag(4, tr));
+    for (int col = 0; col < AGrid.ColCount(); ++col)
+      if (TableGridColumnShown(AGrid, col) && AGrid.HeaderCellInfo(col, row).IsDrawn)
+        lines.append(HtmlTextElement(5, QStringLiteral("th"), TableGridHeadingOf(AGrid, col, row),
+                                     TableGridHeadingAttributes(AGrid, col, row)));
+    lines.append(MarkupCloseTag(4, tr));
+  }
+  lines.append({MarkupCloseTag(3, QStringLiteral("thead")), MarkupOpenTag(3, QStringLiteral("tbody"))});
+  for (int row = AGrid.FixedRows(); row < AGrid.RowCount(); ++row) {
+    const QColor colour = ColourToQColor(TableGridOutputRowColour(AGrid, row));
+    lines.append(MarkupOpenTag(4, tr, QStringLiteral("style=\"%1\"").arg(CssBackgroundColour(colour))));
+    for (int col = 0; col < AGrid.ColCount(); ++col)
+      if (TableGridColumnShown(AGrid, col))
+        lines.append(HtmlTextElement(5, QStringLiteral("td"), AGrid.GetCellAsString(col, row), TableGridStyle(AGrid, col, row)));
+    lines.append(MarkupCloseTag(4, tr));
+  }
+  lines.append({MarkupCloseTag(3, QStringLiteral("tbody")), MarkupCloseTag(2, QStringLiteral("table")),
+                MarkupCloseTag(1, QStringLiteral("body")), QStringLiteral("</html>")});
+  return lines;
+}
