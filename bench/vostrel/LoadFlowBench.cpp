@@ -5,9 +5,11 @@
 //                                                with other solvers
 
 #include "bench/vostrel/GeneratedNetwork.h"
+#include "bench/vostrel/LoadFlowRecords.h"
 #include "bench/vostrel/MatpowerCase.h"
 #include "engines/vostrel/FaultLevels.h"
 #include "engines/vostrel/PowerFlow.h"
+#include "engines/vostrel/RecordRun.h"
 
 #include <chrono>
 #include <cmath>
@@ -39,6 +41,48 @@ std::string machineName()
         if (line.rfind("model name", 0) == 0)
             return line.substr(line.find(':') + 2);
     return "unknown processor";
+}
+
+// Each record to the run, as the entries do.
+struct BenchRunFeeder {
+    LoadFlowRun &run;
+    bool operator()(const TLfSetupData &r) { run.setup(r); return true; }
+    bool operator()(const TLfBusbarData &r) { run.addBusbar(r); return true; }
+    bool operator()(const TLfLineCableData &r) { run.addLineOrCable(r); return true; }
+    bool operator()(const TLfTapData &r) { run.addTap(r); return true; }
+    bool operator()(const TLfTxData &r) { run.addTransformer(r); return true; }
+    bool operator()(const TLfInfiniteGeneratorData &r) { run.addInfiniteGenerator(r); return true; }
+    bool operator()(const TLfSyncMachineData &r) { run.addSyncMachine(r); return true; }
+    bool operator()(const TLfShuntData &r) { run.addShunt(r); return true; }
+    bool operator()(const TLfBusSectionData &r) { run.addBusSection(r); return true; }
+};
+
+// The whole run as the program drives it: records passed, model built, solved, fault levels,
+// result records, result block and files; the fastest of three runs.
+void measureRun(const PowerModel &flat)
+{
+    const recordfixture::LoadFlowRecords records = recordfixture::modelRecords(flat);
+    double bestTotal = 1e30, bestPassing = 0.0;
+    RunTimings best;
+    int32_t status = 0;
+    for (int run = 0; run < 3; ++run) {
+        LoadFlowRun engine;
+        BenchRunFeeder feeder{engine};
+        const double passing = secondsOf([&] { recordfixture::visitRecords(records, feeder); });
+        const double solving = secondsOf([&] { status = engine.solve(); });
+        if (passing + solving < bestTotal) {
+            bestTotal = passing + solving;
+            bestPassing = passing;
+            best = engine.timings();
+        }
+    }
+    std::printf("  through the records (status %d): %8.2f ms = records %.2f + model %.2f + matrix build %.2f"
+                " + factorisations %.2f + rest of the iterations %.2f + fault levels %.2f + results %.2f"
+                " + result block %.2f + files %.2f\n",
+                status, bestTotal * 1e3, bestPassing * 1e3, best.model * 1e3, best.solver.assembly * 1e3,
+                best.solver.factorisation * 1e3,
+                (best.solve - best.solver.assembly - best.solver.factorisation) * 1e3, best.faults * 1e3,
+                best.results * 1e3, best.tdf * 1e3, best.files * 1e3);
 }
 
 // Solves a model, repeating the solve from a flat start to take the fastest, and prints the
@@ -83,6 +127,7 @@ void measure(const std::string &name, const std::function<PowerModel()> &load, d
     std::printf("  fast-decoupled: %s in %d iterations, %8.2f ms\n",
                 fdReport.converged ? "converged" : "NOT converged", fdReport.iterations, fdSolve * 1e3);
     std::printf("  fault levels at every busbar (three sequence factorisations): %8.2f ms\n", faults * 1e3);
+    measureRun(flat);
 }
 
 int writeSolution(const std::string &casePath, const std::string &outPath)

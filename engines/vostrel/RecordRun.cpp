@@ -3,6 +3,7 @@
 #include "engines/vostrel/RunFolder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,15 @@
 namespace vostrel {
 
 namespace {
+
+// Seconds taken by a piece of work, added to a total.
+template <typename Work>
+void timedRunStage(double &total, Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kRadToDeg = 180.0 / kPi;
@@ -264,6 +274,7 @@ struct LoadFlowRun::Parts {
     std::vector<uint8_t> tdf;
     RunFolder folder;
     std::string listingPath, resultsPath, dataPath;
+    RunTimings timings;
 
     double baseMva() const { return setup.BasePower > 0.0f ? setup.BasePower : 100.0; }
     double frequency() const { return setup.Frequency > 0.0f ? setup.Frequency : 50.0; }
@@ -302,6 +313,14 @@ struct LoadFlowRun::Parts {
     }
 
     void buildModel();
+    // The first busbar record of each node, -1 for a node inside an element.
+    std::vector<int> firstBusbars() const
+    {
+        std::vector<int> first(model.buses.size(), -1);
+        for (size_t i = busbars.size(); i-- > 0;)
+            first[busbarNode[i]] = static_cast<int>(i);
+        return first;
+    }
     void placeBusbars();
     ModelBranch lineBranch(const TLfLineCableData &r, int from, int to) const;
     void placeLines();
@@ -978,6 +997,14 @@ void LoadFlowRun::Parts::buildModel()
 {
     model = PowerModel{};
     model.baseMva = baseMva();
+    size_t windings = 0;
+    for (const TransformerCopy &t : transformers)
+        windings += static_cast<size_t>(t.tx.WindingCount);
+    model.buses.reserve(busbars.size() + transformers.size() + windings);
+    model.branches.reserve(lines.size() + series.size() + 2 * windings);
+    branchElements.reserve(lines.size() + series.size());
+    machines.reserve(infiniteGenerators.size() + syncMachines.size() + inductionMachines.size() + windTurbines.size());
+    shuntElements.reserve(shunts.size());
     placeBusbars();
     placeLines();
     placeSeriesElements();
@@ -1041,8 +1068,9 @@ int32_t LoadFlowRun::solve()
         note("No busbars were passed.");
         return p.status = kStatusNoBusbars;
     }
+    p.timings = RunTimings{};
     try {
-        p.buildModel();
+        timedRunStage(p.timings.model, [&p] { p.buildModel(); });
     } catch (const EngineError &e) {
         note(e.what());
         return p.status = kStatusBadData;
@@ -1053,7 +1081,8 @@ int32_t LoadFlowRun::solve()
     options.tolerance = p.setup.ConvTol > 0.0f ? p.setup.ConvTol : 1e-4;
     options.promotedSlackKeepsTarget = p.setup.SlackVoltageFromPV == 1;
     options.taps = p.setup.AutoTap == 1 ? TapMode::Automatic : p.setup.AutoTap == 2 ? TapMode::Given : TapMode::Hold;
-    p.report = solvePowerFlow(p.model, options);
+    timedRunStage(p.timings.solve, [&] { p.report = solvePowerFlow(p.model, options); });
+    p.timings.solver = p.report.timings;
     for (const IslandReport &island : p.report.islands) {
         if (island.promotedBus >= 0)
             note("An island without a slack: the voltage-controlling machines at node " + std::to_string(island.promotedBus)
@@ -1081,12 +1110,14 @@ int32_t LoadFlowRun::solve()
              + std::to_string(p.report.iterations) + " iteration(s).");
     if (options.taps == TapMode::Automatic && !p.report.tapsInBand)
         note("A tap changer reached its limit with its busbar out of band.");
-    p.faults = computeFaultLevels(p.model);
-    p.shareGeneration();
-    p.makeResults();
-    p.makeTdf();
+    timedRunStage(p.timings.faults, [&p] { p.faults = computeFaultLevels(p.model); });
+    timedRunStage(p.timings.results, [&p] {
+        p.shareGeneration();
+        p.makeResults();
+    });
+    timedRunStage(p.timings.tdf, [&p] { p.makeTdf(); });
     try {
-        p.writeFiles();
+        timedRunStage(p.timings.files, [&p] { p.writeFiles(); });
     } catch (const std::exception &e) {
         // The results stand without the files; the listing names why.
         p.notes.push_back(e.what());
@@ -1156,6 +1187,7 @@ void LoadFlowRun::Parts::makeResults()
         }
     double lowest = 1e30, highest = -1e30;
     std::string lowestName, highestName;
+    const std::vector<int> firstBusbarOfNode = firstBusbars();
     for (size_t i = 0; i < busbars.size(); ++i) {
         const TLfBusbarData &b = busbars[i];
         const int node = busbarNode[i];
@@ -1170,9 +1202,7 @@ void LoadFlowRun::Parts::makeResults()
         r.RealVal4 = b.RealVal2 > 0.0f ? b.RealVal2 : static_cast<float>(frequency());
         // Loads and generation of the node: busbars joined by bus sections show them on the
         // first busbar of the node.
-        const bool first = std::find(busbarNode.begin(), busbarNode.end(), node) - busbarNode.begin()
-                           == static_cast<long>(i);
-        if (first) {
+        if (firstBusbarOfNode[node] == static_cast<int>(i)) {
             r.RealVal5 = static_cast<float>(loadAt[node].real() * base);
             r.RealVal6 = static_cast<float>(loadAt[node].imag() * base);
             r.RealVal7 = static_cast<float>(generationAt[node].real() * base);
@@ -1485,6 +1515,9 @@ void LoadFlowRun::Parts::makeResults()
 void LoadFlowRun::Parts::makeTdf()
 {
     TdfContents c;
+    c.branches.reserve(model.branches.size());
+    c.sources.reserve(machines.size());
+    c.loads.reserve(shuntElements.size());
     c.baseMva = baseMva();
     c.frequency = frequency();
     c.status = status;
@@ -1498,9 +1531,10 @@ void LoadFlowRun::Parts::makeTdf()
         n.vm = bus.vm;
         n.va = bus.va;
     }
-    for (size_t i = 0; i < busbars.size(); ++i)
-        if (c.nodes[busbarNode[i]].busbar == 0)
-            c.nodes[busbarNode[i]].busbar = busbars[i].Seqno;
+    const std::vector<int> firstBusbarOfNode = firstBusbars();
+    for (size_t i = 0; i < c.nodes.size(); ++i)
+        if (firstBusbarOfNode[i] >= 0)
+            c.nodes[i].busbar = busbars[firstBusbarOfNode[i]].Seqno;
     auto earthCode = [](WindingEarth e) { return e == WindingEarth::EarthedStar ? 0 : e == WindingEarth::Star ? 1 : 2; };
     auto addBranch = [&](int32_t typeCode, int32_t seqno, int index, int tap) {
         const ModelBranch &br = model.branches[index];
@@ -1623,13 +1657,9 @@ void LoadFlowRun::Parts::writeFiles()
                    + fixedNumber(r.RealVal2, 4) + "," + fixedNumber(r.RealVal3, 4) + "\n";
     }
     std::string data = "node,busbar,kv,energised,island\n";
+    const std::vector<int> firstBusbarOfNode = firstBusbars();
     for (size_t i = 0; i < model.buses.size(); ++i) {
-        int32_t seq = 0;
-        for (size_t b = 0; b < busbars.size(); ++b)
-            if (busbarNode[b] == static_cast<int>(i)) {
-                seq = busbars[b].Seqno;
-                break;
-            }
+        const int32_t seq = firstBusbarOfNode[i] >= 0 ? busbars[firstBusbarOfNode[i]].Seqno : 0;
         data += std::to_string(i) + "," + std::to_string(seq) + "," + fixedNumber(model.buses[i].baseKv, 3) + ","
                 + (model.buses[i].energised ? "1" : "0") + "," + std::to_string(model.buses[i].island) + "\n";
     }
@@ -1671,5 +1701,6 @@ const std::string &LoadFlowRun::listingPath() const { return d->listingPath; }
 const std::string &LoadFlowRun::resultsExportPath() const { return d->resultsPath; }
 const std::string &LoadFlowRun::dataExportPath() const { return d->dataPath; }
 const PowerModel &LoadFlowRun::model() const { return d->model; }
+const RunTimings &LoadFlowRun::timings() const { return d->timings; }
 
 } // namespace vostrel

@@ -50,6 +50,17 @@ private:
     int32_t code_;
 };
 
+// Where a run's solve spent its time, in seconds.
+struct RunTimings {
+    double model = 0.0;   // records to the model
+    double solve = 0.0;   // the load flow (its stages in solver)
+    double faults = 0.0;  // fault levels at every busbar
+    double results = 0.0; // result records and summary
+    double tdf = 0.0;     // the result block
+    double files = 0.0;   // listing and exports
+    SolveTimings solver;
+};
+
 class LoadFlowRun {
 public:
     LoadFlowRun();
@@ -95,8 +106,9 @@ public:
     // A line for the listing: an element or value the engine refused or doubted.
     void note(const std::string &line);
 
-    // The model after a solve, for tests.
+    // The model after a solve, and the time its stages took.
     const PowerModel &model() const;
+    const RunTimings &timings() const;
 
 private:
     struct Parts;

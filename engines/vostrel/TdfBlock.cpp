@@ -19,8 +19,9 @@ public:
 private:
     void put(const void *p, size_t n)
     {
-        const auto *b = static_cast<const uint8_t *>(p);
-        bytes.insert(bytes.end(), b, b + n);
+        const size_t at = bytes.size();
+        bytes.resize(at + n);
+        std::memcpy(bytes.data() + at, p, n);
     }
 };
 
@@ -70,6 +71,8 @@ void checkNode(int32_t node, size_t nodes)
 std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
 {
     TdfWriter out;
+    out.bytes.reserve(4 * 2 + 8 * 2 + 4 + 4 * 4 + c.nodes.size() * kNodeBytes + c.branches.size() * kBranchBytes
+                      + c.sources.size() * kSourceBytes + c.loads.size() * kLoadBytes);
     out.u32(kTdfMagic);
     out.u32(kTdfVersion);
     out.f64(c.baseMva);

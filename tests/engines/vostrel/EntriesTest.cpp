@@ -3,7 +3,8 @@
 
 #include "engines/vostrel/TdfBlock.h"
 #include "engines/vostrel/Vostrel.h"
-#include "tests/engines/vostrel/LoadFlowRecords.h"
+#include "bench/vostrel/LoadFlowRecords.h"
+#include "bench/vostrel/MatpowerCase.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,34 @@ std::vector<std::vector<double>> entriesExpectedRows(const std::string &name)
 
 LoadFlowRecords entriesCase(const std::string &name)
 {
-    return matpowerRecords(bench::readMatpowerCase(entriesCasePath(name, "case.m")));
+    std::vector<int> numbers;
+    const PowerModel model = bench::matpowerModel(bench::readMatpowerCase(entriesCasePath(name, "case.m")), &numbers);
+    return modelRecords(model, numbers);
+}
+
+// Passes the records and solves; an entry's error fails the test.
+int32_t solveThroughEntries(const LoadFlowRecords &records)
+{
+    std::string failed;
+    EXPECT_EQ(passRecords(records, failed), 0) << failed;
+    int32_t status = 1;
+    SolveCalculation(&status);
+    return status;
+}
+
+std::vector<TLfBusbarResult> fetchBusbarResults()
+{
+    std::vector<TLfBusbarResult> results;
+    int32_t error = 0;
+    for (;;) {
+        TLfBusbarResult *r = nullptr;
+        GetBusbarResult(&r, &error);
+        EXPECT_EQ(error, 0);
+        if (!r || error)
+            break;
+        results.push_back(*r);
+    }
+    return results;
 }
 
 // Each test runs the engine in a work folder of its own and cleans the run up after.

@@ -1,6 +1,7 @@
-#include "tests/engines/vostrel/LoadFlowRecords.h"
+#include "bench/vostrel/LoadFlowRecords.h"
 
-#include <gtest/gtest.h>
+#include <cmath>
+#include <numbers>
 
 #include <algorithm>
 #include <cstring>
@@ -50,7 +51,7 @@ void LoadFlowRecords::addBusbar(int32_t seqno, double kv)
     busbars.push_back(b);
 }
 
-void LoadFlowRecords::addLine(int32_t seqno, int32_t from, int32_t to, double r, double x, double b)
+void LoadFlowRecords::addLine(int32_t seqno, int32_t from, int32_t to, Complex z, double b, Complex z0)
 {
     TLfLineCableData l{};
     l.Seqno = seqno;
@@ -62,11 +63,11 @@ void LoadFlowRecords::addLine(int32_t seqno, int32_t from, int32_t to, double r,
     l.IntVal1 = 1;
     l.RealVal1 = 1.0f;
     l.LibIntVal1 = 3;
-    l.LibRealVal5 = static_cast<float>(r);
-    l.LibRealVal6 = static_cast<float>(x);
+    l.LibRealVal5 = static_cast<float>(z.real());
+    l.LibRealVal6 = static_cast<float>(z.imag());
     l.LibRealVal7 = static_cast<float>(b);
-    l.LibRealVal8 = static_cast<float>(3 * r);
-    l.LibRealVal9 = static_cast<float>(3 * x);
+    l.LibRealVal8 = static_cast<float>(z0.real());
+    l.LibRealVal9 = static_cast<float>(z0.imag());
     l.Rating = 1.0f;
     lines.push_back(l);
 }
@@ -160,123 +161,89 @@ void LoadFlowRecords::addAdmittance(int32_t seqno, int32_t busbar, double g, dou
     shunts.back().Kind = 9;
 }
 
-LoadFlowRecords matpowerRecords(const bench::MatpowerCase &mpc)
+LoadFlowRecords modelRecords(const PowerModel &model, const std::vector<int> &busNumbers)
 {
+    constexpr double degree = 180.0 / std::numbers::pi;
     LoadFlowRecords r;
     r.setup = defaultLoadFlowSetup();
-    r.setup.BasePower = static_cast<float>(mpc.baseMva);
-    std::map<int, double> kv;
-    std::map<int, int> type;
-    for (const auto &bus : mpc.bus) {
-        const int n = static_cast<int>(bus[0]);
-        kv[n] = bus[9] > 0.0 ? bus[9] : 1.0;
-        type[n] = static_cast<int>(bus[1]);
-        r.addBusbar(n, kv[n]);
-        if (bus[2] != 0.0 || bus[3] != 0.0)
-            r.addLoad(n, n, bus[2], bus[3]);
-        if (bus[4] != 0.0 || bus[5] != 0.0)
-            r.addAdmittance(100000 + n, n, bus[4] / mpc.baseMva, bus[5] / mpc.baseMva);
-    }
+    r.setup.BasePower = static_cast<float>(model.baseMva);
+    const double base = model.baseMva;
+    auto number = [&busNumbers](size_t i) { return busNumbers.empty() ? static_cast<int>(i) + 1 : busNumbers[i]; };
+    auto kvOf = [&model](int i) { return model.buses[i].baseKv > 0.0 ? model.buses[i].baseKv : 1.0; };
     int32_t seqno = 1;
-    for (const auto &br : mpc.branch) {
-        const int from = static_cast<int>(br[0]), to = static_cast<int>(br[1]);
-        if (br[8] == 0.0 && br[9] == 0.0) {
-            r.addLine(seqno++, from, to, br[2], br[3], br[4]);
+    for (size_t i = 0; i < model.buses.size(); ++i) {
+        const ModelBus &bus = model.buses[i];
+        const int n = number(i);
+        r.addBusbar(n, kvOf(static_cast<int>(i)));
+        if (bus.loadPower != Complex{})
+            r.addLoad(seqno++, n, bus.loadPower.real() * base, bus.loadPower.imag() * base);
+        if (bus.shunt != Complex{})
+            r.addAdmittance(seqno++, n, bus.shunt.real(), bus.shunt.imag());
+        if (bus.kind == BusKind::Slack) {
+            // A source admittance becomes the infeed's fault level.
+            const double mva3 = std::abs(bus.source1) * base;
+            const double xr = bus.source1 != Complex{} ? std::abs(bus.source1.imag() / bus.source1.real()) : 0.0;
+            r.addInfeed(seqno++, n, bus.vTarget, mva3, std::isfinite(xr) ? xr : 1e6, 0.0);
+            r.infeeds.back().RealVal2 = static_cast<float>(bus.angleTarget * degree);
+        } else if (bus.kind == BusKind::Voltage) {
+            r.addGenerator(seqno++, n, 2, bus.vTarget, bus.generation.real() * base, 0.0);
+        } else if (bus.generation != Complex{}) {
+            r.addGenerator(seqno++, n, 3, 1.0, bus.generation.real() * base, bus.generation.imag() * base);
+        }
+    }
+    auto connection = [](WindingEarth e) { return e == WindingEarth::EarthedStar ? 1 : e == WindingEarth::Star ? 2 : 3; };
+    for (const ModelBranch &br : model.branches) {
+        if (!br.transformer) {
+            r.addLine(seqno++, number(br.from), number(br.to), br.z, br.charging, br.z0);
+            r.lines.back().InService1 = r.lines.back().InService2 = br.inService ? 1 : 0;
             continue;
         }
         // Per cent on a rating of the study's base is per cent on that base; the from winding
         // is rated at the ratio times its busbar's voltage, the impedance halved between the
-        // windings, which in series through the star point give the case's branch.
-        const double ratio = br[8] == 0.0 ? 1.0 : br[8];
-        TransformerRecords &t = r.addTransformer(seqno++, from, to, mpc.baseMva, ratio * kv[from], kv[to],
-                                                 br[2] * 100.0, br[3] * 100.0, 1, 1);
-        t.windings[0].LibRealVal3 = static_cast<float>(br[9]);
-    }
-    for (const auto &g : mpc.gen) {
-        if (g[7] <= 0.0)
-            continue;
-        const int bus = static_cast<int>(g[0]);
-        if (type[bus] == 3)
-            r.addInfeed(seqno++, bus, g[5]);
-        else if (type[bus] == 2)
-            r.addGenerator(seqno++, bus, 2, g[5], g[1], 0.0);
-        else
-            r.addGenerator(seqno++, bus, 3, g[5], g[1], g[2]);
+        // windings, which in series through the star point give the branch.
+        TransformerRecords &t = r.addTransformer(seqno++, number(br.from), number(br.to), base,
+                                                 br.ratio * kvOf(br.from), kvOf(br.to), br.z.real() * 100.0,
+                                                 br.z.imag() * 100.0, connection(br.earthFrom), connection(br.earthTo));
+        t.windings[0].LibRealVal3 = static_cast<float>(br.shift * degree);
+        for (int w = 0; w < 2; ++w) {
+            t.windings[w].InService = br.inService ? 1 : 0;
+            t.windings[w].LibRealVal6 = static_cast<float>(br.z0.real() * 50.0);
+            t.windings[w].LibRealVal7 = static_cast<float>(br.z0.imag() * 50.0);
+        }
     }
     return r;
 }
 
 namespace {
 
-void expectNoEngineError(int32_t error, const char *entry)
-{
-    EXPECT_EQ(error, 0) << entry;
-}
+// Each record to its entry.
+struct EntryCaller {
+    int32_t error = 0;
+    const char *entry = "";
+    bool done(const char *name)
+    {
+        entry = name;
+        return error == 0;
+    }
+    bool operator()(const TLfSetupData &r) { SetupCalculation(&r, &error); return done("SetupCalculation"); }
+    bool operator()(const TLfBusbarData &r) { LoadBusbarData(&r, &error); return done("LoadBusbarData"); }
+    bool operator()(const TLfLineCableData &r) { LoadLineData(&r, &error); return done("LoadLineData"); }
+    bool operator()(const TLfTapData &r) { LoadTapData(&r, &error); return done("LoadTapData"); }
+    bool operator()(const TLfTxData &r) { LoadTxData(&r, &error); return done("LoadTxData"); }
+    bool operator()(const TLfInfiniteGeneratorData &r) { LoadInfiniteGeneratorData(&r, &error); return done("LoadInfiniteGeneratorData"); }
+    bool operator()(const TLfSyncMachineData &r) { LoadSyncMachineData(&r, &error); return done("LoadSyncMachineData"); }
+    bool operator()(const TLfShuntData &r) { LoadShuntData(&r, &error); return done("LoadShuntData"); }
+    bool operator()(const TLfBusSectionData &r) { LoadBusSectionData(&r, &error); return done("LoadBusSectionData"); }
+};
 
 } // namespace
 
-int32_t solveThroughEntries(const LoadFlowRecords &records)
+int32_t passRecords(const LoadFlowRecords &records, std::string &failedEntry)
 {
-    int32_t error = 0;
-    SetupCalculation(&records.setup, &error);
-    expectNoEngineError(error, "SetupCalculation");
-    for (const auto &b : records.busbars) {
-        LoadBusbarData(&b, &error);
-        expectNoEngineError(error, "LoadBusbarData");
-    }
-    for (const auto &l : records.lines) {
-        LoadLineData(&l, &error);
-        expectNoEngineError(error, "LoadLineData");
-    }
-    for (const auto &t : records.taps) {
-        LoadTapData(&t, &error);
-        expectNoEngineError(error, "LoadTapData");
-    }
-    for (const auto &t : records.transformers) {
-        // The program's record references its winding records and their neutral earths.
-        TLfTxData tx = t.tx;
-        std::array<TLfWindingData, 4> windings = t.windings;
-        for (int w = 0; w < tx.WindingCount; ++w) {
-            windings[w].NeutralEarth = t.earthed[w] ? const_cast<TLfNeutralEarthData *>(&t.neutral[w]) : nullptr;
-            tx.Windings[w] = &windings[w];
-        }
-        LoadTxData(&tx, &error);
-        expectNoEngineError(error, "LoadTxData");
-    }
-    for (const auto &g : records.infeeds) {
-        LoadInfiniteGeneratorData(&g, &error);
-        expectNoEngineError(error, "LoadInfiniteGeneratorData");
-    }
-    for (const auto &m : records.machines) {
-        LoadSyncMachineData(&m, &error);
-        expectNoEngineError(error, "LoadSyncMachineData");
-    }
-    for (const auto &s : records.shunts) {
-        LoadShuntData(&s, &error);
-        expectNoEngineError(error, "LoadShuntData");
-    }
-    for (const auto &s : records.sections) {
-        LoadBusSectionData(&s, &error);
-        expectNoEngineError(error, "LoadBusSectionData");
-    }
-    int32_t status = 1;
-    SolveCalculation(&status);
-    return status;
-}
-
-std::vector<TLfBusbarResult> fetchBusbarResults()
-{
-    std::vector<TLfBusbarResult> results;
-    int32_t error = 0;
-    for (;;) {
-        TLfBusbarResult *r = nullptr;
-        GetBusbarResult(&r, &error);
-        EXPECT_EQ(error, 0);
-        if (!r || error)
-            break;
-        results.push_back(*r);
-    }
-    return results;
+    EntryCaller caller;
+    visitRecords(records, caller);
+    failedEntry = caller.error != 0 ? caller.entry : "";
+    return caller.error;
 }
 
 } // namespace vostrel::recordfixture

@@ -1,0 +1,74 @@
+// The diagonal of a sparse inverse, by both factorisations, against inverses worked by hand.
+
+#include "engines/vostrel/SparseLu.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <vector>
+
+using namespace vostrel;
+
+namespace {
+
+using InverseComplex = std::complex<double>;
+
+// A dense matrix to compressed columns, every entry of the given mask kept (zeros included).
+SparsePattern inverseTestPattern(const std::vector<std::vector<InverseComplex>> &dense,
+                                 std::vector<InverseComplex> &values)
+{
+    SparsePattern p;
+    p.size = static_cast<int>(dense.size());
+    p.columnStart.push_back(0);
+    for (int c = 0; c < p.size; ++c) {
+        for (int r = 0; r < p.size; ++r)
+            if (dense[r][c] != InverseComplex{} || r == c) {
+                p.rowIndex.push_back(r);
+                values.push_back(dense[r][c]);
+            }
+        p.columnStart.push_back(static_cast<int>(p.rowIndex.size()));
+    }
+    return p;
+}
+
+TEST(SparseInverse, DiagonalOfTheInverseAsWorkedByHand)
+{
+    // [[4,1,0],[1,3,1],[0,1,2]]: determinant 18, cofactors 5, 8, 11 on the diagonal.
+    const InverseComplex j(0.0, 1.0);
+    struct Case {
+        InverseComplex scale;
+    } cases[] = {{1.0}, {j}, {InverseComplex(3.0, -4.0)}};
+    for (const Case &c : cases) {
+        std::vector<std::vector<InverseComplex>> dense = {{4.0, 1.0, 0.0}, {1.0, 3.0, 1.0}, {0.0, 1.0, 2.0}};
+        for (auto &row : dense)
+            for (auto &v : row)
+                v *= c.scale;
+        std::vector<InverseComplex> values;
+        const SparsePattern pattern = inverseTestPattern(dense, values);
+        const std::vector<InverseComplex> expected = {5.0 / 18.0 / c.scale, 8.0 / 18.0 / c.scale, 11.0 / 18.0 / c.scale};
+        const std::vector<InverseComplex> symmetric = symmetricInverseDiagonal(pattern, values);
+        ComplexLu lu;
+        ASSERT_TRUE(lu.factorise(pattern, values));
+        const std::vector<InverseComplex> pivoted = lu.inverseDiagonal();
+        ASSERT_EQ(symmetric.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LT(std::abs(symmetric[i] - expected[i]), 1e-12);
+            EXPECT_LT(std::abs(pivoted[i] - expected[i]), 1e-12);
+        }
+    }
+}
+
+TEST(SparseInverse, VanishingPivotLeavesItToThePivotingFactor)
+{
+    // [[0,1],[1,1]] has the inverse [[-1,1],[1,0]]; without pivoting its first pivot is 0.
+    std::vector<InverseComplex> values;
+    const SparsePattern pattern = inverseTestPattern({{0.0, 1.0}, {1.0, 1.0}}, values);
+    EXPECT_TRUE(symmetricInverseDiagonal(pattern, values).empty());
+    ComplexLu lu;
+    ASSERT_TRUE(lu.factorise(pattern, values));
+    const std::vector<InverseComplex> diagonal = lu.inverseDiagonal();
+    EXPECT_LT(std::abs(diagonal[0] - InverseComplex(-1.0)), 1e-12);
+    EXPECT_LT(std::abs(diagonal[1]), 1e-12);
+}
+
+} // namespace
