@@ -104,6 +104,13 @@ std::unique_ptr<TLfNeutralEarthData> TElementLFlow::FillNeutralEarth(int parentT
 
 QString TElementLFlow::GetKeyName(int library) { return FStudy.KeyName(library); }
 
+TTable &TElementLFlow::LocateRowKey(TDataSet &row, char (&keyName)[LfNameWidth], const char *slot) {
+  const int library = LfInt(row, QStringLiteral("KEY%1LIB").arg(QLatin1String(slot)));
+  TTable &data = FStudy.LocateLibraryKey(library, LfInt(row, QStringLiteral("KEY%1CODE").arg(QLatin1String(slot))));
+  LfSetText(keyName, GetKeyName(library));
+  return data;
+}
+
 void TElementLFlow::FocusFailedElement(int typeCode, int seqNo) {
   if (FStudy.FocusElement)
     FStudy.FocusElement(typeCode, seqNo);
@@ -173,9 +180,7 @@ bool TBBLFlow::BuildRecord(TDataSet &row) {
       [&] {
         FRecord = std::make_unique<TLfBusbarData>();
         TLfBusbarData &r = *FRecord;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = LfInt(row, "TYPECODE");
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        FillHead(r, row);
         r.RealVal1 = LfFloat(row, "REALVAL1");
         r.RealVal2 = LfFloat(row, "REALVAL2");
         r.RealVal3 = LfFloat(row, "REALVAL3");
@@ -202,12 +207,10 @@ bool TBusSectionLFlow::BuildRecord(TDataSet &row) {
       [&] {
         FRecord = std::make_unique<TLfBusSectionData>();
         TLfBusSectionData &r = *FRecord;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = LfInt(row, "TYPECODE");
+        FillHead(r, row);
         r.Busbar1 = LfInt(row, "BUSBAR1");
         r.Busbar2 = LfInt(row, "BUSBAR2");
         r.IntVal1 = LfInt(row, "INTVAL1");
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
         r.RealVal1 = LfFloat(row, "REALVAL1");
         r.RealVal2 = LfFloat(row, "REALVAL2");
       },
@@ -247,19 +250,10 @@ bool TLineCableLFlow::BuildRecord(TDataSet &row) {
       [&] {
         FRecord = std::make_unique<TLfLineCableData>();
         TLfLineCableData &r = *FRecord;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = typeCode;
-        r.Busbar1 = LfInt(row, "BUSBAR1");
-        r.Busbar2 = LfInt(row, "BUSBAR2");
-        const int inService = GetSwitchState(row, 2);
-        r.InService1 = inService & 1;
-        r.InService2 = (inService >> 1) & 1;
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        FillTwoEnded(r, row);
         r.IntVal1 = LfInt(row, "INTVAL1");
         r.RealVal1 = LfFloat(row, "REALVAL1");
-        const int library = LfInt(row, "KEY1LIB");
-        TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY1CODE"));
-        LfSetText(r.KeyName, GetKeyName(library));
+        TTable &lib = LocateRowKey(row, r.KeyName);
         r.LibRealVal4 = LfFloat(lib, "REALVAL4");
         const int selection = typeCode == tcLine ? FStudy.RatingSel : LfInt(row, "INTVAL3");
         r.Rating = LfFloat(lib, LfRatingColumn(selection));
@@ -315,18 +309,9 @@ bool TSeriesElementLFlow::BuildRecord(TDataSet &row) {
       [&] {
         FSeriesRecord = std::make_unique<TLfSeriesElementData>();
         TLfSeriesElementData &r = *FSeriesRecord;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = LfInt(row, "TYPECODE");
-        r.Busbar1 = LfInt(row, "BUSBAR1");
-        r.Busbar2 = LfInt(row, "BUSBAR2");
-        const int inService = GetSwitchState(row, 2);
-        r.InService1 = inService & 1;
-        r.InService2 = (inService >> 1) & 1;
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        FillTwoEnded(r, row);
         r.IntVal2 = LfInt(row, "INTVAL2");
-        const int library = LfInt(row, "KEY1LIB");
-        TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY1CODE"));
-        LfSetText(r.KeyName, GetKeyName(library));
+        TTable &lib = LocateRowKey(row, r.KeyName);
         r.LibRealVal1 = LfFloat(lib, "REALVAL1");
         r.LibRealVal2 = LfFloat(lib, "REALVAL2");
         r.LibIntVal1 = LfInt(lib, "INTVAL1");

@@ -81,6 +81,31 @@ protected:
   virtual TLfKindMessages Messages() const = 0;
   int CurrentSeqNo() const { return FSeqNo; }
 
+  // The data row of the element's key slot ("1": KEY1LIB, KEY1CODE), with the key's name
+  // written into keyName.
+  TTable &LocateRowKey(TDataSet &row, char (&keyName)[LfNameWidth], const char *slot = "1");
+  // The fields every one-ended element record starts with: sequence number, type code,
+  // busbar, in-service flag and name.
+  template <class TRecord> void FillOneEnded(TRecord &r, TDataSet &row) {
+    FillHead(r, row);
+    r.Busbar1 = LfInt(row, QStringLiteral("BUSBAR1"));
+    r.InService = GetSwitchState(row, 1) & 1;
+  }
+  // The fields every branch record starts with: both busbars and both in-service flags.
+  template <class TRecord> void FillTwoEnded(TRecord &r, TDataSet &row) {
+    FillHead(r, row);
+    r.Busbar1 = LfInt(row, QStringLiteral("BUSBAR1"));
+    r.Busbar2 = LfInt(row, QStringLiteral("BUSBAR2"));
+    const int inService = GetSwitchState(row, 2);
+    r.InService1 = inService & 1;
+    r.InService2 = (inService >> 1) & 1;
+  }
+  template <class TRecord> static void FillHead(TRecord &r, TDataSet &row) {
+    r.Seqno = LfInt(row, QStringLiteral("SEQNO"));
+    r.TypeCode = LfInt(row, QStringLiteral("TYPECODE"));
+    LfSetText(r.Name, LfString(row, QStringLiteral("ELEMENT_NAME")));
+  }
+
   TLfStudyContext &FStudy;
   int FSeqNo = 0;
   int FTypeCode = 0;

@@ -49,7 +49,16 @@ std::vector<TLfExtParam> LfParams(TLfStudyContext &study, TDataSet &row, int key
   return entries;
 }
 
-int LfInService(TElementLFlow &adapter, TDataSet &row) { return adapter.GetSwitchState(row, 1) & 1; }
+// The dynamic model and external parameters of key slot `key` into a record that references them.
+template <class TRecord>
+void LfFillDynamics(TLfStudyContext &study, TDataSet &row, int key, TRecord &r, std::unique_ptr<TLfOwnedModels> &models,
+                    std::vector<TLfExtParam> &params) {
+  models = LfModels(study, row, QString::number(key));
+  r.Models = models ? &models->List : nullptr;
+  params = LfParams(study, row, key);
+  r.ExtParamCount = int32_t(params.size());
+  r.ExtParams = params.empty() ? nullptr : params.data();
+}
 
 } // namespace
 
@@ -92,17 +101,11 @@ bool TMotorLFlow::BuildRecord(TDataSet &row) {
       [&] {
         FRecord = std::make_unique<TLfIndMachineRecord>();
         TLfIndMachineData &r = FRecord->Data;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = LfInt(row, "TYPECODE");
-        r.Busbar1 = LfInt(row, "BUSBAR1");
-        r.InService = LfInService(*this, row);
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        FillOneEnded(r, row);
         r.IntVal2 = LfInt(row, "INTVAL2");
         r.IntVal1 = LfInt(row, "INTVAL1");
         r.RealVal1 = LfFloat(row, "REALVAL1");
-        const int library = LfInt(row, "KEY1LIB");
-        TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY1CODE"));
-        LfSetText(r.KeyName, GetKeyName(library));
+        TTable &lib = LocateRowKey(row, r.KeyName);
         FillIndMachineLibData(lib, *FRecord);
         // Older rows may hold the cable under the synchronous machine's code.
         TTable &sub = FStudy.SubElementTable();
@@ -151,11 +154,7 @@ bool TGeneratorLFlow::BuildRecord(TDataSet &row) {
         }
         FInfiniteRecord = std::make_unique<TLfInfiniteGeneratorData>();
         TLfInfiniteGeneratorData &r = *FInfiniteRecord;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = LfInt(row, "TYPECODE");
-        r.Busbar1 = LfInt(row, "BUSBAR1");
-        r.InService = LfInService(*this, row);
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        FillOneEnded(r, row);
         float *const reals[] = {&r.RealVal1, &r.RealVal2, &r.RealVal3, &r.RealVal4, &r.RealVal5};
         for (int i = 0; i < 5; ++i)
           *reals[i] = LfFloat(row, QStringLiteral("REALVAL%1").arg(1 + i));
@@ -166,11 +165,7 @@ bool TGeneratorLFlow::BuildRecord(TDataSet &row) {
 void TGeneratorLFlow::BuildSyncMachine(TDataSet &row) {
   FRecord = std::make_unique<TLfSyncMachineData>();
   TLfSyncMachineData &r = *FRecord;
-  r.Seqno = LfInt(row, "SEQNO");
-  r.TypeCode = LfInt(row, "TYPECODE");
-  r.Busbar1 = LfInt(row, "BUSBAR1");
-  r.InService = LfInService(*this, row);
-  LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+  FillOneEnded(r, row);
   r.IntVal4 = LfInt(row, "INTVAL4");
   r.RealVal1 = LfFloat(row, "REALVAL1");
   r.RealVal2 = LfFloat(row, "REALVAL2");
@@ -178,9 +173,7 @@ void TGeneratorLFlow::BuildSyncMachine(TDataSet &row) {
   r.RealVal3 = LfFloat(row, "REALVAL3");
   r.RealVal4 = LfFloat(row, "REALVAL4");
   r.IntVal2 = LfInt(row, "INTVAL2");
-  const int library = LfInt(row, "KEY1LIB");
-  TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY1CODE"));
-  LfSetText(r.KeyName, GetKeyName(library));
+  TTable &lib = LocateRowKey(row, r.KeyName);
   r.LibRealVal1 = LfFloat(lib, "REALVAL1");
   r.LibRealVal2 = LfFloat(lib, "REALVAL2");
   r.LibRealVal3 = LfFloat(lib, "REALVAL3");
@@ -233,16 +226,10 @@ bool TShuntLFlow::BuildRecord(TDataSet &row) {
       [&] {
         FRecord = std::make_unique<TLfShuntData>();
         TLfShuntData &r = *FRecord;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = LfInt(row, "TYPECODE");
-        r.Busbar1 = LfInt(row, "BUSBAR1");
-        r.InService = LfInService(*this, row);
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        FillOneEnded(r, row);
         r.Kind = LfInt(row, "INTVAL3");
         r.IntVal1 = LfInt(row, "INTVAL1");
-        const int library = LfInt(row, "KEY1LIB");
-        TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY1CODE"));
-        LfSetText(r.KeyName, GetKeyName(library));
+        TTable &lib = LocateRowKey(row, r.KeyName);
         r.Value1 = LfFloat(lib, "REALVAL1");
         float *const reals[] = {&r.LibRealVal2, &r.LibRealVal3, &r.LibRealVal4, &r.LibRealVal5, &r.LibRealVal6};
         for (int i = 0; i < 5; ++i)
@@ -277,11 +264,7 @@ void TShuntLFlow::BuildDynamicShunt(TDataSet &row) {
   r.IntVal6 = LfInt(row, "INTVAL6");
   r.IntVal7 = LfInt(row, "INTVAL7");
   r.IntVal8 = LfInt(row, "INTVAL8");
-  FModels = LfModels(FStudy, row, QStringLiteral("1"));
-  r.Models = FModels ? &FModels->List : nullptr;
-  FParams = LfParams(FStudy, row, 1);
-  r.ExtParamCount = int32_t(FParams.size());
-  r.ExtParams = FParams.empty() ? nullptr : FParams.data();
+  LfFillDynamics(FStudy, row, 1, r, FModels, FParams);
 }
 
 bool TShuntLFlow::PassRecord() {
@@ -328,10 +311,7 @@ void TWtgLFlow::LoadWindModelCurve(TDataSet &row) {
 
 void TWtgLFlow::BuildMachine(TDataSet &row) {
   TLfWtgData &r = *FRecord;
-  const int library = LfInt(row, "KEY3LIB");
-  TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY3CODE"));
-  const QString keyName = GetKeyName(library);
-  LfSetText(r.MachineKeyName, keyName);
+  TTable &lib = LocateRowKey(row, r.MachineKeyName, "3");
   FMachine = std::make_unique<TLfIndMachineRecord>();
   TLfIndMachineData &m = FMachine->Data;
   m.TypeCode = tcInductionMachine;
@@ -340,7 +320,7 @@ void TWtgLFlow::BuildMachine(TDataSet &row) {
   std::memcpy(m.Name, r.Name, sizeof m.Name);
   m.IntVal2 = LfInt(row, "INTVAL2");
   m.IntVal1 = 2;
-  LfSetText(m.KeyName, keyName);
+  std::memcpy(m.KeyName, r.MachineKeyName, sizeof m.KeyName);
   FillIndMachineLibData(lib, *FMachine);
   r.Machine = &m;
   r.Rating = m.LibRealVal1;
@@ -352,11 +332,7 @@ bool TWtgLFlow::BuildRecord(TDataSet &row) {
       [&] {
         FRecord = std::make_unique<TLfWtgData>();
         TLfWtgData &r = *FRecord;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = LfInt(row, "TYPECODE");
-        r.Busbar1 = LfInt(row, "BUSBAR1");
-        r.InService = LfInService(*this, row);
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        FillOneEnded(r, row);
         r.IntVal2 = LfInt(row, "INTVAL2");
         LoadWindModelCurve(row);
         r.MachineKind = LfInt(row, "INTVAL1");
@@ -369,11 +345,7 @@ bool TWtgLFlow::BuildRecord(TDataSet &row) {
           throw EElementLFlow(QStringLiteral("Invalid type of machine."));
         }
         LfSetText(r.LibKey2, LfString(row, "LIBKEY2"));
-        FModels = LfModels(FStudy, row, QStringLiteral("2"));
-        r.Models = FModels ? &FModels->List : nullptr;
-        FParams = LfParams(FStudy, row, 2);
-        r.ExtParamCount = int32_t(FParams.size());
-        r.ExtParams = FParams.empty() ? nullptr : FParams.data();
+        LfFillDynamics(FStudy, row, 2, r, FModels, FParams);
         r.IntVal5 = LfInt(row, "INTVAL5");
         r.IntVal6 = LfInt(row, "INTVAL6");
         r.IntVal7 = LfInt(row, "INTVAL7");

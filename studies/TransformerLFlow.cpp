@@ -63,20 +63,16 @@ bool TTransformerLFlow::BuildRecord(TDataSet &row) {
       [&] {
         FRecord = std::make_unique<TLfTxRecord>();
         TLfTxData &r = FRecord->Data;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = LfInt(row, "TYPECODE");
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
+        FillHead(r, row);
         r.IntVal1 = LfInt(row, "INTVAL1");
         r.WindingCount = LfInt(row, "INTVAL2");
-        const int library = LfInt(row, "KEY1LIB");
-        TTable &lib = FStudy.LocateLibraryKey(library, LfInt(row, "KEY1CODE"));
-        LfSetText(r.KeyName, GetKeyName(library));
+        TTable &lib = LocateRowKey(row, r.KeyName);
         r.Nameplate = LfInt(lib, "SUBCLASS") == TxNameplateSubclass && LfInt(lib, "INTVAL4") == TxNameplateEntered;
         r.LibIntVal1 = LfInt(lib, "INTVAL1");
         r.LibIntVal3 = LfInt(lib, "INTVAL3");
         r.LibRealVal3 = LfFloat(lib, "REALVAL3");
         r.LibRealVal4 = LfFloat(lib, "REALVAL4");
-        LfSetText(r.VectorGroup, r.Nameplate ? LfNameplateVectorGroup(FStudy, library, LfInt(row, "KEY1CODE")) : QString());
+        LfSetText(r.VectorGroup, r.Nameplate ? LfNameplateVectorGroup(FStudy, LfInt(row, "KEY1LIB"), LfInt(row, "KEY1CODE")) : QString());
         for (int w = 1; w <= std::min(r.WindingCount, 4); ++w)
           BuildWinding(row, w);
       },
@@ -177,13 +173,11 @@ bool TTapChangerLFlow::BuildTapChanger(TDataSet &row) {
       [&] {
         FRecord = std::make_unique<TLfTapData>();
         TLfTapData &r = *FRecord;
-        r.Seqno = LfInt(row, "SEQNO");
-        r.TypeCode = LfInt(row, "TYPECODE");
+        FillHead(r, row);
         r.ParentSeq = LfInt(row, "PARENTSEQ");
         r.IntVal1 = LfInt(row, "INTVAL1");
         r.Busbar2 = LfInt(row, "BUSBAR2");
         r.Busbar1 = LfInt(row, "BUSBAR1");
-        LfSetText(r.Name, LfString(row, "ELEMENT_NAME"));
         r.RealVal2 = LfFloat(row, "REALVAL2");
         r.RealVal1 = LfFloat(row, "REALVAL1");
         r.IntVal3 = LfInt(row, "INTVAL3");
