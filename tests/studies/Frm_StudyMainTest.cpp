@@ -6,17 +6,7 @@
 #include "platform/base/Folders.h"
 #include "tests/support/StudyFormFixture.h"
 
-#include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-void EnterStudyTitle(TFrm_StudyMain &form, const QString &title) {
-  form.DBEd_StudyTitle->setText(title);
-  emit form.DBEd_StudyTitle->textEdited(title);
-}
-
-} // namespace
 
 class Frm_StudyMainTest : public StudyFormTest {
 protected:
@@ -46,7 +36,7 @@ TEST_F(Frm_StudyMainTest, ARunStoresTheSetupRunsTheEngineStoresAndShowsTheResult
   TRecordingStudyForm *form = OpenStudyForm();
   ASSERT_TRUE(form->isVisible());
   EXPECT_FALSE(Window->isEnabled());
-  EnterStudyTitle(*form, "Peak load");
+  EnterText(*form->DBEd_StudyTitle, "Peak load");
   EXPECT_TRUE(Run(form));
 
   EXPECT_EQ(EngineCalls(), "RunRecordedStudy(2);CalculationCleanUp();");
@@ -111,7 +101,7 @@ TEST_F(Frm_StudyMainTest, AnEarlierStudyIsOverwrittenOrKeptAsAnswered) {
     AddStoredStudy();
     TRecordingStudyForm *form = OpenStudyForm(1);
     EXPECT_EQ(form->DBEd_StudyTitle->text(), "Earlier");
-    EnterStudyTitle(*form, "Changed");
+    EnterText(*form->DBEd_StudyTitle, "Changed");
     Boxes.Clear();
     Boxes.QueueAnswer(c.Answer);
     EXPECT_TRUE(Run(form));
@@ -149,7 +139,7 @@ TEST_F(Frm_StudyMainTest, ASetupFromAnotherDataStateIsStoredAsANewStudyWithoutAs
 TEST_F(Frm_StudyMainTest, ABlankTitleKeepsTheFormOpenWithTheFocusOnTheTitle) {
   for (const QString title : {"", "   "}) {
     TRecordingStudyForm *form = OpenStudyForm();
-    EnterStudyTitle(*form, title);
+    EnterText(*form->DBEd_StudyTitle, title);
     Boxes.Clear();
     EXPECT_FALSE(Run(form));
     EXPECT_EQ(Boxes.Texts(), std::vector<QString>{GetMessageText(5, 8023, 1)});
@@ -191,7 +181,7 @@ TEST_F(Frm_StudyMainTest, WithoutAValidLoadFlowTheFormClosesSilentlyAndQueuesOne
 TEST_F(Frm_StudyMainTest, ANonZeroCleanUpCodeIsShownAndTheResultsStand) {
   const TRecordingEngineFailures failures("CalculationCleanUp=3");
   TRecordingStudyForm *form = OpenStudyForm();
-  EnterStudyTitle(*form, "Peak load");
+  EnterText(*form->DBEd_StudyTitle, "Peak load");
   EXPECT_TRUE(Run(form));
   EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"CalculationCleanUp return code: 3"});
   EXPECT_EQ(ShownResults, (std::vector<TStudyCall>{{2, 1, 0}}));
@@ -202,7 +192,7 @@ TEST_F(Frm_StudyMainTest, TheCalculationWindowIsUsedOnlyWhenTheStudyAsksForIt) {
     CloseCalcWindow();
     TRecordingStudyForm *form = OpenStudyForm();
     form->CalcWindow = shown;
-    EnterStudyTitle(*form, shown ? "With window" : "Without window");
+    EnterText(*form->DBEd_StudyTitle, shown ? "With window" : "Without window");
     EXPECT_TRUE(Run(form));
     int status = -1;
     CalcWindowStatus(&status);
@@ -214,7 +204,7 @@ TEST_F(Frm_StudyMainTest, TheCalculationWindowIsUsedOnlyWhenTheStudyAsksForIt) {
 TEST_F(Frm_StudyMainTest, AStudyWithoutAnEngineCallsNoCleanUp) {
   TRecordingStudyForm *form = OpenStudyForm();
   form->NoEngine = true;
-  EnterStudyTitle(*form, "No engine");
+  EnterText(*form->DBEd_StudyTitle, "No engine");
   EXPECT_TRUE(Run(form));
   EXPECT_EQ(EngineCalls(), "");
   EXPECT_EQ(ShownResults, (std::vector<TStudyCall>{{2, 1, 0}}));
@@ -224,7 +214,7 @@ TEST_F(Frm_StudyMainTest, TheEngineTextFieldsAreBlankFilledAndCut) {
   SetRow(MakeNetworkTableName(Net), {Net, 0, 1}, {{"NAME", QString("Grid") + QChar(0) + "A"}});
   TRecordingStudyForm *form = OpenStudyForm();
   const QString longTitle = QString(85, QLatin1Char('T'));
-  EnterStudyTitle(*form, longTitle.left(80));
+  EnterText(*form->DBEd_StudyTitle, longTitle.left(80));
   char network[40];
   char state[40];
   char title[80];

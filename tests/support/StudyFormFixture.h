@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <tuple>
@@ -106,6 +107,12 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ProgramSettings.NetworkDB = QString();
     DiagramWindowTest::TearDown();
+  }
+
+  // Types into a data-aware edit as the user does.
+  static void EnterText(QLineEdit &edit, const QString &text) {
+    edit.setText(text);
+    emit edit.textEdited(text);
   }
 
   QString EngineLog() const { return Root() + "/engine.log"; }
