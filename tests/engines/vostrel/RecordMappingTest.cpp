@@ -1,0 +1,236 @@
+// How the engine reads the records: impedance forms, shunt kinds, bus sections and machine
+// modes, each checked on the hand-solved two-bus case (tests/data/loadflow/twobus) or on its
+// constant-impedance variant, which is linear and solved by hand below.
+
+#include "bench/vostrel/LoadFlowRecords.h"
+#include "engines/vostrel/Vostrel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace vostrel;
+using namespace vostrel::recordfixture;
+
+namespace {
+
+// The two-bus case: 11 kV busbars, a 1.0 pu infeed at busbar 1, the line 0.02 + j0.06 pu
+// (0.0242 + j0.0726 ohm on the 1.21 ohm base) and a load on busbar 2.
+constexpr double kTwoBusV2 = 0.957344498;
+constexpr double kTwoBusAngle2 = -2.394643243;
+
+LoadFlowRecords mappingTwoBus()
+{
+    LoadFlowRecords r;
+    r.setup = defaultLoadFlowSetup();
+    r.addBusbar(1, 11.0);
+    r.addBusbar(2, 11.0);
+    r.addInfeed(10, 1, 1.0);
+    r.addLine(20, 1, 2, {0.02, 0.06}, 0.0, {0.06, 0.18});
+    return r;
+}
+
+struct MappingBusbar {
+    double vm, angle, pg;
+    int32_t flag;
+};
+
+// Solves through the entries and returns every busbar's voltage, angle, generation and flag.
+std::vector<MappingBusbar> mappingSolve(const LoadFlowRecords &records, int32_t expectedStatus = 0)
+{
+    std::string failed;
+    EXPECT_EQ(passRecords(records, failed), 0) << failed;
+    int32_t status = 1;
+    SolveCalculation(&status);
+    EXPECT_EQ(status, expectedStatus);
+    std::vector<MappingBusbar> out;
+    int32_t error = 0;
+    for (TLfBusbarResult *r = nullptr;;) {
+        GetBusbarResult(&r, &error);
+        if (!r || error)
+            break;
+        out.push_back({r->RealVal1, r->RealVal3, r->RealVal7, r->IntVal1});
+    }
+    return out;
+}
+
+class VostrelMapping : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        int32_t error = 0;
+        CalculationCleanUp(&error);
+    }
+};
+
+TEST_F(VostrelMapping, LineImpedanceFormsDescribeTheSameLine)
+{
+    struct LineForm {
+        const char *what;
+        int32_t form;
+        double r, x;      // per unit length
+        double length;
+        int32_t circuits;
+    } forms[] = {
+        {"per unit", 3, 0.02, 0.06, 1.0, 1},
+        {"per cent, two circuits of twice the length", 4, 2.0, 6.0, 2.0, 2},
+        {"ohms per km, 4 km, two circuits", 2, 0.0121, 0.0363, 4.0, 2},
+        // X = 2 pi 50 L: 0.0726 ohm is 0.231093 mH in all, 0.115546 mH per km over 4 km / 2
+        {"ohms and millihenries per km", 1, 0.0121, 0.1155464887, 4.0, 2},
+    };
+    for (const LineForm &f : forms) {
+        SCOPED_TRACE(f.what);
+        LoadFlowRecords r = mappingTwoBus();
+        TLfLineCableData &line = r.lines.front();
+        line.LibIntVal1 = f.form;
+        line.LibRealVal5 = static_cast<float>(f.r);
+        line.LibRealVal6 = static_cast<float>(f.x);
+        line.RealVal1 = static_cast<float>(f.length);
+        line.IntVal1 = f.circuits;
+        r.addLoad(30, 2, 80.0, 40.0);
+        const auto buses = mappingSolve(r);
+        ASSERT_EQ(buses.size(), 2u);
+        EXPECT_NEAR(buses[1].vm, kTwoBusV2, 3e-6);
+        EXPECT_NEAR(buses[1].angle, kTwoBusAngle2, 3e-4);
+    }
+}
+
+TEST_F(VostrelMapping, FixedPowerShuntKindsDrawTheSameLoad)
+{
+    // 80 MW + 40 MVAr: 89.4427191 MVA at power factor 0.894427191 lagging.
+    const double s = 89.4427191, pf = 0.894427191;
+    struct ShuntForm {
+        int32_t kind;
+        double a, b;
+        double rowP, rowQ, studyP, studyQ;
+    } forms[] = {
+        {1, 80, 40, 1, 1, 1, 1},       {2, 80, pf, 1, 1, 1, 1},       {3, s, pf, 1, 1, 1, 1},
+        {4, s, 80, 1, 1, 1, 1},        {5, 80e3, 40e3, 1, 1, 1, 1},   {6, 80e3, pf, 1, 1, 1, 1},
+        {7, s * 1e3, pf, 1, 1, 1, 1},  {8, s * 1e3, 80e3, 1, 1, 1, 1}, {1, 40, 20, 2, 2, 1, 1},
+        {1, 40, 20, 1, 1, 2, 2},       {2, 40, pf, 2, 1, 1, 1},
+    };
+    for (const ShuntForm &f : forms) {
+        SCOPED_TRACE("kind " + std::to_string(f.kind) + " " + std::to_string(f.a));
+        LoadFlowRecords r = mappingTwoBus();
+        r.setup.PMult = static_cast<float>(f.studyP);
+        r.setup.QMult = static_cast<float>(f.studyQ);
+        r.addLoad(30, 2, f.a, f.b);
+        TLfShuntData &shunt = r.shunts.back();
+        shunt.Kind = f.kind;
+        shunt.RealVal1 = static_cast<float>(f.rowP);
+        shunt.RealVal2 = static_cast<float>(f.rowQ);
+        const auto buses = mappingSolve(r);
+        ASSERT_EQ(buses.size(), 2u);
+        EXPECT_NEAR(buses[1].vm, kTwoBusV2, 2e-5);
+    }
+}
+
+TEST_F(VostrelMapping, ImpedanceAndAdmittanceShuntsAsWorkedByHand)
+{
+    // A load of z = 1 + j0.5 pu behind the line: V2 = z / (z + 0.02 + j0.06) =
+    // 0.9608280525 pu at -2.2025981618 degrees; the source gives 75.33234860 MW.
+    struct ShuntForm {
+        const char *what;
+        int32_t kind;
+        double a, b;
+    } forms[] = {
+        {"impedance, per unit on the study's base", 14, 1.0, 0.5},
+        {"impedance, ohms on the 1.21 ohm base", 18, 1.21, 0.605},
+        {"impedance, per cent on a 50 MVA rating", 17, 50.0, 25.0},
+        {"admittance, per unit on the study's base (B inductive)", 9, 0.8, -0.4},
+        {"admittance, siemens", 13, 0.6611570248, -0.3305785124},
+    };
+    for (const ShuntForm &f : forms) {
+        SCOPED_TRACE(f.what);
+        LoadFlowRecords r = mappingTwoBus();
+        r.addLoad(30, 2, f.a, f.b);
+        r.shunts.back().Kind = f.kind;
+        r.shunts.back().Value1 = 50.0f; // rating, MVA
+        const auto buses = mappingSolve(r);
+        ASSERT_EQ(buses.size(), 2u);
+        EXPECT_NEAR(buses[1].vm, 0.9608280525, 3e-6);
+        EXPECT_NEAR(buses[1].angle, -2.2025981618, 3e-4);
+        EXPECT_NEAR(buses[0].pg, 75.33234860, 1e-3);
+    }
+}
+
+TEST_F(VostrelMapping, ClosedBusSectionJoinsBusbarsAndOpenOneSplitsThem)
+{
+    for (const int32_t closed : {1, 0}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        LoadFlowRecords r = mappingTwoBus();
+        r.addBusbar(3, 11.0);
+        r.addLoad(30, 3, 80.0, 40.0);
+        TLfBusSectionData section{};
+        section.Seqno = 40;
+        section.TypeCode = 10;
+        section.Busbar1 = 2;
+        section.Busbar2 = 3;
+        section.IntVal1 = closed;
+        r.sections.push_back(section);
+        const auto buses = mappingSolve(r);
+        ASSERT_EQ(buses.size(), 3u);
+        int32_t error = 0;
+        TLfBusSectionResult *result = nullptr;
+        GetBusSectionResult(&result, &error);
+        ASSERT_NE(result, nullptr);
+        if (closed) {
+            EXPECT_NEAR(buses[1].vm, kTwoBusV2, 3e-6);
+            EXPECT_NEAR(buses[2].vm, kTwoBusV2, 3e-6);
+            EXPECT_NEAR(result->RealVal1, 80.0, 1e-3);
+            EXPECT_NEAR(result->RealVal2, 40.0, 1e-3);
+            EXPECT_EQ(result->IntVal1, 1);
+        } else {
+            EXPECT_NEAR(buses[1].vm, 1.0, 1e-6);
+            EXPECT_EQ(buses[2].vm, 0.0);
+            EXPECT_EQ(buses[2].flag, 3); // de-energised
+            EXPECT_EQ(result->RealVal1, 0.0f);
+        }
+    }
+}
+
+TEST_F(VostrelMapping, MachineModes)
+{
+    // A machine giving exactly the load: no flow, busbar 2 at the infeed's 1.0 pu.
+    {
+        LoadFlowRecords r = mappingTwoBus();
+        r.addLoad(30, 2, 80.0, 40.0);
+        r.addGenerator(31, 2, 3, 1.0, 80.0, 40.0);
+        const auto buses = mappingSolve(r);
+        EXPECT_NEAR(buses[1].vm, 1.0, 1e-6);
+        EXPECT_NEAR(buses[0].pg, 0.0, 1e-4);
+    }
+    // A PV machine holds its busbar at its set point and gives its power.
+    {
+        LoadFlowRecords r = mappingTwoBus();
+        r.addLoad(30, 2, 80.0, 40.0);
+        r.addGenerator(31, 2, 2, 1.01, 30.0, 0.0);
+        const auto buses = mappingSolve(r);
+        EXPECT_NEAR(buses[1].vm, 1.01, 1e-6);
+        EXPECT_NEAR(buses[1].pg, 30.0, 1e-3);
+    }
+    // Without an infeed a PV machine becomes the slack; EXVAL1 decides whether it keeps its
+    // 1.02 pu (busbar 2 then at the two-bus value for 1.02 pu, 0.9782926017) or holds 1 pu.
+    for (const int32_t keep : {1, 0}) {
+        SCOPED_TRACE(keep ? "keeps its voltage" : "holds 1 pu");
+        LoadFlowRecords r = mappingTwoBus();
+        r.infeeds.clear();
+        r.setup.SlackVoltageFromPV = keep;
+        r.addLoad(30, 2, 80.0, 40.0);
+        r.addGenerator(31, 1, 2, 1.02, 0.0, 0.0);
+        const auto buses = mappingSolve(r);
+        EXPECT_NEAR(buses[0].vm, keep ? 1.02 : 1.0, 1e-6);
+        EXPECT_NEAR(buses[1].vm, keep ? 0.9782926017 : kTwoBusV2, 3e-6);
+    }
+    // A mode outside 1 to 4 is refused with the element named.
+    {
+        LoadFlowRecords r = mappingTwoBus();
+        r.addGenerator(31, 2, 7, 1.0, 0.0, 0.0);
+        mappingSolve(r, 22003);
+    }
+}
+
+} // namespace
