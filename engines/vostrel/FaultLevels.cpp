@@ -1,6 +1,7 @@
 #include "engines/vostrel/FaultLevels.h"
 
 #include "engines/vostrel/Admittance.h"
+#include "engines/vostrel/DisjointSets.h"
 #include "engines/vostrel/SparseLu.h"
 
 #include <cmath>
@@ -62,13 +63,7 @@ std::vector<Complex> drivingPoints(const PowerModel &model, const std::vector<in
     entries.reserve(4 * model.branches.size() + n);
     std::vector<char> earthed(n, 0);
     // Components of the sequence network, to leave out those with no path to earth.
-    std::vector<int> parent(n);
-    std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&parent](int i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
-    };
+    DisjointSets components(n);
     for (const ModelBranch &br : model.branches) {
         if (!br.inService || br.from < 0 || br.to < 0 || local[br.from] < 0)
             continue;
@@ -92,9 +87,7 @@ std::vector<Complex> drivingPoints(const PowerModel &model, const std::vector<in
         } else {
             addBranchAdmittance(entries, f, t, series);
         }
-        const int a = root(f), b = root(t);
-        if (a != b)
-            parent[a] = b;
+        components.join(f, t);
     }
     for (int i = 0; i < n; ++i) {
         const ModelBus &bus = model.buses[buses[i]];
@@ -108,12 +101,12 @@ std::vector<Complex> drivingPoints(const PowerModel &model, const std::vector<in
     std::vector<char> componentEarthed(n, 0);
     for (int i = 0; i < n; ++i)
         if (earthed[i])
-            componentEarthed[root(i)] = 1;
+            componentEarthed[components.root(i)] = 1;
     connected.assign(n, 0);
     std::vector<int> kept(n, -1);
     int size = 0;
     for (int i = 0; i < n; ++i)
-        if (componentEarthed[root(i)]) {
+        if (componentEarthed[components.root(i)]) {
             connected[i] = 1;
             kept[i] = size++;
         }

@@ -1,6 +1,7 @@
 #include "engines/vostrel/PowerFlow.h"
 
 #include "engines/vostrel/Admittance.h"
+#include "engines/vostrel/DisjointSets.h"
 #include "engines/vostrel/SparseLu.h"
 
 #include <algorithm>
@@ -180,16 +181,21 @@ bool finiteState(const IslandEquations &eq)
     return true;
 }
 
-void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport &report, SolveTimings &timings)
+// The mismatch at the present voltages; true when it meets the tolerance.
+bool startIsland(IslandEquations &eq, const SolveOptions &options, IslandReport &report, std::vector<double> &residual)
 {
-    std::vector<double> residual;
     int worst = -1;
     report.mismatch = islandMismatch(eq, residual, worst);
     report.worstBus = worst;
-    if (report.mismatch < options.tolerance) {
-        report.converged = true;
+    report.converged = report.mismatch < options.tolerance;
+    return report.converged;
+}
+
+void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport &report, SolveTimings &timings)
+{
+    std::vector<double> residual;
+    if (startIsland(eq, options, report, residual))
         return;
-    }
     JacobianLayout layout;
     {
         PowerFlowStopwatch watch(timings.assembly);
@@ -237,14 +243,8 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
             if (eq.magnitudeIndex[i] >= 0)
                 eq.vm[i] -= residual[eq.angles + eq.magnitudeIndex[i]];
         }
-        if (!finiteState(eq))
+        if (!finiteState(eq) || startIsland(eq, options, report, residual))
             return;
-        report.mismatch = islandMismatch(eq, residual, worst);
-        report.worstBus = worst;
-        if (report.mismatch < options.tolerance) {
-            report.converged = true;
-            return;
-        }
     }
 }
 
@@ -274,19 +274,32 @@ SparsePattern susceptancePattern(const SparsePattern &y, const std::vector<Compl
     return b;
 }
 
+// One half-iteration of the fast-decoupled method over the unknowns of one kind (index,
+// placed from offset among the residuals); true when the solve is over.
+bool decoupledHalf(IslandEquations &eq, const std::vector<int> &index, int offset, int count,
+                   std::vector<double> &state, RealLu &lu, std::vector<double> &residual, std::vector<double> &step,
+                   const SolveOptions &options, IslandReport &report)
+{
+    const int n = static_cast<int>(eq.global.size());
+    step.assign(count, 0.0);
+    for (int i = 0; i < n; ++i)
+        if (index[i] >= 0)
+            step[index[i]] = residual[offset + index[i]] / eq.vm[i];
+    lu.solve(step);
+    for (int i = 0; i < n; ++i)
+        if (index[i] >= 0)
+            state[i] -= step[index[i]];
+    return startIsland(eq, options, report, residual) || !finiteState(eq);
+}
+
 // Fast-decoupled load flow, XB form: B' from the branch reactances alone, B'' from the full
 // susceptances without phase shifts. Each half-iteration solves with a factor made once.
 void solveFastDecoupled(const PowerModel &model, IslandEquations &eq, const SolveOptions &options,
                         IslandReport &report, SolveTimings &timings)
 {
     std::vector<double> residual;
-    int worst = -1;
-    report.mismatch = islandMismatch(eq, residual, worst);
-    report.worstBus = worst;
-    if (report.mismatch < options.tolerance) {
-        report.converged = true;
+    if (startIsland(eq, options, report, residual))
         return;
-    }
     const int n = static_cast<int>(eq.global.size());
     std::vector<int> local(model.buses.size(), -1);
     for (int i = 0; i < n; ++i)
@@ -332,36 +345,12 @@ void solveFastDecoupled(const PowerModel &model, IslandEquations &eq, const Solv
     std::vector<double> step;
     while (report.iterations < options.iterationLimit) {
         ++report.iterations;
-        // P-theta half: mismatches scaled by |V| as the decoupled equations have them.
-        step.assign(eq.angles, 0.0);
-        for (int i = 0; i < n; ++i)
-            if (eq.angleIndex[i] >= 0)
-                step[eq.angleIndex[i]] = residual[eq.angleIndex[i]] / eq.vm[i];
-        bpLu.solve(step);
-        for (int i = 0; i < n; ++i)
-            if (eq.angleIndex[i] >= 0)
-                eq.va[i] -= step[eq.angleIndex[i]];
-        report.mismatch = islandMismatch(eq, residual, worst);
-        report.worstBus = worst;
-        if (report.mismatch < options.tolerance || !finiteState(eq)) {
-            report.converged = report.mismatch < options.tolerance;
+        // P-theta half, then Q-V half: mismatches scaled by |V| as the decoupled equations
+        // have them.
+        if (decoupledHalf(eq, eq.angleIndex, 0, eq.angles, eq.va, bpLu, residual, step, options, report)
+            || decoupledHalf(eq, eq.magnitudeIndex, eq.angles, eq.magnitudes, eq.vm, bppLu, residual, step, options,
+                             report))
             return;
-        }
-        // Q-V half.
-        step.assign(eq.magnitudes, 0.0);
-        for (int i = 0; i < n; ++i)
-            if (eq.magnitudeIndex[i] >= 0)
-                step[eq.magnitudeIndex[i]] = residual[eq.angles + eq.magnitudeIndex[i]] / eq.vm[i];
-        bppLu.solve(step);
-        for (int i = 0; i < n; ++i)
-            if (eq.magnitudeIndex[i] >= 0)
-                eq.vm[i] -= step[eq.magnitudeIndex[i]];
-        report.mismatch = islandMismatch(eq, residual, worst);
-        report.worstBus = worst;
-        if (report.mismatch < options.tolerance || !finiteState(eq)) {
-            report.converged = report.mismatch < options.tolerance;
-            return;
-        }
     }
 }
 
@@ -369,25 +358,14 @@ void solveFastDecoupled(const PowerModel &model, IslandEquations &eq, const Solv
 std::vector<std::vector<int>> findIslands(const PowerModel &model)
 {
     const int n = static_cast<int>(model.buses.size());
-    std::vector<int> parent(n);
-    std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&parent](int i) {
-        while (parent[i] != i) {
-            parent[i] = parent[parent[i]];
-            i = parent[i];
-        }
-        return i;
-    };
+    DisjointSets sets(n);
     for (const ModelBranch &br : model.branches)
-        if (br.inService && br.from >= 0 && br.to >= 0) {
-            const int a = root(br.from), b = root(br.to);
-            if (a != b)
-                parent[std::max(a, b)] = std::min(a, b);
-        }
+        if (br.inService && br.from >= 0 && br.to >= 0)
+            sets.join(br.from, br.to);
     std::vector<int> islandOfRoot(n, -1);
     std::vector<std::vector<int>> islands;
     for (int i = 0; i < n; ++i) {
-        const int r = root(i);
+        const int r = sets.root(i);
         if (islandOfRoot[r] < 0) {
             islandOfRoot[r] = static_cast<int>(islands.size());
             islands.emplace_back();

@@ -1,5 +1,6 @@
 #include "engines/vostrel/RecordRun.h"
 
+#include "engines/vostrel/DisjointSets.h"
 #include "engines/vostrel/RunFolder.h"
 
 #include <algorithm>
@@ -287,6 +288,13 @@ struct LoadFlowRun::Parts {
             throw EngineError(kErrorNotSetUp, "an element was passed before SetupCalculation");
     }
 
+    template <typename Record>
+    void keep(std::vector<Record> &list, const Record &record)
+    {
+        requireSetUp();
+        list.push_back(record);
+    }
+
     // The model node of a busbar sequence number; throws naming the element when unknown.
     int nodeOf(int32_t busbar, const std::string &element) const
     {
@@ -366,20 +374,17 @@ void LoadFlowRun::addBusbar(const TLfBusbarData &r)
 
 void LoadFlowRun::addLineOrCable(const TLfLineCableData &r)
 {
-    d->requireSetUp();
-    d->lines.push_back(r);
+    d->keep(d->lines, r);
 }
 
 void LoadFlowRun::addSeriesElement(const TLfSeriesElementData &r)
 {
-    d->requireSetUp();
-    d->series.push_back(r);
+    d->keep(d->series, r);
 }
 
 void LoadFlowRun::addTap(const TLfTapData &r)
 {
-    d->requireSetUp();
-    d->taps.push_back(r);
+    d->keep(d->taps, r);
 }
 
 void LoadFlowRun::addTransformer(const TLfTxData &r)
@@ -406,8 +411,7 @@ void LoadFlowRun::addInductionMachine(const TLfIndMachineData &r)
 
 void LoadFlowRun::addInfiniteGenerator(const TLfInfiniteGeneratorData &r)
 {
-    d->requireSetUp();
-    d->infiniteGenerators.push_back(r);
+    d->keep(d->infiniteGenerators, r);
 }
 
 void LoadFlowRun::addSyncMachine(const TLfSyncMachineData &r)
@@ -457,21 +461,14 @@ void LoadFlowRun::addWindTurbine(const TLfWtgData &r)
 
 void LoadFlowRun::addBusSection(const TLfBusSectionData &r)
 {
-    d->requireSetUp();
-    d->busSections.push_back(r);
+    d->keep(d->busSections, r);
 }
 
 // Busbars joined by closed bus sections share one node.
 void LoadFlowRun::Parts::placeBusbars()
 {
     const int n = static_cast<int>(busbars.size());
-    std::vector<int> parent(n);
-    std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&parent](int i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
-    };
+    DisjointSets sections(n);
     for (const TLfBusSectionData &s : busSections) {
         const std::string name = elementName("Bus section", s.Seqno, s.Name);
         const auto a = busbarIndex.find(s.Busbar1), b = busbarIndex.find(s.Busbar2);
@@ -481,12 +478,12 @@ void LoadFlowRun::Parts::placeBusbars()
         const bool closed = s.IntVal1 == 1;
         busSectionElements.push_back({s.Seqno, recordText(s.Name, LfNameWidth), a->second, b->second, closed});
         if (closed)
-            parent[root(a->second)] = root(b->second);
+            sections.join(a->second, b->second);
     }
     busbarNode.assign(n, -1);
     std::vector<int> nodeOfRoot(n, -1);
     for (int i = 0; i < n; ++i) {
-        const int r = root(i);
+        const int r = sections.root(i);
         if (nodeOfRoot[r] < 0)
             nodeOfRoot[r] = addNode(busbars[i].RealVal1);
         busbarNode[i] = nodeOfRoot[r];
@@ -1163,6 +1160,20 @@ OnePort onePort(const ModelBus &bus, Complex drawnPu, double base)
     return o;
 }
 
+// The common slots of a result record, in the order of the record's fields; sign -1 turns
+// what an element draws into what it gives.
+void putOnePort(const OnePort &o, double sign, float &p, float &q, float &s, float &iKa, float &thetaI, float &pf,
+                int32_t &direction)
+{
+    p = static_cast<float>(sign * o.p);
+    q = static_cast<float>(sign * o.q);
+    s = static_cast<float>(o.s);
+    iKa = static_cast<float>(o.iKa);
+    thetaI = static_cast<float>(o.thetaI);
+    pf = static_cast<float>(sign * o.pf);
+    direction = o.direction;
+}
+
 } // namespace
 
 void LoadFlowRun::Parts::makeResults()
@@ -1258,22 +1269,10 @@ void LoadFlowRun::Parts::makeResults()
         const OnePort b = onePort(t, flow.powerTo, base);
         TLfBranchResult r{};
         r.Seqno = e.seqno;
-        r.RealVal1 = static_cast<float>(a.p);
-        r.RealVal2 = static_cast<float>(a.q);
-        r.RealVal9 = static_cast<float>(a.s);
-        r.RealVal3 = static_cast<float>(a.iKa);
-        r.RealVal13 = static_cast<float>(a.thetaI);
-        r.RealVal11 = static_cast<float>(a.pf);
+        putOnePort(a, 1.0, r.RealVal1, r.RealVal2, r.RealVal9, r.RealVal3, r.RealVal13, r.RealVal11, r.IntVal1);
+        putOnePort(b, 1.0, r.RealVal4, r.RealVal5, r.RealVal10, r.RealVal6, r.RealVal14, r.RealVal12, r.IntVal2);
         r.RealVal7 = e.ratingKa > 0.0 ? static_cast<float>(a.iKa / e.ratingKa * 100.0) : 0.0f;
-        r.IntVal1 = a.direction;
-        r.RealVal4 = static_cast<float>(b.p);
-        r.RealVal5 = static_cast<float>(b.q);
-        r.RealVal10 = static_cast<float>(b.s);
-        r.RealVal6 = static_cast<float>(b.iKa);
-        r.RealVal14 = static_cast<float>(b.thetaI);
-        r.RealVal12 = static_cast<float>(b.pf);
         r.RealVal8 = e.ratingKa > 0.0 ? static_cast<float>(b.iKa / e.ratingKa * 100.0) : 0.0f;
-        r.IntVal2 = b.direction;
         r.RealVal15 = static_cast<float>(a.p + b.p);
         r.RealVal16 = static_cast<float>(a.q + b.q);
         lossP += a.p + b.p;
@@ -1304,14 +1303,8 @@ void LoadFlowRun::Parts::makeResults()
             lossP += a.p;
             lossQ += a.q;
             TLfWindingResult r{};
-            r.RealVal1 = static_cast<float>(a.p);
-            r.RealVal2 = static_cast<float>(a.q);
-            r.RealVal6 = static_cast<float>(a.s);
-            r.RealVal3 = static_cast<float>(a.iKa);
-            r.RealVal7 = static_cast<float>(a.thetaI);
-            r.RealVal8 = static_cast<float>(a.pf);
+            putOnePort(a, 1.0, r.RealVal1, r.RealVal2, r.RealVal6, r.RealVal3, r.RealVal7, r.RealVal8, r.IntVal1);
             r.RealVal5 = static_cast<float>(a.s / we.mva * 100.0);
-            r.IntVal1 = a.direction;
             r.RealVal4 = we.tap >= 0 ? static_cast<float>(model.taps[we.tap].position * we.tapStep) : 0.0f;
             const ModelBus &bus = model.buses[we.node];
             r.RealVal9 = static_cast<float>(bus.vm * bus.baseKv);
@@ -1361,14 +1354,8 @@ void LoadFlowRun::Parts::makeResults()
         if (m.typeCode == 8) {
             TLfSyncMachineResult r{};
             r.Seqno = m.seqno;
-            r.RealVal1 = static_cast<float>(-o.p);
-            r.RealVal2 = static_cast<float>(-o.q);
-            r.RealVal6 = static_cast<float>(o.s);
-            r.RealVal4 = static_cast<float>(o.iKa);
-            r.RealVal7 = static_cast<float>(o.thetaI);
-            r.RealVal8 = static_cast<float>(-o.pf);
+            putOnePort(o, -1.0, r.RealVal1, r.RealVal2, r.RealVal6, r.RealVal4, r.RealVal7, r.RealVal8, r.IntVal1);
             r.RealVal5 = static_cast<float>(percent);
-            r.IntVal1 = o.direction;
             r.RealVal3 = static_cast<float>(o.vKv);
             r.RealVal9 = static_cast<float>(o.thetaV);
             r.IntVal2 = overloaded(percent);
@@ -1379,14 +1366,8 @@ void LoadFlowRun::Parts::makeResults()
             // An induction machine reports what it draws (a generator negative).
             TLfIndMachineResult r{};
             r.Seqno = m.seqno;
-            r.RealVal2 = static_cast<float>(o.p);
-            r.RealVal3 = static_cast<float>(o.q);
-            r.RealVal7 = static_cast<float>(o.s);
-            r.RealVal5 = static_cast<float>(o.iKa);
-            r.RealVal8 = static_cast<float>(o.thetaI);
-            r.RealVal9 = static_cast<float>(o.pf);
+            putOnePort(o, 1.0, r.RealVal2, r.RealVal3, r.RealVal7, r.RealVal5, r.RealVal8, r.RealVal9, r.IntVal1);
             r.RealVal6 = static_cast<float>(percent);
-            r.IntVal1 = o.direction;
             r.RealVal4 = static_cast<float>(o.vKv);
             r.RealVal10 = static_cast<float>(o.thetaV);
             r.RealVal1 = static_cast<float>(m.slip);
@@ -1397,16 +1378,10 @@ void LoadFlowRun::Parts::makeResults()
         } else {
             TLfWtgResult r{};
             r.Seqno = m.seqno;
-            r.RealVal1 = static_cast<float>(-o.p);
-            r.RealVal2 = static_cast<float>(-o.q);
-            r.RealVal3 = static_cast<float>(o.s);
-            r.RealVal4 = static_cast<float>(o.iKa);
-            r.RealVal5 = static_cast<float>(o.thetaI);
-            r.RealVal6 = static_cast<float>(-o.pf);
+            putOnePort(o, -1.0, r.RealVal1, r.RealVal2, r.RealVal3, r.RealVal4, r.RealVal5, r.RealVal6, r.IntVal1);
             r.RealVal7 = static_cast<float>(m.windSpeed);
             r.RealVal8 = static_cast<float>(percent);
             r.IntVal2 = overloaded(percent);
-            r.IntVal1 = o.direction;
             wtgResults.push_back(r);
         }
     }
@@ -1420,14 +1395,8 @@ void LoadFlowRun::Parts::makeResults()
         const OnePort o = onePort(bus, drawn, base);
         TLfShuntResult r{};
         r.Seqno = s.seqno;
-        r.RealVal1 = static_cast<float>(o.p);
-        r.RealVal2 = static_cast<float>(o.q);
-        r.RealVal5 = static_cast<float>(o.s);
-        r.RealVal3 = static_cast<float>(o.iKa);
-        r.RealVal6 = static_cast<float>(o.thetaI);
-        r.RealVal7 = static_cast<float>(o.pf);
+        putOnePort(o, 1.0, r.RealVal1, r.RealVal2, r.RealVal5, r.RealVal3, r.RealVal6, r.RealVal7, r.IntVal1);
         r.RealVal4 = s.ratingMva > 0.0 ? static_cast<float>(o.s / s.ratingMva * 100.0) : 0.0f;
-        r.IntVal1 = o.direction;
         r.RealVal8 = static_cast<float>(o.vKv);
         r.RealVal9 = static_cast<float>(o.thetaV);
         r.IntVal2 = overloaded(r.RealVal4);
@@ -1468,13 +1437,7 @@ void LoadFlowRun::Parts::makeResults()
                 if (m.busbarSeq == seqno2)
                     drawn -= m.solved;
             const OnePort o = onePort(model.buses[busbarNode[b.busbar1]], drawn, base);
-            r.RealVal1 = static_cast<float>(o.p);
-            r.RealVal2 = static_cast<float>(o.q);
-            r.RealVal4 = static_cast<float>(o.s);
-            r.RealVal3 = static_cast<float>(o.iKa);
-            r.RealVal5 = static_cast<float>(o.thetaI);
-            r.RealVal6 = static_cast<float>(o.pf);
-            r.IntVal1 = o.direction;
+            putOnePort(o, 1.0, r.RealVal1, r.RealVal2, r.RealVal4, r.RealVal3, r.RealVal5, r.RealVal6, r.IntVal1);
         }
         busSectionResults.push_back(r);
     }

@@ -6,6 +6,8 @@
 #include "bench/vostrel/LoadFlowRecords.h"
 #include "bench/vostrel/MatpowerCase.h"
 
+#include "tests/support/LoadFlowCases.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,32 +22,11 @@ using namespace vostrel::recordfixture;
 
 namespace {
 
-std::string entriesCasePath(const std::string &name, const std::string &file)
-{
-    return std::string(KAVRO_LOADFLOW_DATA) + "/" + name + "/" + file;
-}
-
-std::vector<std::vector<double>> entriesExpectedRows(const std::string &name)
-{
-    std::ifstream in(entriesCasePath(name, "expected.csv"));
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<double> row;
-        std::istringstream cells(line);
-        std::string cell;
-        while (std::getline(cells, cell, ','))
-            row.push_back(std::stod(cell));
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 LoadFlowRecords entriesCase(const std::string &name)
 {
     std::vector<int> numbers;
-    const PowerModel model = bench::matpowerModel(bench::readMatpowerCase(entriesCasePath(name, "case.m")), &numbers);
+    const PowerModel model = bench::matpowerModel(bench::readMatpowerCase(loadflowcases::caseFile(name, "case.m")), &numbers);
     return modelRecords(model, numbers);
 }
 
@@ -115,7 +96,7 @@ TEST_F(VostrelEntries, ReferenceCasesPassedAsRecords)
             records.setup.IterCount = method == 1 ? 20 : 100;
             ASSERT_EQ(solveThroughEntries(records), 0);
             const auto results = fetchBusbarResults();
-            const auto expected = entriesExpectedRows(c.name);
+            const auto expected = loadflowcases::expectedRows(c.name);
             ASSERT_EQ(results.size(), expected.size());
             for (size_t b = 0; b < expected.size(); ++b) {
                 EXPECT_EQ(results[b].Seqno, static_cast<int32_t>(expected[b][0]));
@@ -187,7 +168,7 @@ TEST_F(VostrelEntries, FaultLevelsBehindADynTransformerAsCalculatedByHand)
         ASSERT_EQ(solveThroughEntries(records), 0);
         const auto buses = fetchBusbarResults();
         ASSERT_EQ(buses.size(), 2u);
-        const auto expected = entriesExpectedRows("dyn-fault");
+        const auto expected = loadflowcases::expectedRows("dyn-fault");
         for (size_t b = 0; b < 2; ++b) {
             EXPECT_NEAR(buses[b].RealVal10, expected[b][2], 1e-5 * expected[b][2]);
             EXPECT_NEAR(buses[b].RealVal11, expected[b][3], 1e-5 * expected[b][3]);

@@ -5,6 +5,8 @@
 #include "engines/vostrel/FaultLevels.h"
 #include "engines/vostrel/PowerFlow.h"
 
+#include "tests/support/LoadFlowCases.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,32 +22,10 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-std::string loadFlowCase(const std::string &name, const std::string &file)
-{
-    return std::string(KAVRO_LOADFLOW_DATA) + "/" + name + "/" + file;
-}
-
-// Rows of numbers of a case's expected.csv, the heading line skipped.
-std::vector<std::vector<double>> expectedRows(const std::string &name)
-{
-    std::ifstream in(loadFlowCase(name, "expected.csv"));
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<double> row;
-        std::istringstream cells(line);
-        std::string cell;
-        while (std::getline(cells, cell, ','))
-            row.push_back(std::stod(cell));
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 PowerModel caseModel(const std::string &name)
 {
-    return bench::matpowerModel(bench::readMatpowerCase(loadFlowCase(name, "case.m")));
+    return bench::matpowerModel(bench::readMatpowerCase(loadflowcases::caseFile(name, "case.m")));
 }
 
 SolveOptions tightOptions(SolveMethod method = SolveMethod::NewtonRaphson)
@@ -71,7 +51,7 @@ TEST_P(PowerFlowReference, SolvedVoltagesAgreeWithTheReference)
     PowerModel model = caseModel(c.name);
     const SolveReport report = solvePowerFlow(model, tightOptions());
     ASSERT_TRUE(report.converged);
-    const auto expected = expectedRows(c.name);
+    const auto expected = loadflowcases::expectedRows(c.name);
     ASSERT_EQ(expected.size(), model.buses.size());
     for (size_t b = 0; b < expected.size(); ++b) {
         SCOPED_TRACE("bus " + std::to_string(static_cast<int>(expected[b][0])));
@@ -270,7 +250,7 @@ TEST(FaultLevels, BehindADynTransformerAsCalculatedByHand)
     PowerModel model = dynTransformerNetwork(true);
     ASSERT_TRUE(solvePowerFlow(model, tightOptions()).converged);
     const std::vector<BusFaultLevel> levels = computeFaultLevels(model);
-    for (const auto &row : expectedRows("dyn-fault")) {
+    for (const auto &row : loadflowcases::expectedRows("dyn-fault")) {
         const int b = static_cast<int>(row[0]) - 1;
         SCOPED_TRACE("bus " + std::to_string(b + 1));
         const BusFaultLevel &level = levels[b];
