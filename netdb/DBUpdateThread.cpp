@@ -200,16 +200,26 @@ bool TDBUpdateThread::RunPhase(K kind) {
     target.SetIndexName(QString());
     SelectRows(kind, working);
     // A written row may change its key or leave the selection, so the rows are taken
-    // first and each is visited exactly once.
-    std::vector<qint64> rows;
+    // first and each is visited exactly once; rows with nothing to do are not visited.
+    struct TPlannedRow {
+      qint64 Bookmark;
+      TRowFacts Facts;
+    };
+    std::vector<TPlannedRow> rows;
+    TField *const control = working.FindField(QStringLiteral("CONTROL"));
+    TField *const recType = working.FindField(QStringLiteral("RECTYPE"));
+    TField *const stateId = working.FindField(QStringLiteral("STATEID"));
+    const auto intOf = [](TField *f) { return f ? f->AsInteger() : 0; };
     for (working.First(); !working.Eof(); working.Next())
-      rows.push_back(working.Bookmark());
+      rows.push_back({working.Bookmark(), {intOf(control), intOf(recType), intOf(stateId)}});
     ShowPhase(PhaseText(kind), int(rows.size()), kind == K::VO);
     int number = 0;
-    for (qint64 bookmark : rows) {
-      working.GotoBookmark(bookmark);
-      const TRowFacts facts{IntOf(working, "CONTROL"), IntOf(working, "RECTYPE"), IntOf(working, "STATEID")};
-      Perform(kind, Decide(kind, facts), facts, working, target);
+    for (const TPlannedRow &row : rows) {
+      const TRowAction action = Decide(kind, row.Facts);
+      if (action != TRowAction::Nothing) {
+        working.GotoBookmark(row.Bookmark);
+        Perform(kind, action, row.Facts, working, target);
+      }
       StepProgress();
       if (FJob.RowObserver)
         FJob.RowObserver(kind, ++number);

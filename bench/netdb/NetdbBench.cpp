@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/resource.h>
 
 double PlainSqlMilliseconds(const QString &scratchFile, const QStringList &attached, const QStringList &statements) {
   QFile::remove(scratchFile);
@@ -43,6 +44,13 @@ double PlainSqlMilliseconds(const QString &scratchFile, const QStringList &attac
   sqlite3_close(db);
   QFile::remove(scratchFile);
   return ms;
+}
+
+double ProcessCpuMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 int main(int argc, char **argv) {

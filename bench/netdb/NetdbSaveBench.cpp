@@ -3,7 +3,8 @@
 // 10,000 and 20,000 elements: one element-data, one graphics and one element-result row
 // per element. The preparation (renames, connections, tables) and the thread's phases
 // with their one transaction are timed together, the copying of fresh folders is not.
-// The save runs on its own thread, so the times are wall-clock times. Items per second
+// The save runs on its own thread, so the times are wall-clock times, with the CPU time of
+// every thread beside them (cpu_ms, per save). Items per second
 // are elements per second. A second benchmark saves in place a saved state of which 100
 // elements were changed. Beside each figure, plain_ms is SQLite alone writing the same rows
 // (appending every row to the network database and marking the working rows saved; for the
@@ -208,16 +209,20 @@ void BM_SaveNewNetwork(benchmark::State &state) {
   const TSaveFolders folders(elements);
   TQuietHost host;
   bool failed = false;
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     folders.Reset();
     state.ResumeTiming();
+    const double cpuBefore = ProcessCpuMilliseconds();
     failed = RunSave(host, smNewNetwork, SavedNet) == 0 || failed;
+    cpu += ProcessCpuMilliseconds() - cpuBefore;
   }
   if (failed)
     state.SkipWithError("the save failed");
   state.SetItemsProcessed(state.iterations() * elements);
   folders.Reset();
+  state.counters["cpu_ms"] = cpu / double(state.iterations());
   state.counters["plain_ms"] = PlainSaveMilliseconds(folders, SavedNet, 0, QStringLiteral("CONTROL <> 0"), false);
 }
 BENCHMARK(BM_SaveNewNetwork)
@@ -257,6 +262,7 @@ void BM_SaveChangedElementsInPlace(benchmark::State &state) {
     return;
   }
   bool failed = false;
+  double cpu = 0;
   MarkChangedElements(folders.Working(), saved, 100);
   CopyFolder(folders.Working(), folders.SeedWorking());
   CopyFolder(folders.Netdb(), folders.SeedNetdb());
@@ -264,11 +270,14 @@ void BM_SaveChangedElementsInPlace(benchmark::State &state) {
     state.PauseTiming();
     folders.Reset();
     state.ResumeTiming();
+    const double cpuBefore = ProcessCpuMilliseconds();
     failed = RunSave(host, smInPlace, saved) == 0 || failed;
+    cpu += ProcessCpuMilliseconds() - cpuBefore;
   }
   if (failed)
     state.SkipWithError("the save failed");
   folders.Reset();
+  state.counters["cpu_ms"] = cpu / double(state.iterations());
   state.counters["plain_ms"] = PlainSaveMilliseconds(folders, saved, 0, QStringLiteral("CONTROL <> 0"), true);
 }
 BENCHMARK(BM_SaveChangedElementsInPlace)

@@ -295,8 +295,14 @@ void TField::SetAsDateTime(const QDateTime &value) {
     ConversionError(QStringLiteral("Cannot store a date in this field"));
 }
 
-void TField::SetAsDate(const QDate &value) { SetAsDateTime(value.isValid() ? QDateTime(value, QTime(0, 0)) : QDateTime()); }
-void TField::SetAsTime(const QTime &value) { SetAsDateTime(value.isValid() ? QDateTime(DayZero, value) : QDateTime()); }
+// Stored dates carry no zone: the date and time are taken as they are, in UTC, so that no
+// conversion through the local zone (which reads the zone's rules on every call) is made.
+void TField::SetAsDate(const QDate &value) {
+  SetAsDateTime(value.isValid() ? QDateTime(value, QTime(0, 0), Qt::UTC) : QDateTime());
+}
+void TField::SetAsTime(const QTime &value) {
+  SetAsDateTime(value.isValid() ? QDateTime(DayZero, value, Qt::UTC) : QDateTime());
+}
 
 void TField::SetAsBytes(const QByteArray &value) {
   const TFieldType type = DataType();

@@ -13,9 +13,7 @@
 
 #include <QFileInfo>
 #include <cstring>
-#include <map>
 #include <optional>
-#include <set>
 #include <sqlite3.h>
 
 namespace {
@@ -98,12 +96,6 @@ TSqlValue WindowValue(sqlite3_stmt *stmt, int i, TArena &arena) {
   return r;
 }
 
-struct TLogEntry {
-  enum TKind { Insert, Update, Delete } Kind = Insert;
-  std::int64_t RowId = 0;
-  std::vector<TSqlValue> BeforeKeys; // the primary key the row had in the file, to find it by
-  std::vector<TSqlValue> After;
-};
 
 // Windows start small, for a cursor that only looks at a row or two, and grow while the
 // cursor walks on.
@@ -164,9 +156,8 @@ struct TTable::TPrivate {
   TTableSchema Schema;
   TTableLock Lock;
   std::unique_ptr<TSqliteConnection> Conn;
-  std::unique_ptr<TSqliteConnection> Cache; // private copy while updates are cached
   bool Cached = false;
-  std::vector<TLogEntry> Log;
+  bool Pending = false; // a cached change written since the last apply or cancel
 
   QString IndexName;
   QStringList IndexFieldNames;
@@ -214,7 +205,29 @@ struct TTable::TPrivate {
   TRow Buffer;
   std::vector<bool> Modified;
 
-  TSqliteConnection &C() { return Cached ? *Cache : *Conn; }
+  TSqliteConnection &C() { return *Conn; }
+  // Cached updates are written through the cursor's own connection inside one transaction,
+  // begun at the first write and ended by the apply or the cancel: others read the file as
+  // it was, and writers wait for the commit.
+  void BeginCachedWrite() {
+    if (Cached && !Conn->InTransaction())
+      Conn->Exec("BEGIN IMMEDIATE");
+  }
+  void EndCachedWrite() {
+    if (Cached)
+      Pending = true;
+  }
+  // The cached changes are kept in the page cache until the apply, so that readers are not
+  // shut out of the file by a spill before the commit.
+  void SizeCacheForUpdates() {
+    if (Cached)
+      Conn->Exec("PRAGMA cache_size=-262144");
+  }
+  void DropCachedUpdates() {
+    if (Conn && Conn->InTransaction())
+      Conn->Exec("ROLLBACK");
+    Pending = false;
+  }
   // Replaces the window, keeping the old rows' storage for the next read.
   void SetWindow(std::vector<TRow> rows) {
     for (auto &r : Window)
@@ -316,10 +329,6 @@ struct TTable::TPrivate {
       if (Modified[size_t(f)])
         return true;
     return false;
-  }
-
-  std::vector<TSqlValue> PrimaryKeyOf(const TRow &row) const {
-    return Owned(std::vector<TSqlValue>(row.Cells.begin(), row.Cells.begin() + Schema.KeyFieldCount));
   }
 
   std::vector<TSqlValue> KeysOf(const TRow &row) const {
@@ -690,23 +699,6 @@ bool TTable::Exclusive() const { return d->Exclusive; }
 const TTableSchema &TTable::Schema() const { return d->Schema; }
 TSqliteConnection &TTable::Connection() { return *d->Conn; }
 
-namespace {
-
-std::unique_ptr<TSqliteConnection> MakeCopy(TSqliteConnection &from, const QString &display) {
-  TSqliteConnection::TOptions o;
-  o.Durable = false;
-  auto copy = std::make_unique<TSqliteConnection>(QStringLiteral(":memory:"), display, o, true);
-  sqlite3_backup *backup = sqlite3_backup_init(copy->Handle(), "main", from.Handle(), "main");
-  if (!backup)
-    copy->Fail(sqlite3_errcode(copy->Handle()));
-  const int rc = sqlite3_backup_step(backup, -1);
-  sqlite3_backup_finish(backup);
-  if (rc != SQLITE_DONE)
-    from.Fail(rc);
-  return copy;
-}
-
-} // namespace
 
 void TTable::Open() {
   if (Active())
@@ -733,8 +725,7 @@ void TTable::Open() {
     cols.insert(cols.end(), d->Columns.begin(), d->Columns.end());
     d->SelectFrom = "SELECT " + JoinSql(cols, ", ") + " FROM t";
     SetFieldLayout(d->Schema.Fields);
-    if (d->Cached)
-      d->Cache = MakeCopy(*d->Conn, d->Display);
+    d->SizeCacheForUpdates();
     d->MasterSeen = false;
     d->BuildView();
     FState = TDataSetState::dsBrowse;
@@ -742,7 +733,6 @@ void TTable::Open() {
     First();
   } catch (...) {
     d->Conn.reset();
-    d->Cache.reset();
     d->Lock = TTableLock();
     FState = TDataSetState::dsInactive;
     throw;
@@ -756,9 +746,8 @@ void TTable::Close() {
   d->SetWindow({});
   d->DropAhead();
   d->Pos = -1;
-  d->Log.clear();
-  d->Cache.reset();
-  d->Conn.reset();
+  d->Pending = false;
+  d->Conn.reset(); // closing rolls back updates still cached
   d->Lock = TTableLock();
   d->HasRange = false;
   d->Count = -1;
@@ -1235,6 +1224,7 @@ void TTable::Post() {
   if (State() == TDataSetState::dsBrowse)
     return;
   const bool inserting = State() == TDataSetState::dsInsert;
+  d->BeginCachedWrite();
   for (size_t i = 0; i < d->Schema.Fields.size(); ++i) {
     const TFieldDef &f = d->Schema.Fields[i];
     if (f.Type == TFieldType::ftAutoInc && d->Buffer.Cells[i].IsNull()) {
@@ -1253,8 +1243,7 @@ void TTable::Post() {
   std::int64_t beforeRowId = 0;
   if (inserting) {
     d->Buffer.RowId = InsertRow(conn, d->InsertSql, d->Buffer.Cells);
-    if (d->Cached)
-      d->Log.push_back({TLogEntry::Insert, d->Buffer.RowId, {}, Owned(d->Buffer.Cells)});
+    d->EndCachedWrite();
   } else {
     const TRow &before = *d->Current();
     beforeKeys = Owned(d->KeysOf(before));
@@ -1271,8 +1260,7 @@ void TTable::Post() {
       sqlite3_stmt *stmt = conn.Prepare("UPDATE t SET " + JoinSql(sets, ", ") + " WHERE rowid = ?");
       conn.BindAll(stmt, values);
       conn.Run(stmt);
-      if (d->Cached)
-        d->Log.push_back({TLogEntry::Update, d->Buffer.RowId, d->PrimaryKeyOf(before), Owned(d->Buffer.Cells)});
+      d->EndCachedWrite();
     }
   }
   FState = TDataSetState::dsBrowse;
@@ -1284,9 +1272,10 @@ void TTable::Post() {
     return;
   }
   const std::int64_t written = d->Buffer.RowId;
-  // Without a range, filter or master every row is in view.
+  // Without a range, filter or master every row is in view. The cursor stands on the row
+  // written, with the values it wrote, as it does after an edit that keeps the row's place.
   if (d->View.empty() || d->RowVisible(written))
-    d->PositionFrom(d->KeysOf(d->Buffer), written, true, FEof, FBof);
+    d->StandOn({std::move(d->Buffer)}, FEof, FBof);
   else if (beforeKeys)
     d->PositionFrom(*beforeKeys, beforeRowId, false, FEof, FBof);
   else
@@ -1307,12 +1296,12 @@ void TTable::Delete() {
   if (!cur)
     Raise(TDBErrorKind::State, QStringLiteral("Cannot delete from an empty table"));
   const TRow row = *cur;
+  d->BeginCachedWrite();
   TSqliteConnection &conn = d->C();
   sqlite3_stmt *stmt = conn.Prepare("DELETE FROM t WHERE rowid = ?");
   sqlite3_bind_int64(stmt, 1, row.RowId);
   conn.Run(stmt);
-  if (d->Cached)
-    d->Log.push_back({TLogEntry::Delete, row.RowId, d->PrimaryKeyOf(row), {}});
+  d->EndCachedWrite();
   d->Count = -1;
   d->PositionFrom(d->KeysOf(row), row.RowId, false, FEof, FBof);
 }
@@ -1334,12 +1323,12 @@ void TTable::SetCachedUpdates(bool value) {
     return;
   if (Active() && State() != TDataSetState::dsBrowse)
     Post();
+  d->DropCachedUpdates();
   d->Cached = value;
-  d->Log.clear();
   d->DropAhead();
   if (!Active())
     return;
-  d->Cache = value ? MakeCopy(*d->Conn, d->Display) : nullptr;
+  d->SizeCacheForUpdates();
   d->Count = -1;
   First();
 }
@@ -1359,7 +1348,7 @@ void TTable::Commit() {
   RequireActive(*this, *this);
   if (State() != TDataSetState::dsBrowse)
     Post();
-  if (d->Conn->InTransaction())
+  if (InTransaction())
     d->Conn->Exec("COMMIT");
 }
 
@@ -1367,14 +1356,15 @@ void TTable::Rollback() {
   RequireActive(*this, *this);
   Cancel();
   d->DropAhead();
-  if (d->Conn->InTransaction())
+  if (InTransaction())
     d->Conn->Exec("ROLLBACK");
   d->Count = -1;
   Refresh();
 }
 
-bool TTable::InTransaction() const { return Active() && d->Conn->InTransaction(); }
-bool TTable::UpdatesPending() const { return !d->Log.empty(); }
+// The transaction that holds cached updates is the apply's, not one begun by the caller.
+bool TTable::InTransaction() const { return Active() && !d->Cached && d->Conn->InTransaction(); }
+bool TTable::UpdatesPending() const { return d->Pending; }
 
 void TTable::ApplyUpdates() { ::ApplyUpdates({this}); }
 
@@ -1383,9 +1373,8 @@ void TTable::CancelUpdates() {
   if (!d->Cached)
     return;
   Cancel();
-  d->Log.clear();
+  d->DropCachedUpdates();
   d->DropAhead();
-  d->Cache = MakeCopy(*d->Conn, d->Display);
   d->Count = -1;
   First();
 }
@@ -1418,87 +1407,12 @@ void TTable::DeleteIndex(const QString &name) {
   }
 }
 
-namespace {
-
-// Writes one table's logged changes into the attached schema of the apply connection.
-void Replay(TSqliteConnection &conn, const std::string &schemaName, const TTableSchema &schema,
-            const std::vector<TLogEntry> &log) {
-  std::map<std::int64_t, std::int64_t> inserted; // private row id -> row id in the file
-  const std::vector<std::string> columns = QuotedColumns(schema);
-  const std::string insertSql = InsertRowSql(schemaName, schema);
-  std::vector<std::string> sets;
-  for (const std::string &column : columns)
-    sets.push_back(column + " = ?");
-  const std::string updateSql = "UPDATE " + schemaName + ".t SET " + JoinSql(sets, ", ") + " WHERE rowid = ?";
-  const std::string deleteSql = "DELETE FROM " + schemaName + ".t WHERE rowid = ?";
-  std::string keyCheck;
-  for (int i = 0; i < schema.KeyFieldCount; ++i)
-    keyCheck += " AND " + columns[size_t(i)] + " IS ?";
-  const auto conflict = [&conn]() {
-    throw EDBEngineError(TDBErrorKind::Conflict, conn.TableName(),
-                         QStringLiteral("A row was changed or deleted by another user"));
-  };
-  for (const TLogEntry &e : log) {
-    const auto it = inserted.find(e.RowId);
-    const bool own = it != inserted.end();
-    const std::int64_t rowId = own ? it->second : e.RowId;
-    switch (e.Kind) {
-    case TLogEntry::Insert:
-      inserted[e.RowId] = InsertRow(conn, insertSql, e.After);
-      break;
-    case TLogEntry::Update: {
-      sqlite3_stmt *stmt = conn.Prepare(own ? updateSql : updateSql + keyCheck);
-      conn.BindAll(stmt, e.After);
-      sqlite3_bind_int64(stmt, int(e.After.size()) + 1, rowId);
-      if (!own)
-        conn.BindAll(stmt, e.BeforeKeys, int(e.After.size()) + 2);
-      conn.Run(stmt);
-      if (sqlite3_changes(conn.Handle()) != 1)
-        conflict();
-      break;
-    }
-    case TLogEntry::Delete: {
-      sqlite3_stmt *stmt = conn.Prepare(own ? deleteSql : deleteSql + keyCheck);
-      sqlite3_bind_int64(stmt, 1, rowId);
-      if (!own)
-        conn.BindAll(stmt, e.BeforeKeys, 2);
-      conn.Run(stmt);
-      if (sqlite3_changes(conn.Handle()) != 1)
-        conflict();
-      if (own)
-        inserted.erase(e.RowId);
-      break;
-    }
-    }
-  }
-}
-
-} // namespace
-
-namespace {
-
-// SQLite attaches at most ten files to the main one.
-constexpr size_t FilesPerTransaction = 11;
-
-QString CanonicalPath(const QString &path) { return QFileInfo(path).canonicalFilePath(); }
-
-size_t DistinctFiles(const std::vector<TTable *> &tables, const std::function<QString(TTable *)> &pathOf) {
-  std::set<QString> files;
-  for (TTable *t : tables)
-    files.insert(CanonicalPath(pathOf(t)));
-  return files.size();
-}
-
-} // namespace
-
-// The apply connection of a set of tables with pending updates: the first table's file is
-// the main database (a commit over attached files is atomic only when the main database is
-// a file), the others' files are attached.
+// The tables of one apply with cached updates to commit: every pending file is locked for its
+// commit (its changed pages written under an exclusive lock, the journal keeping the old
+// ones) before any commits, so that a reader or writer holding one file fails the apply while
+// every file is still as it was. Once all are locked, only a failing disk can stop a commit.
 struct TTable::TApplySet {
-  std::vector<TTable *> Pending;
-  std::unique_ptr<TSqliteConnection> Conn;
-  std::unique_ptr<TTransaction> Tx; // after Conn: rolls back before the connection closes
-  std::map<QString, std::string> SchemaOf;
+  std::vector<TTable *> Tables;
 
   explicit TApplySet(const std::vector<TTable *> &tables) {
     for (TTable *t : tables) {
@@ -1507,80 +1421,38 @@ struct TTable::TApplySet {
                              QStringLiteral("Table has no cached updates to apply"));
       if (t->State() != TDataSetState::dsBrowse)
         t->Post();
-      if (!t->d->Log.empty())
-        Pending.push_back(t);
+      Tables.push_back(t);
     }
   }
-  size_t Files() const { return DistinctFiles(Pending, [](TTable *t) { return t->d->Path; }); }
-  // Opens the connection, begins the transaction and writes every change into it.
-  void Write(TTransaction::TLock lock) {
-    if (Pending.empty())
-      return;
-    if (Files() > FilesPerTransaction)
-      throw EDBEngineError(TDBErrorKind::Other, Pending.front()->DisplayName(),
-                           QStringLiteral("At most %1 table files can be applied in one transaction")
-                               .arg(FilesPerTransaction));
-    const TDatabase db = Pending[0]->Database();
-    TSqliteConnection::TOptions o;
-    o.Durable = !db.IsPrivate();
-    o.LockTimeoutMs = db.Session().LockTimeoutMs();
-    Conn = std::make_unique<TSqliteConnection>(Pending[0]->d->Path, Pending[0]->DisplayName(), o);
-    SchemaOf[CanonicalPath(Pending[0]->d->Path)] = "main";
-    for (TTable *t : Pending) {
-      const QString canonical = CanonicalPath(t->d->Path);
-      if (SchemaOf.count(canonical))
-        continue;
-      const std::string name = "a" + std::to_string(SchemaOf.size());
-      sqlite3_stmt *attach = Conn->Prepare("ATTACH DATABASE ? AS " + name);
-      BindValue(attach, 1, TSqlValue::FromText(t->d->Path));
-      Conn->SetTableName(t->DisplayName());
-      Conn->Run(attach);
-      SchemaOf[canonical] = name;
-    }
-    Tx = std::make_unique<TTransaction>(*Conn, lock);
-    for (TTable *t : Pending) {
-      Conn->SetTableName(t->DisplayName());
-      Replay(*Conn, SchemaOf[CanonicalPath(t->d->Path)], t->d->Schema, t->d->Log);
-    }
-    Conn->SetTableName(Pending[0]->DisplayName());
+  void Lock() const {
+    for (TTable *t : Tables)
+      if (t->d->Pending)
+        if (const int rc = sqlite3_db_cacheflush(t->d->Conn->Handle()); rc != SQLITE_OK)
+          t->d->Conn->Fail(rc);
   }
-  void Commit() {
-    if (!Tx)
-      return;
-    Tx->Commit();
-    Tx.reset();
-    for (TTable *t : Pending) {
-      t->d->Log.clear();
+  void Commit() const {
+    for (TTable *t : Tables) {
+      if (t->d->Conn->InTransaction())
+        t->d->Conn->Exec("COMMIT");
+      t->d->Pending = false;
       t->d->DropAhead();
-      t->d->Cache = MakeCopy(*t->d->Conn, t->DisplayName());
       t->d->Count = -1;
       t->Refresh();
     }
-    Conn.reset();
   }
 };
 
 void ApplyUpdates(const std::vector<TTable *> &tables) {
-  TTable::TApplySet all(tables);
-  all.Write(TTransaction::TLock::Immediate);
+  const TTable::TApplySet all(tables);
+  all.Lock();
   all.Commit();
 }
 
 void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy) {
-  std::vector<TTable *> both = record;
-  both.insert(both.end(), copy.begin(), copy.end());
-  {
-    TTable::TApplySet all(both);
-    if (all.Files() <= FilesPerTransaction) {
-      all.Write(TTransaction::TLock::Immediate);
-      all.Commit();
-      return;
-    }
-  }
-  TTable::TApplySet follower(copy);
-  TTable::TApplySet leader(record);
-  follower.Write(TTransaction::TLock::Exclusive);
-  leader.Write(TTransaction::TLock::Immediate);
+  const TTable::TApplySet follower(copy);
+  const TTable::TApplySet leader(record);
+  follower.Lock();
+  leader.Lock();
   leader.Commit();
   try {
     follower.Commit();

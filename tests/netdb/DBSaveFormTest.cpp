@@ -2,9 +2,10 @@
 #include "netdb/DBLoadForm.h"
 
 #include "tests/netdb/SaveFixture.h"
+#include "tests/support/HeldReadLock.h"
 
 #include <QRegularExpression>
-#include <sqlite3.h>
+#include <optional>
 
 namespace {
 
@@ -371,48 +372,7 @@ TEST_F(SaveTest, PhasesShowTheirTextsAndRowCounts) {
   EXPECT_EQ(Host.Log.back(), "HideProgress");
 }
 
-// Another user writes a row the save also appends while the save runs: the save's one
-// transaction fails as it is applied, so none of its phases reaches the database.
-TEST_F(SaveTest, AConflictWhenTheSaveIsAppliedWritesNothing) {
-  const auto signatures = [&] {
-    std::map<K, QStringList> rows;
-    for (K kind : NetworkTableKinds)
-      rows[kind] = Signatures(Target(), TargetTable(kind), kind);
-    return rows;
-  };
-  auto before = signatures();
-  const auto workingBefore = Snapshot(WorkingFolder());
-  TFakeWindow window("w", Net, State, nullptr);
-  const auto otherUser = [&](K kind, int) {
-    if (kind == K::VO)
-      AddRow(Target(), TargetTable(K::GR), {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", 4}, {"XCOORD", 99}});
-  };
-  EXPECT_FALSE(SaveAs(&window, 3, otherUser));
-  before[K::GR] << "12,1,4,0,99";
-  EXPECT_EQ(signatures(), before);
-  EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
-}
-
 namespace {
-
-// Another program in the middle of reading a table file: while it reads, no transaction can
-// commit a change to that file.
-class THeldReadLock {
-public:
-  explicit THeldReadLock(const QString &path) {
-    sqlite3_open_v2(path.toUtf8().constData(), &FDb, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(FDb, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
-  }
-  ~THeldReadLock() {
-    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(FDb);
-  }
-  THeldReadLock(const THeldReadLock &) = delete;
-  THeldReadLock &operator=(const THeldReadLock &) = delete;
-
-private:
-  sqlite3 *FDb = nullptr;
-};
 
 class TLockTimeout {
 public:
@@ -426,6 +386,29 @@ private:
 };
 
 } // namespace
+
+// Another user writes a row the save also appends while the save runs: the save holds the
+// table until its one transaction is applied, so the other user is refused and the save is
+// written whole.
+TEST_F(SaveTest, AnotherUserIsKeptOutOfATableTheSaveWrites) {
+  const TLockTimeout shortWait(100);
+  TFakeWindow window("w", Net, State, nullptr);
+  std::optional<TDBErrorKind> refused;
+  const auto otherUser = [&](K kind, int) {
+    if (kind != K::VO)
+      return;
+    try {
+      AddRow(Target(), TargetTable(K::GR), {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", 4}, {"XCOORD", 99}});
+    } catch (const EDBEngineError &e) {
+      refused = e.Kind();
+    }
+  };
+  ASSERT_TRUE(SaveAs(&window, 3, otherUser));
+  EXPECT_EQ(refused, TDBErrorKind::Locked);
+  const QStringList graphics = Signatures(Target(), TargetTable(K::GR), K::GR);
+  EXPECT_TRUE(graphics.contains("12,1,4,0,40")) << graphics.join(' ');
+  EXPECT_FALSE(graphics.contains("12,1,4,0,99")) << graphics.join(' ');
+}
 
 // A save whose last commit is refused, on the network database's side or on the working
 // copy's, leaves both as they were: never the database holding a save that the working copy

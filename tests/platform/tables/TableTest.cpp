@@ -1,8 +1,8 @@
 #include "tests/platform/tables/TablesFixture.h"
+#include "tests/support/HeldReadLock.h"
 
 #include <QDir>
 #include <QFile>
-#include <sqlite3.h>
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -445,52 +445,57 @@ TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
   EXPECT_TRUE(data.UpdatesPending());
   EXPECT_EQ(data.RecordCount(), 2); // the cursor sees its own changes
 
-  // Nobody else sees them yet, and someone else writes the key the cached row will need.
+  // Nobody else sees them yet, and another writer is kept out until they are applied.
   TTable other(Db(), "LIB_KT");
   other.Open();
   EXPECT_EQ(other.RecordCount(), 0);
   other.Append();
   for (const char *f : {"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE"})
-    other.FieldByName(f).SetAsInteger(1);
-  other.Post();
+    other.FieldByName(f).SetAsInteger(3);
+  EXPECT_EQ(KindOf([&] { other.Post(); }), TDBErrorKind::Locked);
+  other.Cancel();
   TTable reader(Db(), "ED000001000000");
   reader.Open();
   EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "OLD");
 
-  // The element table applies cleanly, the key table fails: neither is changed.
-  QString message;
-  EXPECT_EQ(KindOf([&] { ApplyUpdates({&data, &keys}); }, &message), TDBErrorKind::KeyViolation);
-  EXPECT_TRUE(message.contains("LIB_KT.DB")) << message;
-  reader.Refresh();
-  EXPECT_EQ(reader.RecordCount(), 1);
-  EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "OLD");
-  EXPECT_TRUE(data.UpdatesPending()); // the changes stay, to be corrected or cancelled
-
-  keys.CancelUpdates();
+  // Another program reading the key table keeps both from being written; the changes stay,
+  // to be applied once it is done.
+  {
+    const THeldReadLock program(Db().TablePath("LIB_KT.DB"));
+    QString message;
+    EXPECT_EQ(KindOf([&] { ApplyUpdates({&data, &keys}); }, &message), TDBErrorKind::Locked);
+    EXPECT_TRUE(message.contains("LIB_KT.DB")) << message;
+    EXPECT_TRUE(data.UpdatesPending());
+    EXPECT_TRUE(keys.UpdatesPending());
+  }
   ApplyUpdates({&data, &keys});
   EXPECT_FALSE(data.UpdatesPending());
   reader.Refresh();
   EXPECT_EQ(reader.RecordCount(), 2);
   EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "NEW");
-  EXPECT_EQ(keys.RecordCount(), 1);
+  other.Refresh();
+  EXPECT_EQ(other.RecordCount(), 1);
 }
 
-// More files than one transaction holds: a record of six tables and a copy of six that
-// follows it. A copy file that cannot be committed (another program reads it) keeps the
-// record from being written too; once it can, both are written.
-TEST_F(TableTest, ARecordAndItsCopyInMoreFilesThanOneTransactionApplyTogether) {
+// A record of six tables and a copy of six that follows it. A copy file that cannot be
+// committed (another program reads it) keeps the record from being written too: once it
+// can, both are written; cancelled instead, both are left as they were.
+TEST_F(TableTest, ARecordAndItsCopyApplyTogether) {
   QDir().mkpath(Root() + "/copy");
   const TDatabase copyDb(Root() + "/copy");
   std::vector<std::unique_ptr<TTable>> record, copy;
+  const auto add = [](TTable &t, int seqNo) {
+    t.Append();
+    for (const char *f : {"NETID", "TYPECODE", "PHASE", "RECTYPE"})
+      t.FieldByName(f).SetAsInteger(1);
+    t.FieldByName("SEQNO").SetAsInteger(seqNo);
+    t.Post();
+  };
   const auto open = [](const TDatabase &db, const QString &name) {
     db.CreateTable(name, GraphicsSchema());
     auto t = std::make_unique<TTable>(db, name);
     t->SetCachedUpdates(true);
     t->Open();
-    t->Append();
-    for (const char *f : {"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE"})
-      t->FieldByName(f).SetAsInteger(1);
-    t->Post();
     return t;
   };
   for (int i = 0; i < 6; ++i) {
@@ -508,42 +513,54 @@ TEST_F(TableTest, ARecordAndItsCopyInMoreFilesThanOneTransactionApplyTogether) {
     t.Open();
     return t.RecordCount();
   };
-  const int oldTimeout = TSession::Default().LockTimeoutMs();
-  TSession::Default().SetLockTimeoutMs(100);
-  {
-    sqlite3 *reader = nullptr;
-    sqlite3_open_v2(copyDb.TablePath("C5.DB").toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+  const auto expectRows = [&](int rows) {
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(rowsIn(Db(), QStringLiteral("R%1.DB").arg(i)), rows) << i;
+      EXPECT_EQ(rowsIn(copyDb, QStringLiteral("C%1.DB").arg(i)), rows) << i;
+    }
+  };
+  const auto failWhileC5IsRead = [&] {
+    const THeldReadLock program(copyDb.TablePath("C5.DB"));
     EXPECT_THROW(ApplyUpdates(raw(record), raw(copy)), EDBEngineError);
-    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(reader);
-  }
-  TSession::Default().SetLockTimeoutMs(oldTimeout);
+  };
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(rowsIn(Db(), QStringLiteral("R%1.DB").arg(i)), 0) << i;
-    EXPECT_EQ(rowsIn(copyDb, QStringLiteral("C%1.DB").arg(i)), 0) << i;
-    EXPECT_TRUE(record[size_t(i)]->UpdatesPending());
+    add(*record[size_t(i)], 1);
+    add(*copy[size_t(i)], 1);
   }
+  failWhileC5IsRead();
+  for (int i = 0; i < 6; ++i)
+    EXPECT_TRUE(record[size_t(i)]->UpdatesPending()) << i;
   ApplyUpdates(raw(record), raw(copy));
+  expectRows(1);
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(rowsIn(Db(), QStringLiteral("R%1.DB").arg(i)), 1) << i;
-    EXPECT_EQ(rowsIn(copyDb, QStringLiteral("C%1.DB").arg(i)), 1) << i;
-    EXPECT_FALSE(copy[size_t(i)]->UpdatesPending());
+    EXPECT_FALSE(copy[size_t(i)]->UpdatesPending()) << i;
+    add(*record[size_t(i)], 2);
+    add(*copy[size_t(i)], 2);
   }
+  failWhileC5IsRead();
+  for (const auto &t : record)
+    t->CancelUpdates();
+  for (const auto &t : copy)
+    t->CancelUpdates();
+  expectRows(1);
 }
 
-TEST_F(TableTest, CachedUpdatesDetectRowsChangedByOthers) {
+TEST_F(TableTest, ACachedTableKeepsOtherWritersOutUntilItsUpdatesEnd) {
   AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}});
   TTable cached(Db(), "ED000001000000");
   cached.SetCachedUpdates(true);
   cached.Open();
   cached.Delete(); // row 1
+  EXPECT_FALSE(cached.InTransaction()); // the transaction is the apply's, not the caller's
   TTable other(Db(), "ED000001000000");
   other.Open();
-  other.Delete(); // row 1 as well, directly
-  EXPECT_EQ(KindOf([&] { cached.ApplyUpdates(); }), TDBErrorKind::Conflict);
+  EXPECT_EQ(other.RecordCount(), 2);
+  EXPECT_EQ(KindOf([&] { other.Delete(); }), TDBErrorKind::Locked);
   cached.CancelUpdates();
-  EXPECT_EQ(cached.RecordCount(), 1);
+  EXPECT_EQ(cached.RecordCount(), 2);
+  other.First();
+  other.Delete();
+  EXPECT_EQ(other.RecordCount(), 1);
 }
 
 TEST_F(TableTest, TransactionOfOneTableCommitsOrRollsBackItsPosts) {

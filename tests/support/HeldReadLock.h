@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <sqlite3.h>
+
+// Another program in the middle of reading a table file: while it reads, no transaction can
+// commit a change to that file.
+class THeldReadLock {
+public:
+  explicit THeldReadLock(const QString &path) {
+    sqlite3_open_v2(path.toUtf8().constData(), &FDb, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(FDb, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+  }
+  ~THeldReadLock() {
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(FDb);
+  }
+  THeldReadLock(const THeldReadLock &) = delete;
+  THeldReadLock &operator=(const THeldReadLock &) = delete;
+
+private:
+  sqlite3 *FDb = nullptr;
+};
