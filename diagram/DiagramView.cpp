@@ -119,6 +119,10 @@ QRect DiagramWindowPlacement(const TWinRect &stored, const QRect &mainWindow, in
     const int top = mainWindow.top() + mainWindow.height() + 24 * (slot - 1);
     r = QRect(left, top, mainWindow.left() + mainWindow.width() - left, desktop.height() - 24 - top);
   }
+  return KeepOnDesktop(r, desktop);
+}
+
+QRect KeepOnDesktop(QRect r, const QRect &desktop) {
   const int desktopRight = desktop.left() + desktop.width();
   const int desktopBottom = desktop.top() + desktop.height();
   if (r.left() < desktop.left())
@@ -130,6 +134,13 @@ QRect DiagramWindowPlacement(const TWinRect &stored, const QRect &mainWindow, in
   else if (r.top() < desktop.top())
     r.moveTop(desktop.top());
   return r;
+}
+
+QRect OverviewWindowPlacement(const TWinRect &stored, const QRect &diagramWindow, QSize size, const QRect &desktop) {
+  QRect r(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1));
+  if (stored.Right == 0 || stored.Bottom == 0)
+    r = QRect(QPoint(diagramWindow.left() + diagramWindow.width() - size.width() - 16, diagramWindow.top() + 24), size);
+  return KeepOnDesktop(r, desktop);
 }
 
 QRect FitAfterSizeMove(const QRect &window, const QRect &mainWindow, const QRect &workArea, bool onMainMonitor) {

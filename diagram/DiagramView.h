@@ -80,6 +80,13 @@ bool ModeRefusesClose(int mode);
 // Where a window of a slot opens: its stored rectangle, or the cascade place of the slot when
 // the stored one has a zero right or bottom edge; then kept on the desktop.
 QRect DiagramWindowPlacement(const TWinRect &stored, const QRect &mainWindow, int slot, const QRect &desktop);
+// A window that starts left of the desktop moves to its left edge, one that starts within 50
+// pixels of its right edge ends at that edge; likewise upwards and downwards.
+QRect KeepOnDesktop(QRect window, const QRect &desktop);
+// Where a window's overview opens: its stored rectangle, or by default at its own size
+// 24 pixels below the diagram window's top and 16 pixels in from its right edge; then kept on
+// the desktop.
+QRect OverviewWindowPlacement(const TWinRect &stored, const QRect &diagramWindow, QSize size, const QRect &desktop);
 // After the user moved or resized the window: on the main window's monitor its top stays below
 // the main window and its height within the work area; elsewhere within the work area.
 QRect FitAfterSizeMove(const QRect &window, const QRect &mainWindow, const QRect &workArea, bool onMainMonitor);

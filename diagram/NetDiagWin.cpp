@@ -3,6 +3,7 @@
 #include "components/core/ColourConversions.h"
 #include "diagram/DataChangeInfo.h"
 #include "diagram/PropertyPopups.h"
+#include "diagram/ZoomWin.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
@@ -91,6 +92,11 @@ TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network,
   for (QScrollBar *bar : {FHBar, FVBar})
     connect(bar, &QScrollBar::valueChanged, this, [this] { PaintAndShow(); });
   Place();
+  if (QAction *zoomWindow = FOwner.Command(QStringLiteral("SBut_ZoomWindow")))
+    connect(zoomWindow, &QAction::triggered, this, [this] {
+      if (FOwner.ActiveWindow() == this)
+        TogZoomClick();
+    });
   FDebugControl = ProductKeyDebugControl();
   FLoadFailed = !LoadNetworkGraphics();
   SetMode(ModeSelect);
@@ -144,12 +150,79 @@ void TNetDiagWin::SetMode(int mode) {
 }
 
 // Minimising is refused while another form waits for a pick from the window.
+// Otherwise minimising hides the overview and restoring shows it again.
 void TNetDiagWin::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized) || FMode != ModePick)
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    FormActivate();
+  if (event->type() != QEvent::WindowStateChange)
     return;
-  setWindowState(windowState() & ~Qt::WindowMinimized);
-  ShowInfoMessage(GetMessageText(2, 5000, 73));
+  const bool minimised = windowState() & Qt::WindowMinimized;
+  if (minimised && FMode == ModePick) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    ShowInfoMessage(GetMessageText(2, 5000, 73));
+    return;
+  }
+  if (FOverview)
+    FOverview->setVisible(!minimised);
+}
+
+// The overview of the active window is the one shown.
+void TNetDiagWin::FormActivate() {
+  for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot) {
+    TShellDiagramWindow *other = FOwner.GetDiagramWindow(slot);
+    if (other && other != this && other->OverviewWidget())
+      other->OverviewWidget()->hide();
+  }
+  if (FOverview && isVisible())
+    FOverview->show();
+}
+
+void TNetDiagWin::CreateOverview() {
+  if (FOverview)
+    return;
+  FOverview = new TZoomWin(*this);
+  FOverview->show();
+  UpdateZoomWindowCheck();
+}
+
+void TNetDiagWin::TogZoomClick() {
+  if (FOverview)
+    FOverview->close();
+  else
+    CreateOverview();
+}
+
+void TNetDiagWin::OverviewClosed(const TZoomWin *overview) {
+  if (FOverview == overview)
+    FOverview.clear();
+  UpdateZoomWindowCheck();
+}
+
+// The main window's Zoom Window button shows whether the active window has its overview.
+void TNetDiagWin::UpdateZoomWindowCheck() {
+  if (FOwner.ActiveWindow() == this)
+    if (QAction *button = FOwner.Command(QStringLiteral("SBut_ZoomWindow")))
+      button->setChecked(OverviewOpen());
+}
+
+// After the main window arranged the diagram windows the overview goes to its default place
+// beside its window.
+void TNetDiagWin::RepositionOverview() {
+  if (!FOverview)
+    return;
+  FOverview->close();
+  CreateOverview();
+}
+
+QWidget *TNetDiagWin::OverviewWidget() { return FOverview; }
+TZoomWin *TNetDiagWin::OverviewWindow() const { return FOverview; }
+
+void TNetDiagWin::HideFloatingForms() {
+  if (FOverview)
+    FOverview->hide();
+  if (FOwner.AdditionToolbar)
+    FOwner.AdditionToolbar->hide();
 }
 
 bool TNetDiagWin::QueryClose() {
@@ -190,6 +263,8 @@ void TNetDiagWin::closeEvent(QCloseEvent *event) {
     return;
   }
   FReady = false;
+  if (FOverview)
+    FOverview->close();
   FSelectedItem.reset();
   FHitItem.reset();
   FAddItem.reset();
@@ -375,6 +450,10 @@ void TNetDiagWin::FormPaint() {
   QPainter canvas(&FImage);
   DrawGrid(canvas);
   if (FNetwork->Loaded && FNetwork->DrawRecords && FNetwork->ViewingOptions) {
+    if (FOverview) {
+      FOverview->UpdateViewportBox();
+      FOverview->update();
+    }
     const TNetworkDrawing drawing{*FNetwork->DrawRecords, *FNetwork->ViewingOptions, FNetwork->VoltageLevelKey.get()};
     static const TProtLinkColl noLinks;
     const QRect visible = FView.DiagramRect(client);
@@ -552,8 +631,24 @@ void TNetDiagWin::UpdateScrollBars() {
   };
   apply(FHBar, h, clientW, grid);
   apply(FVBar, v, clientH, grid);
+  UpdateOverview();
   FHBar->setGeometry(0, height() - barHeight, clientW, barHeight);
   FVBar->setGeometry(width() - barWidth, 0, barWidth, clientH);
+}
+
+// The overview follows the extent and the client size; it is drawn again when its scale
+// changed or a block operation shows its frame on it.
+void TNetDiagWin::UpdateOverview() {
+  if (!FOverview)
+    return;
+  const double scale = FOverview->Scale();
+  FOverview->ComputeScale();
+  if (FOverview->Scale() != scale || FMode == ModeBlock)
+    FOverview->FormPaint();
+  else {
+    FOverview->UpdateViewportBox();
+    FOverview->update();
+  }
 }
 
 void TNetDiagWin::SetScrollOrigin(QPoint origin) {

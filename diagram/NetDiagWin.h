@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QAction;
 class QScrollBar;
 class THotspotCollection;
 class TDataChangeInfo;
+class TZoomWin;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
 using TDiagramItemRef = TElementKeyRec;
@@ -137,15 +139,15 @@ public:
   QString StudyTitle() const override;
   bool IsReadOnly() const override { return FInUseByOther; }
   int Mode() const override { return FMode; }
-  bool OverviewOpen() const override { return false; }
+  bool OverviewOpen() const override { return !FOverview.isNull(); }
   bool PanToolOn() const override { return FPanTool; }
   bool ShowsScrollBar() const override;
   bool IsolatedAreasGreyed() const override { return false; }
   bool VoltageLevelKeyShown() const override;
-  void CreateOverview() override {}
-  void RepositionOverview() override {}
-  QWidget *OverviewWidget() override { return nullptr; }
-  void HideFloatingForms() override {}
+  void CreateOverview() override;
+  void RepositionOverview() override;
+  QWidget *OverviewWidget() override;
+  void HideFloatingForms() override;
   void CloseNetworkLibraries() override {}
   bool OwnsForm(const QWidget *form) const override { return form == this; }
   void EnterAddMode(int typeCode, int variant) override;
@@ -176,6 +178,11 @@ public:
   void SetZoom(double zoom) override;
   void ZoomInClick();
   void ZoomOutClick();
+  // Opens or closes the overview window.
+  void TogZoomClick();
+  TZoomWin *OverviewWindow() const;
+  // The overview tells its owner it has gone.
+  void OverviewClosed(const TZoomWin *overview);
   void Zoom1to1Click() override;
   void UpdateScrollBars();
   void SetScrollOrigin(QPoint origin);
@@ -293,6 +300,9 @@ private:
   void FindVoltageLevelKey();
   void ApplyCursor(Qt::CursorShape shape);
   void ShowItemHint();
+  void FormActivate();
+  void UpdateOverview();
+  void UpdateZoomWindowCheck();
   void ShowStatus(const QString &text) const;
 
   TMainAppWin &FOwner;
@@ -344,6 +354,7 @@ private:
   std::unique_ptr<TDataChangeInfo> FDataChangeInfo;
 
   QImage FImage;
+  QPointer<TZoomWin> FOverview;
   QScrollBar *FHBar;
   QScrollBar *FVBar;
   QMenu *FPopupMenu;

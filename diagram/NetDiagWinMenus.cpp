@@ -465,7 +465,13 @@ void TNetDiagWin::FillBackgroundPopup() {
   });
   for (const TMainCommandItem &item : BackgroundMainCommands)
     ShowMainCommand(QLatin1String(item.Name), QLatin1String(item.Command), QLatin1String(item.Caption));
-  PopupItem(QStringLiteral("ZoomWindow"))->setChecked(OverviewOpen());
+  // The window's own command: the main window's button acts on the active window only.
+  QAction *zoomWindow = PopupItem(QStringLiteral("ZoomWindow"));
+  zoomWindow->disconnect();
+  connect(zoomWindow, &QAction::triggered, this, [this] { TogZoomClick(); });
+  zoomWindow->setEnabled(true);
+  zoomWindow->setCheckable(true);
+  zoomWindow->setChecked(OverviewOpen());
   for (const TLaterCommandItem &item : BackgroundLaterCommands)
     ShowLaterItem(QLatin1String(item.Name), QLatin1String(item.Caption), QLatin1String(item.Command));
   QAction *links = ShowPopupItem(QStringLiteral("ProtLinks"), QStringLiteral("Protection &Links"), [this] {

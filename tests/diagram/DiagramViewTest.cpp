@@ -122,6 +122,15 @@ TEST(DiagramViewTest, WindowPlacementCascadesAndStaysOnTheDesktop) {
   EXPECT_EQ(DiagramWindowPlacement({-40, 200, 360, 600}, main, 1, desktop), QRect(0, 200, 400, 400));
   EXPECT_EQ(DiagramWindowPlacement({1250, 200, 1650, 600}, main, 1, desktop), QRect(880, 200, 400, 400));
   EXPECT_EQ(DiagramWindowPlacement({100, 1000, 500, 1400}, main, 1, desktop), QRect(100, 624, 400, 400));
+  // An overview with nothing stored opens at its own size 24 below the window's top and 16 in
+  // from its right edge; a stored one is used; both kept on the desktop.
+  const QRect window(100, 130, 800, 600);
+  EXPECT_EQ(OverviewWindowPlacement({}, window, QSize(200, 160), desktop), QRect(684, 154, 200, 160));
+  EXPECT_EQ(OverviewWindowPlacement({300, 250, 500, 400}, window, QSize(200, 160), desktop), QRect(300, 250, 200, 150));
+  EXPECT_EQ(OverviewWindowPlacement({}, QRect(0, 130, 150, 600), QSize(200, 160), desktop),
+            QRect(0, 154, 200, 160));
+  EXPECT_EQ(OverviewWindowPlacement({1250, 1000, 1450, 1160}, window, QSize(200, 160), desktop),
+            QRect(1080, 864, 200, 160));
   // After a user move the window stays below the main window and within the work area.
   EXPECT_EQ(FitAfterSizeMove(QRect(50, 40, 400, 2000), main, desktop, true), QRect(50, 100, 400, 924));
   EXPECT_EQ(FitAfterSizeMove(QRect(50, -10, 400, 300), main, QRect(1280, 0, 800, 600), false),

@@ -1,4 +1,5 @@
 #include "diagram/NetDiagWin.h"
+#include "diagram/ZoomWin.h"
 
 #include "components/core/ColourConversions.h"
 #include "foundation/AppInstanceControl.h"
@@ -177,6 +178,17 @@ TEST_F(SampleNetworkStartTest, SampleDiagramRendersAtFullScaleAndZoomedOut) {
     EXPECT_FALSE(inkAt(empty)) << c.Zoom;
     EXPECT_TRUE(window->Image().save(folder + QStringLiteral("/sample-diagram-zoom%1.png").arg(int(c.Zoom * 100))));
   }
+  // The overview opened beside the window shows the whole network.
+  TZoomWin *overview = window->OverviewWindow();
+  ASSERT_NE(overview, nullptr);
+  overview->FormPaint();
+  const QImage &picture = overview->Image();
+  int ink = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      ink += (picture.pixel(x, y) | 0xFF000000) != background ? 1 : 0;
+  EXPECT_GT(ink, 0);
+  EXPECT_TRUE(overview->grab().save(folder + "/sample-overview.png"));
   // Zoomed out, everything beyond the diagram's extent is background.
   const QSize client = window->ClientSize();
   EXPECT_EQ(window->Image().pixel(client.width() - 2, client.height() - 2) | 0xFF000000, background);
