@@ -384,6 +384,9 @@ protected:
   virtual bool LinkPastedElement(TTable &destEd) { return true; }
   // Dashed lines of the kind.
   TSpecialLineDraw FLineDraw;
+  // The move entry of the element with copies of its records, or the one the moves hold.
+  static TMoveEntryRec *HoldMoveEntry(TMoveCollection &moves, const TDrawRecordCollection &drawn,
+                                      const THeaderCollection &headers, const TDrawElementRec &rec, int32_t kind);
   // The coordinate check of loading: a negative value is repaired and reported.
   void CheckCoordinate(TDrawElementRec &rec, const QString &name, int32_t &value) const;
   // The screen image of a decoration symbol over the current background colour.

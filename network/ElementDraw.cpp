@@ -655,3 +655,39 @@ const QImage &TElement::InverseGlyph() const { return *FInverseGlyph; }
 const QImage &TElement::SelectionMarker() const { return *FSelectionMarker; }
 
 int DrawnLineSections(const TDrawElementRec &rec) { return std::clamp(rec.LineSections, 0, MaxLineSections); }
+
+namespace {
+
+// The neutral-earthing templates: points in units along the axis (x) and across it (y).
+constexpr std::array<QPoint, 7> NeutralImpedanceTemplate = {
+    {{0, 0}, {5, 0}, {5, -3}, {5, 3}, {23, 3}, {23, -3}, {5, -3}}};
+constexpr std::array<QPoint, 8> NeutralEarthTemplate = {
+    {{0, 0}, {4, 0}, {4, -5}, {4, 6}, {7, -3}, {7, 4}, {10, -1}, {10, 2}}};
+constexpr int NeutralImpedanceLength = 23;
+
+QPoint NeutralTemplatePoint(const QPoint &start, TEarthAxis axis, const QPoint &p, double zoom) {
+  const auto z = [zoom](int v) { return RoundHalfEven(zoom * v); };
+  switch (axis) {
+  case TEarthAxis::Right: return {start.x() + z(p.x()), start.y() + z(p.y())};
+  case TEarthAxis::Left: return {start.x() - z(p.x()), start.y() + z(p.y())};
+  case TEarthAxis::Down: return {start.x() + z(p.y()), start.y() + z(p.x())};
+  case TEarthAxis::Up: break;
+  }
+  return {start.x() - z(p.y()), start.y() - z(p.x())};
+}
+
+} // namespace
+
+QPoint DrawNeutralEarthSymbol(QPainter &canvas, const QPoint &start, TEarthAxis axis, bool impedance, double zoom) {
+  const auto at = [&](const QPoint &from, const QPoint &p) { return NeutralTemplatePoint(from, axis, p, zoom); };
+  QPoint earth = start;
+  if (impedance) {
+    canvas.drawLine(at(start, NeutralImpedanceTemplate[0]), at(start, NeutralImpedanceTemplate[1]));
+    for (size_t i = 2; i + 1 < NeutralImpedanceTemplate.size(); ++i)
+      canvas.drawLine(at(start, NeutralImpedanceTemplate[i]), at(start, NeutralImpedanceTemplate[i + 1]));
+    earth = at(start, QPoint(NeutralImpedanceLength, 0));
+  }
+  for (size_t i = 0; i + 1 < NeutralEarthTemplate.size(); i += 2)
+    canvas.drawLine(at(earth, NeutralEarthTemplate[i]), at(earth, NeutralEarthTemplate[i + 1]));
+  return earth;
+}

@@ -99,3 +99,10 @@ QFont LabelFont(const QString &name, int pixelHeight, int style);
 // drawn opaque in the colour.
 void DrawProtectionLink(const TProtLinkRec &link, const TDrawRecordCollection &drawn, int32_t colour,
                         const QPoint &origin, double zoom, QPainter &canvas);
+
+// The direction in which a neutral-earthing symbol is drawn from its start.
+enum class TEarthAxis { Right, Left, Down, Up };
+// A neutral earth from the start pixel along the axis, with the canvas's pen: with an
+// impedance, a lead and the impedance box first; then the earth symbol. Returns the far end of
+// the impedance (the start without one).
+QPoint DrawNeutralEarthSymbol(QPainter &canvas, const QPoint &start, TEarthAxis axis, bool impedance, double zoom);

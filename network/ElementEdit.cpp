@@ -632,5 +632,22 @@ void TElement::DeleteLinePoint(TDrawElementRec &rec, const TElementHeaderRec &he
   AddLinePointHotspots(rec, hotspots);
 }
 
+TMoveEntryRec *TElement::HoldMoveEntry(TMoveCollection &moves, const TDrawRecordCollection &drawn,
+                                       const THeaderCollection &headers, const TDrawElementRec &rec, int32_t kind) {
+  for (int i = 0; i < moves.Count(); ++i)
+    if (moves.GetItem(i)->Typecode == rec.Typecode && moves.GetItem(i)->SeqNo == rec.SeqNo)
+      return moves.GetItem(i);
+  auto entry = std::make_unique<TMoveEntryRec>();
+  entry->Typecode = rec.Typecode;
+  entry->SeqNo = rec.SeqNo;
+  entry->DrawIndex = drawn.IndexOf(rec.Typecode, rec.SeqNo);
+  entry->HeaderIndex = headers.IndexOf(rec.Typecode, rec.SeqNo);
+  entry->HotspotKind = kind;
+  entry->DrawCopy = CopyOf(rec);
+  if (const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo))
+    entry->HeaderCopy = CopyOf(*header);
+  return moves.Add(std::move(entry));
+}
+
 std::unique_ptr<TDrawElementRec> TElement::TakeNewDrawRecord() { return std::move(FNewDrawRec); }
 std::unique_ptr<TElementHeaderRec> TElement::TakeNewHeader() { return std::move(FNewHeader); }

@@ -46,24 +46,6 @@ void UseLeadPen(QPainter &canvas, int32_t colour) {
   canvas.setPen(pen);
 }
 
-// The move entry of the element with copies of its records, or the one held already.
-TMoveEntryRec *HoldOneBusbarEntry(TMoveCollection &moves, const TDrawRecordCollection &drawn,
-                                  const THeaderCollection &headers, const TDrawElementRec &rec, int32_t kind) {
-  for (int i = 0; i < moves.Count(); ++i)
-    if (moves.GetItem(i)->Typecode == rec.Typecode && moves.GetItem(i)->SeqNo == rec.SeqNo)
-      return moves.GetItem(i);
-  auto entry = std::make_unique<TMoveEntryRec>();
-  entry->Typecode = rec.Typecode;
-  entry->SeqNo = rec.SeqNo;
-  entry->DrawIndex = drawn.IndexOf(rec.Typecode, rec.SeqNo);
-  entry->HeaderIndex = headers.IndexOf(rec.Typecode, rec.SeqNo);
-  entry->HotspotKind = kind;
-  entry->DrawCopy = std::make_unique<TDrawElementRec>(rec);
-  if (const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo))
-    entry->HeaderCopy = std::make_unique<TElementHeaderRec>(*header);
-  return moves.Add(std::move(entry));
-}
-
 } // namespace
 
 TElement_1::TElement_1(int32_t typecode, int symbolBlockCount) : TElement(typecode, symbolBlockCount) {}
@@ -374,7 +356,7 @@ bool TElement_1::SnapshotForMove(TDrawRecordCollection &drawn, THeaderCollection
   if (!IsSymbolHotspot(kind) && kind != rec->LineSections + 1)
     return false;
   DeleteHotspots(key, hotspots);
-  return HoldOneBusbarEntry(moves, drawn, headers, *rec, kind) != nullptr;
+  return HoldMoveEntry(moves, drawn, headers, *rec, kind) != nullptr;
 }
 
 void TElement_1::DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,

@@ -69,24 +69,6 @@ bool IsFittedDevice(const TDrawElementRec &device, const TDrawElementRec &rec) {
          device.ParentTypecode == rec.Typecode && device.ParentSeqNo == rec.SeqNo;
 }
 
-// The held move entry of the element, or a new one with copies of its records.
-TMoveEntryRec *HoldEntry(TMoveCollection &moves, const TDrawRecordCollection &drawn, const THeaderCollection &headers,
-                         const TDrawElementRec &rec, int32_t kind) {
-  for (int i = 0; i < moves.Count(); ++i)
-    if (moves.GetItem(i)->Typecode == rec.Typecode && moves.GetItem(i)->SeqNo == rec.SeqNo)
-      return moves.GetItem(i);
-  auto entry = std::make_unique<TMoveEntryRec>();
-  entry->Typecode = rec.Typecode;
-  entry->SeqNo = rec.SeqNo;
-  entry->DrawIndex = drawn.IndexOf(rec.Typecode, rec.SeqNo);
-  entry->HeaderIndex = headers.IndexOf(rec.Typecode, rec.SeqNo);
-  entry->HotspotKind = kind;
-  entry->DrawCopy = std::make_unique<TDrawElementRec>(rec);
-  if (const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo))
-    entry->HeaderCopy = std::make_unique<TElementHeaderRec>(*header);
-  return moves.Add(std::move(entry));
-}
-
 bool IsLabelOrMarker(int32_t kind) {
   return (kind >= hkResultLabel1 && kind < hkResultLabel1 + 3) || kind == hkDocumentMarker ||
          kind == hkWithstandSymbol;
@@ -270,7 +252,7 @@ bool TElement_2::SnapshotBranch(TDrawRecordCollection &drawn, THeaderCollection 
   if (!rec)
     return false;
   DeleteHotspots(key, hotspots);
-  TMoveEntryRec *entry = HoldEntry(moves, drawn, headers, *rec, point);
+  TMoveEntryRec *entry = HoldMoveEntry(moves, drawn, headers, *rec, point);
   if (!entry)
     return false;
   if (IsLabelOrMarker(point) || point == hkIdentifierLabel)

@@ -11,10 +11,13 @@
 #include "network/SeriesElement.h"
 #include "network/Shunt.h"
 #include "network/Switch.h"
+#include "network/TrWinding.h"
+#include "network/Transformer.h"
 #include "network/WindTurbineGen.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
+#include "foundation/NetLibrary.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -49,7 +52,12 @@ std::map<int32_t, TElementFactory> StandardFactories() {
           {tcInductionMachine, FactoryOf<TMotor>()},
           {tcSynchronousMachine, FactoryOf<TGenerator>()},
           {tcShunt, FactoryOf<TShunt>()},
-          {tcWindTurbineGenerator, FactoryOf<TWindTurbineGen>()}};
+          {tcWindTurbineGenerator, FactoryOf<TWindTurbineGen>()},
+          {tcTransformer, FactoryOf<TTransformer>()},
+          {tcWinding1, FactoryOf<TTrWinding>()},
+          {tcWinding2, FactoryOf<TTrWinding>()},
+          {tcWinding1 + 2, FactoryOf<TTrWinding>()},
+          {tcWinding4, FactoryOf<TTrWinding>()}};
 }
 
 std::map<int32_t, TElementFactory> &Factories() {
@@ -311,4 +319,22 @@ bool DeleteWithDependents(std::initializer_list<int32_t> childTypecodes, const T
       return false;
   }
   return true;
+}
+
+double BusbarVoltage(TTable &ed, int32_t busbar) {
+  if (!ed.Locate(QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE"), {tcBusbar, busbar, 0, 0}))
+    return 0;
+  return double(float(ed.FieldByName("REALVAL1").AsFloat()));
+}
+
+bool FirstKeyLibraryValue(TTable &ed, int recNumber, const char *column, double &value) {
+  try {
+    TNetLibrary library(int(ed.FieldByName("NETID").AsInteger()));
+    library.LocateKey(int(ed.FieldByName("KEY1LIB").AsInteger()), int32_t(ed.FieldByName("KEY1CODE").AsInteger()),
+                      recNumber);
+    value = library.CurrentDataTable->FieldByName(column).AsFloat();
+    return true;
+  } catch (const std::exception &) {
+    return false;
+  }
 }

@@ -77,3 +77,9 @@ bool DeleteChildrenOfType(int32_t childTypecode, int32_t busbar, const TElementK
 bool DeleteWithDependents(std::initializer_list<int32_t> childTypecodes, const TElementKeyRec &key, TTable &ed,
                           TTable &gr, THeaderCollection &headers, TDrawRecordCollection &drawn,
                           THotspotCollection &hotspots);
+
+// The voltage (kV; REALVAL1 as single precision) of the busbar's live data row; 0 without one.
+double BusbarVoltage(TTable &ed, int32_t busbar);
+// A value of record recNumber of the library key (KEY1LIB, KEY1CODE) of the data row the
+// table stands on; false when the network's library or the key cannot be found.
+bool FirstKeyLibraryValue(TTable &ed, int recNumber, const char *column, double &value);

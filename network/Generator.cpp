@@ -2,11 +2,11 @@
 
 #include "network/ElementDraw.h"
 #include "network/ElementPaste.h"
+#include "network/Elements.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
-#include "foundation/NetLibrary.h"
 #include "foundation/ProgramSettings.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -17,50 +17,10 @@
 #include <QPainter>
 #include <QVariant>
 
-#include <array>
 
 namespace {
 
 constexpr int32_t GeneratorSubRecordRow = 2052;
-
-// A neutral-earthing template: points in units along the axis (x) and across it (y).
-constexpr std::array<QPoint, 7> ImpedanceTemplate = {
-    {{0, 0}, {5, 0}, {5, -3}, {5, 3}, {23, 3}, {23, -3}, {5, -3}}};
-constexpr std::array<QPoint, 8> EarthTemplate = {{{0, 0}, {4, 0}, {4, -5}, {4, 6}, {7, -3}, {7, 4}, {10, -1}, {10, 2}}};
-constexpr int ImpedanceLength = 23;
-
-enum class TEarthAxis { Right, Left, Down, Up };
-
-// A template point on the canvas from the start pixel, along the axis.
-QPoint TemplatePoint(const QPoint &start, TEarthAxis axis, const QPoint &p, double zoom) {
-  const auto z = [zoom](int v) { return RoundHalfEven(zoom * v); };
-  switch (axis) {
-  case TEarthAxis::Right: return {start.x() + z(p.x()), start.y() + z(p.y())};
-  case TEarthAxis::Left: return {start.x() - z(p.x()), start.y() + z(p.y())};
-  case TEarthAxis::Down: return {start.x() + z(p.y()), start.y() + z(p.x())};
-  case TEarthAxis::Up: break;
-  }
-  return {start.x() - z(p.y()), start.y() - z(p.x())};
-}
-
-double BusbarVoltage(TTable &ed, int32_t busbar) {
-  if (!ed.Locate(QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE"), {tcBusbar, busbar, 0, 0}))
-    return 0;
-  return double(float(ed.FieldByName("REALVAL1").AsFloat()));
-}
-
-// The value of a library record of the row's first key; false when it cannot be found.
-bool LibraryValue(TTable &row, int recNumber, const char *column, double &value) {
-  try {
-    TNetLibrary library(int(row.FieldByName("NETID").AsInteger()));
-    library.LocateKey(int(row.FieldByName("KEY1LIB").AsInteger()), int32_t(row.FieldByName("KEY1CODE").AsInteger()),
-                      recNumber);
-    value = library.CurrentDataTable->FieldByName(column).AsFloat();
-    return true;
-  } catch (const std::exception &) {
-    return false;
-  }
-}
 
 } // namespace
 
@@ -203,15 +163,7 @@ void TGenerator::DrawNeutralEarth(const TConnectionBlockRec &block, int directio
     start = ToPixel(QPoint(xe + block.Width, ye), origin, zoom);
     break;
   }
-  const auto at = [&](const QPoint &p) { return TemplatePoint(start, axis, p, zoom); };
-  if (earthing == 2) {
-    canvas.drawLine(at(ImpedanceTemplate[0]), at(ImpedanceTemplate[1]));
-    for (size_t i = 2; i + 1 < ImpedanceTemplate.size(); ++i)
-      canvas.drawLine(at(ImpedanceTemplate[i]), at(ImpedanceTemplate[i + 1]));
-    start = at(QPoint(ImpedanceLength, 0));
-  }
-  for (size_t i = 0; i + 1 < EarthTemplate.size(); i += 2)
-    canvas.drawLine(at(EarthTemplate[i]), at(EarthTemplate[i + 1]));
+  DrawNeutralEarthSymbol(canvas, start, axis, earthing == 2, zoom);
   canvas.restore();
 }
 
@@ -224,13 +176,13 @@ void TGenerator::CheckBusbarVoltage(TTable &ed, int32_t seqNo, int32_t busbar) {
   const double v = BusbarVoltage(ed, busbar);
   double h = 0;
   if (ed.Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"), {GeneratorSubRecordRow, seqNo, 0}) &&
-      LibraryValue(ed, 1, "REALVAL2", h)) {
+      FirstKeyLibraryValue(ed, 1, "REALVAL2", h)) {
     if (h < 0.8 * v || h > 1.2 * v)
       ShowErrorMessage(GetMessageText(5, 8012, 94));
     return;
   }
   if (!ed.Locate(QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE"), {tcSynchronousMachine, seqNo, 0, 0}) ||
-      !LibraryValue(ed, 0, "REALVAL3", h))
+      !FirstKeyLibraryValue(ed, 0, "REALVAL3", h))
     return;
   int count = 0;
   if (h < v)

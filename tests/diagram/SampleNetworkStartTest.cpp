@@ -110,8 +110,8 @@ TEST_F(SampleNetworkStartTest, FirstStartOpensTheSampleInADiagramWindow) {
   EXPECT_EQ(network->NetworkName, "Eastfield");
 
   // The text source's element rows all reach the working table, and every one of a kind that
-  // has a handler is drawn: today its busbars, line, cables, bus section, switch, grid infeed
-  // and loads.
+  // has a handler is drawn: today its busbars, line, cables, bus section, switch, grid infeed,
+  // loads and transformers with their windings.
   const std::map<int, int> stored{{tcBusbar, 6},     {tcLine, 1},
                                   {tcCable, 2},      {tcTransformer, 2},
                                   {tcSwitch, 1},     {tcSynchronousMachine, 1},
@@ -126,7 +126,8 @@ TEST_F(SampleNetworkStartTest, FirstStartOpensTheSampleInADiagramWindow) {
   std::map<int, int> drawn;
   network->DrawRecords->Walk([&](TDrawElementRec &rec) { ++drawn[rec.Typecode]; }, true);
   EXPECT_EQ(drawn, handled);
-  for (int typecode : {tcBusbar, tcLine, tcCable, tcBusSection, tcSwitch, tcSynchronousMachine, tcShunt})
+  for (int typecode : {tcBusbar, tcLine, tcCable, tcBusSection, tcSwitch, tcSynchronousMachine, tcShunt, tcTransformer,
+                       tcWinding1, tcWinding2})
     EXPECT_EQ(drawn[typecode], stored.at(typecode)) << typecode;
 }
 

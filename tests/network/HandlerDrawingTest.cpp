@@ -23,7 +23,8 @@ constexpr int32_t White = 0xFFFFFF;
 // A small network drawn through its handlers the way the diagram walks draw it: two 11 kV
 // bars joined by a line, a dashed cable and a bus section, and two 0.4 kV bars joined by a
 // series capacitor; a closed switch at the line's lower end and an open air breaker with a
-// shunt trip and a trip unit at the cable's; a grid infeed, a motor, a load and a wind turbine.
+// shunt trip and a trip unit at the cable's; a grid infeed, a transformer, a motor, a load and a
+// wind turbine.
 class HandlerDrawingTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
@@ -61,22 +62,34 @@ protected:
     Load(tcSwitch, 2);
     // A grid infeed above bar 1, a motor and a load below bar 3, a wind turbine right of bar 4.
     AppendEd(tcSynchronousMachine, 1, "GRID", 1, 0, {}, {{"INTVAL1", 1}, {"INTVAL4", 10}});
-    AppendGr(tcSynchronousMachine, 1, {0, 0}, {{450, 100}, {450, 60}});
+    AppendGr(tcSynchronousMachine, 1, {0, 0}, {{480, 100}, {480, 60}});
     AppendEd(tcInductionMachine, 1, "M1", 3, 0, {}, {{"INTVAL1", 1}, {"KEY2CODE", 65537}});
     AppendGr(tcInductionMachine, 1, {0, 0}, {{200, 500}, {200, 540}});
     AppendEd(tcShunt, 1, "LOAD", 3, 0, {{"VERSION", 13}}, {{"INTVAL2", 0}, {"INTVAL3", 6}});
     AppendGr(tcShunt, 1, {0, 0}, {{350, 500}, {350, 540}});
     AppendEd(tcWindTurbineGenerator, 1, "WT1", 4, 0);
     AppendGr(tcWindTurbineGenerator, 1, {0, 0}, {{603, 420}, {640, 420}});
-    for (int32_t tc : {tcSynchronousMachine, tcInductionMachine, tcShunt, tcWindTurbineGenerator})
+    // A delta-star transformer between bars 1 and 2: its layout square at (426, 176).
+    AppendEd(tcTransformer, 1, "TX1", 0, 0, {}, {{"INTVAL2", 2}});
+    AppendEd(tcWinding1, 1, "", 1, 0, {}, {{"INTVAL1", 3}, {"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}});
+    AppendEd(tcWinding2, 1, "", 2, 0, {}, {{"INTVAL1", 1}, {"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}});
+    AppendGr(tcTransformer, 1, {426, 176}, {});
+    AppendGr(tcWinding1, 1, {0, 0}, {{450, 176}, {450, 100}});
+    AppendGr(tcWinding2, 1, {0, 0}, {{450, 224}, {450, 300}});
+    for (int32_t tc : {tcSynchronousMachine, tcInductionMachine, tcShunt, tcWindTurbineGenerator, tcTransformer,
+                       tcWinding1, tcWinding2})
       Load(tc, 1);
   }
 
   // The symbols of the one-busbar elements, each at the end of its lead, turned to it.
   static void ExpectOneBusbarSymbols(const QImage &image, double zoom) {
-    for (QRect symbol : {QRect(435, 30, 30, 30), QRect(185, 540, 30, 30), QRect(340, 540, 20, 20),
+    for (QRect symbol : {QRect(465, 30, 30, 30), QRect(185, 540, 30, 30), QRect(340, 540, 20, 20),
                          QRect(640, 405, 30, 30)})
       EXPECT_GT(Ink(image, symbol, zoom), 0) << zoom << " symbol at " << symbol.x() << "," << symbol.y();
+    // The transformer's two winding circles, their connection symbols and their lines.
+    for (QRect winding : {QRect(437, 181, 26, 3), QRect(437, 216, 26, 3), QRect(445, 188, 10, 10),
+                          QRect(445, 202, 10, 10), QRect(449, 120, 2, 40), QRect(449, 240, 2, 40)})
+      EXPECT_GT(Ink(image, winding, zoom), 0) << zoom << " winding at " << winding.x() << "," << winding.y();
   }
   void TearDown() override {
     std::tie(ProgramSettings.WindowColour, std::ignore, ElementDrawState().PrintUsingVectors) = saved;
@@ -157,7 +170,7 @@ TEST_F(HandlerDrawingTest, ScreenDrawingShowsTheNetworkAndASecondDrawingErasesIt
     // The open breaker's bar is as wide as the zoom rounds to: none at half size.
     EXPECT_EQ(Ink(image, QRect(287, 266, 3, 6), zoom) > 0, zoom == 1.0) << zoom;
     EXPECT_GT(Ink(image, QRect(289, 276, 11, 16), zoom), 0) << zoom;
-    EXPECT_EQ(at(450, 80), Rgb(Red)) << zoom; // the grid infeed's lead
+    EXPECT_EQ(at(480, 80), Rgb(Red)) << zoom; // the grid infeed's lead
     ExpectOneBusbarSymbols(image, zoom);
     if (zoom == 1.0)
       ExpectNamesBesideTheBars(image, zoom);

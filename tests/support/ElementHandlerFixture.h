@@ -206,6 +206,35 @@ protected:
       AddSymbol(tcShunt, kind, 20, 20);
   }
 
+  // A record of key keyId, version 1, in the network's library "Lib" (its key row made with
+  // the first record); the library key code of that key is returned.
+  int32_t AddLibraryRecord(int32_t keyId, int32_t typecode, int recNumber, const TValues &values) {
+    const TDatabase library(LibraryFolder());
+    const QString keys = QStringLiteral("Lib") + KeyTableSuffix;
+    if (!library.TableExists(keys))
+      library.CreateTable(keys, LibraryKeyTableSchema());
+    TTable keyTable(library, keys);
+    keyTable.Open();
+    if (!keyTable.Locate("KEYID", {keyId})) {
+      keyTable.Append();
+      keyTable.FieldByName("KEYID").SetAsInteger(keyId);
+      keyTable.FieldByName("TYPECODE").SetAsInteger(typecode);
+      keyTable.FieldByName("KEYNAME").SetAsString(QString("KEY%1").arg(keyId));
+      keyTable.FieldByName("CURRENT_VERSION").SetAsInteger(1);
+      keyTable.Post();
+    }
+    TTable data(library, QStringLiteral("Lib") + DataTableSuffix);
+    data.Open();
+    data.Append();
+    data.FieldByName("KEYID").SetAsInteger(keyId);
+    data.FieldByName("KEYVERSION").SetAsInteger(1);
+    data.FieldByName("RECNUMBER").SetAsInteger(recNumber);
+    for (const auto &[name, value] : values)
+      data.FieldByName(name).SetValue(value);
+    data.Post();
+    return (keyId << 16) | 1;
+  }
+
   // --- Rows of the data and graphics tables ---
 
   // A data row; the fields of ints and reals are set last.
