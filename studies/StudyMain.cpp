@@ -18,6 +18,8 @@
 #include "netdb/DBSaveForm.h"
 #include "netdb/SaveClients.h"
 #include "netdb/WorkingSet.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "netdb/core/NetworkTemplates.h"
 #include "network/NetMemoForm.h"
 #include "network/Simulation.h"
 #include "platform/tables/Database.h"
@@ -36,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -77,6 +80,11 @@ TStudyMainForm::TStudyMainForm(QWidget *AOwner) : QDialog(nullptr), FFreeSpace(V
                  Qt::WindowCloseButtonHint);
   resize(427, 273);
   setAttribute(Qt::WA_DeleteOnClose);
+  FormStatePersist1 = new TFormStatePersist(this);
+  FormStatePersist1->SectionName = QStringLiteral("StudySetup");
+  FormStatePersist1->AutoCenterInOwner = true;
+  FormStatePersist1->Resize = false;
+  FormStatePersist1->Loaded();
 }
 
 TStudyMainForm::~TStudyMainForm() {
@@ -417,8 +425,21 @@ void TStudyMainForm::DiscardStudyResults(TTable &ATable) {
     if (ATable.FieldByName(QStringLiteral("RECTYPE")).AsInteger() != DiscardedMark ||
         ATable.FieldByName(QStringLiteral("CONTROL")).AsInteger() != DiscardedMark)
       rows.push_back(ATable.Bookmark());
+  const int keyFields = ATable.Schema().KeyFieldCount;
+  const bool recTypeEndsKey = ATable.Fields(keyFields - 1).FieldName().compare(QLatin1String("RECTYPE"), Qt::CaseInsensitive) == 0;
   for (const qint64 row : rows) {
     ATable.GotoBookmark(row);
+    if (recTypeEndsKey) {
+      // Two records of one element (say RECTYPE 0 and 1) discarded in an earlier run leave
+      // one discarded row behind; it gives way to this one rather than block the discard.
+      QVariantList discardedKey;
+      for (int i = 0; i < keyFields - 1; ++i)
+        discardedKey << ATable.Fields(i).Value();
+      discardedKey << DiscardedMark;
+      if (ATable.FindKey(discardedKey) && ATable.Bookmark() != row)
+        ATable.Delete();
+      ATable.GotoBookmark(row);
+    }
     ATable.Edit();
     ATable.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(DiscardedMark);
     ATable.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(DiscardedMark);
@@ -551,6 +572,40 @@ void TStudyMainForm::MarkDiagramResultsChanged(bool AFlag) {
   }
 }
 
+void TStudyMainForm::SetupMotorContribution(QCheckBox &ACheckBox, const QString &AColumn) {
+  int machines = 0;
+  int32_t firstFree = 0;
+  if (FDiagramWindow)
+    FDiagramWindow->CountElementsOfType(tcInductionMachine, machines, firstFree);
+  ACheckBox.setEnabled(machines > 0);
+  ACheckBox.setChecked(machines > 0 && StudySetupTable().FieldByName(AColumn).AsInteger() == 1);
+}
+
+bool TStudyMainForm::CreateEmptyStudyTable(const QString &APrefix) {
+  try {
+    const std::optional<TNetworkTableKind> kind = NetworkTableKindFromCode(APrefix);
+    if (!kind)
+      throw Exception(QStringLiteral("There is no working table of the kind ") + APrefix + QLatin1Char('.'));
+    TSession::Default()
+        .Database(WorkingAlias)
+        .CreateTableFromTemplate(WorkingTableName(*kind, NetworkId, DataStateId),
+                                 TemplateFolder() + NetworkTemplateFileName(*kind), false);
+    return true;
+  } catch (const std::exception &e) {
+    ShowStudyMessage(0, 10, APrefix, {}, MessageOf(e));
+    return false;
+  }
+}
+
+void TStudyMainForm::PrepareNeutralQuery() {
+  FQry_Neut = std::make_unique<TQuery>(WorkingAlias);
+  FQry_Neut->SetSQL(QStringList{QStringLiteral("SELECT * FROM ") + QuotedIdentifier(CheckedTableName(StateTableName("ED"))),
+                                QStringLiteral("WHERE (PARENTTC=:PTc)"), QStringLiteral("AND (PARENTSEQ=:PSeq)"),
+                                QStringLiteral("AND (TYPECODE=") + QString::number(tcNeutralEarth) + QLatin1Char(')'),
+                                QStringLiteral("ORDER BY STATEID DESC, RECTYPE DESC")});
+  FQry_Neut->Prepare();
+}
+
 void TStudyMainForm::OpenNetworkLibraries() {
   for (int i = 1; i <= FLibraryNames->Count(); ++i) {
     auto library = std::make_unique<TLibDBTables>();
@@ -588,6 +643,7 @@ void TStudyMainForm::BindToDiagram(TNetDiagWin &ADiagramWindow) {
   ADiagramWindow.ClearDiagramResults();
   ADiagramWindow.CloseResultForm();
   DisableOtherForms();
+  PrepareNeutralQuery();
 }
 
 void TStudyMainForm::DisableOtherForms() {
@@ -617,6 +673,7 @@ void TStudyMainForm::FormClose() {
   if (FClosed)
     return;
   FClosed = true;
+  FQry_Neut.reset();
   FreeNetworkLibraries();
   CloseTables();
   EnableOtherForms();

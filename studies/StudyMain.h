@@ -119,6 +119,15 @@ public:
   void SetNetwork(int ANetworkId);
   void PlaceCommonCheckBoxes(QGroupBox &AGroupBox);
   void MarkDiagramResultsChanged(bool AFlag);
+  // Enables the box when the network holds an induction machine, ticked when the set-up
+  // column is 1; otherwise disables and clears it.
+  void SetupMotorContribution(QCheckBox &ACheckBox, const QString &AColumn);
+  // Makes the empty working table of the prefix ("SR", "ER", ...) for the study's network and
+  // data state from its template; false after showing why it could not.
+  bool CreateEmptyStudyTable(const QString &APrefix);
+  // The neutral-earth element of a parent (:PTc, :PSeq), latest state first.
+  void PrepareNeutralQuery();
+  TQuery &Qry_Neut() const { return *FQry_Neut; }
   void LocateLibraryKey(int ALibrary, int AKeyCode);
   void OpenNetworkLibraries();
   void FreeNetworkLibraries();
@@ -171,6 +180,7 @@ protected:
 
   std::unique_ptr<TTable> FElementDataTable, FNetworkTable, FElementLookupTable, FSubElementTable,
       FEmbeddedElementTable, FSummaryTabulon, FElementTabulon, FStudySetupTable, FStudySetupSearchTable;
+  std::unique_ptr<TQuery> FQry_Neut;
   std::unique_ptr<TLibraryNames> FLibraryNames;
   std::unique_ptr<TLibDBTables> FLibraryTables[2];
   TFormStatePersist *FormStatePersist1 = nullptr;

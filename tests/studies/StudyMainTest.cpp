@@ -5,11 +5,14 @@
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageTable.h"
 #include "netdb/DBSaveForm.h"
+#include "netdb/core/NetworkTemplates.h"
 #include "network/Simulation.h"
+#include "platform/tables/Query.h"
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/StudyFormFixture.h"
 #include "tests/support/Throws.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 
 // The base's operations on a study form of type 2 open on network 12, state 3.
@@ -211,12 +214,15 @@ TEST_F(StudyMainTest, TheStudyNeedsMoreThanEightTimesTheElementFileFree) {
 }
 
 TEST_F(StudyMainTest, DiscardingMarksEveryStageOfTheStudyAndNothingElse) {
-  const auto add = [this](int state, int type, int seq, int stage, int seqNo) {
+  const auto add = [this](int state, int type, int seq, int stage, int seqNo, int recType = 0) {
     AddRow(ElementResultsName(), {{"NETID", Net}, {"STATEID", state}, {"STUDYTYPE", type}, {"STUDYSEQ", seq},
-                                  {"STUDYSTAGE", stage}, {"TYPECODE", tcBusbar}, {"SEQNO", seqNo}, {"CONTROL", 1}});
+                                  {"STUDYSTAGE", stage}, {"TYPECODE", tcBusbar}, {"SEQNO", seqNo},
+                                  {"RECTYPE", recType}, {"CONTROL", recType < 0 ? -1 : 1}});
   };
   add(State, 2, 1, 0, 1);
-  add(State, 2, 1, 0, 2);
+  // An element's second record and a row an earlier run discarded under the same key.
+  add(State, 2, 1, 0, 2, 1);
+  add(State, 2, 1, 0, 2, -1);
   add(State, 2, 1, 3, 1);
   add(State, 2, 2, 0, 1);
   add(State, 1, 1, 0, 1);
@@ -271,4 +277,48 @@ TEST_F(StudyMainTest, StudyMessagesTakeTheContextOfTheirIndexAndTheirExtraTextAs
   Form->ShowStudyMessage(2, 9, "p", "q");
   Form->ShowStudyMessage(7, 9);
   EXPECT_EQ(Boxes.Texts(), (std::vector<QString>{"A x b!", "C tail", "D p q", "A * b"}));
+}
+
+TEST_F(StudyMainTest, AnEmptyStudyTableIsMadeFromItsTemplateAndNeverOverAnExistingOne) {
+  const QString templates = Root() + "/templates/";
+  QDir().mkpath(templates);
+  TDatabase(templates).CreateTable(NetworkTemplateFileName(TNetworkTableKind::SR), WorkingTableSchema(TNetworkTableKind::SR));
+  const QString saved = ProgramSettings.TemplateFolder;
+  ProgramSettings.TemplateFolder = templates;
+  Form->CloseTables();
+  const QString sr = Folder() + "/" + MakeStateTableName("SR", Net, State);
+  EXPECT_FALSE(Form->CreateEmptyStudyTable("SR"));
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  int count = 0;
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith(FormatMessageText(5, 8023, 10, {"SR"}, count)));
+  EXPECT_EQ(Rows("SR").size(), 1);
+  ASSERT_TRUE(QFile::remove(sr));
+  EXPECT_TRUE(Form->CreateEmptyStudyTable("SR"));
+  EXPECT_TRUE(Rows("SR").isEmpty());
+  EXPECT_FALSE(Form->CreateEmptyStudyTable("XX"));
+  ProgramSettings.TemplateFolder = saved;
+}
+
+TEST_F(StudyMainTest, MotorContributionIsOfferedForANetworkWithAnInductionMachine) {
+  QCheckBox box;
+  for (const int value : {1, 0}) {
+    Form->StudySetupTable().FieldByName("INTVAL3").SetAsInteger(value);
+    Form->SetupMotorContribution(box, "INTVAL3");
+    EXPECT_TRUE(box.isEnabled());
+    EXPECT_EQ(box.isChecked(), value == 1);
+  }
+}
+
+TEST_F(StudyMainTest, TheNeutralQueryFindsTheEarthOfAParent) {
+  AddElement(tcNeutralEarth, 4, "NE4", {{"PARENTTC", tcInductionMachine}, {"PARENTSEQ", 1}});
+  TQuery &query = Form->Qry_Neut();
+  query.ParamByName("PTc").SetAsInteger(tcInductionMachine);
+  query.ParamByName("PSeq").SetAsInteger(1);
+  query.Open();
+  ASSERT_FALSE(query.IsEmpty());
+  EXPECT_EQ(query.FieldByName("SEQNO").AsInteger(), 4);
+  query.Close();
+  query.ParamByName("PSeq").SetAsInteger(2);
+  query.Open();
+  EXPECT_TRUE(query.IsEmpty());
 }
