@@ -37,6 +37,3 @@ QString GetLengthCaption(int32_t unitId, const TqvMessagesLookupList &units) {
   return unit.isEmpty() ? QStringLiteral("Length:") : QStringLiteral("Length (") + unit + QStringLiteral("):");
 }
 
-QString GetParallelCountCaption(int mode) {
-  return mode == 1 ? QStringLiteral("Number per Phase:") : QStringLiteral("Number in Parallel:");
-}

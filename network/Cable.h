@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/core/CableCaptions.h"
+
 #include "network/Element_2_1.h"
 
 class TqvMessagesLookupList;
@@ -20,5 +22,3 @@ public:
 // lookup lists); "Length:" for a unit without a name.
 QString GetLengthCaption(int32_t unitId);
 QString GetLengthCaption(int32_t unitId, const TqvMessagesLookupList &units);
-// Mode 1 counts cables per phase, any other mode cables in parallel.
-QString GetParallelCountCaption(int mode);

@@ -162,7 +162,10 @@ struct TShippedFolder {
   const char *Installed;
 };
 constexpr TShippedFolder ShippedFolders[] = {
-    {"Configuration", "Configuration"}, {"templates", "Template"}, {"Networks", "Networks"}};
+    {"Configuration", "Configuration"},
+    {"Configuration/WithstandInfo", "Configuration/WithstandInfo"},
+    {"templates", "Template"},
+    {"Networks", "Networks"}};
 
 // Copied under a temporary name and renamed, so a stopped copy never leaves half a table.
 void CopyShippedFile(const QString &source, const QString &target) {
