@@ -288,11 +288,22 @@ QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValu
 }
 
 void WriteMarkupLines(const QString &AFileName, const QStringList &ALines, bool AUtf8) {
-  const QString text = ALines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   QSaveFile file(AFileName);
   if (!file.open(QIODevice::WriteOnly))
     throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
-  file.write(AUtf8 ? text.toUtf8() : ToWindows1252(text));
+  // Line by line through a small buffer: a large table never stands in memory twice over.
+  constexpr qsizetype chunk = 1 << 16;
+  QByteArray buffer;
+  buffer.reserve(chunk + 1024);
+  for (const QString &line : ALines) {
+    buffer += AUtf8 ? line.toUtf8() : ToWindows1252(line);
+    buffer += "\r\n";
+    if (buffer.size() >= chunk) {
+      file.write(buffer);
+      buffer.clear();
+    }
+  }
+  file.write(buffer);
   if (!file.commit())
     throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
 }

@@ -99,6 +99,7 @@ QString TableGridRootName(const TqvTableGridCells &AGrid) {
 QStringList TableGridJsonLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns) {
   QStringList lines{JsonObjectStart(0, QString()), JsonObjectStart(1, TableGridRootName(AGrid)),
                     JsonArrayStart(2, QStringLiteral("rows"))};
+  lines.reserve(qsizetype(AGrid.NumberOfRows()) * (3 * AGrid.ColCount() + 2) + 6);
   const int lastCol = AGrid.ColCount() - 1;
   for (int row = AGrid.FixedRows(); row < AGrid.RowCount(); ++row) {
     lines.append(JsonObjectStart(3, QString()));
@@ -123,6 +124,7 @@ QStringList TableGridXmlLines(const TqvTableGridCells &AGrid, const TTableGridEx
   const QString root = TableGridRootName(AGrid);
   const QString rowTag = QStringLiteral("row");
   QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), MarkupOpenTag(0, root)};
+  lines.reserve(qsizetype(AGrid.NumberOfRows()) * (AGrid.ColCount() + 2) + 3);
   for (int row = AGrid.FixedRows(); row < AGrid.RowCount(); ++row) {
     lines.append(MarkupOpenTag(1, rowTag));
     for (int col = 0; col < AGrid.ColCount(); ++col) {
