@@ -1,5 +1,6 @@
 #include "office/qvTableGridCells.h"
 
+#include "tests/support/TableGridFixture.h"
 #include "tests/support/Throws.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,7 @@ namespace {
 
 // A grid of one heading row over the columns of those widths, at 96 pixels per inch.
 TqvTableGridCells GridOfWidths(std::initializer_list<int> AWidths, int AIDcol = TableGridNoIDColumn) {
-  TqvTableGridConfig config(static_cast<int>(AWidths.size()), 1, AIDcol, clBtnFace);
-  int col = 0;
-  for (int width : AWidths)
-    config.ColumnInfo(col++).Width = width;
+  TqvTableGridConfig config = TableGridColumnsConfig(AWidths, {}, true, AIDcol);
   config.OddRowColour = clWhite;
   config.EvenRowColour = clSilver;
   config.SelectedRowColour = clNavy;
@@ -122,12 +120,7 @@ TEST(TableGridCells, SpanCoversAFollowingHiddenColumn) {
 }
 
 TEST(TableGridCells, HiddenColumnBetweenShownOnesLeavesNoGap) {
-  TqvTableGridConfig config(3, 1, TableGridNoIDColumn, clBtnFace);
-  config.ColumnInfo(0).Width = 50;
-  config.ColumnInfo(2).Width = 50;
-  config.HeadingCellInfo(0, 0).Text = QStringLiteral("Bus");
-  config.HeadingCellInfo(2, 0).Text = QStringLiteral("kV");
-  const TqvTableGridCells grid(config, 96);
+  const TqvTableGridCells grid(TableGridColumnsConfig({50, 0, 50}, {"Bus", "", "kV"}), 96);
   EXPECT_EQ(grid.ColSpans(0), 1);
   EXPECT_EQ(grid.ColSpans(2), 0);
   EXPECT_EQ(grid.Config().HeadingCellInfo(0, 0).CellsX, 1);

@@ -67,12 +67,7 @@ TEST_F(TableGridOutputsTest, ExportNamesJoinTheHeadingsAndTakeTheUnitsOut) {
   EXPECT_EQ(columns.XmlUnits[1], "units=\"kV\"");
 
   // A comma in a heading takes part in the name as a comma, not as its stored escape.
-  TqvTableGridConfig config(2, 1, TableGridNoIDColumn, clBtnFace);
-  config.ColumnInfo(0).Width = 50;
-  config.ColumnInfo(1).Width = 50;
-  config.HeadingCellInfo(0, 0).Text = QStringLiteral("Power, real");
-  config.HeadingCellInfo(1, 0).Text = QStringLiteral("Angle (° deg)");
-  const TqvTableGridCells grid(config, 96);
+  const TqvTableGridCells grid(TableGridColumnsConfig({50, 50}, {"Power, real", "Angle (° deg)"}), 96);
   const TTableGridExportColumns names = BuildExportColumnNames(grid);
   EXPECT_EQ(names.Names, QStringList({"power_real", "angle"}));
   EXPECT_EQ(names.XmlUnits[1], "units=\"&#176;&#160;deg\"");

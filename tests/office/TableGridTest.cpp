@@ -1,5 +1,7 @@
 #include "office/qvTableGrid.h"
 
+#include "tests/support/TableGridFixture.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -39,14 +41,7 @@ protected:
 // One heading row of 20 pixels over columns of those widths; rows 17 pixels high, at 96 per inch.
 struct TTableGridOnForm {
   explicit TTableGridOnForm(std::initializer_list<int> AWidths, QSize AFormSize = {300, 200}) {
-    TqvTableGridConfig config(static_cast<int>(AWidths.size()), 1, TableGridNoIDColumn, clBtnFace);
-    int col = 0;
-    for (int width : AWidths) {
-      config.ColumnInfo(col).Width = width;
-      config.ColumnInfo(col).Stretch = false;
-      config.HeadingCellInfo(col, 0).Text = QStringLiteral("H%1").arg(col);
-      ++col;
-    }
+    TqvTableGridConfig config = TableGridColumnsConfig(AWidths, {"H0", "H1", "H2"}, false);
     config.OddRowColour = clWhite;
     config.EvenRowColour = clYellow;
     config.SelectedRowColour = clNavy;
@@ -121,14 +116,8 @@ TEST(TableGrid, HiddenColumnLeavesNoGap) {
 }
 
 TEST(TableGrid, HeadingSpanPaintedFromACoveredCellWhenItsOwnerScrolledOut) {
-  TqvTableGridConfig config(4, 1, TableGridNoIDColumn, clBtnFace);
-  for (int col = 0; col < 4; ++col) {
-    config.ColumnInfo(col).Width = 100;
-    config.ColumnInfo(col).Stretch = false;
-  }
-  config.HeadingCellInfo(0, 0).Text = QStringLiteral("Voltage");
+  TqvTableGridConfig config = TableGridColumnsConfig({100, 100, 100, 100}, {"Voltage", "", "", "Angle"}, false);
   config.HeadingCellInfo(0, 0).CellsX = 2;
-  config.HeadingCellInfo(3, 0).Text = QStringLiteral("Angle");
   QWidget form;
   form.resize(150, 100);
   TRecordingTableGrid grid(&form, config, 96);
@@ -166,10 +155,7 @@ TEST(TableGrid, MouseAndKeysMoveTheSelection) {
 }
 
 TEST(TableGrid, StretchesToTheWindowAndFits) {
-  TqvTableGridConfig config(2, 1, TableGridNoIDColumn, clBtnFace);
-  config.ColumnInfo(0).Width = 50;
-  config.ColumnInfo(1).Width = 70;
-  config.HeadingCellInfo(1, 0).Text = QStringLiteral("Current");
+  const TqvTableGridConfig config = TableGridColumnsConfig({50, 70}, {"", "Current"});
   QWidget form;
   form.resize(122 + 41, 200);
   TqvTableGrid grid(&form, config, 96);
@@ -190,11 +176,9 @@ TEST(TableGrid, StretchesToTheWindowAndFits) {
 }
 
 TEST(TableGrid, VerticalHeadingIsTurned) {
-  TqvTableGridConfig config(1, 1, TableGridNoIDColumn, clWhite);
-  config.ColumnInfo(0).Width = 30;
-  config.ColumnInfo(0).Stretch = false;
+  TqvTableGridConfig config = TableGridColumnsConfig({30}, {"Voltage"}, false);
+  config.HeadingRowInfo(0).Colour = clWhite;
   config.HeadingRowInfo(0).Height = 120;
-  config.HeadingCellInfo(0, 0).Text = QStringLiteral("Voltage");
   config.HeadingCellInfo(0, 0).FormatFlags = DT_CENTER | DT_VCENTER | DT_VERTICALHEADING;
   QWidget form;
   form.resize(100, 200);
@@ -212,10 +196,7 @@ TEST(TableGrid, VerticalHeadingIsTurned) {
 }
 
 TEST(TableGrid, HintsOfHeadingsAndCells) {
-  TqvTableGridConfig config(2, 1, TableGridNoIDColumn, clBtnFace);
-  config.ColumnInfo(0).Width = 60;
-  config.ColumnInfo(1).Width = 60;
-  config.HeadingCellInfo(0, 0).Text = QStringLiteral("Bus");
+  TqvTableGridConfig config = TableGridColumnsConfig({60, 60}, {"Bus"});
   config.HeadingCellInfo(0, 0).CellsX = 1;
   config.HeadingCellInfo(0, 0).Hint = QStringLiteral("Busbar name");
   QWidget form;

@@ -2,6 +2,26 @@
 
 #include "office/qvTableGridCells.h"
 
+#include <QStringList>
+
+#include <initializer_list>
+
+// One heading row over columns of those widths (pixels at 96 per inch), headed by the texts
+// given in order, the rest blank.
+inline TqvTableGridConfig TableGridColumnsConfig(std::initializer_list<int> AWidths, const QStringList &AHeadings = {},
+                                                 bool AStretch = true, int AIDcol = TableGridNoIDColumn) {
+  TqvTableGridConfig config(static_cast<int>(AWidths.size()), 1, AIDcol, clBtnFace);
+  int col = 0;
+  for (int width : AWidths) {
+    config.ColumnInfo(col).Width = width;
+    config.ColumnInfo(col).Stretch = AStretch;
+    if (col < AHeadings.size())
+      config.HeadingCellInfo(col, 0).Text = AHeadings.at(col);
+    ++col;
+  }
+  return config;
+}
+
 // A results table of fault currents as the studies build them: a title "Fault currents (kA)"
 // over two heading rows. "Bus" and "Voltage (kV)" reach down both rows, "Fault current"
 // spans the three current columns (Ik, ip, Ib) and the identifier column "ID" is hidden
