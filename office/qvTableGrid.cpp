@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QContextMenuEvent>
+#include <QIcon>
 #include <QMenu>
 #include <QProgressBar>
 #include <QToolButton>
@@ -555,6 +556,18 @@ void TqvTableGrid::ShowCellHint(int ACol, int ARow, const QPoint &AGlobalPos) {
 
 namespace {
 
+// The menu pictures by image index, from the desktop's icon theme: saving as CSV, HTML and
+// XML, printing, print preview, printer choice, Word, Excel, JSON, TAB, workbook, metafile.
+QIcon TableGridMenuImage(int AImage) {
+  static const char *const names[] = {"text-csv",          "text-html",          "text-xml",
+                                      "document-print",    "document-print-preview", "printer",
+                                      "x-office-document", "x-office-spreadsheet", "application-json",
+                                      "text-x-generic",    "x-office-spreadsheet", "image-x-generic"};
+  if (AImage < 0 || AImage >= int(std::size(names)))
+    return QIcon();
+  return QIcon::fromTheme(QLatin1String(names[AImage]));
+}
+
 // A user command's failure is shown, never passed on to the event loop.
 void RunTableGridCommand(const std::function<void()> &ACommand) {
   try {
@@ -566,9 +579,9 @@ void RunTableGridCommand(const std::function<void()> &ACommand) {
 
 } // namespace
 
-QAction *TqvTableGrid::AddSaveItem(QMenu *AMenu, const QString &APrefix, const QString &ACaption,
-                                   void (TqvTableGrid::*ACommand)()) {
-  QAction *item = AMenu->addAction(APrefix + ACaption);
+QAction *TqvTableGrid::AddCommandItem(QMenu *AMenu, const QString &APrefix, const QString &ACaption,
+                                   void (TqvTableGrid::*ACommand)(), int AImage) {
+  QAction *item = AMenu->addAction(TableGridMenuImage(AImage), APrefix + ACaption);
   connect(item, &QAction::triggered, this, [this, ACommand] { RunTableGridCommand([this, ACommand] { (this->*ACommand)(); }); });
   return item;
 }
@@ -576,57 +589,62 @@ QAction *TqvTableGrid::AddSaveItem(QMenu *AMenu, const QString &APrefix, const Q
 void TqvTableGrid::BuildMenus() {
   FOptionsMenu = new QMenu(this);
   FSaveAsMenu = new QMenu(this);
-  FMiPrint = FOptionsMenu->addAction(QStringLiteral("&Print"));
+  FMiPrint = FOptionsMenu->addAction(TableGridMenuImage(3), QStringLiteral("&Print"));
   FMiPrint->setVisible(false);
-  FMiPrintPreview = FOptionsMenu->addAction(QStringLiteral("Print Pre&view..."));
+  FMiPrintPreview = FOptionsMenu->addAction(TableGridMenuImage(4), QStringLiteral("Print Pre&view..."));
   FMiPrintPreview->setVisible(false);
   connect(FMiPrint, &QAction::triggered, this, [this] { RunTableGridCommand(FPrintProc); });
   connect(FMiPrintPreview, &QAction::triggered, this, [this] { RunTableGridCommand(FPrintPreviewProc); });
-  FMiSelectPrinter = AddSaveItem(FOptionsMenu, QString(), QStringLiteral("&Select Printer..."), &TqvTableGrid::SelectPrinter);
+  FMiSelectPrinter = AddCommandItem(FOptionsMenu, QString(), QStringLiteral("&Select Printer..."), &TqvTableGrid::SelectPrinter, 5);
   FOptionsMenu->addSeparator();
 
   QMenu *saveAs = FOptionsMenu->addMenu(QStringLiteral("Save Table As"));
   FMiSaveAs = saveAs->menuAction();
-  const bool emf = Config().IncludeSaveAsEMF;
+  struct TSaveItem {
+    const char *Caption;
+    void (TqvTableGrid::*Command)();
+    int Image;
+    QAction *TqvTableGrid::*Member;
+  };
+  const TSaveItem saveItems[] = {
+      {"&Comma-separated Text File (*.csv)...", &TqvTableGrid::SaveAsCsvFile, 0, &TqvTableGrid::FMiSaveAsCSV},
+      {"&JSON Document (*.json)...", &TqvTableGrid::SaveAsJsonFile, 8, &TqvTableGrid::FMiSaveAsJSON},
+      {"&Tab-separated Text File (*.tab)...", &TqvTableGrid::SaveAsTabFile, 9, &TqvTableGrid::FMiSaveAsTAB},
+      {"&Web Page (*.htm)...", &TqvTableGrid::SaveAsHtmlFile, 1, &TqvTableGrid::FMiSaveAsHTML},
+      {"&XML Document (*.xml)...", &TqvTableGrid::SaveAsXmlFile, 2, &TqvTableGrid::FMiSaveAsXML},
+      {"&Excel Workbook (*.xls)...", &TqvTableGrid::SaveAsExcelFile, 10, &TqvTableGrid::FMiSaveAsExcel},
+      {"Enhanced &Metafile (*.emf)...", &TqvTableGrid::SaveAsEmfFile, 11, &TqvTableGrid::FMiSaveAsEMF},
+  };
   for (QMenu *menu : {saveAs, FSaveAsMenu}) {
     const QString prefix = menu == saveAs ? QString() : QStringLiteral("Save Table as ");
-    QAction *csv = AddSaveItem(menu, prefix, QStringLiteral("&Comma-separated Text File (*.csv)..."), &TqvTableGrid::SaveAsCsvFile);
-    QAction *json = AddSaveItem(menu, prefix, QStringLiteral("&JSON Document (*.json)..."), &TqvTableGrid::SaveAsJsonFile);
-    QAction *tab = AddSaveItem(menu, prefix, QStringLiteral("&Tab-separated Text File (*.tab)..."), &TqvTableGrid::SaveAsTabFile);
-    QAction *html = AddSaveItem(menu, prefix, QStringLiteral("&Web Page (*.htm)..."), &TqvTableGrid::SaveAsHtmlFile);
-    QAction *xml = AddSaveItem(menu, prefix, QStringLiteral("&XML Document (*.xml)..."), &TqvTableGrid::SaveAsXmlFile);
-    QAction *excel = AddSaveItem(menu, prefix, QStringLiteral("&Excel Workbook (*.xls)..."), &TqvTableGrid::SaveAsExcelFile);
-    excel->setEnabled(ExcelIsInstalled());
-    QAction *metafile = emf ? AddSaveItem(menu, prefix, QStringLiteral("Enhanced &Metafile (*.emf)..."), &TqvTableGrid::SaveAsEmfFile)
-                            : nullptr;
-    if (menu == saveAs) {
-      FMiSaveAsCSV = csv;
-      FMiSaveAsJSON = json;
-      FMiSaveAsTAB = tab;
-      FMiSaveAsHTML = html;
-      FMiSaveAsXML = xml;
-      FMiSaveAsExcel = excel;
-      FMiSaveAsEMF = metafile;
+    for (const TSaveItem &entry : saveItems) {
+      if (entry.Command == &TqvTableGrid::SaveAsEmfFile && !Config().IncludeSaveAsEMF)
+        continue;
+      QAction *item = AddCommandItem(menu, prefix, QLatin1String(entry.Caption), entry.Command, entry.Image);
+      if (entry.Command == &TqvTableGrid::SaveAsExcelFile)
+        item->setEnabled(ExcelIsInstalled());
+      if (menu == saveAs)
+        this->*entry.Member = item;
     }
   }
   FOptionsMenu->addSeparator();
-  FMiOpenInBrowser = AddSaveItem(FOptionsMenu, QString(), QStringLiteral("Open in Default &Web Browser"), &TqvTableGrid::OpenInBrowser);
-  FMiOpenInSpreadsheet = AddSaveItem(FOptionsMenu, QString(), QStringLiteral("Open in Default &Spreadsheet Viewer"),
+  FMiOpenInBrowser = AddCommandItem(FOptionsMenu, QString(), QStringLiteral("Open in Default &Web Browser"), &TqvTableGrid::OpenInBrowser);
+  FMiOpenInSpreadsheet = AddCommandItem(FOptionsMenu, QString(), QStringLiteral("Open in Default &Spreadsheet Viewer"),
                                      &TqvTableGrid::OpenInSpreadsheetViewer);
   FOptionsMenu->addSeparator();
   QMenu *widths = FOptionsMenu->addMenu(QStringLiteral("Column Width"));
-  AddSaveItem(widths, QString(), QStringLiteral("Auto Fit"), &TqvTableGrid::AutoFitAllColumns);
-  AddSaveItem(widths, QString(), QStringLiteral("Restore Defaults"), &TqvTableGrid::RestoreDefaultColumnWidths);
+  AddCommandItem(widths, QString(), QStringLiteral("Auto Fit"), &TqvTableGrid::AutoFitAllColumns);
+  AddCommandItem(widths, QString(), QStringLiteral("Restore Defaults"), &TqvTableGrid::RestoreDefaultColumnWidths);
   FViewColumnsMenu = FOptionsMenu->addMenu(QStringLiteral("View Columns"));
   BuildViewColumnsMenu();
   FOptionsMenu->addSeparator();
-  FMiSendToWord = FOptionsMenu->addAction(QStringLiteral("Send to &Word"));
+  FMiSendToWord = FOptionsMenu->addAction(TableGridMenuImage(6), QStringLiteral("Send to &Word"));
   FMiSendToWord->setVisible(false);
   if (WordIsInstalled())
     connect(FMiSendToWord, &QAction::triggered, this, [this] { RunTableGridCommand([this] { SendToWord(); }); });
   else
     FMiSendToWord->setEnabled(false);
-  FMiSendToExcel = FOptionsMenu->addAction(QStringLiteral("Send to E&xcel"));
+  FMiSendToExcel = FOptionsMenu->addAction(TableGridMenuImage(7), QStringLiteral("Send to E&xcel"));
   FMiSendToExcel->setVisible(false);
 }
 

@@ -191,7 +191,8 @@ private:
   void ShowCellHint(int ACol, int ARow, const QPoint &AGlobalPos);
   void BuildMenus();
   void BuildViewColumnsMenu();
-  QAction *AddSaveItem(QMenu *AMenu, const QString &APrefix, const QString &ACaption, void (TqvTableGrid::*ACommand)());
+  QAction *AddCommandItem(QMenu *AMenu, const QString &APrefix, const QString &ACaption, void (TqvTableGrid::*ACommand)(),
+                       int AImage = -1);
   // The chosen file name, or empty when the dialog is cancelled.
   QString PromptSaveFile(const QString &ADescription, const QString &AExt);
   void SaveThroughDialog(const QString &ADescription, const QString &AExt,

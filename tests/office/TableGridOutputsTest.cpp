@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -335,6 +336,22 @@ TEST_F(TableGridOutputsTest, WorkbookFromB2WithTheShownColumnsOnly) {
   EXPECT_EQ(sheet.FindCell(5, 4)->Kind, TWorkbookCell::ckNumber);
   EXPECT_EQ(sheet.FindCell(5, 4)->Number, 12.5);
   EXPECT_EQ(sheet.FindCell(5, 7), nullptr);
+}
+
+TEST_F(TableGridOutputsTest, ExcelCommandHandsTheWorkbookOverAndResetsTheProgressBar) {
+  TRecordedShell shell;
+  QProgressBar bar;
+  int steps = 0;
+  QObject::connect(&bar, &QProgressBar::valueChanged, [&](int AValue) { steps += AValue > 0 ? 1 : 0; });
+  Grid->ProgressBar = &bar;
+  Grid->MiSaveAsExcel()->trigger();
+  ASSERT_EQ(shell.Opened.size(), 1);
+  EXPECT_TRUE(shell.Opened[0].endsWith(".xlsx")) << shell.Opened[0];
+  EXPECT_EQ(TWorkbook::Read(shell.Opened[0])->Sheet(0).DisplayText(6, 2), "Bus, 2");
+  EXPECT_EQ(steps, 2); // one step per data row
+  EXPECT_EQ(bar.maximum(), Grid->RowCount());
+  EXPECT_EQ(bar.value(), 0);
+  EXPECT_TRUE(bar.isHidden());
 }
 
 TEST_F(TableGridOutputsTest, SendToWordFillsTheTemplatesTable) {
