@@ -527,7 +527,11 @@ QString TFrm_LibKeySel::SortColumnName() const {
   if (FSortField < 0 || FSortField >= FColumnFields.size())
     return QString();
   const QString &field = FColumnFields[FSortField];
-  return field == QLatin1String("Library") ? QString() : field;
+  if (field == QLatin1String("Library"))
+    return QString();
+  // Qualified, since a lookup table joined to the key query has a Description of its own.
+  const bool keyTableField = FSortField < int(BaseColumns().size());
+  return (keyTableField ? QStringLiteral("KT.") : QStringLiteral("LD.")) + field;
 }
 
 void TFrm_LibKeySel::NoteManufacturer(TDataSet &row) {

@@ -225,7 +225,7 @@ protected:
   static QString KeyValueText(float value);
   // The rows (ID, Description) of a lookup table made from a lookup list of the catalogue.
   static std::vector<std::vector<QVariant>> LookupTableRows(int context);
-  // The ORDER BY column of the sort field: empty for a field the query does not select.
+  // The ORDER BY column of the sort field: empty for the pseudo field Library.
   QString SortColumnName() const;
   void NoteManufacturer(TDataSet &row);
   QString GetSortDirection() const;

@@ -127,7 +127,7 @@ void TFrm_LibKeySelNonRelayPD_MCB::LoadLibraryKeys() {
   spec.Select += QStringLiteral(", tblMcbType.Description AS McbType");
   spec.From += QStringLiteral(" LEFT JOIN tblMcbType ON LD.INTVAL3 = tblMcbType.ID");
   spec.LookupTables.push_back({QStringLiteral("tblMcbType"), LookupTableRows(McbTypeLookupContext)});
-  if (SortColumnName() == QLatin1String("INTVAL3"))
+  if (SortColumnName() == QLatin1String("LD.INTVAL3"))
     spec.OrderBy = QStringLiteral("McbType");
   FKeys->Clear();
   const auto query = OpenKeyQuery(spec);

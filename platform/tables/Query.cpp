@@ -42,13 +42,12 @@ bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') 
 
 } // namespace
 
-struct TTempTable {
-  QString Name;
-  QStringList Columns;
-  std::vector<std::vector<QVariant>> Rows;
-};
-
 struct TQuery::TPrivate {
+  struct TTempTable {
+    QString Name;
+    QStringList Columns;
+    std::vector<std::vector<QVariant>> Rows;
+  };
   std::optional<TDatabase> Db;
   std::vector<TTempTable> TempTables;
   QString DatabaseName;

@@ -162,6 +162,10 @@ TEST_F(LibKeySelCableTest, SortingByLibraryThenChoosingANodeReloads) {
   ClickHeader(*form, 2); // by rated voltage, ascending now
   Tree(*form).setCurrentItem(Node(*form, "LibA"));
   EXPECT_EQ(Column(*form).last(), "C-ACME");
+  // Description is a column of the key table and of every lookup table joined to it.
+  ClickHeader(*form, 1);
+  Tree(*form).setCurrentItem(Node(*form, "LibA", "Acme"));
+  EXPECT_EQ(Column(*form), QStringList({"C-ACME"}));
 }
 
 TEST_F(LibKeySelCableTest, MachineRowsShowRatedVoltageAndFrequency) {

@@ -73,6 +73,13 @@ TEST_F(LibKeySelProtectionTest, McbShowsItsTripTypeFromTheLookupList) {
   EXPECT_EQ(Captions(*form).last(), "Trip Type");
   EXPECT_EQ(Column(*form, 4), QStringList({"Type C", ""}));
   EXPECT_EQ(Column(*form, 3), QStringList({"32", "16"}));
+  // Reloads ordered by a column that the lookup table shares, then by the one it stands for.
+  ClickHeader(*form, 1);
+  Tree(*form).setCurrentItem(Node(*form, "LibA", "<Miscellaneous>"));
+  EXPECT_EQ(Column(*form).size(), 2);
+  ClickHeader(*form, 4);
+  Tree(*form).setCurrentItem(Node(*form, "LibA"));
+  EXPECT_EQ(Column(*form).size(), 2);
 }
 
 TEST_F(LibKeySelProtectionTest, SwitchBreakerShowsItsRatedCurrentAndMiscellaneousNode) {
