@@ -260,6 +260,9 @@ bool TElement::PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, 
       return false;
     }
     const int32_t sourceNet = PastedInt(sourceEd, QStringLiteral("NETID"));
+    context.SourceEd = &sourceEd;
+    context.SourceGr = &sourceGr;
+    context.SourceNetId = sourceNet;
     if (!sourceGr.Locate(QStringLiteral("NETID;TYPECODE;SEQNO"), {sourceNet, entry.Typecode, entry.OldSeqNo})) {
       ShowPasteMessage(27, entry.Typecode, entry.OldSeqNo);
       return false;
@@ -286,8 +289,11 @@ bool TElement::PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, 
       ShowPasteMessage(35, entry.Typecode, entry.NewSeqNo);
       return false;
     }
-    if (!LoadPastedElement(destEd, destGr, context, headers, drawn, hotspots))
+    if (!LoadPastedElement(destEd, destGr, context, headers, drawn, hotspots)) {
+      // The rows go back with the transaction; the records must not stay drawn without them.
+      DropRecords(pasted, headers, drawn, hotspots);
       return false;
+    }
     if (!LinkPastedElement(destEd)) {
       DropRecords(pasted, headers, drawn, hotspots);
       return false;

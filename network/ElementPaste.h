@@ -30,6 +30,11 @@ struct TPasteContext {
   TLibKeyCollections *Keys = nullptr;
   // Added to every coordinate of the pasted element.
   QPoint Offset;
+  // The source tables and network of the element being pasted, for the kinds whose parts have
+  // rows of their own (a transformer's windings).
+  TTable *SourceEd = nullptr;
+  TTable *SourceGr = nullptr;
+  int32_t SourceNetId = 0;
 
   TRenumberEntry &Current() const { return Map->at(size_t(Entry - 1)); }
 };

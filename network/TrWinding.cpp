@@ -1,10 +1,12 @@
 #include "network/TrWinding.h"
 
 #include "network/ElementDraw.h"
+#include "network/ElementPaste.h"
 #include "network/Elements.h"
 #include "network/Transformer.h"
 #include "network/ViewingOptions.h"
 
+#include "foundation/BlobRoutines.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -637,4 +639,40 @@ void TTrWinding::AddLineSegment(TDrawElementRec &rec, const TElementKeyRec &key,
   SaveLineArray(gr, rec);
   DeleteHotspots({rec.Typecode, rec.SeqNo, 0, 0}, hotspots);
   AddLinePointHotspots(rec, hotspots);
+}
+
+bool TTrWinding::LoadPastedElement(TTable &destEd, TTable &destGr, TPasteContext &context, THeaderCollection &headers,
+                                   TDrawRecordCollection &drawn, THotspotCollection &hotspots) {
+  try {
+    const QPoint d = context.Offset;
+    const auto shift = [&](const char *field, int by) {
+      TField &f = destGr.FieldByName(field);
+      f.SetAsInteger(int32_t(f.AsInteger()) + by);
+    };
+    destGr.Edit();
+    QByteArray points = destGr.FieldByName("LINEARRAY").AsBytes();
+    for (int k = 0; k <= destGr.FieldByName("LINESECTIONS").AsInteger() && (k + 1) * 8 <= points.size(); ++k) {
+      int32_t x = 0, y = 0;
+      ReadIntegerFromBlob(points, x, k * 8);
+      ReadIntegerFromBlob(points, y, k * 8 + 4);
+      WriteIntegerToBlob(points, x + d.x(), k * 8);
+      WriteIntegerToBlob(points, y + d.y(), k * 8 + 4);
+    }
+    destGr.FieldByName("LINEARRAY").SetAsBytes(points);
+    shift("XCOORD", d.x());
+    shift("YCOORD", d.y());
+    shift("RESXCOORD", d.x());
+    shift("RESYCOORD", d.y());
+    destGr.Post();
+    QPoint extent;
+    if (!LoadElement(destEd, destGr, extent, true, headers, drawn, hotspots))
+      return false;
+    if (TDrawElementRec *rec = drawn.FindElement(Typecode(), int32_t(destGr.FieldByName("SEQNO").AsInteger())))
+      rec->Changed = 1;
+    return true;
+  } catch (const std::exception &) {
+    if (destGr.State() != TDataSetState::dsBrowse)
+      destGr.Cancel();
+    return false;
+  }
 }

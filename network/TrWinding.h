@@ -92,6 +92,10 @@ public:
                      TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
   void ScaleElement(TDrawElementRec &rec, THeaderCollection &headers, THotspotCollection &hotspots, double fx,
                     double fy) override;
+  // The pasted graphics row (destGr stands on it) shifted by the paste offset and written
+  // back, then the winding loaded; false on an error.
+  bool LoadPastedElement(TTable &destEd, TTable &destGr, TPasteContext &context, THeaderCollection &headers,
+                         TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
   void AddLineSegment(TDrawElementRec &rec, const TElementKeyRec &key, TTable &gr, THotspotCollection &hotspots,
                       const TDrawRecordCollection &drawn) override;
 

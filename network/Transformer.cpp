@@ -1,6 +1,7 @@
 #include "network/Transformer.h"
 
 #include "network/ElementDraw.h"
+#include "network/ElementPaste.h"
 #include "network/Elements.h"
 #include "network/TrWinding.h"
 
@@ -11,9 +12,11 @@
 #include "network/core/HotspotCollection.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/DataSet.h"
 #include "platform/tables/Transaction.h"
 
 #include <QPainter>
+#include <QVariant>
 
 #include <algorithm>
 #include <climits>
@@ -304,4 +307,41 @@ void TTransformer::FitBoxToWindings(TDrawRecordCollection &drawn, int32_t seqNo)
 void TTransformer::SetTransformerCoreConstFlag(int32_t seqNo, int32_t value, TDrawRecordCollection &drawn) {
   if (TDrawElementRec *transformer = drawn.FindElement(tcTransformer, seqNo))
     transformer->SymbolSegment = value;
+}
+
+bool TTransformer::LoadPastedElement(TTable &destEd, TTable &destGr, TPasteContext &context, THeaderCollection &headers,
+                                     TDrawRecordCollection &drawn, THotspotCollection &hotspots) {
+  if (!TElement::LoadPastedElement(destEd, destGr, context, headers, drawn, hotspots))
+    return false;
+  const TRenumberEntry entry = context.Current();
+  const int32_t seqNo = entry.NewSeqNo;
+  try {
+    const TDrawElementRec *rec = drawn.FindElement(Typecode(), seqNo);
+    const QString grKey = QStringLiteral("NETID;TYPECODE;SEQNO");
+    for (int w = 1; rec && context.SourceGr && w <= WindingCountOf(*rec); ++w) {
+      const int32_t code = tcWinding1 + w - 1;
+      if (!context.SourceGr->Locate(grKey, {context.SourceNetId, code, entry.OldSeqNo}))
+        continue;
+      CopyRowForPaste(*context.SourceGr, destGr, context);
+      destGr.Post();
+      if (!destEd.Locate(QStringLiteral("TYPECODE;SEQNO;PHASE;RECTYPE"), {code, seqNo, 0, 0}) ||
+          !destGr.Locate(grKey, {context.NetId, code, seqNo}))
+        throw EElement(QStringLiteral("The pasted winding %1 has no data row").arg(code));
+      if (!WindingHandler(w).LoadPastedElement(destEd, destGr, context, headers, drawn, hotspots))
+        throw EElement(QStringLiteral("The pasted winding %1 was not loaded").arg(code));
+      const bool cable = context.SourceEd && context.SourceEd->Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"),
+                                                                      {code * 256 + tcCable, entry.OldSeqNo, 0});
+      if (TElementHeaderRec *header = headers.FindElement(code, seqNo); header && cable)
+        header->DashedConnection = 1;
+    }
+    FitBoxToWindings(drawn, seqNo);
+    if (const TElementHeaderRec *header = headers.FindElement(Typecode(), seqNo); header && rec)
+      AddSymbolHotspots(*rec, *header, 0, 0, hotspots);
+    return true;
+  } catch (const std::exception &e) {
+    for (int32_t code = tcWinding1; code <= tcWinding4; ++code)
+      DropRecords({code, seqNo, 0, 0}, headers, drawn, hotspots);
+    ShowPasteMessage(25, Typecode(), seqNo, QString::fromUtf8(e.what()));
+    return false;
+  }
 }

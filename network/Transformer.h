@@ -59,6 +59,11 @@ public:
   bool DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
                      TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
 
+  // The transformer, then the graphics rows of its windings copied from the source and the
+  // windings loaded, their box fitted; a failure shows (2, 7000, 25) and gives false.
+  bool LoadPastedElement(TTable &destEd, TTable &destGr, TPasteContext &context, THeaderCollection &headers,
+                         TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
+
   // The box around the circles of the transformer's windings, grown by 2.
   static void FitBoxToWindings(TDrawRecordCollection &drawn, int32_t seqNo);
   static void SetTransformerCoreConstFlag(int32_t seqNo, int32_t value, TDrawRecordCollection &drawn);

@@ -3,7 +3,7 @@
 #include "network/Switch.h"
 
 #include "network/core/HotspotCollection.h"
-#include "tests/support/ElementHandlerFixture.h"
+#include "tests/support/ElementPasteFixture.h"
 
 namespace {
 
@@ -13,44 +13,14 @@ public:
   explicit TKeyedLine(int32_t typecode) : TElement(typecode) { SetLibraryKeyCount(1); }
 };
 
-// A block copied from network 20 (state 0, in the same working folder) into network 12,
-// state 3.
-class ElementPasteTest : public ElementHandlerTest {
+class ElementPasteTest : public ElementPasteSourceTest {
 protected:
-  static constexpr int SourceNet = 20;
-
   void SetUp() override {
-    ElementHandlerTest::SetUp();
+    ElementPasteSourceTest::SetUp();
     UseHandlers({{tcBusbar, Base()},
                  {tcLine, [](int32_t code) { return std::make_unique<TKeyedLine>(code); }},
                  {tcSwitch, [](int32_t code) { return std::make_unique<TSwitch>(code); }}});
-    const TDatabase db(Folder());
-    db.CreateTable(SourceEd(), WorkingTableSchema(TNetworkTableKind::ED));
-    db.CreateTable(MakeGraphicsTableName(SourceNet), WorkingTableSchema(TNetworkTableKind::GR));
-    context.Map = &map;
-    context.Keys = &keys;
-    context.NetId = Net;
-    context.StateId = State;
   }
-
-  static QString SourceEd() { return MakeStateTableName("ED", SourceNet, 0); }
-  void AddSource(int tc, int seq, const TValues &more = {}) {
-    TValues values{{"NETID", SourceNet}, {"TYPECODE", tc}, {"SEQNO", seq}, {"ELEMENT_NAME", "SRC"}};
-    values.insert(values.end(), more.begin(), more.end());
-    AddRow(SourceEd(), values);
-  }
-  // The destination row of a key, with the cursor on it.
-  std::unique_ptr<TTable> DestRow(int tc, int seq) {
-    auto t = std::make_unique<TTable>(Folder(), MakeStateTableName("ED", Net, State));
-    t->Open();
-    if (!t->Locate("TYPECODE;SEQNO", {tc, seq}))
-      return nullptr;
-    return t;
-  }
-
-  TRenumberMap map;
-  TLibKeyCollections keys;
-  TPasteContext context;
 };
 
 } // namespace

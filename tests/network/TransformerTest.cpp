@@ -2,7 +2,7 @@
 #include "network/TrWinding.h"
 
 #include "network/core/HotspotCollection.h"
-#include "tests/support/ElementHandlerFixture.h"
+#include "tests/support/ElementPasteFixture.h"
 
 #include <QPainter>
 
@@ -204,6 +204,74 @@ TEST_F(TransformerTest, StarEarthedWindingShowsTheEarthSignOrItsNeutralLead) {
     EXPECT_EQ(ink({0, 7}), style == 0) << style; // the earth sign's lower bar
     EXPECT_EQ(ink({6, 0}), style != 0) << style; // the lead to the right
   }
+}
+
+// Transformer 1 of network 20 (busbars 1 and 2, a cable inside winding 42) pasted as
+// transformer 10 on busbars 31 and 32, 100 units to the right.
+class TransformerPasteTest : public ElementPasteSourceTest {
+protected:
+  void SetUp() override {
+    ElementPasteSourceTest::SetUp();
+    UseStandardHandlers();
+    AddSource(tcTransformer, 1, {{"INTVAL2", 2}, {"CHILDTC", tcWinding1}, {"CHILDSEQ", 1}, {"ELEMENT_NAME", "TX"}});
+    AddSource(tcWinding1, 1, {{"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}, {"BUSBAR1", 1}, {"INTVAL1", 3},
+                              {"CHILDTC", tcWinding2}, {"CHILDSEQ", 1}});
+    AddSource(tcWinding2, 1, {{"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}, {"INTVAL1", 1}});
+    AddSource(tcWinding2 * 256 + tcCable, 1, {{"PARENTTC", tcWinding2}, {"PARENTSEQ", 1}});
+    const auto graphics = [&](int tc, std::vector<QPoint> points) {
+      AddRow(MakeGraphicsTableName(SourceNet),
+             {{"NETID", SourceNet}, {"TYPECODE", tc}, {"SEQNO", 1}, {"XCOORD", 136}, {"YCOORD", 396},
+              {"RESXCOORD", 200}, {"RESYCOORD", 400}, {"LINESECTIONS", int(points.size()) - 1},
+              {"LINEARRAY", PointBlob(points)}});
+    };
+    graphics(tcTransformer, {});
+    graphics(tcWinding1, {{160, 396}, {160, 300}});
+    graphics(tcWinding2, {{160, 444}, {160, 500}});
+    context.Offset = QPoint(100, 0);
+  }
+
+  bool Paste() {
+    TTable sourceEd(Folder(), SourceEd()), sourceGr(Folder(), MakeGraphicsTableName(SourceNet));
+    TTable destEd(Folder(), MakeStateTableName("ED", Net, State)), destGr(Folder(), MakeGraphicsTableName(Net));
+    for (TTable *t : {&sourceEd, &sourceGr, &destEd, &destGr})
+      t->Open();
+    return ElementHandler(tcTransformer)
+        ->PasteElement(sourceEd, sourceGr, destEd, destGr, context, headers, drawn, hotspots);
+  }
+};
+
+TEST_F(TransformerPasteTest, WindingsArePastedWithTheirLinesShiftedAndTheBoxFitted) {
+  map = {{tcBusbar, 1, 31}, {tcBusbar, 2, 32}, {tcTransformer, 1, 10}};
+  context.Entry = 3;
+  ASSERT_TRUE(Paste());
+  EXPECT_TRUE(Boxes.Texts().empty());
+  for (auto [code, busbar] : {std::pair{tcWinding1, 31}, {tcWinding2, 32}}) {
+    auto row = DestRow(code, 10);
+    ASSERT_TRUE(row) << code;
+    EXPECT_EQ(row->FieldByName("BUSBAR1").AsInteger(), busbar) << code;
+    EXPECT_EQ(row->FieldByName("PARENTSEQ").AsInteger(), 10) << code;
+    EXPECT_EQ(SavedPoints(code, 10).front().x(), 260) << code;
+  }
+  const TDrawElementRec *w42 = drawn.FindElement(tcWinding2, 10);
+  ASSERT_NE(w42, nullptr);
+  EXPECT_EQ(Points(*w42), (std::vector<QPoint>{{260, 444}, {260, 500}}));
+  EXPECT_EQ(QPoint(w42->SymbolX, w42->SymbolY), QPoint(236, 396));
+  EXPECT_TRUE(headers.FindElement(tcWinding2, 10)->DashedConnection);
+  EXPECT_FALSE(headers.FindElement(tcWinding1, 10)->DashedConnection);
+  const TDrawElementRec &box = *drawn.FindElement(tcTransformer, 10);
+  EXPECT_EQ(QRect(box.SymbolX, box.SymbolY, box.Width, box.Height), QRect(246, 400, 28, 40));
+}
+
+// Winding 42's busbar was not copied: the paste fails and leaves neither rows nor records.
+TEST_F(TransformerPasteTest, AWindingOnABusbarOutsideTheBlockLeavesNothingBehind) {
+  map = {{tcBusbar, 1, 31}, {tcTransformer, 1, 10}};
+  context.Entry = 2;
+  EXPECT_FALSE(Paste());
+  EXPECT_EQ(Boxes.Texts().size(), 1u);
+  for (int32_t code : {tcTransformer, tcWinding1, tcWinding2})
+    EXPECT_FALSE(DestRow(code, 10)) << code;
+  EXPECT_FALSE(gr->Locate("TYPECODE;SEQNO", {tcTransformer, 10}));
+  EXPECT_EQ(drawn.Count(), 0);
 }
 
 } // namespace
