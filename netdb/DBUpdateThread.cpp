@@ -212,6 +212,11 @@ bool TDBUpdateThread::RunPhase(K kind) {
     const auto intOf = [](TField *f) { return f ? f->AsInteger() : 0; };
     for (working.First(); !working.Eof(); working.Next())
       rows.push_back({working.Bookmark(), {intOf(control), intOf(recType), intOf(stateId)}});
+    // Rows are visited by bookmark: without the selection, a written row that leaves it
+    // is not looked for again.
+    working.SetFiltered(false);
+    working.SetFilter(QString());
+    working.CancelRange();
     ShowPhase(PhaseText(kind), int(rows.size()), kind == K::VO);
     int number = 0;
     for (const TPlannedRow &row : rows) {
@@ -225,9 +230,6 @@ bool TDBUpdateThread::RunPhase(K kind) {
         FJob.RowObserver(kind, ++number);
     }
     FlushProgress();
-    working.SetFiltered(false);
-    working.SetFilter(QString());
-    working.CancelRange();
     return true;
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
@@ -282,7 +284,7 @@ void TDBUpdateThread::Perform(K kind, TRowAction action, const TRowFacts &facts,
     break;
   case TRowAction::Copy:
     target.Append();
-    CopyRow(working, target);
+    target.CopyFieldsFrom(working);
     SetCopiedColumns(kind, target, facts);
     target.Post();
     break;
@@ -305,7 +307,7 @@ void TDBUpdateThread::StoreDeletion(TTable &working, TTable &target) {
   // The base state has no ancestor whose row it would have to hide.
   if (FJob.TargetState != BaseStateId) {
     target.Append();
-    CopyRow(working, target);
+    target.CopyFieldsFrom(working);
     SetIfPresent(target, "RECTYPE", RecTypeDeleted);
     target.Post();
   }
@@ -363,19 +365,8 @@ bool TDBUpdateThread::FindTargetRow(K kind, TTable &working, TTable &target) {
   return target.FindKey(key);
 }
 
-void TDBUpdateThread::CopyRow(TTable &working, TTable &target) {
-  if (working.FieldCount() != target.FieldCount())
-    throw EDBEngineError(TDBErrorKind::Other, target.DisplayName(),
-                         QStringLiteral("The table has %1 fields where the working table %2 has %3")
-                             .arg(target.FieldCount())
-                             .arg(working.DisplayName())
-                             .arg(working.FieldCount()));
-  for (int i = 0; i < working.FieldCount(); ++i)
-    target.Fields(i).SetValue(working.Fields(i).Value());
-}
-
 void TDBUpdateThread::CopyRowAndPost(TTable &working, TTable &target) {
-  CopyRow(working, target);
+  target.CopyFieldsFrom(working);
   target.Post();
   if (working.State() == TDataSetState::dsEdit)
     working.Post();
@@ -416,7 +407,7 @@ bool TDBUpdateThread::CopyOtherStateElementData() {
     for (TTable *source : FJob.OtherStateElements) {
       for (source->First(); !source->Eof(); source->Next()) {
         target.Append();
-        CopyRow(*source, target);
+        target.CopyFieldsFrom(*source);
         SetIfPresent(target, "NETID", FJob.TargetNetwork);
         target.Post();
       }

@@ -112,7 +112,6 @@ private:
   void PrepareRow(TNetworkTableKind kind, TTable &working);
   bool FindTargetRow(TNetworkTableKind kind, TTable &working, TTable &target);
   void StoreDeletion(TTable &working, TTable &target);
-  void CopyRow(TTable &working, TTable &target);
   void CopyRowAndPost(TTable &working, TTable &target);
   void SetCopiedColumns(TNetworkTableKind kind, TTable &target, const TRowFacts &row);
   void ShowPhase(const QString &text, int rows, bool keepText);

@@ -1174,6 +1174,24 @@ void TTable::Append() {
 
 void TTable::Insert() { Append(); }
 
+void TTable::CopyFieldsFrom(TTable &source) {
+  RequireActive(*this, *this);
+  RequireActive(source, source);
+  if (source.FieldCount() != FieldCount())
+    Raise(TDBErrorKind::Other, QStringLiteral("The table has %1 fields where %2 has %3")
+                                   .arg(FieldCount())
+                                   .arg(source.DisplayName())
+                                   .arg(source.FieldCount()));
+  for (int i = 0; i < FieldCount(); ++i) {
+    const TFieldDef &to = d->Schema.Fields[size_t(i)];
+    const TFieldDef &from = source.d->Schema.Fields[size_t(i)];
+    if (to.Type == from.Type && to.Width == from.Width)
+      SetCellValue(i, Owned(source.CellValue(i)));
+    else
+      Fields(i).SetValue(source.Fields(i).Value());
+  }
+}
+
 void TTable::Edit() {
   RequireActive(*this, *this);
   Synchronize();

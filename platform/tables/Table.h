@@ -91,6 +91,10 @@ public:
   void Append();
   void Insert();
   void Edit();
+  // Fills the edit buffer with the source's current row, field by field in order (the two
+  // must have as many fields): values are taken as stored where the fields are alike, and
+  // converted as SetValue converts them where not.
+  void CopyFieldsFrom(TTable &source);
   void Post();
   void Cancel();
   void Delete();
