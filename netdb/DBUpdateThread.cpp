@@ -206,12 +206,10 @@ bool TDBUpdateThread::RunPhase(K kind) {
       TRowFacts Facts;
     };
     std::vector<TPlannedRow> rows;
-    TField *const control = working.FindField(QStringLiteral("CONTROL"));
-    TField *const recType = working.FindField(QStringLiteral("RECTYPE"));
-    TField *const stateId = working.FindField(QStringLiteral("STATEID"));
-    const auto intOf = [](TField *f) { return f ? f->AsInteger() : 0; };
-    for (working.First(); !working.Eof(); working.Next())
-      rows.push_back({working.Bookmark(), {intOf(control), intOf(recType), intOf(stateId)}});
+    working.ScanIntegers({QStringLiteral("CONTROL"), QStringLiteral("RECTYPE"), QStringLiteral("STATEID")},
+                         [&rows](qint64 bookmark, const std::vector<int> &v) {
+                           rows.push_back({bookmark, {v[0], v[1], v[2]}});
+                         });
     // Rows are visited by bookmark: without the selection, a written row that leaves it
     // is not looked for again.
     working.SetFiltered(false);

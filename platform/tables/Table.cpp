@@ -1118,6 +1118,33 @@ void TTable::SetMasterSource(TTable *master, const QString &masterFields) {
   }
 }
 
+void TTable::ScanIntegers(const QStringList &fieldNames,
+                          const std::function<void(qint64 bookmark, const std::vector<int> &values)> &visit) {
+  RequireActive(*this, *this);
+  Synchronize();
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  std::vector<std::string> cols{"rowid"};
+  for (const QString &name : fieldNames) {
+    const int f = FieldIndexOf(d->Schema, name);
+    cols.push_back(f < 0 ? std::string("NULL") : d->Column(f));
+  }
+  std::string sql = "SELECT " + JoinSql(cols, ", ") + " FROM t";
+  if (!d->View.empty())
+    sql += " WHERE " + d->View;
+  sql += " ORDER BY " + d->OrderBy(true);
+  TSqliteConnection &conn = d->C();
+  sqlite3_stmt *stmt = conn.Prepare(sql);
+  conn.BindAll(stmt, d->ViewValues);
+  TStatementReset reset(stmt);
+  std::vector<int> values(size_t(fieldNames.size()));
+  while (conn.Step(stmt)) {
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = sqlite3_column_int(stmt, int(i) + 1);
+    visit(sqlite3_column_int64(stmt, 0), values);
+  }
+}
+
 void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
   RequireActive(*this, *this);
   Synchronize();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,10 @@ public:
   void Next() override;
   void Prior() override;
   int RecordCount() override;
+  // Every row the cursor sees, in its order, read in one pass without moving the cursor: its
+  // bookmark and the integers of the named fields (0 for a NULL or a field the table lacks).
+  void ScanIntegers(const QStringList &fieldNames,
+                    const std::function<void(qint64 bookmark, const std::vector<int> &values)> &visit);
   // Re-reads the rows around the current one.
   void Refresh();
   qint64 Bookmark();

@@ -422,6 +422,28 @@ TEST_F(TableTest, AddedIndexOrdersTheRowsAndRefusesDuplicates) {
   EXPECT_EQ(Db().TableSchema("ED000001000000").Indexes.size(), 2u);
 }
 
+// A scan sees what the cursor sees (its range, in its order), leaves the cursor where it
+// was, and reads a missing field as 0.
+TEST_F(TableTest, AScanOfIntegersVisitsTheRowsInViewWithTheirBookmarks) {
+  AddElements("ED000001000000",
+              {{1, 0, 1, 3, 0, "C", 1}, {2, 0, 1, 1, 0, "X", 1}, {1, 0, 1, 1, 5, "A", -1}, {1, 0, 1, 2, 0, "B"}});
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  t.SetRange({1}, {1});
+  t.Next();
+  std::vector<std::vector<int>> seen;
+  std::vector<qint64> bookmarks;
+  t.ScanIntegers({"SEQNO", "CONTROL", "NOSUCHFIELD", "RECTYPE"}, [&](qint64 bookmark, const std::vector<int> &v) {
+    bookmarks.push_back(bookmark);
+    seen.push_back(v);
+  });
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, -1, 0, 5}, {2, 0, 0, 0}, {3, 1, 0, 0}}));
+  EXPECT_EQ(t.FieldByName("SEQNO").AsInteger(), 2);
+  ASSERT_EQ(bookmarks.size(), 3u);
+  t.GotoBookmark(bookmarks[2]);
+  EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "C");
+}
+
 TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
   Db().CreateTable("LIB_KT.DB", GraphicsSchema());
   AddElements("ED000001000000", {{1, 0, 1, 1, 0, "OLD"}});
