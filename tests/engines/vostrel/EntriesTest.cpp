@@ -197,7 +197,10 @@ TEST_F(VostrelEntries, AutomaticTapsBringTheControlledBusbarIntoBand)
     tap.LibRealVal2 = 20.0f;
     tap.LibRealVal3 = 1.25f;
     records.taps.push_back(tap);
-    for (const int32_t mode : {0, 1}) {
+    // AUTOTAP 2 takes the parent study's position: 2.5 % below nominal, ratio 1.05 x 0.975 =
+    // 1.02375, which the two-bus biquadratic of the case's README turns into 0.865212224 pu.
+    records.taps.front().ParentPosition = -2.5f;
+    for (const int32_t mode : {0, 1, 2}) {
         SCOPED_TRACE("AUTOTAP " + std::to_string(mode));
         records.setup.AutoTap = mode;
         ASSERT_EQ(solveThroughEntries(records), 0);
@@ -210,6 +213,11 @@ TEST_F(VostrelEntries, AutomaticTapsBringTheControlledBusbarIntoBand)
             EXPECT_NEAR(buses[2].RealVal1, 0.836478444, 2e-6);
             EXPECT_EQ(result->RealVal1, 0.0f);
             EXPECT_EQ(result->IntVal3, 2); // not controlling
+        } else if (mode == 2) {
+            EXPECT_NEAR(buses[2].RealVal1, 0.865212224, 2e-6);
+            EXPECT_EQ(result->RealVal1, -2.5f);
+            EXPECT_EQ(result->IntVal2, -2 + 17); // position -2 of -16..16
+            EXPECT_EQ(result->IntVal3, 2);
         } else {
             EXPECT_GE(buses[2].RealVal1, 0.95f);
             EXPECT_LE(buses[2].RealVal1, 1.05f);
