@@ -1058,6 +1058,21 @@ void LoadFlowRun::Parts::shareGeneration()
 int32_t LoadFlowRun::solve()
 {
     Parts &p = *d;
+    const int32_t status = solveWithResults();
+    if (!p.results && p.isSetUp) {
+        // A run without results still leaves its listing, which names what stopped it.
+        try {
+            p.writeFiles();
+        } catch (const std::exception &) {
+            p.listingPath.clear();
+        }
+    }
+    return status;
+}
+
+int32_t LoadFlowRun::solveWithResults()
+{
+    Parts &p = *d;
     p.results = false;
     if (!p.isSetUp)
         return p.status = kStatusNotSetUp;
@@ -1603,6 +1618,11 @@ void LoadFlowRun::Parts::writeFiles()
                + " iteration(s), largest mismatch " + fixedNumber(report.mismatch, 6) + " pu\n";
     for (const std::string &line : notes)
         listing += line + "\n";
+    folder.create();
+    if (busbarResults.size() != busbars.size()) {
+        listingPath = folder.write("listing.txt", listing);
+        return;
+    }
     listing += "\nBusbar        V (pu)    V (kV)  angle (deg)\n";
     std::string results = "typecode,seqno,name,vm_pu,v_kv,va_deg\n";
     for (size_t i = 0; i < busbars.size(); ++i) {
@@ -1626,7 +1646,6 @@ void LoadFlowRun::Parts::writeFiles()
         data += std::to_string(i) + "," + std::to_string(seq) + "," + fixedNumber(model.buses[i].baseKv, 3) + ","
                 + (model.buses[i].energised ? "1" : "0") + "," + std::to_string(model.buses[i].island) + "\n";
     }
-    folder.create();
     listingPath = folder.write("listing.txt", listing);
     resultsPath = folder.write("results.csv", results);
     dataPath = folder.write("data.csv", data);

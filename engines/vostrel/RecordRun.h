@@ -111,6 +111,8 @@ public:
     const RunTimings &timings() const;
 
 private:
+    int32_t solveWithResults();
+
     struct Parts;
     std::unique_ptr<Parts> d;
 };

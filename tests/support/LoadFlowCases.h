@@ -2,8 +2,12 @@
 // The load-flow reference cases of tests/data/loadflow: each folder's files and its
 // expected.csv. For test programs built with KAVRO_LOADFLOW_DATA naming that folder.
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -31,5 +35,29 @@ inline std::vector<std::vector<double>> expectedRows(const std::string &name)
     }
     return rows;
 }
+
+// Runs each test with the engine's work folder in a temporary folder of its own, and frees
+// the engine's run after it (CleanUp is given as the engine's clean-up entry).
+template <void (*CleanUp)(int32_t *)>
+class EngineWorkFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kavro-engine-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        work_ = root_ + "/work";
+        setenv("KAVRO_WORK_DIR", work_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        int32_t error = 0;
+        CleanUp(&error);
+        unsetenv("KAVRO_WORK_DIR");
+        rmdir(work_.c_str());
+        rmdir(root_.c_str());
+    }
+    std::string root_, work_;
+};
 
 } // namespace loadflowcases

@@ -55,27 +55,7 @@ std::vector<TLfBusbarResult> fetchBusbarResults()
     return results;
 }
 
-// Each test runs the engine in a work folder of its own and cleans the run up after.
-class VostrelEntries : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vostrel-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        work_ = root_ + "/work";
-        setenv("KAVRO_WORK_DIR", work_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        int32_t error = 0;
-        CalculationCleanUp(&error);
-        unsetenv("KAVRO_WORK_DIR");
-        rmdir(work_.c_str());
-        rmdir(root_.c_str());
-    }
-    std::string root_, work_;
-};
+using VostrelEntries = loadflowcases::EngineWorkFolder<CalculationCleanUp>;
 
 struct EntriesReference {
     const char *name;
@@ -253,6 +233,11 @@ TEST_F(VostrelEntries, StatusesAndTheirResults)
     const char *listing = nullptr, *results = nullptr, *data = nullptr;
     GetFileNames(&listing, &results, &data, &error);
     EXPECT_EQ(error, 0);
+    std::ifstream in(listing);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\": busbar 99 was not passed"), std::string::npos) << text.str();
+    EXPECT_STREQ(results, "");
 }
 
 TEST_F(VostrelEntries, EntriesRefuseWhatTheyCannotUse)

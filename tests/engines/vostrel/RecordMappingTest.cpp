@@ -4,6 +4,7 @@
 
 #include "bench/vostrel/LoadFlowRecords.h"
 #include "engines/vostrel/Vostrel.h"
+#include "tests/support/LoadFlowCases.h"
 
 #include <gtest/gtest.h>
 
@@ -57,14 +58,7 @@ std::vector<MappingBusbar> mappingSolve(const LoadFlowRecords &records, int32_t 
     return out;
 }
 
-class VostrelMapping : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        int32_t error = 0;
-        CalculationCleanUp(&error);
-    }
-};
+using VostrelMapping = loadflowcases::EngineWorkFolder<CalculationCleanUp>;
 
 TEST_F(VostrelMapping, LineImpedanceFormsDescribeTheSameLine)
 {
