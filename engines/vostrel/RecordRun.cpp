@@ -225,6 +225,16 @@ InductionState inductionOperatingPoint(double p, Complex zs, double xm, Complex 
     return state;
 }
 
+// The operating point of an induction machine from its library values: the equivalent
+// circuit per unit on its rating, or in ohms (library INTVAL2 2) at its rated voltage.
+InductionState inductionFromLibrary(const TLfIndMachineData &r, double p)
+{
+    const double mva = r.LibRealVal1 > 0.0f ? r.LibRealVal1 : 1.0;
+    const double zScale = r.LibIntVal2 == 2 && r.LibRealVal3 > 0.0f ? mva / (r.LibRealVal3 * r.LibRealVal3) : 1.0;
+    return inductionOperatingPoint(p, Complex(r.LibRealVal5, r.LibRealVal6) * zScale, r.LibRealVal7 * zScale,
+                                   Complex(r.LibRealVal10, r.LibRealVal11) * zScale);
+}
+
 } // namespace
 
 struct LoadFlowRun::Parts {
@@ -339,6 +349,20 @@ struct LoadFlowRun::Parts {
     void placeShunts();
     void placeWindTurbines();
     void placeMachine(MachineElement m, BusKind kind, double vTarget, double angleDeg);
+
+    // The fields every machine record shares.
+    template <typename Record>
+    MachineElement machineOf(int32_t typeCode, const Record &r, const char *kind) const
+    {
+        MachineElement m;
+        m.typeCode = typeCode;
+        m.seqno = r.Seqno;
+        m.name = recordText(r.Name, LfNameWidth);
+        m.inService = r.InService != 0;
+        m.node = nodeOf(r.Busbar1, elementName(kind, r.Seqno, r.Name));
+        m.busbarSeq = r.Busbar1;
+        return m;
+    }
     void shareGeneration();
     void makeResults();
     void makeTdf();
@@ -758,14 +782,8 @@ void LoadFlowRun::Parts::placeMachines()
 {
     const double base = baseMva();
     for (const TLfInfiniteGeneratorData &r : infiniteGenerators) {
-        MachineElement m;
-        m.typeCode = 8;
-        m.seqno = r.Seqno;
-        m.name = recordText(r.Name, LfNameWidth);
+        MachineElement m = machineOf(8, r, "Infinite generator");
         m.infinite = true;
-        m.inService = r.InService != 0;
-        m.node = nodeOf(r.Busbar1, elementName("Infinite generator", r.Seqno, r.Name));
-        m.busbarSeq = r.Busbar1;
         m.role = MachineRole::Slack;
         m.ratingMva = r.RealVal3;
         if (r.RealVal3 > 0.0f) {
@@ -783,13 +801,7 @@ void LoadFlowRun::Parts::placeMachines()
     for (const SyncMachineCopy &c : syncMachines) {
         const TLfSyncMachineData &r = c.m;
         const std::string name = elementName("Synchronous machine", r.Seqno, r.Name);
-        MachineElement m;
-        m.typeCode = 8;
-        m.seqno = r.Seqno;
-        m.name = recordText(r.Name, LfNameWidth);
-        m.inService = r.InService != 0;
-        m.node = nodeOf(r.Busbar1, name);
-        m.busbarSeq = r.Busbar1;
+        MachineElement m = machineOf(8, r, "Synchronous machine");
         const double count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
         m.ratingMva = r.LibRealVal1 * count;
         m.ratedMw = r.LibRealVal2 * count;
@@ -839,24 +851,13 @@ void LoadFlowRun::Parts::placeMachines()
     // a motor or given by a generator, its reactive power from the equivalent circuit at
     // 1 pu (per unit on the machine's rating, or ohms), held constant.
     for (const TLfIndMachineData &r : inductionMachines) {
-        const std::string name = elementName("Induction machine", r.Seqno, r.Name);
-        MachineElement m;
-        m.typeCode = 7;
-        m.seqno = r.Seqno;
-        m.name = recordText(r.Name, LfNameWidth);
-        m.inService = r.InService != 0;
-        m.node = nodeOf(r.Busbar1, name);
-        m.busbarSeq = r.Busbar1;
+        MachineElement m = machineOf(7, r, "Induction machine");
         const double count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
         const double mva = r.LibRealVal1 > 0.0f ? r.LibRealVal1 : 1.0;
         m.ratingMva = r.LibRealVal1 * count;
         m.ratedMw = r.LibRealVal2 * count;
         m.ratedKv = r.LibRealVal3;
-        const double zScale = r.LibIntVal2 == 2 && r.LibRealVal3 > 0.0f ? mva / (r.LibRealVal3 * r.LibRealVal3) : 1.0;
-        const double p = (r.IntVal1 == 2 ? -1.0 : 1.0) * r.RealVal1 / mva;
-        const InductionState state = inductionOperatingPoint(
-            p, Complex(r.LibRealVal5, r.LibRealVal6) * zScale, r.LibRealVal7 * zScale,
-            Complex(r.LibRealVal10, r.LibRealVal11) * zScale);
+        const InductionState state = inductionFromLibrary(r, (r.IntVal1 == 2 ? -1.0 : 1.0) * r.RealVal1 / mva);
         m.slip = state.slip;
         m.scheduled = -state.power * mva * count / base;
         placeMachine(m, BusKind::Load, 1.0, 0.0);
@@ -960,13 +961,7 @@ void LoadFlowRun::Parts::placeWindTurbines()
     for (const WindTurbineCopy &c : windTurbines) {
         const TLfWtgData &r = c.w;
         const std::string name = elementName("Wind turbine generator", r.Seqno, r.Name);
-        MachineElement m;
-        m.typeCode = 15;
-        m.seqno = r.Seqno;
-        m.name = recordText(r.Name, LfNameWidth);
-        m.inService = r.InService != 0;
-        m.node = nodeOf(r.Busbar1, name);
-        m.busbarSeq = r.Busbar1;
+        MachineElement m = machineOf(15, r, "Wind turbine generator");
         m.windSpeed = c.windSpeed;
         const double count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
         if (r.MachineKind == 0) {
@@ -976,10 +971,7 @@ void LoadFlowRun::Parts::placeWindTurbines()
             const TLfIndMachineData &im = *c.machine;
             const double mva = im.LibRealVal1 > 0.0f ? im.LibRealVal1 : 1.0;
             const double mw = im.LibRealVal2 > 0.0f ? im.LibRealVal2 : mva;
-            const double zScale = im.LibIntVal2 == 2 && im.LibRealVal3 > 0.0f ? mva / (im.LibRealVal3 * im.LibRealVal3) : 1.0;
-            const InductionState state = inductionOperatingPoint(
-                -mw / mva, Complex(im.LibRealVal5, im.LibRealVal6) * zScale, im.LibRealVal7 * zScale,
-                Complex(im.LibRealVal10, im.LibRealVal11) * zScale);
+            const InductionState state = inductionFromLibrary(im, -mw / mva);
             m.slip = state.slip;
             m.ratingMva = mva * count;
             m.scheduled = -state.power * mva * count / base;
