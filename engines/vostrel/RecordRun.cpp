@@ -95,6 +95,12 @@ TransformerCopy copyTransformer(const TLfTxData &r)
 struct SyncMachineCopy {
     TLfSyncMachineData m{};
     std::optional<TLfNeutralEarthData> neutral;
+    std::optional<TLfLineCableData> cable;
+};
+
+struct InductionMachineCopy {
+    TLfIndMachineData m{};
+    std::optional<TLfLineCableData> cable;
 };
 
 struct WindTurbineCopy {
@@ -136,6 +142,7 @@ struct MachineElement {
     int32_t seqno = 0;
     std::string name;
     int32_t busbarSeq = 0;
+    int busbarNode = -1; // its busbar's node; node differs behind an embedded cable
     bool infinite = false;
     bool inService = true;
     int node = -1;
@@ -245,7 +252,7 @@ struct LoadFlowRun::Parts {
     std::vector<TLfSeriesElementData> series;
     std::vector<TLfTapData> taps;
     std::vector<TransformerCopy> transformers;
-    std::vector<TLfIndMachineData> inductionMachines;
+    std::vector<InductionMachineCopy> inductionMachines;
     std::vector<TLfInfiniteGeneratorData> infiniteGenerators;
     std::vector<SyncMachineCopy> syncMachines;
     std::vector<TLfShuntData> shunts;
@@ -350,6 +357,18 @@ struct LoadFlowRun::Parts {
     void placeWindTurbines();
     void placeMachine(MachineElement m, BusKind kind, double vTarget, double angleDeg);
 
+    // A machine behind its embedded cable stands at the cable's far end, a node of its own.
+    void behindCable(MachineElement &m, const std::optional<TLfLineCableData> &cable)
+    {
+        if (!cable)
+            return;
+        const int terminal = addNode(nodeKv(m.node));
+        ModelBranch br = lineBranch(*cable, m.node, terminal);
+        br.inService = m.inService;
+        addBranch(br);
+        m.node = terminal;
+    }
+
     // The fields every machine record shares.
     template <typename Record>
     MachineElement machineOf(int32_t typeCode, const Record &r, const char *kind) const
@@ -360,6 +379,7 @@ struct LoadFlowRun::Parts {
         m.name = recordText(r.Name, LfNameWidth);
         m.inService = r.InService != 0;
         m.node = nodeOf(r.Busbar1, elementName(kind, r.Seqno, r.Name));
+        m.busbarNode = m.node;
         m.busbarSeq = r.Busbar1;
         return m;
     }
@@ -427,9 +447,12 @@ void LoadFlowRun::addTransformer(const TLfTxData &r)
 void LoadFlowRun::addInductionMachine(const TLfIndMachineData &r)
 {
     d->requireSetUp();
-    TLfIndMachineData copy = r;
-    copy.Cable = nullptr;
-    copy.Curve1 = copy.Curve2 = nullptr;
+    InductionMachineCopy copy;
+    copy.m = r;
+    copy.m.Cable = nullptr;
+    copy.m.Curve1 = copy.m.Curve2 = nullptr;
+    if (r.Cable)
+        copy.cable = *r.Cable;
     d->inductionMachines.push_back(copy);
 }
 
@@ -448,9 +471,11 @@ void LoadFlowRun::addSyncMachine(const TLfSyncMachineData &r)
     c.m.Transformer = nullptr;
     if (r.NeutralEarth)
         c.neutral = *r.NeutralEarth;
-    if (r.Cable || r.Transformer)
+    if (r.Cable)
+        c.cable = *r.Cable;
+    if (r.Transformer)
         note(elementName("Synchronous machine", r.Seqno, r.Name)
-             + ": its embedded cable and step-up transformer are left out; it is placed at its busbar");
+             + ": its embedded step-up transformer is left out; it is placed at its busbar");
     d->syncMachines.push_back(c);
 }
 
@@ -802,6 +827,7 @@ void LoadFlowRun::Parts::placeMachines()
         const TLfSyncMachineData &r = c.m;
         const std::string name = elementName("Synchronous machine", r.Seqno, r.Name);
         MachineElement m = machineOf(8, r, "Synchronous machine");
+        behindCable(m, c.cable);
         const double count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
         m.ratingMva = r.LibRealVal1 * count;
         m.ratedMw = r.LibRealVal2 * count;
@@ -850,8 +876,10 @@ void LoadFlowRun::Parts::placeMachines()
     // Induction machines: the power (MW per machine, times the machines in parallel) drawn by
     // a motor or given by a generator, its reactive power from the equivalent circuit at
     // 1 pu (per unit on the machine's rating, or ohms), held constant.
-    for (const TLfIndMachineData &r : inductionMachines) {
+    for (const InductionMachineCopy &c : inductionMachines) {
+        const TLfIndMachineData &r = c.m;
         MachineElement m = machineOf(7, r, "Induction machine");
+        behindCable(m, c.cable);
         const double count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
         const double mva = r.LibRealVal1 > 0.0f ? r.LibRealVal1 : 1.0;
         m.ratingMva = r.LibRealVal1 * count;
@@ -989,8 +1017,10 @@ void LoadFlowRun::Parts::buildModel()
     size_t windings = 0;
     for (const TransformerCopy &t : transformers)
         windings += static_cast<size_t>(t.tx.WindingCount);
-    model.buses.reserve(busbars.size() + transformers.size() + windings);
-    model.branches.reserve(lines.size() + series.size() + 2 * windings);
+    model.buses.reserve(busbars.size() + transformers.size() + windings + syncMachines.size()
+                        + inductionMachines.size());
+    model.branches.reserve(lines.size() + series.size() + 2 * windings + syncMachines.size()
+                           + inductionMachines.size());
     branchElements.reserve(lines.size() + series.size());
     machines.reserve(infiniteGenerators.size() + syncMachines.size() + inductionMachines.size() + windTurbines.size());
     shuntElements.reserve(shunts.size());
@@ -1199,9 +1229,9 @@ void LoadFlowRun::Parts::makeResults()
     for (const MachineElement &m : machines)
         if (m.inService) {
             if (m.solved.real() < 0.0 && m.typeCode != 15 && m.role == MachineRole::Fixed)
-                loadAt[m.node] -= m.solved; // motors
+                loadAt[m.busbarNode] -= m.solved; // motors
             else
-                generationAt[m.node] += m.solved;
+                generationAt[m.busbarNode] += m.solved;
         }
     double lowest = 1e30, highest = -1e30;
     std::string lowestName, highestName;

@@ -219,6 +219,36 @@ TEST_F(VostrelMapping, MachineModes)
         EXPECT_NEAR(buses[0].vm, keep ? 1.02 : 1.0, 1e-6);
         EXPECT_NEAR(buses[1].vm, keep ? 0.9782926017 : kTwoBusV2, 3e-6);
     }
+    // A motor behind its embedded cable (the two-bus line, as a cable record) draws the
+    // two-bus load at the cable's far end: its terminals at the two-bus voltage.
+    {
+        LoadFlowRecords r = mappingTwoBus();
+        r.lines.clear();
+        TLfLineCableData cable{};
+        cable.TypeCode = 2051;
+        cable.IntVal1 = 1;
+        cable.RealVal1 = 1.0f;
+        cable.LibIntVal1 = 3;
+        cable.LibRealVal5 = 0.02f;
+        cable.LibRealVal6 = 0.06f;
+        r.addGenerator(31, 1, 3, 1.0, 80.0, 40.0);
+        r.machines.back().IntVal1 = 1; // a motor
+        r.machines.back().Cable = &cable;
+        const auto buses = mappingSolve(r);
+        EXPECT_NEAR(buses[0].vm, 1.0, 1e-9);
+        int32_t error = 0;
+        TLfSyncMachineResult *motor = nullptr;
+        for (TLfSyncMachineResult *m = nullptr;;) {
+            GetSyncMachineResult(&m, &error);
+            if (!m)
+                break;
+            if (m->Seqno == 31)
+                motor = m;
+        }
+        ASSERT_NE(motor, nullptr);
+        EXPECT_NEAR(motor->RealVal3, kTwoBusV2 * 11.0, 3e-5); // terminal kV
+        EXPECT_NEAR(motor->RealVal1, -80.0, 1e-3);
+    }
     // A mode outside 1 to 4 is refused with the element named.
     {
         LoadFlowRecords r = mappingTwoBus();
