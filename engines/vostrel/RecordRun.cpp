@@ -886,6 +886,12 @@ void LoadFlowRun::Parts::placeMachines()
         m.ratedMw = r.LibRealVal2 * count;
         m.ratedKv = r.LibRealVal3;
         const InductionState state = inductionFromLibrary(r, (r.IntVal1 == 2 ? -1.0 : 1.0) * r.RealVal1 / mva);
+        // Into a fault the machine feeds through its standstill impedance (stator and rotor
+        // at standstill, the magnetising branch left out), in positive and negative sequence.
+        const double zScale = r.LibIntVal2 == 2 && r.LibRealVal3 > 0.0f ? mva / (r.LibRealVal3 * r.LibRealVal3) : 1.0;
+        const Complex standstill = Complex(r.LibRealVal5 + r.LibRealVal8, r.LibRealVal6 + r.LibRealVal9) * zScale;
+        if (std::abs(standstill) > 0.0 && r.LibRealVal1 > 0.0f)
+            m.z1 = m.z2 = standstill * base / (mva * count);
         m.slip = state.slip;
         m.scheduled = -state.power * mva * count / base;
         placeMachine(m, BusKind::Load, 1.0, 0.0);

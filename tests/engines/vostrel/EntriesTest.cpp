@@ -161,6 +161,57 @@ TEST_F(VostrelEntries, FaultLevelsBehindADynTransformerAsCalculatedByHand)
     }
 }
 
+TEST_F(VostrelEntries, InductionMotorFeedsTheFaultThroughItsStandstillImpedance)
+{
+    // An 11 kV busbar with the 250 MVA, X/R 10 infeed and a 10 MVA motor whose stator and
+    // standstill rotor impedances add to 0.02 + j0.2 pu on its rating (0.2 + j2 on 100 MVA):
+    // Y = 1/Zs + 1/Zm, 2.997518595 pu, 15.732892 kA, X/R 10.
+    LoadFlowRecords records;
+    records.setup = defaultLoadFlowSetup();
+    records.addBusbar(1, 11.0);
+    records.addInfeed(1, 1, 1.0, 250.0, 10.0, 250.0);
+    ASSERT_EQ(solveThroughEntries(records), 0);
+    EXPECT_NEAR(fetchBusbarResults().at(0).RealVal10, 13.121597, 1e-4);
+    TLfIndMachineData motor{};
+    motor.Seqno = 2;
+    motor.TypeCode = 7;
+    motor.Busbar1 = 1;
+    motor.InService = 1;
+    motor.IntVal1 = 1;
+    motor.IntVal2 = 1;
+    motor.RealVal1 = 5.0f;
+    motor.LibRealVal1 = 10.0f;
+    motor.LibRealVal2 = 9.0f;
+    motor.LibRealVal3 = 11.0f;
+    motor.LibIntVal2 = 1;
+    motor.LibRealVal5 = 0.01f;  // Rs
+    motor.LibRealVal6 = 0.1f;   // Xs
+    motor.LibRealVal7 = 3.0f;   // Xm
+    motor.LibRealVal8 = 0.01f;  // rotor R at standstill
+    motor.LibRealVal9 = 0.1f;   // rotor X at standstill
+    motor.LibRealVal10 = 0.01f; // rotor R running
+    motor.LibRealVal11 = 0.1f;  // rotor X running
+    std::string failed;
+    ASSERT_EQ(passRecords(records, failed), 0) << failed;
+    int32_t error = 0;
+    LoadIndMachineData(&motor, &error);
+    ASSERT_EQ(error, 0);
+    int32_t status = 1;
+    SolveCalculation(&status);
+    ASSERT_EQ(status, 0);
+    const auto buses = fetchBusbarResults();
+    EXPECT_NEAR(buses.at(0).RealVal10, 15.732892, 1e-4);
+    EXPECT_NEAR(buses.at(0).RealVal11, 10.0, 1e-4);
+    EXPECT_NEAR(buses.at(0).RealVal5, 5.0, 1e-3); // the motor's 5 MW
+    TLfIndMachineResult *result = nullptr;
+    GetIndMachineResult(&result, &error);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NEAR(result->RealVal2, 5.0, 1e-3);
+    EXPECT_GT(result->RealVal1, 0.0f); // slip of a motor
+    EXPECT_LT(result->RealVal1, 0.1f);
+    EXPECT_GT(result->RealVal3, 0.0f); // it draws reactive power
+}
+
 TEST_F(VostrelEntries, AutomaticTapsBringTheControlledBusbarIntoBand)
 {
     LoadFlowRecords records = entriesCase("threebus-tap");
