@@ -40,6 +40,7 @@ TTable &TLfStudyContext::Cursor(std::unique_ptr<TTable> &cursor) {
   return *cursor;
 }
 
+TTable &TLfStudyContext::ElementDataTable() { return Cursor(FElementDataTable); }
 TTable &TLfStudyContext::ElementLookupTable() { return Cursor(FElementLookupTable); }
 TTable &TLfStudyContext::SubElementTable() { return Cursor(FSubElementTable); }
 TTable &TLfStudyContext::EmbeddedElementTable() { return Cursor(FEmbeddedElementTable); }

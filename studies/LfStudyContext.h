@@ -42,6 +42,7 @@ public:
   std::function<bool(int networkId, int stateId)> LoadWorkingDataSet;
 
   // Cursors on the element table in TCIndex order, opened on first use.
+  TTable &ElementDataTable();
   TTable &ElementLookupTable();
   TTable &SubElementTable();
   TTable &EmbeddedElementTable();
@@ -72,6 +73,7 @@ private:
   TLoadflowModule &FModule;
   int FNetworkId;
   int FDataStateId;
+  std::unique_ptr<TTable> FElementDataTable;
   std::unique_ptr<TTable> FElementLookupTable;
   std::unique_ptr<TTable> FSubElementTable;
   std::unique_ptr<TTable> FEmbeddedElementTable;
