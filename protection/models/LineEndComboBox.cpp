@@ -1,39 +1,9 @@
 #include "protection/models/LineEndComboBox.h"
 
 #include <QPainter>
-#include <QScreen>
-#include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
-#include <QStylePainter>
 
-#include <cmath>
-
-namespace {
-
-class TLineEndItemDelegate : public QStyledItemDelegate {
-public:
-  explicit TLineEndItemDelegate(TqvLineEndComboBox &box) : QStyledItemDelegate(&box), FBox(box) {}
-  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-    const bool selected = option.state & QStyle::State_Selected;
-    painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-    FBox.DrawItem(*painter, index.row(), option.rect);
-  }
-  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const double dpi = FBox.screen() ? FBox.screen()->logicalDotsPerInch() : 96;
-    size.setHeight(int(std::lround(16 * dpi / 96)));
-    return size;
-  }
-
-private:
-  TqvLineEndComboBox &FBox;
-};
-
-} // namespace
-
-TqvLineEndComboBox::TqvLineEndComboBox(QWidget *parent) : QComboBox(parent) {
+TqvLineEndComboBox::TqvLineEndComboBox(QWidget *parent) : TqvOwnerDrawnComboBox(parent) {
   FSample.SetSize(1);
-  setItemDelegate(new TLineEndItemDelegate(*this));
   std::vector<int> all;
   for (int s = 0; s <= 12; ++s)
     all.push_back(s);
@@ -76,13 +46,3 @@ void TqvLineEndComboBox::DrawItem(QPainter &canvas, int index, const QRect &rect
   canvas.setPen(previous);
 }
 
-void TqvLineEndComboBox::paintEvent(QPaintEvent *) {
-  QStylePainter painter(this);
-  QStyleOptionComboBox option;
-  initStyleOption(&option);
-  option.currentText.clear();
-  painter.drawComplexControl(QStyle::CC_ComboBox, option);
-  if (currentIndex() >= 0)
-    DrawItem(painter, currentIndex(),
-             style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this));
-}

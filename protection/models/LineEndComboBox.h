@@ -1,15 +1,14 @@
 #pragma once
 
 #include "components/core/ColourConversions.h"
+#include "protection/models/OwnerDrawnComboBox.h"
 #include "protection/models/core/GraphPrimitives.h"
-
-#include <QComboBox>
 
 #include <vector>
 
 // A drop-down list of line-end symbols, each item drawn as a short line with the symbol at
 // one end.
-class TqvLineEndComboBox : public QComboBox {
+class TqvLineEndComboBox : public TqvOwnerDrawnComboBox {
 public:
   enum TSymbolPosition { spStart, spEnd };
 
@@ -24,10 +23,7 @@ public:
   void SetSymbol(int symbol);
   // 0 when nothing is selected.
   int GetSymbol() const;
-  void DrawItem(QPainter &canvas, int index, const QRect &rect) const;
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
+  void DrawItem(QPainter &canvas, int index, const QRect &rect) const override;
 
 private:
   TColor FColour = clBlack;

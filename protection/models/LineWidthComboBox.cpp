@@ -2,31 +2,10 @@
 
 #include <QPainter>
 #include <QPen>
-#include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
-#include <QStylePainter>
 
 #include <algorithm>
 
-namespace {
-
-class TLineWidthItemDelegate : public QStyledItemDelegate {
-public:
-  explicit TLineWidthItemDelegate(TqvLineWidthComboBox &box) : QStyledItemDelegate(&box), FBox(box) {}
-  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-    const bool selected = option.state & QStyle::State_Selected;
-    painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-    FBox.DrawItem(*painter, index.row(), option.rect);
-  }
-
-private:
-  TqvLineWidthComboBox &FBox;
-};
-
-} // namespace
-
-TqvLineWidthComboBox::TqvLineWidthComboBox(QWidget *parent) : QComboBox(parent) {
-  setItemDelegate(new TLineWidthItemDelegate(*this));
+TqvLineWidthComboBox::TqvLineWidthComboBox(QWidget *parent) : TqvOwnerDrawnComboBox(parent) {
   FillItems();
 }
 
@@ -69,13 +48,3 @@ void TqvLineWidthComboBox::DrawItem(QPainter &canvas, int index, const QRect &re
   canvas.setPen(previous);
 }
 
-void TqvLineWidthComboBox::paintEvent(QPaintEvent *) {
-  QStylePainter painter(this);
-  QStyleOptionComboBox option;
-  initStyleOption(&option);
-  option.currentText.clear();
-  painter.drawComplexControl(QStyle::CC_ComboBox, option);
-  if (currentIndex() >= 0)
-    DrawItem(painter, currentIndex(), style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                               QStyle::SC_ComboBoxEditField, this));
-}

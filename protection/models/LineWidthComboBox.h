@@ -2,11 +2,11 @@
 
 #include "components/core/ColourConversions.h"
 
-#include <QComboBox>
+#include "protection/models/OwnerDrawnComboBox.h"
 
 // A drop-down list of line widths from MinWidth to MaxWidth, each item drawn as a line of its
 // width in LineColour; the item texts are never shown.
-class TqvLineWidthComboBox : public QComboBox {
+class TqvLineWidthComboBox : public TqvOwnerDrawnComboBox {
 public:
   static constexpr int WidestLine = 14;
 
@@ -23,11 +23,8 @@ public:
   // A width outside the range leaves the selection as it is.
   void SetWidth(int width);
   int GetWidth() const { return currentIndex() + FMinWidth; }
-  // Draws the sample of the item into the rectangle.
-  void DrawItem(QPainter &canvas, int index, const QRect &rect) const;
+  void DrawItem(QPainter &canvas, int index, const QRect &rect) const override;
 
-protected:
-  void paintEvent(QPaintEvent *event) override;
 
 private:
   void FillItems();
