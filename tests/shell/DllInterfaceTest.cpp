@@ -195,3 +195,15 @@ TEST_F(DllInterfaceTest, TheKeyUsageReportGetsTheNetworkDatabase) {
   report->Run(17);
   EXPECT_EQ(report->Take(), (QStringList{"Setup(0,/srv/networks/,Plant A,0)", "Setup(0,/srv/networks/,Plant A,17)"}));
 }
+
+// The libraries this build ships for the companions not yet written bind like the others, and
+// the commands that use them say why nothing happens.
+TEST_F(DllInterfaceTest, ShippedStandInsBindAndSayTheyAreNotAvailable) {
+  auto analyser = CreateDllInterface<TWexholtAnalysisInterface>();
+  EXPECT_EQ(ThrownMessage<EDllInterface>([&] { analyser->ShowForWindow(Window1); }),
+            "The make and break analyser is not available in this build");
+  EXPECT_FALSE(analyser->IsShownForWindow(&Window1));
+  auto report = CreateDllInterface<TTallyonInterface>();
+  EXPECT_EQ(ThrownMessage<EDllInterface>([&] { report->Run(0); }),
+            "The library key usage report is not available in this build");
+}
