@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -107,7 +108,25 @@ TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network,
   // no network database is open.
   if (NetworkID() < TMainAppWin::FirstUnsavedId && !ProgramSettings.NetworkDBFile.Text().isEmpty())
     FInUseByOther = RegisterNetworkInUse(NetworkID());
+  TrackNetworkLibraries(true);
   UpdateScrollBars();
+}
+
+// The main window's tracker knows which libraries the open windows use, so that no library
+// is worked on while a window has it open.
+void TNetDiagWin::TrackNetworkLibraries(bool open) {
+  QString library1, library2;
+  try {
+    TNetwork::GetLibraryNames(QStringLiteral("WorkingDB"), MakeNetworkTableName(NetworkID()), library1, library2);
+  } catch (const std::exception &) {
+    return; // the network table's fault has been shown
+  }
+  try {
+    for (const QString &library : {library1, library2})
+      open ? FOwner.OpenDatabaseConnection(library) : FOwner.CloseDatabaseConnection(library);
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
 }
 
 TNetDiagWin::~TNetDiagWin() = default;
@@ -153,8 +172,8 @@ void TNetDiagWin::SetMode(int mode) {
 // Otherwise minimising hides the overview and restoring shows it again.
 void TNetDiagWin::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    FormActivate();
+  if (event->type() == QEvent::ActivationChange)
+    isActiveWindow() ? FormActivate() : FormDeactivate();
   if (event->type() != QEvent::WindowStateChange)
     return;
   const bool minimised = windowState() & Qt::WindowMinimized;
@@ -176,6 +195,23 @@ void TNetDiagWin::FormActivate() {
   }
   if (FOverview && isVisible())
     FOverview->show();
+}
+
+// A block operation ends when the user turns to anything but the overview; when the user
+// turns to another program the floating windows go. Another diagram window that takes the
+// activation hides this one's overview itself.
+void TNetDiagWin::FormDeactivate() {
+  const QWidget *active = QApplication::activeWindow();
+  if (FMode == ModeBlock && active != FOverview) {
+    if (const auto &end = DiagramWindowHooks().BlockEnd)
+      end(*this);
+    SetMode(ModeSelect);
+  }
+  // The activation may pass through no window on its way to another of the program's.
+  QTimer::singleShot(0, this, [this] {
+    if (!QApplication::activeWindow())
+      HideFloatingForms();
+  });
 }
 
 void TNetDiagWin::CreateOverview() {
@@ -275,6 +311,8 @@ void TNetDiagWin::closeEvent(QCloseEvent *event) {
   ClosePropertyPopupsOf(*this);
   event->accept();
   const int networkId = NetworkID();
+  if (!FLoadFailed)
+    TrackNetworkLibraries(false);
   FOwner.DiagramWindowClosed(FWindowIndex);
   if (!FLoadFailed && FOwner.WindowsShowingNetwork(networkId) == 0 && !ProgramSettings.NetworkDBFile.Text().isEmpty())
     UnregisterNetworkInUse(networkId);

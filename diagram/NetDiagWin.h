@@ -288,6 +288,7 @@ private:
   void ShowSubmenusWithItems();
   void FillElementPopup(bool studyMenu);
   void FillElementDependentItems(const TDrawElementRec &rec);
+  void FillSimulationResults(const TDrawElementRec &rec);
   void FillGotoItems(const TDrawElementRec &rec);
   void FillBackgroundPopup();
   void FillKeyPopup();
@@ -301,6 +302,8 @@ private:
   void ApplyCursor(Qt::CursorShape shape);
   void ShowItemHint();
   void FormActivate();
+  void FormDeactivate();
+  void TrackNetworkLibraries(bool open);
   void UpdateOverview();
   void UpdateZoomWindowCheck();
   void ShowStatus(const QString &text) const;

@@ -1,11 +1,16 @@
 #include "diagram/NetDiagWin.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "network/Element.h"
 #include "network/Elements.h"
 #include "network/Network.h"
 #include "network/NetworkKey.h"
+#include "network/Simulation.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
 #include "shell/MainAppWin.h"
 
 #include <QAction>
@@ -44,6 +49,12 @@ constexpr TDiagramMenuItemDef DiagramMenuItems[] = {
     {"PopupItem7", nullptr, 0, false},
     {"PopupItem8", nullptr, 0, false},
     {"-", nullptr, 0, false},
+    {"miSimRes", nullptr, 0, true},
+    {"SimRes0", "miSimRes", 0, false},
+    {"SimRes1", "miSimRes", 1, false},
+    {"SimRes2", "miSimRes", 2, false},
+    {"SimRes3", "miSimRes", 3, false},
+    {"SimRes4", "miSimRes", 4, false},
     {"miBookmark", nullptr, 0, false},
     {"miGoto", nullptr, 0, true},
     {"miGotoSymbol", "miGoto", 0, false},
@@ -191,6 +202,7 @@ constexpr TLaterCommandItem BackgroundLaterCommands[] = {
 };
 
 // Study types whose results the window shows.
+constexpr int StudyLoadflow = 1;
 constexpr int StudyTransient = 4;
 constexpr int StudyProtection = 5;
 
@@ -413,10 +425,46 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
                   hooked(&TDiagramWindowHooks::EditElementData));
 }
 
-// The document marker, GoTo and withstand items of an element.
+// The dynamic models of the element in its results row of the shown load flow or transient
+// study, one item each.
+void TNetDiagWin::FillSimulationResults(const TDrawElementRec &rec) {
+  if (FShownStudyType != StudyLoadflow && FShownStudyType != StudyTransient)
+    return;
+  try {
+    TQuery query(QStringLiteral("WorkingDB"));
+    query.SetSQL(QStringList{
+        QStringLiteral("SELECT VERSION, EXTRADATA"),
+        QStringLiteral("FROM %1").arg(QuotedIdentifier(CheckedTableName(MakeStateTableName(QStringLiteral("ER"), NetworkID(), FStateId)))),
+        QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
+        QStringLiteral("AND (TYPECODE=:Typecode)"), QStringLiteral("AND (SEQNO=:SeqNo)"),
+        QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
+    const std::pair<const char *, int> values[] = {{"NetId", NetworkID()},         {"StateId", FStateId},
+                                                   {"Typecode", rec.Typecode},     {"SeqNo", rec.SeqNo},
+                                                   {"StudyType", FShownStudyType}, {"StudySeq", FShownStudySeq}};
+    for (const auto &[name, value] : values)
+      query.ParamByName(QLatin1String(name)).SetAsInteger(value);
+    query.Open();
+    if (query.Eof())
+      return;
+    TSimulationColl models;
+    models.LoadFromBlob(query.FieldByName(QStringLiteral("EXTRADATA")).AsBytes(),
+                        query.FieldByName(QStringLiteral("VERSION")).AsFloat(), QStringLiteral("EXTRADATA"));
+    for (int i = 0; i < models.Count() && i < 5; ++i) {
+      const TSimulation &model = *models.GetItem(i);
+      ShowLaterItem(QStringLiteral("SimRes%1").arg(i), CastSimType(model.GetSimType()) + QStringLiteral(": ") + model.GetIdentifier(),
+                    QStringLiteral("SimResClick"), i);
+    }
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TNetDiagWin.ShowDiagramPopup"), QStringLiteral("Error listing simulation results"),
+                         MessageOf(e));
+  }
+}
+
+// The simulation results, document marker, GoTo and withstand items of an element.
 void TNetDiagWin::FillElementDependentItems(const TDrawElementRec &rec) {
   if (rec.Typecode == tcText)
     return;
+  FillSimulationResults(rec);
   const TElementHeaderRec *header = FHeaders->FindElement(rec.Typecode, rec.SeqNo);
   if (rec.DocListState > 0 && header)
     ShowLaterItem(QStringLiteral("miBookmark"),

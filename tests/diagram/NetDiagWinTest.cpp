@@ -4,7 +4,9 @@
 #include "diagram/PropertyPopups.h"
 #include "components/core/ColourConversions.h"
 #include "foundation/MessageTable.h"
+#include "blox/core/RecObj.h"
 #include "library/shared/NetworkInUse.h"
+#include "network/Simulation.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "network/NetworkKey.h"
@@ -16,6 +18,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cstring>
 
 namespace {
 
@@ -371,6 +375,18 @@ TEST_F(NetDiagWinTest, AChangeStampsTheNetworkRowAndTheShownStatesRow) {
   EXPECT_TRUE(Boxes.Texts().empty());
 }
 
+// The library tracker beside the network's library counts this computer's use while the
+// window is open.
+TEST_F(NetDiagWinTest, WindowRecordsTheUseOfItsNetworksLibrary) {
+  const auto trackerText = [this] {
+    QFile file(LibraryFolder() + "Lib_L.INI");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  EXPECT_TRUE(trackerText().contains("Uses Count=1")) << trackerText().toStdString();
+  Window->Close();
+  EXPECT_FALSE(trackerText().contains("Uses Count")) << trackerText().toStdString();
+}
+
 // A network database whose register says another user has network 12 open.
 class NetDiagWinInUseTest : public DiagramWindowTest {
 protected:
@@ -558,6 +574,49 @@ TEST_F(NetDiagWinMenuTest, ElementItemsOfLaterCommandsCallTheirHookByName) {
   ASSERT_EQ(called.size(), 2u);
   EXPECT_EQ(called[0], std::make_pair(QString("miGotoEndClick"), 2));
   EXPECT_EQ(called[1], std::make_pair(QString("ToggleElementWithstandSymbolClick"), 0));
+}
+
+// The machine's results row of load flow 7 holds two dynamic models; the menu lists them
+// while that study is shown, and only then.
+TEST_F(NetDiagWinMenuTest, SimulationResultsListTheElementsModels) {
+  TSimulationColl models;
+  for (const auto &[name, simType] : {std::pair{"EXC-A", 0}, {"GOV-B", 1}}) {
+    TRecObj header;
+    std::memcpy(header.Data() + RecObjKeyNameOffset, name, std::strlen(name));
+    header.WriteI4(SimTypeOffset, simType);
+    TqvBaseColl records(1, NoMaximumItems);
+    records.AddItem(std::make_unique<TRecObj>(header));
+    models.AddFromRecords(&records);
+  }
+  AddRow(MakeStateTableName("ER", Net, State),
+         {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", 1}, {"STUDYSEQ", 7}, {"STUDYSTAGE", 0},
+          {"TYPECODE", tcInductionMachine}, {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", 0}, {"VERSION", 13.0},
+          {"EXTRADATA", models.SaveToBytes()}});
+  DiagramWindowHooks().ShowResults = [](TNetDiagWin &, int, int, int) {};
+  std::vector<int> clicked;
+  DiagramWindowHooks().MenuCommand = [&](TNetDiagWin &, const QString &command, int tag) {
+    if (command == "SimResClick")
+      clicked.push_back(tag);
+  };
+  struct TSimResCase {
+    int StudyType;
+    int StudySeq;
+    bool Listed;
+  };
+  for (const TSimResCase c : {TSimResCase{1, 7, true}, {1, 8, false}, {2, 7, false}}) {
+    Window->ShowResults(c.StudyType, c.StudySeq, 0);
+    QTest::mouseClick(Window, Qt::RightButton, {}, {310, 210});
+    EXPECT_EQ(Shown("miSimRes"), c.Listed) << c.StudyType << "/" << c.StudySeq;
+    if (c.Listed) {
+      EXPECT_EQ(Item("SimRes0")->text(), "AVR: EXC-A");
+      EXPECT_EQ(Item("SimRes1")->text(), "Governor: GOV-B");
+      EXPECT_FALSE(Shown("SimRes2"));
+      Item("SimRes1")->trigger();
+    }
+    Window->PopupMenu()->hide();
+  }
+  EXPECT_EQ(clicked, std::vector<int>{1});
+  EXPECT_TRUE(Boxes.Texts().empty());
 }
 
 TEST_F(NetDiagWinMenuTest, BackgroundMenuTakesTheMainWindowsCommandsAndCatalogueCaptions) {
