@@ -15,6 +15,7 @@
 #include "network/Network.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/tables/Session.h"
+#include "shell/CompanionInterfaces.h"
 #include "shell/ShellDiagramWindow.h"
 
 #include <QAction>
@@ -104,6 +105,7 @@ void TMainAppWin::CreateFileMenus() {
          QPrinter printer;
          QPageSetupDialog(&printer, this).exec();
        }},
+      {"m_1_18", [this] { m_1_18Click(); }},
       {"m_1_13", [this] { close(); }},
   };
   QStringList handled;
@@ -346,4 +348,14 @@ void TMainAppWin::SelectDatabaseClick(QAction *item) {
   const QFileInfo path(FDBHistoryList->GetEntry(item->data().toInt()));
   if (OpenNetworkDatabase(path.fileName(), path.absolutePath()))
     NotAvailableYet(QStringLiteral("The network database explorer"));
+}
+
+void TMainAppWin::m_1_18Click() {
+  if (AnyUnsavedChanges(true))
+    return;
+  try {
+    FTallyonBinding->Run(FActiveWindow ? FActiveWindow->NetworkID() : 0);
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
 }

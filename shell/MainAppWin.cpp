@@ -1,6 +1,7 @@
 #include "shell/MainAppWin.h"
 
 #include "shell/AdditionToolbar.h"
+#include "shell/CompanionInterfaces.h"
 
 #include "engines/calvisk/Calvisk.h"
 #include "components/FormStatePersist.h"
@@ -1474,6 +1475,8 @@ void TMainAppWin::LoadWindow() {
                                                     ProgramSettings.UserName.Text());
   FNetworkDBTracker = std::make_unique<TOpenDBFile>(windowsUser, QStringLiteral("Network"), computer,
                                                     ProgramSettings.UserName.Text());
+  // A companion library that cannot be bound ends the start-up.
+  FTallyonBinding = CreateDllInterface<TTallyonInterface>();
   DecorateButtons();
   DecorateMenuItems();
   Command(QStringLiteral("SBut_ShowGrid"))->setChecked(ProgramSettings.GridVisible);

@@ -23,6 +23,7 @@ class TWindowsInfo;
 class TSaveHost;
 class TSaveQueue;
 class TShellDiagramWindow;
+class TTallyonInterface;
 
 // The program's main window: menus, tool-button bars and a status bar. Every open network is
 // shown in top-level diagram windows; the main window keeps them in eight entries, knows the
@@ -170,6 +171,8 @@ public:
   void SBut_SaveClick();
   void SaveInPlace();
   void m_1_6Click();
+  // File > lib key usage: the library key usage report for the active window's network.
+  void m_1_18Click();
   void SelectDatabaseClick(QAction *item);
   // The Save As dialog's preselected choice: 0 and 2 a new data state, 1 only a new network.
   static int SaveChoice(TShellDiagramWindow &window);
@@ -259,6 +262,8 @@ private:
   std::unique_ptr<TWindowsInfo> FWindowsInfo;
   std::unique_ptr<TOpenDBFile> FNetworkDBTracker;
   std::unique_ptr<TOpenDBFile> FLibraryDBTracker;
+  // The companion libraries, bound while the window is loaded.
+  std::unique_ptr<TTallyonInterface> FTallyonBinding;
 };
 
 // The text of a diagram window's caption in a slot: network and state names, the number of

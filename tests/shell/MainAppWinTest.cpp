@@ -831,3 +831,15 @@ TEST(ElementToolbars, VariantBarPlaces) {
   EXPECT_EQ(VariantBarDef(7, true)->Variants.size(), 7u);
   EXPECT_EQ(VariantBarDef(5, false), nullptr);
 }
+
+// The report library this build ships is bound at start-up; asking for the report gives its
+// own text, unless unsaved changes stop the command first.
+TEST_F(MainAppWinTest, KeyUsageReportSaysWhyItDoesNotRun) {
+  Main->RunCommand("m_1_18");
+  EXPECT_EQ(Texts(), QStringList{"The library key usage report is not available in this build"});
+  Boxes.Clear();
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  w->Flags = 1;
+  Main->RunCommand("m_1_18");
+  EXPECT_EQ(Texts(), QStringList{GetMessageText(2, 8001, 1)});
+}
