@@ -23,15 +23,8 @@
 
 namespace {
 
-class NetDiagWinTest : public DiagramWindowTest {
+class NetDiagWinTest : public OpenDiagramWindowTest {
 protected:
-  void SetUp() override {
-    DiagramWindowTest::SetUp();
-    FixtureNetwork();
-    Window = Open();
-    ASSERT_NE(Window, nullptr);
-  }
-
   void Click(QPoint at) {
     QTest::mousePress(Window, Qt::LeftButton, {}, at);
     QTest::mouseRelease(Window, Qt::LeftButton, {}, at);
@@ -55,8 +48,6 @@ protected:
       count += box.startsWith(text) ? 1 : 0;
     return count;
   }
-
-  TNetDiagWin *Window = nullptr;
 };
 
 TEST_F(NetDiagWinTest, OpensTheStateAndPaintsIt) {

@@ -12,13 +12,10 @@ namespace {
 
 // The fixture network's window of 400 by 300 pixels with the overview the main window opened
 // beside it.
-class ZoomWinTest : public DiagramWindowTest {
+class ZoomWinTest : public OpenDiagramWindowTest {
 protected:
   void SetUp() override {
-    DiagramWindowTest::SetUp();
-    FixtureNetwork();
-    Window = Open();
-    ASSERT_NE(Window, nullptr);
+    OpenDiagramWindowTest::SetUp();
     Overview = Window->OverviewWindow();
     ASSERT_NE(Overview, nullptr);
     Overview->resize(200, 160);
@@ -26,13 +23,12 @@ protected:
   }
   void TearDown() override {
     ProgramSettings.ZoomWinLockedThreshold = SavedThreshold;
-    DiagramWindowTest::TearDown();
+    OpenDiagramWindowTest::TearDown();
   }
   QPoint BoxTopLeftFor(QPoint origin) const {
     return {int(std::nearbyint(origin.x() * Overview->Scale())), int(std::nearbyint(origin.y() * Overview->Scale()))};
   }
 
-  TNetDiagWin *Window = nullptr;
   TZoomWin *Overview = nullptr;
   int SavedThreshold = 0;
 };

@@ -128,3 +128,16 @@ protected:
 private:
   std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool> FSavedSettings;
 };
+
+// The fixture network opened in its window.
+class OpenDiagramWindowTest : public DiagramWindowTest {
+protected:
+  void SetUp() override {
+    DiagramWindowTest::SetUp();
+    FixtureNetwork();
+    Window = Open();
+    ASSERT_NE(Window, nullptr);
+  }
+
+  TNetDiagWin *Window = nullptr;
+};
