@@ -287,25 +287,42 @@ QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValu
   return JsonValueLine(ALevel, AName, IsJsonNumber(AValue) ? AValue : JsonString(AValue), ALast);
 }
 
-void WriteMarkupLines(const QString &AFileName, const QStringList &ALines, bool AUtf8) {
-  QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
-  // Line by line through a small buffer: a large table never stands in memory twice over.
-  constexpr qsizetype chunk = 1 << 16;
-  QByteArray buffer;
-  buffer.reserve(chunk + 1024);
-  for (const QString &line : ALines) {
-    buffer += AUtf8 ? line.toUtf8() : ToWindows1252(line);
-    buffer += "\r\n";
-    if (buffer.size() >= chunk) {
-      file.write(buffer);
-      buffer.clear();
-    }
+namespace {
+
+constexpr qsizetype MarkupFileChunk = 1 << 16;
+
+} // namespace
+
+TMarkupLineFile::TMarkupLineFile(const QString &AFileName, bool AUtf8)
+    : FFile(std::make_unique<QSaveFile>(AFileName)), FFileName(AFileName), FUtf8(AUtf8) {
+  if (!FFile->open(QIODevice::WriteOnly))
+    throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, FFile->errorString()));
+  FBuffer.reserve(MarkupFileChunk + 1024);
+}
+
+TMarkupLineFile::~TMarkupLineFile() = default;
+
+void TMarkupLineFile::Add(const QString &ALine) {
+  FBuffer += FUtf8 ? ALine.toUtf8() : ToWindows1252(ALine);
+  FBuffer += "\r\n";
+  if (FBuffer.size() >= MarkupFileChunk) {
+    FFile->write(FBuffer);
+    FBuffer.clear();
   }
-  file.write(buffer);
-  if (!file.commit())
-    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
+}
+
+void TMarkupLineFile::Commit() {
+  FFile->write(FBuffer);
+  FBuffer.clear();
+  if (!FFile->commit())
+    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FFile->errorString()));
+}
+
+void WriteMarkupLines(const QString &AFileName, const QStringList &ALines, bool AUtf8) {
+  TMarkupLineFile file(AFileName, AUtf8);
+  for (const QString &line : ALines)
+    file.Add(line);
+  file.Commit();
 }
 
 QString XmlSchemaBaseAddress() { return GSchemaBaseAddress; }

@@ -2,10 +2,14 @@
 
 #include "platform/base/Exception.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QColor;
+class QSaveFile;
 class QLocale;
 class QTextStream;
 
@@ -58,9 +62,26 @@ QString JsonObjectEnd(int ALevel, bool ALast);
 QString JsonValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast);
 QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast);
 
-// Writes the lines whole or not at all, each ending in CR LF, the last one too, without a
-// byte-order mark: in UTF-8, or else in Windows-1252. EMarkupWriter names the file when it
-// cannot be written.
+// A text file written line by line, each line ending in CR LF, the last one too, without a
+// byte-order mark: in UTF-8, or else in Windows-1252. The file is replaced whole by Commit,
+// or not at all. A large export passes its lines through as it makes them, so they never
+// stand in memory together. EMarkupWriter names the file when it cannot be written.
+class TMarkupLineFile {
+public:
+  TMarkupLineFile(const QString &AFileName, bool AUtf8);
+  ~TMarkupLineFile();
+  TMarkupLineFile(const TMarkupLineFile &) = delete;
+  TMarkupLineFile &operator=(const TMarkupLineFile &) = delete;
+  void Add(const QString &ALine);
+  void Commit();
+
+private:
+  std::unique_ptr<QSaveFile> FFile;
+  QByteArray FBuffer;
+  QString FFileName;
+  bool FUtf8;
+};
+
 void WriteMarkupLines(const QString &AFileName, const QStringList &ALines, bool AUtf8);
 
 // The web address under whose "xml/" folder the export schemas are published; it ends in "/".

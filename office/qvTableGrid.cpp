@@ -742,6 +742,14 @@ void TqvTableGrid::SelectPrinter() { ShowSelectPrinter(); }
 
 // --- Files ---
 
+namespace {
+
+TTableGridLineSink TableGridFileSink(TMarkupLineFile &AFile) {
+  return [&AFile](const QString &ALine) { AFile.Add(ALine); };
+}
+
+} // namespace
+
 TqvSaveDialog &TqvTableGrid::SaveDialog() {
   if (!FSaveDialog)
     FSaveDialog = new TqvSaveDialog(this);
@@ -775,7 +783,9 @@ void TqvTableGrid::SaveDelimitedFile(const QString &AFileName, const QString &AS
     ~TSeparatorRestorer() { Separator = ListSeparator(); }
   } restorer{StringListSeparator};
   StringListSeparator = ASeparator;
-  WriteMarkupLines(AFileName, AsStringList(), false);
+  TMarkupLineFile file(AFileName, false);
+  TableGridDelimitedLines(*this, StringListSeparator, TableGridFileSink(file));
+  file.Commit();
 }
 
 void TqvTableGrid::SaveAsCsvFile() {
@@ -789,7 +799,9 @@ void TqvTableGrid::SaveAsTabFile() {
 }
 
 void TqvTableGrid::WriteJsonFile(const QString &AFileName) const {
-  WriteMarkupLines(AFileName, TableGridJsonLines(*this, FExportColumns), false);
+  TMarkupLineFile file(AFileName, false);
+  TableGridJsonLines(*this, FExportColumns, TableGridFileSink(file));
+  file.Commit();
 }
 
 void TqvTableGrid::SaveAsJsonFile() {
@@ -799,7 +811,9 @@ void TqvTableGrid::SaveAsJsonFile() {
 
 void TqvTableGrid::WriteXmlFile(const QString &AFileName) const {
   const TWaitCursor hourglass;
-  WriteMarkupLines(AFileName, TableGridXmlLines(*this, FExportColumns), true);
+  TMarkupLineFile file(AFileName, true);
+  TableGridXmlLines(*this, FExportColumns, TableGridFileSink(file));
+  file.Commit();
 }
 
 void TqvTableGrid::SaveAsXmlFile() {
@@ -808,7 +822,9 @@ void TqvTableGrid::SaveAsXmlFile() {
 }
 
 void TqvTableGrid::WriteHtmlFile(const QString &AFileName) const {
-  WriteMarkupLines(AFileName, TableGridHtmlLines(*this), false);
+  TMarkupLineFile file(AFileName, false);
+  TableGridHtmlLines(*this, TableGridFileSink(file));
+  file.Commit();
 }
 
 void TqvTableGrid::SaveAsHtmlFile() {

@@ -76,9 +76,7 @@ TTableGridExportColumns BuildExportColumnNames(const TqvTableGridCells &AGrid) {
   return columns;
 }
 
-QStringList TableGridAsStringList(const TqvTableGridCells &AGrid, const QString &ASeparator) {
-  QStringList lines;
-  lines.reserve(AGrid.RowCount());
+void TableGridDelimitedLines(const TqvTableGridCells &AGrid, const QString &ASeparator, const TTableGridLineSink &AAdd) {
   QStringList cells;
   for (int row = 0; row < AGrid.RowCount(); ++row) {
     cells.clear();
@@ -86,8 +84,14 @@ QStringList TableGridAsStringList(const TqvTableGridCells &AGrid, const QString 
       QString text = AGrid.GetCellAsString(col, row);
       cells.append(QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
     }
-    lines.append(cells.join(ASeparator));
+    AAdd(cells.join(ASeparator));
   }
+}
+
+QStringList TableGridAsStringList(const TqvTableGridCells &AGrid, const QString &ASeparator) {
+  QStringList lines;
+  lines.reserve(AGrid.RowCount());
+  TableGridDelimitedLines(AGrid, ASeparator, [&lines](const QString &ALine) { lines.append(ALine); });
   return lines;
 }
 
@@ -96,53 +100,55 @@ QString TableGridRootName(const TqvTableGridCells &AGrid) {
   return title.trimmed().isEmpty() ? QStringLiteral("table") : SanitizeTagName(title);
 }
 
-QStringList TableGridJsonLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns) {
-  QStringList lines{JsonObjectStart(0, QString()), JsonObjectStart(1, TableGridRootName(AGrid)),
-                    JsonArrayStart(2, QStringLiteral("rows"))};
-  lines.reserve(qsizetype(AGrid.NumberOfRows()) * (3 * AGrid.ColCount() + 2) + 6);
+void TableGridJsonLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns,
+                        const TTableGridLineSink &AAdd) {
+  AAdd(JsonObjectStart(0, QString()));
+  AAdd(JsonObjectStart(1, TableGridRootName(AGrid)));
+  AAdd(JsonArrayStart(2, QStringLiteral("rows")));
   const int lastCol = AGrid.ColCount() - 1;
   for (int row = AGrid.FixedRows(); row < AGrid.RowCount(); ++row) {
-    lines.append(JsonObjectStart(3, QString()));
+    AAdd(JsonObjectStart(3, QString()));
     for (int col = 0; col <= lastCol; ++col) {
       const QString value = AGrid.GetCellAsString(col, row);
       if (AColumns.JsonUnits.at(col).isEmpty()) {
-        lines.append(JsonTextValueLine(4, AColumns.Names.at(col), value, col == lastCol));
+        AAdd(JsonTextValueLine(4, AColumns.Names.at(col), value, col == lastCol));
         continue;
       }
-      lines.append(JsonObjectStart(4, AColumns.Names.at(col)));
-      lines.append(JsonTextValueLine(5, QStringLiteral("value"), value, false));
-      lines.append(JsonTextValueLine(5, QStringLiteral("units"), AColumns.JsonUnits.at(col), true));
-      lines.append(JsonObjectEnd(4, col == lastCol));
+      AAdd(JsonObjectStart(4, AColumns.Names.at(col)));
+      AAdd(JsonTextValueLine(5, QStringLiteral("value"), value, false));
+      AAdd(JsonTextValueLine(5, QStringLiteral("units"), AColumns.JsonUnits.at(col), true));
+      AAdd(JsonObjectEnd(4, col == lastCol));
     }
-    lines.append(JsonObjectEnd(3, row == AGrid.RowCount() - 1));
+    AAdd(JsonObjectEnd(3, row == AGrid.RowCount() - 1));
   }
-  lines.append({JsonArrayEnd(2, true), JsonObjectEnd(1, true), JsonObjectEnd(0, true)});
-  return lines;
+  AAdd(JsonArrayEnd(2, true));
+  AAdd(JsonObjectEnd(1, true));
+  AAdd(JsonObjectEnd(0, true));
 }
 
-QStringList TableGridXmlLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns) {
+void TableGridXmlLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns,
+                       const TTableGridLineSink &AAdd) {
   const QString root = TableGridRootName(AGrid);
   const QString rowTag = QStringLiteral("row");
-  QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), MarkupOpenTag(0, root)};
-  lines.reserve(qsizetype(AGrid.NumberOfRows()) * (AGrid.ColCount() + 2) + 3);
+  AAdd(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+  AAdd(MarkupOpenTag(0, root));
   for (int row = AGrid.FixedRows(); row < AGrid.RowCount(); ++row) {
-    lines.append(MarkupOpenTag(1, rowTag));
+    AAdd(MarkupOpenTag(1, rowTag));
     for (int col = 0; col < AGrid.ColCount(); ++col) {
       const QString text = AGrid.GetCellAsString(col, row);
       const QString &units = AColumns.XmlUnits.at(col);
       const QString &name = AColumns.Names.at(col);
       if (text.isEmpty() && units.isEmpty())
-        lines.append(MarkupEmptyTag(2, name));
+        AAdd(MarkupEmptyTag(2, name));
       else
-        lines.append(MarkupOpenTag(2, name, units) + XmlEscapeKeepingBlanks(text) + MarkupCloseTag(0, name));
+        AAdd(MarkupOpenTag(2, name, units) + XmlEscapeKeepingBlanks(text) + MarkupCloseTag(0, name));
     }
-    lines.append(MarkupCloseTag(1, rowTag));
+    AAdd(MarkupCloseTag(1, rowTag));
   }
-  lines.append(MarkupCloseTag(0, root));
-  return lines;
+  AAdd(MarkupCloseTag(0, root));
 }
 
-QStringList TableGridHtmlLines(const TqvTableGridCells &AGrid) {
+void TableGridHtmlLines(const TqvTableGridCells &AGrid, const TTableGridLineSink &AAdd) {
   const QString title = AGrid.Config().Title.Text;
   QStringList lines{QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
                                    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"),
@@ -172,5 +178,6 @@ QStringList TableGridHtmlLines(const TqvTableGridCells &AGrid) {
   }
   lines.append({MarkupCloseTag(3, QStringLiteral("tbody")), MarkupCloseTag(2, QStringLiteral("table")),
                 MarkupCloseTag(1, QStringLiteral("body")), QStringLiteral("</html>")});
-  return lines;
+  for (const QString &line : lines)
+    AAdd(line);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TqvTableGridCells;
 
 // The name of each column in the JSON and XML outputs, with its units: a heading "Voltage
@@ -17,8 +19,13 @@ struct TTableGridExportColumns {
 // spanning cell standing for each column it covers.
 TTableGridExportColumns BuildExportColumnNames(const TqvTableGridCells &AGrid);
 
+// Takes each line of an output as it is made, so that a large table is written without
+// holding its whole text.
+using TTableGridLineSink = std::function<void(const QString &ALine)>;
+
 // Every row, title and headings included, and every column, hidden ones included: each text
 // in double quotes (inner ones doubled), joined by the separator.
+void TableGridDelimitedLines(const TqvTableGridCells &AGrid, const QString &ASeparator, const TTableGridLineSink &AAdd);
 QStringList TableGridAsStringList(const TqvTableGridCells &AGrid, const QString &ASeparator);
 
 // The root name of the JSON and XML outputs: the title made a name, "table" without one.
@@ -27,9 +34,11 @@ QString TableGridRootName(const TqvTableGridCells &AGrid);
 // The colour of a data row in the outputs: the even-row colour for the first, then alternating.
 int TableGridOutputRowColour(const TqvTableGridCells &AGrid, int ARow);
 
-// The data rows, every column included. Each returns the lines of the file.
-QStringList TableGridJsonLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns);
-QStringList TableGridXmlLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns);
+// The lines of the files. JSON and XML hold the data rows, every column included.
+void TableGridJsonLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns,
+                        const TTableGridLineSink &AAdd);
+void TableGridXmlLines(const TqvTableGridCells &AGrid, const TTableGridExportColumns &AColumns,
+                       const TTableGridLineSink &AAdd);
 // The web page shows the shown columns only, the configured headings (title apart) as
 // they are laid out by the configuration, and the rows in their colours.
-QStringList TableGridHtmlLines(const TqvTableGridCells &AGrid);
+void TableGridHtmlLines(const TqvTableGridCells &AGrid, const TTableGridLineSink &AAdd);
