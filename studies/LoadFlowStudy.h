@@ -1,0 +1,90 @@
+#pragma once
+
+#include "studies/StudyMain.h"
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+class TqvFloatEdit;
+class TqvIntegerEdit;
+
+// The load-flow study. Its settings live in the data state's row of the network table rather
+// than in a study set-up row, and every load flow of a data state is study 1, number 0, stage 0,
+// so a new run replaces the last. At most one exists at a time.
+class TLoadFlowForm : public TStudyMainForm {
+  Q_OBJECT
+public:
+  // The reason a load flow asked for by the user rather than by another study.
+  static constexpr int UserReason = -12;
+
+  explicit TLoadFlowForm(QWidget *AOwner);
+  ~TLoadFlowForm() override;
+
+  // The open load-flow form; null when there is none.
+  static TLoadFlowForm *Instance();
+
+  // Loads the controls from the data state's network-table row (the study number is unused:
+  // a data state has one load flow).
+  void LoadStudySetup(int ADataStateId, int AStudySeq) override;
+  // Checks the bus voltage limits and writes the settings into the data state's row; false,
+  // with nothing written, when the limits are refused or the row is missing.
+  bool SaveSettings();
+
+  QWidget *Pan_LoadflowReason = nullptr;
+  QLabel *Lab_LoadflowReason = nullptr;
+  QCheckBox *Chk_UsePVvoltForSlack = nullptr;
+  QGroupBox *AutoTapGroupBox = nullptr;
+  QRadioButton *Radio_On = nullptr;
+  QRadioButton *Radio_Off = nullptr;
+  QRadioButton *Radio_Study = nullptr;
+  QGroupBox *GroupBox1 = nullptr;
+  QLabel *Lab_PMult = nullptr, *Lab_QMult = nullptr, *Lab_ConvTol = nullptr, *Lab_OverloadFlag = nullptr,
+         *Lab_ItCount = nullptr, *Lab_BusLoLim = nullptr, *Lab_BusHiLim = nullptr;
+  TqvFloatEdit *Ed_PMult = nullptr, *Ed_QMult = nullptr, *Ed_ConvTol = nullptr, *Ed_OverloadFlag = nullptr,
+               *Ed_BusLoLim = nullptr, *Ed_BusUpLim = nullptr;
+  TqvIntegerEdit *Ed_ItCount = nullptr;
+  QCheckBox *Chk_DisplaySetupPanel = nullptr;
+  QGroupBox *LineRatingRadioGroup = nullptr;
+  QButtonGroup *LineRatingItems = nullptr;
+  QPushButton *But_Run = nullptr;
+  QPushButton *But_Cancel = nullptr;
+  QPushButton *But_Manual = nullptr;
+
+  int ElementCount = 0;
+  // The study code that needed this load flow, or UserReason.
+  int LoadflowReason = UserReason;
+  // The AUTOTAP of the run.
+  int AutoTapMode = 0;
+  // Creates the working data set of a data state when the parent's tables are not loaded.
+  std::function<bool(int networkId, int stateId)> LoadWorkingDataSet;
+
+public slots:
+  void But_RunClick();
+  void But_CancelClick();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void BuildControls();
+  int LineRatingIndex() const;
+  bool FReasonShown = false;
+};
+
+// Sets the automatic-tap and line-rating choices of a form holding components named
+// "Radio_Off", "Radio_On", "Radio_Study", "AutoTapGroupBox" and "LineRatingRadioGroup" (the
+// load-flow form and the network's data-entry dialog) for the taps and lines of the data state;
+// does nothing unless all five are there. The parent state's working tables are loaded through
+// ALoadWorkingDataSet when they are not in the working folder.
+void SetupAutoTapOptions(QWidget &AForm, int ANetworkId, int ADataStateId,
+                         const std::function<bool(int networkId, int stateId)> &ALoadWorkingDataSet = {});
+
+// The load flow of the window's data state for the reason given: the settings window, or the
+// run at once when the data state asks for no window. Nothing when a load-flow form is open.
+void ShowLoadflowStudy(TNetDiagWin &ADiagramWindow, int AReason);
