@@ -499,6 +499,8 @@ void TNetDiagWin::FormPaint() {
                 &visible);
     if (ProgramSettings.ShowHotSpots)
       DrawHotspotFrames(canvas);
+    if (FDebugControl & 4)
+      DrawSelectionCrosses(canvas);
   }
   if (FMode == ModeBlock && DiagramWindowHooks().BlockMove)
     DiagramWindowHooks().BlockMove(*this, QPoint(), false);
@@ -556,6 +558,21 @@ void TNetDiagWin::DrawHotspotFrames(QPainter &canvas) {
     canvas.drawPolygon(QPolygon({FView.ToClient({h.Left, h.Top}), FView.ToClient({h.Right, h.Top}),
                                  FView.ToClient({h.Right, h.Bottom}), FView.ToClient({h.Left, h.Bottom})}));
   }
+  canvas.restore();
+}
+
+// Every element shown marks its selection point, in green over the background.
+void TNetDiagWin::DrawSelectionCrosses(QPainter &canvas) {
+  canvas.save();
+  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  canvas.setPen(QPen(QColor::fromRgb((BackgroundColour().rgb() ^ qRgb(0, 128, 0)) | 0xFF000000), 2));
+  FNetwork->DrawRecords->Walk(
+      [&](const TDrawElementRec &rec) {
+        TElement *handler = ElementHandler(rec.Typecode);
+        if (const TElementHeaderRec *header = FHeaders->FindElement(rec.Typecode, rec.SeqNo); handler && header)
+          handler->DrawSelectionCross(rec, *header, FView.Origin, FView.Zoom, canvas);
+      },
+      true);
   canvas.restore();
 }
 

@@ -11,6 +11,8 @@
 #include "platform/tables/Table.h"
 #include "network/NetworkKey.h"
 #include "tests/support/DiagramWindowFixture.h"
+#include "tests/support/ProductKey.h"
+#include "office/core/qvRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -376,6 +378,22 @@ TEST_F(NetDiagWinTest, WindowRecordsTheUseOfItsNetworksLibrary) {
   EXPECT_TRUE(trackerText().contains("Uses Count=1")) << trackerText().toStdString();
   Window->Close();
   EXPECT_FALSE(trackerText().contains("Uses Count")) << trackerText().toStdString();
+}
+
+// Bit value 4 of the product key's Debug Control has every shown element mark its selection
+// point at each paint; the bit is read when a window opens.
+TEST_F(NetDiagWinTest, DebugControlBit4DrawsEverySelectionCross) {
+  for (const auto &[debugControl, crossed] : {std::pair{3, 0}, {4, 6}}) {
+    TqvRegistry reg(pkLocalMachine, raAll);
+    reg.SetCurSubKey(ProductKey);
+    reg.WriteInteger("Debug Control", debugControl);
+    TNetDiagWin *window = Open();
+    ASSERT_NE(window, nullptr);
+    TBoxElement::Crossed = 0;
+    window->FormPaint();
+    EXPECT_EQ(TBoxElement::Crossed, crossed) << debugControl;
+    window->Close();
+  }
 }
 
 // A network database whose register says another user has network 12 open.

@@ -47,7 +47,12 @@ public:
                     QColor(255, 255, 0));
     canvas.restore();
   }
+  void DrawSelectionCross(const TDrawElementRec &, const TElementHeaderRec &, const QPoint &, double,
+                          QPainter &) override {
+    ++Crossed;
+  }
   static inline int Drawn = 0;
+  static inline int Crossed = 0;
 };
 
 // Network 12, data state 3 in the working database, opened by a main window into a real
