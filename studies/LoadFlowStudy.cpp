@@ -1,8 +1,14 @@
 #include "studies/LoadFlowStudy.h"
 
 #include "components/ValidatedEdits.h"
+#include "diagram/DataChangeInfo.h"
 #include "diagram/NetDiagWin.h"
+#include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroGlobal.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/QelAppRegistry.h"
+#include "netdb/WorkingSet.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -99,6 +105,16 @@ int LfParentAutoTap(int networkId, int dataStateId, int &parent,
   if (loadWorkingDataSet)
     loadWorkingDataSet(networkId, parent);
   return readParent();
+}
+
+// The program option of the solution method, its default 1 when the
+// installation's key cannot be read (start-up has already reported that).
+int LfConvergenceMethod() {
+  try {
+    return TKavroRegistry().ReadInteger(QStringLiteral("Convergence Control"), 1);
+  } catch (const std::exception &) {
+    return 1;
+  }
 }
 
 } // namespace
@@ -367,6 +383,78 @@ bool TLoadFlowForm::SaveSettings() {
   FNetworkTable->Open();
   FNetworkTable->First();
   return true;
+}
+
+int TLoadFlowForm::ImpedanceDataLevel() {
+  constexpr int completeLevel = 3;
+  int level = completeLevel;
+  try {
+    TTable &rows = ElementLookupTable();
+    const auto value = [&](const char *column) { return rows.FieldByName(QLatin1String(column)).AsInteger(); };
+    const auto keyLevel = [&](int recNumber, const char *column) {
+      const int keyCode = value("KEY1CODE");
+      TLibDBTables *library = LibraryTables(value("KEY1LIB"));
+      if (!library || !library->LocateKeyRecord((keyCode >> 16) & 0xFFFF, keyCode & 0xFFFF, recNumber))
+        return completeLevel;
+      return library->DataTable().FieldByName(QLatin1String(column)).AsInteger();
+    };
+    for (const int typeCode : {tcLine, tcCable, tcTransformer, tcSynchronousMachine}) {
+      for (rows.FindNearest({typeCode}); !rows.Eof() && value("TYPECODE") == typeCode; rows.Next()) {
+        if (value("RECTYPE") < 0 || value("CONTROL") < 0)
+          continue;
+        if (typeCode == tcTransformer) {
+          const int windings = value("INTVAL2");
+          for (int winding = 1; winding <= windings; ++winding)
+            level = std::min(level, keyLevel(winding, "INTVAL2"));
+        } else if (typeCode == tcSynchronousMachine) {
+          if (value("INTVAL1") == 2 && value("INTVAL4") != 10)
+            level = std::min(level, keyLevel(0, "INTVAL3"));
+        } else {
+          level = std::min(level, keyLevel(0, "INTVAL2"));
+        }
+      }
+    }
+  } catch (const std::exception &e) {
+    ShowStudyMessage(1, 41, {}, {}, MessageOf(e));
+    return 0;
+  }
+  return level;
+}
+
+TLfSetupData TLoadFlowForm::BuildSetupRecord() {
+  TLfSetupData setup{};
+  TTable nt(LfFormDatabase, MakeNetworkTableName(NetworkId));
+  nt.SetReadOnly(true);
+  nt.Open();
+  const auto real = [&](const char *column) { return float(nt.FieldByName(QLatin1String(column)).AsFloat()); };
+  const auto integer = [&](const char *column) { return nt.FieldByName(QLatin1String(column)).AsInteger(); };
+  if (!nt.FindKey({NetworkId, 0, 1}))
+    throw EStudyMainForm(QStringLiteral("The network's record is missing."));
+  SetFixedText40(nt.FieldByName(QStringLiteral("NAME")).AsString(), setup.NetworkName);
+  setup.TxBaseVoltage = integer("EXVAL4");
+  if (!nt.FindKey({NetworkId, DataStateId, LfDataStateRecType}))
+    throw EStudyMainForm(QStringLiteral("The data state's record is missing."));
+  SetFixedText40(nt.FieldByName(QStringLiteral("NAME")).AsString(), setup.DataStateName);
+  setup.BasePower = real("BASE");
+  setup.Frequency = real("FREQ");
+  setup.IterCount = integer("ITERCOUNT");
+  setup.AutoTap = integer("AUTOTAP");
+  setup.PMult = real("PMULT");
+  setup.QMult = real("QMULT");
+  setup.ConvTol = real("CONVTOL");
+  setup.OlFlag = real("OLFLAG");
+  setup.BusLV = real("BUSLV");
+  setup.BusHV = real("BUSHV");
+  setup.SlackVoltageFromPV = integer("EXVAL1");
+  setup.ImpedanceDataLevel = ImpedanceDataLevel();
+  const TDataChangeInfo *change = DiagramWindow() ? DiagramWindow()->DataChangeInfo() : nullptr;
+  SetFixedText11(change ? change->ChangeDateField() : QString(), setup.ChangeDate);
+  SetFixedText12(change ? change->ChangeIdField() : QString(), setup.ChangeId);
+  SetFixedText12(CurrentUserId(), setup.UserId);
+  setup.CalculationMode = CalculationMode;
+  setup.ConvergenceMethod = LfConvergenceMethod();
+  AutoTapMode = setup.AutoTap;
+  return setup;
 }
 
 void TLoadFlowForm::But_RunClick() {

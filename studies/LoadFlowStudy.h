@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/vostrel/Vostrel.h"
 #include "studies/StudyMain.h"
 
 #include <functional>
@@ -35,6 +36,13 @@ public:
   // Checks the bus voltage limits and writes the settings into the data state's row; false,
   // with nothing written, when the limits are refused or the row is missing.
   bool SaveSettings();
+  // The engine's set-up record of the data state's saved settings; the element tables and the
+  // network's libraries must be open.
+  TLfSetupData BuildSetupRecord();
+  // The lowest impedance data level of the data state's live lines, cables, transformer
+  // windings and library-modelled synchronous machines; 3 when none is lower, 0 when the
+  // libraries cannot be read.
+  int ImpedanceDataLevel();
 
   QWidget *Pan_LoadflowReason = nullptr;
   QLabel *Lab_LoadflowReason = nullptr;

@@ -189,3 +189,72 @@ TEST_F(AutoTapOptionsTest, AChildStateFixesTapsOnlyAtASolvedParent) {
 }
 
 } // namespace
+
+namespace {
+
+// The engine's set-up record of a data state: the settings of its row, the names of the network
+// and the state, and the lowest impedance data level of its library-modelled elements.
+class LoadflowSetupRecordTest : public AutoTapOptionsTest {
+protected:
+  void Settings(const TValues &values, int state, int recType) {
+    TTable nt(Working(), MakeNetworkTableName(Net));
+    nt.Open();
+    ASSERT_TRUE(nt.FindKey({Net, state, recType}));
+    nt.Edit();
+    for (const auto &[name, value] : values)
+      nt.FieldByName(name).SetValue(value);
+    nt.Post();
+  }
+  TLfSetupData Build() {
+    Form->SetStudyKey(Net, 0, 1, 0, 0);
+    Form->OpenElementTables();
+    Form->OpenNetworkLibraries();
+    return Form->BuildSetupRecord();
+  }
+};
+
+TEST_F(LoadflowSetupRecordTest, SettingsAndNamesComeFromTheNetworkTable) {
+  Settings({{"NAME", "Harbour"}, {"EXVAL4", 1}}, 0, 1);
+  Settings({{"NAME", "Summer peak"}, {"BASE", 100.0}, {"FREQ", 50.0}, {"ITERCOUNT", 40}, {"AUTOTAP", 1},
+            {"PMULT", 1.2}, {"QMULT", 0.8}, {"CONVTOL", 0.0001}, {"OLFLAG", 0.9}, {"BUSLV", 0.94},
+            {"BUSHV", 1.06}, {"EXVAL1", 1}},
+           0, 2);
+  const TLfSetupData setup = Build();
+  EXPECT_EQ(Text(setup.NetworkName, 40), QString("Harbour").leftJustified(40));
+  EXPECT_EQ(Text(setup.DataStateName, 40), QString("Summer peak").leftJustified(40));
+  EXPECT_FLOAT_EQ(setup.BasePower, 100.0f);
+  EXPECT_FLOAT_EQ(setup.Frequency, 50.0f);
+  EXPECT_EQ(setup.IterCount, 40);
+  EXPECT_EQ(setup.AutoTap, 1);
+  EXPECT_EQ(Form->AutoTapMode, 1);
+  EXPECT_FLOAT_EQ(setup.PMult, 1.2f);
+  EXPECT_FLOAT_EQ(setup.QMult, 0.8f);
+  EXPECT_FLOAT_EQ(setup.ConvTol, 0.0001f);
+  EXPECT_FLOAT_EQ(setup.OlFlag, 0.9f);
+  EXPECT_FLOAT_EQ(setup.BusLV, 0.94f);
+  EXPECT_FLOAT_EQ(setup.BusHV, 1.06f);
+  EXPECT_EQ(setup.SlackVoltageFromPV, 1);
+  EXPECT_EQ(setup.TxBaseVoltage, 1);
+  EXPECT_EQ(setup.ConvergenceMethod, 1);
+  // Nothing in the data state lacks impedance data.
+  EXPECT_EQ(setup.ImpedanceDataLevel, 3);
+}
+
+TEST_F(LoadflowSetupRecordTest, TheLowestImpedanceDataLevelOfLiveElements) {
+  const int32_t line = Key(11, "LINE2", tcLine, {{"INTVAL2", 2}});
+  const int32_t poorLine = Key(12, "LINE0", tcLine, {{"INTVAL2", 0}});
+  const int32_t transformer = Key(13, "TX", tcTransformer, {{"INTVAL2", 3}});
+  KeyRecord(13, 1, tcTransformer, {{"INTVAL2", 3}});
+  KeyRecord(13, 2, tcTransformer, {{"INTVAL2", 1}});
+  const int32_t machine = Key(14, "GEN", tcSynchronousMachine, {{"INTVAL3", 0}});
+  Element(tcLine, 1, {{"KEY1LIB", Lib}, {"KEY1CODE", line}});
+  // A deleted line and a machine not modelled from the library count for nothing.
+  Element(tcLine, 2, {{"KEY1LIB", Lib}, {"KEY1CODE", poorLine}, {"CONTROL", -1}});
+  Element(tcSynchronousMachine, 1, {{"KEY1LIB", Lib}, {"KEY1CODE", machine}, {"INTVAL1", 1}});
+  EXPECT_EQ(Build().ImpedanceDataLevel, 2);
+  // The second winding of a two-winding transformer is poorer still.
+  Element(tcTransformer, 1, {{"KEY1LIB", Lib}, {"KEY1CODE", transformer}, {"INTVAL2", 2}});
+  EXPECT_EQ(Form->ImpedanceDataLevel(), 1);
+}
+
+} // namespace
