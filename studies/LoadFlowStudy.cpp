@@ -20,6 +20,8 @@
 #include "platform/tables/TableNames.h"
 
 #include <QButtonGroup>
+#include <QDate>
+#include <QLocale>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -455,6 +457,34 @@ TLfSetupData TLoadFlowForm::BuildSetupRecord() {
   setup.ConvergenceMethod = LfConvergenceMethod();
   AutoTapMode = setup.AutoTap;
   return setup;
+}
+
+bool TLoadFlowForm::ConfirmOverwrite() {
+  if (!LfWorkingTableExists(QStringLiteral("SS"), NetworkId, DataStateId) && !CreateEmptyStudyTable(QStringLiteral("SS")))
+    throw EStudyAbort(QStringLiteral("The study set-up table could not be made."));
+  try {
+    TTable ss(LfFormDatabase, MakeStateTableName(QStringLiteral("SS"), NetworkId, DataStateId));
+    ss.Open();
+    const auto setInt = [&](const char *column, int value) { ss.FieldByName(QLatin1String(column)).SetAsInteger(value); };
+    if (ss.FindKey({NetworkId, DataStateId, LoadFlowStudyType, 0, 0})) {
+      ss.Edit();
+    } else {
+      ss.Append();
+      setInt("NETID", NetworkId);
+      setInt("STATEID", DataStateId);
+      setInt("STUDYTYPE", LoadFlowStudyType);
+      setInt("STUDYSEQ", 0);
+      setInt("RECTYPE", 0);
+    }
+    ss.FieldByName(QStringLiteral("SAVERESULTS")).SetAsBoolean(true);
+    ss.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+    ss.FieldByName(QStringLiteral("STUDY_TITLE")).SetAsString(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    setInt("CONTROL", 1);
+    ss.Post();
+    return true;
+  } catch (const std::exception &e) {
+    throw EStudyMainForm(QStringLiteral("Error saving study setup: ") + MessageOf(e));
+  }
 }
 
 void TLoadFlowForm::But_RunClick() {

@@ -39,6 +39,10 @@ public:
   // The engine's set-up record of the data state's saved settings; the element tables and the
   // network's libraries must be open.
   TLfSetupData BuildSetupRecord();
+  // Writes the data state's one load-flow set-up row (study 0), making the working set-up table
+  // first when it is missing; raises EStudyMainForm when the row cannot be written and
+  // EStudyAbort, after its message, when the table cannot be made.
+  bool ConfirmOverwrite() override;
   // The lowest impedance data level of the data state's live lines, cables, transformer
   // windings and library-modelled synchronous machines; 3 when none is lower, 0 when the
   // libraries cannot be read.

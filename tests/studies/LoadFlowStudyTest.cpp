@@ -6,6 +6,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDate>
+#include <QLocale>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -104,6 +106,29 @@ TEST_F(LoadFlowFormTest, AStudyThatNeedsTheLoadFlowIsNamedOnTheForm) {
   const QString text = form->Lab_LoadflowReason->text();
   EXPECT_FALSE(text.contains("xx"));
   EXPECT_TRUE(text.contains(StudyTypeName(2))) << text.toStdString();
+}
+
+TEST_F(LoadFlowFormTest, EveryRunOfADataStateWritesTheSameSetupRow) {
+  StoreSettings({{"BUSLV", 0.9}, {"BUSHV", 1.1}});
+  AddSetup(State, 0, "old title", {{"SAVERESULTS", false}, {"CONTROL", -1}}, 1);
+  AddSetup(State, 1, "a fault study");
+  ShowLoadflowStudy(*Window, TLoadFlowForm::UserReason);
+  TLoadFlowForm *form = Form();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->ConfirmOverwrite());
+  EXPECT_TRUE(form->ConfirmOverwrite());
+  const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+  TTable ss(TDatabase(Folder()), MakeStateTableName("SS", Net, State));
+  ss.Open();
+  int loadFlows = 0;
+  for (ss.First(); !ss.Eof(); ss.Next())
+    loadFlows += ss.FieldByName("STUDYTYPE").AsInteger() == 1;
+  EXPECT_EQ(loadFlows, 1);
+  ASSERT_TRUE(ss.FindKey({Net, State, 1, 0, 0}));
+  EXPECT_EQ(ss.FieldByName("STUDY_TITLE").AsString(), today);
+  EXPECT_TRUE(ss.FieldByName("SAVERESULTS").AsBoolean());
+  EXPECT_EQ(ss.FieldByName("CONTROL").AsInteger(), 1);
+  EXPECT_TRUE(ss.FindKey({Net, State, 2, 1, 0}));
 }
 
 // The automatic-tap options of a data state holding a tap changer, in the base state and in a
