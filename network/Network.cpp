@@ -108,11 +108,10 @@ bool StandOnGraphicsRow(TTable &graphics, bool liveElement) {
 }
 
 // The same choice for the graphics save, by key.
+// The graphics table in its key order (NETID, TYPECODE, SEQNO, PHASE, RECTYPE): the live row
+// of the element, else its first row.
 bool LocateGraphicsRow(TTable &graphics, int32_t netId, int32_t typecode, int32_t seqNo) {
-  const QString key = QStringLiteral("NETID;TYPECODE;SEQNO;PHASE;RECTYPE");
-  if (graphics.Locate(key, {netId, typecode, seqNo, 0, RecTypeLive}))
-    return true;
-  return graphics.Locate(QStringLiteral("NETID;TYPECODE;SEQNO"), {netId, typecode, seqNo});
+  return graphics.FindKey({netId, typecode, seqNo, 0, RecTypeLive}) || graphics.FindKey({netId, typecode, seqNo});
 }
 
 // Whether the latest state's row of the element is live.

@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
 
@@ -235,6 +236,23 @@ struct TTable::TPrivate {
     Window = std::move(rows);
   }
   const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
+
+  // The update of the fields an edit changed, made once for each set of fields: a table is
+  // mostly edited in the same few fields row after row. Empty when none changed.
+  std::map<std::vector<bool>, std::string> UpdateSqls;
+  const std::string &UpdateSql() {
+    auto it = UpdateSqls.find(Modified);
+    if (it == UpdateSqls.end()) {
+      std::vector<std::string> sets;
+      for (size_t i = 0; i < Modified.size(); ++i)
+        if (Modified[i])
+          sets.push_back(Column(int(i)) + " = ?");
+      it = UpdateSqls.emplace(Modified, sets.empty() ? std::string()
+                                                     : "UPDATE t SET " + JoinSql(sets, ", ") + " WHERE rowid = ?")
+               .first;
+    }
+    return it->second;
+  }
 
   // The quoted field names, made once when the table opens.
   std::vector<std::string> Columns;
@@ -719,6 +737,7 @@ void TTable::Open() {
   d->Lock = std::move(lock);
   try {
     d->Columns = QuotedColumns(d->Schema);
+    d->UpdateSqls.clear();
     d->InsertSql = InsertRowSql("main", d->Schema);
     d->SetOrder();
     std::vector<std::string> cols{"rowid"};
@@ -1293,17 +1312,14 @@ void TTable::Post() {
     const TRow &before = *d->Current();
     beforeKeys = Owned(d->KeysOf(before));
     beforeRowId = before.RowId;
-    std::vector<std::string> sets;
-    std::vector<TSqlValue> values;
-    for (size_t i = 0; i < d->Modified.size(); ++i)
-      if (d->Modified[i]) {
-        sets.push_back(d->Column(int(i)) + " = ?");
-        values.push_back(d->Buffer.Cells[i]);
-      }
-    if (!sets.empty()) {
-      values.push_back(TSqlValue::FromInt(d->Buffer.RowId));
-      sqlite3_stmt *stmt = conn.Prepare("UPDATE t SET " + JoinSql(sets, ", ") + " WHERE rowid = ?");
-      conn.BindAll(stmt, values);
+    const std::string &update = d->UpdateSql();
+    if (!update.empty()) {
+      sqlite3_stmt *stmt = conn.Prepare(update);
+      int parameter = 0;
+      for (size_t i = 0; i < d->Modified.size(); ++i)
+        if (d->Modified[i])
+          BindValue(stmt, ++parameter, d->Buffer.Cells[i]);
+      sqlite3_bind_int64(stmt, parameter + 1, d->Buffer.RowId);
       conn.Run(stmt);
       d->EndCachedWrite();
     }
