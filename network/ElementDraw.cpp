@@ -19,6 +19,14 @@
 #include <cmath>
 #include <numbers>
 
+// A pen one pixel wide on a painter that does not scale is cosmetic: the raster engine then
+// draws its lines directly, where a pen of the same width in user units is stroked and filled
+// as a polygon per line. On a scaling painter (a PDF page) the width keeps following the scale.
+void SetPenWidth(const QPainter &canvas, QPen &pen, int width) {
+  pen.setWidth(std::max(width, 1));
+  pen.setCosmetic(width <= 1 && !canvas.transform().isScaling());
+}
+
 namespace {
 
 constexpr int GlyphWidth = 8;
@@ -57,7 +65,7 @@ QColor ColourOf(int32_t colour) { return QColor::fromRgb(ColourToRgb(colour)); }
 
 void SetPen(QPainter &canvas, int32_t colour, int width) {
   QPen pen(ColourOf(colour));
-  pen.setWidth(std::max(width, 1));
+  SetPenWidth(canvas, pen, width);
   pen.setCapStyle(Qt::FlatCap);
   pen.setJoinStyle(Qt::MiterJoin);
   canvas.setPen(pen);
@@ -274,7 +282,7 @@ void TElement::DrawLineArray(const TDrawElementRec &rec, const TElementHeaderRec
   for (int k = 0; k <= n; ++k)
     pixels[size_t(k)] = ToPixel(PointAt(rec, k), origin, zoom);
   QPen pen = canvas.pen();
-  pen.setWidth(std::max(RoundHalfEven(zoom), 1));
+  SetPenWidth(canvas, pen, RoundHalfEven(zoom));
   canvas.setPen(pen);
   if (dashed) {
     const QRect clip = CanvasClipRect(canvas);

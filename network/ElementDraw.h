@@ -14,6 +14,7 @@
 class QFont;
 class QImage;
 class QPainter;
+class QPen;
 
 // Below this zoom one-busbar elements are not drawn at all.
 constexpr double ZoomHideThreshold = 0.1;
@@ -63,6 +64,8 @@ QRect CanvasClipRect(const QPainter &canvas);
 // A colour value with red in the low byte, as the settings and the headers keep it, as an
 // opaque Qt colour value.
 uint32_t ColourToRgb(int32_t colour);
+// Sets a pen's width, at least 1, for drawing on the canvas.
+void SetPenWidth(const QPainter &canvas, QPen &pen, int width);
 // The grey-out colour, else the overload colour, else the header's colour.
 int32_t GetElementColour(const TElementHeaderRec &header);
 // The protection-link colour combined with the background: the pen in which a protection link

@@ -9,7 +9,9 @@
 
 TKavroSolidPen::TKavroSolidPen(QPainter &canvas, int32_t colour, int width)
     : FCanvas(canvas), FPrevious(std::make_unique<QPen>(canvas.pen())) {
-  FCanvas.setPen(QPen(QBrush(QColor::fromRgb(ColourToRgb(colour))), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  QPen pen(QBrush(QColor::fromRgb(ColourToRgb(colour))), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  SetPenWidth(FCanvas, pen, width);
+  FCanvas.setPen(pen);
 }
 
 TKavroSolidPen::~TKavroSolidPen() { FCanvas.setPen(*FPrevious); }
