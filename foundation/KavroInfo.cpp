@@ -22,7 +22,7 @@ QString TKavroInfo::GetExeName() const { return Folders::ProgramFolder() + QStri
 QString TKavroInfo::GetRegKeyName() const { return QStringLiteral("KAVRO"); }
 
 QString TKavroInfo::EngineFileName(const QString &name) {
-  return Folders::ProgramFolder() + QStringLiteral("/lib") + name + QStringLiteral(".so");
+  return Folders::ProgramFolder() + QStringLiteral("/lib") + name.toLower() + QStringLiteral(".so");
 }
 
 void TKavroInfo::MakeUserProjectFolders() {

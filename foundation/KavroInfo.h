@@ -57,7 +57,8 @@ public:
   const QString &ManufacturerBitmapFolder() const { return FManufacturerBitmapFolder; }
   const TVersionNumbers &VersionNumbers() const { return FVersionNumbers; }
 
-  // The file an engine library of this name has in the program folder.
+  // The file an engine library of this name has in the program folder ("Vostrel":
+  // libvostrel.so).
   static QString EngineFileName(const QString &name);
 
 private:

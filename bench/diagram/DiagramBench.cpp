@@ -8,6 +8,7 @@
 //   (plain_sql_us);
 // - a drag of a busbar by 100 mouse steps of one pixel at zoom 0.8, drawn by exclusive-or,
 //   beside repainting the client area at every step (plain_repaint_ms).
+#include "bench/support/BenchMain.h"
 #include "diagram/DiagramView.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroFolders.h"
@@ -257,15 +258,4 @@ BENCHMARK(BM_Drag100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-  Folders::SetNames(KavroFolderNames());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  std::printf("Machine: %d cores\n", QThread::idealThreadCount());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }

@@ -6,6 +6,7 @@
 //   reads the same joined rows in key-name order (plain_sql_ms);
 // - re-sorting the listed keys by each of the twelve columns and filling the grid again,
 //   beside the plain statement ordered by that column (plain_sql_ms).
+#include "bench/support/BenchMain.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
@@ -189,21 +190,13 @@ BENCHMARK(BM_ResortCables)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The benchmark's own installation, configuration and work folders.
   const Folders::TNames names = KavroFolderNames();
   qputenv(names.DataVariable, (BenchRoot().path() + "/data").toLocal8Bit());
   qputenv(names.ConfigVariable, (BenchRoot().path() + "/config").toLocal8Bit());
   qputenv(names.WorkVariable, (BenchRoot().path() + "/work").toLocal8Bit());
-  Folders::SetNames(names);
-  QApplication application(argc, argv);
-  std::printf("Machine: %d cores\n", QThread::idealThreadCount());
-  WriteBenchCatalogue();
-  WriteBenchLibrary();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunKavroBenchmarks(argc, argv, [] {
+    WriteBenchCatalogue();
+    WriteBenchLibrary();
+  });
 }

@@ -1,6 +1,7 @@
 // The network database layer's benchmarks: loading a network state into the working
 // database and saving it back, each on a generated network database. The load form is a
 // dialog, so the program runs with an application object on the offscreen platform.
+#include "bench/support/BenchMain.h"
 #include "bench/netdb/PlainSql.h"
 #include "foundation/KavroFolders.h"
 
@@ -53,15 +54,4 @@ double ProcessCpuMilliseconds() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-int main(int argc, char **argv) {
-  Folders::SetNames(KavroFolderNames());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }

@@ -7,6 +7,7 @@
 // graphics rows; one update per graphics row in one transaction), and the load beside the
 // peak resident memory it took. The working tables lie in the session's private folder, as
 // the program keeps them. Items per second are elements per second.
+#include "bench/support/BenchMain.h"
 #include "network/Element.h"
 #include "network/Elements.h"
 #include "network/DrawingWalks.h"
@@ -371,14 +372,4 @@ BENCHMARK(BM_DrawPrint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-  Folders::SetNames(KavroFolderNames());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }

@@ -9,6 +9,7 @@
 //   number of cells the grid painted per drawing;
 // - save: the table written as CSV, JSON and XML (csv_ms, json_ms, xml_ms), beside writing
 //   the plain vector as semicolon-separated lines (plain_csv_ms).
+#include "bench/support/BenchMain.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/Utils.h"
 #include "office/qvTableGrid.h"
@@ -175,15 +176,4 @@ BENCHMARK(BM_Save)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char **argv) {
-  Folders::SetNames(KavroFolderNames());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  std::printf("Machine: %d cores\n", QThread::idealThreadCount());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }

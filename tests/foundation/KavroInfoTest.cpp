@@ -111,3 +111,8 @@ TEST_F(KavroInfoTest, VersionsAreCutToTenCharacters) {
   EXPECT_EQ(info.VersionNumbers().Graphics, "2026.12.13");
   EXPECT_EQ(info.VersionNumbers().Vostrel, "<<<?>>>"); // no such engine here
 }
+
+TEST(KavroInfo, EnginesAreFoundByTheirLibraryFileNames) {
+  EXPECT_TRUE(TKavroInfo::EngineFileName("Vostrel").endsWith("/libvostrel.so"));
+  EXPECT_TRUE(TKavroInfo::EngineFileName("Morvit2").endsWith("/libmorvit2.so"));
+}
