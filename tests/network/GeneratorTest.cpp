@@ -113,4 +113,52 @@ TEST_F(GeneratorTest, NeutralEarthingFollowsTheNewestEarthRowOfTheMachine) {
   EXPECT_EQ(TGenerator::ReadNeutralEarthing(*ed, 2), 0);
 }
 
+// A machine moved from busbar 1 onto busbar 2 (both 11 kV) is compared with its library
+// data: its rated voltage (record 0, REALVAL3), or the voltage of its sub-record's library
+// data (record 1, REALVAL2) where it has one. The warnings leave the machine connected.
+TEST_F(GeneratorTest, MachineMovedToAnotherBusbarIsWarnedOfAnUnsuitableVoltage) {
+  AddBusbar(2, {100, 300}, 400, 6, 11);
+  Load(tcBusbar, 2);
+  struct TCase {
+    const char *Name;
+    int Intval4;
+    double Rated;
+    std::optional<double> SubRecordKv;
+    const char *Box;
+  } cases[] = {
+      {"rated at the busbar voltage", 0, 11, std::nullopt, ""},
+      {"rated below", 0, 10, std::nullopt, "The rated voltage of the machine is below the busbar voltage."},
+      {"rated above 1.2 times", 0, 14, std::nullopt,
+       "The rated voltage of the machine is more than 1.2 times the busbar voltage."},
+      {"sub-record data far off", 0, 11, 20.0,
+       "The voltage of the generator's library data lies outside 0.8 to 1.2 times the busbar voltage."},
+      {"sub-record data decides", 0, 30, 11.0, ""},
+      {"a grid infeed is not checked", 10, 30, std::nullopt, ""},
+  };
+  int32_t seq = 0;
+  for (const TCase &c : cases) {
+    ++seq;
+    const int32_t key = AddLibraryRecord(seq, tcSynchronousMachine, 0, {{"REALVAL3", c.Rated}});
+    AppendEd(tcSynchronousMachine, seq, QString("G%1").arg(seq), 1, 0, {},
+             {{"INTVAL1", 2}, {"INTVAL4", c.Intval4}, {"KEY1LIB", 1}, {"KEY1CODE", key}});
+    AppendGr(tcSynchronousMachine, seq, {0, 0}, {{100 + 20 * seq, 100}, {100 + 20 * seq, 150}});
+    if (c.SubRecordKv) {
+      const int32_t subKey = AddLibraryRecord(100 + seq, 2052, 1, {{"REALVAL2", *c.SubRecordKv}});
+      AppendEd(2052, seq, "", 0, 0, {}, {{"KEY1LIB", 1}, {"KEY1CODE", subKey}});
+    }
+    Load(tcSynchronousMachine, seq);
+    Boxes.Clear();
+    TMoveCollection moves;
+    ASSERT_TRUE(Generator().SnapshotForMove(drawn, headers, moves, {tcSynchronousMachine, seq, 0, 1}, hotspots));
+    TMoveDrop drop;
+    drop.Target = {tcBusbar, 2, 0, hkSymbol};
+    drop.ConnectRequested = true;
+    drop.ElementTable = ed.get();
+    EXPECT_TRUE(Generator().FinishMove(drawn, headers, moves, *moves.GetItem(0), drop, hotspots)) << c.Name;
+    EXPECT_EQ(drawn.FindElement(tcSynchronousMachine, seq)->Busbar1, 2) << c.Name;
+    const std::vector<QString> texts = Boxes.Texts();
+    EXPECT_EQ(QStringList(texts.begin(), texts.end()).join("|"), c.Box) << c.Name;
+  }
+}
+
 } // namespace

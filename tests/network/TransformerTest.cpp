@@ -206,6 +206,25 @@ TEST_F(TransformerTest, StarEarthedWindingShowsTheEarthSignOrItsNeutralLead) {
   }
 }
 
+TEST_F(TransformerTest, ATransformerGoesWithItsWindingsUnlessAControllerRefersToOne) {
+  AddSampleTransformer(1);
+  AddSampleTransformer(2);
+  // G1's AVR regulates at winding 42 of transformer 2.
+  Element(tcSynchronousMachine, 1, "G1", {{"INTVAL10", 2}, {"INTVAL9", tcWinding2}}).AvrFlag = 1;
+  QString reason;
+  EXPECT_FALSE(Transformer().CanDelete({tcTransformer, 2}, Net, State, drawn, reason));
+  EXPECT_EQ(reason, "Unable to delete this transformer as one of it's windings is referenced by an AVR attached to "
+                    "synchronous machine with ID G1");
+  reason.clear();
+  ASSERT_TRUE(Transformer().CanDelete({tcTransformer, 1}, Net, State, drawn, reason));
+  ASSERT_TRUE(Transformer().DeleteElement({tcTransformer, 1}, *ed, *gr, headers, drawn, hotspots));
+  for (int32_t code : {tcTransformer, tcWinding1, tcWinding2}) {
+    EXPECT_EQ(EdState(code, 1).first, -1) << code;
+    EXPECT_EQ(drawn.FindElement(code, 1), nullptr) << code;
+    EXPECT_NE(drawn.FindElement(code, 2), nullptr) << code;
+  }
+}
+
 // Transformer 1 of network 20 (busbars 1 and 2, a cable inside winding 42) pasted as
 // transformer 10 on busbars 31 and 32, 100 units to the right.
 class TransformerPasteTest : public ElementPasteSourceTest {
