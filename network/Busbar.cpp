@@ -653,12 +653,7 @@ void TBusbar::BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &win
   if (!rec || !header)
     return;
   const auto append = [&](const QString &caption, const std::function<void()> &handler) {
-    if (count + 1 >= PopupMenuEntries)
-      return;
-    TPopupMenuEntry &entry = table[size_t(++count)];
-    entry.Caption = caption;
-    entry.Enabled = entry.Visible = 1;
-    entry.Handler = handler;
+    AppendMenuEntry(table, count, caption, handler);
   };
   // The AVR flag of a busbar tells that it has a measured-voltage-distortion key.
   if (rec->AvrFlag)

@@ -343,6 +343,9 @@ public:
   // Markers on every point of the element's point list and its extra markers.
   void Select(const TElementKeyRec *key, const TDrawRecordCollection &drawn, const QPoint &origin, double zoom,
               QPainter &canvas, const THeaderCollection &headers);
+  // A new element's first drag shows it; every later one first erases it where it was.
+  void EraseBeforeDrag(TElementLinkRec &link, const TCanvasView *overview, const QPoint &origin, double zoom,
+                       QPainter &canvas);
   // The element drawn on the canvas and, when given, on the overview window.
   void DrawOnBoth(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
                   const QPoint &origin, double zoom, QPainter &canvas);
@@ -425,5 +428,7 @@ int GetDirection(const TPointList &points, int k);
 void StraightenLine(TPointList &points, int last, bool twoEnded, int start);
 // Puts point index of the record onto the body of the busbar, on the side of its neighbour.
 void SnapPointToBusbar(TDrawElementRec &rec, int index, const TDrawElementRec &busbar);
+// Adds an enabled, visible entry after the count-th, while the table has room.
+void AppendMenuEntry(TPopupMenuTable &table, int &count, const QString &caption, const std::function<void()> &handler);
 // The "&Protection Links" submenu of switches and protection devices.
 void AddProtectionLinkMenu(TPopupMenuTable &table, const TPopupMenuWindow &window);

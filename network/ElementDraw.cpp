@@ -159,6 +159,13 @@ uint32_t ColourToRgb(int32_t colour) {
   return 0xFF000000u | (uint32_t(colour & 0xFF) << 16) | (uint32_t(colour) & 0xFF00u) | (uint32_t(colour >> 16) & 0xFFu);
 }
 
+void UseLinePen(QPainter &canvas, int32_t colour) {
+  QPen pen(ColourOf(colour));
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  canvas.setPen(pen);
+}
+
 int32_t GetElementColour(const TElementHeaderRec &header) {
   if (header.DisplayFlags & dfGreyedOut)
     return ProgramSettings.GreyOutColour;

@@ -66,6 +66,8 @@ QRect CanvasClipRect(const QPainter &canvas);
 uint32_t ColourToRgb(int32_t colour);
 // Sets a pen's width, at least 1, for drawing on the canvas.
 void SetPenWidth(const QPainter &canvas, QPen &pen, int width);
+// A pen of the colour with flat caps and mitred joins, the pen lines are drawn with.
+void UseLinePen(QPainter &canvas, int32_t colour);
 // The grey-out colour, else the overload colour, else the header's colour.
 int32_t GetElementColour(const TElementHeaderRec &header);
 // The protection-link colour combined with the background: the pen in which a protection link

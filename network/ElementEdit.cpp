@@ -157,6 +157,11 @@ void RemoveResultHotspots(const TDrawElementRec &rec, THotspotCollection &hotspo
     hotspots.RemoveHotspot(rec.Typecode, rec.SeqNo, kind);
 }
 
+void AppendMenuEntry(TPopupMenuTable &table, int &count, const QString &caption, const std::function<void()> &handler) {
+  if (count + 1 < PopupMenuEntries)
+    SetMenuEntry(table[size_t(++count)], caption, handler);
+}
+
 void AddProtectionLinkMenu(TPopupMenuTable &table, const TPopupMenuWindow &window) {
   SetMenuEntry(table[25], QStringLiteral("&Protection Links"), nullptr);
   SetMenuEntry(table[50], QStringLiteral("&Show"), window.ShowLinksClick);
@@ -331,8 +336,7 @@ void TElement::AddLinePointMenuItems(TPopupMenuTable &table, const TPopupMenuWin
   if (!rec)
     return;
   const auto append = [&](const QString &caption, const std::function<void()> &handler) {
-    if (count + 1 < PopupMenuEntries)
-      SetMenuEntry(table[size_t(++count)], caption, handler);
+    AppendMenuEntry(table, count, caption, handler);
   };
   int32_t busbar = 0;
   if (GetConnectedBusbar(*window.Drawn, busbar, selection) || selection.Typecode == tcBusSection)
@@ -508,10 +512,7 @@ void TElement::DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanv
                               const QPoint &origin, double zoom, QPainter &canvas) {
   if (!link.DrawRec || !link.Header)
     return;
-  if (link.DragState == -1)
-    link.DragState = 0;
-  else
-    DrawOnBoth(*link.DrawRec, *link.Header, overview, origin, zoom, canvas);
+  EraseBeforeDrag(link, overview, origin, zoom, canvas);
   ShiftBody(*link.DrawRec, dx, dy);
   DrawOnBoth(*link.DrawRec, *link.Header, overview, origin, zoom, canvas);
 }
@@ -630,6 +631,14 @@ void TElement::DeleteLinePoint(TDrawElementRec &rec, const TElementHeaderRec &he
   SaveLineArray(gr, rec);
   DeleteHotspots(KeyOf(rec), hotspots);
   AddLinePointHotspots(rec, hotspots);
+}
+
+void TElement::EraseBeforeDrag(TElementLinkRec &link, const TCanvasView *overview, const QPoint &origin, double zoom,
+                               QPainter &canvas) {
+  if (link.DragState == -1)
+    link.DragState = 0;
+  else if (link.DrawRec && link.Header)
+    DrawOnBoth(*link.DrawRec, *link.Header, overview, origin, zoom, canvas);
 }
 
 TMoveEntryRec *TElement::HoldMoveEntry(TMoveCollection &moves, const TDrawRecordCollection &drawn,

@@ -23,10 +23,6 @@ namespace {
 // The reach of a one-busbar element's bounding box around its symbol position.
 constexpr int OneBusbarReach = 24;
 
-bool IsBusbarClick(const TElementKeyRec &hit) {
-  return hit.Typecode == tcBusbar && (hit.HotspotKind == hkSymbol || hit.HotspotKind == -1 || hit.HotspotKind == -2);
-}
-
 bool IsLabelKind(int32_t kind) { return kind >= hkResultLabel1 && kind < hkResultLabel1 + 3; }
 
 // A Qt colour as the Windows colour value (red in the low byte) the drawing helpers take.
@@ -37,13 +33,6 @@ void LayImage(QPainter &canvas, const QRect &target, const QImage &image, bool p
   canvas.setCompositionMode(print ? QPainter::CompositionMode_Source : QPainter::RasterOp_SourceXorDestination);
   canvas.drawImage(target, image);
   canvas.restore();
-}
-
-void UseLeadPen(QPainter &canvas, int32_t colour) {
-  QPen pen(QColor::fromRgb(ColourToRgb(colour)));
-  pen.setCapStyle(Qt::FlatCap);
-  pen.setJoinStyle(Qt::MiterJoin);
-  canvas.setPen(pen);
 }
 
 } // namespace
@@ -175,7 +164,7 @@ void TElement_1::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &head
   canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   canvas.setRenderHint(QPainter::Antialiasing, false);
   canvas.setRenderHint(QPainter::TextAntialiasing, false);
-  UseLeadPen(canvas, ScreenPenColour(header, selected));
+  UseLinePen(canvas, ScreenPenColour(header, selected));
   if (zoom >= ZoomDetailThreshold)
     DrawSymbolAdditions(rec, header, block, d, origin, zoom, canvas);
   DrawLead(rec, header, origin, zoom, canvas);
@@ -195,14 +184,14 @@ void TElement_1::PrintElement(TDrawElementRec &rec, const TElementHeaderRec &hea
   const QPoint end = LastPoint(rec);
   canvas.save();
   canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  UseLeadPen(canvas, ink);
+  UseLinePen(canvas, ink);
   if (zoom < ZoomDetailThreshold)
     PrintSymbolBox(block, d, black, header, origin, end, zoom, canvas);
   else if (ElementDrawState().PrintUsingVectors)
     DrawSymbol(block, d, origin, end, zoom, canvas, rec, header.SymbolVariant);
   else
     PrintSymbolImage(block, d, black, header, origin, end, zoom, canvas, rec);
-  UseLeadPen(canvas, ink);
+  UseLinePen(canvas, ink);
   if (zoom >= ZoomDetailThreshold)
     DrawSymbolAdditions(rec, header, block, d, origin, zoom, canvas);
   DrawLead(rec, header, origin, zoom, canvas);
@@ -316,12 +305,7 @@ QRect TElement_1::GetBoundingRect(const TDrawElementRec &rec) const {
 void TElement_1::BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) {
   TElement::BuildPopupMenu(table, window, count);
   const auto append = [&](const QString &caption, const std::function<void()> &handler) {
-    if (count + 1 >= PopupMenuEntries)
-      return;
-    TPopupMenuEntry &entry = table[size_t(++count)];
-    entry.Caption = caption;
-    entry.Enabled = entry.Visible = 1;
-    entry.Handler = handler;
+    AppendMenuEntry(table, count, caption, handler);
   };
   append(QStringLiteral("Switch In/Out"), window.SwitchInOutClick);
   const TElementKeyRec &selection = window.Selection;
@@ -417,7 +401,7 @@ bool TElement_1::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &hea
   const int32_t oldBusbar = rec->Busbar1;
   bool busbarChanged = false;
   if (entry.HotspotKind == 1 && drop.ConnectRequested) {
-    if (!IsBusbarClick(drop.Target))
+    if (!IsBusbarBodyHit(drop.Target))
       return false;
     if (drop.Target.SeqNo != rec->Busbar1) {
       rec->Busbar1 = drop.Target.SeqNo;
@@ -464,10 +448,7 @@ void TElement_1::DragNewElement(TElementLinkRec &link, int dx, int dy, const TCa
   if (!link.DrawRec || !link.Header || !link.DrawRec->PointList)
     return;
   TDrawElementRec &rec = *link.DrawRec;
-  if (link.DragState == -1)
-    link.DragState = 0;
-  else
-    DrawOnBoth(rec, *link.Header, overview, origin, zoom, canvas);
+  EraseBeforeDrag(link, overview, origin, zoom, canvas);
   TPointList &points = *rec.PointList;
   const QPoint shift(dx, dy);
   points[1] += shift;
@@ -497,7 +478,7 @@ bool TElement_1::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
   bool placed = false;
   TPointList &points = *rec.PointList;
   if (link.PlacementStage == 0) {
-    if (IsBusbarClick(click.Hit)) {
+    if (IsBusbarBodyHit(click.Hit)) {
       link.Header->Colour = click.Headers ? GetBusbarColour(click.Hit.SeqNo, *click.Headers) : 0;
       points[0] = points[1] = click.Point;
       rec.LineSections = 1;
@@ -520,13 +501,9 @@ bool TElement_1::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
 
 bool TElement_1::CanDelete(const TElementKeyRec &key, int32_t netId, int32_t stateId,
                            const TDrawRecordCollection &drawn, QString &reason) const {
-  const QString referrer = FindControllerReference(OneBusbarControllerColumns, key, netId, stateId, drawn);
-  if (referrer.isEmpty())
-    return true;
   const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
-  reason = QStringLiteral("Unable to delete this ") + ElementTypeName(key.Typecode, rec ? GetSubtype(*rec) : 0) +
-           QStringLiteral(" as it is referenced by ") + referrer;
-  return false;
+  reason = ReferencedElementReason(OneBusbarControllerColumns, key, rec ? GetSubtype(*rec) : 0, netId, stateId, drawn);
+  return reason.isEmpty();
 }
 
 bool TElement_1::DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,

@@ -21,10 +21,6 @@ namespace {
 
 constexpr int32_t NewLineLength = 50;
 
-bool IsBusbarHit(const TElementKeyRec &hit) {
-  return hit.Typecode == tcBusbar && (hit.HotspotKind == hkSymbol || hit.HotspotKind == -1 || hit.HotspotKind == -2);
-}
-
 // The value of the busbar row's column; false when the busbar has no row.
 bool BusbarValue(TTable &busbars, int32_t seqNo, const char *column, double &value) {
   if (!busbars.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcBusbar, seqNo}))
@@ -50,18 +46,6 @@ QString ConnectionRefusal(TTable *busbars, int32_t first, int32_t second) {
   if (!BusbarsAgree(busbars, first, second, "REALVAL2"))
     return QStringLiteral("Both ends of the element must be connected to busbars of the same frequency.");
   return {};
-}
-
-void UsePen(QPainter &canvas, int32_t colour) {
-  QPen pen(QColor::fromRgb(ColourToRgb(colour)));
-  pen.setCapStyle(Qt::FlatCap);
-  pen.setJoinStyle(Qt::MiterJoin);
-  canvas.setPen(pen);
-}
-
-void Erase(TElement &handler, TElementLinkRec &link, const TCanvasView *overview, const QPoint &origin, double zoom,
-           QPainter &canvas) {
-  handler.DrawOnBoth(*link.DrawRec, *link.Header, overview, origin, zoom, canvas);
 }
 
 bool IsFittedDevice(const TDrawElementRec &device, const TDrawElementRec &rec) {
@@ -92,10 +76,7 @@ void TElement_2::DragNewElement(TElementLinkRec &link, int dx, int dy, const TCa
                                 const QPoint &origin, double zoom, QPainter &canvas) {
   if (!link.DrawRec || !link.Header || !link.DrawRec->PointList)
     return;
-  if (link.DragState == -1)
-    link.DragState = 0;
-  else
-    Erase(*this, link, overview, origin, zoom, canvas);
+  EraseBeforeDrag(link, overview, origin, zoom, canvas);
   TDrawElementRec &rec = *link.DrawRec;
   TPointList &points = *rec.PointList;
   const QPoint shift(dx, dy);
@@ -133,7 +114,7 @@ bool TElement_2::Connect(TElementLinkRec &link, TPlacingClick &click) {
   TPointList &points = *rec.PointList;
   int32_t &current = link.BranchValues[CurrentPointValue];
   int32_t &firstEnd = link.BranchValues[FirstEndValue];
-  const bool onBusbar = IsBusbarHit(click.Hit);
+  const bool onBusbar = IsBusbarBodyHit(click.Hit);
   if (!firstEnd) {
     if (!onBusbar)
       return false;
@@ -219,7 +200,7 @@ void TElement_2::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &head
   canvas.save();
   canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   canvas.setRenderHint(QPainter::Antialiasing, false);
-  UsePen(canvas, ScreenPenColour(header, selected));
+  UseLinePen(canvas, ScreenPenColour(header, selected));
   DrawLineArray(rec, header, FDashedLine, origin, zoom, canvas);
   canvas.restore();
   DrawResultLabels(rec, header, selected, 1, origin, zoom, canvas);
@@ -231,7 +212,7 @@ void TElement_2::PrintElement(TDrawElementRec &rec, const TElementHeaderRec &hea
                               const QPoint &origin, double zoom, QPainter &canvas) {
   canvas.save();
   canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  UsePen(canvas, black ? 0 : GetElementColour(header));
+  UseLinePen(canvas, black ? 0 : GetElementColour(header));
   DrawLineArray(rec, header, FDashedLine, origin, zoom, canvas);
   canvas.restore();
   PrintDocMarker(rec, header, black, origin, zoom, canvas);
@@ -295,10 +276,7 @@ bool TElement_2::FinishBranchMove(TDrawRecordCollection &drawn, THeaderCollectio
   const int32_t n = rec->LineSections, k = entry.HotspotKind;
   if (drop.ConnectRequested && (k == 1 || k == n + 1)) {
     const int32_t other = k == 1 ? rec->Busbar2 : rec->Busbar1;
-    const bool onBusbar = drop.Target.Typecode == tcBusbar && (drop.Target.HotspotKind == hkSymbol ||
-                                                               drop.Target.HotspotKind == -1 ||
-                                                               drop.Target.HotspotKind == -2);
-    if (!onBusbar || drop.Target.SeqNo == other ||
+    if (!IsBusbarBodyHit(drop.Target) || drop.Target.SeqNo == other ||
         !BusbarsAgree(drop.ElementTable, other, drop.Target.SeqNo, "REALVAL1")) {
       ShowErrorText(QStringLiteral("Cannot finish move yet."));
       return false;

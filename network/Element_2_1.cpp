@@ -73,11 +73,7 @@ bool TElement_2_1::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &h
 
 bool TElement_2_1::CanDelete(const TElementKeyRec &key, int32_t netId, int32_t stateId,
                              const TDrawRecordCollection &drawn, QString &reason) const {
-  const QString referrer = FindControllerReference(BranchControllerColumns, key, netId, stateId, drawn);
-  if (referrer.isEmpty())
-    return true;
   const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
-  reason = QStringLiteral("Unable to delete this ") + ElementTypeName(key.Typecode, rec ? GetSubtype(*rec) : 0) +
-           QStringLiteral(" as it is referenced by ") + referrer;
-  return false;
+  reason = ReferencedElementReason(BranchControllerColumns, key, rec ? GetSubtype(*rec) : 0, netId, stateId, drawn);
+  return reason.isEmpty();
 }

@@ -151,6 +151,10 @@ int32_t GetBusbarColour(int32_t seqNo, const THeaderCollection &headers) {
   return busbar ? busbar->Colour : 0;
 }
 
+bool IsBusbarBodyHit(const TElementKeyRec &hit) {
+  return hit.Typecode == tcBusbar && (hit.HotspotKind == hkSymbol || hit.HotspotKind == -1 || hit.HotspotKind == -2);
+}
+
 void AddUndrawnHeader(TTable &ed, THeaderCollection &headers) {
   auto header = std::make_unique<TElementHeaderRec>();
   header->Typecode = ed.FieldByName("TYPECODE").AsInteger();
@@ -285,6 +289,15 @@ QString FindControllerReference(const TControllerColumns &columns, const TElemen
         return QStringLiteral("a governor attached to synchronous machine with ID ") + rec.Name;
     }
   return QString();
+}
+
+QString ReferencedElementReason(const TControllerColumns &columns, const TElementKeyRec &key, int32_t subtype,
+                                int32_t netId, int32_t stateId, const TDrawRecordCollection &drawn) {
+  const QString referrer = FindControllerReference(columns, key, netId, stateId, drawn);
+  if (referrer.isEmpty())
+    return referrer;
+  return QStringLiteral("Unable to delete this ") + ElementTypeName(key.Typecode, subtype) +
+         QStringLiteral(" as it is referenced by ") + referrer;
 }
 
 bool DeleteChildrenOfType(int32_t childTypecode, int32_t busbar, const TElementKeyRec &parent, TTable &ed,

@@ -39,6 +39,8 @@ TTable &SymbolTable();
 int32_t GetLibraryKeyCount(int32_t typecode);
 // The colour in the header of busbar seqNo, 0 when there is none.
 int32_t GetBusbarColour(int32_t seqNo, const THeaderCollection &headers);
+// Whether a click or a drop hit a busbar's body (its symbol or either of its ends).
+bool IsBusbarBodyHit(const TElementKeyRec &hit);
 // For an element that has data but no graphics row: a header with the symbol hidden.
 void AddUndrawnHeader(TTable &ed, THeaderCollection &headers);
 // The drawn record of a child (switch, protection device) of the parent that sits on the
@@ -66,6 +68,11 @@ extern const TControllerColumns BranchControllerColumns;
 // SH1"); empty when none does.
 QString FindControllerReference(const TControllerColumns &columns, const TElementKeyRec &key, int32_t netId,
                                 int32_t stateId, const TDrawRecordCollection &drawn);
+
+// Why the element cannot be deleted: "Unable to delete this <kind> as it is referenced by" and
+// the referrer FindControllerReference names; empty when nothing refers to it.
+QString ReferencedElementReason(const TControllerColumns &columns, const TElementKeyRec &key, int32_t subtype,
+                                int32_t netId, int32_t stateId, const TDrawRecordCollection &drawn);
 
 // Deletes every shown child of the kind that the parent has on the busbar, each through its
 // own handler; false when one cannot be deleted.

@@ -56,10 +56,6 @@ bool IsLabelOrMarkerKind(int32_t kind) {
          kind == hkWithstandSymbol;
 }
 
-bool IsBusbarBody(const TElementKeyRec &hit) {
-  return hit.Typecode == tcBusbar && (hit.HotspotKind == hkSymbol || hit.HotspotKind == -1 || hit.HotspotKind == -2);
-}
-
 bool IsFittedTo(const TDrawElementRec &device, const TDrawElementRec &rec) {
   return device.ParentTypecode == rec.Typecode && device.ParentSeqNo == rec.SeqNo;
 }
@@ -439,7 +435,7 @@ bool TTrWinding::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &hea
   const int n = DrawnLineSections(*rec);
   if (entry.HotspotKind == n + 1) {
     const int32_t target = drop.Target.SeqNo;
-    if (!IsBusbarBody(drop.Target))
+    if (!IsBusbarBodyHit(drop.Target))
       return false;
     for (int32_t code = tcWinding1; code <= tcWinding4; ++code)
       if (code != rec->Typecode && drop.ElementTable &&
@@ -503,10 +499,7 @@ void TTrWinding::DragNewElement(TElementLinkRec &link, int dx, int dy, const TCa
   if (!link.DrawRec || !link.Header || !link.DrawRec->PointList)
     return;
   TDrawElementRec &rec = *link.DrawRec;
-  if (link.DragState == -1)
-    link.DragState = 0;
-  else
-    DrawOnBoth(rec, *link.Header, overview, origin, zoom, canvas);
+  EraseBeforeDrag(link, overview, origin, zoom, canvas);
   if (rec.LineSections == 0) {
     rec.SymbolX += dx;
     rec.SymbolY += dy;
@@ -536,7 +529,7 @@ bool TTrWinding::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
     rec.LineSections = 1;
     points[0] = points[1] = ConnectionPoint(rec);
     current = 1;
-  } else if (!IsBusbarBody(click.Hit)) {
+  } else if (!IsBusbarBodyHit(click.Hit)) {
     if (rec.LineSections >= MaxLineSections) {
       ShowInfoMessage(QStringLiteral("The maximum number of line segments has been reached you must now connect the "
                                      "transformer winding to a busbar"));

@@ -29,10 +29,6 @@ constexpr int32_t CoreFrameGrey = 0x808080;
 // Around the winding circles the box leaves this much room.
 constexpr int BoxMargin = 2;
 
-bool IsBusbarClickHit(const TElementKeyRec &hit) {
-  return hit.Typecode == tcBusbar && (hit.HotspotKind == hkSymbol || hit.HotspotKind == -1 || hit.HotspotKind == -2);
-}
-
 // The transformer's box around the circles of the windings.
 void FitBox(TDrawElementRec &transformer, const std::vector<const TDrawElementRec *> &windings) {
   if (windings.empty())
@@ -185,10 +181,7 @@ void TTransformer::DragNewElement(TElementLinkRec &link, int dx, int dy, const T
     return;
   }
   TDrawElementRec &rec = *link.DrawRec;
-  if (link.DragState == -1)
-    link.DragState = 0;
-  else
-    DrawOnBoth(rec, *link.Header, overview, origin, zoom, canvas);
+  EraseBeforeDrag(link, overview, origin, zoom, canvas);
   rec.SymbolX += dx;
   rec.SymbolY += dy;
   rec.IdX += dx;
@@ -223,7 +216,7 @@ bool TTransformer::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
     bool shared = false;
     for (TElementLinkRec *other : FWindingLinks)
       shared = shared || (other && other != FWindingLinks[size_t(w - 1)] && other->DrawRec &&
-                          IsBusbarClickHit(click.Hit) && other->DrawRec->Busbar1 == click.Hit.SeqNo);
+                          IsBusbarBodyHit(click.Hit) && other->DrawRec->Busbar1 == click.Hit.SeqNo);
     if (shared) {
       ShowInfoMessage(QStringLiteral("Cannot attach two transformer windings to the same busbar."));
       return false;
