@@ -156,7 +156,6 @@ void TAdditionToolbar::ButtonPressed(QToolButton *button) {
 void TAdditionToolbar::ButtonReleased() {
   ReleaseButtons();
   FMainWindow.FinishAdd();
-  QApplication::restoreOverrideCursor();
   unsetCursor();
 }
 

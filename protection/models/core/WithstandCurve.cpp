@@ -350,13 +350,19 @@ void TWithstandCurve_Cable::DrawExtras(QPainter &canvas, bool monochrome) {
   if (RatingIndex < 1)
     return;
   FRatingMarker->Draw(canvas, monochrome, DashLength);
-  if (ShowRatingText && FRatingMarker->Count() > 0) {
-    canvas.setFont(QFont(QStringLiteral("Arial"), 7));
-    pen.setColor(ColourToQColor(Colour));
-    canvas.setPen(pen);
-    canvas.drawText(QPoint(FRatingMarker->Point(0).X + 4, FPlot.top() + 4 + canvas.fontMetrics().ascent()),
-                    GetRatingText());
-  }
+  if (ShowRatingText)
+    DrawRatingText(canvas);
+}
+
+void TWithstandCurve_Cable::DrawRatingText(QPainter &canvas) const {
+  if (FRatingMarker->Count() == 0)
+    return;
+  canvas.save();
+  canvas.setFont(QFont(QStringLiteral("Arial"), 7));
+  canvas.setPen(ColourToQColor(Colour));
+  canvas.drawText(QPoint(FRatingMarker->Point(0).X + 4, FPlot.top() + 4 + canvas.fontMetrics().ascent()),
+                  GetRatingText());
+  canvas.restore();
 }
 
 void TWithstandCurve_Cable::DrawOnChart(TChart &chart) {
@@ -367,14 +373,7 @@ void TWithstandCurve_Cable::DrawOnChart(TChart &chart) {
   chart.OnAfterDraw = [this, &chart](QPainter &painter) {
     SetPlot(chart.ChartRect(), MinCurrent(), MaxCurrent(), MinTime(), MaxTime());
     BuildPoints();
-    if (FRatingMarker->Count() == 0)
-      return;
-    painter.save();
-    painter.setFont(QFont(QStringLiteral("Arial"), 7));
-    painter.setPen(ColourToQColor(Colour));
-    painter.drawText(QPoint(FRatingMarker->Point(0).X + 4, FPlot.top() + 4 + painter.fontMetrics().ascent()),
-                     GetRatingText());
-    painter.restore();
+    DrawRatingText(painter);
   };
 }
 
@@ -411,7 +410,10 @@ void TWithstandCurve_Cable::FillInfoBoxExtra() {
 }
 
 QString TWithstandCurve_Cable::CodeName(int context, int code) const {
-  return TqvMessagesLookupList::FromFolder(context, GetConfigurationFolder()).GetTextById(code);
+  std::unique_ptr<TqvMessagesLookupList> &names = FCodeNames[context];
+  if (!names)
+    names = std::make_unique<TqvMessagesLookupList>(TqvMessagesLookupList::FromFolder(context, GetConfigurationFolder()));
+  return names->GetTextById(code);
 }
 
 void TWithstandCurve_Cable::DescribeForLegend(std::array<QString, 16> &texts, int &rows) const {

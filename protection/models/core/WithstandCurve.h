@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class QPainter;
@@ -174,10 +175,13 @@ public:
 
 private:
   double SelectedRating() const;
+  // The name of a code in a catalogue lookup list, each list read once.
   QString CodeName(int context, int code) const;
+  void DrawRatingText(QPainter &canvas) const;
 
   double FRatingInUse = 0;
   std::unique_ptr<TMsCharacteristic> FRatingMarker;
+  mutable std::map<int, std::unique_ptr<TqvMessagesLookupList>> FCodeNames;
 };
 
 // The withstand characteristics of a grading graph, owned by the list; the network's
