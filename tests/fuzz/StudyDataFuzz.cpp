@@ -1,0 +1,110 @@
+// The element lists that study set-ups keep in their row's blobs: harmonic injection sources,
+// transient change events and G5/4 assessment busbars. They are read through the set-up row
+// itself, as a study reads them: the count column and the blob come from the input.
+#include "FuzzInput.h"
+#include "foundation/ElementTypes.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "network/StudyData.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// One study set-up row in a working table of its own, made once for the whole run.
+TTable &StudyDataFuzzRow() {
+  static QTemporaryDir folder;
+  static std::unique_ptr<TTable> row;
+  if (!row) {
+    const TDatabase db(folder.path());
+    const QString name = MakeStateTableName(QStringLiteral("SS"), 1, 0);
+    db.CreateTable(name, WorkingTableSchema(TNetworkTableKind::SS), true);
+    row = std::make_unique<TTable>(db, name);
+    row->Open();
+    row->Append();
+    row->FieldByName(QStringLiteral("NETID")).SetAsInteger(1);
+    row->FieldByName(QStringLiteral("STATEID")).SetAsInteger(0);
+    row->FieldByName(QStringLiteral("STUDYTYPE")).SetAsInteger(3);
+    row->FieldByName(QStringLiteral("STUDYSEQ")).SetAsInteger(1);
+    row->FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+    row->Post();
+  }
+  row->First();
+  return *row;
+}
+
+void StudyDataFuzzStore(TTable &row, const char *countColumn, int count, const char *blobColumn,
+                        const QByteArray &blob) {
+  row.Edit();
+  if (countColumn)
+    row.FieldByName(QString::fromLatin1(countColumn)).SetAsInteger(count);
+  row.FieldByName(QString::fromLatin1(blobColumn)).SetAsBytes(blob);
+  row.Post();
+}
+
+// What was read whole is written back and read again to the same number of entries.
+template <class TList, class TLoad> void StudyDataFuzzRoundTrip(TTable &row, const TList &list, TLoad load) {
+  row.Edit();
+  list.SaveToRecord(row);
+  row.Post();
+  if (load(row) != list.Count())
+    __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  TFuzzInput in(data, size);
+  const uint8_t which = in.Take() % 3;
+  int32_t count = 0;
+  for (int i = 0; i < 4; ++i)
+    count = int32_t(uint32_t(count) << 8 | in.Take());
+  const QByteArray blob = in.Rest();
+  TTable &row = StudyDataFuzzRow();
+  DecodeExpectingClearErrors([&] {
+    switch (which) {
+    case 0: {
+      StudyDataFuzzStore(row, "INTVAL2", count, "EXTRADATA1", blob);
+      TInjSrcColl sources;
+      sources.LoadFromRecord(row, false);
+      row.Edit();
+      sources.SaveToRecord(row);
+      row.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(sources.Count());
+      row.Post();
+      TInjSrcColl again;
+      again.LoadFromRecord(row, false);
+      if (again.Count() != sources.Count())
+        __builtin_trap();
+      break;
+    }
+    case 1: {
+      StudyDataFuzzStore(row, "INTVAL7", count, "EXTRADATA1", blob);
+      TTransientChangeColl events;
+      events.LoadFromRecord(row);
+      StudyDataFuzzRoundTrip(row, events, [](TTable &r) {
+        TTransientChangeColl again;
+        again.LoadFromRecord(r);
+        return again.Count();
+      });
+      break;
+    }
+    default: {
+      StudyDataFuzzStore(row, nullptr, 0, "EXTRADATA2", blob);
+      TG54AssessBusbarColl busbars;
+      busbars.LoadFromRecord(row);
+      StudyDataFuzzRoundTrip(row, busbars, [](TTable &r) {
+        TG54AssessBusbarColl again;
+        again.LoadFromRecord(r);
+        return again.Count();
+      });
+      break;
+    }
+    }
+  });
+  return 0;
+}
