@@ -1,0 +1,397 @@
+#include "studies/ResultsLoading.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroGlobal.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
+#include "network/ViewingOptions.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ResultsSymbolType = 60;
+constexpr int ResultsUnitsType = 600;
+constexpr int ResultsTextMax = 10;
+constexpr int ResultsInfeedKind = 142;
+constexpr int ResultsInfeedSubtype = 10;
+constexpr int ResultsItemMax = 30;
+
+} // namespace
+
+int32_t PackElementResult(int flags, int labelIndex, int direction) {
+  return int32_t((uint32_t(uint8_t(int8_t(direction))) << 16) | (uint32_t(labelIndex & 0xFF) << 8) |
+                 uint32_t(flags & 0xFF));
+}
+
+// --- Row fields ---
+
+TResultRowFields::TResultRowFields(TDataSet &table) {
+  for (int n = 1; n < 37; ++n) {
+    FReal[size_t(n)] = table.FindField(QStringLiteral("REALVAL%1").arg(n));
+    FInt[size_t(n)] = table.FindField(QStringLiteral("INTVAL%1").arg(n));
+    FText[size_t(n)] = table.FindField(QStringLiteral("TEXTVAL%1").arg(n));
+  }
+  FTypeCode = table.FindField(QStringLiteral("TYPECODE"));
+  FSeqNo = table.FindField(QStringLiteral("SEQNO"));
+  FRecType = table.FindField(QStringLiteral("RECTYPE"));
+}
+
+TField &TResultRowFields::Column(const std::array<TField *, 37> &columns, int n, const char *prefix) {
+  TField *f = n > 0 && n < 37 ? columns[size_t(n)] : nullptr;
+  if (!f)
+    throw Exception(QStringLiteral("The results table has no column %1%2").arg(QLatin1String(prefix)).arg(n));
+  return *f;
+}
+
+double TResultRowFields::Real(int n) const { return Column(FReal, n, "REALVAL").AsFloat(); }
+int TResultRowFields::Int(int n) const { return Column(FInt, n, "INTVAL").AsInteger(); }
+QString TResultRowFields::Text(int n) const { return Column(FText, n, "TEXTVAL").AsString(); }
+int TResultRowFields::TypeCode() const { return FTypeCode ? FTypeCode->AsInteger() : 0; }
+int TResultRowFields::SeqNo() const { return FSeqNo ? FSeqNo->AsInteger() : 0; }
+int TResultRowFields::RecType() const { return FRecType ? FRecType->AsInteger() : 0; }
+
+// --- Base loader ---
+
+TResultsLoad::TResultsLoad(TResultsDiagram &window) : FWindow(window) {}
+
+TResultsLoad::~TResultsLoad() = default;
+
+void TResultsLoad::Initialise() {
+  {
+    TTable options(QStringLiteral("WorkingDB"), MakeViewingOptionsTableName(FWindow.NetworkID()));
+    options.Open();
+    FSelection.LoadFromRecord(options);
+  }
+  TQuery infeeds(QStringLiteral("WorkingDB"));
+  infeeds.SetSQL(QStringList{QStringLiteral("SELECT SEQNO"),
+                             QStringLiteral("FROM \"%1\"").arg(MakeStateTableName(QStringLiteral("ED"), FWindow.NetworkID(),
+                                                                                   FWindow.DataStateID())),
+                             QStringLiteral("WHERE TYPECODE=:TypeCode AND INTVAL4=:Subtype")});
+  infeeds.ParamByName(QStringLiteral("TypeCode")).SetAsInteger(tcSynchronousMachine);
+  infeeds.ParamByName(QStringLiteral("Subtype")).SetAsInteger(ResultsInfeedSubtype);
+  infeeds.Open();
+  for (infeeds.First(); !infeeds.Eof(); infeeds.Next())
+    FInfeeds.insert(infeeds.FieldByName(QStringLiteral("SEQNO")).AsInteger());
+  for (int kind = 1; kind <= 15; ++kind)
+    FKindFlags[size_t(kind)] = IsResultSelected(kind);
+  FInfeedFlag = IsResultSelected(ResultsInfeedKind);
+  FContext = 13000 + GetStudyKind();
+  FDirectionArrows = FWindow.ViewingOptions().DirectionArrows;
+}
+
+bool TResultsLoad::IsResultSelected(int elementKind) const {
+  const int study = GetStudyKind();
+  const auto &items = FSelection.Items();
+  const auto it = std::lower_bound(items.begin(), items.end(), TResultItem{study, elementKind, 1});
+  return it != items.end() && it->StudyKind == study && it->ElementKind == elementKind && it->Item <= ResultsItemMax;
+}
+
+void TResultsLoad::LoadResults(TDataSet &table) {
+  const TResultRowFields row(table);
+  for (; !table.Eof(); table.Next()) {
+    FLines.clear();
+    if (row.RecType() < 0)
+      continue;
+    const int tc = row.TypeCode();
+    switch (tc) {
+    case tcBusbar:
+      LoadBusbarResults(row);
+      break;
+    case tcLine:
+    case tcCable:
+      LoadBranchResults(row);
+      break;
+    case tcTransformer:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+      LoadTransformerResults(row);
+      break;
+    case tcTapChanger:
+      LoadTapChangerResults(row);
+      break;
+    case tcSwitch:
+      LoadSwitchResults(row);
+      break;
+    case tcInductionMachine:
+      LoadMotorResults(row);
+      break;
+    case tcSynchronousMachine:
+      if (IsInfeed(row.SeqNo()))
+        LoadInfeedResults(row);
+      else
+        LoadSyncMachineResults(row);
+      break;
+    case tcShunt:
+      LoadShuntResults(row);
+      break;
+    case tcBusSection:
+      LoadBusSectionResults(row);
+      break;
+    case tcSeriesElement:
+      LoadSeriesElementResults(row);
+      break;
+    case tcWindTurbineGenerator:
+      LoadWindTurbineResults(row);
+      break;
+    default: // protection devices and rows of no label
+      break;
+    }
+  }
+}
+
+void TResultsLoad::LoadSummaryResults(TDataSet &, QStringList &, QStringList &) {}
+
+QString TResultsLoad::GetSymbolText(int context, int number) {
+  if (!FWindow.ViewingOptions().IncludeSymbols)
+    return QString();
+  const int key = context * 10000 + number;
+  auto it = FSymbols.constFind(key);
+  if (it == FSymbols.constEnd()) {
+    const QString text = GetMessageText(ResultsSymbolType, context, number);
+    it = FSymbols.insert(key, text.size() > ResultsTextMax ? QString() : text + QStringLiteral(": "));
+  }
+  return *it;
+}
+
+QString TResultsLoad::GetUnitsText(int context, int number) {
+  if (!FWindow.ViewingOptions().IncludeUnits)
+    return QString();
+  const int key = context * 10000 + number;
+  auto it = FUnits.constFind(key);
+  if (it == FUnits.constEnd()) {
+    const QString text = GetMessageText(ResultsUnitsType, context, number);
+    it = FUnits.insert(key, text.size() > ResultsTextMax ? QString() : QLatin1Char(' ') + text);
+  }
+  return *it;
+}
+
+QString TResultsLoad::FormatValue(double value) const {
+  return FormatRealTrimmed(std::clamp(FWindow.ViewingOptions().DecimalPlaces, 0, 5), value);
+}
+
+QString TResultsLoad::BuildLine(int elementKind, int item, const QString &value) {
+  if (!FSelection.Contains(GetStudyKind(), elementKind, item))
+    return QString();
+  const int number = 100 * elementKind + item;
+  const QString prefix = GetSymbolText(FContext, number);
+  if (value == ResultBlankMarker)
+    return prefix;
+  return prefix + value + GetUnitsText(FContext, number);
+}
+
+void TResultsLoad::AddResultText(int elementKind, int item, const QString &value) {
+  if (FSelection.Contains(GetStudyKind(), elementKind, item))
+    FLines.append(BuildLine(elementKind, item, value));
+}
+
+void TResultsLoad::AddResultReal(int elementKind, int item, double value, double marker) {
+  AddResultText(elementKind, item, FloatsEqual(value, marker, 0) ? ResultBlankMarker : FormatValue(value));
+}
+
+bool TResultsLoad::IsReversed(int direction) const { return FDirectionArrows && direction < 0; }
+
+void TResultsLoad::SendLabel(int typeCode, int seqNo, int32_t packed) {
+  if (!FLines.isEmpty())
+    FWindow.SetElementResults(typeCode, seqNo, FLines, packed);
+}
+
+void TResultsLoad::AddFaultTypeLine(int lastNumber, QStringList &names, QStringList &values) {
+  static const char *const faultTypes[] = {"Ph-Eth", "Ph-Ph", "2Ph-Eth", "3ph", "1ph OC", "2ph OC"};
+  const int type = FWindow.ShownFaultType();
+  names.append(GetSymbolText(FContext, lastNumber + 1));
+  values.append(QString::fromLatin1(type >= 1 && type <= 6 ? faultTypes[type - 1] : "????") +
+                QStringLiteral(" Fault"));
+}
+
+// --- Load-flow loader ---
+
+// Where an item's value is read: a real, integer or text column, a real multiplied by the
+// direction or an angle turned with it when the flow is reversed.
+struct TLfItemColumn {
+  enum TKind : uint8_t { Real, Int, Text, Power, Angle };
+  TKind Kind;
+  uint8_t Column;
+};
+
+namespace {
+
+using LfC = TLfItemColumn;
+constexpr LfC LfR(int n) { return {LfC::Real, uint8_t(n)}; }
+constexpr LfC LfP(int n) { return {LfC::Power, uint8_t(n)}; }
+constexpr LfC LfA(int n) { return {LfC::Angle, uint8_t(n)}; }
+
+constexpr LfC LfBusbarItems[] = {LfR(1),  LfR(2),  LfR(3),  LfR(4),  LfR(5),  LfR(6),  LfR(7),
+                                 LfR(8),  LfR(9),  LfR(10), LfR(11), LfR(12), LfR(13), LfR(14),
+                                 LfR(15), LfR(16), LfR(18), LfR(19), LfR(20), LfR(21)};
+constexpr LfC LfBranchEnd1[] = {LfP(1), LfP(2), LfR(9),  LfR(11), LfR(3),  LfA(13),
+                                LfR(7), LfR(15), LfR(16), LfR(17), LfR(18)};
+constexpr LfC LfBranchEnd2[] = {LfP(4), LfP(5), LfR(10), LfR(12), LfR(6),  LfA(14),
+                                LfR(8), LfR(15), LfR(16), LfR(17), LfR(18)};
+constexpr LfC LfWindingItems[] = {LfR(9), LfR(10), LfP(1), LfP(2), LfR(6), LfR(8),
+                                  LfR(3), LfA(7),  LfR(4), LfR(5), LfR(11)};
+constexpr LfC LfTapChangerItems[] = {{LfC::Int, 2}, LfR(1)};
+constexpr LfC LfMotorItems[] = {LfR(4), LfR(10), LfP(2), LfP(3), LfR(7),  LfR(9),
+                                LfR(5), LfA(8),  LfR(1), LfR(6), LfR(11), LfR(12)};
+constexpr LfC LfSyncMachineItems[] = {LfR(3), LfR(9), LfP(1), LfP(2), LfR(6), LfR(8),
+                                      LfR(4), LfA(7), LfR(5), LfR(10), LfR(11)};
+constexpr LfC LfInfeedItems[] = {LfP(1), LfP(2), LfR(6), LfR(8), LfR(4), LfA(7)};
+constexpr LfC LfShuntItems[] = {LfR(8), LfR(9), LfP(1), LfP(2), LfR(5), LfR(7), LfR(3), LfA(6), LfR(4)};
+constexpr LfC LfWindTurbineItems[] = {LfP(1), LfP(2), LfR(3), LfR(4), LfA(5), LfR(6), LfR(7), LfR(8)};
+constexpr LfC LfBusSectionItems[] = {LfP(1), LfP(2), LfR(4), LfR(6), LfR(3), LfA(5)};
+// The summary items: reals, texts and one integer of the summary row.
+constexpr LfC LfSummaryItems[] = {LfR(9), LfR(10), LfR(11),      LfR(12), LfR(5),  LfR(4),
+                                  LfR(1), LfR(8),  LfR(2),       {LfC::Text, 1}, LfR(3), {LfC::Text, 2},
+                                  LfR(6), {LfC::Text, 3}, LfR(7), {LfC::Text, 4}, {LfC::Int, 1}, LfR(13)};
+constexpr int LfGeneralFormatItem = 18;
+
+template <size_t N> constexpr int LfCount(const LfC (&)[N]) { return int(N); }
+
+int LfFlags(const TResultRowFields &row, int indicatorColumn) {
+  return row.Int(indicatorColumn) >= 1 ? ResultFlagOverload | ResultFlagRepaint : 0;
+}
+
+} // namespace
+
+QString TLFResultsLoad::ItemValue(const TResultRowFields &row, const TLfItemColumn &item, int direction) const {
+  switch (item.Kind) {
+  case LfC::Int:
+    return QString::number(row.Int(item.Column));
+  case LfC::Text:
+    return row.Text(item.Column);
+  default:
+    break;
+  }
+  const double value = row.Real(item.Column);
+  // A value the study could not give shows the symbol alone, whatever the direction.
+  if (FloatsEqual(value, ResultValueMarker, 0))
+    return ResultBlankMarker;
+  if (item.Kind == LfC::Power && IsReversed(direction))
+    return FormatValue(value * direction);
+  if (item.Kind == LfC::Angle && IsReversed(direction))
+    return FormatValue(ReverseAngle180(float(value)));
+  return FormatValue(value);
+}
+
+void TLFResultsLoad::SetFlagsOnly(const TResultRowFields &row, int typeCode, int indicatorColumn) {
+  if (row.Int(indicatorColumn) >= 1)
+    FWindow.SetElementResults(typeCode, row.SeqNo(), QStringList(), ResultFlagOverload | ResultFlagRepaint);
+}
+
+void TLFResultsLoad::LoadOneLabel(const TResultRowFields &row, int typeCode, int elementKind, bool selected,
+                                  const TLfItemColumn *items, int itemCount, int indicatorColumn, int directionColumn,
+                                  bool negateDirection) {
+  if (!selected) {
+    SetFlagsOnly(row, typeCode, indicatorColumn);
+    return;
+  }
+  const int direction = directionColumn > 0 ? row.Int(directionColumn) : 0;
+  for (int i = 0; i < itemCount; ++i)
+    if (FSelection.Contains(1, elementKind, i + 1))
+      FLines.append(BuildLine(elementKind, i + 1, ItemValue(row, items[i], direction)));
+  SendLabel(typeCode, row.SeqNo(),
+            PackElementResult(LfFlags(row, indicatorColumn), 0, negateDirection ? -direction : direction));
+}
+
+void TLFResultsLoad::AddBranchLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items,
+                                    int itemCount, int direction, int hashNumber) {
+  FLines.clear();
+  const QString number = QString::number(hashNumber);
+  for (int i = 0; i < itemCount; ++i)
+    if (FSelection.Contains(1, elementKind, i + 1))
+      FLines.append(BuildLine(elementKind, i + 1, ItemValue(row, items[i], direction)).replace(QLatin1Char('#'), number));
+}
+
+void TLFResultsLoad::LoadBusbarResults(const TResultRowFields &row) {
+  LoadOneLabel(row, tcBusbar, tcBusbar, KindSelected(tcBusbar), LfBusbarItems, LfCount(LfBusbarItems), 1, 0, false);
+}
+
+void TLFResultsLoad::LoadBusSectionResults(const TResultRowFields &row) {
+  LoadOneLabel(row, tcBusSection, tcBusSection, KindSelected(tcBusSection), LfBusSectionItems,
+               LfCount(LfBusSectionItems), 2, 1, false);
+}
+
+void TLFResultsLoad::LoadSyncMachineResults(const TResultRowFields &row) {
+  LoadOneLabel(row, tcSynchronousMachine, tcSynchronousMachine, KindSelected(tcSynchronousMachine), LfSyncMachineItems,
+               LfCount(LfSyncMachineItems), 2, 1, true);
+}
+
+void TLFResultsLoad::LoadInfeedResults(const TResultRowFields &row) {
+  LoadOneLabel(row, tcSynchronousMachine, 142, InfeedSelected(), LfInfeedItems, LfCount(LfInfeedItems), 2, 1, true);
+}
+
+void TLFResultsLoad::LoadMotorResults(const TResultRowFields &row) {
+  LoadOneLabel(row, tcInductionMachine, tcInductionMachine, KindSelected(tcInductionMachine), LfMotorItems, LfCount(LfMotorItems), 2, 1,
+               false);
+}
+
+void TLFResultsLoad::LoadShuntResults(const TResultRowFields &row) {
+  LoadOneLabel(row, tcShunt, tcShunt, KindSelected(tcShunt), LfShuntItems, LfCount(LfShuntItems), 2, 1, false);
+}
+
+void TLFResultsLoad::LoadTapChangerResults(const TResultRowFields &row) {
+  LoadOneLabel(row, tcTapChanger, tcTapChanger, KindSelected(tcTapChanger), LfTapChangerItems,
+               LfCount(LfTapChangerItems), 3, 0, false);
+}
+
+void TLFResultsLoad::LoadWindTurbineResults(const TResultRowFields &row) {
+  LoadOneLabel(row, tcWindTurbineGenerator, tcWindTurbineGenerator, KindSelected(tcWindTurbineGenerator), LfWindTurbineItems,
+               LfCount(LfWindTurbineItems), 2, 1, true);
+}
+
+void TLFResultsLoad::LoadBranchResults(const TResultRowFields &row) {
+  const int tc = row.TypeCode();
+  const int flags = LfFlags(row, 3);
+  const int dir1 = row.Int(1);
+  const int dir2 = row.Int(2);
+  AddBranchLines(row, tc, LfBranchEnd1, LfCount(LfBranchEnd1), dir1, 1);
+  FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackElementResult(flags, 0, dir1));
+  AddBranchLines(row, tc, LfBranchEnd2, LfCount(LfBranchEnd2), dir2, 2);
+  FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackElementResult(flags, 1, dir2));
+}
+
+void TLFResultsLoad::LoadTransformerResults(const TResultRowFields &row) {
+  const int tc = row.TypeCode();
+  // A winding row carries its winding number in its type code (41 to 44).
+  const int winding = tc > 40 ? tc - 40 : 1;
+  const int direction = row.Int(1);
+  AddBranchLines(row, tcTransformer, LfWindingItems, LfCount(LfWindingItems), direction, winding);
+  FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackElementResult(LfFlags(row, 2), 0, direction));
+}
+
+void TLFResultsLoad::LoadSummaryResults(TDataSet &summaryRow, QStringList &names, QStringList &values) {
+  const TResultRowFields row(summaryRow);
+  for (int item = 1; item <= LfCount(LfSummaryItems); ++item) {
+    if (!FSelection.Contains(1, 0, item))
+      continue;
+    const TLfItemColumn &column = LfSummaryItems[item - 1];
+    QString value;
+    if (column.Kind == LfC::Real)
+      value = item == LfGeneralFormatItem ? FloatToGeneral5(row.Real(column.Column)) : FormatValue(row.Real(column.Column));
+    else
+      value = ItemValue(row, column, 0);
+    names.append(GetSymbolText(FContext, item));
+    values.append(value + GetUnitsText(FContext, item));
+  }
+}
+
+// --- Factory ---
+
+std::unique_ptr<TResultsLoad> CreateResultsLoader(int studyType, TResultsDiagram &window) {
+  std::unique_ptr<TResultsLoad> loader;
+  switch (studyType) {
+  case 1:
+    loader = std::make_unique<TLFResultsLoad>(window);
+    break;
+  default: // the other studies' loaders join here as they are built
+    return nullptr;
+  }
+  loader->Initialise();
+  return loader;
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "studies/ResultSelection.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+
+class TDataSet;
+class TField;
+class TViewingOptions;
+struct TLfItemColumn;
+
+// What a results loader needs of the diagram window it loads onto.
+class TResultsDiagram {
+public:
+  virtual ~TResultsDiagram() = default;
+  virtual int NetworkID() const = 0;
+  virtual int DataStateID() const = 0;
+  virtual const TViewingOptions &ViewingOptions() const = 0;
+  // The fault type of the shown study (1 phase-earth ... 6 two-phase open circuit).
+  virtual int ShownFaultType() const = 0;
+  // Copies the lines into the element's label; packed holds the result flags in bits 0-7,
+  // the label index in bits 8-15 and the flow direction as a signed byte in bits 16-23.
+  virtual void SetElementResults(int typeCode, int seqNo, const QStringList &lines, int32_t packed) = 0;
+};
+
+// The value stored in a real result column that the study could not give.
+constexpr double ResultValueMarker = -53174468;
+// The value text that shows a line's symbol alone.
+inline const QString ResultBlankMarker = QStringLiteral("~^blank!^");
+
+// Result flags: drawn in the overload colour, and the window repainted.
+constexpr int ResultFlagOverload = 1;
+constexpr int ResultFlagRepaint = 2;
+
+int32_t PackElementResult(int flags, int labelIndex, int direction);
+
+// The columns of one element-result or summary row, found once per table so that a walk of
+// many rows looks no field up by name.
+class TResultRowFields {
+public:
+  explicit TResultRowFields(TDataSet &table);
+  double Real(int n) const;
+  int Int(int n) const;
+  QString Text(int n) const;
+  int TypeCode() const;
+  int SeqNo() const;
+  int RecType() const;
+
+private:
+  static TField &Column(const std::array<TField *, 37> &columns, int n, const char *prefix);
+  std::array<TField *, 37> FReal{};
+  std::array<TField *, 37> FInt{};
+  std::array<TField *, 37> FText{};
+  TField *FTypeCode = nullptr;
+  TField *FSeqNo = nullptr;
+  TField *FRecType = nullptr;
+};
+
+// Turns the element-result rows of one study into label lines on the diagram, keeping the
+// items the user selected, and the study's summary row into the lines of the summary box.
+class TResultsLoad {
+public:
+  virtual ~TResultsLoad();
+  TResultsLoad(const TResultsLoad &) = delete;
+  TResultsLoad &operator=(const TResultsLoad &) = delete;
+
+  // Every row from the table's current position to its end.
+  void LoadResults(TDataSet &table);
+  // One name and one value per selected summary item.
+  virtual void LoadSummaryResults(TDataSet &summaryRow, QStringList &names, QStringList &values);
+  virtual QString GetStudyName() const { return QString(); }
+  virtual int GetStudyKind() const { return -1; }
+  virtual bool IsResultSelected(int elementKind) const;
+
+  void AddResultText(int elementKind, int item, const QString &value);
+  void AddResultInteger(int elementKind, int item, int value) { AddResultText(elementKind, item, QString::number(value)); }
+  void AddResultReal(int elementKind, int item, double value, double marker);
+  QString GetSymbolText(int context, int number);
+  QString GetUnitsText(int context, int number);
+  QString FormatValue(double value) const;
+  bool IsReversed(int direction) const;
+  void SendLabel(int typeCode, int seqNo, int32_t packed);
+  void AddFaultTypeLine(int lastNumber, QStringList &names, QStringList &values);
+
+  const TResultSelection &Selection() const { return FSelection; }
+  const QStringList &LabelLines() const { return FLines; }
+
+protected:
+  explicit TResultsLoad(TResultsDiagram &window);
+  // The creation steps that ask the virtual selection test; called by the factory once the
+  // loader is whole.
+  void Initialise();
+
+  virtual void LoadBusbarResults(const TResultRowFields &) {}
+  virtual void LoadBusSectionResults(const TResultRowFields &) {}
+  virtual void LoadSyncMachineResults(const TResultRowFields &) {}
+  virtual void LoadInfeedResults(const TResultRowFields &) {}
+  virtual void LoadBranchResults(const TResultRowFields &) {}
+  virtual void LoadMotorResults(const TResultRowFields &) {}
+  virtual void LoadSeriesElementResults(const TResultRowFields &) {}
+  virtual void LoadShuntResults(const TResultRowFields &) {}
+  virtual void LoadSwitchResults(const TResultRowFields &) {}
+  virtual void LoadTapChangerResults(const TResultRowFields &) {}
+  virtual void LoadTransformerResults(const TResultRowFields &) {}
+  virtual void LoadWindTurbineResults(const TResultRowFields &) {}
+
+  bool KindSelected(int typeCode) const { return typeCode >= 1 && typeCode <= 15 && FKindFlags[size_t(typeCode)]; }
+  bool InfeedSelected() const { return FInfeedFlag; }
+  // A line built by the loader itself: symbol, value and units, nothing when not selected.
+  QString BuildLine(int elementKind, int item, const QString &value);
+
+  TResultsDiagram &FWindow;
+  TResultSelection FSelection;
+  QStringList FLines;
+  int FContext = 13000;
+  bool FDirectionArrows = false;
+
+  friend std::unique_ptr<TResultsLoad> CreateResultsLoader(int studyType, TResultsDiagram &window);
+
+private:
+  bool IsInfeed(int seqNo) const { return FInfeeds.count(seqNo) > 0; }
+  std::array<bool, 16> FKindFlags{};
+  bool FInfeedFlag = false;
+  std::set<int> FInfeeds; // sequence numbers of the grid infeeds (type code 8)
+  QHash<int, QString> FSymbols;
+  QHash<int, QString> FUnits;
+};
+
+// The load-flow loader: labels of busbars, branches, windings, machines, infeeds, shunts,
+// tap changers, bus sections and wind turbine generators, and the 18 summary items.
+class TLFResultsLoad : public TResultsLoad {
+public:
+  explicit TLFResultsLoad(TResultsDiagram &window) : TResultsLoad(window) {}
+  int GetStudyKind() const override { return 1; }
+  QString GetStudyName() const override { return QStringLiteral("Loadflow"); }
+  void LoadSummaryResults(TDataSet &summaryRow, QStringList &names, QStringList &values) override;
+  // Flags 3 without lines when the indicator column is at least 1.
+  void SetFlagsOnly(const TResultRowFields &row, int typeCode, int indicatorColumn);
+
+protected:
+  void LoadBusbarResults(const TResultRowFields &row) override;
+  void LoadBusSectionResults(const TResultRowFields &row) override;
+  void LoadSyncMachineResults(const TResultRowFields &row) override;
+  void LoadInfeedResults(const TResultRowFields &row) override;
+  void LoadBranchResults(const TResultRowFields &row) override;
+  void LoadMotorResults(const TResultRowFields &row) override;
+  void LoadSeriesElementResults(const TResultRowFields &row) override { LoadBranchResults(row); }
+  void LoadShuntResults(const TResultRowFields &row) override;
+  void LoadTapChangerResults(const TResultRowFields &row) override;
+  void LoadTransformerResults(const TResultRowFields &row) override;
+  void LoadWindTurbineResults(const TResultRowFields &row) override;
+
+private:
+  // One label of an element of one end: its items in order, flags from the indicator column
+  // and the direction from its column (0 for none).
+  void LoadOneLabel(const TResultRowFields &row, int typeCode, int elementKind, bool selected,
+                    const TLfItemColumn *items, int itemCount, int indicatorColumn, int directionColumn,
+                    bool negateDirection);
+  // The lines of one end of a branch or of a winding, "#" standing for the number.
+  void AddBranchLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items, int itemCount,
+                      int direction, int hashNumber);
+  QString ItemValue(const TResultRowFields &row, const TLfItemColumn &item, int direction) const;
+};
+
+// The loader of a study type, or nullptr for a study whose results show no labels.
+std::unique_ptr<TResultsLoad> CreateResultsLoader(int studyType, TResultsDiagram &window);

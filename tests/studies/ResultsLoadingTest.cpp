@@ -1,0 +1,223 @@
+#include "studies/ResultsLoading.h"
+
+#include "foundation/ElementTypes.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "network/ViewingOptions.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "tests/support/CatalogueFixture.h"
+#include "tests/support/NetworkRowsFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TSentLabel {
+  int TypeCode;
+  int SeqNo;
+  QStringList Lines;
+  int32_t Packed;
+  int Flags() const { return Packed & 0xFF; }
+  int Index() const { return (Packed >> 8) & 0xFF; }
+  int Direction() const { return int8_t((Packed >> 16) & 0xFF); }
+};
+
+class RecordingResultsDiagram : public TResultsDiagram {
+public:
+  int NetworkID() const override { return Net; }
+  int DataStateID() const override { return 0; }
+  const TViewingOptions &ViewingOptions() const override { return Options; }
+  int ShownFaultType() const override { return FaultType; }
+  void SetElementResults(int typeCode, int seqNo, const QStringList &lines, int32_t packed) override {
+    Sent.push_back({typeCode, seqNo, lines, packed});
+  }
+  int Net = 0;
+  int FaultType = 0;
+  TViewingOptions Options;
+  std::vector<TSentLabel> Sent;
+};
+
+// Network 17 with its viewing options, element rows and the load-flow results of its base
+// state; the catalogue gives the symbols and units of a few load-flow items.
+class ResultsLoadingTest : public NetworkRowsTest {
+protected:
+  void SetUp() override {
+    NetworkRowsTest::SetUp();
+    const TDatabase db = Working();
+    db.CreateTable(MakeViewingOptionsTableName(Net), WorkingTableSchema(TNetworkTableKind::VO), true);
+    db.CreateTable(ResultTable(), WorkingTableSchema(TNetworkTableKind::ER), true);
+    WriteTestCatalogue(Root(), "60\t13001\t101\tV\n"
+                               "600\t13001\t101\tkV\n"
+                               "60\t13001\t102\tLongSymbol1\n" // 11 characters: dropped whole
+                               "600\t13001\t102\tdeg\n"
+                               "60\t13001\t301\tP#\n"
+                               "600\t13001\t301\tMW\n"
+                               "60\t13001\t306\tA#\n"
+                               "60\t13001\t18\tMis\n");
+    Window.Net = Net;
+    Window.Options.DecimalPlaces = 2;
+  }
+  void TearDown() override {
+    FreeMessageTable();
+    NetworkRowsTest::TearDown();
+  }
+  QString ResultTable() const { return MakeStateTableName(QStringLiteral("ER"), Net, 0); }
+  void Select(const std::vector<TResultItem> &items) {
+    TResultSelection s;
+    for (const TResultItem &i : items)
+      s.Include(i.StudyKind, i.ElementKind, i.Item);
+    TTable vo(Working(), MakeViewingOptionsTableName(Net));
+    vo.Open();
+    if (vo.IsEmpty()) {
+      vo.Append();
+      vo.FieldByName(QStringLiteral("NETID")).SetAsInteger(Net);
+      vo.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+    } else {
+      vo.Edit();
+    }
+    s.SaveToRecord(vo);
+    vo.Post();
+  }
+  // A result row; REALVALn holds n + 0.25 unless given, so a line names the column it read.
+  void Result(int tc, int seq, const TValues &values = {}) {
+    TTable t(Working(), ResultTable());
+    t.Open();
+    t.Append();
+    for (const char *key : {"NETID", "STATEID", "STUDYSEQ", "STUDYSTAGE", "PHASE", "RECTYPE"})
+      t.FieldByName(QString::fromLatin1(key)).SetAsInteger(0);
+    t.FieldByName(QStringLiteral("NETID")).SetAsInteger(Net);
+    t.FieldByName(QStringLiteral("STUDYTYPE")).SetAsInteger(1);
+    t.FieldByName(QStringLiteral("TYPECODE")).SetAsInteger(tc);
+    t.FieldByName(QStringLiteral("SEQNO")).SetAsInteger(seq);
+    for (int n = 1; n <= 21; ++n)
+      t.FieldByName(QStringLiteral("REALVAL%1").arg(n)).SetAsFloat(n + 0.25);
+    for (int n = 1; n <= 3; ++n)
+      t.FieldByName(QStringLiteral("INTVAL%1").arg(n)).SetAsInteger(0);
+    for (const auto &[name, value] : values)
+      t.FieldByName(name).SetValue(value);
+    t.Post();
+  }
+  void ClearResults() { Working().CreateTable(ResultTable(), WorkingTableSchema(TNetworkTableKind::ER), true); }
+  // Loads every result row of the table as the diagram window does.
+  void Load(int studyType = 1) {
+    Window.Sent.clear();
+    const auto loader = CreateResultsLoader(studyType, Window);
+    if (!loader)
+      return;
+    TTable t(Working(), ResultTable());
+    t.Open();
+    t.First();
+    loader->LoadResults(t);
+  }
+  RecordingResultsDiagram Window;
+};
+
+TEST_F(ResultsLoadingTest, EachLoadFlowItemReadsItsColumn) {
+  Element(tcSynchronousMachine, 5, {{"INTVAL4", 10}}); // a grid infeed
+  Element(tcSynchronousMachine, 6, {{"INTVAL4", 0}});
+  struct Case {
+    int TypeCode, Seq, Kind, Item, LabelIndex;
+    const char *Expected;
+  } cases[] = {
+      {1, 1, 1, 1, 0, "1.25"},    {1, 1, 1, 16, 0, "16.25"},  {1, 1, 1, 17, 0, "18.25"},
+      {1, 1, 1, 20, 0, "21.25"},  {2, 1, 2, 1, 0, "1.25"},    {2, 1, 2, 1, 1, "4.25"},
+      {3, 1, 3, 6, 0, "13.25"},   {3, 1, 3, 6, 1, "14.25"},   {14, 1, 14, 11, 1, "18.25"},
+      {41, 1, 4, 3, 0, "1.25"},   {42, 1, 4, 8, 0, "7.25"},   {43, 1, 4, 11, 0, "11.25"},
+      {5, 1, 5, 1, 0, "7"},       {5, 1, 5, 2, 0, "1.25"},    {7, 1, 7, 1, 0, "4.25"},
+      {7, 1, 7, 12, 0, "12.25"},  {8, 6, 8, 9, 0, "5.25"},    {8, 6, 8, 3, 0, "1.25"},
+      {8, 5, 142, 6, 0, "7.25"},  {8, 5, 142, 3, 0, "6.25"},  {9, 1, 9, 8, 0, "6.25"},
+      {10, 1, 10, 3, 0, "4.25"},  {15, 1, 15, 5, 0, "5.25"},  {15, 1, 15, 8, 0, "8.25"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "type code " << c.TypeCode << " kind " << c.Kind << " item " << c.Item);
+    Select({{1, c.Kind, c.Item}});
+    ClearResults();
+    Result(c.TypeCode, c.Seq, {{"INTVAL1", 1}, {"INTVAL2", c.TypeCode == tcTapChanger ? 7 : 1}});
+    Load();
+    const auto sent = std::find_if(Window.Sent.begin(), Window.Sent.end(),
+                                   [&](const TSentLabel &l) { return l.Index() == c.LabelIndex; });
+    ASSERT_NE(sent, Window.Sent.end());
+    EXPECT_EQ(sent->TypeCode, c.TypeCode);
+    EXPECT_EQ(sent->Lines, QStringList{QString::fromLatin1(c.Expected)});
+  }
+}
+
+TEST_F(ResultsLoadingTest, SymbolsUnitsAndTheValueMarker) {
+  Select({{1, 1, 1}, {1, 1, 2}, {1, 3, 1}, {1, 3, 6}});
+  Window.Options.IncludeSymbols = true;
+  Window.Options.IncludeUnits = true;
+  Result(tcBusbar, 1, {{"REALVAL1", ResultValueMarker}});
+  Result(tcCable, 2, {{"REALVAL4", ResultValueMarker}});
+  Load();
+  ASSERT_EQ(Window.Sent.size(), 3u);
+  // The marker shows the symbol alone, without units, on a busbar and on a branch; an
+  // 11-character symbol is dropped whole.
+  EXPECT_EQ(Window.Sent[0].Lines, (QStringList{"V: ", "2.25 deg"}));
+  EXPECT_EQ(Window.Sent[1].Lines, (QStringList{"P1: 1.25 MW", "A1: 13.25"}));
+  EXPECT_EQ(Window.Sent[2].Lines, (QStringList{"P2: ", "A2: 14.25"}));
+
+  Window.Options.IncludeSymbols = false;
+  Load();
+  EXPECT_EQ(Window.Sent[0].Lines, (QStringList{"", "2.25 deg"}));
+  EXPECT_EQ(Window.Sent[1].Lines.first(), "1.25 MW");
+}
+
+TEST_F(ResultsLoadingTest, ReversedFlowsFlagsAndDirections) {
+  Select({{1, 3, 1}, {1, 3, 2}, {1, 3, 6}, {1, 8, 3}});
+  Window.Options.DirectionArrows = true;
+  Element(tcSynchronousMachine, 4, {{"INTVAL4", 0}});
+  Result(tcCable, 2, {{"INTVAL1", -1}, {"INTVAL2", -1}, {"REALVAL13", 30.0}, {"REALVAL14", -150.0}});
+  Result(tcSynchronousMachine, 4, {{"INTVAL1", 1}, {"INTVAL2", 1}});
+  Result(tcBusbar, 3, {{"INTVAL1", 1}}); // busbars not selected, but overloaded
+  Result(tcBusbar, 4, {{"INTVAL1", 0}}); // nothing to show at all
+  Result(tcBusbar, 5, {{"INTVAL1", 1}, {"RECTYPE", -1}});
+  for (const int passedOver : {11, 17, 128})
+    Result(passedOver, 1, {{"INTVAL1", 1}});
+  Load();
+  // Rows come in key order: the busbar, both ends of the cable, the machine.
+  ASSERT_EQ(Window.Sent.size(), 4u);
+  EXPECT_EQ(Window.Sent[0].SeqNo, 3);
+  EXPECT_EQ(Window.Sent[0].Flags(), 3);
+  EXPECT_TRUE(Window.Sent[0].Lines.isEmpty());
+  const TSentLabel &end1 = Window.Sent[1];
+  const TSentLabel &end2 = Window.Sent[2];
+  EXPECT_EQ(end1.Lines, (QStringList{"-1.25", "-2.25", "-150"}));
+  EXPECT_EQ(end2.Lines, (QStringList{"-4.25", "-5.25", "30"}));
+  EXPECT_EQ(end1.Direction(), -1);
+  EXPECT_EQ(end2.Direction(), -1);
+  EXPECT_EQ(end2.Index(), 1);
+  EXPECT_EQ(Window.Sent[3].TypeCode, tcSynchronousMachine);
+  EXPECT_EQ(Window.Sent[3].Direction(), -1); // machines send their direction negated
+  EXPECT_EQ(Window.Sent[3].Flags(), 3);
+}
+
+TEST_F(ResultsLoadingTest, StudiesWithoutLoaderShowNothing) {
+  Select({{6, 1, 1}});
+  Result(tcBusbar, 1, {{"INTVAL1", 1}});
+  TResultsDiagram &window = Window;
+  EXPECT_EQ(CreateResultsLoader(6, window), nullptr);
+  Load(6);
+  EXPECT_TRUE(Window.Sent.empty());
+}
+
+TEST_F(ResultsLoadingTest, SummaryItems) {
+  Select({{1, 0, 1}, {1, 0, 10}, {1, 0, 17}, {1, 0, 18}});
+  Window.Options.IncludeSymbols = true;
+  const QString summary = MakeStateTableName(QStringLiteral("SR"), Net, 0);
+  Working().CreateTable(summary, WorkingTableSchema(TNetworkTableKind::SR), true);
+  TTable row(Working(), summary);
+  row.Open();
+  row.Append();
+  row.FieldByName(QStringLiteral("REALVAL9")).SetAsFloat(0.5);
+  row.FieldByName(QStringLiteral("TEXTVAL1")).SetAsString(QStringLiteral("Bus 7"));
+  row.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(4);
+  row.FieldByName(QStringLiteral("REALVAL13")).SetAsFloat(0.000123456);
+  const auto loader = CreateResultsLoader(1, Window);
+  QStringList names, values;
+  loader->LoadSummaryResults(row, names, values);
+  EXPECT_EQ(loader->GetStudyName(), "Loadflow");
+  EXPECT_EQ(values, (QStringList{"0.5", "Bus 7", "4", FloatToGeneral5(0.000123456)}));
+  EXPECT_EQ(names.last(), "Mis: ");
+}
+
+} // namespace
