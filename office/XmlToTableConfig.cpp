@@ -4,6 +4,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <QStringList>
 
@@ -20,11 +21,15 @@ constexpr int TableConfigIDColumnFlags = 21;
 QString TableConfigName(const xmlNode *node) { return QString::fromUtf8(reinterpret_cast<const char *>(node->name)); }
 
 bool TableConfigNameIs(const xmlNode *node, const char *name) {
-  return node && node->type == XML_ELEMENT_NODE && TableConfigName(node).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+  return node && node->type == XML_ELEMENT_NODE &&
+         TableConfigName(node).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The value of the element's first child node: the text it encloses, empty without children.
 QString TableConfigText(const xmlNode *node) {
-  xmlChar *content = xmlNodeGetContent(node);
+  if (!node || !node->children)
+    return QString();
+  xmlChar *content = xmlNodeGetContent(node->children);
   const QString text = QString::fromUtf8(reinterpret_cast<const char *>(content));
   xmlFree(content);
   return text;
@@ -38,43 +43,33 @@ std::vector<xmlNode *> TableConfigChildren(const xmlNode *parent, const char *na
   return found;
 }
 
-xmlNode *FindHeaderDefinitions(xmlNode *node) {
-  for (; node; node = node->next) {
-    if (TableConfigNameIs(node, "HeaderDefinitions"))
-      return node;
-    if (xmlNode *inner = FindHeaderDefinitions(node->children))
-      return inner;
-  }
-  return nullptr;
-}
-
 std::optional<int> TableConfigInteger(const QString &text) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok, 10);
   return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// The names of the text-drawing flags, replaced in this order so that DT_VCENTER goes
+// before DT_CENTER could match inside it.
 struct TTableConfigFlagName {
   const char *Name;
   int Value;
 };
 
 const TTableConfigFlagName TableConfigFlagNames[] = {
-    {"DT_LEFT", DT_LEFT},         {"DT_CENTER", DT_CENTER},       {"DT_RIGHT", DT_RIGHT},
-    {"DT_VCENTER", DT_VCENTER},   {"DT_BOTTOM", DT_BOTTOM},       {"DT_WORDBREAK", DT_WORDBREAK},
-    {"DT_SINGLELINE", DT_SINGLELINE},
+    {"DT_LEFT", DT_LEFT},       {"DT_WORDBREAK", DT_WORDBREAK},
+    {"DT_VCENTER", DT_VCENTER}, {"DT_SINGLELINE", DT_SINGLELINE},
+    {"DT_CENTER", DT_CENTER},   {"DT_RIGHT", DT_RIGHT},
+    {"DT_BOTTOM", DT_BOTTOM},
 };
 
 std::optional<int> TableConfigFormatFlags(const QString &text) {
+  QString numbers = text;
+  for (const TTableConfigFlagName &flag : TableConfigFlagNames)
+    numbers.replace(QLatin1String(flag.Name), QString::number(flag.Value), Qt::CaseInsensitive);
   int sum = 0;
-  for (const QString &rawTerm : text.split(QLatin1Char('+'))) {
-    const QString term = rawTerm.trimmed();
-    std::optional<int> value;
-    for (const TTableConfigFlagName &flag : TableConfigFlagNames)
-      if (term.compare(QLatin1String(flag.Name), Qt::CaseInsensitive) == 0)
-        value = flag.Value;
-    if (!value)
-      value = TableConfigInteger(term);
+  for (const QString &term : numbers.split(QLatin1Char('+'))) {
+    const std::optional<int> value = TableConfigInteger(term);
     if (!value)
       return std::nullopt;
     sum += *value;
@@ -88,7 +83,9 @@ std::optional<bool> TableConfigBoolean(const QString &text) {
     return true;
   if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
     return false;
-  return std::nullopt;
+  bool ok = false;
+  const double number = t.toDouble(&ok);
+  return ok ? std::optional<bool>(number != 0) : std::nullopt;
 }
 
 std::optional<TColor> TableConfigColour(const QString &text) {
@@ -122,12 +119,6 @@ TFontStyles TableConfigFontStyle(const QString &text) {
                         QStringLiteral(" (Expected type: ") + QLatin1String(typeName) +
                         QStringLiteral(") Value given: ") + text);
 }
-
-// One value found in the walk, stored after the walk has seen the whole definition.
-struct TTableConfigPending {
-  const xmlNode *Node;
-  std::function<void(const xmlNode *, const QString &)> Store;
-};
 
 using TTableConfigSetter = std::function<void(const xmlNode *, const QString &)>;
 
@@ -168,56 +159,191 @@ TTableConfigSetter TableConfigStyleSetter(TFontStyles &target) {
   return [&target](const xmlNode *, const QString &text) { target = TableConfigFontStyle(text); };
 }
 
-// The walk over one TableConfiguration element.
+// A member of the object or record the walk stands in, set from an element's text.
+struct TTableConfigField {
+  const char *Name;
+  TTableConfigSetter Store;
+};
+using TTableConfigFields = std::vector<TTableConfigField>;
+
+TTableConfigFields TableConfigFieldsOfTitle(TqvTableGridTitle &title) {
+  return {{"Text", TableConfigStringSetter(title.Text)},
+          {"Hint", TableConfigStringSetter(title.Hint)},
+          {"Colour", TableConfigColourSetter(title.Colour)},
+          {"Height", TableConfigIntSetter(title.Height)},
+          {"FormatFlags", TableConfigFlagsSetter(title.FormatFlags)},
+          {"FontStyle", TableConfigStyleSetter(title.FontStyle)},
+          {"FontSize", TableConfigIntSetter(title.FontSize)},
+          {"Visible", TableConfigBoolSetter(title.Visible)}};
+}
+
+TTableConfigFields TableConfigFieldsOfCell(TqvHeadingCellInfo &cell) {
+  return {{"Text", TableConfigStringSetter(cell.Text)},
+          {"Hint", TableConfigStringSetter(cell.Hint)},
+          {"FormatFlags", TableConfigFlagsSetter(cell.FormatFlags)},
+          {"CellsX", TableConfigIntSetter(cell.CellsX)},
+          {"CellsY", TableConfigIntSetter(cell.CellsY)},
+          {"FontStyle", TableConfigStyleSetter(cell.FontStyle)},
+          {"FontSize", TableConfigIntSetter(cell.FontSize)}};
+}
+
+TTableConfigFields TableConfigFieldsOfColumn(TqvColumnInfo &column) {
+  return {{"Stretch", TableConfigBoolSetter(column.Stretch)},
+          {"Width", TableConfigIntSetter(column.Width)},
+          {"FormatFlags", TableConfigFlagsSetter(column.FormatFlags)}};
+}
+
+TTableConfigFields TableConfigFieldsOfHeadingRow(TqvHeadingRowInfo &row) {
+  return {{"Colour", TableConfigColourSetter(row.Colour)}, {"Height", TableConfigIntSetter(row.Height)}};
+}
+
+// The configuration's own members that take a value; its records and arrays are walked into.
+TTableConfigFields TableConfigFieldsOfConfig(TqvTableGridConfig &config) {
+  return {{"OddRowColour", TableConfigColourSetter(config.OddRowColour)},
+          {"EvenRowColour", TableConfigColourSetter(config.EvenRowColour)},
+          {"SelectedRowColour", TableConfigColourSetter(config.SelectedRowColour)},
+          {"IncludeSaveAsEMF", TableConfigBoolSetter(config.IncludeSaveAsEMF)}};
+}
+
+// Elements whose content is read elsewhere or not at all.
+const char *const TableConfigPassedOver[] = {"RowCount",   "ColumnCount",   "HeadingRowColour",
+                                             "KeysString", "Highlightable", "HighlightableDescription"};
+
+// The nodes a path selects from the document.
+std::vector<xmlNode *> TableConfigSelect(xmlDoc *doc, const QString &path) {
+  std::vector<xmlNode *> found;
+  if (!doc)
+    return found;
+  std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContextPtr)> context(xmlXPathNewContext(doc), &xmlXPathFreeContext);
+  if (!context)
+    return found;
+  // Paths are taken from the document node, so the first step names the root element.
+  context->node = reinterpret_cast<xmlNode *>(doc);
+  const QByteArray expression = path.toUtf8();
+  std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObjectPtr)> result(
+      xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(expression.constData()), context.get()),
+      &xmlXPathFreeObject);
+  if (!result || result->type != XPATH_NODESET || !result->nodesetval)
+    return found;
+  for (int i = 0; i < result->nodesetval->nodeNr; ++i)
+    found.push_back(result->nodesetval->nodeTab[i]);
+  return found;
+}
+
+QString TableConfigEntryPath(int AIndex) {
+  return QStringLiteral("HeaderDefinitions/TableConfiguration[%1]").arg(AIndex);
+}
+
+QString TableConfigSelectedText(xmlDoc *doc, const QString &path) {
+  const std::vector<xmlNode *> nodes = TableConfigSelect(doc, path);
+  return nodes.empty() ? QString() : TableConfigText(nodes.front());
+}
+
+TXmlToTableConfig *TableConfigReaderInstance = nullptr;
+
+} // namespace
+
+struct TValueSetters::TEntry {
+  const xmlNode *Node;
+  QString Text;
+  TTableConfigSetter Store;
+};
+
+TValueSetters::TValueSetters() = default;
+TValueSetters::~TValueSetters() = default;
+int TValueSetters::Count() const { return static_cast<int>(FSetters.size()); }
+void TValueSetters::Clear() { FSetters.clear(); }
+
+// The walk over one TableConfiguration element, its position kept in the reader.
 class TTableConfigWalk {
 public:
-  explicit TTableConfigWalk(TqvTableGridConfig &AConfig) : FConfig(AConfig) {}
+  TTableConfigWalk(TXmlToTableConfig &AReader, TqvTableGridConfig &AConfig) : FReader(AReader), FConfig(AConfig) {}
 
-  void Walk(const xmlNode *AParent) {
-    for (const xmlNode *node = AParent->children; node; node = node->next) {
-      if (node->type != XML_ELEMENT_NODE)
-        continue;
-      if (TableConfigNameIs(node, "RowCount") || TableConfigNameIs(node, "ColumnCount") ||
-          TableConfigNameIs(node, "HeadingRowColour") || IsSkipped(node))
-        continue;
-      Element(node);
-    }
-  }
+  void Walk(const xmlNode *ATable) { Children(ATable, nullptr); }
 
-  void Store() {
-    for (const TTableConfigPending &pending : FPending)
-      pending.Store(pending.Node, TableConfigText(pending.Node));
+  // Every collected value converted and stored, in the order found.
+  void Apply() {
+    for (const TValueSetters::TEntry &entry : FReader.FAllSetters->FSetters)
+      entry.Store(entry.Node, entry.Text);
   }
 
 private:
-  static bool IsSkipped(const xmlNode *node) {
-    return TableConfigNameIs(node, "KeysString") || TableConfigNameIs(node, "Highlightable") ||
-           TableConfigNameIs(node, "HighlightableDescription");
-  }
-
-  void Children(const xmlNode *AParent) {
+  // ARecord is the record the walk stands in; none for the configuration itself.
+  void Children(const xmlNode *AParent, const TTableConfigFields *ARecord) {
     for (const xmlNode *node = AParent->children; node; node = node->next)
-      if (node->type == XML_ELEMENT_NODE && !IsSkipped(node))
-        Element(node);
+      if (node->type == XML_ELEMENT_NODE)
+        Element(node, ARecord);
   }
 
-  [[noreturn]] static void Unknown(const xmlNode *node) {
-    throw ETableConfigXml(QStringLiteral("Unknown table configuration node in XML: ") + TableConfigName(node));
+  void Element(const xmlNode *node, const TTableConfigFields *ARecord) {
+    if (ARecord ? RecordMember(node, *ARecord) : ConfigMember(node))
+      return;
+    if (TableConfigNameIs(node, "Row")) {
+      ++FReader.FCurrentRow;
+      FReader.FCurrentColumn = -1;
+      Children(node, ARecord);
+    } else if (TableConfigNameIs(node, "Column")) {
+      ++FReader.FCurrentColumn;
+      FReader.FHighestColumn = std::max(FReader.FHighestColumn, FReader.FCurrentColumn);
+      Children(node, ARecord);
+    } else if (std::none_of(std::begin(TableConfigPassedOver), std::end(TableConfigPassedOver),
+                            [node](const char *name) { return TableConfigNameIs(node, name); })) {
+      throw ETableConfigXml(QStringLiteral("Unknown table configuration node in XML: ") + TableConfigName(node));
+    }
+  }
+
+  bool RecordMember(const xmlNode *node, const TTableConfigFields &ARecord) {
+    for (const TTableConfigField &field : ARecord)
+      if (TableConfigNameIs(node, field.Name)) {
+        Collect(node, field.Store);
+        return true;
+      }
+    return false;
+  }
+
+  bool ConfigMember(const xmlNode *node) {
+    if (TableConfigNameIs(node, "Title")) {
+      const TTableConfigFields title = TableConfigFieldsOfTitle(FConfig.Title);
+      Children(node, &title);
+    } else if (TableConfigNameIs(node, "HeadingCellInfo")) {
+      const int col = FReader.FCurrentColumn;
+      const int row = FReader.FCurrentRow;
+      if (col < 0 || col >= FConfig.NumColumns() || row < 0 || row >= FConfig.NumHeadingRows())
+        NoIndex(node);
+      const TTableConfigFields cell = TableConfigFieldsOfCell(FConfig.HeadingCellInfo(col, row));
+      Children(node, &cell);
+    } else if (TableConfigNameIs(node, "ColumnInfo")) {
+      const TTableConfigFields column =
+          TableConfigFieldsOfColumn(FConfig.ColumnInfo(ArrayIndex(node, FConfig.NumColumns())));
+      Children(node, &column);
+    } else if (TableConfigNameIs(node, "HeadingRowInfo")) {
+      const TTableConfigFields row =
+          TableConfigFieldsOfHeadingRow(FConfig.HeadingRowInfo(ArrayIndex(node, FConfig.NumHeadingRows())));
+      Children(node, &row);
+    } else {
+      return RecordMember(node, TableConfigFieldsOfConfig(FConfig));
+    }
+    return true;
+  }
+
+  void Collect(const xmlNode *node, const TTableConfigSetter &AStore) {
+    FReader.FAllSetters->FSetters.push_back({node, TableConfigText(node), AStore});
   }
 
   [[noreturn]] void NoIndex(const xmlNode *node) const {
     throw ETableConfigXml(QStringLiteral("No array index for ") + TableConfigName(node) +
-                          QStringLiteral(" (uses row:") + QString::number(FRow) + QStringLiteral(" and column:") +
-                          QString::number(FCol) + QStringLiteral(")"));
+                          QStringLiteral(" (uses row:") + QString::number(FReader.FCurrentRow) +
+                          QStringLiteral(" and column:") + QString::number(FReader.FCurrentColumn) +
+                          QStringLiteral(")"));
   }
 
   // The index an element of a per-row or per-column array takes from its parent.
   int ArrayIndex(const xmlNode *node, int ASize) const {
     int index;
     if (TableConfigNameIs(node->parent, "Row"))
-      index = FRow;
+      index = FReader.FCurrentRow;
     else if (TableConfigNameIs(node->parent, "Column"))
-      index = FCol;
+      index = FReader.FCurrentColumn;
     else
       throw ETableConfigXml(QStringLiteral("Parent node for ") + TableConfigName(node) +
                             QStringLiteral(" should be either Row or Column"));
@@ -226,93 +352,14 @@ private:
     return index;
   }
 
-  void Defer(const xmlNode *node, TTableConfigSetter AStore) { FPending.push_back({node, std::move(AStore)}); }
-
-  void Element(const xmlNode *node) {
-    const xmlNode *parent = node->parent;
-    if (TableConfigNameIs(node, "Row")) {
-      ++FRow;
-      FCol = -1;
-      Children(node);
-    } else if (TableConfigNameIs(node, "Column")) {
-      ++FCol;
-      Children(node);
-    } else if (TableConfigNameIs(node, "Title")) {
-      Fields(node, FieldsOfTitle(FConfig.Title));
-    } else if (TableConfigNameIs(node, "HeadingCellInfo")) {
-      if (FCol < 0 || FCol >= FConfig.NumColumns() || FRow < 0 || FRow >= FConfig.NumHeadingRows())
-        NoIndex(node);
-      Fields(node, FieldsOfCell(FConfig.HeadingCellInfo(FCol, FRow)));
-    } else if (TableConfigNameIs(node, "HeadingRowInfo")) {
-      TqvHeadingRowInfo &row = FConfig.HeadingRowInfo(ArrayIndex(node, FConfig.NumHeadingRows()));
-      Fields(node, {{"Colour", TableConfigColourSetter(row.Colour)}, {"Height", TableConfigIntSetter(row.Height)}});
-    } else if (TableConfigNameIs(node, "ColumnInfo")) {
-      TqvColumnInfo &column = FConfig.ColumnInfo(ArrayIndex(node, FConfig.NumColumns()));
-      Fields(node, {{"Stretch", TableConfigBoolSetter(column.Stretch)},
-                    {"Width", TableConfigIntSetter(column.Width)},
-                    {"FormatFlags", TableConfigFlagsSetter(column.FormatFlags)}});
-    } else if (TableConfigNameIs(parent, "TableConfiguration")) {
-      if (TableConfigNameIs(node, "OddRowColour"))
-        Defer(node, TableConfigColourSetter(FConfig.OddRowColour));
-      else if (TableConfigNameIs(node, "EvenRowColour"))
-        Defer(node, TableConfigColourSetter(FConfig.EvenRowColour));
-      else if (TableConfigNameIs(node, "SelectedRowColour"))
-        Defer(node, TableConfigColourSetter(FConfig.SelectedRowColour));
-      else if (TableConfigNameIs(node, "IncludeSaveAsEMF"))
-        Defer(node, TableConfigBoolSetter(FConfig.IncludeSaveAsEMF));
-      else
-        Unknown(node);
-    } else {
-      Unknown(node);
-    }
-  }
-
-  struct TField {
-    const char *Name;
-    TTableConfigSetter Store;
-  };
-
-  static std::vector<TField> FieldsOfTitle(TqvTableGridTitle &title) {
-    return {{"Text", TableConfigStringSetter(title.Text)},
-            {"Hint", TableConfigStringSetter(title.Hint)},
-            {"Colour", TableConfigColourSetter(title.Colour)},
-            {"Height", TableConfigIntSetter(title.Height)},
-            {"FormatFlags", TableConfigFlagsSetter(title.FormatFlags)},
-            {"FontStyle", TableConfigStyleSetter(title.FontStyle)},
-            {"FontSize", TableConfigIntSetter(title.FontSize)},
-            {"Visible", TableConfigBoolSetter(title.Visible)}};
-  }
-
-  static std::vector<TField> FieldsOfCell(TqvHeadingCellInfo &cell) {
-    return {{"Text", TableConfigStringSetter(cell.Text)},
-            {"Hint", TableConfigStringSetter(cell.Hint)},
-            {"FormatFlags", TableConfigFlagsSetter(cell.FormatFlags)},
-            {"CellsX", TableConfigIntSetter(cell.CellsX)},
-            {"CellsY", TableConfigIntSetter(cell.CellsY)},
-            {"FontStyle", TableConfigStyleSetter(cell.FontStyle)},
-            {"FontSize", TableConfigIntSetter(cell.FontSize)}};
-  }
-
-  // The children of a record element, each one of the record's fields.
-  void Fields(const xmlNode *ARecord, const std::vector<TField> &AFields) {
-    for (const xmlNode *node = ARecord->children; node; node = node->next) {
-      if (node->type != XML_ELEMENT_NODE)
-        continue;
-      const TField *field = nullptr;
-      for (const TField &candidate : AFields)
-        if (TableConfigNameIs(node, candidate.Name))
-          field = &candidate;
-      if (!field)
-        Unknown(node);
-      Defer(node, field->Store);
-    }
-  }
-
+  TXmlToTableConfig &FReader;
   TqvTableGridConfig &FConfig;
-  int FRow = -1;
-  int FCol = -1;
-  std::vector<TTableConfigPending> FPending;
 };
+
+namespace {
+
+// The reader of the library's lifetime.
+TXmlToTableConfig TableConfigReaderOfLibrary;
 
 struct TTableConfigDocFree {
   void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
@@ -320,31 +367,43 @@ struct TTableConfigDocFree {
 
 } // namespace
 
+TXmlToTableConfig::TXmlToTableConfig() : FAllSetters(std::make_unique<TValueSetters>()) {
+  if (TableConfigReaderInstance)
+    throw ETableConfigXml(QStringLiteral(
+        "TXmlToTableConfig is a singleton class, and shouldnt be instantiated. Use the static method Parse."));
+  TableConfigReaderInstance = this;
+}
+
+TXmlToTableConfig::~TXmlToTableConfig() {
+  if (TableConfigReaderInstance == this)
+    TableConfigReaderInstance = nullptr;
+}
+
+const TXmlToTableConfig &TXmlToTableConfig::Reader() { return *TableConfigReaderInstance; }
+
+void TXmlToTableConfig::Rest() {
+  FCurrentRow = -1;
+  FCurrentColumn = -1;
+  FHighestColumn = -1;
+  FAllSetters->Clear();
+}
+
 void TXmlToTableConfig::Parse(std::unique_ptr<TqvTableGridConfig> &AConfig, xmlDoc *AXmlDoc, int AIndex) {
   AConfig.reset();
   AConfig = Parse(AXmlDoc, AIndex);
 }
 
 std::unique_ptr<TqvTableGridConfig> TXmlToTableConfig::Parse(xmlDoc *AXmlDoc, int AIndex) {
-  xmlNode *definitions = AXmlDoc ? FindHeaderDefinitions(xmlDocGetRootElement(AXmlDoc)) : nullptr;
-  const std::vector<xmlNode *> tables =
-      definitions ? TableConfigChildren(definitions, "TableConfiguration") : std::vector<xmlNode *>();
-  if (AIndex < 1 || AIndex > static_cast<int>(tables.size()))
-    throw ETableConfigXml(QStringLiteral("No table configuration ") + QString::number(AIndex) +
-                          QStringLiteral(" in XML definition"));
-  const xmlNode *table = tables[AIndex - 1];
-
-  const std::vector<xmlNode *> rowCounts = TableConfigChildren(table, "RowCount");
-  const std::vector<xmlNode *> columnCounts = TableConfigChildren(table, "ColumnCount");
+  const QString entry = TableConfigEntryPath(AIndex);
   const std::optional<int> rowCount =
-      rowCounts.empty() ? std::nullopt : TableConfigInteger(TableConfigText(rowCounts.front()));
+      TableConfigInteger(TableConfigSelectedText(AXmlDoc, entry + QStringLiteral("/RowCount")));
   const std::optional<int> columnCount =
-      columnCounts.empty() ? std::nullopt : TableConfigInteger(TableConfigText(columnCounts.front()));
+      TableConfigInteger(TableConfigSelectedText(AXmlDoc, entry + QStringLiteral("/ColumnCount")));
   if (!rowCount || !columnCount || *rowCount < 0 || *columnCount < 1)
     throw ETableConfigXml(QStringLiteral("RowCount and ColumnCount must be provided in XML definition (Index ") +
                           QString::number(AIndex) + QStringLiteral(")"));
 
-  const std::vector<xmlNode *> rows = TableConfigChildren(table, "Row");
+  const std::vector<xmlNode *> rows = TableConfigSelect(AXmlDoc, entry + QStringLiteral("/Row"));
   if (static_cast<int>(rows.size()) != *rowCount)
     throw ETableConfigXml(QStringLiteral("Row count (") + QString::number(*rowCount) +
                           QStringLiteral(") doesnt match number of rows defined (") + QString::number(rows.size()) +
@@ -358,8 +417,8 @@ std::unique_ptr<TqvTableGridConfig> TXmlToTableConfig::Parse(xmlDoc *AXmlDoc, in
   }
 
   TColor headingColour = clBtnFace;
-  const std::vector<xmlNode *> headingColours = TableConfigChildren(table, "HeadingRowColour");
-  if (!headingColours.empty() && !TableConfigText(headingColours.front()).trimmed().isEmpty())
+  const std::vector<xmlNode *> headingColours = TableConfigSelect(AXmlDoc, entry + QStringLiteral("/HeadingRowColour"));
+  if (!headingColours.empty() && !TableConfigText(headingColours.front()).isEmpty())
     TableConfigColourSetter(headingColour)(headingColours.front(), TableConfigText(headingColours.front()));
 
   auto config = std::make_unique<TqvTableGridConfig>(*columnCount + 1, *rowCount, *columnCount, headingColour);
@@ -374,12 +433,16 @@ std::unique_ptr<TqvTableGridConfig> TXmlToTableConfig::Parse(xmlDoc *AXmlDoc, in
     TqvHeadingCellInfo &idHeading = config->HeadingCellInfo(*columnCount, 0);
     idHeading.Text = QStringLiteral("Index");
     idHeading.FormatFlags = TableConfigIDColumnFlags;
-    idHeading.CellsY = *rowCount - 1;
+    idHeading.CellsY = *rowCount;
   }
 
-  TTableConfigWalk walk(*config);
-  walk.Walk(table);
-  walk.Store();
+  // The walk's state is back at rest however the walk ends.
+  TXmlToTableConfig &reader = *TableConfigReaderInstance;
+  const std::unique_ptr<TXmlToTableConfig, void (*)(TXmlToTableConfig *)> rest(&reader,
+                                                                               [](TXmlToTableConfig *r) { r->Rest(); });
+  TTableConfigWalk walk(reader, *config);
+  walk.Walk(TableConfigSelect(AXmlDoc, entry).front());
+  walk.Apply();
   return config;
 }
 

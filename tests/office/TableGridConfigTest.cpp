@@ -157,7 +157,7 @@ TEST(XmlToTableConfig, ReadsADefinitionWithItsIdentifierColumn) {
   EXPECT_FALSE(config->ColumnInfo(2).Stretch);
   EXPECT_EQ(config->HeadingCellInfo(2, 0).Text, "Index");
   EXPECT_EQ(config->HeadingCellInfo(2, 0).FormatFlags, 21);
-  EXPECT_EQ(config->HeadingCellInfo(2, 0).CellsY, 1);
+  EXPECT_EQ(config->HeadingCellInfo(2, 0).CellsY, 2);
 
   EXPECT_EQ(config->ColumnInfo(0).Width, 90);
   EXPECT_FALSE(config->ColumnInfo(0).Stretch);
@@ -248,6 +248,27 @@ const TDefinitionError DefinitionErrors[] = {
                                "<IncludeSaveAsEMF>yes</IncludeSaveAsEMF><Row><Column/></Row><Footer/>"
                                "</TableConfiguration>",
      "Unknown table configuration node in XML: Footer"},
+    {"more rows than counted", "<TableConfiguration><RowCount>2</RowCount><ColumnCount>1</ColumnCount>"
+                               "<Row><Column/></Row><Row><Column/></Row><Row><Column/></Row></TableConfiguration>",
+     "Row count (2) doesnt match number of rows defined (3)"},
+    // The paths to the counts and rows are matched with case.
+    {"count in lower case", "<TableConfiguration><rowcount>1</rowcount><ColumnCount>1</ColumnCount>"
+                            "<Row><Column/></Row></TableConfiguration>",
+     "RowCount and ColumnCount must be provided in XML definition (Index 1)"},
+    {"column outside a row", "<TableConfiguration><RowCount>1</RowCount><ColumnCount>1</ColumnCount>"
+                             "<Column><HeadingCellInfo><Text>A</Text></HeadingCellInfo></Column>"
+                             "<Row><Column/></Row></TableConfiguration>",
+     "No array index for HeadingCellInfo (uses row:-1 and column:0)"},
+    {"misspelt column", "<TableConfiguration><RowCount>1</RowCount><ColumnCount>1</ColumnCount>"
+                        "<Row><Column/><Colum/></Row></TableConfiguration>",
+     "Unknown table configuration node in XML: Colum"},
+    {"flag part not a number", "<TableConfiguration><RowCount>1</RowCount><ColumnCount>1</ColumnCount>"
+                               "<Row><Column><ColumnInfo><FormatFlags>DT_CENTER+x</FormatFlags></ColumnInfo>"
+                               "</Column></Row></TableConfiguration>",
+     "Cast from XML string failed... Node Name: FormatFlags (Expected type: Integer) Value given: DT_CENTER+x"},
+    {"read-only member", "<TableConfiguration><RowCount>1</RowCount><ColumnCount>1</ColumnCount>"
+                         "<IDcol>0</IDcol><Row><Column/></Row></TableConfiguration>",
+     "Unknown table configuration node in XML: IDcol"},
 };
 
 TEST(XmlToTableConfig, EachFaultOfTheDefinitionHasItsMessage) {
@@ -257,9 +278,76 @@ TEST(XmlToTableConfig, EachFaultOfTheDefinitionHasItsMessage) {
         << error.Name;
 }
 
+// One heading cell of a one-column table set from the XML of its HeadingCellInfo fields.
+TqvHeadingCellInfo HeadingCellFrom(const QByteArray &AFields) {
+  const QByteArray table = "<TableConfiguration><RowCount>1</RowCount><ColumnCount>1</ColumnCount><Row><Column>"
+                           "<HeadingCellInfo>" +
+                           AFields + "</HeadingCellInfo></Column></Row></TableConfiguration>";
+  return TXmlToTableConfig::ParseText(TableDefinitions(table.constData()), 1)->HeadingCellInfo(0, 0);
+}
+
+TEST(XmlToTableConfig, FormatFlagsSumNamesAndNumbers) {
+  const struct {
+    const char *Text;
+    int Flags;
+  } cases[] = {{"dt_vcenter+dt_center", 5},
+               {"DT_CENTER+DT_VCENTER+DT_WORDBREAK", 21},
+               {"DT_CENTER + 4", 5},
+               {"DT_LEFT", 0},
+               {"DT_SINGLELINE+DT_BOTTOM+DT_RIGHT", 42},
+               {"37", 37}};
+  for (const auto &c : cases)
+    EXPECT_EQ(HeadingCellFrom(QByteArray("<FormatFlags>") + c.Text + "</FormatFlags>").FormatFlags, c.Flags) << c.Text;
+}
+
+TEST(XmlToTableConfig, FontStylesAreFoundByTheirNames) {
+  const struct {
+    const char *Text;
+    TFontStyles Style;
+  } cases[] = {{"fsBold", fsBold},
+               {"bold", 0},
+               {"[FSITALIC, fsBold]", fsBold | fsItalic},
+               {"fsUnderline fsStrikeOut", fsUnderline | fsStrikeOut},
+               {"", 0}};
+  for (const auto &c : cases)
+    EXPECT_EQ(HeadingCellFrom(QByteArray("<FontStyle>") + c.Text + "</FontStyle>").FontStyle, c.Style) << c.Text;
+}
+
+TEST(XmlToTableConfig, BooleansAndHeadingColours) {
+  const struct {
+    const char *Members;
+    bool SaveAsEMF;
+    TColor HeadingColour;
+  } cases[] = {{"<IncludeSaveAsEMF>1</IncludeSaveAsEMF><HeadingRowColour>clSilver</HeadingRowColour>", true, clSilver},
+               {"<IncludeSaveAsEMF>0</IncludeSaveAsEMF><HeadingRowColour></HeadingRowColour>", false, clBtnFace},
+               {"<IncludeSaveAsEMF>TRUE</IncludeSaveAsEMF><HeadingRowColour>$0000FF</HeadingRowColour>", true, clRed},
+               {"<IncludeSaveAsEMF>-2</IncludeSaveAsEMF>", true, clBtnFace}};
+  for (const auto &c : cases) {
+    const QByteArray table = QByteArray("<TableConfiguration><RowCount>1</RowCount><ColumnCount>1</ColumnCount>") +
+                             c.Members + "<Row><Column/></Row></TableConfiguration>";
+    const auto config = TXmlToTableConfig::ParseText(TableDefinitions(table.constData()), 1);
+    EXPECT_EQ(config->IncludeSaveAsEMF, c.SaveAsEMF) << c.Members;
+    EXPECT_EQ(config->HeadingRowInfo(0).Colour, c.HeadingColour) << c.Members;
+  }
+}
+
+TEST(XmlToTableConfig, OneReaderWhoseWalkIsAtRestBetweenCalls) {
+  EXPECT_EQ(ExceptionText([] { TXmlToTableConfig second; }),
+            "TXmlToTableConfig is a singleton class, and shouldnt be instantiated. Use the static method Parse.");
+  const TXmlToTableConfig &reader = TXmlToTableConfig::Reader();
+  const char *const tables[] = {TwoByTwoTable, DefinitionErrors[std::size(DefinitionErrors) - 1].Table};
+  for (const char *table : tables) {
+    ExceptionText([&] { TXmlToTableConfig::ParseText(TableDefinitions(table), 1); });
+    EXPECT_EQ(reader.CurrentRow(), -1);
+    EXPECT_EQ(reader.CurrentColumn(), -1);
+    EXPECT_EQ(reader.HighestColumn(), -1);
+    EXPECT_EQ(reader.AllSetters().Count(), 0);
+  }
+}
+
 TEST(XmlToTableConfig, RefusesMissingDefinitionsAndDocumentTypes) {
   EXPECT_EQ(ExceptionText([] { TXmlToTableConfig::ParseText(TableDefinitions(OneColumnTable), 2); }),
-            "No table configuration 2 in XML definition");
+            "RowCount and ColumnCount must be provided in XML definition (Index 2)");
   EXPECT_EQ(ExceptionText([] { TXmlToTableConfig::ParseText("<HeaderDefinitions>", 1); }),
             "The table definitions are not well-formed XML");
   const QByteArray entity = "<?xml version=\"1.0\"?><!DOCTYPE HeaderDefinitions [<!ENTITY secret SYSTEM "
