@@ -55,3 +55,21 @@ inline const TResultClass TTransformerTestResult::Class{
      {"Winding2", &ReadResultField<&TTransformerTestResult::Winding2>},
      {"Winding3", &ReadResultField<&TTransformerTestResult::Winding3>},
      {"Winding4", &ReadResultField<&TTransformerTestResult::Winding4>}}};
+
+// A busbar's result: its voltage in per unit and its angle.
+class TBusTestResult : public TKavroResult {
+public:
+  static const TResultClass Class;
+
+  TBusTestResult(const QString &AID, qint32 ASeqNum, double AVpu, double AAngle = 0)
+      : TKavroResult(AID, 1, ASeqNum), Vpu(AVpu), Angle(AAngle) {}
+  const TResultClass &ResultClass() const override { return Class; }
+
+  double Vpu = 0;
+  double Angle = 0;
+};
+
+inline const TResultClass TBusTestResult::Class{
+    "TBusTestResult",
+    &TKavroResult::Class,
+    {{"Vpu", &ReadResultField<&TBusTestResult::Vpu>}, {"Angle", &ReadResultField<&TBusTestResult::Angle>}}};
