@@ -2,6 +2,7 @@
 
 #include "components/ValidatedEdits.h"
 #include "diagram/DataChangeInfo.h"
+#include "engines/calvisk/Calvisk.h"
 #include "diagram/NetDiagWin.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
@@ -14,15 +15,24 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Folders.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "studies/LfStudyContext.h"
+#include "studies/LoadflowElements.h"
+#include "studies/LoadflowModule.h"
 
 #include <QButtonGroup>
 #include <QDate>
 #include <QLocale>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +41,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -42,6 +58,51 @@ constexpr int LfFormManualPage = 33;
 constexpr int LfDataStateRecType = 2;
 
 QPointer<TLoadFlowForm> LoadFlowFormInstance;
+
+constexpr int LfCaptionContext = 8023;
+constexpr int LfCaptionMessage = 3;
+constexpr int LfLowImpedanceContext = 8021;
+constexpr int LfLowImpedanceMessage = 39;
+constexpr int LfTypeNameContext = 8020;
+// The status of a stored load flow whose settings have changed since it was solved.
+constexpr int LfStatusOutOfDate = 1;
+// The longest path of a result block file the engine may name.
+constexpr int LfTdfPathLimit = 150;
+
+TLoadflowEngineFactory &LfEngineFactory() {
+  static TLoadflowEngineFactory factory;
+  return factory;
+}
+
+void LfCalcWindowLine(const QString &text) { PutMessage(ToWindows1252(text).constData()); }
+
+// The content of a file the engine wrote, named absolutely or relative to the user's work
+// folder. The engine writes only inside that private folder, so a name leading elsewhere, a
+// link anywhere below the folder or anything but a regular file is refused (nullopt), as is
+// a path longer than the limit given.
+std::optional<QByteArray> ReadLfEngineFile(const QString &name, int pathLimit = -1) {
+  const QString folder = QDir::cleanPath(QFileInfo(Folders::UserWorkFolder()).absoluteFilePath());
+  const QString path = QDir::cleanPath(QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name);
+  if (name.isEmpty() || (pathLimit >= 0 && path.size() > pathLimit) || !path.startsWith(folder + QLatin1Char('/')))
+    return std::nullopt;
+  // Every step below the folder is looked at itself, never followed.
+  for (int slash = path.indexOf(QLatin1Char('/'), folder.size() + 1); slash > 0;
+       slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+    struct stat step {};
+    if (lstat(QFile::encodeName(path.left(slash)).constData(), &step) != 0 || !S_ISDIR(step.st_mode))
+      return std::nullopt;
+  }
+  const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return std::nullopt;
+  QFile file;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return file.readAll();
+}
 
 QString LfFormText(int number) { return GetMessageText(LfFormTextType, LfFormTextContext, number); }
 
@@ -120,6 +181,8 @@ int LfConvergenceMethod() {
 }
 
 } // namespace
+
+void SetLoadflowEngineFactory(TLoadflowEngineFactory AFactory) { LfEngineFactory() = std::move(AFactory); }
 
 // --- The shared automatic-tap options ---
 
@@ -390,6 +453,7 @@ bool TLoadFlowForm::SaveSettings() {
 int TLoadFlowForm::ImpedanceDataLevel() {
   constexpr int completeLevel = 3;
   int level = completeLevel;
+  bool headed = false;
   try {
     TTable &rows = ElementLookupTable();
     const auto value = [&](const char *column) { return rows.FieldByName(QLatin1String(column)).AsInteger(); };
@@ -404,16 +468,28 @@ int TLoadFlowForm::ImpedanceDataLevel() {
       for (rows.FindNearest({typeCode}); !rows.Eof() && value("TYPECODE") == typeCode; rows.Next()) {
         if (value("RECTYPE") < 0 || value("CONTROL") < 0)
           continue;
+        int elementLevel = completeLevel;
         if (typeCode == tcTransformer) {
           const int windings = value("INTVAL2");
           for (int winding = 1; winding <= windings; ++winding)
-            level = std::min(level, keyLevel(winding, "INTVAL2"));
+            elementLevel = std::min(elementLevel, keyLevel(winding, "INTVAL2"));
         } else if (typeCode == tcSynchronousMachine) {
-          if (value("INTVAL1") == 2 && value("INTVAL4") != 10)
-            level = std::min(level, keyLevel(0, "INTVAL3"));
+          if (value("INTVAL1") == 2 && value("INTVAL4") != GridInfeedVariant)
+            elementLevel = keyLevel(0, "INTVAL3");
         } else {
-          level = std::min(level, keyLevel(0, "INTVAL2"));
+          elementLevel = keyLevel(0, "INTVAL2");
         }
+        if (elementLevel >= completeLevel)
+          continue;
+        level = std::min(level, elementLevel);
+        if (!std::exchange(headed, true))
+          LfCalcWindowLine(QStringLiteral("INFORMATION - The following elements do not have sufficient impedance data "
+                                          "for Loadflow to calculate  single phase fault levels:"));
+        int count = 0;
+        LfCalcWindowLine(FormatMessageText(StudyMessageType, LfLowImpedanceContext, LfLowImpedanceMessage,
+                                           {GetMessageText(StudyMessageType, LfTypeNameContext, typeCode),
+                                            rows.FieldByName(QStringLiteral("ELEMENT_NAME")).AsString()},
+                                           count));
       }
     }
   } catch (const std::exception &e) {
@@ -448,6 +524,7 @@ TLfSetupData TLoadFlowForm::BuildSetupRecord() {
   setup.BusLV = real("BUSLV");
   setup.BusHV = real("BUSHV");
   setup.SlackVoltageFromPV = integer("EXVAL1");
+  FRatingSel = std::max(1, integer("RATINGSEL"));
   setup.ImpedanceDataLevel = ImpedanceDataLevel();
   const TDataChangeInfo *change = DiagramWindow() ? DiagramWindow()->DataChangeInfo() : nullptr;
   SetFixedText11(change ? change->ChangeDateField() : QString(), setup.ChangeDate);
@@ -463,8 +540,11 @@ bool TLoadFlowForm::ConfirmOverwrite() {
   if (!LfWorkingTableExists(QStringLiteral("SS"), NetworkId, DataStateId) && !CreateEmptyStudyTable(QStringLiteral("SS")))
     throw EStudyAbort(QStringLiteral("The study set-up table could not be made."));
   try {
-    TTable ss(LfFormDatabase, MakeStateTableName(QStringLiteral("SS"), NetworkId, DataStateId));
-    ss.Open();
+    if (!FStudySetupTable)
+      FStudySetupTable = WorkingTable(StateTableName("SS"), false);
+    if (!FStudySetupTable->Active())
+      FStudySetupTable->Open();
+    TTable &ss = *FStudySetupTable;
     const auto setInt = [&](const char *column, int value) { ss.FieldByName(QLatin1String(column)).SetAsInteger(value); };
     if (ss.FindKey({NetworkId, DataStateId, LoadFlowStudyType, 0, 0})) {
       ss.Edit();
@@ -487,11 +567,243 @@ bool TLoadFlowForm::ConfirmOverwrite() {
   }
 }
 
+namespace {
+
+// The changes of a run to several working tables, kept back until they are applied together;
+// leaving the scope without the apply drops them from every table.
+class TLfRunWork {
+public:
+  TLfRunWork() = default;
+  TLfRunWork(const TLfRunWork &) = delete;
+  TLfRunWork &operator=(const TLfRunWork &) = delete;
+  ~TLfRunWork() {
+    for (TTable *table : FTables) {
+      try {
+        if (table->Active())
+          table->CancelUpdates();
+        table->SetCachedUpdates(false);
+      } catch (const std::exception &) {
+        // The table's own transaction ends with its connection in any case.
+      }
+    }
+  }
+  void Hold(TTable &table) {
+    table.SetCachedUpdates(true);
+    FTables.push_back(&table);
+  }
+  void Apply() {
+    ApplyUpdates(FTables);
+    for (TTable *table : FTables)
+      table->SetCachedUpdates(false);
+    FTables.clear();
+  }
+
+private:
+  std::vector<TTable *> FTables;
+};
+
+// How filling the summary row failed: a message of its own, or the number of the step that the
+// advise-issue box gives.
+class ELfSummaryFailure : public Exception {
+public:
+  using Exception::Exception;
+};
+
+struct TLfResultFile {
+  QString TLfFileNames::*Name;
+  const char *Column;
+  const char *Failure;
+};
+const TLfResultFile LfResultFiles[] = {
+    {&TLfFileNames::Listing, "Listing_1", "Error saving listing file"},
+    {&TLfFileNames::ResultsExport, "CSVList_1", "Error saving results export file"},
+    {&TLfFileNames::DataExport, "CSVList_2", "Error saving data export file"},
+};
+
+} // namespace
+
+bool TLoadFlowForm::FillSummaryRecord() {
+  TTable &sr = SummaryTabulon();
+  int step = 1;
+  try {
+    if (sr.FindKey({NetworkId, DataStateId, LoadFlowStudyType, 0, 0}))
+      sr.Edit();
+    else
+      sr.Append();
+    const TLfTdfBlock tdf = EngineModule->GetTDFBlock();
+    TField &tdfData = sr.FieldByName(QStringLiteral("TDFDATA"));
+    if (tdf.Mode == 1) {
+      tdfData.Clear();
+      if (tdf.Size > 0) {
+        if (!tdf.Block)
+          throw ELfSummaryFailure(QStringLiteral("Error saving TDF data "));
+        tdfData.WriteBlob(0, QByteArray(reinterpret_cast<const char *>(tdf.Block), tdf.Size));
+      }
+      if (tdfData.BlobSize() < tdf.Size)
+        throw ELfSummaryFailure(QStringLiteral("Error saving TDF data "));
+    } else if (tdf.Mode == 2) {
+      const std::optional<QByteArray> block = ReadLfEngineFile(tdf.FileName, LfTdfPathLimit);
+      if (!block)
+        throw ELfSummaryFailure(QStringLiteral("TDF data file ") + tdf.FileName + QStringLiteral(" not found."));
+      tdfData.SetAsBytes(*block);
+    } else {
+      step = 2;
+      throw Exception(QStringLiteral("The engine gave its result block in mode ") + QString::number(tdf.Mode) + '.');
+    }
+    step = 5;
+    const TLfFileNames names = EngineModule->GetFileNames();
+    for (const TLfResultFile &file : LfResultFiles) {
+      const QString &name = names.*file.Name;
+      if (name.isEmpty())
+        continue;
+      const std::optional<QByteArray> content = ReadLfEngineFile(name);
+      if (!content || content->isEmpty())
+        throw ELfSummaryFailure(QLatin1String(file.Failure));
+      sr.FieldByName(QLatin1String(file.Column)).SetAsBytes(*content);
+    }
+    step = 9;
+    const TLfSummaryResult *summary = EngineModule->GetSummaryResults();
+    if (!summary)
+      throw Exception(QStringLiteral("The engine gave no summary."));
+    StoreSummaryResults(sr, *summary);
+    SetSummaryResultKeys();
+    sr.Post();
+    return true;
+  } catch (const ELfSummaryFailure &e) {
+    sr.Cancel();
+    ShowErrorMessage(e.Message());
+  } catch (const std::exception &e) {
+    sr.Cancel();
+    ShowAdviseIssueError(QStringLiteral("TLoadFlowForm.FillSummaryRecord"),
+                         QStringLiteral("Error saving listing/result files: errcode (%1)").arg(step), MessageOf(e));
+  }
+  return false;
+}
+
 void TLoadFlowForm::But_RunClick() {
   if (!SaveSettings())
     return;
   hide();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  StatusCode = 1;
+  bool stored = false;
+  QString error;
+  try {
+    if (PassStudyData()) {
+      StatusCode = LoadflowStatusCode(EngineModule->SolveCalculation());
+      stored = LoadflowResultsStored(StatusCode) && StoreStudyResults();
+      if (!stored)
+        ShowRunResultMessage(false);
+    }
+    if (stored) {
+      MarkDiagramResultsChanged(true);
+      ShowOrQueueResults();
+    }
+  } catch (const EStudyAbort &) {
+  } catch (const std::exception &e) {
+    error = MessageOf(e);
+  }
+  if (!stored)
+    MarkStoredLoadflowOutOfDate();
+  EndRun();
+  if (!error.isEmpty())
+    ShowErrorMessage(error);
+}
+
+bool TLoadFlowForm::PassStudyData() {
+  TStudyMainForm::SetStudyKey(NetworkId, DataStateId, LoadFlowStudyType, 0, 0);
+  OpenNetworkLibraries();
+  OpenElementTables();
+  EngineModule = LfEngineFactory() ? LfEngineFactory()() : TCalculationModule::Create<TLoadflowModule>();
+  ShowCalcWindow();
+  NetworkTable().FindKey({NetworkId, 0, 1});
+  FormCaption(ToWindows1252(GetMessageText(StudyMessageType, LfCaptionContext, LfCaptionMessage) + QLatin1Char(' ') +
+                            NetworkTable().FieldByName(QStringLiteral("NAME")).AsString())
+                  .constData());
+  const int elements = CountElements();
+  ShowProgressBar(&elements, "Loading data...");
+  ElementCount = 0;
+  EngineModule->SetupCalculation(BuildSetupRecord());
+  FStudyContext = std::make_unique<TLfStudyContext>(*EngineModule, NetworkId, DataStateId);
+  FStudyContext->RatingSel = FRatingSel;
+  FStudyContext->AutoTapMode = AutoTapMode;
+  FStudyContext->ControlValue = ControlValue;
+  FStudyContext->LoadWorkingDataSet = LoadWorkingDataSet;
+  return PassElementRecords(*FStudyContext, [this] {
+    ++ElementCount;
+    MoveProgressBar(&ElementCount);
+  });
+}
+
+int TLoadFlowForm::CountElements() {
+  TQuery query(LfFormDatabase);
+  query.SetSQL(QStringList{QStringLiteral("SELECT COUNT(TypeCode) AS ElemCount"),
+                           QStringLiteral("FROM ") + QuotedIdentifier(CheckedTableName(StateTableName("ED"))),
+                           QStringLiteral("WHERE (TypeCode IN (1,2,3,4,5,7,8,9,10,14,15))"),
+                           QStringLiteral("  AND (RecType=0)")});
+  query.Open();
+  return query.Fields(0).AsInteger();
+}
+
+bool TLoadFlowForm::StoreStudyResults() {
+  // The set-up row, the discarding of the earlier results, the new results and the summary
+  // stand or fall together: a run that fails part way leaves the last load flow as it was.
+  FStudySetupTable = WorkingTable(StateTableName("SS"), false);
+  TLfRunWork work;
+  work.Hold(*FStudySetupTable);
+  ConfirmOverwrite();
+  if (!OpenResultTables())
+    return false;
+  work.Hold(SummaryTabulon());
+  work.Hold(ElementTabulon());
+  DiscardStudyResults(ElementTabulon());
+  if (!StoreElementResults(*FStudyContext, ElementTabulon()) || !FillSummaryRecord())
+    return false;
+  work.Apply();
+  return true;
+}
+
+void TLoadFlowForm::ShowOrQueueResults() {
+  TNetDiagWin *window = DiagramWindow();
+  if (!window)
+    return;
+  if (StatusCode == LfStatusSolved && LoadflowReason > 1) {
+    window->QueueStudyRun(LoadflowReason, UserReason);
+    return;
+  }
+  window->ShowResults(LoadFlowStudyType, 0, 0);
+  if (StatusCode == LfStatusDiagnostic)
+    ShowInfoMessage(QStringLiteral("The Loadflow calculation was stopped or has failed. Results are available for "
+                                   "display, but please note that these are for diagnostic purposes only."));
+}
+
+void TLoadFlowForm::MarkStoredLoadflowOutOfDate() {
+  try {
+    if (!LfWorkingTableExists(QStringLiteral("SR"), NetworkId, DataStateId))
+      return;
+    TTable summary(LfFormDatabase, StateTableName("SR"));
+    summary.Open();
+    if (!summary.FindKey({NetworkId, DataStateId, LoadFlowStudyType, 0, 0}))
+      return;
+    summary.Edit();
+    summary.FieldByName(QStringLiteral("STATUSCODE")).SetAsInteger(LfStatusOutOfDate);
+    summary.Post();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(QStringLiteral("The stored load flow could not be marked out of date: ") + MessageOf(e));
+  }
+}
+
+void TLoadFlowForm::EndRun() {
+  if (EngineModule) {
+    EngineModule->CleanUp();
+    HideProgressBar();
+  }
+  FStudyContext.reset();
+  FreeNetworkLibraries();
   close();
+  const unsigned char enabled = 1;
+  EnableCloseButton(&enabled);
+  QGuiApplication::restoreOverrideCursor();
 }
 
 void TLoadFlowForm::But_CancelClick() {

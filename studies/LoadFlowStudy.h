@@ -4,6 +4,7 @@
 #include "studies/StudyMain.h"
 
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -14,6 +15,13 @@ class QRadioButton;
 class QWidget;
 class TqvFloatEdit;
 class TqvIntegerEdit;
+class TLfStudyContext;
+class TLoadflowModule;
+
+// Makes the engine module of a load-flow run; the real engine unless a test binds its own.
+using TLoadflowEngineFactory = std::function<std::unique_ptr<TLoadflowModule>()>;
+// An empty factory gives the real engine back.
+void SetLoadflowEngineFactory(TLoadflowEngineFactory AFactory);
 
 // The load-flow study. Its settings live in the data state's row of the network table rather
 // than in a study set-up row, and every load flow of a data state is study 1, number 0, stage 0,
@@ -45,8 +53,11 @@ public:
   bool ConfirmOverwrite() override;
   // The lowest impedance data level of the data state's live lines, cables, transformer
   // windings and library-modelled synchronous machines; 3 when none is lower, 0 when the
-  // libraries cannot be read.
+  // libraries cannot be read. Each element below 3 is named in the calculation window.
   int ImpedanceDataLevel();
+  // Writes the data state's load-flow summary row from the solved engine: its result block,
+  // listing and export files and summary values. False, after saying where, when it cannot.
+  bool FillSummaryRecord();
 
   QWidget *Pan_LoadflowReason = nullptr;
   QLabel *Lab_LoadflowReason = nullptr;
@@ -69,6 +80,7 @@ public:
   QPushButton *But_Manual = nullptr;
 
   int ElementCount = 0;
+  std::unique_ptr<TLoadflowModule> EngineModule;
   // The study code that needed this load flow, or UserReason.
   int LoadflowReason = UserReason;
   // The AUTOTAP of the run.
@@ -86,6 +98,22 @@ protected:
 private:
   void BuildControls();
   int LineRatingIndex() const;
+  // Opens the tables and the engine and passes every live element; false when an element
+  // failed, after its message.
+  bool PassStudyData();
+  int CountElements();
+  // The set-up row, the earlier element results discarded, the new ones and the summary, all
+  // kept or none; false, after the message, when they are not.
+  bool StoreStudyResults();
+  void ShowOrQueueResults();
+  // The clean-up every run ends with, however it ends.
+  void EndRun();
+  // A run that failed after its settings were saved leaves the stored load flow standing for
+  // settings it was not made with: no dependent study may take it as solved.
+  void MarkStoredLoadflowOutOfDate();
+
+  std::unique_ptr<TLfStudyContext> FStudyContext;
+  int FRatingSel = 1;
   bool FReasonShown = false;
 };
 

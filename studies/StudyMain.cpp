@@ -625,7 +625,7 @@ void TStudyMainForm::FreeNetworkLibraries() {
 void TStudyMainForm::LocateLibraryKey(int ALibrary, int AKeyCode) {
   const int keyId = (AKeyCode >> 16) & 0xFFFF;
   const int keyVersion = AKeyCode & 0xFFFF;
-  TLibDBTables *library = ALibrary == 1 || ALibrary == 2 ? LibraryTables(ALibrary) : nullptr;
+  TLibDBTables *library = LibraryTables(ALibrary);
   if (!library || !library->LocateKeyRecord(keyId, keyVersion, 0))
     throw EStudyMainForm(QStringLiteral("TStudyMainForm.LocateLibraryKey: Unable to locate record (%1,%2)")
                              .arg(keyId)

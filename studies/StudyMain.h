@@ -143,7 +143,10 @@ public:
   TTable &ElementDataTable() const { return *FElementDataTable; }
   TTable &ElementLookupTable() const { return *FElementLookupTable; }
   TTable &NetworkTable() const { return *FNetworkTable; }
-  TLibDBTables *LibraryTables(int AIndex) const { return FLibraryTables[AIndex - 1].get(); }
+  // The open tables of library 1 or 2; null for another number or a library not open.
+  TLibDBTables *LibraryTables(int AIndex) const {
+    return AIndex == 1 || AIndex == 2 ? FLibraryTables[AIndex - 1].get() : nullptr;
+  }
   TNetDiagWin *DiagramWindow() const;
   QCheckBox *Chk_SaveResults = nullptr;
   QCheckBox *Chk_SelectFromList = nullptr;

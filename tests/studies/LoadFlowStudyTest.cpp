@@ -2,7 +2,11 @@
 
 #include "components/ValidatedEdits.h"
 #include "tests/support/LoadflowFixture.h"
+#include "tests/support/HeldReadLock.h"
 #include "tests/support/StudyFormFixture.h"
+
+#include "engines/calvisk/CalcWindow.h"
+#include "platform/base/Folders.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -10,7 +14,11 @@
 #include <QLocale>
 #include <QGroupBox>
 #include <QLabel>
+#include <QDir>
 #include <QRadioButton>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +288,297 @@ TEST_F(LoadflowSetupRecordTest, TheLowestImpedanceDataLevelOfLiveElements) {
   // The second winding of a two-winding transformer is poorer still.
   Element(tcTransformer, 1, {{"KEY1LIB", Lib}, {"KEY1CODE", transformer}, {"INTVAL2", 2}});
   EXPECT_EQ(Form->ImpedanceDataLevel(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Runs of the load flow of the fixture's data state on the recording engine. The data state
+// passes its two busbars (the line and the machine are deleted), and the engine gives a result
+// for each, a summary, a result block in memory and a listing in the user's work folder.
+class LoadFlowRunTest : public LoadFlowFormTest {
+protected:
+  void SetUp() override {
+    LoadFlowFormTest::SetUp();
+    StoreSettings({{"BUSLV", 0.9}, {"BUSHV", 1.1}, {"ITERCOUNT", 20}, {"PMULT", 1.0}, {"QMULT", 1.0},
+                   {"CONVTOL", 0.001}, {"OLFLAG", 1.0}, {"EXVAL2", 0}, {"RATINGSEL", 1}});
+    for (const auto &[tc, seq] : {std::pair{tcLine, 1}, std::pair{tcInductionMachine, 1}})
+      SetRow(MakeStateTableName("ED", Net, State), {Net, State, tc, seq}, {{"CONTROL", -1}});
+    Folders::EnsurePrivateFolder(Folders::UserWorkFolder());
+    Engine = TCalculationModule::Create<TRecordingLoadflowModule>();
+    SetLoadflowEngineFactory([this]() -> std::unique_ptr<TLoadflowModule> {
+      auto module = TCalculationModule::Create<TRecordingLoadflowModule>();
+      module->Use(Canned);
+      return module;
+    });
+    Busbars[0] = {1, 1.02f};
+    Busbars[1] = {2, 0.97f};
+    Canned.Results["GetBusbarResult"] = {&Busbars[0], &Busbars[1]};
+    Summary.RealVal1 = 12.5f;
+    Summary.IntVal1 = 4;
+    Canned.Results["GetSummaryResults"] = {&Summary};
+    Canned.TdfBlock = {'V', 'T', 'D', 'F', 1, 0};
+    Canned.Listing = WorkFile("listing.txt", "Loadflow listing");
+  }
+  void TearDown() override {
+    SetLoadflowEngineFactory({});
+    Engine.reset();
+    LoadFlowFormTest::TearDown();
+  }
+
+  // A file of the user's work folder with the content; its path.
+  static std::string WorkFile(const QString &name, const QByteArray &content) {
+    const QString path = Folders::UserWorkFolder() + QLatin1Char('/') + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    return path.toStdString();
+  }
+  void Run(int reason = TLoadFlowForm::UserReason) {
+    Boxes.Clear();
+    ShownResults.clear();
+    QueuedRuns.clear();
+    ShowLoadflowStudy(*Window, reason);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Form(), nullptr);
+  }
+  // The data state's load-flow summary row; the test fails without one.
+  TTable &LoadFlowSummary() {
+    Summaries = std::make_unique<TTable>(TDatabase(Folder()), MakeStateTableName("SR", Net, State));
+    Summaries->Open();
+    EXPECT_TRUE(Summaries->FindKey({Net, State, 1, 0, 0, 0}));
+    return *Summaries;
+  }
+  QString Failed() const { return GetMessageText(5, 8023, 6); }
+  // The results the window was asked to show; a study form clears the shown ones (type 0)
+  // as it opens.
+  std::vector<TStudyCall> Shown() const {
+    std::vector<TStudyCall> shown;
+    std::copy_if(ShownResults.begin(), ShownResults.end(), std::back_inserter(shown),
+                 [](const TStudyCall &call) { return std::get<0>(call) != 0; });
+    return shown;
+  }
+
+  std::unique_ptr<TRecordingLoadflowModule> Engine;
+  TLfCannedResults Canned;
+  TLfBusbarResult Busbars[2]{};
+  TLfSummaryResult Summary{};
+  std::unique_ptr<TTable> Summaries;
+};
+
+TEST_F(LoadFlowRunTest, ASolvedRunStoresTheStudyAndShowsIt) {
+  Run();
+  EXPECT_TRUE(Boxes.Texts().empty()) << Boxes.Texts().front().toStdString();
+  EXPECT_EQ(Shown(), (std::vector<TStudyCall>{{1, 0, 0}}));
+  EXPECT_TRUE(QueuedRuns.empty());
+  const std::vector<std::string> entries = Engine->Entries();
+  const std::vector<std::string> passed(entries.begin(), entries.begin() + 4);
+  EXPECT_EQ(passed, (std::vector<std::string>{"SetupCalculation", "LoadBusbarData", "LoadBusbarData",
+                                              "SolveCalculation"}));
+  EXPECT_EQ(entries.back(), "CalculationCleanUp");
+
+  TTable &sr = LoadFlowSummary();
+  EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 0);
+  EXPECT_EQ(sr.FieldByName("TDFDATA").AsBytes(), QByteArray("VTDF\x01\x00", 6));
+  EXPECT_EQ(sr.FieldByName("Listing_1").AsBytes(), QByteArray("Loadflow listing"));
+  EXPECT_FLOAT_EQ(sr.FieldByName("REALVAL1").AsFloat(), 12.5f);
+  EXPECT_EQ(sr.FieldByName("INTVAL1").AsInteger(), 4);
+  TTable er(TDatabase(Folder()), MakeStateTableName("ER", Net, State));
+  er.Open();
+  for (const TLfBusbarResult &busbar : Busbars) {
+    ASSERT_TRUE(er.FindKey({Net, State, 1, 0, 0, tcBusbar, busbar.Seqno, 0, 0}));
+    EXPECT_FLOAT_EQ(er.FieldByName("REALVAL1").AsFloat(), busbar.RealVal1);
+  }
+  TTable ss(TDatabase(Folder()), MakeStateTableName("SS", Net, State));
+  ss.Open();
+  EXPECT_TRUE(ss.FindKey({Net, State, 1, 0, 0}));
+
+  // The calculation window named the network, counted the live kinds' rows and moved on each.
+  const QStringList calls = TCalcWindow::Instance().CallLog();
+  for (const char *call : {"FormCaption: Loadflow Study on Network: Grid", "ShowProgressBar: 4 Loading data...",
+                           "MoveProgressBar: 4", "HideProgressBar", "EnableCloseButton: 1"})
+    EXPECT_TRUE(calls.contains(QLatin1String(call))) << call;
+}
+
+TEST_F(LoadFlowRunTest, WhatFollowsASolveDependsOnItsReasonAndStatus) {
+  struct Case {
+    int Reason;
+    int32_t Status;
+    std::vector<TStudyCall> Shown;
+    std::vector<TStudyCall> Queued;
+    bool Notice;
+  };
+  const Case cases[] = {
+      {2, 0, {}, {{2, -12, 0}}, false},
+      {2, 21010, {{1, 0, 0}}, {}, true},
+      {TLoadFlowForm::UserReason, 21044, {{1, 0, 0}}, {}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Status);
+    Canned.SolveStatus = c.Status;
+    Run(c.Reason);
+    EXPECT_EQ(Shown(), c.Shown);
+    EXPECT_EQ(QueuedRuns, c.Queued);
+    const bool notice = !Boxes.Texts().empty() && Boxes.Texts().front().startsWith("The Loadflow calculation was stopped");
+    EXPECT_EQ(notice, c.Notice);
+    EXPECT_EQ(LoadFlowSummary().FieldByName("STATUSCODE").AsInteger(), c.Status == 0 ? 0 : -1);
+  }
+}
+
+TEST_F(LoadFlowRunTest, AFailedSolveStoresNothingAndMarksTheStoredLoadFlowOutOfDate) {
+  Run();
+  const QStringList er = Rows("ER");
+  const QStringList ss = Rows("SS");
+  for (const int32_t status : {21000, 21045, 1}) {
+    SCOPED_TRACE(status);
+    Canned.SolveStatus = status;
+    Run();
+    EXPECT_EQ(Boxes.Texts(), std::vector<QString>{Failed()});
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Rows("ER"), er);
+    EXPECT_EQ(Rows("SS"), ss);
+    EXPECT_EQ(LoadFlowSummary().FieldByName("STATUSCODE").AsInteger(), 1);
+  }
+  // A study that needs the load flow no longer takes the stored one.
+  TRecordingStudyForm *fault = OpenStudyForm();
+  EXPECT_EQ(QueuedRuns, (std::vector<TStudyCall>{{1, 2, 0}}));
+  fault->close();
+}
+
+TEST_F(LoadFlowRunTest, ASecondRunReplacesStudyZeroAndDiscardsTheEarlierElementResults) {
+  Run();
+  Busbars[0].RealVal1 = 1.01f;
+  Canned.Results["GetBusbarResult"] = {&Busbars[0]};
+  Run();
+  TTable er(TDatabase(Folder()), MakeStateTableName("ER", Net, State));
+  er.Open();
+  ASSERT_TRUE(er.FindKey({Net, State, 1, 0, 0, tcBusbar, 1, 0, 0}));
+  EXPECT_FLOAT_EQ(er.FieldByName("REALVAL1").AsFloat(), 1.01f);
+  EXPECT_FALSE(er.FindKey({Net, State, 1, 0, 0, tcBusbar, 2, 0, 0}));
+  ASSERT_TRUE(er.FindKey({Net, State, 1, 0, 0, tcBusbar, 2, 0, -1}));
+  EXPECT_EQ(er.FieldByName("CONTROL").AsInteger(), -1);
+  int summaries = 0;
+  TTable sr(TDatabase(Folder()), MakeStateTableName("SR", Net, State));
+  sr.Open();
+  for (sr.First(); !sr.Eof(); sr.Next())
+    summaries += sr.FieldByName("STUDYTYPE").AsInteger() == 1;
+  EXPECT_EQ(summaries, 1);
+}
+
+TEST_F(LoadFlowRunTest, AFailureInAnyStoringStepLeavesTheLastLoadFlowAsItWas) {
+  Run();
+  const QVariantList summaryKey{Net, State, 1, 0, 0, 0};
+  const QString srTable = MakeStateTableName("SR", Net, State);
+  SetRow(srTable, summaryKey, {{"STATUSCODE", 1}});
+  const QStringList srOutOfDate = Rows("SR");
+  const QStringList ss = Rows("SS");
+  const QStringList er = Rows("ER");
+  const TLfCannedResults solved = Canned;
+  // A table file that cannot be read in place of the real one for the run.
+  const auto spoiled = [this](const char *prefix) {
+    const QString path = Folder() + "/" + MakeStateTableName(prefix, Net, State);
+    QFile::rename(path, path + ".kept");
+    QFile garbage(path);
+    garbage.open(QIODevice::WriteOnly);
+    garbage.write(QByteArray(4096, 'x'));
+    return std::shared_ptr<void>(nullptr, [path](void *) {
+      QFile::remove(path);
+      QFile::rename(path + ".kept", path);
+    });
+  };
+  struct Case {
+    const char *Step;
+    std::function<std::shared_ptr<void>()> Inject;
+    QString Message; // the first message shown
+  };
+  const Case cases[] = {
+      {"set-up row", [&] { return spoiled("SS"); }, "Error saving study setup: "},
+      {"result tables", [&] { return spoiled("ER"); }, GetMessageText(5, 8023, 11)},
+      {"element results",
+       [&] {
+         Canned.Failures["GetBusbarResult"] = 7;
+         return nullptr;
+       },
+       GetMessageText(5, LfMessageContext, 5)},
+      {"summary values",
+       [&] {
+         Canned.Results["GetSummaryResults"] = {};
+         return nullptr;
+       },
+       "TLoadFlowForm.FillSummaryRecord"},
+      {"listing",
+       [&] {
+         Canned.Listing = WorkFile("empty.txt", {});
+         return nullptr;
+       },
+       "Error saving listing file"},
+      {"apply",
+       [&] { return std::make_shared<THeldReadLock>(Folder() + "/" + MakeStateTableName("ER", Net, State)); },
+       ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Step);
+    SetRow(srTable, summaryKey, {{"STATUSCODE", 0}});
+    Canned = solved;
+    Busbars[0].RealVal1 = 0.5f;
+    {
+      const std::shared_ptr<void> injected = c.Inject();
+      Run();
+    }
+    ASSERT_FALSE(Boxes.Texts().empty());
+    EXPECT_TRUE(Boxes.Texts().front().contains(c.Message)) << Boxes.Texts().front().toStdString();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Rows("SS"), ss);
+    EXPECT_EQ(Rows("ER"), er);
+    EXPECT_EQ(Rows("SR"), srOutOfDate);
+  }
+}
+
+TEST_F(LoadFlowRunTest, EngineFilesAreTakenOnlyFromInsideTheWorkFolder) {
+  const QString work = Folders::UserWorkFolder();
+  QDir().mkpath(work + "/run");
+  WorkFile("run/block.tdf", "VTDF-file");
+  const QString outside = Root() + "/outside.tdf";
+  QFile out(outside);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write("stolen");
+  out.close();
+  ASSERT_TRUE(QFile::link(outside, work + "/run/linked.tdf"));
+  ASSERT_TRUE(QFile::link(Root(), work + "/linkdir"));
+  struct Case {
+    std::string Name;
+    bool Taken;
+  };
+  const Case cases[] = {
+      {"run/block.tdf", true},
+      {(work + "/run/block.tdf").toStdString(), true},
+      {"../outside.tdf", false},
+      {outside.toStdString(), false},
+      {"run/linked.tdf", false},
+      {"linkdir/outside.tdf", false},
+      {"run", false},
+      {"run/missing.tdf", false},
+      {"run/" + std::string(150, 'a') + ".tdf", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Canned.TdfMode = 2;
+    Canned.TdfFileName = c.Name;
+    Run();
+    if (c.Taken) {
+      EXPECT_TRUE(Boxes.Texts().empty());
+      EXPECT_EQ(LoadFlowSummary().FieldByName("TDFDATA").AsBytes(), QByteArray("VTDF-file"));
+    } else {
+      EXPECT_EQ(Boxes.Texts(), (std::vector<QString>{"TDF data file " + QString::fromStdString(c.Name) + " not found.",
+                                                     Failed()}));
+    }
+  }
+  // A listing named outside the folder is refused in the same way.
+  Canned.TdfMode = 1;
+  Canned.Listing = outside.toStdString();
+  Run();
+  EXPECT_EQ(Boxes.Texts(), (std::vector<QString>{"Error saving listing file", Failed()}));
 }
 
 } // namespace

@@ -33,12 +33,17 @@ struct TLfRecordedCall {
 };
 
 // What the engine hands back: for each Get... entry the records in order (the test owns them),
-// the solve status it leaves (or none: the status stays as given) and error codes by entry.
+// the solve status it leaves (or none: the status stays as given), error codes by entry, where
+// the result block is (mode 1 in memory, 2 in the file named) and the files it names.
 struct TLfCannedResults {
   std::map<std::string, std::vector<void *>> Results;
   bool SetsSolveStatus = true;
   int32_t SolveStatus = 0;
   std::map<std::string, int32_t> Failures;
+  int32_t TdfMode = 1;
+  std::vector<uint8_t> TdfBlock;
+  std::string TdfFileName;
+  std::string Listing, ResultsExport, DataExport;
 };
 
 // The recording engine's own entries, bound by the tests beside the engine's.

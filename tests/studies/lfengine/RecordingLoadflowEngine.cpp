@@ -157,14 +157,18 @@ void SolveCalculation(int32_t *status) {
 }
 void GetTDFBlock(int32_t *mode, const uint8_t **block, const char **fileName, int32_t *size, int32_t *error) {
   LfRecord("GetTDFBlock", {}, error);
-  *mode = 1;
-  *block = nullptr;
-  *fileName = "";
-  *size = 0;
+  const TLfCannedResults *canned = LfCanned();
+  *mode = canned ? canned->TdfMode : 1;
+  *block = canned && !canned->TdfBlock.empty() ? canned->TdfBlock.data() : nullptr;
+  *fileName = canned ? canned->TdfFileName.c_str() : "";
+  *size = canned ? int32_t(canned->TdfBlock.size()) : 0;
 }
 void GetFileNames(const char **listing, const char **resultsExport, const char **dataExport, int32_t *error) {
   LfRecord("GetFileNames", {}, error);
-  *listing = *resultsExport = *dataExport = "";
+  const TLfCannedResults *canned = LfCanned();
+  *listing = canned ? canned->Listing.c_str() : "";
+  *resultsExport = canned ? canned->ResultsExport.c_str() : "";
+  *dataExport = canned ? canned->DataExport.c_str() : "";
 }
 void GetSummaryResults(TLfSummaryResult **r, int32_t *error) { LfHandOut("GetSummaryResults", r, error); }
 void GetBusbarResult(TLfBusbarResult **r, int32_t *error) { LfHandOut("GetBusbarResult", r, error); }
