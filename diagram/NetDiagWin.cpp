@@ -349,15 +349,6 @@ void TNetDiagWin::CountElementsOfType(int32_t typecode, int &count, int32_t &fir
 int TNetDiagWin::NetworkID() const { return FNetwork->NetId; }
 QString TNetDiagWin::NetworkName() const { return FNetwork->NetworkName; }
 
-void TNetDiagWin::ShowResults(int studyType, int studySeq, int option) {
-  if (const auto &show = DiagramWindowHooks().ShowResults) {
-    FShownStudyType = studyType;
-    FShownStudySeq = studySeq;
-    FShownStudyStage = option;
-    show(*this, studyType, studySeq, option);
-  }
-}
-
 void TNetDiagWin::LoadProtectionGraph(int) { ClearDiagramResults(); }
 
 void TNetDiagWin::QueueStudyRun(int studyType, int studySeq) {
@@ -383,12 +374,6 @@ bool TNetDiagWin::SaveDiagramGraphics() {
   }
 }
 
-void TNetDiagWin::ClearDiagramResults() {
-  if (FShownStudyType != 0 && DiagramWindowHooks().ShowResults)
-    DiagramWindowHooks().ShowResults(*this, 0, 0, 0);
-  FShownStudyType = FShownStudySeq = FShownStudyStage = 0;
-}
-
 bool TNetDiagWin::MakeStateNewNetwork() {
   ShowErrorMessage(QStringLiteral("The data state cannot be made a new network from this window."));
   return false;
@@ -403,23 +388,6 @@ void TNetDiagWin::RenameState(int networkId, int stateId, const QString &network
   FStateId = stateId;
   FStateName = stateName.left(40);
   FDataChangeInfo = std::make_unique<TDataChangeInfo>(MakeStateTableName(QStringLiteral("ED"), networkId, stateId));
-}
-
-QString TNetDiagWin::StudyTitle() const {
-  if (FShownStudySeq <= 0)
-    return {};
-  TQuery query(QStringLiteral("WorkingDB"));
-  query.SetSQL(QStringList{QStringLiteral("SELECT STUDY_TITLE "),
-                           QStringLiteral("FROM %1").arg(QuotedIdentifier(
-                               CheckedTableName(MakeStateTableName(QStringLiteral("SS"), NetworkID(), FStateId)))),
-                           QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
-                           QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
-  query.ParamByName(QStringLiteral("NetId")).SetAsInteger(NetworkID());
-  query.ParamByName(QStringLiteral("StateId")).SetAsInteger(FStateId);
-  query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(FShownStudyType);
-  query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(FShownStudySeq);
-  query.Open();
-  return query.Eof() ? QString() : query.FieldByName(QStringLiteral("STUDY_TITLE")).AsString();
 }
 
 bool TNetDiagWin::ShowsScrollBar() const { return !FHBar->isHidden() || !FVBar->isHidden(); }
@@ -622,8 +590,8 @@ void TNetDiagWin::SetZoom(double zoom) {
   if (!FZoomAtPoint)
     UpdateScrollBars();
   EndPanToolIfNothingToScroll();
-  if (FShownStudyType > 0 && DiagramWindowHooks().ShowResults)
-    DiagramWindowHooks().ShowResults(*this, FShownStudyType, FShownStudySeq, FShownStudyStage);
+  if (FShownStudyType > 0)
+    ShowResults(FShownStudyType, FShownStudySeq, FShownStudyStage);
   if (FMode == ModeBusThickness)
     SetMode(FPreviousMode);
   if (!FZoomAtPoint)

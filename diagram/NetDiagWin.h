@@ -30,7 +30,9 @@ class TNetDiagWin;
 // What later parts of the editor do when the window reaches them. Each is empty until the
 // part that provides it installs it; the window then does the plain thing named beside it.
 struct TDiagramWindowHooks {
-  // Results on the diagram: show (or with type 0 clear) a study's results; rebuilt after a zoom.
+  // A stand-in for the results display, which the study forms' tests record: with it the window
+  // hands every display (and with type 0 every clearing) to it instead of showing the stored
+  // results itself.
   std::function<void(TNetDiagWin &, int studyType, int studySeq, int studyStage)> ShowResults;
   // Study runs: a run of the study queued to start once the current event has finished.
   std::function<void(TNetDiagWin &, int studyType, int studySeq)> QueueStudyRun;
@@ -105,7 +107,7 @@ public:
 
   // TNetworkStateWindow
   int ChangeFlags() const override { return FChangeFlags; }
-  void ShowResults(int studyType, int studySeq, int option) override;
+  void ShowResults(int studyType, int studySeq, int stage) override;
   void LoadProtectionGraph(int studySeq) override;
   void QueueStudyRun(int studyType, int studySeq) override;
   void GiveFocus() override;
@@ -119,7 +121,7 @@ public:
   int ShownStudyType() const override { return FShownStudyType; }
   void CloseResultForm() override {}
   void FreeResultForm() override {}
-  void ClearDiagramResults() override;
+  void ClearDiagramResults() override { ClearDiagramResults(true); }
   bool MakeStateNewNetwork() override;
   bool StateHasDependants(int stateId) override;
   bool HasOtherDataStates(int stateId) override;
@@ -136,7 +138,7 @@ public:
   void SetDataStateName(const QString &name) override { FStateName = name.left(40); }
   void RenameState(int networkId, int stateId, const QString &networkName, const QString &stateName) override;
   int ShownStudySeq() const override { return FShownStudySeq; }
-  QString StudyTitle() const override;
+  QString StudyTitle() const override { return LookupStudyTitle(); }
   bool IsReadOnly() const override { return FInUseByOther; }
   int Mode() const override { return FMode; }
   bool OverviewOpen() const override { return !FOverview.isNull(); }
@@ -202,6 +204,38 @@ public:
   void WMVScroll(int position);
   void WMHScroll(int position);
   bool HasScrollBars() const { return ShowsScrollBar(); }
+
+  // Results on the diagram. A study's stored results are shown as labels and highlight flags
+  // of the element headers; the element-data labels show every element's data instead.
+  void ClearDiagramResults(bool closeForms);
+  void ShowElementData();
+  void ReshowResults(int option);
+  void ToggleElementResultsClick();
+  void SetAllResultLabelsShown(bool show);
+  void ScrollToSummaryBox();
+  QString LookupStudyTitle() const;
+  // The result loaders' way in: one element's labels and highlight flags (see ResultsLoader.h).
+  void SetElementResults(int32_t typeCode, int32_t seqNo, const QStringList *lines, int32_t packedFlags);
+  int ShownStudyStage() const { return FShownStudyStage; }
+  int StudySetupValue1() const { return FStudySetupValue1; }
+  int StudySetupValue2() const { return FStudySetupValue2; }
+  int HarmonicSummaryValue() const { return FHarmonicSummaryValue; }
+  int ReshowOption() const { return FReshowOption; }
+  bool ElementDataShown() const { return FElementDataShown; }
+  bool ResultsIdle() const { return FResultsIdle; }
+  bool LoadingResults() const { return FLoadingResults; }
+  bool Flashing() const { return FFlashing; }
+  // Asks the next display to show the study's own result forms again.
+  void SetShowResultForms(bool show) { FShowResultForms = show; }
+  // Copies of the window's collections in private temporary files, each file unique; the
+  // graphics copy kept by a transient display is restored when its display is cleared.
+  QString BackupGraphics(bool keep);
+  void RestoreGraphics(const QString &name);
+  QString BackupHotspots() const;
+  void RestoreHotspots(const QString &name);
+  QString BackupProtLinks() const;
+  void RestoreProtLinks(const QString &name);
+  const QString &GraphicsBackupFile() const { return FGraphicsBackupFile; }
 
   // Interaction.
   void HitTest(QPoint client);
@@ -307,6 +341,15 @@ private:
   void UpdateOverview();
   void UpdateZoomWindowCheck();
   void ShowStatus(const QString &text) const;
+  void ShowStudyResults(int studyType, int studySeq, int stage);
+  void ReadStudySetupValues(int studyType, int studySeq, int stage);
+  void LoadElementResults();
+  void ClearElementResults();
+  void DiscardUnsavedResults();
+  bool ResultsUnsaved() const;
+  void CloseStudyForms();
+  // Restores one collection from a backup file; a missing file is reported and changes nothing.
+  bool RestoreCollection(const QString &name, const std::function<void(const QByteArray &)> &load);
 
   TMainAppWin &FOwner;
   int FWindowIndex;
@@ -346,6 +389,17 @@ private:
   int FShownStudyType = 0;
   int FShownStudySeq = 0;
   int FShownStudyStage = 0;
+  int FStudySetupValue1 = -1;
+  int FStudySetupValue2 = -1;
+  int FHarmonicSummaryValue = 0;
+  int FReshowOption = 0;
+  bool FElementDataShown = false;
+  bool FShowResultForms = false;
+  bool FResultsIdle = true;
+  bool FLoadingResults = false;
+  bool FFlashing = false;
+  bool FFlashPhase = false;
+  QString FGraphicsBackupFile;
   int FChangeFlags = 0;
   bool FLoadFailed = false;
   bool FInUseByOther = false;

@@ -132,6 +132,9 @@ struct TElementHeaderRec {
   // Generators: 0 none, 1 solidly earthed, 2 through an impedance.
   int32_t NeutralEarthing = 0;
   uint8_t ResultLineCount = 0;
+  // The style of result label 3; labels 1 and 2 keep theirs in DirectionFirst and DirectionLast,
+  // whose arrowheads are how those labels' styles are drawn. A clearing leaves it as it is.
+  uint8_t ThirdLabelStyle = 0;
   // The stacking byte of protection devices.
   uint8_t ProtectionByte2 = 0;
   // A diagram text's own values: its record type; the data state of state and study texts;

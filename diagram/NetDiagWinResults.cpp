@@ -1,0 +1,428 @@
+#include "diagram/NetDiagWin.h"
+
+#include "diagram/DiagramStreams.h"
+#include "diagram/PropertyPopups.h"
+#include "diagram/ResultsLoader.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroQuery.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "network/Element.h"
+#include "network/Elements.h"
+#include "network/Network.h"
+#include "network/core/HotspotCollection.h"
+#include "platform/base/Folders.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
+#include "shell/MainAppWin.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QScrollBar>
+
+#include <map>
+
+namespace {
+
+std::map<int, TResultsLoaderMaker> &ResultsLoaderMakers() {
+  static std::map<int, TResultsLoaderMaker> makers;
+  return makers;
+}
+
+// The types whose display is kept when the same type is shown again: only the labels change.
+bool KeepsDisplayOnReshow(int shownType, int newType) {
+  return shownType == newType && (newType == stProtectionCoordination || newType == stG54 || newType == stHarmonicInjection);
+}
+
+// Label styles 1 and 2 are drawn as the arrowheads at the ends of the element's line.
+uint8_t &ResultLabelStyle(TElementHeaderRec &header, int label) {
+  return label == 1 ? header.DirectionFirst : label == 2 ? header.DirectionLast : header.ThirdLabelStyle;
+}
+
+class TResultsCursor {
+public:
+  TResultsCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TResultsCursor() { QApplication::restoreOverrideCursor(); }
+  TResultsCursor(const TResultsCursor &) = delete;
+  TResultsCursor &operator=(const TResultsCursor &) = delete;
+};
+
+// The time as a file date: two seconds a step, so two backups may share it.
+uint32_t ResultsBackupFileDate(const QDateTime &time) {
+  const QDate d = time.date();
+  const QTime t = time.time();
+  return uint32_t(d.year() - 1980) << 25 | uint32_t(d.month()) << 21 | uint32_t(d.day()) << 16 |
+         uint32_t(t.hour()) << 11 | uint32_t(t.minute()) << 5 | uint32_t(t.second() / 2);
+}
+
+// "~" prefix "_" file date ".tmp" in the user's private work folder; a name taken already
+// (a second backup within the same two seconds) gets a counter, so no backup overwrites
+// another. The file is created here, empty, so that the name stays this caller's.
+QString WriteResultsBackupFile(const QString &prefix, const QByteArray &bytes) {
+  const QString folder = Folders::UserWorkFolder();
+  Folders::EnsurePrivateFolder(folder);
+  const QString stem = folder + QStringLiteral("/~%1_%2").arg(prefix).arg(ResultsBackupFileDate(QDateTime::currentDateTime()));
+  for (int n = 0;; ++n) {
+    const QString name = stem + (n == 0 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".tmp");
+    QFile file(name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      if (file.write(bytes) != bytes.size() || !file.flush())
+        throw Exception(QStringLiteral("Unable to write the backup file %1: %2").arg(name, file.errorString()));
+      return name;
+    }
+    if (!QFile::exists(name))
+      throw Exception(QStringLiteral("Unable to create the backup file %1: %2").arg(name, file.errorString()));
+  }
+}
+
+} // namespace
+
+void RegisterResultsLoader(int studyType, TResultsLoaderMaker maker) {
+  if (maker)
+    ResultsLoaderMakers()[studyType] = std::move(maker);
+  else
+    ResultsLoaderMakers().erase(studyType);
+}
+
+std::unique_ptr<TResultsLoader> CreateResultsLoader(int studyType, TNetDiagWin &window) {
+  const auto it = ResultsLoaderMakers().find(studyType);
+  return it == ResultsLoaderMakers().end() ? nullptr : it->second(window);
+}
+
+void SetElementResults(TNetDiagWin &window, int32_t typeCode, int32_t seqNo, const QStringList *lines,
+                       int32_t packedFlags) {
+  window.SetElementResults(typeCode, seqNo, lines, packedFlags);
+}
+
+void TNetDiagWin::SetElementResults(int32_t typeCode, int32_t seqNo, const QStringList *lines, int32_t packedFlags) {
+  TElementHeaderRec *header = FHeaders->FindElement(typeCode, seqNo);
+  if (!header)
+    return;
+  header->DisplayFlags = uint8_t(packedFlags & 0xFF);
+  if (header->DisplayFlags & (dfFlashElement | dfFlashResults))
+    FFlashing = true;
+  if (typeCode == tcProtectionDevice)
+    return;
+  const int label = ((packedFlags >> 8) & 0xFF) + 1;
+  if (label < 1 || label > 3)
+    return;
+  ResultLabelStyle(*header, label) = uint8_t((packedFlags >> 16) & 0xFF);
+  TDrawElementRec *rec = FNetwork->DrawRecords ? FNetwork->DrawRecords->FindElement(typeCode, seqNo) : nullptr;
+  if (!lines || !rec)
+    return;
+  header->ResultTexts[size_t(label - 1)] = *lines;
+  header->ResultLineCount = uint8_t(std::min<qsizetype>(lines->size(), 255));
+  if (TElement *handler = ElementHandler(typeCode))
+    handler->SetResultHotspots(*rec, *header, label, *FHotspots);
+}
+
+void TNetDiagWin::ShowResults(int studyType, int studySeq, int stage) {
+  if (const auto &show = DiagramWindowHooks().ShowResults) {
+    FShownStudyType = studyType;
+    FShownStudySeq = studySeq;
+    FShownStudyStage = stage;
+    show(*this, studyType, studySeq, stage);
+    return;
+  }
+  TResultsCursor cursor;
+  FLoadingResults = true;
+  FResultsIdle = false;
+  try {
+    ShowStudyResults(studyType, studySeq, stage);
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TNetDiagWin.ShowResults"), QStringLiteral("Error loading on-screen results"),
+                         MessageOf(e));
+  }
+  FLoadingResults = false;
+  FResultsIdle = true;
+}
+
+void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {
+  if (FShownStudyType > 0) {
+    if (KeepsDisplayOnReshow(FShownStudyType, studyType))
+      ClearElementResults();
+    else if (studyType != stMakeBreakDutyAnalyser)
+      ClearDiagramResults(studyType != FShownStudyType || studySeq != FShownStudySeq);
+  }
+  if (studyType <= 0) {
+    if (FElementDataShown)
+      ShowElementData();
+    return;
+  }
+  ReadStudySetupValues(studyType, studySeq, stage);
+  if (TTable(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("ER"), NetworkID(), FStateId)).Exists()) {
+    FShownStudyType = studyType;
+    FShownStudySeq = studySeq;
+    FShownStudyStage = stage;
+    if (studyType == stProtectionCoordination && FMode != ModeProtectionResults && FMode != ModeStabilityPick)
+      SetMode(ModeProtectionResults);
+    LoadElementResults();
+  }
+  FNetwork->LoadStudyTexts(*FHeaders, stage, studySeq, studyType, FStateId, *FHotspots);
+  UpdateScrollBars();
+  PaintAndShow();
+  FOwner.SetActiveDiagramWindow(this);
+  FOwner.UpdateDiagramCaptions();
+}
+
+// The set-up and summary values the display and the study forms read back from the window.
+void TNetDiagWin::ReadStudySetupValues(int studyType, int studySeq, int stage) {
+  FStudySetupValue1 = FStudySetupValue2 = -1;
+  const auto readRow = [&](const QString &prefix, const QVariantList &key, const std::function<void(TTable &)> &read) {
+    TTable table(QString(WorkingDBAlias), MakeStateTableName(prefix, NetworkID(), FStateId));
+    table.SetReadOnly(true);
+    table.Open();
+    table.SetRange(key, key);
+    table.First();
+    if (!table.Eof())
+      read(table);
+  };
+  const QVariantList setupKey{NetworkID(), FStateId, studyType, studySeq};
+  if (studyType == stFault || studyType == stProtectionCoordination)
+    readRow(QStringLiteral("SS"), setupKey, [&](TTable &ss) {
+      FStudySetupValue1 = ss.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+      if (studyType == stFault)
+        FStudySetupValue2 = ss.FieldByName(QStringLiteral("INTVAL6")).AsInteger();
+    });
+  if ((studyType == stHarmonicInjection || studyType == stG54) && FReshowOption == 0) {
+    readRow(QStringLiteral("SR"), {NetworkID(), FStateId, studyType, studySeq, stage},
+            [&](TTable &sr) { FHarmonicSummaryValue = sr.FieldByName(QStringLiteral("INTVAL1")).AsInteger(); });
+    FReshowOption = 1;
+  }
+  if (studyType == stTransientStability) {
+    if (FGraphicsBackupFile.isEmpty())
+      BackupGraphics(true);
+    readRow(QStringLiteral("SR"), {NetworkID(), FStateId, studyType, studySeq, 0},
+            [&](TTable &sr) { FStudySetupValue1 = sr.FieldByName(QStringLiteral("INTVAL4")).AsInteger(); });
+  }
+}
+
+void TNetDiagWin::LoadElementResults() {
+  std::unique_ptr<TResultsLoader> loader = CreateResultsLoader(FShownStudyType, *this);
+  if (!loader)
+    return;
+  TTable er(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("ER"), NetworkID(), FStateId));
+  er.SetReadOnly(true);
+  er.Open();
+  const QVariantList key{NetworkID(), FStateId, FShownStudyType, FShownStudySeq, FShownStudyStage};
+  er.SetRange(key, key);
+  loader->LoadResults(er);
+}
+
+void TNetDiagWin::ReshowResults(int option) {
+  FReshowOption = option;
+  ShowResults(FShownStudyType, FShownStudySeq, FShownStudyStage);
+}
+
+// Labels, their styles except the third's, and their hot spots go; protection devices and texts
+// keep theirs, but every element's highlight is cleared.
+void TNetDiagWin::ClearElementResults() {
+  for (int i = 0; i < FHeaders->Count(); ++i) {
+    TElementHeaderRec &header = *FHeaders->GetItem(i);
+    try {
+      header.DisplayFlags = 0;
+      if (header.Typecode == tcProtectionDevice || header.Typecode == tcText)
+        continue;
+      header.ResultLineCount = 0;
+      for (auto &texts : header.ResultTexts)
+        texts.reset();
+      header.DirectionFirst = header.DirectionLast = 0;
+      for (int kind = hkResultLabel1; kind < hkResultLabel1 + 3; ++kind)
+        FHotspots->RemoveHotspot(header.Typecode, header.SeqNo, kind);
+    } catch (const std::exception &e) {
+      int placed = 0;
+      ShowErrorMessage(FormatMessageText(2, 6000, 18,
+                                         {MessageOf(e), QString::number(header.SeqNo), QString::number(header.Typecode)},
+                                         placed));
+      break;
+    }
+  }
+  FFlashing = false;
+  UpdateScrollBars();
+  DiscardUnsavedResults();
+}
+
+// A study run whose set-up says its results are not kept leaves nothing behind once its
+// display is taken off, unless the display is being rebuilt by a run of that study.
+bool TNetDiagWin::ResultsUnsaved() const {
+  if (!FResultsIdle || FShownStudyType < 2 || FShownStudySeq <= 0)
+    return false;
+  TTable ss(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("SS"), NetworkID(), FStateId));
+  if (!ss.Exists())
+    return false;
+  ss.SetReadOnly(true);
+  ss.Open();
+  if (!ss.FindKey({NetworkID(), FStateId, FShownStudyType, FShownStudySeq, 0}))
+    return false;
+  const TField &save = ss.FieldByName(QStringLiteral("SAVERESULTS"));
+  return !save.IsNull() && !save.AsBoolean();
+}
+
+void TNetDiagWin::DiscardUnsavedResults() {
+  if (!ResultsUnsaved())
+    return;
+  for (const QString &prefix : {QStringLiteral("ER"), QStringLiteral("SR")}) {
+    TQuery query(WorkingDBAlias);
+    query.SetSQL(QStringList{
+        QStringLiteral("DELETE FROM %1").arg(QuotedIdentifier(CheckedTableName(MakeStateTableName(prefix, NetworkID(), FStateId)))),
+        QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
+        QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
+    query.ParamByName(QStringLiteral("NetId")).SetAsInteger(NetworkID());
+    query.ParamByName(QStringLiteral("StateId")).SetAsInteger(FStateId);
+    query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(FShownStudyType);
+    query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(FShownStudySeq);
+    query.ExecSQL();
+  }
+}
+
+void TNetDiagWin::ClearDiagramResults(bool closeForms) {
+  if (const auto &show = DiagramWindowHooks().ShowResults) {
+    if (FShownStudyType != 0)
+      show(*this, 0, 0, 0);
+    FShownStudyType = FShownStudySeq = 0;
+    return;
+  }
+  SetMode(ModeSelect);
+  if (closeForms)
+    ClosePropertyPopupsOf(*this);
+  ClearElementResults();
+  if (FShownStudyType > 0)
+    FNetwork->DeleteStudyTexts(*FHeaders, FStateId, FShownStudyType, FShownStudySeq, FShownStudyStage);
+  FElementDataShown = false;
+  FFlashPhase = false;
+  CloseStudyForms();
+  FReshowOption = 0;
+  if (FShownStudyType == stTransientStability && !FGraphicsBackupFile.isEmpty())
+    RestoreGraphics(FGraphicsBackupFile);
+  FShownStudyType = FShownStudySeq = 0;
+  FPromptText.clear();
+  PaintAndShow();
+  if (FOwner.ActiveWindow() == this)
+    FOwner.SetActiveDiagramWindow(this);
+  FOwner.UpdateDiagramCaptions();
+}
+
+// The forms that show one study's results belong to that display and go with it.
+void TNetDiagWin::CloseStudyForms() {}
+
+void TNetDiagWin::ShowElementData() {
+  ClearDiagramResults(true);
+  TResultsCursor cursor;
+  std::unique_ptr<TResultsLoader> loader = CreateResultsLoader(stElementData, *this);
+  if (loader) {
+    TTable ed(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("ED"), NetworkID(), FStateId));
+    ed.SetReadOnly(true);
+    ed.SetFilter(QStringLiteral("(CONTROL > -1) And (RECTYPE > -1)"));
+    ed.SetFiltered(true);
+    ed.Open();
+    loader->LoadResults(ed);
+  }
+  PaintAndShow();
+  FElementDataShown = true;
+}
+
+void TNetDiagWin::ToggleElementResultsClick() {
+  if (!FHitItem || FShownStudyType <= 0)
+    return;
+  TElementHeaderRec *header = FHeaders->FindElement(FHitItem->Typecode, FHitItem->SeqNo);
+  TDrawElementRec *rec = FNetwork->DrawRecords->FindElement(FHitItem->Typecode, FHitItem->SeqNo);
+  if (!header || !rec)
+    return;
+  header->ResultsHidden = header->ResultsHidden ? 0 : 1;
+  rec->Changed = 1;
+  PaintAndShow();
+  SetChangeFlag(ChangeFlags() | 1);
+}
+
+void TNetDiagWin::SetAllResultLabelsShown(bool show) {
+  for (int i = 0; i < FHeaders->Count(); ++i) {
+    TElementHeaderRec &header = *FHeaders->GetItem(i);
+    if (TDrawElementRec *rec = FNetwork->DrawRecords->FindElement(header.Typecode, header.SeqNo)) {
+      header.ResultsHidden = show ? 0 : 1;
+      rec->Changed = 1;
+    }
+  }
+  PaintAndShow();
+}
+
+// The box's corner comes a quarter of the client area from the top left at any zoom.
+void TNetDiagWin::ScrollToSummaryBox() {
+  if (FShownStudyType <= 0)
+    return;
+  TTable sr(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("SR"), NetworkID(), FStateId));
+  sr.SetReadOnly(true);
+  sr.Open();
+  if (!sr.FindKey({NetworkID(), FStateId, FShownStudyType, FShownStudySeq, FShownStudyStage, 0}))
+    return;
+  const QSize client = ClientSize();
+  const int x = sr.FieldByName(QStringLiteral("SUMMARYBOX_X")).AsInteger();
+  const int y = sr.FieldByName(QStringLiteral("SUMMARYBOX_Y")).AsInteger();
+  SetScrollOrigin({x - int(std::lround((client.width() / 4) / FView.Zoom)),
+                   y - int(std::lround((client.height() / 4) / FView.Zoom))});
+}
+
+QString TNetDiagWin::LookupStudyTitle() const {
+  if (FShownStudySeq <= 0)
+    return {};
+  TQuery query(WorkingDBAlias);
+  query.SetSQL(QStringList{QStringLiteral("SELECT STUDY_TITLE "),
+                           QStringLiteral("FROM %1").arg(QuotedIdentifier(
+                               CheckedTableName(MakeStateTableName(QStringLiteral("SS"), NetworkID(), FStateId)))),
+                           QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
+                           QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
+  query.ParamByName(QStringLiteral("NetId")).SetAsInteger(NetworkID());
+  query.ParamByName(QStringLiteral("StateId")).SetAsInteger(FStateId);
+  query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(FShownStudyType);
+  query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(FShownStudySeq);
+  query.Open();
+  return query.Eof() ? QString() : query.FieldByName(QStringLiteral("STUDY_TITLE")).AsString();
+}
+
+QString TNetDiagWin::BackupGraphics(bool keep) {
+  TResultsCursor cursor;
+  const QString name = WriteResultsBackupFile(QStringLiteral("WE"), StoreHeaders(*FHeaders));
+  FGraphicsBackupFile = keep ? name : QString();
+  return name;
+}
+
+void TNetDiagWin::RestoreGraphics(const QString &name) {
+  RestoreCollection(name, [this](const QByteArray &bytes) { LoadHeaders(bytes, *FHeaders); });
+  FGraphicsBackupFile.clear();
+}
+
+QString TNetDiagWin::BackupHotspots() const {
+  TResultsCursor cursor;
+  return WriteResultsBackupFile(QStringLiteral("HS"), FHotspots->SaveToBlob());
+}
+
+void TNetDiagWin::RestoreHotspots(const QString &name) {
+  RestoreCollection(name, [this](const QByteArray &bytes) { FHotspots->LoadFromBlob(bytes); });
+}
+
+QString TNetDiagWin::BackupProtLinks() const {
+  TResultsCursor cursor;
+  return WriteResultsBackupFile(QStringLiteral("PL"), StoreProtLinks(*FProtLinks));
+}
+
+void TNetDiagWin::RestoreProtLinks(const QString &name) {
+  RestoreCollection(name, [this](const QByteArray &bytes) { LoadProtLinks(bytes, *FProtLinks); });
+}
+
+// The backup is read whole before the collection is touched, so a damaged file leaves it as
+// it was. The file has served once restored.
+bool TNetDiagWin::RestoreCollection(const QString &name, const std::function<void(const QByteArray &)> &load) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ShowInfoMessage(QStringLiteral("TNetDiagWin.RestoreCollection: Unable to locate file: ") + name);
+    return false;
+  }
+  TResultsCursor cursor;
+  load(file.readAll());
+  file.close();
+  QFile::remove(name);
+  return true;
+}

@@ -1,0 +1,295 @@
+#include "diagram/NetDiagWin.h"
+
+#include "diagram/DiagramStreams.h"
+#include "diagram/PropertyPopups.h"
+#include "diagram/ResultsLoader.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "tests/support/DiagramWindowFixture.h"
+
+#include <QFile>
+#include <QWidget>
+
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// One call the loader double made: type code, sequence number, label, lines.
+using TLoadedLabel = std::tuple<int, int, int, QStringList>;
+
+// Stands in for a study's results loader: every row of the shown study becomes label INTVAL3
+// (1 to 3) with one line "R<INTVAL1>", highlight flags INTVAL2 and style INTVAL4; a row with
+// INTVAL5 set passes no lines.
+class TRecordingResultsLoader : public TResultsLoader {
+public:
+  TRecordingResultsLoader(TNetDiagWin &window, std::vector<TLoadedLabel> &calls) : FWindow(window), FCalls(calls) {}
+  void LoadResults(TTable &rows) override {
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      const auto value = [&](const char *name) { return rows.FieldByName(QString::fromLatin1(name)).AsInteger(); };
+      const QStringList lines{QStringLiteral("R%1").arg(value("INTVAL1"))};
+      const int label = std::max(1, value("INTVAL3"));
+      FCalls.emplace_back(value("TYPECODE"), value("SEQNO"), label, lines);
+      SetElementResults(FWindow, value("TYPECODE"), value("SEQNO"), value("INTVAL5") ? nullptr : &lines,
+                        PackResultFlags(value("INTVAL2"), label, value("INTVAL4")));
+    }
+  }
+
+private:
+  TNetDiagWin &FWindow;
+  std::vector<TLoadedLabel> &FCalls;
+};
+
+class NetDiagWinResultsTest : public OpenDiagramWindowTest {
+protected:
+  void SetUp() override {
+    OpenDiagramWindowTest::SetUp();
+    for (int type : {stFault, stTransientStability, stProtectionCoordination})
+      RegisterResultsLoader(type, [this](TNetDiagWin &window) {
+        return std::make_unique<TRecordingResultsLoader>(window, Loaded);
+      });
+  }
+  void TearDown() override {
+    for (int type : {stFault, stTransientStability, stProtectionCoordination})
+      RegisterResultsLoader(type, nullptr);
+    for (TPropertyPopupEntry &entry : PropertyPopupTable())
+      entry = {};
+    OpenDiagramWindowTest::TearDown();
+  }
+
+  void AddResult(int type, int seq, int stage, int tc, int element, const TValues &more) {
+    TValues values{{"NETID", Net},   {"STATEID", State}, {"STUDYTYPE", type}, {"STUDYSEQ", seq},
+                   {"STUDYSTAGE", stage}, {"TYPECODE", tc}, {"SEQNO", element}};
+    values.insert(values.end(), more.begin(), more.end());
+    AddRow(MakeStateTableName("ER", Net, State), values);
+  }
+  void AddSummary(int type, int seq, int stage, const TValues &more = {}) {
+    TValues values{{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", type}, {"STUDYSEQ", seq}, {"STUDYSTAGE", stage}};
+    values.insert(values.end(), more.begin(), more.end());
+    AddRow(MakeStateTableName("SR", Net, State), values);
+  }
+  void AddSetup(int type, int seq, const TValues &more) {
+    TValues values{{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", type}, {"STUDYSEQ", seq}};
+    values.insert(values.end(), more.begin(), more.end());
+    AddRow(MakeStateTableName("SS", Net, State), values);
+  }
+  int Rows(const char *prefix, int type, int seq) const {
+    TTable table(TDatabase(Folder()), MakeStateTableName(prefix, Net, State));
+    table.Open();
+    int count = 0;
+    for (table.First(); !table.Eof(); table.Next())
+      count += table.FieldByName("STUDYTYPE").AsInteger() == type && table.FieldByName("STUDYSEQ").AsInteger() == seq;
+    return count;
+  }
+  const TElementHeaderRec &Header(int tc, int seq) const { return *Window->Headers().FindElement(tc, seq); }
+  // A pop-up form registered for the window, as an element's property pop-up is.
+  QPointer<QWidget> RegisterPopup() {
+    auto *popup = new QWidget;
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    PropertyPopupTable()[0] = {popup, Window, nullptr, nullptr};
+    return popup;
+  }
+
+  std::vector<TLoadedLabel> Loaded;
+};
+
+TEST_F(NetDiagWinResultsTest, ShowingAStudyRecordsItsKeyAndLoadsTheLabelsOfThatStageOnly) {
+  AddSetup(stFault, 4, {{"INTVAL1", 7}, {"INTVAL6", 2}});
+  AddResult(stFault, 4, 0, tcBusbar, 1, {{"INTVAL1", 11}, {"INTVAL3", 2}, {"INTVAL4", 1}});
+  AddResult(stFault, 4, 0, tcInductionMachine, 1, {{"INTVAL1", 12}, {"INTVAL2", dfFlashResults}});
+  AddResult(stFault, 4, 1, tcBusbar, 2, {{"INTVAL1", 13}});
+  AddResult(stFault, 5, 0, tcBusbar, 2, {{"INTVAL1", 14}});
+
+  Window->ShowResults(stFault, 4, 0);
+
+  EXPECT_EQ(std::tuple(Window->ShownStudyType(), Window->ShownStudySeq(), Window->ShownStudyStage()),
+            std::tuple(stFault, 4, 0));
+  EXPECT_EQ(std::pair(Window->StudySetupValue1(), Window->StudySetupValue2()), std::pair(7, 2));
+  ASSERT_EQ(Loaded.size(), 2u);
+  const TElementHeaderRec &busbar = Header(tcBusbar, 1);
+  ASSERT_TRUE(busbar.ResultTexts[1]);
+  EXPECT_EQ(*busbar.ResultTexts[1], QStringList{"R11"});
+  EXPECT_EQ(busbar.ResultLineCount, 1);
+  EXPECT_EQ(busbar.DirectionLast, 1);
+  EXPECT_FALSE(Header(tcBusbar, 2).ResultTexts[0]);
+  EXPECT_EQ(Header(tcInductionMachine, 1).DisplayFlags, dfFlashResults);
+  EXPECT_TRUE(Window->Flashing());
+  EXPECT_TRUE(Window->ResultsIdle());
+  EXPECT_FALSE(Window->LoadingResults());
+}
+
+TEST_F(NetDiagWinResultsTest, WithoutAWorkingResultsTableNothingIsShownAndNoErrorIsRaised) {
+  ASSERT_TRUE(QFile::remove(TTable(TDatabase(Folder()), MakeStateTableName("ER", Net, State)).FilePath()));
+
+  Window->ShowResults(stFault, 1, 0);
+
+  EXPECT_EQ(Window->ShownStudyType(), 0);
+  EXPECT_TRUE(Loaded.empty());
+  EXPECT_TRUE(Boxes.Texts().empty());
+}
+
+TEST_F(NetDiagWinResultsTest, AProtectionDeviceTakesOnlyTheHighlightFlags) {
+  AddResult(stFault, 1, 0, tcProtectionDevice, 1, {{"INTVAL1", 5}, {"INTVAL2", dfFlashElement}, {"INTVAL4", 1}});
+
+  Window->ShowResults(stFault, 1, 0);
+
+  const TElementHeaderRec &device = Header(tcProtectionDevice, 1);
+  EXPECT_EQ(device.DisplayFlags, dfFlashElement);
+  EXPECT_EQ(device.ResultLineCount, 0);
+  EXPECT_FALSE(device.ResultTexts[0]);
+  EXPECT_EQ(device.DirectionFirst, 0);
+}
+
+TEST_F(NetDiagWinResultsTest, LabelsAbsentFromTheLoaderChangeOnlyFlagsAndStyle) {
+  AddResult(stFault, 1, 0, tcBusbar, 1, {{"INTVAL2", dfOverloaded}, {"INTVAL4", 255}, {"INTVAL5", 1}});
+
+  Window->ShowResults(stFault, 1, 0);
+
+  const TElementHeaderRec &busbar = Header(tcBusbar, 1);
+  EXPECT_EQ(busbar.DisplayFlags, dfOverloaded);
+  EXPECT_EQ(busbar.DirectionFirst, 255);
+  EXPECT_EQ(busbar.ResultLineCount, 0);
+  EXPECT_FALSE(busbar.ResultTexts[0]);
+}
+
+// Which companion forms a new display keeps: a protection study followed by a protection
+// study keeps everything, another stage keeps the forms, another run or type closes them.
+TEST_F(NetDiagWinResultsTest, ANewDisplayClosesTheWindowsFormsOnlyForAnotherStudy) {
+  struct TCase {
+    int From, Type, Seq, Stage;
+    bool FormsKept;
+  };
+  const TCase cases[] = {{stProtectionCoordination, stProtectionCoordination, 2, 0, true},
+                         {stFault, stFault, 1, 1, true},
+                         {stFault, stFault, 2, 0, false},
+                         {stProtectionCoordination, stFault, 1, 0, false}};
+  for (const TCase &c : cases) {
+    Window->ShowResults(c.From, 1, 0);
+    const QPointer<QWidget> popup = RegisterPopup();
+    Window->ShowResults(c.Type, c.Seq, c.Stage);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(!popup.isNull(), c.FormsKept) << c.Type << " " << c.Seq << " " << c.Stage;
+    delete popup.data();
+    Window->ClearDiagramResults(true);
+  }
+}
+
+TEST_F(NetDiagWinResultsTest, ShowingTheSameProtectionStudyAgainReloadsOnlyTheLabels) {
+  AddResult(stProtectionCoordination, 1, 0, tcBusbar, 1, {{"INTVAL1", 1}});
+  Window->ShowResults(stProtectionCoordination, 1, 0);
+  ASSERT_EQ(Window->Mode(), TNetDiagWin::ModeProtectionResults);
+
+  Window->ShowResults(stProtectionCoordination, 1, 0);
+
+  EXPECT_EQ(Loaded.size(), 2u);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeProtectionResults);
+  EXPECT_EQ(*Header(tcBusbar, 1).ResultTexts[0], QStringList{"R1"});
+}
+
+TEST_F(NetDiagWinResultsTest, ClearingTakesLabelsAndFirstTwoStylesButKeepsTheThirdStyle) {
+  for (int label : {1, 2, 3})
+    AddResult(stFault, 1, 0, tcBusbar, label == 1 ? 1 : 2,
+              {{"PHASE", label}, {"INTVAL3", label}, {"INTVAL4", 9}, {"INTVAL2", dfOverloaded}});
+  Window->ShowResults(stFault, 1, 0);
+  ASSERT_EQ(Header(tcBusbar, 2).ThirdLabelStyle, 9);
+
+  Window->ClearDiagramResults(true);
+
+  for (int seq : {1, 2}) {
+    const TElementHeaderRec &busbar = Header(tcBusbar, seq);
+    EXPECT_EQ(busbar.ResultLineCount, 0);
+    EXPECT_EQ(busbar.DisplayFlags, 0);
+    EXPECT_EQ(std::pair(busbar.DirectionFirst, busbar.DirectionLast), std::pair(uint8_t(0), uint8_t(0)));
+    for (const auto &texts : busbar.ResultTexts)
+      EXPECT_FALSE(texts);
+    for (int kind = hkResultLabel1; kind < hkResultLabel1 + 3; ++kind)
+      EXPECT_EQ(Window->Hotspots().IndexOf(tcBusbar, seq, kind), -1);
+  }
+  EXPECT_EQ(Header(tcBusbar, 2).ThirdLabelStyle, 9);
+  EXPECT_EQ(Window->ShownStudyType(), 0);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+}
+
+// Only a run whose set-up says no (not one that says nothing) loses its rows, and only its own.
+TEST_F(NetDiagWinResultsTest, ClearingAnUnsavedStudyDeletesItsRows) {
+  struct TCase {
+    QVariant SaveResults;
+    int RowsLeft;
+  };
+  const TCase cases[] = {{false, 0}, {true, 1}, {QVariant(), 1}};
+  int seq = 0;
+  for (const TCase &c : cases) {
+    ++seq;
+    AddSetup(stFault, seq, {{"SAVERESULTS", c.SaveResults}});
+    AddResult(stFault, seq, 0, tcBusbar, 1, {});
+    AddSummary(stFault, seq, 0);
+    Window->ShowResults(stFault, seq, 0);
+    ASSERT_EQ(Rows("ER", stFault, seq), 1) << "rows must stay while the display is built";
+
+    Window->ClearDiagramResults(true);
+
+    EXPECT_EQ(Rows("ER", stFault, seq), c.RowsLeft) << c.SaveResults.toString().toStdString();
+    EXPECT_EQ(Rows("SR", stFault, seq), c.RowsLeft);
+  }
+  EXPECT_EQ(Rows("ER", stFault, 2), 1);
+}
+
+TEST_F(NetDiagWinResultsTest, ATransientDisplayGivesTheDiagramBackExactly) {
+  AddResult(stTransientStability, 1, 0, tcBusbar, 1, {{"INTVAL2", dfGreyedOut}, {"INTVAL3", 3}, {"INTVAL4", 4}});
+  AddSummary(stTransientStability, 1, 0, {{"INTVAL4", 33}});
+  const QByteArray before = StoreHeaders(Window->Headers());
+
+  Window->ShowResults(stTransientStability, 1, 0);
+  ASSERT_FALSE(Window->GraphicsBackupFile().isEmpty());
+  const QString backup = Window->GraphicsBackupFile();
+  EXPECT_EQ(Window->StudySetupValue1(), 33);
+  ASSERT_NE(StoreHeaders(Window->Headers()), before);
+
+  Window->ClearDiagramResults(true);
+
+  EXPECT_EQ(StoreHeaders(Window->Headers()), before);
+  EXPECT_EQ(Header(tcBusbar, 1).ThirdLabelStyle, 0);
+  EXPECT_TRUE(Window->GraphicsBackupFile().isEmpty());
+  EXPECT_FALSE(QFile::exists(backup));
+}
+
+TEST_F(NetDiagWinResultsTest, BackupsTakenTogetherGetFilesOfTheirOwn) {
+  const QString first = Window->BackupProtLinks();
+  const QString second = Window->BackupProtLinks();
+  const QString graphics = Window->BackupGraphics(false);
+
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(QFileInfo(first).fileName().startsWith("~PL_"));
+  EXPECT_TRUE(QFileInfo(graphics).fileName().startsWith("~WE_"));
+  EXPECT_TRUE(Window->GraphicsBackupFile().isEmpty());
+  for (const QString &name : {first, second, graphics})
+    EXPECT_TRUE(QFile::exists(name));
+}
+
+TEST_F(NetDiagWinResultsTest, AMissingBackupIsReportedAndLeavesTheCollection) {
+  const QString name = Window->BackupHotspots();
+  const int count = Window->Hotspots().Count();
+  ASSERT_GT(count, 0);
+  QFile::remove(name);
+
+  Window->RestoreHotspots(name);
+
+  EXPECT_EQ(Window->Hotspots().Count(), count);
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(Boxes.Texts()[0], "TNetDiagWin.RestoreCollection: Unable to locate file: " + name);
+}
+
+TEST_F(NetDiagWinResultsTest, TheSummaryBoxCornerComesAQuarterInAtAnyZoom) {
+  AddSummary(stFault, 1, 0, {{"SUMMARYBOX_X", 900}, {"SUMMARYBOX_Y", 800}});
+  Window->ShowResults(stFault, 1, 0);
+  for (double zoom : {1.0, 2.0}) {
+    Window->SetZoom(zoom);
+    Window->ScrollToSummaryBox();
+    const QSize client = Window->ClientSize();
+    const QPoint expected(900 - int(std::lround((client.width() / 4) / zoom)),
+                          800 - int(std::lround((client.height() / 4) / zoom)));
+    EXPECT_EQ(Window->ScrollOrigin(), expected) << zoom;
+  }
+}
+
+} // namespace
