@@ -173,4 +173,21 @@ TEST_F(ResultSelectionTest, DefaultsComeFromTheCatalogue) {
   EXPECT_EQ(s.Items(), (std::vector<TResultItem>{{1, 1, 2}, {1, 8, 3}, {2, 1, 1}}));
 }
 
+// The catalogue the build ships names and labels every default load-flow item.
+TEST_F(ResultSelectionTest, ShippedCatalogueLabelsTheDefaultLoadFlowItems) {
+  FreeMessageTable();
+  QFile::remove(GetConfigurationFolder() + MessagesTableName);
+  ASSERT_TRUE(InstallMessageCatalogue());
+  TResultSelection s;
+  s.ResetToDefaults();
+  EXPECT_TRUE(s.Contains(1, 1, 1)); // busbar voltages at least
+  for (const TResultItem &i : s.Items()) {
+    const int context = 13000 + i.StudyKind;
+    const int number = 100 * i.ElementKind + i.Item;
+    SCOPED_TRACE(testing::Message() << context << "/" << number);
+    EXPECT_FALSE(GetMessageText(6, context, number).startsWith("Undefined"));
+    EXPECT_LE(GetMessageText(60, context, number).size(), 10);
+  }
+}
+
 } // namespace
