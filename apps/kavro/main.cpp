@@ -1,5 +1,6 @@
 #include "components/reports/UserListPrintForm.h"
 #include "diagram/NetDiagWin.h"
+#include "elementforms/ShowElementData.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("KAVRO"));
   InstallUserListReports();
   InstallDiagramWindows();
+  InstallElementForms();
   const bool headless = RunsHeadless();
   TConsoleMessageBoxes console;
   if (headless)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "components/FieldDataLink.h"
+
+#include <QLineEdit>
+
+#include <functional>
+#include <vector>
+
+class TTable;
+
+// What a form's data-aware controls share: the table whose current row they show, and a
+// notice when a control puts the row into edit state (the form enables Accept and Cancel).
+class TDataSource {
+public:
+  explicit TDataSource(TTable *table = nullptr) : FDataSet(table) {}
+  TTable *DataSet() const { return FDataSet; }
+  void SetDataSet(TTable *table);
+  void AddLink(TFieldDataLink *link);
+  void RemoveLink(TFieldDataLink *link);
+  // Every control shows its field again.
+  void DataChanged();
+  // Every control writes a change of its own into the row.
+  void UpdateRecord();
+  // Puts the row into edit state when it is browsing; the notice runs either way.
+  bool Edit();
+  // Runs the notice: the row was changed through a control.
+  void Changed();
+  std::function<void()> OnDataChange;
+
+private:
+  TTable *FDataSet;
+  std::vector<TFieldDataLink *> FLinks;
+};
+
+// An edit bound to a field of the source's row: a float shows up to six significant digits.
+class TDBEdit : public QLineEdit {
+public:
+  explicit TDBEdit(QWidget *parent = nullptr);
+  ~TDBEdit() override;
+  void SetDataSource(TDataSource *source);
+  void SetDataField(const QString &name);
+  const QString &DataField() const { return FLink.FieldName(); }
+  TFieldDataLink &DataLink() { return FLink; }
+
+private:
+  void ShowField();
+  void StoreField();
+
+  TFieldDataLink FLink;
+  TDataSource *FSource = nullptr;
+};

@@ -1,0 +1,948 @@
+#include "elementforms/ElementMain.h"
+
+#include "diagram/NetDiagWin.h"
+#include "diagram/PropertyPopups.h"
+#include "elementforms/ElementNameDefaults.h"
+#include "elementforms/FrmToolbar.h"
+#include "elementforms/ShowElementData.h"
+#include "foundation/ConfigTable.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/NetLibrary.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
+#include "netdb/WorkingSet.h"
+#include "network/Network.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <utility>
+
+namespace {
+
+KAVRO_EXCEPTION(EElementFormAbort, Exception)
+
+constexpr int ElementNameWidth = 12;
+constexpr double NegligibleImpedance = 0.00001;
+const QString WorkingDBAlias = QStringLiteral("WorkingDB");
+
+bool TableEditing(const TTable *table) {
+  return table && (table->State() == TDataSetState::dsEdit || table->State() == TDataSetState::dsInsert);
+}
+
+bool ImpedanceNotNegligible(double value) {
+  return value > NegligibleImpedance || FloatsEqual(value, NegligibleImpedance, 0);
+}
+
+// A chain of child rows ends at CHILDTC 0; a link to a missing row, to the row itself or back
+// to a row already visited ends it too, since a damaged chain must never be walked for ever.
+enum class TChainEnd { End, Missing, Loop };
+
+// Walks the chain from the current row of the table; visit sees every row reached and may
+// stop the walk by returning true. The table stands on the last row reached.
+TChainEnd WalkElementChain(TTable &table, const std::function<bool(TTable &)> &visit) {
+  std::set<std::pair<int, int>> seen;
+  for (;;) {
+    const int tc = table.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
+    const int seq = table.FieldByName(QStringLiteral("SEQNO")).AsInteger();
+    seen.insert({tc, seq});
+    if (visit && visit(table))
+      return TChainEnd::End;
+    const int childTc = table.FieldByName(QStringLiteral("CHILDTC")).AsInteger();
+    const int childSeq = table.FieldByName(QStringLiteral("CHILDSEQ")).AsInteger();
+    if (childTc == 0)
+      return TChainEnd::End;
+    if (seen.count({childTc, childSeq}))
+      return TChainEnd::Loop;
+    const qint64 here = table.Bookmark();
+    if (!table.FindKey({childTc, childSeq})) {
+      table.GotoBookmark(here);
+      return TChainEnd::Missing;
+    }
+  }
+}
+
+} // namespace
+
+TElementCopySource &ElementCopySource() {
+  static TElementCopySource source;
+  return source;
+}
+
+EValidationError::EValidationError(const QString &message, QWidget *control, QWidget *tabSheet)
+    : Exception(message) {
+  for (QWidget *w = tabSheet ? tabSheet->parentWidget() : nullptr; w; w = w->parentWidget())
+    if (auto *pages = qobject_cast<QTabWidget *>(w)) {
+      pages->setCurrentWidget(tabSheet);
+      break;
+    }
+  if (control)
+    control->setFocus();
+}
+
+TElementMainForm::TElementMainForm(TNetDiagWin *owner) : QDialog(nullptr), FOwner(owner) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setModal(false);
+  auto *main = new QVBoxLayout(this);
+  main->setContentsMargins(0, 0, 0, 0);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+
+  Panel_Tbar = new QWidget(this);
+  Panel_Tbar->setObjectName(QStringLiteral("Panel_Tbar"));
+  Panel_Tbar->setMinimumWidth(420);
+  main->addWidget(Panel_Tbar);
+
+  Panel_Top = new QWidget(this);
+  Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+  auto *top = new QHBoxLayout(Panel_Top);
+  GroupBox_ID = new QGroupBox(Panel_Top);
+  GroupBox_ID->setObjectName(QStringLiteral("GroupBox_ID"));
+  auto *id = new QGridLayout(GroupBox_ID);
+  Label_ElementID = new QLabel(GroupBox_ID);
+  Label_ElementID->setObjectName(QStringLiteral("Label_ElementID"));
+  DBEdit_Id = new TDBEdit(GroupBox_ID);
+  DBEdit_Id->setObjectName(QStringLiteral("DBEdit_Id"));
+  Label_ElementDescription = new QLabel(GroupBox_ID);
+  Label_ElementDescription->setObjectName(QStringLiteral("Label_ElementDescription"));
+  DBEdit_Nt = new TDBEdit(GroupBox_ID);
+  DBEdit_Nt->setObjectName(QStringLiteral("DBEdit_Nt"));
+  id->addWidget(Label_ElementID, 0, 0);
+  id->addWidget(DBEdit_Id, 0, 1);
+  id->addWidget(Label_ElementDescription, 1, 0);
+  id->addWidget(DBEdit_Nt, 1, 1);
+  top->addWidget(GroupBox_ID, 1);
+  main->addWidget(Panel_Top);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  TabSheet1 = new QWidget;
+  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  auto *sheet = new QVBoxLayout(TabSheet1);
+  ScrollBox1 = new QScrollArea(TabSheet1);
+  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollBox1->setWidgetResizable(true);
+  ScrollBox1->setFrameShape(QFrame::NoFrame);
+  auto *content = new QWidget;
+  FKindLayout = new QVBoxLayout(content);
+  ScrollBox1->setWidget(content);
+  sheet->addWidget(ScrollBox1);
+  PageControl1->addTab(TabSheet1, QString());
+  const std::pair<QWidget **, const char *> pages[] = {{&Tab_Withstand, "Tab_Withstand"},
+                                                      {&Tab_UserDefinedField, "Tab_UserDefinedField"},
+                                                      {&Tab_Appearance, "Tab_Appearance"},
+                                                      {&Tab_Documents, "Tab_Documents"}};
+  const char *captions[] = {"Circuit Withstand Curve", "User Defined Fields", "Appearance", "Documents"};
+  for (int i = 0; i < 4; ++i) {
+    *pages[i].first = new QWidget;
+    (*pages[i].first)->setObjectName(QLatin1String(pages[i].second));
+    PageControl1->addTab(*pages[i].first, QLatin1String(captions[i]));
+  }
+  main->addWidget(PageControl1);
+
+  Panel_Button = new QWidget(this);
+  Panel_Button->setObjectName(QStringLiteral("Panel_Button"));
+  auto *buttons = new QHBoxLayout(Panel_Button);
+  buttons->setContentsMargins(0, 4, 6, 4);
+  buttons->setSpacing(4);
+  buttons->addStretch(1);
+  Button_Accept = new QPushButton(Panel_Button);
+  Button_Accept->setObjectName(QStringLiteral("Button_Accept"));
+  Button_Cancel = new QPushButton(Panel_Button);
+  Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
+  Button_Finish = new QPushButton(Panel_Button);
+  Button_Finish->setObjectName(QStringLiteral("Button_Finish"));
+  for (QPushButton *b : {Button_Accept, Button_Cancel, Button_Finish}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  main->addWidget(Panel_Button);
+
+  connect(Button_Accept, &QPushButton::clicked, this, &TElementMainForm::Button_AcceptClick);
+  connect(Button_Cancel, &QPushButton::clicked, this, [this] { Button_CancelClick(); });
+  connect(Button_Finish, &QPushButton::clicked, this, &TElementMainForm::Button_FinishClick);
+
+  DBEdit_Id->SetDataSource(&DataSource1);
+  DBEdit_Id->SetDataField(QStringLiteral("ELEMENT_NAME"));
+  DBEdit_Nt->SetDataSource(&DataSource1);
+  DBEdit_Nt->SetDataField(QStringLiteral("DESCRIPTION"));
+  DataSource1.OnDataChange = [this] { SetDataChanged(true); };
+}
+
+TElementMainForm::~TElementMainForm() {
+  DBEdit_Id->SetDataSource(nullptr);
+  DBEdit_Nt->SetDataSource(nullptr);
+  ReleaseOtherForms();
+}
+
+void TElementMainForm::SetElementKey(int popupSlot, int netId, int stateId, int typecode, int subtype, int seqNo,
+                                     uint8_t mode, const TElementPlacement &placement) {
+  FPopupSlot = popupSlot;
+  FNetId = netId;
+  FStateId = stateId;
+  FTypecode = typecode;
+  FSubtype = subtype;
+  FSeqNo = seqNo;
+  FEditMode = mode;
+  FPlacement = placement;
+}
+
+void TElementMainForm::SetCloseNotification(void *userData, TElementCloseNotification notification) {
+  FUserData = userData;
+  FNotification = std::move(notification);
+}
+
+void TElementMainForm::Abort(int code) {
+  FAbortCode = code;
+  throw EElementFormAbort(QStringLiteral("Element form loading aborted"));
+}
+
+// --- Loading ---
+
+bool TElementMainForm::LoadWindow() {
+  try {
+    PlaceOnOwnerScreen();
+    FSourceDeleted = false;
+    FDataChanged = false;
+    FAbortCode = 0;
+    setWindowTitle(ElementTypeName(FTypecode, FSubtype) + QStringLiteral(" in network: ") + FOwner->NetworkName() +
+                   QStringLiteral(", data state: ") + FOwner->DataStateName());
+    DBEdit_Id->setReadOnly(FEditMode == ModeView);
+    DBEdit_Nt->setReadOnly(FEditMode == ModeView);
+    Button_Accept->setText(GetMessageText(5, 8001, 20));
+    Button_Cancel->setText(GetMessageText(5, 8001, 21));
+    Button_Finish->setText(GetMessageText(5, 8001, 22));
+    LoadTables();
+    Label_ElementID->setText(GetMessageText(5, 8001, 0));
+    Label_ElementDescription->setText(GetMessageText(5, 8001, 1));
+    ReadNetworkRow();
+    LoadRowsByMode();
+    FToolbar = new TFrm_Toolbar(
+        Panel_Tbar, [this] { PrintReport(2); }, [this] { PrintReport(1); }, [this] { PrintReport(0); });
+    SetDataChanged(Button_Accept->isEnabled());
+    DataSource1.SetDataSet(TableElementData.get());
+    if (TNetwork *network = FOwner->Network(); network && network->DrawRecords)
+      FDrawRec = network->DrawRecords->FindElement(FTypecode, FSeqNo);
+    FHeaderRec = FOwner->Headers().FindElement(FTypecode, FSeqNo);
+    ShowAppearance();
+    return true;
+  } catch (const EElementFormAbort &) {
+    switch (FAbortCode) {
+    case 0:
+      BeepAndShowMessage(5, 8001, 55);
+      break;
+    case 1:
+      BeepAndShowMessage(5, 8001, 56);
+      break;
+    case 2:
+      break;
+    default:
+      ShowErrorMessage(QStringLiteral("Unrecognised abort code in ElementMain.FormShow"));
+    }
+  } catch (const std::exception &e) {
+    ShowMessageTextExtra(5, 8001, 54, QString(), QString(), QStringLiteral("TElementMainForm.LoadWindow: ") + MessageOf(e));
+  }
+  return false;
+}
+
+void TElementMainForm::PlaceOnOwnerScreen() {
+  adjustSize();
+  QRect frame(QPoint(), size());
+  frame.moveCenter(FOwner->frameGeometry().center());
+  const QScreen *screen = FOwner->screen();
+  if (!screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  if (frame.right() > area.right())
+    frame.moveRight(area.right());
+  if (frame.left() < area.left())
+    frame.moveLeft(area.left());
+  if (frame.bottom() > area.bottom())
+    frame.moveBottom(area.bottom());
+  if (frame.top() < area.top())
+    frame.moveTop(area.top());
+  move(frame.topLeft());
+}
+
+void TElementMainForm::LoadTables() {
+  TableElementData = std::make_unique<TTable>(WorkingDBAlias, MakeStateTableName(QStringLiteral("ED"), FNetId, FStateId));
+  TableElementData->SetIndexName(QStringLiteral("TCIndex"));
+  TableElementData->SetReadOnly(FEditMode == ModeView);
+  TableElementData->SetCachedUpdates(FEditMode != ModeView);
+  TableElementData->Open();
+  OpenSearchTable(TableElementData->TableName());
+  Tbl_GR = std::make_unique<TTable>(WorkingDBAlias, MakeGraphicsTableName(FNetId));
+  Tbl_GR->SetReadOnly(FEditMode == ModeView);
+  Tbl_GR->SetCachedUpdates(FEditMode != ModeView);
+  Tbl_GR->Open();
+}
+
+void TElementMainForm::OpenSearchTable(const QString &tableName) {
+  TableElementDataSearch = std::make_unique<TTable>(WorkingDBAlias, tableName);
+  TableElementDataSearch->SetIndexName(QStringLiteral("TCIndex"));
+  TableElementDataSearch->Open();
+}
+
+void TElementMainForm::ReadNetworkRow() {
+  TTable network(WorkingDBAlias, MakeNetworkTableName(FNetId));
+  network.SetReadOnly(true);
+  network.Open();
+  const TLibraryNames libraries(FNetId);
+  FLibrary1 = libraries.GetFullName(1);
+  FLibrary2 = libraries.Count() > 1 ? libraries.GetFullName(2) : QString();
+  if (!network.Locate(QStringLiteral("NETID;STATEID;RECTYPE"), {FNetId, FStateId, 2}))
+    Abort(0);
+  FBaseMVA = network.FieldByName(QStringLiteral("BASE")).AsFloat();
+  FFrequency = network.FieldByName(QStringLiteral("FREQ")).AsFloat();
+}
+
+void TElementMainForm::LoadRowsByMode() {
+  switch (FEditMode) {
+  case ModeView:
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    Button_Cancel->hide();
+    Button_Accept->hide();
+    LocateOwnRows();
+    break;
+  case ModeNew:
+    TableElementData->Append();
+    InitNewRecord(*TableElementData, FTypecode, FSeqNo);
+    ApplyElementDefaults(*TableElementData, FTypecode, FSubtype, FSeqNo);
+    AppendGraphicsRecord();
+    SetDataChanged(true);
+    break;
+  case ModePaste:
+    TableElementData->Append();
+    InitNewRecord(*TableElementData, FTypecode, FSeqNo);
+    CopySourceRecord();
+    MakeUniqueName();
+    AppendGraphicsRecord();
+    CopySourceDocuments();
+    SetDataChanged(true);
+    break;
+  default:
+    LocateOwnRows();
+  }
+}
+
+void TElementMainForm::LocateOwnRows() {
+  if (!TableElementData->FindKey({FTypecode, FSeqNo, 0, 0}))
+    Abort(1);
+  RepairElementChain();
+  if (!Tbl_GR->Locate(QStringLiteral("NETID;TYPECODE;SEQNO"), {FNetId, FTypecode, FSeqNo}))
+    Abort(1);
+  SetDataChanged(false);
+}
+
+void TElementMainForm::InitNewRecord(TTable &row, int typecode, int seqNo) {
+  const QDate today = QDate::currentDate();
+  row.FieldByName(QStringLiteral("NETID")).SetAsInteger(FNetId);
+  row.FieldByName(QStringLiteral("STATEID")).SetAsInteger(FStateId);
+  row.FieldByName(QStringLiteral("TYPECODE")).SetAsInteger(typecode);
+  row.FieldByName(QStringLiteral("SEQNO")).SetAsInteger(seqNo);
+  row.FieldByName(QStringLiteral("PHASE")).SetAsInteger(0);
+  row.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+  row.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+  row.FieldByName(QStringLiteral("CHANGE_ID")).SetAsString(CurrentUserId());
+  row.FieldByName(QStringLiteral("STARTDATE")).SetAsDate(today);
+  row.FieldByName(QStringLiteral("RECDATE")).SetAsDate(today);
+  row.FieldByName(QStringLiteral("LIBKEY1")).SetAsString(QString());
+  row.FieldByName(QStringLiteral("KEY1LIB")).SetAsInteger(0);
+  row.FieldByName(QStringLiteral("KEY1CODE")).SetAsInteger(0);
+}
+
+void TElementMainForm::AppendGraphicsRecord() {
+  const QDate today = QDate::currentDate();
+  Tbl_GR->Append();
+  Tbl_GR->FieldByName(QStringLiteral("NETID")).SetAsInteger(FNetId);
+  Tbl_GR->FieldByName(QStringLiteral("TYPECODE")).SetAsInteger(FTypecode);
+  Tbl_GR->FieldByName(QStringLiteral("SEQNO")).SetAsInteger(FSeqNo);
+  Tbl_GR->FieldByName(QStringLiteral("PHASE")).SetAsInteger(0);
+  Tbl_GR->FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+  Tbl_GR->FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+  Tbl_GR->FieldByName(QStringLiteral("CHANGE_ID")).SetAsString(CurrentUserId());
+  Tbl_GR->FieldByName(QStringLiteral("STARTDATE")).SetAsDate(today);
+  Tbl_GR->FieldByName(QStringLiteral("RECDATE")).SetAsDate(today);
+}
+
+void TElementMainForm::ApplyElementDefaults(TTable &row, int typecode, int subtype, int seqNo) {
+  const QString folder = AddTrailingBackslash(GetConfigurationFolder());
+  if (!QFileInfo::exists(folder + QLatin1String(ElementDefaultsTableName))) {
+    BeepAndShowMessage(5, 8001, 50);
+    return;
+  }
+  try {
+    ElementDefaultsTable = std::make_unique<TTable>(TDatabase(folder), QLatin1String(ElementDefaultsTableName));
+    ElementDefaultsTable->SetReadOnly(true);
+    ElementDefaultsTable->Open();
+  } catch (const std::exception &e) {
+    ElementDefaultsTable.reset();
+    ShowMessageTextExtra(5, 8001, 50, QString(), QString(), MessageOf(e));
+    return;
+  }
+  if (ElementDefaultsTable->Locate(QStringLiteral("TYPECODE;SEQNO"), {typecode, GetDefaultsSeqNo(typecode, subtype)}) &&
+      CopyDefaultValues(*ElementDefaultsTable, row))
+    MakeUniqueName();
+  ElementDefaultsTable.reset();
+}
+
+bool TElementMainForm::CopyDefaultValues(TDataSet &source, TTable &target) {
+  try {
+    for (const auto &[first, count] : {std::pair{"REALVAL1", 10}, {"INTVAL1", 8}}) {
+      const TField *start = source.FindField(QLatin1String(first));
+      if (!start || start->Index() == 0) {
+        BeepAndShowMessage(5, 8001, 52);
+        return false;
+      }
+      for (int i = start->Index(); i < start->Index() + count; ++i)
+        target.Fields(i).SetValue(source.Fields(i).Value());
+    }
+    return true;
+  } catch (const std::exception &e) {
+    ShowMessageTextExtra(5, 8001, 53, QString(), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+void TElementMainForm::MakeUniqueName() {
+  if (FSourceDeleted)
+    return;
+  TField &nameField = TableElementData->FieldByName(QStringLiteral("ELEMENT_NAME"));
+  const QString copied = nameField.AsString();
+  QString name;
+  if (FEditMode == ModePaste && ProgramSettings.UseSourceNamesForCopy && !copied.trimmed().isEmpty())
+    name = copied.left(8) + QLatin1Char('-') + QStringLiteral("%1").arg(FSeqNo, 3, 10, QLatin1Char('0'));
+  else
+    name = GetDefaultElementName(FTypecode, FSubtype) + QStringLiteral("%1").arg(FSeqNo, 4, 10, QLatin1Char('0'));
+  TQuery query(TableElementData->Database());
+  query.SetSQL(QStringList{QStringLiteral("SELECT ELEMENT_NAME FROM ") +
+                               QuotedIdentifier(CheckedTableName(TableElementData->TableName())),
+                           QStringLiteral("WHERE (TYPECODE=:TypeCode)"), QStringLiteral("  AND (RECTYPE<>-1)")});
+  query.ParamByName(QStringLiteral("TypeCode")).SetAsInteger(FTypecode);
+  query.Open();
+  QSet<QString> used;
+  for (query.First(); !query.Eof(); query.Next())
+    used.insert(query.Fields(0).AsString());
+  // A counter rather than one fixed mark, so that every clash gets a name of its own.
+  const QString stem = name.left(ElementNameWidth);
+  name = stem;
+  for (int n = 1; used.contains(name); ++n) {
+    const QString suffix = QLatin1Char('-') + QString::number(n);
+    name = stem.left(ElementNameWidth - suffix.size()) + suffix;
+  }
+  nameField.SetAsString(name);
+}
+
+void TElementMainForm::CopySourceRecord() {
+  const TElementCopySource source = ElementCopySource();
+  try {
+    OpenSearchTable(MakeStateTableName(QStringLiteral("ED"), source.NetId, source.StateId));
+    TTable &from = *TableElementDataSearch;
+    if (!from.FindKey({source.Typecode, source.SeqNo})) {
+      BeepAndShowMessage(5, 8001, 58);
+      Abort(2);
+    }
+    TTable &row = *TableElementData;
+    for (const char *name : {"ELEMENT_NAME", "DESCRIPTION", "MEMO", "TEXTVAL1", "TEXTVAL2"})
+      row.FieldByName(QLatin1String(name)).SetValue(from.FieldByName(QLatin1String(name)).Value());
+    FSourceDeleted = from.FieldByName(QStringLiteral("RECTYPE")).AsInteger() == -1;
+    bool copyExtra = true;
+    if (FTypecode == tcProtectionDevice) {
+      FSubtype = from.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+      copyExtra = (FSubtype >= 11 && FSubtype <= 15) || FSubtype == 40;
+    }
+    if (copyExtra)
+      row.FieldByName(QStringLiteral("EXTRADATA")).SetAsBytes(from.FieldByName(QStringLiteral("EXTRADATA")).AsBytes());
+    if (!CopyDefaultValues(from, row))
+      Abort(2);
+    row.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
+    row.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    // The keys stay valid where the source's libraries are this network's; another
+    // network's keys are acquired into this one's libraries by the key transfer.
+    const TLibraryNames sourceLibraries(source.NetId);
+    for (int n = 1; n <= 4; ++n) {
+      TField &lib = row.FieldByName(QStringLiteral("KEY%1LIB").arg(n));
+      const int code = from.FieldByName(QStringLiteral("KEY%1CODE").arg(n)).AsInteger();
+      const int sourceLib = from.FieldByName(QStringLiteral("KEY%1LIB").arg(n)).AsInteger();
+      if (code < 1)
+        continue;
+      const QString sourceName = sourceLib == 2 && sourceLibraries.Count() > 1 ? sourceLibraries.GetFullName(2)
+                                                                                : sourceLibraries.GetFullName(1);
+      int ownLib = 0;
+      if (sourceName.compare(FLibrary1, Qt::CaseInsensitive) == 0)
+        ownLib = 1;
+      else if (!FLibrary2.isEmpty() && sourceName.compare(FLibrary2, Qt::CaseInsensitive) == 0)
+        ownLib = 2;
+      if (ownLib == 0)
+        throw Exception(QStringLiteral("The library key %1 of the source lies in library %2, which this network "
+                                       "does not use; keys cannot yet be acquired into another library.")
+                            .arg(n)
+                            .arg(sourceName));
+      row.FieldByName(QStringLiteral("KEY%1CODE").arg(n)).SetAsInteger(code);
+      row.FieldByName(QStringLiteral("LIBKEY%1").arg(n)).SetValue(from.FieldByName(QStringLiteral("LIBKEY%1").arg(n)).Value());
+      lib.SetAsInteger(ownLib);
+    }
+    OpenSearchTable(TableElementData->TableName());
+  } catch (const EElementFormAbort &) {
+    throw;
+  } catch (const std::exception &e) {
+    QApplication::beep();
+    ShowMessageTextExtra(5, 8001, 59, QString(), QString(), MessageOf(e));
+    Abort(2);
+  }
+}
+
+void TElementMainForm::CopySourceDocuments() {
+  const TElementCopySource source = ElementCopySource();
+  TTable graphics(WorkingDBAlias, MakeGraphicsTableName(source.NetId));
+  graphics.SetReadOnly(true);
+  graphics.Open();
+  if (!graphics.Locate(QStringLiteral("NETID;TYPECODE;SEQNO"), {source.NetId, source.Typecode, source.SeqNo}))
+    throw Exception(QStringLiteral("CopyClipboardGraphicsData: unable to locate source."));
+  Tbl_GR->FieldByName(QStringLiteral("DocList")).SetAsBytes(graphics.FieldByName(QStringLiteral("DocList")).AsBytes());
+}
+
+// --- The element chain ---
+
+void TElementMainForm::RepairElementChain() {
+  TTable &chain = *TableElementDataSearch;
+  if (!chain.FindKey({FTypecode, FSeqNo}))
+    return;
+  if (WalkElementChain(chain, {}) == TChainEnd::End)
+    return;
+  chain.Edit();
+  chain.FieldByName(QStringLiteral("CHILDTC")).SetAsInteger(0);
+  chain.FieldByName(QStringLiteral("CHILDSEQ")).SetAsInteger(0);
+  chain.Post();
+  TableElementData->Refresh();
+  ShowInfoMessage(QStringLiteral("An error has been found in the element chain and corrected. This may result in the "
+                                 "loss of element connectivity."));
+  FOwner->SetChangeFlag(1);
+}
+
+bool TElementMainForm::AppendChild(TTable &child) {
+  try {
+    // The links are written through the element table's own cursor, so that they join its
+    // cached updates: a second cursor could not write the file while those are pending.
+    TTable &chain = *TableElementData;
+    const int childTc = child.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
+    const int childSeq = child.FieldByName(QStringLiteral("SEQNO")).AsInteger();
+    child.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    if (TableEditing(&child))
+      child.Post();
+    const qint64 here = chain.Bookmark();
+    bool found = false;
+    if (FChildAppended)
+      found = chain.FindKey({FLastChildTypecode, FLastChildSeqNo});
+    else if (chain.FindKey({FTypecode, FSeqNo})) {
+      WalkElementChain(chain, {});
+      found = true;
+    }
+    if (!found)
+      throw Exception(QStringLiteral("The end of the element chain was not found."));
+    chain.Edit();
+    chain.FieldByName(QStringLiteral("CHILDTC")).SetAsInteger(childTc);
+    chain.FieldByName(QStringLiteral("CHILDSEQ")).SetAsInteger(childSeq);
+    chain.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    chain.Post();
+    chain.GotoBookmark(here);
+    FChildAppended = true;
+    FLastChildTypecode = childTc;
+    FLastChildSeqNo = childSeq;
+    return true;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TElementMainForm.AppendChild"), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+bool TElementMainForm::FindNeutralEarth(int typecode, int seqNo, int parentTypecode, int &neutralSeqNo) {
+  neutralSeqNo = 0;
+  try {
+    TTable &chain = *TableElementDataSearch;
+    if (!chain.FindKey({typecode, seqNo}))
+      return false;
+    WalkElementChain(chain, [&](TTable &row) {
+      if (row.FieldByName(QStringLiteral("TYPECODE")).AsInteger() == tcNeutralEarth &&
+          row.FieldByName(QStringLiteral("PARENTTC")).AsInteger() == parentTypecode)
+        neutralSeqNo = row.FieldByName(QStringLiteral("SEQNO")).AsInteger();
+      return neutralSeqNo != 0;
+    });
+    return neutralSeqNo != 0;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TElementMainForm.FindNeutralEarth"), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+// --- Accept, Cancel, Finish and closing ---
+
+void TElementMainForm::SetDataChanged(bool changed) {
+  Button_Accept->setEnabled(changed);
+  Button_Cancel->setEnabled(changed);
+  Button_Finish->setEnabled(!changed);
+  if (FToolbar)
+    for (const char *name : {"SBut_Print", "SBut_PrintPreview", "SBut_pdf"})
+      if (auto *button = FToolbar->findChild<QToolButton *>(QLatin1String(name)))
+        button->setEnabled(!changed);
+}
+
+bool TElementMainForm::DataOkay() { return SpecificDataOkay(); }
+
+void TElementMainForm::Button_AcceptClick() {
+  try {
+    DataSource1.UpdateRecord();
+    if (IsNewRecord())
+      FElementName = TableElementData->FieldByName(QStringLiteral("ELEMENT_NAME")).AsString();
+    if (!DataOkay())
+      return;
+    if (FEditMode == ModeEdit && !NoteChanges()) {
+      Button_CancelClick();
+      return;
+    }
+    PostRecords();
+    if (!ApplyCachedUpdates())
+      return;
+    SetDataChanged(false);
+    UpdateDiagram();
+    if (IsNewRecord())
+      CloseWithResult(true);
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TElementMainForm.Button_AcceptClick"), QString(), MessageOf(e));
+  }
+}
+
+void TElementMainForm::PostRecords() {
+  DataSource1.UpdateRecord();
+  StoreFormValues();
+  const QDate today = QDate::currentDate();
+  for (TTable *table : {TableElementData.get(), Tbl_GR.get()})
+    if (TableEditing(table)) {
+      table->FieldByName(QStringLiteral("RECDATE")).SetAsDate(today);
+      table->FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+      table->Post();
+    }
+}
+
+std::vector<TTable *> TElementMainForm::ActiveTables() const {
+  std::vector<TTable *> tables;
+  for (TTable *table : {TableElementData.get(), Tbl_GR.get(), AppendTable.get()})
+    if (table && table->Active())
+      tables.push_back(table);
+  return tables;
+}
+
+bool TElementMainForm::ApplyCachedUpdates() {
+  std::vector<TTable *> pending;
+  for (TTable *table : ActiveTables())
+    if (table->CachedUpdates() && table->UpdatesPending())
+      pending.push_back(table);
+  if (pending.empty())
+    return true;
+  try {
+    ::ApplyUpdates(pending);
+    return true;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TElementMainForm.ApplyCachedUpdates"),
+                         QStringLiteral("Error applying cached updates"), MessageOf(e));
+    return false;
+  }
+}
+
+void TElementMainForm::CancelCachedUpdates() {
+  for (TTable *table : ActiveTables()) {
+    if (TableEditing(table))
+      table->Cancel();
+    if (table->CachedUpdates() && table->UpdatesPending())
+      table->CancelUpdates();
+  }
+}
+
+void TElementMainForm::UpdateDiagram() {
+  bool changed = false;
+  StoreAppearance(changed);
+  if (!changed)
+    return;
+  if (FDrawRec)
+    FDrawRec->Changed = 1;
+  FOwner->SetChangeFlag(1);
+  FOwner->FormPaint();
+}
+
+void TElementMainForm::Button_CancelClick() {
+  CancelEdits();
+  if (IsNewRecord())
+    CloseWithResult(false);
+}
+
+void TElementMainForm::CancelEdits() {
+  CancelCachedUpdates();
+  SetDataChanged(false);
+  if (FEditMode == ModeView || FEditMode == ModeEdit) {
+    TableElementData->Refresh();
+    DataSource1.DataChanged();
+    RefreshFormValues();
+    ShowAppearance();
+  }
+}
+
+void TElementMainForm::Button_FinishClick() {
+  if (TableElementData && TableElementData->Active())
+    FElementName = TableElementData->FieldByName(QStringLiteral("ELEMENT_NAME")).AsString();
+  if (FEditMode == ModeView)
+    close();
+  else
+    CloseWithResult(FDataChanged);
+}
+
+void TElementMainForm::CloseWithResult(bool changed) {
+  CloseTables();
+  RunCloseNotification(changed);
+  FClosingByForm = true;
+  close();
+}
+
+void TElementMainForm::RunCloseNotification(bool changed) {
+  if (FNotified || FEditMode == ModeView)
+    return;
+  FNotified = true;
+  if (FNotification)
+    FNotification(FUserData, changed, FElementName);
+}
+
+void TElementMainForm::CloseTables() {
+  CancelCachedUpdates();
+  for (auto *table : {&TableElementData, &TableElementDataSearch, &AppendTable, &Tbl_GR, &ElementDefaultsTable})
+    if (*table)
+      (*table)->Close();
+}
+
+void TElementMainForm::reject() { close(); }
+
+void TElementMainForm::closeEvent(QCloseEvent *event) {
+  if (FPrinting) {
+    event->ignore();
+    return;
+  }
+  if (!FClosingByForm && FEditMode == ModeNew) {
+    CancelEdits();
+    CloseTables();
+    RunCloseNotification(false);
+  }
+  const bool pending = Button_Cancel->isEnabled();
+  CloseTables();
+  if (FEditMode == ModeView) {
+    for (TPropertyPopupEntry &entry : PropertyPopupTable())
+      if (entry.DataForm == this)
+        entry.DataForm = nullptr;
+  } else {
+    if (pending)
+      RunCloseNotification(false);
+    ReleaseOtherForms();
+    QWidget *popup = FPopupSlot >= 1 && FPopupSlot <= PropertyPopupSlots ? PropertyPopupTable()[FPopupSlot - 1].Popup.data()
+                                                                        : nullptr;
+    if (popup)
+      popup->activateWindow();
+    else if (FOwner)
+      FOwner->activateWindow();
+  }
+  event->accept();
+}
+
+void TElementMainForm::ReleaseOtherForms() {
+  for (const QPointer<QWidget> &form : FDisabledForms)
+    if (form)
+      form->setEnabled(true);
+  FDisabledForms.clear();
+}
+
+void TElementMainForm::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TElementMainForm::FormShow() {
+  if (FToolbar)
+    FToolbar->setEnabled(true);
+  DBEdit_Id->setFocus();
+}
+
+// --- The change check ---
+
+void TElementMainForm::FillLibraryFields(int a, int b, int c) {
+  TTable &row = *TableElementData;
+  FRefName = row.FieldByName(QStringLiteral("ELEMENT_NAME")).AsString();
+  FRefInts.clear();
+  FRefReals.clear();
+  FRefKeyCodes.clear();
+  for (int i = 1; i <= a; ++i)
+    FRefInts.push_back(row.FieldByName(QStringLiteral("INTVAL%1").arg(i)).AsInteger());
+  for (int i = 1; i <= b; ++i)
+    FRefReals.push_back(row.FieldByName(QStringLiteral("REALVAL%1").arg(i)).AsFloat());
+  for (int i = 1; i <= c; ++i)
+    FRefKeyCodes.push_back(row.FieldByName(QStringLiteral("KEY%1CODE").arg(i)).AsInteger());
+}
+
+bool TElementMainForm::SnapshotUnchanged(int a, int b, int c) {
+  TTable &row = *TableElementData;
+  if (row.FieldByName(QStringLiteral("ELEMENT_NAME")).AsString().compare(FRefName, Qt::CaseInsensitive) != 0)
+    return false;
+  for (int i = 1; i <= a && i <= int(FRefInts.size()); ++i)
+    if (row.FieldByName(QStringLiteral("INTVAL%1").arg(i)).AsInteger() != FRefInts[size_t(i - 1)])
+      return false;
+  for (int i = 1; i <= b && i <= int(FRefReals.size()); ++i)
+    if (!FloatsEqual(row.FieldByName(QStringLiteral("REALVAL%1").arg(i)).AsFloat(), FRefReals[size_t(i - 1)], 0))
+      return false;
+  for (int i = 1; i <= c && i <= int(FRefKeyCodes.size()); ++i)
+    if (row.FieldByName(QStringLiteral("KEY%1CODE").arg(i)).AsInteger() != FRefKeyCodes[size_t(i - 1)])
+      return false;
+  return true;
+}
+
+bool TElementMainForm::ConfirmStateChange() {
+  if (FOwner->StateHasDependants(FStateId)) {
+    if (MessageDialog(TMessageKind::Confirmation, GetMessageText(5, 2000, 208), mbYes | mbNo) == mbYes) {
+      FOwner->SetChangeFlag(8);
+      FDataChanged = true;
+    }
+  } else {
+    FOwner->SetChangeFlag(1);
+    FDataChanged = true;
+  }
+  return FDataChanged;
+}
+
+bool TElementMainForm::NoteChanges() { return true; }
+
+void TElementMainForm::StoreAppearance(bool &changed) { changed = false; }
+void TElementMainForm::StoreFormValues() {}
+void TElementMainForm::ShowAppearance() {}
+void TElementMainForm::RefreshFormValues() {}
+
+// --- Printing ---
+
+void TElementMainForm::PrintReport(int mode) {
+  const char *buttons[] = {"SBut_SelectPrinter", "SBut_PrintPreview", "SBut_Print", "SBut_pdf", "SBut_Help"};
+  const auto enableButtons = [&](bool enabled) {
+    Button_Finish->setEnabled(enabled);
+    for (const char *name : buttons)
+      if (auto *b = FToolbar ? FToolbar->findChild<QToolButton *>(QLatin1String(name)) : nullptr)
+        b->setEnabled(enabled && (QLatin1String(name) != QLatin1String("SBut_Help") || !FToolbar->HelpTopic().isEmpty()));
+  };
+  enableButtons(false);
+  FPrinting = true;
+  try {
+    if (!ElementReportPrinter())
+      throw Exception(QStringLiteral("The element data report is not available."));
+    ElementReportPrinter()(*this, mode);
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+  FPrinting = false;
+  enableButtons(true);
+}
+
+// --- Controls by name, labels and checks ---
+
+void TElementMainForm::SetControlText(const QString &name, const QString &text) {
+  QWidget *w = findChild<QWidget *>(name);
+  if (auto *label = qobject_cast<QLabel *>(w))
+    label->setText(text);
+  else if (auto *edit = qobject_cast<QLineEdit *>(w))
+    edit->setText(text);
+  else if (auto *button = qobject_cast<QAbstractButton *>(w))
+    button->setText(text);
+  else if (auto *group = qobject_cast<QGroupBox *>(w))
+    group->setTitle(text);
+}
+
+void TElementMainForm::SetControlEnabled(const QString &name, bool enabled) {
+  if (QWidget *w = findChild<QWidget *>(name))
+    w->setEnabled(enabled);
+}
+
+void TElementMainForm::SetControlVisible(const QString &name, bool visible) {
+  if (QWidget *w = findChild<QWidget *>(name))
+    w->setVisible(visible);
+}
+
+void TElementMainForm::ShowValue(QLabel *label, const QColor &colour, double value) {
+  ShowText(label, QString::number(value, 'g', 5), colour);
+}
+
+void TElementMainForm::ShowText(QLabel *label, const QString &text, const QColor &colour) {
+  label->setText(text);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+void TElementMainForm::ClearLabelsByTag(int tag) {
+  for (QLabel *label : findChildren<QLabel *>())
+    if (label->property("Tag").isValid() && label->property("Tag").toInt() == tag)
+      label->clear();
+}
+
+bool TElementMainForm::BranchImpedanceOkay(int impedanceForm, int circuits, double r, double x, double kV,
+                                           double length) const {
+  const double rTotal = r * length / circuits;
+  const double xTotal = x * length / circuits;
+  const double kV2 = kV * kV;
+  double z = 0;
+  switch (impedanceForm) {
+  case 1:
+    z = (std::abs(rTotal) + std::abs(2 * std::numbers::pi * FFrequency * xTotal * 0.001)) * FBaseMVA / kV2;
+    break;
+  case 2:
+    z = (std::abs(rTotal) + std::abs(xTotal)) * FBaseMVA / kV2;
+    break;
+  case 3:
+    z = std::abs(rTotal) + std::abs(xTotal);
+    break;
+  default:
+    z = (std::abs(rTotal) + std::abs(xTotal)) / 100;
+  }
+  return ImpedanceNotNegligible(z);
+}
+
+bool TElementMainForm::ImpedanceOkay(int impedanceForm, double r, double x, double kV, double baseMVA,
+                                     double ratedMVA) {
+  const double s = (r + std::abs(x)) * baseMVA;
+  double z = 0;
+  switch (impedanceForm) {
+  case 1:
+    z = s / ratedMVA;
+    break;
+  case 2:
+    z = s / ratedMVA / 100;
+    break;
+  case 3:
+  case 4:
+    z = 2 * NegligibleImpedance;
+    break;
+  default:
+    z = s / (kV * kV);
+  }
+  return ImpedanceNotNegligible(z);
+}

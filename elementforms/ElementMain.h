@@ -1,0 +1,221 @@
+#pragma once
+
+#include "elementforms/DBControls.h"
+#include "platform/base/Exception.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QVBoxLayout;
+class TFrm_Toolbar;
+class TNetDiagWin;
+class TTable;
+struct TDrawElementRec;
+struct TElementHeaderRec;
+
+// Where the diagram places a new element: the busbar it hangs on; then, by kind, the second
+// busbar (bus section, line) or the type code and sequence number of the element a breaker
+// sits on; a spare.
+struct TElementPlacement {
+  int32_t Busbar = 0;
+  int32_t Value2 = 0;
+  int32_t Value3 = 0;
+  int32_t Spare = 0;
+};
+
+// Told once when a form of modes 1 to 3 ends: the caller's data, whether the element changed
+// (a new one: whether it was accepted) and the element's name.
+using TElementCloseNotification = std::function<void(void *userData, bool changed, const QString &elementName)>;
+
+// The element a paste copies: the clipboard sets it before the diagram opens the pasted
+// element's form.
+struct TElementCopySource {
+  int NetId = 0;
+  int StateId = 0;
+  int Typecode = 0;
+  int SeqNo = 0;
+};
+TElementCopySource &ElementCopySource();
+
+// What a kind's data check raises: the message, the control to focus and the page to show.
+// Creating it shows that page of the form holding the control and focuses the control.
+class EValidationError : public Exception {
+public:
+  EValidationError(const QString &message, QWidget *control, QWidget *tabSheet);
+};
+
+// The base of every element kind's data form: a modeless dialog over the element's rows of
+// the working tables. New and edited rows are held in cached updates until Accept applies
+// them in one transaction; Cancel and closing leave the tables as they were.
+class TElementMainForm : public QDialog {
+public:
+  enum : uint8_t { ModeView = 0, ModeNew = 1, ModePaste = 2, ModeEdit = 3 };
+
+  explicit TElementMainForm(TNetDiagWin *owner);
+  ~TElementMainForm() override;
+
+  // What the factory gives the form before loading.
+  void SetElementKey(int popupSlot, int netId, int stateId, int typecode, int subtype, int seqNo, uint8_t mode,
+                     const TElementPlacement &placement);
+  void SetCloseNotification(void *userData, TElementCloseNotification notification);
+
+  // Virtual operations of the kinds, in their order.
+  virtual void Button_CancelClick();
+  virtual void StoreAppearance(bool &changed);
+  virtual void CloseTables();
+  virtual void FillLibraryFields(int a, int b, int c);
+  virtual void StoreFormValues();
+  virtual void ShowAppearance();
+  virtual void RefreshFormValues();
+  virtual int GetTypeCode() const { return FTypecode; }
+  virtual bool SpecificDataOkay() = 0;
+  virtual bool NoteChanges();
+  virtual bool LoadWindow();
+
+  void Button_AcceptClick();
+  void Button_FinishClick();
+  void FormShow();
+
+  bool IsNewRecord() const { return FEditMode == ModeNew || FEditMode == ModePaste; }
+  void SetDataChanged(bool changed);
+  void MarkChanged() { SetDataChanged(true); }
+  bool DataOkay();
+  void PostRecords();
+  void CancelEdits();
+  void CloseWithResult(bool changed);
+  bool ApplyCachedUpdates();
+  void CancelCachedUpdates();
+  bool SnapshotUnchanged(int a, int b, int c);
+  bool ConfirmStateChange();
+  void UpdateDiagram();
+
+  void InitNewRecord(TTable &row, int typecode, int seqNo);
+  void AppendGraphicsRecord();
+  void MakeUniqueName();
+  void CopySourceRecord();
+  void CopySourceDocuments();
+  void ApplyElementDefaults(TTable &row, int typecode, int subtype, int seqNo);
+  bool CopyDefaultValues(TDataSet &source, TTable &target);
+
+  bool AppendChild(TTable &child);
+  bool FindNeutralEarth(int typecode, int seqNo, int parentTypecode, int &neutralSeqNo);
+  void RepairElementChain();
+  void OpenSearchTable(const QString &tableName);
+
+  void SetControlText(const QString &name, const QString &text);
+  void SetControlEnabled(const QString &name, bool enabled);
+  void SetControlVisible(const QString &name, bool visible);
+  static void ShowValue(QLabel *label, const QColor &colour, double value);
+  static void ShowText(QLabel *label, const QString &text, const QColor &colour);
+  // Labels carry their tag in the dynamic property "Tag".
+  void ClearLabelsByTag(int tag);
+
+  bool BranchImpedanceOkay(int impedanceForm, int circuits, double r, double x, double kV, double length) const;
+  static bool ImpedanceOkay(int impedanceForm, double r, double x, double kV, double baseMVA, double ratedMVA);
+
+  // The state of the form.
+  uint8_t EditMode() const { return FEditMode; }
+  int Subtype() const { return FSubtype; }
+  int SeqNo() const { return FSeqNo; }
+  int NetworkId() const { return FNetId; }
+  int DataStateId() const { return FStateId; }
+  int PopupSlot() const { return FPopupSlot; }
+  const QString &ElementName() const { return FElementName; }
+  bool DataChangedFlag() const { return FDataChanged; }
+  bool SourceDeleted() const { return FSourceDeleted; }
+  double BaseMVA() const { return FBaseMVA; }
+  double Frequency() const { return FFrequency; }
+  TNetDiagWin *OwnerWindow() const { return FOwner; }
+  const TElementPlacement &Placement() const { return FPlacement; }
+  TDrawElementRec *DrawnRecord() const { return FDrawRec; }
+  TElementHeaderRec *HeaderRecord() const { return FHeaderRec; }
+  TFrm_Toolbar *Toolbar() const { return FToolbar; }
+  TTable *ElementTable() const { return TableElementData.get(); }
+  bool Printing() const { return FPrinting; }
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void reject() override;
+  // The page of the kind's data: its controls go into this layout.
+  QVBoxLayout *KindLayout() const { return FKindLayout; }
+  // Loading stops here: the code selects the message (0 state row missing, 1 element rows
+  // missing, 2 the copy reported its own failure).
+  [[noreturn]] void Abort(int code);
+
+  QTabWidget *PageControl1;
+  QWidget *TabSheet1;
+  QScrollArea *ScrollBox1;
+  QWidget *Tab_Withstand, *Tab_UserDefinedField, *Tab_Appearance, *Tab_Documents;
+  QWidget *Panel_Top;
+  QGroupBox *GroupBox_ID;
+  QLabel *Label_ElementID, *Label_ElementDescription;
+  TDBEdit *DBEdit_Id, *DBEdit_Nt;
+  QWidget *Panel_Button;
+  QPushButton *Button_Accept, *Button_Cancel, *Button_Finish;
+  QWidget *Panel_Tbar;
+
+  std::unique_ptr<TTable> TableElementData, TableElementDataSearch, AppendTable, Tbl_GR, ElementDefaultsTable;
+  TDataSource DataSource1;
+
+private:
+  void PrintReport(int mode);
+  void LoadTables();
+  void ReadNetworkRow();
+  void LoadRowsByMode();
+  void LocateOwnRows();
+  void PlaceOnOwnerScreen();
+  void RunCloseNotification(bool changed);
+  void ReleaseOtherForms();
+  void CloseBoxInNewMode();
+  std::vector<TTable *> ActiveTables() const;
+
+  friend bool ShowElementDataForm(int, int, int, int, int, int, uint8_t, TNetDiagWin *, const TElementPlacement &,
+                                  QString &, void *, TElementCloseNotification);
+
+  TNetDiagWin *FOwner;
+  QVBoxLayout *FKindLayout;
+  TFrm_Toolbar *FToolbar = nullptr;
+  int FPopupSlot = 0;
+  int FNetId = 0;
+  int FStateId = 0;
+  int FTypecode = 0;
+  int FSubtype = 0;
+  int FSeqNo = 0;
+  uint8_t FEditMode = ModeView;
+  TElementPlacement FPlacement;
+  QString FElementName;
+  void *FUserData = nullptr;
+  TElementCloseNotification FNotification;
+  bool FNotified = false;
+  bool FClosingByForm = false;
+  double FBaseMVA = 0;
+  double FFrequency = 0;
+  QString FLibrary1, FLibrary2;
+  TDrawElementRec *FDrawRec = nullptr;
+  TElementHeaderRec *FHeaderRec = nullptr;
+  bool FSourceDeleted = false;
+  bool FDataChanged = false;
+  bool FPrinting = false;
+  int FAbortCode = 0;
+  bool FChildAppended = false;
+  int FLastChildTypecode = 0, FLastChildSeqNo = 0;
+  // The reference values of the change check.
+  QString FRefName;
+  std::vector<int> FRefInts;
+  std::vector<double> FRefReals;
+  std::vector<int> FRefKeyCodes;
+  // The forms this one disabled while it acts as modal.
+  std::vector<QPointer<QWidget>> FDisabledForms;
+};

@@ -1,0 +1,222 @@
+#include "elementforms/ShowElementData.h"
+
+#include "diagram/NetDiagWin.h"
+#include "diagram/PropertyPopups.h"
+#include "elementforms/ElementBusSection.h"
+#include "elementforms/ElementCircuitBreaker.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+
+#include <array>
+#include <set>
+
+namespace {
+
+// One row of the class table: a type code, the subtypes it takes (none: any) and the class.
+struct TElementFormRow {
+  int Typecode;
+  std::set<int> Subtypes;
+  const char *ClassName;
+};
+
+const std::vector<TElementFormRow> &ElementFormRows() {
+  static const std::vector<TElementFormRow> rows{
+      {tcBusbar, {}, "TElementBusbarForm"},
+      {tcLine, {}, "TElementLineForm"},
+      {tcCable, {}, "TElementCableForm"},
+      {tcTransformer, {}, "TElementTransformerForm"},
+      {tcTapChanger, {}, "TElementTapChangerForm"},
+      {tcSwitch, {0}, "TElementCircuitBreakerForm"},
+      {tcSwitch, {1}, "TElementSwitchCB_ACBForm"},
+      {tcSwitch, {2}, "TElementSwitchCB_MCCBForm"},
+      {tcSwitch, {3}, "TElementSwitchCB_VCBForm"},
+      {tcSwitch, {4}, "TElementSwitchCB_OCBForm"},
+      {tcSwitch, {5}, "TElementSwitchCB_SCBForm"},
+      {tcSwitch, {6}, "TElementSwitchCB_RMUCBForm"},
+      {tcInductionMachine, {1, 2}, "TElementInductionForm"},
+      {tcSynchronousMachine, {1, 2}, "TElementSynchronousForm"},
+      {tcSynchronousMachine, {GridInfeedVariant}, "TElementGridInfeedForm"},
+      {tcShunt, {}, "TElementShuntForm"},
+      {tcBusSection, {}, "TElementBusSectionForm"},
+      {tcProtectionDevice, {4, 40, 400, 4000}, "TElementIDMTLForm"},
+      {tcProtectionDevice, {11}, "TElementNonIDMTLForm_Fuse"},
+      {tcProtectionDevice, {12}, "TElementNonIDMTLForm_IR"},
+      {tcProtectionDevice, {13}, "TElementNonIDMTLForm_ARC"},
+      {tcProtectionDevice, {14}, "TElementNonIDMTLForm_DAR"},
+      {tcProtectionDevice, {15}, "TElementNonIDMTLForm_MCCB"},
+      {tcProtectionDevice, {16}, "TElementNonIDMTLForm_MCB"},
+      {tcSeriesElement, {}, "TElementSeriesForm"},
+      {tcWindTurbineGenerator, {}, "TElementWindTurbineGenForm"},
+  };
+  return rows;
+}
+
+QHash<QString, TElementFormMaker> &ElementFormMakers() {
+  static QHash<QString, TElementFormMaker> makers;
+  return makers;
+}
+
+TElementReportPrinter &ElementReportPrinterSlot() {
+  static TElementReportPrinter printer;
+  return printer;
+}
+
+// The view form of a pop-up slot, when it is an element form.
+TElementMainForm *SlotViewForm(int popupSlot) {
+  if (popupSlot < 1 || popupSlot > PropertyPopupSlots)
+    return nullptr;
+  return dynamic_cast<TElementMainForm *>(PropertyPopupTable()[size_t(popupSlot - 1)].DataForm.data());
+}
+
+// Closes the view form of the element opened from any pop-up of the same network state.
+void CloseElementViewForms(int netId, int stateId, int typecode, int seqNo) {
+  for (int slot = 1; slot <= PropertyPopupSlots; ++slot)
+    if (TElementMainForm *view = SlotViewForm(slot))
+      if (view->NetworkId() == netId && view->DataStateId() == stateId && view->GetTypeCode() == typecode &&
+          view->SeqNo() == seqNo)
+        view->close();
+}
+
+// The form behaves as modal while it stays modeless: every other shown form is disabled
+// until it closes.
+std::vector<QPointer<QWidget>> DisableOtherForms(const QWidget *form) {
+  std::vector<QPointer<QWidget>> disabled;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w != form && w->isVisible() && w->isEnabled()) {
+      w->setEnabled(false);
+      disabled.emplace_back(w);
+    }
+  return disabled;
+}
+
+// The subtype that chooses an element's form, from its row: the breaker kind of a switch,
+// the use of a machine (a grid infeed is a synchronous machine of use 10), the subclass of a
+// protection device.
+int ElementFormSubtypeOfRow(int netId, int stateId, int typecode, int seqNo) {
+  TTable row(QStringLiteral("WorkingDB"), MakeStateTableName(QStringLiteral("ED"), netId, stateId));
+  row.SetReadOnly(true);
+  row.SetIndexName(QStringLiteral("TCIndex"));
+  row.Open();
+  if (!row.FindKey({typecode, seqNo}))
+    return 0;
+  const auto value = [&row](const char *field) { return row.FieldByName(QLatin1String(field)).AsInteger(); };
+  switch (typecode) {
+  case tcSwitch:
+    return value("INTVAL3");
+  case tcSynchronousMachine:
+    return value("INTVAL4") == GridInfeedVariant ? GridInfeedVariant : value("INTVAL1");
+  case tcInductionMachine:
+  case tcProtectionDevice:
+    return value("INTVAL1");
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+QString ElementFormClassName(int typecode, int subtype) {
+  for (const TElementFormRow &row : ElementFormRows())
+    if (row.Typecode == typecode && (row.Subtypes.empty() || row.Subtypes.count(subtype)))
+      return QLatin1String(row.ClassName);
+  return {};
+}
+
+void RegisterElementFormClass(const QString &className, TElementFormMaker maker) {
+  if (maker)
+    ElementFormMakers().insert(className, std::move(maker));
+  else
+    ElementFormMakers().remove(className);
+}
+
+void SetElementReportPrinter(TElementReportPrinter printer) { ElementReportPrinterSlot() = std::move(printer); }
+const TElementReportPrinter &ElementReportPrinter() { return ElementReportPrinterSlot(); }
+
+bool ShowElementDataForm(int popupSlot, int netId, int stateId, int typecode, int subtype, int seqNo, uint8_t mode,
+                         TNetDiagWin *owner, const TElementPlacement &placement, QString &elementName,
+                         void *userData, TElementCloseNotification notification) {
+  QCoreApplication::processEvents();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  struct TCursorBack {
+    ~TCursorBack() { QGuiApplication::restoreOverrideCursor(); }
+  } cursorBack;
+  try {
+    if (typecode >= tcWinding1 && typecode <= tcWinding4) {
+      subtype = typecode % 10;
+      typecode = typecode / 10;
+    }
+    if (mode == TElementMainForm::ModeView)
+      if (TElementMainForm *open = SlotViewForm(popupSlot)) {
+        open->activateWindow();
+        open->raise();
+        return true;
+      }
+    const auto maker = ElementFormMakers().constFind(ElementFormClassName(typecode, subtype));
+    if (maker == ElementFormMakers().constEnd())
+      return false;
+    TElementMainForm *form = (*maker)(owner);
+    if (!form)
+      return false;
+    form->SetElementKey(popupSlot, netId, stateId, typecode, subtype, seqNo, mode, placement);
+    if (mode == TElementMainForm::ModeView) {
+      if (!form->LoadWindow()) {
+        if (popupSlot >= 1 && popupSlot <= PropertyPopupSlots)
+          PropertyPopupTable()[size_t(popupSlot - 1)].DataForm = nullptr;
+        delete form;
+        return false;
+      }
+      form->show();
+      if (popupSlot >= 1 && popupSlot <= PropertyPopupSlots)
+        PropertyPopupTable()[size_t(popupSlot - 1)].DataForm = form;
+    } else {
+      CloseElementViewForms(netId, stateId, typecode, seqNo);
+      if (!form->LoadWindow()) {
+        form->CloseTables();
+        delete form;
+        return false;
+      }
+      form->SetCloseNotification(userData, std::move(notification));
+      form->FDisabledForms = DisableOtherForms(form);
+      form->show();
+    }
+    elementName = form->ElementName();
+    return true;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("ShowElementData"), GetMessageText(5, 8001, 33), MessageOf(e));
+    return false;
+  }
+}
+
+void RegisterStandardElementForms() {
+  RegisterElementFormClass(QStringLiteral("TElementCircuitBreakerForm"),
+                           [](TNetDiagWin *owner) { return new TElementCircuitBreakerForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementBusSectionForm"),
+                           [](TNetDiagWin *owner) { return new TElementBusSectionForm(owner); });
+}
+
+void InstallElementForms() {
+  RegisterStandardElementForms();
+  DiagramWindowHooks().EditElementData = [](TNetDiagWin &window, const TDiagramItemRef &item) {
+    try {
+      const int subtype = ElementFormSubtypeOfRow(window.NetworkID(), window.DataStateID(), item.Typecode, item.SeqNo);
+      QString name;
+      QPointer<TNetDiagWin> owner(&window);
+      ShowElementDataForm(0, window.NetworkID(), window.DataStateID(), item.Typecode, subtype, item.SeqNo,
+                          TElementMainForm::ModeEdit, &window, {}, name, nullptr,
+                          [owner](void *, bool changed, const QString &) {
+                            if (changed && owner)
+                              owner->FormPaint();
+                          });
+    } catch (const std::exception &e) {
+      ShowAdviseIssueError(QStringLiteral("ShowElementData"), GetMessageText(5, 8001, 33), MessageOf(e));
+    }
+  };
+}

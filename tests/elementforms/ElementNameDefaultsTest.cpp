@@ -1,0 +1,31 @@
+#include "elementforms/ElementNameDefaults.h"
+#include "tests/support/ElementFormFixture.h"
+
+#include <gtest/gtest.h>
+
+TEST(ElementNameDefaults, DefaultsRowNumberByKind) {
+  struct TCase {
+    int Typecode, Subtype, Row;
+  } cases[] = {{tcProtectionDevice, 4, 11},   {tcProtectionDevice, 11, 11}, {tcProtectionDevice, 19, 11},
+               {tcProtectionDevice, 40, 11},  {tcProtectionDevice, 400, 11}, {tcProtectionDevice, 4000, 11},
+               {tcProtectionDevice, 0, 4},    {tcSynchronousMachine, 10, 10}, {tcInductionMachine, 2, 2},
+               {tcBusbar, 0, 0},              {tcSwitch, 3, 0},              {tcBusSection, 7, 0}};
+  for (const TCase &c : cases)
+    EXPECT_EQ(GetDefaultsSeqNo(c.Typecode, c.Subtype), c.Row) << c.Typecode << "/" << c.Subtype;
+}
+
+class ElementNameDefaultsTable : public ElementFormTest {};
+
+TEST_F(ElementNameDefaultsTable, NameOfTheKindsRowOrNone) {
+  AddDefaults(tcProtectionDevice, 11, "RELAY");
+  AddDefaults(tcProtectionDevice, 4, "PD");
+  EXPECT_EQ(GetDefaultElementName(tcSwitch, 5), "CB");
+  EXPECT_EQ(GetDefaultElementName(tcProtectionDevice, 400), "RELAY");
+  EXPECT_EQ(GetDefaultElementName(tcProtectionDevice, 0), "PD");
+  EXPECT_EQ(GetDefaultElementName(tcShunt, 0), "");
+}
+
+TEST_F(ElementNameDefaultsTable, MissingTableIsAnError) {
+  QFile::remove(AddTrailingBackslash(GetConfigurationFolder()) + ElementDefaultsTableName);
+  EXPECT_ANY_THROW(GetDefaultElementName(tcSwitch, 0));
+}
