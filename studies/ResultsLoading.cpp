@@ -1,9 +1,12 @@
 #include "studies/ResultsLoading.h"
 
+#include "diagram/NetDiagWin.h"
+#include "diagram/ResultsLoader.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
+#include "network/Network.h"
 #include "network/ViewingOptions.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
@@ -383,7 +386,7 @@ void TLFResultsLoad::LoadSummaryResults(TDataSet &summaryRow, QStringList &names
 
 // --- Factory ---
 
-std::unique_ptr<TResultsLoad> CreateResultsLoader(int studyType, TResultsDiagram &window) {
+std::unique_ptr<TResultsLoad> MakeResultsLoad(int studyType, TResultsDiagram &window) {
   std::unique_ptr<TResultsLoad> loader;
   switch (studyType) {
   case 1:
@@ -394,4 +397,39 @@ std::unique_ptr<TResultsLoad> CreateResultsLoader(int studyType, TResultsDiagram
   }
   loader->Initialise();
   return loader;
+}
+
+namespace {
+
+// A loader of ours working on a diagram window: the window's network, state, viewing options
+// and element labels.
+class TDiagramResultsLoad : public TResultsLoader, public TResultsDiagram {
+public:
+  TDiagramResultsLoad(TNetDiagWin &window, int studyType) : FDiagram(window) { FLoad = MakeResultsLoad(studyType, *this); }
+  bool Made() const { return FLoad != nullptr; }
+  void LoadResults(TTable &rows) override { FLoad->LoadResults(rows); }
+  int NetworkID() const override { return FDiagram.NetworkID(); }
+  int DataStateID() const override { return FDiagram.DataStateID(); }
+  const TViewingOptions &ViewingOptions() const override {
+    static const TViewingOptions unset;
+    const TNetwork *network = FDiagram.Network();
+    return network && network->ViewingOptions ? *network->ViewingOptions : unset;
+  }
+  int ShownFaultType() const override { return FDiagram.StudySetupValue1(); }
+  void SetElementResults(int typeCode, int seqNo, const QStringList &lines, int32_t packed) override {
+    FDiagram.SetElementResults(typeCode, seqNo, &lines, packed);
+  }
+
+private:
+  TNetDiagWin &FDiagram;
+  std::unique_ptr<TResultsLoad> FLoad;
+};
+
+} // namespace
+
+void RegisterStudyResultsLoaders() {
+  RegisterResultsLoader(1, [](TNetDiagWin &window) -> std::unique_ptr<TResultsLoader> {
+    auto load = std::make_unique<TDiagramResultsLoad>(window, 1);
+    return load->Made() ? std::move(load) : nullptr;
+  });
 }

@@ -123,7 +123,7 @@ protected:
   int FContext = 13000;
   bool FDirectionArrows = false;
 
-  friend std::unique_ptr<TResultsLoad> CreateResultsLoader(int studyType, TResultsDiagram &window);
+  friend std::unique_ptr<TResultsLoad> MakeResultsLoad(int studyType, TResultsDiagram &window);
 
 private:
   bool IsInfeed(int seqNo) const { return FInfeeds.count(seqNo) > 0; }
@@ -171,4 +171,7 @@ private:
 };
 
 // The loader of a study type, or nullptr for a study whose results show no labels.
-std::unique_ptr<TResultsLoad> CreateResultsLoader(int studyType, TResultsDiagram &window);
+std::unique_ptr<TResultsLoad> MakeResultsLoad(int studyType, TResultsDiagram &window);
+// Registers the loaders of the studies built here with the diagram windows, which create them
+// by the shown study's type.
+void RegisterStudyResultsLoaders();

@@ -7,6 +7,7 @@
 #include "platform/base/Exception.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
+#include "studies/ResultsLoading.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -39,6 +40,7 @@ int main(int argc, char **argv) {
   InstallUserListReports();
   InstallDiagramWindows();
   InstallElementForms();
+  RegisterStudyResultsLoaders();
   const bool headless = RunsHeadless();
   TConsoleMessageBoxes console;
   if (headless)

@@ -162,7 +162,7 @@ void BM_LoadFlowResultsOntoDiagram(benchmark::State &state) {
   size_t labels = 0;
   for (auto _ : state) {
     TBenchResultsDiagram window;
-    const auto loader = CreateResultsLoader(1, window);
+    const auto loader = MakeResultsLoad(1, window);
     TTable results(QStringLiteral("WorkingDB"), MakeStateTableName(QStringLiteral("ER"), BenchNet, 0));
     results.Open();
     results.SetRange({BenchNet, 0, 1, 0, 0}, {BenchNet, 0, 1, 0, 0});

@@ -101,7 +101,7 @@ protected:
   // Loads every result row of the table as the diagram window does.
   void Load(int studyType = 1) {
     Window.Sent.clear();
-    const auto loader = CreateResultsLoader(studyType, Window);
+    const auto loader = MakeResultsLoad(studyType, Window);
     if (!loader)
       return;
     TTable t(Working(), ResultTable());
@@ -195,7 +195,7 @@ TEST_F(ResultsLoadingTest, StudiesWithoutLoaderShowNothing) {
   Select({{6, 1, 1}});
   Result(tcBusbar, 1, {{"INTVAL1", 1}});
   TResultsDiagram &window = Window;
-  EXPECT_EQ(CreateResultsLoader(6, window), nullptr);
+  EXPECT_EQ(MakeResultsLoad(6, window), nullptr);
   Load(6);
   EXPECT_TRUE(Window.Sent.empty());
 }
@@ -212,12 +212,63 @@ TEST_F(ResultsLoadingTest, SummaryItems) {
   row.FieldByName(QStringLiteral("TEXTVAL1")).SetAsString(QStringLiteral("Bus 7"));
   row.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(4);
   row.FieldByName(QStringLiteral("REALVAL13")).SetAsFloat(0.000123456);
-  const auto loader = CreateResultsLoader(1, Window);
+  const auto loader = MakeResultsLoad(1, Window);
   QStringList names, values;
   loader->LoadSummaryResults(row, names, values);
   EXPECT_EQ(loader->GetStudyName(), "Loadflow");
   EXPECT_EQ(values, (QStringList{"0.5", "Bus 7", "4", FloatToGeneral5(0.000123456)}));
   EXPECT_EQ(names.last(), "Mis: ");
+}
+
+} // namespace
+
+#include "diagram/NetDiagWin.h"
+#include "diagram/ResultsLoader.h"
+#include "tests/support/DiagramWindowFixture.h"
+
+namespace {
+
+// The load-flow loader registered with the diagram windows shows a stored load flow on the
+// fixture network's window: busbar lines, and the overload flag of an element whose kind is
+// not shown.
+class LoadflowOnDiagramTest : public OpenDiagramWindowTest {
+protected:
+  void SetUp() override {
+    OpenDiagramWindowTest::SetUp();
+    RegisterStudyResultsLoaders();
+  }
+  void TearDown() override {
+    RegisterResultsLoader(stLoadflow, nullptr);
+    OpenDiagramWindowTest::TearDown();
+  }
+};
+
+TEST_F(LoadflowOnDiagramTest, StoredLoadFlowShowsAsLabels) {
+  TResultSelection selection;
+  selection.Include(stLoadflow, tcBusbar, 1);
+  selection.Include(stLoadflow, tcBusbar, 2);
+  {
+    TTable vo(Folder(), MakeViewingOptionsTableName(Net));
+    vo.Open();
+    vo.Append();
+    vo.FieldByName("NETID").SetAsInteger(Net);
+    vo.FieldByName("RECTYPE").SetAsInteger(0);
+    selection.SaveToRecord(vo);
+    vo.Post();
+  }
+  const auto result = [&](int tc, int seq, const TValues &more) {
+    TValues values{{"NETID", Net},  {"STATEID", State}, {"STUDYTYPE", stLoadflow}, {"STUDYSEQ", 1},
+                   {"STUDYSTAGE", 0}, {"TYPECODE", tc},   {"SEQNO", seq}};
+    values.insert(values.end(), more.begin(), more.end());
+    AddRow(MakeStateTableName("ER", Net, State), values);
+  };
+  result(tcBusbar, 1, {{"REALVAL1", 1.0}, {"REALVAL2", 11.0}, {"INTVAL1", 0}});
+  result(tcInductionMachine, 1, {{"INTVAL1", 1}, {"INTVAL2", 1}});
+  Window->ShowResults(stLoadflow, 1, 0);
+  const TElementHeaderRec &busbar = *Window->Headers().FindElement(tcBusbar, 1);
+  ASSERT_TRUE(busbar.ResultTexts[0]);
+  EXPECT_EQ(*busbar.ResultTexts[0], (QStringList{"1", "11"}));
+  EXPECT_EQ(Window->Headers().FindElement(tcInductionMachine, 1)->DisplayFlags, 3);
 }
 
 } // namespace
