@@ -30,6 +30,7 @@ TElementSwitchForm::TElementSwitchForm(TNetDiagWin *owner) : TElementMainForm(ow
     items->addWidget(item);
   }
   static_cast<QHBoxLayout *>(Panel_Top->layout())->addWidget(Rg_SwitchState);
+  connect(FStateButtons, &QButtonGroup::idClicked, this, &TElementSwitchForm::Rg_SwitchStateClick);
 
   GroupBox3 = new QGroupBox;
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
@@ -62,7 +63,6 @@ bool TElementSwitchForm::LoadWindow() {
   try {
     ShowSwitchState();
     Rg_SwitchState->setEnabled(EditMode() != ModeView);
-    connect(FStateButtons, &QButtonGroup::idClicked, this, [this] { Rg_SwitchStateClick(); }, Qt::UniqueConnection);
     FStateAtLoad = SwitchStateIndex();
     if (IsNewRecord()) {
       TableElementData->FieldByName(QStringLiteral("BUSBAR1")).SetAsInteger(Placement().Busbar);

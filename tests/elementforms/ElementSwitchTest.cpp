@@ -1,0 +1,162 @@
+#include "elementforms/ElementSwitch1.h"
+#include "elementforms/FrmToolbar.h"
+#include "elementforms/GroupComboBox.h"
+#include "netdb/WorkingSet.h"
+#include "network/core/ElementRecords.h"
+#include "tests/support/ElementFormFixture.h"
+
+#include <QComboBox>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+class ElementSwitchFormTest : public ElementFormTest {
+protected:
+  // A closed breaker 1 on the 33 kV busbar, rated 33 kV, 1000 MVA, 0.2 s.
+  void StoredBreaker(const TValues &more = {}) {
+    TValues values{{"BUSBAR1", 2},     {"INTVAL1", 1},      {"REALVAL1", 1000.0},
+                   {"REALVAL2", 1000.0}, {"REALVAL3", 0.2}, {"REALVAL4", 33.0}};
+    values.insert(values.end(), more.begin(), more.end());
+    AddStored(tcSwitch, 1, "CB1", values);
+  }
+  TElementSwitchForm *Switch(TElementMainForm *form) { return dynamic_cast<TElementSwitchForm *>(form); }
+  QString Shown(TElementMainForm *form, const char *edit) { return Control<QLineEdit>(form, edit)->text(); }
+};
+
+TEST_F(ElementSwitchFormTest, NewBreakerTakesTheBusbarsRatings) {
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 3, TElementMainForm::ModeNew, {2, tcLine, 1, 0});
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Shown(form, "DBEdit_TphMVA"), "1000");
+  EXPECT_EQ(Shown(form, "DBEdit_SphMVA"), "1000");
+  EXPECT_EQ(Shown(form, "DBEdit_kVRat"), "33");
+  EXPECT_EQ(Switch(form)->GroupComboBox()->currentText(), "");
+  EXPECT_EQ(form->Toolbar()->HelpTopic(), "Element_Data_CircuitBreaker");
+  EXPECT_EQ(form->Toolbar()->ManualPage(), tcSwitch);
+  Click(form, "Button_Accept");
+  EXPECT_DOUBLE_EQ(Stored(tcSwitch, 3, "REALVAL1").toDouble(), 1000);
+  EXPECT_EQ(Stored(tcSwitch, 3, "BUSBAR1").toInt(), 2);
+  EXPECT_EQ(Stored(tcSwitch, 3, "INTVAL3").toInt(), 0);
+  EXPECT_TRUE(Stored(tcSwitch, 3, "INTVAL2").isNull());
+  EXPECT_EQ(Stored(tcSwitch, 3, "PARENTTC").toInt(), tcLine);
+  ASSERT_EQ(Notices.size(), 1u);
+  EXPECT_TRUE(Notices[0].Changed);
+}
+
+TEST_F(ElementSwitchFormTest, BusSectionJoinsThePlacedBusbars) {
+  TElementMainForm *form = OpenForm(tcBusSection, 0, 1, TElementMainForm::ModeNew, {5, 9, 0, 0});
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Toolbar()->HelpTopic(), "Element_Data_BusSection");
+  Type(form, "DBEdit_TphMVA", "300");
+  Type(form, "DBEdit_SphMVA", "200");
+  Click(form, "Button_Accept");
+  EXPECT_EQ(Stored(tcBusSection, 1, "BUSBAR1").toInt(), 5);
+  EXPECT_EQ(Stored(tcBusSection, 1, "BUSBAR2").toInt(), 9);
+  EXPECT_EQ(Stored(tcBusSection, 1, "ELEMENT_NAME").toString(), "BS0001");
+}
+
+TEST_F(ElementSwitchFormTest, RatingBelowTheBusbarVoltageAsks) {
+  StoredBreaker();
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Type(form, "DBEdit_kVRat", "11");
+  Boxes.QueueAnswer(mbNo);
+  Click(form, "Button_Accept");
+  ASSERT_EQ(Boxes.Requests().size(), 1u);
+  int count = 0;
+  EXPECT_EQ(Boxes.Texts()[0], FormatMessageText(5, 8001, 97, {GetMessageText(5, 8020, 6), "11", "33"}, count));
+  EXPECT_TRUE(Control(form, "Button_Accept")->isEnabled());
+  EXPECT_DOUBLE_EQ(Stored(tcSwitch, 1, "REALVAL4").toDouble(), 33);
+  Boxes.QueueAnswer(mbYes);
+  Click(form, "Button_Accept");
+  EXPECT_DOUBLE_EQ(Stored(tcSwitch, 1, "REALVAL4").toDouble(), 11);
+  EXPECT_TRUE(Control(form, "Button_Finish")->isEnabled());
+  EXPECT_TRUE(Window->ChangeFlags() & 4);
+}
+
+TEST_F(ElementSwitchFormTest, RatingsMustBeAboveZero) {
+  StoredBreaker();
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  const struct {
+    const char *Edit;
+    int Caption;
+  } cases[] = {{"DBEdit_TphMVA", 1}, {"DBEdit_SphMVA", 2}, {"DBEdit_Time100", 3}};
+  for (const auto &c : cases) {
+    Boxes.Clear();
+    Click(form, "Button_Cancel");
+    Type(form, c.Edit, "0");
+    Control<QTabWidget>(form, "PageControl1")->setCurrentIndex(2);
+    Click(form, "Button_Accept");
+    int count = 0;
+    EXPECT_EQ(Boxes.Texts(), std::vector<QString>{FormatMessageText(
+                                 5, 8001, 17, {GetMessageText(5, 8015, c.Caption), "0"}, count)});
+    EXPECT_EQ(Control<QTabWidget>(form, "PageControl1")->currentIndex(), 0) << c.Edit;
+  }
+  EXPECT_DOUBLE_EQ(Stored(tcSwitch, 1, "REALVAL3").toDouble(), 0.2);
+}
+
+TEST_F(ElementSwitchFormTest, OpeningAClosedBreakerTellsTheDiagram) {
+  AddStored(tcSwitch, 1, "CB1",
+            {{"BUSBAR1", 2}, {"INTVAL1", 1}, {"REALVAL1", 1000.0}, {"REALVAL2", 1000.0}, {"REALVAL3", 0.2}, {"REALVAL4", 33.0}});
+  // The window shows the breaker: open it again now that the breaker exists.
+  Window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Window = Open();
+  ASSERT_NE(Window, nullptr);
+  const TElementHeaderRec *header = Window->Headers().FindElement(tcSwitch, 1);
+  ASSERT_NE(header, nullptr);
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Switch(form)->SetSwitchStateIndex(0);
+  EXPECT_TRUE(Control(form, "Button_Accept")->isEnabled());
+  Click(form, "Button_Accept");
+  EXPECT_EQ(Stored(tcSwitch, 1, "INTVAL1").toInt(), 0);
+  EXPECT_EQ(header->SymbolVariant, 0);
+  EXPECT_TRUE(Window->ChangeFlags() & 8);
+  Click(form, "Button_Finish");
+  ASSERT_EQ(Notices.size(), 1u);
+  EXPECT_TRUE(Notices[0].Changed);
+  EXPECT_EQ(Notices[0].Name, "CB1");
+}
+
+TEST_F(ElementSwitchFormTest, ChosenGroupIsStored) {
+  StoredBreaker();
+  AddStored(tcSwitch, 2, "CB2", {{"INTVAL2", 2}});
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  TGroupComboBox *groups = Switch(form)->GroupComboBox();
+  EXPECT_EQ(groups->count(), 1);
+  groups->lineEdit()->clear();
+  QTest::keyClicks(groups->lineEdit(), "3");
+  EXPECT_TRUE(Control(form, "Button_Accept")->isEnabled());
+  Click(form, "Button_Accept");
+  EXPECT_EQ(Stored(tcSwitch, 1, "INTVAL2").toInt(), 3);
+}
+
+TEST_F(ElementSwitchFormTest, OperatingTimeChangeOfALinkedBreakerDropsTheProtectionData) {
+  StoredBreaker();
+  AddStored(tcSwitch, 2, "CB2", {{"BUSBAR1", 2}, {"REALVAL1", 500.0}, {"REALVAL2", 500.0}, {"REALVAL3", 0.2}});
+  const QString file = MakeStateDataFileName("PD", WorkingFolder(), Net, State);
+  const auto writeFile = [&file] {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("protection data");
+  };
+  // Only breaker 1 has a protection link on the diagram.
+  const_cast<TProtLinkColl &>(Window->ProtLinks()).AddLink(1, tcLine, 1, tcSwitch, 1, true);
+  const struct {
+    int Seq;
+    const char *Time;
+    bool Kept;
+  } cases[] = {{2, "0.4", true}, {1, "0.2", true}, {1, "0.3", false}};
+  for (const auto &c : cases) {
+    writeFile();
+    TElementMainForm *form = OpenForm(tcSwitch, 0, c.Seq, TElementMainForm::ModeEdit);
+    ASSERT_NE(form, nullptr);
+    Type(form, "DBEdit_Time100", QLatin1String(c.Time));
+    Type(form, "DBEdit_Nt", "edited");
+    Click(form, "Button_Accept");
+    EXPECT_EQ(QFile::exists(file), c.Kept) << c.Seq << " " << c.Time;
+    Click(form, "Button_Finish");
+  }
+}
