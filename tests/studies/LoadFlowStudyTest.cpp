@@ -287,7 +287,13 @@ TEST_F(LoadflowSetupRecordTest, TheLowestImpedanceDataLevelOfLiveElements) {
   EXPECT_EQ(Build().ImpedanceDataLevel, 2);
   // The second winding of a two-winding transformer is poorer still.
   Element(tcTransformer, 1, {{"KEY1LIB", Lib}, {"KEY1CODE", transformer}, {"INTVAL2", 2}});
+  TCalcWindow::Instance().ClearCallLog();
   EXPECT_EQ(Form->ImpedanceDataLevel(), 1);
+  // The calculation window names each element short of data, under one heading.
+  EXPECT_EQ(TCalcWindow::Instance().CallLog(),
+            (QStringList{"PutMessage: INFORMATION - The following elements do not have sufficient impedance data for "
+                         "Loadflow to calculate  single phase fault levels:",
+                         "PutMessage:    Transmission Line: E2_1", "PutMessage:    Transformer: E4_1"}));
 }
 
 } // namespace
@@ -579,6 +585,84 @@ TEST_F(LoadFlowRunTest, EngineFilesAreTakenOnlyFromInsideTheWorkFolder) {
   Canned.Listing = outside.toStdString();
   Run();
   EXPECT_EQ(Boxes.Texts(), (std::vector<QString>{"Error saving listing file", Failed()}));
+}
+
+// The two-busbar case of tests/data/loadflow/twobus, run on the real engine through the form: a
+// 1.0 pu infeed at busbar 1 feeds 80 MW + 40 MVAr at busbar 2 through 0.02 + j0.06 pu on
+// 100 MVA. Its closed-form solution (the case's README) gives busbar 2 0.957344498 pu at
+// -2.394643243 degrees, and the infeed 81.7457558 MW and 45.2372674 MVAr.
+class LoadFlowRealEngineTest : public LoadFlowFormTest {
+protected:
+  void SetUp() override {
+    LoadFlowFormTest::SetUp();
+    Folders::EnsurePrivateFolder(Folders::UserWorkFolder());
+    LibraryKey(1, "LINE", tcLine, {{"INTVAL1", 3}, {"REALVAL5", 0.02}, {"REALVAL6", 0.06}, {"REALVAL8", 0.06},
+                                   {"REALVAL9", 0.18}, {"REALVAL1", 1.0}});
+    LibraryKey(2, "LOAD", tcShunt, {{"REALVAL3", 80.0}, {"REALVAL4", 40.0}});
+    const QString ed = MakeStateTableName("ED", Net, State);
+    SetRow(ed, {Net, State, tcBusbar, 2}, {{"REALVAL1", 11.0}});
+    SetRow(ed, {Net, State, tcInductionMachine, 1}, {{"CONTROL", -1}});
+    SetRow(ed, {Net, State, tcSwitch, 1}, {{"INTVAL1", 1}});
+    SetRow(ed, {Net, State, tcLine, 1}, {{"KEY1LIB", 1}, {"KEY1CODE", (1 << 16) | 1}, {"REALVAL1", 1.0}, {"INTVAL1", 1}});
+    AddElement(tcSynchronousMachine, 1, "GRID", {{"BUSBAR1", 1}, {"INTVAL4", 10}, {"REALVAL1", 1.0},
+                                                 {"REALVAL3", 1000.0}, {"REALVAL4", 10.0}, {"REALVAL5", 800.0}});
+    AddElement(tcShunt, 1, "LOAD", {{"BUSBAR1", 2}, {"INTVAL3", 1}, {"INTVAL1", 1}, {"KEY1LIB", 1},
+                                    {"KEY1CODE", (2 << 16) | 1}});
+    StoreSettings({{"BASE", 100.0}, {"FREQ", 50.0}, {"BUSLV", 0.9}, {"BUSHV", 1.1}, {"ITERCOUNT", 50},
+                   {"PMULT", 1.0}, {"QMULT", 1.0}, {"CONVTOL", 1e-6}, {"OLFLAG", 1.0}, {"EXVAL2", 0}});
+  }
+  void LibraryKey(int id, const char *name, int typecode, const TValues &values) {
+    TDatabase library(LibraryFolder());
+    TTable keys(library, QStringLiteral("Lib") + KeyTableSuffix);
+    keys.Open();
+    keys.Append();
+    for (const auto &[column, value] : TValues{{"KEYID", id}, {"KEYSTATUS", KeyStatusLive}, {"TYPECODE", typecode},
+                                               {"KEYNAME", name}, {"CURRENT_VERSION", 1}})
+      keys.FieldByName(column).SetValue(value);
+    keys.Post();
+    TTable data(library, QStringLiteral("Lib") + DataTableSuffix);
+    data.Open();
+    data.Append();
+    for (const auto &[column, value] :
+         TValues{{"KEYID", id}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"STATUS", 1}, {"TYPECODE", typecode}})
+      data.FieldByName(column).SetValue(value);
+    for (const auto &[column, value] : values)
+      data.FieldByName(column).SetValue(value);
+    data.Post();
+  }
+  // The stored load-flow result of an element; the test fails without one.
+  TTable &Result(int tc, int seq) {
+    Results = std::make_unique<TTable>(TDatabase(Folder()), MakeStateTableName("ER", Net, State));
+    Results->Open();
+    EXPECT_TRUE(Results->FindKey({Net, State, 1, 0, 0, tc, seq, 0, 0})) << tc << "," << seq;
+    return *Results;
+  }
+  std::unique_ptr<TTable> Results;
+};
+
+TEST_F(LoadFlowRealEngineTest, StoredResultsMatchTheHandSolvedTwoBusbarCase) {
+  ShowLoadflowStudy(*Window, TLoadFlowForm::UserReason);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Boxes.Texts().empty()) << Boxes.Texts().front().toStdString();
+  TTable &busbar2 = Result(tcBusbar, 2);
+  EXPECT_NEAR(busbar2.FieldByName("REALVAL1").AsFloat(), 0.957344498, 1e-6);
+  EXPECT_NEAR(busbar2.FieldByName("REALVAL3").AsFloat(), -2.394643243, 1e-5);
+  EXPECT_NEAR(busbar2.FieldByName("REALVAL2").AsFloat(), 0.957344498 * 11.0, 1e-5);
+  EXPECT_NEAR(Result(tcBusbar, 1).FieldByName("REALVAL1").AsFloat(), 1.0, 1e-6);
+  TTable &infeed = Result(tcSynchronousMachine, 1);
+  EXPECT_NEAR(infeed.FieldByName("REALVAL1").AsFloat(), 81.7457558, 1e-4);
+  EXPECT_NEAR(infeed.FieldByName("REALVAL2").AsFloat(), 45.2372674, 1e-4);
+  TTable &line = Result(tcLine, 1);
+  EXPECT_NEAR(line.FieldByName("REALVAL15").AsFloat(), 1.7457558, 1e-4);
+  TTable sr(TDatabase(Folder()), MakeStateTableName("SR", Net, State));
+  sr.Open();
+  ASSERT_TRUE(sr.FindKey({Net, State, 1, 0, 0, 0}));
+  EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 0);
+  EXPECT_EQ(sr.FieldByName("TDFDATA").AsBytes().left(4), QByteArray("VTDF"));
+  // The listing and exports the engine wrote in its folder of the run.
+  EXPECT_TRUE(sr.FieldByName("Listing_1").AsBytes().contains("BB2"));
+  EXPECT_TRUE(sr.FieldByName("CSVList_1").AsBytes().startsWith("typecode,seqno,name,vm_pu"));
+  EXPECT_TRUE(sr.FieldByName("CSVList_2").AsBytes().startsWith("node,busbar"));
 }
 
 } // namespace
