@@ -30,6 +30,37 @@ double TableGridReadReal(const QString &AText) {
   return ok ? value : 0.0;
 }
 
+QStringView TableGridTrimmed(QStringView AText) {
+  while (!AText.isEmpty() && AText.front().unicode() <= u' ')
+    AText = AText.sliced(1);
+  while (!AText.isEmpty() && AText.back().unicode() <= u' ')
+    AText.chop(1);
+  return AText;
+}
+
+// The fields of a cell value without a text qualifier, split at every comma and each trimmed
+// of blanks and controls, as the delimited-string reader splits them but without copying the
+// value for every field: the first AMax of them in AFields, and their number. -1 for a value
+// with a qualifier, which that reader reads.
+int TableGridPlainFields(const QString &AValue, QStringView *AFields, int AMax) {
+  if (AValue.contains(QLatin1Char('"')))
+    return -1;
+  const QStringView whole = TableGridTrimmed(AValue);
+  if (whole.isEmpty())
+    return 0;
+  int count = 0;
+  for (qsizetype start = 0;;) {
+    const qsizetype comma = whole.indexOf(QLatin1Char(','), start);
+    const qsizetype end = comma < 0 ? whole.size() : comma;
+    if (count < AMax)
+      AFields[count] = TableGridTrimmed(whole.sliced(start, end - start));
+    ++count;
+    if (comma < 0)
+      return count;
+    start = comma + 1;
+  }
+}
+
 } // namespace
 
 TqvTableGridCells::TqvTableGridCells(const TqvTableGridConfig &AConfig, int APixelsPerInch)
@@ -73,22 +104,46 @@ void TqvTableGridCells::SetNumberOfRows(int ARows) {
 }
 
 int TqvTableGridCells::FieldCount(int ACol, int ARow) const {
+  const int count = TableGridPlainFields(Cells(ACol, ARow), nullptr, 0);
+  if (count >= 0)
+    return count;
   FTextFilter.SetText(Cells(ACol, ARow));
   return FTextFilter.Count();
 }
 
 QString TqvTableGridCells::Field(int ACol, int ARow, int AField) const {
+  QStringView fields[TableGridCellFields];
+  const int count = TableGridPlainFields(Cells(ACol, ARow), fields, TableGridCellFields);
+  if (count >= 0)
+    return AField < std::min(count, TableGridCellFields) ? fields[AField].toString() : QString();
   FTextFilter.SetText(Cells(ACol, ARow));
   return AField < FTextFilter.Count() ? FTextFilter.GetStrField(AField) : QString();
 }
 
 void TqvTableGridCells::SetField(int ACol, int ARow, int AField, const QString &AValue) {
-  FTextFilter.SetText(Cells(ACol, ARow));
-  QStringList fields;
-  for (int i = 0; i < TableGridCellFields; ++i)
-    fields.append(i < FTextFilter.Count() ? FTextFilter.GetStrField(i) : QString());
-  fields[AField] = AValue;
-  FCells.at(ARow).at(ACol) = fields.join(QLatin1Char(','));
+  QString &cell = FCells.at(ARow).at(ACol);
+  QString joined;
+  QStringView plain[TableGridCellFields];
+  const int count = std::min(TableGridPlainFields(cell, plain, TableGridCellFields), TableGridCellFields);
+  if (count >= 0) {
+    joined.reserve(cell.size() + AValue.size() + TableGridCellFields);
+    for (int i = 0; i < TableGridCellFields; ++i) {
+      if (i > 0)
+        joined += QLatin1Char(',');
+      if (i == AField)
+        joined += AValue;
+      else if (i < count)
+        joined += plain[i];
+    }
+  } else {
+    FTextFilter.SetText(cell);
+    QStringList fields;
+    for (int i = 0; i < TableGridCellFields; ++i)
+      fields.append(i < FTextFilter.Count() ? FTextFilter.GetStrField(i) : QString());
+    fields[AField] = AValue;
+    joined = fields.join(QLatin1Char(','));
+  }
+  cell = std::move(joined);
   CellsChanged();
 }
 
@@ -158,7 +213,7 @@ void TqvTableGridCells::SetCellHint(int ACol, int ARow, const QString &AHint) {
 TFontStyles TqvTableGridCells::GetCellFontStyle(int ACol, int ARow) const {
   if (FieldCount(ACol, ARow) < 4)
     return 0;
-  return static_cast<TFontStyles>(FTextFilter.GetStrField(3).toInt()) & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
+  return static_cast<TFontStyles>(Field(ACol, ARow, 3).toInt()) & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
 }
 
 void TqvTableGridCells::SetCellFontStyle(int ACol, int ARow, TFontStyles AStyle) {
@@ -166,11 +221,30 @@ void TqvTableGridCells::SetCellFontStyle(int ACol, int ARow, TFontStyles AStyle)
 }
 
 bool TqvTableGridCells::GetCellHasBorder(int ACol, int ARow) const {
-  return FieldCount(ACol, ARow) == TableGridCellFields && FTextFilter.GetStrField(4) == QLatin1String("1");
+  return FieldCount(ACol, ARow) == TableGridCellFields && Field(ACol, ARow, 4) == QLatin1String("1");
 }
 
 void TqvTableGridCells::SetCellHasBorder(int ACol, int ARow, bool AHasBorder) {
   SetField(ACol, ARow, 4, AHasBorder ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TqvTableGridCells::ReorderDataRows(const std::vector<int> &AOrder) {
+  const int rows = NumberOfRows();
+  std::vector<bool> taken(rows, false);
+  bool whole = static_cast<int>(AOrder.size()) == rows;
+  for (std::size_t i = 0; whole && i < AOrder.size(); ++i) {
+    whole = AOrder[i] >= 0 && AOrder[i] < rows && !taken[AOrder[i]];
+    if (whole)
+      taken[AOrder[i]] = true;
+  }
+  if (!whole)
+    throw ETableGrid(QStringLiteral("The new order of the rows must name every data row once"));
+  std::vector<std::vector<QString>> reordered;
+  reordered.reserve(rows);
+  for (int from : AOrder)
+    reordered.push_back(std::move(FCells[FixedRows() + from]));
+  std::move(reordered.begin(), reordered.end(), FCells.begin() + FixedRows());
+  CellsChanged();
 }
 
 void TqvTableGridCells::Clear() {

@@ -67,6 +67,10 @@ public:
   bool GetCellHasBorder(int ACol, int ARow) const;
   void SetCellHasBorder(int ACol, int ARow, bool AHasBorder);
 
+  // Puts the data rows in a new order, cells whole: AOrder[i] is the data row (counted from 0)
+  // that becomes data row i. Raises ETableGrid unless AOrder holds every data row once.
+  void ReorderDataRows(const std::vector<int> &AOrder);
+
   void Clear();
   void ClearRow(int ARow, bool AIncludeHeadingRows = false);
   void ClearCell(int ACol, int ARow);

@@ -28,6 +28,25 @@ TEST(TableGridCells, TextAndHintKeepCommasAndQuotes) {
   EXPECT_EQ(TqvTableGridCells::UnescapeCellText(QStringLiteral("A&COMQV;B&QuotQv;")), "A,B\"");
 }
 
+TEST(TableGridCells, RowsTakeANewOrderWithEverythingTheirCellsHold) {
+  TqvTableGridCells grid = GridOfWidths({60, 60});
+  grid.SetNumberOfRows(3);
+  for (int i = 0; i < 3; ++i) {
+    grid.SetCellAsString(0, 1 + i, QStringLiteral("row %1").arg(i));
+    grid.SetCellHint(1, 1 + i, QStringLiteral("hint %1").arg(i));
+  }
+  grid.SetCellColour(0, 3, clRed);
+  grid.ReorderDataRows({2, 0, 1});
+  EXPECT_EQ(grid.GetCellAsString(0, 1), "row 2");
+  EXPECT_EQ(grid.GetCellColour(0, 1), clRed);
+  EXPECT_EQ(grid.GetCellHint(1, 1), "hint 2");
+  EXPECT_EQ(grid.GetCellAsString(0, 3), "row 1");
+  for (const std::vector<int> &bad : {std::vector<int>{0, 1}, {0, 1, 1}, {0, 1, 3}, {-1, 0, 1}})
+    EXPECT_EQ(ThrownMessage<ETableGrid>([&] { grid.ReorderDataRows(bad); }),
+              "The new order of the rows must name every data row once");
+  EXPECT_EQ(grid.GetCellAsString(0, 2), "row 0");
+}
+
 TEST(TableGridCells, ClearedCellAndColourTakenAway) {
   TqvTableGridCells grid = GridOfWidths({60, 60});
   grid.SetNumberOfRows(2);
