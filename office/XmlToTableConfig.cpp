@@ -361,10 +361,6 @@ namespace {
 // The reader of the library's lifetime.
 TXmlToTableConfig TableConfigReaderOfLibrary;
 
-struct TTableConfigDocFree {
-  void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
-};
-
 } // namespace
 
 TXmlToTableConfig::TXmlToTableConfig() : FAllSetters(std::make_unique<TValueSetters>()) {
@@ -446,14 +442,25 @@ std::unique_ptr<TqvTableGridConfig> TXmlToTableConfig::Parse(xmlDoc *AXmlDoc, in
   return config;
 }
 
-std::unique_ptr<TqvTableGridConfig> TXmlToTableConfig::ParseText(const QByteArray &AXml, int AIndex) {
+TXmlToTableConfig::TXmlDocument TXmlToTableConfig::ReadDocument(const QByteArray &AXml) {
   // No XML_PARSE_NOENT and no DTD loading: entities stay unexpanded and nothing is fetched.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  std::unique_ptr<xmlDoc, TTableConfigDocFree> doc(
-      xmlReadMemory(AXml.constData(), static_cast<int>(AXml.size()), nullptr, nullptr, options));
+  TXmlDocument doc(xmlReadMemory(AXml.constData(), static_cast<int>(AXml.size()), nullptr, nullptr, options),
+                   &xmlFreeDoc);
   if (!doc || !xmlDocGetRootElement(doc.get()))
     throw ETableConfigXml(QStringLiteral("The table definitions are not well-formed XML"));
   if (doc->intSubset || doc->extSubset)
     throw ETableConfigXml(QStringLiteral("The table definitions declare a document type, which is not allowed"));
-  return Parse(doc.get(), AIndex);
+  return doc;
+}
+
+QStringList TXmlToTableConfig::SelectTexts(xmlDoc *AXmlDoc, const QString &APath) {
+  QStringList texts;
+  for (const xmlNode *node : TableConfigSelect(AXmlDoc, APath))
+    texts.append(TableConfigText(node));
+  return texts;
+}
+
+std::unique_ptr<TqvTableGridConfig> TXmlToTableConfig::ParseText(const QByteArray &AXml, int AIndex) {
+  return Parse(ReadDocument(AXml).get(), AIndex);
 }

@@ -3,6 +3,7 @@
 #include "platform/base/Exception.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -32,6 +33,13 @@ public:
   // The same from the text of a definitions file. The text is read without network access,
   // without loading or substituting entities, and one declaring a document type is refused.
   static std::unique_ptr<TqvTableGridConfig> ParseText(const QByteArray &AXml, int AIndex);
+
+  using TXmlDocument = std::unique_ptr<xmlDoc, void (*)(xmlDoc *)>;
+  // A definitions file's text as a document, read as ParseText reads it.
+  static TXmlDocument ReadDocument(const QByteArray &AXml);
+  // The texts of the elements a path selects, in document order ("HeaderDefinitions/
+  // TableConfiguration[1]/KeysString"); an element's text is that of its first child node.
+  static QStringList SelectTexts(xmlDoc *AXmlDoc, const QString &APath);
 
   static const TXmlToTableConfig &Reader();
   int CurrentRow() const { return FCurrentRow; }

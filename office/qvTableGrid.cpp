@@ -65,6 +65,9 @@ Qt::Alignment TableGridHorizontalAlignment(int AFlags) {
   return AFlags & DT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
+// Defined with the menu commands below.
+void RunTableGridCommand(const std::function<void()> &ACommand);
+
 } // namespace
 
 TqvTableGrid::TqvTableGrid(QWidget *AOwner, const TqvTableGridConfig &AConfig, int APixelsPerInch)
@@ -471,8 +474,11 @@ void TqvTableGrid::mousePressEvent(QMouseEvent *AEvent) {
   setFocus(Qt::MouseFocusReason);
   int col = 0;
   int row = 0;
-  if (AEvent->button() == Qt::LeftButton && MouseToCell(AEvent->position().toPoint(), col, row))
+  if (AEvent->button() == Qt::LeftButton && MouseToCell(AEvent->position().toPoint(), col, row)) {
     SelectCell(col, row);
+    if (OnClick && row >= FixedRows())
+      RunTableGridCommand(OnClick);
+  }
   QAbstractScrollArea::mousePressEvent(AEvent);
 }
 

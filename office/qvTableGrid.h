@@ -69,6 +69,9 @@ public:
 
   TOnHintRequiredEvent OnHintRequired;
   TOnHintRequiredEvent OnHeaderHintRequired;
+  // A data row chosen by a click, after it has become the selected row; a failure of the
+  // handler is shown as the grid's commands show theirs.
+  TNotifyEvent OnClick;
   // The hint showing now, for the cell (HintCol, HintRow); empty when none shows.
   const QString &CurrentHint() const { return FCurrentHint; }
   int HintCol() const { return FHintCol; }
