@@ -77,7 +77,7 @@ TDiagramWindowHooks &DiagramWindowHooks() {
 TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network, int stateId)
     : QWidget(&owner, Qt::Window), FOwner(owner), FWindowIndex(windowIndex), FNetwork(&network),
       FStateId(stateId), FHBar(new QScrollBar(Qt::Horizontal, this)), FVBar(new QScrollBar(Qt::Vertical, this)),
-      FPopupMenu(new QMenu(this)) {
+      FPopupMenu(new QMenu(this)), Tim_RunCalc(new QTimer(this)) {
   setObjectName(QStringLiteral("NetDiagWin%1").arg(windowIndex));
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -85,6 +85,10 @@ TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network,
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::CrossCursor);
   FPopupMenu->setObjectName(QStringLiteral("PopupMenu1"));
+  Tim_RunCalc->setObjectName(QStringLiteral("Tim_RunCalc"));
+  Tim_RunCalc->setInterval(500);
+  Tim_RunCalc->setSingleShot(true);
+  connect(Tim_RunCalc, &QTimer::timeout, this, &TNetDiagWin::Tim_RunCalcTimer);
   BuildPopupMenu();
   FHBar->hide();
   FVBar->hide();
@@ -318,10 +322,11 @@ void TNetDiagWin::closeEvent(QCloseEvent *event) {
     UnregisterNetworkInUse(networkId);
 }
 
-// A change stamps today's date on the network's row and the shown state's row of the working
-// network table. The flags stay set when the stamp fails, so the change is still saved.
+// The flags are stored as given (a caller adding a bit passes the old flags with it). A change
+// stamps today's date on the network's row and the shown state's row of the working network
+// table. The flags stay set when the stamp fails, so the change is still saved.
 void TNetDiagWin::SetChangeFlag(int flag) {
-  FChangeFlags = flag == 0 ? 0 : FChangeFlags | flag;
+  FChangeFlags = flag & 0xFF;
   if (flag == 0)
     return;
   try {
@@ -350,11 +355,6 @@ int TNetDiagWin::NetworkID() const { return FNetwork->NetId; }
 QString TNetDiagWin::NetworkName() const { return FNetwork->NetworkName; }
 
 void TNetDiagWin::LoadProtectionGraph(int) { ClearDiagramResults(); }
-
-void TNetDiagWin::QueueStudyRun(int studyType, int studySeq) {
-  if (const auto &queue = DiagramWindowHooks().QueueStudyRun)
-    queue(*this, studyType, studySeq);
-}
 
 void TNetDiagWin::GiveFocus() {
   activateWindow();
@@ -1019,7 +1019,7 @@ void TNetDiagWin::FinishMove() {
   }
   FMoveEntries.reset();
   if (drop.Changed)
-    SetChangeFlag(ChangeFlagGraphics);
+    SetChangeFlag(FChangeFlags | ChangeFlagGraphics);
   SetMode(FPreviousMode);
   SelectElement(true);
   PaintAndShow();
@@ -1313,7 +1313,7 @@ void TNetDiagWin::FormMouseUp(QPoint client, Qt::MouseButton button) {
       FNetwork->VoltageLevelKey->EndMove();
     SetMode(FPreviousMode);
     PaintAndShow();
-    SetChangeFlag(ChangeFlagGraphics);
+    SetChangeFlag(FChangeFlags | ChangeFlagGraphics);
     break;
   case ModeBusbarArrangement:
     ClearSelectedElement();

@@ -15,6 +15,7 @@
 class QMenu;
 class QAction;
 class QScrollBar;
+class QTimer;
 class THotspotCollection;
 class TDataChangeInfo;
 class TZoomWin;
@@ -237,6 +238,17 @@ public:
   void RestoreProtLinks(const QString &name);
   const QString &GraphicsBackupFile() const { return FGraphicsBackupFile; }
 
+  // The one queued study run: a timer tick after the queueing handler has returned, the run's
+  // starter is called (see StudyQueue.h); a starter may queue a follow-up.
+  int QueuedStudyCode() const { return FQueuedStudyCode; }
+  int QueuedStudyParam() const { return FQueuedStudyParam; }
+  QTimer *RunCalcTimer() const { return Tim_RunCalc; }
+  void Tim_RunCalcTimer();
+  // True when no unsaved study results would be lost, or the user agrees to lose them.
+  bool ConfirmDiscardChanges();
+  // The network data-entry dialog renamed the network or state this window shows.
+  void SetNames(int networkId, int stateId, int flags, const QString &stateName, const QString &networkName);
+
   // Interaction.
   void HitTest(QPoint client);
   const TDiagramItemRef *HitItem() const { return FHitItem.get(); }
@@ -415,6 +427,9 @@ private:
   QScrollBar *FHBar;
   QScrollBar *FVBar;
   QMenu *FPopupMenu;
+  QTimer *Tim_RunCalc;
+  int FQueuedStudyCode = -12;
+  int FQueuedStudyParam = -12;
 };
 
 // Installs the factory through which the main window opens diagram windows.

@@ -571,7 +571,7 @@ void TNetDiagWin::FillKeyPopup() {
   ShowPopupItem(QStringLiteral("KeyMove"), QStringLiteral("&Move"), [this] { StartMove(); });
   ShowPopupItem(QStringLiteral("KeyHide"), QStringLiteral("&Hide"), [this] {
     FNetwork->VoltageLevelKey->SetVisible(false);
-    SetChangeFlag(ChangeFlagGraphics);
+    SetChangeFlag(FChangeFlags | ChangeFlagGraphics);
     PaintAndShow();
   });
 }

@@ -8,6 +8,7 @@
 #include "foundation/ProgramSettings.h"
 #include "network/DrawingWalks.h"
 #include "network/Network.h"
+#include "network/NetworkKey.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

@@ -110,13 +110,6 @@ std::unique_ptr<TTable> OpenNetworkTable(K kind, const QVariantList &key) {
   return table;
 }
 
-// The protection data kept for a state beside its working tables.
-void DeleteProtectionDataFile(int networkId, int stateId) {
-  const QString file = MakeStateDataFileName(QStringLiteral("PD"), WorkingFolder(), networkId, stateId);
-  if (QFileInfo::exists(file))
-    QFile::remove(file);
-}
-
 } // namespace
 
 bool LoadFlag() {

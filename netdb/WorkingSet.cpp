@@ -7,6 +7,8 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -22,6 +24,12 @@ bool IsIdText(const QString &text, bool mayBeEmpty) {
 
 QString WorkingFolder() {
   return AddTrailingBackslash(ProgramSettings.WorkFolder);
+}
+
+void DeleteProtectionDataFile(int networkId, int stateId) {
+  const QString file = MakeStateDataFileName(QStringLiteral("PD"), WorkingFolder(), networkId, stateId);
+  if (QFileInfo::exists(file))
+    QFile::remove(file);
 }
 
 TDatabase WorkingDatabase() {

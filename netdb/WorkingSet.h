@@ -15,6 +15,9 @@ class TDatabase;
 // The working folder, with a trailing separator, and the database on it.
 QString WorkingFolder();
 TDatabase WorkingDatabase();
+// The protection data kept for a state beside its working tables goes whenever the state's
+// data or results may have changed, so that the next protection run reads the devices afresh.
+void DeleteProtectionDataFile(int networkId, int stateId);
 // The folder of the empty template tables.
 QString TemplateFolder();
 // The current network database: the folder of the user's profile and the database name.
