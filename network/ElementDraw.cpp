@@ -87,8 +87,24 @@ bool DocMarkerShown(const TDrawElementRec &rec, const TElementHeaderRec &header)
   return rec.DocListState > 0 && header.DocMarkerShown;
 }
 
-// A line of text in the colour on a bitmap of the paper colour, as wide as the text and as high
-// as the font's line.
+QFont CurrentLabelFont(double zoom) {
+  const TElementDrawState &state = ElementDrawState();
+  return LabelFont(state.LabelFontName, FontPixelHeight(ScaledFontSize(state.LabelFontSize, zoom)),
+                   state.LabelFontStyle);
+}
+
+bool LabelLargeEnough(double zoom) {
+  return ScaledFontSize(ElementDrawState().LabelFontSize, zoom) > SmallestLabelFontSize;
+}
+
+// The rectangle of a decoration image scaled from its diagram top-left.
+QRect DecorationRect(const QPoint &topLeft, const QImage &image, const QPoint &origin, double zoom) {
+  return ToPixelRect(topLeft, image.width(), image.height(), origin, zoom);
+}
+
+
+} // namespace
+
 QImage TextBitmap(const QString &text, const QFont &font, int32_t ink, int32_t paper) {
   const QFontMetrics metrics(font);
   QImage bitmap(std::max(metrics.horizontalAdvance(text), 1), std::max(metrics.height(), 1), QImage::Format_RGB32);
@@ -101,29 +117,11 @@ QImage TextBitmap(const QString &text, const QFont &font, int32_t ink, int32_t p
   return bitmap;
 }
 
-QFont CurrentLabelFont(double zoom) {
-  const TElementDrawState &state = ElementDrawState();
-  return LabelFont(state.LabelFontName, FontPixelHeight(ScaledFontSize(state.LabelFontSize, zoom)),
-                   state.LabelFontStyle);
-}
-
-bool LabelLargeEnough(double zoom) {
-  return ScaledFontSize(ElementDrawState().LabelFontSize, zoom) > SmallestLabelFontSize;
-}
-
 void DrawImageWith(QPainter &canvas, const QRect &target, const QImage &image, TRasterOp op) {
   TCanvasState keep(canvas);
   canvas.setCompositionMode(ModeOf(op));
   canvas.drawImage(target, image);
 }
-
-// The rectangle of a decoration image scaled from its diagram top-left.
-QRect DecorationRect(const QPoint &topLeft, const QImage &image, const QPoint &origin, double zoom) {
-  return ToPixelRect(topLeft, image.width(), image.height(), origin, zoom);
-}
-
-
-} // namespace
 
 TElementDrawState &ElementDrawState() {
   static TElementDrawState state;

@@ -15,6 +15,7 @@ class QFont;
 class QImage;
 class QPainter;
 class QPen;
+enum class TRasterOp;
 
 // Below this zoom one-busbar elements are not drawn at all.
 constexpr double ZoomHideThreshold = 0.1;
@@ -99,6 +100,11 @@ int DrawnLineSections(const TDrawElementRec &rec);
 void SetScaledLabelFont(QPainter &canvas, const QString &name, int size, double zoom, int style, int32_t penColour);
 // The label font at a pixel height.
 QFont LabelFont(const QString &name, int pixelHeight, int style);
+// A line of text in the colour on a bitmap of the paper colour, as wide as the text and as high
+// as the font's line.
+QImage TextBitmap(const QString &text, const QFont &font, int32_t ink, int32_t paper);
+// The image laid onto the target rectangle of the canvas by the raster operation.
+void DrawImageWith(QPainter &canvas, const QRect &target, const QImage &image, TRasterOp op);
 
 // The line of a protection link between the device and the switch or bus section it trips,
 // drawn opaque in the colour.

@@ -8,9 +8,11 @@
 #include "network/Generator.h"
 #include "network/Line.h"
 #include "network/Motor.h"
+#include "network/ProtectionDevice.h"
 #include "network/SeriesElement.h"
 #include "network/Shunt.h"
 #include "network/Switch.h"
+#include "network/TapChanger.h"
 #include "network/TrWinding.h"
 #include "network/Transformer.h"
 #include "network/WindTurbineGen.h"
@@ -48,7 +50,9 @@ std::map<int32_t, TElementFactory> StandardFactories() {
           {tcCable, FactoryOf<TCable>()},
           {tcBusSection, FactoryOf<TBusSection>()},
           {tcSeriesElement, FactoryOf<TSeriesElement>()},
+          {tcTapChanger, FactoryOf<TTapChanger>()},
           {tcSwitch, FactoryOf<TSwitch>()},
+          {tcProtectionDevice, FactoryOf<TProtectionDevice>()},
           {tcInductionMachine, FactoryOf<TMotor>()},
           {tcSynchronousMachine, FactoryOf<TGenerator>()},
           {tcShunt, FactoryOf<TShunt>()},

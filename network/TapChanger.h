@@ -1,0 +1,29 @@
+#pragma once
+
+#include "network/Element_3.h"
+
+// The handler of tap changers: a small arrow at the connection point of the transformer
+// winding it belongs to, regulating the voltage of a busbar (BUSBAR2). A winding takes one, a
+// transformer one fewer than its windings.
+class TTapChanger : public TElement_3 {
+public:
+  explicit TTapChanger(int32_t typecode);
+
+  void DrawSymbol(const TConnectionBlockRec &block, int direction, const QPoint &origin, const QPoint &endPoint,
+                  double zoom, QPainter &canvas, const TDrawElementRec &rec, int variant) override;
+  // Rows removed in this data state are loaded too, hidden, so that the removal keeps its place.
+  bool LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew, THeaderCollection &headers,
+                   TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;
+  // Fits the new tap changer on the clicked winding, within the limits.
+  bool AcceptDrop(TElementLinkRec &link, TPlacingClick &click) override;
+  // Puts the tap changer on its winding's connection point.
+  void PlaceOnWinding(TDrawElementRec &rec, const TDrawRecordCollection &drawn) const;
+  // The regulated busbar again from the edited row.
+  void AfterEdit(TTable &ed, TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
+                 THeaderCollection &headers, TDrawRecordCollection &drawn) override;
+  void DrawExtraMarkers(const TDrawElementRec &rec, const TElementHeaderRec &header, const QPoint &origin,
+                        double zoom, QPainter &canvas) override;
+  bool MoveAllowed(const TDrawElementRec &rec, int32_t kind, const TDrawRecordCollection &drawn) const override;
+  // A regulated busbar left out of the paste gives way to the winding's own busbar.
+  bool RemapBusbars(TTable &ed, TPasteContext &context) override;
+};
