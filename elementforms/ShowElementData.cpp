@@ -4,6 +4,7 @@
 #include "diagram/PropertyPopups.h"
 #include "elementforms/ElementBusSection.h"
 #include "elementforms/ElementCircuitBreaker.h"
+#include "elementforms/ElementGridInfeed.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -200,6 +201,8 @@ void RegisterStandardElementForms() {
                            [](TNetDiagWin *owner) { return new TElementCircuitBreakerForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementBusSectionForm"),
                            [](TNetDiagWin *owner) { return new TElementBusSectionForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementGridInfeedForm"),
+                           [](TNetDiagWin *owner) { return new TElementGridInfeedForm(owner); });
 }
 
 void InstallElementForms() {

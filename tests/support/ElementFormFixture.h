@@ -110,7 +110,10 @@ protected:
   static void Type(QWidget *form, const char *edit, const QString &text) {
     auto *line = Control<QLineEdit>(form, edit);
     line->selectAll();
-    QTest::keyClicks(line, text);
+    if (text.isEmpty())
+      QTest::keyClick(line, Qt::Key_Delete);
+    else
+      QTest::keyClicks(line, text);
   }
 
   // A value of the element's live row as the working table holds it.
