@@ -23,7 +23,8 @@ public:
   static std::unique_ptr<TLayout> Create(TFormStatePersist *AFormStatePersist, const QString &APrefix,
                                          TArgs &&...AArgs) {
     std::unique_ptr<TLayout> layout(new TLayout(AFormStatePersist, APrefix, std::forward<TArgs>(AArgs)...));
-    layout->CreateDefinitions();
+    // Through the base, where the layout's own override is reachable.
+    static_cast<TResultsLayout *>(layout.get())->CreateDefinitions();
     return layout;
   }
 

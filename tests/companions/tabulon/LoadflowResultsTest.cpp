@@ -1,0 +1,224 @@
+#include "companions/tabulon/LoadflowResults.h"
+#include "companions/tabulon/LoadflowResultsLayout.h"
+
+#include "companions/tabulon/ResultDefinition.h"
+#include "companions/tabulon/ResultsControl.h"
+#include "office/qvTableGrid.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "tests/support/TabulonFixture.h"
+#include "tests/support/Throws.h"
+
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A study's element rows, each results column telling where it came from: REALVALn of an
+// element of type code t holds 100 t + n, INTVALn holds 10 t + n.
+struct TLoadflowTestElement {
+  qint32 TypeCode, SeqNo;
+  const char *Name;
+  qint32 Busbar1, Busbar2, IntVal1, IntVal2, IntVal4;
+};
+
+const TLoadflowTestElement LoadflowTestElements[] = {
+    {1, 1, "B1", 0, 0, 0, 0, 0},    {1, 2, "B2", 0, 0, 0, 0, 0},     {1, 3, "B3", 0, 0, 0, 0, 0},
+    {2, 4, "L1", 1, 2, 0, 0, 0},    {41, 5, "T1/1", 1, 0, 0, 0, 0},  {42, 5, "T1/2", 2, 0, 0, 0, 0},
+    {43, 5, "T1/3", 3, 0, 0, 0, 0}, {8, 6, "Grid", 1, 0, 0, 0, 10},  {8, 7, "Gen", 2, 0, 0, 0, 2},
+    {5, 8, "TC1", 1, 3, 3, 0, 0},   {10, 9, "BS1", 1, 2, 0, 0, 0},   {7, 10, "M1", 3, 0, 0, 0, 0},
+    {9, 11, "Sh1", 2, 0, 0, 0, 0},  {15, 12, "WTG1", 3, 0, 0, 0, 0}, {3, 13, "C1", 2, 3, 0, 0, 0},
+    {14, 14, "SE1", 1, 3, 0, 0, 0},
+};
+
+class TLoadflowTestRows : public TElementRows {
+public:
+  explicit TLoadflowTestRows(const QString &AFolder) : ED(AFolder), ER(AFolder), Parent(AFolder) {
+    std::vector<std::vector<QVariant>> data, results;
+    for (const TLoadflowTestElement &e : LoadflowTestElements) {
+      data.push_back(
+          {e.TypeCode, e.SeqNo, QString::fromLatin1(e.Name), e.Busbar1, e.Busbar2, e.IntVal1, e.IntVal2, e.IntVal4});
+      std::vector<QVariant> row{e.TypeCode, e.SeqNo};
+      for (int n = 1; n <= 21; ++n)
+        row.push_back(100.0 * e.TypeCode + n);
+      for (int n = 1; n <= 4; ++n)
+        row.push_back(10 * e.TypeCode + n);
+      results.push_back(row);
+    }
+    QStringList resultColumns{"TYPECODE", "SEQNO"};
+    for (int n = 1; n <= 21; ++n)
+      resultColumns << QStringLiteral("REALVAL%1").arg(n);
+    for (int n = 1; n <= 4; ++n)
+      resultColumns << QStringLiteral("INTVAL%1").arg(n);
+    const QStringList dataColumns{"TYPECODE", "SEQNO",   "ELEMENT_NAME", "BUSBAR1",
+                                  "BUSBAR2",  "INTVAL1", "INTVAL2",      "INTVAL4"};
+    Open(ED, "ed", dataColumns, data);
+    Open(ER, "er", resultColumns, results);
+    // The transformer itself, the windings' outermost parent: three windings, its tap
+    // changer stepping winding 2.
+    Open(Parent, "parent", dataColumns, {{4, 5, "T1", 0, 0, 2, 3, 0}});
+  }
+  TDataSet *LocateElementData(qint32 ATypeCode, qint32 ASeqNo) override { return Locate(ED, ATypeCode, ASeqNo); }
+  TDataSet *LocateElementResults(qint32 ATypeCode, qint32 ASeqNo) override { return Locate(ER, ATypeCode, ASeqNo); }
+  QString BusbarName(qint32 ASeqNo) override {
+    TDataSet *row = ASeqNo > 0 ? Locate(ED, 1, ASeqNo) : nullptr;
+    return row ? row->FieldByName("ELEMENT_NAME").AsString() : QString();
+  }
+  TDataSet &Results(qint32 ATypeCode, qint32 ASeqNo) { return *Locate(ER, ATypeCode, ASeqNo); }
+
+  TQuery ED, ER, Parent;
+
+private:
+  static void Open(TQuery &AQuery, const QString &ATable, const QStringList &AColumns,
+                   std::vector<std::vector<QVariant>> ARows) {
+    AQuery.AddTempTable(ATable, AColumns, std::move(ARows));
+    AQuery.SetSQL("SELECT * FROM " + ATable);
+    AQuery.Open();
+  }
+  static TDataSet *Locate(TQuery &AQuery, qint32 ATypeCode, qint32 ASeqNo) {
+    for (AQuery.First(); !AQuery.Eof(); AQuery.Next())
+      if (AQuery.FieldByName("TYPECODE").AsInteger() == ATypeCode && AQuery.FieldByName("SEQNO").AsInteger() == ASeqNo)
+        return &AQuery;
+    return nullptr;
+  }
+};
+
+class LoadflowResultsTest : public TabulonTest {
+protected:
+  void SetUp() override {
+    TabulonTest::SetUp();
+    QFile shipped(QStringLiteral(KAVRO_TABULON_TEMPLATES "/Loadflow/LFTableHeaderDefinitions.xml"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(WriteTabulonTestTemplates(TemplateFolder(), shipped.readAll()));
+    WriteTemplateFile("LFTapChangers.dotx", "template");
+    WriteTemplateFile("LFBusSections.dotx", "template");
+    Rows = std::make_unique<TLoadflowTestRows>(Root());
+  }
+  void TearDown() override {
+    Rows.reset();
+    TabulonTest::TearDown();
+  }
+  double Real(const TResultObject &AObject, const char *AKey) { return ResultKeyValue(AObject, AKey).Real; }
+  qint32 Integer(const TResultObject &AObject, const char *AKey) { return ResultKeyValue(AObject, AKey).Integer; }
+  QString Text(const TResultObject &AObject, const char *AKey) { return ResultKeyValue(AObject, AKey).Text; }
+
+  std::unique_ptr<TLoadflowTestRows> Rows;
+};
+
+TEST_F(LoadflowResultsTest, EachClassReadsTheColumnsTheStudyStoresItsResultsIn) {
+  const TLBusbarResult bus("B1", Rows->Results(1, 1));
+  EXPECT_EQ(Real(bus, "Vpu"), 101);
+  EXPECT_EQ(Real(bus, "Vdiff"), 117);
+  EXPECT_EQ(Real(bus, "NegDrvZ"), 118);
+  EXPECT_EQ(Real(bus, "ZeroDrvAng"), 121);
+  EXPECT_EQ(Integer(bus, "Flag"), 0);
+
+  const TLBranchResult line(201, 202, "L1", "B1", "B2", Rows->Results(2, 4));
+  EXPECT_EQ(Real(line, "End1.S"), 209);
+  EXPECT_EQ(Real(line, "End2.ThetaI"), 214);
+  EXPECT_EQ(Real(line, "End2.PercentLoad"), 208);
+  EXPECT_EQ(Integer(line, "End2.PowerDir"), 22);
+  EXPECT_EQ(Integer(line, "End2.Typecode"), 202);
+  EXPECT_EQ(Text(line, "End2.BusID"), "B2");
+  EXPECT_EQ(Real(line, "VDropKv"), 218);
+  EXPECT_EQ(Integer(line, "Flag"), 23);
+
+  const TLBusSectionResult section("BS1", "B1", "B2", Rows->Results(10, 9));
+  EXPECT_EQ(Real(section, "S"), 1004);
+  EXPECT_EQ(Real(section, "I"), 1003);
+  EXPECT_EQ(Integer(section, "Flag"), 102);
+  EXPECT_EQ(Text(section, "Bus2ID"), "B2");
+
+  // The winding a tap changer steps is its transformer's.
+  const TLTapResult tap("TC1", "T1", "B1", "B3", Rows->Results(5, 8), Rows->Parent);
+  EXPECT_EQ(Integer(tap, "WindNum"), 2);
+  EXPECT_EQ(Integer(tap, "TapNum"), 52);
+  EXPECT_EQ(Real(tap, "OffTap"), 501);
+  EXPECT_EQ(Text(tap, "CtrlBus"), "B3");
+
+  const TLInductionMachineResult motor("M1", "B3", Rows->Results(7, 10));
+  EXPECT_EQ(Real(motor, "P"), 702);
+  EXPECT_EQ(Real(motor, "Slip"), 701);
+  EXPECT_EQ(Real(motor, "PercentkALoad"), 712);
+  const TLSynchronousMachineResult generator("Gen", "B2", Rows->Results(8, 7));
+  EXPECT_EQ(Real(generator, "V"), 803);
+  EXPECT_EQ(Real(generator, "PercentMWLoad"), 810);
+  const TLGridInfeedResult infeed("Grid", "B1", Rows->Results(8, 6));
+  EXPECT_EQ(Real(infeed, "S"), 806);
+  EXPECT_EQ(Real(infeed, "V"), 0);
+  const TLShuntResult shunt("Sh1", "B2", Rows->Results(9, 11));
+  EXPECT_EQ(Real(shunt, "S"), 905);
+  EXPECT_EQ(Real(shunt, "ThetaV"), 909);
+  const TLWindTurbineGeneratorResult turbine("WTG1", "B3", Rows->Results(15, 12));
+  EXPECT_EQ(Real(turbine, "S"), 1503);
+  EXPECT_EQ(ResultKeyValue(turbine, "WindSpeed").TypeName, "Single");
+  EXPECT_EQ(Real(turbine, "PercentMVALoad"), 1508);
+  EXPECT_EQ(Integer(turbine, "PowerDir"), 151);
+}
+
+TEST_F(LoadflowResultsTest, ATransformerReadsTheRowsOfItsWindings) {
+  const TLTransformerResult transformer("T1", Rows->Results(41, 5), Rows->Parent, *Rows);
+  EXPECT_EQ(Integer(transformer, "NumWindings"), 3);
+  EXPECT_EQ(Text(transformer, "Winding2.AdjBus"), "B2");
+  EXPECT_EQ(Integer(transformer, "Winding3.Typecode"), 43);
+  EXPECT_EQ(Real(transformer, "Winding3.S"), 4306);
+  EXPECT_EQ(Real(transformer, "Winding1.PercentkALoad"), 4111);
+  EXPECT_EQ(Integer(transformer, "Winding2.Flag"), 422);
+  EXPECT_EQ(ThrownMessage<ETabulon>([&] { ResultKeyValue(transformer, "Winding4.P"); }),
+            "Subrecord not found: Winding4");
+}
+
+TEST_F(LoadflowResultsTest, EveryRowGoesToTheTableOfItsKind) {
+  QTabWidget pages;
+  TResultsControl control(&pages, nullptr);
+  const auto layout = TResultsLayout::Create<TLoadflowResultsLayout>(Persist, "LF");
+  ASSERT_EQ(layout->Definitions().size(), 12u);
+  EXPECT_EQ(layout->Definitions()[10], layout->TapResultDefinition());
+  EXPECT_EQ(layout->TapResultDefinition()->ConfigIndex(), 12);
+  EXPECT_EQ(layout->BusSectionResultDefinition()->ConfigIndex(), 11);
+  for (const TLoadflowTestElement &e : LoadflowTestElements) {
+    if (e.TypeCode == 42 || e.TypeCode == 43)
+      continue; // a transformer is loaded from the rows of its first winding
+    TDataSet &row = Rows->Results(e.TypeCode, e.SeqNo);
+    const QString parent = e.TypeCode == 41 || e.TypeCode == 5 ? "T1" : e.Name;
+    layout->AddResultRow(control, *Rows, Rows->Parent, e.Name, parent, Rows->BusbarName(e.Busbar1),
+                         Rows->BusbarName(e.Busbar2), row);
+  }
+  QStringList tabs;
+  for (int i = 0; i < pages.count(); ++i)
+    tabs << pages.tabText(i);
+  EXPECT_EQ(tabs, QStringList({"Busbars", "Lines", "Transformers", "Grid Infeeds", "Synchronous Generators",
+                               "Tap Changers", "Bus Sections", "Induction Machines", "Shunts",
+                               "Wind Turbine Generators", "Cables", "Series Elements"}));
+  const struct {
+    TResultDefinition *Definition;
+    int Rows;
+    int Col;
+    const char *FirstRowText;
+  } tables[] = {{layout->BusbarResultDefinition(), 3, 3, "101"},
+                {layout->LineResultDefinition(), 2, 6, "209"},
+                {layout->TransformerResultDefinition(), 3, 4, "B1"},
+                {layout->GridInfeedResultDefinition(), 1, 0, "Grid"},
+                {layout->SynchronousMachineResultDefinition(), 1, 0, "Gen"},
+                {layout->TapResultDefinition(), 1, 3, "T1"},
+                {layout->BusSectionResultDefinition(), 1, 4, "B2"}};
+  for (const auto &t : tables) {
+    const TqvTableGrid &grid = *t.Definition->Grid();
+    EXPECT_EQ(grid.NumberOfRows(), t.Rows) << t.Definition->PageName().toStdString();
+    EXPECT_EQ(grid.GetCellAsString(t.Col, grid.FixedRows()), t.FirstRowText) << t.Definition->PageName().toStdString();
+  }
+  // A row per winding, each with its own busbar.
+  const TqvTableGrid &transformers = *layout->TransformerResultDefinition()->Grid();
+  EXPECT_EQ(transformers.GetCellAsString(4, transformers.FixedRows() + 2), "B3");
+
+  TQuery unknown(Root());
+  unknown.AddTempTable("x", {"TYPECODE", "SEQNO"}, {{99, 1}});
+  unknown.SetSQL("SELECT * FROM x");
+  unknown.Open();
+  EXPECT_EQ(
+      ThrownMessage<ETabulon>([&] { layout->AddResultRow(control, *Rows, Rows->Parent, "X", "X", "", "", unknown); }),
+      "Result type not supported");
+}
+
+} // namespace
