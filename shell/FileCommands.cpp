@@ -16,7 +16,9 @@
 #include "office/core/KavroMonitor.h"
 #include "platform/tables/Session.h"
 #include "shell/CompanionInterfaces.h"
+#include "shell/MenuItemDefs.h"
 #include "shell/ShellDiagramWindow.h"
+#include "shell/StudyEntryPoints.h"
 
 #include <QAction>
 #include <QDir>
@@ -30,67 +32,35 @@
 
 namespace {
 
-struct TMenuItemDef {
-  const char *Name;
-  const char *Parent; // empty: directly on the menu
-};
+constexpr TMenuItemDef::TKind FileSep = TMenuItemDef::Separator, FileSub = TMenuItemDef::SubMenu;
 
-// The File menu's items in their order; "-" is a separator.
+// The File menu's items in their order.
 constexpr TMenuItemDef FileMenuItems[] = {
-    {"m_1_1", ""},    {"m_1_2", ""},    {"m_1_4", ""},     {"-", ""},        {"m_1_5", ""},     {"m_1_6", ""},
-    {"m_1_7", ""},    {"-", ""},        {"m_1_8", ""},     {"m_1_9", ""},    {"m_1_91", "m_1_9"}, {"m_1_92", "m_1_9"},
-    {"m_1_17", ""},   {"m_1_171", "m_1_17"}, {"m_1_172", "m_1_17"}, {"m_1_173", "m_1_17"}, {"m_1_16", ""},
+    {"m_1_1"},   {"m_1_2"},   {"m_1_4"},   {"-", "", FileSep},   {"m_1_5"},  {"m_1_6"},
+    {"m_1_7"},   {"-", "", FileSep},   {"m_1_8"},   {"m_1_9", "", FileSub},  {"m_1_91", "m_1_9"}, {"m_1_92", "m_1_9"},
+    {"m_1_17", "", FileSub}, {"m_1_171", "m_1_17"}, {"m_1_172", "m_1_17"}, {"m_1_173", "m_1_17"}, {"m_1_16", "", FileSub},
     {"m_1_166", "m_1_16"}, {"m_1_161", "m_1_16"}, {"m_1_167", "m_1_16"}, {"m_1_168", "m_1_16"},
     {"m_1_162", "m_1_16"}, {"m_1_169", "m_1_16"}, {"m_1_163", "m_1_16"}, {"m_1_164", "m_1_16"},
-    {"m_1_165", "m_1_16"}, {"m_1_170", "m_1_16"}, {"m_1_1611", "m_1_16"}, {"m_1_12", ""}, {"m_1_3", ""},
-    {"m_1_32", "m_1_3"}, {"m_1_31", "m_1_3"}, {"m_1_15", ""}, {"m_1_18", ""},  {"-", ""},        {"m_1_10", ""},
-    {"m_1_14", ""},   {"m_1_11", ""},   {"-", ""},         {"m_1_13", ""}};
+    {"m_1_165", "m_1_16"}, {"m_1_170", "m_1_16"}, {"m_1_1611", "m_1_16"}, {"m_1_12"}, {"m_1_3", "", FileSub},
+    {"m_1_32", "m_1_3"}, {"m_1_31", "m_1_3"}, {"m_1_15"}, {"m_1_18"},  {"-", "", FileSep}, {"m_1_10"},
+    {"m_1_14"},  {"m_1_11"},  {"-", "", FileSep},   {"m_1_13"}};
 
 constexpr TMenuItemDef DatabaseMenuItems[] = {
-    {"m_2_1", ""}, {"m_2_2", ""}, {"m_2_3", ""}, {"m_2_4", ""},  {"m_2_5", ""}, {"m_2_9", ""},
-    {"m_2_10", ""}, {"m_2_11", ""}, {"-", ""},    {"m_2_6", ""},  {"m_2_7", ""}, {"m_2_8", ""}, {"-", ""}};
-
-// Items whose sub-menus are menus of their own.
-bool IsSubMenu(const char *name) {
-  for (const char *sub : {"m_1_9", "m_1_17", "m_1_16", "m_1_3"})
-    if (QLatin1String(name) == QLatin1String(sub))
-      return true;
-  return false;
-}
-
-void AddItems(TMainAppWin &main, QMenu *menu, const TMenuItemDef *items, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const TMenuItemDef &item = items[i];
-    QMenu *parent = *item.Parent ? main.findChild<QMenu *>(QLatin1String(item.Parent)) : menu;
-    if (QLatin1String(item.Name) == QLatin1String("-")) {
-      parent->addSeparator();
-    } else if (IsSubMenu(item.Name)) {
-      QMenu *sub = parent->addMenu(QLatin1String(item.Name));
-      sub->setObjectName(QLatin1String(item.Name));
-      sub->menuAction()->setObjectName(QLatin1String(item.Name));
-    } else {
-      parent->addAction(QLatin1String(item.Name))->setObjectName(QLatin1String(item.Name));
-    }
-  }
-}
+    {"m_2_1"}, {"m_2_2"}, {"m_2_3"}, {"m_2_4"},  {"m_2_5"}, {"m_2_9"},
+    {"m_2_10"}, {"m_2_11"}, {"-", "", FileSep},    {"m_2_6"},  {"m_2_7"}, {"m_2_8"}, {"-", "", FileSep}};
 
 QString WithTrailingSlash(const QString &folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// Commands whose dialogs come with later parts of the program say so plainly.
-void NotAvailableYet(const QString &what) {
-  ShowInfoMessage(QStringLiteral("%1 is not available in this version of KAVRO.").arg(what));
-}
-
 } // namespace
 
 void TMainAppWin::CreateFileMenus() {
-  AddItems(*this, findChild<QMenu *>(QStringLiteral("m_1_0")), FileMenuItems, std::size(FileMenuItems));
-  AddItems(*this, findChild<QMenu *>(QStringLiteral("m_2_0")), DatabaseMenuItems, std::size(DatabaseMenuItems));
+  AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_1_0")), FileMenuItems, std::size(FileMenuItems));
+  AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_2_0")), DatabaseMenuItems, std::size(DatabaseMenuItems));
   const std::pair<const char *, std::function<void()>> commands[] = {
       {"m_1_1", [this] { NewClick(); }},
-      {"m_1_2", [] { NotAvailableYet(QStringLiteral("The network database explorer")); }},
+      {"m_1_2", [] { ShowNotAvailableYet(QStringLiteral("The network database explorer")); }},
       {"m_1_4",
        [this] {
          if (FActiveWindow) {
@@ -119,9 +89,9 @@ void TMainAppWin::CreateFileMenus() {
     for (size_t i = 0; i < count; ++i) {
       const QString name = QLatin1String(items[i].Name);
       QAction *action = Command(name);
-      if (name == QLatin1String("-") || IsSubMenu(items[i].Name) || !action || handled.contains(name))
+      if (items[i].Kind != TMenuItemDef::Item || !action || handled.contains(name))
         continue;
-      connect(action, &QAction::triggered, this, [action] { NotAvailableYet(action->text().remove(QLatin1Char('&'))); });
+      connect(action, &QAction::triggered, this, [action] { ShowNotAvailableYet(action->text().remove(QLatin1Char('&'))); });
     }
   }
   for (const auto &[button, item] : {std::pair{"Sbut_New", "m_1_1"}, {"SBut_Open", "m_1_2"}, {"SBut_Save", "m_1_5"},
@@ -284,7 +254,7 @@ void TMainAppWin::NewClick() {
   if (AnyUnsavedChanges(true))
     return;
   if (ProgramSettings.UseNewNetworkWizard) {
-    NotAvailableYet(QStringLiteral("The new-network wizard"));
+    ShowNotAvailableYet(QStringLiteral("The new-network wizard"));
     return;
   }
   if (ConfirmExampleDatabase(ProgramSettings.NetworkDB.Text(), ProgramSettings.NetDBPath.Text()))
@@ -347,7 +317,7 @@ void TMainAppWin::SelectDatabaseClick(QAction *item) {
   CloseAllDiagramWindows();
   const QFileInfo path(FDBHistoryList->GetEntry(item->data().toInt()));
   if (OpenNetworkDatabase(path.fileName(), path.absolutePath()))
-    NotAvailableYet(QStringLiteral("The network database explorer"));
+    ShowNotAvailableYet(QStringLiteral("The network database explorer"));
 }
 
 void TMainAppWin::m_1_18Click() {

@@ -377,6 +377,9 @@ void TMainAppWin::CreateCommands() {
   CreateWindowMenu();
   CreateFileMenus();
   CreateViewZoomCommands();
+  CreateCalculateMenus();
+  CreateResultsMenus();
+  ConnectCommandRuns();
   FMenuRules[QStringLiteral("m_1_0")] = [this] { FileMenuRules(); };
   FMenuRules[QStringLiteral("m_2_0")] = [this] { DatabaseMenuRules(); };
   FMenuRules[QStringLiteral("m_8_0")] = [this] { UpdateWindowMenu(); };
@@ -864,6 +867,7 @@ void TMainAppWin::DiagramWindowClosed(int slot) {
   TNetwork *network = window->Network();
   const int networkId = window->NetworkID();
   const int stateId = window->DataStateID();
+  ReleaseCompanionWindows(*window);
   FWindows[slot - 1] = nullptr;
   if (window == FActiveWindow)
     FActiveWindow = nullptr;
@@ -972,6 +976,15 @@ void TMainAppWin::SetActiveDiagramWindow(TShellDiagramWindow *window) {
   Command(QStringLiteral("SBut_VoltageLevelKey"))->setChecked(window->VoltageLevelKeyShown());
   if (TAdditionToolbar *toolbar = TAdditionToolbar::Open(); toolbar && !FAdding)
     toolbar->ReleaseButtons();
+  if (TCompanionDiagramWindow *companion = window->CompanionWindow())
+    for (TExternalWindowInterface *binding : {static_cast<TExternalWindowInterface *>(FTabulonBinding.get()),
+                                              static_cast<TExternalWindowInterface *>(FWexholtBinding.get())})
+      if (binding)
+        try {
+          binding->WindowActivated(companion);
+        } catch (const std::exception &e) {
+          ShowErrorMessage(MessageOf(e));
+        }
 }
 
 namespace {
@@ -1032,7 +1045,7 @@ void TMainAppWin::UpdateMenuState(bool enable) {
   else if (w && ((w->Network() && w->Network()->DatabaseErrors) || finalising))
     state = msRestricted;
   const TMenuContext context{enable, IsNetworkDatabaseOpen(), studyType, finalising,
-                             ResultsTableSupports && studyType > 0 && ResultsTableSupports(studyType)};
+                             ResultsTableSupportsActiveWindow()};
   Command(QStringLiteral("m_2_0"))->setEnabled(true);
   for (const auto *rules : {&ToolButtonRules(), &MenuRules()})
     for (const TEnableRow &row : *rules)
@@ -1475,10 +1488,11 @@ void TMainAppWin::LoadWindow() {
                                                     ProgramSettings.UserName.Text());
   FNetworkDBTracker = std::make_unique<TOpenDBFile>(windowsUser, QStringLiteral("Network"), computer,
                                                     ProgramSettings.UserName.Text());
-  // A companion library that cannot be bound ends the start-up.
-  FTallyonBinding = CreateDllInterface<TTallyonInterface>();
+  BindCompanionWindows();
   DecorateButtons();
   DecorateMenuItems();
+  CreateCalculationPopups();
+  FillExcelReportMenus();
   Command(QStringLiteral("SBut_ShowGrid"))->setChecked(ProgramSettings.GridVisible);
   Command(QStringLiteral("SBut_Snap2Grid"))->setChecked(ProgramSettings.GridEnabled);
   UpdateTextBar(nullptr);

@@ -23,7 +23,10 @@ class TWindowsInfo;
 class TSaveHost;
 class TSaveQueue;
 class TShellDiagramWindow;
+class TTabulonInterface;
 class TTallyonInterface;
+class TWexholtAnalysisInterface;
+class TExternalWindowInterface;
 
 // The program's main window: menus, tool-button bars and a status bar. Every open network is
 // shown in top-level diagram windows; the main window keeps them in eight entries, knows the
@@ -189,6 +192,26 @@ public:
   // Runs when the close of the main window goes ahead, after the diagram windows closed.
   std::function<void()> OnShutDown;
 
+  // The Calculate and Results menus. The stand-alone arc-flash calculator counts as installed
+  // when its folder, looked up once, exists; the make-and-break study is offered when the
+  // program was started with the switch "makeandbreak", which the window reads when it is made.
+  bool IsArcFlashCalculatorInstalled();
+  bool IsMakeAndBreakEnabled() const { return MakeAndBreakEnabled; }
+  bool MakeAndBreakEnabled = false;
+  // The Excel report sub-menus of the Results menu: filled once from the template folder's
+  // register, shown for the study the active window shows, and the report of an entry run.
+  void FillExcelReportMenus();
+  void UpdateExcelReportMenus();
+  void OpenExcelReport(QAction *entry);
+  // That an Excel report ran correctly with its macros; the report checks read and update it.
+  bool ExcelReportState = false;
+  // The companion windows that follow the active diagram window; null until the window is
+  // loaded, and the results table also while its library is not installed.
+  TTabulonInterface *TabulonBinding() const { return FTabulonBinding.get(); }
+  TWexholtAnalysisInterface *WexholtBinding() const { return FWexholtBinding.get(); }
+  // A diagram window that leaves its results display, or closes, loses its companion windows.
+  void ReleaseCompanionWindows(TShellDiagramWindow &window);
+
   // A named command or control of the window: menus "m_<context>_<number>", tool buttons
   // "SBut_...". Null when there is none of that name.
   QAction *Command(const QString &name) const;
@@ -240,6 +263,23 @@ private:
   void CreateViewZoomCommands();
   void FileMenuRules();
   void DatabaseMenuRules();
+  void CreateCalculateMenus();
+  void CreateResultsMenus();
+  void CreateCalculationPopups();
+  void CalculateMenuRules();
+  void ResultsMenuRules();
+  void ExportListingMenuRules();
+  void OpenListingMenuRules();
+  void PopUpBelowButton(const QString &button, QMenu *menu);
+  void StartStudy(const QString &entry, int option, const QString &what);
+  void RunArcFlashCalculator();
+  void ShowCompanionForActiveWindow(TExternalWindowInterface *binding, const QString &what);
+  bool ResultsTableSupportsActiveWindow();
+  void BindCompanionWindows();
+  void ConnectCommandRuns();
+  QString FArcFlashCalculatorFolder;
+  // What each Calculate and Results item and button runs, by its name.
+  std::map<QString, std::function<void()>> FCommandRuns;
   std::map<QString, std::function<void()>> FMenuRules;
   class TqvHistoryList *FDBHistoryList = nullptr;
   void RedrawDiagramWindows();
@@ -263,6 +303,8 @@ private:
   std::unique_ptr<TOpenDBFile> FNetworkDBTracker;
   std::unique_ptr<TOpenDBFile> FLibraryDBTracker;
   // The companion libraries, bound while the window is loaded.
+  std::unique_ptr<TTabulonInterface> FTabulonBinding;
+  std::unique_ptr<TWexholtAnalysisInterface> FWexholtBinding;
   std::unique_ptr<TTallyonInterface> FTallyonBinding;
 };
 

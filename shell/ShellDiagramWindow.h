@@ -9,6 +9,7 @@
 #include <functional>
 
 class QWidget;
+class TCompanionDiagramWindow;
 class TMainAppWin;
 class TNetwork;
 
@@ -37,6 +38,7 @@ public:
   virtual void RenameState(int networkId, int stateId, const QString &networkName, const QString &stateName) = 0;
 
   virtual int ShownStudySeq() const = 0;
+  virtual int ShownStudyStage() const { return 0; }
   // The title of the shown study in the window's study set-up table; empty when none.
   virtual QString StudyTitle() const = 0;
   virtual bool IsReadOnly() const = 0;
@@ -58,6 +60,9 @@ public:
   virtual void CloseNetworkLibraries() = 0;
   // Whether a top-level form belongs to the window (its overview, result or property forms).
   virtual bool OwnsForm(const QWidget *form) const = 0;
+  // The window as the companion libraries' windows follow it; null for a window they cannot
+  // follow.
+  virtual TCompanionDiagramWindow *CompanionWindow() { return nullptr; }
 
   // The view commands of the main window: zoom (the window keeps it within its limits), the
   // natural size, the pan tool.

@@ -8,6 +8,7 @@
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
 #include "studies/ResultsLoading.h"
+#include "studies/StudyCommands.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -41,6 +42,7 @@ int main(int argc, char **argv) {
   InstallDiagramWindows();
   InstallElementForms();
   RegisterStudyResultsLoaders();
+  InstallStudyCommands();
   const bool headless = RunsHeadless();
   TConsoleMessageBoxes console;
   if (headless)

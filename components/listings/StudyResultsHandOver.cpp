@@ -69,25 +69,51 @@ QString StudyCsvFileName(int AListingNumber) {
   return QLatin1String(StudyCsvFileNames[AListingNumber - 1]);
 }
 
+namespace {
+
+// The study's results row in the data state's working SR table; false, after saying so, when
+// there is none.
+bool FindStudyResultsRow(TTable_SR &AResults, const TStudyResultKey &AStudy) {
+  AResults.Open();
+  if (AResults.FindKey({AStudy.NetworkID, AStudy.DataStateID, AStudy.StudyType, AStudy.StudySeq, AStudy.StudyStage}))
+    return true;
+  ShowInfoMessage(QStringLiteral("Failed to find study record"));
+  return false;
+}
+
+QString WriteStudyCsvFile(TTable_SR &AResults, int AListingNumber) {
+  const QString fileName = StudyCsvFileName(AListingNumber);
+  if (fileName.isEmpty())
+    throw Exception(QStringLiteral("There is no CSV listing %1").arg(AListingNumber));
+  const QString path = HandOverWorkFolder() + fileName;
+  WriteHandOverFile(path, AResults.FieldByName(QStringLiteral("CSVLIST_%1").arg(AListingNumber)).AsBytes());
+  return path;
+}
+
+} // namespace
+
+bool WriteStudyCsvFiles(const TStudyResultKey &AStudy, const std::vector<int> &AListingNumbers, QStringList &APaths) {
+  TTable_SR results(AStudy.NetworkID, AStudy.DataStateID);
+  if (!FindStudyResultsRow(results, AStudy))
+    return false;
+  APaths.clear();
+  for (const int number : AListingNumbers)
+    APaths << WriteStudyCsvFile(results, number);
+  return true;
+}
+
 bool OpenCsvFile(const TStudyResultKey &AStudy, int AListingNumber) {
   try {
-    const QString fileName = StudyCsvFileName(AListingNumber);
-    if (fileName.isEmpty())
+    if (StudyCsvFileName(AListingNumber).isEmpty())
       throw Exception(QStringLiteral("There is no CSV listing %1").arg(AListingNumber));
     TTable_SR results(AStudy.NetworkID, AStudy.DataStateID);
-    results.Open();
-    if (!results.FindKey({AStudy.NetworkID, AStudy.DataStateID, AStudy.StudyType, AStudy.StudySeq, AStudy.StudyStage})) {
-      ShowInfoMessage(QStringLiteral("Failed to find study record"));
+    if (!FindStudyResultsRow(results, AStudy))
       return false;
-    }
-    const TField &csv = results.FieldByName(QStringLiteral("CSVLIST_%1").arg(AListingNumber));
-    if (csv.IsNull()) {
+    if (results.FieldByName(QStringLiteral("CSVLIST_%1").arg(AListingNumber)).IsNull()) {
       ShowInfoMessage(QStringLiteral("No file was produced by this study"));
       return false;
     }
-    const QString path = HandOverWorkFolder() + fileName;
-    WriteHandOverFile(path, csv.AsBytes());
-    OpenWithAssociatedApp(path);
+    OpenWithAssociatedApp(WriteStudyCsvFile(results, AListingNumber));
     return true;
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("OpenCsvFile"), QString(), MessageOf(e));

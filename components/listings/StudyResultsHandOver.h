@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 // The study result a graph window shows.
 struct TStudyResultKey {
@@ -18,6 +21,11 @@ QString ProductTemplateFolder();
 // The file CSV listing 1, 2 or 3 of a study is written to: "StudyResults.csv",
 // "StudyData.csv", "StudyDeviceResults.csv"; empty for any other number.
 QString StudyCsvFileName(int AListingNumber);
+
+// Writes the study's CSV listings (numbers 1 to 3) into the user's private work folder and
+// gives their paths in the order asked; a listing the study did not produce is written empty.
+// False, after saying why, when the study has no record.
+bool WriteStudyCsvFiles(const TStudyResultKey &AStudy, const std::vector<int> &AListingNumbers, QStringList &APaths);
 
 // Writes the study's CSV listing into the user's private work folder and opens it with
 // its associated program; false, after saying why, when there is nothing to open.

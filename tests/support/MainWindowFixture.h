@@ -1,0 +1,202 @@
+#pragma once
+
+#include "foundation/ConfigTable.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroGlobal.h"
+#include "foundation/KavroQuery.h"
+#include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
+#include "netdb/DBUpdateThread.h"
+#include "netdb/WorkingSet.h"
+#include "netdb/core/NetworkTemplates.h"
+#include "network/Network.h"
+#include "platform/base/Folders.h"
+#include "platform/tables/Session.h"
+#include "shell/MainAppWin.h"
+#include "shell/ShellDiagramWindow.h"
+#include "shell/Startup.h"
+#include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+
+// The main window loaded in a folder of its own, with diagram windows that record what it
+// asks of them in place of the diagram editor's.
+// A diagram window that records what the main window asks of it.
+class TFakeDiagramWindow : public TShellDiagramWindow {
+public:
+  TFakeDiagramWindow(TMainAppWin &owner, int slot, TNetwork &network, int stateId)
+      : FOwner(owner), FSlot(slot), FNetwork(network), FStateId(stateId) {}
+
+  QWidget *Widget() override { return &FWidget; }
+  int WindowIndex() const override { return FSlot; }
+  TNetwork *Network() const override { return &FNetwork; }
+  bool CreatedOK() const override { return CreationSucceeds; }
+  void SetDataStateName(const QString &name) override { FStateName = name; }
+  void RenameState(int networkId, int stateId, const QString &networkName, const QString &stateName) override {
+    FRenamedNetwork = networkId;
+    FStateId = stateId;
+    FNetwork.NetworkName = networkName;
+    FStateName = stateName;
+  }
+  int ShownStudySeq() const override { return StudySeq; }
+  int ShownStudyStage() const override { return StudyStage; }
+  TCompanionDiagramWindow *CompanionWindow() override { return Companion; }
+  QString StudyTitle() const override { return Title; }
+  bool IsReadOnly() const override { return ReadOnly; }
+  int Mode() const override { return WindowMode; }
+  bool OverviewOpen() const override { return false; }
+  bool PanToolOn() const override { return Pan; }
+  bool ShowsScrollBar() const override { return false; }
+  bool IsolatedAreasGreyed() const override { return false; }
+  bool VoltageLevelKeyShown() const override { return false; }
+  void CreateOverview() override {}
+  void RepositionOverview() override {}
+  QWidget *OverviewWidget() override { return nullptr; }
+  void HideFloatingForms() override { ++FloatingHidden; }
+  void CloseNetworkLibraries() override { ++LibrariesClosed; }
+  bool OwnsForm(const QWidget *) const override { return false; }
+  void EnterAddMode(int typeCode, int variant) override {
+    WindowMode = ModeAdding;
+    AddType = typeCode;
+    AddVariant = variant;
+  }
+  void LeaveAddMode() override { WindowMode = ModeNormal; }
+  double Zoom() const override { return FZoom; }
+  void SetZoom(double zoom) override { FZoom = std::clamp(zoom, 0.1, 5.0); }
+  void Zoom1to1Click() override { FZoom = 1.0; }
+  void SetPanTool(bool on) override { Pan = on; }
+  void AddModeMouseMove(const QPoint &) override { ++Moves; }
+  void AddModeKey(int, const QString &) override {}
+  void PlaceNewElement(const QPoint &) override {
+    ++Placed;
+    WindowMode = ModeNormal;
+  }
+
+  int ChangeFlags() const override { return Flags; }
+  void ShowResults(int type, int seq, int stage) override {
+    Calls << QStringLiteral("ShowResults(%1,%2,%3)").arg(type).arg(seq).arg(stage);
+  }
+  void LoadProtectionGraph(int) override {}
+  void QueueStudyRun(int, int) override {}
+  void GiveFocus() override {}
+  int NetworkID() const override { return FRenamedNetwork ? FRenamedNetwork : FNetwork.NetId; }
+  int DataStateID() const override { return FStateId; }
+  QString NetworkName() const override { return FNetwork.NetworkName; }
+  QString DataStateName() const override { return FStateName; }
+  void ClearChangeFlags() override { Flags = 0; }
+  bool SaveDiagramGraphics() override { return true; }
+  int ShownStudyType() const override { return StudyType; }
+  void CloseResultForm() override {}
+  void FreeResultForm() override {}
+  void ClearDiagramResults() override { Calls << QStringLiteral("ClearDiagramResults"); }
+  bool MakeStateNewNetwork() override { return false; }
+  bool StateHasDependants(int) override { return false; }
+  bool HasOtherDataStates(int) override { return false; }
+  QString Caption() const override { return FCaption; }
+  void SetCaption(const QString &caption) override { FCaption = caption; }
+  void SetEnabled(bool) override {}
+  void Show() override {}
+  // A window that may close tells the main window, which forgets it; one that refuses stays.
+  void Close() override {
+    if (RefusesClose)
+      return;
+    FOwner.DiagramWindowClosed(FSlot);
+    delete this;
+  }
+
+  static inline bool CreationSucceeds = true;
+  int Flags = 0;
+  int StudyType = 0;
+  int StudySeq = 0;
+  int StudyStage = 0;
+  TCompanionDiagramWindow *Companion = nullptr;
+  QStringList Calls;
+  int WindowMode = ModeNormal;
+  QString Title;
+  bool RefusesClose = false;
+  bool ReadOnly = false;
+  int FloatingHidden = 0;
+  int Moves = 0;
+  bool Pan = false;
+  double FZoom = 1.0;
+  int Placed = 0;
+  int AddType = -1;
+  int AddVariant = -1;
+  int LibrariesClosed = 0;
+
+private:
+  TMainAppWin &FOwner;
+  int FSlot;
+  TNetwork &FNetwork;
+  int FStateId;
+  int FRenamedNetwork = 0;
+  QString FStateName;
+  QString FCaption;
+  QWidget FWidget;
+};
+
+class MainAppWinTest : public TempEnvTest {
+protected:
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    FreeMessageTable();
+    InstallMessageCatalogue();
+    RegisterInstallation("KAVRO");
+    Folders::EnsurePrivateFolder(WorkDir());
+    TSession::Default().SetPrivateDir(Root());
+    TSession::Default().AddAlias(WorkingDBAlias, WorkDir());
+    WriteNetworkTemplates(Root() + "/templates");
+    SetDiagramWindowFactory([](TMainAppWin &owner, int slot, TNetwork &network, int stateId) {
+      return new TFakeDiagramWindow(owner, slot, network, stateId);
+    });
+    MainWindowState = {};
+    Main = std::make_unique<TMainAppWin>();
+    Main->LoadWindow();
+  }
+  void TearDown() override {
+    for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot)
+      if (auto *w = Window(slot)) {
+        w->RefusesClose = false;
+        w->Close();
+      }
+    Main.reset();
+    ProgramSettings.ToolbarVisible[1] = false;
+    for (auto &network : NetworkSlots())
+      network.reset();
+    SetDiagramWindowFactory(nullptr);
+    FreeMessageTable();
+    TSession::Default().DeleteAlias(WorkingDBAlias);
+    SaveRunningCount = 0;
+    TFakeDiagramWindow::CreationSucceeds = true;
+    TempEnvTest::TearDown();
+  }
+
+  TFakeDiagramWindow *Window(int slot) { return static_cast<TFakeDiagramWindow *>(Main->GetDiagramWindow(slot)); }
+  // A network's own working tables, as the network load leaves them before the window opens.
+  void PrepareNetworkTables(int net) {
+    const std::pair<TNetworkTableKind, QString> tables[] = {{TNetworkTableKind::NT, MakeNetworkTableName(net)},
+                                                           {TNetworkTableKind::VO, MakeViewingOptionsTableName(net)}};
+    for (const auto &[kind, name] : tables)
+      QFile::copy(Root() + "/templates/" + NetworkTemplateFileName(kind), WorkDir() + "/" + name);
+  }
+  TFakeDiagramWindow *OpenState(int net, int state, const QString &netName = "Grid",
+                                const QString &stateName = "Base") {
+    PrepareNetworkTables(net);
+    return static_cast<TFakeDiagramWindow *>(Main->Open(net, state, netName, stateName));
+  }
+  QStringList Texts() const {
+    QStringList texts;
+    for (const QString &t : Boxes.Texts())
+      texts << t;
+    return texts;
+  }
+
+  TRecordedMessageBoxes Boxes;
+  std::unique_ptr<TMainAppWin> Main;
+};
+
