@@ -393,10 +393,10 @@ void TMainAppWin::FillExcelReportMenus() {
     menu->clear();
     menu->menuAction()->setEnabled(false);
   }
-  const QString folder = AddTrailingBackslash(ProgramSettings.TemplateFolder.Text());
+  const QString folder = ProgramSettings.TemplateFolder.Text();
   try {
     // An installation without report workbooks has no register: every sub-menu stays empty.
-    if (!TDatabase(folder).TableExists(QStringLiteral("tblExcelTemplate"))) {
+    if (folder.isEmpty() || !TDatabase(folder).TableExists(QStringLiteral("tblExcelTemplate"))) {
       KavroMonitor().EndSection();
       return;
     }
