@@ -9,39 +9,38 @@
 
 class TNetLibrary;
 class TQuery;
+class TStudyMainForm;
 class TTable;
 
 // Catalogue context of the load-flow element messages (message type 5).
 constexpr int LfMessageContext = 11001;
 
-// What the element adapters use of the load-flow study they run in: its engine, its cursors on
-// the data state's element table, the network's libraries, its result key and the diagram it
-// runs on.
+// What the element adapters use of the load-flow study they run in: its engine, and through the
+// study's form the cursors on the data state's element table, the network's libraries, the
+// result key and the diagram it runs on. The form is keyed to its network and data state.
 class TLfStudyContext {
 public:
-  TLfStudyContext(TLoadflowModule &module, int networkId, int dataStateId);
+  TLfStudyContext(TLoadflowModule &module, TStudyMainForm &form);
   ~TLfStudyContext();
   TLfStudyContext(const TLfStudyContext &) = delete;
   TLfStudyContext &operator=(const TLfStudyContext &) = delete;
 
   TLoadflowModule &Module() const { return FModule; }
-  int NetworkId() const { return FNetworkId; }
-  int DataStateId() const { return FDataStateId; }
+  int NetworkId() const;
+  int DataStateId() const;
   QString ElementTableName() const;
 
   // The data state's line rating selection (1 winter, 2 spring and autumn, 3 summer).
   int RatingSel = 1;
   // The run's AUTOTAP: 2 fixes every tap changer at its position in the parent state's load flow.
   int AutoTapMode = 0;
-  // CONTROL of the result rows: 1 when results are kept, -1 when not.
-  int ControlValue = 1;
   // Brings an element into view on the diagram and highlights it; none in a run without one.
   std::function<void(int typeCode, int seqNo)> FocusElement;
   // Creates the working data set of a data state of the network, true when it was created; none
   // where the working tables cannot be loaded.
   std::function<bool(int networkId, int stateId)> LoadWorkingDataSet;
 
-  // Cursors on the element table in TCIndex order, opened on first use.
+  // The form's cursors on the element table in TCIndex order, opened on first use.
   TTable &ElementDataTable();
   TTable &ElementLookupTable();
   TTable &SubElementTable();
@@ -58,9 +57,9 @@ public:
   // The neutral-earth element of a parent, latest state first.
   TQuery &NeutralQuery();
 
-  // Writes one result of the engine into its element-result row of the load flow (study type 1,
-  // number 0, stage 0), appended when the row is not there yet; the caller posts. False, after
-  // the message, when the row cannot be written: the caller cancels it.
+  // Writes one result of the engine into its element-result row of the study, appended when the
+  // row is not there yet; the caller posts. False, after the message, when the row cannot be
+  // written: the caller cancels it.
   bool StoreElementResult(TTable &er, const void *record, int typeCode, int seqNo, TLfResultSlots slotTable);
 
   // Shows load-flow catalogue message `number` with its placeholders filled and the extra text
@@ -68,16 +67,10 @@ public:
   void ShowMessage(int number, const QStringList &args = {}, const QString &extra = {}) const;
 
 private:
-  TTable &Cursor(std::unique_ptr<TTable> &cursor);
+  TStudyMainForm &ElementTables();
 
   TLoadflowModule &FModule;
-  int FNetworkId;
-  int FDataStateId;
-  std::unique_ptr<TTable> FElementDataTable;
-  std::unique_ptr<TTable> FElementLookupTable;
-  std::unique_ptr<TTable> FSubElementTable;
-  std::unique_ptr<TTable> FEmbeddedElementTable;
+  TStudyMainForm &FForm;
   std::unique_ptr<TNetLibrary> FLibraries;
-  std::unique_ptr<TQuery> FNeutralQuery;
   std::unique_ptr<TQuery> FLookupQuery;
 };

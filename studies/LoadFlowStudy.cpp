@@ -724,10 +724,9 @@ bool TLoadFlowForm::PassStudyData() {
   ShowProgressBar(&elements, "Loading data...");
   ElementCount = 0;
   EngineModule->SetupCalculation(BuildSetupRecord());
-  FStudyContext = std::make_unique<TLfStudyContext>(*EngineModule, NetworkId, DataStateId);
+  FStudyContext = std::make_unique<TLfStudyContext>(*EngineModule, *this);
   FStudyContext->RatingSel = FRatingSel;
   FStudyContext->AutoTapMode = AutoTapMode;
-  FStudyContext->ControlValue = ControlValue;
   FStudyContext->LoadWorkingDataSet = LoadWorkingDataSet;
   return PassElementRecords(*FStudyContext, [this] {
     ++ElementCount;

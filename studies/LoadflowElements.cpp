@@ -4,6 +4,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 #include "studies/ElementLFlow.h"
 #include "studies/LfStudyContext.h"
 #include "studies/TransformerLFlow.h"
@@ -24,7 +25,7 @@ bool LfBuildAndPass(TElementLFlow &adapter, TDataSet &row) { return adapter.Buil
 // Tap changers come from their own query: the live rows of tap changers none of whose rows is
 // deleted.
 bool LfPassTapChangers(TLfStudyContext &study, const std::function<void()> &rowWalked) {
-  const QString table = study.ElementTableName();
+  const QString table = QuotedIdentifier(CheckedTableName(study.ElementTableName()));
   TQuery query(QStringLiteral("WorkingDB"));
   query.SetSQL(QStringList{QStringLiteral("SELECT *"), QStringLiteral("FROM ") + table,
                            QStringLiteral("WHERE (TYPECODE=%1)").arg(tcTapChanger), QStringLiteral("AND (RECTYPE=0)"),

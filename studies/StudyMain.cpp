@@ -1,5 +1,6 @@
 #include "studies/StudyMain.h"
 
+#include "studies/LoadflowModule.h"
 #include "studies/StudySelect.h"
 
 #include "components/Collections.h"
@@ -132,6 +133,8 @@ void TStudyMainForm::OpenElementTables() {
     (*table)->Open();
   }
 }
+
+bool TStudyMainForm::ElementTablesOpen() const { return FElementDataTable && FElementDataTable->Active(); }
 
 void TStudyMainForm::CloseTables() {
   for (std::unique_ptr<TTable> *table :
@@ -355,10 +358,9 @@ void TStudyMainForm::SetSummaryResultKeys() {
   sr.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
 }
 
-bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
-                                        std::span<const TResultDescriptor> ADescriptors) {
+bool TStudyMainForm::StoreElementRow(TTable &ATable, int ATypecode, int ASeqNo,
+                                     const std::function<void()> &AWriteValues) {
   try {
-    TSimulationColl models;
     if (ATable.State() == TDataSetState::dsBrowse) {
       if (ATable.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage, ATypecode, ASeqNo})) {
         ATable.Edit();
@@ -370,6 +372,23 @@ bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int
     ATable.FieldByName(QStringLiteral("VERSION")).SetAsInteger(ResultRowVersion);
     ATable.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlValue);
     ATable.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+    AWriteValues();
+    return true;
+  } catch (const std::exception &e) {
+    ShowStudyMessage(0, 8, {}, {}, MessageOf(e));
+    return false;
+  }
+}
+
+bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
+                                        std::span<const TLfResultSlot> ASlots) {
+  return StoreElementRow(ATable, ATypecode, ASeqNo, [&] { StoreResultSlots(ATable, AResult, ASlots); });
+}
+
+bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
+                                        std::span<const TResultDescriptor> ADescriptors) {
+  return StoreElementRow(ATable, ATypecode, ASeqNo, [&] {
+    TSimulationColl models;
     const auto *record = static_cast<const unsigned char *>(AResult);
     size_t offset = 0;
     for (const TResultDescriptor &d : ADescriptors) {
@@ -410,11 +429,7 @@ bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int
       }
     }
     models.Save(ATable.FieldByName(QStringLiteral("EXTRADATA")));
-    return true;
-  } catch (const std::exception &e) {
-    ShowStudyMessage(0, 8, {}, {}, MessageOf(e));
-    return false;
-  }
+  });
 }
 
 void TStudyMainForm::DiscardStudyResults(TTable &ATable) {
@@ -606,6 +621,12 @@ void TStudyMainForm::PrepareNeutralQuery() {
   FQry_Neut->Prepare();
 }
 
+TQuery &TStudyMainForm::Qry_Neut() {
+  if (!FQry_Neut)
+    PrepareNeutralQuery();
+  return *FQry_Neut;
+}
+
 void TStudyMainForm::OpenNetworkLibraries() {
   for (int i = 1; i <= FLibraryNames->Count(); ++i) {
     auto library = std::make_unique<TLibDBTables>();
@@ -622,14 +643,15 @@ void TStudyMainForm::FreeNetworkLibraries() {
     library.reset();
 }
 
-void TStudyMainForm::LocateLibraryKey(int ALibrary, int AKeyCode) {
+TTable &TStudyMainForm::LocateLibraryKey(int ALibrary, int AKeyCode, int ARecNumber) {
   const int keyId = (AKeyCode >> 16) & 0xFFFF;
   const int keyVersion = AKeyCode & 0xFFFF;
   TLibDBTables *library = LibraryTables(ALibrary);
-  if (!library || !library->LocateKeyRecord(keyId, keyVersion, 0))
+  if (!library || !library->LocateKeyRecord(keyId, keyVersion, ARecNumber))
     throw EStudyMainForm(QStringLiteral("TStudyMainForm.LocateLibraryKey: Unable to locate record (%1,%2)")
                              .arg(keyId)
                              .arg(keyVersion));
+  return library->DataTable();
 }
 
 TNetDiagWin *TStudyMainForm::DiagramWindow() const { return FDiagramWindow.data(); }

@@ -22,6 +22,7 @@ class TLibDBTables;
 class TLibraryNames;
 class TFormStatePersist;
 struct TFreeSpace;
+struct TLfResultSlot;
 
 KAVRO_EXCEPTION(EStudyMainForm, Exception)
 // A silent stop of a study operation: the user chose it, or its reason has been shown.
@@ -92,8 +93,12 @@ public:
   // left being edited for the caller to post. False after showing what failed.
   bool StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
                           std::span<const TResultDescriptor> ADescriptors);
+  // The same for a result record whose values lie at the offsets of the load-flow slots.
+  bool StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
+                          std::span<const TLfResultSlot> ASlots);
   bool OpenResultTables();
   void OpenElementTables();
+  bool ElementTablesOpen() const;
   // Marks every stage of this study's rows in the open result table discarded (RECTYPE and
   // CONTROL -1); the caller's transaction on the table decides whether it stands.
   void DiscardStudyResults(TTable &ATable);
@@ -127,8 +132,12 @@ public:
   bool CreateEmptyStudyTable(const QString &APrefix);
   // The neutral-earth element of a parent (:PTc, :PSeq), latest state first.
   void PrepareNeutralQuery();
-  TQuery &Qry_Neut() const { return *FQry_Neut; }
-  void LocateLibraryKey(int ALibrary, int AKeyCode);
+  // The neutral-earth query, prepared on first use.
+  TQuery &Qry_Neut();
+  // The data row of a library key (key id high 16 bits, version low 16 bits) and record
+  // number in the open network libraries; raises EStudyMainForm naming the key when the
+  // library lacks it.
+  TTable &LocateLibraryKey(int ALibrary, int AKeyCode, int ARecNumber = 0);
   void OpenNetworkLibraries();
   void FreeNetworkLibraries();
   void CloseTables();
@@ -142,6 +151,8 @@ public:
   TTable &ElementTabulon() const { return *FElementTabulon; }
   TTable &ElementDataTable() const { return *FElementDataTable; }
   TTable &ElementLookupTable() const { return *FElementLookupTable; }
+  TTable &SubElementTable() const { return *FSubElementTable; }
+  TTable &EmbeddedElementTable() const { return *FEmbeddedElementTable; }
   TTable &NetworkTable() const { return *FNetworkTable; }
   // The open tables of library 1 or 2; null for another number or a library not open.
   TLibDBTables *LibraryTables(int AIndex) const {
@@ -189,6 +200,9 @@ protected:
   TFormStatePersist *FormStatePersist1 = nullptr;
 
 private:
+  // Positions the table on the element's result row of the study, appended with its key when
+  // missing, and writes the values; the row is left being edited. False after the message.
+  bool StoreElementRow(TTable &ATable, int ATypecode, int ASeqNo, const std::function<void()> &AWriteValues);
   void DisableOtherForms();
   void EnableOtherForms();
 

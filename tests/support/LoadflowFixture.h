@@ -5,6 +5,7 @@
 #include "studies/ElementLFlow.h"
 #include "studies/LfStudyContext.h"
 #include "studies/LoadflowModule.h"
+#include "studies/StudyMain.h"
 #include "tests/support/NetworkRowsFixture.h"
 #include "tests/support/RecordingLoadflowEngine.h"
 
@@ -48,6 +49,14 @@ private:
   TLfUseCannedResultsEntry FUseCannedResults = nullptr;
 };
 
+// The study form the adapters of a load flow work through: its key, cursors, libraries and
+// result rows, with no window of its own.
+class TLfFixtureStudyForm : public TStudyMainForm {
+public:
+  TLfFixtureStudyForm() : TStudyMainForm(nullptr) {}
+  void LoadStudySetup(int, int) override {}
+};
+
 // A data state (0) of a network whose library 1 holds the keys a test adds, its working result
 // tables, the shipped message catalogue and a load-flow study on the recording engine. Focused
 // elements are recorded.
@@ -65,11 +74,15 @@ protected:
     DataState(0, 0);
     Module = TCalculationModule::Create<TRecordingLoadflowModule>();
     Module->Use(Canned);
-    Study = std::make_unique<TLfStudyContext>(*Module, Net, 0);
+    StudyForm = std::make_unique<TLfFixtureStudyForm>();
+    StudyForm->SetStudyKey(Net, 0, TStudyMainForm::LoadFlowStudyType, 0, 0);
+    StudyForm->OpenNetworkLibraries();
+    Study = std::make_unique<TLfStudyContext>(*Module, *StudyForm);
     Study->FocusElement = [this](int tc, int seq) { Focused.push_back({tc, seq}); };
   }
   void TearDown() override {
     Study.reset();
+    StudyForm.reset();
     Module.reset();
     FreeMessageTable();
     NetworkRowsTest::TearDown();
@@ -131,6 +144,7 @@ protected:
 
   TLfCannedResults Canned;
   std::unique_ptr<TRecordingLoadflowModule> Module;
+  std::unique_ptr<TLfFixtureStudyForm> StudyForm;
   std::unique_ptr<TLfStudyContext> Study;
   std::vector<std::pair<int, int>> Focused;
   std::unique_ptr<TTable> RowCursor;
