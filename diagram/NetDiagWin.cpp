@@ -3,6 +3,7 @@
 #include "components/core/ColourConversions.h"
 #include "diagram/DataChangeInfo.h"
 #include "diagram/PropertyPopups.h"
+#include "diagram/SummaryResultsPanel.h"
 #include "diagram/ZoomWin.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
@@ -470,6 +471,7 @@ void TNetDiagWin::FormPaint() {
     if (FDebugControl & 4)
       DrawSelectionCrosses(canvas);
   }
+  RedrawSummaryBox(canvas);
   if (FMode == ModeBlock && DiagramWindowHooks().BlockMove)
     DiagramWindowHooks().BlockMove(*this, QPoint(), false);
   canvas.end();
@@ -1026,6 +1028,10 @@ void TNetDiagWin::FinishMove() {
 }
 
 void TNetDiagWin::CancelMove() {
+  if (FMovingSummary) {
+    FMovingSummary->CancelBoxMove();
+    FMovingSummary.reset();
+  }
   if (FMoveEntries) {
     for (int i = FMoveEntries->Count() - 1; i >= 0; --i) {
       const TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
@@ -1171,6 +1177,12 @@ void TNetDiagWin::FormMouseDown(QPoint client, Qt::MouseButton button) {
 }
 
 void TNetDiagWin::FormMouseMove(QPoint client, Qt::MouseButtons buttons) {
+  if (FMode == ModeMoveSummary && FMovingSummary) {
+    FMovingSummary->MoveBoxBy(FSummaryBoxPos + FView.ToDiagram(client) - FView.ToDiagram(FSummaryMoveFrom) -
+                              FMovingSummary->BoxPos);
+    update();
+    return;
+  }
   if (FPanTool) {
     if (buttons & Qt::LeftButton)
       SetScrollOrigin(FPanAnchor - QPoint(NetDiagRound(client.x() / FView.Zoom), NetDiagRound(client.y() / FView.Zoom)));
@@ -1288,6 +1300,9 @@ void TNetDiagWin::FormMouseUp(QPoint client, Qt::MouseButton button) {
     break;
   case ModeAdd:
     PlaceNewElement(client);
+    break;
+  case ModeMoveSummary:
+    EndSummaryBoxMove();
     break;
   case ModeMove:
   case ModeResizeBusbar:

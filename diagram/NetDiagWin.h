@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/DiagramView.h"
+#include "diagram/SummaryBox.h"
 #include "network/core/DiagramCollections.h"
 #include "shell/ShellDiagramWindow.h"
 
@@ -13,12 +14,14 @@
 #include <memory>
 
 class QMenu;
+class QPainter;
 class QAction;
 class QScrollBar;
 class QTimer;
 class THotspotCollection;
 class TDataChangeInfo;
 class TZoomWin;
+class TSummaryResultsPanel;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
 using TDiagramItemRef = TElementKeyRec;
@@ -238,6 +241,22 @@ public:
   void RestoreProtLinks(const QString &name);
   const QString &GraphicsBackupFile() const { return FGraphicsBackupFile; }
 
+  // The summary box of the shown study: a panel on the window at a position in diagram units,
+  // with an arrow to the fault drawn at each paint; mode 7 moves it.
+  void ShowSummaryResults(int studyType, int studySeq, int stage);
+  QWidget *SummaryPanel();
+  TSummaryBoxRec &SummaryBox() { return FSummaryBox; }
+  QPoint SummaryBoxPos() const { return FSummaryBoxPos; }
+  void SetSummaryBoxPos(QPoint pos);
+  void RedrawSummaryBox();
+  // Starts the move of the box from the client point pressed.
+  void MoveSummaryBoxClick(QPoint client);
+  void EndSummaryBoxMove();
+  const TSummaryResultsPanel *MovingSummary() const { return FMovingSummary.get(); }
+  void XorSummaryOutline(QRect client);
+  // Makes the diagram reach at least to the point.
+  void GrowExtent(QPoint to);
+
   // The one queued study run: a timer tick after the queueing handler has returned, the run's
   // starter is called (see StudyQueue.h); a starter may queue a follow-up.
   int QueuedStudyCode() const { return FQueuedStudyCode; }
@@ -354,6 +373,7 @@ private:
   void UpdateZoomWindowCheck();
   void ShowStatus(const QString &text) const;
   void ShowStudyResults(int studyType, int studySeq, int stage);
+  void RedrawSummaryBox(QPainter &canvas);
   void ReadStudySetupValues(int studyType, int studySeq, int stage);
   void LoadElementResults();
   void ClearElementResults();
@@ -428,6 +448,11 @@ private:
   QScrollBar *FVBar;
   QMenu *FPopupMenu;
   QTimer *Tim_RunCalc;
+  QWidget *FSummaryPanel = nullptr;
+  TSummaryBoxRec FSummaryBox;
+  QPoint FSummaryBoxPos;
+  std::unique_ptr<TSummaryResultsPanel> FMovingSummary;
+  QPoint FSummaryMoveFrom;
   int FQueuedStudyCode = -12;
   int FQueuedStudyParam = -12;
 };

@@ -3,6 +3,7 @@
 #include "diagram/DiagramStreams.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/ResultsLoader.h"
+#include "diagram/SummaryResultsPanel.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <map>
@@ -78,6 +81,43 @@ QString WriteResultsBackupFile(const QString &prefix, const QByteArray &bytes) {
       throw Exception(QStringLiteral("Unable to create the backup file %1: %2").arg(name, file.errorString()));
   }
 }
+
+// Study types whose results are shown by their own forms rather than by a summary box; those
+// forms belong to their studies.
+bool ShownByResultForms(int studyType) {
+  return studyType == stHarmonicInjection || studyType == stHarmonicImpedance || studyType == stG54 ||
+         studyType == stArcFlash || studyType == stProtectionAnalyser || studyType == stMakeBreakDutyAnalyser ||
+         studyType == 104;
+}
+
+// A press on the summary box or one of its labels starts the box's move; moves and releases
+// go on to the window in its co-ordinates.
+class TSummaryPanelMouse : public QObject {
+public:
+  explicit TSummaryPanelMouse(TNetDiagWin &window) : QObject(&window), FWindow(window) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const QEvent::Type type = event->type();
+    if (!widget || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+      return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint client = widget->mapTo(&FWindow, mouse->position().toPoint());
+    if (type == QEvent::MouseButtonPress) {
+      if (FWindow.Mode() == TNetDiagWin::ModeMoveSummary)
+        FWindow.FormMouseDown(client, mouse->button());
+      else if (mouse->button() == Qt::LeftButton && FWindow.Mode() != TNetDiagWin::ModePick)
+        FWindow.MoveSummaryBoxClick(client);
+    } else if (type == QEvent::MouseMove) {
+      FWindow.FormMouseMove(client, mouse->buttons());
+    } else {
+      FWindow.FormMouseUp(client, mouse->button());
+    }
+    return true;
+  }
+
+private:
+  TNetDiagWin &FWindow;
+};
 
 } // namespace
 
@@ -158,6 +198,7 @@ void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {
     FShownStudyType = studyType;
     FShownStudySeq = studySeq;
     FShownStudyStage = stage;
+    ShowSummaryResults(studyType, studySeq, stage);
     if (studyType == stProtectionCoordination && FMode != ModeProtectionResults && FMode != ModeStabilityPick)
       SetMode(ModeProtectionResults);
     LoadElementResults();
@@ -292,6 +333,9 @@ void TNetDiagWin::ClearDiagramResults(bool closeForms) {
   ClearElementResults();
   if (FShownStudyType > 0)
     FNetwork->DeleteStudyTexts(*FHeaders, FStateId, FShownStudyType, FShownStudySeq, FShownStudyStage);
+  if (FSummaryPanel)
+    FSummaryPanel->hide();
+  FSummaryBox = {};
   FElementDataShown = false;
   FFlashPhase = false;
   CloseStudyForms();
@@ -425,4 +469,95 @@ bool TNetDiagWin::RestoreCollection(const QString &name, const std::function<voi
   file.close();
   QFile::remove(name);
   return true;
+}
+
+QWidget *TNetDiagWin::SummaryPanel() {
+  if (!FSummaryPanel) {
+    FSummaryPanel = CreateSummaryPanel(*this);
+    auto *mouse = new TSummaryPanelMouse(*this);
+    FSummaryPanel->installEventFilter(mouse);
+    for (QWidget *part : FSummaryPanel->findChildren<QWidget *>())
+      part->installEventFilter(mouse);
+  }
+  return FSummaryPanel;
+}
+
+// The summary row decides: a study shown by its own forms gets no box, the others the box of
+// their panel class when the row has lines for it.
+void TNetDiagWin::ShowSummaryResults(int studyType, int studySeq, int stage) {
+  FSummaryBox = {};
+  TTable sr(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("SR"), NetworkID(), FStateId));
+  sr.Open();
+  if (!sr.FindKey({NetworkID(), FStateId, studyType, studySeq, stage, 0}))
+    return;
+  if (studyType == stProtectionCoordination && studySeq == 0 && stage == 0)
+    return;
+  if (ShownByResultForms(studyType)) {
+    FShowResultForms = false;
+    return;
+  }
+  SummaryPanel()->hide();
+  std::unique_ptr<TSummaryResultsPanel> panel = SummaryPanelFor(studyType, *this);
+  if (!panel || !panel->LoadPanel(sr, studyType, studySeq, stage))
+    return;
+  panel->LayoutPanel();
+  panel->FillLabels();
+  panel->PlaceBox(sr);
+  GrowExtent(FSummaryBoxPos + QPoint(int(std::lround(FSummaryPanel->width() / FView.Zoom)),
+                                     int(std::lround(FSummaryPanel->height() / FView.Zoom))));
+  UpdateScrollBars();
+  FSummaryPanel->show();
+}
+
+void TNetDiagWin::SetSummaryBoxPos(QPoint pos) {
+  FSummaryBoxPos = pos;
+  if (FSummaryPanel)
+    FSummaryPanel->move(FView.ToClient(pos));
+}
+
+void TNetDiagWin::RedrawSummaryBox() { PaintAndShow(); }
+
+void TNetDiagWin::RedrawSummaryBox(QPainter &canvas) {
+  if (!FSummaryPanel || FSummaryPanel->isHidden())
+    return;
+  FSummaryPanel->move(FView.ToClient(FSummaryBoxPos));
+  DrawFaultArrow(FSummaryBox, canvas, FView.Zoom, FView.Origin);
+}
+
+void TNetDiagWin::MoveSummaryBoxClick(QPoint client) {
+  if (!FSummaryPanel || FSummaryPanel->isHidden() || FMode == ModePick)
+    return;
+  FMovingSummary = SummaryPanelFor(FShownStudyType, *this);
+  if (!FMovingSummary)
+    return;
+  FSummaryMoveFrom = client;
+  FMovingSummary->StartBoxMove();
+  SetMode(ModeMoveSummary);
+  update();
+}
+
+void TNetDiagWin::EndSummaryBoxMove() {
+  if (FMovingSummary) {
+    try {
+      FMovingSummary->EndBoxMove();
+    } catch (const std::exception &e) {
+      ShowErrorMessage(MessageOf(e));
+    }
+    FMovingSummary.reset();
+  }
+  SetMode(FPreviousMode == ModeMoveSummary ? ModeSelect : FPreviousMode);
+  UpdateScrollBars();
+  PaintAndShow();
+}
+
+void TNetDiagWin::XorSummaryOutline(QRect client) {
+  QPainter canvas(&FImage);
+  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  canvas.setPen(QPen(BackgroundColour(), 1, Qt::DotLine));
+  canvas.setBrush(Qt::NoBrush);
+  canvas.drawRect(client.adjusted(0, 0, -1, -1));
+}
+
+void TNetDiagWin::GrowExtent(QPoint to) {
+  FNetwork->Extent = {std::max(FNetwork->Extent.x(), to.x()), std::max(FNetwork->Extent.y(), to.y())};
 }

@@ -16,6 +16,10 @@ class TResultsLoader {
 public:
   virtual ~TResultsLoader() = default;
   virtual void LoadResults(TTable &rows) = 0;
+  // The summary box's lines and title from the study's summary row; a study without summary
+  // lines leaves them empty and shows no box.
+  virtual void LoadSummary(TTable & /*summaryRow*/, QStringList & /*labels*/, QStringList & /*values*/,
+                           QString & /*title*/) {}
 };
 
 using TResultsLoaderMaker = std::function<std::unique_ptr<TResultsLoader>(TNetDiagWin &window)>;
