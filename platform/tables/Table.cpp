@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 
 namespace {
@@ -66,6 +67,13 @@ struct TRow {
   std::shared_ptr<TArena> Arena;
 };
 
+// A window of one row, moved in rather than copied from a list.
+std::vector<TRow> SingleRowWindow(TRow row) {
+  std::vector<TRow> rows;
+  rows.push_back(std::move(row));
+  return rows;
+}
+
 TSqlValue WindowValue(sqlite3_stmt *stmt, int i, TArena &arena) {
   TSqlValue r;
   switch (sqlite3_column_type(stmt, i)) {
@@ -97,6 +105,217 @@ TSqlValue WindowValue(sqlite3_stmt *stmt, int i, TArena &arena) {
   return r;
 }
 
+// The changes a cached cursor wrote into its own transaction, kept so that the apply can write
+// them again into the one transaction over every file of the apply, and so that a failed
+// apply, which gives the files back to other users, loses nothing. They are written one after
+// another into one string of bytes, each value as its kind and its bytes, so a change costs
+// no allocation of its own: a save logs tens of thousands of rows.
+class TCachedChangeLog {
+public:
+  enum TKind : std::uint8_t { Insert, Update, Delete };
+  // One change as read back; its values are still in the log, read by BindValues.
+  struct TEntry {
+    TKind Kind = Insert;
+    std::int64_t RowId = 0;    // in the cursor's own transaction
+    const char *Keys = nullptr; // the primary key the row had, to find it by
+    int KeyCount = 0;
+    std::vector<bool> Modified; // an update's fields
+    const char *Values = nullptr; // an insert's row, or an update's fields in order
+    int ValueCount = 0;
+  };
+
+  bool Empty() const { return FBlocks.empty(); }
+  void Clear() {
+    FBlocks.clear();
+    FBlockUsed.clear();
+    FUsed = FSize = 0;
+  }
+  void AddInsert(std::int64_t rowId, const std::vector<TSqlValue> &cells) {
+    size_t size = HeadSize(cells, 0) + 4;
+    for (const TSqlValue &v : cells)
+      size += ValueSize(v);
+    char *p = Head(size, Insert, rowId, cells, 0);
+    p = Put(p, std::uint32_t(cells.size()));
+    for (const TSqlValue &v : cells)
+      p = PutValue(p, v);
+  }
+  void AddUpdate(std::int64_t rowId, const std::vector<TSqlValue> &before, int keyCount,
+                 const std::vector<bool> &modified, const std::vector<TSqlValue> &cells) {
+    size_t size = HeadSize(before, keyCount) + 4 + modified.size();
+    for (size_t i = 0; i < modified.size(); ++i)
+      size += modified[i] ? ValueSize(cells[i]) : 0;
+    char *p = Head(size, Update, rowId, before, keyCount);
+    p = Put(p, std::uint32_t(modified.size()));
+    for (const bool m : modified)
+      *p++ = char(m);
+    for (size_t i = 0; i < modified.size(); ++i)
+      if (modified[i])
+        p = PutValue(p, cells[i]);
+  }
+  void AddDelete(std::int64_t rowId, const std::vector<TSqlValue> &before, int keyCount) {
+    Head(HeadSize(before, keyCount), Delete, rowId, before, keyCount);
+  }
+
+  template <class TVisit> void ForEach(TVisit &&visit) const {
+    TEntry e;
+    for (size_t b = 0; b < FBlocks.size(); ++b) {
+      const char *p = FBlocks[b].get();
+      const char *const end = p + (b + 1 == FBlocks.size() ? FUsed : FBlockUsed[b]);
+      while (p < end) {
+        e.Kind = TKind(*p++);
+        p = Get(p, e.RowId);
+        p = GetCount(p, e.KeyCount);
+        e.Keys = p;
+        p = SkipValues(p, e.KeyCount);
+        e.Modified.clear();
+        e.ValueCount = 0;
+        if (e.Kind == Insert) {
+          p = GetCount(p, e.ValueCount);
+        } else if (e.Kind == Update) {
+          int fields = 0;
+          p = GetCount(p, fields);
+          for (int i = 0; i < fields; ++i) {
+            e.Modified.push_back(*p++ != 0);
+            e.ValueCount += e.Modified.back() ? 1 : 0;
+          }
+        }
+        e.Values = p;
+        p = SkipValues(p, e.ValueCount);
+        visit(e);
+      }
+    }
+  }
+
+  // Binds count values read from p to the parameters from first on; the statement must be
+  // stepped while the log is unchanged.
+  static void BindValues(sqlite3_stmt *stmt, int first, const char *p, int count) {
+    for (int i = 0; i < count; ++i) {
+      const auto kind = TSqlValue::TKind(*p++);
+      switch (kind) {
+      case TSqlValue::vkNull:
+        sqlite3_bind_null(stmt, first + i);
+        break;
+      case TSqlValue::vkInteger: {
+        std::int64_t n = 0;
+        p = Get(p, n);
+        sqlite3_bind_int64(stmt, first + i, n);
+        break;
+      }
+      case TSqlValue::vkReal: {
+        double x = 0;
+        p = Get(p, x);
+        sqlite3_bind_double(stmt, first + i, x);
+        break;
+      }
+      case TSqlValue::vkText:
+      case TSqlValue::vkBlob: {
+        std::uint32_t n = 0;
+        p = Get(p, n);
+        if (kind == TSqlValue::vkText)
+          sqlite3_bind_text(stmt, first + i, p, int(n), SQLITE_STATIC);
+        else
+          sqlite3_bind_blob(stmt, first + i, p, int(n), SQLITE_STATIC);
+        p += n;
+        break;
+      }
+      }
+    }
+  }
+
+private:
+  template <class T> static char *Put(char *p, const T &v) {
+    std::memcpy(p, &v, sizeof v);
+    return p + sizeof v;
+  }
+  template <class T> static const char *Get(const char *p, T &v) {
+    std::memcpy(&v, p, sizeof v);
+    return p + sizeof v;
+  }
+  static const char *GetCount(const char *p, int &n) {
+    std::uint32_t c = 0;
+    p = Get(p, c);
+    n = int(c);
+    return p;
+  }
+  static size_t ValueSize(const TSqlValue &v) {
+    switch (v.Kind) {
+    case TSqlValue::vkInteger:
+    case TSqlValue::vkReal:
+      return 9;
+    case TSqlValue::vkText:
+    case TSqlValue::vkBlob:
+      return 5 + size_t(v.Bytes.size());
+    default:
+      return 1;
+    }
+  }
+  static size_t HeadSize(const std::vector<TSqlValue> &row, int keyCount) {
+    size_t size = 1 + 8 + 4;
+    for (int i = 0; i < keyCount; ++i)
+      size += ValueSize(row[size_t(i)]);
+    return size;
+  }
+  // Room for a change of the given size, in the last block or a new one.
+  char *Reserve(size_t size) {
+    if (FBlocks.empty() || FSize - FUsed < size) {
+      if (!FBlocks.empty())
+        FBlockUsed.push_back(FUsed);
+      FSize = std::max<size_t>(size, 1024 * 1024);
+      FBlocks.push_back(std::unique_ptr<char[]>(new char[FSize]));
+      FUsed = 0;
+    }
+    char *p = FBlocks.back().get() + FUsed;
+    FUsed += size;
+    return p;
+  }
+  char *Head(size_t size, TKind kind, std::int64_t rowId, const std::vector<TSqlValue> &row, int keyCount) {
+    char *p = Reserve(size);
+    *p++ = char(kind);
+    p = Put(p, rowId);
+    p = Put(p, std::uint32_t(keyCount));
+    for (int i = 0; i < keyCount; ++i)
+      p = PutValue(p, row[size_t(i)]);
+    return p;
+  }
+  static char *PutValue(char *p, const TSqlValue &v) {
+    *p++ = char(v.Kind);
+    switch (v.Kind) {
+    case TSqlValue::vkNull:
+      break;
+    case TSqlValue::vkInteger:
+      p = Put(p, v.Int);
+      break;
+    case TSqlValue::vkReal:
+      p = Put(p, v.Real);
+      break;
+    case TSqlValue::vkText:
+    case TSqlValue::vkBlob:
+      p = Put(p, std::uint32_t(v.Bytes.size()));
+      if (!v.Bytes.isEmpty())
+        std::memcpy(p, v.Bytes.constData(), size_t(v.Bytes.size()));
+      p += v.Bytes.size();
+      break;
+    }
+    return p;
+  }
+  static const char *SkipValues(const char *p, int count) {
+    for (int i = 0; i < count; ++i) {
+      const auto kind = TSqlValue::TKind(*p++);
+      if (kind == TSqlValue::vkInteger || kind == TSqlValue::vkReal) {
+        p += 8;
+      } else if (kind == TSqlValue::vkText || kind == TSqlValue::vkBlob) {
+        std::uint32_t n = 0;
+        p = Get(p, n) + n;
+      }
+    }
+    return p;
+  }
+
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  std::vector<size_t> FBlockUsed; // of every block but the last
+  size_t FUsed = 0;               // of the last block
+  size_t FSize = 0;
+};
 
 // Windows start small, for a cursor that only looks at a row or two, and grow while the
 // cursor walks on.
@@ -157,8 +376,11 @@ struct TTable::TPrivate {
   TTableSchema Schema;
   TTableLock Lock;
   std::unique_ptr<TSqliteConnection> Conn;
+  bool Durable = true;
+  int LockTimeoutMs = 2000;
   bool Cached = false;
-  bool Pending = false; // a cached change written since the last apply or cancel
+  TCachedChangeLog Changes; // the cached changes since the last apply or cancel
+  bool Detached = false; // the changes are in Changes alone: a failed apply rolled them back
 
   QString IndexName;
   QStringList IndexFieldNames;
@@ -211,12 +433,20 @@ struct TTable::TPrivate {
   // begun at the first write and ended by the apply or the cancel: others read the file as
   // it was, and writers wait for the commit.
   void BeginCachedWrite() {
-    if (Cached && !Conn->InTransaction())
+    if (!Cached)
+      return;
+    if (Detached)
+      throw EDBEngineError(TDBErrorKind::State, Display,
+                           QStringLiteral("Cached updates could not be applied: apply them again or cancel them "
+                                          "before further changes"));
+    if (!Conn->InTransaction())
       Conn->Exec("BEGIN IMMEDIATE");
   }
-  void EndCachedWrite() {
-    if (Cached)
-      Pending = true;
+  // Gives the file back to other users, keeping the changes for another apply.
+  void DetachCachedWrite() noexcept {
+    if (Conn && Conn->InTransaction())
+      sqlite3_exec(Conn->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    Detached = !Changes.Empty();
   }
   // The cached changes are kept in the page cache until the apply, so that readers are not
   // shut out of the file by a spill before the commit.
@@ -227,7 +457,8 @@ struct TTable::TPrivate {
   void DropCachedUpdates() {
     if (Conn && Conn->InTransaction())
       Conn->Exec("ROLLBACK");
-    Pending = false;
+    Changes.Clear();
+    Detached = false;
   }
   // Replaces the window, keeping the old rows' storage for the next read.
   void SetWindow(std::vector<TRow> rows) {
@@ -730,6 +961,8 @@ void TTable::Open() {
   o.ReadOnly = d->ReadOnly;
   o.Durable = !db.IsPrivate();
   o.LockTimeoutMs = db.Session().LockTimeoutMs();
+  d->Durable = o.Durable;
+  d->LockTimeoutMs = o.LockTimeoutMs;
   TTableLock lock(d->Path, d->Exclusive, d->Display);
   auto conn = std::make_unique<TSqliteConnection>(d->Path, d->Display, o);
   d->Schema = ReadSchema(*conn);
@@ -765,7 +998,8 @@ void TTable::Close() {
   d->SetWindow({});
   d->DropAhead();
   d->Pos = -1;
-  d->Pending = false;
+  d->Changes.Clear();
+  d->Detached = false;
   d->Conn.reset(); // closing rolls back updates still cached
   d->Lock = TTableLock();
   d->HasRange = false;
@@ -1307,7 +1541,8 @@ void TTable::Post() {
   std::int64_t beforeRowId = 0;
   if (inserting) {
     d->Buffer.RowId = InsertRow(conn, d->InsertSql, d->Buffer.Cells);
-    d->EndCachedWrite();
+    if (d->Cached)
+      d->Changes.AddInsert(d->Buffer.RowId, d->Buffer.Cells);
   } else {
     const TRow &before = *d->Current();
     beforeKeys = Owned(d->KeysOf(before));
@@ -1321,7 +1556,8 @@ void TTable::Post() {
           BindValue(stmt, ++parameter, d->Buffer.Cells[i]);
       sqlite3_bind_int64(stmt, parameter + 1, d->Buffer.RowId);
       conn.Run(stmt);
-      d->EndCachedWrite();
+      if (d->Cached)
+        d->Changes.AddUpdate(beforeRowId, before.Cells, d->Schema.KeyFieldCount, d->Modified, d->Buffer.Cells);
     }
   }
   FState = TDataSetState::dsBrowse;
@@ -1336,7 +1572,7 @@ void TTable::Post() {
   // Without a range, filter or master every row is in view. The cursor stands on the row
   // written, with the values it wrote, as it does after an edit that keeps the row's place.
   if (d->View.empty() || d->RowVisible(written))
-    d->StandOn({std::move(d->Buffer)}, FEof, FBof);
+    d->StandOn(SingleRowWindow(std::move(d->Buffer)), FEof, FBof);
   else if (beforeKeys)
     d->PositionFrom(*beforeKeys, beforeRowId, false, FEof, FBof);
   else
@@ -1362,7 +1598,8 @@ void TTable::Delete() {
   sqlite3_stmt *stmt = conn.Prepare("DELETE FROM t WHERE rowid = ?");
   sqlite3_bind_int64(stmt, 1, row.RowId);
   conn.Run(stmt);
-  d->EndCachedWrite();
+  if (d->Cached)
+    d->Changes.AddDelete(row.RowId, row.Cells, d->Schema.KeyFieldCount);
   d->Count = -1;
   d->PositionFrom(d->KeysOf(row), row.RowId, false, FEof, FBof);
 }
@@ -1425,7 +1662,7 @@ void TTable::Rollback() {
 
 // The transaction that holds cached updates is the apply's, not one begun by the caller.
 bool TTable::InTransaction() const { return Active() && !d->Cached && d->Conn->InTransaction(); }
-bool TTable::UpdatesPending() const { return d->Pending; }
+bool TTable::UpdatesPending() const { return !d->Changes.Empty(); }
 
 void TTable::ApplyUpdates() { ::ApplyUpdates({this}); }
 
@@ -1468,12 +1705,114 @@ void TTable::DeleteIndex(const QString &name) {
   }
 }
 
-// The tables of one apply with cached updates to commit: every pending file is locked for its
-// commit (its changed pages written under an exclusive lock, the journal keeping the old
-// ones) before any commits, so that a reader or writer holding one file fails the apply while
-// every file is still as it was. Once all are locked, only a failing disk can stop a commit.
+namespace {
+
+// SQLite attaches at most ten files to the main one.
+constexpr size_t FilesPerApply = 11;
+
+QString CanonicalTablePath(const QString &path) {
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  return canonical.isEmpty() ? path : canonical;
+}
+
+// Writes one table's cached changes into the schema of the apply's connection that holds its
+// file. A row the cursor found in the file is looked for by its row id and the primary key it
+// had, so that a row another user changed or deleted since fails the apply instead of being
+// overwritten; rows the cursor inserted itself are followed to the row ids they get here.
+void ReplayCachedChanges(TSqliteConnection &conn, const std::string &schemaName, const TTableSchema &schema,
+                         const TCachedChangeLog &changes) {
+  const std::vector<std::string> columns = QuotedColumns(schema);
+  std::string keyCheck;
+  for (int i = 0; i < schema.KeyFieldCount; ++i)
+    keyCheck += " AND " + columns[size_t(i)] + " IS ?";
+  const std::string table = schemaName + ".t";
+  sqlite3_stmt *const insert = conn.Prepare(InsertRowSql(schemaName, schema));
+  sqlite3_stmt *const deleteOwn = conn.Prepare("DELETE FROM " + table + " WHERE rowid = ?");
+  sqlite3_stmt *const deleteFound = conn.Prepare("DELETE FROM " + table + " WHERE rowid = ?" + keyCheck);
+  std::map<std::pair<std::vector<bool>, bool>, sqlite3_stmt *> updates;
+  const auto updateOf = [&](const std::vector<bool> &modified, bool own) {
+    auto it = updates.find({modified, own});
+    if (it == updates.end()) {
+      std::vector<std::string> sets;
+      for (size_t i = 0; i < modified.size(); ++i)
+        if (modified[i])
+          sets.push_back(columns[i] + " = ?");
+      const std::string sql =
+          "UPDATE " + table + " SET " + JoinSql(sets, ", ") + " WHERE rowid = ?" + (own ? "" : keyCheck);
+      it = updates.emplace(std::make_pair(modified, own), conn.Prepare(sql)).first;
+    }
+    return it->second;
+  };
+  const auto changedOneRow = [&conn](sqlite3_stmt *stmt) {
+    conn.Run(stmt);
+    if (sqlite3_changes(conn.Handle()) != 1)
+      throw EDBEngineError(TDBErrorKind::Conflict, conn.TableName(),
+                           QStringLiteral("A row was changed or deleted by another user"));
+  };
+  std::map<std::int64_t, std::int64_t> inserted; // row id in the cursor's transaction -> here
+  changes.ForEach([&](const TCachedChangeLog::TEntry &c) {
+    const auto it = inserted.find(c.RowId);
+    const bool own = it != inserted.end();
+    const std::int64_t rowId = own ? it->second : c.RowId;
+    switch (c.Kind) {
+    case TCachedChangeLog::Insert:
+      TCachedChangeLog::BindValues(insert, 1, c.Values, c.ValueCount);
+      conn.Run(insert);
+      inserted[c.RowId] = sqlite3_last_insert_rowid(conn.Handle());
+      break;
+    case TCachedChangeLog::Update: {
+      sqlite3_stmt *stmt = updateOf(c.Modified, own);
+      TCachedChangeLog::BindValues(stmt, 1, c.Values, c.ValueCount);
+      sqlite3_bind_int64(stmt, c.ValueCount + 1, rowId);
+      if (!own)
+        TCachedChangeLog::BindValues(stmt, c.ValueCount + 2, c.Keys, c.KeyCount);
+      changedOneRow(stmt);
+      break;
+    }
+    case TCachedChangeLog::Delete: {
+      sqlite3_stmt *stmt = own ? deleteOwn : deleteFound;
+      sqlite3_bind_int64(stmt, 1, rowId);
+      if (!own)
+        TCachedChangeLog::BindValues(stmt, 2, c.Keys, c.KeyCount);
+      changedOneRow(stmt);
+      if (own)
+        inserted.erase(it);
+      break;
+    }
+    }
+  });
+}
+
+// The table whose file another program holds. A lock error of a transaction over several
+// files does not say which one it met, so each is tried once the apply has let go of them.
+QString HeldTableName(const std::vector<TTable *> &tables) {
+  for (TTable *t : tables) {
+    sqlite3 *db = nullptr;
+    bool held = false;
+    if (sqlite3_open_v2(t->FilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      held = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK;
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    if (held)
+      return t->DisplayName();
+  }
+  return QString();
+}
+
+} // namespace
+
+// The tables of one apply. Their changes are written in one transaction over every file that
+// has some: a connection of the apply's own with the files attached, into which each cursor's
+// changes are written again after its own transaction has given way. A single table with
+// changes commits its own transaction as it stands. A failed apply rolls everything back, so
+// that other users can write again, and keeps every change for another apply or a cancel.
 struct TTable::TApplySet {
   std::vector<TTable *> Tables;
+  std::vector<TTable *> Pending;  // those with changes to write
+  TTable *Own = nullptr;          // the only one, committing its own transaction
+  std::unique_ptr<TSqliteConnection> Conn;
+  std::unique_ptr<TTransaction> Tx; // after Conn: rolled back before the connection closes
 
   explicit TApplySet(const std::vector<TTable *> &tables) {
     for (TTable *t : tables) {
@@ -1483,42 +1822,174 @@ struct TTable::TApplySet {
       if (t->State() != TDataSetState::dsBrowse)
         t->Post();
       Tables.push_back(t);
+      if (!t->d->Changes.Empty())
+        Pending.push_back(t);
     }
   }
-  void Lock() const {
-    for (TTable *t : Tables)
-      if (t->d->Pending)
-        if (const int rc = sqlite3_db_cacheflush(t->d->Conn->Handle()); rc != SQLITE_OK)
-          t->d->Conn->Fail(rc);
+  TApplySet(const TApplySet &) = delete;
+  TApplySet &operator=(const TApplySet &) = delete;
+  ~TApplySet() { Abandon(); }
+
+  size_t Files() const {
+    std::set<QString> files;
+    for (TTable *t : Pending)
+      files.insert(CanonicalTablePath(t->d->Path));
+    return files.size();
   }
-  void Commit() const {
+
+  // Writes every change, ready to commit. Locked for its commit, the files are kept from
+  // other readers as well, so that only a failing disk can stop the commit.
+  void Write(bool lockForCommit) {
+    if (Pending.empty())
+      return;
+    if (Pending.size() == 1 && !Pending[0]->d->Detached) {
+      Own = Pending[0];
+      if (lockForCommit)
+        if (const int rc = sqlite3_db_cacheflush(Own->d->Conn->Handle()); rc != SQLITE_OK)
+          Own->d->Conn->Fail(rc);
+      return;
+    }
+    if (Files() > FilesPerApply)
+      throw EDBEngineError(TDBErrorKind::Other, Pending.front()->DisplayName(),
+                           QStringLiteral("At most %1 table files can be applied in one transaction").arg(FilesPerApply));
+    // The main file is one kept durably where there is one: a commit over several files
+    // records them in a journal flushed as the main file is.
+    std::stable_partition(Pending.begin(), Pending.end(), [](TTable *t) { return t->d->Durable; });
+    TTable *const first = Pending.front();
+    TSqliteConnection::TOptions o;
+    o.Durable = first->d->Durable;
+    o.LockTimeoutMs = first->d->LockTimeoutMs;
+    Conn = std::make_unique<TSqliteConnection>(first->d->Path, first->DisplayName(), o);
+    std::map<QString, std::string> schemaOf;
+    std::vector<std::string> schemaOfTable;
+    for (TTable *t : Pending) {
+      const QString canonical = CanonicalTablePath(t->d->Path);
+      auto it = schemaOf.find(canonical);
+      if (it == schemaOf.end()) {
+        const std::string name = schemaOf.empty() ? std::string("main") : "a" + std::to_string(schemaOf.size());
+        Conn->SetTableName(t->DisplayName());
+        if (name != "main") {
+          sqlite3_stmt *attach = Conn->Prepare("ATTACH DATABASE ? AS " + name);
+          BindValue(attach, 1, TSqlValue::FromText(t->d->Path));
+          Conn->Run(attach);
+          Conn->Exec("PRAGMA " + name + (t->d->Durable ? ".synchronous=FULL" : ".synchronous=OFF"));
+        }
+        Conn->Exec("PRAGMA " + name + ".cache_size=-262144");
+        it = schemaOf.emplace(canonical, name).first;
+      }
+      schemaOfTable.push_back(it->second);
+    }
+    // The cursors' own transactions give way to the apply's, and their pages' memory serves
+    // the apply's pages.
+    for (TTable *t : Pending) {
+      t->d->DetachCachedWrite();
+      sqlite3_db_release_memory(t->d->Conn->Handle());
+    }
+    Tx = std::make_unique<TTransaction>(*Conn, lockForCommit ? TTransaction::TLock::Exclusive
+                                                             : TTransaction::TLock::Immediate);
+    for (size_t i = 0; i < Pending.size(); ++i) {
+      Conn->SetTableName(Pending[i]->DisplayName());
+      ReplayCachedChanges(*Conn, schemaOfTable[i], Pending[i]->d->Schema, Pending[i]->d->Changes);
+    }
+    Conn->SetTableName(first->DisplayName());
+  }
+
+  void Commit() {
+    if (Own)
+      Own->d->Conn->Exec("COMMIT");
+    else if (Tx)
+      Tx->Commit();
+    Tx.reset();
+    Conn.reset();
+    Own = nullptr;
+    for (TTable *t : Pending) {
+      t->d->Changes.Clear();
+      t->d->Detached = false;
+    }
+    Pending.clear();
     for (TTable *t : Tables) {
-      if (t->d->Conn->InTransaction())
-        t->d->Conn->Exec("COMMIT");
-      t->d->Pending = false;
       t->d->DropAhead();
       t->d->Count = -1;
       t->Refresh();
     }
   }
+
+  // Rolls back whatever was written and gives every file back, keeping the changes.
+  void Abandon() noexcept {
+    Tx.reset();
+    Conn.reset();
+    Own = nullptr;
+    for (TTable *t : Pending) {
+      t->d->DetachCachedWrite();
+      try {
+        t->d->DropAhead();
+        t->d->Count = -1;
+        t->Refresh();
+      } catch (...) {
+        // The changes are kept whatever the cursor can show of the file.
+      }
+    }
+  }
+
+  // Runs the work of an apply over the sets; a failure abandons them all and names the table
+  // whose file another program held, when that was the cause.
+  static void Guarded(const std::vector<TApplySet *> &sets, const std::function<void()> &work) {
+    try {
+      work();
+    } catch (const EDBEngineError &e) {
+      std::vector<TTable *> pending;
+      for (TApplySet *s : sets) {
+        s->Abandon();
+        pending.insert(pending.end(), s->Pending.begin(), s->Pending.end());
+      }
+      if (e.Kind() == TDBErrorKind::Locked)
+        if (const QString held = HeldTableName(pending); !held.isEmpty())
+          throw EDBEngineError(e.Kind(), held, QStringLiteral("Table is locked by another user"));
+      throw;
+    } catch (...) {
+      for (TApplySet *s : sets)
+        s->Abandon();
+      throw;
+    }
+  }
 };
 
 void ApplyUpdates(const std::vector<TTable *> &tables) {
-  const TTable::TApplySet all(tables);
-  all.Lock();
-  all.Commit();
+  TTable::TApplySet all(tables);
+  TTable::TApplySet::Guarded({&all}, [&] {
+    all.Write(false);
+    all.Commit();
+  });
 }
 
 void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy) {
-  const TTable::TApplySet follower(copy);
-  const TTable::TApplySet leader(record);
-  follower.Lock();
-  leader.Lock();
-  leader.Commit();
-  try {
-    follower.Commit();
-  } catch (const EDBEngineError &e) {
-    throw EDBEngineError(e.Kind(), QString(),
-                         QStringLiteral("The changes were written, but not their copy: ") + e.Message());
+  std::vector<TTable *> both = record;
+  both.insert(both.end(), copy.begin(), copy.end());
+  {
+    TTable::TApplySet all(both);
+    if (all.Files() <= FilesPerApply) {
+      TTable::TApplySet::Guarded({&all}, [&] {
+        all.Write(false);
+        all.Commit();
+      });
+      return;
+    }
   }
+  // Too many files for one transaction: the copy is written and locked first, so that once
+  // the record has committed nothing but a failing disk keeps the copy from following.
+  TTable::TApplySet follower(copy);
+  TTable::TApplySet leader(record);
+  TTable::TApplySet::Guarded({&follower, &leader}, [&] {
+    follower.Write(true);
+    leader.Write(false);
+    leader.Commit();
+  });
+  TTable::TApplySet::Guarded({&follower}, [&] {
+    try {
+      follower.Commit();
+    } catch (const EDBEngineError &e) {
+      throw EDBEngineError(e.Kind(), QString(),
+                           QStringLiteral("The changes were written, but not their copy: ") + e.Message());
+    }
+  });
 }

@@ -29,7 +29,9 @@ struct TSqlValue;
 // begun at its first change and ended by ApplyUpdates (together with other tables through
 // the free ApplyUpdates) or CancelUpdates; others read the file as it was before that, and
 // another writer waits for the end (or fails when it waits longer than the session's lock
-// timeout). A failed apply leaves every file as it was and the changes still pending.
+// timeout). A failed apply leaves every file as it was, lets other users write again and
+// keeps the changes pending: the cursor then shows the file as it is, and takes no further
+// change until its updates are applied or cancelled.
 class TTable : public TDataSet {
 public:
   TTable(const TDatabase &database, const QString &tableName);
@@ -134,20 +136,19 @@ private:
   friend class TBatchMove;
   friend void ApplyUpdates(const std::vector<TTable *> &tables);
   friend void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);
-  struct TApplySet; // the tables of one apply, locked together before any commits
+  struct TApplySet; // the tables of one apply and the transaction that writes them
   TSqliteConnection &Connection();
   struct TPrivate;
   std::unique_ptr<TPrivate> d;
 };
 
-// Applies the cached updates of several tables together: every file is locked for its
-// commit before any commits, so a file that cannot be (another program reads or writes it)
-// fails the apply with every file as it was (the error names the table that failed); once
-// all are locked, nothing but a failing disk keeps one from committing. Files locked by a
-// failed apply stay locked until the updates are applied again or cancelled.
+// Applies the cached updates of several tables in one transaction over all their files:
+// either every change is written or none (the error names the table that failed).
 void ApplyUpdates(const std::vector<TTable *> &tables);
 // Applies the updates of tables that record a change and of tables that keep a copy
-// following it (a network database and its working copy): both sides are locked for their
-// commit, the copy first, and the record commits before the copy, so the copy is never
-// ahead of the record.
+// following it (a network database and its working copy): in one transaction when their
+// files fit in one; otherwise each side in a transaction of its own, both written before
+// either commits, with the copy's files locked for their commit first, so that once the
+// record has committed nothing but a failing disk can keep the copy from committing. Any
+// earlier failure leaves every file of both sides as it was and the updates pending.
 void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);

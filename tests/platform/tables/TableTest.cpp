@@ -1,4 +1,5 @@
 #include "tests/platform/tables/TablesFixture.h"
+#include "tests/support/FailingTableWrites.h"
 #include "tests/support/HeldReadLock.h"
 
 #include <QDir>
@@ -497,6 +498,104 @@ TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
   EXPECT_EQ(reader.FieldByName("ELEMENT_NAME").AsString(), "NEW");
   other.Refresh();
   EXPECT_EQ(other.RecordCount(), 1);
+}
+
+// The disk fails while the updates of an element table and a key table are committed, on the
+// one file or the other: neither file takes any of them, both are free for other users at
+// once, and the updates wait, refusing further changes, to be applied again or cancelled.
+TEST_F(TableTest, ADiskFailingOnEitherFileOfAnApplyWritesNeither) {
+  struct TCase {
+    const char *FailingFile;
+    bool ApplyAgain;
+  };
+  TSession::Default().SetPrivateDir(Root() + "/private"); // the files below are kept durably
+  for (const TCase &c : {TCase{"LIB_KT.DB", true}, TCase{"ED000001000000.DB", false}}) {
+    SCOPED_TRACE(c.FailingFile);
+    const QString folder = Root() + "/" + c.FailingFile + (c.ApplyAgain ? "-again" : "-cancel");
+    QDir().mkpath(folder);
+    const TDatabase db(folder);
+    db.CreateTable("ED000001000000.DB", ElementSchema());
+    db.CreateTable("LIB_KT.DB", GraphicsSchema());
+    const auto setKey = [](TTable &t, std::initializer_list<const char *> fields, int value) {
+      for (const char *f : fields)
+        t.FieldByName(f).SetAsInteger(value);
+    };
+    const auto addRow = [&](TTable &t, std::initializer_list<const char *> fields, int value) {
+      t.Append();
+      setKey(t, fields, value);
+      t.Post();
+    };
+    const std::initializer_list<const char *> elementKey{"NETID", "STATEID", "TYPECODE", "SEQNO"};
+    const std::initializer_list<const char *> graphicsKey{"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE"};
+    {
+      TTable seed(db, "ED000001000000");
+      seed.Open();
+      seed.Append();
+      setKey(seed, elementKey, 1);
+      seed.FieldByName("ELEMENT_NAME").SetAsString("OLD");
+      seed.Post();
+    }
+    const auto names = [&] {
+      TTable t(db, "ED000001000000");
+      t.Open();
+      QStringList seen;
+      for (t.First(); !t.Eof(); t.Next())
+        seen << t.FieldByName("SEQNO").AsString() + t.FieldByName("ELEMENT_NAME").AsString();
+      return seen.join(' ');
+    };
+    const auto keyRows = [&] {
+      TTable t(db, "LIB_KT");
+      t.Open();
+      return t.RecordCount();
+    };
+
+    TFailingTableWrites disk;
+    TTable data(db, "ED000001000000");
+    TTable keys(db, "LIB_KT");
+    data.SetCachedUpdates(true);
+    keys.SetCachedUpdates(true);
+    data.Open();
+    keys.Open();
+    data.Edit();
+    data.FieldByName("ELEMENT_NAME").SetAsString("NEW");
+    data.Post();
+    addRow(data, elementKey, 2);
+    addRow(keys, graphicsKey, 1);
+    disk.Fail(c.FailingFile);
+    EXPECT_THROW(ApplyUpdates({&data, &keys}), EDBEngineError);
+    disk.Fail({});
+    EXPECT_EQ(names(), "1OLD");
+    EXPECT_EQ(keyRows(), 0);
+    EXPECT_TRUE(data.UpdatesPending());
+    EXPECT_TRUE(keys.UpdatesPending());
+
+    TTable otherData(db, "ED000001000000");
+    TTable otherKeys(db, "LIB_KT");
+    otherData.Open();
+    otherKeys.Open();
+    addRow(otherData, elementKey, 9);
+    addRow(otherKeys, graphicsKey, 3);
+    data.Edit();
+    data.FieldByName("ELEMENT_NAME").SetAsString("LATER");
+    EXPECT_EQ(KindOf([&] { data.Post(); }), TDBErrorKind::State);
+    data.Cancel();
+
+    if (c.ApplyAgain) {
+      ApplyUpdates({&data, &keys});
+      EXPECT_FALSE(data.UpdatesPending());
+      EXPECT_EQ(names(), "1NEW 2 9");
+      EXPECT_EQ(keyRows(), 2);
+      EXPECT_EQ(data.RecordCount(), 3);
+    } else {
+      data.CancelUpdates();
+      keys.CancelUpdates();
+      EXPECT_EQ(names(), "1OLD 9");
+      EXPECT_EQ(keyRows(), 1);
+      addRow(keys, graphicsKey, 4); // the cursor takes changes again
+      keys.ApplyUpdates();
+      EXPECT_EQ(keyRows(), 2);
+    }
+  }
 }
 
 // A record of six tables and a copy of six that follows it. A copy file that cannot be

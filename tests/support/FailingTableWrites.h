@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <new>
+#include <sqlite3.h>
+
+// A disk that can fail on one table file: once Fail names the file, every flush of it to the
+// disk fails (its journal is flushed as usual), as a broken disk or a lost network share
+// would, until Fail names another or none. Only the connections opened while an object of
+// this class lives use it.
+class TFailingTableWrites {
+public:
+  TFailingTableWrites() {
+    Failing().clear();
+    Real() = sqlite3_vfs_find(nullptr);
+    static sqlite3_vfs shim = [] {
+      sqlite3_vfs v = *Real();
+      v.zName = "kavro-failing-writes";
+      v.szOsFile = int(sizeof(TFile)) + Real()->szOsFile;
+      v.xOpen = &Open;
+      return v;
+    }();
+    sqlite3_vfs_register(&shim, 1);
+    FShim = &shim;
+  }
+  ~TFailingTableWrites() {
+    sqlite3_vfs_unregister(FShim);
+    sqlite3_vfs_register(Real(), 1);
+    Failing().clear();
+  }
+  void Fail(const QString &fileName) { Failing() = fileName.toUtf8(); }
+  TFailingTableWrites(const TFailingTableWrites &) = delete;
+  TFailingTableWrites &operator=(const TFailingTableWrites &) = delete;
+
+private:
+  struct TFile {
+    sqlite3_file Base;
+    sqlite3_file *Real;
+    QByteArray Path; // a table file's, empty for a journal
+  };
+  static QByteArray &Failing() {
+    static QByteArray name;
+    return name;
+  }
+  static sqlite3_vfs *&Real() {
+    static sqlite3_vfs *vfs = nullptr;
+    return vfs;
+  }
+  static sqlite3_file *R(sqlite3_file *f) { return reinterpret_cast<TFile *>(f)->Real; }
+
+  static int Open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) {
+    auto *f = new (file) TFile();
+    f->Real = reinterpret_cast<sqlite3_file *>(f + 1);
+    const QByteArray path(name ? name : "");
+    f->Path = (flags & SQLITE_OPEN_MAIN_DB) ? path : QByteArray();
+    f->Base.pMethods = nullptr;
+    const int rc = Real()->xOpen(Real(), name, f->Real, flags, outFlags);
+    if (rc == SQLITE_OK && f->Real->pMethods)
+      f->Base.pMethods = Methods(f->Real->pMethods->iVersion);
+    else
+      f->Path.~QByteArray(); // closed only when opened
+    return rc;
+  }
+
+  static const sqlite3_io_methods *Methods(int version) {
+    static sqlite3_io_methods m[4];
+    sqlite3_io_methods &io = m[version < 0 ? 0 : version > 3 ? 3 : version];
+    io.iVersion = version > 3 ? 3 : version;
+    io.xClose = [](sqlite3_file *f) {
+      reinterpret_cast<TFile *>(f)->Path.~QByteArray();
+      return R(f)->pMethods->xClose(R(f));
+    };
+    io.xRead = [](sqlite3_file *f, void *p, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), p, n, o); };
+    io.xWrite = [](sqlite3_file *f, const void *p, int n, sqlite3_int64 o) { return R(f)->pMethods->xWrite(R(f), p, n, o); };
+    io.xTruncate = [](sqlite3_file *f, sqlite3_int64 n) { return R(f)->pMethods->xTruncate(R(f), n); };
+    io.xSync = [](sqlite3_file *f, int flags) {
+      const QByteArray &path = reinterpret_cast<TFile *>(f)->Path;
+      if (!Failing().isEmpty() && path.endsWith("/" + Failing()))
+        return SQLITE_IOERR_FSYNC;
+      return R(f)->pMethods->xSync(R(f), flags);
+    };
+    io.xFileSize = [](sqlite3_file *f, sqlite3_int64 *n) { return R(f)->pMethods->xFileSize(R(f), n); };
+    io.xLock = [](sqlite3_file *f, int l) { return R(f)->pMethods->xLock(R(f), l); };
+    io.xUnlock = [](sqlite3_file *f, int l) { return R(f)->pMethods->xUnlock(R(f), l); };
+    io.xCheckReservedLock = [](sqlite3_file *f, int *r) { return R(f)->pMethods->xCheckReservedLock(R(f), r); };
+    io.xFileControl = [](sqlite3_file *f, int op, void *a) { return R(f)->pMethods->xFileControl(R(f), op, a); };
+    io.xSectorSize = [](sqlite3_file *f) { return R(f)->pMethods->xSectorSize(R(f)); };
+    io.xDeviceCharacteristics = [](sqlite3_file *f) { return R(f)->pMethods->xDeviceCharacteristics(R(f)); };
+    io.xShmMap = [](sqlite3_file *f, int i, int n, int e, void volatile **p) {
+      return R(f)->pMethods->xShmMap(R(f), i, n, e, p);
+    };
+    io.xShmLock = [](sqlite3_file *f, int o, int n, int fl) { return R(f)->pMethods->xShmLock(R(f), o, n, fl); };
+    io.xShmBarrier = [](sqlite3_file *f) { R(f)->pMethods->xShmBarrier(R(f)); };
+    io.xShmUnmap = [](sqlite3_file *f, int d) { return R(f)->pMethods->xShmUnmap(R(f), d); };
+    io.xFetch = [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) { return R(f)->pMethods->xFetch(R(f), o, n, p); };
+    io.xUnfetch = [](sqlite3_file *f, sqlite3_int64 o, void *p) { return R(f)->pMethods->xUnfetch(R(f), o, p); };
+    return &io;
+  }
+
+  sqlite3_vfs *FShim = nullptr;
+};
