@@ -7,11 +7,13 @@
 #include "elementforms/ShowElementData.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "libraryforms/LibKeySel.h"
 #include "netdb/WorkingSet.h"
 #include "network/Network.h"
 #include "platform/tables/Database.h"
@@ -32,6 +34,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,6 +88,23 @@ TChainEnd WalkElementChain(TTable &table, const std::function<bool(TTable &)> &v
 }
 
 } // namespace
+
+namespace {
+
+TElementKeySelector &ElementKeySelectorSlot() {
+  static TElementKeySelector selector;
+  return selector;
+}
+
+TLibraryKeyManager &LibraryKeyManagerSlot() {
+  static TLibraryKeyManager manager;
+  return manager;
+}
+
+} // namespace
+
+void SetElementKeySelector(TElementKeySelector selector) { ElementKeySelectorSlot() = std::move(selector); }
+void SetLibraryKeyManager(TLibraryKeyManager manager) { LibraryKeyManagerSlot() = std::move(manager); }
 
 TElementCopySource &ElementCopySource() {
   static TElementCopySource source;
@@ -188,6 +208,14 @@ TElementMainForm::TElementMainForm(TNetDiagWin *owner) : QDialog(nullptr), FOwne
   DBEdit_Nt->SetDataSource(&DataSource1);
   DBEdit_Nt->SetDataField(QStringLiteral("DESCRIPTION"));
   DataSource1.OnDataChange = [this] { SetDataChanged(true); };
+  Tim_ShowLibKeySelForm = new QTimer(this);
+  Tim_ShowLibKeySelForm->setObjectName(QStringLiteral("Tim_ShowLibKeySelForm"));
+  Tim_ShowLibKeySelForm->setSingleShot(true);
+  Tim_ShowLibKeySelForm->setInterval(150);
+  connect(Tim_ShowLibKeySelForm, &QTimer::timeout, this, [this] {
+    if (const auto handler = std::exchange(FKeySelectionHandler, {}))
+      handler();
+  });
 }
 
 TElementMainForm::~TElementMainForm() {
@@ -226,6 +254,7 @@ bool TElementMainForm::LoadWindow() {
     FSourceDeleted = false;
     FDataChanged = false;
     FAbortCode = 0;
+    InitLibraryKeyPanel(QString());
     setWindowTitle(ElementTypeName(FTypecode, FSubtype) + QStringLiteral(" in network: ") + FOwner->NetworkName() +
                    QStringLiteral(", data state: ") + FOwner->DataStateName());
     DBEdit_Id->setReadOnly(FEditMode == ModeView);
@@ -478,31 +507,7 @@ void TElementMainForm::CopySourceRecord() {
       Abort(2);
     row.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
     row.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
-    // The keys stay valid where the source's libraries are this network's; another
-    // network's keys are acquired into this one's libraries by the key transfer.
-    const TLibraryNames sourceLibraries(source.NetId);
-    for (int n = 1; n <= 4; ++n) {
-      TField &lib = row.FieldByName(QStringLiteral("KEY%1LIB").arg(n));
-      const int code = from.FieldByName(QStringLiteral("KEY%1CODE").arg(n)).AsInteger();
-      const int sourceLib = from.FieldByName(QStringLiteral("KEY%1LIB").arg(n)).AsInteger();
-      if (code < 1)
-        continue;
-      const QString sourceName = sourceLib == 2 && sourceLibraries.Count() > 1 ? sourceLibraries.GetFullName(2)
-                                                                                : sourceLibraries.GetFullName(1);
-      int ownLib = 0;
-      if (sourceName.compare(FLibrary1, Qt::CaseInsensitive) == 0)
-        ownLib = 1;
-      else if (!FLibrary2.isEmpty() && sourceName.compare(FLibrary2, Qt::CaseInsensitive) == 0)
-        ownLib = 2;
-      if (ownLib == 0)
-        throw Exception(QStringLiteral("The library key %1 of the source lies in library %2, which this network "
-                                       "does not use; keys cannot yet be acquired into another library.")
-                            .arg(n)
-                            .arg(sourceName));
-      row.FieldByName(QStringLiteral("KEY%1CODE").arg(n)).SetAsInteger(code);
-      row.FieldByName(QStringLiteral("LIBKEY%1").arg(n)).SetValue(from.FieldByName(QStringLiteral("LIBKEY%1").arg(n)).Value());
-      lib.SetAsInteger(ownLib);
-    }
+    TransferLibraryKeys(from, row, source.NetId);
     OpenSearchTable(TableElementData->TableName());
   } catch (const EElementFormAbort &) {
     throw;
@@ -732,6 +737,8 @@ void TElementMainForm::RunCloseNotification(bool changed) {
 }
 
 void TElementMainForm::CloseTables() {
+  Tim_ShowLibKeySelForm->stop();
+  CloseLibraries();
   CancelCachedUpdates();
   for (auto *table : {&TableElementData, &TableElementDataSearch, &AppendTable, &Tbl_GR, &ElementDefaultsTable})
     if (*table)
@@ -945,4 +952,231 @@ bool TElementMainForm::ImpedanceOkay(int impedanceForm, double r, double x, doub
     z = s / (kV * kV);
   }
   return ImpedanceNotNegligible(z);
+}
+
+// --- The library-key panel ---
+
+QGroupBox *TElementMainForm::AddLibraryKeyPanel(QWidget *parent, const QString &suffix) {
+  auto *panel = new QGroupBox(parent);
+  panel->setObjectName(QStringLiteral("GroupBox_LibKey") + suffix);
+  auto *grid = new QGridLayout(panel);
+  const char *rows[][2] = {{"Label_LibKey", "Label_LibKey_val"},
+                           {"Label_LibDesc", "Label_LibDesc_val"},
+                           {"Label_LibSource", "Label_LibSource_val"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) {
+      auto *label = new QLabel(panel);
+      label->setObjectName(QLatin1String(rows[r][c]) + suffix);
+      grid->addWidget(label, r, c);
+    }
+  auto *buttons = new QHBoxLayout;
+  for (const char *name : {"Button_LibSelect", "Button_LibCreate", "Button_LibDeselect", "Button_LibView"}) {
+    auto *button = new QPushButton(panel);
+    button->setObjectName(QLatin1String(name) + suffix);
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  grid->addLayout(buttons, 3, 0, 1, 2);
+  return panel;
+}
+
+void TElementMainForm::InitLibraryKeyPanel(const QString &suffix) {
+  const struct {
+    const char *Name;
+    int Message;
+  } captions[] = {{"Label_LibKey", 15},       {"Label_LibDesc", 16},     {"Label_LibSource", 275},
+                  {"Button_LibSelect", 25},   {"Button_LibCreate", 26},  {"Button_LibDeselect", 274},
+                  {"Button_LibView", 281},    {"Label_LibKey_val", 38}};
+  for (const auto &c : captions)
+    SetControlText(QLatin1String(c.Name) + suffix, GetMessageText(5, 8001, c.Message));
+  if (QWidget *create = findChild<QWidget *>(QStringLiteral("Button_LibCreate") + suffix))
+    create->setToolTip(GetMessageText(5, 8001, 276));
+  SetControlText(QStringLiteral("Label_LibDesc_val") + suffix, QString());
+  SetControlText(QStringLiteral("Label_LibSource_val") + suffix, QString());
+  const bool editable = FEditMode != ModeView;
+  SetControlEnabled(QStringLiteral("Button_LibSelect") + suffix, editable);
+  SetControlEnabled(QStringLiteral("Button_LibCreate") + suffix, editable && bool(LibraryKeyManagerSlot()));
+  SetControlEnabled(QStringLiteral("Button_LibDeselect") + suffix, editable);
+}
+
+void TElementMainForm::ShowLibraryKey(const QString &suffix, int libraryIndex, QColor &colour, int32_t code) {
+  QLabel *name = findChild<QLabel *>(QStringLiteral("Label_LibKey_val") + suffix);
+  QLabel *description = findChild<QLabel *>(QStringLiteral("Label_LibDesc_val") + suffix);
+  QLabel *library = findChild<QLabel *>(QStringLiteral("Label_LibSource_val") + suffix);
+  colour = Qt::blue;
+  if (code == 0) {
+    for (QLabel *label : {description, library})
+      if (label)
+        ShowText(label, QString(), colour);
+    if (name)
+      ShowText(name, GetMessageText(5, 8001, 38), colour);
+    SetControlEnabled(QStringLiteral("Button_LibView") + suffix, false);
+    return;
+  }
+  TLibDBTables &tables = LocateLibraryKey(libraryIndex, code);
+  colour = LibraryKeyColour(tables.KeyTable(), tables.DataTable());
+  const auto shown = [](const QString &text) { return QString(text).replace(QLatin1String("&"), QLatin1String("&&")); };
+  if (library)
+    ShowText(library, tables.LibraryName(), colour);
+  if (name)
+    ShowText(name, shown(tables.KeyTable().FieldByName(QStringLiteral("KEYNAME")).AsString()), colour);
+  if (description)
+    ShowText(description, shown(tables.KeyTable().FieldByName(QStringLiteral("DESCRIPTION")).AsString()), colour);
+  SetControlEnabled(QStringLiteral("Button_LibView") + suffix, true);
+}
+
+QColor TElementMainForm::LibraryKeyColour(TDataSet &keyRow, TDataSet &dataRow) {
+  const bool current = keyRow.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger() ==
+                       dataRow.FieldByName(QStringLiteral("KEYVERSION")).AsInteger();
+  const bool withdrawn = keyRow.FieldByName(QStringLiteral("KEYSTATUS")).AsInteger() == -1;
+  return current && !withdrawn ? QColor(Qt::blue) : QColor(Qt::red);
+}
+
+TLibDBTables *TElementMainForm::LibraryTables(int libraryIndex) const {
+  return libraryIndex == 1 ? FLibTables1.get() : libraryIndex == 2 ? FLibTables2.get() : nullptr;
+}
+
+TLibDBTables &TElementMainForm::LocateLibraryKey(int libraryIndex, int32_t code) {
+  TLibDBTables *tables = LibraryTables(libraryIndex);
+  if (!tables)
+    throw Exception(QStringLiteral("The network has no library %1.").arg(libraryIndex));
+  if (!tables->LocateKeyRecord(code >> 16, code & 0xFFFF, 0))
+    throw ELibraryKeyMissing(QStringLiteral("The library key %1, version %2, is not in library %3.")
+                        .arg(code >> 16)
+                        .arg(code & 0xFFFF)
+                        .arg(tables->LibraryName()));
+  return *tables;
+}
+
+void TElementMainForm::ClearLibraryKey(const QString &keyNumber) {
+  TTable &row = *TableElementData;
+  if (row.State() == TDataSetState::dsBrowse)
+    row.Edit();
+  row.FieldByName(QStringLiteral("KEY%1CODE").arg(keyNumber)).SetAsInteger(0);
+  row.FieldByName(QStringLiteral("LIBKEY%1").arg(keyNumber)).SetAsString(QString());
+  row.FieldByName(QStringLiteral("KEY%1LIB").arg(keyNumber)).SetAsInteger(0);
+  DataSource1.Changed();
+}
+
+bool TElementMainForm::HasLibraryKey(TDataSet &row) {
+  return !row.FieldByName(QStringLiteral("LIBKEY1")).AsString().trimmed().isEmpty();
+}
+
+void TElementMainForm::OpenLibraries() {
+  CloseLibraries();
+  const auto open = [](const QString &fullName) {
+    auto tables = std::make_unique<TLibDBTables>();
+    // A bare name lies in the network database folder.
+    QString folder = LibraryPathPart(fullName);
+    if (folder.isEmpty())
+      folder = ProgramSettings.NetDBPath;
+    if (!tables->OpenLibraryTables(LibraryFilePart(fullName), folder, false, true, false, false))
+      throw Exception(QStringLiteral("The library %1 cannot be opened.").arg(fullName));
+    return tables;
+  };
+  FLibTables1 = open(FLibrary1);
+  if (!FLibrary2.trimmed().isEmpty())
+    FLibTables2 = open(FLibrary2);
+}
+
+void TElementMainForm::CloseLibraries() {
+  FLibTables1.reset();
+  FLibTables2.reset();
+}
+
+void TElementMainForm::ViewLibraryKey(const QString &keyNumber) {
+  TTable &row = *TableElementData;
+  const int libraryIndex = row.FieldByName(QStringLiteral("KEY%1LIB").arg(keyNumber)).AsInteger();
+  const int32_t code = row.FieldByName(QStringLiteral("KEY%1CODE").arg(keyNumber)).AsInteger();
+  TLibDBTables &tables = LocateLibraryKey(libraryIndex, code);
+  if (!LibraryKeyCalls().ViewLibraryKeyData) {
+    ShowInfoMessage(QStringLiteral("The library record form is not available."));
+    return;
+  }
+  LibraryKeyCalls().ViewLibraryKeyData(tables.KeyTable().FieldByName(QStringLiteral("TYPECODE")).AsInteger(),
+                                       tables.KeyTable().FieldByName(QStringLiteral("SUBCLASS")).AsInteger(), tables);
+  LocateLibraryKey(libraryIndex, code);
+}
+
+void TElementMainForm::LibCreateClick() {
+  if (LibraryKeyManagerSlot())
+    LibraryKeyManagerSlot()(LibraryFilePart(FLibrary1), LibraryPathPart(FLibrary1), FTypecode, FSubtype);
+}
+
+bool TElementMainForm::OpenLibraryManager(int &libraryIndex, int32_t &code) {
+  LibCreateClick();
+  TTable &row = *TableElementData;
+  if (!HasLibraryKey(row))
+    return false;
+  libraryIndex = row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger();
+  code = TableElementDataSearch->FindKey({FTypecode, FSeqNo})
+             ? TableElementDataSearch->FieldByName(QStringLiteral("KEY1CODE")).AsInteger()
+             : 0;
+  return true;
+}
+
+void TElementMainForm::ShowLibKeySelFormLater(std::function<void()> handler) {
+  FKeySelectionHandler = std::move(handler);
+  Tim_ShowLibKeySelForm->start();
+}
+
+bool TElementMainForm::SelectLibraryKey(TFrm_LibKeySel *(*formClass)(QWidget *), const QString &keySlot,
+                                        int &libraryNo, int32_t &code) {
+  if (ElementKeySelectorSlot())
+    return ElementKeySelectorSlot()(formClass, FNetId, *TableElementData, keySlot, libraryNo, code);
+  const TLibraryNames names(FNetId);
+  int keyId = 0, keyVersion = 0;
+  return SelectElementLibraryKey(formClass, names, *TableElementData, keySlot, libraryNo, keyId, keyVersion, code);
+}
+
+void TElementMainForm::TransferLibraryKeys(TTable &source, TTable &target, int sourceNetId) {
+  const TLibraryNames sourceNames(sourceNetId);
+  TNetLibrary sourceLibraries(sourceNetId);
+  TNetLibrary ownLibraries(FNetId);
+  for (int n = 1; n <= 4; ++n) {
+    const int32_t code = source.FieldByName(QStringLiteral("KEY%1CODE").arg(n)).AsInteger();
+    if (code < 1)
+      continue;
+    const int sourceLibrary = source.FieldByName(QStringLiteral("KEY%1LIB").arg(n)).AsInteger();
+    const QString sourceName = sourceNames.GetFullName(sourceLibrary == 2 && sourceNames.Count() > 1 ? 2 : 1);
+    int ownLibrary = 0;
+    int32_t ownCode = code;
+    QString ownName = source.FieldByName(QStringLiteral("LIBKEY%1").arg(n)).AsString();
+    if (sourceName.compare(FLibrary1, Qt::CaseInsensitive) == 0) {
+      ownLibrary = 1;
+    } else if (!FLibrary2.isEmpty() && sourceName.compare(FLibrary2, Qt::CaseInsensitive) == 0) {
+      ownLibrary = 2;
+    } else {
+      sourceLibraries.LocateKey(sourceLibrary, code, 0);
+      TLibDBTables *from = sourceLibraries.GetDBTable(sourceLibrary);
+      // Acquiring the key into this network's library is the library manager's; until it is
+      // there a key found in neither library ends the paste as an abandoned acquisition would.
+      if (!from || !ownLibraries.KeyExists(*from, true))
+        throw Exception(QStringLiteral("The library key copy operation was abandoned. The paste operation will not "
+                                       "proceed."));
+      ownLibrary = ownLibraries.CurrentLibrary;
+      ownCode = ownLibraries.KeyCode;
+      ownName = ownLibraries.KeyName;
+    }
+    target.FieldByName(QStringLiteral("KEY%1CODE").arg(n)).SetAsInteger(ownCode);
+    target.FieldByName(QStringLiteral("LIBKEY%1").arg(n)).SetAsString(ownName);
+    target.FieldByName(QStringLiteral("KEY%1LIB").arg(n)).SetAsInteger(ownLibrary);
+  }
+}
+
+// --- The control-busbar panel ---
+
+void TElementMainForm::InitControlBusbarPanel(const QString &suffix, int messageContext, int messageNumber) {
+  SetControlText(QStringLiteral("Button_SelectCtrlBus") + suffix, GetMessageText(5, 8001, 25));
+  SetControlText(QStringLiteral("Label_CtrlBus") + suffix, GetMessageText(5, messageContext, messageNumber));
+  SetControlText(QStringLiteral("Label_CtrlBus_val") + suffix, QString());
+  SetControlEnabled(QStringLiteral("Button_SelectCtrlBus") + suffix, FEditMode != ModeView);
+}
+
+void TElementMainForm::ShowControlBusbarName(const QString &suffix, const QString &fieldName) {
+  const int busbar = TableElementData->FieldByName(fieldName).AsInteger();
+  const bool found = TableElementDataSearch->FindKey({tcBusbar, busbar});
+  SetControlText(QStringLiteral("Label_CtrlBus_val") + suffix,
+                 found ? TableElementDataSearch->FieldByName(QStringLiteral("ELEMENT_NAME")).AsString()
+                       : GetMessageText(5, 8001, 38));
 }

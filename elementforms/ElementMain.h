@@ -14,6 +14,9 @@
 
 class QGroupBox;
 class QLabel;
+class QTimer;
+class TFrm_LibKeySel;
+class TLibDBTables;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -47,6 +50,22 @@ struct TElementCopySource {
   int SeqNo = 0;
 };
 TElementCopySource &ElementCopySource();
+
+// Lets the user choose a key of the network's libraries for key slot n of the element row
+// (written into the row on success); the library key selection by default. Tests install a
+// recording double.
+using TElementKeySelector = std::function<bool(TFrm_LibKeySel *(*formClass)(QWidget *), int networkId,
+                                               TTable &element, const QString &keySlot, int &libraryNo,
+                                               int32_t &libCode)>;
+void SetElementKeySelector(TElementKeySelector selector);
+// The library key management window on library 1 of a network (name, folder) for a kind;
+// without one the forms' manage buttons stay disabled.
+using TLibraryKeyManager =
+    std::function<void(const QString &libraryName, const QString &libraryFolder, int typecode, int subtype)>;
+void SetLibraryKeyManager(TLibraryKeyManager manager);
+
+// A library key that its library does not hold.
+KAVRO_EXCEPTION(ELibraryKeyMissing, Exception)
 
 // What a kind's data check raises: the message, the control to focus and the page to show.
 // Creating it shows that page of the form holding the control and focuses the control.
@@ -121,6 +140,29 @@ public:
   // Labels carry their tag in the dynamic property "Tag".
   void ClearLabelsByTag(int tag);
 
+  // The library-key panel of a suffix: built by the kinds that take keys, into a parent.
+  QGroupBox *AddLibraryKeyPanel(QWidget *parent, const QString &suffix);
+  void InitLibraryKeyPanel(const QString &suffix);
+  // Shows the key of a packed code (0: none) and gives its colour.
+  void ShowLibraryKey(const QString &suffix, int libraryIndex, QColor &colour, int32_t code);
+  static QColor LibraryKeyColour(TDataSet &keyRow, TDataSet &dataRow);
+  // Makes the key's row and its data row 0 current; raises when the key is not there.
+  TLibDBTables &LocateLibraryKey(int libraryIndex, int32_t code);
+  void ClearLibraryKey(const QString &keyNumber);
+  static bool HasLibraryKey(TDataSet &row);
+  void OpenLibraries();
+  void CloseLibraries();
+  TLibDBTables *LibraryTables(int libraryIndex) const;
+  void ViewLibraryKey(const QString &keyNumber);
+  void LibCreateClick();
+  bool OpenLibraryManager(int &libraryIndex, int32_t &code);
+  void ShowLibKeySelFormLater(std::function<void()> handler);
+  bool SelectLibraryKey(TFrm_LibKeySel *(*formClass)(QWidget *), const QString &keySlot, int &libraryNo, int32_t &code);
+  void TransferLibraryKeys(TTable &source, TTable &target, int sourceNetId);
+  // The control-busbar panel: the busbar named by an integer column of the row.
+  void InitControlBusbarPanel(const QString &suffix, int messageContext, int messageNumber);
+  void ShowControlBusbarName(const QString &suffix, const QString &fieldName);
+
   bool BranchImpedanceOkay(int impedanceForm, int circuits, double r, double x, double kV, double length) const;
   static bool ImpedanceOkay(int impedanceForm, double r, double x, double kV, double baseMVA, double ratedMVA);
 
@@ -168,6 +210,7 @@ protected:
 
   std::unique_ptr<TTable> TableElementData, TableElementDataSearch, AppendTable, Tbl_GR, ElementDefaultsTable;
   TDataSource DataSource1;
+  QTimer *Tim_ShowLibKeySelForm;
 
 private:
   void PrintReport(int mode);
@@ -203,6 +246,8 @@ private:
   double FBaseMVA = 0;
   double FFrequency = 0;
   QString FLibrary1, FLibrary2;
+  std::unique_ptr<TLibDBTables> FLibTables1, FLibTables2;
+  std::function<void()> FKeySelectionHandler;
   TDrawElementRec *FDrawRec = nullptr;
   TElementHeaderRec *FHeaderRec = nullptr;
   bool FSourceDeleted = false;

@@ -5,6 +5,7 @@
 #include "elementforms/ElementBusSection.h"
 #include "elementforms/ElementCircuitBreaker.h"
 #include "elementforms/ElementGridInfeed.h"
+#include "elementforms/ElementLine.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -201,6 +202,8 @@ void RegisterStandardElementForms() {
                            [](TNetDiagWin *owner) { return new TElementCircuitBreakerForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementBusSectionForm"),
                            [](TNetDiagWin *owner) { return new TElementBusSectionForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementLineForm"),
+                           [](TNetDiagWin *owner) { return new TElementLineForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementGridInfeedForm"),
                            [](TNetDiagWin *owner) { return new TElementGridInfeedForm(owner); });
 }

@@ -96,8 +96,8 @@ TEST_F(ElementSwitchFormTest, RatingsMustBeAboveZero) {
 }
 
 TEST_F(ElementSwitchFormTest, OpeningAClosedBreakerTellsTheDiagram) {
-  AddStored(tcSwitch, 1, "CB1",
-            {{"BUSBAR1", 2}, {"INTVAL1", 1}, {"REALVAL1", 1000.0}, {"REALVAL2", 1000.0}, {"REALVAL3", 0.2}, {"REALVAL4", 33.0}});
+  AddStored(tcLine, 1, "L1", {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
+  StoredBreaker({{"PARENTTC", tcLine}, {"PARENTSEQ", 1}});
   // The window shows the breaker: open it again now that the breaker exists.
   Window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -111,12 +111,32 @@ TEST_F(ElementSwitchFormTest, OpeningAClosedBreakerTellsTheDiagram) {
   EXPECT_TRUE(Control(form, "Button_Accept")->isEnabled());
   Click(form, "Button_Accept");
   EXPECT_EQ(Stored(tcSwitch, 1, "INTVAL1").toInt(), 0);
+  EXPECT_TRUE(Boxes.Requests().empty());
   EXPECT_EQ(header->SymbolVariant, 0);
   EXPECT_TRUE(Window->ChangeFlags() & 8);
   Click(form, "Button_Finish");
   ASSERT_EQ(Notices.size(), 1u);
   EXPECT_TRUE(Notices[0].Changed);
   EXPECT_EQ(Notices[0].Name, "CB1");
+}
+
+TEST_F(ElementSwitchFormTest, StateChangeWithDependentStatesAsksFirst) {
+  AddMasterState(State + 1, State);
+  StoredBreaker();
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Switch(form)->SetSwitchStateIndex(0);
+  Boxes.QueueAnswer(mbNo);
+  Click(form, "Button_Accept");
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{GetMessageText(5, 2000, 208)});
+  EXPECT_EQ(Stored(tcSwitch, 1, "INTVAL1").toInt(), 1);
+  EXPECT_TRUE(Control(form, "Button_Accept")->isEnabled());
+  Boxes.QueueAnswer(mbYes);
+  Click(form, "Button_Accept");
+  EXPECT_EQ(Stored(tcSwitch, 1, "INTVAL1").toInt(), 0);
+  Click(form, "Button_Finish");
+  ASSERT_EQ(Notices.size(), 1u);
+  EXPECT_TRUE(Notices[0].Changed);
 }
 
 TEST_F(ElementSwitchFormTest, ChosenGroupIsStored) {

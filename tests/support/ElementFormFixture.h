@@ -17,7 +17,8 @@
 // 11 kV (fault ratings 250 and 200 MVA) and busbar 2 of 33 kV (1000 and 1000 MVA), and an
 // element defaults table naming breakers "CB" and bus sections "BS". The forms built so far
 // are registered; every close notification is recorded. New breakers and bus sections take
-// an operating time of 0.1 from the defaults.
+// an operating time of 0.1 from the defaults. The network database records the state
+// without dependent states.
 class ElementFormTest : public DiagramWindowTest {
 protected:
   struct TNotice {
@@ -40,6 +41,12 @@ protected:
     TDatabase(config).CreateTable(QLatin1String(ElementDefaultsTableName), WorkingTableSchema(TNetworkTableKind::ED));
     AddDefaults(tcSwitch, 0, "CB", {{"REALVAL3", 0.1}});
     AddDefaults(tcBusSection, 0, "BS", {{"REALVAL3", 0.1}});
+    FNetworkDBFile = ProgramSettings.NetworkDBFile.Text();
+    ProgramSettings.NetworkDBFile = QStringLiteral("MyNets");
+    QDir().mkpath(Root() + "/netdb");
+    TSession::Default().AddAlias("NetworkDB", Root() + "/netdb");
+    TDatabase(Root() + "/netdb").CreateTable("MyNets_NT.DB", WorkingTableSchema(TNetworkTableKind::NT));
+    AddMasterState(State, 0);
     RegisterStandardElementForms();
     Window = Open();
     ASSERT_NE(Window, nullptr);
@@ -51,7 +58,23 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ElementCopySource() = {};
     ProgramSettings.UseSourceNamesForCopy = false;
+    TSession::Default().DeleteAlias("NetworkDB");
+    ProgramSettings.NetworkDBFile = FNetworkDBFile;
     DiagramWindowTest::TearDown();
+  }
+
+  // A data state of the network in the network database, derived from the parent state.
+  void AddMasterState(int stateId, int parentState) {
+    TTable t(Root() + "/netdb", "MyNets_NT.DB");
+    t.Open();
+    t.Append();
+    for (int i = 0; i < t.Schema().KeyFieldCount; ++i)
+      t.Fields(i).SetAsInteger(0);
+    t.FieldByName("NETID").SetAsInteger(Net);
+    t.FieldByName("STATEID").SetAsInteger(stateId);
+    t.FieldByName("RECTYPE").SetAsInteger(2);
+    t.FieldByName("PSTATE").SetAsInteger(parentState);
+    t.Post();
   }
 
   void AddDefaults(int tc, int seq, const QString &name, const TValues &more = {}) {
@@ -130,4 +153,7 @@ protected:
 
   TNetDiagWin *Window = nullptr;
   std::vector<TNotice> Notices;
+
+private:
+  QString FNetworkDBFile;
 };

@@ -1,0 +1,270 @@
+#include "elementforms/ElementLine.h"
+
+#include "elementforms/FrmToolbar.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
+#include "libraryforms/LibKeySelOther.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int LineContext = 8009;
+
+// A value of the line key shown on the form: the key column, the value label and its caption
+// label (captions of the impedances follow the impedance form).
+struct TLineKeyValue {
+  const char *Column;
+  const char *Label;
+  const char *Caption;
+  int CaptionNumber; // 0: captioned by the impedance form
+};
+
+const std::vector<TLineKeyValue> &LineKeyValues() {
+  static const std::vector<TLineKeyValue> values{
+      {"REALVAL4", "Label_kV_val", "Label_kV", 2},   {"REALVAL1", "Label_kA1_val", "Label_kA1", 3},
+      {"REALVAL2", "Label_kA2_val", "Label_kA2", 4}, {"REALVAL3", "Label_kA3_val", "Label_kA3", 5},
+      {"REALVAL5", "Label_R_val", "Label_R", 0},     {"REALVAL6", "Label_X_val", "Label_X", 0},
+      {"REALVAL7", "Label_B_val", "Label_B", 0},     {"REALVAL8", "Label_Rz_val", "Label_Rz", 0},
+      {"REALVAL9", "Label_Xz_val", "Label_Xz", 0},   {"REALVAL10", "Label_Bz_val", "Label_Bz", 0}};
+  return values;
+}
+
+// The captions of R, X, B, Rz, Xz and Bz by impedance-form item (context 8009).
+constexpr int LineImpedanceCaptions[4][6] = {
+    {10, 20, 30, 40, 50, 60}, {10, 21, 30, 40, 51, 60}, {11, 22, 31, 41, 52, 61}, {12, 23, 32, 42, 53, 62}};
+
+QString LineText(int number) { return GetMessageText(5, LineContext, number); }
+
+} // namespace
+
+TElementLineForm::TElementLineForm(TNetDiagWin *owner) : TElementMainForm(owner) {
+  setObjectName(QStringLiteral("ElementLineForm"));
+  PageControl1->setTabText(0, GetMessageText(5, 8001, 2));
+  TabSheet2 = new QWidget;
+  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+  PageControl1->insertTab(1, TabSheet2, GetMessageText(5, 8001, 9));
+  QWidget *page = KindLayout()->parentWidget();
+  KindLayout()->addWidget(AddLibraryKeyPanel(page, QString()));
+
+  auto *element = new QGridLayout;
+  const auto edit = [&](const char *label, int caption, const char *name, const char *field, int row) {
+    auto *l = new QLabel(LineText(caption), page);
+    l->setObjectName(QLatin1String(label));
+    auto *e = new TDBEdit(page);
+    e->setObjectName(QLatin1String(name));
+    e->SetDataSource(&DataSource1);
+    e->SetDataField(QLatin1String(field));
+    l->setBuddy(e);
+    element->addWidget(l, row, 0);
+    element->addWidget(e, row, 1);
+    return e;
+  };
+  DBEdit_NumCcts = edit("Label_NumCcts", 0, "DBEdit_NumCcts", "INTVAL1", 0);
+  DBEdit_Length = edit("Label_Length", 1, "DBEdit_Length", "REALVAL1", 1);
+  KindLayout()->addLayout(element);
+
+  auto *values = new QGridLayout;
+  auto *zeroSequence = new QGroupBox(LineText(7), TabSheet2);
+  zeroSequence->setObjectName(QStringLiteral("GroupBox_EF"));
+  auto *zeroGrid = new QGridLayout(zeroSequence);
+  (new QVBoxLayout(TabSheet2))->addWidget(zeroSequence);
+  auto *convind = new QLabel(LineText(6), page);
+  convind->setObjectName(QStringLiteral("Label_Convind"));
+  ComboBox_Convind = new QComboBox(page);
+  ComboBox_Convind->setObjectName(QStringLiteral("ComboBox_Convind"));
+  for (int item = 0; item < 4; ++item)
+    ComboBox_Convind->addItem(LineText(70 + item));
+  values->addWidget(convind, 4, 0);
+  values->addWidget(ComboBox_Convind, 4, 1);
+  int row = 0, zeroRow = 0;
+  for (const TLineKeyValue &v : LineKeyValues()) {
+    const bool zero = QByteArray(v.Label).contains("z_val");
+    QWidget *parent = zero ? static_cast<QWidget *>(zeroSequence) : page;
+    auto *caption = new QLabel(v.CaptionNumber ? LineText(v.CaptionNumber) : QString(), parent);
+    caption->setObjectName(QLatin1String(v.Caption));
+    auto *value = new QLabel(parent);
+    value->setObjectName(QLatin1String(v.Label));
+    FValueLabels.push_back(value);
+    QGridLayout *grid = zero ? zeroGrid : values;
+    const int r = zero ? zeroRow++ : (row == 4 ? ++row, row++ : row++);
+    grid->addWidget(caption, r, 0);
+    grid->addWidget(value, r, 1);
+  }
+  KindLayout()->addLayout(values);
+  ComboBox_Convind->setCurrentIndex(0);
+  SetImpedanceCaptions(0);
+  PageControl1->setCurrentWidget(TabSheet1);
+
+  const auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
+  connect(button("Button_LibSelect"), &QPushButton::clicked, this, &TElementLineForm::Button_LibSelectClick);
+  connect(button("Button_LibCreate"), &QPushButton::clicked, this, &TElementLineForm::Button_LibCreateClick);
+  connect(button("Button_LibDeselect"), &QPushButton::clicked, this, [this] {
+    ClearLibraryKey(QStringLiteral("1"));
+    UpdateLineLibraryFields(0, 0);
+  });
+  connect(button("Button_LibView"), &QPushButton::clicked, this, [this] {
+    try {
+      ViewLibraryKey(QStringLiteral("1"));
+    } catch (const std::exception &e) {
+      ShowErrorMessage(MessageOf(e));
+    }
+  });
+}
+
+TElementLineForm::~TElementLineForm() = default;
+
+void TElementLineForm::SetImpedanceCaptions(int item) {
+  const char *captions[] = {"Label_R", "Label_X", "Label_B", "Label_Rz", "Label_Xz", "Label_Bz"};
+  const int form = std::clamp(item, 0, 3);
+  for (int i = 0; i < 6; ++i)
+    SetControlText(QLatin1String(captions[i]), LineText(LineImpedanceCaptions[form][i]));
+}
+
+bool TElementLineForm::LoadWindow() {
+  if (!TElementMainForm::LoadWindow())
+    return false;
+  try {
+    Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_Line"));
+    Toolbar()->SetManualPage(tcLine);
+    try {
+      OpenLibraries();
+    } catch (const std::exception &) {
+      ShowInfoMessage(GetMessageText(5, 8001, 48));
+      return false;
+    }
+    TTable &row = *TableElementData;
+    UpdateLineLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                            row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+    DBEdit_NumCcts->setReadOnly(EditMode() == ModeView);
+    DBEdit_Length->setReadOnly(EditMode() == ModeView);
+    if (IsNewRecord()) {
+      row.FieldByName(QStringLiteral("BUSBAR1")).SetAsInteger(Placement().Busbar);
+      row.FieldByName(QStringLiteral("BUSBAR2")).SetAsInteger(Placement().Value2);
+      if (EditMode() == ModeNew)
+        ShowLibKeySelFormLater([this] { Button_LibSelectClick(); });
+    }
+    ComboBox_Convind->setEnabled(false);
+    DataSource1.DataChanged();
+    FillLibraryFields(2, 1, 1);
+    return true;
+  } catch (const std::exception &e) {
+    ShowMessageTextExtra(5, 8001, 54, QString(), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+void TElementLineForm::UpdateLineLibraryFields(int libraryIndex, int32_t code) {
+  try {
+    for (QLabel *label : FValueLabels)
+      label->clear();
+    QColor colour;
+    ShowLibraryKey(QString(), libraryIndex, colour, libraryIndex != 0 ? code : 0);
+    if (libraryIndex == 0 || code == 0)
+      return;
+    TTable &data = LibraryTables(libraryIndex)->DataTable();
+    for (size_t i = 0; i < LineKeyValues().size(); ++i)
+      ShowValue(FValueLabels[i], colour, data.FieldByName(QLatin1String(LineKeyValues()[i].Column)).AsFloat());
+    const int item = data.FieldByName(QStringLiteral("INTVAL1")).AsInteger() - 1;
+    ComboBox_Convind->setCurrentIndex(std::clamp(item, 0, 3));
+    SetImpedanceCaptions(item);
+  } catch (const ELibraryKeyMissing &) {
+    ShowInfoMessage(GetMessageText(5, 8001, 35));
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TElementLineForm.UpdateLineLibraryFields"), QString(), MessageOf(e));
+  }
+}
+
+void TElementLineForm::Button_LibSelectClick() {
+  int libraryNo = 0;
+  int32_t code = 0;
+  try {
+    if (!SelectLibraryKey(&LibKeySelClass<TFrm_LibKeySelOther_Line>, QStringLiteral("1"), libraryNo, code))
+      return;
+    UpdateLineLibraryFields(libraryNo, code);
+    TLibDBTables &key = LocateLibraryKey(libraryNo, code);
+    TTable &row = *TableElementData;
+    if (row.State() == TDataSetState::dsBrowse)
+      row.Edit();
+    row.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(key.DataTable().FieldByName(QStringLiteral("INTVAL2")).AsInteger());
+    DataSource1.Changed();
+  } catch (const ELibraryKeyMissing &) {
+    ShowInfoMessage(GetMessageText(5, 8001, 35));
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}
+
+void TElementLineForm::Button_LibCreateClick() {
+  int libraryIndex = 0;
+  int32_t code = 0;
+  if (OpenLibraryManager(libraryIndex, code))
+    UpdateLineLibraryFields(libraryIndex, code);
+}
+
+void TElementLineForm::RefreshFormValues() {
+  TElementMainForm::RefreshFormValues();
+  UpdateLineLibraryFields(TableElementData->FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                          TableElementData->FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+}
+
+bool TElementLineForm::Refuse(QWidget *control, const QString &message) {
+  PageControl1->setCurrentWidget(TabSheet1);
+  if (control)
+    control->setFocus();
+  ShowInfoMessage(message);
+  return false;
+}
+
+bool TElementLineForm::SpecificDataOkay() {
+  TTable &row = *TableElementData;
+  QWidget *select = findChild<QWidget *>(QStringLiteral("Button_LibSelect"));
+  int count = 0;
+  const int circuits = row.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+  if (circuits <= 0 || circuits >= 1000)
+    return Refuse(DBEdit_NumCcts,
+                  FormatMessageText(5, 8001, 18, {LineText(0).remove(QLatin1Char('&')), QStringLiteral("0"),
+                                                 QStringLiteral("1000")},
+                                    count));
+  const double length = row.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
+  if (!(length > 0))
+    return Refuse(DBEdit_Length,
+                  FormatMessageText(5, 8001, 17, {LineText(1).remove(QLatin1Char('&')), QStringLiteral("0")}, count));
+  if (!HasLibraryKey(row))
+    return Refuse(select, GetMessageText(5, 8001, 34));
+  TLibDBTables *key = nullptr;
+  try {
+    key = &LocateLibraryKey(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                            row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+  } catch (const std::exception &) {
+  }
+  if (!key || !TableElementDataSearch->FindKey({tcBusbar, row.FieldByName(QStringLiteral("BUSBAR1")).AsInteger()}))
+    return Refuse(nullptr, QStringLiteral("Busbar not found"));
+  TTable &data = key->DataTable();
+  const double keyKV = data.FieldByName(QStringLiteral("REALVAL4")).AsFloat();
+  const double busbarKV = TableElementDataSearch->FieldByName(QStringLiteral("REALVAL1")).AsFloat();
+  if (keyKV < busbarKV && !FloatsEqual(keyKV, busbarKV, 0))
+    return Refuse(select, LineText(74));
+  if (!BranchImpedanceOkay(data.FieldByName(QStringLiteral("INTVAL1")).AsInteger(), circuits,
+                           data.FieldByName(QStringLiteral("REALVAL5")).AsFloat(),
+                           data.FieldByName(QStringLiteral("REALVAL6")).AsFloat(), keyKV, length))
+    return Refuse(select, FormatMessageText(5, 8001, 39, {QString::number(0.00001, 'g', 15)}, count));
+  return true;
+}
+
+bool TElementLineForm::NoteChanges() {
+  if (!SnapshotUnchanged(2, 1, 1) && !ConfirmStateChange())
+    return false;
+  return TElementMainForm::NoteChanges();
+}

@@ -1,0 +1,189 @@
+#include "elementforms/ElementLine.h"
+#include "library/core/LibraryTables.h"
+#include "libraryforms/LibKeySel.h"
+#include "tests/support/ElementFormFixture.h"
+
+#include <QLabel>
+#include <QPalette>
+
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+// Line keys of the network's library "Lib" and a key selection that records each call and
+// chooses the key the test names.
+class ElementLineFormTest : public ElementFormTest {
+protected:
+  void SetUp() override {
+    ElementFormTest::SetUp();
+    SetElementKeySelector([this](TFrm_LibKeySel *(*)(QWidget *), int, TTable &element, const QString &slot,
+                                 int &libraryNo, int32_t &code) {
+      ++Selections;
+      if (ChosenKey == 0)
+        return false;
+      StoreLibraryKeyInRecord(element, ChosenKey, 1, ChosenName, slot);
+      libraryNo = 1;
+      code = ChosenKey;
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetElementKeySelector({});
+    ElementFormTest::TearDown();
+  }
+
+  // A line key at a version, with its current version and status; record 0 holds the values.
+  int32_t AddLineKey(int keyId, int version, int current, int status, const TValues &values) {
+    const TDatabase library(LibraryFolder());
+    const QString keys = QStringLiteral("Lib") + KeyTableSuffix;
+    if (!library.TableExists(keys))
+      library.CreateTable(keys, LibraryKeyTableSchema());
+    TTable keyTable(library, keys);
+    keyTable.Open();
+    keyTable.Append();
+    keyTable.FieldByName("KEYID").SetAsInteger(keyId);
+    keyTable.FieldByName("TYPECODE").SetAsInteger(tcLine);
+    keyTable.FieldByName("KEYNAME").SetAsString(QString("LINE%1").arg(keyId));
+    keyTable.FieldByName("DESCRIPTION").SetAsString(QString("R&D line %1").arg(keyId));
+    keyTable.FieldByName("CURRENT_VERSION").SetAsInteger(current);
+    keyTable.FieldByName("KEYSTATUS").SetAsInteger(status);
+    keyTable.Post();
+    TTable data(library, QStringLiteral("Lib") + DataTableSuffix);
+    data.Open();
+    data.Append();
+    data.FieldByName("KEYID").SetAsInteger(keyId);
+    data.FieldByName("KEYVERSION").SetAsInteger(version);
+    data.FieldByName("RECNUMBER").SetAsInteger(0);
+    for (const auto &[field, value] : values)
+      data.FieldByName(field).SetValue(value);
+    data.Post();
+    return (keyId << 16) | version;
+  }
+  // An 11 kV key in ohms, 0.1 + j0.3 per unit length, 400 A.
+  static TValues Ohms11kV() {
+    return {{"REALVAL4", 11.0}, {"REALVAL1", 400.0}, {"INTVAL1", 2}, {"INTVAL2", 5}, {"REALVAL5", 0.1}, {"REALVAL6", 0.3}};
+  }
+  TElementMainForm *NewLine() { return OpenForm(tcLine, 0, 1, TElementMainForm::ModeNew, {1, 1, 0, 0}); }
+  static QColor Colour(TElementMainForm *form, const char *label) {
+    return Control<QLabel>(form, label)->palette().color(QPalette::WindowText);
+  }
+
+  int Selections = 0;
+  int32_t ChosenKey = 0;
+  QString ChosenName;
+};
+
+TEST_F(ElementLineFormTest, NewLineOpensTheKeySelectionByItself) {
+  ChosenKey = AddLineKey(7, 1, 1, 0, Ohms11kV());
+  ChosenName = "LINE7";
+  TElementMainForm *form = NewLine();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Selections, 0);
+  QTest::qWait(400);
+  EXPECT_EQ(Selections, 1);
+  EXPECT_EQ(Control<QLabel>(form, "Label_LibKey_val")->text(), "LINE7");
+  EXPECT_EQ(Control<QLabel>(form, "Label_LibDesc_val")->text(), "R&&D line 7");
+  EXPECT_EQ(Control<QLabel>(form, "Label_kV_val")->text(), "11");
+  EXPECT_EQ(Colour(form, "Label_LibKey_val"), QColor(Qt::blue));
+  EXPECT_TRUE(Control(form, "Button_LibView")->isEnabled());
+  Type(form, "DBEdit_NumCcts", "1");
+  Type(form, "DBEdit_Length", "2.5");
+  Click(form, "Button_Accept");
+  EXPECT_EQ(Stored(tcLine, 1, "KEY1CODE").toInt(), ChosenKey);
+  EXPECT_EQ(Stored(tcLine, 1, "INTVAL2").toInt(), 5) << "the key's INTVAL2";
+  EXPECT_EQ(Stored(tcLine, 1, "BUSBAR2").toInt(), 1);
+}
+
+TEST_F(ElementLineFormTest, OlderVersionsAndWithdrawnKeysShowInRed) {
+  const struct {
+    int Version, Current, Status;
+    Qt::GlobalColor Colour;
+  } cases[] = {{2, 3, 0, Qt::red}, {1, 1, -1, Qt::red}, {4, 4, 0, Qt::blue}};
+  int id = 10;
+  for (const auto &c : cases) {
+    const int32_t code = AddLineKey(++id, c.Version, c.Current, c.Status, Ohms11kV());
+    AddStored(tcLine, id, "L", {{"BUSBAR1", 1}, {"INTVAL1", 1}, {"REALVAL1", 1.0}, {"KEY1CODE", code},
+                                {"KEY1LIB", 1}, {"LIBKEY1", QString("LINE%1").arg(id)}});
+    TElementMainForm *form = OpenForm(tcLine, 0, id, TElementMainForm::ModeView);
+    ASSERT_NE(form, nullptr);
+    for (const char *label : {"Label_LibKey_val", "Label_LibDesc_val", "Label_LibSource_val", "Label_R_val"})
+      EXPECT_EQ(Colour(form, label), QColor(c.Colour)) << id << " " << label;
+    form->close();
+  }
+}
+
+TEST_F(ElementLineFormTest, DeselectingClearsTheKey) {
+  const int32_t code = AddLineKey(7, 1, 1, 0, Ohms11kV());
+  AddStored(tcLine, 1, "L1", {{"BUSBAR1", 1}, {"INTVAL1", 1}, {"REALVAL1", 1.0}, {"KEY1CODE", code},
+                              {"KEY1LIB", 1}, {"LIBKEY1", "LINE7"}});
+  TElementMainForm *form = OpenForm(tcLine, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Click(form, "Button_LibDeselect");
+  EXPECT_FALSE(Control(form, "Button_LibView")->isEnabled());
+  EXPECT_EQ(Control<QLabel>(form, "Label_LibKey_val")->text(), GetMessageText(5, 8001, 38));
+  EXPECT_EQ(Control<QLabel>(form, "Label_kV_val")->text(), "");
+  EXPECT_EQ(form->ElementTable()->FieldByName("KEY1CODE").AsInteger(), 0);
+  EXPECT_EQ(form->ElementTable()->FieldByName("LIBKEY1").AsString(), "");
+  EXPECT_EQ(form->ElementTable()->FieldByName("KEY1LIB").AsInteger(), 0);
+}
+
+TEST_F(ElementLineFormTest, ChecksInTheirOrder) {
+  const int32_t ohms = AddLineKey(1, 1, 1, 0, Ohms11kV());
+  TValues perUnit9{{"REALVAL4", 11.0}, {"INTVAL1", 3}, {"REALVAL5", 0.000004}, {"REALVAL6", 0.000005}};
+  const int32_t negligible = AddLineKey(2, 1, 1, 0, perUnit9);
+  TValues perUnit10 = perUnit9;
+  perUnit10.back() = {"REALVAL6", 0.000006};
+  const int32_t limit = AddLineKey(3, 1, 1, 0, perUnit10);
+  TValues rated33 = Ohms11kV();
+  rated33.front() = {"REALVAL4", 33.0};
+  const int32_t kv33 = AddLineKey(4, 1, 1, 0, rated33);
+  // Form 1 takes X as an inductance in mH: 1 mH at 50 Hz is 2 pi 50 0.001 = 0.31416 ohm, so on
+  // the 100 MVA base the line turns negligible (below 0.00001 per unit) above this voltage.
+  const double limitKV = std::sqrt(100 * 2 * std::numbers::pi * 50 * 0.001 / 0.00001);
+  const auto millihenry = [&](int id, double kV) {
+    return AddLineKey(id, 1, 1, 0, {{"REALVAL4", kV}, {"INTVAL1", 1}, {"REALVAL5", 0.0}, {"REALVAL6", 1.0}});
+  };
+  const int32_t belowLimit = millihenry(5, limitKV * 0.999);
+  const int32_t aboveLimit = millihenry(6, limitKV * 1.001);
+  int count = 0;
+  const QString refusedKV = GetMessageText(5, 8009, 74);
+  const QString negligibleText = FormatMessageText(5, 8001, 39, {"1e-05"}, count);
+  const struct {
+    int Busbar;
+    QString Circuits, Length;
+    int32_t Key;
+    QString Message; // empty: accepted
+  } cases[] = {
+      {1, "999", "1", ohms, ""},
+      {1, "1000", "1", ohms, FormatMessageText(5, 8001, 18, {"Number of circuits", "0", "1000"}, count)},
+      {1, "1", "0", ohms, FormatMessageText(5, 8001, 17, {"Length", "0"}, count)},
+      {1, "1", "1", 0, GetMessageText(5, 8001, 34)},
+      {2, "1", "1", ohms, refusedKV},
+      {1, "1", "1", kv33, ""},
+      {1, "1", "1", negligible, negligibleText},
+      {1, "1", "1", limit, ""},
+      {1, "1", "1", belowLimit, ""},
+      {1, "1", "1", aboveLimit, negligibleText},
+  };
+  int seq = 0;
+  for (const auto &c : cases) {
+    ++seq;
+    TValues row{{"BUSBAR1", c.Busbar}};
+    if (c.Key)
+      row.insert(row.end(), {{"KEY1CODE", c.Key}, {"KEY1LIB", 1}, {"LIBKEY1", "K"}});
+    AddStored(tcLine, seq, "L", row);
+    TElementMainForm *form = OpenForm(tcLine, 0, seq, TElementMainForm::ModeEdit);
+    ASSERT_NE(form, nullptr);
+    Boxes.Clear();
+    Type(form, "DBEdit_NumCcts", c.Circuits);
+    Type(form, "DBEdit_Length", c.Length);
+    Click(form, "Button_Accept");
+    if (c.Message.isEmpty())
+      EXPECT_TRUE(Boxes.Texts().empty()) << seq << ": " << (Boxes.Texts().empty() ? "" : qPrintable(Boxes.Texts()[0]));
+    else
+      EXPECT_EQ(Boxes.Texts(), std::vector<QString>{c.Message}) << seq;
+    EXPECT_EQ(Control(form, "Button_Finish")->isEnabled(), c.Message.isEmpty()) << seq;
+    form->CloseWithResult(false);
+  }
+}
