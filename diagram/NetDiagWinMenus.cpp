@@ -342,6 +342,7 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
   window.Selection = hit;
   window.Drawn = drawn;
   window.Headers = FHeaders.get();
+  window.Links = FProtLinks.get();
   window.ShowsResults = FShownStudyType > 0;
   window.Editable = !IsReadOnly();
   window.DoNothingClick = [] {};

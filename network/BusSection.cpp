@@ -23,17 +23,6 @@ QPoint Midpoint(const QPoint &a, const QPoint &b) {
   return {int(std::nearbyint((a.x() + b.x()) / 2.0)), int(std::nearbyint((a.y() + b.y()) / 2.0))};
 }
 
-// The line of a protection link being drawn, one pixel wide, by exclusive-or so that drawing
-// it again erases it.
-void DrawLinkRubberBand(const TElementLinkRec &link, const QPoint &origin, double zoom, QPainter &canvas) {
-  canvas.save();
-  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  canvas.setRenderHint(QPainter::Antialiasing, false);
-  canvas.setPen(QPen(QColor::fromRgb(ColourToRgb(GetProtLinkXorColour())), 0));
-  canvas.drawLine(ToPixel(link.LinkStart, origin, zoom), ToPixel(link.LinkCurrent, origin, zoom));
-  canvas.restore();
-}
-
 } // namespace
 
 TBusSection::TBusSection(int32_t typecode) : TElement_2_2(typecode, 2) {}
@@ -87,17 +76,7 @@ void TBusSection::DragNewElement(TElementLinkRec &link, int dx, int dy, const TC
                                  const QPoint &origin, double zoom, QPainter &canvas) {
   if (link.Subtype != ProtLinkSubtype)
     return TElement_2_2::DragNewElement(link, dx, dy, overview, origin, zoom, canvas);
-  const auto band = [&] {
-    DrawLinkRubberBand(link, origin, zoom, canvas);
-    if (overview && overview->Canvas)
-      DrawLinkRubberBand(link, overview->Origin, overview->Zoom, *overview->Canvas);
-  };
-  if (link.DragState == -1)
-    link.DragState = 0;
-  else
-    band();
-  link.LinkCurrent += QPoint(dx, dy);
-  band();
+  DragProtectionLink(link, dx, dy, overview, origin, zoom, canvas);
 }
 
 QPoint TBusSection::GetConnectionPoint(const TDrawElementRec &rec) const {

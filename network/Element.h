@@ -47,6 +47,8 @@ struct TPopupMenuWindow {
   const TDrawRecordCollection *Drawn = nullptr;
   const THeaderCollection *Headers = nullptr;
   bool ShowsResults = false;
+  // The window's protection links; none when it keeps none.
+  const TProtLinkColl *Links = nullptr;
   std::function<void()> DoNothingClick, ElemPropertiesClick, ToggleElementResultsClick,
       ToggleAdditionalSymbolClick, ToggleElementIDClick, SwitchInOutClick, InsertPointClick,
       DeletePointClick, ShowLinksClick, HideLinksClick, NewLinkClick, DeleteLinkClick;
@@ -346,6 +348,9 @@ public:
   // A new element's first drag shows it; every later one first erases it where it was.
   void EraseBeforeDrag(TElementLinkRec &link, const TCanvasView *overview, const QPoint &origin, double zoom,
                        QPainter &canvas);
+  // A protection link being drawn from the element follows the mouse as a rubber band.
+  void DragProtectionLink(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview, const QPoint &origin,
+                          double zoom, QPainter &canvas);
   // The element drawn on the canvas and, when given, on the overview window.
   void DrawOnBoth(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
                   const QPoint &origin, double zoom, QPainter &canvas);

@@ -474,6 +474,32 @@ void TElement::MoveAttachedDevices(TDrawElementRec &rec, TDrawRecordCollection &
     Points(rec)[size_t(next)] += shift;
 }
 
+// The line of a protection link being drawn, one pixel wide, by exclusive-or so that drawing
+// it again erases it.
+static void DrawLinkRubberBand(const TElementLinkRec &link, const QPoint &origin, double zoom, QPainter &canvas) {
+  canvas.save();
+  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  canvas.setRenderHint(QPainter::Antialiasing, false);
+  canvas.setPen(QPen(QColor::fromRgb(ColourToRgb(GetProtLinkXorColour())), 0));
+  canvas.drawLine(ToPixel(link.LinkStart, origin, zoom), ToPixel(link.LinkCurrent, origin, zoom));
+  canvas.restore();
+}
+
+void TElement::DragProtectionLink(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview,
+                                  const QPoint &origin, double zoom, QPainter &canvas) {
+  const auto band = [&] {
+    DrawLinkRubberBand(link, origin, zoom, canvas);
+    if (overview && overview->Canvas)
+      DrawLinkRubberBand(link, overview->Origin, overview->Zoom, *overview->Canvas);
+  };
+  if (link.DragState == -1)
+    link.DragState = 0;
+  else
+    band();
+  link.LinkCurrent += QPoint(dx, dy);
+  band();
+}
+
 TElementLinkRec *TElement::NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click) {
   FNewDrawRec = std::make_unique<TDrawElementRec>();
   FNewHeader = std::make_unique<TElementHeaderRec>();

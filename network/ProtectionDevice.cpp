@@ -460,6 +460,34 @@ void TProtectionDevice::BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuW
   TElement::BuildPopupMenu(table, window, count);
   table[2].Enabled = 0;
   AddProtectionLinkMenu(table, window);
+  const TDrawElementRec *rec =
+      window.Drawn ? window.Drawn->FindElement(window.Selection.Typecode, window.Selection.SeqNo) : nullptr;
+  if (!rec)
+    return;
+  if (IsRelaySubclass(rec->ModelKind))
+    table[53].Enabled = window.Links && window.Links->CountLinksOf(tcProtectionDevice, rec->SeqNo) > 0 ? 1 : 0;
+  else
+    table[25].Visible = 0;
+}
+
+void TProtectionDevice::DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview,
+                                       const QPoint &origin, double zoom, QPainter &canvas) {
+  if (link.Subtype == ProtLinkSubtype)
+    DragProtectionLink(link, dx, dy, overview, origin, zoom, canvas);
+  else
+    TElement_3::DragNewElement(link, dx, dy, overview, origin, zoom, canvas);
+}
+
+bool TProtectionDevice::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                                   TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) {
+  const bool finished = TElement_3::FinishMove(drawn, headers, moves, entry, drop, hotspots);
+  const TDrawElementRec *rec = drawn.FindElement(entry.Typecode, entry.SeqNo);
+  TElementHeaderRec *header = headers.FindElement(entry.Typecode, entry.SeqNo);
+  if (rec && header) {
+    const TElementHeaderRec *parent = headers.FindElement(rec->ParentTypecode, rec->ParentSeqNo);
+    header->Colour = parent ? parent->Colour : 0;
+  }
+  return finished;
 }
 
 void TProtectionDevice::SetBusbarField(const TElementKeyRec &key, TTable &ed, int n, int32_t seqNo) {

@@ -133,7 +133,15 @@ public:
                           double zoom, QPainter &canvas) override;
   void DrawExtraMarkers(const TDrawElementRec &rec, const TElementHeaderRec &header, const QPoint &origin,
                         double zoom, QPainter &canvas) override;
+  // The base menu without results, and the protection-link entries: a relay's "&Delete" only
+  // while it has links, no link entries for other devices.
   void BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &window, int &count) override;
+  // A protection link being drawn from the device follows the mouse as a rubber band.
+  void DragNewElement(TElementLinkRec &link, int dx, int dy, const TCanvasView *overview, const QPoint &origin,
+                      double zoom, QPainter &canvas) override;
+  // After the label was dragged: the device takes its parent's colour again.
+  bool FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                  TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) override;
 
   // Placing. A new device of the toolbar's subtype.
   TElementLinkRec *NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click) override;

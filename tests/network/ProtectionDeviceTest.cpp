@@ -407,6 +407,80 @@ TEST_F(ProtectionDeviceTest, DeletingOneOfTwoDevicesLeavesTheOtherAloneWithItsOw
   EXPECT_EQ(ed->FieldByName("CONTROL").AsInteger(), 1);
 }
 
+// A device whose own row was killed (CONTROL -1) leaves no removal in the data state.
+TEST_F(ProtectionDeviceTest, ADeletedDevicesRowsKeepTheControlOfItsOwnRow) {
+  struct Case {
+    int32_t control, retired;
+  } cases[] = {{0, 1}, {1, 1}, {-1, -1}};
+  int32_t seq = 0;
+  for (const Case &c : cases) {
+    AddDevice(++seq, 11, {{"CONTROL", c.control}});
+    Load(tcProtectionDevice, seq);
+    ASSERT_TRUE(handler().DeleteRecords({tcProtectionDevice, seq}, *ed, *gr, headers, drawn, hotspots));
+    ASSERT_TRUE(ed->Locate("TYPECODE;SEQNO;RECTYPE", {tcProtectionDevice, seq, -1})) << c.control;
+    EXPECT_EQ(ed->FieldByName("CONTROL").AsInteger(), c.retired) << c.control;
+    ASSERT_TRUE(gr->Locate("TYPECODE;SEQNO;RECTYPE", {tcProtectionDevice, seq, -1})) << c.control;
+    EXPECT_EQ(gr->FieldByName("CONTROL").AsInteger(), c.retired) << c.control;
+  }
+}
+
+TEST_F(ProtectionDeviceTest, ARelaysLinkDeleteEntryNeedsALinkAndOtherDevicesHaveNoLinkMenu) {
+  AddDevice(3, 4);
+  AddDevice(5, 11);
+  Load(tcProtectionDevice, 3);
+  TProtLinkColl links;
+  struct Case {
+    int32_t seq;
+    bool linked;
+    uint8_t deleteEnabled, submenuVisible;
+  } cases[] = {{3, false, 0, 1}, {3, true, 1, 1}, {5, false, 1, 0}};
+  for (const Case &c : cases) {
+    if (c.seq == 5)
+      Load(tcProtectionDevice, 5);
+    if (c.linked)
+      links.AddLink(3, tcLine, 1, tcSwitch, 9, false);
+    TPopupMenuTable table;
+    TPopupMenuWindow window;
+    window.Selection = {tcProtectionDevice, c.seq, 0, 0};
+    window.Drawn = &drawn;
+    window.Headers = &headers;
+    window.Links = &links;
+    int count = 0;
+    handler().BuildPopupMenu(table, window, count);
+    EXPECT_EQ(table[2].Enabled, 0) << c.seq;
+    EXPECT_EQ(table[25].Visible, c.submenuVisible) << c.seq;
+    if (c.submenuVisible)
+      EXPECT_EQ(table[53].Enabled, c.deleteEnabled) << c.seq << c.linked;
+  }
+}
+
+// The relay is a circle, a stroke and a square; the group symbol has a diamond where the
+// square's corners were. Worked for a device at (160, 100) pointing left: its block's top-left
+// is (144, 92), the square runs from (151, 108) to (166, 123).
+TEST_F(ProtectionDeviceTest, VectorSymbolsTellTheRelayFromTheGroupAndTheFuse) {
+  AddDevice(3, 4);
+  const TDrawElementRec &rec = Load(tcProtectionDevice, 3);
+  const TConnectionBlockRec &block = static_cast<TElement &>(handler()).SymbolBlock(0);
+  const auto symbol = [&](int variant) {
+    QImage image = Blank();
+    QPainter canvas(&image);
+    canvas.setPen(Qt::black);
+    handler().DrawSymbol(block, 2, {0, 0}, {160, 100}, 1.0, canvas, rec, variant);
+    canvas.end();
+    return image;
+  };
+  const QRgb black = qRgb(0, 0, 0);
+  const QImage relay = symbol(0), group = symbol(TProtectionDevice::GroupVariant), fuse = symbol(1);
+  EXPECT_EQ(relay.pixel(151, 108), black);
+  EXPECT_NE(group.pixel(151, 108), black);
+  EXPECT_EQ(group.pixel(159, 108), black);
+  EXPECT_EQ(relay.pixel(154, 97), black); // the circle's left side
+  EXPECT_EQ(fuse.pixel(150, 96), black);
+  EXPECT_EQ(Ink(fuse, QRect(150, 105, 10, 10)), 0);
+  // Links meet a device pointing left at three quarters of its height.
+  EXPECT_EQ(handler().GetConnectionPoint(rec), QPoint(144 + 8, 92 + 12));
+}
+
 TEST_F(ProtectionDeviceTest, DeletingAMissingDeviceIsRefusedAndChangesNothing) {
   AddDevice(3, 4);
   Load(tcProtectionDevice, 3);
