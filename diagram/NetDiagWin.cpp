@@ -2,6 +2,7 @@
 
 #include "components/core/ColourConversions.h"
 #include "diagram/DataChangeInfo.h"
+#include "diagram/NetDiagWinCompanion.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/SummaryResultsPanel.h"
 #include "diagram/ZoomWin.h"
@@ -26,6 +27,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 #include "shell/MainAppWin.h"
+#include "shell/StudyEntryPoints.h"
 
 #include <QAction>
 #include <QApplication>
@@ -752,6 +754,10 @@ void TNetDiagWin::WMHScroll(int position) {
 void InstallDiagramWindows() {
   SetDiagramWindowFactory([](TMainAppWin &owner, int windowIndex, TNetwork &network, int stateId) {
     return new TNetDiagWin(owner, windowIndex, network, stateId);
+  });
+  SetStudyEntryPoint(QStringLiteral("ShowElementData"), [](TShellDiagramWindow &window, int, int) {
+    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
+      diagram->ShowElementData();
   });
 }
 

@@ -22,6 +22,7 @@ class THotspotCollection;
 class TDataChangeInfo;
 class TZoomWin;
 class TSummaryResultsPanel;
+class TNetDiagWinCompanion;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
 using TDiagramItemRef = TElementKeyRec;
@@ -156,6 +157,7 @@ public:
   void HideFloatingForms() override;
   void CloseNetworkLibraries() override {}
   bool OwnsForm(const QWidget *form) const override { return form == this; }
+  TCompanionDiagramWindow *CompanionWindow() override;
   void EnterAddMode(int typeCode, int variant) override;
   void LeaveAddMode() override;
   void AddModeMouseMove(const QPoint &clientPos) override;
@@ -220,7 +222,7 @@ public:
   QString LookupStudyTitle() const;
   // The result loaders' way in: one element's labels and highlight flags (see ResultsLoader.h).
   void SetElementResults(int32_t typeCode, int32_t seqNo, const QStringList *lines, int32_t packedFlags);
-  int ShownStudyStage() const { return FShownStudyStage; }
+  int ShownStudyStage() const override { return FShownStudyStage; }
   int StudySetupValue1() const { return FStudySetupValue1; }
   int StudySetupValue2() const { return FStudySetupValue2; }
   int HarmonicSummaryValue() const { return FHarmonicSummaryValue; }
@@ -273,6 +275,9 @@ public:
   const TDiagramItemRef *HitItem() const { return FHitItem.get(); }
   const TDiagramItemRef *SelectedItem() const { return FSelectedItem.get(); }
   void SelectElement(bool force);
+  // Scrolls the element's symbol to the middle of the window and selects it; its point on the
+  // screen.
+  QPoint GotoElement(int32_t typeCode, int32_t seqNo);
   void ClearSelectedElement();
   void StartMove();
   void CancelMove();
@@ -441,6 +446,7 @@ private:
   // number.
   int FDebugControl = 0;
   std::unique_ptr<TDataChangeInfo> FDataChangeInfo;
+  std::unique_ptr<TNetDiagWinCompanion> FCompanion;
 
   QImage FImage;
   QPointer<TZoomWin> FOverview;

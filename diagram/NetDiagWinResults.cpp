@@ -321,6 +321,8 @@ void TNetDiagWin::DiscardUnsavedResults() {
 }
 
 void TNetDiagWin::ClearDiagramResults(bool closeForms) {
+  // The companion windows show the display that is left.
+  FOwner.ReleaseCompanionWindows(*this);
   if (const auto &show = DiagramWindowHooks().ShowResults) {
     if (FShownStudyType != 0)
       show(*this, 0, 0, 0);

@@ -522,14 +522,16 @@ void TMainAppWin::BindCompanionWindows() {
     FTabulonBinding = CreateDllInterface<TTabulonInterface>();
   FWexholtBinding = CreateDllInterface<TWexholtAnalysisInterface>();
   FTallyonBinding = CreateDllInterface<TTallyonInterface>();
-  const auto entry = [this](const char *caption, TExternalWindowInterface *binding) {
+  using TBindingOf = TExternalWindowInterface *(*)(const TMainAppWin &);
+  const auto entry = [this](const char *caption, TBindingOf bindingOf) {
     return TCompanionWindow{QLatin1String(caption),
-                            [this, binding] {
+                            [this, bindingOf] {
+                              TExternalWindowInterface *binding = bindingOf(*this);
                               return binding && FActiveWindow &&
                                      binding->IsShownForWindow(FActiveWindow->CompanionWindow());
                             },
-                            [binding] {
-                              if (binding)
+                            [this, bindingOf] {
+                              if (TExternalWindowInterface *binding = bindingOf(*this))
                                 try {
                                   binding->FocusCompanionWindow();
                                 } catch (const std::exception &e) {
@@ -537,6 +539,14 @@ void TMainAppWin::BindCompanionWindows() {
                                 }
                             }};
   };
-  CompanionWindows = {entry("Results &Table", FTabulonBinding.get()),
-                      entry("&Make and Break Analyser Report", FWexholtBinding.get())};
+  CompanionWindows = {
+      entry("Results &Table", [](const TMainAppWin &main) -> TExternalWindowInterface * { return main.TabulonBinding(); }),
+      entry("&Make and Break Analyser Report",
+            [](const TMainAppWin &main) -> TExternalWindowInterface * { return main.WexholtBinding(); })};
+}
+
+void TMainAppWin::ReplaceCompanionWindowBindings(std::unique_ptr<TTabulonInterface> tabulon,
+                                                 std::unique_ptr<TWexholtAnalysisInterface> wexholt) {
+  FTabulonBinding = std::move(tabulon);
+  FWexholtBinding = std::move(wexholt);
 }

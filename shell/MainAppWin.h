@@ -209,6 +209,9 @@ public:
   // loaded, and the results table also while its library is not installed.
   TTabulonInterface *TabulonBinding() const { return FTabulonBinding.get(); }
   TWexholtAnalysisInterface *WexholtBinding() const { return FWexholtBinding.get(); }
+  // Binds other libraries for the two companion windows (a test's recording ones).
+  void ReplaceCompanionWindowBindings(std::unique_ptr<TTabulonInterface> tabulon,
+                                      std::unique_ptr<TWexholtAnalysisInterface> wexholt);
   // A diagram window that leaves its results display, or closes, loses its companion windows.
   void ReleaseCompanionWindows(TShellDiagramWindow &window);
 

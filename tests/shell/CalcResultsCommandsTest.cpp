@@ -8,6 +8,7 @@
 #include "platform/tables/Table.h"
 #include "shell/StudyEntryPoints.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/RecordedCompanions.h"
 #include "tests/support/RecordedShell.h"
 
 #include <QAction>
@@ -246,6 +247,52 @@ TEST_F(CalcResultsCommandsTest, ShowAndHideResultsActOnTheShownStudy) {
   Main->Command("m_6_3")->trigger();
   Main->Command("SBut_ClearDataRes")->trigger();
   EXPECT_EQ(window->Calls, (QStringList{"ShowResults(2,4,1)", "ClearDiagramResults"}));
+}
+
+TEST_F(CalcResultsCommandsTest, CompanionWindowsFollowTheActiveDiagramWindow) {
+  auto tabulon = CreateRecordedTabulon();
+  auto wexholt = CreateRecordedWexholt();
+  auto *table = tabulon.get();
+  auto *analyser = wexholt.get();
+  Main->ReplaceCompanionWindowBindings(std::move(tabulon), std::move(wexholt));
+  TRecordedCompanionWindow companion1{1}, companion2{2};
+  TFakeDiagramWindow *window1 = OpenState(7, 1);
+  window1->Companion = &companion1;
+  TFakeDiagramWindow *window2 = OpenState(8, 1);
+  window2->Companion = &companion2;
+  Main->SetActiveDiagramWindow(window1);
+  const QStringList setUpAndShow = {"CleanUp()", "Setup(1,1)", "LoadFromDatabase(10,20,3,0)", "Show()"};
+
+  Main->Command("m_6_900")->trigger();
+  EXPECT_EQ(table->Take(), setUpAndShow);
+  Main->SetActiveDiagramWindow(window2);
+  EXPECT_EQ(table->Take(), QStringList{"Hide()"});
+  Main->SetActiveDiagramWindow(window1);
+  EXPECT_EQ(table->Take(), setUpAndShow);
+  EXPECT_TRUE(analyser->Take().isEmpty());
+  Main->UpdateWindowMenu();
+  QStringList listed;
+  for (int i = 1; i <= 19; ++i)
+    if (QAction *p = Main->Command(QStringLiteral("WindowPlaceholder%1").arg(i)); p->isVisible())
+      listed << p->text();
+  EXPECT_TRUE(listed.contains("Results &Table"));
+  EXPECT_FALSE(listed.contains("&Make and Break Analyser Report"));
+
+  // Leaving the results display, or closing the window, takes it out of the table.
+  Main->Command("m_6_5")->trigger();
+  EXPECT_EQ(table->Take(), QStringList{"CleanUp()"});
+  EXPECT_FALSE(table->HasEntry(companion1));
+  Main->Command("m_6_900")->trigger();
+  table->Take();
+  window1->Close();
+  EXPECT_EQ(table->Take(), QStringList{"CleanUp()"});
+  EXPECT_FALSE(table->HasEntry(companion1));
+
+  // The analyser's own text reaches the user when it cannot set up.
+  Main->SetActiveDiagramWindow(window2);
+  analyser->FailNext("Setup", 2, "No make-and-break study can be analysed here");
+  Main->Command("m_6_27")->trigger();
+  EXPECT_EQ(Boxes.Texts().back(), "No make-and-break study can be analysed here");
 }
 
 TEST(StudyEntryPointFiles, OnlyAFileOfTheFolderIsResolved) {
