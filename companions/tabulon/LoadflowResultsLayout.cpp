@@ -27,8 +27,9 @@ void TLoadflowResultsLayout::CreateDefinitions() {
                                         QStringLiteral("BusSections.dotx"), 11);
 }
 
-void TLoadflowResultsLayout::AddResultRow(TResultsControl &AControl, TElementRows &ARows, TDataSet &AQueryED,
-                                          const QString &AID, const QString &AParentID, const QString &ABusbar1ID,
+void TLoadflowResultsLayout::AddResultRow(TResultsControl &AControl, TElementRows &ARows,
+                                          const std::function<TDataSet &()> &AQueryED, const QString &AID,
+                                          const QString &AParentID, const QString &ABusbar1ID,
                                           const QString &ABusbar2ID, TDataSet &AQuery) {
   const qint32 typeCode = LoadflowLayoutInteger(AQuery, "TYPECODE");
   const auto branch = [&](qint32 AEnd1, qint32 AEnd2, TResultDefinition *ADefinition) {
@@ -50,7 +51,7 @@ void TLoadflowResultsLayout::AddResultRow(TResultsControl &AControl, TElementRow
     break;
   case 5:
     AControl.AddResult(fTapDefinition,
-                       std::make_unique<TLTapResult>(AID, AParentID, ABusbar1ID, ABusbar2ID, AQuery, AQueryED), 0);
+                       std::make_unique<TLTapResult>(AID, AParentID, ABusbar1ID, ABusbar2ID, AQuery, AQueryED()), 0);
     break;
   case 7:
     AControl.AddResult(InductionMachineResultDefinition(),
@@ -79,9 +80,10 @@ void TLoadflowResultsLayout::AddResultRow(TResultsControl &AControl, TElementRow
     break;
   case 41: {
     // The windings' rows are the transformer's, as many as it has.
-    const qint32 windings = LoadflowLayoutInteger(AQueryED, "INTVAL2");
+    TDataSet &transformer = AQueryED();
+    const qint32 windings = LoadflowLayoutInteger(transformer, "INTVAL2");
     AControl.AddResult(TransformerResultDefinition(),
-                       std::make_unique<TLTransformerResult>(AParentID, AQuery, AQueryED, ARows), windings);
+                       std::make_unique<TLTransformerResult>(AParentID, AQuery, transformer, ARows), windings);
     break;
   }
   default:

@@ -2,6 +2,8 @@
 
 #include "companions/tabulon/ResultsLayout.h"
 
+#include <functional>
+
 class TDataSet;
 class TElementRows;
 class TResultsControl;
@@ -19,10 +21,11 @@ public:
 
   // One element-results row of the study into its table: the result object of the row's type
   // code, with the element's name, its outermost parent's name and its two busbars' names.
-  // AQueryED stands on the outermost parent's element-data row. Raises ETabulon ("Result type
-  // not supported") for a type code the load flow has no table for.
-  void AddResultRow(TResultsControl &AControl, TElementRows &ARows, TDataSet &AQueryED, const QString &AID,
-                    const QString &AParentID, const QString &ABusbar1ID, const QString &ABusbar2ID, TDataSet &AQuery);
+  // AQueryED gives the outermost parent's element-data row, asked only by the kinds that read it.
+  // Raises ETabulon ("Result type not supported") for a type code the load flow has no table for.
+  void AddResultRow(TResultsControl &AControl, TElementRows &ARows, const std::function<TDataSet &()> &AQueryED,
+                    const QString &AID, const QString &AParentID, const QString &ABusbar1ID, const QString &ABusbar2ID,
+                    TDataSet &AQuery);
 
 protected:
   void CreateDefinitions() override;

@@ -38,6 +38,14 @@ protected:
     file.write(AContent);
   }
   QString TemplateFolder() const { return FFolder; }
+  // The load-flow layout the installation ships, with a Word template for each of its tables.
+  void InstallShippedLoadflowTemplates() {
+    QFile shipped(QStringLiteral(KAVRO_TABULON_TEMPLATES "/Loadflow/LFTableHeaderDefinitions.xml"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(WriteTabulonTestTemplates(TemplateFolder(), shipped.readAll()));
+    WriteTemplateFile("LFTapChangers.dotx", "template");
+    WriteTemplateFile("LFBusSections.dotx", "template");
+  }
 
   TFormStatePersist *Persist = nullptr; // the form's
   std::unique_ptr<QWidget> FForm;

@@ -88,11 +88,7 @@ class LoadflowResultsTest : public TabulonTest {
 protected:
   void SetUp() override {
     TabulonTest::SetUp();
-    QFile shipped(QStringLiteral(KAVRO_TABULON_TEMPLATES "/Loadflow/LFTableHeaderDefinitions.xml"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(WriteTabulonTestTemplates(TemplateFolder(), shipped.readAll()));
-    WriteTemplateFile("LFTapChangers.dotx", "template");
-    WriteTemplateFile("LFBusSections.dotx", "template");
+    InstallShippedLoadflowTemplates();
     Rows = std::make_unique<TLoadflowTestRows>(Root());
   }
   void TearDown() override {
@@ -177,12 +173,13 @@ TEST_F(LoadflowResultsTest, EveryRowGoesToTheTableOfItsKind) {
   EXPECT_EQ(layout->Definitions()[10], layout->TapResultDefinition());
   EXPECT_EQ(layout->TapResultDefinition()->ConfigIndex(), 12);
   EXPECT_EQ(layout->BusSectionResultDefinition()->ConfigIndex(), 11);
+  const auto parentRow = [this]() -> TDataSet & { return Rows->Parent; };
   for (const TLoadflowTestElement &e : LoadflowTestElements) {
     if (e.TypeCode == 42 || e.TypeCode == 43)
       continue; // a transformer is loaded from the rows of its first winding
     TDataSet &row = Rows->Results(e.TypeCode, e.SeqNo);
     const QString parent = e.TypeCode == 41 || e.TypeCode == 5 ? "T1" : e.Name;
-    layout->AddResultRow(control, *Rows, Rows->Parent, e.Name, parent, Rows->BusbarName(e.Busbar1),
+    layout->AddResultRow(control, *Rows, parentRow, e.Name, parent, Rows->BusbarName(e.Busbar1),
                          Rows->BusbarName(e.Busbar2), row);
   }
   QStringList tabs;
@@ -217,7 +214,7 @@ TEST_F(LoadflowResultsTest, EveryRowGoesToTheTableOfItsKind) {
   unknown.SetSQL("SELECT * FROM x");
   unknown.Open();
   EXPECT_EQ(
-      ThrownMessage<ETabulon>([&] { layout->AddResultRow(control, *Rows, Rows->Parent, "X", "X", "", "", unknown); }),
+      ThrownMessage<ETabulon>([&] { layout->AddResultRow(control, *Rows, parentRow, "X", "X", "", "", unknown); }),
       "Result type not supported");
 }
 

@@ -1,0 +1,280 @@
+#include "companions/common/CompanionEntries.h"
+#include "companions/tabulon/Frm_CalculationResults.h"
+#include "companions/tabulon/ResultDefinition.h"
+#include "companions/tabulon/ResultsControl.h"
+#include "companions/tabulon/ResultsLayout.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroInfo.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "office/qvTableGrid.h"
+#include "platform/base/Folders.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableSchema.h"
+#include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/TabulonFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QLibrary>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int TabulonNet = 12;
+constexpr int TabulonState = 3;
+
+// What the library told its host.
+struct TTabulonHostLog {
+  std::vector<int> Dismissed, Forgotten;
+  std::vector<std::tuple<int, int, int>> Shown;
+  static void Dismiss(void *AObject, int32_t ASlot) {
+    static_cast<TTabulonHostLog *>(AObject)->Dismissed.push_back(ASlot);
+  }
+  static void Forget(void *AObject, int32_t ASlot) {
+    static_cast<TTabulonHostLog *>(AObject)->Forgotten.push_back(ASlot);
+  }
+  static void Show(void *AObject, int32_t ASlot, int32_t ATypeCode, int32_t ASeqNo) {
+    static_cast<TTabulonHostLog *>(AObject)->Shown.emplace_back(ASlot, ATypeCode, ASeqNo);
+  }
+};
+
+// A host that loads the library from the program folder, with an installation holding the
+// shipped load-flow layout and a working folder holding network 12, data state 3.
+class TabulonLibraryTest : public TabulonTest {
+protected:
+  void SetUp() override {
+    TabulonTest::SetUp();
+    InstallShippedLoadflowTemplates();
+    Library.setFileName(Folders::ProgramFolder() + "/libtabulon.so");
+    ASSERT_TRUE(Library.load()) << Library.errorString().toStdString();
+    Bind(Setup, "Setup");
+    Bind(LoadFromDatabase, "LoadFromDatabase");
+    Bind(CheckStudyIsSupported, "CheckStudyIsSupported");
+    Bind(Show, "Show");
+    Bind(Hide, "Hide");
+    Bind(SetFocus, "SetFocus");
+    Bind(Move, "MoveWindowToShowPoint");
+    Bind(CleanUp, "CleanUp");
+    Bind(LastErrorText, "LastErrorText");
+    Working = TKavroInfo(false).WorkingFolder();
+    const TDatabase db(Working);
+    const std::pair<const char *, TNetworkTableKind> tables[] = {
+        {"ED", TNetworkTableKind::ED}, {"SS", TNetworkTableKind::SS}, {"ER", TNetworkTableKind::ER}};
+    for (const auto &[prefix, kind] : tables)
+      db.CreateTable(MakeStateTableName(prefix, TabulonNet, TabulonState), WorkingTableSchema(kind), true);
+    db.CreateTable("NT" + IntToStrZeroPad(TabulonNet, 6) + ".DB", WorkingTableSchema(TNetworkTableKind::NT), true);
+    db.CreateTable("VO" + IntToStrZeroPad(TabulonNet, 6) + ".DB", WorkingTableSchema(TNetworkTableKind::VO), true);
+  }
+  void TearDown() override {
+    if (CleanUp)
+      CleanUp();
+    TabulonTest::TearDown();
+  }
+  template <class F> void Bind(F &AEntry, const char *AName) {
+    AEntry = reinterpret_cast<F>(Library.resolve(AName));
+    ASSERT_TRUE(AEntry) << AName;
+  }
+  int32_t SetupFor(int32_t AStudyType, int32_t ASlot) {
+    return Setup(AStudyType, {&TTabulonHostLog::Dismiss, &Log}, {&TTabulonHostLog::Forget, &Log},
+                 {&TTabulonHostLog::Show, &Log}, ASlot);
+  }
+  QString Error() const { return QString::fromUtf8(LastErrorText()); }
+  static TFrm_CalculationResults *Window() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+      if (auto *window = qobject_cast<TFrm_CalculationResults *>(widget); window && !window->property("gone").toBool())
+        return window;
+    return nullptr;
+  }
+  void AddRow(const QString &ATable, const std::vector<std::pair<const char *, QVariant>> &AValues) {
+    TTable table(TDatabase(Working), ATable);
+    table.Open();
+    table.Append();
+    for (int i = 0; i < table.Schema().KeyFieldCount; ++i)
+      table.Fields(i).SetAsInteger(0);
+    for (const auto &[name, value] : AValues)
+      table.FieldByName(name).SetValue(value);
+    table.Post();
+  }
+  void AddStudySetup(int ASeq, int AFaultOption) {
+    AddRow(MakeStateTableName("SS", TabulonNet, TabulonState), {{"NETID", TabulonNet},
+                                                                {"STATEID", TabulonState},
+                                                                {"STUDYTYPE", 2},
+                                                                {"STUDYSEQ", ASeq},
+                                                                {"INTVAL6", AFaultOption}});
+  }
+
+  QLibrary Library;
+  TTabulonSetup Setup = nullptr;
+  TTabulonLoadFromDatabase LoadFromDatabase = nullptr;
+  TTabulonCheckStudyIsSupported CheckStudyIsSupported = nullptr;
+  TCompanionShow Show = nullptr;
+  TCompanionHide Hide = nullptr;
+  TCompanionSetFocus SetFocus = nullptr;
+  TCompanionMoveWindowToShowPoint Move = nullptr;
+  TCompanionCleanUp CleanUp = nullptr;
+  TCompanionLastErrorText LastErrorText = nullptr;
+  QString Working;
+  TTabulonHostLog Log;
+  TRecordedMessageBoxes Boxes;
+};
+
+TEST_F(TabulonLibraryTest, WithoutAWindowOnlyWhatNeedsNoneSucceeds) {
+  EXPECT_EQ(Show(), CompanionFailed);
+  EXPECT_EQ(Error(), "Results table isnt active and cant be shown");
+  EXPECT_EQ(Hide(), CompanionFailed);
+  EXPECT_EQ(Error(), "Results table isnt active and cant be hidden");
+  EXPECT_EQ(Move(10, 10), CompanionFailed);
+  EXPECT_EQ(Error(), "Results table is not created and cant be moved");
+  EXPECT_EQ(SetFocus(), CompanionOk);
+  EXPECT_EQ(LoadFromDatabase(TabulonNet, TabulonState, 1, 0), CompanionOk);
+  EXPECT_EQ(CleanUp(), CompanionOk);
+  EXPECT_EQ(SetupFor(3, 1), CompanionFailed);
+  EXPECT_EQ(Error(), "Unknown results table");
+  EXPECT_EQ(Window(), nullptr);
+}
+
+TEST_F(TabulonLibraryTest, OneWindowAtATimeUntilItsExit) {
+  ASSERT_EQ(SetupFor(1, 4), CompanionOk);
+  TFrm_CalculationResults *first = Window();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->objectName(), "Frm_LoadflowResults");
+  EXPECT_EQ(first->windowTitle(), "Loadflow Results Table");
+  EXPECT_EQ(SetupFor(1, 5), CompanionFailed);
+  EXPECT_EQ(Error(), "Setup called when results table is already active");
+  EXPECT_EQ(Window(), first);
+  EXPECT_EQ(first->NetWinIndex, 4);
+
+  // Close only hides it, and tells the host.
+  first->findChild<QPushButton *>("But_Close")->click();
+  EXPECT_FALSE(first->isVisible());
+  EXPECT_EQ(Log.Dismissed, std::vector<int>({4}));
+  EXPECT_EQ(Show(), CompanionOk);
+  EXPECT_TRUE(first->isVisible());
+
+  // The exit button: the library forgets the window before the host hears of it.
+  first->setProperty("gone", true);
+  first->ActExit->trigger();
+  EXPECT_EQ(Log.Forgotten, std::vector<int>({4}));
+  EXPECT_EQ(CleanUp(), CompanionOk);
+  EXPECT_EQ(Show(), CompanionFailed);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(TabulonLibraryTest, WhichStudiesHaveATable) {
+  AddStudySetup(1, 1);
+  AddStudySetup(2, 0);
+  const struct {
+    int StudyType, StudySeq;
+    uint8_t Supported;
+  } cases[] = {{1, 1, 1}, {2, 1, 1}, {2, 2, 0}, {2, 3, 0}, {3, 1, 0}, {4, 1, 1},
+               {5, 1, 1}, {6, 1, 0}, {7, 1, 1}, {8, 1, 0}, {9, 1, 0}, {101, 1, 0}};
+  for (const auto &c : cases) {
+    uint8_t supported = 7;
+    EXPECT_EQ(CheckStudyIsSupported(TabulonNet, TabulonState, c.StudyType, c.StudySeq, &supported), CompanionOk);
+    EXPECT_EQ(supported, c.Supported) << c.StudyType << "/" << c.StudySeq;
+  }
+}
+
+TEST_F(TabulonLibraryTest, TheWindowMovesAsideFromAPointItWouldHide) {
+  const QRect window(100, 100, 400, 200);
+  const struct {
+    QPoint Point;
+    std::optional<int> Left;
+  } cases[] = {
+      {{60, 150}, 100},           // on the margin's left edge: moved right of the point
+      {{59, 150}, std::nullopt},  // one pixel further
+      {{540, 150}, std::nullopt}, // the margin's right edge lies outside
+      {{539, 150}, 539 - 400 - 40},
+      {{300, 200}, 300 - 400 - 40}, // the middle moves it left
+      {{150, 60}, 190},
+      {{150, 340}, std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TFrm_CalculationResults::LeftToShowPoint(window, c.Point), c.Left) << c.Point.x() << "," << c.Point.y();
+
+  ASSERT_EQ(SetupFor(1, 2), CompanionOk);
+  TFrm_CalculationResults &results = *Window();
+  results.move(100, 100);
+  const QRect frame = results.frameGeometry();
+  const QPoint middle = frame.center();
+  EXPECT_EQ(Move(middle.x(), middle.y()), CompanionOk);
+  EXPECT_EQ(results.frameGeometry().topLeft(), frame.topLeft()); // the box is not ticked
+  results.Chk_MoveWindowAside->setChecked(true);
+  EXPECT_EQ(Move(frame.left() + 10, middle.y()), CompanionOk);
+  EXPECT_EQ(results.frameGeometry().left(), frame.left() + 10 + 40);
+}
+
+TEST_F(TabulonLibraryTest, AStudyLoadsIntoPagesOfItsKinds) {
+  const QString ed = MakeStateTableName("ED", TabulonNet, TabulonState);
+  const QString er = MakeStateTableName("ER", TabulonNet, TabulonState);
+  AddRow("NT" + IntToStrZeroPad(TabulonNet, 6) + ".DB", {{"NETID", TabulonNet}, {"STATEID", 0}, {"NAME", "Grid"}});
+  AddRow("NT" + IntToStrZeroPad(TabulonNet, 6) + ".DB",
+         {{"NETID", TabulonNet}, {"STATEID", TabulonState}, {"NAME", "Summer"}});
+  AddRow(
+      MakeStateTableName("SS", TabulonNet, TabulonState),
+      {{"NETID", TabulonNet}, {"STATEID", TabulonState}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDY_TITLE", "Peak"}});
+  AddRow("VO" + IntToStrZeroPad(TabulonNet, 6) + ".DB", {{"NETID", TabulonNet}, {"REALVAL3", 2}});
+  const struct {
+    int TypeCode, SeqNo;
+    const char *Name;
+    int Busbar1, Busbar2;
+  } elements[] = {{1, 2, "Bus2", 0, 0}, {1, 1, "Bus10", 0, 0}, {2, 3, "Line1", 1, 2}};
+  for (const auto &e : elements) {
+    AddRow(ed, {{"NETID", TabulonNet},
+                {"STATEID", TabulonState},
+                {"TYPECODE", e.TypeCode},
+                {"SEQNO", e.SeqNo},
+                {"ELEMENT_NAME", e.Name},
+                {"BUSBAR1", e.Busbar1},
+                {"BUSBAR2", e.Busbar2}});
+    AddRow(er, {{"NETID", TabulonNet},
+                {"STATEID", TabulonState},
+                {"STUDYTYPE", 1},
+                {"STUDYSEQ", 1},
+                {"TYPECODE", e.TypeCode},
+                {"SEQNO", e.SeqNo},
+                {"REALVAL1", 1.0 + e.SeqNo / 100.0},
+                {"REALVAL4", -0.5}});
+  }
+  ASSERT_EQ(SetupFor(1, 2), CompanionOk);
+  ASSERT_EQ(LoadFromDatabase(TabulonNet, TabulonState, 1, 0), CompanionOk) << Error().toStdString();
+  TFrm_CalculationResults &results = *Window();
+  EXPECT_EQ(results.windowTitle(), "Loadflow Results Table : Grid : Summer : Peak");
+  ASSERT_EQ(results.PageControl->count(), 2);
+  EXPECT_EQ(results.PageControl->tabText(1), "Lines");
+  // The page shown is loaded and ordered; the other waits until it is shown.
+  const TResultDefinition &busbars = *results.ResultsLayout()->BusbarResultDefinition();
+  EXPECT_TRUE(busbars.Loaded());
+  EXPECT_TRUE(results.ActHighlighting->isEnabled());
+  const TqvTableGrid &busGrid = *busbars.Grid();
+  ASSERT_EQ(busGrid.NumberOfRows(), 2);
+  EXPECT_EQ(busGrid.GetCellAsString(0, busGrid.FixedRows()), "Bus10");
+  EXPECT_EQ(busGrid.GetCellAsString(3, busGrid.FixedRows()), "1.01");
+  EXPECT_FALSE(results.ResultsLayout()->LineResultDefinition()->Loaded());
+  results.PageControl->setCurrentIndex(1);
+  const TqvTableGrid &lineGrid = *results.ResultsLayout()->LineResultDefinition()->Grid();
+  ASSERT_EQ(lineGrid.NumberOfRows(), 2);
+  EXPECT_EQ(lineGrid.GetCellAsString(3, lineGrid.FixedRows() + 1), "Bus2");
+  EXPECT_EQ(lineGrid.GetCellAsString(4, lineGrid.FixedRows() + 1), "-0.5");
+
+  // A selected row names its element to the host.
+  results.ResultsControl().RowSelected(const_cast<TqvTableGrid &>(lineGrid));
+  ASSERT_EQ(Log.Shown.size(), 1u);
+  EXPECT_EQ(Log.Shown[0], std::make_tuple(2, 2, 3));
+
+  // A further condition on the rows must name a column of the results table.
+  TResultDefinition &lines = *results.ResultsLayout()->LineResultDefinition();
+  lines.AdditionalSqlParameters()["PHASE OR 1=1 --"] = "0";
+  ASSERT_EQ(LoadFromDatabase(TabulonNet, TabulonState, 1, 0), CompanionOk);
+  results.PageControl->setCurrentIndex(1);
+  EXPECT_FALSE(lines.Loaded());
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>({"Unknown column in a results condition: PHASE OR 1=1 --"}));
+}
+
+} // namespace
