@@ -13,6 +13,10 @@
 #include "foundation/NetLibrary.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "components/ValidatedEdits.h"
+#include "network/UserDefinedFields.h"
+#include "network/core/ElementRecords.h"
+#include "shell/MainAppWin.h"
 #include "libraryforms/LibKeySel.h"
 #include "netdb/WorkingSet.h"
 #include "network/Network.h"
@@ -23,6 +27,7 @@
 #include "platform/tables/TableNames.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFileInfo>
@@ -180,6 +185,61 @@ TElementMainForm::TElementMainForm(TNetDiagWin *owner) : QDialog(nullptr), FOwne
     PageControl1->addTab(*pages[i].first, QLatin1String(captions[i]));
   }
   main->addWidget(PageControl1);
+  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Withstand), false);
+
+  auto *udfPage = new QVBoxLayout(Tab_UserDefinedField);
+  SBox_UserDefinedField = new QScrollArea(Tab_UserDefinedField);
+  SBox_UserDefinedField->setObjectName(QStringLiteral("SBox_UserDefinedField"));
+  FUdfContent = new QWidget;
+  FUdfContent->setMinimumSize(400, 260);
+  SBox_UserDefinedField->setWidget(FUdfContent);
+  udfPage->addWidget(SBox_UserDefinedField);
+  const auto udfLabel = [this](const char *name, const char *text, int top) {
+    auto *label = new QLabel(QLatin1String(text), FUdfContent);
+    label->setObjectName(QLatin1String(name));
+    label->move(8, top);
+    return label;
+  };
+  Lab_udf1 = udfLabel("Lab_udf1",
+                      "KAVRO enables 10 user-defined fields to be setup for each type of element. Those fields are "
+                      "configured using the facilities available in the User Defined Fields page in the Network "
+                      "Properties window.",
+                      8);
+  Lab_udf1->setWordWrap(true);
+  Lab_udf1->setStyleSheet(QStringLiteral("color: maroon"));
+  Lab_udf2 = udfLabel("Lab_udf2", "No user defined fields have been setup for this type of element.", 80);
+  QFont bold = Lab_udf2->font();
+  bold.setBold(true);
+  Lab_udf2->setFont(bold);
+  Lab_udf3 = udfLabel("Lab_udf3", "If you wish, you can define fields", 110);
+  Lab_udf4 = udfLabel("Lab_udf4", "here", 110);
+  Lab_udf4->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline"));
+  Lab_udf4->setCursor(Qt::PointingHandCursor);
+  Lab_udf4->move(Lab_udf3->x() + Lab_udf3->sizeHint().width() + 4, 110);
+  Lab_udf4->installEventFilter(this);
+  Lab_udf5 = udfLabel("Lab_udf5", " or you can...", 110);
+  Lab_udf5->move(Lab_udf4->x() + Lab_udf4->sizeHint().width(), 110);
+  Chk_HideUserDefinedFieldPage = new QCheckBox(
+      QStringLiteral("hide this page when no user-defined fields exist for an element."), FUdfContent);
+  Chk_HideUserDefinedFieldPage->setObjectName(QStringLiteral("Chk_HideUserDefinedFieldPage"));
+  Chk_HideUserDefinedFieldPage->move(8, 140);
+  connect(Chk_HideUserDefinedFieldPage, &QCheckBox::clicked, this,
+          &TElementMainForm::Chk_HideUserDefinedFieldPageClick);
+
+  auto *appearancePage = new QVBoxLayout(Tab_Appearance);
+  Gb_Appearance = new QGroupBox(QStringLiteral("Show these on the Single Line Diagram..."), Tab_Appearance);
+  Gb_Appearance->setObjectName(QStringLiteral("Gb_Appearance"));
+  auto *appearance = new QVBoxLayout(Gb_Appearance);
+  Chk_ShowResults = new QCheckBox(QStringLiteral("Results / Data"), Gb_Appearance);
+  Chk_ShowResults->setObjectName(QStringLiteral("Chk_ShowResults"));
+  Chk_ShowDocumentMarker = new QCheckBox(QStringLiteral("Document Marker"), Gb_Appearance);
+  Chk_ShowDocumentMarker->setObjectName(QStringLiteral("Chk_ShowDocumentMarker"));
+  for (QCheckBox *box : {Chk_ShowResults, Chk_ShowDocumentMarker}) {
+    appearance->addWidget(box);
+    connect(box, &QCheckBox::clicked, this, [this] { SetDataChanged(true); });
+  }
+  appearancePage->addWidget(Gb_Appearance);
+  appearancePage->addStretch(1);
 
   Panel_Button = new QWidget(this);
   Panel_Button->setObjectName(QStringLiteral("Panel_Button"));
@@ -267,6 +327,7 @@ bool TElementMainForm::LoadWindow() {
     Label_ElementDescription->setText(GetMessageText(5, 8001, 1));
     ReadNetworkRow();
     LoadRowsByMode();
+    BuildUserDefinedFieldsPage();
     FToolbar = new TFrm_Toolbar(
         Panel_Tbar, [this] { PrintReport(2); }, [this] { PrintReport(1); }, [this] { PrintReport(0); });
     SetDataChanged(Button_Accept->isEnabled());
@@ -275,6 +336,8 @@ bool TElementMainForm::LoadWindow() {
       FDrawRec = network->DrawRecords->FindElement(FTypecode, FSeqNo);
     FHeaderRec = FOwner->Headers().FindElement(FTypecode, FSeqNo);
     ShowAppearance();
+    ShowUserDefinedFieldValues();
+    SnapshotUserDefinedFields();
     return true;
   } catch (const EElementFormAbort &) {
     switch (FAbortCode) {
@@ -613,7 +676,7 @@ void TElementMainForm::SetDataChanged(bool changed) {
         button->setEnabled(!changed);
 }
 
-bool TElementMainForm::DataOkay() { return SpecificDataOkay(); }
+bool TElementMainForm::DataOkay() { return UserDefinedFieldsOkay() && SpecificDataOkay(); }
 
 void TElementMainForm::Button_AcceptClick() {
   try {
@@ -790,6 +853,7 @@ void TElementMainForm::showEvent(QShowEvent *event) {
 }
 
 void TElementMainForm::FormShow() {
+  ArrangeCommonPages();
   if (FToolbar)
     FToolbar->setEnabled(true);
   DBEdit_Id->setFocus();
@@ -840,12 +904,203 @@ bool TElementMainForm::ConfirmStateChange() {
   return FDataChanged;
 }
 
-bool TElementMainForm::NoteChanges() { return true; }
+bool TElementMainForm::NoteChanges() {
+  if (UserDefinedFieldsChanged())
+    FOwner->SetChangeFlag(8);
+  return true;
+}
 
-void TElementMainForm::StoreAppearance(bool &changed) { changed = false; }
-void TElementMainForm::StoreFormValues() {}
-void TElementMainForm::ShowAppearance() {}
-void TElementMainForm::RefreshFormValues() {}
+// --- The common pages ---
+
+void TElementMainForm::StoreAppearance(bool &changed) {
+  changed = false;
+  if (!FHeaderRec)
+    return;
+  const uint8_t resultsHidden = Chk_ShowResults->isChecked() ? 0 : 1;
+  if (FHeaderRec->ResultsHidden != resultsHidden) {
+    FHeaderRec->ResultsHidden = resultsHidden;
+    changed = true;
+  }
+  const uint8_t marker = Chk_ShowDocumentMarker->isChecked() ? 1 : 0;
+  if (FHeaderRec->DocMarkerShown != marker) {
+    FHeaderRec->DocMarkerShown = marker;
+    changed = true;
+  }
+}
+
+void TElementMainForm::ShowAppearance() {
+  // Showing the records' state marks nothing changed.
+  const QSignalBlocker results(Chk_ShowResults);
+  const QSignalBlocker marker(Chk_ShowDocumentMarker);
+  Chk_ShowResults->setChecked(FHeaderRec && FHeaderRec->ResultsHidden == 0);
+  Chk_ShowDocumentMarker->setChecked(FHeaderRec && FHeaderRec->DocMarkerShown != 0);
+  Gb_Appearance->setEnabled(FHeaderRec && FEditMode != ModeView);
+}
+
+void TElementMainForm::StoreFormValues() { StoreUserDefinedFieldValues(); }
+void TElementMainForm::RefreshFormValues() { ShowUserDefinedFieldValues(); }
+
+void TElementMainForm::ArrangeCommonPages() {
+  int last = PageControl1->count() - 1;
+  for (QWidget *page : {Tab_Documents, Tab_Appearance, Tab_UserDefinedField, Tab_Withstand}) {
+    const int at = PageControl1->indexOf(page);
+    if (at != last)
+      PageControl1->tabBar()->moveTab(at, last);
+    --last;
+  }
+}
+
+void TElementMainForm::BuildUserDefinedFieldsPage() {
+  FUdfFields = std::make_unique<TUserDefinedFieldColl>();
+  if (TNetwork *network = FOwner->Network(); network && network->UserDefinedFields)
+    FUdfFields->Assign(network->UserDefinedFields->GetFieldsOfType(GetTypeCode()));
+  const int page = PageControl1->indexOf(Tab_UserDefinedField);
+  if (FUdfFields->Count() == 0) {
+    PageControl1->setTabVisible(page, ProgramSettings.AlwaysShowUDFPage);
+    Chk_HideUserDefinedFieldPage->setChecked(!ProgramSettings.AlwaysShowUDFPage);
+    Lab_udf1->setFixedWidth(SBox_UserDefinedField->viewport()->width() - Lab_udf1->x() - 20);
+    Lab_udf1->adjustSize();
+    return;
+  }
+  for (QWidget *w : std::initializer_list<QWidget *>{Lab_udf1, Lab_udf2, Lab_udf3, Lab_udf4, Lab_udf5,
+                                                      Chk_HideUserDefinedFieldPage})
+    w->hide();
+  PageControl1->setTabVisible(page, true);
+  int widest = 0;
+  {
+    QLabel measure;
+    for (int i = 0; i < FUdfFields->Count(); ++i) {
+      measure.setText(FUdfFields->GetItem(i)->GetCaptionWithUnits(true).remove(QLatin1Char('&')));
+      widest = std::max(widest, measure.sizeHint().width());
+    }
+  }
+  const int clientWidth = std::max(SBox_UserDefinedField->viewport()->width(), FUdfContent->minimumWidth());
+  for (int i = 0; i < FUdfFields->Count() && i < MaxUserDefinedFields; ++i) {
+    const TUserDefinedField &field = *FUdfFields->GetItem(i);
+    const QString name = QStringLiteral("UDF%1").arg(field.Number());
+    QLineEdit *editor = nullptr;
+    const int top = 8 + 24 * i;
+    if (field.FieldType == ftUdfString) {
+      editor = new QLineEdit(FUdfContent);
+      editor->setGeometry(widest + 20, top, clientWidth - widest - 40, 21);
+      if (field.MaxChars > 0)
+        editor->setMaxLength(field.MaxChars);
+      editor->setToolTip(QStringLiteral("Enter a string of up to %1 characters.").arg(field.MaxChars));
+    } else {
+      TqvNumericEdit *number = nullptr;
+      if (field.FieldType == ftUdfFloat)
+        number = new TqvFloatEdit(FUdfContent);
+      else
+        number = new TqvIntegerEdit(FUdfContent);
+      number->SetRightToLeftJustify(true);
+      number->setAlignment(Qt::AlignRight);
+      number->SetBlankValue(UdfNotSet);
+      number->SetHasBlankValue(true);
+      number->SetAllowNegative(field.AllowNegative);
+      number->setGeometry(widest + 20, top, 68, 21);
+      editor = number;
+    }
+    editor->setObjectName(QStringLiteral("Ed_") + name);
+    editor->setReadOnly(FEditMode == ModeView);
+    connect(editor, &QLineEdit::textEdited, this, &TElementMainForm::MarkChanged);
+    auto *label = new QLabel(field.GetCaptionWithUnits(true).remove(QLatin1Char('&')), FUdfContent);
+    label->setObjectName(QStringLiteral("Lab_") + name);
+    label->adjustSize();
+    label->move(8, top + (editor->height() - label->height()) / 2 + 1);
+    FUdfEditors.push_back(editor);
+  }
+  FUdfContent->setMinimumHeight(8 + 24 * int(FUdfEditors.size()) + 8);
+}
+
+void TElementMainForm::ShowUserDefinedFieldValues() {
+  if (!FUdfFields || FUdfEditors.empty() || !TableElementData || !TableElementData->Active())
+    return;
+  FUdfFields->LoadValues(*TableElementData);
+  for (size_t i = 0; i < FUdfEditors.size(); ++i) {
+    TUserDefinedField &field = *FUdfFields->GetItem(int(i));
+    const QSignalBlocker detached(FUdfEditors[i]);
+    if (auto *real = dynamic_cast<TqvFloatEdit *>(FUdfEditors[i]))
+      real->SetValue(field.GetValueAsFloat());
+    else if (auto *integer = dynamic_cast<TqvIntegerEdit *>(FUdfEditors[i]))
+      integer->SetValue(field.GetValueAsInteger());
+    else
+      FUdfEditors[i]->setText(field.GetValueText());
+  }
+}
+
+void TElementMainForm::SnapshotUserDefinedFields() {
+  FUdfReference.assign(MaxUserDefinedFields, QString());
+  for (int i = 0; FUdfFields && i < FUdfFields->Count() && i < MaxUserDefinedFields; ++i)
+    FUdfReference[size_t(i)] = FUdfFields->GetItem(i)->GetValueText();
+}
+
+bool TElementMainForm::UserDefinedFieldsOkay() {
+  for (size_t i = 0; i < FUdfEditors.size(); ++i) {
+    TUserDefinedField &field = *FUdfFields->GetItem(int(i));
+    QLineEdit *editor = FUdfEditors[i];
+    if (auto *real = dynamic_cast<TqvFloatEdit *>(editor))
+      editor->text().trimmed().isEmpty() || real->IsBlankValue(real->Value()) ? field.SetValueText(QString())
+                                                                               : field.SetValueFromFloat(real->Value());
+    else if (auto *integer = dynamic_cast<TqvIntegerEdit *>(editor))
+      editor->text().trimmed().isEmpty() || integer->IsBlankValue(integer->Value())
+          ? field.SetValueText(QString())
+          : field.SetValueFromInteger(integer->Value());
+    else
+      field.SetValueText(editor->text().trimmed());
+    try {
+      field.ValidateValue();
+    } catch (const std::exception &e) {
+      ShowInfoMessage(MessageOf(e));
+      PageControl1->setCurrentWidget(Tab_UserDefinedField);
+      editor->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+void TElementMainForm::StoreUserDefinedFieldValues() {
+  if (FUdfEditors.empty())
+    return;
+  FUdfFields->SaveValues(*TableElementData);
+}
+
+bool TElementMainForm::UserDefinedFieldsChanged() const {
+  for (int i = 0; FUdfFields && i < FUdfFields->Count() && i < int(FUdfReference.size()); ++i)
+    if (FUdfFields->GetItem(i)->GetValueText() != FUdfReference[size_t(i)])
+      return true;
+  return false;
+}
+
+void TElementMainForm::Chk_HideUserDefinedFieldPageClick() {
+  ProgramSettings.AlwaysShowUDFPage = !Chk_HideUserDefinedFieldPage->isChecked();
+}
+
+void TElementMainForm::Lab_udf4Click() {
+  TMainAppWin *main = MainAppWindow();
+  if (!Button_Accept->isEnabled()) {
+    if (main)
+      main->SetActionTimerEnabled(3);
+    Button_FinishClick();
+    return;
+  }
+  if (!DataOkay())
+    return;
+  const bool isNew = IsNewRecord();
+  Button_AcceptClick();
+  if (!isNew && !Button_Accept->isEnabled())
+    Button_FinishClick();
+  if (main)
+    main->SetActionTimerEnabled(3);
+}
+
+bool TElementMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == Lab_udf4 && event->type() == QEvent::MouseButtonRelease) {
+    Lab_udf4Click();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 // --- Printing ---
 

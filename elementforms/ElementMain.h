@@ -12,8 +12,11 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class TUserDefinedFieldColl;
 class QTimer;
 class TFrm_LibKeySel;
 class TLibDBTables;
@@ -140,6 +143,17 @@ public:
   // Labels carry their tag in the dynamic property "Tag".
   void ClearLabelsByTag(int tag);
 
+  // The common pages: user-defined fields, appearance, their order.
+  void BuildUserDefinedFieldsPage();
+  void ShowUserDefinedFieldValues();
+  void SnapshotUserDefinedFields();
+  void StoreUserDefinedFieldValues();
+  bool UserDefinedFieldsOkay();
+  bool UserDefinedFieldsChanged() const;
+  void ArrangeCommonPages();
+  void Lab_udf4Click();
+  void Chk_HideUserDefinedFieldPageClick();
+
   // The library-key panel of a suffix: built by the kinds that take keys, into a parent.
   QGroupBox *AddLibraryKeyPanel(QWidget *parent, const QString &suffix);
   void InitLibraryKeyPanel(const QString &suffix);
@@ -188,6 +202,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void reject() override;
   // The page of the kind's data: its controls go into this layout.
@@ -207,6 +222,12 @@ protected:
   QWidget *Panel_Button;
   QPushButton *Button_Accept, *Button_Cancel, *Button_Finish;
   QWidget *Panel_Tbar;
+  QScrollArea *SBox_UserDefinedField;
+  QWidget *FUdfContent;
+  QLabel *Lab_udf1, *Lab_udf2, *Lab_udf3, *Lab_udf4, *Lab_udf5;
+  QCheckBox *Chk_HideUserDefinedFieldPage;
+  QGroupBox *Gb_Appearance;
+  QCheckBox *Chk_ShowResults, *Chk_ShowDocumentMarker;
 
   std::unique_ptr<TTable> TableElementData, TableElementDataSearch, AppendTable, Tbl_GR, ElementDefaultsTable;
   TDataSource DataSource1;
@@ -261,6 +282,9 @@ private:
   std::vector<int> FRefInts;
   std::vector<double> FRefReals;
   std::vector<int> FRefKeyCodes;
+  std::unique_ptr<TUserDefinedFieldColl> FUdfFields;
+  std::vector<QLineEdit *> FUdfEditors;
+  std::vector<QString> FUdfReference;
   // The forms this one disabled while it acts as modal.
   std::vector<QPointer<QWidget>> FDisabledForms;
 };

@@ -21,14 +21,14 @@ constexpr int ToolbarButtonTop = 4;
 constexpr int ToolbarSeparatorWidth = 2;
 constexpr int ToolbarGap = 3;
 
-TMainAppWin *ToolbarMainWindow() {
+} // namespace
+
+TMainAppWin *MainAppWindow() {
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *main = dynamic_cast<TMainAppWin *>(w))
       return main;
   return nullptr;
 }
-
-} // namespace
 
 QString HelpTopicFile(const QString &topic) {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + topic + QStringLiteral(".htm");
@@ -83,7 +83,7 @@ TFrm_Toolbar::TFrm_Toolbar(QWidget *hostPanel, THandler pdfHandler, THandler pre
       {SBut_ConvUnits, "Miscel Units"},  {Sbut_MsCalc, "calculator"}};
   for (const auto &[button, command] : takeOver)
     TakeMainCommand(button, QLatin1String(command));
-  if (TMainAppWin *main = ToolbarMainWindow()) {
+  if (TMainAppWin *main = MainAppWindow()) {
     for (const auto &[button, command] : {std::pair{SBut_Print, "SBut_Print"}, {SBut_Help, "SBut_Help"}, {SBut_Manual, "Manuals"}})
       if (QAction *action = main->Command(QLatin1String(command)))
         button->setIcon(action->icon());
@@ -130,11 +130,11 @@ QFrame *TFrm_Toolbar::MakeSeparator(const char *name) {
 }
 
 void TFrm_Toolbar::TakeMainCommand(QToolButton *button, const QString &command) {
-  if (TMainAppWin *main = ToolbarMainWindow())
+  if (TMainAppWin *main = MainAppWindow())
     if (QAction *action = main->Command(command))
       button->setIcon(action->icon());
   connect(button, &QToolButton::clicked, this, [command] {
-    if (TMainAppWin *main = ToolbarMainWindow())
+    if (TMainAppWin *main = MainAppWindow())
       main->RunCommand(command);
   });
 }

@@ -8,6 +8,7 @@
 class QFrame;
 class QIcon;
 class QToolButton;
+class TMainAppWin;
 class TManualInterface;
 
 // The small bar at the top of a data form: the main window's converters and calculator,
@@ -62,6 +63,9 @@ private:
   int FNextX = 0;
   std::unique_ptr<TManualInterface> FManual;
 };
+
+// The program's main window among the top-level windows; none in a program without one.
+TMainAppWin *MainAppWindow();
 
 // Where the help topics of the installation are: one HTML page a topic.
 QString HelpTopicFile(const QString &topic);

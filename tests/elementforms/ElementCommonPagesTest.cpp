@@ -1,0 +1,133 @@
+#include "elementforms/ElementMain.h"
+#include "network/UserDefinedFields.h"
+#include "network/core/ElementRecords.h"
+#include "tests/support/ElementFormFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+class ElementCommonPagesTest : public ElementFormTest {
+protected:
+  void SetUp() override {
+    ElementFormTest::SetUp();
+    FAlwaysShow = ProgramSettings.AlwaysShowUDFPage;
+    AddStored(tcLine, 1, "L1", {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
+    AddStored(tcSwitch, 1, "CB1", {{"BUSBAR1", 2}, {"PARENTTC", tcLine}, {"PARENTSEQ", 1}, {"INTVAL1", 1},
+                                   {"REALVAL1", 1000.0}, {"REALVAL2", 1000.0}, {"REALVAL3", 0.2}, {"REALVAL4", 33.0}});
+  }
+  void TearDown() override {
+    ProgramSettings.AlwaysShowUDFPage = FAlwaysShow;
+    ElementFormTest::TearDown();
+  }
+  void AddField(const QString &caption, uint8_t type, int maxChars = UdfNotSet) {
+    TUserDefinedField field;
+    field.Typecode = tcSwitch;
+    field.Caption = caption;
+    field.FieldType = type;
+    field.MaxChars = maxChars;
+    field.AllowNegative = true;
+    field.TabOrder = Window->Network()->UserDefinedFields->NextTabOrder(tcSwitch);
+    Window->Network()->UserDefinedFields->AddField(field);
+  }
+  // The breaker's form after the window was opened again on the stored rows.
+  TElementMainForm *EditBreaker() {
+    Window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Window = Open();
+    return Window ? OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit) : nullptr;
+  }
+  static bool PageShown(TElementMainForm *form, const char *page) {
+    auto *pages = Control<QTabWidget>(form, "PageControl1");
+    return pages->isTabVisible(pages->indexOf(Control(form, page)));
+  }
+
+private:
+  bool FAlwaysShow = true;
+};
+
+TEST_F(ElementCommonPagesTest, PagesEndInTheirOrderAndTheEmptyFieldsPageFollowsTheOption) {
+  for (bool always : {true, false}) {
+    ProgramSettings.AlwaysShowUDFPage = always;
+    TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+    ASSERT_NE(form, nullptr);
+    auto *pages = Control<QTabWidget>(form, "PageControl1");
+    const int n = pages->count();
+    EXPECT_EQ(pages->widget(n - 1)->objectName(), "Tab_Documents");
+    EXPECT_EQ(pages->widget(n - 2)->objectName(), "Tab_Appearance");
+    EXPECT_EQ(pages->widget(n - 3)->objectName(), "Tab_UserDefinedField");
+    EXPECT_EQ(pages->widget(n - 4)->objectName(), "Tab_Withstand");
+    EXPECT_FALSE(PageShown(form, "Tab_Withstand"));
+    EXPECT_EQ(PageShown(form, "Tab_UserDefinedField"), always);
+    EXPECT_TRUE(Control(form, "Lab_udf2")->isVisibleTo(form->findChild<QWidget *>("Tab_UserDefinedField")));
+    Click(form, "Button_Finish");
+  }
+}
+
+TEST_F(ElementCommonPagesTest, FieldEditorsOneUnderTheOtherAfterTheWidestCaption) {
+  AddField("Owner", ftUdfString, 12);
+  AddField("Installed year", ftUdfInteger);
+  AddField("Rating", ftUdfFloat);
+  ProgramSettings.AlwaysShowUDFPage = false;
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(PageShown(form, "Tab_UserDefinedField"));
+  EXPECT_FALSE(Control(form, "Lab_udf2")->isVisibleTo(form->findChild<QWidget *>("Tab_UserDefinedField")));
+  const QStringList editors{"Ed_UDF1", "Ed_UDF2", "Ed_UDF3"};
+  int widest = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto *label = Control<QLabel>(form, qPrintable("Lab_UDF" + QString::number(i + 1)));
+    widest = std::max(widest, label->sizeHint().width());
+    EXPECT_EQ(label->x(), 8);
+  }
+  for (int i = 0; i < 3; ++i) {
+    QWidget *editor = Control(form, qPrintable(editors[i]));
+    EXPECT_EQ(editor->y(), 8 + 24 * i);
+    EXPECT_EQ(editor->x(), widest + 20);
+  }
+  auto *text = Control<QLineEdit>(form, "Ed_UDF1");
+  EXPECT_EQ(text->maxLength(), 12);
+  EXPECT_EQ(text->toolTip(), "Enter a string of up to 12 characters.");
+}
+
+TEST_F(ElementCommonPagesTest, FieldValueChangeIsStoredAndFlagged) {
+  AddField("Owner", ftUdfString, 12);
+  AddField("Rating", ftUdfFloat);
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Window->ClearChangeFlags();
+  Type(form, "Ed_UDF1", "North Grid");
+  Type(form, "Ed_UDF2", "12.5");
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Window->ChangeFlags() & 8);
+  Type(form, "Ed_UDF2", "");
+  Click(form, "Button_Accept");
+  Click(form, "Button_Finish");
+  TUserDefinedFieldColl stored;
+  stored.Assign(Window->Network()->UserDefinedFields->GetFieldsOfType(tcSwitch));
+  TTable t(Folder(), MakeStateTableName("ED", Net, State));
+  t.Open();
+  ASSERT_TRUE(t.Locate("TYPECODE;SEQNO", {tcSwitch, 1}));
+  stored.LoadValues(t);
+  EXPECT_EQ(stored.GetItem(0)->GetValueText(), "North Grid");
+  EXPECT_EQ(stored.GetItem(1)->GetValueText(), "") << "a cleared number stores no value";
+}
+
+TEST_F(ElementCommonPagesTest, UntickedResultsHideTheLabelsOnAccept) {
+  TElementMainForm *form = EditBreaker();
+  ASSERT_NE(form, nullptr);
+  const TElementHeaderRec *header = Window->Headers().FindElement(tcSwitch, 1);
+  ASSERT_NE(header, nullptr);
+  auto *results = Control<QCheckBox>(form, "Chk_ShowResults");
+  EXPECT_TRUE(results->isChecked());
+  EXPECT_FALSE(Control(form, "Button_Accept")->isEnabled()) << "showing the appearance marks nothing";
+  Window->ClearChangeFlags();
+  results->click();
+  EXPECT_TRUE(Control(form, "Button_Accept")->isEnabled());
+  Click(form, "Button_Accept");
+  EXPECT_EQ(header->ResultsHidden, 1);
+  EXPECT_TRUE(Window->ChangeFlags() & 1);
+}
