@@ -45,7 +45,8 @@ std::vector<TLfExtParam> LfParams(TLfStudyContext &study, TDataSet &row, int key
   params.Load(key, row, study.NetworkId());
   const QByteArray pairs = params.AsArray();
   std::vector<TLfExtParam> entries(size_t(pairs.size()) / sizeof(TLfExtParam));
-  std::memcpy(entries.data(), pairs.constData(), entries.size() * sizeof(TLfExtParam));
+  if (!entries.empty()) // an empty vector's data() may be null, which memcpy must never see
+    std::memcpy(entries.data(), pairs.constData(), entries.size() * sizeof(TLfExtParam));
   return entries;
 }
 
