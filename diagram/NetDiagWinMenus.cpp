@@ -367,6 +367,7 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
     window.HideLinksClick = later("HideLinksClick");
     window.NewLinkClick = later("NewLinkClick");
     window.DeleteLinkClick = later("DeleteLinkClick");
+    window.EditTextClick = later("EditTextClick");
     window.AdjustThicknessClick = later("AdjustThicknessClick");
     window.FlipBusbarClick = later("FlipBusbarClick");
   }

@@ -52,6 +52,8 @@ struct TPopupMenuWindow {
   std::function<void()> DoNothingClick, ElemPropertiesClick, ToggleElementResultsClick,
       ToggleAdditionalSymbolClick, ToggleElementIDClick, SwitchInOutClick, InsertPointClick,
       DeletePointClick, ShowLinksClick, HideLinksClick, NewLinkClick, DeleteLinkClick;
+  // A diagram text's "&Edit Text...".
+  std::function<void()> EditTextClick;
   // Whether the diagram may be edited; the thickness mode and the busbar flip command; shows
   // the window's own items that turn a node into a bar.
   bool Editable = false;

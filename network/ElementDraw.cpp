@@ -1,5 +1,7 @@
 #include "network/ElementDraw.h"
 
+#include "components/core/FontStyles.h"
+
 #include "network/Element.h"
 #include "network/Elements.h"
 
@@ -237,10 +239,7 @@ std::array<QPointF, 3> DirectionArrowPoints(const TDrawElementRec &rec, uint8_t 
 QFont LabelFont(const QString &name, int pixelHeight, int style) {
   QFont font(name);
   font.setPixelSize(std::max(pixelHeight, 1));
-  font.setBold(style & fsBold);
-  font.setItalic(style & fsItalic);
-  font.setUnderline(style & fsUnderline);
-  font.setStrikeOut(style & fsStrikeOut);
+  ApplyFontStyles(font, style);
   font.setStyleStrategy(QFont::NoAntialias);
   return font;
 }
@@ -252,10 +251,7 @@ void SetScaledLabelFont(QPainter &canvas, const QString &name, int size, double 
   const int canvasHeight = QFontMetrics(canvasFont, canvas.device()).boundingRect(QStringLiteral("1")).height();
   if (canvasHeight > 0)
     canvasFont.setPointSize(std::max(RoundHalfEven(double(screenHeight) / canvasHeight * zoom * size), 1));
-  canvasFont.setBold(style & fsBold);
-  canvasFont.setItalic(style & fsItalic);
-  canvasFont.setUnderline(style & fsUnderline);
-  canvasFont.setStrikeOut(style & fsStrikeOut);
+  ApplyFontStyles(canvasFont, style);
   canvas.setFont(canvasFont);
   canvas.setPen(ColourOf(penColour));
 }

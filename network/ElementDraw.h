@@ -28,12 +28,6 @@ constexpr int SmallestLabelFontSize = 5;
 inline const QString LabelMeasureFontName = QStringLiteral("MS Sans Serif");
 constexpr int LabelMeasureFontSize = 8;
 
-// Label font style bits.
-constexpr int fsBold = 1;
-constexpr int fsItalic = 2;
-constexpr int fsUnderline = 4;
-constexpr int fsStrikeOut = 8;
-
 // The drawing state shared by every handler: the network's label font, copied in before every
 // walk, and the switches of the diagram and of the options.
 struct TElementDrawState {

@@ -13,6 +13,7 @@
 #include "network/Shunt.h"
 #include "network/Switch.h"
 #include "network/TapChanger.h"
+#include "network/Text.h"
 #include "network/TrWinding.h"
 #include "network/Transformer.h"
 #include "network/WindTurbineGen.h"
@@ -58,6 +59,7 @@ std::map<int32_t, TElementFactory> StandardFactories() {
           {tcShunt, FactoryOf<TShunt>()},
           {tcWindTurbineGenerator, FactoryOf<TWindTurbineGen>()},
           {tcTransformer, FactoryOf<TTransformer>()},
+          {tcText, FactoryOf<TText>()},
           {tcWinding1, FactoryOf<TTrWinding>()},
           {tcWinding2, FactoryOf<TTrWinding>()},
           {tcWinding1 + 2, FactoryOf<TTrWinding>()},

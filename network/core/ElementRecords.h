@@ -46,6 +46,20 @@ constexpr uint8_t dfGreyedOut = 8;
 constexpr uint8_t dfCross = 16;
 constexpr uint8_t dfMarker = 32;
 
+// The look of a diagram text: its record type (1 the network's, 2 a data state's, 3 a study's),
+// font (name of at most TextFontNameLength characters, size in points, style mask), text and
+// background colours (FillColourNotSet: none) and rotation in degrees counterclockwise.
+constexpr int TextFontNameLength = 40;
+struct TTextAttributes {
+  int32_t RecType = 0;
+  QString FontName;
+  int32_t Size = 0;
+  int32_t Style = 0;
+  int32_t Colour = 0;
+  int32_t BgColour = 0;
+  int32_t Rotation = 0;
+};
+
 // One element's drawn record in the network's collection, ordered by (type code, sequence
 // number). A diagram text (type code 128) uses the fields from SymbolX on in a form of its own.
 struct TDrawElementRec {
@@ -72,6 +86,8 @@ struct TDrawElementRec {
   uint8_t GovernorFlag = 0;
   // Only a diagram text has one, of at most MaxDrawTextLength characters.
   std::optional<QString> Text;
+  // A diagram text's look; Width and Height are then its measured size at zoom 1.
+  TTextAttributes TextAttr;
   int32_t Width = 0;
   int32_t Height = 0;
   int32_t SymbolX = 0;

@@ -123,6 +123,11 @@ TEST_F(SampleNetworkStartTest, FirstStartOpensTheSampleInADiagramWindow) {
   for (const auto &[typecode, count] : stored)
     if (ElementHandler(typecode))
       handled[typecode] = count;
+  // Its diagram texts are drawn too, all of them the network's own.
+  TTable texts(WorkingDatabase(), WorkingTableName(TNetworkTableKind::TX, 1, 0));
+  texts.Open();
+  if (texts.RecordCount() > 0)
+    handled[tcText] = texts.RecordCount();
   std::map<int, int> drawn;
   network->DrawRecords->Walk([&](TDrawElementRec &rec) { ++drawn[rec.Typecode]; }, true);
   EXPECT_EQ(drawn, handled);
