@@ -165,6 +165,8 @@ constexpr TShippedFolder ShippedFolders[] = {
     {"Configuration", "Configuration"},
     {"Configuration/WithstandInfo", "Configuration/WithstandInfo"},
     {"templates", "Template"},
+    {"templates/Tabulon", "Template/Tabulon"},
+    {"templates/Tabulon/Loadflow", "Template/Tabulon/Loadflow"},
     {"Networks", "Networks"}};
 
 // Copied under a temporary name and renamed, so a stopped copy never leaves half a table.

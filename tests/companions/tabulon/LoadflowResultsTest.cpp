@@ -3,7 +3,10 @@
 
 #include "companions/tabulon/ResultDefinition.h"
 #include "companions/tabulon/ResultsControl.h"
+#include "office/MSWord.h"
+#include "office/XmlToTableConfig.h"
 #include "office/qvTableGrid.h"
+#include "platform/base/Folders.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "tests/support/TabulonFixture.h"
@@ -216,6 +219,46 @@ TEST_F(LoadflowResultsTest, EveryRowGoesToTheTableOfItsKind) {
   EXPECT_EQ(
       ThrownMessage<ETabulon>([&] { layout->AddResultRow(control, *Rows, parentRow, "X", "X", "", "", unknown); }),
       "Result type not supported");
+}
+
+} // namespace
+
+namespace {
+
+// The Word templates the build writes for the installation: each with the bookmarks the table
+// grid fills and a first table of the table's shown columns, its heading rows and one data row.
+TEST(LoadflowResultsTemplates, EachTableHasATemplateShapedLikeIt) {
+  const QString folder = Folders::ProgramFolder() + "/../data/templates/Tabulon/Loadflow/";
+  QFile layoutFile(folder + "LFTableHeaderDefinitions.xml");
+  ASSERT_TRUE(layoutFile.open(QIODevice::ReadOnly));
+  const QByteArray layout = layoutFile.readAll();
+  const char *const tables[] = {"Busbars",
+                                "Lines",
+                                "Cables",
+                                "SeriesElements",
+                                "Transformers",
+                                "InductionMachines",
+                                "SynchronousMachines",
+                                "GridInfeeds",
+                                "Shunts",
+                                "WindTurbineGenerators",
+                                "BusSections",
+                                "TapChangers"};
+  for (int entry = 1; entry <= 12; ++entry) {
+    const auto config = TXmlToTableConfig::ParseText(layout, entry);
+    int shown = 0;
+    for (int col = 0; col < config->NumColumns(); ++col)
+      shown += config->ColumnInfo(col).Width > 0 ? 1 : 0;
+    TMSWord word;
+    ASSERT_TRUE(word.OpenDoc(folder + "LF" + tables[entry - 1] + ".dotx")) << tables[entry - 1];
+    TMSWordDoc &document = word.ActiveDoc();
+    for (const char *bookmark : {"NetworkName", "DataStateName", "StudyType", "StudyName", "TableTitle", "CompanyName"})
+      EXPECT_TRUE(document.BookmarkExists(bookmark)) << tables[entry - 1] << " " << bookmark;
+    const TMSWordTable &table = *document.Tables().Items(1);
+    EXPECT_EQ(table.ColumnCount(), shown) << tables[entry - 1];
+    EXPECT_EQ(table.RowCount(), config->NumHeadingRows() + 1) << tables[entry - 1];
+    document.CloseWithoutSavingChanges();
+  }
 }
 
 } // namespace
