@@ -17,6 +17,7 @@
 #include "network/UserDefinedFields.h"
 #include "network/core/ElementRecords.h"
 #include "shell/MainAppWin.h"
+#include "libraryforms/DocListForm.h"
 #include "libraryforms/LibKeySel.h"
 #include "netdb/WorkingSet.h"
 #include "network/Network.h"
@@ -331,6 +332,8 @@ bool TElementMainForm::LoadWindow() {
     FToolbar = new TFrm_Toolbar(
         Panel_Tbar, [this] { PrintReport(2); }, [this] { PrintReport(1); }, [this] { PrintReport(0); });
     SetDataChanged(Button_Accept->isEnabled());
+    FDocList = new TFrm_DocList(Tab_Documents, FEditMode == ModeView, *Tbl_GR);
+    FDocList->ListView()->OnModified = [this] { SetDataChanged(true); };
     DataSource1.SetDataSet(TableElementData.get());
     if (TNetwork *network = FOwner->Network(); network && network->DrawRecords)
       FDrawRec = network->DrawRecords->FindElement(FTypecode, FSeqNo);
@@ -704,6 +707,8 @@ void TElementMainForm::Button_AcceptClick() {
 void TElementMainForm::PostRecords() {
   DataSource1.UpdateRecord();
   StoreFormValues();
+  if (FDocList)
+    FDocList->SaveToRecord(*Tbl_GR);
   const QDate today = QDate::currentDate();
   for (TTable *table : {TableElementData.get(), Tbl_GR.get()})
     if (TableEditing(table)) {
@@ -766,6 +771,8 @@ void TElementMainForm::Button_CancelClick() {
 
 void TElementMainForm::CancelEdits() {
   CancelCachedUpdates();
+  if (FDocList && Tbl_GR && Tbl_GR->Active())
+    FDocList->LoadFromRecord(*Tbl_GR);
   SetDataChanged(false);
   if (FEditMode == ModeView || FEditMode == ModeEdit) {
     TableElementData->Refresh();

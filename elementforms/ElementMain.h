@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class TUserDefinedFieldColl;
 class QTimer;
+class TFrm_DocList;
 class TFrm_LibKeySel;
 class TLibDBTables;
 class QPushButton;
@@ -197,6 +198,7 @@ public:
   TDrawElementRec *DrawnRecord() const { return FDrawRec; }
   TElementHeaderRec *HeaderRecord() const { return FHeaderRec; }
   TFrm_Toolbar *Toolbar() const { return FToolbar; }
+  TFrm_DocList *DocumentList() const { return FDocList; }
   TTable *ElementTable() const { return TableElementData.get(); }
   bool Printing() const { return FPrinting; }
 
@@ -251,6 +253,7 @@ private:
   TNetDiagWin *FOwner;
   QVBoxLayout *FKindLayout;
   TFrm_Toolbar *FToolbar = nullptr;
+  TFrm_DocList *FDocList = nullptr;
   int FPopupSlot = 0;
   int FNetId = 0;
   int FStateId = 0;

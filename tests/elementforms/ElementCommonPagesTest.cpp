@@ -1,4 +1,6 @@
 #include "elementforms/ElementMain.h"
+#include "library/shared/DocList.h"
+#include "libraryforms/DocListForm.h"
 #include "network/UserDefinedFields.h"
 #include "network/core/ElementRecords.h"
 #include "tests/support/ElementFormFixture.h"
@@ -130,4 +132,25 @@ TEST_F(ElementCommonPagesTest, UntickedResultsHideTheLabelsOnAccept) {
   Click(form, "Button_Accept");
   EXPECT_EQ(header->ResultsHidden, 1);
   EXPECT_TRUE(Window->ChangeFlags() & 1);
+}
+
+TEST_F(ElementCommonPagesTest, DocumentsAddedAreWrittenToTheGraphicsRowOnAccept) {
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->DocumentList(), nullptr);
+  const QString sheet = Root() + "/sheet.pdf";
+  QFile file(sheet);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("%PDF-1.4\n");
+  file.close();
+  EXPECT_EQ(form->DocumentList()->ListView()->AddFiles({sheet}), 1);
+  EXPECT_TRUE(Control(form, "Button_Accept")->isEnabled());
+  Click(form, "Button_Accept");
+  TTable gr(Folder(), MakeGraphicsTableName(Net));
+  gr.Open();
+  ASSERT_TRUE(gr.Locate("NETID;TYPECODE;SEQNO", {Net, tcSwitch, 1}));
+  TDocList stored;
+  stored.LoadFromRecord(gr);
+  ASSERT_EQ(stored.Count(), 1);
+  EXPECT_EQ(stored.GetItem(0).GetFullName(), sheet);
 }
