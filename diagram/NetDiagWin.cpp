@@ -80,7 +80,7 @@ TDiagramWindowHooks &DiagramWindowHooks() {
 TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network, int stateId)
     : QWidget(&owner, Qt::Window), FOwner(owner), FWindowIndex(windowIndex), FNetwork(&network),
       FStateId(stateId), FHBar(new QScrollBar(Qt::Horizontal, this)), FVBar(new QScrollBar(Qt::Vertical, this)),
-      FPopupMenu(new QMenu(this)), Tim_RunCalc(new QTimer(this)) {
+      FPopupMenu(new QMenu(this)), Tim_RunCalc(new QTimer(this)), FlashTimer(new QTimer(this)) {
   setObjectName(QStringLiteral("NetDiagWin%1").arg(windowIndex));
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -92,6 +92,9 @@ TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network,
   Tim_RunCalc->setInterval(500);
   Tim_RunCalc->setSingleShot(true);
   connect(Tim_RunCalc, &QTimer::timeout, this, &TNetDiagWin::Tim_RunCalcTimer);
+  FlashTimer->setObjectName(QStringLiteral("FlashTimer"));
+  connect(FlashTimer, &QTimer::timeout, this, &TNetDiagWin::FlashTimerTimer);
+  FlashTimer->start(500);
   BuildPopupMenu();
   FHBar->hide();
   FVBar->hide();
@@ -456,6 +459,8 @@ void TNetDiagWin::FormPaint() {
   if (FImage.size() != client)
     FImage = QImage(client, QImage::Format_RGB32);
   FImage.fill(BackgroundColour());
+  // A fresh picture shows no flash.
+  FFlashPhase = false;
   QPainter canvas(&FImage);
   DrawGrid(canvas);
   if (FNetwork->Loaded && FNetwork->DrawRecords && FNetwork->ViewingOptions) {

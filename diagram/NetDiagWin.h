@@ -259,6 +259,28 @@ public:
   // Makes the diagram reach at least to the point.
   void GrowExtent(QPoint to);
 
+  // Pointing the user at an element: highlight codes (bit value 8, the grey-out, is kept),
+  // flashing by exclusive-or on the flash timer's ticks, and the one focused element.
+  void SetElementHighlight(int32_t typeCode, int32_t seqNo, int code);
+  void StartFlashing();
+  void StopFlashing();
+  void ToggleFlash();
+  void FlashTimerTimer();
+  bool FlashPhase() const { return FFlashPhase; }
+  // Scrolls the element (or a branch end, code type x 100 + end) into view: centred, or with a
+  // form to keep clear 50 pixels from the top left and the form moved aside.
+  void FocusElement(int code, int seqNo, QWidget *keepClear, bool clearPrevious, bool highlight);
+  void ClearFocusedElement();
+  int FocusedTypeCode() const { return FFocusedTypeCode; }
+  int FocusedSeqNo() const { return FFocusedSeqNo; }
+  // The focused element's screen point; (0, 0) without one.
+  QPoint GetFocusedElementPoint() const;
+  void miGotoEndClick(int tag);
+  void miGotoSymbolClick();
+  const TDrawElementRec *GetFaultedElement() const;
+  void FindFaultedElement(QWidget *keepClear = nullptr);
+  void ScrollToVoltageLevelKey();
+
   // The one queued study run: a timer tick after the queueing handler has returned, the run's
   // starter is called (see StudyQueue.h); a starter may queue a follow-up.
   int QueuedStudyCode() const { return FQueuedStudyCode; }
@@ -353,6 +375,7 @@ private:
   void PopupAt(QPoint client);
   QAction *PopupItem(const QString &name) const;
   QAction *ShowPopupItem(const QString &name, const QString &caption, const std::function<void()> &run);
+  std::function<void()> OwnMenuCommand(const QString &command, int tag);
   QAction *ShowLaterItem(const QString &name, const QString &caption, const QString &command, int tag = 0);
   QAction *ShowMainCommand(const QString &name, const QString &command, const QString &fallbackCaption);
   void ShowSubmenusWithItems();
@@ -454,6 +477,9 @@ private:
   QScrollBar *FVBar;
   QMenu *FPopupMenu;
   QTimer *Tim_RunCalc;
+  QTimer *FlashTimer;
+  int FFocusedTypeCode = 0;
+  int FFocusedSeqNo = 0;
   QWidget *FSummaryPanel = nullptr;
   TSummaryBoxRec FSummaryBox;
   QPoint FSummaryBoxPos;

@@ -278,11 +278,27 @@ QAction *TNetDiagWin::ShowPopupItem(const QString &name, const QString &caption,
   return action;
 }
 
+// The commands the window carries out itself, by handler name.
+std::function<void()> TNetDiagWin::OwnMenuCommand(const QString &command, int tag) {
+  using TOwnCommand = void (*)(TNetDiagWin &, int);
+  static const std::pair<const char *, TOwnCommand> own[] = {
+      {"miGotoEndClick", [](TNetDiagWin &w, int end) { w.miGotoEndClick(end); }},
+      {"miGotoSymbolClick", [](TNetDiagWin &w, int) { w.miGotoSymbolClick(); }},
+      {"FindFaultedElementClick", [](TNetDiagWin &w, int) { w.FindFaultedElement(); }},
+      {"FindSummaryResultsClick", [](TNetDiagWin &w, int) { w.ScrollToSummaryBox(); }},
+      {"ToggleElementResultsClick", [](TNetDiagWin &w, int) { w.ToggleElementResultsClick(); }},
+  };
+  for (const auto &[name, run] : own)
+    if (command == QLatin1String(name))
+      return [this, run, tag] { run(*this, tag); };
+  return {};
+}
+
 // An item whose work a later part of the editor does: it calls the hook by the handler's
-// name, and stays disabled while no hook is installed.
+// name, and stays disabled while no hook is installed; the window's own commands run at once.
 QAction *TNetDiagWin::ShowLaterItem(const QString &name, const QString &caption, const QString &command, int tag) {
-  std::function<void()> run;
-  if (DiagramWindowHooks().MenuCommand)
+  std::function<void()> run = OwnMenuCommand(command, tag);
+  if (!run && DiagramWindowHooks().MenuCommand)
     run = [this, command, tag] {
       if (const auto &hook = DiagramWindowHooks().MenuCommand)
         hook(*this, command, tag);
@@ -350,6 +366,7 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
     if (DiagramWindowHooks().ElementProperties)
       DiagramWindowHooks().ElementProperties(*this, hit);
   };
+  window.ToggleElementResultsClick = OwnMenuCommand(QStringLiteral("ToggleElementResultsClick"), 0);
   if (hooks.MenuCommand) {
     const auto later = [this](const char *command) {
       return [this, command] {
@@ -357,7 +374,6 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
           hook(*this, QLatin1String(command), 0);
       };
     };
-    window.ToggleElementResultsClick = later("ToggleElementResultsClick");
     window.ToggleAdditionalSymbolClick = later("ToggleAdditionalSymbolClick");
     window.ToggleElementIDClick = later("ToggleElementIDClick");
     window.SwitchInOutClick = later("SwitchInOutClick");

@@ -562,8 +562,8 @@ TEST_F(NetDiagWinMenuTest, ElementItemsOfLaterCommandsCallTheirHookByName) {
   EXPECT_EQ(Item("miGotoEnd2")->text(), "Connection 2 (Busbar: T&&D)");
   EXPECT_FALSE(Shown("miGotoEnd3"));
   EXPECT_FALSE(Shown("miGotoSymbol"));
-  // Without the part that goes to an element the items are there but do nothing.
-  EXPECT_FALSE(Item("miGotoEnd2")->isEnabled());
+  // Going to an end is the window's own command; the others wait for their parts.
+  EXPECT_TRUE(Item("miGotoEnd2")->isEnabled());
   EXPECT_FALSE(Shown("miBookmark"));
   Window->PopupMenu()->hide();
 
@@ -571,18 +571,14 @@ TEST_F(NetDiagWinMenuTest, ElementItemsOfLaterCommandsCallTheirHookByName) {
   DiagramWindowHooks().MenuCommand = [&](TNetDiagWin &, const QString &command, int tag) {
     called.emplace_back(command, tag);
   };
-  QTest::mouseClick(Window, Qt::RightButton, {}, {502, 502});
-  Item("miGotoEnd2")->trigger();
-  Window->PopupMenu()->hide();
   QTest::mouseClick(Window, Qt::RightButton, {}, {310, 210});
   EXPECT_FALSE(Shown("miGoto"));
   EXPECT_EQ(Item("miBookmark")->text(), "Show &Document Marker");
   EXPECT_EQ(Item("miWithstandSymbol")->text(), "Hide Withstand Symbol");
   Item("miWithstandSymbol")->trigger();
   Window->PopupMenu()->hide();
-  ASSERT_EQ(called.size(), 2u);
-  EXPECT_EQ(called[0], std::make_pair(QString("miGotoEndClick"), 2));
-  EXPECT_EQ(called[1], std::make_pair(QString("ToggleElementWithstandSymbolClick"), 0));
+  ASSERT_EQ(called.size(), 1u);
+  EXPECT_EQ(called[0], std::make_pair(QString("ToggleElementWithstandSymbolClick"), 0));
 }
 
 // The machine's results row of load flow 7 holds two dynamic models; the menu lists them

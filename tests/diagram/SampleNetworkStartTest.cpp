@@ -9,6 +9,7 @@
 #include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "platform/tables/Database.h"
 #include "netdb/WorkingSet.h"
 #include "network/Elements.h"
 #include "network/Network.h"
