@@ -35,6 +35,7 @@ class SampleNetworkStartTest : public TempEnvTest {
 protected:
   void SetUp() override {
     TempEnvTest::SetUp();
+    FSavedDatabase = {ProgramSettings.NetworkDB.Text(), ProgramSettings.NetworkDBFile.Text()};
     // What the database check traces says why it complained.
     KavroMonitor().SetSink([this](const QString &line, int) { Traced << line; });
   }
@@ -57,8 +58,12 @@ protected:
     MainWindowState = {};
     for (const char *alias : {"ConfigDB", "WorkingDB", "NetworkDB"})
       TSession::Default().DeleteAlias(alias);
+    // The start-up chose the sample network database; the tests that follow start without it.
+    ProgramSettings.NetworkDB = FSavedDatabase.first;
+    ProgramSettings.NetworkDBFile = FSavedDatabase.second;
     TempEnvTest::TearDown();
   }
+  std::pair<QString, QString> FSavedDatabase;
 
   // Starts the program as on a fresh installation; the window that shows the sample network.
   TNetDiagWin *StartWithSample() {
