@@ -145,6 +145,21 @@ void TTapChanger::DrawExtraMarkers(const TDrawElementRec &rec, const TElementHea
   DrawSymbolMarkers(TElement::SymbolBlock(0), SymbolDirection, origin, Position(rec), zoom, canvas);
 }
 
+void TTapChanger::DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
+                              const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,
+                              const TMoveEntryRec &entry) {
+  const int32_t kind = entry.HotspotKind;
+  if (kind == hkSymbol || kind == hkResultLabel1 || kind == hkDocumentMarker)
+    TElement_3::DragElement(rec, header, overview, origin, zoom, canvas, dx, dy, entry);
+}
+
+bool TTapChanger::FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                             TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) {
+  if (TDrawElementRec *rec = drawn.FindElement(entry.Typecode, entry.SeqNo))
+    PlaceOnWinding(*rec, drawn);
+  return TElement_3::FinishMove(drawn, headers, moves, entry, drop, hotspots);
+}
+
 bool TTapChanger::MoveAllowed(const TDrawElementRec &rec, int32_t kind, const TDrawRecordCollection &drawn) const {
   return kind == hkSymbol || kind == hkResultLabel1 || kind == hkDocumentMarker;
 }

@@ -23,6 +23,14 @@ public:
                  THeaderCollection &headers, TDrawRecordCollection &drawn) override;
   void DrawExtraMarkers(const TDrawElementRec &rec, const TElementHeaderRec &header, const QPoint &origin,
                         double zoom, QPainter &canvas) override;
+  // Only the symbol, result label 1 and the document marker follow a drag; the tap changer is
+  // taken along with its winding's connection point otherwise.
+  void DragElement(TDrawElementRec &rec, const TElementHeaderRec &header, const TCanvasView *overview,
+                   const QPoint &origin, double zoom, QPainter &canvas, int dx, int dy,
+                   const TMoveEntryRec &entry) override;
+  // After a move the tap changer goes back onto its winding's connection point.
+  bool FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                  TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) override;
   bool MoveAllowed(const TDrawElementRec &rec, int32_t kind, const TDrawRecordCollection &drawn) const override;
   // A regulated busbar left out of the paste gives way to the winding's own busbar.
   bool RemapBusbars(TTable &ed, TPasteContext &context) override;

@@ -6,6 +6,8 @@
 
 #include "foundation/MessageTable.h"
 
+#include <QPainter>
+
 namespace {
 
 // Transformers between an 11 kV bar (1) above and 0.4 kV bars (2, 3) below: transformer 1 with
@@ -87,6 +89,29 @@ TEST_F(TapChangerTest, ATransformerTakesOneTapChangerFewerThanItHasWindings) {
   click.Drawn = &drawn;
   EXPECT_FALSE(handler().AcceptDrop(*link, click));
   EXPECT_EQ(Boxes.Texts().size(), 3u);
+}
+
+// The winding takes its tap changer along: wherever a drag left it, finishing the move puts it
+// back on the winding's connection point; a drag of the winding's busbar end leaves it alone.
+TEST_F(TapChangerTest, ATapChangerStaysOnItsWindingsConnectionPoint) {
+  ASSERT_TRUE(Fit(1, 1, 1));
+  TDrawElementRec &fitted = *drawn.FindElement(tcTapChanger, 1);
+  const TElementHeaderRec &header = *headers.FindElement(tcTapChanger, 1);
+  QImage image(300, 300, QImage::Format_RGB32);
+  QPainter canvas(&image);
+  TMoveEntryRec entry;
+  entry.Typecode = tcTapChanger;
+  entry.SeqNo = 1;
+  entry.HotspotKind = 2;
+  handler().DragElement(fitted, header, nullptr, {0, 0}, 1.0, canvas, 30, 0, entry);
+  EXPECT_EQ(QPoint(fitted.SymbolX, fitted.SymbolY), QPoint(150, 176));
+  entry.HotspotKind = hkSymbol;
+  handler().DragElement(fitted, header, nullptr, {0, 0}, 1.0, canvas, 30, 5, entry);
+  EXPECT_EQ(QPoint(fitted.SymbolX, fitted.SymbolY), QPoint(180, 181));
+  (*drawn.FindElement(tcWinding1, 1)->PointList)[0] = QPoint(170, 180);
+  TMoveDrop drop;
+  ASSERT_TRUE(handler().FinishMove(drawn, headers, moves, entry, drop, hotspots));
+  EXPECT_EQ(QPoint(fitted.SymbolX, fitted.SymbolY), QPoint(170, 180));
 }
 
 TEST_F(TapChangerTest, ARemovedTapChangerIsLoadedHiddenAndNoLongerCounts) {
