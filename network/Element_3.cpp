@@ -145,6 +145,28 @@ bool TElement_3::RemapBusbars(TTable &ed, TPasteContext &context) {
   }
 }
 
+void TElement_3::ReadLabelFlags(TElementHeaderRec &header, TTable &gr) {
+  const TField &idShown = gr.FieldByName("ID_SHOWN"), &resultShown = gr.FieldByName("RESULT_SHOWN");
+  header.IdentifierHidden = idShown.IsNull() || !idShown.AsBoolean() ? 1 : 0;
+  header.ResultsHidden = !resultShown.IsNull() && !resultShown.AsBoolean() ? 1 : 0;
+}
+
+TDrawElementRec *TElement_3::InsertSizedRecord(std::unique_ptr<TDrawElementRec> rec, const TConnectionBlockRec &block,
+                                               TDrawRecordCollection &drawn, QPoint &extent) const {
+  rec->Width = block.Width;
+  rec->Height = block.Height;
+  TDrawElementRec *held = drawn.Replace(std::move(rec));
+  const QRect bounds = GetBoundingRect(*held);
+  extent.setX(std::max(extent.x(), bounds.right() + 1));
+  extent.setY(std::max(extent.y(), bounds.bottom() + 1));
+  return held;
+}
+
+void TElement_3::DrawPlacing(TElementLinkRec &link, const TPlacingClick &click) {
+  if (click.View.Canvas && link.DrawRec && link.Header)
+    DrawOnBoth(*link.DrawRec, *link.Header, click.Overview, click.View.Origin, click.View.Zoom, *click.View.Canvas);
+}
+
 void TElement_3::PreparePastedRow(TTable &destEd) { destEd.FieldByName("PHASE").SetAsInteger(0); }
 
 bool TElement_3::LinkPastedElement(TTable &destEd) {

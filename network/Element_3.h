@@ -48,6 +48,14 @@ protected:
   void PreparePastedRow(TTable &destEd) override;
   bool PasteSubRecords(TTable &sourceEd, TTable &destEd, TPasteContext &context) override { return true; }
   bool LinkPastedElement(TTable &destEd) override;
+  // The label flags of the graphics row: an identifier without a value is hidden, results
+  // without one are shown.
+  static void ReadLabelFlags(TElementHeaderRec &header, TTable &gr);
+  // Takes a new drawn record over, sized to the block, and grows the network extent to it.
+  TDrawElementRec *InsertSizedRecord(std::unique_ptr<TDrawElementRec> rec, const TConnectionBlockRec &block,
+                                     TDrawRecordCollection &drawn, QPoint &extent) const;
+  // The element being placed drawn on the click's canvas and overview; a second call erases it.
+  void DrawPlacing(TElementLinkRec &link, const TPlacingClick &click);
   // The position at which the symbol block is drawn.
   static QPoint Position(const TDrawElementRec &rec) { return {rec.SymbolX, rec.SymbolY}; }
 };

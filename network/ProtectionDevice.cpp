@@ -165,17 +165,10 @@ bool TProtectionDevice::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool
     made->Orientation = uint8_t(DeviceInteger(gr, "ORIENTATION"));
     made->SymbolSegment = DeviceInteger(ed, "INTVAL2");
     const TConnectionBlockRec &block = BlockOf(made->Subtype);
-    made->Width = block.Width;
-    made->Height = block.Height;
-    rec = drawn.Replace(std::move(made));
+    rec = InsertSizedRecord(std::move(made), block, drawn, extent);
     RecalcLayout(*rec);
-    const QRect bounds = GetBoundingRect(*rec);
-    extent.setX(std::max(extent.x(), bounds.right() + 1));
-    extent.setY(std::max(extent.y(), bounds.bottom() + 1));
   }
-  const TField &idShown = gr.FieldByName("ID_SHOWN"), &resultShown = gr.FieldByName("RESULT_SHOWN");
-  header->IdentifierHidden = idShown.IsNull() || !idShown.AsBoolean() ? 1 : 0;
-  header->ResultsHidden = !resultShown.IsNull() && !resultShown.AsBoolean() ? 1 : 0;
+  ReadLabelFlags(*header, gr);
   header->SymbolHidden = 0;
   if (DeviceInteger(ed, "RECTYPE") < 0) {
     header->SymbolHidden = 1;
@@ -548,11 +541,7 @@ bool TProtectionDevice::GetConnectedBusbar(const TDrawRecordCollection &drawn, c
 bool TProtectionDevice::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
   if (!link.DrawRec || !link.Header)
     return false;
-  const auto draw = [&] {
-    if (click.View.Canvas)
-      DrawOnBoth(*link.DrawRec, *link.Header, click.Overview, click.View.Origin, click.View.Zoom, *click.View.Canvas);
-  };
-  draw();
+  DrawPlacing(link, click);
   bool placed = false;
   int32_t busbar = 0;
   const TDrawElementRec *hit = click.Drawn && click.Hit.Typecode != 0
@@ -569,7 +558,7 @@ bool TProtectionDevice::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) 
         link.Header->Colour = parentHeader->Colour;
     placed = true;
   }
-  draw();
+  DrawPlacing(link, click);
   return placed;
 }
 

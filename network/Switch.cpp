@@ -97,17 +97,9 @@ bool TSwitch::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew,
   if (!rec || forceNew) {
     auto fresh = std::make_unique<TDrawElementRec>();
     ReadDrawRecord(*fresh, ed, gr);
-    rec = drawn.Replace(std::move(fresh));
-    const TConnectionBlockRec &block = StatusBlock(*header);
-    rec->Width = block.Width;
-    rec->Height = block.Height;
-    const QRect bounds = GetBoundingRect(*rec);
-    extent.setX(std::max(extent.x(), bounds.right() + 1));
-    extent.setY(std::max(extent.y(), bounds.bottom() + 1));
+    rec = InsertSizedRecord(std::move(fresh), StatusBlock(*header), drawn, extent);
   }
-  const TField &idShown = gr.FieldByName("ID_SHOWN"), &resultShown = gr.FieldByName("RESULT_SHOWN");
-  header->IdentifierHidden = idShown.IsNull() || !idShown.AsBoolean() ? 1 : 0;
-  header->ResultsHidden = !resultShown.IsNull() && !resultShown.AsBoolean() ? 1 : 0;
+  ReadLabelFlags(*header, gr);
   header->SymbolHidden = removed ? 1 : 0;
   if (!removed)
     AddSymbolHotspots(*rec, *header, rec->Orientation, header->SymbolVariant, hotspots);
@@ -319,11 +311,7 @@ bool TSwitch::GetConnectedBusbar(const TDrawRecordCollection &drawn, const THead
 bool TSwitch::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
   if (!link.DrawRec || !link.Header)
     return false;
-  const auto draw = [&] {
-    if (click.View.Canvas)
-      DrawOnBoth(*link.DrawRec, *link.Header, click.Overview, click.View.Origin, click.View.Zoom, *click.View.Canvas);
-  };
-  draw();
+  DrawPlacing(link, click);
   bool placed = false;
   int32_t busbar = 0;
   TDrawElementRec *parent = click.Drawn && click.Hit.Typecode != 0
@@ -341,7 +329,7 @@ bool TSwitch::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
     PlaceOnParent(rec, *click.Drawn, click.Headers ? *click.Headers : noHeaders, 0);
     placed = true;
   }
-  draw();
+  DrawPlacing(link, click);
   return placed;
 }
 

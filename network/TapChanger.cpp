@@ -52,17 +52,9 @@ bool TTapChanger::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool force
   if (!rec || forceNew) {
     auto fresh = std::make_unique<TDrawElementRec>();
     ReadDrawRecord(*fresh, ed, gr);
-    const TConnectionBlockRec &block = TElement::SymbolBlock(0);
-    fresh->Width = block.Width;
-    fresh->Height = block.Height;
-    rec = drawn.Replace(std::move(fresh));
-    const QRect bounds = GetBoundingRect(*rec);
-    extent.setX(std::max(extent.x(), bounds.right() + 1));
-    extent.setY(std::max(extent.y(), bounds.bottom() + 1));
+    rec = InsertSizedRecord(std::move(fresh), TElement::SymbolBlock(0), drawn, extent);
   }
-  const TField &idShown = gr.FieldByName("ID_SHOWN"), &resultShown = gr.FieldByName("RESULT_SHOWN");
-  header->IdentifierHidden = idShown.IsNull() || !idShown.AsBoolean() ? 1 : 0;
-  header->ResultsHidden = !resultShown.IsNull() && !resultShown.AsBoolean() ? 1 : 0;
+  ReadLabelFlags(*header, gr);
   header->SymbolVariant = 0;
   header->SymbolHidden = TapChangerInteger(ed, "RECTYPE") == -1 ? 1 : 0;
   AddSymbolHotspots(*rec, *header, SymbolDirection, 0, hotspots);
@@ -83,11 +75,7 @@ bool TTapChanger::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
   const TDrawElementRec *winding = click.Drawn->FindElement(click.Hit.Typecode, click.Hit.SeqNo);
   if (!winding)
     return false;
-  const auto draw = [&] {
-    if (click.View.Canvas)
-      DrawOnBoth(*link.DrawRec, *link.Header, click.Overview, click.View.Origin, click.View.Zoom, *click.View.Canvas);
-  };
-  draw();
+  DrawPlacing(link, click);
   const int32_t transformerSeq = winding->ParentSeqNo != 0 ? winding->ParentSeqNo : winding->SeqNo;
   const TDrawElementRec *transformer = click.Drawn->FindElement(tcTransformer, transformerSeq);
   const int windings = std::clamp(int(transformer ? transformer->WindingCount : winding->WindingCount), 2, 4);
@@ -123,7 +111,7 @@ bool TTapChanger::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
   } else {
     BeepAndShowMessage(2, 5000, 16);
   }
-  draw();
+  DrawPlacing(link, click);
   return placed;
 }
 
