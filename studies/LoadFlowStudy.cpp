@@ -690,7 +690,9 @@ void TLoadFlowForm::But_RunClick() {
   QString error;
   try {
     if (PassStudyData()) {
+      LfPhaseEnded("passing");
       StatusCode = LoadflowStatusCode(EngineModule->SolveCalculation());
+      LfPhaseEnded("solve");
       stored = LoadflowResultsStored(StatusCode) && StoreStudyResults();
       if (!stored)
         ShowRunResultMessage(false);
@@ -724,6 +726,7 @@ bool TLoadFlowForm::PassStudyData() {
   ShowProgressBar(&elements, "Loading data...");
   ElementCount = 0;
   EngineModule->SetupCalculation(BuildSetupRecord());
+  LfPhaseEnded("loading");
   FStudyContext = std::make_unique<TLfStudyContext>(*EngineModule, *this);
   FStudyContext->RatingSel = FRatingSel;
   FStudyContext->AutoTapMode = AutoTapMode;
@@ -756,10 +759,19 @@ bool TLoadFlowForm::StoreStudyResults() {
   work.Hold(SummaryTabulon());
   work.Hold(ElementTabulon());
   DiscardStudyResults(ElementTabulon());
-  if (!StoreElementResults(*FStudyContext, ElementTabulon()) || !FillSummaryRecord())
+  if (!StoreElementResults(*FStudyContext, ElementTabulon()))
+    return false;
+  LfPhaseEnded("storing");
+  if (!FillSummaryRecord())
     return false;
   work.Apply();
+  LfPhaseEnded("summary");
   return true;
+}
+
+void TLoadFlowForm::LfPhaseEnded(const char *APhase) {
+  if (RunPhaseEnded)
+    RunPhaseEnded(APhase);
 }
 
 void TLoadFlowForm::ShowOrQueueResults() {

@@ -39,7 +39,9 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -434,26 +436,43 @@ bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int
 
 void TStudyMainForm::DiscardStudyResults(TTable &ATable) {
   ATable.SetRange({NetworkId, DataStateId, StudyType, StudySeq}, {NetworkId, DataStateId, StudyType, StudySeq});
-  // The marks change the key, so the rows are gathered before any moves in the order.
-  std::vector<qint64> rows;
-  for (ATable.First(); !ATable.Eof(); ATable.Next())
-    if (ATable.FieldByName(QStringLiteral("RECTYPE")).AsInteger() != DiscardedMark ||
-        ATable.FieldByName(QStringLiteral("CONTROL")).AsInteger() != DiscardedMark)
-      rows.push_back(ATable.Bookmark());
   const int keyFields = ATable.Schema().KeyFieldCount;
-  const bool recTypeEndsKey = ATable.Fields(keyFields - 1).FieldName().compare(QLatin1String("RECTYPE"), Qt::CaseInsensitive) == 0;
+  QStringList columns;
+  for (int i = 0; i < keyFields; ++i)
+    columns << ATable.Fields(i).FieldName();
+  const bool recTypeEndsKey = columns.last().compare(QLatin1String("RECTYPE"), Qt::CaseInsensitive) == 0;
+  columns << QStringLiteral("RECTYPE") << QStringLiteral("CONTROL");
+  // The marks change the key, so the rows are gathered in one read before any is marked; the
+  // discarded row of each key (its RECTYPE left out) is known by its bookmark.
+  std::vector<qint64> rows;
+  std::map<std::vector<int>, qint64> discardedRows;
+  ATable.ScanIntegers(columns, [&](qint64 bookmark, const std::vector<int> &values) {
+    const int recType = values[size_t(keyFields)];
+    const int control = values[size_t(keyFields) + 1];
+    if (recType != DiscardedMark || control != DiscardedMark)
+      rows.push_back(bookmark);
+    if (recTypeEndsKey && recType == DiscardedMark)
+      discardedRows[std::vector<int>(values.begin(), values.begin() + keyFields - 1)] = bookmark;
+  });
+  std::set<qint64> deleted;
   for (const qint64 row : rows) {
+    if (deleted.count(row))
+      continue;
     ATable.GotoBookmark(row);
     if (recTypeEndsKey) {
       // Two records of one element (say RECTYPE 0 and 1) discarded in an earlier run leave
       // one discarded row behind; it gives way to this one rather than block the discard.
-      QVariantList discardedKey;
+      std::vector<int> key;
       for (int i = 0; i < keyFields - 1; ++i)
-        discardedKey << ATable.Fields(i).Value();
-      discardedKey << DiscardedMark;
-      if (ATable.FindKey(discardedKey) && ATable.Bookmark() != row)
+        key.push_back(ATable.Fields(i).AsInteger());
+      qint64 &discarded = discardedRows.try_emplace(key, row).first->second;
+      if (discarded != row) {
+        ATable.GotoBookmark(discarded);
         ATable.Delete();
-      ATable.GotoBookmark(row);
+        deleted.insert(discarded);
+        ATable.GotoBookmark(row);
+      }
+      discarded = row;
     }
     ATable.Edit();
     ATable.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(DiscardedMark);

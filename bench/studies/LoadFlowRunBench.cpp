@@ -1,0 +1,258 @@
+// One whole load flow of a generated 20,000-element data state, run through the load-flow form
+// without its window on the real engine: the phases timed apart (tables, engine and set-up
+// record; passing every element; the engine's solve alone; the set-up row and element results
+// stored; the summary row and the apply), beside the plain way of the table work: one SQLite
+// statement reading the same element rows (plain_sql_read_ms) and one prepared INSERT per
+// result row in one transaction (plain_sql_store_ms).
+#include "bench/support/BenchMain.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroFolders.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
+#include "library/core/LibraryTables.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "platform/base/Folders.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+#include "studies/LoadFlowStudy.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int LfBenchNet = 5;
+// A tree of 6,000 busbars joined by 5,999 lines, 8,000 loads spread over them and one infeed:
+// 20,000 elements.
+constexpr int LfBenchBusbars = 6000;
+constexpr int LfBenchLoads = 8000;
+constexpr int LfBenchLineKey = (1 << 16) | 1;
+constexpr int LfBenchLoadKey = (2 << 16) | 1;
+
+QTemporaryDir &LfBenchRoot() {
+  static QTemporaryDir root;
+  return root;
+}
+QString LfBenchWorking() { return LfBenchRoot().path() + "/working"; }
+QString LfBenchTablePath(const char *prefix) {
+  return TDatabase(LfBenchWorking()).TablePath(MakeStateTableName(QLatin1String(prefix), LfBenchNet, 0));
+}
+
+void LfBenchSql(sqlite3 *db, const char *sql) {
+  char *error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql, error);
+    std::exit(1);
+  }
+}
+
+void LfBenchRow(const TDatabase &db, const QString &table, const std::map<QString, QVariant> &values) {
+  TTable t(db, table);
+  t.Open();
+  t.Append();
+  for (const auto &[column, value] : values)
+    t.FieldByName(column).SetValue(value);
+  t.Post();
+}
+
+void WriteLfBenchLibrary(const QString &folder) {
+  QDir().mkpath(folder);
+  const TDatabase library(folder);
+  library.CreateTable(QStringLiteral("BenchLib") + KeyTableSuffix, LibraryKeyTableSchema());
+  library.CreateTable(QStringLiteral("BenchLib") + DataTableSuffix, LibraryDataTableSchema());
+  const auto key = [&](int id, const char *name, int typeCode, std::map<QString, QVariant> data) {
+    LfBenchRow(library, QStringLiteral("BenchLib") + KeyTableSuffix,
+               {{"KEYID", id}, {"KEYSTATUS", KeyStatusLive}, {"TYPECODE", typeCode}, {"KEYNAME", name},
+                {"CURRENT_VERSION", 1}});
+    data.insert({{"KEYID", id}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"STATUS", 1}, {"TYPECODE", typeCode}});
+    LfBenchRow(library, QStringLiteral("BenchLib") + DataTableSuffix, data);
+  };
+  // Per unit on 100 MVA with complete impedance data; a load of 10 kW and 5 kvar.
+  key(1, "LINE", tcLine, {{"INTVAL1", 3}, {"INTVAL2", 3}, {"REALVAL1", 1.0}, {"REALVAL5", 0.0005}, {"REALVAL6", 0.0015},
+                         {"REALVAL8", 0.0015}, {"REALVAL9", 0.0045}});
+  key(2, "LOAD", tcShunt, {{"REALVAL3", 0.01}, {"REALVAL4", 0.005}});
+}
+
+// The element rows go straight into the table file: the set-up is not measured.
+void WriteLfBenchElements() {
+  sqlite3 *db = nullptr;
+  sqlite3_open(LfBenchTablePath("ED").toUtf8().constData(), &db);
+  LfBenchSql(db, "BEGIN");
+  sqlite3_stmt *insert = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, CONTROL, ELEMENT_NAME, BUSBAR1, "
+                     "BUSBAR2, KEY1LIB, KEY1CODE, INTVAL1, INTVAL3, INTVAL4, REALVAL1, REALVAL3, REALVAL4, REALVAL5) "
+                     "VALUES (?1, 0, ?2, ?3, 0, 0, 0, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
+                     -1, &insert, nullptr);
+  struct TRow {
+    int TypeCode, SeqNo, Busbar1, Busbar2, KeyLib, KeyCode, Int1, Int3, Int4;
+    double Real1, Real3, Real4, Real5;
+  };
+  const auto add = [&](const TRow &r) {
+    const std::string name = "E" + std::to_string(r.TypeCode) + "_" + std::to_string(r.SeqNo);
+    sqlite3_bind_int(insert, 1, LfBenchNet);
+    const int ints[] = {r.TypeCode, r.SeqNo};
+    for (int i = 0; i < 2; ++i)
+      sqlite3_bind_int(insert, 2 + i, ints[i]);
+    sqlite3_bind_text(insert, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+    const int more[] = {r.Busbar1, r.Busbar2, r.KeyLib, r.KeyCode, r.Int1, r.Int3, r.Int4};
+    for (int i = 0; i < 7; ++i)
+      sqlite3_bind_int(insert, 5 + i, more[i]);
+    const double reals[] = {r.Real1, r.Real3, r.Real4, r.Real5};
+    for (int i = 0; i < 4; ++i)
+      sqlite3_bind_double(insert, 12 + i, reals[i]);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  };
+  for (int busbar = 1; busbar <= LfBenchBusbars; ++busbar)
+    add({tcBusbar, busbar, 0, 0, 0, 0, 0, 0, 0, 11.0, 0, 0, 0});
+  for (int busbar = 2; busbar <= LfBenchBusbars; ++busbar)
+    add({tcLine, busbar - 1, busbar / 2, busbar, 1, LfBenchLineKey, 1, 0, 0, 1.0, 0, 0, 0});
+  for (int load = 1; load <= LfBenchLoads; ++load)
+    add({tcShunt, load, (load - 1) % LfBenchBusbars + 1, 0, 1, LfBenchLoadKey, 1, 1, 0, 0, 0, 0, 0});
+  add({tcSynchronousMachine, 1, 1, 0, 0, 0, 0, 0, 10, 1.0, 1000.0, 10.0, 800.0});
+  sqlite3_finalize(insert);
+  LfBenchSql(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+void WriteLfBenchData() {
+  Folders::EnsurePrivateFolder(Folders::UserWorkFolder());
+  QDir().mkpath(LfBenchWorking());
+  TSession::Default().AddAlias(QStringLiteral("WorkingDB"), LfBenchWorking());
+  const QString libraryFolder = LfBenchRoot().path() + "/library";
+  WriteLfBenchLibrary(libraryFolder);
+  const TDatabase db(LfBenchWorking());
+  for (const auto &[prefix, kind] : {std::pair{"ED", TNetworkTableKind::ED}, std::pair{"SS", TNetworkTableKind::SS},
+                                     std::pair{"SR", TNetworkTableKind::SR}, std::pair{"ER", TNetworkTableKind::ER}})
+    db.CreateTable(MakeStateTableName(QLatin1String(prefix), LfBenchNet, 0), WorkingTableSchema(kind), true);
+  const QString nt = MakeNetworkTableName(LfBenchNet);
+  db.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT), true);
+  LfBenchRow(db, nt, {{"NETID", LfBenchNet}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
+                      {"LIBRARY_1", libraryFolder + "/BenchLib"}});
+  LfBenchRow(db, nt, {{"NETID", LfBenchNet}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"BASE", 100.0},
+                      {"FREQ", 50.0}, {"ITERCOUNT", 50}, {"PMULT", 1.0}, {"QMULT", 1.0}, {"CONVTOL", 0.0001},
+                      {"OLFLAG", 1.0}, {"BUSLV", 0.9}, {"BUSHV", 1.1}, {"AUTOTAP", 0}, {"RATINGSEL", 1},
+                      {"EXVAL2", 0}});
+  WriteLfBenchElements();
+
+  const QString source = LfBenchRoot().path() + "/messages.txt";
+  QFile file(source);
+  file.open(QIODevice::WriteOnly);
+  file.write("5\t8023\t3\tLoadflow Study on Network:\n5\t8023\t6\tThe study did not complete.\n");
+  file.close();
+  EnsureFolderExists(GetConfigurationFolder());
+  WriteMessageCatalogue(source, GetConfigurationFolder() + MessagesTableName);
+}
+
+double LfBenchMs(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double PlainElementReadMs() {
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3 *db = nullptr;
+  sqlite3_open_v2(LfBenchTablePath("ED").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM t ORDER BY TYPECODE, SEQNO, PHASE, RECTYPE", -1, &stmt, nullptr);
+  double sum = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+      sum += sqlite3_column_double(stmt, c);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  benchmark::DoNotOptimize(sum);
+  return LfBenchMs(start, std::chrono::steady_clock::now());
+}
+
+// As many result rows as the run stores, each of 21 reals and 3 integers, into a copy of the
+// empty result table.
+double PlainResultStoreMs(int rows) {
+  const QString scratch = LfBenchRoot().path() + "/plain_er.db";
+  QFile::remove(scratch);
+  TDatabase(LfBenchRoot().path()).CreateTable(QStringLiteral("plain_er.db"), WorkingTableSchema(TNetworkTableKind::ER));
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3 *db = nullptr;
+  sqlite3_open(scratch.toUtf8().constData(), &db);
+  LfBenchSql(db, "BEGIN");
+  QByteArray sql = "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, RECTYPE, "
+                   "INTVAL1, INTVAL2, INTVAL3";
+  for (int n = 1; n <= 21; ++n)
+    sql += ", REALVAL" + QByteArray::number(n);
+  sql += ") VALUES (?1, 0, 1, 0, 0, ?2, ?3, 0, 0, ?4, ?5, ?6";
+  for (int n = 1; n <= 21; ++n)
+    sql += ", ?" + QByteArray::number(6 + n);
+  sql += ")";
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+  for (int row = 1; row <= rows; ++row) {
+    sqlite3_bind_int(stmt, 1, LfBenchNet);
+    sqlite3_bind_int(stmt, 2, 1 + row % 9);
+    sqlite3_bind_int(stmt, 3, row);
+    for (int i = 4; i <= 6; ++i)
+      sqlite3_bind_int(stmt, i, row % 3);
+    for (int n = 1; n <= 21; ++n)
+      sqlite3_bind_double(stmt, 6 + n, row * 0.001 + n);
+    sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  LfBenchSql(db, "COMMIT");
+  sqlite3_close(db);
+  return LfBenchMs(start, std::chrono::steady_clock::now());
+}
+
+int StoredResultRows() {
+  TTable er(QStringLiteral("WorkingDB"), MakeStateTableName(QStringLiteral("ER"), LfBenchNet, 0));
+  er.Open();
+  er.SetRange({LfBenchNet, 0, 1, 0, 0}, {LfBenchNet, 0, 1, 0, 0});
+  int rows = 0;
+  for (er.First(); !er.Eof(); er.Next())
+    rows += er.FieldByName(QStringLiteral("RECTYPE")).AsInteger() == 0;
+  return rows;
+}
+
+void BM_LoadFlowRunThroughTheForm(benchmark::State &state) {
+  std::map<std::string, double> phaseMs;
+  for (auto _ : state) {
+    auto *form = new TLoadFlowForm(nullptr);
+    form->SetNetwork(LfBenchNet);
+    form->LoadStudySetup(0, 0);
+    auto last = std::chrono::steady_clock::now();
+    form->RunPhaseEnded = [&](const char *phase) {
+      const auto now = std::chrono::steady_clock::now();
+      phaseMs[phase] += LfBenchMs(last, now);
+      last = now;
+    };
+    form->But_RunClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  for (const auto &[phase, ms] : phaseMs)
+    state.counters[phase + "_ms"] = ms / double(state.iterations());
+  const int stored = StoredResultRows();
+  state.counters["stored_rows"] = stored;
+  state.counters["plain_sql_read_ms"] = PlainElementReadMs();
+  state.counters["plain_sql_store_ms"] = PlainResultStoreMs(stored);
+}
+BENCHMARK(BM_LoadFlowRunThroughTheForm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const Folders::TNames names = KavroFolderNames();
+  qputenv(names.DataVariable, (LfBenchRoot().path() + "/data").toLocal8Bit());
+  qputenv(names.ConfigVariable, (LfBenchRoot().path() + "/config").toLocal8Bit());
+  qputenv(names.WorkVariable, (LfBenchRoot().path() + "/work").toLocal8Bit());
+  return RunKavroBenchmarks(argc, argv, WriteLfBenchData);
+}
