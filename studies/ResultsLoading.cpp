@@ -408,6 +408,10 @@ public:
   TDiagramResultsLoad(TNetDiagWin &window, int studyType) : FDiagram(window) { FLoad = MakeResultsLoad(studyType, *this); }
   bool Made() const { return FLoad != nullptr; }
   void LoadResults(TTable &rows) override { FLoad->LoadResults(rows); }
+  void LoadSummary(TTable &summaryRow, QStringList &labels, QStringList &values, QString &title) override {
+    FLoad->LoadSummaryResults(summaryRow, labels, values);
+    title = FLoad->GetStudyName();
+  }
   int NetworkID() const override { return FDiagram.NetworkID(); }
   int DataStateID() const override { return FDiagram.DataStateID(); }
   const TViewingOptions &ViewingOptions() const override {

@@ -224,6 +224,8 @@ TEST_F(ResultsLoadingTest, SummaryItems) {
 
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultsLoader.h"
+
+#include <QLabel>
 #include "tests/support/DiagramWindowFixture.h"
 
 namespace {
@@ -247,6 +249,7 @@ TEST_F(LoadflowOnDiagramTest, StoredLoadFlowShowsAsLabels) {
   TResultSelection selection;
   selection.Include(stLoadflow, tcBusbar, 1);
   selection.Include(stLoadflow, tcBusbar, 2);
+  selection.Include(stLoadflow, 0, 1);
   {
     TTable vo(Folder(), MakeViewingOptionsTableName(Net));
     vo.Open();
@@ -264,7 +267,21 @@ TEST_F(LoadflowOnDiagramTest, StoredLoadFlowShowsAsLabels) {
   };
   result(tcBusbar, 1, {{"REALVAL1", 1.0}, {"REALVAL2", 11.0}, {"INTVAL1", 0}});
   result(tcInductionMachine, 1, {{"INTVAL1", 1}, {"INTVAL2", 1}});
+  AddRow(MakeStateTableName("SR", Net, State), {{"NETID", Net},
+                                                {"STATEID", State},
+                                                {"STUDYTYPE", stLoadflow},
+                                                {"STUDYSEQ", 1},
+                                                {"STUDYSTAGE", 0},
+                                                {"RECTYPE", 0},
+                                                {"REALVAL9", 12.0}});
   Window->ShowResults(stLoadflow, 1, 0);
+  // The summary box shows the selected total generation under the study's name.
+  QWidget *box = Window->SummaryPanel();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->isHidden());
+  const auto *title = box->findChild<QLabel *>(QStringLiteral("SummaryTopPanel"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), "Loadflow");
   const TElementHeaderRec &busbar = *Window->Headers().FindElement(tcBusbar, 1);
   ASSERT_TRUE(busbar.ResultTexts[0]);
   EXPECT_EQ(*busbar.ResultTexts[0], (QStringList{"1", "11"}));
