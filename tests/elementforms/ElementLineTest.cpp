@@ -34,9 +34,12 @@ protected:
   }
 
   // A line key at a version, with its current version and status; record 0 holds the values.
-  int32_t AddLineKey(int keyId, int version, int current, int status, const TValues &values) {
+  int32_t AddLineKey(int keyId, int version, int current, int status, const TValues &values,
+                     const QString &libraryName = QStringLiteral("Lib")) {
     const TDatabase library(LibraryFolder());
-    const QString keys = QStringLiteral("Lib") + KeyTableSuffix;
+    if (!library.TableExists(libraryName + DataTableSuffix))
+      library.CreateTable(libraryName + DataTableSuffix, LibraryDataTableSchema());
+    const QString keys = libraryName + KeyTableSuffix;
     if (!library.TableExists(keys))
       library.CreateTable(keys, LibraryKeyTableSchema());
     TTable keyTable(library, keys);
@@ -44,12 +47,13 @@ protected:
     keyTable.Append();
     keyTable.FieldByName("KEYID").SetAsInteger(keyId);
     keyTable.FieldByName("TYPECODE").SetAsInteger(tcLine);
+    keyTable.FieldByName("SUBCLASS").SetAsInteger(0);
     keyTable.FieldByName("KEYNAME").SetAsString(QString("LINE%1").arg(keyId));
-    keyTable.FieldByName("DESCRIPTION").SetAsString(QString("R&D line %1").arg(keyId));
+    keyTable.FieldByName("DESCRIPTION").SetAsString(QString("R&D line %1").arg(values.empty() ? 0 : keyId));
     keyTable.FieldByName("CURRENT_VERSION").SetAsInteger(current);
     keyTable.FieldByName("KEYSTATUS").SetAsInteger(status);
     keyTable.Post();
-    TTable data(library, QStringLiteral("Lib") + DataTableSuffix);
+    TTable data(library, libraryName + DataTableSuffix);
     data.Open();
     data.Append();
     data.FieldByName("KEYID").SetAsInteger(keyId);
@@ -184,6 +188,63 @@ TEST_F(ElementLineFormTest, ChecksInTheirOrder) {
     else
       EXPECT_EQ(Boxes.Texts(), std::vector<QString>{c.Message}) << seq;
     EXPECT_EQ(Control(form, "Button_Finish")->isEnabled(), c.Message.isEmpty()) << seq;
+    form->CloseWithResult(false);
+  }
+}
+
+TEST_F(ElementLineFormTest, PastedKeysStayFoundAgainOrEndThePaste) {
+  // Network 13 takes its lines from library "Other", which holds a copy of key 7 of "Lib" (as
+  // key 5, same data and description) and a key 6 that "Lib" does not have.
+  const int otherNet = 13;
+  const TDatabase working(Folder());
+  working.CreateTable(MakeNetworkTableName(otherNet), WorkingTableSchema(TNetworkTableKind::NT));
+  working.CreateTable(MakeStateTableName("ED", otherNet, State), WorkingTableSchema(TNetworkTableKind::ED));
+  working.CreateTable(MakeGraphicsTableName(otherNet), WorkingTableSchema(TNetworkTableKind::GR));
+  AddRow(MakeNetworkTableName(otherNet), {{"NETID", otherNet}, {"RECTYPE", 1}, {"LIBRARY_1", "Other"}});
+  const int32_t own = AddLineKey(7, 1, 1, 0, Ohms11kV());
+  TValues copy = Ohms11kV();
+  const int32_t copied = AddLineKey(5, 1, 1, 0, copy, "Other");
+  {
+    // The copy keeps the description of the original.
+    TTable keys(LibraryFolder(), QStringLiteral("Other") + KeyTableSuffix);
+    keys.Open();
+    ASSERT_TRUE(keys.Locate("KEYID", {5}));
+    keys.Edit();
+    keys.FieldByName("DESCRIPTION").SetAsString("R&D line 7");
+    keys.FieldByName("KEYNAME").SetAsString("LINE7");
+    keys.Post();
+  }
+  TValues unique = Ohms11kV();
+  unique.push_back({"REALVAL7", 3.5});
+  const int32_t foreign = AddLineKey(6, 1, 1, 0, unique, "Other");
+  const auto sourceLine = [&](int netId, int seq, int32_t code) {
+    AddRow(MakeStateTableName("ED", netId, State),
+           {{"NETID", netId}, {"STATEID", State}, {"TYPECODE", tcLine}, {"SEQNO", seq}, {"ELEMENT_NAME", "SRC"},
+            {"BUSBAR1", 1}, {"INTVAL1", 1}, {"REALVAL1", 1.0}, {"KEY1CODE", code}, {"KEY1LIB", 1}, {"LIBKEY1", "K"}});
+    AddRow(MakeGraphicsTableName(netId), {{"NETID", netId}, {"TYPECODE", tcLine}, {"SEQNO", seq}});
+  };
+  sourceLine(Net, 1, own);
+  sourceLine(otherNet, 1, copied);
+  sourceLine(otherNet, 2, foreign);
+  const struct {
+    int SourceNet, SourceSeq, Seq;
+    int32_t Code; // 0: the paste ends
+  } cases[] = {{Net, 1, 11, own}, {otherNet, 1, 12, own}, {otherNet, 2, 13, 0}};
+  for (const auto &c : cases) {
+    Boxes.Clear();
+    ElementCopySource() = {c.SourceNet, State, tcLine, c.SourceSeq};
+    TElementMainForm *form = OpenForm(tcLine, 0, c.Seq, TElementMainForm::ModePaste, {1, 1, 0, 0});
+    if (c.Code == 0) {
+      EXPECT_EQ(form, nullptr);
+      ASSERT_EQ(Boxes.Texts().size(), 1u);
+      EXPECT_TRUE(Boxes.Texts()[0].contains("The library key copy operation was abandoned. The paste operation will "
+                                            "not proceed."));
+      continue;
+    }
+    ASSERT_NE(form, nullptr) << c.Seq;
+    EXPECT_EQ(form->ElementTable()->FieldByName("KEY1CODE").AsInteger(), c.Code) << c.Seq;
+    EXPECT_EQ(form->ElementTable()->FieldByName("KEY1LIB").AsInteger(), 1) << c.Seq;
+    EXPECT_EQ(form->ElementTable()->FieldByName("LIBKEY1").AsString(), c.SourceNet == Net ? "K" : "LINE7") << c.Seq;
     form->CloseWithResult(false);
   }
 }

@@ -232,3 +232,23 @@ TEST_F(ElementMainFormTest, MissingRowsOpenNothing) {
   EXPECT_TRUE(OpenForms().empty());
   EXPECT_TRUE(Window->isEnabled());
 }
+
+TEST_F(ElementMainFormTest, DefaultsAreCopiedByColumnOrNotAtAll) {
+  // A grid infeed has no defaults row yet: it starts with zeros and no name.
+  TElementMainForm *bare = OpenForm(tcSynchronousMachine, GridInfeedVariant, 1, TElementMainForm::ModeNew, {1});
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(Control<QLineEdit>(bare, "DBEdit_Id")->text(), "");
+  EXPECT_EQ(bare->ElementTable()->FieldByName("REALVAL2").AsFloat(), 0);
+  bare->CloseWithResult(false);
+  AddDefaults(tcSynchronousMachine, GridInfeedVariant, "GRID",
+              {{"REALVAL1", 1.0}, {"REALVAL2", 500.0}, {"REALVAL10", 2.5}, {"INTVAL1", 2}, {"INTVAL8", 9}});
+  TElementMainForm *form = OpenForm(tcSynchronousMachine, GridInfeedVariant, 2, TElementMainForm::ModeNew, {1});
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_Id")->text(), "GRID0002");
+  EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_TphMVA")->text(), "500");
+  TTable &row = *form->ElementTable();
+  EXPECT_EQ(row.FieldByName("REALVAL10").AsFloat(), 2.5);
+  EXPECT_EQ(row.FieldByName("INTVAL1").AsInteger(), 2);
+  EXPECT_EQ(row.FieldByName("INTVAL8").AsInteger(), 9);
+  EXPECT_EQ(row.FieldByName("SEQNO").AsInteger(), 2) << "the key is the element's, not the defaults row's";
+}
