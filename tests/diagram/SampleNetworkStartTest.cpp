@@ -14,6 +14,7 @@
 #include "network/Elements.h"
 #include "network/Network.h"
 #include "office/core/KavroMonitor.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
