@@ -297,9 +297,6 @@ public:
   const TDiagramItemRef *HitItem() const { return FHitItem.get(); }
   const TDiagramItemRef *SelectedItem() const { return FSelectedItem.get(); }
   void SelectElement(bool force);
-  // Scrolls the element's symbol to the middle of the window and selects it; its point on the
-  // screen.
-  QPoint GotoElement(int32_t typeCode, int32_t seqNo);
   void ClearSelectedElement();
   void StartMove();
   void CancelMove();

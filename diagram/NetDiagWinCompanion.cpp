@@ -2,12 +2,10 @@
 
 #include "diagram/DataChangeInfo.h"
 #include "diagram/NetDiagWin.h"
-#include "network/core/HotspotCollection.h"
 #include "shell/StudyEntryPoints.h"
 
 #include <QDateTime>
 
-#include <cmath>
 
 int TNetDiagWinCompanion::WindowIndex() const { return FWindow.WindowIndex(); }
 int TNetDiagWinCompanion::NetworkId() const { return FWindow.NetworkID(); }
@@ -29,7 +27,12 @@ double TNetDiagWinCompanion::LatestChangeTime() const {
 // Leaving the results display takes the window out of every companion window.
 void TNetDiagWinCompanion::LeaveResultsDisplay() { FWindow.ClearDiagramResults(true); }
 
-QPoint TNetDiagWinCompanion::ShowElement(int ATypeCode, int ASeqNo) { return FWindow.GotoElement(ATypeCode, ASeqNo); }
+// The element is brought into view and marked; its point on the screen lets a companion
+// window move clear of it.
+QPoint TNetDiagWinCompanion::ShowElement(int ATypeCode, int ASeqNo) {
+  FWindow.FocusElement(ATypeCode, ASeqNo, nullptr, true, true);
+  return FWindow.GetFocusedElementPoint();
+}
 
 void TNetDiagWinCompanion::QueueStudy(int AStudyCode, int AParameter) { FWindow.QueueStudyRun(AStudyCode, AParameter); }
 
@@ -42,23 +45,6 @@ double CompanionDayCount(const QDateTime &ADateTime) {
     return 0.0;
   const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0), ADateTime.timeSpec());
   return double(dayZero.msecsTo(ADateTime)) / 86400000.0;
-}
-
-// The element is scrolled to the middle of the window and selected; its point on the screen
-// lets a companion window move clear of it. An element without a symbol leaves the view as it
-// is and gives the window's middle.
-QPoint TNetDiagWin::GotoElement(int32_t typeCode, int32_t seqNo) {
-  const int index = FHotspots->IndexOf(typeCode, seqNo, hkSymbol);
-  if (index < 0)
-    return mapToGlobal(QRect(QPoint(0, 0), ClientSize()).center());
-  const THotspotRec &spot = FHotspots->GetItem(index);
-  const QPoint centre((spot.Left + spot.Right) / 2, (spot.Top + spot.Bottom) / 2);
-  const QSize client = ClientSize();
-  SetScrollOrigin({centre.x() - int(std::lround(client.width() / 2 / FView.Zoom)),
-                   centre.y() - int(std::lround(client.height() / 2 / FView.Zoom))});
-  FHitItem = std::make_unique<TDiagramItemRef>(TDiagramItemRef{typeCode, seqNo, 0, hkSymbol});
-  SelectElement(true);
-  return mapToGlobal(FView.ToClient(centre));
 }
 
 TCompanionDiagramWindow *TNetDiagWin::CompanionWindow() {

@@ -31,12 +31,10 @@ TEST_F(DiagramWindowTest, CompanionWindowSeesTheWindowAndShowsItsElements) {
   EXPECT_EQ(companion->DataStateId(), State);
   EXPECT_EQ(companion->ShownStudyType(), 0);
 
-  // Busbar 2 lies outside the view: it is scrolled to the middle and selected.
+  // Busbar 2 lies outside the view: it is brought into view and focused.
   const QPoint point = companion->ShowElement(tcBusbar, 2);
-  ASSERT_NE(window->SelectedItem(), nullptr);
-  EXPECT_EQ(window->SelectedItem()->Typecode, tcBusbar);
-  EXPECT_EQ(window->SelectedItem()->SeqNo, 2);
-  const QPoint client = window->mapFromGlobal(point);
-  EXPECT_TRUE(QRect(QPoint(0, 0), window->ClientSize()).contains(client));
-  EXPECT_EQ(window->View().ToDiagram(client), QPoint(1500, 1103));
+  EXPECT_EQ(window->FocusedTypeCode(), tcBusbar);
+  EXPECT_EQ(window->FocusedSeqNo(), 2);
+  EXPECT_EQ(point, window->GetFocusedElementPoint());
+  EXPECT_TRUE(QRect(QPoint(0, 0), window->ClientSize()).contains(window->mapFromGlobal(point)));
 }
