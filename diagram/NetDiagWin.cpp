@@ -4,6 +4,7 @@
 #include "diagram/DataChangeInfo.h"
 #include "diagram/NetDiagWinCompanion.h"
 #include "diagram/PropertyPopups.h"
+#include "diagram/Ruler.h"
 #include "diagram/SummaryResultsPanel.h"
 #include "diagram/ZoomWin.h"
 #include "foundation/ConfigTable.h"
@@ -80,7 +81,8 @@ TDiagramWindowHooks &DiagramWindowHooks() {
 TNetDiagWin::TNetDiagWin(TMainAppWin &owner, int windowIndex, TNetwork &network, int stateId)
     : QWidget(&owner, Qt::Window), FOwner(owner), FWindowIndex(windowIndex), FNetwork(&network),
       FStateId(stateId), FHBar(new QScrollBar(Qt::Horizontal, this)), FVBar(new QScrollBar(Qt::Vertical, this)),
-      FPopupMenu(new QMenu(this)), Tim_RunCalc(new QTimer(this)), FlashTimer(new QTimer(this)) {
+      FPopupMenu(new QMenu(this)), Tim_RunCalc(new QTimer(this)), FlashTimer(new QTimer(this)),
+      FRuler(std::make_unique<TRuler>()) {
   setObjectName(QStringLiteral("NetDiagWin%1").arg(windowIndex));
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -479,6 +481,11 @@ void TNetDiagWin::FormPaint() {
       DrawSelectionCrosses(canvas);
   }
   RedrawSummaryBox(canvas);
+  if (ProgramSettings.RulerOptions) {
+    FRuler->ApplyOptions(*ProgramSettings.RulerOptions, FNetwork->Extent.y(), logicalDpiY());
+    if (!FRulerHeld)
+      FRuler->Paint(canvas, client, FView.Origin, FView.Zoom);
+  }
   if (FMode == ModeBlock && DiagramWindowHooks().BlockMove)
     DiagramWindowHooks().BlockMove(*this, QPoint(), false);
   canvas.end();
@@ -486,6 +493,11 @@ void TNetDiagWin::FormPaint() {
     DrawSelectionMark();
   FLastPaintMs = int(timer.elapsed());
   ++FPaintCount;
+}
+
+void TNetDiagWin::HoldRuler(bool held) {
+  FRulerHeld = held;
+  PaintAndShow();
 }
 
 void TNetDiagWin::DrawGrid(QPainter &canvas) {

@@ -22,6 +22,7 @@ class THotspotCollection;
 class TDataChangeInfo;
 class TZoomWin;
 class TSummaryResultsPanel;
+class TRuler;
 class TNetDiagWinCompanion;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
@@ -281,6 +282,11 @@ public:
   void FindFaultedElement(QWidget *keepClear = nullptr);
   void ScrollToVoltageLevelKey();
 
+  // The rulers over the top and left of the picture, as the ruler options say; the overview
+  // holds them back while its box is dragged.
+  const TRuler &Ruler() const { return *FRuler; }
+  void HoldRuler(bool held);
+
   // The one queued study run: a timer tick after the queueing handler has returned, the run's
   // starter is called (see StudyQueue.h); a starter may queue a follow-up.
   int QueuedStudyCode() const { return FQueuedStudyCode; }
@@ -475,6 +481,8 @@ private:
   QMenu *FPopupMenu;
   QTimer *Tim_RunCalc;
   QTimer *FlashTimer;
+  std::unique_ptr<TRuler> FRuler;
+  bool FRulerHeld = false;
   int FFocusedTypeCode = 0;
   int FFocusedSeqNo = 0;
   QWidget *FSummaryPanel = nullptr;

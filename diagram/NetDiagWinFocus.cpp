@@ -1,5 +1,6 @@
 #include "diagram/NetDiagWin.h"
 
+#include "diagram/ZoomWin.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
 #include "network/DrawingWalks.h"
@@ -92,6 +93,8 @@ void TNetDiagWin::ToggleFlash() {
     FlashDrawNetwork(drawing, canvas, *FHeaders, FView.Origin, FView.Zoom);
     update();
   }
+  if (FOverview)
+    FOverview->DrawFlashOnOverview(*FHeaders);
   FFlashPhase = !FFlashPhase;
 }
 

@@ -5,6 +5,7 @@
 #include "diagram/DiagramView.h"
 #include "diagram/NetDiagWin.h"
 #include "foundation/ConfigTable.h"
+#include "foundation/ElementTypes.h"
 #include "foundation/ProgramSettings.h"
 #include "network/DrawingWalks.h"
 #include "network/Network.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -125,6 +127,36 @@ void TZoomWin::FormPaint() {
   update();
 }
 
+// Small devices flash on the element they belong to, unless that element is marked (bit value
+// 32); the parents' own highlight is given back afterwards.
+void TZoomWin::DrawFlashOnOverview(THeaderCollection &headers) {
+  TNetwork &network = *FOwner.Network();
+  if (!network.Loaded || !network.DrawRecords || !network.ViewingOptions || FImage.isNull())
+    return;
+  std::vector<std::pair<TElementHeaderRec *, uint8_t>> lent;
+  for (int32_t kind : {tcProtectionDevice, tcSwitch, tcTapChanger}) {
+    const int first = headers.IndexOfFirstTypeCode(kind);
+    for (int i = first; i >= 0 && i < headers.Count() && headers.GetItem(i)->Typecode == kind; ++i) {
+      const TElementHeaderRec &device = *headers.GetItem(i);
+      const TDrawElementRec *rec = network.DrawRecords->FindElement(kind, device.SeqNo);
+      TElementHeaderRec *parent = rec ? headers.FindElement(rec->ParentTypecode, rec->ParentSeqNo) : nullptr;
+      if (!(device.DisplayFlags & dfFlashElement) || !parent || (parent->DisplayFlags & dfMarker))
+        continue;
+      lent.emplace_back(parent, parent->DisplayFlags);
+      parent->DisplayFlags |= dfFlashElement;
+    }
+  }
+  {
+    QPainter canvas(&FImage);
+    canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const TNetworkDrawing drawing{*network.DrawRecords, *network.ViewingOptions, network.VoltageLevelKey.get()};
+    FlashDrawNetwork(drawing, canvas, headers, QPoint(0, 0), FScale);
+  }
+  for (auto it = lent.rbegin(); it != lent.rend(); ++it)
+    it->first->DisplayFlags = it->second;
+  update();
+}
+
 // The network, the box in the box colour over the background, and while a slow drag runs
 // the outline where the box would go; the highlight of Locate Viewport around the box.
 void TZoomWin::paintEvent(QPaintEvent *) {
@@ -175,6 +207,7 @@ void TZoomWin::boxMouseDown(QPoint at) {
   FBoxStart = FBox.topLeft();
   FLiveDrag = FOwner.LastPaintMs() <= ProgramSettings.ZoomWinLockedThreshold;
   FOutlinePos = FBoxStart;
+  FOwner.HoldRuler(true);
   update();
 }
 
@@ -197,6 +230,7 @@ void TZoomWin::boxMouseUp() {
   if (!FDragging)
     return;
   FDragging = false;
+  FOwner.HoldRuler(false);
   if (!FLiveDrag)
     ScrollOwnerToBox(FOutlinePos);
   UpdateViewportBox();

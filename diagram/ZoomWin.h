@@ -7,6 +7,8 @@
 class QMenu;
 class QTimer;
 class TNetDiagWin;
+struct TElementHeaderRec;
+template <class TRecord> class TMySortedCollection;
 
 // The overview of one diagram window: the whole network scaled to fit, with the viewport box
 // marking what the diagram window shows. Dragging the box scrolls the diagram window (live, or
@@ -25,6 +27,8 @@ public:
   void UpdateViewportBox();
   QRect ViewportBox() const { return FBox; }
   void FormPaint();
+  // The flashing layer drawn once more over the overview (the owner's flash tick).
+  void DrawFlashOnOverview(TMySortedCollection<TElementHeaderRec> &headers);
   // The network as last drawn, without the box.
   const QImage &Image() const { return FImage; }
   bool Dragging() const { return FDragging; }

@@ -122,4 +122,20 @@ TEST_F(ZoomWinTest, WheelAndKeysGoToTheDiagramWindow) {
   EXPECT_DOUBLE_EQ(Window->Zoom(), 1.0);
 }
 
+// A flashing switch flashes on the overview through its line, whose own highlight is given
+// back; a second tick leaves the overview as it was.
+TEST_F(ZoomWinTest, ASmallDeviceFlashesOnTheOverviewThroughItsParent) {
+  Overview->FormPaint();
+  const QImage before = Overview->Image().copy();
+  ASSERT_EQ(Window->Network()->DrawRecords->FindElement(tcSwitch, 1)->ParentTypecode, tcLine);
+  Window->SetElementHighlight(tcSwitch, 1, dfFlashElement);
+
+  Window->FlashTimerTimer();
+
+  EXPECT_NE(Overview->Image(), before);
+  EXPECT_EQ(Window->Headers().FindElement(tcLine, 1)->DisplayFlags, 0);
+  Window->FlashTimerTimer();
+  EXPECT_EQ(Overview->Image(), before);
+}
+
 } // namespace
