@@ -22,6 +22,7 @@
 #include "network/Network.h"
 #include "network/NetworkKey.h"
 #include "network/ViewingOptions.h"
+#include "network/core/ElementColl.h"
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
 #include "platform/tables/Field.h"
@@ -158,7 +159,7 @@ bool TNetDiagWin::LoadNetworkGraphics() {
     bool repaired = false;
     if (!FNetwork->Load(*FHeaders, *FProtLinks, repaired, FStateId, *FHotspots))
       return false;
-    FDataChangeInfo = std::make_unique<TDataChangeInfo>(MakeStateTableName(QStringLiteral("ED"), NetworkID(), FStateId));
+    FDataChangeInfo = std::make_unique<TDataChangeInfo>(GetEDTableName());
     if (NetworkID() >= TMainAppWin::FirstUnsavedId)
       FChangeFlags = ChangeFlagNetwork;
     else

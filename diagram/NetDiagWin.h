@@ -23,6 +23,7 @@ class TDataChangeInfo;
 class TZoomWin;
 class TSummaryResultsPanel;
 class TRuler;
+class TSeqNoList;
 class TNetDiagWinCompanion;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
@@ -282,6 +283,17 @@ public:
   void FindFaultedElement(QWidget *keepClear = nullptr);
   void ScrollToVoltageLevelKey();
 
+  // What the study forms ask of the network shown: an element's highlight byte (-1 without a
+  // header), the busbars in order, the machines present, and the state's table names.
+  int GetGraphicFlags(int32_t typeCode, int32_t seqNo) const;
+  const TSeqNoList &BuildBusbarSeqNoList();
+  bool NetworkHasSimpleSyncMachines() const;
+  bool NetworkHasInductionMachines() const;
+  QString GetEDTableName() const;
+  QString GetERTableName() const;
+  QString GetSRTableName() const;
+  QString GetSSTableName() const;
+
   // The rulers over the top and left of the picture, as the ruler options say; the overview
   // holds them back while its box is dragged.
   const TRuler &Ruler() const { return *FRuler; }
@@ -483,6 +495,7 @@ private:
   QTimer *FlashTimer;
   std::unique_ptr<TRuler> FRuler;
   bool FRulerHeld = false;
+  std::unique_ptr<TSeqNoList> FBusbarSeqNos;
   int FFocusedTypeCode = 0;
   int FFocusedSeqNo = 0;
   QWidget *FSummaryPanel = nullptr;

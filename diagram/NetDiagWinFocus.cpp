@@ -108,7 +108,7 @@ void TNetDiagWin::FocusElement(int code, int seqNo, QWidget *keepClear, bool cle
     ClearFocusedElement();
   int typeCode = code;
   if (code == tcNeutralEarth) {
-    TTable ed(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("ED"), NetworkID(), FStateId));
+    TTable ed(QString(WorkingDBAlias), GetEDTableName());
     ed.SetReadOnly(true);
     ed.Open();
     if (ed.Locate(QStringLiteral("TYPECODE;SEQNO"), {code, seqNo})) {
@@ -184,7 +184,7 @@ const TDrawElementRec *TNetDiagWin::GetFaultedElement() const {
     return nullptr;
   TQuery query(WorkingDBAlias);
   query.SetSQL(QStringList{
-      QStringLiteral("SELECT * FROM %1").arg(QuotedIdentifier(CheckedTableName(MakeStateTableName(QStringLiteral("SS"), NetworkID(), FStateId)))),
+      QStringLiteral("SELECT * FROM %1").arg(QuotedIdentifier(CheckedTableName(GetSSTableName()))),
       QStringLiteral("WHERE (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)"),
       QStringLiteral("AND (STATEID=:StateId)")});
   query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(FShownStudyType);

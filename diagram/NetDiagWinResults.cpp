@@ -194,7 +194,7 @@ void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {
     return;
   }
   ReadStudySetupValues(studyType, studySeq, stage);
-  if (TTable(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("ER"), NetworkID(), FStateId)).Exists()) {
+  if (TTable(QString(WorkingDBAlias), GetERTableName()).Exists()) {
     FShownStudyType = studyType;
     FShownStudySeq = studySeq;
     FShownStudyStage = stage;
@@ -246,7 +246,7 @@ void TNetDiagWin::LoadElementResults() {
   std::unique_ptr<TResultsLoader> loader = CreateResultsLoader(FShownStudyType, *this);
   if (!loader)
     return;
-  TTable er(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("ER"), NetworkID(), FStateId));
+  TTable er(QString(WorkingDBAlias), GetERTableName());
   er.SetReadOnly(true);
   er.Open();
   const QVariantList key{NetworkID(), FStateId, FShownStudyType, FShownStudySeq, FShownStudyStage};
@@ -292,7 +292,7 @@ void TNetDiagWin::ClearElementResults() {
 bool TNetDiagWin::ResultsUnsaved() const {
   if (!FResultsIdle || FShownStudyType < 2 || FShownStudySeq <= 0)
     return false;
-  TTable ss(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("SS"), NetworkID(), FStateId));
+  TTable ss(QString(WorkingDBAlias), GetSSTableName());
   if (!ss.Exists())
     return false;
   ss.SetReadOnly(true);
@@ -360,7 +360,7 @@ void TNetDiagWin::ShowElementData() {
   TResultsCursor cursor;
   std::unique_ptr<TResultsLoader> loader = CreateResultsLoader(stElementData, *this);
   if (loader) {
-    TTable ed(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("ED"), NetworkID(), FStateId));
+    TTable ed(QString(WorkingDBAlias), GetEDTableName());
     ed.SetReadOnly(true);
     ed.SetFilter(QStringLiteral("(CONTROL > -1) And (RECTYPE > -1)"));
     ed.SetFiltered(true);
@@ -399,7 +399,7 @@ void TNetDiagWin::SetAllResultLabelsShown(bool show) {
 void TNetDiagWin::ScrollToSummaryBox() {
   if (FShownStudyType <= 0)
     return;
-  TTable sr(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("SR"), NetworkID(), FStateId));
+  TTable sr(QString(WorkingDBAlias), GetSRTableName());
   sr.SetReadOnly(true);
   sr.Open();
   if (!sr.FindKey({NetworkID(), FStateId, FShownStudyType, FShownStudySeq, FShownStudyStage, 0}))
@@ -417,7 +417,7 @@ QString TNetDiagWin::LookupStudyTitle() const {
   TQuery query(WorkingDBAlias);
   query.SetSQL(QStringList{QStringLiteral("SELECT STUDY_TITLE "),
                            QStringLiteral("FROM %1").arg(QuotedIdentifier(
-                               CheckedTableName(MakeStateTableName(QStringLiteral("SS"), NetworkID(), FStateId)))),
+                               CheckedTableName(GetSSTableName()))),
                            QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
                            QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
   query.ParamByName(QStringLiteral("NetId")).SetAsInteger(NetworkID());
@@ -488,7 +488,7 @@ QWidget *TNetDiagWin::SummaryPanel() {
 // their panel class when the row has lines for it.
 void TNetDiagWin::ShowSummaryResults(int studyType, int studySeq, int stage) {
   FSummaryBox = {};
-  TTable sr(QString(WorkingDBAlias), MakeStateTableName(QStringLiteral("SR"), NetworkID(), FStateId));
+  TTable sr(QString(WorkingDBAlias), GetSRTableName());
   sr.Open();
   if (!sr.FindKey({NetworkID(), FStateId, studyType, studySeq, stage, 0}))
     return;
