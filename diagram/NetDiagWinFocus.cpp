@@ -126,7 +126,7 @@ void TNetDiagWin::FocusElement(int code, int seqNo, QWidget *keepClear, bool cle
     return;
   }
   QPoint point = FocusPointOf(code, *rec);
-  if (typeCode == tcProtectionDevice && IsTripUnitSubclass(rec->Subtype)) {
+  if (typeCode == tcProtectionDevice && IsTripUnitSubclass(rec->ModelKind)) {
     FFocusedTypeCode = rec->ParentTypecode;
     FFocusedSeqNo = rec->ParentSeqNo;
     if (const TDrawElementRec *parent = FNetwork->DrawRecords->FindElement(rec->ParentTypecode, rec->ParentSeqNo))

@@ -582,7 +582,7 @@ void TNetwork::CountElements(int32_t typecode, const THeaderCollection &headers,
       continue;
     // A trip unit's symbol is always hidden; it counts when it has a library key.
     const bool counts = !hideable || !header->SymbolHidden ||
-                        (typecode == tcProtectionDevice && IsTripUnitSubclass(rec.Subtype) && rec.AvrFlag);
+                        (typecode == tcProtectionDevice && IsTripUnitSubclass(rec.ModelKind) && rec.AvrFlag);
     if (!counts)
       continue;
     ++count;

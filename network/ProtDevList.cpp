@@ -14,7 +14,7 @@ int CountLinkedDevices(int32_t parentTypecode, int32_t parentSeqNo, int32_t busb
   for (int i = drawn.IndexOfFirstTypeCode(tcProtectionDevice);
        i >= 0 && i < drawn.Count() && drawn.GetItem(i)->Typecode == tcProtectionDevice; ++i) {
     const TDrawElementRec &rec = *drawn.GetItem(i);
-    if (IsTripUnitSubclass(rec.Subtype) || rec.Busbar1 != busbar || rec.ParentTypecode != parentTypecode ||
+    if (IsTripUnitSubclass(rec.ModelKind) || rec.Busbar1 != busbar || rec.ParentTypecode != parentTypecode ||
         rec.ParentSeqNo != parentSeqNo)
       continue;
     const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);

@@ -56,7 +56,7 @@ TEST_F(NetDiagWinFocusTest, ANeutralEarthFocusesItsParentAndATripUnitItsBreaker)
   EXPECT_EQ(std::pair(Window->FocusedTypeCode(), Window->FocusedSeqNo()), std::pair(tcInductionMachine, 1));
 
   TDrawElementRec &device = Drawn(tcProtectionDevice, 1);
-  device.Subtype = 17;
+  device.ModelKind = 17;
   device.ParentTypecode = tcSwitch;
   device.ParentSeqNo = 1;
   Window->FocusElement(tcProtectionDevice, 1, nullptr, true, false);

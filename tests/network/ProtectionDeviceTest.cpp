@@ -27,6 +27,8 @@ protected:
     ProgramSettings.WindowColour = PdWhite;
     for (int block = 0; block < TProtectionDevice::BlockCount; ++block)
       AddSymbol(tcProtectionDevice, block, 16, 16);
+    // The document marker, 10 by 12.
+    AddSymbol(131, 0, 10, 12);
     for (int block = 0; block < 16; ++block)
       AddSymbol(tcSwitch, block, 16, 16);
     UseStandardHandlers();
@@ -311,6 +313,34 @@ TEST_F(ProtectionDeviceTest, LabelLinesOfDevicesOutOfTheirNormalStateAreGrey) {
   QImage red = Blank();
   DrawAll(red, 1.0);
   EXPECT_GT(Ink(red, label, ColourToRgb(PdRed)), 0);
+}
+
+// Only devices that show their document marker count towards the place's largest document
+// state, which makes room for the markers (and the glyph of state 2) before the names.
+TEST_F(ProtectionDeviceTest, DocumentMarkersStandBeforeTheNamesOfTheirDevices) {
+  AddDevice(3, 4);
+  AddDevice(5, 11);
+  for (auto [seq, state, shown] : {std::tuple{3, 2, true}, {5, 1, false}}) {
+    ASSERT_TRUE(gr->Locate("TYPECODE;SEQNO", {tcProtectionDevice, seq}));
+    gr->Edit();
+    gr->FieldByName("DocListState").SetAsInteger(state);
+    gr->FieldByName("ShowDocMarker").SetAsBoolean(shown);
+    gr->Post();
+    Load(tcProtectionDevice, seq);
+  }
+  Group(3);
+  EXPECT_EQ(Label(3, 2), QStringList({"12", "10"}));
+  EXPECT_EQ(Header(3).ProtectionByte1, 2);
+  const int withMarkers = Hotspot(tcProtectionDevice, 3, hkIdentifierLabel).Right;
+  // The marker of line 0 stands 12 units in, for the glyph, and 2 units down.
+  QImage image = Blank();
+  DrawAll(image, 1.0);
+  EXPECT_GT(Ink(image, QRect(203, 103, 8, 10)), 0);
+  EXPECT_EQ(Ink(image, QRect(203, 115, 8, 10)), 0) << "the second device shows no marker";
+  Header(3).DocMarkerShown = 0;
+  Group(3);
+  EXPECT_EQ(Header(3).ProtectionByte1, 0);
+  EXPECT_EQ(withMarkers - Hotspot(tcProtectionDevice, 3, hkIdentifierLabel).Right, 10 + 4 + 12);
 }
 
 TEST_F(ProtectionDeviceTest, NothingIsDrawnBelowZoomSixTenths) {

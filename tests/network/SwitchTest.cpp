@@ -248,6 +248,7 @@ TEST_F(SwitchTest, ProtectionDeviceListHoldsTheShownDevicesOfAPlaceInOrderWithou
     rec->Typecode = tcProtectionDevice;
     rec->SeqNo = seq;
     rec->Subtype = subclass;
+    rec->ModelKind = subclass;
     rec->ParentTypecode = parentTc;
     rec->ParentSeqNo = parentSeq;
     rec->Busbar1 = busbar;
