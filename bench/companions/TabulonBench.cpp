@@ -8,14 +8,24 @@
 // - recolour: banding and four highlighting rules (a band of two on P, one on Q, one on
 //   loading) over the whole table; beside the plain loop that compares the same values held
 //   as doubles (plain_ms).
+// And the load-flow results window on a study of 10,000 busbars and 10,000 lines, read from
+// the working tables: the study loaded with its busbar page (load_ms), then the line page
+// shown and loaded (lines_ms); beside one plain joined statement that reads the same result
+// rows with their element and busbar names (plain_ms).
 #include "bench/support/BenchMain.h"
+#include "companions/tabulon/Frm_LoadflowResults.h"
 #include "companions/tabulon/ResultDefinition.h"
 #include "companions/tabulon/ResultsControl.h"
 #include "components/FormStatePersist.h"
+#include "foundation/ElementTypes.h"
 #include "foundation/KavroFolders.h"
+#include "foundation/KavroInfo.h"
 #include "foundation/Utils.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "office/core/qvRegistry.h"
 #include "office/qvTableGrid.h"
+#include "platform/base/Folders.h"
+#include "platform/tables/Database.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/TabulonLayoutFile.h"
 #include "tests/support/TabulonResults.h"
@@ -23,6 +33,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,13 +64,20 @@ std::unique_ptr<TBranchTestResult> TabulonBenchBranch(int AIndex) {
   return branch;
 }
 
+// The test layout in a folder of its own, beside the shipped load-flow layout the window reads.
+class TTabulonBenchLayout : public TTestResultsLayout {
+public:
+  using TTestResultsLayout::TTestResultsLayout;
+  QString GetStudyFolder() const override { return QStringLiteral("Bench"); }
+};
+
 // The results window's parts: its form with the settings, the page control, the layout and
 // the control.
 struct TTabulonBenchWindow {
   QWidget Form;
   TFormStatePersist *Persist;
   QTabWidget *Pages;
-  std::unique_ptr<TTestResultsLayout> Layout;
+  std::unique_ptr<TTabulonBenchLayout> Layout;
   std::unique_ptr<TResultsControl> Control;
 
   TTabulonBenchWindow() {
@@ -68,7 +86,7 @@ struct TTabulonBenchWindow {
     Persist->AutoSaveRestore = false;
     Persist->Loaded();
     Pages = new QTabWidget(&Form);
-    Layout = TResultsLayout::Create<TTestResultsLayout>(Persist, QStringLiteral("LF"));
+    Layout = TResultsLayout::Create<TTabulonBenchLayout>(Persist, QStringLiteral("LF"));
     Control = std::make_unique<TResultsControl>(Pages, nullptr);
   }
   ~TTabulonBenchWindow() {
@@ -173,13 +191,147 @@ void BM_RecolourFourRules(benchmark::State &state) {
 BENCHMARK(BM_RecolourFourRules)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 QTemporaryDir *TabulonBenchFolder = nullptr;
+constexpr int TabulonBenchNet = 7;
+constexpr int TabulonBenchElements = 10000;
+
+QString TabulonBenchWorking() { return TKavroInfo(false).WorkingFolder(); }
+
+void TabulonBenchExec(sqlite3 *ADb, const QByteArray &ASql) {
+  char *error = nullptr;
+  if (sqlite3_exec(ADb, ASql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", ASql.constData(), error);
+    std::exit(1);
+  }
+}
+
+// Rows written straight into a table file by one insert statement: the set-up is not measured.
+void TabulonBenchFill(const QString &ATable, const QByteArray &AInsert, int ACount,
+                      const std::function<void(sqlite3_stmt *, int)> &ABind) {
+  sqlite3 *db = nullptr;
+  sqlite3_open(TDatabase(TabulonBenchWorking()).TablePath(ATable).toUtf8().constData(), &db);
+  TabulonBenchExec(db, "BEGIN");
+  sqlite3_stmt *stmt = nullptr;
+  if (sqlite3_prepare_v2(db, AInsert.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", AInsert.constData(), sqlite3_errmsg(db));
+    std::exit(1);
+  }
+  for (int i = 1; i <= ACount; ++i) {
+    ABind(stmt, i);
+    sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  TabulonBenchExec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+QString TabulonBenchNetTable(const char *APrefix) {
+  return QLatin1String(APrefix) + IntToStrZeroPad(TabulonBenchNet, 6) + QStringLiteral(".DB");
+}
+
+// Busbars 1 to n, and line i between busbars i and i + 1 (the last back to busbar 1), each
+// with its load-flow results of study 1.
+void TabulonBenchStudy() {
+  const TDatabase db(TabulonBenchWorking());
+  const QString ed = MakeStateTableName(QStringLiteral("ED"), TabulonBenchNet, 1);
+  const QString er = MakeStateTableName(QStringLiteral("ER"), TabulonBenchNet, 1);
+  db.CreateTable(ed, WorkingTableSchema(TNetworkTableKind::ED), true);
+  db.CreateTable(er, WorkingTableSchema(TNetworkTableKind::ER), true);
+  db.CreateTable(MakeStateTableName(QStringLiteral("SS"), TabulonBenchNet, 1),
+                 WorkingTableSchema(TNetworkTableKind::SS), true);
+  db.CreateTable(TabulonBenchNetTable("NT"), WorkingTableSchema(TNetworkTableKind::NT), true);
+  db.CreateTable(TabulonBenchNetTable("VO"), WorkingTableSchema(TNetworkTableKind::VO), true);
+  const auto element = [](sqlite3_stmt *AStmt, int ARow) {
+    const bool line = ARow > TabulonBenchElements;
+    const int seq = line ? ARow - TabulonBenchElements : ARow;
+    sqlite3_bind_int(AStmt, 1, TabulonBenchNet);
+    sqlite3_bind_int(AStmt, 2, line ? 2 : 1);
+    sqlite3_bind_int(AStmt, 3, seq);
+    return std::make_pair(line, seq);
+  };
+  TabulonBenchFill(ed,
+                   "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, ELEMENT_NAME, BUSBAR1, BUSBAR2, "
+                   "PARENTTC, PARENTSEQ) VALUES (?1, 1, ?2, ?3, 0, 0, ?4, ?5, ?6, 0, 0)",
+                   2 * TabulonBenchElements, [&](sqlite3_stmt *AStmt, int ARow) {
+                     const auto [line, seq] = element(AStmt, ARow);
+                     const QByteArray name = (line ? "Line" : "Bus") + QByteArray::number(seq);
+                     sqlite3_bind_text(AStmt, 4, name.constData(), -1, SQLITE_TRANSIENT);
+                     sqlite3_bind_int(AStmt, 5, line ? seq : 0);
+                     sqlite3_bind_int(AStmt, 6, line ? seq % TabulonBenchElements + 1 : 0);
+                   });
+  QByteArray insert = "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, RECTYPE";
+  QByteArray values = ") VALUES (?1, 1, 1, 1, 0, ?2, ?3, 0, 0";
+  for (int n = 1; n <= 18; ++n) {
+    insert += ", REALVAL" + QByteArray::number(n);
+    values += ", ?" + QByteArray::number(3 + n);
+  }
+  TabulonBenchFill(er, insert + values + ")", 2 * TabulonBenchElements, [&](sqlite3_stmt *AStmt, int ARow) {
+    element(AStmt, ARow);
+    for (int n = 1; n <= 18; ++n)
+      sqlite3_bind_double(AStmt, 3 + n, (ARow % 977) * 0.013 + n);
+  });
+}
+
+// The same result rows with their element and busbar names, in one joined statement.
+double TabulonBenchPlainJoinMs() {
+  return TabulonBenchWallMs([] {
+    const TDatabase db(TabulonBenchWorking());
+    sqlite3 *handle = nullptr;
+    sqlite3_open_v2(db.TablePath(MakeStateTableName(QStringLiteral("ER"), TabulonBenchNet, 1)).toUtf8().constData(),
+                    &handle, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray attach = "ATTACH DATABASE '" +
+                              db.TablePath(MakeStateTableName(QStringLiteral("ED"), TabulonBenchNet, 1)).toUtf8() +
+                              "' AS ed";
+    TabulonBenchExec(handle, attach);
+    QByteArray sql = "SELECT e.ELEMENT_NAME, b1.ELEMENT_NAME, b2.ELEMENT_NAME";
+    for (int n = 1; n <= 18; ++n)
+      sql += ", r.REALVAL" + QByteArray::number(n);
+    sql += " FROM t r JOIN ed.t e ON e.TYPECODE = r.TYPECODE AND e.SEQNO = r.SEQNO "
+           "LEFT JOIN ed.t b1 ON b1.TYPECODE = 1 AND b1.SEQNO = e.BUSBAR1 "
+           "LEFT JOIN ed.t b2 ON b2.TYPECODE = 1 AND b2.SEQNO = e.BUSBAR2 "
+           "WHERE r.NETID = ?1 AND r.STATEID = 1 AND r.STUDYTYPE = 1 AND r.STUDYSEQ = 1 AND r.RECTYPE = 0";
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr);
+    sqlite3_bind_int(stmt, 1, TabulonBenchNet);
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      for (int c = 3; c < 21; ++c)
+        sum += sqlite3_column_double(stmt, c);
+    sqlite3_finalize(stmt);
+    sqlite3_close(handle);
+    benchmark::DoNotOptimize(sum);
+  });
+}
+
+void BM_LoadflowWindowBusbarsAndLines(benchmark::State &state) {
+  double load = 0, lines = 0;
+  for (auto _ : state) {
+    TFrm_LoadflowResults window;
+    window.FormCreate();
+    load += TabulonBenchWallMs([&] { window.LoadResult(TabulonBenchNet, 1, 1, 0); });
+    lines += TabulonBenchWallMs([&] { window.PageControl->setCurrentIndex(1); });
+    if (window.PageControl->count() != 2)
+      state.SkipWithError("the study did not load into two pages");
+  }
+  const double n = double(state.iterations());
+  state.counters["load_ms"] = load / n;
+  state.counters["lines_ms"] = lines / n;
+  state.counters["plain_ms"] = TabulonBenchPlainJoinMs();
+}
+BENCHMARK(BM_LoadflowWindowBusbarsAndLines)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void TabulonBenchInstall() {
   const QString install = TabulonBenchFolder->path() + QStringLiteral("/install/");
   TqvRegistry reg(pkLocalMachine, raAll);
   reg.SetCurSubKey(ProductKey);
   reg.WriteString(QStringLiteral("Main Directory"), install);
-  WriteTabulonTestTemplates(install + QStringLiteral("Template/Tabulon/Loadflow/"));
+  WriteTabulonTestTemplates(install + QStringLiteral("Template/Tabulon/Bench/"));
+  // The load-flow window reads the shipped layout and templates.
+  const QString shipped = Folders::ProgramFolder() + QStringLiteral("/../data/templates/Tabulon/Loadflow/");
+  QDir().mkpath(install + QStringLiteral("Template/Tabulon/Loadflow"));
+  for (const QString &name : QDir(shipped).entryList(QDir::Files))
+    QFile::copy(shipped + name, install + QStringLiteral("Template/Tabulon/Loadflow/") + name);
+  TabulonBenchStudy();
 }
 
 } // namespace
