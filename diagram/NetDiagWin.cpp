@@ -160,6 +160,8 @@ bool TNetDiagWin::LoadNetworkGraphics() {
     if (!FNetwork->Load(*FHeaders, *FProtLinks, repaired, FStateId, *FHotspots))
       return false;
     FDataChangeInfo = std::make_unique<TDataChangeInfo>(GetEDTableName());
+    // A network saved with its de-energised areas shown opens with them shown.
+    RefreshGreyOut(false);
     if (NetworkID() >= TMainAppWin::FirstUnsavedId)
       FChangeFlags = ChangeFlagNetwork;
     else

@@ -151,7 +151,8 @@ public:
   bool OverviewOpen() const override { return !FOverview.isNull(); }
   bool PanToolOn() const override { return FPanTool; }
   bool ShowsScrollBar() const override;
-  bool IsolatedAreasGreyed() const override { return false; }
+  bool IsolatedAreasGreyed() const override { return IsolatedAreasShown(); }
+  void ToggleIsolatedAreas() override;
   bool VoltageLevelKeyShown() const override;
   void CreateOverview() override;
   void RepositionOverview() override;
@@ -220,6 +221,13 @@ public:
   void ReshowResults(int option);
   void ToggleElementResultsClick();
   void SetAllResultLabelsShown(bool show);
+  // De-energised areas: shown greyed out while the network's viewing option is on. The
+  // energisation questions switch the display on when it is off.
+  void RefreshGreyOut(bool repaint);
+  bool IsolatedAreasShown() const;
+  void SetIsolatedAreasShown(bool shown);
+  bool IsElementDeenergised(int32_t typeCode, int32_t seqNo);
+  bool IsElementEnergised(int32_t typeCode, int32_t seqNo) { return !IsElementDeenergised(typeCode, seqNo); }
   void ScrollToSummaryBox();
   QString LookupStudyTitle() const;
   // The result loaders' way in: one element's labels and highlight flags (see ResultsLoader.h).

@@ -384,6 +384,10 @@ void TMainAppWin::CreateCommands() {
   FMenuRules[QStringLiteral("m_2_0")] = [this] { DatabaseMenuRules(); };
   FMenuRules[QStringLiteral("m_8_0")] = [this] { UpdateWindowMenu(); };
   connect(Command(QStringLiteral("SBut_ElementTbar")), &QAction::triggered, this, [this] { SBut_ElementTbarClick(); });
+  connect(Command(QStringLiteral("SBut_IsolatedAreas")), &QAction::triggered, this, [this] {
+    if (FActiveWindow)
+      FActiveWindow->ToggleIsolatedAreas();
+  });
   connect(Command(QStringLiteral("SBut_ShowGrid")), &QAction::triggered, this, [this](bool on) { SetGridVisible(on); });
   connect(Command(QStringLiteral("SBut_Snap2Grid")), &QAction::triggered, this, [this](bool on) { SetSnapToGrid(on); });
   connect(Command(QStringLiteral("SBut_ViewHotSpots")), &QAction::triggered, this, [this](bool on) { SetHotSpotsShown(on); });

@@ -47,6 +47,8 @@ public:
   virtual bool PanToolOn() const = 0;
   virtual bool ShowsScrollBar() const = 0;
   virtual bool IsolatedAreasGreyed() const = 0;
+  // The View command that shows or hides the de-energised areas.
+  virtual void ToggleIsolatedAreas() {}
   virtual bool VoltageLevelKeyShown() const = 0;
   // Opens the window's overview window, and puts it back beside the window after a move.
   virtual void CreateOverview() = 0;
