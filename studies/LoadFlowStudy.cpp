@@ -731,6 +731,10 @@ bool TLoadFlowForm::PassStudyData() {
   FStudyContext->RatingSel = FRatingSel;
   FStudyContext->AutoTapMode = AutoTapMode;
   FStudyContext->LoadWorkingDataSet = LoadWorkingDataSet;
+  FStudyContext->FocusElement = [this](int typeCode, int seqNo) {
+    if (TNetDiagWin *window = DiagramWindow())
+      window->FocusElement(typeCode, seqNo, nullptr, true, true);
+  };
   return PassElementRecords(*FStudyContext, [this] {
     ++ElementCount;
     MoveProgressBar(&ElementCount);

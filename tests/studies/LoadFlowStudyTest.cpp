@@ -452,6 +452,25 @@ TEST_F(LoadFlowRunTest, AFailedSolveStoresNothingAndMarksTheStoredLoadFlowOutOfD
   fault->close();
 }
 
+TEST_F(LoadFlowRunTest, AnElementThatCannotBeBuiltEndsTheRunAtItOnTheDiagram) {
+  Run();
+  const QStringList er = Rows("ER");
+  // The line has no library key to build from.
+  SetRow(MakeStateTableName("ED", Net, State), {Net, State, tcLine, 1}, {{"CONTROL", 0}});
+  Run();
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts().front().startsWith(GetMessageText(5, LfMessageContext, 6).left(20)))
+      << Boxes.Texts().front().toStdString();
+  EXPECT_EQ(Window->FocusedTypeCode(), tcLine);
+  EXPECT_EQ(Window->FocusedSeqNo(), 1);
+  const std::vector<std::string> entries = Engine->Entries();
+  EXPECT_EQ(entries.back(), "CalculationCleanUp");
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "SolveCalculation"), 0);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Rows("ER"), er);
+  EXPECT_EQ(LoadFlowSummary().FieldByName("STATUSCODE").AsInteger(), 1);
+}
+
 TEST_F(LoadFlowRunTest, ASecondRunReplacesStudyZeroAndDiscardsTheEarlierElementResults) {
   Run();
   Busbars[0].RealVal1 = 1.01f;
