@@ -5,6 +5,7 @@
 // statement reading the same element rows (plain_sql_read_ms) and one prepared INSERT per
 // result row in one transaction (plain_sql_store_ms).
 #include "bench/support/BenchMain.h"
+#include "bench/support/ResultRowInsert.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageTable.h"
@@ -186,14 +187,7 @@ double PlainResultStoreMs(int rows) {
   sqlite3 *db = nullptr;
   sqlite3_open(scratch.toUtf8().constData(), &db);
   LfBenchSql(db, "BEGIN");
-  QByteArray sql = "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, RECTYPE, "
-                   "INTVAL1, INTVAL2, INTVAL3";
-  for (int n = 1; n <= 21; ++n)
-    sql += ", REALVAL" + QByteArray::number(n);
-  sql += ") VALUES (?1, 0, 1, 0, 0, ?2, ?3, 0, 0, ?4, ?5, ?6";
-  for (int n = 1; n <= 21; ++n)
-    sql += ", ?" + QByteArray::number(6 + n);
-  sql += ")";
+  const QByteArray sql = LoadflowResultInsertSql();
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
   for (int row = 1; row <= rows; ++row) {

@@ -3,6 +3,7 @@
 // the study's key range and every label handed to the window, beside one plain SQLite
 // statement that steps the same rows and reads the same columns (plain_sql_ms).
 #include "bench/support/BenchMain.h"
+#include "bench/support/ResultRowInsert.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageTable.h"
@@ -87,14 +88,7 @@ void WriteResultsBenchData() {
   sqlite3 *file_db = nullptr;
   sqlite3_open(ResultsBenchTablePath(er).toUtf8().constData(), &file_db);
   ResultsBenchSql(file_db, "BEGIN");
-  QByteArray insert = "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, RECTYPE, "
-                      "INTVAL1, INTVAL2, INTVAL3";
-  for (int n = 1; n <= 21; ++n)
-    insert += ", REALVAL" + QByteArray::number(n);
-  insert += ") VALUES (?1, 0, 1, 0, 0, ?2, ?3, 0, 0, ?4, ?5, ?6";
-  for (int n = 1; n <= 21; ++n)
-    insert += ", ?" + QByteArray::number(6 + n);
-  insert += ")";
+  const QByteArray insert = LoadflowResultInsertSql();
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(file_db, insert.constData(), -1, &stmt, nullptr);
   for (const TBenchKind &kind : BenchKinds)
