@@ -1,6 +1,10 @@
 #include "studies/LoadFlowStudy.h"
 
 #include "components/ValidatedEdits.h"
+#include "diagram/ResultsLoader.h"
+#include "network/Network.h"
+#include "network/ViewingOptions.h"
+#include "studies/ResultsLoading.h"
 #include "tests/support/LoadflowFixture.h"
 #include "tests/support/HeldReadLock.h"
 #include "tests/support/StudyFormFixture.h"
@@ -682,6 +686,36 @@ TEST_F(LoadFlowRealEngineTest, StoredResultsMatchTheHandSolvedTwoBusbarCase) {
   EXPECT_TRUE(sr.FieldByName("Listing_1").AsBytes().contains("BB2"));
   EXPECT_TRUE(sr.FieldByName("CSVList_1").AsBytes().startsWith("typecode,seqno,name,vm_pu"));
   EXPECT_TRUE(sr.FieldByName("CSVList_2").AsBytes().startsWith("node,busbar"));
+}
+
+
+// After the run the window shows the stored load flow with the user's chosen items: the
+// voltages of both busbars, busbar 2 at the hand-solved 0.9573 pu.
+TEST_F(LoadFlowRealEngineTest, TheRunShowsItsResultsOnTheDiagram) {
+  RegisterStudyResultsLoaders();
+  TResultSelection selection;
+  selection.Include(stLoadflow, tcBusbar, 1);
+  {
+    TTable vo(TDatabase(Folder()), MakeViewingOptionsTableName(Net));
+    vo.Open();
+    vo.Append();
+    vo.FieldByName("NETID").SetAsInteger(Net);
+    vo.FieldByName("RECTYPE").SetAsInteger(0);
+    vo.FieldByName("REALVAL3").SetAsFloat(4); // four decimal places
+    selection.SaveToRecord(vo);
+    vo.Post();
+  }
+  Window->Network()->ViewingOptions->LoadForNetwork(Net);
+  DiagramWindowHooks().ShowResults = nullptr; // the window's own display, not the recording
+  ShowLoadflowStudy(*Window, TLoadFlowForm::UserReason);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  RegisterResultsLoader(stLoadflow, nullptr);
+  ASSERT_TRUE(Boxes.Texts().empty()) << Boxes.Texts().front().toStdString();
+  EXPECT_EQ(Window->ShownStudyType(), stLoadflow);
+  const TElementHeaderRec *busbar2 = Window->Headers().FindElement(tcBusbar, 2);
+  ASSERT_TRUE(busbar2 && busbar2->ResultTexts[0]);
+  ASSERT_EQ(busbar2->ResultTexts[0]->size(), 1);
+  EXPECT_NEAR(busbar2->ResultTexts[0]->first().toDouble(), 0.957344498, 5e-5);
 }
 
 } // namespace
