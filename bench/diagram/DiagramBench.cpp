@@ -161,6 +161,53 @@ void BM_Repaint(benchmark::State &state) {
 // Zoom 1, 0.2, and the overview's scale (0).
 BENCHMARK(BM_Repaint)->Arg(1000)->Arg(200)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// Every element labelled with a shown study's results (two lines beside its symbol or first
+// point, as a load flow labels busbars and branches) for the time of one benchmark.
+class TLabelledDiagram {
+public:
+  TLabelledDiagram() { Label(true); }
+  ~TLabelledDiagram() { Label(false); }
+  TLabelledDiagram(const TLabelledDiagram &) = delete;
+  TLabelledDiagram &operator=(const TLabelledDiagram &) = delete;
+
+private:
+  static void Label(bool on) {
+    TGeneratedDiagram &d = Diagram();
+    d.Network.DrawRecords->Walk(
+        [&](TDrawElementRec &rec) {
+          TElementHeaderRec &header = *d.Headers.FindElement(rec.Typecode, rec.SeqNo);
+          const QPoint at = rec.PointList ? (*rec.PointList)[0] + QPoint(4, 8) : QPoint(rec.SymbolX, rec.SymbolY + 8);
+          rec.ResX[0] = at.x();
+          rec.ResY[0] = at.y();
+          header.ResultLineCount = on ? 2 : 0;
+          header.ResultTexts[0] = on ? std::optional<QStringList>(QStringList{QStringLiteral("1.003 pu"), QStringLiteral("-2.41 deg")})
+                                     : std::nullopt;
+        },
+        true);
+  }
+};
+
+// A repaint with every element's result labels shown, beside the same repaint without labels
+// (no_labels_ms).
+void BM_RepaintResults(benchmark::State &state) {
+  TRecordedMessageBoxes boxes;
+  const TDiagramView view = ViewAt(state.range(0) / 1000.0);
+  QImage image(Client, QImage::Format_RGB32);
+  // The plain figure is the mean of a few repaints, as steady as the benchmark's own.
+  constexpr int PlainRuns = 10;
+  const double plain = WallMs([&] {
+                         for (int i = 0; i < PlainRuns; ++i)
+                           Repaint(image, view, true);
+                       }) /
+                       PlainRuns;
+  TLabelledDiagram labelled;
+  for (auto _ : state)
+    Repaint(image, view, true);
+  state.counters["zoom"] = view.Zoom;
+  state.counters["no_labels_ms"] = plain;
+}
+BENCHMARK(BM_RepaintResults)->Arg(1000)->Arg(200)->Unit(benchmark::kMillisecond);
+
 // The hot spots in a plain SQLite table in memory, and one statement that finds the first
 // twenty that hold a point.
 double PlainHitTestUs(QPoint p, int repeats) {
