@@ -24,6 +24,7 @@ class TZoomWin;
 class TSummaryResultsPanel;
 class TRuler;
 class TSeqNoList;
+class TQuery;
 class TNetDiagWinCompanion;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
@@ -429,6 +430,7 @@ private:
   void LoadElementResults();
   void ClearElementResults();
   void DiscardUnsavedResults();
+  void PrepareShownStudyQuery(TQuery &query, const QString &head, const QString &tableName) const;
   bool ResultsUnsaved() const;
   void CloseStudyForms();
   // Restores one collection from a backup file; a missing file is reported and changes nothing.

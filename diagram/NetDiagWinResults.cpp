@@ -308,14 +308,7 @@ void TNetDiagWin::DiscardUnsavedResults() {
     return;
   for (const QString &prefix : {QStringLiteral("ER"), QStringLiteral("SR")}) {
     TQuery query(WorkingDBAlias);
-    query.SetSQL(QStringList{
-        QStringLiteral("DELETE FROM %1").arg(QuotedIdentifier(CheckedTableName(MakeStateTableName(prefix, NetworkID(), FStateId)))),
-        QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
-        QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
-    query.ParamByName(QStringLiteral("NetId")).SetAsInteger(NetworkID());
-    query.ParamByName(QStringLiteral("StateId")).SetAsInteger(FStateId);
-    query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(FShownStudyType);
-    query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(FShownStudySeq);
+    PrepareShownStudyQuery(query, QStringLiteral("DELETE"), MakeStateTableName(prefix, NetworkID(), FStateId));
     query.ExecSQL();
   }
 }
@@ -411,19 +404,22 @@ void TNetDiagWin::ScrollToSummaryBox() {
                    y - int(std::lround((client.height() / 4) / FView.Zoom))});
 }
 
-QString TNetDiagWin::LookupStudyTitle() const {
-  if (FShownStudySeq <= 0)
-    return {};
-  TQuery query(WorkingDBAlias);
-  query.SetSQL(QStringList{QStringLiteral("SELECT STUDY_TITLE "),
-                           QStringLiteral("FROM %1").arg(QuotedIdentifier(
-                               CheckedTableName(GetSSTableName()))),
+// A statement over the rows of the shown study run in one of the state's tables, the key bound.
+void TNetDiagWin::PrepareShownStudyQuery(TQuery &query, const QString &head, const QString &tableName) const {
+  query.SetSQL(QStringList{head + QStringLiteral(" FROM %1").arg(QuotedIdentifier(CheckedTableName(tableName))),
                            QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
                            QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
   query.ParamByName(QStringLiteral("NetId")).SetAsInteger(NetworkID());
   query.ParamByName(QStringLiteral("StateId")).SetAsInteger(FStateId);
   query.ParamByName(QStringLiteral("StudyType")).SetAsInteger(FShownStudyType);
   query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(FShownStudySeq);
+}
+
+QString TNetDiagWin::LookupStudyTitle() const {
+  if (FShownStudySeq <= 0)
+    return {};
+  TQuery query(WorkingDBAlias);
+  PrepareShownStudyQuery(query, QStringLiteral("SELECT STUDY_TITLE"), GetSSTableName());
   query.Open();
   return query.Eof() ? QString() : query.FieldByName(QStringLiteral("STUDY_TITLE")).AsString();
 }
