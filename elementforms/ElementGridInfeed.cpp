@@ -99,7 +99,7 @@ TElementGridInfeedForm::~TElementGridInfeedForm() = default;
 bool TElementGridInfeedForm::LoadWindow() {
   if (!TElementMainForm::LoadWindow())
     return false;
-  try {
+  return LoadKindData([this] {
     Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_GridInfeed"));
     Toolbar()->SetManualPage(3);
     for (TDBEdit *e : {DBEdit_Vpu, DBEdit_TphMVA, DBEdit_TphX2R, DBEdit_SphMVA, DBEdit_SphX2R})
@@ -109,11 +109,7 @@ bool TElementGridInfeedForm::LoadWindow() {
     DataSource1.DataChanged();
     FillLibraryFields(2, 5, 0);
     UpdateImpedanceValues();
-    return true;
-  } catch (const std::exception &e) {
-    ShowMessageTextExtra(5, 8001, 54, QString(), QString(), MessageOf(e));
-    return false;
-  }
+  });
 }
 
 TGridInfeedImpedances TElementGridInfeedForm::TypedImpedances(bool &allFilled) const {

@@ -135,15 +135,15 @@ void TElementLineForm::SetImpedanceCaptions(int item) {
 bool TElementLineForm::LoadWindow() {
   if (!TElementMainForm::LoadWindow())
     return false;
+  Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_Line"));
+  Toolbar()->SetManualPage(tcLine);
   try {
-    Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_Line"));
-    Toolbar()->SetManualPage(tcLine);
-    try {
-      OpenLibraries();
-    } catch (const std::exception &) {
-      ShowInfoMessage(GetMessageText(5, 8001, 48));
-      return false;
-    }
+    OpenLibraries();
+  } catch (const std::exception &) {
+    ShowInfoMessage(GetMessageText(5, 8001, 48));
+    return false;
+  }
+  return LoadKindData([this] {
     TTable &row = *TableElementData;
     UpdateLineLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
                             row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
@@ -158,11 +158,7 @@ bool TElementLineForm::LoadWindow() {
     ComboBox_Convind->setEnabled(false);
     DataSource1.DataChanged();
     FillLibraryFields(2, 1, 1);
-    return true;
-  } catch (const std::exception &e) {
-    ShowMessageTextExtra(5, 8001, 54, QString(), QString(), MessageOf(e));
-    return false;
-  }
+  });
 }
 
 void TElementLineForm::UpdateLineLibraryFields(int libraryIndex, int32_t code) {
@@ -194,10 +190,7 @@ void TElementLineForm::Button_LibSelectClick() {
       return;
     UpdateLineLibraryFields(libraryNo, code);
     TLibDBTables &key = LocateLibraryKey(libraryNo, code);
-    TTable &row = *TableElementData;
-    if (row.State() == TDataSetState::dsBrowse)
-      row.Edit();
-    row.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(key.DataTable().FieldByName(QStringLiteral("INTVAL2")).AsInteger());
+    EditElementRow().FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(key.DataTable().FieldByName(QStringLiteral("INTVAL2")).AsInteger());
     DataSource1.Changed();
   } catch (const ELibraryKeyMissing &) {
     ShowInfoMessage(GetMessageText(5, 8001, 35));

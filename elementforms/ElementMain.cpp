@@ -309,6 +309,22 @@ void TElementMainForm::Abort(int code) {
 
 // --- Loading ---
 
+bool TElementMainForm::LoadKindData(const std::function<void()> &steps) {
+  try {
+    steps();
+    return true;
+  } catch (const std::exception &e) {
+    ShowMessageTextExtra(5, 8001, 54, QString(), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+TTable &TElementMainForm::EditElementRow() {
+  if (TableElementData->State() == TDataSetState::dsBrowse)
+    TableElementData->Edit();
+  return *TableElementData;
+}
+
 bool TElementMainForm::LoadWindow() {
   try {
     PlaceOnOwnerScreen();
@@ -1311,9 +1327,7 @@ TLibDBTables &TElementMainForm::LocateLibraryKey(int libraryIndex, int32_t code)
 }
 
 void TElementMainForm::ClearLibraryKey(const QString &keyNumber) {
-  TTable &row = *TableElementData;
-  if (row.State() == TDataSetState::dsBrowse)
-    row.Edit();
+  TTable &row = EditElementRow();
   row.FieldByName(QStringLiteral("KEY%1CODE").arg(keyNumber)).SetAsInteger(0);
   row.FieldByName(QStringLiteral("LIBKEY%1").arg(keyNumber)).SetAsString(QString());
   row.FieldByName(QStringLiteral("KEY%1LIB").arg(keyNumber)).SetAsInteger(0);

@@ -209,6 +209,11 @@ protected:
   void reject() override;
   // The page of the kind's data: its controls go into this layout.
   QVBoxLayout *KindLayout() const { return FKindLayout; }
+  // The kind's part of the loading: a failure shows message 5/8001/54 with the error and
+  // fails the loading.
+  bool LoadKindData(const std::function<void()> &steps);
+  // The element row, put into edit state when it is browsing.
+  TTable &EditElementRow();
   // Loading stops here: the code selects the message (0 state row missing, 1 element rows
   // missing, 2 the copy reported its own failure).
   [[noreturn]] void Abort(int code);

@@ -60,7 +60,7 @@ void TElementSwitchForm::ShowSwitchState() {
 bool TElementSwitchForm::LoadWindow() {
   if (!TElementMainForm::LoadWindow())
     return false;
-  try {
+  return LoadKindData([this] {
     ShowSwitchState();
     Rg_SwitchState->setEnabled(EditMode() != ModeView);
     FStateAtLoad = SwitchStateIndex();
@@ -76,17 +76,11 @@ bool TElementSwitchForm::LoadWindow() {
                                                    [this](bool changed) { SetDataChanged(changed); });
     FGroupComboBox->setObjectName(QStringLiteral("GroupComboBox"));
     DataSource1.DataChanged();
-    return true;
-  } catch (const std::exception &e) {
-    ShowMessageTextExtra(5, 8001, 54, QString(), QString(), MessageOf(e));
-    return false;
-  }
+  });
 }
 
 void TElementSwitchForm::Rg_SwitchStateClick() {
-  if (TableElementData->State() == TDataSetState::dsBrowse)
-    TableElementData->Edit();
-  TableElementData->FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(SwitchStateIndex());
+  EditElementRow().FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(SwitchStateIndex());
   DataSource1.Changed();
 }
 

@@ -99,7 +99,7 @@ TElementSwitch1Form::~TElementSwitch1Form() = default;
 bool TElementSwitch1Form::LoadWindow() {
   if (!TElementSwitchForm::LoadWindow())
     return false;
-  try {
+  return LoadKindData([this] {
     TTable &row = *TableElementData;
     TTable &search = *TableElementDataSearch;
     const bool busbarFound = search.FindKey({tcBusbar, row.FieldByName(QStringLiteral("BUSBAR1")).AsInteger()});
@@ -111,11 +111,7 @@ bool TElementSwitch1Form::LoadWindow() {
     FTimeAtLoad = row.FieldByName(QStringLiteral("REALVAL3")).AsFloat();
     FBusbarKV = busbarFound ? search.FieldByName(QStringLiteral("REALVAL1")).AsFloat() : 0;
     DataSource1.DataChanged();
-    return true;
-  } catch (const std::exception &e) {
-    ShowMessageTextExtra(5, 8001, 54, QString(), QString(), MessageOf(e));
-    return false;
-  }
+  });
 }
 
 void TElementSwitch1Form::CheckRatings() {

@@ -88,18 +88,12 @@ TFrm_Toolbar::TFrm_Toolbar(QWidget *hostPanel, THandler pdfHandler, THandler pre
       if (QAction *action = main->Command(QLatin1String(command)))
         button->setIcon(action->icon());
   }
-  connect(SBut_Print, &QToolButton::clicked, this, [h = std::move(printHandler)] {
-    if (h)
-      h();
-  });
-  connect(SBut_PrintPreview, &QToolButton::clicked, this, [h = std::move(previewHandler)] {
-    if (h)
-      h();
-  });
-  connect(SBut_pdf, &QToolButton::clicked, this, [h = std::move(pdfHandler)] {
-    if (h)
-      h();
-  });
+  for (auto &[button, handler] : {std::pair{SBut_Print, printHandler}, {SBut_PrintPreview, previewHandler},
+                                  {SBut_pdf, pdfHandler}})
+    connect(button, &QToolButton::clicked, this, [h = handler] {
+      if (h)
+        h();
+    });
   connect(SBut_SelectPrinter, &QToolButton::clicked, this, &TFrm_Toolbar::SBut_SelectPrinterClick);
   connect(SBut_Manual, &QToolButton::clicked, this, &TFrm_Toolbar::SBut_ManualClick);
   connect(SBut_Help, &QToolButton::clicked, this, &TFrm_Toolbar::SBut_HelpClick);
