@@ -9,7 +9,6 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -49,14 +48,6 @@ const std::vector<TSwitchRatingBox> &SwitchRatingBoxes() {
 constexpr int SwitchRowHeight = 26;
 constexpr int SwitchEditLeft = 220;
 constexpr int SwitchEditWidth = 90;
-
-// The switch's protection data are kept beside the working tables; a changed operating time
-// makes them, and the results drawn from them, out of date.
-void InvalidateSwitchProtectionData(int netId, int stateId) {
-  const QString file = MakeStateDataFileName(QStringLiteral("PD"), WorkingFolder(), netId, stateId);
-  if (QFile::exists(file) && !QFile::remove(file))
-    throw Exception(QStringLiteral("The protection data file %1 could not be deleted.").arg(file));
-}
 
 } // namespace
 
@@ -160,7 +151,7 @@ bool TElementSwitch1Form::NoteChanges() {
     for (int i = 0; i < links.Count() && !linked; ++i)
       linked = links.GetItem(i).ElementType == GetTypeCode() && links.GetItem(i).Element == SeqNo();
     if (linked) {
-      InvalidateSwitchProtectionData(NetworkId(), DataStateId());
+      DeleteProtectionDataFile(NetworkId(), DataStateId());
       FTimeAtLoad = time;
     }
   }

@@ -156,6 +156,8 @@ TEST_F(ElementSwitchFormTest, ChosenGroupIsStored) {
 TEST_F(ElementSwitchFormTest, OperatingTimeChangeOfALinkedBreakerDropsTheProtectionData) {
   StoredBreaker();
   AddStored(tcSwitch, 2, "CB2", {{"BUSBAR1", 2}, {"REALVAL1", 500.0}, {"REALVAL2", 500.0}, {"REALVAL3", 0.2}});
+  const QString savedWorkFolder = ProgramSettings.WorkFolder.Text();
+  ProgramSettings.WorkFolder = WorkDir();
   const QString file = MakeStateDataFileName("PD", WorkingFolder(), Net, State);
   const auto writeFile = [&file] {
     QFile f(file);
@@ -179,4 +181,5 @@ TEST_F(ElementSwitchFormTest, OperatingTimeChangeOfALinkedBreakerDropsTheProtect
     EXPECT_EQ(QFile::exists(file), c.Kept) << c.Seq << " " << c.Time;
     Click(form, "Button_Finish");
   }
+  ProgramSettings.WorkFolder = savedWorkFolder;
 }
