@@ -36,6 +36,7 @@
 #include <QVariant>
 
 #include <set>
+#include <tuple>
 #include <vector>
 #include <utility>
 
@@ -107,12 +108,42 @@ bool StandOnGraphicsRow(TTable &graphics, bool liveElement) {
   return true;
 }
 
-// The same choice for the graphics save, by key.
-// The graphics table in its key order (NETID, TYPECODE, SEQNO, PHASE, RECTYPE): the live row
-// of the element, else its first row.
-bool LocateGraphicsRow(TTable &graphics, int32_t netId, int32_t typecode, int32_t seqNo) {
-  return graphics.FindKey({netId, typecode, seqNo, 0, RecTypeLive}) || graphics.FindKey({netId, typecode, seqNo});
-}
+// The same choice for the graphics save. The graphics table is walked once in its key order
+// (NETID, TYPECODE, SEQNO, PHASE, RECTYPE) beside the drawn records, which come in the same
+// order, instead of a key search per element: each element's rows give its live row
+// (PHASE 0), else its first row.
+class TGraphicsRowWalk {
+public:
+  TGraphicsRowWalk(TTable &graphics, int32_t netId)
+      : FTable(graphics), FNetId(netId), FNet(graphics.FieldByName(QStringLiteral("NETID"))),
+        FType(graphics.FieldByName(QStringLiteral("TYPECODE"))), FSeq(graphics.FieldByName(QStringLiteral("SEQNO"))),
+        FPhase(graphics.FieldByName(QStringLiteral("PHASE"))), FRecType(graphics.FieldByName(QStringLiteral("RECTYPE"))) {
+    graphics.First();
+  }
+  // Stands on the element's row; false when it has none (the cursor then stands on a row
+  // after it, or at the end). Elements are asked for in key order.
+  bool Find(int32_t typecode, int32_t seqNo) {
+    const std::tuple<int32_t, int32_t, int32_t> key{FNetId, typecode, seqNo};
+    while (!FTable.Eof() && Current() < key)
+      FTable.Next();
+    if (FTable.Eof() || Current() != key)
+      return false;
+    const qint64 first = FTable.Bookmark();
+    for (; !FTable.Eof() && Current() == key; FTable.Next())
+      if (FPhase.AsInteger() == 0 && FRecType.AsInteger() == RecTypeLive)
+        return true;
+    FTable.GotoBookmark(first);
+    return true;
+  }
+
+private:
+  std::tuple<int32_t, int32_t, int32_t> Current() {
+    return {int32_t(FNet.AsInteger()), int32_t(FType.AsInteger()), int32_t(FSeq.AsInteger())};
+  }
+  TTable &FTable;
+  const int32_t FNetId;
+  TField &FNet, &FType, &FSeq, &FPhase, &FRecType;
+};
 
 // Whether the latest state's row of the element is live.
 bool IsElementRecordActive(const QString &tableName, int32_t typecode, int32_t seqNo) {
@@ -653,6 +684,7 @@ void TNetwork::SaveGraphics(const THeaderCollection &headers) {
     // One transaction per table: a failure part way leaves the stored graphics and the
     // changed flags as they were, so nothing is lost and the next save writes it all.
     TTransaction work({&graphics, &texts});
+    TGraphicsRowWalk rows(graphics, NetId);
     DrawRecords->Walk(
         [&](TDrawElementRec &rec) {
           const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
@@ -664,7 +696,7 @@ void TNetwork::SaveGraphics(const THeaderCollection &headers) {
           TTable &table = rec.Typecode == tcText ? texts : graphics;
           const bool found = rec.Typecode == tcText
                                  ? texts.Locate(QStringLiteral("NETID;SEQNO"), {NetId, rec.SeqNo})
-                                 : LocateGraphicsRow(graphics, NetId, rec.Typecode, rec.SeqNo);
+                                 : rows.Find(rec.Typecode, rec.SeqNo);
           found ? table.Edit() : table.Append();
           handler->SaveGraphicsRecord(table, rec, NetId, *header);
           table.Post();

@@ -301,7 +301,13 @@ void BM_SaveGraphics(benchmark::State &state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    network.DrawRecords->Walk([](TDrawElementRec &rec) { rec.Changed = 1; }, true);
+    // Every element moved: each graphics row has a changed field to write.
+    network.DrawRecords->Walk(
+        [](TDrawElementRec &rec) {
+          rec.Changed = 1;
+          ++rec.IdX;
+        },
+        true);
     state.ResumeTiming();
     network.SaveGraphics(window.Headers);
   }

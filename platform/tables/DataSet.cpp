@@ -35,6 +35,16 @@ TField &TDataSet::FieldByName(const QString &name) {
   return *field;
 }
 
+TField &TDataSet::FieldByName(const char *name) {
+  // The address alone could be a buffer holding another name by now: the text is compared.
+  const auto it = FNamedAt.constFind(name);
+  if (it != FNamedAt.constEnd() && qstricmp(name, FUpperNames[size_t(*it)].constData()) == 0)
+    return *FFields[size_t(*it)];
+  TField &field = FieldByName(QString::fromUtf8(name));
+  FNamedAt.insert(name, field.Index());
+  return field;
+}
+
 TField *TDataSet::FindField(const QString &name) {
   // Most callers spell a field as the table does: the copy in upper case only when not.
   auto it = FFieldIndex.constFind(name);
@@ -54,9 +64,12 @@ void TDataSet::SetFieldLayout(std::vector<TFieldDef> defs) {
     return;
   FFields.clear();
   FFieldIndex.clear();
+  FUpperNames.clear();
+  FNamedAt.clear();
   for (size_t i = 0; i < FFieldDefs.size(); ++i) {
     FFields.push_back(std::unique_ptr<TField>(new TField(this, int(i))));
     FFieldIndex.insert(FFieldDefs[i].Name.toUpper(), int(i));
+    FUpperNames.push_back(FFieldDefs[i].Name.toUpper().toUtf8());
   }
 }
 

@@ -43,6 +43,8 @@ public:
   TField &Fields(int index);
   // Raises EDBEngineError (UnknownName) naming the table when there is no such field.
   TField &FieldByName(const QString &name);
+  // A name written in the code: found once per place that names it, not once per row.
+  TField &FieldByName(const char *name);
   TField *FindField(const QString &name);
   const std::vector<TFieldDef> &FieldDefs() const { return FFieldDefs; }
   // The name used in messages: the table's file name, or "query".
@@ -73,4 +75,6 @@ private:
   std::vector<TFieldDef> FFieldDefs;
   std::vector<std::unique_ptr<TField>> FFields;
   QHash<QString, int> FFieldIndex; // upper-case name -> position
+  std::vector<QByteArray> FUpperNames; // by position
+  QHash<const char *, int> FNamedAt;   // the address of a name in the code -> position
 };

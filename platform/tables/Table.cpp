@@ -1429,6 +1429,10 @@ const TSqlValue &TTable::CellValue(int field) {
 void TTable::SetCellValue(int field, TSqlValue value) {
   if (State() != TDataSetState::dsEdit && State() != TDataSetState::dsInsert)
     Raise(TDBErrorKind::State, QStringLiteral("Table is not in edit or insert mode"));
+  // An edit writes only the fields it changes: a field given the value it has is left out
+  // of the update, and a key given its own value does not move the row.
+  if (State() == TDataSetState::dsEdit && !d->Modified[field] && d->Buffer.Cells[field] == value)
+    return;
   d->Buffer.Cells[field] = std::move(value);
   d->Modified[field] = true;
 }
@@ -1522,7 +1526,6 @@ void TTable::Post() {
   if (State() == TDataSetState::dsBrowse)
     return;
   const bool inserting = State() == TDataSetState::dsInsert;
-  d->BeginCachedWrite();
   for (size_t i = 0; i < d->Schema.Fields.size(); ++i) {
     const TFieldDef &f = d->Schema.Fields[i];
     if (f.Type == TFieldType::ftAutoInc && d->Buffer.Cells[i].IsNull()) {
@@ -1540,6 +1543,7 @@ void TTable::Post() {
   std::optional<std::vector<TSqlValue>> beforeKeys;
   std::int64_t beforeRowId = 0;
   if (inserting) {
+    d->BeginCachedWrite();
     d->Buffer.RowId = InsertRow(conn, d->InsertSql, d->Buffer.Cells);
     if (d->Cached)
       d->Changes.AddInsert(d->Buffer.RowId, d->Buffer.Cells);
@@ -1549,6 +1553,7 @@ void TTable::Post() {
     beforeRowId = before.RowId;
     const std::string &update = d->UpdateSql();
     if (!update.empty()) {
+      d->BeginCachedWrite();
       sqlite3_stmt *stmt = conn.Prepare(update);
       int parameter = 0;
       for (size_t i = 0; i < d->Modified.size(); ++i)
@@ -1564,7 +1569,7 @@ void TTable::Post() {
   d->Count = -1;
   if (!inserting && d->View.empty() && !d->KeyChanged()) {
     // The row keeps its place: the window takes its new values and the cursor stays on it.
-    d->Window[size_t(d->Pos)].Cells = d->Buffer.Cells;
+    d->Window[size_t(d->Pos)].Cells.swap(d->Buffer.Cells); // the buffer is refilled at the next edit
     FEof = FBof = false;
     return;
   }

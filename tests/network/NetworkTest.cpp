@@ -297,6 +297,48 @@ TEST_F(NetworkTest, SavedGraphicsLoadAgain) {
   EXPECT_EQ(again.ViewingOptions->GridX, 25);
 }
 
+// The graphics save finds each element's row in its key order: the live row even when a
+// deleted row of the element comes first (that one is left as it was), and an element whose
+// row has gone gets a new one.
+TEST_F(NetworkTest, SavedGraphicsGoToEachElementsLiveRow) {
+  SmallNetwork();
+  AddGraphics(tcBusbar, 2, {555, 555}, {}, {{"RECTYPE", -1}, {"IDXCOORD", 7}});
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  const auto rows = [&] {
+    TTable gr(Folder(), MakeGraphicsTableName(Net));
+    gr.Open();
+    QStringList seen;
+    for (gr.First(); !gr.Eof(); gr.Next())
+      seen << QStringLiteral("%1/%2/%3:%4")
+                  .arg(gr.FieldByName("TYPECODE").AsInteger())
+                  .arg(gr.FieldByName("SEQNO").AsInteger())
+                  .arg(gr.FieldByName("RECTYPE").AsInteger())
+                  .arg(gr.FieldByName("IDXCOORD").AsInteger());
+    return seen.join(' ');
+  };
+  {
+    TTable gr(Folder(), MakeGraphicsTableName(Net));
+    gr.Open();
+    ASSERT_TRUE(gr.FindKey({Net, tcLine, 1}));
+    gr.Delete();
+  }
+  network.DrawRecords->Walk(
+      [](TDrawElementRec &rec) {
+        rec.IdX = 100 * rec.Typecode + rec.SeqNo;
+        rec.Changed = 1;
+      },
+      true);
+  network.SaveGraphics(window.Headers);
+  EXPECT_EQ(rows(), QStringLiteral("%1/1/0:%2 %1/2/-1:7 %1/2/0:%3 %4/1/0:%5")
+                        .arg(tcBusbar)
+                        .arg(100 * tcBusbar + 1)
+                        .arg(100 * tcBusbar + 2)
+                        .arg(tcLine)
+                        .arg(100 * tcLine + 1));
+}
+
 struct TSeqNoCase {
   const char *Name;
   int32_t Typecode;

@@ -684,6 +684,33 @@ TEST_F(TableTest, ACachedTableKeepsOtherWritersOutUntilItsUpdatesEnd) {
   EXPECT_EQ(other.RecordCount(), 1);
 }
 
+// Fields given the values they hold change nothing: a cached edit of them leaves nothing to
+// apply and keeps no other writer out, and a key given its own value leaves the row in place.
+TEST_F(TableTest, AnEditGivingFieldsTheirOwnValuesWritesNothing) {
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}});
+  TTable cached(Db(), "ED000001000000");
+  cached.SetCachedUpdates(true);
+  cached.Open();
+  cached.Edit();
+  cached.FieldByName("SEQNO").SetAsInteger(1);
+  cached.FieldByName("ELEMENT_NAME").SetAsString("A");
+  cached.Post();
+  EXPECT_FALSE(cached.UpdatesPending());
+  TTable other(Db(), "ED000001000000");
+  other.Open();
+  other.Edit();
+  other.FieldByName("ELEMENT_NAME").SetAsString("C");
+  other.Post();
+  cached.Next();
+  EXPECT_EQ(cached.FieldByName("ELEMENT_NAME").AsString(), "B");
+  // A field changed and then given its old value again is written.
+  cached.Edit();
+  cached.FieldByName("ELEMENT_NAME").SetAsString("D");
+  cached.FieldByName("ELEMENT_NAME").SetAsString("B");
+  cached.Post();
+  EXPECT_TRUE(cached.UpdatesPending());
+}
+
 TEST_F(TableTest, TransactionOfOneTableCommitsOrRollsBackItsPosts) {
   AddElements("ED000001000000", {{1, 0, 1, 1, 0, "KEEP"}});
   TTable t(Db(), "ED000001000000");
