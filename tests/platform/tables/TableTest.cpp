@@ -445,18 +445,31 @@ TEST_F(TableTest, AScanOfIntegersVisitsTheRowsInViewWithTheirBookmarks) {
   EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "C");
 }
 
+namespace {
+
+// An element table and a key table with cached updates, the element's name already changed.
+struct TCachedElementAndKeys {
+  explicit TCachedElementAndKeys(const TDatabase &db) : Data(db, "ED000001000000"), Keys(db, "LIB_KT") {
+    for (TTable *t : {&Data, &Keys}) {
+      t->SetCachedUpdates(true);
+      t->Open();
+    }
+    Data.Edit();
+    Data.FieldByName("ELEMENT_NAME").SetAsString("NEW");
+    Data.Post();
+  }
+  TTable Data;
+  TTable Keys;
+};
+
+} // namespace
+
 TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
   Db().CreateTable("LIB_KT.DB", GraphicsSchema());
   AddElements("ED000001000000", {{1, 0, 1, 1, 0, "OLD"}});
-  TTable data(Db(), "ED000001000000");
-  TTable keys(Db(), "LIB_KT");
-  data.SetCachedUpdates(true);
-  keys.SetCachedUpdates(true);
-  data.Open();
-  keys.Open();
-  data.Edit();
-  data.FieldByName("ELEMENT_NAME").SetAsString("NEW");
-  data.Post();
+  TCachedElementAndKeys cached(Db());
+  TTable &data = cached.Data;
+  TTable &keys = cached.Keys;
   data.Append();
   for (const char *f : {"NETID", "STATEID", "TYPECODE", "SEQNO"})
     data.FieldByName(f).SetAsInteger(2);
@@ -550,15 +563,9 @@ TEST_F(TableTest, ADiskFailingOnEitherFileOfAnApplyWritesNeither) {
     };
 
     TFailingTableWrites disk;
-    TTable data(db, "ED000001000000");
-    TTable keys(db, "LIB_KT");
-    data.SetCachedUpdates(true);
-    keys.SetCachedUpdates(true);
-    data.Open();
-    keys.Open();
-    data.Edit();
-    data.FieldByName("ELEMENT_NAME").SetAsString("NEW");
-    data.Post();
+    TCachedElementAndKeys cached(db);
+    TTable &data = cached.Data;
+    TTable &keys = cached.Keys;
     addRow(data, elementKey, 2);
     addRow(keys, graphicsKey, 1);
     disk.Fail(c.FailingFile);
