@@ -80,6 +80,7 @@ int TypecodeFromKindName(const QString &kindName);
 QString StudyTypeName(int studyType);
 // Name of a dynamic simulation model type; only the low seven bits of the byte count.
 QString CastSimType(int simType);
+// The protection-device subclasses of a circuit breaker's integral trip units.
 bool IsTripUnitSubclass(int subclass);
 bool IsCableTypecode(int typecode);
 // Switch status values 0 to 15: even values are open, except 4.

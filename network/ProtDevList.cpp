@@ -6,8 +6,6 @@
 
 constexpr int ProtDevListPageSize = 5;
 
-bool IsTripUnitSubclass(int32_t subclass) { return subclass >= 17 && subclass <= 19; }
-
 int CountLinkedDevices(int32_t parentTypecode, int32_t parentSeqNo, int32_t busbar, const THeaderCollection &headers,
                        const TDrawRecordCollection &drawn, THitCollection &hits) {
   int count = 0;

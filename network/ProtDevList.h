@@ -37,5 +37,3 @@ private:
 // number added.
 int CountLinkedDevices(int32_t parentTypecode, int32_t parentSeqNo, int32_t busbar, const THeaderCollection &headers,
                        const TDrawRecordCollection &drawn, THitCollection &hits);
-// The protection-device subclasses of a circuit breaker's integral trip units.
-bool IsTripUnitSubclass(int32_t subclass);

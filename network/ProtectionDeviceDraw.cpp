@@ -4,6 +4,7 @@
 #include "network/ProtDevList.h"
 #include "network/ViewingOptions.h"
 
+#include "foundation/ElementTypes.h"
 #include "foundation/ProgramSettings.h"
 
 #include <QImage>

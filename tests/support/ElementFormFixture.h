@@ -42,7 +42,8 @@ protected:
     AddDefaults(tcSwitch, 0, "CB", {{"REALVAL3", 0.1}});
     AddDefaults(tcBusSection, 0, "BS", {{"REALVAL3", 0.1}});
     FNetworkDBFile = ProgramSettings.NetworkDBFile.Text();
-    ProgramSettings.NetworkDBFile = QStringLiteral("MyNets");
+    // A full path, as the configuration gives it: the in-use register is written beside it.
+    ProgramSettings.NetworkDBFile = Root() + "/netdb/MyNets";
     QDir().mkpath(Root() + "/netdb");
     TSession::Default().AddAlias("NetworkDB", Root() + "/netdb");
     TDatabase(Root() + "/netdb").CreateTable("MyNets_NT.DB", WorkingTableSchema(TNetworkTableKind::NT));
