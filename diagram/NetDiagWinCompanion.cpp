@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 
-
 int TNetDiagWinCompanion::WindowIndex() const { return FWindow.WindowIndex(); }
 int TNetDiagWinCompanion::NetworkId() const { return FWindow.NetworkID(); }
 int TNetDiagWinCompanion::DataStateId() const { return FWindow.DataStateID(); }

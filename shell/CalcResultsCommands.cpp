@@ -29,6 +29,19 @@
 
 #include <array>
 #include <map>
+#include <span>
+
+// A command that hands the active window to an entry of a later layer: the item, its button
+// (empty: none, or a button with a pop-up of its own), the entry with its two numbers, and
+// what the user is told while the entry is not built.
+struct TMenuEntryCommand {
+  const char *Item;
+  const char *Button;
+  const char *Entry;
+  int Argument;
+  int Option;
+  const char *What;
+};
 
 namespace {
 
@@ -60,62 +73,47 @@ struct TExcelReportMenu {
 constexpr TExcelReportMenu ExcelReportMenus[] = {{"m_6_11", 1}, {"m_6_12", 2}, {"m_6_13", 3}, {"m_6_14", 4},
                                                  {"m_6_15", 5}, {"m_6_16", 6}, {"m_6_17", 7}};
 
-// A Calculate command: the study entry it starts with a new study's sequence, the option the
-// entry takes, and what the user is told while the study is not built.
-struct TStudyCommand {
-  const char *Item;
-  const char *Button; // empty: none, or a button with a pop-up of its own
-  const char *Entry;
-  int Option;
-  const char *What;
-};
-constexpr TStudyCommand StudyCommands[] = {
-    {"m_5_1", "SBut_Loadflow", "ShowLoadflowStudy", 0, "The load-flow study"},
-    {"m_5_2", "", "ShowFaultStudy", 1, "The fault study"},
-    {"m_5_201", "", "ShowFaultStudy", 1, "The fault study"},
-    {"m_5_202", "", "ShowMakeBreakStudy", 0, "The make-and-break study"},
-    {"m_5_3", "SBut_909", "ShowIEC909Study", 0, "The IEC 909 study"},
-    {"m_5_4", "SBut_Injection", "ShowInjectionStudy", 0, "The harmonic injection study"},
-    {"m_5_5", "SBut_Impedance", "ShowImpedanceStudy", 0, "The harmonic impedance study"},
-    {"m_5_61", "SBut_ProtStabilityCheck", "ShowProtectionStudy", 1, "The protection stability check"},
-    {"m_5_62", "SBut_ProtStudy", "ShowProtectionStudy", 0, "The protection coordination study"},
-    {"m_5_63", "SBut_ProtAnalyser", "ShowProtFaultSurveyForm", 0, "The protection fault survey"},
-    {"m_5_7", "SBut_Transient", "ShowTransientStudy", 0, "The transient stability study"},
-    {"m_5_8", "SBut_G54", "ShowG54Study", 0, "The G5/4 assessment"},
-    {"m_5_9", "", "ShowArcFlashForm", 0, "The arc-flash study"},
-    {"m_5_101", "", "ShowArcFlashForm", 0, "The arc-flash study"},
+
+// The Calculate commands start their studies with a new study's sequence.
+constexpr TMenuEntryCommand StudyCommands[] = {
+    {"m_5_1", "SBut_Loadflow", "ShowLoadflowStudy", NewStudySequence, 0, "The load-flow study"},
+    {"m_5_2", "", "ShowFaultStudy", NewStudySequence, 1, "The fault study"},
+    {"m_5_201", "", "ShowFaultStudy", NewStudySequence, 1, "The fault study"},
+    {"m_5_202", "", "ShowMakeBreakStudy", NewStudySequence, 0, "The make-and-break study"},
+    {"m_5_3", "SBut_909", "ShowIEC909Study", NewStudySequence, 0, "The IEC 909 study"},
+    {"m_5_4", "SBut_Injection", "ShowInjectionStudy", NewStudySequence, 0, "The harmonic injection study"},
+    {"m_5_5", "SBut_Impedance", "ShowImpedanceStudy", NewStudySequence, 0, "The harmonic impedance study"},
+    {"m_5_61", "SBut_ProtStabilityCheck", "ShowProtectionStudy", NewStudySequence, 1, "The protection stability check"},
+    {"m_5_62", "SBut_ProtStudy", "ShowProtectionStudy", NewStudySequence, 0, "The protection coordination study"},
+    {"m_5_63", "SBut_ProtAnalyser", "ShowProtFaultSurveyForm", NewStudySequence, 0, "The protection fault survey"},
+    {"m_5_7", "SBut_Transient", "ShowTransientStudy", NewStudySequence, 0, "The transient stability study"},
+    {"m_5_8", "SBut_G54", "ShowG54Study", NewStudySequence, 0, "The G5/4 assessment"},
+    {"m_5_9", "", "ShowArcFlashForm", NewStudySequence, 0, "The arc-flash study"},
+    {"m_5_101", "", "ShowArcFlashForm", NewStudySequence, 0, "The arc-flash study"},
 };
 
 // The study items that need an active window.
 constexpr const char *WindowStudyItems[] = {"m_5_1", "m_5_2", "m_5_3", "m_5_4", "m_5_5",
                                             "m_5_6", "m_5_7", "m_5_8", "m_5_9", "m_5_10"};
 
-// A Results command that hands the active window to an entry of a later layer.
-struct TResultsEntryCommand {
-  const char *Item;
-  const char *Button;
-  const char *Entry;
-  int Argument;
-  const char *What;
-};
-constexpr TResultsEntryCommand ResultsEntryCommands[] = {
-    {"m_6_1", "SBut_SelectDataRes", "ShowResultTree", 0, "The data and results selection"},
-    {"m_6_2", "SBut_ShowData", "ShowElementData", 0, "The element data labels"},
-    {"m_6_4", "", "ShowNetworkExplorer", 2, "The network database explorer"},
-    {"m_6_6", "SBut_ViewListing", "ShowStudyListingForm", 1, "The study listing"},
-    {"m_6_7", "", "ShowStudyListingForm", 2, "The device results listing"},
-    {"m_6_9", "", "ShowStudyListingForm", 3, "The setting data listing"},
-    {"m_6_81", "", "ShowExportingForm", 2, "The study listing export"},
-    {"m_6_82", "", "ShowExportingForm", 1, "The study listing export"},
-    {"m_6_83", "", "ShowExportingForm", 3, "The study listing export"},
-    {"m_6_20", "", "ShowStudyResultForm", 3, "The harmonic waveform"},
-    {"m_6_21", "", "ShowStudyResultForm", 4, "The transient graph"},
-    {"m_6_22", "", "ShowStudyResultForm", 6, "The harmonic impedance graph"},
-    {"m_6_23", "", "ShowStudyResultForm", 101, "The protection analyser"},
-    {"m_6_24", "", "ShowStudyResultForm", 9, "The arc-flash report"},
-    {"m_6_25", "", "ShowBusbarVoltageProfileReport", 0, "The transient busbar voltage profile report"},
-    {"m_6_26", "", "ShowStudyResultForm", 104, "The protection setting"},
-    {"m_6_28", "", "ShowSequenceOfOperation", 0, "The protection sequence of operation"},
+constexpr TMenuEntryCommand ResultsEntryCommands[] = {
+    {"m_6_1", "SBut_SelectDataRes", "ShowResultTree", 0, 0, "The data and results selection"},
+    {"m_6_2", "SBut_ShowData", "ShowElementData", 0, 0, "The element data labels"},
+    {"m_6_4", "", "ShowNetworkExplorer", 2, 0, "The network database explorer"},
+    {"m_6_6", "SBut_ViewListing", "ShowStudyListingForm", 1, 0, "The study listing"},
+    {"m_6_7", "", "ShowStudyListingForm", 2, 0, "The device results listing"},
+    {"m_6_9", "", "ShowStudyListingForm", 3, 0, "The setting data listing"},
+    {"m_6_81", "", "ShowExportingForm", 2, 0, "The study listing export"},
+    {"m_6_82", "", "ShowExportingForm", 1, 0, "The study listing export"},
+    {"m_6_83", "", "ShowExportingForm", 3, 0, "The study listing export"},
+    {"m_6_20", "", "ShowStudyResultForm", 3, 0, "The harmonic waveform"},
+    {"m_6_21", "", "ShowStudyResultForm", 4, 0, "The transient graph"},
+    {"m_6_22", "", "ShowStudyResultForm", 6, 0, "The harmonic impedance graph"},
+    {"m_6_23", "", "ShowStudyResultForm", 101, 0, "The protection analyser"},
+    {"m_6_24", "", "ShowStudyResultForm", 9, 0, "The arc-flash report"},
+    {"m_6_25", "", "ShowBusbarVoltageProfileReport", 0, 0, "The transient busbar voltage profile report"},
+    {"m_6_26", "", "ShowStudyResultForm", 104, 0, "The protection setting"},
+    {"m_6_28", "", "ShowSequenceOfOperation", 0, 0, "The protection sequence of operation"},
 };
 
 // Open Data / Results Listing: the CSV listing number each item opens.
@@ -180,14 +178,7 @@ const QString ArcFlashCalculatorProgram = QStringLiteral("Drevant");
 void TMainAppWin::CreateCalculateMenus() {
   MakeAndBreakEnabled = HasCommandLineSwitch(QStringLiteral("makeandbreak"));
   AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_5_0")), CalculateMenuItems, std::size(CalculateMenuItems));
-  for (const TStudyCommand &c : StudyCommands) {
-    const QString entry = QLatin1String(c.Entry);
-    const int option = c.Option;
-    const QString what = QLatin1String(c.What);
-    FCommandRuns[QLatin1String(c.Item)] = [this, entry, option, what] { StartStudy(entry, option, what); };
-    if (*c.Button)
-      FCommandRuns[QLatin1String(c.Button)] = FCommandRuns[QLatin1String(c.Item)];
-  }
+  AddEntryCommands(StudyCommands, std::size(StudyCommands));
   FCommandRuns[QStringLiteral("m_5_102")] = [this] { RunArcFlashCalculator(); };
   FCommandRuns[QStringLiteral("SBut_Fault")] = [this] {
     if (IsMakeAndBreakEnabled())
@@ -211,17 +202,7 @@ void TMainAppWin::CreateCalculateMenus() {
 
 void TMainAppWin::CreateResultsMenus() {
   AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_6_0")), ResultsMenuItems, std::size(ResultsMenuItems));
-  for (const TResultsEntryCommand &c : ResultsEntryCommands) {
-    const QString entry = QLatin1String(c.Entry);
-    const int argument = c.Argument;
-    const QString what = QLatin1String(c.What);
-    FCommandRuns[QLatin1String(c.Item)] = [this, entry, argument, what] {
-      if (FActiveWindow)
-        RunStudyEntryPoint(entry, *FActiveWindow, argument, 0, what);
-    };
-    if (*c.Button)
-      FCommandRuns[QLatin1String(c.Button)] = FCommandRuns[QLatin1String(c.Item)];
-  }
+  AddEntryCommands(ResultsEntryCommands, std::size(ResultsEntryCommands));
   const auto showResults = [this] {
     if (FActiveWindow && FActiveWindow->ShownStudyType() >= 1)
       FActiveWindow->ShowResults(FActiveWindow->ShownStudyType(), FActiveWindow->ShownStudySeq(),
@@ -299,10 +280,19 @@ void TMainAppWin::PopUpBelowButton(const QString &button, QMenu *menu) {
   menu->popup(QCursor::pos());
 }
 
-void TMainAppWin::StartStudy(const QString &entry, int option, const QString &what) {
+void TMainAppWin::AddEntryCommands(const TMenuEntryCommand *commands, std::size_t count) {
+  for (const TMenuEntryCommand &c : std::span(commands, count)) {
+    FCommandRuns[QLatin1String(c.Item)] = [this, &c] { RunEntryCommand(c); };
+    if (*c.Button)
+      FCommandRuns[QLatin1String(c.Button)] = FCommandRuns[QLatin1String(c.Item)];
+  }
+}
+
+void TMainAppWin::RunEntryCommand(const TMenuEntryCommand &command) {
   if (!FActiveWindow)
     return;
-  RunStudyEntryPoint(entry, *FActiveWindow, NewStudySequence, option, what);
+  const QString entry = QLatin1String(command.Entry);
+  RunStudyEntryPoint(entry, *FActiveWindow, command.Argument, command.Option, QLatin1String(command.What));
   // The load flow may have left the window's commands for its own form.
   if (entry == QLatin1String("ShowLoadflowStudy"))
     UpdateMenuState(true);

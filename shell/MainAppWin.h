@@ -17,6 +17,7 @@ class QMenu;
 class QProgressBar;
 class QTimer;
 class TKavroInfo;
+struct TMenuEntryCommand;
 class TKavroProperty;
 class TOpenDBFile;
 class TWindowsInfo;
@@ -274,7 +275,8 @@ private:
   void ExportListingMenuRules();
   void OpenListingMenuRules();
   void PopUpBelowButton(const QString &button, QMenu *menu);
-  void StartStudy(const QString &entry, int option, const QString &what);
+  void AddEntryCommands(const TMenuEntryCommand *commands, std::size_t count);
+  void RunEntryCommand(const TMenuEntryCommand &command);
   void RunArcFlashCalculator();
   void ShowCompanionForActiveWindow(TExternalWindowInterface *binding, const QString &what);
   bool ResultsTableSupportsActiveWindow();
