@@ -160,7 +160,10 @@ public:
   // Writes the graphics row, which must be in edit or insert state; the caller posts it.
   virtual void SaveGraphicsRecord(TTable &gr, const TDrawElementRec &rec, int32_t netId,
                                   const TElementHeaderRec &header);
-  virtual void RenameDependents() {}
+  // After OnRenamed placed an attached element (switch, protection device) at its parent's
+  // end: joins the parent's line to it.
+  virtual void RenameDependents(TElementLinkRec &link, TDrawRecordCollection &drawn, THotspotCollection &hotspots,
+                                THeaderCollection &headers) {}
   // Placing: the key that turns the element being placed (the first entry of adds).
   virtual void DrawExtras(TAddCollection &adds, const TCanvasView &view, const TCanvasView *overview) {}
   virtual void UpdatePopupMenu() {}
@@ -171,7 +174,9 @@ public:
   virtual void SetBusbarField(const TElementKeyRec &key, TTable &ed, int n, int32_t seqNo);
   // One placing click; true when the element is placed.
   virtual bool AcceptDrop(TElementLinkRec &link, TPlacingClick &click) { return true; }
-  virtual void OnRenamed() {}
+  // Places an attached element (tap changer, switch, protection device) on its parent; mode 0
+  // when one is named, 1 when a new network is loaded, 2 when a saved one is.
+  virtual void OnRenamed(TElementLinkRec &link, TDrawRecordCollection &drawn, int mode, THeaderCollection &headers) {}
   // Refreshes the records after the element's data row (in ed) was edited.
   virtual void AfterEdit(TTable &ed, TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
                          THeaderCollection &headers, TDrawRecordCollection &drawn);

@@ -63,7 +63,6 @@ void TElement_3::Rename(TElementLinkRec &link, const QString &name, TTable &ed, 
     return;
   TDrawElementRec &rec = *link.DrawRec;
   rec.Name = name.left(DrawNameLength);
-  RenameDependents();
   PositionResultLabels(rec);
   if (link.Header) {
     AddSymbolHotspots(rec, *link.Header, rec.Orientation, link.Header->SymbolVariant, hotspots);

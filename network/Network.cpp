@@ -2,6 +2,7 @@
 
 #include "network/Element.h"
 #include "network/Elements.h"
+#include "network/NetUtils.h"
 #include "network/NetworkKey.h"
 #include "network/UserDefinedFields.h"
 #include "network/ViewingOptions.h"
@@ -95,7 +96,9 @@ QString WithNetworkFolder(const QString &name) {
 // The graphics row of the element the element table stands on: the graphics table follows
 // the element table, and of the rows it then holds the live one is taken for a live element,
 // since a deleted row of the same key comes first in key order. False when it holds none.
-bool StandOnGraphicsRow(TTable &graphics, bool liveElement) {
+} // namespace
+
+bool TNetwork::StandOnGraphicsRow(TTable &graphics, bool liveElement) {
   graphics.First();
   if (graphics.Eof())
     return false;
@@ -107,6 +110,8 @@ bool StandOnGraphicsRow(TTable &graphics, bool liveElement) {
   graphics.First();
   return true;
 }
+
+namespace {
 
 // The same choice for the graphics save. The graphics table is walked once in its key order
 // (NETID, TYPECODE, SEQNO, PHASE, RECTYPE) beside the drawn records, which come in the same
@@ -144,20 +149,6 @@ private:
   const int32_t FNetId;
   TField &FNet, &FType, &FSeq, &FPhase, &FRecType;
 };
-
-// Whether the latest state's row of the element is live.
-bool IsElementRecordActive(const QString &tableName, int32_t typecode, int32_t seqNo) {
-  TQuery query(WorkingDBAlias);
-  query.SetSQL(QStringList{QStringLiteral("SELECT STATEID, RECTYPE FROM %1").arg(QuotedIdentifier(CheckedTableName(tableName))),
-                           QStringLiteral("WHERE (TYPECODE=:Typecode)"), QStringLiteral("  AND (SEQNO=:Seqno)"),
-                           QStringLiteral("ORDER BY STATEID DESC")});
-  query.ParamByName(QStringLiteral("Typecode")).SetAsInteger(typecode);
-  query.ParamByName(QStringLiteral("Seqno")).SetAsInteger(seqNo);
-  query.Open();
-  const bool active = !query.IsEmpty() && IntOf(query, "RECTYPE") == RecTypeLive;
-  query.Close();
-  return active;
-}
 
 // "Debug Control" of the product key; its bit value 2 has the database check show how many
 // minor errors it found.
@@ -276,12 +267,11 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
       LoadElementRow(headers, links, hotspots, elements, graphics, deleted);
       StepProgress();
     }
+    rowType = rowSeqNo = 0;
+    RunLoadPasses(headers, links, hotspots, elements, graphics, modified, stateId);
     graphics.SetMasterSource(nullptr, QString());
     writes.Commit();
-    rowType = rowSeqNo = 0;
     AddHiddenHeaders(headers);
-    if (!Loaded)
-      BuildSegments();
     Loaded = true;
     result = true;
   } catch (const TMissingGraphics &) {
@@ -355,7 +345,7 @@ void TNetwork::MarkEmbeddedElement(TTable &elements, THeaderCollection &headers)
   const int32_t seqNo = IntOf(elements, "SEQNO");
   TElementHeaderRec *parent = headers.FindElement(IntOf(elements, "PARENTTC"), seqNo);
   if (parent)
-    parent->DashedConnection = IsElementRecordActive(elements.TableName(), typecode, seqNo) ? 1 : 0;
+    parent->DashedConnection = IsElementRecordActive(WorkingDBAlias, elements.TableName(), typecode, seqNo) ? 1 : 0;
 }
 
 void TNetwork::AddHiddenHeaders(THeaderCollection &headers) {

@@ -15,6 +15,9 @@
 
 class TNetworkKey_VoltageLevel;
 class TSegmentColl;
+class TDocumentLevels;
+class TElement;
+class THitCollection;
 class TTable;
 class THotspotCollection;
 class TUserDefinedFieldMgr;
@@ -59,6 +62,13 @@ struct TDevicePickEntry {
   QString DeviceKind; // at most 60 characters
   int32_t HitIndex = 0;
 };
+
+// The protection-device selection form: shows the first count entries of the pick list
+// modally (mode 3 keeps one tick, mode 2 several), with its caption and prompt, leaving the
+// user's ticks in the entries; false when the user cancels. The forms install it.
+using TDevicePicker = std::function<bool(std::array<TDevicePickEntry, 10> &entries, int count, int mode,
+                                         const QString &caption, const QString &prompt)>;
+void SetDevicePicker(TDevicePicker picker);
 
 // One open network in memory, shared by every diagram window that shows it. It owns the drawn
 // records of all elements and the line segments; each window passes in its own headers,
@@ -114,6 +124,87 @@ public:
 
   void SaveViewingOptions();
 
+  // The network-wide passes that derive what the element handlers cannot see one element at
+  // a time. The load runs them in this order; scaling and the diagram window run some again.
+  // None raises: each reports its own failure and leaves the records after the failing one
+  // as they were.
+  // Snaps a new network's branches and machines to their busbars, then puts every shown tap
+  // changer, switch and protection device at its parent's end, its labels following it.
+  void RepositionAttachedElements(THeaderCollection &headers, THotspotCollection &hotspots);
+  // Fits each transformer's frame to its windings and rebuilds its hotspots.
+  void SetTransformerPosition(THeaderCollection &headers, THotspotCollection &hotspots);
+  // The first device at each place points along the end segment of the element it sits on.
+  void OrientProtectionDevices(const THeaderCollection &headers);
+  // Machines of the type code point along their last segment.
+  void OrientMachines(int32_t typecode);
+  // Once per saved network: each element's document-list level from its graphics row, its
+  // library keys and those of its child rows. elements stands in TCIndex order and graphics
+  // follows it; modified is set when a level was stored.
+  void RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified, THotspotCollection &hotspots,
+                            const THeaderCollection &headers);
+  // Each cable's withstand flag from its characteristic in the data state.
+  void RefreshWithstandSymbols(TTable &elements, int32_t stateId);
+  // Removes the window's links whose protection device has no drawn record.
+  void DropStaleLinks(TProtLinkColl &links);
+  // The second winding of a two-winding transformer takes the first winding's x and y.
+  void AlignTransformerWindings();
+  void RefreshSegments();
+  void RefreshSegmentOfParent(const TDrawElementRec &rec);
+  void RefreshSegmentAt(int index);
+  // Circuit breakers show a trip unit when their row selects one.
+  void SetCircuitBreakerTripUnitFlag(int32_t stateId, THeaderCollection &headers, THotspotCollection &hotspots);
+
+  // Editing operations of the diagram windows. Each ends in a message when it fails and leaves
+  // the window's collections and the tables as they were.
+  // The model kind of the element's drawn record; -1 without one.
+  int32_t GetElementKind(int32_t typecode, int32_t seqNo) const;
+  // Protection links, stored as (type code, sequence number) pairs in the first 80 bytes of
+  // the device row's EXTRADATA, at most ten per device.
+  bool CheckLinkLimit(const TProtLinkColl &links, int32_t device);
+  // A bus section, a plain switch or a breaker with a shunt trip can be tripped by a link.
+  bool CheckShuntTrip(const TElementKeyRec &target);
+  // Writes the device's links into its live row (elements in TCIndex order), applying a cached
+  // table's updates at once; false when the row is missing or the write fails.
+  bool StoreDeviceLinks(int32_t device, const TProtLinkColl &links, TTable &elements);
+  bool AddLinkAndStore(TProtLinkColl &links, TTable &elements, int32_t device, int32_t element, int32_t elementType);
+  bool RemoveLinkAndStore(TProtLinkColl &links, TTable &elements, int32_t device, int32_t element,
+                          int32_t elementType);
+  // Every link to the switch or bus section goes, and its devices' blobs are written again.
+  bool RemoveLinksOfElement(const TElementKeyRec &key, TProtLinkColl &links, TTable &elements);
+  // A link drawn from the element (a device chosen among those stacked at its place) enters
+  // the add collection; key then names the device.
+  bool BeginAddLink(const THeaderCollection &headers, TProtLinkColl &links, TAddCollection &adds, TElementKeyRec &key);
+  bool BeginRemoveLink(const THeaderCollection &headers, TProtLinkColl &links, TAddCollection &adds,
+                       TElementKeyRec &key);
+  bool ShowLinksOfElement(const THeaderCollection &headers, TProtLinkColl &links, TElementKeyRec &key);
+  // Ends the link drawn from start at the target; true when a link was stored or removed.
+  bool CompleteAddLink(const THeaderCollection &headers, TProtLinkColl &links, TTable &elements,
+                       const TElementLinkRec &start, const TElementKeyRec &target);
+  bool CompleteRemoveLink(const THeaderCollection &headers, TProtLinkColl &links, TTable &elements,
+                          const TElementLinkRec &start, const TElementKeyRec &target);
+  // The first ten devices of the hits (relays only unless allKinds) into DevicePickList; the
+  // number filled.
+  int FillDevicePickList(const THitCollection &hits, bool allKinds);
+  // 1 + the hit index of the first ticked entry; 1 when none is ticked.
+  int PickListSelection(int count) const;
+  // The relay at the place of the record that the user means; 0 when there is none (the
+  // empty message shown) or the user cancels. Messages are of (2, 6000, number).
+  int32_t ChooseProtectionDevice(int emptyMessage, int captionMessage, int promptMessage,
+                                 const THeaderCollection &headers, const TDrawElementRec &place);
+  // Where devices are stacked, asks which one the verb is for; key then names it. False when
+  // the user cancels.
+  bool SelectProtectionDevice(TElementKeyRec &key, const QString &verb, const THeaderCollection &headers);
+  // Asks whether the element is to go (the verb is the command's word: "Delete", "Cut").
+  bool ConfirmElementRemoval(TElementKeyRec &key, const THeaderCollection &headers, const QString &verb);
+  // Deletes the element's rows, its records and the protection links of the switches that go
+  // with it, in one apply of the data state's element, graphics and summary-results tables; a
+  // failure leaves tables and collections as they were. Texts are retired in the text table.
+  bool DeleteElement(int32_t stateId, const TElementKeyRec &key, THeaderCollection &headers,
+                     THotspotCollection &hotspots, TProtLinkColl &links);
+  // Every row of the summary-results table out of date (STATUSCODE 1, CONTROL 1).
+  static void MarkResultsOutOfDate(TTable &summary);
+  void ScaleDiagram(THeaderCollection &headers, THotspotCollection &hotspots, double fx, double fy);
+
   // The progress display of the main window that holds this network; none by default.
   void SetProgress(TNetworkProgress *progress) { FProgress = progress; }
 
@@ -148,6 +239,25 @@ private:
   // that have graphics but are missing from this data state.
   void AddHiddenHeaders(THeaderCollection &headers);
   void BuildSegments();
+  TElementLinkRec *StartLink(TAddCollection &adds, const TElementKeyRec &key, int direction);
+  bool BeginLink(const THeaderCollection &headers, TProtLinkColl &links, TAddCollection &adds, TElementKeyRec &key,
+                 int direction);
+  // The device and the switch or bus section a link drawn from start to target joins.
+  bool LinkEnds(const THeaderCollection &headers, const TElementLinkRec &start, const TElementKeyRec &target,
+                int32_t &device, TElementKeyRec &element);
+  int32_t PickDevice(const THitCollection &hits, int count, const QString &caption, const QString &prompt);
+  bool DeleteText(const TElementKeyRec &key, THeaderCollection &headers, THotspotCollection &hotspots);
+  // The graphics table follows the element table: stands on the element's live graphics row
+  // (its first row for a deleted element); false when it holds none.
+  static bool StandOnGraphicsRow(TTable &graphics, bool liveElement);
+  // The passes of a load, after the element rows are read.
+  void RunLoadPasses(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
+                     TTable &elements, TTable &graphics, bool &modified, int32_t stateId);
+  // The routine for every drawn record of the type code, in sequence-number order.
+  void ForEachOfKind(int32_t typecode, const std::function<void(TDrawElementRec &)> &routine) const;
+  void RepositionAttached(TDrawElementRec &rec, TElementHeaderRec &header, THeaderCollection &headers,
+                          THotspotCollection &hotspots);
+  int DocumentLevelOfRow(TTable &elements, TElement &handler, int level, TDocumentLevels &levels);
   // Answers a data-state question from the network database's master network table.
   bool AskMasterTable(const std::function<bool(TTable &master)> &finding, int32_t stateId, int foundMessage,
                       int errorMessage, bool showMessage);
@@ -155,6 +265,8 @@ private:
   void StepProgress();
 
   TNetworkProgress *FProgress = nullptr;
+  // Set while a deletion stores links inside its own apply.
+  bool FKeepCachedUpdates = false;
 };
 
 // The main window's network slots 1 to 8 (at index slot - 1), which hold the open networks.

@@ -416,6 +416,20 @@ void TSwitch::JoinParentLine(const TDrawElementRec &rec, TDrawElementRec &parent
     MarkModified(parent);
 }
 
+void TSwitch::OnRenamed(TElementLinkRec &link, TDrawRecordCollection &drawn, int mode, THeaderCollection &headers) {
+  if (link.DrawRec)
+    PlaceOnParent(*link.DrawRec, drawn, headers, mode);
+}
+
+void TSwitch::RenameDependents(TElementLinkRec &link, TDrawRecordCollection &drawn, THotspotCollection &hotspots,
+                               THeaderCollection &headers) {
+  if (!link.DrawRec)
+    return;
+  // The network refreshes the segments of the parent after its passes.
+  if (TDrawElementRec *parent = drawn.FindElement(link.DrawRec->ParentTypecode, link.DrawRec->ParentSeqNo))
+    JoinParentLine(*link.DrawRec, *parent, headers, hotspots, nullptr);
+}
+
 void TSwitch::SetBusbarField(const TElementKeyRec &key, TTable &ed, int n, int32_t seqNo) {
   TElement_3::SetBusbarField(key, ed, 1, seqNo);
 }

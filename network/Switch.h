@@ -67,6 +67,10 @@ public:
   void JoinParentLine(const TDrawElementRec &rec, TDrawElementRec &parent, const THeaderCollection &headers,
                       THotspotCollection &hotspots, TSegmentColl *segments);
   void SetBusbarField(const TElementKeyRec &key, TTable &ed, int n, int32_t seqNo) override;
+  // PlaceOnParent and JoinParentLine for the network's passes and its naming of new switches.
+  void OnRenamed(TElementLinkRec &link, TDrawRecordCollection &drawn, int mode, THeaderCollection &headers) override;
+  void RenameDependents(TElementLinkRec &link, TDrawRecordCollection &drawn, THotspotCollection &hotspots,
+                        THeaderCollection &headers) override;
   // A circuit breaker goes together with its phase and earth trip units: all their rows are
   // marked in one transaction, and a missing trip unit leaves every row as it was.
   bool DeleteRecords(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,

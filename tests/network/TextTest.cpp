@@ -3,9 +3,8 @@
 #include "foundation/QelAppProperty.h"
 #include "netdb/core/NetworkRowMarkers.h"
 #include "network/ElementPaste.h"
-#include "office/core/qvRegistry.h"
 #include "tests/support/ElementHandlerFixture.h"
-#include "tests/support/ProductKey.h"
+#include "tests/support/InstalledProgram.h"
 
 #include <QPainter>
 
@@ -253,11 +252,7 @@ TEST_F(TextTest, NewTextsTakeTheUsersLookOrTheirOwn) {
 }
 
 TEST_F(TextTest, PlaceholdersShowTheApplicationsProperties) {
-  {
-    TqvRegistry reg(pkLocalMachine, raAll);
-    reg.SetCurSubKey(ProductKey);
-    reg.WriteString("Main Directory", Root() + "/kavro");
-  }
+  MarkProgramInstalledIn(Root() + "/kavro");
   TQelAppProperty properties(QStringLiteral("KAVRO"));
   properties.AddProperty(QStringLiteral("Drawing"), QString(), true, QStringLiteral("D-42"));
   SetTextProperties(&properties);

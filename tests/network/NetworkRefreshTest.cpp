@@ -1,0 +1,211 @@
+#include "network/Network.h"
+
+#include "library/shared/DocList.h"
+#include "netdb/core/NetworkIds.h"
+#include "network/TrWinding.h"
+#include "tests/support/ElementHandlerFixture.h"
+#include "tests/support/InstalledProgram.h"
+#include "tests/support/RecordedTrace.h"
+
+#include <QFile>
+
+namespace {
+
+// An attached kind whose placing on its parent moves its symbol 10 units right, as a parent's
+// end that moved would.
+class TShiftingHandler : public TElement {
+public:
+  explicit TShiftingHandler(int32_t typecode) : TElement(typecode, 1) {}
+  void OnRenamed(TElementLinkRec &link, TDrawRecordCollection &, int mode, THeaderCollection &) override {
+    link.DrawRec->SymbolX += 10;
+    Modes.push_back(mode);
+  }
+  std::vector<int> Modes;
+};
+
+// The network passes over records made in the test, handed to a network of network 12.
+class NetworkRefreshTest : public ElementHandlerTest {
+protected:
+  void SetUp() override {
+    ElementHandlerTest::SetUp();
+    Network = std::make_unique<TNetwork>(1, Net);
+  }
+  void TearDown() override {
+    Network.reset();
+    ElementHandlerTest::TearDown();
+  }
+  // The records made by the fixture become the network's.
+  TDrawRecordCollection &Adopt() {
+    Network->DrawRecords = std::make_unique<TDrawRecordCollection>();
+    drawn.Walk([&](TDrawElementRec &rec) { Network->DrawRecords->Insert(std::make_unique<TDrawElementRec>(rec)); },
+               true);
+    return *Network->DrawRecords;
+  }
+  TDrawElementRec &Record(int32_t tc, int32_t seq) { return *Network->DrawRecords->FindElement(tc, seq); }
+
+  std::unique_ptr<TNetwork> Network;
+};
+
+TEST_F(NetworkRefreshTest, OnlyANewNetworkSnapsItsLinesToTheirBusbars) {
+  UseHandlers({{tcBusbar, Base()}, {tcLine, Make<THandlerTestElement>()}});
+  TDrawElementRec &busbar = AddLine(tcBusbar, 1, {{100, 100}, {300, 100}});
+  busbar.SymbolX = 100;
+  busbar.SymbolY = 100;
+  busbar.Width = 200;
+  busbar.Height = 6;
+  AddLine(tcLine, 1, {{150, 80}, {150, 200}});
+  for (int32_t netId : {Net, FirstWorkingId + 1}) {
+    Adopt();
+    Network->NetId = netId;
+    Network->RepositionAttachedElements(headers, hotspots);
+    const QPoint start = (*Record(tcLine, 1).PointList)[0];
+    EXPECT_EQ(start == QPoint(150, 80), netId < FirstWorkingId) << netId;
+  }
+}
+
+TEST_F(NetworkRefreshTest, LabelsFollowARepositionedSymbolUnlessTheyWereNeverPlaced) {
+  UseHandlers({{tcLine, Base()}, {tcSwitch, Make<TShiftingHandler>()}});
+  const TDrawElementRec &line = AddLine(tcLine, 1, {{100, 100}, {100, 200}});
+  TDrawElementRec &placed = AddDevice(tcSwitch, 1, line, 1, {50, 60});
+  placed.IdX = 70;
+  placed.IdY = 80;
+  placed.ResX = {90, 0, 0};
+  placed.ResY = {100, 0, 0};
+  // A symbol at x = 0 counts as never placed: its labels stay.
+  TDrawElementRec &fresh = AddDevice(tcSwitch, 2, line, 1, {0, 60});
+  fresh.IdX = 5;
+  fresh.IdY = 6;
+  AddDevice(tcSwitch, 3, line, 1, {50, 60});
+  headers.FindElement(tcSwitch, 3)->SymbolHidden = 1;
+  Adopt();
+  Network->RepositionAttachedElements(headers, hotspots);
+
+  const TDrawElementRec &moved = Record(tcSwitch, 1);
+  EXPECT_EQ(QPoint(moved.SymbolX, moved.SymbolY), QPoint(60, 60));
+  EXPECT_EQ(QPoint(moved.IdX, moved.IdY), QPoint(80, 80));
+  EXPECT_EQ(QPoint(moved.ResX[0], moved.ResY[0]), QPoint(100, 100));
+  EXPECT_EQ(QPoint(moved.ResX[1], moved.ResY[1]), QPoint(0, 0));
+  EXPECT_EQ(QPoint(Record(tcSwitch, 2).IdX, Record(tcSwitch, 2).IdY), QPoint(5, 6));
+  // A hidden symbol is left where it is; a saved network places with mode 2.
+  EXPECT_EQ(Record(tcSwitch, 3).SymbolX, 50);
+  EXPECT_EQ(Handler<TShiftingHandler>(tcSwitch).Modes, std::vector<int>({2, 2}));
+}
+
+TEST_F(NetworkRefreshTest, ProtectionDevicesPointAlongTheEndSegmentTheySitAt) {
+  UseHandlers({{tcLine, Base()}});
+  struct TCase {
+    const char *Name;
+    std::vector<QPoint> Points;
+    int32_t DeviceBusbar;
+    int Orientation;
+  } cases[] = {
+      {"first end, downwards", {{100, 100}, {100, 200}, {300, 200}}, 1, 1},
+      {"second end, back along the last segment", {{100, 100}, {100, 200}, {300, 200}}, 2, 2},
+      {"a tie is vertical", {{0, 0}, {10, 10}}, 1, 1},
+      {"a tie upwards", {{10, 10}, {0, 0}}, 1, 3},
+      {"rightwards", {{0, 0}, {30, 5}}, 1, 4},
+  };
+  int32_t seq = 0;
+  for (const TCase &c : cases) {
+    const TDrawElementRec &line = AddLine(tcLine, ++seq, c.Points);
+    AddDevice(tcProtectionDevice, seq, line, c.DeviceBusbar);
+  }
+  // Only the first device of a stack is turned.
+  AddDevice(tcProtectionDevice, 99, *drawn.FindElement(tcLine, 1), 1);
+  headers.FindElement(tcProtectionDevice, 99)->ProtectionByte2 = 1;
+  Adopt();
+  Network->OrientProtectionDevices(headers);
+  seq = 0;
+  for (const TCase &c : cases)
+    EXPECT_EQ(Record(tcProtectionDevice, ++seq).Orientation, c.Orientation) << c.Name;
+  EXPECT_EQ(Record(tcProtectionDevice, 99).Orientation, 0);
+}
+
+TEST_F(NetworkRefreshTest, MachinesPointAlongTheirLastSegment) {
+  UseHandlers({});
+  AddLine(tcInductionMachine, 1, {{100, 100}, {100, 150}, {60, 150}});
+  AddLine(tcInductionMachine, 2, {{100, 100}});
+  Adopt();
+  Record(tcInductionMachine, 2).Orientation = 4;
+  Network->OrientMachines(tcInductionMachine);
+  EXPECT_EQ(Record(tcInductionMachine, 1).Orientation, 2);
+  EXPECT_EQ(Record(tcInductionMachine, 2).Orientation, 0);
+}
+
+TEST_F(NetworkRefreshTest, DocumentLevelsAreWorkedOutOnceForASavedNetwork) {
+  UseHandlers({{tcBusbar, Base()}, {tcLine, Base()}});
+  MarkProgramInstalledIn(Root() + "/kavro");
+  const QString document = Root() + "/manual.pdf";
+  QFile(document).open(QIODevice::WriteOnly);
+  TDocList list;
+  ASSERT_NE(list.AddFile(document), nullptr);
+  list.GetItem(0).SetImportance(1);
+  Element(tcBusbar, 1, "BB1");
+  Element(tcLine, 1, "L1");
+  TTable graphics(Folder(), MakeGraphicsTableName(Net));
+  graphics.Open();
+  ASSERT_TRUE(graphics.Locate("TYPECODE;SEQNO", {tcLine, 1}));
+  graphics.Edit();
+  graphics.FieldByName("DocList").SetAsBytes(list.SaveToBlob());
+  graphics.Post();
+
+  struct TCase {
+    int FirstState;
+    int Busbar, Line;
+    bool Modified;
+  } cases[] = {{-1, 0, 2, true}, {0, 0, -1, false}};
+  for (const TCase &c : cases) {
+    TDrawRecordCollection &records = Adopt();
+    records.Walk([](TDrawElementRec &rec) { rec.DocListState = -1; }, true);
+    Record(tcBusbar, 1).DocListState = c.FirstState;
+    TTable elements(Folder(), MakeStateTableName("ED", Net, State));
+    elements.SetIndexName("TCIndex");
+    elements.Open();
+    graphics.SetMasterSource(&elements, "NETID;TYPECODE;SEQNO");
+    bool modified = false;
+    Network->RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
+    graphics.SetMasterSource(nullptr, QString());
+    EXPECT_EQ(Record(tcBusbar, 1).DocListState, c.Busbar) << c.FirstState;
+    EXPECT_EQ(Record(tcLine, 1).DocListState, c.Line) << c.FirstState;
+    EXPECT_EQ(modified, c.Modified) << c.FirstState;
+  }
+}
+
+TEST_F(NetworkRefreshTest, LinksOfDevicesWithoutRecordsAreDropped) {
+  UseHandlers({});
+  const TDrawElementRec &line = AddLine(tcLine, 1, {{0, 0}, {0, 50}});
+  AddDevice(tcProtectionDevice, 1, line, 1);
+  Adopt();
+  TProtLinkColl links;
+  links.AddLink(1, tcLine, 1, tcSwitch, 4, true);
+  links.AddLink(2, tcLine, 1, tcSwitch, 5, true);
+  links.AddLink(1, tcLine, 1, tcBusSection, 6, true);
+  Network->DropStaleLinks(links);
+  ASSERT_EQ(links.Count(), 2);
+  EXPECT_TRUE(links.LinkExists(1, 4, tcSwitch));
+  EXPECT_TRUE(links.LinkExists(1, 6, tcBusSection));
+}
+
+TEST_F(NetworkRefreshTest, SecondWindingIsAlignedWithTheFirstAndItsConnectionFollows) {
+  UseHandlers({});
+  TDrawElementRec &transformer = AddLine(tcTransformer, 1, {{0, 0}});
+  transformer.PointList.reset();
+  transformer.WindingCount = 2;
+  for (int32_t winding : {tcWinding1, tcWinding2}) {
+    TDrawElementRec &rec = AddLine(winding, 1, {{0, 0}, {0, 0}});
+    TTrWinding::SetLayout(rec, 0, 2);
+    rec.SymbolX = winding == tcWinding1 ? 200 : 206;
+    rec.SymbolY = 300;
+    (*rec.PointList)[0] = TTrWinding::ConnectionPoint(rec);
+    (*rec.PointList)[1] = (*rec.PointList)[0] + QPoint(0, 40);
+  }
+  Adopt();
+  const QPoint before = (*Record(tcWinding2, 1).PointList)[0];
+  Network->AlignTransformerWindings();
+  const TDrawElementRec &second = Record(tcWinding2, 1);
+  EXPECT_EQ(QPoint(second.SymbolX, second.SymbolY), QPoint(200, 300));
+  EXPECT_EQ((*second.PointList)[0], before - QPoint(6, 0));
+  EXPECT_EQ((*second.PointList)[1], before + QPoint(0, 40));
+}
+
+} // namespace
