@@ -7,7 +7,6 @@
 #include "platform/base/Exception.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
-#include "studies/ResultsLoading.h"
 #include "studies/StudyCommands.h"
 
 #include <QApplication>
@@ -41,7 +40,6 @@ int main(int argc, char **argv) {
   InstallUserListReports();
   InstallDiagramWindows();
   InstallElementForms();
-  RegisterStudyResultsLoaders();
   InstallStudyCommands();
   const bool headless = RunsHeadless();
   TConsoleMessageBoxes console;

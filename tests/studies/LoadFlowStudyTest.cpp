@@ -2,9 +2,11 @@
 
 #include "components/ValidatedEdits.h"
 #include "diagram/ResultsLoader.h"
+#include "diagram/StudyQueue.h"
 #include "network/Network.h"
 #include "network/ViewingOptions.h"
 #include "studies/ResultsLoading.h"
+#include "studies/StudyCommands.h"
 #include "tests/support/LoadflowFixture.h"
 #include "tests/support/HeldReadLock.h"
 #include "tests/support/StudyFormFixture.h"
@@ -716,6 +718,18 @@ TEST_F(LoadFlowRealEngineTest, TheRunShowsItsResultsOnTheDiagram) {
   ASSERT_TRUE(busbar2 && busbar2->ResultTexts[0]);
   ASSERT_EQ(busbar2->ResultTexts[0]->size(), 1);
   EXPECT_NEAR(busbar2->ResultTexts[0]->first().toDouble(), 0.957344498, 5e-5);
+}
+
+
+// The study queue starts the load flow through the starter the study commands install.
+TEST_F(LoadFlowRealEngineTest, TheQueueStartsTheLoadFlow) {
+  InstallStudyCommands();
+  const bool started = RunStudyStarter(stLoadflow, *Window, TLoadFlowForm::UserReason);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  RegisterStudyStarter(stLoadflow, nullptr);
+  RegisterResultsLoader(stLoadflow, nullptr);
+  ASSERT_TRUE(started);
+  EXPECT_NEAR(Result(tcBusbar, 2).FieldByName("REALVAL1").AsFloat(), 0.957344498, 1e-6);
 }
 
 } // namespace
