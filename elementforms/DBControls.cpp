@@ -46,21 +46,22 @@ TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent) {
   FLink.OnDataChange = [this] { ShowField(); };
   FLink.OnUpdateData = [this] { StoreField(); };
   connect(this, &QLineEdit::textEdited, this, [this] {
-    if (!FSource || !FLink.Field() || FLink.FieldReadOnly() || !FSource->Edit())
+    if (!FSource || FSourceAlive.expired() || !FLink.Field() || FLink.FieldReadOnly() || !FSource->Edit())
       return;
     FLink.Modified();
   });
 }
 
 TDBEdit::~TDBEdit() {
-  if (FSource)
+  if (FSource && !FSourceAlive.expired())
     FSource->RemoveLink(&FLink);
 }
 
 void TDBEdit::SetDataSource(TDataSource *source) {
-  if (FSource)
+  if (FSource && !FSourceAlive.expired())
     FSource->RemoveLink(&FLink);
   FSource = source;
+  FSourceAlive = source ? source->Alive() : std::weak_ptr<const bool>();
   if (FSource)
     FSource->AddLink(&FLink);
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TTable;
@@ -27,10 +28,14 @@ public:
   // Runs the notice: the row was changed through a control.
   void Changed();
   std::function<void()> OnDataChange;
+  // Expires when the source is destroyed: a control that outlives its source (a form's
+  // source goes before the form's child widgets) must not reach back into it.
+  std::weak_ptr<const bool> Alive() const { return FAlive; }
 
 private:
   TTable *FDataSet;
   std::vector<TFieldDataLink *> FLinks;
+  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
 };
 
 // An edit bound to a field of the source's row: a float shows up to six significant digits.
@@ -49,4 +54,5 @@ private:
 
   TFieldDataLink FLink;
   TDataSource *FSource = nullptr;
+  std::weak_ptr<const bool> FSourceAlive;
 };
