@@ -26,11 +26,6 @@ constexpr int ResultsItemMax = 30;
 
 } // namespace
 
-int32_t PackElementResult(int flags, int labelIndex, int direction) {
-  return int32_t((uint32_t(uint8_t(int8_t(direction))) << 16) | (uint32_t(labelIndex & 0xFF) << 8) |
-                 uint32_t(flags & 0xFF));
-}
-
 // --- Row fields ---
 
 TResultRowFields::TResultRowFields(TDataSet &table) {
@@ -180,8 +175,6 @@ QString TResultsLoad::FormatValue(double value) const {
 }
 
 QString TResultsLoad::BuildLine(int elementKind, int item, const QString &value) {
-  if (!FSelection.Contains(GetStudyKind(), elementKind, item))
-    return QString();
   const int number = 100 * elementKind + item;
   const QString prefix = GetSymbolText(FContext, number);
   if (value == ResultBlankMarker)
@@ -299,7 +292,7 @@ void TLFResultsLoad::LoadOneLabel(const TResultRowFields &row, int typeCode, int
     if (FSelection.Contains(1, elementKind, i + 1))
       FLines.append(BuildLine(elementKind, i + 1, ItemValue(row, items[i], direction)));
   SendLabel(typeCode, row.SeqNo(),
-            PackElementResult(LfFlags(row, indicatorColumn), 0, negateDirection ? -direction : direction));
+            PackResultFlags(LfFlags(row, indicatorColumn), 1, negateDirection ? -direction : direction));
 }
 
 void TLFResultsLoad::AddBranchLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items,
@@ -354,9 +347,9 @@ void TLFResultsLoad::LoadBranchResults(const TResultRowFields &row) {
   const int dir1 = row.Int(1);
   const int dir2 = row.Int(2);
   AddBranchLines(row, tc, LfBranchEnd1, LfCount(LfBranchEnd1), dir1, 1);
-  FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackElementResult(flags, 0, dir1));
+  FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackResultFlags(flags, 1, dir1));
   AddBranchLines(row, tc, LfBranchEnd2, LfCount(LfBranchEnd2), dir2, 2);
-  FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackElementResult(flags, 1, dir2));
+  FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackResultFlags(flags, 2, dir2));
 }
 
 void TLFResultsLoad::LoadTransformerResults(const TResultRowFields &row) {
@@ -365,7 +358,7 @@ void TLFResultsLoad::LoadTransformerResults(const TResultRowFields &row) {
   const int winding = tc > 40 ? tc - 40 : 1;
   const int direction = row.Int(1);
   AddBranchLines(row, tcTransformer, LfWindingItems, LfCount(LfWindingItems), direction, winding);
-  FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackElementResult(LfFlags(row, 2), 0, direction));
+  FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackResultFlags(LfFlags(row, 2), 1, direction));
 }
 
 void TLFResultsLoad::LoadSummaryResults(TDataSet &summaryRow, QStringList &names, QStringList &values) {

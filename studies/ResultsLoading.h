@@ -40,8 +40,6 @@ inline const QString ResultBlankMarker = QStringLiteral("~^blank!^");
 constexpr int ResultFlagOverload = 1;
 constexpr int ResultFlagRepaint = 2;
 
-int32_t PackElementResult(int flags, int labelIndex, int direction);
-
 // The columns of one element-result or summary row, found once per table so that a walk of
 // many rows looks no field up by name.
 class TResultRowFields {
@@ -114,7 +112,7 @@ protected:
 
   bool KindSelected(int typeCode) const { return typeCode >= 1 && typeCode <= 15 && FKindFlags[size_t(typeCode)]; }
   bool InfeedSelected() const { return FInfeedFlag; }
-  // A line built by the loader itself: symbol, value and units, nothing when not selected.
+  // A line of a selected item: symbol, value and units (the symbol alone for the blank marker).
   QString BuildLine(int elementKind, int item, const QString &value);
 
   TResultsDiagram &FWindow;
