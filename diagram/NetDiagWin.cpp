@@ -176,7 +176,7 @@ bool TNetDiagWin::LoadNetworkGraphics() {
 
 void TNetDiagWin::SetMode(int mode) {
   const bool repaint = (FMode == ModePick) != (mode == ModePick);
-  if (FMode != ModePick && FMode != ModeAdd)
+  if (FMode != ModePick && FMode != ModePickCancelled && FMode != ModeAdd)
     FPreviousMode = FMode;
   FMode = mode;
   if (repaint && FReady)
@@ -1336,8 +1336,8 @@ void TNetDiagWin::FormMouseUp(QPoint client, Qt::MouseButton button) {
     break;
   case ModePick:
     HitTest(client);
-    if (hooks.DeliverPick)
-      hooks.DeliverPick(*this, FHitItem.get());
+    FPickPoint = FView.ToDiagram(client);
+    PickClick();
     break;
   case ModeBlock:
     if (hooks.BlockRelease)
@@ -1467,8 +1467,7 @@ void TNetDiagWin::FormKeyPress(int key, const QString &text) {
     break;
   case ModePick:
     SetMode(ModePickCancelled);
-    if (hooks.DeliverPick)
-      hooks.DeliverPick(*this, nullptr);
+    PickClick();
     break;
   case ModeBlock:
     if (hooks.BlockEnd)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/DiagramView.h"
+#include "diagram/ElementKindSet.h"
 #include "diagram/SummaryBox.h"
 #include "network/core/DiagramCollections.h"
 #include "shell/ShellDiagramWindow.h"
@@ -56,8 +57,6 @@ struct TDiagramWindowHooks {
   std::function<void(TNetDiagWin &, QPoint client, bool leftDown)> BlockMove;
   std::function<void(TNetDiagWin &, QPoint client)> BlockRelease;
   std::function<void(TNetDiagWin &)> BlockEnd;
-  // The pick of another form (mode 4): delivery of the picked item, or of none after Esc.
-  std::function<void(TNetDiagWin &, const TDiagramItemRef *picked)> DeliverPick;
   // Adding elements (mode 2): the placing click and the cancelled addition.
   std::function<void(TNetDiagWin &, QPoint client)> PlaceAddedElement;
   std::function<void(TNetDiagWin &)> CancelAddition;
@@ -319,6 +318,16 @@ public:
   // The network data-entry dialog renamed the network or state this window shows.
   void SetNames(int networkId, int stateId, int flags, const QString &stateName, const QString &networkName);
 
+  // Picking elements for another form (mode 4). The callback is told of each pick (the type
+  // code, or type code x 100 + end for a branch picked by its end, with the sequence number)
+  // and of the finish (0, 0, false); it returns 0 to go on picking, 1 when picking is over.
+  using TPickCallback = std::function<uint8_t(int32_t code, int32_t seqNo, bool isPick)>;
+  void StartElementPick(QWidget *caller, TPickCallback callback, bool chooseEnd, bool energisedOnly,
+                        const TElementKindSet &types);
+  void PickClick();
+  bool CanPickHitItem();
+  int32_t NearerBranchEnd() const;
+
   // Interaction.
   void HitTest(QPoint client);
   const TDiagramItemRef *HitItem() const { return FHitItem.get(); }
@@ -490,6 +499,15 @@ private:
   bool FInUseByOther = false;
   bool FProtLinksShown = true;
   QString FPromptText;
+  QPointer<QWidget> FPickCaller;
+  TPickCallback FPickCallback;
+  TElementKindSet FPickTypes{};
+  bool FPickChooseEnd = false;
+  bool FPickEnergisedOnly = false;
+  // The de-energised areas were shown before the pick began, so its end leaves them shown.
+  bool FPickGreyWasShown = true;
+  // Where the pick was released, in diagram units.
+  QPoint FPickPoint;
   // The product key's diagnostic switches: bit value 1 ends an item's hint with its sequence
   // number.
   int FDebugControl = 0;

@@ -598,8 +598,7 @@ void TNetDiagWin::FillPickPopup() {
   ShowPopupItem(QStringLiteral("ContinueSelecting"), QStringLiteral("&Continue Selecting Elements"), [] {});
   ShowPopupItem(QStringLiteral("FinishSelecting"), QStringLiteral("&Finish Selecting Elements"), [this] {
     SetMode(ModePickCancelled);
-    if (DiagramWindowHooks().DeliverPick)
-      DiagramWindowHooks().DeliverPick(*this, nullptr);
+    PickClick();
   });
 }
 

@@ -8,32 +8,11 @@
 
 namespace {
 
-// A box that reads a machine's subtype as the generator handler does (10 for a grid infeed).
-class TBoxMachine : public TBoxElement {
-public:
-  using TBoxElement::TBoxElement;
-  void ReadTypeFields(TDrawElementRec &rec, TTable &ed, TTable &gr) override {
-    TBoxElement::ReadTypeFields(rec, ed, gr);
-    rec.Subtype = ed.FieldByName("INTVAL4").AsInteger();
-  }
-};
-
-// The fixture network fed by a grid infeed on busbar 1; switch 1 on line 1 at busbar 1 is
-// open (its row gives no state).
 class NetDiagWinGreyOutTest : public DiagramWindowTest {
 protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    UseHandlers({{tcBusbar, box},
-                 {tcLine, box},
-                 {tcSwitch, box},
-                 {tcInductionMachine, box},
-                 {tcProtectionDevice, box},
-                 {tcSynchronousMachine, [](int32_t code) { return std::make_unique<TBoxMachine>(code); }}});
-    FixtureNetwork();
-    AddElement(tcSynchronousMachine, 1, "G1", {{"BUSBAR1", 1}, {"INTVAL4", 10}});
-    AddGraphics(tcSynchronousMachine, 1, {300, 300}, {{310, 240}, {310, 260}});
+    FedFixtureNetwork();
     Window = Open();
     ASSERT_NE(Window, nullptr);
   }

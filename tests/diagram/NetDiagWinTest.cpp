@@ -167,10 +167,10 @@ TEST_F(NetDiagWinTest, EscBacksOutOfEachMode) {
 
   // Pick: a cancelled pick is delivered through mode 14.
   int delivered = -1;
-  DiagramWindowHooks().DeliverPick = [&](TNetDiagWin &w, const TDiagramItemRef *picked) {
-    delivered = w.Mode() == TNetDiagWin::ModePickCancelled && !picked ? 1 : 0;
-  };
-  Window->SetMode(TNetDiagWin::ModePick);
+  Window->StartElementPick(nullptr, [&](int32_t code, int32_t, bool isPick) -> uint8_t {
+    delivered = Window->Mode() == TNetDiagWin::ModePickCancelled && code == 0 && !isPick ? 1 : 0;
+    return 1;
+  }, false, false, MakeKindSet({tcBusbar}));
   QTest::keyClick(Window, Qt::Key_Escape);
   EXPECT_EQ(delivered, 1);
 

@@ -7,6 +7,8 @@
 #include "network/Network.h"
 #include "network/core/HotspotCollection.h"
 #include "platform/base/Folders.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
 #include "tests/support/ElementHandlerFixture.h"
@@ -53,6 +55,16 @@ public:
   }
   static inline int Drawn = 0;
   static inline int Crossed = 0;
+};
+
+// A box that reads a machine's subtype as the generator handler does (10 for a grid infeed).
+class TBoxMachine : public TBoxElement {
+public:
+  using TBoxElement::TBoxElement;
+  void ReadTypeFields(TDrawElementRec &rec, TTable &ed, TTable &gr) override {
+    TBoxElement::ReadTypeFields(rec, ed, gr);
+    rec.Subtype = ed.FieldByName("INTVAL4").AsInteger();
+  }
 };
 
 // Network 12, data state 3 in the working database, opened by a main window into a real
@@ -117,6 +129,20 @@ protected:
     AddGraphics(tcInductionMachine, 1, {300, 200}, {{310, 140}, {310, 160}});
     AddGraphics(tcLine, 1, {500, 500}, {{600, 620}, {600, 660}});
     AddGraphics(tcProtectionDevice, 1, {505, 505}, {{700, 700}, {700, 720}});
+  }
+
+  // The fixture network fed by grid infeed G1 on busbar 1, so that the de-energised-area analysis
+  // finds busbar 2 dead behind the open switch 1 of line 1 (the switch's row gives no state).
+  // The handlers given join the fixture's boxes and the machine's.
+  void FedFixtureNetwork(std::map<int32_t, TMaker> more = {}) {
+    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
+    for (int32_t tc : {tcBusbar, tcLine, tcSwitch, tcInductionMachine, tcProtectionDevice})
+      more.emplace(tc, box);
+    more[tcSynchronousMachine] = [](int32_t code) { return std::make_unique<TBoxMachine>(code); };
+    UseHandlers(more);
+    FixtureNetwork();
+    AddElement(tcSynchronousMachine, 1, "G1", {{"BUSBAR1", 1}, {"INTVAL4", 10}});
+    AddGraphics(tcSynchronousMachine, 1, {300, 300}, {{310, 240}, {310, 260}});
   }
 
   TNetDiagWin *Open() {
