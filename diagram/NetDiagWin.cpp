@@ -385,11 +385,6 @@ bool TNetDiagWin::SaveDiagramGraphics() {
   }
 }
 
-bool TNetDiagWin::MakeStateNewNetwork() {
-  ShowErrorMessage(QStringLiteral("The data state cannot be made a new network from this window."));
-  return false;
-}
-
 bool TNetDiagWin::StateHasDependants(int stateId) { return FNetwork->StateHasDependants(stateId, false); }
 bool TNetDiagWin::HasOtherDataStates(int stateId) { return FNetwork->HasOtherDataStates(stateId, false); }
 

@@ -315,6 +315,10 @@ public:
   void Tim_RunCalcTimer();
   // True when no unsaved study results would be lost, or the user agrees to lose them.
   bool ConfirmDiscardChanges();
+  // Before an edit that would reach the states derived from the one shown: the window moves to
+  // a new child state of it (the state keeps its data, not its results). False when refused,
+  // declined or failed (the reason has been shown).
+  bool NewChildDataState();
   // The network data-entry dialog renamed the network or state this window shows.
   void SetNames(int networkId, int stateId, int flags, const QString &stateName, const QString &networkName);
 
@@ -444,6 +448,7 @@ private:
   void CloseStudyForms();
   // Restores one collection from a backup file; a missing file is reported and changes nothing.
   bool RestoreCollection(const QString &name, const std::function<void(const QByteArray &)> &load);
+  bool TakeOwnNetwork(int networkId);
 
   TMainAppWin &FOwner;
   int FWindowIndex;
