@@ -268,6 +268,18 @@ public:
   void XorSummaryOutline(QRect client);
   // Makes the diagram reach at least to the point.
   void GrowExtent(QPoint to);
+  // The extent anew from the hot spots, the visible summary box and the shown voltage-level
+  // key, with a margin of 30; the scroll ranges follow.
+  void RecalcDiagramExtent();
+  // What printing and picture export take, in diagram units: from the top-left of the drawn
+  // items (the voltage-level key and the summary box among them) to the extent.
+  QRect GetDrawnExtent() const;
+  // Every element's hot spots rebuilt by its handler.
+  void UpdateAllHotSpots();
+  // Stretches the whole diagram (every window on the network follows); cannot be undone.
+  void ScaleDiagram(float fx, float fy) override;
+  // The handler of the commands that do nothing yet.
+  void None();
 
   // Pointing the user at an element: highlight codes (bit value 8, the grey-out, is kept),
   // flashing by exclusive-or on the flash timer's ticks, and the one focused element.

@@ -72,6 +72,8 @@ public:
   virtual void SetZoom(double zoom) = 0;
   virtual void Zoom1to1Click() = 0;
   virtual void SetPanTool(bool on) = 0;
+  // Stretches the diagram by the factors (the scale dialog's width and height).
+  virtual void ScaleDiagram(float fx, float fy) = 0;
 
   // Element-addition mode: entering and leaving it, a mouse move or key passed on while an
   // element is dragged from the element-addition toolbar, and the drop that places it.

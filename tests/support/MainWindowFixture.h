@@ -70,6 +70,7 @@ public:
   void SetZoom(double zoom) override { FZoom = std::clamp(zoom, 0.1, 5.0); }
   void Zoom1to1Click() override { FZoom = 1.0; }
   void SetPanTool(bool on) override { Pan = on; }
+  void ScaleDiagram(float fx, float fy) override { Calls << QStringLiteral("ScaleDiagram(%1,%2)").arg(fx).arg(fy); }
   void AddModeMouseMove(const QPoint &) override { ++Moves; }
   void AddModeKey(int, const QString &) override {}
   void PlaceNewElement(const QPoint &) override {
