@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QPainter;
@@ -228,6 +229,29 @@ public:
   void SetIsolatedAreasShown(bool shown);
   bool IsElementDeenergised(int32_t typeCode, int32_t seqNo);
   bool IsElementEnergised(int32_t typeCode, int32_t seqNo) { return !IsElementDeenergised(typeCode, seqNo); }
+  // Display switches. One element's (under HitItem, from its context menu) flips; all
+  // elements' of a kind take the value asked. The picture follows by exclusive-or redraws of
+  // the elements that change; each marks their drawn records and the window's graphics changed.
+  void ToggleElementIDClick();
+  void ToggleElementBookmarkClick();
+  void ToggleElementWithstandSymbolClick();
+  void ToggleAdditionalSymbolClick();
+  void SetProtDeviceIDsShown(bool show);
+  void SetBusbarIDsShown(bool show);
+  void SetAllDocMarkersShown(bool show);
+  void SetAllWithstandSymbolsShown(bool show);
+  void SetAuxiliarySymbolsShown(bool show, int32_t typeCode);
+  // The voltage-level key and the element colours it explains.
+  void ToggleVoltageLevelKey();
+  void RefreshVoltageLevels();
+  void RecolourByVoltage();
+  // Protection links.
+  void ToggleLinks();
+  void SetProtectionLinksShown(bool shown);
+  bool ProtectionLinksShown() const { return FProtLinksShown; }
+  bool HasProtectionLinks(int32_t typeCode, int32_t seqNo) const;
+  // Every synchronous machine reads its neutral earth again.
+  void RefreshNeutralEarths();
   void ScrollToSummaryBox();
   QString LookupStudyTitle() const;
   // The result loaders' way in: one element's labels and highlight flags (see ResultsLoader.h).
@@ -415,6 +439,11 @@ private:
   bool IsSnapOn() const;
   bool ItemSnaps(const TDiagramItemRef &item) const;
   void PaintAndShow();
+  // The display byte of each header given set to value, the elements that change erased
+  // before and drawn after; false when none changed.
+  bool SwitchDisplay(const std::vector<TElementHeaderRec *> &headers, uint8_t TElementHeaderRec::*flag, uint8_t value);
+  bool SwitchDisplayOfKind(int32_t typeCode, uint8_t TElementHeaderRec::*flag, bool value);
+  void ToggleHitDisplay(uint8_t TElementHeaderRec::*flag);
   bool MoveBar(QScrollBar *bar, int position);
   void DragMovedItems(QPoint &delta);
   void FinishMove();

@@ -287,6 +287,10 @@ std::function<void()> TNetDiagWin::OwnMenuCommand(const QString &command, int ta
       {"FindFaultedElementClick", [](TNetDiagWin &w, int) { w.FindFaultedElement(); }},
       {"FindSummaryResultsClick", [](TNetDiagWin &w, int) { w.ScrollToSummaryBox(); }},
       {"ToggleElementResultsClick", [](TNetDiagWin &w, int) { w.ToggleElementResultsClick(); }},
+      {"ToggleElementIDClick", [](TNetDiagWin &w, int) { w.ToggleElementIDClick(); }},
+      {"ToggleElementBookmarkClick", [](TNetDiagWin &w, int) { w.ToggleElementBookmarkClick(); }},
+      {"ToggleElementWithstandSymbolClick", [](TNetDiagWin &w, int) { w.ToggleElementWithstandSymbolClick(); }},
+      {"ToggleAdditionalSymbolClick", [](TNetDiagWin &w, int) { w.ToggleAdditionalSymbolClick(); }},
   };
   for (const auto &[name, run] : own)
     if (command == QLatin1String(name))
@@ -367,6 +371,8 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
       DiagramWindowHooks().ElementProperties(*this, hit);
   };
   window.ToggleElementResultsClick = OwnMenuCommand(QStringLiteral("ToggleElementResultsClick"), 0);
+  window.ToggleAdditionalSymbolClick = OwnMenuCommand(QStringLiteral("ToggleAdditionalSymbolClick"), 0);
+  window.ToggleElementIDClick = OwnMenuCommand(QStringLiteral("ToggleElementIDClick"), 0);
   if (hooks.MenuCommand) {
     const auto later = [this](const char *command) {
       return [this, command] {
@@ -374,8 +380,6 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
           hook(*this, QLatin1String(command), 0);
       };
     };
-    window.ToggleAdditionalSymbolClick = later("ToggleAdditionalSymbolClick");
-    window.ToggleElementIDClick = later("ToggleElementIDClick");
     window.SwitchInOutClick = later("SwitchInOutClick");
     window.InsertPointClick = later("InsertPointClick");
     window.DeletePointClick = later("DeletePointClick");
@@ -540,10 +544,7 @@ void TNetDiagWin::FillBackgroundPopup() {
   zoomWindow->setChecked(OverviewOpen());
   for (const TLaterCommandItem &item : BackgroundLaterCommands)
     ShowLaterItem(QLatin1String(item.Name), QLatin1String(item.Caption), QLatin1String(item.Command));
-  QAction *links = ShowPopupItem(QStringLiteral("ProtLinks"), QStringLiteral("Protection &Links"), [this] {
-    FProtLinksShown = !FProtLinksShown;
-    PaintAndShow();
-  });
+  QAction *links = ShowPopupItem(QStringLiteral("ProtLinks"), QStringLiteral("Protection &Links"), [this] { ToggleLinks(); });
   links->setCheckable(true);
   links->setChecked(FProtLinksShown);
   for (const char *name : {"ZoomIn", "ZoomOut"}) {

@@ -546,7 +546,7 @@ TEST_F(NetDiagWinMenuTest, ElementMenuMapsTheHandlersTable) {
   Window->PopupMenu()->hide();
 }
 
-TEST_F(NetDiagWinMenuTest, ElementItemsOfLaterCommandsCallTheirHookByName) {
+TEST_F(NetDiagWinMenuTest, ElementItemsNameTheirEndsAndSwitchTheDisplay) {
   // The line joins BB1 and a busbar whose name holds an ampersand; the machine has documents
   // and a withstand characteristic.
   Window->Network()->DrawRecords->FindElement(tcBusbar, 2)->Name = "T&D";
@@ -575,10 +575,14 @@ TEST_F(NetDiagWinMenuTest, ElementItemsOfLaterCommandsCallTheirHookByName) {
   EXPECT_FALSE(Shown("miGoto"));
   EXPECT_EQ(Item("miBookmark")->text(), "Show &Document Marker");
   EXPECT_EQ(Item("miWithstandSymbol")->text(), "Hide Withstand Symbol");
+  // The display switches are the window's own: the hook hears nothing of them.
   Item("miWithstandSymbol")->trigger();
   Window->PopupMenu()->hide();
-  ASSERT_EQ(called.size(), 1u);
-  EXPECT_EQ(called[0], std::make_pair(QString("ToggleElementWithstandSymbolClick"), 0));
+  EXPECT_EQ(header->WithstandSymbolShown, 0);
+  EXPECT_TRUE(called.empty());
+  QTest::mouseClick(Window, Qt::RightButton, {}, {310, 210});
+  EXPECT_EQ(Item("miWithstandSymbol")->text(), "Show Withstand Symbol");
+  Window->PopupMenu()->hide();
 }
 
 // The machine's results row of load flow 7 holds two dynamic models; the menu lists them
