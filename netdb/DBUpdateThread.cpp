@@ -76,6 +76,7 @@ void TDBUpdateThread::run() {
 
 bool TDBUpdateThread::Execute() {
   try {
+    ShareUpdates();
     FindOriginalState();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
@@ -87,6 +88,16 @@ bool TDBUpdateThread::Execute() {
   if (!FJob.OtherStateElements.empty() && !CopyOtherStateElementData())
     return false;
   return ApplyAll();
+}
+
+// Each database's tables write through one connection, so that the apply commits what the
+// phases wrote instead of writing every row a second time.
+void TDBUpdateThread::ShareUpdates() {
+  std::vector<TTable *> targets;
+  std::vector<TTable *> working;
+  Sides(targets, working);
+  ShareCachedUpdates(targets);
+  ShareCachedUpdates(working);
 }
 
 // The set-ups kept by a new network are those of the saved state, except for an unsaved
@@ -417,17 +428,23 @@ bool TDBUpdateThread::CopyOtherStateElementData() {
   }
 }
 
-// The network database and the working copy are written together: the save is in both or
-// in neither. A copy into another database leaves the working rows as they are.
-bool TDBUpdateThread::ApplyAll() {
-  std::vector<TTable *> targets;
-  std::vector<TTable *> working;
+// The tables the save writes in the database saved to, and those of the working copy it
+// marks as saved (none when copying into another database).
+void TDBUpdateThread::Sides(std::vector<TTable *> &targets, std::vector<TTable *> &working) const {
   for (size_t i = 0; i < FJob.Target.size(); ++i) {
     if (FJob.Target[i])
       targets.push_back(FJob.Target[i]);
     if (FJob.Working[i] && FJob.Mode != smOtherDatabase)
       working.push_back(FJob.Working[i]);
   }
+}
+
+// The network database and the working copy are written together: the save is in both or
+// in neither. A copy into another database leaves the working rows as they are.
+bool TDBUpdateThread::ApplyAll() {
+  std::vector<TTable *> targets;
+  std::vector<TTable *> working;
+  Sides(targets, working);
   try {
     ApplyUpdates(targets, working);
     return true;

@@ -102,6 +102,8 @@ private:
   };
 
   bool Execute();
+  void ShareUpdates();
+  void Sides(std::vector<TTable *> &targets, std::vector<TTable *> &working) const;
   void FindOriginalState();
   bool RunPhase(TNetworkTableKind kind);
   bool CopyOtherStateElementData();

@@ -365,6 +365,13 @@ std::vector<TSqlValue> Owned(std::vector<TSqlValue> cells) {
 
 } // namespace
 
+// Tables whose cached updates are written through one connection with all their files
+// attached, in one transaction from the first change of any of them on.
+struct TTable::TUpdateShare {
+  std::shared_ptr<TSqliteConnection> Conn;
+  std::vector<TTable *> Members;
+};
+
 struct TTable::TPrivate {
   std::optional<TDatabase> Db;
   QString DatabaseName;
@@ -375,7 +382,10 @@ struct TTable::TPrivate {
   bool Exclusive = false;
   TTableSchema Schema;
   TTableLock Lock;
-  std::unique_ptr<TSqliteConnection> Conn;
+  std::shared_ptr<TSqliteConnection> Conn; // the table's own, or the one it shares its updates through
+  std::shared_ptr<TSqliteConnection> OwnConn; // kept while the updates are shared
+  std::shared_ptr<TUpdateShare> Share;
+  std::string Tbl = "main.t"; // the table in the statements of Conn
   bool Durable = true;
   int LockTimeoutMs = 2000;
   bool Cached = false;
@@ -428,7 +438,11 @@ struct TTable::TPrivate {
   TRow Buffer;
   std::vector<bool> Modified;
 
-  TSqliteConnection &C() { return *Conn; }
+  TSqliteConnection &C() {
+    if (Share)
+      Conn->SetTableName(Display);
+    return *Conn;
+  }
   // Cached updates are written through the cursor's own connection inside one transaction,
   // begun at the first write and ended by the apply or the cancel: others read the file as
   // it was, and writers wait for the commit.
@@ -439,27 +453,57 @@ struct TTable::TPrivate {
       throw EDBEngineError(TDBErrorKind::State, Display,
                            QStringLiteral("Cached updates could not be applied: apply them again or cancel them "
                                           "before further changes"));
-    if (!Conn->InTransaction())
+    if (!C().InTransaction())
       Conn->Exec("BEGIN IMMEDIATE");
   }
-  // Gives the file back to other users, keeping the changes for another apply.
+  // Gives the file back to other users, keeping the changes for another apply. Tables that
+  // share the transaction keep theirs the same way.
   void DetachCachedWrite() noexcept {
     if (Conn && Conn->InTransaction())
       sqlite3_exec(Conn->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     Detached = !Changes.Empty();
+    if (Share)
+      for (TTable *m : Share->Members) {
+        m->d->Detached = !m->d->Changes.Empty();
+        m->d->DropAhead();
+        m->d->Count = -1;
+      }
   }
   // The cached changes are kept in the page cache until the apply, so that readers are not
   // shut out of the file by a spill before the commit.
   void SizeCacheForUpdates() {
-    if (Cached)
+    if (Cached && !Share)
       Conn->Exec("PRAGMA cache_size=-262144");
   }
-  void DropCachedUpdates() {
-    if (Conn && Conn->InTransaction())
-      Conn->Exec("ROLLBACK");
+  // Drops this table's changes. A shared transaction is rolled back only when it holds some
+  // of them; the other tables' changes then wait in their records for another apply.
+  void DropCachedUpdates() noexcept {
+    if (Conn && Conn->InTransaction() && (!Share || (!Changes.Empty() && !Detached)))
+      DetachCachedWrite();
     Changes.Clear();
     Detached = false;
   }
+  // Back to the table's own connection, the changes dropped.
+  void LeaveShare() noexcept {
+    DropCachedUpdates();
+    if (!Share)
+      return;
+    std::erase(Share->Members, Owner);
+    Share.reset();
+    Conn = std::move(OwnConn);
+    Tbl = "main.t";
+    StatementsChanged();
+  }
+  // The statements that name the table, made again when it moves to another connection.
+  void StatementsChanged() {
+    UpdateSqls.clear();
+    InsertSql = InsertRowSql(Tbl.substr(0, Tbl.size() - 2), Schema);
+    std::vector<std::string> cols{"rowid"};
+    cols.insert(cols.end(), Columns.begin(), Columns.end());
+    SelectFrom = "SELECT " + JoinSql(cols, ", ") + " FROM " + Tbl;
+    DropAhead();
+  }
+  TTable *Owner = nullptr;
   // Replaces the window, keeping the old rows' storage for the next read.
   void SetWindow(std::vector<TRow> rows) {
     for (auto &r : Window)
@@ -479,7 +523,7 @@ struct TTable::TPrivate {
         if (Modified[i])
           sets.push_back(Column(int(i)) + " = ?");
       it = UpdateSqls.emplace(Modified, sets.empty() ? std::string()
-                                                     : "UPDATE t SET " + JoinSql(sets, ", ") + " WHERE rowid = ?")
+                                                     : "UPDATE " + Tbl + " SET " + JoinSql(sets, ", ") + " WHERE rowid = ?")
                .first;
     }
     return it->second;
@@ -897,6 +941,7 @@ struct TTable::TPrivate {
 };
 
 TTable::TTable(const TDatabase &database, const QString &tableName) : d(std::make_unique<TPrivate>()) {
+  d->Owner = this;
   d->Db = database;
   d->Name = tableName;
   d->Display = QFileInfo(tableName).fileName();
@@ -905,6 +950,7 @@ TTable::TTable(const TDatabase &database, const QString &tableName) : d(std::mak
 }
 
 TTable::TTable(const QString &databaseName, const QString &tableName) : d(std::make_unique<TPrivate>()) {
+  d->Owner = this;
   d->DatabaseName = databaseName;
   d->Name = tableName;
   d->Display = QFileInfo(tableName).fileName();
@@ -970,12 +1016,8 @@ void TTable::Open() {
   d->Lock = std::move(lock);
   try {
     d->Columns = QuotedColumns(d->Schema);
-    d->UpdateSqls.clear();
-    d->InsertSql = InsertRowSql("main", d->Schema);
     d->SetOrder();
-    std::vector<std::string> cols{"rowid"};
-    cols.insert(cols.end(), d->Columns.begin(), d->Columns.end());
-    d->SelectFrom = "SELECT " + JoinSql(cols, ", ") + " FROM t";
+    d->StatementsChanged();
     SetFieldLayout(d->Schema.Fields);
     d->SizeCacheForUpdates();
     d->MasterSeen = false;
@@ -998,8 +1040,7 @@ void TTable::Close() {
   d->SetWindow({});
   d->DropAhead();
   d->Pos = -1;
-  d->Changes.Clear();
-  d->Detached = false;
+  d->LeaveShare();
   d->Conn.reset(); // closing rolls back updates still cached
   d->Lock = TTableLock();
   d->HasRange = false;
@@ -1172,7 +1213,7 @@ int TTable::RecordCount() {
   RequireActive(*this, *this);
   Synchronize();
   if (d->Count < 0) {
-    std::string sql = "SELECT count(*) FROM t";
+    std::string sql = "SELECT count(*) FROM " + d->Tbl;
     if (!d->View.empty())
       sql += " WHERE " + d->View;
     TSqliteConnection &conn = d->C();
@@ -1382,7 +1423,7 @@ void TTable::ScanIntegers(const QStringList &fieldNames,
     const int f = FieldIndexOf(d->Schema, name);
     cols.push_back(f < 0 ? std::string("NULL") : d->Column(f));
   }
-  std::string sql = "SELECT " + JoinSql(cols, ", ") + " FROM t";
+  std::string sql = "SELECT " + JoinSql(cols, ", ") + " FROM " + d->Tbl;
   if (!d->View.empty())
     sql += " WHERE " + d->View;
   sql += " ORDER BY " + d->OrderBy(true);
@@ -1406,7 +1447,7 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
   std::vector<std::string> cols;
   for (size_t i = 0; i < d->Schema.Fields.size(); ++i)
     cols.push_back(d->Column(int(i)));
-  std::string sql = "SELECT " + JoinSql(cols, ", ") + " FROM t";
+  std::string sql = "SELECT " + JoinSql(cols, ", ") + " FROM " + d->Tbl;
   if (!d->View.empty())
     sql += " WHERE " + d->View;
   sql += " ORDER BY " + d->OrderBy(true);
@@ -1510,7 +1551,7 @@ std::int64_t InsertRow(TSqliteConnection &conn, const std::string &insertSql, co
 } // namespace
 
 bool TTable::TPrivate::RowVisible(std::int64_t rowId) {
-  std::string sql = "SELECT 1 FROM t WHERE rowid = ?";
+  std::string sql = "SELECT 1 FROM " + Tbl + " WHERE rowid = ?";
   if (!View.empty())
     sql += " AND " + View;
   TSqliteConnection &conn = C();
@@ -1529,7 +1570,7 @@ void TTable::Post() {
   for (size_t i = 0; i < d->Schema.Fields.size(); ++i) {
     const TFieldDef &f = d->Schema.Fields[i];
     if (f.Type == TFieldType::ftAutoInc && d->Buffer.Cells[i].IsNull()) {
-      sqlite3_stmt *stmt = d->C().Prepare("SELECT coalesce(max(" + d->Column(int(i)) + "), 0) + 1 FROM t");
+      sqlite3_stmt *stmt = d->C().Prepare("SELECT coalesce(max(" + d->Column(int(i)) + "), 0) + 1 FROM " + d->Tbl);
       TStatementReset reset(stmt);
       d->C().Step(stmt);
       d->Buffer.Cells[i] = TSqlValue::FromInt(sqlite3_column_int64(stmt, 0));
@@ -1600,7 +1641,7 @@ void TTable::Delete() {
   const TRow row = *cur;
   d->BeginCachedWrite();
   TSqliteConnection &conn = d->C();
-  sqlite3_stmt *stmt = conn.Prepare("DELETE FROM t WHERE rowid = ?");
+  sqlite3_stmt *stmt = conn.Prepare("DELETE FROM " + d->Tbl + " WHERE rowid = ?");
   sqlite3_bind_int64(stmt, 1, row.RowId);
   conn.Run(stmt);
   if (d->Cached)
@@ -1616,7 +1657,7 @@ void TTable::EmptyTable() {
   if (d->Cached)
     Raise(TDBErrorKind::State, QStringLiteral("Cannot empty a table with cached updates"));
   Cancel();
-  d->C().Exec("DELETE FROM t");
+  d->C().Exec("DELETE FROM " + d->Tbl);
   d->Count = -1;
   First();
 }
@@ -1626,7 +1667,7 @@ void TTable::SetCachedUpdates(bool value) {
     return;
   if (Active() && State() != TDataSetState::dsBrowse)
     Post();
-  d->DropCachedUpdates();
+  d->LeaveShare();
   d->Cached = value;
   d->DropAhead();
   if (!Active())
@@ -1679,6 +1720,10 @@ void TTable::CancelUpdates() {
   d->DropCachedUpdates();
   d->DropAhead();
   d->Count = -1;
+  if (d->Share)
+    for (TTable *m : d->Share->Members)
+      if (m != this && m->d->Detached)
+        m->Refresh();
   First();
 }
 
@@ -1809,15 +1854,17 @@ QString HeldTableName(const std::vector<TTable *> &tables) {
 
 // The tables of one apply. Their changes are written in one transaction over every file that
 // has some: a connection of the apply's own with the files attached, into which each cursor's
-// changes are written again after its own transaction has given way. A single table with
-// changes commits its own transaction as it stands. A failed apply rolls everything back, so
-// that other users can write again, and keeps every change for another apply or a cancel.
+// changes are written again after its own transaction has given way. Changes that are alone in
+// the transaction of a connection (a single table's own, or one its tables share) are
+// committed as they stand. A failed apply rolls everything back, so that other users can
+// write again, and keeps every change for another apply or a cancel.
 struct TTable::TApplySet {
   std::vector<TTable *> Tables;
   std::vector<TTable *> Pending;  // those with changes to write
-  TTable *Own = nullptr;          // the only one, committing its own transaction
+  std::shared_ptr<TSqliteConnection> InPlace; // whose transaction holds the changes as they stand
   std::unique_ptr<TSqliteConnection> Conn;
   std::unique_ptr<TTransaction> Tx; // after Conn: rolled back before the connection closes
+  bool Begun = false;               // writing has begun: leaving unfinished rolls it back
 
   explicit TApplySet(const std::vector<TTable *> &tables) {
     for (TTable *t : tables) {
@@ -1833,7 +1880,10 @@ struct TTable::TApplySet {
   }
   TApplySet(const TApplySet &) = delete;
   TApplySet &operator=(const TApplySet &) = delete;
-  ~TApplySet() { Abandon(); }
+  ~TApplySet() {
+    if (Begun)
+      Abandon();
+  }
 
   size_t Files() const {
     std::set<QString> files;
@@ -1842,48 +1892,75 @@ struct TTable::TApplySet {
     return files.size();
   }
 
+  // Whether every change is in the transaction of one connection, and nothing else is.
+  bool CommitsInPlace() const {
+    if (Pending.empty())
+      return false;
+    const TSqliteConnection *conn = Pending.front()->d->Conn.get();
+    for (TTable *t : Pending)
+      if (t->d->Detached || t->d->Conn.get() != conn)
+        return false;
+    if (const auto &share = Pending.front()->d->Share)
+      for (TTable *m : share->Members)
+        if (!m->d->Changes.Empty() && std::find(Pending.begin(), Pending.end(), m) == Pending.end())
+          return false;
+    return true;
+  }
+
+  bool SharedInPlace() const { return CommitsInPlace() && Pending.front()->d->Share; }
+
+  // A connection on the first table's file with the others' attached; schemas receives the
+  // schema name of each table's file. The tables are ordered durable first: the main file is
+  // one kept durably where there is one, since a commit over several files records them in a
+  // journal flushed as the main file is.
+  static std::unique_ptr<TSqliteConnection> Attached(std::vector<TTable *> &tables, std::vector<std::string> &schemas) {
+    std::stable_partition(tables.begin(), tables.end(), [](TTable *t) { return t->d->Durable; });
+    TTable *const first = tables.front();
+    TSqliteConnection::TOptions o;
+    o.Durable = first->d->Durable;
+    o.LockTimeoutMs = first->d->LockTimeoutMs;
+    auto conn = std::make_unique<TSqliteConnection>(first->d->Path, first->DisplayName(), o);
+    std::map<QString, std::string> schemaOf;
+    schemas.clear();
+    for (TTable *t : tables) {
+      const QString canonical = CanonicalTablePath(t->d->Path);
+      auto it = schemaOf.find(canonical);
+      if (it == schemaOf.end()) {
+        const std::string name = schemaOf.empty() ? std::string("main") : "a" + std::to_string(schemaOf.size());
+        conn->SetTableName(t->DisplayName());
+        if (name != "main") {
+          sqlite3_stmt *attach = conn->Prepare("ATTACH DATABASE ? AS " + name);
+          BindValue(attach, 1, TSqlValue::FromText(t->d->Path));
+          conn->Run(attach);
+          conn->Exec("PRAGMA " + name + (t->d->Durable ? ".synchronous=FULL" : ".synchronous=OFF"));
+        }
+        conn->Exec("PRAGMA " + name + ".cache_size=-262144");
+        it = schemaOf.emplace(canonical, name).first;
+      }
+      schemas.push_back(it->second);
+    }
+    conn->SetTableName(first->DisplayName());
+    return conn;
+  }
+
   // Writes every change, ready to commit. Locked for its commit, the files are kept from
   // other readers as well, so that only a failing disk can stop the commit.
   void Write(bool lockForCommit) {
     if (Pending.empty())
       return;
-    if (Pending.size() == 1 && !Pending[0]->d->Detached) {
-      Own = Pending[0];
+    Begun = true;
+    if (CommitsInPlace()) {
+      InPlace = Pending.front()->d->Conn;
       if (lockForCommit)
-        if (const int rc = sqlite3_db_cacheflush(Own->d->Conn->Handle()); rc != SQLITE_OK)
-          Own->d->Conn->Fail(rc);
+        if (const int rc = sqlite3_db_cacheflush(InPlace->Handle()); rc != SQLITE_OK)
+          InPlace->Fail(rc);
       return;
     }
     if (Files() > FilesPerApply)
       throw EDBEngineError(TDBErrorKind::Other, Pending.front()->DisplayName(),
                            QStringLiteral("At most %1 table files can be applied in one transaction").arg(FilesPerApply));
-    // The main file is one kept durably where there is one: a commit over several files
-    // records them in a journal flushed as the main file is.
-    std::stable_partition(Pending.begin(), Pending.end(), [](TTable *t) { return t->d->Durable; });
-    TTable *const first = Pending.front();
-    TSqliteConnection::TOptions o;
-    o.Durable = first->d->Durable;
-    o.LockTimeoutMs = first->d->LockTimeoutMs;
-    Conn = std::make_unique<TSqliteConnection>(first->d->Path, first->DisplayName(), o);
-    std::map<QString, std::string> schemaOf;
     std::vector<std::string> schemaOfTable;
-    for (TTable *t : Pending) {
-      const QString canonical = CanonicalTablePath(t->d->Path);
-      auto it = schemaOf.find(canonical);
-      if (it == schemaOf.end()) {
-        const std::string name = schemaOf.empty() ? std::string("main") : "a" + std::to_string(schemaOf.size());
-        Conn->SetTableName(t->DisplayName());
-        if (name != "main") {
-          sqlite3_stmt *attach = Conn->Prepare("ATTACH DATABASE ? AS " + name);
-          BindValue(attach, 1, TSqlValue::FromText(t->d->Path));
-          Conn->Run(attach);
-          Conn->Exec("PRAGMA " + name + (t->d->Durable ? ".synchronous=FULL" : ".synchronous=OFF"));
-        }
-        Conn->Exec("PRAGMA " + name + ".cache_size=-262144");
-        it = schemaOf.emplace(canonical, name).first;
-      }
-      schemaOfTable.push_back(it->second);
-    }
+    Conn = Attached(Pending, schemaOfTable);
     // The cursors' own transactions give way to the apply's, and their pages' memory serves
     // the apply's pages.
     for (TTable *t : Pending) {
@@ -1896,17 +1973,18 @@ struct TTable::TApplySet {
       Conn->SetTableName(Pending[i]->DisplayName());
       ReplayCachedChanges(*Conn, schemaOfTable[i], Pending[i]->d->Schema, Pending[i]->d->Changes);
     }
-    Conn->SetTableName(first->DisplayName());
+    Conn->SetTableName(Pending.front()->DisplayName());
   }
 
   void Commit() {
-    if (Own)
-      Own->d->Conn->Exec("COMMIT");
+    if (InPlace)
+      InPlace->Exec("COMMIT");
     else if (Tx)
       Tx->Commit();
     Tx.reset();
     Conn.reset();
-    Own = nullptr;
+    InPlace.reset();
+    Begun = false;
     for (TTable *t : Pending) {
       t->d->Changes.Clear();
       t->d->Detached = false;
@@ -1923,7 +2001,8 @@ struct TTable::TApplySet {
   void Abandon() noexcept {
     Tx.reset();
     Conn.reset();
-    Own = nullptr;
+    InPlace.reset();
+    Begun = false;
     for (TTable *t : Pending) {
       t->d->DetachCachedWrite();
       try {
@@ -1972,7 +2051,10 @@ void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable 
   both.insert(both.end(), copy.begin(), copy.end());
   {
     TTable::TApplySet all(both);
-    if (all.Files() <= FilesPerApply) {
+    // Sides that each hold their changes in a transaction of their own are committed as
+    // they stand rather than written again into one.
+    const bool sidesInPlace = TTable::TApplySet(record).SharedInPlace() && TTable::TApplySet(copy).SharedInPlace();
+    if (all.CommitsInPlace() || (!sidesInPlace && all.Files() <= FilesPerApply)) {
       TTable::TApplySet::Guarded({&all}, [&] {
         all.Write(false);
         all.Commit();
@@ -1997,4 +2079,43 @@ void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable 
                            QStringLiteral("The changes were written, but not their copy: ") + e.Message());
     }
   });
+}
+
+void ShareCachedUpdates(const std::vector<TTable *> &tables) {
+  if (tables.empty())
+    return;
+  for (TTable *t : tables) {
+    if (!t->Active() || !t->d->Cached || t->d->ReadOnly)
+      throw EDBEngineError(TDBErrorKind::State, t->DisplayName(),
+                           QStringLiteral("Only open tables with cached updates can share them"));
+    if (t->d->Share || !t->d->Changes.Empty() || t->d->Conn->InTransaction())
+      throw EDBEngineError(TDBErrorKind::State, t->DisplayName(),
+                           QStringLiteral("Updates can be shared only before the first change"));
+    if (t->State() != TDataSetState::dsBrowse)
+      t->Post();
+  }
+  std::vector<TTable *> members;
+  for (TTable *t : tables)
+    if (std::find(members.begin(), members.end(), t) == members.end())
+      members.push_back(t);
+  std::set<QString> files;
+  for (TTable *t : members)
+    files.insert(CanonicalTablePath(t->d->Path));
+  if (files.size() > FilesPerApply)
+    throw EDBEngineError(TDBErrorKind::Other, members.front()->DisplayName(),
+                         QStringLiteral("At most %1 table files can share their updates").arg(FilesPerApply));
+  std::vector<std::string> schemas;
+  auto share = std::make_shared<TTable::TUpdateShare>();
+  share->Conn = TTable::TApplySet::Attached(members, schemas);
+  share->Members = members;
+  for (size_t i = 0; i < members.size(); ++i) {
+    TTable::TPrivate &d = *members[i]->d;
+    sqlite3_db_release_memory(d.Conn->Handle());
+    d.OwnConn = std::move(d.Conn);
+    d.Conn = share->Conn;
+    d.Share = share;
+    d.Tbl = schemas[i] + ".t";
+    d.StatementsChanged();
+    d.Count = -1;
+  }
 }

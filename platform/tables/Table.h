@@ -136,18 +136,29 @@ private:
   friend class TBatchMove;
   friend void ApplyUpdates(const std::vector<TTable *> &tables);
   friend void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);
+  friend void ShareCachedUpdates(const std::vector<TTable *> &tables);
   struct TApplySet; // the tables of one apply and the transaction that writes them
+  struct TUpdateShare;
   TSqliteConnection &Connection();
   struct TPrivate;
   std::unique_ptr<TPrivate> d;
 };
 
+// Lets open tables with cached updates and no change yet write them through one connection
+// with all their files attached (at most eleven), in one transaction begun at the first change
+// of any of them: an apply of every one of them that has changes then commits that
+// transaction instead of writing the changes again. The first change locks every file of the
+// set against other writers. Cancelling one table's updates, or closing it, while others of
+// the set have some, leaves theirs to an apply that writes them again. Closing the table or
+// ending its cached updates takes it out of the set.
+void ShareCachedUpdates(const std::vector<TTable *> &tables);
 // Applies the cached updates of several tables in one transaction over all their files:
 // either every change is written or none (the error names the table that failed).
 void ApplyUpdates(const std::vector<TTable *> &tables);
 // Applies the updates of tables that record a change and of tables that keep a copy
 // following it (a network database and its working copy): in one transaction when their
-// files fit in one; otherwise each side in a transaction of its own, both written before
+// files fit in one and the two sides do not each share their updates in a transaction of
+// their own (ShareCachedUpdates); otherwise each side in a transaction of its own, both written before
 // either commits, with the copy's files locked for their commit first, so that once the
 // record has committed nothing but a failing disk can keep the copy from committing. Any
 // earlier failure leaves every file of both sides as it was and the updates pending.

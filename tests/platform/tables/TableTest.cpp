@@ -447,13 +447,17 @@ TEST_F(TableTest, AScanOfIntegersVisitsTheRowsInViewWithTheirBookmarks) {
 
 namespace {
 
-// An element table and a key table with cached updates, the element's name already changed.
+// An element table and a key table with cached updates, shared or each in its own
+// transaction, the element's name already changed.
 struct TCachedElementAndKeys {
-  explicit TCachedElementAndKeys(const TDatabase &db) : Data(db, "ED000001000000"), Keys(db, "LIB_KT") {
+  explicit TCachedElementAndKeys(const TDatabase &db, bool shared = false)
+      : Data(db, "ED000001000000"), Keys(db, "LIB_KT") {
     for (TTable *t : {&Data, &Keys}) {
       t->SetCachedUpdates(true);
       t->Open();
     }
+    if (shared)
+      ShareCachedUpdates({&Data, &Keys});
     Data.Edit();
     Data.FieldByName("ELEMENT_NAME").SetAsString("NEW");
     Data.Post();
@@ -514,17 +518,21 @@ TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
 }
 
 // The disk fails while the updates of an element table and a key table are committed, on the
-// one file or the other: neither file takes any of them, both are free for other users at
-// once, and the updates wait, refusing further changes, to be applied again or cancelled.
+// one file or the other, whether the two share their updates or not: neither file takes any of
+// them, both are free for other users at once, and the updates wait, refusing further
+// changes, to be applied again or cancelled.
 TEST_F(TableTest, ADiskFailingOnEitherFileOfAnApplyWritesNeither) {
   struct TCase {
     const char *FailingFile;
     bool ApplyAgain;
+    bool Shared;
   };
   TSession::Default().SetPrivateDir(Root() + "/private"); // the files below are kept durably
-  for (const TCase &c : {TCase{"LIB_KT.DB", true}, TCase{"ED000001000000.DB", false}}) {
-    SCOPED_TRACE(c.FailingFile);
-    const QString folder = Root() + "/" + c.FailingFile + (c.ApplyAgain ? "-again" : "-cancel");
+  for (const TCase &c : {TCase{"LIB_KT.DB", true, false}, TCase{"ED000001000000.DB", false, false},
+                         TCase{"LIB_KT.DB", false, true}, TCase{"ED000001000000.DB", true, true}}) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.FailingFile).arg(c.Shared).toStdString());
+    const QString folder = Root() + "/" + c.FailingFile + (c.ApplyAgain ? "-again" : "-cancel") +
+                           (c.Shared ? "-shared" : "");
     QDir().mkpath(folder);
     const TDatabase db(folder);
     db.CreateTable("ED000001000000.DB", ElementSchema());
@@ -563,7 +571,7 @@ TEST_F(TableTest, ADiskFailingOnEitherFileOfAnApplyWritesNeither) {
     };
 
     TFailingTableWrites disk;
-    TCachedElementAndKeys cached(db);
+    TCachedElementAndKeys cached(db, c.Shared);
     TTable &data = cached.Data;
     TTable &keys = cached.Keys;
     addRow(data, elementKey, 2);
@@ -605,72 +613,151 @@ TEST_F(TableTest, ADiskFailingOnEitherFileOfAnApplyWritesNeither) {
   }
 }
 
-// A record of six tables and a copy of six that follows it. A copy file that cannot be
-// committed (another program reads it) keeps the record from being written too: once it
-// can, both are written; cancelled instead, both are left as they were.
-TEST_F(TableTest, ARecordAndItsCopyApplyTogether) {
-  QDir().mkpath(Root() + "/copy");
-  const TDatabase copyDb(Root() + "/copy");
-  std::vector<std::unique_ptr<TTable>> record, copy;
-  const auto add = [](TTable &t, int seqNo) {
+// Tables sharing their updates: the first change keeps other writers out of every file of the
+// set; cancelling one table's updates, or applying another's alone, leaves the rest of the
+// changes to a later apply, which writes them.
+TEST_F(TableTest, TablesSharingTheirUpdatesKeepEachOthersChanges) {
+  Db().CreateTable("LIB_KT.DB", GraphicsSchema());
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "OLD"}});
+  const auto addKey = [](TTable &t, int seqNo) {
     t.Append();
     for (const char *f : {"NETID", "TYPECODE", "PHASE", "RECTYPE"})
       t.FieldByName(f).SetAsInteger(1);
     t.FieldByName("SEQNO").SetAsInteger(seqNo);
     t.Post();
   };
-  const auto open = [](const TDatabase &db, const QString &name) {
-    db.CreateTable(name, GraphicsSchema());
-    auto t = std::make_unique<TTable>(db, name);
-    t->SetCachedUpdates(true);
-    t->Open();
-    return t;
-  };
-  for (int i = 0; i < 6; ++i) {
-    record.push_back(open(Db(), QStringLiteral("R%1.DB").arg(i)));
-    copy.push_back(open(copyDb, QStringLiteral("C%1.DB").arg(i)));
-  }
-  const auto raw = [](const std::vector<std::unique_ptr<TTable>> &tables) {
-    std::vector<TTable *> r;
-    for (const auto &t : tables)
-      r.push_back(t.get());
-    return r;
-  };
-  const auto rowsIn = [](const TDatabase &db, const QString &name) {
-    TTable t(db, name);
+  const auto keyRows = [&] {
+    TTable t(Db(), "LIB_KT");
     t.Open();
     return t.RecordCount();
   };
-  const auto expectRows = [&](int rows) {
+  const auto savedName = [&] {
+    TTable t(Db(), "ED000001000000");
+    t.Open();
+    return t.FieldByName("ELEMENT_NAME").AsString();
+  };
+  const auto rename = [](TTable &t, const char *name) {
+    t.Edit();
+    t.FieldByName("ELEMENT_NAME").SetAsString(name);
+    t.Post();
+  };
+  TCachedElementAndKeys cached(Db(), true);
+  TTable &data = cached.Data;
+  TTable &keys = cached.Keys;
+  TTable other(Db(), "LIB_KT");
+  other.Open();
+  const auto otherAdds = [&] {
+    other.Append();
+    for (const char *f : {"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE"})
+      other.FieldByName(f).SetAsInteger(9);
+    other.Post();
+  };
+  EXPECT_EQ(KindOf(otherAdds), TDBErrorKind::Locked); // the element's change holds the key table
+  other.Cancel();
+  addKey(keys, 1);
+  EXPECT_EQ(keys.RecordCount(), 1);
+  EXPECT_EQ(keyRows(), 0);
+
+  data.CancelUpdates();
+  EXPECT_EQ(data.FieldByName("ELEMENT_NAME").AsString(), "OLD");
+  EXPECT_TRUE(keys.UpdatesPending());
+  keys.ApplyUpdates();
+  EXPECT_EQ(keyRows(), 1);
+  EXPECT_EQ(savedName(), "OLD");
+
+  rename(data, "NEW");
+  addKey(keys, 2);
+  data.ApplyUpdates();
+  EXPECT_EQ(savedName(), "NEW");
+  EXPECT_EQ(keyRows(), 1);
+  EXPECT_TRUE(keys.UpdatesPending());
+  keys.ApplyUpdates();
+  EXPECT_EQ(keyRows(), 2);
+
+  rename(data, "LAST");
+  addKey(keys, 3);
+  ApplyUpdates({&data, &keys});
+  EXPECT_EQ(savedName(), "LAST");
+  EXPECT_EQ(keyRows(), 3);
+  EXPECT_EQ(keys.RecordCount(), 3);
+  otherAdds();
+  EXPECT_EQ(keyRows(), 4);
+}
+
+// A record of six tables and a copy of six that follows it. A copy file that cannot be
+// committed (another program reads it) keeps the record from being written too: once it
+// can, both are written; cancelled instead, both are left as they were. So it is when each
+// side shares its updates in a transaction of its own.
+TEST_F(TableTest, ARecordAndItsCopyApplyTogether) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared);
+    QDir().mkpath(Root() + "/copy" + (shared ? "-shared" : ""));
+    const TDatabase copyDb(Root() + "/copy" + (shared ? "-shared" : ""));
+    std::vector<std::unique_ptr<TTable>> record, copy;
+    const auto add = [](TTable &t, int seqNo) {
+      t.Append();
+      for (const char *f : {"NETID", "TYPECODE", "PHASE", "RECTYPE"})
+        t.FieldByName(f).SetAsInteger(1);
+      t.FieldByName("SEQNO").SetAsInteger(seqNo);
+      t.Post();
+    };
+    const auto open = [](const TDatabase &db, const QString &name) {
+      db.CreateTable(name, GraphicsSchema());
+      auto t = std::make_unique<TTable>(db, name);
+      t->SetCachedUpdates(true);
+      t->Open();
+      return t;
+    };
     for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(rowsIn(Db(), QStringLiteral("R%1.DB").arg(i)), rows) << i;
-      EXPECT_EQ(rowsIn(copyDb, QStringLiteral("C%1.DB").arg(i)), rows) << i;
+      record.push_back(open(Db(), QStringLiteral("R%1%2.DB").arg(i).arg(int(shared))));
+      copy.push_back(open(copyDb, QStringLiteral("C%1.DB").arg(i)));
     }
-  };
-  const auto failWhileC5IsRead = [&] {
-    const THeldReadLock program(copyDb.TablePath("C5.DB"));
-    EXPECT_THROW(ApplyUpdates(raw(record), raw(copy)), EDBEngineError);
-  };
-  for (int i = 0; i < 6; ++i) {
-    add(*record[size_t(i)], 1);
-    add(*copy[size_t(i)], 1);
+    const auto raw = [](const std::vector<std::unique_ptr<TTable>> &tables) {
+      std::vector<TTable *> r;
+      for (const auto &t : tables)
+        r.push_back(t.get());
+      return r;
+    };
+    if (shared) {
+      ShareCachedUpdates(raw(record));
+      ShareCachedUpdates(raw(copy));
+    }
+    const auto rowsIn = [](const TDatabase &db, const QString &name) {
+      TTable t(db, name);
+      t.Open();
+      return t.RecordCount();
+    };
+    const auto expectRows = [&](int rows) {
+      for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(rowsIn(Db(), QStringLiteral("R%1%2.DB").arg(i).arg(int(shared))), rows) << i;
+        EXPECT_EQ(rowsIn(copyDb, QStringLiteral("C%1.DB").arg(i)), rows) << i;
+      }
+    };
+    const auto failWhileC5IsRead = [&] {
+      const THeldReadLock program(copyDb.TablePath("C5.DB"));
+      EXPECT_THROW(ApplyUpdates(raw(record), raw(copy)), EDBEngineError);
+    };
+    for (int i = 0; i < 6; ++i) {
+      add(*record[size_t(i)], 1);
+      add(*copy[size_t(i)], 1);
+    }
+    failWhileC5IsRead();
+    for (int i = 0; i < 6; ++i)
+      EXPECT_TRUE(record[size_t(i)]->UpdatesPending()) << i;
+    ApplyUpdates(raw(record), raw(copy));
+    expectRows(1);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_FALSE(copy[size_t(i)]->UpdatesPending()) << i;
+      add(*record[size_t(i)], 2);
+      add(*copy[size_t(i)], 2);
+    }
+    failWhileC5IsRead();
+    for (const auto &t : record)
+      t->CancelUpdates();
+    for (const auto &t : copy)
+      t->CancelUpdates();
+    expectRows(1);
   }
-  failWhileC5IsRead();
-  for (int i = 0; i < 6; ++i)
-    EXPECT_TRUE(record[size_t(i)]->UpdatesPending()) << i;
-  ApplyUpdates(raw(record), raw(copy));
-  expectRows(1);
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_FALSE(copy[size_t(i)]->UpdatesPending()) << i;
-    add(*record[size_t(i)], 2);
-    add(*copy[size_t(i)], 2);
-  }
-  failWhileC5IsRead();
-  for (const auto &t : record)
-    t->CancelUpdates();
-  for (const auto &t : copy)
-    t->CancelUpdates();
-  expectRows(1);
 }
 
 TEST_F(TableTest, ACachedTableKeepsOtherWritersOutUntilItsUpdatesEnd) {
