@@ -14,14 +14,22 @@
 
 namespace {
 
-// LIBRARY_1 and LIBRARY_2 of the first row of a network table.
+// A library named without a folder lives beside the network database.
+QString LibraryInNetworkFolder(const QString &name) {
+  if (name.isEmpty() || !LibraryPathPart(name).isEmpty())
+    return name;
+  return AddTrailingBackslash(ProgramSettings.NetDBPath) + name;
+}
+
+// LIBRARY_1 and LIBRARY_2 of the first row of a network table, each with its folder.
 std::pair<QString, QString> ReadLibraryNames(const QString &networkTableName) {
   TTable table(WorkingDBAlias, networkTableName);
   table.SetReadOnly(true);
   table.Open();
   table.First();
-  std::pair<QString, QString> names{table.FieldByName(QStringLiteral("LIBRARY_1")).AsString().trimmed(),
-                                    table.FieldByName(QStringLiteral("LIBRARY_2")).AsString().trimmed()};
+  std::pair<QString, QString> names{
+      LibraryInNetworkFolder(table.FieldByName(QStringLiteral("LIBRARY_1")).AsString().trimmed()),
+      LibraryInNetworkFolder(table.FieldByName(QStringLiteral("LIBRARY_2")).AsString().trimmed())};
   table.Close();
   return names;
 }
@@ -46,10 +54,7 @@ TNetLibrary::TNetLibrary(int networkId) : TNetLibrary(MakeNetworkTableName(netwo
 
 TNetLibrary::TNetLibrary(const QString &networkTableName) {
   const auto [library1, library2] = ReadLibraryNames(networkTableName);
-  QString folder1 = LibraryPathPart(library1);
-  if (folder1.isEmpty())
-    folder1 = ProgramSettings.NetDBPath;
-  FLibrary1 = MakeClosedLibrary(LibraryFilePart(library1), folder1);
+  FLibrary1 = MakeClosedLibrary(LibraryFilePart(library1), LibraryPathPart(library1));
   if (!library2.isEmpty())
     FLibrary2 = MakeClosedLibrary(LibraryFilePart(library2), LibraryPathPart(library2));
 }

@@ -20,6 +20,7 @@
 #include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
+#include "tests/support/SampleProgram.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -30,61 +31,7 @@
 
 namespace {
 
-// A fresh installation started with the data the build wrote: the program starts in the
-// shipped sample network database and shows its first network.
-class SampleNetworkStartTest : public TempEnvTest {
-protected:
-  void SetUp() override {
-    TempEnvTest::SetUp();
-    FSavedDatabase = {ProgramSettings.NetworkDB.Text(), ProgramSettings.NetworkDBFile.Text()};
-    // What the database check traces says why it complained.
-    KavroMonitor().SetSink([this](const QString &line, int) { Traced << line; });
-  }
-  void TearDown() override {
-    KavroMonitor().SetSink(nullptr);
-    if (Main)
-      for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot)
-        if (TShellDiagramWindow *w = Main->GetDiagramWindow(slot)) {
-          static_cast<TNetDiagWin *>(w)->ClearChangeFlags();
-          w->Close();
-        }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Main.reset();
-    for (auto &network : NetworkSlots())
-      network.reset();
-    SetDiagramWindowFactory(nullptr);
-    FreeElements();
-    FreeConfigTable();
-    FreeMessageTable();
-    MainWindowState = {};
-    for (const char *alias : {"ConfigDB", "WorkingDB", "NetworkDB"})
-      TSession::Default().DeleteAlias(alias);
-    // The start-up chose the sample network database; the tests that follow start without it.
-    ProgramSettings.NetworkDB = FSavedDatabase.first;
-    ProgramSettings.NetworkDBFile = FSavedDatabase.second;
-    TempEnvTest::TearDown();
-  }
-  std::pair<QString, QString> FSavedDatabase;
-
-  // Starts the program as on a fresh installation; the window that shows the sample network.
-  TNetDiagWin *StartWithSample() {
-    const TStartupReport stage1 = StartupStage1();
-    TqvAppInstanceControl control;
-    control.MappingName = QStringLiteral("KAVRO_SampleNetworkStartTest_%1").arg(QCoreApplication::applicationPid());
-    TStartupStage2Report stage2 = StartupStage2(control);
-    NoDatabaseBeforeWindows = ProgramSettings.NetworkDB.Text().isEmpty();
-    InstallDiagramWindows();
-    Main = std::make_unique<TMainAppWin>();
-    StartupStage2Windows(*Main, stage1, stage2);
-    Steps = stage2.Steps.join('\n');
-    return static_cast<TNetDiagWin *>(Main->ActiveWindow());
-  }
-
-  std::unique_ptr<TMainAppWin> Main;
-  QStringList Traced;
-  QString Steps;
-  bool NoDatabaseBeforeWindows = false;
-};
+using SampleNetworkStartTest = SampleProgramTest;
 
 // The element rows of a working table by type code.
 std::map<int, int> RowsByTypecode(const QString &tableName) {

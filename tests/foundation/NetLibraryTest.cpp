@@ -28,6 +28,10 @@ TEST_F(NetLibraryTest, BareLibraryNameOpensInTheNetworkDatabaseFolder) {
   EXPECT_EQ(net.KeyVersion, 3);
   EXPECT_TRUE(net.IsCurrentVersion);
   EXPECT_EQ(net.LibraryFolder, NetDBFolder() + "/");
+  // The studies open the network's libraries by these names: the same folder.
+  const TLibraryNames names(17);
+  EXPECT_EQ(names.GetPath(1), NetDBFolder() + "/");
+  EXPECT_EQ(names.GetFileName(1), "MYLIB");
   EXPECT_TRUE(Boxes.Requests().empty());
 }
 

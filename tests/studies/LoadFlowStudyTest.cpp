@@ -717,7 +717,7 @@ TEST_F(LoadFlowRealEngineTest, TheRunShowsItsResultsOnTheDiagram) {
   const TElementHeaderRec *busbar2 = Window->Headers().FindElement(tcBusbar, 2);
   ASSERT_TRUE(busbar2 && busbar2->ResultTexts[0]);
   ASSERT_EQ(busbar2->ResultTexts[0]->size(), 1);
-  EXPECT_NEAR(busbar2->ResultTexts[0]->first().toDouble(), 0.957344498, 5e-5);
+  EXPECT_NEAR(busbar2->ResultTexts[0]->first().toDouble(), 0.957344498, 5e-5) << busbar2->ResultTexts[0]->first().toStdString();
 }
 
 

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "diagram/NetDiagWin.h"
+#include "foundation/AppInstanceControl.h"
+#include "foundation/ConfigTable.h"
+#include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
+#include "network/Elements.h"
+#include "network/Network.h"
+#include "office/core/KavroMonitor.h"
+#include "platform/tables/Session.h"
+#include "shell/MainAppWin.h"
+#include "shell/Startup.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+// The program as on a fresh installation, started in-process with the data the build wrote: it
+// takes the shipped sample network database and shows its first network. Every diagram window
+// is closed without questions and the program's settings are put back to a fresh start's.
+class SampleProgramTest : public TempEnvTest {
+protected:
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    FSavedDatabase = {ProgramSettings.NetworkDB.Text(), ProgramSettings.NetworkDBFile.Text()};
+    // What the database check traces says why it complained.
+    KavroMonitor().SetSink([this](const QString &line, int) { Traced << line; });
+  }
+  void TearDown() override {
+    KavroMonitor().SetSink(nullptr);
+    if (Main)
+      for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot)
+        if (TShellDiagramWindow *w = Main->GetDiagramWindow(slot)) {
+          static_cast<TNetDiagWin *>(w)->ClearChangeFlags();
+          w->Close();
+        }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Main.reset();
+    for (auto &network : NetworkSlots())
+      network.reset();
+    SetDiagramWindowFactory(nullptr);
+    FreeElements();
+    FreeConfigTable();
+    FreeMessageTable();
+    MainWindowState = {};
+    for (const char *alias : {"ConfigDB", "WorkingDB", "NetworkDB"})
+      TSession::Default().DeleteAlias(alias);
+    // The start-up loaded the sample user's settings and chose the sample network database;
+    // the tests that follow start without them.
+    ProgramSettings = TProgramSettings();
+    ProgramSettings.NetworkDB = FSavedDatabase.first;
+    ProgramSettings.NetworkDBFile = FSavedDatabase.second;
+    TempEnvTest::TearDown();
+  }
+
+  // Starts the program; the window that shows the sample network.
+  TNetDiagWin *StartWithSample() {
+    const TStartupReport stage1 = StartupStage1();
+    TqvAppInstanceControl control;
+    control.MappingName = QStringLiteral("KAVRO_SampleProgramTest_%1").arg(QCoreApplication::applicationPid());
+    TStartupStage2Report stage2 = StartupStage2(control);
+    NoDatabaseBeforeWindows = ProgramSettings.NetworkDB.Text().isEmpty();
+    InstallDiagramWindows();
+    Main = std::make_unique<TMainAppWin>();
+    StartupStage2Windows(*Main, stage1, stage2);
+    Steps = stage2.Steps.join('\n');
+    return static_cast<TNetDiagWin *>(Main->ActiveWindow());
+  }
+
+  std::unique_ptr<TMainAppWin> Main;
+  QStringList Traced;
+  QString Steps;
+  bool NoDatabaseBeforeWindows = false;
+
+private:
+  std::pair<QString, QString> FSavedDatabase;
+};
