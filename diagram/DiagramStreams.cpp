@@ -3,13 +3,15 @@
 #include "foundation/ElementTypes.h"
 #include "network/core/DiagramCollections.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
-enum TStreamTag : uint8_t { tagInt8 = 2, tagInt16 = 3, tagInt32 = 4, tagFalse = 8, tagTrue = 9 };
+enum TStreamTag : uint8_t { tagInt8 = 2, tagInt16 = 3, tagInt32 = 4, tagFalse = 8, tagTrue = 9, tagUtf8String = 20 };
 
 int32_t ReadCount(TDiagramStreamReader &reader) {
   const int32_t count = reader.ReadInteger();
@@ -36,6 +38,14 @@ void TDiagramStreamWriter::WriteInteger(int32_t value) {
 }
 
 void TDiagramStreamWriter::WriteBoolean(bool value) { FBytes.append(char(value ? tagTrue : tagFalse)); }
+
+void TDiagramStreamWriter::WriteString(const QString &value) {
+  const QByteArray text = value.toUtf8();
+  FBytes.append(char(tagUtf8String));
+  for (int b = 0; b < 4; ++b)
+    FBytes.append(char((uint32_t(text.size()) >> (8 * b)) & 0xFF));
+  FBytes.append(text);
+}
 
 uint8_t TDiagramStreamReader::Byte() {
   if (FPos >= FBytes.size())
@@ -67,6 +77,21 @@ bool TDiagramStreamReader::ReadBoolean() {
   if (tag != tagTrue && tag != tagFalse)
     throw EDiagramStream(QStringLiteral("Boolean expected at byte %1 of diagram stream, tag %2").arg(at).arg(tag));
   return tag == tagTrue;
+}
+
+QString TDiagramStreamReader::ReadString() {
+  const qsizetype at = FPos;
+  const uint8_t tag = Byte();
+  if (tag != tagUtf8String)
+    throw EDiagramStream(QStringLiteral("Text expected at byte %1 of diagram stream, tag %2").arg(at).arg(tag));
+  uint32_t length = 0;
+  for (int b = 0; b < 4; ++b)
+    length |= uint32_t(Byte()) << (8 * b);
+  if (length > uint32_t(FBytes.size() - FPos))
+    throw EDiagramStream(QStringLiteral("Text of %1 bytes at byte %2 runs past the end of the diagram stream").arg(length).arg(at));
+  const QString text = QString::fromUtf8(FBytes.constData() + FPos, qsizetype(length));
+  FPos += qsizetype(length);
+  return text;
 }
 
 void WriteHeader(TDiagramStreamWriter &w, const TElementHeaderRec &h) {
@@ -171,4 +196,107 @@ void LoadProtLinks(const QByteArray &bytes, TProtLinkColl &links) {
   links.Clear();
   for (const TProtLinkRec &link : read)
     links.AddLink(link.Device, link.ParentType, link.Parent, link.ElementType, link.Element, link.Shown != 0);
+}
+
+namespace {
+
+void WriteDrawRecord(TDiagramStreamWriter &w, const TDrawElementRec &r) {
+  for (int32_t v : {r.Typecode, r.SeqNo, r.Subtype, r.ModelKind, r.DocListState, int32_t(r.Orientation),
+                    int32_t(r.Changed), int32_t(r.Withstand), r.Spare})
+    w.WriteInteger(v);
+  w.WriteBoolean(r.PointList.has_value());
+  if (r.PointList)
+    for (const QPoint &p : *r.PointList) {
+      w.WriteInteger(p.x());
+      w.WriteInteger(p.y());
+    }
+  for (int32_t v : {r.SymbolSegment, int32_t(r.AvrFlag), int32_t(r.GovernorFlag)})
+    w.WriteInteger(v);
+  w.WriteBoolean(r.Text.has_value());
+  if (r.Text)
+    w.WriteString(*r.Text);
+  w.WriteInteger(r.TextAttr.RecType);
+  w.WriteString(r.TextAttr.FontName);
+  for (int32_t v : {r.TextAttr.Size, r.TextAttr.Style, r.TextAttr.Colour, r.TextAttr.BgColour, r.TextAttr.Rotation,
+                    r.Width, r.Height, r.SymbolX, r.SymbolY})
+    w.WriteInteger(v);
+  w.WriteString(r.Name);
+  for (int32_t v : {r.IdX, r.IdY, r.IdTextWidth, r.IdTextHeight, r.ParentTypecode, r.ParentSeqNo, r.Busbar1,
+                    r.Busbar2, r.LineSections, int32_t(r.WindingCount), r.WindingOffsetX, r.WindingOffsetY})
+    w.WriteInteger(v);
+  for (const auto *labels : {&r.ResX, &r.ResY})
+    for (int32_t v : *labels)
+      w.WriteInteger(v);
+}
+
+void ReadDrawRecord(TDiagramStreamReader &rd, TDrawElementRec &r) {
+  r = TDrawElementRec{};
+  for (int32_t *v : {&r.Typecode, &r.SeqNo, &r.Subtype, &r.ModelKind, &r.DocListState})
+    *v = rd.ReadInteger();
+  for (uint8_t *b : {&r.Orientation, &r.Changed, &r.Withstand})
+    *b = uint8_t(rd.ReadInteger());
+  r.Spare = rd.ReadInteger();
+  if (rd.ReadBoolean()) {
+    r.PointList.emplace();
+    for (QPoint &p : *r.PointList) {
+      const int x = rd.ReadInteger();
+      p = {x, rd.ReadInteger()};
+    }
+  }
+  r.SymbolSegment = rd.ReadInteger();
+  r.AvrFlag = uint8_t(rd.ReadInteger());
+  r.GovernorFlag = uint8_t(rd.ReadInteger());
+  if (rd.ReadBoolean())
+    r.Text = rd.ReadString();
+  r.TextAttr.RecType = rd.ReadInteger();
+  r.TextAttr.FontName = rd.ReadString();
+  for (int32_t *v : {&r.TextAttr.Size, &r.TextAttr.Style, &r.TextAttr.Colour, &r.TextAttr.BgColour,
+                     &r.TextAttr.Rotation, &r.Width, &r.Height, &r.SymbolX, &r.SymbolY})
+    *v = rd.ReadInteger();
+  r.Name = rd.ReadString();
+  for (int32_t *v : {&r.IdX, &r.IdY, &r.IdTextWidth, &r.IdTextHeight, &r.ParentTypecode, &r.ParentSeqNo,
+                     &r.Busbar1, &r.Busbar2, &r.LineSections})
+    *v = rd.ReadInteger();
+  r.WindingCount = uint8_t(rd.ReadInteger());
+  r.WindingOffsetX = rd.ReadInteger();
+  r.WindingOffsetY = rd.ReadInteger();
+  for (auto *labels : {&r.ResX, &r.ResY})
+    for (int32_t &v : *labels)
+      v = rd.ReadInteger();
+}
+
+} // namespace
+
+QByteArray StoreDrawRecords(const TDrawRecordCollection &records) {
+  TDiagramStreamWriter writer;
+  writer.WriteInteger(records.Count());
+  records.Walk([&writer](TDrawElementRec &rec) { WriteDrawRecord(writer, rec); }, true);
+  return writer.Bytes();
+}
+
+void LoadDrawRecords(const QByteArray &bytes, TDrawRecordCollection &records) {
+  TDiagramStreamReader reader(bytes);
+  const int32_t count = ReadCount(reader);
+  std::vector<std::unique_ptr<TDrawElementRec>> read;
+  for (int32_t i = 0; i < count; ++i) {
+    auto rec = std::make_unique<TDrawElementRec>();
+    ReadDrawRecord(reader, *rec);
+    read.push_back(std::move(rec));
+  }
+  std::vector<std::pair<int32_t, int32_t>> keys;
+  keys.reserve(read.size());
+  for (const auto &rec : read)
+    keys.emplace_back(rec->Typecode, rec->SeqNo);
+  std::sort(keys.begin(), keys.end());
+  for (int i = records.Count() - 1; i >= 0; --i) {
+    const TDrawElementRec &held = *records.GetItem(i);
+    if (!std::binary_search(keys.begin(), keys.end(), std::pair(held.Typecode, held.SeqNo)))
+      records.DeleteAt(i);
+  }
+  for (auto &rec : read) {
+    if (TDrawElementRec *held = records.FindElement(rec->Typecode, rec->SeqNo))
+      *held = std::move(*rec);
+    else
+      records.Insert(std::move(rec));
+  }
 }

@@ -83,6 +83,10 @@ struct TDiagramWindowHooks {
   };
   std::function<bool(TNetDiagWin &, TProtectionStudyState &state)> RunningProtectionStudy;
   std::function<bool(TNetDiagWin &)> TransientStudyFormEnabled;
+  // The post-protection study that a protection display starts as it enters mode 9; its object
+  // is freed when the display is cleared.
+  std::function<void(TNetDiagWin &)> StartPostProtectionStudy;
+  std::function<void(TNetDiagWin &)> FreePostProtectionStudy;
 };
 TDiagramWindowHooks &DiagramWindowHooks();
 
@@ -254,6 +258,10 @@ public:
   void RefreshNeutralEarths();
   void ScrollToSummaryBox();
   QString LookupStudyTitle() const;
+  // The listing of the shown study (count: the listing's number); it closes with the display.
+  void ShowStudyListingForm(int count);
+  void CloseStudyListingForm();
+  QWidget *StudyListingForm() const { return FStudyListing; }
   // The result loaders' way in: one element's labels and highlight flags (see ResultsLoader.h).
   void SetElementResults(int32_t typeCode, int32_t seqNo, const QStringList *lines, int32_t packedFlags);
   int ShownStudyStage() const override { return FShownStudyStage; }
@@ -267,14 +275,17 @@ public:
   bool Flashing() const { return FFlashing; }
   // Asks the next display to show the study's own result forms again.
   void SetShowResultForms(bool show) { FShowResultForms = show; }
-  // Copies of the window's collections in private temporary files, each file unique; the
-  // graphics copy kept by a transient display is restored when its display is cleared.
+  // Copies of the window's collections and of the network's drawn records in private temporary
+  // files, each file unique; the graphics copy kept by a transient display is restored when
+  // its display is cleared.
   QString BackupGraphics(bool keep);
   void RestoreGraphics(const QString &name);
   QString BackupHotspots() const;
   void RestoreHotspots(const QString &name);
   QString BackupProtLinks() const;
   void RestoreProtLinks(const QString &name);
+  QString BackupNetworkElements() const;
+  void RestoreNetworkElements(const QString &name);
   const QString &GraphicsBackupFile() const { return FGraphicsBackupFile; }
 
   // The summary box of the shown study: a panel on the window at a position in diagram units,
@@ -562,6 +573,7 @@ private:
 
   QImage FImage;
   QPointer<TZoomWin> FOverview;
+  QPointer<QWidget> FStudyListing;
   QScrollBar *FHBar;
   QScrollBar *FVBar;
   QMenu *FPopupMenu;

@@ -1,5 +1,6 @@
 #include "diagram/NetDiagWin.h"
 
+#include "components/listings/Frm_StudyListing.h"
 #include "diagram/DiagramStreams.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/ResultsLoader.h"
@@ -8,10 +9,12 @@
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
 #include "network/Element.h"
 #include "network/Elements.h"
 #include "network/Network.h"
 #include "network/core/HotspotCollection.h"
+#include "network/core/SegmentColl.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -20,7 +23,6 @@
 #include "platform/tables/TableNames.h"
 #include "shell/MainAppWin.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QMouseEvent>
@@ -45,14 +47,6 @@ bool KeepsDisplayOnReshow(int shownType, int newType) {
 uint8_t &ResultLabelStyle(TElementHeaderRec &header, int label) {
   return label == 1 ? header.DirectionFirst : label == 2 ? header.DirectionLast : header.ThirdLabelStyle;
 }
-
-class TResultsCursor {
-public:
-  TResultsCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TResultsCursor() { QApplication::restoreOverrideCursor(); }
-  TResultsCursor(const TResultsCursor &) = delete;
-  TResultsCursor &operator=(const TResultsCursor &) = delete;
-};
 
 // The time as a file date: two seconds a step, so two backups may share it.
 uint32_t ResultsBackupFileDate(const QDateTime &time) {
@@ -168,7 +162,7 @@ void TNetDiagWin::ShowResults(int studyType, int studySeq, int stage) {
     show(*this, studyType, studySeq, stage);
     return;
   }
-  TResultsCursor cursor;
+  TWaitCursor cursor;
   FLoadingResults = true;
   FResultsIdle = false;
   try {
@@ -199,8 +193,11 @@ void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {
     FShownStudySeq = studySeq;
     FShownStudyStage = stage;
     ShowSummaryResults(studyType, studySeq, stage);
-    if (studyType == stProtectionCoordination && FMode != ModeProtectionResults && FMode != ModeStabilityPick)
+    if (studyType == stProtectionCoordination && FMode != ModeProtectionResults && FMode != ModeStabilityPick) {
       SetMode(ModeProtectionResults);
+      if (const auto &start = DiagramWindowHooks().StartPostProtectionStudy)
+        start(*this);
+    }
     LoadElementResults();
   }
   FNetwork->LoadStudyTexts(*FHeaders, stage, studySeq, studyType, FStateId, *FHotspots);
@@ -283,6 +280,7 @@ void TNetDiagWin::ClearElementResults() {
     }
   }
   FFlashing = false;
+  CloseStudyListingForm();
   UpdateScrollBars();
   DiscardUnsavedResults();
 }
@@ -343,6 +341,8 @@ void TNetDiagWin::ClearDiagramResults(bool closeForms) {
   if (FOwner.ActiveWindow() == this)
     FOwner.SetActiveDiagramWindow(this);
   FOwner.UpdateDiagramCaptions();
+  if (const auto &free = DiagramWindowHooks().FreePostProtectionStudy)
+    free(*this);
 }
 
 // The forms that show one study's results belong to that display and go with it.
@@ -350,7 +350,7 @@ void TNetDiagWin::CloseStudyForms() {}
 
 void TNetDiagWin::ShowElementData() {
   ClearDiagramResults(true);
-  TResultsCursor cursor;
+  TWaitCursor cursor;
   std::unique_ptr<TResultsLoader> loader = CreateResultsLoader(stElementData, *this);
   if (loader) {
     TTable ed(QString(WorkingDBAlias), GetEDTableName());
@@ -424,8 +424,28 @@ QString TNetDiagWin::LookupStudyTitle() const {
   return query.Eof() ? QString() : query.FieldByName(QStringLiteral("STUDY_TITLE")).AsString();
 }
 
+// The listing is a window of its own beside the diagram; it goes with the display.
+void TNetDiagWin::ShowStudyListingForm(int count) {
+  CloseStudyListingForm();
+  try {
+    auto listing = std::make_unique<TFrm_StudyListing>(this);
+    listing->setAttribute(Qt::WA_DeleteOnClose);
+    if (!listing->LoadStudyListing(NetworkID(), FStateId, count, FShownStudySeq, FShownStudyType))
+      return;
+    FStudyListing = listing.release();
+    FStudyListing->show();
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TNetDiagWin.ShowStudyListingForm"), QString(), MessageOf(e));
+  }
+}
+
+void TNetDiagWin::CloseStudyListingForm() {
+  if (FStudyListing)
+    FStudyListing->close();
+}
+
 QString TNetDiagWin::BackupGraphics(bool keep) {
-  TResultsCursor cursor;
+  TWaitCursor cursor;
   const QString name = WriteResultsBackupFile(QStringLiteral("WE"), StoreHeaders(*FHeaders));
   FGraphicsBackupFile = keep ? name : QString();
   return name;
@@ -437,7 +457,7 @@ void TNetDiagWin::RestoreGraphics(const QString &name) {
 }
 
 QString TNetDiagWin::BackupHotspots() const {
-  TResultsCursor cursor;
+  TWaitCursor cursor;
   return WriteResultsBackupFile(QStringLiteral("HS"), FHotspots->SaveToBlob());
 }
 
@@ -446,12 +466,27 @@ void TNetDiagWin::RestoreHotspots(const QString &name) {
 }
 
 QString TNetDiagWin::BackupProtLinks() const {
-  TResultsCursor cursor;
+  TWaitCursor cursor;
   return WriteResultsBackupFile(QStringLiteral("PL"), StoreProtLinks(*FProtLinks));
 }
 
 void TNetDiagWin::RestoreProtLinks(const QString &name) {
   RestoreCollection(name, [this](const QByteArray &bytes) { LoadProtLinks(bytes, *FProtLinks); });
+}
+
+QString TNetDiagWin::BackupNetworkElements() const {
+  TWaitCursor cursor;
+  return WriteResultsBackupFile(QStringLiteral("NE"), StoreDrawRecords(*FNetwork->DrawRecords));
+}
+
+// The line segments follow the records they were made from.
+void TNetDiagWin::RestoreNetworkElements(const QString &name) {
+  const bool restored =
+      RestoreCollection(name, [this](const QByteArray &bytes) { LoadDrawRecords(bytes, *FNetwork->DrawRecords); });
+  if (!restored)
+    return;
+  FNetwork->Segments = std::make_unique<TSegmentColl>();
+  FNetwork->RefreshSegments();
 }
 
 // The backup is read whole before the collection is touched, so a damaged file leaves it as
@@ -462,7 +497,7 @@ bool TNetDiagWin::RestoreCollection(const QString &name, const std::function<voi
     ShowInfoMessage(QStringLiteral("TNetDiagWin.RestoreCollection: Unable to locate file: ") + name);
     return false;
   }
-  TResultsCursor cursor;
+  TWaitCursor cursor;
   load(file.readAll());
   file.close();
   QFile::remove(name);

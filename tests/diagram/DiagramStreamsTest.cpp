@@ -93,6 +93,50 @@ TEST(DiagramStreamsTest, IntegersTakeTheFewestBytes) {
   }
 }
 
+// The last field of each group of the record, and the texts.
+TEST(DiagramStreamsTest, DrawnRecordsReadBackWithEveryGroupOfFields) {
+  TDrawRecordCollection records;
+  auto line = std::make_unique<TDrawElementRec>();
+  line->Typecode = tcLine;
+  line->SeqNo = 4;
+  line->Spare = -7;
+  line->PointList.emplace();
+  line->PointList->back() = {70000, -3};
+  line->GovernorFlag = 1;
+  line->TextAttr.FontName = QStringLiteral("Arial");
+  line->TextAttr.Rotation = 900;
+  line->SymbolY = 40000;
+  line->Name = QStringLiteral("L\u00f8kken 4");
+  line->WindingOffsetY = -12;
+  line->ResY[2] = 33;
+  records.Insert(std::move(line));
+  auto text = std::make_unique<TDrawElementRec>();
+  text->Typecode = tcText;
+  text->SeqNo = 1;
+  text->Text = QStringLiteral("Feeder\nA");
+  records.Insert(std::move(text));
+
+  TDrawRecordCollection read;
+  LoadDrawRecords(StoreDrawRecords(records), read);
+
+  ASSERT_EQ(read.Count(), 2);
+  const TDrawElementRec &l = *read.FindElement(tcLine, 4);
+  EXPECT_EQ(l.Spare, -7);
+  ASSERT_TRUE(l.PointList);
+  EXPECT_EQ(l.PointList->back(), QPoint(70000, -3));
+  EXPECT_EQ(l.GovernorFlag, 1);
+  EXPECT_EQ(std::pair(l.TextAttr.FontName, l.TextAttr.Rotation), std::pair(QStringLiteral("Arial"), 900));
+  EXPECT_EQ(l.SymbolY, 40000);
+  EXPECT_EQ(l.Name, QStringLiteral("L\u00f8kken 4"));
+  EXPECT_EQ(l.WindingOffsetY, -12);
+  EXPECT_EQ(l.ResY[2], 33);
+  EXPECT_FALSE(l.Text);
+  const TDrawElementRec &t = *read.FindElement(tcText, 1);
+  EXPECT_EQ(t.Text, QStringLiteral("Feeder\nA"));
+  EXPECT_FALSE(t.PointList);
+  EXPECT_EQ(StoreDrawRecords(read), StoreDrawRecords(records));
+}
+
 TEST(DiagramStreamsTest, DamagedStreamIsRefusedAndChangesNothing) {
   THeaderCollection headers;
   headers.Insert(ElementHeader());
@@ -106,6 +150,12 @@ TEST(DiagramStreamsTest, DamagedStreamIsRefusedAndChangesNothing) {
   }
   TProtLinkColl links;
   EXPECT_THROW(LoadProtLinks(QByteArray("\x02\xFF", 2), links), EDiagramStream);
+  // A text longer than what is left of the stream.
+  TDiagramStreamWriter writer;
+  writer.WriteString(QStringLiteral("Busbar"));
+  const QByteArray text = writer.Bytes();
+  TDiagramStreamReader reader(text.left(text.size() - 1));
+  EXPECT_THROW(reader.ReadString(), EDiagramStream);
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include "diagram/DiagramStreams.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/ResultsLoader.h"
+#include "network/core/DiagramCollections.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/DiagramWindowFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <tuple>
@@ -91,6 +94,7 @@ protected:
   }
 
   std::vector<TLoadedLabel> Loaded;
+  std::vector<QString> PostProtection;
 };
 
 TEST_F(NetDiagWinResultsTest, ShowingAStudyRecordsItsKeyAndLoadsTheLabelsOfThatStageOnly) {
@@ -175,6 +179,10 @@ TEST_F(NetDiagWinResultsTest, ANewDisplayClosesTheWindowsFormsOnlyForAnotherStud
 }
 
 TEST_F(NetDiagWinResultsTest, ShowingTheSameProtectionStudyAgainReloadsOnlyTheLabels) {
+  DiagramWindowHooks().StartPostProtectionStudy = [this](TNetDiagWin &window) {
+    PostProtection.push_back(QStringLiteral("start in mode %1").arg(window.Mode()));
+  };
+  DiagramWindowHooks().FreePostProtectionStudy = [this](TNetDiagWin &) { PostProtection.push_back("free"); };
   AddResult(stProtectionCoordination, 1, 0, tcBusbar, 1, {{"INTVAL1", 1}});
   Window->ShowResults(stProtectionCoordination, 1, 0);
   ASSERT_EQ(Window->Mode(), TNetDiagWin::ModeProtectionResults);
@@ -184,6 +192,10 @@ TEST_F(NetDiagWinResultsTest, ShowingTheSameProtectionStudyAgainReloadsOnlyTheLa
   EXPECT_EQ(Loaded.size(), 2u);
   EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeProtectionResults);
   EXPECT_EQ(*Header(tcBusbar, 1).ResultTexts[0], QStringList{"R1"});
+  // The post-protection study started with the first display only, and goes with the clearing.
+  EXPECT_EQ(PostProtection, std::vector<QString>{"start in mode 9"});
+  Window->ClearDiagramResults(true);
+  EXPECT_EQ(PostProtection, (std::vector<QString>{"start in mode 9", "free"}));
 }
 
 TEST_F(NetDiagWinResultsTest, ClearingTakesLabelsAndFirstTwoStylesButKeepsTheThirdStyle) {
@@ -264,6 +276,59 @@ TEST_F(NetDiagWinResultsTest, BackupsTakenTogetherGetFilesOfTheirOwn) {
   EXPECT_TRUE(Window->GraphicsBackupFile().isEmpty());
   for (const QString &name : {first, second, graphics})
     EXPECT_TRUE(QFile::exists(name));
+}
+
+// Another window and the operation in progress may point at a record: a restored record is
+// the one held before, with every field as it was when backed up.
+TEST_F(NetDiagWinResultsTest, TheNetworksDrawnRecordsComeBackFromTheirBackupWhereTheyWere) {
+  TDrawRecordCollection &drawn = *Window->Network()->DrawRecords;
+  TDrawElementRec *busbar = drawn.FindElement(tcBusbar, 1);
+  busbar->Name = QStringLiteral("Sammelschiene \u00dc");
+  const QByteArray before = StoreDrawRecords(drawn);
+  const int count = drawn.Count();
+  const QString name = Window->BackupNetworkElements();
+  EXPECT_TRUE(QFileInfo(name).fileName().startsWith("~NE_"));
+
+  busbar->SymbolX += 35;
+  (*busbar->PointList)[1] = {999, 999};
+  busbar->Name = "Moved";
+  drawn.Remove(tcInductionMachine, 1);
+  auto added = std::make_unique<TDrawElementRec>();
+  added->Typecode = tcSwitch;
+  added->SeqNo = 9;
+  drawn.Insert(std::move(added));
+
+  Window->RestoreNetworkElements(name);
+
+  EXPECT_EQ(drawn.FindElement(tcBusbar, 1), busbar);
+  EXPECT_EQ(busbar->Name, QStringLiteral("Sammelschiene \u00dc"));
+  EXPECT_EQ((*busbar->PointList)[1], QPoint(300, 100));
+  EXPECT_EQ(drawn.Count(), count);
+  EXPECT_EQ(drawn.FindElement(tcSwitch, 9), nullptr);
+  EXPECT_NE(drawn.FindElement(tcInductionMachine, 1), nullptr);
+  EXPECT_EQ(StoreDrawRecords(drawn), before);
+  EXPECT_FALSE(QFile::exists(name));
+}
+
+TEST_F(NetDiagWinResultsTest, AStudyListingShowsItsRowsTextAndGoesWithTheDisplay) {
+  AddSummary(stFault, 1, 0, {{"Listing_1", QByteArray("Busbar BB1: 12.5 kA")}});
+  Window->ShowResults(stFault, 1, 0);
+
+  Window->ShowStudyListingForm(2);
+  EXPECT_EQ(Window->StudyListingForm(), nullptr);
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"No listing was produced by this study"});
+  Window->ShowStudyListingForm(1);
+
+  QPointer<QWidget> listing = Window->StudyListingForm();
+  ASSERT_NE(listing, nullptr);
+  EXPECT_TRUE(listing->isVisible());
+  const auto *text = listing->findChild<QTextEdit *>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), "Busbar BB1: 12.5 kA");
+
+  Window->ClearDiagramResults(true);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(listing.isNull());
 }
 
 TEST_F(NetDiagWinResultsTest, AMissingBackupIsReportedAndLeavesTheCollection) {
