@@ -28,6 +28,7 @@ class TRuler;
 class TSeqNoList;
 class TQuery;
 class TNetDiagWinCompanion;
+class TTrackBarForm;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
 using TDiagramItemRef = TElementKeyRec;
@@ -262,6 +263,9 @@ public:
   void ShowStudyListingForm(int count);
   void CloseStudyListingForm();
   QWidget *StudyListingForm() const { return FStudyListing; }
+  // The harmonic-order track bar of a harmonic display while it is open (see TrackBarForm.h).
+  TTrackBarForm *TrackBarForm() const;
+  void SetTrackBarForm(TTrackBarForm *form);
   // The result loaders' way in: one element's labels and highlight flags (see ResultsLoader.h).
   void SetElementResults(int32_t typeCode, int32_t seqNo, const QStringList *lines, int32_t packedFlags);
   int ShownStudyStage() const override { return FShownStudyStage; }
@@ -498,6 +502,7 @@ private:
   void PrepareShownStudyQuery(TQuery &query, const QString &head, const QString &tableName) const;
   bool ResultsUnsaved() const;
   void CloseStudyForms();
+  void ShowHarmonicOrders();
   // Restores one collection from a backup file; a missing file is reported and changes nothing.
   bool RestoreCollection(const QString &name, const std::function<void(const QByteArray &)> &load);
   bool TakeOwnNetwork(int networkId);
@@ -574,6 +579,7 @@ private:
   QImage FImage;
   QPointer<TZoomWin> FOverview;
   QPointer<QWidget> FStudyListing;
+  QPointer<QWidget> FTrackBarForm;
   QScrollBar *FHBar;
   QScrollBar *FVBar;
   QMenu *FPopupMenu;

@@ -5,6 +5,7 @@
 #include "diagram/PropertyPopups.h"
 #include "diagram/ResultsLoader.h"
 #include "diagram/SummaryResultsPanel.h"
+#include "diagram/TrackBarForm.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
@@ -346,7 +347,10 @@ void TNetDiagWin::ClearDiagramResults(bool closeForms) {
 }
 
 // The forms that show one study's results belong to that display and go with it.
-void TNetDiagWin::CloseStudyForms() {}
+void TNetDiagWin::CloseStudyForms() {
+  if (FTrackBarForm)
+    FTrackBarForm->close();
+}
 
 void TNetDiagWin::ShowElementData() {
   ClearDiagramResults(true);
@@ -525,6 +529,8 @@ void TNetDiagWin::ShowSummaryResults(int studyType, int studySeq, int stage) {
     return;
   if (studyType == stProtectionCoordination && studySeq == 0 && stage == 0)
     return;
+  if (studyType == stHarmonicInjection)
+    ShowHarmonicOrders();
   if (ShownByResultForms(studyType)) {
     FShowResultForms = false;
     return;
@@ -540,6 +546,16 @@ void TNetDiagWin::ShowSummaryResults(int studyType, int studySeq, int stage) {
                                      int(std::lround(FSummaryPanel->height() / FView.Zoom))));
   UpdateScrollBars();
   FSummaryPanel->show();
+}
+
+// The labels of the harmonic shown are on the diagram whether or not its orders can be
+// stepped through.
+void TNetDiagWin::ShowHarmonicOrders() {
+  try {
+    ShowTrackBarForm(*this);
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
 }
 
 void TNetDiagWin::SetSummaryBoxPos(QPoint pos) {
