@@ -23,6 +23,7 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -113,6 +114,7 @@ void TNetwork::RunLoadPasses(THeaderCollection &headers, TProtLinkColl &links, T
   OrientProtectionDevices(headers);
   for (int32_t machine : {tcInductionMachine, tcSynchronousMachine, tcShunt, tcWindTurbineGenerator})
     OrientMachines(machine);
+  RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
   RefreshWithstandSymbols(elements, stateId);
   DropStaleLinks(links);
   AlignTransformerWindings();
@@ -284,9 +286,13 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
             childSeq = RefreshInt(elements, QStringLiteral("CHILDSEQ"));
           }
         }
+        // A state never worked out reads as no documents: a network without any opens
+        // unchanged, and only a level that differs from the stored one is saved again.
+        if (level != std::max(rec.DocListState, 0)) {
+          rec.Changed = 1;
+          modified = true;
+        }
         rec.DocListState = level;
-        rec.Changed = 1;
-        modified = true;
         handler->DeleteMarkerHotspots(rec, hotspots);
         handler->AddMarkerHotspots(rec, *header, hotspots);
       },

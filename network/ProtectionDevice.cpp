@@ -642,6 +642,20 @@ void TProtectionDevice::PlaceOnParent(TDrawElementRec &rec, TElementHeaderRec &h
     DeviceCount = 2;
 }
 
+void TProtectionDevice::OnRenamed(TElementLinkRec &link, TDrawRecordCollection &drawn, int mode,
+                                  THeaderCollection &headers) {
+  if (link.DrawRec && link.Header)
+    PlaceOnParent(*link.DrawRec, *link.Header, drawn, headers, mode);
+}
+
+void TProtectionDevice::RenameDependents(TElementLinkRec &link, TDrawRecordCollection &drawn,
+                                         THotspotCollection &hotspots, THeaderCollection &headers) {
+  if (!link.DrawRec)
+    return;
+  if (TDrawElementRec *parent = drawn.FindElement(link.DrawRec->ParentTypecode, link.DrawRec->ParentSeqNo))
+    JoinParentLine(*link.DrawRec, *parent, drawn, headers, hotspots);
+}
+
 void TProtectionDevice::JoinParentLine(const TDrawElementRec &rec, TDrawElementRec &parent,
                                        const TDrawRecordCollection &drawn, const THeaderCollection &headers,
                                        THotspotCollection &hotspots) {
@@ -649,13 +663,16 @@ void TProtectionDevice::JoinParentLine(const TDrawElementRec &rec, TDrawElementR
       parent.LineSections > DeviceMaxLineSectionsToJoin ||
       FindChildAtBusbar(tcSwitch, parent.Typecode, headers, drawn, rec.Busbar1, parent.SeqNo))
     return;
-  TElement *handler = ElementHandler(parent.Typecode);
-  if (handler)
-    handler->DeleteLinePointHits(parent, hotspots);
   TPointList &points = *parent.PointList;
   int &n = parent.LineSections;
   const bool end1 = rec.Busbar1 == parent.Busbar1 && !IsWinding(parent.Typecode);
   const int at = end1 ? 1 : n;
+  // Placed again on a later load, the device finds the join point in the line already.
+  if (points[size_t(end1 ? 1 : n - 1)] == JoinPoint)
+    return;
+  TElement *handler = ElementHandler(parent.Typecode);
+  if (handler)
+    handler->DeleteLinePointHits(parent, hotspots);
   for (int k = n + 1; k > at; --k)
     points[size_t(k)] = points[size_t(k - 1)];
   points[size_t(at)] = JoinPoint;
@@ -681,11 +698,10 @@ void TProtectionDevice::NameDevice(TElementLinkRec &link, const QString &name, T
       link.Header = headers.Replace(std::move(header));
   TDrawElementRec &rec = *link.DrawRec;
   TElementHeaderRec &header = *link.Header;
-  PlaceOnParent(rec, header, drawn, headers, 0);
+  OnRenamed(link, drawn, 0, headers);
   rec.IdX = rec.SymbolX + DeviceLabelGap;
   rec.IdY = rec.SymbolY;
-  if (TDrawElementRec *parent = drawn.FindElement(rec.ParentTypecode, rec.ParentSeqNo))
-    JoinParentLine(rec, *parent, drawn, headers, hotspots);
+  RenameDependents(link, drawn, hotspots, headers);
   TElement_3::Rename(link, name, ed, hotspots);
   if (ed.Locate(DeviceKeyFields, {rec.Typecode, rec.SeqNo, 0, 0})) {
     header.DirectionFirst = uint8_t(DeviceInteger(ed, "INTVAL4"));

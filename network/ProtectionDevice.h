@@ -153,11 +153,16 @@ public:
   bool GetConnectedBusbar(const TDrawRecordCollection &drawn, const THeaderCollection *headers, int32_t &busbar,
                           const TElementKeyRec &selection) const;
   bool AcceptDrop(TElementLinkRec &link, TPlacingClick &click) override;
+  // The network's repositioning pass and the naming of a new device: placed at its parent's
+  // end, then the parent's line joined to it.
+  void OnRenamed(TElementLinkRec &link, TDrawRecordCollection &drawn, int mode, THeaderCollection &headers) override;
+  void RenameDependents(TElementLinkRec &link, TDrawRecordCollection &drawn, THotspotCollection &hotspots,
+                        THeaderCollection &headers) override;
   // Puts the device at its parent's end (mode 0 when it is named; 2 leaves DeviceCount at 2).
   void PlaceOnParent(TDrawElementRec &rec, TElementHeaderRec &header, TDrawRecordCollection &drawn,
                      THeaderCollection &headers, int mode);
   // Ends the parent's line at the join point, while the device is alone at a place without a
-  // switch.
+  // switch and the line does not end there already.
   void JoinParentLine(const TDrawElementRec &rec, TDrawElementRec &parent, const TDrawRecordCollection &drawn,
                       const THeaderCollection &headers, THotspotCollection &hotspots);
   // Names a placed device: puts it on its place, joins the parent's line, reads its direction and

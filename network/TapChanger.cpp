@@ -69,6 +69,11 @@ void TTapChanger::PlaceOnWinding(TDrawElementRec &rec, const TDrawRecordCollecti
   rec.SymbolY = (*winding->PointList)[0].y();
 }
 
+void TTapChanger::OnRenamed(TElementLinkRec &link, TDrawRecordCollection &drawn, int mode, THeaderCollection &headers) {
+  if (link.DrawRec)
+    PlaceOnWinding(*link.DrawRec, drawn);
+}
+
 bool TTapChanger::AcceptDrop(TElementLinkRec &link, TPlacingClick &click) {
   if (!link.DrawRec || !link.Header || !IsWinding(click.Hit.Typecode) || !click.Drawn)
     return false;

@@ -18,6 +18,8 @@ public:
   bool AcceptDrop(TElementLinkRec &link, TPlacingClick &click) override;
   // Puts the tap changer on its winding's connection point.
   void PlaceOnWinding(TDrawElementRec &rec, const TDrawRecordCollection &drawn) const;
+  // The network's repositioning pass: back onto the winding, which may have moved.
+  void OnRenamed(TElementLinkRec &link, TDrawRecordCollection &drawn, int mode, THeaderCollection &headers) override;
   // The regulated busbar again from the edited row.
   void AfterEdit(TTable &ed, TTable &gr, const TElementKeyRec &key, bool &redraw, const QString &newName,
                  THeaderCollection &headers, TDrawRecordCollection &drawn) override;

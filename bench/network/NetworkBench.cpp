@@ -1,7 +1,7 @@
 // Costs of opening, saving and drawing a network: a generated data state of busbars and the
 // lines between them in working tables, loaded into a network object (database check, element
-// rows through their handlers, segments), its graphics saved back, and every element drawn to
-// a screen image and to a print image. Loading and saving are timed at 5,000, 10,000, 20,000
+// rows through their handlers, the refresh passes with the document levels, segments), its
+// graphics saved back, and every element drawn to a screen image and to a print image. Loading and saving are timed at 5,000, 10,000, 20,000
 // and 50,000 elements; the fitted complexity shows whether they grow linearly. Each is printed
 // beside the plain SQLite work on the same rows (one joined statement over the element and
 // graphics rows; one update per graphics row in one transaction), and the load beside the
@@ -20,6 +20,7 @@
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/InstalledProgram.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/core/HotspotCollection.h"
@@ -140,11 +141,16 @@ public:
     for (auto [variable, folder] : {std::pair{names.DataVariable, "/data"}, {names.ConfigVariable, "/config"},
                                     {names.WorkVariable, "/work"}}) {
       QDir().mkpath(Dir.path() + folder);
+      // The user's folders are his alone, as the program requires of them.
+      QFile::setPermissions(Dir.path() + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
       qputenv(variable, (Dir.path() + folder).toLocal8Bit());
     }
     // Working tables are scratch copies in the private folder, written without waiting
     // for the disk; the network databases elsewhere keep full durability.
     TSession::Default().SetPrivateDir(Dir.path());
+    // An installed program: the load works out the document levels of a network that never
+    // had them, as every generated one is.
+    MarkProgramInstalledIn(Dir.path() + "/kavro");
     ConfigFolder = Dir.path() + "/configdb";
     QDir().mkpath(ConfigFolder);
     TDatabase(ConfigFolder).CreateTable(SymbolTableName, SymbolTableSchema());

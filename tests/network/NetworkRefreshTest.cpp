@@ -149,15 +149,17 @@ TEST_F(NetworkRefreshTest, DocumentLevelsAreWorkedOutOnceForASavedNetwork) {
   graphics.FieldByName("DocList").SetAsBytes(list.SaveToBlob());
   graphics.Post();
 
+  // The busbar has no documents: a state never worked out becoming 0 is no change.
   struct TCase {
-    int FirstState;
+    int FirstState, LineStored;
     int Busbar, Line;
     bool Modified;
-  } cases[] = {{-1, 0, 2, true}, {0, 0, -1, false}};
+  } cases[] = {{-1, -1, 0, 2, true}, {-1, 2, 0, 2, false}, {-1, 1, 0, 2, true}, {0, -1, 0, -1, false}};
   for (const TCase &c : cases) {
     TDrawRecordCollection &records = Adopt();
     records.Walk([](TDrawElementRec &rec) { rec.DocListState = -1; }, true);
     Record(tcBusbar, 1).DocListState = c.FirstState;
+    Record(tcLine, 1).DocListState = c.LineStored;
     TTable elements(Folder(), MakeStateTableName("ED", Net, State));
     elements.SetIndexName("TCIndex");
     elements.Open();
@@ -167,7 +169,9 @@ TEST_F(NetworkRefreshTest, DocumentLevelsAreWorkedOutOnceForASavedNetwork) {
     graphics.SetMasterSource(nullptr, QString());
     EXPECT_EQ(Record(tcBusbar, 1).DocListState, c.Busbar) << c.FirstState;
     EXPECT_EQ(Record(tcLine, 1).DocListState, c.Line) << c.FirstState;
-    EXPECT_EQ(modified, c.Modified) << c.FirstState;
+    EXPECT_EQ(modified, c.Modified) << c.FirstState << c.LineStored;
+    EXPECT_EQ(Record(tcBusbar, 1).Changed, 0) << c.FirstState;
+    EXPECT_EQ(Record(tcLine, 1).Changed, c.Modified ? 1 : 0) << c.LineStored;
   }
 }
 

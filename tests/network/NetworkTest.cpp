@@ -2,6 +2,7 @@
 
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
+#include "library/shared/DocList.h"
 #include "library/core/LibraryTables.h"
 #include "network/NetworkKey.h"
 #include "network/ViewingOptions.h"
@@ -9,7 +10,10 @@
 #include "network/core/SegmentColl.h"
 #include "office/core/qvRegistry.h"
 #include "tests/support/ElementHandlerFixture.h"
+#include "tests/support/InstalledProgram.h"
 #include "tests/support/ProductKey.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <optional>
@@ -27,18 +31,20 @@ public:
   }
 };
 
+// Each start of the progress display with its steps and the steps done until the next start;
+// the ends counted.
 class TRecordedProgress : public TNetworkProgress {
 public:
-  void Start(const QString &caption, int steps) override {
-    Caption = caption;
-    Steps = steps;
-  }
-  void Step() override { ++Done; }
-  void End() override { Ended = true; }
-  QString Caption;
-  int Steps = -1;
-  int Done = 0;
-  bool Ended = false;
+  struct TRun {
+    QString Caption;
+    int Steps = -1;
+    int Done = 0;
+  };
+  void Start(const QString &caption, int steps) override { Runs.push_back({caption, steps}); }
+  void Step() override { ++Runs.back().Done; }
+  void End() override { ++Ends; }
+  std::vector<TRun> Runs;
+  int Ends = 0;
 };
 
 // Network 12, data state 3, with the busbars, lines, switches and motors read by a test
@@ -116,10 +122,11 @@ TEST_F(NetworkTest, DataStateLoadsIntoRecordsHeadersAndHotspotsWithItsExtent) {
   // A saved network loads without marking what it reads as changed.
   EXPECT_FALSE(line->Changed);
   EXPECT_FALSE(NetworkLoading());
-  EXPECT_EQ(progress.Caption, "Loading Data");
-  EXPECT_EQ(progress.Steps, 4);
-  EXPECT_EQ(progress.Done, 4);
-  EXPECT_TRUE(progress.Ended);
+  ASSERT_EQ(progress.Runs.size(), 1u);
+  EXPECT_EQ(progress.Runs[0].Caption, "Loading Data");
+  EXPECT_EQ(progress.Runs[0].Steps, 4);
+  EXPECT_EQ(progress.Runs[0].Done, 4);
+  EXPECT_EQ(progress.Ends, 1);
 }
 
 // The database check marks a row without its graphics row as killed; when another program
@@ -295,6 +302,51 @@ TEST_F(NetworkTest, SavedGraphicsLoadAgain) {
   EXPECT_EQ((*again.DrawRecords->FindElement(tcLine, 1)->PointList)[1], QPoint(150, 260));
   EXPECT_EQ(again.DrawRecords->FindElement(tcBusbar, 2)->SymbolX, 100);
   EXPECT_EQ(again.ViewingOptions->GridX, 25);
+}
+
+// A network whose document levels were never worked out gets them on opening; only a level
+// that shows something new marks it changed.
+TEST_F(NetworkTest, LoadWorksOutDocumentLevelsAndMarksOnlyAChangedOne) {
+  MarkProgramInstalledIn(Root() + "/kavro");
+  const QString document = Root() + "/manual.pdf";
+  QFile(document).open(QIODevice::WriteOnly);
+  TDocList important;
+  ASSERT_NE(important.AddFile(document), nullptr);
+  important.GetItem(0).SetImportance(1);
+  SmallNetwork();
+  // Opened first without documents, then with an important one on the line.
+  struct TCase {
+    bool Documented;
+    int Line;
+    bool Modified;
+  } cases[] = {{false, 0, false}, {true, 2, true}};
+  for (const TCase &c : cases) {
+    if (c.Documented) {
+      TTable gr(Folder(), MakeGraphicsTableName(Net));
+      gr.Open();
+      ASSERT_TRUE(gr.FindKey({Net, tcLine, 1}));
+      gr.Edit();
+      gr.FieldByName("DocList").SetAsBytes(important.SaveToBlob());
+      gr.Post();
+    }
+    TNetwork network(1, Net);
+    TRecordedProgress progress;
+    network.SetProgress(&progress);
+    TWindow window;
+    bool modified = false;
+    ASSERT_TRUE(network.Load(window.Headers, window.Links, modified, State, window.Hotspots));
+    // The load's own progress, then the document pass's, one step per element.
+    ASSERT_EQ(progress.Runs.size(), 2u) << c.Documented;
+    EXPECT_EQ(progress.Runs[1].Caption, "Refresh Doc.Flags");
+    EXPECT_EQ(progress.Runs[1].Steps, 3);
+    EXPECT_EQ(progress.Runs[1].Done, 3);
+    EXPECT_EQ(progress.Ends, 2);
+    const TDrawElementRec &line = *network.DrawRecords->FindElement(tcLine, 1);
+    EXPECT_EQ(line.DocListState, c.Line) << c.Documented;
+    EXPECT_EQ(line.Changed, c.Modified ? 1 : 0) << c.Documented;
+    EXPECT_EQ(network.DrawRecords->FindElement(tcBusbar, 1)->DocListState, 0) << c.Documented;
+    EXPECT_EQ(modified, c.Modified) << c.Documented;
+  }
 }
 
 // The graphics save finds each element's row in its key order: the live row even when a

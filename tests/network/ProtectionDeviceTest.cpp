@@ -394,6 +394,35 @@ TEST_F(ProtectionDeviceTest, ANewDeviceIsPlacedOnItsParentsEndAndJoinsTheLine) {
   EXPECT_EQ(Label(8, 0), QStringList({"R8", "F9"}));
 }
 
+// The load places each device again: a new network's line is joined to the device once however
+// often that happens, a saved network's line keeps its points.
+TEST_F(ProtectionDeviceTest, TheLoadPlacesADeviceAgainAndJoinsANewNetworksLineOnce) {
+  AddDevice(5, 4);
+  Load(tcProtectionDevice, 5);
+  TElementLinkRec link;
+  link.Typecode = tcProtectionDevice;
+  link.SeqNo = 5;
+  link.DrawRec = &Rec(5);
+  link.Header = &Header(5);
+  TDrawElementRec &line = *drawn.FindElement(tcLine, 1);
+  struct TCase {
+    int Mode;
+    std::vector<QPoint> Line;
+  } cases[] = {{1, {{200, 100}, {144, 100}, {40, 100}}}, {2, {{200, 100}, {40, 100}}}};
+  for (const TCase &c : cases) {
+    line.LineSections = 1;
+    (*line.PointList)[0] = {200, 100};
+    (*line.PointList)[1] = {40, 100};
+    Rec(5).SymbolX = Rec(5).SymbolY = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      handler().OnRenamed(link, drawn, c.Mode, headers);
+      handler().RenameDependents(link, drawn, hotspots, headers);
+    }
+    EXPECT_EQ(QPoint(Rec(5).SymbolX, Rec(5).SymbolY), QPoint(160, 100)) << c.Mode;
+    EXPECT_EQ(Points(line), c.Line) << c.Mode;
+  }
+}
+
 // A bend nearer the bar than the device is pushed out beyond the join point.
 TEST_F(ProtectionDeviceTest, PlacingPushesANearBendBeyondTheDevice) {
   AddBranch(tcLine, 2, 1, 2, {{200, 200}, {180, 200}, {180, 240}, {40, 240}});

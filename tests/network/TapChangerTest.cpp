@@ -114,6 +114,21 @@ TEST_F(TapChangerTest, ATapChangerStaysOnItsWindingsConnectionPoint) {
   EXPECT_EQ(QPoint(fitted.SymbolX, fitted.SymbolY), QPoint(170, 180));
 }
 
+// The load's repositioning puts a tap changer on its winding's connection point wherever it
+// was saved.
+TEST_F(TapChangerTest, TheLoadPutsATapChangerBackOnItsWinding) {
+  ASSERT_TRUE(Fit(1, 2, 3));
+  TDrawElementRec &fitted = *drawn.FindElement(tcTapChanger, 1);
+  fitted.SymbolX = fitted.SymbolY = 0;
+  TElementLinkRec link;
+  link.Typecode = tcTapChanger;
+  link.SeqNo = 1;
+  link.DrawRec = &fitted;
+  link.Header = headers.FindElement(tcTapChanger, 1);
+  handler().OnRenamed(link, drawn, 2, headers);
+  EXPECT_EQ(QPoint(fitted.SymbolX, fitted.SymbolY), QPoint(540, 224));
+}
+
 TEST_F(TapChangerTest, ARemovedTapChangerIsLoadedHiddenAndNoLongerCounts) {
   AppendEd(tcTapChanger, 1, "", 1, 1, {}, {{"PARENTTC", tcWinding1}, {"PARENTSEQ", 1}, {"RECTYPE", -1}});
   AppendGr(tcTapChanger, 1, {150, 176}, {}, {{"RECTYPE", -1}});
