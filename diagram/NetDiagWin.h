@@ -145,6 +145,7 @@ public:
   void Close() override { close(); }
   // TShellDiagramWindow
   QWidget *Widget() override { return this; }
+  THeaderCollection *ElementHeaders() override { return FHeaders.get(); }
   int WindowIndex() const override { return FWindowIndex; }
   TNetwork *Network() const override { return FNetwork; }
   bool CreatedOK() const override { return !FLoadFailed; }

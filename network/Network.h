@@ -207,6 +207,7 @@ public:
 
   // The progress display of the main window that holds this network; none by default.
   void SetProgress(TNetworkProgress *progress) { FProgress = progress; }
+  TNetworkProgress *Progress() const { return FProgress; }
 
   std::unique_ptr<TViewingOptions> ViewingOptions;
   std::unique_ptr<TUserDefinedFieldMgr> UserDefinedFields;

@@ -21,7 +21,9 @@
 #include "netdb/SaveClients.h"
 #include "netdb/SaveQueue.h"
 #include "network/Elements.h"
+#include "network/NetUtils.h"
 #include "network/Network.h"
+#include "network/Text.h"
 #include "office/core/KavroMonitor.h"
 #include "protection/models/core/GraphCursors.h"
 #include "platform/tables/Database.h"
@@ -301,6 +303,18 @@ private:
   TMainAppWin &FOwner;
 };
 
+// The progress of a network's load and its passes on the status bar.
+class TMainAppWin::TLoadProgress : public TNetworkProgress {
+public:
+  explicit TLoadProgress(TMainAppWin &owner) : FOwner(owner) {}
+  void Start(const QString &caption, int steps) override { FOwner.BeginProgress(caption, steps); }
+  void Step() override { FOwner.StepProgress(); }
+  void End() override { FOwner.EndProgress(); }
+
+private:
+  TMainAppWin &FOwner;
+};
+
 TSaveHost &TMainAppWin::SaveHost() { return *FSaveHost; }
 
 TMainAppWin::TMainAppWin(QWidget *parent)
@@ -309,6 +323,7 @@ TMainAppWin::TMainAppWin(QWidget *parent)
       FActionTimer(new QTimer(this)),
       FStateHost(std::make_unique<TStateHost>(*this)),
       FSaveHost(std::make_unique<TSaveHostImpl>(*this)),
+      FLoadProgress(std::make_unique<TLoadProgress>(*this)),
       FSaveQueue(std::make_unique<TSaveQueue>(*FSaveHost)) {
   setObjectName(QStringLiteral("MainAppWin"));
   setWindowTitle(QStringLiteral("KAVRO"));
@@ -324,12 +339,19 @@ TMainAppWin::TMainAppWin(QWidget *parent)
     KavroMonitor().SendRect(QStringLiteral("Desktop"), screen->virtualGeometry(), 2);
   SetActionTimerEnabled(0);
   SetNetworkStateHost(FStateHost.get());
+  SetDiagramWindowLister([this] { return ListDiagramWindows(); });
   LoadGraphCursors();
 }
 
 TMainAppWin::~TMainAppWin() {
   if (NetworkStateHost() == FStateHost.get())
     SetNetworkStateHost(nullptr);
+  SetDiagramWindowLister({});
+  if (FKavroProperty)
+    SetTextProperties(nullptr);
+  for (const std::unique_ptr<TNetwork> &network : NetworkSlots())
+    if (network)
+      network->SetProgress(nullptr);
   qApp->removeEventFilter(this);
 }
 
@@ -550,6 +572,14 @@ void TMainAppWin::WindowMenuExtraWindowClick(QAction *item) {
   for (const TCompanionWindow &companion : CompanionWindows)
     if (caption.compare(companion.Caption, Qt::CaseInsensitive) == 0 && companion.Focus)
       companion.Focus();
+}
+
+std::vector<TDiagramWindowSlot> TMainAppWin::ListDiagramWindows() const {
+  std::vector<TDiagramWindowSlot> listed;
+  for (TShellDiagramWindow *w : FWindows)
+    if (w)
+      listed.push_back({w->NetworkID(), w->DataStateID(), w->ElementHeaders(), [w] { w->Widget()->update(); }});
+  return listed;
 }
 
 void TMainAppWin::RedrawDiagramWindows() {
@@ -793,6 +823,7 @@ TShellDiagramWindow *TMainAppWin::Open(int networkId, int stateId, const QString
     if (!networkOpen) {
       networks[networkSlot - 1] = std::make_unique<TNetwork>(networkSlot, networkId);
       networks[networkSlot - 1]->NetworkName = networkName.left(40);
+      networks[networkSlot - 1]->SetProgress(FLoadProgress.get());
     }
     TNetwork &network = *networks[networkSlot - 1];
     TShellDiagramWindow *window = DiagramWindowFactory()(*this, windowSlot, network, stateId);
@@ -1486,6 +1517,8 @@ void TMainAppWin::LoadWindow() {
   setWindowTitle(QStringLiteral("KAVRO - %1").arg(ProgramSettings.UserName.Text()));
   FKavroProperty = std::make_unique<TKavroProperty>();
   FKavroProperty->SetUserFromProfile(ProgramSettings);
+  // Diagram texts expand the properties of the network, state and study shown.
+  SetTextProperties(FKavroProperty.get());
   const QString computer = TWindowsInfo::GetComputerName();
   const QString windowsUser = TWindowsInfo::GetUserName();
   FLibraryDBTracker = std::make_unique<TOpenDBFile>(windowsUser, QStringLiteral("Library"), computer,

@@ -28,6 +28,7 @@ class TTabulonInterface;
 class TTallyonInterface;
 class TWexholtAnalysisInterface;
 class TExternalWindowInterface;
+struct TDiagramWindowSlot;
 
 // The program's main window: menus, tool-button bars and a status bar. Every open network is
 // shown in top-level diagram windows; the main window keeps them in eight entries, knows the
@@ -241,6 +242,7 @@ protected:
 private:
   class TStateHost;
   class TSaveHostImpl;
+  class TLoadProgress;
 
   void CreateCommands();
   void CreateStatusBar();
@@ -288,6 +290,8 @@ private:
   std::map<QString, std::function<void()>> FMenuRules;
   class TqvHistoryList *FDBHistoryList = nullptr;
   void RedrawDiagramWindows();
+  // The open diagram windows as the network routines see them.
+  std::vector<TDiagramWindowSlot> ListDiagramWindows() const;
   QMenu *FToolbarPopup = nullptr;
   std::array<int, 24> FToolbarButtonCounts{};
   int FBaseHeight = 0;
@@ -301,6 +305,8 @@ private:
   QProgressBar *FProgressBar;
   std::unique_ptr<TStateHost> FStateHost;
   std::unique_ptr<TSaveHostImpl> FSaveHost;
+  // The network passes of a load report on the status bar through this.
+  std::unique_ptr<TLoadProgress> FLoadProgress;
   std::unique_ptr<TSaveQueue> FSaveQueue;
   std::unique_ptr<TKavroProperty> FKavroProperty;
   std::unique_ptr<TKavroInfo> FKavroInfo;

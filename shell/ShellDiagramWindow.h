@@ -12,6 +12,9 @@ class QWidget;
 class TCompanionDiagramWindow;
 class TMainAppWin;
 class TNetwork;
+template <class TRecord> class TMySortedCollection;
+struct TElementHeaderRec;
+using THeaderCollection = TMySortedCollection<TElementHeaderRec>;
 
 // A diagram window as the main window sees it. The diagram windows sit above the shell; the
 // main window keeps them in its slots, captions them, enables its commands for the active one
@@ -30,6 +33,8 @@ public:
   // The main-window slot (1 to 8) the window sits in, and the network object it shows.
   virtual int WindowIndex() const = 0;
   virtual TNetwork *Network() const = 0;
+  // The window's headers of the elements it shows; null before it has loaded them.
+  virtual THeaderCollection *ElementHeaders() { return nullptr; }
   // False when the window could not load its network state and is to be closed at once.
   virtual bool CreatedOK() const = 0;
   virtual void SetDataStateName(const QString &name) = 0;

@@ -5,6 +5,7 @@
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/base/Exception.h"
+#include "protection/models/PDSelectionForm.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
 #include "studies/StudyCommands.h"
@@ -41,6 +42,7 @@ int main(int argc, char **argv) {
   InstallDiagramWindows();
   InstallElementForms();
   InstallStudyCommands();
+  InstallDevicePicker();
   const bool headless = RunsHeadless();
   TConsoleMessageBoxes console;
   if (headless)

@@ -2,6 +2,7 @@
 
 #include "components/FormStatePersist.h"
 #include "components/qvGrid.h"
+#include "network/Network.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -179,3 +180,18 @@ bool ShowPDSelectionForm(TPDSelectionTable &table, int count, int mode, const QS
   table = form.Table();
   return true;
 }
+
+bool PickDevicesWithForm(std::array<TDevicePickEntry, PDSelectionMaxEntries> &entries, int count, int mode,
+                         const QString &caption, const QString &prompt) {
+  TPDSelectionTable table;
+  const int shown = std::clamp(count, 0, PDSelectionMaxEntries);
+  for (int i = 0; i < shown; ++i)
+    table[size_t(i)] = {entries[size_t(i)].Selected != 0, entries[size_t(i)].DeviceName, entries[size_t(i)].DeviceKind};
+  if (!ShowPDSelectionForm(table, shown, mode, prompt, caption))
+    return false;
+  for (int i = 0; i < shown; ++i)
+    entries[size_t(i)].Selected = table[size_t(i)].Selected ? 1 : 0;
+  return true;
+}
+
+void InstallDevicePicker() { SetDevicePicker(PickDevicesWithForm); }

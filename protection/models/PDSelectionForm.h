@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 class TFormStatePersist;
 class TqvGrid;
+struct TDevicePickEntry;
 
 // One entry of the device selection table the callers fill: the ticks and texts of a device.
 struct TPDSelectionRec {
@@ -67,3 +68,10 @@ private:
 // as it was.
 bool ShowPDSelectionForm(TPDSelectionTable &table, int count, int mode, const QString &heading,
                          const QString &caption);
+
+// The network's stacked-device choice through the form: the entries' names and kinds shown, the
+// ticks taken back on OK; false, with the entries as they were, on Cancel.
+bool PickDevicesWithForm(std::array<TDevicePickEntry, PDSelectionMaxEntries> &entries, int count, int mode,
+                         const QString &caption, const QString &prompt);
+// Makes the form the network's device picker; the program installs it when it starts.
+void InstallDevicePicker();

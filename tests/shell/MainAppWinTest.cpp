@@ -11,7 +11,9 @@
 #include "netdb/DBUpdateThread.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTemplates.h"
+#include "network/NetUtils.h"
 #include "network/Network.h"
+#include "network/Text.h"
 #include "platform/base/Folders.h"
 #include "protection/models/core/GraphCursors.h"
 #include "platform/tables/Database.h"
@@ -125,6 +127,33 @@ TEST_F(MainAppWinTest, WorkingStateIsKeptWhileAnotherWindowShowsItOrASaveRuns) {
   EXPECT_TRUE(Main->CanDiscardWorkingState(5, 2, 1));
   SaveRunningCount = 1;
   EXPECT_FALSE(Main->CanDiscardWorkingState(5, 2, 1));
+}
+
+// What the network routines find of the main window: its diagram windows with their headers,
+// the status bar for a load's progress, the properties that diagram texts expand.
+TEST_F(MainAppWinTest, NetworkRoutinesReachTheWindowsTheStatusBarAndTheTextProperties) {
+  for (int state : {1, 2})
+    for (TFakeDiagramWindow *w : {OpenState(5, state), OpenState(5, state)}) {
+      auto header = std::make_unique<TElementHeaderRec>();
+      header->Typecode = tcLine;
+      header->SeqNo = 1;
+      w->Headers.Insert(std::move(header));
+    }
+  ASSERT_TRUE(SetDashedConnectionInWindows(5, 2, tcLine, 1, true));
+  for (int slot = 1; slot <= 4; ++slot)
+    EXPECT_EQ(Window(slot)->Headers.FindElement(tcLine, 1)->DashedConnection, slot > 2 ? 1 : 0) << slot;
+
+  TNetworkProgress *progress = Window(1)->Network()->Progress();
+  ASSERT_NE(progress, nullptr);
+  progress->Start("Refresh Doc.Flags", 2);
+  progress->Step();
+  const auto *bar = Main->findChild<QProgressBar *>();
+  EXPECT_TRUE(bar->isVisibleTo(Main.get()));
+  EXPECT_EQ(bar->value(), 50);
+  progress->End();
+  EXPECT_FALSE(bar->isVisibleTo(Main.get()));
+
+  EXPECT_EQ(TText::ExpandText("[NetworkName] / [DataStateName]"), "Grid / Base");
 }
 
 // The enabling rules of the three menu states, each case a window (or none) and the

@@ -10,6 +10,8 @@
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTemplates.h"
 #include "network/Network.h"
+#include "network/core/DiagramCollections.h"
+#include "network/core/ElementRecords.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Session.h"
 #include "shell/MainAppWin.h"
@@ -35,6 +37,7 @@ public:
   QWidget *Widget() override { return &FWidget; }
   int WindowIndex() const override { return FSlot; }
   TNetwork *Network() const override { return &FNetwork; }
+  THeaderCollection *ElementHeaders() override { return &Headers; }
   bool CreatedOK() const override { return CreationSucceeds; }
   void SetDataStateName(const QString &name) override { FStateName = name; }
   void RenameState(int networkId, int stateId, const QString &networkName, const QString &stateName) override {
@@ -129,6 +132,7 @@ public:
   int AddType = -1;
   int AddVariant = -1;
   int LibrariesClosed = 0;
+  THeaderCollection Headers;
 
 private:
   TMainAppWin &FOwner;

@@ -1,6 +1,7 @@
 #include "protection/models/PDSelectionForm.h"
 
 #include "components/qvGrid.h"
+#include "network/Network.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -113,6 +114,32 @@ TEST(PDSelectionForm, CancelLeavesTheTableAsItWas) {
     EXPECT_EQ(table[size_t(i)].Selected, before[size_t(i)].Selected) << i;
     EXPECT_EQ(table[size_t(i)].ShowID, before[size_t(i)].ShowID) << i;
   }
+}
+
+// The network's choice among stacked devices goes through the form: its names and kinds shown
+// under its caption and prompt, the tick chosen taken back; Cancel keeps the entries.
+TEST(PDSelectionForm, TheNetworksDevicePickerShowsTheFormAndTakesItsTick) {
+  std::array<TDevicePickEntry, PDSelectionMaxEntries> entries{};
+  for (int i = 0; i < 3; ++i)
+    entries[size_t(i)] = {uint8_t(i == 0), QString("R%1").arg(i + 1), QStringLiteral("Fuse"), i};
+  WhenShown(
+      [](TPDSelectionForm &form) {
+        EXPECT_EQ(form.windowTitle(), "Protection Device");
+        EXPECT_EQ(form.findChild<QLabel *>("Panel1")->text(), "  Which device?");
+        EXPECT_EQ(GridOf(form).GetCellText(1, 3), "R3");
+        EXPECT_EQ(GridOf(form).GetCellText(2, 3), "Fuse");
+        PressCell(GridOf(form), 0, 3);
+      },
+      "OKButton");
+  ASSERT_TRUE(PickDevicesWithForm(entries, 3, pdmOne, "Protection Device", "Which device?"));
+  EXPECT_EQ(entries[0].Selected, 0);
+  EXPECT_EQ(entries[2].Selected, 1);
+  EXPECT_EQ(entries[2].HitIndex, 2);
+
+  WhenShown([](TPDSelectionForm &form) { PressCell(GridOf(form), 0, 1); }, "CancelButton");
+  EXPECT_FALSE(PickDevicesWithForm(entries, 3, pdmOne, "Protection Device", "Which device?"));
+  EXPECT_EQ(entries[0].Selected, 0);
+  EXPECT_EQ(entries[2].Selected, 1);
 }
 
 } // namespace
