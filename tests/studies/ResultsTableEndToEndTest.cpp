@@ -1,9 +1,14 @@
 #include "diagram/NetDiagWin.h"
+#include "diagram/ResultsLoader.h"
+#include "diagram/StudyQueue.h"
 #include "foundation/ElementTypes.h"
+#include "office/MSWord.h"
 #include "office/qvTableGrid.h"
+#include "platform/officefiles/WordDocument.h"
 #include "studies/LoadFlowStudy.h"
 #include "studies/StudyCommands.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/RecordedShell.h"
 #include "tests/support/SampleProgram.h"
 
 #include <QAbstractButton>
@@ -17,13 +22,18 @@
 namespace {
 
 // The program on its shipped sample, driven as a user would: a load flow from the Calculate
-// menu, then the results table from the Results menu, a row picked in it, and the window's
-// exit.
+// menu, then the results table from the Results menu, a row picked in it, the page sent to
+// Word, another diagram window taking over, and the table's exit.
 class ResultsTableEndToEndTest : public SampleProgramTest {
 protected:
   void SetUp() override {
     SampleProgramTest::SetUp();
     InstallStudyCommands();
+  }
+  void TearDown() override {
+    SampleProgramTest::TearDown();
+    RegisterStudyStarter(stLoadflow, nullptr);
+    RegisterResultsLoader(stLoadflow, nullptr);
   }
 
   // The results window the companion library opened, found by its name as any top-level window.
@@ -31,15 +41,6 @@ protected:
     for (QWidget *w : QApplication::topLevelWidgets())
       if (w->objectName() == QLatin1String("Frm_LoadflowResults"))
         return w;
-    return nullptr;
-  }
-
-  // The table grid of a page. The grid lives in the companion library, which has its own copy
-  // of the class: it is found by its class name, not by a cast of this program's type.
-  static TqvTableGrid *GridOf(QWidget *page) {
-    for (QObject *child : page->findChildren<QObject *>())
-      if (QLatin1String(child->metaObject()->className()) == QLatin1String("TqvTableGrid"))
-        return static_cast<TqvTableGrid *>(child);
     return nullptr;
   }
 
@@ -57,12 +58,14 @@ TEST_F(ResultsTableEndToEndTest, LoadFlowThenTheResultsTableFollowsTheDiagram) {
   ASSERT_NE(window, nullptr);
 
   Main->RunCommand(QStringLiteral("m_5_1"));
-  if (TLoadFlowForm *form = TLoadFlowForm::Instance())
-    form->But_RunClick();
+  // The sample asks for the set-up window before each run.
+  TLoadFlowForm *form = TLoadFlowForm::Instance();
+  ASSERT_NE(form, nullptr);
+  form->But_RunClick();
   Settle();
   for (const auto &box : boxes.Requests())
     ADD_FAILURE() << box.Text.toStdString() << "\n" << Traced.join('\n').toStdString();
-  ASSERT_EQ(window->ShownStudyType(), 1);
+  ASSERT_EQ(window->ShownStudyType(), stLoadflow);
 
   Main->RunCommand(QStringLiteral("m_6_900"));
   Settle();
@@ -81,7 +84,7 @@ TEST_F(ResultsTableEndToEndTest, LoadFlowThenTheResultsTableFollowsTheDiagram) {
   // Picking the line's row focuses the line on the diagram.
   pages->setCurrentIndex(int(titles.indexOf("Lines")));
   Settle();
-  TqvTableGrid *grid = GridOf(pages->currentWidget());
+  TqvTableGrid *grid = pages->currentWidget()->findChild<TqvTableGrid *>();
   ASSERT_NE(grid, nullptr);
   ASSERT_GE(grid->NumberOfRows(), 1);
   const int headings = grid->FirstConfiguredHeadingRow() + 1;
@@ -114,6 +117,27 @@ TEST_F(ResultsTableEndToEndTest, LoadFlowThenTheResultsTableFollowsTheDiagram) {
   ASSERT_TRUE(results->frameGeometry().contains(linePoint));
   pickRow();
   EXPECT_FALSE(results->frameGeometry().contains(linePoint));
+
+  // The page goes to a Word document made from the installation's template and handed to the
+  // user; it holds the line's row.
+  {
+    TRecordedShell shell;
+    auto *toWord = results->findChild<QAction *>(QStringLiteral("ActOpenInWord"));
+    ASSERT_NE(toWord, nullptr);
+    toWord->trigger();
+    Settle();
+    ASSERT_EQ(shell.Opened.size(), 1);
+    EXPECT_TRUE(shell.Opened[0].endsWith(".docx")) << shell.Opened[0].toStdString();
+    TMSWord word;
+    ASSERT_TRUE(word.OpenDoc(shell.Opened[0]));
+    const TWordTable &table = word.ActiveDoc().Tables().Items(1)->Table();
+    const QString lineName = grid->GetCellAsString(0, row);
+    QStringList firstColumn;
+    for (int r = 1; r <= table.RowCount(); ++r)
+      firstColumn << table.CellText(r, 1);
+    EXPECT_TRUE(firstColumn.contains(lineName)) << firstColumn.join(" | ").toStdString();
+    word.ActiveDoc().CloseWithoutSavingChanges();
+  }
 
   // Another diagram window taking over hides the table; coming back shows it again.
   auto *other = static_cast<TNetDiagWin *>(Main->Open(window->NetworkID(), window->DataStateID(), "Eastfield",
