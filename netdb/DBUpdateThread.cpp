@@ -216,6 +216,7 @@ bool TDBUpdateThread::RunPhase(K kind) {
       qint64 Bookmark;
       TRowFacts Facts;
     };
+    FMarkers = TMarkerFields(working);
     std::vector<TPlannedRow> rows;
     working.ScanIntegers({QStringLiteral("CONTROL"), QStringLiteral("RECTYPE"), QStringLiteral("STATEID")},
                          [&rows](qint64 bookmark, const std::vector<int> &v) {
@@ -324,46 +325,58 @@ void TDBUpdateThread::StoreDeletion(TTable &working, TTable &target) {
   working.Delete();
 }
 
+TDBUpdateThread::TMarkerFields::TMarkerFields(TTable &working)
+    : RecType(working.FindField(QStringLiteral("RECTYPE"))), StateId(working.FindField(QStringLiteral("STATEID"))),
+      Control(working.FindField(QStringLiteral("CONTROL"))), NetId(working.FindField(QStringLiteral("NETID"))),
+      PState(working.FindField(QStringLiteral("PSTATE"))), Version(working.FindField(QStringLiteral("VERSION"))),
+      RecDate(working.FindField(QStringLiteral("RECDATE"))), ChangeId(working.FindField(QStringLiteral("CHANGE_ID"))) {}
+
 void TDBUpdateThread::PrepareRow(K kind, TTable &working) {
-  const int recType = IntOf(working, "RECTYPE");
-  const int stateId = IntOf(working, "STATEID");
-  const int control = IntOf(working, "CONTROL");
+  const TMarkerFields &m = FMarkers;
+  const auto intOf = [](TField *field) { return field ? field->AsInteger() : 0; };
+  const auto set = [](TField *field, const QVariant &value) {
+    if (field)
+      field->SetValue(value);
+  };
+  const int recType = intOf(m.RecType);
+  const int stateId = intOf(m.StateId);
+  const int control = intOf(m.Control);
   working.Edit();
   const QVariant targetState(FJob.TargetState);
   switch (FJob.Mode) {
   case smNewNetwork:
-    SetIfPresent(working, "NETID", FJob.TargetNetwork);
+    set(m.NetId, FJob.TargetNetwork);
     if (kind != K::GR && kind != K::VO)
-      SetIfPresent(working, "STATEID", targetState);
+      set(m.StateId, targetState);
     break;
   case smNewDataState:
     if (kind == K::NT || kind == K::ED || kind == K::SS || kind == K::SR || kind == K::ER)
-      SetIfPresent(working, "STATEID", targetState);
+      set(m.StateId, targetState);
     // State and results texts of the saved state go with it to the new state, as its
     // study runs do.
     if (kind == K::TX && stateId == FJob.SourceState && (recType == RecTypeStateText || recType == RecTypeResultsText))
-      SetIfPresent(working, "STATEID", targetState);
+      set(m.StateId, targetState);
     if (kind == K::NT && !IsWorkingId(FJob.SourceState))
-      SetIfPresent(working, "PSTATE", FJob.SourceState);
+      set(m.PState, FJob.SourceState);
     break;
   case smInPlace:
     // Rows inherited from ancestor states become rows of the saved state.
     if (kind == K::ED)
-      SetIfPresent(working, "STATEID", targetState);
+      set(m.StateId, targetState);
     break;
   default:
     break;
   }
   if (kind == K::NT || kind == K::VO) {
-    SetIfPresent(working, "VERSION", FJob.Stamp.DataVersion);
+    set(m.Version, FJob.Stamp.DataVersion);
   } else {
     if (control == ControlChanged)
-      SetIfPresent(working, "VERSION", FJob.Stamp.DataVersion);
-    SetIfPresent(working, "CONTROL", ControlUnchanged);
+      set(m.Version, FJob.Stamp.DataVersion);
+    set(m.Control, ControlUnchanged);
   }
-  SetIfPresent(working, "RECDATE", FJob.Stamp.Today);
+  set(m.RecDate, FJob.Stamp.Today);
   if (HasChangeId(kind))
-    SetIfPresent(working, "CHANGE_ID", FJob.Stamp.UserId);
+    set(m.ChangeId, FJob.Stamp.UserId);
 }
 
 bool TDBUpdateThread::FindTargetRow(K kind, TTable &working, TTable &target) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TSaveHost;
+class TField;
 class TTable;
 
 // The save threads running (raised and lowered on the user-interface thread only) and the
@@ -101,6 +102,21 @@ private:
     int StateId = 0;
   };
 
+  // The working table's fields a written row is marked in, found once for each phase
+  // (nullptr where the table has none).
+  struct TMarkerFields {
+    TMarkerFields() = default;
+    explicit TMarkerFields(TTable &working);
+    TField *RecType = nullptr;
+    TField *StateId = nullptr;
+    TField *Control = nullptr;
+    TField *NetId = nullptr;
+    TField *PState = nullptr;
+    TField *Version = nullptr;
+    TField *RecDate = nullptr;
+    TField *ChangeId = nullptr;
+  };
+
   bool Execute();
   void ShareUpdates();
   void Sides(std::vector<TTable *> &targets, std::vector<TTable *> &working) const;
@@ -122,6 +138,7 @@ private:
   void ShowError(const QString &text);
 
   TSaveJob FJob;
+  TMarkerFields FMarkers; // of the phase running
   TSaveHost &FHost;
   QObject *FUi;
   int FKeptState = 0;

@@ -39,8 +39,19 @@ QDateTime ParseDateTime(const QString &text) {
 
 QString DateText(TFieldType type, const QDateTime &dt) {
   switch (type) {
-  case TFieldType::ftDate:
-    return dt.date().toString(Qt::ISODate);
+  case TFieldType::ftDate: {
+    // Written for every row a save stamps: digits put in place rather than formatted.
+    int y = 0, m = 0, d = 0;
+    dt.date().getDate(&y, &m, &d);
+    if (y < 0 || y > 9999)
+      return dt.date().toString(Qt::ISODate);
+    const char16_t text[] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                             char16_t(u'0' + y % 10),   u'-',
+                             char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),
+                             u'-',                      char16_t(u'0' + d / 10),
+                             char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+  }
   case TFieldType::ftTime:
     return dt.time().toString(QStringLiteral("HH:mm:ss.zzz"));
   default:

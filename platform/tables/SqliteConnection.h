@@ -4,7 +4,7 @@
 
 #include <QString>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -56,7 +56,7 @@ public:
 private:
   sqlite3 *FDb = nullptr;
   QString FTableName;
-  std::map<std::string, sqlite3_stmt *> FStatements;
+  std::unordered_map<std::string, sqlite3_stmt *> FStatements;
 };
 
 // Resets a statement when it leaves scope, so no read lock outlives the call that read.
