@@ -14,6 +14,8 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <tuple>
@@ -514,17 +516,32 @@ bool TChecker::CheckElementChains(int debugControl) {
   return result;
 }
 
+// The network, type code and sequence number of every graphics row, sorted: an element's
+// graphics row is looked for here instead of by reading the graphics rows after each element.
+std::vector<std::array<int, 3>> GraphicsKeys(TTable &g) {
+  std::vector<std::array<int, 3>> keys;
+  g.ScanIntegers({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")},
+                 [&keys](qint64, const std::vector<int> &v) { keys.push_back({v[0], v[1], v[2]}); });
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
 void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
+  const std::vector<std::array<int, 3>> graphics = GraphicsKeys(g);
+  TField &netId = e.FieldByName(QStringLiteral("NETID"));
+  TField &recTypeField = e.FieldByName(QStringLiteral("RECTYPE"));
+  TField &control = e.FieldByName(QStringLiteral("CONTROL"));
   for (e.First(); !e.Eof(); e.Next()) {
     TdbCheckRec r = RecordOf(e);
     lastTypeCode = r.TypeCode;
-    const int recType = e.FieldByName(QStringLiteral("RECTYPE")).AsInteger();
-    if (!IsControlConsistent(recType, e.FieldByName(QStringLiteral("CONTROL")).AsInteger())) {
+    const int recType = recTypeField.AsInteger();
+    if (!IsControlConsistent(recType, control.AsInteger())) {
       r.Kill = true;
       AddDbCheckMessage(r, QStringLiteral("Error - CONTROL -ve whilst RECTYPE >= 0"));
     } else
       r.Deleted = !IsLiveRecType(recType);
-    if (NeedsGraphicsRow(r.TypeCode) && g.IsEmpty()) {
+    if (NeedsGraphicsRow(r.TypeCode) &&
+        !std::binary_search(graphics.begin(), graphics.end(), std::array<int, 3>{netId.AsInteger(), r.TypeCode, r.SeqNo})) {
       r.Kill = true;
       AddDbCheckMessage(r, QStringLiteral("Graphics record missing"));
     }
@@ -668,13 +685,18 @@ bool RepairRows(TTable &e, const TCheckList &list, TProtCheck &relays, int &last
 void CheckOrphanGraphics(const TCheckList &list, TTable &graphics) {
   graphics.SetFilter(QStringLiteral("(TYPECODE <> 6) AND (TYPECODE <> 5) AND (TYPECODE <> 11)"));
   graphics.SetFiltered(true);
+  // Only the keys are read for every row; the whole row only for an orphan.
+  std::vector<qint64> found;
+  graphics.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")},
+                        [&](qint64 bookmark, const std::vector<int> &v) {
+                          if (list.count({v[0], v[1]}))
+                            return;
+                          Trace(QStringLiteral("Orphan Graphics record found for TypeCode: %1 Seq.No. %2").arg(v[0]).arg(v[1]));
+                          found.push_back(bookmark);
+                        });
   std::vector<QVariantList> orphans;
-  for (graphics.First(); !graphics.Eof(); graphics.Next()) {
-    const int tc = graphics.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
-    const int seq = graphics.FieldByName(QStringLiteral("SEQNO")).AsInteger();
-    if (list.count({tc, seq}))
-      continue;
-    Trace(QStringLiteral("Orphan Graphics record found for TypeCode: %1 Seq.No. %2").arg(tc).arg(seq));
+  for (const qint64 bookmark : found) {
+    graphics.GotoBookmark(bookmark);
     QVariantList key;
     for (const QString &field : graphics.IndexFields())
       key << graphics.FieldByName(field).Value();
@@ -755,7 +777,6 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
     e.Open();
     g.SetReadOnly(true);
     g.Open();
-    g.SetMasterSource(&e, QStringLiteral("NETID;TYPECODE;SEQNO"));
     orphanGraphics.SetCachedUpdates(true);
     orphanGraphics.Open();
 
@@ -788,7 +809,6 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
       AddDbCheckReportLine(QStringLiteral("The check failed; the network database was left unchanged."));
   }
   relays.reset();
-  g.SetMasterSource(nullptr, QString());
   g.Close();
   orphanGraphics.Close();
   e.Close();

@@ -74,8 +74,9 @@ std::vector<TRow> SingleRowWindow(TRow row) {
   return rows;
 }
 
-TSqlValue WindowValue(sqlite3_stmt *stmt, int i, TArena &arena) {
-  TSqlValue r;
+// Fills a cell of a window (freshly made: null) with column i, in place: a walk reads every
+// column of every row.
+void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
   switch (sqlite3_column_type(stmt, i)) {
   case SQLITE_INTEGER:
     r.Kind = TSqlValue::vkInteger;
@@ -102,7 +103,6 @@ TSqlValue WindowValue(sqlite3_stmt *stmt, int i, TArena &arena) {
   default:
     break;
   }
-  return r;
 }
 
 // The changes a cached cursor wrote into its own transaction, kept so that the apply can write
@@ -677,9 +677,9 @@ struct TTable::TPrivate {
         spare->pop_back();
         row.Cells.clear();
       }
-      row.Cells.reserve(n);
+      row.Cells.resize(size_t(n));
       for (int i = 0; i < n; ++i)
-        row.Cells.push_back(WindowValue(stmt, i + 1, *arena));
+        ReadWindowValue(stmt, i + 1, *arena, row.Cells[size_t(i)]);
       rows.push_back(std::move(row));
     }
     if (!forward)

@@ -154,6 +154,26 @@ TEST_F(NetworkDatabaseCheckTest, ProtectionDeviceOutsideEveryChainJoinsItsParent
   EXPECT_EQ(Rows(ElementTable()), after);
 }
 
+// A line drawn nowhere is killed; one whose graphics row is of another phase or marked
+// deleted still has its row.
+TEST_F(NetworkDatabaseCheckTest, AnElementWithoutAGraphicsRowIsKilled) {
+  Line(1);
+  Element(tcLine, 2, {{"BUSBAR1", 1}, {"BUSBAR2", 2}}, false);
+  Element(tcLine, 3, {{"BUSBAR1", 1}, {"BUSBAR2", 2}}, false);
+  TTable g(Working(), MakeGraphicsTableName(Net));
+  g.Open();
+  g.Append();
+  for (const auto &[field, value] :
+       std::vector<std::pair<const char *, int>>{{"NETID", Net}, {"TYPECODE", tcLine}, {"SEQNO", 3}, {"PHASE", 2}, {"RECTYPE", -1}})
+    g.FieldByName(field).SetAsInteger(value);
+  g.Post();
+  g.Close();
+  Check();
+  EXPECT_EQ(Control(tcLine, 1), 0);
+  EXPECT_EQ(Control(tcLine, 2), -1);
+  EXPECT_EQ(Control(tcLine, 3), 0);
+}
+
 TEST_F(NetworkDatabaseCheckTest, OrphanGraphicsRowsAreRemovedButNeverThoseOfSwitches) {
   Line(1);
   Graphics(tcLine, 7);
