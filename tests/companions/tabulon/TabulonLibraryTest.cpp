@@ -6,21 +6,26 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroInfo.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "office/MSWord.h"
 #include "office/qvTableGrid.h"
+#include "platform/officefiles/WordDocument.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/RecordedShell.h"
 #include "tests/support/TabulonFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
+#include <QFile>
 #include <QLibrary>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +280,45 @@ TEST_F(TabulonLibraryTest, AStudyLoadsIntoPagesOfItsKinds) {
   results.PageControl->setCurrentIndex(1);
   EXPECT_FALSE(lines.Loaded());
   EXPECT_EQ(Boxes.Texts(), std::vector<QString>({"Unknown column in a results condition: PHASE OR 1=1 --"}));
+}
+
+// A study of one kind has one page, and the Word button publishes it at once, without a menu.
+TEST_F(TabulonLibraryTest, OneKindGivesOnePagePublishedToWordAtOnce) {
+  AddRow("NT" + IntToStrZeroPad(TabulonNet, 6) + ".DB", {{"NETID", TabulonNet}, {"STATEID", 0}, {"NAME", "Grid"}});
+  AddRow(
+      MakeStateTableName("SS", TabulonNet, TabulonState),
+      {{"NETID", TabulonNet}, {"STATEID", TabulonState}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDY_TITLE", "Peak"}});
+  AddRow(MakeStateTableName("ED", TabulonNet, TabulonState),
+         {{"NETID", TabulonNet}, {"STATEID", TabulonState}, {"TYPECODE", 1}, {"SEQNO", 4}, {"ELEMENT_NAME", "Bus4"}});
+  AddRow(MakeStateTableName("ER", TabulonNet, TabulonState), {{"NETID", TabulonNet},
+                                                              {"STATEID", TabulonState},
+                                                              {"STUDYTYPE", 1},
+                                                              {"STUDYSEQ", 1},
+                                                              {"TYPECODE", 1},
+                                                              {"SEQNO", 4},
+                                                              {"REALVAL1", 0.98}});
+  // The busbar table's Word template as the build writes it for the installation.
+  const QString busbarTemplate = TemplateFolder() + "LFBusbars.dotx";
+  QFile::remove(busbarTemplate);
+  ASSERT_TRUE(QFile::copy(Folders::ProgramFolder() + "/../data/templates/Tabulon/Loadflow/LFBusbars.dotx", busbarTemplate));
+  ASSERT_EQ(SetupFor(1, 2), CompanionOk);
+  ASSERT_EQ(LoadFromDatabase(TabulonNet, TabulonState, 1, 0), CompanionOk) << Error().toStdString();
+  TFrm_CalculationResults &results = *Window();
+  ASSERT_EQ(results.PageControl->count(), 1);
+  EXPECT_EQ(results.PageControl->tabText(0), "Busbars");
+  EXPECT_EQ(results.TBut_SendToWord->menu(), nullptr);
+  TRecordedShell shell;
+  results.TBut_SendToWord->click();
+  ASSERT_EQ(shell.Opened.size(), 1) << (Boxes.Texts().empty() ? std::string() : Boxes.Texts().front().toStdString());
+  TMSWord word;
+  ASSERT_TRUE(word.OpenDoc(shell.Opened[0])) << shell.Opened[0].toStdString();
+  const TWordTable &table = word.ActiveDoc().Tables().Items(1)->Table();
+  QStringList firstColumn;
+  for (int r = 1; r <= table.RowCount(); ++r)
+    firstColumn << table.CellText(r, 1);
+  EXPECT_TRUE(firstColumn.contains("Bus4")) << firstColumn.join(" | ").toStdString();
+  word.ActiveDoc().CloseWithoutSavingChanges();
+  EXPECT_TRUE(Boxes.Texts().empty());
 }
 
 } // namespace
