@@ -11,6 +11,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/NetLibrary.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
 #include "office/core/qvRegistry.h"
@@ -773,6 +774,14 @@ void InstallDiagramWindows() {
   SetStudyEntryPoint(QStringLiteral("ShowElementData"), [](TShellDiagramWindow &window, int, int) {
     if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
       diagram->ShowElementData();
+  });
+  SetStudyEntryPoint(QStringLiteral("ShowStudyListingForm"), [](TShellDiagramWindow &window, int listing, int) {
+    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
+      diagram->ShowStudyListingForm(listing);
+  });
+  SetStudyEntryPoint(QStringLiteral("ShowBusbarVoltageProfileReport"), [](TShellDiagramWindow &window, int, int) {
+    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
+      diagram->ShowBusbarVoltageProfileReport();
   });
 }
 

@@ -29,6 +29,7 @@ class TSeqNoList;
 class TQuery;
 class TNetDiagWinCompanion;
 class TTrackBarForm;
+class TNetLibrary;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
 using TDiagramItemRef = TElementKeyRec;
@@ -165,7 +166,7 @@ public:
   void RepositionOverview() override;
   QWidget *OverviewWidget() override;
   void HideFloatingForms() override;
-  void CloseNetworkLibraries() override {}
+  void CloseNetworkLibraries() override;
   bool OwnsForm(const QWidget *form) const override { return form == this; }
   TCompanionDiagramWindow *CompanionWindow() override;
   void EnterAddMode(int typeCode, int variant) override;
@@ -349,6 +350,17 @@ public:
   const TSeqNoList &BuildBusbarSeqNoList();
   bool NetworkHasSimpleSyncMachines() const;
   bool NetworkHasInductionMachines() const;
+  // Whether a live synchronous machine whose library data is of model kind 4 exists (the
+  // second: among the machines with the simple model); a key the libraries cannot locate
+  // raises.
+  bool NetworkHasMachineType4();
+  bool NetworkHasMachineType4Selected();
+  // The network's equipment libraries as the window uses them, opened at first use; none
+  // when the network names none. Reopened when the network's libraries change.
+  TNetLibrary *Libraries();
+  void ReopenLibraries();
+  // The busbar voltage profile report of shown transient stability results.
+  void ShowBusbarVoltageProfileReport();
   QString GetEDTableName() const;
   QString GetERTableName() const;
   QString GetSRTableName() const;
@@ -504,6 +516,7 @@ private:
   bool ResultsUnsaved() const;
   void CloseStudyForms();
   void ShowHarmonicOrders();
+  bool HasMachineOfLibraryType4(bool simpleOnly);
   // Restores one collection from a backup file; a missing file is reported and changes nothing.
   bool RestoreCollection(const QString &name, const std::function<void(const QByteArray &)> &load);
   bool TakeOwnNetwork(int networkId);
@@ -589,6 +602,8 @@ private:
   std::unique_ptr<TRuler> FRuler;
   bool FRulerHeld = false;
   std::unique_ptr<TSeqNoList> FBusbarSeqNos;
+  std::unique_ptr<TNetLibrary> FLibraries;
+  bool FLibrariesRead = false;
   int FFocusedTypeCode = 0;
   int FFocusedSeqNo = 0;
   QWidget *FSummaryPanel = nullptr;

@@ -6,6 +6,7 @@
 #include "network/core/DiagramCollections.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "shell/StudyEntryPoints.h"
 #include "tests/support/DiagramWindowFixture.h"
 
 #include <QFile>
@@ -317,7 +318,10 @@ TEST_F(NetDiagWinResultsTest, AStudyListingShowsItsRowsTextAndGoesWithTheDisplay
   Window->ShowStudyListingForm(2);
   EXPECT_EQ(Window->StudyListingForm(), nullptr);
   EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"No listing was produced by this study"});
-  Window->ShowStudyListingForm(1);
+  // The Results menu's listing item, as the main window runs it.
+  const TStudyEntryPoint *entry = FindStudyEntryPoint("ShowStudyListingForm");
+  ASSERT_NE(entry, nullptr);
+  (*entry)(*Window, 1, 0);
 
   QPointer<QWidget> listing = Window->StudyListingForm();
   ASSERT_NE(listing, nullptr);
