@@ -2,6 +2,7 @@
 
 #include "components/core/ColourConversions.h"
 #include "diagram/DataChangeInfo.h"
+#include "diagram/FrameOps.h"
 #include "diagram/NetDiagWinCompanion.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/Ruler.h"
@@ -213,16 +214,14 @@ void TNetDiagWin::FormActivate() {
     FOverview->show();
 }
 
-// A block operation ends when the user turns to anything but the overview; when the user
-// turns to another program the floating windows go. Another diagram window that takes the
-// activation hides this one's overview itself.
+// A block operation ends when the user turns to anything but the overview; the questions and
+// menus of the operation itself keep it. When the user turns to another program the floating
+// windows go. Another diagram window that takes the activation hides this one's overview itself.
 void TNetDiagWin::FormDeactivate() {
   const QWidget *active = QApplication::activeWindow();
-  if (FMode == ModeBlock && active != FOverview) {
-    if (const auto &end = DiagramWindowHooks().BlockEnd)
-      end(*this);
-    SetMode(ModeSelect);
-  }
+  if (FMode == ModeBlock && active != FOverview && !QApplication::activeModalWidget() &&
+      !QApplication::activePopupWidget())
+    EndFrameOperation();
   // The activation may pass through no window on its way to another of the program's.
   QTimer::singleShot(0, this, [this] {
     if (!QApplication::activeWindow())
@@ -485,11 +484,11 @@ void TNetDiagWin::FormPaint() {
     if (!FRulerHeld)
       FRuler->Paint(canvas, client, FView.Origin, FView.Zoom);
   }
-  if (FMode == ModeBlock && DiagramWindowHooks().BlockMove)
-    DiagramWindowHooks().BlockMove(*this, QPoint(), false);
   canvas.end();
   if (FSelectedItem)
     DrawSelectionMark();
+  if (FFrameOps)
+    FFrameOps->RedrawAfterPaint();
   FLastPaintMs = int(timer.elapsed());
   ++FPaintCount;
 }
@@ -1186,9 +1185,12 @@ void TNetDiagWin::FormMouseDown(QPoint client, Qt::MouseButton button) {
         ApplyCursor(Qt::ClosedHandCursor);
     } else {
       ClearSelectedElement();
-      if (const auto &press = DiagramWindowHooks().BlockPress)
-        press(*this, client);
+      FrameMouseEvent(1, client);
     }
+    break;
+  case ModeBlock:
+    if (button == Qt::LeftButton)
+      FrameMouseEvent(1, client);
     break;
   case ModeStabilityPick:
     HitTest(client);
@@ -1274,8 +1276,10 @@ void TNetDiagWin::FormMouseMove(QPoint client, Qt::MouseButtons buttons) {
     }
     break;
   case ModeBlock:
-    if (const auto &move = DiagramWindowHooks().BlockMove)
-      move(*this, client, buttons & Qt::LeftButton);
+    FrameMouseEvent((buttons & Qt::LeftButton) ? 2 : 14, client);
+    if ((buttons & Qt::LeftButton) && FFrameOps && FFrameOps->State() != TFrameOps::StatePlaced &&
+        !FDragDelta.isNull())
+      scrolled = AutoScroll(client, true);
     break;
   case ModeKeyMove:
     if (!FDragDelta.isNull() && FNetwork->VoltageLevelKey) {
@@ -1344,8 +1348,7 @@ void TNetDiagWin::FormMouseUp(QPoint client, Qt::MouseButton button) {
     PickClick();
     break;
   case ModeBlock:
-    if (hooks.BlockRelease)
-      hooks.BlockRelease(*this, client);
+    FrameMouseEvent(13, client);
     break;
   case ModeProtectionResults:
     if (hooks.ProtectionStudyHit && FHitItem)
@@ -1474,9 +1477,7 @@ void TNetDiagWin::FormKeyPress(int key, const QString &text) {
     PickClick();
     break;
   case ModeBlock:
-    if (hooks.BlockEnd)
-      hooks.BlockEnd(*this);
-    SetMode(ModeSelect);
+    EndFrameOperation();
     break;
   case ModeBusThickness:
     SetMode(FPreviousMode);

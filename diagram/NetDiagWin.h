@@ -30,6 +30,7 @@ class TQuery;
 class TNetDiagWinCompanion;
 class TTrackBarForm;
 class TNetLibrary;
+class TFrameOps;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
 using TDiagramItemRef = TElementKeyRec;
@@ -54,12 +55,6 @@ struct TDiagramWindowHooks {
   std::function<void(TNetDiagWin &)> EditNetworkProperties;
   // A property pop-up of an element (the Properties item).
   std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> ElementProperties;
-  // Block operations: a press on the background starts an area selection (mode 8), and the
-  // frame's drag, release and drawing.
-  std::function<void(TNetDiagWin &, QPoint client)> BlockPress;
-  std::function<void(TNetDiagWin &, QPoint client, bool leftDown)> BlockMove;
-  std::function<void(TNetDiagWin &, QPoint client)> BlockRelease;
-  std::function<void(TNetDiagWin &)> BlockEnd;
   // Adding elements (mode 2): the placing click and the cancelled addition.
   std::function<void(TNetDiagWin &, QPoint client)> PlaceAddedElement;
   std::function<void(TNetDiagWin &)> CancelAddition;
@@ -430,6 +425,20 @@ public:
   const THotspotCollection &Hotspots() const { return *FHotspots; }
   const TProtLinkColl &ProtLinks() const { return *FProtLinks; }
 
+  // Block operations (mode 8): the frame object the mouse is handed to. The frame events are
+  // 1 button down, 2 move with the button down, 13 button up and 14 move without a button.
+  TFrameOps *FrameOps() const { return FFrameOps.get(); }
+  void FrameMouseEvent(int kind, QPoint client);
+  void CreateFrameOps();
+  void FreeFrameOps();
+  void EndFrameOperation();
+  // The diagram select and move commands: a frame over the whole diagram (and the move asked).
+  void SelectWholeDiagram();
+  void BeginFrameMove();
+  // The paste of a copied block: the paste frame at the client point; false when the
+  // clipboard's block cannot be pasted here.
+  bool StartBlockPaste(QPoint client);
+
   // Input handlers (the main window and the overview pass theirs on to these).
   void FormMouseDown(QPoint client, Qt::MouseButton button);
   void FormMouseMove(QPoint client, Qt::MouseButtons buttons);
@@ -455,6 +464,7 @@ protected:
   void changeEvent(QEvent *event) override;
 
 private:
+  friend class TFrameOps;
   void Place();
   void DrawGrid(QPainter &canvas);
   void DrawHotspotFrames(QPainter &canvas);
@@ -611,6 +621,7 @@ private:
   QPoint FSummaryBoxPos;
   std::unique_ptr<TSummaryResultsPanel> FMovingSummary;
   QPoint FSummaryMoveFrom;
+  std::unique_ptr<TFrameOps> FFrameOps;
   int FQueuedStudyCode = -12;
   int FQueuedStudyParam = -12;
 };

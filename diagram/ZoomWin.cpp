@@ -127,6 +127,18 @@ void TZoomWin::FormPaint() {
   update();
 }
 
+void TZoomWin::XorFrame(const QRect &rect) {
+  if (FImage.isNull())
+    return;
+  QPainter canvas(&FImage);
+  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  canvas.setPen(QPen(Qt::white, 1, Qt::DotLine));
+  canvas.setBrush(Qt::NoBrush);
+  canvas.drawRect(rect);
+  canvas.end();
+  update();
+}
+
 // Small devices flash on the element they belong to, unless that element is marked (bit value
 // 32); the parents' own highlight is given back afterwards.
 void TZoomWin::DrawFlashOnOverview(THeaderCollection &headers) {

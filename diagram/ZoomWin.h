@@ -29,6 +29,9 @@ public:
   void FormPaint();
   // The flashing layer drawn once more over the overview (the owner's flash tick).
   void DrawFlashOnOverview(TMySortedCollection<TElementHeaderRec> &headers);
+  // A dotted outline by exclusive-or on the overview (a block operation's frame); drawing it
+  // again takes it off.
+  void XorFrame(const QRect &rect);
   // The network as last drawn, without the box.
   const QImage &Image() const { return FImage; }
   bool Dragging() const { return FDragging; }

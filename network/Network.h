@@ -201,6 +201,11 @@ public:
   // failure leaves tables and collections as they were. Texts are retired in the text table.
   bool DeleteElement(int32_t stateId, const TElementKeyRec &key, THeaderCollection &headers,
                      THotspotCollection &hotspots, TProtLinkColl &links);
+  // One element of a deletion inside the caller's cached updates of the data state's element
+  // and graphics tables: its rows, its records and the links of the switches that go with it.
+  // False when its handler refuses; raises when a link cannot be stored.
+  bool DeleteElementRows(const TElementKeyRec &key, TTable &elements, TTable &graphics, THeaderCollection &headers,
+                         THotspotCollection &hotspots, TProtLinkColl &links);
   // Every row of the summary-results table out of date (STATUSCODE 1, CONTROL 1).
   static void MarkResultsOutOfDate(TTable &summary);
   void ScaleDiagram(THeaderCollection &headers, THotspotCollection &hotspots, double fx, double fy);

@@ -1,5 +1,6 @@
 #include "network/Network.h"
 
+#include "network/DiagramBackup.h"
 #include "network/Element.h"
 #include "network/Elements.h"
 #include "network/NetUtils.h"
@@ -56,17 +57,6 @@ public:
 };
 
 void BeepWithMessage(int number) { BeepAndShowMessage(2, 6000, number); }
-
-std::unique_ptr<TDrawRecordCollection> CopyOfRecords(const TDrawRecordCollection &records) {
-  auto copy = std::make_unique<TDrawRecordCollection>();
-  records.Walk([&](TDrawElementRec &rec) { copy->Insert(std::make_unique<TDrawElementRec>(rec)); }, true);
-  return copy;
-}
-
-void RestoreHeaders(THeaderCollection &headers, const THeaderCollection &kept) {
-  headers.Clear();
-  kept.Walk([&](TElementHeaderRec &h) { headers.Insert(std::make_unique<TElementHeaderRec>(h)); }, true);
-}
 
 } // namespace
 
@@ -379,6 +369,31 @@ bool TNetwork::DeleteText(const TElementKeyRec &key, THeaderCollection &headers,
   return deleted;
 }
 
+bool TNetwork::DeleteElementRows(const TElementKeyRec &key, TTable &elements, TTable &graphics,
+                                 THeaderCollection &headers, THotspotCollection &hotspots, TProtLinkColl &links) {
+  TElement *handler = ElementHandler(key.Typecode);
+  if (!handler || !DrawRecords)
+    return false;
+  THitCollection switches(1);
+  if (IsLinkTarget(key.Typecode))
+    switches.AddKey(key);
+  else
+    handler->AddConnectionHits(switches, tcSwitch, headers, *DrawRecords, key);
+  if (!handler->DeleteElement(key, elements, graphics, headers, *DrawRecords, hotspots))
+    return false;
+  // The links of the switches that went go from their devices' blobs in the same apply.
+  FKeepCachedUpdates = true;
+  for (int i = 0; i < switches.Count(); ++i)
+    if (!RemoveLinksOfElement(*switches.GetItem(i), links, elements)) {
+      FKeepCachedUpdates = false;
+      throw ENetwork(QStringLiteral("The protection links of %1 %2 could not be stored")
+                         .arg(switches.GetItem(i)->Typecode)
+                         .arg(switches.GetItem(i)->SeqNo));
+    }
+  FKeepCachedUpdates = false;
+  return true;
+}
+
 bool TNetwork::DeleteElement(int32_t stateId, const TElementKeyRec &key, THeaderCollection &headers,
                              THotspotCollection &hotspots, TProtLinkColl &links) {
   TEditCursor hourglass;
@@ -393,11 +408,7 @@ bool TNetwork::DeleteElement(int32_t stateId, const TElementKeyRec &key, THeader
   TTable graphics(WorkingDBAlias, MakeGraphicsTableName(NetId));
   TTable summary(WorkingDBAlias, MakeStateTableName(QStringLiteral("SR"), NetId, stateId));
   // What the window holds goes back as it was when the tables do.
-  const std::unique_ptr<TDrawRecordCollection> keptRecords = CopyOfRecords(*DrawRecords);
-  THeaderCollection headerCopy;
-  RestoreHeaders(headerCopy, headers);
-  const THotspotCollection keptHotspots = hotspots;
-  const TProtLinkColl keptLinks = links;
+  TDiagramBackup backup(*this, headers, hotspots, links);
   bool deleted = false;
   try {
     elements.SetIndexName(QString::fromLatin1(ElementIndexName));
@@ -405,21 +416,8 @@ bool TNetwork::DeleteElement(int32_t stateId, const TElementKeyRec &key, THeader
       table->SetCachedUpdates(true);
       table->Open();
     }
-    THitCollection switches(1);
-    if (IsLinkTarget(key.Typecode))
-      switches.AddKey(key);
-    else
-      handler->AddConnectionHits(switches, tcSwitch, headers, *DrawRecords, key);
-    deleted = handler->DeleteElement(key, elements, graphics, headers, *DrawRecords, hotspots);
+    deleted = DeleteElementRows(key, elements, graphics, headers, hotspots, links);
     if (deleted) {
-      // The links of the switches that went go from their devices' blobs in the same apply.
-      FKeepCachedUpdates = true;
-      for (int i = 0; i < switches.Count(); ++i)
-        if (!RemoveLinksOfElement(*switches.GetItem(i), links, elements))
-          throw ENetwork(QStringLiteral("The protection links of %1 %2 could not be stored")
-                             .arg(switches.GetItem(i)->Typecode)
-                             .arg(switches.GetItem(i)->SeqNo));
-      FKeepCachedUpdates = false;
       if (key.Typecode != tcProtectionDevice)
         MarkResultsOutOfDate(summary);
       ApplyUpdates({&elements, &graphics, &summary});
@@ -438,12 +436,7 @@ bool TNetwork::DeleteElement(int32_t stateId, const TElementKeyRec &key, THeader
           table->Cancel();
         table->CancelUpdates();
       }
-    DrawRecords->Clear();
-    keptRecords->Walk([this](TDrawElementRec &rec) { DrawRecords->Insert(std::make_unique<TDrawElementRec>(rec)); },
-                      true);
-    RestoreHeaders(headers, headerCopy);
-    hotspots = keptHotspots;
-    links = keptLinks;
+    backup.Restore();
     deleted = false;
     ShowMessageTextArgs(2, 5000, 4, QString(), QString(), MessageOf(e));
   }

@@ -5,6 +5,7 @@
 #include "elementforms/ShowElementData.h"
 #include "foundation/Utils.h"
 #include "tests/support/DiagramWindowFixture.h"
+#include "tests/support/MasterNetworkTable.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -41,12 +42,8 @@ protected:
     TDatabase(config).CreateTable(QLatin1String(ElementDefaultsTableName), WorkingTableSchema(TNetworkTableKind::ED));
     AddDefaults(tcSwitch, 0, "CB", {{"REALVAL3", 0.1}});
     AddDefaults(tcBusSection, 0, "BS", {{"REALVAL3", 0.1}});
-    FNetworkDBFile = ProgramSettings.NetworkDBFile.Text();
     // A full path, as the configuration gives it: the in-use register is written beside it.
-    ProgramSettings.NetworkDBFile = Root() + "/netdb/MyNets";
-    QDir().mkpath(Root() + "/netdb");
-    TSession::Default().AddAlias("NetworkDB", Root() + "/netdb");
-    TDatabase(Root() + "/netdb").CreateTable("MyNets_NT.DB", WorkingTableSchema(TNetworkTableKind::NT));
+    FMasterTable = std::make_unique<TMasterNetworkTable>(Root(), Net);
     AddMasterState(State, 0);
     RegisterStandardElementForms();
     Window = Open();
@@ -59,24 +56,12 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ElementCopySource() = {};
     ProgramSettings.UseSourceNamesForCopy = false;
-    TSession::Default().DeleteAlias("NetworkDB");
-    ProgramSettings.NetworkDBFile = FNetworkDBFile;
+    FMasterTable.reset();
     DiagramWindowTest::TearDown();
   }
 
   // A data state of the network in the network database, derived from the parent state.
-  void AddMasterState(int stateId, int parentState) {
-    TTable t(Root() + "/netdb", "MyNets_NT.DB");
-    t.Open();
-    t.Append();
-    for (int i = 0; i < t.Schema().KeyFieldCount; ++i)
-      t.Fields(i).SetAsInteger(0);
-    t.FieldByName("NETID").SetAsInteger(Net);
-    t.FieldByName("STATEID").SetAsInteger(stateId);
-    t.FieldByName("RECTYPE").SetAsInteger(2);
-    t.FieldByName("PSTATE").SetAsInteger(parentState);
-    t.Post();
-  }
+  void AddMasterState(int stateId, int parentState) { FMasterTable->AddState(stateId, parentState); }
 
   void AddDefaults(int tc, int seq, const QString &name, const TValues &more = {}) {
     TTable t(TDatabase(AddTrailingBackslash(GetConfigurationFolder())), QLatin1String(ElementDefaultsTableName));
@@ -156,5 +141,5 @@ protected:
   std::vector<TNotice> Notices;
 
 private:
-  QString FNetworkDBFile;
+  std::unique_ptr<TMasterNetworkTable> FMasterTable;
 };
