@@ -374,6 +374,8 @@ public:
   void Tim_RunCalcTimer();
   // True when no unsaved study results would be lost, or the user agrees to lose them.
   bool ConfirmDiscardChanges();
+  // Ends DisableDiagramWindow: the overview first, then the window.
+  void EnableWindow();
   // Before an edit that would reach the states derived from the one shown: the window moves to
   // a new child state of it (the state keeps its data, not its results). False when refused,
   // declined or failed (the reason has been shown).
@@ -625,6 +627,10 @@ private:
   int FQueuedStudyCode = -12;
   int FQueuedStudyParam = -12;
 };
+
+// While a study, a graph or a form that behaves as modal keeps the window busy, neither it
+// nor its overview takes input.
+void DisableDiagramWindow(TNetDiagWin &window);
 
 // Installs the factory through which the main window opens diagram windows.
 void InstallDiagramWindows();

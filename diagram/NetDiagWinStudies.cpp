@@ -59,6 +59,18 @@ void TNetDiagWin::Tim_RunCalcTimer() {
     FQueuedStudyCode = FQueuedStudyParam = NoQueuedStudy;
 }
 
+void DisableDiagramWindow(TNetDiagWin &window) {
+  window.setEnabled(false);
+  if (QWidget *overview = window.OverviewWidget())
+    overview->setEnabled(false);
+}
+
+void TNetDiagWin::EnableWindow() {
+  if (FOverview)
+    OverviewWidget()->setEnabled(true);
+  setEnabled(true);
+}
+
 bool TNetDiagWin::ConfirmDiscardChanges() {
   return !(FChangeFlags & ChangeFlagStudies) || ConfirmYesNo(GetMessageText(2, 3000, 33));
 }

@@ -117,6 +117,21 @@ TEST_F(NetDiagWinStudiesTest, DiscardingChangesIsAskedOnlyWhenStudyResultsChange
   }
 }
 
+TEST_F(NetDiagWinStudiesTest, ABusyWindowTakesItsOverviewWithItAndBothComeBack) {
+  if (!Window->OverviewWindow())
+    Window->TogZoomClick();
+  QWidget *overview = Window->OverviewWidget();
+  ASSERT_NE(overview, nullptr);
+
+  DisableDiagramWindow(*Window);
+  EXPECT_FALSE(Window->isEnabled());
+  EXPECT_FALSE(overview->isEnabled());
+
+  Window->EnableWindow();
+  EXPECT_TRUE(Window->isEnabled());
+  EXPECT_TRUE(overview->isEnabled());
+}
+
 TEST_F(NetDiagWinStudiesTest, NewNamesReachOnlyTheWindowOfThatNetworkAndState) {
   Window->SetNames(Net, State + 1, ChangeFlagStudies, "Other", "Elsewhere");
   EXPECT_EQ(Window->DataStateName(), "Base");
