@@ -1,8 +1,8 @@
 #include "shell/ScaleDiagramForm.h"
 
-#include "components/UpDown.h"
 #include "components/ValidatedEdits.h"
 #include "foundation/MessageBoxes.h"
+#include "network/BusbarResize.h"
 #include "shell/ShellDiagramWindow.h"
 
 #include <QCheckBox>
@@ -38,7 +38,7 @@ TForm_ScaleDiagram::TForm_ScaleDiagram(QWidget *owner)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       Chk_Lock(new QCheckBox(QStringLiteral("Lock aspect ratio"), this)),
       Chk_KeepToGrid(new QCheckBox(QStringLiteral("Keep locked to grid"), this)), Ed_Height(new TqvIntegerEdit(this)),
-      UpDown_Height(new TUpDown(this)), Ed_Width(new TqvIntegerEdit(this)), UpDown_Width(new TUpDown(this)),
+      UpDown_Height(new TqvUpDown(Qt::Vertical, this)), Ed_Width(new TqvIntegerEdit(this)), UpDown_Width(new TqvUpDown(Qt::Vertical, this)),
       But_OK(new QPushButton(QStringLiteral("&OK"), this)), But_Cancel(new QPushButton(QStringLiteral("&Cancel"), this)) {
   setObjectName(QStringLiteral("Form_ScaleDiagram"));
   setWindowTitle(QStringLiteral("Scale Diagram"));
@@ -52,7 +52,7 @@ TForm_ScaleDiagram::TForm_ScaleDiagram(QWidget *owner)
   But_Cancel->setObjectName(QStringLiteral("But_Cancel"));
 
   auto *sizes = new QGridLayout;
-  const auto addRow = [sizes](int row, const QString &caption, TqvIntegerEdit *edit, TUpDown *upDown) {
+  const auto addRow = [sizes](int row, const QString &caption, TqvIntegerEdit *edit, TqvUpDown *upDown) {
     sizes->addWidget(new QLabel(caption), row, 0);
     sizes->addWidget(edit, row, 1);
     sizes->addWidget(upDown, row, 2);
@@ -71,20 +71,24 @@ TForm_ScaleDiagram::TForm_ScaleDiagram(QWidget *owner)
   layout->addLayout(buttons);
 
   for (auto [edit, upDown] : {std::pair{Ed_Height, UpDown_Height}, std::pair{Ed_Width, UpDown_Width}}) {
-    edit->SetValue(ScalePercentStart);
+    upDown->setFixedSize(16, edit->sizeHint().height());
     upDown->SetMin(ScaleFreeMin);
     upDown->SetMax(ScalePercentMax);
     upDown->SetIncrement(ScaleFreeIncrement);
-    upDown->SetAssociate(edit);
-    upDown->SetPosition(ScalePercentStart);
+    // What is typed is the position, held within the limits, so the factor is what is shown.
+    connect(edit, &QLineEdit::textEdited, this, [edit, upDown] {
+      if (!edit->text().trimmed().isEmpty())
+        upDown->SetPosition(edit->Value());
+    });
   }
+  SetPositions(ScalePercentStart, ScalePercentStart);
   But_OK->setDefault(true);
   connect(Chk_Lock, &QCheckBox::clicked, this, [this] { Chk_LockClick(); });
   connect(Chk_KeepToGrid, &QCheckBox::clicked, this, [this] { Chk_KeepToGridClick(); });
   connect(Ed_Height, &QLineEdit::editingFinished, this, [this] { Ed_HeightExit(); });
   connect(Ed_Width, &QLineEdit::editingFinished, this, [this] { Ed_WidthExit(); });
-  connect(UpDown_Height, &TUpDown::Clicked, this, [this] { UpDown_HeightClick(); });
-  connect(UpDown_Width, &TUpDown::Clicked, this, [this] { UpDown_WidthClick(); });
+  connect(UpDown_Height, &TqvUpDown::Click, this, [this] { UpDown_HeightClick(); });
+  connect(UpDown_Width, &TqvUpDown::Click, this, [this] { UpDown_WidthClick(); });
   connect(But_OK, &QPushButton::clicked, this, [this] { But_OKClick(); });
   connect(But_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
@@ -108,32 +112,42 @@ void TForm_ScaleDiagram::showEvent(QShowEvent *event) {
 }
 
 void TForm_ScaleDiagram::FormShow() {
-  UpDown_Height->SetPosition(ScalePercentStart);
-  UpDown_Width->SetPosition(ScalePercentStart);
+  SetPositions(ScalePercentStart, ScalePercentStart);
   Ed_Height->setFocus();
+}
+
+void TForm_ScaleDiagram::SetPositions(int height, int width) {
+  UpDown_Height->SetPosition(height);
+  UpDown_Width->SetPosition(width);
+  ShowPositions();
+}
+
+void TForm_ScaleDiagram::ShowPositions() {
+  Ed_Height->SetValue(UpDown_Height->Position());
+  Ed_Width->SetValue(UpDown_Width->Position());
 }
 
 void TForm_ScaleDiagram::Chk_LockClick() {
   if (Chk_Lock->isChecked())
-    UpDown_Width->SetPosition(UpDown_Height->Position());
+    SetPositions(UpDown_Height->Position(), UpDown_Height->Position());
 }
 
 void TForm_ScaleDiagram::Chk_KeepToGridClick() {
   const bool grid = Chk_KeepToGrid->isChecked();
-  for (TUpDown *upDown : {UpDown_Height, UpDown_Width}) {
+  for (TqvUpDown *upDown : {UpDown_Height, UpDown_Width}) {
     upDown->SetMin(grid ? ScaleGridMin : ScaleFreeMin);
     upDown->SetIncrement(grid ? ScaleGridIncrement : ScaleFreeIncrement);
-    upDown->SetPosition(ScalePercentStart);
   }
+  SetPositions(ScalePercentStart, ScalePercentStart);
 }
 
+// An arrow's step shows at once whether the ratio is locked or not.
 void TForm_ScaleDiagram::FollowLockedSide(bool heightChanged) {
+  const int height = UpDown_Height->Position(), width = UpDown_Width->Position();
   if (!Chk_Lock->isChecked())
-    return;
-  if (heightChanged)
-    UpDown_Width->SetPosition(UpDown_Height->Position());
+    SetPositions(height, width);
   else
-    UpDown_Height->SetPosition(UpDown_Width->Position());
+    SetPositions(heightChanged ? height : width, heightChanged ? height : width);
 }
 
 void TForm_ScaleDiagram::Ed_HeightExit() { FollowLockedSide(true); }

@@ -6,7 +6,7 @@ class QCheckBox;
 class QPushButton;
 class TqvIntegerEdit;
 class TShellDiagramWindow;
-class TUpDown;
+class TqvUpDown;
 
 // Asks by how much, in percent of its present height and width, the diagram is to be
 // stretched. Scaling cannot be undone, so OK asks once more before it closes.
@@ -34,13 +34,16 @@ private:
   void FormCreate();
   // With the ratio locked, the side just changed carries the other along.
   void FollowLockedSide(bool heightChanged);
+  // Each edit shows its up-down's position.
+  void ShowPositions();
+  void SetPositions(int height, int width);
 
   QCheckBox *Chk_Lock;
   QCheckBox *Chk_KeepToGrid;
   TqvIntegerEdit *Ed_Height;
-  TUpDown *UpDown_Height;
+  TqvUpDown *UpDown_Height;
   TqvIntegerEdit *Ed_Width;
-  TUpDown *UpDown_Width;
+  TqvUpDown *UpDown_Width;
   QPushButton *But_OK;
   QPushButton *But_Cancel;
 };

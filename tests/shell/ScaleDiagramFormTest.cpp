@@ -1,7 +1,7 @@
 #include "shell/ScaleDiagramForm.h"
 
-#include "components/UpDown.h"
 #include "components/ValidatedEdits.h"
+#include "network/BusbarResize.h"
 #include "tests/support/MainWindowFixture.h"
 
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 #include <vector>
 
@@ -31,6 +30,15 @@ void ConfirmScaleTicks(TRecordedMessageBoxes &boxes, bool lock, bool grid) {
   boxes.Clear();
 }
 
+// The upper half of the arrows steps up, the lower one down.
+void PressArrow(TqvUpDown &upDown, bool up, int times = 1) {
+  const QPoint at(upDown.width() / 2, up ? upDown.height() / 4 : upDown.height() * 3 / 4);
+  for (int i = 0; i < times; ++i) {
+    QTest::mousePress(&upDown, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&upDown, Qt::LeftButton, {}, at);
+  }
+}
+
 class ScaleDiagramFormTest : public ::testing::Test {
 protected:
   void SetUp() override { ConfirmScaleTicks(Boxes, false, false); }
@@ -39,12 +47,8 @@ protected:
   static void Press(QWidget &form, const char *name) {
     QTest::mouseClick(form.findChild<QPushButton *>(name), Qt::LeftButton);
   }
-  static TUpDown &UpDown(QWidget &form, const char *name) { return *form.findChild<TUpDown *>(name); }
-  static void Arrow(QWidget &form, const char *upDown, bool up, int times = 1) {
-    auto *button = UpDown(form, upDown).findChild<QToolButton *>(up ? "Up" : "Down");
-    for (int i = 0; i < times; ++i)
-      QTest::mouseClick(button, Qt::LeftButton);
-  }
+  static TqvUpDown &UpDown(QWidget &form, const char *name) { return *form.findChild<TqvUpDown *>(name); }
+  static void Arrow(QWidget &form, const char *upDown, bool up, int times = 1) { PressArrow(UpDown(form, upDown), up, times); }
   static TqvIntegerEdit &Edit(QWidget &form, const char *name) { return *form.findChild<TqvIntegerEdit *>(name); }
 
   TRecordedMessageBoxes Boxes;
@@ -140,8 +144,10 @@ TEST_F(ScaleDiagramCommandTest, TheConfirmedFactorsGoToTheWindowWidthFirst) {
   QTimer::singleShot(0, [] {
     auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     ASSERT_NE(form, nullptr);
-    form->findChild<TUpDown *>("UpDown_Width")->Step(true);
-    form->findChild<TUpDown *>("UpDown_Height")->SetPosition(200);
+    PressArrow(*form->findChild<TqvUpDown *>("UpDown_Width"), true);
+    auto *height = form->findChild<TqvIntegerEdit *>("Ed_Height");
+    height->selectAll();
+    QTest::keyClicks(height, "200");
     QTest::mouseClick(form->findChild<QPushButton *>("But_OK"), Qt::LeftButton);
   });
   ScaleDiagramClick(window);
