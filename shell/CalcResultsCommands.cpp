@@ -355,8 +355,15 @@ void TMainAppWin::ResultsMenuRules() {
       if (studyType == type)
         Command(QLatin1String(item))->setVisible(true);
     Command(QStringLiteral("m_6_900"))->setVisible(ResultsTableSupportsActiveWindow());
+    if (type == 6)
+      Command(QStringLiteral("m_6_22"))->setText(ImpedanceGraphCaption());
   }
   Command(QStringLiteral("m_6_101"))->setText(Command(QStringLiteral("m_6_81"))->text());
+}
+
+QString TMainAppWin::ImpedanceGraphCaption() const {
+  const QString survey = FActiveWindow ? FActiveWindow->HarmonicSurveyReportCaption() : QString();
+  return survey.isEmpty() ? QStringLiteral("Harmonic Impedance Graph") : survey;
 }
 
 void TMainAppWin::ExportListingMenuRules() {
@@ -495,14 +502,22 @@ void TMainAppWin::ReleaseCompanionWindows(TShellDiagramWindow &window) {
   TCompanionDiagramWindow *companion = window.CompanionWindow();
   if (!companion)
     return;
-  for (TExternalWindowInterface *binding :
-       {static_cast<TExternalWindowInterface *>(FTabulonBinding.get()), static_cast<TExternalWindowInterface *>(FWexholtBinding.get())})
+  for (TExternalWindowInterface *binding : CompanionWindowBindings())
+    try {
+      binding->ReleaseWindow(*companion);
+    } catch (const std::exception &e) {
+      ShowErrorMessage(MessageOf(e));
+    }
+}
+
+std::vector<TExternalWindowInterface *> TMainAppWin::CompanionWindowBindings() const {
+  std::vector<TExternalWindowInterface *> bound;
+  for (TExternalWindowInterface *binding : {static_cast<TExternalWindowInterface *>(FTabulonBinding.get()),
+                                            static_cast<TExternalWindowInterface *>(FSequorBinding.get()),
+                                            static_cast<TExternalWindowInterface *>(FWexholtBinding.get())})
     if (binding)
-      try {
-        binding->ReleaseWindow(*companion);
-      } catch (const std::exception &e) {
-        ShowErrorMessage(MessageOf(e));
-      }
+      bound.push_back(binding);
+  return bound;
 }
 
 // A companion library that cannot be bound ends the start-up. The results table's library
@@ -510,6 +525,7 @@ void TMainAppWin::ReleaseCompanionWindows(TShellDiagramWindow &window) {
 void TMainAppWin::BindCompanionWindows() {
   if (QFileInfo(Folders::ProgramFolder() + QStringLiteral("/libtabulon.so")).exists())
     FTabulonBinding = CreateDllInterface<TTabulonInterface>();
+  FSequorBinding = CreateDllInterface<TSequorInterface>();
   FWexholtBinding = CreateDllInterface<TWexholtAnalysisInterface>();
   FTallyonBinding = CreateDllInterface<TTallyonInterface>();
   using TBindingOf = TExternalWindowInterface *(*)(const TMainAppWin &);
@@ -531,6 +547,8 @@ void TMainAppWin::BindCompanionWindows() {
   };
   CompanionWindows = {
       entry("Results &Table", [](const TMainAppWin &main) -> TExternalWindowInterface * { return main.TabulonBinding(); }),
+      entry("Protection Sequence of &Operation",
+            [](const TMainAppWin &main) -> TExternalWindowInterface * { return main.SequorBinding(); }),
       entry("&Make and Break Analyser Report",
             [](const TMainAppWin &main) -> TExternalWindowInterface * { return main.WexholtBinding(); })};
 }

@@ -1,6 +1,8 @@
 #include "shell/CompanionInterfaces.h"
 
+#include "foundation/ConfigTable.h"
 #include "foundation/ProgramSettings.h"
+#include "platform/reports/PrintSystem.h"
 
 bool TTabulonInterface::IsStudySupported(const TCompanionDiagramWindow &AWindow) {
   uint8_t supported = 0;
@@ -34,6 +36,67 @@ void TTabulonInterface::ReloadForWindow(TCompanionDiagramWindow &AWindow) {
 void TTabulonInterface::LoadWindow(const TCompanionDiagramWindow &AWindow) {
   Check(LoadFromDatabase(AWindow.NetworkId(), AWindow.DataStateId(), AWindow.ShownStudySeq(),
                          AWindow.ShownStudyStage()));
+}
+
+void TSequorInterface::ShowAtStage(TCompanionDiagramWindow &AWindow, int AStage) {
+  ShowForWindow(AWindow);
+  Check(ChangeStage(AStage));
+  Check(SetPrinterIndex(Printer().PrinterIndex()));
+}
+
+void TSequorInterface::ChangeStageForWindow(const TCompanionDiagramWindow &AWindow, int AStage) {
+  if (CurrentWindow() == &AWindow)
+    Check(ChangeStage(AStage));
+}
+
+void TSequorInterface::BindEntryPoints() {
+  TExternalWindowInterface::BindEntryPoints();
+  Bind(Setup, "Setup");
+  Bind(Load, "Load");
+  Bind(ChangeStage, "ChangeStage");
+  Bind(SetPrinterIndex, "SetPrinterIndex");
+  Bind(GetPrinterIndex, "GetPrinterIndex");
+}
+
+QString TSequorInterface::GetDllName() const {
+  return QStringLiteral("libsequor.so");
+}
+
+void TSequorInterface::SetUpForWindow(TCompanionDiagramWindow &AWindow) {
+  void *object = CallbackObject();
+  const int32_t profile = ConfigTable() ? ConfigTable()->GetUserProfileNumber(1) : 1;
+  Check(Setup(TCompanionSlotCallback{&PrintFormOpened, object}, TCompanionSlotCallback{&PrintFormClosed, object},
+              TCompanionSlotValueCallback{&WindowClosed, object}, TCompanionSlotCallback{&ForgetWindow, object},
+              TCompanionSlotValueCallback{nullptr, object}, TCompanionElementCallback{nullptr, object},
+              TCompanionElementCallback{&ShowElement, object}, TCompanionSlotCallback{&QueueStudy, object},
+              TCompanionSlotCallback{&ShowStudyListing, object}, AWindow.WindowIndex(), profile));
+  Check(Load(AWindow.NetworkId(), AWindow.DataStateId(), AWindow.ShownStudySeq()));
+}
+
+int TSequorInterface::GetStudyCode() const {
+  return PostProtectionRestart;
+}
+
+TSequorInterface &TSequorInterface::Of(void *ABinding) {
+  return static_cast<TSequorInterface &>(*static_cast<TExternalWindowInterface *>(ABinding));
+}
+
+// The library calls back from inside its own entries: a failure is not thrown through it.
+void TSequorInterface::PrintFormOpened(void *ABinding, int32_t ASlot) {
+  TSequorInterface &self = Of(ABinding);
+  if (self.WindowOfSlot(ASlot))
+    self.SetPrinterIndex(Printer().PrinterIndex());
+}
+
+void TSequorInterface::PrintFormClosed(void *ABinding, int32_t ASlot) {
+  TSequorInterface &self = Of(ABinding);
+  int32_t index = -1;
+  if (self.WindowOfSlot(ASlot) && self.GetPrinterIndex(&index) == CompanionOk)
+    Printer().SetPrinterIndex(index);
+}
+
+void TSequorInterface::WindowClosed(void *ABinding, int32_t ASlot, int32_t) {
+  DismissWindow(ABinding, ASlot);
 }
 
 void TWexholtAnalysisInterface::BindEntryPoints() {

@@ -25,6 +25,40 @@ private:
   TTabulonCheckStudyIsSupported CheckStudyIsSupported = nullptr;
 };
 
+// The protection sequence of operation: a protection study's stages on a timeline and in a
+// table, set up for the diagram window that shows the study. The user's choice of a stage or a
+// device in it goes to the post-protection study, which this build does not have: the library
+// is handed no function for those events.
+class TSequorInterface : public TExternalWindowInterface_1 {
+public:
+  static constexpr int PostProtectionRestart = -16;
+
+  // Shows the window for the diagram window at the stage, printing on the program's printer.
+  void ShowAtStage(TCompanionDiagramWindow &AWindow, int AStage);
+  // The stage, when the window is set up for the diagram window.
+  void ChangeStageForWindow(const TCompanionDiagramWindow &AWindow, int AStage);
+
+protected:
+  void BindEntryPoints() override;
+  QString GetDllName() const override;
+  void SetUpForWindow(TCompanionDiagramWindow &AWindow) override;
+  int GetStudyCode() const override;
+
+private:
+  static TSequorInterface &Of(void *ABinding);
+  // The library's print form takes the program's printer, and the program the printer chosen
+  // there.
+  static void PrintFormOpened(void *ABinding, int32_t ASlot);
+  static void PrintFormClosed(void *ABinding, int32_t ASlot);
+  static void WindowClosed(void *ABinding, int32_t ASlot, int32_t AAction);
+
+  TSequorSetup Setup = nullptr;
+  TSequorLoad Load = nullptr;
+  TSequorChangeStage ChangeStage = nullptr;
+  TSequorSetPrinterIndex SetPrinterIndex = nullptr;
+  TSequorGetPrinterIndex GetPrinterIndex = nullptr;
+};
+
 // The make-and-break analysis window: it loads a make-and-break study a window shows, and
 // otherwise calculates from the window's network state.
 class TWexholtAnalysisInterface : public TExternalWindowInterface_1 {

@@ -1012,14 +1012,12 @@ void TMainAppWin::SetActiveDiagramWindow(TShellDiagramWindow *window) {
   if (TAdditionToolbar *toolbar = TAdditionToolbar::Open(); toolbar && !FAdding)
     toolbar->ReleaseButtons();
   if (TCompanionDiagramWindow *companion = window->CompanionWindow())
-    for (TExternalWindowInterface *binding : {static_cast<TExternalWindowInterface *>(FTabulonBinding.get()),
-                                              static_cast<TExternalWindowInterface *>(FWexholtBinding.get())})
-      if (binding)
-        try {
-          binding->WindowActivated(companion);
-        } catch (const std::exception &e) {
-          ShowErrorMessage(MessageOf(e));
-        }
+    for (TExternalWindowInterface *binding : CompanionWindowBindings())
+      try {
+        binding->WindowActivated(companion);
+      } catch (const std::exception &e) {
+        ShowErrorMessage(MessageOf(e));
+      }
 }
 
 namespace {

@@ -27,6 +27,7 @@ class TShellDiagramWindow;
 class TTabulonInterface;
 class TTallyonInterface;
 class TWexholtAnalysisInterface;
+class TSequorInterface;
 class TExternalWindowInterface;
 struct TDiagramWindowSlot;
 
@@ -210,12 +211,18 @@ public:
   // The companion windows that follow the active diagram window; null until the window is
   // loaded, and the results table also while its library is not installed.
   TTabulonInterface *TabulonBinding() const { return FTabulonBinding.get(); }
+  TSequorInterface *SequorBinding() const { return FSequorBinding.get(); }
   TWexholtAnalysisInterface *WexholtBinding() const { return FWexholtBinding.get(); }
   // Binds other libraries for the two companion windows (a test's recording ones).
   void ReplaceCompanionWindowBindings(std::unique_ptr<TTabulonInterface> tabulon,
                                       std::unique_ptr<TWexholtAnalysisInterface> wexholt);
   // A diagram window that leaves its results display, or closes, loses its companion windows.
   void ReleaseCompanionWindows(TShellDiagramWindow &window);
+  // The caption of the active window's impedance graph command: its harmonic survey report's
+  // own caption when it shows one, else "Harmonic Impedance Graph".
+  QString ImpedanceGraphCaption() const;
+  // The bound companion windows, in the order they are told of a window's activation.
+  std::vector<TExternalWindowInterface *> CompanionWindowBindings() const;
 
   // A named command or control of the window: menus "m_<context>_<number>", tool buttons
   // "SBut_...". Null when there is none of that name.
@@ -315,6 +322,7 @@ private:
   std::unique_ptr<TOpenDBFile> FLibraryDBTracker;
   // The companion libraries, bound while the window is loaded.
   std::unique_ptr<TTabulonInterface> FTabulonBinding;
+  std::unique_ptr<TSequorInterface> FSequorBinding;
   std::unique_ptr<TWexholtAnalysisInterface> FWexholtBinding;
   std::unique_ptr<TTallyonInterface> FTallyonBinding;
 };

@@ -47,6 +47,9 @@ public:
   // The title of the shown study in the window's study set-up table; empty when none.
   virtual QString StudyTitle() const = 0;
   virtual bool IsReadOnly() const = 0;
+  // The caption of the window's graph form when that is a harmonic survey report; empty when
+  // the window has no such form.
+  virtual QString HarmonicSurveyReportCaption() const { return {}; }
   virtual int Mode() const = 0;
   virtual bool OverviewOpen() const = 0;
   virtual bool PanToolOn() const = 0;

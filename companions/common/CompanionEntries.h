@@ -43,6 +43,13 @@ typedef struct TCompanionElementCallback {
   void *Object;
 } TCompanionElementCallback;
 
+/* A callback naming a diagram window and one value of the event (a stage, a close action). */
+typedef void (*TCompanionSlotValueProc)(void *AObject, int32_t ASlot, int32_t AValue);
+typedef struct TCompanionSlotValueCallback {
+  TCompanionSlotValueProc Proc;
+  void *Object;
+} TCompanionSlotValueCallback;
+
 /* Every library. */
 typedef const char *(*TCompanionLastErrorText)(void);
 
@@ -72,6 +79,20 @@ typedef int32_t (*TWexholtLoad)(int32_t ANetworkId, int32_t AStateId, int32_t AS
  * (days since 30 December 1899, the fraction being the time of day). */
 typedef int32_t (*TWexholtCalculate)(int32_t ANetworkId, int32_t AStateId, int32_t AStudySeq,
                                      const char *ALoginName, const char *AChangeId, double AChangeTime);
+
+/* The protection sequence of operation. Row events name the element of the row; OnClose
+ * passes the close action, OnActiveChange the stage the user picked. AUserProfileNumber is the
+ * user's profile (1 when he has none). */
+typedef int32_t (*TSequorSetup)(TCompanionSlotCallback AOnPrintFormOpened, TCompanionSlotCallback AOnPrintFormClosed,
+                                TCompanionSlotValueCallback AOnClose, TCompanionSlotCallback AOnExit,
+                                TCompanionSlotValueCallback AOnActiveChange,
+                                TCompanionElementCallback AOnRowDoubleClicked, TCompanionElementCallback AOnRowChanged,
+                                TCompanionSlotCallback AStudySetup, TCompanionSlotCallback AListingFile,
+                                int32_t ANetWinIndex, int32_t AUserProfileNumber);
+typedef int32_t (*TSequorLoad)(int32_t ANetworkId, int32_t AStateId, int32_t AStudySeq);
+typedef int32_t (*TSequorChangeStage)(int32_t AStage);
+typedef int32_t (*TSequorSetPrinterIndex)(int32_t AValue);
+typedef int32_t (*TSequorGetPrinterIndex)(int32_t *AValue);
 
 /* The library key usage report: shown as a modal window before the entry returns.
  * AReserved is 0; ANetworkId is 0 when no network is in view. */

@@ -218,6 +218,15 @@ TEST_F(CalcResultsCommandsTest, ResultsMenuFollowsTheShownStudy) {
   OpenMenu("m_6_0");
   EXPECT_EQ(Main->Command("m_6_101")->text(), GetMessageText(7, 6, 81));
   EXPECT_EQ(Main->Command("m_6_6")->text(), GetMessageText(7, 6, 6));
+
+  // A harmonic impedance study's graph is named by the window's survey report when it shows one.
+  window->StudyType = 6;
+  for (const QString &survey : {QString(), QStringLiteral("Harmonic Survey - BB3")}) {
+    window->SurveyCaption = survey;
+    OpenMenu("m_6_0");
+    EXPECT_TRUE(Main->Command("m_6_22")->isVisible());
+    EXPECT_EQ(Main->Command("m_6_22")->text(), survey.isEmpty() ? "Harmonic Impedance Graph" : survey);
+  }
 }
 
 TEST_F(CalcResultsCommandsTest, ListingSubMenusOfferWhatTheStudyWrote) {

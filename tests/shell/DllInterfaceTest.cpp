@@ -2,6 +2,8 @@
 
 #include "foundation/ProgramSettings.h"
 #include "platform/base/Folders.h"
+#include "platform/reports/PrintSystem.h"
+#include "tests/support/FixturePrintSystem.h"
 #include "tests/support/RecordedCompanions.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
@@ -187,6 +189,57 @@ TEST_F(DllInterfaceTest, TheAnalyserLoadsItsOwnStudyAndCalculatesOtherwise) {
   EXPECT_EQ(window.Calls, (QStringList{"QueueStudy(103,-12)", "ShowStudyListing(1)"}));
 }
 
+// The sequence of operation is set up with the window's index and the user's profile and loads
+// the window's study; it opens at a stage on the program's printer, and takes the printer the
+// user chose in its own print form.
+TEST_F(DllInterfaceTest, TheSequenceOfOperationShowsAStudyAtAStageAndSharesThePrinter) {
+  TFixturePrintSystem printers;
+  printers.Names = {"Plotter", "Laser"};
+  printers.Default = "Plotter";
+  Printer().SetPrinterIndex(0);
+  auto sequence = CreateRecordedSequor();
+  TRecordedCompanionWindow window{3};
+  sequence->ShowAtStage(window, 4);
+  EXPECT_EQ(sequence->Take(), (QStringList{"CleanUp()", "Setup(3,1)", "Load(10,20,3)", "Show()", "ChangeStage(4)",
+                                           "SetPrinterIndex(0)"}));
+  sequence->ChangeStageForWindow(Window1, 5);
+  sequence->ChangeStageForWindow(window, 6);
+  EXPECT_EQ(sequence->Take(), QStringList{"ChangeStage(6)"});
+
+  sequence->Invoke("OnPrintFormOpened", 3);
+  sequence->Invoke("OnPrintFormClosed", 3);
+  EXPECT_EQ(sequence->Take(), (QStringList{"SetPrinterIndex(0)", "GetPrinterIndex()"}));
+  EXPECT_EQ(Printer().PrinterName(), "Laser");
+  // Events of a window without an entry, and those the program takes no function for, do
+  // nothing.
+  sequence->Invoke("OnPrintFormOpened", 7);
+  sequence->Invoke("OnActiveChange", 3, 2);
+  sequence->Invoke("OnRowDoubleClicked", 3, 11, 5);
+  EXPECT_EQ(sequence->Take(), QStringList{});
+  EXPECT_EQ(window.Calls, QStringList{});
+}
+
+// What the user does in the window comes back to its diagram window: a row focuses its element,
+// the set-up button restarts the protection study, closing keeps the window away until shown
+// again, leaving ends the window's results display.
+TEST_F(DllInterfaceTest, TheSequenceOfOperationsEventsReachItsDiagramWindow) {
+  auto sequence = CreateRecordedSequor();
+  TRecordedCompanionWindow window{3};
+  window.ElementPoint = {250, 90};
+  sequence->ShowForWindow(window);
+  sequence->Take();
+  sequence->Invoke("OnRowChanged", 3, 11, 5);
+  sequence->Invoke("StudySetup", 3);
+  sequence->Invoke("ListingFile", 3);
+  EXPECT_EQ(sequence->Take(), QStringList{"MoveWindowToShowPoint(250,90)"});
+  sequence->Invoke("OnClose", 3, 1);
+  EXPECT_TRUE(sequence->IsDismissed(window));
+  sequence->Invoke("OnExit", 3);
+  EXPECT_FALSE(sequence->HasEntry(window));
+  EXPECT_EQ(window.Calls, (QStringList{"ShowElement(11,5)", QStringLiteral("QueueStudy(%1,-12)").arg(TSequorInterface::PostProtectionRestart),
+                                       "ShowStudyListing(1)", "LeaveResultsDisplay"}));
+}
+
 TEST_F(DllInterfaceTest, TheKeyUsageReportGetsTheNetworkDatabase) {
   ProgramSettings.NetDBPath = QStringLiteral("/srv/networks/");
   ProgramSettings.NetworkDB = QStringLiteral("Plant A");
@@ -203,6 +256,10 @@ TEST_F(DllInterfaceTest, ShippedStandInsBindAndSayTheyAreNotAvailable) {
   EXPECT_EQ(ThrownMessage<EDllInterface>([&] { analyser->ShowForWindow(Window1); }),
             "The make and break analyser is not available in this build");
   EXPECT_FALSE(analyser->IsShownForWindow(&Window1));
+  auto sequence = CreateDllInterface<TSequorInterface>();
+  EXPECT_EQ(ThrownMessage<EDllInterface>([&] { sequence->ShowAtStage(Window1, 1); }),
+            "The protection sequence of operation is not available in this build");
+  EXPECT_FALSE(sequence->IsShownForWindow(&Window1));
   auto report = CreateDllInterface<TTallyonInterface>();
   EXPECT_EQ(ThrownMessage<EDllInterface>([&] { report->Run(0); }),
             "The library key usage report is not available in this build");

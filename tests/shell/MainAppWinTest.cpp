@@ -129,6 +129,19 @@ TEST_F(MainAppWinTest, WorkingStateIsKeptWhileAnotherWindowShowsItOrASaveRuns) {
   EXPECT_FALSE(Main->CanDiscardWorkingState(5, 2, 1));
 }
 
+// Loading the window binds the companion windows' libraries, which the Window menu lists in
+// this order.
+TEST_F(MainAppWinTest, LoadingTheWindowBindsTheCompanionWindows) {
+  EXPECT_NE(Main->TabulonBinding(), nullptr);
+  EXPECT_NE(Main->SequorBinding(), nullptr);
+  EXPECT_NE(Main->WexholtBinding(), nullptr);
+  QStringList captions;
+  for (const TMainAppWin::TCompanionWindow &companion : Main->CompanionWindows)
+    captions << companion.Caption;
+  EXPECT_EQ(captions, (QStringList{"Results &Table", "Protection Sequence of &Operation",
+                                   "&Make and Break Analyser Report"}));
+}
+
 // What the network routines find of the main window: its diagram windows with their headers,
 // the status bar for a load's progress, the properties that diagram texts expand.
 TEST_F(MainAppWinTest, NetworkRoutinesReachTheWindowsTheStatusBarAndTheTextProperties) {

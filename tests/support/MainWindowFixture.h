@@ -50,6 +50,7 @@ public:
   int ShownStudyStage() const override { return StudyStage; }
   TCompanionDiagramWindow *CompanionWindow() override { return Companion; }
   QString StudyTitle() const override { return Title; }
+  QString HarmonicSurveyReportCaption() const override { return SurveyCaption; }
   bool IsReadOnly() const override { return ReadOnly; }
   int Mode() const override { return WindowMode; }
   bool OverviewOpen() const override { return false; }
@@ -122,6 +123,7 @@ public:
   QStringList Calls;
   int WindowMode = ModeNormal;
   QString Title;
+  QString SurveyCaption;
   bool RefusesClose = false;
   bool ReadOnly = false;
   int FloatingHidden = 0;

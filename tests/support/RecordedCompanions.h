@@ -93,6 +93,9 @@ std::unique_ptr<TRecordedCompanion<TBinding>> CreateRecordedCompanion(const char
 inline auto CreateRecordedTabulon() {
   return CreateRecordedCompanion<TTabulonInterface>("libkavrorectabulon.so");
 }
+inline auto CreateRecordedSequor() {
+  return CreateRecordedCompanion<TSequorInterface>("libkavrorecsequor.so");
+}
 inline auto CreateRecordedWexholt() {
   return CreateRecordedCompanion<TWexholtAnalysisInterface>("libkavrorecwexholt.so");
 }

@@ -1,7 +1,7 @@
 // A companion library for the bindings' tests: it logs every entry with its arguments, and
 // the test can make an entry fail or call back into the program from inside an entry.
-// Built once per kind of library (RECORDING_TABULON, RECORDING_WEXHOLT, RECORDING_TALLYON),
-// as the kinds export different Setup entries.
+// Built once per kind of library (RECORDING_TABULON, RECORDING_SEQUOR, RECORDING_WEXHOLT,
+// RECORDING_TALLYON), as the kinds export different Setup entries.
 
 #include "companions/common/CompanionExport.h"
 
@@ -25,7 +25,8 @@ struct TRecorder {
   std::map<std::string, TRecorderFailure> Failures;
   std::map<std::string, TRecorderCallBack> CallBacks;
   std::map<std::string, TCompanionSlotCallback> SlotCallbacks;
-  TCompanionElementCallback ShowElement{nullptr, nullptr};
+  std::map<std::string, TCompanionSlotValueCallback> ValueCallbacks;
+  std::map<std::string, TCompanionElementCallback> ElementCallbacks;
 };
 
 TRecorder &Recorder() {
@@ -33,15 +34,14 @@ TRecorder &Recorder() {
   return recorder;
 }
 
+// A callback whose function is null is skipped, as the convention asks of every library.
 void InvokeRecordedCallback(const std::string &name, int32_t slot, int32_t a, int32_t b) {
   TRecorder &r = Recorder();
-  if (name == "ShowElement") {
-    if (r.ShowElement.Proc)
-      r.ShowElement.Proc(r.ShowElement.Object, slot, a, b);
-    return;
-  }
-  const auto it = r.SlotCallbacks.find(name);
-  if (it != r.SlotCallbacks.end() && it->second.Proc)
+  if (const auto it = r.ElementCallbacks.find(name); it != r.ElementCallbacks.end() && it->second.Proc)
+    it->second.Proc(it->second.Object, slot, a, b);
+  if (const auto it = r.ValueCallbacks.find(name); it != r.ValueCallbacks.end() && it->second.Proc)
+    it->second.Proc(it->second.Object, slot, a);
+  if (const auto it = r.SlotCallbacks.find(name); it != r.SlotCallbacks.end() && it->second.Proc)
     it->second.Proc(it->second.Object, slot);
 }
 
@@ -104,7 +104,7 @@ COMPANION_EXPORT void RecorderInvoke(const char *ACallback, int32_t ASlot, int32
   InvokeRecordedCallback(ACallback, ASlot, AA, AB);
 }
 
-#if defined(RECORDING_TABULON) || defined(RECORDING_WEXHOLT)
+#if defined(RECORDING_TABULON) || defined(RECORDING_SEQUOR) || defined(RECORDING_WEXHOLT)
 
 COMPANION_EXPORT int32_t CleanUp() { return RecordEntry("CleanUp", ""); }
 COMPANION_EXPORT int32_t Show() { return RecordEntry("Show", ""); }
@@ -123,7 +123,7 @@ COMPANION_EXPORT int32_t Setup(int32_t AStudyType, TCompanionSlotCallback ADismi
                                int32_t ASlot) {
   TRecorder &r = Recorder();
   r.SlotCallbacks = {{"DismissWindow", ADismissWindow}, {"ForgetWindow", AForgetWindow}};
-  r.ShowElement = AShowElement;
+  r.ElementCallbacks = {{"ShowElement", AShowElement}};
   return RecordEntry("Setup", RecorderArgs({std::to_string(AStudyType), std::to_string(ASlot)}));
 }
 
@@ -154,7 +154,7 @@ COMPANION_EXPORT int32_t Setup(TCompanionSlotCallback ADismissWindow, TCompanion
                      {"ForgetWindow", AForgetWindow},
                      {"QueueStudy", AQueueStudy},
                      {"ShowStudyListing", AShowStudyListing}};
-  r.ShowElement = AShowElement;
+  r.ElementCallbacks = {{"ShowElement", AShowElement}};
   return RecordEntry("Setup", std::to_string(ASlot));
 }
 
@@ -168,6 +168,41 @@ COMPANION_EXPORT int32_t Calculate(int32_t ANetworkId, int32_t AStateId, int32_t
   return RecordEntry("Calculate", RecorderArgs({std::to_string(ANetworkId), std::to_string(AStateId),
                                                 std::to_string(AStudySeq), ALoginName, AChangeId,
                                                 RecorderNum(AChangeTime)}));
+}
+
+#endif
+
+#ifdef RECORDING_SEQUOR
+
+COMPANION_EXPORT int32_t Setup(TCompanionSlotCallback AOnPrintFormOpened, TCompanionSlotCallback AOnPrintFormClosed,
+                               TCompanionSlotValueCallback AOnClose, TCompanionSlotCallback AOnExit,
+                               TCompanionSlotValueCallback AOnActiveChange, TCompanionElementCallback AOnRowDoubleClicked,
+                               TCompanionElementCallback AOnRowChanged, TCompanionSlotCallback AStudySetup,
+                               TCompanionSlotCallback AListingFile, int32_t ANetWinIndex, int32_t AUserProfileNumber) {
+  TRecorder &r = Recorder();
+  r.SlotCallbacks = {{"OnPrintFormOpened", AOnPrintFormOpened},
+                     {"OnPrintFormClosed", AOnPrintFormClosed},
+                     {"OnExit", AOnExit},
+                     {"StudySetup", AStudySetup},
+                     {"ListingFile", AListingFile}};
+  r.ValueCallbacks = {{"OnClose", AOnClose}, {"OnActiveChange", AOnActiveChange}};
+  r.ElementCallbacks = {{"OnRowDoubleClicked", AOnRowDoubleClicked}, {"OnRowChanged", AOnRowChanged}};
+  return RecordEntry("Setup", RecorderArgs({std::to_string(ANetWinIndex), std::to_string(AUserProfileNumber)}));
+}
+
+COMPANION_EXPORT int32_t Load(int32_t ANetworkId, int32_t AStateId, int32_t AStudySeq) {
+  return RecordEntry("Load",
+                     RecorderArgs({std::to_string(ANetworkId), std::to_string(AStateId), std::to_string(AStudySeq)}));
+}
+
+COMPANION_EXPORT int32_t ChangeStage(int32_t AStage) { return RecordEntry("ChangeStage", std::to_string(AStage)); }
+COMPANION_EXPORT int32_t SetPrinterIndex(int32_t AValue) {
+  return RecordEntry("SetPrinterIndex", std::to_string(AValue));
+}
+// The library's own printer is the second.
+COMPANION_EXPORT int32_t GetPrinterIndex(int32_t *AValue) {
+  *AValue = 1;
+  return RecordEntry("GetPrinterIndex", "");
 }
 
 #endif
