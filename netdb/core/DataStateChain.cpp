@@ -44,15 +44,13 @@ void DropSupersededChainRows(TTable &target) {
   using TElementKey = std::tuple<int, int, int>; // Typecode, Seqno, Phase
   std::map<TElementKey, int> latest;
   std::vector<std::pair<qint64, std::pair<TElementKey, int>>> rows;
-  for (target.First(); !target.Eof(); target.Next()) {
-    const TElementKey key{target.FieldByName(QStringLiteral("TYPECODE")).AsInteger(),
-                          target.FieldByName(QStringLiteral("SEQNO")).AsInteger(),
-                          target.FieldByName(QStringLiteral("PHASE")).AsInteger()};
-    const int state = target.FieldByName(QStringLiteral("STATEID")).AsInteger();
-    int &newest = latest.try_emplace(key, state).first->second;
-    newest = std::max(newest, state);
-    rows.push_back({target.Bookmark(), {key, state}});
-  }
+  target.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"), QStringLiteral("PHASE"), QStringLiteral("STATEID")},
+                      [&](qint64 bookmark, const std::vector<int> &v) {
+                        const TElementKey key{v[0], v[1], v[2]};
+                        int &newest = latest.try_emplace(key, v[3]).first->second;
+                        newest = std::max(newest, v[3]);
+                        rows.push_back({bookmark, {key, v[3]}});
+                      });
   for (const auto &[bookmark, row] : rows) {
     if (row.second >= latest[row.first])
       continue;

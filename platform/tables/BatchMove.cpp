@@ -5,6 +5,7 @@
 #include "platform/tables/TableFile.h"
 #include "platform/tables/TableNames.h"
 
+#include <QFileInfo>
 #include <sqlite3.h>
 
 TBatchMove::TBatchMove(TDataSet &source, TTable &destination, TBatchMode mode)
@@ -49,6 +50,10 @@ int TBatchMove::Execute() {
     conflict = JoinSql(target, ", ");
   }
 
+  if (auto *table = dynamic_cast<TTable *>(&FSource); table && MoveInOneStatement(*table, conflict)) {
+    FDestination.Refresh();
+    return FMoved;
+  }
   TSqliteConnection &conn = FDestination.Connection();
   sqlite3_stmt *insert = nullptr;
   std::vector<int> sourceColumn; // parameter -> source column
@@ -105,4 +110,74 @@ int TBatchMove::Execute() {
   }
   FDestination.Refresh();
   return FMoved;
+}
+
+// The whole move as one statement reading the source's file, attached to the destination's
+// connection, so that no row passes through the cursors. False, with nothing written, where
+// it cannot be done so (the source shows rows of its own transaction, the destination is in
+// a transaction, both are one file) or the statement fails: the move row by row then does the
+// work, counting or reporting the rows it cannot write.
+bool TBatchMove::MoveInOneStatement(TTable &source, const std::string &conflict) {
+  TSqliteConnection &conn = FDestination.Connection();
+  if (source.CachedUpdates() || source.Connection().InTransaction() || !sqlite3_get_autocommit(conn.Handle()) ||
+      QFileInfo(source.FilePath()).canonicalFilePath() == QFileInfo(FDestination.FilePath()).canonicalFilePath())
+    return false;
+  std::vector<std::string> cols, picks, updates;
+  for (const TFieldDef &f : FDestination.Schema().Fields)
+    for (const TFieldDef &from : source.Schema().Fields)
+      if (f.Name.compare(from.Name, Qt::CaseInsensitive) == 0) {
+        const std::string name = QuotedIdentifier(f.Name).toStdString();
+        cols.push_back(name);
+        picks.push_back(QuotedIdentifier(from.Name).toStdString());
+        updates.push_back(name + " = excluded." + name);
+        break;
+      }
+  if (cols.empty())
+    return false;
+  std::vector<TSqlValue> binds;
+  std::string sql = "INSERT INTO main.t(" + JoinSql(cols, ", ") + ") SELECT " + JoinSql(picks, ", ") +
+                    source.ViewSql("kavro_move_source.t", binds);
+  if (!conflict.empty())
+    sql += " ON CONFLICT(" + conflict + ") DO UPDATE SET " + JoinSql(updates, ", ");
+  sqlite3 *db = conn.Handle();
+  sqlite3_stmt *attach = nullptr;
+  bool attached = false;
+  if (sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS kavro_move_source", -1, &attach, nullptr) == SQLITE_OK) {
+    const QByteArray path = source.FilePath().toUtf8();
+    sqlite3_bind_text(attach, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+    attached = sqlite3_step(attach) == SQLITE_DONE;
+  }
+  sqlite3_finalize(attach);
+  if (!attached)
+    return false;
+  // The pages the move writes stay in memory until its commit rather than being spilled to
+  // the file and written again.
+  int cacheSize = 0;
+  if (sqlite3_stmt *size = nullptr; sqlite3_prepare_v2(db, "PRAGMA main.cache_size", -1, &size, nullptr) == SQLITE_OK) {
+    if (sqlite3_step(size) == SQLITE_ROW)
+      cacheSize = sqlite3_column_int(size, 0);
+    sqlite3_finalize(size);
+  }
+  sqlite3_exec(db, "PRAGMA main.cache_size=-262144", nullptr, nullptr, nullptr);
+  bool moved = false;
+  if (sqlite3_exec(db, "SAVEPOINT batchmove", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    sqlite3_stmt *insert = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &insert, nullptr) == SQLITE_OK) {
+      TSqliteConnection::BindAll(insert, binds);
+      if (sqlite3_step(insert) == SQLITE_DONE) {
+        FMoved = sqlite3_changes(db);
+        moved = true;
+      }
+    }
+    sqlite3_finalize(insert);
+    moved = moved && sqlite3_exec(db, "RELEASE batchmove", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!moved) {
+      sqlite3_exec(db, "ROLLBACK TO batchmove", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "RELEASE batchmove", nullptr, nullptr, nullptr);
+    }
+  }
+  sqlite3_exec(db, "DETACH DATABASE kavro_move_source", nullptr, nullptr, nullptr);
+  if (cacheSize != 0)
+    sqlite3_exec(db, ("PRAGMA main.cache_size=" + std::to_string(cacheSize)).c_str(), nullptr, nullptr, nullptr);
+  return moved;
 }

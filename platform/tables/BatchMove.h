@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class TDataSet;
 class TTable;
 
@@ -26,6 +28,8 @@ public:
   int KeyViolCount() const { return FKeyViolations; }
 
 private:
+  bool MoveInOneStatement(TTable &source, const std::string &conflict);
+
   TDataSet &FSource;
   TTable &FDestination;
   TBatchMode FMode;

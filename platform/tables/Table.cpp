@@ -1439,21 +1439,24 @@ void TTable::ScanIntegers(const QStringList &fieldNames,
   }
 }
 
-void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
+std::string TTable::ViewSql(const std::string &table, std::vector<TSqlValue> &binds) {
   RequireActive(*this, *this);
   Synchronize();
   if (State() != TDataSetState::dsBrowse)
     Post();
+  binds = d->ViewValues;
+  return " FROM " + table + " WHERE " + (d->View.empty() ? std::string("1") : d->View) + " ORDER BY " + d->OrderBy(true);
+}
+
+void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
+  std::vector<TSqlValue> binds;
+  const std::string from = ViewSql(d->Tbl, binds);
   std::vector<std::string> cols;
   for (size_t i = 0; i < d->Schema.Fields.size(); ++i)
     cols.push_back(d->Column(int(i)));
-  std::string sql = "SELECT " + JoinSql(cols, ", ") + " FROM " + d->Tbl;
-  if (!d->View.empty())
-    sql += " WHERE " + d->View;
-  sql += " ORDER BY " + d->OrderBy(true);
   TSqliteConnection &conn = d->C();
-  sqlite3_stmt *stmt = conn.Prepare(sql);
-  conn.BindAll(stmt, d->ViewValues);
+  sqlite3_stmt *stmt = conn.Prepare("SELECT " + JoinSql(cols, ", ") + from);
+  conn.BindAll(stmt, binds);
   TStatementReset reset(stmt);
   while (conn.Step(stmt))
     visit(stmt);

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TDatabase;
@@ -133,6 +134,9 @@ protected:
 
 private:
   void Step(bool forward);
+  // The rows the cursor sees, in its order, from the named table (this file's, attached to
+  // another connection): the text from " FROM" on, its parameters in binds.
+  std::string ViewSql(const std::string &table, std::vector<TSqlValue> &binds);
   friend class TBatchMove;
   friend void ApplyUpdates(const std::vector<TTable *> &tables);
   friend void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);

@@ -43,6 +43,44 @@ TEST_F(BatchMoveTest, AppendUpdateOverTCIndexMergesTheStateChain) {
   EXPECT_EQ(target.FieldByName("STATEID").AsInteger(), 9);
 }
 
+// A table source moves the rows of its range and filter in its key order, so a later state's
+// row replaces an earlier one through the destination's unique order; a destination inside a
+// transaction of its own takes them the same way, and its rollback undoes them.
+TEST_F(BatchMoveTest, ATableSourceMovesTheRowsItShowsInItsOrder) {
+  AddElements("NET_ED", {{12, 0, 1, 1, 0, "B1-0"},
+                         {12, 0, 1, 2, 0, "B2-0", 1},
+                         {12, 5, 1, 2, 0, "B2-5"},
+                         {12, 9, 1, 2, 0, "B2-9"},
+                         {12, 9, 1, 3, 0, "B3-9", -1},
+                         {13, 0, 1, 1, 0, "OTHER NET"}});
+  TTable source(Db(), "NET_ED");
+  source.Open();
+  source.SetRange({12, 0}, {12, 5});
+  source.SetFilter("CONTROL = 0");
+  source.SetFiltered(true);
+  TTable target(Db(), "ED000012000009");
+  target.SetIndexName("TCIndex");
+  target.Open();
+  for (const bool inTransaction : {true, false}) {
+    SCOPED_TRACE(inTransaction);
+    if (inTransaction)
+      target.StartTransaction();
+    EXPECT_EQ(TBatchMove(source, target, TBatchMode::batAppendUpdate).Execute(), 2);
+    std::vector<QString> names;
+    for (target.First(); !target.Eof(); target.Next())
+      names.push_back(target.FieldByName("ELEMENT_NAME").AsString());
+    EXPECT_EQ(names, (std::vector<QString>{"B1-0", "B2-5"}));
+    if (inTransaction)
+      target.Rollback();
+  }
+  source.CancelRange();
+  source.SetFilter("NETID = 12");
+  EXPECT_EQ(TBatchMove(source, target, TBatchMode::batAppendUpdate).Execute(), 5);
+  ASSERT_TRUE(target.FindKey({1, 2, 0, 0}));
+  EXPECT_EQ(target.FieldByName("ELEMENT_NAME").AsString(), "B2-9");
+  EXPECT_EQ(target.RecordCount(), 3);
+}
+
 TEST_F(BatchMoveTest, AppendFromARangeSkipsKeyViolationsUnlessAsked) {
   AddElements("NET_ED", {{12, 0, 1, 1, 0, "A"}, {12, 0, 1, 2, 0, "B"}, {13, 0, 1, 1, 0, "C"}});
   AddElements("ED000012000009", {{12, 0, 1, 2, 0, "EXISTING"}});
