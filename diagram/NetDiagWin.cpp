@@ -402,29 +402,17 @@ bool TNetDiagWin::VoltageLevelKeyShown() const {
   return FNetwork->VoltageLevelKey && FNetwork->VoltageLevelKey->Visible();
 }
 
-// Adding elements: the element-addition toolbar drives these; what placing does is the
-// addition's own.
-void TNetDiagWin::EnterAddMode(int typeCode, int variant) {
-  FAddTypecode = typeCode;
-  FAddItem = std::make_unique<TDiagramItemRef>(TDiagramItemRef{typeCode, 0, variant, 0});
-  SetMode(ModeAdd);
-}
+// The element-addition toolbar drives the addition through these.
+void TNetDiagWin::EnterAddMode(int typeCode, int variant) { BeginAddElement(typeCode, variant); }
 
 void TNetDiagWin::LeaveAddMode() {
-  FAddItem.reset();
-  FAddTypecode = 0;
   if (FMode == ModeAdd)
-    SetMode(ModeSelect);
+    CancelAddElement();
 }
 
 void TNetDiagWin::AddModeMouseMove(const QPoint &clientPos) { FormMouseMove(clientPos, Qt::NoButton); }
 
 void TNetDiagWin::AddModeKey(int key, const QString &text) { FormKeyPress(key, text); }
-
-void TNetDiagWin::PlaceNewElement(const QPoint &clientPos) {
-  if (const auto &place = DiagramWindowHooks().PlaceAddedElement)
-    place(*this, clientPos);
-}
 
 // Drawing.
 
@@ -951,6 +939,9 @@ void TNetDiagWin::StartMove() {
   if (!handler || !rec || !handler->MoveAllowed(*rec, hit.HotspotKind, *drawn))
     return;
   FMoveEntries = std::make_unique<TMoveCollection>();
+  // Flashing would draw over the dragged items; it starts again when the move ends.
+  FFlashBeforeMove = FFlashing;
+  StopFlashing();
   SetMode(IsBusbarEnd(hit) ? ModeResizeBusbar : ModeMove);
   if (!handler->SnapshotForMove(*drawn, *FHeaders, *FMoveEntries, hit, *FHotspots)) {
     CancelMove();
@@ -1022,56 +1013,6 @@ void TNetDiagWin::DragMovedItems(QPoint &delta) {
   }
   canvas.end();
   update();
-}
-
-void TNetDiagWin::FinishMove() {
-  if (!FMoveEntries)
-    return;
-  TDrawRecordCollection &drawn = *FNetwork->DrawRecords;
-  TMoveDrop drop;
-  drop.Segments = FNetwork->Segments.get();
-  if (FHitItem)
-    drop.Target = *FHitItem;
-  bool accepted = true;
-  for (int i = 0; i < FMoveEntries->Count() && accepted; ++i) {
-    TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
-    if (TElement *handler = ElementHandler(entry.Typecode))
-      accepted = handler->FinishMove(drawn, *FHeaders, *FMoveEntries, entry, drop, *FHotspots);
-  }
-  if (!accepted) {
-    ShowInfoMessage(QStringLiteral("Cannot finish move yet."));
-    CancelMove();
-    return;
-  }
-  for (int i = 0; i < FMoveEntries->Count(); ++i) {
-    const TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
-    if (FNetwork->Segments)
-      FNetwork->Segments->RefreshElementSegments(*drawn.GetItem(entry.DrawIndex));
-  }
-  FMoveEntries.reset();
-  if (drop.Changed)
-    SetChangeFlag(FChangeFlags | ChangeFlagGraphics);
-  SetMode(FPreviousMode);
-  SelectElement(true);
-  PaintAndShow();
-}
-
-void TNetDiagWin::CancelMove() {
-  if (FMovingSummary) {
-    FMovingSummary->CancelBoxMove();
-    FMovingSummary.reset();
-  }
-  if (FMoveEntries) {
-    for (int i = FMoveEntries->Count() - 1; i >= 0; --i) {
-      const TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
-      if (TElement *handler = ElementHandler(entry.Typecode))
-        handler->RestoreSnapshot(*FNetwork->DrawRecords, *FHeaders, entry, *FHotspots);
-    }
-    FMoveEntries.reset();
-  }
-  if (FMode == ModeMove || FMode == ModeResizeBusbar || FMode == ModeMoveSummary)
-    SetMode(FPreviousMode);
-  PaintAndShow();
 }
 
 QPoint TNetDiagWin::AutoScroll(QPoint client, bool extend) {
@@ -1256,8 +1197,10 @@ void TNetDiagWin::FormMouseMove(QPoint client, Qt::MouseButtons buttons) {
   case ModeAdd:
     HitTest(client);
     ShowStatus(GetItemDescription(false));
-    if (!FDragDelta.isNull())
+    if (!FDragDelta.isNull()) {
+      DragAddedItems(FDragDelta);
       scrolled = AutoScroll(client, true);
+    }
     break;
   case ModeMove:
   case ModeResizeBusbar:
@@ -1379,8 +1322,8 @@ void TNetDiagWin::FormDblClick(QPoint) {
   if (!FHitItem) {
     if (hooks.EditNetworkProperties)
       hooks.EditNetworkProperties(*this);
-  } else if (FHitItem->Typecode != tcVoltageLevelKey && hooks.EditElementData) {
-    hooks.EditElementData(*this, *FHitItem);
+  } else {
+    EditDataClick();
   }
 }
 
@@ -1462,9 +1405,7 @@ void TNetDiagWin::FormKeyPress(int key, const QString &text) {
   }
   switch (FMode) {
   case ModeAdd:
-    if (hooks.CancelAddition)
-      hooks.CancelAddition(*this);
-    LeaveAddMode();
+    CancelAddElement();
     FOwner.FinishAdd();
     break;
   case ModeMove:

@@ -40,6 +40,26 @@ constexpr int32_t tcVoltageLevelKey = 140;
 
 class TNetDiagWin;
 
+// Where a switch created at a branch or machine end sits, for its data form: the busbar of
+// that end and the element it is fitted to.
+struct TNewSwitchPlace {
+  int32_t Busbar = 0;
+  int32_t ParentTypecode = 0;
+  int32_t ParentSeqNo = 0;
+  int32_t Spare = 0;
+};
+
+// An element data form to open: mode 1 a new element, 2 a pasted one, 3 an edit.
+struct TElementFormRequest {
+  int Typecode = 0;
+  int Subtype = 0;
+  int SeqNo = 0;
+  int Mode = 0;
+  TNewSwitchPlace Place;
+};
+// Told once when the form closes: whether the element was accepted or changed, and its name.
+using TElementFormClosed = std::function<void(bool ok, const QString &name)>;
+
 // What later parts of the editor do when the window reaches them. Each is empty until the
 // part that provides it installs it; the window then does the plain thing named beside it.
 struct TDiagramWindowHooks {
@@ -49,15 +69,17 @@ struct TDiagramWindowHooks {
   std::function<void(TNetDiagWin &, int studyType, int studySeq, int studyStage)> ShowResults;
   // Study runs: a run of the study queued to start once the current event has finished.
   std::function<void(TNetDiagWin &, int studyType, int studySeq)> QueueStudyRun;
-  // The element's data form (double click, Edit Data); nothing without it.
-  std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> EditElementData;
+  // The element data forms; false when no form opened (the element forms install it).
+  std::function<bool(TNetDiagWin &, const TElementFormRequest &request, TElementFormClosed closed)> OpenElementForm;
+  // The editor of a new diagram text: true when confirmed, with the text entered; repaint
+  // when the editor asks for it.
+  std::function<bool(TNetDiagWin &, const TDiagramItemRef &text, QString &entered, bool &repaint)> EditNewText;
+  // The group switch form, shown modally; true when it changed any switch.
+  std::function<bool(TNetDiagWin &)> GroupSwitchForm;
   // The network's data-entry dialog (double click on the background, the Network item).
   std::function<void(TNetDiagWin &)> EditNetworkProperties;
   // A property pop-up of an element (the Properties item).
   std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> ElementProperties;
-  // Adding elements (mode 2): the placing click and the cancelled addition.
-  std::function<void(TNetDiagWin &, QPoint client)> PlaceAddedElement;
-  std::function<void(TNetDiagWin &)> CancelAddition;
   // R or r while adding: a busbar or transformer being added turns a quarter.
   std::function<void(TNetDiagWin &)> RotateAddedElement;
   // The protection study (mode 9) given the item clicked; the protection device handler.
@@ -393,6 +415,56 @@ public:
   bool CanPickHitItem();
   int32_t NearerBranchEnd() const;
 
+  // Adding elements and protection links (mode 2): the new records follow the cursor, a click
+  // places them and the element's data form completes them.
+  void BeginAddElement(int typeCode, int subtype);
+  void CancelAddElement();
+  void PlaceNewElement();
+  void AfterNewElementData(bool ok, const QString &name);
+  void FinishAddElement();
+  void OfferRelayLink();
+  void BeginLinkDrawing();
+  void NewLinkClick();
+  void DeleteLinkClick();
+  void ShowLinksClick();
+  void HideLinksClick();
+  void ShowLinksOfHitItem(bool show);
+  bool LinkAlreadyShown(const TProtLinkRec &link, int count) const;
+  const TAddCollection *AddEntries() const { return FAddEntries.get(); }
+  bool Pasting() const { return FPasting; }
+  const TNewSwitchPlace &NewSwitchPlace() const { return FNewSwitchPlace; }
+
+  // Moving: the end of a move, its cancelling, and the repaint of every window of the network.
+  void FinishMove();
+  void CancelMove(bool redraw);
+  void RepaintNetworkWindows();
+  // What another window on the same network sends this one, so that it follows an edit
+  // without reloading; each does nothing unless this window shows the network (and state).
+  void AddMissingHeaders(int networkId, const THeaderCollection &source, int flags);
+  void RemoveDeletedHeaders(int networkId, int flags);
+  void AddNewHeader(int networkId, int stateId, const TElementHeaderRec &header, const TDrawElementRec &rec);
+  void CopyHeaderStates(int networkId, int stateId, int flags, const THeaderCollection &source, int typeCode);
+  void RefreshMovedItems(int networkId, const TMoveCollection &moves, int flags);
+
+  // Commands that change an element in place.
+  void EditDataClick();
+  void EditHitElementData();
+  void EditElementData(int typeCode, int seqNo, std::function<void()> callback);
+  void AfterElementEdit(bool changed, const QString &name);
+  void ElementEdited(const TDiagramItemRef &item, bool changed, const QString &name);
+  void SwitchOnOff();
+  void NewEndSwitchCreated(bool ok, const QString &name);
+  void NetworkChanged(int typeCode);
+  void InsertLinePoint();
+  void DeleteLinePoint();
+  void ConvertBusbar(int orientation);
+  void SetTextStyleBit(int bit, bool set);
+  void RotateText();
+  bool HasSelectedItem() const { return FSelectedItem != nullptr; }
+  void GroupSwitching();
+  // A new data state derived from the shown one for an edit of a state others derive from.
+  bool NewChildDataState();
+
   // Interaction.
   void HitTest(QPoint client);
   const TDiagramItemRef *HitItem() const { return FHitItem.get(); }
@@ -400,7 +472,7 @@ public:
   void SelectElement(bool force);
   void ClearSelectedElement();
   void StartMove();
-  void CancelMove();
+  void CancelMove() { CancelMove(true); }
   void SetPanTool(bool on) override;
   void EndPanToolIfNothingToScroll();
   QPoint MousePos() const { return FMousePos; }
@@ -486,8 +558,21 @@ private:
   void ToggleHitDisplay(uint8_t TElementHeaderRec::*flag);
   bool MoveBar(QScrollBar *bar, int position);
   void DragMovedItems(QPoint &delta);
-  void FinishMove();
   void ReleaseMove();
+  // The parts of adding, moving and editing (NetDiagWinEdit.cpp).
+  void DragAddedItems(QPoint delta);
+  void StartAddition();
+  void EndAddition();
+  bool AskStructureQuestions(int typeCode);
+  void OpenNewElementForm();
+  void SwitchElement(TElementHeaderRec &header, int32_t seqNo, int32_t typeCode);
+  void StartEndSwitch(const TDrawElementRec &element, int32_t busbar);
+  void TextChanged(TDrawElementRec &text);
+  void AfterMoveMode(bool connectionChanged);
+  // Every other diagram window of the main window, this one skipped.
+  void ForOtherWindows(const std::function<void(TNetDiagWin &)> &update);
+  void RecomputeExtent();
+  int ChangeBitOfNewElement(int typeCode);
   void BuildPopupMenu();
   void ResetPopupMenu();
   void PopupAt(QPoint client);
@@ -550,6 +635,12 @@ private:
   std::unique_ptr<TProtLinkColl> FProtLinks;
   std::unique_ptr<TMoveCollection> FMoveEntries;
   std::unique_ptr<TDiagramItemRef> FHitItem, FSelectedItem, FAddItem;
+  std::unique_ptr<TAddCollection> FAddEntries;
+  bool FPasting = false;
+  TDiagramItemRef FEditedItem;
+  std::function<void()> FAfterEditCallback;
+  TNewSwitchPlace FNewSwitchPlace;
+  bool FFlashBeforeMove = false;
 
   int FMode = ModeSelect;
   int FPreviousMode = ModeSelect;

@@ -292,6 +292,14 @@ std::function<void()> TNetDiagWin::OwnMenuCommand(const QString &command, int ta
       {"ToggleElementBookmarkClick", [](TNetDiagWin &w, int) { w.ToggleElementBookmarkClick(); }},
       {"ToggleElementWithstandSymbolClick", [](TNetDiagWin &w, int) { w.ToggleElementWithstandSymbolClick(); }},
       {"ToggleAdditionalSymbolClick", [](TNetDiagWin &w, int) { w.ToggleAdditionalSymbolClick(); }},
+      {"SwitchInOutClick", [](TNetDiagWin &w, int) { w.SwitchOnOff(); }},
+      {"InsertPointClick", [](TNetDiagWin &w, int) { w.InsertLinePoint(); }},
+      {"DeletePointClick", [](TNetDiagWin &w, int) { w.DeleteLinePoint(); }},
+      {"ShowLinksClick", [](TNetDiagWin &w, int) { w.ShowLinksClick(); }},
+      {"HideLinksClick", [](TNetDiagWin &w, int) { w.HideLinksClick(); }},
+      {"NewLinkClick", [](TNetDiagWin &w, int) { w.NewLinkClick(); }},
+      {"DeleteLinkClick", [](TNetDiagWin &w, int) { w.DeleteLinkClick(); }},
+      {"GroupSwitchingClick", [](TNetDiagWin &w, int) { w.GroupSwitching(); }},
   };
   for (const auto &[name, run] : own)
     if (command == QLatin1String(name))
@@ -374,8 +382,13 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
   window.ToggleElementResultsClick = OwnMenuCommand(QStringLiteral("ToggleElementResultsClick"), 0);
   window.ToggleAdditionalSymbolClick = OwnMenuCommand(QStringLiteral("ToggleAdditionalSymbolClick"), 0);
   window.ToggleElementIDClick = OwnMenuCommand(QStringLiteral("ToggleElementIDClick"), 0);
-  if (hooks.MenuCommand) {
-    const auto later = [this](const char *command) {
+  {
+    // The window's own command where it has one, else the later part's through the hook.
+    const auto later = [this, &hooks](const char *command) -> std::function<void()> {
+      if (std::function<void()> own = OwnMenuCommand(QLatin1String(command), 0))
+        return own;
+      if (!hooks.MenuCommand)
+        return {};
       return [this, command] {
         if (const auto &hook = DiagramWindowHooks().MenuCommand)
           hook(*this, QLatin1String(command), 0);
@@ -444,8 +457,7 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
   ShowPopupItem(QStringLiteral("Delete"), QStringLiteral("&Delete"),
                 hooked(&TDiagramWindowHooks::RemoveElement));
   if (hit.Typecode != tcText)
-    ShowPopupItem(QStringLiteral("EditData"), QStringLiteral("&Edit Data..."),
-                  hooked(&TDiagramWindowHooks::EditElementData));
+    ShowPopupItem(QStringLiteral("EditData"), QStringLiteral("&Edit Data..."), [this] { EditDataClick(); });
 }
 
 // The dynamic models of the element in its results row of the shown load flow or transient

@@ -210,19 +210,26 @@ void RegisterStandardElementForms() {
 
 void InstallElementForms() {
   RegisterStandardElementForms();
-  DiagramWindowHooks().EditElementData = [](TNetDiagWin &window, const TDiagramItemRef &item) {
+  DiagramWindowHooks().OpenElementForm = [](TNetDiagWin &window, const TElementFormRequest &request,
+                                             TElementFormClosed closed) {
     try {
-      const int subtype = ElementFormSubtypeOfRow(window.NetworkID(), window.DataStateID(), item.Typecode, item.SeqNo);
+      // An edited element's form is chosen by its row; a new one's by the kind being added.
+      const int subtype = request.Mode == TElementMainForm::ModeEdit
+                              ? ElementFormSubtypeOfRow(window.NetworkID(), window.DataStateID(), request.Typecode,
+                                                        request.SeqNo)
+                              : request.Subtype;
+      const TElementPlacement placement{request.Place.Busbar, request.Place.ParentTypecode,
+                                        request.Place.ParentSeqNo, request.Place.Spare};
       QString name;
-      QPointer<TNetDiagWin> owner(&window);
-      ShowElementDataForm(0, window.NetworkID(), window.DataStateID(), item.Typecode, subtype, item.SeqNo,
-                          TElementMainForm::ModeEdit, &window, {}, name, nullptr,
-                          [owner](void *, bool changed, const QString &) {
-                            if (changed && owner)
-                              owner->FormPaint();
-                          });
+      return ShowElementDataForm(0, window.NetworkID(), window.DataStateID(), request.Typecode, subtype,
+                                 request.SeqNo, uint8_t(request.Mode), &window, placement, name, nullptr,
+                                 [closed](void *, bool ok, const QString &elementName) {
+                                   if (closed)
+                                     closed(ok, elementName);
+                                 });
     } catch (const std::exception &e) {
       ShowAdviseIssueError(QStringLiteral("ShowElementData"), GetMessageText(5, 8001, 33), MessageOf(e));
+      return false;
     }
   };
 }

@@ -17,6 +17,7 @@ class TNetworkKey_VoltageLevel;
 class TSegmentColl;
 class TDocumentLevels;
 class TElement;
+struct TPlacingClick;
 class THitCollection;
 class TTable;
 class THotspotCollection;
@@ -194,6 +195,10 @@ public:
   // Where devices are stacked, asks which one the verb is for; key then names it. False when
   // the user cancels.
   bool SelectProtectionDevice(TElementKeyRec &key, const QString &verb, const THeaderCollection &headers);
+  // Where devices are stacked at the place of key, the chooser asks which one is meant (ticked
+  // first); key then names it. False when the user cancels.
+  bool ChooseStackedDevice(TElementKeyRec &key, const THeaderCollection &headers, const QString &caption,
+                          const QString &prompt);
   // Asks whether the element is to go (the verb is the command's word: "Delete", "Cut").
   bool ConfirmElementRemoval(TElementKeyRec &key, const THeaderCollection &headers, const QString &verb);
   // Deletes the element's rows, its records and the protection links of the switches that go
@@ -206,6 +211,23 @@ public:
   // False when its handler refuses; raises when a link cannot be stored.
   bool DeleteElementRows(const TElementKeyRec &key, TTable &elements, TTable &graphics, THeaderCollection &headers,
                          THotspotCollection &hotspots, TProtLinkColl &links);
+  // Placing new elements through a window's add collection. BeginAdd has the handler make
+  // the element's records at the point and takes them into the drawn records and the window's
+  // headers; EndAdd takes them out again (an addition given up).
+  void BeginAdd(THeaderCollection &headers, TAddCollection &adds, const QPoint &point, const TElementKeyRec &key);
+  // One placing click. A link being drawn is completed (true when it was stored or removed);
+  // an element placed in steps is true once every entry is placed.
+  bool DropAdd(int32_t stateId, THeaderCollection &headers, TProtLinkColl &links, TAddCollection &adds,
+               TPlacingClick &click);
+  void EndAdd(THeaderCollection &headers, TAddCollection &adds, THotspotCollection &hotspots);
+  // The placed elements take their name; their segments join the network's, and the stored
+  // study results go out of date unless the element is a protection device or a text.
+  void NameNewElements(int32_t stateId, const QString &name, TAddCollection &adds, THotspotCollection &hotspots,
+                       THeaderCollection &headers);
+  // After an element's data form changed its row: the handler brings the records up to date; a
+  // busbar rebuilds the voltage-level key. True when the diagram changed.
+  bool AfterElementEdit(int32_t stateId, THeaderCollection &headers, const QString &name, const TElementKeyRec &key,
+                        THotspotCollection &hotspots);
   // Every row of the summary-results table out of date (STATUSCODE 1, CONTROL 1).
   static void MarkResultsOutOfDate(TTable &summary);
   void ScaleDiagram(THeaderCollection &headers, THotspotCollection &hotspots, double fx, double fy);

@@ -318,7 +318,8 @@ int32_t TNetwork::ChooseProtectionDevice(int emptyMessage, int captionMessage, i
   return PickDevice(hits, count, GetMessageText(2, 6000, captionMessage), GetMessageText(2, 6000, promptMessage));
 }
 
-bool TNetwork::SelectProtectionDevice(TElementKeyRec &key, const QString &verb, const THeaderCollection &headers) {
+bool TNetwork::ChooseStackedDevice(TElementKeyRec &key, const THeaderCollection &headers, const QString &caption,
+                                  const QString &prompt) {
   const TDrawElementRec *rec = DrawRecords ? DrawRecords->FindElement(key.Typecode, key.SeqNo) : nullptr;
   if (!rec)
     return false;
@@ -326,12 +327,16 @@ bool TNetwork::SelectProtectionDevice(TElementKeyRec &key, const QString &verb, 
   if (CountLinkedDevices(rec->ParentTypecode, rec->ParentSeqNo, rec->Busbar1, headers, *DrawRecords, hits) < 2)
     return true;
   const int count = FillDevicePickList(hits, true);
-  const int32_t device =
-      PickDevice(hits, count, verb + QStringLiteral(" Protection Device"), QStringLiteral("Select Device to ") + verb);
+  const int32_t device = PickDevice(hits, count, caption, prompt);
   if (device == 0)
     return false;
   key.SeqNo = device;
   return true;
+}
+
+bool TNetwork::SelectProtectionDevice(TElementKeyRec &key, const QString &verb, const THeaderCollection &headers) {
+  return ChooseStackedDevice(key, headers, verb + QStringLiteral(" Protection Device"),
+                            QStringLiteral("Select Device to ") + verb);
 }
 
 // --- Deleting ---

@@ -124,6 +124,11 @@ void TProtLinkColl::SetAllShown(bool shown) {
     link.Shown = shown ? 1 : 0;
 }
 
+void TProtLinkColl::SetShown(int index, bool shown) {
+  GetItem(index);
+  FItems[size_t(index)].Shown = shown ? 1 : 0;
+}
+
 void TProtLinkColl::AddLink(int32_t device, int32_t parentType, int32_t parent, int32_t elementType,
                             int32_t element, bool shown) {
   const TProtLinkRec link{device, element, elementType, parentType, parent, uint8_t(shown ? 1 : 0)};

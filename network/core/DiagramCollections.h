@@ -87,6 +87,8 @@ public:
   bool HasLinksOf(int32_t key, int32_t seqNo) const;
   void RemoveLinksOf(int32_t key, int32_t seqNo);
   void SetAllShown(bool shown);
+  // Raises EDiagramCollections when index is outside 0 .. Count() - 1.
+  void SetShown(int index, bool shown);
   void AddLink(int32_t device, int32_t parentType, int32_t parent, int32_t elementType,
                int32_t element, bool shown);
   // An exact match on device, element and element type; nullptr when there is none.

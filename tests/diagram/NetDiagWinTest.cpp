@@ -174,12 +174,13 @@ TEST_F(NetDiagWinTest, EscBacksOutOfEachMode) {
   QTest::keyClick(Window, Qt::Key_Escape);
   EXPECT_EQ(delivered, 1);
 
-  // Adding: cancelled and back in mode 0.
-  bool cancelled = false;
-  DiagramWindowHooks().CancelAddition = [&](TNetDiagWin &) { cancelled = true; };
+  // Adding: cancelled, the new records gone, and back in mode 0.
+  const int drawnBefore = Window->Network()->DrawRecords->Count();
   Window->EnterAddMode(tcInductionMachine, 0);
+  EXPECT_EQ(Window->Network()->DrawRecords->Count(), drawnBefore + 1);
   QTest::keyClick(Window, Qt::Key_Escape);
-  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(Window->Network()->DrawRecords->Count(), drawnBefore);
+  EXPECT_EQ(Window->Headers().Count(), drawnBefore);
   EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
 
   // Thickness and block operations return to the mode before.

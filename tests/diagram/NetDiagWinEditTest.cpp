@@ -1,0 +1,257 @@
+#include "diagram/NetDiagWin.h"
+
+#include "foundation/MessageTable.h"
+#include "netdb/SaveClients.h"
+#include "network/Busbar.h"
+#include "network/Text.h"
+#include "network/ViewingOptions.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "tests/support/DiagramWindowFixture.h"
+#include "tests/support/MasterNetworkTable.h"
+
+#include <QTest>
+
+namespace {
+
+// A box whose end follows a drop onto another busbar, as a machine's does.
+class TReconnectingBox : public TBoxElement {
+public:
+  using TBoxElement::TBoxElement;
+  bool FinishMove(TDrawRecordCollection &drawn, THeaderCollection &headers, TMoveCollection &moves,
+                  TMoveEntryRec &entry, TMoveDrop &drop, THotspotCollection &hotspots) override {
+    TDrawElementRec *rec = drawn.FindElement(entry.Typecode, entry.SeqNo);
+    if (rec && drop.ConnectRequested && drop.Target.SeqNo != rec->Busbar1) {
+      rec->Busbar1 = drop.Target.SeqNo;
+      drop.ChangedEnd = 1;
+      drop.ConnectionChanged = true;
+    }
+    return TBoxElement::FinishMove(drawn, headers, moves, entry, drop, hotspots);
+  }
+};
+
+// The fixture network with busbar 3 at (250, 250) below machine 1, in a network database that
+// holds the shown state; the element data forms are a recording double whose close the test
+// gives.
+class NetDiagWinEditTest : public DiagramWindowTest {
+protected:
+  void SetUp() override {
+    DiagramWindowTest::SetUp();
+    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
+    UseHandlers({{tcBusbar, box},
+                 {tcLine, box},
+                 {tcTapChanger, box},
+                 {tcSwitch, box},
+                 {tcInductionMachine, [](int32_t code) { return std::make_unique<TReconnectingBox>(code); }},
+                 {tcProtectionDevice, box},
+                 {tcText, Make<TText>()}});
+    Master = std::make_unique<TMasterNetworkTable>(Root(), Net);
+    Master->AddState(State, 0);
+    FixtureNetwork();
+    AddElement(tcBusbar, 3, "BB3", {{"REALVAL1", 11.0}});
+    AddGraphics(tcBusbar, 3, {250, 250}, {{250, 250}, {450, 250}});
+    DiagramWindowHooks().OpenElementForm = [this](TNetDiagWin &, const TElementFormRequest &request,
+                                                  TElementFormClosed closed) {
+      Forms.push_back(request);
+      Closed = std::move(closed);
+      return true;
+    };
+    Window = Open();
+    ASSERT_NE(Window, nullptr);
+  }
+
+  TDrawElementRec *Drawn(int32_t typecode, int32_t seqNo) const {
+    return Window->Network()->DrawRecords->FindElement(typecode, seqNo);
+  }
+  int RowValue(int32_t typecode, int32_t seqNo, const char *field) {
+    TTable t(Folder(), MakeStateTableName("ED", Net, State));
+    t.Open();
+    if (!t.Locate("TYPECODE;SEQNO;RECTYPE", {typecode, seqNo, 0}))
+      return -1;
+    return int(t.FieldByName(field).AsInteger());
+  }
+  // The new element follows the mouse to the point and is placed there with a click.
+  void Place(TNetDiagWin &window, int typeCode, int subtype, QPoint at) {
+    window.BeginAddElement(typeCode, subtype);
+    window.FormMouseMove(at, Qt::NoButton);
+    window.FormMouseUp(at, Qt::LeftButton);
+  }
+  // A press, a nudge that lifts the element, a drag in steps that moves it by to - from,
+  // and the release.
+  void DragTo(QPoint from, QPoint to) {
+    QTest::mousePress(Window, Qt::LeftButton, {}, from);
+    const QPoint nudge(1, 0);
+    for (int step = 0; step <= 4; ++step) {
+      const QPointF at = QPointF(from + nudge) + QPointF(to - from) * step / 4.0;
+      QMouseEvent move(QEvent::MouseMove, at, Window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(Window, &move);
+    }
+    QTest::mouseRelease(Window, Qt::LeftButton, {}, to + nudge);
+  }
+
+  std::unique_ptr<TMasterNetworkTable> Master;
+  TNetDiagWin *Window = nullptr;
+  std::vector<TElementFormRequest> Forms;
+  TElementFormClosed Closed;
+};
+
+TEST_F(NetDiagWinEditTest, ANewBusbarOnTheGridIsAWholeNumberOfGridStepsLongEitherWay) {
+  UseHandlers({{tcBusbar, Make<TBusbar>()}});
+  ProgramSettings.GridEnabled = true;
+  TViewingOptions &options = *Window->Network()->ViewingOptions;
+  options.DefBusLength = 130;
+  struct TCase {
+    int Subtype, GridX, Length;
+  };
+  for (const TCase c : {TCase{1, 20, 120}, TCase{2, 20, 120}, TCase{2, 30, 120}, TCase{1, 200, 200}}) {
+    options.GridX = c.GridX;
+    Window->BeginAddElement(tcBusbar, c.Subtype);
+    ASSERT_NE(Window->AddEntries(), nullptr);
+    const TDrawElementRec &rec = *Window->AddEntries()->GetItem(0)->DrawRec;
+    EXPECT_EQ(c.Subtype == 1 ? rec.Width : rec.Height, c.Length) << c.Subtype << " " << c.GridX;
+    EXPECT_LT(c.Subtype == 1 ? rec.Height : rec.Width, c.Length) << "the thickness is left alone";
+    Window->CancelAddElement();
+    EXPECT_EQ(Drawn(tcBusbar, 4), nullptr);
+  }
+}
+
+TEST_F(NetDiagWinEditTest, ANewElementSetsTheChangeBitOfItsKind) {
+  DiagramWindowHooks().EditNewText = [](TNetDiagWin &, const TDiagramItemRef &, QString &entered, bool &) {
+    entered = QStringLiteral("Note");
+    return true;
+  };
+  struct TCase {
+    int Typecode, Bit;
+  };
+  constexpr int kindBits = ChangeFlagGraphics | ChangeFlagProtection | ChangeFlagDataState | ChangeFlagNetwork;
+  for (const TCase c : {TCase{tcTapChanger, ChangeFlagDataState}, TCase{tcSwitch, ChangeFlagDataState},
+                        TCase{tcProtectionDevice, ChangeFlagProtection}, TCase{tcText, ChangeFlagGraphics},
+                        TCase{tcInductionMachine, ChangeFlagNetwork}}) {
+    Window->ClearChangeFlags();
+    Boxes.Clear();
+    Place(*Window, c.Typecode, 0, {60, 240});
+    EXPECT_TRUE(Boxes.Texts().empty()) << c.Typecode;
+    if (c.Typecode != tcText) {
+      ASSERT_TRUE(Closed) << c.Typecode;
+      EXPECT_EQ(Forms.back().Mode, 1);
+      std::exchange(Closed, nullptr)(true, QStringLiteral("NEW"));
+    }
+    EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect) << c.Typecode;
+    EXPECT_EQ(Window->ChangeFlags() & kindBits, c.Bit) << c.Typecode;
+    ASSERT_NE(Window->SelectedItem(), nullptr);
+    EXPECT_EQ(Window->SelectedItem()->Typecode, c.Typecode);
+  }
+}
+
+TEST_F(NetDiagWinEditTest, AFormClosedWithCancelLeavesNoNewElement) {
+  const int before = Window->Network()->DrawRecords->Count();
+  Place(*Window, tcInductionMachine, 0, {60, 240});
+  ASSERT_TRUE(Closed);
+  Closed(false, QString());
+  EXPECT_EQ(Window->Network()->DrawRecords->Count(), before);
+  EXPECT_EQ(Window->Headers().Count(), before);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(Window->ChangeFlags(), 0);
+}
+
+TEST_F(NetDiagWinEditTest, ASecondWindowOnTheStateShowsANewAndAMovedElementWithoutReloading) {
+  TNetDiagWin *second = Open();
+  ASSERT_NE(second, nullptr);
+  Place(*Window, tcInductionMachine, 0, {60, 240});
+  ASSERT_TRUE(Closed);
+  Closed(true, QStringLiteral("M2"));
+  ASSERT_NE(second->Headers().FindElement(tcInductionMachine, 2), nullptr);
+  second->HitTest({65, 245});
+  ASSERT_NE(second->HitItem(), nullptr);
+  EXPECT_EQ(second->HitItem()->SeqNo, 2);
+
+  // Machine 1's box at (300, 200) moves 40 to the right; the second window finds it there.
+  DragTo({310, 210}, {350, 210});
+  ASSERT_EQ(Drawn(tcInductionMachine, 1)->SymbolX, 340);
+  second->HitTest({355, 210});
+  ASSERT_NE(second->HitItem(), nullptr);
+  EXPECT_EQ(second->HitItem()->Typecode, tcInductionMachine);
+  EXPECT_EQ(second->HitItem()->SeqNo, 1);
+  second->HitTest({305, 205});
+  EXPECT_EQ(second->HitItem(), nullptr);
+}
+
+TEST_F(NetDiagWinEditTest, SwitchingFlipsTheStatusBitAndStoresOpenOrClosed) {
+  struct TCase {
+    int From, To, Stored;
+  };
+  TElementHeaderRec &header = *Window->Headers().FindElement(tcSwitch, 1);
+  for (const TCase c : {TCase{0, 1, 1}, TCase{1, 0, 0}, TCase{4, 5, 1}}) {
+    header.SymbolVariant = c.From;
+    Window->HitTest({160, 97});
+    ASSERT_NE(Window->HitItem(), nullptr);
+    ASSERT_EQ(Window->HitItem()->Typecode, tcSwitch);
+    Window->ClearChangeFlags();
+    Window->SwitchOnOff();
+    EXPECT_EQ(header.SymbolVariant, c.To) << c.From;
+    EXPECT_EQ(RowValue(tcSwitch, 1, "INTVAL1"), c.Stored) << c.From;
+    EXPECT_TRUE(Window->ChangeFlags() & ChangeFlagDataState);
+  }
+}
+
+TEST_F(NetDiagWinEditTest, AnEndWithASwitchTogglesItAndAnEndWithoutStartsANewBreakerThere) {
+  // Line 1 has switch 1 at busbar 1 (its first point, kind 1) and none at busbar 2.
+  Window->SetScrollOrigin({400, 400});
+  const_cast<THotspotCollection &>(Window->Hotspots()).SetHotspot(tcLine, 1, 1, 595, 615, 605, 625);
+  TElementHeaderRec &header = *Window->Headers().FindElement(tcSwitch, 1);
+  header.SymbolVariant = 1;
+  Window->HitTest({200, 220});
+  ASSERT_NE(Window->HitItem(), nullptr);
+  ASSERT_EQ(Window->HitItem()->HotspotKind, 1);
+  Window->SwitchOnOff();
+  EXPECT_EQ(header.SymbolVariant, 0);
+  EXPECT_TRUE(Forms.empty());
+
+  Window->HitTest({115, 115}); // the line's box at (500, 500)
+  ASSERT_NE(Window->HitItem(), nullptr);
+  ASSERT_EQ(Window->HitItem()->Typecode, tcLine);
+  Window->SwitchOnOff();
+  ASSERT_EQ(Forms.size(), 1u);
+  EXPECT_EQ(Forms[0].Typecode, tcSwitch);
+  EXPECT_EQ(Forms[0].Mode, 1);
+  EXPECT_EQ(Forms[0].Place.Busbar, 2);
+  EXPECT_EQ(Forms[0].Place.ParentTypecode, tcLine);
+  EXPECT_EQ(Forms[0].Place.ParentSeqNo, 1);
+  const int32_t seqNo = Forms[0].SeqNo;
+  Closed(true, QStringLiteral("CB2"));
+  const TDrawElementRec *breaker = Drawn(tcSwitch, seqNo);
+  ASSERT_NE(breaker, nullptr);
+  EXPECT_EQ(breaker->Name, "CB2");
+  EXPECT_EQ(breaker->ParentTypecode, tcLine);
+  EXPECT_EQ(breaker->Busbar1, 2);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_TRUE(Window->ChangeFlags() & ChangeFlagDataState);
+}
+
+// Machine 1 on busbar 1, its box at (300, 200), is dropped 43 pixels lower on busbar 3.
+TEST_F(NetDiagWinEditTest, AReconnectionInANetworkOfOneDataStateIsWrittenToTheRow) {
+  DragTo({310, 210}, {310, 253});
+  EXPECT_TRUE(Boxes.Texts().empty());
+  EXPECT_EQ(Drawn(tcInductionMachine, 1)->Busbar1, 3);
+  EXPECT_EQ(Drawn(tcInductionMachine, 1)->SymbolY, 243);
+  EXPECT_EQ(RowValue(tcInductionMachine, 1, "BUSBAR1"), 3);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_TRUE(Window->ChangeFlags() & ChangeFlagGraphics);
+}
+
+TEST_F(NetDiagWinEditTest, ADeclinedReconnectionLeavesDrawingAndDataAsBeforeTheMove) {
+  Master->AddState(State + 1, 0);
+  Boxes.QueueAnswer(mbNo);
+  DragTo({310, 210}, {310, 253});
+  ASSERT_FALSE(Boxes.Texts().empty());
+  EXPECT_EQ(Boxes.Texts().front(), GetMessageText(5, 2000, 204));
+  EXPECT_EQ(Drawn(tcInductionMachine, 1)->Busbar1, 1);
+  EXPECT_EQ(Drawn(tcInductionMachine, 1)->SymbolY, 200);
+  EXPECT_EQ(RowValue(tcInductionMachine, 1, "BUSBAR1"), 1);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  Window->HitTest({310, 210});
+  ASSERT_NE(Window->HitItem(), nullptr) << "the hot spots are back with the record";
+  EXPECT_EQ(Window->HitItem()->Typecode, tcInductionMachine);
+}
+
+} // namespace
