@@ -177,6 +177,8 @@ bool TNetDiagWin::LoadNetworkGraphics() {
 }
 
 void TNetDiagWin::SetMode(int mode) {
+  if (FMode == ModeBusThickness && mode != ModeBusThickness)
+    EndBusThickness();
   const bool repaint = (FMode == ModePick) != (mode == ModePick);
   if (FMode != ModePick && FMode != ModePickCancelled && FMode != ModeAdd)
     FPreviousMode = FMode;
@@ -1421,7 +1423,7 @@ void TNetDiagWin::FormKeyPress(int key, const QString &text) {
     EndFrameOperation();
     break;
   case ModeBusThickness:
-    SetMode(FPreviousMode);
+    CancelBusThickness();
     PaintAndShow();
     break;
   case ModeKeyMove:

@@ -31,6 +31,7 @@ class TNetDiagWinCompanion;
 class TTrackBarForm;
 class TNetLibrary;
 class TFrameOps;
+class TqvUpDown;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
 using TDiagramItemRef = TElementKeyRec;
@@ -458,6 +459,16 @@ public:
   void InsertLinePoint();
   void DeleteLinePoint();
   void ConvertBusbar(int orientation);
+  // A busbar's thickness (mode 13): the up-down beside the hit busbar steps it with its
+  // connections following, leaving the mode keeps it and Esc puts it back. The two setters do
+  // the same without the up-down.
+  void BeginBusThickness();
+  void Ud_BusThicknessClick();
+  void CancelBusThickness();
+  void SetBusbarThickness(int thickness);
+  void SetBusbarThicknessBySeq(int thickness, int32_t seqNo);
+  // Moves a busbar with its connections, as a drag would (the busbar data form's position).
+  void MoveBusbarBy(int32_t seqNo, int dx, int dy);
   void SetTextStyleBit(int bit, bool set);
   void RotateText();
   bool HasSelectedItem() const { return FSelectedItem != nullptr; }
@@ -565,9 +576,14 @@ private:
   void EndAddition();
   bool AskStructureQuestions(int typeCode);
   void OpenNewElementForm();
+  // The element data form through the forms' hook; the close goes to the member given.
+  bool OpenElementForm(const TElementFormRequest &request, void (TNetDiagWin::*closed)(bool, const QString &));
+  bool BeginLinkCommand(bool removing);
   void SwitchElement(TElementHeaderRec &header, int32_t seqNo, int32_t typeCode);
   void StartEndSwitch(const TDrawElementRec &element, int32_t busbar);
   void TextChanged(TDrawElementRec &text);
+  bool SnapshotBusbar(int32_t seqNo);
+  void EndBusThickness();
   void AfterMoveMode(bool connectionChanged);
   // Every other diagram window of the main window, this one skipped.
   void ForOtherWindows(const std::function<void(TNetDiagWin &)> &update);
@@ -641,6 +657,7 @@ private:
   std::function<void()> FAfterEditCallback;
   TNewSwitchPlace FNewSwitchPlace;
   bool FFlashBeforeMove = false;
+  TqvUpDown *Ud_BusThickness = nullptr;
 
   int FMode = ModeSelect;
   int FPreviousMode = ModeSelect;

@@ -14,6 +14,7 @@
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Busbar.h"
+#include "network/BusbarResize.h"
 #include "network/Element.h"
 #include "network/Elements.h"
 #include "network/Network.h"
@@ -277,14 +278,17 @@ void TNetDiagWin::OpenNewElementForm() {
   request.Subtype = handler && first.DrawRec ? handler->GetSubtype(*first.DrawRec) : first.Subtype;
   request.Mode = FPasting ? 2 : 1;
   request.Place = FNewSwitchPlace;
+  if (!OpenElementForm(request, &TNetDiagWin::AfterNewElementData))
+    CancelAddElement();
+}
+
+bool TNetDiagWin::OpenElementForm(const TElementFormRequest &request, void (TNetDiagWin::*closed)(bool, const QString &)) {
   const auto &open = DiagramWindowHooks().OpenElementForm;
   QPointer<TNetDiagWin> self(this);
-  const TElementFormClosed closed = [self](bool ok, const QString &name) {
-    if (self)
-      self->AfterNewElementData(ok, name);
-  };
-  if (!open || !open(*this, request, closed))
-    CancelAddElement();
+  return open && open(*this, request, [self, closed](bool ok, const QString &name) {
+           if (self)
+             (self->*closed)(ok, name);
+         });
 }
 
 void TNetDiagWin::AfterNewElementData(bool ok, const QString &name) {
@@ -390,35 +394,30 @@ void TNetDiagWin::BeginLinkDrawing() {
   FPasting = false;
 }
 
-void TNetDiagWin::NewLinkClick() {
+// A link drawn from the hit item: added, or with removing set the removal of one of its links.
+bool TNetDiagWin::BeginLinkCommand(bool removing) {
   if (!FHitItem)
-    return;
+    return false;
   FAddEntries = std::make_unique<TAddCollection>();
   FAddItem = std::make_unique<TDiagramItemRef>(*FHitItem);
   ShowLinksOfHitItem(false);
   TElementKeyRec key = *FAddItem;
-  if (!FNetwork->BeginAddLink(*FHeaders, *FProtLinks, *FAddEntries, key)) {
+  const bool begun = removing ? FNetwork->BeginRemoveLink(*FHeaders, *FProtLinks, *FAddEntries, key)
+                              : FNetwork->BeginAddLink(*FHeaders, *FProtLinks, *FAddEntries, key);
+  if (!begun) {
     CancelAddElement();
-    return;
+    return false;
   }
   *FAddItem = key;
   BeginLinkDrawing();
+  return true;
 }
 
+void TNetDiagWin::NewLinkClick() { BeginLinkCommand(false); }
+
 void TNetDiagWin::DeleteLinkClick() {
-  if (!FHitItem)
-    return;
-  FAddEntries = std::make_unique<TAddCollection>();
-  FAddItem = std::make_unique<TDiagramItemRef>(*FHitItem);
-  ShowLinksOfHitItem(false);
-  TElementKeyRec key = *FAddItem;
-  if (!FNetwork->BeginRemoveLink(*FHeaders, *FProtLinks, *FAddEntries, key)) {
-    CancelAddElement();
-    return;
-  }
-  *FAddItem = key;
-  BeginLinkDrawing();
-  FPasting = true;
+  if (BeginLinkCommand(true))
+    FPasting = true;
 }
 
 void TNetDiagWin::ShowLinksClick() {
@@ -507,8 +506,10 @@ void TNetDiagWin::FinishMove() {
     drop.Segments = FNetwork->Segments.get();
     if (FHitItem)
       drop.Target = *FHitItem;
-    drop.ConnectRequested = drop.Target.Typecode == tcBusbar;
     const TMoveEntryRec &first = *FMoveEntries->GetItem(0);
+    // Dropped on another busbar, a dragged end connects to it; a moved busbar is no target.
+    drop.ConnectRequested = drop.Target.Typecode == tcBusbar &&
+                            !(first.Typecode == tcBusbar && first.SeqNo == drop.Target.SeqNo);
     if (const TDrawElementRec *rec = FNetwork->DrawRecords->FindElement(first.Typecode, first.SeqNo))
       drop.SnapBusbar = rec->Typecode == tcBusbar ? rec->SeqNo : rec->Busbar1;
     bool connected = false;
@@ -791,12 +792,7 @@ void TNetDiagWin::EditHitElementData() {
   request.SeqNo = FEditedItem.SeqNo;
   request.Subtype = rec && handler ? handler->GetSubtype(*rec) : FEditedItem.Subtype;
   request.Mode = 3;
-  QPointer<TNetDiagWin> self(this);
-  const auto &open = DiagramWindowHooks().OpenElementForm;
-  if (!open || !open(*this, request, [self](bool changed, const QString &name) {
-        if (self)
-          self->AfterElementEdit(changed, name);
-      }))
+  if (!OpenElementForm(request, &TNetDiagWin::AfterElementEdit))
     FAfterEditCallback = nullptr;
 }
 
@@ -861,7 +857,7 @@ void TNetDiagWin::SwitchOnOff() {
       if (!rec)
         return;
       int32_t busbar = rec->Busbar1;
-      if (IsEditBranch(hit.Typecode) && BranchEndOfKind(hit.HotspotKind, rec->LineSections + 1) == 2)
+      if (IsEditBranch(hit.Typecode) && BranchEndOfKind(hit.HotspotKind, rec->LineSections) == 2)
         busbar = rec->Busbar2;
       const TDrawElementRec *fitted = FittedSwitch(*FNetwork->DrawRecords, *FHeaders, *rec, busbar);
       if (!fitted) {
@@ -910,12 +906,7 @@ void TNetDiagWin::StartEndSwitch(const TDrawElementRec &element, int32_t busbar)
   request.SeqNo = entry.SeqNo;
   request.Mode = 1;
   request.Place = FNewSwitchPlace;
-  QPointer<TNetDiagWin> self(this);
-  const auto &open = DiagramWindowHooks().OpenElementForm;
-  if (!open || !open(*this, request, [self](bool ok, const QString &name) {
-        if (self)
-          self->NewEndSwitchCreated(ok, name);
-      }))
+  if (!OpenElementForm(request, &TNetDiagWin::NewEndSwitchCreated))
     CancelAddElement();
 }
 
@@ -1066,4 +1057,138 @@ void TNetDiagWin::GroupSwitching() {
   ForOtherWindows([&](TNetDiagWin &w) {
     w.CopyHeaderStates(NetworkID(), FStateId, ChangeFlagDataState, *FHeaders, tcSwitch);
   });
+}
+
+// --- Busbar thickness and position ---
+
+bool TNetDiagWin::SnapshotBusbar(int32_t seqNo) {
+  TElement *handler = ElementHandler(tcBusbar);
+  FMoveEntries = std::make_unique<TMoveCollection>();
+  if (handler &&
+      handler->SnapshotForMove(*FNetwork->DrawRecords, *FHeaders, *FMoveEntries, {tcBusbar, seqNo, 0, hkSymbol},
+                               *FHotspots) &&
+      FMoveEntries->Count() > 0)
+    return true;
+  FMoveEntries.reset();
+  return false;
+}
+
+// The up-down sits beside the bar at the current zoom: left of a horizontal bar and stepping
+// its height, above a vertical bar or a node and stepping its width; never beyond 22 pixels
+// nor as thick as the bar is long.
+void TNetDiagWin::BeginBusThickness() {
+  if (!FHitItem || FHitItem->Typecode != tcBusbar)
+    return;
+  const TDrawElementRec *bar = FNetwork->DrawRecords->FindElement(tcBusbar, FHitItem->SeqNo);
+  if (!bar)
+    return;
+  const QPoint at((bar->SymbolX - FView.Origin.x()) * FView.Zoom, (bar->SymbolY - FView.Origin.y()) * FView.Zoom);
+  const int w = NetDiagWinEditRound(bar->Width * FView.Zoom), h = NetDiagWinEditRound(bar->Height * FView.Zoom);
+  const bool horizontal = bar->Height < bar->Width;
+  delete Ud_BusThickness;
+  Ud_BusThickness = new TqvUpDown(horizontal ? Qt::Vertical : Qt::Horizontal, this);
+  Ud_BusThickness->setObjectName(QStringLiteral("Ud_BusThickness"));
+  if (horizontal) {
+    Ud_BusThickness->setGeometry(at.x() - 2 - 14, at.y() + h / 2 - 11, 14, 22);
+    Ud_BusThickness->SetMin(2);
+    Ud_BusThickness->SetMax(std::min(bar->Width - 1, 22));
+    Ud_BusThickness->SetPosition(bar->Height);
+  } else if (bar->Width == bar->Height) {
+    Ud_BusThickness->setGeometry(at.x() + w / 2 - 11, at.y() - (22 - h) / 2 - 14, 22, 14);
+    Ud_BusThickness->SetMin(4);
+    Ud_BusThickness->SetMax(22);
+    Ud_BusThickness->SetPosition(bar->Width);
+  } else {
+    Ud_BusThickness->setGeometry(at.x() + w / 2 - 11, at.y() - 2 - 14, 22, 14);
+    Ud_BusThickness->SetMin(2);
+    Ud_BusThickness->SetMax(std::min(bar->Height - 1, 22));
+    Ud_BusThickness->SetPosition(bar->Width);
+  }
+  connect(Ud_BusThickness, &TqvUpDown::Click, this, [this](bool) { Ud_BusThicknessClick(); });
+  SetMode(ModeBusThickness);
+  Ud_BusThickness->show();
+  const int32_t seqNo = FHitItem->SeqNo;
+  ClearSelectedElement();
+  if (!SnapshotBusbar(seqNo))
+    CancelBusThickness();
+}
+
+void TNetDiagWin::Ud_BusThicknessClick() {
+  if (!FMoveEntries || !Ud_BusThickness)
+    return;
+  QPainter canvas(&FImage);
+  FNetwork->ChangeBusbarThickness(*FHeaders, *FMoveEntries, FView.Origin, FView.Zoom, canvas,
+                                  Ud_BusThickness->Position());
+  canvas.end();
+  update();
+}
+
+void TNetDiagWin::EndBusThickness() {
+  if (Ud_BusThickness)
+    Ud_BusThickness->hide();
+  if (!FMoveEntries)
+    return;
+  const std::unique_ptr<TMoveCollection> moved = std::move(FMoveEntries);
+  for (int i = 0; i < moved->Count(); ++i) {
+    const TMoveEntryRec &entry = *moved->GetItem(i);
+    TDrawElementRec *rec = FNetwork->DrawRecords->FindElement(entry.Typecode, entry.SeqNo);
+    const TElementHeaderRec *header = FHeaders->FindElement(entry.Typecode, entry.SeqNo);
+    TElement *handler = ElementHandler(entry.Typecode);
+    if (!rec || !header || !handler)
+      continue;
+    rec->Changed = 1;
+    FHotspots->RemoveElementHotspots(entry.Typecode, entry.SeqNo);
+    handler->RefreshHotspots(*rec, *header, *FHotspots);
+    if (FNetwork->Segments)
+      FNetwork->Segments->RefreshElementSegments(*rec);
+  }
+  SetChangeFlag(FChangeFlags | ChangeFlagGraphics);
+}
+
+void TNetDiagWin::CancelBusThickness() {
+  if (Ud_BusThickness)
+    Ud_BusThickness->hide();
+  if (FMoveEntries) {
+    for (int i = FMoveEntries->Count() - 1; i >= 0; --i) {
+      const TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
+      if (TElement *handler = ElementHandler(entry.Typecode))
+        handler->RestoreSnapshot(*FNetwork->DrawRecords, *FHeaders, entry, *FHotspots);
+    }
+    FMoveEntries.reset();
+  }
+  RecomputeExtent();
+  if (FMode == ModeBusThickness)
+    SetMode(FPreviousMode);
+}
+
+void TNetDiagWin::SetBusbarThickness(int thickness) {
+  if (FHitItem && FHitItem->Typecode == tcBusbar)
+    SetBusbarThicknessBySeq(thickness, FHitItem->SeqNo);
+}
+
+void TNetDiagWin::SetBusbarThicknessBySeq(int thickness, int32_t seqNo) {
+  if (!SnapshotBusbar(seqNo))
+    return;
+  QPainter canvas(&FImage);
+  FNetwork->ChangeBusbarThickness(*FHeaders, *FMoveEntries, FView.Origin, FView.Zoom, canvas, thickness);
+  canvas.end();
+  EndBusThickness();
+}
+
+void TNetDiagWin::MoveBusbarBy(int32_t seqNo, int dx, int dy) {
+  if (FHitItem && (FHitItem->Typecode != tcBusbar || FHitItem->SeqNo != seqNo))
+    return;
+  const bool temporary = !FHitItem;
+  if (temporary)
+    FHitItem = std::make_unique<TDiagramItemRef>(TDiagramItemRef{tcBusbar, seqNo, 0, hkSymbol});
+  SetMode(ModeMove);
+  if (SnapshotBusbar(seqNo)) {
+    QPoint step(dx, dy);
+    DragMovedItems(step);
+    FinishMove();
+  } else {
+    SetMode(ModeSelect);
+  }
+  if (temporary)
+    FHitItem.reset();
 }

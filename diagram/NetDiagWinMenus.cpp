@@ -300,6 +300,8 @@ std::function<void()> TNetDiagWin::OwnMenuCommand(const QString &command, int ta
       {"NewLinkClick", [](TNetDiagWin &w, int) { w.NewLinkClick(); }},
       {"DeleteLinkClick", [](TNetDiagWin &w, int) { w.DeleteLinkClick(); }},
       {"GroupSwitchingClick", [](TNetDiagWin &w, int) { w.GroupSwitching(); }},
+      {"AdjustThicknessClick", [](TNetDiagWin &w, int) { w.BeginBusThickness(); }},
+      {"FlipBusbarClick", [](TNetDiagWin &w, int) { w.ConvertBusbar(0); }},
   };
   for (const auto &[name, run] : own)
     if (command == QLatin1String(name))

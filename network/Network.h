@@ -21,6 +21,7 @@ struct TPlacingClick;
 class THitCollection;
 class TTable;
 class THotspotCollection;
+class QPainter;
 class TUserDefinedFieldMgr;
 class TViewingOptions;
 class TVoltageLevels;
@@ -228,6 +229,10 @@ public:
   // busbar rebuilds the voltage-level key. True when the diagram changed.
   bool AfterElementEdit(int32_t stateId, THeaderCollection &headers, const QString &name, const TElementKeyRec &key,
                         THotspotCollection &hotspots);
+  // A new thickness of the busbar that heads the move collection; every element attached to
+  // it (the collection's other entries) follows the bar's edge it meets, drawn on the canvas.
+  void ChangeBusbarThickness(const THeaderCollection &headers, const TMoveCollection &moves, const QPoint &origin,
+                             double zoom, QPainter &canvas, int32_t thickness);
   // Every row of the summary-results table out of date (STATUSCODE 1, CONTROL 1).
   static void MarkResultsOutOfDate(TTable &summary);
   void ScaleDiagram(THeaderCollection &headers, THotspotCollection &hotspots, double fx, double fy);

@@ -3,6 +3,7 @@
 #include "foundation/MessageTable.h"
 #include "netdb/SaveClients.h"
 #include "network/Busbar.h"
+#include "network/BusbarResize.h"
 #include "network/Text.h"
 #include "network/ViewingOptions.h"
 #include "platform/tables/Field.h"
@@ -252,6 +253,91 @@ TEST_F(NetDiagWinEditTest, ADeclinedReconnectionLeavesDrawingAndDataAsBeforeTheM
   Window->HitTest({310, 210});
   ASSERT_NE(Window->HitItem(), nullptr) << "the hot spots are back with the record";
   EXPECT_EQ(Window->HitItem()->Typecode, tcInductionMachine);
+}
+
+TEST_F(NetDiagWinEditTest, ANewRelayIsOfferedALinkOnlyWhenItsKindIsAMultipleOfFour) {
+  const QString offer = QStringLiteral("If you wish to run a Protection Study");
+  for (const int kind : {4, 11}) {
+    Boxes.Clear();
+    Place(*Window, tcProtectionDevice, 0, {60, 240});
+    ASSERT_TRUE(Closed);
+    AddElement(tcProtectionDevice, Forms.back().SeqNo, "R", {{"INTVAL1", kind}});
+    std::exchange(Closed, nullptr)(true, QStringLiteral("R"));
+    const bool offered = !Boxes.Texts().empty() && Boxes.Texts().back().startsWith(offer);
+    EXPECT_EQ(offered, kind == 4) << kind;
+    if (!offered) {
+      EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+      continue;
+    }
+    // Yes draws a link from the new relay.
+    EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeAdd);
+    ASSERT_NE(Window->AddEntries(), nullptr);
+    EXPECT_EQ(Window->AddEntries()->GetItem(0)->Subtype, ProtLinkSubtype);
+    EXPECT_EQ(Window->AddEntries()->GetItem(0)->SeqNo, Forms.back().SeqNo);
+    QTest::keyClick(Window, Qt::Key_Escape);
+    EXPECT_EQ(Drawn(tcProtectionDevice, Forms.back().SeqNo)->Name, "R") << "the relay stays";
+  }
+}
+
+TEST_F(NetDiagWinEditTest, ASwitchInAStateWithDependentStatesIsAskedForBeforeItsForm) {
+  Master->AddState(State + 1, State);
+  const int before = Window->Network()->DrawRecords->Count();
+  Boxes.QueueAnswer(mbNo);
+  Place(*Window, tcSwitch, 1, {60, 240});
+  ASSERT_FALSE(Boxes.Texts().empty());
+  EXPECT_EQ(Boxes.Texts().front(), GetMessageText(5, 2000, 208));
+  EXPECT_TRUE(Forms.empty());
+  EXPECT_EQ(Window->Network()->DrawRecords->Count(), before);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+}
+
+TEST_F(NetDiagWinEditTest, ATextTurnsAQuarterAtATimeAndComesBackAfterFour) {
+  DiagramWindowHooks().EditNewText = [](TNetDiagWin &, const TDiagramItemRef &, QString &entered, bool &) {
+    entered = QStringLiteral("Note");
+    return true;
+  };
+  Place(*Window, tcText, 0, {60, 240});
+  ASSERT_TRUE(Window->HasSelectedItem());
+  const TDrawElementRec &text = *Drawn(tcText, Window->SelectedItem()->SeqNo);
+  std::vector<int> rotations;
+  for (int turn = 0; turn < 4; ++turn) {
+    Window->RotateText();
+    rotations.push_back(text.TextAttr.Rotation);
+  }
+  EXPECT_EQ(rotations, (std::vector<int>{90, 180, 270, 0}));
+  Window->SetTextStyleBit(4, true);
+  Window->SetTextStyleBit(1, true);
+  Window->SetTextStyleBit(4, false);
+  EXPECT_EQ(text.TextAttr.Style, 1);
+}
+
+TEST_F(NetDiagWinEditTest, TheThicknessUpDownStaysBelowTheBarsLengthAndTwentyTwo) {
+  struct TCase {
+    int Width, Height, Min, Max, Position;
+    Qt::Orientation Orientation;
+  };
+  Window->HitTest({250, 103});
+  ASSERT_NE(Window->HitItem(), nullptr);
+  ASSERT_EQ(Window->HitItem()->Typecode, tcBusbar);
+  for (const TCase c : {TCase{200, 6, 2, 22, 6, Qt::Vertical}, TCase{15, 6, 2, 14, 6, Qt::Vertical},
+                        TCase{6, 10, 2, 9, 6, Qt::Horizontal}, TCase{12, 12, 4, 22, 12, Qt::Horizontal}}) {
+    // Esc puts back a copy of the record, so it is looked up each time.
+    TDrawElementRec &bar = *Drawn(tcBusbar, 1);
+    bar.Width = c.Width;
+    bar.Height = c.Height;
+    Window->BeginBusThickness();
+    ASSERT_EQ(Window->Mode(), TNetDiagWin::ModeBusThickness);
+    const auto *upDown = Window->findChild<TqvUpDown *>(QStringLiteral("Ud_BusThickness"));
+    ASSERT_NE(upDown, nullptr);
+    EXPECT_EQ(upDown->Min(), c.Min) << c.Width << "x" << c.Height;
+    EXPECT_EQ(upDown->Max(), c.Max) << c.Width << "x" << c.Height;
+    EXPECT_EQ(upDown->Position(), c.Position) << c.Width << "x" << c.Height;
+    EXPECT_EQ(upDown->width() > upDown->height(), c.Orientation == Qt::Horizontal);
+    QTest::keyClick(Window, Qt::Key_Escape);
+    EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+    EXPECT_FALSE(upDown->isVisible());
+    EXPECT_EQ(Drawn(tcBusbar, 1)->Width, c.Width) << "Esc keeps the bar as it was";
+  }
 }
 
 } // namespace
