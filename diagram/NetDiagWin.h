@@ -473,8 +473,6 @@ public:
   void RotateText();
   bool HasSelectedItem() const { return FSelectedItem != nullptr; }
   void GroupSwitching();
-  // A new data state derived from the shown one for an edit of a state others derive from.
-  bool NewChildDataState();
 
   // Interaction.
   void HitTest(QPoint client);
@@ -587,7 +585,7 @@ private:
   void AfterMoveMode(bool connectionChanged);
   // Every other diagram window of the main window, this one skipped.
   void ForOtherWindows(const std::function<void(TNetDiagWin &)> &update);
-  void RecomputeExtent();
+  void RestoreMovedRecords(TNetwork &shared);
   int ChangeBitOfNewElement(int typeCode);
   void BuildPopupMenu();
   void ResetPopupMenu();

@@ -332,7 +332,7 @@ int TNetDiagWin::ChangeBitOfNewElement(int typeCode) {
 
 void TNetDiagWin::FinishAddElement() {
   SetMode(ModeSelect);
-  RecomputeExtent();
+  RecalcDiagramExtent();
   FNetwork->SaveGraphics(*FHeaders);
   const TElementLinkRec &first = *FAddEntries->GetItem(0);
   const TDiagramItemRef added{first.Typecode, first.SeqNo, first.DrawRec ? first.DrawRec->Subtype : first.Subtype, 0};
@@ -476,9 +476,16 @@ void TNetDiagWin::ShowLinksOfHitItem(bool show) {
 
 // --- Moving ---
 
-void TNetDiagWin::RecomputeExtent() {
-  FNetwork->Extent = FNetwork->GetExtent();
-  UpdateScrollBars();
+// The windows left on a network this one no longer shares keep the drawing their data hold.
+void TNetDiagWin::RestoreMovedRecords(TNetwork &shared) {
+  for (int i = 0; i < FMoveEntries->Count(); ++i) {
+    const TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
+    if (!entry.DrawCopy || !shared.DrawRecords)
+      continue;
+    const TDrawElementRec *rec = shared.DrawRecords->Replace(std::make_unique<TDrawElementRec>(*entry.DrawCopy));
+    if (shared.Segments)
+      shared.Segments->RefreshElementSegments(*rec);
+  }
 }
 
 void TNetDiagWin::AfterMoveMode(bool connectionChanged) {
@@ -514,8 +521,9 @@ void TNetDiagWin::FinishMove() {
       drop.SnapBusbar = rec->Typecode == tcBusbar ? rec->SeqNo : rec->Busbar1;
     bool connected = false;
     const auto finishEntries = [&]() -> TMoveEnd {
-      TDrawRecordCollection &drawn = *FNetwork->DrawRecords;
       for (int i = 0; i < FMoveEntries->Count(); ++i) {
+        // A new network made of this state gives the window records of its own.
+        TDrawRecordCollection &drawn = *FNetwork->DrawRecords;
         TMoveEntryRec &entry = *FMoveEntries->GetItem(i);
         TElement *handler = ElementHandler(entry.Typecode);
         if (!handler)
@@ -539,7 +547,13 @@ void TNetDiagWin::FinishMove() {
           if (!ConfirmYesNo(GetMessageText(5, 2000, 204)))
             return TMoveEnd::Undone;
           elements.reset();
+          TNetwork *shared = FNetwork;
           if (!MakeStateNewNetwork())
+            return TMoveEnd::Undone;
+          if (FNetwork != shared)
+            RestoreMovedRecords(*shared);
+          rec = FNetwork->DrawRecords->FindElement(entry.Typecode, entry.SeqNo);
+          if (!rec)
             return TMoveEnd::Undone;
           elements = std::make_unique<TEditElementTable>(*this, true);
         }
@@ -564,7 +578,7 @@ void TNetDiagWin::FinishMove() {
       InvalidateAllStudyResults(*this);
     FNetwork->SaveGraphics(*FHeaders);
     AfterMoveMode(connected);
-    RecomputeExtent();
+    RecalcDiagramExtent();
     SetChangeFlag(FChangeFlags | ChangeFlagGraphics);
     const std::unique_ptr<TMoveCollection> moved = std::move(FMoveEntries);
     ForOtherWindows([&](TNetDiagWin &w) { w.RefreshMovedItems(NetworkID(), *moved, ChangeFlagGraphics); });
@@ -598,7 +612,7 @@ void TNetDiagWin::CancelMove(bool redraw) {
   if (FMode == ModeMove || FMode == ModeResizeBusbar || FMode == ModeMoveSummary)
     SetMode(FPreviousMode);
   if (redraw) {
-    RecomputeExtent();
+    RecalcDiagramExtent();
     RepaintNetworkWindows();
   }
   if (FFlashBeforeMove) {
@@ -761,11 +775,6 @@ void TNetDiagWin::RefreshMovedItems(int networkId, const TMoveCollection &moves,
 }
 
 // --- Editing an element in place ---
-
-bool TNetDiagWin::NewChildDataState() {
-  ShowErrorMessage(QStringLiteral("A new data state cannot be derived from this window."));
-  return false;
-}
 
 void TNetDiagWin::EditDataClick() {
   if (!FHitItem || FHitItem->Typecode == tcVoltageLevelKey)
@@ -1156,7 +1165,7 @@ void TNetDiagWin::CancelBusThickness() {
     }
     FMoveEntries.reset();
   }
-  RecomputeExtent();
+  RecalcDiagramExtent();
   if (FMode == ModeBusThickness)
     SetMode(FPreviousMode);
 }
