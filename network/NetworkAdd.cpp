@@ -33,7 +33,7 @@ private:
   TTable FTable;
 };
 
-bool IsAttachedKind(int32_t typecode) { return typecode == tcSwitch || typecode == tcProtectionDevice; }
+bool IsFittedToBranch(int32_t typecode) { return typecode == tcSwitch || typecode == tcProtectionDevice; }
 
 } // namespace
 
@@ -108,7 +108,7 @@ void TNetwork::NameNewElements(int32_t stateId, const QString &name, TAddCollect
     if (!Segments)
       continue;
     // A switch or device fitted to a branch changes the branch's segments, not its own.
-    if (IsAttachedKind(link.Typecode)) {
+    if (IsFittedToBranch(link.Typecode)) {
       if (const TDrawElementRec *parent = DrawRecords->FindElement(link.DrawRec->ParentTypecode,
                                                                    link.DrawRec->ParentSeqNo))
         Segments->RefreshElementSegments(*parent);
