@@ -14,6 +14,7 @@
 
 class TNetDiagWin;
 class TTable;
+class TFrameHotspotBatch;
 struct TDrawElementRec;
 struct TElementKeyRec;
 
@@ -201,7 +202,7 @@ private:
   void KeepBusbarsUsedOutside();
   void GrowFrameToSelection();
   bool ConfirmOtherStates();
-  bool MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &changed);
+  bool MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &changed, TFrameHotspotBatch &hotspots);
   void RemoveDeletedHeaders(TNetDiagWin &other, const std::vector<TElementKeyRec> &deleted) const;
   int AskWarning(const QString &text) const;
 

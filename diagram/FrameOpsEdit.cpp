@@ -86,6 +86,37 @@ std::vector<TNetDiagWin *> OtherWindowsOfNetwork(TNetDiagWin &window, TMainAppWi
 
 } // namespace
 
+// The hot spots of the elements a block move changes, rebuilt apart and merged into a window's
+// collection in one pass: rebuilt in place one element at a time, each would shift the whole
+// collection in memory.
+class TFrameHotspotBatch {
+public:
+  // The empty collection in which a handler rebuilds the element's hot spots.
+  THotspotCollection &For(int32_t typecode, int32_t seqNo) {
+    Collect();
+    FKeys.insert(Key(typecode, seqNo));
+    return FScratch;
+  }
+  void MergeInto(THotspotCollection &target) {
+    Collect();
+    target.ReplaceHotspots([this](const THotspotRec &r) { return FKeys.count(Key(r.Typecode, r.SeqNo)) > 0; },
+                           std::move(FAdded));
+    FAdded.clear();
+    FKeys.clear();
+  }
+
+private:
+  static uint64_t Key(int32_t typecode, int32_t seqNo) { return (uint64_t(uint32_t(typecode)) << 32) | uint32_t(seqNo); }
+  void Collect() {
+    for (int i = 0; i < FScratch.Count(); ++i)
+      FAdded.push_back(FScratch.GetItem(i));
+    FScratch.Clear();
+  }
+  THotspotCollection FScratch;
+  std::vector<THotspotRec> FAdded;
+  std::unordered_set<uint64_t> FKeys;
+};
+
 // --- The checks of a delete or cut ---
 
 void TFrameOps::CheckSwitchesLinkedFromOutside() {
@@ -434,7 +465,7 @@ bool IsMovedBranchKind(int32_t tc) {
 
 // Branches that join a moved busbar to one left in place keep their far end: their near end,
 // its label and the switches and protection devices there move with the block.
-bool TFrameOps::MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &changed) {
+bool TFrameOps::MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &changed, TFrameHotspotBatch &hotspots) {
   TDrawRecordCollection &drawn = *FWindow.Network()->DrawRecords;
   std::multimap<std::pair<int32_t, int32_t>, TDrawElementRec *> devices;
   for (const int32_t kind : {tcSwitch, tcProtectionDevice}) {
@@ -453,7 +484,8 @@ bool TFrameOps::MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &chang
       TElement *handler = ElementHandler(device.Typecode);
       if (!handler)
         return false;
-      handler->Frame_Move(drawn, *FWindow.FHeaders, {device.Typecode, device.SeqNo, 0, 0}, offset, *FWindow.FHotspots);
+      handler->Frame_Move(drawn, *FWindow.FHeaders, {device.Typecode, device.SeqNo, 0, 0}, offset,
+                          hotspots.For(device.Typecode, device.SeqNo));
       changed.push_back({device.Typecode, device.SeqNo, 0, 0});
       moved = true;
     }
@@ -493,6 +525,10 @@ bool TFrameOps::MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &chang
     if (!ok)
       return false;
     changed.push_back({rec.Typecode, rec.SeqNo, 0, 0});
+    TElement *handler = ElementHandler(rec.Typecode);
+    const TElementHeaderRec *header = FWindow.FHeaders->FindElement(rec.Typecode, rec.SeqNo);
+    if (handler && header)
+      handler->RefreshHotspots(rec, *header, hotspots.For(rec.Typecode, rec.SeqNo));
   }
   return true;
 }
@@ -506,6 +542,7 @@ bool TFrameOps::MoveBlock(QPoint offset) {
   TMainAppWin &owner = FWindow.FOwner;
   TDiagramBackup backup(network, *FWindow.FHeaders, *FWindow.FHotspots, *FWindow.FProtLinks);
   std::vector<TElementKeyRec> changed;
+  TFrameHotspotBatch hotspots;
   bool moved = true;
   try {
     owner.BeginProgress(QStringLiteral("Moving Block"), FSelection.Count());
@@ -518,11 +555,14 @@ bool TFrameOps::MoveBlock(QPoint offset) {
       // The handler reports an element it cannot find itself.
       moved = handler && drawn.FindElement(e.Typecode, e.SeqNo);
       if (handler)
-        handler->Frame_Move(drawn, *FWindow.FHeaders, {e.Typecode, e.SeqNo, 0, 0}, offset, *FWindow.FHotspots);
+        handler->Frame_Move(drawn, *FWindow.FHeaders, {e.Typecode, e.SeqNo, 0, 0}, offset,
+                            hotspots.For(e.Typecode, e.SeqNo));
     }
-    moved = moved && MoveBranchEnds(offset, changed);
-    if (moved)
+    moved = moved && MoveBranchEnds(offset, changed, hotspots);
+    if (moved) {
+      hotspots.MergeInto(*FWindow.FHotspots);
       network.SaveGraphics(*FWindow.FHeaders);
+    }
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TFrameOps.CompleteMoveClick"), QStringLiteral("Error moving the block"),
                          MessageOf(e));
@@ -538,19 +578,18 @@ bool TFrameOps::MoveBlock(QPoint offset) {
   for (int i = 0; i < FSelection.Count(); ++i)
     changed.push_back({FSelection.GetItem(i).Typecode, FSelection.GetItem(i).SeqNo, 0, 0});
   FSelection.Clear();
+  // The other windows on the network rebuild the hot spots of what moved from their own headers.
   const auto rebuildHotspots = [&](TNetDiagWin &window) {
-    THotspotCollection &hotspots = *window.FHotspots;
+    TFrameHotspotBatch batch;
     for (const TElementKeyRec &key : changed) {
       TElement *handler = ElementHandler(key.Typecode);
       const TDrawElementRec *rec = drawn.FindElement(key.Typecode, key.SeqNo);
       const TElementHeaderRec *header = window.FHeaders->FindElement(key.Typecode, key.SeqNo);
-      if (!handler || !rec || !header)
-        continue;
-      handler->DeleteHotspots(key, hotspots);
-      handler->RefreshHotspots(*rec, *header, hotspots);
+      if (handler && rec && header)
+        handler->RefreshHotspots(*rec, *header, batch.For(key.Typecode, key.SeqNo));
     }
+    batch.MergeInto(*window.FHotspots);
   };
-  rebuildHotspots(FWindow);
   network.RefreshSegments();
   FWindow.RecalcDiagramExtent();
   FWindow.RefreshGreyOut(false);

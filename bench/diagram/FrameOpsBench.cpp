@@ -258,6 +258,8 @@ void BM_BlockOperationsOnTheWholeDiagram(benchmark::State &state) {
     state.counters["move_ms"] = FrameBenchMs([&] { ops.MoveBlock({40, 20}); });
     state.counters["move_plain_ms"] =
         PlainMs(MakeGraphicsTableName(Net), "UPDATE t SET XCOORD = XCOORD + 40, YCOORD = YCOORD + 20, CONTROL = 1", true);
+    // The moved block reaches past the first frame: the delete takes the whole diagram again.
+    ops.SetFrame(0, 0, window.Network()->Extent.x(), window.Network()->Extent.y());
     state.counters["delete_ms"] = FrameBenchMs([&] {
       ops.SelectElementsInFrame(TFrameOps::SelectForDelete);
       ops.CheckDeletion(TFrameOps::SelectForDelete);

@@ -59,10 +59,22 @@ void THotspotCollection::RemoveHotspot(int32_t typecode, int32_t seqNo, int32_t 
     FItems.erase(FItems.begin() + index);
 }
 
+// An element's hotspots lie together in the order, so they are found by a binary search.
 void THotspotCollection::RemoveElementHotspots(int32_t typecode, int32_t seqNo) {
-  const auto sameElement = [&](const THotspotRec &r) { return r.Typecode == typecode && r.SeqNo == seqNo; };
-  const auto first = std::find_if(FItems.begin(), FItems.end(), sameElement);
-  FItems.erase(first, std::find_if_not(first, FItems.end(), sameElement));
+  const auto first = std::partition_point(FItems.begin(), FItems.end(), [&](const THotspotRec &r) {
+    return std::tie(r.Typecode, r.SeqNo) < std::tie(typecode, seqNo);
+  });
+  FItems.erase(first, std::find_if_not(first, FItems.end(), [&](const THotspotRec &r) {
+                 return r.Typecode == typecode && r.SeqNo == seqNo;
+               }));
+}
+
+void THotspotCollection::ReplaceHotspots(const std::function<bool(const THotspotRec &)> &drop,
+                                         std::vector<THotspotRec> added) {
+  FItems.erase(std::remove_if(FItems.begin(), FItems.end(), drop), FItems.end());
+  std::sort(added.begin(), added.end(), HotspotLess);
+  const auto middle = FItems.insert(FItems.end(), added.begin(), added.end());
+  std::inplace_merge(FItems.begin(), middle, FItems.end(), HotspotLess);
 }
 
 QPoint THotspotCollection::GetExtent() const {

@@ -6,6 +6,7 @@
 #include <QtContainerFwd>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 KAVRO_EXCEPTION(EHotspotCollection, Exception)
@@ -30,6 +31,9 @@ public:
   void RemoveHotspot(int32_t typecode, int32_t seqNo, int32_t kind);
   // Every hotspot of one element.
   void RemoveElementHotspots(int32_t typecode, int32_t seqNo);
+  // The hotspots the test picks go and the added ones come in, in one pass: the changes of
+  // many elements at once. The added hotspots must not share a key with one that stays.
+  void ReplaceHotspots(const std::function<bool(const THotspotRec &)> &drop, std::vector<THotspotRec> added);
   void Clear() { FItems.clear(); }
   // The largest right and the largest bottom of all rectangles; (0, 0) when empty.
   QPoint GetExtent() const;

@@ -57,6 +57,23 @@ TEST(HotspotCollection, RemovesOneHotspotOrAllOfAnElement) {
     EXPECT_NE(std::get<1>(k), 2);
 }
 
+TEST(HotspotCollection, ReplacingTheHotspotsOfManyElementsKeepsTheOrder) {
+  THotspotCollection coll;
+  for (int32_t seq = 1; seq <= 4; ++seq) {
+    coll.SetHotspot(1, seq, hkSymbol, seq, 0, seq + 1, 1);
+    coll.SetHotspot(1, seq, hkIdentifierLabel, 0, 0, 1, 1);
+  }
+  // Elements 2 and 4 go; element 2 comes back with its symbol alone and element 3 of kind 2 is new.
+  coll.ReplaceHotspots([](const THotspotRec &r) { return r.SeqNo == 2 || r.SeqNo == 4; },
+                       {{1, 2, hkSymbol, 50, 0, 60, 1}, {2, 3, hkSymbol, 0, 0, 1, 1}});
+  const QList<TKey> expected = {{1, 1, 100}, {1, 1, 0}, {1, 2, 0}, {1, 3, 100}, {1, 3, 0}, {2, 3, 0}};
+  EXPECT_EQ(Keys(coll), expected);
+  EXPECT_EQ(coll.GetItem(coll.IndexOf(1, 2, hkSymbol)).Left, 50);
+  coll.RemoveElementHotspots(1, 3);
+  EXPECT_EQ(coll.IndexOf(1, 3, hkSymbol), -1);
+  EXPECT_EQ(coll.Count(), 4);
+}
+
 TEST(HotspotCollection, ExtentIsTheLargestRightAndBottom) {
   THotspotCollection coll;
   EXPECT_EQ(coll.GetExtent(), QPoint(0, 0));
