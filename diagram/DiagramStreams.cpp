@@ -20,6 +20,31 @@ int32_t ReadCount(TDiagramStreamReader &reader) {
   return count;
 }
 
+// A sorted collection as its count followed by its records.
+template <class TRecord>
+QByteArray WriteSortedRecords(const TMySortedCollection<TRecord> &records,
+                              void (*write)(TDiagramStreamWriter &, const TRecord &)) {
+  TDiagramStreamWriter writer;
+  writer.WriteInteger(records.Count());
+  records.Walk([&writer, write](TRecord &rec) { write(writer, rec); }, true);
+  return writer.Bytes();
+}
+
+// The records are read whole before any collection is touched.
+template <class TRecord>
+std::vector<std::unique_ptr<TRecord>> ReadSortedRecords(const QByteArray &bytes,
+                                                        void (*read)(TDiagramStreamReader &, TRecord &)) {
+  TDiagramStreamReader reader(bytes);
+  const int32_t count = ReadCount(reader);
+  std::vector<std::unique_ptr<TRecord>> records;
+  for (int32_t i = 0; i < count; ++i) {
+    auto rec = std::make_unique<TRecord>();
+    read(reader, *rec);
+    records.push_back(std::move(rec));
+  }
+  return records;
+}
+
 } // namespace
 
 void TDiagramStreamWriter::WriteInteger(int32_t value) {
@@ -144,23 +169,10 @@ void ReadHeader(TDiagramStreamReader &r, TElementHeaderRec &h) {
   h.ResultLineCount = uint8_t(r.ReadInteger());
 }
 
-QByteArray StoreHeaders(const THeaderCollection &headers) {
-  TDiagramStreamWriter writer;
-  writer.WriteInteger(headers.Count());
-  for (int i = 0; i < headers.Count(); ++i)
-    WriteHeader(writer, *headers.GetItem(i));
-  return writer.Bytes();
-}
+QByteArray StoreHeaders(const THeaderCollection &headers) { return WriteSortedRecords(headers, WriteHeader); }
 
 void LoadHeaders(const QByteArray &bytes, THeaderCollection &headers) {
-  TDiagramStreamReader reader(bytes);
-  const int32_t count = ReadCount(reader);
-  std::vector<std::unique_ptr<TElementHeaderRec>> read;
-  for (int32_t i = 0; i < count; ++i) {
-    auto header = std::make_unique<TElementHeaderRec>();
-    ReadHeader(reader, *header);
-    read.push_back(std::move(header));
-  }
+  std::vector<std::unique_ptr<TElementHeaderRec>> read = ReadSortedRecords<TElementHeaderRec>(bytes, ReadHeader);
   headers.Clear();
   for (auto &header : read)
     headers.Replace(std::move(header));
@@ -267,22 +279,10 @@ void ReadDrawRecord(TDiagramStreamReader &rd, TDrawElementRec &r) {
 
 } // namespace
 
-QByteArray StoreDrawRecords(const TDrawRecordCollection &records) {
-  TDiagramStreamWriter writer;
-  writer.WriteInteger(records.Count());
-  records.Walk([&writer](TDrawElementRec &rec) { WriteDrawRecord(writer, rec); }, true);
-  return writer.Bytes();
-}
+QByteArray StoreDrawRecords(const TDrawRecordCollection &records) { return WriteSortedRecords(records, WriteDrawRecord); }
 
 void LoadDrawRecords(const QByteArray &bytes, TDrawRecordCollection &records) {
-  TDiagramStreamReader reader(bytes);
-  const int32_t count = ReadCount(reader);
-  std::vector<std::unique_ptr<TDrawElementRec>> read;
-  for (int32_t i = 0; i < count; ++i) {
-    auto rec = std::make_unique<TDrawElementRec>();
-    ReadDrawRecord(reader, *rec);
-    read.push_back(std::move(rec));
-  }
+  std::vector<std::unique_ptr<TDrawElementRec>> read = ReadSortedRecords<TDrawElementRec>(bytes, ReadDrawRecord);
   std::vector<std::pair<int32_t, int32_t>> keys;
   keys.reserve(read.size());
   for (const auto &rec : read)
