@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <utility>
 
 class TProtLinkColl;
 template <class TRecord> class TMySortedCollection;
@@ -32,7 +33,8 @@ private:
 // Reads what the writer wrote; a wrong tag or a stream that ends early raises EDiagramStream.
 class TDiagramStreamReader {
 public:
-  explicit TDiagramStreamReader(const QByteArray &bytes) : FBytes(bytes) {}
+  // Keeps its own share of the bytes, so a reader may be made from a temporary.
+  explicit TDiagramStreamReader(QByteArray bytes) : FBytes(std::move(bytes)) {}
   int32_t ReadInteger();
   bool ReadBoolean();
   QString ReadString();
@@ -40,7 +42,7 @@ public:
 
 private:
   uint8_t Byte();
-  const QByteArray &FBytes;
+  const QByteArray FBytes;
   qsizetype FPos = 0;
 };
 
