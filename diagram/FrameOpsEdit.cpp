@@ -203,14 +203,7 @@ void TFrameOps::CheckDeletion(int mode) {
     KeepBusbarsUsedOutside();
 }
 
-bool TFrameOps::ConfirmOtherStates() {
-  if (!FWindow.HasOtherDataStates(FWindow.DataStateID()))
-    return true;
-  if (MessageDialog(TMessageKind::Warning, GetMessageText(5, 2000, 205), mbOK | mbCancel, mbNone,
-                    QStringLiteral("KAVRO")) != mbOK)
-    return false;
-  return FWindow.MakeStateNewNetwork();
-}
+bool TFrameOps::ConfirmOtherStates() { return FWindow.ConfirmSharedDiagramEdit(); }
 
 // --- Delete and cut ---
 

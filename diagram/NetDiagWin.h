@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/DiagramView.h"
+#include "diagram/ElementClipboard.h"
 #include "diagram/ElementKindSet.h"
 #include "diagram/SummaryBox.h"
 #include "network/core/DiagramCollections.h"
@@ -85,8 +86,7 @@ struct TDiagramWindowHooks {
   std::function<void(TNetDiagWin &)> RotateAddedElement;
   // The protection study (mode 9) given the item clicked; the protection device handler.
   std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> ProtectionStudyHit;
-  // Cut, copy and delete of an element; the plain window asks nothing and copies nothing.
-  std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> CopyElement;
+  // Cut and delete of an element; without it the window removes nothing.
   std::function<bool(TNetDiagWin &, const TDiagramItemRef &item)> RemoveElement;
   // The context-menu commands whose work belongs to later parts of the editor, by their
   // handler's name ("miGotoEndClick", "FirstStageClick", "ToggleElementIDClick", ...) with the
@@ -340,6 +340,22 @@ public:
   // The handler of the commands that do nothing yet.
   void None();
 
+  // The element clipboard: the hit element or text onto the clipboard (a cut asks nothing about
+  // stacked protection devices), and whether an element, a text or a block lies there.
+  void CopyElementToClipboard(bool cut);
+  // The Copy and Cut commands: a failure of the copy is shown (and a cut then removes nothing).
+  void CopyClick();
+  void CutClick();
+  bool ClipboardHasDiagramData() const override;
+  // Pastes the first of an element, a text and a block found on the clipboard. An element or a
+  // text enters addition mode as a new one would; a block starts the paste frame.
+  void PasteFromClipboard() override;
+  void PasteElement();
+  void PasteText();
+  void PasteBlock();
+  // The last element record pasted; the pasted element's data form copies its source's data.
+  const TSingleElementClip &PasteBuffer() const { return FPasteBuffer; }
+
   // Pointing the user at an element: highlight codes (bit value 8, the grey-out, is kept),
   // flashing by exclusive-or on the flash timer's ticks, and the one focused element.
   void SetElementHighlight(int32_t typeCode, int32_t seqNo, int code);
@@ -403,6 +419,10 @@ public:
   // a new child state of it (the state keeps its data, not its results). False when refused,
   // declined or failed (the reason has been shown).
   bool NewChildDataState();
+  // Before the diagram of a state that shares it with other data states is changed: asks
+  // (5/2000/205, OK and Cancel) and makes the state a network of its own. False when declined
+  // or failed; true at once when no other state shares the diagram.
+  bool ConfirmSharedDiagramEdit();
   // The network data-entry dialog renamed the network or state this window shows.
   void SetNames(int networkId, int stateId, int flags, const QString &stateName, const QString &networkName);
 
@@ -573,6 +593,9 @@ private:
   void StartAddition();
   void EndAddition();
   bool AskStructureQuestions(int typeCode);
+  // A tap changer or switch added to a state others derive from goes into a new child state,
+  // when the user agrees; false when declined or failed.
+  bool AskDependantStatesQuestion(int typeCode);
   void OpenNewElementForm();
   // The element data form through the forms' hook; the close goes to the member given.
   bool OpenElementForm(const TElementFormRequest &request, void (TNetDiagWin::*closed)(bool, const QString &));
@@ -707,6 +730,7 @@ private:
   int FDebugControl = 0;
   std::unique_ptr<TDataChangeInfo> FDataChangeInfo;
   std::unique_ptr<TNetDiagWinCompanion> FCompanion;
+  TSingleElementClip FPasteBuffer;
 
   QImage FImage;
   QPointer<TZoomWin> FOverview;

@@ -195,9 +195,13 @@ void TNetDiagWin::DragAddedItems(QPoint delta) {
   update();
 }
 
+bool TNetDiagWin::AskDependantStatesQuestion(int typeCode) {
+  return (typeCode != tcTapChanger && typeCode != tcSwitch) || !StateHasDependants(FStateId) ||
+         (ConfirmYesNo(GetMessageText(5, 2000, 208)) && NewChildDataState());
+}
+
 bool TNetDiagWin::AskStructureQuestions(int typeCode) {
-  if ((typeCode == tcTapChanger || typeCode == tcSwitch) && StateHasDependants(FStateId) &&
-      (!ConfirmYesNo(GetMessageText(5, 2000, 208)) || !NewChildDataState()))
+  if (!AskDependantStatesQuestion(typeCode))
     return false;
   if (typeCode != tcProtectionDevice && typeCode != tcText && HasOtherDataStates(FStateId) &&
       (!ConfirmYesNo(GetMessageText(5, 2000, 204)) || !MakeStateNewNetwork()))

@@ -448,13 +448,10 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
     return [this, member, hit = *FHitItem] { (DiagramWindowHooks().*member)(*this, hit); };
   };
   std::function<void()> cut;
-  if (hooks.CopyElement && hooks.RemoveElement)
-    cut = [this, hit] {
-      DiagramWindowHooks().CopyElement(*this, hit);
-      DiagramWindowHooks().RemoveElement(*this, hit);
-    };
+  if (hooks.RemoveElement)
+    cut = [this] { CutClick(); };
   ShowPopupItem(QStringLiteral("Cut"), QStringLiteral("&Cut"), cut);
-  ShowPopupItem(QStringLiteral("Copy"), QStringLiteral("&Copy"), hooked(&TDiagramWindowHooks::CopyElement));
+  ShowPopupItem(QStringLiteral("Copy"), QStringLiteral("&Copy"), [this] { CopyClick(); });
   ShowMainCommand(QStringLiteral("Paste"), QStringLiteral("SBut_Paste"), QStringLiteral("&Paste"));
   ShowPopupItem(QStringLiteral("Delete"), QStringLiteral("&Delete"),
                 hooked(&TDiagramWindowHooks::RemoveElement));

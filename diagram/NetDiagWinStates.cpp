@@ -96,3 +96,12 @@ bool TNetDiagWin::TakeOwnNetwork(int networkId) {
   }
   return true;
 }
+
+bool TNetDiagWin::ConfirmSharedDiagramEdit() {
+  if (!HasOtherDataStates(FStateId))
+    return true;
+  if (MessageDialog(TMessageKind::Warning, GetMessageText(5, 2000, 205), mbOK | mbCancel, mbNone,
+                    QStringLiteral("KAVRO")) != mbOK)
+    return false;
+  return MakeStateNewNetwork();
+}

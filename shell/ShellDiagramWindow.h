@@ -82,6 +82,10 @@ public:
   virtual void SetPanTool(bool on) = 0;
   // Stretches the diagram by the factors (the scale dialog's width and height).
   virtual void ScaleDiagram(float fx, float fy) = 0;
+  // The Edit menu's Paste: whether an element, a text or a block of a diagram lies on the
+  // clipboard, and its paste into the window.
+  virtual bool ClipboardHasDiagramData() const = 0;
+  virtual void PasteFromClipboard() = 0;
 
   // Element-addition mode: entering and leaving it, a mouse move or key passed on while an
   // element is dragged from the element-addition toolbar, and the drop that places it.

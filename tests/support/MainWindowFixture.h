@@ -75,6 +75,8 @@ public:
   void Zoom1to1Click() override { FZoom = 1.0; }
   void SetPanTool(bool on) override { Pan = on; }
   void ScaleDiagram(float fx, float fy) override { Calls << QStringLiteral("ScaleDiagram(%1,%2)").arg(fx).arg(fy); }
+  bool ClipboardHasDiagramData() const override { return false; }
+  void PasteFromClipboard() override { Calls << QStringLiteral("PasteFromClipboard"); }
   void AddModeMouseMove(const QPoint &) override { ++Moves; }
   void AddModeKey(int, const QString &) override {}
   void PlaceNewElement(const QPoint &) override {
