@@ -1,4 +1,4 @@
-#include "elementforms/GroupComboBox.h"
+#include "elementforms/core/GroupComboBox.h"
 #include "tests/support/WorkingTablesFixture.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "elementforms/GroupComboBox.h"
+#include "elementforms/core/GroupComboBox.h"
 
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
