@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ElementTypes.h"
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -18,4 +20,10 @@ inline TElementKindSet MakeKindSet(std::initializer_list<int32_t> typeCodes) {
     if (tc >= 0 && tc <= 255)
       set[size_t(tc / 8)] |= uint8_t(1u << (tc % 8));
   return set;
+}
+
+// Lines, cables and series elements: the kinds a form may ask for by their ends (type code x
+// 100 + end).
+inline bool HasBranchEnds(int32_t typeCode) {
+  return typeCode == tcLine || typeCode == tcCable || typeCode == tcSeriesElement;
 }

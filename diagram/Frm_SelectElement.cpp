@@ -29,10 +29,6 @@ const char *const SelectFilterCriteria[] = {"None", "Begins", "Contains", "Equal
 const char *const SelectFilterRows[] = {"Element Type", "Identifier", "Description", "Connected to"};
 const char *const SelectGridHeadings[] = {"Element Type", "Identifier", "Description", "Connected to", "Selected"};
 
-bool SelectIsBranch(int32_t typeCode) {
-  return typeCode == tcLine || typeCode == tcCable || typeCode == tcSeriesElement;
-}
-
 // Which busbars the connected-to text names: both for two-ended kinds, the first for kinds
 // on one busbar, none for the others.
 int SelectConnectedBusbars(int32_t typeCode) {
@@ -445,7 +441,7 @@ void TFrm_SelectElement::FinishSingleChoice(int row) {
 
 void TFrm_SelectElement::OfferElement(int32_t typeCode, int32_t seqNo, bool &accepted, bool add) {
   int32_t code = typeCode;
-  if (FChooseEnd && SelectIsBranch(typeCode) && FWindow) {
+  if (FChooseEnd && HasBranchEnds(typeCode) && FWindow) {
     TFrm_SelectElementEnd ends(this);
     ends.Setup(FWindow->NetworkID(), FWindow->DataStateID(), typeCode, seqNo);
     ends.exec();

@@ -240,3 +240,10 @@ void TGroupSwitchForm::PutHeadersBack() {
   FSwitched.clear();
   FSwitchedCount = 0;
 }
+
+int ShowGroupSwitching(TNetDiagWin &window) {
+  TGroupSwitchForm form(&window);
+  form.SetupForWindow(window);
+  form.exec();
+  return form.ResultFlag();
+}

@@ -65,3 +65,6 @@ private:
   int FSwitchedCount = 0;
   int FResultFlag = 0;
 };
+
+// The group switching form over the window, shown modally; 1 when switches were changed.
+int ShowGroupSwitching(TNetDiagWin &window);

@@ -24,7 +24,6 @@ namespace {
 
 int FocusRound(double value) { return int(std::lround(value)); }
 
-bool IsBranchCode(int code) { return code == tcLine || code == tcCable || code == tcSeriesElement; }
 bool IsFirstEndCode(int code) {
   return code == EndTypecode(tcLine, 1) || code == EndTypecode(tcCable, 1) || code == EndTypecode(tcSeriesElement, 1);
 }
@@ -36,7 +35,7 @@ bool IsWindingTypecode(int code) { return code >= tcWinding1 && code <= tcWindin
 // Where an element is shown: a branch (or its first end) at its first line point, a winding or
 // a branch's second end at its last, anything else at its symbol.
 QPoint FocusPointOf(int code, const TDrawElementRec &rec) {
-  if (rec.PointList && (IsBranchCode(code) || IsFirstEndCode(code)))
+  if (rec.PointList && (HasBranchEnds(code) || IsFirstEndCode(code)))
     return (*rec.PointList)[0];
   if (rec.PointList && (IsWindingTypecode(code) || IsLastEndCode(code)))
     return (*rec.PointList)[size_t(std::clamp(rec.LineSections, 0, MaxLineSections))];
@@ -167,7 +166,7 @@ void TNetDiagWin::miGotoEndClick(int tag) {
   if (!FHitItem)
     return;
   const int tc = FHitItem->Typecode;
-  if (IsBranchCode(tc))
+  if (HasBranchEnds(tc))
     FocusElement(EndTypecode(tc, tag), FHitItem->SeqNo, nullptr, true, true);
   else if (tc == tcTransformer || IsWindingTypecode(tc))
     FocusElement(tag + 40, FHitItem->SeqNo, nullptr, true, true);

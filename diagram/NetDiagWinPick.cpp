@@ -9,10 +9,6 @@
 
 namespace {
 
-bool PickIsBranch(int32_t typeCode) {
-  return typeCode == tcLine || typeCode == tcCable || typeCode == tcSeriesElement;
-}
-
 // The kinds named in the prompt: each kind's name followed by a comma, or "element," for a
 // set of more than three kinds.
 QString PickPromptKinds(const TElementKindSet &types) {
@@ -76,7 +72,7 @@ void TNetDiagWin::PickClick() {
       result = callback(0, 0, false);
   } else {
     const TDiagramItemRef hit = *FHitItem;
-    const int32_t code = FPickChooseEnd && PickIsBranch(hit.Typecode) ? NearerBranchEnd() : hit.Typecode;
+    const int32_t code = FPickChooseEnd && HasBranchEnds(hit.Typecode) ? NearerBranchEnd() : hit.Typecode;
     if (callback)
       result = callback(code, hit.SeqNo, true);
   }
