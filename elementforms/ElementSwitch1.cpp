@@ -1,6 +1,7 @@
 #include "elementforms/ElementSwitch1.h"
 
 #include "diagram/NetDiagWin.h"
+#include "diagram/ResultsInvalidation.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -151,7 +152,7 @@ bool TElementSwitch1Form::NoteChanges() {
     for (int i = 0; i < links.Count() && !linked; ++i)
       linked = links.GetItem(i).ElementType == GetTypeCode() && links.GetItem(i).Element == SeqNo();
     if (linked) {
-      DeleteProtectionDataFile(NetworkId(), DataStateId());
+      InvalidateProtectionResults(*OwnerWindow());
       FTimeAtLoad = time;
     }
   }

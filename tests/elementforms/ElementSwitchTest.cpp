@@ -153,6 +153,8 @@ TEST_F(ElementSwitchFormTest, ChosenGroupIsStored) {
   EXPECT_EQ(Stored(tcSwitch, 1, "INTVAL2").toInt(), 3);
 }
 
+// The protection data file goes, and the stored results of the studies that read the devices
+// are out of date; a fault study's are not.
 TEST_F(ElementSwitchFormTest, OperatingTimeChangeOfALinkedBreakerDropsTheProtectionData) {
   StoredBreaker();
   AddStored(tcSwitch, 2, "CB2", {{"BUSBAR1", 2}, {"REALVAL1", 500.0}, {"REALVAL2", 500.0}, {"REALVAL3", 0.2}});
@@ -163,6 +165,14 @@ TEST_F(ElementSwitchFormTest, OperatingTimeChangeOfALinkedBreakerDropsTheProtect
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("protection data");
+  };
+  for (int type : {stProtectionCoordination, stFault})
+    AddRow(MakeStateTableName("SR", Net, State),
+           {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", type}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 0}});
+  const auto outOfDate = [this](int type) {
+    TTable summary(Folder(), MakeStateTableName("SR", Net, State));
+    summary.Open();
+    return summary.Locate("STUDYTYPE", {type}) && summary.FieldByName("STATUSCODE").AsInteger() == 1;
   };
   // Only breaker 1 has a protection link on the diagram.
   const_cast<TProtLinkColl &>(Window->ProtLinks()).AddLink(1, tcLine, 1, tcSwitch, 1, true);
@@ -179,6 +189,8 @@ TEST_F(ElementSwitchFormTest, OperatingTimeChangeOfALinkedBreakerDropsTheProtect
     Type(form, "DBEdit_Nt", "edited");
     Click(form, "Button_Accept");
     EXPECT_EQ(QFile::exists(file), c.Kept) << c.Seq << " " << c.Time;
+    EXPECT_EQ(outOfDate(stProtectionCoordination), !c.Kept) << c.Seq << " " << c.Time;
+    EXPECT_FALSE(outOfDate(stFault)) << c.Seq << " " << c.Time;
     Click(form, "Button_Finish");
   }
   ProgramSettings.WorkFolder = savedWorkFolder;
