@@ -333,6 +333,8 @@ public:
   // What printing and picture export take, in diagram units: from the top-left of the drawn
   // items (the voltage-level key and the summary box among them) to the extent.
   QRect GetDrawnExtent() const;
+  // The element's hot spots rebuilt by its handler (nothing for one without a header here).
+  void UpdateHotSpots(const TDrawElementRec &rec);
   // Every element's hot spots rebuilt by its handler.
   void UpdateAllHotSpots();
   // Stretches the whole diagram (every window on the network follows); cannot be undone.

@@ -56,20 +56,20 @@ QRect TNetDiagWin::GetDrawnExtent() const {
   return QRect(QPoint(left, top), QPoint(FNetwork->Extent.x(), FNetwork->Extent.y()));
 }
 
+void TNetDiagWin::UpdateHotSpots(const TDrawElementRec &rec) {
+  const TElementHeaderRec *header = FHeaders->FindElement(rec.Typecode, rec.SeqNo);
+  TElement *handler = header ? ElementHandler(rec.Typecode) : nullptr;
+  if (!handler)
+    return;
+  handler->DeleteHotspots({rec.Typecode, rec.SeqNo, rec.Subtype, hkSymbol}, *FHotspots);
+  handler->RefreshHotspots(rec, *header, *FHotspots);
+}
+
 void TNetDiagWin::UpdateAllHotSpots() {
   if (!FNetwork->DrawRecords)
     return;
   try {
-    FNetwork->DrawRecords->Walk(
-        [this](TDrawElementRec &rec) {
-          const TElementHeaderRec *header = FHeaders->FindElement(rec.Typecode, rec.SeqNo);
-          TElement *handler = header ? ElementHandler(rec.Typecode) : nullptr;
-          if (!handler)
-            return;
-          handler->DeleteHotspots({rec.Typecode, rec.SeqNo, rec.Subtype, hkSymbol}, *FHotspots);
-          handler->RefreshHotspots(rec, *header, *FHotspots);
-        },
-        true);
+    FNetwork->DrawRecords->Walk([this](TDrawElementRec &rec) { UpdateHotSpots(rec); }, true);
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TNetDiagWin.UpdateAllHotSpots"), QStringLiteral("Error updating hotspots"),
                          MessageOf(e));

@@ -773,8 +773,11 @@ void TElementMainForm::UpdateDiagram() {
   StoreAppearance(changed);
   if (!changed)
     return;
-  if (FDrawRec)
+  // The result labels and the document marker come and go with their hot spots.
+  if (FDrawRec) {
+    FOwner->UpdateHotSpots(*FDrawRec);
     FDrawRec->Changed = 1;
+  }
   FOwner->SetChangeFlag(1);
   FOwner->FormPaint();
 }

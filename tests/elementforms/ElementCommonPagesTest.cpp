@@ -1,8 +1,10 @@
 #include "elementforms/ElementMain.h"
 #include "library/shared/DocList.h"
 #include "libraryforms/DocListForm.h"
+#include "network/Network.h"
 #include "network/UserDefinedFields.h"
 #include "network/core/ElementRecords.h"
+#include "network/core/HotspotCollection.h"
 #include "tests/support/ElementFormFixture.h"
 
 #include <QCheckBox>
@@ -132,6 +134,22 @@ TEST_F(ElementCommonPagesTest, UntickedResultsHideTheLabelsOnAccept) {
   Click(form, "Button_Accept");
   EXPECT_EQ(header->ResultsHidden, 1);
   EXPECT_TRUE(Window->ChangeFlags() & 1);
+}
+
+// The document marker's hot spot comes and goes with the marker, so that a hidden marker can
+// no longer be clicked and a shown one can.
+TEST_F(ElementCommonPagesTest, TheDocumentMarkersHotSpotFollowsTheMarkerOnAccept) {
+  TElementMainForm *form = EditBreaker();
+  ASSERT_NE(form, nullptr);
+  TDrawElementRec &breaker = *Window->Network()->DrawRecords->FindElement(tcSwitch, 1);
+  breaker.DocListState = 1;
+  Window->UpdateHotSpots(breaker);
+  auto *marker = Control<QCheckBox>(form, "Chk_ShowDocumentMarker");
+  for (int toggle = 0; toggle < 2; ++toggle) {
+    marker->click();
+    Click(form, "Button_Accept");
+    EXPECT_EQ(Window->Hotspots().IndexOf(tcSwitch, 1, hkDocumentMarker) >= 0, marker->isChecked()) << toggle;
+  }
 }
 
 TEST_F(ElementCommonPagesTest, DocumentsAddedAreWrittenToTheGraphicsRowOnAccept) {
