@@ -1,13 +1,10 @@
 #include "network/Network.h"
 
-#include "library/shared/DocList.h"
 #include "netdb/core/NetworkIds.h"
 #include "network/TrWinding.h"
 #include "tests/support/ElementHandlerFixture.h"
-#include "tests/support/InstalledProgram.h"
+#include "tests/support/ImportantDocument.h"
 #include "tests/support/RecordedTrace.h"
-
-#include <QFile>
 
 namespace {
 
@@ -134,19 +131,15 @@ TEST_F(NetworkRefreshTest, MachinesPointAlongTheirLastSegment) {
 
 TEST_F(NetworkRefreshTest, DocumentLevelsAreWorkedOutOnceForASavedNetwork) {
   UseHandlers({{tcBusbar, Base()}, {tcLine, Base()}});
-  MarkProgramInstalledIn(Root() + "/kavro");
-  const QString document = Root() + "/manual.pdf";
-  QFile(document).open(QIODevice::WriteOnly);
-  TDocList list;
-  ASSERT_NE(list.AddFile(document), nullptr);
-  list.GetItem(0).SetImportance(1);
+  const QByteArray important = ImportantDocumentListBlob(Root());
+  ASSERT_FALSE(important.isEmpty());
   Element(tcBusbar, 1, "BB1");
   Element(tcLine, 1, "L1");
   TTable graphics(Folder(), MakeGraphicsTableName(Net));
   graphics.Open();
   ASSERT_TRUE(graphics.Locate("TYPECODE;SEQNO", {tcLine, 1}));
   graphics.Edit();
-  graphics.FieldByName("DocList").SetAsBytes(list.SaveToBlob());
+  graphics.FieldByName("DocList").SetAsBytes(important);
   graphics.Post();
 
   // The busbar has no documents: a state never worked out becoming 0 is no change.

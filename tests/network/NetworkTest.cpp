@@ -2,7 +2,6 @@
 
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
-#include "library/shared/DocList.h"
 #include "library/core/LibraryTables.h"
 #include "network/NetworkKey.h"
 #include "network/ViewingOptions.h"
@@ -10,10 +9,8 @@
 #include "network/core/SegmentColl.h"
 #include "office/core/qvRegistry.h"
 #include "tests/support/ElementHandlerFixture.h"
-#include "tests/support/InstalledProgram.h"
+#include "tests/support/ImportantDocument.h"
 #include "tests/support/ProductKey.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <optional>
@@ -307,12 +304,8 @@ TEST_F(NetworkTest, SavedGraphicsLoadAgain) {
 // A network whose document levels were never worked out gets them on opening; only a level
 // that shows something new marks it changed.
 TEST_F(NetworkTest, LoadWorksOutDocumentLevelsAndMarksOnlyAChangedOne) {
-  MarkProgramInstalledIn(Root() + "/kavro");
-  const QString document = Root() + "/manual.pdf";
-  QFile(document).open(QIODevice::WriteOnly);
-  TDocList important;
-  ASSERT_NE(important.AddFile(document), nullptr);
-  important.GetItem(0).SetImportance(1);
+  const QByteArray important = ImportantDocumentListBlob(Root());
+  ASSERT_FALSE(important.isEmpty());
   SmallNetwork();
   // Opened first without documents, then with an important one on the line.
   struct TCase {
@@ -326,7 +319,7 @@ TEST_F(NetworkTest, LoadWorksOutDocumentLevelsAndMarksOnlyAChangedOne) {
       gr.Open();
       ASSERT_TRUE(gr.FindKey({Net, tcLine, 1}));
       gr.Edit();
-      gr.FieldByName("DocList").SetAsBytes(important.SaveToBlob());
+      gr.FieldByName("DocList").SetAsBytes(important);
       gr.Post();
     }
     TNetwork network(1, Net);
