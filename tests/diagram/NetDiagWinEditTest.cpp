@@ -3,6 +3,7 @@
 #include "foundation/MessageTable.h"
 #include "netdb/SaveClients.h"
 #include "network/Busbar.h"
+#include "network/Network.h"
 #include "network/BusbarResize.h"
 #include "network/Text.h"
 #include "network/ViewingOptions.h"
@@ -31,8 +32,8 @@ public:
   }
 };
 
-// The fixture network with busbar 3 at (250, 250) below machine 1, in a network database that
-// holds the shown state; the element data forms are a recording double whose close the test
+// The fixture network with busbar 3 at (250, 250) below machine 1 and protection device 2
+// stacked on device 1, in a network database that holds the shown state; the element data forms are a recording double whose close the test
 // gives.
 class NetDiagWinEditTest : public DiagramWindowTest {
 protected:
@@ -50,6 +51,8 @@ protected:
     Master->AddState(State, 0);
     FixtureNetwork();
     AddElement(tcBusbar, 3, "BB3", {{"REALVAL1", 11.0}});
+    AddElement(tcProtectionDevice, 2, "PD2", {{"BUSBAR1", 1}, {"PARENTTC", tcLine}, {"PARENTSEQ", 1}});
+    AddGraphics(tcProtectionDevice, 2, {505, 505}, {{700, 700}, {700, 720}});
     AddGraphics(tcBusbar, 3, {250, 250}, {{250, 250}, {450, 250}});
     DiagramWindowHooks().OpenElementForm = [this](TNetDiagWin &, const TElementFormRequest &request,
                                                   TElementFormClosed closed) {
@@ -59,6 +62,11 @@ protected:
     };
     Window = Open();
     ASSERT_NE(Window, nullptr);
+  }
+
+  void TearDown() override {
+    SetDevicePicker({});
+    DiagramWindowTest::TearDown();
   }
 
   TDrawElementRec *Drawn(int32_t typecode, int32_t seqNo) const {
@@ -338,6 +346,36 @@ TEST_F(NetDiagWinEditTest, TheThicknessUpDownStaysBelowTheBarsLengthAndTwentyTwo
     EXPECT_FALSE(upDown->isVisible());
     EXPECT_EQ(Drawn(tcBusbar, 1)->Width, c.Width) << "Esc keeps the bar as it was";
   }
+}
+
+TEST_F(NetDiagWinEditTest, EditDataOnStackedDevicesOpensTheFormOfTheDeviceChosen) {
+  std::vector<QString> captions;
+  bool choose = false;
+  SetDevicePicker([&](std::array<TDevicePickEntry, 10> &entries, int count, int mode, const QString &caption,
+                      const QString &) {
+    captions.push_back(caption);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(mode, 3);
+    EXPECT_TRUE(entries[0].Selected) << "the first device comes ticked";
+    for (int i = 0; i < count; ++i)
+      entries[size_t(i)].Selected = entries[size_t(i)].DeviceName == "PD2";
+    return choose;
+  });
+  Window->SetScrollOrigin({400, 400});
+  for (const bool chosen : {false, true}) {
+    choose = chosen;
+    Window->HitTest({122, 122}); // the devices' boxes, clear of the line's
+    ASSERT_NE(Window->HitItem(), nullptr);
+    ASSERT_EQ(Window->HitItem()->Typecode, tcProtectionDevice);
+    Window->EditDataClick();
+    EXPECT_EQ(captions.back(), GetMessageText(2, 6000, 16));
+    EXPECT_EQ(Forms.size(), chosen ? 1u : 0u) << "a cancelled choice opens nothing";
+  }
+  EXPECT_EQ(Forms[0].Mode, 3);
+  EXPECT_EQ(Forms[0].SeqNo, 2);
+  // The form's close applies the edit to the records.
+  Closed(true, QStringLiteral("PD2-NEW"));
+  EXPECT_EQ(Drawn(tcProtectionDevice, 2)->Name, "PD2-NEW");
 }
 
 } // namespace
