@@ -602,6 +602,7 @@ private:
   // The element data form through the forms' hook; the close goes to the member given.
   bool OpenElementForm(const TElementFormRequest &request, void (TNetDiagWin::*closed)(bool, const QString &));
   bool BeginLinkCommand(bool removing);
+  bool AddedFormAccepted(bool ok);
   void SwitchElement(TElementHeaderRec &header, int32_t seqNo, int32_t typeCode);
   void StartEndSwitch(const TDrawElementRec &element, int32_t busbar);
   void TextChanged(TDrawElementRec &text);

@@ -295,13 +295,19 @@ bool TNetDiagWin::OpenElementForm(const TElementFormRequest &request, void (TNet
          });
 }
 
-void TNetDiagWin::AfterNewElementData(bool ok, const QString &name) {
+// The close of a new element's form: false when nothing is being added, or the form was
+// cancelled (the addition is then given up).
+bool TNetDiagWin::AddedFormAccepted(bool ok) {
   if (!FAddEntries || FAddEntries->Count() == 0)
-    return;
-  if (!ok) {
+    return false;
+  if (!ok)
     CancelAddElement();
+  return ok;
+}
+
+void TNetDiagWin::AfterNewElementData(bool ok, const QString &name) {
+  if (!AddedFormAccepted(ok))
     return;
-  }
   try {
     const TElementLinkRec &first = *FAddEntries->GetItem(0);
     const bool offerLink = first.Typecode == tcProtectionDevice && FAddItem && FAddItem->Subtype == 0;
@@ -924,12 +930,8 @@ void TNetDiagWin::StartEndSwitch(const TDrawElementRec &element, int32_t busbar)
 }
 
 void TNetDiagWin::NewEndSwitchCreated(bool ok, const QString &name) {
-  if (!FAddEntries || FAddEntries->Count() == 0)
+  if (!AddedFormAccepted(ok))
     return;
-  if (!ok) {
-    CancelAddElement();
-    return;
-  }
   try {
     TElementLinkRec &entry = *FAddEntries->GetItem(0);
     FAddItem = std::make_unique<TDiagramItemRef>(TDiagramItemRef{tcSwitch, entry.SeqNo, 0, 0});
