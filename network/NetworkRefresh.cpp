@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -248,8 +249,21 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
   TDocumentLevels &levels = *levelsHeld;
   if (FProgress)
     FProgress->Start(QStringLiteral("Refresh Doc.Flags"), DrawRecords->Count());
-  const QString keyFields = QStringLiteral("TYPECODE;SEQNO");
+  // Each element's first row in the table's order, found among the keys read once instead of
+  // by a search for every element.
+  std::map<std::pair<int32_t, int32_t>, qint64> firstRows;
+  const auto locate = [&](int32_t typecode, int32_t seqNo) {
+    const auto it = firstRows.find({typecode, seqNo});
+    if (it == firstRows.end())
+      return false;
+    elements.GotoBookmark(it->second);
+    return true;
+  };
   try {
+  elements.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")},
+                        [&firstRows](qint64 bookmark, const std::vector<int> &v) {
+                          firstRows.try_emplace({v[0], v[1]}, bookmark);
+                        });
   DrawRecords->Walk(
       [&](TDrawElementRec &rec) {
         StepProgress();
@@ -257,7 +271,7 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
         const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
         if (IsWindingCode(rec.Typecode) || !handler || !header || rec.Typecode == tcText)
           return;
-        if (!elements.Locate(keyFields, {rec.Typecode, rec.SeqNo}))
+        if (!locate(rec.Typecode, rec.SeqNo))
           return;
         int level = 0;
         const auto examine = [&](const std::function<int(int)> &keyLevel) {
@@ -274,7 +288,7 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
           int32_t childTc = RefreshInt(elements, QStringLiteral("CHILDTC"));
           int32_t childSeq = RefreshInt(elements, QStringLiteral("CHILDSEQ"));
           for (int steps = elements.RecordCount(); childTc > 0 && level < 2 && steps > 0; --steps) {
-            if (!elements.Locate(keyFields, {childTc, childSeq}))
+            if (!locate(childTc, childSeq))
               break;
             if (handler->OwnsTypeTag(childTc))
               examine([&](int current) {
