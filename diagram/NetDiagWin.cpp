@@ -772,6 +772,7 @@ void InstallDiagramWindows() {
     if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
       diagram->ShowBusbarVoltageProfileReport();
   });
+  InstallDiagramWindowCommands();
 }
 
 // Hit test, snapping and selection.

@@ -187,6 +187,14 @@ public:
   void CloseNetworkLibraries() override;
   bool OwnsForm(const QWidget *form) const override { return form == this; }
   TCompanionDiagramWindow *CompanionWindow() override;
+  bool HasSelectedItem() const override { return FSelectedItem != nullptr; }
+  int CountElementsOfType(int typeCode) const override;
+  bool SummaryBoxShown() const override;
+  bool HasFaultedElement() const override { return GetFaultedElement() != nullptr; }
+  bool ProtectionLinksShown() const override { return FProtLinksShown; }
+  void SetProtectionLinksShown(bool shown);
+  bool HasPostProtectionStudy() override;
+  void RefreshDiagram() override { PaintAndShow(); }
   void EnterAddMode(int typeCode, int variant) override;
   void LeaveAddMode() override;
   void AddModeMouseMove(const QPoint &clientPos) override;
@@ -195,7 +203,7 @@ public:
 
   // Life cycle.
   bool LoadNetworkGraphics();
-  void SetMode(int mode);
+  void SetMode(int mode) override;
   int PreviousMode() const { return FPreviousMode; }
   bool QueryClose();
   void SetChangeFlag(int flag);
@@ -767,3 +775,5 @@ void DisableDiagramWindow(TNetDiagWin &window);
 
 // Installs the factory through which the main window opens diagram windows.
 void InstallDiagramWindows();
+// Installs the window's operations that the main window's commands run by name.
+void InstallDiagramWindowCommands();

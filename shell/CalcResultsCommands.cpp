@@ -31,18 +31,6 @@
 #include <map>
 #include <span>
 
-// A command that hands the active window to an entry of a later layer: the item, its button
-// (empty: none, or a button with a pop-up of its own), the entry with its two numbers, and
-// what the user is told while the entry is not built.
-struct TMenuEntryCommand {
-  const char *Item;
-  const char *Button;
-  const char *Entry;
-  int Argument;
-  int Option;
-  const char *What;
-};
-
 namespace {
 
 constexpr TMenuItemDef::TKind CalcSub = TMenuItemDef::SubMenu, CalcSep = TMenuItemDef::Separator;
@@ -251,23 +239,25 @@ void TMainAppWin::ConnectCommandRuns() {
       connect(action, &QAction::triggered, this, [this, name = name] { FCommandRuns[name](); });
 }
 
-// The pop-up menus of the study buttons hold copies of the menu items with their captions.
+// The pop-up menus of the study buttons hold copies of the menu items with their captions;
+// the protection one also the protection device characteristics of the Edit menu.
 void TMainAppWin::CreateCalculationPopups() {
-  const std::pair<const char *, std::vector<const char *>> popups[] = {
-      {"PuMenu_FaultCalcs", {"m_5_201", "m_5_202"}},
-      {"PuMenu_ProtCalcs", {"m_5_61", "m_5_62", "m_5_63"}},
-      {"PuMenu_ArcFlashCalcs", {"m_5_101", "m_5_102"}},
+  const std::pair<const char *, std::vector<std::pair<const char *, const char *>>> popups[] = {
+      {"PuMenu_FaultCalcs", {{"puFaultCalc1", "m_5_201"}, {"puFaultCalc2", "m_5_202"}}},
+      {"PuMenu_ProtCalcs", {{"puProtCalc1", "m_5_61"}, {"puProtCalc2", "m_5_62"}, {"puProtCalc3", "m_5_63"}}},
+      {"PuMenu_ArcFlashCalcs", {{"puArcFlashCalc1", "m_5_101"}, {"puArcFlashCalc2", "m_5_102"}}},
   };
-  for (const auto &[popup, items] : popups) {
+  for (const auto &[popup, copies] : popups) {
     QMenu *menu = findChild<QMenu *>(QLatin1String(popup));
     menu->clear();
-    for (const char *item : items) {
-      const QString name = QLatin1String(item);
-      QAction *copy = menu->addAction(Command(name)->text());
-      copy->setObjectName(QLatin1String(popup) + QLatin1Char('_') + name);
-      connect(copy, &QAction::triggered, this, [this, name] { FCommandRuns[name](); });
-    }
+    for (const auto &[target, source] : copies)
+      CopyMenuItem(*menu, QLatin1String(target), QLatin1String(source));
   }
+  QMenu *characteristics = findChild<QMenu *>(QStringLiteral("PuMenu_ProtCalcs"))->addMenu(Command(QStringLiteral("m_3_5"))->text());
+  characteristics->menuAction()->setObjectName(QStringLiteral("puProtChar"));
+  for (const auto &[target, source] : {std::pair{"puProtChar1", "m_3_51"}, {"puProtChar2", "m_3_52"},
+                                       {"puProtChar3", "m_3_53"}, {"puProtChar4", "m_3_54"}})
+    CopyMenuItem(*characteristics, QLatin1String(target), QLatin1String(source));
 }
 
 void TMainAppWin::PopUpBelowButton(const QString &button, QMenu *menu) {

@@ -28,6 +28,8 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 
+#include <span>
+
 #include "components/core/qvHistoryList.h"
 
 namespace {
@@ -49,6 +51,35 @@ constexpr TMenuItemDef DatabaseMenuItems[] = {
     {"m_2_1"}, {"m_2_2"}, {"m_2_3"}, {"m_2_4"},  {"m_2_5"}, {"m_2_9"},
     {"m_2_10"}, {"m_2_11"}, {"-", "", FileSep},    {"m_2_6"},  {"m_2_7"}, {"m_2_8"}, {"-", "", FileSep}};
 
+// Export As hands the active window to the diagram's export of each kind; Print > Network to
+// its printing of the whole diagram.
+constexpr TMenuEntryCommand FileEntryCommands[] = {
+    {"m_1_166", "", "ExportBmp", 0, 0, "Exporting the diagram as a bitmap"},
+    {"m_1_161", "", "ExportCsv", 0, 0, "Exporting the network as comma-separated data"},
+    {"m_1_167", "", "ExportEmf", 0, 0, "Exporting the diagram as a metafile"},
+    {"m_1_168", "", "ExportJpg", 0, 0, "Exporting the diagram as a JPEG picture"},
+    {"m_1_162", "", "ExportPdf", 0, 0, "Exporting the diagram as a PDF document"},
+    {"m_1_169", "", "ExportPng", 0, 0, "Exporting the diagram as a PNG picture"},
+    {"m_1_163", "", "ExportSvg", 0, 0, "Exporting the network as SVG"},
+    {"m_1_164", "", "ExportHtm", 0, 0, "Exporting the network as a web table"},
+    {"m_1_165", "", "ExportXml", 0, 0, "Exporting the network as XML"},
+    {"m_1_170", "", "ExportJson", 0, 0, "Exporting the network as JSON"},
+    {"m_1_1611", "", "ExportDxf", 0, 0, "Exporting the network as DXF"},
+    {"m_1_91", "", "PrintWholeDiagram", 0, 0, "Printing the diagram"},
+};
+
+// The pop-up menus of the Export As and Share buttons: copies of the menu items.
+struct TPopupCopy {
+  const char *Target;
+  const char *Source;
+};
+constexpr TPopupCopy ExportPopupCopies[] = {
+    {"puExpBMP", "m_1_166"}, {"puExpCSV", "m_1_161"}, {"puExpEMF", "m_1_167"}, {"puExpJPG", "m_1_168"},
+    {"puExpPDF", "m_1_162"}, {"puExpPNG", "m_1_169"}, {"puExpSVG", "m_1_163"}, {"puExpHTM", "m_1_164"},
+    {"puExpXML", "m_1_165"}, {"puExpJSON", "m_1_170"}, {"puExpDXF", "m_1_1611"}};
+constexpr TPopupCopy SharePopupCopies[] = {
+    {"puShareUpload", "m_1_171"}, {"puShareManage", "m_1_172"}, {"puShareManual", "m_1_173"}};
+
 QString WithTrailingSlash(const QString &folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
@@ -58,9 +89,51 @@ QString WithTrailingSlash(const QString &folder) {
 void TMainAppWin::CreateFileMenus() {
   AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_1_0")), FileMenuItems, std::size(FileMenuItems));
   AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_2_0")), DatabaseMenuItems, std::size(DatabaseMenuItems));
+  AddEntryCommands(FileEntryCommands, std::size(FileEntryCommands));
+  for (const char *name : {"PuMenu_Export", "PuMenu_Share"})
+    (new QMenu(this))->setObjectName(QLatin1String(name));
+  FCommandRuns[QStringLiteral("SBut_ExportAs")] = [this] {
+    if (FActiveWindow)
+      PopUpBelowButton(QStringLiteral("SBut_ExportAs"), findChild<QMenu *>(QStringLiteral("PuMenu_Export")));
+    else if (ItemEnabled("m_1_12"))
+      ShowExplorer(9);
+  };
+  FCommandRuns[QStringLiteral("SBut_Share")] = [this] {
+    PopUpBelowButton(QStringLiteral("SBut_Share"), findChild<QMenu *>(QStringLiteral("PuMenu_Share")));
+  };
+  const auto explorer = [this](int mode) { return [this, mode] { ShowExplorer(mode); }; };
+  const auto selectDatabase = [this](bool createFirst) {
+    return [this, createFirst] {
+      if (AnyUnsavedChanges(true))
+        return;
+      CloseAllDiagramWindows();
+      QString folder, name;
+      if (HandOvers.SelectDatabaseDialog)
+        HandOvers.SelectDatabaseDialog(false, createFirst, folder, name);
+      else
+        ShowNotAvailableYet(QStringLiteral("The database selection"));
+    };
+  };
   const std::pair<const char *, std::function<void()>> commands[] = {
       {"m_1_1", [this] { NewClick(); }},
-      {"m_1_2", [] { ShowNotAvailableYet(QStringLiteral("The network database explorer")); }},
+      {"m_1_2", explorer(1)},
+      {"m_1_12", explorer(9)},
+      {"m_2_4", explorer(4)},
+      {"m_2_1", selectDatabase(true)},
+      {"m_2_2", selectDatabase(false)},
+      {"m_2_3", [this] { CopyDatabaseToDatabaseClick(); }},
+      {"m_1_32", [this] { ImportCsvClick(); }},
+      {"m_1_31",
+       [this] {
+         if (!ConfirmExampleDatabase(ProgramSettings.NetworkDB.Text(), ProgramSettings.NetDBPath.Text()))
+           return;
+         if (HandOvers.ImportDosNetwork)
+           HandOvers.ImportDosNetwork();
+         else
+           ShowNotAvailableYet(QStringLiteral("The import of DOS networks"));
+       }},
+      {"m_1_15", [this] { FinaliseLayoutClick(); }},
+      {"m_1_14", [this] { UnzipArchiveClick(); }},
       {"m_1_4",
        [this] {
          if (FActiveWindow) {
@@ -89,14 +162,15 @@ void TMainAppWin::CreateFileMenus() {
     for (size_t i = 0; i < count; ++i) {
       const QString name = QLatin1String(items[i].Name);
       QAction *action = Command(name);
-      if (items[i].Kind != TMenuItemDef::Item || !action || handled.contains(name))
+      if (items[i].Kind != TMenuItemDef::Item || !action || handled.contains(name) || FCommandRuns.count(name))
         continue;
       connect(action, &QAction::triggered, this, [action] { ShowNotAvailableYet(action->text().remove(QLatin1Char('&'))); });
     }
   }
   for (const auto &[button, item] : {std::pair{"Sbut_New", "m_1_1"}, {"SBut_Open", "m_1_2"}, {"SBut_Save", "m_1_5"},
-                                     {"SBut_SaveAs", "m_1_6"}, {"SBut_Print", "m_1_91"}})
+                                     {"SBut_SaveAs", "m_1_6"}})
     connect(Command(QLatin1String(button)), &QAction::triggered, Command(QLatin1String(item)), &QAction::trigger);
+  FCommandRuns[QStringLiteral("SBut_Print")] = FCommandRuns[QStringLiteral("m_1_91")];
 
   FDBHistoryList = new TqvHistoryList(this);
   FDBHistoryList->SetParentMenuItem(findChild<QMenu *>(QStringLiteral("m_2_0")));
@@ -279,6 +353,29 @@ void TMainAppWin::SBut_SaveClick() {
     SaveInPlace();
 }
 
+void TMainAppWin::ClearChangeFlagsOfState(int networkId, int stateId) {
+  for (TShellDiagramWindow *w : FWindows)
+    if (w && w->NetworkID() == networkId && w->DataStateID() == stateId)
+      w->ClearChangeFlags();
+}
+
+namespace {
+
+// What a save that has ended does to the windows: the window that was saved may have closed
+// meanwhile, and a save as a new network or state has given it the ids it was saved under.
+std::function<void(bool)> ClearFlagsWhenSaved(TMainAppWin &main, TShellDiagramWindow &window) {
+  const int slot = window.WindowIndex();
+  TShellDiagramWindow *saved = &window;
+  return [&main, slot, saved](bool ok) {
+    if (ok && main.GetDiagramWindow(slot) == saved)
+      main.ClearChangeFlagsOfState(saved->NetworkID(), saved->DataStateID());
+  };
+}
+
+} // namespace
+
+// The flags are cleared only once the rows are in place: a save that fails in its thread
+// leaves every window with its changes marked.
 void TMainAppWin::SaveInPlace() {
   TShellDiagramWindow *window = FActiveWindow;
   if (!window || SaveRunningCount.load() > 0)
@@ -286,18 +383,12 @@ void TMainAppWin::SaveInPlace() {
   if (!window->SaveDiagramGraphics())
     return;
   auto *form = new TDBSaveForm(SaveHost(), this);
-  const int networkId = window->NetworkID();
-  const int stateId = window->DataStateID();
-  // The flags are cleared only once the rows are in place: a save that fails in its thread
-  // leaves the window with its changes marked.
-  QObject::connect(form, &TDBSaveForm::SaveEnded, this, [this, form, networkId, stateId](bool saved) {
-    if (saved)
-      for (TShellDiagramWindow *w : FWindows)
-        if (w && w->NetworkID() == networkId && w->DataStateID() == stateId)
-          w->ClearChangeFlags();
+  const auto ended = ClearFlagsWhenSaved(*this, *window);
+  QObject::connect(form, &TDBSaveForm::SaveEnded, this, [form, ended](bool saved) {
+    ended(saved);
     form->deleteLater();
   });
-  if (!form->SaveAs(window, networkId, QString(), QString(), 3, stateId))
+  if (!form->SaveAs(window, window->NetworkID(), QString(), QString(), 3, window->DataStateID()))
     form->deleteLater();
 }
 
@@ -305,10 +396,126 @@ void TMainAppWin::m_1_6Click() {
   TShellDiagramWindow *window = FActiveWindow;
   if (!window)
     return;
+  if (window->Mode() == TShellDiagramWindow::ModeFinaliseLayout) {
+    if (HandOvers.FreeCoordCalculator)
+      HandOvers.FreeCoordCalculator();
+    window->SetMode(TShellDiagramWindow::ModeNormal);
+  }
   if (!window->SaveDiagramGraphics())
     return;
-  if (SaveHost().ShowSaveNetworkAsDialog(*window, SaveChoice(*window)))
-    window->ClearChangeFlags();
+  StartSaveAs(*window, SaveChoice(*window), ClearFlagsWhenSaved(*this, *window));
+}
+
+bool TMainAppWin::StartSaveAs(TSaveWindow &window, int choice, std::function<void(bool saved)> ended) {
+  if (!HandOvers.SaveNetworkAsDialog) {
+    ShowNotAvailableYet(QStringLiteral("Saving a network under a new name"));
+    return false;
+  }
+  return HandOvers.SaveNetworkAsDialog(window, choice, std::move(ended));
+}
+
+void TMainAppWin::ShowExplorer(int mode) {
+  if (HandOvers.ShowDatabaseExplorer)
+    HandOvers.ShowDatabaseExplorer(mode);
+  else
+    ShowNotAvailableYet(QStringLiteral("The network database explorer"));
+}
+
+namespace {
+
+bool SameDatabase(const QString &folderA, const QString &nameA, const QString &folderB, const QString &nameB) {
+  return nameA.compare(nameB, Qt::CaseInsensitive) == 0 &&
+         QDir::cleanPath(folderA).compare(QDir::cleanPath(folderB), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TMainAppWin::CopyDatabaseToDatabaseClick() {
+  ShowExplorer(5);
+  if (!HandOvers.SelectDatabaseDialog) {
+    ShowNotAvailableYet(QStringLiteral("The database selection"));
+    return;
+  }
+  QString folder, name;
+  if (!HandOvers.SelectDatabaseDialog(true, false, folder, name))
+    return;
+  if (SameDatabase(folder, name, ProgramSettings.NetDBPath.Text(), ProgramSettings.NetworkDB.Text())) {
+    ShowInfoMessage(QStringLiteral("The database you have selected is the same as that you are currently using. "
+                                   "Please select a different database."));
+    return;
+  }
+  if (HandOvers.ShowDatabaseExplorerPair)
+    HandOvers.ShowDatabaseExplorerPair(6, folder, name);
+  else
+    ShowNotAvailableYet(QStringLiteral("Copying between databases"));
+}
+
+void TMainAppWin::ImportCsvClick() {
+  if (!ConfirmExampleDatabase(ProgramSettings.NetworkDB.Text(), ProgramSettings.NetDBPath.Text()))
+    return;
+  const auto calculating = [this] { return HandOvers.CoordCalculatorExists && HandOvers.CoordCalculatorExists(); };
+  if (calculating()) {
+    ShowInfoMessage(QStringLiteral("You are part way through importing a network that does not have coordinates.  "
+                                   "Please complete that import before starting another."));
+    return;
+  }
+  if (!HandOvers.ShowNetImportCsv) {
+    ShowNotAvailableYet(QStringLiteral("The import of CSV networks"));
+    return;
+  }
+  TNetworkStateNames imported;
+  if (!HandOvers.ShowNetImportCsv(imported))
+    return;
+  TShellDiagramWindow *window = Open(imported.NetworkId, imported.StateId, imported.NetworkName, imported.StateName);
+  SetActiveDiagramWindow(window);
+  if (window && calculating()) {
+    window->SetMode(TShellDiagramWindow::ModeFinaliseLayout);
+    UpdateMenuState(false);
+  }
+  UpdateDiagramCaptions();
+}
+
+void TMainAppWin::FinaliseLayoutClick() {
+  TShellDiagramWindow *window = FActiveWindow;
+  if (!window || !window->Network() || !HandOvers.FinishCoordCalculation)
+    return;
+  TNetworkStateNames finished;
+  if (!HandOvers.FinishCoordCalculation(*window->Network(), finished))
+    return;
+  if (HandOvers.FreeCoordCalculator)
+    HandOvers.FreeCoordCalculator();
+  window->SetMode(TShellDiagramWindow::ModeNormal);
+  SetActiveDiagramWindow(Open(finished.NetworkId, finished.StateId, finished.NetworkName, finished.StateName));
+  UpdateDiagramCaptions();
+}
+
+void TMainAppWin::UnzipArchiveClick() {
+  if (AnyUnsavedChanges(true))
+    return;
+  CloseAllDiagramWindows();
+  if (ProgramSettings.UseUnzipArchiveWizard) {
+    if (HandOvers.ShowUnzipArchiveWizard)
+      HandOvers.ShowUnzipArchiveWizard();
+    else
+      ShowNotAvailableYet(QStringLiteral("The unzip archive wizard"));
+    return;
+  }
+  if (!HandOvers.ShowUnzipForm) {
+    ShowNotAvailableYet(QStringLiteral("The database unzipper"));
+    return;
+  }
+  TUnzipOutcome outcome;
+  HandOvers.ShowUnzipForm(outcome);
+  if (!outcome.UnzippedOK)
+    return;
+  if (!outcome.HasDatabase) {
+    ShowInfoMessage(QStringLiteral("Your zip archive did not contain an KAVRO database and has been extracted to...\r\n\r\n") +
+                    outcome.DatabaseFolder);
+    return;
+  }
+  if (ConfirmYesNo(QStringLiteral("Would you like to open the database?")) &&
+      OpenNetworkDatabase(outcome.DatabaseName, outcome.DatabaseFolder))
+    ShowExplorer(1);
 }
 
 void TMainAppWin::SelectDatabaseClick(QAction *item) {
@@ -317,7 +524,7 @@ void TMainAppWin::SelectDatabaseClick(QAction *item) {
   CloseAllDiagramWindows();
   const QFileInfo path(FDBHistoryList->GetEntry(item->data().toInt()));
   if (OpenNetworkDatabase(path.fileName(), path.absolutePath()))
-    ShowNotAvailableYet(QStringLiteral("The network database explorer"));
+    ShowExplorer(1);
 }
 
 void TMainAppWin::m_1_18Click() {
@@ -327,5 +534,15 @@ void TMainAppWin::m_1_18Click() {
     FTallyonBinding->Run(FActiveWindow ? FActiveWindow->NetworkID() : 0);
   } catch (const std::exception &e) {
     ShowErrorMessage(MessageOf(e));
+  }
+}
+
+void TMainAppWin::CreateFilePopups() {
+  for (const auto &[popup, copies] : {std::pair{"PuMenu_Export", std::span<const TPopupCopy>(ExportPopupCopies)},
+                                      std::pair{"PuMenu_Share", std::span<const TPopupCopy>(SharePopupCopies)}}) {
+    QMenu *menu = findChild<QMenu *>(QLatin1String(popup));
+    menu->clear();
+    for (const TPopupCopy &copy : copies)
+      CopyMenuItem(*menu, QLatin1String(copy.Target), QLatin1String(copy.Source));
   }
 }

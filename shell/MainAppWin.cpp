@@ -65,7 +65,6 @@ constexpr TMainMenu MainMenus[] = {{"m_1_0", "&File"},     {"m_3_0", "&Edit"},  
                                    {"m_2_0", "&Database"}, {"m_10_0", "&Library"},  {"m_5_0", "&Calculate"},
                                    {"m_6_0", "&Results"},  {"m_7_0", "&Tools"},     {"m_8_0", "&Window"},
                                    {"m_9_0", "&Help"}};
-constexpr TMainMenu ViewSubMenus[] = {{"m_4_2", "&Toolbars"}, {"m_4_4", "&Protection Links"}};
 
 // The rule of one control in one menu state.
 enum class TEnableRule {
@@ -290,10 +289,8 @@ public:
   }
   void RefreshExplorer() override {}
   int ExplorerMode() const override { return 0; }
-  bool ShowSaveNetworkAsDialog(TSaveWindow &, int) override {
-    ShowErrorMessage(QStringLiteral("The network cannot be saved under a new name: the network database "
-                                    "explorer is not available in this version."));
-    return false;
+  bool ShowSaveNetworkAsDialog(TSaveWindow &window, int choice) override {
+    return FOwner.StartSaveAs(window, choice, {});
   }
   bool Closing() const override { return FOwner.Closing(); }
   void CancelClosing() override { FOwner.CancelClosing(); }
@@ -360,13 +357,8 @@ void TMainAppWin::CreateCommands() {
     QMenu *menu = menuBar()->addMenu(QLatin1String(m.Caption));
     menu->setObjectName(QLatin1String(m.Name));
     menu->menuAction()->setObjectName(QLatin1String(m.Name));
-    if (QLatin1String(m.Name) == QLatin1String("m_4_0"))
-      for (const TMainMenu &sub : ViewSubMenus) {
-        QMenu *subMenu = menu->addMenu(QLatin1String(sub.Caption));
-        subMenu->setObjectName(QLatin1String(sub.Name));
-        subMenu->menuAction()->setObjectName(QLatin1String(sub.Name));
-      }
   }
+  CreateViewEditMenus();
   FToolbarPopup = new QMenu(this);
   FToolbarPopup->setObjectName(QStringLiteral("PuMenu_ViewToolbar"));
   QMenu *toolbars = findChild<QMenu *>(QStringLiteral("m_4_2"));
@@ -398,22 +390,14 @@ void TMainAppWin::CreateCommands() {
     Command(QLatin1String(name))->setCheckable(true);
   CreateWindowMenu();
   CreateFileMenus();
-  CreateViewZoomCommands();
   CreateCalculateMenus();
   CreateResultsMenus();
+  CreateViewEditCommands();
   ConnectCommandRuns();
   FMenuRules[QStringLiteral("m_1_0")] = [this] { FileMenuRules(); };
   FMenuRules[QStringLiteral("m_2_0")] = [this] { DatabaseMenuRules(); };
   FMenuRules[QStringLiteral("m_8_0")] = [this] { UpdateWindowMenu(); };
   connect(Command(QStringLiteral("SBut_ElementTbar")), &QAction::triggered, this, [this] { SBut_ElementTbarClick(); });
-  connect(Command(QStringLiteral("SBut_IsolatedAreas")), &QAction::triggered, this, [this] {
-    if (FActiveWindow)
-      FActiveWindow->ToggleIsolatedAreas();
-  });
-  connect(Command(QStringLiteral("SBut_ShowGrid")), &QAction::triggered, this, [this](bool on) { SetGridVisible(on); });
-  connect(Command(QStringLiteral("SBut_Snap2Grid")), &QAction::triggered, this, [this](bool on) { SetSnapToGrid(on); });
-  connect(Command(QStringLiteral("SBut_ViewHotSpots")), &QAction::triggered, this, [this](bool on) { SetHotSpotsShown(on); });
-  connect(Command(QStringLiteral("SBut_Ruler")), &QAction::triggered, this, [this](bool on) { SetRulerVisible(on); });
 }
 
 namespace {
@@ -422,50 +406,6 @@ constexpr int WindowPlaceholderCount = 19;
 const QString StudyMonitorCaption = QStringLiteral("&Study Monitor Window");
 
 } // namespace
-
-// The view commands that act on the active window's zoom and pan tool; the menu items give
-// the window the focus, the buttons do not.
-void TMainAppWin::CreateViewZoomCommands() {
-  QMenu *view = findChild<QMenu *>(QStringLiteral("m_4_0"));
-  view->addSeparator();
-  struct TViewCommand {
-    const char *Item;
-    const char *Button;
-    QKeySequence Keys;
-    std::function<void(TShellDiagramWindow &)> Run;
-  };
-  const TViewCommand commands[] = {
-      {"m_4_5", "SBut_Zoom1to1", {}, [](TShellDiagramWindow &w) { w.Zoom1to1Click(); }},
-      {"m_4_6", "SBut_ZoomIn", QKeySequence(Qt::CTRL | Qt::Key_Equal),
-       [](TShellDiagramWindow &w) { w.SetZoom(w.Zoom() * 1.25); }},
-      {"m_4_7", "SBut_ZoomOut", QKeySequence(Qt::CTRL | Qt::Key_Minus),
-       [](TShellDiagramWindow &w) { w.SetZoom(w.Zoom() / 1.25); }},
-      {"m_4_36", "SBut_Pan", {}, [](TShellDiagramWindow &w) { w.SetPanTool(!w.PanToolOn()); }},
-  };
-  for (const TViewCommand &c : commands) {
-    QAction *item = view->addAction(QLatin1String(c.Item));
-    item->setObjectName(QLatin1String(c.Item));
-    item->setShortcut(c.Keys);
-    const auto run = c.Run;
-    const auto act = [this, run](bool focus) {
-      if (!FActiveWindow)
-        return;
-      run(*FActiveWindow);
-      if (focus)
-        FActiveWindow->GiveFocus();
-      UpdateMenuState(true);
-    };
-    connect(item, &QAction::triggered, this, [act] { act(true); });
-    connect(Command(QLatin1String(c.Button)), &QAction::triggered, this, [act] { act(false); });
-  }
-  Command(QStringLiteral("m_4_36"))->setCheckable(true);
-  FMenuRules[QStringLiteral("m_4_0")] = [this] {
-    for (const auto &[item, button] : {std::pair{"m_4_5", "SBut_Zoom1to1"}, {"m_4_6", "SBut_ZoomIn"},
-                                       {"m_4_7", "SBut_ZoomOut"}, {"m_4_36", "SBut_Pan"}})
-      Command(QLatin1String(item))->setEnabled(Command(QLatin1String(button))->isEnabled());
-    Command(QStringLiteral("m_4_36"))->setChecked(Command(QStringLiteral("SBut_Pan"))->isChecked());
-  };
-}
 
 void TMainAppWin::CreateWindowMenu() {
   QMenu *menu = findChild<QMenu *>(QStringLiteral("m_8_0"));
@@ -585,7 +525,7 @@ std::vector<TDiagramWindowSlot> TMainAppWin::ListDiagramWindows() const {
 void TMainAppWin::RedrawDiagramWindows() {
   for (TShellDiagramWindow *w : FWindows)
     if (w)
-      w->Widget()->update();
+      w->RefreshDiagram();
 }
 
 void TMainAppWin::SetGridVisible(bool visible) {
@@ -691,15 +631,30 @@ void TMainAppWin::DecorateMenuItems() {
   }
   // The bars' pop-up menu holds copies of the View > Toolbars entries.
   FToolbarPopup->clear();
-  for (int bar = 1; bar <= 11; ++bar) {
-    QAction *source = Command(QLatin1String(ToolbarMenuEntries[bar - 1]));
-    QAction *copy = FToolbarPopup->addAction(source->text());
-    copy->setObjectName(QStringLiteral("puToolbar%1").arg(bar));
-    copy->setCheckable(true);
-    copy->setEnabled(source->isEnabled());
-    copy->setVisible(source->isVisible());
-    connect(copy, &QAction::triggered, source, &QAction::trigger);
-  }
+  for (int bar = 1; bar <= 11; ++bar)
+    CopyMenuItem(*FToolbarPopup, QStringLiteral("puToolbar%1").arg(bar), QLatin1String(ToolbarMenuEntries[bar - 1]))
+        ->setCheckable(true);
+  CreateCalculationPopups();
+  CreateFilePopups();
+}
+
+// A copy keeps its own enabled state afterwards; clicked, it runs its item's command even
+// while the item, set when its menu last opened, is disabled.
+QAction *TMainAppWin::CopyMenuItem(QMenu &popup, const QString &target, const QString &source) {
+  const QAction *from = Command(source);
+  QAction *copy = popup.addAction(from->icon(), from->text());
+  copy->setObjectName(target);
+  copy->setEnabled(from->isEnabled());
+  copy->setVisible(from->isVisible());
+  connect(copy, &QAction::triggered, this, [this, source] { RunItemCommand(source); });
+  return copy;
+}
+
+void TMainAppWin::RunItemCommand(const QString &name) {
+  if (const auto run = FCommandRuns.find(name); run != FCommandRuns.end())
+    run->second();
+  else if (QAction *item = Command(name))
+    emit item->triggered(item->isChecked());
 }
 
 bool TMainAppWin::ToolbarVisible(int bar) const {
@@ -1092,8 +1047,7 @@ void TMainAppWin::UpdateMenuState(bool enable) {
     else
       toolbar->setEnabled(state != msProtectionResults);
   }
-  const bool overview = FActiveWindow && FActiveWindow->OverviewOpen();
-  Command(QStringLiteral("SBut_ZoomWindow"))->setChecked(overview);
+  UpdateZoomWindowCheck();
   UpdatePanCheck();
 }
 
@@ -1526,7 +1480,6 @@ void TMainAppWin::LoadWindow() {
   BindCompanionWindows();
   DecorateButtons();
   DecorateMenuItems();
-  CreateCalculationPopups();
   FillExcelReportMenus();
   Command(QStringLiteral("SBut_ShowGrid"))->setChecked(ProgramSettings.GridVisible);
   Command(QStringLiteral("SBut_Snap2Grid"))->setChecked(ProgramSettings.GridEnabled);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -22,10 +23,13 @@ class TKavroProperty;
 class TOpenDBFile;
 class TWindowsInfo;
 class TSaveHost;
+class TSaveWindow;
+class TNetwork;
 class TSaveQueue;
 class TShellDiagramWindow;
 class TTabulonInterface;
 class TTallyonInterface;
+class TViewingOptions;
 class TWexholtAnalysisInterface;
 class TSequorInterface;
 class TExternalWindowInterface;
@@ -134,8 +138,11 @@ public:
   void SBut_ElementTbarClick();
   // The toolbar tells the main window that it closed.
   void AdditionToolbarClosed();
-  // The pan check of the View menu and bar follows the active window's pan tool.
+  // The pan check of the View menu and bar follows the active window's pan tool, the zoom
+  // window check its overview.
   void UpdatePanCheck();
+  void UpdateZoomWindowCheck();
+
   // The program-wide display switches of the View menu and bar; every diagram window is
   // redrawn.
   void SetGridVisible(bool visible);
@@ -169,6 +176,50 @@ public:
   QString ExampleNetworksFolder();
   // Brings an opened database's tables up to date; the database tools install it.
   std::function<bool(const QString &name, const QString &folder)> UpgradeNetworkDatabaseTables;
+  // What the File, Database and View commands hand over to: the explorer, dialogs and imports
+  // of later parts of the program. Each is empty until its part installs it; a command whose
+  // hand-over is empty says plainly that it is not available yet.
+  struct TNetworkStateNames {
+    int NetworkId = 0;
+    int StateId = 0;
+    QString NetworkName;
+    QString StateName;
+  };
+  struct TUnzipOutcome {
+    bool UnzippedOK = false;
+    bool HasDatabase = false;
+    QString DatabaseName;
+    QString DatabaseFolder;
+  };
+  struct THandOvers {
+    // The database explorer in a mode (1 open, 4 delete from, 5 zip, 9 export), and the
+    // explorer pair of a kind (6 copy, 7 zip archive) on another database.
+    std::function<void(int mode)> ShowDatabaseExplorer;
+    std::function<void(int kind, const QString &folder, const QString &name)> ShowDatabaseExplorerPair;
+    // The Save As dialog with a choice preselected: true when it started a save; Ended runs
+    // once that save's thread has ended, true when the rows are in place.
+    std::function<bool(TSaveWindow &window, int choice, std::function<void(bool saved)> ended)> SaveNetworkAsDialog;
+    // The database selection dialog: true with the folder and name chosen.
+    std::function<bool(bool otherDatabase, bool createFirst, QString &folder, QString &name)> SelectDatabaseDialog;
+    // The CSV network import: true with the new network's ids and names. An imported network
+    // without co-ordinates leaves the coordinate calculator in existence, whose finishing
+    // dialog gives the finished network's ids and names.
+    std::function<bool(TNetworkStateNames &imported)> ShowNetImportCsv;
+    std::function<void()> ImportDosNetwork;
+    std::function<bool()> CoordCalculatorExists;
+    std::function<bool(TNetwork &network, TNetworkStateNames &finished)> FinishCoordCalculation;
+    std::function<void()> FreeCoordCalculator;
+    // Unzipping an archive: the wizard opens what it unzipped itself; the classic form says
+    // what it did.
+    std::function<void()> ShowUnzipArchiveWizard;
+    std::function<void(TUnzipOutcome &outcome)> ShowUnzipForm;
+  };
+  THandOvers HandOvers;
+  // The explorer in a mode, or the plain answer while it is not installed.
+  void ShowExplorer(int mode);
+  // Starts the Save As dialog for the window; false when no save was started.
+  bool StartSaveAs(TSaveWindow &window, int choice, std::function<void(bool saved)> ended);
+
   // Set while a network state loads: every menu is then disabled.
   bool StateLoading = false;
 
@@ -180,6 +231,15 @@ public:
   // File > lib key usage: the library key usage report for the active window's network.
   void m_1_18Click();
   void SelectDatabaseClick(QAction *item);
+  // File > Import > CSV Format, File > Finalise Layout, File > Unzip Archive, Database > copy
+  // database to database.
+  void ImportCsvClick();
+  void FinaliseLayoutClick();
+  void UnzipArchiveClick();
+  void CopyDatabaseToDatabaseClick();
+  // After a save of the window's state has ended cleanly: the window and every other showing
+  // the same network and data state lose their change flags.
+  void ClearChangeFlagsOfState(int networkId, int stateId);
   // The Save As dialog's preselected choice: 0 and 2 a new data state, 1 only a new network.
   static int SaveChoice(TShellDiagramWindow &window);
   // The frame every main-window menu runs when it opens: trace, enable every item, apply the
@@ -273,7 +333,17 @@ private:
   int ToolbarRowHeight() const;
   void CreateWindowMenu();
   void CreateFileMenus();
-  void CreateViewZoomCommands();
+  void CreateViewEditMenus();
+  void CreateViewEditCommands();
+  void CreateViewCommands();
+  void ViewMenuRules();
+  void ProtectionLinksMenuRules();
+  void EditMenuRules();
+  void FindMenuRules();
+  void SetNetworkSwitch(bool TViewingOptions::*option, QAction *item);
+  void EnableItems(std::initializer_list<const char *> names, bool enabled) const;
+  void ShowItems(std::initializer_list<const char *> names, bool shown) const;
+  bool ItemEnabled(const char *name) const;
   void FileMenuRules();
   void DatabaseMenuRules();
   void CreateCalculateMenus();
@@ -284,6 +354,11 @@ private:
   void ExportListingMenuRules();
   void OpenListingMenuRules();
   void PopUpBelowButton(const QString &button, QMenu *menu);
+  // A pop-up copy of a menu item: its caption, picture, enabled state, visibility and command.
+  QAction *CopyMenuItem(QMenu &popup, const QString &target, const QString &source);
+  void RunItemCommand(const QString &name);
+  void CreateFilePopups();
+  void CreateTextBarCommands();
   void AddEntryCommands(const TMenuEntryCommand *commands, std::size_t count);
   void RunEntryCommand(const TMenuEntryCommand &command);
   void RunArcFlashCalculator();

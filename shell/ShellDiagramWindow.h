@@ -51,6 +51,7 @@ public:
   // the window has no such form.
   virtual QString HarmonicSurveyReportCaption() const { return {}; }
   virtual int Mode() const = 0;
+  virtual void SetMode(int mode) = 0;
   virtual bool OverviewOpen() const = 0;
   virtual bool PanToolOn() const = 0;
   virtual bool ShowsScrollBar() const = 0;
@@ -73,6 +74,20 @@ public:
   // The window as the companion libraries' windows follow it; null for a window they cannot
   // follow.
   virtual TCompanionDiagramWindow *CompanionWindow() { return nullptr; }
+
+  // What the View and Edit menus ask of the window to enable and tick their items: the
+  // selection, the elements of a kind it shows, the summary box, the faulted element of the
+  // shown fault study, its protection-links switch, a post-protection study that runs on it,
+  // and the caption of its harmonic survey report when that is its graph form (empty when not).
+  virtual bool HasSelectedItem() const { return false; }
+  virtual int CountElementsOfType(int typeCode) const { return 0; }
+  virtual bool SummaryBoxShown() const { return false; }
+  virtual bool HasFaultedElement() const { return false; }
+  virtual bool ProtectionLinksShown() const { return false; }
+  virtual bool HasPostProtectionStudy() { return false; }
+  virtual QString HarmonicSurveyReportCaption() const { return QString(); }
+  // Draws the diagram again after a display setting changed.
+  virtual void RefreshDiagram();
 
   // The view commands of the main window: zoom (the window keeps it within its limits), the
   // natural size, the pan tool.

@@ -372,21 +372,6 @@ TEST_F(SaveTest, PhasesShowTheirTextsAndRowCounts) {
   EXPECT_EQ(Host.Log.back(), "HideProgress");
 }
 
-namespace {
-
-class TLockTimeout {
-public:
-  explicit TLockTimeout(int ms) : FOld(TSession::Default().LockTimeoutMs()) {
-    TSession::Default().SetLockTimeoutMs(ms);
-  }
-  ~TLockTimeout() { TSession::Default().SetLockTimeoutMs(FOld); }
-
-private:
-  int FOld;
-};
-
-} // namespace
-
 // Another user writes a row the save also appends while the save runs: the save holds the
 // table until its one transaction is applied, so the other user is refused and the save is
 // written whole.

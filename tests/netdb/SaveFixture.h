@@ -12,6 +12,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "tests/support/SavedNetworkTables.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -134,38 +135,25 @@ private:
   QStringList *FLog;
 };
 
-// A network database "Nets" holding network 12 (states 0 and 3, 3 derived from 0) and
-// network 20, and the working copy of network 12, state 3, with rows marked as a user's
-// edits leave them: unchanged (CONTROL 0), changed or new (1) and deleted (-1).
-class SaveTest : public TempEnvTest {
+// The network database and working copy of SavedNetworkTables.h, with the program set to save
+// into that database, and a host that records what the save asked of it.
+class SaveTest : public TempEnvTest, protected TSavedNetworkTables {
 protected:
-  using TValues = std::vector<std::pair<const char *, QVariant>>;
-  static constexpr int Net = 12;
-  static constexpr int State = 3;
-
   void SetUp() override {
     TempEnvTest::SetUp();
     FreeMessageTable();
     InstallMessageCatalogue();
-    QDir().mkpath(WorkingFolder());
-    QDir().mkpath(NetDBFolder());
-    QDir().mkpath(OtherFolder());
-    TSession::Default().AddAlias(QStringLiteral("WorkingDB"), WorkingFolder());
+    TSession::Default().AddAlias(QStringLiteral("WorkingDB"), Root() + "/working");
     // Scratch tables: written without waiting for the disk.
     FOldPrivateDir = TSession::Default().PrivateDir();
     TSession::Default().SetPrivateDir(Root());
     FOldPath = ProgramSettings.NetDBPath.Text();
     FOldName = ProgramSettings.NetworkDB.Text();
-    ProgramSettings.NetDBPath = NetDBFolder() + QLatin1Char('/');
+    ProgramSettings.NetDBPath = Root() + "/netdb/";
     ProgramSettings.NetworkDB = QStringLiteral("Nets");
     SaveRunningCount = 0;
     SaveFailureCount = 0;
-    for (TNetworkTableKind kind : NetworkTableKinds) {
-      Target().CreateTable(TargetTable(kind), NetworkTableSchema(kind));
-      Other().CreateTable(OtherTable(kind), NetworkTableSchema(kind));
-    }
-    FillNetworkDatabase();
-    FillWorkingCopy();
+    CreateSavedNetworkTables(Root());
   }
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -175,19 +163,6 @@ protected:
     ProgramSettings.NetworkDB = FOldName;
     FreeMessageTable();
     TempEnvTest::TearDown();
-  }
-
-  QString WorkingFolder() const { return Root() + "/working"; }
-  QString NetDBFolder() const { return Root() + "/netdb"; }
-  QString OtherFolder() const { return Root() + "/other"; }
-  TDatabase Working() const { return TDatabase(WorkingFolder()); }
-  TDatabase Target() const { return TDatabase(NetDBFolder()); }
-  TDatabase Other() const { return TDatabase(OtherFolder()); }
-  static QString TargetTable(TNetworkTableKind kind) { return "Nets_" + NetworkTableKindCode(kind) + ".DB"; }
-  static QString OtherTable(TNetworkTableKind kind) { return "Copy_" + NetworkTableKindCode(kind) + ".DB"; }
-  static QString WorkingTable(TNetworkTableKind kind, int net, int state) {
-    const QString code = NetworkTableKindCode(kind);
-    return IsStateKeyedKind(kind) ? MakeStateTableName(code, net, state) : code + IntToStrZeroPad(net, 6) + ".DB";
   }
 
   static void AddRow(const TDatabase &db, const QString &table, const TValues &values) {

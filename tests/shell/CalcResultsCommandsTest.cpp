@@ -165,7 +165,8 @@ TEST_F(CalcResultsCommandsTest, ButtonsWithChoicesPopTheirMenusUp) {
 
   // The copies carry the items' captions and run their commands.
   QMenu *protection = Main->findChild<QMenu *>("PuMenu_ProtCalcs");
-  ASSERT_EQ(protection->actions().size(), 3);
+  ASSERT_EQ(protection->actions().size(), 4);
+  EXPECT_EQ(protection->actions()[3]->objectName(), "puProtChar");
   EXPECT_EQ(protection->actions()[0]->text(), Main->Command("m_5_61")->text());
   protection->actions()[0]->trigger();
   EXPECT_EQ(Entries, QStringList{"ShowProtectionStudy(1,-12,1)"});

@@ -5,6 +5,7 @@
 #include "foundation/KavroGlobal.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/OpenDBFile.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
@@ -469,6 +470,9 @@ TEST_F(MainAppWinTest, OpeningANetworkDatabase) {
   EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Nets");
   EXPECT_EQ(ProgramSettings.NetworkDBFile.Text(), Root() + "/a&b/Nets");
   EXPECT_TRUE(Main->IsNetworkDatabaseOpen());
+  EXPECT_EQ(TSession::Default().Database("NetworkDB").Folder(), QDir::cleanPath(Root() + "/a&b"));
+  EXPECT_TRUE(Main->NetworkDBTracker()->IniFileName().endsWith("/Nets_N.INI"))
+      << Main->NetworkDBTracker()->IniFileName().toStdString();
   TSession::Default().DeleteAlias("NetworkDB");
 }
 
@@ -494,12 +498,11 @@ TEST_F(MainAppWinTest, SaveChoosesByChangeFlags) {
   w->Flags = 1;
   EXPECT_EQ(TMainAppWin::SaveChoice(*w), 1);
 
-  // A read-only window and a never-saved network go to Save As, whose dialog comes with the
-  // explorer: the flags stay.
+  // A read-only window goes to Save As, whose dialog comes with the explorer: the flags stay.
   Main->SetActiveDiagramWindow(w);
   Main->SBut_SaveClick();
   EXPECT_EQ(w->Flags, 1);
-  EXPECT_TRUE(Texts().last().contains("explorer is not available"));
+  EXPECT_EQ(Texts().last(), "Saving a network under a new name is not available in this version of KAVRO.");
 }
 
 TEST_F(MainAppWinTest, MenusOpenThroughOneFrame) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/tables/Session.h"
+
 #include <QString>
 #include <sqlite3.h>
 
@@ -20,4 +22,16 @@ public:
 
 private:
   sqlite3 *FDb = nullptr;
+};
+
+// How long the program's connections wait for a lock, for the life of the object.
+class TLockTimeout {
+public:
+  explicit TLockTimeout(int ms) : FOld(TSession::Default().LockTimeoutMs()) { TSession::Default().SetLockTimeoutMs(ms); }
+  ~TLockTimeout() { TSession::Default().SetLockTimeoutMs(FOld); }
+  TLockTimeout(const TLockTimeout &) = delete;
+  TLockTimeout &operator=(const TLockTimeout &) = delete;
+
+private:
+  int FOld;
 };

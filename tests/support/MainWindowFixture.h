@@ -17,6 +17,7 @@
 #include "shell/MainAppWin.h"
 #include "shell/ShellDiagramWindow.h"
 #include "shell/Startup.h"
+#include "shell/StudyEntryPoints.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 // The main window loaded in a folder of its own, with diagram windows that record what it
 // asks of them in place of the diagram editor's.
@@ -53,6 +55,7 @@ public:
   QString HarmonicSurveyReportCaption() const override { return SurveyCaption; }
   bool IsReadOnly() const override { return ReadOnly; }
   int Mode() const override { return WindowMode; }
+  void SetMode(int mode) override { WindowMode = mode; }
   bool OverviewOpen() const override { return false; }
   bool PanToolOn() const override { return Pan; }
   bool ShowsScrollBar() const override { return false; }
@@ -102,8 +105,12 @@ public:
   void FreeResultForm() override {}
   void ClearDiagramResults() override { Calls << QStringLiteral("ClearDiagramResults"); }
   bool MakeStateNewNetwork() override { return false; }
-  bool StateHasDependants(int) override { return false; }
-  bool HasOtherDataStates(int) override { return false; }
+  bool StateHasDependants(int) override { return Dependants; }
+  bool HasOtherDataStates(int) override { return OtherStates; }
+  bool HasSelectedItem() const override { return Selected; }
+  int CountElementsOfType(int typeCode) const override { return typeCode == tcProtectionDevice ? ProtectionDevices : 0; }
+  bool HasPostProtectionStudy() override { return PostProtection; }
+  void RefreshDiagram() override { ++Refreshes; }
   QString Caption() const override { return FCaption; }
   void SetCaption(const QString &caption) override { FCaption = caption; }
   void SetEnabled(bool) override {}
@@ -137,6 +144,12 @@ public:
   int AddVariant = -1;
   int LibrariesClosed = 0;
   THeaderCollection Headers;
+  bool Dependants = false;
+  bool OtherStates = false;
+  bool Selected = false;
+  int ProtectionDevices = 0;
+  bool PostProtection = false;
+  int Refreshes = 0;
 
 private:
   TMainAppWin &FOwner;
@@ -147,6 +160,28 @@ private:
   QString FStateName;
   QString FCaption;
   QWidget FWidget;
+};
+
+// The diagram layer's operations, each recording its calls as "name argument option".
+class TRecordedDiagramEntries {
+public:
+  explicit TRecordedDiagramEntries(std::initializer_list<const char *> names) : FNames(names) {
+    for (const char *name : FNames)
+      SetStudyEntryPoint(QLatin1String(name), [this, name](TShellDiagramWindow &, int argument, int option) {
+        Calls << QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(argument).arg(option);
+      });
+  }
+  ~TRecordedDiagramEntries() {
+    for (const char *name : FNames)
+      SetStudyEntryPoint(QLatin1String(name), {});
+  }
+  TRecordedDiagramEntries(const TRecordedDiagramEntries &) = delete;
+  TRecordedDiagramEntries &operator=(const TRecordedDiagramEntries &) = delete;
+
+  QStringList Calls;
+
+private:
+  std::vector<const char *> FNames;
 };
 
 class MainAppWinTest : public TempEnvTest {

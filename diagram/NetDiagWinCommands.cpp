@@ -1,0 +1,54 @@
+// The diagram window's operations as the main window's menus and buttons reach them: the
+// answers its View and Edit menus read, and the operations its commands run by name.
+
+#include "diagram/NetDiagWin.h"
+
+#include "shell/StudyEntryPoints.h"
+
+#include <QWidget>
+
+int TNetDiagWin::CountElementsOfType(int typeCode) const {
+  int count = 0;
+  int32_t firstFree = 0;
+  CountElementsOfType(typeCode, count, firstFree);
+  return count;
+}
+
+bool TNetDiagWin::SummaryBoxShown() const { return FSummaryPanel && !FSummaryPanel->isHidden(); }
+
+void TNetDiagWin::SetProtectionLinksShown(bool shown) {
+  FProtLinksShown = shown;
+  PaintAndShow();
+}
+
+bool TNetDiagWin::HasPostProtectionStudy() {
+  TDiagramWindowHooks::TProtectionStudyState state;
+  const auto &running = DiagramWindowHooks().RunningProtectionStudy;
+  return running && running(*this, state);
+}
+
+namespace {
+
+void InstallNetDiagWinEntry(const char *name, std::function<void(TNetDiagWin &, int argument, int option)> run) {
+  SetStudyEntryPoint(QLatin1String(name), [run = std::move(run)](TShellDiagramWindow &window, int argument, int option) {
+    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
+      run(*diagram, argument, option);
+  });
+}
+
+} // namespace
+
+void InstallDiagramWindowCommands() {
+  InstallNetDiagWinEntry("ShowElementData", [](TNetDiagWin &w, int, int) { w.ShowElementData(); });
+  InstallNetDiagWinEntry("SetAllResultLabelsShown", [](TNetDiagWin &w, int show, int) { w.SetAllResultLabelsShown(show != 0); });
+  InstallNetDiagWinEntry("SetProtectionLinksShown", [](TNetDiagWin &w, int show, int) { w.SetProtectionLinksShown(show != 0); });
+  InstallNetDiagWinEntry("TogZoomClick", [](TNetDiagWin &w, int, int) { w.TogZoomClick(); });
+  InstallNetDiagWinEntry("FindFaultedElement", [](TNetDiagWin &w, int, int) { w.FindFaultedElement(); });
+  InstallNetDiagWinEntry("ScrollToSummaryBox", [](TNetDiagWin &w, int, int) { w.ScrollToSummaryBox(); });
+  InstallNetDiagWinEntry("ScrollToVoltageLevelKey", [](TNetDiagWin &w, int, int) { w.ScrollToVoltageLevelKey(); });
+  // The study's own result form comes up with the results it belongs to.
+  InstallNetDiagWinEntry("ShowStudyResultForm", [](TNetDiagWin &w, int studyType, int) {
+    w.SetShowResultForms(true);
+    w.ShowSummaryResults(studyType, w.ShownStudySeq(), w.ShownStudyStage());
+  });
+}
