@@ -191,8 +191,6 @@ public:
   int CountElementsOfType(int typeCode) const override;
   bool SummaryBoxShown() const override;
   bool HasFaultedElement() const override { return GetFaultedElement() != nullptr; }
-  bool ProtectionLinksShown() const override { return FProtLinksShown; }
-  void SetProtectionLinksShown(bool shown);
   bool HasPostProtectionStudy() override;
   void RefreshDiagram() override { PaintAndShow(); }
   void EnterAddMode(int typeCode, int variant) override;
@@ -281,7 +279,7 @@ public:
   // Protection links.
   void ToggleLinks();
   void SetProtectionLinksShown(bool shown);
-  bool ProtectionLinksShown() const { return FProtLinksShown; }
+  bool ProtectionLinksShown() const override { return FProtLinksShown; }
   bool HasProtectionLinks(int32_t typeCode, int32_t seqNo) const;
   // Every synchronous machine reads its neutral earth again.
   void RefreshNeutralEarths();

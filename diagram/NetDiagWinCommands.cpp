@@ -16,11 +16,6 @@ int TNetDiagWin::CountElementsOfType(int typeCode) const {
 
 bool TNetDiagWin::SummaryBoxShown() const { return FSummaryPanel && !FSummaryPanel->isHidden(); }
 
-void TNetDiagWin::SetProtectionLinksShown(bool shown) {
-  FProtLinksShown = shown;
-  PaintAndShow();
-}
-
 bool TNetDiagWin::HasPostProtectionStudy() {
   TDiagramWindowHooks::TProtectionStudyState state;
   const auto &running = DiagramWindowHooks().RunningProtectionStudy;
@@ -42,6 +37,14 @@ void InstallDiagramWindowCommands() {
   InstallNetDiagWinEntry("ShowElementData", [](TNetDiagWin &w, int, int) { w.ShowElementData(); });
   InstallNetDiagWinEntry("SetAllResultLabelsShown", [](TNetDiagWin &w, int show, int) { w.SetAllResultLabelsShown(show != 0); });
   InstallNetDiagWinEntry("SetProtectionLinksShown", [](TNetDiagWin &w, int show, int) { w.SetProtectionLinksShown(show != 0); });
+  InstallNetDiagWinEntry("SetProtDeviceIDsShown", [](TNetDiagWin &w, int show, int) { w.SetProtDeviceIDsShown(show != 0); });
+  InstallNetDiagWinEntry("SetBusbarIDsShown", [](TNetDiagWin &w, int show, int) { w.SetBusbarIDsShown(show != 0); });
+  InstallNetDiagWinEntry("SetAllDocMarkersShown", [](TNetDiagWin &w, int show, int) { w.SetAllDocMarkersShown(show != 0); });
+  InstallNetDiagWinEntry("SetAllWithstandSymbolsShown",
+                         [](TNetDiagWin &w, int show, int) { w.SetAllWithstandSymbolsShown(show != 0); });
+  InstallNetDiagWinEntry("SetAuxiliarySymbolsShown",
+                         [](TNetDiagWin &w, int show, int typeCode) { w.SetAuxiliarySymbolsShown(show != 0, typeCode); });
+  InstallNetDiagWinEntry("ToggleVoltageLevelKey", [](TNetDiagWin &w, int, int) { w.ToggleVoltageLevelKey(); });
   InstallNetDiagWinEntry("TogZoomClick", [](TNetDiagWin &w, int, int) { w.TogZoomClick(); });
   InstallNetDiagWinEntry("FindFaultedElement", [](TNetDiagWin &w, int, int) { w.FindFaultedElement(); });
   InstallNetDiagWinEntry("ScrollToSummaryBox", [](TNetDiagWin &w, int, int) { w.ScrollToSummaryBox(); });

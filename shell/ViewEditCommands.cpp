@@ -10,6 +10,7 @@
 #include "network/ViewingOptions.h"
 #include "shell/CompanionInterfaces.h"
 #include "shell/MenuItemDefs.h"
+#include "shell/ScaleDiagramForm.h"
 #include "shell/ShellDiagramWindow.h"
 #include "shell/StudyEntryPoints.h"
 
@@ -89,7 +90,6 @@ constexpr TMenuEntryCommand EditEntryCommands[] = {
     {"m_3_9", "SBut_Paste", "PasteFromClipboard", 0, 0, "Pasting onto the diagram"},
     {"m_3_31", "", "BeginFrameOnHit", 0, 0, "Selecting a block of the diagram"},
     {"m_3_32", "", "BeginFrameMove", 0, 0, "Moving the diagram"},
-    {"m_3_33", "", "ShowScaleDiagram", 0, 0, "Scaling the diagram"},
     {"m_3_34", "", "CopyDiagramTo", 0, 0, "Copying the diagram"},
     {"m_3_61", "SBut_Find", "ShowNameSearch", 0, 0, "Finding an element by name"},
     {"m_3_62", "", "FindFaultedElement", 0, 0, "Finding the faulted element"},
@@ -238,6 +238,7 @@ void TMainAppWin::CreateViewCommands() {
   const auto grid = [this] { SetGridVisible(Command(QStringLiteral("SBut_ShowGrid"))->isChecked()); };
   const auto ruler = [this] { SetRulerVisible(Command(QStringLiteral("SBut_Ruler"))->isChecked()); };
   const auto isolated = onWindow([](TShellDiagramWindow &w) { w.ToggleIsolatedAreas(); });
+  FCommandRuns[QStringLiteral("m_3_33")] = [this] { ScaleDiagramClick(FActiveWindow); };
   const std::pair<std::vector<const char *>, std::function<void()>> commands[] = {
       {{"m_4_1", "SBut_NetExplorer"}, explorer},
       {{"m_4_3", "SBut_IsolatedAreas"}, isolated},
