@@ -760,18 +760,6 @@ void InstallDiagramWindows() {
   SetDiagramWindowFactory([](TMainAppWin &owner, int windowIndex, TNetwork &network, int stateId) {
     return new TNetDiagWin(owner, windowIndex, network, stateId);
   });
-  SetStudyEntryPoint(QStringLiteral("ShowElementData"), [](TShellDiagramWindow &window, int, int) {
-    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
-      diagram->ShowElementData();
-  });
-  SetStudyEntryPoint(QStringLiteral("ShowStudyListingForm"), [](TShellDiagramWindow &window, int listing, int) {
-    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
-      diagram->ShowStudyListingForm(listing);
-  });
-  SetStudyEntryPoint(QStringLiteral("ShowBusbarVoltageProfileReport"), [](TShellDiagramWindow &window, int, int) {
-    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
-      diagram->ShowBusbarVoltageProfileReport();
-  });
   InstallDiagramWindowCommands();
 }
 

@@ -35,6 +35,10 @@ void InstallNetDiagWinEntry(const char *name, std::function<void(TNetDiagWin &, 
 
 void InstallDiagramWindowCommands() {
   InstallNetDiagWinEntry("ShowElementData", [](TNetDiagWin &w, int, int) { w.ShowElementData(); });
+  InstallNetDiagWinEntry("ShowStudyListingForm", [](TNetDiagWin &w, int listing, int) { w.ShowStudyListingForm(listing); });
+  InstallNetDiagWinEntry("ShowBusbarVoltageProfileReport", [](TNetDiagWin &w, int, int) { w.ShowBusbarVoltageProfileReport(); });
+  InstallNetDiagWinEntry("BeginFrameOnHit", [](TNetDiagWin &w, int, int) { w.SelectWholeDiagram(); });
+  InstallNetDiagWinEntry("BeginFrameMove", [](TNetDiagWin &w, int, int) { w.BeginFrameMove(); });
   InstallNetDiagWinEntry("SetAllResultLabelsShown", [](TNetDiagWin &w, int show, int) { w.SetAllResultLabelsShown(show != 0); });
   InstallNetDiagWinEntry("SetProtectionLinksShown", [](TNetDiagWin &w, int show, int) { w.SetProtectionLinksShown(show != 0); });
   InstallNetDiagWinEntry("SetProtDeviceIDsShown", [](TNetDiagWin &w, int show, int) { w.SetProtDeviceIDsShown(show != 0); });
