@@ -31,7 +31,6 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 #include "shell/MainAppWin.h"
-#include "shell/StudyEntryPoints.h"
 
 #include <QAction>
 #include <QApplication>

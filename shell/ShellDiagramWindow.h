@@ -77,15 +77,13 @@ public:
 
   // What the View and Edit menus ask of the window to enable and tick their items: the
   // selection, the elements of a kind it shows, the summary box, the faulted element of the
-  // shown fault study, its protection-links switch, a post-protection study that runs on it,
-  // and the caption of its harmonic survey report when that is its graph form (empty when not).
+  // shown fault study, its protection-links switch, a post-protection study that runs on it.
   virtual bool HasSelectedItem() const { return false; }
   virtual int CountElementsOfType(int typeCode) const { return 0; }
   virtual bool SummaryBoxShown() const { return false; }
   virtual bool HasFaultedElement() const { return false; }
   virtual bool ProtectionLinksShown() const { return false; }
   virtual bool HasPostProtectionStudy() { return false; }
-  virtual QString HarmonicSurveyReportCaption() const { return QString(); }
   // Draws the diagram again after a display setting changed.
   virtual void RefreshDiagram();
 

@@ -326,9 +326,7 @@ void TMainAppWin::ViewMenuRules() {
     if (studyType == w->ShownStudyType())
       ShowItems({item}, true);
   ShowItems({"m_4_60"}, ItemEnabled("SBut_OpenTable"));
-  const QString survey = w->HarmonicSurveyReportCaption();
-  Command(QStringLiteral("m_4_18"))
-      ->setText(survey.isEmpty() ? QStringLiteral("Harmonic Impedance Graph") : survey);
+  Command(QStringLiteral("m_4_18"))->setText(ImpedanceGraphCaption());
 }
 
 void TMainAppWin::ProtectionLinksMenuRules() {
