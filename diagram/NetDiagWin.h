@@ -187,7 +187,6 @@ public:
   void CloseNetworkLibraries() override;
   bool OwnsForm(const QWidget *form) const override { return form == this; }
   TCompanionDiagramWindow *CompanionWindow() override;
-  bool HasSelectedItem() const override { return FSelectedItem != nullptr; }
   int CountElementsOfType(int typeCode) const override;
   bool SummaryBoxShown() const override;
   bool HasFaultedElement() const override { return GetFaultedElement() != nullptr; }
@@ -499,7 +498,7 @@ public:
   void MoveBusbarBy(int32_t seqNo, int dx, int dy);
   void SetTextStyleBit(int bit, bool set);
   void RotateText();
-  bool HasSelectedItem() const { return FSelectedItem != nullptr; }
+  bool HasSelectedItem() const override { return FSelectedItem != nullptr; }
   void GroupSwitching();
 
   // Interaction.

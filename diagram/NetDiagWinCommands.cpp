@@ -49,6 +49,9 @@ void InstallDiagramWindowCommands() {
   InstallNetDiagWinEntry("SetAuxiliarySymbolsShown",
                          [](TNetDiagWin &w, int show, int typeCode) { w.SetAuxiliarySymbolsShown(show != 0, typeCode); });
   InstallNetDiagWinEntry("ToggleVoltageLevelKey", [](TNetDiagWin &w, int, int) { w.ToggleVoltageLevelKey(); });
+  InstallNetDiagWinEntry("SetTextStyleBit", [](TNetDiagWin &w, int bit, int set) { w.SetTextStyleBit(bit, set != 0); });
+  InstallNetDiagWinEntry("RotateText", [](TNetDiagWin &w, int, int) { w.RotateText(); });
+  InstallNetDiagWinEntry("GroupSwitching", [](TNetDiagWin &w, int, int) { w.GroupSwitching(); });
   InstallNetDiagWinEntry("TogZoomClick", [](TNetDiagWin &w, int, int) { w.TogZoomClick(); });
   InstallNetDiagWinEntry("FindFaultedElement", [](TNetDiagWin &w, int, int) { w.FindFaultedElement(); });
   InstallNetDiagWinEntry("ScrollToSummaryBox", [](TNetDiagWin &w, int, int) { w.ScrollToSummaryBox(); });
