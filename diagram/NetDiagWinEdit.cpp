@@ -3,6 +3,7 @@
 // commands that change an element in place.
 
 #include "diagram/NetDiagWin.h"
+#include "diagram/SummaryResultsPanel.h"
 
 #include "diagram/ResultsInvalidation.h"
 #include "diagram/ZoomWin.h"
