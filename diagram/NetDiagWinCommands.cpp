@@ -3,6 +3,7 @@
 
 #include "diagram/NetDiagWin.h"
 
+#include "diagram/GroupSwitchForm.h"
 #include "shell/StudyEntryPoints.h"
 
 #include <QWidget>
@@ -52,6 +53,8 @@ void InstallDiagramWindowCommands() {
   InstallNetDiagWinEntry("SetTextStyleBit", [](TNetDiagWin &w, int bit, int set) { w.SetTextStyleBit(bit, set != 0); });
   InstallNetDiagWinEntry("RotateText", [](TNetDiagWin &w, int, int) { w.RotateText(); });
   InstallNetDiagWinEntry("GroupSwitching", [](TNetDiagWin &w, int, int) { w.GroupSwitching(); });
+  // The group switching form reports whether it switched anything.
+  DiagramWindowHooks().GroupSwitchForm = [](TNetDiagWin &window) { return ShowGroupSwitching(window) != 0; };
   InstallNetDiagWinEntry("TogZoomClick", [](TNetDiagWin &w, int, int) { w.TogZoomClick(); });
   InstallNetDiagWinEntry("FindFaultedElement", [](TNetDiagWin &w, int, int) { w.FindFaultedElement(); });
   InstallNetDiagWinEntry("ScrollToSummaryBox", [](TNetDiagWin &w, int, int) { w.ScrollToSummaryBox(); });
