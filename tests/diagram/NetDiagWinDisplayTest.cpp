@@ -116,12 +116,18 @@ TEST_F(NetDiagWinDisplayTest, OneElementsSwitchesFlipItAloneAndNoOtherWindow) {
   Window->ToggleElementBookmarkClick();
   EXPECT_EQ(HasHotspot(tcBusbar, 1, hkDocumentMarker), marker);
 
-  for (auto [toggle, flag] : {std::pair{&TNetDiagWin::ToggleElementWithstandSymbolClick, &TElementHeaderRec::WithstandSymbolShown},
-                              {&TNetDiagWin::ToggleAdditionalSymbolClick, &TElementHeaderRec::AdditionalSymbolsShown}}) {
-    const uint8_t before = Header(Window, tcBusbar, 1).*flag;
-    (Window->*toggle)();
-    EXPECT_EQ(Header(Window, tcBusbar, 1).*flag, before ? 0 : 1);
-    EXPECT_EQ(Header(Other, tcBusbar, 1).*flag, before);
+  struct TSymbolSwitch {
+    void (*Toggle)(TNetDiagWin &);
+    uint8_t TElementHeaderRec::*Flag;
+  };
+  const TSymbolSwitch switches[] = {
+      {[](TNetDiagWin &w) { w.ToggleElementWithstandSymbolClick(); }, &TElementHeaderRec::WithstandSymbolShown},
+      {[](TNetDiagWin &w) { w.ToggleAdditionalSymbolClick(); }, &TElementHeaderRec::AdditionalSymbolsShown}};
+  for (const TSymbolSwitch &s : switches) {
+    const uint8_t before = Header(Window, tcBusbar, 1).*s.Flag;
+    s.Toggle(*Window);
+    EXPECT_EQ(Header(Window, tcBusbar, 1).*s.Flag, before ? 0 : 1);
+    EXPECT_EQ(Header(Other, tcBusbar, 1).*s.Flag, before);
   }
 }
 
