@@ -12,7 +12,6 @@
 #include "foundation/Utils.h"
 #include "office/MSApp.h"
 #include "office/core/KavroMonitor.h"
-#include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
@@ -510,11 +509,10 @@ std::vector<TExternalWindowInterface *> TMainAppWin::CompanionWindowBindings() c
   return bound;
 }
 
-// A companion library that cannot be bound ends the start-up. The results table's library
-// ships with a later build: until it is installed beside the program the table is not offered.
+// All four libraries are part of the installation: one that is missing, or lacks an entry,
+// raises the loader's exception, which ends the start-up before anything else is loaded.
 void TMainAppWin::BindCompanionWindows() {
-  if (QFileInfo(Folders::ProgramFolder() + QStringLiteral("/libtabulon.so")).exists())
-    FTabulonBinding = CreateDllInterface<TTabulonInterface>();
+  FTabulonBinding = CreateDllInterface<TTabulonInterface>();
   FSequorBinding = CreateDllInterface<TSequorInterface>();
   FWexholtBinding = CreateDllInterface<TWexholtAnalysisInterface>();
   FTallyonBinding = CreateDllInterface<TTallyonInterface>();
@@ -547,4 +545,8 @@ void TMainAppWin::ReplaceCompanionWindowBindings(std::unique_ptr<TTabulonInterfa
                                                  std::unique_ptr<TWexholtAnalysisInterface> wexholt) {
   FTabulonBinding = std::move(tabulon);
   FWexholtBinding = std::move(wexholt);
+}
+
+void TMainAppWin::ReplaceKeyUsageReport(std::unique_ptr<TTallyonInterface> report) {
+  FTallyonBinding = std::move(report);
 }

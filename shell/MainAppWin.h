@@ -269,13 +269,15 @@ public:
   // That an Excel report ran correctly with its macros; the report checks read and update it.
   bool ExcelReportState = false;
   // The companion windows that follow the active diagram window; null until the window is
-  // loaded, and the results table also while its library is not installed.
+  // loaded.
   TTabulonInterface *TabulonBinding() const { return FTabulonBinding.get(); }
   TSequorInterface *SequorBinding() const { return FSequorBinding.get(); }
   TWexholtAnalysisInterface *WexholtBinding() const { return FWexholtBinding.get(); }
   // Binds other libraries for the two companion windows (a test's recording ones).
   void ReplaceCompanionWindowBindings(std::unique_ptr<TTabulonInterface> tabulon,
                                       std::unique_ptr<TWexholtAnalysisInterface> wexholt);
+  // Binds another library for the library key usage report (a test's recording one).
+  void ReplaceKeyUsageReport(std::unique_ptr<TTallyonInterface> report);
   // A diagram window that leaves its results display, or closes, loses its companion windows.
   void ReleaseCompanionWindows(TShellDiagramWindow &window);
   // The caption of the active window's impedance graph command: its harmonic survey report's

@@ -86,7 +86,8 @@ void RestoreCalcWindowPosition();
 
 // Stage 2 with the main window: element handlers, LoadWindow, the network database and the
 // networks open at the last close, the calculation window's place, and the newer-version check
-// queued for when the message loop runs. A step that fails is reported and start-up goes on.
+// queued for when the message loop runs. A step that fails is reported and start-up goes on,
+// except a companion library that LoadWindow cannot bind: its loader exception ends the start.
 void StartupStage2Windows(TMainAppWin &AMainWindow, const TStartupReport &AStage1, TStartupStage2Report &AReport);
 
 // What the main window's close runs once its diagram windows have closed: settings, the

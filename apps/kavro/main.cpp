@@ -31,7 +31,7 @@ public:
 } // namespace
 
 // The program block: the main window, then the start-up stages in their fixed order, then the
-// message loop until the main window closes. A failed permission test is shown in an error box
+// message loop until the main window closes. A start-up step that fails is shown in an error box
 // (not where no one could answer it) and ends the program. Without a display the program
 // starts, reports each step and shuts down again at once.
 int main(int argc, char **argv) {
@@ -59,11 +59,20 @@ int main(int argc, char **argv) {
       out << "Kavro: " << step << "\n";
     out.flush();
     TStartupStage2Report stage2 = StartupStage2(instanceControl);
-    if (!stage2.HandedOver)
-      StartupStage2Windows(mainWindow, stage1, stage2);
-    for (const QString &step : stage2.Steps)
-      out << "Kavro: " << step << "\n";
-    out.flush();
+    const auto reportStage2 = [&] {
+      for (const QString &step : stage2.Steps)
+        out << "Kavro: " << step << "\n";
+      out.flush();
+    };
+    try {
+      if (!stage2.HandedOver)
+        StartupStage2Windows(mainWindow, stage1, stage2);
+    } catch (const Exception &) {
+      // The steps done come before the reason the start ended.
+      reportStage2();
+      throw;
+    }
+    reportStage2();
     if (stage2.HandedOver)
       return 0;
     mainWindow.OnShutDown = [&] {
@@ -74,13 +83,13 @@ int main(int argc, char **argv) {
     if (headless)
       QTimer::singleShot(250, &mainWindow, [&] { mainWindow.close(); });
     return app.exec();
-  } catch (const EPermissions &e) {
+  } catch (const Exception &e) {
+    // A start that cannot go on (a failed permission test, a companion library or entry that
+    // is missing, tables that cannot be read) says why, without the half-loaded window.
+    mainWindow.hide();
     QTextStream(stderr) << "Kavro: " << e.Message() << "\n";
     if (!headless)
       ShowErrorMessage(e.Message());
-    return 1;
-  } catch (const Exception &e) {
-    QTextStream(stderr) << "Kavro: " << e.Message() << "\n";
     return 1;
   }
   return 0;

@@ -10,8 +10,10 @@
 #include "platform/officefiles/Workbook.h"
 #include "platform/tables/Field.h"
 
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -24,11 +26,15 @@ QString HandOverWorkFolder() {
   return folder + QLatin1Char('/');
 }
 
-// Replaces the file as a whole: a link placed under its name is replaced, never followed.
+// Replaces the file as a whole: written under a new name of its own, then renamed over the
+// old one, so a link placed under the name is replaced, never written through.
 void WriteHandOverFile(const QString &APath, const QByteArray &AData) {
-  QSaveFile file(APath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(AData) != AData.size() || !file.commit())
+  QTemporaryFile file(APath + QStringLiteral(".XXXXXX"));
+  const bool written = file.open() && file.write(AData) == AData.size() && file.flush();
+  file.close();
+  if (!written || ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(APath).constData()) != 0)
     throw Exception(QStringLiteral("Cannot write the file ") + APath);
+  file.setAutoRemove(false);
 }
 
 void AddCsvSheet(TWorkbook &ABook, const QString &AName, const QByteArray &ACsv) {

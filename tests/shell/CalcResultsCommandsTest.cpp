@@ -24,7 +24,8 @@ const char *const RecordedEntryNames[] = {
     "ShowInjectionStudy",  "ShowImpedanceStudy", "ShowProtectionStudy", "ShowProtFaultSurveyForm",
     "ShowTransientStudy",  "ShowG54Study",       "ShowArcFlashForm",    "ShowResultTree",
     "ShowElementData",     "ShowStudyListingForm", "ShowExportingForm", "ShowStudyResultForm",
-    "ShowSequenceOfOperation"};
+    "ShowSequenceOfOperation", "ShowProtectionGraphManager", "ShowSelCurveNormal", "ShowSelCurveEditSetting",
+    "ShowProtSettingForm"};
 
 // Whether each item of a list is shown and enabled: "E" enabled, "D" shown disabled, "H" hidden.
 QString ItemStates(const TMainAppWin &main, const QStringList &names) {
@@ -172,6 +173,39 @@ TEST_F(CalcResultsCommandsTest, ButtonsWithChoicesPopTheirMenusUp) {
   EXPECT_EQ(Entries, QStringList{"ShowProtectionStudy(1,-12,1)"});
   for (const char *popup : {"PuMenu_FaultCalcs", "PuMenu_ProtCalcs", "PuMenu_ArcFlashCalcs"})
     Main->findChild<QMenu *>(QLatin1String(popup))->hide();
+}
+
+// A copy on a button's pop-up carries its item's caption and starts what the item starts;
+// the protection pop-up's characteristics sub-menu holds Load, New, Edit and Report of the Edit
+// menu's protection device characteristics.
+TEST_F(CalcResultsCommandsTest, PopUpCopiesDoWhatTheirItemsDo) {
+  QDir().mkpath(Root() + "/drevant");
+  RegisterCalculator(Root() + "/drevant");
+  ReloadMainWindow();
+  OpenActive();
+  const std::pair<const char *, const char *> copies[] = {
+      {"puFaultCalc1", "m_5_201"},    {"puFaultCalc2", "m_5_202"}, {"puProtCalc1", "m_5_61"},
+      {"puProtCalc2", "m_5_62"},      {"puProtCalc3", "m_5_63"},   {"puArcFlashCalc1", "m_5_101"},
+      {"puProtChar1", "m_3_51"},      {"puProtChar2", "m_3_52"},   {"puProtChar3", "m_3_53"},
+      {"puProtChar4", "m_3_54"}};
+  for (const auto &[copy, item] : copies) {
+    SCOPED_TRACE(copy);
+    Entries.clear();
+    Main->Command(item)->trigger();
+    const QStringList started = Entries;
+    ASSERT_EQ(started.size(), 1);
+    Entries.clear();
+    QAction *copied = Main->Command(copy);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), Main->Command(item)->text());
+    copied->trigger();
+    EXPECT_EQ(Entries, started);
+  }
+  QStringList characteristics;
+  for (const QAction *a : Main->Command("puProtChar")->menu()->actions())
+    characteristics << a->objectName();
+  EXPECT_EQ(characteristics, (QStringList{"puProtChar1", "puProtChar2", "puProtChar3", "puProtChar4"}));
+  EXPECT_EQ(Main->Command("puProtChar")->text(), Main->Command("m_3_5")->text());
 }
 
 TEST_F(CalcResultsCommandsTest, ResultsMenuFollowsTheShownStudy) {
@@ -471,10 +505,26 @@ TEST_F(ExcelReportMenusTest, ReportWritesTheStudyListingsInThePrivateFolderOnly)
   EXPECT_FALSE(QFile::exists(WorkDir() + "/StudyResults.csv"));
   EXPECT_TRUE(Shell.Opened.isEmpty());
 
+  // A link left under a listing's name is replaced, never written through.
+  QFile planted(Root() + "/planted.csv");
+  ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+  planted.write("kept");
+  planted.close();
+  ASSERT_TRUE(QFile::link(planted.fileName(), WorkDir() + "/StudyResults.csv"));
+
   Boxes.QueueAnswer(mbYes);
   Boxes.QueueAnswer(mbYes);
   entry("Voltage profile")->trigger();
   EXPECT_TRUE(Main->ExcelReportState);
+  ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+  EXPECT_EQ(planted.readAll(), "kept");
+  EXPECT_FALSE(QFileInfo(WorkDir() + "/StudyResults.csv").isSymLink());
+  QFile resultsListing(WorkDir() + "/StudyResults.csv");
+  ASSERT_TRUE(resultsListing.open(QIODevice::ReadOnly));
+  EXPECT_EQ(resultsListing.readAll(), "Busbar,kV\nB1,11\n");
+  EXPECT_EQ(QFileInfo(WorkDir()).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                  QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+            0);
   QFile data(WorkDir() + "/StudyData.csv");
   ASSERT_TRUE(data.open(QIODevice::ReadOnly));
   EXPECT_EQ(data.readAll(), "Busbar,Load\nB1,2\n");

@@ -23,6 +23,7 @@
 #include "shell/Startup.h"
 #include "tests/support/Controls.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/RecordedCompanions.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Throws.h"
 
@@ -717,4 +718,16 @@ TEST_F(MainAppWinTest, KeyUsageReportSaysWhyItDoesNotRun) {
   w->Flags = 1;
   Main->RunCommand("m_1_18");
   EXPECT_EQ(Texts(), QStringList{GetMessageText(2, 8001, 1)});
+}
+
+// The report covers the active window's network, or the whole database without one.
+TEST_F(MainAppWinTest, KeyUsageReportIsForTheActiveWindowsNetwork) {
+  auto recorded = CreateRecordedTallyon();
+  auto *report = recorded.get();
+  Main->ReplaceKeyUsageReport(std::move(recorded));
+  const QString database = ProgramSettings.NetDBPath.Text() + "," + ProgramSettings.NetworkDB.Text();
+  Main->RunCommand("m_1_18");
+  Main->SetActiveDiagramWindow(OpenState(5, 1));
+  Main->RunCommand("m_1_18");
+  EXPECT_EQ(report->Take(), (QStringList{"Setup(0," + database + ",0)", "Setup(0," + database + ",5)"}));
 }

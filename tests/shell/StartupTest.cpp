@@ -429,3 +429,50 @@ TEST_F(StartupTest, ProgramStartsAndShutsDownWithoutADisplay) {
     EXPECT_TRUE(out.endsWith("Kavro: shut down\n")) << run << out.toStdString();
   }
 }
+
+// The companion libraries are part of the installation: the program, copied into a folder of
+// its own where one library is missing or lacks an entry, ends its start with the loader's text
+// naming the file, after the steps before the main window and before anything of it runs.
+TEST_F(StartupTest, ProgramWithoutACompanionLibraryEndsNamingIt) {
+  const QString build = QCoreApplication::applicationDirPath();
+  const QString installed = Root() + "/installed";
+  const QString bin = installed + "/bin";
+  const struct {
+    QString Library;
+    QString StandIn; // empty: the library is missing
+    QString Reason;
+  } cases[] = {
+      {"libtabulon.so", "", "Cannot locate Dll (" + bin + "/libtabulon.so)"},
+      {"libwexholt.so", "libtallyon.so", bin + "/libwexholt.so: Error locating routine (CleanUp)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Library.toStdString());
+    QDir(installed).removeRecursively();
+    QDir().mkpath(bin);
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(build + "/../data"), installed + "/data"));
+    // The copied program finds its libraries beside itself.
+    ASSERT_TRUE(QFile::copy(build + "/kavro", bin + "/kavro"));
+    for (const QString &name : QDir(build).entryList(QDir::Files))
+      if (name != "kavro" && name != c.Library)
+        ASSERT_TRUE(QFile::link(build + "/" + name, bin + "/" + name)) << name.toStdString();
+    if (!c.StandIn.isEmpty())
+      ASSERT_TRUE(QFile::link(build + "/" + c.StandIn, bin + "/" + c.Library));
+
+    QProcess kavro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", Root() + "/home");
+    kavro.setProcessEnvironment(env);
+    kavro.start(bin + "/kavro", {});
+    ASSERT_TRUE(kavro.waitForFinished(60000));
+    const QString out = QString::fromUtf8(kavro.readAllStandardOutput());
+    const QString err = QString::fromUtf8(kavro.readAllStandardError());
+    EXPECT_EQ(kavro.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kavro.exitCode(), 1);
+    EXPECT_TRUE(err.contains("Kavro: " + c.Reason + "\n")) << err.toStdString();
+    EXPECT_TRUE(out.contains("Kavro: program folder " + bin + "/")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Kavro: element handlers created")) << out.toStdString();
+    for (const char *never : {"main window loaded", "network database", "shut down"})
+      EXPECT_FALSE(out.contains(never)) << never << "\n" << out.toStdString();
+  }
+}
