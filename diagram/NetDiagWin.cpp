@@ -1,6 +1,7 @@
 #include "diagram/NetDiagWin.h"
 
 #include "components/core/ColourConversions.h"
+#include "components/core/Frm_Fade.h"
 #include "diagram/DataChangeInfo.h"
 #include "diagram/FrameOps.h"
 #include "diagram/NetDiagWinCompanion.h"
@@ -179,9 +180,15 @@ void TNetDiagWin::SetMode(int mode) {
   if (FMode == ModeBusThickness && mode != ModeBusThickness)
     EndBusThickness();
   const bool repaint = (FMode == ModePick) != (mode == ModePick);
+  const bool leavesHintedMode = mode != FMode && (FMode == ModeAdd || FMode == ModePick);
+  if (leavesHintedMode)
+    CloseModeHint();
   if (FMode != ModePick && FMode != ModePickCancelled && FMode != ModeAdd)
     FPreviousMode = FMode;
+  const bool entersPick = mode == ModePick && FMode != ModePick;
   FMode = mode;
+  if (entersPick)
+    ShowModeHint(TModeHint::NetSelection);
   if (repaint && FReady)
     PaintAndShow();
 }
@@ -208,11 +215,19 @@ void TNetDiagWin::changeEvent(QEvent *event) {
 void TNetDiagWin::FormActivate() {
   for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot) {
     TShellDiagramWindow *other = FOwner.GetDiagramWindow(slot);
-    if (other && other != this && other->OverviewWidget())
+    if (!other || other == this)
+      continue;
+    if (other->OverviewWidget())
       other->OverviewWidget()->hide();
+    if (auto *diagram = dynamic_cast<TNetDiagWin *>(other); diagram && diagram->FFadeForm)
+      diagram->FFadeForm->hide();
   }
   if (FOverview && isVisible())
     FOverview->show();
+  if (FFadeForm) {
+    FFadeForm->show();
+    FFadeForm->PlaceHint();
+  }
 }
 
 // A block operation ends when the user turns to anything but the overview; the questions and
@@ -886,6 +901,7 @@ void TNetDiagWin::SelectElement(bool force) {
       return;
     FSelectedItem = std::make_unique<TDiagramItemRef>(item);
     DrawSelectionMark();
+    ShowSelectionOnTextBar();
     update();
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TNetDiagWin.SelectElement"), QStringLiteral("Error selecting element"),
@@ -899,9 +915,11 @@ void TNetDiagWin::ClearSelectedElement() {
       return;
     DrawSelectionMark();
     FSelectedItem.reset();
+    ShowSelectionOnTextBar();
     update();
   } catch (const std::exception &e) {
     FSelectedItem.reset();
+    ShowSelectionOnTextBar();
     ShowAdviseIssueError(QStringLiteral("TNetDiagWin.ClearSelectedElement"), QStringLiteral("Error selecting element"),
                          MessageOf(e));
   }
@@ -1073,12 +1091,14 @@ void TNetDiagWin::SetPanTool(bool on) {
     return;
   FPanTool = on;
   ApplyCursor(on ? Qt::OpenHandCursor : Qt::CrossCursor);
+  on ? ShowModeHint(TModeHint::Pan) : CloseModeHint();
 }
 
 void TNetDiagWin::EndPanToolIfNothingToScroll() {
   if (FPanTool && !ShowsScrollBar()) {
     FPanTool = false;
     ApplyCursor(Qt::CrossCursor);
+    CloseModeHint();
   }
 }
 
@@ -1460,5 +1480,20 @@ void TNetDiagWin::wheelEvent(QWheelEvent *event) {
 void TNetDiagWin::focusInEvent(QFocusEvent *event) {
   QWidget::focusInEvent(event);
   FOwner.SetActiveDiagramWindow(this);
+  ShowSelectionOnTextBar();
+}
+
+void TNetDiagWin::ShowSelectionOnTextBar() {
+  if (FOwner.ActiveWindow() && FOwner.ActiveWindow() != this)
+    return;
+  const TDrawElementRec *text = FSelectedItem && FSelectedItem->Typecode == tcText
+                                    ? FNetwork->DrawRecords->FindElement(tcText, FSelectedItem->SeqNo)
+                                    : nullptr;
+  if (!text) {
+    FOwner.UpdateTextBar(nullptr);
+    return;
+  }
+  const TMainAppWin::TTextBarState state{text->TextAttr.Style, text->TextAttr.Rotation};
+  FOwner.UpdateTextBar(&state);
 }
 

@@ -33,6 +33,7 @@ class TTrackBarForm;
 class TNetLibrary;
 class TFrameOps;
 class TqvUpDown;
+class TFrm_Fade;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
 using TDiagramItemRef = TElementKeyRec;
@@ -501,6 +502,11 @@ public:
   bool HasSelectedItem() const override { return FSelectedItem != nullptr; }
   void GroupSwitching();
 
+  // The fading hint that explains the current mode (adding, picking, the pan tool), or none.
+  // Only the active window's hint is visible.
+  enum class TModeHint { NetSelection, AddMode, RotateTx, Pan };
+  TFrm_Fade *FadeForm() const;
+
   // Interaction.
   void HitTest(QPoint client);
   const TDiagramItemRef *HitItem() const { return FHitItem.get(); }
@@ -642,6 +648,11 @@ private:
   void FindVoltageLevelKey();
   void ApplyCursor(Qt::CursorShape shape);
   void ShowItemHint();
+  void ShowModeHint(TModeHint hint);
+  void CloseModeHint();
+  bool ModeHintIs(TModeHint hint) const;
+  // The text bar of the main window follows the selected text, unless another window is active.
+  void ShowSelectionOnTextBar();
   void FormActivate();
   void FormDeactivate();
   void TrackNetworkLibraries(bool open);
@@ -687,6 +698,7 @@ private:
   TNewSwitchPlace FNewSwitchPlace;
   bool FFlashBeforeMove = false;
   TqvUpDown *Ud_BusThickness = nullptr;
+  QPointer<TFrm_Fade> FFadeForm;
 
   int FMode = ModeSelect;
   int FPreviousMode = ModeSelect;

@@ -153,6 +153,7 @@ void TNetDiagWin::BeginAddElement(int typeCode, int subtype) {
     } else if (typeCode == tcTransformer) {
       SetPromptText(GetMessageText(2, 5000, 44));
     }
+    ShowModeHint(typeCode == tcTransformer ? TModeHint::RotateTx : TModeHint::AddMode);
     for (int i = 0; i < FAddEntries->Count(); ++i)
       FAddEntries->GetItem(i)->DragState = 0;
     PaintAndShow();
@@ -233,8 +234,12 @@ void TNetDiagWin::PlaceNewElement() {
     const bool placed = FNetwork->DropAdd(FStateId, *FHeaders, *FProtLinks, *FAddEntries, click);
     canvas.end();
     update();
-    if (!placed)
+    if (!placed) {
+      // The rotation hint serves until the first click; the plain one stays until the element lies.
+      if (ModeHintIs(TModeHint::RotateTx))
+        ShowModeHint(TModeHint::AddMode);
       return;
+    }
     const TElementLinkRec &first = *FAddEntries->GetItem(0);
     if (first.Subtype == ProtLinkSubtype) {
       InvalidateProtectionResults(*this);
@@ -1055,6 +1060,7 @@ void TNetDiagWin::TextChanged(TDrawElementRec &text) {
       handler->RefreshHotspots(text, *header, *FHotspots);
     }
   text.Changed = 1;
+  ShowSelectionOnTextBar();
   PaintAndShow();
   UpdateOverview();
 }

@@ -319,6 +319,48 @@ TEST_F(NetDiagWinEditTest, ATextTurnsAQuarterAtATimeAndComesBackAfterFour) {
   EXPECT_EQ(text.TextAttr.Style, 1);
 }
 
+// The main window's text bar shows the style of the text selected in the active window and its
+// buttons restyle and turn that text.
+TEST_F(NetDiagWinEditTest, TheTextBarFollowsTheSelectedTextAndItsButtonsChangeIt) {
+  DiagramWindowHooks().EditNewText = [](TNetDiagWin &, const TDiagramItemRef &, QString &entered, bool &) {
+    entered = QStringLiteral("Note");
+    return true;
+  };
+  const auto button = [this](const char *name) { return Main->Command(QLatin1String(name)); };
+  TNetDiagWin *second = Open();
+  ASSERT_NE(second, nullptr);
+  const int oldStyle = ProgramSettings.TextFontStyle;
+  ProgramSettings.TextFontStyle = 2;
+  Main->SetActiveDiagramWindow(Window);
+  Place(*Window, tcText, 0, {60, 240});
+  ProgramSettings.TextFontStyle = oldStyle;
+  ASSERT_TRUE(Window->HasSelectedItem());
+  const TDrawElementRec &text = *Drawn(tcText, Window->SelectedItem()->SeqNo);
+  EXPECT_TRUE(button("SBut_Bold")->isEnabled());
+  EXPECT_FALSE(button("SBut_Bold")->isChecked());
+  EXPECT_TRUE(button("SBut_Italic")->isChecked());
+  EXPECT_TRUE(button("SBut_Transparent")->isChecked()) << "a new text has no background";
+
+  button("SBut_Bold")->trigger();
+  button("SBut_Transparent")->trigger();
+  button("SBut_Italic")->trigger();
+  button("SBut_Rotate")->trigger();
+  EXPECT_EQ(text.TextAttr.Style, 1 | 16);
+  EXPECT_EQ(text.TextAttr.Rotation, 90);
+  Window->SetTextStyleBit(8, true);
+  EXPECT_TRUE(button("SBut_StrikeOut")->isChecked()) << "a change made on the window shows on the bar";
+  EXPECT_TRUE(Window->ChangeFlags() & ChangeFlagGraphics);
+
+  // A selection in a window that is not the active one leaves the bar alone.
+  second->HitTest({250, 103});
+  second->SelectElement(true);
+  EXPECT_TRUE(button("SBut_Bold")->isEnabled());
+  Window->HitTest({250, 103});
+  Window->SelectElement(true);
+  for (const char *name : {"SBut_Bold", "SBut_Italic", "SBut_StrikeOut", "SBut_Underline", "SBut_Transparent", "SBut_Rotate"})
+    EXPECT_FALSE(button(name)->isEnabled()) << name;
+}
+
 TEST_F(NetDiagWinEditTest, TheThicknessUpDownStaysBelowTheBarsLengthAndTwentyTwo) {
   struct TCase {
     int Width, Height, Min, Max, Position;
