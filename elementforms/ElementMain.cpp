@@ -26,6 +26,8 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "protection/models/charts/MultiPointGraphBox.h"
+#include "protection/models/core/WithstandCurve.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,7 +130,8 @@ EValidationError::EValidationError(const QString &message, QWidget *control, QWi
     control->setFocus();
 }
 
-TElementMainForm::TElementMainForm(TNetDiagWin *owner) : QDialog(nullptr), FOwner(owner) {
+TElementMainForm::TElementMainForm(TNetDiagWin *owner, TWithstandCurveClass withstandCurveClass)
+    : QDialog(nullptr), FOwner(owner) {
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
   auto *main = new QVBoxLayout(this);
@@ -187,6 +190,10 @@ TElementMainForm::TElementMainForm(TNetDiagWin *owner) : QDialog(nullptr), FOwne
   }
   main->addWidget(PageControl1);
   PageControl1->setTabVisible(PageControl1->indexOf(Tab_Withstand), false);
+  Pan_WithstandGraph = new QWidget(Tab_Withstand);
+  Pan_WithstandGraph->setObjectName(QStringLiteral("Pan_WithstandGraph"));
+  Pan_WithstandGraph->setMinimumSize(400, 260);
+  (new QVBoxLayout(Tab_Withstand))->addWidget(Pan_WithstandGraph);
 
   auto *udfPage = new QVBoxLayout(Tab_UserDefinedField);
   SBox_UserDefinedField = new QScrollArea(Tab_UserDefinedField);
@@ -269,6 +276,7 @@ TElementMainForm::TElementMainForm(TNetDiagWin *owner) : QDialog(nullptr), FOwne
   DBEdit_Nt->SetDataSource(&DataSource1);
   DBEdit_Nt->SetDataField(QStringLiteral("DESCRIPTION"));
   DataSource1.OnDataChange = [this] { SetDataChanged(true); };
+  connect(DBEdit_Id, &QLineEdit::textChanged, this, &TElementMainForm::DBEdit_IdChange);
   Tim_ShowLibKeySelForm = new QTimer(this);
   Tim_ShowLibKeySelForm->setObjectName(QStringLiteral("Tim_ShowLibKeySelForm"));
   Tim_ShowLibKeySelForm->setSingleShot(true);
@@ -277,12 +285,26 @@ TElementMainForm::TElementMainForm(TNetDiagWin *owner) : QDialog(nullptr), FOwne
     if (const auto handler = std::exchange(FKeySelectionHandler, {}))
       handler();
   });
+  CreateWithstandCurve(withstandCurveClass);
 }
 
 TElementMainForm::~TElementMainForm() {
   DBEdit_Id->SetDataSource(nullptr);
   DBEdit_Nt->SetDataSource(nullptr);
+  // The graph goes with the page after the characteristic, which it must not draw meanwhile.
+  if (FWithstandGraph)
+    FWithstandGraph->DetachCurve(FWithstandCurve.get());
   ReleaseOtherForms();
+}
+
+void TElementMainForm::CreateWithstandCurve(TWithstandCurveClass curveClass) {
+  if (!curveClass)
+    return;
+  FWithstandCurve = curveClass();
+  FWithstandGraph = new TMultiPointGraphBox(Pan_WithstandGraph);
+  FWithstandGraph->setObjectName(QStringLiteral("WithstandGraph"));
+  FWithstandGraph->AttachCurve(FWithstandCurve.get());
+  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Withstand), true);
 }
 
 void TElementMainForm::SetElementKey(int popupSlot, int netId, int stateId, int typecode, int subtype, int seqNo,
@@ -883,6 +905,9 @@ void TElementMainForm::FormShow() {
   if (FToolbar)
     FToolbar->setEnabled(true);
   DBEdit_Id->setFocus();
+  const TDiagramItemRef *opener = FOwner ? FOwner->HitItem() : nullptr;
+  if (FWithstandCurve && opener && opener->HotspotKind == hkWithstandSymbol)
+    PageControl1->setCurrentWidget(Tab_Withstand);
 }
 
 // --- The change check ---
@@ -940,6 +965,11 @@ bool TElementMainForm::NoteChanges() {
 
 void TElementMainForm::StoreAppearance(bool &changed) {
   changed = false;
+  const uint8_t withstand = FWithstandCurve && FWithstandCurve->Shown ? 1 : 0;
+  if (FDrawRec && FDrawRec->Withstand != withstand) {
+    FDrawRec->Withstand = withstand;
+    changed = true;
+  }
   if (!FHeaderRec)
     return;
   const uint8_t resultsHidden = Chk_ShowResults->isChecked() ? 0 : 1;
@@ -1096,6 +1126,13 @@ bool TElementMainForm::UserDefinedFieldsChanged() const {
     if (FUdfFields->GetItem(i)->GetValueText() != FUdfReference[size_t(i)])
       return true;
   return false;
+}
+
+void TElementMainForm::DBEdit_IdChange() {
+  if (!FWithstandCurve)
+    return;
+  FWithstandCurve->SetCurveName(DBEdit_Id->text());
+  FWithstandGraph->RefreshCurves();
 }
 
 void TElementMainForm::Chk_HideUserDefinedFieldPageClick() {

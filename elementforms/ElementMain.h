@@ -16,7 +16,9 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class TMultiPointGraphBox;
 class TUserDefinedFieldColl;
+class TWithstandCurve;
 class QTimer;
 class TFrm_DocList;
 class TFrm_LibKeySel;
@@ -68,6 +70,10 @@ using TLibraryKeyManager =
     std::function<void(const QString &libraryName, const QString &libraryFolder, int typecode, int subtype)>;
 void SetLibraryKeyManager(TLibraryKeyManager manager);
 
+// The withstand characteristic class a kind's form names: makes a characteristic of it.
+using TWithstandCurveClass = std::unique_ptr<TWithstandCurve> (*)();
+template <class TCurve> std::unique_ptr<TWithstandCurve> WithstandCurveOfClass() { return std::make_unique<TCurve>(); }
+
 // A library key that its library does not hold.
 KAVRO_EXCEPTION(ELibraryKeyMissing, Exception)
 
@@ -85,7 +91,9 @@ class TElementMainForm : public QDialog {
 public:
   enum : uint8_t { ModeView = 0, ModeNew = 1, ModePaste = 2, ModeEdit = 3 };
 
-  explicit TElementMainForm(TNetDiagWin *owner);
+  // A form whose kind names a withstand characteristic class shows the characteristic on its
+  // withstand page; other kinds keep the page hidden.
+  explicit TElementMainForm(TNetDiagWin *owner, TWithstandCurveClass withstandCurveClass = nullptr);
   ~TElementMainForm() override;
 
   // What the factory gives the form before loading.
@@ -154,6 +162,7 @@ public:
   void ArrangeCommonPages();
   void Lab_udf4Click();
   void Chk_HideUserDefinedFieldPageClick();
+  void DBEdit_IdChange();
 
   // The library-key panel of a suffix: built by the kinds that take keys, into a parent.
   QGroupBox *AddLibraryKeyPanel(QWidget *parent, const QString &suffix);
@@ -199,6 +208,9 @@ public:
   TElementHeaderRec *HeaderRecord() const { return FHeaderRec; }
   TFrm_Toolbar *Toolbar() const { return FToolbar; }
   TFrm_DocList *DocumentList() const { return FDocList; }
+  // The withstand characteristic and its graph; nullptr for kinds without one.
+  TWithstandCurve *WithstandCurve() const { return FWithstandCurve.get(); }
+  TMultiPointGraphBox *WithstandGraph() const { return FWithstandGraph; }
   TTable *ElementTable() const { return TableElementData.get(); }
   bool Printing() const { return FPrinting; }
 
@@ -222,6 +234,7 @@ protected:
   QWidget *TabSheet1;
   QScrollArea *ScrollBox1;
   QWidget *Tab_Withstand, *Tab_UserDefinedField, *Tab_Appearance, *Tab_Documents;
+  QWidget *Pan_WithstandGraph;
   QWidget *Panel_Top;
   QGroupBox *GroupBox_ID;
   QLabel *Label_ElementID, *Label_ElementDescription;
@@ -250,6 +263,7 @@ private:
   void RunCloseNotification(bool changed);
   void ReleaseOtherForms();
   void CloseBoxInNewMode();
+  void CreateWithstandCurve(TWithstandCurveClass curveClass);
   std::vector<TTable *> ActiveTables() const;
 
   friend bool ShowElementDataForm(int, int, int, int, int, int, uint8_t, TNetDiagWin *, const TElementPlacement &,
@@ -290,6 +304,8 @@ private:
   std::vector<int> FRefInts;
   std::vector<double> FRefReals;
   std::vector<int> FRefKeyCodes;
+  std::unique_ptr<TWithstandCurve> FWithstandCurve;
+  TMultiPointGraphBox *FWithstandGraph = nullptr;
   std::unique_ptr<TUserDefinedFieldColl> FUdfFields;
   std::vector<QLineEdit *> FUdfEditors;
   std::vector<QString> FUdfReference;

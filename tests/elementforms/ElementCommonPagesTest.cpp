@@ -5,6 +5,10 @@
 #include "network/UserDefinedFields.h"
 #include "network/core/ElementRecords.h"
 #include "network/core/HotspotCollection.h"
+#include "platform/charts/ChartAxis.h"
+#include "platform/charts/ChartSeries.h"
+#include "protection/models/charts/MultiPointGraphBox.h"
+#include "protection/models/core/WithstandCurve.h"
 #include "tests/support/ElementFormFixture.h"
 
 #include <QCheckBox>
@@ -64,7 +68,8 @@ TEST_F(ElementCommonPagesTest, PagesEndInTheirOrderAndTheEmptyFieldsPageFollowsT
     EXPECT_EQ(pages->widget(n - 2)->objectName(), "Tab_Appearance");
     EXPECT_EQ(pages->widget(n - 3)->objectName(), "Tab_UserDefinedField");
     EXPECT_EQ(pages->widget(n - 4)->objectName(), "Tab_Withstand");
-    EXPECT_FALSE(PageShown(form, "Tab_Withstand"));
+    EXPECT_FALSE(PageShown(form, "Tab_Withstand")) << "a breaker has no withstand characteristic";
+    EXPECT_EQ(form->WithstandCurve(), nullptr);
     EXPECT_EQ(PageShown(form, "Tab_UserDefinedField"), always);
     EXPECT_TRUE(Control(form, "Lab_udf2")->isVisibleTo(form->findChild<QWidget *>("Tab_UserDefinedField")));
     Click(form, "Button_Finish");
@@ -171,4 +176,106 @@ TEST_F(ElementCommonPagesTest, DocumentsAddedAreWrittenToTheGraphicsRowOnAccept)
   stored.LoadFromRecord(gr);
   ASSERT_EQ(stored.Count(), 1);
   EXPECT_EQ(stored.GetItem(0).GetFullName(), sheet);
+}
+
+namespace {
+
+// A cable's form as far as the common pages go: it names the cable's withstand class.
+class TWithstandPageCableForm : public TElementMainForm {
+public:
+  explicit TWithstandPageCableForm(TNetDiagWin *owner)
+      : TElementMainForm(owner, WithstandCurveOfClass<TWithstandCurve_Cable>) {}
+  bool SpecificDataOkay() override { return true; }
+};
+
+} // namespace
+
+// Cable C1 between the two busbars, its withstand marker (8 by 6) shown on the diagram.
+class ElementWithstandPageTest : public ElementCommonPagesTest {
+protected:
+  void SetUp() override {
+    ElementCommonPagesTest::SetUp();
+    AddSymbol(10002, 0, 8, 6);
+    ElementHandler(tcCable)->BuildSymbolBitmaps();
+    RegisterElementFormClass(ElementFormClassName(tcCable, 0),
+                             [](TNetDiagWin *owner) { return new TWithstandPageCableForm(owner); });
+    AddElement(tcCable, 1, "C1", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
+    AddGraphics(tcCable, 1, {200, 100}, {{200, 100}, {200, 300}});
+    Window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Window = Open();
+    ASSERT_NE(Window, nullptr);
+    Cable = Window->Network()->DrawRecords->FindElement(tcCable, 1);
+    ASSERT_NE(Cable, nullptr);
+    Cable->ResX[0] = 200;
+    Cable->ResY[0] = 150;
+    Window->ElementHeaders()->FindElement(tcCable, 1)->WithstandSymbolShown = 1;
+  }
+  void TearDown() override {
+    ElementCommonPagesTest::TearDown();
+    RegisterElementFormClass(ElementFormClassName(tcCable, 0), nullptr);
+  }
+  bool MarkerHotspot() const { return Window->Hotspots().IndexOf(tcCable, 1, hkWithstandSymbol) >= 0; }
+  TElementMainForm *EditCable() { return OpenForm(tcCable, 0, 1, TElementMainForm::ModeEdit); }
+
+  TDrawElementRec *Cable = nullptr;
+};
+
+TEST_F(ElementWithstandPageTest, CableFormShowsItsCharacteristicOnTheGraphFourthLast) {
+  TElementMainForm *form = EditCable();
+  ASSERT_NE(form, nullptr);
+  auto *pages = Control<QTabWidget>(form, "PageControl1");
+  EXPECT_EQ(pages->widget(pages->count() - 4), Control(form, "Tab_Withstand"));
+  EXPECT_TRUE(PageShown(form, "Tab_Withstand"));
+  EXPECT_EQ(pages->tabText(pages->count() - 4), "Circuit Withstand Curve");
+  EXPECT_NE(dynamic_cast<TWithstandCurve_Cable *>(form->WithstandCurve()), nullptr);
+  TMultiPointGraphBox *graph = form->WithstandGraph();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->parentWidget(), Control(form, "Pan_WithstandGraph"));
+  EXPECT_EQ(graph->LeftAxis().Title, "Time (s)");
+  EXPECT_EQ(graph->BottomAxis().Title, "Current (A)");
+  ASSERT_EQ(graph->CurveCount(), 1);
+  EXPECT_EQ(graph->Curve(0), form->WithstandCurve());
+  EXPECT_EQ(form->WithstandCurve()->Name, "C1");
+  Type(form, "DBEdit_Id", "Feeder 7");
+  EXPECT_EQ(form->WithstandCurve()->Name, "Feeder 7");
+  EXPECT_EQ(graph->Series(0)->Title, "Feeder 7");
+}
+
+TEST_F(ElementWithstandPageTest, OpenedFromTheWithstandMarkerTheFormShowsItsWithstandPage) {
+  Cable->Withstand = 1;
+  Window->UpdateHotSpots(*Cable);
+  const int marker = Window->Hotspots().IndexOf(tcCable, 1, hkWithstandSymbol);
+  ASSERT_GE(marker, 0);
+  const THotspotRec &spot = Window->Hotspots().GetItem(marker);
+  const struct {
+    QPoint Diagram;
+    const char *Page;
+  } cases[] = {{{spot.Left + 1, spot.Top + 1}, "Tab_Withstand"},
+               {{Cable->SymbolX + 10, Cable->SymbolY + 15}, "TabSheet1"}};
+  for (const auto &c : cases) {
+    Window->HitTest(Window->View().ToClient(c.Diagram));
+    ASSERT_NE(Window->HitItem(), nullptr) << c.Page;
+    ASSERT_EQ(Window->HitItem()->Typecode, tcCable) << c.Page;
+    TElementMainForm *form = EditCable();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Control<QTabWidget>(form, "PageControl1")->currentWidget(), Control(form, c.Page));
+    Click(form, "Button_Finish");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The marker and its hot spot come and go with whether the characteristic is shown.
+TEST_F(ElementWithstandPageTest, AcceptStoresTheWithstandSymbolFlagFromTheCharacteristic) {
+  TElementMainForm *form = EditCable();
+  ASSERT_NE(form, nullptr);
+  for (bool shown : {true, false}) {
+    form->WithstandCurve()->SetShown(shown);
+    Window->ClearChangeFlags();
+    Type(form, "DBEdit_Nt", shown ? "shown" : "hidden");
+    Click(form, "Button_Accept");
+    EXPECT_EQ(Cable->Withstand, shown ? 1 : 0);
+    EXPECT_EQ(MarkerHotspot(), shown);
+    EXPECT_TRUE(Window->ChangeFlags() & 1) << shown;
+  }
 }

@@ -31,7 +31,12 @@ protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
     const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    UseHandlers({{tcBusbar, box}, {tcSwitch, box}, {tcBusSection, box}, {tcLine, box}, {tcProtectionDevice, box}});
+    UseHandlers({{tcBusbar, box},
+                 {tcSwitch, box},
+                 {tcBusSection, box},
+                 {tcLine, box},
+                 {tcCable, box},
+                 {tcProtectionDevice, box}});
     AddRow(MakeNetworkTableName(Net), {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"BASE", 100.0}, {"FREQ", 50.0}});
     AddElement(tcBusbar, 1, "BUS11", {{"REALVAL1", 11.0}, {"REALVAL3", 250.0}, {"REALVAL4", 200.0}});
     AddElement(tcBusbar, 2, "BUS33", {{"REALVAL1", 33.0}, {"REALVAL3", 1000.0}, {"REALVAL4", 1000.0}});
