@@ -62,6 +62,7 @@ void TDataSet::SetFieldLayout(std::vector<TFieldDef> defs) {
   FFieldDefs = std::move(defs);
   if (same)
     return;
+  ++FLayoutStamp;
   FFields.clear();
   FFieldIndex.clear();
   FUpperNames.clear();

@@ -66,6 +66,9 @@ protected:
   [[noreturn]] void Raise(TDBErrorKind kind, const QString &text) const;
 
   TDataSetState FState = TDataSetState::dsInactive;
+  // Counts the field layouts set, so that positions looked up by name can be kept until
+  // the next one.
+  unsigned FLayoutStamp = 0;
   bool FEof = true;
   bool FBof = true;
 

@@ -5,6 +5,17 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
+namespace {
+
+std::uint64_t NewStatementsStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+} // namespace
+
 TDBErrorKind ErrorKindOf(int rc, const QString &message) {
   switch (rc & 0xff) {
   case SQLITE_CONSTRAINT:
@@ -45,7 +56,7 @@ std::string JoinSql(const std::vector<std::string> &parts, const char *sep) {
 
 TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableName,
                                      const TOptions &options, bool create)
-    : FTableName(tableName) {
+    : FTableName(tableName), FStamp(NewStatementsStamp()) {
   int flags = options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (create)
     flags |= SQLITE_OPEN_CREATE;
@@ -90,6 +101,7 @@ void TSqliteConnection::DropStatements() {
   for (auto &[sql, stmt] : FStatements)
     sqlite3_finalize(stmt);
   FStatements.clear();
+  FStamp = NewStatementsStamp();
 }
 
 sqlite3_stmt *TSqliteConnection::Prepare(const std::string &sql) {
@@ -181,6 +193,20 @@ void TSqliteConnection::Fail(int rc, const QString &tableName) const {
   default:
     throw EDBEngineError(kind, table, message);
   }
+}
+
+sqlite3_stmt *TKeptStatement::Find(const TSqliteConnection &conn, const std::string &key) {
+  if (!FStmt || FStamp != conn.StatementsStamp() || FKey != key)
+    return nullptr;
+  sqlite3_reset(FStmt);
+  return FStmt;
+}
+
+sqlite3_stmt *TKeptStatement::Keep(TSqliteConnection &conn, const std::string &key, const std::string &sql) {
+  FStmt = conn.Prepare(sql);
+  FStamp = conn.StatementsStamp();
+  FKey = key;
+  return FStmt;
 }
 
 TStatementReset::~TStatementReset() { sqlite3_reset(FStmt); }

@@ -3,6 +3,7 @@
 #include "platform/tables/DBEngineError.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <string>
@@ -52,11 +53,29 @@ public:
   [[noreturn]] void Fail(int rc, const QString &tableName = QString()) const;
   void DropStatements();
   bool InTransaction() const;
+  // Unique to this connection and its current statements: renewed when they are dropped.
+  std::uint64_t StatementsStamp() const { return FStamp; }
 
 private:
   sqlite3 *FDb = nullptr;
   QString FTableName;
+  std::uint64_t FStamp = 0;
   std::unordered_map<std::string, sqlite3_stmt *> FStatements;
+};
+
+// A statement its user keeps beside the connection's cache, for a statement run again and
+// again (a row fetched by its id): found without its text being made or looked up. It
+// serves while the connection keeps its statements and the key it was made for holds.
+class TKeptStatement {
+public:
+  // The statement, reset, when it was made on this connection for this key; else null.
+  sqlite3_stmt *Find(const TSqliteConnection &conn, const std::string &key);
+  sqlite3_stmt *Keep(TSqliteConnection &conn, const std::string &key, const std::string &sql);
+
+private:
+  sqlite3_stmt *FStmt = nullptr;
+  std::uint64_t FStamp = 0;
+  std::string FKey;
 };
 
 // Resets a statement when it leaves scope, so no read lock outlives the call that read.

@@ -74,33 +74,37 @@ std::vector<TRow> SingleRowWindow(TRow row) {
   return rows;
 }
 
-// Fills a cell of a window (freshly made: null) with column i, in place: a walk reads every
-// column of every row.
+// Fills a cell of a window with column i, in place, whatever the cell held: a walk reads
+// every column of every row, into cells kept from windows read before.
 void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
-  switch (sqlite3_column_type(stmt, i)) {
+  const int type = sqlite3_column_type(stmt, i);
+  if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+    r.Kind = type == SQLITE_TEXT ? TSqlValue::vkText : TSqlValue::vkBlob;
+    r.Int = 0;
+    r.Real = 0;
+    const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, i))
+                                        : sqlite3_column_blob(stmt, i);
+    const int n = sqlite3_column_bytes(stmt, i);
+    r.Bytes = QByteArray::fromRawData(arena.Store(p, size_t(n)), n);
+    return;
+  }
+  if (!r.Bytes.isEmpty())
+    r.Bytes = QByteArray();
+  switch (type) {
   case SQLITE_INTEGER:
     r.Kind = TSqlValue::vkInteger;
     r.Int = sqlite3_column_int64(stmt, i);
+    r.Real = 0;
     break;
   case SQLITE_FLOAT:
     r.Kind = TSqlValue::vkReal;
+    r.Int = 0;
     r.Real = sqlite3_column_double(stmt, i);
     break;
-  case SQLITE_TEXT: {
-    r.Kind = TSqlValue::vkText;
-    const void *p = sqlite3_column_text(stmt, i);
-    const int n = sqlite3_column_bytes(stmt, i);
-    r.Bytes = QByteArray::fromRawData(arena.Store(p, size_t(n)), n);
-    break;
-  }
-  case SQLITE_BLOB: {
-    r.Kind = TSqlValue::vkBlob;
-    const void *p = sqlite3_column_blob(stmt, i);
-    const int n = sqlite3_column_bytes(stmt, i);
-    r.Bytes = QByteArray::fromRawData(arena.Store(p, size_t(n)), n);
-    break;
-  }
   default:
+    r.Kind = TSqlValue::vkNull;
+    r.Int = 0;
+    r.Real = 0;
     break;
   }
 }
@@ -340,13 +344,13 @@ std::vector<std::vector<TSqlValue>> *SpareCells() {
   return &store.Rows;
 }
 
+// The cells keep their values until a read overwrites them, so a walk neither destroys
+// nor constructs a value per cell.
 void RecycleCells(std::vector<TSqlValue> cells) {
   constexpr size_t MostSpareRows = 4 * 1024;
   std::vector<std::vector<TSqlValue>> *spare = SpareCells();
-  if (spare && spare->size() < MostSpareRows && cells.capacity() > 0) {
-    cells.clear();
+  if (spare && spare->size() < MostSpareRows && cells.capacity() > 0)
     spare->push_back(std::move(cells));
-  }
 }
 
 // Values that outlive the window they were read from (logged changes, a master's key)
@@ -405,6 +409,10 @@ struct TTable::TPrivate {
   TTable *Master = nullptr;
   std::weak_ptr<int> MasterAlive;
   QStringList MasterFields;
+  // The master's positions of MasterFields, for the master's layout MasterLayout.
+  std::vector<int> MasterFieldIndex;
+  unsigned MasterLayout = 0;
+  bool MasterIndexValid = false;
   std::vector<TSqlValue> MasterValues;
   bool MasterSeen = false;
   std::shared_ptr<int> Alive = std::make_shared<int>(0);
@@ -496,11 +504,13 @@ struct TTable::TPrivate {
   }
   // The statements that name the table, made again when it moves to another connection.
   void StatementsChanged() {
-    UpdateSqls.clear();
+    Updates.clear();
     InsertSql = InsertRowSql(Tbl.substr(0, Tbl.size() - 2), Schema);
+    InsertStatement = {};
     std::vector<std::string> cols{"rowid"};
     cols.insert(cols.end(), Columns.begin(), Columns.end());
     SelectFrom = "SELECT " + JoinSql(cols, ", ") + " FROM " + Tbl;
+    RowByIdStatement = {};
     DropAhead();
   }
   TTable *Owner = nullptr;
@@ -512,26 +522,40 @@ struct TTable::TPrivate {
   }
   const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
 
-  // The update of the fields an edit changed, made once for each set of fields: a table is
-  // mostly edited in the same few fields row after row. Empty when none changed.
-  std::map<std::vector<bool>, std::string> UpdateSqls;
-  const std::string &UpdateSql() {
-    auto it = UpdateSqls.find(Modified);
-    if (it == UpdateSqls.end()) {
-      std::vector<std::string> sets;
-      for (size_t i = 0; i < Modified.size(); ++i)
-        if (Modified[i])
-          sets.push_back(Column(int(i)) + " = ?");
-      it = UpdateSqls.emplace(Modified, sets.empty() ? std::string()
-                                                     : "UPDATE " + Tbl + " SET " + JoinSql(sets, ", ") + " WHERE rowid = ?")
-               .first;
-    }
-    return it->second;
+  // The update of the fields an edit changed, made once for each set of fields and kept
+  // with its statement: a table is mostly edited in the same few fields row after row. Its
+  // text is empty when no field changed.
+  struct TFieldUpdate {
+    std::vector<bool> Fields;
+    std::string Sql;
+    TKeptStatement Statement;
+  };
+  std::vector<TFieldUpdate> Updates;
+  size_t LastUpdate = 0;
+  TFieldUpdate &UpdateOfModified() {
+    if (LastUpdate < Updates.size() && Updates[LastUpdate].Fields == Modified)
+      return Updates[LastUpdate];
+    for (LastUpdate = 0; LastUpdate < Updates.size(); ++LastUpdate)
+      if (Updates[LastUpdate].Fields == Modified)
+        return Updates[LastUpdate];
+    std::vector<std::string> sets;
+    for (size_t i = 0; i < Modified.size(); ++i)
+      if (Modified[i])
+        sets.push_back(Column(int(i)) + " = ?");
+    Updates.push_back({Modified, sets.empty() ? std::string() : "UPDATE " + Tbl + " SET " + JoinSql(sets, ", ") + " WHERE rowid = ?", {}});
+    return Updates.back();
+  }
+  // Prepared when first used, kept for the connection.
+  sqlite3_stmt *KeptStatement(TKeptStatement &kept, const std::string &sql) {
+    TSqliteConnection &conn = C();
+    sqlite3_stmt *stmt = kept.Find(conn, {});
+    return stmt ? stmt : kept.Keep(conn, {}, sql);
   }
 
   // The quoted field names, made once when the table opens.
   std::vector<std::string> Columns;
   std::string InsertSql; // the insert of a whole row into this file's table
+  TKeptStatement InsertStatement;
 
   const std::string &Column(int field) const { return Columns[size_t(field)]; }
   std::string OrderColumn(size_t i) const {
@@ -664,6 +688,14 @@ struct TTable::TPrivate {
     conn.BindAll(stmt, viewValues);
     conn.BindAll(stmt, extraBinds, int(viewValues.size()) + 1);
     sqlite3_bind_int(stmt, int(viewValues.size() + extraBinds.size()) + 1, limit);
+    std::vector<TRow> rows = ReadRows(conn, stmt);
+    if (!forward)
+      std::reverse(rows.begin(), rows.end());
+    return rows;
+  }
+
+  // The rows of a bound statement whose columns are the row id and every field.
+  std::vector<TRow> ReadRows(TSqliteConnection &conn, sqlite3_stmt *stmt) {
     TStatementReset reset(stmt);
     std::vector<TRow> rows;
     const int n = int(Schema.Fields.size());
@@ -675,16 +707,26 @@ struct TTable::TPrivate {
       if (std::vector<std::vector<TSqlValue>> *spare = SpareCells(); spare && !spare->empty()) {
         row.Cells = std::move(spare->back());
         spare->pop_back();
-        row.Cells.clear();
       }
       row.Cells.resize(size_t(n));
       for (int i = 0; i < n; ++i)
         ReadWindowValue(stmt, i + 1, *arena, row.Cells[size_t(i)]);
       rows.push_back(std::move(row));
     }
-    if (!forward)
-      std::reverse(rows.begin(), rows.end());
     return rows;
+  }
+
+  // The row with the id, when the cursor sees it. One statement kept for the view it was
+  // made for: a save or a pass over the elements goes from row to row by id.
+  TKeptStatement RowByIdStatement;
+  std::vector<TRow> FetchRowById(std::int64_t rowId) {
+    TSqliteConnection &conn = C();
+    sqlite3_stmt *stmt = RowByIdStatement.Find(conn, View);
+    if (!stmt)
+      stmt = RowByIdStatement.Keep(conn, View, SelectFrom + " WHERE " + (View.empty() ? "" : View + " AND ") + "rowid = ?");
+    conn.BindAll(stmt, ViewValues);
+    sqlite3_bind_int64(stmt, int(ViewValues.size()) + 1, rowId);
+    return ReadRows(conn, stmt);
   }
 
   void BuildView() {
@@ -1090,8 +1132,17 @@ void TTable::Synchronize() {
     master->Synchronize();
     seen = master->d->Current() || master->State() == TDataSetState::dsEdit;
   }
+  if (seen && (!d->MasterIndexValid || d->MasterLayout != master->FLayoutStamp)) {
+    // Looked up by name once for each layout of the master: a detail is synchronized at
+    // every read of one of its fields.
+    d->MasterFieldIndex.clear();
+    for (const QString &name : d->MasterFields)
+      d->MasterFieldIndex.push_back(master->FieldByName(name).Index());
+    d->MasterLayout = master->FLayoutStamp;
+    d->MasterIndexValid = true;
+  }
   const auto masterValue = [&](int i) -> const TSqlValue & {
-    return master->CellValue(master->FieldByName(d->MasterFields[i]).Index());
+    return master->CellValue(d->MasterFieldIndex[size_t(i)]);
   };
   // Most calls find the master where it was: compared in place, nothing copied.
   bool same = seen == d->MasterSeen;
@@ -1275,7 +1326,7 @@ void TTable::GotoBookmark(qint64 bookmark) {
   Synchronize();
   if (State() != TDataSetState::dsBrowse)
     Post();
-  std::vector<TRow> rows = d->Fetch("rowid = ?", {TSqlValue::FromInt(bookmark)}, true, 1);
+  std::vector<TRow> rows = d->FetchRowById(bookmark);
   if (rows.empty())
     Raise(TDBErrorKind::Missing, QStringLiteral("Record not found"));
   d->StandOn(std::move(rows), FEof, FBof);
@@ -1401,6 +1452,7 @@ void TTable::SetMasterSource(TTable *master, const QString &masterFields) {
   d->MasterFields = masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
   for (QString &f : d->MasterFields)
     f = f.trimmed();
+  d->MasterIndexValid = false;
   d->MasterSeen = false;
   d->MasterValues.clear();
   if (Active()) {
@@ -1544,8 +1596,7 @@ void TTable::Cancel() {
 
 namespace {
 
-std::int64_t InsertRow(TSqliteConnection &conn, const std::string &insertSql, const std::vector<TSqlValue> &cells) {
-  sqlite3_stmt *stmt = conn.Prepare(insertSql);
+std::int64_t InsertRow(TSqliteConnection &conn, sqlite3_stmt *stmt, const std::vector<TSqlValue> &cells) {
   conn.BindAll(stmt, cells);
   conn.Run(stmt);
   return sqlite3_last_insert_rowid(conn.Handle());
@@ -1588,17 +1639,17 @@ void TTable::Post() {
   std::int64_t beforeRowId = 0;
   if (inserting) {
     d->BeginCachedWrite();
-    d->Buffer.RowId = InsertRow(conn, d->InsertSql, d->Buffer.Cells);
+    d->Buffer.RowId = InsertRow(conn, d->KeptStatement(d->InsertStatement, d->InsertSql), d->Buffer.Cells);
     if (d->Cached)
       d->Changes.AddInsert(d->Buffer.RowId, d->Buffer.Cells);
   } else {
     const TRow &before = *d->Current();
     beforeKeys = Owned(d->KeysOf(before));
     beforeRowId = before.RowId;
-    const std::string &update = d->UpdateSql();
-    if (!update.empty()) {
+    TTable::TPrivate::TFieldUpdate &update = d->UpdateOfModified();
+    if (!update.Sql.empty()) {
       d->BeginCachedWrite();
-      sqlite3_stmt *stmt = conn.Prepare(update);
+      sqlite3_stmt *stmt = d->KeptStatement(update.Statement, update.Sql);
       int parameter = 0;
       for (size_t i = 0; i < d->Modified.size(); ++i)
         if (d->Modified[i])
