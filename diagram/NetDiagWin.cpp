@@ -231,13 +231,22 @@ void TNetDiagWin::FormActivate() {
 }
 
 // A block operation ends when the user turns to anything but the overview; the questions and
-// menus of the operation itself keep it. When the user turns to another program the floating
-// windows go. Another diagram window that takes the activation hides this one's overview itself.
+// menus of the operation itself keep it. The window system may report the deactivation only
+// after a modal form of the operation's own command has closed, while that command still runs,
+// so the operation ends once the event has passed and the activation still lies elsewhere.
+// When the user turns to another program the floating windows go. Another diagram window that
+// takes the activation hides this one's overview itself.
 void TNetDiagWin::FormDeactivate() {
-  const QWidget *active = QApplication::activeWindow();
-  if (FMode == ModeBlock && active != FOverview && !QApplication::activeModalWidget() &&
-      !QApplication::activePopupWidget())
-    EndFrameOperation();
+  const auto endsFrame = [this] {
+    const QWidget *active = QApplication::activeWindow();
+    return FMode == ModeBlock && !isActiveWindow() && active != FOverview && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
+  };
+  if (endsFrame())
+    QTimer::singleShot(0, this, [this, endsFrame] {
+      if (endsFrame())
+        EndFrameOperation();
+    });
   // The activation may pass through no window on its way to another of the program's.
   QTimer::singleShot(0, this, [this] {
     if (!QApplication::activeWindow())
@@ -1328,13 +1337,10 @@ void TNetDiagWin::FormDblClick(QPoint) {
   FDoubleClicked = true;
   if (FMode != ModeSelect || IsReadOnly())
     return;
-  const TDiagramWindowHooks &hooks = DiagramWindowHooks();
-  if (!FHitItem) {
-    if (hooks.EditNetworkProperties)
-      hooks.EditNetworkProperties(*this);
-  } else {
+  if (!FHitItem)
+    NetPropertiesClick();
+  else
     EditDataClick();
-  }
 }
 
 void TNetDiagWin::mousePressEvent(QMouseEvent *event) { FormMouseDown(event->position().toPoint(), event->button()); }

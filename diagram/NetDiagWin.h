@@ -354,6 +354,11 @@ public:
   // The Copy and Cut commands: a failure of the copy is shown (and a cut then removes nothing).
   void CopyClick();
   void CutClick();
+  // The main window's Copy, Cut and Delete: on the block of a placed frame when there is one,
+  // otherwise on the selected element. Removing an element waits for its hook and says so.
+  enum class TEditCommand { Copy, Cut, Delete };
+  void RunEditCommand(TEditCommand command);
+  bool HasFramedBlock() const override;
   bool ClipboardHasDiagramData() const override;
   // Pastes the first of an element, a text and a block found on the clipboard. An element or a
   // text enters addition mode as a new one would; a block starts the paste frame.
@@ -433,6 +438,9 @@ public:
   bool ConfirmSharedDiagramEdit();
   // The network data-entry dialog renamed the network or state this window shows.
   void SetNames(int networkId, int stateId, int flags, const QString &stateName, const QString &networkName);
+  // The network's data-entry dialog for the window's network and state; the captions of every
+  // diagram window follow what it renamed.
+  void NetPropertiesClick();
 
   // Picking elements for another form (mode 4). The callback is told of each pick (the type
   // code, or type code x 100 + end for a branch picked by its end, with the sequence number)

@@ -2,6 +2,7 @@
 #include "diagram/NetDiagWin.h"
 
 #include "diagram/ElementClipboard.h"
+#include "diagram/FrameOps.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -13,6 +14,7 @@
 #include "network/core/ElementColl.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
+#include "shell/StudyEntryPoints.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -101,6 +103,45 @@ void TNetDiagWin::CutClick() {
     return;
   }
   remove(*this, hit);
+}
+
+bool TNetDiagWin::HasFramedBlock() const {
+  return FMode == ModeBlock && FFrameOps && FFrameOps->State() == TFrameOps::StatePlaced && !FFrameOps->Moving() &&
+         !FFrameOps->Pasting() && FPreviousMode != ModeProtectionResults;
+}
+
+// The mouse has left the window for the menu on its way, so the item under it says nothing:
+// the command takes the element the user selected.
+void TNetDiagWin::RunEditCommand(TEditCommand command) {
+  if (HasFramedBlock()) {
+    switch (command) {
+    case TEditCommand::Copy:
+      FFrameOps->CopyFrameClick();
+      break;
+    case TEditCommand::Cut:
+      FFrameOps->CutFrameClick();
+      break;
+    case TEditCommand::Delete:
+      FFrameOps->DeleteFrameClick();
+      break;
+    }
+    return;
+  }
+  // Protection results (study type 5) are not edited.
+  if (FMode != ModeSelect || !FSelectedItem || FShownStudyType == 5)
+    return;
+  const auto &remove = DiagramWindowHooks().RemoveElement;
+  if (command != TEditCommand::Copy && !remove) {
+    ShowNotAvailableYet(QStringLiteral("Removing an element from the diagram"));
+    return;
+  }
+  FHitItem = std::make_unique<TDiagramItemRef>(*FSelectedItem);
+  if (command == TEditCommand::Copy)
+    CopyClick();
+  else if (command == TEditCommand::Cut)
+    CutClick();
+  else
+    remove(*this, *FHitItem);
 }
 
 bool TNetDiagWin::ClipboardHasDiagramData() const {

@@ -3,7 +3,12 @@
 
 #include "diagram/NetDiagWin.h"
 
+#include "diagram/FrameOps.h"
+#include "diagram/Frm_BusbarThickness.h"
 #include "diagram/GroupSwitchForm.h"
+#include "foundation/MessageBoxes.h"
+#include "network/core/ElementColl.h"
+#include "shell/MainAppWin.h"
 #include "shell/StudyEntryPoints.h"
 
 #include <QWidget>
@@ -21,6 +26,16 @@ bool TNetDiagWin::HasPostProtectionStudy() {
   TDiagramWindowHooks::TProtectionStudyState state;
   const auto &running = DiagramWindowHooks().RunningProtectionStudy;
   return running && running(*this, state);
+}
+
+void TNetDiagWin::NetPropertiesClick() {
+  const auto &edit = DiagramWindowHooks().EditNetworkProperties;
+  if (!edit) {
+    ShowNotAvailableYet(QStringLiteral("The network properties dialog"));
+    return;
+  }
+  edit(*this);
+  FOwner.UpdateDiagramCaptions();
 }
 
 namespace {
@@ -52,9 +67,26 @@ void InstallDiagramWindowCommands() {
   InstallNetDiagWinEntry("ToggleVoltageLevelKey", [](TNetDiagWin &w, int, int) { w.ToggleVoltageLevelKey(); });
   InstallNetDiagWinEntry("SetTextStyleBit", [](TNetDiagWin &w, int bit, int set) { w.SetTextStyleBit(bit, set != 0); });
   InstallNetDiagWinEntry("RotateText", [](TNetDiagWin &w, int, int) { w.RotateText(); });
+  InstallNetDiagWinEntry("CopyClick", [](TNetDiagWin &w, int, int) { w.RunEditCommand(TNetDiagWin::TEditCommand::Copy); });
+  InstallNetDiagWinEntry("CutClick", [](TNetDiagWin &w, int, int) { w.RunEditCommand(TNetDiagWin::TEditCommand::Cut); });
+  InstallNetDiagWinEntry("DeleteClick",
+                         [](TNetDiagWin &w, int, int) { w.RunEditCommand(TNetDiagWin::TEditCommand::Delete); });
+  InstallNetDiagWinEntry("NetPropertiesClick", [](TNetDiagWin &w, int, int) { w.NetPropertiesClick(); });
   InstallNetDiagWinEntry("GroupSwitching", [](TNetDiagWin &w, int, int) { w.GroupSwitching(); });
   // The group switching form reports whether it switched anything.
   DiagramWindowHooks().GroupSwitchForm = [](TNetDiagWin &window) { return ShowGroupSwitching(window) != 0; };
+  // The Edit menu's thickness goes to every busbar of the network; the frame's to those inside it.
+  InstallNetDiagWinEntry("ShowBusbarThickness", [](TNetDiagWin &w, int, int) {
+    const TSeqNoList &list = w.BuildBusbarSeqNoList();
+    std::vector<int32_t> busbars;
+    for (int i = 0; i < list.Count(); ++i)
+      busbars.push_back(list.GetItem(i));
+    if (ShowBusbarThickness(w, busbars) == mbOK)
+      w.RefreshDiagram();
+  });
+  FrameOpsHooks().BusbarThickness = [](TNetDiagWin &w, const std::vector<int32_t> &busbars) {
+    return ShowBusbarThicknessFrameOp(w, busbars);
+  };
   InstallNetDiagWinEntry("TogZoomClick", [](TNetDiagWin &w, int, int) { w.TogZoomClick(); });
   InstallNetDiagWinEntry("FindFaultedElement", [](TNetDiagWin &w, int, int) { w.FindFaultedElement(); });
   InstallNetDiagWinEntry("ScrollToSummaryBox", [](TNetDiagWin &w, int, int) { w.ScrollToSummaryBox(); });

@@ -541,10 +541,7 @@ void TNetDiagWin::FillGotoItems(const TDrawElementRec &rec) {
 }
 
 void TNetDiagWin::FillBackgroundPopup() {
-  ShowPopupItem(QStringLiteral("ElementID"), QStringLiteral("Network"), [this] {
-    if (DiagramWindowHooks().EditNetworkProperties)
-      DiagramWindowHooks().EditNetworkProperties(*this);
-  });
+  ShowPopupItem(QStringLiteral("ElementID"), QStringLiteral("Network"), [this] { NetPropertiesClick(); });
   for (const TMainCommandItem &item : BackgroundMainCommands)
     ShowMainCommand(QLatin1String(item.Name), QLatin1String(item.Command), QLatin1String(item.Caption));
   // The window's own command: the main window's button acts on the active window only.

@@ -33,13 +33,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
@@ -1122,11 +1120,8 @@ void TMainAppWin::ActionTimerTimer() {
 }
 
 void TMainAppWin::PasteTimerTimer() {
-  const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
-  bool diagramOnClipboard = false;
-  for (const QString &format : DiagramClipboardFormats)
-    diagramOnClipboard = diagramOnClipboard || (clip && clip->hasFormat(format));
-  const bool paste = FActiveWindow && FActiveWindow->Mode() == TShellDiagramWindow::ModeNormal && diagramOnClipboard;
+  const bool paste = FActiveWindow && FActiveWindow->Mode() == TShellDiagramWindow::ModeNormal &&
+                     FActiveWindow->ClipboardHasDiagramData();
   Command(QStringLiteral("SBut_Paste"))->setEnabled(paste);
   Command(QStringLiteral("SBut_ShowGrid"))->setChecked(ProgramSettings.GridVisible);
   Command(QStringLiteral("SBut_Snap2Grid"))->setChecked(ProgramSettings.GridEnabled);

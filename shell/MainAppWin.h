@@ -245,8 +245,6 @@ public:
   // The frame every main-window menu runs when it opens: trace, enable every item, apply the
   // menu's rules, disable every item while a state or results load.
   void OpenMenuFrame(QMenu *menu);
-  // The clipboard formats of diagram blocks, which enable Paste.
-  QStringList DiagramClipboardFormats;
   // Whether the results table can show a study type; the companion binding answers.
   std::function<bool(int studyType)> ResultsTableSupports;
   // Forms that keep the active window's commands when they take the activation (the study

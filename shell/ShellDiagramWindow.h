@@ -79,6 +79,8 @@ public:
   // selection, the elements of a kind it shows, the summary box, the faulted element of the
   // shown fault study, its protection-links switch, a post-protection study that runs on it.
   virtual bool HasSelectedItem() const { return false; }
+  // A block framed on the diagram, which Copy, Cut and Delete then take instead of an element.
+  virtual bool HasFramedBlock() const { return false; }
   virtual int CountElementsOfType(int typeCode) const { return 0; }
   virtual bool SummaryBoxShown() const { return false; }
   virtual bool HasFaultedElement() const { return false; }

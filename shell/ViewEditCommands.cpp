@@ -87,7 +87,6 @@ constexpr TMenuEntryCommand EditEntryCommands[] = {
     {"m_3_13", "", "DeleteClick", 0, 0, "Deleting from the diagram"},
     {"m_3_11", "", "CutClick", 0, 0, "Cutting from the diagram"},
     {"m_3_12", "", "CopyClick", 0, 0, "Copying from the diagram"},
-    {"m_3_9", "SBut_Paste", "PasteFromClipboard", 0, 0, "Pasting onto the diagram"},
     {"m_3_31", "", "BeginFrameOnHit", 0, 0, "Selecting a block of the diagram"},
     {"m_3_32", "", "BeginFrameMove", 0, 0, "Moving the diagram"},
     {"m_3_34", "", "CopyDiagramTo", 0, 0, "Copying the diagram"},
@@ -109,9 +108,11 @@ constexpr TMenuEntryCommand EditEntryCommands[] = {
 // the name search in modes 0 and 9 (the protection results).
 struct TModeGuard {
   const char *Item;
+  const char *Button;
   bool InResults;
 };
-constexpr TModeGuard ModeGuards[] = {{"m_3_9", false}, {"m_3_32", false}, {"m_3_1", false}, {"m_3_61", true}};
+constexpr TModeGuard ModeGuards[] = {
+    {"m_3_9", "SBut_Paste", false}, {"m_3_32", "", false}, {"m_3_1", "", false}, {"m_3_61", "SBut_Find", true}};
 constexpr int ModeProtectionResults = 9;
 
 // The result forms of the View menu that a shown study brings in.
@@ -157,6 +158,11 @@ void TMainAppWin::CreateViewEditMenus() {
 void TMainAppWin::CreateViewEditCommands() {
   AddEntryCommands(ViewEntryCommands, std::size(ViewEntryCommands));
   AddEntryCommands(EditEntryCommands, std::size(EditEntryCommands));
+  // Paste is the window's own: it reads the clipboard it answers the paste timer about.
+  FCommandRuns[QStringLiteral("m_3_9")] = [this] {
+    if (FActiveWindow)
+      FActiveWindow->PasteFromClipboard();
+  };
   for (const TModeGuard &guard : ModeGuards) {
     const QString item = QLatin1String(guard.Item);
     const std::function<void()> run = FCommandRuns[item];
@@ -167,9 +173,8 @@ void TMainAppWin::CreateViewEditCommands() {
         run();
     };
     FCommandRuns[item] = guarded;
-    for (const TMenuEntryCommand &c : EditEntryCommands)
-      if (QLatin1String(c.Item) == item && *c.Button)
-        FCommandRuns[QLatin1String(c.Button)] = guarded;
+    if (*guard.Button)
+      FCommandRuns[QLatin1String(guard.Button)] = guarded;
   }
   CreateViewCommands();
   CreateTextBarCommands();
@@ -352,7 +357,7 @@ void TMainAppWin::EditMenuRules() {
     const bool normal = w->Mode() == TShellDiagramWindow::ModeNormal;
     EnableItems({"m_3_3", "m_3_4", "m_3_5"}, !protection);
     EnableItems({"m_3_1"}, !protection && normal);
-    EnableItems({"m_3_11"}, !protection && normal && w->HasSelectedItem());
+    EnableItems({"m_3_11"}, !protection && ((normal && w->HasSelectedItem()) || w->HasFramedBlock()));
   }
   EnableItems({"m_3_7"}, ItemEnabled("m_3_3"));
   EnableItems({"m_3_12", "m_3_13"}, ItemEnabled("m_3_11"));

@@ -23,6 +23,7 @@ struct TWindowState {
   int ProtectionDevices = 0;
   bool PostProtection = false;
   bool Loading = false;
+  bool Framed = false;
 };
 
 } // namespace
@@ -42,6 +43,7 @@ protected:
       w->Selected = state.Selected;
       w->ProtectionDevices = state.ProtectionDevices;
       w->PostProtection = state.PostProtection;
+      w->Framed = state.Framed;
       w->Network()->ViewingOptions = std::make_unique<TViewingOptions>();
     }
     Main->SetActiveDiagramWindow(w);
@@ -73,6 +75,8 @@ TEST_F(ViewEditCommandsTest, MenuRulesFollowTheActiveWindow) {
        {"m_3_1", "m_3_11", "m_3_12", "m_3_13"}, {}, {}},
       {"Edit, an element selected", "m_3_0", {true, 0, 0, true}, {"m_3_1", "m_3_11", "m_3_12", "m_3_13", "m_3_3", "m_3_4", "m_3_5"},
        {}, {}, {}},
+      {"Edit, a block framed", "m_3_0", {true, 0, 8, false, 0, false, false, true}, {"m_3_11", "m_3_12", "m_3_13"},
+       {"m_3_1"}, {}, {}},
       {"Edit, nothing selected", "m_3_0", {true, 0, 0, false}, {"m_3_1", "m_3_3"}, {"m_3_11", "m_3_12", "m_3_13"}, {}, {}},
       {"Edit, protection results", "m_3_0", {true, 5, 9, true}, {"m_3_6", "m_3_10"},
        {"m_3_1", "m_3_3", "m_3_4", "m_3_5", "m_3_7", "m_3_11", "m_3_12", "m_3_13"}, {}, {}},
@@ -147,7 +151,7 @@ TEST_F(ViewEditCommandsTest, SubMenusFollowTheWindowAndItsNetwork) {
 // their numbers; those that need a mode do nothing in another, and an operation not built yet
 // says so.
 TEST_F(ViewEditCommandsTest, CommandsHandTheActiveWindowToTheDiagramLayer) {
-  TRecordedDiagramEntries entries{"SetBusbarIDsShown", "SetAuxiliarySymbolsShown", "PasteFromClipboard",
+  TRecordedDiagramEntries entries{"SetBusbarIDsShown", "SetAuxiliarySymbolsShown", "ShowBusbarThickness",
                                   "ShowNameSearch",    "ShowStudyResultForm",      "SetProtectionLinksShown",
                                   "DeleteClick",       "BeginFrameMove",           "SetAllWithstandSymbolsShown"};
   struct {
@@ -167,8 +171,8 @@ TEST_F(ViewEditCommandsTest, CommandsHandTheActiveWindowToTheDiagramLayer) {
       {"m_4_16", 0, 8, "ShowStudyResultForm 8 0"},
       {"m_4_30", 0, 101, "ShowStudyResultForm 101 0"},
       {"m_3_13", 0, 0, "DeleteClick 0 0"},
-      {"m_3_9", 0, 0, "PasteFromClipboard 0 0"},
-      {"SBut_Paste", 2, 0, ""},
+      {"m_3_1", 0, 0, "ShowBusbarThickness 0 0"},
+      {"m_3_1", 2, 0, ""},
       {"m_3_32", 2, 0, ""},
       {"m_3_32", 0, 0, "BeginFrameMove 0 0"},
       {"m_3_61", 9, 5, "ShowNameSearch 0 0"},
@@ -188,6 +192,38 @@ TEST_F(ViewEditCommandsTest, CommandsHandTheActiveWindowToTheDiagramLayer) {
   Prepare({true});
   Main->RunCommand("m_3_4");
   EXPECT_EQ(Texts().last(), "Switching a group in or out is not available in this version of KAVRO.");
+}
+
+// The paste timer asks the active window whether its clipboard holds a diagram item, and only
+// a window in mode 0 may paste; Edit > Paste follows the button and pastes through the window.
+TEST_F(ViewEditCommandsTest, PasteAsksTheWindowAboutItsClipboard) {
+  struct {
+    bool Active;
+    int Mode;
+    bool OnClipboard;
+    bool Pastes;
+  } const cases[] = {{true, 0, true, true}, {true, 0, false, false}, {true, 2, true, false}, {false, 0, false, false}};
+  for (const auto &c : cases) {
+    TFakeDiagramWindow *w = Prepare({c.Active, 0, c.Mode});
+    if (w)
+      w->DiagramOnClipboard = c.OnClipboard;
+    Main->PasteTimerTimer();
+    EXPECT_EQ(Main->Command("SBut_Paste")->isEnabled(), c.Pastes) << c.Mode << " " << c.OnClipboard;
+    Open("m_3_0");
+    EXPECT_EQ(Main->Command("m_3_9")->isEnabled(), c.Pastes) << c.Mode << " " << c.OnClipboard;
+    if (!w)
+      continue;
+    Main->RunCommand("m_3_9");
+    Main->RunCommand("SBut_Paste");
+    EXPECT_EQ(w->Calls.count("PasteFromClipboard"), c.Pastes ? 2 : 0) << c.Mode << " " << c.OnClipboard;
+  }
+  // A button left enabled in mode 0 does not paste once the window is in another mode.
+  TFakeDiagramWindow *w = Prepare({true, 0, 0});
+  w->DiagramOnClipboard = true;
+  Main->PasteTimerTimer();
+  w->WindowMode = TShellDiagramWindow::ModeAdding;
+  Main->RunCommand("SBut_Paste");
+  EXPECT_TRUE(w->Calls.isEmpty());
 }
 
 // Grid..., Rule and View Hotspots are settings of the program: they reach every open diagram

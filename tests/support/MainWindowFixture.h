@@ -78,7 +78,7 @@ public:
   void Zoom1to1Click() override { FZoom = 1.0; }
   void SetPanTool(bool on) override { Pan = on; }
   void ScaleDiagram(float fx, float fy) override { Calls << QStringLiteral("ScaleDiagram(%1,%2)").arg(fx).arg(fy); }
-  bool ClipboardHasDiagramData() const override { return false; }
+  bool ClipboardHasDiagramData() const override { return DiagramOnClipboard; }
   void PasteFromClipboard() override { Calls << QStringLiteral("PasteFromClipboard"); }
   void AddModeMouseMove(const QPoint &) override { ++Moves; }
   void AddModeKey(int, const QString &) override {}
@@ -108,6 +108,7 @@ public:
   bool StateHasDependants(int) override { return Dependants; }
   bool HasOtherDataStates(int) override { return OtherStates; }
   bool HasSelectedItem() const override { return Selected; }
+  bool HasFramedBlock() const override { return Framed; }
   int CountElementsOfType(int typeCode) const override { return typeCode == tcProtectionDevice ? ProtectionDevices : 0; }
   bool HasPostProtectionStudy() override { return PostProtection; }
   void RefreshDiagram() override { ++Refreshes; }
@@ -147,6 +148,8 @@ public:
   bool Dependants = false;
   bool OtherStates = false;
   bool Selected = false;
+  bool Framed = false;
+  bool DiagramOnClipboard = false;
   int ProtectionDevices = 0;
   bool PostProtection = false;
   int Refreshes = 0;
