@@ -213,4 +213,52 @@ TEST_F(NetDiagWinDisplayTest, ProtectionLinksAreShownAndHiddenTogether) {
   EXPECT_TRUE(Main->Command("SBut_ShowProtLinks")->isChecked());
 }
 
+// Synchronous machines 1 to 4 (the fed fixture's grid infeed G1 and G2 to G4 beside it) earthed
+// solidly, through an impedance, by an earth taken out in this state, and not at all.
+class NetDiagWinNeutralEarthTest : public DiagramWindowTest {
+protected:
+  void SetUp() override {
+    DiagramWindowTest::SetUp();
+    FSavedShown = ProgramSettings.ShowGeneratorNeutrals;
+    ProgramSettings.ShowGeneratorNeutrals = false;
+    FedFixtureNetwork();
+    for (int seq = 2; seq <= 4; ++seq) {
+      AddElement(tcSynchronousMachine, seq, QStringLiteral("G%1").arg(seq), {{"BUSBAR1", 1}});
+      AddGraphics(tcSynchronousMachine, seq, {300 + 40 * seq, 300}, {{310 + 40 * seq, 240}, {310 + 40 * seq, 260}});
+    }
+    const auto earth = [this](int seq, int machine, TValues more) {
+      more.insert(more.end(), {{"PARENTTC", tcSynchronousMachine}, {"PARENTSEQ", machine}});
+      AddElement(tcNeutralEarth, seq, QStringLiteral("NE%1").arg(seq), more);
+    };
+    earth(1, 1, {});
+    earth(2, 2, {{"REALVAL2", 5.0}});
+    earth(3, 3, {{"RECTYPE", -1}, {"REALVAL1", 5.0}});
+    Window = Open();
+    ASSERT_NE(Window, nullptr);
+  }
+  void TearDown() override {
+    ProgramSettings.ShowGeneratorNeutrals = FSavedShown;
+    DiagramWindowTest::TearDown();
+  }
+  std::vector<int> Earthing() const {
+    std::vector<int> found;
+    for (int seq = 1; seq <= 4; ++seq)
+      found.push_back(Window->Headers().FindElement(tcSynchronousMachine, seq)->NeutralEarthing);
+    return found;
+  }
+
+  TNetDiagWin *Window = nullptr;
+  bool FSavedShown = false;
+};
+
+TEST_F(NetDiagWinNeutralEarthTest, MachinesReadTheirNeutralEarthsAgainAsTheConfigurationSays) {
+  ASSERT_EQ(Earthing(), std::vector<int>(4, 0));
+  ProgramSettings.ShowGeneratorNeutrals = true;
+  Window->RefreshNeutralEarths();
+  EXPECT_EQ(Earthing(), (std::vector<int>{1, 2, 0, 0}));
+  ProgramSettings.ShowGeneratorNeutrals = false;
+  Window->RefreshNeutralEarths();
+  EXPECT_EQ(Earthing(), std::vector<int>(4, 0));
+}
+
 } // namespace

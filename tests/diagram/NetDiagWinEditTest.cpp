@@ -54,9 +54,10 @@ protected:
     AddElement(tcProtectionDevice, 2, "PD2", {{"BUSBAR1", 1}, {"PARENTTC", tcLine}, {"PARENTSEQ", 1}});
     AddGraphics(tcProtectionDevice, 2, {505, 505}, {{700, 700}, {700, 720}});
     AddGraphics(tcBusbar, 3, {250, 250}, {{250, 250}, {450, 250}});
-    DiagramWindowHooks().OpenElementForm = [this](TNetDiagWin &, const TElementFormRequest &request,
+    DiagramWindowHooks().OpenElementForm = [this](TNetDiagWin &window, const TElementFormRequest &request,
                                                   TElementFormClosed closed) {
       Forms.push_back(request);
+      FormNetworks.push_back(window.NetworkID());
       Closed = std::move(closed);
       return true;
     };
@@ -67,13 +68,14 @@ protected:
   void TearDown() override {
     SetDevicePicker({});
     DiagramWindowTest::TearDown();
+    ProgramSettings.WorkFolder = FSavedWorkFolder;
   }
 
   TDrawElementRec *Drawn(int32_t typecode, int32_t seqNo) const {
     return Window->Network()->DrawRecords->FindElement(typecode, seqNo);
   }
-  int RowValue(int32_t typecode, int32_t seqNo, const char *field) {
-    TTable t(Folder(), MakeStateTableName("ED", Net, State));
+  int RowValue(int32_t typecode, int32_t seqNo, const char *field, int netId = Net, int stateId = State) {
+    TTable t(Folder(), MakeStateTableName("ED", netId, stateId));
     t.Open();
     if (!t.Locate("TYPECODE;SEQNO;RECTYPE", {typecode, seqNo, 0}))
       return -1;
@@ -98,10 +100,29 @@ protected:
     QTest::mouseRelease(Window, Qt::LeftButton, {}, to + nudge);
   }
 
+  // A second data state of the network in the network database, and working tables from which
+  // the shown state can be made a network of its own (numbered 900000, state 0).
+  void AddSecondStateThatMayBeSplitOff() {
+    Master->AddState(State + 1, 0);
+    FSavedWorkFolder = ProgramSettings.WorkFolder;
+    ProgramSettings.WorkFolder = Folder();
+    AddRow(MakeNetworkTableName(Net), {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"NAME", "Base"}});
+  }
+  // Machine 1 back at (300, 200) on busbar 1, as the fixture has it.
+  void PutMachineBack() {
+    TDrawElementRec &machine = *Drawn(tcInductionMachine, 1);
+    machine.SymbolX = 300;
+    machine.SymbolY = 200;
+    machine.Busbar1 = 1;
+    Window->UpdateHotSpots(machine);
+  }
+
   std::unique_ptr<TMasterNetworkTable> Master;
   TNetDiagWin *Window = nullptr;
   std::vector<TElementFormRequest> Forms;
+  std::vector<int> FormNetworks;
   TElementFormClosed Closed;
+  QString FSavedWorkFolder = ProgramSettings.WorkFolder;
 };
 
 TEST_F(NetDiagWinEditTest, ANewBusbarOnTheGridIsAWholeNumberOfGridStepsLongEitherWay) {
@@ -263,6 +284,83 @@ TEST_F(NetDiagWinEditTest, ADeclinedReconnectionLeavesDrawingAndDataAsBeforeTheM
   EXPECT_EQ(Window->HitItem()->Typecode, tcInductionMachine);
 }
 
+// A move ends in the mode of the display it was made on: a protection display goes back to its
+// study (mode 9) or, without a post-protection study, to the stability pick (mode 10). A
+// reconnection puts every stored result out of date, so the display it was made on is cleared
+// once and the window is left selecting.
+TEST_F(NetDiagWinEditTest, AMoveReturnsToTheModeOfTheResultsShown) {
+  std::vector<int> shownTypes;
+  DiagramWindowHooks().ShowResults = [&](TNetDiagWin &, int studyType, int, int) { shownTypes.push_back(studyType); };
+  bool running = false;
+  DiagramWindowHooks().RunningProtectionStudy = [&](TNetDiagWin &, TDiagramWindowHooks::TProtectionStudyState &) {
+    return running;
+  };
+  struct TCase {
+    int StudyType;
+    bool PostProtection, Reconnect;
+    int Mode, StudyTypeAfter;
+  };
+  const TCase cases[] = {{stProtectionCoordination, true, false, TNetDiagWin::ModeProtectionResults, 5},
+                         {stProtectionCoordination, false, false, TNetDiagWin::ModeStabilityPick, 5},
+                         {stProtectionCoordination, true, true, TNetDiagWin::ModeSelect, 0},
+                         {stLoadflow, false, false, TNetDiagWin::ModeSelect, stLoadflow},
+                         {stLoadflow, false, true, TNetDiagWin::ModeSelect, 0}};
+  for (const TCase &c : cases) {
+    PutMachineBack();
+    running = c.PostProtection;
+    Window->ShowResults(c.StudyType, 1, 0);
+    if (c.StudyType == stProtectionCoordination)
+      Window->SetMode(TNetDiagWin::ModeProtectionResults);
+    shownTypes.clear();
+    DragTo({310, 210}, c.Reconnect ? QPoint(310, 253) : QPoint(330, 210));
+    EXPECT_EQ(Drawn(tcInductionMachine, 1)->Busbar1, c.Reconnect ? 3 : 1);
+    EXPECT_EQ(Window->Mode(), c.Mode) << c.StudyType << " " << c.PostProtection << " " << c.Reconnect;
+    EXPECT_EQ(Window->ShownStudyType(), c.StudyTypeAfter) << c.StudyType << " " << c.Reconnect;
+    EXPECT_EQ(shownTypes == std::vector<int>{0}, c.StudyTypeAfter == 0) << "the display is cleared once";
+    Window->ClearDiagramResults(true);
+    Window->SetMode(TNetDiagWin::ModeSelect);
+  }
+}
+
+// Yes to the question moves the window to a network of its own before the reconnection is
+// written; a window still on the old network keeps the drawing the old data hold.
+TEST_F(NetDiagWinEditTest, AReconnectionAnsweredYesIsWrittenToANewNetworkOnly) {
+  AddSecondStateThatMayBeSplitOff();
+  TNetDiagWin *other = Open();
+  ASSERT_NE(other, nullptr);
+  Boxes.QueueAnswer(mbYes);
+  DragTo({310, 210}, {310, 253});
+  ASSERT_EQ(Boxes.Texts(), std::vector<QString>{GetMessageText(5, 2000, 204)});
+  ASSERT_EQ(std::pair(Window->NetworkID(), Window->DataStateID()), std::pair(900000, 0));
+  EXPECT_EQ(Drawn(tcInductionMachine, 1)->Busbar1, 3);
+  EXPECT_EQ(Drawn(tcInductionMachine, 1)->SymbolY, 243);
+  EXPECT_EQ(RowValue(tcInductionMachine, 1, "BUSBAR1", 900000, 0), 3);
+  EXPECT_EQ(RowValue(tcInductionMachine, 1, "BUSBAR1"), 1) << "the states of the old network keep the connection";
+  const TDrawElementRec *old = other->Network()->DrawRecords->FindElement(tcInductionMachine, 1);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(std::pair(old->Busbar1, old->SymbolY), std::pair(1, 200));
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+}
+
+TEST_F(NetDiagWinEditTest, ANewElementAnsweredYesGoesIntoANewNetwork) {
+  AddSecondStateThatMayBeSplitOff();
+  Boxes.QueueAnswer(mbYes);
+  Place(*Window, tcInductionMachine, 0, {60, 240});
+  ASSERT_EQ(Boxes.Texts(), std::vector<QString>{GetMessageText(5, 2000, 204)});
+  ASSERT_EQ(Window->NetworkID(), 900000);
+  ASSERT_TRUE(Closed);
+  EXPECT_EQ(FormNetworks, std::vector<int>{900000}) << "the data form opens on the new network";
+  Closed(true, QStringLiteral("M2"));
+  const auto drawnIn = [this](int netId) {
+    TTable graphics(Folder(), MakeGraphicsTableName(netId));
+    graphics.Open();
+    return graphics.Locate("TYPECODE;SEQNO", {tcInductionMachine, 2});
+  };
+  EXPECT_TRUE(drawnIn(900000));
+  EXPECT_FALSE(drawnIn(Net)) << "the drawing of the old network stays as it was";
+  EXPECT_NE(Window->Headers().FindElement(tcInductionMachine, 2), nullptr);
+}
+
 TEST_F(NetDiagWinEditTest, ANewRelayIsOfferedALinkOnlyWhenItsKindIsAMultipleOfFour) {
   const QString offer = QStringLiteral("If you wish to run a Protection Study");
   for (const int kind : {4, 11}) {
@@ -388,6 +486,46 @@ TEST_F(NetDiagWinEditTest, TheThicknessUpDownStaysBelowTheBarsLengthAndTwentyTwo
     EXPECT_FALSE(upDown->isVisible());
     EXPECT_EQ(Drawn(tcBusbar, 1)->Width, c.Width) << "Esc keeps the bar as it was";
   }
+}
+
+// Busbar 1 (200 by 6) thickens to 10 by a step of its up-down: the elements on it follow its
+// edge, 2 up above its middle line and 2 down below (the boxes follow with their whole body);
+// Esc puts them back, leaving the mode keeps them.
+TEST_F(NetDiagWinEditTest, AThicknessStepMovesTheElementsOnTheBarWithItsEdge) {
+  const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
+  UseHandlers({{tcBusbar, Make<TBusbar>()},
+               {tcLine, box},
+               {tcSwitch, box},
+               {tcInductionMachine, box},
+               {tcProtectionDevice, box}});
+  const auto machineAt = [this] { return QPoint(Drawn(tcInductionMachine, 1)->SymbolX, Drawn(tcInductionMachine, 1)->SymbolY); };
+  const auto switchAt = [this] { return QPoint(Drawn(tcSwitch, 1)->SymbolX, Drawn(tcSwitch, 1)->SymbolY); };
+  const QPoint machineBefore = machineAt(), switchBefore = switchAt();
+  for (const bool kept : {false, true}) {
+    Window->ClearChangeFlags();
+    Window->HitTest({250, 103});
+    ASSERT_NE(Window->HitItem(), nullptr);
+    Window->BeginBusThickness();
+    auto *upDown = Window->findChild<TqvUpDown *>(QStringLiteral("Ud_BusThickness"));
+    ASSERT_NE(upDown, nullptr);
+    upDown->SetPosition(10);
+    Window->Ud_BusThicknessClick();
+    EXPECT_EQ(Drawn(tcBusbar, 1)->Height, 10);
+    EXPECT_EQ(machineAt(), machineBefore + QPoint(0, 2));
+    EXPECT_EQ(switchAt(), switchBefore - QPoint(0, 2));
+    if (kept)
+      Window->SetMode(TNetDiagWin::ModeSelect);
+    else
+      QTest::keyClick(Window, Qt::Key_Escape);
+    EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+    EXPECT_EQ(machineAt(), kept ? machineBefore + QPoint(0, 2) : machineBefore) << kept;
+    EXPECT_EQ(switchAt(), kept ? switchBefore - QPoint(0, 2) : switchBefore) << kept;
+    EXPECT_EQ(bool(Window->ChangeFlags() & ChangeFlagGraphics), kept);
+  }
+  EXPECT_EQ(Drawn(tcSwitch, 1)->Changed, 1);
+  const int spot = Window->Hotspots().IndexOf(tcSwitch, 1, hkSymbol);
+  ASSERT_GE(spot, 0);
+  EXPECT_EQ(Window->Hotspots().GetItem(spot).Top, switchBefore.y() - 2) << "the hot spots follow the switch";
 }
 
 TEST_F(NetDiagWinEditTest, EditDataOnStackedDevicesOpensTheFormOfTheDeviceChosen) {
