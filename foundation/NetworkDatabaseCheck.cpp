@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <tuple>
@@ -526,11 +527,23 @@ std::vector<std::array<int, 3>> GraphicsKeys(TTable &g) {
   return keys;
 }
 
+// A walk of the element rows reads the few of their many fields it names. A field the table
+// lacks is left out: reading it fails as it would on a cursor reading every field.
+void ReadCheckFieldsOnly(TTable &e, std::initializer_list<const char *> names) {
+  QStringList present;
+  for (const char *name : names)
+    if (e.FindField(QString::fromLatin1(name)))
+      present << QString::fromLatin1(name);
+  e.SetReadFields(present);
+}
+
 void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
   const std::vector<std::array<int, 3>> graphics = GraphicsKeys(g);
   TField &netId = e.FieldByName(QStringLiteral("NETID"));
   TField &recTypeField = e.FieldByName(QStringLiteral("RECTYPE"));
   TField &control = e.FieldByName(QStringLiteral("CONTROL"));
+  ReadCheckFieldsOnly(e, {"NETID", "TYPECODE", "SEQNO", "PARENTTC", "PARENTSEQ", "CHILDTC", "CHILDSEQ", "BUSBAR1",
+                          "BUSBAR2", "ELEMENT_NAME", "RECTYPE", "CONTROL"});
   for (e.First(); !e.Eof(); e.Next()) {
     TdbCheckRec r = RecordOf(e);
     lastTypeCode = r.TypeCode;
@@ -572,6 +585,7 @@ void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
     CheckBox(4000, 72, Num(r.TypeCode), Num(r.SeqNo));
     AddDbCheckMessage(r, finding);
   }
+  e.SetReadFields({});
 }
 
 void FlagForRemoval(TCheckList &list) {
@@ -609,72 +623,98 @@ void FlagForRemoval(TCheckList &list) {
 
 void SetInt(TTable &t, const char *name, int value) { t.FieldByName(QString::fromLatin1(name)).SetAsInteger(value); }
 
-// Returns true when rows were marked deleted.
+// Repairs one row of the check's findings, the cursor standing on it with every field read.
+void RepairCheckedRow(TTable &e, const TdbCheckRec &r, int tc, int seq, TProtCheck &relays, int &killed, int &visible) {
+  if (tc == tcProtectionDevice && !r.Deleted)
+    relays.CheckRelay(e);
+  // Formatted only for the rows that are traced, which are few.
+  const auto line = [&r] { return FormatDbCheckElementLine(r); };
+  if ((r.ParentMissing || r.Kill) &&
+      (!r.Superseded || e.FieldByName(QStringLiteral("RECTYPE")).AsInteger() == RecTypeDeleted)) {
+    e.Edit();
+    SetInt(e, "CONTROL", ControlDeleted);
+    Trace(line() + QStringLiteral(" being killed"));
+    ++killed;
+    if (!r.Deleted) {
+      if (++visible == 1)
+        ShowDbErrorsNeedDeletion();
+      if (tc < tcNeutralEarth) {
+        const QString name = r.Name.trimmed().isEmpty() ? QStringLiteral("Seq No %1").arg(seq) : r.Name;
+        AddDbCheckReportLine(DbCheckElementTypeName(tc) + PadRightBlanks(name, 12) + QStringLiteral(" being deleted"));
+      }
+    }
+    e.Post();
+    return;
+  }
+  if (r.BusbarFixed) {
+    e.Edit();
+    SetInt(e, "BUSBAR1", r.Busbar1);
+    SetInt(e, "BUSBAR2", r.Busbar2);
+    SetInt(e, "CONTROL", ControlChanged);
+    Trace(line() + QStringLiteral(" having busbar problem fixed"));
+    e.Post();
+  } else if (r.MissingChild) {
+    e.Edit();
+    SetInt(e, "CHILDTC", 0);
+    SetInt(e, "CHILDSEQ", 0);
+    SetInt(e, "CONTROL", ControlChanged);
+    Trace(line() + QStringLiteral(" fixing missing child problem"));
+    e.Post();
+  }
+  if (tc == tcShunt) {
+    TField &mult1 = e.FieldByName(QStringLiteral("REALVAL1"));
+    TField &mult2 = e.FieldByName(QStringLiteral("REALVAL2"));
+    if (mult1.IsNull() || mult2.IsNull()) {
+      e.Edit();
+      SetInt(e, "CONTROL", ControlChanged);
+      if (mult1.IsNull()) {
+        mult1.SetAsFloat(1.0);
+        Trace(line() + QStringLiteral(" set Mult1 to default."));
+      }
+      if (mult2.IsNull()) {
+        mult2.SetAsFloat(1.0);
+        Trace(line() + QStringLiteral(" set Mult2 to default."));
+      }
+      e.Post();
+    }
+  }
+}
+
+// Whether RepairCheckedRow may have anything to do on the row: decided from the fields the
+// planning walk reads.
+bool RowMayNeedRepair(TTable &e, const TdbCheckRec &r, int tc) {
+  if ((tc == tcProtectionDevice && !r.Deleted) || r.ParentMissing || r.Kill || r.BusbarFixed || r.MissingChild)
+    return true;
+  return tc == tcShunt &&
+         (e.FieldByName(QStringLiteral("REALVAL1")).IsNull() || e.FieldByName(QStringLiteral("REALVAL2")).IsNull());
+}
+
+// Returns true when rows were marked deleted. The rows to repair are found by a walk reading
+// a few fields and then visited with all of them; no repair changes a field of the walk's
+// order, so each row is visited once, as a walk repairing on its way would.
 bool RepairRows(TTable &e, const TCheckList &list, TProtCheck &relays, int &lastTypeCode) {
-  int killed = 0;
-  int visible = 0;
+  std::vector<qint64> planned;
+  ReadCheckFieldsOnly(e, {"TYPECODE", "SEQNO", "REALVAL1", "REALVAL2"});
   for (e.First(); !e.Eof(); e.Next()) {
     const int tc = e.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
     const int seq = e.FieldByName(QStringLiteral("SEQNO")).AsInteger();
     lastTypeCode = tc;
     const auto found = list.find({tc, seq});
-    if (found == list.end())
-      continue;
-    const TdbCheckRec &r = found->second;
-    if (tc == tcProtectionDevice && !r.Deleted)
-      relays.CheckRelay(e);
-    // Formatted only for the rows that are traced, which are few.
-    const auto line = [&r] { return FormatDbCheckElementLine(r); };
-    if ((r.ParentMissing || r.Kill) &&
-        (!r.Superseded || e.FieldByName(QStringLiteral("RECTYPE")).AsInteger() == RecTypeDeleted)) {
-      e.Edit();
-      SetInt(e, "CONTROL", ControlDeleted);
-      Trace(line() + QStringLiteral(" being killed"));
-      ++killed;
-      if (!r.Deleted) {
-        if (++visible == 1)
-          ShowDbErrorsNeedDeletion();
-        if (tc < tcNeutralEarth) {
-          const QString name = r.Name.trimmed().isEmpty() ? QStringLiteral("Seq No %1").arg(seq) : r.Name;
-          AddDbCheckReportLine(DbCheckElementTypeName(tc) + PadRightBlanks(name, 12) + QStringLiteral(" being deleted"));
-        }
-      }
-      e.Post();
-      continue;
-    }
-    if (r.BusbarFixed) {
-      e.Edit();
-      SetInt(e, "BUSBAR1", r.Busbar1);
-      SetInt(e, "BUSBAR2", r.Busbar2);
-      SetInt(e, "CONTROL", ControlChanged);
-      Trace(line() + QStringLiteral(" having busbar problem fixed"));
-      e.Post();
-    } else if (r.MissingChild) {
-      e.Edit();
-      SetInt(e, "CHILDTC", 0);
-      SetInt(e, "CHILDSEQ", 0);
-      SetInt(e, "CONTROL", ControlChanged);
-      Trace(line() + QStringLiteral(" fixing missing child problem"));
-      e.Post();
-    }
-    if (tc == tcShunt) {
-      TField &mult1 = e.FieldByName(QStringLiteral("REALVAL1"));
-      TField &mult2 = e.FieldByName(QStringLiteral("REALVAL2"));
-      if (mult1.IsNull() || mult2.IsNull()) {
-        e.Edit();
-        SetInt(e, "CONTROL", ControlChanged);
-        if (mult1.IsNull()) {
-          mult1.SetAsFloat(1.0);
-          Trace(line() + QStringLiteral(" set Mult1 to default."));
-        }
-        if (mult2.IsNull()) {
-          mult2.SetAsFloat(1.0);
-          Trace(line() + QStringLiteral(" set Mult2 to default."));
-        }
-        e.Post();
-      }
-    }
+    if (found != list.end() && RowMayNeedRepair(e, found->second, tc))
+      planned.push_back(e.Bookmark());
   }
+  e.SetReadFields({});
+  const int walkedLast = lastTypeCode;
+  int killed = 0;
+  int visible = 0;
+  for (const qint64 bookmark : planned) {
+    e.GotoBookmark(bookmark);
+    const int tc = e.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
+    const int seq = e.FieldByName(QStringLiteral("SEQNO")).AsInteger();
+    lastTypeCode = tc;
+    RepairCheckedRow(e, list.find({tc, seq})->second, tc, seq, relays, killed, visible);
+  }
+  lastTypeCode = walkedLast;
   if (visible > 0)
     ShowDbErrorsFixed();
   return killed > 0;

@@ -507,12 +507,40 @@ struct TTable::TPrivate {
     Updates.clear();
     InsertSql = InsertRowSql(Tbl.substr(0, Tbl.size() - 2), Schema);
     InsertStatement = {};
+    ReadColumnsChanged();
+  }
+  // The fields a window reads, and the select that reads them after the row id.
+  void ReadColumnsChanged() {
+    const size_t n = Schema.Fields.size();
+    Reads.assign(n, ReadFieldNames.isEmpty());
+    if (!ReadFieldNames.isEmpty()) {
+      for (const QString &name : ReadFieldNames) {
+        const int f = FieldIndexOf(Schema, name);
+        if (f < 0)
+          throw EDBEngineError(TDBErrorKind::UnknownName, Display, QStringLiteral("Unknown field: ") + name);
+        Reads[size_t(f)] = true;
+      }
+      for (int f = 0; f < Schema.KeyFieldCount; ++f)
+        Reads[size_t(f)] = true;
+      for (int f : Order)
+        Reads[size_t(f)] = true;
+    }
+    ReadsAll = std::find(Reads.begin(), Reads.end(), false) == Reads.end();
+    ReadList.clear();
     std::vector<std::string> cols{"rowid"};
-    cols.insert(cols.end(), Columns.begin(), Columns.end());
+    for (size_t f = 0; f < n; ++f)
+      if (Reads[f]) {
+        ReadList.push_back(int(f));
+        cols.push_back(Column(int(f)));
+      }
     SelectFrom = "SELECT " + JoinSql(cols, ", ") + " FROM " + Tbl;
     RowByIdStatement = {};
     DropAhead();
   }
+  QStringList ReadFieldNames; // empty: every field
+  std::vector<bool> Reads;    // by field
+  std::vector<int> ReadList;  // the fields read, in the order of the select
+  bool ReadsAll = true;
   TTable *Owner = nullptr;
   // Replaces the window, keeping the old rows' storage for the next read.
   void SetWindow(std::vector<TRow> rows) {
@@ -709,8 +737,16 @@ struct TTable::TPrivate {
         spare->pop_back();
       }
       row.Cells.resize(size_t(n));
-      for (int i = 0; i < n; ++i)
-        ReadWindowValue(stmt, i + 1, *arena, row.Cells[size_t(i)]);
+      if (ReadsAll) {
+        for (int i = 0; i < n; ++i)
+          ReadWindowValue(stmt, i + 1, *arena, row.Cells[size_t(i)]);
+      } else {
+        for (int f = 0; f < n; ++f)
+          if (!Reads[size_t(f)])
+            row.Cells[size_t(f)] = TSqlValue();
+        for (size_t k = 0; k < ReadList.size(); ++k)
+          ReadWindowValue(stmt, int(k) + 1, *arena, row.Cells[size_t(ReadList[k])]);
+      }
       rows.push_back(std::move(row));
     }
     return rows;
@@ -914,6 +950,8 @@ struct TTable::TPrivate {
     OrderBackward = MakeOrderBy(false);
     MasterPrefixValid = false;
     DropAhead();
+    if (!ReadFieldNames.isEmpty() && !Columns.empty())
+      ReadColumnsChanged();
   }
 
   void PositionFrom(const std::vector<TSqlValue> &keys, std::int64_t rowId, bool inclusive, bool &eof, bool &bof);
@@ -1088,6 +1126,23 @@ void TTable::Close() {
   d->HasRange = false;
   d->Count = -1;
   FEof = FBof = true;
+}
+
+void TTable::SetReadFields(const QStringList &fieldNames) {
+  if (Active() && State() != TDataSetState::dsBrowse)
+    Post();
+  const QStringList before = d->ReadFieldNames;
+  d->ReadFieldNames = fieldNames;
+  if (!Active())
+    return;
+  try {
+    d->ReadColumnsChanged();
+  } catch (...) {
+    d->ReadFieldNames = before;
+    d->ReadColumnsChanged();
+    throw;
+  }
+  Refresh();
 }
 
 void TTable::SetIndexName(const QString &name) {
@@ -1516,6 +1571,9 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
 
 const TSqlValue &TTable::CellValue(int field) {
   Synchronize();
+  if (!d->ReadsAll && !d->Reads[size_t(field)] && State() != TDataSetState::dsInsert &&
+      !(State() == TDataSetState::dsEdit && d->Modified[size_t(field)]))
+    Raise(TDBErrorKind::State, QStringLiteral("Field not read by this cursor: ") + d->Schema.Fields[size_t(field)].Name);
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
     return d->Buffer.Cells[field];
   const TRow *cur = d->Current();
@@ -1527,7 +1585,8 @@ void TTable::SetCellValue(int field, TSqlValue value) {
     Raise(TDBErrorKind::State, QStringLiteral("Table is not in edit or insert mode"));
   // An edit writes only the fields it changes: a field given the value it has is left out
   // of the update, and a key given its own value does not move the row.
-  if (State() == TDataSetState::dsEdit && !d->Modified[field] && d->Buffer.Cells[field] == value)
+  if (State() == TDataSetState::dsEdit && !d->Modified[field] && (d->ReadsAll || d->Reads[size_t(field)]) &&
+      d->Buffer.Cells[field] == value)
     return;
   d->Buffer.Cells[field] = std::move(value);
   d->Modified[field] = true;

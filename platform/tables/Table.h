@@ -56,6 +56,12 @@ public:
   void Close() override;
   const TTableSchema &Schema() const;
 
+  // Reads only the named fields of each row from the file, besides the key fields and those
+  // of the active order; reading any other field of a row read so raises. For a walk that
+  // needs a few of many fields. An empty list reads every field, as a table does at first.
+  // On an open table the rows around the current one are read again.
+  void SetReadFields(const QStringList &fieldNames);
+
   // "" selects the primary key. Changing the order drops a range.
   void SetIndexName(const QString &name);
   const QString &IndexName() const;

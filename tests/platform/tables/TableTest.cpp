@@ -445,6 +445,38 @@ TEST_F(TableTest, AScanOfIntegersVisitsTheRowsInViewWithTheirBookmarks) {
   EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "C");
 }
 
+TEST_F(TableTest, ACursorReadingSomeFieldsRefusesTheOthersAndWritesOnlyWhatItChanges) {
+  AddElements("ED000001000000", {{1, 0, 2, 1, 0, "B", 1, 2.5}, {1, 0, 1, 1, 0, "A", 1, 1.5}});
+  TTable t(Db(), "ED000001000000");
+  t.SetIndexName("TCIndex");
+  t.SetReadFields({"CONTROL"});
+  t.Open();
+  // The keys and the order's fields are read with the named ones.
+  EXPECT_EQ(Walk(t, "TYPECODE"), (std::vector<int>{1, 2}));
+  t.First();
+  EXPECT_EQ(t.FieldByName("NETID").AsInteger(), 1);
+  EXPECT_EQ(t.FieldByName("CONTROL").AsInteger(), 1);
+  QString message;
+  EXPECT_EQ(KindOf([&] { t.FieldByName("ELEMENT_NAME").AsString(); }, &message), TDBErrorKind::State);
+  EXPECT_TRUE(message.contains("ELEMENT_NAME")) << message;
+  // Cleared, a field never read is written: its stored value is not taken for NULL.
+  t.Edit();
+  t.FieldByName("CONTROL").SetAsInteger(0);
+  t.FieldByName("REALVAL1").Clear();
+  EXPECT_TRUE(t.FieldByName("REALVAL1").IsNull());
+  t.Post();
+  EXPECT_EQ(KindOf([&] { t.SetReadFields({"NOSUCHFIELD"}); }), TDBErrorKind::UnknownName);
+  EXPECT_EQ(KindOf([&] { t.FieldByName("REALVAL1").AsFloat(); }), TDBErrorKind::State);
+  // Every field again, on the row the cursor stood on.
+  t.SetReadFields({});
+  EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "A");
+  EXPECT_TRUE(t.FieldByName("REALVAL1").IsNull());
+  EXPECT_EQ(t.FieldByName("CONTROL").AsInteger(), 0);
+  t.Next();
+  EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "B");
+  EXPECT_EQ(t.FieldByName("REALVAL1").AsFloat(), 2.5);
+}
+
 namespace {
 
 // An element table and a key table with cached updates, shared or each in its own
