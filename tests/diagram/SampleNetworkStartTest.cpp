@@ -23,11 +23,16 @@
 #include "tests/support/SampleProgram.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QIcon>
+#include <QImage>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -153,4 +158,31 @@ TEST_F(SampleNetworkStartTest, SampleDiagramRendersAtFullScaleAndZoomedOut) {
   const QSize client = window->ClientSize();
   EXPECT_EQ(window->Image().pixel(client.width() - 2, client.height() - 2) | 0xFF000000, background);
   EXPECT_TRUE(boxes.Requests().empty());
+}
+
+// The text bar's rotate button shows the installation's picture for a text's quarter turn: the
+// symbol table row of the button's tag plus ten per quarter turn, 2135 for 270 degrees.
+TEST_F(SampleNetworkStartTest, TheRotateButtonShowsTheInstallationsPictureOfTheTextsTurn) {
+  StartWithSample();
+  ASSERT_NE(Main, nullptr);
+  TTable symbols(QStringLiteral("ConfigDB"), QStringLiteral("KAVROSYM.DB"));
+  symbols.Open();
+  const auto row = [&symbols](int key) {
+    QImage image;
+    if (symbols.FindKey({key, 0, 0}))
+      image.loadFromData(symbols.FieldByName("Bitmap1").AsBytes());
+    return image.convertToFormat(QImage::Format_RGB32);
+  };
+  std::vector<QImage> shown;
+  for (const auto &[angle, key] : {std::pair{270, 2135}, {0, 2105}, {90, 2115}, {180, 2125}}) {
+    const QImage expected = row(key);
+    ASSERT_FALSE(expected.isNull()) << "row " << key;
+    const TMainAppWin::TTextBarState text{0, angle};
+    Main->UpdateTextBar(&text);
+    const QImage icon =
+        Main->Command("SBut_Rotate")->icon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(icon, expected) << angle;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), icon), 0) << angle << ": each turn has a picture of its own";
+    shown.push_back(icon);
+  }
 }
