@@ -1,8 +1,10 @@
 #include "diagram/NetDiagWin.h"
 
+#include "components/qvGrid.h"
 #include "diagram/ElementClipboard.h"
 #include "diagram/FrameOps.h"
 #include "diagram/Frm_BusbarThickness.h"
+#include "diagram/Frm_SelectElement.h"
 #include "network/Busbar.h"
 #include "network/BusbarResize.h"
 #include "network/core/ClipboardFormats.h"
@@ -42,8 +44,10 @@ protected:
     DiagramWindowTest::TearDown();
   }
 
-  void EditMenu(const char *item) {
-    emit Main->findChild<QMenu *>(QStringLiteral("m_3_0"))->aboutToShow();
+  void EditMenu(const char *item, const char *subMenu = nullptr) {
+    for (const char *menu : {"m_3_0", subMenu})
+      if (menu)
+        emit Main->findChild<QMenu *>(QLatin1String(menu))->aboutToShow();
     Main->Command(QLatin1String(item))->trigger();
   }
   // Selects machine 1; the mouse then leaves over the background on its way to the menu.
@@ -167,6 +171,31 @@ TEST_F(NetDiagWinCommandsTest, NetworkPropertiesOpenTheDataEntryDialog) {
   Window->HitTest({20, 20});
   Window->FormDblClick({20, 20});
   EXPECT_EQ(opened, 2);
+}
+
+// Find > Element lists the window's elements; the one ticked is brought into view and flashes.
+// Asking again while the list is open brings the same list forward.
+TEST_F(NetDiagWinCommandsTest, FindElementBringsTheElementTickedIntoView) {
+  Main->SetActiveDiagramWindow(Window);
+  EditMenu("m_3_61", "m_3_6");
+  auto *list = Window->findChild<TFrm_SelectElement *>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  list->Sg_Filter->SetCellText(1, TFrm_SelectElement::FilterNameRow, "Equals");
+  list->Sg_Filter->SetCellText(2, TFrm_SelectElement::FilterNameRow, "bb2");
+  list->But_FilterApply->click();
+  ASSERT_EQ(list->Sg_Selection->GetCellText(TFrm_SelectElement::ColName, 1), "BB2");
+  list->Sg_Selection->SetCellTicked(TFrm_SelectElement::ColSelected, 1, true);
+  emit list->Sg_Selection->TickCellChange(TFrm_SelectElement::ColSelected, 1);
+  EXPECT_EQ(TItemKey(Window->FocusedTypeCode(), Window->FocusedSeqNo()), TItemKey(tcBusbar, 2));
+  // Busbar 2 lies at (1400, 1100), far outside the 400 by 300 window until it is found.
+  EXPECT_TRUE(QRect(Window->ScrollOrigin(), Window->ClientSize()).contains(QPoint(1400, 1100)));
+  EXPECT_TRUE(Window->Flashing());
+  EditMenu("m_3_61", "m_3_6");
+  EXPECT_EQ(Window->findChildren<TFrm_SelectElement *>().size(), 1);
+  list->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Window->findChild<TFrm_SelectElement *>(), nullptr);
 }
 
 // Bus thickness gives every busbar of the network the thickness chosen on OK; Cancel changes
