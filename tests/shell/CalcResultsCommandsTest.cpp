@@ -149,6 +149,20 @@ TEST_F(CalcResultsCommandsTest, CommandsAndButtonsStartTheirEntriesForTheActiveW
   EXPECT_EQ(Boxes.Texts().back(), "The G5/4 assessment is not available in this version of KAVRO.");
 }
 
+// The load flow's own form holds the main window's buttons while it runs; they are the
+// active window's again once it returns.
+TEST_F(CalcResultsCommandsTest, LoadflowGivesTheControlsBackToTheActiveWindow) {
+  OpenActive();
+  const QStringList controls = {"SBut_Loadflow", "SBut_Fault", "SBut_Protection", "SBut_SelectDataRes"};
+  SetStudyEntryPoint("ShowLoadflowStudy", [&](TShellDiagramWindow &, int, int) {
+    for (const QString &name : controls)
+      Main->Command(name)->setEnabled(false);
+  });
+  Main->Command("m_5_1")->trigger();
+  for (const QString &name : controls)
+    EXPECT_TRUE(Main->Command(name)->isEnabled()) << name.toStdString();
+}
+
 TEST_F(CalcResultsCommandsTest, ButtonsWithChoicesPopTheirMenusUp) {
   QDir().mkpath(Root() + "/drevant");
   RegisterCalculator(Root() + "/drevant");
