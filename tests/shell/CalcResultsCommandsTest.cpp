@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <map>
+
 namespace {
 
 // The entries a later layer would install, each logging its call.
@@ -72,6 +74,22 @@ protected:
     TFakeDiagramWindow *window = OpenState(7, 1);
     Main->SetActiveDiagramWindow(window);
     return window;
+  }
+  // The results of a load flow of network 7, state 1 with its CSV listings by number.
+  void WriteStudyResults(const std::map<int, QByteArray> &listings) {
+    const TDatabase working(WorkDir());
+    working.CreateTable(MakeStateTableName("SR", 7, 1), WorkingTableSchema(TNetworkTableKind::SR));
+    TTable results(working, MakeStateTableName("SR", 7, 1));
+    results.Open();
+    results.Append();
+    for (const char *key : {"NETID", "STATEID", "STUDYTYPE", "STUDYSEQ", "STUDYSTAGE", "RECTYPE"})
+      results.FieldByName(key).SetAsInteger(0);
+    results.FieldByName("NETID").SetAsInteger(7);
+    results.FieldByName("STATEID").SetAsInteger(1);
+    results.FieldByName("STUDYTYPE").SetAsInteger(1);
+    for (const auto &[number, text] : listings)
+      results.FieldByName(QStringLiteral("CSVLIST_%1").arg(number)).SetAsBytes(text);
+    results.Post();
   }
   // A fresh main window, as the program makes one, reading the installation as it now is.
   void ReloadMainWindow() {
@@ -296,6 +314,30 @@ TEST_F(CalcResultsCommandsTest, ListingSubMenusOfferWhatTheStudyWrote) {
   }
 }
 
+// Open Data / Results Listing and its buttons write the listing they name and open it.
+TEST_F(CalcResultsCommandsTest, OpenListingOpensTheListingItNames) {
+  OpenActive()->StudyType = 1;
+  Main->UpdateMenuState(true);
+  WriteStudyResults({{1, "results"}, {2, "data"}, {3, "devices"}});
+  const struct {
+    const char *Command;
+    QString File;
+    QByteArray Text;
+  } cases[] = {{"m_6_101", "StudyData.csv", "data"},       {"SBut_OpenData", "StudyData.csv", "data"},
+               {"m_6_102", "StudyResults.csv", "results"}, {"SBut_OpenResults", "StudyResults.csv", "results"},
+               {"m_6_103", "StudyDeviceResults.csv", "devices"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Command);
+    Shell.Opened.clear();
+    Main->Command(c.Command)->trigger();
+    ASSERT_EQ(Shell.Opened.size(), 1);
+    EXPECT_EQ(Shell.Opened[0], WorkDir() + "/" + c.File);
+    QFile listing(WorkDir() + "/" + c.File);
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listing.readAll(), c.Text);
+  }
+}
+
 TEST_F(CalcResultsCommandsTest, ShowAndHideResultsActOnTheShownStudy) {
   TFakeDiagramWindow *window = OpenActive();
   Main->Command("SBut_ShowResults")->trigger();
@@ -482,23 +524,8 @@ TEST_F(ExcelReportMenusTest, ReportWritesTheStudyListingsInThePrivateFolderOnly)
   WriteRegister({{1, "Voltage profile", 1, "LFVolts.xlsm"}, {2, "Escaping", 1, "../LFVolts.xlsm"}});
   QFile(Templates() + "LFVolts.xlsm").open(QIODevice::WriteOnly);
   QFile(DataDir() + "/LFVolts.xlsm").open(QIODevice::WriteOnly);
-  TFakeDiagramWindow *window = OpenActive();
-  window->StudyType = 1;
-  window->StudySeq = 0;
-  const TDatabase working(WorkDir());
-  working.CreateTable(MakeStateTableName("SR", 7, 1), WorkingTableSchema(TNetworkTableKind::SR));
-  TTable results(working, MakeStateTableName("SR", 7, 1));
-  results.Open();
-  results.Append();
-  for (const char *key : {"NETID", "STATEID", "STUDYTYPE", "STUDYSEQ", "STUDYSTAGE", "RECTYPE"})
-    results.FieldByName(key).SetAsInteger(0);
-  results.FieldByName("NETID").SetAsInteger(7);
-  results.FieldByName("STATEID").SetAsInteger(1);
-  results.FieldByName("STUDYTYPE").SetAsInteger(1);
-  results.FieldByName("CSVLIST_1").SetAsBytes("Busbar,kV\nB1,11\n");
-  results.FieldByName("CSVLIST_2").SetAsBytes("Busbar,Load\nB1,2\n");
-  results.Post();
-  results.Close();
+  OpenActive()->StudyType = 1;
+  WriteStudyResults({{1, "Busbar,kV\nB1,11\n"}, {2, "Busbar,Load\nB1,2\n"}});
   Main->FillExcelReportMenus();
   const auto entry = [this](const QString &caption) {
     for (QAction *a : Main->findChild<QMenu *>("m_6_11")->actions())
