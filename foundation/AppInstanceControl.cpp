@@ -23,8 +23,10 @@ QString NameDigest(const QString &name) {
   return QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
 }
 
+// The channel is the lock's: a copy that holds a slot's lock in its work folder must find the
+// slot's channel free, so copies that keep their work in folders apart never meet on it.
 QString ChannelTitle(const QString &name, int slot) {
-  return QStringLiteral("Instance %1.%2").arg(NameDigest(name)).arg(slot);
+  return QStringLiteral("Instance %1.%2").arg(NameDigest(Folders::UserWorkFolder() + QLatin1Char('/') + name)).arg(slot);
 }
 
 } // namespace
