@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <map>
 #include <set>
 #include <tuple>
@@ -527,23 +526,16 @@ std::vector<std::array<int, 3>> GraphicsKeys(TTable &g) {
   return keys;
 }
 
-// A walk of the element rows reads the few of their many fields it names. A field the table
-// lacks is left out: reading it fails as it would on a cursor reading every field.
-void ReadCheckFieldsOnly(TTable &e, std::initializer_list<const char *> names) {
-  QStringList present;
-  for (const char *name : names)
-    if (e.FindField(QString::fromLatin1(name)))
-      present << QString::fromLatin1(name);
-  e.SetReadFields(present);
-}
-
 void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
   const std::vector<std::array<int, 3>> graphics = GraphicsKeys(g);
   TField &netId = e.FieldByName(QStringLiteral("NETID"));
   TField &recTypeField = e.FieldByName(QStringLiteral("RECTYPE"));
   TField &control = e.FieldByName(QStringLiteral("CONTROL"));
-  ReadCheckFieldsOnly(e, {"NETID", "TYPECODE", "SEQNO", "PARENTTC", "PARENTSEQ", "CHILDTC", "CHILDSEQ", "BUSBAR1",
-                          "BUSBAR2", "ELEMENT_NAME", "RECTYPE", "CONTROL"});
+  // The walk reads the dozen fields it looks at of rows that have many.
+  e.SetReadFields(e.PresentFields({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"),
+                                   QStringLiteral("PARENTTC"), QStringLiteral("PARENTSEQ"), QStringLiteral("CHILDTC"),
+                                   QStringLiteral("CHILDSEQ"), QStringLiteral("BUSBAR1"), QStringLiteral("BUSBAR2"),
+                                   QStringLiteral("ELEMENT_NAME"), QStringLiteral("RECTYPE"), QStringLiteral("CONTROL")}));
   for (e.First(); !e.Eof(); e.Next()) {
     TdbCheckRec r = RecordOf(e);
     lastTypeCode = r.TypeCode;
@@ -694,7 +686,8 @@ bool RowMayNeedRepair(TTable &e, const TdbCheckRec &r, int tc) {
 // order, so each row is visited once, as a walk repairing on its way would.
 bool RepairRows(TTable &e, const TCheckList &list, TProtCheck &relays, int &lastTypeCode) {
   std::vector<qint64> planned;
-  ReadCheckFieldsOnly(e, {"TYPECODE", "SEQNO", "REALVAL1", "REALVAL2"});
+  e.SetReadFields(e.PresentFields({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"), QStringLiteral("REALVAL1"),
+                                   QStringLiteral("REALVAL2")}));
   for (e.First(); !e.Eof(); e.Next()) {
     const int tc = e.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
     const int seq = e.FieldByName(QStringLiteral("SEQNO")).AsInteger();

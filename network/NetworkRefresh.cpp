@@ -259,7 +259,16 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
     elements.GotoBookmark(it->second);
     return true;
   };
+  // The pass reads the library keys and the child link of the element rows, of their many
+  // fields.
+  QStringList read{QStringLiteral("CHILDTC"), QStringLiteral("CHILDSEQ")};
+  for (const TFieldDef &field : elements.FieldDefs())
+    if (field.Name.startsWith(QLatin1String("KEY"), Qt::CaseInsensitive) &&
+        (field.Name.endsWith(QLatin1String("CODE"), Qt::CaseInsensitive) ||
+         field.Name.endsWith(QLatin1String("LIB"), Qt::CaseInsensitive)))
+      read << field.Name;
   try {
+  elements.SetReadFields(elements.PresentFields(read));
   elements.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")},
                         [&firstRows](qint64 bookmark, const std::vector<int> &v) {
                           firstRows.try_emplace({v[0], v[1]}, bookmark);
@@ -311,6 +320,11 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
         handler->AddMarkerHotspots(rec, *header, hotspots);
       },
       true);
+  } catch (const std::exception &e) {
+    KavroMonitor().SendString(QStringLiteral("Error checking doclist: ") + MessageOf(e), 0);
+  }
+  try {
+    elements.SetReadFields({});
   } catch (const std::exception &e) {
     KavroMonitor().SendString(QStringLiteral("Error checking doclist: ") + MessageOf(e), 0);
   }

@@ -1145,6 +1145,14 @@ void TTable::SetReadFields(const QStringList &fieldNames) {
   Refresh();
 }
 
+QStringList TTable::PresentFields(const QStringList &fieldNames) {
+  QStringList present;
+  for (const QString &name : fieldNames)
+    if (FindField(name))
+      present << name;
+  return present;
+}
+
 void TTable::SetIndexName(const QString &name) {
   d->IndexName = name;
   d->IndexFieldNames.clear();

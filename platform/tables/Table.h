@@ -61,6 +61,9 @@ public:
   // needs a few of many fields. An empty list reads every field, as a table does at first.
   // On an open table the rows around the current one are read again.
   void SetReadFields(const QStringList &fieldNames);
+  // Of the named fields, those the table has: for a walk of tables of several layouts, a
+  // field one lacks then fails when read as it would on a cursor reading every field.
+  QStringList PresentFields(const QStringList &fieldNames);
 
   // "" selects the primary key. Changing the order drops a range.
   void SetIndexName(const QString &name);

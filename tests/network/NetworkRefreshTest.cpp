@@ -20,6 +20,12 @@ public:
   std::vector<int> Modes;
 };
 
+// A kind whose element rows carry one library key.
+class TKeyedHandler : public TElement {
+public:
+  explicit TKeyedHandler(int32_t typecode) : TElement(typecode) { SetLibraryKeyCount(1); }
+};
+
 // The network passes over records made in the test, handed to a network of network 12.
 class NetworkRefreshTest : public ElementHandlerTest {
 protected:
@@ -203,6 +209,38 @@ TEST_F(NetworkRefreshTest, SecondWindingIsAlignedWithTheFirstAndItsConnectionFol
   EXPECT_EQ(QPoint(second.SymbolX, second.SymbolY), QPoint(200, 300));
   EXPECT_EQ((*second.PointList)[0], before - QPoint(6, 0));
   EXPECT_EQ((*second.PointList)[1], before + QPoint(0, 40));
+}
+
+TEST_F(NetworkRefreshTest, DocumentLevelsComeFromTheLibraryKeysOfTheElementRows) {
+  UseHandlers({{tcBusbar, Base()}, {tcLine, Make<TKeyedHandler>()}});
+  const QByteArray important = ImportantDocumentListBlob(Root());
+  ASSERT_FALSE(important.isEmpty());
+  const int32_t documented = AddLibraryRecord(7, tcLine, 0, {});
+  const int32_t plain = AddLibraryRecord(8, tcLine, 0, {});
+  TTable keys(TDatabase(LibraryFolder()), QStringLiteral("Lib") + KeyTableSuffix);
+  keys.Open();
+  ASSERT_TRUE(keys.Locate("KEYID", {7}));
+  keys.Edit();
+  keys.FieldByName("DocList").SetAsBytes(important);
+  keys.Post();
+  Element(tcBusbar, 1, "BB1");
+  Element(tcLine, 1, "L1", {{"KEY1LIB", 1}, {"KEY1CODE", documented}});
+  Element(tcLine, 2, "L2", {{"KEY1LIB", 1}, {"KEY1CODE", plain}});
+  Adopt().Walk([](TDrawElementRec &rec) { rec.DocListState = -1; }, true);
+  TTable elements(Folder(), MakeStateTableName("ED", Net, State));
+  elements.SetIndexName("TCIndex");
+  elements.Open();
+  TTable graphics(Folder(), MakeGraphicsTableName(Net));
+  graphics.Open();
+  graphics.SetMasterSource(&elements, "NETID;TYPECODE;SEQNO");
+  bool modified = false;
+  Network->RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
+  EXPECT_EQ(Record(tcLine, 1).DocListState, 2);
+  EXPECT_EQ(Record(tcLine, 2).DocListState, 0);
+  EXPECT_EQ(Record(tcBusbar, 1).DocListState, 0);
+  EXPECT_TRUE(modified);
+  // The pass leaves the cursor reading every field of the rows.
+  EXPECT_FALSE(elements.FieldByName("ELEMENT_NAME").AsString().isEmpty());
 }
 
 } // namespace
