@@ -43,6 +43,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QLayout>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -595,13 +596,18 @@ void TMainAppWin::DecorateButtons() {
   const int w = ToolButtonWidth(dpi);
   FToolbarButtonCounts.fill(0);
   TMessageTable &catalogue = EnsureMessageTable();
+  const int t = ScaleToDpi(2, dpi);
   for (QToolBar *bar : findChildren<QToolBar *>()) {
     bar->setIconSize(QSize(w - 6, w - 6));
+    bar->layout()->setContentsMargins(0, t, 0, t);
+    bar->layout()->setSpacing(0);
     const int number = bar->property("BarNumber").toInt();
     for (QAction *action : bar->actions()) {
       const int tag = action->property("Tag").toInt();
       if (tag <= 0)
         continue;
+      if (QWidget *button = bar->widgetForAction(action))
+        button->setFixedSize(w, w);
       const QImage picture = SymbolTablePicture(tag);
       if (!picture.isNull())
         action->setIcon(QPixmap::fromImage(picture.copy(0, 0, qMin(16, picture.width()), picture.height())));

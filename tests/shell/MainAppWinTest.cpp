@@ -35,11 +35,13 @@
 #include <QFile>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
 #include <map>
+#include <utility>
 
 TEST_F(MainAppWinTest, IsTheWindowLowerLayersFind) { EXPECT_EQ(FindMainAppWindow(), Main.get()); }
 
@@ -347,6 +349,24 @@ TEST(MainWindowBars, ButtonPlacesAndTheRotatePicture) {
     EXPECT_EQ(RotateButtonSymbolKey(angle, 2105), key) << angle;
 }
 
+// Each button is w pixels square and sits w times the last two digits of its tag from its bar's
+// left, plus two, at the screen's resolution.
+TEST_F(MainAppWinTest, ButtonsSitByTheirTagsOnTheirBars) {
+  const bool viewBar = std::exchange(ProgramSettings.ToolbarVisible[3], true);
+  Main->ArrangeToolbars();
+  Main->show();
+  QCoreApplication::processEvents();
+  const double dpi = Main->screen()->logicalDotsPerInch();
+  const auto *bar = Main->findChild<QToolBar *>("Tbar_View");
+  for (const auto &[name, tag] : {std::pair{"SBut_IsolatedAreas", 1300}, {"SBut_NetExplorer", 1305}, {"SBut_Ruler", 1308}}) {
+    const QWidget *button = bar->widgetForAction(Main->Command(name));
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->x(), ToolButtonLeft(tag, dpi)) << name;
+    EXPECT_EQ(button->size(), QSize(ToolButtonWidth(dpi), ToolButtonWidth(dpi))) << name;
+  }
+  ProgramSettings.ToolbarVisible[3] = viewBar;
+}
+
 TEST_F(MainAppWinTest, SecondRowFollowsItsBarsAndMovesTheDiagramWindows) {
   for (int bar : {1, 6, 8, 9, 10})
     ProgramSettings.ToolbarVisible[size_t(bar - 1)] = false;
@@ -463,6 +483,7 @@ TEST_F(MainAppWinTest, OpeningANetworkDatabase) {
   EXPECT_EQ(Texts().last(), "The database, " + Root() + "/a&&b/Other, could not be found. Please use the "
                             "Database|Open dialog to locate it, or, to open another database.");
   EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Nets");
+  EXPECT_EQ(TSession::Default().Database("NetworkDB").Folder(), QDir::cleanPath(Root() + "/a&b"));
 
   // A table upgrade that fails puts the previous database back.
   QFile(Root() + "/a&b/Old_NT.DB").open(QIODevice::WriteOnly);
