@@ -65,7 +65,7 @@ bool TNetDiagWin::IsElementDeenergised(int32_t typeCode, int32_t seqNo) {
     if (rec.ParentTypecode != typeCode || rec.ParentSeqNo != seqNo)
       continue;
     const TElementHeaderRec *sw = FHeaders->FindElement(tcSwitch, rec.SeqNo);
-    if (sw && !(sw->DisplayFlags & dfGreyedOut) && sw->SymbolVariant % 2 == 0)
+    if (sw && !(sw->DisplayFlags & dfGreyedOut) && IsSwitchStatusOpen(sw->SymbolVariant))
       return true;
   }
   return false;

@@ -397,6 +397,79 @@ TEST_F(NetDiagWinEditTest, ASwitchInAStateWithDependentStatesIsAskedForBeforeIts
   EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
 }
 
+TEST_F(NetDiagWinEditTest, ATextOfBlanksIsDiscarded) {
+  DiagramWindowHooks().EditNewText = [](TNetDiagWin &, const TDiagramItemRef &, QString &entered, bool &) {
+    entered = QStringLiteral(" \t ");
+    return true;
+  };
+  const int before = Window->Network()->DrawRecords->Count();
+  Place(*Window, tcText, 0, {60, 240});
+  EXPECT_EQ(Window->Network()->DrawRecords->Count(), before);
+  EXPECT_EQ(Window->Headers().Count(), before);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(Window->ChangeFlags(), 0);
+}
+
+// Another window on the state takes a new text unless it is one it must not show: a data-state
+// text of another state, or a study text of a study other than the one it shows (study 5,
+// sequence 1, stage 0).
+TEST_F(NetDiagWinEditTest, ASecondWindowTakesOnlyTheNewTextsItShows) {
+  TNetDiagWin *second = Open();
+  ASSERT_NE(second, nullptr);
+  DiagramWindowHooks().ShowResults = [](TNetDiagWin &, int, int, int) {};
+  second->ShowResults(stProtectionCoordination, 1, 0);
+  struct TCase {
+    int Kind, StateId, StudyType, StudySeq, StudyStage;
+    bool Taken;
+  };
+  const TCase cases[] = {{1, 0, 0, 0, 0, true},
+                         {2, State, 0, 0, 0, true},
+                         {2, State + 1, 0, 0, 0, false},
+                         {3, 0, stProtectionCoordination, 1, 0, true},
+                         {3, 0, stProtectionCoordination, 2, 0, false},
+                         {3, 0, stProtectionCoordination, 1, 1, false},
+                         {3, 0, stLoadflow, 1, 0, false}};
+  int32_t seqNo = 50;
+  for (const TCase &c : cases) {
+    TElementHeaderRec header;
+    header.Typecode = tcText;
+    header.SeqNo = ++seqNo;
+    header.TextRecType = c.Kind;
+    header.TextStateId = c.StateId;
+    header.TextStudyType = c.StudyType;
+    header.TextStudySeq = c.StudySeq;
+    header.TextStudyStage = c.StudyStage;
+    TDrawElementRec rec;
+    rec.Typecode = tcText;
+    rec.SeqNo = seqNo;
+    rec.Text = QStringLiteral("Note");
+    second->AddNewHeader(Net, State, header, rec);
+    EXPECT_EQ(second->Headers().FindElement(tcText, seqNo) != nullptr, c.Taken) << c.Kind << " " << c.StateId << " "
+                                                                                << c.StudySeq << " " << c.StudyStage;
+  }
+  EXPECT_EQ(second->ShownStudyType(), stProtectionCoordination) << "a text leaves the results shown";
+}
+
+// A breaker without its link-keeping flag cannot be tripped through a link, so editing it takes
+// its links away; with the flag the links stay.
+TEST_F(NetDiagWinEditTest, EditingABreakerWithoutItsLinkKeepingFlagRemovesItsLinks) {
+  auto &links = const_cast<TProtLinkColl &>(Window->ProtLinks());
+  TDrawElementRec &breaker = *Drawn(tcSwitch, 1);
+  breaker.Subtype = 1;
+  for (const bool keeps : {true, false}) {
+    links.Clear();
+    links.AddLink(1, tcLine, 1, tcSwitch, 1, true);
+    breaker.AvrFlag = keeps ? 1 : 0;
+    Window->HitTest({160, 97});
+    ASSERT_NE(Window->HitItem(), nullptr);
+    ASSERT_EQ(Window->HitItem()->Typecode, tcSwitch);
+    Window->EditDataClick();
+    ASSERT_TRUE(Closed);
+    std::exchange(Closed, nullptr)(true, QStringLiteral("SW1"));
+    EXPECT_EQ(Window->HasProtectionLinks(tcSwitch, 1), keeps) << keeps;
+  }
+}
+
 TEST_F(NetDiagWinEditTest, ATextTurnsAQuarterAtATimeAndComesBackAfterFour) {
   DiagramWindowHooks().EditNewText = [](TNetDiagWin &, const TDiagramItemRef &, QString &entered, bool &) {
     entered = QStringLiteral("Note");

@@ -49,4 +49,47 @@ TEST_F(NetDiagWinGreyOutTest, AskingForEnergisationShowsTheAreasAndTogglingHides
   EXPECT_FALSE(Window->IsolatedAreasShown());
 }
 
+// The fed fixture with transformer 1 between busbars 1 and 2, whose winding 1 carries switch 1.
+class NetDiagWinWindingTest : public NetDiagWinGreyOutTest {
+protected:
+  void SetUp() override {
+    DiagramWindowTest::SetUp();
+    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
+    FedFixtureNetwork({{tcTransformer, box}, {tcWinding1, box}, {tcWinding2, box}});
+    AddElement(tcTransformer, 1, "T1");
+    AddElement(tcWinding1, 1, "T1", {{"BUSBAR1", 1}, {"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}});
+    AddElement(tcWinding2, 1, "T1", {{"BUSBAR1", 2}, {"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}});
+    AddGraphics(tcTransformer, 1, {800, 100});
+    AddGraphics(tcWinding1, 1, {800, 100}, {{810, 90}, {810, 100}});
+    AddGraphics(tcWinding2, 1, {800, 130}, {{810, 150}, {810, 160}});
+    Window = Open();
+    ASSERT_NE(Window, nullptr);
+    // Switch 1 is taken off line 1 and fitted to winding 1.
+    TDrawElementRec &fitted = *Window->Network()->DrawRecords->FindElement(tcSwitch, 1);
+    fitted.ParentTypecode = tcWinding1;
+    fitted.ParentSeqNo = 1;
+  }
+};
+
+// The winding counts as de-energised when its switch is open by the status rules and not itself
+// greyed out, whatever the analysis left.
+TEST_F(NetDiagWinWindingTest, AWindingBehindAnOpenSwitchCountsAsDeenergised) {
+  Window->SetIsolatedAreasShown(true);
+  auto &headers = const_cast<THeaderCollection &>(Window->Headers());
+  TElementHeaderRec &winding = *headers.FindElement(tcWinding1, 1);
+  TElementHeaderRec &breaker = *headers.FindElement(tcSwitch, 1);
+  struct TCase {
+    int Status;
+    bool BreakerGrey, Deenergised;
+  };
+  for (const TCase c : {TCase{0, false, true}, TCase{2, false, true}, TCase{1, false, false}, TCase{4, false, false},
+                        TCase{16, false, false}, TCase{0, true, false}}) {
+    winding.DisplayFlags &= ~dfGreyedOut;
+    breaker.SymbolVariant = c.Status;
+    breaker.DisplayFlags = c.BreakerGrey ? (breaker.DisplayFlags | dfGreyedOut) : (breaker.DisplayFlags & ~dfGreyedOut);
+    EXPECT_EQ(Window->IsElementDeenergised(tcWinding1, 1), c.Deenergised) << c.Status << " " << c.BreakerGrey;
+    EXPECT_FALSE(Window->IsElementDeenergised(tcWinding2, 1)) << "the switch sits on the other winding";
+  }
+}
+
 } // namespace
