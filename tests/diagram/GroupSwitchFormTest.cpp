@@ -19,9 +19,7 @@ class GroupSwitchFormTest : public DiagramWindowTest {
 protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    UseHandlers({{tcBusbar, box}, {tcLine, box}, {tcSwitch, box}, {tcInductionMachine, box},
-                 {tcProtectionDevice, box}, {tcBusSection, box}});
+    UseFixtureHandlers({{tcBusSection, Box()}});
     FixtureNetwork();
     const auto sw = [this](int32_t tc, int32_t seq, int group, int state, int rectype = 0) {
       AddElement(tc, seq, QString("G%1").arg(seq), {{"BUSBAR1", 1}, {"INTVAL2", group}, {"INTVAL1", state},

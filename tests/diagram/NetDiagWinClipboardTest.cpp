@@ -24,13 +24,7 @@ class NetDiagWinClipboardTest : public DiagramWindowTest {
 protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    UseHandlers({{tcBusbar, box},
-                 {tcLine, box},
-                 {tcSwitch, box},
-                 {tcInductionMachine, box},
-                 {tcProtectionDevice, box},
-                 {tcText, Make<TText>()}});
+    UseFixtureHandlers({{tcText, Make<TText>()}});
     FixtureNetwork();
     for (int seq : {2, 3}) {
       AddElement(tcProtectionDevice, seq, QStringLiteral("PD%1").arg(seq).toLatin1().constData(),

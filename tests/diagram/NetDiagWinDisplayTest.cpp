@@ -29,12 +29,7 @@ class NetDiagWinDisplayTest : public DiagramWindowTest {
 protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    UseHandlers({{tcBusbar, [](int32_t code) { return std::make_unique<TLabelledBox>(code); }},
-                 {tcLine, box},
-                 {tcSwitch, box},
-                 {tcInductionMachine, box},
-                 {tcProtectionDevice, box}});
+    UseFixtureHandlers({{tcBusbar, [](int32_t code) { return std::make_unique<TLabelledBox>(code); }}});
     AddElement(tcBusbar, 1, "BB1", {{"REALVAL1", 11.0}});
     AddElement(tcBusbar, 2, "BB2", {{"REALVAL1", 0.4}});
     AddElement(tcSwitch, 1, "SW1", {{"BUSBAR1", 1}, {"PARENTTC", tcLine}, {"PARENTSEQ", 1}});

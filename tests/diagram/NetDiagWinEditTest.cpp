@@ -39,14 +39,9 @@ class NetDiagWinEditTest : public DiagramWindowTest {
 protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    UseHandlers({{tcBusbar, box},
-                 {tcLine, box},
-                 {tcTapChanger, box},
-                 {tcSwitch, box},
-                 {tcInductionMachine, [](int32_t code) { return std::make_unique<TReconnectingBox>(code); }},
-                 {tcProtectionDevice, box},
-                 {tcText, Make<TText>()}});
+    UseFixtureHandlers({{tcTapChanger, Box()},
+                        {tcInductionMachine, [](int32_t code) { return std::make_unique<TReconnectingBox>(code); }},
+                        {tcText, Make<TText>()}});
     Master = std::make_unique<TMasterNetworkTable>(Root(), Net);
     Master->AddState(State, 0);
     FixtureNetwork();
@@ -565,12 +560,7 @@ TEST_F(NetDiagWinEditTest, TheThicknessUpDownStaysBelowTheBarsLengthAndTwentyTwo
 // edge, 2 up above its middle line and 2 down below (the boxes follow with their whole body);
 // Esc puts them back, leaving the mode keeps them.
 TEST_F(NetDiagWinEditTest, AThicknessStepMovesTheElementsOnTheBarWithItsEdge) {
-  const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-  UseHandlers({{tcBusbar, Make<TBusbar>()},
-               {tcLine, box},
-               {tcSwitch, box},
-               {tcInductionMachine, box},
-               {tcProtectionDevice, box}});
+  UseFixtureHandlers({{tcBusbar, Make<TBusbar>()}});
   const auto machineAt = [this] { return QPoint(Drawn(tcInductionMachine, 1)->SymbolX, Drawn(tcInductionMachine, 1)->SymbolY); };
   const auto switchAt = [this] { return QPoint(Drawn(tcSwitch, 1)->SymbolX, Drawn(tcSwitch, 1)->SymbolY); };
   const QPoint machineBefore = machineAt(), switchBefore = switchAt();

@@ -54,8 +54,7 @@ class NetDiagWinWindingTest : public NetDiagWinGreyOutTest {
 protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    FedFixtureNetwork({{tcTransformer, box}, {tcWinding1, box}, {tcWinding2, box}});
+    FedFixtureNetwork({{tcTransformer, Box()}, {tcWinding1, Box()}, {tcWinding2, Box()}});
     AddElement(tcTransformer, 1, "T1");
     AddElement(tcWinding1, 1, "T1", {{"BUSBAR1", 1}, {"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}});
     AddElement(tcWinding2, 1, "T1", {{"BUSBAR1", 2}, {"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}});

@@ -23,13 +23,7 @@ class NetDiagWinHintsTest : public DiagramWindowTest {
 protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    UseHandlers({{tcBusbar, box},
-                 {tcLine, box},
-                 {tcSwitch, box},
-                 {tcInductionMachine, box},
-                 {tcProtectionDevice, box},
-                 {tcTransformer, [](int32_t code) { return std::make_unique<TRefusingTransformer>(code); }}});
+    UseFixtureHandlers({{tcTransformer, [](int32_t code) { return std::make_unique<TRefusingTransformer>(code); }}});
     FixtureNetwork();
     Window = Open();
     ASSERT_NE(Window, nullptr);

@@ -76,8 +76,7 @@ protected:
     ElementHandlerTest::SetUp();
     RegisterInstallation("KAVRO");
     Folders::EnsurePrivateFolder(WorkDir());
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    UseHandlers({{tcBusbar, box}, {tcLine, box}, {tcSwitch, box}, {tcInductionMachine, box}, {tcProtectionDevice, box}});
+    UseFixtureHandlers();
     MainWindowState = {};
     InstallDiagramWindows();
     Main = std::make_unique<TMainAppWin>();
@@ -135,14 +134,22 @@ protected:
   // finds busbar 2 dead behind the open switch 1 of line 1 (the switch's row gives no state).
   // The handlers given join the fixture's boxes and the machine's.
   void FedFixtureNetwork(std::map<int32_t, TMaker> more = {}) {
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
-    for (int32_t tc : {tcBusbar, tcLine, tcSwitch, tcInductionMachine, tcProtectionDevice})
-      more.emplace(tc, box);
-    more[tcSynchronousMachine] = [](int32_t code) { return std::make_unique<TBoxMachine>(code); };
-    UseHandlers(more);
+    more.emplace(tcSynchronousMachine, [](int32_t code) { return std::make_unique<TBoxMachine>(code); });
+    UseFixtureHandlers(more);
     FixtureNetwork();
     AddElement(tcSynchronousMachine, 1, "G1", {{"BUSBAR1", 1}, {"INTVAL4", 10}});
     AddGraphics(tcSynchronousMachine, 1, {300, 300}, {{310, 240}, {310, 260}});
+  }
+
+  static TMaker Box() {
+    return [](int32_t code) { return std::make_unique<TBoxElement>(code); };
+  }
+  // Boxes for the fixture network's five kinds beside the handlers given, which take the place
+  // of a box for their kind.
+  void UseFixtureHandlers(std::map<int32_t, TMaker> more = {}) {
+    for (int32_t tc : {tcBusbar, tcLine, tcSwitch, tcInductionMachine, tcProtectionDevice})
+      more.emplace(tc, Box());
+    UseHandlers(more);
   }
 
   TNetDiagWin *Open() {
