@@ -1579,7 +1579,7 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
 
 const TSqlValue &TTable::CellValue(int field) {
   Synchronize();
-  if (!d->ReadsAll && !d->Reads[size_t(field)] && State() != TDataSetState::dsInsert &&
+  if (!d->ReadsAll && Active() && !d->Reads[size_t(field)] && State() != TDataSetState::dsInsert &&
       !(State() == TDataSetState::dsEdit && d->Modified[size_t(field)]))
     Raise(TDBErrorKind::State, QStringLiteral("Field not read by this cursor: ") + d->Schema.Fields[size_t(field)].Name);
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
