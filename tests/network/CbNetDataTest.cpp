@@ -20,7 +20,6 @@ protected:
   void SetUp() override {
     ElementHandlerTest::SetUp();
     const TDatabase library(LibraryFolder());
-    library.CreateTable(QStringLiteral("Lib") + KeyTableSuffix, LibraryKeyTableSchema());
     TTable keys(library, QStringLiteral("Lib") + KeyTableSuffix), data(library, QStringLiteral("Lib") + DataTableSuffix);
     keys.Open();
     data.Open();

@@ -66,7 +66,11 @@ protected:
     db.CreateTable(MakeTextTableName(Net), WorkingTableSchema(TNetworkTableKind::TX));
     db.CreateTable(MakeViewingOptionsTableName(Net), WorkingTableSchema(TNetworkTableKind::VO));
     QDir().mkpath(LibraryFolder());
-    TDatabase(LibraryFolder()).CreateTable(QStringLiteral("Lib") + DataTableSuffix, LibraryDataTableSchema());
+    // Both tables, as any library has: a window opening a network with cables reads the
+    // library, and a missing table would be reported to the user.
+    const TDatabase library(LibraryFolder());
+    library.CreateTable(QStringLiteral("Lib") + KeyTableSuffix, LibraryKeyTableSchema());
+    library.CreateTable(QStringLiteral("Lib") + DataTableSuffix, LibraryDataTableSchema());
     ProgramSettings.NetDBPath = LibraryFolder();
     AddRow(MakeNetworkTableName(Net), {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"LIBRARY_1", "Lib"}});
     QDir().mkpath(ConfigFolder());
@@ -210,10 +214,7 @@ protected:
   // the first record); the library key code of that key is returned.
   int32_t AddLibraryRecord(int32_t keyId, int32_t typecode, int recNumber, const TValues &values) {
     const TDatabase library(LibraryFolder());
-    const QString keys = QStringLiteral("Lib") + KeyTableSuffix;
-    if (!library.TableExists(keys))
-      library.CreateTable(keys, LibraryKeyTableSchema());
-    TTable keyTable(library, keys);
+    TTable keyTable(library, QStringLiteral("Lib") + KeyTableSuffix);
     keyTable.Open();
     if (!keyTable.Locate("KEYID", {keyId})) {
       keyTable.Append();

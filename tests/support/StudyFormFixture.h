@@ -86,7 +86,6 @@ protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
     FixtureNetwork();
-    TDatabase(LibraryFolder()).CreateTable(QStringLiteral("Lib") + KeyTableSuffix, LibraryKeyTableSchema());
     SetRow(MakeNetworkTableName(Net), {Net, 0, 1}, {{"NAME", "Grid"}, {"LIBRARY_1", LibraryFolder() + "Lib"}});
     AddRow(MakeNetworkTableName(Net), {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"NAME", "Base"}});
     ProgramSettings.NetworkDB = QStringLiteral("Nets");
