@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, DBSaveFormFaultTest, ::testing::ValuesIn(FaultC
 // allocates (a state row lost from its header table) refuses the new rows: the save
 // fails in its data phase and nothing is written.
 TEST_F(SaveTest, ADamagedTargetThatRefusesARowFailsTheWholeSave) {
-  AddRow(Target(), TargetTable(K::ED), Element(4, 5, 0, "stray", 0));
+  AppendTableRow(Target(), TargetTable(K::ED), Element(4, 5, 0, "stray", 0));
   const auto workingBefore = Snapshot(WorkingFolder());
   const auto currentBefore = Snapshot(NetDBFolder());
   TFakeWindow window("w", Net, State, nullptr);
@@ -383,7 +383,7 @@ TEST_F(SaveTest, AnotherUserIsKeptOutOfATableTheSaveWrites) {
     if (kind != K::VO)
       return;
     try {
-      AddRow(Target(), TargetTable(K::GR), {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", 4}, {"XCOORD", 99}});
+      AppendTableRow(Target(), TargetTable(K::GR), {{"NETID", Net}, {"TYPECODE", 1}, {"SEQNO", 4}, {"XCOORD", 99}});
     } catch (const EDBEngineError &e) {
       refused = e.Kind();
     }

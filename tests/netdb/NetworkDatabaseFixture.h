@@ -12,6 +12,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
+#include "tests/support/TableRows.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@
 class NetworkDatabaseTest : public TempEnvTest {
 protected:
   using K = TNetworkTableKind;
-  using TValues = std::vector<std::pair<const char *, QVariant>>;
+  using TValues = TRowValues;
 
   void SetUp() override {
     TempEnvTest::SetUp();
@@ -64,19 +65,8 @@ protected:
   QString Templates() const { return Root() + "/templates"; }
   QString Networks() const { return Root() + "/networks"; }
 
-  // Appends a row to a table; key fields not given are 0.
-  static void AddRow(const TDatabase &db, const QString &tableName, const TValues &values) {
-    TTable table(db, tableName);
-    table.Open();
-    table.Append();
-    for (int i = 0; i < table.Schema().KeyFieldCount; ++i)
-      table.Fields(i).SetAsInteger(0);
-    for (const auto &[name, value] : values)
-      table.FieldByName(name).SetValue(value);
-    table.Post();
-  }
   void AddStored(K kind, const TValues &values) {
-    AddRow(TDatabase(Networks()), NetworkDatabaseTableName(kind), values);
+    AppendTableRow(TDatabase(Networks()), NetworkDatabaseTableName(kind), values);
   }
   void AddNetwork(int net, const QString &name) {
     AddStored(K::NT, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", name}});

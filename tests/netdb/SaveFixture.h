@@ -173,12 +173,13 @@ protected:
     const TDatabase db = Working();
     for (K kind : {K::NT, K::GR, K::TX, K::ED})
       db.CreateTable(WorkingTable(kind, unsaved, 0), WorkingTableSchema(kind));
-    AddRow(db, WorkingTable(K::NT, unsaved, 0), {{"NETID", unsaved}, {"RECTYPE", 1}, {"NAME", "Fresh"}, {"PSTATE", 0}});
-    AddRow(db, WorkingTable(K::NT, unsaved, 0), {{"NETID", unsaved}, {"RECTYPE", 2}, {"NAME", "Base"}, {"PSTATE", 0}});
-    AddRow(db, WorkingTable(K::ED, unsaved, 0), Element(0, 1, 0, "first", 1, unsaved));
+    for (const auto &[recType, name] : {std::pair{1, "Fresh"}, {2, "Base"}})
+      AppendTableRow(db, WorkingTable(K::NT, unsaved, 0),
+                     {{"NETID", unsaved}, {"RECTYPE", recType}, {"NAME", name}, {"PSTATE", 0}});
+    AppendTableRow(db, WorkingTable(K::ED, unsaved, 0), Element(0, 1, 0, "first", 1, unsaved));
     const QString otherState = MakeStateTableName("ED", unsaved, 900000);
     db.CreateTable(otherState, WorkingTableSchema(K::ED));
-    AddRow(db, otherState, Element(900000, 7, 0, "later", 1, unsaved));
+    AppendTableRow(db, otherState, Element(900000, 7, 0, "later", 1, unsaved));
     return otherState;
   }
 

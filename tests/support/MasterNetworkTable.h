@@ -6,6 +6,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "tests/support/TableRows.h"
 
 #include <QDir>
 #include <QString>
@@ -31,16 +32,8 @@ public:
 
   // A data state of the network, derived from the parent state.
   void AddState(int stateId, int parentState) {
-    TTable t(FFolder, "MyNets_NT.DB");
-    t.Open();
-    t.Append();
-    for (int i = 0; i < t.Schema().KeyFieldCount; ++i)
-      t.Fields(i).SetAsInteger(0);
-    t.FieldByName("NETID").SetAsInteger(FNetId);
-    t.FieldByName("STATEID").SetAsInteger(stateId);
-    t.FieldByName("RECTYPE").SetAsInteger(2);
-    t.FieldByName("PSTATE").SetAsInteger(parentState);
-    t.Post();
+    AppendTableRow(TDatabase(FFolder), "MyNets_NT.DB",
+                   {{"NETID", FNetId}, {"STATEID", stateId}, {"RECTYPE", 2}, {"PSTATE", parentState}});
   }
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
+#include "tests/support/TableRows.h"
 
 #include <QDir>
 #include <QString>
@@ -20,7 +21,7 @@
 // "Copy" beside them holding one other network. The folders lie under a root folder.
 class TSavedNetworkTables {
 public:
-  using TValues = std::vector<std::pair<const char *, QVariant>>;
+  using TValues = TRowValues;
   static constexpr int Net = 12;
   static constexpr int State = 3;
 
@@ -49,21 +50,10 @@ public:
     return IsStateKeyedKind(kind) ? MakeStateTableName(code, net, state) : code + IntToStrZeroPad(net, 6) + ".DB";
   }
 
-  static void AddRow(const TDatabase &db, const QString &table, const TValues &values) {
-    TTable t(db, table);
-    t.Open();
-    t.Append();
-    for (int i = 0; i < t.Schema().KeyFieldCount; ++i)
-      t.Fields(i).SetAsInteger(0);
-    for (const auto &[name, value] : values)
-      t.FieldByName(name).SetValue(value);
-    t.Post();
-  }
-
   void FillNetworkDatabase() {
     using K = TNetworkTableKind;
     const TDatabase db = Target();
-    const auto add = [&](K kind, const TValues &values) { AddRow(db, TargetTable(kind), values); };
+    const auto add = [&](K kind, const TValues &values) { AppendTableRow(db, TargetTable(kind), values); };
     add(K::NT, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Net12"}, {"PSTATE", 0}});
     add(K::NT, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"PSTATE", 0}});
     add(K::NT, {{"NETID", Net}, {"STATEID", 3}, {"RECTYPE", 2}, {"NAME", "S3"}, {"PSTATE", 0}});
@@ -83,7 +73,7 @@ public:
     add(K::ER, {{"NETID", Net}, {"STATEID", 3}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 1}, {"TYPECODE", 1},
                 {"SEQNO", 1}, {"CONTROL", 0}});
     add(K::VO, {{"NETID", Net}, {"RECTYPE", 0}, {"GridX", 5}});
-    AddRow(Other(), OtherTable(K::NT),
+    AppendTableRow(Other(), OtherTable(K::NT),
            {{"NETID", 3}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Elsewhere"}, {"PSTATE", 0}});
   }
 
@@ -97,7 +87,7 @@ public:
     const TDatabase db = Working();
     for (TNetworkTableKind kind : NetworkTableKinds)
       db.CreateTable(WorkingTable(kind, Net, State), WorkingTableSchema(kind));
-    const auto add = [&](K kind, const TValues &values) { AddRow(db, WorkingTable(kind, Net, State), values); };
+    const auto add = [&](K kind, const TValues &values) { AppendTableRow(db, WorkingTable(kind, Net, State), values); };
     add(K::NT, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Net12"}, {"PSTATE", 0}});
     add(K::NT, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"PSTATE", 0}});
     add(K::NT, {{"NETID", Net}, {"STATEID", 3}, {"RECTYPE", 2}, {"NAME", "S3"}, {"PSTATE", 0}});

@@ -7,6 +7,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
+#include "tests/support/TableRows.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ class WorkingTablesTest : public TempEnvTest {
 protected:
   static constexpr int Net = 12;
   static constexpr int State = 3;
-  using TValues = std::vector<std::pair<const char *, QVariant>>;
+  using TValues = TRowValues;
 
   void SetUp() override {
     TempEnvTest::SetUp();
@@ -45,15 +46,7 @@ protected:
 
   // Appends a row; key fields not given are 0.
   void AddRow(const QString &tableName, const TValues &values) {
-    TTable table(TDatabase(Folder()), tableName);
-    table.Open();
-    table.Append();
-    const TTableSchema &schema = table.Schema();
-    for (int i = 0; i < schema.KeyFieldCount; ++i)
-      table.Fields(i).SetAsInteger(0);
-    for (const auto &[name, value] : values)
-      table.FieldByName(name).SetValue(value);
-    table.Post();
+    AppendTableRow(TDatabase(Folder()), tableName, values);
   }
   void AddElement(int typecode, int seqno, const QString &name, const TValues &more = {}) {
     TValues values{

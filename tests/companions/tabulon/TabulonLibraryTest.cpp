@@ -16,6 +16,7 @@
 #include "platform/tables/TableSchema.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordedShell.h"
+#include "tests/support/TableRows.h"
 #include "tests/support/TabulonFixture.h"
 
 #include <QAction>
@@ -96,16 +97,7 @@ protected:
         return window;
     return nullptr;
   }
-  void AddRow(const QString &ATable, const std::vector<std::pair<const char *, QVariant>> &AValues) {
-    TTable table(TDatabase(Working), ATable);
-    table.Open();
-    table.Append();
-    for (int i = 0; i < table.Schema().KeyFieldCount; ++i)
-      table.Fields(i).SetAsInteger(0);
-    for (const auto &[name, value] : AValues)
-      table.FieldByName(name).SetValue(value);
-    table.Post();
-  }
+  void AddRow(const QString &ATable, const TRowValues &AValues) { AppendTableRow(TDatabase(Working), ATable, AValues); }
   void AddStudySetup(int ASeq, int AFaultOption) {
     AddRow(MakeStateTableName("SS", TabulonNet, TabulonState), {{"NETID", TabulonNet},
                                                                 {"STATEID", TabulonState},
