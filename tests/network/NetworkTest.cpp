@@ -520,7 +520,8 @@ TEST_F(NetworkTest, DataStateQuestionsReadTheNetworkDatabase) {
   const QString netDb = Root() + "/netdb";
   QDir().mkpath(netDb);
   TSession::Default().AddAlias("NetworkDB", netDb);
-  ProgramSettings.NetworkDBFile = QString("Nets");
+  // Full paths, as the configuration gives them: nothing may land in the current folder.
+  ProgramSettings.NetworkDBFile = netDb + "/Nets";
   ProgramSettings.WorkFolder = Folder();
   TDatabase(netDb).CreateTable("Nets_NT.DB", NetworkTableSchema(TNetworkTableKind::NT));
   // Network 12: state 0, state 4 derived from 0 and state 5 from 4; network 13 has a state 9.
@@ -551,11 +552,12 @@ TEST_F(NetworkTest, DataStateQuestionsReadTheNetworkDatabase) {
   EXPECT_EQ(Boxes.Texts()[0], GetMessageText(5, 2000, 200));
 
   // A network database without its master table: the error is shown and the answer is yes.
-  ProgramSettings.NetworkDBFile = QString("Missing");
+  ProgramSettings.NetworkDBFile = netDb + "/Missing";
   Boxes.Clear();
   EXPECT_TRUE(network.HasOtherDataStates(0, false));
   EXPECT_EQ(Boxes.Texts().size(), 1u);
   TSession::Default().DeleteAlias("NetworkDB");
+  ProgramSettings.NetworkDBFile = QString();
 }
 
 namespace {
