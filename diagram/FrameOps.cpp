@@ -469,6 +469,18 @@ int TFrameOps::AskWarning(const QString &text) const {
   return MessageDialog(TMessageKind::Warning, text, mbYes | mbNo | mbCancel, mbNone, QStringLiteral("KAVRO"));
 }
 
+bool TFrameOps::AskAboutSelection(int emptyMessage, const QString &question, int &answer, bool keepFlashing) {
+  if (FSelection.Count() == 0) {
+    BeepAndShowMessage(2, 7000, emptyMessage);
+    return false;
+  }
+  FlashSelection(dfFlashElement);
+  answer = AskWarning(question);
+  if (!keepFlashing)
+    FlashSelection(0);
+  return true;
+}
+
 void TFrameOps::FlashSelection(int code) {
   for (int i = 0; i < FSelection.Count(); ++i) {
     const TFrameSelection::TEntry &e = FSelection.GetItem(i);
@@ -615,13 +627,9 @@ void TFrameOps::CopyBlockToClipboard() {
 
 void TFrameOps::CopyFrameClick() {
   SelectElementsInFrame(SelectForCopy);
-  if (FSelection.Count() == 0) {
-    BeepAndShowMessage(2, 7000, 1);
+  int answer = mbNone;
+  if (!AskAboutSelection(1, GetMessageText(2, 7000, 2), answer))
     return;
-  }
-  FlashSelection(dfFlashElement);
-  const int answer = AskWarning(GetMessageText(2, 7000, 2));
-  FlashSelection(0);
   if (answer == mbNo) {
     FSelection.Clear();
     return;

@@ -205,6 +205,10 @@ private:
   bool MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &changed, TFrameHotspotBatch &hotspots);
   void RemoveDeletedHeaders(TNetDiagWin &other, const std::vector<TElementKeyRec> &deleted) const;
   int AskWarning(const QString &text) const;
+  // Asks the question about the selection with its elements flashing; false, after a beep and
+  // message 2/7000/emptyMessage, when the frame took nothing. The flashing stops with the answer
+  // unless the caller keeps it.
+  bool AskAboutSelection(int emptyMessage, const QString &question, int &answer, bool keepFlashing = false);
 
   TNetDiagWin &FWindow;
   TNetDiagWin *FSourceWindow = nullptr;

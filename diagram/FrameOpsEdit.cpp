@@ -6,6 +6,7 @@
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/DiagramBackup.h"
@@ -19,8 +20,6 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
-
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -57,21 +56,6 @@ bool FrameEditUsesBusbars(int32_t tc) {
 bool FrameEditGoesWithParent(int32_t tc) {
   return tc == tcTapChanger || tc == tcSwitch || tc == tcProtectionDevice || tc == tcNeutralEarth || IsWinding(tc);
 }
-
-// The hourglass while a block is changed.
-class TFrameEditCursor {
-public:
-  TFrameEditCursor() {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TFrameEditCursor() {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-      QGuiApplication::restoreOverrideCursor();
-  }
-  TFrameEditCursor(const TFrameEditCursor &) = delete;
-  TFrameEditCursor &operator=(const TFrameEditCursor &) = delete;
-};
 
 // The windows of the main window, other than this one, that show the same network.
 std::vector<TNetDiagWin *> OtherWindowsOfNetwork(TNetDiagWin &window, TMainAppWin &owner) {
@@ -210,13 +194,9 @@ bool TFrameOps::ConfirmOtherStates() { return FWindow.ConfirmSharedDiagramEdit()
 void TFrameOps::DeleteFrameClick() {
   SelectElementsInFrame(SelectForDelete);
   CheckDeletion(SelectForDelete);
-  if (FSelection.Count() == 0) {
-    BeepAndShowMessage(2, 7000, 3);
+  int answer = mbNone;
+  if (!AskAboutSelection(3, GetMessageText(2, 7000, 4), answer))
     return;
-  }
-  FlashSelection(dfFlashElement);
-  const int answer = AskWarning(GetMessageText(2, 7000, 4));
-  FlashSelection(0);
   if (answer == mbNo) {
     FSelection.Clear();
     return;
@@ -229,12 +209,10 @@ void TFrameOps::DeleteFrameClick() {
 void TFrameOps::CutFrameClick() {
   SelectElementsInFrame(SelectForCut);
   CheckDeletion(SelectForCut);
-  if (FSelection.Count() == 0) {
-    BeepAndShowMessage(2, 7000, 3);
+  // The selection flashes on through the question about other data states and the copy.
+  int answer = mbNone;
+  if (!AskAboutSelection(3, GetMessageText(2, 7000, 120), answer, true))
     return;
-  }
-  FlashSelection(dfFlashElement);
-  const int answer = AskWarning(GetMessageText(2, 7000, 120));
   if (answer == mbNo) {
     FlashSelection(0);
     FSelection.Clear();
@@ -274,7 +252,7 @@ void TFrameOps::RemoveDeletedHeaders(TNetDiagWin &other, const std::vector<TElem
 }
 
 bool TFrameOps::DeleteBlock() {
-  TFrameEditCursor hourglass;
+  TWaitCursor hourglass;
   TNetwork &network = *FWindow.Network();
   if (!network.DrawRecords)
     return false;
@@ -401,13 +379,9 @@ void TFrameOps::GrowFrameToSelection() {
 
 void TFrameOps::MoveFrameClick() {
   SelectElementsInFrame(SelectForMove);
-  if (FSelection.Count() == 0) {
-    BeepAndShowMessage(2, 7000, 1);
+  int answer = mbNone;
+  if (!AskAboutSelection(1, MoveQuestion, answer))
     return;
-  }
-  FlashSelection(dfFlashElement);
-  const int answer = AskWarning(MoveQuestion);
-  FlashSelection(0);
   if (answer == mbYes) {
     DrawFrame(true);
     FMoving = true;
@@ -527,7 +501,7 @@ bool TFrameOps::MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &chang
 }
 
 bool TFrameOps::MoveBlock(QPoint offset) {
-  TFrameEditCursor hourglass;
+  TWaitCursor hourglass;
   TNetwork &network = *FWindow.Network();
   if (!network.DrawRecords)
     return false;

@@ -591,8 +591,19 @@ void StartApplication(const QString &program, const QString &parameters, const Q
                     QLatin1Char('.'));
 }
 
-TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+namespace {
+// A program without a window system (a command-line run) has no cursor to change.
+bool UtilsHasCursor() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr; }
+} // namespace
+
+TWaitCursor::TWaitCursor() {
+  if (UtilsHasCursor())
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+TWaitCursor::~TWaitCursor() {
+  if (UtilsHasCursor())
+    QGuiApplication::restoreOverrideCursor();
+}
 
 void OpenWithAssociatedApp(const QString &fileName) {
   if (fileName.isEmpty())

@@ -13,6 +13,7 @@
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/core/HitCollection.h"
 #include "network/core/HotspotCollection.h"
@@ -22,7 +23,6 @@
 #include "platform/tables/TableNames.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
 #include <set>
 
@@ -40,21 +40,6 @@ constexpr int DevicePickPage = 500;
 
 bool IsRelayKind(int32_t kind) { return kind == 4 || kind == 40 || kind == 400 || kind == 4000; }
 bool IsLinkTarget(int32_t typecode) { return typecode == tcSwitch || typecode == tcBusSection; }
-
-// The hourglass while an edit writes.
-class TEditCursor {
-public:
-  TEditCursor() {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TEditCursor() {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-      QGuiApplication::restoreOverrideCursor();
-  }
-  TEditCursor(const TEditCursor &) = delete;
-  TEditCursor &operator=(const TEditCursor &) = delete;
-};
 
 void BeepWithMessage(int number) { BeepAndShowMessage(2, 6000, number); }
 
@@ -401,7 +386,7 @@ bool TNetwork::DeleteElementRows(const TElementKeyRec &key, TTable &elements, TT
 
 bool TNetwork::DeleteElement(int32_t stateId, const TElementKeyRec &key, THeaderCollection &headers,
                              THotspotCollection &hotspots, TProtLinkColl &links) {
-  TEditCursor hourglass;
+  TWaitCursor hourglass;
   if (!DrawRecords)
     return false;
   if (key.Typecode == tcText)
