@@ -23,7 +23,7 @@ protected:
   using F = TFrm_SelectElement;
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    FedFixtureNetwork({{tcCable, [](int32_t code) { return std::make_unique<TBoxElement>(code); }}});
+    FedFixtureNetwork({{tcCable, Box()}});
     AddElement(tcBusbar, 3, "ABC1", {{"DESCRIPTION", "main board"}});
     AddGraphics(tcBusbar, 3, {100, 400}, {{100, 400}, {300, 400}});
     AddElement(tcBusbar, 4, "XAB", {{"DESCRIPTION", "Spare"}});

@@ -7,6 +7,16 @@
 
 namespace {
 
+// The window's voltage level key shown over the rectangle given.
+TNetworkKey &ShowExtentTestKey(TNetDiagWin &window, const QRect &at) {
+  TNetworkKey &key = *window.Network()->VoltageLevelKey;
+  key.SetLeft(at.left());
+  key.SetTop(at.top());
+  key.SetSize(at.width(), at.height());
+  key.SetVisible(true);
+  return key;
+}
+
 using NetDiagWinEmptyExtentTest = DiagramWindowTest;
 
 TEST_F(NetDiagWinEmptyExtentTest, AnEmptyDiagramReachesThirtyByThirty) {
@@ -19,11 +29,7 @@ TEST_F(NetDiagWinEmptyExtentTest, AnEmptyDiagramReachesThirtyByThirty) {
 TEST_F(NetDiagWinEmptyExtentTest, TheShownKeyAloneMakesTheDrawnExtent) {
   TNetDiagWin *window = Open();
   ASSERT_NE(window, nullptr);
-  TNetworkKey &key = *window->Network()->VoltageLevelKey;
-  key.SetLeft(50);
-  key.SetTop(60);
-  key.SetSize(120, 80);
-  key.SetVisible(true);
+  const TNetworkKey &key = ShowExtentTestKey(*window, QRect(50, 60, 120, 80));
   window->RecalcDiagramExtent();
   EXPECT_EQ(window->Network()->Extent, QPoint(key.Right() + 30, key.Bottom() + 30));
   EXPECT_EQ(window->GetDrawnExtent(), QRect(QPoint(50, 60), QPoint(key.Right() + 30, key.Bottom() + 30)));
@@ -52,11 +58,7 @@ TEST_F(NetDiagWinExtentTest, TheFarthestItemAndTheShownKeySetTheExtent) {
   EXPECT_GE(Window->Network()->Extent.x(), 1600 + 30);
   EXPECT_GE(Window->Network()->Extent.y(), 1106 + 30);
   const QPoint withoutKey = Window->Network()->Extent;
-  TNetworkKey &key = *Window->Network()->VoltageLevelKey;
-  key.SetLeft(2000);
-  key.SetTop(1500);
-  key.SetSize(100, 100);
-  key.SetVisible(true);
+  TNetworkKey &key = ShowExtentTestKey(*Window, QRect(2000, 1500, 100, 100));
   Window->RecalcDiagramExtent();
   EXPECT_EQ(Window->Network()->Extent, QPoint(key.Right() + 30, key.Bottom() + 30));
   key.SetVisible(false);

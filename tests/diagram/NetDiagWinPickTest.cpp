@@ -16,7 +16,7 @@ class NetDiagWinPickTest : public DiagramWindowTest {
 protected:
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    FedFixtureNetwork({{tcCable, [](int32_t code) { return std::make_unique<TBoxElement>(code); }}});
+    FedFixtureNetwork({{tcCable, Box()}});
     AddElement(tcBusbar, 3, "BB3", {{"REALVAL1", 0.4}});
     AddGraphics(tcBusbar, 3, {1400, 1300}, {{1400, 1300}, {1600, 1300}});
     AddElement(tcCable, 1, "C1", {{"BUSBAR1", 2}, {"BUSBAR2", 3}});

@@ -30,7 +30,7 @@ protected:
 
   void SetUp() override {
     DiagramWindowTest::SetUp();
-    const TMaker box = [](int32_t code) { return std::make_unique<TBoxElement>(code); };
+    const TMaker box = Box();
     UseHandlers({{tcBusbar, box},
                  {tcSwitch, box},
                  {tcBusSection, box},
@@ -69,17 +69,10 @@ protected:
   void AddMasterState(int stateId, int parentState) { FMasterTable->AddState(stateId, parentState); }
 
   void AddDefaults(int tc, int seq, const QString &name, const TValues &more = {}) {
-    TTable t(TDatabase(AddTrailingBackslash(GetConfigurationFolder())), QLatin1String(ElementDefaultsTableName));
-    t.Open();
-    t.Append();
-    for (int i = 0; i < t.Schema().KeyFieldCount; ++i)
-      t.Fields(i).SetAsInteger(0);
-    t.FieldByName("TYPECODE").SetAsInteger(tc);
-    t.FieldByName("SEQNO").SetAsInteger(seq);
-    t.FieldByName("ELEMENT_NAME").SetAsString(name);
-    for (const auto &[field, value] : more)
-      t.FieldByName(field).SetValue(value);
-    t.Post();
+    TValues values{{"TYPECODE", tc}, {"SEQNO", seq}, {"ELEMENT_NAME", name}};
+    values.insert(values.end(), more.begin(), more.end());
+    AppendTableRow(TDatabase(AddTrailingBackslash(GetConfigurationFolder())), QLatin1String(ElementDefaultsTableName),
+                   values);
   }
 
   // An element with its graphics row, RECTYPE and PHASE 0.
