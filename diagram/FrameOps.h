@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+class TMainAppWin;
 class TNetDiagWin;
 class TTable;
 class TFrameHotspotBatch;
@@ -81,6 +82,9 @@ struct TFrameOpsHooks {
   std::function<int(TNetDiagWin &, const std::vector<int32_t> &busbars)> BusbarThickness;
 };
 TFrameOpsHooks &FrameOpsHooks();
+
+// The windows of the main window, other than this one, that show the same network.
+std::vector<TNetDiagWin *> OtherWindowsOfNetwork(TNetDiagWin &window, TMainAppWin &owner);
 
 // One block operation on a diagram window: the frame the user drags over the diagram, its grips
 // and menu, and the commands on the elements it takes. The frame's edges are zoomed diagram

@@ -57,7 +57,8 @@ bool FrameEditGoesWithParent(int32_t tc) {
   return tc == tcTapChanger || tc == tcSwitch || tc == tcProtectionDevice || tc == tcNeutralEarth || IsWinding(tc);
 }
 
-// The windows of the main window, other than this one, that show the same network.
+} // namespace
+
 std::vector<TNetDiagWin *> OtherWindowsOfNetwork(TNetDiagWin &window, TMainAppWin &owner) {
   std::vector<TNetDiagWin *> others;
   for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot) {
@@ -67,8 +68,6 @@ std::vector<TNetDiagWin *> OtherWindowsOfNetwork(TNetDiagWin &window, TMainAppWi
   }
   return others;
 }
-
-} // namespace
 
 // The hot spots of the elements a block move changes, rebuilt apart and merged into a window's
 // collection in one pass: rebuilt in place one element at a time, each would shift the whole

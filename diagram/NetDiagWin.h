@@ -87,8 +87,6 @@ struct TDiagramWindowHooks {
   std::function<void(TNetDiagWin &)> RotateAddedElement;
   // The protection study (mode 9) given the item clicked; the protection device handler.
   std::function<void(TNetDiagWin &, const TDiagramItemRef &item)> ProtectionStudyHit;
-  // Cut and delete of an element; without it the window removes nothing.
-  std::function<bool(TNetDiagWin &, const TDiagramItemRef &item)> RemoveElement;
   // The context-menu commands whose work belongs to later parts of the editor, by their
   // handler's name ("miGotoEndClick", "FirstStageClick", "ToggleElementIDClick", ...) with the
   // item's tag. Without it those items are shown disabled.
@@ -353,9 +351,19 @@ public:
   void CopyElementToClipboard(bool cut);
   // The Copy and Cut commands: a failure of the copy is shown (and a cut then removes nothing).
   void CopyClick();
+  // Cut and Delete of the hit element: the network confirms, the data states are checked, a cut
+  // copies first, then the element goes.
   void CutClick();
+  void DeleteClick();
+  // Whether the hit element's kind may be removed from the shown data state: the derived states
+  // or the other states of the network are moved away from first (false when declined).
+  bool CheckStateBeforeRemoval(int typeCode);
+  // The hit element's rows deleted, the selection moved to the parent of a switch or protection
+  // device, and every other window of the network told; false when nothing was deleted.
+  bool RemoveHitElement();
+  void RemoveHitElementAsked(bool cut);
   // The main window's Copy, Cut and Delete: on the block of a placed frame when there is one,
-  // otherwise on the selected element. Removing an element waits for its hook and says so.
+  // otherwise on the selected element.
   enum class TEditCommand { Copy, Cut, Delete };
   void RunEditCommand(TEditCommand command);
   bool HasFramedBlock() const override;

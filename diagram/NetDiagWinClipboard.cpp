@@ -91,20 +91,6 @@ void TNetDiagWin::CopyClick() {
   }
 }
 
-void TNetDiagWin::CutClick() {
-  const auto &remove = DiagramWindowHooks().RemoveElement;
-  if (!FHitItem || !remove)
-    return;
-  const TDiagramItemRef hit = *FHitItem;
-  try {
-    CopyElementToClipboard(true);
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-    return;
-  }
-  remove(*this, hit);
-}
-
 bool TNetDiagWin::HasFramedBlock() const {
   return FMode == ModeBlock && FFrameOps && FFrameOps->State() == TFrameOps::StatePlaced && !FFrameOps->Moving() &&
          !FFrameOps->Pasting() && FPreviousMode != ModeProtectionResults;
@@ -130,18 +116,13 @@ void TNetDiagWin::RunEditCommand(TEditCommand command) {
   // Protection results (study type 5) are not edited.
   if (FMode != ModeSelect || !FSelectedItem || FShownStudyType == 5)
     return;
-  const auto &remove = DiagramWindowHooks().RemoveElement;
-  if (command != TEditCommand::Copy && !remove) {
-    ShowNotAvailableYet(QStringLiteral("Removing an element from the diagram"));
-    return;
-  }
   FHitItem = std::make_unique<TDiagramItemRef>(*FSelectedItem);
   if (command == TEditCommand::Copy)
     CopyClick();
   else if (command == TEditCommand::Cut)
     CutClick();
   else
-    remove(*this, *FHitItem);
+    DeleteClick();
 }
 
 bool TNetDiagWin::ClipboardHasDiagramData() const {

@@ -442,19 +442,10 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
   for (int s = 3; s <= 4; ++s)
     for (int k = 1; k <= 8; ++k)
       applyNamed(8 * s + k + 17, QStringLiteral("Sub%1Item%2").arg(s).arg(k));
-  const auto hooked = [this](auto member) -> std::function<void()> {
-    if (!(DiagramWindowHooks().*member))
-      return {};
-    return [this, member, hit = *FHitItem] { (DiagramWindowHooks().*member)(*this, hit); };
-  };
-  std::function<void()> cut;
-  if (hooks.RemoveElement)
-    cut = [this] { CutClick(); };
-  ShowPopupItem(QStringLiteral("Cut"), QStringLiteral("&Cut"), cut);
+  ShowPopupItem(QStringLiteral("Cut"), QStringLiteral("&Cut"), [this] { CutClick(); });
   ShowPopupItem(QStringLiteral("Copy"), QStringLiteral("&Copy"), [this] { CopyClick(); });
   ShowMainCommand(QStringLiteral("Paste"), QStringLiteral("SBut_Paste"), QStringLiteral("&Paste"));
-  ShowPopupItem(QStringLiteral("Delete"), QStringLiteral("&Delete"),
-                hooked(&TDiagramWindowHooks::RemoveElement));
+  ShowPopupItem(QStringLiteral("Delete"), QStringLiteral("&Delete"), [this] { DeleteClick(); });
   if (hit.Typecode != tcText)
     ShowPopupItem(QStringLiteral("EditData"), QStringLiteral("&Edit Data..."), [this] { EditDataClick(); });
 }

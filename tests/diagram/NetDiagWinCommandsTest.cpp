@@ -119,37 +119,28 @@ TEST_F(NetDiagWinCommandsTest, CopyWithAFramePlacedCopiesTheBlock) {
   EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
 }
 
-// Cut and Delete remove the selected element through the editor's removal; until that is
-// installed they say so and leave the clipboard alone.
-TEST_F(NetDiagWinCommandsTest, CutAndDeleteRemoveTheSelectedElementOrSayTheyCannot) {
-  std::vector<TItemKey> removed;
+// Cut and Delete take the selected element once it is confirmed; only Cut leaves it on the
+// clipboard.
+TEST_F(NetDiagWinCommandsTest, CutAndDeleteRemoveTheSelectedElement) {
   struct {
     const char *Item;
-    bool Removal;
+    TMessageButton Answer;
     TItemKey OnClipboard;
-    std::vector<TItemKey> Removed;
+    bool Removed;
   } const cases[] = {
-      {"m_3_13", false, {0, 0}, {}},
-      {"m_3_11", false, {0, 0}, {}},
-      {"m_3_13", true, {0, 0}, {{tcInductionMachine, 1}}},
-      {"m_3_11", true, {tcInductionMachine, 1}, {{tcInductionMachine, 1}}},
+      {"m_3_13", mbNo, {0, 0}, false},
+      {"m_3_11", mbNo, {0, 0}, false},
+      {"m_3_11", mbYes, {tcInductionMachine, 1}, true},
   };
   for (const auto &c : cases) {
     QGuiApplication::clipboard()->clear();
     Boxes.Clear();
-    removed.clear();
-    DiagramWindowHooks().RemoveElement = nullptr;
-    if (c.Removal)
-      DiagramWindowHooks().RemoveElement = [&removed](TNetDiagWin &, const TDiagramItemRef &item) {
-        removed.emplace_back(item.Typecode, item.SeqNo);
-        return true;
-      };
+    Boxes.QueueAnswer(c.Answer);
     SelectMachine(*Window);
     EditMenu(c.Item);
-    EXPECT_EQ(removed, c.Removed) << c.Item;
+    EXPECT_EQ(Window->Network()->DrawRecords->FindElement(tcInductionMachine, 1) == nullptr, c.Removed) << c.Item;
     EXPECT_EQ(ElementOnClipboard(), c.OnClipboard) << c.Item;
-    const std::vector<QString> told{"Removing an element from the diagram is not available in this version of KAVRO."};
-    EXPECT_EQ(Boxes.Texts(), c.Removal ? std::vector<QString>() : told) << c.Item;
+    EXPECT_EQ(Boxes.Texts().size(), 1u) << c.Item;
   }
 }
 
