@@ -28,22 +28,8 @@ using TItemKey = std::pair<int32_t, int32_t>;
 
 // The fixture network in its window, reached through the main window's Edit menu as a person
 // would: the menu opens (its rules enable the items), then the item is clicked.
-class NetDiagWinCommandsTest : public DiagramWindowTest {
+class NetDiagWinCommandsTest : public ListedDiagramWindowTest {
 protected:
-  void SetUp() override {
-    DiagramWindowTest::SetUp();
-    QGuiApplication::clipboard()->clear();
-    Master = std::make_unique<TMasterNetworkTable>(Root(), Net);
-    Master->AddState(State, 0);
-    FixtureNetwork();
-    Window = Open();
-    ASSERT_NE(Window, nullptr);
-  }
-  void TearDown() override {
-    QGuiApplication::clipboard()->clear();
-    DiagramWindowTest::TearDown();
-  }
-
   void EditMenu(const char *item, const char *subMenu = nullptr) {
     for (const char *menu : {"m_3_0", subMenu})
       if (menu)
@@ -77,8 +63,6 @@ protected:
     });
   }
 
-  std::unique_ptr<TMasterNetworkTable> Master;
-  TNetDiagWin *Window = nullptr;
 };
 
 TEST_F(NetDiagWinCommandsTest, AnElementCopiedInOneWindowIsPastedInAnotherThroughTheEditMenu) {

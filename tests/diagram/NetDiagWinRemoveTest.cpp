@@ -5,7 +5,6 @@
 #include "network/core/ClipboardFormats.h"
 #include "network/core/ElementColl.h"
 #include "tests/support/DiagramWindowFixture.h"
-#include "tests/support/MasterNetworkTable.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,21 +14,11 @@ namespace {
 
 // The fixture network in its window; removals go through the commands a person gives on the
 // element under the mouse.
-class NetDiagWinRemoveTest : public DiagramWindowTest {
+class NetDiagWinRemoveTest : public ListedDiagramWindowTest {
 protected:
   void SetUp() override {
-    DiagramWindowTest::SetUp();
-    QGuiApplication::clipboard()->clear();
-    Master = std::make_unique<TMasterNetworkTable>(Root(), Net);
-    Master->AddState(State, 0);
-    FixtureNetwork();
-    Window = Open();
-    ASSERT_NE(Window, nullptr);
+    ListedDiagramWindowTest::SetUp();
     Window->ClearChangeFlags();
-  }
-  void TearDown() override {
-    QGuiApplication::clipboard()->clear();
-    DiagramWindowTest::TearDown();
   }
 
   // The element's live row in the data state's element table (a deleted one is retired),
@@ -50,9 +39,6 @@ protected:
     window.HitTest(at);
     ASSERT_NE(window.HitItem(), nullptr);
   }
-
-  std::unique_ptr<TMasterNetworkTable> Master;
-  TNetDiagWin *Window = nullptr;
 };
 
 // Each kind sets its own change flag; a switch or protection device hands the selection to the

@@ -12,9 +12,12 @@
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
 #include "tests/support/ElementHandlerFixture.h"
+#include "tests/support/MasterNetworkTable.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <map>
@@ -177,5 +180,28 @@ protected:
     ASSERT_NE(Window, nullptr);
   }
 
+  TNetDiagWin *Window = nullptr;
+};
+
+// The fixture network opened in its window with its data state listed in the master network
+// table, as the commands that ask about other data states need; the clipboard is empty before
+// and after.
+class ListedDiagramWindowTest : public DiagramWindowTest {
+protected:
+  void SetUp() override {
+    DiagramWindowTest::SetUp();
+    QGuiApplication::clipboard()->clear();
+    Master = std::make_unique<TMasterNetworkTable>(Root(), Net);
+    Master->AddState(State, 0);
+    FixtureNetwork();
+    Window = Open();
+    ASSERT_NE(Window, nullptr);
+  }
+  void TearDown() override {
+    QGuiApplication::clipboard()->clear();
+    DiagramWindowTest::TearDown();
+  }
+
+  std::unique_ptr<TMasterNetworkTable> Master;
   TNetDiagWin *Window = nullptr;
 };
