@@ -290,7 +290,6 @@ private:
   void ForEachOfKind(int32_t typecode, const std::function<void(TDrawElementRec &)> &routine) const;
   void RepositionAttached(TDrawElementRec &rec, TElementHeaderRec &header, THeaderCollection &headers,
                           THotspotCollection &hotspots);
-  int DocumentLevelOfRow(TTable &elements, TElement &handler, int level, TDocumentLevels &levels);
   // Answers a data-state question from the network database's master network table.
   bool AskMasterTable(const std::function<bool(TTable &master)> &finding, int32_t stateId, int foundMessage,
                       int errorMessage, bool showMessage);

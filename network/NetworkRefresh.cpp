@@ -17,13 +17,17 @@
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
 #include "office/core/KavroMonitor.h"
+#include "netdb/core/NetworkRowMarkers.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/SqlValue.h"
 #include "platform/tables/Table.h"
 #include "protection/models/core/WithstandCurve.h"
 
+#include <QHash>
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -54,8 +58,6 @@ int RefreshDirection(const QPoint &p, const QPoint &q) {
   return q.y() < p.y() ? 3 : 1;
 }
 
-int32_t RefreshInt(TDataSet &row, const QString &field) { return int32_t(row.FieldByName(field).AsInteger()); }
-
 void TraceElementError(const char *what, const TDrawElementRec &rec, const std::exception &e) {
   KavroMonitor().SendString(QStringLiteral("Error checking %1: Element [%2], TC [%3], SN [%4]: %5")
                                 .arg(QLatin1String(what), rec.Name)
@@ -75,6 +77,10 @@ public:
   int OfRow(TDataSet &row) {
     FList.Clear();
     FList.LoadFromRecord(row);
+    return FList.GetImportanceLevel();
+  }
+  int OfBlob(const QByteArray &docList) {
+    FList.LoadFromBlob(docList);
     return FList.GetImportanceLevel();
   }
   int OfKey(int library, int32_t keyCode) {
@@ -225,14 +231,129 @@ void TNetwork::OrientMachines(int32_t typecode) {
   });
 }
 
-int TNetwork::DocumentLevelOfRow(TTable &elements, TElement &handler, int level, TDocumentLevels &levels) {
+namespace {
+
+// The child link and the library keys of each element's first row in the element table's
+// order, read in one pass over the table instead of a visit to each element's row.
+class TDocPassElementRows {
+public:
+  explicit TDocPassElementRows(TTable &elements) : FElements(elements) {
+    QStringList wanted{QStringLiteral("NETID"), QStringLiteral("CHILDTC"), QStringLiteral("CHILDSEQ")};
+    for (const TFieldDef &field : elements.FieldDefs())
+      if (field.Name.startsWith(QLatin1String("KEY"), Qt::CaseInsensitive) &&
+          (field.Name.endsWith(QLatin1String("CODE"), Qt::CaseInsensitive) ||
+           field.Name.endsWith(QLatin1String("LIB"), Qt::CaseInsensitive)))
+        wanted << field.Name;
+    const QStringList present = elements.PresentFields(wanted);
+    for (int i = 0; i < present.size(); ++i)
+      FColumns.insert(present[i].toUpper(), i + 2);
+    std::vector<TFirst> rows;
+    elements.ScanIntegers(QStringList{QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")} + present,
+                          [&](qint64, const std::vector<int> &v) {
+                            rows.push_back({v[0], v[1], int(FValues.size())});
+                            FValues.insert(FValues.end(), v.begin(), v.end());
+                          });
+    std::stable_sort(rows.begin(), rows.end(), [](const TFirst &a, const TFirst &b) {
+      return std::pair(a.Typecode, a.SeqNo) < std::pair(b.Typecode, b.SeqNo);
+    });
+    for (const TFirst &row : rows)
+      if (FFirst.empty() || std::pair(FFirst.back().Typecode, FFirst.back().SeqNo) != std::pair(row.Typecode, row.SeqNo))
+        FFirst.push_back(row);
+  }
+  // The position of the element's first row, or -1.
+  int Find(int32_t typecode, int32_t seqNo) const {
+    const auto it = std::lower_bound(FFirst.begin(), FFirst.end(), std::pair(typecode, seqNo),
+                                     [](const TFirst &row, const std::pair<int32_t, int32_t> &key) {
+                                       return std::pair(row.Typecode, row.SeqNo) < key;
+                                     });
+    return it == FFirst.end() || it->Typecode != typecode || it->SeqNo != seqNo ? -1 : it->Start;
+  }
+  // A field of the row; one the table lacks fails as reading it from the table would.
+  int32_t Int(int row, const QString &field) const {
+    const auto it = FColumns.constFind(field.toUpper());
+    if (it == FColumns.constEnd())
+      return int32_t(FElements.FieldByName(field).AsInteger());
+    return FValues[size_t(row + *it)];
+  }
+
+private:
+  struct TFirst {
+    int32_t Typecode, SeqNo;
+    int Start; // of the row's values in FValues
+  };
+  TTable &FElements;
+  QHash<QString, int> FColumns; // upper-case name -> place in a row's values
+  std::vector<int32_t> FValues;
+  std::vector<TFirst> FFirst; // by type code and sequence number
+};
+
+// The document list of each element's graphics row: of the rows of one element, the first
+// live one in the table's order, else the first, as the element table's graphics row is
+// chosen. Read in one pass over the table, which the pass unlinks from its master meanwhile.
+class TDocPassGraphicsRows {
+public:
+  explicit TDocPassGraphicsRows(TTable &graphics) {
+    TTable *master = graphics.MasterSource();
+    const QString masterFields = graphics.MasterFields();
+    if (master)
+      graphics.SetMasterSource(nullptr, QString());
+    try {
+      Read(graphics);
+    } catch (...) {
+      if (master)
+        graphics.SetMasterSource(master, masterFields);
+      throw;
+    }
+    if (master)
+      graphics.SetMasterSource(master, masterFields);
+  }
+  // The element's document list, or nullptr when it has no graphics row.
+  const QByteArray *Find(int32_t netId, int32_t typecode, int32_t seqNo) const {
+    const TKey key{netId, typecode, seqNo};
+    const auto it = std::lower_bound(FRows.begin(), FRows.end(), key,
+                                     [](const TRow &row, const TKey &k) { return row.Key < k; });
+    return it == FRows.end() || it->Key != key ? nullptr : &it->DocList;
+  }
+
+private:
+  using TKey = std::array<int32_t, 3>;
+  struct TRow {
+    TKey Key;
+    bool Live;
+    QByteArray DocList;
+  };
+  void Read(TTable &graphics) {
+    std::vector<TRow> rows;
+    graphics.ScanValues({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"),
+                         QStringLiteral("RECTYPE"), QStringLiteral("DocList")},
+                        [&rows](qint64, const std::vector<TSqlValue> &v) {
+                          rows.push_back({{int32_t(v[0].Int), int32_t(v[1].Int), int32_t(v[2].Int)},
+                                          int32_t(v[3].Int) >= RecTypeLive, v[4].Bytes});
+                        });
+    std::stable_sort(rows.begin(), rows.end(), [](const TRow &a, const TRow &b) { return a.Key < b.Key; });
+    for (TRow &row : rows) {
+      if (!FRows.empty() && FRows.back().Key == row.Key) {
+        if (!FRows.back().Live && row.Live)
+          FRows.back() = std::move(row);
+        continue;
+      }
+      FRows.push_back(std::move(row));
+    }
+  }
+  std::vector<TRow> FRows; // by key
+};
+
+int DocumentLevelOfRow(const TDocPassElementRows &rows, int row, TElement &handler, int level,
+                       TDocumentLevels &levels) {
   for (int n = 1; n <= handler.LibraryKeyCount() && level < 2; ++n) {
-    const int32_t code = RefreshInt(elements, QStringLiteral("KEY%1CODE").arg(n));
+    const int32_t code = rows.Int(row, QStringLiteral("KEY%1CODE").arg(n));
     if (code > 0)
-      level = std::max(level, levels.OfKey(RefreshInt(elements, QStringLiteral("KEY%1LIB").arg(n)), code));
+      level = std::max(level, levels.OfKey(rows.Int(row, QStringLiteral("KEY%1LIB").arg(n)), code));
   }
   return level;
 }
+
+} // namespace
 
 void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified, THotspotCollection &hotspots,
                                     const THeaderCollection &headers) {
@@ -249,30 +370,9 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
   TDocumentLevels &levels = *levelsHeld;
   if (FProgress)
     FProgress->Start(QStringLiteral("Refresh Doc.Flags"), DrawRecords->Count());
-  // Each element's first row in the table's order, found among the keys read once instead of
-  // by a search for every element.
-  std::map<std::pair<int32_t, int32_t>, qint64> firstRows;
-  const auto locate = [&](int32_t typecode, int32_t seqNo) {
-    const auto it = firstRows.find({typecode, seqNo});
-    if (it == firstRows.end())
-      return false;
-    elements.GotoBookmark(it->second);
-    return true;
-  };
-  // The pass reads the library keys and the child link of the element rows, of their many
-  // fields.
-  QStringList read{QStringLiteral("CHILDTC"), QStringLiteral("CHILDSEQ")};
-  for (const TFieldDef &field : elements.FieldDefs())
-    if (field.Name.startsWith(QLatin1String("KEY"), Qt::CaseInsensitive) &&
-        (field.Name.endsWith(QLatin1String("CODE"), Qt::CaseInsensitive) ||
-         field.Name.endsWith(QLatin1String("LIB"), Qt::CaseInsensitive)))
-      read << field.Name;
   try {
-  elements.SetReadFields(elements.PresentFields(read));
-  elements.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")},
-                        [&firstRows](qint64 bookmark, const std::vector<int> &v) {
-                          firstRows.try_emplace({v[0], v[1]}, bookmark);
-                        });
+  const TDocPassElementRows rows(elements);
+  const TDocPassGraphicsRows graphicsRows(graphics);
   DrawRecords->Walk(
       [&](TDrawElementRec &rec) {
         StepProgress();
@@ -280,7 +380,8 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
         const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
         if (IsWindingCode(rec.Typecode) || !handler || !header || rec.Typecode == tcText)
           return;
-        if (!locate(rec.Typecode, rec.SeqNo))
+        int row = rows.Find(rec.Typecode, rec.SeqNo);
+        if (row < 0)
           return;
         int level = 0;
         const auto examine = [&](const std::function<int(int)> &keyLevel) {
@@ -290,23 +391,27 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
             TraceElementError("doclist", rec, e);
           }
         };
-        examine([&](int) { return StandOnGraphicsRow(graphics, true) ? levels.OfRow(graphics) : 0; });
-        examine([&](int current) { return DocumentLevelOfRow(elements, *handler, current, levels); });
+        examine([&](int) {
+          const QByteArray *docList = graphicsRows.Find(rows.Int(row, QStringLiteral("NETID")), rec.Typecode, rec.SeqNo);
+          return docList ? levels.OfBlob(*docList) : 0;
+        });
+        examine([&](int current) { return DocumentLevelOfRow(rows, row, *handler, current, levels); });
         if (KeepsKeysOnChildRows(rec.Typecode) && level < 2) {
           // The chain of child rows, which a damaged table could make loop.
-          int32_t childTc = RefreshInt(elements, QStringLiteral("CHILDTC"));
-          int32_t childSeq = RefreshInt(elements, QStringLiteral("CHILDSEQ"));
+          int32_t childTc = rows.Int(row, QStringLiteral("CHILDTC"));
+          int32_t childSeq = rows.Int(row, QStringLiteral("CHILDSEQ"));
           for (int steps = elements.RecordCount(); childTc > 0 && level < 2 && steps > 0; --steps) {
-            if (!locate(childTc, childSeq))
+            row = rows.Find(childTc, childSeq);
+            if (row < 0)
               break;
             if (handler->OwnsTypeTag(childTc))
               examine([&](int current) {
-                const int32_t code = RefreshInt(elements, QStringLiteral("KEY1CODE"));
-                return code > 0 ? std::max(current, levels.OfKey(RefreshInt(elements, QStringLiteral("KEY1LIB")), code))
+                const int32_t code = rows.Int(row, QStringLiteral("KEY1CODE"));
+                return code > 0 ? std::max(current, levels.OfKey(rows.Int(row, QStringLiteral("KEY1LIB")), code))
                                 : current;
               });
-            childTc = RefreshInt(elements, QStringLiteral("CHILDTC"));
-            childSeq = RefreshInt(elements, QStringLiteral("CHILDSEQ"));
+            childTc = rows.Int(row, QStringLiteral("CHILDTC"));
+            childSeq = rows.Int(row, QStringLiteral("CHILDSEQ"));
           }
         }
         // A state never worked out reads as no documents: a network without any opens
@@ -320,11 +425,6 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
         handler->AddMarkerHotspots(rec, *header, hotspots);
       },
       true);
-  } catch (const std::exception &e) {
-    KavroMonitor().SendString(QStringLiteral("Error checking doclist: ") + MessageOf(e), 0);
-  }
-  try {
-    elements.SetReadFields({});
   } catch (const std::exception &e) {
     KavroMonitor().SendString(QStringLiteral("Error checking doclist: ") + MessageOf(e), 0);
   }

@@ -1527,8 +1527,11 @@ void TTable::SetMasterSource(TTable *master, const QString &masterFields) {
   }
 }
 
-void TTable::ScanIntegers(const QStringList &fieldNames,
-                          const std::function<void(qint64 bookmark, const std::vector<int> &values)> &visit) {
+TTable *TTable::MasterSource() const { return d->Master; }
+
+QString TTable::MasterFields() const { return d->MasterFields.join(QLatin1Char(';')); }
+
+void TTable::ScanColumns(const QStringList &fieldNames, const std::function<void(sqlite3_stmt *)> &visit) {
   RequireActive(*this, *this);
   Synchronize();
   if (State() != TDataSetState::dsBrowse)
@@ -1546,12 +1549,28 @@ void TTable::ScanIntegers(const QStringList &fieldNames,
   sqlite3_stmt *stmt = conn.Prepare(sql);
   conn.BindAll(stmt, d->ViewValues);
   TStatementReset reset(stmt);
+  while (conn.Step(stmt))
+    visit(stmt);
+}
+
+void TTable::ScanIntegers(const QStringList &fieldNames,
+                          const std::function<void(qint64 bookmark, const std::vector<int> &values)> &visit) {
   std::vector<int> values(size_t(fieldNames.size()));
-  while (conn.Step(stmt)) {
+  ScanColumns(fieldNames, [&](sqlite3_stmt *stmt) {
     for (size_t i = 0; i < values.size(); ++i)
       values[i] = sqlite3_column_int(stmt, int(i) + 1);
     visit(sqlite3_column_int64(stmt, 0), values);
-  }
+  });
+}
+
+void TTable::ScanValues(const QStringList &fieldNames,
+                        const std::function<void(qint64 bookmark, const std::vector<TSqlValue> &values)> &visit) {
+  std::vector<TSqlValue> values(size_t(fieldNames.size()));
+  ScanColumns(fieldNames, [&](sqlite3_stmt *stmt) {
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = ColumnValue(stmt, int(i) + 1);
+    visit(sqlite3_column_int64(stmt, 0), values);
+  });
 }
 
 std::string TTable::ViewSql(const std::string &table, std::vector<TSqlValue> &binds) {

@@ -81,6 +81,9 @@ public:
   // bookmark and the integers of the named fields (0 for a NULL or a field the table lacks).
   void ScanIntegers(const QStringList &fieldNames,
                     const std::function<void(qint64 bookmark, const std::vector<int> &values)> &visit);
+  // The same pass giving the values as stored (NULL for a field the table lacks).
+  void ScanValues(const QStringList &fieldNames,
+                  const std::function<void(qint64 bookmark, const std::vector<TSqlValue> &values)> &visit);
   // Re-reads the rows around the current one.
   void Refresh();
   qint64 Bookmark();
@@ -104,6 +107,8 @@ public:
   // current masterFields ("NETID;TYPECODE;SEQNO") and follows the master as it moves.
   // The master must outlive the link or be unlinked (nullptr).
   void SetMasterSource(TTable *master, const QString &masterFields);
+  TTable *MasterSource() const;
+  QString MasterFields() const;
 
   void Append();
   void Insert();
@@ -143,6 +148,9 @@ protected:
 
 private:
   void Step(bool forward);
+  // One ordered pass over the rows the cursor sees, the statement's columns being the row id
+  // and the named fields (NULL for a field the table lacks).
+  void ScanColumns(const QStringList &fieldNames, const std::function<void(sqlite3_stmt *)> &visit);
   // The rows the cursor sees, in its order, from the named table (this file's, attached to
   // another connection): the text from " FROM" on, its parameters in binds.
   std::string ViewSql(const std::string &table, std::vector<TSqlValue> &binds);

@@ -174,6 +174,56 @@ TEST_F(NetworkRefreshTest, DocumentLevelsAreWorkedOutOnceForASavedNetwork) {
   }
 }
 
+// Of an element's graphics rows the live one gives the documents, a deleted one only when
+// the element has no live row; the graphics table follows the element table afterwards.
+TEST_F(NetworkRefreshTest, DocumentLevelsComeFromTheLiveGraphicsRowOfAnElement) {
+  UseHandlers({{tcBusbar, Base()}, {tcLine, Base()}});
+  const QByteArray important = ImportantDocumentListBlob(Root());
+  ASSERT_FALSE(important.isEmpty());
+  Element(tcBusbar, 1, "BB1");
+  Element(tcLine, 1, "L1");
+  struct TCase {
+    bool LiveRow;
+    QByteArray LiveDocs, DeletedDocs;
+    int Level;
+  } cases[] = {{true, {}, important, 0}, {true, important, {}, 2}, {false, {}, important, 2}};
+  for (const TCase &c : cases) {
+    TTable graphics(Folder(), MakeGraphicsTableName(Net));
+    graphics.Open();
+    ASSERT_TRUE(graphics.Locate("TYPECODE;SEQNO", {tcLine, 1}));
+    if (c.LiveRow) {
+      graphics.Edit();
+      graphics.FieldByName("DocList").SetAsBytes(c.LiveDocs);
+      graphics.Post();
+      graphics.Append();
+      for (auto [name, value] : {std::pair{"NETID", Net}, {"TYPECODE", tcLine}, {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", -1}})
+        graphics.FieldByName(name).SetAsInteger(value);
+    } else {
+      graphics.Edit();
+      graphics.FieldByName("RECTYPE").SetAsInteger(-1);
+    }
+    graphics.FieldByName("DocList").SetAsBytes(c.DeletedDocs);
+    graphics.Post();
+    Adopt().Walk([](TDrawElementRec &rec) { rec.DocListState = -1; }, true);
+    TTable elements(Folder(), MakeStateTableName("ED", Net, State));
+    elements.SetIndexName("TCIndex");
+    elements.Open();
+    graphics.SetMasterSource(&elements, "NETID;TYPECODE;SEQNO");
+    bool modified = false;
+    Network->RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
+    EXPECT_EQ(Record(tcLine, 1).DocListState, c.Level) << c.LiveRow;
+    ASSERT_TRUE(elements.Locate("TYPECODE;SEQNO", {tcBusbar, 1}));
+    EXPECT_EQ(graphics.FieldByName("TYPECODE").AsInteger(), tcBusbar);
+    graphics.SetMasterSource(nullptr, QString());
+    // The next case starts from one live row without documents.
+    graphics.SetRange({Net, tcLine, 1}, {Net, tcLine, 1});
+    while (!graphics.IsEmpty())
+      graphics.Delete();
+    graphics.CancelRange();
+    AddRow(MakeGraphicsTableName(Net), {{"NETID", Net}, {"TYPECODE", tcLine}, {"SEQNO", 1}});
+  }
+}
+
 TEST_F(NetworkRefreshTest, LinksOfDevicesWithoutRecordsAreDropped) {
   UseHandlers({});
   const TDrawElementRec &line = AddLine(tcLine, 1, {{0, 0}, {0, 50}});

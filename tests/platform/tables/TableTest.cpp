@@ -1,6 +1,7 @@
 #include "tests/platform/tables/TablesFixture.h"
 #include "tests/support/FailingTableWrites.h"
 #include "tests/support/HeldReadLock.h"
+#include "platform/tables/SqlValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <numeric>
 #include <random>
 #include <thread>
+#include <tuple>
 
 class TableTest : public TablesTest {
 protected:
@@ -443,6 +445,22 @@ TEST_F(TableTest, AScanOfIntegersVisitsTheRowsInViewWithTheirBookmarks) {
   ASSERT_EQ(bookmarks.size(), 3u);
   t.GotoBookmark(bookmarks[2]);
   EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "C");
+}
+
+// Values come as stored: texts, reals and NULLs keep their kind, and a missing field is NULL.
+TEST_F(TableTest, AScanOfValuesGivesThemAsStoredInTheCursorsOrder) {
+  AddElements("ED000001000000", {{1, 0, 1, 2, 0, "B", 0, 2.5}, {1, 0, 1, 1, 0, "", 0, 1.5}, {2, 0, 1, 3, 0, "X"}});
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  t.SetRange({1}, {1});
+  std::vector<std::tuple<int, QByteArray, double, bool>> seen;
+  t.ScanValues({"SEQNO", "ELEMENT_NAME", "REALVAL1", "NOSUCHFIELD", "INTVAL1"},
+               [&](qint64, const std::vector<TSqlValue> &v) {
+                 EXPECT_EQ(v[1].Kind, TSqlValue::vkText);
+                 EXPECT_EQ(v[2].Kind, TSqlValue::vkReal);
+                 seen.emplace_back(int(v[0].Int), v[1].Bytes, v[2].Real, v[3].IsNull() && v[4].IsNull());
+               });
+  EXPECT_EQ(seen, (std::vector<std::tuple<int, QByteArray, double, bool>>{{1, "", 1.5, true}, {2, "B", 2.5, true}}));
 }
 
 TEST_F(TableTest, ACursorReadingSomeFieldsRefusesTheOthersAndWritesOnlyWhatItChanges) {
