@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -78,20 +79,32 @@ void AddDbCheckMessage(const TdbCheckRec &rec, const QString &message) {
   ++FatalErrors;
 }
 
-TdbCheckRec RecordOf(TTable &e) {
-  TdbCheckRec r;
-  const auto i = [&e](const char *name) { return e.FieldByName(QString::fromLatin1(name)).AsInteger(); };
-  r.TypeCode = i("TYPECODE");
-  r.SeqNo = i("SEQNO");
-  r.ParentTC = i("PARENTTC");
-  r.ParentSeq = i("PARENTSEQ");
-  r.ChildTC = i("CHILDTC");
-  r.ChildSeq = i("CHILDSEQ");
-  r.Busbar1 = i("BUSBAR1");
-  r.Busbar2 = i("BUSBAR2");
-  r.Name = e.FieldByName(QStringLiteral("ELEMENT_NAME")).AsString().left(12);
-  return r;
-}
+// The fields of an element row the walk reads, found once for the walk.
+class TCheckRowFields {
+public:
+  explicit TCheckRowFields(TTable &e)
+      : FTypeCode(e.FieldByName(QStringLiteral("TYPECODE"))), FSeqNo(e.FieldByName(QStringLiteral("SEQNO"))),
+        FParentTC(e.FieldByName(QStringLiteral("PARENTTC"))), FParentSeq(e.FieldByName(QStringLiteral("PARENTSEQ"))),
+        FChildTC(e.FieldByName(QStringLiteral("CHILDTC"))), FChildSeq(e.FieldByName(QStringLiteral("CHILDSEQ"))),
+        FBusbar1(e.FieldByName(QStringLiteral("BUSBAR1"))), FBusbar2(e.FieldByName(QStringLiteral("BUSBAR2"))),
+        FName(e.FieldByName(QStringLiteral("ELEMENT_NAME"))) {}
+  TdbCheckRec Record() const {
+    TdbCheckRec r;
+    r.TypeCode = FTypeCode.AsInteger();
+    r.SeqNo = FSeqNo.AsInteger();
+    r.ParentTC = FParentTC.AsInteger();
+    r.ParentSeq = FParentSeq.AsInteger();
+    r.ChildTC = FChildTC.AsInteger();
+    r.ChildSeq = FChildSeq.AsInteger();
+    r.Busbar1 = FBusbar1.AsInteger();
+    r.Busbar2 = FBusbar2.AsInteger();
+    r.Name = FName.AsString().left(12);
+    return r;
+  }
+
+private:
+  TField &FTypeCode, &FSeqNo, &FParentTC, &FParentSeq, &FChildTC, &FChildSeq, &FBusbar1, &FBusbar2, &FName;
+};
 
 void TraceParentNotFound(const TdbCheckRec &r) {
   Trace(QString::asprintf(" Parent Element Type : %5d Seq.No. : %3d not found for Element  Type : %5d Seq.No : %3d",
@@ -326,8 +339,9 @@ bool TChecker::ChainOK(const TdbCheckRec &start, bool report) {
     if (report)
       Trace(text);
   };
-  say(QStringLiteral("Broken chain or busbar mismatch found beneath element :- ") + CheckLineBreak +
-      FormatDbCheckElementLine(start));
+  if (report)
+    Trace(QStringLiteral("Broken chain or busbar mismatch found beneath element :- ") + CheckLineBreak +
+          FormatDbCheckElementLine(start));
   int errors = 0;
   const auto error = [&](const QString &text) {
     ++errors;
@@ -347,7 +361,8 @@ bool TChecker::ChainOK(const TdbCheckRec &start, bool report) {
       const TdbCheckRec current = found->second;
       previous = key;
       key = {current.ChildTC, current.ChildSeq};
-      say(FormatDbCheckElementLine(current));
+      if (report)
+        Trace(FormatDbCheckElementLine(current));
       if (!Exists(current.ParentTC, current.ParentSeq)) {
         TraceParentNotFound(current);
         error(QStringLiteral("Parent not found"));
@@ -536,8 +551,12 @@ void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
                                    QStringLiteral("PARENTTC"), QStringLiteral("PARENTSEQ"), QStringLiteral("CHILDTC"),
                                    QStringLiteral("CHILDSEQ"), QStringLiteral("BUSBAR1"), QStringLiteral("BUSBAR2"),
                                    QStringLiteral("ELEMENT_NAME"), QStringLiteral("RECTYPE"), QStringLiteral("CONTROL")}));
+  // Found at the first row: the fields of an empty table are never asked for.
+  std::optional<TCheckRowFields> fields;
   for (e.First(); !e.Eof(); e.Next()) {
-    TdbCheckRec r = RecordOf(e);
+    if (!fields)
+      fields.emplace(e);
+    TdbCheckRec r = fields->Record();
     lastTypeCode = r.TypeCode;
     const int recType = recTypeField.AsInteger();
     if (!IsControlConsistent(recType, control.AsInteger())) {
@@ -688,9 +707,11 @@ bool RepairRows(TTable &e, const TCheckList &list, TProtCheck &relays, int &last
   std::vector<qint64> planned;
   e.SetReadFields(e.PresentFields({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"), QStringLiteral("REALVAL1"),
                                    QStringLiteral("REALVAL2")}));
+  TField &typeCode = e.FieldByName(QStringLiteral("TYPECODE"));
+  TField &seqNo = e.FieldByName(QStringLiteral("SEQNO"));
   for (e.First(); !e.Eof(); e.Next()) {
-    const int tc = e.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
-    const int seq = e.FieldByName(QStringLiteral("SEQNO")).AsInteger();
+    const int tc = typeCode.AsInteger();
+    const int seq = seqNo.AsInteger();
     lastTypeCode = tc;
     const auto found = list.find({tc, seq});
     if (found != list.end() && RowMayNeedRepair(e, found->second, tc))

@@ -4,6 +4,8 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/SqlValue.h"
 
+#include <cstring>
+
 TDataSet::TDataSet() = default;
 TDataSet::~TDataSet() = default;
 
@@ -36,10 +38,14 @@ TField &TDataSet::FieldByName(const QString &name) {
 }
 
 TField &TDataSet::FieldByName(const char *name) {
-  // The address alone could be a buffer holding another name by now: the text is compared.
+  // The address alone could be a buffer holding another name by now: the text is compared,
+  // first as the code mostly spells it (in upper case, as the table does).
   const auto it = FNamedAt.constFind(name);
-  if (it != FNamedAt.constEnd() && qstricmp(name, FUpperNames[size_t(*it)].constData()) == 0)
-    return *FFields[size_t(*it)];
+  if (it != FNamedAt.constEnd()) {
+    const char *upper = FUpperNames[size_t(*it)].constData();
+    if (std::strcmp(name, upper) == 0 || qstricmp(name, upper) == 0)
+      return *FFields[size_t(*it)];
+  }
   TField &field = FieldByName(QString::fromUtf8(name));
   FNamedAt.insert(name, field.Index());
   return field;
