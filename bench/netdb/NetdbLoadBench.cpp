@@ -15,6 +15,7 @@
 #include "netdb/core/NetworkTemplates.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
 
@@ -151,6 +152,22 @@ double PlainLoadMilliseconds(const TGeneratedSet &set, const QString &states, in
                               statements);
 }
 
+// The program keeps its working folder inside its private folder, whose tables are scratch
+// copies written without waiting for the disk; the network databases keep full durability.
+// Put back afterwards: the other benchmarks of the run set up their own folders.
+class TPrivateWorkingFolder {
+public:
+  explicit TPrivateWorkingFolder(const TGeneratedSet &set) : FOld(TSession::Default().PrivateDir()) {
+    TSession::Default().SetPrivateDir(set.Dir.path() + "/working");
+  }
+  ~TPrivateWorkingFolder() { TSession::Default().SetPrivateDir(FOld); }
+  TPrivateWorkingFolder(const TPrivateWorkingFolder &) = delete;
+  TPrivateWorkingFolder &operator=(const TPrivateWorkingFolder &) = delete;
+
+private:
+  QString FOld;
+};
+
 bool Load(int state) {
   int net = Net;
   TDBLoadForm form;
@@ -160,6 +177,7 @@ bool Load(int state) {
 void BM_LoadStateOfChain(benchmark::State &state) {
   const int elements = int(state.range(0));
   const TGeneratedSet &set = SetOf(elements);
+  const TPrivateWorkingFolder privateWorking(set);
   TRecordedMessageBoxes boxes;
   for (auto _ : state) {
     state.PauseTiming();
@@ -176,6 +194,7 @@ BENCHMARK(BM_LoadStateOfChain)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(50000)->U
 void BM_LoadSecondStateOfLoadedNetwork(benchmark::State &state) {
   const int elements = int(state.range(0));
   const TGeneratedSet &set = SetOf(elements);
+  const TPrivateWorkingFolder privateWorking(set);
   TRecordedMessageBoxes boxes;
   for (auto _ : state) {
     state.PauseTiming();

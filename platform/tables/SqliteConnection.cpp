@@ -6,8 +6,25 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <malloc.h>
 
 namespace {
+
+// A table's page cache is freed when its connection closes, and a load closes one holding
+// megabytes of pages after every step. With the allocator's starting thresholds each such
+// release hands the top of the heap back to the system a piece at a time, and every piece
+// costs a flush of the address translations of every processor the program runs on, which
+// took a third of a load's time. The thresholds are set once, to the values the allocator
+// itself moves them to after its first large releases (blocks under 32 MB from the heap,
+// which keeps up to twice that free), so the next table reuses the memory.
+void KeepFreedPageMemoryForReuse() {
+  static const bool kept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    return true;
+  }();
+  (void)kept;
+}
 
 std::uint64_t NewStatementsStamp() {
   static std::atomic<std::uint64_t> last{0};
@@ -57,6 +74,7 @@ std::string JoinSql(const std::vector<std::string> &parts, const char *sep) {
 TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableName,
                                      const TOptions &options, bool create)
     : FTableName(tableName), FStamp(NewStatementsStamp()) {
+  KeepFreedPageMemoryForReuse();
   int flags = options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (create)
     flags |= SQLITE_OPEN_CREATE;
