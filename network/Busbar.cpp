@@ -5,6 +5,7 @@
 #include "network/Network.h"
 #include "network/ViewingOptions.h"
 #include "network/VoltageLevels.h"
+#include "network/XorLines.h"
 
 #include "arcflash/core/ArcFlashTypical.h"
 #include "foundation/ElementTypes.h"
@@ -537,29 +538,35 @@ void TBusbar::DeleteMarkerHotspots(const TDrawElementRec &rec, THotspotCollectio
   hotspots.RemoveHotspot(rec.Typecode, rec.SeqNo, hkMvdSymbol);
 }
 
-void TBusbar::DrawBar(const TDrawElementRec &rec, int32_t colour, const QPoint &origin, double zoom,
-                      QPainter &canvas) {
+TBusbar::TBarLine TBusbar::BarLine(const TDrawElementRec &rec, const QPoint &origin, double zoom) {
   const QPoint start = ToPixel(QPoint(rec.SymbolX, rec.SymbolY), origin, zoom);
   const QPoint end = ToPixel(QPoint(rec.SymbolX + rec.Width, rec.SymbolY + rec.Height), origin, zoom);
+  return {start, IsHorizontalBusbar(rec) ? QPoint(end.x(), start.y()) : QPoint(start.x(), end.y()),
+          std::max(Round(zoom * std::min(rec.Width, rec.Height)), 1)};
+}
+
+void TBusbar::DrawBar(const TDrawElementRec &rec, int32_t colour, const QPoint &origin, double zoom,
+                      QPainter &canvas) {
+  const TBarLine bar = BarLine(rec, origin, zoom);
   QPen pen(QColor::fromRgb(ColourToRgb(colour)));
-  pen.setWidth(std::max(Round(zoom * std::min(rec.Width, rec.Height)), 1));
+  pen.setWidth(bar.Width);
   pen.setCapStyle(Qt::FlatCap);
   pen.setJoinStyle(Qt::MiterJoin);
   canvas.setPen(pen);
-  if (IsHorizontalBusbar(rec))
-    canvas.drawLine(start, QPoint(end.x(), start.y()));
-  else
-    canvas.drawLine(start, QPoint(start.x(), end.y()));
+  canvas.drawLine(bar.From, bar.To);
 }
 
 void TBusbar::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected, const QPoint &origin,
                           double zoom, QPainter &canvas) {
   const QRect bar = ToPixelRect(QPoint(rec.SymbolX, rec.SymbolY), rec.Width, rec.Height, origin, zoom);
-  if (bar.adjusted(-1, -1, 1, 1).intersects(CanvasClipRect(canvas))) {
+  const TBarLine line = BarLine(rec, origin, zoom);
+  const int32_t colour = ScreenPenColour(header, selected);
+  if (bar.adjusted(-1, -1, 1, 1).intersects(CanvasClipRect(canvas)) &&
+      !XorAxisLine(canvas, line.From, line.To, line.Width, ColourToRgb(colour))) {
     canvas.save();
     canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    DrawBar(rec, ScreenPenColour(header, selected), origin, zoom, canvas);
+    DrawBar(rec, colour, origin, zoom, canvas);
     canvas.restore();
   }
   DrawIdentifierLabel(rec, header, selected, origin, zoom, canvas);

@@ -132,6 +132,12 @@ private:
   // Runs the change between erasing the bar's picture on the view and drawing it again.
   void Redrawn(TDrawElementRec &busbar, const TElementHeaderRec &header, const TCanvasView *view,
                const std::function<void()> &change);
+  // The bar as a line of a pen width, in pixels.
+  struct TBarLine {
+    QPoint From, To;
+    int Width;
+  };
+  static TBarLine BarLine(const TDrawElementRec &rec, const QPoint &origin, double zoom);
   // The bar's line, in the canvas's mode.
   static void DrawBar(const TDrawElementRec &rec, int32_t colour, const QPoint &origin, double zoom, QPainter &canvas);
 

@@ -226,6 +226,11 @@ public:
   // selected element on screen, black asks for black ink in print.
   virtual void DrawLineArray(const TDrawElementRec &rec, const TElementHeaderRec &header, bool dashed,
                              const QPoint &origin, double zoom, QPainter &canvas);
+  // The screen drawing of DrawLineArray in the colour, written straight into the canvas's image
+  // where that gives the same pixels (XorLines.h); false, with nothing drawn, where the caller
+  // must draw through the canvas. A kind that draws its line its own way answers false.
+  virtual bool XorLineArray(const TDrawElementRec &rec, const TElementHeaderRec &header, bool dashed, int32_t colour,
+                            const QPoint &origin, double zoom, QPainter &canvas);
   // The symbol drawn with vectors, for printing with vectors.
   virtual void DrawSymbol(const TConnectionBlockRec &block, int direction, const QPoint &origin,
                           const QPoint &endPoint, double zoom, QPainter &canvas, const TDrawElementRec &rec,

@@ -4,6 +4,7 @@
 
 #include "network/Element.h"
 #include "network/Elements.h"
+#include "network/XorLines.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
@@ -308,6 +309,20 @@ void TElement::DrawLineArray(const TDrawElementRec &rec, const TElementHeaderRec
     DrawDirectionArrow(header.DirectionLast, 2, origin, zoom, canvas, rec);
   pen.setStyle(Qt::SolidLine);
   canvas.setPen(pen);
+}
+
+bool TElement::XorLineArray(const TDrawElementRec &rec, const TElementHeaderRec &header, bool dashed, int32_t colour,
+                            const QPoint &origin, double zoom, QPainter &canvas) {
+  const auto arrow = [](uint8_t marker) { return marker == 1 || marker == 255; };
+  const bool arrows = ElementDrawState().DirectionArrows && (arrow(header.DirectionFirst) || arrow(header.DirectionLast));
+  // Dashes, arrows and lines wider than a pixel are drawn through the canvas.
+  if (dashed || arrows || !rec.PointList || RoundHalfEven(zoom) > 1)
+    return false;
+  const int n = DrawnLineSections(rec);
+  std::array<QPoint, MaxLineSections + 1> pixels;
+  for (int k = 0; k <= n; ++k)
+    pixels[size_t(k)] = ToPixel(PointAt(rec, k), origin, zoom);
+  return XorAxisPolyline(canvas, pixels.data(), n + 1, ColourToRgb(colour));
 }
 
 void TElement::DrawDirectionArrow(uint8_t marker, int end, const QPoint &origin, double zoom, QPainter &canvas,

@@ -197,12 +197,15 @@ void TElement_2::BuildPopupMenu(TPopupMenuTable &table, const TPopupMenuWindow &
 
 void TElement_2::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected,
                              const QPoint &origin, double zoom, QPainter &canvas) {
-  canvas.save();
-  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  canvas.setRenderHint(QPainter::Antialiasing, false);
-  UseLinePen(canvas, ScreenPenColour(header, selected));
-  DrawLineArray(rec, header, FDashedLine, origin, zoom, canvas);
-  canvas.restore();
+  const int32_t colour = ScreenPenColour(header, selected);
+  if (!XorLineArray(rec, header, FDashedLine, colour, origin, zoom, canvas)) {
+    canvas.save();
+    canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    UseLinePen(canvas, colour);
+    DrawLineArray(rec, header, FDashedLine, origin, zoom, canvas);
+    canvas.restore();
+  }
   DrawResultLabels(rec, header, selected, 1, origin, zoom, canvas);
   DrawDocMarker(rec, header, TRasterOp::SrcInvert, InverseGlyph(), DocMarkerImage(), origin, zoom, canvas);
   DrawWithstandSymbol(rec, header, TRasterOp::SrcInvert, WithstandImage(), origin, zoom, canvas);

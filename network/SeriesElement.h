@@ -28,6 +28,10 @@ public:
   // The polyline with a gap where the symbol stands; always solid.
   void DrawLineArray(const TDrawElementRec &rec, const TElementHeaderRec &header, bool dashed, const QPoint &origin,
                      double zoom, QPainter &canvas) override;
+  bool XorLineArray(const TDrawElementRec &, const TElementHeaderRec &, bool, int32_t, const QPoint &, double,
+                    QPainter &) override {
+    return false;
+  }
   // The inductor, capacitor or resistor (variant) drawn with vectors at the entry point.
   void DrawSymbol(const TConnectionBlockRec &block, int direction, const QPoint &origin, const QPoint &endPoint,
                   double zoom, QPainter &canvas, const TDrawElementRec &rec, int variant) override;
