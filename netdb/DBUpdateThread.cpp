@@ -228,17 +228,44 @@ bool TDBUpdateThread::RunPhase(K kind) {
     working.SetFilter(QString());
     working.CancelRange();
     ShowPhase(PhaseText(kind), int(rows.size()), kind == K::VO);
-    int number = 0;
+    // Appended rows are gathered and copied together between the other actions, which keep
+    // their order among them; each row is told once it has been dealt with.
+    std::vector<TRowCopy> appends;
+    std::vector<TFieldAssignment> preparations;
+    int dealt = 0;
+    int told = 0;
+    const auto tell = [&] {
+      while (told < dealt) {
+        StepProgress();
+        ++told;
+        if (FJob.RowObserver)
+          FJob.RowObserver(kind, told);
+      }
+    };
+    const auto copyAppends = [&] {
+      if (!appends.empty())
+        CopyRows(working, target, appends, preparations, true);
+      appends.clear();
+      tell();
+    };
     for (const TPlannedRow &row : rows) {
       const TRowAction action = Decide(kind, row.Facts);
-      if (action != TRowAction::Nothing) {
+      if (action == TRowAction::Append) {
+        TFieldAssignment preparation = Preparation(kind, row.Facts);
+        auto same = std::find(preparations.begin(), preparations.end(), preparation);
+        if (same == preparations.end())
+          same = preparations.insert(same, std::move(preparation));
+        appends.push_back({row.Bookmark, int(same - preparations.begin())});
+      } else if (action != TRowAction::Nothing) {
+        copyAppends();
         working.GotoBookmark(row.Bookmark);
         Perform(kind, action, row.Facts, working, target);
       }
-      StepProgress();
-      if (FJob.RowObserver)
-        FJob.RowObserver(kind, ++number);
+      ++dealt;
+      if (appends.empty())
+        tell();
     }
+    copyAppends();
     FlushProgress();
     return true;
   } catch (const std::exception &e) {
@@ -250,6 +277,7 @@ bool TDBUpdateThread::RunPhase(K kind) {
 void TDBUpdateThread::Perform(K kind, TRowAction action, const TRowFacts &facts, TTable &working, TTable &target) {
   switch (action) {
   case TRowAction::Nothing:
+  case TRowAction::Append: // copied together by RunPhase
     break;
   case TRowAction::DropWorking:
     working.Delete();
@@ -259,13 +287,8 @@ void TDBUpdateThread::Perform(K kind, TRowAction action, const TRowFacts &facts,
       target.Delete();
     working.Delete();
     break;
-  case TRowAction::Append:
-    PrepareRow(kind, working);
-    target.Append();
-    CopyRowAndPost(working, target);
-    break;
   case TRowAction::Write:
-    PrepareRow(kind, working);
+    PrepareRow(kind, facts, working);
     if (FindTargetRow(kind, working, target))
       target.Edit();
     else
@@ -275,7 +298,7 @@ void TDBUpdateThread::Perform(K kind, TRowAction action, const TRowFacts &facts,
   case TRowAction::WriteExisting:
     if (!FindTargetRow(kind, working, target))
       break;
-    PrepareRow(kind, working);
+    PrepareRow(kind, facts, working);
     target.Edit();
     CopyRowAndPost(working, target);
     break;
@@ -299,7 +322,7 @@ void TDBUpdateThread::Perform(K kind, TRowAction action, const TRowFacts &facts,
     target.Post();
     break;
   case TRowAction::StoreDeletion:
-    PrepareRow(kind, working);
+    PrepareRow(kind, facts, working);
     StoreDeletion(working, target);
     break;
   }
@@ -331,17 +354,13 @@ TDBUpdateThread::TMarkerFields::TMarkerFields(TTable &working)
       PState(working.FindField(QStringLiteral("PSTATE"))), Version(working.FindField(QStringLiteral("VERSION"))),
       RecDate(working.FindField(QStringLiteral("RECDATE"))), ChangeId(working.FindField(QStringLiteral("CHANGE_ID"))) {}
 
-void TDBUpdateThread::PrepareRow(K kind, TTable &working) {
+TFieldAssignment TDBUpdateThread::Preparation(K kind, const TRowFacts &row) const {
   const TMarkerFields &m = FMarkers;
-  const auto intOf = [](TField *field) { return field ? field->AsInteger() : 0; };
-  const auto set = [](TField *field, const QVariant &value) {
+  TFieldAssignment values;
+  const auto set = [&values](TField *field, const QVariant &value) {
     if (field)
-      field->SetValue(value);
+      values.emplace_back(field->Index(), value);
   };
-  const int recType = intOf(m.RecType);
-  const int stateId = intOf(m.StateId);
-  const int control = intOf(m.Control);
-  working.Edit();
   const QVariant targetState(FJob.TargetState);
   switch (FJob.Mode) {
   case smNewNetwork:
@@ -354,7 +373,8 @@ void TDBUpdateThread::PrepareRow(K kind, TTable &working) {
       set(m.StateId, targetState);
     // State and results texts of the saved state go with it to the new state, as its
     // study runs do.
-    if (kind == K::TX && stateId == FJob.SourceState && (recType == RecTypeStateText || recType == RecTypeResultsText))
+    if (kind == K::TX && row.StateId == FJob.SourceState &&
+        (row.RecType == RecTypeStateText || row.RecType == RecTypeResultsText))
       set(m.StateId, targetState);
     if (kind == K::NT && !IsWorkingId(FJob.SourceState))
       set(m.PState, FJob.SourceState);
@@ -370,13 +390,20 @@ void TDBUpdateThread::PrepareRow(K kind, TTable &working) {
   if (kind == K::NT || kind == K::VO) {
     set(m.Version, FJob.Stamp.DataVersion);
   } else {
-    if (control == ControlChanged)
+    if (row.Control == ControlChanged)
       set(m.Version, FJob.Stamp.DataVersion);
     set(m.Control, ControlUnchanged);
   }
   set(m.RecDate, FJob.Stamp.Today);
   if (HasChangeId(kind))
     set(m.ChangeId, FJob.Stamp.UserId);
+  return values;
+}
+
+void TDBUpdateThread::PrepareRow(K kind, const TRowFacts &row, TTable &working) {
+  working.Edit();
+  for (const auto &[field, value] : Preparation(kind, row))
+    working.Fields(field).SetValue(value);
 }
 
 bool TDBUpdateThread::FindTargetRow(K kind, TTable &working, TTable &target) {
@@ -426,13 +453,13 @@ void TDBUpdateThread::SetCopiedColumns(K kind, TTable &target, const TRowFacts &
 bool TDBUpdateThread::CopyOtherStateElementData() {
   TTable &target = *FJob.Target[KindIndex(K::ED)];
   try {
+    TFieldAssignment newNetwork;
+    if (TField *netId = target.FindField(QStringLiteral("NETID")))
+      newNetwork.emplace_back(netId->Index(), FJob.TargetNetwork);
     for (TTable *source : FJob.OtherStateElements) {
-      for (source->First(); !source->Eof(); source->Next()) {
-        target.Append();
-        target.CopyFieldsFrom(*source);
-        SetIfPresent(target, "NETID", FJob.TargetNetwork);
-        target.Post();
-      }
+      std::vector<TRowCopy> rows;
+      source->ScanIntegers({}, [&rows](qint64 bookmark, const std::vector<int> &) { rows.push_back({bookmark, 0}); });
+      CopyRows(*source, target, rows, {newNetwork}, false);
     }
     return true;
   } catch (const std::exception &e) {

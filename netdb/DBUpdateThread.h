@@ -9,11 +9,14 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TSaveHost;
 class TField;
 class TTable;
+class QVariant;
+using TFieldAssignment = std::vector<std::pair<int, QVariant>>;
 
 // The save threads running (raised and lowered on the user-interface thread only) and the
 // failures of the current save (reset before its thread starts, raised by the thread, read
@@ -127,7 +130,8 @@ private:
   void SelectRows(TNetworkTableKind kind, TTable &working) const;
   TRowAction Decide(TNetworkTableKind kind, const TRowFacts &row) const;
   void Perform(TNetworkTableKind kind, TRowAction action, const TRowFacts &facts, TTable &working, TTable &target);
-  void PrepareRow(TNetworkTableKind kind, TTable &working);
+  TFieldAssignment Preparation(TNetworkTableKind kind, const TRowFacts &row) const;
+  void PrepareRow(TNetworkTableKind kind, const TRowFacts &row, TTable &working);
   bool FindTargetRow(TNetworkTableKind kind, TTable &working, TTable &target);
   void StoreDeletion(TTable &working, TTable &target);
   void CopyRowAndPost(TTable &working, TTable &target);

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <sqlite3.h>
 
 namespace {
@@ -109,11 +110,82 @@ void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
   }
 }
 
+// A stored value seen where it lies (a cell of a row, a column of a stepped statement),
+// for the changes logged and the rows copied in bulk: nothing is copied to look at it.
+struct TValueView {
+  TSqlValue::TKind Kind = TSqlValue::vkNull;
+  std::int64_t Int = 0;
+  double Real = 0;
+  const char *Bytes = nullptr;
+  std::uint32_t Size = 0;
+};
+
+TValueView ViewOf(const TValueView &v) { return v; }
+TValueView ViewOf(const TSqlValue &v) {
+  TValueView view{v.Kind, v.Int, v.Real, nullptr, 0};
+  if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob) {
+    view.Bytes = v.Bytes.constData();
+    view.Size = std::uint32_t(v.Bytes.size());
+  }
+  return view;
+}
+
+// Column i of a stepped statement, valid until the statement moves on.
+TValueView ColumnView(sqlite3_stmt *stmt, int i) {
+  TValueView v;
+  switch (sqlite3_column_type(stmt, i)) {
+  case SQLITE_INTEGER:
+    v.Kind = TSqlValue::vkInteger;
+    v.Int = sqlite3_column_int64(stmt, i);
+    break;
+  case SQLITE_FLOAT:
+    v.Kind = TSqlValue::vkReal;
+    v.Real = sqlite3_column_double(stmt, i);
+    break;
+  case SQLITE_TEXT:
+    v.Kind = TSqlValue::vkText;
+    v.Bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    v.Size = std::uint32_t(sqlite3_column_bytes(stmt, i));
+    break;
+  case SQLITE_BLOB:
+    v.Kind = TSqlValue::vkBlob;
+    v.Bytes = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+    v.Size = std::uint32_t(sqlite3_column_bytes(stmt, i));
+    break;
+  default:
+    break;
+  }
+  return v;
+}
+
+// The bytes stay where they are until the statement is stepped: an empty text or blob is
+// bound as one, not as NULL.
+void BindView(sqlite3_stmt *stmt, int i, const TValueView &v) {
+  switch (v.Kind) {
+  case TSqlValue::vkNull:
+    sqlite3_bind_null(stmt, i);
+    break;
+  case TSqlValue::vkInteger:
+    sqlite3_bind_int64(stmt, i, v.Int);
+    break;
+  case TSqlValue::vkReal:
+    sqlite3_bind_double(stmt, i, v.Real);
+    break;
+  case TSqlValue::vkText:
+    sqlite3_bind_text(stmt, i, v.Bytes ? v.Bytes : "", int(v.Size), SQLITE_STATIC);
+    break;
+  case TSqlValue::vkBlob:
+    sqlite3_bind_blob(stmt, i, v.Bytes ? v.Bytes : "", int(v.Size), SQLITE_STATIC);
+    break;
+  }
+}
+
 // The changes a cached cursor wrote into its own transaction, kept so that the apply can write
 // them again into the one transaction over every file of the apply, and so that a failed
 // apply, which gives the files back to other users, loses nothing. They are written one after
 // another into one string of bytes, each value as its kind and its bytes, so a change costs
-// no allocation of its own: a save logs tens of thousands of rows.
+// no allocation of its own: a save logs tens of thousands of rows. A row is given as cells
+// (TSqlValue) or as views of values lying elsewhere (TValueView).
 class TCachedChangeLog {
 public:
   enum TKind : std::uint8_t { Insert, Update, Delete };
@@ -134,27 +206,28 @@ public:
     FBlockUsed.clear();
     FUsed = FSize = 0;
   }
-  void AddInsert(std::int64_t rowId, const std::vector<TSqlValue> &cells) {
+  template <class TCells> void AddInsert(std::int64_t rowId, const TCells &cells) {
     size_t size = HeadSize(cells, 0) + 4;
-    for (const TSqlValue &v : cells)
-      size += ValueSize(v);
+    for (const auto &v : cells)
+      size += ValueSize(ViewOf(v));
     char *p = Head(size, Insert, rowId, cells, 0);
     p = Put(p, std::uint32_t(cells.size()));
-    for (const TSqlValue &v : cells)
-      p = PutValue(p, v);
+    for (const auto &v : cells)
+      p = PutValue(p, ViewOf(v));
   }
-  void AddUpdate(std::int64_t rowId, const std::vector<TSqlValue> &before, int keyCount,
-                 const std::vector<bool> &modified, const std::vector<TSqlValue> &cells) {
+  template <class TBefore, class TCells>
+  void AddUpdate(std::int64_t rowId, const TBefore &before, int keyCount, const std::vector<bool> &modified,
+                 const TCells &cells) {
     size_t size = HeadSize(before, keyCount) + 4 + modified.size();
     for (size_t i = 0; i < modified.size(); ++i)
-      size += modified[i] ? ValueSize(cells[i]) : 0;
+      size += modified[i] ? ValueSize(ViewOf(cells[i])) : 0;
     char *p = Head(size, Update, rowId, before, keyCount);
     p = Put(p, std::uint32_t(modified.size()));
     for (const bool m : modified)
       *p++ = char(m);
     for (size_t i = 0; i < modified.size(); ++i)
       if (modified[i])
-        p = PutValue(p, cells[i]);
+        p = PutValue(p, ViewOf(cells[i]));
   }
   void AddDelete(std::int64_t rowId, const std::vector<TSqlValue> &before, int keyCount) {
     Head(HeadSize(before, keyCount), Delete, rowId, before, keyCount);
@@ -241,22 +314,22 @@ private:
     n = int(c);
     return p;
   }
-  static size_t ValueSize(const TSqlValue &v) {
+  static size_t ValueSize(const TValueView &v) {
     switch (v.Kind) {
     case TSqlValue::vkInteger:
     case TSqlValue::vkReal:
       return 9;
     case TSqlValue::vkText:
     case TSqlValue::vkBlob:
-      return 5 + size_t(v.Bytes.size());
+      return 5 + size_t(v.Size);
     default:
       return 1;
     }
   }
-  static size_t HeadSize(const std::vector<TSqlValue> &row, int keyCount) {
+  template <class TCells> static size_t HeadSize(const TCells &row, int keyCount) {
     size_t size = 1 + 8 + 4;
     for (int i = 0; i < keyCount; ++i)
-      size += ValueSize(row[size_t(i)]);
+      size += ValueSize(ViewOf(row[size_t(i)]));
     return size;
   }
   // Room for a change of the given size, in the last block or a new one.
@@ -272,16 +345,16 @@ private:
     FUsed += size;
     return p;
   }
-  char *Head(size_t size, TKind kind, std::int64_t rowId, const std::vector<TSqlValue> &row, int keyCount) {
+  template <class TCells> char *Head(size_t size, TKind kind, std::int64_t rowId, const TCells &row, int keyCount) {
     char *p = Reserve(size);
     *p++ = char(kind);
     p = Put(p, rowId);
     p = Put(p, std::uint32_t(keyCount));
     for (int i = 0; i < keyCount; ++i)
-      p = PutValue(p, row[size_t(i)]);
+      p = PutValue(p, ViewOf(row[size_t(i)]));
     return p;
   }
-  static char *PutValue(char *p, const TSqlValue &v) {
+  static char *PutValue(char *p, const TValueView &v) {
     *p++ = char(v.Kind);
     switch (v.Kind) {
     case TSqlValue::vkNull:
@@ -294,10 +367,10 @@ private:
       break;
     case TSqlValue::vkText:
     case TSqlValue::vkBlob:
-      p = Put(p, std::uint32_t(v.Bytes.size()));
-      if (!v.Bytes.isEmpty())
-        std::memcpy(p, v.Bytes.constData(), size_t(v.Bytes.size()));
-      p += v.Bytes.size();
+      p = Put(p, v.Size);
+      if (v.Size != 0)
+        std::memcpy(p, v.Bytes, v.Size);
+      p += v.Size;
       break;
     }
     return p;
@@ -2258,4 +2331,178 @@ void ShareCachedUpdates(const std::vector<TTable *> &tables) {
     d.StatementsChanged();
     d.Count = -1;
   }
+}
+
+namespace {
+
+// Whether every field of the two tables is stored alike, so that a value passes from one
+// file to the other as it is.
+bool FieldsStoredAlike(const TTableSchema &a, const TTableSchema &b) {
+  if (a.Fields.size() != b.Fields.size())
+    return false;
+  for (size_t i = 0; i < a.Fields.size(); ++i)
+    if (a.Fields[i].Type != b.Fields[i].Type || a.Fields[i].Width != b.Fields[i].Width ||
+        a.Fields[i].Type == TFieldType::ftAutoInc)
+      return false;
+  return true;
+}
+
+void AssignFields(TTable &table, const TFieldAssignment &assignment) {
+  for (const auto &[field, value] : assignment)
+    table.Fields(field).SetValue(value);
+}
+
+} // namespace
+
+void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
+              const std::vector<TFieldAssignment> &assignments, bool writeSource) {
+  RequireActive(source, source);
+  RequireActive(destination, destination);
+  if (&source == &destination)
+    throw EDBEngineError(TDBErrorKind::State, destination.DisplayName(),
+                         QStringLiteral("A table cannot be copied into itself"));
+  for (TTable *t : {&source, &destination}) {
+    t->Synchronize();
+    if (t->State() != TDataSetState::dsBrowse)
+      t->Post();
+  }
+  const auto assignmentOf = [&](const TRowCopy &row) -> const TFieldAssignment * {
+    return row.Assignment < 0 ? nullptr : &assignments.at(size_t(row.Assignment));
+  };
+  TTable::TPrivate &from = *source.d;
+  TTable::TPrivate &to = *destination.d;
+  if (!FieldsStoredAlike(from.Schema, to.Schema)) {
+    for (const TRowCopy &row : rows) {
+      source.GotoBookmark(row.Bookmark);
+      const TFieldAssignment *assignment = assignmentOf(row);
+      if (writeSource && assignment) {
+        source.Edit();
+        AssignFields(source, *assignment);
+      }
+      destination.Append();
+      destination.CopyFieldsFrom(source);
+      if (!writeSource && assignment)
+        AssignFields(destination, *assignment);
+      destination.Post();
+      source.Post();
+    }
+    return;
+  }
+  if (to.ReadOnly)
+    destination.Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
+  if (writeSource && from.ReadOnly)
+    source.Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
+  if (rows.empty())
+    return;
+  const size_t fieldCount = from.Schema.Fields.size();
+  const size_t keyCount = size_t(from.Schema.KeyFieldCount);
+  // Each assignment's values as the fields store them and, for the source, the rows that
+  // take them: one update writes them all, reading their row ids from a JSON array.
+  struct TStoredAssignment {
+    std::vector<std::pair<int, TSqlValue>> Values;
+    std::vector<bool> Modified;
+    std::vector<TValueView> Written; // by field, for the change log
+    std::string RowIds = "[";
+  };
+  std::vector<TStoredAssignment> stored(assignments.size());
+  for (size_t a = 0; a < assignments.size(); ++a) {
+    destination.Append();
+    AssignFields(destination, assignments[a]);
+    stored[a].Modified.assign(fieldCount, false);
+    for (const auto &[field, value] : assignments[a]) {
+      stored[a].Values.emplace_back(field, Owned(to.Buffer.Cells[size_t(field)]));
+      stored[a].Modified[size_t(field)] = true;
+    }
+    destination.Cancel();
+    stored[a].Written.resize(fieldCount);
+    for (const auto &[field, value] : stored[a].Values)
+      stored[a].Written[size_t(field)] = ViewOf(value);
+  }
+  std::vector<int> required;
+  for (size_t f = 0; f < fieldCount; ++f)
+    if (to.Schema.Fields[f].Required)
+      required.push_back(int(f));
+  TSqliteConnection &sourceConn = from.C();
+  std::vector<std::string> columns;
+  for (size_t f = 0; f < fieldCount; ++f)
+    columns.push_back(from.Column(int(f)));
+  sqlite3_stmt *const select = sourceConn.Prepare("SELECT " + JoinSql(columns, ", ") + " FROM " + from.Tbl + " WHERE rowid = ?");
+  to.BeginCachedWrite();
+  TSqliteConnection &destinationConn = to.C();
+  sqlite3_stmt *const insert = to.KeptStatement(to.InsertStatement, to.InsertSql);
+  std::vector<TValueView> cells(fieldCount);
+  // The source rows written, in order, with the keys they had, for the change log.
+  std::vector<const TRowCopy *> edited;
+  std::vector<TSqlValue> editedKeys;
+  const auto refreshBoth = [&] {
+    for (TTable *t : {&source, &destination}) {
+      t->d->DropAhead();
+      t->d->Count = -1;
+      t->Refresh();
+    }
+  };
+  try {
+    for (const TRowCopy &row : rows) {
+      TStatementReset selectReset(select);
+      sqlite3_bind_int64(select, 1, row.Bookmark);
+      if (!sourceConn.Step(select))
+        source.Raise(TDBErrorKind::Missing, QStringLiteral("Record not found"));
+      for (size_t f = 0; f < fieldCount; ++f)
+        cells[f] = ColumnView(select, int(f));
+      TStoredAssignment *assignment = row.Assignment < 0 ? nullptr : &stored.at(size_t(row.Assignment));
+      if (assignment && writeSource && !assignment->Values.empty()) {
+        edited.push_back(&row);
+        if (from.Cached)
+          for (size_t k = 0; k < keyCount; ++k)
+            editedKeys.push_back(ColumnValue(select, int(k)));
+        assignment->RowIds += std::to_string(row.Bookmark);
+        assignment->RowIds += ',';
+      }
+      if (assignment)
+        for (const auto &[field, value] : assignment->Values)
+          cells[size_t(field)] = ViewOf(value);
+      for (int f : required)
+        if (cells[size_t(f)].Kind == TSqlValue::vkNull)
+          destination.Raise(TDBErrorKind::Required, QStringLiteral("Field value required: ") + to.Schema.Fields[size_t(f)].Name);
+      for (size_t f = 0; f < fieldCount; ++f)
+        BindView(insert, int(f) + 1, cells[f]);
+      destinationConn.Run(insert);
+      if (to.Cached)
+        to.Changes.AddInsert(sqlite3_last_insert_rowid(destinationConn.Handle()), cells);
+    }
+    sqlite3_reset(insert);
+    if (!edited.empty()) {
+      from.BeginCachedWrite();
+      for (TStoredAssignment &a : stored) {
+        if (a.RowIds.size() == 1)
+          continue;
+        a.RowIds.back() = ']';
+        std::vector<std::string> sets;
+        for (const auto &value : a.Values)
+          sets.push_back(from.Column(value.first) + " = ?");
+        sqlite3_stmt *update = sourceConn.Prepare("UPDATE " + from.Tbl + " SET " + JoinSql(sets, ", ") +
+                                                  " WHERE rowid IN (SELECT value FROM json_each(?))");
+        int parameter = 0;
+        for (const auto &value : a.Values)
+          BindValue(update, ++parameter, value.second);
+        sqlite3_bind_text(update, parameter + 1, a.RowIds.data(), int(a.RowIds.size()), SQLITE_STATIC);
+        sourceConn.Run(update);
+      }
+      if (from.Cached)
+        for (size_t i = 0; i < edited.size(); ++i) {
+          const TStoredAssignment &a = stored[size_t(edited[i]->Assignment)];
+          from.Changes.AddUpdate(edited[i]->Bookmark, std::span<const TSqlValue>(editedKeys.data() + i * keyCount, keyCount),
+                                 int(keyCount), a.Modified, a.Written);
+        }
+    }
+  } catch (...) {
+    sqlite3_reset(insert);
+    try {
+      refreshBoth();
+    } catch (...) {
+      // The first failure is the one to tell.
+    }
+    throw;
+  }
+  refreshBoth();
 }

@@ -8,11 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDatabase;
 class TSqliteConnection;
 struct TSqlValue;
+struct TRowCopy;
+using TFieldAssignment = std::vector<std::pair<int, QVariant>>;
 
 // A cursor on one table file. Rows are visited in the order of the primary key, of a
 // named secondary index (SetIndexName, without regard to case) or of a list of fields
@@ -158,6 +161,8 @@ private:
   friend void ApplyUpdates(const std::vector<TTable *> &tables);
   friend void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);
   friend void ShareCachedUpdates(const std::vector<TTable *> &tables);
+  friend void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
+                       const std::vector<TFieldAssignment> &assignments, bool writeSource);
   struct TApplySet; // the tables of one apply and the transaction that writes them
   struct TUpdateShare;
   TSqliteConnection &Connection();
@@ -184,3 +189,20 @@ void ApplyUpdates(const std::vector<TTable *> &tables);
 // record has committed nothing but a failing disk can keep the copy from committing. Any
 // earlier failure leaves every file of both sides as it was and the updates pending.
 void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);
+
+// One row of a bulk copy: the source row by bookmark, and the assignment (fields by position
+// with their values, converted as TField::SetValue converts them) its copy takes; -1 for none.
+struct TRowCopy {
+  qint64 Bookmark = 0;
+  int Assignment = -1;
+};
+// Appends to the destination a copy of each named row of the source (each named once), in the
+// order given, with the fields of the row's assignment taking their values; with writeSource
+// the source row takes them too. Both tables are left as the cursor sequence would leave them
+// (the source row edited and posted, a row appended, filled from it and posted, cached updates
+// logged), but where the two tables store their fields alike each row passes from one file to
+// the other without going through the cursors' buffers, and the source rows of one assignment
+// are written by one statement. The source's range, filter and master do not limit the rows
+// named. Rows written before a failure stay written, as posted rows would.
+void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
+              const std::vector<TFieldAssignment> &assignments, bool writeSource);

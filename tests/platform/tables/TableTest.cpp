@@ -900,3 +900,102 @@ TEST_F(TableTest, TableClosedAfterItsThreadEndedLetsItsCellsGo) {
   }).join();
   SUCCEED();
 }
+
+namespace {
+
+// A row as "NETID,STATEID,TYPECODE,SEQNO,ELEMENT_NAME,EXTRADATA" with the blob's state.
+QStringList ElementRows(const TDatabase &db, const QString &table) {
+  TTable t(db, table);
+  t.Open();
+  QStringList rows;
+  for (t.First(); !t.Eof(); t.Next()) {
+    QStringList cells;
+    for (const char *f : {"NETID", "STATEID", "TYPECODE", "SEQNO"})
+      cells << t.FieldByName(f).AsString();
+    cells << t.FieldByName("ELEMENT_NAME").AsString();
+    const TField &blob = t.FieldByName("EXTRADATA");
+    cells << (blob.IsNull() ? QStringLiteral("null") : blob.AsBytes().isEmpty() ? QStringLiteral("empty") : QString::fromLatin1(blob.AsBytes()));
+    rows << cells.join(',');
+  }
+  return rows;
+}
+
+} // namespace
+
+// Rows copied by bookmark land as the cursor sequence (source edited and posted, copy appended
+// and posted) would leave them, on tables stored alike or not, written at once or cached and
+// applied later from what was logged: an empty blob stays empty, a row without an assignment
+// goes as it is, and the source's rows move to their new keys.
+TEST_F(TableTest, CopiedRowsLandAsEditedAndPostedRowsWould) {
+  struct TCase {
+    bool Alike;
+    bool Cached;
+    bool WriteSource;
+  };
+  for (const TCase c : {TCase{true, false, true}, TCase{true, true, true}, TCase{false, true, true},
+                        TCase{true, true, false}, TCase{false, false, false}}) {
+    SCOPED_TRACE(QStringLiteral("alike %1 cached %2 write source %3").arg(c.Alike).arg(c.Cached).arg(c.WriteSource).toStdString());
+    const QString folder = Root() + QStringLiteral("/copy%1%2%3").arg(c.Alike).arg(c.Cached).arg(c.WriteSource);
+    QDir().mkpath(folder);
+    const TDatabase copyDb(folder);
+    TTableSchema copySchema = ElementSchema();
+    if (!c.Alike)
+      copySchema.Fields[6].Width = 20;
+    copyDb.CreateTable("ED.DB", copySchema);
+    Db().DeleteTable("ED000001000000.DB");
+    Db().CreateTable("ED000001000000.DB", ElementSchema());
+    AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}, {1, 0, 1, 3, 0, "C"}});
+    {
+      TTable blobs(Db(), "ED000001000000");
+      blobs.Open();
+      blobs.Edit();
+      blobs.FieldByName("EXTRADATA").SetAsBytes("xyz");
+      blobs.Post();
+      blobs.Last();
+      blobs.Edit();
+      blobs.FieldByName("EXTRADATA").SetAsBytes(QByteArray());
+      blobs.Post();
+    }
+    TTable source(Db(), "ED000001000000");
+    TTable copy(copyDb, "ED");
+    for (TTable *t : {&source, &copy}) {
+      t->SetCachedUpdates(c.Cached);
+      t->Open();
+    }
+    std::vector<qint64> bookmarks;
+    source.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { bookmarks.push_back(bookmark); });
+    ASSERT_EQ(bookmarks.size(), 3u);
+    const TFieldAssignment renamed{{0, 2}, {6, QStringLiteral("X")}};
+    CopyRows(source, copy, {{bookmarks[2], 0}, {bookmarks[0], -1}}, {renamed}, c.WriteSource);
+    EXPECT_EQ(source.RecordCount(), 3);
+    EXPECT_EQ(copy.RecordCount(), 2);
+    if (c.Cached) {
+      EXPECT_EQ(ElementRows(copyDb, "ED"), QStringList());
+      ApplyUpdates({&source, &copy});
+    }
+    EXPECT_EQ(ElementRows(copyDb, "ED"), (QStringList{"1,0,1,1,A,xyz", "2,0,1,3,X,empty"}));
+    EXPECT_EQ(ElementRows(Db(), "ED000001000000"),
+              c.WriteSource ? (QStringList{"1,0,1,1,A,xyz", "1,0,1,2,B,null", "2,0,1,3,X,empty"})
+                            : (QStringList{"1,0,1,1,A,xyz", "1,0,1,2,B,null", "1,0,1,3,C,empty"}));
+  }
+}
+
+// A row that is not there, or a copy without a required key, stops the copy with the table's
+// error; rows copied before stay copied, as posted rows would.
+TEST_F(TableTest, ACopyOfAMissingRowOrWithoutARequiredKeyStopsThere) {
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}});
+  Db().CreateTable("ED000002000000.DB", ElementSchema());
+  TTable source(Db(), "ED000001000000");
+  TTable copy(Db(), "ED000002000000");
+  source.Open();
+  copy.Open();
+  std::vector<qint64> bookmarks;
+  source.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { bookmarks.push_back(bookmark); });
+  const qint64 missing = *std::max_element(bookmarks.begin(), bookmarks.end()) + 1;
+  EXPECT_EQ(KindOf([&] { CopyRows(source, copy, {{bookmarks[0], -1}, {missing, -1}}, {}, true); }), TDBErrorKind::Missing);
+  EXPECT_EQ(copy.RecordCount(), 1);
+  const TFieldAssignment noNetwork{{0, QVariant()}};
+  EXPECT_EQ(KindOf([&] { CopyRows(source, copy, {{bookmarks[1], 0}}, {noNetwork}, true); }), TDBErrorKind::Required);
+  EXPECT_EQ(copy.RecordCount(), 1);
+  EXPECT_EQ(ElementRows(Db(), "ED000001000000"), (QStringList{"1,0,1,1,A,null", "1,0,1,2,B,null"}));
+}
