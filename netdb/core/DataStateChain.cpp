@@ -5,9 +5,12 @@
 #include "platform/tables/BatchMove.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableFile.h"
+#include "platform/tables/TableSchema.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 std::vector<int> DataStateChain(int stateId, const std::function<std::optional<int>(int)> &parentOf) {
@@ -36,32 +39,84 @@ std::vector<int> DataStateChain(int stateId, const std::function<std::optional<i
 
 namespace {
 
-// The unique index tells rows apart by RecType too, so a deletion a child state stores (its
-// own row with RecType -1) does not replace the ancestor's live row through it, nor does a
-// child's live row replace an ancestor's deletion. Of the rows of one element, only those
-// of the latest state of the chain stay: states are applied in ascending id order.
-void DropSupersededChainRows(TTable &target) {
+// The bookmarks of the rows of a working element table that are not the state's: of each
+// element (Typecode, Seqno, Phase) the rows of states older than the latest that has a row of
+// it, so that a state's own deleted row (RecType -1) hides the live row of an ancestor, and,
+// when asked, the rows of states outside the chain. Rows of the chain's states are counted.
+std::vector<qint64> RowsOutsideChainState(TTable &target, const std::vector<int> &chain, bool otherStates,
+                                          int &chainRows) {
   using TElementKey = std::tuple<int, int, int>; // Typecode, Seqno, Phase
+  struct TScannedRow {
+    qint64 Bookmark;
+    TElementKey Key;
+    int State;
+  };
   std::map<TElementKey, int> latest;
-  std::vector<std::pair<qint64, std::pair<TElementKey, int>>> rows;
+  std::vector<TScannedRow> rows;
+  std::vector<qint64> outside;
+  chainRows = 0;
+  // In key order the cursor reads the key index alone, which holds every field asked for.
+  target.SetIndexName(QString());
   target.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"), QStringLiteral("PHASE"), QStringLiteral("STATEID")},
                       [&](qint64 bookmark, const std::vector<int> &v) {
+                        const bool inChain = std::find(chain.begin(), chain.end(), v[3]) != chain.end();
+                        if (otherStates && !inChain) {
+                          outside.push_back(bookmark);
+                          return;
+                        }
+                        chainRows += inChain ? 1 : 0;
                         const TElementKey key{v[0], v[1], v[2]};
                         int &newest = latest.try_emplace(key, v[3]).first->second;
                         newest = std::max(newest, v[3]);
-                        rows.push_back({bookmark, {key, v[3]}});
+                        rows.push_back({bookmark, key, v[3]});
                       });
-  for (const auto &[bookmark, row] : rows) {
-    if (row.second >= latest[row.first])
-      continue;
-    target.GotoBookmark(bookmark);
-    target.Delete();
+  for (const TScannedRow &row : rows)
+    if (row.State < latest[row.Key])
+      outside.push_back(row.Bookmark);
+  return outside;
+}
+
+// A network database that holds this network alone gives its element rows as they are
+// stored, every state of them, into the empty working table, which then drops the rows
+// that are not the state's: far less work than taking each row of the chain apart. The
+// working element index is left out meanwhile (the copy takes only the indexes both tables
+// have alike) and built once over the rows that stay. The rows moved (those of the chain's
+// states), or none when the rows cannot be taken so.
+std::optional<int> MergeChainAsStored(TTable &source, TTable &target, int netId, const std::vector<int> &chain) {
+  const TIndexDef *own = FindIndexDef(target.Schema(), QString::fromLatin1(ElementIndexName));
+  if (!own || !target.IsEmpty())
+    return std::nullopt;
+  const TIndexDef elementIndex = *own;
+  target.DeleteIndex(elementIndex.Name);
+  source.SetIndexName(QString());
+  source.SetRange({netId}, {netId});
+  TBatchMove move(source, target, TBatchMode::batAppend);
+  move.SetStoredRowsOnly(true);
+  int copied = -1;
+  try {
+    copied = move.Execute();
+  } catch (...) {
+    source.CancelRange();
+    target.AddIndex(elementIndex);
+    throw;
   }
+  source.CancelRange();
+  int moved = 0;
+  if (copied >= 0)
+    target.DeleteBookmarks(RowsOutsideChainState(target, chain, true, moved));
+  target.AddIndex(elementIndex);
+  if (copied < 0)
+    return std::nullopt;
+  return moved;
 }
 
 } // namespace
 
 int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::vector<int> &chain) {
+  if (const std::optional<int> stored = MergeChainAsStored(source, target, netId, chain)) {
+    target.SetIndexName(QString::fromLatin1(ElementIndexName));
+    return *stored;
+  }
   source.SetIndexName(QString());
   target.SetIndexName(QString::fromLatin1(ElementIndexName));
   int moved = 0;
@@ -74,7 +129,10 @@ int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::ve
     moved += move.Execute();
   }
   source.CancelRange();
-  if (chain.size() > 1)
-    DropSupersededChainRows(target);
+  if (chain.size() > 1) {
+    int kept = 0;
+    target.DeleteBookmarks(RowsOutsideChainState(target, chain, false, kept));
+    target.SetIndexName(QString::fromLatin1(ElementIndexName));
+  }
   return moved;
 }

@@ -1,12 +1,56 @@
 #include "platform/tables/BatchMove.h"
 
+#include "platform/tables/SqlValue.h"
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableFile.h"
 #include "platform/tables/TableNames.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
+
+namespace {
+
+// True when the rows of one table can be stored in the other as they are: the same fields
+// in the same order, the same primary key, and each index of the destination found in the
+// source, so that SQLite copies the stored rows and index entries without taking them apart.
+bool LaidOutAlikeForBatchMove(const TTableSchema &from, const TTableSchema &to) {
+  if (from.Fields.size() != to.Fields.size() || from.KeyFieldCount != to.KeyFieldCount)
+    return false;
+  for (size_t i = 0; i < to.Fields.size(); ++i) {
+    const TFieldDef &a = from.Fields[i];
+    const TFieldDef &b = to.Fields[i];
+    if (a.Name.compare(b.Name, Qt::CaseInsensitive) != 0 || a.Type != b.Type || a.Width != b.Width ||
+        a.Required != b.Required)
+      return false;
+  }
+  for (const TIndexDef &wanted : to.Indexes) {
+    const auto same = [&wanted](const TIndexDef &index) {
+      return index.Unique == wanted.Unique && index.CaseInsensitive == wanted.CaseInsensitive &&
+             index.Descending == wanted.Descending &&
+             index.Fields.join(';').compare(wanted.Fields.join(';'), Qt::CaseInsensitive) == 0;
+    };
+    if (std::none_of(from.Indexes.begin(), from.Indexes.end(), same))
+      return false;
+  }
+  return true;
+}
+
+// The single integer a query gives, or -1 when it fails.
+sqlite3_int64 BatchMoveCount(sqlite3 *db, const std::string &sql, const std::vector<TSqlValue> &binds) {
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_int64 count = -1;
+  if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr) == SQLITE_OK) {
+    TSqliteConnection::BindAll(stmt, binds);
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+      count = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return count;
+}
+
+} // namespace
 
 TBatchMove::TBatchMove(TDataSet &source, TTable &destination, TBatchMode mode)
     : FSource(source), FDestination(destination), FMode(mode) {}
@@ -54,6 +98,8 @@ int TBatchMove::Execute() {
     FDestination.Refresh();
     return FMoved;
   }
+  if (FStoredRowsOnly)
+    return -1;
   TSqliteConnection &conn = FDestination.Connection();
   sqlite3_stmt *insert = nullptr;
   std::vector<int> sourceColumn; // parameter -> source column
@@ -122,6 +168,9 @@ bool TBatchMove::MoveInOneStatement(TTable &source, const std::string &conflict)
   if (source.CachedUpdates() || source.Connection().InTransaction() || !sqlite3_get_autocommit(conn.Handle()) ||
       QFileInfo(source.FilePath()).canonicalFilePath() == QFileInfo(FDestination.FilePath()).canonicalFilePath())
     return false;
+  const bool alike = LaidOutAlikeForBatchMove(source.Schema(), FDestination.Schema());
+  if (FStoredRowsOnly && !alike)
+    return false;
   std::vector<std::string> cols, picks, updates;
   for (const TFieldDef &f : FDestination.Schema().Fields)
     for (const TFieldDef &from : source.Schema().Fields)
@@ -135,8 +184,8 @@ bool TBatchMove::MoveInOneStatement(TTable &source, const std::string &conflict)
   if (cols.empty())
     return false;
   std::vector<TSqlValue> binds;
-  std::string sql = "INSERT INTO main.t(" + JoinSql(cols, ", ") + ") SELECT " + JoinSql(picks, ", ") +
-                    source.ViewSql("kavro_move_source.t", binds);
+  const std::string view = source.ViewSql("kavro_move_source.t", binds);
+  std::string sql = "INSERT INTO main.t(" + JoinSql(cols, ", ") + ") SELECT " + JoinSql(picks, ", ") + view;
   if (!conflict.empty())
     sql += " ON CONFLICT(" + conflict + ") DO UPDATE SET " + JoinSql(updates, ", ");
   sqlite3 *db = conn.Handle();
@@ -161,9 +210,17 @@ bool TBatchMove::MoveInOneStatement(TTable &source, const std::string &conflict)
   sqlite3_exec(db, "PRAGMA main.cache_size=-262144", nullptr, nullptr, nullptr);
   bool moved = false;
   if (sqlite3_exec(db, "SAVEPOINT batchmove", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    // Counted inside the savepoint, so that the rows copied are the rows counted.
+    const bool stored = alike && BatchMoveCount(db, "SELECT EXISTS(SELECT 1 FROM main.t)", {}) == 0 &&
+                        BatchMoveCount(db, "SELECT count(*)" + view, binds) ==
+                            BatchMoveCount(db, "SELECT count(*) FROM kavro_move_source.t", {});
+    if (stored)
+      sql = "INSERT INTO main.t SELECT * FROM kavro_move_source.t";
     sqlite3_stmt *insert = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &insert, nullptr) == SQLITE_OK) {
-      TSqliteConnection::BindAll(insert, binds);
+    if ((stored || !FStoredRowsOnly) &&
+        sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &insert, nullptr) == SQLITE_OK) {
+      if (!stored)
+        TSqliteConnection::BindAll(insert, binds);
       if (sqlite3_step(insert) == SQLITE_DONE) {
         FMoved = sqlite3_changes(db);
         moved = true;

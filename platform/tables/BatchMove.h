@@ -22,7 +22,13 @@ class TBatchMove {
 public:
   TBatchMove(TDataSet &source, TTable &destination, TBatchMode mode);
   void SetAbortOnKeyViol(bool value) { FAbortOnKeyViol = value; }
-  // Returns the number of rows written (appended or replaced).
+  // Moves only when the rows can be taken as they are stored (below): Execute then
+  // returns -1, having written nothing, where they cannot.
+  void SetStoredRowsOnly(bool value) { FStoredRowsOnly = value; }
+  // Returns the number of rows written (appended or replaced). A table source whose view
+  // holds every row of its file, moved into an empty table of the same layout (the same
+  // fields in the same order, each index of the destination in the source too), has its
+  // rows copied as they are stored rather than field by field.
   int Execute();
   int MovedCount() const { return FMoved; }
   int KeyViolCount() const { return FKeyViolations; }
@@ -34,6 +40,7 @@ private:
   TTable &FDestination;
   TBatchMode FMode;
   bool FAbortOnKeyViol = false;
+  bool FStoredRowsOnly = false;
   int FMoved = 0;
   int FKeyViolations = 0;
 };

@@ -1863,6 +1863,25 @@ void TTable::Delete() {
   d->PositionFrom(d->KeysOf(row), row.RowId, false, FEof, FBof);
 }
 
+void TTable::DeleteBookmarks(const std::vector<qint64> &bookmarks) {
+  RequireActive(*this, *this);
+  if (d->ReadOnly)
+    Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
+  if (d->Cached)
+    Raise(TDBErrorKind::State, QStringLiteral("Cannot delete rows by bookmark from a table with cached updates"));
+  Cancel();
+  TSqliteConnection &conn = d->C();
+  sqlite3_stmt *stmt = conn.Prepare("DELETE FROM " + d->Tbl + " WHERE rowid = ?");
+  conn.InSavepoint("deletebookmarks", [&] {
+    for (const qint64 bookmark : bookmarks) {
+      sqlite3_bind_int64(stmt, 1, bookmark);
+      conn.Run(stmt);
+    }
+  });
+  d->Count = -1;
+  First();
+}
+
 void TTable::EmptyTable() {
   RequireActive(*this, *this);
   if (d->ReadOnly)

@@ -123,6 +123,9 @@ public:
   void Post();
   void Cancel();
   void Delete();
+  // Deletes the rows of the bookmarks (those already gone are passed over) in one
+  // transaction, and stands on the first row. Not on a table with cached updates.
+  void DeleteBookmarks(const std::vector<qint64> &bookmarks);
   void EmptyTable();
 
   // A transaction on this table's file alone: the posts until Commit are written

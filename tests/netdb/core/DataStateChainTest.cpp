@@ -1,5 +1,6 @@
 #include "netdb/core/DataStateChain.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/DBEngineError.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -160,4 +162,56 @@ TEST_F(DataStateChainMergeTest, AChildStatesDeletedRowHidesTheAncestorsRow) {
                 .arg(target.FieldByName("STATEID").AsInteger())
                 .arg(target.FieldByName("RECTYPE").AsInteger());
   EXPECT_EQ(rows, (QStringList{"1:0/0", "2:9/0", "2:5/0", "3:9/0", "6:5/-1", "9:9/0"}));
+}
+
+// A network database holding the network alone gives the rows of the state as one holding
+// other networks too does: the same rows and values, deleted rows hiding their ancestors',
+// a sibling state left out, the same count of rows moved, and a working element index that
+// is unique again, refusing a second row of an element.
+TEST_F(DataStateChainMergeTest, ANetworkDatabaseOfOneNetworkGivesTheSameState) {
+  TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
+  source.Open();
+  const struct {
+    int State, Typecode, RecType;
+  } deletions[] = {{5, 6, -1}, {0, 3, -1}, {9, 3, 0}};
+  for (const auto &r : deletions) {
+    source.Append();
+    for (const auto &[field, value] : {std::pair{"NETID", 7}, {"STATEID", r.State}, {"TYPECODE", r.Typecode},
+                                       {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", r.RecType}, {"CONTROL", 0}})
+      source.FieldByName(field).SetAsInteger(value);
+    source.FieldByName("REALVAL1").SetAsFloat(r.Typecode + r.State / 10.0);
+    source.Post();
+  }
+  for (const bool otherNetwork : {true, false}) {
+    SCOPED_TRACE(otherNetwork);
+    if (!otherNetwork) {
+      ASSERT_TRUE(source.FindKey({8}));
+      source.Delete();
+    }
+    TDatabase work(WorkDir());
+    work.CreateTable("ED000007000009.DB", WorkingTableSchema(TNetworkTableKind::ED), true);
+    TTable target(work, "ED000007000009.DB");
+    target.Open();
+    EXPECT_EQ(MergeDataStateChain(source, target, 7, {0, 5, 9}), 11);
+    QStringList rows;
+    target.SetIndexName("TCIndex");
+    for (target.First(); !target.Eof(); target.Next())
+      rows << QStringLiteral("%1:%2/%3=%4")
+                  .arg(target.FieldByName("TYPECODE").AsInteger())
+                  .arg(target.FieldByName("STATEID").AsInteger())
+                  .arg(target.FieldByName("RECTYPE").AsInteger())
+                  .arg(target.FieldByName("REALVAL1").AsFloat());
+    EXPECT_EQ(rows, (QStringList{"1:0/0=11", "2:9/0=1.9", "2:5/0=2.5", "3:9/0=3.9", "6:5/-1=6.5", "9:9/0=9"}));
+    const auto index = std::find_if(target.Schema().Indexes.begin(), target.Schema().Indexes.end(),
+                                    [](const TIndexDef &i) { return i.Name == "TCIndex"; });
+    ASSERT_NE(index, target.Schema().Indexes.end());
+    EXPECT_TRUE(index->Unique);
+    // Element (9, 1) again, under the base state.
+    target.Append();
+    for (const auto &[field, value] : {std::pair{"NETID", 7}, {"STATEID", 0}, {"TYPECODE", 9}, {"SEQNO", 1},
+                                       {"PHASE", 0}, {"RECTYPE", 0}})
+      target.FieldByName(field).SetAsInteger(value);
+    EXPECT_THROW(target.Post(), EDBEngineError);
+    target.Cancel();
+  }
 }

@@ -81,6 +81,78 @@ TEST_F(BatchMoveTest, ATableSourceMovesTheRowsItShowsInItsOrder) {
   EXPECT_EQ(target.RecordCount(), 3);
 }
 
+// A source whose view holds every row of its file fills an empty table of the same layout
+// with its rows as stored, every value kept; where that cannot be (a range leaves rows out,
+// the destination has rows, its layout differs) a move asked for stored rows only writes
+// nothing, and any other move takes the rows field by field as before.
+TEST_F(BatchMoveTest, AWholeTableIsCopiedAsStoredIntoAnEmptyTableLaidOutAlike) {
+  TTableSchema network = ElementSchema();
+  network.Indexes.clear();
+  Db().CreateTable("COPY.DB", network);
+  AddElements("NET_ED", {{12, 5, 1, 2, 0, "B2-5", 1, 2.5}, {12, 0, 1, 1, -1, "B1", 0, -0.125}, {12, 0, 6, 1, 0, ""}});
+  {
+    TTable rows(Db(), "NET_ED");
+    rows.Open();
+    ASSERT_TRUE(rows.FindKey({12, 0, 6, 1, 0, 0}));
+    rows.Edit();
+    rows.FieldByName("EXTRADATA").SetAsBytes(QByteArray("\0\1\2", 3));
+    rows.FieldByName("RECDATE").SetAsString("2024-02-29");
+    rows.Post();
+  }
+  const auto rowsOf = [this](const QString &table) {
+    TTable t(Db(), table);
+    t.Open();
+    QStringList rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+      QStringList cells;
+      for (int i = 0; i < t.FieldCount(); ++i) {
+        const TField &f = t.Fields(i);
+        cells << (f.IsNull()                                ? QStringLiteral("<null>")
+                  : f.DataType() == TFieldType::ftBlob ? QString::fromLatin1(f.AsBytes().toHex())
+                                                            : f.AsString());
+      }
+      rows << cells.join('|');
+    }
+    return rows;
+  };
+  const QStringList stored = rowsOf("NET_ED");
+  ASSERT_EQ(stored.size(), 3);
+
+  struct {
+    const char *What;
+    const char *Target;
+    bool Range, Filled, StoredOnly;
+    int Moved;
+    int Rows;
+  } cases[] = {{"whole table, stored rows only", "COPY", false, false, true, 3, 3},
+               {"whole table", "COPY", false, false, false, 3, 3},
+               {"range leaving a row out, stored rows only", "COPY", true, false, true, -1, 0},
+               {"range leaving a row out", "COPY", true, false, false, 2, 2},
+               {"destination with rows, stored rows only", "COPY", false, true, true, -1, 1},
+               {"destination with an index the source lacks, stored rows only", "ED000012000009", false, false, true,
+                -1, 0},
+               {"destination with an index the source lacks", "ED000012000009", false, false, false, 3, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TTable source(Db(), "NET_ED");
+    source.Open();
+    if (c.Range)
+      source.SetRange({12, 0}, {12, 0});
+    TTable target(Db(), c.Target);
+    target.Open();
+    target.EmptyTable();
+    if (c.Filled)
+      AddElements(c.Target, {{13, 0, 1, 1, 0, "OTHER"}});
+    TBatchMove move(source, target, TBatchMode::batAppend);
+    move.SetStoredRowsOnly(c.StoredOnly);
+    EXPECT_EQ(move.Execute(), c.Moved);
+    EXPECT_EQ(target.RecordCount(), c.Rows);
+    target.Close();
+    if (!c.Range && !c.Filled && c.Moved > 0)
+      EXPECT_EQ(rowsOf(c.Target), stored);
+  }
+}
+
 TEST_F(BatchMoveTest, AppendFromARangeSkipsKeyViolationsUnlessAsked) {
   AddElements("NET_ED", {{12, 0, 1, 1, 0, "A"}, {12, 0, 1, 2, 0, "B"}, {13, 0, 1, 1, 0, "C"}});
   AddElements("ED000012000009", {{12, 0, 1, 2, 0, "EXISTING"}});

@@ -447,6 +447,27 @@ TEST_F(TableTest, AScanOfIntegersVisitsTheRowsInViewWithTheirBookmarks) {
   EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "C");
 }
 
+// Rows deleted by bookmark go in one transaction; a bookmark of a row already gone is passed
+// over, and a cursor with cached updates refuses, keeping every row.
+TEST_F(TableTest, RowsAreDeletedByTheirBookmarks) {
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}, {1, 0, 1, 3, 0, "C"}, {1, 0, 1, 4, 0, "D"}});
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  std::vector<qint64> bookmarks;
+  t.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { bookmarks.push_back(bookmark); });
+  ASSERT_EQ(bookmarks.size(), 4u);
+  t.DeleteBookmarks({bookmarks[0], bookmarks[2]});
+  EXPECT_EQ(Walk(t, "SEQNO"), (std::vector<int>{2, 4}));
+  t.DeleteBookmarks({bookmarks[2], bookmarks[3]});
+  t.First();
+  EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "B");
+  EXPECT_EQ(t.RecordCount(), 1);
+  t.SetCachedUpdates(true);
+  EXPECT_EQ(KindOf([&] { t.DeleteBookmarks({bookmarks[1]}); }), TDBErrorKind::State);
+  t.SetCachedUpdates(false);
+  EXPECT_EQ(t.RecordCount(), 1);
+}
+
 // Values come as stored: texts, reals and NULLs keep their kind, and a missing field is NULL.
 TEST_F(TableTest, AScanOfValuesGivesThemAsStoredInTheCursorsOrder) {
   AddElements("ED000001000000", {{1, 0, 1, 2, 0, "B", 0, 2.5}, {1, 0, 1, 1, 0, "", 0, 1.5}, {2, 0, 1, 3, 0, "X"}});
