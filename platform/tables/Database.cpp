@@ -46,6 +46,25 @@ void ReplaceFile(const QString &from, const QString &to, const QString &tableNam
   }
 }
 
+// A table file copied byte for byte. The copy stays a temporary file until it is renamed
+// into place; into the private folder, whose tables are scratch copies, it is not flushed
+// to the disk first, as its tables are written without waiting for the disk.
+bool CopyTableFileBytes(const QString &from, const QString &to, bool durable) {
+  if (durable)
+    return QFile::copy(from, to);
+  QFile in(from);
+  QFile out(to);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    return false;
+  QByteArray chunk;
+  do {
+    chunk = in.read(1 << 20);
+    if (chunk.isEmpty() ? in.error() != QFileDevice::NoError : out.write(chunk) != chunk.size())
+      return false;
+  } while (!chunk.isEmpty());
+  return out.flush();
+}
+
 TSqliteConnection::TOptions OptionsFor(const TDatabase &db) {
   TSqliteConnection::TOptions o;
   o.Durable = !db.IsPrivate();
@@ -169,7 +188,7 @@ void TDatabase::CopyTable(const QString &tableName, const TDatabase &target, con
   const QString temp = TempPathBeside(dest);
   try {
     ReadSchema(from); // refuses to copy a file that is not a table
-    if (!QFile::copy(source, temp))
+    if (!CopyTableFileBytes(source, temp, !target.IsPrivate()))
       throw EDBEngineError(TDBErrorKind::FileError, display, QStringLiteral("Cannot copy table to ") + dest);
     QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     reading.Commit();

@@ -70,6 +70,36 @@ TEST_F(DatabaseTest, TableFilesAreCopiedRenamedAndDeleted) {
   EXPECT_EQ(KindOf([&] { Db().CreateTable("ED.DB", ElementSchema()); }), TDBErrorKind::Exists);
 }
 
+// A copy into the private folder is read and written in pieces: a file of several pieces
+// comes over whole.
+TEST_F(DatabaseTest, ALargeTableFileIsCopiedWhole) {
+  Db().CreateTable("BIG.DB", GraphicsSchema());
+  {
+    TTable t(Db(), "BIG");
+    t.Open();
+    t.StartTransaction();
+    for (int i = 0; i < 40; ++i) {
+      t.Append();
+      t.FieldByName("NETID").SetAsInteger(1);
+      t.FieldByName("SEQNO").SetAsInteger(i);
+      t.FieldByName("LINEARRAY").SetAsBytes(QByteArray(64 * 1024, char('a' + i % 26)));
+      t.Post();
+    }
+    t.Commit();
+  }
+  ASSERT_GT(Db().TableSize("BIG"), 2 << 20);
+  QDir().mkpath(Root() + "/work");
+  const TDatabase work(Root() + "/work");
+  Db().CopyTable("BIG", work, "BIG2", false);
+  EXPECT_EQ(work.TableSize("BIG2"), Db().TableSize("BIG"));
+  EXPECT_TRUE(work.VerifyTable("BIG2").isEmpty());
+  TTable copy(work, "BIG2");
+  copy.Open();
+  copy.Last();
+  EXPECT_EQ(copy.FieldByName("SEQNO").AsInteger(), 39);
+  EXPECT_EQ(copy.FieldByName("LINEARRAY").AsBytes(), QByteArray(64 * 1024, char('a' + 39 % 26)));
+}
+
 TEST_F(DatabaseTest, RestructureWidensAddsAndRenamesKeepingRows) {
   Db().CreateTable("USERS.DB", [] {
     TTableSchema s;
