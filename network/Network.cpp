@@ -238,6 +238,8 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
   int32_t rowType = 0, rowSeqNo = 0;
   try {
     elements.SetIndexName(QString::fromLatin1(ElementIndexName));
+    // Each kind's handler reads a few of the element rows' many fields.
+    elements.SetReadFieldsOnDemand(true);
     if (!Loaded) {
       DrawRecords = std::make_unique<TDrawRecordCollection>();
       VoltageLevelKey->Rebuild(elements.TableName());

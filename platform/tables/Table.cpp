@@ -66,6 +66,7 @@ struct TRow {
   std::int64_t RowId = 0;
   std::vector<TSqlValue> Cells;
   std::shared_ptr<TArena> Arena;
+  unsigned ReadGeneration = 0; // of the cursor's fields read when the row was read
 };
 
 // A window of one row, moved in rather than copied from a list.
@@ -585,8 +586,11 @@ struct TTable::TPrivate {
   // The fields a window reads, and the select that reads them after the row id.
   void ReadColumnsChanged() {
     const size_t n = Schema.Fields.size();
-    Reads.assign(n, ReadFieldNames.isEmpty());
-    if (!ReadFieldNames.isEmpty()) {
+    const bool all = ReadFieldNames.isEmpty() && !OnDemand;
+    Reads.assign(n, all);
+    // Rows read before hold none of the fields as now read.
+    FieldReadSince.assign(n, ++ReadGeneration);
+    if (!all) {
       for (const QString &name : ReadFieldNames) {
         const int f = FieldIndexOf(Schema, name);
         if (f < 0)
@@ -598,6 +602,10 @@ struct TTable::TPrivate {
       for (int f : Order)
         Reads[size_t(f)] = true;
     }
+    SelectChanged();
+  }
+  void SelectChanged() {
+    const size_t n = Schema.Fields.size();
     ReadsAll = std::find(Reads.begin(), Reads.end(), false) == Reads.end();
     ReadList.clear();
     std::vector<std::string> cols{"rowid"};
@@ -612,6 +620,13 @@ struct TTable::TPrivate {
   }
   QStringList ReadFieldNames; // empty: every field
   std::vector<bool> Reads;    // by field
+  bool OnDemand = false;      // a field not read yet is read when asked for
+  unsigned ReadGeneration = 0;
+  std::vector<unsigned> FieldReadSince; // by field: the generation from which rows hold it
+  // Whether the row holds the field's value as stored.
+  bool HasCell(const TRow &row, size_t field) const {
+    return Reads[field] && (!OnDemand || row.ReadGeneration >= FieldReadSince[field]);
+  }
   std::vector<int> ReadList;  // the fields read, in the order of the select
   bool ReadsAll = true;
   TTable *Owner = nullptr;
@@ -620,8 +635,27 @@ struct TTable::TPrivate {
     for (auto &r : Window)
       RecycleCells(std::move(r.Cells));
     Window = std::move(rows);
+    ++WindowStamp;
   }
   const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
+  // Changes whenever the window's rows are replaced or one of them is written in place: a
+  // cursor in browse state on the same place of the same window shows the same values.
+  unsigned WindowStamp = 0;
+  // Where the master stood when a detail last found it showing the values the detail
+  // follows; while it stands there a detail compares nothing.
+  struct TMasterPlace {
+    const TTable *Master = nullptr;
+    unsigned WindowStamp = 0;
+    int Pos = -1;
+    unsigned Layout = 0;
+    bool operator==(const TMasterPlace &) const = default;
+  };
+  TMasterPlace FollowedPlace;
+  static TMasterPlace PlaceOf(const TTable &master) {
+    if (master.State() != TDataSetState::dsBrowse)
+      return {};
+    return {&master, master.d->WindowStamp, master.d->Pos, master.FLayoutStamp};
+  }
 
   // The update of the fields an edit changed, made once for each set of fields and kept
   // with its statement: a table is mostly edited in the same few fields row after row. Its
@@ -805,6 +839,7 @@ struct TTable::TPrivate {
       TRow row;
       row.RowId = sqlite3_column_int64(stmt, 0);
       row.Arena = arena;
+      row.ReadGeneration = ReadGeneration;
       if (std::vector<std::vector<TSqlValue>> *spare = SpareCells(); spare && !spare->empty()) {
         row.Cells = std::move(spare->back());
         spare->pop_back();
@@ -1023,11 +1058,43 @@ struct TTable::TPrivate {
     OrderBackward = MakeOrderBy(false);
     MasterPrefixValid = false;
     DropAhead();
-    if (!ReadFieldNames.isEmpty() && !Columns.empty())
+    if ((!ReadFieldNames.isEmpty() || OnDemand) && !Columns.empty())
       ReadColumnsChanged();
   }
 
   void PositionFrom(const std::vector<TSqlValue> &keys, std::int64_t rowId, bool inclusive, bool &eof, bool &bof);
+
+  // Reads a field not read yet at the current row (into the edit buffer in an edit): from
+  // then on it is read with the others, and the rows from the current one on are read again.
+  void ReadOnDemand(size_t field, bool editing) {
+    if (!Reads[field]) {
+      Reads[field] = true;
+      FieldReadSince[field] = ++ReadGeneration;
+      SelectChanged();
+    }
+    if (editing) {
+      std::vector<TRow> rows = FetchRowById(Buffer.RowId);
+      if (rows.empty())
+        throw EDBEngineError(TDBErrorKind::Missing, Display, QStringLiteral("Record not found"));
+      for (size_t i = 0; i < Modified.size(); ++i)
+        if (!Modified[i])
+          Buffer.Cells[i] = Owned(rows.front().Cells[i]);
+      Buffer.ReadGeneration = ReadGeneration;
+      return;
+    }
+    const TRow &current = Window[size_t(Pos)];
+    const std::int64_t rowId = current.RowId;
+    std::vector<TSqlValue> binds;
+    const std::string bound = KeyBound(KeysOf(current), rowId, true, true, true, binds);
+    const int limit = std::max(WindowSize, FirstWindow);
+    std::vector<TRow> rows = Fetch(bound, binds, true, limit);
+    if (rows.empty() || rows.front().RowId != rowId)
+      throw EDBEngineError(TDBErrorKind::Missing, Display, QStringLiteral("Record not found"));
+    MoreAfter = int(rows.size()) == limit;
+    MoreBefore = MoreBefore || Pos > 0;
+    SetWindow(std::move(rows));
+    Pos = 0;
+  }
   // Stands on a row just read from the view: the window is that row, and a step either way
   // reads on from its key.
   void StandOn(std::vector<TRow> rows, bool &eof, bool &bof) {
@@ -1174,6 +1241,7 @@ void TTable::Open() {
     SetFieldLayout(d->Schema.Fields);
     d->SizeCacheForUpdates();
     d->MasterSeen = false;
+    d->FollowedPlace = {};
     d->BuildView();
     FState = TDataSetState::dsBrowse;
     Synchronize();
@@ -1215,6 +1283,18 @@ void TTable::SetReadFields(const QStringList &fieldNames) {
     d->ReadColumnsChanged();
     throw;
   }
+  Refresh();
+}
+
+void TTable::SetReadFieldsOnDemand(bool value) {
+  if (Active() && State() != TDataSetState::dsBrowse)
+    Post();
+  if (d->OnDemand == value)
+    return;
+  d->OnDemand = value;
+  if (!Active())
+    return;
+  d->ReadColumnsChanged();
   Refresh();
 }
 
@@ -1266,8 +1346,12 @@ void TTable::Synchronize() {
   bool seen = false;
   if (master && master->Active()) {
     master->Synchronize();
+    const TTable::TPrivate::TMasterPlace place = TPrivate::PlaceOf(*master);
+    if (place.Master && place == d->FollowedPlace)
+      return;
     seen = master->d->Current() || master->State() == TDataSetState::dsEdit;
   }
+  d->FollowedPlace = {};
   if (seen && (!d->MasterIndexValid || d->MasterLayout != master->FLayoutStamp)) {
     // Looked up by name once for each layout of the master: a detail is synchronized at
     // every read of one of its fields.
@@ -1287,8 +1371,11 @@ void TTable::Synchronize() {
     for (int i = 0; same && i < int(d->MasterValues.size()); ++i)
       same = masterValue(i) == d->MasterValues[size_t(i)];
   }
-  if (same)
+  if (same) {
+    if (master && master->Active())
+      d->FollowedPlace = TPrivate::PlaceOf(*master);
     return;
+  }
   std::vector<TSqlValue> values;
   if (seen)
     for (int i = 0; i < int(d->MasterFields.size()); ++i)
@@ -1303,13 +1390,15 @@ void TTable::Synchronize() {
   FBof = true;
   if (d->FollowAhead()) {
     FEof = d->Window.empty();
-    return;
+  } else {
+    d->SetWindow(d->Fetch({}, {}, true, d->WindowSize));
+    d->Pos = d->Window.empty() ? -1 : 0;
+    d->MoreBefore = false;
+    d->MoreAfter = int(d->Window.size()) == d->WindowSize;
+    FEof = d->Window.empty();
   }
-  d->SetWindow(d->Fetch({}, {}, true, d->WindowSize));
-  d->Pos = d->Window.empty() ? -1 : 0;
-  d->MoreBefore = false;
-  d->MoreAfter = int(d->Window.size()) == d->WindowSize;
-  FEof = d->Window.empty();
+  if (master && master->Active())
+    d->FollowedPlace = TPrivate::PlaceOf(*master);
 }
 
 namespace {
@@ -1591,6 +1680,7 @@ void TTable::SetMasterSource(TTable *master, const QString &masterFields) {
   d->MasterIndexValid = false;
   d->MasterSeen = false;
   d->MasterValues.clear();
+  d->FollowedPlace = {};
   if (Active()) {
     if (master && d->MasterFields.size() > qsizetype(d->Order.size()))
       Raise(TDBErrorKind::UnknownName, QStringLiteral("More master fields than the detail's index has fields"));
@@ -1671,9 +1761,19 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
 
 const TSqlValue &TTable::CellValue(int field) {
   Synchronize();
-  if (!d->ReadsAll && Active() && !d->Reads[size_t(field)] && State() != TDataSetState::dsInsert &&
-      !(State() == TDataSetState::dsEdit && d->Modified[size_t(field)]))
-    Raise(TDBErrorKind::State, QStringLiteral("Field not read by this cursor: ") + d->Schema.Fields[size_t(field)].Name);
+  const size_t f = size_t(field);
+  if (!d->ReadsAll && Active() && State() != TDataSetState::dsInsert &&
+      !(State() == TDataSetState::dsEdit && d->Modified[f])) {
+    if (!d->OnDemand) {
+      if (!d->Reads[f])
+        Raise(TDBErrorKind::State, QStringLiteral("Field not read by this cursor: ") + d->Schema.Fields[f].Name);
+    } else if (State() == TDataSetState::dsEdit) {
+      if (!d->HasCell(d->Buffer, f))
+        d->ReadOnDemand(f, true);
+    } else if (const TRow *cur = d->Current(); cur && !d->HasCell(*cur, f)) {
+      d->ReadOnDemand(f, false);
+    }
+  }
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
     return d->Buffer.Cells[field];
   const TRow *cur = d->Current();
@@ -1685,7 +1785,7 @@ void TTable::SetCellValue(int field, TSqlValue value) {
     Raise(TDBErrorKind::State, QStringLiteral("Table is not in edit or insert mode"));
   // An edit writes only the fields it changes: a field given the value it has is left out
   // of the update, and a key given its own value does not move the row.
-  if (State() == TDataSetState::dsEdit && !d->Modified[field] && (d->ReadsAll || d->Reads[size_t(field)]) &&
+  if (State() == TDataSetState::dsEdit && !d->Modified[field] && (d->ReadsAll || d->HasCell(d->Buffer, size_t(field))) &&
       d->Buffer.Cells[field] == value)
     return;
   d->Buffer.Cells[field] = std::move(value);
@@ -1824,6 +1924,7 @@ void TTable::Post() {
   if (!inserting && d->View.empty() && !d->KeyChanged()) {
     // The row keeps its place: the window takes its new values and the cursor stays on it.
     d->Window[size_t(d->Pos)].Cells.swap(d->Buffer.Cells); // the buffer is refilled at the next edit
+    ++d->WindowStamp;
     FEof = FBof = false;
     return;
   }

@@ -64,6 +64,11 @@ public:
   // needs a few of many fields. An empty list reads every field, as a table does at first.
   // On an open table the rows around the current one are read again.
   void SetReadFields(const QStringList &fieldNames);
+  // Reads each field of the rows only once it is asked for, besides the keys, the active
+  // order's fields and those named to SetReadFields: a walk whose callers read some of many
+  // fields, not known beforehand, reads those alone. A field first asked for at a row is read
+  // from then on, the rows from that one on read again with it.
+  void SetReadFieldsOnDemand(bool value);
   // Of the named fields, those the table has: for a walk of tables of several layouts, a
   // field one lacks then fails when read as it would on a cursor reading every field.
   QStringList PresentFields(const QStringList &fieldNames);

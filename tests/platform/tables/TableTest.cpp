@@ -236,6 +236,43 @@ TEST_F(TableTest, DetailFollowsMasterFields) {
   EXPECT_EQ(gr.FieldByName("TYPECODE").AsInteger(), 1);
 }
 
+// A master written in place, or read again after another cursor wrote it, takes its detail
+// along though it stands where it stood.
+TEST_F(TableTest, DetailFollowsAMasterWrittenInPlace) {
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "", 1}, {1, 0, 1, 2, 0, "", 2}});
+  Db().CreateTable("GR000001.DB", GraphicsSchema());
+  {
+    TTable gr(Db(), "GR000001");
+    gr.Open();
+    for (int net : {1, 2, 3}) {
+      gr.Append();
+      for (auto [name, value] : {std::pair{"NETID", net}, {"TYPECODE", 1}, {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", 0}})
+        gr.FieldByName(name).SetAsInteger(value);
+      gr.FieldByName("XCOORD").SetAsInteger(net * 10);
+      gr.Post();
+    }
+  }
+  TTable ed(Db(), "ED000001000000");
+  ed.Open();
+  TTable gr(Db(), "GR000001");
+  gr.Open();
+  gr.SetMasterSource(&ed, "CONTROL");
+  EXPECT_EQ(gr.FieldByName("XCOORD").AsInteger(), 10);
+  ed.Edit();
+  ed.FieldByName("CONTROL").SetAsInteger(3);
+  ed.Post();
+  EXPECT_EQ(gr.FieldByName("XCOORD").AsInteger(), 30);
+  {
+    TTable other(Db(), "ED000001000000");
+    other.Open();
+    other.Edit();
+    other.FieldByName("CONTROL").SetAsInteger(2);
+    other.Post();
+  }
+  ed.Refresh();
+  EXPECT_EQ(gr.FieldByName("XCOORD").AsInteger(), 20);
+}
+
 TEST_F(TableTest, RowLeavingTheRangeLeavesTheCursorOnTheNextRow) {
   std::vector<TElementRow> rows;
   for (int s = 1; s <= 40; ++s)
@@ -482,6 +519,64 @@ TEST_F(TableTest, AScanOfValuesGivesThemAsStoredInTheCursorsOrder) {
                  seen.emplace_back(int(v[0].Int), v[1].Bytes, v[2].Real, v[3].IsNull() && v[4].IsNull());
                });
   EXPECT_EQ(seen, (std::vector<std::tuple<int, QByteArray, double, bool>>{{1, "", 1.5, true}, {2, "B", 2.5, true}}));
+}
+
+// Fields first asked for part way through a walk, in either direction and across the
+// windows the cursor reads, give the stored values; an edit keeps what it does not change.
+TEST_F(TableTest, ACursorReadingFieldsOnDemandGivesEveryFieldAsStored) {
+  std::vector<TElementRow> rows;
+  for (int s = 1; s <= 60; ++s)
+    rows.push_back({1, 0, 1, s, 0, QStringLiteral("N%1").arg(s), s % 3, s * 0.5});
+  AddElements("ED000001000000", rows);
+  TTable t(Db(), "ED000001000000");
+  t.SetIndexName("TCIndex");
+  t.SetReadFieldsOnDemand(true);
+  t.Open();
+  int seq = 0;
+  for (t.First(); !t.Eof(); t.Next()) {
+    ++seq;
+    ASSERT_EQ(t.FieldByName("CONTROL").AsInteger(), seq % 3);
+    if (seq >= 20)
+      ASSERT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), QStringLiteral("N%1").arg(seq));
+    if (seq >= 45)
+      ASSERT_EQ(t.FieldByName("REALVAL1").AsFloat(), seq * 0.5);
+  }
+  EXPECT_EQ(seq, 60);
+  for (t.Last(), seq = 60; !t.Bof(); t.Prior(), --seq)
+    ASSERT_EQ(t.FieldByName("REALVAL1").AsFloat(), seq * 0.5);
+  EXPECT_EQ(seq, 0);
+
+  ASSERT_TRUE(t.FindKey({1, 30}));
+  t.Edit();
+  t.FieldByName("CONTROL").SetAsInteger(7);
+  EXPECT_EQ(t.FieldByName("RECDATE").AsString(), QString());
+  t.Post();
+  ASSERT_TRUE(t.FindKey({1, 31}));
+  t.Edit();
+  t.FieldByName("REALVAL1").SetAsFloat(15.5);
+  t.FieldByName("ELEMENT_NAME").SetAsString("N31");
+  t.Post();
+  // A field never read that an edit clears is written.
+  TTable fresh(Db(), "ED000001000000");
+  fresh.SetIndexName("TCIndex");
+  fresh.SetReadFieldsOnDemand(true);
+  fresh.Open();
+  ASSERT_TRUE(fresh.FindKey({1, 32}));
+  fresh.Edit();
+  fresh.FieldByName("ELEMENT_NAME").Clear();
+  fresh.Post();
+  t.SetReadFieldsOnDemand(false);
+  TTable check(Db(), "ED000001000000");
+  check.SetIndexName("TCIndex");
+  check.Open();
+  for (auto [s, control, name, real] : {std::tuple{30, 7, "N30", 15.0}, {31, 1, "N31", 15.5}, {32, 2, "", 16.0}}) {
+    ASSERT_TRUE(check.FindKey({1, s}));
+    EXPECT_EQ(check.FieldByName("CONTROL").AsInteger(), control) << s;
+    EXPECT_EQ(check.FieldByName("ELEMENT_NAME").AsString(), name) << s;
+    EXPECT_EQ(check.FieldByName("REALVAL1").AsFloat(), real) << s;
+    ASSERT_TRUE(t.FindKey({1, s}));
+    EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), name) << s;
+  }
 }
 
 TEST_F(TableTest, ACursorReadingSomeFieldsRefusesTheOthersAndWritesOnlyWhatItChanges) {
