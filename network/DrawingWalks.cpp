@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <tuple>
 
 namespace {
 
@@ -66,7 +67,7 @@ void ReportFailure(const char *place, const TDrawElementRec &rec, const QString 
 }
 
 // Runs one element's drawing; a failure is reported under the place and the walk goes on.
-void Guarded(const char *place, const TDrawElementRec &rec, const std::function<void()> &draw) {
+template <typename TDraw> void Guarded(const char *place, const TDrawElementRec &rec, const TDraw &draw) {
   try {
     draw();
   } catch (const Exception &e) {
@@ -105,15 +106,43 @@ void PrintKind(const TDrawRecordCollection &drawn, const THeaderCollection &head
 
 bool Unstacked(const TElementHeaderRec &header) { return header.ProtectionByte2 == 0; }
 
-} // namespace
+// The headers of a window and the drawn records are both in key order: a walk over the records
+// finds each one's header by stepping along the headers instead of searching them.
+class THeaderCursor {
+public:
+  explicit THeaderCursor(const THeaderCollection &headers) : FHeaders(headers) {}
 
-void WalkDraw(TDrawElementRec &rec, const THeaderCollection &headers, QPoint origin, double zoom,
-              QPainter &canvas) {
-  const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
+  const TElementHeaderRec *Find(const TDrawElementRec &rec) {
+    const auto key = std::tie(rec.Typecode, rec.SeqNo);
+    for (; FAt < FHeaders.Count(); ++FAt) {
+      const TElementHeaderRec &header = *FHeaders.GetItem(FAt);
+      const auto at = std::tie(header.Typecode, header.SeqNo);
+      if (at == key)
+        return &header;
+      if (key < at)
+        return nullptr;
+    }
+    return nullptr;
+  }
+
+private:
+  const THeaderCollection &FHeaders;
+  int FAt = 0;
+};
+
+void DrawWithHeader(TDrawElementRec &rec, const TElementHeaderRec *header, QPoint origin, double zoom,
+                    QPainter &canvas) {
   TElement *handler = ElementHandler(rec.Typecode);
   if (!header || !handler)
     return;
   Guarded("WalkDraw", rec, [&] { handler->DrawElement(rec, *header, false, origin, zoom, canvas); });
+}
+
+} // namespace
+
+void WalkDraw(TDrawElementRec &rec, const THeaderCollection &headers, QPoint origin, double zoom,
+              QPainter &canvas) {
+  DrawWithHeader(rec, headers.FindElement(rec.Typecode, rec.SeqNo), origin, zoom, canvas);
 }
 
 void WalkFlashDraw(TDrawElementRec &rec, const THeaderCollection &headers, QPoint origin, double zoom,
@@ -174,14 +203,16 @@ QRect DrawnArea(const TElement &handler, const TDrawElementRec &rec) {
 void DrawNetwork(const TNetworkDrawing &network, QPainter &canvas, const THeaderCollection &headers, QPoint origin,
                  double zoom, const TProtLinkColl &links, const QRect *visible) {
   PublishViewingOptions(network.ViewingOptions);
+  THeaderCursor cursor(headers);
   network.DrawRecords.Walk(
       [&](TDrawElementRec &rec) {
+        const TElementHeaderRec *header = cursor.Find(rec);
         if (visible) {
           const TElement *handler = ElementHandler(rec.Typecode);
           if (handler && !DrawnArea(*handler, rec).intersects(*visible))
             return;
         }
-        WalkDraw(rec, headers, origin, zoom, canvas);
+        DrawWithHeader(rec, header, origin, zoom, canvas);
       },
       true);
   if (zoom >= ProtectionLinkMinZoom && links.Count() > 0)

@@ -128,11 +128,17 @@ bool XorAxisPolyline(QPainter &canvas, const QPoint *points, int count, uint32_t
 }
 
 bool XorAxisLine(QPainter &canvas, const QPoint &from, const QPoint &to, int width, uint32_t rgb) {
-  if (from == to || !OnAnAxis(from, to) || width < 1)
+  if (!OnAnAxis(from, to) || width < 1)
     return false;
   QImage *image = XorLinesTarget(canvas);
-  if (!image)
+  if (!image || !image->rect().contains(from))
     return false;
+  // A line of no length is a dot at a pixel's width and nothing when wider.
+  if (from == to) {
+    if (width == 1)
+      TXorPixels(*image, rgb).Flip(from.x(), from.y());
+    return true;
+  }
   // Along the line from its lower end up to, not including, its higher one; across it, width
   // pixels from half the width (rounded down) before the line.
   const bool horizontal = from.y() == to.y();

@@ -17,5 +17,5 @@ class QPoint;
 // A one-pixel polyline through the points: open (its last point differs from its first),
 // every segment horizontal or vertical.
 bool XorAxisPolyline(QPainter &canvas, const QPoint *points, int count, uint32_t rgb);
-// One line of the width between two different points on a row or a column.
+// One line of the width between two points on a row or a column.
 bool XorAxisLine(QPainter &canvas, const QPoint &from, const QPoint &to, int width, uint32_t rgb);

@@ -98,7 +98,7 @@ TEST(XorLinesTest, WideLinesAlongTheAxesMatchTheRasterEngine) {
   for (int width = 1; width <= 7; ++width)
     for (auto [from, to] : {std::pair{QPoint(5, 10), QPoint(30, 10)}, {QPoint(30, 10), QPoint(5, 10)},
                             {QPoint(20, 4), QPoint(20, 25)}, {QPoint(20, 25), QPoint(20, 4)},
-                            {QPoint(0, 3), QPoint(Width, 3)}}) {
+                            {QPoint(0, 3), QPoint(Width, 3)}, {QPoint(7, 7), QPoint(7, 7)}}) {
       QImage engine = White(), direct = White();
       {
         QPainter canvas(&engine);
@@ -138,7 +138,7 @@ TEST(XorLinesTest, DrawsNothingWhereTheCanvasMustDraw) {
     return [=](QPainter &c) { return XorAxisLine(c, from, to, width, Ink); };
   };
   EXPECT_TRUE(refused(wide({2, 2}, {9, 5}, 1), plain, QImage::Format_RGB32)) << "a slanting line";
-  EXPECT_TRUE(refused(wide({4, 4}, {4, 4}, 1), plain, QImage::Format_RGB32)) << "a line of no length";
+  EXPECT_TRUE(refused(wide({Width, 4}, {Width, 4}, 1), plain, QImage::Format_RGB32)) << "a dot off the image";
   EXPECT_TRUE(refused(wide({5, 1}, {20, 1}, 5), plain, QImage::Format_RGB32)) << "a band leaving the image";
 
   const std::vector<QPoint> dogLeg = {{2, 2}, {2, 6}, {8, 6}};
