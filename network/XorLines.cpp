@@ -31,7 +31,8 @@ public:
       : FBits(image.bits()), FStride(image.bytesPerLine()), FWidth(image.width()), FHeight(image.height()),
         FRgb(rgb & 0xFFFFFFu) {}
 
-  bool Holds(const QPoint &p) const { return p.x() >= 0 && p.y() >= 0 && p.x() < FWidth && p.y() < FHeight; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
   void Flip(int x, int y) {
     if (x >= 0 && y >= 0 && x < FWidth && y < FHeight)
       reinterpret_cast<uint32_t *>(FBits + qsizetype(y) * FStride)[x] ^= FRgb;
@@ -44,8 +45,8 @@ private:
   uint32_t FRgb;
 };
 
-// The travel of a segment along its axis, named as the engine's line stepper names it, so that a
-// turn back along the same axis is told from a turn onto the other.
+// The travel of a segment along its axis, so that a turn straight back is told from a turn
+// onto the other axis.
 enum class TXorDirection { None, Down, Up, Right, Left };
 
 TXorDirection Reverse(TXorDirection direction) {
@@ -62,27 +63,37 @@ TXorDirection Reverse(TXorDirection direction) {
 // Steps a polyline as the raster engine's one-pixel stroker does with flat caps: a segment
 // covers the pixels from its lower end up to, not including, its higher one; a segment that
 // turns straight back also covers the pixel where it turns; a first pixel the previous segment
-// already drew is left out, and a corner the two would leave open is filled.
+// already drew is left out, and a corner the two would leave open is filled. Segments are first
+// cut to one pixel beyond the image on each side; one wholly beyond that, or cut short at its
+// end, leaves the next nothing to join to.
 class TXorPolyline {
 public:
   explicit TXorPolyline(TXorPixels &pixels) : FPixels(pixels) {}
 
   void Segment(const QPoint &a, const QPoint &b) {
+    // A segment of no length counts as a row, as the engine takes it.
     const bool horizontal = a.y() == b.y();
-    const int from = horizontal ? a.x() : a.y(), to = horizontal ? b.x() : b.y();
+    int from = horizontal ? a.x() : a.y(), to = horizontal ? b.x() : b.y();
+    const int across = horizontal ? a.y() : a.x();
+    const int reach = horizontal ? FPixels.Width() : FPixels.Height();
+    const int acrossReach = horizontal ? FPixels.Height() : FPixels.Width();
+    if (across < -1 || across > acrossReach + 1 || !CutToReach(from, to, reach)) {
+      FJoinable = false;
+      return;
+    }
     const bool backwards = to < from;
     const TXorDirection direction = horizontal ? (backwards ? TXorDirection::Left : TXorDirection::Right)
                                                : (backwards ? TXorDirection::Up : TXorDirection::Down);
     int low = std::min(from, to), high = std::max(from, to);
-    if (FDrawn && FDirection == Reverse(direction) && backwards)
+    if (FDirection == Reverse(direction) && backwards)
       ++high;
     if (low == high)
       return;
-    const auto at = [&](int t) { return horizontal ? QPoint(t, a.y()) : QPoint(a.x(), t); };
+    const auto at = [&](int t) { return horizontal ? QPoint(t, across) : QPoint(across, t); };
     QPoint first = at(low), last = at(high - 1);
     if (backwards)
       std::swap(first, last);
-    if (FDrawn) {
+    if (FJoinable) {
       const int dx = std::abs(FLast.x() - first.x()), dy = std::abs(FLast.y() - first.y());
       if (first == FLast)
         (backwards ? high : low) += backwards ? -1 : 1;
@@ -97,14 +108,33 @@ public:
     } while (++t < high);
     FDirection = direction;
     FLast = last;
-    FDrawn = true;
+    FJoinable = true;
   }
 
 private:
+  // Cuts a segment along an axis to [-1, reach + 1]; false when nothing of it is left.
+  bool CutToReach(int &from, int &to, int reach) {
+    const int lowest = -1, highest = reach + 1;
+    if (from < lowest) {
+      if (to <= lowest)
+        return false;
+      from = lowest;
+    } else if (from > highest) {
+      if (to >= highest)
+        return false;
+      from = highest;
+    }
+    if (to < lowest || to > highest) {
+      FJoinable = false;
+      to = std::clamp(to, lowest, highest);
+    }
+    return true;
+  }
+
   TXorPixels &FPixels;
   TXorDirection FDirection = TXorDirection::None;
   QPoint FLast;
-  bool FDrawn = false;
+  bool FJoinable = false;
 };
 
 bool OnAnAxis(const QPoint &a, const QPoint &b) { return a.x() == b.x() || a.y() == b.y(); }
@@ -117,10 +147,10 @@ bool XorAxisPolyline(QPainter &canvas, const QPoint *points, int count, uint32_t
   QImage *image = XorLinesTarget(canvas);
   if (!image)
     return false;
-  TXorPixels pixels(*image, rgb);
-  for (int k = 0; k < count; ++k)
-    if (!pixels.Holds(points[k]) || (k > 0 && !OnAnAxis(points[k - 1], points[k])))
+  for (int k = 1; k < count; ++k)
+    if (!OnAnAxis(points[k - 1], points[k]))
       return false;
+  TXorPixels pixels(*image, rgb);
   TXorPolyline line(pixels);
   for (int k = 1; k < count; ++k)
     line.Segment(points[k - 1], points[k]);

@@ -69,22 +69,26 @@ TEST(XorLinesTest, PolylinesAlongTheAxesMatchTheRasterEnginePixelForPixel) {
       {{8, 1}, {11, 1}, {7, 1}, {7, 5}},                  // back past the start, then down
       {{18, 2}, {18, 1}, {18, 2}, {18, 4}},               // a one-pixel turn back left empty
       {{0, 0}, {Width - 1, 0}, {Width - 1, Height - 1}},  // along the image's edges
+      {{-30, 5}, {10, 5}, {10, 50}, {20, 50}, {20, 8}},   // out across the edges and back
+      {{5, -1}, {5, 4}, {Width + 1, 4}, {Width + 1, 9}, {3, 9}},  // along the rows and columns beyond
+      {{-500, -500}, {-500, 12}, {8, 12}, {8, 0}},        // starting far off the image
   };
   for (const auto &points : cases) {
     const auto [engine, direct] = BothPolylines(points);
     EXPECT_EQ(engine, direct) << Describe(points);
   }
-  // Any open polyline along the axes, its points on the image.
+  // Any open polyline along the axes, on the image and beyond its edges.
   std::mt19937 random(20261214);
-  for (int n = 0; n < 3000; ++n) {
-    std::vector<QPoint> points{{int(random() % Width), int(random() % Height)}};
+  const auto near = [&](int extent) { return int(random() % unsigned(extent + 40)) - 20; };
+  for (int n = 0; n < 4000; ++n) {
+    std::vector<QPoint> points{{near(Width), near(Height)}};
     for (int k = 1 + int(random() % 5); k > 0; --k) {
       QPoint p = points.back();
-      const int step = int(random() % 15) - 7;
+      const int step = int(random() % 41) - 20;
       if (random() % 2)
-        p.setX(std::clamp(p.x() + step, 0, Width - 1));
+        p.rx() += step;
       else
-        p.setY(std::clamp(p.y() + step, 0, Height - 1));
+        p.ry() += step;
       points.push_back(p);
     }
     if (points.front() == points.back())
@@ -128,7 +132,6 @@ TEST(XorLinesTest, DrawsNothingWhereTheCanvasMustDraw) {
   const std::vector<std::pair<const char *, std::vector<QPoint>>> shapes = {
       {"a slanting segment", {{2, 2}, {9, 5}}},
       {"a closed polyline", {{2, 2}, {8, 2}, {8, 8}, {2, 2}}},
-      {"a point off the image", {{2, 2}, {Width + 5, 2}}},
   };
   for (const auto &[what, points] : shapes)
     EXPECT_TRUE(refused([&](QPainter &c) { return XorAxisPolyline(c, points.data(), int(points.size()), Ink); },
