@@ -541,7 +541,15 @@ std::vector<std::array<int, 3>> GraphicsKeys(TTable &g) {
   return keys;
 }
 
-void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
+// Each element row as the check's walk found it, in the walk's order, for the repairs that
+// follow: whether a shunt's multipliers are missing is read by the same walk.
+struct TCheckedRow {
+  qint64 Bookmark;
+  int TypeCode, SeqNo;
+  std::optional<bool> MultiplierMissing; // unknown where the table lacks a multiplier
+};
+
+void LoadRecords(TTable &e, TTable &g, TCheckList &list, std::vector<TCheckedRow> &walked, int &lastTypeCode) {
   const std::vector<std::array<int, 3>> graphics = GraphicsKeys(g);
   TField &netId = e.FieldByName(QStringLiteral("NETID"));
   TField &recTypeField = e.FieldByName(QStringLiteral("RECTYPE"));
@@ -550,7 +558,10 @@ void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
   e.SetReadFields(e.PresentFields({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"),
                                    QStringLiteral("PARENTTC"), QStringLiteral("PARENTSEQ"), QStringLiteral("CHILDTC"),
                                    QStringLiteral("CHILDSEQ"), QStringLiteral("BUSBAR1"), QStringLiteral("BUSBAR2"),
-                                   QStringLiteral("ELEMENT_NAME"), QStringLiteral("RECTYPE"), QStringLiteral("CONTROL")}));
+                                   QStringLiteral("ELEMENT_NAME"), QStringLiteral("RECTYPE"), QStringLiteral("CONTROL"),
+                                   QStringLiteral("REALVAL1"), QStringLiteral("REALVAL2")}));
+  TField *mult1 = e.FindField(QStringLiteral("REALVAL1"));
+  TField *mult2 = e.FindField(QStringLiteral("REALVAL2"));
   // Found at the first row: the fields of an empty table are never asked for.
   std::optional<TCheckRowFields> fields;
   for (e.First(); !e.Eof(); e.Next()) {
@@ -558,6 +569,9 @@ void LoadRecords(TTable &e, TTable &g, TCheckList &list, int &lastTypeCode) {
       fields.emplace(e);
     TdbCheckRec r = fields->Record();
     lastTypeCode = r.TypeCode;
+    walked.push_back({e.Bookmark(), r.TypeCode, r.SeqNo, std::nullopt});
+    if (r.TypeCode == tcShunt && mult1 && mult2)
+      walked.back().MultiplierMissing = mult1->IsNull() || mult2->IsNull();
     const int recType = recTypeField.AsInteger();
     if (!IsControlConsistent(recType, control.AsInteger())) {
       r.Kill = true;
@@ -691,33 +705,35 @@ void RepairCheckedRow(TTable &e, const TdbCheckRec &r, int tc, int seq, TProtChe
   }
 }
 
-// Whether RepairCheckedRow may have anything to do on the row: decided from the fields the
-// planning walk reads.
-bool RowMayNeedRepair(TTable &e, const TdbCheckRec &r, int tc) {
+// Whether RepairCheckedRow may have anything to do on the row: decided from what the
+// check's walk read.
+bool RowMayNeedRepair(TTable &e, const TdbCheckRec &r, const TCheckedRow &row) {
+  const int tc = row.TypeCode;
   if ((tc == tcProtectionDevice && !r.Deleted) || r.ParentMissing || r.Kill || r.BusbarFixed || r.MissingChild)
     return true;
-  return tc == tcShunt &&
-         (e.FieldByName(QStringLiteral("REALVAL1")).IsNull() || e.FieldByName(QStringLiteral("REALVAL2")).IsNull());
+  if (tc != tcShunt)
+    return false;
+  if (!row.MultiplierMissing) {
+    // A table without the multipliers fails here, standing on the row, as a read would.
+    e.GotoBookmark(row.Bookmark);
+    e.FieldByName(QStringLiteral("REALVAL1"));
+    e.FieldByName(QStringLiteral("REALVAL2"));
+  }
+  return *row.MultiplierMissing;
 }
 
-// Returns true when rows were marked deleted. The rows to repair are found by a walk reading
-// a few fields and then visited with all of them; no repair changes a field of the walk's
-// order, so each row is visited once, as a walk repairing on its way would.
-bool RepairRows(TTable &e, const TCheckList &list, TProtCheck &relays, int &lastTypeCode) {
+// Returns true when rows were marked deleted. The rows to repair are found among those the
+// check's walk read and then visited with every field; no repair changes a field of the
+// walk's order, so each row is visited once, as a walk repairing on its way would.
+bool RepairRows(TTable &e, const TCheckList &list, const std::vector<TCheckedRow> &walked, TProtCheck &relays,
+                int &lastTypeCode) {
   std::vector<qint64> planned;
-  e.SetReadFields(e.PresentFields({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"), QStringLiteral("REALVAL1"),
-                                   QStringLiteral("REALVAL2")}));
-  TField &typeCode = e.FieldByName(QStringLiteral("TYPECODE"));
-  TField &seqNo = e.FieldByName(QStringLiteral("SEQNO"));
-  for (e.First(); !e.Eof(); e.Next()) {
-    const int tc = typeCode.AsInteger();
-    const int seq = seqNo.AsInteger();
-    lastTypeCode = tc;
-    const auto found = list.find({tc, seq});
-    if (found != list.end() && RowMayNeedRepair(e, found->second, tc))
-      planned.push_back(e.Bookmark());
+  for (const TCheckedRow &row : walked) {
+    lastTypeCode = row.TypeCode;
+    const auto found = list.find({row.TypeCode, row.SeqNo});
+    if (found != list.end() && RowMayNeedRepair(e, found->second, row))
+      planned.push_back(row.Bookmark);
   }
-  e.SetReadFields({});
   const int walkedLast = lastTypeCode;
   int killed = 0;
   int visible = 0;
@@ -835,14 +851,15 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
     orphanGraphics.Open();
 
     TCheckList list;
-    LoadRecords(e, g, list, lastTypeCode);
+    std::vector<TCheckedRow> walked;
+    LoadRecords(e, g, list, walked, lastTypeCode);
     TChecker checker(list);
     if (!checker.CheckElementChains(debugControl))
       ++FatalErrors;
     result = FatalErrors == 0;
     FlagForRemoval(list);
     relays = std::make_unique<TProtCheck>(e);
-    if (RepairRows(e, list, *relays, lastTypeCode))
+    if (RepairRows(e, list, walked, *relays, lastTypeCode))
       result = false;
     CheckOrphanGraphics(list, orphanGraphics);
     IncludeOrphanProtectionDevices(checker.Orphans, list, e);

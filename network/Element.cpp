@@ -216,8 +216,11 @@ void TElement::LoadLineArray(TDrawElementRec &rec, TTable &ed, TTable &gr) {
     int32_t x = 0, y = 0;
     ReadIntegerFromBlob(blob, x, k * 8);
     ReadIntegerFromBlob(blob, y, k * 8 + 4);
-    CheckCoordinate(rec, QStringLiteral("LinePointX%1").arg(k), x);
-    CheckCoordinate(rec, QStringLiteral("LinePointY%1").arg(k), y);
+    // The point's name is put together only for a coordinate to correct.
+    if (x < 0)
+      CheckCoordinate(rec, QStringLiteral("LinePointX%1").arg(k), x);
+    if (y < 0)
+      CheckCoordinate(rec, QStringLiteral("LinePointY%1").arg(k), y);
     (*rec.PointList)[size_t(k)] = QPoint(x, y);
   }
 }

@@ -79,14 +79,17 @@ std::vector<TRow> SingleRowWindow(TRow row) {
 // Fills a cell of a window with column i, in place, whatever the cell held: a walk reads
 // every column of every row, into cells kept from windows read before.
 void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
-  const int type = sqlite3_column_type(stmt, i);
+  // The column's value is looked up once and read through it: the connections take no
+  // mutex and serve one thread at a time, so the unprotected value may be read so.
+  sqlite3_value *value = sqlite3_column_value(stmt, i);
+  const int type = sqlite3_value_type(value);
   if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
     r.Kind = type == SQLITE_TEXT ? TSqlValue::vkText : TSqlValue::vkBlob;
     r.Int = 0;
     r.Real = 0;
-    const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, i))
-                                        : sqlite3_column_blob(stmt, i);
-    const int n = sqlite3_column_bytes(stmt, i);
+    const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(value))
+                                        : sqlite3_value_blob(value);
+    const int n = sqlite3_value_bytes(value);
     r.Bytes = QByteArray::fromRawData(arena.Store(p, size_t(n)), n);
     return;
   }
@@ -95,13 +98,13 @@ void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
   switch (type) {
   case SQLITE_INTEGER:
     r.Kind = TSqlValue::vkInteger;
-    r.Int = sqlite3_column_int64(stmt, i);
+    r.Int = sqlite3_value_int64(value);
     r.Real = 0;
     break;
   case SQLITE_FLOAT:
     r.Kind = TSqlValue::vkReal;
     r.Int = 0;
-    r.Real = sqlite3_column_double(stmt, i);
+    r.Real = sqlite3_value_double(value);
     break;
   default:
     r.Kind = TSqlValue::vkNull;
@@ -849,9 +852,10 @@ struct TTable::TPrivate {
         for (int i = 0; i < n; ++i)
           ReadWindowValue(stmt, i + 1, *arena, row.Cells[size_t(i)]);
       } else {
+        // Cells kept from rows read before are mostly empty already.
         for (int f = 0; f < n; ++f)
-          if (!Reads[size_t(f)])
-            row.Cells[size_t(f)] = TSqlValue();
+          if (TSqlValue &cell = row.Cells[size_t(f)]; !Reads[size_t(f)] && (!cell.IsNull() || !cell.Bytes.isEmpty()))
+            cell = TSqlValue();
         for (size_t k = 0; k < ReadList.size(); ++k)
           ReadWindowValue(stmt, int(k) + 1, *arena, row.Cells[size_t(ReadList[k])]);
       }
@@ -905,20 +909,26 @@ struct TTable::TPrivate {
 
   // The view of the range and filter, narrowed to the master's current row.
   void BuildMasterView() {
-    std::vector<std::string> parts;
-    std::vector<TSqlValue> values = BaseValues;
-    if (!BaseView.empty())
-      parts.push_back(BaseView);
+    ViewValues.assign(BaseValues.begin(), BaseValues.end());
+    const std::string *masterPart = nullptr;
     if (Master) {
-      if (!MasterSeen)
-        parts.push_back("0");
-      else
-        parts.push_back(MasterPrefix(values));
+      static const std::string none = "0";
+      masterPart = MasterSeen ? &MasterPrefix(ViewValues) : &none;
     }
-    View = JoinSql(parts, " AND ");
-    ViewValues = std::move(values);
+    // A master walking from row to row keeps the text: only its values are bound anew.
+    if (View.empty() || ViewBase != BaseView || ViewMasterPart != (masterPart ? *masterPart : std::string())) {
+      ViewBase = BaseView;
+      ViewMasterPart = masterPart ? *masterPart : std::string();
+      std::vector<std::string> parts;
+      if (!BaseView.empty())
+        parts.push_back(BaseView);
+      if (masterPart)
+        parts.push_back(*masterPart);
+      View = JoinSql(parts, " AND ");
+    }
     Count = -1;
   }
+  std::string ViewBase, ViewMasterPart; // what View was made of
 
   // The master's part of the view. Its text depends only on which master values are NULL,
   // so a master walking from row to row reuses it and binds the new values.
