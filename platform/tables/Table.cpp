@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <cstring>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -219,19 +220,24 @@ public:
     for (const auto &v : cells)
       p = PutValue(p, ViewOf(v));
   }
-  template <class TBefore, class TCells>
-  void AddUpdate(std::int64_t rowId, const TBefore &before, int keyCount, const std::vector<bool> &modified,
-                 const TCells &cells) {
-    size_t size = HeadSize(before, keyCount) + 4 + modified.size();
+  // What an update logs after the row's keys: the fields written and their values. Rows
+  // written alike share it.
+  template <class TCells> static std::string UpdateTail(const std::vector<bool> &modified, const TCells &cells) {
+    size_t size = 4 + modified.size();
     for (size_t i = 0; i < modified.size(); ++i)
       size += modified[i] ? ValueSize(ViewOf(cells[i])) : 0;
-    char *p = Head(size, Update, rowId, before, keyCount);
-    p = Put(p, std::uint32_t(modified.size()));
+    std::string tail(size, '\0');
+    char *p = Put(tail.data(), std::uint32_t(modified.size()));
     for (const bool m : modified)
       *p++ = char(m);
     for (size_t i = 0; i < modified.size(); ++i)
       if (modified[i])
         p = PutValue(p, ViewOf(cells[i]));
+    return tail;
+  }
+  template <class TBefore> void AddUpdate(std::int64_t rowId, const TBefore &before, int keyCount, const std::string &tail) {
+    char *p = Head(HeadSize(before, keyCount) + tail.size(), Update, rowId, before, keyCount);
+    std::memcpy(p, tail.data(), tail.size());
   }
   void AddDelete(std::int64_t rowId, const std::vector<TSqlValue> &before, int keyCount) {
     Head(HeadSize(before, keyCount), Delete, rowId, before, keyCount);
@@ -1926,7 +1932,8 @@ void TTable::Post() {
       sqlite3_bind_int64(stmt, parameter + 1, d->Buffer.RowId);
       conn.Run(stmt);
       if (d->Cached)
-        d->Changes.AddUpdate(beforeRowId, before.Cells, d->Schema.KeyFieldCount, d->Modified, d->Buffer.Cells);
+        d->Changes.AddUpdate(beforeRowId, before.Cells, d->Schema.KeyFieldCount,
+                             TCachedChangeLog::UpdateTail(d->Modified, d->Buffer.Cells));
     }
   }
   FState = TDataSetState::dsBrowse;
@@ -2526,27 +2533,28 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
     return;
   const size_t fieldCount = from.Schema.Fields.size();
   const size_t keyCount = size_t(from.Schema.KeyFieldCount);
-  // Each assignment's values as the fields store them and, for the source, the rows that
-  // take them: one update writes them all, reading their row ids from a JSON array.
+  // Each assignment's values as the fields store them, what an update of a source row to
+  // them logs, and the source rows of the chunk being copied that take them: one update
+  // writes them all, reading their row ids from a JSON array.
   struct TStoredAssignment {
     std::vector<std::pair<int, TSqlValue>> Values;
-    std::vector<bool> Modified;
-    std::vector<TValueView> Written; // by field, for the change log
-    std::string RowIds = "[";
+    std::string LoggedTail;
+    std::string RowIds;
   };
   std::vector<TStoredAssignment> stored(assignments.size());
   for (size_t a = 0; a < assignments.size(); ++a) {
     destination.Append();
     AssignFields(destination, assignments[a]);
-    stored[a].Modified.assign(fieldCount, false);
+    std::vector<bool> modified(fieldCount, false);
+    std::vector<TValueView> written(fieldCount);
     for (const auto &[field, value] : assignments[a]) {
       stored[a].Values.emplace_back(field, Owned(to.Buffer.Cells[size_t(field)]));
-      stored[a].Modified[size_t(field)] = true;
+      modified[size_t(field)] = true;
     }
     destination.Cancel();
-    stored[a].Written.resize(fieldCount);
     for (const auto &[field, value] : stored[a].Values)
-      stored[a].Written[size_t(field)] = ViewOf(value);
+      written[size_t(field)] = ViewOf(value);
+    stored[a].LoggedTail = TCachedChangeLog::UpdateTail(modified, written);
   }
   std::vector<int> required;
   for (size_t f = 0; f < fieldCount; ++f)
@@ -2557,12 +2565,44 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   for (size_t f = 0; f < fieldCount; ++f)
     columns.push_back(from.Column(int(f)));
   sqlite3_stmt *const select = sourceConn.Prepare("SELECT " + JoinSql(columns, ", ") + " FROM " + from.Tbl + " WHERE rowid = ?");
+  std::vector<sqlite3_stmt *> updates(stored.size(), nullptr);
+  if (writeSource) {
+    from.BeginCachedWrite();
+    for (size_t a = 0; a < stored.size(); ++a) {
+      std::vector<std::string> sets;
+      for (const auto &value : stored[a].Values)
+        sets.push_back(from.Column(value.first) + " = ?");
+      if (!sets.empty())
+        updates[a] = sourceConn.Prepare("UPDATE " + from.Tbl + " SET " + JoinSql(sets, ", ") +
+                                        " WHERE rowid IN (SELECT value FROM json_each(?))");
+    }
+  }
   to.BeginCachedWrite();
   TSqliteConnection &destinationConn = to.C();
   sqlite3_stmt *const insert = to.KeptStatement(to.InsertStatement, to.InsertSql);
-  std::vector<TValueView> cells(fieldCount);
-  // The source rows written, in order, with the keys they had, for the change log.
-  std::vector<const TRowCopy *> edited;
+  // The source's rows are written by one thread while their copies are appended by another,
+  // when the two tables write through connections of their own.
+  const bool inParallel = &sourceConn != &destinationConn;
+  const auto writeSourceRows = [&] {
+    for (size_t a = 0; a < stored.size(); ++a) {
+      std::string &ids = stored[a].RowIds;
+      if (ids.empty())
+        continue;
+      ids.front() = '[';
+      ids.back() = ']';
+      sqlite3_stmt *update = updates[a];
+      int parameter = 0;
+      for (const auto &value : stored[a].Values)
+        BindValue(update, ++parameter, value.second);
+      sqlite3_bind_text(update, parameter + 1, ids.data(), int(ids.size()), SQLITE_STATIC);
+      sourceConn.Run(update);
+    }
+  };
+  // Rows go in chunks, read into memory of their own, so that a large copy holds only a
+  // chunk's values at a time.
+  constexpr size_t ChunkRows = 4096;
+  std::vector<TValueView> chunk;
+  std::vector<const TRowCopy *> edited; // of the chunk, with the keys they had
   std::vector<TSqlValue> editedKeys;
   const auto refreshBoth = [&] {
     for (TTable *t : {&source, &destination}) {
@@ -2572,58 +2612,66 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
     }
   };
   try {
-    for (const TRowCopy &row : rows) {
-      TStatementReset selectReset(select);
-      sqlite3_bind_int64(select, 1, row.Bookmark);
-      if (!sourceConn.Step(select))
-        source.Raise(TDBErrorKind::Missing, QStringLiteral("Record not found"));
-      for (size_t f = 0; f < fieldCount; ++f)
-        cells[f] = ColumnView(select, int(f));
-      TStoredAssignment *assignment = row.Assignment < 0 ? nullptr : &stored.at(size_t(row.Assignment));
-      if (assignment && writeSource && !assignment->Values.empty()) {
-        edited.push_back(&row);
-        if (from.Cached)
-          for (size_t k = 0; k < keyCount; ++k)
-            editedKeys.push_back(ColumnValue(select, int(k)));
-        assignment->RowIds += std::to_string(row.Bookmark);
-        assignment->RowIds += ',';
-      }
-      if (assignment)
-        for (const auto &[field, value] : assignment->Values)
-          cells[size_t(field)] = ViewOf(value);
-      for (int f : required)
-        if (cells[size_t(f)].Kind == TSqlValue::vkNull)
-          destination.Raise(TDBErrorKind::Required, QStringLiteral("Field value required: ") + to.Schema.Fields[size_t(f)].Name);
-      for (size_t f = 0; f < fieldCount; ++f)
-        BindView(insert, int(f) + 1, cells[f]);
-      destinationConn.Run(insert);
-      if (to.Cached)
-        to.Changes.AddInsert(sqlite3_last_insert_rowid(destinationConn.Handle()), cells);
-    }
-    sqlite3_reset(insert);
-    if (!edited.empty()) {
-      from.BeginCachedWrite();
-      for (TStoredAssignment &a : stored) {
-        if (a.RowIds.size() == 1)
-          continue;
-        a.RowIds.back() = ']';
-        std::vector<std::string> sets;
-        for (const auto &value : a.Values)
-          sets.push_back(from.Column(value.first) + " = ?");
-        sqlite3_stmt *update = sourceConn.Prepare("UPDATE " + from.Tbl + " SET " + JoinSql(sets, ", ") +
-                                                  " WHERE rowid IN (SELECT value FROM json_each(?))");
-        int parameter = 0;
-        for (const auto &value : a.Values)
-          BindValue(update, ++parameter, value.second);
-        sqlite3_bind_text(update, parameter + 1, a.RowIds.data(), int(a.RowIds.size()), SQLITE_STATIC);
-        sourceConn.Run(update);
-      }
-      if (from.Cached)
-        for (size_t i = 0; i < edited.size(); ++i) {
-          const TStoredAssignment &a = stored[size_t(edited[i]->Assignment)];
-          from.Changes.AddUpdate(edited[i]->Bookmark, std::span<const TSqlValue>(editedKeys.data() + i * keyCount, keyCount),
-                                 int(keyCount), a.Modified, a.Written);
+    for (size_t first = 0; first < rows.size(); first += ChunkRows) {
+      const size_t count = std::min(ChunkRows, rows.size() - first);
+      TArena bytes;
+      chunk.resize(count * fieldCount);
+      edited.clear();
+      editedKeys.clear();
+      for (TStoredAssignment &a : stored)
+        a.RowIds.clear();
+      for (size_t r = 0; r < count; ++r) {
+        const TRowCopy &row = rows[first + r];
+        TStatementReset selectReset(select);
+        sqlite3_bind_int64(select, 1, row.Bookmark);
+        if (!sourceConn.Step(select))
+          source.Raise(TDBErrorKind::Missing, QStringLiteral("Record not found"));
+        TValueView *cells = chunk.data() + r * fieldCount;
+        for (size_t f = 0; f < fieldCount; ++f) {
+          TValueView &v = cells[f] = ColumnView(select, int(f));
+          if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob)
+            v.Bytes = bytes.Store(v.Bytes, v.Size);
         }
+        if (row.Assignment >= 0) {
+          TStoredAssignment &assignment = stored.at(size_t(row.Assignment));
+          if (writeSource && updates[size_t(row.Assignment)]) {
+            edited.push_back(&row);
+            if (from.Cached)
+              for (size_t k = 0; k < keyCount; ++k)
+                editedKeys.push_back(ColumnValue(select, int(k)));
+            assignment.RowIds += ',';
+            assignment.RowIds += std::to_string(row.Bookmark);
+          }
+          for (const auto &[field, value] : assignment.Values)
+            cells[size_t(field)] = ViewOf(value);
+        }
+        for (int f : required)
+          if (cells[size_t(f)].Kind == TSqlValue::vkNull)
+            destination.Raise(TDBErrorKind::Required, QStringLiteral("Field value required: ") + to.Schema.Fields[size_t(f)].Name);
+      }
+      for (TStoredAssignment &a : stored)
+        if (!a.RowIds.empty())
+          a.RowIds += ',';
+      std::future<void> sourceWritten;
+      if (!edited.empty() && inParallel)
+        sourceWritten = std::async(std::launch::async, writeSourceRows);
+      else if (!edited.empty())
+        writeSourceRows();
+      for (size_t r = 0; r < count; ++r) {
+        const TValueView *cells = chunk.data() + r * fieldCount;
+        for (size_t f = 0; f < fieldCount; ++f)
+          BindView(insert, int(f) + 1, cells[f]);
+        destinationConn.Run(insert);
+        if (to.Cached)
+          to.Changes.AddInsert(sqlite3_last_insert_rowid(destinationConn.Handle()), std::span<const TValueView>(cells, fieldCount));
+      }
+      sqlite3_reset(insert);
+      if (sourceWritten.valid())
+        sourceWritten.get();
+      if (from.Cached)
+        for (size_t i = 0; i < edited.size(); ++i)
+          from.Changes.AddUpdate(edited[i]->Bookmark, std::span<const TSqlValue>(editedKeys.data() + i * keyCount, keyCount),
+                                 int(keyCount), stored[size_t(edited[i]->Assignment)].LoggedTail);
     }
   } catch (...) {
     sqlite3_reset(insert);

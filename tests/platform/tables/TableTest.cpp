@@ -1097,8 +1097,8 @@ TEST_F(TableTest, CopiedRowsLandAsEditedAndPostedRowsWould) {
 }
 
 // A row that is not there, or a copy without a required key, stops the copy with the table's
-// error; rows copied before stay copied, as posted rows would.
-TEST_F(TableTest, ACopyOfAMissingRowOrWithoutARequiredKeyStopsThere) {
+// error before the rows read with it are written.
+TEST_F(TableTest, ACopyOfAMissingRowOrWithoutARequiredKeyWritesNothing) {
   AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}});
   Db().CreateTable("ED000002000000.DB", ElementSchema());
   TTable source(Db(), "ED000001000000");
@@ -1109,9 +1109,40 @@ TEST_F(TableTest, ACopyOfAMissingRowOrWithoutARequiredKeyStopsThere) {
   source.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { bookmarks.push_back(bookmark); });
   const qint64 missing = *std::max_element(bookmarks.begin(), bookmarks.end()) + 1;
   EXPECT_EQ(KindOf([&] { CopyRows(source, copy, {{bookmarks[0], -1}, {missing, -1}}, {}, true); }), TDBErrorKind::Missing);
-  EXPECT_EQ(copy.RecordCount(), 1);
-  const TFieldAssignment noNetwork{{0, QVariant()}};
-  EXPECT_EQ(KindOf([&] { CopyRows(source, copy, {{bookmarks[1], 0}}, {noNetwork}, true); }), TDBErrorKind::Required);
-  EXPECT_EQ(copy.RecordCount(), 1);
+  EXPECT_EQ(copy.RecordCount(), 0);
+  const TFieldAssignment noNetwork{{0, QVariant()}, {6, QStringLiteral("X")}};
+  EXPECT_EQ(KindOf([&] { CopyRows(source, copy, {{bookmarks[0], -1}, {bookmarks[1], 0}}, {noNetwork}, true); }),
+            TDBErrorKind::Required);
+  EXPECT_EQ(copy.RecordCount(), 0);
   EXPECT_EQ(ElementRows(Db(), "ED000001000000"), (QStringList{"1,0,1,1,A,null", "1,0,1,2,B,null"}));
+}
+
+// A copy of more rows than go in one chunk writes every row once, on both sides, and logs
+// each for the apply.
+TEST_F(TableTest, ACopyOfManyRowsWritesEachRowOnce) {
+  constexpr int Rows = 5000;
+  std::vector<TElementRow> elements;
+  for (int seq = 1; seq <= Rows; ++seq)
+    elements.push_back({1, 0, 1, seq, 0, QStringLiteral("E%1").arg(seq)});
+  AddElements("ED000001000000", elements);
+  Db().CreateTable("ED000002000000.DB", ElementSchema());
+  TTable source(Db(), "ED000001000000");
+  TTable copy(Db(), "ED000002000000");
+  for (TTable *t : {&source, &copy}) {
+    t->SetCachedUpdates(true);
+    t->Open();
+  }
+  std::vector<TRowCopy> rows;
+  source.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { rows.push_back({bookmark, 0}); });
+  CopyRows(source, copy, rows, {{{0, 2}}}, true);
+  ApplyUpdates({&source, &copy});
+  std::vector<int> expected(Rows);
+  std::iota(expected.begin(), expected.end(), 1);
+  for (const QString &name : {QStringLiteral("ED000001000000"), QStringLiteral("ED000002000000")}) {
+    SCOPED_TRACE(name.toStdString());
+    TTable t(Db(), name);
+    t.Open();
+    EXPECT_EQ(Walk(t, "SEQNO"), expected);
+    EXPECT_EQ(Walk(t, "NETID"), std::vector<int>(Rows, 2));
+  }
 }
