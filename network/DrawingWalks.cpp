@@ -15,7 +15,6 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
-#include <tuple>
 
 namespace {
 
@@ -106,23 +105,26 @@ void PrintKind(const TDrawRecordCollection &drawn, const THeaderCollection &head
 
 bool Unstacked(const TElementHeaderRec &header) { return header.ProtectionByte2 == 0; }
 
-// The headers of a window and the drawn records are both in key order: a walk over the records
-// finds each one's header by stepping along the headers instead of searching them.
+// The headers of a window and the drawn records are both in key order: the header of the next
+// record a walk draws is most often the one after the last header found, and is looked for
+// there before it is searched for.
 class THeaderCursor {
 public:
   explicit THeaderCursor(const THeaderCollection &headers) : FHeaders(headers) {}
 
   const TElementHeaderRec *Find(const TDrawElementRec &rec) {
-    const auto key = std::tie(rec.Typecode, rec.SeqNo);
-    for (; FAt < FHeaders.Count(); ++FAt) {
-      const TElementHeaderRec &header = *FHeaders.GetItem(FAt);
-      const auto at = std::tie(header.Typecode, header.SeqNo);
-      if (at == key)
-        return &header;
-      if (key < at)
-        return nullptr;
+    if (FAt < FHeaders.Count()) {
+      const TElementHeaderRec *next = FHeaders.GetItem(FAt);
+      if (next->Typecode == rec.Typecode && next->SeqNo == rec.SeqNo) {
+        ++FAt;
+        return next;
+      }
     }
-    return nullptr;
+    const int at = FHeaders.IndexOf(rec.Typecode, rec.SeqNo);
+    if (at < 0)
+      return nullptr;
+    FAt = at + 1;
+    return FHeaders.GetItem(at);
   }
 
 private:
@@ -180,8 +182,13 @@ QRect DrawnArea(const TElement &handler, const TDrawElementRec &rec) {
   // place of a plain line's symbol) draws nothing of its own.
   QRect area;
   if (rec.PointList && rec.LineSections > 0) {
-    for (int k = 0; k <= std::min(rec.LineSections, MaxLineSections); ++k)
-      area |= QRect((*rec.PointList)[size_t(k)], QSize(1, 1));
+    const TPointList &points = *rec.PointList;
+    QPoint low = points[0], high = points[0];
+    for (int k = 1; k <= std::min(rec.LineSections, MaxLineSections); ++k) {
+      low = {std::min(low.x(), points[size_t(k)].x()), std::min(low.y(), points[size_t(k)].y())};
+      high = {std::max(high.x(), points[size_t(k)].x()), std::max(high.y(), points[size_t(k)].y())};
+    }
+    area = QRect(low, high);
     if (rec.Width > 0 || rec.Height > 0)
       area |= QRect(rec.SymbolX, rec.SymbolY, std::max(rec.Width, 1), std::max(rec.Height, 1));
   } else {
@@ -206,13 +213,12 @@ void DrawNetwork(const TNetworkDrawing &network, QPainter &canvas, const THeader
   THeaderCursor cursor(headers);
   network.DrawRecords.Walk(
       [&](TDrawElementRec &rec) {
-        const TElementHeaderRec *header = cursor.Find(rec);
         if (visible) {
           const TElement *handler = ElementHandler(rec.Typecode);
           if (handler && !DrawnArea(*handler, rec).intersects(*visible))
             return;
         }
-        DrawWithHeader(rec, header, origin, zoom, canvas);
+        DrawWithHeader(rec, cursor.Find(rec), origin, zoom, canvas);
       },
       true);
   if (zoom >= ProtectionLinkMinZoom && links.Count() > 0)
