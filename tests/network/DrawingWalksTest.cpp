@@ -33,14 +33,18 @@ QStringList &Calls() {
 
 QString Key(const TDrawElementRec &rec) { return QString("%1/%2").arg(rec.Typecode).arg(rec.SeqNo); }
 
-// Records what it is asked to draw; the element with sequence number 99 fails to draw.
+// Records what it is asked to draw, and any element drawn with another's header; the element
+// with sequence number 99 fails to draw.
 class TRecordingElement : public TElement {
 public:
   using TElement::TElement;
-  void DrawElement(TDrawElementRec &rec, const TElementHeaderRec &, bool, const QPoint &, double, QPainter &) override {
+  void DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool, const QPoint &, double,
+                   QPainter &) override {
     if (rec.SeqNo == 99)
       throw EElement("no symbol");
     Calls() << "draw " + Key(rec);
+    if (header.Typecode != rec.Typecode || header.SeqNo != rec.SeqNo)
+      Calls() << "with the header of " + QString("%1/%2").arg(header.Typecode).arg(header.SeqNo);
   }
   void PrintElement(TDrawElementRec &rec, const TElementHeaderRec &, bool, const QPoint &, double, QPainter &) override {
     Calls() << "print " + Key(rec);
@@ -129,6 +133,25 @@ TEST_F(DrawingWalksTest, PrintingDrawsInLayerOrder) {
   Add(128, 1);
   EXPECT_EQ(Printed(), (QStringList{"print 11/1", "print 6/2", "print 6/3", "print 5/1", "print 1/1", "print 2/1",
                                     "print 6/1", "print 11/2", "print 11/3", "print 128/1"}));
+}
+
+TEST_F(DrawingWalksTest, ScreenDrawingGivesEachElementItsOwnHeaderWhereverTheWindowsHeadersDiffer) {
+  Add(1, 1);
+  Add(1, 2, 0, false);
+  Add(1, 3, 0, true, {5000, 5000}); // beyond the visible part below
+  Add(1, 4);
+  Add(2, 2);
+  // A header of the window whose element has no drawn record.
+  auto orphan = std::make_unique<TElementHeaderRec>();
+  orphan->Typecode = 2;
+  orphan->SeqNo = 1;
+  headers.Insert(std::move(orphan));
+  const QRect visible(-100, -100, 1000, 1000);
+  DrawNetwork(network, canvas, headers, {}, 1.0, links);
+  EXPECT_EQ(Calls(), (QStringList{"draw 1/1", "draw 1/3", "draw 1/4", "draw 2/2"}));
+  Calls().clear();
+  DrawNetwork(network, canvas, headers, {}, 1.0, links, &visible);
+  EXPECT_EQ(Calls(), (QStringList{"draw 1/1", "draw 1/4", "draw 2/2"}));
 }
 
 TEST_F(DrawingWalksTest, ScreenDrawingSkipsElementsOutsideTheWindowAndGoesOnAfterAFailure) {
