@@ -270,18 +270,30 @@ public:
   }
   // A field of the row; one the table lacks fails as reading it from the table would.
   int32_t Int(int row, const QString &field) const {
-    const auto it = FColumns.constFind(field.toUpper());
+    auto it = FColumns.constFind(field);
+    if (it == FColumns.constEnd())
+      it = FColumns.constFind(field.toUpper());
     if (it == FColumns.constEnd())
       return int32_t(FElements.FieldByName(field).AsInteger());
     return FValues[size_t(row + *it)];
   }
+  // The code and the library of the row's library key n, from 1.
+  int32_t KeyCode(int row, int n) const { return Int(row, KeyName(FKeyCodeNames, n, "KEY%1CODE")); }
+  int32_t KeyLibrary(int row, int n) const { return Int(row, KeyName(FKeyLibraryNames, n, "KEY%1LIB")); }
 
 private:
   struct TFirst {
     int32_t Typecode, SeqNo;
     int Start; // of the row's values in FValues
   };
+  // The names are put together once for the whole pass.
+  static const QString &KeyName(std::vector<QString> &names, int n, const char *pattern) {
+    while (int(names.size()) < n)
+      names.push_back(QString::fromLatin1(pattern).arg(names.size() + 1));
+    return names[size_t(n - 1)];
+  }
   TTable &FElements;
+  mutable std::vector<QString> FKeyCodeNames, FKeyLibraryNames;
   QHash<QString, int> FColumns; // upper-case name -> place in a row's values
   std::vector<int32_t> FValues;
   std::vector<TFirst> FFirst; // by type code and sequence number
@@ -346,9 +358,9 @@ private:
 int DocumentLevelOfRow(const TDocPassElementRows &rows, int row, TElement &handler, int level,
                        TDocumentLevels &levels) {
   for (int n = 1; n <= handler.LibraryKeyCount() && level < 2; ++n) {
-    const int32_t code = rows.Int(row, QStringLiteral("KEY%1CODE").arg(n));
+    const int32_t code = rows.KeyCode(row, n);
     if (code > 0)
-      level = std::max(level, levels.OfKey(rows.Int(row, QStringLiteral("KEY%1LIB").arg(n)), code));
+      level = std::max(level, levels.OfKey(rows.KeyLibrary(row, n), code));
   }
   return level;
 }
@@ -406,9 +418,8 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
               break;
             if (handler->OwnsTypeTag(childTc))
               examine([&](int current) {
-                const int32_t code = rows.Int(row, QStringLiteral("KEY1CODE"));
-                return code > 0 ? std::max(current, levels.OfKey(rows.Int(row, QStringLiteral("KEY1LIB")), code))
-                                : current;
+                const int32_t code = rows.KeyCode(row, 1);
+                return code > 0 ? std::max(current, levels.OfKey(rows.KeyLibrary(row, 1), code)) : current;
               });
             childTc = rows.Int(row, QStringLiteral("CHILDTC"));
             childSeq = rows.Int(row, QStringLiteral("CHILDSEQ"));
