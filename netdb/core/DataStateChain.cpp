@@ -73,6 +73,8 @@ std::vector<qint64> RowsOutsideChainState(TTable &target, const std::vector<int>
   for (const TScannedRow &row : rows)
     if (row.State < latest[row.Key])
       outside.push_back(row.Bookmark);
+  // Deleted in the order the rows are stored, page after page.
+  std::sort(outside.begin(), outside.end());
   return outside;
 }
 
@@ -93,18 +95,24 @@ std::optional<int> MergeChainAsStored(TTable &source, TTable &target, int netId,
   TBatchMove move(source, target, TBatchMode::batAppend);
   move.SetStoredRowsOnly(true);
   int copied = -1;
+  int moved = 0;
   try {
     copied = move.Execute();
-  } catch (...) {
     source.CancelRange();
+    if (copied >= 0)
+      target.DeleteBookmarks(RowsOutsideChainState(target, chain, true, moved));
     target.AddIndex(elementIndex);
+  } catch (...) {
+    // The table is left as a failed merge row by row leaves it at its first state: empty,
+    // with its own index, never holding rows of other states.
+    try {
+      source.CancelRange();
+      target.EmptyTable();
+      target.AddIndex(elementIndex);
+    } catch (...) {
+    }
     throw;
   }
-  source.CancelRange();
-  int moved = 0;
-  if (copied >= 0)
-    target.DeleteBookmarks(RowsOutsideChainState(target, chain, true, moved));
-  target.AddIndex(elementIndex);
   if (copied < 0)
     return std::nullopt;
   return moved;

@@ -24,5 +24,7 @@ class TTable;
 // unique) in append-update mode over "TCIndex", so that a later state's row replaces the
 // earlier row of the same Typecode, Seqno, Phase and RecType; of the rows of one element
 // (Typecode, Seqno, Phase) only the latest state's stay, so a state's own deleted row
-// (RecType -1) hides the live row of an ancestor. Returns the rows moved.
+// (RecType -1) hides the live row of an ancestor. Returns the rows moved. A network
+// database holding the network alone gives the same rows faster: copied as stored into
+// the empty target, those outside the state then dropped.
 int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::vector<int> &chain);
