@@ -10,6 +10,8 @@
 #include <QMetaObject>
 #include <QVariant>
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 std::atomic<int> SaveRunningCount{0};
 std::atomic<int> SaveFailureCount{0};
@@ -232,6 +234,8 @@ bool TDBUpdateThread::RunPhase(K kind) {
     // their order among them; each row is told once it has been dealt with.
     std::vector<TRowCopy> appends;
     std::vector<TFieldAssignment> preparations;
+    // A preparation follows from a row's facts alone: rows of the same facts share one.
+    std::map<std::tuple<int, int, int>, int> preparationOfFacts;
     int dealt = 0;
     int told = 0;
     const auto tell = [&] {
@@ -251,11 +255,13 @@ bool TDBUpdateThread::RunPhase(K kind) {
     for (const TPlannedRow &row : rows) {
       const TRowAction action = Decide(kind, row.Facts);
       if (action == TRowAction::Append) {
-        TFieldAssignment preparation = Preparation(kind, row.Facts);
-        auto same = std::find(preparations.begin(), preparations.end(), preparation);
-        if (same == preparations.end())
-          same = preparations.insert(same, std::move(preparation));
-        appends.push_back({row.Bookmark, int(same - preparations.begin())});
+        const auto facts = std::make_tuple(row.Facts.Control, row.Facts.RecType, row.Facts.StateId);
+        auto same = preparationOfFacts.find(facts);
+        if (same == preparationOfFacts.end()) {
+          preparations.push_back(Preparation(kind, row.Facts));
+          same = preparationOfFacts.emplace(facts, int(preparations.size()) - 1).first;
+        }
+        appends.push_back({row.Bookmark, same->second});
       } else if (action != TRowAction::Nothing) {
         copyAppends();
         working.GotoBookmark(row.Bookmark);

@@ -86,35 +86,56 @@ bool TSqlValue::operator==(const TSqlValue &other) const {
   }
 }
 
-TSqlValue ColumnValue(sqlite3_stmt *stmt, int i) {
-  TSqlValue r;
+TSqlValueView ViewOf(const TSqlValue &v) {
+  TSqlValueView view{v.Kind, v.Int, v.Real, nullptr, 0};
+  if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob) {
+    view.Bytes = v.Bytes.constData();
+    view.Size = std::uint32_t(v.Bytes.size());
+  }
+  return view;
+}
+
+TSqlValueView ColumnView(sqlite3_stmt *stmt, int i) {
+  TSqlValueView v;
   switch (sqlite3_column_type(stmt, i)) {
   case SQLITE_INTEGER:
-    r.Kind = TSqlValue::vkInteger;
-    r.Int = sqlite3_column_int64(stmt, i);
+    v.Kind = TSqlValue::vkInteger;
+    v.Int = sqlite3_column_int64(stmt, i);
     break;
   case SQLITE_FLOAT:
-    r.Kind = TSqlValue::vkReal;
-    r.Real = sqlite3_column_double(stmt, i);
+    v.Kind = TSqlValue::vkReal;
+    v.Real = sqlite3_column_double(stmt, i);
     break;
   case SQLITE_TEXT:
-    r.Kind = TSqlValue::vkText;
-    r.Bytes = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                         sqlite3_column_bytes(stmt, i));
+    v.Kind = TSqlValue::vkText;
+    v.Bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    v.Size = std::uint32_t(sqlite3_column_bytes(stmt, i));
     break;
-  case SQLITE_BLOB: {
-    r.Kind = TSqlValue::vkBlob;
-    const void *p = sqlite3_column_blob(stmt, i);
-    r.Bytes = QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(stmt, i));
+  case SQLITE_BLOB:
+    v.Kind = TSqlValue::vkBlob;
+    v.Bytes = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+    v.Size = std::uint32_t(sqlite3_column_bytes(stmt, i));
     break;
-  }
   default:
     break;
   }
+  return v;
+}
+
+TSqlValue ColumnValue(sqlite3_stmt *stmt, int i) {
+  const TSqlValueView view = ColumnView(stmt, i);
+  TSqlValue r;
+  r.Kind = view.Kind;
+  r.Int = view.Int;
+  r.Real = view.Real;
+  if (view.Kind == TSqlValue::vkText || view.Kind == TSqlValue::vkBlob)
+    r.Bytes = QByteArray(view.Bytes, qsizetype(view.Size));
   return r;
 }
 
-void BindValue(sqlite3_stmt *stmt, int i, const TSqlValue &v) {
+namespace {
+
+void BindBytes(sqlite3_stmt *stmt, int i, const TSqlValueView &v, void (*keep)(void *)) {
   switch (v.Kind) {
   case TSqlValue::vkNull:
     sqlite3_bind_null(stmt, i);
@@ -126,10 +147,16 @@ void BindValue(sqlite3_stmt *stmt, int i, const TSqlValue &v) {
     sqlite3_bind_double(stmt, i, v.Real);
     break;
   case TSqlValue::vkText:
-    sqlite3_bind_text(stmt, i, v.Bytes.constData(), int(v.Bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, i, v.Bytes ? v.Bytes : "", int(v.Size), keep);
     break;
   case TSqlValue::vkBlob:
-    sqlite3_bind_blob(stmt, i, v.Bytes.constData(), int(v.Bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(stmt, i, v.Bytes ? v.Bytes : "", int(v.Size), keep);
     break;
   }
 }
+
+} // namespace
+
+void BindValue(sqlite3_stmt *stmt, int i, const TSqlValue &v) { BindBytes(stmt, i, ViewOf(v), SQLITE_TRANSIENT); }
+
+void BindView(sqlite3_stmt *stmt, int i, const TSqlValueView &v) { BindBytes(stmt, i, v, SQLITE_STATIC); }

@@ -31,7 +31,24 @@ struct TSqlValue {
 // The value of a missing cell or parameter, shared by every cursor and query.
 extern const TSqlValue NullSqlValue;
 
+// A stored value seen where it lies (a cell, a column of a stepped statement), so that it is
+// looked at, logged or bound without its bytes being copied first.
+struct TSqlValueView {
+  TSqlValue::TKind Kind = TSqlValue::vkNull;
+  std::int64_t Int = 0;
+  double Real = 0;
+  const char *Bytes = nullptr; // Text (UTF-8) or Blob
+  std::uint32_t Size = 0;
+};
+TSqlValueView ViewOf(const TSqlValue &v);
+inline TSqlValueView ViewOf(const TSqlValueView &v) { return v; }
+
 // Reads column i of the current row of a stepped statement.
 TSqlValue ColumnValue(sqlite3_stmt *stmt, int i);
+// Column i of the current row of a stepped statement, valid until the statement moves on.
+TSqlValueView ColumnView(sqlite3_stmt *stmt, int i);
 // Binds a value to parameter i (1-based) of a statement.
 void BindValue(sqlite3_stmt *stmt, int i, const TSqlValue &v);
+// Binds a view whose bytes stay where they are until the statement has been stepped; an empty
+// text or blob is bound as one, not as NULL.
+void BindView(sqlite3_stmt *stmt, int i, const TSqlValueView &v);

@@ -115,82 +115,12 @@ void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
   }
 }
 
-// A stored value seen where it lies (a cell of a row, a column of a stepped statement),
-// for the changes logged and the rows copied in bulk: nothing is copied to look at it.
-struct TValueView {
-  TSqlValue::TKind Kind = TSqlValue::vkNull;
-  std::int64_t Int = 0;
-  double Real = 0;
-  const char *Bytes = nullptr;
-  std::uint32_t Size = 0;
-};
-
-TValueView ViewOf(const TValueView &v) { return v; }
-TValueView ViewOf(const TSqlValue &v) {
-  TValueView view{v.Kind, v.Int, v.Real, nullptr, 0};
-  if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob) {
-    view.Bytes = v.Bytes.constData();
-    view.Size = std::uint32_t(v.Bytes.size());
-  }
-  return view;
-}
-
-// Column i of a stepped statement, valid until the statement moves on.
-TValueView ColumnView(sqlite3_stmt *stmt, int i) {
-  TValueView v;
-  switch (sqlite3_column_type(stmt, i)) {
-  case SQLITE_INTEGER:
-    v.Kind = TSqlValue::vkInteger;
-    v.Int = sqlite3_column_int64(stmt, i);
-    break;
-  case SQLITE_FLOAT:
-    v.Kind = TSqlValue::vkReal;
-    v.Real = sqlite3_column_double(stmt, i);
-    break;
-  case SQLITE_TEXT:
-    v.Kind = TSqlValue::vkText;
-    v.Bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-    v.Size = std::uint32_t(sqlite3_column_bytes(stmt, i));
-    break;
-  case SQLITE_BLOB:
-    v.Kind = TSqlValue::vkBlob;
-    v.Bytes = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-    v.Size = std::uint32_t(sqlite3_column_bytes(stmt, i));
-    break;
-  default:
-    break;
-  }
-  return v;
-}
-
-// The bytes stay where they are until the statement is stepped: an empty text or blob is
-// bound as one, not as NULL.
-void BindView(sqlite3_stmt *stmt, int i, const TValueView &v) {
-  switch (v.Kind) {
-  case TSqlValue::vkNull:
-    sqlite3_bind_null(stmt, i);
-    break;
-  case TSqlValue::vkInteger:
-    sqlite3_bind_int64(stmt, i, v.Int);
-    break;
-  case TSqlValue::vkReal:
-    sqlite3_bind_double(stmt, i, v.Real);
-    break;
-  case TSqlValue::vkText:
-    sqlite3_bind_text(stmt, i, v.Bytes ? v.Bytes : "", int(v.Size), SQLITE_STATIC);
-    break;
-  case TSqlValue::vkBlob:
-    sqlite3_bind_blob(stmt, i, v.Bytes ? v.Bytes : "", int(v.Size), SQLITE_STATIC);
-    break;
-  }
-}
-
 // The changes a cached cursor wrote into its own transaction, kept so that the apply can write
 // them again into the one transaction over every file of the apply, and so that a failed
 // apply, which gives the files back to other users, loses nothing. They are written one after
 // another into one string of bytes, each value as its kind and its bytes, so a change costs
 // no allocation of its own: a save logs tens of thousands of rows. A row is given as cells
-// (TSqlValue) or as views of values lying elsewhere (TValueView).
+// (TSqlValue) or as views of values lying elsewhere (TSqlValueView).
 class TCachedChangeLog {
 public:
   enum TKind : std::uint8_t { Insert, Update, Delete };
@@ -324,7 +254,7 @@ private:
     n = int(c);
     return p;
   }
-  static size_t ValueSize(const TValueView &v) {
+  static size_t ValueSize(const TSqlValueView &v) {
     switch (v.Kind) {
     case TSqlValue::vkInteger:
     case TSqlValue::vkReal:
@@ -364,7 +294,7 @@ private:
       p = PutValue(p, ViewOf(row[size_t(i)]));
     return p;
   }
-  static char *PutValue(char *p, const TValueView &v) {
+  static char *PutValue(char *p, const TSqlValueView &v) {
     *p++ = char(v.Kind);
     switch (v.Kind) {
     case TSqlValue::vkNull:
@@ -2546,7 +2476,7 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
     destination.Append();
     AssignFields(destination, assignments[a]);
     std::vector<bool> modified(fieldCount, false);
-    std::vector<TValueView> written(fieldCount);
+    std::vector<TSqlValueView> written(fieldCount);
     for (const auto &[field, value] : assignments[a]) {
       stored[a].Values.emplace_back(field, Owned(to.Buffer.Cells[size_t(field)]));
       modified[size_t(field)] = true;
@@ -2580,6 +2510,7 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   to.BeginCachedWrite();
   TSqliteConnection &destinationConn = to.C();
   sqlite3_stmt *const insert = to.KeptStatement(to.InsertStatement, to.InsertSql);
+  std::vector<char> boundNull(fieldCount, 0); // by parameter, as the last row bound it
   // The source's rows are written by one thread while their copies are appended by another,
   // when the two tables write through connections of their own.
   const bool inParallel = &sourceConn != &destinationConn;
@@ -2601,7 +2532,7 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   // Rows go in chunks, read into memory of their own, so that a large copy holds only a
   // chunk's values at a time.
   constexpr size_t ChunkRows = 4096;
-  std::vector<TValueView> chunk;
+  std::vector<TSqlValueView> chunk;
   std::vector<const TRowCopy *> edited; // of the chunk, with the keys they had
   std::vector<TSqlValue> editedKeys;
   const auto refreshBoth = [&] {
@@ -2626,9 +2557,9 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
         sqlite3_bind_int64(select, 1, row.Bookmark);
         if (!sourceConn.Step(select))
           source.Raise(TDBErrorKind::Missing, QStringLiteral("Record not found"));
-        TValueView *cells = chunk.data() + r * fieldCount;
+        TSqlValueView *cells = chunk.data() + r * fieldCount;
         for (size_t f = 0; f < fieldCount; ++f) {
-          TValueView &v = cells[f] = ColumnView(select, int(f));
+          TSqlValueView &v = cells[f] = ColumnView(select, int(f));
           if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob)
             v.Bytes = bytes.Store(v.Bytes, v.Size);
         }
@@ -2658,12 +2589,18 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
       else if (!edited.empty())
         writeSourceRows();
       for (size_t r = 0; r < count; ++r) {
-        const TValueView *cells = chunk.data() + r * fieldCount;
-        for (size_t f = 0; f < fieldCount; ++f)
-          BindView(insert, int(f) + 1, cells[f]);
+        const TSqlValueView *cells = chunk.data() + r * fieldCount;
+        for (size_t f = 0; f < fieldCount; ++f) {
+          // A parameter keeps its value from one row to the next: a NULL after a NULL, the
+          // common case of the many fields a row leaves empty, is left bound.
+          const bool null = cells[f].Kind == TSqlValue::vkNull;
+          if (!null || !boundNull[f])
+            BindView(insert, int(f) + 1, cells[f]);
+          boundNull[f] = null;
+        }
         destinationConn.Run(insert);
         if (to.Cached)
-          to.Changes.AddInsert(sqlite3_last_insert_rowid(destinationConn.Handle()), std::span<const TValueView>(cells, fieldCount));
+          to.Changes.AddInsert(sqlite3_last_insert_rowid(destinationConn.Handle()), std::span<const TSqlValueView>(cells, fieldCount));
       }
       sqlite3_reset(insert);
       if (sourceWritten.valid())
