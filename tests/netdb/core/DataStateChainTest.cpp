@@ -83,18 +83,28 @@ protected:
                                                {7, 9, 2, 1, 1.9},
                                                {7, 9, 9, 1, 9.0},
                                                {7, 7, 1, 1, 77.0},
-                                               {8, 0, 1, 1, 88.0}}) {
-      source.Append();
-      source.FieldByName("NETID").SetAsInteger(r.Net);
-      source.FieldByName("STATEID").SetAsInteger(r.State);
-      source.FieldByName("TYPECODE").SetAsInteger(r.Typecode);
-      source.FieldByName("SEQNO").SetAsInteger(r.Seqno);
-      source.FieldByName("PHASE").SetAsInteger(0);
-      source.FieldByName("RECTYPE").SetAsInteger(0);
-      source.FieldByName("REALVAL1").SetAsFloat(r.Value);
-      source.FieldByName("CONTROL").SetAsInteger(0);
-      source.Post();
-    }
+                                               {8, 0, 1, 1, 88.0}})
+      AddRow(source, r.Net, r.State, r.Typecode, r.Seqno, 0, r.Value);
+  }
+
+  // One element row of phase 0 and CONTROL 0.
+  static void AddRow(TTable &source, int net, int state, int typecode, int seqno, int recType, double value) {
+    source.Append();
+    for (const auto &[field, number] : {std::pair{"NETID", net}, {"STATEID", state}, {"TYPECODE", typecode},
+                                        {"SEQNO", seqno}, {"PHASE", 0}, {"RECTYPE", recType}, {"CONTROL", 0}})
+      source.FieldByName(field).SetAsInteger(number);
+    source.FieldByName("REALVAL1").SetAsFloat(value);
+    source.Post();
+  }
+
+  // Element (6, 1) deleted in state 5 and (3, 1) in the base state, where state 9 brings it
+  // back; REALVAL1 is the type code and a tenth of the state.
+  static void AddDeletionRows(TTable &source) {
+    const struct {
+      int State, Typecode, RecType;
+    } rows[] = {{5, 6, -1}, {0, 3, -1}, {9, 3, 0}};
+    for (const auto &r : rows)
+      AddRow(source, 7, r.State, r.Typecode, 1, r.RecType, r.Typecode + r.State / 10.0);
   }
 };
 
@@ -134,20 +144,7 @@ TEST_F(DataStateChainMergeTest, AChildStatesDeletedRowHidesTheAncestorsRow) {
   {
     TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
     source.Open();
-    const struct {
-      int State, Typecode, RecType;
-    } rows[] = {{5, 6, -1}, {0, 3, -1}, {9, 3, 0}};
-    for (const auto &r : rows) {
-      source.Append();
-      source.FieldByName("NETID").SetAsInteger(7);
-      source.FieldByName("STATEID").SetAsInteger(r.State);
-      source.FieldByName("TYPECODE").SetAsInteger(r.Typecode);
-      source.FieldByName("SEQNO").SetAsInteger(1);
-      source.FieldByName("PHASE").SetAsInteger(0);
-      source.FieldByName("RECTYPE").SetAsInteger(r.RecType);
-      source.FieldByName("CONTROL").SetAsInteger(0);
-      source.Post();
-    }
+    AddDeletionRows(source);
   }
   TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
   source.SetReadOnly(true);
@@ -171,17 +168,7 @@ TEST_F(DataStateChainMergeTest, AChildStatesDeletedRowHidesTheAncestorsRow) {
 TEST_F(DataStateChainMergeTest, ANetworkDatabaseOfOneNetworkGivesTheSameState) {
   TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
   source.Open();
-  const struct {
-    int State, Typecode, RecType;
-  } deletions[] = {{5, 6, -1}, {0, 3, -1}, {9, 3, 0}};
-  for (const auto &r : deletions) {
-    source.Append();
-    for (const auto &[field, value] : {std::pair{"NETID", 7}, {"STATEID", r.State}, {"TYPECODE", r.Typecode},
-                                       {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", r.RecType}, {"CONTROL", 0}})
-      source.FieldByName(field).SetAsInteger(value);
-    source.FieldByName("REALVAL1").SetAsFloat(r.Typecode + r.State / 10.0);
-    source.Post();
-  }
+  AddDeletionRows(source);
   for (const bool otherNetwork : {true, false}) {
     SCOPED_TRACE(otherNetwork);
     if (!otherNetwork) {
