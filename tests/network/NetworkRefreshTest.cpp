@@ -45,6 +45,24 @@ protected:
     return *Network->DrawRecords;
   }
   TDrawElementRec &Record(int32_t tc, int32_t seq) { return *Network->DrawRecords->FindElement(tc, seq); }
+  // Busbar 1 and line 1 of plain handlers; the blob of a document list holding an important
+  // document.
+  QByteArray BusbarAndLineWithImportantDocuments() {
+    UseHandlers({{tcBusbar, Base()}, {tcLine, Base()}});
+    Element(tcBusbar, 1, "BB1");
+    Element(tcLine, 1, "L1");
+    return ImportantDocumentListBlob(Root());
+  }
+  // The document pass over the element rows in their index order, the graphics table
+  // following them; whether it changed the network.
+  bool DocumentPass(TTable &elements, TTable &graphics) {
+    elements.SetIndexName("TCIndex");
+    elements.Open();
+    graphics.SetMasterSource(&elements, "NETID;TYPECODE;SEQNO");
+    bool modified = false;
+    Network->RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
+    return modified;
+  }
 
   std::unique_ptr<TNetwork> Network;
 };
@@ -136,11 +154,8 @@ TEST_F(NetworkRefreshTest, MachinesPointAlongTheirLastSegment) {
 }
 
 TEST_F(NetworkRefreshTest, DocumentLevelsAreWorkedOutOnceForASavedNetwork) {
-  UseHandlers({{tcBusbar, Base()}, {tcLine, Base()}});
-  const QByteArray important = ImportantDocumentListBlob(Root());
+  const QByteArray important = BusbarAndLineWithImportantDocuments();
   ASSERT_FALSE(important.isEmpty());
-  Element(tcBusbar, 1, "BB1");
-  Element(tcLine, 1, "L1");
   TTable graphics(Folder(), MakeGraphicsTableName(Net));
   graphics.Open();
   ASSERT_TRUE(graphics.Locate("TYPECODE;SEQNO", {tcLine, 1}));
@@ -160,11 +175,7 @@ TEST_F(NetworkRefreshTest, DocumentLevelsAreWorkedOutOnceForASavedNetwork) {
     Record(tcBusbar, 1).DocListState = c.FirstState;
     Record(tcLine, 1).DocListState = c.LineStored;
     TTable elements(Folder(), MakeStateTableName("ED", Net, State));
-    elements.SetIndexName("TCIndex");
-    elements.Open();
-    graphics.SetMasterSource(&elements, "NETID;TYPECODE;SEQNO");
-    bool modified = false;
-    Network->RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
+    const bool modified = DocumentPass(elements, graphics);
     graphics.SetMasterSource(nullptr, QString());
     EXPECT_EQ(Record(tcBusbar, 1).DocListState, c.Busbar) << c.FirstState;
     EXPECT_EQ(Record(tcLine, 1).DocListState, c.Line) << c.FirstState;
@@ -177,11 +188,8 @@ TEST_F(NetworkRefreshTest, DocumentLevelsAreWorkedOutOnceForASavedNetwork) {
 // Of an element's graphics rows the live one gives the documents, a deleted one only when
 // the element has no live row; the graphics table follows the element table afterwards.
 TEST_F(NetworkRefreshTest, DocumentLevelsComeFromTheLiveGraphicsRowOfAnElement) {
-  UseHandlers({{tcBusbar, Base()}, {tcLine, Base()}});
-  const QByteArray important = ImportantDocumentListBlob(Root());
+  const QByteArray important = BusbarAndLineWithImportantDocuments();
   ASSERT_FALSE(important.isEmpty());
-  Element(tcBusbar, 1, "BB1");
-  Element(tcLine, 1, "L1");
   struct TCase {
     bool LiveRow;
     QByteArray LiveDocs, DeletedDocs;
@@ -206,11 +214,7 @@ TEST_F(NetworkRefreshTest, DocumentLevelsComeFromTheLiveGraphicsRowOfAnElement) 
     graphics.Post();
     Adopt().Walk([](TDrawElementRec &rec) { rec.DocListState = -1; }, true);
     TTable elements(Folder(), MakeStateTableName("ED", Net, State));
-    elements.SetIndexName("TCIndex");
-    elements.Open();
-    graphics.SetMasterSource(&elements, "NETID;TYPECODE;SEQNO");
-    bool modified = false;
-    Network->RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
+    DocumentPass(elements, graphics);
     EXPECT_EQ(Record(tcLine, 1).DocListState, c.Level) << c.LiveRow;
     ASSERT_TRUE(elements.Locate("TYPECODE;SEQNO", {tcBusbar, 1}));
     EXPECT_EQ(graphics.FieldByName("TYPECODE").AsInteger(), tcBusbar);
@@ -278,13 +282,9 @@ TEST_F(NetworkRefreshTest, DocumentLevelsComeFromTheLibraryKeysOfTheElementRows)
   Element(tcLine, 2, "L2", {{"KEY1LIB", 1}, {"KEY1CODE", plain}});
   Adopt().Walk([](TDrawElementRec &rec) { rec.DocListState = -1; }, true);
   TTable elements(Folder(), MakeStateTableName("ED", Net, State));
-  elements.SetIndexName("TCIndex");
-  elements.Open();
   TTable graphics(Folder(), MakeGraphicsTableName(Net));
   graphics.Open();
-  graphics.SetMasterSource(&elements, "NETID;TYPECODE;SEQNO");
-  bool modified = false;
-  Network->RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
+  const bool modified = DocumentPass(elements, graphics);
   EXPECT_EQ(Record(tcLine, 1).DocListState, 2);
   EXPECT_EQ(Record(tcLine, 2).DocListState, 0);
   EXPECT_EQ(Record(tcBusbar, 1).DocListState, 0);

@@ -203,19 +203,7 @@ TEST_F(TableTest, FilterTextsSelectRowsByValue) {
 TEST_F(TableTest, DetailFollowsMasterFields) {
   AddElements("ED000001000000", {{1, 0, 1, 1}, {1, 0, 1, 2}, {1, 0, 6, 1}});
   Db().CreateTable("GR000001.DB", GraphicsSchema());
-  {
-    TTable gr(Db(), "GR000001");
-    gr.Open();
-    const int rows[][5] = {{1, 1, 1, 0, 0}, {1, 1, 1, 1, 0}, {1, 1, 2, 0, 0}, {1, 6, 1, 0, 0}, {2, 1, 1, 0, 0}};
-    for (const auto &r : rows) {
-      gr.Append();
-      const char *names[] = {"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE"};
-      for (int i = 0; i < 5; ++i)
-        gr.FieldByName(names[i]).SetAsInteger(r[i]);
-      gr.FieldByName("XCOORD").SetAsInteger(r[1] * 100 + r[2] * 10 + r[3]);
-      gr.Post();
-    }
-  }
+  AddGraphics({{1, 1, 1, 0, 0, 110}, {1, 1, 1, 1, 0, 111}, {1, 1, 2, 0, 0, 120}, {1, 6, 1, 0, 0, 610}, {2, 1, 1, 0, 0, 110}});
   TTable ed(Db(), "ED000001000000");
   ed.Open();
   TTable gr(Db(), "GR000001");
@@ -241,17 +229,7 @@ TEST_F(TableTest, DetailFollowsMasterFields) {
 TEST_F(TableTest, DetailFollowsAMasterWrittenInPlace) {
   AddElements("ED000001000000", {{1, 0, 1, 1, 0, "", 1}, {1, 0, 1, 2, 0, "", 2}});
   Db().CreateTable("GR000001.DB", GraphicsSchema());
-  {
-    TTable gr(Db(), "GR000001");
-    gr.Open();
-    for (int net : {1, 2, 3}) {
-      gr.Append();
-      for (auto [name, value] : {std::pair{"NETID", net}, {"TYPECODE", 1}, {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", 0}})
-        gr.FieldByName(name).SetAsInteger(value);
-      gr.FieldByName("XCOORD").SetAsInteger(net * 10);
-      gr.Post();
-    }
-  }
+  AddGraphics({{1, 1, 1, 0, 0, 10}, {2, 1, 1, 0, 0, 20}, {3, 1, 1, 0, 0, 30}});
   TTable ed(Db(), "ED000001000000");
   ed.Open();
   TTable gr(Db(), "GR000001");

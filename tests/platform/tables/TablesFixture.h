@@ -9,6 +9,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <array>
 #include <functional>
 
 // Small element-data, graphics and key tables in a folder of the test's own.
@@ -79,6 +80,19 @@ protected:
       t.FieldByName("CONTROL").SetAsInteger(r.Control);
       t.FieldByName("REALVAL1").SetAsFloat(r.Real);
       t.Post();
+    }
+  }
+
+  // Rows of the graphics table GR000001: NETID, TYPECODE, SEQNO, PHASE, RECTYPE and XCOORD.
+  void AddGraphics(const std::vector<std::array<int, 6>> &rows) {
+    TTable gr(Db(), "GR000001");
+    gr.Open();
+    for (const auto &r : rows) {
+      gr.Append();
+      const char *names[] = {"NETID", "TYPECODE", "SEQNO", "PHASE", "RECTYPE", "XCOORD"};
+      for (size_t i = 0; i < r.size(); ++i)
+        gr.FieldByName(names[i]).SetAsInteger(r[i]);
+      gr.Post();
     }
   }
 
