@@ -160,15 +160,24 @@ void TElement_1::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &head
     DrawSymbolImage(block, d, selected, header, origin, end, zoom, canvas, rec);
   else
     DrawSymbolBox(block, d, selected, header, origin, end, zoom, canvas);
-  canvas.save();
-  canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  canvas.setRenderHint(QPainter::Antialiasing, false);
-  canvas.setRenderHint(QPainter::TextAntialiasing, false);
-  UseLinePen(canvas, ScreenPenColour(header, selected));
-  if (zoom >= ZoomDetailThreshold)
-    DrawSymbolAdditions(rec, header, block, d, origin, zoom, canvas);
-  DrawLead(rec, header, origin, zoom, canvas);
-  canvas.restore();
+  // Exclusive-or drawings combine in any order: the lead may go straight into the screen image
+  // while the additions are drawn through the canvas.
+  const int32_t colour = ScreenPenColour(header, selected);
+  const bool additions = zoom >= ZoomDetailThreshold;
+  const bool leadDrawn =
+      XorLineArray(rec, header, DrawingSettings.CableStyle && header.DashedConnection, colour, origin, zoom, canvas);
+  if (additions || !leadDrawn) {
+    canvas.save();
+    canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setRenderHint(QPainter::TextAntialiasing, false);
+    UseLinePen(canvas, colour);
+    if (additions)
+      DrawSymbolAdditions(rec, header, block, d, origin, zoom, canvas);
+    if (!leadDrawn)
+      DrawLead(rec, header, origin, zoom, canvas);
+    canvas.restore();
+  }
   DrawResultLabels(rec, header, selected, 1, origin, zoom, canvas);
   DrawDocMarker(rec, header, TRasterOp::SrcInvert, InverseGlyph(), DocMarkerImage(), origin, zoom, canvas);
   DrawWithstandSymbol(rec, header, TRasterOp::SrcInvert, WithstandImage(), origin, zoom, canvas);

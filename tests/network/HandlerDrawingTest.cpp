@@ -97,9 +97,12 @@ protected:
     ElementHandlerTest::TearDown();
   }
 
-  // Every element with a header, through its handler.
-  void Draw(QImage &image, double zoom, bool print) {
+  // Every element with a header, through its handler. A canvas clipped to the whole image draws
+  // the same, but leaves no pixel to be written except through the canvas.
+  void Draw(QImage &image, double zoom, bool print, QPoint origin = {}, bool clipped = false) {
     QPainter canvas(&image);
+    if (clipped)
+      canvas.setClipRect(image.rect());
     for (int i = 0; i < drawn.Count(); ++i) {
       TDrawElementRec &rec = *drawn.GetItem(i);
       const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
@@ -107,9 +110,9 @@ protected:
       if (!header || !handler)
         continue;
       if (print)
-        handler->PrintElement(rec, *header, false, QPoint(0, 0), zoom, canvas);
+        handler->PrintElement(rec, *header, false, origin, zoom, canvas);
       else
-        handler->DrawElement(rec, *header, false, QPoint(0, 0), zoom, canvas);
+        handler->DrawElement(rec, *header, false, origin, zoom, canvas);
     }
   }
 
@@ -198,6 +201,20 @@ TEST_F(HandlerDrawingTest, PrintDrawsOpaqueInkInEachElementsColour) {
     ExpectOneBusbarSymbols(image, zoom);
     ExpectNamesBesideTheBars(image, zoom);
   }
+}
+
+// Lines written straight into the screen image give the picture the canvas gives, also where
+// the diagram runs off the image.
+TEST_F(HandlerDrawingTest, ScreenDrawingIsTheSameWrittenDirectlyOrThroughTheCanvas) {
+  for (bool dashed : {false, true})
+    for (double zoom : {1.0, 0.5, 0.25})
+      for (QPoint origin : {QPoint(0, 0), QPoint(260, 170), QPoint(-90, -40)}) {
+        DrawingSettings.CableStyle = dashed;
+        QImage direct = Blank(zoom), throughCanvas = Blank(zoom);
+        Draw(direct, zoom, false, origin);
+        Draw(throughCanvas, zoom, false, origin, true);
+        EXPECT_EQ(direct, throughCanvas) << zoom << " " << origin.x() << "," << origin.y() << " " << dashed;
+      }
 }
 
 // A selected line or cable is drawn in white by exclusive-or, not in black ink: the editor
