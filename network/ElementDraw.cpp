@@ -14,9 +14,11 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -245,15 +247,46 @@ QFont LabelFont(const QString &name, int pixelHeight, int style) {
   return font;
 }
 
-void SetScaledLabelFont(QPainter &canvas, const QString &name, int size, double zoom, int style, int32_t penColour) {
+namespace {
+
+// The canvas font of the last label size, zoom and style asked for on a device of a kind and
+// resolution, measured against the screen's resolution: the labels of a whole print ask for the
+// same, and measuring it is most of the cost of printing a label.
+struct TScaledLabelFontMemo {
+  QString Name;
+  int Size = 0;
+  double Zoom = 0;
+  int Style = 0;
+  std::array<int, 4> Device = {-1, 0, 0, 0};
+  QFont Font;
+  bool Held = false;
+};
+
+QFont MeasuredLabelFont(const QString &name, int size, double zoom, int style, const QPaintDevice *device) {
   const QFont screenFont = LabelFont(name, FontPixelHeight(size), 0);
   QFont canvasFont(name, std::max(size, 1));
   const int screenHeight = QFontMetrics(screenFont).boundingRect(QStringLiteral("1")).height();
-  const int canvasHeight = QFontMetrics(canvasFont, canvas.device()).boundingRect(QStringLiteral("1")).height();
+  const int canvasHeight = QFontMetrics(canvasFont, device).boundingRect(QStringLiteral("1")).height();
   if (canvasHeight > 0)
     canvasFont.setPointSize(std::max(RoundHalfEven(double(screenHeight) / canvasHeight * zoom * size), 1));
   ApplyFontStyles(canvasFont, style);
-  canvas.setFont(canvasFont);
+  return canvasFont;
+}
+
+} // namespace
+
+void SetScaledLabelFont(QPainter &canvas, const QString &name, int size, double zoom, int style, int32_t penColour) {
+  thread_local TScaledLabelFontMemo memo;
+  const QPaintDevice *device = canvas.device();
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  const int screenDpi = screen ? qRound(screen->logicalDotsPerInchY()) : 0;
+  const std::array<int, 4> kind =
+      device ? std::array<int, 4>{device->devType(), device->logicalDpiX(), device->logicalDpiY(), screenDpi}
+             : std::array<int, 4>{-1, 0, 0, screenDpi};
+  if (!memo.Held || memo.Name != name || memo.Size != size || memo.Zoom != zoom || memo.Style != style ||
+      memo.Device != kind)
+    memo = {name, size, zoom, style, kind, MeasuredLabelFont(name, size, zoom, style, device), true};
+  canvas.setFont(memo.Font);
   canvas.setPen(ColourOf(penColour));
 }
 

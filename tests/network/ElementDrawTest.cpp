@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,35 @@ protected:
   TElementHeaderRec *header = nullptr;
   const QPoint origin{0, 0};
 };
+
+// Printed labels take a font scaled from the screen font to the canvas: the same asked again
+// gives the same font, whatever was asked between, and a canvas of another resolution its own.
+TEST(ScaledLabelFontTest, FollowsEveryChangeOfItsSizeZoomStyleAndCanvas) {
+  QImage screen(100, 100, QImage::Format_RGB32), page(100, 100, QImage::Format_RGB32);
+  page.setDotsPerMeterX(11811); // 300 dots per inch
+  page.setDotsPerMeterY(11811);
+  struct TAsked {
+    QImage *image;
+    int size;
+    double zoom;
+    int style;
+  };
+  const auto fontFor = [](const TAsked &asked) {
+    QPainter canvas(asked.image);
+    SetScaledLabelFont(canvas, LabelMeasureFontName, asked.size, asked.zoom, asked.style, 0);
+    return canvas.font();
+  };
+  const TAsked first{&screen, 8, 1.0, 0};
+  const std::vector<TAsked> others = {
+      {&screen, 12, 1.0, 0}, {&screen, 8, 0.5, 0}, {&screen, 8, 1.0, 1}, {&page, 8, 1.0, 0}};
+  const QFont expected = fontFor(first);
+  for (const TAsked &other : others) {
+    const QFont between = fontFor(other);
+    EXPECT_NE(between, expected) << other.size << " " << other.zoom << " " << other.style;
+    EXPECT_EQ(fontFor(first), expected) << other.size << " " << other.zoom << " " << other.style;
+  }
+  EXPECT_EQ(fontFor(first), expected);
+}
 
 } // namespace
 
