@@ -66,6 +66,8 @@ QByteArray PointBlob(const std::vector<QPoint> &points) {
   return blob;
 }
 
+constexpr int BusbarHeight = 4;
+
 QPoint BusbarPlace(int seq) { return {200 * ((seq - 1) % BusbarsPerRow), 300 * ((seq - 1) / BusbarsPerRow)}; }
 
 // One working database per size: half the elements busbars, half lines, line i from busbar i
@@ -126,6 +128,11 @@ private:
                                {"RECTYPE", 0}, {"CONTROL", 0}, {"XCOORD", symbol.x()}, {"YCOORD", symbol.y()},
                                {"LINESECTIONS", int(points.size()) - 1}})
       gr.FieldByName(name).SetAsInteger(value);
+    // A busbar is a horizontal bar as long as its point list, drawn as a band on the diagram.
+    if (tc == tcBusbar) {
+      gr.FieldByName("WIDTH").SetAsInteger(points.back().x() - points.front().x());
+      gr.FieldByName("HEIGHT").SetAsInteger(BusbarHeight);
+    }
     gr.FieldByName("ID_SHOWN").SetAsBoolean(true);
     gr.FieldByName("LINEARRAY").SetAsBytes(PointBlob(points));
     gr.Post();
