@@ -95,7 +95,11 @@ TSqlValueView ViewOf(const TSqlValue &v) {
   return view;
 }
 
-TSqlValueView ColumnView(sqlite3_stmt *stmt, int i) {
+namespace {
+
+// Kept to this file, so that a row's columns are read without a call through the library's
+// exported name for each.
+TSqlValueView ViewOfColumn(sqlite3_stmt *stmt, int i) {
   TSqlValueView v;
   switch (sqlite3_column_type(stmt, i)) {
   case SQLITE_INTEGER:
@@ -122,8 +126,17 @@ TSqlValueView ColumnView(sqlite3_stmt *stmt, int i) {
   return v;
 }
 
+} // namespace
+
+TSqlValueView ColumnView(sqlite3_stmt *stmt, int i) { return ViewOfColumn(stmt, i); }
+
+void ColumnViews(sqlite3_stmt *stmt, int first, TSqlValueView *views, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    views[i] = ViewOfColumn(stmt, first + int(i));
+}
+
 TSqlValue ColumnValue(sqlite3_stmt *stmt, int i) {
-  const TSqlValueView view = ColumnView(stmt, i);
+  const TSqlValueView view = ViewOfColumn(stmt, i);
   TSqlValue r;
   r.Kind = view.Kind;
   r.Int = view.Int;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstddef>
 #include <cstdint>
 
 struct sqlite3_stmt;
@@ -47,6 +48,8 @@ inline TSqlValueView ViewOf(const TSqlValueView &v) { return v; }
 TSqlValue ColumnValue(sqlite3_stmt *stmt, int i);
 // Column i of the current row of a stepped statement, valid until the statement moves on.
 TSqlValueView ColumnView(sqlite3_stmt *stmt, int i);
+// Columns first to first + count - 1 of the current row, likewise: a whole row in one call.
+void ColumnViews(sqlite3_stmt *stmt, int first, TSqlValueView *views, size_t count);
 // Binds a value to parameter i (1-based) of a statement.
 void BindValue(sqlite3_stmt *stmt, int i, const TSqlValue &v);
 // Binds a view whose bytes stay where they are until the statement has been stepped; an empty

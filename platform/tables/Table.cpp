@@ -2464,12 +2464,14 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   const size_t fieldCount = from.Schema.Fields.size();
   const size_t keyCount = size_t(from.Schema.KeyFieldCount);
   // Each assignment's values as the fields store them, what an update of a source row to
-  // them logs, and the source rows of the chunk being copied that take them: one update
-  // writes them all, reading their row ids from a JSON array.
+  // them logs, and the source rows of the chunk being copied that take them. The update is
+  // bound to the values once and run for each row by its id: a single statement over the
+  // rows, reading their ids from a list, spends more on building an index of the list than
+  // the statements it saves.
   struct TStoredAssignment {
     std::vector<std::pair<int, TSqlValue>> Values;
     std::string LoggedTail;
-    std::string RowIds;
+    std::vector<qint64> RowIds;
   };
   std::vector<TStoredAssignment> stored(assignments.size());
   for (size_t a = 0; a < assignments.size(); ++a) {
@@ -2503,8 +2505,7 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
       for (const auto &value : stored[a].Values)
         sets.push_back(from.Column(value.first) + " = ?");
       if (!sets.empty())
-        updates[a] = sourceConn.Prepare("UPDATE " + from.Tbl + " SET " + JoinSql(sets, ", ") +
-                                        " WHERE rowid IN (SELECT value FROM json_each(?))");
+        updates[a] = sourceConn.Prepare("UPDATE " + from.Tbl + " SET " + JoinSql(sets, ", ") + " WHERE rowid = ?");
     }
   }
   to.BeginCachedWrite();
@@ -2516,17 +2517,14 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   const bool inParallel = &sourceConn != &destinationConn;
   const auto writeSourceRows = [&] {
     for (size_t a = 0; a < stored.size(); ++a) {
-      std::string &ids = stored[a].RowIds;
-      if (ids.empty())
-        continue;
-      ids.front() = '[';
-      ids.back() = ']';
       sqlite3_stmt *update = updates[a];
       int parameter = 0;
       for (const auto &value : stored[a].Values)
         BindValue(update, ++parameter, value.second);
-      sqlite3_bind_text(update, parameter + 1, ids.data(), int(ids.size()), SQLITE_STATIC);
-      sourceConn.Run(update);
+      for (const qint64 rowId : stored[a].RowIds) {
+        sqlite3_bind_int64(update, parameter + 1, rowId);
+        sourceConn.Run(update);
+      }
     }
   };
   // Rows go in chunks, read into memory of their own, so that a large copy holds only a
@@ -2558,11 +2556,10 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
         if (!sourceConn.Step(select))
           source.Raise(TDBErrorKind::Missing, QStringLiteral("Record not found"));
         TSqlValueView *cells = chunk.data() + r * fieldCount;
-        for (size_t f = 0; f < fieldCount; ++f) {
-          TSqlValueView &v = cells[f] = ColumnView(select, int(f));
-          if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob)
-            v.Bytes = bytes.Store(v.Bytes, v.Size);
-        }
+        ColumnViews(select, 0, cells, fieldCount);
+        for (size_t f = 0; f < fieldCount; ++f)
+          if (cells[f].Kind == TSqlValue::vkText || cells[f].Kind == TSqlValue::vkBlob)
+            cells[f].Bytes = bytes.Store(cells[f].Bytes, cells[f].Size);
         if (row.Assignment >= 0) {
           TStoredAssignment &assignment = stored.at(size_t(row.Assignment));
           if (writeSource && updates[size_t(row.Assignment)]) {
@@ -2570,8 +2567,7 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
             if (from.Cached)
               for (size_t k = 0; k < keyCount; ++k)
                 editedKeys.push_back(ColumnValue(select, int(k)));
-            assignment.RowIds += ',';
-            assignment.RowIds += std::to_string(row.Bookmark);
+            assignment.RowIds.push_back(row.Bookmark);
           }
           for (const auto &[field, value] : assignment.Values)
             cells[size_t(field)] = ViewOf(value);
@@ -2580,9 +2576,6 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
           if (cells[size_t(f)].Kind == TSqlValue::vkNull)
             destination.Raise(TDBErrorKind::Required, QStringLiteral("Field value required: ") + to.Schema.Fields[size_t(f)].Name);
       }
-      for (TStoredAssignment &a : stored)
-        if (!a.RowIds.empty())
-          a.RowIds += ',';
       std::future<void> sourceWritten;
       if (!edited.empty() && inParallel)
         sourceWritten = std::async(std::launch::async, writeSourceRows);

@@ -210,8 +210,8 @@ struct TRowCopy {
 // (the source row edited and posted, a row appended, filled from it and posted, cached updates
 // logged), but where the two tables store their fields alike each row passes from one file to
 // the other without going through the cursors' buffers, and the source rows of one assignment
-// are written by one statement, beside the appends when the two tables write through
-// connections of their own. The source's range, filter and master do not limit the rows
+// are written by one statement bound to its values once, beside the appends when the two
+// tables write through connections of their own. The source's range, filter and master do not limit the rows
 // named. Rows go in chunks of some thousands: a row missing, or without a required value,
 // stops the copy before its chunk is written; a failing write leaves what was written before
 // it, in the source possibly rows of its chunk past it, so a copy that must be whole or not at
