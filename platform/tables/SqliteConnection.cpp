@@ -56,6 +56,10 @@ void KeepFreedPageMemoryForReuse() {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     GrowHeapInHugePages();
+    // Nothing here reads SQLite's memory counters, and keeping them takes a lock shared by
+    // every connection on every allocation, which the save's two writing threads fight over.
+    // Only possible before SQLite's first use; later it changes nothing.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     return true;
   }();
   (void)kept;
