@@ -98,27 +98,30 @@ TSqlValueView ViewOf(const TSqlValue &v) {
 namespace {
 
 // Kept to this file, so that a row's columns are read without a call through the library's
-// exported name for each.
+// exported name for each. The column's value is looked up once and read through it: the
+// value is unprotected, which is sound as long as its connection serves one thread at a time,
+// as every connection of the table layer does.
 TSqlValueView ViewOfColumn(sqlite3_stmt *stmt, int i) {
   TSqlValueView v;
-  switch (sqlite3_column_type(stmt, i)) {
+  sqlite3_value *value = sqlite3_column_value(stmt, i);
+  switch (sqlite3_value_type(value)) {
   case SQLITE_INTEGER:
     v.Kind = TSqlValue::vkInteger;
-    v.Int = sqlite3_column_int64(stmt, i);
+    v.Int = sqlite3_value_int64(value);
     break;
   case SQLITE_FLOAT:
     v.Kind = TSqlValue::vkReal;
-    v.Real = sqlite3_column_double(stmt, i);
+    v.Real = sqlite3_value_double(value);
     break;
   case SQLITE_TEXT:
     v.Kind = TSqlValue::vkText;
-    v.Bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-    v.Size = std::uint32_t(sqlite3_column_bytes(stmt, i));
+    v.Bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    v.Size = std::uint32_t(sqlite3_value_bytes(value));
     break;
   case SQLITE_BLOB:
     v.Kind = TSqlValue::vkBlob;
-    v.Bytes = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-    v.Size = std::uint32_t(sqlite3_column_bytes(stmt, i));
+    v.Bytes = static_cast<const char *>(sqlite3_value_blob(value));
+    v.Size = std::uint32_t(sqlite3_value_bytes(value));
     break;
   default:
     break;

@@ -80,39 +80,14 @@ std::vector<TRow> SingleRowWindow(TRow row) {
 // Fills a cell of a window with column i, in place, whatever the cell held: a walk reads
 // every column of every row, into cells kept from windows read before.
 void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
-  // The column's value is looked up once and read through it: the connections take no
-  // mutex and serve one thread at a time, so the unprotected value may be read so.
-  sqlite3_value *value = sqlite3_column_value(stmt, i);
-  const int type = sqlite3_value_type(value);
-  if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-    r.Kind = type == SQLITE_TEXT ? TSqlValue::vkText : TSqlValue::vkBlob;
-    r.Int = 0;
-    r.Real = 0;
-    const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(value))
-                                        : sqlite3_value_blob(value);
-    const int n = sqlite3_value_bytes(value);
-    r.Bytes = QByteArray::fromRawData(arena.Store(p, size_t(n)), n);
-    return;
-  }
-  if (!r.Bytes.isEmpty())
+  const TSqlValueView v = ColumnView(stmt, i);
+  r.Kind = v.Kind;
+  r.Int = v.Int;
+  r.Real = v.Real;
+  if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob)
+    r.Bytes = QByteArray::fromRawData(arena.Store(v.Bytes, v.Size), int(v.Size));
+  else if (!r.Bytes.isEmpty())
     r.Bytes = QByteArray();
-  switch (type) {
-  case SQLITE_INTEGER:
-    r.Kind = TSqlValue::vkInteger;
-    r.Int = sqlite3_value_int64(value);
-    r.Real = 0;
-    break;
-  case SQLITE_FLOAT:
-    r.Kind = TSqlValue::vkReal;
-    r.Int = 0;
-    r.Real = sqlite3_value_double(value);
-    break;
-  default:
-    r.Kind = TSqlValue::vkNull;
-    r.Int = 0;
-    r.Real = 0;
-    break;
-  }
 }
 
 // The changes a cached cursor wrote into its own transaction, kept so that the apply can write
