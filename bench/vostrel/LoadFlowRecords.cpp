@@ -37,6 +37,7 @@ TLfSetupData defaultLoadFlowSetup()
     s.ImpedanceDataLevel = 3;
     s.ConvergenceMethod = 1;
     s.SlackVoltageFromPV = 1;
+    s.TxBaseVoltage = 1; // a new network's choice
     return s;
 }
 

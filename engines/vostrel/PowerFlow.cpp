@@ -632,7 +632,7 @@ bool stepTaps(PowerModel &model, SolveReport &report)
             continue;
         }
         tap.position = position;
-        br.ratio = tap.nominalRatio * (1.0 + tap.step * position);
+        applyTapPosition(tap, br);
         moved = true;
     }
     return moved;

@@ -72,7 +72,23 @@ struct ModelTapControl {
     int minPosition = 0;
     int maxPosition = 0;
     int position = 0;
+    // The winding's impedances at position 0. Taken on its rated voltage, they are ohms that
+    // stay as the tap moves, so behind the tapped ratio they fall with the square of the
+    // tapping; taken on the tapped voltage they stay the same per unit.
+    bool impedanceOnRating = false;
+    Complex z, z0;
 };
+
+// Puts a tap control's position onto its branch.
+inline void applyTapPosition(const ModelTapControl &tap, ModelBranch &br)
+{
+    const double tapping = 1.0 + tap.step * tap.position;
+    br.ratio = tap.nominalRatio * tapping;
+    if (tap.impedanceOnRating) {
+        br.z = tap.z / (tapping * tapping);
+        br.z0 = tap.z0 / (tapping * tapping);
+    }
+}
 
 struct PowerModel {
     double baseMva = 100.0;

@@ -391,6 +391,7 @@ struct LoadFlowRun::Parts {
     void placeTransformers();
     // Nodes given (one per winding) stand in for the windings' busbars.
     TransformerElement placeTransformer(const TransformerCopy &t, const int *nodes = nullptr);
+    void placePseudoTertiary(const TransformerCopy &t, int star, const double *toBase, const std::string &name);
     void placeTaps();
     void placeMachines();
     void placeShunts();
@@ -684,15 +685,16 @@ TransformerElement LoadFlowRun::Parts::placeTransformer(const TransformerCopy &t
         throw EngineError(kErrorBadRecord, name + ": conversion indicator " + std::to_string(t.tx.LibIntVal1)
                                                + " is not 1 to 5");
     int busbarNodes[4];
+    double mvas[4], kvs[4], toBase[4];
     Complex z[4], z0[4];
     for (int w = 0; w < t.tx.WindingCount; ++w) {
         const TLfWindingData &wd = t.windings[w];
         busbarNodes[w] = nodes ? nodes[w] : nodeOf(wd.Busbar1, name);
-        const double mva = wd.LibRealVal1 > 0.0f ? wd.LibRealVal1 : baseMva();
-        const double kv = wd.LibRealVal2 > 0.0f ? wd.LibRealVal2 : nodeKv(busbarNodes[w]);
-        const double toBase = TransformerImpedanceToHundredMva(t.tx.LibIntVal1, mva, kv) * baseMva() / 100.0;
-        z[w] = Complex(wd.LibRealVal4, wd.LibRealVal5) * toBase;
-        z0[w] = Complex(wd.LibRealVal6, wd.LibRealVal7) * toBase;
+        mvas[w] = wd.LibRealVal1 > 0.0f ? wd.LibRealVal1 : baseMva();
+        kvs[w] = wd.LibRealVal2 > 0.0f ? wd.LibRealVal2 : nodeKv(busbarNodes[w]);
+        toBase[w] = TransformerImpedanceToHundredMva(t.tx.LibIntVal1, mvas[w], kvs[w]) * baseMva() / 100.0;
+        z[w] = Complex(wd.LibRealVal4, wd.LibRealVal5) * toBase[w];
+        z0[w] = Complex(wd.LibRealVal6, wd.LibRealVal7) * toBase[w];
     }
     if (!shareWindingImpedances(z, t.tx.WindingCount))
         notes.push_back(name + ": its windings have no impedance; " + std::to_string(kLeastImpedance) + " pu is used");
@@ -709,8 +711,7 @@ TransformerElement LoadFlowRun::Parts::placeTransformer(const TransformerCopy &t
             addBranch(cable);
             node = end;
         }
-        const double mva = wd.LibRealVal1 > 0.0f ? wd.LibRealVal1 : baseMva();
-        const double kv = wd.LibRealVal2 > 0.0f ? wd.LibRealVal2 : nodeKv(node);
+        const double kv = kvs[w];
         ModelBranch br;
         br.from = node;
         br.to = star;
@@ -746,10 +747,34 @@ TransformerElement LoadFlowRun::Parts::placeTransformer(const TransformerCopy &t
         we.branch = addBranch(br);
         we.node = busbarNodeIndex;
         we.busbarSeq = wd.Busbar1;
-        we.mva = mva;
+        we.mva = mvas[w];
         we.kv = kv;
     }
+    placePseudoTertiary(t, star, toBase, name);
     return element;
+}
+
+// A core-type transformer without a delta winding gives the zero-sequence flux of its
+// earthed star a path through its core and tank as a delta tertiary would: the star point
+// is earthed through the pseudo impedance, given under the conversion indicator on the
+// rating of the earthed-star winding (the first, or the second when the first is not one).
+void LoadFlowRun::Parts::placePseudoTertiary(const TransformerCopy &t, int star, const double *toBase,
+                                             const std::string &name)
+{
+    if (t.tx.LibIntVal3 != 1)
+        return;
+    int earthedStar = 1;
+    for (int w = 0; w < t.tx.WindingCount; ++w)
+        if (t.windings[w].Connection == 1) {
+            earthedStar = w;
+            break;
+        }
+    const Complex z = Complex(t.tx.LibRealVal3, t.tx.LibRealVal4) * toBase[earthedStar];
+    if (!(std::abs(z) > 0.0)) {
+        notes.push_back(name + ": core construction without a pseudo impedance; the pseudo tertiary is left out");
+        return;
+    }
+    model.buses[star].source0 += 1.0 / z;
 }
 
 // Tap changers step the ratio of their winding: positions from the minimum to the maximum
@@ -789,7 +814,11 @@ void LoadFlowRun::Parts::placeTaps()
         if (setup.AutoTap == 2)
             control.position = std::clamp(static_cast<int>(std::lround(r.ParentPosition / step)),
                                           control.minPosition, control.maxPosition);
-        model.branches[winding.branch].ratio = control.nominalRatio * (1.0 + control.step * control.position);
+        ModelBranch &branch = model.branches[winding.branch];
+        control.impedanceOnRating = setup.TxBaseVoltage == 0;
+        control.z = branch.z;
+        control.z0 = branch.z0;
+        applyTapPosition(control, branch);
         winding.tap = static_cast<int>(model.taps.size());
         winding.tapStep = step;
         element.control = winding.tap;

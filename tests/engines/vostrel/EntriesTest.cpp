@@ -259,7 +259,9 @@ TEST_F(VostrelEntries, InductionMotorFeedsTheFaultThroughItsStandstillImpedance)
     EXPECT_GT(result->RealVal3, 0.0f); // it draws reactive power
 }
 
-TEST_F(VostrelEntries, AutomaticTapsBringTheControlledBusbarIntoBand)
+// The three-bus case with a tap changer on the source side of its transformer, holding
+// busbar 3 in 0.95 to 1.05 pu by steps of 1.25 % between -20 and +20 %.
+LoadFlowRecords threeBusWithTapChanger()
 {
     LoadFlowRecords records = entriesCase("threebus-tap");
     TLfTapData tap{};
@@ -275,6 +277,12 @@ TEST_F(VostrelEntries, AutomaticTapsBringTheControlledBusbarIntoBand)
     tap.LibRealVal2 = 20.0f;
     tap.LibRealVal3 = 1.25f;
     records.taps.push_back(tap);
+    return records;
+}
+
+TEST_F(VostrelEntries, AutomaticTapsBringTheControlledBusbarIntoBand)
+{
+    LoadFlowRecords records = threeBusWithTapChanger();
     // AUTOTAP 2 takes the parent study's position: 2.5 % below nominal, ratio 1.05 x 0.975 =
     // 1.02375, which the two-bus biquadratic of the case's README turns into 0.865212224 pu.
     records.taps.front().ParentPosition = -2.5f;
@@ -303,6 +311,45 @@ TEST_F(VostrelEntries, AutomaticTapsBringTheControlledBusbarIntoBand)
             EXPECT_EQ(result->IntVal2, static_cast<int32_t>(std::lround(result->RealVal1 / 1.25)) + 17);
             EXPECT_EQ(result->IntVal3, 0);
         }
+    }
+}
+
+TEST_F(VostrelEntries, TheTransformerVoltageBaseDecidesWhatATappedWindingKeeps)
+{
+    // The tap of the case above at the parent's -2.5 %: ratio t = 1.05 x 0.975 = 1.02375 on
+    // the tapped winding, whose share of the transformer's reactance is j0.05 pu.
+    // On the tapped voltage that share stays j0.05 pu behind the tapped ratio: the case's
+    // biquadratic with E = 1 / t and Z = 0.05 + j0.2 gives 0.865212224 pu at -7.136854°.
+    // On the winding's rating its ohms stay, X = 0.05 x (Vrated / Vtapped)^2 = 0.05 / 0.975^2
+    // = j0.0525970 pu behind the tapped ratio: Z = 0.05 + j0.2025970 and the biquadratic
+    // V^4 + (2 (RP + XQ) - E^2) V^2 + |Z|^2 |S|^2 = 0, S = 0.6 + j0.3, gives 0.863901629 pu,
+    // angle -atan2(XP - RQ, V^2 + RP + XQ) = -7.254376°.
+    struct Base {
+        const char *what;
+        int32_t txBaseVoltage;
+        double v3, angle3;
+    } bases[] = {
+        {"tapped voltage", 1, 0.865212224, -7.136854405},
+        {"winding rating", 0, 0.863901629, -7.254375610},
+    };
+    for (const Base &b : bases) {
+        SCOPED_TRACE(b.what);
+        LoadFlowRecords records = threeBusWithTapChanger();
+        records.setup.AutoTap = 2;
+        records.setup.TxBaseVoltage = b.txBaseVoltage;
+        records.taps.front().ParentPosition = -2.5f;
+        ASSERT_EQ(solveThroughEntries(records), 0);
+        const auto buses = fetchBusbarResults();
+        ASSERT_EQ(buses.size(), 3u);
+        EXPECT_NEAR(buses[2].RealVal1, b.v3, 2e-6);
+        EXPECT_NEAR(buses[2].RealVal3, b.angle3, 1e-4);
+    }
+    // Without a tap moved both bases are the same transformer: the case's own solution.
+    for (const int32_t base : {0, 1}) {
+        LoadFlowRecords records = threeBusWithTapChanger();
+        records.setup.TxBaseVoltage = base;
+        ASSERT_EQ(solveThroughEntries(records), 0);
+        EXPECT_NEAR(fetchBusbarResults()[2].RealVal1, 0.836478444, 2e-6) << "base " << base;
     }
 }
 

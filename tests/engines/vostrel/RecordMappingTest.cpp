@@ -181,6 +181,89 @@ TEST_F(VostrelMapping, UnloadedTertiaryWithoutImpedanceShowsTheStarPoint)
     EXPECT_NEAR(buses[2].angle, -1.2866086513, 1e-4);
 }
 
+TEST_F(VostrelMapping, APseudoDeltaTertiaryEarthsTheStarOfACoreTypeTransformer)
+{
+    // An 11 kV grid infeed with a three-phase level only, which feeds no earth fault, and a
+    // 1 MVA transformer to a 0.4 kV busbar: whatever earth path a busbar has comes through
+    // the transformer. Each winding is 0.5 + j3 % (zero sequence too), 0.5 + j3 pu on
+    // 100 MVA; the pseudo tertiary 1 + j10 % is 1 + j10 pu. An earthed star passes zero
+    // sequence to the star point, which the pseudo tertiary earths, so its busbar sees
+    // Z0 = (0.5 + j3) + (1 + j10) = 1.5 + j13, |Z0| 13.0862523 at 83.418055 degrees. With a
+    // real delta beside it the two earth the star point in parallel:
+    // (0.5 + j3)(1 + j10) / (1.5 + j13) = 0.3489051 + j2.3094891, so Z0 = 0.8489051 + j5.3094891,
+    // |Z0| 5.3769242 at 80.916175 degrees.
+    struct Case {
+        const char *what;
+        std::vector<int32_t> connections; // per winding: 1 YN, 2 Y, 3 D
+        int32_t core;
+        int32_t indicator;                // 2 per cent on the rating, 5 ohms
+        size_t busbar;                    // where the earth fault is looked at
+        double z0, angle0;                // 0: no single-phase level there
+    } cases[] = {
+        {"YNy without core construction", {1, 2}, 0, 2, 0, 0.0, 0.0},
+        {"YNy of core construction", {1, 2}, 1, 2, 0, 13.0862523, 83.418055},
+        // The pseudo tertiary in ohms on the earthed-star winding's 0.4 kV: 0.0016 + j0.016
+        // ohm is 1 + j10 pu on the 0.0016 ohm base; taken at 11 kV it would be near nothing.
+        {"Yyn of core construction, in ohms", {2, 1}, 1, 5, 1, 13.0862523, 83.418055},
+        {"YNyd of core construction", {1, 2, 3}, 1, 2, 0, 5.3769242, 80.916175},
+    };
+    const double kv[3] = {11.0, 0.4, 3.3};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadFlowRecords r;
+        r.setup = defaultLoadFlowSetup();
+        r.addBusbar(1, 11.0);
+        r.addBusbar(2, 0.4);
+        r.addBusbar(3, 3.3);
+        r.addInfeed(10, 1, 1.0, 250.0, 10.0);
+        TransformerRecords &t = r.addTransformer(20, 1, 2, 1.0, 11.0, 0.4, 0.0, 0.0, 1, 1);
+        t.tx.WindingCount = static_cast<int32_t>(c.connections.size());
+        t.tx.LibIntVal1 = c.indicator;
+        t.tx.LibIntVal3 = c.core;
+        // Per cent of 1 MVA, or the ohms that are as much on the winding's voltage.
+        const auto value = [&](int w, double percent) {
+            return static_cast<float>(c.indicator == 5 ? percent / 100.0 * kv[w] * kv[w] : percent);
+        };
+        const int earthedStar = c.connections[0] == 1 ? 0 : 1;
+        t.tx.LibRealVal3 = value(earthedStar, 1.0);
+        t.tx.LibRealVal4 = value(earthedStar, 10.0);
+        for (int w = 0; w < t.tx.WindingCount; ++w) {
+            TLfWindingData &wd = t.windings[w];
+            wd.TypeCode = 4 + 36 + w + 1;
+            wd.Busbar1 = w + 1;
+            wd.InService = 1;
+            wd.LibRealVal1 = 1.0f;
+            wd.LibRealVal2 = static_cast<float>(kv[w]);
+            wd.Connection = c.connections[w];
+            wd.LibRealVal4 = wd.LibRealVal6 = value(w, 0.5);
+            wd.LibRealVal5 = wd.LibRealVal7 = value(w, 3.0);
+        }
+        std::string failed;
+        ASSERT_EQ(passRecords(r, failed), 0) << failed;
+        int32_t status = 1;
+        SolveCalculation(&status);
+        ASSERT_EQ(status, 0);
+        std::vector<TLfBusbarResult> buses;
+        int32_t error = 0;
+        for (TLfBusbarResult *b = nullptr;;) {
+            GetBusbarResult(&b, &error);
+            if (!b || error)
+                break;
+            buses.push_back(*b);
+        }
+        ASSERT_EQ(buses.size(), 3u);
+        const TLfBusbarResult &at = buses[c.busbar];
+        EXPECT_GT(at.RealVal10, 0.0f); // a three-phase level in every case
+        if (c.z0 == 0.0) {
+            EXPECT_EQ(at.RealVal13, 0.0f);
+            continue;
+        }
+        EXPECT_GT(at.RealVal13, 0.0f);
+        EXPECT_NEAR(at.RealVal20, c.z0, 1e-5);
+        EXPECT_NEAR(at.RealVal21, c.angle0, 1e-4);
+    }
+}
+
 TEST_F(VostrelMapping, FixedPowerShuntKindsDrawTheSameLoad)
 {
     // 80 MW + 40 MVAr: 89.4427191 MVA at power factor 0.894427191 lagging.
