@@ -688,7 +688,7 @@ private:
   bool HasMachineOfLibraryType4(bool simpleOnly);
   // Restores one collection from a backup file; a missing file is reported and changes nothing.
   bool RestoreCollection(const QString &name, const std::function<void(const QByteArray &)> &load);
-  bool TakeOwnNetwork(int networkId);
+  bool TakeOwnNetwork(int networkId, int stateId);
 
   TMainAppWin &FOwner;
   int FWindowIndex;

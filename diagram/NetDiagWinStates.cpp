@@ -10,7 +10,9 @@
 #include "netdb/DBLoadForm.h"
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkIds.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
+#include "network/NetworkKey.h"
 #include "shell/MainAppWin.h"
 
 namespace {
@@ -61,7 +63,7 @@ bool TNetDiagWin::MakeStateNewNetwork() {
     TDBLoadForm loader(this);
     if (!loader.CopyAsNewNetwork(networkId, stateId, true))
       return false;
-    if (FOwner.WindowsShowingNetwork(NetworkID()) > 1 && !TakeOwnNetwork(networkId)) {
+    if (FOwner.WindowsShowingNetwork(NetworkID()) > 1 && !TakeOwnNetwork(networkId, stateId)) {
       loader.DiscardWorkingTables(networkId, stateId, true);
       return false;
     }
@@ -78,7 +80,7 @@ bool TNetDiagWin::MakeStateNewNetwork() {
 // The other windows keep the network object they share; this one takes a copy of its drawn
 // records under the new id, in a network slot of its own. False when the copy failed (the
 // network has shown why).
-bool TNetDiagWin::TakeOwnNetwork(int networkId) {
+bool TNetDiagWin::TakeOwnNetwork(int networkId, int stateId) {
   int slot = 0;
   if (!FOwner.FindFreeNetworkSlot(slot))
     throw Exception(QStringLiteral("Every network slot of the main window is taken"));
@@ -88,6 +90,14 @@ bool TNetDiagWin::TakeOwnNetwork(int networkId) {
   network->NetworkName = FNetwork->NetworkName.left(40);
   network->Extent = FNetwork->Extent;
   network->RefreshSegments();
+  // The copy's network row holds the key's place as last saved, and no load lists its
+  // voltages: the key shows the copied busbars' voltages where the shared one stands now.
+  TNetworkKey_VoltageLevel &key = *network->VoltageLevelKey;
+  const TNetworkKey_VoltageLevel &shown = *FNetwork->VoltageLevelKey;
+  key.Rebuild(WorkingTableName(TNetworkTableKind::ED, networkId, stateId));
+  key.SetLeft(shown.GetLeft());
+  key.SetTop(shown.GetTop());
+  key.SetVisible(shown.Visible());
   FNetwork = network.get();
   NetworkSlots()[size_t(slot - 1)] = std::move(network);
   if (FOverview) {

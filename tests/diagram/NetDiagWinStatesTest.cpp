@@ -5,11 +5,16 @@
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
+#include "network/NetworkKey.h"
 #include "network/core/ElementColl.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/DiagramWindowFixture.h"
 
+#include <QPoint>
+#include <QSize>
+
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -134,6 +139,40 @@ TEST_F(NetDiagWinStatesTest, AWindowSharingItsNetworkGetsAnObjectOfItsOwn) {
   EXPECT_TRUE(Main->IsNetworkOpen(900000, slot));
   EXPECT_EQ(NetworkSlots()[size_t(slot - 1)].get(), own);
   EXPECT_EQ(other->ChangeFlags(), 0);
+}
+
+TEST_F(NetDiagWinStatesTest, AWindowGivenANewNetworkKeepsTheVoltageLevelKeyItShowed) {
+  TNetDiagWin *other = OpenSecond();
+  ASSERT_NE(other, nullptr);
+  TNetwork *shared = Window->Network();
+  // The key lists the voltages of the busbars as they stand after a load.
+  TTable rows(TDatabase(Folder()), Window->GetEDTableName());
+  rows.Open();
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    rows.Edit();
+    rows.FieldByName("CONTROL").SetAsInteger(0);
+    rows.Post();
+  }
+  rows.Close();
+  TNetworkKey_VoltageLevel &key = *shared->VoltageLevelKey;
+  key.Rebuild(Window->GetEDTableName());
+  ASSERT_EQ(key.Count(), 2);
+  // Shown and moved since the last save: the network row holds neither yet.
+  key.SetVisible(true);
+  key.SetLeft(700);
+  key.SetTop(40);
+
+  ASSERT_TRUE(Window->MakeStateNewNetwork());
+
+  const TNetworkKey_VoltageLevel &own = *Window->Network()->VoltageLevelKey;
+  ASSERT_NE(&own, &key);
+  EXPECT_EQ(own.Count(), key.Count());
+  for (int i = 0; i < std::min(own.Count(), key.Count()); ++i)
+    EXPECT_EQ(own.GetItem(i).Caption, key.GetItem(i).Caption);
+  EXPECT_TRUE(own.Visible());
+  EXPECT_EQ(QPoint(own.GetLeft(), own.GetTop()), QPoint(700, 40));
+  EXPECT_EQ(QSize(own.Right() - own.GetLeft(), own.Bottom() - own.GetTop()),
+            QSize(key.Right() - key.GetLeft(), key.Bottom() - key.GetTop()));
 }
 
 TEST_F(NetDiagWinStatesTest, ANewNetworkOfTheWorkingDatabaseDerivesNoChildState) {
