@@ -235,6 +235,48 @@ TEST_F(NetworkTest, SwitchWithGraphicsButNoRowInThisStateGetsAHiddenHeader) {
   EXPECT_EQ(network.DrawRecords->FindElement(tcSwitch, 4), nullptr);
 }
 
+// The sample network's first substation with the program's handlers: a transformer whose
+// windings reach busbars 1 and 2 each through a breaker at the busbar end of the winding's
+// lead; the transformer's chain runs through winding 1, its breaker, winding 2 and its breaker.
+TEST_F(NetworkTest, SwitchesUnderTransformerWindingsLoadWithTheirDrawnRecords) {
+  UseStandardHandlers();
+  AddBusbar(1, {100, 300}, 150, 6, 11);
+  AddBusbar(2, {100, 500}, 300, 6, 0.4);
+  const int32_t key = AddLibraryRecord(11, tcTransformer, 1, {{"REALVAL2", 11}});
+  AppendEd(tcTransformer, 1, "TX-A", 0, 0, {},
+           {{"INTVAL2", 2}, {"KEY1LIB", 1}, {"KEY1CODE", key}, {"CHILDTC", tcWinding1}, {"CHILDSEQ", 1}});
+  AppendEd(tcWinding1, 1, "", 1, 0, {},
+           {{"INTVAL1", 3}, {"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}, {"CHILDTC", tcSwitch}, {"CHILDSEQ", 2}});
+  AppendEd(tcSwitch, 2, "CB-HV", 1, 0, {},
+           {{"INTVAL1", 1}, {"INTVAL3", 0}, {"PARENTTC", tcWinding1}, {"PARENTSEQ", 1}, {"CHILDTC", tcWinding2}, {"CHILDSEQ", 1}});
+  AppendEd(tcWinding2, 1, "", 2, 0, {},
+           {{"INTVAL1", 1}, {"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}, {"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
+  AppendEd(tcSwitch, 1, "CB-LV", 2, 0, {}, {{"INTVAL1", 1}, {"INTVAL3", 0}, {"PARENTTC", tcWinding2}, {"PARENTSEQ", 1}});
+  AppendGr(tcTransformer, 1, {136, 396}, {});
+  AppendGr(tcWinding1, 1, {136, 396}, {{160, 396}, {160, 320}, {160, 303}});
+  AppendGr(tcWinding2, 1, {136, 396}, {{160, 444}, {160, 480}, {160, 500}});
+  AppendGr(tcSwitch, 2, {152, 308}, {}, {{"ORIENTATION", 1}});
+  AppendGr(tcSwitch, 1, {152, 484}, {}, {{"ORIENTATION", 3}});
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  EXPECT_FALSE(network.DatabaseErrors);
+  const struct {
+    int32_t SeqNo, Winding;
+  } switches[] = {{1, tcWinding2}, {2, tcWinding1}};
+  for (const auto &sw : switches) {
+    SCOPED_TRACE(sw.SeqNo);
+    const TElementHeaderRec *header = window.Headers.FindElement(tcSwitch, sw.SeqNo);
+    ASSERT_NE(header, nullptr);
+    EXPECT_FALSE(header->SymbolHidden);
+    const TDrawElementRec *rec = network.DrawRecords->FindElement(tcSwitch, sw.SeqNo);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(std::pair(rec->ParentTypecode, rec->ParentSeqNo), std::pair(sw.Winding, 1));
+    EXPECT_NE(window.Hotspots.IndexOf(tcSwitch, sw.SeqNo, hkSymbol), -1);
+  }
+  EXPECT_TRUE(Boxes.Texts().empty()) << (Boxes.Texts().empty() ? QString() : Boxes.Texts()[0]);
+}
+
 TEST_F(NetworkTest, CableInsideAMotorMarksItsConnectionDashedWhenLive) {
   SmallNetwork();
   AddElement(tcInductionMachine, 1, "M1", {{"BUSBAR1", 1}});
