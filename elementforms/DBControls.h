@@ -39,7 +39,11 @@ private:
 };
 
 // An edit bound to a field of the source's row: a float shows up to six significant digits.
+// It declares its own meta-object, so that a form finds its data edits by their type apart
+// from the plain line edits beside them.
 class TDBEdit : public QLineEdit {
+  Q_OBJECT
+
 public:
   explicit TDBEdit(QWidget *parent = nullptr);
   ~TDBEdit() override;

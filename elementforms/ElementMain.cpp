@@ -723,12 +723,7 @@ void TElementMainForm::SetDataChanged(bool changed) {
 bool TElementMainForm::DataOkay() { return UserDefinedFieldsOkay() && SpecificDataOkay(); }
 
 bool TElementMainForm::EditsReadable() {
-  // The data edit declares no meta-object of its own, so a search by its type would also give
-  // the plain line edits of the form (the user-defined fields' editors); sort them by their C++ type.
-  for (QLineEdit *line : findChildren<QLineEdit *>()) {
-    auto *edit = dynamic_cast<TDBEdit *>(line);
-    if (!edit)
-      continue;
+  for (TDBEdit *edit : findChildren<TDBEdit *>()) {
     const QString problem = edit->ValueProblem();
     if (problem.isEmpty())
       continue;
