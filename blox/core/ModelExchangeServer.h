@@ -32,6 +32,7 @@ public:
   bool Listen(quint16 APort = ModelExchangePort);
   quint16 Port() const;
   TModelExchange &Exchange() { return FExchange; }
+  const TModelExchange &Exchange() const { return FExchange; }
   bool HasPeer() const { return FPeer != nullptr; }
   // The number of records to send: by default the count of the shared record collection when
   // the server was made.

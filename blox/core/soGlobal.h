@@ -45,6 +45,12 @@ constexpr int MaxLibraryKeyLength = 12;
 // Kavro makes a fresh token for each start of Blox and hands it over in Blox's environment;
 // Kavro takes as its peer only the connection whose greeting shows it.
 constexpr const char *ModelExchangeTokenVariable = "KAVRO_BLOX_TOKEN";
+// The editing code that follows "UseSocket" on Blox's command line; they are the model modes
+// the first record carries while Blox has the model.
+constexpr int BloxEditCode = 1;
+constexpr int BloxViewOnlyCode = 2;
+// The tool code Blox's channel is named after.
+constexpr const char *BloxToolCode = "blox";
 
 // The lines of the exchange.
 extern const QString ClientReadyLine;
@@ -121,6 +127,7 @@ public:
   int32_t RecordsExpected() const { return FRecordsExpected; }
   int32_t RecordsReceived() const { return FRecordsReceived; }
   TExchangeLog &Log() { return FLog; }
+  const TExchangeLog &Log() const { return FLog; }
   TExchangeEvents &Events() { return FEvents; }
 
   // The records the end sends from and receives into: the shared record collection unless

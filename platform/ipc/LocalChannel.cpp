@@ -1,11 +1,14 @@
 #include "platform/ipc/LocalChannel.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,7 +27,73 @@ quint32 GetLE32(const QByteArray &in, int at) {
   return v;
 }
 
+// A connected socket to the channel's listener, or -1.
+int ConnectToListener(const QString &title) {
+  const QByteArray name = LocalChannel::SocketName(title);
+  if (name.isEmpty())
+    return -1;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return -1;
+  sockaddr_un addr {};
+  addr.sun_family = AF_UNIX;
+  memcpy(addr.sun_path, name.constData(), static_cast<size_t>(name.size()));
+  const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  // A listener of another user may have taken the name: never send it anything.
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
+      LocalChannel::PeerUid(fd) != static_cast<long long>(getuid())) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Waits for the socket to be ready for the events until the deadline; false when it passed.
+bool WaitForSocket(int fd, short events, const QDeadlineTimer &deadline) {
+  for (;;) {
+    pollfd p {fd, events, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+    if (r > 0)
+      return true;
+    if (r == 0 || errno != EINTR)
+      return false;
+  }
+}
+
 } // namespace
+
+std::optional<QByteArray> LocalChannel::Request(const QString &title, quint32 tag, const QByteArray &data,
+                                                int timeoutMs) {
+  const int fd = ConnectToListener(title);
+  if (fd < 0)
+    return std::nullopt;
+  const QDeadlineTimer deadline(timeoutMs);
+  std::optional<QByteArray> answer;
+  QByteArray out = Frame(tag, data);
+  while (!out.isEmpty() && WaitForSocket(fd, POLLOUT, deadline)) {
+    const ssize_t n = ::send(fd, out.constData(), static_cast<size_t>(out.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0)
+      out.remove(0, n);
+    else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+      break;
+  }
+  QByteArray in;
+  std::vector<TFrame> frames;
+  while (out.isEmpty() && frames.empty() && WaitForSocket(fd, POLLIN, deadline)) {
+    char buf[4096];
+    const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+      break;
+    if (n > 0)
+      in.append(buf, n);
+    if (!TakeFrames(in, frames))
+      break;
+  }
+  if (!frames.empty())
+    answer = frames.front().Data;
+  close(fd);
+  return answer;
+}
 
 QByteArray LocalChannel::SocketName(const QString &title) {
   QByteArray name = '\0' + title.toUtf8() + '.' + QByteArray::number(static_cast<qulonglong>(getuid()));
@@ -69,23 +138,9 @@ TLocalChannelSender::TLocalChannelSender(QString title) : FTitle(std::move(title
 TLocalChannelSender::~TLocalChannelSender() { Disconnect(); }
 
 bool TLocalChannelSender::Connect() {
-  const QByteArray name = LocalChannel::SocketName(FTitle);
-  if (name.isEmpty())
+  FSocket = ConnectToListener(FTitle);
+  if (FSocket < 0)
     return false;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0)
-    return false;
-  sockaddr_un addr {};
-  addr.sun_family = AF_UNIX;
-  memcpy(addr.sun_path, name.constData(), static_cast<size_t>(name.size()));
-  const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
-  // A listener of another user may have taken the name: never send it anything.
-  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
-      LocalChannel::PeerUid(fd) != static_cast<long long>(getuid())) {
-    close(fd);
-    return false;
-  }
-  FSocket = fd;
   WatchForCommands();
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -30,6 +31,11 @@ bool TakeFrames(QByteArray &buffer, std::vector<TFrame> &frames);
 
 // The user id of the process at the other end of a connected socket, or -1.
 long long PeerUid(int fd);
+
+// Sends one frame to the channel's listener and waits at most timeoutMs for its answer (the
+// first frame it sends back); none when no listener of this user is there or none answers
+// in time. Only for listeners that answer at once: the caller's thread waits.
+std::optional<QByteArray> Request(const QString &title, quint32 tag, const QByteArray &data, int timeoutMs);
 } // namespace LocalChannel
 
 // The sending end. Sending never waits: with no listener, or a listener that has not

@@ -72,8 +72,15 @@ void TLocalChannelListener::ReadFrom(QLocalSocket *socket) {
     socket->deleteLater();
     return;
   }
-  for (const LocalChannel::TFrame &f : frames)
+  for (const LocalChannel::TFrame &f : frames) {
     emit FrameReceived(f.Tag, f.Data);
+    if (!FRequestHandler)
+      continue;
+    if (const std::optional<QByteArray> answer = FRequestHandler(f.Tag, f.Data)) {
+      socket->write(LocalChannel::Frame(f.Tag, *answer));
+      socket->flush();
+    }
+  }
 }
 
 void TLocalChannelListener::SendToAll(quint32 tag, const QByteArray &data) {

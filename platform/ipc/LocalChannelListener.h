@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -22,6 +24,9 @@ public:
   // Sends a frame to every connected sender.
   void SendToAll(quint32 tag, const QByteArray &data);
   int PeerCount() const { return static_cast<int>(FBuffers.size()); }
+  // A frame the handler answers is answered to its sender alone, under the frame's tag.
+  using TRequestHandler = std::function<std::optional<QByteArray>(quint32 tag, const QByteArray &data)>;
+  void SetRequestHandler(TRequestHandler handler) { FRequestHandler = std::move(handler); }
 
 signals:
   void FrameReceived(quint32 tag, const QByteArray &data);
@@ -32,4 +37,5 @@ private:
 
   QLocalServer *FServer = nullptr;
   std::map<QLocalSocket *, QByteArray> FBuffers;
+  TRequestHandler FRequestHandler;
 };

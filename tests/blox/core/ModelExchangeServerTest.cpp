@@ -2,6 +2,7 @@
 
 #include "blox/core/laColls.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/RawExchangePeer.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QFile>
@@ -16,54 +17,7 @@
 
 namespace {
 
-constexpr int ExchangeWaitMs = 5000;
-
-QByteArray RawLine(const QString &text) { return text.toLatin1() + '\0'; }
-
-QByteArray RawFrame(uint8_t fill, const QByteArray &number) {
-  QByteArray frame(RecObjSize, char(fill));
-  frame += number;
-  frame += QByteArray(ModelFrameSize - frame.size(), '\0');
-  return frame;
-}
-
-// A peer that speaks the exchange by hand, to send what the real ends never would.
-class TRawPeer {
-public:
-  explicit TRawPeer(quint16 port) {
-    FSocket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-    EXPECT_TRUE(FSocket.waitForConnected(ExchangeWaitMs));
-  }
-  void Send(const QByteArray &bytes) {
-    FSocket.write(bytes);
-    FSocket.flush();
-  }
-  // True once the peer has sent the text.
-  bool WaitFor(const QString &text) {
-    return QTest::qWaitFor(
-        [&] {
-          FReceived += FSocket.readAll();
-          return FReceived.contains(text.toLatin1());
-        },
-        ExchangeWaitMs);
-  }
-  bool WaitForBytes(qsizetype count) {
-    return QTest::qWaitFor(
-        [&] {
-          FReceived += FSocket.readAll();
-          return FReceived.size() >= count;
-        },
-        ExchangeWaitMs);
-  }
-  bool WaitForClose() {
-    return QTest::qWaitFor([&] { return FSocket.state() == QAbstractSocket::UnconnectedState; }, ExchangeWaitMs);
-  }
-  const QByteArray &Received() const { return FReceived; }
-
-private:
-  QTcpSocket FSocket;
-  QByteArray FReceived;
-};
+constexpr int ExchangeWaitMs = RawExchangeWaitMs;
 
 class ModelExchangeServerTest : public ::testing::Test {
 protected:

@@ -2,6 +2,8 @@
 #include "platform/ipc/LocalChannelListener.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -109,4 +111,28 @@ TEST(LocalChannelTest, PeerOfAConnectedPairIsThisUser) {
   close(fds[0]);
   close(fds[1]);
   EXPECT_EQ(LocalChannel::PeerUid(-1), -1);
+}
+
+// A listener in a thread of its own answers while the asking thread waits.
+TEST(LocalChannelTest, RequestsAreAnsweredToTheirSenderOrTimeOut) {
+  const QString title = UniqueTitle();
+  QThread thread;
+  auto *listener = new TLocalChannelListener;
+  ASSERT_TRUE(listener->Listen(title));
+  listener->SetRequestHandler([](quint32 tag, const QByteArray &data) -> std::optional<QByteArray> {
+    if (tag == 2)
+      return std::nullopt; // heard, never answered
+    return "answer to " + data;
+  });
+  listener->moveToThread(&thread);
+  QObject::connect(&thread, &QThread::finished, listener, &QObject::deleteLater);
+  thread.start();
+  EXPECT_EQ(LocalChannel::Request(title, 1, "status", 5000), std::optional<QByteArray>("answer to status"));
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_EQ(LocalChannel::Request(title, 2, "close", 200), std::nullopt);
+  EXPECT_LT(waited.elapsed(), 5000);
+  EXPECT_EQ(LocalChannel::Request(UniqueTitle(), 1, "status", 5000), std::nullopt);
+  thread.quit();
+  thread.wait();
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/MessageBoxes.h"
+
+#include <QFile>
+#include <QString>
+
+// What a stand-in for one of the suite's programs does is steered by its test through the
+// environment the program inherits, and written, a line per event, to the file the test
+// names, where the test reads it.
+constexpr const char *StandInLogVariable = "KAVRO_STANDIN_LOG";
+constexpr const char *StandInModeVariable = "KAVRO_STANDIN_MODE";
+constexpr const char *StandInPortVariable = "KAVRO_STANDIN_PORT";
+
+inline void StandInLog(const QString &ALine) {
+  QFile file(qEnvironmentVariable(StandInLogVariable));
+  if (file.fileName().isEmpty() || !file.open(QIODevice::Append | QIODevice::Text))
+    return;
+  file.write((ALine + QLatin1Char('\n')).toUtf8());
+}
+
+// A stand-in shows no box: each is written to the log and answered with its default button.
+class TStandInBoxes : public TMessageBoxService {
+public:
+  TStandInBoxes() { SetMessageBoxService(this); }
+  ~TStandInBoxes() override { SetMessageBoxService(nullptr); }
+  TMessageButton Ask(const TMessageRequest &ARequest) override {
+    StandInLog(QStringLiteral("box ") + ARequest.Text);
+    return DefaultAnswer(ARequest);
+  }
+};
