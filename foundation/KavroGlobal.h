@@ -123,3 +123,5 @@ bool IsArcFlashCalculatorInstalled();
 
 // The maker's support address, to which the program's mail to support goes.
 inline constexpr const char *SupportEmailAddress = "support@qel-technology.example";
+// The maker's web site, under which its pages (questions, demonstrations, downloads) lie.
+inline constexpr const char *MakerWebAddress = "https://www.qel-technology.example/";
