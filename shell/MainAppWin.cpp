@@ -396,6 +396,7 @@ void TMainAppWin::CreateCommands() {
   CreateCalculateMenus();
   CreateResultsMenus();
   CreateViewEditCommands();
+  CreateToolsLibraryHelpMenus();
   ConnectCommandRuns();
   FMenuRules[QStringLiteral("m_1_0")] = [this] { FileMenuRules(); };
   FMenuRules[QStringLiteral("m_2_0")] = [this] { DatabaseMenuRules(); };
@@ -1525,6 +1526,7 @@ void TMainAppWin::LoadWindow() {
   BindCompanionWindows();
   DecorateButtons();
   DecorateMenuItems();
+  UpdateDocumentButtons();
   FillExcelReportMenus();
   Command(QStringLiteral("SBut_ShowGrid"))->setChecked(ProgramSettings.GridVisible);
   Command(QStringLiteral("SBut_Snap2Grid"))->setChecked(ProgramSettings.GridEnabled);
@@ -1575,6 +1577,8 @@ bool TMainAppWin::CloseSequence() {
     FNetworkDBTracker->RegisterClose(database.absolutePath(), database.fileName());
   }
   FNetworkDBTracker.reset();
+  for (TProcessSlot &slot : ProcessSlots)
+    EndStartedProgram(slot);
   if (OnShutDown)
     OnShutDown();
   return true;

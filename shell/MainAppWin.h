@@ -1,6 +1,9 @@
 #pragma once
 
+#include "shell/ToolLauncher.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -17,6 +20,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTimer;
+class TFrm_PdfViewer;
 class TKavroInfo;
 struct TMenuEntryCommand;
 class TKavroProperty;
@@ -214,6 +218,25 @@ public:
     // what it did.
     std::function<void()> ShowUnzipArchiveWizard;
     std::function<void(TUnzipOutcome &outcome)> ShowUnzipForm;
+    // The Tools, Library and Help menus: the options dialog, the check for a newer version
+    // the user starts (1), the about box, the library chooser (without creating one: true
+    // with the library's name and folder), the library windows, the move, rename and copy
+    // forms of a kind of database (operation 0, 1, 2), its zip form and the library health
+    // check.
+    std::function<void()> ShowProgramOptions;
+    std::function<void(int how)> CheckForUpdate;
+    std::function<void()> ShowAboutBox;
+    std::function<bool(QString &name, QString &folder)> SelectOrCreateLibrary;
+    std::function<void(const QString &name, const QString &folder, int, int)> ShowLibraryKeyManagement;
+    std::function<void()> ShowCopyLibKeysWizard;
+    std::function<void(const QString &libraryPath)> ShowKeySearch;
+    std::function<void(const QString &name, const QString &folder)> ShowLibManReporter;
+    std::function<void(const QString &name, const QString &folder)> ShowLibManExporter;
+    std::function<void()> ShowLibImportCsv;
+    std::function<void()> ShowConvertDosLibrary;
+    std::function<void(int operation, const QString &kind)> ShowDatabaseFileForm;
+    std::function<void(const QString &kind, const QString &folder, const QString &name)> ShowZipDBForm;
+    std::function<void()> ShowLibraryHealthCheck;
   };
   THandOvers HandOvers;
   // The explorer in a mode, or the plain answer while it is not installed.
@@ -223,6 +246,21 @@ public:
 
   // Set while a network state loads: every menu is then disabled.
   bool StateLoading = false;
+
+  // The programs the window started, a slot per tool and document kind; when the window
+  // closes, each that still runs is asked to close.
+  TProcessSlots ProcessSlots{};
+  // Opens a PDF document of the installation's manuals folder in its slot's reader window.
+  void OpenManual(const QString &name, int slot);
+  // Opens an address in the desktop's browser; says so when it cannot.
+  void OpenWithWebBrowserTool(const QString &parameters);
+  // Starts the text editor with the arguments; says so when it cannot.
+  void OpenWithTextEditor(const QStringList &arguments);
+  // The library the Library commands work on: the active window's network's first library,
+  // else the one the user chooses; false when none was chosen.
+  bool ChooseLibrary(QString &name, QString &folder);
+  // The manuals and release-notes buttons are enabled when their documents are installed.
+  void UpdateDocumentButtons();
 
   // File commands.
   void NewClick();
@@ -340,6 +378,15 @@ private:
   int ToolbarRowHeight() const;
   void CreateWindowMenu();
   void CreateFileMenus();
+  void CreateToolsLibraryHelpMenus();
+  void LibraryMenuRules();
+  void HelpMenuRules();
+  void ShowDocument(const QString &file, QPointer<TFrm_PdfViewer> &viewer);
+  void ShowReleaseNotes();
+  void OpenFeaturesDocument();
+  void ShowSupportProvider();
+  std::array<QPointer<TFrm_PdfViewer>, ProcessSlotCount> FDocumentViewers;
+  QPointer<TFrm_PdfViewer> FReleaseNotesViewer;
   void CreateViewEditMenus();
   void CreateViewEditCommands();
   void CreateViewCommands();
