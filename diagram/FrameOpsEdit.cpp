@@ -257,11 +257,18 @@ bool TFrameOps::DeleteBlock() {
     return false;
   FWindow.ClearDiagramResults(true);
   TMainAppWin &owner = FWindow.FOwner;
-  owner.BeginProgress(QStringLiteral("Deleting Elements"), FSelection.Count());
   std::vector<TElementKeyRec> keys;
   for (int i = 0; i < FSelection.Count(); ++i)
     keys.push_back({FSelection.GetItem(i).Typecode, FSelection.GetItem(i).SeqNo, 0, 0});
   FSelection.Clear();
+  // The kinds that retire their own rows only go together; the others one by one, after
+  // them, as their handlers delete their dependents too.
+  std::vector<TElementKeyRec> alone, together;
+  for (const TElementKeyRec &key : keys) {
+    const TElement *handler = ElementHandler(key.Typecode);
+    (key.Typecode != tcText && handler && handler->RetiresOwnRowsOnly() ? together : alone).push_back(key);
+  }
+  owner.BeginProgress(QStringLiteral("Deleting Elements"), int(alone.size()) + 1);
   TDiagramBackup backup(network, *FWindow.FHeaders, *FWindow.FHotspots, *FWindow.FProtLinks);
   TTable elements(WorkingDBAlias, FWindow.GetEDTableName());
   TTable graphics(WorkingDBAlias, WorkingTableName(TNetworkTableKind::GR, network.NetId));
@@ -279,10 +286,17 @@ bool TFrameOps::DeleteBlock() {
       table->SetCachedUpdates(true);
       table->Open();
     }
+    // One transaction over every file takes the block's changes, which the apply then commits
+    // as they stand instead of writing each again.
+    ShareCachedUpdates(tables);
     stage = 2;
-    bool aborted = false;
+    if (!together.empty())
+      current = together.front();
+    bool aborted = !network.DeleteBlockRows(together, elements, graphics, *FWindow.FHeaders, *FWindow.FHotspots,
+                                            *FWindow.FProtLinks);
+    owner.StepProgress();
     TElement *textHandler = ElementHandler(tcText);
-    for (auto key = keys.rbegin(); key != keys.rend() && !aborted; ++key) {
+    for (auto key = alone.rbegin(); key != alone.rend() && !aborted; ++key) {
       current = *key;
       if (key->Typecode == tcText)
         aborted = !textHandler || !textHandler->DeleteElement(*key, texts, texts, *FWindow.FHeaders,

@@ -25,6 +25,7 @@ public:
   const QImage &MvdSymbol() const;
   const QImage &MvdSymbolPlain() const;
 
+  bool RetiresOwnRowsOnly() const override { return true; }
   void BuildSymbolBitmaps() override;
   void ReadTypeFields(TDrawElementRec &rec, TTable &ed, TTable &gr) override;
   void LoadExtraData(TElementHeaderRec &header, TTable &ed, TTable &gr) override;

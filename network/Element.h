@@ -185,6 +185,10 @@ public:
   virtual bool CanDelete(const TElementKeyRec &key) const { return true; }
   virtual bool DeleteElement(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,
                              TDrawRecordCollection &drawn, THotspotCollection &hotspots);
+  // Whether deleting the element is DeleteRecords as given here, its own rows retired and its
+  // records dropped, and nothing else: a block of such elements is deleted in one pass over each
+  // table. A kind says so only while it overrides neither DeleteElement nor DeleteRecords.
+  virtual bool RetiresOwnRowsOnly() const { return false; }
   // Marks the element's rows deleted, or, where a deleted row of the same key exists already,
   // removes them; then drops its records and hotspots. False when its rows cannot be found.
   virtual bool DeleteRecords(const TElementKeyRec &key, TTable &ed, TTable &gr, THeaderCollection &headers,

@@ -212,6 +212,11 @@ public:
   // False when its handler refuses; raises when a link cannot be stored.
   bool DeleteElementRows(const TElementKeyRec &key, TTable &elements, TTable &graphics, THeaderCollection &headers,
                          THotspotCollection &hotspots, TProtLinkColl &links);
+  // The same for a block of elements whose kinds retire their own rows only (RetiresOwnRowsOnly),
+  // each table read once and written in one statement for the whole block. False, with nothing
+  // written, when the rows of one cannot be found.
+  bool DeleteBlockRows(const std::vector<TElementKeyRec> &keys, TTable &elements, TTable &graphics,
+                       THeaderCollection &headers, THotspotCollection &hotspots, TProtLinkColl &links);
   // Placing new elements through a window's add collection. BeginAdd has the handler make
   // the element's records at the point and takes them into the drawn records and the window's
   // headers; EndAdd takes them out again (an addition given up).
@@ -260,6 +265,9 @@ public:
   int32_t StepCount = 0;
 
 private:
+  void AddSwitchesGoingWith(const TElementKeyRec &key, const TElement &handler, const THeaderCollection &headers,
+                            THitCollection &switches) const;
+  void RemoveLinksOfSwitches(const THitCollection &switches, TProtLinkColl &links, TTable &elements);
   bool CheckLibraries(const QString &database, const QString &networkTable, bool &modified);
   bool CheckLibrary(const QString &database, const QString &networkTable, int n, const QString &name,
                     bool &modified);

@@ -25,6 +25,8 @@
 #include <QApplication>
 
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -381,19 +383,16 @@ bool TNetwork::DeleteText(const TElementKeyRec &key, THeaderCollection &headers,
   return deleted;
 }
 
-bool TNetwork::DeleteElementRows(const TElementKeyRec &key, TTable &elements, TTable &graphics,
-                                 THeaderCollection &headers, THotspotCollection &hotspots, TProtLinkColl &links) {
-  TElement *handler = ElementHandler(key.Typecode);
-  if (!handler || !DrawRecords)
-    return false;
-  THitCollection switches(1);
+void TNetwork::AddSwitchesGoingWith(const TElementKeyRec &key, const TElement &handler, const THeaderCollection &headers,
+                                    THitCollection &switches) const {
   if (IsLinkTarget(key.Typecode))
     switches.AddKey(key);
   else
-    handler->AddConnectionHits(switches, tcSwitch, headers, *DrawRecords, key);
-  if (!handler->DeleteElement(key, elements, graphics, headers, *DrawRecords, hotspots))
-    return false;
-  // The links of the switches that went go from their devices' blobs in the same apply.
+    handler.AddConnectionHits(switches, tcSwitch, headers, *DrawRecords, key);
+}
+
+// The links of the switches that went go from their devices' blobs in the same apply.
+void TNetwork::RemoveLinksOfSwitches(const THitCollection &switches, TProtLinkColl &links, TTable &elements) {
   FKeepCachedUpdates = true;
   for (int i = 0; i < switches.Count(); ++i)
     if (!RemoveLinksOfElement(*switches.GetItem(i), links, elements)) {
@@ -403,6 +402,116 @@ bool TNetwork::DeleteElementRows(const TElementKeyRec &key, TTable &elements, TT
                          .arg(switches.GetItem(i)->SeqNo));
     }
   FKeepCachedUpdates = false;
+}
+
+bool TNetwork::DeleteElementRows(const TElementKeyRec &key, TTable &elements, TTable &graphics,
+                                 THeaderCollection &headers, THotspotCollection &hotspots, TProtLinkColl &links) {
+  TElement *handler = ElementHandler(key.Typecode);
+  if (!handler || !DrawRecords)
+    return false;
+  THitCollection switches(1);
+  AddSwitchesGoingWith(key, *handler, headers, switches);
+  if (!handler->DeleteElement(key, elements, graphics, headers, *DrawRecords, hotspots))
+    return false;
+  RemoveLinksOfSwitches(switches, links, elements);
+  return true;
+}
+
+namespace {
+
+uint64_t ElementKeyOf(int32_t typecode, int32_t seqNo) { return (uint64_t(uint32_t(typecode)) << 32) | uint32_t(seqNo); }
+
+// An element's row of one table, as a block deletion reads it.
+struct TBlockRow {
+  qint64 Bookmark = 0;
+  int Phase = 0, RecType = 0, Control = 0, NetId = 0;
+};
+
+// The rows of every element in the table, each element's in the cursor's order, read in one pass.
+std::unordered_map<uint64_t, std::vector<TBlockRow>> RowsByElement(TTable &table, const QStringList &keyFields) {
+  std::unordered_map<uint64_t, std::vector<TBlockRow>> rows;
+  table.ScanIntegers(keyFields + QStringList{"PHASE", "RECTYPE", "CONTROL", "NETID"},
+                     [&](qint64 bookmark, const std::vector<int> &v) {
+                       rows[ElementKeyOf(v[0], v[1])].push_back({bookmark, v[2], v[3], v[4], v[5]});
+                     });
+  return rows;
+}
+
+const TBlockRow *RowOf(const std::vector<TBlockRow> &rows, int32_t netId, int32_t recType, bool anyNet) {
+  for (const TBlockRow &row : rows)
+    if (row.Phase == 0 && row.RecType == recType && (anyNet || row.NetId == netId))
+      return &row;
+  return nullptr;
+}
+
+} // namespace
+
+// Each element's rows are retired as RetireRows retires them (its live rows marked deleted,
+// or, where a deleted row of its key exists already, removed and that row marked), decided for
+// every element from one read of each table before anything is written.
+bool TNetwork::DeleteBlockRows(const std::vector<TElementKeyRec> &keys, TTable &elements, TTable &graphics,
+                               THeaderCollection &headers, THotspotCollection &hotspots, TProtLinkColl &links) {
+  if (!DrawRecords)
+    return false;
+  if (keys.empty())
+    return true;
+  THitCollection switches(1);
+  for (const TElementKeyRec &key : keys) {
+    const TElement *handler = ElementHandler(key.Typecode);
+    if (!handler || !handler->RetiresOwnRowsOnly())
+      throw ENetwork(QStringLiteral("Element %1 %2 is not deleted with its rows alone").arg(key.Typecode).arg(key.SeqNo));
+    AddSwitchesGoingWith(key, *handler, headers, switches);
+  }
+  const auto edRows = RowsByElement(elements, {"TYPECODE", "SEQNO"});
+  const auto grRows = RowsByElement(graphics, {"TYPECODE", "SEQNO"});
+  std::vector<qint64> edRetired, grRetired, edRemoved, grRemoved;
+  static const std::vector<TBlockRow> none;
+  for (const TElementKeyRec &key : keys) {
+    const auto ed = edRows.find(ElementKeyOf(key.Typecode, key.SeqNo));
+    const TBlockRow *live = ed == edRows.end() ? nullptr : RowOf(ed->second, 0, 0, true);
+    if (!live)
+      return false;
+    const TBlockRow &first = ed->second.front();
+    const bool usedBefore = first.RecType == -1;
+    const int32_t netId = first.NetId;
+    const auto gr = grRows.find(ElementKeyOf(key.Typecode, key.SeqNo));
+    const std::vector<TBlockRow> &drawn = gr == grRows.end() ? none : gr->second;
+    const TBlockRow *drawnLive = RowOf(drawn, netId, 0, false);
+    if (!usedBefore) {
+      edRetired.push_back(live->Bookmark);
+      if (drawnLive)
+        grRetired.push_back(drawnLive->Bookmark);
+      continue;
+    }
+    edRemoved.push_back(live->Bookmark);
+    if (drawnLive)
+      grRemoved.push_back(drawnLive->Bookmark);
+    // The deleted row carries the deletion instead: left unmarked, the save would keep the
+    // element that the live row stood for.
+    const TBlockRow *deleted = RowOf(ed->second, 0, -1, true);
+    if (deleted && deleted->Control == 0) {
+      edRetired.push_back(deleted->Bookmark);
+      if (const TBlockRow *drawnDeleted = RowOf(drawn, netId, -1, false))
+        grRetired.push_back(drawnDeleted->Bookmark);
+    }
+  }
+  const TFieldAssignment retired{{elements.FieldByName("RECTYPE").Index(), -1}, {elements.FieldByName("CONTROL").Index(), -1}};
+  elements.WriteBookmarks(edRetired, retired);
+  graphics.WriteBookmarks(grRetired,
+                          {{graphics.FieldByName("RECTYPE").Index(), -1}, {graphics.FieldByName("CONTROL").Index(), -1}});
+  for (const auto &[table, removed] : {std::pair{&elements, &edRemoved}, std::pair{&graphics, &grRemoved}})
+    for (const qint64 bookmark : *removed) {
+      table->GotoBookmark(bookmark);
+      table->Delete();
+    }
+  std::unordered_set<uint64_t> gone;
+  for (const TElementKeyRec &key : keys)
+    gone.insert(ElementKeyOf(key.Typecode, key.SeqNo));
+  const auto isGone = [&](const auto &rec) { return gone.count(ElementKeyOf(rec.Typecode, rec.SeqNo)) > 0; };
+  hotspots.ReplaceHotspots(isGone, {});
+  headers.RemoveIf(isGone);
+  DrawRecords->RemoveIf(isGone);
+  RemoveLinksOfSwitches(switches, links, elements);
   return true;
 }
 

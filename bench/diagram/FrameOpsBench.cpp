@@ -1,5 +1,5 @@
-// Costs of the block operations on a generated diagram of 20,000 elements (10,000 busbars in
-// rows of 100, each joined to the next by a two-segment line) opened in a diagram window of
+// Costs of the block operations on a generated diagram of 20,000 and of 50,000 elements (half
+// of them busbars in rows of 100, each joined to the next by a two-segment line) opened in a diagram window of
 // the main window: the frame over the whole diagram, then, each timed on its own,
 // - select: the elements the frame takes, beside one plain SQLite statement that reads the
 //   keys of the elements whose graphics lie in the frame, in key order (plain_ms);
@@ -8,7 +8,8 @@
 // - move: the block moved by (40, 20) with its graphics saved, beside one plain UPDATE of every
 //   graphics row's position (run in a transaction that is rolled back);
 // - delete: the block deleted in one apply of the state's tables, beside the plain UPDATEs that
-//   mark the element and graphics rows deleted (rolled back likewise).
+//   mark the element and graphics rows deleted (rolled back likewise, and run before the delete,
+//   while there are rows to mark).
 // The elements are drawn by a plain box handler, so the figures are the frame's own work and
 // the table layer's, not any element kind's drawing.
 #include "bench/support/BenchMain.h"
@@ -45,7 +46,6 @@ namespace {
 
 constexpr int Net = 12;
 constexpr int State = 3;
-constexpr int FrameBusbars = 10000;
 constexpr int FrameBusbarsPerRow = 100;
 
 QPoint FrameBenchBusbarAt(int seq) {
@@ -56,6 +56,7 @@ QPoint FrameBenchBusbarAt(int seq) {
 class TFrameBenchBox : public TElement {
 public:
   explicit TFrameBenchBox(int32_t typecode) : TElement(typecode, 1) {}
+  bool RetiresOwnRowsOnly() const override { return true; }
   void ReadTypeFields(TDrawElementRec &rec, TTable &, TTable &) override {
     rec.Width = rec.Typecode == tcBusbar ? 120 : 20;
     rec.Height = rec.Typecode == tcBusbar ? 4 : 20;
@@ -82,7 +83,7 @@ void Exec(sqlite3 *db, const char *sql) {
 QString TableFile(const QString &name) { return TTable(QString(WorkingDBAlias), name).FilePath(); }
 
 // The element and graphics rows, written with plain statements in one transaction each.
-void WriteRows() {
+void WriteRows(int busbars) {
   sqlite3 *ed = OpenTableFile(TableFile(WorkingTableName(TNetworkTableKind::ED, Net, State)));
   sqlite3 *gr = OpenTableFile(TableFile(WorkingTableName(TNetworkTableKind::GR, Net)));
   Exec(ed, "BEGIN");
@@ -123,12 +124,12 @@ void WriteRows() {
     sqlite3_step(grInsert);
     sqlite3_reset(grInsert);
   };
-  for (int seq = 1; seq <= FrameBusbars; ++seq) {
+  for (int seq = 1; seq <= busbars; ++seq) {
     const QPoint at = FrameBenchBusbarAt(seq);
     add(tcBusbar, seq, 0, 0, at, {at, at + QPoint(120, 0)});
   }
-  for (int seq = 1; seq <= FrameBusbars; ++seq) {
-    const int next = seq % FrameBusbars + 1;
+  for (int seq = 1; seq <= busbars; ++seq) {
+    const int next = seq % busbars + 1;
     const QPoint from = FrameBenchBusbarAt(seq) + QPoint(60, 4), end = FrameBenchBusbarAt(next) + QPoint(40, 0);
     add(tcLine, seq, seq, next, {0, 0}, {from, {from.x(), end.y() - 30}, {end.x(), end.y() - 30}, end});
   }
@@ -147,7 +148,7 @@ struct TFrameBench {
   std::unique_ptr<TMainAppWin> Main;
   TNetDiagWin *Window = nullptr;
 
-  TFrameBench() {
+  explicit TFrameBench(int busbars) {
     const QString working = Root.path() + "/working";
     QDir().mkpath(working);
     QDir().mkpath(Root.path() + "/work");
@@ -170,7 +171,7 @@ struct TFrameBench {
       network.FieldByName("RECTYPE").SetAsInteger(1);
       network.Post();
     }
-    WriteRows();
+    WriteRows(busbars);
     Boxes = std::make_unique<TRecordedMessageBoxes>();
     Master = std::make_unique<TMasterNetworkTable>(Root.path(), Net);
     Master->AddState(State, 0);
@@ -241,7 +242,7 @@ double PlainSelectMs() {
 
 void BM_BlockOperationsOnTheWholeDiagram(benchmark::State &state) {
   for (auto _ : state) {
-    TFrameBench bench;
+    TFrameBench bench(int(state.range(0)));
     TNetDiagWin &window = *bench.Window;
     window.SelectWholeDiagram();
     TFrameOps &ops = *window.FrameOps();
@@ -260,14 +261,14 @@ void BM_BlockOperationsOnTheWholeDiagram(benchmark::State &state) {
         PlainMs(WorkingTableName(TNetworkTableKind::GR, Net), "UPDATE t SET XCOORD = XCOORD + 40, YCOORD = YCOORD + 20, CONTROL = 1", true);
     // The moved block reaches past the first frame: the delete takes the whole diagram again.
     ops.SetFrame(0, 0, window.Network()->Extent.x(), window.Network()->Extent.y());
+    state.counters["delete_plain_ms"] =
+        PlainMs(WorkingTableName(TNetworkTableKind::ED, Net, State), "UPDATE t SET RECTYPE = -1, CONTROL = 1 WHERE RECTYPE = 0", true) +
+        PlainMs(WorkingTableName(TNetworkTableKind::GR, Net), "UPDATE t SET RECTYPE = -1, CONTROL = 1 WHERE RECTYPE = 0", true);
     state.counters["delete_ms"] = FrameBenchMs([&] {
       ops.SelectElementsInFrame(TFrameOps::SelectForDelete);
       ops.CheckDeletion(TFrameOps::SelectForDelete);
       ops.DeleteBlock();
     });
-    state.counters["delete_plain_ms"] =
-        PlainMs(WorkingTableName(TNetworkTableKind::ED, Net, State), "UPDATE t SET RECTYPE = -1, CONTROL = 1 WHERE RECTYPE = 0", true) +
-        PlainMs(WorkingTableName(TNetworkTableKind::GR, Net), "UPDATE t SET RECTYPE = -1, CONTROL = 1 WHERE RECTYPE = 0", true);
     state.counters["left_after_delete"] = window.Network()->DrawRecords->Count();
     window.EndFrameOperation();
     window.ClearChangeFlags();
@@ -275,7 +276,8 @@ void BM_BlockOperationsOnTheWholeDiagram(benchmark::State &state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
-BENCHMARK(BM_BlockOperationsOnTheWholeDiagram)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The argument is the number of busbars: as many lines join them.
+BENCHMARK(BM_BlockOperationsOnTheWholeDiagram)->Arg(10000)->Arg(25000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

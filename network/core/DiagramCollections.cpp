@@ -79,6 +79,11 @@ template <class TRecord> void TMySortedCollection<TRecord>::Remove(int32_t typec
     FItems.erase(FItems.begin() + index);
 }
 
+template <class TRecord>
+void TMySortedCollection<TRecord>::RemoveIf(const std::function<bool(const TRecord &)> &test) {
+  std::erase_if(FItems, [&](const std::unique_ptr<TRecord> &record) { return test(*record); });
+}
+
 template <class TRecord> void TMySortedCollection<TRecord>::DeleteAt(int index) {
   CheckIndexIn(index, Count(), "TMySortedCollection.DeleteAt");
   FItems.erase(FItems.begin() + index);

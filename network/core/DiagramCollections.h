@@ -37,6 +37,8 @@ public:
   // Frees the element's record; nothing when absent.
   void Remove(int32_t typecode, int32_t seqNo);
   void DeleteAt(int index);
+  // Frees the records the test picks, in one pass: the records of many elements at once.
+  void RemoveIf(const std::function<bool(const TRecord &)> &test);
   void Clear() { FItems.clear(); }
   // Calls the routine for every record, first to last when forward is set, else last to
   // first. The routine must not add or remove records.

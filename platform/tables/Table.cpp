@@ -607,6 +607,14 @@ struct TTable::TPrivate {
   TKeptStatement InsertStatement;
 
   const std::string &Column(int field) const { return Columns[size_t(field)]; }
+  // An assignment's values as the fields store them, converted through the edit buffer as a
+  // post converts them, and what an update of a row to them logs.
+  struct TStoredAssignment {
+    std::vector<std::pair<int, TSqlValue>> Values;
+    std::string LoggedTail;
+    std::vector<qint64> RowIds; // of the rows a copy writes them into
+  };
+  TStoredAssignment StoredAssignment(const TFieldAssignment &assignment);
   std::string OrderColumn(size_t i) const {
     std::string c = Column(Order[i]);
     if (NoCase[i])
@@ -1776,6 +1784,11 @@ void TTable::Cancel() {
 
 namespace {
 
+void AssignFields(TTable &table, const TFieldAssignment &assignment) {
+  for (const auto &[field, value] : assignment)
+    table.Fields(field).SetValue(value);
+}
+
 std::int64_t InsertRow(TSqliteConnection &conn, sqlite3_stmt *stmt, const std::vector<TSqlValue> &cells) {
   conn.BindAll(stmt, cells);
   conn.Run(stmt);
@@ -1903,6 +1916,69 @@ void TTable::DeleteBookmarks(const std::vector<qint64> &bookmarks) {
   });
   d->Count = -1;
   First();
+}
+
+TTable::TPrivate::TStoredAssignment TTable::TPrivate::StoredAssignment(const TFieldAssignment &assignment) {
+  TStoredAssignment stored;
+  Owner->Append();
+  AssignFields(*Owner, assignment);
+  std::vector<bool> modified(Schema.Fields.size(), false);
+  std::vector<TSqlValueView> written(Schema.Fields.size());
+  for (const auto &[field, value] : assignment) {
+    stored.Values.emplace_back(field, Owned(Buffer.Cells[size_t(field)]));
+    modified[size_t(field)] = true;
+  }
+  Owner->Cancel();
+  for (const auto &[field, value] : stored.Values)
+    written[size_t(field)] = ViewOf(value);
+  stored.LoggedTail = TCachedChangeLog::UpdateTail(modified, written);
+  return stored;
+}
+
+void TTable::WriteBookmarks(const std::vector<qint64> &bookmarks, const TFieldAssignment &assignment) {
+  RequireActive(*this, *this);
+  if (d->ReadOnly)
+    Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  if (bookmarks.empty() || assignment.empty())
+    return;
+  const TPrivate::TStoredAssignment stored = d->StoredAssignment(assignment);
+  std::string ids = "[";
+  for (const qint64 bookmark : bookmarks)
+    ids += std::to_string(bookmark) + ',';
+  ids.back() = ']';
+  const std::string rows = " WHERE rowid IN (SELECT value FROM json_each(?))";
+  d->BeginCachedWrite();
+  TSqliteConnection &conn = d->C();
+  if (d->Cached) {
+    const int keyCount = d->Schema.KeyFieldCount;
+    std::vector<std::string> keys;
+    for (int k = 0; k < keyCount; ++k)
+      keys.push_back(d->Column(k));
+    sqlite3_stmt *select = conn.Prepare("SELECT rowid" + (keys.empty() ? std::string() : ", " + JoinSql(keys, ", ")) +
+                                        " FROM " + d->Tbl + rows);
+    TStatementReset reset(select);
+    sqlite3_bind_text(select, 1, ids.data(), int(ids.size()), SQLITE_STATIC);
+    auto before = std::vector<TSqlValue>(size_t(keyCount));
+    while (conn.Step(select)) {
+      for (int k = 0; k < keyCount; ++k)
+        before[size_t(k)] = ColumnValue(select, k + 1);
+      d->Changes.AddUpdate(sqlite3_column_int64(select, 0), before, keyCount, stored.LoggedTail);
+    }
+  }
+  std::vector<std::string> sets;
+  for (const auto &value : stored.Values)
+    sets.push_back(d->Column(value.first) + " = ?");
+  sqlite3_stmt *update = conn.Prepare("UPDATE " + d->Tbl + " SET " + JoinSql(sets, ", ") + rows);
+  int parameter = 0;
+  for (const auto &value : stored.Values)
+    BindValue(update, ++parameter, value.second);
+  sqlite3_bind_text(update, parameter + 1, ids.data(), int(ids.size()), SQLITE_STATIC);
+  conn.Run(update);
+  d->DropAhead();
+  d->Count = -1;
+  Refresh();
 }
 
 void TTable::EmptyTable() {
@@ -2413,11 +2489,6 @@ bool FieldsStoredAlike(const TTableSchema &a, const TTableSchema &b) {
   return true;
 }
 
-void AssignFields(TTable &table, const TFieldAssignment &assignment) {
-  for (const auto &[field, value] : assignment)
-    table.Fields(field).SetValue(value);
-}
-
 } // namespace
 
 void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
@@ -2467,26 +2538,9 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   // bound to the values once and run for each row by its id: a single statement over the
   // rows, reading their ids from a list, spends more on building an index of the list than
   // the statements it saves.
-  struct TStoredAssignment {
-    std::vector<std::pair<int, TSqlValue>> Values;
-    std::string LoggedTail;
-    std::vector<qint64> RowIds;
-  };
-  std::vector<TStoredAssignment> stored(assignments.size());
-  for (size_t a = 0; a < assignments.size(); ++a) {
-    destination.Append();
-    AssignFields(destination, assignments[a]);
-    std::vector<bool> modified(fieldCount, false);
-    std::vector<TSqlValueView> written(fieldCount);
-    for (const auto &[field, value] : assignments[a]) {
-      stored[a].Values.emplace_back(field, Owned(to.Buffer.Cells[size_t(field)]));
-      modified[size_t(field)] = true;
-    }
-    destination.Cancel();
-    for (const auto &[field, value] : stored[a].Values)
-      written[size_t(field)] = ViewOf(value);
-    stored[a].LoggedTail = TCachedChangeLog::UpdateTail(modified, written);
-  }
+  std::vector<TTable::TPrivate::TStoredAssignment> stored;
+  for (const TFieldAssignment &assignment : assignments)
+    stored.push_back(to.StoredAssignment(assignment));
   std::vector<int> required;
   for (size_t f = 0; f < fieldCount; ++f)
     if (to.Schema.Fields[f].Required)
@@ -2546,7 +2600,7 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
       chunk.resize(count * fieldCount);
       edited.clear();
       editedKeys.clear();
-      for (TStoredAssignment &a : stored)
+      for (TTable::TPrivate::TStoredAssignment &a : stored)
         a.RowIds.clear();
       for (size_t r = 0; r < count; ++r) {
         const TRowCopy &row = rows[first + r];
@@ -2560,7 +2614,7 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
           if (cells[f].Kind == TSqlValue::vkText || cells[f].Kind == TSqlValue::vkBlob)
             cells[f].Bytes = bytes.Store(cells[f].Bytes, cells[f].Size);
         if (row.Assignment >= 0) {
-          TStoredAssignment &assignment = stored.at(size_t(row.Assignment));
+          TTable::TPrivate::TStoredAssignment &assignment = stored.at(size_t(row.Assignment));
           if (writeSource && updates[size_t(row.Assignment)]) {
             edited.push_back(&row);
             if (from.Cached)

@@ -131,6 +131,10 @@ public:
   // Deletes the rows of the bookmarks (those already gone are passed over) in one
   // transaction, and stands on the first row. Not on a table with cached updates.
   void DeleteBookmarks(const std::vector<qint64> &bookmarks);
+  // Writes the same values into the rows of the bookmarks (those already gone are passed over)
+  // in one statement over the list, logging each row's change with cached updates as a post
+  // does: the rows of many elements written at once. The cursor stays where it was.
+  void WriteBookmarks(const std::vector<qint64> &bookmarks, const TFieldAssignment &assignment);
   void EmptyTable();
 
   // A transaction on this table's file alone: the posts until Commit are written

@@ -56,6 +56,7 @@ protected:
     for (int32_t tc : {tcBusbar, tcLine, tcCable, tcTransformer, tcTapChanger, tcSwitch, tcInductionMachine,
                        tcSynchronousMachine, tcProtectionDevice, tcWinding1, tcWinding2})
       makers[tc] = box;
+    ChooseHandlers(makers);
     UseHandlers(makers);
     // The network database records this one data state only.
     MasterTable = std::make_unique<TMasterNetworkTable>(Root(), Net);
@@ -67,6 +68,7 @@ protected:
       if (TDrawElementRec *rec = Window->Network()->DrawRecords->FindElement(tcTransformer, t))
         rec->WindingCount = 2;
   }
+  virtual void ChooseHandlers(std::map<int32_t, TMaker> &makers) {}
   virtual void BuildNetwork() {
     AddBusbarAt(1, {100, 100});
     AddBusbarAt(2, {100, 200});
@@ -546,3 +548,52 @@ TEST_F(FrameOpsTest, AMoveThatCannotBeSavedLeavesEverythingWhereItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// Three busbars in the frame (50, 50)-(400, 300); busbar 2 was deleted once before in this data
+// state, its deleted rows not yet marked, and busbar 3 too, its deleted rows marked (control 1).
+// With the parameter set the busbars' handler retires its own rows only, so that the block goes
+// in one pass; else they go one by one.
+class FrameDeleteTogetherTest : public FrameOpsTest, public ::testing::WithParamInterface<bool> {
+protected:
+  class TRowsOnlyBox : public TBoxElement {
+  public:
+    using TBoxElement::TBoxElement;
+    bool RetiresOwnRowsOnly() const override { return true; }
+  };
+  void ChooseHandlers(std::map<int32_t, TMaker> &makers) override {
+    if (GetParam())
+      makers[tcBusbar] = [](int32_t code) { return std::make_unique<TRowsOnlyBox>(code); };
+  }
+  void BuildNetwork() override {
+    for (int32_t seq = 1; seq <= 3; ++seq)
+      AddBusbarAt(seq, {100, 40 + 60 * seq});
+    for (const auto &[seq, control] : {std::pair{2, 0}, std::pair{3, 1}}) {
+      AddElement(tcBusbar, seq, QString("OLD%1").arg(seq), {{"RECTYPE", -1}, {"CONTROL", control}});
+      AddGraphics(tcBusbar, seq, {0, 0}, {}, {{"RECTYPE", -1}, {"CONTROL", control}});
+    }
+  }
+};
+
+} // namespace
+
+// Whether the busbars go together or one by one, each one's rows end as its own deletion leaves
+// them: live rows marked deleted, or, beside an earlier deleted row, removed and that row marked
+// unless it is marked already.
+TEST_P(FrameDeleteTogetherTest, ABlockRetiresEachElementsRowsAsItsOwnDeletionWould) {
+  TFrameOps &ops = FrameAt(50, 50, 400, 300);
+  Boxes.QueueAnswer(mbYes);
+  ops.DeleteFrameClick();
+  for (int32_t seq = 1; seq <= 3; ++seq)
+    EXPECT_EQ(Window->Network()->DrawRecords->FindElement(tcBusbar, seq), nullptr);
+  QStringList rows = TableState();
+  for (QString &row : rows)
+    row = row.section(" at ", 0, 0).trimmed();
+  EXPECT_EQ(rows, (QStringList{"ED 1/1 rectype -1 control -1", "ED 1/2 rectype -1 control -1",
+                               "ED 1/3 rectype -1 control 1", "GR 1/1 rectype -1 control -1",
+                               "GR 1/2 rectype -1 control -1", "GR 1/3 rectype -1 control 1"}));
+  EXPECT_EQ(Window->ChangeFlags() & ChangeFlagNetwork, ChangeFlagNetwork);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneByOneAndTogether, FrameDeleteTogetherTest, ::testing::Bool());

@@ -483,6 +483,46 @@ TEST_F(TableTest, RowsAreDeletedByTheirBookmarks) {
   EXPECT_EQ(t.RecordCount(), 1);
 }
 
+// Rows written by bookmark take the same values, key fields too; a bookmark of a row gone is
+// passed over. With cached updates nobody else sees them before the apply, and the apply
+// together with another file, which writes each change again and finds each row by the key it
+// had, writes them all.
+TEST_F(TableTest, RowsAreWrittenByTheirBookmarks) {
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached);
+    const QString name = cached ? "ED000001000006" : "ED000001000005";
+    Db().CreateTable(name + ".DB", ElementSchema());
+    const QString graphics = cached ? "GR000006" : "GR000005";
+    Db().CreateTable(graphics + ".DB", GraphicsSchema());
+    AddElements(name, {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}, {1, 0, 1, 3, 0, "C"}, {1, 0, 1, 4, 0, "D"}});
+    TTable t(Db(), name), other(Db(), graphics);
+    for (TTable *table : {&t, &other}) {
+      table->SetCachedUpdates(cached);
+      table->Open();
+    }
+    std::vector<qint64> bookmarks;
+    t.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { bookmarks.push_back(bookmark); });
+    ASSERT_EQ(bookmarks.size(), 4u);
+    t.FindKey({1, 0, 1, 2});
+    t.WriteBookmarks({bookmarks[0], bookmarks[2], bookmarks[3] + 100},
+                     {{t.FieldByName("RECTYPE").Index(), -1}, {t.FieldByName("CONTROL").Index(), -1}});
+    EXPECT_EQ(t.FieldByName("ELEMENT_NAME").AsString(), "B") << "the cursor stays";
+    EXPECT_EQ(Walk(t, "RECTYPE"), (std::vector<int>{-1, 0, -1, 0}));
+    TTable reader(Db(), name);
+    reader.Open();
+    EXPECT_EQ(Walk(reader, "CONTROL"), (cached ? std::vector<int>{0, 0, 0, 0} : std::vector<int>{-1, 0, -1, 0}));
+    if (cached) {
+      other.Append();
+      for (const char *f : {"NETID", "TYPECODE", "SEQNO"})
+        other.FieldByName(f).SetAsInteger(1);
+      other.Post();
+      ApplyUpdates({&t, &other});
+    }
+    EXPECT_EQ(Walk(reader, "CONTROL"), (std::vector<int>{-1, 0, -1, 0}));
+    EXPECT_EQ(Walk(reader, "RECTYPE"), (std::vector<int>{-1, 0, -1, 0}));
+  }
+}
+
 // Values come as stored: texts, reals and NULLs keep their kind, and a missing field is NULL.
 TEST_F(TableTest, AScanOfValuesGivesThemAsStoredInTheCursorsOrder) {
   AddElements("ED000001000000", {{1, 0, 1, 2, 0, "B", 0, 2.5}, {1, 0, 1, 1, 0, "", 0, 1.5}, {2, 0, 1, 3, 0, "X"}});
