@@ -7,6 +7,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/UserList.h"
 #include "foundation/Utils.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "netdb/core/qvTableRestructure.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -274,7 +275,7 @@ void TConfigTable::FormCreate() {
   ReadSystemTable();
   if (!QFileInfo::exists(UserFolder() + QLatin1String(UserTableName)))
     FatalError(QStringLiteral("user configuration database not found"));
-  FSymbolTable = std::make_unique<TTable>(QStringLiteral("ConfigDB"), QLatin1String(SymbolTableName));
+  FSymbolTable = std::make_unique<TTable>(QString(ConfigDBAlias), QLatin1String(SymbolTableName));
   FSymbolTable->SetReadOnly(true);
 }
 

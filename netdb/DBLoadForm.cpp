@@ -12,6 +12,7 @@
 #include "netdb/core/DataStateChain.h"
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkRowMarkers.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "netdb/core/NetworkTemplates.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/tables/BatchMove.h"
@@ -640,16 +641,16 @@ bool ConnectDatabaseComponents() {
   TSession &session = TSession::Default();
   bool connected = false;
   try {
-    for (const QString &alias : {QString(WorkingDBAlias), QStringLiteral("NetworkDB"), QStringLiteral("ConfigDB")})
+    for (const QString &alias : {QString(WorkingDBAlias), QString(NetworkDBAlias), QString(ConfigDBAlias)})
       session.DeleteAlias(alias);
     if (!QFileInfo(ProgramSettings.ConfigDBFolder.Text()).isDir()) {
       ShowFatalErrorAndTerminate(
           QStringLiteral("Path to the configuration database is invalid, please contact your Kavro support service"));
     } else {
-      session.AddAlias(QStringLiteral("NetworkDB"), ProgramSettings.NetDBPath);
+      session.AddAlias(QString(NetworkDBAlias), ProgramSettings.NetDBPath);
       EnsureFolderExists(ProgramSettings.WorkFolder);
       session.AddAlias(WorkingDBAlias, ProgramSettings.WorkFolder);
-      session.AddAlias(QStringLiteral("ConfigDB"), ProgramSettings.ConfigurationFolder);
+      session.AddAlias(QString(ConfigDBAlias), ProgramSettings.ConfigurationFolder);
       connected = true;
     }
   } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 #include "network/Elements.h"
 
+#include "netdb/core/NetworkTableSet.h"
 #include "network/Element.h"
 
 #include "network/BusSection.h"
@@ -77,7 +78,7 @@ std::unique_ptr<TTable> &OpenSymbolTable() {
 }
 
 void OpenSymbols() {
-  auto table = std::make_unique<TTable>(QStringLiteral("ConfigDB"), QStringLiteral("KAVROSYM.DB"));
+  auto table = std::make_unique<TTable>(QString(ConfigDBAlias), QStringLiteral("KAVROSYM.DB"));
   try {
     table->SetReadOnly(true);
     table->Open();

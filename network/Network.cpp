@@ -523,7 +523,7 @@ bool TNetwork::HasWorkingStateOne() const {
 bool TNetwork::AskMasterTable(const std::function<bool(TTable &)> &finding, int32_t stateId, int foundMessage,
                               int errorMessage, bool showMessage) {
   const bool newNetwork = NetId >= FirstWorkingId;
-  TTable master(QStringLiteral("NetworkDB"), ProgramSettings.NetworkDBFile.Text() + QStringLiteral("_NT.DB"));
+  TTable master(QString(NetworkDBAlias), ProgramSettings.NetworkDBFile.Text() + QStringLiteral("_NT.DB"));
   bool found = false;
   try {
     master.SetReadOnly(true);

@@ -12,6 +12,7 @@
 #include "netdb/DBSaveForm.h"
 #include "netdb/DBUpdateThread.h"
 #include "netdb/SaveQueue.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/tables/Session.h"
@@ -257,9 +258,9 @@ bool TMainAppWin::OpenNetworkDatabase(const QString &name, const QString &folder
   const QString oldPath = ProgramSettings.NetworkDBFile.Text();
   const bool wasOpen = FNetworkDatabaseOpen;
   const auto connect = [](const QString &databaseFolder) {
-    TSession::Default().DeleteAlias(QStringLiteral("NetworkDB"));
+    TSession::Default().DeleteAlias(QString(NetworkDBAlias));
     if (!databaseFolder.isEmpty())
-      TSession::Default().AddAlias(QStringLiteral("NetworkDB"), databaseFolder);
+      TSession::Default().AddAlias(QString(NetworkDBAlias), databaseFolder);
   };
   const auto restore = [&] {
     if (FNetworkDBTracker) {

@@ -14,6 +14,7 @@
 #include "foundation/KavroInfo.h"
 #include "netdb/DBLoadForm.h"
 #include "netdb/WorkingSet.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "network/Elements.h"
 #include "shell/Frm_ShowUpdateInfo.h"
 #include "shell/MainAppWin.h"
@@ -219,7 +220,7 @@ TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl) {
   const QStringList installed = InstallShippedData(ShippedDataFolder());
   report.Steps << (installed.isEmpty() ? QStringLiteral("installation data complete")
                                        : QStringLiteral("installed %1").arg(installed.join(QStringLiteral(", "))));
-  TSession::Default().AddAlias(QStringLiteral("ConfigDB"), ProgramSettings.ConfigDBFolder);
+  TSession::Default().AddAlias(QString(ConfigDBAlias), ProgramSettings.ConfigDBFolder);
   CreateConfigTable();
   report.Steps << QStringLiteral("configuration tables open: version %1, single-user mode %2, calculation mode %3")
                       .arg(ConfigVersion)

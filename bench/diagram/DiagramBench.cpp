@@ -101,7 +101,7 @@ private:
 TGeneratedDiagram &Diagram() {
   static QTemporaryDir working;
   static TGeneratedDiagram *diagram = [] {
-    TSession::Default().AddAlias("ConfigDB", QCoreApplication::applicationDirPath() + "/../data/Configuration");
+    TSession::Default().AddAlias(QString(ConfigDBAlias), QCoreApplication::applicationDirPath() + "/../data/Configuration");
     TSession::Default().AddAlias(QString(WorkingDBAlias), working.path());
     TDatabase(working.path()).CreateTable(WorkingTableName(TNetworkTableKind::NT, 12), WorkingTableSchema(TNetworkTableKind::NT));
     InitElements();

@@ -153,7 +153,7 @@ struct TFrameBench {
     QDir().mkpath(working);
     QDir().mkpath(Root.path() + "/work");
     TSession::Default().AddAlias(QString(WorkingDBAlias), working);
-    TSession::Default().AddAlias("ConfigDB", QCoreApplication::applicationDirPath() + "/../data/Configuration");
+    TSession::Default().AddAlias(QString(ConfigDBAlias), QCoreApplication::applicationDirPath() + "/../data/Configuration");
     const TDatabase db(working);
     db.CreateTable(WorkingTableName(TNetworkTableKind::NT, Net), WorkingTableSchema(TNetworkTableKind::NT));
     for (const auto &[prefix, kind] : {std::pair{"ED", TNetworkTableKind::ED}, std::pair{"SS", TNetworkTableKind::SS},

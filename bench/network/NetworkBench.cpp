@@ -161,7 +161,7 @@ public:
     ConfigFolder = Dir.path() + "/configdb";
     QDir().mkpath(ConfigFolder);
     TDatabase(ConfigFolder).CreateTable(SymbolTableName, SymbolTableSchema());
-    TSession::Default().AddAlias("ConfigDB", ConfigFolder);
+    TSession::Default().AddAlias(QString(ConfigDBAlias), ConfigFolder);
     for (int32_t tc : {tcBusbar, tcLine})
       if (!ElementFactory(tc))
         SetElementFactory(tc, [](int32_t code) { return std::make_unique<TElement>(code); });

@@ -52,6 +52,10 @@ double DataStateBaseOr(double stored, double fallback);
 
 // The alias of the working database, the folder of the open networks' table copies.
 inline constexpr QLatin1String WorkingDBAlias("WorkingDB");
+// The alias of the network database the user works in, and that of the configuration
+// database (the symbol table and the program's other configuration tables).
+inline constexpr QLatin1String NetworkDBAlias("NetworkDB");
+inline constexpr QLatin1String ConfigDBAlias("ConfigDB");
 
 // An id as the working table names write it: six digits. Raises ENetworkTableSet for an
 // id that six digits cannot hold, so that no two ids share a name.

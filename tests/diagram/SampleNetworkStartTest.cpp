@@ -6,6 +6,7 @@
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
@@ -165,7 +166,7 @@ TEST_F(SampleNetworkStartTest, SampleDiagramRendersAtFullScaleAndZoomedOut) {
 TEST_F(SampleNetworkStartTest, TheRotateButtonShowsTheInstallationsPictureOfTheTextsTurn) {
   StartWithSample();
   ASSERT_NE(Main, nullptr);
-  TTable symbols(QStringLiteral("ConfigDB"), QStringLiteral("KAVROSYM.DB"));
+  TTable symbols(QString(ConfigDBAlias), QStringLiteral("KAVROSYM.DB"));
   symbols.Open();
   const auto row = [&symbols](int key) {
     QImage image;

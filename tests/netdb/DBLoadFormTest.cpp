@@ -294,8 +294,8 @@ TEST_F(DBLoadFormTest, DatabaseAliasesFollowTheSettings) {
     const TSession &session = TSession::Default();
     if (configExists) {
       EXPECT_EQ(session.AliasPath(QString(WorkingDBAlias)), Working());
-      EXPECT_EQ(session.AliasPath("NetworkDB"), Networks());
-      EXPECT_EQ(session.AliasPath("ConfigDB"), config);
+      EXPECT_EQ(session.AliasPath(QString(NetworkDBAlias)), Networks());
+      EXPECT_EQ(session.AliasPath(QString(ConfigDBAlias)), config);
       EXPECT_TRUE(Boxes->Texts().empty());
     } else {
       EXPECT_FALSE(session.IsAlias(QString(WorkingDBAlias)));
@@ -303,7 +303,7 @@ TEST_F(DBLoadFormTest, DatabaseAliasesFollowTheSettings) {
                                                       "please contact your Kavro support service"}));
     }
   }
-  for (const QString &alias : QStringList{QString(WorkingDBAlias), "NetworkDB", "ConfigDB"})
+  for (const QString &alias : QStringList{QString(WorkingDBAlias), QString(NetworkDBAlias), QString(ConfigDBAlias)})
     TSession::Default().DeleteAlias(alias);
   ProgramSettings.ConfigurationFolder = QString();
   ProgramSettings.ConfigDBFolder = QString();

@@ -1,3 +1,4 @@
+#include "netdb/core/NetworkTableSet.h"
 #include "network/DrawingWalks.h"
 
 #include "foundation/ConfigTable.h"
@@ -71,7 +72,7 @@ protected:
     TempEnvTest::SetUp();
     const QString config = Root() + "/configdb";
     QDir().mkpath(config);
-    TSession::Default().AddAlias("ConfigDB", config);
+    TSession::Default().AddAlias(QString(ConfigDBAlias), config);
     TDatabase(config).CreateTable(SymbolTableName, SymbolTableSchema());
     for (int32_t tc : Kinds)
       SetElementFactory(tc, [](int32_t code) { return std::make_unique<TRecordingElement>(code); });
@@ -80,7 +81,7 @@ protected:
   }
   void TearDown() override {
     FreeElements();
-    TSession::Default().DeleteAlias("ConfigDB");
+    TSession::Default().DeleteAlias(QString(ConfigDBAlias));
     TempEnvTest::TearDown();
   }
 

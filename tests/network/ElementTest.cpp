@@ -1,3 +1,4 @@
+#include "netdb/core/NetworkTableSet.h"
 #include "network/Element.h"
 #include "network/Elements.h"
 
@@ -237,7 +238,7 @@ TEST_F(ElementTest, DecorationBitmapMustHave24BitsPerPixel) {
 }
 
 TEST(ElementSetup, MissingSymbolTableStopsTheSetUpWithAClearError) {
-  TSession::Default().DeleteAlias("ConfigDB");
+  TSession::Default().DeleteAlias(QString(ConfigDBAlias));
   const QString thrown = ThrownMessage<EElement>([&] { InitElements(); });
   EXPECT_TRUE(thrown.contains("KAVROSYM.DB")) << thrown;
 }

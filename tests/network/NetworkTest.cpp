@@ -562,7 +562,7 @@ TEST_F(NetworkTest, TableNamesThatAreNoTableFileAreRefused) {
 TEST_F(NetworkTest, DataStateQuestionsReadTheNetworkDatabase) {
   const QString netDb = Root() + "/netdb";
   QDir().mkpath(netDb);
-  TSession::Default().AddAlias("NetworkDB", netDb);
+  TSession::Default().AddAlias(QString(NetworkDBAlias), netDb);
   // Full paths, as the configuration gives them: nothing may land in the current folder.
   ProgramSettings.NetworkDBFile = netDb + "/Nets";
   ProgramSettings.WorkFolder = Folder();
@@ -599,7 +599,7 @@ TEST_F(NetworkTest, DataStateQuestionsReadTheNetworkDatabase) {
   Boxes.Clear();
   EXPECT_TRUE(network.HasOtherDataStates(0, false));
   EXPECT_EQ(Boxes.Texts().size(), 1u);
-  TSession::Default().DeleteAlias("NetworkDB");
+  TSession::Default().DeleteAlias(QString(NetworkDBAlias));
   ProgramSettings.NetworkDBFile = QString();
 }
 

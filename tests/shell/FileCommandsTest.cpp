@@ -246,7 +246,7 @@ TEST_F(FileCommandsTest, UnzippedArchiveIsReportedOrOpened) {
   EXPECT_TRUE(Main->IsNetworkDatabaseOpen());
   EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Zipped");
   EXPECT_EQ(explorerModes, std::vector<int>{1});
-  TSession::Default().DeleteAlias("NetworkDB");
+  TSession::Default().DeleteAlias(QString(NetworkDBAlias));
 }
 
 // Export As and Share pop up copies of their menu items; a copy runs its item's command.

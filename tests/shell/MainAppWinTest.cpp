@@ -1,3 +1,4 @@
+#include "netdb/core/NetworkTableSet.h"
 #include "shell/MainAppWin.h"
 #include "shell/AdditionToolbar.h"
 #include "foundation/ConfigTable.h"
@@ -498,14 +499,14 @@ TEST_F(MainAppWinTest, OpeningANetworkDatabase) {
   EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Nets");
   EXPECT_EQ(ProgramSettings.NetDBPath.Text(), Root() + "/a&b/");
   EXPECT_EQ(ProgramSettings.NetworkDBFile.Text(), Root() + "/a&b/Nets");
-  EXPECT_EQ(TSession::Default().Database("NetworkDB").Folder(), QDir::cleanPath(Root() + "/a&b"));
+  EXPECT_EQ(TSession::Default().Database(QString(NetworkDBAlias)).Folder(), QDir::cleanPath(Root() + "/a&b"));
 
   // A database without its network table: the message doubles every "&"; the current one stays.
   EXPECT_FALSE(Main->OpenNetworkDatabase("Other", Root() + "/a&b"));
   EXPECT_EQ(Texts().last(), "The database, " + Root() + "/a&&b/Other, could not be found. Please use the "
                             "Database|Open dialog to locate it, or, to open another database.");
   EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Nets");
-  EXPECT_EQ(TSession::Default().Database("NetworkDB").Folder(), QDir::cleanPath(Root() + "/a&b"));
+  EXPECT_EQ(TSession::Default().Database(QString(NetworkDBAlias)).Folder(), QDir::cleanPath(Root() + "/a&b"));
 
   // A table upgrade that fails puts the previous database back.
   QFile(Root() + "/a&b/Old_NT.DB").open(QIODevice::WriteOnly);
@@ -514,10 +515,10 @@ TEST_F(MainAppWinTest, OpeningANetworkDatabase) {
   EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Nets");
   EXPECT_EQ(ProgramSettings.NetworkDBFile.Text(), Root() + "/a&b/Nets");
   EXPECT_TRUE(Main->IsNetworkDatabaseOpen());
-  EXPECT_EQ(TSession::Default().Database("NetworkDB").Folder(), QDir::cleanPath(Root() + "/a&b"));
+  EXPECT_EQ(TSession::Default().Database(QString(NetworkDBAlias)).Folder(), QDir::cleanPath(Root() + "/a&b"));
   EXPECT_TRUE(Main->NetworkDBTracker()->IniFileName().endsWith("/Nets_N.INI"))
       << Main->NetworkDBTracker()->IniFileName().toStdString();
-  TSession::Default().DeleteAlias("NetworkDB");
+  TSession::Default().DeleteAlias(QString(NetworkDBAlias));
 }
 
 TEST_F(MainAppWinTest, ExampleDatabaseAsksOnlyInTheExampleFolder) {
@@ -580,7 +581,7 @@ TEST_F(MainAppWinTest, NewMakesANetworkAndShowsIt) {
   ASSERT_TRUE(Window(1)) << Texts().join("|").toStdString();
   EXPECT_GE(Window(1)->NetworkID(), TMainAppWin::FirstUnsavedId);
   EXPECT_EQ(Main->ActiveWindow(), Window(1));
-  TSession::Default().DeleteAlias("NetworkDB");
+  TSession::Default().DeleteAlias(QString(NetworkDBAlias));
 }
 
 TEST_F(MainAppWinTest, ZoomCommandsStepTheActiveWindowByAQuarter) {

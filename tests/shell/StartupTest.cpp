@@ -80,7 +80,7 @@ protected:
     FreeConfigTable();
     FreeMessageTable();
     SetFatalErrorFlag(false);
-    TSession::Default().DeleteAlias("ConfigDB");
+    TSession::Default().DeleteAlias(QString(ConfigDBAlias));
     TempEnvTest::TearDown();
   }
 };
@@ -359,7 +359,7 @@ TEST_F(StartupTest, MainWindowStartsReopensInSlotOrderAndShutsDownIntoTheProfile
   GetWindowPosition(&left, &top, &width, &height);
   EXPECT_EQ(QRect(left, top, width, height), QRect(11, 22, 333, 244));
   TSession::Default().DeleteAlias(QString(WorkingDBAlias));
-  TSession::Default().DeleteAlias("NetworkDB");
+  TSession::Default().DeleteAlias(QString(NetworkDBAlias));
 }
 
 TEST_F(StartupTest, LoadLastNetworkOffReopensNothing) {

@@ -75,7 +75,7 @@ protected:
     ProgramSettings.NetDBPath = LibraryFolder();
     AddRow(WorkingTableName(TNetworkTableKind::NT, Net), {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"LIBRARY_1", "Lib"}});
     QDir().mkpath(ConfigFolder());
-    TSession::Default().AddAlias("ConfigDB", ConfigFolder());
+    TSession::Default().AddAlias(QString(ConfigDBAlias), ConfigFolder());
     TDatabase(ConfigFolder()).CreateTable(SymbolTableName, SymbolTableSchema());
     InstallMessageCatalogue();
     ed = std::make_unique<TTable>(Folder(), WorkingTableName(TNetworkTableKind::ED, Net, State));
@@ -96,7 +96,7 @@ protected:
     ProgramSettings.GreyOutColour = FSettings[2];
     ProgramSettings.GridEnabled = FGrid;
     ElementDrawState() = TElementDrawState();
-    TSession::Default().DeleteAlias("ConfigDB");
+    TSession::Default().DeleteAlias(QString(ConfigDBAlias));
     WorkingTablesTest::TearDown();
   }
 
@@ -172,7 +172,7 @@ protected:
   // A turning element symbol block whose attach offsets put the symbol after the line's end
   // point; the fields of more are set last.
   void AddSymbol(int32_t id, int32_t variant, int width, int height, const TValues &more = {}) {
-    TTable symbols(QStringLiteral("ConfigDB"), SymbolTableName);
+    TTable symbols(QString(ConfigDBAlias), SymbolTableName);
     symbols.Open();
     symbols.Append();
     symbols.FieldByName("SYMBOLID").SetAsInteger(id);

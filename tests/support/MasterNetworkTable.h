@@ -20,11 +20,11 @@ public:
       : FFolder(root + "/netdb"), FNetId(netId), FSavedFile(ProgramSettings.NetworkDBFile.Text()) {
     ProgramSettings.NetworkDBFile = FFolder + "/MyNets";
     QDir().mkpath(FFolder);
-    TSession::Default().AddAlias("NetworkDB", FFolder);
+    TSession::Default().AddAlias(QString(NetworkDBAlias), FFolder);
     TDatabase(FFolder).CreateTable("MyNets_NT.DB", WorkingTableSchema(TNetworkTableKind::NT));
   }
   ~TMasterNetworkTable() {
-    TSession::Default().DeleteAlias("NetworkDB");
+    TSession::Default().DeleteAlias(QString(NetworkDBAlias));
     ProgramSettings.NetworkDBFile = FSavedFile;
   }
   TMasterNetworkTable(const TMasterNetworkTable &) = delete;

@@ -49,7 +49,7 @@ protected:
     FreeConfigTable();
     FreeMessageTable();
     MainWindowState = {};
-    for (const QString &alias : QStringList{"ConfigDB", QString(WorkingDBAlias), "NetworkDB"})
+    for (const QString &alias : QStringList{QString(ConfigDBAlias), QString(WorkingDBAlias), QString(NetworkDBAlias)})
       TSession::Default().DeleteAlias(alias);
     // The start-up loaded the sample user's settings and chose the sample network database;
     // the tests that follow start without them.

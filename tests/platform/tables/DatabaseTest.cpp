@@ -30,7 +30,7 @@ TEST_F(DatabaseTest, AliasesAndPathsNameFolders) {
   EXPECT_EQ(session.Database("LibDb1").Folder(), Folder());
   EXPECT_EQ(session.Database("LibDb1").Name(), "LIBDB1");
   EXPECT_EQ(session.Database(Folder()).Folder(), Folder()); // a path is a database too
-  EXPECT_EQ(KindOf([&] { session.Database("NetworkDB"); }), TDBErrorKind::Missing);
+  EXPECT_EQ(KindOf([&] { session.Database("NoSuchDB"); }), TDBErrorKind::Missing);
   bool asked = false;
   session.SetPasswordEvent([&asked](const QString &, QString &) { return asked = true; });
   EXPECT_TRUE(session.HasPasswordEvent());
