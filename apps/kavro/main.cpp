@@ -5,6 +5,7 @@
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/base/Exception.h"
+#include "platform/base/StartupPolicy.h"
 #include "protection/models/PDSelectionForm.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
@@ -35,6 +36,7 @@ public:
 // (not where no one could answer it) and ends the program. Without a display the program
 // starts, reports each step and shuts down again at once.
 int main(int argc, char **argv) {
+  ApplyStartupPolicy();
   Folders::SetNames(KavroFolderNames());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KAVRO"));

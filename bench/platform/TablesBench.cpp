@@ -4,6 +4,7 @@
 // searches, the append-update merge of a three-state chain, and copying a state's tables
 // between folders, and the graphics rows following the element walk beside one joined
 // statement. Items per second are rows per second.
+#include "platform/base/StartupPolicy.h"
 #include "platform/tables/BatchMove.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -459,4 +460,13 @@ BENCHMARK(BM_CopyState_PlainFileCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The program's start-up policy first, as the tables are measured as the program runs them.
+int main(int argc, char **argv) {
+  ApplyStartupPolicy();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

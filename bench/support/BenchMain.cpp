@@ -2,6 +2,7 @@
 
 #include "foundation/KavroFolders.h"
 #include "platform/base/Folders.h"
+#include "platform/base/StartupPolicy.h"
 
 #include <QApplication>
 #include <QThread>
@@ -11,6 +12,8 @@
 #include <cstdio>
 
 int RunKavroBenchmarks(int argc, char **argv, const std::function<void()> &setUp) {
+  // Measured as the program runs.
+  ApplyStartupPolicy();
   Folders::SetNames(KavroFolderNames());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
