@@ -112,6 +112,7 @@ void ShowSupportProviderDetails(const QString &AProviderName, const QStringList 
   auto *persist = new TFormStatePersist(&form);
   persist->Resize = false;
   persist->Loaded();
+  lines->setMinimumWidth(lines->sizeHintForColumn(0) + 2 * lines->frameWidth());
   form.setFixedSize(form.sizeHint());
   form.exec();
 }

@@ -97,10 +97,19 @@ constexpr TWebItem WebItems[] = {{"m_9_64", "SBut_WebFAQ", "faq_category_index.p
                                  {"m_9_67", "SBut_WebDownloads", "downloads.php"}};
 
 const QString ReferenceLibraryName = QStringLiteral("Qel_Reference_Library");
+const QString LibraryKind = QStringLiteral("Library");
 const QString ReleaseNotesDocument = QStringLiteral("ReleaseNotes.pdf");
 constexpr int FeaturesDocumentMessage = 9002;
 constexpr int RemoteAssistanceMessage = 9003;
 constexpr int UserSiteMessage = 9010;
+
+// Runs what a later part of the program installed, or says that it is not available yet.
+template <class TRun, class... TArgs> void RunHandOver(const TRun &run, const char *what, TArgs &&...args) {
+  if (run)
+    run(std::forward<TArgs>(args)...);
+  else
+    ShowNotAvailableYet(QLatin1String(what));
+}
 
 QString ManualFile(TKavroInfo &info, const QString &name) {
   return QDir(info.InstallFolder() + QStringLiteral("Manuals")).filePath(name + QStringLiteral(".pdf"));
@@ -119,12 +128,6 @@ void TMainAppWin::CreateToolsLibraryHelpMenus() {
       if (const TSuiteTool *tool = FindSuiteTool(code))
         LaunchSuiteTool(code, ProcessSlots[size_t(tool->Slot)], {});
     };
-  const auto handOver = [](const std::function<void()> &run, const char *what) {
-    if (run)
-      run();
-    else
-      ShowNotAvailableYet(QLatin1String(what));
-  };
   const auto onLibrary = [this](auto run) {
     return [this, run] {
       QString name, folder;
@@ -132,77 +135,49 @@ void TMainAppWin::CreateToolsLibraryHelpMenus() {
         run(name, folder);
     };
   };
+  using TLib = const QString &;
   const std::pair<const char *, std::function<void()>> runs[] = {
-      {"m_7_10", [this, handOver] { handOver(HandOvers.ShowProgramOptions, "The options dialog"); }},
+      {"m_7_10", [this] { RunHandOver(HandOvers.ShowProgramOptions, "The options dialog"); }},
       {"SBut_UserOptions", [this] { RunItemCommand(QStringLiteral("m_7_10")); }},
-      {"m_10_1", onLibrary([this](const QString &name, const QString &folder) {
-         if (HandOvers.ShowLibraryKeyManagement)
-           HandOvers.ShowLibraryKeyManagement(name, folder, -1, -1);
-         else
-           ShowNotAvailableYet(QStringLiteral("The library key management"));
+      {"m_10_1", onLibrary([this](TLib name, TLib folder) {
+         RunHandOver(HandOvers.ShowLibraryKeyManagement, "The library key management", name, folder, -1, -1);
        })},
-      {"m_10_2", [this, handOver] { handOver(HandOvers.ShowCopyLibKeysWizard, "Copying library keys"); }},
-      {"m_10_3", onLibrary([this](const QString &name, const QString &folder) {
-         if (HandOvers.ShowKeySearch)
-           HandOvers.ShowKeySearch(AddTrailingBackslash(folder) + name);
-         else
-           ShowNotAvailableYet(QStringLiteral("The library key search"));
+      {"m_10_2", [this] { RunHandOver(HandOvers.ShowCopyLibKeysWizard, "Copying library keys"); }},
+      {"m_10_3", onLibrary([this](TLib name, TLib folder) {
+         RunHandOver(HandOvers.ShowKeySearch, "The library key search", AddTrailingBackslash(folder) + name);
        })},
-      {"m_10_4", onLibrary([this](const QString &name, const QString &folder) {
-         if (HandOvers.ShowLibManReporter)
-           HandOvers.ShowLibManReporter(name, folder);
-         else
-           ShowNotAvailableYet(QStringLiteral("The library report"));
+      {"m_10_4", onLibrary([this](TLib name, TLib folder) {
+         RunHandOver(HandOvers.ShowLibManReporter, "The library report", name, folder);
        })},
       {"m_10_12",
        [this] {
-         if (HandOvers.ShowLibraryKeyManagement)
-           HandOvers.ShowLibraryKeyManagement(ReferenceLibraryName, GetKavroInfo().LibrariesFolder(), -1, -1);
-         else
-           ShowNotAvailableYet(QStringLiteral("The library key management"));
+         RunHandOver(HandOvers.ShowLibraryKeyManagement, "The library key management", ReferenceLibraryName,
+                     GetKavroInfo().LibrariesFolder(), -1, -1);
        }},
-      {"m_10_6", onLibrary([this](const QString &name, const QString &folder) {
-         if (HandOvers.ShowLibManExporter)
-           HandOvers.ShowLibManExporter(name, folder);
-         else
-           ShowNotAvailableYet(QStringLiteral("The library export"));
+      {"m_10_6", onLibrary([this](TLib name, TLib folder) {
+         RunHandOver(HandOvers.ShowLibManExporter, "The library export", name, folder);
        })},
-      {"m_10_52", [this, handOver] { handOver(HandOvers.ShowLibImportCsv, "The CSV library import"); }},
-      {"m_10_51", [this, handOver] { handOver(HandOvers.ShowConvertDosLibrary, "The DOS library conversion"); }},
-      {"m_10_7", [this, handOver] { handOver(HandOvers.ShowLibraryHealthCheck, "The library health check"); }},
+      {"m_10_52", [this] { RunHandOver(HandOvers.ShowLibImportCsv, "The CSV library import"); }},
+      {"m_10_51", [this] { RunHandOver(HandOvers.ShowConvertDosLibrary, "The DOS library conversion"); }},
+      {"m_10_8", [this] { RunHandOver(HandOvers.ShowDatabaseFileForm, "Moving a library", 0, LibraryKind); }},
+      {"m_10_9", [this] { RunHandOver(HandOvers.ShowDatabaseFileForm, "Renaming a library", 1, LibraryKind); }},
+      {"m_10_10", [this] { RunHandOver(HandOvers.ShowDatabaseFileForm, "Copying a library", 2, LibraryKind); }},
+      {"m_10_11",
+       [this] { RunHandOver(HandOvers.ShowZipDBForm, "Zipping a library", LibraryKind, QString(), QString()); }},
+      {"m_10_7", [this] { RunHandOver(HandOvers.ShowLibraryHealthCheck, "The library health check"); }},
       {"m_9_3", [] { ShowGettingStartedTips(); }},
       {"m_9_61", [this] { ShowSupportProvider(); }},
       {"m_9_63", [] { OpenMailToSupport(QStringLiteral("KAVRO"), QLatin1String(SupportEmailAddress)); }},
       {"m_9_69", [this] { OpenWithWebBrowserTool(GetMessageText(7, 9, RemoteAssistanceMessage)); }},
       {"m_9_68", [this] { OpenWithWebBrowserTool(GetMessageText(7, 9, UserSiteMessage)); }},
-      {"m_9_65",
-       [this] {
-         if (HandOvers.CheckForUpdate)
-           HandOvers.CheckForUpdate(1);
-         else
-           ShowNotAvailableYet(QStringLiteral("The check for a newer version"));
-       }},
+      {"m_9_65", [this] { RunHandOver(HandOvers.CheckForUpdate, "The check for a newer version", 1); }},
       {"m_9_62", [this] { OpenFeaturesDocument(); }},
       {"m_9_7", [this] { ShowReleaseNotes(); }},
       {"SBut_ReleaseNoteViewer", [this] { RunItemCommand(QStringLiteral("m_9_7")); }},
-      {"m_9_2", [this, handOver] { handOver(HandOvers.ShowAboutBox, "The about box"); }},
+      {"m_9_2", [this] { RunHandOver(HandOvers.ShowAboutBox, "The about box"); }},
   };
   for (const auto &[name, run] : runs)
     FCommandRuns[QLatin1String(name)] = run;
-  // Move, rename and copy of a library, and its zip archive.
-  for (const auto &[item, operation] : {std::pair{"m_10_8", 0}, {"m_10_9", 1}, {"m_10_10", 2}})
-    FCommandRuns[QLatin1String(item)] = [this, operation = operation] {
-      if (HandOvers.ShowDatabaseFileForm)
-        HandOvers.ShowDatabaseFileForm(operation, QStringLiteral("Library"));
-      else
-        ShowNotAvailableYet(QStringLiteral("Moving, renaming and copying libraries"));
-    };
-  FCommandRuns[QStringLiteral("m_10_11")] = [this] {
-    if (HandOvers.ShowZipDBForm)
-      HandOvers.ShowZipDBForm(QStringLiteral("Library"), QString(), QString());
-    else
-      ShowNotAvailableYet(QStringLiteral("Zipping a library"));
-  };
   for (const TManualItem &item : ManualItems) {
     const auto open = [this, document = QLatin1String(item.Document), slot = item.Slot] { OpenManual(document, slot); };
     FCommandRuns[QLatin1String(item.Item)] = open;
@@ -335,7 +310,11 @@ void TMainAppWin::ShowSupportProvider() {
   TqvRegistry reg(pkLocalMachine, raRead);
   reg.SetCurSubKey(QStringLiteral("SOFTWARE\\Qel Technology Ltd\\KAVRO"));
   const int provider = std::max(0, reg.ReadInteger(QStringLiteral("Support Provider"), 0));
+  const QString name = GetMessageText(9, 1, provider);
   QStringList lines;
   EnsureMessageTable().GetMemoText(provider, lines);
-  ShowSupportProviderDetails(GetMessageText(9, 1, provider), lines);
+  // The catalogue's memo starts with the provider's name, which the box shows on its own.
+  if (!lines.isEmpty() && lines.first() == name)
+    lines.removeFirst();
+  ShowSupportProviderDetails(name, lines);
 }

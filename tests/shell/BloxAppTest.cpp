@@ -82,12 +82,7 @@ protected:
     qunsetenv(StandInModeVariable);
     TempEnvTest::TearDown();
   }
-  QStringList LogLines() const {
-    QFile file(FLog);
-    if (!file.open(QIODevice::ReadOnly))
-      return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-  }
+  QStringList LogLines() const { return StandInLogLines(FLog); }
   bool WaitForLog(const QString &line) {
     return QTest::qWaitFor([&] { return LogLines().contains(line); }, LinkWaitMs);
   }

@@ -47,12 +47,7 @@ protected:
     qunsetenv(StandInModeVariable);
     CatalogueTest::TearDown();
   }
-  QStringList LogLines() const {
-    QFile file(FLog);
-    if (!file.open(QIODevice::ReadOnly))
-      return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-  }
+  QStringList LogLines() const { return StandInLogLines(FLog); }
   bool WaitForLog(const QString &line, int count = 1) {
     return QTest::qWaitFor([&] { return LogLines().filter(line).size() >= count; }, ToolWaitMs);
   }

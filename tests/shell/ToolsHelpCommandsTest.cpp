@@ -161,7 +161,10 @@ TEST_F(ToolsHelpMenusTest, ANegativeSupportProviderShowsProviderNought) {
   Main->RunCommand("m_9_61");
   EXPECT_EQ(name, GetMessageText(9, 1, 0));
   EXPECT_FALSE(name.isEmpty());
-  EXPECT_EQ(lines.value(0), name);
+  QStringList memo;
+  EnsureMessageTable().GetMemoText(0, memo);
+  EXPECT_EQ(lines, memo.mid(1));
+  EXPECT_FALSE(lines.isEmpty());
 }
 
 TEST_F(ToolsHelpMenusTest, TheFeaturesDocumentIsAPlainNameInTheDocumentsFolder) {
@@ -206,10 +209,7 @@ TEST_F(ToolsHelpMenusTest, ClosingTheMainWindowAsksTheToolsItStartedToClose) {
   Main->RunCommand("m_7_61");
   const TProcessSlot tool = Main->ProcessSlots[4];
   ASSERT_FALSE(tool.Empty());
-  const auto logText = [&] {
-    QFile file(log);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-  };
+  const auto logText = [&] { return StandInLogLines(log).join('\n'); };
   ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains("started ratiomat"); }, 20000));
   Main->close();
   EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains("close"); }, 20000));

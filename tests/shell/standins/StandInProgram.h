@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 // What a stand-in for one of the suite's programs does is steered by its test through the
 // environment the program inherits, and written, a line per event, to the file the test
@@ -17,6 +18,14 @@ inline void StandInLog(const QString &ALine) {
   if (file.fileName().isEmpty() || !file.open(QIODevice::Append | QIODevice::Text))
     return;
   file.write((ALine + QLatin1Char('\n')).toUtf8());
+}
+
+// The lines written to a stand-in's log so far, for its test.
+inline QStringList StandInLogLines(const QString &AFile) {
+  QFile file(AFile);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // A stand-in shows no box: each is written to the log and answered with its default button.
