@@ -39,22 +39,31 @@ struct MappingBusbar {
     int32_t flag;
 };
 
-// Solves through the entries and returns every busbar's voltage, angle, generation and flag.
-std::vector<MappingBusbar> mappingSolve(const LoadFlowRecords &records, int32_t expectedStatus = 0)
+// Solves through the entries and returns every busbar's result record.
+std::vector<TLfBusbarResult> solvedBusbars(const LoadFlowRecords &records, int32_t expectedStatus = 0)
 {
     std::string failed;
     EXPECT_EQ(passRecords(records, failed), 0) << failed;
     int32_t status = 1;
     SolveCalculation(&status);
     EXPECT_EQ(status, expectedStatus);
-    std::vector<MappingBusbar> out;
+    std::vector<TLfBusbarResult> out;
     int32_t error = 0;
     for (TLfBusbarResult *r = nullptr;;) {
         GetBusbarResult(&r, &error);
         if (!r || error)
             break;
-        out.push_back({r->RealVal1, r->RealVal3, r->RealVal7, r->IntVal1});
+        out.push_back(*r);
     }
+    return out;
+}
+
+// Every busbar's voltage, angle, generation and flag.
+std::vector<MappingBusbar> mappingSolve(const LoadFlowRecords &records, int32_t expectedStatus = 0)
+{
+    std::vector<MappingBusbar> out;
+    for (const TLfBusbarResult &r : solvedBusbars(records, expectedStatus))
+        out.push_back({r.RealVal1, r.RealVal3, r.RealVal7, r.IntVal1});
     return out;
 }
 
@@ -238,19 +247,7 @@ TEST_F(VostrelMapping, APseudoDeltaTertiaryEarthsTheStarOfACoreTypeTransformer)
             wd.LibRealVal4 = wd.LibRealVal6 = value(w, 0.5);
             wd.LibRealVal5 = wd.LibRealVal7 = value(w, 3.0);
         }
-        std::string failed;
-        ASSERT_EQ(passRecords(r, failed), 0) << failed;
-        int32_t status = 1;
-        SolveCalculation(&status);
-        ASSERT_EQ(status, 0);
-        std::vector<TLfBusbarResult> buses;
-        int32_t error = 0;
-        for (TLfBusbarResult *b = nullptr;;) {
-            GetBusbarResult(&b, &error);
-            if (!b || error)
-                break;
-            buses.push_back(*b);
-        }
+        const std::vector<TLfBusbarResult> buses = solvedBusbars(r);
         ASSERT_EQ(buses.size(), 3u);
         const TLfBusbarResult &at = buses[c.busbar];
         EXPECT_GT(at.RealVal10, 0.0f); // a three-phase level in every case
