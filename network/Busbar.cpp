@@ -7,7 +7,7 @@
 #include "network/VoltageLevels.h"
 #include "network/XorLines.h"
 
-#include "arcflash/core/ArcFlashTypical.h"
+#include "arcflash/common/ArcFlashTypical.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
@@ -168,7 +168,7 @@ bool TBusbar::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew,
     ed.FieldByName("INTVAL1").SetAsInteger(defaults.EquipmentType);
     ed.FieldByName("INTVAL2").SetAsInteger(defaults.ApproachChoice);
     ed.FieldByName("REALVAL5").SetAsFloat(defaults.WorkingDistance);
-    ed.FieldByName("REALVAL6").SetAsFloat(defaults.Gap.value_or(MissingRealValue));
+    ed.FieldByName("REALVAL6").SetAsFloat(defaults.Gap);
     ed.FieldByName("CONTROL").SetAsInteger(1);
     ed.Post();
   }

@@ -1,6 +1,7 @@
 #include "shell/MainAppWin.h"
 
 #include "shell/AdditionToolbar.h"
+#include "arcflash/common/ArcFlashCommonMessages.h"
 #include "shell/CompanionInterfaces.h"
 
 #include "engines/calvisk/Calvisk.h"
@@ -204,26 +205,6 @@ TWinRect ToWinRect(const QRect &r) { return {r.left(), r.top(), r.left() + r.wid
 
 void SetDiagramWindowFactory(TDiagramWindowFactory factory) { InstalledDiagramWindowFactory() = std::move(factory); }
 const TDiagramWindowFactory &DiagramWindowFactory() { return InstalledDiagramWindowFactory(); }
-
-KAVRO_EXCEPTION(EArcFlashCommonMessages, Exception)
-
-// The arc-flash study's own texts, kept in the shipped table "ArcFlashCommonMessages.db" of the
-// configuration folder under (group, number).
-QString GetArcFlashCommonMessage(int group, int number) {
-  const QString file = QStringLiteral("ArcFlashCommonMessages.db");
-  const QString folder = AddTrailingBackslash(GetConfigurationFolder());
-  if (!QFileInfo::exists(folder + file))
-    throw EArcFlashCommonMessages(QStringLiteral("Common Messages Table does not exist: ") + folder + file);
-  try {
-    TTable messages(TDatabase(folder), file);
-    messages.Open();
-    if (messages.FindKey({group, number}))
-      return messages.FieldByName(QStringLiteral("Description")).AsString();
-  } catch (const std::exception &e) {
-    throw EArcFlashCommonMessages(QStringLiteral("Common Messages Table is corrupted: ") + MessageOf(e));
-  }
-  return QStringLiteral("<< Common Message [%1, %2] not found >>").arg(group).arg(number);
-}
 
 // What the network load asks of the main window.
 class TMainAppWin::TStateHost : public TNetworkStateHost {

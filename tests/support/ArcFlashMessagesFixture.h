@@ -1,0 +1,37 @@
+#pragma once
+
+#include "arcflash/common/ArcFlashCommonMessages.h"
+#include "foundation/Utils.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+
+// A test with its own installation folders whose configuration folder holds an arc-flash
+// common messages table: the shipped one, or one written from the test's own lines
+// (group, number and text, tab-separated).
+class ArcFlashMessagesTest : public TempEnvTest {
+protected:
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    FreeArcFlashCommonMessages();
+  }
+  void TearDown() override {
+    FreeArcFlashCommonMessages();
+    TempEnvTest::TearDown();
+  }
+  static QString TablePath() { return GetConfigurationFolder() + QLatin1String(ArcFlashCommonMessagesTableName); }
+#ifdef KAVRO_ARCFLASH_MESSAGES_TXT
+  void InstallShippedMessages() {
+    EnsureFolderExists(GetConfigurationFolder());
+    WriteArcFlashCommonMessages(QStringLiteral(KAVRO_ARCFLASH_MESSAGES_TXT), TablePath());
+  }
+#endif
+  void WriteMessages(const QByteArray &lines) {
+    QFile source(Root() + "/arcflashmessages.txt");
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(lines);
+    source.close();
+    EnsureFolderExists(GetConfigurationFolder());
+    WriteArcFlashCommonMessages(Root() + "/arcflashmessages.txt", TablePath());
+  }
+};
