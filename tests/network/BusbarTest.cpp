@@ -161,11 +161,12 @@ TEST_F(BusbarTest, LoadingReadsTheBarAndGivesTypicalArcFlashValuesOnce) {
   EXPECT_EQ(ed->FieldByName("REALVAL6").AsFloat(), 32); // its own value stays
   EXPECT_TRUE(ed->FieldByName("INTVAL1").IsNull());
 
-  // Switchgear (IEEE 1584-2018): 610 mm and 32 mm gap below 1 kV; 910 mm and 152 mm at 15 kV class.
+  // Switchgear (IEEE 1584-2002, tables 2 and 3): 610 mm and 32 mm gap below 1 kV; 910 mm and
+  // 153 mm in the 15 kV class.
   struct Case {
     int32_t seq;
     double distance, gap;
-  } cases[] = {{2, 610, 32}, {3, 910, 152}};
+  } cases[] = {{2, 610, 32}, {3, 910, 153}};
   for (const Case &c : cases) {
     Load(tcBusbar, c.seq);
     ASSERT_TRUE(Position(tcBusbar, c.seq));

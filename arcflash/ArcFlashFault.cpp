@@ -1,0 +1,496 @@
+#include "arcflash/ArcFlashFault.h"
+
+#include "arcflash/ArcFlashFaultColl.h"
+#include "arcflash/common/ArcFlashCommonMessages.h"
+#include "arcflash/common/ArcFlashRoutines.h"
+#include "foundation/Utils.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString NotApplicable = QStringLiteral("N/A");
+const QString NotCleared = QStringLiteral("FNC");
+const QString NotClearedLong = QStringLiteral("* Fault Not Cleared *");
+
+bool IsMissing(double value) { return FloatsEqual(value, MissingRealValue, 0); }
+
+// How a distance quantity is written: decimals, whether the larger unit (m, or ft and in.)
+// is allowed and whether the value is rounded up, in mm and in inches; and the texts
+// without and with unit when the value is missing.
+struct TDistanceFormat {
+  int MmDecimals;
+  bool MmLarger, MmRoundUp;
+  int InchDecimals;
+  bool InchLarger, InchRoundUp;
+  const char *Missing, *MissingUnit;
+};
+constexpr TDistanceFormat GapFormat = {1, false, false, 2, false, false, "N/A", "N/A"};
+constexpr TDistanceFormat BoundaryFormat = {1, true, true, 2, true, true, "FNC", "* Fault Not Cleared *"};
+constexpr TDistanceFormat ApproachFormat = {1, true, false, 2, true, false, "", ""};
+
+void WriteTexts(const TDistanceFormat &f, TArcFlashDistance &d) {
+  d.MmText = FormatArcFlashDistance(f.MmDecimals, true, !f.MmLarger, d.Mm, false, f.MmRoundUp);
+  d.MmTextUnit = FormatArcFlashDistance(f.MmDecimals, true, !f.MmLarger, d.Mm, true, f.MmRoundUp);
+  d.InchText = FormatArcFlashDistance(f.InchDecimals, false, !f.InchLarger, d.Inches, false, f.InchRoundUp);
+  d.InchTextUnit = FormatArcFlashDistance(f.InchDecimals, false, !f.InchLarger, d.Inches, true, f.InchRoundUp);
+}
+
+void WriteMissing(const TDistanceFormat &f, TArcFlashDistance &d) {
+  d.MmText = d.InchText = QLatin1String(f.Missing);
+  d.MmTextUnit = d.InchTextUnit = QLatin1String(f.MissingUnit);
+}
+
+// A distance held in mm (a gap, a working distance, the arc flash boundary).
+TArcFlashDistance DistanceFromMm(const TDistanceFormat &f, double mm) {
+  TArcFlashDistance d{mm, IsMissing(mm) ? MissingRealValue : ConvertMmInches(true, mm), {}, {}, {}, {}};
+  if (IsMissing(mm))
+    WriteMissing(f, d);
+  else
+    WriteTexts(f, d);
+  return d;
+}
+
+// A shock approach boundary, given in inches; its words stand for it in both systems.
+TArcFlashDistance ApproachFromInches(double inches) {
+  if (inches == ApproachNotSpecified || inches == ApproachAvoidContact) {
+    const QString word = inches == ApproachNotSpecified ? QStringLiteral("Not specified") : QStringLiteral("Avoid contact");
+    return {inches, inches, word, word, word, word};
+  }
+  TArcFlashDistance d{inches * InchesToMm, inches, {}, {}, {}, {}};
+  WriteTexts(ApproachFormat, d);
+  return d;
+}
+
+// Shock approach boundaries (inches) by rated kV, first matching band; bounds inclusive.
+struct TApproachBand {
+  double Lower, Upper;
+  double Moveable, Fixed, Restricted, Prohibited;
+};
+constexpr double NS = ApproachNotSpecified;
+constexpr double AC = ApproachAvoidContact;
+constexpr double Below = -std::numeric_limits<double>::infinity();
+constexpr TApproachBand ApproachBands[] = {
+    {Below, 0.05, NS, NS, NS, NS},    {Below, 0.3, 120, 42, AC, AC},    {Below, 0.75, 120, 42, 12, 1},
+    {Below, 15, 120, 60, 26, 7},      {Below, 36, 120, 72, 31, 10},     {Below, 46, 120, 96, 33, 17},
+    {Below, 72.5, 120, 96, 39, 26},   {Below, 121, 128, 96, 40, 33},    {138, 145, 132, 120, 46, 40},
+    {161, 169, 140, 140, 51, 45},     {230, 242, 156, 156, 68, 62},     {345, 362, 184, 184, 110, 104},
+    {500, 550, 228, 228, 142, 136},   {765, 800, 285, 285, 191, 185}};
+constexpr TApproachBand Unspecified = {0, 0, NS, NS, NS, NS};
+
+const TApproachBand &ApproachBandOf(double kV) {
+  for (const TApproachBand &b : ApproachBands)
+    if ((b.Lower == Below || FloatGreaterOrEqual(kV, b.Lower)) && FloatLessOrEqual(kV, b.Upper))
+      return b;
+  return Unspecified;
+}
+
+// Distance exponent x by voltage band and equipment type (open air and cable, switchgear,
+// the low-voltage enclosures); -1 where the empirical model has none.
+double DistanceExponentOf(int type, double kV) {
+  if (kV < 0.208 || kV > 15 || type < 0 || type > 4)
+    return -1;
+  if (type <= 1)
+    return 2.0;
+  if (kV <= 1)
+    return type == 2 ? 1.473 : 1.641;
+  return 0.973;
+}
+
+// Glove classes by the highest rated kV they may be used at.
+struct TGloveClass {
+  double UpToKV;
+  const char *Class;
+};
+constexpr TGloveClass GloveClasses[] = {{0.5, "00"}, {1, "0"}, {7.5, "1"}, {17, "2"}, {26.5, "3"}, {36, "4"}};
+
+QString GloveClassOf(double kV) {
+  for (const TGloveClass &g : GloveClasses)
+    if (FloatLessOrEqual(kV, g.UpToKV))
+      return QStringLiteral("Glove class %1").arg(QLatin1String(g.Class));
+  return QStringLiteral("Glove class %1").arg(QStringLiteral("Not Applicable").toLower());
+}
+
+// The common message of the PPE for an energy: third edition in three steps, the first and
+// second in one step per category from a base message.
+int PPEMessage(int edition, double joules) {
+  if (edition == 3) {
+    if (IsMissing(joules))
+      return 20182;
+    return FloatLessOrEqual(joules, 5.0) ? 20180 : FloatLessOrEqual(joules, 50.21) ? 20181 : 20182;
+  }
+  const int base = edition == 2 ? 20150 : 40;
+  if (IsMissing(joules))
+    return base + 5;
+  for (int k = 0; k < static_cast<int>(HazardLevelEnergies.size()); ++k)
+    if (FloatLessOrEqual(joules, HazardLevelEnergies[k]))
+      return base + k;
+  return base + 5;
+}
+
+QString WithoutLowVoltage(const QString &text, const QString &replacement) {
+  const QString lowVoltage = QStringLiteral("Low Voltage ");
+  const qsizetype at = text.indexOf(lowVoltage, 0, Qt::CaseInsensitive);
+  return at < 0 ? text : QString(text).replace(at, lowVoltage.size(), replacement);
+}
+
+constexpr double LeeConstant = 2.142e6;
+constexpr double TypicalDistance = 610;
+
+} // namespace
+
+// ---- TArcFlashProtResult ----
+
+TArcFlashProtResult::TArcFlashProtResult() { Reset(); }
+
+void TArcFlashProtResult::Reset() {
+  Cleared = true;
+  CurrentChanged = false;
+  DeviceMark = false;
+  SetFaultCurrent(MissingRealValue);
+  SetClearanceTime(MissingRealValue);
+}
+
+void TArcFlashProtResult::SetFaultCurrent(double kA) {
+  FaultCurrent = kA;
+  if (IsMissing(kA)) {
+    FaultCurrentText = FaultCurrentTextNoMarks = FaultCurrentTextUnit = NotApplicable;
+    return;
+  }
+  FaultCurrentTextNoMarks = FormatArcFlashNumber(3, kA);
+  FaultCurrentTextUnit = FaultCurrentTextNoMarks + QStringLiteral(" kA");
+  QString marks;
+  if (Cleared && (CurrentChanged || DeviceMark))
+    marks = QLatin1Char(' ') + QString(CurrentChanged ? QStringLiteral("*") : QString()) +
+            (DeviceMark ? QStringLiteral("#") : QString());
+  FaultCurrentText = FaultCurrentTextNoMarks + marks;
+}
+
+void TArcFlashProtResult::SetClearanceTime(double seconds) {
+  ClearanceTimeCalculated = ClearanceTimeUsed = seconds;
+  if (IsMissing(seconds)) {
+    ClearanceTimeUsedText = ClearanceTimeCalculatedText = NotApplicable;
+  } else if (!Cleared) {
+    ClearanceTimeUsedText = ClearanceTimeCalculatedText = NotCleared;
+  } else {
+    ClearanceTimeUsedText = ClearanceTimeCalculatedText = FormatArcFlashNumber(3, seconds);
+    if (EmployMaxClearanceTime && seconds > MaxClearanceTime) {
+      ClearanceTimeUsed = MaxClearanceTime;
+      ClearanceTimeUsedText = FormatArcFlashNumber(1, MaxClearanceTime) + QStringLiteral(" ^");
+    }
+  }
+}
+
+// ---- TArcFlashHRCWorkingDistances ----
+
+void TArcFlashHRCWorkingDistances::CheckItemIndex(int AIndex) {
+  if (AIndex < 0 || AIndex > 4)
+    throw EArcFlashFault(
+        QStringLiteral("TArcFlashHRCWorkingDistances.CheckItemIndex: invalid item index [%1].").arg(AIndex));
+}
+
+TArcFlashHRCWorkingDistance &TArcFlashHRCWorkingDistances::GetItem(int AIndex) {
+  CheckItemIndex(AIndex);
+  return FLevels[AIndex];
+}
+
+const TArcFlashHRCWorkingDistance &TArcFlashHRCWorkingDistances::GetItem(int AIndex) const {
+  CheckItemIndex(AIndex);
+  return FLevels[AIndex];
+}
+
+// ---- TArcFlashFault ----
+
+TArcFlashFault::TArcFlashFault(TArcFlashFaultColl &AOwner) : FOwner(AOwner) {
+  SetGrounding(-1);
+  FIncidentEnergy = MakeArcFlashEnergy(MissingRealValue);
+  FArcFlashBoundary = DistanceFromMm(BoundaryFormat, MissingRealValue);
+  FLeeMethodText = NotApplicable;
+}
+
+TArcFlashFault::~TArcFlashFault() = default;
+
+void TArcFlashFault::SetParameters(const QString &ABusbarID, const QString &ADescription, int AEquipmentType,
+                                   int ALimitedApproachOption, double ARatedKV, double AGapMm,
+                                   double AWorkingDistanceMm) {
+  FBusbarID = ABusbarID;
+  FDescription = ADescription;
+  FEquipmentType = AEquipmentType;
+  FLimitedApproachOption = ALimitedApproachOption;
+  FRatedKV = ARatedKV;
+  FGap = DistanceFromMm(GapFormat, AGapMm);
+  if (!IsMissing(AGapMm) && AGapMm == 0) {
+    FGap.MmText = FGap.MmTextUnit = FGap.InchText = FGap.InchTextUnit = NotApplicable;
+    FGap.Inches = 0;
+  }
+  FWorkingDistance = DistanceFromMm(GapFormat, AWorkingDistanceMm);
+  SetVoltageTexts();
+  SetApproachBoundaries();
+}
+
+void TArcFlashFault::SetEquipmentTypeTexts(const QString &AFullText) {
+  FEquipmentTypeText = AFullText;
+  FEquipmentTypeShortText = WithoutLowVoltage(AFullText, QString());
+  FEquipmentTypeLVText = WithoutLowVoltage(AFullText, QStringLiteral("LV "));
+}
+
+void TArcFlashFault::SetVoltageTexts() {
+  FLowVoltage = FRatedKV > 0 && FRatedKV < 1;
+  FCf = FRatedKV <= 1 ? 1.5 : 1.0;
+  FRatedKVText = FormatArcFlashNumber(3, FRatedKV);
+  FKVText = FRatedKVText + QStringLiteral(" kV");
+  if (FEquipmentType == 1)
+    FVoltageClassText = FKVText + QLatin1Char(' ') + GetArcFlashCommonMessage(1, 46);
+  else if (FEquipmentType >= 2 && FEquipmentType <= 4)
+    FVoltageClassText = FKVText + QLatin1Char(' ') + GetArcFlashCommonMessage(1, 47);
+  else
+    FVoltageClassText = FKVText;
+  FGloveClassText = GloveClassOf(FRatedKV);
+}
+
+void TArcFlashFault::SetGrounding(int ACode) {
+  FGroundingCode = ACode;
+  FGroundingText = ACode == -1 ? QStringLiteral("Cannot be set: No fault level.") : GroundingToText(ACode);
+}
+
+void TArcFlashFault::SetVoltageOnly(double ARatedKV, bool AImperial) {
+  FRatedKV = ARatedKV;
+  SetApproachBoundaries();
+  SetDisplayUnits(AImperial);
+}
+
+void TArcFlashFault::SetApproachBoundaries() {
+  const TApproachBand &band = ApproachBandOf(FRatedKV);
+  FLimitedMoveable = ApproachFromInches(band.Moveable);
+  FLimitedFixed = ApproachFromInches(band.Fixed);
+  FRestricted = ApproachFromInches(band.Restricted);
+  FProhibited = ApproachFromInches(band.Prohibited);
+  FLimited = FLimitedApproachOption != 0 ? FLimitedFixed : FLimitedMoveable;
+  const bool special = FLimited.Inches == ApproachNotSpecified || FLimited.Inches == ApproachAvoidContact;
+  const QString kind = FLimitedApproachOption != 0 ? QStringLiteral("exposed fixed circuit part")
+                                                   : QStringLiteral("exposed moveable conductor");
+  FLimitedMmExplained = special ? FLimited.MmText : FLimited.MmTextUnit + QStringLiteral(" (") + kind + QLatin1Char(')');
+  FLimitedInchExplained =
+      special ? FLimited.InchText : FLimited.InchTextUnit + QStringLiteral(" (") + kind + QLatin1Char(')');
+}
+
+void TArcFlashFault::SetProtResult(TArcFlashProtResult &AResult, bool ACleared, bool ACurrentChanged, double ATime,
+                                   double ACurrent, bool ADeviceMark) const {
+  AResult.Cleared = ACleared;
+  AResult.CurrentChanged = ACurrentChanged;
+  AResult.DeviceMark = ADeviceMark;
+  AResult.MaxClearanceTime = FOwner.MaxClearanceTime();
+  AResult.EmployMaxClearanceTime = FOwner.EmployMaxClearanceTime();
+  AResult.SetFaultCurrent(ACurrent);
+  AResult.SetClearanceTime(ATime);
+}
+
+void TArcFlashFault::SetBoltedResult(bool ACleared, bool ACurrentChanged, double ATime, double ACurrent,
+                                     bool ADeviceMark) {
+  SetProtResult(FBolted, ACleared, ACurrentChanged, ATime, ACurrent, ADeviceMark);
+}
+
+void TArcFlashFault::SetArcingResult(bool ACleared, bool ACurrentChanged, double ATime, double ACurrent,
+                                     bool ADeviceMark) {
+  SetProtResult(FArcing, ACleared, ACurrentChanged, ATime, ACurrent, ADeviceMark);
+}
+
+void TArcFlashFault::SetReducedArcingResult(bool ACleared, bool ACurrentChanged, double ATime, double ACurrent,
+                                            bool ADeviceMark) {
+  SetProtResult(FReducedArcing, ACleared, ACurrentChanged, ATime, ACurrent, ADeviceMark);
+}
+
+void TArcFlashFault::DecideCalculationMethod() {
+  const double frequency = FOwner.NetworkFrequency();
+  const double bolted = FBolted.FaultCurrent;
+  const double gap = FGap.Mm;
+  const bool empirical = FRatedKV <= 15 && (FloatsEqual(frequency, 50, 0) || FloatsEqual(frequency, 60, 0)) &&
+                         bolted >= 0.7 && bolted <= 106 && !IsMissing(gap) && gap >= 13 && gap <= 153;
+  FLeeMethod = !empirical;
+}
+
+void TArcFlashFault::ApplyResults(const TArcFlashProtResult &ABolted, const TArcFlashProtResult &AArcing,
+                                  const TArcFlashProtResult &AReduced) {
+  FBolted = ABolted;
+  DecideCalculationMethod();
+  FArcing = FLeeMethod ? ABolted : AArcing;
+  if (!FLeeMethod && FLowVoltage)
+    FReducedArcing = AReduced;
+  else
+    FReducedArcing.Reset();
+  Calculate();
+}
+
+double TArcFlashFault::IncidentEnergyAt(double ADistanceMm) {
+  bool governs = true;
+  return IncidentEnergyAt(ADistanceMm, governs);
+}
+
+double TArcFlashFault::IncidentEnergyAt(double ADistanceMm, bool &AFullArcingGoverns) {
+  AFullArcingGoverns = true;
+  if (ADistanceMm <= 0)
+    return 0;
+  if (FLeeMethod) {
+    if (!FBolted.Cleared || IsMissing(FBolted.FaultCurrent) || IsMissing(FBolted.ClearanceTimeUsed))
+      return MissingRealValue;
+    return LeeConstant * FRatedKV * FBolted.FaultCurrent * FBolted.ClearanceTimeUsed / (ADistanceMm * ADistanceMm);
+  }
+  const bool reducedCounts = FLowVoltage && FReducedArcing.Cleared;
+  if (!FArcing.Cleared && !reducedCounts)
+    return MissingRealValue;
+  const double k1 = FEquipmentType == 0 || FEquipmentType == 1 ? -0.792 : -0.555;
+  const double k2 = FGroundingCode == 0 ? -0.113 : 0;
+  // The energy of one case and its normalised energy; a case without a current gives none.
+  auto energyOf = [&](const TArcFlashProtResult &r, double &en) {
+    if (IsMissing(r.FaultCurrent) || r.FaultCurrent <= 0 || IsMissing(r.ClearanceTimeUsed))
+      return MissingRealValue;
+    en = std::pow(10.0, k1 + k2 + 1.081 * std::log10(r.FaultCurrent) + 0.0011 * FGap.Mm);
+    return CaloriesToJoules * FCf * en * (r.ClearanceTimeUsed / 0.2) *
+           (std::pow(TypicalDistance, FX) / std::pow(ADistanceMm, FX));
+  };
+  double en = 0;
+  double energy = energyOf(FArcing, en);
+  FEn = en;
+  if (FLowVoltage) {
+    double reducedEn = 0;
+    const double reduced = energyOf(FReducedArcing, reducedEn);
+    if (!IsMissing(reduced) && (IsMissing(energy) || reduced > energy)) {
+      energy = reduced;
+      FEn = reducedEn;
+      AFullArcingGoverns = false;
+    }
+  }
+  return energy;
+}
+
+const TArcFlashProtResult &TArcFlashFault::GoverningCase() const {
+  return !FLowVoltage || FFullArcingGoverns ? FArcing : FReducedArcing;
+}
+
+double TArcFlashFault::DistanceForEnergy(double AEnergy) const {
+  if (AEnergy <= 0)
+    return 0;
+  if (FLeeMethod) {
+    if (!FBolted.Cleared || IsMissing(FBolted.FaultCurrent) || IsMissing(FBolted.ClearanceTimeUsed))
+      return MissingRealValue;
+    return std::sqrt(LeeConstant * FRatedKV * FBolted.FaultCurrent * FBolted.ClearanceTimeUsed / AEnergy);
+  }
+  const TArcFlashProtResult &r = GoverningCase();
+  if (!r.Cleared || IsMissing(r.ClearanceTimeUsed) || FX == 0)
+    return MissingRealValue;
+  return std::pow(CaloriesToJoules * FCf * FEn * (r.ClearanceTimeUsed / 0.2) * std::pow(TypicalDistance, FX) / AEnergy,
+                  1 / FX);
+}
+
+void TArcFlashFault::SetIncidentEnergy(double AJoules) {
+  FIncidentEnergy = MakeArcFlashEnergy(AJoules);
+  if (IsMissing(AJoules)) {
+    FIncidentEnergy.JText = FIncidentEnergy.CalText = NotCleared;
+    FIncidentEnergy.JTextUnit = FIncidentEnergy.CalTextUnit = FIncidentEnergy.Combined = NotClearedLong;
+  }
+  FLeeMethodText = IsMissing(AJoules) ? NotApplicable : FLeeMethod ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+void TArcFlashFault::Calculate() {
+  FX = DistanceExponentOf(FEquipmentType, FRatedKV);
+  FCf = FRatedKV <= 1 ? 1.5 : 1.0;
+  bool governs = true;
+  SetIncidentEnergy(IncidentEnergyAt(FWorkingDistance.Mm, governs));
+  FFullArcingGoverns = governs;
+  const QString jUnit = GetArcFlashCommonMessage(1, 14);
+  const QString calUnit = GetArcFlashCommonMessage(1, 15);
+  for (int k = 0; k < 5; ++k) {
+    TArcFlashHRCWorkingDistance &level = FLevels.GetItem(k);
+    level.Index = k;
+    level.Joules = HazardLevelEnergies[k];
+    level.Calories = level.Joules * JoulesToCalories;
+    level.JText = ArcFlashFixedText(level.Joules, 2);
+    level.JTextUnit = level.JText + QLatin1Char(' ') + jUnit;
+    level.CalText = ArcFlashFixedText(level.Calories, 2);
+    level.CalTextUnit = level.CalText + QLatin1Char(' ') + calUnit;
+    level.Mm = DistanceForEnergy(level.Joules);
+    const bool missing = IsMissing(level.Mm);
+    level.Inches = missing ? MissingRealValue : ConvertMmInches(true, level.Mm);
+    level.MmText = missing ? NotCleared : ArcFlashFixedText(level.Mm, 1);
+    level.InchText = missing ? NotCleared : ArcFlashFixedText(level.Inches, 2);
+    level.Label = GetArcFlashCommonMessage(1, 23) + QLatin1Char(' ') + QString::number(k);
+    const QString mm = FormatArcFlashDistance(1, true, true, level.Mm, true, false);
+    const QString inches = FormatArcFlashDistance(2, false, true, level.Inches, true, false);
+    level.SimpleMetric = missing ? NotClearedLong : level.Label + QStringLiteral(": ") + mm;
+    level.SimpleImperial = missing ? NotClearedLong : level.Label + QStringLiteral(": ") + inches;
+    level.DetailedMetric =
+        missing ? NotClearedLong : level.Label + QStringLiteral(" (") + level.JTextUnit + QStringLiteral("): ") + mm;
+    level.DetailedImperial =
+        missing ? NotClearedLong : level.Label + QStringLiteral(" (") + level.CalTextUnit + QStringLiteral("): ") + inches;
+  }
+  FBoundaryEnergy = FOwner.BoundaryEnergy().Joules;
+  FArcFlashBoundary = DistanceFromMm(BoundaryFormat, DistanceForEnergy(FBoundaryEnergy));
+  SetCategory();
+  SetPPEDescription();
+  SetDisplayUnits(FDisplayImperial);
+}
+
+void TArcFlashFault::SetCategory() {
+  const double e = FIncidentEnergy.Joules;
+  FCategory = QLatin1Char('X');
+  FCategoryJText = FCategoryCalText = NotApplicable;
+  if (!IsMissing(e)) {
+    for (int k = 0; k < static_cast<int>(HazardLevelEnergies.size()); ++k)
+      if (FloatLessOrEqual(e, HazardLevelEnergies[k])) {
+        FCategory = QChar(QLatin1Char('0').unicode() + k);
+        if (k > 0) {
+          FCategoryJText = ArcFlashFixedText(HazardLevelEnergies[k], 1);
+          FCategoryCalText = ArcFlashFixedText(HazardLevelEnergies[k] * JoulesToCalories, 1);
+        }
+        break;
+      }
+  }
+  FCategoryText = QStringLiteral("Category ") + FCategory;
+  // The later editions rate the PPE by the incident energy itself.
+  if (FOwner.Edition() >= 2 && FCategoryJText != NotApplicable) {
+    FCategoryJText = ArcFlashFixedText(e, 1);
+    FCategoryCalText = ArcFlashFixedText(e * JoulesToCalories, 1);
+  }
+}
+
+void TArcFlashFault::SetPPEDescription() {
+  FPPEDescription = GetArcFlashCommonMessage(1, PPEMessage(FOwner.Edition(), FIncidentEnergy.Joules));
+}
+
+void TArcFlashFault::SetDisplayUnits(bool AImperial) {
+  FDisplayImperial = AImperial;
+  auto pick = [AImperial](const TArcFlashDistance &d) {
+    return AImperial ? TArcFlashDisplayValue{d.Inches, d.InchText, d.InchTextUnit}
+                     : TArcFlashDisplayValue{d.Mm, d.MmText, d.MmTextUnit};
+  };
+  FDisplayGap = pick(FGap);
+  FDisplayWorkingDistance = pick(FWorkingDistance);
+  FDisplayLimited = pick(FLimited);
+  FDisplayLimitedExplained = AImperial ? FLimitedInchExplained : FLimitedMmExplained;
+  FDisplayLimitedMoveable = AImperial ? FLimitedMoveable.InchTextUnit : FLimitedMoveable.MmTextUnit;
+  FDisplayLimitedFixed = AImperial ? FLimitedFixed.InchTextUnit : FLimitedFixed.MmTextUnit;
+  FDisplayRestricted = pick(FRestricted);
+  FDisplayProhibited = pick(FProhibited);
+  FDisplayArcFlashBoundary = pick(FArcFlashBoundary);
+  FDisplayIncidentEnergy =
+      AImperial ? TArcFlashDisplayValue{FIncidentEnergy.Calories, FIncidentEnergy.CalText, FIncidentEnergy.CalTextUnit}
+                : TArcFlashDisplayValue{FIncidentEnergy.Joules, FIncidentEnergy.JText, FIncidentEnergy.JTextUnit};
+  FDisplayCategoryEnergy = AImperial ? FCategoryCalText : FCategoryJText;
+  for (int k = 0; k < 5; ++k) {
+    TArcFlashHRCWorkingDistance &level = FLevels.GetItem(k);
+    level.DisplayEnergy = AImperial ? TArcFlashDisplayValue{level.Calories, level.CalText, level.CalTextUnit}
+                                    : TArcFlashDisplayValue{level.Joules, level.JText, level.JTextUnit};
+    level.DisplayDistance = AImperial ? TArcFlashDisplayValue{level.Inches, level.InchText, level.InchText}
+                                      : TArcFlashDisplayValue{level.Mm, level.MmText, level.MmText};
+  }
+  if (FDisplayCategoryEnergy == NotApplicable) {
+    FMinimumArcRatingText = FMinimumArcRatingCombined = NotApplicable;
+    return;
+  }
+  const QString jUnit = GetArcFlashCommonMessage(1, 14);
+  const QString calUnit = GetArcFlashCommonMessage(1, 15);
+  FMinimumArcRatingText = FDisplayCategoryEnergy + QLatin1Char(' ') + (AImperial ? calUnit : jUnit);
+  FMinimumArcRatingCombined =
+      FCategoryJText + QLatin1Char(' ') + jUnit + QStringLiteral(" / ") + FCategoryCalText + QLatin1Char(' ') + calUnit;
+}

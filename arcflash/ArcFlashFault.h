@@ -1,0 +1,231 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QChar>
+#include <QString>
+#include <array>
+
+class TArcFlashFaultColl;
+
+KAVRO_EXCEPTION(EArcFlashFault, Exception)
+
+// Shock approach boundaries that are words rather than distances; kept as they are in
+// both unit systems.
+constexpr double ApproachNotSpecified = -222222;
+constexpr double ApproachAvoidContact = -111111;
+
+// The upper energies (J/cm²) of hazard/risk categories 0 to 4: 1.2, 4, 8, 25 and 40 cal/cm².
+constexpr std::array<double, 5> HazardLevelEnergies = {5.0, 16.74, 33.47, 104.6, 167.36};
+
+// The outcome of one protection run for a fault location.
+struct TArcFlashProtResult {
+  bool Cleared = true;
+  bool CurrentChanged = false;
+  bool DeviceMark = false;
+  double FaultCurrent; // kA
+  double ClearanceTimeUsed;
+  double ClearanceTimeCalculated;
+  double MaxClearanceTime = 2.0;
+  bool EmployMaxClearanceTime = false;
+  QString FaultCurrentText, FaultCurrentTextNoMarks, FaultCurrentTextUnit;
+  QString ClearanceTimeUsedText, ClearanceTimeCalculatedText;
+
+  TArcFlashProtResult();
+  // Cleared, no marks, current and times missing.
+  void Reset();
+  void SetFaultCurrent(double kA);
+  void SetClearanceTime(double seconds);
+  bool TimeWasCapped() const { return ClearanceTimeUsed != ClearanceTimeCalculated; }
+};
+
+// A distance in mm and inches with the texts of each, without and with the unit.
+struct TArcFlashDistance {
+  double Mm;
+  double Inches;
+  QString MmText, MmTextUnit, InchText, InchTextUnit;
+};
+
+// An energy in J/cm² and cal/cm² with the texts of each, without and with the unit, and
+// both systems in one text.
+struct TArcFlashEnergy {
+  double Joules;
+  double Calories;
+  QString JText, JTextUnit, CalText, CalTextUnit, Combined;
+};
+
+// One value as the list's unit system shows it.
+struct TArcFlashDisplayValue {
+  double Value = 0;
+  QString Text, TextUnit;
+};
+
+// The distance at which a hazard/risk category's upper energy occurs.
+struct TArcFlashHRCWorkingDistance {
+  int Index = 0;
+  double Joules = 0, Calories = 0;
+  QString JText, JTextUnit, CalText, CalTextUnit;
+  double Mm = 0, Inches = 0;
+  QString MmText, InchText;
+  TArcFlashDisplayValue DisplayEnergy, DisplayDistance;
+  QString Label;
+  QString SimpleMetric, SimpleImperial, DetailedMetric, DetailedImperial;
+};
+
+class TArcFlashHRCWorkingDistances {
+public:
+  TArcFlashHRCWorkingDistance &GetItem(int AIndex);
+  const TArcFlashHRCWorkingDistance &GetItem(int AIndex) const;
+  static void CheckItemIndex(int AIndex);
+
+private:
+  std::array<TArcFlashHRCWorkingDistance, 5> FLevels;
+};
+
+// One fault location of an arc-flash study: a busbar with its arc-flash parameters, the
+// three protection outcomes, and everything worked out from them by the IEEE 1584-2002
+// empirical model (or the Lee model outside its range) and NFPA 70E.
+class TArcFlashFault {
+public:
+  explicit TArcFlashFault(TArcFlashFaultColl &AOwner);
+  virtual ~TArcFlashFault();
+
+  // The busbar's parameters; the approach boundaries, equipment type, voltage class and
+  // glove class texts follow.
+  void SetParameters(const QString &ABusbarID, const QString &ADescription, int AEquipmentType,
+                     int ALimitedApproachOption, double ARatedKV, double AGapMm, double AWorkingDistanceMm);
+  void SetGrounding(int ACode);
+  // A fault that knows only its voltage: its approach boundaries in the unit system.
+  void SetVoltageOnly(double ARatedKV, bool AImperial);
+
+  void SetProtResult(TArcFlashProtResult &AResult, bool ACleared, bool ACurrentChanged, double ATime,
+                     double ACurrent, bool ADeviceMark) const;
+  void SetBoltedResult(bool ACleared, bool ACurrentChanged, double ATime, double ACurrent, bool ADeviceMark);
+  void SetArcingResult(bool ACleared, bool ACurrentChanged, double ATime, double ACurrent, bool ADeviceMark);
+  void SetReducedArcingResult(bool ACleared, bool ACurrentChanged, double ATime, double ACurrent, bool ADeviceMark);
+  void ResetReducedArcingResult() { FReducedArcing.Reset(); }
+
+  // Chooses the empirical model or the Lee method from the voltage, frequency, bolted
+  // current and gap.
+  void DecideCalculationMethod();
+  // The three stored outcomes, with the method they allow: the Lee method takes the bolted
+  // outcome as its arcing one and has no reduced case; then everything is calculated.
+  void ApplyResults(const TArcFlashProtResult &ABolted, const TArcFlashProtResult &AArcing,
+                    const TArcFlashProtResult &AReduced);
+  void Calculate();
+  // J/cm² at the distance (mm), or the missing value; AFullArcingGoverns tells which case gave it.
+  double IncidentEnergyAt(double ADistanceMm, bool &AFullArcingGoverns);
+  double IncidentEnergyAt(double ADistanceMm);
+  // mm at which the energy (J/cm²) occurs, or the missing value.
+  double DistanceForEnergy(double AEnergy) const;
+  void SetDisplayUnits(bool AImperial);
+
+  TArcFlashFaultColl &Owner() const { return FOwner; }
+  const QString &BusbarID() const { return FBusbarID; }
+  const QString &Description() const { return FDescription; }
+  int EquipmentType() const { return FEquipmentType; }
+  const QString &EquipmentTypeText() const { return FEquipmentTypeText; }
+  const QString &EquipmentTypeShortText() const { return FEquipmentTypeShortText; }
+  const QString &EquipmentTypeLVText() const { return FEquipmentTypeLVText; }
+  int LimitedApproachOption() const { return FLimitedApproachOption; }
+  const QString &Notes() const { return FNotes; }
+  double RatedKV() const { return FRatedKV; }
+  const QString &RatedKVText() const { return FRatedKVText; }
+  const QString &KVText() const { return FKVText; }
+  bool LowVoltage() const { return FLowVoltage; }
+  const QString &VoltageClassText() const { return FVoltageClassText; }
+  const QString &GloveClassText() const { return FGloveClassText; }
+  const TArcFlashDistance &Gap() const { return FGap; }
+  const TArcFlashDistance &WorkingDistance() const { return FWorkingDistance; }
+  int GroundingCode() const { return FGroundingCode; }
+  const QString &GroundingText() const { return FGroundingText; }
+  const TArcFlashProtResult &BoltedResult() const { return FBolted; }
+  const TArcFlashProtResult &ArcingResult() const { return FArcing; }
+  const TArcFlashProtResult &ReducedArcingResult() const { return FReducedArcing; }
+  bool LeeMethod() const { return FLeeMethod; }
+  const QString &LeeMethodText() const { return FLeeMethodText; }
+  double DistanceExponent() const { return FX; }
+  double CalculationFactor() const { return FCf; }
+  double NormalisedEnergy() const { return FEn; }
+  bool FullArcingGoverns() const { return FFullArcingGoverns; }
+  double BoundaryEnergy() const { return FBoundaryEnergy; }
+  const TArcFlashEnergy &IncidentEnergy() const { return FIncidentEnergy; }
+  const TArcFlashDistance &ArcFlashBoundary() const { return FArcFlashBoundary; }
+  QChar Category() const { return FCategory; }
+  const QString &CategoryText() const { return FCategoryText; }
+  const QString &CategoryJText() const { return FCategoryJText; }
+  const QString &CategoryCalText() const { return FCategoryCalText; }
+  const QString &MinimumArcRatingText() const { return FMinimumArcRatingText; }
+  const QString &MinimumArcRatingCombined() const { return FMinimumArcRatingCombined; }
+  const QString &PPEDescription() const { return FPPEDescription; }
+  const TArcFlashHRCWorkingDistances &Levels() const { return FLevels; }
+  const TArcFlashDistance &LimitedMoveable() const { return FLimitedMoveable; }
+  const TArcFlashDistance &LimitedFixed() const { return FLimitedFixed; }
+  const TArcFlashDistance &Limited() const { return FLimited; }
+  // The with-unit text followed by which kind of part the limited boundary is that of.
+  const QString &LimitedMmTextExplained() const { return FLimitedMmExplained; }
+  const QString &LimitedInchTextExplained() const { return FLimitedInchExplained; }
+  const TArcFlashDistance &Restricted() const { return FRestricted; }
+  const TArcFlashDistance &Prohibited() const { return FProhibited; }
+
+  // The display set: each quantity in the unit system the list shows.
+  bool DisplayImperial() const { return FDisplayImperial; }
+  const TArcFlashDisplayValue &DisplayGap() const { return FDisplayGap; }
+  const TArcFlashDisplayValue &DisplayWorkingDistance() const { return FDisplayWorkingDistance; }
+  const TArcFlashDisplayValue &DisplayLimited() const { return FDisplayLimited; }
+  const QString &DisplayLimitedExplained() const { return FDisplayLimitedExplained; }
+  const QString &DisplayLimitedMoveableTextUnit() const { return FDisplayLimitedMoveable; }
+  const QString &DisplayLimitedFixedTextUnit() const { return FDisplayLimitedFixed; }
+  const TArcFlashDisplayValue &DisplayRestricted() const { return FDisplayRestricted; }
+  const TArcFlashDisplayValue &DisplayProhibited() const { return FDisplayProhibited; }
+  const TArcFlashDisplayValue &DisplayArcFlashBoundary() const { return FDisplayArcFlashBoundary; }
+  const TArcFlashDisplayValue &DisplayIncidentEnergy() const { return FDisplayIncidentEnergy; }
+  const QString &DisplayCategoryEnergyText() const { return FDisplayCategoryEnergy; }
+
+protected:
+  void SetEquipmentTypeTexts(const QString &AFullText);
+
+private:
+  void SetApproachBoundaries();
+  void SetVoltageTexts();
+  void SetIncidentEnergy(double AJoules);
+  void SetCategory();
+  void SetPPEDescription();
+  // The case whose energy governs: the 100 % arcing case, or the reduced one of a
+  // low-voltage fault when it gives more.
+  const TArcFlashProtResult &GoverningCase() const;
+
+  TArcFlashFaultColl &FOwner;
+  QString FBusbarID, FDescription;
+  int FEquipmentType = 0;
+  QString FEquipmentTypeText, FEquipmentTypeShortText, FEquipmentTypeLVText;
+  int FLimitedApproachOption = 0;
+  QString FNotes;
+  double FRatedKV = 0;
+  QString FRatedKVText, FKVText;
+  bool FLowVoltage = false;
+  QString FVoltageClassText, FGloveClassText;
+  TArcFlashDistance FGap{}, FWorkingDistance{};
+  int FGroundingCode = -1;
+  QString FGroundingText;
+  TArcFlashProtResult FBolted, FArcing, FReducedArcing;
+  bool FLeeMethod = false;
+  QString FLeeMethodText;
+  double FX = -1;
+  double FCf = 1;
+  double FEn = 0;
+  bool FFullArcingGoverns = true;
+  double FBoundaryEnergy = 0;
+  TArcFlashEnergy FIncidentEnergy{};
+  TArcFlashDistance FArcFlashBoundary{};
+  QChar FCategory = QLatin1Char('X');
+  QString FCategoryText, FCategoryJText, FCategoryCalText;
+  QString FMinimumArcRatingText, FMinimumArcRatingCombined, FPPEDescription;
+  TArcFlashHRCWorkingDistances FLevels;
+  TArcFlashDistance FLimitedMoveable{}, FLimitedFixed{}, FLimited{}, FRestricted{}, FProhibited{};
+  QString FLimitedMmExplained, FLimitedInchExplained;
+  bool FDisplayImperial = false;
+  TArcFlashDisplayValue FDisplayGap, FDisplayWorkingDistance, FDisplayLimited, FDisplayRestricted,
+      FDisplayProhibited, FDisplayArcFlashBoundary, FDisplayIncidentEnergy;
+  QString FDisplayLimitedExplained, FDisplayLimitedMoveable, FDisplayLimitedFixed, FDisplayCategoryEnergy;
+};

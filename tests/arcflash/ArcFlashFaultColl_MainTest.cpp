@@ -1,0 +1,328 @@
+#include "arcflash/ArcFlashFaultColl_Main.h"
+
+#include "arcflash/ArcFlashGroundingThreshold.h"
+#include "arcflash/common/ArcFlashCommonMessages.h"
+#include "foundation/QelAppRegistry.h"
+#include "network/StudyData.h"
+#include "office/core/qvRegistry.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "tests/support/CatalogueFixture.h"
+#include "tests/support/NetworkRowsFixture.h"
+#include "tests/support/Throws.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+// A diagram window that shows some busbars de-energised and records whether its isolated
+// areas were shown each time it was asked.
+class TFakeWindow : public TStudyDiagramWindow {
+public:
+  explicit TFakeWindow(int net) : Net(net) {}
+  int NetworkID() const override { return Net; }
+  int DataStateID() const override { return 0; }
+  bool IsElementEnergised(int typeCode, int seqNo) override {
+    ShownWhenAsked.push_back(Shown);
+    return !Deenergised.count({typeCode, seqNo});
+  }
+  bool IsolatedAreasShown() const override { return Shown; }
+  void SetIsolatedAreasShown(bool value) override { Shown = value; }
+  int Net;
+  std::set<std::pair<int, int>> Deenergised;
+  bool Shown = false;
+  std::vector<bool> ShownWhenAsked;
+};
+
+std::unique_ptr<TArcFlashGroundingThresholdColl> Thresholds() {
+  auto list = std::make_unique<TArcFlashGroundingThresholdColl>(2);
+  list->AddLevel(1, "LV", 0, 1);
+  list->AddLevel(5, "MV", 1, 33);
+  return list;
+}
+
+int32_t Int(const QByteArray &b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
+float Single(const QByteArray &b, int at) { return qFromLittleEndian<float>(b.constData() + at); }
+
+} // namespace
+
+// Network 17 at 50 Hz with busbars A (0.48 kV), B (13.8 kV) and C (11 kV), switchgear; a
+// 0.2 kV busbar D; load-flow single-phase fault levels for A and B; a study row in SS and SR.
+class ArcFlashFaultCollMainTest : public NetworkRowsTest {
+protected:
+  void SetUp() override {
+    NetworkRowsTest::SetUp();
+    FreeArcFlashCommonMessages();
+    EnsureFolderExists(GetConfigurationFolder());
+    WriteArcFlashCommonMessages(KAVRO_ARCFLASH_MESSAGES_TXT,
+                                GetConfigurationFolder() + QLatin1String(ArcFlashCommonMessagesTableName));
+    WriteTestCatalogue(Root(), "12\t10\t2\tLow Voltage Switchgear\n");
+    {
+      TqvRegistry machine(pkLocalMachine, raAll);
+      machine.SetCurSubKey(QString::fromLatin1(QelCompanyKey) + TKavroRegistry::ProductKeyName);
+      machine.WriteString("Configuration Directory", GetConfigurationFolder());
+    }
+    const TDatabase db = Working();
+    AddRow(WorkingTableName(TNetworkTableKind::NT, Net), {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 2}, {"FREQ", 50}});
+    Busbar(1, "A", 0.48, 32, 610);
+    Busbar(2, "B", 13.8, 153, 910);
+    Busbar(3, "C", 11, 153, 910);
+    Busbar(4, "D", 0.2, 32, 610);
+    db.CreateTable(WorkingTableName(TNetworkTableKind::ER, Net, 0), WorkingTableSchema(TNetworkTableKind::ER), true);
+    for (auto [seq, kA] : {std::pair{1, 30.0}, {2, 1.5}})
+      AddRow(WorkingTableName(TNetworkTableKind::ER, Net, 0),
+             {{"NETID", Net}, {"STATEID", 0}, {"STUDYTYPE", 1}, {"STUDYSEQ", 0}, {"STUDYSTAGE", 0}, {"TYPECODE", 1},
+              {"SEQNO", seq}, {"PHASE", 0}, {"RECTYPE", 0}, {"REALVAL13", kA}});
+    db.CreateTable(SetupTable(), WorkingTableSchema(TNetworkTableKind::SS), true);
+    db.CreateTable(ResultsTable(), WorkingTableSchema(TNetworkTableKind::SR), true);
+    AddRow(SetupTable(), {{"NETID", Net}, {"STATEID", 0}, {"STUDYTYPE", 9}, {"STUDYSEQ", 1}, {"RECTYPE", 0}});
+    AddRow(ResultsTable(),
+           {{"NETID", Net}, {"STATEID", 0}, {"STUDYTYPE", 9}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 0}, {"RECTYPE", 0}});
+    Window = std::make_unique<TFakeWindow>(Net);
+  }
+  void TearDown() override {
+    FreeArcFlashCommonMessages();
+    FreeMessageTable();
+    NetworkRowsTest::TearDown();
+  }
+  void Busbar(int seq, const char *name, double kV, double gap, double distance) {
+    Element(1, seq,
+            {{"ELEMENT_NAME", name}, {"INTVAL1", 2}, {"INTVAL2", 1}, {"REALVAL1", kV}, {"REALVAL5", distance},
+             {"REALVAL6", gap}});
+  }
+  void AddRow(const QString &table, const std::vector<std::pair<const char *, QVariant>> &values) {
+    TTable t(Working(), table);
+    t.Open();
+    t.Append();
+    for (const auto &[name, value] : values)
+      t.FieldByName(name).SetValue(value);
+    t.Post();
+  }
+  QString SetupTable() const { return WorkingTableName(TNetworkTableKind::SS, Net, 0); }
+  QString ResultsTable() const { return WorkingTableName(TNetworkTableKind::SR, Net, 0); }
+  std::unique_ptr<TArcFlashFaultColl_Main> NewList() {
+    return std::make_unique<TArcFlashFaultColl_Main>(Window.get(), Thresholds());
+  }
+  // Saves the list's set-up and results into the study rows.
+  void Store(const TArcFlashFaultColl_Main &list) {
+    TTable ss(Working(), SetupTable());
+    ss.Open();
+    ss.First();
+    list.SaveToSetup(ss);
+    ss.Post();
+    TTable sr(Working(), ResultsTable());
+    sr.Open();
+    sr.First();
+    list.SaveResults(sr);
+    sr.Post();
+  }
+  std::unique_ptr<TArcFlashFaultColl_Main> Load(bool withResults = true) {
+    auto list = NewList();
+    TTable ss(Working(), SetupTable());
+    ss.Open();
+    ss.First();
+    TTable sr(Working(), ResultsTable());
+    sr.Open();
+    sr.First();
+    list->LoadFromSetup(ss, withResults ? &sr : nullptr, nullptr, nullptr);
+    return list;
+  }
+  QByteArray Stored(const QString &table) {
+    TTable t(Working(), table);
+    t.Open();
+    t.First();
+    return t.FieldByName("EXTRADATA1").AsBytes();
+  }
+  void SetSetup(const char *column, const QVariant &value) {
+    TTable t(Working(), SetupTable());
+    t.Open();
+    t.First();
+    t.Edit();
+    if (value.isNull())
+      t.FieldByName(column).Clear();
+    else
+      t.FieldByName(column).SetValue(value);
+    t.Post();
+  }
+  // A, B and C listed, each with three cleared results.
+  std::unique_ptr<TArcFlashFaultColl_Main> ThreeWithResults() {
+    auto list = NewList();
+    list->SetBoundaryEnergyJoules(5.0);
+    for (int seq : {1, 2, 3}) {
+      list->AddBusbar(seq);
+      TArcFlashFault_Main &f = *list->FindBySeqNo(seq);
+      f.SetBoltedResult(true, false, 0.1, 30, false);
+      f.SetArcingResult(true, seq == 1, 0.1, 20, false);
+      f.SetReducedArcingResult(true, false, 0.1, 17, seq == 1);
+    }
+    return list;
+  }
+  std::unique_ptr<TFakeWindow> Window;
+};
+
+TEST_F(ArcFlashFaultCollMainTest, AWindowIsNeeded) {
+  EXPECT_EQ(ThrownMessage<EArcFlashFaultColl>([] { TArcFlashFaultColl_Main(nullptr, Thresholds()); }),
+            "TArcFlashFaultColl_Main.Create: ANetWin must be assigned");
+}
+
+TEST_F(ArcFlashFaultCollMainTest, BusbarsAreListedOnceAndAboveTwoHundredAndEightVolts) {
+  auto list = NewList();
+  EXPECT_DOUBLE_EQ(list->NetworkFrequency(), 50);
+  list->AddBusbar(2);
+  list->AddBusbar(2);
+  list->AddBusbar(4);  // 0.2 kV
+  list->AddBusbar(99); // no such busbar
+  ASSERT_EQ(list->Count(), 1);
+  const TArcFlashFault_Main &b = *list->FindBySeqNo(2);
+  EXPECT_EQ(b.BusbarID(), "B");
+  EXPECT_EQ(b.EquipmentTypeText(), "Low Voltage Switchgear");
+  EXPECT_EQ(b.EquipmentTypeShortText(), "Switchgear");
+  EXPECT_EQ(b.EquipmentTypeLVText(), "LV Switchgear");
+  // 1.5 kA at 13.8 kV against the 1-33 kV defaults of 1.5 and 2.5 kA: ungrounded
+  EXPECT_EQ(b.GroundingCode(), Ungrounded);
+  list->AddBusbar(1);
+  EXPECT_EQ(list->FindBySeqNo(1)->GroundingCode(), SolidlyGrounded); // 30 kA above 2.0
+  list->AddBusbar(3);
+  EXPECT_EQ(list->FindBySeqNo(3)->GroundingCode(), NoGrounding); // no load-flow row
+  EXPECT_EQ(list->FindBySeqNo(3)->GroundingText(), "Cannot be set: No fault level.");
+  EXPECT_EQ(list->FindBySeqNo(4), nullptr);
+}
+
+TEST_F(ArcFlashFaultCollMainTest, FaultsSortByPlainTextComparison) {
+  auto list = NewList();
+  Busbar(10, "B10", 11, 153, 910);
+  Busbar(11, "B2", 11, 153, 910);
+  Busbar(12, "b1", 11, 153, 910);
+  for (int seq : {11, 12, 10})
+    list->AddBusbar(seq);
+  ASSERT_EQ(list->Count(), 3);
+  EXPECT_EQ(list->GetItem(0).BusbarID(), "B10");
+  EXPECT_EQ(list->GetItem(1).BusbarID(), "B2");
+  EXPECT_EQ(list->GetItem(2).BusbarID(), "b1");
+  EXPECT_EQ(ThrownMessage<EArcFlashFaultColl>([&] { list->GetItem(3); }),
+            "TArcFlashFaultColl.CheckItemIndex: invalid item index [3].");
+  list->Delete(0);
+  EXPECT_EQ(list->FindBySeqNo(10), nullptr);
+}
+
+// The location blob, byte by byte: the count, the sequence numbers in list order, then the
+// thresholds (count and 44-byte entries).
+TEST_F(ArcFlashFaultCollMainTest, SetUpRoundTrips) {
+  auto list = ThreeWithResults();
+  list->SetIncludeMotors(false);
+  list->SetDisconnectShunts(true);
+  list->SetReactanceOption(3);
+  list->SetApplyReactanceOptionToSimpleModel(true);
+  list->SetEmployMaxClearanceTime(true);
+  list->SetMaxClearanceTime(1.5);
+  list->SetEdition(2);
+  list->SetBoundaryEnergyJoules(6.0);
+  list->GroundingThresholds().SetThresholds(1, 1.75, 3.5);
+  Store(*list);
+  const QByteArray blob = Stored(SetupTable());
+  ASSERT_EQ(blob.size(), 4 + 3 * 4 + 4 + 2 * 44);
+  EXPECT_EQ(Int(blob, 0), 3);
+  EXPECT_EQ(Int(blob, 4), 1);
+  EXPECT_EQ(Int(blob, 8), 2);
+  EXPECT_EQ(Int(blob, 12), 3);
+  EXPECT_EQ(Int(blob, 16), 2);
+  EXPECT_FLOAT_EQ(Single(blob, 20 + 44 + 28), 1.75f);
+
+  auto loaded = Load(false);
+  EXPECT_FALSE(loaded->IncludeMotors());
+  EXPECT_TRUE(loaded->DisconnectShunts());
+  EXPECT_EQ(loaded->ReactanceOption(), 3);
+  EXPECT_TRUE(loaded->ApplyReactanceOptionToSimpleModel());
+  EXPECT_TRUE(loaded->EmployMaxClearanceTime());
+  EXPECT_DOUBLE_EQ(loaded->MaxClearanceTime(), 1.5);
+  EXPECT_EQ(loaded->Edition(), 2);
+  EXPECT_DOUBLE_EQ(loaded->BoundaryEnergy().Joules, 6.0);
+  EXPECT_FLOAT_EQ(loaded->GroundingThresholds().GetItem(1).Threshold1, 1.75f);
+  ASSERT_EQ(loaded->Count(), 3);
+  for (int seq : {1, 2, 3})
+    EXPECT_NE(loaded->FindBySeqNo(seq), nullptr) << seq;
+  // Saved again, the set-up is the same bytes.
+  Store(*loaded);
+  EXPECT_EQ(Stored(SetupTable()), blob);
+}
+
+TEST_F(ArcFlashFaultCollMainTest, OlderSetUpValues) {
+  Store(*ThreeWithResults());
+  struct Case {
+    QVariant maxTime, edition;
+    double expectedTime;
+    int expectedEdition;
+  } cases[] = {{QVariant(), 0, 2.0, 1}, {0.0, 3, 2.0, 3}, {0.00005, 2, 2.0, 2}, {1.2, 1, 1.2, 1}};
+  for (const Case &c : cases) {
+    SetSetup("REALVAL2", c.maxTime);
+    SetSetup("INTVAL6", c.edition);
+    auto list = Load(false);
+    EXPECT_NEAR(list->MaxClearanceTime(), c.expectedTime, 1e-6) << c.maxTime.toString().toStdString();
+    EXPECT_EQ(list->Edition(), c.expectedEdition);
+  }
+}
+
+// 40 bytes a location: the sequence number and three 12-byte results, each the cleared,
+// current-changed and device marks, a zero pad byte, the current and the calculated time.
+TEST_F(ArcFlashFaultCollMainTest, ResultsRecordsAreFortyBytes) {
+  auto list = ThreeWithResults();
+  list->SetEmployMaxClearanceTime(true);
+  list->FindBySeqNo(1)->SetArcingResult(true, true, 3.1, 20, false);
+  Store(*list);
+  const QByteArray blob = Stored(ResultsTable());
+  ASSERT_EQ(blob.size(), 3 * 40);
+  EXPECT_EQ(Int(blob, 0), 1);
+  const QByteArray arcing = blob.mid(16, 12);
+  EXPECT_EQ(arcing.left(4), QByteArray("\x01\x01\x00\x00", 4));
+  EXPECT_FLOAT_EQ(Single(arcing, 4), 20.0f);
+  EXPECT_FLOAT_EQ(Single(arcing, 8), 3.1f); // the calculated time, not the capped one
+  EXPECT_EQ(blob.mid(28, 4), QByteArray("\x01\x00\x01\x00", 4));
+  EXPECT_EQ(Int(blob, 40), 2);
+  EXPECT_EQ(Int(blob, 80), 3);
+}
+
+// A busbar de-energised since the run costs only its own results: every record is given to
+// the listed fault of its sequence number.
+TEST_F(ArcFlashFaultCollMainTest, ADeenergisedBusbarLeavesTheOthersTheirResults) {
+  Store(*ThreeWithResults());
+  for (int gone : {2, 3}) {
+    Window->Deenergised = {{1, gone}};
+    Window->Shown = false;
+    Window->ShownWhenAsked.clear();
+    auto list = Load();
+    ASSERT_EQ(list->Count(), 2) << gone;
+    EXPECT_EQ(list->FindBySeqNo(gone), nullptr);
+    for (int seq : {1, 2, 3}) {
+      if (seq == gone)
+        continue;
+      const TArcFlashFault_Main &f = *list->FindBySeqNo(seq);
+      EXPECT_FALSE(f.IncidentEnergy().JText.isEmpty()) << seq;
+      EXPECT_NE(f.IncidentEnergy().JText, "FNC") << seq;
+      EXPECT_DOUBLE_EQ(f.ArcingResult().FaultCurrent, 20) << seq;
+    }
+    // A's marks come back as they were stored.
+    EXPECT_EQ(list->FindBySeqNo(1)->ArcingResult().FaultCurrentText, "20.0 *");
+    EXPECT_EQ(list->FindBySeqNo(1)->ReducedArcingResult().FaultCurrentText, "17.0 #");
+    EXPECT_EQ(Window->ShownWhenAsked, std::vector<bool>(3, true));
+    EXPECT_FALSE(Window->Shown); // the display is back as it was
+  }
+}
+
+TEST_F(ArcFlashFaultCollMainTest, CappedTimesAreNoticedOnLoading) {
+  auto list = ThreeWithResults();
+  list->SetEmployMaxClearanceTime(true);
+  Store(*list);
+  EXPECT_FALSE(Load()->AnyTimeCapped());
+  list->FindBySeqNo(3)->SetArcingResult(true, false, 3.1, 20, false);
+  Store(*list);
+  EXPECT_TRUE(Load()->AnyTimeCapped());
+}
+
+TEST_F(ArcFlashFaultCollMainTest, AnEmptySetUpLoadsNothing) {
+  auto list = Load();
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(list->Edition(), 1);
+  EXPECT_DOUBLE_EQ(list->MaxClearanceTime(), 2.0);
+}
