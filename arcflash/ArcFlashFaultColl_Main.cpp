@@ -152,8 +152,10 @@ void TArcFlashFaultColl_Main::Delete(int AIndex) {
 }
 
 void TArcFlashFaultColl_Main::AddBusbar(int32_t ASeqNo) {
+  if (FBySeqNo.count(ASeqNo))
+    return;
   auto fault = std::make_unique<TArcFlashFault_Main>(*this, ASeqNo);
-  if (!fault->Found() || fault->RatedKV() < LowestRatedKV || FBySeqNo.count(ASeqNo))
+  if (!fault->Found() || fault->RatedKV() < LowestRatedKV)
     return;
   fault->SetDisplayUnits(Imperial());
   TArcFlashFault_Main *kept = fault.get();

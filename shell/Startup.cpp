@@ -165,6 +165,7 @@ struct TShippedFolder {
 constexpr TShippedFolder ShippedFolders[] = {
     {"Configuration", "Configuration"},
     {"Configuration/WithstandInfo", "Configuration/WithstandInfo"},
+    {"ArcFlashInfo", "ArcFlashInfo"},
     {"templates", "Template"},
     {"templates/Tabulon", "Template/Tabulon"},
     {"templates/Tabulon/Loadflow", "Template/Tabulon/Loadflow"},

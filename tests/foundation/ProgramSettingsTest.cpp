@@ -146,7 +146,7 @@ TEST_F(ProgramSettingsTest, FreshUserGetsEveryDefaultAndSavesEveryOption) {
   EXPECT_FALSE(s.IncludeXsdInXmlExport);
   EXPECT_EQ(s.ZoomWinLockedThreshold, 60);
   EXPECT_EQ(s.ArcFlashLabelFormat, 2);
-  EXPECT_EQ(s.ArcFlashLabelTemplate.Text(), "/opt/kavro/Template/ArcFlashHazardLabels_Option4_2015.dot");
+  EXPECT_EQ(s.ArcFlashLabelTemplate.Text(), "/opt/kavro/Template/ArcFlashHazardLabels_Option4_2015.dotx");
   EXPECT_EQ(s.ConfigurationFolder.Text(), "/opt/kavro/Configuration/");
   EXPECT_EQ(s.ConfigDBFolder.Text(), "/opt/kavro/Configuration/");
   EXPECT_EQ(s.UserFolder.Text(), Folders::ProgramFolder() + "/");
@@ -211,9 +211,9 @@ TEST_F(ProgramSettingsTest, ArcFlashLabelSettings) {
     int ExpectedFormat;
     QString ExpectedTemplate;
   } cases[] = {
-      {5, {}, 0, "/opt/kavro/Template/ArcFlashHazardLabels_European_2015.dot"},
-      {1, {}, 1, "/opt/kavro/Template/ArcFlashHazardLabels_American_2015.dot"},
-      {-1, {}, 0, "/opt/kavro/Template/ArcFlashHazardLabels_European_2015.dot"},
+      {5, {}, 0, "/opt/kavro/Template/ArcFlashHazardLabels_European_2015.dotx"},
+      {1, {}, 1, "/opt/kavro/Template/ArcFlashHazardLabels_American_2015.dotx"},
+      {-1, {}, 0, "/opt/kavro/Template/ArcFlashHazardLabels_European_2015.dotx"},
       {2, "/mine/labels.dot", 2, "/mine/labels.dot"},
   };
   for (const auto &c : cases) {
@@ -275,11 +275,11 @@ TEST(ProgramSettingsRules, TransparencyToAlpha) {
 
 TEST(ProgramSettingsRules, ArcFlashLabelDefaults) {
   const std::tuple<int, int, const char *> cases[] = {
-      {0, 0, "ArcFlashHazardLabels_European_2015.dot"},
-      {1, 1, "ArcFlashHazardLabels_American_2015.dot"},
-      {2, 2, "ArcFlashHazardLabels_Option4_2015.dot"},
-      {3, 0, "ArcFlashHazardLabels_European_2015.dot"},
-      {-1, 0, "ArcFlashHazardLabels_European_2015.dot"},
+      {0, 0, "ArcFlashHazardLabels_European_2015.dotx"},
+      {1, 1, "ArcFlashHazardLabels_American_2015.dotx"},
+      {2, 2, "ArcFlashHazardLabels_Option4_2015.dotx"},
+      {3, 0, "ArcFlashHazardLabels_European_2015.dotx"},
+      {-1, 0, "ArcFlashHazardLabels_European_2015.dotx"},
   };
   for (const auto &[value, clamped, name] : cases) {
     EXPECT_EQ(ClampArcFlashLabelFormat(value), clamped) << value;
