@@ -198,7 +198,7 @@ bool TFrm_ArcFlashLabelOptions::CheckLabelTable(TMSWordDoc &ADocument) {
     return false;
   }
   const TLabelTableRule &rule = LabelTableRuleOf(GetLabelFormat());
-  if (rule.Cells.empty() || ADocument.Tables().Items(0)->CellsExist(rule.Cells))
+  if (rule.Cells.empty() || ADocument.Tables().Items(1)->CellsExist(rule.Cells))
     return true;
   ShowInfoMessage(GetArcFlashCommonMessage(2, rule.Message));
   return false;

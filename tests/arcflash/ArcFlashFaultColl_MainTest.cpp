@@ -3,38 +3,19 @@
 #include "arcflash/ArcFlashGroundingThreshold.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "foundation/QelAppRegistry.h"
-#include "network/StudyData.h"
 #include "office/core/qvRegistry.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/CatalogueFixture.h"
+#include "tests/support/FakeStudyWindow.h"
 #include "tests/support/NetworkRowsFixture.h"
 #include "tests/support/Throws.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
-#include <set>
 
 namespace {
 
-// A diagram window that shows some busbars de-energised and records whether its isolated
-// areas were shown each time it was asked.
-class TFakeWindow : public TStudyDiagramWindow {
-public:
-  explicit TFakeWindow(int net) : Net(net) {}
-  int NetworkID() const override { return Net; }
-  int DataStateID() const override { return 0; }
-  bool IsElementEnergised(int typeCode, int seqNo) override {
-    ShownWhenAsked.push_back(Shown);
-    return !Deenergised.count({typeCode, seqNo});
-  }
-  bool IsolatedAreasShown() const override { return Shown; }
-  void SetIsolatedAreasShown(bool value) override { Shown = value; }
-  int Net;
-  std::set<std::pair<int, int>> Deenergised;
-  bool Shown = false;
-  std::vector<bool> ShownWhenAsked;
-};
 
 std::unique_ptr<TArcFlashGroundingThresholdColl> Thresholds() {
   auto list = std::make_unique<TArcFlashGroundingThresholdColl>(2);
@@ -80,7 +61,7 @@ protected:
     AddRow(SetupTable(), {{"NETID", Net}, {"STATEID", 0}, {"STUDYTYPE", 9}, {"STUDYSEQ", 1}, {"RECTYPE", 0}});
     AddRow(ResultsTable(),
            {{"NETID", Net}, {"STATEID", 0}, {"STUDYTYPE", 9}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 0}, {"RECTYPE", 0}});
-    Window = std::make_unique<TFakeWindow>(Net);
+    Window = std::make_unique<TFakeStudyWindow>();
   }
   void TearDown() override {
     FreeArcFlashCommonMessages();
@@ -159,7 +140,7 @@ protected:
     }
     return list;
   }
-  std::unique_ptr<TFakeWindow> Window;
+  std::unique_ptr<TFakeStudyWindow> Window;
 };
 
 TEST_F(ArcFlashFaultCollMainTest, AWindowIsNeeded) {

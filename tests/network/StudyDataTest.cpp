@@ -5,6 +5,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "harmonics/core/HarmonicData.h"
+#include "tests/support/FakeStudyWindow.h"
 #include "tests/support/NetworkRowsFixture.h"
 #include "tests/support/Throws.h"
 
@@ -67,21 +68,6 @@ TTransientChangeRec Event(float time, int typeCode, int kind, int seqNo, const c
   return e;
 }
 
-// A diagram window that knows which elements it shows de-energised.
-class TFakeWindow : public TStudyDiagramWindow {
-public:
-  int NetworkID() const override { return 17; }
-  int DataStateID() const override { return 0; }
-  bool IsElementEnergised(int typeCode, int seqNo) override {
-    ShownWhenAsked.push_back(Shown);
-    return !Deenergised.count({typeCode, seqNo});
-  }
-  bool IsolatedAreasShown() const override { return Shown; }
-  void SetIsolatedAreasShown(bool value) override { Shown = value; }
-  std::set<std::pair<int, int>> Deenergised;
-  bool Shown = false;
-  std::vector<bool> ShownWhenAsked;
-};
 
 } // namespace
 
@@ -261,7 +247,7 @@ TEST_F(StudyDataTest, WindowKeepsEnergisedSourcesWithTheirKeyData) {
   SetRow("INTVAL2", 3, "EXTRADATA1",
          CurrentEntry({7, 1, 1, 0, 1, key, true, 0}) + CurrentEntry({7, 2, 1, 0, 1, key, false, 0}) +
              CurrentEntry({9, 3, 1, 0, 1, key, false, 0}));
-  TFakeWindow window;
+  TFakeStudyWindow window;
   window.Deenergised = {{7, 2}};
   TInjSrcColl list(window);
   list.LoadFromRecord(Row(), true);
@@ -296,7 +282,7 @@ TEST_F(StudyDataTest, MissingKeyIsReadWithTheLatestVersionWhenTheUserAgrees) {
   } cases[] = {{mbNo, false, stored}, {mbYes, true, TqvLibCode::Make(5, 3)}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Found);
-    TFakeWindow window;
+    TFakeStudyWindow window;
     TInjSrcColl list(window);
     Boxes.Clear();
     Boxes.QueueAnswer(c.Answer);
