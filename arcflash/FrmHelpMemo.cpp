@@ -42,8 +42,11 @@ template <class F> void TFrm_HelpMemo::FormatFirst(const QString &AText, F &&for
   QTextCharFormat charFormat;
   format(charFormat);
   found.mergeCharFormat(charFormat);
-  found.clearSelection();
-  FInfo->setTextCursor(found);
+  // Lines the caller adds afterwards start plain, not in the style just given.
+  QTextCursor end(FInfo->document());
+  end.movePosition(QTextCursor::End);
+  FInfo->setTextCursor(end);
+  FInfo->setCurrentCharFormat(QTextCharFormat());
 }
 
 void TFrm_HelpMemo::UnderlineText(const QString &AText) {
