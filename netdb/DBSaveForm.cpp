@@ -454,10 +454,6 @@ void TDBSaveForm::SaveThreadTerminated() {
     if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork))
       Told(RunSteps({RaisingStep(0, [this] { DeleteOtherStateTables(); }, SaveMessage(26))}));
   } else {
-    // The database may hold the save while the working copy is not marked: the window
-    // keeps its names and marks, so nothing it holds is lost.
-    if (FThread->WorkingCopyUnmarked())
-      ShowSaveMessage(27, QStringLiteral("the working copy could not be marked as saved"));
     RestoreWorkingTableNames();
   }
   FormClose();

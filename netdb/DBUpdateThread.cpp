@@ -10,7 +10,6 @@
 
 #include <QMetaObject>
 #include <QVariant>
-#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -94,13 +93,15 @@ bool TDBUpdateThread::Execute() {
 }
 
 // Each database's tables write through one connection, so that the apply commits what the
-// phases wrote instead of writing every row a second time.
+// phases wrote instead of writing every row a second time. The working copy's connection
+// keeps its rows as they were, so that its commit can be undone should the network
+// database's then fail.
 void TDBUpdateThread::ShareUpdates() {
   std::vector<TTable *> targets;
   std::vector<TTable *> working;
   Sides(targets, working);
   ShareCachedUpdates(targets);
-  ShareCachedUpdates(working);
+  ShareCachedUpdates(working, TShareUndo::KeepUndo);
 }
 
 // The set-ups kept by a new network are those of the saved state, except for an unsaved
@@ -487,7 +488,9 @@ void TDBUpdateThread::Sides(std::vector<TTable *> &targets, std::vector<TTable *
 }
 
 // The network database and the working copy are written together: the save is in both or
-// in neither. A copy into another database leaves the working rows as they are.
+// in neither (more files than one transaction takes commit side by side, the working copy's
+// commit undone when the network database's fails). A copy into another database leaves the
+// working rows as they are.
 bool TDBUpdateThread::ApplyAll() {
   std::vector<TTable *> targets;
   std::vector<TTable *> working;
@@ -496,9 +499,6 @@ bool TDBUpdateThread::ApplyAll() {
     ApplyUpdates(targets, working);
     return true;
   } catch (const std::exception &e) {
-    const auto pending = [](TTable *t) { return t->UpdatesPending(); };
-    FWorkingCopyUnmarked = std::none_of(targets.begin(), targets.end(), pending) &&
-                           std::any_of(working.begin(), working.end(), pending);
     ShowError(QString::fromUtf8(e.what()));
     return false;
   }

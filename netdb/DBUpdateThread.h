@@ -77,10 +77,6 @@ public:
   TDBUpdateThread(TSaveJob job, TSaveHost &host, QObject *ui, std::function<void()> terminated);
   ~TDBUpdateThread() override;
 
-  // True when the network database received the save but the working copy could not be
-  // marked as saved: only a disk failing between the two commits leaves that.
-  bool WorkingCopyUnmarked() const { return FWorkingCopyUnmarked; }
-
 protected:
   void run() override;
 
@@ -146,7 +142,6 @@ private:
   TSaveHost &FHost;
   QObject *FUi;
   int FKeptState = 0;
-  bool FWorkingCopyUnmarked = false;
   // Twenty updates a second move a progress bar smoothly; a slow or busy machine then still
   // sends few calls.
   static constexpr int ProgressIntervalMs = 50;

@@ -1,8 +1,10 @@
 #include "platform/tables/Table.h"
 
+#include "platform/tables/CachedChangeLog.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/FilterExpression.h"
+#include "platform/tables/RowUndo.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/SqlValue.h"
 #include "platform/tables/SqliteConnection.h"
@@ -90,225 +92,6 @@ void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
     r.Bytes = QByteArray();
 }
 
-// The changes a cached cursor wrote into its own transaction, kept so that the apply can write
-// them again into the one transaction over every file of the apply, and so that a failed
-// apply, which gives the files back to other users, loses nothing. They are written one after
-// another into one string of bytes, each value as its kind and its bytes, so a change costs
-// no allocation of its own: a save logs tens of thousands of rows. A row is given as cells
-// (TSqlValue) or as views of values lying elsewhere (TSqlValueView).
-class TCachedChangeLog {
-public:
-  enum TKind : std::uint8_t { Insert, Update, Delete };
-  // One change as read back; its values are still in the log, read by BindValues.
-  struct TEntry {
-    TKind Kind = Insert;
-    std::int64_t RowId = 0;    // in the cursor's own transaction
-    const char *Keys = nullptr; // the primary key the row had, to find it by
-    int KeyCount = 0;
-    std::vector<bool> Modified; // an update's fields
-    const char *Values = nullptr; // an insert's row, or an update's fields in order
-    int ValueCount = 0;
-  };
-
-  bool Empty() const { return FBlocks.empty(); }
-  void Clear() {
-    FBlocks.clear();
-    FBlockUsed.clear();
-    FUsed = FSize = 0;
-  }
-  template <class TCells> void AddInsert(std::int64_t rowId, const TCells &cells) {
-    size_t size = HeadSize(cells, 0) + 4;
-    for (const auto &v : cells)
-      size += ValueSize(ViewOf(v));
-    char *p = Head(size, Insert, rowId, cells, 0);
-    p = Put(p, std::uint32_t(cells.size()));
-    for (const auto &v : cells)
-      p = PutValue(p, ViewOf(v));
-  }
-  // What an update logs after the row's keys: the fields written and their values. Rows
-  // written alike share it.
-  template <class TCells> static std::string UpdateTail(const std::vector<bool> &modified, const TCells &cells) {
-    size_t size = 4 + modified.size();
-    for (size_t i = 0; i < modified.size(); ++i)
-      size += modified[i] ? ValueSize(ViewOf(cells[i])) : 0;
-    std::string tail(size, '\0');
-    char *p = Put(tail.data(), std::uint32_t(modified.size()));
-    for (const bool m : modified)
-      *p++ = char(m);
-    for (size_t i = 0; i < modified.size(); ++i)
-      if (modified[i])
-        p = PutValue(p, ViewOf(cells[i]));
-    return tail;
-  }
-  template <class TBefore> void AddUpdate(std::int64_t rowId, const TBefore &before, int keyCount, const std::string &tail) {
-    char *p = Head(HeadSize(before, keyCount) + tail.size(), Update, rowId, before, keyCount);
-    std::memcpy(p, tail.data(), tail.size());
-  }
-  void AddDelete(std::int64_t rowId, const std::vector<TSqlValue> &before, int keyCount) {
-    Head(HeadSize(before, keyCount), Delete, rowId, before, keyCount);
-  }
-
-  template <class TVisit> void ForEach(TVisit &&visit) const {
-    TEntry e;
-    for (size_t b = 0; b < FBlocks.size(); ++b) {
-      const char *p = FBlocks[b].get();
-      const char *const end = p + (b + 1 == FBlocks.size() ? FUsed : FBlockUsed[b]);
-      while (p < end) {
-        e.Kind = TKind(*p++);
-        p = Get(p, e.RowId);
-        p = GetCount(p, e.KeyCount);
-        e.Keys = p;
-        p = SkipValues(p, e.KeyCount);
-        e.Modified.clear();
-        e.ValueCount = 0;
-        if (e.Kind == Insert) {
-          p = GetCount(p, e.ValueCount);
-        } else if (e.Kind == Update) {
-          int fields = 0;
-          p = GetCount(p, fields);
-          for (int i = 0; i < fields; ++i) {
-            e.Modified.push_back(*p++ != 0);
-            e.ValueCount += e.Modified.back() ? 1 : 0;
-          }
-        }
-        e.Values = p;
-        p = SkipValues(p, e.ValueCount);
-        visit(e);
-      }
-    }
-  }
-
-  // Binds count values read from p to the parameters from first on; the statement must be
-  // stepped while the log is unchanged.
-  static void BindValues(sqlite3_stmt *stmt, int first, const char *p, int count) {
-    for (int i = 0; i < count; ++i) {
-      const auto kind = TSqlValue::TKind(*p++);
-      switch (kind) {
-      case TSqlValue::vkNull:
-        sqlite3_bind_null(stmt, first + i);
-        break;
-      case TSqlValue::vkInteger: {
-        std::int64_t n = 0;
-        p = Get(p, n);
-        sqlite3_bind_int64(stmt, first + i, n);
-        break;
-      }
-      case TSqlValue::vkReal: {
-        double x = 0;
-        p = Get(p, x);
-        sqlite3_bind_double(stmt, first + i, x);
-        break;
-      }
-      case TSqlValue::vkText:
-      case TSqlValue::vkBlob: {
-        std::uint32_t n = 0;
-        p = Get(p, n);
-        if (kind == TSqlValue::vkText)
-          sqlite3_bind_text(stmt, first + i, p, int(n), SQLITE_STATIC);
-        else
-          sqlite3_bind_blob(stmt, first + i, p, int(n), SQLITE_STATIC);
-        p += n;
-        break;
-      }
-      }
-    }
-  }
-
-private:
-  template <class T> static char *Put(char *p, const T &v) {
-    std::memcpy(p, &v, sizeof v);
-    return p + sizeof v;
-  }
-  template <class T> static const char *Get(const char *p, T &v) {
-    std::memcpy(&v, p, sizeof v);
-    return p + sizeof v;
-  }
-  static const char *GetCount(const char *p, int &n) {
-    std::uint32_t c = 0;
-    p = Get(p, c);
-    n = int(c);
-    return p;
-  }
-  static size_t ValueSize(const TSqlValueView &v) {
-    switch (v.Kind) {
-    case TSqlValue::vkInteger:
-    case TSqlValue::vkReal:
-      return 9;
-    case TSqlValue::vkText:
-    case TSqlValue::vkBlob:
-      return 5 + size_t(v.Size);
-    default:
-      return 1;
-    }
-  }
-  template <class TCells> static size_t HeadSize(const TCells &row, int keyCount) {
-    size_t size = 1 + 8 + 4;
-    for (int i = 0; i < keyCount; ++i)
-      size += ValueSize(ViewOf(row[size_t(i)]));
-    return size;
-  }
-  // Room for a change of the given size, in the last block or a new one.
-  char *Reserve(size_t size) {
-    if (FBlocks.empty() || FSize - FUsed < size) {
-      if (!FBlocks.empty())
-        FBlockUsed.push_back(FUsed);
-      FSize = std::max<size_t>(size, 1024 * 1024);
-      FBlocks.push_back(std::unique_ptr<char[]>(new char[FSize]));
-      FUsed = 0;
-    }
-    char *p = FBlocks.back().get() + FUsed;
-    FUsed += size;
-    return p;
-  }
-  template <class TCells> char *Head(size_t size, TKind kind, std::int64_t rowId, const TCells &row, int keyCount) {
-    char *p = Reserve(size);
-    *p++ = char(kind);
-    p = Put(p, rowId);
-    p = Put(p, std::uint32_t(keyCount));
-    for (int i = 0; i < keyCount; ++i)
-      p = PutValue(p, ViewOf(row[size_t(i)]));
-    return p;
-  }
-  static char *PutValue(char *p, const TSqlValueView &v) {
-    *p++ = char(v.Kind);
-    switch (v.Kind) {
-    case TSqlValue::vkNull:
-      break;
-    case TSqlValue::vkInteger:
-      p = Put(p, v.Int);
-      break;
-    case TSqlValue::vkReal:
-      p = Put(p, v.Real);
-      break;
-    case TSqlValue::vkText:
-    case TSqlValue::vkBlob:
-      p = Put(p, v.Size);
-      if (v.Size != 0)
-        std::memcpy(p, v.Bytes, v.Size);
-      p += v.Size;
-      break;
-    }
-    return p;
-  }
-  static const char *SkipValues(const char *p, int count) {
-    for (int i = 0; i < count; ++i) {
-      const auto kind = TSqlValue::TKind(*p++);
-      if (kind == TSqlValue::vkInteger || kind == TSqlValue::vkReal) {
-        p += 8;
-      } else if (kind == TSqlValue::vkText || kind == TSqlValue::vkBlob) {
-        std::uint32_t n = 0;
-        p = Get(p, n) + n;
-      }
-    }
-    return p;
-  }
-
-  std::vector<std::unique_ptr<char[]>> FBlocks;
-  std::vector<size_t> FBlockUsed; // of every block but the last
-  size_t FUsed = 0;               // of the last block
-  size_t FSize = 0;
-};
-
 // Windows start small, for a cursor that only looks at a row or two, and grow while the
 // cursor walks on.
 constexpr int FirstWindow = 16;
@@ -361,6 +144,7 @@ std::vector<TSqlValue> Owned(std::vector<TSqlValue> cells) {
 // attached, in one transaction from the first change of any of them on.
 struct TTable::TUpdateShare {
   std::shared_ptr<TSqliteConnection> Conn;
+  std::unique_ptr<TRowUndo> Undo; // after Conn: its hooks go before the connection closes
   std::vector<TTable *> Members;
 };
 
@@ -2218,8 +2002,10 @@ struct TTable::TApplySet {
   std::vector<TTable *> Pending;  // those with changes to write
   std::shared_ptr<TSqliteConnection> InPlace; // whose transaction holds the changes as they stand
   std::unique_ptr<TSqliteConnection> Conn;
-  std::unique_ptr<TTransaction> Tx; // after Conn: rolled back before the connection closes
-  bool Begun = false;               // writing has begun: leaving unfinished rolls it back
+  std::unique_ptr<TRowUndo> OwnUndo; // after Conn: its hooks go before the connection closes
+  std::unique_ptr<TTransaction> Tx;  // after Conn: rolled back before the connection closes
+  TRowUndo *Undo = nullptr;          // what undoes the commit, where it must be undoable
+  bool Begun = false;                // writing has begun: leaving unfinished rolls it back
 
   explicit TApplySet(const std::vector<TTable *> &tables) {
     for (TTable *t : tables) {
@@ -2245,6 +2031,21 @@ struct TTable::TApplySet {
     for (TTable *t : Pending)
       files.insert(CanonicalTablePath(t->d->Path));
     return files.size();
+  }
+
+  // Whether one commit of a connection writes the tables' files all or nothing. SQLite ties
+  // the commits of attached files together through a journal of its own only where at least
+  // two of them are flushed to disk; files that are not (the private folder's scratch copies)
+  // are otherwise committed one after another, and a failure part way leaves the first ones
+  // committed. Such commits keep the rows as they were, to be put back after a failure.
+  static bool CommitsAtomically(const std::vector<TTable *> &tables) {
+    std::set<QString> files, durable;
+    for (TTable *t : tables) {
+      files.insert(CanonicalTablePath(t->d->Path));
+      if (t->d->Durable)
+        durable.insert(CanonicalTablePath(t->d->Path));
+    }
+    return files.size() <= 1 || durable.size() >= 2;
   }
 
   // Whether every change is in the transaction of one connection, and nothing else is.
@@ -2299,13 +2100,20 @@ struct TTable::TApplySet {
   }
 
   // Writes every change, ready to commit. Locked for its commit, the files are kept from
-  // other readers as well, so that only a failing disk can stop the commit.
-  void Write(bool lockForCommit) {
+  // other readers as well, so that only a failing disk can stop the commit. An undoable
+  // write keeps the rows as they were, so that its commit can be undone (UndoCommit): changes
+  // that their shared connection has kept so from the first change commit as they stand, any
+  // others are written again through a connection that keeps them.
+  void Write(bool lockForCommit, bool undoable = false) {
     if (Pending.empty())
       return;
     Begun = true;
-    if (CommitsInPlace()) {
+    undoable = undoable || !CommitsAtomically(Pending);
+    const auto &share = Pending.front()->d->Share;
+    if (CommitsInPlace() && (!undoable || (share && share->Undo))) {
       InPlace = Pending.front()->d->Conn;
+      if (undoable)
+        Undo = share->Undo.get();
       if (lockForCommit)
         if (const int rc = sqlite3_db_cacheflush(InPlace->Handle()); rc != SQLITE_OK)
           InPlace->Fail(rc);
@@ -2322,6 +2130,8 @@ struct TTable::TApplySet {
       t->d->DetachCachedWrite();
       sqlite3_db_release_memory(t->d->Conn->Handle());
     }
+    if (undoable)
+      Undo = (OwnUndo = std::make_unique<TRowUndo>(*Conn)).get();
     Tx = std::make_unique<TTransaction>(*Conn, lockForCommit ? TTransaction::TLock::Exclusive
                                                              : TTransaction::TLock::Immediate);
     for (size_t i = 0; i < Pending.size(); ++i) {
@@ -2332,13 +2142,59 @@ struct TTable::TApplySet {
   }
 
   void Commit() {
-    if (InPlace)
-      InPlace->CommitWork();
-    else if (Tx)
-      Tx->Commit();
+    CommitFiles();
+    Settle();
+  }
+
+  // The commit itself: the files hold the changes, the cursors do not know it yet. A commit
+  // that fails part way through its files is undone, so that it fails whole.
+  void CommitFiles() {
+    if (Undo)
+      Undo->Seal();
+    try {
+      if (InPlace)
+        InPlace->CommitWork();
+      else if (Tx)
+        Tx->Commit();
+    } catch (const std::exception &e) {
+      // A file another user holds refuses its commit before any file is committed.
+      const auto *engine = dynamic_cast<const EDBEngineError *>(&e);
+      if (!Undo || (engine && engine->Kind() == TDBErrorKind::Locked))
+        throw;
+      TSqliteConnection &conn = InPlace ? *InPlace : *Conn;
+      conn.RollbackWork();
+      PutBackAfter(e);
+      throw;
+    }
+  }
+
+  // Puts the files back after the failure; when that fails too, says that the files may
+  // hold the changes.
+  void PutBackAfter(const std::exception &failure) {
+    try {
+      UndoCommit();
+    } catch (const std::exception &undo) {
+      throw EDBEngineError(TDBErrorKind::Other, QString(),
+                           QStringLiteral("The changes were not written (%1), and the files that had taken them "
+                                          "could not be put back: %2")
+                               .arg(QString::fromUtf8(failure.what()), QString::fromUtf8(undo.what())));
+    }
+  }
+
+  // Puts the files of a committed undoable write back as they were; the changes stay for
+  // another apply once the set is abandoned.
+  void UndoCommit() {
+    if (Undo)
+      Undo->Undo();
+  }
+
+  // The cursors follow the committed files, their changes written.
+  void Settle() {
     Tx.reset();
+    OwnUndo.reset();
     Conn.reset();
     InPlace.reset();
+    Undo = nullptr;
     Begun = false;
     for (TTable *t : Pending) {
       t->d->Changes.Clear();
@@ -2355,8 +2211,10 @@ struct TTable::TApplySet {
   // Rolls back whatever was written and gives every file back, keeping the changes.
   void Abandon() noexcept {
     Tx.reset();
+    OwnUndo.reset();
     Conn.reset();
     InPlace.reset();
+    Undo = nullptr;
     Begun = false;
     for (TTable *t : Pending) {
       t->d->DetachCachedWrite();
@@ -2417,26 +2275,29 @@ void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable 
       return;
     }
   }
-  // Too many files for one transaction: the copy is written and locked first, so that once
-  // the record has committed nothing but a failing disk keeps the copy from following.
+  // Two commits, one for each side. Both sides are written and locked first, so that only a
+  // failing disk can stop either commit. The copy commits first, keeping its rows as they
+  // were; the record's commit then decides: when it fails, the copy is put back. The copy
+  // goes first because it is the one put back afterwards: the record's files may be shared
+  // with other users, who could read or change them between a commit and its undoing.
   TTable::TApplySet follower(copy);
   TTable::TApplySet leader(record);
   TTable::TApplySet::Guarded({&follower, &leader}, [&] {
-    follower.Write(true);
-    leader.Write(false);
-    leader.Commit();
-  });
-  TTable::TApplySet::Guarded({&follower}, [&] {
+    follower.Write(true, true);
+    leader.Write(true);
+    follower.CommitFiles();
     try {
-      follower.Commit();
-    } catch (const EDBEngineError &e) {
-      throw EDBEngineError(e.Kind(), QString(),
-                           QStringLiteral("The changes were written, but not their copy: ") + e.Message());
+      leader.CommitFiles();
+    } catch (const std::exception &e) {
+      follower.PutBackAfter(e);
+      throw;
     }
   });
+  follower.Settle();
+  leader.Settle();
 }
 
-void ShareCachedUpdates(const std::vector<TTable *> &tables) {
+void ShareCachedUpdates(const std::vector<TTable *> &tables, TShareUndo undo) {
   if (tables.empty())
     return;
   for (TTable *t : tables) {
@@ -2462,6 +2323,8 @@ void ShareCachedUpdates(const std::vector<TTable *> &tables) {
   std::vector<std::string> schemas;
   auto share = std::make_shared<TTable::TUpdateShare>();
   share->Conn = TTable::TApplySet::Attached(members, schemas);
+  if (undo == TShareUndo::KeepUndo || !TTable::TApplySet::CommitsAtomically(members))
+    share->Undo = std::make_unique<TRowUndo>(*share->Conn);
   share->Members = members;
   for (size_t i = 0; i < members.size(); ++i) {
     TTable::TPrivate &d = *members[i]->d;

@@ -3,7 +3,9 @@
 
 #include "netdb/core/NetworkTableSet.h"
 #include "tests/netdb/SaveFixture.h"
+#include "tests/support/FailingTableWrites.h"
 #include "tests/support/HeldReadLock.h"
+#include "tests/support/TableFileRows.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -417,6 +419,88 @@ TEST_F(SaveTest, ACommitRefusedOnEitherSideLeavesBothAsTheyWere) {
       EXPECT_EQ(Snapshot(NetDBFolder()), currentBefore);
       EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
       EXPECT_FALSE(Host.Log.join('|').contains("Renumber"));
+    }
+  }
+}
+
+namespace {
+
+// Puts every file of the folders back as the snapshot holds them, removing any other.
+void PutBack(const std::map<QString, std::map<QString, QByteArray>> &folders) {
+  for (const auto &[folder, files] : folders) {
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files))
+      dir.remove(name);
+    for (const auto &[name, bytes] : files) {
+      QFile f(folder + '/' + name);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    }
+  }
+}
+
+} // namespace
+
+// A save of a network of sixteen table files (eight of the network database, eight of the
+// working copy), with the disk failing at one writing step of it, each step in turn: every
+// commit fails at each of its steps. The save is then in both sides or in neither: a failed
+// save leaves the network database's files byte for byte and the working copy's row for row
+// as they were and tells the user, and saving again writes the network once, as a save that
+// met no failure does. A failure the engine recovers from itself may let the save succeed,
+// and then it is whole.
+TEST_F(SaveTest, ADiskFailingAtAnyStepOfASaveLeavesItInBothSidesOrInNeither) {
+  // The network database's files are flushed to disk, as the program keeps them.
+  TSession::Default().SetPrivateDir(WorkingFolder());
+  const std::map<QString, std::map<QString, QByteArray>> fixture = {
+      {WorkingFolder(), Snapshot(WorkingFolder())}, {NetDBFolder(), Snapshot(NetDBFolder())}};
+  for (int mode : {smNewNetwork, smNewDataState, smInPlace}) {
+    SCOPED_TRACE(mode);
+    PutBack(fixture);
+    TFakeWindow clean("clean", Net, State, nullptr);
+    ASSERT_TRUE(SaveAs(&clean, mode));
+    const auto savedTarget = FolderTableRows(NetDBFolder());
+    const auto savedWorking = FolderTableRows(WorkingFolder());
+    int failedSaves = 0;
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(step);
+      PutBack(fixture);
+      const auto targetBefore = FolderTableRows(NetDBFolder());
+      const auto targetBytes = Snapshot(NetDBFolder());
+      const auto workingBefore = FolderTableRows(WorkingFolder());
+      Boxes.Clear();
+      bool saved = false;
+      {
+        TFailingTableWrites disk;
+        disk.FailAt(step);
+        TFakeWindow window("w", Net, State, nullptr);
+        saved = SaveAs(&window, mode);
+        if (!disk.Failed()) {
+          EXPECT_TRUE(saved);
+          EXPECT_GT(failedSaves, 0);
+          break;
+        }
+      }
+      if (saved) {
+        EXPECT_EQ(FolderTableRows(NetDBFolder()), savedTarget);
+        EXPECT_EQ(FolderTableRows(WorkingFolder()), savedWorking);
+        continue;
+      }
+      ++failedSaves;
+      QStringList told;
+      for (const QString &text : Boxes.Texts())
+        told << text;
+      SCOPED_TRACE(told.join(" / ").toStdString());
+      EXPECT_FALSE(told.isEmpty());
+      ASSERT_EQ(FolderTableRows(NetDBFolder()), targetBefore);
+      // A journal the failure left is stale (its commit was undone) and is no part of a table.
+      auto tableBytes = Snapshot(NetDBFolder());
+      std::erase_if(tableBytes, [](const auto &file) { return file.first.endsWith("-journal"); });
+      EXPECT_EQ(tableBytes, targetBytes);
+      ASSERT_EQ(FolderTableRows(WorkingFolder()), workingBefore);
+      TFakeWindow again("again", Net, State, nullptr);
+      ASSERT_TRUE(SaveAs(&again, mode));
+      EXPECT_EQ(FolderTableRows(NetDBFolder()), savedTarget);
+      EXPECT_EQ(FolderTableRows(WorkingFolder()), savedWorking);
     }
   }
 }

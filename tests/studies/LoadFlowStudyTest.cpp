@@ -10,6 +10,7 @@
 #include "studies/ResultsLoading.h"
 #include "studies/StudyCommands.h"
 #include "tests/support/LoadflowFixture.h"
+#include "tests/support/FailingTableWrites.h"
 #include "tests/support/HeldReadLock.h"
 #include "tests/support/StudyFormFixture.h"
 
@@ -603,6 +604,59 @@ TEST_F(LoadFlowRunTest, AFailureInAnyStoringStepLeavesTheLastLoadFlowAsItWas) {
     EXPECT_EQ(Rows("SS"), ss);
     EXPECT_EQ(Rows("ER"), er);
     EXPECT_EQ(Rows("SR"), srOutOfDate);
+  }
+}
+
+// A disk failing at one writing step of a run, each step in turn: the set-up row, the
+// discarded and the new results and the summary are committed over three files together, so
+// a run that fails tells the user and leaves the last load flow as it was (marked out of date
+// unless the mark met the failure), and a run the engine recovers for by itself is stored
+// whole; a run after a failure stores its results once.
+TEST_F(LoadFlowRunTest, ADiskFailingAtAnyStepOfARunLeavesTheLastLoadFlowAsItWas) {
+  Run();
+  const QVariantList summaryKey{Net, State, 1, 0, 0, 0};
+  const QString srTable = WorkingTableName(TNetworkTableKind::SR, Net, State);
+  const int busbarRows = int(Rows("ER").size());
+  int failedRuns = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE(step);
+    SetRow(srTable, summaryKey, {{"STATUSCODE", 1}});
+    const QStringList srOutOfDate = Rows("SR");
+    SetRow(srTable, summaryKey, {{"STATUSCODE", 0}});
+    const QStringList sr = Rows("SR");
+    const QStringList ss = Rows("SS");
+    const QStringList er = Rows("ER");
+    // A result no earlier run stored, so that a run that stored anything shows.
+    Busbars[0].RealVal1 = 100.0f + float(step);
+    bool reached = false;
+    {
+      TFailingTableWrites disk;
+      disk.FailAt(step);
+      Run();
+      reached = disk.Failed();
+    }
+    TTable results(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::ER, Net, State));
+    results.Open();
+    ASSERT_TRUE(results.FindKey({Net, State, 1, 0, 0, tcBusbar, Busbars[0].Seqno, 0, 0}));
+    const bool stored = results.FieldByName("REALVAL1").AsFloat() == Busbars[0].RealVal1;
+    EXPECT_EQ(Rows("ER").size(), busbarRows);
+    if (!reached || stored) {
+      EXPECT_TRUE(Boxes.Texts().empty()) << Boxes.Texts().front().toStdString();
+      EXPECT_EQ(Shown(), (std::vector<TStudyCall>{{1, 0, 0}}));
+      EXPECT_EQ(LoadFlowSummary().FieldByName("STATUSCODE").AsInteger(), 0);
+      if (!reached) {
+        EXPECT_GT(failedRuns, 0);
+        break;
+      }
+      continue;
+    }
+    ++failedRuns;
+    EXPECT_FALSE(Boxes.Texts().empty());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Rows("SS"), ss);
+    EXPECT_EQ(Rows("ER"), er);
+    const QStringList srAfter = Rows("SR");
+    EXPECT_TRUE(srAfter == srOutOfDate || srAfter == sr) << srAfter.join(' ').toStdString();
   }
 }
 

@@ -2,23 +2,35 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <new>
 #include <sqlite3.h>
 
-// A disk that can fail on one table file: once Fail names the file, every flush of it to the
-// disk fails (its journal is flushed as usual), as a broken disk or a lost network share
-// would, until Fail names another or none. Only the connections opened while an object of
-// this class lives use it.
+// A disk that fails as a broken disk or a lost network share would. Only the connections
+// opened while an object of this class lives use it.
+//  - Fail names a table file: every flush of it to the disk fails (its journal is flushed as
+//    usual), until Fail names another or none.
+//  - FailAt(n): the n-th step of a commit on any file fails, once: a write or truncation of
+//    a table file or of the journal that ties the commits of several files together, a
+//    flush, or the deletion of a journal (which commits a file). A table file is written
+//    only as its changes are committed (or when they outgrow the cache), so counting n from 1
+//    up to StepsTaken() of a run that met no failure fails each commit at each of its steps.
+//    The writes of a file's own journal, made as the changes are made, are not counted.
 class TFailingTableWrites {
 public:
   TFailingTableWrites() {
     Failing().clear();
+    Steps() = 0;
+    FailingStep() = 0;
     Real() = sqlite3_vfs_find(nullptr);
     static sqlite3_vfs shim = [] {
       sqlite3_vfs v = *Real();
       v.zName = "kavro-failing-writes";
       v.szOsFile = int(sizeof(TFile)) + Real()->szOsFile;
       v.xOpen = &Open;
+      v.xDelete = [](sqlite3_vfs *, const char *name, int syncDir) {
+        return FailsNow() ? SQLITE_IOERR_DELETE : Real()->xDelete(Real(), name, syncDir);
+      };
       return v;
     }();
     sqlite3_vfs_register(&shim, 1);
@@ -28,8 +40,18 @@ public:
     sqlite3_vfs_unregister(FShim);
     sqlite3_vfs_register(Real(), 1);
     Failing().clear();
+    FailingStep() = 0;
   }
   void Fail(const QString &fileName) { Failing() = fileName.toUtf8(); }
+  // Counts the writing steps from 0 again; the n-th from now fails (none for 0).
+  void FailAt(int n) {
+    Steps() = 0;
+    FailingStep() = n;
+  }
+  // The writing steps counted since FailAt.
+  int StepsTaken() const { return Steps(); }
+  // Whether the step FailAt named has been reached (and failed).
+  bool Failed() const { return FailingStep() > 0 && Steps() >= FailingStep(); }
   TFailingTableWrites(const TFailingTableWrites &) = delete;
   TFailingTableWrites &operator=(const TFailingTableWrites &) = delete;
 
@@ -38,6 +60,7 @@ private:
     sqlite3_file Base;
     sqlite3_file *Real;
     QByteArray Path; // a table file's, empty for a journal
+    bool Counted;    // whether its writes are steps of a commit
   };
   static QByteArray &Failing() {
     static QByteArray name;
@@ -47,13 +70,25 @@ private:
     static sqlite3_vfs *vfs = nullptr;
     return vfs;
   }
+  // Written by the save thread as well as the test's.
+  static std::atomic<int> &Steps() {
+    static std::atomic<int> steps{0};
+    return steps;
+  }
+  static std::atomic<int> &FailingStep() {
+    static std::atomic<int> step{0};
+    return step;
+  }
+  static bool FailsNow() { return ++Steps() == FailingStep(); }
   static sqlite3_file *R(sqlite3_file *f) { return reinterpret_cast<TFile *>(f)->Real; }
+  static bool Counts(sqlite3_file *f) { return reinterpret_cast<TFile *>(f)->Counted; }
 
   static int Open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) {
     auto *f = new (file) TFile();
     f->Real = reinterpret_cast<sqlite3_file *>(f + 1);
     const QByteArray path(name ? name : "");
     f->Path = (flags & SQLITE_OPEN_MAIN_DB) ? path : QByteArray();
+    f->Counted = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_SUPER_JOURNAL)) != 0;
     f->Base.pMethods = nullptr;
     const int rc = Real()->xOpen(Real(), name, f->Real, flags, outFlags);
     if (rc == SQLITE_OK && f->Real->pMethods)
@@ -72,11 +107,15 @@ private:
       return R(f)->pMethods->xClose(R(f));
     };
     io.xRead = [](sqlite3_file *f, void *p, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), p, n, o); };
-    io.xWrite = [](sqlite3_file *f, const void *p, int n, sqlite3_int64 o) { return R(f)->pMethods->xWrite(R(f), p, n, o); };
-    io.xTruncate = [](sqlite3_file *f, sqlite3_int64 n) { return R(f)->pMethods->xTruncate(R(f), n); };
+    io.xWrite = [](sqlite3_file *f, const void *p, int n, sqlite3_int64 o) {
+      return Counts(f) && FailsNow() ? SQLITE_IOERR_WRITE : R(f)->pMethods->xWrite(R(f), p, n, o);
+    };
+    io.xTruncate = [](sqlite3_file *f, sqlite3_int64 n) {
+      return Counts(f) && FailsNow() ? SQLITE_IOERR_TRUNCATE : R(f)->pMethods->xTruncate(R(f), n);
+    };
     io.xSync = [](sqlite3_file *f, int flags) {
       const QByteArray &path = reinterpret_cast<TFile *>(f)->Path;
-      if (!Failing().isEmpty() && path.endsWith("/" + Failing()))
+      if (FailsNow() || (!Failing().isEmpty() && path.endsWith("/" + Failing())))
         return SQLITE_IOERR_FSYNC;
       return R(f)->pMethods->xSync(R(f), flags);
     };

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/tables/CachedChangeLog.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class TSqliteConnection;
+struct sqlite3;
+
+// The rows a connection's transaction changed, as they were before it: for every row the
+// first image the transaction found (or that it found no row), so that the transaction can
+// be undone after its commit. A commit over more files than one connection takes is done
+// as several commits; the first of them is undone this way when a later one fails.
+//
+// The images are taken as the changes are made, on every file attached to the connection,
+// whatever writes them (a cursor, an apply, a bulk copy), and belong to the transaction that
+// is open: its rollback drops them, and so does its commit unless Seal took them first.
+class TRowUndo {
+public:
+  explicit TRowUndo(TSqliteConnection &connection);
+  ~TRowUndo();
+  TRowUndo(const TRowUndo &) = delete;
+  TRowUndo &operator=(const TRowUndo &) = delete;
+
+  // Takes the images of the open transaction, to be undone once it has committed. Raises
+  // when an image could not be kept (no memory), before anything is committed.
+  void Seal();
+  // Puts every row the sealed transaction changed back as it was, in one transaction of the
+  // connection: rows it added are deleted, rows it changed or deleted are written again with
+  // their row ids and values. Raises as any transaction does; the images stay sealed.
+  void Undo();
+
+private:
+  // One table of one attached file.
+  struct TTableImages {
+    std::string Schema;
+    std::string Table;
+    std::unordered_set<std::int64_t> Seen;
+    TCachedChangeLog Before; // an insert: the row to write back; a delete: the row to remove
+  };
+  static void OnChange(void *self, sqlite3 *db, int op, const char *schema, const char *table,
+                       sqlite3_int64 oldRowId, sqlite3_int64 newRowId);
+  static int OnCommit(void *self);
+  static void OnRollback(void *self);
+  TTableImages &Images(const char *schema, const char *table);
+  void Keep(sqlite3 *db, int op, const char *schema, const char *table, std::int64_t oldRowId,
+            std::int64_t newRowId);
+  void UndoTable(const TTableImages &images);
+
+  TSqliteConnection &FConnection;
+  std::vector<TTableImages> FOpen;   // of the transaction open on the connection
+  std::vector<TTableImages> FSealed; // of the committed transaction Undo puts back
+  bool FLost = false;                // an image of the open transaction could not be kept
+  bool FPaused = false;              // while Undo writes
+};
