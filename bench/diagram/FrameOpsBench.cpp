@@ -11,7 +11,8 @@
 //   mark the element and graphics rows deleted (rolled back likewise, and run before the delete,
 //   while there are rows to mark).
 // The elements are drawn by a plain box handler, so the figures are the frame's own work and
-// the table layer's, not any element kind's drawing.
+// the table layer's, not any element kind's drawing; their result labels are placed, as in a
+// diagram the program saved.
 #include "bench/support/BenchMain.h"
 #include "diagram/FrameOps.h"
 #include "diagram/NetDiagWin.h"
@@ -95,7 +96,7 @@ void WriteRows(int busbars) {
                      -1, &edInsert, nullptr);
   sqlite3_prepare_v2(gr,
                      "INSERT INTO t(NETID, TYPECODE, SEQNO, PHASE, RECTYPE, XCOORD, YCOORD, ID_SHOWN, LINESECTIONS, "
-                     "LINEARRAY, CONTROL) VALUES (?1, ?2, ?3, 0, 0, ?4, ?5, 0, ?6, ?7, 0)",
+                     "LINEARRAY, CONTROL, RESXCOORD, RESYCOORD) VALUES (?1, ?2, ?3, 0, 0, ?4, ?5, 0, ?6, ?7, 0, ?8, ?9)",
                      -1, &grInsert, nullptr);
   const auto add = [&](int32_t tc, int32_t seq, int32_t b1, int32_t b2, QPoint symbol, const std::vector<QPoint> &points) {
     const QByteArray name = QStringLiteral("E%1").arg(seq).toLatin1();
@@ -121,6 +122,9 @@ void WriteRows(int busbars) {
     sqlite3_bind_int(grInsert, 5, symbol.y());
     sqlite3_bind_int(grInsert, 6, int(points.size()) - 1);
     sqlite3_bind_blob(grInsert, 7, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+    // The first result label beside the element's first point, where a saved diagram has it.
+    sqlite3_bind_int(grInsert, 8, points.front().x() + 10);
+    sqlite3_bind_int(grInsert, 9, points.front().y() + 10);
     sqlite3_step(grInsert);
     sqlite3_reset(grInsert);
   };
