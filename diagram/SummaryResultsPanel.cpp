@@ -8,6 +8,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
 #include "network/ViewingOptions.h"
+#include "network/core/HotspotCollection.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -294,11 +296,35 @@ void TSummaryResultsPanel::SaveBoxPosition(TTable &sr) const {
 
 void TSummaryResultsPanel::PlaceBox(TTable &sr) { SaveBoxPosition(sr); }
 
-// The box's position in client pixels; a box never placed goes to the bottom left of the view.
+QPoint FreeBoxPlace(QSize client, QSize panelSize, const std::vector<QRect> &taken, int step) {
+  const int bottom = std::max(client.height() - panelSize.height(), 0);
+  const int right = std::max(client.width() - panelSize.width(), 0);
+  const auto clear = [&](QPoint topLeft) {
+    const QRect box(topLeft, panelSize);
+    return std::none_of(taken.begin(), taken.end(), [&](const QRect &r) { return r.intersects(box); });
+  };
+  for (int top = bottom; top >= 0; top -= step)
+    for (int left = 0; left <= right; left += step)
+      if (clear({left, top}))
+        return {left, top};
+  return {0, bottom};
+}
+
+// The box's position in client pixels. A box never placed goes to the bottom left of the view,
+// or, where it would hide part of the diagram there, to the nearest clear place along the
+// bottom and then above it.
 void TSummaryResultsPanel::MovePanelToBox() {
   if (BoxPos.isNull()) {
-    const QPoint client(0, FWindow.ClientSize().height() - FPanel.height());
-    BoxPos = FWindow.View().ToDiagram(client);
+    const TDiagramView &view = FWindow.View();
+    std::vector<QRect> taken;
+    const THotspotCollection &hotspots = FWindow.Hotspots();
+    taken.reserve(size_t(hotspots.Count()));
+    for (int i = 0; i < hotspots.Count(); ++i) {
+      const THotspotRec &h = hotspots.GetItem(i);
+      taken.emplace_back(QRect(view.ToClient({h.Left, h.Top}), view.ToClient({h.Right, h.Bottom})).normalized());
+    }
+    const int step = std::max(SummaryRound(20 * view.Zoom), 4);
+    BoxPos = view.ToDiagram(FreeBoxPlace(FWindow.ClientSize(), FPanel.size(), taken, step));
   }
   FWindow.SetSummaryBoxPos(BoxPos);
 }

@@ -9,9 +9,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QImage;
 class QPainter;
+class QRect;
 class QWidget;
 class TNetDiagWin;
 class TTable;
@@ -34,6 +36,12 @@ QPoint FaultPointAlong(const QPoint *points, int segmentCount, double percent);
 TSummaryBoxRec BuildFaultArrow(QPoint boxPos, QSize boxSize, QPoint fault);
 // Draws the record's arrow in client co-ordinates, black and round(zoom x 2) wide.
 void DrawFaultArrow(const TSummaryBoxRec &box, QPainter &canvas, double zoom, QPoint origin);
+
+// Where a box of panelSize (client pixels) first shown goes: at the bottom-left of the client
+// area when nothing of the diagram lies under it there, otherwise at the first place clear of
+// every hot spot, trying the bottom row from the left and then the rows above, in steps of
+// step pixels; the bottom-left when the whole view is taken.
+QPoint FreeBoxPlace(QSize client, QSize panelSize, const std::vector<QRect> &taken, int step);
 
 // The window's summary box and its components, found by their names: SummaryTopPanel (title),
 // Bevel1, SummaryBevel and the label pairs SIDL1-SIDL20 and SVL1-SVL20.

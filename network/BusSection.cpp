@@ -19,6 +19,11 @@ namespace {
 constexpr int ShortStringLength = 255;
 constexpr int32_t LabelGap = 4;
 
+// The header keeps the bus section's INTVAL1: 1 closed, anything else open. The symbol blocks
+// are drawn by position, block 1 closed and block 0 open, so that the diagram tells the two
+// apart at a glance.
+int StatusBlockIndex(const TElementHeaderRec &header) { return header.SymbolVariant == 1 ? 1 : 0; }
+
 QPoint Midpoint(const QPoint &a, const QPoint &b) {
   return {int(std::nearbyint((a.x() + b.x()) / 2.0)), int(std::nearbyint((a.y() + b.y()) / 2.0))};
 }
@@ -141,7 +146,7 @@ void TBusSection::DrawSymbol(const TConnectionBlockRec &block, int direction, co
 
 void TBusSection::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool selected,
                               const QPoint &origin, double zoom, QPainter &canvas) {
-  const TConnectionBlockRec &block = SymbolBlock(0);
+  const TConnectionBlockRec &block = SymbolBlock(StatusBlockIndex(header));
   DrawSymbolImage(block, 0, selected, header, origin, GetConnectionPoint(rec), zoom, canvas, rec);
   TElement_2_2::DrawElement(rec, header, selected, origin, zoom, canvas);
 }
@@ -149,7 +154,7 @@ void TBusSection::DrawElement(TDrawElementRec &rec, const TElementHeaderRec &hea
 void TBusSection::PrintElement(TDrawElementRec &rec, const TElementHeaderRec &header, bool black,
                                const QPoint &origin, double zoom, QPainter &canvas) {
   TElement_2_2::PrintElement(rec, header, black, origin, zoom, canvas);
-  const TConnectionBlockRec &block = SymbolBlock(0);
+  const TConnectionBlockRec &block = SymbolBlock(StatusBlockIndex(header));
   if (!ElementDrawState().PrintUsingVectors) {
     PrintSymbolImage(block, 0, black, header, origin, GetConnectionPoint(rec), zoom, canvas, rec);
     return;

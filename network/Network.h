@@ -142,8 +142,9 @@ public:
   // Once per saved network: each element's document-list level from its graphics row, its
   // library keys and those of its child rows. elements stands in TCIndex order and graphics
   // follows it; modified is set when a level was stored.
-  void RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified, THotspotCollection &hotspots,
-                            const THeaderCollection &headers);
+  void RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified, const THeaderCollection &headers);
+  // The document and withstand markers' hot spots of every element, from the flags as they stand.
+  void SetMarkerHotspots(const THeaderCollection &headers, THotspotCollection &hotspots) const;
   // Each cable's withstand flag from its characteristic in the data state.
   void RefreshWithstandSymbols(TTable &elements, int32_t stateId);
   // Removes the window's links whose protection device has no drawn record.

@@ -122,8 +122,9 @@ void TNetwork::RunLoadPasses(THeaderCollection &headers, TProtLinkColl &links, T
   OrientProtectionDevices(headers);
   for (int32_t machine : {tcInductionMachine, tcSynchronousMachine, tcShunt, tcWindTurbineGenerator})
     OrientMachines(machine);
-  RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
+  RefreshDocumentFlags(elements, graphics, modified, headers);
   RefreshWithstandSymbols(elements, stateId);
+  SetMarkerHotspots(headers, hotspots);
   DropStaleLinks(links);
   AlignTransformerWindings();
   if (!Loaded)
@@ -368,7 +369,24 @@ int DocumentLevelOfRow(const TDocPassElementRows &rows, int row, TElement &handl
 
 } // namespace
 
-void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified, THotspotCollection &hotspots,
+// Every element's document and withstand markers answer the cursor once both flags are
+// settled, whether this load worked the document states out or read them as stored.
+void TNetwork::SetMarkerHotspots(const THeaderCollection &headers, THotspotCollection &hotspots) const {
+  if (!DrawRecords)
+    return;
+  DrawRecords->Walk(
+      [&](TDrawElementRec &rec) {
+        TElement *handler = ElementHandler(rec.Typecode);
+        const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
+        if (!handler || !header || rec.Typecode == tcText)
+          return;
+        handler->DeleteMarkerHotspots(rec, hotspots);
+        handler->AddMarkerHotspots(rec, *header, hotspots);
+      },
+      true);
+}
+
+void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified,
                                     const THeaderCollection &headers) {
   if (NetId >= FirstWorkingId || DatabaseErrors || !DrawRecords || DrawRecords->Count() == 0 ||
       DrawRecords->GetItem(0)->DocListState != -1)
@@ -433,8 +451,6 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
           modified = true;
         }
         rec.DocListState = level;
-        handler->DeleteMarkerHotspots(rec, hotspots);
-        handler->AddMarkerHotspots(rec, *header, hotspots);
       },
       true);
   } catch (const std::exception &e) {

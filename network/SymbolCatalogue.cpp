@@ -105,6 +105,12 @@ void DrawPrimitive(QPainter &painter, TSymbolSource &symbol, const QStringList &
   if (what == QLatin1String("line")) {
     NeedCount(n, 4, line);
     painter.drawLine(n[0], n[1], n[2], n[3]);
+  } else if (what == QLatin1String("clear")) {
+    NeedCount(n, 4, line);
+    const QPen ink = painter.pen();
+    painter.setPen(QPen(QColor::fromRgb(Paper), ink.widthF()));
+    painter.drawLine(n[0], n[1], n[2], n[3]);
+    painter.setPen(ink);
   } else if (what == QLatin1String("poly")) {
     if (n.size() < 4 || n.size() % 2)
       Fault(line, QStringLiteral("poly takes two or more points"));

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 TAdditionToolbar *OpenToolbar = nullptr;
@@ -184,15 +186,19 @@ bool TAdditionToolbar::eventFilter(QObject *watched, QEvent *event) {
   }
 }
 
+// An open variant bar is closed, never deleted at once: the event being handled may be a
+// press or release on one of its own buttons, which the toolkit still delivers after the
+// handlers have run.
 void TAdditionToolbar::ShowVariantBar(int kind) {
-  delete OpenVariant;
+  if (OpenVariant)
+    OpenVariant->close();
   auto *bar = new TAdditionToolbar2(FMainWindow, *this);
   bar->SetUp(kind);
   bar->show();
 }
 
 void TAdditionToolbar::ReleaseButtons() {
-  if (OpenVariant && QApplication::activeWindow() == OpenVariant)
+  if (OpenVariant && OpenVariant->IsActiveForm())
     return;
   if (OpenVariant)
     OpenVariant->close();
@@ -208,7 +214,8 @@ void TAdditionToolbar::changeEvent(QEvent *event) {
 
 void TAdditionToolbar::closeEvent(QCloseEvent *event) {
   QWidget::closeEvent(event);
-  delete OpenVariant;
+  if (OpenVariant)
+    OpenVariant->close();
   if (OpenToolbar == this)
     OpenToolbar = nullptr;
   FMainWindow.AdditionToolbarClosed();
@@ -263,6 +270,7 @@ void TAdditionToolbar2::ButtonPressed(QToolButton *button) {
   const int index = int(it - FButtons.begin());
   if (index >= int(FDef->Variants.size()))
     return;
+  FAwaitingActivation = false;
   button->setChecked(true);
   QApplication::processEvents();
   if (FDef->TypeCode == 4)
@@ -270,8 +278,10 @@ void TAdditionToolbar2::ButtonPressed(QToolButton *button) {
   FMainWindow.StartAdd(FDef->TypeCode, FDef->Variants[size_t(index)]);
 }
 
+bool TAdditionToolbar2::IsActiveForm() const { return FAwaitingActivation || QApplication::activeWindow() == this; }
+
 void TAdditionToolbar2::ReleaseButtons() {
-  if (QApplication::activeWindow() == this)
+  if (IsActiveForm())
     return;
   close();
 }
@@ -284,7 +294,10 @@ void TAdditionToolbar2::closeEvent(QCloseEvent *event) {
 
 void TAdditionToolbar2::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !FMainWindow.Adding()) {
+  if (event->type() != QEvent::ActivationChange)
+    return;
+  FAwaitingActivation = false;
+  if (!isActiveWindow() && !FMainWindow.Adding()) {
     FToolbar.setFocus();
     FToolbar.ReleaseButtons();
   }

@@ -85,6 +85,10 @@ public:
   int Kind() const { return FKind; }
   // Acts on the variant bar itself: closes it unless it is the active form.
   void ReleaseButtons() override;
+  // A bar just opened counts as the active form until the window system has activated it or
+  // the user has pressed one of its buttons: the release of the press that opened it comes
+  // before the window system hands it the activation.
+  bool IsActiveForm() const;
 
 protected:
   void changeEvent(QEvent *event) override;
@@ -95,4 +99,5 @@ private:
   TAdditionToolbar &FToolbar;
   int FKind = 0;
   const TVariantBarDef *FDef = nullptr;
+  bool FAwaitingActivation = true;
 };

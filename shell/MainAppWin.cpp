@@ -45,10 +45,13 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QPointer>
 #include <QTimer>
 #include <QLayout>
 #include <QToolBar>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -1248,14 +1251,21 @@ bool TMainAppWin::eventFilter(QObject *watched, QEvent *event) {
       return false;
     window->AddModeKey(static_cast<QKeyEvent *>(event)->key(), static_cast<QKeyEvent *>(event)->text());
     return true;
-  default:
+  default: {
     FAdding = false;
     qApp->removeEventFilter(this);
-    if (window)
-      window->PlaceNewElement(clientPos);
-    if (TAdditionToolbar *toolbar = TAdditionToolbar::Open())
-      toolbar->ReleaseButtons();
+    // The drop is handled once the release has reached the pressed button of the bar: placing
+    // the element opens its data form, which runs pending events, and the bar that holds the
+    // mouse may go meanwhile.
+    const QPointer<QWidget> target = window ? window->Widget() : nullptr;
+    QTimer::singleShot(0, this, [this, window, target, clientPos] {
+      if (target && std::find(FWindows.begin(), FWindows.end(), window) != FWindows.end())
+        window->PlaceNewElement(clientPos);
+      if (TAdditionToolbar *toolbar = TAdditionToolbar::Open())
+        toolbar->ReleaseButtons();
+    });
     return false;
+  }
   }
 }
 

@@ -53,6 +53,10 @@ inline constexpr TQuantityUnit LineRatingUnits[] = {
     {"REALVAL4", "V", "kV", unitdictionary_detail::Msg(8009, 2)},
 };
 
+// The length of a line element (its row's REALVAL1) is counted in the unit length of its key's
+// values, whatever length that is.
+inline constexpr TQuantityUnit LineLengthUnit = {"REALVAL1", "l", "unit length", unitdictionary_detail::Msg(8009, 1)};
+
 // Indexed by form - 1, then by TLineValue.
 inline constexpr TQuantityUnit LineImpedanceUnits[LineImpedanceFormCount][6] = {
     // 1: ohms and millihenries; the reactance is given as an inductance.
@@ -438,6 +442,7 @@ void VisitUnitDictionary(Visit &&visit)
             visit(owner, q);
     };
     all("line key", LineRatingUnits);
+    all("line", std::array{LineLengthUnit});
     for (int form = 1; form <= LineImpedanceFormCount; ++form)
         all("line key, form " + std::to_string(form), LineImpedanceUnits[form - 1]);
     all("transformer winding", TransformerWindingUnits);

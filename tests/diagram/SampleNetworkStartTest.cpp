@@ -12,6 +12,7 @@
 #include "foundation/ProgramSettings.h"
 #include "platform/tables/Database.h"
 #include "netdb/WorkingSet.h"
+#include "network/Element.h"
 #include "network/Elements.h"
 #include "network/Network.h"
 #include "office/core/KavroMonitor.h"
@@ -30,6 +31,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
+#include <QTest>
 
 #include <algorithm>
 #include <map>
@@ -187,3 +189,40 @@ TEST_F(SampleNetworkStartTest, TheRotateButtonShowsTheInstallationsPictureOfTheT
     shown.push_back(icon);
   }
 }
+
+namespace {
+
+// A document marker, shown beside an element that has documents, names what it marks when the
+// cursor rests on it; beside it, the element itself is described plainly.
+TEST_F(SampleNetworkStartTest, ADocumentMarkerTellsWhatItMarksWhenTheCursorRestsOnIt) {
+  TRecordedMessageBoxes boxes;
+  TNetDiagWin *window = StartWithSample();
+  ASSERT_NE(window, nullptr);
+  window->resize(900, 900);
+  window->Zoom1to1Click();
+  window->SetScrollOrigin({0, 0});
+  TDrawElementRec *primary = window->Network()->DrawRecords->FindElement(tcBusbar, 1);
+  ASSERT_NE(primary, nullptr);
+  primary->DocListState = 1;
+  window->SetAllDocMarkersShown(false);
+  window->SetAllDocMarkersShown(true);
+  const QImage &marker = ElementHandler(tcBusbar)->DocMarkerImage();
+  ASSERT_FALSE(marker.isNull());
+  const QPoint onMarker(primary->ResX[0] - 4 - marker.width() / 2, primary->ResY[0] + marker.height() / 2);
+  const QPoint onBar(primary->SymbolX + primary->Width / 2, primary->SymbolY);
+  const QString busbar = window->Network()->DrawRecords->FindElement(tcBusbar, 1)->Name;
+  struct {
+    QPoint At;
+    QString Hint;
+  } const cases[] = {
+      {onMarker, "Document(s) are attached to " + ElementTypeName(tcBusbar, 0) + ": " + busbar},
+      {onBar, ElementTypeName(tcBusbar, 0) + ": " + busbar},
+  };
+  for (const auto &c : cases) {
+    QTest::mouseMove(window, window->View().ToClient(c.At));
+    EXPECT_EQ(window->toolTip(), c.Hint) << c.At.x() << "," << c.At.y();
+  }
+  EXPECT_TRUE(boxes.Requests().empty());
+}
+
+} // namespace

@@ -9,9 +9,11 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QRect>
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,29 @@ TEST(BuildFaultArrowTest, TheArrowRunsFromTheNearestCornerToTheFault) {
     }
   }
   EXPECT_EQ(BuildFaultArrow(box, size, {120, 120}), TSummaryBoxRec{});
+}
+
+// A box first shown takes the bottom-left corner of a 400 by 300 view unless something of the
+// diagram lies there; it then moves right along the bottom in 20-pixel steps, then up a row.
+TEST(FreeBoxPlaceTest, BottomLeftUnlessTakenThenAlongTheBottomThenUp) {
+  const QSize client(400, 300), box(100, 60);
+  struct TCase {
+    const char *Case;
+    std::vector<QRect> Taken;
+    QPoint Expected;
+  };
+  const TCase cases[] = {
+      {"nothing in the view", {}, {0, 240}},
+      {"something away from the corner", {QRect(200, 20, 50, 50)}, {0, 240}},
+      {"a label in the corner", {QRect(10, 250, 30, 12)}, {40, 240}},
+      {"a busbar along the bottom, ending at 330", {QRect(0, 280, 331, 6)}, {0, 220}},
+      {"the bottom row taken, the row above clear from 60", {QRect(0, 230, 400, 70), QRect(0, 160, 59, 10)},
+       {60, 160}},
+      {"the whole view taken", {QRect(0, 0, 400, 300)}, {0, 240}},
+  };
+  for (const TCase &c : cases)
+    EXPECT_EQ(FreeBoxPlace(client, box, c.Taken, 20), c.Expected) << c.Case;
+  EXPECT_EQ(FreeBoxPlace({80, 40}, box, {}, 20), QPoint(0, 0)) << "a box larger than the view";
 }
 
 // The lines of a box come from the study's loader: n lines where the summary row's INTVAL1 is n.

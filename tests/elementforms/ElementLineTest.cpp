@@ -173,7 +173,7 @@ TEST_F(ElementLineFormTest, ChecksInTheirOrder) {
   } cases[] = {
       {1, "999", "1", ohms, ""},
       {1, "1000", "1", ohms, FormatMessageText(5, 8001, 18, {"Number of circuits", "0", "1000"}, count)},
-      {1, "1", "0", ohms, FormatMessageText(5, 8001, 17, {"Length", "0"}, count)},
+      {1, "1", "0", ohms, FormatMessageText(5, 8001, 17, {"Length (unit length)", "0"}, count)},
       {1, "1", "1", 0, GetMessageText(5, 8001, 34)},
       {2, "1", "1", ohms, refusedKV},
       {1, "1", "1", kv33, ""},
@@ -216,7 +216,7 @@ TEST_F(ElementLineFormTest, LengthsOnADataStateWithoutBaseOrFrequency) {
   AddStored(tcLine, 1, "OHL-A", {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"INTVAL1", 1}, {"REALVAL1", 4.5},
                                  {"KEY1CODE", code}, {"KEY1LIB", 1}, {"LIBKEY1", "LINE1"}});
   int count = 0;
-  const QString notPositive = FormatMessageText(5, 8001, 17, {"Length", "0"}, count);
+  const QString notPositive = FormatMessageText(5, 8001, 17, {"Length (unit length)", "0"}, count);
   const struct {
     QString Circuits, Length;
     QString Message; // empty: accepted
@@ -228,8 +228,8 @@ TEST_F(ElementLineFormTest, LengthsOnADataStateWithoutBaseOrFrequency) {
       {"1", "0", notPositive, 6},
       {"1", "-1", notPositive, 6},
       {"1", "", notPositive, 6},
-      {"1", "abc", FormatMessageText(5, 8001, 300, {"Length", "abc"}, count), 6},
-      {"1", "4,5", FormatMessageText(5, 8001, 300, {"Length", "4,5"}, count), 6},
+      {"1", "abc", FormatMessageText(5, 8001, 300, {"Length (unit length)", "abc"}, count), 6},
+      {"1", "4,5", FormatMessageText(5, 8001, 300, {"Length (unit length)", "4,5"}, count), 6},
       {"1.5", "4.5", FormatMessageText(5, 8001, 301, {"Number of circuits", "1.5"}, count), 6},
   };
   for (const auto &c : cases) {
@@ -313,7 +313,7 @@ TEST_F(ElementLineOnTheSampleTest, TheSampleLineTakesRealLengths) {
   ASSERT_NE(window, nullptr);
   RegisterStandardElementForms();
   int count = 0;
-  const QString notPositive = FormatMessageText(5, 8001, 17, {"Length", "0"}, count);
+  const QString notPositive = FormatMessageText(5, 8001, 17, {"Length (unit length)", "0"}, count);
   const struct {
     QString Length;
     QString Message; // empty: accepted

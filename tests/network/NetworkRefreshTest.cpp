@@ -61,7 +61,7 @@ protected:
     elements.Open();
     graphics.SetMasterSource(&elements, "NETID;TYPECODE;SEQNO");
     bool modified = false;
-    Network->RefreshDocumentFlags(elements, graphics, modified, hotspots, headers);
+    Network->RefreshDocumentFlags(elements, graphics, modified, headers);
     return modified;
   }
 
@@ -183,6 +183,28 @@ TEST_F(NetworkRefreshTest, DocumentLevelsAreWorkedOutOnceForASavedNetwork) {
     EXPECT_EQ(modified, c.Modified) << c.FirstState << c.LineStored;
     EXPECT_EQ(Record(tcBusbar, 1).Changed, 0) << c.FirstState;
     EXPECT_EQ(Record(tcLine, 1).Changed, c.Modified ? 1 : 0) << c.LineStored;
+  }
+}
+
+// The markers answer the cursor whether this load worked the document states out or found them
+// stored: an element with documents and its marker shown has the marker's hot spot, one without
+// documents or with its marker hidden has none, and a hot spot left from before goes.
+TEST_F(NetworkRefreshTest, MarkerHotspotsFollowTheDocumentStatesAsTheyStand) {
+  BusbarAndLineWithImportantDocuments();
+  struct TCase {
+    int32_t Typecode;
+    int DocListState;
+    uint8_t MarkerShown;
+    bool Hotspot;
+  } const cases[] = {{tcBusbar, 1, 1, true}, {tcLine, 2, 1, true}, {tcBusbar, 0, 1, false}, {tcLine, 1, 0, false}};
+  for (const TCase &c : cases) {
+    Adopt();
+    Record(c.Typecode, 1).DocListState = c.DocListState;
+    headers.FindElement(c.Typecode, 1)->DocMarkerShown = c.MarkerShown;
+    hotspots.SetHotspot(c.Typecode, 1, hkDocumentMarker, 0, 0, 1, 1);
+    Network->SetMarkerHotspots(headers, hotspots);
+    EXPECT_EQ(hotspots.IndexOf(c.Typecode, 1, hkDocumentMarker) >= 0, c.Hotspot)
+        << c.Typecode << " state " << c.DocListState << " shown " << int(c.MarkerShown);
   }
 }
 

@@ -358,6 +358,7 @@ TEST_F(MainAppWinTest, OnlyTheWindowUnderTheCursorIsAddingAndADropOverNoneAddsNo
   QCursor::setPos(850, 50);
   QMouseEvent release(QEvent::MouseButtonRelease, {50, 50}, {850, 50}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&elsewhere, &release);
+  QCoreApplication::processEvents();
   EXPECT_FALSE(Main->Adding());
   EXPECT_EQ(left->Placed + right->Placed, 0);
 }
@@ -666,6 +667,9 @@ void SendMouse(QWidget &target, QEvent::Type type, Qt::MouseButton button, const
   QMouseEvent event(type, target.mapFromGlobal(global), global, button,
                     type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
   QCoreApplication::sendEvent(&target, &event);
+  // A drop is handled once the release has been delivered.
+  if (type == QEvent::MouseButtonRelease)
+    QCoreApplication::processEvents();
 }
 
 std::vector<QToolButton *> ShownButtons(QWidget &bar) {

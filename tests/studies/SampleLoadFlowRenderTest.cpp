@@ -9,6 +9,7 @@
 #include "network/ViewingOptions.h"
 #include "network/core/DiagramCollections.h"
 #include "network/core/ElementRecords.h"
+#include "network/core/HotspotCollection.h"
 #include "office/qvTableGrid.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -19,12 +20,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QRect>
 #include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -42,10 +46,13 @@ protected:
   }
 
   // Starts the program on the sample and runs the load flow; the window showing its results.
-  TNetDiagWin *RunLoadFlow() {
+  // The window takes the client size given, if any, before the run.
+  TNetDiagWin *RunLoadFlow(QSize size = {}) {
     TNetDiagWin *window = StartWithSample();
     if (!window)
       return nullptr;
+    if (size.isValid())
+      window->resize(size);
     Main->RunCommand(QStringLiteral("m_5_1"));
     // The sample asks for the set-up window before each run.
     if (TLoadFlowForm *form = TLoadFlowForm::Instance())
@@ -217,6 +224,58 @@ TEST_F(SampleLoadFlowRenderTest, GenerationHasOneSignOnTheLabelTheSummaryAndTheT
   EXPECT_TRUE(results->grab().save(RenderFolder() + "/sample-loadflow-table-infeed.png"));
   for (const auto &box : boxes.Requests())
     ADD_FAILURE() << box.Text.toStdString();
+}
+
+// On a window as wide and low as a first start gives it, the results leave the diagram readable:
+// no result label lies on a busbar, the summary box first shown sits at the bottom of the view
+// where it hides nothing of the diagram, and each of its labels is as wide as its whole text.
+TEST_F(SampleLoadFlowRenderTest, LabelsAndTheSummaryBoxLeaveTheDiagramClear) {
+  TRecordedMessageBoxes boxes;
+  TNetDiagWin *window = RunLoadFlow({1000, 420});
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->ShownStudyType(), stLoadflow);
+  const THotspotCollection &hotspots = window->Hotspots();
+  const auto rect = [](const THotspotRec &h) { return QRect(QPoint(h.Left, h.Top), QPoint(h.Right, h.Bottom)); };
+  std::vector<THotspotRec> busbars, labels;
+  for (int i = 0; i < hotspots.Count(); ++i) {
+    const THotspotRec &h = hotspots.GetItem(i);
+    if (h.Typecode == tcBusbar && h.Kind == hkSymbol)
+      busbars.push_back(h);
+    if (h.Kind >= hkResultLabel1 && h.Kind <= hkResultLabel1 + 2)
+      labels.push_back(h);
+  }
+  ASSERT_EQ(busbars.size(), 6u);
+  EXPECT_GE(labels.size(), 6u);
+  for (const THotspotRec &label : labels)
+    for (const THotspotRec &bar : busbars)
+      EXPECT_FALSE(rect(label).intersects(rect(bar)))
+          << "label " << label.Kind << " of " << label.Typecode << "/" << label.SeqNo << " lies on busbar " << bar.SeqNo;
+
+  QWidget *summary = window->SummaryPanel();
+  ASSERT_TRUE(summary->isVisible());
+  EXPECT_EQ(summary->y() + summary->height(), window->ClientSize().height()) << "the box sits at the bottom";
+  EXPECT_GE(summary->x(), 0);
+  EXPECT_LE(summary->x() + summary->width(), window->ClientSize().width());
+  const QRect box(window->View().ToDiagram(summary->pos()),
+                  window->View().ToDiagram(summary->geometry().bottomRight()));
+  for (int i = 0; i < hotspots.Count(); ++i)
+    EXPECT_FALSE(box.intersects(rect(hotspots.GetItem(i))))
+        << "the box hides " << hotspots.GetItem(i).Typecode << "/" << hotspots.GetItem(i).SeqNo << " kind "
+        << hotspots.GetItem(i).Kind;
+  int shown = 0;
+  for (int i = 1; i <= 20; ++i)
+    for (const char *name : {"SIDL", "SVL"})
+      if (auto *part = summary->findChild<QLabel *>(QString("%1%2").arg(name).arg(i)); part && part->isVisible()) {
+        ++shown;
+        EXPECT_GT(part->text().size(), 1) << part->objectName().toStdString();
+        EXPECT_GE(part->width(), QFontMetrics(part->font()).horizontalAdvance(part->text()))
+            << part->objectName().toStdString() << " cuts \"" << part->text().toStdString() << "\"";
+      }
+  EXPECT_GT(shown, 0);
+  window->FormPaint();
+  EXPECT_TRUE(window->grab().save(RenderFolder() + "/sample-loadflow-first-view.png"));
+  for (const auto &message : boxes.Requests())
+    ADD_FAILURE() << message.Text.toStdString();
 }
 
 } // namespace
