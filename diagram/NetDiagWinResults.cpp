@@ -195,13 +195,15 @@ void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {
     FShownStudyType = studyType;
     FShownStudySeq = studySeq;
     FShownStudyStage = stage;
-    ShowSummaryResults(studyType, studySeq, stage);
     if (studyType == stProtectionCoordination && FMode != ModeProtectionResults && FMode != ModeStabilityPick) {
       SetMode(ModeProtectionResults);
       if (const auto &start = DiagramWindowHooks().StartPostProtectionStudy)
         start(*this);
     }
     LoadElementResults();
+    // The summary box comes after the labels, so that a box shown for the first time finds
+    // them in place and keeps clear of them.
+    ShowSummaryResults(studyType, studySeq, stage);
   }
   FNetwork->LoadStudyTexts(*FHeaders, stage, studySeq, studyType, FStateId, *FHotspots);
   RecalcDiagramExtent();

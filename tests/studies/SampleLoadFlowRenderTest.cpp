@@ -246,10 +246,25 @@ TEST_F(SampleLoadFlowRenderTest, LabelsAndTheSummaryBoxLeaveTheDiagramClear) {
   }
   ASSERT_EQ(busbars.size(), 6u);
   EXPECT_GE(labels.size(), 6u);
+  // What a label must leave clear: the busbars, every line drawn from a busbar, the other labels.
+  std::vector<std::pair<QRect, QString>> clear;
+  for (const THotspotRec &bar : busbars)
+    clear.emplace_back(rect(bar), QString("busbar %1").arg(bar.SeqNo));
+  window->Network()->DrawRecords->Walk(
+      [&clear](TDrawElementRec &rec) {
+        for (int k = 0; rec.PointList && k < rec.LineSections; ++k)
+          clear.emplace_back(QRect((*rec.PointList)[size_t(k)], (*rec.PointList)[size_t(k + 1)]).normalized(),
+                             QString("the line of %1/%2").arg(rec.Typecode).arg(rec.SeqNo));
+      },
+      true);
   for (const THotspotRec &label : labels)
-    for (const THotspotRec &bar : busbars)
-      EXPECT_FALSE(rect(label).intersects(rect(bar)))
-          << "label " << label.Kind << " of " << label.Typecode << "/" << label.SeqNo << " lies on busbar " << bar.SeqNo;
+    clear.emplace_back(rect(label), QString("label %1 of %2/%3").arg(label.Kind).arg(label.Typecode).arg(label.SeqNo));
+  for (const THotspotRec &label : labels)
+    for (const auto &[area, what] : clear)
+      if (area != rect(label))
+        EXPECT_FALSE(rect(label).intersects(area))
+            << "label " << label.Kind << " of " << label.Typecode << "/" << label.SeqNo << " lies on "
+            << what.toStdString();
 
   QWidget *summary = window->SummaryPanel();
   ASSERT_TRUE(summary->isVisible());
