@@ -162,9 +162,17 @@ bool ShowElementDataForm(int popupSlot, int netId, int stateId, int typecode, in
         open->raise();
         return true;
       }
-    const auto maker = ElementFormMakers().constFind(ElementFormClassName(typecode, subtype));
-    if (maker == ElementFormMakers().constEnd())
+    const QString className = ElementFormClassName(typecode, subtype);
+    if (className.isEmpty())
       return false;
+    const auto maker = ElementFormMakers().constFind(className);
+    if (maker == ElementFormMakers().constEnd()) {
+      // Said, so that an element being added or a double click does not just come to nothing.
+      ShowErrorMessage(QStringLiteral("The data form of the element kind \"%1\" is not available in this version: "
+                                      "such an element can be neither added nor edited here.")
+                           .arg(ElementTypeName(typecode, subtype)));
+      return false;
+    }
     TElementMainForm *form = (*maker)(owner);
     if (!form)
       return false;

@@ -233,6 +233,16 @@ TEST_F(ElementMainFormTest, DamagedChainsAreCutWithTheNotice) {
   EXPECT_EQ(Stored(tcNeutralEarth, 1, "CHILDSEQ").toInt(), 2) << "the rest of the chain stays";
 }
 
+// A kind of the class table whose form this version lacks says so, rather than leave a new
+// element or a double click to come to nothing.
+TEST_F(ElementMainFormTest, AKindWhoseFormIsMissingSaysSo) {
+  RegisterElementFormClass(QStringLiteral("TElementCableForm"), {});
+  EXPECT_EQ(OpenForm(tcCable, 0, 1, TElementMainForm::ModeNew), nullptr);
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].contains(ElementTypeName(tcCable, 0))) << Boxes.Texts()[0].toStdString();
+  EXPECT_TRUE(OpenForms().empty());
+}
+
 TEST_F(ElementMainFormTest, MissingRowsOpenNothing) {
   EXPECT_EQ(OpenForm(tcSwitch, 0, 9, TElementMainForm::ModeEdit), nullptr);
   EXPECT_EQ(Boxes.Texts(), std::vector<QString>{GetMessageText(5, 8001, 56)});
