@@ -31,10 +31,13 @@ void RemoveFileSet(const QString &path) {
 
 // Puts a finished file in place of a table, replacing what is there; a table that a
 // cursor has open is not replaced under it.
+// The old file stays locked exclusively until the new one has taken its name, so no one
+// opens the old file in between and writes to a file that no longer has a name.
 void ReplaceFile(const QString &from, const QString &to, const QString &tableName, bool replacingOld = false) {
+  TTableLock lock;
   if (!replacingOld && QFileInfo::exists(to)) {
     try {
-      const TTableLock lock(to, true, tableName);
+      lock = TTableLock(to, true, tableName);
     } catch (...) {
       RemoveFileSet(from);
       throw;
