@@ -44,6 +44,8 @@ std::unique_ptr<TLibDBTables> MakeClosedLibrary(const QString &name, const QStri
 
 } // namespace
 
+const QString OverwrittenPathFolder = QStringLiteral("___overwritten-path___/");
+
 QString LibraryPathPart(const QString &fullName) {
   const int slash = fullName.lastIndexOf(QLatin1Char('/'));
   return slash < 0 ? QString() : fullName.left(slash + 1);

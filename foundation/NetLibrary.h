@@ -77,6 +77,9 @@ private:
   int FCount = 1;
 };
 
+// The folder an archived network table gives its libraries: a reader takes what follows it
+// as the name of a library beside the database.
+extern const QString OverwrittenPathFolder;
 // The folder part (with its trailing separator) and the file part of a stored library name.
 QString LibraryPathPart(const QString &fullName);
 QString LibraryFilePart(const QString &fullName);

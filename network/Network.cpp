@@ -59,7 +59,6 @@ TLibraryReselector &Reselector() {
 }
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString OverwrittenPathFolder = QStringLiteral("___overwritten-path___/");
 
 // The kinds whose elements keep their graphics in every data state even where the state has
 // no live row for them, and whose sequence numbers are never used twice.
@@ -390,6 +389,16 @@ bool TNetwork::CheckLibrary(const QString &database, const QString &networkTable
   const QString folder = LibraryPathPart(name);
   if (!folder.isEmpty() && QFileInfo::exists(name + QLatin1String(DataTableSuffix)))
     return true;
+  // An archived network names its libraries by the marker folder; unzipped, they lie beside
+  // the database, and the network is pointed at them there.
+  if (folder == OverwrittenPathFolder) {
+    const QString beside = AddTrailingBackslash(ProgramSettings.NetDBPath) + LibraryFilePart(name);
+    if (QFileInfo::exists(beside + QLatin1String(DataTableSuffix))) {
+      UpdateNetworkTable(database, networkTable, n, beside);
+      modified = true;
+      return true;
+    }
+  }
   const QString shown = DoubleAmpersands(folder == OverwrittenPathFolder ? LibraryFilePart(name) : name);
   if (!ConfirmYesNo(QStringLiteral("Unable to locate the following library:") + CRLF + CRLF + shown + CRLF + CRLF +
                     QStringLiteral("Would you like to select another?")))

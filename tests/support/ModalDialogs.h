@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+// Answers every modal dialog that opens while it lives, so no test waits for a person: each
+// is handed to the handler (when there is one) and then closed with Cancel unless the handler
+// closed it. The object names of the dialogs, in order, are kept.
+class TModalDialogAnswerer {
+public:
+  explicit TModalDialogAnswerer(std::function<void(QDialog &)> handler = nullptr) : FHandler(std::move(handler)) {
+    FTimer.setInterval(5);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!dialog || dialog == FLast)
+        return;
+      FLast = dialog;
+      Seen << dialog->objectName();
+      if (FHandler)
+        FHandler(*dialog);
+      if (dialog->isVisible())
+        dialog->reject();
+    });
+    FTimer.start();
+  }
+  QStringList Seen;
+
+private:
+  std::function<void(QDialog &)> FHandler;
+  QTimer FTimer;
+  QPointer<QDialog> FLast;
+};
