@@ -12,11 +12,16 @@
 #include "netdb/DBSaveForm.h"
 #include "netdb/DBUpdateThread.h"
 #include "netdb/SaveQueue.h"
+#include "netdb/UnzipArchiveWizard.h"
+#include "netdb/UnzipForm.h"
+#include "netdb/ZipDBForm.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/tables/Session.h"
 #include "shell/CompanionInterfaces.h"
+#include "shell/DatabaseProperties.h"
+#include "shell/HealthCheck.h"
 #include "shell/MenuItemDefs.h"
 #include "shell/ShellDiagramWindow.h"
 #include "shell/StudyEntryPoints.h"
@@ -85,6 +90,45 @@ QString WithTrailingSlash(const QString &folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// The unzip wizard opens what it unzipped through the main window.
+void ShowUnzipArchiveWizard(TMainAppWin &main) {
+  TFrm_UnzipArchiveWizard wizard(&main);
+  wizard.OpenDatabase = [&main](const QString &name, const QString &folder) {
+    return main.OpenNetworkDatabase(name, folder);
+  };
+  wizard.ShowDatabaseExplorer = [&main] { main.ShowExplorer(1); };
+  wizard.OpenLibraryKeys = [](const QString &, const QString &) {
+    ShowNotAvailableYet(QStringLiteral("The library key management"));
+  };
+  wizard.exec();
+}
+
+// Database > Zip Database, Health Check and Properties, on the current network database.
+void ZipDatabase(TMainAppWin &main) {
+  if (main.AnyUnsavedChanges(true))
+    return;
+  main.CloseAllDiagramWindows();
+  TZipDBForm form(&main);
+  form.SetDatabaseKind(QStringLiteral("Network"));
+  form.SetDatabaseFolder(ProgramSettings.NetDBPath.Text());
+  form.SetDatabaseName(ProgramSettings.NetworkDB.Text());
+  form.exec();
+}
+
+void HealthCheckDatabase(TMainAppWin &main) {
+  if (main.AnyUnsavedChanges(true))
+    return;
+  main.CloseAllDiagramWindows();
+  ShowHealthCheck(THealthCheckKind::Network, ProgramSettings.NetworkDB.Text(), ProgramSettings.NetDBPath.Text(), &main);
+}
+
+void ShowDatabaseProperties(TMainAppWin &main) {
+  TForm_DatabaseProperties form(&main);
+  form.SetTracker(main.NetworkDBTracker());
+  main.CentreOnMainMonitor(&form);
+  form.exec();
+}
+
 } // namespace
 
 void TMainAppWin::CreateFileMenus() {
@@ -150,6 +194,9 @@ void TMainAppWin::CreateFileMenus() {
          QPageSetupDialog(&printer, this).exec();
        }},
       {"m_1_18", [this] { m_1_18Click(); }},
+      {"m_2_6", [this] { ZipDatabase(*this); }},
+      {"m_2_7", [this] { HealthCheckDatabase(*this); }},
+      {"m_2_8", [this] { ShowDatabaseProperties(*this); }},
       {"m_1_13", [this] { close(); }},
   };
   QStringList handled;
@@ -172,6 +219,13 @@ void TMainAppWin::CreateFileMenus() {
                                      {"SBut_SaveAs", "m_1_6"}})
     connect(Command(QLatin1String(button)), &QAction::triggered, Command(QLatin1String(item)), &QAction::trigger);
   FCommandRuns[QStringLiteral("SBut_Print")] = FCommandRuns[QStringLiteral("m_1_91")];
+  SetQueuedActionHandler(1, [](TMainAppWin &main) { main.RunCommand(QStringLiteral("m_2_6")); });
+  HandOvers.ShowUnzipArchiveWizard = [this] { ShowUnzipArchiveWizard(*this); };
+  HandOvers.ShowUnzipForm = [this](TUnzipOutcome &outcome) {
+    TfrmUnzip form(this);
+    form.exec();
+    outcome = {form.UnzippedOK, form.HasDatabase, form.DatabaseName, form.DatabaseFolder};
+  };
 
   FDBHistoryList = new TqvHistoryList(this);
   FDBHistoryList->SetParentMenuItem(findChild<QMenu *>(QStringLiteral("m_2_0")));

@@ -199,6 +199,8 @@ QStringList InstallShippedData(const QString &AShippedFolder) {
       copied << QLatin1String(f.Installed) + QLatin1Char('/') + name;
     }
   }
+  // The health checks back databases up into it before they touch a table.
+  EnsureFolderExists(Folders::InstallDataFolder() + QStringLiteral("/Backup"));
   return copied;
 }
 

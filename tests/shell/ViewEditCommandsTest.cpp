@@ -5,6 +5,7 @@
 #include "tests/support/MainWindowFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <QToolBar>
