@@ -172,7 +172,7 @@ void GetLibrariesUsedByDatabase(const QString &folder, const QString &baseName, 
     table.Open();
     for (table.First(); !table.Eof(); table.Next()) {
       for (const char *column : {"Library_1", "Library_2"}) {
-        QString library = table.FieldByName(QLatin1String(column)).AsString();
+        QString library = WithoutMarkerFolder(table.FieldByName(QLatin1String(column)).AsString(), folder);
         if (library.isEmpty())
           continue;
         if (LibraryPathPart(library).isEmpty())

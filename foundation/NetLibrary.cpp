@@ -51,6 +51,12 @@ QString LibraryPathPart(const QString &fullName) {
   return slash < 0 ? QString() : fullName.left(slash + 1);
 }
 
+QString WithoutMarkerFolder(const QString &name, const QString &databaseFolder) {
+  if (LibraryPathPart(name) != OverwrittenPathFolder)
+    return name;
+  return AddTrailingBackslash(databaseFolder) + LibraryFilePart(name);
+}
+
 QString LibraryFilePart(const QString &fullName) { return fullName.mid(fullName.lastIndexOf(QLatin1Char('/')) + 1); }
 
 TNetLibrary::TNetLibrary(int networkId) : TNetLibrary(WorkingTableName(TNetworkTableKind::NT, networkId)) {}

@@ -80,6 +80,9 @@ private:
 // The folder an archived network table gives its libraries: a reader takes what follows it
 // as the name of a library beside the database.
 extern const QString OverwrittenPathFolder;
+// A stored library name as it is, or, under the marker folder, the library of that name in
+// the database's folder.
+QString WithoutMarkerFolder(const QString &name, const QString &databaseFolder);
 // The folder part (with its trailing separator) and the file part of a stored library name.
 QString LibraryPathPart(const QString &fullName);
 QString LibraryFilePart(const QString &fullName);

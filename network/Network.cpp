@@ -392,7 +392,7 @@ bool TNetwork::CheckLibrary(const QString &database, const QString &networkTable
   // An archived network names its libraries by the marker folder; unzipped, they lie beside
   // the database, and the network is pointed at them there.
   if (folder == OverwrittenPathFolder) {
-    const QString beside = AddTrailingBackslash(ProgramSettings.NetDBPath) + LibraryFilePart(name);
+    const QString beside = WithoutMarkerFolder(name, ProgramSettings.NetDBPath.Text());
     if (QFileInfo::exists(beside + QLatin1String(DataTableSuffix))) {
       UpdateNetworkTable(database, networkTable, n, beside);
       modified = true;

@@ -155,7 +155,7 @@ void TForm_DatabaseProperties::ListNetworks(const QString &folder, const QString
   query.Open();
   for (query.First(); !query.Eof(); query.Next()) {
     Memo->appendPlainText(query.FieldByName(QStringLiteral("NAME")).AsString());
-    const QString library1 = query.FieldByName(QStringLiteral("LIBRARY_1")).AsString();
+    const QString library1 = WithoutMarkerFolder(query.FieldByName(QStringLiteral("LIBRARY_1")).AsString(), folder);
     Memo->appendPlainText(QStringLiteral("    Library 1: ") +
                           (LibraryPathPart(library1).isEmpty() ? folder + library1 : library1));
     const QString library2 = query.FieldByName(QStringLiteral("LIBRARY_2")).AsString();

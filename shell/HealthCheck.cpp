@@ -288,7 +288,7 @@ void TFrm_HealthCheckNet::BuildLibraryList() {
   query.Open();
   for (query.First(); !query.Eof(); query.Next())
     for (const char *column : {"LIBRARY_1", "LIBRARY_2"}) {
-      const QString value = query.FieldByName(QLatin1String(column)).AsString();
+      const QString value = WithoutMarkerFolder(query.FieldByName(QLatin1String(column)).AsString(), DatabaseFolder());
       if (value.isEmpty())
         continue;
       // A stored full path stands as it is; a bare name lies in the database folder.

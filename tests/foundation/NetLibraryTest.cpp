@@ -92,3 +92,21 @@ TEST_F(NetLibraryTest, LibraryNamesOfANetworkWithOneLibrary) {
   EXPECT_EQ(names.GetFileName(2), "");
   EXPECT_THROW(names.GetFullName(3), Exception);
 }
+
+// An archived network names its libraries under the marker folder; unzipped, they lie in
+// the database's folder.
+TEST(LibraryMarkerFolderTest, OnlyTheMarkerFolderIsReplacedByTheDatabaseFolder) {
+  struct Case {
+    const char *Stored;
+    const char *Read;
+  };
+  const Case cases[] = {
+      {"___overwritten-path___/SampleLib", "/data/nets/SampleLib"},
+      {"/libs/SampleLib", "/libs/SampleLib"},
+      {"SampleLib", "SampleLib"},
+      {"/libs/___overwritten-path___/X", "/libs/___overwritten-path___/X"},
+      {"", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(WithoutMarkerFolder(c.Stored, "/data/nets"), QString::fromLatin1(c.Read)) << c.Stored;
+}

@@ -21,10 +21,15 @@ public:
         return;
       FLast = dialog;
       Seen << dialog->objectName();
-      if (FHandler)
-        FHandler(*dialog);
-      if (dialog->isVisible())
-        dialog->reject();
+      // Handled from the dialog's own loop, not from the timer: a timer does not fire again
+      // while its handler runs, and the handler may open further dialogs.
+      QPointer<QDialog> handled(dialog);
+      QTimer::singleShot(0, dialog, [this, handled] {
+        if (handled && FHandler)
+          FHandler(*handled);
+        if (handled && handled->isVisible())
+          handled->reject();
+      });
     });
     FTimer.start();
   }
