@@ -76,13 +76,25 @@ protected:
     return stage2;
   }
 
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    FSavedDatabase = {ProgramSettings.NetworkDB.Text(), ProgramSettings.NetworkDBFile.Text()};
+  }
   void TearDown() override {
     FreeConfigTable();
     FreeMessageTable();
     SetFatalErrorFlag(false);
     TSession::Default().DeleteAlias(QString(ConfigDBAlias));
+    // The start-up loaded the user's settings (the wizards chosen, among them); the tests
+    // that follow start without them.
+    ProgramSettings = TProgramSettings();
+    ProgramSettings.NetworkDB = FSavedDatabase.first;
+    ProgramSettings.NetworkDBFile = FSavedDatabase.second;
     TempEnvTest::TearDown();
   }
+
+private:
+  std::pair<QString, QString> FSavedDatabase;
 };
 
 TEST_F(StartupTest, StageOneOnAFreshInstallation) {
