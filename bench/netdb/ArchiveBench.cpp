@@ -62,6 +62,9 @@ struct TGeneratedDatabase {
       t.FieldByName("NETID").SetAsInteger(1);
       t.FieldByName("TYPECODE").SetAsInteger(1 + i % 9);
       t.FieldByName("SEQNO").SetAsInteger(1 + i / 9);
+      for (int k = 0; k < t.Schema().KeyFieldCount; ++k)
+        if (t.Fields(k).IsNull())
+          t.Fields(k).SetAsInteger(0);
       t.FieldByName("XCOORD").SetAsInteger(i % 1000);
       t.FieldByName("YCOORD").SetAsInteger(i / 1000);
     });
