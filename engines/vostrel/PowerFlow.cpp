@@ -492,7 +492,12 @@ void deenergise(PowerModel &model, const std::vector<int> &buses)
 // branches from the slack, so that a winding's off-nominal ratio and phase shift are already
 // in it (a Dyn11 board starts 30 degrees ahead of its primary, not at 0) and the iterations
 // only have to find the drops. Lines carry the voltage unchanged.
-void startFromSlack(PowerModel &model, const std::vector<int> &buses, const std::vector<std::vector<int>> &adjacency)
+// Around the loops of a meshed grid the off-nominal ratios carried along one path need not
+// agree with those along another, and the magnitudes they compound to can keep Newton-Raphson
+// from converging; carryRatios false starts every load busbar at 1 pu and carries the phase
+// shifts alone.
+void startFromSlack(PowerModel &model, const std::vector<int> &buses, const std::vector<std::vector<int>> &adjacency,
+                    bool carryRatios = true)
 {
     std::vector<int> queue;
     for (int b : buses) {
@@ -515,7 +520,8 @@ void startFromSlack(PowerModel &model, const std::vector<int> &buses, const std:
             // The ratio and shift stand on the from side: V_to = V_from / (ratio at shift).
             const ModelBus &known = model.buses[at];
             const bool forward = br.from == at;
-            bus.vm = bus.kind == BusKind::Load ? (forward ? known.vm / br.ratio : known.vm * br.ratio) : bus.vTarget;
+            const double carried = !carryRatios ? 1.0 : forward ? known.vm / br.ratio : known.vm * br.ratio;
+            bus.vm = bus.kind == BusKind::Load ? carried : bus.vTarget;
             bus.va = forward ? known.va - br.shift : known.va + br.shift;
             queue.push_back(next);
         }
@@ -711,6 +717,12 @@ SolveReport solvePowerFlow(PowerModel &model, const SolveOptions &options)
         return std::all_of(report.islands.begin(), report.islands.end(),
                            [](const IslandReport &i) { return !i.energised || i.converged; });
     };
+    if (!allConverged()) {
+        for (const IslandReport &island : report.islands)
+            if (island.energised && !island.converged)
+                startFromSlack(model, island.buses, adjacency, false);
+        report.iterations = solveIslands(model, options, report);
+    }
     // Reactive limits first: a tap is stepped against the voltages the machines can hold.
     while (allConverged()) {
         if (holdReactiveLimits(model, report)) {

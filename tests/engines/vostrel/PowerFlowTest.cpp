@@ -13,6 +13,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,31 @@ TEST(PowerFlow, FastDecoupledReachesTheNewtonSolution)
             EXPECT_NEAR(decoupled.buses[b].vm, newton.buses[b].vm, 1e-7);
             EXPECT_NEAR(decoupled.buses[b].va, newton.buses[b].va, 1e-7);
         }
+    }
+}
+
+// PEGASE's 9,241-busbar European grid: loops closed through hundreds of tapped transformers
+// and phase shifters. From the engine's own start it must converge, with every machine's
+// busbar at its set point and every busbar within the band the grid is run in.
+TEST(PowerFlow, MeshedGridWithTappedTransformersConverges)
+{
+    if (std::string(KAVRO_MATPOWER_DATA).empty())
+        GTEST_SKIP() << "the published MATPOWER cases were not found beside the source tree";
+    const bench::MatpowerCase mpc = bench::readMatpowerCase(std::string(KAVRO_MATPOWER_DATA) + "/case9241pegase.m");
+    std::vector<int> numbers;
+    PowerModel model = bench::matpowerModel(mpc, &numbers);
+    SolveReport report = solvePowerFlow(model, tightOptions());
+    ASSERT_TRUE(report.converged) << report.iterations << " iterations, mismatch " << report.mismatch;
+    std::map<int, double> setPoint; // case bus number -> Vg of its machines in service
+    for (const auto &gen : mpc.gen)
+        if (gen[7] > 0)
+            setPoint[static_cast<int>(gen[0])] = gen[5];
+    for (size_t i = 0; i < model.buses.size(); ++i) {
+        const ModelBus &bus = model.buses[i];
+        EXPECT_GT(bus.vm, 0.8) << "bus " << numbers[i];
+        EXPECT_LT(bus.vm, 1.2) << "bus " << numbers[i];
+        if (bus.kind != BusKind::Load && setPoint.count(numbers[i]))
+            EXPECT_NEAR(bus.vm, setPoint[numbers[i]], 1e-6) << "bus " << numbers[i];
     }
 }
 
