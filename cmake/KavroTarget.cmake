@@ -1,10 +1,8 @@
-# kavro_library(<name> FOLDERS <dirs> [DEPENDS <kavro targets>] [LIBS <other libraries>])
-#
-# Declares the library of a source folder. Every .cpp/.h directly in the folders belongs
-# to it (a subfolder is a target of its own). Units of two subsystems that call each other
-# both ways share one target (FOLDERS lists both) rather than forming a cycle. The DEPENDS list is the layer
-# graph: configuring fails when a source includes a header from a Kavro folder that is
-# not among the target's own folder and the folders of its DEPENDS (transitively).
+# The helpers that declare every Kavro target: kavro_library (a library of units, below),
+# kavro_program (a program or a module loaded by name), kavro_test and kavro_bench. The
+# DEPENDS lists are the layer graph: configuring fails when a unit includes a Kavro header
+# that is neither its target's own nor one of its direct dependencies' (or of what those
+# depend on publicly), naming the unit, the header and the target that declares it.
 #
 # What keeps the build cheap, each measured with scripts/buildcost:
 # - one precompiled header, built once by kavro_pch and reused by every target; it holds
@@ -59,61 +57,167 @@ set(KAVRO_TOP_FOLDERS platform office foundation components network netdb shell 
     elementforms library libraryforms studies protection transient harmonics arcflash
     interchange companions blox tools engines apps)
 
-function(_kavro_check_includes name folder allowed)
-  file(GLOB _srcs CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
-  foreach(_src IN LISTS _srcs)
+# The units (path stems relative to the source root) as the files that exist of each.
+function(_kavro_unit_files out)
+  set(_files)
+  foreach(_u IN LISTS ARGN)
+    foreach(_ext .h .cpp)
+      if(EXISTS ${CMAKE_SOURCE_DIR}/${_u}${_ext})
+        list(APPEND _files ${CMAKE_SOURCE_DIR}/${_u}${_ext})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${_files} PARENT_SCOPE)
+endfunction()
+
+# Records name as the target that declares each header among the files, so that an include
+# names the target it reaches.
+function(kavro_declare_headers name)
+  foreach(_f IN LISTS ARGN)
+    if(_f MATCHES "\\.h$")
+      file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_f})
+      set_property(GLOBAL PROPERTY KAVRO_OWNER_${_rel} ${name})
+    endif()
+  endforeach()
+endfunction()
+
+# Checks that every Kavro header the files include is the target's own or a header of one of
+# its direct dependencies or of what those depend on publicly; a header of a dependency's
+# dependency that is only private is out of reach. Returns in out_public the direct
+# dependencies the target's own headers include from: they are public, the rest private.
+function(_kavro_check_includes name files deps out_public)
+  foreach(_d IN LISTS deps)
+    set(_via_${_d} ${_d})
+    get_property(_pc TARGET ${_d} PROPERTY KAVRO_PUBLIC_CLOSURE)
+    foreach(_p IN LISTS _pc)
+      if(NOT DEFINED _via_${_p})
+        set(_via_${_p} ${_d})
+      endif()
+    endforeach()
+  endforeach()
+  set(_public)
+  foreach(_src IN LISTS files)
     file(STRINGS ${_src} _incs REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(_inc IN LISTS _incs)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" _path "${_inc}")
       string(REGEX MATCH "^[^/]+" _top "${_path}")
-      if(NOT _top IN_LIST KAVRO_TOP_FOLDERS)
+      if(NOT _top IN_LIST KAVRO_TOP_FOLDERS OR NOT EXISTS ${CMAKE_SOURCE_DIR}/${_path})
         continue()
       endif()
-      get_filename_component(_dir "${_path}" DIRECTORY)
-      set(_ok FALSE)
-      foreach(_a IN LISTS allowed)
-        if(_dir STREQUAL _a)
-          set(_ok TRUE)
-        endif()
-      endforeach()
-      if(NOT _ok)
-        message(FATAL_ERROR "${_src}: includes \"${_path}\", which ${name} does not depend on")
+      get_property(_owner GLOBAL PROPERTY KAVRO_OWNER_${_path})
+      if(_owner STREQUAL name)
+        continue()
       endif()
+      if(_owner AND DEFINED _via_${_owner})
+        if(_src MATCHES "\\.h$")
+          list(APPEND _public ${_via_${_owner}})
+        endif()
+        continue()
+      endif()
+      if(NOT _owner)
+        message(SEND_ERROR "${_src}: includes \"${_path}\", which no Kavro target declares")
+        continue()
+      endif()
+      message(SEND_ERROR "${_src}: includes \"${_path}\" of ${_owner}, which ${name} depends on neither "
+                          "directly nor through a public dependency: add ${_owner} to its DEPENDS, or "
+                          "include from a layer it may use")
     endforeach()
   endforeach()
+  list(REMOVE_DUPLICATES _public)
+  set(${out_public} ${_public} PARENT_SCOPE)
 endfunction()
 
+# Links name to its dependencies, public or private as its headers need them, and records
+# what a user of name reaches through it (KAVRO_PUBLIC_CLOSURE) and everything beneath it
+# (KAVRO_CLOSURE, which the test programs link).
+function(_kavro_link name scope deps public libs)
+  set(_private ${deps})
+  if(_public)
+    list(REMOVE_ITEM _private ${_public})
+  endif()
+  set(_pc ${_public})
+  _kavro_closure(_all ${deps})
+  foreach(_p IN LISTS _public)
+    get_property(_ppc TARGET ${_p} PROPERTY KAVRO_PUBLIC_CLOSURE)
+    list(APPEND _pc ${_ppc})
+  endforeach()
+  list(REMOVE_DUPLICATES _pc)
+  if(scope STREQUAL "INTERFACE")
+    target_link_libraries(${name} INTERFACE ${deps} ${libs})
+    set(_pc ${_all})
+  else()
+    target_link_libraries(${name} PUBLIC ${_public} ${libs} PRIVATE ${_private})
+  endif()
+  set_property(TARGET ${name} PROPERTY KAVRO_PUBLIC_CLOSURE ${_pc})
+  set_property(TARGET ${name} PROPERTY KAVRO_CLOSURE ${_all})
+endfunction()
+
+# kavro_library(<name> FOLDERS <dirs> [EXCLUDE <units>] [UNITS <units>] [DEPENDS <kavro targets>]
+#               [LIBS <other libraries>])
+#
+# FOLDERS takes every .cpp/.h directly in the folders (a subfolder is a target of its own)
+# but the EXCLUDE units; UNITS adds single units (path stems such as foundation/Frm_User),
+# so that the units of one folder that need widgets can form a target above those that do not.
+# Where units of two folders call each other both ways, they share one target rather than
+# form a cycle. DEPENDS is the layer graph; a dependency is public when a header of the target
+# includes one of its headers, private otherwise, and a unit may include only headers of
+# its own target, of its direct dependencies and of what they depend on publicly.
 function(kavro_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;UNITS;DEPENDS;LIBS" ${ARGN})
   set(_srcs)
   foreach(_f IN LISTS ARG_FOLDERS)
     file(GLOB _fs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_f}/*.cpp ${CMAKE_SOURCE_DIR}/${_f}/*.h)
     list(APPEND _srcs ${_fs})
   endforeach()
-  # The folders this target may include from: its own and those of its dependencies.
-  set(_allowed ${ARG_FOLDERS})
-  foreach(_d IN LISTS ARG_DEPENDS)
-    get_property(_df TARGET ${_d} PROPERTY KAVRO_ALLOWED)
-    list(APPEND _allowed ${_df})
-  endforeach()
-  list(REMOVE_DUPLICATES _allowed)
+  if(ARG_EXCLUDE)
+    _kavro_unit_files(_excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _srcs ${_excluded})
+  endif()
+  _kavro_unit_files(_units ${ARG_UNITS})
+  list(APPEND _srcs ${_units})
+  kavro_declare_headers(${name} ${_srcs})
+  _kavro_check_includes(${name} "${_srcs}" "${ARG_DEPENDS}" _public)
   if(NOT _srcs MATCHES "\\.cpp")
     # A layer whose units are not written yet still takes its place in the graph.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} ${ARG_LIBS})
+    _kavro_link(${name} INTERFACE "${ARG_DEPENDS}" "" "${ARG_LIBS}")
   else()
     add_library(${name} SHARED ${_srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
+    _kavro_link(${name} SHARED "${ARG_DEPENDS}" "${_public}" "${ARG_LIBS}")
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     _kavro_compile_settings(${name})
   endif()
-  set_property(TARGET ${name} PROPERTY KAVRO_ALLOWED ${_allowed})
-  foreach(_f IN LISTS ARG_FOLDERS)
-    _kavro_check_includes(${name} ${_f} "${_allowed}")
+endfunction()
+
+# kavro_program(<name> SOURCES <files> [DEPENDS <kavro targets>] [LIBS <other libraries>] [MODULE])
+# A program, or with MODULE a library loaded at run time by its file name, held to the same
+# include rule as the libraries.
+function(kavro_program name)
+  cmake_parse_arguments(ARG "MODULE" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  _kavro_check_includes(${name} "${ARG_SOURCES}" "${ARG_DEPENDS}" _public)
+  if(ARG_MODULE)
+    add_library(${name} MODULE ${ARG_SOURCES})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# The targets and everything they depend on, which a test or benchmark program links: it
+# may reach into every layer beneath what it measures.
+function(_kavro_closure out)
+  set(_all ${ARGN})
+  foreach(_d IN LISTS ARGN)
+    get_property(_dc TARGET ${_d} PROPERTY KAVRO_CLOSURE)
+    list(APPEND _all ${_dc})
   endforeach()
+  list(REMOVE_DUPLICATES _all)
+  set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
 # kavro_test(<name> FOLDERS <test dirs> DEPENDS <targets>)
@@ -129,7 +233,8 @@ function(kavro_test name)
     return()
   endif()
   add_executable(${name} ${_srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} kavro_testsupport GTest::gtest GTest::gmock)
+  _kavro_closure(_all ${ARG_DEPENDS})
+  target_link_libraries(${name} PRIVATE ${_all} kavro_testsupport GTest::gtest GTest::gmock)
   _kavro_compile_settings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -141,6 +246,7 @@ endfunction()
 function(kavro_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
+  _kavro_closure(_all ${ARG_DEPENDS})
+  target_link_libraries(${name} PRIVATE ${_all} benchmark::benchmark)
   _kavro_compile_settings(${name})
 endfunction()

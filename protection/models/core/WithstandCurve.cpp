@@ -1,6 +1,5 @@
 #include "protection/models/core/WithstandCurve.h"
 
-#include "components/viewers/Frm_HTMLViewer.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/KavroQuery.h"
@@ -489,16 +488,4 @@ void TWithstandCurveColl::Remove(int typecode, int seqNo) {
       DeleteItem(i);
       return;
     }
-}
-
-// ---- help pages ------------------------------------------------------------------------
-
-void ShowCableWithstandHelp(QWidget *form) {
-  ShowHtmlViewer(GetConfigurationFolder() + QStringLiteral("WithstandInfo/Cable Withstand Characteristic.htm"),
-                 QStringLiteral("Cable Withstand Characteristic"), form);
-}
-
-void ShowCableWithstandStatusHelp(QWidget *form) {
-  ShowHtmlViewer(GetConfigurationFolder() + QStringLiteral("WithstandInfo/Cable Withstand Status.htm"),
-                 QStringLiteral("Cable Withstand Status"), form);
 }

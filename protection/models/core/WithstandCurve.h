@@ -15,7 +15,6 @@
 #include <memory>
 
 class QPainter;
-class QWidget;
 class TChart;
 class TDataSet;
 class TMsCharacteristic;
@@ -200,6 +199,3 @@ public:
 private:
   std::unique_ptr<TNetLibrary> FLibrary;
 };
-
-void ShowCableWithstandHelp(QWidget *form);
-void ShowCableWithstandStatusHelp(QWidget *form);
