@@ -1,6 +1,7 @@
 #include "netdb/ZipDBForm.h"
 
 #include "components/reports/FrmMail.h"
+#include "netdb/ArchiveZip.h"
 #include "netdb/FormControls.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/LibDBTables.h"
@@ -35,29 +36,6 @@ namespace {
 const QString LineBreak = QStringLiteral("\r\n");
 const QString Delim = QStringLiteral("&delim;");
 
-// A library's base path stored in upper case, as the library list gives it, found on a file
-// system that tells case apart: each folder, and the name by its key table, is matched without
-// regard to case, an exact match first. What does not exist is kept as given.
-QString ExistingLibraryBase(const QString &base) {
-  const auto matching = [](const QString &folder, const QString &wanted, const QString &ending) {
-    QString match;
-    for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-      if (entry.compare(wanted + ending, Qt::CaseInsensitive) == 0 && (match.isEmpty() || entry == wanted + ending))
-        match = entry.left(entry.size() - ending.size());
-    return match;
-  };
-  QString found = QStringLiteral("/");
-  const QStringList parts = base.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    const QString match = matching(found, parts[i], last ? QStringLiteral("_KT.DB") : QString());
-    if (match.isEmpty())
-      return AddTrailingBackslash(found) + parts.mid(i).join(QLatin1Char('/'));
-    found = AddTrailingBackslash(found) + match;
-  }
-  return found;
-}
-
 bool IsLibraryTable(const QString &fileName) {
   const QString ending = ItemEnding(fileName);
   return ending == QLatin1String("_KT.DB") || ending == QLatin1String("_LD.DB");
@@ -67,6 +45,14 @@ bool IsLibraryTable(const QString &fileName) {
 QString BasePath(const QString &path) { return path.left(path.size() - ItemEnding(path).size()); }
 
 } // namespace
+
+void ShowZipDBForm(const QString &kind, const QString &folder, const QString &name, QWidget *parent) {
+  TZipDBForm form(parent);
+  form.SetDatabaseKind(kind);
+  form.SetDatabaseFolder(folder);
+  form.SetDatabaseName(name);
+  form.exec();
+}
 
 void ShowZipComplete(const QString &kindWord, const QString &archive) {
   QDialog dialog;

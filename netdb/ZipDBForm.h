@@ -15,6 +15,10 @@ class TKavroZipper;
 // the archive's folder.
 void ShowZipComplete(const QString &kindWord, const QString &archive);
 
+// Shows the Zip Database dialog modally on a kind of database ("Network" or "Library"); with
+// no name the user selects the database in it.
+void ShowZipDBForm(const QString &kind, const QString &folder, const QString &name, QWidget *parent);
+
 // The Zip Database dialog: zips a network database with the libraries its networks use, or a
 // library, and may mail the archive. Tables are copied, each a consistent snapshot, into a
 // private scratch folder first; libraries of the same name from different folders take

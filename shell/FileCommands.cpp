@@ -108,11 +108,7 @@ void ZipDatabase(TMainAppWin &main) {
   if (main.AnyUnsavedChanges(true))
     return;
   main.CloseAllDiagramWindows();
-  TZipDBForm form(&main);
-  form.SetDatabaseKind(QStringLiteral("Network"));
-  form.SetDatabaseFolder(ProgramSettings.NetDBPath.Text());
-  form.SetDatabaseName(ProgramSettings.NetworkDB.Text());
-  form.exec();
+  ShowZipDBForm(QStringLiteral("Network"), ProgramSettings.NetDBPath.Text(), ProgramSettings.NetworkDB.Text(), &main);
 }
 
 void HealthCheckDatabase(TMainAppWin &main) {
@@ -167,6 +163,7 @@ void TMainAppWin::CreateFileMenus() {
       {"m_2_1", selectDatabase(true)},
       {"m_2_2", selectDatabase(false)},
       {"m_2_3", [this] { CopyDatabaseToDatabaseClick(); }},
+      {"m_1_10", [this] { CreateZipArchiveClick(); }},
       {"m_1_32", [this] { ImportCsvClick(); }},
       {"m_1_31",
        [this] {
@@ -503,6 +500,25 @@ void TMainAppWin::CopyDatabaseToDatabaseClick() {
     HandOvers.ShowDatabaseExplorerPair(6, folder, name);
   else
     ShowNotAvailableYet(QStringLiteral("Copying between databases"));
+}
+
+// An archive is built in an explorer pair: networks are dragged from the current database into
+// a new database with its library, which the pair's action then zips.
+void TMainAppWin::CreateZipArchiveClick() {
+  if (AnyUnsavedChanges(true))
+    return;
+  if (!HandOvers.CreateDatabaseAndLibrary) {
+    ShowNotAvailableYet(QStringLiteral("The archive database chooser"));
+    return;
+  }
+  QString name, folder;
+  if (!HandOvers.CreateDatabaseAndLibrary(name, folder))
+    return;
+  ShowExplorer(5);
+  if (HandOvers.ShowDatabaseExplorerPair)
+    HandOvers.ShowDatabaseExplorerPair(7, folder, name);
+  else
+    ShowNotAvailableYet(QStringLiteral("Building an archive"));
 }
 
 void TMainAppWin::ImportCsvClick() {

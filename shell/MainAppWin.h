@@ -206,6 +206,9 @@ public:
     std::function<bool(TSaveWindow &window, int choice, std::function<void(bool saved)> ended)> SaveNetworkAsDialog;
     // The database selection dialog: true with the folder and name chosen.
     std::function<bool(bool otherDatabase, bool createFirst, QString &folder, QString &name)> SelectDatabaseDialog;
+    // The archive chooser: creates a new network database and library of one name in a folder;
+    // true with the name and the folder.
+    std::function<bool(QString &name, QString &folder)> CreateDatabaseAndLibrary;
     // The CSV network import: true with the new network's ids and names. An imported network
     // without co-ordinates leaves the coordinate calculator in existence, whose finishing
     // dialog gives the finished network's ids and names.
@@ -221,8 +224,7 @@ public:
     // The Tools, Library and Help menus: the options dialog, the check for a newer version
     // the user starts (1), the about box, the library chooser (without creating one: true
     // with the library's name and folder), the library windows, the move, rename and copy
-    // forms of a kind of database (operation 0, 1, 2), its zip form and the library health
-    // check.
+    // forms of a kind of database (operation 0, 1, 2).
     std::function<void()> ShowProgramOptions;
     std::function<void(int how)> CheckForUpdate;
     std::function<void()> ShowAboutBox;
@@ -235,8 +237,6 @@ public:
     std::function<void()> ShowLibImportCsv;
     std::function<void()> ShowConvertDosLibrary;
     std::function<void(int operation, const QString &kind)> ShowDatabaseFileForm;
-    std::function<void(const QString &kind, const QString &folder, const QString &name)> ShowZipDBForm;
-    std::function<void()> ShowLibraryHealthCheck;
   };
   THandOvers HandOvers;
   // The explorer in a mode, or the plain answer while it is not installed.
@@ -276,6 +276,7 @@ public:
   void FinaliseLayoutClick();
   void UnzipArchiveClick();
   void CopyDatabaseToDatabaseClick();
+  void CreateZipArchiveClick();
   // After a save of the window's state has ended cleanly: the window and every other showing
   // the same network and data state lose their change flags.
   void ClearChangeFlagsOfState(int networkId, int stateId);

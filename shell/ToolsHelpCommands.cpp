@@ -11,6 +11,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
+#include "netdb/ZipDBForm.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
 #include "office/core/qvRegistry.h"
@@ -19,6 +20,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "shell/HealthCheck.h"
 #include "shell/MenuItemDefs.h"
 #include "shell/ShellDiagramWindow.h"
 #include "shell/StudyEntryPoints.h"
@@ -162,9 +164,8 @@ void TMainAppWin::CreateToolsLibraryHelpMenus() {
       {"m_10_8", [this] { RunHandOver(HandOvers.ShowDatabaseFileForm, "Moving a library", 0, LibraryKind); }},
       {"m_10_9", [this] { RunHandOver(HandOvers.ShowDatabaseFileForm, "Renaming a library", 1, LibraryKind); }},
       {"m_10_10", [this] { RunHandOver(HandOvers.ShowDatabaseFileForm, "Copying a library", 2, LibraryKind); }},
-      {"m_10_11",
-       [this] { RunHandOver(HandOvers.ShowZipDBForm, "Zipping a library", LibraryKind, QString(), QString()); }},
-      {"m_10_7", [this] { RunHandOver(HandOvers.ShowLibraryHealthCheck, "The library health check"); }},
+      {"m_10_11", [this] { ShowZipDBForm(LibraryKind, QString(), QString(), this); }},
+      {"m_10_7", [this] { ShowHealthCheck(THealthCheckKind::Library, QString(), QString(), this); }},
       {"m_9_3", [] { ShowGettingStartedTips(); }},
       {"m_9_61", [this] { ShowSupportProvider(); }},
       {"m_9_63", [] { OpenMailToSupport(QStringLiteral("KAVRO"), QLatin1String(SupportEmailAddress)); }},

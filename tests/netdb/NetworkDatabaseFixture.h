@@ -4,6 +4,7 @@
 #include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "library/core/LibraryTables.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "netdb/core/NetworkTemplates.h"
@@ -16,6 +17,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QVariant>
 
 #include <memory>
@@ -67,6 +69,17 @@ protected:
 
   void AddStored(K kind, const TValues &values) {
     AppendTableRow(TDatabase(Networks()), NetworkDatabaseTableName(kind), values);
+  }
+  // An empty library (its key and data tables) at the base path.
+  void AddLibrary(const QString &base) {
+    QDir().mkpath(QFileInfo(base).absolutePath());
+    const TDatabase db(QFileInfo(base).absolutePath());
+    db.CreateTable(QFileInfo(base).fileName() + "_KT.DB", LibraryKeyTableSchema());
+    db.CreateTable(QFileInfo(base).fileName() + "_LD.DB", LibraryDataTableSchema());
+  }
+  void AddNetworkUsing(int net, const QString &name, const QString &library1, const QString &library2 = {}) {
+    AddStored(K::NT, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", name}, {"LIBRARY_1", library1},
+                      {"LIBRARY_2", library2}});
   }
   void AddNetwork(int net, const QString &name) {
     AddStored(K::NT, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", name}});

@@ -1,7 +1,6 @@
 #include "netdb/ZipDBForm.h"
 
 #include "foundation/NetLibrary.h"
-#include "library/core/LibraryTables.h"
 #include "netdb/FolderSelect.h"
 #include "netdb/Unzipper.h"
 #include "tests/netdb/NetworkDatabaseFixture.h"
@@ -20,16 +19,6 @@ namespace {
 
 class ZipDBFormTest : public NetworkDatabaseTest {
 protected:
-  void AddLibrary(const QString &base) {
-    QDir().mkpath(QFileInfo(base).absolutePath());
-    const TDatabase db(QFileInfo(base).absolutePath());
-    db.CreateTable(QFileInfo(base).fileName() + "_KT.DB", LibraryKeyTableSchema());
-    db.CreateTable(QFileInfo(base).fileName() + "_LD.DB", LibraryDataTableSchema());
-  }
-  void AddNetworkUsing(int net, const QString &name, const QString &library1, const QString &library2 = {}) {
-    AddStored(K::NT, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", name}, {"LIBRARY_1", library1},
-                      {"LIBRARY_2", library2}});
-  }
   QString Archive() const { return Networks() + "/Grid.zip"; }
 
   // Zips the database "Grid" as the Zip button does; the modal dialogs it opens are answered.

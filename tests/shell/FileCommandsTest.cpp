@@ -183,6 +183,30 @@ TEST_F(FileCommandsTest, CopyingTheCurrentDatabaseOntoItselfIsRefused) {
   EXPECT_EQ(explorerModes, (std::vector<int>{5, 5}));
 }
 
+// An archive is built in an explorer pair on a new database and library of one name: the main
+// explorer opens to drag from, and the pair's archive window on what the chooser created.
+TEST_F(FileCommandsTest, CreateZipArchiveOpensTheArchivePairOnTheChosenDatabase) {
+  QStringList calls;
+  bool chosen = false;
+  Main->HandOvers.CreateDatabaseAndLibrary = [&](QString &name, QString &folder) {
+    calls << "chooser";
+    name = "Handover";
+    folder = Root() + "/archives/";
+    return chosen;
+  };
+  Main->HandOvers.ShowDatabaseExplorer = [&](int mode) { calls << QString("explorer %1").arg(mode); };
+  Main->HandOvers.ShowDatabaseExplorerPair = [&](int kind, const QString &folder, const QString &name) {
+    calls << QString("pair %1 %2").arg(kind).arg(QDir(folder).dirName() + "/" + name);
+  };
+  Main->RunCommand("m_1_10");
+  EXPECT_EQ(calls, QStringList{"chooser"});
+  chosen = true;
+  calls.clear();
+  Main->RunCommand("m_1_10");
+  EXPECT_EQ(calls, (QStringList{"chooser", "explorer 5", "pair 7 archives/Handover"}));
+  EXPECT_TRUE(Texts().isEmpty());
+}
+
 // An import of a network without co-ordinates leaves it in Finalise Layout until the
 // coordinate calculator has finished; a second import waits for that.
 TEST_F(FileCommandsTest, CsvImportWithoutCoordinatesEndsInFinaliseLayout) {

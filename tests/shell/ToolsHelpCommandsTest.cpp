@@ -2,14 +2,19 @@
 
 #include "components/viewers/PdfViewer.h"
 #include "foundation/KavroInfo.h"
+#include "library/core/LibraryTables.h"
+#include "netdb/ZipDBForm.h"
 #include "office/core/qvRegistry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "shell/HealthCheck.h"
 #include "tests/shell/standins/StandInProgram.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/RecordedShell.h"
+#include "tests/support/ZipArchives.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -140,6 +145,52 @@ TEST_F(ToolsHelpMenusTest, TheReferenceLibraryIsOfferedWhenItsKeyTableIsInstalle
   key.close();
   OpenMenu("m_10_0");
   EXPECT_TRUE(Enabled("m_10_12"));
+}
+
+TEST_F(ToolsHelpMenusTest, TheLibraryMenusZipAndHealthCheckWorkOnTheLibraryTheUserSelects) {
+  const QString folder = Root() + "/libs/";
+  QDir().mkpath(folder);
+  const TDatabase db(folder);
+  db.CreateTable("Plant_KT.DB", LibraryKeyTableSchema());
+  db.CreateTable("Plant_LD.DB", LibraryDataTableSchema());
+  DatabaseChoosers().SelectLibrary = [&](bool, QString &f, QString &n) {
+    f = folder;
+    n = "Plant";
+    return true;
+  };
+  TFrm_HealthCheckLib::SelectLibrary() = [&](QString &f, QString &n) {
+    f = folder;
+    n = "Plant";
+    return true;
+  };
+  struct TChoosersReset {
+    ~TChoosersReset() {
+      DatabaseChoosers().SelectLibrary = nullptr;
+      TFrm_HealthCheckLib::SelectLibrary() = nullptr;
+    }
+  } reset;
+
+  QStringList seen;
+  TModalDialogAnswerer answerer([&](QDialog &dialog) {
+    seen << dialog.objectName() + ": " + dialog.windowTitle();
+    if (auto *zip = dynamic_cast<TZipDBForm *>(&dialog)) {
+      seen << "named " + zip->Ed_File->text() + ", zip offered " + QString::number(zip->But_Action->isEnabled());
+      zip->But_Sel_File->click();
+      zip->But_Action->click();
+    } else if (auto *check = dynamic_cast<TFrm_HealthCheckLib *>(&dialog)) {
+      seen << "named " + check->lib_name_edit_box->text();
+      check->But_Browse->click();
+      seen << "named " + check->lib_name_edit_box->text();
+    }
+  });
+  Main->RunCommand("m_10_11");
+  Main->RunCommand("m_10_7");
+  EXPECT_EQ(seen, (QStringList{"ZipDBForm: Zip Library Database", "named , zip offered 0",
+                               "Frm_ZipDBComplete: Zip Operation Complete",
+                               "Frm_HealthCheckLib: Library Database Health Check", "named ",
+                               "named " + folder + "Plant"}));
+  EXPECT_EQ(ZipItemNames(folder + "Plant.zip"), (std::vector<QString>{"Plant_KT.DB", "Plant_LD.DB"}));
+  EXPECT_TRUE(Texts().isEmpty());
 }
 
 TEST_F(ToolsHelpMenusTest, ANegativeSupportProviderShowsProviderNought) {

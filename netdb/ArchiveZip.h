@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QProgressBar;
+
+// A library's base path stored in upper case, as the library list gives it, found on a file
+// system that tells case apart: each folder, and the name by its key table, is matched without
+// regard to case, an exact match first. What does not exist is kept as given.
+QString ExistingLibraryBase(const QString &base);
+
+// The files of a network database with the libraries its networks use: its eight tables, then
+// each library's two, every library once.
+void ListDatabaseFiles(const QString &folder, const QString &databaseName, QStringList &list);
+
+// Zips the files, stored without their folders, into the folder under the zip name with the
+// extension ".zip", the progress bar shown while it runs; true when the archive holds them all.
+bool ZipFileList(const QStringList &files, const QString &folder, QProgressBar *progressBar, const QString &zipName);
+
+// What the archive explorer's zip action did.
+enum class TArchiveZipOutcome { Cancelled, Zipped, ZippedAndDeleted, Failed };
+
+// The archive explorer's zip action on the archive database and its libraries: the zip form
+// ("Zip Archive", the archive's name and folder, the delete choice offered and off), the
+// archive written with the progress bar, the database's files deleted when the user chose so,
+// and the completion dialog. ReleaseTables runs once the files are listed, so that no table
+// of the archive is held open while it is zipped; BeforeDelete runs before the files go. An
+// archive that could not be written deletes nothing.
+TArchiveZipOutcome ZipArchiveDatabase(const QString &folder, const QString &databaseName, QProgressBar *progressBar,
+                                      const std::function<void()> &releaseTables,
+                                      const std::function<void()> &beforeDelete);
