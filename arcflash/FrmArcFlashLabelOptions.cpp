@@ -278,3 +278,17 @@ void TFrm_ArcFlashLabelOptions_Main::ShowCustomTemplateInfo() {
 }
 
 void TFrm_ArcFlashLabelOptions_Main::Cbo_LabelFormat_MainChange() { ChangeLabelFormat(GetLabelFormatText()); }
+
+bool EditArcFlashLabelOptions(QWidget *AOwner, int ABookmarkEdition, int ALabelEdition,
+                              TArcFlashLabelChoices &AChoices) {
+  TFrm_ArcFlashLabelOptions_Main dialog(AOwner, ABookmarkEdition);
+  dialog.SetLabelFormat(AChoices.Format);
+  dialog.SetTemplateLocation(AChoices.Template);
+  dialog.SetUnits(AChoices.Units);
+  if (ALabelEdition > 0)
+    dialog.SetLabelEdition(ALabelEdition);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  AChoices = {dialog.GetLabelFormat(), dialog.GetTemplateLocation(), dialog.GetUnits()};
+  return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -95,3 +96,18 @@ private:
   int FBookmarkEdition;
   TqvMessagesLookupComboBox *FLabelFormat;
 };
+
+// What a caller hands the label options dialog and takes back: the label format, the
+// template labels are published with and the units (0 metric, 1 imperial).
+struct TArcFlashLabelChoices {
+  int Format = 0;
+  QString Template;
+  int Units = 0;
+};
+
+// Shows the label options as both callers do: the dialog of the owner's bookmark edition
+// starts from the choices, and from the study's label edition when one is given (0: the
+// dialog's own); on OK the choices take what the user chose. False on Cancel, the choices
+// untouched.
+bool EditArcFlashLabelOptions(QWidget *AOwner, int ABookmarkEdition, int ALabelEdition,
+                              TArcFlashLabelChoices &AChoices);

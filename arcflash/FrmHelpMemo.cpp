@@ -1,5 +1,6 @@
 #include "arcflash/FrmHelpMemo.h"
 
+#include "components/FormStatePersist.h"
 #include "foundation/Utils.h"
 
 #include <QPalette>
@@ -18,6 +19,9 @@ TFrm_HelpMemo::TFrm_HelpMemo(QWidget *AOwner) : QDialog(AOwner, Qt::Tool), FInfo
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FInfo);
+  auto *persist = new TFormStatePersist(this);
+  persist->AutoCenterInOwner = true;
+  persist->Loaded();
 }
 
 void TFrm_HelpMemo::Prepare(const QString &ACaption, const QString &AHeading, bool AUnderline, int AWidth,

@@ -1,6 +1,7 @@
 #include "arcflash/FrmArcFlashLabelOptions.h"
 
 #include "arcflash/common/ArcFlashCommonMessages.h"
+#include "arcflash/core/ArcFlashLabelDefaults.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
 #include "office/core/qvRegistry.h"
@@ -9,9 +10,12 @@
 #include "tests/support/OfficeFixtures.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -192,4 +196,75 @@ TEST_F(FrmArcFlashLabelOptionsTest, ChangingTheFormatOffersItsDefaultTemplate) {
   dialog.SetLabelEdition(1);
   dialog.findChild<QPushButton *>("But_TemplateDefault")->click();
   EXPECT_EQ(dialog.GetTemplateLocation(), Root() + "/templates/ArcFlashHazardLabels_Option4.dotx");
+}
+
+// The templates the installation ships pass the check of their own format: the label's table,
+// the headlines the European and American formats show, and no category under the later
+// editions, whose templates are recognised by the later editions' names.
+TEST_F(FrmArcFlashLabelOptionsTest, TheShippedTemplatesPassTheirOwnFormatsCheck) {
+  const QString shipped = QApplication::applicationDirPath() + "/../data/templates/";
+  struct Case {
+    const char *Name;
+    int Format;
+    int LabelEdition;
+    int BookmarkEdition;
+  } cases[] = {{"ArcFlashHazardLabels_European.dotx", 0, 1, 1},   {"ArcFlashHazardLabels_American.dotx", 1, 1, 1},
+               {"ArcFlashHazardLabels_Option4.dotx", 2, 1, 1},    {"ArcFlashHazardLabels_European_2015.dotx", 0, 3, 2},
+               {"ArcFlashHazardLabels_American_2015.dotx", 1, 3, 2}, {"ArcFlashHazardLabels_Option4_2015.dotx", 2, 3, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Boxes.Clear();
+    TFrm_ArcFlashLabelOptions_Main dialog(nullptr, c.BookmarkEdition);
+    dialog.SetLabelFormat(c.Format);
+    dialog.SetLabelEdition(c.LabelEdition);
+    EXPECT_TRUE(dialog.CheckTemplate(shipped + c.Name));
+    EXPECT_TRUE(Boxes.Texts().empty()) << Boxes.Texts().front().toStdString();
+  }
+  // Each format's default template is one of them.
+  for (int format = 0; format <= 2; ++format)
+    EXPECT_TRUE(QFileInfo::exists(shipped + GetArcFlashLabelTemplateName(format))) << format;
+}
+
+// The callers' order: the dialog starts from the caller's choices and, on OK, hands back
+// the format, template and units chosen; Cancel leaves them.
+TEST_F(FrmArcFlashLabelOptionsTest, TheCallerTakesTheChoicesBackOnOKOnly) {
+  const QString good = Template("Good.dotx", {"EquipmentId"}, {2, 2});
+  const QString other = Template("Other.dotx", {"EquipmentId"}, {2, 2});
+  const auto answer = [](std::function<void(TFrm_ArcFlashLabelOptions_Main &)> act) {
+    QTimer::singleShot(0, [act] {
+      auto *dialog = qobject_cast<TFrm_ArcFlashLabelOptions_Main *>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      act(*dialog);
+    });
+  };
+  TArcFlashLabelChoices choices{1, good, 0};
+  int shownFormat = -1, shownUnits = -1, shownEdition = -1;
+  QString shownTemplate;
+  answer([&](TFrm_ArcFlashLabelOptions_Main &dialog) {
+    shownFormat = dialog.GetLabelFormat();
+    shownTemplate = dialog.GetTemplateLocation();
+    shownUnits = dialog.GetUnits();
+    shownEdition = dialog.LabelEdition();
+    dialog.SetLabelFormat(2);
+    dialog.SetTemplateLocation(other);
+    dialog.SetUnits(1);
+    dialog.findChild<QPushButton *>("But_OK")->click();
+  });
+  ASSERT_TRUE(EditArcFlashLabelOptions(nullptr, 1, 2, choices));
+  EXPECT_EQ(shownFormat, 1);
+  EXPECT_EQ(shownTemplate, good);
+  EXPECT_EQ(shownUnits, 0);
+  EXPECT_EQ(shownEdition, 2);
+  EXPECT_EQ(choices.Format, 2);
+  EXPECT_EQ(choices.Template, other);
+  EXPECT_EQ(choices.Units, 1);
+
+  answer([&](TFrm_ArcFlashLabelOptions_Main &dialog) {
+    shownEdition = dialog.LabelEdition();
+    dialog.SetUnits(0);
+    dialog.findChild<QPushButton *>("But_Cancel")->click();
+  });
+  EXPECT_FALSE(EditArcFlashLabelOptions(nullptr, 1, 0, choices));
+  EXPECT_EQ(shownEdition, 3); // the dialog's own, as the configuration form leaves it
+  EXPECT_EQ(choices.Units, 1);
 }

@@ -1,10 +1,14 @@
 #include "arcflash/FrmHelpMemo.h"
 
+#include "components/FormStatePersist.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -52,4 +56,28 @@ TEST(FrmHelpMemo, StylesTheFirstOccurrenceWithMatchingCase) {
   const QString before = memo.Re_Info()->toHtml();
   memo.UnderlineText("absent");
   EXPECT_EQ(memo.Re_Info()->toHtml(), before);
+}
+
+// Like the program's other windows, the notes open centred on their owner and keep their
+// placement in the program's settings file for the next showing.
+TEST(FrmHelpMemo, OpensCentredOnItsOwnerAndKeepsItsPlacement) {
+  QWidget owner;
+  owner.setGeometry(100, 100, 500, 300);
+  owner.show();
+  int width = 0;
+  {
+    TFrm_HelpMemo memo(&owner);
+    memo.Prepare("Notes", "Heading", false, 200, 100);
+    memo.show();
+    const QPoint offset = memo.frameGeometry().center() - owner.frameGeometry().center();
+    EXPECT_TRUE(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2) << offset.x() << ", " << offset.y();
+    memo.resize(memo.width() + 37, memo.height());
+    width = memo.width();
+    memo.close();
+  }
+  TFrm_HelpMemo again(&owner);
+  auto *persist = again.findChild<TFormStatePersist *>();
+  ASSERT_NE(persist, nullptr);
+  EXPECT_EQ(persist->INISectionName(), "Frm_HelpMemo");
+  EXPECT_EQ(persist->ReadValue(QStringLiteral("Width"), -1), width);
 }
