@@ -153,6 +153,9 @@ void TAdditionToolbar::ButtonPressed(QToolButton *button) {
     ShowVariantBar(def->VariantBar);
     return;
   }
+  // Another family's element: the variants shown are no longer the ones wanted.
+  if (OpenVariant)
+    OpenVariant->close();
   button->setChecked(true);
   FMainWindow.StartAdd(def->TypeCode, def->Variant);
 }
@@ -278,7 +281,10 @@ void TAdditionToolbar2::ButtonPressed(QToolButton *button) {
   FMainWindow.StartAdd(FDef->TypeCode, FDef->Variants[size_t(index)]);
 }
 
-bool TAdditionToolbar2::IsActiveForm() const { return FAwaitingActivation || QApplication::activeWindow() == this; }
+bool TAdditionToolbar2::IsActiveForm() const {
+  const QWidget *active = QApplication::activeWindow();
+  return FAwaitingActivation || active == this || active == &FToolbar;
+}
 
 void TAdditionToolbar2::ReleaseButtons() {
   if (IsActiveForm())

@@ -85,9 +85,10 @@ public:
   int Kind() const { return FKind; }
   // Acts on the variant bar itself: closes it unless it is the active form.
   void ReleaseButtons() override;
-  // A bar just opened counts as the active form until the window system has activated it or
-  // the user has pressed one of its buttons: the release of the press that opened it comes
-  // before the window system hands it the activation.
+  // The bar counts as the active form while it or the toolbar beside it is the active window:
+  // the window system activates the toolbar under the press that opened the bar, and may never
+  // activate the bar itself. A bar just opened counts as active until the window system has
+  // activated a window or the user has pressed one of its buttons.
   bool IsActiveForm() const;
 
 protected:

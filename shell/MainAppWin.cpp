@@ -1076,6 +1076,15 @@ void TMainAppWin::SBut_ElementTbarClick() {
   auto *toolbar = new TAdditionToolbar(*this);
   AdditionToolbar = toolbar;
   TFormStatePersist::CreateAtRunTime(toolbar);
+  // Never placed before, the tall bar goes to the screen's left edge just below the main
+  // window: whole on the screen, its caption in reach and the menus clear, where centring it
+  // on the main window's short bar at the top of the screen would push its caption off it.
+  if (!toolbar->testAttribute(Qt::WA_Moved))
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      toolbar->move(area.left(), std::max(area.top(), std::min(frameGeometry().bottom() + 1,
+                                                               area.bottom() + 1 - toolbar->frameGeometry().height())));
+    }
   toolbar->show();
   ProgramSettings.ToolbarVisible[1] = true;
   ArrangeToolbars();
@@ -1502,8 +1511,13 @@ void TMainAppWin::LoadWindow() {
     }
   } guard{*this};
   setWindowTitle(QStringLiteral("KAVRO - %1").arg(ProgramSettings.UserName.Text()));
-  // The window comes back where the user left it.
+  // The window comes back where the user left it. Never placed before, it opens at the top of
+  // the screen, the diagram windows' room below it, not centred on whatever window is active
+  // at the first start.
   TFormStatePersist::CreateAtRunTime(this);
+  if (!testAttribute(Qt::WA_Moved))
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+      move(screen->availableGeometry().topLeft());
   FKavroProperty = std::make_unique<TKavroProperty>();
   FKavroProperty->SetUserFromProfile(ProgramSettings);
   // Diagram texts expand the properties of the network, state and study shown.
@@ -1539,8 +1553,11 @@ bool TMainAppWin::CloseSequence() {
     FPasteTimer->start();
     return false;
   }
+  // A window saved at closing has gone when the save queue closes the main window again: its
+  // entry stays as the first round wrote it.
+  if (!FClosing)
+    MainWindowState.LastOpenNetworks = {};
   FClosing = true;
-  MainWindowState.LastOpenNetworks = {};
   for (int i = 0; i < SlotCount; ++i) {
     TShellDiagramWindow *w = FWindows[i];
     if (!w)

@@ -130,6 +130,40 @@ TEST_F(AdditionToolbarOnTheSampleTest, ABusbarDraggedFromTheBusbarVariantsLandsW
   EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts().empty() ? QString() : Boxes.Texts()[0]);
 }
 
+// Under a window manager the press that opens the variants activates the toolbar, and the
+// new bar may be activated too, before or after it. In every order the variants stay open once
+// the button is let go, until a button of another kind of element is pressed.
+TEST_F(AdditionToolbarOnTheSampleTest, TheVariantsStayOpenWhicheverBarTheWindowSystemActivates) {
+  enum TWhich { Bar, Variants };
+  const struct Case {
+    const char *Name;
+    std::vector<TWhich> Activated;
+  } cases[] = {{"nothing activated", {}},
+               {"the toolbar", {Bar}},
+               {"the variants, then the toolbar", {Variants, Bar}},
+               {"the toolbar, then the variants", {Bar, Variants}}};
+  QToolButton &busbars = *Toolbar->Button(101);
+  QToolButton &line = *Toolbar->Button(103);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QApplication::setActiveWindow(Main);
+    Send(busbars, QEvent::MouseButtonPress, busbars.mapToGlobal(QPoint(14, 14)));
+    for (TWhich which : c.Activated) {
+      ASSERT_NE(TAdditionToolbar::OpenVariantBar(), nullptr);
+      QApplication::setActiveWindow(which == Bar ? static_cast<QWidget *>(Toolbar) : TAdditionToolbar::OpenVariantBar());
+    }
+    Send(busbars, QEvent::MouseButtonRelease, busbars.mapToGlobal(QPoint(14, 14)));
+    ASSERT_NE(TAdditionToolbar::OpenVariantBar(), nullptr) << "the variant bar closed";
+    EXPECT_TRUE(TAdditionToolbar::OpenVariantBar()->isVisible());
+
+    Send(line, QEvent::MouseButtonPress, line.mapToGlobal(QPoint(14, 14)));
+    EXPECT_EQ(TAdditionToolbar::OpenVariantBar(), nullptr) << "the busbar variants stayed beside a line";
+    Send(line, QEvent::MouseButtonRelease, line.mapToGlobal(QPoint(14, 14)));
+    EXPECT_FALSE(Main->Adding());
+  }
+  EXPECT_TRUE(Forms.empty());
+}
+
 // A line dragged from "line" starts on the busbar it is let go over and takes its further
 // points and its far end by clicks on the diagram, ending on a busbar of the same voltage.
 TEST_F(AdditionToolbarOnTheSampleTest, ALineDraggedOntoABusbarIsFinishedByClicksOnTheDiagram) {

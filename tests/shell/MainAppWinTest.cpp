@@ -30,12 +30,14 @@
 #include "tests/support/Throws.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
@@ -48,6 +50,36 @@
 #include <utility>
 
 TEST_F(MainAppWinTest, IsTheWindowLowerLayersFind) { EXPECT_EQ(FindMainAppWindow(), Main.get()); }
+
+// At the first start the tips are the active window when the main window shows; the main
+// window still opens at the top of the screen, whole, with the diagram windows' room below it.
+TEST_F(MainAppWinTest, NeverPlacedBeforeTheWindowOpensAtTheTopOfTheScreen) {
+  QDialog tips;
+  tips.resize(460, 320);
+  const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+  tips.move(workArea.center() - QPoint(230, 160));
+  tips.show();
+  QApplication::setActiveWindow(&tips);
+  Main->show();
+  EXPECT_EQ(Main->frameGeometry().topLeft(), workArea.topLeft());
+  EXPECT_TRUE(workArea.contains(Main->frameGeometry()))
+      << Main->frameGeometry().x() << "," << Main->frameGeometry().y() << " " << Main->frameGeometry().width() << "x"
+      << Main->frameGeometry().height();
+}
+
+// The element-addition bar opened for the first time sits whole on the screen below the main
+// window at the top of it, not centred on that short window, which would lift it off the top.
+TEST_F(MainAppWinTest, TheElementBarOpensWholeOnTheScreenBelowTheMainWindow) {
+  Main->show();
+  Main->SBut_ElementTbarClick();
+  TAdditionToolbar *bar = TAdditionToolbar::Open();
+  ASSERT_NE(bar, nullptr);
+  const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(workArea.contains(bar->frameGeometry()))
+      << bar->frameGeometry().x() << "," << bar->frameGeometry().y() << " " << bar->frameGeometry().height();
+  EXPECT_GT(bar->frameGeometry().top(), Main->frameGeometry().bottom());
+  bar->close();
+}
 
 TEST_F(MainAppWinTest, NinthWindowIsRefusedAndCreatesNothing) {
   for (int i = 1; i <= 8; ++i)
@@ -300,6 +332,32 @@ TEST_F(MainAppWinTest, ReopenListKeepsOnlySavedStatesInTheirSlots) {
   EXPECT_EQ(list[2].NetID, 0);
   EXPECT_EQ(list[3].NetID, 7);
   EXPECT_EQ(list[3].StateID, 4);
+}
+
+// A window the user chose to save at closing waits in the save queue, which closes it once its
+// save has ended and then closes the main window again: the second round finds the window
+// gone, and the reopen list keeps what the first round wrote.
+TEST_F(MainAppWinTest, AWindowSavedAtClosingIsReopenedAtTheNextStart) {
+  TFakeDiagramWindow *saved = OpenState(5, 1);
+  saved->QueuesOnClose = true;
+  OpenState(7, 4);
+  EXPECT_FALSE(Main->close());
+  EXPECT_TRUE(Main->Closing());
+  // The queue's turn comes; this stand-in's save does not start, so the queue hands the
+  // window back, and the test closes it as the queue does after a save that ended well.
+  saved->GraphicsSaveFails = true;
+  Main->SaveQueue().ProcessSaveQueue();
+  ASSERT_TRUE(Main->SaveQueue().IsEmpty());
+  saved->QueuesOnClose = false;
+  saved->Close();
+  bool shutDown = false;
+  Main->OnShutDown = [&] { shutDown = true; };
+  EXPECT_TRUE(Main->close());
+  EXPECT_TRUE(shutDown);
+  const auto &list = MainWindowState.LastOpenNetworks;
+  EXPECT_EQ(list[0].NetID, 5);
+  EXPECT_EQ(list[0].StateID, 1);
+  EXPECT_EQ(list[1].NetID, 7);
 }
 
 TEST(MainWindowPlacement, ArrangedAndMovedWindowsStayOnTheDesktop) {

@@ -7,6 +7,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/DBUpdateThread.h"
+#include "netdb/SaveQueue.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTemplates.h"
 #include "network/Network.h"
@@ -100,7 +101,7 @@ public:
   QString NetworkName() const override { return FNetwork.NetworkName; }
   QString DataStateName() const override { return FStateName; }
   void ClearChangeFlags() override { Flags = 0; }
-  bool SaveDiagramGraphics() override { return true; }
+  bool SaveDiagramGraphics() override { return !GraphicsSaveFails; }
   int ShownStudyType() const override { return StudyType; }
   void CloseResultForm() override {}
   void FreeResultForm() override {}
@@ -117,9 +118,12 @@ public:
   void SetCaption(const QString &caption) override { FCaption = caption; }
   void SetEnabled(bool) override {}
   void Show() override {}
-  // A window that may close tells the main window, which forgets it; one that refuses stays.
+  // A window that may close tells the main window, which forgets it; one that refuses stays,
+  // and so does one the user chose to save, in the save queue.
   void Close() override {
-    if (RefusesClose)
+    if (QueuesOnClose)
+      FOwner.SaveQueue().QueueWindowSave(this);
+    if (RefusesClose || QueuesOnClose)
       return;
     FOwner.DiagramWindowClosed(FSlot);
     delete this;
@@ -136,6 +140,8 @@ public:
   QString Title;
   QString SurveyCaption;
   bool RefusesClose = false;
+  bool QueuesOnClose = false;
+  bool GraphicsSaveFails = false;
   bool ReadOnly = false;
   int FloatingHidden = 0;
   int Moves = 0;
