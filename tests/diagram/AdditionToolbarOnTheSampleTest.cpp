@@ -146,7 +146,7 @@ TEST_F(AdditionToolbarOnTheSampleTest, TheVariantsStayOpenWhicheverBarTheWindowS
   QToolButton &line = *Toolbar->Button(103);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
-    QApplication::setActiveWindow(Main);
+    QApplication::setActiveWindow(Main.get());
     Send(busbars, QEvent::MouseButtonPress, busbars.mapToGlobal(QPoint(14, 14)));
     for (TWhich which : c.Activated) {
       ASSERT_NE(TAdditionToolbar::OpenVariantBar(), nullptr);
