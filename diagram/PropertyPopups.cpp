@@ -1,5 +1,6 @@
 #include "diagram/PropertyPopups.h"
 
+#include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 
@@ -17,6 +18,19 @@ std::array<TPropertyPopupEntry, PropertyPopupSlots> &PropertyPopupTable() {
   return table;
 }
 
+TPropertyPopupClass PropertyPopupClassOf(int typecode) {
+  switch (typecode) {
+  case tcBusbar:
+    return pcBusbar;
+  case tcSwitch:
+    return pcSwitch;
+  case tcProtectionDevice:
+    return pcProtectionDevice;
+  default:
+    return pcElement;
+  }
+}
+
 void ClearPropertyPopupTable() { PropertyPopupTable().fill(TPropertyPopupEntry{}); }
 
 void SetPropertyPopupOpener(TPropertyPopupOpener opener) { InstalledPropertyPopupOpener() = std::move(opener); }
@@ -28,11 +42,7 @@ int OpenInFreeWindowSlot(TNetDiagWin &window, int typecode, int seqNo, int popup
     if (entry.Popup)
       continue;
     const auto &opener = InstalledPropertyPopupOpener();
-    QWidget *popup = opener ? opener(window, i + 1, typecode, seqNo, popupClass, subtype) : nullptr;
-    if (!popup)
-      return 0;
-    entry = TPropertyPopupEntry{popup, &window, {}, {}};
-    return i + 1;
+    return opener && opener(window, i + 1, typecode, seqNo, popupClass, subtype) ? i + 1 : 0;
   }
   ShowInfoMessage(GetMessageText(2, 5000, 3));
   return 0;

@@ -21,14 +21,19 @@ std::array<TPropertyPopupEntry, PropertyPopupSlots> &PropertyPopupTable();
 // The main window clears the table when it starts.
 void ClearPropertyPopupTable();
 
-// Opens a pop-up of a class for an element in a free entry (numbered 1 to 10); the form
-// part installs it. A pop-up frees its entry when it closes.
+// The pop-up classes, chosen by the element's type code.
+enum TPropertyPopupClass : int { pcElement = 0, pcBusbar = 1, pcSwitch = 2, pcProtectionDevice = 3, pcWithstandCurve = 4 };
+TPropertyPopupClass PropertyPopupClassOf(int typecode);
+
+// Opens a pop-up of a class for an element given a free entry (numbered 1 to 10), or brings
+// forward the window's pop-up of that element; it fills the entry itself. The form part
+// installs it. A pop-up frees its entry when it closes.
 using TPropertyPopupOpener =
-    std::function<QWidget *(TNetDiagWin &window, int entry, int typecode, int seqNo, int popupClass, int subtype)>;
+    std::function<bool(TNetDiagWin &window, int entry, int typecode, int seqNo, int popupClass, int subtype)>;
 void SetPropertyPopupOpener(TPropertyPopupOpener opener);
 
-// The entry used, or 0 when all ten are taken (message 2/5000/3 is shown) or no pop-up
-// could be opened.
+// The free entry handed to the opener, or 0 when all ten are taken (message 2/5000/3 is
+// shown) or no pop-up was shown.
 int OpenInFreeWindowSlot(TNetDiagWin &window, int typecode, int seqNo, int popupClass, int subtype);
 // Closes every pop-up of the table that belongs to the window.
 void ClosePropertyPopupsOf(const TNetDiagWin &window);

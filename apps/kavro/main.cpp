@@ -1,5 +1,6 @@
 #include "components/reports/UserListPrintForm.h"
 #include "diagram/NetDiagWin.h"
+#include "diagram/popups/ElementProperty.h"
 #include "elementforms/ShowElementData.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/KavroFolders.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
   InstallUserListReports();
   InstallDiagramWindows();
   InstallElementForms();
+  InstallPropertyPopups();
   InstallStudyCommands();
   InstallDevicePicker();
   const bool headless = RunsHeadless();

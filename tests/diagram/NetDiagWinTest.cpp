@@ -319,9 +319,10 @@ TEST_F(NetDiagWinTest, TwoWindowsOnOneStateCloseWithoutAsking) {
 TEST_F(NetDiagWinTest, EleventhPropertyPopupIsRefused) {
   ClearPropertyPopupTable();
   std::vector<std::unique_ptr<QWidget>> popups;
-  SetPropertyPopupOpener([&](TNetDiagWin &, int, int, int, int, int) {
+  SetPropertyPopupOpener([&](TNetDiagWin &window, int entry, int, int, int, int) {
     popups.push_back(std::make_unique<QWidget>());
-    return popups.back().get();
+    PropertyPopupTable()[size_t(entry - 1)] = {popups.back().get(), &window, nullptr, nullptr};
+    return true;
   });
   for (int i = 1; i <= 10; ++i)
     EXPECT_EQ(OpenInFreeWindowSlot(*Window, tcInductionMachine, 1, 0, 0), i);
