@@ -5,6 +5,7 @@
 #include "diagram/DataChangeInfo.h"
 #include "diagram/FrameOps.h"
 #include "diagram/NetDiagWinCompanion.h"
+#include "diagram/NameSearchForm.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/Ruler.h"
 #include "diagram/SummaryResultsPanel.h"
@@ -337,6 +338,9 @@ void TNetDiagWin::closeEvent(QCloseEvent *event) {
     return;
   }
   FReady = false;
+  // The search of this window goes with it, giving the other forms back their input.
+  if (TNameSearchForm *search = RunningNameSearch(); search && search->Window() == this)
+    search->close();
   if (FOverview)
     FOverview->close();
   FSelectedItem.reset();

@@ -5,14 +5,13 @@
 
 #include "diagram/FrameOps.h"
 #include "diagram/Frm_BusbarThickness.h"
-#include "diagram/Frm_SelectElement.h"
+#include "diagram/NameSearchForm.h"
 #include "diagram/GroupSwitchForm.h"
 #include "foundation/MessageBoxes.h"
 #include "network/core/ElementColl.h"
 #include "shell/MainAppWin.h"
 #include "shell/StudyEntryPoints.h"
 
-#include <QPointer>
 #include <QWidget>
 
 int TNetDiagWin::CountElementsOfType(int typeCode) const {
@@ -41,30 +40,6 @@ void TNetDiagWin::NetPropertiesClick() {
 }
 
 namespace {
-
-// Finding an element: the window's element list with its filters, each element ticked brought
-// into view and flashed. One list runs at a time; asking again brings it forward.
-void ShowElementFinder(TNetDiagWin &window) {
-  static QPointer<TFrm_SelectElement> running;
-  if (running) {
-    running->raise();
-    running->activateWindow();
-    return;
-  }
-  auto *form = new TFrm_SelectElement(&window);
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  form->setWindowTitle(QStringLiteral("Find Element"));
-  TElementKindSet everyKind;
-  everyKind.fill(0xFF);
-  const TElementColl none(1);
-  const QPointer<TFrm_SelectElement> shown(form);
-  form->Setup(
-      &window, 1, false, false, {},
-      [&window, shown](int32_t code, int32_t seqNo, bool &) { window.FocusElement(code, seqNo, shown, true, true); },
-      none, everyKind);
-  running = form;
-  form->show();
-}
 
 void InstallNetDiagWinEntry(const char *name, std::function<void(TNetDiagWin &, int argument, int option)> run) {
   SetStudyEntryPoint(QLatin1String(name), [run = std::move(run)](TShellDiagramWindow &window, int argument, int option) {
@@ -114,7 +89,14 @@ void InstallDiagramWindowCommands() {
     return ShowBusbarThicknessFrameOp(w, busbars);
   };
   InstallNetDiagWinEntry("TogZoomClick", [](TNetDiagWin &w, int, int) { w.TogZoomClick(); });
-  InstallNetDiagWinEntry("ShowNameSearch", [](TNetDiagWin &w, int, int) { ShowElementFinder(w); });
+  // A search that cannot be prepared says why and is gone; the next Find starts afresh.
+  InstallNetDiagWinEntry("ShowNameSearch", [](TNetDiagWin &w, int, int) {
+    try {
+      ShowNameSearch(w);
+    } catch (const std::exception &e) {
+      ShowErrorMessage(MessageOf(e));
+    }
+  });
   InstallNetDiagWinEntry("FindFaultedElement", [](TNetDiagWin &w, int, int) { w.FindFaultedElement(); });
   InstallNetDiagWinEntry("ScrollToSummaryBox", [](TNetDiagWin &w, int, int) { w.ScrollToSummaryBox(); });
   InstallNetDiagWinEntry("ScrollToVoltageLevelKey", [](TNetDiagWin &w, int, int) { w.ScrollToVoltageLevelKey(); });

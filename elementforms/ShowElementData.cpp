@@ -1,6 +1,7 @@
 #include "elementforms/ShowElementData.h"
 
 #include "diagram/NetDiagWin.h"
+#include "diagram/NameSearchForm.h"
 #include "diagram/PropertyPopups.h"
 #include "elementforms/ElementBusSection.h"
 #include "elementforms/ElementCircuitBreaker.h"
@@ -196,6 +197,11 @@ bool ShowElementDataForm(int popupSlot, int netId, int stateId, int typecode, in
       }
       form->SetCloseNotification(userData, std::move(notification));
       form->FDisabledForms = DisableOtherForms(form);
+      // The search steps aside while an element is edited and comes back when the form goes.
+      if (TNameSearchForm *search = RunningNameSearch(); search && search->isVisible()) {
+        search->hide();
+        QObject::connect(form, &QObject::destroyed, search, &QWidget::show);
+      }
       form->show();
     }
     elementName = form->ElementName();

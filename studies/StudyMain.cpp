@@ -7,6 +7,7 @@
 #include "components/FormStatePersist.h"
 #include "components/viewers/ManualInterface.h"
 #include "diagram/NetDiagWin.h"
+#include "diagram/NameSearchForm.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
@@ -71,6 +72,8 @@ TStudyMainForm::TStudyMainForm(QWidget *AOwner) : QDialog(nullptr), FFreeSpace(V
   // parent would take the form down with it. The form goes when its owner goes.
   if (AOwner)
     connect(AOwner, &QObject::destroyed, this, &QObject::deleteLater);
+  // A study works on the diagram the search would move about in.
+  FinishElementSearch();
   Chk_SaveResults = new QCheckBox(QStringLiteral("Save study results"), this);
   Chk_SaveResults->setObjectName(QStringLiteral("Chk_SaveResults"));
   Chk_SelectFromList = new QCheckBox(QStringLiteral("Select elements from list as well as diagram"), this);

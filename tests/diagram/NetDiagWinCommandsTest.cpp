@@ -4,13 +4,16 @@
 #include "diagram/ElementClipboard.h"
 #include "diagram/FrameOps.h"
 #include "diagram/Frm_BusbarThickness.h"
-#include "diagram/Frm_SelectElement.h"
+#include "diagram/NameSearchForm.h"
 #include "network/Busbar.h"
 #include "network/BusbarResize.h"
 #include "network/core/ClipboardFormats.h"
 #include "tests/support/DiagramWindowFixture.h"
 #include "tests/support/MasterNetworkTable.h"
 
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -148,29 +151,31 @@ TEST_F(NetDiagWinCommandsTest, NetworkPropertiesOpenTheDataEntryDialog) {
   EXPECT_EQ(opened, 2);
 }
 
-// Find > Element lists the window's elements; the one ticked is brought into view and flashes.
-// Asking again while the list is open brings the same list forward.
-TEST_F(NetDiagWinCommandsTest, FindElementBringsTheElementTickedIntoView) {
+// Find > Element opens the name search: typing narrows the list, and the row selected is
+// brought into view and flashes. Asking again while it is open brings the same search forward.
+TEST_F(NetDiagWinCommandsTest, FindElementBringsTheElementTypedIntoView) {
+  NameSearchState() = {};
   Main->SetActiveDiagramWindow(Window);
   EditMenu("m_3_61", "m_3_6");
-  auto *list = Window->findChild<TFrm_SelectElement *>();
-  ASSERT_NE(list, nullptr);
-  EXPECT_TRUE(list->isVisible());
-  list->Sg_Filter->SetCellText(1, TFrm_SelectElement::FilterNameRow, "Equals");
-  list->Sg_Filter->SetCellText(2, TFrm_SelectElement::FilterNameRow, "bb2");
-  list->But_FilterApply->click();
-  ASSERT_EQ(list->Sg_Selection->GetCellText(TFrm_SelectElement::ColName, 1), "BB2");
-  list->Sg_Selection->SetCellTicked(TFrm_SelectElement::ColSelected, 1, true);
-  emit list->Sg_Selection->TickCellChange(TFrm_SelectElement::ColSelected, 1);
+  TNameSearchForm *search = RunningNameSearch();
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(search->isVisible());
+  search->Ed_SearchItem->setText("b");
+  EXPECT_EQ(search->Model().rowCount(), 2);
+  search->Ed_SearchItem->setText("bb2");
+  ASSERT_EQ(search->Model().rowCount(), 1);
+  search->LV_Element->selectionModel()->select(search->Model().index(0, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   EXPECT_EQ(TItemKey(Window->FocusedTypeCode(), Window->FocusedSeqNo()), TItemKey(tcBusbar, 2));
   // Busbar 2 lies at (1400, 1100), far outside the 400 by 300 window until it is found.
   EXPECT_TRUE(QRect(Window->ScrollOrigin(), Window->ClientSize()).contains(QPoint(1400, 1100)));
   EXPECT_TRUE(Window->Flashing());
   EditMenu("m_3_61", "m_3_6");
-  EXPECT_EQ(Window->findChildren<TFrm_SelectElement *>().size(), 1);
-  list->close();
+  EXPECT_EQ(RunningNameSearch(), search);
+  search->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(Window->findChild<TFrm_SelectElement *>(), nullptr);
+  EXPECT_EQ(RunningNameSearch(), nullptr);
+  NameSearchState() = {};
 }
 
 // Bus thickness gives every busbar of the network the thickness chosen on OK; Cancel changes
