@@ -603,20 +603,16 @@ bool TElementProperty::LoadElementData(bool firstLoad) {
       Form.CloseLibraries();
       Form.FElementTable.reset();
       Form.FElementDetailTable.reset();
-      Form.FNetworkTable.reset();
     }
   } cleanUp{*this};
   try {
     const int net = GetNetworkId();
     const int state = GetStateId();
-    FNetworkTable = std::make_unique<TTable>(WorkingDBAlias, WorkingTableName(TNetworkTableKind::NT, net));
     const QString ed = WorkingTableName(TNetworkTableKind::ED, net, state);
     FElementTable = std::make_unique<TTable>(WorkingDBAlias, ed);
     FElementDetailTable = std::make_unique<TTable>(WorkingDBAlias, ed);
-    for (TTable *table : {FNetworkTable.get(), FElementTable.get(), FElementDetailTable.get()})
-      table->SetReadOnly(true);
-    FNetworkTable->Open();
     for (TTable *table : {FElementTable.get(), FElementDetailTable.get()}) {
+      table->SetReadOnly(true);
       table->SetIndexName(QStringLiteral("TCIndex"));
       table->Open();
     }

@@ -95,7 +95,6 @@ private:
   int FSubtype = 0;
   QString FNetworkName;
   bool FLayoutDone = false;
-  std::unique_ptr<TTable> FNetworkTable;
   std::unique_ptr<TTable> FElementTable;
   std::unique_ptr<TTable> FElementDetailTable;
   std::unique_ptr<TNetLibrary> FLibraries;
