@@ -139,6 +139,21 @@ void BM_NameSearchSort(benchmark::State &state) {
 }
 BENCHMARK(BM_NameSearchSort)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The loaded list sorted by identifier, and a list view over the search's model.
+std::vector<TNameSearchItem> SortedItems() {
+  std::vector<TNameSearchItem> items = Load();
+  SortNameSearchItems(items, 1, 1);
+  return items;
+}
+struct TListView {
+  TNameSearchModel Model;
+  QTreeView View;
+  TListView() {
+    View.setUniformRowHeights(true);
+    View.setModel(&Model);
+  }
+};
+
 std::array<bool, 23> EveryKind() {
   std::array<bool, 23> ticked{};
   ticked.fill(true);
@@ -148,15 +163,11 @@ std::array<bool, 23> EveryKind() {
 // The sorted list put into a list view's model, every kind ticked, no search text.
 void BM_NameSearchFill(benchmark::State &state) {
   WriteTable();
-  std::vector<TNameSearchItem> items = Load();
-  SortNameSearchItems(items, 1, 1);
-  TNameSearchModel model;
-  QTreeView view;
-  view.setUniformRowHeights(true);
-  view.setModel(&model);
+  const std::vector<TNameSearchItem> items = SortedItems();
+  TListView list;
   for (auto _ : state)
-    model.SetRows(FilterNameSearchItems(items, EveryKind(), QString(), 1));
-  state.counters["rows"] = double(model.rowCount());
+    list.Model.SetRows(FilterNameSearchItems(items, EveryKind(), QString(), 1));
+  state.counters["rows"] = double(list.Model.rowCount());
   const auto start = std::chrono::steady_clock::now();
   std::vector<const TNameSearchItem *> plain;
   for (const TNameSearchItem &item : items)
@@ -169,17 +180,13 @@ BENCHMARK(BM_NameSearchFill)->Unit(benchmark::kMillisecond);
 // "BUS 12" typed key by key: six refills of the list, never a re-read or a re-sort.
 void BM_NameSearchTyping(benchmark::State &state) {
   WriteTable();
-  std::vector<TNameSearchItem> items = Load();
-  SortNameSearchItems(items, 1, 1);
-  TNameSearchModel model;
-  QTreeView view;
-  view.setUniformRowHeights(true);
-  view.setModel(&model);
+  const std::vector<TNameSearchItem> items = SortedItems();
+  TListView list;
   const QString word = QStringLiteral("bus 12");
   for (auto _ : state)
     for (qsizetype keys = 1; keys <= word.size(); ++keys)
-      model.SetRows(FilterNameSearchItems(items, EveryKind(), word.left(keys), 1));
-  state.counters["rows_left"] = double(model.rowCount());
+      list.Model.SetRows(FilterNameSearchItems(items, EveryKind(), word.left(keys), 1));
+  state.counters["rows_left"] = double(list.Model.rowCount());
   const auto start = std::chrono::steady_clock::now();
   for (qsizetype keys = 1; keys <= word.size(); ++keys) {
     std::vector<const QString *> shown;
