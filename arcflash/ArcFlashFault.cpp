@@ -63,29 +63,6 @@ TArcFlashDistance ApproachFromInches(double inches) {
   return d;
 }
 
-// Shock approach boundaries (inches) by rated kV, first matching band; bounds inclusive.
-struct TApproachBand {
-  double Lower, Upper;
-  double Moveable, Fixed, Restricted, Prohibited;
-};
-constexpr double NS = ApproachNotSpecified;
-constexpr double AC = ApproachAvoidContact;
-constexpr double Below = -std::numeric_limits<double>::infinity();
-constexpr TApproachBand ApproachBands[] = {
-    {Below, 0.05, NS, NS, NS, NS},    {Below, 0.3, 120, 42, AC, AC},    {Below, 0.75, 120, 42, 12, 1},
-    {Below, 15, 120, 60, 26, 7},      {Below, 36, 120, 72, 31, 10},     {Below, 46, 120, 96, 33, 17},
-    {Below, 72.5, 120, 96, 39, 26},   {Below, 121, 128, 96, 40, 33},    {138, 145, 132, 120, 46, 40},
-    {161, 169, 140, 140, 51, 45},     {230, 242, 156, 156, 68, 62},     {345, 362, 184, 184, 110, 104},
-    {500, 550, 228, 228, 142, 136},   {765, 800, 285, 285, 191, 185}};
-constexpr TApproachBand Unspecified = {0, 0, NS, NS, NS, NS};
-
-const TApproachBand &ApproachBandOf(double kV) {
-  for (const TApproachBand &b : ApproachBands)
-    if ((b.Lower == Below || FloatGreaterOrEqual(kV, b.Lower)) && FloatLessOrEqual(kV, b.Upper))
-      return b;
-  return Unspecified;
-}
-
 // Distance exponent x by voltage band and equipment type (open air and cable, switchgear,
 // the low-voltage enclosures); -1 where the empirical model has none.
 double DistanceExponentOf(int type, double kV) {

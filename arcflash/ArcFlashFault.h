@@ -1,5 +1,6 @@
 #pragma once
 
+#include "arcflash/common/ArcFlashTypical.h"
 #include "platform/base/Exception.h"
 
 #include <QChar>
@@ -9,11 +10,6 @@
 class TArcFlashFaultColl;
 
 KAVRO_EXCEPTION(EArcFlashFault, Exception)
-
-// Shock approach boundaries that are words rather than distances; kept as they are in
-// both unit systems.
-constexpr double ApproachNotSpecified = -222222;
-constexpr double ApproachAvoidContact = -111111;
 
 // The upper energies (J/cm²) of hazard/risk categories 0 to 4: 1.2, 4, 8, 25 and 40 cal/cm².
 constexpr std::array<double, 5> HazardLevelEnergies = {5.0, 16.74, 33.47, 104.6, 167.36};

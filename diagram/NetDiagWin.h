@@ -52,6 +52,9 @@ struct TNewSwitchPlace {
   int32_t Spare = 0;
 };
 
+struct TDrawElementRec;
+TNewSwitchPlace NewElementPlace(const TDrawElementRec &rec);
+
 // An element data form to open: mode 1 a new element, 2 a pasted one, 3 an edit.
 struct TElementFormRequest {
   int Typecode = 0;

@@ -279,6 +279,21 @@ void TNetDiagWin::PlaceNewElement() {
   }
 }
 
+// What the form of a new element learns of where it was placed: the busbar it hangs on; then
+// the element a switch or protection device is fitted to, the winding a tap changer sits on
+// (third), or a branch's second busbar.
+TNewSwitchPlace NewElementPlace(const TDrawElementRec &rec) {
+  switch (rec.Typecode) {
+  case tcSwitch:
+  case tcProtectionDevice:
+    return {rec.Busbar1, rec.ParentTypecode, rec.ParentSeqNo, 0};
+  case tcTapChanger:
+    return {rec.Busbar1, rec.Busbar2, rec.ParentTypecode, 0};
+  default:
+    return {rec.Busbar1, rec.Busbar2, 0, 0};
+  }
+}
+
 void TNetDiagWin::OpenNewElementForm() {
   const TElementLinkRec &first = *FAddEntries->GetItem(0);
   const TElement *handler = ElementHandler(first.Typecode);
@@ -287,7 +302,7 @@ void TNetDiagWin::OpenNewElementForm() {
   request.SeqNo = first.SeqNo;
   request.Subtype = handler && first.DrawRec ? handler->GetSubtype(*first.DrawRec) : first.Subtype;
   request.Mode = FPasting ? 2 : 1;
-  request.Place = FNewSwitchPlace;
+  request.Place = first.DrawRec ? NewElementPlace(*first.DrawRec) : FNewSwitchPlace;
   if (!OpenElementForm(request, &TNetDiagWin::AfterNewElementData))
     CancelAddElement();
 }

@@ -49,13 +49,25 @@ const std::vector<TLineKeyValue> &LineKeyValues() {
   return values;
 }
 
-QString LineText(int number) { return GetMessageText(5, LineContext, number); }
-QString CatalogueText(const TCatalogueRef &ref) { return GetMessageText(ref.Type, ref.Context, ref.Number); }
+// A line's captions are the dictionary's; another kind's stand at the same numbers of its own
+// context.
+QString CatalogueText(const TCatalogueRef &ref, int context) { return GetMessageText(ref.Type, context, ref.Number); }
+
 
 } // namespace
 
-TElementLineForm::TElementLineForm(TNetDiagWin *owner) : TElementMainForm(owner) {
+TElementLineForm::TElementLineForm(TNetDiagWin *owner)
+    : TElementLineForm(owner,
+                       {LineContext, &LibKeySelClass<TFrm_LibKeySelOther_Line>, "Element_Data_Line", tcLine, 74, 2},
+                       nullptr) {
   setObjectName(QStringLiteral("ElementLineForm"));
+}
+
+QString TElementLineForm::KindText(int number) const { return GetMessageText(5, FKind.MessageContext, number); }
+
+TElementLineForm::TElementLineForm(TNetDiagWin *owner, const TBranchKind &kind, TWithstandCurveClass withstandCurveClass)
+    : TElementMainForm(owner, withstandCurveClass), FKind(kind) {
+  const auto LineText = [this](int number) { return KindText(number); };
   PageControl1->setTabText(0, GetMessageText(5, 8001, 2));
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -97,7 +109,7 @@ TElementLineForm::TElementLineForm(TNetDiagWin *owner) : TElementMainForm(owner)
   for (const TLineKeyValue &v : LineKeyValues()) {
     const bool zero = QByteArray(v.Label).contains("z_val");
     QWidget *parent = zero ? static_cast<QWidget *>(zeroSequence) : page;
-    auto *caption = new QLabel(v.Rating ? CatalogueText(v.Rating->Label) : QString(), parent);
+    auto *caption = new QLabel(v.Rating ? CatalogueText(v.Rating->Label, FKind.MessageContext) : QString(), parent);
     caption->setObjectName(QLatin1String(v.Caption));
     auto *value = new QLabel(parent);
     value->setObjectName(QLatin1String(v.Label));
@@ -134,14 +146,14 @@ void TElementLineForm::SetImpedanceCaptions(int item) {
   const int form = std::clamp(item, 0, LineImpedanceFormCount - 1) + 1;
   for (const TLineKeyValue &v : LineKeyValues())
     if (!v.Rating)
-      SetControlText(QLatin1String(v.Caption), CatalogueText(LineImpedanceUnit(form, v.Impedance).Label));
+      SetControlText(QLatin1String(v.Caption), CatalogueText(LineImpedanceUnit(form, v.Impedance).Label, FKind.MessageContext));
 }
 
 bool TElementLineForm::LoadWindow() {
   if (!TElementMainForm::LoadWindow())
     return false;
-  Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_Line"));
-  Toolbar()->SetManualPage(tcLine);
+  Toolbar()->SetHelpTopic(QLatin1String(FKind.HelpTopic));
+  Toolbar()->SetManualPage(FKind.ManualPage);
   try {
     OpenLibraries();
   } catch (const std::exception &) {
@@ -162,36 +174,38 @@ bool TElementLineForm::LoadWindow() {
     }
     ComboBox_Convind->setEnabled(false);
     DataSource1.DataChanged();
-    FillLibraryFields(2, 1, 1);
+    FillLibraryFields(FKind.SnapshotInts, 1, 1);
   });
 }
 
-void TElementLineForm::UpdateLineLibraryFields(int libraryIndex, int32_t code) {
+bool TElementLineForm::UpdateLineLibraryFields(int libraryIndex, int32_t code) {
   try {
     for (QLabel *label : FValueLabels)
       label->clear();
     QColor colour;
     ShowLibraryKey(QString(), libraryIndex, colour, libraryIndex != 0 ? code : 0);
     if (libraryIndex == 0 || code == 0)
-      return;
+      return false;
     TTable &data = LibraryTables(libraryIndex)->DataTable();
     for (size_t i = 0; i < LineKeyValues().size(); ++i)
       ShowValue(FValueLabels[i], colour, data.FieldByName(QLatin1String(LineKeyValues()[i].Column())).AsFloat());
     const int item = data.FieldByName(QStringLiteral("INTVAL1")).AsInteger() - 1;
     ComboBox_Convind->setCurrentIndex(std::clamp(item, 0, 3));
     SetImpedanceCaptions(item);
+    return true;
   } catch (const ELibraryKeyMissing &) {
     ShowInfoMessage(GetMessageText(5, 8001, 35));
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TElementLineForm.UpdateLineLibraryFields"), QString(), MessageOf(e));
   }
+  return false;
 }
 
 void TElementLineForm::Button_LibSelectClick() {
   int libraryNo = 0;
   int32_t code = 0;
   try {
-    if (!SelectLibraryKey(&LibKeySelClass<TFrm_LibKeySelOther_Line>, QStringLiteral("1"), libraryNo, code))
+    if (!SelectLibraryKey(FKind.KeySelection, QStringLiteral("1"), libraryNo, code))
       return;
     UpdateLineLibraryFields(libraryNo, code);
     TLibDBTables &key = LocateLibraryKey(libraryNo, code);
@@ -232,13 +246,13 @@ bool TElementLineForm::SpecificDataOkay() {
   const int circuits = row.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
   if (circuits <= 0 || circuits >= 1000)
     return Refuse(DBEdit_NumCcts,
-                  FormatMessageText(5, 8001, 18, {LineText(0).remove(QLatin1Char('&')), QStringLiteral("0"),
+                  FormatMessageText(5, 8001, 18, {KindText(0).remove(QLatin1Char('&')), QStringLiteral("0"),
                                                  QStringLiteral("1000")},
                                     count));
   const double length = row.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
   if (!(length > 0))
     return Refuse(DBEdit_Length,
-                  FormatMessageText(5, 8001, 17, {LineText(1).remove(QLatin1Char('&')), QStringLiteral("0")}, count));
+                  FormatMessageText(5, 8001, 17, {KindText(1).remove(QLatin1Char('&')), QStringLiteral("0")}, count));
   if (!HasLibraryKey(row))
     return Refuse(select, GetMessageText(5, 8001, 34));
   TLibDBTables *key = nullptr;
@@ -253,7 +267,7 @@ bool TElementLineForm::SpecificDataOkay() {
   const double keyKV = data.FieldByName(QStringLiteral("REALVAL4")).AsFloat();
   const double busbarKV = TableElementDataSearch->FieldByName(QStringLiteral("REALVAL1")).AsFloat();
   if (keyKV < busbarKV && !FloatsEqual(keyKV, busbarKV, 0))
-    return Refuse(select, LineText(74));
+    return Refuse(select, KindText(FKind.KeyBelowBusbarMessage));
   if (!BranchImpedanceOkay(data.FieldByName(QStringLiteral("INTVAL1")).AsInteger(), circuits,
                            data.FieldByName(QStringLiteral("REALVAL5")).AsFloat(),
                            data.FieldByName(QStringLiteral("REALVAL6")).AsFloat(), keyKV, length))
@@ -262,7 +276,7 @@ bool TElementLineForm::SpecificDataOkay() {
 }
 
 bool TElementLineForm::NoteChanges() {
-  if (!SnapshotUnchanged(2, 1, 1) && !ConfirmStateChange())
+  if (!SnapshotUnchanged(FKind.SnapshotInts, 1, 1) && !ConfirmStateChange())
     return false;
   return TElementMainForm::NoteChanges();
 }

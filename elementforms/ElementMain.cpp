@@ -1,5 +1,6 @@
 #include "elementforms/ElementMain.h"
 
+#include "diagram/ElementKindSet.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/PropertyPopups.h"
 #include "elementforms/ElementNameDefaults.h"
@@ -1564,4 +1565,30 @@ void TElementMainForm::ShowControlBusbarName(const QString &suffix, const QStrin
   SetControlText(QStringLiteral("Label_CtrlBus_val") + suffix,
                  found ? TableElementDataSearch->FieldByName(QStringLiteral("ELEMENT_NAME")).AsString()
                        : GetMessageText(5, 8001, 38));
+}
+
+void TElementMainForm::PickElements(std::initializer_list<int32_t> typecodes, TFormPick picked) {
+  QPointer<TElementMainForm> self(this);
+  QPointer<TNetDiagWin> window(FOwner);
+  FOwner->StartElementPick(
+      this,
+      [self, window, picked](int32_t code, int32_t seqNo, bool isPick) -> uint8_t {
+        if (isPick && self && picked)
+          picked(code, seqNo);
+        // The form stays modal over the window once the pick is over.
+        if (window)
+          DisableDiagramWindow(*window);
+        return 1;
+      },
+      false, false, MakeKindSet(typecodes));
+}
+
+void TElementMainForm::PickControlBusbar(const QString &fieldName, const QString &suffix,
+                                         std::function<void()> notification) {
+  PickElements({tcBusbar}, [this, fieldName, suffix, notification](int32_t, int32_t seqNo) {
+    EditElementRow().FieldByName(fieldName).SetAsInteger(seqNo);
+    ShowControlBusbarName(suffix, fieldName);
+    if (notification)
+      notification();
+  });
 }

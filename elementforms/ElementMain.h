@@ -194,6 +194,13 @@ public:
   // The control-busbar panel: the busbar named by an integer column of the row.
   void InitControlBusbarPanel(const QString &suffix, int messageContext, int messageNumber);
   void ShowControlBusbarName(const QString &suffix, const QString &fieldName);
+  // Lets the user pick one busbar on the diagram for the named field of the row; the
+  // notification runs when one was picked. The diagram window is disabled again after.
+  void PickControlBusbar(const QString &fieldName, const QString &suffix, std::function<void()> notification);
+  // Lets the user pick one element of the kinds on the diagram for this form; picked is told
+  // its type code (a branch by its own code) and sequence number.
+  using TFormPick = std::function<void(int32_t typecode, int32_t seqNo)>;
+  void PickElements(std::initializer_list<int32_t> typecodes, TFormPick picked);
 
   bool BranchImpedanceOkay(int impedanceForm, int circuits, double r, double x, double kV, double length) const;
   static bool ImpedanceOkay(int impedanceForm, double r, double x, double kV, double baseMVA, double ratedMVA);
@@ -220,6 +227,10 @@ public:
   TWithstandCurve *WithstandCurve() const { return FWithstandCurve.get(); }
   TMultiPointGraphBox *WithstandGraph() const { return FWithstandGraph; }
   TTable *ElementTable() const { return TableElementData.get(); }
+  // A second cursor on the element table for look-ups by (type code, sequence number).
+  TTable *SearchTable() const { return TableElementDataSearch.get(); }
+  // The element row, put into edit state when it is browsing.
+  TTable &EditElementRow();
   bool Printing() const { return FPrinting; }
 
 protected:
@@ -232,8 +243,6 @@ protected:
   // The kind's part of the loading: a failure shows message 5/8001/54 with the error and
   // fails the loading.
   bool LoadKindData(const std::function<void()> &steps);
-  // The element row, put into edit state when it is browsing.
-  TTable &EditElementRow();
   // Loading stops here: the code selects the message (0 state row missing, 1 element rows
   // missing, 2 the copy reported its own failure).
   [[noreturn]] void Abort(int code);

@@ -4,9 +4,14 @@
 #include "diagram/NameSearchForm.h"
 #include "diagram/PropertyPopups.h"
 #include "elementforms/ElementBusSection.h"
+#include "elementforms/ElementBusbar.h"
+#include "elementforms/ElementCable.h"
 #include "elementforms/ElementCircuitBreaker.h"
 #include "elementforms/ElementGridInfeed.h"
 #include "elementforms/ElementLine.h"
+#include "elementforms/ElementSeries.h"
+#include "elementforms/ElementShunt.h"
+#include "elementforms/ElementTapChanger.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -119,6 +124,7 @@ int ElementFormSubtypeOfRow(int netId, int stateId, int typecode, int seqNo) {
     return value("INTVAL4") == GridInfeedVariant ? GridInfeedVariant : value("INTVAL1");
   case tcInductionMachine:
   case tcProtectionDevice:
+  case tcSeriesElement:
     return value("INTVAL1");
   default:
     return 0;
@@ -213,12 +219,22 @@ bool ShowElementDataForm(int popupSlot, int netId, int stateId, int typecode, in
 }
 
 void RegisterStandardElementForms() {
+  RegisterElementFormClass(QStringLiteral("TElementBusbarForm"),
+                           [](TNetDiagWin *owner) { return new TElementBusbarForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementCircuitBreakerForm"),
                            [](TNetDiagWin *owner) { return new TElementCircuitBreakerForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementBusSectionForm"),
                            [](TNetDiagWin *owner) { return new TElementBusSectionForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementCableForm"),
+                           [](TNetDiagWin *owner) { return new TElementCableForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementLineForm"),
                            [](TNetDiagWin *owner) { return new TElementLineForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementSeriesForm"),
+                           [](TNetDiagWin *owner) { return new TElementSeriesForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementTapChangerForm"),
+                           [](TNetDiagWin *owner) { return new TElementTapChangerForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementShuntForm"),
+                           [](TNetDiagWin *owner) { return new TElementShuntForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementGridInfeedForm"),
                            [](TNetDiagWin *owner) { return new TElementGridInfeedForm(owner); });
 }
