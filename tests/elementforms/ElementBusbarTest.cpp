@@ -228,7 +228,8 @@ TEST_F(ElementBusbarFormTest, LowVoltageEnclosureAboveOneKilovoltBecomesOther) {
   EXPECT_TRUE(Boxes.Texts()[0].endsWith(" is only applicable for a rated voltage of 1kV or less."));
   EXPECT_EQ(types->currentData().toInt(), 5);
   // Other equipment has no typical gap and no typical working distance.
-  EXPECT_FALSE(Control(form, "Ed_ConductorGap")->isVisibleTo(form));
+  EXPECT_FALSE(ShownOnItsPage(form, "Ed_ConductorGap"));
+  EXPECT_TRUE(ShownOnItsPage(form, "Lab_ConductorGap_NotDefined"));
   EXPECT_EQ(Control<QLabel>(form, "Lab_ConductorGap_NotDefined")->text(), GetMessageText(5, 8003, 20));
 }
 

@@ -2,7 +2,7 @@
 #include "library/core/LibraryTables.h"
 #include "libraryforms/LibKeySel.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "tests/support/ElementFormFixture.h"
+#include "tests/support/ElementKeyFormFixture.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -12,58 +12,12 @@
 
 #include <gtest/gtest.h>
 
-// Line keys of the network's library "Lib" and a key selection that records each call and
-// chooses the key the test names.
-class ElementLineFormTest : public ElementFormTest {
+// Line keys of the network's library "Lib".
+class ElementLineFormTest : public ElementKeyFormTest {
 protected:
-  void SetUp() override {
-    ElementFormTest::SetUp();
-    SetElementKeySelector([this](TFrm_LibKeySel *(*)(QWidget *), int, TTable &element, const QString &slot,
-                                 int &libraryNo, int32_t &code) {
-      ++Selections;
-      if (ChosenKey == 0)
-        return false;
-      StoreLibraryKeyInRecord(element, ChosenKey, 1, ChosenName, slot);
-      libraryNo = 1;
-      code = ChosenKey;
-      return true;
-    });
-  }
-  void TearDown() override {
-    SetElementKeySelector({});
-    ElementFormTest::TearDown();
-  }
-
-  // A line key at a version, with its current version and status; record 0 holds the values.
   int32_t AddLineKey(int keyId, int version, int current, int status, const TValues &values,
                      const QString &libraryName = QStringLiteral("Lib")) {
-    const TDatabase library(LibraryFolder());
-    if (!library.TableExists(libraryName + DataTableSuffix))
-      library.CreateTable(libraryName + DataTableSuffix, LibraryDataTableSchema());
-    const QString keys = libraryName + KeyTableSuffix;
-    if (!library.TableExists(keys))
-      library.CreateTable(keys, LibraryKeyTableSchema());
-    TTable keyTable(library, keys);
-    keyTable.Open();
-    keyTable.Append();
-    keyTable.FieldByName("KEYID").SetAsInteger(keyId);
-    keyTable.FieldByName("TYPECODE").SetAsInteger(tcLine);
-    keyTable.FieldByName("SUBCLASS").SetAsInteger(0);
-    keyTable.FieldByName("KEYNAME").SetAsString(QString("LINE%1").arg(keyId));
-    keyTable.FieldByName("DESCRIPTION").SetAsString(QString("R&D line %1").arg(values.empty() ? 0 : keyId));
-    keyTable.FieldByName("CURRENT_VERSION").SetAsInteger(current);
-    keyTable.FieldByName("KEYSTATUS").SetAsInteger(status);
-    keyTable.Post();
-    TTable data(library, libraryName + DataTableSuffix);
-    data.Open();
-    data.Append();
-    data.FieldByName("KEYID").SetAsInteger(keyId);
-    data.FieldByName("KEYVERSION").SetAsInteger(version);
-    data.FieldByName("RECNUMBER").SetAsInteger(0);
-    for (const auto &[field, value] : values)
-      data.FieldByName(field).SetValue(value);
-    data.Post();
-    return (keyId << 16) | version;
+    return AddKey(tcLine, 0, keyId, version, current, status, values, libraryName);
   }
   // An 11 kV key in ohms, 0.1 + j0.3 per unit length, 400 A.
   static TValues Ohms11kV() {
@@ -85,9 +39,6 @@ protected:
     return Control<QLabel>(form, label)->palette().color(QPalette::WindowText);
   }
 
-  int Selections = 0;
-  int32_t ChosenKey = 0;
-  QString ChosenName;
 };
 
 TEST_F(ElementLineFormTest, NewLineOpensTheKeySelectionByItself) {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <vector>
@@ -112,6 +113,15 @@ protected:
     if (!control)
       throw std::runtime_error(std::string("no control ") + name);
     return control;
+  }
+  // Whether a control is shown when its page of the form is: a control of a page not chosen
+  // is not visible, though the user sees it on choosing the page.
+  static bool ShownOnItsPage(QWidget *form, const char *name) {
+    QWidget *control = Control(form, name);
+    QWidget *page = control;
+    while (page->parentWidget() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
+      page = page->parentWidget();
+    return control->isVisibleTo(page);
   }
   static void Click(QWidget *form, const char *button) { Control<QPushButton>(form, button)->click(); }
   // Types a value into an edit as a person would, replacing what it shows.

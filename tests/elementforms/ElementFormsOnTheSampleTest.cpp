@@ -1,0 +1,139 @@
+#include "elementforms/ElementBusbar.h"
+#include "elementforms/ElementCable.h"
+#include "elementforms/ElementShunt.h"
+#include "elementforms/ShowElementData.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "network/VoltageLevels.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "network/core/ElementRecords.h"
+#include "network/core/DiagramCollections.h"
+#include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/SampleProgram.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// The shipped sample as a new user meets it, with the element forms the program installs.
+class ElementFormsOnTheSampleTest : public SampleProgramTest {
+protected:
+  void SetUp() override {
+    SampleProgramTest::SetUp();
+    Window = StartWithSample();
+    ASSERT_NE(Window, nullptr);
+    InstallElementForms();
+  }
+  void TearDown() override {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *form = dynamic_cast<TElementMainForm *>(w); form && form->isVisible())
+        form->CloseWithResult(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SampleProgramTest::TearDown();
+  }
+  static TElementMainForm *ShownForm(int typecode) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *form = dynamic_cast<TElementMainForm *>(w); form && form->isVisible() && form->GetTypeCode() == typecode)
+        return form;
+    return nullptr;
+  }
+  // Opens the element's form as the diagram does, in the mode given.
+  TElementMainForm *Open(int typecode, int seq, uint8_t mode) {
+    QString name;
+    if (!ShowElementDataForm(0, 1, 0, typecode, 0, seq, mode, Window, {}, name, nullptr,
+                             [this](void *, bool changed, const QString &) { Changed.push_back(changed); }))
+      return nullptr;
+    return ShownForm(typecode);
+  }
+  static void Type(QWidget *form, const char *edit, const QString &text) {
+    auto *line = form->findChild<QLineEdit *>(edit);
+    ASSERT_NE(line, nullptr) << edit;
+    line->selectAll();
+    QTest::keyClicks(line, text);
+  }
+  static void Click(QWidget *form, const char *button) { form->findChild<QPushButton *>(button)->click(); }
+  int32_t HeaderColour(int typecode, int seq) const {
+    const TElementHeaderRec *header = Window->Headers().FindElement(typecode, seq);
+    return header ? header->Colour : -1;
+  }
+
+  static QString First(const std::vector<QString> &texts) { return texts.empty() ? QString() : texts.front(); }
+
+  TRecordedMessageBoxes Boxes;
+  TNetDiagWin *Window = nullptr;
+  std::vector<bool> Changed;
+};
+
+TEST_F(ElementFormsOnTheSampleTest, ABusbarDroppedOnTheDiagramIsCompletedByItsForm) {
+  const int before = Window->Network()->DrawRecords->Count();
+  Window->BeginAddElement(tcBusbar, 1);
+  const QPoint empty(Window->width() - 60, Window->height() - 40);
+  Window->FormMouseMove(empty, Qt::NoButton);
+  Window->FormMouseUp(empty, Qt::LeftButton);
+  auto *form = dynamic_cast<TElementBusbarForm *>(ShownForm(tcBusbar));
+  ASSERT_NE(form, nullptr) << (Boxes.Texts().empty() ? "" : qPrintable(Boxes.Texts()[0]));
+  const int seq = form->SeqNo();
+  Type(form, "DBEdit_kV", "33");
+  form->DBEdit_kVExit();
+  EXPECT_EQ(form->findChild<QLineEdit *>("DBEdit_TphMVA")->text(), "1000");
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
+  EXPECT_EQ(ShownForm(tcBusbar), nullptr);
+  ASSERT_EQ(Window->Network()->DrawRecords->Count(), before + 1);
+  const TDrawElementRec *added = Window->Network()->DrawRecords->FindElement(tcBusbar, seq);
+  ASSERT_NE(added, nullptr);
+  EXPECT_FALSE(added->Name.isEmpty());
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(HeaderColour(tcBusbar, seq), Window->Network()->VoltageLevels->ColourOfVoltage(33));
+}
+
+TEST_F(ElementFormsOnTheSampleTest, EachFormOpensInViewAndEditModesAndSaves) {
+  const struct {
+    int Typecode, Seq;
+    const char *Class;
+  } cases[] = {{tcBusbar, 2, "TElementBusbarForm"}, {tcCable, 1, "TElementCableForm"}, {tcShunt, 1, "TElementShuntForm"}};
+  for (const auto &c : cases) {
+    TElementMainForm *view = Open(c.Typecode, c.Seq, TElementMainForm::ModeView);
+    ASSERT_NE(view, nullptr) << c.Class;
+    EXPECT_EQ(ElementFormClassName(c.Typecode, 0), c.Class);
+    EXPECT_FALSE(view->findChild<QPushButton *>("Button_Accept")->isVisible());
+    view->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TElementMainForm *edit = Open(c.Typecode, c.Seq, TElementMainForm::ModeEdit);
+    ASSERT_NE(edit, nullptr) << c.Class;
+    Type(edit, "DBEdit_Nt", "Checked by the forms");
+    Boxes.Clear();
+    Click(edit, "Button_Accept");
+    EXPECT_TRUE(Boxes.Texts().empty()) << c.Class << ": " << qPrintable(First(Boxes.Texts()));
+    Click(edit, "Button_Finish");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ShownForm(c.Typecode), nullptr) << c.Class;
+    TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
+    stored.Open();
+    ASSERT_TRUE(stored.Locate("TYPECODE;SEQNO;RECTYPE", {c.Typecode, c.Seq, 0}));
+    EXPECT_EQ(stored.FieldByName("DESCRIPTION").AsString(), "Checked by the forms") << c.Class;
+  }
+}
+
+TEST_F(ElementFormsOnTheSampleTest, ARaisedVoltageRecoloursTheBusbarAndWhatHangsOnIt) {
+  TElementMainForm *form = Open(tcBusbar, 2, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Type(form, "DBEdit_kV", "33");
+  static_cast<TElementBusbarForm *>(form)->DBEdit_kVExit();
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
+  // The elements on the busbar are named, and the bus section to substation B offers the
+  // carrying over, declined here.
+  Boxes.QueueAnswer(mbOK);
+  Boxes.QueueAnswer(mbNo);
+  Click(form, "Button_Finish");
+  EXPECT_EQ(Boxes.Texts(), (std::vector<QString>{GetMessageText(5, 8003, 7), GetMessageText(5, 8003, 8)}));
+  const int32_t colour = Window->Network()->VoltageLevels->ColourOfVoltage(33);
+  EXPECT_NE(colour, Window->Network()->VoltageLevels->ColourOfVoltage(11));
+  EXPECT_EQ(HeaderColour(tcBusbar, 2), colour);
+  // The overhead line's far end hangs on substation A: its first busbar is the primary.
+  EXPECT_EQ(HeaderColour(tcBusbar, 3), Window->Network()->VoltageLevels->ColourOfVoltage(11));
+}

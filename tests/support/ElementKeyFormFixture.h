@@ -1,0 +1,86 @@
+#pragma once
+
+#include "library/core/LibraryTables.h"
+#include "libraryforms/LibKeySel.h"
+#include "tests/support/ElementFormFixture.h"
+
+#include <map>
+
+// The element forms' test with keys of the network's library "Lib" and a key selection that
+// records each call (and the selection class it was asked with) and chooses the key the test
+// names.
+class ElementKeyFormTest : public ElementFormTest {
+protected:
+  void SetUp() override {
+    ElementFormTest::SetUp();
+    SetElementKeySelector([this](TFrm_LibKeySel *(*formClass)(QWidget *), int, TTable &element, const QString &slot,
+                                 int &libraryNo, int32_t &code) {
+      ++Selections;
+      SelectionClass = formClass;
+      if (ChosenKey == 0)
+        return false;
+      StoreLibraryKeyInRecord(element, ChosenKey, 1, ChosenName, slot);
+      libraryNo = 1;
+      code = ChosenKey;
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetElementKeySelector({});
+    ElementFormTest::TearDown();
+  }
+
+  // A key of the kind at a version, with its current version and status, named by the kind
+  // ("LINE7"); record 0 holds the values. The packed code.
+  int32_t AddKey(int typecode, int subclass, int keyId, int version, int current, int status, const TValues &values,
+                 const QString &libraryName = QStringLiteral("Lib")) {
+    const TDatabase library(LibraryFolder());
+    if (!library.TableExists(libraryName + DataTableSuffix))
+      library.CreateTable(libraryName + DataTableSuffix, LibraryDataTableSchema());
+    const QString keys = libraryName + KeyTableSuffix;
+    if (!library.TableExists(keys))
+      library.CreateTable(keys, LibraryKeyTableSchema());
+    TTable keyTable(library, keys);
+    keyTable.Open();
+    keyTable.Append();
+    keyTable.FieldByName("KEYID").SetAsInteger(keyId);
+    keyTable.FieldByName("TYPECODE").SetAsInteger(typecode);
+    keyTable.FieldByName("SUBCLASS").SetAsInteger(subclass);
+    keyTable.FieldByName("KEYNAME").SetAsString(KindName(typecode).toUpper() + QString::number(keyId));
+    keyTable.FieldByName("DESCRIPTION")
+        .SetAsString(QString("R&D %1 %2").arg(KindName(typecode)).arg(values.empty() ? 0 : keyId));
+    keyTable.FieldByName("CURRENT_VERSION").SetAsInteger(current);
+    keyTable.FieldByName("KEYSTATUS").SetAsInteger(status);
+    keyTable.Post();
+    TTable data(library, libraryName + DataTableSuffix);
+    data.Open();
+    data.Append();
+    data.FieldByName("KEYID").SetAsInteger(keyId);
+    data.FieldByName("KEYVERSION").SetAsInteger(version);
+    data.FieldByName("RECNUMBER").SetAsInteger(0);
+    data.FieldByName("TYPECODE").SetAsInteger(typecode);
+    data.FieldByName("SUBCLASS").SetAsInteger(subclass);
+    for (const auto &[field, value] : values)
+      data.FieldByName(field).SetValue(value);
+    data.Post();
+    return (keyId << 16) | version;
+  }
+  // A current key of the kind, chosen by the next selection.
+  int32_t ChooseKey(int typecode, int subclass, int keyId, const TValues &values) {
+    ChosenKey = AddKey(typecode, subclass, keyId, 1, 1, 0, values);
+    ChosenName = KindName(typecode).toUpper() + QString::number(keyId);
+    return ChosenKey;
+  }
+  static QString KindName(int typecode) {
+    static const std::map<int, QString> names{{tcLine, "line"},     {tcCable, "cable"},
+                                              {tcTapChanger, "tap"}, {tcShunt, "shunt"},
+                                              {tcSeriesElement, "series"}};
+    const auto it = names.find(typecode);
+    return it == names.end() ? QStringLiteral("key") : it->second;
+  }
+
+  int Selections = 0;
+  TFrm_LibKeySel *(*SelectionClass)(QWidget *) = nullptr;
+  int32_t ChosenKey = 0;
+  QString ChosenName;
+};
