@@ -488,16 +488,115 @@ void deenergise(PowerModel &model, const std::vector<int> &buses)
     }
 }
 
+// The branches along which the start carries the voltage magnitude: those of the radial
+// paths and of the loops that agree, where the unloaded network has one magnitude at each
+// busbar that the carried one already is. Around a loop the ratios carried along one path need
+// not agree with those along another (a grid's transformers are tapped each for its own place),
+// and a loop with machines holding their busbars' voltages has its magnitudes set by them, not
+// by a path from the slack: magnitudes carried round such loops can keep Newton-Raphson from
+// converging. The loops a branch lies on are those of its biconnected block; a block agrees
+// when the ratios' product round each of its loops is one (a radial branch, cables in a ring,
+// like transformers in parallel) and at most one of its busbars is held.
+std::vector<char> carryingBranches(const PowerModel &model, const std::vector<std::vector<int>> &adjacency)
+{
+    const int n = static_cast<int>(model.buses.size());
+    const auto other = [&](int branch, int bus) {
+        const ModelBranch &br = model.branches[branch];
+        return br.from == bus ? br.to : br.from;
+    };
+    // The logarithm of the magnitude each busbar has when the ratios are carried along a tree
+    // from the first busbar of its island: V_to = V_from / ratio.
+    std::vector<double> level(n, 0.0);
+    std::vector<char> reached(n, 0);
+    std::vector<int> queue;
+    for (int root = 0; root < n; ++root) {
+        if (reached[root])
+            continue;
+        reached[root] = 1;
+        queue.assign(1, root);
+        for (size_t q = 0; q < queue.size(); ++q)
+            for (int index : adjacency[queue[q]]) {
+                const ModelBranch &br = model.branches[index];
+                const int next = other(index, queue[q]);
+                if (reached[next])
+                    continue;
+                reached[next] = 1;
+                level[next] = br.from == queue[q] ? level[queue[q]] - std::log(br.ratio)
+                                                  : level[queue[q]] + std::log(br.ratio);
+                queue.push_back(next);
+            }
+    }
+    const auto agrees = [&](int index) {
+        const ModelBranch &br = model.branches[index];
+        return std::abs(level[br.from] - std::log(br.ratio) - level[br.to]) < 1e-9;
+    };
+    // The blocks, by a depth-first walk kept on a stack of its own (a long feeder would be
+    // too deep a recursion): a block's branches leave the branch stack when the walk returns
+    // through the busbar that cuts it off.
+    std::vector<char> carries(model.branches.size(), 1);
+    std::vector<int> found(n, -1), low(n, 0), branchStack;
+    struct Visit {
+        int bus, via;
+        size_t next;
+    };
+    std::vector<Visit> walk;
+    int time = 0;
+    for (int root = 0; root < n; ++root) {
+        if (found[root] >= 0)
+            continue;
+        found[root] = low[root] = time++;
+        walk.push_back({root, -1, 0});
+        while (!walk.empty()) {
+            Visit &v = walk.back();
+            if (v.next < adjacency[v.bus].size()) {
+                const int index = adjacency[v.bus][v.next++];
+                if (index == v.via)
+                    continue;
+                const int w = other(index, v.bus);
+                if (found[w] < 0) {
+                    branchStack.push_back(index);
+                    found[w] = low[w] = time++;
+                    walk.push_back({w, index, 0});
+                } else if (found[w] < found[v.bus]) {
+                    branchStack.push_back(index);
+                    low[v.bus] = std::min(low[v.bus], found[w]);
+                }
+                continue;
+            }
+            const Visit done = v;
+            walk.pop_back();
+            if (walk.empty())
+                break;
+            const int parent = walk.back().bus;
+            low[parent] = std::min(low[parent], low[done.bus]);
+            if (low[done.bus] < found[parent])
+                continue;
+            const auto first = std::find(branchStack.rbegin(), branchStack.rend(), done.via).base() - 1;
+            bool agreeing = std::all_of(first, branchStack.end(), agrees);
+            if (agreeing && branchStack.end() - first > 1) {
+                std::vector<int> held;
+                for (auto it = first; it != branchStack.end() && held.size() < 2; ++it)
+                    for (int end : {model.branches[*it].from, model.branches[*it].to})
+                        if (model.buses[end].kind != BusKind::Load
+                            && std::find(held.begin(), held.end(), end) == held.end())
+                            held.push_back(end);
+                agreeing = held.size() < 2;
+            }
+            for (auto it = first; it != branchStack.end(); ++it)
+                carries[*it] = agreeing;
+            branchStack.erase(first, branchStack.end());
+        }
+    }
+    return carries;
+}
+
 // The start of an island's solve: every busbar at its sources' voltage carried along the
 // branches from the slack, so that a winding's off-nominal ratio and phase shift are already
 // in it (a Dyn11 board starts 30 degrees ahead of its primary, not at 0) and the iterations
-// only have to find the drops. Lines carry the voltage unchanged.
-// Around the loops of a meshed grid the off-nominal ratios carried along one path need not
-// agree with those along another, and the magnitudes they compound to can keep Newton-Raphson
-// from converging; carryRatios false starts every load busbar at 1 pu and carries the phase
-// shifts alone.
+// only have to find the drops. Lines carry the magnitude unchanged. Where a branch does not
+// carry the magnitude (carries), the busbar beyond starts at 1 pu, the phase shift carried.
 void startFromSlack(PowerModel &model, const std::vector<int> &buses, const std::vector<std::vector<int>> &adjacency,
-                    bool carryRatios = true)
+                    const std::vector<char> &carries)
 {
     std::vector<int> queue;
     for (int b : buses) {
@@ -520,7 +619,7 @@ void startFromSlack(PowerModel &model, const std::vector<int> &buses, const std:
             // The ratio and shift stand on the from side: V_to = V_from / (ratio at shift).
             const ModelBus &known = model.buses[at];
             const bool forward = br.from == at;
-            const double carried = !carryRatios ? 1.0 : forward ? known.vm / br.ratio : known.vm * br.ratio;
+            const double carried = !carries[index] ? 1.0 : forward ? known.vm / br.ratio : known.vm * br.ratio;
             bus.vm = bus.kind == BusKind::Load ? carried : bus.vTarget;
             bus.va = forward ? known.va - br.shift : known.va + br.shift;
             queue.push_back(next);
@@ -709,20 +808,15 @@ SolveReport solvePowerFlow(PowerModel &model, const SolveOptions &options)
     if (!report.anyEnergised)
         return report;
     const std::vector<std::vector<int>> adjacency = branchesAtBuses(model);
+    const std::vector<char> carries = carryingBranches(model, adjacency);
     for (const IslandReport &island : report.islands)
         if (island.energised)
-            startFromSlack(model, island.buses, adjacency);
+            startFromSlack(model, island.buses, adjacency, carries);
     report.iterations = solveIslands(model, options, report);
     auto allConverged = [&report] {
         return std::all_of(report.islands.begin(), report.islands.end(),
                            [](const IslandReport &i) { return !i.energised || i.converged; });
     };
-    if (!allConverged()) {
-        for (const IslandReport &island : report.islands)
-            if (island.energised && !island.converged)
-                startFromSlack(model, island.buses, adjacency, false);
-        report.iterations = solveIslands(model, options, report);
-    }
     // Reactive limits first: a tap is stepped against the voltages the machines can hold.
     while (allConverged()) {
         if (holdReactiveLimits(model, report)) {

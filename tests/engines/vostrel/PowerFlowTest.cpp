@@ -145,6 +145,55 @@ TEST(PowerFlow, MeshedGridWithTappedTransformersConverges)
     }
 }
 
+// Without load, shunts or charging no current flows: every busbar stands at the slack's
+// voltage divided by the ratios and turned by the phase shifts on its way, whichever way it
+// takes round a loop whose windings agree, and the start carried from the slack is already
+// the solution.
+TEST(PowerFlow, AnUnloadedNetworkWhoseLoopsAgreeNeedsNoIteration)
+{
+    struct Branch {
+        int from, to;
+        double ratio, shiftDeg;
+    };
+    const struct {
+        const char *what;
+        std::vector<Branch> branches;
+        int buses;
+        double vm, vaDeg; // at every busbar past the windings: 1.02 / ratio at -shift
+    } cases[] = {
+        {"like transformers in parallel", {{0, 1, 1.05, 30.0}, {0, 1, 1.05, 30.0}}, 2, 1.02 / 1.05, -30.0},
+        {"a cable ring behind a tapped transformer",
+         {{0, 1, 0.95, 0.0}, {1, 2, 1.0, 0.0}, {2, 3, 1.0, 0.0}, {3, 1, 1.0, 0.0}},
+         4,
+         1.02 / 0.95,
+         0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PowerModel model;
+        model.buses.resize(c.buses);
+        model.buses[0].kind = BusKind::Slack;
+        model.buses[0].vTarget = 1.02;
+        for (const Branch &b : c.branches) {
+            ModelBranch br;
+            br.from = b.from;
+            br.to = b.to;
+            br.z = Complex(0.01, 0.1);
+            br.ratio = b.ratio;
+            br.shift = b.shiftDeg * kDegree;
+            br.transformer = b.ratio != 1.0 || b.shiftDeg != 0.0;
+            model.branches.push_back(br);
+        }
+        const SolveReport report = solvePowerFlow(model, tightOptions());
+        ASSERT_TRUE(report.converged);
+        EXPECT_EQ(report.iterations, 0);
+        for (int b = 1; b < c.buses; ++b) {
+            EXPECT_NEAR(model.buses[b].vm, c.vm, 1e-12) << "bus " << b;
+            EXPECT_NEAR(model.buses[b].va / kDegree, c.vaDeg, 1e-9) << "bus " << b;
+        }
+    }
+}
+
 TEST(PowerFlow, SourceSuppliesLoadAndLossesOfTheHandSolvedCase)
 {
     PowerModel model = caseModel("twobus");
