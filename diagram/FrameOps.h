@@ -17,6 +17,7 @@ class TMainAppWin;
 class TNetDiagWin;
 class TTable;
 class TFrameHotspotBatch;
+class TPlacementBackup;
 struct TDrawElementRec;
 struct TElementKeyRec;
 
@@ -207,7 +208,8 @@ private:
   void KeepBusbarsUsedOutside();
   void GrowFrameToSelection();
   bool ConfirmOtherStates();
-  bool MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &changed, TFrameHotspotBatch &hotspots);
+  bool MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &changed, TFrameHotspotBatch &hotspots,
+                      TPlacementBackup &backup);
   void RemoveDeletedHeaders(TNetDiagWin &other, const std::vector<TElementKeyRec> &deleted) const;
   int AskWarning(const QString &text) const;
   // Asks the question about the selection with its elements flashing; false, after a beep and

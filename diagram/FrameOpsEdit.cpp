@@ -444,7 +444,8 @@ bool IsMovedBranchKind(int32_t tc) {
 
 // Branches that join a moved busbar to one left in place keep their far end: their near end,
 // its label and the switches and protection devices there move with the block.
-bool TFrameOps::MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &changed, TFrameHotspotBatch &hotspots) {
+bool TFrameOps::MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &changed, TFrameHotspotBatch &hotspots,
+                               TPlacementBackup &backup) {
   TDrawRecordCollection &drawn = *FWindow.Network()->DrawRecords;
   std::multimap<std::pair<int32_t, int32_t>, TDrawElementRec *> devices;
   for (const int32_t kind : {tcSwitch, tcProtectionDevice}) {
@@ -463,6 +464,7 @@ bool TFrameOps::MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &chang
       TElement *handler = ElementHandler(device.Typecode);
       if (!handler)
         return false;
+      backup.Keep(device);
       handler->Frame_Move(drawn, *FWindow.FHeaders, {device.Typecode, device.SeqNo, 0, 0}, offset,
                           hotspots.For(device.Typecode, device.SeqNo));
       changed.push_back({device.Typecode, device.SeqNo, 0, 0});
@@ -480,6 +482,8 @@ bool TFrameOps::MoveBranchEnds(QPoint offset, std::vector<TElementKeyRec> &chang
       continue;
     const int last = rec.LineSections;
     bool ok = true;
+    if (FSelection.Contains(tcBusbar, rec.Busbar1) || FSelection.Contains(tcBusbar, rec.Busbar2))
+      backup.Keep(rec);
     if (FSelection.Contains(tcBusbar, rec.Busbar1)) {
       if (IsWinding(rec.Typecode)) {
         MoveBranchPoint(rec, last, offset);
@@ -519,7 +523,9 @@ bool TFrameOps::MoveBlock(QPoint offset) {
     return false;
   TDrawRecordCollection &drawn = *network.DrawRecords;
   TMainAppWin &owner = FWindow.FOwner;
-  TDiagramBackup backup(network, *FWindow.FHeaders, *FWindow.FHotspots, *FWindow.FProtLinks);
+  // A move changes the places of the drawn records it reaches and, once saved, the window's
+  // hot spots of them: a failure part way puts back those places alone.
+  TPlacementBackup backup;
   std::vector<TElementKeyRec> changed;
   TFrameHotspotBatch hotspots;
   bool moved = true;
@@ -532,15 +538,23 @@ bool TFrameOps::MoveBlock(QPoint offset) {
         continue;
       TElement *handler = ElementHandler(e.Typecode);
       // The handler reports an element it cannot find itself.
-      moved = handler && drawn.FindElement(e.Typecode, e.SeqNo);
+      TDrawElementRec *rec = drawn.FindElement(e.Typecode, e.SeqNo);
+      moved = handler && rec;
+      if (rec)
+        backup.Keep(*rec);
       if (handler)
         handler->Frame_Move(drawn, *FWindow.FHeaders, {e.Typecode, e.SeqNo, 0, 0}, offset,
                             hotspots.For(e.Typecode, e.SeqNo));
     }
-    moved = moved && MoveBranchEnds(offset, changed, hotspots);
+    moved = moved && MoveBranchEnds(offset, changed, hotspots, backup);
     if (moved) {
+      // What had changes of its own before the move is saved whole, the rest by its place.
+      std::vector<TDrawElementRec *> placed, whole;
+      for (const auto &[rec, changedBefore] : backup.Kept())
+        if (rec->Changed)
+          (changedBefore ? whole : placed).push_back(rec);
+      network.SaveMovedGraphics(placed, whole, *FWindow.FHeaders);
       hotspots.MergeInto(*FWindow.FHotspots);
-      network.SaveGraphics(*FWindow.FHeaders);
     }
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TFrameOps.CompleteMoveClick"), QStringLiteral("Error moving the block"),

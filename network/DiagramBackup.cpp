@@ -2,6 +2,8 @@
 
 #include "network/Network.h"
 
+#include <algorithm>
+
 namespace {
 
 template <class TRecord> void CopyBackupRecords(const TMySortedCollection<TRecord> &from, TMySortedCollection<TRecord> &to) {
@@ -31,4 +33,42 @@ void TDiagramBackup::Restore() {
   FHotspots = FHotspotCopy;
   FLinks = FLinkCopy;
   FNetwork.Extent = FExtent;
+}
+
+void TPlacementBackup::Keep(TDrawElementRec &rec) {
+  const size_t first = FPoints.size();
+  if (rec.PointList) {
+    const size_t count = std::min(size_t(std::max(rec.LineSections, 0)) + 1, rec.PointList->size());
+    FPoints.insert(FPoints.end(), rec.PointList->begin(), rec.PointList->begin() + std::ptrdiff_t(count));
+  }
+  FKept.push_back({&rec, rec.SymbolX, rec.SymbolY, rec.IdX, rec.IdY, rec.ResX, rec.ResY, first, FPoints.size() - first,
+                   rec.Changed});
+}
+
+std::vector<std::pair<TDrawElementRec *, bool>> TPlacementBackup::Kept() const {
+  std::vector<std::pair<TDrawElementRec *, bool>> kept;
+  kept.reserve(FKept.size());
+  for (const TPlace &place : FKept)
+    kept.emplace_back(place.Rec, place.Changed != 0);
+  // The first place kept of each record says whether it had changes before.
+  std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  kept.erase(std::unique(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
+             kept.end());
+  return kept;
+}
+
+void TPlacementBackup::Restore() {
+  // Backwards, so that a record kept twice ends at its first place.
+  for (auto place = FKept.rbegin(); place != FKept.rend(); ++place) {
+    TDrawElementRec &rec = *place->Rec;
+    rec.SymbolX = place->SymbolX;
+    rec.SymbolY = place->SymbolY;
+    rec.IdX = place->IdX;
+    rec.IdY = place->IdY;
+    rec.ResX = place->ResX;
+    rec.ResY = place->ResY;
+    if (rec.PointList)
+      std::copy_n(FPoints.begin() + std::ptrdiff_t(place->FirstPoint), place->PointCount, rec.PointList->begin());
+    rec.Changed = place->Changed;
+  }
 }

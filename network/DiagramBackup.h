@@ -5,7 +5,11 @@
 
 #include <QPoint>
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TNetwork;
 
@@ -31,4 +35,32 @@ private:
   THotspotCollection FHotspotCopy;
   TProtLinkColl FLinkCopy;
   QPoint FExtent;
+};
+
+// The places of the drawn records an edit moves (symbol, identifier, result labels, line
+// points) and their changed flags, each kept before its first change and put back when the
+// edit stops part way: a block's move keeps those of what it reaches, without copying whole
+// records. The records must stay in their collection until the backup goes.
+class TPlacementBackup {
+public:
+  TPlacementBackup() = default;
+  TPlacementBackup(const TPlacementBackup &) = delete;
+  TPlacementBackup &operator=(const TPlacementBackup &) = delete;
+  // Keeps the record's place as it is now; a record kept before keeps its first.
+  void Keep(TDrawElementRec &rec);
+  // The records kept, each once, with whether it had changes of its own when first kept.
+  std::vector<std::pair<TDrawElementRec *, bool>> Kept() const;
+  // Puts every kept record back where it was.
+  void Restore();
+
+private:
+  struct TPlace {
+    TDrawElementRec *Rec;
+    int32_t SymbolX, SymbolY, IdX, IdY;
+    std::array<int32_t, 3> ResX, ResY;
+    size_t FirstPoint, PointCount;
+    uint8_t Changed;
+  };
+  std::vector<TPlace> FKept;
+  std::vector<QPoint> FPoints;
 };

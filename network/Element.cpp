@@ -353,6 +353,28 @@ void AddLinePointHotspots(const TDrawElementRec &rec, THotspotCollection &hotspo
   endBox(n, pts[size_t(n)], pts[size_t(n - 1)]);
 }
 
+void TElement::GraphicsPlacement(const TDrawElementRec &rec, std::vector<std::pair<const char *, TSqlValue>> &fields) const {
+  fields.clear();
+  const auto add = [&](const char *name, int value) { fields.emplace_back(name, TSqlValue::FromInt(value)); };
+  add("IDXCOORD", rec.IdX);
+  add("IDYCOORD", rec.IdY);
+  add("RESXCOORD", rec.ResX[0]);
+  add("RESYCOORD", rec.ResY[0]);
+  add("RES2XCOORD", rec.ResX[1]);
+  add("RES2YCOORD", rec.ResY[1]);
+  add("RES3XCOORD", rec.ResX[2]);
+  add("RES3YCOORD", rec.ResY[2]);
+  const bool lineOnly = FTypecode == tcLine || FTypecode == tcCable || (FTypecode >= tcWinding1 && FTypecode <= tcWinding4);
+  if (!lineOnly) {
+    add("XCOORD", rec.SymbolX);
+    add("YCOORD", rec.SymbolY);
+  }
+  if (FTypecode != tcBusbar && !HasNoPointList(FTypecode) && rec.PointList) {
+    add("LINESECTIONS", rec.LineSections);
+    fields.emplace_back("LINEARRAY", TSqlValue::FromBlob(PointListBytes(rec)));
+  }
+}
+
 void TElement::SaveGraphicsRecord(TTable &gr, const TDrawElementRec &rec, int32_t netId, const TElementHeaderRec &header) {
   try {
     const auto si = [&](const char *name, int value) { gr.FieldByName(name).SetAsInteger(value); };
@@ -362,14 +384,12 @@ void TElement::SaveGraphicsRecord(TTable &gr, const TDrawElementRec &rec, int32_
     si("SEQNO", rec.SeqNo);
     si("PHASE", 0);
     si("RECTYPE", 0);
-    si("IDXCOORD", rec.IdX);
-    si("IDYCOORD", rec.IdY);
-    si("RESXCOORD", rec.ResX[0]);
-    si("RESYCOORD", rec.ResY[0]);
-    si("RES2XCOORD", rec.ResX[1]);
-    si("RES2YCOORD", rec.ResY[1]);
-    si("RES3XCOORD", rec.ResX[2]);
-    si("RES3YCOORD", rec.ResY[2]);
+    std::vector<std::pair<const char *, TSqlValue>> placement;
+    GraphicsPlacement(rec, placement);
+    for (const auto &[name, value] : placement) {
+      TField &field = gr.FieldByName(name);
+      value.Kind == TSqlValue::vkBlob ? field.SetAsBytes(value.Bytes) : field.SetAsInteger(int(value.Int));
+    }
     si("ORIENTATION", rec.Orientation);
     si("DocListState", rec.DocListState);
     sb("SYMBOL_SHOWN", !header.SymbolHidden);
@@ -377,15 +397,6 @@ void TElement::SaveGraphicsRecord(TTable &gr, const TDrawElementRec &rec, int32_
     sb("ShowDocMarker", header.DocMarkerShown);
     sb("ShowWithstandSymbol", header.WithstandSymbolShown);
     sb("ID_SHOWN", !header.IdentifierHidden);
-    const bool lineOnly = FTypecode == tcLine || FTypecode == tcCable || (FTypecode >= tcWinding1 && FTypecode <= tcWinding4);
-    if (!lineOnly) {
-      si("XCOORD", rec.SymbolX);
-      si("YCOORD", rec.SymbolY);
-    }
-    if (FTypecode != tcBusbar && !HasNoPointList(FTypecode) && rec.PointList) {
-      si("LINESECTIONS", rec.LineSections);
-      gr.FieldByName("LINEARRAY").SetAsBytes(PointListBytes(rec));
-    }
     si("CONTROL", 1);
   } catch (const std::exception &e) {
     throw EElement(QStringLiteral("TElement.Save aborted: ") + QString::fromUtf8(e.what()));

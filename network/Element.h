@@ -5,6 +5,7 @@
 #include "network/core/ElementRecords.h"
 #include "network/core/SpecialLineDraw.h"
 #include "platform/base/Exception.h"
+#include "platform/tables/SqlValue.h"
 
 #include <QPoint>
 #include <QRect>
@@ -161,6 +162,10 @@ public:
   // Writes the graphics row, which must be in edit or insert state; the caller posts it.
   virtual void SaveGraphicsRecord(TTable &gr, const TDrawElementRec &rec, int32_t netId,
                                   const TElementHeaderRec &header);
+  // The fields of the graphics row that place the element on the diagram (symbol, identifier,
+  // result labels, line), with their values as stored, as SaveGraphicsRecord writes them: all
+  // that a block's move changes.
+  void GraphicsPlacement(const TDrawElementRec &rec, std::vector<std::pair<const char *, TSqlValue>> &fields) const;
   // After OnRenamed placed an attached element (switch, protection device) at its parent's
   // end: joins the parent's line to it.
   virtual void RenameDependents(TElementLinkRec &link, TDrawRecordCollection &drawn, THotspotCollection &hotspots,

@@ -34,6 +34,8 @@
 #include "platform/tables/Transaction.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 #include <QVariant>
 
 #include <set>
@@ -128,8 +130,13 @@ public:
   // after it, or at the end). Elements are asked for in key order.
   bool Find(int32_t typecode, int32_t seqNo) {
     const std::tuple<int32_t, int32_t, int32_t> key{FNetId, typecode, seqNo};
-    while (!FTable.Eof() && Current() < key)
-      FTable.Next();
+    // A few rows ahead are walked to; a row further on is sought, so that a few elements
+    // among many are found without reading the rows between them.
+    for (int step = 0; !FTable.Eof() && Current() < key; ++step)
+      if (step < 8)
+        FTable.Next();
+      else
+        FTable.FindNearest({FNetId, typecode, seqNo});
     if (FTable.Eof() || Current() != key)
       return false;
     const qint64 first = FTable.Bookmark();
@@ -675,35 +682,52 @@ int32_t TNetwork::NextSequenceNumber(int32_t typecode, const THeaderCollection &
   }
 }
 
+namespace {
+
+// Writes the graphics rows of the records whole, as their handlers write them, each into the
+// element's row or a new one; the records must come in key order. Returns those written.
+std::vector<TDrawElementRec *> WriteWholeGraphicsRows(TTable &graphics, TTable &texts, int32_t netId,
+                                                      const std::vector<TDrawElementRec *> &records,
+                                                      const THeaderCollection &headers) {
+  std::vector<TDrawElementRec *> written;
+  if (records.empty())
+    return written;
+  TGraphicsRowWalk rows(graphics, netId);
+  for (TDrawElementRec *rec : records) {
+    const TElementHeaderRec *header = headers.FindElement(rec->Typecode, rec->SeqNo);
+    TElement *handler = ElementHandler(rec->Typecode);
+    if (!header || !handler)
+      continue;
+    TTable &table = rec->Typecode == tcText ? texts : graphics;
+    const bool found = rec->Typecode == tcText ? texts.Locate(QStringLiteral("NETID;SEQNO"), {netId, rec->SeqNo})
+                                               : rows.Find(rec->Typecode, rec->SeqNo);
+    found ? table.Edit() : table.Append();
+    handler->SaveGraphicsRecord(table, *rec, netId, *header);
+    table.Post();
+    written.push_back(rec);
+  }
+  return written;
+}
+
+} // namespace
+
 void TNetwork::SaveGraphics(const THeaderCollection &headers) {
   TTable graphics(WorkingDBAlias, WorkingTableName(TNetworkTableKind::GR, NetId));
   TTable texts(WorkingDBAlias, WorkingTableName(TNetworkTableKind::TX, NetId));
   graphics.Open();
   texts.Open();
-  std::vector<TDrawElementRec *> written;
+  std::vector<TDrawElementRec *> changed, written;
+  DrawRecords->Walk(
+      [&](TDrawElementRec &rec) {
+        if (rec.Changed)
+          changed.push_back(&rec);
+      },
+      true);
   {
     // One transaction per table: a failure part way leaves the stored graphics and the
     // changed flags as they were, so nothing is lost and the next save writes it all.
     TTransaction work({&graphics, &texts});
-    TGraphicsRowWalk rows(graphics, NetId);
-    DrawRecords->Walk(
-        [&](TDrawElementRec &rec) {
-          const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
-          if (!rec.Changed || !header)
-            return;
-          TElement *handler = ElementHandler(rec.Typecode);
-          if (!handler)
-            return;
-          TTable &table = rec.Typecode == tcText ? texts : graphics;
-          const bool found = rec.Typecode == tcText
-                                 ? texts.Locate(QStringLiteral("NETID;SEQNO"), {NetId, rec.SeqNo})
-                                 : rows.Find(rec.Typecode, rec.SeqNo);
-          found ? table.Edit() : table.Append();
-          handler->SaveGraphicsRecord(table, rec, NetId, *header);
-          table.Post();
-          written.push_back(&rec);
-        },
-        true);
+    written = WriteWholeGraphicsRows(graphics, texts, NetId, changed, headers);
     work.Commit();
   }
   for (TDrawElementRec *rec : written)
@@ -713,4 +737,70 @@ void TNetwork::SaveGraphics(const THeaderCollection &headers) {
   ViewingOptions->Save(NetId);
   VoltageLevelKey->Save(NetId);
   UserDefinedFields->Save(NetId);
+}
+
+void TNetwork::SaveMovedGraphics(const std::vector<TDrawElementRec *> &placed, const std::vector<TDrawElementRec *> &whole,
+                                 const THeaderCollection &headers) {
+  TTable graphics(WorkingDBAlias, WorkingTableName(TNetworkTableKind::GR, NetId));
+  TTable texts(WorkingDBAlias, WorkingTableName(TNetworkTableKind::TX, NetId));
+  graphics.Open();
+  texts.Open();
+  // The placed records by the fields their kinds place them with: one statement each.
+  struct TPlacedGroup {
+    std::vector<const char *> Fields;
+    std::vector<TDrawElementRec *> Records;
+  };
+  std::vector<TPlacedGroup> groups;
+  std::vector<TDrawElementRec *> rest = whole, written;
+  std::vector<std::pair<const char *, TSqlValue>> placement;
+  const auto sameFields = [&](const TPlacedGroup &group) {
+    return std::equal(group.Fields.begin(), group.Fields.end(), placement.begin(), placement.end(),
+                      [](const char *a, const auto &b) { return std::strcmp(a, b.first) == 0; });
+  };
+  for (TDrawElementRec *rec : placed) {
+    TElement *handler = ElementHandler(rec->Typecode);
+    if (rec->Typecode == tcText || !handler || !headers.FindElement(rec->Typecode, rec->SeqNo)) {
+      rest.push_back(rec);
+      continue;
+    }
+    handler->GraphicsPlacement(*rec, placement);
+    auto group = std::find_if(groups.begin(), groups.end(), sameFields);
+    if (group == groups.end()) {
+      group = groups.insert(groups.end(), TPlacedGroup());
+      for (const auto &field : placement)
+        group->Fields.push_back(field.first);
+    }
+    group->Records.push_back(rec);
+  }
+  {
+    TTransaction work({&graphics, &texts});
+    for (const TPlacedGroup &group : groups) {
+      QStringList names;
+      for (const char *name : group.Fields)
+        names << QLatin1String(name);
+      names << QStringLiteral("CONTROL");
+      const std::vector<char> found =
+          graphics.WriteKeyedRows(names, group.Records.size(), [&](size_t i, std::vector<TSqlValue> &row) {
+            const TDrawElementRec &rec = *group.Records[i];
+            ElementHandler(rec.Typecode)->GraphicsPlacement(rec, placement);
+            for (auto &field : placement)
+              row.push_back(std::move(field.second));
+            for (const int32_t value : {1, NetId, rec.Typecode, rec.SeqNo, 0, RecTypeLive})
+              row.push_back(TSqlValue::FromInt(value));
+          });
+      for (size_t i = 0; i < found.size(); ++i)
+        (found[i] ? written : rest).push_back(group.Records[i]);
+    }
+    // A record without its live row yet, or with changes of its own from before, is written
+    // whole, as the diagram's save writes it.
+    std::sort(rest.begin(), rest.end(), [](const TDrawElementRec *a, const TDrawElementRec *b) {
+      return std::pair(a->Typecode, a->SeqNo) < std::pair(b->Typecode, b->SeqNo);
+    });
+    rest.erase(std::unique(rest.begin(), rest.end()), rest.end());
+    const std::vector<TDrawElementRec *> wholeWritten = WriteWholeGraphicsRows(graphics, texts, NetId, rest, headers);
+    written.insert(written.end(), wholeWritten.begin(), wholeWritten.end());
+    work.Commit();
+  }
+  for (TDrawElementRec *rec : written)
+    rec->Changed = 0;
 }

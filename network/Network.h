@@ -92,6 +92,12 @@ public:
   // Writes the graphics of every changed record that the window shows into the working tables,
   // all or nothing, then the user-defined field definitions. Raises on failure.
   void SaveGraphics(const THeaderCollection &headers);
+  // Writes the graphics of the records a block's move changed, all or nothing: of placed, whose
+  // move is their only change since the last save, the fields that place them, by one
+  // statement per table over the block; whole, and any placed record that has no row yet, as
+  // SaveGraphics writes them. Raises on failure, leaving the changed flags as they were.
+  void SaveMovedGraphics(const std::vector<TDrawElementRec *> &placed, const std::vector<TDrawElementRec *> &whole,
+                         const THeaderCollection &headers);
   // Loads the diagram texts of one stored study run into the window.
   void LoadStudyTexts(THeaderCollection &headers, int32_t studyStage, int32_t studySeq, int32_t studyType,
                       int32_t stateId, THotspotCollection &hotspots);

@@ -1765,6 +1765,45 @@ void TTable::WriteBookmarks(const std::vector<qint64> &bookmarks, const TFieldAs
   Refresh();
 }
 
+std::vector<char> TTable::WriteKeyedRows(const QStringList &fieldNames, size_t count,
+                                         const std::function<void(size_t, std::vector<TSqlValue> &)> &fill) {
+  RequireActive(*this, *this);
+  if (d->ReadOnly)
+    Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
+  if (d->Cached)
+    Raise(TDBErrorKind::State, QStringLiteral("Cannot write rows by key into a table with cached updates"));
+  if (State() != TDataSetState::dsBrowse)
+    Post();
+  std::vector<char> written(count, 0);
+  if (count == 0 || fieldNames.isEmpty())
+    return written;
+  const size_t keyCount = size_t(d->Schema.KeyFieldCount);
+  std::vector<std::string> sets, where;
+  for (const QString &name : fieldNames)
+    sets.push_back(d->Column(FieldByName(name).Index()) + " = ?");
+  for (size_t k = 0; k < keyCount; ++k)
+    where.push_back(d->Column(int(k)) + " = ?");
+  TSqliteConnection &conn = d->C();
+  sqlite3_stmt *update =
+      conn.Prepare("UPDATE " + d->Tbl + " SET " + JoinSql(sets, ", ") + " WHERE " + JoinSql(where, " AND "));
+  const size_t width = size_t(fieldNames.size()) + keyCount;
+  std::vector<TSqlValue> row;
+  conn.InSavepoint("writekeyedrows", [&] {
+    for (size_t i = 0; i < count; ++i) {
+      row.clear();
+      fill(i, row);
+      if (row.size() != width)
+        Raise(TDBErrorKind::State, QStringLiteral("A row written by key has not the fields named and the table's key"));
+      TSqliteConnection::BindAll(update, row);
+      conn.Run(update);
+      written[i] = sqlite3_changes(conn.Handle()) > 0;
+    }
+  });
+  d->DropAhead();
+  Refresh();
+  return written;
+}
+
 void TTable::EmptyTable() {
   RequireActive(*this, *this);
   if (d->ReadOnly)

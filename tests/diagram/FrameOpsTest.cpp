@@ -530,6 +530,29 @@ TEST_F(FrameOpsTest, AMovedBlockDragsTheNearEndsOfOutsideBranches) {
   EXPECT_EQ(Window->ChangeFlags() & ChangeFlagGraphics, ChangeFlagGraphics);
 }
 
+// The move writes the places of what it moved; an element changed before it and not yet
+// saved keeps that change too, its row written whole.
+TEST_F(FrameOpsTest, AMovedElementWithAnEarlierChangeIsSavedWhole) {
+  TFrameOps &ops = FrameAt(60, 60, 320, 110);
+  Boxes.QueueAnswer(mbYes);
+  ops.MoveFrameClick();
+  TDrawElementRec &busbar = *Window->Network()->DrawRecords->FindElement(tcBusbar, 1);
+  busbar.Orientation = 3;
+  busbar.Changed = 1;
+  ops.SetFrame(ops.Left() + 40, ops.Top() + 20, ops.Right() + 40, ops.Bottom() + 20);
+  Boxes.QueueAnswer(mbYes);
+  ops.CompleteMoveClick();
+  TTable graphics(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::GR, Net));
+  graphics.Open();
+  ASSERT_TRUE(graphics.FindKey({Net, tcBusbar, 1, 0, 0}));
+  EXPECT_EQ(graphics.FieldByName("ORIENTATION").AsInteger(), 3);
+  EXPECT_EQ(graphics.FieldByName("XCOORD").AsInteger(), 140);
+  ASSERT_TRUE(graphics.FindKey({Net, tcCable, 2, 0, 0}));
+  EXPECT_EQ(graphics.FieldByName("CONTROL").AsInteger(), 1) << "the near end's move saved";
+  EXPECT_EQ(Window->Network()->DrawRecords->FindElement(tcBusbar, 1)->Changed, 0);
+  EXPECT_EQ(Window->Network()->DrawRecords->FindElement(tcCable, 2)->Changed, 0);
+}
+
 TEST_F(FrameOpsTest, AMoveThatCannotBeSavedLeavesEverythingWhereItWas) {
   TFrameOps &ops = FrameAt(60, 60, 320, 110);
   Boxes.QueueAnswer(mbYes);

@@ -523,6 +523,42 @@ TEST_F(TableTest, RowsAreWrittenByTheirBookmarks) {
   }
 }
 
+// Rows written by key take each its own values, a blob among them, and only the row of the
+// whole key (not the row of another phase or record type); a key the table lacks writes
+// nothing and says so. A row that cannot be written leaves every row of the call as it was.
+TEST_F(TableTest, RowsAreWrittenByTheirKeysEachWithItsOwnValues) {
+  Db().CreateTable("GR000001.DB", GraphicsSchema());
+  AddGraphics({{1, 1, 1, 0, 0, 10}, {1, 1, 1, 0, -1, 11}, {1, 1, 2, 0, 0, 20}, {1, 6, 1, 0, 0, 30}});
+  TTable gr(Db(), "GR000001");
+  gr.Open();
+  gr.FindKey({1, 1, 2});
+  // Each row: XCOORD and LINEARRAY, then the key.
+  struct TRow {
+    int Type, Seq, X;
+    const char *Line;
+  };
+  const auto write = [&](const std::vector<TRow> &rows) {
+    return gr.WriteKeyedRows({"XCOORD", "LINEARRAY"}, rows.size(), [&](size_t i, std::vector<TSqlValue> &row) {
+      const TRow &r = rows[i];
+      if (r.Line)
+        row = {TSqlValue::FromInt(r.X), TSqlValue::FromBlob(QByteArray(r.Line))};
+      for (int k : {1, r.Type, r.Seq, 0, 0})
+        row.push_back(TSqlValue::FromInt(k));
+    });
+  };
+  const std::vector<char> written = write({{1, 1, 100, "a"}, {6, 1, 300, "c"}, {1, 3, 900, "z"}});
+  EXPECT_EQ(written, (std::vector<char>{1, 1, 0}));
+  EXPECT_EQ(gr.FieldByName("SEQNO").AsInteger(), 2) << "the cursor stays";
+  EXPECT_EQ(Walk(gr, "XCOORD"), (std::vector<int>{11, 100, 20, 300}));
+  ASSERT_TRUE(gr.FindKey({1, 1, 1, 0, 0}));
+  EXPECT_EQ(gr.FieldByName("LINEARRAY").AsBytes(), QByteArray("a"));
+
+  EXPECT_EQ(KindOf([&] { write({{1, 1, 500, "b"}, {1, 2, 600, nullptr}}); }), TDBErrorKind::State);
+  EXPECT_EQ(Walk(gr, "XCOORD"), (std::vector<int>{11, 100, 20, 300}));
+  gr.SetCachedUpdates(true);
+  EXPECT_EQ(KindOf([&] { write({{1, 1, 500, "b"}}); }), TDBErrorKind::State);
+}
+
 // Values come as stored: texts, reals and NULLs keep their kind, and a missing field is NULL.
 TEST_F(TableTest, AScanOfValuesGivesThemAsStoredInTheCursorsOrder) {
   AddElements("ED000001000000", {{1, 0, 1, 2, 0, "B", 0, 2.5}, {1, 0, 1, 1, 0, "", 0, 1.5}, {2, 0, 1, 3, 0, "X"}});
