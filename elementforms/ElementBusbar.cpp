@@ -271,22 +271,7 @@ void TElementBusbarForm::BuildDistortionPage() {
   layout->addStretch(1);
   // The waveform and table of the key's spectrum come with the harmonic result controls;
   // until then the key panel serves alone.
-  const auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
-  connect(button("Button_LibSelect"), &QPushButton::clicked, this, &TElementBusbarForm::Button_LibSelectClick);
-  connect(button("Button_LibDeselect"), &QPushButton::clicked, this, &TElementBusbarForm::Button_LibDeselectClick);
-  connect(button("Button_LibCreate"), &QPushButton::clicked, this, [this] {
-    int libraryIndex = 0;
-    int32_t code = 0;
-    if (OpenLibraryManager(libraryIndex, code))
-      ShowDistortionKey();
-  });
-  connect(button("Button_LibView"), &QPushButton::clicked, this, [this] {
-    try {
-      ViewLibraryKey(QStringLiteral("1"));
-    } catch (const std::exception &e) {
-      ShowErrorMessage(MessageOf(e));
-    }
-  });
+  ConnectLibraryKeyPanel([this] { Button_LibSelectClick(); }, [this] { ShowDistortionKey(); });
 }
 
 void TElementBusbarForm::BuildArcFlashPage() {
@@ -645,11 +630,6 @@ void TElementBusbarForm::Button_LibSelectClick() {
   }
 }
 
-void TElementBusbarForm::Button_LibDeselectClick() {
-  ClearLibraryKey(QStringLiteral("1"));
-  ShowDistortionKey();
-}
-
 void TElementBusbarForm::RefreshFormValues() {
   TElementMainForm::RefreshFormValues();
   TTable &row = *TableElementData;
@@ -670,20 +650,12 @@ void TElementBusbarForm::StoreFormValues() {
   row.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(FApproachChoice);
 }
 
-bool TElementBusbarForm::Refuse(QWidget *page, QWidget *control, const QString &message) {
-  PageControl1->setCurrentWidget(page);
-  if (control && control->isVisible() && control->isEnabled())
-    control->setFocus();
-  ShowInfoMessage(message);
-  return false;
-}
-
 bool TElementBusbarForm::SpecificDataOkay() {
   TTable &row = *TableElementData;
   int count = 0;
   const QString name = row.FieldByName(QStringLiteral("ELEMENT_NAME")).AsString().trimmed();
   if (name.isEmpty())
-    return Refuse(TabSheet1, DBEdit_Id, BusbarText(6));
+    return RefuseOnPage(TabSheet1, DBEdit_Id, BusbarText(6));
   TQuery names(TableElementData->Database());
   names.SetSQL(QStringList{QStringLiteral("SELECT ELEMENT_NAME FROM ") + SqlIdentifier(TableElementData->TableName()),
                            QStringLiteral("WHERE (TYPECODE=:TypeCode) AND (SEQNO<>:SeqNo) AND (RECTYPE=0)")});
@@ -692,15 +664,15 @@ bool TElementBusbarForm::SpecificDataOkay() {
   names.Open();
   for (names.First(); !names.Eof(); names.Next())
     if (names.Fields(0).AsString().trimmed().toUpper() == name.toUpper())
-      return Refuse(TabSheet1, DBEdit_Id, BusbarText(5));
+      return RefuseOnPage(TabSheet1, DBEdit_Id, BusbarText(5));
   const double kV = RealOf(row, "REALVAL1");
   if (!(kV > 0 && kV < MaxBusbarKV))
-    return Refuse(TabSheet1, DBEdit_kV,
+    return RefuseOnPage(TabSheet1, DBEdit_kV,
                   FormatMessageText(5, 8001, 18, {Plain(BusbarText(1)), Significant(0), Significant(MaxBusbarKV)}, count));
   const std::pair<TDBEdit *, int> positive[] = {{DBEdit_Freq, 2}, {DBEdit_TphMVA, 3}, {DBEdit_SphMVA, 4}};
   for (const auto &[edit, caption] : positive)
     if (!(RealOf(row, caption == 2 ? "REALVAL2" : caption == 3 ? "REALVAL3" : "REALVAL4") > 0))
-      return Refuse(TabSheet1, edit, FormatMessageText(5, 8001, 17, {Plain(BusbarText(caption)), Significant(0)}, count));
+      return RefuseOnPage(TabSheet1, edit, FormatMessageText(5, 8001, 17, {Plain(BusbarText(caption)), Significant(0)}, count));
   const auto typed = [](const TDistanceEdit &d) {
     bool ok = false;
     const double value = d.Edit->text().trimmed().toDouble(&ok);
@@ -708,16 +680,16 @@ bool TElementBusbarForm::SpecificDataOkay() {
   };
   const TArcFlashCheck distance = CheckWorkingDistance(Imperial(), typed(*FWorkingDistance));
   if (!distance.Ok)
-    return Refuse(Tab_ArcFlash, FWorkingDistance->Edit, distance.Message);
+    return RefuseOnPage(Tab_ArcFlash, FWorkingDistance->Edit, distance.Message);
   if (FConductorGap->Edit->isVisibleTo(Tab_ArcFlash)) {
     const TArcFlashCheck gap = CheckConductorGap(Imperial(), EquipmentType(), kV, typed(*FConductorGap));
     if (!gap.Ok)
-      return Refuse(Tab_ArcFlash, FConductorGap->Edit, gap.Message);
+      return RefuseOnPage(Tab_ArcFlash, FConductorGap->Edit, gap.Message);
   }
   const TArcFlashCheck type =
       CheckEquipmentTypeVoltage(EquipmentType(), QString::fromLatin1(TKavroRegistry::ProductKeyName), kV);
   if (!type.Ok)
-    return Refuse(Tab_ArcFlash, Cbo_EquipmentType, type.Message);
+    return RefuseOnPage(Tab_ArcFlash, Cbo_EquipmentType, type.Message);
   if (TDrawElementRec *rec = DrawnRecord()) {
     rec->Name = name.left(12);
     rec->AvrFlag = IntOf(row, "KEY1CODE") > 0 ? 1 : 0;

@@ -62,7 +62,6 @@ public:
   void Rb_LimitedApproachFixedClick();
   void Tab_ArcFlashShow();
   void Button_LibSelectClick();
-  void Button_LibDeselectClick();
   void Button_FinishClick();
 
 private:
@@ -81,7 +80,6 @@ private:
   void SetGapAvailability();
   void ShowApproachChoice(int choice);
   void ShowDistortionKey();
-  bool Refuse(QWidget *page, QWidget *control, const QString &message);
   void CarryOverValues();
 
   QWidget *Tab_G54 = nullptr, *Tab_ArcFlash = nullptr;

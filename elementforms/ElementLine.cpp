@@ -124,19 +124,9 @@ TElementLineForm::TElementLineForm(TNetDiagWin *owner, const TBranchKind &kind, 
   SetImpedanceCaptions(0);
   PageControl1->setCurrentWidget(TabSheet1);
 
-  const auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
-  connect(button("Button_LibSelect"), &QPushButton::clicked, this, &TElementLineForm::Button_LibSelectClick);
-  connect(button("Button_LibCreate"), &QPushButton::clicked, this, &TElementLineForm::Button_LibCreateClick);
-  connect(button("Button_LibDeselect"), &QPushButton::clicked, this, [this] {
-    ClearLibraryKey(QStringLiteral("1"));
-    UpdateLineLibraryFields(0, 0);
-  });
-  connect(button("Button_LibView"), &QPushButton::clicked, this, [this] {
-    try {
-      ViewLibraryKey(QStringLiteral("1"));
-    } catch (const std::exception &e) {
-      ShowErrorMessage(MessageOf(e));
-    }
+  ConnectLibraryKeyPanel([this] { Button_LibSelectClick(); }, [this] {
+    UpdateLineLibraryFields(TableElementData->FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                            TableElementData->FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
   });
 }
 
@@ -218,13 +208,6 @@ void TElementLineForm::Button_LibSelectClick() {
   }
 }
 
-void TElementLineForm::Button_LibCreateClick() {
-  int libraryIndex = 0;
-  int32_t code = 0;
-  if (OpenLibraryManager(libraryIndex, code))
-    UpdateLineLibraryFields(libraryIndex, code);
-}
-
 void TElementLineForm::RefreshFormValues() {
   TElementMainForm::RefreshFormValues();
   UpdateLineLibraryFields(TableElementData->FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
@@ -232,11 +215,7 @@ void TElementLineForm::RefreshFormValues() {
 }
 
 bool TElementLineForm::Refuse(QWidget *control, const QString &message) {
-  PageControl1->setCurrentWidget(TabSheet1);
-  if (control)
-    control->setFocus();
-  ShowInfoMessage(message);
-  return false;
+  return RefuseOnPage(TabSheet1, control, message);
 }
 
 bool TElementLineForm::SpecificDataOkay() {
@@ -255,18 +234,16 @@ bool TElementLineForm::SpecificDataOkay() {
                   FormatMessageText(5, 8001, 17, {KindText(1).remove(QLatin1Char('&')), QStringLiteral("0")}, count));
   if (!HasLibraryKey(row))
     return Refuse(select, GetMessageText(5, 8001, 34));
-  TLibDBTables *key = nullptr;
-  try {
-    key = &LocateLibraryKey(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
-                            row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
-  } catch (const std::exception &) {
-  }
-  if (!key || !TableElementDataSearch->FindKey({tcBusbar, row.FieldByName(QStringLiteral("BUSBAR1")).AsInteger()}))
-    return Refuse(nullptr, QStringLiteral("Busbar not found"));
+  TLibDBTables *key = ElementKey();
+  bool busbarFound = false;
+  if (!key)
+    return Refuse(select, GetMessageText(5, 8001, 35));
   TTable &data = key->DataTable();
   const double keyKV = data.FieldByName(QStringLiteral("REALVAL4")).AsFloat();
-  const double busbarKV = TableElementDataSearch->FieldByName(QStringLiteral("REALVAL1")).AsFloat();
-  if (keyKV < busbarKV && !FloatsEqual(keyKV, busbarKV, 0))
+  const bool below = KeyBelowBusbarVoltage(keyKV, row.FieldByName(QStringLiteral("BUSBAR1")).AsInteger(), busbarFound);
+  if (!busbarFound)
+    return Refuse(nullptr, QStringLiteral("Busbar not found"));
+  if (below)
     return Refuse(select, KindText(FKind.KeyBelowBusbarMessage));
   if (!BranchImpedanceOkay(data.FieldByName(QStringLiteral("INTVAL1")).AsInteger(), circuits,
                            data.FieldByName(QStringLiteral("REALVAL5")).AsFloat(),

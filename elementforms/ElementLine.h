@@ -21,7 +21,6 @@ public:
   // Shows the key's values; false when no key was shown.
   virtual bool UpdateLineLibraryFields(int libraryIndex, int32_t code);
   void Button_LibSelectClick();
-  void Button_LibCreateClick();
 
 protected:
   // What a kind of branch with a line-like key (a cable) sets apart from a line: its message

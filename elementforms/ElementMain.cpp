@@ -1444,6 +1444,57 @@ void TElementMainForm::ClearLibraryKey(const QString &keyNumber) {
   DataSource1.Changed();
 }
 
+void TElementMainForm::ConnectLibraryKeyPanel(std::function<void()> select, std::function<void()> showKey) {
+  const auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
+  connect(button("Button_LibSelect"), &QPushButton::clicked, this, std::move(select));
+  connect(button("Button_LibCreate"), &QPushButton::clicked, this, [this, showKey] {
+    int libraryIndex = 0;
+    int32_t code = 0;
+    if (OpenLibraryManager(libraryIndex, code))
+      showKey();
+  });
+  connect(button("Button_LibDeselect"), &QPushButton::clicked, this, [this, showKey] {
+    ClearLibraryKey(QStringLiteral("1"));
+    showKey();
+  });
+  connect(button("Button_LibView"), &QPushButton::clicked, this, [this] {
+    try {
+      ViewLibraryKey(QStringLiteral("1"));
+    } catch (const std::exception &e) {
+      ShowErrorMessage(MessageOf(e));
+    }
+  });
+}
+
+TLibDBTables *TElementMainForm::ElementKey() {
+  TTable &row = *TableElementData;
+  if (!HasLibraryKey(row))
+    return nullptr;
+  try {
+    return &LocateLibraryKey(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                             row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+  } catch (const std::exception &) {
+    return nullptr;
+  }
+}
+
+bool TElementMainForm::KeyBelowBusbarVoltage(double keyKV, int busbar, bool &found) {
+  found = TableElementDataSearch->FindKey({tcBusbar, busbar});
+  if (!found)
+    return false;
+  const double busbarKV = TableElementDataSearch->FieldByName(QStringLiteral("REALVAL1")).AsFloat();
+  return keyKV < busbarKV && !FloatsEqual(keyKV, busbarKV, 0);
+}
+
+bool TElementMainForm::RefuseOnPage(QWidget *page, QWidget *control, const QString &message) {
+  if (page && PageControl1->indexOf(page) >= 0)
+    PageControl1->setCurrentWidget(page);
+  if (control && control->isEnabled())
+    control->setFocus();
+  ShowInfoMessage(message);
+  return false;
+}
+
 bool TElementMainForm::HasLibraryKey(TDataSet &row) {
   return !row.FieldByName(QStringLiteral("LIBKEY1")).AsString().trimmed().isEmpty();
 }

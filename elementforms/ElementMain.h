@@ -181,6 +181,17 @@ public:
   // Makes the key's row and its data row 0 current; raises when the key is not there.
   TLibDBTables &LocateLibraryKey(int libraryIndex, int32_t code);
   void ClearLibraryKey(const QString &keyNumber);
+  // The buttons of the kind's key panel for key slot 1: Select runs the kind's selection;
+  // Manage, Remove and View act on the slot, after which the kind shows the row's key again.
+  void ConnectLibraryKeyPanel(std::function<void()> select, std::function<void()> showKey);
+  // The key of slot 1 of the row, located; nullptr for a row without one or a key its library
+  // lacks.
+  TLibDBTables *ElementKey();
+  // Whether a key rated keyKV is below the voltage of the busbar (equal by FloatsEqual passes);
+  // found tells whether the busbar's row was there.
+  bool KeyBelowBusbarVoltage(double keyKV, int busbar, bool &found);
+  // A check refused: the page shown, the control focused (when it can be), the message given.
+  bool RefuseOnPage(QWidget *page, QWidget *control, const QString &message);
   static bool HasLibraryKey(TDataSet &row);
   void OpenLibraries();
   void CloseLibraries();

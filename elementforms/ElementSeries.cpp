@@ -106,20 +106,7 @@ TElementSeriesForm::TElementSeriesForm(TNetDiagWin *owner) : TElementMainForm(ow
   KindLayout()->addLayout(grid);
   KindLayout()->addStretch(1);
 
-  const auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
-  connect(button("Button_LibSelect"), &QPushButton::clicked, this, &TElementSeriesForm::Button_LibSelectClick);
-  connect(button("Button_LibCreate"), &QPushButton::clicked, this, &TElementSeriesForm::Button_LibCreateClick);
-  connect(button("Button_LibDeselect"), &QPushButton::clicked, this, [this] {
-    ClearLibraryKey(QStringLiteral("1"));
-    UpdateSeriesLibraryFields(0, 0);
-  });
-  connect(button("Button_LibView"), &QPushButton::clicked, this, [this] {
-    try {
-      ViewLibraryKey(QStringLiteral("1"));
-    } catch (const std::exception &e) {
-      ShowErrorMessage(MessageOf(e));
-    }
-  });
+  ConnectLibraryKeyPanel([this] { Button_LibSelectClick(); }, [this] { RefreshKeyValues(); });
 }
 
 TElementSeriesForm::~TElementSeriesForm() = default;
@@ -197,25 +184,18 @@ void TElementSeriesForm::Button_LibSelectClick() {
   }
 }
 
-void TElementSeriesForm::Button_LibCreateClick() {
-  int libraryIndex = 0;
-  int32_t code = 0;
-  if (OpenLibraryManager(libraryIndex, code))
-    UpdateSeriesLibraryFields(libraryIndex, code);
-}
-
-void TElementSeriesForm::RefreshFormValues() {
-  TElementMainForm::RefreshFormValues();
+void TElementSeriesForm::RefreshKeyValues() {
   UpdateSeriesLibraryFields(TableElementData->FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
                             TableElementData->FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
 }
 
+void TElementSeriesForm::RefreshFormValues() {
+  TElementMainForm::RefreshFormValues();
+  RefreshKeyValues();
+}
+
 bool TElementSeriesForm::Refuse(QWidget *control, const QString &message) {
-  PageControl1->setCurrentWidget(TabSheet1);
-  if (control)
-    control->setFocus();
-  ShowInfoMessage(message);
-  return false;
+  return RefuseOnPage(TabSheet1, control, message);
 }
 
 bool TElementSeriesForm::SpecificDataOkay() {
@@ -230,20 +210,17 @@ bool TElementSeriesForm::SpecificDataOkay() {
                                                     count));
   if (!HasLibraryKey(row))
     return Refuse(select, GetMessageText(5, 8001, 34));
-  TLibDBTables *key = nullptr;
-  try {
-    key = &LocateLibraryKey(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
-                            row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
-  } catch (const std::exception &) {
+  TLibDBTables *key = ElementKey();
+  if (!key)
     return Refuse(select, GetMessageText(5, 8001, 35));
-  }
-  if (!TableElementDataSearch->FindKey({tcBusbar, row.FieldByName(QStringLiteral("BUSBAR1")).AsInteger()}))
-    return Refuse(nullptr, QStringLiteral("Busbar not found"));
   TTable &data = key->DataTable();
   const auto real = [&data](const char *field) { return data.FieldByName(QLatin1String(field)).AsFloat(); };
   const double keyKV = real("REALVAL2");
-  const double busbarKV = TableElementDataSearch->FieldByName(QStringLiteral("REALVAL1")).AsFloat();
-  if (keyKV < busbarKV && !FloatsEqual(keyKV, busbarKV, 0))
+  bool busbarFound = false;
+  const bool below = KeyBelowBusbarVoltage(keyKV, row.FieldByName(QStringLiteral("BUSBAR1")).AsInteger(), busbarFound);
+  if (!busbarFound)
+    return Refuse(nullptr, QStringLiteral("Busbar not found"));
+  if (below)
     return Refuse(select, SeriesText(SeriesKeyBelowBusbar));
   const double z = SeriesElementCheckImpedance(data.FieldByName(QStringLiteral("INTVAL1")).AsInteger(), circuits,
                                                real("REALVAL3"), real("REALVAL4"), keyKV, real("REALVAL1"), BaseMVA(),

@@ -26,9 +26,9 @@ public:
 
   void UpdateSeriesLibraryFields(int libraryIndex, int32_t code);
   void Button_LibSelectClick();
-  void Button_LibCreateClick();
 
 private:
+  void RefreshKeyValues();
   bool Refuse(QWidget *control, const QString &message);
 
   TDBEdit *DBEdit_NumCcts;

@@ -141,20 +141,9 @@ TElementShuntForm::TElementShuntForm(TNetDiagWin *owner) : TElementMainForm(owne
   (new QVBoxLayout(Tab_Controller))->addWidget(Pan_Controller);
   PageControl1->setTabVisible(PageControl1->indexOf(Tab_Controller), false);
 
-  const auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
-  connect(button("Button_LibSelect"), &QPushButton::clicked, this, &TElementShuntForm::Button_LibSelectClick);
-  connect(button("Button_LibCreate"), &QPushButton::clicked, this, &TElementShuntForm::Button_LibCreateClick);
-  connect(button("Button_LibDeselect"), &QPushButton::clicked, this, [this] {
-    ClearLibraryKey(QStringLiteral("1"));
+  ConnectLibraryKeyPanel([this] { Button_LibSelectClick(); }, [this] {
     ShowKeyValues();
     ShowController();
-  });
-  connect(button("Button_LibView"), &QPushButton::clicked, this, [this] {
-    try {
-      ViewLibraryKey(QStringLiteral("1"));
-    } catch (const std::exception &e) {
-      ShowErrorMessage(MessageOf(e));
-    }
   });
   connect(ComboBox_sType, &QComboBox::activated, this, &TElementShuntForm::ComboBox_sTypeChange);
   connect(TabSet1, &QTabBar::currentChanged, this, &TElementShuntForm::TabSet1Change);
@@ -319,36 +308,29 @@ void TElementShuntForm::ComboBox_sTypeChange() {
 }
 
 bool TElementShuntForm::RefuseKey(const QString &message) {
-  PageControl1->setCurrentWidget(TabSheet1);
   TabSet1->setCurrentIndex(0);
-  if (QWidget *select = findChild<QWidget *>(QStringLiteral("Button_LibSelect")))
-    select->setFocus();
-  ShowInfoMessage(message);
-  return false;
+  return RefuseOnPage(TabSheet1, findChild<QWidget *>(QStringLiteral("Button_LibSelect")), message);
 }
 
 bool TElementShuntForm::LibraryKeyValidated() {
   TTable &row = *TableElementData;
   if (!HasLibraryKey(row))
     return RefuseKey(GetMessageText(5, 8001, 34));
-  TLibDBTables *key = nullptr;
-  try {
-    key = &LocateLibraryKey(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
-                            row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
-  } catch (const std::exception &) {
+  TLibDBTables *key = ElementKey();
+  if (!key)
     return RefuseKey(GetMessageText(5, 8001, 35));
-  }
   const int type = row.FieldByName(QStringLiteral("INTVAL3")).AsInteger();
   if (type != key->KeyTable().FieldByName(QStringLiteral("SUBCLASS")).AsInteger())
     return RefuseKey(ShuntText(76));
   if (type == ControlledShuntType)
     return true;
   int count = 0;
-  if (!TableElementDataSearch->FindKey({tcBusbar, row.FieldByName(QStringLiteral("BUSBAR1")).AsInteger()}))
+  bool busbarFound = false;
+  const bool below = KeyBelowBusbarVoltage(key->DataTable().FieldByName(QStringLiteral("REALVAL2")).AsFloat(),
+                                           row.FieldByName(QStringLiteral("BUSBAR1")).AsInteger(), busbarFound);
+  if (!busbarFound)
     return RefuseKey(FormatMessageText(5, 8001, 36, {GetMessageText(5, 8020, 1)}, count));
-  const double keyKV = key->DataTable().FieldByName(QStringLiteral("REALVAL2")).AsFloat();
-  const double busbarKV = TableElementDataSearch->FieldByName(QStringLiteral("REALVAL1")).AsFloat();
-  if (keyKV < busbarKV && !FloatsEqual(keyKV, busbarKV, 0))
+  if (below)
     return RefuseKey(FormatMessageText(5, 8001, 31, {GetMessageText(5, 8020, 9)}, count));
   return true;
 }
@@ -382,13 +364,6 @@ void TElementShuntForm::Button_LibSelectClick() {
   } catch (const std::exception &e) {
     ShowErrorMessage(MessageOf(e));
   }
-}
-
-void TElementShuntForm::Button_LibCreateClick() {
-  int libraryIndex = 0;
-  int32_t code = 0;
-  if (OpenLibraryManager(libraryIndex, code))
-    ShowKeyValues();
 }
 
 void TElementShuntForm::RefreshFormValues() {

@@ -36,7 +36,6 @@ public:
   void CloseTables() override;
 
   void Button_LibSelectClick();
-  void Button_LibCreateClick();
   void ComboBox_sTypeChange();
   void TabSet1Change(int index);
   // The key check; on a failure the first page is shown and the message given.

@@ -114,20 +114,7 @@ TElementTapChangerForm::TElementTapChangerForm(TNetDiagWin *owner) : TElementMai
   KindLayout()->addLayout(grid);
   KindLayout()->addStretch(1);
 
-  const auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
-  connect(button("Button_LibSelect"), &QPushButton::clicked, this, &TElementTapChangerForm::Button_LibSelectClick);
-  connect(button("Button_LibCreate"), &QPushButton::clicked, this, &TElementTapChangerForm::Button_LibCreateClick);
-  connect(button("Button_LibDeselect"), &QPushButton::clicked, this, [this] {
-    ClearLibraryKey(QStringLiteral("1"));
-    UpdateTapLibraryFields(0, 0);
-  });
-  connect(button("Button_LibView"), &QPushButton::clicked, this, [this] {
-    try {
-      ViewLibraryKey(QStringLiteral("1"));
-    } catch (const std::exception &e) {
-      ShowErrorMessage(MessageOf(e));
-    }
-  });
+  ConnectLibraryKeyPanel([this] { Button_LibSelectClick(); }, [this] { RefreshKeyValues(); });
   connect(select, &QPushButton::clicked, this, &TElementTapChangerForm::Button_SelectCtrlBusClick);
   connect(ComboBox_CompInd, &QComboBox::currentIndexChanged, this, &TElementTapChangerForm::ComboBox_CompIndChange);
 }
@@ -153,8 +140,7 @@ bool TElementTapChangerForm::LoadWindow() {
   }
   return LoadKindData([this] {
     TTable &row = *TableElementData;
-    UpdateTapLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
-                           row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+    RefreshKeyValues();
     const bool view = EditMode() == ModeView;
     if (IsNewRecord()) {
       TTable &edited = EditElementRow();
@@ -218,13 +204,6 @@ void TElementTapChangerForm::Button_LibSelectClick() {
   }
 }
 
-void TElementTapChangerForm::Button_LibCreateClick() {
-  int libraryIndex = 0;
-  int32_t code = 0;
-  if (OpenLibraryManager(libraryIndex, code))
-    UpdateTapLibraryFields(libraryIndex, code);
-}
-
 void TElementTapChangerForm::Button_SelectCtrlBusClick() {
   PickControlBusbar(QStringLiteral("BUSBAR2"), QString(), [this] { MarkChanged(); });
 }
@@ -257,17 +236,17 @@ void TElementTapChangerForm::RefreshFormValues() {
   const bool loading = std::exchange(FLoading, true);
   ComboBox_CompIndChange();
   FLoading = loading;
-  UpdateTapLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
-                         row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+  RefreshKeyValues();
   ShowControlBusbarName(QString(), QStringLiteral("BUSBAR2"));
 }
 
+void TElementTapChangerForm::RefreshKeyValues() {
+  UpdateTapLibraryFields(TableElementData->FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                         TableElementData->FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+}
+
 bool TElementTapChangerForm::Refuse(QWidget *control, const QString &message) {
-  PageControl1->setCurrentWidget(TabSheet1);
-  if (control)
-    control->setFocus();
-  ShowInfoMessage(message);
-  return false;
+  return RefuseOnPage(TabSheet1, control, message);
 }
 
 bool TElementTapChangerForm::SpecificDataOkay() {

@@ -22,11 +22,11 @@ public:
 
   void UpdateTapLibraryFields(int libraryIndex, int32_t code);
   void Button_LibSelectClick();
-  void Button_LibCreateClick();
   void Button_SelectCtrlBusClick();
   void ComboBox_CompIndChange();
 
 private:
+  void RefreshKeyValues();
   bool Refuse(QWidget *control, const QString &message);
 
   TDBEdit *DBEdit_LoTargetV, *DBEdit_HiTargetV, *DBEdit_CompR, *DBEdit_CompX;
