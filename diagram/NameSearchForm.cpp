@@ -103,8 +103,9 @@ TNameSearchForm::TNameSearchForm(QWidget *parent) : QDialog(parent), FModel(new 
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setMinimumSize(400, 400);
-  resize(400, 407);
   BuildForm();
+  // Wide enough for the filter captions in the screen's font, with room for a dozen rows.
+  resize(std::max(400, minimumSizeHint().width() + 40), std::max(407, minimumSizeHint().height() + 200));
   // The boxes are ticked with their signals blocked, so that nothing is sorted or filled yet.
   const TNameSearchState &state = NameSearchState();
   for (int entry = 1; entry <= FilterEntryCount; ++entry) {
@@ -134,7 +135,6 @@ TNameSearchForm::TNameSearchForm(QWidget *parent) : QDialog(parent), FModel(new 
     sender.WriteValue(QStringLiteral("MoveWindow"), Chk_MoveWindow->isChecked());
   };
   FormStatePersist1->Loaded();
-  FormResize();
 }
 
 TNameSearchForm::~TNameSearchForm() = default;
@@ -196,15 +196,11 @@ void TNameSearchForm::BuildForm() {
   head->setSectionsClickable(true);
   head->setSortIndicatorShown(true);
   head->setMinimumSectionSize(50);
-  head->setStretchLastSection(false);
+  // The description column takes what the other two leave of the list's width.
+  head->setStretchLastSection(true);
   head->resizeSection(0, 80);
   head->resizeSection(1, 100);
-  head->resizeSection(2, 150);
   connect(head, &QHeaderView::sectionClicked, this, &TNameSearchForm::LV_ElementColumnClick);
-  connect(head, &QHeaderView::sectionResized, this, [this](int section) {
-    if (section != 2)
-      FormResize();
-  });
   connect(LV_Element->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { FocusSelected(); });
   connect(LV_Element, &QTreeView::doubleClicked, this, [this] { But_EditClick(); });
 
@@ -233,6 +229,7 @@ void TNameSearchForm::BuildForm() {
   Chk_MoveWindow = new TqvCheckBox(this);
   Chk_MoveWindow->setObjectName(QStringLiteral("Chk_MoveWindow"));
   Chk_MoveWindow->SetText(QStringLiteral("Move this window aside to reveal selected element on diagram"));
+  Chk_MoveWindow->setMinimumHeight(Chk_MoveWindow->fontMetrics().height() + 8);
   But_Edit = new QPushButton(QStringLiteral("&Edit"), this);
   But_Edit->setObjectName(QStringLiteral("But_Edit"));
   But_Edit->setToolTip(QStringLiteral("Edit Selected Element"));
@@ -423,17 +420,7 @@ void TNameSearchForm::FormShow() {
       overview->setEnabled(true);
   }
   FinishButton->setEnabled(true);
-}
-
-void TNameSearchForm::resizeEvent(QResizeEvent *event) {
-  QDialog::resizeEvent(event);
-  FormResize();
-}
-
-void TNameSearchForm::FormResize() {
-  QHeaderView *head = LV_Element->header();
-  const int rest = LV_Element->viewport()->width() - head->sectionSize(0) - head->sectionSize(1);
-  head->resizeSection(2, std::max(rest, head->minimumSectionSize()));
+  Ed_SearchItem->setFocus();
 }
 
 void TNameSearchForm::closeEvent(QCloseEvent *event) {
@@ -475,6 +462,7 @@ void ShowNameSearch(TNetDiagWin &window) {
     throw;
   }
   form->show();
+  form->activateWindow();
 }
 
 TNameSearchForm *RunningNameSearch() { return RunningForm().data(); }

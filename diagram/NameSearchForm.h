@@ -98,11 +98,9 @@ public:
 protected:
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
 
 private:
   void FormShow();
-  void FormResize();
   void BuildForm();
   void MarkSortColumn();
   void SelectRowWithTexts(const std::array<QString, 3> &texts);
