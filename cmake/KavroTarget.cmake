@@ -2,7 +2,9 @@
 # kavro_program (a program or a module loaded by name), kavro_test and kavro_bench. The
 # DEPENDS lists are the layer graph: configuring fails when a unit includes a Kavro header
 # that is neither its target's own nor one of its direct dependencies' (or of what those
-# depend on publicly), naming the unit, the header and the target that declares it.
+# depend on publicly), naming the unit, the header and the target that declares it, and
+# when a unit includes a Qt header of a module its target does not link: the model's targets
+# link Qt Core (and Gui where they paint), so a widget include there stops the build.
 #
 # What keeps the build cheap, each measured with scripts/buildcost:
 # - one precompiled header, built once by kavro_pch and reused by every target; it holds
@@ -81,11 +83,66 @@ function(kavro_declare_headers name)
   endforeach()
 endfunction()
 
+# The Qt modules the libraries bring, with those they stand on (Widgets brings Gui and Core).
+function(_kavro_qt_closure out)
+  set(_mods)
+  set(_todo ${ARGN})
+  while(_todo)
+    list(POP_FRONT _todo _lib)
+    if(NOT _lib MATCHES "^Qt6?::([A-Za-z]+)$" OR CMAKE_MATCH_1 IN_LIST _mods)
+      continue()
+    endif()
+    list(APPEND _mods ${CMAKE_MATCH_1})
+    if(TARGET ${_lib})
+      get_target_property(_under ${_lib} INTERFACE_LINK_LIBRARIES)
+      if(_under)
+        list(APPEND _todo ${_under})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${_mods} PARENT_SCOPE)
+endfunction()
+
+# Which Qt modules hold each Qt class header (<QWidget>: Widgets), so that a unit's Qt
+# includes are checked against the Qt modules its target links.
+function(_kavro_map_qt_headers)
+  get_target_property(_dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(_d IN LISTS _dirs)
+    if(_d MATCHES "/QtCore$")
+      get_filename_component(_root ${_d} DIRECTORY)
+    endif()
+  endforeach()
+  file(GLOB _moduledirs LIST_DIRECTORIES true ${_root}/Qt*)
+  foreach(_md IN LISTS _moduledirs)
+    get_filename_component(_module ${_md} NAME)
+    string(SUBSTRING ${_module} 2 -1 _module)
+    file(GLOB _headers RELATIVE ${_md} ${_md}/Q*)
+    foreach(_h IN LISTS _headers)
+      set_property(GLOBAL APPEND PROPERTY KAVRO_QT_HEADER_${_h} ${_module})
+    endforeach()
+  endforeach()
+endfunction()
+_kavro_map_qt_headers()
+
+# The Qt modules a unit of a target may include from: its own libraries' and those its
+# dependencies pass on.
+function(_kavro_qt_reach out deps libs)
+  set(_libs ${libs})
+  foreach(_d IN LISTS deps)
+    get_property(_dq TARGET ${_d} PROPERTY KAVRO_QT)
+    list(TRANSFORM _dq PREPEND Qt6::)
+    list(APPEND _libs ${_dq})
+  endforeach()
+  _kavro_qt_closure(_mods ${_libs})
+  set(${out} ${_mods} PARENT_SCOPE)
+endfunction()
+
 # Checks that every Kavro header the files include is the target's own or a header of one of
 # its direct dependencies or of what those depend on publicly; a header of a dependency's
 # dependency that is only private is out of reach. Returns in out_public the direct
 # dependencies the target's own headers include from: they are public, the rest private.
-function(_kavro_check_includes name files deps out_public)
+function(_kavro_check_includes name files deps libs out_public)
+  _kavro_qt_reach(_qt "${deps}" "${libs}")
   foreach(_d IN LISTS deps)
     set(_via_${_d} ${_d})
     get_property(_pc TARGET ${_d} PROPERTY KAVRO_PUBLIC_CLOSURE)
@@ -97,8 +154,12 @@ function(_kavro_check_includes name files deps out_public)
   endforeach()
   set(_public)
   foreach(_src IN LISTS files)
-    file(STRINGS ${_src} _incs REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    file(STRINGS ${_src} _incs REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(_inc IN LISTS _incs)
+      if(_inc MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+        _kavro_check_qt_include(${name} ${_src} ${CMAKE_MATCH_1} "${_qt}")
+        continue()
+      endif()
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" _path "${_inc}")
       string(REGEX MATCH "^[^/]+" _top "${_path}")
       if(NOT _top IN_LIST KAVRO_TOP_FOLDERS OR NOT EXISTS ${CMAKE_SOURCE_DIR}/${_path})
@@ -127,6 +188,27 @@ function(_kavro_check_includes name files deps out_public)
   set(${out_public} ${_public} PARENT_SCOPE)
 endfunction()
 
+# A Qt header is included only from a module the target links: the model's targets link no
+# widgets, so a widget include there stops the configuring that names the unit.
+function(_kavro_check_qt_include name src header reach)
+  if(header MATCHES "^Qt([A-Za-z]+)/")
+    set(_modules ${CMAKE_MATCH_1})
+  else()
+    get_property(_modules GLOBAL PROPERTY KAVRO_QT_HEADER_${header})
+  endif()
+  if(NOT _modules)
+    return()
+  endif()
+  foreach(_m IN LISTS _modules)
+    if(_m IN_LIST reach)
+      return()
+    endif()
+  endforeach()
+  list(GET _modules 0 _m)
+  message(SEND_ERROR "${src}: Qt include outside the target's modules: <${header}> is Qt ${_m}, which ${name} "
+                     "does not link (a model target links no widgets; a form or widget helper belongs above it)")
+endfunction()
+
 # Links name to its dependencies, public or private as its headers need them, and records
 # what a user of name reaches through it (KAVRO_PUBLIC_CLOSURE) and everything beneath it
 # (KAVRO_CLOSURE, which the test programs link).
@@ -148,6 +230,12 @@ function(_kavro_link name scope deps public libs)
   else()
     target_link_libraries(${name} PUBLIC ${_public} ${libs} PRIVATE ${_private})
   endif()
+  if(scope STREQUAL "INTERFACE")
+    _kavro_qt_reach(_qt "${deps}" "${libs}")
+  else()
+    _kavro_qt_reach(_qt "${_public}" "${libs}")
+  endif()
+  set_property(TARGET ${name} PROPERTY KAVRO_QT ${_qt})
   set_property(TARGET ${name} PROPERTY KAVRO_PUBLIC_CLOSURE ${_pc})
   set_property(TARGET ${name} PROPERTY KAVRO_CLOSURE ${_all})
 endfunction()
@@ -176,7 +264,7 @@ function(kavro_library name)
   _kavro_unit_files(_units ${ARG_UNITS})
   list(APPEND _srcs ${_units})
   kavro_declare_headers(${name} ${_srcs})
-  _kavro_check_includes(${name} "${_srcs}" "${ARG_DEPENDS}" _public)
+  _kavro_check_includes(${name} "${_srcs}" "${ARG_DEPENDS}" "${ARG_LIBS}" _public)
   if(NOT _srcs MATCHES "\\.cpp")
     # A layer whose units are not written yet still takes its place in the graph.
     add_library(${name} INTERFACE)
@@ -197,7 +285,7 @@ endfunction()
 function(kavro_program name)
   cmake_parse_arguments(ARG "MODULE" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
   list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-  _kavro_check_includes(${name} "${ARG_SOURCES}" "${ARG_DEPENDS}" _public)
+  _kavro_check_includes(${name} "${ARG_SOURCES}" "${ARG_DEPENDS}" "${ARG_LIBS}" _public)
   if(ARG_MODULE)
     add_library(${name} MODULE ${ARG_SOURCES})
   else()

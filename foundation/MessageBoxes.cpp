@@ -1,89 +1,50 @@
 #include "foundation/MessageBoxes.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QTextStream>
 
 #include <array>
 #include <utility>
 
 namespace {
 
-struct TButtonMap {
-  TMessageButton Button;
-  QMessageBox::StandardButton Standard;
-};
+// The order in which DefaultAnswer picks a button.
+constexpr std::array<TMessageButton, 10> AnswerOrder{mbYes,     mbOK,   mbYesToAll, mbRetry,  mbNo,
+                                                     mbNoToAll, mbIgnore, mbAbort,  mbCancel, mbClose};
 
-// In the order in which DefaultAnswer picks a button.
-constexpr std::array<TButtonMap, 10> ButtonMap{{
-    {mbYes, QMessageBox::Yes},
-    {mbOK, QMessageBox::Ok},
-    {mbYesToAll, QMessageBox::YesToAll},
-    {mbRetry, QMessageBox::Retry},
-    {mbNo, QMessageBox::No},
-    {mbNoToAll, QMessageBox::NoToAll},
-    {mbIgnore, QMessageBox::Ignore},
-    {mbAbort, QMessageBox::Abort},
-    {mbCancel, QMessageBox::Cancel},
-    {mbClose, QMessageBox::Close},
-}};
-
-struct TKindLook {
-  QMessageBox::Icon Icon;
-  const char *Caption;
-};
-
-TKindLook LookOf(TMessageKind kind) {
-  switch (kind) {
-  case TMessageKind::Warning:
-    return {QMessageBox::Warning, "Warning"};
-  case TMessageKind::Error:
-    return {QMessageBox::Critical, "Error"};
-  case TMessageKind::Confirmation:
-    return {QMessageBox::Question, "Confirm"};
-  case TMessageKind::Information:
-    break;
-  }
-  return {QMessageBox::Information, "Information"};
-}
-
-class TDialogMessageBoxes : public TMessageBoxService {
+class TConsoleMessageBoxes : public TMessageBoxService {
 public:
   TMessageButton Ask(const TMessageRequest &request) override {
-    const TKindLook look = LookOf(request.Kind);
-    QMessageBox box(look.Icon, request.Caption.isEmpty() ? QString::fromLatin1(look.Caption) : request.Caption,
-                    request.Text, QMessageBox::NoButton, QApplication::activeWindow());
-    QMessageBox::StandardButtons standard;
-    for (const TButtonMap &m : ButtonMap)
-      if (request.Buttons & m.Button)
-        standard |= m.Standard;
-    box.setStandardButtons(standard);
-    const TMessageButton def = DefaultAnswer(request);
-    for (const TButtonMap &m : ButtonMap)
-      if (m.Button == def)
-        box.setDefaultButton(m.Standard);
-    const int pressed = box.exec();
-    for (const TButtonMap &m : ButtonMap)
-      if (m.Standard == pressed)
-        return m.Button;
-    return mbNone;
+    QTextStream(stderr) << "Kavro: " << request.Text << "\n";
+    return DefaultAnswer(request);
   }
 };
-
-TDialogMessageBoxes &Dialogs() {
-  static TDialogMessageBoxes dialogs;
-  return dialogs;
-}
 
 TMessageBoxService *&Current() {
   static TMessageBoxService *current = nullptr;
   return current;
 }
 
+TMessageBoxService *&Default() {
+  static TMessageBoxService *fallback = &ConsoleMessageBoxes();
+  return fallback;
+}
+
 } // namespace
+
+TMessageBoxService &ConsoleMessageBoxes() {
+  static TConsoleMessageBoxes console;
+  return console;
+}
+
+void SetDefaultMessageBoxService(TMessageBoxService *service) {
+  Default() = service ? service : &ConsoleMessageBoxes();
+}
+
+void MessageBeep() { MessageBoxService().Beep(); }
 
 TMessageBoxService &MessageBoxService() {
   TMessageBoxService *service = Current();
-  return service ? *service : Dialogs();
+  return service ? *service : *Default();
 }
 
 TMessageBoxService *SetMessageBoxService(TMessageBoxService *service) {
@@ -93,9 +54,9 @@ TMessageBoxService *SetMessageBoxService(TMessageBoxService *service) {
 TMessageButton DefaultAnswer(const TMessageRequest &request) {
   if (request.Buttons & request.DefaultButton)
     return request.DefaultButton;
-  for (const TButtonMap &m : ButtonMap)
-    if (request.Buttons & m.Button)
-      return m.Button;
+  for (const TMessageButton button : AnswerOrder)
+    if (request.Buttons & button)
+      return button;
   return mbNone;
 }
 

@@ -4,7 +4,9 @@
 
 // Every modal question of the program goes through one message-box service. The program
 // shows Qt dialogs; a test installs a service of its own that records each box and answers
-// it at once, so no test ever waits for a person.
+// it at once, so no test ever waits for a person. The service is declared here, beneath the
+// widgets: the dialogs live in the foundation's widget library, which makes them the boxes
+// of every process that loads it.
 
 enum class TMessageKind { Information, Warning, Error, Confirmation };
 
@@ -38,12 +40,22 @@ public:
   // Shows the box modally and returns the button that closed it; mbNone when the box was
   // closed without one of its buttons.
   virtual TMessageButton Ask(const TMessageRequest &request) = 0;
+  // The warning sound of a refused entry; silent where nothing can sound it.
+  virtual void Beep() {}
 };
 
-// The service in use: the dialogs, unless another service has been installed.
+// The service in use: the one installed, else the default.
 TMessageBoxService &MessageBoxService();
-// Installs a service (nullptr: the dialogs again) and returns the one it replaces.
+// Installs a service (nullptr: the default again) and returns the one it replaces.
 TMessageBoxService *SetMessageBoxService(TMessageBoxService *service);
+// The service used when none is installed: the dialogs where the widget library is loaded,
+// else the console's boxes.
+void SetDefaultMessageBoxService(TMessageBoxService *service);
+// Boxes for a process that no one could answer: each text goes to the error output and the
+// box takes its default answer.
+TMessageBoxService &ConsoleMessageBoxes();
+// The warning sound, through the service in use.
+void MessageBeep();
 
 // The button Enter would press: the request's default button when it has one among its
 // buttons, else the first of its buttons in the order Yes, OK, Yes to all, Retry, No,

@@ -7,7 +7,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -285,7 +285,7 @@ void ShowMessageTextExtra(int AType, int AContext, int ANumber, const QString &A
 }
 
 void BeepAndShowMessage(int AType, int AContext, int ANumber) {
-  QApplication::beep();
+  MessageBeep();
   ShowInfoMessage(GetMessageText(AType, AContext, ANumber));
 }
 

@@ -4,7 +4,6 @@
 #include "foundation/MessageTable.h"
 #include "platform/base/Exception.h"
 
-#include <QApplication>
 
 namespace {
 
@@ -71,6 +70,6 @@ void ShowStepFailure(const TStepFailure &failure) {
   if (failure.Message.Number == 0)
     return;
   if (failure.Beep)
-    QApplication::beep();
+    MessageBeep();
   ShowInfoMessage(StepFailureText(failure));
 }

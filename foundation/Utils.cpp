@@ -4,19 +4,13 @@
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLocale>
-#include <QMenu>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QScreen>
 #include <QUrl>
@@ -392,7 +386,7 @@ bool CheckFolderNameLength(const QString &folder) {
   constexpr int MaxFolderLength = 126;
   if (folder.length() <= MaxFolderLength)
     return false;
-  QApplication::beep();
+  MessageBeep();
   ShowInfoMessage(QStringLiteral("The name of the selected folder includes too many characters (%1).\n"
                                  "Databases cannot be stored in or selected from folders that have more than "
                                  "%2 characters.\nPlease select another.")
@@ -573,32 +567,3 @@ void ReadTaskbarInfo(TTaskbarInfo &info) {
   const QScreen *screen = QGuiApplication::primaryScreen();
   info = screen ? TaskbarInfoFromScreen(screen->geometry(), screen->availableGeometry()) : TTaskbarInfo{};
 }
-
-void PrintMemoLines(QPlainTextEdit *memo) {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, memo);
-  if (dialog.exec() != QDialog::Accepted)
-    return;
-  QPainter painter;
-  if (!painter.begin(&printer))
-    throw EInOutError(QStringLiteral("Unable to print to ") + printer.printerName());
-  QFont font = memo->font();
-  font.setPointSize(10);
-  painter.setFont(font);
-  const int lineHeight = painter.fontMetrics().lineSpacing();
-  const int pageHeight = painter.viewport().height();
-  int y = lineHeight;
-  const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-  for (const QString &line : lines) {
-    if (y > pageHeight) {
-      if (!printer.newPage())
-        throw EInOutError(QStringLiteral("Unable to print to ") + printer.printerName());
-      y = lineHeight;
-    }
-    painter.drawText(0, y, line);
-    y += lineHeight;
-  }
-  if (!painter.end())
-    throw EInOutError(QStringLiteral("Unable to print to ") + printer.printerName());
-}
-

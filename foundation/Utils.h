@@ -7,10 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-class QMenu;
-class QPlainTextEdit;
 class QUrl;
-class QWidget;
 
 // Free routines that every window, dialog and study calls. Texts are returned new; the
 // input is never changed. Character positions are 1-based, as the callers count them.
@@ -144,4 +141,3 @@ struct TTaskbarInfo {
 void ReadTaskbarInfo(TTaskbarInfo &info);
 // The same from a screen's full and available rectangles.
 TTaskbarInfo TaskbarInfoFromScreen(const QRect &screen, const QRect &available);
-void PrintMemoLines(QPlainTextEdit *memo);

@@ -1,5 +1,6 @@
 #include "foundation/dbCheckMessageForm.h"
 
+#include "foundation/MemoPrinting.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 

@@ -1,6 +1,7 @@
 #include "network/NetMemoForm.h"
 
 #include "components/FormStatePersist.h"
+#include "foundation/MemoPrinting.h"
 #include "foundation/Utils.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

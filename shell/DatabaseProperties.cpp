@@ -1,6 +1,7 @@
 #include "shell/DatabaseProperties.h"
 
 #include "components/FormStatePersist.h"
+#include "foundation/MemoPrinting.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/OpenDBFile.h"

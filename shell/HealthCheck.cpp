@@ -4,6 +4,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/LibDBTables.h"
+#include "foundation/MemoPrinting.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
 #include "netdb/KavroZipper.h"

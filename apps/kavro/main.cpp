@@ -18,20 +18,6 @@
 
 #include <memory>
 
-namespace {
-
-// Without a display no one could answer a box: its text goes to the error output and the
-// box takes its default answer.
-class TConsoleMessageBoxes : public TMessageBoxService {
-public:
-  TMessageButton Ask(const TMessageRequest &request) override {
-    QTextStream(stderr) << "Kavro: " << request.Text << "\n";
-    return DefaultAnswer(request);
-  }
-};
-
-} // namespace
-
 // The program block: the main window, then the start-up stages in their fixed order, then the
 // message loop until the main window closes. A start-up step that fails is shown in an error box
 // (not where no one could answer it) and ends the program. Without a display the program
@@ -48,9 +34,10 @@ int main(int argc, char **argv) {
   InstallStudyCommands();
   InstallDevicePicker();
   const bool headless = RunsHeadless();
-  TConsoleMessageBoxes console;
+  // Without a display no one could answer a box: its text goes to the error output and the
+  // box takes its default answer.
   if (headless)
-    SetMessageBoxService(&console);
+    SetMessageBoxService(&ConsoleMessageBoxes());
   QTextStream out(stdout);
   // The running copy keeps its instance control until it ends.
   TqvAppInstanceControl instanceControl;
