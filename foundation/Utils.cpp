@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
