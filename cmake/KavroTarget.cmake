@@ -3,8 +3,10 @@
 # DEPENDS lists are the layer graph: configuring fails when a unit includes a Kavro header
 # that is neither its target's own nor one of its direct dependencies' (or of what those
 # depend on publicly), naming the unit, the header and the target that declares it, and
-# when a unit includes a Qt header of a module its target does not link: the model's targets
-# link Qt Core (and Gui where they paint), so a widget include there stops the build.
+# when a unit includes a Qt header of a module its target does not link. A target declared
+# MODEL is part of the model: it links Qt Core (and Gui where it paints) and no widgets,
+# neither itself nor through anything beneath it, so a widget include there, or a dependency
+# that brings widgets, stops the build.
 #
 # What keeps the build cheap, each measured with scripts/buildcost:
 # - one precompiled header, built once by kavro_pch and reused by every target; it holds
@@ -209,6 +211,16 @@ function(_kavro_check_qt_include name src header reach)
                      "does not link (a model target links no widgets; a form or widget helper belongs above it)")
 endfunction()
 
+# The values a property holds on each of the targets, one list.
+function(_kavro_gather out property)
+  set(_values)
+  foreach(_t IN LISTS ARGN)
+    get_property(_v TARGET ${_t} PROPERTY ${property})
+    list(APPEND _values ${_v})
+  endforeach()
+  set(${out} ${_values} PARENT_SCOPE)
+endfunction()
+
 # Links name to its dependencies, public or private as its headers need them, and records
 # what a user of name reaches through it (KAVRO_PUBLIC_CLOSURE) and everything beneath it
 # (KAVRO_CLOSURE, which the test programs link).
@@ -217,12 +229,9 @@ function(_kavro_link name scope deps public libs)
   if(_public)
     list(REMOVE_ITEM _private ${_public})
   endif()
-  set(_pc ${_public})
   _kavro_closure(_all ${deps})
-  foreach(_p IN LISTS _public)
-    get_property(_ppc TARGET ${_p} PROPERTY KAVRO_PUBLIC_CLOSURE)
-    list(APPEND _pc ${_ppc})
-  endforeach()
+  _kavro_gather(_pc KAVRO_PUBLIC_CLOSURE ${_public})
+  list(PREPEND _pc ${_public})
   list(REMOVE_DUPLICATES _pc)
   if(scope STREQUAL "INTERFACE")
     target_link_libraries(${name} INTERFACE ${deps} ${libs})
@@ -236,12 +245,52 @@ function(_kavro_link name scope deps public libs)
     _kavro_qt_reach(_qt "${_public}" "${libs}")
   endif()
   set_property(TARGET ${name} PROPERTY KAVRO_QT ${_qt})
+  # Every Qt module the target links, itself or through anything beneath it.
+  _kavro_qt_closure(_linked ${libs})
+  _kavro_gather(_beneath KAVRO_QT_LINKED ${deps})
+  list(APPEND _linked ${_beneath})
+  list(REMOVE_DUPLICATES _linked)
+  set_property(TARGET ${name} PROPERTY KAVRO_QT_LINKED ${_linked})
   set_property(TARGET ${name} PROPERTY KAVRO_PUBLIC_CLOSURE ${_pc})
   set_property(TARGET ${name} PROPERTY KAVRO_CLOSURE ${_all})
 endfunction()
 
-# kavro_library(<name> FOLDERS <dirs> [EXCLUDE <units>] [UNITS <units>] [DEPENDS <kavro targets>]
-#               [LIBS <other libraries>])
+# A target of the model links no widgets: names the library or the dependency that brings
+# them, down to the target beneath that links them itself.
+function(_kavro_check_model name deps libs)
+  _kavro_qt_closure(_own ${libs})
+  if("Widgets" IN_LIST _own)
+    message(SEND_ERROR "${name}: a model target links no widgets, but its LIBS bring Qt Widgets: "
+                       "the units that need them belong to a target above the model")
+  endif()
+  foreach(_d IN LISTS deps)
+    get_property(_dl TARGET ${_d} PROPERTY KAVRO_QT_LINKED)
+    if("Widgets" IN_LIST _dl)
+      set(_path ${_d})
+      set(_at ${_d})
+      set(_found TRUE)
+      while(_found)
+        set(_found FALSE)
+        get_property(_under TARGET ${_at} PROPERTY KAVRO_DEPENDS)
+        foreach(_u IN LISTS _under)
+          get_property(_ul TARGET ${_u} PROPERTY KAVRO_QT_LINKED)
+          if("Widgets" IN_LIST _ul)
+            set(_at ${_u})
+            string(APPEND _path " -> ${_u}")
+            set(_found TRUE)
+            break()
+          endif()
+        endforeach()
+      endwhile()
+      message(SEND_ERROR "${name}: a model target links no widgets, but it depends on ${_path}, which links "
+                         "Qt Widgets: depend on a target beneath the widgets, or move the units that need "
+                         "them above the model")
+    endif()
+  endforeach()
+endfunction()
+
+# kavro_library(<name> [MODEL] FOLDERS <dirs> [EXCLUDE <units>] [UNITS <units>]
+#               [DEPENDS <kavro targets>] [LIBS <other libraries>])
 #
 # FOLDERS takes every .cpp/.h directly in the folders (a subfolder is a target of its own)
 # but the EXCLUDE units; UNITS adds single units (path stems such as foundation/Frm_User),
@@ -249,9 +298,10 @@ endfunction()
 # Where units of two folders call each other both ways, they share one target rather than
 # form a cycle. DEPENDS is the layer graph; a dependency is public when a header of the target
 # includes one of its headers, private otherwise, and a unit may include only headers of
-# its own target, of its direct dependencies and of what they depend on publicly.
+# its own target, of its direct dependencies and of what they depend on publicly. MODEL
+# declares the target part of the model, which links no widgets.
 function(kavro_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;UNITS;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "MODEL" "" "FOLDERS;EXCLUDE;UNITS;DEPENDS;LIBS" ${ARGN})
   set(_srcs)
   foreach(_f IN LISTS ARG_FOLDERS)
     file(GLOB _fs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_f}/*.cpp ${CMAKE_SOURCE_DIR}/${_f}/*.h)
@@ -276,6 +326,10 @@ function(kavro_library name)
     _kavro_link(${name} SHARED "${ARG_DEPENDS}" "${_public}" "${ARG_LIBS}")
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     _kavro_compile_settings(${name})
+  endif()
+  set_property(TARGET ${name} PROPERTY KAVRO_DEPENDS ${ARG_DEPENDS})
+  if(ARG_MODEL)
+    _kavro_check_model(${name} "${ARG_DEPENDS}" "${ARG_LIBS}")
   endif()
 endfunction()
 

@@ -6,20 +6,13 @@
 
 #include <memory>
 
-class QComboBox;
-class QFontMetrics;
-class QLabel;
 class QPoint;
-class QWidget;
 class TDataSet;
 class TTable;
 
 // The small routines of the network data that many forms and studies share: name checks in
 // the network and library tables, table checks, bringing older tables up to date, the
 // fixed-width texts of engine records, and numeric, geometric and user-interface helpers.
-
-// True while DisableOtherForms is in force.
-extern bool FormsDisabled;
 
 // --- Name checks ---
 // Every value reaches the SQL as a bound parameter and names are compared in upper case
@@ -95,24 +88,9 @@ QRect PointRect(const QPoint &point);
 // True when P is within a pixel or so of the segment from A to B.
 bool PointNearSegment(const QPoint &P, const QPoint &A, const QPoint &B);
 
-// --- User interface ---
-// Shows the text in the label when it fits its width; otherwise the longest start of it
-// that fits with "..." appended, and the whole text as the label's hint.
-void FitLabelCaption(const QFontMetrics &metrics, QLabel *label, const QString &text);
-// Disables every top-level window but the form.
-void DisableOtherForms(QWidget *form);
-void EnableAllForms();
-// Fills a phase-shift list: mode 3 (a delta winding) has the shifts of multiples of 30
-// degrees, the others also -7.5 and +7.5. Modes 1 to 3 select the first shift not below the
-// angle; other modes show the angle as text.
-void FillPhaseShiftCombo(QComboBox *combo, int mode, double angle);
 // The default busbar thickness (2 to 22) and length (2 or more); other values become 4.
 void ClampBusbarThickness(int &value);
 void ClampBusbarLength(int &value);
-// Copies the active window to the clipboard as a picture, after half a second.
-void PressAltPrintScreen();
-// The main window of the program (a running main program), or nullptr.
-QWidget *FindMainAppWindow();
 QString RemoveFileExt(const QString &fileName);
 
 // --- The separate arc-flash calculator ---

@@ -8,7 +8,6 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 
-#include <QComboBox>
 
 namespace {
 
@@ -121,13 +120,6 @@ void TManufacturerList::Load(int typeCode, int subClass) {
             ManufacturerField(line, 2, ManufacturerBitmapWidth),
             query.FieldByName(QStringLiteral("MESSAGE_ID")).AsInteger()});
   }
-}
-
-void TManufacturerList::FillComboBox(QComboBox &comboBox, int typeCode, int subClass) {
-  Load(typeCode, subClass);
-  comboBox.clear();
-  for (const TManufacturer &m : FItems)
-    comboBox.addItem(m.Name);
 }
 
 void TManufacturerList::GetNameFromRecord(TDataSet &row, QString &name) const {

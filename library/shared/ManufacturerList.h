@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-class QComboBox;
 class TDataSet;
 
 KAVRO_EXCEPTION(EManufacturerList, Exception)
@@ -48,7 +47,6 @@ public:
 
   // Two catalogue names equal but for case are one manufacturer: loading them fails.
   void Load(int typeCode, int subClass);
-  void FillComboBox(QComboBox &comboBox, int typeCode, int subClass);
 
   // The manufacturer a data row names: empty, the typed name, the listed name or
   // "Value not recognised".

@@ -36,7 +36,7 @@ kavro_library(kavro_platform_shared FOLDERS platform/shared LIBS Qt6::Core)
 kavro_library(kavro_foundation_core FOLDERS foundation EXCLUDE foundation/Form
               DEPENDS kavro_platform_base kavro_platform_shared)
 kavro_library(kavro_foundation UNITS foundation/Form DEPENDS kavro_foundation_core LIBS Qt6::Widgets)
-kavro_library(kavro_network_core FOLDERS network/core DEPENDS kavro_foundation_core)
+kavro_library(kavro_network_core MODEL FOLDERS network/core DEPENDS kavro_foundation_core{extra})
 """
 
 MODEL = "network/core/Model.cpp"
@@ -59,6 +59,13 @@ CASES = [
     ('#include "platform/base/Base.h"', MODEL + ': includes "platform/base/Base.h" of kavro_platform_base'),
 ]
 
+# A dependency added to the model's target, and the text the configure's error must hold.
+MODEL_CASES = [
+    (" kavro_foundation", "kavro_network_core: a model target links no widgets, but it depends on kavro_foundation, "
+                          "which links Qt Widgets"),
+    (" LIBS Qt6::Widgets", "kavro_network_core: a model target links no widgets, but its LIBS bring Qt Widgets"),
+]
+
 
 def write(folder, files):
     for rel, text in files.items():
@@ -74,16 +81,19 @@ def main(argv):
     with tempfile.TemporaryDirectory() as tmp:
         src, build = os.path.join(tmp, "src"), os.path.join(tmp, "build")
         write(src, FIXTURE)
-        write(src, {"CMakeLists.txt": CMAKELISTS.format(root=root)})
-        for planted, expected in CASES:
+        cases = [(planted, "", expected) for planted, expected in CASES]
+        cases += [("", extra, expected) for extra, expected in MODEL_CASES]
+        for planted, extra, expected in cases:
+            write(src, {"CMakeLists.txt": CMAKELISTS.format(root=root, extra=extra)})
             write(src, {MODEL: FIXTURE[MODEL] + planted + "\n"})
             run = subprocess.run(["cmake", "-S", src, "-B", build, "-G", "Ninja"], capture_output=True, text=True)
             # CMake wraps its messages: compare with the line breaks taken out.
             output = " ".join((run.stdout + run.stderr).replace(src + "/", "").split())
+            what = planted or extra or "the fixture"
             if expected is None and run.returncode != 0:
-                failures.append(f"{planted or 'the fixture'}: refused:\n{output}")
+                failures.append(f"{what}: refused:\n{output}")
             elif expected is not None and (run.returncode == 0 or expected not in output):
-                failures.append(f"{planted}: expected a refusal with\n  {expected}\ngot ({run.returncode}):\n{output}")
+                failures.append(f"{what}: expected a refusal with\n  {expected}\ngot ({run.returncode}):\n{output}")
     for f in failures:
         print(f)
     return 1 if failures else 0

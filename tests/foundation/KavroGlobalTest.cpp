@@ -12,15 +12,11 @@
 #include "platform/tables/Table.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QFontMetrics>
-#include <QLabel>
 #include <QLocale>
 #include <QPoint>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 
 #include <algorithm>
 #include <climits>
@@ -475,73 +471,6 @@ TEST(KavroGlobalTest, FileExtensionIsRemovedFromTheNameOnly) {
   } cases[] = {{"net.xml", "net"}, {"/a.b/net", "/a.b/net"}, {"/a/net.tar.gz", "/a/net.tar"}, {"net", "net"}};
   for (const auto &c : cases)
     EXPECT_EQ(RemoveFileExt(c.Name), c.Without);
-}
-
-TEST(KavroGlobalTest, PhaseShiftListSelectsTheFirstShiftNotBelowTheAngle) {
-  const QLocale saved;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  QComboBox combo;
-  const struct {
-    int Mode;
-    double Angle;
-    int Count;
-    const char *Selected;
-  } cases[] = {
-      {3, 10, 7, "+30"}, {3, 200, 7, ""}, {3, -180, 7, "-180"}, {1, -10, 9, "-7,5"}, {2, 5, 9, "+7,5"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(std::to_string(c.Mode) + " " + std::to_string(c.Angle));
-    FillPhaseShiftCombo(&combo, c.Mode, c.Angle);
-    EXPECT_EQ(combo.count(), c.Count);
-    EXPECT_EQ(combo.currentText(), c.Selected);
-  }
-  QComboBox editable;
-  editable.setEditable(true);
-  FillPhaseShiftCombo(&editable, 0, 12.5);
-  EXPECT_EQ(editable.count(), 9);
-  EXPECT_EQ(editable.itemText(3), "-7,5");
-  EXPECT_EQ(editable.currentText(), "12,5");
-  QLocale::setDefault(saved);
-}
-
-TEST(KavroGlobalTest, LongCaptionIsShortenedWithTheWholeTextAsHint) {
-  QLabel label;
-  label.resize(60, 20);
-  const QFontMetrics metrics(label.font());
-  FitLabelCaption(metrics, &label, "T1");
-  EXPECT_EQ(label.text(), "T1");
-  EXPECT_TRUE(label.toolTip().isEmpty());
-
-  const QString text = "A very long transformer name that never fits";
-  FitLabelCaption(metrics, &label, text);
-  EXPECT_EQ(label.toolTip(), text);
-  ASSERT_TRUE(label.text().endsWith("..."));
-  const QString start = label.text().chopped(3);
-  EXPECT_TRUE(text.startsWith(start));
-  EXPECT_LE(metrics.horizontalAdvance(label.text()), 60);
-  EXPECT_GT(metrics.horizontalAdvance(text.left(start.length() + 1) + "..."), 60);
-
-  label.resize(1, 20);
-  FitLabelCaption(metrics, &label, text);
-  EXPECT_EQ(label.text(), "A..."); // never less than one character
-}
-
-TEST(KavroGlobalTest, OtherFormsAreDisabledUntilAllAreEnabled) {
-  QWidget search, diagram, overview;
-  DisableOtherForms(&search);
-  EXPECT_TRUE(FormsDisabled);
-  EXPECT_TRUE(search.isEnabled());
-  EXPECT_FALSE(diagram.isEnabled());
-  EXPECT_FALSE(overview.isEnabled());
-  EnableAllForms();
-  EXPECT_FALSE(FormsDisabled);
-  EXPECT_TRUE(diagram.isEnabled());
-  EXPECT_TRUE(overview.isEnabled());
-}
-
-TEST(KavroGlobalTest, NoMainWindowInAProgramWithoutOne) {
-  QWidget window;
-  EXPECT_EQ(FindMainAppWindow(), nullptr);
 }
 
 namespace {

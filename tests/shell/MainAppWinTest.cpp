@@ -3,7 +3,7 @@
 #include "shell/AdditionToolbar.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
-#include "foundation/KavroGlobal.h"
+#include "foundation/FormRoutines.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpenDBFile.h"

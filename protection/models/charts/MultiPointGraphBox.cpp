@@ -3,6 +3,7 @@
 #include "components/core/ColourConversions.h"
 #include "foundation/ProgramSettings.h"
 #include "platform/charts/ChartAxis.h"
+#include "protection/models/charts/CharacteristicCharts.h"
 #include "protection/models/charts/KavroLineChart.h"
 #include "protection/models/core/MsNetStage.h"
 #include "protection/models/core/WithstandCurve.h"
@@ -88,7 +89,7 @@ void TMultiPointGraphBox::RefreshCurves() {
       continue;
     curve->SetPlot(plot, curve->MinCurrent(), curve->MaxCurrent(), curve->MinTime(), curve->MaxTime());
     curve->BuildPoints();
-    curve->Characteristic().FillSeries(*series);
+    FillCharacteristicSeries(curve->Characteristic(), *series);
   }
   update();
 }

@@ -6,7 +6,6 @@
 #include "foundation/Utils.h"
 #include "network/core/SpecialLineDraw.h"
 #include "office/core/DelimitedString.h"
-#include "platform/charts/ChartSeries.h"
 #include "protection/models/core/Curve.h"
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"
@@ -114,12 +113,6 @@ QString TMsCharacteristic::GetPointsText() const {
     text += FloatToGeneral5(p->Current) + separator + FloatToGeneral5(p->Time) + QStringLiteral("\r\n");
   }
   return text;
-}
-
-void TMsCharacteristic::FillSeries(TLineSeries &series) const {
-  series.Clear();
-  for (int i = 0; i < FPoints->Count(); ++i)
-    series.AddXY(FPoints->GetPoint(i)->Current, FPoints->GetPoint(i)->Time);
 }
 
 TMsNetStage::TMsNetStage(TMsStage *libraryStage)

@@ -11,7 +11,6 @@
 class QPainter;
 class TCurve;
 class TGraphPointColl;
-class TLineSeries;
 class TMsCurve;
 class TMsStage;
 class TSpecialLineDraw;
@@ -46,7 +45,6 @@ public:
   bool HitTest(int32_t x, int32_t y, float &current, float &time, QString &label) const;
   // One line per point: current and time separated by the list separator, "\r\n" after each.
   QString GetPointsText() const;
-  void FillSeries(TLineSeries &series) const;
 
 private:
   std::unique_ptr<TGraphPointColl> FPoints;

@@ -8,9 +8,6 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "network/core/CableCaptions.h"
-#include "platform/charts/Chart.h"
-#include "platform/charts/ChartAxis.h"
-#include "platform/charts/ChartSeries.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -75,31 +72,8 @@ QString TWithstandCurve::GetParallelText() const {
   return QStringLiteral("Number in Parallel: ") + QString::number(NumberInParallel);
 }
 
-void TWithstandCurve::DrawOnChart(TChart &chart) {
-  if (!Defined) {
-    chart.setEnabled(false);
-    return;
-  }
-  SetPlot(chart.ChartRect(), MinCurrent(), MaxCurrent(), MinTime(), MaxTime());
-  BuildPoints();
-  chart.setEnabled(true);
-  while (chart.SeriesCount() < 2)
-    chart.AddSeries(std::make_unique<TLineSeries>(&chart));
-  FCharacteristic->FillSeries(*chart.Series(0));
-  chart.BottomAxis().SetMinMax(MinCurrent(), MaxCurrent());
-  chart.LeftAxis().SetMinMax(MinTime(), MaxTime());
-}
-
-void TWithstandCurve::HandToChart(std::shared_ptr<TWithstandCurve> curve, TChart &chart) {
-  curve->DrawOnChart(chart);
-  // The chart's own hook holds the characteristic, so every later drawing finds it alive and
-  // it goes with the chart; nothing frees itself while the chart paints.
-  auto hook = std::move(chart.OnAfterDraw);
-  chart.OnAfterDraw = [curve, hook](QPainter &painter) {
-    if (hook)
-      hook(painter);
-  };
-}
+const TMsCharacteristic *TWithstandCurve::ChartMarker() const { return nullptr; }
+void TWithstandCurve::DrawChartTexts(QPainter &, const QRect &) {}
 
 void TWithstandCurve::DescribeForLegend(std::array<QString, 16> &texts, int &rows) const {
   texts.fill(QString());
@@ -364,16 +338,15 @@ void TWithstandCurve_Cable::DrawRatingText(QPainter &canvas) const {
   canvas.restore();
 }
 
-void TWithstandCurve_Cable::DrawOnChart(TChart &chart) {
-  TWithstandCurve::DrawOnChart(chart);
-  if (!chart.isEnabled() || RatingIndex < 1)
-    return;
-  FRatingMarker->FillSeries(*chart.Series(1));
-  chart.OnAfterDraw = [this, &chart](QPainter &painter) {
-    SetPlot(chart.ChartRect(), MinCurrent(), MaxCurrent(), MinTime(), MaxTime());
-    BuildPoints();
-    DrawRatingText(painter);
-  };
+const TMsCharacteristic *TWithstandCurve_Cable::ChartMarker() const {
+  return RatingIndex < 1 ? nullptr : FRatingMarker.get();
+}
+
+// The marker's place follows the plot the chart has just laid out.
+void TWithstandCurve_Cable::DrawChartTexts(QPainter &canvas, const QRect &plot) {
+  SetPlot(plot, MinCurrent(), MaxCurrent(), MinTime(), MaxTime());
+  BuildPoints();
+  DrawRatingText(canvas);
 }
 
 void TWithstandCurve_Cable::LoadResultRow(TDataSet &resultRow) {

@@ -15,7 +15,6 @@
 #include <memory>
 
 class QPainter;
-class TChart;
 class TDataSet;
 class TMsCharacteristic;
 class TNetLibrary;
@@ -49,19 +48,16 @@ public:
   virtual QString GetParallelText() const;
   virtual double GetRatingCurrent() const = 0;
   virtual QString GetRatingText() const = 0;
-  // Draws on a report chart the caller keeps alive for as long as the chart draws; a chart
-  // that should own the characteristic is given it by HandToChart.
-  virtual void DrawOnChart(TChart &chart);
+  // What a report chart shows beside the characteristic: a second line (nullptr: none),
+  // and texts drawn over the plot rectangle once the chart has drawn.
+  virtual const TMsCharacteristic *ChartMarker() const;
+  virtual void DrawChartTexts(QPainter &canvas, const QRect &plot);
   virtual void LoadLibraryData(TDataSet &libraryRow) = 0;
   // Captions in places 0 to 7, values in places 8 to 15.
   virtual void DescribeForLegend(std::array<QString, 16> &texts, int &rows) const;
   virtual double CurrentAtTime(double time) const = 0;
   virtual double TimeAtCurrent(double current) const = 0;
   virtual bool GetCurvePoint(int x, int y, float &current, float &time, QString &text);
-
-  // The chart shares the characteristic: it stays valid for every later drawing of the chart
-  // and goes with the chart.
-  static void HandToChart(std::shared_ptr<TWithstandCurve> curve, TChart &chart);
 
   // Library data first, then the element's own; the busbars' names and voltage come from the
   // data state's element rows.
@@ -149,7 +145,8 @@ public:
   QString GetParallelText() const override;
   double GetRatingCurrent() const override;
   QString GetRatingText() const override;
-  void DrawOnChart(TChart &chart) override;
+  const TMsCharacteristic *ChartMarker() const override;
+  void DrawChartTexts(QPainter &canvas, const QRect &plot) override;
   void LoadLibraryData(TDataSet &libraryRow) override;
   void DescribeForLegend(std::array<QString, 16> &texts, int &rows) const override;
   double CurrentAtTime(double time) const override;

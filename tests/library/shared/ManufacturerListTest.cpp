@@ -8,7 +8,6 @@
 #include "platform/tables/Table.h"
 #include "tests/support/CatalogueFixture.h"
 
-#include <QComboBox>
 
 namespace {
 
@@ -53,11 +52,8 @@ TEST_F(ManufacturerListTest, AKindWithoutSubListLoadsAllAndAFuseOnlyItsOwn) {
   EXPECT_EQ(list.GetBitmapPathName(0), QString());
   EXPECT_EQ(list.GetBitmapPathName(1), Folders::ProgramFolder() + "/ManufacturerBitmaps/g.png");
   EXPECT_THROW(list.GetItem(2), EManufacturerList);
-
-  QComboBox box;
-  list.FillComboBox(box, 3, 0);
-  ASSERT_EQ(box.count(), 1);
-  EXPECT_EQ(box.itemText(0), "beta");
+  list.Load(3, 0);
+  EXPECT_EQ(ManufacturerNames(list), QStringList({"beta"}));
 }
 
 TEST_F(ManufacturerListTest, SubListsByKindAndVariant) {

@@ -1,15 +1,7 @@
 #include "protection/models/core/WithstandCurve.h"
 
-#include "foundation/MessageTable.h"
-#include "platform/charts/Chart.h"
-#include "platform/charts/ChartAxis.h"
-#include "platform/charts/ChartSeries.h"
-#include "protection/models/core/Frm_WithstandResults.h"
 #include "protection/models/core/MsNetStage.h"
-#include "tests/support/LibraryDataRow.h"
-
-#include <QGroupBox>
-#include <QLabel>
+#include "tests/support/CableLibraryRow.h"
 
 #include <gtest/gtest.h>
 
@@ -24,35 +16,19 @@ double AdiabaticI2t(double s, double beta, double qc, double rho20, double initi
   return k * k * s * s * std::log((final + beta) / (initial + beta));
 }
 
+// The fixture's cable: copper, 240 mm2, 90 to 250 degrees.
+const double CopperI2t = AdiabaticI2t(240, 234.5, 3.45e6, 1.7241e-8, 90, 250);
+
 } // namespace
 
-// A copper cable of 240 mm2 with thermosetting insulation (90 to 250 degrees), rated
-// 0.5, 0.45 and 0.6 kA by the library row.
-class WithstandCurveTest : public LibraryDataRowTest {
-protected:
-  void SetUp() override {
-    LibraryDataRowTest::SetUp();
-    FreeMessageTable();
-    InstallMessageCatalogue();
-    const std::pair<const char *, double> columns[] = {{"REALVAL1", 0.5},  {"REALVAL2", 0.45}, {"REALVAL3", 0.6},
-                                                       {"REALVAL11", 240}, {"REALVAL12", 1},   {"REALVAL13", 2},
-                                                       {"REALVAL18", 1},   {"REALVAL15", 1}};
-    for (const auto &[column, value] : columns)
-      Set(column, value);
-  }
-  void TearDown() override {
-    FreeMessageTable();
-    LibraryDataRowTest::TearDown();
-  }
-  double CopperI2t() const { return AdiabaticI2t(240, 234.5, 3.45e6, 1.7241e-8, 90, 250); }
-};
+using WithstandCurveTest = CableLibraryRowTest;
 
 TEST_F(WithstandCurveTest, LibraryDataGiveTheAdiabaticCurveAndItsBounds) {
   TWithstandCurve_Cable cable;
   cable.LoadLibraryData(*Row);
   ASSERT_TRUE(cable.Defined);
-  EXPECT_NEAR(cable.TimeAtCurrent(20000), CopperI2t() / 4e8, 1e-9 * CopperI2t());
-  EXPECT_NEAR(cable.CurrentAtTime(1), std::sqrt(CopperI2t()), 1e-6 * std::sqrt(CopperI2t()));
+  EXPECT_NEAR(cable.TimeAtCurrent(20000), CopperI2t / 4e8, 1e-9 * CopperI2t);
+  EXPECT_NEAR(cable.CurrentAtTime(1), std::sqrt(CopperI2t), 1e-6 * std::sqrt(CopperI2t));
   // The smallest rating applies until the element selects one.
   EXPECT_DOUBLE_EQ(cable.CircuitRating, 450);
   EXPECT_DOUBLE_EQ(cable.MinCurrent(), 100);
@@ -66,7 +42,7 @@ TEST_F(WithstandCurveTest, LibraryDataGiveTheAdiabaticCurveAndItsBounds) {
   EXPECT_EQ(cable.GetRatingText(), "900 A");
   EXPECT_EQ(cable.GetLabelCount(), 2);
   EXPECT_EQ(cable.GetParallelText(), "Number per Phase: 2");
-  EXPECT_NEAR(cable.TimeAtCurrent(30000), 4 * CopperI2t() / 9e8, 1e-9 * CopperI2t());
+  EXPECT_NEAR(cable.TimeAtCurrent(30000), 4 * CopperI2t / 9e8, 1e-9 * CopperI2t);
   // Below the ten-second current there is no withstand time.
   EXPECT_EQ(cable.TimeAtCurrent(cable.CurrentAtTime(10) * 0.99), 1e6);
 }
@@ -99,35 +75,6 @@ TEST_F(WithstandCurveTest, PointsRunFromTheTenSecondCurrentAndTheRatingMarkerSta
   EXPECT_EQ(text, cable.GetTypeName() + " Rating: Feeder cable one: 500 A");
 }
 
-TEST_F(WithstandCurveTest, IncompleteLibraryDataLeaveTheCurveUndefinedAndTheChartDisabled) {
-  Set("REALVAL18", 0);
-  TWithstandCurve_Cable cable;
-  cable.LoadLibraryData(*Row);
-  EXPECT_FALSE(cable.Defined);
-  TChart chart;
-  cable.DrawOnChart(chart);
-  EXPECT_FALSE(chart.isEnabled());
-}
-
-TEST_F(WithstandCurveTest, ReportChartKeepsAHandedOverCurveForEveryDrawing) {
-  auto cable = std::make_shared<TWithstandCurve_Cable>();
-  cable->LoadLibraryData(*Row);
-  cable->SelectRating(3);
-  const std::weak_ptr<TWithstandCurve> watch = cable;
-  auto chart = std::make_unique<TChart>();
-  chart->ToImage(QSize(400, 300));
-  TWithstandCurve::HandToChart(std::move(cable), *chart);
-  EXPECT_TRUE(chart->isEnabled());
-  EXPECT_EQ(chart->Series(0)->Count(), 50);
-  EXPECT_EQ(chart->Series(1)->Count(), 2);
-  // Two drawings (a preview page and a resize) after the caller let go of the curve.
-  chart->ToImage(QSize(400, 300));
-  chart->ToImage(QSize(640, 480));
-  EXPECT_FALSE(watch.expired());
-  chart.reset();
-  EXPECT_TRUE(watch.expired());
-}
-
 TEST_F(WithstandCurveTest, LegendDescribesTheCable) {
   TWithstandCurve_Cable cable;
   cable.LoadLibraryData(*Row);
@@ -147,22 +94,3 @@ TEST_F(WithstandCurveTest, LegendDescribesTheCable) {
   EXPECT_EQ(texts[14], "Copper");
 }
 
-TEST_F(WithstandCurveTest, ResultsWindowShowsEachPhaseInItsStatusColour) {
-  TWithstandCurve_Cable cable;
-  cable.LoadLibraryData(*Row);
-  cable.FaultCurrent = {12345.6f, 800, 0};
-  cable.WithstandUsed = {10000, 42.5f, 0};
-  cable.Status = {133, 1, 0};
-  TFrm_WithstandResults form;
-  form.LoadWindow(&cable);
-  EXPECT_EQ(form.Groups[1]->title(), GetMessageText(6, 13005, 1114));
-  EXPECT_EQ(form.windowTitle(), "Results: " + cable.GetDescription());
-  EXPECT_EQ(form.Values[0][0]->text(), "12346");
-  EXPECT_EQ(form.Values[0][1]->text(), "Uncleared");
-  EXPECT_EQ(form.Values[0][2]->text(), " Red ");
-  EXPECT_EQ(form.Values[0][2]->palette().color(QPalette::Window), QColor(255, 0, 0));
-  EXPECT_EQ(form.Values[0][2]->palette().color(QPalette::WindowText), QColor(Qt::white));
-  EXPECT_EQ(form.Values[1][1]->text(), "42.50 %");
-  EXPECT_EQ(form.Values[2][2]->text(), " Not Set ");
-  EXPECT_THROW(form.LoadWindow(nullptr), EWithstandCurve);
-}

@@ -1,4 +1,4 @@
-#include "protection/models/core/Frm_WithstandResults.h"
+#include "protection/models/Frm_WithstandResults.h"
 
 #include "components/core/ColourConversions.h"
 #include "foundation/MessageTable.h"
