@@ -4,7 +4,7 @@
 // searches, the append-update merge of a three-state chain, and copying a state's tables
 // between folders, and the graphics rows following the element walk beside one joined
 // statement. Items per second are rows per second.
-#include "platform/base/StartupPolicy.h"
+#include "bench/support/BenchRun.h"
 #include "platform/tables/BatchMove.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -460,13 +460,5 @@ BENCHMARK(BM_CopyState_PlainFileCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// The program's start-up policy first, as the tables are measured as the program runs them.
-int main(int argc, char **argv) {
-  ApplyStartupPolicy();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+// The tables are measured as the program runs them, without an application.
+int main(int argc, char **argv) { return RunBenchmarks(argc, argv); }
