@@ -619,18 +619,8 @@ void DiscardNetworkState(int networkId, int stateId, bool withNetwork) {
 }
 
 void ClearWorkingFolder() {
-  QDir folder(WorkingFolder());
-  if (!folder.exists())
-    return;
-  folder.setFilter(QDir::Files | QDir::Hidden | QDir::System);
   QStringList kept;
-  for (const char *pattern : {"*.db", "*.px", "*.mb", "*.val", "*.Xg0", "*.Yg0"}) {
-    // Name filters match without regard to case, as the table files are named in both.
-    folder.setNameFilters({QString::fromLatin1(pattern)});
-    for (const QString &name : folder.entryList())
-      if (!QFile::remove(folder.filePath(name)))
-        kept << name;
-  }
+  ClearWorkFolder(WorkingFolder(), &kept);
   if (!kept.isEmpty())
     ShowMessageTextArgs(2, 3000, 40, {}, {}, QStringLiteral("Cannot delete ") + kept.join(QStringLiteral(", ")));
 }

@@ -7,6 +7,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -19,6 +20,27 @@ double DataVersion = 0;
 
 QString WorkingFolder() {
   return AddTrailingBackslash(ProgramSettings.WorkFolder);
+}
+
+int ClearWorkFolder(const QString &folder, QStringList *kept) {
+  // Name filters match without regard to case, as the table files are named in both.
+  static const QStringList tableFiles = {
+      QStringLiteral("*.db"),  QStringLiteral("*.db-journal"), QStringLiteral("*.db-wal"), QStringLiteral("*.db-shm"),
+      QStringLiteral("*.px"),  QStringLiteral("*.mb"),         QStringLiteral("*.val"),    QStringLiteral("*.Xg0"),
+      QStringLiteral("*.Yg0")};
+  QDir dir(folder);
+  if (folder.isEmpty() || !dir.exists())
+    return 0;
+  dir.setNameFilters(tableFiles);
+  dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+  int removed = 0;
+  for (const QString &name : dir.entryList()) {
+    if (QFile::remove(dir.filePath(name)))
+      ++removed;
+    else if (kept)
+      *kept << name;
+  }
+  return removed;
 }
 
 void DeleteProtectionDataFile(int networkId, int stateId) {

@@ -3,6 +3,7 @@
 #include "netdb/core/NetworkTableSet.h"
 
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,11 @@ class TDatabase;
 // The working folder, with a trailing separator, and the database on it.
 QString WorkingFolder();
 TDatabase WorkingDatabase();
+// Deletes the table files an earlier run left in the work folder, with the journals SQLite
+// keeps beside them (a killed process leaves its journal), and the companion files of the
+// older table format; a missing folder holds none. Returns how many it deleted; kept, when
+// given, receives the names of those it could not delete.
+int ClearWorkFolder(const QString &folder, QStringList *kept = nullptr);
 // The protection data kept for a state beside its working tables goes whenever the state's
 // data or results may have changed, so that the next protection run reads the devices afresh.
 void DeleteProtectionDataFile(int networkId, int stateId);

@@ -110,19 +110,6 @@ void TestFolderPermission(const QString &productName) {
   }
 }
 
-int ClearWorkFolder(const QString &folder) {
-  static const QStringList tableFiles = {QStringLiteral("*.db"),  QStringLiteral("*.px"),  QStringLiteral("*.mb"),
-                                         QStringLiteral("*.val"), QStringLiteral("*.Xg0"), QStringLiteral("*.Yg0")};
-  QDir dir(folder);
-  dir.setNameFilters(tableFiles);
-  dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-  int removed = 0;
-  // The filters match without regard to case, as the file names of the tables are given.
-  for (const QString &name : dir.entryList())
-    removed += QFile::remove(dir.filePath(name)) ? 1 : 0;
-  return removed;
-}
-
 bool RunsHeadless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
 TStartupReport StartupStage1() {

@@ -46,8 +46,6 @@ bool RegisterInstallation(const QString &productName);
 void TestRegistryPermission(const QString &productName);
 // Proves that the product's main folder can be written; raises EPermissions otherwise.
 void TestFolderPermission(const QString &productName);
-// Deletes table files left in the work folder by an earlier run; returns how many.
-int ClearWorkFolder(const QString &folder);
 // Stage 1 of the start-up of the main program.
 TStartupReport StartupStage1();
 

@@ -274,7 +274,7 @@ TEST_F(DBLoadFormTest, MissingTemplateFailsTheCopyWithItsCode) {
 
 TEST_F(DBLoadFormTest, ClearingTheWorkingFolderRemovesOnlyTableFiles) {
   ASSERT_TRUE(Load(12, 9));
-  for (const char *name : {"old.PX", "x.Val", "y.mb", "keep.txt", "PD000012000009.dat"})
+  for (const char *name : {"old.PX", "x.Val", "y.mb", "keep.txt", "PD000012000009.dat", "ED000012000009.DB-journal"})
     QFile(Working() + "/" + name).open(QIODevice::WriteOnly);
   ClearWorkingFolder();
   EXPECT_EQ(WorkingFiles(), (QStringList{"PD000012000009.dat", "keep.txt"}));

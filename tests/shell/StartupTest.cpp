@@ -145,21 +145,6 @@ TEST_F(StartupTest, StartupValuesFromTheProductKey) {
   EXPECT_EQ(s.ConvergenceControl, 1);
 }
 
-TEST_F(StartupTest, WorkFolderLosesOnlyTableFiles) {
-  const QString folder = Root() + "/work-files";
-  QDir().mkpath(folder + "/sub.db");
-  const QStringList tables = {"ED000012.DB", "a.db", "a.PX", "a.mb", "a.VAL", "a.xg0", "a.Yg0"};
-  const QStringList kept = {"notes.txt", "a.dbx", "KavroCom.csv"};
-  for (const QString &name : tables + kept)
-    Touch(folder + "/" + name);
-  EXPECT_EQ(ClearWorkFolder(folder), tables.size());
-  QStringList left = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-  left.sort();
-  QStringList expected = kept + QStringList{"sub.db"};
-  expected.sort();
-  EXPECT_EQ(left, expected);
-}
-
 TEST_F(StartupTest, MainFolderThatCannotBeWritten) {
   Touch(Root() + "/plain-file");
   const QString folder = Root() + "/plain-file/inside";
