@@ -1,5 +1,6 @@
 #include "platform/tables/RowUndo.h"
 
+#include "platform/tables/DBEngineError.h"
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/TableNames.h"
 #include "platform/tables/Transaction.h"
@@ -8,33 +9,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-TSqlValueView ViewOfValue(sqlite3_value *v) {
-  TSqlValueView view;
-  switch (sqlite3_value_type(v)) {
-  case SQLITE_INTEGER:
-    view.Kind = TSqlValue::vkInteger;
-    view.Int = sqlite3_value_int64(v);
-    break;
-  case SQLITE_FLOAT:
-    view.Kind = TSqlValue::vkReal;
-    view.Real = sqlite3_value_double(v);
-    break;
-  case SQLITE_TEXT:
-    view.Kind = TSqlValue::vkText;
-    view.Bytes = reinterpret_cast<const char *>(sqlite3_value_text(v));
-    view.Size = std::uint32_t(sqlite3_value_bytes(v));
-    break;
-  case SQLITE_BLOB:
-    view.Kind = TSqlValue::vkBlob;
-    view.Bytes = static_cast<const char *>(sqlite3_value_blob(v));
-    view.Size = std::uint32_t(sqlite3_value_bytes(v));
-    break;
-  default:
-    break;
-  }
-  return view;
-}
 
 std::string Quoted(const std::string &name) { return SqlIdentifierUtf8(QString::fromUtf8(name.c_str())); }
 
@@ -100,7 +74,7 @@ void TRowUndo::Keep(sqlite3 *db, int op, const char *schema, const char *table, 
       sqlite3_value *v = nullptr;
       if (sqlite3_preupdate_old(db, int(i), &v) != SQLITE_OK)
         throw std::bad_alloc();
-      row[i] = ViewOfValue(v);
+      row[i] = ValueView(v);
     }
     images.Before.AddInsert(oldRowId, row);
   }
@@ -162,4 +136,16 @@ void TRowUndo::UndoTable(const TTableImages &images) {
     TCachedChangeLog::BindValues(restore, 2, e.Values, e.ValueCount);
     FConnection.Run(restore);
   });
+}
+
+void TRowUndo::PutBackAfter(const std::vector<TRowUndo *> &undo, const std::exception &failure) {
+  try {
+    for (TRowUndo *u : undo)
+      u->Undo();
+  } catch (const std::exception &e) {
+    throw EDBEngineError(TDBErrorKind::Other, QString(),
+                         QStringLiteral("The changes were not written (%1), and the files that had taken them "
+                                        "could not be put back: %2")
+                             .arg(QString::fromUtf8(failure.what()), QString::fromUtf8(e.what())));
+  }
 }

@@ -3,6 +3,7 @@
 #include "platform/tables/CachedChangeLog.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -32,6 +33,10 @@ public:
   // connection: rows it added are deleted, rows it changed or deleted are written again with
   // their row ids and values. Raises as any transaction does; the images stay sealed.
   void Undo();
+  // Puts back the sealed transactions after the failure of the commit they were part of;
+  // when that fails too, raises an error that names both and says the files may hold the
+  // changes.
+  static void PutBackAfter(const std::vector<TRowUndo *> &undo, const std::exception &failure);
 
 private:
   // One table of one attached file.

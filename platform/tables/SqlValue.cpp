@@ -101,9 +101,8 @@ namespace {
 // exported name for each. The column's value is looked up once and read through it: the
 // value is unprotected, which is sound as long as its connection serves one thread at a time,
 // as every connection of the table layer does.
-TSqlValueView ViewOfColumn(sqlite3_stmt *stmt, int i) {
+TSqlValueView ViewOfEngineValue(sqlite3_value *value) {
   TSqlValueView v;
-  sqlite3_value *value = sqlite3_column_value(stmt, i);
   switch (sqlite3_value_type(value)) {
   case SQLITE_INTEGER:
     v.Kind = TSqlValue::vkInteger;
@@ -129,7 +128,11 @@ TSqlValueView ViewOfColumn(sqlite3_stmt *stmt, int i) {
   return v;
 }
 
+TSqlValueView ViewOfColumn(sqlite3_stmt *stmt, int i) { return ViewOfEngineValue(sqlite3_column_value(stmt, i)); }
+
 } // namespace
+
+TSqlValueView ValueView(sqlite3_value *value) { return ViewOfEngineValue(value); }
 
 TSqlValueView ColumnView(sqlite3_stmt *stmt, int i) { return ViewOfColumn(stmt, i); }
 

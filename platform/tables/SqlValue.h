@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 class QVariant;
 
 // One stored value as the file holds it. Rows are kept in this form between the file
@@ -44,6 +45,9 @@ struct TSqlValueView {
 TSqlValueView ViewOf(const TSqlValue &v);
 inline TSqlValueView ViewOf(const TSqlValueView &v) { return v; }
 
+// A value where the engine holds it (a column, a row image of the pre-update hook), valid
+// until the engine moves on.
+TSqlValueView ValueView(sqlite3_value *value);
 // Reads column i of the current row of a stepped statement.
 TSqlValue ColumnValue(sqlite3_stmt *stmt, int i);
 // Column i of the current row of a stepped statement, valid until the statement moves on.

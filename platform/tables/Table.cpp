@@ -2140,7 +2140,7 @@ struct TTable::TApplySet {
 
   // Writes every change, ready to commit. Locked for its commit, the files are kept from
   // other readers as well, so that only a failing disk can stop the commit. An undoable
-  // write keeps the rows as they were, so that its commit can be undone (UndoCommit): changes
+  // write keeps the rows as they were, so that its commit can be undone (PutBackAfter): changes
   // that their shared connection has kept so from the first change commit as they stand, any
   // others are written again through a connection that keeps them.
   void Write(bool lockForCommit, bool undoable = false) {
@@ -2207,24 +2207,11 @@ struct TTable::TApplySet {
     }
   }
 
-  // Puts the files back after the failure; when that fails too, says that the files may
-  // hold the changes.
+  // Puts the files of a committed undoable write back as they were after the failure; the
+  // changes stay for another apply once the set is abandoned.
   void PutBackAfter(const std::exception &failure) {
-    try {
-      UndoCommit();
-    } catch (const std::exception &undo) {
-      throw EDBEngineError(TDBErrorKind::Other, QString(),
-                           QStringLiteral("The changes were not written (%1), and the files that had taken them "
-                                          "could not be put back: %2")
-                               .arg(QString::fromUtf8(failure.what()), QString::fromUtf8(undo.what())));
-    }
-  }
-
-  // Puts the files of a committed undoable write back as they were; the changes stay for
-  // another apply once the set is abandoned.
-  void UndoCommit() {
     if (Undo)
-      Undo->Undo();
+      TRowUndo::PutBackAfter({Undo}, failure);
   }
 
   // The cursors follow the committed files, their changes written.

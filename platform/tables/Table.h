@@ -186,6 +186,7 @@ private:
   // another connection): the text from " FROM" on, its parameters in binds.
   std::string ViewSql(const std::string &table, std::vector<TSqlValue> &binds);
   friend class TBatchMove;
+  friend class TTransaction;
   friend void ApplyUpdates(const std::vector<TTable *> &tables);
   friend void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);
   friend void ShareCachedUpdates(const std::vector<TTable *> &tables, TShareUndo undo);

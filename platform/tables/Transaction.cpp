@@ -1,5 +1,6 @@
 #include "platform/tables/Transaction.h"
 
+#include "platform/tables/RowUndo.h"
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/Table.h"
 
@@ -16,6 +17,7 @@ TTransaction::TTransaction(std::initializer_list<TTable *> tables, TLock lock) {
       table->StartTransaction(lock == TLock::Deferred);
       FTables.push_back(table);
     }
+    KeepPriorRows();
   } catch (...) {
     RollbackAll();
     throw;
@@ -40,6 +42,7 @@ TTransaction::TTransaction(TJoin, std::initializer_list<TTable *> tables) {
         FTables.push_back(table);
       }
     }
+    KeepPriorRows();
   } catch (...) {
     RollbackAll();
     throw;
@@ -47,6 +50,14 @@ TTransaction::TTransaction(TJoin, std::initializer_list<TTable *> tables) {
 }
 
 TTransaction::~TTransaction() { RollbackAll(); }
+
+// Before any change: the rows are kept as each change is made.
+void TTransaction::KeepPriorRows() {
+  if (FTables.size() < 2)
+    return;
+  for (TTable *table : FTables)
+    FUndo.push_back(std::make_unique<TRowUndo>(table->Connection()));
+}
 
 void TTransaction::Commit() {
   // The savepoints go first: one taken on a transaction this object began itself ends
@@ -59,10 +70,43 @@ void TTransaction::Commit() {
     FConnection->CommitWork();
     FConnection = nullptr;
   }
-  while (!FTables.empty()) {
-    FTables.front()->Commit();
-    FTables.erase(FTables.begin());
+  CommitTables();
+}
+
+void TTransaction::CommitTables() {
+  if (FUndo.empty()) {
+    while (!FTables.empty()) {
+      FTables.front()->Commit();
+      FTables.erase(FTables.begin());
+    }
+    return;
   }
+  // Every row is written before the first file commits, so the kept rows are the whole of
+  // each file's change; an image that could not be kept refuses the commit here.
+  for (size_t i = 0; i < FTables.size(); ++i) {
+    if (FTables[i]->State() != TDataSetState::dsBrowse)
+      FTables[i]->Post();
+    FUndo[i]->Seal();
+  }
+  size_t committed = 0;
+  try {
+    for (; committed < FTables.size(); ++committed)
+      FTables[committed]->Commit();
+  } catch (const std::exception &failure) {
+    const std::vector<std::unique_ptr<TRowUndo>> undo = std::move(FUndo);
+    const std::vector<TTable *> done(FTables.begin(), FTables.begin() + std::ptrdiff_t(committed));
+    FTables.erase(FTables.begin(), FTables.begin() + std::ptrdiff_t(committed));
+    RollbackAll();
+    std::vector<TRowUndo *> putBack;
+    for (size_t i = 0; i < committed; ++i)
+      putBack.push_back(undo[i].get());
+    TRowUndo::PutBackAfter(putBack, failure);
+    for (TTable *table : done)
+      table->Refresh();
+    throw;
+  }
+  FTables.clear();
+  FUndo.clear();
 }
 
 void TTransaction::RollbackAll() noexcept {
@@ -81,4 +125,5 @@ void TTransaction::RollbackAll() noexcept {
     }
   }
   FTables.clear();
+  FUndo.clear();
 }

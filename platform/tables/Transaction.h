@@ -1,16 +1,21 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
+class TRowUndo;
 class TSqliteConnection;
 class TTable;
 
 // A transaction that lasts as long as the object: Commit writes the work, and leaving the
 // scope without it (a return, an exception) rolls the work back. It covers
 //  - one table's file, through its cursor;
-//  - several tables, each file in its own transaction, committed in the order given (a
-//    failure part way leaves the files not yet committed as they were);
+//  - several tables, each file in its own transaction, all or nothing: the files commit in
+//    the order given, each keeping its rows as they were, and a commit that fails part way
+//    puts the files committed before it back (a process killed between two commits leaves
+//    the first committed: work on durable files that must survive that as a whole is one
+//    transaction over the attached files);
 //  - a connection with the table files attached to it: one transaction, all or nothing
 //    over every attached file (rollback journals make the commit atomic).
 class [[nodiscard]] TTransaction {
@@ -39,8 +44,13 @@ public:
   void Commit();
 
 private:
+  void KeepPriorRows();
+  void CommitTables();
   void RollbackAll() noexcept;
   std::vector<TTable *> FTables; // those whose transaction is still open
+  // One for each of FTables where several commit, in the same order: what puts a committed
+  // file back when a later one fails.
+  std::vector<std::unique_ptr<TRowUndo>> FUndo;
   std::vector<TTable *> FJoined; // those whose savepoint is still open, in the order taken
   TSqliteConnection *FConnection = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/TableNames.h"
 #include "tests/platform/tables/TablesFixture.h"
+#include "tests/support/FailingTableWrites.h"
 
 #include <stdexcept>
 
@@ -10,10 +11,19 @@ class TransactionTest : public TablesTest {
 protected:
   void SetUp() override {
     TablesTest::SetUp();
-    for (const char *name : {"ED000001000000", "ED000002000000"}) {
+    for (const char *name : {"ED000001000000", "ED000002000000", "ED000003000000"}) {
       Db().CreateTable(name, ElementSchema());
       AddElements(name, {{1, 0, 1, 1, 0, "KEEP"}});
     }
+  }
+  // Every row of the table, in key order: its sequence number and name.
+  QString RowsIn(const char *table) {
+    TTable reader(Db(), table);
+    reader.Open();
+    QStringList rows;
+    for (reader.First(); !reader.Eof(); reader.Next())
+      rows << reader.FieldByName("SEQNO").AsString() + reader.FieldByName("ELEMENT_NAME").AsString();
+    return rows.join(' ');
   }
   QString NameIn(const char *table) {
     TTable reader(Db(), table);
@@ -162,4 +172,73 @@ TEST_F(TransactionTest, TableNamesReachSqlOnlyAsPlainFilesOfTheDatabase) {
   for (const QString name : {"My \"Lib\"_KT", "a/b", "", ".x"})
     EXPECT_EQ(KindOf([&] { SqlIdentifier(name); }), TDBErrorKind::UnknownName) << name.toStdString();
   EXPECT_EQ(KindOf([&] { SqlIdentifier(Db(), "ED000009000000.DB"); }), TDBErrorKind::Missing);
+}
+
+// A disk failing at one step of the commit of three tables, each step in turn: a row changed
+// in the first, one added to the second and one deleted from the third. The files commit one
+// after another; a failure at any step leaves all three as they were (the files committed
+// before it put back), and a commit that meets no failure writes all three.
+TEST_F(TransactionTest, ADiskFailingAtAnyStepOfACommitOverSeveralTablesLeavesThemAllAsTheyWere) {
+  const char *names[] = {"ED000001000000", "ED000002000000", "ED000003000000"};
+  const auto seed = [&] {
+    for (const char *name : names) {
+      Db().DeleteTable(name);
+      Db().CreateTable(name, ElementSchema());
+      AddElements(name, {{1, 0, 1, 1, 0, "KEEP"}});
+    }
+    AddElements(names[2], {{1, 0, 1, 2, 0, "GONE"}});
+  };
+  const QStringList before{"1KEEP", "1KEEP", "1KEEP 2GONE"};
+  const QStringList after{"1SAVED", "1KEEP 2ADDED", "1KEEP"};
+  const auto rows = [&] {
+    QStringList all;
+    for (const char *name : names)
+      all << RowsIn(name);
+    return all;
+  };
+  int failedRuns = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE(step);
+    seed();
+    ASSERT_EQ(rows(), before);
+    bool refused = false, reached = false;
+    {
+      // The tables' connections open on the failing disk.
+      TFailingTableWrites disk;
+      TTable one(Db(), names[0]), two(Db(), names[1]), three(Db(), names[2]);
+      one.Open();
+      two.Open();
+      three.Open();
+      disk.FailAt(step);
+      try {
+        TTransaction work({&one, &two, &three});
+        Rename(one, "SAVED");
+        two.Append();
+        for (const auto &[field, value] : {std::pair{"NETID", 1}, {"STATEID", 0}, {"TYPECODE", 1}, {"SEQNO", 2},
+                                           {"PHASE", 0}, {"RECTYPE", 0}})
+          two.FieldByName(field).SetAsInteger(value);
+        two.FieldByName("ELEMENT_NAME").SetAsString("ADDED");
+        two.Post();
+        ASSERT_TRUE(three.FindKey({1, 0, 1, 2, 0, 0}));
+        three.Delete();
+        work.Commit();
+      } catch (const EDBEngineError &) {
+        refused = true;
+      }
+      reached = disk.Failed();
+      EXPECT_FALSE(one.InTransaction() || two.InTransaction() || three.InTransaction());
+    }
+    if (refused) {
+      EXPECT_TRUE(reached);
+      EXPECT_EQ(rows(), before);
+      ++failedRuns;
+      continue;
+    }
+    EXPECT_EQ(rows(), after);
+    if (!reached) {
+      // Failures at the second and third files' commits, after the first had committed.
+      EXPECT_GT(failedRuns, 2);
+      break;
+    }
+  }
 }
