@@ -5,6 +5,7 @@
 #include "foundation/MessageTable.h"
 #include "netdb/SaveClients.h"
 #include "platform/base/Folders.h"
+#include "tests/support/FailingTableWrites.h"
 #include "tests/support/StudyFormFixture.h"
 
 #include <QPushButton>
@@ -25,6 +26,9 @@ protected:
   // The stored study 1 of type 2 with its results: busbar 1's and the summary row.
   void AddStoredStudy() {
     AddSetup(State, 1, "Earlier");
+    AddStoredResults();
+  }
+  void AddStoredResults() {
     AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State), {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", 2},
                                                   {"STUDYSEQ", 1}, {"TYPECODE", tcBusbar}, {"SEQNO", 1},
                                                   {"INTVAL1", 99}, {"CONTROL", 1}});
@@ -75,6 +79,60 @@ TEST_F(Frm_StudyMainTest, ARunFailingInTheEngineLeavesTheEarlierResultsAsTheyWer
   EXPECT_TRUE(ShownResults.empty());
   ASSERT_FALSE(Boxes.Texts().empty());
   EXPECT_TRUE(Boxes.Texts().back().contains("Error in RunRecordedStudy. Error No.4")) << Boxes.Texts().back().toStdString();
+}
+
+// A disk failing at one writing step of a run, each step in turn: the earlier results go and
+// the new ones come over the two result files together, so a run that fails tells the user
+// and leaves the earlier results as they were, and one the failure did not stop stores its
+// results whole.
+TEST_F(Frm_StudyMainTest, ADiskFailingAtAnyStepOfARunLeavesTheEarlierResultsAsTheyWere) {
+  AddStoredStudy();
+  const auto restoreEarlier = [&] {
+    for (TNetworkTableKind kind : {TNetworkTableKind::ER, TNetworkTableKind::SR}) {
+      TTable table(TDatabase(Folder()), WorkingTableName(kind, Net, State));
+      table.Open();
+      for (table.First(); !table.Eof();)
+        if (table.FieldByName("STUDYTYPE").AsInteger() == 2)
+          table.Delete();
+        else
+          table.Next();
+    }
+    AddStoredResults();
+  };
+  const QStringList er = Rows("ER"), sr = Rows("SR");
+  EXPECT_TRUE(Run(OpenStudyForm(1)));
+  const QStringList erRun = Rows("ER"), srRun = Rows("SR");
+  ASSERT_NE(erRun, er);
+  ASSERT_NE(srRun, sr);
+  int failedRuns = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE(step);
+    restoreEarlier();
+    ASSERT_EQ(Rows("ER"), er);
+    Boxes.Clear();
+    bool reached = false;
+    {
+      // The form's tables open on the failing disk.
+      TFailingTableWrites disk;
+      TRecordingStudyForm *form = OpenStudyForm(1);
+      disk.FailAt(step);
+      EXPECT_TRUE(Run(form));
+      reached = disk.Failed();
+    }
+    if (!Boxes.Texts().empty()) {
+      EXPECT_TRUE(reached);
+      EXPECT_EQ(Rows("ER"), er);
+      EXPECT_EQ(Rows("SR"), sr);
+      ++failedRuns;
+      continue;
+    }
+    EXPECT_EQ(Rows("ER"), erRun);
+    EXPECT_EQ(Rows("SR"), srRun);
+    if (!reached) {
+      EXPECT_GT(failedRuns, 1);
+      break;
+    }
+  }
 }
 
 TEST_F(Frm_StudyMainTest, AMissingEngineIsReportedWithItsPathAndLeavesTheEarlierResults) {
