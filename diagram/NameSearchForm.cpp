@@ -4,7 +4,7 @@
 #include "components/qvLabels.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ZoomWin.h"
-#include "foundation/KavroGlobal.h"
+#include "foundation/FormRoutines.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/core/NetworkTableSet.h"

@@ -12,7 +12,8 @@ class TTable;
 
 // The small routines of the network data that many forms and studies share: name checks in
 // the network and library tables, table checks, bringing older tables up to date, the
-// fixed-width texts of engine records, and numeric, geometric and user-interface helpers.
+// fixed-width texts of engine records, and numeric and geometric helpers. The forms' own
+// helpers are in foundation/FormRoutines.h.
 
 // --- Name checks ---
 // Every value reaches the SQL as a bound parameter and names are compared in upper case
