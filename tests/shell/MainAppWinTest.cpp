@@ -320,10 +320,7 @@ TEST_F(MainAppWinTest, ReopenListKeepsOnlySavedStatesInTheirSlots) {
   OpenState(900001, 1);
   OpenState(6, 900002);
   OpenState(7, 4);
-  bool shutDown = false;
-  Main->OnShutDown = [&] { shutDown = true; };
-  EXPECT_TRUE(Main->close());
-  EXPECT_TRUE(shutDown);
+  EXPECT_TRUE(ClosesAndShutsDown());
   const auto &list = MainWindowState.LastOpenNetworks;
   EXPECT_EQ(list[0].NetID, 5);
   EXPECT_EQ(list[0].StudyType, 2);
@@ -350,10 +347,7 @@ TEST_F(MainAppWinTest, AWindowSavedAtClosingIsReopenedAtTheNextStart) {
   ASSERT_TRUE(Main->SaveQueue().IsEmpty());
   saved->QueuesOnClose = false;
   saved->Close();
-  bool shutDown = false;
-  Main->OnShutDown = [&] { shutDown = true; };
-  EXPECT_TRUE(Main->close());
-  EXPECT_TRUE(shutDown);
+  EXPECT_TRUE(ClosesAndShutsDown());
   const auto &list = MainWindowState.LastOpenNetworks;
   EXPECT_EQ(list[0].NetID, 5);
   EXPECT_EQ(list[0].StateID, 1);

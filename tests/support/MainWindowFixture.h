@@ -231,6 +231,14 @@ protected:
   }
 
   TFakeDiagramWindow *Window(int slot) { return static_cast<TFakeDiagramWindow *>(Main->GetDiagramWindow(slot)); }
+  // Closes the main window as the user does; true when it closed and ran the shut-down.
+  bool ClosesAndShutsDown() {
+    bool shutDown = false;
+    Main->OnShutDown = [&] { shutDown = true; };
+    const bool closed = Main->close();
+    Main->OnShutDown = nullptr;
+    return closed && shutDown;
+  }
   // A network's own working tables, as the network load leaves them before the window opens.
   void PrepareNetworkTables(int net) {
     const std::pair<TNetworkTableKind, QString> tables[] = {{TNetworkTableKind::NT, WorkingTableName(TNetworkTableKind::NT, net)},
