@@ -132,8 +132,8 @@ public:
     const std::tuple<int32_t, int32_t, int32_t> key{FNetId, typecode, seqNo};
     // A few rows ahead are walked to; a row further on is sought, so that a few elements
     // among many are found without reading the rows between them.
-    for (int step = 0; !FTable.Eof() && Current() < key; ++step)
-      if (step < 8)
+    for (int walked = 0; !FTable.Eof() && Current() < key; ++walked)
+      if (walked < 8)
         FTable.Next();
       else
         FTable.FindNearest({FNetId, typecode, seqNo});
