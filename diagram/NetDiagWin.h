@@ -200,6 +200,9 @@ public:
   void AddModeKey(int key, const QString &text) override;
   void PlaceNewElement(const QPoint &clientPos) override;
 
+  // The main window that owns the window.
+  TMainAppWin &MainWindow() const { return FOwner; }
+
   // Life cycle.
   bool LoadNetworkGraphics();
   void SetMode(int mode) override;

@@ -7,6 +7,7 @@
 #include "diagram/Frm_BusbarThickness.h"
 #include "diagram/NameSearchForm.h"
 #include "diagram/GroupSwitchForm.h"
+#include "diagram/NetworkPrintingForm.h"
 #include "foundation/MessageBoxes.h"
 #include "network/core/ElementColl.h"
 #include "shell/MainAppWin.h"
@@ -88,6 +89,8 @@ void InstallDiagramWindowCommands() {
   FrameOpsHooks().BusbarThickness = [](TNetDiagWin &w, const std::vector<int32_t> &busbars) {
     return ShowBusbarThicknessFrameOp(w, busbars);
   };
+  InstallNetDiagWinEntry("PrintWholeDiagram", [](TNetDiagWin &w, int, int) { PrintWholeDiagram(w); });
+  FrameOpsHooks().PrintArea = [](TNetDiagWin &w, const QRect &area) { PrintDiagramArea(w, area); };
   InstallNetDiagWinEntry("TogZoomClick", [](TNetDiagWin &w, int, int) { w.TogZoomClick(); });
   // A search that cannot be prepared says why and is gone; the next Find starts afresh.
   InstallNetDiagWinEntry("ShowNameSearch", [](TNetDiagWin &w, int, int) {

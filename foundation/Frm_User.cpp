@@ -181,9 +181,11 @@ TFrm_EditUser::TFrm_EditUser(QWidget *AParent) : TFrm_User(AParent) {
   Label_Password->setText(QStringLiteral("New Password:"));
 }
 
-void TFrm_EditUser::Setup(TUserList *AList, int AIndex, const TActingUser &AActor, bool AReadOnly) {
+void TFrm_EditUser::Setup(TUserList *AList, int AIndex, const TActingUser &AActor, bool AReadOnly,
+                          bool ALockNameAndLevel) {
   SetUserList(AList, AActor);
   FIndex = AIndex;
+  FChanged = false;
   const TUserRec &user = AList->Items(AIndex);
   Edit_Name->setText(user.UserName);
   Edit_FullName->setText(user.FullName);
@@ -203,7 +205,7 @@ void TFrm_EditUser::Setup(TUserList *AList, int AIndex, const TActingUser &AActo
     setWindowTitle(QStringLiteral("View User Details"));
     return;
   }
-  const bool mayChangeLevel = AActor.AccessLevel == alSupervisor && AActor.ID != user.ID;
+  const bool mayChangeLevel = AActor.AccessLevel == alSupervisor && AActor.ID != user.ID && !ALockNameAndLevel;
   ComboBox_AccessLevel->setEnabled(mayChangeLevel);
   Edit_Name->setEnabled(mayChangeLevel);
 }
@@ -240,6 +242,7 @@ void TFrm_EditUser::ConfirmChanges() {
   else
     rec.Password = user.Password;
   FIndex = FList->UpdateUser(FIndex, rec, FActor);
+  FChanged = true;
   accept();
 }
 

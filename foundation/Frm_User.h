@@ -67,8 +67,11 @@ class TFrm_EditUser : public TFrm_User {
 public:
   explicit TFrm_EditUser(QWidget *AParent = nullptr);
 
-  // Fills the fields from the user at AIndex of the list.
-  void Setup(TUserList *AList, int AIndex, const TActingUser &AActor, bool AReadOnly);
+  // Fills the fields from the user at AIndex of the list. With the name and level locked
+  // only the other details can change.
+  void Setup(TUserList *AList, int AIndex, const TActingUser &AActor, bool AReadOnly, bool ALockNameAndLevel = false);
+  // Whether OK applied changes to the user.
+  bool Changed() const { return FChanged; }
 
 protected:
   void ConfirmChanges() override;
@@ -76,6 +79,7 @@ protected:
 private:
   bool Unchanged(const TUserRec &AUser) const;
   int FIndex = -1;
+  bool FChanged = false;
 };
 
 // Shows the details of a user of the configuration database read-only, when there is one.

@@ -358,6 +358,7 @@ void TUserList::Save() {
   for (const TUserRec &rec : FItems)
     lines << WriteLine(rec);
   WriteMemo(lines);
+  TakeSavedCopy();
   FChanged = false;
 }
 

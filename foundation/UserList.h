@@ -84,6 +84,9 @@ public:
   int IndexOf(const QString &AName) const;
   bool Exists(const QString &AName) const { return FindByName(AName) != nullptr; }
   qint32 NextID() const;
+  // The point to which RevertChanges goes back; a successful Save takes it anew, so that
+  // going back never undoes what was saved.
+  void TakeSnapshot() { TakeSavedCopy(); }
   void RevertChanges();
   int LastIndex() const { return FLastIndex; }
   bool Changed() const { return FChanged; }

@@ -93,12 +93,12 @@ void ForEachOfKind(const TDrawRecordCollection &drawn, const THeaderCollection &
 
 void PrintKind(const TDrawRecordCollection &drawn, const THeaderCollection &headers, int32_t typecode,
                const std::function<bool(const TElementHeaderRec &)> &wanted, bool monochrome, QPoint origin,
-               double zoom, QPainter &canvas) {
+               double zoom, QPainter &canvas, const QRect *visible) {
   TElement *handler = ElementHandler(typecode);
   if (!handler)
     return;
   ForEachOfKind(drawn, headers, typecode, [&](TDrawElementRec &rec, const TElementHeaderRec &header) {
-    if (wanted(header))
+    if (wanted(header) && MayShowIn(rec, visible))
       handler->PrintElement(rec, header, monochrome, origin, zoom, canvas);
   });
 }
@@ -217,11 +217,8 @@ void DrawNetwork(const TNetworkDrawing &network, QPainter &canvas, const THeader
   THeaderCursor cursor(headers);
   network.DrawRecords.Walk(
       [&](TDrawElementRec &rec) {
-        if (visible) {
-          const TElement *handler = ElementHandler(rec.Typecode);
-          if (handler && !DrawnArea(*handler, rec).intersects(*visible))
-            return;
-        }
+        if (!MayShowIn(rec, visible))
+          return;
         DrawWithHeader(rec, cursor.Find(rec), origin, zoom, canvas);
       },
       true);
@@ -237,12 +234,19 @@ void FlashDrawNetwork(const TNetworkDrawing &network, QPainter &canvas, const TH
   network.DrawRecords.Walk([&](TDrawElementRec &rec) { WalkFlashDraw(rec, headers, origin, zoom, canvas); }, true);
 }
 
+bool MayShowIn(const TDrawElementRec &rec, const QRect *visible) {
+  if (!visible)
+    return true;
+  const TElement *handler = ElementHandler(rec.Typecode);
+  return !handler || DrawnArea(*handler, rec).intersects(*visible);
+}
+
 void DrawNetworkForPrint(const TNetworkDrawing &network, QPainter &canvas, bool monochrome, QPoint origin, double zoom,
-                         const TProtLinkColl &links, const THeaderCollection &headers) {
+                         const TProtLinkColl &links, const THeaderCollection &headers, const QRect *visible) {
   PublishViewingOptions(network.ViewingOptions);
   const TDrawRecordCollection &drawn = network.DrawRecords;
   const auto print = [&](int32_t typecode, const std::function<bool(const TElementHeaderRec &)> &wanted) {
-    PrintKind(drawn, headers, typecode, wanted, monochrome, origin, zoom, canvas);
+    PrintKind(drawn, headers, typecode, wanted, monochrome, origin, zoom, canvas, visible);
   };
   print(tcProtectionDevice,
         [](const TElementHeaderRec &h) { return Unstacked(h) && OneOf(h.SymbolVariant, LowerDeviceVariants); });
@@ -257,7 +261,7 @@ void DrawNetworkForPrint(const TNetworkDrawing &network, QPainter &canvas, bool 
   const TRasterOp op = ProgramSettings.ResultsTransparent ? TRasterOp::SrcAnd : TRasterOp::SrcCopy;
   drawn.Walk(
       [&](TDrawElementRec &rec) {
-        const int labels = PrintedResultLabels(rec.Typecode);
+        const int labels = MayShowIn(rec, visible) ? PrintedResultLabels(rec.Typecode) : 0;
         TElement *handler = labels > 0 ? ElementHandler(rec.Typecode) : nullptr;
         const TElementHeaderRec *header = handler ? headers.FindElement(rec.Typecode, rec.SeqNo) : nullptr;
         if (header)

@@ -37,9 +37,13 @@ void FlashDrawNetwork(const TNetworkDrawing &network, QPainter &canvas, const TH
                       double zoom);
 // The opaque drawing for printing and pictures, in layers: protection devices and closed
 // switches beneath the element kinds, open switches and the other protection devices above
-// them, then texts, result labels, protection links and the key.
+// them, then texts, result labels, protection links and the key. With a visible rectangle
+// (diagram units) elements wholly outside it never reach their handlers.
 void DrawNetworkForPrint(const TNetworkDrawing &network, QPainter &canvas, bool monochrome, QPoint origin, double zoom,
-                         const TProtLinkColl &links, const THeaderCollection &headers);
+                         const TProtLinkColl &links, const THeaderCollection &headers, const QRect *visible = nullptr);
+// Whether an element may show inside the rectangle (diagram units); every element may when
+// there is none.
+bool MayShowIn(const TDrawElementRec &rec, const QRect *visible);
 
 // The per-element routines of the screen walks. A failure is reported for that element and
 // the walk goes on.

@@ -1,6 +1,6 @@
 #include "foundation/BlobRoutines.h"
 #include "foundation/UserList.h"
-#include "tests/foundation/ConfigTablesFixture.h"
+#include "tests/support/ConfigTablesFixture.h"
 #include "tests/support/Throws.h"
 
 #include <QImage>

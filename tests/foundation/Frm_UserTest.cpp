@@ -1,5 +1,5 @@
 #include "foundation/Frm_User.h"
-#include "tests/foundation/ConfigTablesFixture.h"
+#include "tests/support/ConfigTablesFixture.h"
 #include "tests/support/Controls.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "foundation/UserList.h"
 #include "office/core/qvRegistry.h"
 #include "platform/tables/Session.h"
-#include "tests/foundation/ConfigTablesFixture.h"
+#include "tests/support/ConfigTablesFixture.h"
 #include "tests/support/Throws.h"
 
 namespace {
@@ -288,6 +288,19 @@ TEST_F(UserListTest, RevertChangesRestoresExactlyTheSavedUsers) {
   EXPECT_EQ(now, saved);
   EXPECT_EQ(list->FindByName("Jo")->FullName, "Jo Jones");
   EXPECT_EQ(list->FindByName("Web")->FullName, "Web");
+}
+
+TEST_F(UserListTest, RevertAfterASaveKeepsWhatWasSaved) {
+  TUserList list(Folder());
+  TUserRec rec;
+  rec.UserName = "Kim";
+  list.AddUser(rec, Supervisor);
+  list.Save();
+  rec.UserName = "Lee";
+  list.AddUser(rec, Supervisor);
+  list.RevertChanges();
+  EXPECT_TRUE(list.Exists("Kim"));
+  EXPECT_FALSE(list.Exists("Lee"));
 }
 
 TEST_F(UserListTest, SaveWritesTheCurrentLayoutInNameOrder) {

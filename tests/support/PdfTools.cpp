@@ -1,5 +1,7 @@
 #include "tests/support/PdfTools.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -38,4 +40,28 @@ QList<double> PdfWordHeights(const QString &fileName) {
     heights << m.captured(2).toDouble() - m.captured(1).toDouble();
   }
   return heights;
+}
+
+QList<QSizeF> PdfPageSizes(const QString &fileName) {
+  static const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+  QList<QSizeF> sizes;
+  for (const QString &line : RunPdfTool("pdfinfo", {"-f", "1", "-l", "9999", fileName}).split('\n'))
+    if (const QRegularExpressionMatch m = size.match(line); m.hasMatch())
+      sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+  return sizes;
+}
+
+QString PdfPageText(const QString &fileName, int page) {
+  const QString n = QString::number(page);
+  return RunPdfTool("pdftotext", {"-layout", "-f", n, "-l", n, fileName, "-"});
+}
+
+QStringList RenderPdfPages(const QString &fileName, const QString &prefix, int dotsPerInch) {
+  QDir().mkpath(QFileInfo(prefix).absolutePath());
+  RunPdfTool("pdftoppm", {"-png", "-r", QString::number(dotsPerInch), fileName, prefix});
+  QStringList pictures;
+  const QFileInfo base(prefix);
+  for (const QFileInfo &f : QDir(base.absolutePath()).entryInfoList({base.fileName() + "-*.png"}, QDir::Files, QDir::Name))
+    pictures << f.absoluteFilePath();
+  return pictures;
 }

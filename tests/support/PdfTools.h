@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSizeF>
 #include <QString>
 
 // Reads PDF files back with the poppler tools (pdftotext, pdfinfo), so that tests check
@@ -13,3 +14,10 @@ QString PdfText(const QString &fileName);
 QString PdfInfoValue(const QString &fileName, const QString &key);
 // The height in points of each word on the PDF's pages, as the text's boxes give it.
 QList<double> PdfWordHeights(const QString &fileName);
+// The size in points of every page, in page order.
+QList<QSizeF> PdfPageSizes(const QString &fileName);
+// The text of one page (counted from 1), laid out as on the page.
+QString PdfPageText(const QString &fileName, int page);
+// Renders every page as a PNG picture at the resolution given ("<prefix>-<n>.png"); the
+// pictures written.
+QStringList RenderPdfPages(const QString &fileName, const QString &prefix, int dotsPerInch);

@@ -83,6 +83,7 @@ protected:
     return table.RecordCount();
   }
   const std::vector<TMessageRequest> &Boxes() const { return FBoxes->Requests(); }
+  TRecordedMessageBoxes &MessageBoxes() { return *FBoxes; }
 
 private:
   std::unique_ptr<TRecordedMessageBoxes> FBoxes;

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "diagram/NetworkPrintLayout.h"
+#include "diagram/NetworkPrinting.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+class TFormStatePersist;
+class TFrm_PrintLegendDetails;
+class TNetDiagWin;
+
+// The printer a diagram print goes to and its set-up dialog. The program's is the program's
+// printer and the page set-up dialog; a test installs its own that prints to a PDF file.
+class TDiagramPrinterService {
+public:
+  virtual ~TDiagramPrinterService() = default;
+  // Points the printer at the program's printer; false when there is none to print on.
+  virtual bool OpenPrinter(QPrinter &printer) = 0;
+  // The printer set-up dialog on the printer; false when cancelled.
+  virtual bool SetupPrinter(QPrinter &printer, QWidget *owner) = 0;
+  virtual bool PrintsInColour(const QPrinter &printer) = 0;
+};
+TDiagramPrinterService &DiagramPrinterService();
+// Installs a service (nullptr: the program's own again) and returns the one it replaces.
+TDiagramPrinterService *SetDiagramPrinterService(TDiagramPrinterService *service);
+
+// The print of the whole diagram or of a framed area, on one sheet or as a poster.
+class TNetworkPrintingForm : public QDialog {
+public:
+  explicit TNetworkPrintingForm(QWidget *owner = nullptr);
+  ~TNetworkPrintingForm() override;
+
+  QLabel *NetworkNameLabel;
+  QLabel *PrinterTypeLabel;
+  QPushButton *PrinterButton;
+  QRadioButton *PortraitButton;
+  QRadioButton *LandScapeButton;
+  QComboBox *PagesComboBox;
+  QCheckBox *MultiPCheckBox;
+  QCheckBox *MonoCheckBox;
+  QSpinBox *Ed_NumCopies;
+  QCheckBox *Chk_IncludeBorder;
+  QCheckBox *Chk_IncludeLegend;
+  QWidget *Pan_LegendDetails;
+  QLabel *PageLabel;
+  QProgressBar *ProgressBar;
+  QPushButton *StartButton;
+  QPushButton *CancelButton;
+  TFormStatePersist *FormStatePersist1;
+
+  // False, with the error shown, when no printer can be used.
+  bool Setup(TNetDiagWin &window, bool whole, const TEdges &rect);
+  bool PrintDiagram();
+
+  QPrinter &Printer() { return *FPrinter; }
+  TFrm_PrintLegendDetails *LegendDetails() const { return FLegendDetails; }
+  // The rectangle printed, in diagram units, and the layout of the last print.
+  TEdges PrintRect() const;
+  const TPrintLayout &Layout() const { return FLayout; }
+  // Connector labels given by the last print.
+  int ConnectorLabelCount() const { return FLabelCount; }
+
+  void FormShow();
+  void PrinterButtonClick();
+  void StartButtonClick();
+  void CancelButtonClick();
+  void PagesComboBoxChange();
+  void Chk_IncludeBorderClick();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void ApplyTagCaptions();
+  void FollowPrinterOrientation();
+  TPrintOrientation ChosenOrientation() const;
+  QSize PortraitSheet() const;
+  std::unique_ptr<TPrintedSummaryBox> PrepareSummaryBox(double scale);
+
+  std::unique_ptr<QPrinter> FPrinter;
+  TNetDiagWin *FWindow = nullptr;
+  bool FWhole = true;
+  TEdges FRect;
+  TPrintLayout FLayout;
+  int FLabelCount = 0;
+  TFrm_PrintLegendDetails *FLegendDetails = nullptr;
+};
+
+// The print command of the main window (the whole diagram) and of a framed area.
+void PrintWholeDiagram(TNetDiagWin &window);
+void PrintDiagramArea(TNetDiagWin &window, const QRect &area);
+void ShowNetworkPrinting(TNetDiagWin &window, const TEdges &rect, bool whole);
