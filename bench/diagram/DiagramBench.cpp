@@ -39,12 +39,6 @@
 
 namespace {
 
-template <typename TWork> double WallMs(TWork work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // One repaint of the client area as the window does it: background, then the elements that
 // may show; with cull off every element goes to its handler.
 void Repaint(QImage &image, const TDiagramView &view, bool cull) {

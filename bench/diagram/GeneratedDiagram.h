@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -93,3 +94,10 @@ inline TGeneratedDiagram &Diagram() {
   return *diagram;
 }
 
+
+// The wall time of some work in milliseconds, for the plain ways beside the benchmarks.
+template <typename TWork> double WallMs(TWork work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}

@@ -35,12 +35,6 @@ TPrintLayout Layout(int pagesIndex) {
   return LayOutPrint(sheet, poPortrait, pagesIndex, {0, 0, extent.x() + 30, extent.y() + 30});
 }
 
-template <typename TWork> double WallMs(TWork work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The same elements drawn plainly, sheet by sheet, every element on every sheet.
 void PlainPrint(const TPrintLayout &layout, const QString &fileName) {
   auto writer = Writer(fileName);
