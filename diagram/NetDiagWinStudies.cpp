@@ -1,6 +1,7 @@
 #include "diagram/NetDiagWin.h"
 
 #include "diagram/StudyQueue.h"
+#include "diagram/ZoomWin.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "netdb/SaveClients.h"

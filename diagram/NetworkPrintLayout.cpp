@@ -5,9 +5,6 @@
 
 namespace {
 
-// The system rounds halves to even.
-int Round(double value) { return static_cast<int>(std::nearbyint(value)); }
-
 struct TAcrossDown {
   int Across, Down;
 };
@@ -26,43 +23,43 @@ void LayOutOnePage(TPrintLayout &layout, const TEdges &rect) {
   const int pw = layout.Page.width(), ph = layout.Page.height();
   const int usableWidth = pw - 4 * m;
   // The legend is reserved from the page height widened by the margins, as the system has it.
-  const int usableHeight = ph - 4 * m - Round(double(LegendFraction(layout.Sheet)) * (ph + 2 * m));
+  const int usableHeight = ph - 4 * m - PrintRound(double(LegendFraction(layout.Sheet)) * (ph + 2 * m));
   layout.Scale = std::min(double(usableWidth) / rect.Width(), double(usableHeight) / rect.Height());
-  const int w = Round(rect.Width() * layout.Scale), h = Round(rect.Height() * layout.Scale);
+  const int w = PrintRound(rect.Width() * layout.Scale), h = PrintRound(rect.Height() * layout.Scale);
   const int x0 = (usableWidth - w) / 2 + 2 * m, y0 = (usableHeight - h) / 2 + 2 * m;
   TPrintPageRec &page = layout.Pages[0];
   page.Printer = {x0, y0, x0 + w, y0 + h};
-  page.Diagram = {rect.Left - Round(x0 / layout.Scale), rect.Top - Round(y0 / layout.Scale), rect.Right, rect.Bottom};
+  page.Diagram = {rect.Left - PrintRound(x0 / layout.Scale), rect.Top - PrintRound(y0 / layout.Scale), rect.Right, rect.Bottom};
 }
 
 void LayOutPoster(TPrintLayout &layout, const TEdges &rect) {
   const int m = layout.Margin;
   const int pw = layout.Page.width(), ph = layout.Page.height();
   const int totalWidth = (pw - 2 * m) * layout.Across;
-  const int totalHeight = (ph - 2 * m) * layout.Down - Round(double(LegendFraction(layout.Sheet)) * (ph - 2 * m));
+  const int totalHeight = (ph - 2 * m) * layout.Down - PrintRound(double(LegendFraction(layout.Sheet)) * (ph - 2 * m));
   const double scale = std::min(double(totalWidth) / rect.Width(), double(totalHeight) / rect.Height());
   layout.Scale = scale;
   for (int row = 1; row <= layout.Down; ++row)
     for (int column = 1; column <= layout.Across; ++column) {
       TPrintPageRec &page = layout.Pages[size_t(column + (row - 1) * layout.Across - 1)];
       if (column == 1) {
-        page.Printer.Left = (totalWidth - Round(rect.Width() * scale) + 2) / 2 + m;
-        page.Diagram.Left = rect.Left - Round(page.Printer.Left / scale);
+        page.Printer.Left = (totalWidth - PrintRound(rect.Width() * scale) + 2) / 2 + m;
+        page.Diagram.Left = rect.Left - PrintRound(page.Printer.Left / scale);
       } else {
         page.Printer.Left = m;
         page.Diagram.Left = layout.Pages[size_t(column + (row - 1) * layout.Across - 2)].Diagram.Right;
       }
       if (row == 1) {
-        page.Printer.Top = (totalHeight - Round(rect.Height() * scale) + 2) / 2 + m;
-        page.Diagram.Top = rect.Top - Round(page.Printer.Top / scale);
+        page.Printer.Top = (totalHeight - PrintRound(rect.Height() * scale) + 2) / 2 + m;
+        page.Diagram.Top = rect.Top - PrintRound(page.Printer.Top / scale);
       } else {
         page.Printer.Top = m;
         page.Diagram.Top = layout.Pages[size_t(column + (row - 2) * layout.Across - 1)].Diagram.Bottom;
       }
       page.Printer.Right = pw - m;
       page.Printer.Bottom = ph - m;
-      page.Diagram.Right = Round((page.Printer.Right - m) / scale) + page.Diagram.Left;
-      page.Diagram.Bottom = Round((page.Printer.Bottom - m) / scale) + page.Diagram.Top;
+      page.Diagram.Right = PrintRound((page.Printer.Right - m) / scale) + page.Diagram.Left;
+      page.Diagram.Bottom = PrintRound((page.Printer.Bottom - m) / scale) + page.Diagram.Top;
     }
 }
 
@@ -121,6 +118,8 @@ bool FitsStrictly(QSize text, QSize cell) { return text.width() < cell.width() &
 
 } // namespace
 
+int PrintRound(double value) { return static_cast<int>(std::nearbyint(value)); }
+
 QSize PagesAcrossDown(int pagesIndex, TPrintOrientation orientation) {
   if (pagesIndex < 1 || pagesIndex > PosterChoices)
     return {1, 1};
@@ -138,7 +137,7 @@ TPrintLayout LayOutPrint(QSize portraitSheet, TPrintOrientation chosen, int page
   layout.PageCount = layout.Across * layout.Down;
   layout.Sheet = layout.Across == layout.Down ? chosen : Other(chosen);
   layout.Page = SheetIn(portraitSheet, layout.Sheet);
-  layout.Margin = Round(layout.Page.width() * 0.01);
+  layout.Margin = PrintRound(layout.Page.width() * 0.01);
   if (rect.Width() <= 0 || rect.Height() <= 0)
     return layout;
   if (pagesIndex < 1 || pagesIndex > PosterChoices)
@@ -180,8 +179,8 @@ QString TConnectorLabelCounter::Next() {
 QPoint ConnectorLabelPosition(int side, QPoint crossing, const TPrintLayout &layout, int page, QSize text) {
   const TEdges &diagram = layout.Pages[size_t(page - 1)].Diagram;
   const int m = layout.Margin;
-  const int alongX = Round((crossing.x() - diagram.Left) * layout.Scale);
-  const int alongY = Round((crossing.y() - diagram.Top) * layout.Scale);
+  const int alongX = PrintRound((crossing.x() - diagram.Left) * layout.Scale);
+  const int alongY = PrintRound((crossing.y() - diagram.Top) * layout.Scale);
   switch (side) {
   case 1:
     return {alongX, m};
@@ -198,13 +197,13 @@ TLegendFrame LegendFrameOf(QSize page, int margin, TPrintOrientation sheet) {
   TLegendFrame frame;
   frame.PrintableWidth = page.width() - 2 * margin;
   frame.PrintableHeight = page.height() - 2 * margin;
-  frame.Height = Round(frame.PrintableHeight * double(LegendFraction(sheet)));
+  frame.Height = PrintRound(frame.PrintableHeight * double(LegendFraction(sheet)));
   frame.Top = page.height() - margin - frame.Height;
   return frame;
 }
 
 QPoint LegendPoint(const TLegendFrame &frame, int margin, double xPercent, double yPercent) {
-  return {Round(frame.PrintableWidth * xPercent / 100 + margin), Round(yPercent / 100 * frame.Height + frame.Top)};
+  return {PrintRound(frame.PrintableWidth * xPercent / 100 + margin), PrintRound(yPercent / 100 * frame.Height + frame.Top)};
 }
 
 std::vector<TLegendLine> LegendLines(TPrintOrientation sheet, int pageCount, int across) {
@@ -238,8 +237,8 @@ int LegendLargeFontSize(const TTextMeasure &measure, QSize cell) {
 TLegendFonts LegendFontsFrom(int large) {
   TLegendFonts fonts;
   fonts.Large = large;
-  fonts.Medium = Round(large * 0.8);
-  fonts.Small = Round(fonts.Medium * 0.8);
+  fonts.Medium = PrintRound(large * 0.8);
+  fonts.Small = PrintRound(fonts.Medium * 0.8);
   return fonts;
 }
 
@@ -251,24 +250,24 @@ int FittedLegendFontSize(const TTextMeasure &measure, int startSize, QSize cell)
 }
 
 QSize LegendCellSize(const TLegendFrame &frame, const TLegendCell &cell) {
-  return {Round(frame.PrintableWidth * (cell.Right - cell.Left) / 100),
-          Round(frame.Height * (cell.Bottom - cell.Top) / 100)};
+  return {PrintRound(frame.PrintableWidth * (cell.Right - cell.Left) / 100),
+          PrintRound(frame.Height * (cell.Bottom - cell.Top) / 100)};
 }
 
 QSize LegendReferenceCell(const TLegendFrame &frame, TPrintOrientation sheet) {
   const TLegendCell &cell = sheet == poPortrait ? PortraitCaptions[0].Cell : LandscapeCaptions[1].Cell;
-  return {Round(frame.PrintableWidth * (cell.Right - cell.Left) / 100),
-          Round(frame.PrintableHeight * (cell.Bottom - cell.Top) / 100)};
+  return {PrintRound(frame.PrintableWidth * (cell.Right - cell.Left) / 100),
+          PrintRound(frame.PrintableHeight * (cell.Bottom - cell.Top) / 100)};
 }
 
 TLegendTextPlace PlaceLegendText(const TLegendFrame &frame, int margin, const TLegendCell &cell, QSize text) {
   const QSize size = LegendCellSize(frame, cell);
   TLegendTextPlace place;
   place.Cell = QRect(LegendPoint(frame, margin, cell.Left, cell.Top), LegendPoint(frame, margin, cell.Right, cell.Bottom));
-  int x = Round(frame.PrintableWidth * cell.Left / 100 + margin);
+  int x = PrintRound(frame.PrintableWidth * cell.Left / 100 + margin);
   if (cell.Centred)
     x += (size.width() - text.width()) / 2;
-  const int y = Round(cell.Bottom * frame.Height / 100 + frame.Top) - Round(text.height() * 0.75 + size.height() * 0.25);
+  const int y = PrintRound(cell.Bottom * frame.Height / 100 + frame.Top) - PrintRound(text.height() * 0.75 + size.height() * 0.25);
   place.TopLeft = {x, y};
   return place;
 }

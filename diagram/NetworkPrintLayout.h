@@ -31,6 +31,9 @@ struct TPrintPageRec {
 
 enum TPrintOrientation { poPortrait = 0, poLandscape = 1 };
 
+// Rounds as the layout does, halves to even.
+int PrintRound(double value);
+
 constexpr int MaxPrintPages = 16;
 // The pages choices after "one page".
 constexpr int PosterChoices = 8;

@@ -13,8 +13,6 @@
 
 namespace {
 
-int Round(double value) { return static_cast<int>(std::nearbyint(value)); }
-
 QRect ToRect(const TEdges &e) { return {e.Left, e.Top, e.Width(), e.Height()}; }
 
 // Text drawn with its top-left at the point, as the printer's text output places it.
@@ -104,8 +102,8 @@ void TNetworkPrintJob::PrintPage(QPainter &canvas, int page) {
   DrawNetworkForPrint(FDrawing, canvas, FOptions.Monochrome, origin, FLayout.Scale, FLinks, FHeaders, &visible);
   canvas.restore();
   if (SummaryBox && !SummaryBox->Bitmap.isNull()) {
-    const QPoint at(Round((SummaryBox->Position.x() - origin.x()) * FLayout.Scale),
-                    Round((SummaryBox->Position.y() - origin.y()) * FLayout.Scale));
+    const QPoint at(PrintRound((SummaryBox->Position.x() - origin.x()) * FLayout.Scale),
+                    PrintRound((SummaryBox->Position.y() - origin.y()) * FLayout.Scale));
     canvas.drawImage(at, SummaryBox->Bitmap);
   }
   if (FLayout.PageCount > 1) {
