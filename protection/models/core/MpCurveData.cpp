@@ -328,6 +328,23 @@ void TMpChartData::Assign(const TMpChartData &other) {
   FDuplicateX = other.FDuplicateX;
 }
 
+namespace {
+
+TMpChartData::TEditor &ChartDataEditor() {
+  static TMpChartData::TEditor editor;
+  return editor;
+}
+
+} // namespace
+
+void TMpChartData::SetEditor(TEditor editor) { ChartDataEditor() = std::move(editor); }
+
+bool TMpChartData::Edit() {
+  if (!ChartDataEditor())
+    throw EMpChartData(QStringLiteral("The multi-point curve editor is not available."));
+  return ChartDataEditor()(*this);
+}
+
 void TMpChartData::Validate() const {
   if (GetCount() < FMinPoints)
     throw EMpChartData(QStringLiteral("Please define at least %1 points for you curve.").arg(FMinPoints));

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,12 @@ public:
   void AddPoint(double x, double y);
   void Assign(const TMpChartData &other);
   void Validate() const;
+  // Opens the multi-point curve dialog on a copy; true, with the edited points taken over and
+  // the chart showing them redrawn, on OK. The dialog lives above this library and registers
+  // itself as the editor when its library is loaded.
+  bool Edit();
+  using TEditor = std::function<bool(TMpChartData &)>;
+  static void SetEditor(TEditor editor);
 
   void SetChart(TMpChart *chart) { FChart = chart; }
   TMpChart *Chart() const { return FChart; }

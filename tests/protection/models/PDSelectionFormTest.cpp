@@ -1,6 +1,7 @@
 #include "protection/models/PDSelectionForm.h"
 
 #include "components/qvGrid.h"
+#include "tests/support/GridClicks.h"
 #include "network/Network.h"
 
 #include <QApplication>
@@ -24,11 +25,6 @@ TPDSelectionTable SelectionTable() {
 }
 
 TqvGrid &GridOf(QWidget &form) { return *form.findChild<TqvGrid *>("Grid"); }
-
-void PressCell(TqvGrid &grid, int col, int row) {
-  const QRect cell = grid.visualRect(grid.model()->index(row - 1, col));
-  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
-}
 
 // Works the next modal dialog the way a person would, then presses OK or Cancel.
 void WhenShown(const std::function<void(TPDSelectionForm &)> &work, const char *button) {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QSplitter;
+class QWidget;
+class TMpChart;
+class TMpChartData;
+class TMpGrid;
+
+// The "Multi-Point Curve" dialog: edits a copy of any multi-point chart data in a chart and
+// its point grid; the chart data's own rules check every point. The caller's data changes
+// only when it takes the copy over on OK.
+class TFrm_MPCurve : public QDialog {
+  Q_OBJECT
+public:
+  explicit TFrm_MPCurve(QWidget *owner = nullptr);
+  ~TFrm_MPCurve() override;
+
+  void SetChartData(const TMpChartData &data);
+  TMpChartData &GetChartData() const;
+  TMpChart *Chart() const { return FChart; }
+  TMpGrid *Grid() const { return FGrid; }
+  // Adds the file's points to the cleared chart; the first refused point stops the load
+  // and is reported with its line, counted from 0.
+  void LoadFromFile(const QString &fileName);
+
+public slots:
+  void But_OKClick();
+  void But_ClearClick();
+  void But_LoadClick();
+  void But_ExportClick();
+  void Pan_GridResize();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void Reload();
+
+  TMpChart *FChart = nullptr;
+  TMpGrid *FGrid = nullptr;
+  QWidget *Pan_Grid;
+  QSplitter *Splitter1;
+  QWidget *Pan_Graph;
+  QPushButton *But_OK;
+  QPushButton *But_Clear;
+  QPushButton *But_Export;
+  QPushButton *But_Load;
+  QPushButton *But_Cancel;
+};
+
+// Opens the dialog on a copy of the data; on OK the data takes the copy over and its chart,
+// when it has one, redraws.
+bool EditMpChartData(TMpChartData &data);
