@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -106,9 +107,20 @@ std::vector<TNameSearchItem> LoadNameSearchItems(TTable &elementData, const TDra
 void SortNameSearchItems(std::vector<TNameSearchItem> &items, int column, int direction) {
   if (items.size() < 2)
     return;
-  std::stable_sort(items.begin(), items.end(), [column, direction](const TNameSearchItem &a, const TNameSearchItem &b) {
-    return CompareNamesBySortOption(a.Field(column), b.Field(column)) * direction < 0;
+  std::vector<TNameSortKey> keys;
+  keys.reserve(items.size());
+  for (const TNameSearchItem &item : items)
+    keys.emplace_back(item.Field(column));
+  std::vector<size_t> order(items.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&keys, direction](size_t a, size_t b) {
+    return CompareNameSortKeys(keys[a], keys[b]) * direction < 0;
   });
+  std::vector<TNameSearchItem> sorted;
+  sorted.reserve(items.size());
+  for (size_t i : order)
+    sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
 }
 
 std::vector<const TNameSearchItem *> FilterNameSearchItems(const std::vector<TNameSearchItem> &items,

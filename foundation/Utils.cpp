@@ -1,6 +1,7 @@
 #include "foundation/Utils.h"
 
 #include "foundation/MessageBoxes.h"
+#include "foundation/NaturalTextKey.h"
 #include "office/core/KavroMonitor.h"
 #include "platform/base/Folders.h"
 
@@ -53,68 +54,93 @@ bool ReadReal(const QString &text, QChar sep, double &value) {
   return ok;
 }
 
-// Removes and returns the leading run of digits with at most one decimal separator.
-QString TakeNumericRun(QString &s, QChar sep) {
-  int n = 0;
+// The length of the leading run of digits with at most one decimal separator.
+qsizetype NumericRunLength(QStringView s, QChar sep) {
+  qsizetype n = 0;
   bool seenSep = false;
-  while (n < s.length()) {
+  for (; n < s.length(); ++n) {
     const QChar c = s.at(n);
     if (c == sep && !seenSep)
       seenSep = true;
     else if (!IsDigit09(c))
       break;
-    ++n;
   }
-  const QString run = s.left(n);
-  s.remove(0, n);
-  return run;
+  return n;
 }
 
-QString TakeTextRun(QString &s) {
-  int n = 0;
+qsizetype TextRunLength(QStringView s) {
+  qsizetype n = 0;
   while (n < s.length() && !IsDigit09(s.at(n)))
     ++n;
-  const QString run = s.left(n);
-  s.remove(0, n);
-  return run;
+  return n;
 }
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-int CompareRuns(const QString &ra, const QString &rb, QChar sep) {
-  double va = 0, vb = 0;
-  const bool aReads = ReadReal(ra, sep, va);
-  const bool bReads = ReadReal(rb, sep, vb);
+// A run that reads as a number comes before one that does not; two numbers by value, and of
+// equal values the one written longer first; two others by the locale's collation. A missing
+// run (the text ended, or the other run is a number where this one is not) is an empty one.
+int CompareRuns(const TNaturalTextKey::TRun *a, const TNaturalTextKey::TRun *b) {
+  const bool aReads = a && a->Reads;
+  const bool bReads = b && b->Reads;
   if (aReads && bReads) {
-    if (va != vb)
-      return va > vb ? 1 : -1;
-    return ra.length() == rb.length() ? 0 : (ra.length() > rb.length() ? -1 : 1);
+    if (a->Value != b->Value)
+      return a->Value > b->Value ? 1 : -1;
+    return a->Length == b->Length ? 0 : (a->Length > b->Length ? -1 : 1);
   }
   if (aReads)
     return -1;
   if (bReads)
     return 1;
-  return Sign(QString::localeAwareCompare(ra.toCaseFolded(), rb.toCaseFolded()));
+  const QString empty;
+  const QString &ta = a ? a->Folded : empty;
+  const QString &tb = b ? b->Folded : empty;
+  // Equal texts collate equal; the collation itself is the costly part of a comparison.
+  if (ta == tb)
+    return 0;
+  return Sign(QString::localeAwareCompare(ta, tb));
 }
 
 } // namespace
 
-int NaturalCompareText(const QString &a, const QString &b) {
-  if (a.isEmpty() || b.isEmpty())
-    return a.isEmpty() ? (b.isEmpty() ? 0 : -1) : 1;
+TNaturalTextKey::TNaturalTextKey(const QString &text) {
   const QChar sep = DecimalSeparator();
-  QString ca = a, cb = b;
-  int result = 0;
-  while (result == 0 && !(ca.isEmpty() && cb.isEmpty())) {
-    QString ra = TakeNumericRun(ca, sep);
-    QString rb = TakeNumericRun(cb, sep);
-    if (ra.isEmpty() && rb.isEmpty()) {
-      ra = TakeTextRun(ca);
-      rb = TakeTextRun(cb);
-    }
-    result = CompareRuns(ra, rb, sep);
+  QStringView rest(text);
+  while (!rest.isEmpty()) {
+    TRun run;
+    qsizetype n = NumericRunLength(rest, sep);
+    run.Numeric = n > 0;
+    if (!run.Numeric)
+      n = TextRunLength(rest);
+    const QString taken = rest.left(n).toString();
+    rest = rest.mid(n);
+    run.Length = n;
+    run.Reads = run.Numeric && ReadReal(taken, sep, run.Value);
+    if (!run.Reads)
+      run.Folded = taken.toCaseFolded();
+    FRuns.push_back(std::move(run));
   }
-  return result;
+}
+
+int CompareNaturalTextKeys(const TNaturalTextKey &a, const TNaturalTextKey &b) {
+  if (a.FRuns.empty() || b.FRuns.empty())
+    return a.FRuns.empty() ? (b.FRuns.empty() ? 0 : -1) : 1;
+  for (size_t i = 0;; ++i) {
+    const TNaturalTextKey::TRun *ra = i < a.FRuns.size() ? &a.FRuns[i] : nullptr;
+    const TNaturalTextKey::TRun *rb = i < b.FRuns.size() ? &b.FRuns[i] : nullptr;
+    if (!ra && !rb)
+      return 0;
+    // Where one text goes on with a number and the other with a text, the number is set
+    // against nothing.
+    if (ra && rb && ra->Numeric != rb->Numeric)
+      (ra->Numeric ? rb : ra) = nullptr;
+    if (const int result = CompareRuns(ra, rb))
+      return result;
+  }
+}
+
+int NaturalCompareText(const QString &a, const QString &b) {
+  return CompareNaturalTextKeys(TNaturalTextKey(a), TNaturalTextKey(b));
 }
 
 QString DoubleQuoteStr(const QString &text) {

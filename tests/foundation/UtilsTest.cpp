@@ -1,6 +1,7 @@
 #include "foundation/Utils.h"
 
 #include "foundation/MessageBoxes.h"
+#include "foundation/NaturalTextKey.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "office/core/KavroMonitor.h"
 #include "tests/support/TestEnvironment.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -87,6 +89,44 @@ TEST_F(UtilsTest, NaturalOrderSortsNamesAsRead) {
   std::sort(names.begin(), names.end(),
             [](const QString &a, const QString &b) { return NaturalCompareText(a, b) < 0; });
   EXPECT_EQ(names, (QStringList{"Bus 1", "Bus 02", "bus 2", "Bus 9", "Bus 9a", "Bus 10", "Feeder"}));
+}
+
+// Names sorted by keys made once come out in the order the comparison of the texts gives:
+// runs of digits by value, leading zeros (the longer of equal values first), case, spaces
+// and decimal numbers, whatever order the names arrive in. A number comes before a text,
+// even before the end of a name: "Bus2" before "Bus".
+TEST_F(UtilsTest, NaturalKeysSortTrickyNamesAsTheComparisonOrdersThem) {
+  const QStringList expected{"",       "00",     "0",       "01",      "1",        "1.25",    "1.5",
+                             "2",      "10",     "10a",     " Bus 3",  "Bus2",     "Bus",     "BUS 001",
+                             "Bus 01", "bus 1",  "Bus 2",   "Bus 9",   "Bus 9a",   "Bus 10",  "Bus 10 A",
+                             "Bus 10a", "Bus 10.5", "Feeder"};
+  for (int i = 0; i < expected.size(); ++i)
+    for (int j = 0; j < expected.size(); ++j) {
+      SCOPED_TRACE((expected[i] + " vs " + expected[j]).toStdString());
+      EXPECT_EQ(Sign(NaturalCompareText(expected[i], expected[j])), Sign(i - j));
+    }
+  std::mt19937 shuffle(7);
+  for (int round = 0; round < 5; ++round) {
+    QStringList names = expected;
+    std::shuffle(names.begin(), names.end(), shuffle);
+    std::vector<std::pair<TNaturalTextKey, QString>> keyed;
+    for (const QString &name : names)
+      keyed.emplace_back(TNaturalTextKey(name), name);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto &a, const auto &b) { return CompareNaturalTextKeys(a.first, b.first) < 0; });
+    QStringList sorted;
+    for (const auto &[key, name] : keyed)
+      sorted << name;
+    EXPECT_EQ(sorted, expected);
+  }
+}
+
+// With a comma for decimals, "1,5" is one and a half and "1.5" two numbers apart.
+TEST_F(UtilsTest, NaturalOrderReadsTheLocaleSeparator) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(Sign(NaturalCompareText("L 1,5", "L 1,25")), 1);
+  EXPECT_EQ(Sign(NaturalCompareText("L 1.5", "L 1.25")), -1); // 5 against 25
+  EXPECT_EQ(Sign(CompareNaturalTextKeys(TNaturalTextKey("L 1,5"), TNaturalTextKey("L 1,25"))), 1);
 }
 
 TEST_F(UtilsTest, FloatsEqualTolerances) {
