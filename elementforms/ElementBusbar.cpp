@@ -606,28 +606,15 @@ void TElementBusbarForm::Tab_ArcFlashShow() {
 
 void TElementBusbarForm::ShowDistortionKey() {
   TTable &row = *TableElementData;
-  QColor colour;
-  try {
-    ShowLibraryKey(QString(), IntOf(row, "KEY1LIB"), colour, IntOf(row, "KEY1CODE"));
-  } catch (const ELibraryKeyMissing &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 35));
-  }
+  ShowLibraryKeyValues(QStringLiteral("TElementBusbarForm.ShowDistortionKey"), IntOf(row, "KEY1LIB"),
+                       IntOf(row, "KEY1CODE"), {});
   const bool hasKey = IntOf(row, "KEY1CODE") > 0;
   PageControl1->setTabVisible(PageControl1->indexOf(Tab_G54), hasKey || EditMode() != ModeView);
 }
 
 void TElementBusbarForm::Button_LibSelectClick() {
-  int libraryNo = 0;
-  int32_t code = 0;
-  try {
-    if (!SelectLibraryKey(&LibKeySelClass<TFrm_LibKeySelOther_MeasuredVoltageDistortion>, QStringLiteral("1"),
-                          libraryNo, code))
-      return;
-    DataSource1.Changed();
-    ShowDistortionKey();
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  SelectLibraryKeyClick(&LibKeySelClass<TFrm_LibKeySelOther_MeasuredVoltageDistortion>,
+                        [this](int, int32_t) { ShowDistortionKey(); });
 }
 
 void TElementBusbarForm::RefreshFormValues() {

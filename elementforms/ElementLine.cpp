@@ -169,43 +169,23 @@ bool TElementLineForm::LoadWindow() {
 }
 
 bool TElementLineForm::UpdateLineLibraryFields(int libraryIndex, int32_t code) {
-  try {
-    for (QLabel *label : FValueLabels)
-      label->clear();
-    QColor colour;
-    ShowLibraryKey(QString(), libraryIndex, colour, libraryIndex != 0 ? code : 0);
-    if (libraryIndex == 0 || code == 0)
-      return false;
-    TTable &data = LibraryTables(libraryIndex)->DataTable();
-    for (size_t i = 0; i < LineKeyValues().size(); ++i)
-      ShowValue(FValueLabels[i], colour, data.FieldByName(QLatin1String(LineKeyValues()[i].Column())).AsFloat());
-    const int item = data.FieldByName(QStringLiteral("INTVAL1")).AsInteger() - 1;
-    ComboBox_Convind->setCurrentIndex(std::clamp(item, 0, 3));
-    SetImpedanceCaptions(item);
-    return true;
-  } catch (const ELibraryKeyMissing &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 35));
-  } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TElementLineForm.UpdateLineLibraryFields"), QString(), MessageOf(e));
-  }
-  return false;
+  std::vector<TKeyValueLabel> values;
+  for (size_t i = 0; i < LineKeyValues().size(); ++i)
+    values.push_back({FValueLabels[i], LineKeyValues()[i].Column()});
+  return ShowLibraryKeyValues(QStringLiteral("TElementLineForm.UpdateLineLibraryFields"), libraryIndex, code, values,
+                              [this](TTable &data, const QColor &) {
+                                const int item = data.FieldByName(QStringLiteral("INTVAL1")).AsInteger() - 1;
+                                ComboBox_Convind->setCurrentIndex(std::clamp(item, 0, 3));
+                                SetImpedanceCaptions(item);
+                              });
 }
 
 void TElementLineForm::Button_LibSelectClick() {
-  int libraryNo = 0;
-  int32_t code = 0;
-  try {
-    if (!SelectLibraryKey(FKind.KeySelection, QStringLiteral("1"), libraryNo, code))
-      return;
+  SelectLibraryKeyClick(FKind.KeySelection, [this](int libraryNo, int32_t code) {
     UpdateLineLibraryFields(libraryNo, code);
     TLibDBTables &key = LocateLibraryKey(libraryNo, code);
     EditElementRow().FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(key.DataTable().FieldByName(QStringLiteral("INTVAL2")).AsInteger());
-    DataSource1.Changed();
-  } catch (const ELibraryKeyMissing &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 35));
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  });
 }
 
 void TElementLineForm::RefreshFormValues() {

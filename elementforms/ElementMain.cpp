@@ -1413,6 +1413,46 @@ void TElementMainForm::ShowLibraryKey(const QString &suffix, int libraryIndex, Q
   SetControlEnabled(QStringLiteral("Button_LibView") + suffix, true);
 }
 
+bool TElementMainForm::ShowLibraryKeyValues(const QString &where, int libraryIndex, int32_t code,
+                                            const std::vector<TKeyValueLabel> &values,
+                                            const std::function<void(TTable &data, const QColor &colour)> &shown) {
+  try {
+    for (const TKeyValueLabel &value : values)
+      value.Label->clear();
+    QColor colour;
+    ShowLibraryKey(QString(), libraryIndex, colour, libraryIndex != 0 ? code : 0);
+    if (libraryIndex == 0 || code == 0)
+      return false;
+    TTable &data = LibraryTables(libraryIndex)->DataTable();
+    for (const TKeyValueLabel &value : values)
+      ShowValue(value.Label, colour, data.FieldByName(QLatin1String(value.Column)).AsFloat());
+    if (shown)
+      shown(data, colour);
+    return true;
+  } catch (const ELibraryKeyMissing &) {
+    ShowInfoMessage(GetMessageText(5, 8001, 35));
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(where, QString(), MessageOf(e));
+  }
+  return false;
+}
+
+void TElementMainForm::SelectLibraryKeyClick(TFrm_LibKeySel *(*formClass)(QWidget *),
+                                            const std::function<void(int libraryNo, int32_t code)> &chosen) {
+  int libraryNo = 0;
+  int32_t code = 0;
+  try {
+    if (!SelectLibraryKey(formClass, QStringLiteral("1"), libraryNo, code))
+      return;
+    DataSource1.Changed();
+    chosen(libraryNo, code);
+  } catch (const ELibraryKeyMissing &) {
+    ShowInfoMessage(GetMessageText(5, 8001, 35));
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}
+
 QColor TElementMainForm::LibraryKeyColour(TDataSet &keyRow, TDataSet &dataRow) {
   const bool current = keyRow.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger() ==
                        dataRow.FieldByName(QStringLiteral("KEYVERSION")).AsInteger();

@@ -178,6 +178,22 @@ public:
   // Shows the key of a packed code (0: none) and gives its colour.
   void ShowLibraryKey(const QString &suffix, int libraryIndex, QColor &colour, int32_t code);
   static QColor LibraryKeyColour(TDataSet &keyRow, TDataSet &dataRow);
+  // One value of a library key a form shows: the label and the key's data column.
+  struct TKeyValueLabel {
+    QLabel *Label;
+    const char *Column;
+  };
+  // Clears the labels and shows the key of slot 1's panel (none for library 0 or code 0); with a
+  // key each label shows its column in the key's colour, and the key's data row and colour go
+  // to shown for what else the kind shows. A key its library lacks says 5/8001/35; any other
+  // failure is reported as an issue of where. Whether a key's values were shown.
+  bool ShowLibraryKeyValues(const QString &where, int libraryIndex, int32_t code,
+                            const std::vector<TKeyValueLabel> &values,
+                            const std::function<void(TTable &data, const QColor &colour)> &shown = {});
+  // The Select button of slot 1's panel: the kind's key selection; a key chosen marks the data
+  // changed and goes to chosen. A failure is shown; a key its library lacks as 5/8001/35.
+  void SelectLibraryKeyClick(TFrm_LibKeySel *(*formClass)(QWidget *),
+                             const std::function<void(int libraryNo, int32_t code)> &chosen);
   // Makes the key's row and its data row 0 current; raises when the key is not there.
   TLibDBTables &LocateLibraryKey(int libraryIndex, int32_t code);
   void ClearLibraryKey(const QString &keyNumber);

@@ -144,44 +144,26 @@ bool TElementSeriesForm::LoadWindow() {
 }
 
 void TElementSeriesForm::UpdateSeriesLibraryFields(int libraryIndex, int32_t code) {
-  try {
-    for (QLabel *label : {Label_MVA_Val, Label_kv_Val, Label_R_Val, Label_X_Val})
-      label->clear();
-    QColor colour;
-    ShowLibraryKey(QString(), libraryIndex, colour, libraryIndex != 0 ? code : 0);
-    if (libraryIndex == 0 || code == 0)
-      return;
-    TTable &data = LibraryTables(libraryIndex)->DataTable();
-    const auto real = [&data](const char *field) { return data.FieldByName(QLatin1String(field)).AsFloat(); };
-    ShowValue(Label_MVA_Val, colour, real("REALVAL1"));
-    ShowValue(Label_kv_Val, colour, real("REALVAL2"));
-    ShowValue(Label_R_Val, colour, real("REALVAL3"));
-    ShowValue(Label_X_Val, colour, real("REALVAL4"));
-    const int units = data.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
-    const int item = UnitsItemOfCode(units);
-    ComboBox_Convind->setCurrentIndex(item);
-    const bool known = SeriesElementUnitsValid(units);
-    SetControlText(QStringLiteral("Label_R"), known ? CatalogueText(SeriesElementUnits(units).R.Label) : QString());
-    SetControlText(QStringLiteral("Label_X"), known ? CatalogueText(SeriesElementUnits(units).X.Label) : QString());
-  } catch (const ELibraryKeyMissing &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 35));
-  } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TElementSeriesForm.UpdateSeriesLibraryFields"), QString(), MessageOf(e));
-  }
+  ShowLibraryKeyValues(QStringLiteral("TElementSeriesForm.UpdateSeriesLibraryFields"), libraryIndex, code,
+                       {{Label_MVA_Val, "REALVAL1"},
+                        {Label_kv_Val, "REALVAL2"},
+                        {Label_R_Val, "REALVAL3"},
+                        {Label_X_Val, "REALVAL4"}},
+                       [this](TTable &data, const QColor &) {
+                         const int units = data.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+                         ComboBox_Convind->setCurrentIndex(UnitsItemOfCode(units));
+                         const bool known = SeriesElementUnitsValid(units);
+                         SetControlText(QStringLiteral("Label_R"),
+                                        known ? CatalogueText(SeriesElementUnits(units).R.Label) : QString());
+                         SetControlText(QStringLiteral("Label_X"),
+                                        known ? CatalogueText(SeriesElementUnits(units).X.Label) : QString());
+                       });
 }
 
 void TElementSeriesForm::Button_LibSelectClick() {
-  int libraryNo = 0;
-  int32_t code = 0;
-  try {
-    const int variant = TableElementData->FieldByName(QStringLiteral("INTVAL1")).AsInteger();
-    if (!SelectLibraryKey(SeriesKeySelection(variant), QStringLiteral("1"), libraryNo, code))
-      return;
-    DataSource1.Changed();
-    UpdateSeriesLibraryFields(libraryNo, code);
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  const int variant = TableElementData->FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+  SelectLibraryKeyClick(SeriesKeySelection(variant),
+                        [this](int libraryNo, int32_t code) { UpdateSeriesLibraryFields(libraryNo, code); });
 }
 
 void TElementSeriesForm::RefreshKeyValues() {

@@ -247,25 +247,16 @@ void TElementShuntForm::ApplyTargetRule() {
 }
 
 void TElementShuntForm::ShowKeyValues() {
-  const char *labels[] = {"Label_MVA_val", "Label_kV_val", "Label_ValP1_val", "Label_ValP2_val", "Label_ValZ1_val",
-                          "Label_ValZ2_val"};
-  for (const char *name : labels)
-    SetControlText(QLatin1String(name), QString());
+  const std::pair<const char *, const char *> shown[] = {
+      {"Label_MVA_val", "REALVAL1"},   {"Label_kV_val", "REALVAL2"},    {"Label_ValP1_val", "REALVAL3"},
+      {"Label_ValP2_val", "REALVAL4"}, {"Label_ValZ1_val", "REALVAL5"}, {"Label_ValZ2_val", "REALVAL6"}};
+  std::vector<TKeyValueLabel> values;
+  for (const auto &[name, column] : shown)
+    values.push_back({findChild<QLabel *>(QLatin1String(name)), column});
   TTable &row = *TableElementData;
-  const int library = row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger();
-  const int32_t code = row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger();
-  try {
-    QColor colour;
-    ShowLibraryKey(QString(), library, colour, library != 0 ? code : 0);
-    if (library == 0 || code == 0)
-      return;
-    TTable &data = LibraryTables(library)->DataTable();
-    for (int i = 0; i < 6; ++i)
-      ShowValue(findChild<QLabel *>(QLatin1String(labels[i])), colour,
-                data.FieldByName(QStringLiteral("REALVAL%1").arg(i + 1)).AsFloat());
-  } catch (const ELibraryKeyMissing &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 35));
-  }
+  ShowLibraryKeyValues(QStringLiteral("TElementShuntForm.ShowKeyValues"),
+                       row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                       row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger(), values);
 }
 
 void TElementShuntForm::ShowController() {
@@ -336,11 +327,7 @@ bool TElementShuntForm::LibraryKeyValidated() {
 }
 
 void TElementShuntForm::Button_LibSelectClick() {
-  int libraryNo = 0;
-  int32_t code = 0;
-  try {
-    if (!SelectLibraryKey(&LibKeySelClass<TFrm_LibKeySelOther_Shunt>, QStringLiteral("1"), libraryNo, code))
-      return;
+  SelectLibraryKeyClick(&LibKeySelClass<TFrm_LibKeySelOther_Shunt>, [this](int libraryNo, int32_t code) {
     Gb_Circuits->setEnabled(EditMode() != ModeView);
     Gb_Multipliers->setEnabled(EditMode() != ModeView);
     ShowKeyValues();
@@ -361,9 +348,7 @@ void TElementShuntForm::Button_LibSelectClick() {
         ShowController();
       }
     }
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  });
 }
 
 void TElementShuntForm::RefreshFormValues() {

@@ -166,42 +166,23 @@ bool TElementTapChangerForm::LoadWindow() {
 }
 
 void TElementTapChangerForm::UpdateTapLibraryFields(int libraryIndex, int32_t code) {
-  try {
-    for (QLabel *label : {Label_MinTap_val, Label_MaxTap_val, Label_TapInc_val, Label_AddTaps_val})
-      label->clear();
-    QColor colour;
-    ShowLibraryKey(QString(), libraryIndex, colour, libraryIndex != 0 ? code : 0);
-    if (libraryIndex == 0 || code == 0)
-      return;
-    TTable &data = LibraryTables(libraryIndex)->DataTable();
-    const auto real = [&data](const char *field) { return data.FieldByName(QLatin1String(field)).AsFloat(); };
-    ShowValue(Label_MinTap_val, colour, real("REALVAL1"));
-    ShowValue(Label_MaxTap_val, colour, real("REALVAL2"));
-    ShowValue(Label_TapInc_val, colour, real("REALVAL3"));
-    const double taps = real("REALVAL4");
-    const QString text = taps == std::trunc(taps) ? TapChangerAdditionalTapsText(int(taps)) : QString();
-    if (text.isEmpty())
-      ShowInfoMessage(QStringLiteral("Invalid AddTaps value"));
-    else
-      ShowText(Label_AddTaps_val, text, colour);
-  } catch (const ELibraryKeyMissing &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 35));
-  } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TElementTapChangerForm.UpdateTapLibraryFields"), QString(), MessageOf(e));
-  }
+  Label_AddTaps_val->clear();
+  ShowLibraryKeyValues(QStringLiteral("TElementTapChangerForm.UpdateTapLibraryFields"), libraryIndex, code,
+                       {{Label_MinTap_val, "REALVAL1"}, {Label_MaxTap_val, "REALVAL2"}, {Label_TapInc_val, "REALVAL3"}},
+                       [this](TTable &data, const QColor &colour) {
+                         const double taps = data.FieldByName(QStringLiteral("REALVAL4")).AsFloat();
+                         const QString text =
+                             taps == std::trunc(taps) ? TapChangerAdditionalTapsText(int(taps)) : QString();
+                         if (text.isEmpty())
+                           ShowInfoMessage(QStringLiteral("Invalid AddTaps value"));
+                         else
+                           ShowText(Label_AddTaps_val, text, colour);
+                       });
 }
 
 void TElementTapChangerForm::Button_LibSelectClick() {
-  int libraryNo = 0;
-  int32_t code = 0;
-  try {
-    if (!SelectLibraryKey(&LibKeySelClass<TFrm_LibKeySelOther_TapChanger>, QStringLiteral("1"), libraryNo, code))
-      return;
-    DataSource1.Changed();
-    UpdateTapLibraryFields(libraryNo, code);
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  SelectLibraryKeyClick(&LibKeySelClass<TFrm_LibKeySelOther_TapChanger>,
+                        [this](int libraryNo, int32_t code) { UpdateTapLibraryFields(libraryNo, code); });
 }
 
 void TElementTapChangerForm::Button_SelectCtrlBusClick() {
