@@ -690,6 +690,32 @@ bool TElementMainForm::AppendChild(TTable &child) {
   }
 }
 
+void TElementMainForm::LinkChildRows(const std::vector<std::pair<int, int>> &rows) {
+  TTable &chain = *TableElementData;
+  if (!chain.FindKey({FTypecode, FSeqNo}))
+    throw Exception(QStringLiteral("The element's own row was not found."));
+  std::set<std::pair<int, int>> linked;
+  const TChainEnd end = WalkElementChain(chain, [&linked](TTable &row) {
+    linked.insert({row.FieldByName(QStringLiteral("TYPECODE")).AsInteger(),
+                   row.FieldByName(QStringLiteral("SEQNO")).AsInteger()});
+    return false;
+  });
+  if (end != TChainEnd::End)
+    throw Exception(QStringLiteral("The end of the element chain was not found."));
+  for (const auto &[typecode, seqNo] : rows) {
+    if (linked.count({typecode, seqNo}))
+      continue;
+    chain.Edit();
+    chain.FieldByName(QStringLiteral("CHILDTC")).SetAsInteger(typecode);
+    chain.FieldByName(QStringLiteral("CHILDSEQ")).SetAsInteger(seqNo);
+    chain.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    chain.Post();
+    if (!chain.FindKey({typecode, seqNo}))
+      throw Exception(QStringLiteral("The row %1 %2 to link was not found.").arg(typecode).arg(seqNo));
+    linked.insert({typecode, seqNo});
+  }
+}
+
 bool TElementMainForm::FindNeutralEarth(int typecode, int seqNo, int parentTypecode, int &neutralSeqNo) {
   neutralSeqNo = 0;
   try {
@@ -707,6 +733,18 @@ bool TElementMainForm::FindNeutralEarth(int typecode, int seqNo, int parentTypec
     ShowAdviseIssueError(QStringLiteral("TElementMainForm.FindNeutralEarth"), QString(), MessageOf(e));
     return false;
   }
+}
+
+int TElementMainForm::NextNeutralEarthSeqNo() {
+  TTable neutrals(WorkingDBAlias, TableElementData->TableName());
+  neutrals.SetReadOnly(true);
+  neutrals.SetIndexName(QStringLiteral("TCIndex"));
+  neutrals.Open();
+  neutrals.SetRange({tcNeutralEarth}, {tcNeutralEarth});
+  neutrals.Last();
+  const int highest = neutrals.IsEmpty() ? 0 : neutrals.FieldByName(QStringLiteral("SEQNO")).AsInteger();
+  FLastNeutralEarthSeqNo = std::max(highest, FLastNeutralEarthSeqNo) + 1;
+  return FLastNeutralEarthSeqNo;
 }
 
 // --- Accept, Cancel, Finish and closing ---

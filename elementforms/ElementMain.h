@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -145,7 +146,15 @@ public:
   bool CopyDefaultValues(TDataSet &source, TTable &target);
 
   bool AppendChild(TTable &child);
+  // Links the rows (type code, SEQNO), in order, at the end of the element's chain, through
+  // the element table's cursor so that the links join its cached updates. Rows the chain
+  // holds already are passed over: an Accept repeated after a failed apply links nothing
+  // twice. Raises when the chain's end cannot be reached.
+  void LinkChildRows(const std::vector<std::pair<int, int>> &rows);
   bool FindNeutralEarth(int typecode, int seqNo, int parentTypecode, int &neutralSeqNo);
+  // The SEQNO of a new neutral-earthing row: one above the highest of the element table's
+  // neutral earths and of those this form has handed out since it loaded.
+  int NextNeutralEarthSeqNo();
   void RepairElementChain();
   void OpenSearchTable(const QString &tableName);
 
@@ -342,6 +351,7 @@ private:
   int FAbortCode = 0;
   bool FChildAppended = false;
   int FLastChildTypecode = 0, FLastChildSeqNo = 0;
+  int FLastNeutralEarthSeqNo = 0;
   // The reference values of the change check.
   QString FRefName;
   std::vector<int> FRefInts;

@@ -12,6 +12,7 @@
 #include "elementforms/ElementSeries.h"
 #include "elementforms/ElementShunt.h"
 #include "elementforms/ElementTapChanger.h"
+#include "elementforms/ElementTransformer.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -231,6 +232,8 @@ void RegisterStandardElementForms() {
                            [](TNetDiagWin *owner) { return new TElementLineForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementSeriesForm"),
                            [](TNetDiagWin *owner) { return new TElementSeriesForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementTransformerForm"),
+                           [](TNetDiagWin *owner) { return new TElementTransformerForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementTapChangerForm"),
                            [](TNetDiagWin *owner) { return new TElementTapChangerForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementShuntForm"),

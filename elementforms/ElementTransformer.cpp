@@ -1,0 +1,724 @@
+#include "elementforms/ElementTransformer.h"
+
+#include "elementforms/FrmToolbar.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/FormRoutines.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
+#include "library/shared/TwoWdgTransformerLibData.h"
+#include "libraryforms/LibKeySelOther.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int TransformerContext = 8012;
+constexpr int TransformerManualPage = 4;
+// The tabs of a winding's notebook.
+enum : int { TabWindingData, TabZeroSequence, TabNeutralEarth };
+
+QString TransformerText(int number) { return GetMessageText(5, TransformerContext, number); }
+QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
+QString General5(double value) { return QString::number(value, 'g', 5); }
+
+// The connection list shows the codes 1 to 5 in order: YN, Y, D, Z, ZN.
+constexpr int ConnectionCaptions[] = {22, 21, 20, 23, 24};
+
+// The key selection of a transformer of each winding count.
+TFrm_LibKeySel *(*TransformerKeySelection(int windings))(QWidget *) {
+  switch (windings) {
+  case 2:
+    return &LibKeySelClass<TFrm_LibKeySelOther_Transformer2Wdg>;
+  case 3:
+    return &LibKeySelClass<TFrm_LibKeySelOther_Transformer3Wdg>;
+  default:
+    return &LibKeySelClass<TFrm_LibKeySelOther_Transformer4Wdg>;
+  }
+}
+
+// The key's values shown for each winding, by the winding record's column.
+struct TWindingValue {
+  const char *Label;
+  const char *Column;
+};
+constexpr TWindingValue WindingValues[] = {{"MVA", "REALVAL1"}, {"kV", "REALVAL2"}, {"R", "REALVAL4"},
+                                           {"X", "REALVAL5"},   {"Rz", "REALVAL6"}, {"Xz", "REALVAL7"}};
+
+} // namespace
+
+bool WindingVoltageFits(double windingKV, double busbarKV) {
+  return windingKV > 0.8 * busbarKV && windingKV < 1.2 * busbarKV;
+}
+
+bool TapPositionOkay(double position) {
+  const float stored = float(position);
+  return stored > -100.0f && stored < 100.0f;
+}
+
+bool WindingEarthed(int connection) { return connection == WdgYN || connection == WdgZN; }
+
+TElementTransformerForm::TElementTransformerForm(TNetDiagWin *owner) : TElementMainForm(owner) {
+  setObjectName(QStringLiteral("ElementTransformerForm"));
+  setWindowTitle(QStringLiteral("Transformer"));
+  QWidget *page = KindLayout()->parentWidget();
+  auto *top = new QGridLayout;
+  auto *circuits = new QLabel(TransformerText(1), page);
+  circuits->setObjectName(QStringLiteral("Label_NumCcts"));
+  DBEdit_NumCcts = new TDBEdit(page);
+  DBEdit_NumCcts->setObjectName(QStringLiteral("DBEdit_NumCcts"));
+  DBEdit_NumCcts->SetDataSource(&DataSource1);
+  DBEdit_NumCcts->SetDataField(QStringLiteral("INTVAL1"));
+  circuits->setBuddy(DBEdit_NumCcts);
+  top->addWidget(circuits, 0, 0);
+  top->addWidget(DBEdit_NumCcts, 0, 1);
+  auto *convind = new QLabel(TransformerText(2), page);
+  convind->setObjectName(QStringLiteral("Label_Convind"));
+  ComboBox_Convind = new QComboBox(page);
+  ComboBox_Convind->setObjectName(QStringLiteral("ComboBox_Convind"));
+  for (int item = 3; item <= 7; ++item)
+    ComboBox_Convind->addItem(TransformerText(item));
+  ComboBox_Convind->setEnabled(false);
+  top->addWidget(convind, 1, 0);
+  top->addWidget(ComboBox_Convind, 1, 1);
+  KindLayout()->addLayout(top);
+  KindLayout()->addWidget(AddLibraryKeyPanel(page, QString()));
+  KindLayout()->addStretch(1);
+  BuildGeneralPage();
+  BuildCorePage();
+  for (int winding = 1; winding <= MaxWindings; ++winding)
+    BuildWindingPage(winding);
+  ConnectLibraryKeyPanel([this] { Button_LibSelectClick(); }, [this] {
+    UpdateTransLibraryFields(TableElementData->FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                             TableElementData->FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+  });
+}
+
+TElementTransformerForm::~TElementTransformerForm() = default;
+
+void TElementTransformerForm::BuildGeneralPage() {
+  Tab_Nameplate = new QWidget;
+  Tab_Nameplate->setObjectName(QStringLiteral("Tab_Nameplate"));
+  PageControl1->insertTab(1, Tab_Nameplate, QStringLiteral("General"));
+  auto *grid = new QGridLayout(Tab_Nameplate);
+  const struct {
+    const char *Name;
+    int Caption;
+  } rows[] = {{"Lab_VectorGroup", 269}, {"Lab_Rating", 267}, {"Lab_HV_Rating", 265}, {"Lab_LV_Rating", 266},
+              {"Lab_Z1", 270},          {"Lab_X2R1", 271},   {"Lab_Z0", 272},         {"Lab_X2R0", 273},
+              {"Lab_ZHV2LV", 242}};
+  int row = 0;
+  for (const auto &r : rows) {
+    auto *caption = new QLabel(TransformerText(r.Caption), Tab_Nameplate);
+    caption->setObjectName(QLatin1String(r.Name));
+    auto *value = new QLabel(Tab_Nameplate);
+    value->setObjectName(QLatin1String(r.Name) + QStringLiteral("_val"));
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(value, row++, 1);
+  }
+  SetControlVisible(QStringLiteral("Lab_ZHV2LV"), false);
+  SetControlVisible(QStringLiteral("Lab_ZHV2LV_val"), false);
+  grid->setRowStretch(row, 1);
+  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Nameplate), false);
+}
+
+void TElementTransformerForm::BuildCorePage() {
+  Tab_Core = new QWidget;
+  Tab_Core->setObjectName(QStringLiteral("Tab_Core"));
+  PageControl1->insertTab(2, Tab_Core, TransformerText(110));
+  auto *grid = new QGridLayout(Tab_Core);
+  auto *core = new QCheckBox(TransformerText(111), Tab_Core);
+  core->setObjectName(QStringLiteral("Chk_CoreConst"));
+  core->setEnabled(false);
+  grid->addWidget(core, 0, 0, 1, 2);
+  int row = 1;
+  for (const char *name : {"Lab_CoreInfo", "Lab_PseudoZ", "Lab_PseudoR", "Lab_PseudoX"}) {
+    auto *label = new QLabel(Tab_Core);
+    label->setObjectName(QLatin1String(name));
+    grid->addWidget(label, row, 0);
+    if (QByteArray(name).endsWith('R') || QByteArray(name).endsWith('X')) {
+      auto *value = new QLabel(Tab_Core);
+      value->setObjectName(QLatin1String(name) + QStringLiteral("_val"));
+      grid->addWidget(value, row, 1);
+    }
+    ++row;
+  }
+  SetControlText(QStringLiteral("Lab_CoreInfo"), TransformerText(112));
+  SetControlText(QStringLiteral("Lab_PseudoZ"), TransformerText(113));
+  grid->setRowStretch(row, 1);
+  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Core), false);
+}
+
+void TElementTransformerForm::BuildWindingPage(int winding) {
+  TWindingControls &c = FControls[winding - 1];
+  c.Sheet = new QWidget;
+  c.Sheet->setObjectName(QStringLiteral("TabSheet_W%1").arg(winding));
+  PageControl1->insertTab(2 + winding, c.Sheet, TransformerText(39 + winding));
+  auto *layout = new QVBoxLayout(c.Sheet);
+  c.TabSet = new QTabBar(c.Sheet);
+  c.TabSet->setObjectName(QStringLiteral("TabSet_W%1").arg(winding));
+  for (const auto &[context, number] : {std::pair{8001, 2}, std::pair{8001, 9}, std::pair{8012, 0}})
+    c.TabSet->addTab(GetMessageText(5, context, number));
+  layout->addWidget(c.TabSet);
+  c.Notebook = new QStackedWidget(c.Sheet);
+  c.Notebook->setObjectName(QStringLiteral("Notebook_W%1").arg(winding));
+  layout->addWidget(c.Notebook);
+  const auto pageGrid = [&] {
+    auto *p = new QWidget;
+    c.Notebook->addWidget(p);
+    return std::pair{p, new QGridLayout(p)};
+  };
+  const auto label = [&](QWidget *p, QGridLayout *grid, const QString &name, const QString &text, int row, int col) {
+    auto *l = new QLabel(text, p);
+    l->setObjectName(name);
+    grid->addWidget(l, row, col);
+    return l;
+  };
+  const auto edit = [&](QWidget *p, QGridLayout *grid, const QString &name, QLabel *caption, int row) {
+    auto *e = new QLineEdit(p);
+    e->setObjectName(name);
+    caption->setBuddy(e);
+    grid->addWidget(e, row, 1);
+    return e;
+  };
+  const QString w = QString::number(winding);
+  auto [data, dataGrid] = pageGrid();
+  c.TapPos = edit(data, dataGrid, QStringLiteral("DBEdit_TapPos") + w,
+                  label(data, dataGrid, QStringLiteral("Label_W%1_TapPos").arg(w), TransformerText(11), 0, 0), 0);
+  int row = 1;
+  for (const auto &[part, caption] : {std::pair{"MVA", 12}, std::pair{"kV", 13}}) {
+    label(data, dataGrid, QStringLiteral("Label_W%1_%2").arg(w, QLatin1String(part)), TransformerText(caption), row, 0);
+    label(data, dataGrid, QStringLiteral("Label_W%1_%2_val").arg(w, QLatin1String(part)), QString(), row++, 1)
+        ->setProperty("Tag", 100);
+  }
+  label(data, dataGrid, QStringLiteral("Label_W%1_wType").arg(w), TransformerText(14), row, 0);
+  c.Type = new QComboBox(data);
+  c.Type->setObjectName(QStringLiteral("ComboBox_W%1_wType").arg(w));
+  for (int caption : ConnectionCaptions)
+    c.Type->addItem(TransformerText(caption));
+  c.Type->setEnabled(false);
+  dataGrid->addWidget(c.Type, row++, 1);
+  label(data, dataGrid, QStringLiteral("Label_W%1_Angle").arg(w), TransformerText(15), row, 0);
+  c.Angle = new QComboBox(data);
+  c.Angle->setObjectName(QStringLiteral("ComboBox_W%1_Angle").arg(w));
+  c.Angle->setEnabled(false);
+  dataGrid->addWidget(c.Angle, row++, 1);
+  for (const char *part : {"R", "X"}) {
+    label(data, dataGrid, QStringLiteral("Label_W%1_%2").arg(w, QLatin1String(part)), QString(), row, 0);
+    label(data, dataGrid, QStringLiteral("Label_W%1_%2_val").arg(w, QLatin1String(part)), QString(), row++, 1)
+        ->setProperty("Tag", 100);
+  }
+  dataGrid->setRowStretch(row, 1);
+  auto [zero, zeroGrid] = pageGrid();
+  row = 0;
+  for (const char *part : {"Rz", "Xz"}) {
+    label(zero, zeroGrid, QStringLiteral("Label_W%1_%2").arg(w, QLatin1String(part)), QString(), row, 0);
+    label(zero, zeroGrid, QStringLiteral("Label_W%1_%2_val").arg(w, QLatin1String(part)), QString(), row++, 1)
+        ->setProperty("Tag", 100);
+  }
+  zeroGrid->setRowStretch(row, 1);
+  auto [neutral, neutralGrid] = pageGrid();
+  c.Re = edit(neutral, neutralGrid, QStringLiteral("DBEdit_W%1_Re").arg(w),
+              label(neutral, neutralGrid, QStringLiteral("Label_W%1_Re").arg(w), GetMessageText(5, 8016, 2), 0, 0), 0);
+  c.Xe = edit(neutral, neutralGrid, QStringLiteral("DBEdit_W%1_Xe").arg(w),
+              label(neutral, neutralGrid, QStringLiteral("Label_W%1_Xe").arg(w), GetMessageText(5, 8016, 3), 1, 0), 1);
+  neutralGrid->setRowStretch(2, 1);
+  for (QLineEdit *e : {c.TapPos, c.Re, c.Xe})
+    connect(e, &QLineEdit::textEdited, this, [this] {
+      if (!FLoading)
+        MarkChanged();
+    });
+  connect(c.TabSet, &QTabBar::tabBarClicked, this, [this, winding](int tab) {
+    TWindingControls &controls = FControls[winding - 1];
+    if (TabEnabled(winding, tab))
+      controls.Notebook->setCurrentIndex(tab);
+  });
+  connect(c.TabSet, &QTabBar::currentChanged, this, [this, winding](int tab) {
+    TWindingControls &controls = FControls[winding - 1];
+    if (!TabEnabled(winding, tab)) {
+      const QSignalBlocker quiet(controls.TabSet);
+      controls.TabSet->setCurrentIndex(controls.Notebook->currentIndex());
+      return;
+    }
+    controls.Notebook->setCurrentIndex(tab);
+  });
+}
+
+bool TElementTransformerForm::TabEnabled(int winding, int tab) const {
+  switch (tab) {
+  case TabWindingData:
+    return true;
+  case TabZeroSequence:
+    return !PageControl1->isTabVisible(PageControl1->indexOf(Tab_Nameplate));
+  case TabNeutralEarth:
+    return WindingEarthed(FWindings[winding - 1].Connection);
+  default:
+    return false;
+  }
+}
+
+bool TElementTransformerForm::LoadWindow() {
+  if (!TElementMainForm::LoadWindow())
+    return false;
+  Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_Transformer"));
+  Toolbar()->SetManualPage(TransformerManualPage);
+  FLoading = true;
+  struct TLoaded {
+    bool &Flag;
+    ~TLoaded() { Flag = false; }
+  } loaded{FLoading};
+  try {
+    OpenLibraries();
+  } catch (const std::exception &) {
+    ShowInfoMessage(GetMessageText(5, 8001, 48));
+    return false;
+  }
+  return LoadKindData([this] {
+    TTable &row = *TableElementData;
+    if (IsNewRecord()) {
+      FWindingCount = Subtype();
+      if (FWindingCount < 2 || FWindingCount > MaxWindings)
+        throw Exception(QStringLiteral("Invalid subclass in ElementTransformer.FormShow"));
+      EditElementRow().FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(FWindingCount);
+      if (row.FieldByName(QStringLiteral("INTVAL1")).AsInteger() <= 0)
+        EditElementRow().FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(1);
+      const int busbars[] = {Placement().Busbar, Placement().Value2, Placement().Value3, Placement().Spare};
+      for (int n = 0; n < MaxWindings; ++n)
+        FWindings[n].Busbar = busbars[n];
+    } else {
+      FWindingCount = row.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
+      LoadWindings();
+    }
+    const bool view = EditMode() == ModeView;
+    DBEdit_NumCcts->setReadOnly(view);
+    for (int n = 1; n <= MaxWindings; ++n) {
+      TWindingControls &c = FControls[n - 1];
+      for (QLineEdit *e : {c.TapPos, c.Re, c.Xe})
+        e->setReadOnly(view);
+      PageControl1->setTabVisible(PageControl1->indexOf(c.Sheet), n <= FWindingCount);
+    }
+    if (EditMode() == ModeNew) {
+      PageControl1->setEnabled(false);
+      ShowLibKeySelFormLater([this] { Button_LibSelectClick(); });
+    }
+    UpdateTransLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                             row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+    ShowWindings();
+    DataSource1.DataChanged();
+    FillLibraryFields(1, 0, 1);
+    FChildSnapshot = ChildSnapshot();
+  });
+}
+
+void TElementTransformerForm::LoadWindings() {
+  TTable &search = *SearchTable();
+  for (int n = 1; n <= FWindingCount; ++n) {
+    if (!search.FindKey({tcWinding1 + n - 1, SeqNo(), 0, 0})) {
+      int count = 0;
+      throw Exception(FormatMessageText(5, 8001, 36, {GetMessageText(5, 8020, 40 + n)}, count));
+    }
+    TWinding &w = FWindings[n - 1];
+    w.Connection = search.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+    w.SequenceData = search.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
+    w.Busbar = search.FieldByName(QStringLiteral("BUSBAR1")).AsInteger();
+    FControls[n - 1].TapPos->setText(General5(search.FieldByName(QStringLiteral("REALVAL1")).AsFloat()));
+  }
+  FindNeutralEarthRecords();
+}
+
+void TElementTransformerForm::FindNeutralEarthRecords() {
+  TTable &search = *SearchTable();
+  for (int n = 1; n <= MaxWindings; ++n) {
+    TWinding &w = FWindings[n - 1];
+    int seqNo = 0;
+    if (!FindNeutralEarth(tcTransformer, SeqNo(), tcWinding1 + n - 1, seqNo))
+      continue;
+    w.NeutralSeqNo = seqNo;
+    // A retired row whose SEQNO has a live row beside it is earthed by that live row.
+    const bool live = search.FindKey({tcNeutralEarth, seqNo, 0, 0});
+    if (!live)
+      search.FindKey({tcNeutralEarth, seqNo});
+    w.Neutral = live ? TChildState::Live : TChildState::Removed;
+    w.Re = search.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
+    w.Xe = search.FieldByName(QStringLiteral("REALVAL2")).AsFloat();
+  }
+}
+
+void TElementTransformerForm::ShowWindings() {
+  const bool quiet = std::exchange(FLoading, true);
+  for (int n = 1; n <= MaxWindings; ++n) {
+    const TWinding &w = FWindings[n - 1];
+    TWindingControls &c = FControls[n - 1];
+    c.Re->setText(General5(w.Re));
+    c.Xe->setText(General5(w.Xe));
+    if (!TabEnabled(n, c.Notebook->currentIndex()))
+      c.TabSet->setCurrentIndex(TabWindingData);
+    for (int tab = 0; tab < c.TabSet->count(); ++tab)
+      c.TabSet->setTabTextColor(tab, TabEnabled(n, tab) ? palette().color(QPalette::WindowText)
+                                                        : palette().color(QPalette::Disabled, QPalette::Text));
+  }
+  FLoading = quiet;
+}
+
+TTable *TElementTransformerForm::KeyRecord(int libraryIndex, int32_t code, int recNumber) {
+  TLibDBTables *tables = LibraryTables(libraryIndex);
+  if (!tables || !tables->LocateKeyRecord(code >> 16, code & 0xFFFF, recNumber))
+    return nullptr;
+  return &tables->DataTable();
+}
+
+void TElementTransformerForm::UpdateTransLibraryFields(int libraryIndex, int32_t code) {
+  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Core), false);
+  SetControlText(QStringLiteral("Lab_PseudoR_val"), QString());
+  SetControlText(QStringLiteral("Lab_PseudoX_val"), QString());
+  ClearLabelsByTag(100);
+  const bool shown = ShowLibraryKeyValues(
+      QStringLiteral("TElementTransformerForm.UpdateTransLibraryFields"), libraryIndex, code, {},
+      [&](TTable &data, const QColor &colour) {
+        const int units = data.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+        ComboBox_Convind->setCurrentIndex(units - 1);
+        if (TableElementData->State() != TDataSetState::dsBrowse)
+          TableElementData->FieldByName(QStringLiteral("INTVAL3"))
+              .SetAsInteger(data.FieldByName(QStringLiteral("INTVAL3")).AsInteger());
+        TTable &key = LibraryTables(libraryIndex)->KeyTable();
+        std::unique_ptr<TTwoWdgTransformerLibData> nameplate =
+            FWindingCount == 2 ? LoadTwoWdgTransformerLibData(key, data, data.TableName()) : nullptr;
+        int connections[MaxWindings] = {};
+        for (int n = 1; n <= FWindingCount; ++n) {
+          TTable *record = KeyRecord(libraryIndex, code, n);
+          if (!record) {
+            int count = 0;
+            ShowInfoMessage(FormatMessageText(5, 8001, 37, {GetMessageText(5, 8020, 4)}, count));
+            return;
+          }
+          for (const TWindingValue &v : WindingValues)
+            ShowValue(findChild<QLabel *>(QStringLiteral("Label_W%1_%2_val").arg(n).arg(QLatin1String(v.Label))),
+                      colour, record->FieldByName(QLatin1String(v.Column)).AsFloat());
+          connections[n - 1] = record->FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+          FControls[n - 1].Type->setCurrentIndex(connections[n - 1] - 1);
+          FillPhaseShiftCombo(FControls[n - 1].Angle, connections[n - 1],
+                              record->FieldByName(QStringLiteral("REALVAL3")).AsFloat());
+          const int suffix = units == 1 ? 0 : units == 2 ? 1 : 2;
+          SetControlText(QStringLiteral("Label_W%1_R").arg(n), TransformerText(50 + suffix));
+          SetControlText(QStringLiteral("Label_W%1_X").arg(n), TransformerText(60 + suffix));
+          SetControlText(QStringLiteral("Label_W%1_Rz").arg(n), TransformerText(70 + suffix));
+          SetControlText(QStringLiteral("Label_W%1_Xz").arg(n), TransformerText(80 + suffix));
+        }
+        if (FWindingCount == 2 && ((connections[0] == WdgY && connections[1] == WdgYN) ||
+                                   (connections[0] == WdgYN && connections[1] == WdgY))) {
+          if (TTable *main = KeyRecord(libraryIndex, code, 0))
+            ShowCore(*main, units);
+        }
+        ShowNameplate(nameplate.get());
+      });
+  if (!shown) {
+    ShowNameplate(nullptr);
+    for (TWindingControls &c : FControls) {
+      c.Type->setCurrentIndex(0);
+      c.Angle->setCurrentIndex(0);
+    }
+  }
+}
+
+void TElementTransformerForm::ShowCore(TTable &mainRecord, int units) {
+  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Core), true);
+  const bool core = mainRecord.FieldByName(QStringLiteral("INTVAL3")).AsInteger() == 1;
+  findChild<QCheckBox *>(QStringLiteral("Chk_CoreConst"))->setChecked(core);
+  for (const char *name : {"Lab_PseudoZ", "Lab_PseudoR", "Lab_PseudoX", "Lab_PseudoR_val", "Lab_PseudoX_val"})
+    SetControlEnabled(QLatin1String(name), core);
+  const int u = units == 1 || units == 3 ? 0 : units == 2 || units == 4 ? 1 : 2;
+  SetControlText(QStringLiteral("Lab_PseudoR"), TransformerText(85 + u));
+  SetControlText(QStringLiteral("Lab_PseudoX"), TransformerText(75 + u));
+  if (core) {
+    SetControlText(QStringLiteral("Lab_PseudoR_val"), General5(mainRecord.FieldByName(QStringLiteral("REALVAL3")).AsFloat()));
+    SetControlText(QStringLiteral("Lab_PseudoX_val"), General5(mainRecord.FieldByName(QStringLiteral("REALVAL4")).AsFloat()));
+  }
+}
+
+void TElementTransformerForm::ShowNameplate(const TTwoWdgTransformerLibData *nameplate) {
+  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Nameplate), nameplate != nullptr);
+  for (int n = 1; n <= 2; ++n)
+    for (const char *part : {"Angle", "R", "X"}) {
+      const bool combo = QByteArray(part) == "Angle";
+      SetControlVisible(QStringLiteral("Label_W%1_%2").arg(n).arg(QLatin1String(part)), !nameplate);
+      SetControlVisible(combo ? QStringLiteral("ComboBox_W%1_Angle").arg(n)
+                              : QStringLiteral("Label_W%1_%2_val").arg(n).arg(QLatin1String(part)),
+                        !nameplate);
+    }
+  if (!nameplate) {
+    PageControl1->setCurrentWidget(TabSheet1);
+    return;
+  }
+  const bool kva = nameplate->RatingUnits() == 2;
+  SetControlText(QStringLiteral("Lab_Rating"), TransformerText(kva ? 232 : 267));
+  SetControlText(QStringLiteral("Lab_HV_Rating"), TransformerText(kva ? 233 : 265));
+  SetControlText(QStringLiteral("Lab_LV_Rating"), TransformerText(kva ? 234 : 266));
+  const std::pair<const char *, QString> values[] = {
+      {"Lab_VectorGroup_val", nameplate->GetVectorGroup()},  {"Lab_Rating_val", nameplate->RatingText()},
+      {"Lab_HV_Rating_val", nameplate->HVVoltageText()},     {"Lab_LV_Rating_val", nameplate->LVVoltageText()},
+      {"Lab_Z1_val", General5(nameplate->PosSeqZ())},        {"Lab_X2R1_val", General5(nameplate->PosSeqXToR())},
+      {"Lab_Z0_val", General5(nameplate->ZeroSeqZ())},       {"Lab_X2R0_val", General5(nameplate->ZeroSeqXToR())},
+      {"Lab_ZHV2LV_val", General5(nameplate->GetZRatioHVtoLV())}};
+  for (const auto &[name, text] : values)
+    SetControlText(QLatin1String(name), text);
+  PageControl1->setCurrentWidget(Tab_Nameplate);
+}
+
+void TElementTransformerForm::Button_LibSelectClick() {
+  SelectLibraryKeyClick(TransformerKeySelection(FWindingCount), [this](int libraryNo, int32_t code) {
+    PageControl1->setEnabled(true);
+    UpdateTransLibraryFields(libraryNo, code);
+    for (int n = 1; n <= FWindingCount; ++n) {
+      TTable *record = KeyRecord(libraryNo, code, n);
+      if (!record)
+        throw ELibraryKeyMissing(QStringLiteral("The key's winding record %1 is missing.").arg(n));
+      TWinding &w = FWindings[n - 1];
+      w.Connection = record->FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+      w.SequenceData = record->FieldByName(QStringLiteral("INTVAL2")).AsInteger();
+      if (w.Connection < WdgYN || w.Connection > WdgZN)
+        ShowInfoMessage(QStringLiteral("Invalid wType in TElementTransformerForm.Button_LibSelectClick"));
+      else
+        SetNeutralEarth(n, WindingEarthed(w.Connection));
+    }
+    ShowWindings();
+    TransLibraryValidated();
+  });
+}
+
+void TElementTransformerForm::SetNeutralEarth(int winding, bool on) {
+  TWinding &w = FWindings[winding - 1];
+  const TChildState before = w.Neutral;
+  w.Neutral = ChildStateAfter(w.Neutral, on);
+  if (before == TChildState::Absent && w.Neutral == TChildState::New)
+    w.NeutralSeqNo = NextNeutralEarthSeqNo();
+  if (w.Neutral != before)
+    MarkChanged();
+}
+
+void TElementTransformerForm::ShowNeutralEarthPage(int winding) {
+  TWindingControls &c = FControls[winding - 1];
+  PageControl1->setCurrentWidget(c.Sheet);
+  c.TabSet->setCurrentIndex(TabNeutralEarth);
+  c.Notebook->setCurrentIndex(TabNeutralEarth);
+}
+
+bool TElementTransformerForm::Refuse(QWidget *page, QWidget *control, const QString &message) {
+  return RefuseOnPage(page, control, message);
+}
+
+bool TElementTransformerForm::TransLibraryValidated() {
+  TTable &row = *TableElementData;
+  const int library = row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger();
+  const int32_t code = row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger();
+  QWidget *select = findChild<QWidget *>(QStringLiteral("Button_LibSelect"));
+  int count = 0;
+  const QString keyMissing = FormatMessageText(5, 8001, 37, {GetMessageText(5, 8020, 4)}, count);
+  TTable *main = KeyRecord(library, code, 0);
+  if (!main)
+    return Refuse(TabSheet1, select, keyMissing);
+  const int units = main->FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+  if (units < 1 || units > 5)
+    return Refuse(TabSheet1, select,
+                  QStringLiteral("The Impedance Units have not been set for the selected library key. Please use the "
+                                 "library management facilities to edit the key and choose the appropriate Impedance "
+                                 "Units."));
+  TTable &search = *SearchTable();
+  for (int n = 1; n <= FWindingCount; ++n) {
+    QWidget *sheet = FControls[n - 1].Sheet;
+    TTable *record = KeyRecord(library, code, n);
+    if (!record)
+      return Refuse(sheet, select, keyMissing);
+    const double kv = record->FieldByName(QStringLiteral("REALVAL2")).AsFloat();
+    const double mva = record->FieldByName(QStringLiteral("REALVAL1")).AsFloat();
+    const double r = record->FieldByName(QStringLiteral("REALVAL4")).AsFloat();
+    const double x = record->FieldByName(QStringLiteral("REALVAL5")).AsFloat();
+    if (!search.FindKey({tcBusbar, FWindings[n - 1].Busbar, 0, 0}))
+      return Refuse(sheet, select, FormatMessageText(5, 8001, 36, {GetMessageText(5, 8020, 1)}, count));
+    const double busbarKV = search.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
+    if (!WindingVoltageFits(kv, busbarKV))
+      return Refuse(sheet, select,
+                    QStringLiteral("The voltage rating (%1 kV) for winding number %2 must be between 0.8 and 1.2 times "
+                                   "the busbar voltage rating (%3 kV).")
+                        .arg(General5(kv))
+                        .arg(n)
+                        .arg(General5(busbarKV)));
+    if (!ImpedanceOkay(units, r, x, kv, BaseMVA(), mva))
+      return Refuse(sheet, select,
+                    QStringLiteral("The sum of R and X, in per unit terms, for winding number %1 must be greater than "
+                                   "or equal to %2")
+                        .arg(n)
+                        .arg(General5(NegligibleImpedance)));
+  }
+  return true;
+}
+
+bool TElementTransformerForm::NeutralEarthValidated(int winding) {
+  const TWindingControls &c = FControls[winding - 1];
+  int count = 0;
+  const struct {
+    QLineEdit *Edit;
+    int Caption;
+  } values[] = {{c.Re, 2}, {c.Xe, 3}};
+  for (const auto &v : values) {
+    bool readable = false;
+    const double value = v.Edit->text().toDouble(&readable);
+    if (!readable || !(value > 0 || FloatsEqual(value, 0, 0))) {
+      ShowNeutralEarthPage(winding);
+      v.Edit->setFocus();
+      ShowInfoMessage(FormatMessageText(5, 8001, 19, {Plain(GetMessageText(5, 8016, v.Caption)), QStringLiteral("0")}, count));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TElementTransformerForm::SpecificDataOkay() {
+  TTable &row = *TableElementData;
+  int count = 0;
+  const int units = row.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+  if (units <= 0 || units >= 1000)
+    return Refuse(TabSheet1, DBEdit_NumCcts,
+                  FormatMessageText(5, 8001, 18, {Plain(TransformerText(1)), QStringLiteral("0"), QStringLiteral("1000")},
+                                    count));
+  if (!HasLibraryKey(row))
+    return Refuse(TabSheet1, findChild<QWidget *>(QStringLiteral("Button_LibSelect")),
+                  FormatMessageText(5, 8001, 30, {GetMessageText(5, 8020, 4)}, count));
+  if (!TransLibraryValidated())
+    return false;
+  for (int n = 1; n <= FWindingCount; ++n) {
+    const TWindingControls &c = FControls[n - 1];
+    bool readable = false;
+    const double tap = c.TapPos->text().toDouble(&readable);
+    if (!readable || !TapPositionOkay(tap)) {
+      PageControl1->setCurrentWidget(c.Sheet);
+      c.TabSet->setCurrentIndex(TabWindingData);
+      c.TapPos->setFocus();
+      ShowInfoMessage(FormatMessageText(5, 8001, 18, {Plain(TransformerText(11)), QStringLiteral("-100"),
+                                                      QStringLiteral("100")},
+                                        count));
+      return false;
+    }
+  }
+  for (int n = 1; n <= FWindingCount; ++n)
+    if (FWindings[n - 1].Neutral == TChildState::New || FWindings[n - 1].Neutral == TChildState::Live)
+      if (!NeutralEarthValidated(n))
+        return false;
+  return true;
+}
+
+std::vector<double> TElementTransformerForm::ChildSnapshot() const {
+  std::vector<double> values;
+  for (int n = 1; n <= FWindingCount; ++n) {
+    const TWinding &w = FWindings[n - 1];
+    const TWindingControls &c = FControls[n - 1];
+    values.insert(values.end(), {double(w.Connection), double(w.SequenceData), c.TapPos->text().toDouble(),
+                                 double(w.Neutral), c.Re->text().toDouble(), c.Xe->text().toDouble()});
+  }
+  return values;
+}
+
+bool TElementTransformerForm::NoteChanges() {
+  if ((!SnapshotUnchanged(1, 0, 1) || ChildSnapshot() != FChildSnapshot) && !ConfirmStateChange())
+    return false;
+  return TElementMainForm::NoteChanges();
+}
+
+void TElementTransformerForm::StoreFormValues() {
+  TElementMainForm::StoreFormValues();
+  // The windings and neutral earths are written through the element table's own cursor, so
+  // that they, their chain links and the transformer are applied in one transaction.
+  TTable &table = *TableElementData;
+  if (table.State() != TDataSetState::dsBrowse) {
+    table.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
+    table.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    table.Post();
+  }
+  const qint64 here = table.Bookmark();
+  for (int n = 1; n <= FWindingCount; ++n) {
+    TWinding &w = FWindings[n - 1];
+    const TWindingControls &c = FControls[n - 1];
+    w.Re = c.Re->text().toDouble();
+    w.Xe = c.Xe->text().toDouble();
+  }
+  std::vector<std::pair<int, int>> newRows;
+  WriteWindingRows(newRows);
+  WriteNeutralRows(newRows);
+  table.GotoBookmark(here);
+  LinkChildRows(newRows);
+  table.GotoBookmark(here);
+}
+
+void TElementTransformerForm::WriteWindingRows(std::vector<std::pair<int, int>> &newRows) {
+  TTable &table = *TableElementData;
+  for (int n = 1; n <= FWindingCount; ++n) {
+    const TWinding &w = FWindings[n - 1];
+    const int typecode = tcWinding1 + n - 1;
+    if (table.FindKey({typecode, SeqNo(), 0, 0})) {
+      table.Edit();
+    } else {
+      table.Append();
+      InitNewRecord(table, typecode, SeqNo());
+      table.FieldByName(QStringLiteral("PARENTTC")).SetAsInteger(tcTransformer);
+      table.FieldByName(QStringLiteral("PARENTSEQ")).SetAsInteger(SeqNo());
+      table.FieldByName(QStringLiteral("BUSBAR1")).SetAsInteger(w.Busbar);
+      newRows.emplace_back(typecode, SeqNo());
+    }
+    table.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(w.Connection);
+    table.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(w.SequenceData);
+    table.FieldByName(QStringLiteral("INTVAL3")).SetAsInteger(WindingEarthed(w.Connection) ? w.NeutralSeqNo : 0);
+    table.FieldByName(QStringLiteral("REALVAL1")).SetAsFloat(FControls[n - 1].TapPos->text().toDouble());
+    table.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    table.Post();
+  }
+}
+
+void TElementTransformerForm::WriteNeutralRows(std::vector<std::pair<int, int>> &newRows) {
+  TTable &table = *TableElementData;
+  for (int n = 1; n <= FWindingCount; ++n) {
+    const TWinding &w = FWindings[n - 1];
+    if (!ChildHasRow(w.Neutral))
+      continue;
+    // The live row first: a retired row of the same SEQNO may stand beside it.
+    if (table.FindKey({tcNeutralEarth, w.NeutralSeqNo, 0, 0}) || table.FindKey({tcNeutralEarth, w.NeutralSeqNo})) {
+      table.Edit();
+    } else {
+      table.Append();
+      InitNewRecord(table, tcNeutralEarth, w.NeutralSeqNo);
+      table.FieldByName(QStringLiteral("PARENTTC")).SetAsInteger(tcWinding1 + n - 1);
+      table.FieldByName(QStringLiteral("PARENTSEQ")).SetAsInteger(SeqNo());
+      newRows.emplace_back(tcNeutralEarth, w.NeutralSeqNo);
+    }
+    table.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(ChildRecType(w.Neutral));
+    table.FieldByName(QStringLiteral("REALVAL1")).SetAsFloat(w.Re);
+    table.FieldByName(QStringLiteral("REALVAL2")).SetAsFloat(w.Xe);
+    table.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    table.Post();
+  }
+}
+
+void TElementTransformerForm::RefreshFormValues() {
+  TElementMainForm::RefreshFormValues();
+  TTable &row = *TableElementData;
+  if (EditMode() == ModeView || EditMode() == ModeEdit) {
+    FLoading = true;
+    LoadWindings();
+    FLoading = false;
+    UpdateTransLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
+                             row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+  }
+  ShowWindings();
+  SetDataChanged(false);
+}

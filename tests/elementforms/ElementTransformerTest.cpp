@@ -1,0 +1,301 @@
+#include "elementforms/ElementTransformer.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageTable.h"
+#include "library/shared/TwoWdgTransformerLibData.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "tests/support/ElementKeyFormFixture.h"
+#include "tests/support/FailingTableWrites.h"
+#include "tests/support/RecordedMessageBoxes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+TEST(TransformerChecks, AWindingFitsStrictlyInsideItsBusbarsVoltageWindow) {
+  const struct {
+    double Winding, Busbar;
+    bool Fits;
+  } cases[] = {{33, 40, true}, {33, 27, false}, {33, 42, false}, {32, 40, false}, {48, 40, false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(WindingVoltageFits(c.Winding, c.Busbar), c.Fits) << c.Winding << " on " << c.Busbar;
+}
+
+TEST(TransformerChecks, ATapPositionIsReadInSinglePrecisionStrictlyInsideOneHundred) {
+  const struct {
+    double Position;
+    bool Okay;
+  } cases[] = {{-100, false}, {100, false}, {-99.9, true}, {0, true},
+               // Stored in single precision this is 100.
+               {99.999999999, false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(TapPositionOkay(c.Position), c.Okay) << c.Position;
+}
+
+TEST(TransformerChecks, AWindingOfNoImpedanceFailsOnlyTheFormsThatAreTested) {
+  // R = X = 0 on a 1 MVA 11 kV winding, 100 MVA base: forms 3 and 4 are not tested.
+  for (int form = 1; form <= 5; ++form)
+    EXPECT_EQ(TElementMainForm::ImpedanceOkay(form, 0, 0, 11, 100, 1), form == 3 || form == 4) << form;
+  // 0.5 + j2.96 % on 1 MVA is 3.46 % x 100 MVA / 1 MVA = 3.46 p.u. on the base: far above.
+  EXPECT_TRUE(TElementMainForm::ImpedanceOkay(2, 0.5, 2.96, 11, 100, 1));
+  // 0.000005 % on 100 MVA is 5e-8 p.u.: negligible.
+  EXPECT_FALSE(TElementMainForm::ImpedanceOkay(2, 0.000005, 0, 11, 100, 100));
+}
+
+TEST(ElementChildren, AChildRowFollowsItsFourStates) {
+  using S = TChildState;
+  const struct {
+    S Before;
+    bool Present;
+    S After;
+  } cases[] = {{S::Absent, true, S::New},     {S::Absent, false, S::Absent}, {S::New, false, S::Absent},
+               {S::New, true, S::New},        {S::Live, false, S::Removed},  {S::Live, true, S::Live},
+               {S::Removed, true, S::Live},   {S::Removed, false, S::Removed}};
+  for (const auto &c : cases)
+    EXPECT_EQ(ChildStateAfter(c.Before, c.Present), c.After) << int(c.Before) << " " << c.Present;
+  EXPECT_FALSE(ChildHasRow(S::Absent));
+  EXPECT_EQ(ChildRecType(S::Removed), -1);
+  EXPECT_EQ(ChildRecType(S::New), 0);
+  EXPECT_EQ(SavedChildState(-1), S::Removed);
+}
+
+// A two-winding transformer on the fixture's 33 kV (BUS33, 2) and 11 kV (BUS11, 1) busbars.
+class ElementTransformerTest : public ElementKeyFormTest {
+protected:
+  struct TWdg {
+    double KV;
+    int Connection;
+    double Angle;
+  };
+  // A 10 MVA key, impedances in per cent (0.5 + j5 % on each winding), chosen by the next
+  // selection; with nameplate values its record 0 is a nameplate record.
+  int32_t ChooseTransformer(int keyId, std::vector<TWdg> windings, const TValues &main = {}) {
+    TValues record0{{"INTVAL1", 2}, {"INTVAL3", 0}};
+    record0.insert(record0.end(), main.begin(), main.end());
+    const int32_t code = ChooseKey(tcTransformer, 2, keyId, record0);
+    TTable data(TDatabase(LibraryFolder()), QStringLiteral("Lib") + DataTableSuffix);
+    data.Open();
+    int n = 1;
+    for (const TWdg &w : windings) {
+      data.Append();
+      for (const auto &[field, value] :
+           TValues{{"KEYID", keyId},   {"KEYVERSION", 1},     {"RECNUMBER", n++},   {"TYPECODE", tcTransformer},
+                   {"SUBCLASS", 2},    {"REALVAL1", 10.0},    {"REALVAL2", w.KV},   {"REALVAL3", w.Angle},
+                   {"REALVAL4", 0.5},  {"REALVAL5", 5.0},     {"REALVAL6", 0.5},    {"REALVAL7", 5.0},
+                   {"INTVAL1", w.Connection}, {"INTVAL2", 3}})
+        data.FieldByName(field).SetValue(value);
+      data.Post();
+    }
+    return code;
+  }
+  TElementTransformerForm *NewTransformer(int seq = 1) {
+    auto *form = dynamic_cast<TElementTransformerForm *>(
+        OpenForm(tcTransformer, 2, seq, TElementMainForm::ModeNew, {2, 1, 0, 0}));
+    return form;
+  }
+  // The chain from the transformer, as the working table holds it.
+  std::vector<std::pair<int, int>> Chain(int seq) {
+    std::vector<std::pair<int, int>> rows;
+    TTable t(Folder(), WorkingTableName(TNetworkTableKind::ED, Net, State));
+    t.SetIndexName("TCIndex");
+    t.Open();
+    if (!t.FindKey({tcTransformer, seq}))
+      return rows;
+    while (t.FieldByName("CHILDTC").AsInteger() != 0 && rows.size() < 20) {
+      const int tc = t.FieldByName("CHILDTC").AsInteger(), s = t.FieldByName("CHILDSEQ").AsInteger();
+      rows.emplace_back(tc, s);
+      if (!t.FindKey({tc, s}))
+        break;
+    }
+    return rows;
+  }
+  QVariant NeutralField(int seq, const char *field) {
+    TTable t(Folder(), WorkingTableName(TNetworkTableKind::ED, Net, State));
+    t.SetIndexName("TCIndex");
+    t.Open();
+    return t.FindKey({tcNeutralEarth, seq}) ? t.FieldByName(field).Value() : QVariant();
+  }
+  static bool TabShown(QWidget *form, const char *page) {
+    auto *pages = Control<QTabWidget>(form, "PageControl1");
+    return pages->isTabVisible(pages->indexOf(Control(form, page)));
+  }
+  TRecordedMessageBoxes Boxes;
+};
+
+TEST_F(ElementTransformerTest, ANewTransformerTakesItsKeyAndWritesItsWindingsAndNeutralChained) {
+  // A neutral earth of another element already holds SEQNO 5.
+  AddStored(tcNeutralEarth, 5, "");
+  ChooseTransformer(4, {{33, WdgD, 0}, {11, WdgYN, 30}});
+  TElementTransformerForm *form = NewTransformer();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(Control(form, "PageControl1")->isEnabled());
+  form->Button_LibSelectClick();
+  EXPECT_TRUE(Control(form, "PageControl1")->isEnabled());
+  EXPECT_FALSE(TabShown(form, "TabSheet_W3"));
+  EXPECT_FALSE(TabShown(form, "TabSheet_W4"));
+  EXPECT_FALSE(TabShown(form, "Tab_Core"));
+  EXPECT_EQ(form->Winding(1).Neutral, TChildState::Absent);
+  EXPECT_EQ(form->Winding(2).Neutral, TChildState::New);
+  EXPECT_EQ(form->Winding(2).NeutralSeqNo, 6);
+  EXPECT_EQ(Control<QLabel>(form, "Label_W2_kV_val")->text(), "11");
+  Type(form, "DBEdit_W2_Re", "2.5");
+  Type(form, "DBEdit_TapPos1", "-2.5");
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts().empty() ? "" : Boxes.Texts()[0]);
+  const std::vector<std::pair<int, int>> chain{{tcWinding1, 1}, {tcWinding2, 1}, {tcNeutralEarth, 6}};
+  EXPECT_EQ(Chain(1), chain);
+  EXPECT_EQ(Stored(tcWinding2, 1, "INTVAL1").toInt(), WdgYN);
+  EXPECT_EQ(Stored(tcWinding2, 1, "INTVAL3").toInt(), 6);
+  EXPECT_EQ(Stored(tcWinding1, 1, "INTVAL3").toInt(), 0);
+  EXPECT_EQ(Stored(tcWinding1, 1, "REALVAL1").toDouble(), -2.5);
+  EXPECT_EQ(Stored(tcWinding1, 1, "BUSBAR1").toInt(), 2);
+  EXPECT_EQ(NeutralField(6, "REALVAL1").toDouble(), 2.5);
+  EXPECT_EQ(NeutralField(6, "PARENTTC").toInt(), tcWinding2);
+}
+
+TEST_F(ElementTransformerTest, ANewNeutralAskedAwayLeavesNoRowAndTwoNewOnesTakeConsecutiveNumbers) {
+  ChooseTransformer(4, {{33, WdgYN, 0}, {11, WdgYN, 0}});
+  TElementTransformerForm *form = NewTransformer();
+  ASSERT_NE(form, nullptr);
+  form->Button_LibSelectClick();
+  EXPECT_EQ(form->Winding(1).NeutralSeqNo, 1);
+  EXPECT_EQ(form->Winding(2).NeutralSeqNo, 2);
+  form->SetNeutralEarth(2, false);
+  EXPECT_EQ(form->Winding(2).Neutral, TChildState::Absent);
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(NeutralField(1, "SEQNO").isValid());
+  EXPECT_FALSE(NeutralField(2, "SEQNO").isValid());
+}
+
+TEST_F(ElementTransformerTest, DeltaRetiresASavedNeutralAndStarRevivesItWithItsValues) {
+  ChooseTransformer(4, {{33, WdgD, 0}, {11, WdgYN, 30}});
+  TElementTransformerForm *form = NewTransformer();
+  ASSERT_NE(form, nullptr);
+  form->Button_LibSelectClick();
+  Type(form, "DBEdit_W2_Re", "3");
+  Type(form, "DBEdit_W2_Xe", "4");
+  Click(form, "Button_Accept");
+  ASSERT_EQ(NeutralField(1, "RECTYPE").toInt(), 0);
+
+  auto *edit = dynamic_cast<TElementTransformerForm *>(OpenForm(tcTransformer, 2, 1, TElementMainForm::ModeEdit));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Winding(2).Neutral, TChildState::Live);
+  edit->SetNeutralEarth(2, false);
+  Click(edit, "Button_Accept");
+  EXPECT_EQ(NeutralField(1, "RECTYPE").toInt(), -1);
+  edit->CloseWithResult(false);
+
+  auto *again = dynamic_cast<TElementTransformerForm *>(OpenForm(tcTransformer, 2, 1, TElementMainForm::ModeEdit));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Winding(2).Neutral, TChildState::Removed);
+  again->SetNeutralEarth(2, true);
+  EXPECT_EQ(again->Winding(2).NeutralSeqNo, 1);
+  Click(again, "Button_Accept");
+  EXPECT_EQ(NeutralField(1, "RECTYPE").toInt(), 0);
+  EXPECT_EQ(NeutralField(1, "REALVAL1").toDouble(), 3);
+  EXPECT_EQ(NeutralField(1, "REALVAL2").toDouble(), 4);
+  // The neutral is linked once.
+  const std::vector<std::pair<int, int>> chain{{tcWinding1, 1}, {tcWinding2, 1}, {tcNeutralEarth, 1}};
+  EXPECT_EQ(Chain(1), chain);
+}
+
+TEST_F(ElementTransformerTest, TheKeysConnectionsChooseTheCoreAndNameplatePages) {
+  ChooseTransformer(4, {{33, WdgY, 0}, {11, WdgYN, 0}});
+  TElementTransformerForm *form = NewTransformer();
+  ASSERT_NE(form, nullptr);
+  form->Button_LibSelectClick();
+  EXPECT_TRUE(TabShown(form, "Tab_Core"));
+  EXPECT_FALSE(TabShown(form, "Tab_Nameplate"));
+  form->CloseWithResult(false);
+
+  // A nameplate key: 10 MVA Dyn11, Z+ 8 % at X/R 12, Z0 7 % at X0/R0 10.
+  ChooseTransformer(5, {{33, WdgD, 0}, {11, WdgYN, -30}},
+                    {{"INTVAL4", 1}, {"INTVAL5", 1}, {"REALVAL5", 8.0}, {"REALVAL6", 12.0}, {"REALVAL7", 7.0},
+                     {"REALVAL8", 10.0}, {"REALVAL9", 0.5}});
+  TElementTransformerForm *nameplate = NewTransformer(2);
+  ASSERT_NE(nameplate, nullptr);
+  nameplate->Button_LibSelectClick();
+  EXPECT_TRUE(TabShown(nameplate, "Tab_Nameplate"));
+  EXPECT_FALSE(TabShown(nameplate, "Tab_Core"));
+  EXPECT_EQ(Control<QLabel>(nameplate, "Lab_VectorGroup_val")->text(), "Dyn11");
+  EXPECT_EQ(Control<QLabel>(nameplate, "Lab_Z1_val")->text(), "8");
+  EXPECT_EQ(Control<QLabel>(nameplate, "Lab_X2R1_val")->text(), "12");
+  EXPECT_EQ(Control<QLabel>(nameplate, "Lab_Z0_val")->text(), "7");
+  EXPECT_FALSE(Control(nameplate, "ComboBox_W1_Angle")->isVisibleTo(nameplate));
+}
+
+TEST_F(ElementTransformerTest, ChecksRefuseInTheirOrderNamingTheValue) {
+  const struct {
+    const char *Name;
+    std::vector<TWdg> Windings;
+    const char *Tap;
+    const char *Re;
+    const char *Expected;
+  } cases[] = {
+      {"winding on the wrong busbar", {{11, WdgD, 0}, {11, WdgYN, 30}}, "0", "0", "for winding number 1"},
+      {"tap at the bound", {{33, WdgD, 0}, {11, WdgYN, 30}}, "100", "0", "-100"},
+      {"negative earthing", {{33, WdgD, 0}, {11, WdgYN, 30}}, "0", "-1", "Earthing resistance"},
+  };
+  int seq = 1;
+  for (const auto &c : cases) {
+    ChooseTransformer(10 + seq, c.Windings);
+    TElementTransformerForm *form = NewTransformer(seq++);
+    ASSERT_NE(form, nullptr) << c.Name;
+    form->Button_LibSelectClick();
+    Type(form, "DBEdit_TapPos1", c.Tap);
+    Type(form, "DBEdit_W2_Re", c.Re);
+    Boxes.Clear();
+    EXPECT_FALSE(form->SpecificDataOkay()) << c.Name;
+    ASSERT_FALSE(Boxes.Texts().empty()) << c.Name;
+    EXPECT_TRUE(Boxes.Texts().back().contains(c.Expected)) << c.Name << ": " << qPrintable(Boxes.Texts().back());
+    form->CloseWithResult(false);
+  }
+}
+
+TEST_F(ElementTransformerTest, AFailedAcceptLeavesTheTableAsItWasAndTheFormOpen) {
+  ChooseTransformer(4, {{33, WdgD, 0}, {11, WdgYN, 30}});
+  // Count the steps of an Accept that meets no failure.
+  int steps = 0;
+  {
+    TFailingTableWrites disk;
+    TElementTransformerForm *form = NewTransformer(9);
+    ASSERT_NE(form, nullptr);
+    form->Button_LibSelectClick();
+    disk.FailAt(0);
+    Click(form, "Button_Accept");
+    steps = disk.StepsTaken();
+    ASSERT_TRUE(Stored(tcTransformer, 9, "SEQNO").isValid());
+  }
+  ASSERT_GT(steps, 0);
+  const QString table = WorkingTableName(TNetworkTableKind::ED, Net, State);
+  const int rows = RowCount(table);
+  for (int step = 1; step <= steps; ++step) {
+    TFailingTableWrites disk;
+    TElementTransformerForm *form = NewTransformer(10 + step);
+    ASSERT_NE(form, nullptr);
+    form->Button_LibSelectClick();
+    Type(form, "DBEdit_W2_Re", "1");
+    disk.FailAt(step);
+    Click(form, "Button_Accept");
+    disk.FailAt(0);
+    EXPECT_EQ(RowCount(table), rows) << step;
+    EXPECT_TRUE(form->isVisible()) << step;
+    EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_W2_Re")->text(), "1") << step;
+    if (step < steps) {
+      form->CloseWithResult(false);
+      continue;
+    }
+    // The same Accept once the disk works again writes every row once, chained.
+    Boxes.Clear();
+    Click(form, "Button_Accept");
+    EXPECT_TRUE(Boxes.Texts().empty());
+    const std::vector<std::pair<int, int>> chain{
+        {tcWinding1, 10 + step}, {tcWinding2, 10 + step}, {tcNeutralEarth, 2}};
+    EXPECT_EQ(Chain(10 + step), chain);
+    EXPECT_EQ(RowCount(table), rows + 4);
+  }
+}
