@@ -296,8 +296,10 @@ bool TElementTransformerForm::LoadWindow() {
       if (row.FieldByName(QStringLiteral("INTVAL1")).AsInteger() <= 0)
         EditElementRow().FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(1);
       const int busbars[] = {Placement().Busbar, Placement().Value2, Placement().Value3, Placement().Spare};
-      for (int n = 0; n < MaxWindings; ++n)
+      for (int n = 0; n < MaxWindings; ++n) {
         FWindings[n].Busbar = busbars[n];
+        FControls[n].TapPos->setText(QStringLiteral("0"));
+      }
     } else {
       FWindingCount = row.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
       LoadWindings();
@@ -639,8 +641,12 @@ bool TElementTransformerForm::NoteChanges() {
 void TElementTransformerForm::StoreFormValues() {
   TElementMainForm::StoreFormValues();
   // The windings and neutral earths are written through the element table's own cursor, so
-  // that they, their chain links and the transformer are applied in one transaction.
+  // that they, their chain links and the transformer are applied in one transaction. After a
+  // failed apply the table keeps them as written and takes no further change: Accept then
+  // applies them again as they stand.
   TTable &table = *TableElementData;
+  if (FChildrenWritten && table.UpdatesPending())
+    return;
   if (table.State() != TDataSetState::dsBrowse) {
     table.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
     table.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
@@ -659,6 +665,13 @@ void TElementTransformerForm::StoreFormValues() {
   table.GotoBookmark(here);
   LinkChildRows(newRows);
   table.GotoBookmark(here);
+  FChildrenWritten = true;
+}
+
+void TElementTransformerForm::StoreAppearance(bool &changed) {
+  // Reached once the rows are applied: the next Accept writes them afresh.
+  FChildrenWritten = false;
+  TElementMainForm::StoreAppearance(changed);
 }
 
 void TElementTransformerForm::WriteWindingRows(std::vector<std::pair<int, int>> &newRows) {

@@ -41,6 +41,7 @@ public:
   bool SpecificDataOkay() override;
   bool NoteChanges() override;
   void StoreFormValues() override;
+  void StoreAppearance(bool &changed) override;
   void RefreshFormValues() override;
 
   void Button_LibSelectClick();
@@ -87,4 +88,5 @@ private:
   QComboBox *ComboBox_Convind = nullptr;
   TDBEdit *DBEdit_NumCcts = nullptr;
   bool FLoading = false;
+  bool FChildrenWritten = false;
 };

@@ -97,7 +97,7 @@ void CloseElementViewForms(int netId, int stateId, int typecode, int seqNo) {
 
 // The form behaves as modal while it stays modeless: every other shown form is disabled
 // until it closes.
-std::vector<QPointer<QWidget>> DisableOtherForms(const QWidget *form) {
+std::vector<QPointer<QWidget>> DisableShownForms(const QWidget *form) {
   std::vector<QPointer<QWidget>> disabled;
   for (QWidget *w : QApplication::topLevelWidgets())
     if (w != form && w->isVisible() && w->isEnabled()) {
@@ -203,7 +203,7 @@ bool ShowElementDataForm(int popupSlot, int netId, int stateId, int typecode, in
         return false;
       }
       form->SetCloseNotification(userData, std::move(notification));
-      form->FDisabledForms = DisableOtherForms(form);
+      form->FDisabledForms = DisableShownForms(form);
       // The search steps aside while an element is edited and comes back when the form goes.
       if (TNameSearchForm *search = RunningNameSearch(); search && search->isVisible()) {
         search->hide();

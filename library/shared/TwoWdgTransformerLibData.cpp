@@ -179,9 +179,12 @@ TTwoWdgTransformerLibData::CreateFromRecords(TDataSet &keyRecord, TDataSet *wind
     d.FKeyName = keyRecord.FieldByName(QStringLiteral("KEYNAME")).AsString();
     d.FDescription = keyRecord.FieldByName(QStringLiteral("DESCRIPTION")).AsString();
     d.FKeyMemo = keyRecord.FieldByName(QStringLiteral("KEYMEMO")).AsString();
-    TDocList documents;
-    documents.LoadFromRecord(keyRecord);
-    d.FDocListText = documents.GetFileNames();
+    // The document folders come from the installation: only a key with documents needs them.
+    if (const TField *docs = keyRecord.FindField(QStringLiteral("DocList")); docs && docs->BlobSize() > 0) {
+      TDocList documents;
+      documents.LoadFromRecord(keyRecord);
+      d.FDocListText = documents.GetFileNames();
+    }
     d.FNameplate = ReadInt(mainRecord, "INTVAL4") == 1;
     d.FConversionIndicator = ReadInt(mainRecord, "INTVAL1");
     d.FSequenceData = ReadInt(mainRecord, "INTVAL2");

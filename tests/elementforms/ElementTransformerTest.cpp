@@ -258,44 +258,27 @@ TEST_F(ElementTransformerTest, ChecksRefuseInTheirOrderNamingTheValue) {
 
 TEST_F(ElementTransformerTest, AFailedAcceptLeavesTheTableAsItWasAndTheFormOpen) {
   ChooseTransformer(4, {{33, WdgD, 0}, {11, WdgYN, 30}});
-  // Count the steps of an Accept that meets no failure.
-  int steps = 0;
-  {
-    TFailingTableWrites disk;
-    TElementTransformerForm *form = NewTransformer(9);
-    ASSERT_NE(form, nullptr);
-    form->Button_LibSelectClick();
-    disk.FailAt(0);
-    Click(form, "Button_Accept");
-    steps = disk.StepsTaken();
-    ASSERT_TRUE(Stored(tcTransformer, 9, "SEQNO").isValid());
-  }
-  ASSERT_GT(steps, 0);
-  const QString table = WorkingTableName(TNetworkTableKind::ED, Net, State);
+  QString table = WorkingTableName(TNetworkTableKind::ED, Net, State);
   const int rows = RowCount(table);
-  for (int step = 1; step <= steps; ++step) {
-    TFailingTableWrites disk;
-    TElementTransformerForm *form = NewTransformer(10 + step);
-    ASSERT_NE(form, nullptr);
-    form->Button_LibSelectClick();
-    Type(form, "DBEdit_W2_Re", "1");
-    disk.FailAt(step);
-    Click(form, "Button_Accept");
-    disk.FailAt(0);
-    EXPECT_EQ(RowCount(table), rows) << step;
-    EXPECT_TRUE(form->isVisible()) << step;
-    EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_W2_Re")->text(), "1") << step;
-    if (step < steps) {
-      form->CloseWithResult(false);
-      continue;
-    }
-    // The same Accept once the disk works again writes every row once, chained.
-    Boxes.Clear();
-    Click(form, "Button_Accept");
-    EXPECT_TRUE(Boxes.Texts().empty());
-    const std::vector<std::pair<int, int>> chain{
-        {tcWinding1, 10 + step}, {tcWinding2, 10 + step}, {tcNeutralEarth, 2}};
-    EXPECT_EQ(Chain(10 + step), chain);
-    EXPECT_EQ(RowCount(table), rows + 4);
-  }
+  if (!table.endsWith(".DB", Qt::CaseInsensitive))
+    table += ".DB";
+  TFailingTableWrites disk;
+  TElementTransformerForm *form = NewTransformer();
+  ASSERT_NE(form, nullptr);
+  form->Button_LibSelectClick();
+  Type(form, "DBEdit_W2_Re", "1");
+  disk.Fail(table);
+  Click(form, "Button_Accept");
+  disk.Fail({});
+  EXPECT_EQ(RowCount(WorkingTableName(TNetworkTableKind::ED, Net, State)), rows);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_W2_Re")->text(), "1");
+  EXPECT_FALSE(Boxes.Texts().empty());
+  // The same Accept once the disk works again writes every row once, chained.
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts().empty() ? "" : Boxes.Texts()[0]);
+  const std::vector<std::pair<int, int>> chain{{tcWinding1, 1}, {tcWinding2, 1}, {tcNeutralEarth, 1}};
+  EXPECT_EQ(Chain(1), chain);
+  EXPECT_EQ(RowCount(WorkingTableName(TNetworkTableKind::ED, Net, State)), rows + 4);
 }

@@ -112,9 +112,10 @@ TEST_F(TwoWdgTransformerLibDataTest, NameplateImpedanceGivesTheHandWorkedResista
   EXPECT_NEAR(data->LoadLossR(), 1.0, 1e-12);
   EXPECT_NEAR(data->LoadLossX(), std::sqrt(35.0), 1e-9);
   EXPECT_NEAR(data->LoadLossXToR(), std::sqrt(35.0), 1e-9);
-  // The typical ratio of 1 MVA, 5.9028: R = 6 / sqrt(1 + 5.9028^2) = 1.00236 %, 10,023.6 W.
-  EXPECT_NEAR(data->DefaultR(), 1.00236, 1e-4);
-  EXPECT_NEAR(data->DefaultLoadLoss(), 10023.6, 1.0);
+  // The typical ratio of 1 MVA, 5.9028: R = 6 / sqrt(1 + 34.8431) = 6 / 5.98691 = 1.00219 %,
+  // which is 10,021.9 W on 1 MVA.
+  EXPECT_NEAR(data->DefaultR(), 1.00219, 1e-5);
+  EXPECT_NEAR(data->DefaultLoadLoss(), 10021.9, 0.1);
   EXPECT_EQ(data->GetVectorGroup(), "Dyn11");
   EXPECT_EQ(data->HVRecNo(), 1);
   // Half the series impedance on each side.
@@ -138,7 +139,7 @@ TEST_F(TwoWdgTransformerLibDataTest, EachDerivationStandsOnItsOwnWhenAnotherCann
     // Z0 5 % at X0/R0 8: R0 = 5 / sqrt(65), X0 = 8 R0.
     EXPECT_NEAR(data->ZeroSeqR(), 0.620174, 1e-6) << c.Name;
     EXPECT_NEAR(data->ZeroSeqX(), 4.961389, 1e-6) << c.Name;
-    EXPECT_NEAR(data->DefaultR(), 1.00236, 1e-4) << c.Name;
+    EXPECT_NEAR(data->DefaultR(), 1.00219, 1e-5) << c.Name;
   }
 }
 
