@@ -10,6 +10,7 @@
 #include "engines/vostrel/FaultLevels.h"
 #include "engines/vostrel/PowerFlow.h"
 #include "engines/vostrel/RecordRun.h"
+#include "platform/base/StartupPolicy.h"
 
 #include <chrono>
 #include <cmath>
@@ -148,6 +149,8 @@ int writeSolution(const std::string &casePath, const std::string &outPath)
 
 int main(int argc, char **argv)
 {
+    // Measured as the program runs: the engine works inside it, on its memory policy.
+    ApplyStartupPolicy();
     std::string data = KAVRO_MATPOWER_DATA;
     std::string casePath, solutionPath;
     for (int i = 1; i < argc; ++i) {

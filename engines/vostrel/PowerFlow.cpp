@@ -201,14 +201,17 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
         PowerFlowStopwatch watch(timings.assembly);
         layout = layJacobian(eq);
     }
+    // The Jacobian's diagonal holds its pivots in all but odd networks: factors laid out once
+    // serve every iteration, and a pivoting factorisation takes over for good if one fails.
+    StaticPivotLu fixedLu;
     RealLu lu;
-    bool analysed;
+    bool pivoting = false;
+    std::vector<int> order;
     {
         PowerFlowStopwatch watch(timings.factorisation);
         // Ordering the busbars and keeping each one's angle and magnitude together orders a
         // graph a quarter the size of the Jacobian's, with less fill.
         const std::vector<int> busOrder = minimumDegreeOrder(eq.y);
-        std::vector<int> order;
         order.reserve(layout.pattern.size);
         for (int b : busOrder) {
             if (eq.angleIndex[b] >= 0)
@@ -216,11 +219,11 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
             if (eq.magnitudeIndex[b] >= 0)
                 order.push_back(eq.angles + eq.magnitudeIndex[b]);
         }
-        analysed = lu.analyse(layout.pattern, &order);
-    }
-    if (!analysed) {
-        report.singular = true;
-        return;
+        pivoting = !fixedLu.analyse(layout.pattern, order);
+        if (pivoting && !lu.analyse(layout.pattern, &order)) {
+            report.singular = true;
+            return;
+        }
     }
     PowerFlowStopwatch loop(timings.iterations);
     std::vector<double> values;
@@ -228,12 +231,22 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
     // One Newton step from the present voltages; false when the Jacobian is singular.
     auto step = [&] {
         fillJacobian(eq, layout, values);
-        bool factorised;
+        bool factorised = false;
         {
             PowerFlowStopwatch watch(timings.factorisation);
-            factorised = lu.factorise(values);
+            if (!pivoting && fixedLu.factorise(values)) {
+                factorised = true;
+            } else {
+                const bool analysed = pivoting || lu.analyse(layout.pattern, &order);
+                pivoting = true;
+                factorised = analysed && lu.factorise(values);
+            }
         }
-        if (!factorised || !lu.solve(residual))
+        if (!factorised)
+            return false;
+        if (!pivoting)
+            fixedLu.solve(residual);
+        else if (!lu.solve(residual))
             return false;
         ++report.iterations;
         for (int i = 0; i < n; ++i) {

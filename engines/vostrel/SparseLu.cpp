@@ -3,6 +3,7 @@
 #include <amd.h>
 #include <klu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vostrel {
@@ -79,6 +80,148 @@ bool RealLu::solve(std::vector<double> &right)
     if (!d->numeric)
         return false;
     return klu_solve(d->symbolic, d->numeric, d->pattern.size, 1, right.data(), &d->common);
+}
+
+bool StaticPivotLu::analyse(const SparsePattern &pattern, const std::vector<int> &order)
+{
+    const int n = pattern.size;
+    size_ = n;
+    if (static_cast<int>(order.size()) != n)
+        return false;
+    order_ = order;
+    position_.assign(n, -1);
+    for (int k = 0; k < n; ++k) {
+        if (order[k] < 0 || order[k] >= n || position_[order[k]] >= 0)
+            return false;
+        position_[order[k]] = k;
+    }
+    columnStart_ = pattern.columnStart;
+    rowOf_ = pattern.rowIndex;
+    // The mirror of each entry: rows within a column are sorted, so a cursor per column
+    // meets the mirrors in order while the columns are walked in order.
+    transpose_.assign(rowOf_.size(), -1);
+    std::vector<int> cursor(columnStart_.begin(), columnStart_.end() - 1);
+    for (int j = 0; j < n; ++j)
+        for (int p = columnStart_[j]; p < columnStart_[j + 1]; ++p) {
+            const int i = rowOf_[p];
+            if (i < j)
+                continue;
+            int &q = cursor[i];
+            while (q < columnStart_[i + 1] && rowOf_[q] < j)
+                ++q;
+            if (q == columnStart_[i + 1] || rowOf_[q] != j)
+                return false;
+            transpose_[p] = q;
+            transpose_[q] = p;
+        }
+    if (std::find(transpose_.begin(), transpose_.end(), -1) != transpose_.end())
+        return false;
+    // Each row's columns, walked up the elimination tree from its entries (the tree grows
+    // as the rows are walked), then sorted: a column's updates come from columns before it,
+    // so increasing order is an order of elimination.
+    std::vector<int> parent(n, -1), flag(n, -1);
+    rowColumn_.clear();
+    rowStart_.assign(n + 1, 0);
+    lStart_.assign(n + 1, 0);
+    for (int k = 0; k < n; ++k) {
+        flag[k] = k;
+        const size_t first = rowColumn_.size();
+        const int kk = order_[k];
+        for (int p = columnStart_[kk]; p < columnStart_[kk + 1]; ++p)
+            for (int i = position_[rowOf_[p]]; i < k && flag[i] != k; i = parent[i]) {
+                if (parent[i] == -1)
+                    parent[i] = k;
+                flag[i] = k;
+                rowColumn_.push_back(i);
+                ++lStart_[i + 1];
+            }
+        std::sort(rowColumn_.begin() + static_cast<std::ptrdiff_t>(first), rowColumn_.end());
+        rowStart_[k + 1] = static_cast<int>(rowColumn_.size());
+    }
+    for (int k = 0; k < n; ++k)
+        lStart_[k + 1] += lStart_[k];
+    const int entries = lStart_[n];
+    // Column j's slots fill with increasing rows, as the rows are walked.
+    lRow_.assign(entries, 0);
+    rowSlot_.resize(entries);
+    std::vector<int> next(lStart_.begin(), lStart_.end() - 1);
+    for (int k = 0; k < n; ++k)
+        for (int e = rowStart_[k]; e < rowStart_[k + 1]; ++e) {
+            const int slot = next[rowColumn_[e]]++;
+            lRow_[slot] = k;
+            rowSlot_[e] = slot;
+        }
+    factor_.assign(entries, {});
+    diagonal_.assign(n, 0.0);
+    y_.assign(n, 0.0);
+    z_.assign(n, 0.0);
+    return true;
+}
+
+bool StaticPivotLu::factorise(const std::vector<double> &values)
+{
+    // Up-looking: row k of L and column k of U from the rows and columns before them. y holds
+    // column k of the matrix above the diagonal as it becomes U's column, z row k left of the
+    // diagonal as it becomes L's row (times U's pivots).
+    for (int k = 0; k < size_; ++k) {
+        const int kk = order_[k];
+        double pivot = 0.0, largest = 0.0;
+        for (int p = columnStart_[kk]; p < columnStart_[kk + 1]; ++p) {
+            const int i = position_[rowOf_[p]];
+            largest = std::max({largest, std::abs(values[p]), std::abs(values[transpose_[p]])});
+            if (i < k) {
+                y_[i] = values[p];
+                z_[i] = values[transpose_[p]];
+            } else if (i == k) {
+                pivot = values[p];
+            }
+        }
+        for (int e = rowStart_[k]; e < rowStart_[k + 1]; ++e) {
+            const int j = rowColumn_[e];
+            const int slot = rowSlot_[e];
+            const double ujk = y_[j];
+            const double lkj = z_[j] / diagonal_[j];
+            y_[j] = 0.0;
+            z_[j] = 0.0;
+            // Column j of L and row j of U hold, in the slots before k's, the rows between.
+            for (int p = lStart_[j]; p < slot; ++p) {
+                const int i = lRow_[p];
+                y_[i] -= factor_[p].lower * ujk;
+                z_[i] -= lkj * factor_[p].upper;
+            }
+            factor_[slot] = {lkj, ujk};
+            pivot -= lkj * ujk;
+        }
+        // A pivot cancelled to a millionth of the row's and column's entries would carry
+        // their rounding into the step: such a matrix needs pivoting.
+        if (!std::isfinite(pivot) || !(std::abs(pivot) > 1e-6 * largest)) {
+            std::fill(y_.begin(), y_.end(), 0.0);
+            std::fill(z_.begin(), z_.end(), 0.0);
+            return false;
+        }
+        diagonal_[k] = pivot;
+    }
+    return true;
+}
+
+void StaticPivotLu::solve(std::vector<double> &right)
+{
+    std::vector<double> &x = y_;
+    for (int k = 0; k < size_; ++k)
+        x[k] = right[order_[k]];
+    for (int j = 0; j < size_; ++j)
+        for (int p = lStart_[j]; p < lStart_[j + 1]; ++p)
+            x[lRow_[p]] -= factor_[p].lower * x[j];
+    for (int j = size_ - 1; j >= 0; --j) {
+        double sum = x[j];
+        for (int p = lStart_[j]; p < lStart_[j + 1]; ++p)
+            sum -= factor_[p].upper * x[lRow_[p]];
+        x[j] = sum / diagonal_[j];
+    }
+    for (int k = 0; k < size_; ++k) {
+        right[order_[k]] = x[k];
+        x[k] = 0.0;
+    }
 }
 
 // A triangular factor in compressed columns, for solves with one unit vector.

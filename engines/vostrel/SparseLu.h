@@ -37,6 +37,35 @@ private:
     std::unique_ptr<Parts> d;
 };
 
+// LU factors of a matrix whose pattern is symmetric (a Newton-Raphson Jacobian of a network),
+// with the pivots on the diagonal in a given order: the factors' pattern is that of the
+// symmetric elimination, found once, so that every factorisation is arithmetic alone over a
+// fixed layout. A pivot that loses most of its value to cancellation fails the factorisation;
+// the caller then turns to RealLu, which pivots.
+class StaticPivotLu {
+public:
+    // False when the pattern is not square and symmetric or the order not a permutation.
+    bool analyse(const SparsePattern &pattern, const std::vector<int> &order);
+    bool factorise(const std::vector<double> &values);
+    // Overwrites right with the solution of A x = right.
+    void solve(std::vector<double> &right);
+
+private:
+    int size_ = 0;
+    std::vector<int> order_, position_;      // original index of each place, and its inverse
+    std::vector<int> transpose_;             // per entry of the pattern: where its mirror lies
+    std::vector<int> columnStart_, rowOf_;   // the pattern, kept for the values' layout
+    // The strict lower factor by columns and the strict upper by rows share one layout: the
+    // pattern is symmetric. Each row's entries of L, with their columns and slots.
+    struct Entry {
+        double lower = 0.0, upper = 0.0;
+    };
+    std::vector<int> lStart_, lRow_;
+    std::vector<Entry> factor_;
+    std::vector<int> rowStart_, rowColumn_, rowSlot_;
+    std::vector<double> diagonal_, y_, z_;
+};
+
 // The complex factor of a sequence admittance matrix, for the driving-point impedances.
 class ComplexLu {
 public:
