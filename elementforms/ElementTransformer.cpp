@@ -74,6 +74,7 @@ bool WindingEarthed(int connection) { return connection == WdgYN || connection =
 TElementTransformerForm::TElementTransformerForm(TNetDiagWin *owner) : TElementMainForm(owner) {
   setObjectName(QStringLiteral("ElementTransformerForm"));
   setWindowTitle(QStringLiteral("Transformer"));
+  PageControl1->setTabText(0, GetMessageText(5, 8020, 4));
   QWidget *page = KindLayout()->parentWidget();
   auto *top = new QGridLayout;
   auto *circuits = new QLabel(TransformerText(1), page);
@@ -318,6 +319,8 @@ bool TElementTransformerForm::LoadWindow() {
     }
     UpdateTransLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
                              row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
+    if (EditMode() == ModeEdit || EditMode() == ModePaste)
+      ApplyWindingTypes();
     ShowWindings();
     DataSource1.DataChanged();
     FillLibraryFields(1, 0, 1);
@@ -498,6 +501,25 @@ void TElementTransformerForm::Button_LibSelectClick() {
     ShowWindings();
     TransLibraryValidated();
   });
+}
+
+void TElementTransformerForm::ApplyWindingTypes() {
+  TTable &row = *TableElementData;
+  const int library = row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger();
+  const int32_t code = row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger();
+  for (int n = 1; n <= FWindingCount; ++n) {
+    // The key's connection, when the key is there, is the winding's.
+    TTable *record = KeyRecord(library, code, n);
+    if (!record)
+      return;
+    TWinding &w = FWindings[n - 1];
+    const int connection = record->FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+    if (connection != w.Connection) {
+      w.Connection = connection;
+      MarkChanged();
+    }
+    SetNeutralEarth(n, WindingEarthed(connection));
+  }
 }
 
 void TElementTransformerForm::SetNeutralEarth(int winding, bool on) {

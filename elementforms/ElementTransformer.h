@@ -47,6 +47,9 @@ public:
   void Button_LibSelectClick();
   void UpdateTransLibraryFields(int libraryIndex, int32_t code);
   bool TransLibraryValidated();
+  // The key's winding connections, with the neutral earths they need, taken by a saved or
+  // copied transformer.
+  void ApplyWindingTypes();
   bool NeutralEarthValidated(int winding);
   // Gives the winding a neutral earth or takes it away (the saved row is kept as removed).
   void SetNeutralEarth(int winding, bool on);

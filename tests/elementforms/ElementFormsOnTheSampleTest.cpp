@@ -1,6 +1,7 @@
 #include "elementforms/ElementBusbar.h"
 #include "elementforms/ElementCable.h"
 #include "elementforms/ElementShunt.h"
+#include "elementforms/ElementTransformer.h"
 #include "elementforms/ShowElementData.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/VoltageLevels.h"
@@ -12,6 +13,7 @@
 #include "tests/support/SampleProgram.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -94,7 +96,10 @@ TEST_F(ElementFormsOnTheSampleTest, EachFormOpensInViewAndEditModesAndSaves) {
   const struct {
     int Typecode, Seq;
     const char *Class;
-  } cases[] = {{tcBusbar, 2, "TElementBusbarForm"}, {tcCable, 1, "TElementCableForm"}, {tcShunt, 1, "TElementShuntForm"}};
+  } cases[] = {{tcBusbar, 2, "TElementBusbarForm"},
+               {tcCable, 1, "TElementCableForm"},
+               {tcShunt, 1, "TElementShuntForm"},
+               {tcTransformer, 1, "TElementTransformerForm"}};
   for (const auto &c : cases) {
     TElementMainForm *view = Open(c.Typecode, c.Seq, TElementMainForm::ModeView);
     ASSERT_NE(view, nullptr) << c.Class;
@@ -136,4 +141,34 @@ TEST_F(ElementFormsOnTheSampleTest, ARaisedVoltageRecoloursTheBusbarAndWhatHangs
   EXPECT_EQ(HeaderColour(tcBusbar, 2), colour);
   // The overhead line's far end hangs on substation A: its first busbar is the primary.
   EXPECT_EQ(HeaderColour(tcBusbar, 3), Window->Network()->VoltageLevels->ColourOfVoltage(11));
+}
+
+TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutralAtTheEndOfItsChain) {
+  auto *form = dynamic_cast<TElementTransformerForm *>(Open(tcTransformer, 1, TElementMainForm::ModeEdit));
+  ASSERT_NE(form, nullptr);
+  // TX-A is Dyn11: its 0.4 kV winding is earthed and the sample gives it no neutral yet.
+  EXPECT_EQ(form->Winding(1).Neutral, TChildState::Absent);
+  ASSERT_EQ(form->Winding(2).Neutral, TChildState::New);
+  EXPECT_EQ(form->findChild<QLabel *>("Label_W2_kV_val")->text(), "0.415");
+  Type(form, "DBEdit_W2_Re", "0.5");
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
+  TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
+  stored.SetIndexName("TCIndex");
+  stored.Open();
+  std::vector<std::pair<int, int>> chain;
+  ASSERT_TRUE(stored.FindKey({tcTransformer, 1}));
+  while (stored.FieldByName("CHILDTC").AsInteger() != 0 && chain.size() < 10) {
+    chain.emplace_back(stored.FieldByName("CHILDTC").AsInteger(), stored.FieldByName("CHILDSEQ").AsInteger());
+    ASSERT_TRUE(stored.FindKey({chain.back().first, chain.back().second}));
+  }
+  // The winding's relay stays where it was; the new neutral follows the chain's last row.
+  const std::vector<std::pair<int, int>> expected{{41, 1}, {42, 1}, {11, 1}, {tcNeutralEarth, 1}};
+  EXPECT_EQ(chain, expected);
+  ASSERT_TRUE(stored.FindKey({tcNeutralEarth, 1, 0, 0}));
+  EXPECT_EQ(stored.FieldByName("REALVAL1").AsFloat(), 0.5);
+  EXPECT_EQ(stored.FieldByName("PARENTTC").AsInteger(), 42);
+  ASSERT_TRUE(stored.FindKey({42, 1, 0, 0}));
+  EXPECT_EQ(stored.FieldByName("INTVAL3").AsInteger(), 1);
 }

@@ -172,7 +172,7 @@ TEST_F(ElementTransformerTest, ANewNeutralAskedAwayLeavesNoRowAndTwoNewOnesTakeC
 }
 
 TEST_F(ElementTransformerTest, DeltaRetiresASavedNeutralAndStarRevivesItWithItsValues) {
-  ChooseTransformer(4, {{33, WdgD, 0}, {11, WdgYN, 30}});
+  const int32_t star = ChooseTransformer(4, {{33, WdgD, 0}, {11, WdgYN, 30}});
   TElementTransformerForm *form = NewTransformer();
   ASSERT_NE(form, nullptr);
   form->Button_LibSelectClick();
@@ -181,23 +181,32 @@ TEST_F(ElementTransformerTest, DeltaRetiresASavedNeutralAndStarRevivesItWithItsV
   Click(form, "Button_Accept");
   ASSERT_EQ(NeutralField(1, "RECTYPE").toInt(), 0);
 
-  auto *edit = dynamic_cast<TElementTransformerForm *>(OpenForm(tcTransformer, 2, 1, TElementMainForm::ModeEdit));
-  ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(edit->Winding(2).Neutral, TChildState::Live);
-  edit->SetNeutralEarth(2, false);
-  Click(edit, "Button_Accept");
+  const auto edit = [this] {
+    return dynamic_cast<TElementTransformerForm *>(OpenForm(tcTransformer, 2, 1, TElementMainForm::ModeEdit));
+  };
+  TElementTransformerForm *delta = edit();
+  ASSERT_NE(delta, nullptr);
+  EXPECT_EQ(delta->Winding(2).Neutral, TChildState::Live);
+  ChooseTransformer(5, {{33, WdgD, 0}, {11, WdgD, 0}});
+  delta->Button_LibSelectClick();
+  EXPECT_EQ(delta->Winding(2).Neutral, TChildState::Removed);
+  Click(delta, "Button_Accept");
   EXPECT_EQ(NeutralField(1, "RECTYPE").toInt(), -1);
-  edit->CloseWithResult(false);
+  EXPECT_EQ(Stored(tcWinding2, 1, "INTVAL3").toInt(), 0);
+  delta->CloseWithResult(false);
 
-  auto *again = dynamic_cast<TElementTransformerForm *>(OpenForm(tcTransformer, 2, 1, TElementMainForm::ModeEdit));
+  TElementTransformerForm *again = edit();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->Winding(2).Neutral, TChildState::Removed);
-  again->SetNeutralEarth(2, true);
+  ChosenKey = star;
+  again->Button_LibSelectClick();
+  EXPECT_EQ(again->Winding(2).Neutral, TChildState::Live);
   EXPECT_EQ(again->Winding(2).NeutralSeqNo, 1);
   Click(again, "Button_Accept");
   EXPECT_EQ(NeutralField(1, "RECTYPE").toInt(), 0);
   EXPECT_EQ(NeutralField(1, "REALVAL1").toDouble(), 3);
   EXPECT_EQ(NeutralField(1, "REALVAL2").toDouble(), 4);
+  EXPECT_EQ(Stored(tcWinding2, 1, "INTVAL3").toInt(), 1);
   // The neutral is linked once.
   const std::vector<std::pair<int, int>> chain{{tcWinding1, 1}, {tcWinding2, 1}, {tcNeutralEarth, 1}};
   EXPECT_EQ(Chain(1), chain);
