@@ -15,7 +15,7 @@
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Busbar.h"
-#include "network/BusbarResize.h"
+#include "components/qvUpDown.h"
 #include "network/Element.h"
 #include "network/Elements.h"
 #include "network/Network.h"
@@ -1141,7 +1141,7 @@ void TNetDiagWin::BeginBusThickness() {
     Ud_BusThickness->SetMax(std::min(bar->Height - 1, 22));
     Ud_BusThickness->SetPosition(bar->Width);
   }
-  connect(Ud_BusThickness, &TqvUpDown::Click, this, [this](bool) { Ud_BusThicknessClick(); });
+  connect(Ud_BusThickness, &TqvUpDown::Click, this, [this](TUDBtnType) { Ud_BusThicknessClick(); });
   SetMode(ModeBusThickness);
   Ud_BusThickness->show();
   const int32_t seqNo = FHitItem->SeqNo;

@@ -1,17 +1,15 @@
 #include "network/BusbarResize.h"
 
+#include "components/qvUpDown.h"
+
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QTimer>
 
 namespace {
 
 constexpr int UpDownWidth = 22;
 constexpr int UpDownHeight = 16;
-constexpr int RepeatFirstMs = 400;
-constexpr int RepeatNextMs = 100;
 
 // The paint box of the preview: draws through its panel.
 class TBusbarPreviewBox : public QWidget {
@@ -32,60 +30,6 @@ private:
 
 } // namespace
 
-// --- TqvUpDown ---
-
-TqvUpDown::TqvUpDown(Qt::Orientation AOrientation, QWidget *AParent)
-    : QWidget(AParent), FOrientation(AOrientation), FRepeat(new QTimer(this)) {
-  connect(FRepeat, &QTimer::timeout, this, [this] {
-    FRepeat->setInterval(RepeatNextMs);
-    RepeatClick();
-  });
-}
-
-void TqvUpDown::Step(bool AUp) {
-  const int next = std::clamp(FPosition + (AUp ? FIncrement : -FIncrement), FMin, FMax);
-  if (next != FPosition && (!OnChanging || OnChanging(next)))
-    FPosition = next;
-  emit Click(AUp);
-}
-
-void TqvUpDown::RepeatClick() { Step(FHeldUp); }
-
-void TqvUpDown::mousePressEvent(QMouseEvent *event) {
-  if (event->button() != Qt::LeftButton)
-    return;
-  const QPoint at = event->position().toPoint();
-  // The up half is the top one, or the right one of a horizontal control.
-  FHeldUp = FOrientation == Qt::Vertical ? at.y() < height() / 2 : at.x() >= width() / 2;
-  emit MouseDown();
-  Step(FHeldUp);
-  FRepeat->start(RepeatFirstMs);
-}
-
-void TqvUpDown::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() != Qt::LeftButton)
-    return;
-  FRepeat->stop();
-  emit MouseUp();
-}
-
-void TqvUpDown::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  p.fillRect(rect(), palette().color(QPalette::Button));
-  p.setPen(palette().color(QPalette::Dark));
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
-  p.setBrush(palette().color(QPalette::ButtonText));
-  p.setPen(Qt::NoPen);
-  const int w = width(), h = height();
-  if (FOrientation == Qt::Vertical) {
-    p.drawPolygon(QPolygon({QPoint(w / 2, 2), QPoint(w / 2 - 3, h / 2 - 2), QPoint(w / 2 + 3, h / 2 - 2)}));
-    p.drawPolygon(QPolygon({QPoint(w / 2, h - 2), QPoint(w / 2 - 3, h / 2 + 2), QPoint(w / 2 + 3, h / 2 + 2)}));
-  } else {
-    p.drawPolygon(QPolygon({QPoint(2, h / 2), QPoint(w / 2 - 2, h / 2 - 3), QPoint(w / 2 - 2, h / 2 + 3)}));
-    p.drawPolygon(QPolygon({QPoint(w - 2, h / 2), QPoint(w / 2 + 2, h / 2 - 3), QPoint(w / 2 + 2, h / 2 + 3)}));
-  }
-}
-
 // --- TBusbarResize ---
 
 TBusbarResize::TBusbarResize(QWidget *AParent)
@@ -101,12 +45,16 @@ TBusbarResize::TBusbarResize(QWidget *AParent)
   FThickness->SetMax(22);
   FThickness->SetIncrement(2);
   FThickness->SetPosition(4);
-  FThickness->OnChanging = [this](int value) { return value <= GetLength(); };
+  FThickness->OnChangingEx = [this](TqvUpDown *, bool &allow, int value, TUpDownDirection) {
+    allow = value <= GetLength();
+  };
   FLength->setObjectName(QStringLiteral("UpDown_Length"));
   FLength->setFixedSize(UpDownWidth, UpDownHeight);
   FLength->SetMin(2);
   FLength->SetPosition(100);
-  FLength->OnChanging = [this](int value) { return value >= GetThickness(); };
+  FLength->OnChangingEx = [this](TqvUpDown *, bool &allow, int value, TUpDownDirection) {
+    allow = value >= GetThickness();
+  };
   connect(FThickness, &TqvUpDown::Click, this, [this] { UpDownClick(); });
   connect(FLength, &TqvUpDown::Click, this, [this] {
     // Held down, the length steps faster and faster: the step doubles each time the

@@ -2,7 +2,7 @@
 
 #include "components/ValidatedEdits.h"
 #include "foundation/MessageBoxes.h"
-#include "network/BusbarResize.h"
+#include "components/qvUpDown.h"
 #include "shell/ShellDiagramWindow.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Busbar.h"
 #include "network/Network.h"
-#include "network/BusbarResize.h"
+#include "components/qvUpDown.h"
 #include "network/Text.h"
 #include "network/ViewingOptions.h"
 #include "platform/tables/Field.h"

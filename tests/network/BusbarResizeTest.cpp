@@ -1,4 +1,6 @@
 #include "network/BusbarResize.h"
+
+#include "components/qvUpDown.h"
 #include "tests/support/Controls.h"
 
 #include <QLabel>

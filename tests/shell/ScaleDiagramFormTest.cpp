@@ -1,7 +1,7 @@
 #include "shell/ScaleDiagramForm.h"
 
 #include "components/ValidatedEdits.h"
-#include "network/BusbarResize.h"
+#include "components/qvUpDown.h"
 #include "tests/support/MainWindowFixture.h"
 
 #include <QApplication>

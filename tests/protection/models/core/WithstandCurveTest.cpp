@@ -1,5 +1,6 @@
 #include "protection/models/core/WithstandCurve.h"
 
+#include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MsNetStage.h"
 #include "tests/support/CableLibraryRow.h"
 
