@@ -157,8 +157,6 @@ TTracePanel::~TTracePanel() {
     FParent->removeEventFilter(this);
 }
 
-bool TTracePanel::Tracing() const { return FStrip->isVisible() || !FStrip->isHidden(); }
-
 void TTracePanel::AddCurve(const QString &AName, TColor AColour) {
   if (FNames.size() >= MaxCurves)
     return;

@@ -67,7 +67,6 @@ public:
   void DrawCrossHair(QPainter &APainter) const;
 
   int TracedCurve() const { return FCurve; }
-  bool Tracing() const;
   QFrame *Strip() const { return FStrip; }
   TqvUpDown *UpDown() const { return FUpDown; }
   QLabel *PointLabel() const { return FPointLabel; }

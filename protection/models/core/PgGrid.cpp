@@ -156,7 +156,7 @@ void TpgGrid::SetReferenceVoltage(double kV) {
 
 // A selected element whose library record is missing is left out, and named for the window
 // to show; the others are built.
-QStringList TpgGrid::LoadDevices(TTable &elementTable, TTable *library1, TTable *library2,
+QStringList TpgGrid::LoadDevices(TTable *elements, TTable *library1, TTable *library2,
                                  const TPGDeviceColl &devices, const std::vector<std::pair<int, int>> &selected,
                                  TMsNetDeviceColl *multiStage, TWithstandCurveColl *withstand, double referencekV) {
   PlotLeft = PlotTop = GridDefaultMargin;
@@ -172,7 +172,8 @@ QStringList TpgGrid::LoadDevices(TTable &elementTable, TTable *library1, TTable 
   for (auto &graph : FGraphs)
     graph.reset();
   QStringList skipped;
-  for (size_t s = 0; s < selected.size() && int(s) < Slots / 2; ++s) {
+  for (size_t s = 0; elements && s < selected.size() && int(s) < Slots / 2; ++s) {
+    TTable &elementTable = *elements;
     const int i = int(s) + 1;
     const auto [typeCode, seqNo] = selected[s];
     if (!elementTable.Locate(QStringLiteral("TYPECODE;SEQNO"), {typeCode, seqNo}))

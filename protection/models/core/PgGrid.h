@@ -67,8 +67,8 @@ public:
   TpgGrid &operator=(const TpgGrid &) = delete;
 
   // Builds the graph; gives back the names of the selected elements whose library record
-  // was not found, which are left out.
-  QStringList LoadDevices(TTable &elementTable, TTable *library1, TTable *library2, const TPGDeviceColl &devices,
+  // was not found, which are left out. Without selected elements no element table is needed.
+  QStringList LoadDevices(TTable *elementTable, TTable *library1, TTable *library2, const TPGDeviceColl &devices,
                           const std::vector<std::pair<int, int>> &selected, TMsNetDeviceColl *multiStage,
                           TWithstandCurveColl *withstand, double referencekV);
   void SetReferenceVoltage(double kV);

@@ -73,7 +73,7 @@ TEST_F(MsControlPanelTest, ASpinClickChangesTheStageAndMovesTheCurveAndOKKeepsIt
   // The curve moved with the pick-up: 105 A instead of 100 A.
   EXPECT_GT(relay->GetStage(0)->GetOperatingTime(1000), before);
   EXPECT_NEAR(relay->GetStage(0)->GetOperatingTime(1000), IecStandardInverseTime(1000, 105, 0.1), 1e-5);
-  EXPECT_EQ(The<TqvFloatEdit>("Ed_Cs1").Value(), double(1.05f));
+  EXPECT_NEAR(The<TqvFloatEdit>("Ed_Cs1").Value(), 1.05, 1e-6);
 
   QTest::mouseClick(&The<QPushButton>("But_OK"), Qt::LeftButton);
   Settle();

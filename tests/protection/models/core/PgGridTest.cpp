@@ -138,7 +138,7 @@ TEST_F(PgGridTest, RelayElementsGiveOneGraphEachNumberedByElement) {
   QImage image(600, 400, QImage::Format_RGB32);
   TpgGrid grid(&image);
   const QStringList skipped =
-      grid.LoadDevices(*Elements, Library.get(), nullptr, DeviceList({2, 3}), Selected({2, 3}), nullptr, nullptr, 11);
+      grid.LoadDevices(Elements.get(), Library.get(), nullptr, DeviceList({2, 3}), Selected({2, 3}), nullptr, nullptr, 11);
   EXPECT_TRUE(skipped.isEmpty());
   ASSERT_NE(grid.Graph(1), nullptr);
   ASSERT_NE(grid.Graph(11), nullptr);
@@ -160,7 +160,7 @@ TEST_F(PgGridTest, ASelectedElementWithoutItsLibraryRecordIsNamedAndTheOthersBui
            {"BUSBAR1", 1}});
   QImage image(600, 400, QImage::Format_RGB32);
   TpgGrid grid(&image);
-  const QStringList skipped = grid.LoadDevices(*Elements, Library.get(), nullptr, DeviceList({1, 7, 2}),
+  const QStringList skipped = grid.LoadDevices(Elements.get(), Library.get(), nullptr, DeviceList({1, 7, 2}),
                                                Selected({1, 7, 2}), nullptr, nullptr, 11);
   EXPECT_EQ(skipped, QStringList{"Lost"});
   EXPECT_NE(grid.Graph(1), nullptr);
@@ -194,7 +194,7 @@ TEST_F(PgGridTest, AxisLimitsInWholeDecades) {
       withstand.AddItem(std::move(cable));
     }
     TpgGrid grid(&image);
-    grid.LoadDevices(*Elements, Library.get(), nullptr, TPGDeviceColl(), {}, nullptr, &withstand, 11);
+    grid.LoadDevices(Elements.get(), Library.get(), nullptr, TPGDeviceColl(), {}, nullptr, &withstand, 11);
     grid.CalculateAxisLimits(c.FaultCurrent);
     EXPECT_EQ((std::array<int, 4>{grid.CurrentDecadeLow, grid.CurrentDecadeHigh, grid.TimeDecadeLow,
                                   grid.TimeDecadeHigh}),
@@ -240,7 +240,7 @@ TEST_F(PgGridTest, AFuseARelayAMultiStageRelayAndACableRender) {
                                           std::tuple{2.0, true, "grading_scale2_mono.png"}}) {
     QImage image(int(900 * scale), int(650 * scale), QImage::Format_RGB32);
     TpgGrid grid(&image);
-    grid.LoadDevices(*Elements, Library.get(), nullptr, devices, Selected({1, 2}), &multi, &withstand, 11);
+    grid.LoadDevices(Elements.get(), Library.get(), nullptr, devices, Selected({1, 2}), &multi, &withstand, 11);
     grid.CalculateScales(5000);
     QPainter painter(&image);
     grid.FillBackground(image.rect(), painter);
@@ -270,7 +270,7 @@ TEST_F(PgGridTest, AFuseARelayAMultiStageRelayAndACableRender) {
 TEST_F(PgGridTest, ACurveBelowThePlotAtTheTopCurrentIsLabelledInTheCorner) {
   QImage image(600, 400, QImage::Format_RGB32);
   TpgGrid grid(&image);
-  grid.LoadDevices(*Elements, Library.get(), nullptr, DeviceList({1}), Selected({1}), nullptr, nullptr, 11);
+  grid.LoadDevices(Elements.get(), Library.get(), nullptr, DeviceList({1}), Selected({1}), nullptr, nullptr, 11);
   grid.CalculateScales(0);
   QPainter painter(&image);
   grid.CalculateMargins(image.rect(), painter, 1);
@@ -288,7 +288,7 @@ TEST_F(PgGridTest, ACurveBelowThePlotAtTheTopCurrentIsLabelledInTheCorner) {
 TEST_F(PgGridTest, DiscriminationBoxes) {
   QImage image(600, 400, QImage::Format_RGB32);
   TpgGrid grid(&image);
-  grid.LoadDevices(*Elements, Library.get(), nullptr, DeviceList({1, 2}), Selected({1, 2}), nullptr, nullptr, 11);
+  grid.LoadDevices(Elements.get(), Library.get(), nullptr, DeviceList({1, 2}), Selected({1, 2}), nullptr, nullptr, 11);
   grid.CalculateScales(0);
   QPainter painter(&image);
   grid.CalculateMargins(image.rect(), painter, 1);
