@@ -770,6 +770,10 @@ void TFrm_MsControlPanel_TripUnit::Ed_BCMExit() {
 TFrm_MsControlPanel *ShowSettingsPanel(TMsNetDevice &ADevice, QWidget *AHost, bool AHookStages,
                                        TFrm_MsControlPanel::TProc AChangeNotification,
                                        TFrm_MsControlPanel::TProc AUpdateGraphProc) {
+  // One panel at a time: a panel still open keeps its changes and closes, so no device is
+  // left edited by a panel that is no longer the current one.
+  if (auto *open = dynamic_cast<TFrm_MsControlPanel *>(CurrentMsControlPanel()))
+    open->But_OKClick();
   ADevice.BeginSettingsPanel(AHookStages, std::move(AChangeNotification));
   std::unique_ptr<TFrm_MsControlPanel> panel;
   if (dynamic_cast<TMsNetDevice_TripUnit *>(&ADevice))

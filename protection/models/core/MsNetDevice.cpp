@@ -741,24 +741,31 @@ void TMsNetDevice_TripUnit::ReadSubclassFields(TDataSet &elementRow) {
 
 // The rating label of the breaker's trip-unit combination, found once through the network's
 // libraries: every name on the way comes from tables, so it reaches files only through the
-// table layer.
+// table layer. The caption is drawn in information boxes, so a breaker or library that cannot
+// be read leaves the plain label and a line in the trace rather than a failure mid-paint.
 QString TMsNetDevice_TripUnit::GetRatingCaption() {
   if (!FRatingCaption.isEmpty())
     return FRatingCaption;
-  TTable elements(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, NetworkId, StateId));
-  elements.Open();
   QString label = QStringLiteral("Rating");
-  if (elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcSwitch, ParentSeqNo})) {
-    const int libraryNumber = MsIntField(elements, "KEY1LIB");
-    const int32_t keyCode = MsIntField(elements, "KEY1CODE");
-    const int combination = MsIntField(elements, "INTVAL5");
-    TNetLibrary libraries(NetworkId);
-    libraries.LocateKey(libraryNumber, keyCode, 0);
-    TCbLibData breaker;
-    breaker.LoadFromLibrary(*libraries.CurrentKeyTable, *libraries.CurrentDataTable, int(uint32_t(keyCode) >> 16),
-                            keyCode & 0xFFFF, libraries.LibraryFolder);
-    if (const int index = breaker.TripUnits.IndexOfId(combination); index >= 0)
-      label = breaker.TripUnits.GetItem(index)->GetRatingLabel();
+  try {
+    TTable elements(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, NetworkId, StateId));
+    elements.Open();
+    if (elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcSwitch, ParentSeqNo})) {
+      const int libraryNumber = MsIntField(elements, "KEY1LIB");
+      const int32_t keyCode = MsIntField(elements, "KEY1CODE");
+      const int combination = MsIntField(elements, "INTVAL5");
+      TNetLibrary libraries(NetworkId);
+      libraries.LocateKey(libraryNumber, keyCode, 0);
+      TCbLibData breaker;
+      breaker.LoadFromLibrary(*libraries.CurrentKeyTable, *libraries.CurrentDataTable, int(uint32_t(keyCode) >> 16),
+                              keyCode & 0xFFFF, libraries.LibraryFolder);
+      if (const int index = breaker.TripUnits.IndexOfId(combination); index >= 0)
+        label = breaker.TripUnits.GetItem(index)->GetRatingLabel();
+    }
+  } catch (const std::exception &e) {
+    KavroMonitor().SendString(QStringLiteral("TMsNetDevice_TripUnit.GetRatingCaption: ") + ElementName +
+                                  QStringLiteral(": ") + MessageOf(e),
+                              MsNetTraceWarningLevel);
   }
   FRatingCaption = label + QStringLiteral(" (A):");
   return FRatingCaption;

@@ -165,6 +165,22 @@ TEST_F(MsControlPanelTest, ADeviceFreedWhileItsPanelIsOpenTakesThePanelWithIt) {
   EXPECT_EQ(Notifications, 0);
 }
 
+// Opening a second device's panel closes the first as OK would: one device edited at a time.
+TEST_F(MsControlPanelTest, ASecondPanelClosesTheFirstKeepingItsChanges) {
+  auto first = MakeNetRelay(ThreeStageRelaySpec());
+  auto second = MakeNetRelay(ThreeStageRelaySpec());
+  Open(*first);
+  const QPointer<TFrm_MsControlPanel> firstPanel = Panel;
+  ClickNext(The<TqvUpDown>("Ud_Cs1"));
+  Open(*second);
+  Settle();
+  EXPECT_TRUE(firstPanel.isNull());
+  EXPECT_EQ(CurrentMsControlPanel(), static_cast<TMsControlPanelLink *>(Panel.data()));
+  EXPECT_FLOAT_EQ(first->GetStage(0)->Cs(), 1.05f);
+  first.reset();
+  EXPECT_FALSE(Panel.isNull()) << "the second panel edits another device";
+}
+
 TEST_F(MsControlPanelTest, HostAndUpdateProcedureMustBeGiven) {
   auto relay = MakeNetRelay(ThreeStageRelaySpec());
   EXPECT_EQ(ExceptionText([&] { ShowSettingsPanel(*relay, nullptr, false, {}, [] {}); }),

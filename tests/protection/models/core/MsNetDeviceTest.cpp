@@ -328,3 +328,14 @@ TEST_F(MsNetDeviceRowTest, AddFromRecordsNamesTheElementAndKeepsNothingOfAFailed
   EXPECT_TRUE(ExceptionText([&] { devices.AddFromRecords(*Row, *Row, *Row); }).startsWith("Error for relay with ID R7: "));
   EXPECT_EQ(devices.Count(), 0);
 }
+
+// The caption is drawn inside information boxes: a breaker that cannot be read leaves the
+// plain label and says why in the trace.
+TEST(MsNetDevice, ATripUnitWhoseBreakerCannotBeReadKeepsThePlainRatingCaption) {
+  TMsNetDevice_TripUnit tripUnit;
+  tripUnit.ElementName = QStringLiteral("TU1");
+  TRecordedTrace trace;
+  EXPECT_EQ(tripUnit.GetRatingCaption(), "Rating (A):");
+  EXPECT_TRUE(trace.Contains("TU1"));
+  EXPECT_EQ(TMsNetDevice_Relay().GetRatingCaption(), "CT Rating (A):");
+}
