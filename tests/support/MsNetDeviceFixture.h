@@ -43,7 +43,7 @@ inline void AddLibraryStage(TMsDevice &device, const TMsStageSpec &spec) {
     curve->SetCurveType(spec.CurveType);
     if (spec.CurveType == ctInstantaneous)
       static_cast<TCurve_Instantaneous &>(curve->Curve()).SetOperateTime(spec.OperateTime);
-    else
+    else if (spec.CurveType >= ctIecSI && spec.CurveType <= ctEquation)
       curve->Curve().SetMaxMultiple(spec.MaxMultiple);
     if (spec.CsValues.empty()) {
       static_cast<TMsSetting_1 &>(curve->CurrentSetting()).SetRange(spec.CsMin, spec.CsMax, spec.CsStep);
