@@ -53,6 +53,7 @@ struct TNewSwitchPlace {
 };
 
 struct TDrawElementRec;
+struct TElementLinkRec;
 TNewSwitchPlace NewElementPlace(const TDrawElementRec &rec);
 
 // An element data form to open: mode 1 a new element, 2 a pasted one, 3 an edit.
@@ -639,6 +640,10 @@ private:
   void SwitchElement(TElementHeaderRec &header, int32_t seqNo, int32_t typeCode);
   void StartEndSwitch(const TDrawElementRec &element, int32_t busbar);
   void TextChanged(TDrawElementRec &text);
+  // The text dialog on the text clicked (or selected); a change is drawn and marked.
+  void EditTextClick();
+  // The text dialog on a text being placed: true when confirmed, with its text.
+  bool EditPlacedText(const TElementLinkRec &link, QString &entered, bool &repaint);
   bool SnapshotBusbar(int32_t seqNo);
   void EndBusThickness();
   void AfterMoveMode(bool connectionChanged);

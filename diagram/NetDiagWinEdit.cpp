@@ -3,6 +3,8 @@
 // commands that change an element in place.
 
 #include "diagram/NetDiagWin.h"
+
+#include "diagram/TextEditNetworkDialog.h"
 #include "diagram/SummaryResultsPanel.h"
 
 #include "diagram/ResultsInvalidation.h"
@@ -260,8 +262,10 @@ void TNetDiagWin::PlaceNewElement() {
       const auto &edit = DiagramWindowHooks().EditNewText;
       QString entered;
       bool repaint = false;
-      if (!edit || !first.DrawRec || !edit(*this, {typeCode, first.SeqNo, first.Subtype, 0}, entered, repaint) ||
-          entered.trimmed().isEmpty()) {
+      const bool confirmed =
+          first.DrawRec && (edit ? edit(*this, {typeCode, first.SeqNo, first.Subtype, 0}, entered, repaint)
+                                 : EditPlacedText(first, entered, repaint));
+      if (!confirmed || entered.trimmed().isEmpty()) {
         CancelAddElement();
         return;
       }
@@ -1065,6 +1069,26 @@ void TNetDiagWin::RotateText() {
   if (rec->TextAttr.Rotation > 270)
     rec->TextAttr.Rotation = 0;
   TextChanged(*rec);
+}
+
+bool TNetDiagWin::EditPlacedText(const TElementLinkRec &link, QString &entered, bool &repaint) {
+  bool changed = false;
+  if (!link.DrawRec || !link.Header || !EditNetworkText(*link.DrawRec, *link.Header, *this, changed))
+    return false;
+  entered = link.DrawRec->Text.value_or(QString());
+  repaint = changed;
+  return true;
+}
+
+void TNetDiagWin::EditTextClick() {
+  const TDiagramItemRef *item = FHitItem && FHitItem->Typecode == tcText ? FHitItem.get() : FSelectedItem.get();
+  if (!item || item->Typecode != tcText)
+    return;
+  TDrawElementRec *rec = FNetwork->DrawRecords->FindElement(tcText, item->SeqNo);
+  TElementHeaderRec *header = FHeaders->FindElement(tcText, item->SeqNo);
+  bool changed = false;
+  if (rec && header && EditNetworkText(*rec, *header, *this, changed) && changed)
+    TextChanged(*rec);
 }
 
 void TNetDiagWin::TextChanged(TDrawElementRec &text) {

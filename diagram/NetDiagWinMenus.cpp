@@ -318,6 +318,7 @@ std::function<void()> TNetDiagWin::OwnMenuCommand(const QString &command, int ta
       {"GroupSwitchingClick", [](TNetDiagWin &w, int) { w.GroupSwitching(); }},
       {"AdjustThicknessClick", [](TNetDiagWin &w, int) { w.BeginBusThickness(); }},
       {"FlipBusbarClick", [](TNetDiagWin &w, int) { w.ConvertBusbar(0); }},
+      {"EditTextClick", [](TNetDiagWin &w, int) { w.EditTextClick(); }},
   };
   for (const auto &[name, run] : own)
     if (command == QLatin1String(name))

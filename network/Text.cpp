@@ -59,7 +59,11 @@ TElementKeyRec TextKey(const TDrawElementRec &rec) { return {tcText, rec.SeqNo, 
 
 void SetTextProperties(const TQelAppProperty *properties) { TextPropertiesHeld() = properties; }
 
+const TQelAppProperty *TextProperties() { return TextPropertiesHeld(); }
+
 TText::TText(int32_t typecode) : TElement(typecode) {}
+
+void TText::MeasureTextRecord(TDrawElementRec &rec) { MeasureText(rec); }
 
 QString TText::ExpandText(const QString &text) {
   const TQelAppProperty *properties = TextPropertiesHeld();

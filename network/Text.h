@@ -7,6 +7,7 @@ class TQelAppProperty;
 // The properties whose bracketed names diagram texts show replaced by their values; the main
 // window installs its own. Without any a text is shown as it is written.
 void SetTextProperties(const TQelAppProperty *properties);
+const TQelAppProperty *TextProperties();
 
 // Free texts on the diagram (type code 128). A text has no data row: it lives in the
 // network's text table (TX), belongs to the whole network, to one data state or to one study
@@ -21,6 +22,8 @@ public:
   void ReadTextRecord(TDrawElementRec &rec, TTable &tx) const;
   // The text with each "[Name]" of an application property replaced by its value.
   static QString ExpandText(const QString &text);
+  // The record's width and height: its expanded text in its own font, as a load measures it.
+  static void MeasureTextRecord(TDrawElementRec &rec);
   // The text's rectangle for its rotation: it turns counterclockwise about (x, y).
   static QRect TextBounds(const TDrawElementRec &rec);
   void UpdateTextHotspot(const TDrawElementRec &rec, THotspotCollection &hotspots) const;

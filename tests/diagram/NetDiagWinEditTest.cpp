@@ -12,7 +12,12 @@
 #include "platform/tables/Table.h"
 #include "tests/support/DiagramWindowFixture.h"
 #include "tests/support/MasterNetworkTable.h"
+#include "tests/support/ModalDialogs.h"
 
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -167,6 +172,53 @@ TEST_F(NetDiagWinEditTest, ANewElementSetsTheChangeBitOfItsKind) {
     ASSERT_NE(Window->SelectedItem(), nullptr);
     EXPECT_EQ(Window->SelectedItem()->Typecode, c.Typecode);
   }
+}
+
+// Without an editor of its own the window places and edits texts in the text dialog; the
+// level chosen there goes into the text's TX keys when the diagram is saved.
+TEST_F(NetDiagWinEditTest, ATextIsPlacedAndEditedInTheTextDialogAndSavedWithTheKeysOfItsLevel) {
+  DiagramWindowHooks().EditNewText = nullptr;
+  const auto answer = [](const char *text, const char *level) {
+    return [text, level](QDialog &dialog) {
+      if (dialog.objectName() != "TextEditNetworkDialog")
+        return;
+      dialog.findChild<QLineEdit *>("Edit1")->setText(QLatin1String(text));
+      dialog.findChild<QRadioButton *>(QLatin1String(level))->click();
+      dialog.findChild<QPushButton *>("OK")->click();
+    };
+  };
+  const auto savedKeys = [this](int seqNo) {
+    EXPECT_TRUE(Window->SaveDiagramGraphics());
+    TTable tx(Folder(), WorkingTableName(TNetworkTableKind::TX, Net));
+    tx.Open();
+    EXPECT_TRUE(tx.Locate("SEQNO", {seqNo}));
+    return std::tuple{tx.FieldByName("TEXT").AsString(), int(tx.FieldByName("RECTYPE").AsInteger()),
+                      int(tx.FieldByName("STATEID").AsInteger())};
+  };
+  const int before = Window->Network()->DrawRecords->Count();
+  {
+    TModalDialogAnswerer answerer(answer("Feeder 1", "DatastateLevel"));
+    Place(*Window, tcText, 0, {60, 240});
+  }
+  ASSERT_EQ(Window->Network()->DrawRecords->Count(), before + 1);
+  ASSERT_NE(Window->SelectedItem(), nullptr);
+  const int seqNo = Window->SelectedItem()->SeqNo;
+  EXPECT_EQ(savedKeys(seqNo), std::tuple(QString("Feeder 1"), 2, State));
+
+  const TDrawElementRec &text = *Drawn(tcText, seqNo);
+  const QPoint inside(text.SymbolX + 2, text.SymbolY + 2);
+  {
+    TModalDialogAnswerer answerer(answer("Feeder 1 (all states)", "NetworkLevel"));
+    QTest::mouseClick(Window, Qt::RightButton, {}, inside);
+    QAction *edit = Window->PopupMenu()->findChild<QAction *>("PopupItem1");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "&Edit Text...");
+    ASSERT_TRUE(edit->isEnabled());
+    Window->PopupMenu()->hide();
+    edit->trigger();
+  }
+  EXPECT_EQ(Drawn(tcText, seqNo)->Text, "Feeder 1 (all states)");
+  EXPECT_EQ(savedKeys(seqNo), std::tuple(QString("Feeder 1 (all states)"), 1, 0));
 }
 
 TEST_F(NetDiagWinEditTest, AFormClosedWithCancelLeavesNoNewElement) {
