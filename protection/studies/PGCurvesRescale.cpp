@@ -1,6 +1,6 @@
 #include "protection/studies/PGCurvesRescale.h"
 
-#include "network/BusbarResize.h"
+#include "components/qvUpDown.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -68,7 +68,8 @@ TFrm_PGCurvesRescale::TFrm_PGCurvesRescale(QWidget *owner) : QDialog(owner, Qt::
       if (ok)
         upDown->SetPosition(typed);
     });
-    connect(upDown, &TqvUpDown::Click, this, [edit, upDown](bool) { edit->setText(QString::number(upDown->Position())); });
+    connect(upDown, &TqvUpDown::Click, this,
+            [edit, upDown](TUDBtnType) { edit->setText(QString::number(upDown->Position())); });
     group->addWidget(new QLabel(index % 2 == 0 ? QStringLiteral("Minimum:") : QStringLiteral("Maximum:"), this),
                      index % 2, 0);
     group->addWidget(edit, index % 2, 1);
@@ -76,10 +77,16 @@ TFrm_PGCurvesRescale::TFrm_PGCurvesRescale(QWidget *owner) : QDialog(owner, Qt::
     ++index;
   }
   // An up-down refuses a step that would put a minimum at or above its maximum.
-  Ud_MinT->OnChanging = [this](int v) { return v < Ud_MaxT->Position(); };
-  Ud_MaxT->OnChanging = [this](int v) { return v > Ud_MinT->Position(); };
-  Ud_MinC->OnChanging = [this](int v) { return v < Ud_MaxC->Position(); };
-  Ud_MaxC->OnChanging = [this](int v) { return v > Ud_MinC->Position(); };
+  const auto below = [](TqvUpDown *maximum) {
+    return [maximum](TqvUpDown *, bool &allow, int value, TUpDownDirection) { allow = value < maximum->Position(); };
+  };
+  const auto above = [](TqvUpDown *minimum) {
+    return [minimum](TqvUpDown *, bool &allow, int value, TUpDownDirection) { allow = value > minimum->Position(); };
+  };
+  Ud_MinT->OnChangingEx = below(Ud_MaxT);
+  Ud_MaxT->OnChangingEx = above(Ud_MinT);
+  Ud_MinC->OnChangingEx = below(Ud_MaxC);
+  Ud_MaxC->OnChangingEx = above(Ud_MinC);
   connect(Edit_MinT, &QLineEdit::editingFinished, this, &TFrm_PGCurvesRescale::Edit_MinTExit);
   connect(Edit_MaxT, &QLineEdit::editingFinished, this, &TFrm_PGCurvesRescale::Edit_MaxTExit);
   connect(Edit_MinC, &QLineEdit::editingFinished, this, &TFrm_PGCurvesRescale::Edit_MinCExit);

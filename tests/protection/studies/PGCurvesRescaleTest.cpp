@@ -1,6 +1,6 @@
 #include "protection/studies/PGCurvesRescale.h"
 
-#include "network/BusbarResize.h"
+#include "components/qvUpDown.h"
 #include "tests/support/Controls.h"
 
 #include <QLineEdit>
