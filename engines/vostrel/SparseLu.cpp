@@ -160,6 +160,11 @@ bool StaticPivotLu::analyse(const SparsePattern &pattern, const std::vector<int>
 
 bool StaticPivotLu::factorise(const std::vector<double> &values)
 {
+    const auto refuse = [this] {
+        std::fill(y_.begin(), y_.end(), 0.0);
+        std::fill(z_.begin(), z_.end(), 0.0);
+        return false;
+    };
     // Up-looking: row k of L and column k of U from the rows and columns before them. y holds
     // column k of the matrix above the diagonal as it becomes U's column, z row k left of the
     // diagonal as it becomes L's row (times U's pivots).
@@ -183,6 +188,10 @@ bool StaticPivotLu::factorise(const std::vector<double> &values)
             const double lkj = z_[j] / diagonal_[j];
             y_[j] = 0.0;
             z_[j] = 0.0;
+            // The threshold a pivoting factorisation holds a diagonal pivot to: no entry of
+            // its column more than a thousand times it.
+            if (!(std::abs(lkj) <= 1e3))
+                return refuse();
             // Column j of L and row j of U hold, in the slots before k's, the rows between.
             for (int p = lStart_[j]; p < slot; ++p) {
                 const int i = lRow_[p];
@@ -194,11 +203,8 @@ bool StaticPivotLu::factorise(const std::vector<double> &values)
         }
         // A pivot cancelled to a millionth of the row's and column's entries would carry
         // their rounding into the step: such a matrix needs pivoting.
-        if (!std::isfinite(pivot) || !(std::abs(pivot) > 1e-6 * largest)) {
-            std::fill(y_.begin(), y_.end(), 0.0);
-            std::fill(z_.begin(), z_.end(), 0.0);
-            return false;
-        }
+        if (!std::isfinite(pivot) || !(std::abs(pivot) > 1e-6 * largest))
+            return refuse();
         diagonal_[k] = pivot;
     }
     return true;

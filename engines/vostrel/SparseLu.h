@@ -40,8 +40,9 @@ private:
 // LU factors of a matrix whose pattern is symmetric (a Newton-Raphson Jacobian of a network),
 // with the pivots on the diagonal in a given order: the factors' pattern is that of the
 // symmetric elimination, found once, so that every factorisation is arithmetic alone over a
-// fixed layout. A pivot that loses most of its value to cancellation fails the factorisation;
-// the caller then turns to RealLu, which pivots.
+// fixed layout. A pivot that loses most of its value to cancellation, or that a pivoting
+// factorisation would pass over (an entry of its column a thousand times larger), fails the
+// factorisation; the caller then turns to RealLu, which pivots.
 class StaticPivotLu {
 public:
     // False when the pattern is not square and symmetric or the order not a permutation.

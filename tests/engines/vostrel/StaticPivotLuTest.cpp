@@ -54,8 +54,9 @@ TEST(StaticPivotLu, SolvesARingInAnyOrderAndAfterRefilling)
     }
 }
 
-// A pivot that vanishes, or cancels to a billionth of its entries, is refused (the caller then
-// pivots); a pattern that is not symmetric cannot be laid out.
+// A pivot that vanishes, cancels to a billionth of its entries, or would make an entry of
+// its column ten thousand times itself (1e-4 against 1: a pivoting factorisation takes the 1)
+// is refused, and the caller then pivots; a pattern that is not symmetric cannot be laid out.
 TEST(StaticPivotLu, RefusesVanishingPivotsAndUnsymmetricPatterns)
 {
     const struct {
@@ -64,6 +65,8 @@ TEST(StaticPivotLu, RefusesVanishingPivotsAndUnsymmetricPatterns)
     } cases[] = {
         {{{0, 1}, {1, 0}}, true, false},
         {{{1, 1}, {1, 1 + 1e-9}}, true, false},
+        {{{1e-4, 1}, {1, 1}}, true, false},
+        {{{1e-2, 1}, {1, 1}}, true, true},
         {{{1, 1}, {1, 2}}, true, true},
         {{{1, 1}, {0, 1}}, false, false},
     };
