@@ -1,0 +1,10 @@
+#pragma once
+
+#include "protection/studies/core/TextEditor.h"
+
+// The text dialog of grading graph texts: at most 80 characters, never rotated.
+class TTextEditorGraphDialog : public TTextEditDialog {
+  Q_OBJECT
+public:
+  explicit TTextEditorGraphDialog(QWidget *owner = nullptr);
+};
