@@ -52,7 +52,7 @@ TFrm_MPCurve::TFrm_MPCurve(QWidget *owner) : QDialog(owner) {
 
   auto *buttons = new QHBoxLayout;
   buttons->addStretch();
-  const TMPCurveButtons made = CreateMPCurveButtons(this, buttons);
+  const TMPCurveButtons made = ConnectMPCurveButtons(this, buttons);
   But_OK = made.OK;
   But_Clear = made.Clear;
   But_Export = made.Export;
@@ -62,10 +62,6 @@ TFrm_MPCurve::TFrm_MPCurve(QWidget *owner) : QDialog(owner) {
   layout->addWidget(Splitter1, 1);
   layout->addLayout(buttons);
 
-  connect(But_OK, &QPushButton::clicked, this, &TFrm_MPCurve::But_OKClick);
-  connect(But_Clear, &QPushButton::clicked, this, &TFrm_MPCurve::But_ClearClick);
-  connect(But_Load, &QPushButton::clicked, this, &TFrm_MPCurve::But_LoadClick);
-  connect(But_Export, &QPushButton::clicked, this, &TFrm_MPCurve::But_ExportClick);
   auto *persist = new TFormStatePersist(this);
   persist->Loaded();
 }

@@ -112,7 +112,7 @@ TMPCurveForm::TMPCurveForm(QWidget *owner) : QDialog(owner), FOwnerPanel(owner) 
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(Chk_HighlightPoints);
   buttons->addStretch();
-  const TMPCurveButtons made = CreateMPCurveButtons(this, buttons);
+  const TMPCurveButtons made = ConnectMPCurveButtons(this, buttons);
   But_OK = made.OK;
   But_Clear = made.Clear;
   But_Export = made.Export;
@@ -122,10 +122,6 @@ TMPCurveForm::TMPCurveForm(QWidget *owner) : QDialog(owner), FOwnerPanel(owner) 
   layout->addLayout(top, 1);
   layout->addLayout(buttons);
 
-  connect(But_OK, &QPushButton::clicked, this, &TMPCurveForm::But_OKClick);
-  connect(But_Clear, &QPushButton::clicked, this, &TMPCurveForm::But_ClearClick);
-  connect(But_Load, &QPushButton::clicked, this, &TMPCurveForm::But_LoadClick);
-  connect(But_Export, &QPushButton::clicked, this, &TMPCurveForm::But_ExportClick);
   connect(Chk_HighlightPoints, &QCheckBox::clicked, this, &TMPCurveForm::Chk_HighlightPointsClick);
 
   if (FOwnerPanel) {

@@ -2,6 +2,7 @@
 
 #include "protection/models/core/MpCurveData.h"
 
+#include <QPushButton>
 #include <QDialog>
 #include <QString>
 
@@ -22,6 +23,15 @@ struct TMPCurveButtons {
   QPushButton *OK, *Clear, *Export, *Load, *Cancel;
 };
 TMPCurveButtons CreateMPCurveButtons(QWidget *form, QBoxLayout *row);
+// The buttons, connected to the form's handlers of their names.
+template <class TForm> TMPCurveButtons ConnectMPCurveButtons(TForm *form, QBoxLayout *row) {
+  const TMPCurveButtons buttons = CreateMPCurveButtons(form, row);
+  QObject::connect(buttons.OK, &QAbstractButton::clicked, form, &TForm::But_OKClick);
+  QObject::connect(buttons.Clear, &QAbstractButton::clicked, form, &TForm::But_ClearClick);
+  QObject::connect(buttons.Load, &QAbstractButton::clicked, form, &TForm::But_LoadClick);
+  QObject::connect(buttons.Export, &QAbstractButton::clicked, form, &TForm::But_ExportClick);
+  return buttons;
+}
 // The open dialog both load from; false when the user chose no file.
 bool ChooseCurveFileToLoad(QWidget *owner, QString &fileName);
 

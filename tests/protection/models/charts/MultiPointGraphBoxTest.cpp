@@ -6,44 +6,13 @@
 #include "protection/models/core/MsNetStage.h"
 #include "protection/models/core/WithstandCurve.h"
 #include "tests/protection/models/charts/ChartFixture.h"
+#include "tests/support/ConstantI2tWithstand.h"
 
 #include <QImage>
 
 #include <cmath>
 
 namespace {
-
-// A characteristic of constant I2t (time = I2t / current squared) over two decades of current
-// from the given smallest; a characteristic without data when i2t is 0.
-class TConstantI2tGraphCurve : public TWithstandCurve {
-public:
-  TConstantI2tGraphCurve(double i2t, double smallest) : FI2t(i2t) {
-    Defined = i2t > 0;
-    CircuitRating = SmallestCurrent = smallest;
-    LargestCurrent = smallest * 100;
-    ShortestTime = Defined ? TimeAtCurrent(LargestCurrent) : 1;
-    LongestTime = Defined ? TimeAtCurrent(SmallestCurrent) : 1;
-  }
-  void BuildPoints() override {
-    FCharacteristic->Clear();
-    for (int i = 0; i <= 20; ++i) {
-      const double current = SmallestCurrent * std::pow(10.0, i / 10.0);
-      FCharacteristic->AddScreenPoint(CurrentToX(current), TimeToY(TimeAtCurrent(current)), current,
-                                      TimeAtCurrent(current), Colour, Name);
-    }
-  }
-  void LoadElementData(TDataSet &) override {}
-  void LoadResultRow(TDataSet &) override {}
-  int GetLabelCount() const override { return 1; }
-  double GetRatingCurrent() const override { return SmallestCurrent; }
-  QString GetRatingText() const override { return {}; }
-  void LoadLibraryData(TDataSet &) override {}
-  double CurrentAtTime(double time) const override { return std::sqrt(FI2t / time); }
-  double TimeAtCurrent(double current) const override { return FI2t / (current * current); }
-
-private:
-  double FI2t;
-};
 
 class MultiPointGraphBoxTest : public ChartClassTest {
 protected:
@@ -57,7 +26,7 @@ protected:
 } // namespace
 
 TEST_F(MultiPointGraphBoxTest, AttachedCurveIsDrawnAsTimeAgainstCurrentOnLogarithmicAxes) {
-  TConstantI2tGraphCurve cable(1e8, 1000); // 10 s at 3.16 kA, 0.01 s at 100 kA
+  TConstantI2tWithstand cable(1e8, 1000); // 10 s at 3.16 kA, 0.01 s at 100 kA
   cable.SetCurveName("Feeder 1");
   Graph->AttachCurve(&cable);
   EXPECT_EQ(Graph->LeftAxis().Title, "Time (s)");
@@ -84,7 +53,7 @@ TEST_F(MultiPointGraphBoxTest, AttachedCurveIsDrawnAsTimeAgainstCurrentOnLogarit
 }
 
 TEST_F(MultiPointGraphBoxTest, AxesSpanEveryDefinedCurveAndOthersDrawNothing) {
-  TConstantI2tGraphCurve small(1e4, 10), large(1e10, 10000), empty(0, 1);
+  TConstantI2tWithstand small(1e4, 10), large(1e10, 10000), empty(0, 1);
   for (TWithstandCurve *curve : {&small, &large, &empty, &small})
     Graph->AttachCurve(curve);
   ASSERT_EQ(Graph->CurveCount(), 3) << "a characteristic attached twice is listed once";

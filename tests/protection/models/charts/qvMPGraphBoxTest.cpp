@@ -9,6 +9,7 @@
 #include "protection/models/core/MsNetStage.h"
 #include "protection/models/core/WithstandCurve.h"
 #include "tests/protection/models/charts/ChartFixture.h"
+#include "tests/support/ConstantI2tWithstand.h"
 #include "tests/support/ModalDialogs.h"
 
 #include <QAction>
@@ -38,38 +39,6 @@ TMpCurveBlock Block(std::initializer_list<std::pair<float, float>> points) {
   }
   return block;
 }
-
-// Time = I2t / current squared, two decades of current from the smallest.
-class TI2tWithstand : public TWithstandCurve {
-public:
-  TI2tWithstand(double i2t, double smallest) : FI2t(i2t) {
-    Defined = true;
-    Name = QStringLiteral("Cable 1");
-    CircuitRating = SmallestCurrent = smallest;
-    LargestCurrent = smallest * 100;
-    ShortestTime = TimeAtCurrent(LargestCurrent);
-    LongestTime = TimeAtCurrent(SmallestCurrent);
-  }
-  void BuildPoints() override {
-    FCharacteristic->Clear();
-    for (int i = 0; i <= 20; ++i) {
-      const double current = SmallestCurrent * std::pow(10.0, i / 10.0);
-      FCharacteristic->AddScreenPoint(CurrentToX(current), TimeToY(TimeAtCurrent(current)), current,
-                                      TimeAtCurrent(current), 0x0000FF, Name);
-    }
-  }
-  void LoadElementData(TDataSet &) override {}
-  void LoadResultRow(TDataSet &) override {}
-  int GetLabelCount() const override { return 1; }
-  double GetRatingCurrent() const override { return SmallestCurrent; }
-  QString GetRatingText() const override { return {}; }
-  void LoadLibraryData(TDataSet &) override {}
-  double CurrentAtTime(double time) const override { return std::sqrt(FI2t / time); }
-  double TimeAtCurrent(double current) const override { return FI2t / (current * current); }
-
-private:
-  double FI2t;
-};
 
 // A definite-time stage of 0.5 s above 200 A and an instantaneous one of 0.05 s above 2 kA,
 // drawn on the graph's logarithmic axes.
@@ -163,7 +132,7 @@ TEST_F(qvMPGraphBoxTest, EachSetterRefusesAnotherSourceAndReplacesItsOwnKind) {
   TMpCurveBlock block = Block({{1, 10}, {10, 1}});
   TprCurveRecordColl records;
   TTwoStageDevice device;
-  TI2tWithstand cable(1e6, 100);
+  TConstantI2tWithstand cable(1e6, 100);
   using TSet = std::function<void(TqvMPGraphBox &)>;
   struct TKind {
     TSet Set;
@@ -244,7 +213,7 @@ TEST_F(qvMPGraphBoxTest, EachSourceKindDrawsItsCurveIntoThePlot) {
   EXPECT_GT(CountColour(deviceImage, qRgb(0, 0, 255)), 100);
   Graph->SetMsNetDevice(nullptr);
 
-  TI2tWithstand cable(1e6, 100); // 100 s at 100 A, 0.01 s at 10 kA
+  TConstantI2tWithstand cable(1e6, 100); // 100 s at 100 A, 0.01 s at 10 kA
   cable.Colour = 0x0000FF;
   Graph->SetWithstandCurve(&cable);
   const QImage cableImage = Render();
