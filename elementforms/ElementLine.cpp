@@ -144,12 +144,8 @@ bool TElementLineForm::LoadWindow() {
     return false;
   Toolbar()->SetHelpTopic(QLatin1String(FKind.HelpTopic));
   Toolbar()->SetManualPage(FKind.ManualPage);
-  try {
-    OpenLibraries();
-  } catch (const std::exception &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 48));
+  if (!OpenLibrariesForLoading())
     return false;
-  }
   return LoadKindData([this] {
     TTable &row = *TableElementData;
     UpdateLineLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),

@@ -1594,6 +1594,16 @@ void TElementMainForm::OpenLibraries() {
     FLibTables2 = open(FLibrary2);
 }
 
+bool TElementMainForm::OpenLibrariesForLoading() {
+  try {
+    OpenLibraries();
+    return true;
+  } catch (const std::exception &) {
+    ShowInfoMessage(GetMessageText(5, 8001, 48));
+    return false;
+  }
+}
+
 void TElementMainForm::CloseLibraries() {
   FLibTables1.reset();
   FLibTables2.reset();

@@ -219,6 +219,8 @@ public:
   bool RefuseOnPage(QWidget *page, QWidget *control, const QString &message);
   static bool HasLibraryKey(TDataSet &row);
   void OpenLibraries();
+  // The libraries opened for a kind's loading; a failure says 5/8001/48 and the loading stops.
+  bool OpenLibrariesForLoading();
   void CloseLibraries();
   TLibDBTables *LibraryTables(int libraryIndex) const;
   void ViewLibraryKey(const QString &keyNumber);

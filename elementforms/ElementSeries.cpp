@@ -117,12 +117,8 @@ bool TElementSeriesForm::LoadWindow() {
   PageControl1->setCurrentWidget(TabSheet1);
   Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_SeriesElement"));
   Toolbar()->SetManualPage(SeriesManualPage);
-  try {
-    OpenLibraries();
-  } catch (const std::exception &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 48));
+  if (!OpenLibrariesForLoading())
     return false;
-  }
   return LoadKindData([this] {
     TTable &row = *TableElementData;
     UpdateSeriesLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),

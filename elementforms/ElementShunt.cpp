@@ -158,12 +158,8 @@ bool TElementShuntForm::LoadWindow() {
     return false;
   Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_Shunt"));
   Toolbar()->SetManualPage(ShuntManualPage);
-  try {
-    OpenLibraries();
-  } catch (const std::exception &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 48));
+  if (!OpenLibrariesForLoading())
     return false;
-  }
   return LoadKindData([this] {
     TTable &row = *TableElementData;
     if (IsNewRecord()) {

@@ -11,6 +11,7 @@
 #include "platform/tables/Table.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -128,16 +129,9 @@ bool TElementTapChangerForm::LoadWindow() {
   Toolbar()->SetManualPage(TapManualPage);
   InitControlBusbarPanel(QString(), TapContext, 1);
   FLoading = true;
-  struct TLoaded {
-    bool &Flag;
-    ~TLoaded() { Flag = false; }
-  } loaded{FLoading};
-  try {
-    OpenLibraries();
-  } catch (const std::exception &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 48));
+  const auto loaded = qScopeGuard([this] { FLoading = false; });
+  if (!OpenLibrariesForLoading())
     return false;
-  }
   return LoadKindData([this] {
     TTable &row = *TableElementData;
     RefreshKeyValues();

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -277,16 +278,9 @@ bool TElementTransformerForm::LoadWindow() {
   Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_Transformer"));
   Toolbar()->SetManualPage(TransformerManualPage);
   FLoading = true;
-  struct TLoaded {
-    bool &Flag;
-    ~TLoaded() { Flag = false; }
-  } loaded{FLoading};
-  try {
-    OpenLibraries();
-  } catch (const std::exception &) {
-    ShowInfoMessage(GetMessageText(5, 8001, 48));
+  const auto loaded = qScopeGuard([this] { FLoading = false; });
+  if (!OpenLibrariesForLoading())
     return false;
-  }
   return LoadKindData([this] {
     TTable &row = *TableElementData;
     if (IsNewRecord()) {
@@ -305,6 +299,8 @@ bool TElementTransformerForm::LoadWindow() {
       FWindingCount = row.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
       LoadWindings();
     }
+    if (FWindingCount == 3)
+      Toolbar()->AddWindingCalculator();
     const bool view = EditMode() == ModeView;
     DBEdit_NumCcts->setReadOnly(view);
     for (int n = 1; n <= MaxWindings; ++n) {

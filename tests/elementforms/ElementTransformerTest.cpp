@@ -11,6 +11,7 @@
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QComboBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QTabWidget>
 
@@ -290,4 +291,39 @@ TEST_F(ElementTransformerTest, AFailedAcceptLeavesTheTableAsItWasAndTheFormOpen)
   const std::vector<std::pair<int, int>> chain{{tcWinding1, 1}, {tcWinding2, 1}, {tcNeutralEarth, 1}};
   EXPECT_EQ(Chain(1), chain);
   EXPECT_EQ(RowCount(WorkingTableName(TNetworkTableKind::ED, Net, State)), rows + 4);
+}
+
+TEST_F(ElementTransformerTest, TheWindingCountAndTheModeShapeTheForm) {
+  const auto calculator = [](QWidget *form) {
+    for (QToolButton *button : form->findChildren<QToolButton *>())
+      if (button->toolTip() == "3 Winding Tranformer Impedance Calculator")
+        return true;
+    return false;
+  };
+  ChooseTransformer(4, {{33, WdgD, 0}, {11, WdgYN, 30}, {11, WdgD, 0}});
+  auto *three = dynamic_cast<TElementTransformerForm *>(
+      OpenForm(tcTransformer, 3, 1, TElementMainForm::ModeNew, {2, 1, 1, 0}));
+  ASSERT_NE(three, nullptr);
+  three->Button_LibSelectClick();
+  EXPECT_TRUE(TabShown(three, "TabSheet_W3"));
+  EXPECT_FALSE(TabShown(three, "TabSheet_W4"));
+  EXPECT_FALSE(TabShown(three, "Tab_Core"));
+  EXPECT_TRUE(calculator(three));
+  EXPECT_EQ(Control<QLabel>(three, "Label_W3_kV_val")->text(), "11");
+  Click(three, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
+
+  TElementTransformerForm *two = NewTransformer(2);
+  ASSERT_NE(two, nullptr);
+  EXPECT_FALSE(calculator(two));
+  two->CloseWithResult(false);
+
+  auto *view = dynamic_cast<TElementTransformerForm *>(OpenForm(tcTransformer, 3, 1, TElementMainForm::ModeView));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->WindingCount(), 3);
+  for (const char *edit : {"DBEdit_NumCcts", "DBEdit_TapPos1", "DBEdit_TapPos3", "DBEdit_W2_Re"})
+    EXPECT_TRUE(Control<QLineEdit>(view, edit)->isReadOnly()) << edit;
+  EXPECT_FALSE(Control(view, "Button_LibSelect")->isEnabled());
+  EXPECT_TRUE(Control(view, "PageControl1")->isEnabled());
+  EXPECT_EQ(view->Winding(2).Neutral, TChildState::Live);
 }
