@@ -9,6 +9,12 @@
 #include "foundation/Utils.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
 #include "libraryforms/LibKeySelOther.h"
+#include "network/Network.h"
+#include "network/Transformer.h"
+#include "network/TrWinding.h"
+#include "network/core/DiagramCollections.h"
+#include "network/core/ElementRecords.h"
+#include "diagram/NetDiagWin.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
@@ -690,6 +696,28 @@ void TElementTransformerForm::StoreAppearance(bool &changed) {
   // Reached once the rows are applied: the next Accept writes them afresh.
   FChildrenWritten = false;
   TElementMainForm::StoreAppearance(changed);
+  changed = ShowWindingSymbols() || changed;
+}
+
+bool TElementTransformerForm::ShowWindingSymbols() {
+  TNetwork *network = OwnerWindow()->Network();
+  if (!network || !network->DrawRecords)
+    return false;
+  bool shown = false;
+  for (int n = 1; n <= FWindingCount; ++n) {
+    TElementHeaderRec *header = OwnerWindow()->Headers().FindElement(tcWinding1 + n - 1, SeqNo());
+    const TDrawElementRec *rec = network->DrawRecords->FindElement(tcWinding1 + n - 1, SeqNo());
+    if (!header || !rec)
+      continue;
+    header->SymbolVariant = FWindings[n - 1].Connection;
+    header->NeutralEarthing =
+        TTrWinding::UpdateNeutralEarthingStyle(*SearchTable(), rec->WindingCount, rec->Orientation, *header);
+    shown = true;
+  }
+  const bool core = findChild<QCheckBox *>(QStringLiteral("Chk_CoreConst"))->isChecked() &&
+                    PageControl1->isTabVisible(PageControl1->indexOf(Tab_Core));
+  TTransformer::SetTransformerCoreConstFlag(SeqNo(), core ? 1 : 0, *network->DrawRecords);
+  return shown;
 }
 
 void TElementTransformerForm::WriteWindingRows(std::vector<std::pair<int, int>> &newRows) {

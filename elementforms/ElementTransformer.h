@@ -71,6 +71,9 @@ private:
   void BuildCorePage();
   void BuildWindingPage(int winding);
   void LoadWindings();
+  // The windings' drawn connections and neutral earths, and the core mark, as applied; whether
+  // the diagram shows the transformer.
+  bool ShowWindingSymbols();
   void ShowWindings();
   bool TabEnabled(int winding, int tab) const;
   void ShowNameplate(const TTwoWdgTransformerLibData *nameplate);

@@ -151,8 +151,15 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
   ASSERT_EQ(form->Winding(2).Neutral, TChildState::New);
   EXPECT_EQ(form->findChild<QLabel *>("Label_W2_kV_val")->text(), "0.415");
   Type(form, "DBEdit_W2_Re", "0.5");
+  ProgramSettings.Show2WindingNeutrals = true;
+  TElementHeaderRec *winding = Window->Headers().FindElement(42, 1);
+  ASSERT_NE(winding, nullptr);
+  EXPECT_EQ(winding->NeutralEarthing, 0);
   Boxes.Clear();
   Click(form, "Button_Accept");
+  // The diagram now draws the winding's neutral earth, through an impedance.
+  EXPECT_EQ(winding->SymbolVariant, 1);
+  EXPECT_NE(winding->NeutralEarthing, 0);
   EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
   TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
   stored.SetIndexName("TCIndex");
