@@ -58,7 +58,7 @@ TEST_F(ElementCableFormTest, ChecksInTheirOrder) {
     ChooseKey(tcCable, 0, ++seq, Copper240(c.KeyKV));
     TElementMainForm *form = NewCable(seq);
     ASSERT_NE(form, nullptr);
-    QTest::qWait(300);
+    AwaitFormReady(form);
     EXPECT_EQ(Accept(form, c.Circuits, c.Length, c.Rating),
               c.Message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.Message})
         << c.KeyKV << " " << c.Circuits.toStdString() << " " << c.Length.toStdString();
@@ -72,7 +72,7 @@ TEST_F(ElementCableFormTest, ChecksInTheirOrder) {
 TEST_F(ElementCableFormTest, WithoutAKeyTheRatingCannotBeChosen) {
   TElementMainForm *form = NewCable(1);
   ASSERT_NE(form, nullptr);
-  QTest::qWait(300);
+  AwaitFormReady(form);
   EXPECT_EQ(Selections, 1);
   EXPECT_FALSE(Control(form, "RadioGroup_RatSel")->isEnabled());
   EXPECT_FALSE(PageShown(form, "Tab_GeneralInfo"));
@@ -96,7 +96,7 @@ TEST_F(ElementCableFormTest, ACrossSectionIsShownOnlyWhenTheKeyHasOne) {
     ChooseKey(tcCable, 0, ++seq, c.Values);
     TElementMainForm *form = NewCable(seq);
     ASSERT_NE(form, nullptr);
-    QTest::qWait(300);
+    AwaitFormReady(form);
     EXPECT_TRUE(PageShown(form, "Tab_GeneralInfo"));
     EXPECT_EQ(ShownOnItsPage(form, "Ed_csa"), c.Shown) << seq;
     EXPECT_EQ(Control<QLineEdit>(form, "Ed_csa")->text(), c.Text) << seq;
@@ -108,7 +108,7 @@ TEST_F(ElementCableFormTest, TheWithstandPageShowsTheCablesAdiabaticLimit) {
   ChooseKey(tcCable, 0, 1, Copper240(11));
   TElementMainForm *form = NewCable(1);
   ASSERT_NE(form, nullptr);
-  QTest::qWait(300);
+  AwaitFormReady(form);
   ASSERT_TRUE(PageShown(form, "Tab_Withstand"));
   auto *curve = dynamic_cast<TWithstandCurve_Cable *>(form->WithstandCurve());
   ASSERT_NE(curve, nullptr);

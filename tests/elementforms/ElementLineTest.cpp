@@ -47,7 +47,7 @@ TEST_F(ElementLineFormTest, NewLineOpensTheKeySelectionByItself) {
   TElementMainForm *form = NewLine();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(Selections, 0);
-  QTest::qWait(400);
+  AwaitFormReady(form);
   EXPECT_EQ(Selections, 1);
   EXPECT_EQ(Control<QLabel>(form, "Label_LibKey_val")->text(), "LINE7");
   EXPECT_EQ(Control<QLabel>(form, "Label_LibDesc_val")->text(), "R&&D line 7");

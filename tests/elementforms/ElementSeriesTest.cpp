@@ -82,7 +82,7 @@ TEST_F(ElementSeriesFormTest, ChecksInTheirOrder) {
               {{"REALVAL1", 50.0}, {"REALVAL2", c.KeyKV}, {"REALVAL3", 0.0}, {"REALVAL4", c.X}, {"INTVAL1", c.Units}});
     TElementMainForm *form = NewSeries(seq, 1);
     ASSERT_NE(form, nullptr);
-    QTest::qWait(300);
+    AwaitFormReady(form);
     EXPECT_EQ(AcceptCircuits(form, c.Circuits),
               c.Message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.Message})
         << c.Circuits.toStdString() << " " << c.BusbarKV << " " << c.Units;
@@ -104,7 +104,7 @@ TEST_F(ElementSeriesFormTest, EachVariantChoosesAmongItsOwnKeys) {
   for (const auto &c : cases) {
     TElementMainForm *form = NewSeries(10 + c.Variant, c.Variant);
     ASSERT_NE(form, nullptr);
-    QTest::qWait(300);
+    AwaitFormReady(form);
     EXPECT_EQ(SelectionClass, c.Class) << c.Variant;
     form->CloseWithResult(false);
   }
@@ -116,7 +116,7 @@ TEST_F(ElementSeriesFormTest, KeyValuesShowInTheirUnits) {
             {{"REALVAL1", 50.0}, {"REALVAL2", 11.0}, {"REALVAL3", 0.5}, {"REALVAL4", 120.0}, {"INTVAL1", 2}});
   TElementMainForm *form = NewSeries(1, 1);
   ASSERT_NE(form, nullptr);
-  QTest::qWait(300);
+  AwaitFormReady(form);
   EXPECT_EQ(Control<QLabel>(form, "Label_X")->text(), GetMessageText(5, 8011, 32));
   EXPECT_EQ(Control<QLabel>(form, "Label_X_Val")->text(), "120");
   EXPECT_EQ(Control<QComboBox>(form, "ComboBox_Convind")->currentText(), GetMessageText(5, 8011, 12));

@@ -55,7 +55,8 @@ protected:
   }
   TElementShuntForm *NewShunt(int seq) {
     auto *form = dynamic_cast<TElementShuntForm *>(OpenForm(tcShunt, 0, seq, TElementMainForm::ModeNew, {1}));
-    QTest::qWait(300);
+    if (form)
+      AwaitFormReady(form);
     return form;
   }
   TElementShuntForm *EditShunt(int seq) {

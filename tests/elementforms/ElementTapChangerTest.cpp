@@ -35,7 +35,7 @@ TEST_F(ElementTapChangerFormTest, ANewTapChangerSitsOnItsWindingAndControlsItsBu
   TapKey(1, 2);
   TElementMainForm *form = NewTapChanger(1);
   ASSERT_NE(form, nullptr);
-  QTest::qWait(300);
+  AwaitFormReady(form);
   EXPECT_EQ(Selections, 1);
   EXPECT_EQ(Control<QLabel>(form, "Label_AddTaps_val")->text(), GetMessageText(5, 8013, 11));
   EXPECT_EQ(Control<QLabel>(form, "Label_TapInc_val")->text(), "1.25");
@@ -50,7 +50,7 @@ TEST_F(ElementTapChangerFormTest, TargetsAndCompensationAreChecked) {
   TapKey(1, 0);
   TElementMainForm *form = NewTapChanger(1);
   ASSERT_NE(form, nullptr);
-  QTest::qWait(300);
+  AwaitFormReady(form);
   int count = 0;
   const QString low = GetMessageText(5, 8013, 2).remove('&'), high = GetMessageText(5, 8013, 3).remove('&');
   const QString between = FormatMessageText(5, 8001, 18, {low, "0", high}, count);
@@ -78,7 +78,7 @@ TEST_F(ElementTapChangerFormTest, AnUnknownNumberOfAdditionalTapsIsReported) {
   TapKey(1, 3);
   TElementMainForm *form = NewTapChanger(1, tcWinding1);
   ASSERT_NE(form, nullptr);
-  QTest::qWait(300);
+  AwaitFormReady(form);
   EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Invalid AddTaps value"});
   EXPECT_TRUE(Control<QLabel>(form, "Label_AddTaps_val")->text().isEmpty());
   EXPECT_TRUE(Accept(form, "0.95", "1.05").empty());

@@ -4,6 +4,11 @@
 #include "libraryforms/LibKeySel.h"
 #include "tests/support/ElementFormFixture.h"
 
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 #include <map>
 
 // The element forms' test with keys of the network's library "Lib" and a key selection that
@@ -28,6 +33,20 @@ protected:
   void TearDown() override {
     SetElementKeySelector({});
     ElementFormTest::TearDown();
+  }
+
+  // A new form asks for its key, and a model panel enables itself, on short timers once the form
+  // shows; a loaded machine can run them late, so wait until every one-shot timer of the form has
+  // run instead of for a fixed time.
+  static void AwaitFormReady(QWidget *form) {
+    const auto pending = [form] {
+      const QList<QTimer *> timers = form->findChildren<QTimer *>();
+      return std::any_of(timers.begin(), timers.end(), [](const QTimer *t) { return t->isSingleShot() && t->isActive(); });
+    };
+    const QDeadlineTimer deadline(30000);
+    while (pending() && !deadline.hasExpired())
+      QTest::qWait(10);
+    ASSERT_FALSE(pending()) << "the form's start-up timers never ran";
   }
 
   // A key of the kind at a version, with its current version and status, named by the kind
