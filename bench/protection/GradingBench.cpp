@@ -8,6 +8,7 @@
 // binary search with log-log interpolation.
 #include "bench/support/BenchMain.h"
 #include "components/qvUpDown.h"
+#include "foundation/KavroFolders.h"
 #include "protection/models/Frm_MsControlPanel.h"
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MsNetStage.h"
@@ -288,4 +289,9 @@ BENCHMARK(BM_PaintTenDevicesPlain);
 BENCHMARK(BM_TimeAtCurrentSweep);
 BENCHMARK(BM_TimeAtCurrentSweepPlain);
 
-int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }
+// The graph's headings come from the message catalogue the build writes beside the programs.
+int main(int argc, char **argv) {
+  return RunKavroBenchmarks(argc, argv, [] {
+    qputenv(KavroFolderNames().DataVariable, (QCoreApplication::applicationDirPath() + "/../data").toLocal8Bit());
+  });
+}
