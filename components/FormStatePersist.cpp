@@ -1,5 +1,6 @@
 #include "components/FormStatePersist.h"
 
+#include "foundation/FormRoutines.h"
 #include "foundation/Utils.h"
 #include "platform/base/Folders.h"
 #include "platform/registry/IniFile.h"
@@ -239,16 +240,7 @@ QRect TFormStatePersist::SnapToDesktop(const QRect &AForm, const QRect &ADesktop
 }
 
 QRect TFormStatePersist::CentreInOwner(const QRect &AForm, const QRect &AOwner, const QRect &AWorkArea) {
-  QRect r = AForm;
-  r.moveLeft(AOwner.x() + AOwner.width() / 2 - r.width() / 2);
-  r.moveTop(AOwner.y() + AOwner.height() / 2 - r.height() / 2);
-  if (AWorkArea.isEmpty())
-    return r;
-  r.moveLeft(std::max(r.x(), AWorkArea.x()));
-  r.moveLeft(std::min(r.x(), FormRectRight(AWorkArea) - r.width()));
-  r.moveTop(std::max(r.y(), AWorkArea.y()));
-  r.moveTop(std::min(r.y(), FormRectBottom(AWorkArea) - r.height()));
-  return r;
+  return CentredInArea(AForm, AOwner, AWorkArea);
 }
 
 QRect TFormStatePersist::ClampToArea(const QRect &AForm, const QRect &AArea) {
@@ -316,7 +308,7 @@ void TFormStatePersist::BeforeShow() {
   if (unplaced && !owner)
     owner = QApplication::activeWindow() != FFrm ? QApplication::activeWindow() : nullptr;
   if ((AutoCenterInOwner || unplaced) && owner) {
-    r = CentreInOwner(r, owner->frameGeometry(), workArea);
+    r = CentreInOwner(r, OwnerPlacementArea(owner), workArea);
   } else if (unplaced && !workArea.isEmpty()) {
     r = CentreInOwner(r, workArea, workArea);
   } else {

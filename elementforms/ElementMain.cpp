@@ -47,7 +47,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -954,8 +956,13 @@ void TElementMainForm::ReleaseOtherForms() {
   FDisabledForms.clear();
 }
 
+// The form stays above its diagram window, which a click would otherwise bring over it while the
+// form holds the program's other windows disabled.
 void TElementMainForm::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
+  if (QWindow *handle = windowHandle(); handle && FOwner)
+    if (QWindow *owner = FOwner->window()->windowHandle(); owner && owner != handle)
+      handle->setTransientParent(owner);
   FormShow();
 }
 
@@ -1005,10 +1012,24 @@ void TElementMainForm::FitKindPage() {
   adjustSize();
 }
 
+// Every page's tab shows in one row, the form as wide as the row needs; only a row wider than the
+// screen leaves tabs behind scroll arrows.
+void TElementMainForm::FitTabRow() {
+  QTabBar *tabs = PageControl1->tabBar();
+  tabs->setElideMode(Qt::ElideNone);
+  PageControl1->setUsesScrollButtons(false);
+  const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  const int room = shown ? shown->availableGeometry().width() - (frameGeometry().width() - PageControl1->width()) : 0;
+  if (shown && tabs->sizeHint().width() > room)
+    PageControl1->setUsesScrollButtons(true);
+  adjustSize();
+}
+
 void TElementMainForm::FormShow() {
   ConnectLabelAccelerators(*this);
   FitKindPage();
   ArrangeCommonPages();
+  FitTabRow();
   if (FToolbar)
     FToolbar->setEnabled(true);
   DBEdit_Id->setFocus();

@@ -122,6 +122,7 @@ public:
   void Button_AcceptClick();
   void Button_FinishClick();
   void FormShow();
+  void FitTabRow();
   void FitKindPage();
 
   bool IsNewRecord() const { return FEditMode == ModeNew || FEditMode == ModePaste; }

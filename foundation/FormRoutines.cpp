@@ -5,10 +5,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
+#include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -93,4 +98,88 @@ QWidget *FindMainAppWindow() {
     if (w->objectName() == QLatin1String("MainAppWin"))
       return w;
   return nullptr;
+}
+
+QRect CentredInArea(const QRect &form, const QRect &area, const QRect &workArea) {
+  QRect r = form;
+  r.moveTopLeft({area.x() + area.width() / 2 - r.width() / 2, area.y() + area.height() / 2 - r.height() / 2});
+  if (workArea.isEmpty())
+    return r;
+  r.moveLeft(std::max(workArea.x(), std::min(r.x(), workArea.x() + workArea.width() - r.width())));
+  r.moveTop(std::max(workArea.y(), std::min(r.y(), workArea.y() + workArea.height() - r.height())));
+  return r;
+}
+
+QRect OwnerPlacementArea(const QWidget *owner) {
+  if (!owner)
+    return {};
+  const QWidget *window = owner->window();
+  const QRect frame = window->frameGeometry();
+  if (window != FindMainAppWindow())
+    return frame;
+  const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen)
+    return frame;
+  const QRect work = screen->availableGeometry();
+  const int left = std::max(frame.left(), work.left());
+  const int right = std::min(frame.right(), work.right());
+  const QRect below(QPoint(left, frame.bottom() + 1), QPoint(right, work.bottom()));
+  const QRect above(QPoint(left, work.top()), QPoint(right, frame.top() - 1));
+  const QRect &room = below.height() >= above.height() ? below : above;
+  return room.isValid() ? room : frame;
+}
+
+namespace {
+
+// A dialog without an owner is kept above the window the user worked in when it opened; the
+// window system would otherwise let a click on that window cover it.
+void GiveOwner(QDialog &dialog, QWidget &main) {
+  QWindow *handle = dialog.windowHandle();
+  if (dialog.parentWidget() || dialog.windowType() != Qt::Dialog || !handle || handle->transientParent())
+    return;
+  QWidget *owner = QApplication::activeWindow();
+  if (!owner || owner == &dialog || !owner->isVisible())
+    owner = &main;
+  if (QWindow *ownerHandle = owner->windowHandle(); ownerHandle && ownerHandle != handle)
+    handle->setTransientParent(ownerHandle);
+}
+
+// Without a place of its own a dialog is centred on its owner, and an owner as flat as the main
+// window puts it over the menus: it goes to the room beside them instead. Placed here, it keeps
+// the place as its own (the dialog's own centring leaves it), and is placed afresh when shown again.
+void PlaceClearOfMainWindow(QDialog &dialog, const QWidget &main) {
+  static const char *const PlacedHere = "placedClearOfMainWindow";
+  if (!dialog.parentWidget() || dialog.parentWidget()->window() != &main ||
+      (dialog.testAttribute(Qt::WA_Moved) && !dialog.property(PlacedHere).toBool()))
+    return;
+  const QScreen *screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
+  const QRect form(dialog.pos(), dialog.frameGeometry().size());
+  dialog.move(CentredInArea(form, OwnerPlacementArea(&main), screen ? screen->availableGeometry() : QRect()).topLeft());
+  dialog.setProperty(PlacedHere, true);
+}
+
+class TDialogPlacement : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType())
+      if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow())
+        if (QWidget *main = FindMainAppWindow(); main && main != dialog && main->isVisible()) {
+          GiveOwner(*dialog, *main);
+          PlaceClearOfMainWindow(*dialog, *main);
+        }
+    return false;
+  }
+};
+
+} // namespace
+
+void KeepDialogsClearOfMainWindow() {
+  static QPointer<TDialogPlacement> placement;
+  if (!placement && qApp) {
+    placement = new TDialogPlacement(qApp);
+    qApp->installEventFilter(placement);
+  }
 }

@@ -3,6 +3,7 @@
 class QComboBox;
 class QFontMetrics;
 class QLabel;
+class QRect;
 class QString;
 class QWidget;
 
@@ -26,3 +27,16 @@ void FillPhaseShiftCombo(QComboBox *combo, int mode, double angle);
 void PressAltPrintScreen();
 // The main window of the program (a running main program), or nullptr.
 QWidget *FindMainAppWindow();
+// The place of a form of the rectangle's size centred in the area, then kept whole on the work
+// area as far as it fits (a form taller than the room beside the main window keeps its caption
+// on the screen rather than below it). An empty work area keeps nothing.
+QRect CentredInArea(const QRect &form, const QRect &area, const QRect &workArea);
+// The part of the screen a form owned by the window is centred on: the window's own frame, but
+// for the main window, which holds only the menus and bars, the room beside it where the
+// diagram windows lie (the larger of the rooms below and above it, as wide as the window).
+QRect OwnerPlacementArea(const QWidget *owner);
+// From now on every dialog the program opens without a place of its own keeps clear of the main
+// window's menus and bars, centred in the room beside it, and a dialog opened without an owner
+// is kept by the window system above the window that was active, so that it cannot fall behind
+// it. Installed once by the main window.
+void KeepDialogsClearOfMainWindow();

@@ -8,6 +8,7 @@
 #include "components/FormStatePersist.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/FormRoutines.h"
 #include "foundation/dbCheckMessageForm.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/MessageBoxes.h"
@@ -315,8 +316,7 @@ TMainAppWin::TMainAppWin(QWidget *parent)
   FActionTimer->setInterval(100);
   FActionTimer->setSingleShot(true);
   connect(FActionTimer, &QTimer::timeout, this, [this] { ActionTimerTimer(); });
-  connect(qApp, &QGuiApplication::applicationStateChanged, this,
-          [this](Qt::ApplicationState state) { ApplicationStateChanged(state); });
+  KeepDialogsClearOfMainWindow();
   CreateCommands();
   CreateStatusBar();
   if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -783,6 +783,7 @@ TShellDiagramWindow *TMainAppWin::Open(int networkId, int stateId, const QString
       FWindows[windowSlot - 1] = nullptr;
       return nullptr;
     }
+    KeepDiagramsClearOfElementBar();
     window->CreateOverview();
     ShareMenuKeys(*window->Widget());
     window->SetDataStateName(stateName.left(40));
@@ -1086,6 +1087,7 @@ void TMainAppWin::SBut_ElementTbarClick() {
                                                                area.bottom() + 1 - toolbar->frameGeometry().height())));
     }
   toolbar->show();
+  KeepDiagramsClearOfElementBar();
   ProgramSettings.ToolbarVisible[1] = true;
   ArrangeToolbars();
   for (TShellDiagramWindow *w : FWindows)
@@ -1320,19 +1322,57 @@ void TMainAppWin::CloseNetworkLibraries() {
 
 // The commands keep acting on the active diagram window while the user turns to the main
 // window, a dialog or any other form of the program: only another diagram window taking the
-// focus changes it. When the user turns to another program the active window's floating
-// windows go, and come back with the program.
-void TMainAppWin::ApplicationStateChanged(Qt::ApplicationState state) {
-  if (!FActiveWindow)
-    return;
-  if (state != Qt::ApplicationActive) {
-    FActiveWindow->HideFloatingForms();
+// focus changes it. The floating windows stay while the user works in another program, where
+// the window system keeps them with the program's windows; they go only with the minimised
+// main window.
+void TMainAppWin::ShowFloatingForms(bool show) {
+  if (!show) {
+    if (FActiveWindow)
+      FActiveWindow->HideFloatingForms();
+    else if (AdditionToolbar)
+      AdditionToolbar->hide();
     return;
   }
-  if (QWidget *overview = FActiveWindow->OverviewWidget())
-    overview->show();
+  if (FActiveWindow)
+    if (QWidget *overview = FActiveWindow->OverviewWidget(); overview && !FActiveWindow->Widget()->isMinimized())
+      overview->show();
   if (AdditionToolbar)
     AdditionToolbar->show();
+}
+
+void TMainAppWin::changeEvent(QEvent *event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange)
+    ShowFloatingForms(!isMinimized());
+}
+
+QRect ClearOfElementBar(const QRect &diagram, const QRect &bar) {
+  // Less than this of a diagram window's width left beside the bar is no window to work in.
+  constexpr int SmallestWidth = 200;
+  if (!bar.isValid() || !diagram.intersects(bar) || bar.center().x() > diagram.center().x())
+    return diagram;
+  QRect r = diagram;
+  r.setLeft(bar.right() + 1);
+  return r.width() < SmallestWidth ? diagram : r;
+}
+
+// The bar's frame is known only once the window manager has framed it: until then its sides are
+// taken to be as wide as the main window's.
+void TMainAppWin::KeepDiagramsClearOfElementBar() {
+  if (!AdditionToolbar || !AdditionToolbar->isVisible())
+    return;
+  QRect bar = AdditionToolbar->frameGeometry();
+  if (bar == AdditionToolbar->geometry())
+    bar.adjust(geometry().left() - frameGeometry().left(), 0, frameGeometry().right() - geometry().right(), 0);
+  for (TShellDiagramWindow *w : FWindows) {
+    if (!w || w->Widget()->isMinimized() || w->Widget()->isMaximized())
+      continue;
+    QWidget *window = w->Widget();
+    const QRect frame = window->frameGeometry();
+    const int cut = ClearOfElementBar(frame, bar).left() - frame.left();
+    if (cut > 0)
+      window->setGeometry(window->geometry().adjusted(cut, 0, 0, 0));
+  }
 }
 
 // The wheel and the keys scroll and steer the active diagram window wherever they start.

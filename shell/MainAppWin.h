@@ -340,8 +340,11 @@ public:
   // Right-clicking a bar or a button offers the bars.
   QMenu *createPopupMenu() override;
   void ShareMenuKeys(QWidget &window) const;
-  // The user turned to another program or back.
-  void ApplicationStateChanged(Qt::ApplicationState state);
+  // The floating windows (the element bar, the active diagram's overview) go with the main
+  // window when it is minimised and come back with it.
+  void ShowFloatingForms(bool show);
+  // The diagram windows give up the strip of their left edge that lies under the element bar.
+  void KeepDiagramsClearOfElementBar();
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -350,6 +353,7 @@ protected:
   void wheelEvent(QWheelEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -487,6 +491,10 @@ QImage SymbolTablePicture(int key);
 // Keeps a form moved with the main window on the desktop.
 QRect KeepOnDesktop(const QRect &form, const QRect &desktop, const QRect &workArea, const QRect &mainWindow,
                     bool onMainMonitor);
+// A diagram window's frame with the strip of its left part that the element bar's frame covers
+// cut off, so that the bar, which stays on top, hides none of the diagram; as it was when the bar
+// lies elsewhere or so far in that too little of the window would be left.
+QRect ClearOfElementBar(const QRect &diagram, const QRect &bar);
 // Moves a form (frame rectangle) so that it lies whole on the work area where it fits, its top
 // left corner on it where it does not.
 QRect KeepWholeOnWorkArea(const QRect &form, const QRect &workArea);

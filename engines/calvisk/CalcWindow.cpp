@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -54,17 +56,27 @@ private:
 // How long the list may go without showing the newest message while a run keeps adding them.
 constexpr int MessagePaintIntervalMs = 40;
 
+// In the bottom right corner, clear of the diagram's summary box at its bottom left, of the
+// overview at its top right and of the element bar at its left.
+QPoint DefaultCalcWindowPlace(const QRect &window, const QRect &workArea)
+{
+    return {std::max(workArea.left(), workArea.left() + workArea.width() - window.width()),
+            std::max(workArea.top(), workArea.top() + workArea.height() - window.height())};
+}
+
 } // namespace
 
 // A study runs its engine on the user-interface thread, so the window gets no chance to
 // paint between calls: each change repaints the control it touched at once. The message list
 // is the exception: a run may add a message per element, so it is brought to its last line
 // and repainted at most every few frames, and once more when the run gives the events back.
+// The window comes to the front when a run starts, and may then go behind the diagram whose
+// results the user reads.
 class TCalcWindow::TWindow : public QWidget
 {
 public:
     TWindow()
-        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+        : QWidget(nullptr, Qt::Window)
     {
         setObjectName("CalcWindow");
         FProgressText = new QLabel(this);
@@ -182,6 +194,8 @@ void TCalcWindow::EnsureWidget()
     FWindow = new TWindow;
     if (FPosition.isValid())
         FWindow->setGeometry(FPosition);
+    else if (const QScreen *screen = FWindow->screen())
+        FWindow->move(DefaultCalcWindowPlace(FWindow->frameGeometry(), screen->availableGeometry()));
     // The window belongs to the process, not to a form: it goes when the application does.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, FWindow, [this] {
         delete FWindow;

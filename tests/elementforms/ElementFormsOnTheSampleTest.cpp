@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -120,6 +123,26 @@ TEST_F(ElementFormsOnTheSampleTest, EachFormOpensInViewAndEditModesAndSaves) {
     stored.Open();
     ASSERT_TRUE(stored.Locate("TYPECODE;SEQNO;RECTYPE", {c.Typecode, c.Seq, 0}));
     EXPECT_EQ(stored.FieldByName("DESCRIPTION").AsString(), "Checked by the forms") << c.Class;
+  }
+}
+
+// An edit form shows every page's tab, none behind scroll arrows, and is kept above the diagram
+// window it edits, which a click would otherwise bring over it.
+TEST_F(ElementFormsOnTheSampleTest, AnEditFormShowsEveryTabAndStaysAboveItsDiagram) {
+  Window->show();
+  for (int typecode : {tcBusbar, tcCable, tcShunt}) {
+    TElementMainForm *form = Open(typecode, 1, TElementMainForm::ModeEdit);
+    ASSERT_NE(form, nullptr) << typecode;
+    auto *pages = form->findChild<QTabWidget *>("PageControl1");
+    ASSERT_NE(pages, nullptr);
+    const QTabBar *tabs = pages->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->isTabVisible(i))
+        EXPECT_LE(tabs->tabRect(i).right(), tabs->width() - 1) << typecode << " " << tabs->tabText(i).toStdString();
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->transientParent(), Window->windowHandle()) << typecode;
+    form->CloseWithResult(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

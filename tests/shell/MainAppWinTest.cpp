@@ -1,6 +1,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "shell/MainAppWin.h"
 #include "shell/AdditionToolbar.h"
+#include "components/FormStatePersist.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/FormRoutines.h"
@@ -39,12 +40,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <map>
 #include <utility>
@@ -78,6 +81,81 @@ TEST_F(MainAppWinTest, TheElementBarOpensWholeOnTheScreenBelowTheMainWindow) {
   EXPECT_TRUE(workArea.contains(bar->frameGeometry()))
       << bar->frameGeometry().x() << "," << bar->frameGeometry().y() << " " << bar->frameGeometry().height();
   EXPECT_GT(bar->frameGeometry().top(), Main->frameGeometry().bottom());
+  bar->close();
+}
+
+// Dialogs that would be centred on the main window, a short bar of menus at the top of the
+// screen, open in the room below it instead, whole on the screen: a message box, and a form
+// that centres itself on its owner. A dialog opened without an owner is kept above a window.
+TEST_F(MainAppWinTest, DialogsOfTheMainWindowOpenClearOfItsMenus) {
+  Main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+  const QRect menus = Main->frameGeometry();
+  const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+  QMessageBox box(QMessageBox::Warning, "Warning", "The element data of network Grid has been changed.",
+                  QMessageBox::Yes | QMessageBox::No, Main.get());
+  QDialog centred(Main.get());
+  centred.setObjectName("CentredForm");
+  centred.resize(360, 240);
+  TFormStatePersist::CreateAtRunTime(&centred)->AutoCenterInOwner = true;
+  for (QDialog *dialog : {static_cast<QDialog *>(&box), &centred}) {
+    dialog->show();
+    EXPECT_FALSE(dialog->frameGeometry().intersects(menus)) << dialog->objectName().toStdString() << " " << dialog->frameGeometry().y() << " " << dialog->frameGeometry().height() << " " << menus.bottom() << " " << workArea.height();
+    EXPECT_TRUE(workArea.contains(dialog->frameGeometry())) << dialog->objectName().toStdString();
+    dialog->hide();
+  }
+  QDialog ownerless;
+  ownerless.show();
+  ASSERT_NE(ownerless.windowHandle(), nullptr);
+  EXPECT_NE(ownerless.windowHandle()->transientParent(), nullptr);
+}
+
+// The bar stays on top: a diagram window under it gives up the strip the bar covers, and keeps
+// its right edge; a bar elsewhere, or one that would leave too narrow a window, cuts nothing.
+TEST_F(MainAppWinTest, TheElementBarHidesNoPartOfADiagramWindow) {
+  const QRect diagram(0, 100, 1000, 600);
+  const struct {
+    QRect Bar;
+    QRect Expected;
+  } cases[] = {{QRect(0, 110, 34, 420), QRect(34, 100, 966, 600)},
+               {QRect(-10, 90, 34, 420), QRect(24, 100, 976, 600)},
+               {QRect(900, 110, 34, 420), diagram},
+               {QRect(0, 720, 34, 420), diagram},
+               {QRect(0, 110, 850, 420), diagram}};
+  for (const auto &c : cases)
+    EXPECT_EQ(ClearOfElementBar(diagram, c.Bar), c.Expected) << c.Bar.x() << "," << c.Bar.y();
+
+  Main->show();
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  QWidget *window = w->Widget();
+  window->setGeometry(QRect(Main->geometry().left(), Main->frameGeometry().bottom() + 1, 700, 400));
+  window->show();
+  const int right = window->frameGeometry().right();
+  Main->SBut_ElementTbarClick();
+  TAdditionToolbar *bar = TAdditionToolbar::Open();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->frameGeometry().intersects(QRect(Main->geometry().left(), window->y(), 700, 400)));
+  EXPECT_GT(window->frameGeometry().left(), bar->frameGeometry().right());
+  EXPECT_EQ(window->frameGeometry().right(), right);
+  bar->close();
+}
+
+// The element bar stays while the user works in another program; it goes with the minimised
+// main window (with the active diagram's overview) and comes back when the window is restored.
+TEST_F(MainAppWinTest, TheFloatingWindowsGoOnlyWithTheMinimisedMainWindow) {
+  Main->show();
+  Main->SBut_ElementTbarClick();
+  TAdditionToolbar *bar = TAdditionToolbar::Open();
+  ASSERT_NE(bar, nullptr);
+  Main->showMinimized();
+  EXPECT_FALSE(bar->isVisible());
+  Main->showNormal();
+  EXPECT_TRUE(bar->isVisible());
+  TFakeDiagramWindow *w = OpenState(5, 1);
+  Main->SetActiveDiagramWindow(w);
+  Main->showMinimized();
+  EXPECT_EQ(w->FloatingHidden, 1);
+  Main->showNormal();
   bar->close();
 }
 

@@ -64,6 +64,8 @@ TEST_F(CalviskTest, StudyRunShowsProgressAndMessagesAndStaysUpAfterwards)
     EXPECT_TRUE(Part<QProgressBar>("ProgressBar")->isHidden());
     EXPECT_TRUE(Part<QPushButton>("But_Close")->isEnabled());
     EXPECT_EQ(Status(), 0) << "the window stays up until the user closes it";
+    EXPECT_FALSE(TCalcWindow::Instance().Widget()->windowFlags() & Qt::WindowStaysOnTopHint)
+        << "the diagram with its results may come over the window";
 
     const QStringList expected = {"ShowCalcWindow", QString::fromUtf8("FormCaption: Fault Study on Network: Subé A"),
                                   "ShowProgressBar: 17 Checking fault capability", "MoveProgressBar: 5",
