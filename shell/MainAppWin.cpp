@@ -1088,6 +1088,10 @@ void TMainAppWin::SBut_ElementTbarClick() {
     }
   toolbar->show();
   KeepDiagramsClearOfElementBar();
+  // Once more when the window manager has framed and placed the bar, which may be a little
+  // beside where it was asked to go.
+  constexpr int FramedMs = 500;
+  QTimer::singleShot(FramedMs, this, [this] { KeepDiagramsClearOfElementBar(); });
   ProgramSettings.ToolbarVisible[1] = true;
   ArrangeToolbars();
   for (TShellDiagramWindow *w : FWindows)
