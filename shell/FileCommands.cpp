@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -131,6 +132,12 @@ void TMainAppWin::CreateFileMenus() {
   AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_1_0")), FileMenuItems, std::size(FileMenuItems));
   AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_2_0")), DatabaseMenuItems, std::size(DatabaseMenuItems));
   AddEntryCommands(FileEntryCommands, std::size(FileEntryCommands));
+  const std::pair<const char *, QKeySequence> fileKeys[] = {
+      {"m_1_1", QKeySequence(Qt::CTRL | Qt::Key_N)},  {"m_1_2", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {"m_1_5", QKeySequence(Qt::CTRL | Qt::Key_S)},  {"m_1_91", QKeySequence(Qt::CTRL | Qt::Key_P)},
+      {"m_1_12", QKeySequence(Qt::CTRL | Qt::Key_E)}};
+  for (const auto &[name, keys] : fileKeys)
+    Command(QLatin1String(name))->setShortcut(keys);
   for (const char *name : {"PuMenu_Export", "PuMenu_Share"})
     (new QMenu(this))->setObjectName(QLatin1String(name));
   FCommandRuns[QStringLiteral("SBut_ExportAs")] = [this] {

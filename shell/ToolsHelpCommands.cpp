@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QUrl>
 
@@ -124,6 +125,7 @@ void TMainAppWin::CreateToolsLibraryHelpMenus() {
   AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_10_0")), LibraryMenuItems, std::size(LibraryMenuItems));
   AddMenuItems(*this, findChild<QMenu *>(QStringLiteral("m_9_0")), HelpMenuItems, std::size(HelpMenuItems));
   Command(QStringLiteral("m_9_83"))->setVisible(false);
+  Command(QStringLiteral("m_9_1"))->setShortcut(QKeySequence(Qt::Key_F1));
 
   for (const TToolItem &item : ToolItems)
     FCommandRuns[QLatin1String(item.Item)] = [this, code = item.Code] {

@@ -679,6 +679,16 @@ TEST_F(MainAppWinTest, SaveChoosesByChangeFlags) {
   Main->SBut_SaveClick();
   EXPECT_EQ(w->Flags, 1);
   EXPECT_EQ(Texts().last(), "Saving a network under a new name is not available in this version of KAVRO.");
+
+  // Ctrl+S does the same where the user works, in the diagram window.
+  Boxes.Clear();
+  QWidget *window = w->Widget();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  Main->OpenMenuFrame(Main->findChild<QMenu *>("m_1_0"));
+  QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Texts(), QStringList{"Saving a network under a new name is not available in this version of KAVRO."});
 }
 
 TEST_F(MainAppWinTest, MenusOpenThroughOneFrame) {
