@@ -8,6 +8,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "office/MSWord.h"
+#include "shell/UserConfigForm.h"
 #include "platform/base/Folders.h"
 
 #include <QFileDialog>
@@ -291,4 +292,12 @@ bool EditArcFlashLabelOptions(QWidget *AOwner, int ABookmarkEdition, int ALabelE
     return false;
   AChoices = {dialog.GetLabelFormat(), dialog.GetTemplateLocation(), dialog.GetUnits()};
   return true;
+}
+
+void InstallArcFlashOptionsEditor() {
+  // Any owner but an arc-flash results window recognises templates by the first edition's
+  // bookmark names.
+  ArcFlashOptionsEditor() = [](QWidget *owner, TArcFlashLabelChoices &choices) {
+    return EditArcFlashLabelOptions(owner, 1, 0, choices);
+  };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "arcflash/common/ArcFlashRoutines.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -97,13 +99,6 @@ private:
   TqvMessagesLookupComboBox *FLabelFormat;
 };
 
-// What a caller hands the label options dialog and takes back: the label format, the
-// template labels are published with and the units (0 metric, 1 imperial).
-struct TArcFlashLabelChoices {
-  int Format = 0;
-  QString Template;
-  int Units = 0;
-};
 
 // Shows the label options as both callers do: the dialog of the owner's bookmark edition
 // starts from the choices, and from the study's label edition when one is given (0: the
@@ -111,3 +106,5 @@ struct TArcFlashLabelChoices {
 // untouched.
 bool EditArcFlashLabelOptions(QWidget *AOwner, int ABookmarkEdition, int ALabelEdition,
                               TArcFlashLabelChoices &AChoices);
+// Lets the program options dialog open the label options.
+void InstallArcFlashOptionsEditor();

@@ -1,10 +1,14 @@
 #include "diagram/Frm_PrintLegendDetails.h"
 
+#include "components/reports/FrmPdfSaveWithOptions.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/QelAppProperty.h"
 #include "shell/ToolLauncher.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -171,4 +175,25 @@ void TFrm_PrintLegendDetails::changeEvent(QEvent *event) {
   if (event->type() == QEvent::ActivationChange && !isActiveWindow())
     HideKavroPropertyButton();
   QWidget::changeEvent(event);
+}
+
+void InstallPdfLegendDetails() {
+  LegendDetailsEditor() = [](QWidget *owner, const TQelAppProperty *properties, TDiagramLegend &legend) {
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("LegendDetails"));
+    dialog.setWindowTitle(QStringLiteral("Legend Details"));
+    auto *host = new QWidget(&dialog);
+    auto *details = new TFrm_PrintLegendDetails(host, PrintLegendProfileNumber(), properties);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(host);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+      return false;
+    details->SaveLegendDetails();
+    legend = LegendFromProfile(ProgramSettings, properties ? *properties : TKavroProperty());
+    return true;
+  };
 }

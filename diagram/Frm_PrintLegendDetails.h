@@ -60,3 +60,5 @@ private:
 
 // The profile whose title block the logged-on user prints with.
 int PrintLegendProfileNumber();
+// The PDF form of diagrams edits its legend with this form too.
+void InstallPdfLegendDetails();

@@ -4,6 +4,7 @@
 #include "components/core/Frm_Fade.h"
 #include "diagram/DataChangeInfo.h"
 #include "diagram/FrameOps.h"
+#include "diagram/Frm_PrintLegendDetails.h"
 #include "diagram/NetDiagWinCompanion.h"
 #include "diagram/NameSearchForm.h"
 #include "diagram/PropertyPopups.h"
@@ -786,6 +787,7 @@ void InstallDiagramWindows() {
     return new TNetDiagWin(owner, windowIndex, network, stateId);
   });
   InstallDiagramWindowCommands();
+  InstallPdfLegendDetails();
 }
 
 // Hit test, snapping and selection.

@@ -34,6 +34,8 @@ class TNetLibrary;
 class TFrameOps;
 class TqvUpDown;
 class TFrm_Fade;
+class TFaultRes;
+struct TPhasorStudy;
 
 // A reference to an item of the diagram: type code, sequence number, subtype, hot-spot kind.
 using TDiagramItemRef = TElementKeyRec;
@@ -404,6 +406,18 @@ public:
   void miGotoSymbolClick();
   const TDrawElementRec *GetFaultedElement() const;
   void FindFaultedElement(QWidget *keepClear = nullptr);
+
+  // Phasor diagrams of the shown fault study: of the hit element, or (Tag -1) of the fault as
+  // a whole; of one end of the hit element; vector diagrams of one quantity (Tag 1 to 7) at
+  // every element feeding the fault. Each writes its data and opens the workbook drawn from
+  // them; the workbook's path, empty when nothing was written.
+  QString miViewPhasorDiagramClick(int tag);
+  QString miViewPhasorDiagramEndClick(int end);
+  QString miViewVectorDiagramClick(int quantity);
+  QString WritePhasorData(const TFaultRes &record);
+  QString WriteVectorData(int typecode, int seqNo, int quantity);
+  // The summary box's menu: the phasors of the fault as a whole and the vector diagrams.
+  void ShowSummaryBoxPopup(QPoint client);
   void ScrollToVoltageLevelKey();
 
   // What the study forms ask of the network shown: an element's highlight byte (-1 without a
@@ -664,6 +678,9 @@ private:
   void FillElementDependentItems(const TDrawElementRec &rec);
   void FillSimulationResults(const TDrawElementRec &rec);
   void FillGotoItems(const TDrawElementRec &rec);
+  void FillPhasorItems(const TDrawElementRec &rec);
+  void ShowVectorItems();
+  TPhasorStudy PhasorStudy() const;
   void FillBackgroundPopup();
   void FillKeyPopup();
   void FillPickPopup();

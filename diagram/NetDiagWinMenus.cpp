@@ -65,6 +65,20 @@ constexpr TDiagramMenuItemDef DiagramMenuItems[] = {
     {"miGotoEnd3", "miGoto", 3, false},
     {"miGotoEnd4", "miGoto", 4, false},
     {"miWithstandSymbol", nullptr, 0, false},
+    {"miPhasor", nullptr, 0, false},
+    {"miPhasorEnds", nullptr, 0, true},
+    {"miPhasorEnd1", "miPhasorEnds", 1, false},
+    {"miPhasorEnd2", "miPhasorEnds", 2, false},
+    {"miPhasorEnd3", "miPhasorEnds", 3, false},
+    {"miPhasorEnd4", "miPhasorEnds", 4, false},
+    {"miVector", nullptr, 0, true},
+    {"miVector1", "miVector", 1, false},
+    {"miVector2", "miVector", 2, false},
+    {"miVector3", "miVector", 3, false},
+    {"miVector4", "miVector", 4, false},
+    {"miVector5", "miVector", 5, false},
+    {"miVector6", "miVector", 6, false},
+    {"miVector7", "miVector", 7, false},
     {"-", nullptr, 0, false},
     {"Cut", nullptr, 0, false},
     {"Copy", nullptr, 0, false},
@@ -241,6 +255,8 @@ void TNetDiagWin::BuildPopupMenu() {
   const std::pair<const char *, QString> titles[] = {
       {"miSimRes", QStringLiteral("Simulation Results")},
       {"miGoto", QStringLiteral("&Go To")},
+      {"miPhasorEnds", QStringLiteral("View &Phasor Diagram")},
+      {"miVector", QStringLiteral("View &Vector Diagram")},
       {"miView", GetMessageText(7, 4, 0)},
       {"miFind", GetMessageText(7, 3, 6)},
       {"miCalculate", GetMessageText(7, 5, 0)},
@@ -513,6 +529,7 @@ void TNetDiagWin::FillElementDependentItems(const TDrawElementRec &rec) {
                   header->DocMarkerShown ? QStringLiteral("Hide &Document Marker") : QStringLiteral("Show &Document Marker"),
                   QStringLiteral("ToggleElementBookmarkClick"));
   FillGotoItems(rec);
+  FillPhasorItems(rec);
   if (rec.Withstand && header)
     ShowLaterItem(QStringLiteral("miWithstandSymbol"),
                   header->WithstandSymbolShown ? QStringLiteral("Hide Withstand Symbol")

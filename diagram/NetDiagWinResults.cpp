@@ -104,6 +104,8 @@ public:
         FWindow.FormMouseDown(client, mouse->button());
       else if (mouse->button() == Qt::LeftButton && FWindow.Mode() != TNetDiagWin::ModePick)
         FWindow.MoveSummaryBoxClick(client);
+      else if (mouse->button() == Qt::RightButton && FWindow.Mode() != TNetDiagWin::ModePick)
+        FWindow.ShowSummaryBoxPopup(client);
     } else if (type == QEvent::MouseMove) {
       FWindow.FormMouseMove(client, mouse->buttons());
     } else {

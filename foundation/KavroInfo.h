@@ -90,6 +90,9 @@ private:
   std::unique_ptr<TKavroRegistry> FKavroReg;
 };
 
+// The machine key's flag of the options dialog: folders holding a database or library are
+// to show the product's folder icon.
+inline constexpr const char *HighlightKavroFoldersValue = "Highlight Kavro Folders";
 // Would give a database or library folder the product's folder icon. The file managers
-// here do not read a folder's "Desktop.ini", so nothing is written.
+// here do not read a folder's "Desktop.ini", so nothing is written whatever the flag says.
 void MakeFolderHaveKavroIcon(const QString &folder);

@@ -170,6 +170,8 @@ public:
   // What a save asks of the main window.
   TSaveHost &SaveHost();
   TKavroProperty *KavroProperty() const { return FKavroProperty.get(); }
+  // The Database menu's recently used databases.
+  class TqvHistoryList *DBHistoryList() const { return FDBHistoryList; }
   // Whether a network database is open, which the New and Open commands need.
   bool IsNetworkDatabaseOpen() const { return FNetworkDatabaseOpen; }
   // Makes a network database (its name and folder) the current one; on failure the

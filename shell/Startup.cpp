@@ -15,6 +15,7 @@
 #include "netdb/DBLoadForm.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "network/ElementDraw.h"
 #include "network/Elements.h"
 #include "shell/Frm_ShowUpdateInfo.h"
 #include "shell/MainAppWin.h"
@@ -130,6 +131,8 @@ TStartupReport StartupStage1() {
   report.Steps << QStringLiteral("settings loaded: configuration folder %1, configuration database folder %2")
                       .arg(ProgramSettings.ConfigurationFolder.Text(), ProgramSettings.ConfigDBFolder.Text());
   report.Settings = ReadStartupSettings();
+  // The options dialog changes the running value; shut-down writes what it then is.
+  ElementDrawState().PrintUsingVectors = report.Settings.PrintUsingVectors;
   report.Steps << QStringLiteral("start-up values: tips %1, debug control %2, convergence control %3, transient timer %4 ms")
                       .arg(report.Settings.ShowGettingStartedTips)
                       .arg(report.Settings.DebugControl)

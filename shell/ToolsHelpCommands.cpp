@@ -25,6 +25,7 @@
 #include "shell/ShellDiagramWindow.h"
 #include "shell/StudyEntryPoints.h"
 #include "shell/ToolLauncher.h"
+#include "shell/UserConfigForm.h"
 
 #include "engines/plimsor/Plimsor.h"
 
@@ -140,6 +141,7 @@ void TMainAppWin::CreateToolsLibraryHelpMenus() {
     };
   };
   using TLib = const QString &;
+  HandOvers.ShowProgramOptions = [this] { ShowProgramOptions(*this); };
   const std::pair<const char *, std::function<void()>> runs[] = {
       {"m_7_10", [this] { RunHandOver(HandOvers.ShowProgramOptions, "The options dialog"); }},
       {"SBut_UserOptions", [this] { RunItemCommand(QStringLiteral("m_7_10")); }},

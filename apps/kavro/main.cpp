@@ -1,3 +1,4 @@
+#include "arcflash/FrmArcFlashLabelOptions.h"
 #include "components/reports/UserListPrintForm.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/popups/ElementProperty.h"
@@ -5,6 +6,7 @@
 #include "foundation/AppInstanceControl.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
+#include "network/ElementDraw.h"
 #include "platform/base/Exception.h"
 #include "platform/base/StartupPolicy.h"
 #include "protection/models/PDSelectionForm.h"
@@ -32,6 +34,7 @@ int main(int argc, char **argv) {
   InstallElementForms();
   InstallPropertyPopups();
   InstallStudyCommands();
+  InstallArcFlashOptionsEditor();
   InstallDevicePicker();
   const bool headless = RunsHeadless();
   // Without a display no one could answer a box: its text goes to the error output and the
@@ -67,7 +70,7 @@ int main(int argc, char **argv) {
     if (stage2.HandedOver)
       return 0;
     mainWindow.OnShutDown = [&] {
-      ShutDown(stage2.DatabaseConnected, stage1.Settings.PrintUsingVectors);
+      ShutDown(stage2.DatabaseConnected, ElementDrawState().PrintUsingVectors);
       out << "Kavro: shut down\n";
       out.flush();
     };

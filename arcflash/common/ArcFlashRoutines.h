@@ -25,6 +25,14 @@ QString ReplaceBreakTags(const QString &text);
 // Headline line 1 to 3 of a hazard label of the format for a category ('X' where none).
 QString GetHazardLabelText(int line, QChar category, int labelFormat, int edition);
 
+// What a caller hands the label options dialog and takes back: the label format, the
+// template labels are published with and the units (0 metric, 1 imperial).
+struct TArcFlashLabelChoices {
+  int Format = 0;
+  QString Template;
+  int Units = 0;
+};
+
 QString ArcFlashLabelFormatToText(int format);
 int ArcFlashLabelFormatFromText(const QString &text);
 QString ArcFlashUnitsToText(bool usCustomary);

@@ -1,16 +1,14 @@
 #include "components/reports/FrmPdfSaveWithOptions.h"
 
 #include "components/FormStatePersist.h"
+#include "foundation/MessageBoxes.h"
 #include "platform/reports/QRPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPicture>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,43 +24,6 @@ constexpr std::array<std::pair<const char *, QSize>, 5> PdfPaperSizes{{
     {"A0", QSize(841, 1189)}, {"A1", QSize(594, 841)}, {"A2", QSize(420, 594)}, {"A3", QSize(297, 420)},
     {"A4", QSize(210, 297)},
 }};
-
-// The title block lines that the user edits for the profile.
-class TLegendDetailsDialog : public QDialog {
-public:
-  TLegendDetailsDialog(const TDiagramLegend &legend, QWidget *owner) : QDialog(owner), FLegend(legend) {
-    setObjectName(QStringLiteral("LegendDetails"));
-    setWindowTitle(QStringLiteral("Legend Details"));
-    auto *fields = new QFormLayout;
-    for (auto [caption, text] : Fields(FLegend)) {
-      auto *edit = new QLineEdit(*text, this);
-      FEdits.push_back(edit);
-      fields->addRow(QString::fromLatin1(caption), edit);
-    }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(buttons);
-  }
-  TDiagramLegend Edited() const {
-    TDiagramLegend legend = FLegend;
-    const auto fields = Fields(legend);
-    for (size_t i = 0; i < fields.size(); ++i)
-      *fields[i].second = FEdits[i]->text();
-    return legend;
-  }
-
-private:
-  static std::array<std::pair<const char *, QString *>, 8> Fields(TDiagramLegend &l) {
-    return {{{"Title:", &l.Title}, {"Project line 1:", &l.ProjectLine1}, {"Project line 2:", &l.ProjectLine2},
-             {"Project line 3:", &l.ProjectLine3}, {"Drawing number:", &l.DrawingNumber},
-             {"Drawn by:", &l.DrawnBy}, {"Checked by:", &l.CheckedBy}, {"Issued by:", &l.IssuedBy}}};
-  }
-  TDiagramLegend FLegend;
-  std::vector<QLineEdit *> FEdits;
-};
 
 } // namespace
 
@@ -193,13 +154,18 @@ void TFrm_PdfSaveWithOptions::ChkB_IncludeLegendClick() {
   But_LegendDetails->setEnabled(ChkB_IncludeLegend->isChecked());
 }
 
+TLegendDetailsEditor &LegendDetailsEditor() {
+  static TLegendDetailsEditor editor;
+  return editor;
+}
+
 void TFrm_PdfSaveWithOptions::But_LegendDetailsClick() {
-  TLegendDetailsDialog dialog(Legend, this);
-  if (dialog.exec() != QDialog::Accepted)
+  const TLegendDetailsEditor &editor = LegendDetailsEditor();
+  if (!editor) {
+    ShowErrorMessage(QStringLiteral("The legend details are not available in this program."));
     return;
-  Legend = dialog.Edited();
-  if (OnLegendStored)
-    OnLegendStored(Legend);
+  }
+  editor(this, Properties, Legend);
 }
 
 void TFrm_PdfSaveWithOptions::showEvent(QShowEvent *event) {

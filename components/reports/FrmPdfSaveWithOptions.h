@@ -12,6 +12,7 @@ class QLabel;
 class QRadioButton;
 class QSpinBox;
 class QPicture;
+class TQelAppProperty;
 
 // The PDF save form of diagrams: paper, orientation, black and white, border and title
 // block; on OK it writes the PDF itself from the drawing the caller's routine records.
@@ -35,9 +36,9 @@ public:
   QCheckBox *ChkB_IncludeLegend;
   QPushButton *But_LegendDetails;
 
-  // The title block's texts; Legend Details edits them and hands them to OnLegendStored.
+  // The title block's texts, and the properties whose names they may hold.
   TDiagramLegend Legend;
-  std::function<void(const TDiagramLegend &ALegend)> OnLegendStored;
+  const TQelAppProperty *Properties = nullptr;
 
   void Setup(const QString &AProposedName, TDrawingCallback ADrawing);
   TDiagramPdfOptions Options() const;
@@ -57,3 +58,11 @@ protected:
 private:
   TDrawingCallback FDrawing;
 };
+
+// The legend details form that diagram printing shares belongs to the diagram, above this
+// unit: the program installs it here. It edits the title block of the user's profile with the
+// properties its button offers; when the user keeps the edit it stores the profile, gives the
+// legend taken from the profile again and answers true.
+using TLegendDetailsEditor =
+    std::function<bool(QWidget *AOwner, const TQelAppProperty *AProperties, TDiagramLegend &ALegend)>;
+TLegendDetailsEditor &LegendDetailsEditor();

@@ -107,6 +107,11 @@ void TDocPathList::Clear() {
   FEntries = {{documents, QFileInfo(documents).isDir()}};
 }
 
+void TDocPathList::Delete(int index) {
+  if (index >= 1 && index < Count())
+    FEntries.erase(FEntries.begin() + index);
+}
+
 void TDocPathList::MoveUp(int index) {
   if (index >= 2 && index < Count())
     std::swap(FEntries[size_t(index - 1)], FEntries[size_t(index)]);

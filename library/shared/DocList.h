@@ -36,6 +36,8 @@ public:
   // already listed adds nothing. True when added.
   bool AddPath(const QString &path);
   void Clear();
+  // Removes a user's folder; entry 0 stays.
+  void Delete(int index);
   // Entry 0 never moves: MoveUp swaps n-1 and n from n = 2, MoveDown n and n+1 below the last.
   void MoveUp(int index);
   void MoveDown(int index);

@@ -397,6 +397,33 @@ void WriteWorkbookCell(lxw_worksheet *sheet, const QString &path, int row, int c
     RaiseWorkbookWrite(path, error);
 }
 
+void WriteScatterChart(lxw_workbook *book, lxw_worksheet *sheet, const TWorksheet &source,
+                       const TWorkbookScatterChart &chart, const QString &path) {
+  lxw_chart *drawing = workbook_add_chart(book, LXW_CHART_SCATTER_STRAIGHT);
+  if (!drawing)
+    throw EOfficeFile(QStringLiteral("Cannot write the workbook ") + path + QStringLiteral(": the chart was refused"));
+  const QByteArray sheetName = source.Name().toUtf8();
+  const auto cells = [&](lxw_chart_series *series, const TWorkbookRange &range, bool x) {
+    const auto set = x ? chart_series_set_categories : chart_series_set_values;
+    set(series, sheetName.constData(), static_cast<lxw_row_t>(range.FirstRow - 1),
+        static_cast<lxw_col_t>(range.FirstColumn - 1), static_cast<lxw_row_t>(range.LastRow - 1),
+        static_cast<lxw_col_t>(range.LastColumn - 1));
+  };
+  for (const TWorkbookScatterSeries &item : chart.Series) {
+    lxw_chart_series *series = chart_add_series(drawing, nullptr, nullptr);
+    cells(series, item.X, true);
+    cells(series, item.Y, false);
+    chart_series_set_name(series, item.Name.toUtf8().constData());
+  }
+  chart_title_set_name(drawing, chart.Title.toUtf8().constData());
+  chart_axis_set_name(drawing->x_axis, chart.XAxisTitle.toUtf8().constData());
+  chart_axis_set_name(drawing->y_axis, chart.YAxisTitle.toUtf8().constData());
+  const lxw_error error = worksheet_insert_chart(sheet, static_cast<lxw_row_t>(chart.Row - 1),
+                                                 static_cast<lxw_col_t>(chart.Column - 1), drawing);
+  if (error != LXW_NO_ERROR)
+    RaiseWorkbookWrite(path, error);
+}
+
 void WriteWorksheet(lxw_worksheet *sheet, const TWorksheet &source, TWorkbookFormats &formats, const QString &path) {
   std::set<int> columns;
   for (const auto &[column, width] : source.ColumnWidths())
@@ -467,6 +494,8 @@ void TWorkbook::Save(const QString &path) const {
       throw EOfficeFile(QStringLiteral("Cannot write the workbook ") + path + QStringLiteral(": the sheet name ") +
                         source->Name() + QStringLiteral(" is not allowed"));
     WriteWorksheet(sheet, *source, formats, path);
+    for (const TWorkbookScatterChart &chart : source->ScatterCharts())
+      WriteScatterChart(book.get(), sheet, *source, chart, path);
   }
   const lxw_error error = workbook_close(book.release());
   if (error != LXW_NO_ERROR)

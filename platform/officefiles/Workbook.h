@@ -63,6 +63,19 @@ struct TWorkbookPicture {
   QByteArray Png;
 };
 
+// A chart of points joined by straight lines, placed with its top-left corner on a cell;
+// each series takes its X and Y values from ranges of the sheet it stands on.
+struct TWorkbookScatterSeries {
+  QString Name;
+  TWorkbookRange X, Y;
+};
+struct TWorkbookScatterChart {
+  int Row = 1;
+  int Column = 1;
+  QString Title, XAxisTitle, YAxisTitle;
+  std::vector<TWorkbookScatterSeries> Series;
+};
+
 class TWorksheet {
 public:
   explicit TWorksheet(QString name) : FName(std::move(name)) {}
@@ -92,6 +105,8 @@ public:
   void HideRow(int row) { FHiddenRows.insert(row); }
   void AddPicture(const TWorkbookPicture &picture) { FPictures.push_back(picture); }
   const std::vector<TWorkbookPicture> &Pictures() const { return FPictures; }
+  void AddScatterChart(const TWorkbookScatterChart &chart) { FScatterCharts.push_back(chart); }
+  const std::vector<TWorkbookScatterChart> &ScatterCharts() const { return FScatterCharts; }
   const std::map<int, int> &ColumnWidths() const { return FColumnWidths; }
   const std::map<int, int> &RowHeights() const { return FRowHeights; }
   const std::map<int, qint64> &ColumnFills() const { return FColumnFills; }
@@ -113,6 +128,7 @@ private:
   std::map<int, qint64> FRowFills;
   std::set<int> FHiddenRows;
   std::vector<TWorkbookPicture> FPictures;
+  std::vector<TWorkbookScatterChart> FScatterCharts;
 };
 
 // A spreadsheet workbook (.xlsx) held in memory: written whole by Save, read back (values,

@@ -1,6 +1,16 @@
 #include "diagram/Frm_PrintLegendDetails.h"
 
+#include "components/reports/FrmPdfSaveWithOptions.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/QelAppRegistry.h"
+#include "foundation/Utils.h"
+#include "office/core/qvRegistry.h"
 #include "tests/support/ConfigTablesFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QTimer>
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -95,4 +105,37 @@ TEST_F(Frm_PrintLegendDetailsTest, NothingReachesTheProfileWithoutASave) {
   ProgramSettings.PrintTitle = QString();
   LoadTitleBlockFromProfile(1);
   EXPECT_EQ(ProgramSettings.PrintTitle.Text(), "");
+}
+
+// The diagram PDF form edits its legend in this same form: what is kept reaches the profile
+// and comes back as the form's legend; Cancel leaves both.
+TEST_F(Frm_PrintLegendDetailsTest, PdfFormEditsItsLegendInTheSharedForm) {
+  InstallPdfLegendDetails();
+  {
+    // The program's properties, which fill the legend's names, stand on the product's key.
+    TqvRegistry machine(pkLocalMachine, raAll);
+    machine.SetCurSubKey(QString::fromLatin1(QelCompanyKey) + TKavroRegistry::ProductKeyName);
+    machine.WriteString("Configuration Directory", GetConfigurationFolder());
+  }
+  TFrm_PdfSaveWithOptions pdf;
+  pdf.ChkB_IncludeLegend->click();
+  const struct {
+    bool Keep;
+    const char *Typed;
+    const char *Expected;
+  } cases[] = {{true, "Substation A", "Substation A"}, {false, "Never kept", "Substation A"}};
+  for (const auto &c : cases) {
+    QTimer::singleShot(0, [&] {
+      QWidget *dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      auto *title = dialog->findChild<QLineEdit *>("Ed_Title");
+      ASSERT_NE(title, nullptr);
+      title->setText(c.Typed);
+      auto *buttons = dialog->findChild<QDialogButtonBox *>();
+      buttons->button(c.Keep ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    pdf.But_LegendDetails->click();
+    EXPECT_EQ(pdf.Legend.Title, c.Expected) << c.Typed;
+    EXPECT_EQ(ProgramSettings.PrintTitle.Text(), c.Expected) << c.Typed;
+  }
 }
