@@ -107,6 +107,25 @@ QString ChoiceText(const char *caption) {
   return items.join(QLatin1Char('|'));
 }
 
+// The label beside a choice: the page's own text, "#n" message 5/18000/n of the catalogue.
+QString ChoiceLabel(const char *control) {
+  static const std::pair<const char *, const char *> labels[] = {
+      {"Rg_MonoLineStyle", "Graph Line Style for Printing in Black and White:"},
+      {"CalcModeComboBox", "#21"},
+      {"Rg_ConvergenceControl", "Convergence Control:"},
+      {"Rg_GridStyle", "Grid Style:"},
+      {"Cbo_DefaultReactance", "Default Reactance Selection:"},
+      {"Rg_CableStyle", "#41"},
+      {"Rg_DirectionArrows", "#44"},
+      {"Rg_ProtGridStyle", "#48"},
+      {"Rg_ProtUnitsStyle", "#51"},
+      {"Cbo_RulerUnits", "Units:"}};
+  for (const auto &[name, label] : labels)
+    if (qstrcmp(name, control) == 0)
+      return ChoiceText(label);
+  return {};
+}
+
 void PaintColour(QPushButton *panel, int colour) {
   panel->setProperty("Colour", colour);
   panel->setStyleSheet(QStringLiteral("background-color: %1;").arg(ColourToQColor(colour).name()));
@@ -281,7 +300,7 @@ void TUserConfigForm::BuildPages() {
       auto *choice = new QComboBox(page);
       choice->addItems(caption.split(QLatin1Char('|')));
       control = choice;
-      form->addRow(QString(), control);
+      form->addRow(ChoiceLabel(row.Control), control);
       break;
     }
     case okColour: {
