@@ -10,8 +10,10 @@
 #include "bench/support/BenchMain.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageTable.h"
+#include "foundation/QelAppRegistry.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "office/core/qvRegistry.h"
 #include "network/StudyData.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
@@ -128,6 +130,8 @@ void AppendStudyRow(const TDatabase &db, TNetworkTableKind kind) {
       {"NETID", BenchNet}, {"STATEID", 0}, {"STUDYTYPE", ArcFlashStudyType}, {"STUDYSEQ", 1}, {"RECTYPE", 0}};
   for (const auto &[name, value] : keys)
     t.FieldByName(QLatin1String(name)).SetAsInteger(value);
+  if (kind == TNetworkTableKind::SR)
+    t.FieldByName(QStringLiteral("STUDYSTAGE")).SetAsInteger(0);
   t.Post();
 }
 
@@ -161,6 +165,12 @@ void WriteStoredStudyData() {
   QDir().mkpath(StoredStudyWorking());
   TSession::Default().AddAlias(QString(WorkingDBAlias), StoredStudyWorking());
   EnsureFolderExists(GetConfigurationFolder());
+  {
+    // The equipment type names are looked up under the product's key.
+    TqvRegistry machine(pkLocalMachine, raAll);
+    machine.SetCurSubKey(QString::fromLatin1(QelCompanyKey) + TKavroRegistry::ProductKeyName);
+    machine.WriteString("Configuration Directory", GetConfigurationFolder());
+  }
   WriteArcFlashCommonMessages(KAVRO_ARCFLASH_MESSAGES_TXT, GetConfigurationFolder() + ArcFlashCommonMessagesTableName);
   WriteMessageCatalogue(KAVRO_MESSAGES_TXT, GetConfigurationFolder() + MessagesTableName);
   const TDatabase db(StoredStudyWorking());
@@ -172,6 +182,7 @@ void WriteStoredStudyData() {
     nt.Open();
     nt.Append();
     nt.FieldByName("NETID").SetAsInteger(BenchNet);
+    nt.FieldByName("STATEID").SetAsInteger(0);
     nt.FieldByName("RECTYPE").SetAsInteger(2);
     nt.FieldByName("FREQ").SetAsFloat(60);
     nt.Post();
@@ -199,7 +210,8 @@ double PlainStoredStudyMs() {
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT d.SEQNO, d.REALVAL1, d.REALVAL5, d.REALVAL6, d.INTVAL1, r.REALVAL13, d.ELEMENT_NAME "
-                     "FROM t d LEFT JOIN er.t r ON r.NETID = d.NETID AND r.STATEID = d.STATEID AND r.STUDYTYPE = 1 "
+                     "FROM t d LEFT JOIN er.t r ON r.NETID = d.NETID AND r.STATEID = d.STATEID AND r.STUDYTYPE = 1 AND r.STUDYSEQ = 0 "
+                     "AND r.STUDYSTAGE = 0 "
                      "AND r.TYPECODE = 1 AND r.SEQNO = d.SEQNO WHERE d.NETID = ?1 AND d.STATEID = 0 AND d.TYPECODE = 1",
                      -1, &stmt, nullptr);
   sqlite3_bind_int(stmt, 1, BenchNet);
