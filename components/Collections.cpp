@@ -3,7 +3,7 @@
 #include "foundation/BlobRoutines.h"
 #include "foundation/MarkupWriter.h"
 #include "network/core/ChangeLog.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 
 #include <QByteArray>
 #include <QTextStream>

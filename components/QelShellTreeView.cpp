@@ -6,7 +6,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 
 #include <QContextMenuEvent>
 #include <QDir>

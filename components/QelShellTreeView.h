@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/core/Frm_Fade.h"
+#include "components/foundation/Frm_Fade.h"
 #include "components/qvFileColl.h"
 
 #include <QDialog>

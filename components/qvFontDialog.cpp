@@ -1,6 +1,6 @@
 #include "components/qvFontDialog.h"
 
-#include "components/core/QelColourDialog.h"
+#include "components/foundation/QelColourDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFontDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 
 #include <QDialog>
 #include <QFont>

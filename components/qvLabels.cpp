@@ -1,6 +1,6 @@
 #include "components/qvLabels.h"
 
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "foundation/Utils.h"
 #include "foundation/WindowsInfo.h"
 

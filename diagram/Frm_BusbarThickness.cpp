@@ -3,7 +3,7 @@
 #include "components/FormStatePersist.h"
 #include "diagram/NetDiagWin.h"
 #include "foundation/MessageBoxes.h"
-#include "network/BusbarResize.h"
+#include "network/forms/BusbarResize.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

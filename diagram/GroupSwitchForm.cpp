@@ -3,7 +3,7 @@
 #include "components/FormStatePersist.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultsInvalidation.h"
-#include "elementforms/core/GroupComboBox.h"
+#include "elementforms/controls/GroupComboBox.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"

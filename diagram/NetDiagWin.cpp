@@ -1,7 +1,7 @@
 #include "diagram/NetDiagWin.h"
 
-#include "components/core/ColourConversions.h"
-#include "components/core/Frm_Fade.h"
+#include "components/foundation/ColourConversions.h"
+#include "components/foundation/Frm_Fade.h"
 #include "diagram/DataChangeInfo.h"
 #include "diagram/FrameOps.h"
 #include "diagram/Frm_PrintLegendDetails.h"
@@ -19,7 +19,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "library/shared/NetworkInUse.h"
 #include "netdb/SaveQueue.h"
 #include "network/DrawingWalks.h"

@@ -9,7 +9,7 @@
 #include "network/NetworkKey.h"
 #include "network/ProtDevList.h"
 #include "network/ViewingOptions.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "network/core/HitCollection.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"

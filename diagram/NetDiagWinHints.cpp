@@ -1,7 +1,7 @@
 // The fading hints that tell the user how to leave the mode the diagram window is in.
 #include "diagram/NetDiagWin.h"
 
-#include "components/core/Frm_Fade.h"
+#include "components/foundation/Frm_Fade.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Folders.h"
 #include "platform/officefiles/Workbook.h"

@@ -1,8 +1,8 @@
 #include "diagram/Ruler.h"
 
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "foundation/ProgramSettings.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 
 #include <QFont>
 #include <QFontMetrics>

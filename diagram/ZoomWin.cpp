@@ -1,7 +1,7 @@
 #include "diagram/ZoomWin.h"
 
-#include "components/core/ColourConversions.h"
-#include "components/core/QelColourDialog.h"
+#include "components/foundation/ColourConversions.h"
+#include "components/foundation/QelColourDialog.h"
 #include "diagram/DiagramView.h"
 #include "diagram/NetDiagWin.h"
 #include "foundation/ConfigTable.h"

@@ -14,7 +14,7 @@
 #include "foundation/QelAppRegistry.h"
 #include "foundation/Utils.h"
 #include "libraryforms/LibKeySelOther.h"
-#include "network/BusbarResize.h"
+#include "network/forms/BusbarResize.h"
 #include "network/Element.h"
 #include "network/Elements.h"
 #include "network/Network.h"

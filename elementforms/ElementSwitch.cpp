@@ -1,7 +1,7 @@
 #include "elementforms/ElementSwitch.h"
 
 #include "diagram/NetDiagWin.h"
-#include "elementforms/core/GroupComboBox.h"
+#include "elementforms/controls/GroupComboBox.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
 #include "network/core/ElementRecords.h"

@@ -1,8 +1,8 @@
 #include "foundation/ImpObj.h"
 
-#include "components/core/mtCheck.h"
+#include "components/foundation/mtCheck.h"
 #include "foundation/Utils.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 
 namespace {
 

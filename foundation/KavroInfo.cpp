@@ -3,7 +3,7 @@
 #include "foundation/QelAppRegistry.h"
 #include "foundation/Utils.h"
 #include "foundation/WindowsInfo.h"
-#include "office/core/FileVersions.h"
+#include "office/foundation/FileVersions.h"
 #include "platform/base/Folders.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "office/core/QelAppInfo.h"
+#include "office/foundation/QelAppInfo.h"
 
 #include <QString>
 

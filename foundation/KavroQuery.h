@@ -1,7 +1,7 @@
 #pragma once
 
 #include "netdb/core/NetworkTableSet.h"
-#include "office/core/QelQuery.h"
+#include "office/foundation/QelQuery.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
 
 #include <QColor>

@@ -9,7 +9,7 @@
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkRowMarkers.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

@@ -6,7 +6,7 @@
 #include "foundation/dbCheckMessageForm.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkRowMarkers.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

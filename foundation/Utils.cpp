@@ -2,7 +2,7 @@
 
 #include "foundation/MessageBoxes.h"
 #include "foundation/NaturalTextKey.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/base/Folders.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "foundation/qvDllLoader.h"
 
 #include "foundation/Utils.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/base/Folders.h"
 
 #include <QDir>

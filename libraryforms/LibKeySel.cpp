@@ -11,7 +11,7 @@
 #include "library/core/LibraryTables.h"
 #include "library/shared/LibKeySortedColl.h"
 #include "library/shared/ManufacturerList.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/DataSet.h"

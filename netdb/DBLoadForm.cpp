@@ -14,7 +14,7 @@
 #include "netdb/core/NetworkRowMarkers.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "netdb/core/NetworkTemplates.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/BatchMove.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

@@ -10,7 +10,7 @@
 #include "foundation/ProgramSettings.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/core/HotspotCollection.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/Transaction.h"

@@ -1,6 +1,6 @@
 #include "network/ElementDraw.h"
 
-#include "components/core/FontStyles.h"
+#include "components/foundation/FontStyles.h"
 
 #include "network/Element.h"
 #include "network/Elements.h"
@@ -10,7 +10,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "network/core/DiagramCollections.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 
 #include <QFont>
 #include <QFontMetrics>

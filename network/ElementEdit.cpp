@@ -8,7 +8,7 @@
 #include "foundation/ProgramSettings.h"
 #include "library/shared/DiagramPenColours.h"
 #include "network/core/HotspotCollection.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -22,7 +22,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/NetLibrary.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 

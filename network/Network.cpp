@@ -23,7 +23,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/tables/DBEngineError.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

@@ -17,7 +17,7 @@
 #include "netdb/core/NetworkIds.h"
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "netdb/core/NetworkRowMarkers.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/SqlValue.h"

@@ -13,7 +13,7 @@
 #include "foundation/ProgramSettings.h"
 #include "network/core/HitCollection.h"
 #include "network/core/HotspotCollection.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/Transaction.h"

@@ -3,7 +3,7 @@
 #include "network/ElementDraw.h"
 #include "network/ElementPaste.h"
 
-#include "components/core/FontStyles.h"
+#include "components/foundation/FontStyles.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"

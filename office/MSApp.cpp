@@ -2,7 +2,7 @@
 
 #include "foundation/Utils.h"
 #include "foundation/WindowsInfo.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/base/Folders.h"
 
 #include <QUrl>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "components/Collections.h"
-#include "components/core/ColourConversions.h"
-#include "components/core/FontStyles.h"
+#include "components/foundation/ColourConversions.h"
+#include "components/foundation/FontStyles.h"
 #include "office/MSApp.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "office/qvTableGrid.h"
 
-#include "components/core/FontStyles.h"
+#include "components/foundation/FontStyles.h"
 #include "components/pictures/OperationCompleteForm.h"
 #include "components/pictures/qvDialogs.h"
 #include "components/pictures/qvMetafile.h"
@@ -10,7 +10,7 @@
 #include "foundation/Utils.h"
 #include "office/MSWord.h"
 #include "office/XlApp.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/Folders.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "office/qvTableGridConfig.h"
 
 #include <QString>

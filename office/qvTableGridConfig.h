@@ -1,7 +1,7 @@
 #pragma once
 
-#include "components/core/ColourConversions.h"
-#include "components/core/FontStyles.h"
+#include "components/foundation/ColourConversions.h"
+#include "components/foundation/FontStyles.h"
 
 #include <QString>
 

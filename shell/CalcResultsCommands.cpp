@@ -13,7 +13,7 @@
 #include "foundation/QelAppProperty.h"
 #include "foundation/Utils.h"
 #include "office/MSApp.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"

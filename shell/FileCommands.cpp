@@ -17,7 +17,7 @@
 #include "netdb/ZipDBForm.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Session.h"
 #include "shell/CompanionInterfaces.h"
 #include "shell/DatabaseProperties.h"
@@ -37,7 +37,7 @@
 
 #include <span>
 
-#include "components/core/qvHistoryList.h"
+#include "components/foundation/qvHistoryList.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "foundation/ConfigTable.h"
 #include "foundation/Frm_User.h"
 #include "foundation/MessageBoxes.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 
 #include <QAction>
 #include <QCloseEvent>

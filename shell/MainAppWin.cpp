@@ -27,7 +27,7 @@
 #include "network/NetUtils.h"
 #include "network/Network.h"
 #include "network/Text.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "protection/models/core/GraphCursors.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

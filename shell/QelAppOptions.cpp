@@ -1,8 +1,8 @@
 #include "shell/QelAppOptions.h"
 
 #include "components/FormStatePersist.h"
-#include "components/core/qvImagePanel.h"
-#include "components/core/zrNavigationPane.h"
+#include "components/foundation/qvImagePanel.h"
+#include "components/foundation/zrNavigationPane.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 

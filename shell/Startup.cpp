@@ -19,7 +19,7 @@
 #include "network/Elements.h"
 #include "shell/Frm_ShowUpdateInfo.h"
 #include "shell/MainAppWin.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/base/Folders.h"
 #include "platform/registry/IniFile.h"
 #include "platform/tables/Database.h"

@@ -14,7 +14,7 @@
 #include "netdb/ZipDBForm.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

@@ -22,7 +22,7 @@
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "netdb/core/NetworkTemplates.h"
-#include "network/NetMemoForm.h"
+#include "network/forms/NetMemoForm.h"
 #include "network/Simulation.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

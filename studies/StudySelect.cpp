@@ -5,7 +5,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "netdb/WorkingSet.h"
-#include "network/NetMemoForm.h"
+#include "network/forms/NetMemoForm.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"

@@ -1,7 +1,7 @@
 #include "arcflash/common/ArcFlashTypical.h"
 
 #include "arcflash/common/ArcFlashRoutines.h"
-#include "components/core/mtCheck.h"
+#include "components/foundation/mtCheck.h"
 #include "foundation/Utils.h"
 
 #include <cmath>

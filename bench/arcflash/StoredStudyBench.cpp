@@ -13,7 +13,7 @@
 #include "foundation/QelAppRegistry.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "network/StudyData.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"

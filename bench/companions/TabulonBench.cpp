@@ -22,7 +22,7 @@
 #include "foundation/KavroInfo.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "office/qvTableGrid.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"

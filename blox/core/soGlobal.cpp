@@ -2,7 +2,7 @@
 
 #include "blox/core/laColls.h"
 #include "foundation/MessageBoxes.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
 
 #include <QAbstractSocket>

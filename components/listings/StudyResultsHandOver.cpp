@@ -4,7 +4,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 #include "office/XlApp.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Folders.h"
 #include "platform/officefiles/Workbook.h"

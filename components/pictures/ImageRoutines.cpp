@@ -5,7 +5,7 @@
 #include "components/pictures/qvDialogs.h"
 #include "components/pictures/qvMetafile.h"
 #include "foundation/BlobRoutines.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 #include "components/pictures/qvMetafile.h"
 #include "components/reports/FrmPdfSave.h"
 #include "components/reports/qvQRPreviewForm.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/base/Exception.h"
 
 #include <QCheckBox>

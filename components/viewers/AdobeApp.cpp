@@ -2,7 +2,7 @@
 
 #include "components/viewers/PdfViewer.h"
 #include "foundation/Utils.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/base/Exception.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "harmonics/core/Complex.h"
 
 #include "foundation/Utils.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,7 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "foundation/Utils.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 

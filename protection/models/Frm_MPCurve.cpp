@@ -1,9 +1,9 @@
 #include "protection/models/Frm_MPCurve.h"
 
 #include "components/FormStatePersist.h"
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "foundation/MessageBoxes.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
 #include "protection/models/MPCurveForm.h"
 #include "protection/models/charts/MpChart.h"

@@ -1,6 +1,6 @@
 #include "protection/models/Frm_WithstandResults.h"
 
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "foundation/MessageTable.h"
 #include "protection/models/core/CableWithstand.h"
 #include "protection/models/core/WithstandCurve.h"

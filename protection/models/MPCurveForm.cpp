@@ -6,7 +6,7 @@
 #include "components/qvGrid.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
 #include "protection/models/charts/qvMPGraphBox.h"
 

@@ -1,6 +1,6 @@
 #include "protection/studies/PGText.h"
 
-#include "components/core/FontStyles.h"
+#include "components/foundation/FontStyles.h"
 #include "components/qvFontDialog.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/ProgramSettings.h"

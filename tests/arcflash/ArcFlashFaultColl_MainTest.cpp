@@ -3,7 +3,7 @@
 #include "arcflash/ArcFlashGroundingThreshold.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "foundation/QelAppRegistry.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/CatalogueFixture.h"

@@ -4,7 +4,7 @@
 #include "arcflash/core/ArcFlashLabelDefaults.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/ArcFlashMessagesFixture.h"
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/OfficeFixtures.h"

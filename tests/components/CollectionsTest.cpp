@@ -2,7 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "foundation/MarkupWriter.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "tests/support/Throws.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "foundation/MessageBoxes.h"
 #include "tests/support/RecordedMessageBoxes.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/Controls.h"
 #include "tests/support/TestEnvironment.h"
 

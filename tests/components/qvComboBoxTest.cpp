@@ -1,7 +1,7 @@
 #include "components/qvComboBox.h"
 
 #include "foundation/MessageTable.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"

@@ -4,7 +4,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
 #include "foundation/Utils.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/ConfigTablesFixture.h"
 
 #include <QApplication>

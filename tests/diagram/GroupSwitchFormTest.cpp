@@ -1,6 +1,6 @@
 #include "diagram/GroupSwitchForm.h"
 
-#include "elementforms/core/GroupComboBox.h"
+#include "elementforms/controls/GroupComboBox.h"
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "tests/support/DiagramWindowFixture.h"

@@ -6,7 +6,7 @@
 #include "diagram/Frm_BusbarThickness.h"
 #include "diagram/NameSearchForm.h"
 #include "network/Busbar.h"
-#include "network/BusbarResize.h"
+#include "network/forms/BusbarResize.h"
 #include "network/core/ClipboardFormats.h"
 #include "tests/support/DiagramWindowFixture.h"
 #include "tests/support/MasterNetworkTable.h"

@@ -1,6 +1,6 @@
 #include "diagram/NetDiagWin.h"
 
-#include "components/core/Frm_Fade.h"
+#include "components/foundation/Frm_Fade.h"
 #include "tests/support/DiagramWindowFixture.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "diagram/DataChangeInfo.h"
 #include "diagram/PropertyPopups.h"
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "foundation/MessageTable.h"
 #include "foundation/dbCheckMessageForm.h"
 #include "blox/core/RecObj.h"
@@ -14,7 +14,7 @@
 #include "network/NetworkKey.h"
 #include "tests/support/DiagramWindowFixture.h"
 #include "tests/support/ProductKey.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "diagram/FaultRes.h"
 #include "foundation/ElementTypes.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/Folders.h"
 #include "platform/officefiles/Workbook.h"
 #include "platform/officefiles/ZipPackage.h"

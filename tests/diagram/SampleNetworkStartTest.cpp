@@ -1,7 +1,7 @@
 #include "diagram/NetDiagWin.h"
 #include "diagram/ZoomWin.h"
 
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
@@ -15,7 +15,7 @@
 #include "network/Element.h"
 #include "network/Elements.h"
 #include "network/Network.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Session.h"

@@ -1,6 +1,6 @@
 #include "elementforms/ElementSwitch1.h"
 #include "elementforms/FrmToolbar.h"
-#include "elementforms/core/GroupComboBox.h"
+#include "elementforms/controls/GroupComboBox.h"
 #include "netdb/WorkingSet.h"
 #include "network/core/ElementRecords.h"
 #include "tests/support/ElementFormFixture.h"

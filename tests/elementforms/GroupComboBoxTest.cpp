@@ -1,4 +1,4 @@
-#include "elementforms/core/GroupComboBox.h"
+#include "elementforms/controls/GroupComboBox.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "tests/support/WorkingTablesFixture.h"
 

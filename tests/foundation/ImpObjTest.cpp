@@ -1,6 +1,6 @@
 #include "foundation/ImpObj.h"
 
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

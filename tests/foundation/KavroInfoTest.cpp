@@ -1,6 +1,6 @@
 #include "foundation/KavroInfo.h"
 #include "foundation/QelAppRegistry.h"
-#include "office/core/FileVersions.h"
+#include "office/foundation/FileVersions.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"
 

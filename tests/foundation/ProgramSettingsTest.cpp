@@ -1,6 +1,6 @@
 #include "arcflash/core/ArcFlashLabelDefaults.h"
 #include "foundation/ProgramSettings.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/base/Folders.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 #include "foundation/QelAppProperty.h"
 #include "foundation/ElementTypes.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Throws.h"
 

@@ -1,5 +1,5 @@
 #include "foundation/UserList.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/tables/Session.h"
 #include "tests/support/ConfigTablesFixture.h"
 #include "tests/support/Throws.h"

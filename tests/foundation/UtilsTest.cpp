@@ -3,7 +3,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/NaturalTextKey.h"
 #include "tests/support/RecordedMessageBoxes.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

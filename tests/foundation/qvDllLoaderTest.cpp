@@ -1,5 +1,5 @@
 #include "foundation/qvDllLoader.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/base/Folders.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Throws.h"

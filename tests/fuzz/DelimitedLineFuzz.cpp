@@ -1,6 +1,6 @@
 // Delimited lines, as import files and stored settings bring them.
 #include "FuzzInput.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 
 #include <QString>
 

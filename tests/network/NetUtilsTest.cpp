@@ -1,7 +1,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/NetUtils.h"
 
-#include "components/core/Frm_Fade.h"
+#include "components/foundation/Frm_Fade.h"
 #include "foundation/MessageTable.h"
 #include "netdb/core/NetworkRowMarkers.h"
 #include "tests/support/NetworkRowsFixture.h"

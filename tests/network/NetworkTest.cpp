@@ -8,7 +8,7 @@
 #include "network/ViewingOptions.h"
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/ElementHandlerFixture.h"
 #include "tests/support/ImportantDocument.h"
 #include "tests/support/ProductKey.h"

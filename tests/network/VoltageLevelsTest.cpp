@@ -2,7 +2,7 @@
 #include "network/VoltageLevels.h"
 
 #include "foundation/ElementTypes.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/RecordedTrace.h"

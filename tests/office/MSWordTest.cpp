@@ -1,7 +1,7 @@
 #include "office/MSWord.h"
 
 #include "foundation/MessageBoxes.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "platform/officefiles/PdfConversion.h"
 #include "platform/officefiles/WordDocument.h"

@@ -10,7 +10,7 @@
 #include "platform/officefiles/ZipPackage.h"
 #include "platform/officefiles/WordDocument.h"
 #include "tests/support/OfficeFixtures.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "tests/support/RecordedShell.h"
 #include "tests/support/TableGridFixture.h"
 #include "tests/support/TestEnvironment.h"

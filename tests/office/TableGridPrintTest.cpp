@@ -1,6 +1,6 @@
 #include "office/Frm_qvTableGridPrint.h"
 
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "office/qvTableGrid.h"
 #include "platform/reports/QuickRep.h"
 #include "tests/support/FixturePrintSystem.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/MessageTable.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

@@ -4,7 +4,7 @@
 #include "foundation/KavroInfo.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/ZipDBForm.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

@@ -1,14 +1,14 @@
 #include "shell/UserConfigForm.h"
 
 #include "arcflash/common/ArcFlashCommonMessages.h"
-#include "components/core/FontStyles.h"
+#include "components/foundation/FontStyles.h"
 #include "foundation/Utils.h"
 #include "library/shared/DocList.h"
 #include "netdb/FolderSelect.h"
 #include "network/Network.h"
 #include "network/VoltageLevels.h"
 
-#include "components/core/qvHistoryList.h"
+#include "components/foundation/qvHistoryList.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/QelAppRegistry.h"
 #include "network/ElementDraw.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/ProductKey.h"
 
 #include <QString>

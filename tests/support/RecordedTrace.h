@@ -1,6 +1,6 @@
 #pragma once
 
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 
 #include <QString>
 #include <QStringList>

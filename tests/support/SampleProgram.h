@@ -8,7 +8,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Elements.h"
 #include "network/Network.h"
-#include "office/core/KavroMonitor.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Session.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "components/FormStatePersist.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/TabulonLayoutFile.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 #include "protection/models/charts/KavroLineChart.h"
 
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "foundation/ProgramSettings.h"
 
 TKavroLineSeries::TKavroLineSeries(TQelLineChart *chart) : TQelLineSeries(chart) {

@@ -1,7 +1,7 @@
 #include "protection/models/charts/MpChart.h"
 
 #include "foundation/MessageBoxes.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/core/MpCurveData.h"
 

@@ -1,6 +1,6 @@
 #include "protection/models/charts/MultiPointGraphBox.h"
 
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "foundation/ProgramSettings.h"
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/CharacteristicCharts.h"

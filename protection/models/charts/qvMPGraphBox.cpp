@@ -6,7 +6,7 @@
 #include "foundation/KavroGlobal.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"

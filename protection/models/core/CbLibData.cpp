@@ -8,7 +8,7 @@
 #include "library/core/LibraryKeys.h"
 #include "library/shared/ManufacturerList.h"
 #include "network/core/ChangeLog.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "components/Collections.h"
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "platform/base/Exception.h"
 
 #include <QPoint>

@@ -1,11 +1,11 @@
 #include "protection/models/core/MsNetStage.h"
 
-#include "components/core/ColourConversions.h"
+#include "components/foundation/ColourConversions.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "network/core/SpecialLineDraw.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "protection/models/core/Curve.h"
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"

@@ -1,10 +1,10 @@
 #include "protection/models/core/MsSetting.h"
 
-#include "components/core/mtCheck.h"
+#include "components/foundation/mtCheck.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/Utils.h"
 #include "network/core/ChangeLog.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "foundation/MarkupWriter.h"
 #include "foundation/Utils.h"
 #include "network/core/ChangeLog.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 
 #include <QByteArray>
 #include <QTextStream>

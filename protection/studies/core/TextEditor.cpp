@@ -1,7 +1,7 @@
 #include "protection/studies/core/TextEditor.h"
 
-#include "components/core/FontStyles.h"
-#include "components/core/QelColourDialog.h"
+#include "components/foundation/FontStyles.h"
+#include "components/foundation/QelColourDialog.h"
 #include "components/qvFontDialog.h"
 #include "shell/ToolLauncher.h"
 

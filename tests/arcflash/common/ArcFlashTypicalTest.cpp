@@ -3,7 +3,7 @@
 #include "arcflash/common/ArcFlashRoutines.h"
 #include "foundation/MessageTable.h"
 #include "foundation/QelAppRegistry.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "foundation/Utils.h"
 #include "tests/support/CatalogueFixture.h"
 

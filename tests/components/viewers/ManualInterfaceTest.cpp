@@ -4,7 +4,7 @@
 #include "components/viewers/PdfViewer.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
-#include "office/core/qvRegistry.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/Controls.h"
 #include "tests/support/ProductKey.h"
 #include "tests/support/RecordedTrace.h"

@@ -1,6 +1,6 @@
 #include "harmonics/core/Complex.h"
 
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "harmonics/core/HarmonicData.h"
 
 #include "foundation/BlobRoutines.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/Throws.h"

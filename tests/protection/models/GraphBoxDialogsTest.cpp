@@ -1,6 +1,6 @@
 #include "protection/models/GraphBoxDialogs.h"
 
-#include "components/core/qvPanels.h"
+#include "components/foundation/qvPanels.h"
 #include "protection/models/LineEndComboBox.h"
 #include "protection/models/LineWidthComboBox.h"
 #include "protection/models/core/InfoBox.h"

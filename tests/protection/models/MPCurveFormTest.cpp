@@ -2,7 +2,7 @@
 
 #include "components/qvGrid.h"
 #include "tests/support/GridClicks.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "protection/models/charts/qvMPGraphBox.h"
 #include "tests/support/Controls.h"
 #include "tests/support/ModalDialogs.h"

@@ -1,6 +1,6 @@
 #include "protection/models/charts/MpChart.h"
 
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/MpGrid.h"
 #include "protection/models/core/MpCurveData.h"

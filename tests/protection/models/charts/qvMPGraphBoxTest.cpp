@@ -3,7 +3,7 @@
 #include "components/pictures/BitmapSizeForm.h"
 #include "components/pictures/OperationCompleteForm.h"
 #include "components/pictures/qvDialogs.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"
 #include "protection/models/core/MsNetStage.h"

@@ -1,7 +1,7 @@
 #include "protection/models/core/MsSetting.h"
 
 #include "foundation/BlobRoutines.h"
-#include "office/core/DelimitedString.h"
+#include "office/foundation/DelimitedString.h"
 #include "tests/support/Throws.h"
 
 #include <QByteArray>

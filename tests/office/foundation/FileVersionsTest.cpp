@@ -1,0 +1,55 @@
+#include "office/foundation/FileVersions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString WriteFile(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+  return path;
+}
+
+const QByteArray Block = QByteArray("\x7f" "ELF binary bytes\0\0", 19) + VersionBlockStart +
+                         "\\\\VarFileInfo\\\\Translation=080904e4\n"
+                         "\\\\StringFileInfo\\\\080904E4\\\\FileVersion=11.2.3.4567\n"
+                         "\\\\StringFileInfo\\\\080904E4\\\\LegalCopyright=(c) Qel\n" +
+                         VersionBlockEnd + QByteArray("\0more", 5);
+
+} // namespace
+
+TEST(FileVersionsTest, ValuesOfTheFirstTranslation) {
+  EXPECT_EQ(GetVersionTranslation(Block), "080904E4");
+  EXPECT_EQ(GetVersionInfoValue(Block, "FileVersion"), "11.2.3.4567");
+  EXPECT_EQ(GetVersionInfoValue(Block, "ProductName"), "");
+  const QByteArray noTranslation = "\\\\StringFileInfo\\\\080904E4\\\\FileVersion=1.0\n";
+  EXPECT_EQ(GetVersionTranslation(noTranslation), "");
+  EXPECT_EQ(GetVersionInfoValue(noTranslation, "FileVersion"), "");
+}
+
+TEST(FileVersionsTest, FilesWithAndWithoutABlock) {
+  QTemporaryDir dir;
+  const QString withBlock = WriteFile(dir.filePath("engine.so"), Block);
+  const QString without = WriteFile(dir.filePath("plain.so"), "no version here");
+  const QString unreadable = WriteFile(dir.filePath("locked.so"), Block);
+  chmod(QFile::encodeName(unreadable).constData(), 0);
+  const bool canLock = !QFile(unreadable).open(QIODevice::ReadOnly); // not when run as root
+  const struct {
+    QString File;
+    QString Version, Copyright;
+  } cases[] = {
+      {withBlock, "11.2.3.4567", "(c) Qel"},
+      {without, "<<<?>>>", "??????????????"},
+      {dir.filePath("missing.so"), "<<<?>>>", "??????????????"},
+      {unreadable, canLock ? "!" : "11.2.3.4567", canLock ? "!!!!!!!!!!!!" : "(c) Qel"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(GetFileVersion(c.File), c.Version) << c.File;
+    EXPECT_EQ(GetFileCopyright(c.File), c.Copyright) << c.File;
+  }
+}
