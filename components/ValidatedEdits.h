@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/foundation/ColourConversions.h"
+#include "components/foundation/NumericRanges.h"
 #include "platform/base/Exception.h"
 
 #include <QAbstractButton>
@@ -10,32 +11,8 @@
 
 #include <algorithm>
 
-// Raised by the range check of the numeric edits; carries the message the user sees.
-KAVRO_EXCEPTION(EqvNumericEdit, Exception)
-
-// The range check of a numeric edit. Kinds 1 to 6 have a lower limit, kinds 1 to 4, 7 and 8
-// an upper limit.
-enum TNumericEditValidation {
-  nvNone,
-  nvBetweenMinMax,
-  nvBetweenOrEquMinMax,
-  nvGtMinLtOrEquMax,
-  nvGtOrEqMinLtMax,
-  nvGtMin,
-  nvGtEquMin,
-  nvLtMax,
-  nvLtEquMax,
-};
-constexpr int NumericEditValidationCount = nvLtEquMax + 1;
-
 // The value that numeric edits show as an empty field unless told otherwise.
 constexpr int DefaultBlankValue = -290662;
-
-// Raises EqvNumericEdit with the message of the kind when AValue fails it; a kind outside the
-// list checks nothing.
-void ValidateRange(int AValidation, double AValue, double AMin, double AMax);
-bool ValidationHasLowerLimit(int AValidation);
-bool ValidationHasUpperLimit(int AValidation);
 
 // A single-line edit that shows its own colour while it has the focus and can take Enter as
 // Tab.

@@ -1,11 +1,11 @@
 #include "foundation/NetworkDatabaseCheck.h"
 
+#include "foundation/DbCheckReport.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProtCheck.h"
 #include "foundation/Utils.h"
-#include "foundation/dbCheckMessageForm.h"
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkRowMarkers.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -876,7 +876,7 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
       relays->Corrected = false;
     result = false;
     CheckBox(4000, 74, Num(lastTypeCode), seq, MessageOf(ex));
-    if (DbCheckMessageForm())
+    if (IsDbCheckReportOpen())
       AddDbCheckReportLine(QStringLiteral("The check failed; the network database was left unchanged."));
   }
   relays.reset();

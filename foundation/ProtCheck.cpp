@@ -1,9 +1,9 @@
 #include "foundation/ProtCheck.h"
 
+#include "foundation/DbCheckReport.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
-#include "foundation/dbCheckMessageForm.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkRowMarkers.h"
 #include "office/foundation/KavroMonitor.h"

@@ -49,6 +49,16 @@ void AppendLines(const QStringList &lines) {
   form.show();
 }
 
+// The window is the report of every process that loads the widget library.
+class TWindowReport final : public TDbCheckReport {
+public:
+  TWindowReport() { SetDbCheckReport(this); }
+  ~TWindowReport() override { SetDbCheckReport(nullptr); }
+  void AddLines(const QStringList &lines) override { AppendLines(lines); }
+  bool IsOpen() const override { return DbCheckMessageForm() != nullptr; }
+};
+const TWindowReport WindowReport;
+
 } // namespace
 
 TdbCheckMessageForm::TdbCheckMessageForm(QWidget *parent) : QDialog(parent) {
@@ -135,18 +145,6 @@ void ShowDbCheckReport() {
   form.PrintButton->setEnabled(false);
   form.ClearButton->setEnabled(false);
   form.show();
-}
-
-void AddDbCheckReportLine(const QString &text) { AppendLines({text}); }
-
-void ShowDbErrorsNeedDeletion() {
-  AppendLines({QStringLiteral("Errors detected in the database - these will be fixed automatically"),
-               QStringLiteral("but require the deletion of some elements:"), QStringLiteral(" ")});
-}
-
-void ShowDbErrorsFixed() {
-  AppendLines({QStringLiteral(" "), QStringLiteral("Errors were detected and fixed in the database"),
-               QStringLiteral("It is essential that you save \"As New Network\" before you proceed")});
 }
 
 QStringList DbCheckReportLines() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/DbCheckReport.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -38,8 +40,5 @@ private:
 TdbCheckMessageForm *DbCheckMessageForm();
 // Shows the window (made when absent) emptied: Close enabled, Print and Clear disabled.
 void ShowDbCheckReport();
-void AddDbCheckReportLine(const QString &text);
-void ShowDbErrorsNeedDeletion();
-void ShowDbErrorsFixed();
 // The lines of the open window; empty when none is open.
 QStringList DbCheckReportLines();

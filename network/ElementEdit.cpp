@@ -13,6 +13,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>

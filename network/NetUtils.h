@@ -27,10 +27,6 @@ QString GetProtDeviceTypeText(int32_t kind);
 // The catalogue message (5, context, number) without its "&" accelerator marks.
 QString GetPlainMessageText(int context, int number);
 
-// Whether the active window is, or descends from, one of the program's own window classes
-// (looked up by the class names of Qt's meta-objects, so no layer needs the others' headers).
-bool IsOwnWindowActive();
-
 // A diagram window of the main window as the network routines see it: which network and
 // data state it shows, its element headers and how to redraw it.
 struct TDiagramWindowSlot {

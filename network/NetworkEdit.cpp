@@ -22,7 +22,6 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 
-#include <QApplication>
 
 #include <set>
 #include <unordered_map>

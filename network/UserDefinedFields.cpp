@@ -1,6 +1,6 @@
 #include "network/UserDefinedFields.h"
 
-#include "components/ValidatedEdits.h"
+#include "components/foundation/NumericRanges.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/Utils.h"

@@ -1,14 +1,10 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/NetUtils.h"
 
-#include "components/foundation/Frm_Fade.h"
 #include "foundation/MessageTable.h"
 #include "netdb/core/NetworkRowMarkers.h"
 #include "tests/support/NetworkRowsFixture.h"
 #include "tests/support/RecordedMessageBoxes.h"
-
-#include <QApplication>
-#include <QWidget>
 
 TEST(NetUtilsTest, HashesBecomeTheNumber) {
   struct TCase {
@@ -79,17 +75,6 @@ TEST_F(NetUtilsRowsTest, RecordFieldsCopyByPosition) {
   copy.Post();
   EXPECT_EQ(Value(tcBusbar, 2, "REALVAL1").toDouble(), 11.0);
   EXPECT_EQ(Value(tcBusbar, 2, "ELEMENT_NAME").toString(), "E1_1");
-}
-
-TEST(NetUtilsWindowTest, OwnWindowsAreKnownByTheirClassOrItsBases) {
-  QWidget other;
-  other.show();
-  QApplication::setActiveWindow(&other);
-  EXPECT_FALSE(IsOwnWindowActive());
-  TFrm_Fade hint(&other, QStringLiteral("NetUtilsTest"), QStringLiteral("hint"));
-  hint.show();
-  QApplication::setActiveWindow(&hint);
-  EXPECT_EQ(IsOwnWindowActive(), hint.isWindow());
 }
 
 TEST(NetUtilsWindowTest, DashedConnectionReachesEveryWindowOfTheNetworkAndState) {

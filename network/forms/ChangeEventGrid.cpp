@@ -1,4 +1,4 @@
-#include "network/ChangeEventGrid.h"
+#include "network/forms/ChangeEventGrid.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
