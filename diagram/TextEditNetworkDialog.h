@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protection/studies/core/TextEditor.h"
+#include "protection/studies/textdialog/TextEditor.h"
 
 class QGroupBox;
 class QRadioButton;

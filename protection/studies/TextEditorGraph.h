@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protection/studies/core/TextEditor.h"
+#include "protection/studies/textdialog/TextEditor.h"
 
 // The text dialog of grading graph texts: at most 80 characters, never rotated.
 class TTextEditorGraphDialog : public TTextEditDialog {

@@ -1,4 +1,4 @@
-#include "protection/studies/core/TextEditor.h"
+#include "protection/studies/textdialog/TextEditor.h"
 
 #include "components/foundation/FontStyles.h"
 #include "components/foundation/QelColourDialog.h"
