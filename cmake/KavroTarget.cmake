@@ -33,9 +33,12 @@ add_library(kavro_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
 target_link_libraries(kavro_pch PRIVATE Qt6::Core)
 target_precompile_headers(kavro_pch PRIVATE ${KAVRO_PCH_HEADERS})
 
-# The build settings every compiled Kavro target shares.
+# The build settings every compiled Kavro target shares; a target that links no Qt (the
+# second argument, the Qt modules it links, given and empty) takes no precompiled header.
 function(_kavro_compile_settings name)
-  target_precompile_headers(${name} REUSE_FROM kavro_pch)
+  if(ARGC EQUAL 1 OR ARGV1)
+    target_precompile_headers(${name} REUSE_FROM kavro_pch)
+  endif()
   set_target_properties(${name} PROPERTIES
     UNITY_BUILD ${KAVRO_UNITY}
     UNITY_BUILD_BATCH_SIZE ${KAVRO_UNITY_BATCH})
@@ -289,8 +292,8 @@ function(_kavro_check_model name deps libs)
   endforeach()
 endfunction()
 
-# kavro_library(<name> [MODEL] FOLDERS <dirs> [EXCLUDE <units>] [UNITS <units>]
-#               [DEPENDS <kavro targets>] [LIBS <other libraries>])
+# kavro_library(<name> [MODEL] [STATIC] [HIDDEN] FOLDERS <dirs> [EXCLUDE <units>] [UNITS <units>]
+#               [DEPENDS <kavro targets>] [LIBS <other libraries>] [INCLUDES <outside include folders>])
 #
 # FOLDERS takes every .cpp/.h directly in the folders (a subfolder is a target of its own)
 # but the EXCLUDE units; UNITS adds single units (path stems such as foundation/Frm_User),
@@ -299,9 +302,14 @@ endfunction()
 # form a cycle. DEPENDS is the layer graph; a dependency is public when a header of the target
 # includes one of its headers, private otherwise, and a unit may include only headers of
 # its own target, of its direct dependencies and of what they depend on publicly. MODEL
-# declares the target part of the model, which links no widgets.
+# declares the target part of the model, which links no widgets. STATIC builds an archive
+# (position-independent, so that a shared library can take it in) instead of a shared library;
+# HIDDEN keeps every symbol inside the library but those its code exports by name; INCLUDES
+# are the include folders of outside libraries that only the target's own units use. A target
+# that links no Qt, itself or beneath, is compiled without the precompiled header, which holds
+# Qt's headers.
 function(kavro_library name)
-  cmake_parse_arguments(ARG "MODEL" "" "FOLDERS;EXCLUDE;UNITS;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "MODEL;STATIC;HIDDEN" "" "FOLDERS;EXCLUDE;UNITS;DEPENDS;LIBS;INCLUDES" ${ARGN})
   set(_srcs)
   foreach(_f IN LISTS ARG_FOLDERS)
     file(GLOB _fs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_f}/*.cpp ${CMAKE_SOURCE_DIR}/${_f}/*.h)
@@ -321,11 +329,23 @@ function(kavro_library name)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     _kavro_link(${name} INTERFACE "${ARG_DEPENDS}" "" "${ARG_LIBS}")
   else()
-    add_library(${name} SHARED ${_srcs})
+    if(ARG_STATIC)
+      add_library(${name} STATIC ${_srcs})
+      set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    else()
+      add_library(${name} SHARED ${_srcs})
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    if(ARG_INCLUDES)
+      target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+    endif()
+    if(ARG_HIDDEN)
+      set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
     _kavro_link(${name} SHARED "${ARG_DEPENDS}" "${_public}" "${ARG_LIBS}")
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-    _kavro_compile_settings(${name})
+    get_property(_qt_linked TARGET ${name} PROPERTY KAVRO_QT_LINKED)
+    _kavro_compile_settings(${name} "${_qt_linked}")
   endif()
   set_property(TARGET ${name} PROPERTY KAVRO_DEPENDS ${ARG_DEPENDS})
   if(ARG_MODEL)
