@@ -74,46 +74,9 @@ void TqvTableRestructure::CopyTable(const QString &target, bool overwrite) {
   const QString targetFolder =
       target.contains(QLatin1Char('/')) ? info.absolutePath() : FFolder;
   const QString targetName = info.fileName();
-  if (!FCanModify) {
-    CopyTableFiles(targetFolder, BaseName(targetName), overwrite);
-    return;
-  }
   const TDatabase source(FFolder);
   source.CopyTable(TableFileName(FTableName), TDatabase(targetFolder), TableFileName(targetName),
                    overwrite);
-}
-
-// Every target is checked before the first file is copied, so a refused copy leaves the
-// target folder as it was.
-void TqvTableRestructure::CopyTableFiles(const QString &targetFolder, const QString &targetName,
-                                         bool overwrite) {
-  const QFileInfoList files =
-      QDir(FFolder).entryInfoList({FTableName + QStringLiteral(".*")}, QDir::Files);
-  QList<QPair<QString, QString>> copies;
-  for (const QFileInfo &file : files) {
-    if (BaseName(file.fileName()).compare(FTableName, Qt::CaseInsensitive) != 0)
-      continue;
-    const QString extension = file.fileName().mid(FTableName.size());
-    const QString to = QDir(targetFolder).filePath(targetName + extension);
-    if (QFileInfo::exists(to) && !overwrite)
-      throw ENetworkTableSet(QStringLiteral("Cannot copy table %1: %2 already exists")
-                                 .arg(FTableName, QFileInfo(to).fileName()));
-    copies.append({file.absoluteFilePath(), to});
-  }
-  if (copies.isEmpty())
-    throw ENetworkTableSet(QStringLiteral("Cannot copy table %1: no file of the table was found")
-                               .arg(FTableName));
-  for (const auto &[from, to] : copies) {
-    if (QFileInfo::exists(to)) {
-      QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
-      if (!QFile::remove(to))
-        throw ENetworkTableSet(QStringLiteral("Cannot copy table %1: %2 cannot be replaced")
-                                   .arg(FTableName, QFileInfo(to).fileName()));
-    }
-    if (!QFile::copy(from, to))
-      throw ENetworkTableSet(QStringLiteral("Cannot copy table %1 to %2")
-                                 .arg(FTableName, QFileInfo(to).fileName()));
-  }
 }
 
 void WidenTableStringField(const QString &tableName, const QString &folder,

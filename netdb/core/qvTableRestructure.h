@@ -30,12 +30,11 @@ public:
   // without regard to case) leaves the table as it is. The rows keep their values.
   void ModifyField(const QString &fieldName, const TqvFieldDescription &description);
   // Copies the table to a target name (in the table's folder) or path; an existing
-  // target is replaced only with overwrite. A table that cannot be modified is copied
-  // file by file: every file of the table's name, whatever its extension.
+  // target is replaced only with overwrite. The copy is read under a read lock, so a table
+  // that cannot be modified is copied as any other.
   void CopyTable(const QString &target, bool overwrite);
 
 private:
-  void CopyTableFiles(const QString &targetFolder, const QString &targetName, bool overwrite);
   QString FTableName; // without extension
   QString FFolder;
   bool FCanModify = false;

@@ -104,7 +104,7 @@ TEST_F(TableRestructureTest, ModifyFieldChangesOnlyTheGivenParts) {
                ENetworkTableSet);
 }
 
-// A read-only table is never restructured, and its copy is made from its files.
+// A read-only table is never restructured, yet it is copied as any other.
 TEST_F(TableRestructureTest, ReadOnlyTableIsCopiedButNotRestructured) {
   MakeTable("users.DB", 40, "Shared");
   MarkReadOnly("users.DB");
@@ -115,7 +115,7 @@ TEST_F(TableRestructureTest, ReadOnlyTableIsCopiedButNotRestructured) {
 
   restructure.CopyTable("copy", false);
   EXPECT_EQ(FirstValue(Folder(), "copy.DB", "NETWORK_DB"), QStringLiteral("Shared"));
-  EXPECT_THROW(restructure.CopyTable("copy", false), ENetworkTableSet);
+  EXPECT_THROW(restructure.CopyTable("copy", false), Exception);
   restructure.CopyTable("copy", true);
   EXPECT_EQ(FirstValue(Folder(), "copy.DB", "NETWORK_DB"), QStringLiteral("Shared"));
 }
