@@ -31,7 +31,7 @@ QWidget *GridPanel(QWidget *owner, const char *name, int minimumWidth) {
 
 } // namespace
 
-TFrm_MPCurve::TFrm_MPCurve(QWidget *owner) : QDialog(owner) {
+TFrm_MPCurve::TFrm_MPCurve(QWidget *owner) : TMPCurveDialog(owner) {
   setObjectName(QStringLiteral("Frm_MPCurve"));
   setWindowTitle(QStringLiteral("Multi-Point Curve"));
   setMinimumSize(380, 250);
@@ -52,12 +52,7 @@ TFrm_MPCurve::TFrm_MPCurve(QWidget *owner) : QDialog(owner) {
 
   auto *buttons = new QHBoxLayout;
   buttons->addStretch();
-  const TMPCurveButtons made = ConnectMPCurveButtons(this, buttons);
-  But_OK = made.OK;
-  But_Clear = made.Clear;
-  But_Export = made.Export;
-  But_Load = made.Load;
-  But_Cancel = made.Cancel;
+  AddCurveButtons(buttons);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(Splitter1, 1);
   layout->addLayout(buttons);

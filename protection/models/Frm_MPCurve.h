@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "protection/models/MPCurveDialog.h"
 
-class QPushButton;
 class QSplitter;
 class QWidget;
 class TMpChart;
@@ -12,7 +11,7 @@ class TMpGrid;
 // The "Multi-Point Curve" dialog: edits a copy of any multi-point chart data in a chart and
 // its point grid; the chart data's own rules check every point. The caller's data changes
 // only when it takes the copy over on OK.
-class TFrm_MPCurve : public QDialog {
+class TFrm_MPCurve : public TMPCurveDialog {
   Q_OBJECT
 public:
   explicit TFrm_MPCurve(QWidget *owner = nullptr);
@@ -27,10 +26,10 @@ public:
   void LoadFromFile(const QString &fileName);
 
 public slots:
-  void But_OKClick();
-  void But_ClearClick();
-  void But_LoadClick();
-  void But_ExportClick();
+  void But_OKClick() override;
+  void But_ClearClick() override;
+  void But_LoadClick() override;
+  void But_ExportClick() override;
   void Pan_GridResize();
 
 protected:
@@ -44,11 +43,6 @@ private:
   QWidget *Pan_Grid;
   QSplitter *Splitter1;
   QWidget *Pan_Graph;
-  QPushButton *But_OK;
-  QPushButton *But_Clear;
-  QPushButton *But_Export;
-  QPushButton *But_Load;
-  QPushButton *But_Cancel;
 };
 
 // Opens the dialog on a copy of the data; on OK the data takes the copy over and its chart,

@@ -47,12 +47,6 @@ private:
   TMPCurveForm *FForm;
 };
 
-QPushButton *CurveButton(QWidget *owner, const char *name, const char *caption) {
-  auto *button = new QPushButton(QString::fromLatin1(caption), owner);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
-
 bool CellEmpty(const TqvGrid &grid, int col, int row) { return grid.GetCellText(col, row).trimmed().isEmpty(); }
 
 void WriteWindowsText(const QString &fileName, const QStringList &lines) {
@@ -66,22 +60,7 @@ void WriteWindowsText(const QString &fileName, const QStringList &lines) {
 
 } // namespace
 
-TMPCurveButtons CreateMPCurveButtons(QWidget *form, QBoxLayout *row) {
-  const TMPCurveButtons buttons{CurveButton(form, "But_OK", "&OK"), CurveButton(form, "But_Clear", "&Clear"),
-                                CurveButton(form, "But_Export", "&Export"), CurveButton(form, "But_Load", "&Load"),
-                                CurveButton(form, "But_Cancel", "&Cancel")};
-  buttons.Export->setToolTip(QStringLiteral("Export data to csv file"));
-  buttons.Load->setToolTip(QStringLiteral("Load data from csv file"));
-  for (QPushButton *b : {buttons.OK, buttons.Clear, buttons.Export, buttons.Load, buttons.Cancel})
-    row->addWidget(b);
-  QObject::connect(buttons.Cancel, &QPushButton::clicked, form, [form] {
-    if (auto *dialog = qobject_cast<QDialog *>(form))
-      dialog->reject();
-  });
-  return buttons;
-}
-
-TMPCurveForm::TMPCurveForm(QWidget *owner) : QDialog(owner), FOwnerPanel(owner) {
+TMPCurveForm::TMPCurveForm(QWidget *owner) : TMPCurveDialog(owner), FOwnerPanel(owner) {
   setObjectName(QStringLiteral("MPCurveForm"));
   setMinimumSize(500, 250);
   auto *grid = new TMPCurveGrid(this, this);
@@ -112,12 +91,7 @@ TMPCurveForm::TMPCurveForm(QWidget *owner) : QDialog(owner), FOwnerPanel(owner) 
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(Chk_HighlightPoints);
   buttons->addStretch();
-  const TMPCurveButtons made = ConnectMPCurveButtons(this, buttons);
-  But_OK = made.OK;
-  But_Clear = made.Clear;
-  But_Export = made.Export;
-  But_Load = made.Load;
-  But_Cancel = made.Cancel;
+  AddCurveButtons(buttons);
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
   layout->addLayout(buttons);

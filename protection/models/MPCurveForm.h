@@ -2,8 +2,8 @@
 
 #include "protection/models/core/MpCurveData.h"
 
-#include <QPushButton>
-#include <QDialog>
+#include "protection/models/MPCurveDialog.h"
+
 #include <QString>
 
 class QBoxLayout;
@@ -18,20 +18,6 @@ struct TMPAxis {
   QString Caption;
 };
 
-// The buttons both multi-point curve dialogs carry, made with their names and hints.
-struct TMPCurveButtons {
-  QPushButton *OK, *Clear, *Export, *Load, *Cancel;
-};
-TMPCurveButtons CreateMPCurveButtons(QWidget *form, QBoxLayout *row);
-// The buttons, connected to the form's handlers of their names.
-template <class TForm> TMPCurveButtons ConnectMPCurveButtons(TForm *form, QBoxLayout *row) {
-  const TMPCurveButtons buttons = CreateMPCurveButtons(form, row);
-  QObject::connect(buttons.OK, &QAbstractButton::clicked, form, &TForm::But_OKClick);
-  QObject::connect(buttons.Clear, &QAbstractButton::clicked, form, &TForm::But_ClearClick);
-  QObject::connect(buttons.Load, &QAbstractButton::clicked, form, &TForm::But_LoadClick);
-  QObject::connect(buttons.Export, &QAbstractButton::clicked, form, &TForm::But_ExportClick);
-  return buttons;
-}
 // The open dialog both load from; false when the user chose no file.
 bool ChooseCurveFileToLoad(QWidget *owner, QString &fileName);
 
@@ -43,7 +29,7 @@ struct TMPCurveFormParams {
 // The editor of a protection device's multi-point time-current curve: at most 50 points,
 // both values above 0, typed in the grid and drawn beside it. The grid is the working copy:
 // the edited block's count follows every row change, its points only OK, a load or a clear.
-class TMPCurveForm : public QDialog {
+class TMPCurveForm : public TMPCurveDialog {
   Q_OBJECT
 public:
   // On a panel the form fills the panel and follows its size.
@@ -73,10 +59,10 @@ public:
 
 public slots:
   void FormShow();
-  void But_OKClick();
-  void But_ClearClick();
-  void But_LoadClick();
-  void But_ExportClick();
+  void But_OKClick() override;
+  void But_ClearClick() override;
+  void But_LoadClick() override;
+  void But_ExportClick() override;
   void Chk_HighlightPointsClick();
 
 protected:
@@ -100,11 +86,6 @@ private:
   TqvGrid *StringGrid1;
   QWidget *Panel4;
   QCheckBox *Chk_HighlightPoints;
-  QPushButton *But_OK;
-  QPushButton *But_Clear;
-  QPushButton *But_Export;
-  QPushButton *But_Load;
-  QPushButton *But_Cancel;
 };
 
 // Edits the block in a modal dialog; true when the user pressed OK, and only then is the

@@ -1,8 +1,8 @@
 #include "foundation/ImpObj.h"
 
 #include "office/foundation/DelimitedString.h"
+#include "tests/support/ScopedCLocale.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,18 +17,15 @@ TDelimitedString Line(const QString &AText) {
 class ImpObjTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FLocale = QLocale();
-    QLocale::setDefault(QLocale::c());
     Obj.LineNumber = 12;
     Obj.FieldError = false;
     Obj.CheckError = false;
   }
-  void TearDown() override { QLocale::setDefault(FLocale); }
 
   TImpObj Obj;
 
 private:
-  QLocale FLocale;
+  TScopedCLocale FLocale;
 };
 
 } // namespace

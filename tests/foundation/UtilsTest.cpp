@@ -3,6 +3,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/NaturalTextKey.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/ScopedCLocale.h"
 #include "office/foundation/KavroMonitor.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -21,15 +22,7 @@ namespace {
 
 // The display routines follow the locale's decimal separator; these tests read ".".
 class UtilsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    FLocale = QLocale();
-    QLocale::setDefault(QLocale::c());
-  }
-  void TearDown() override { QLocale::setDefault(FLocale); }
-
-private:
-  QLocale FLocale;
+  TScopedCLocale FLocale;
 };
 
 class RecordedShell : public TShellService {

@@ -1,6 +1,6 @@
 #include "components/foundation/mtCheck.h"
 
-#include <QLocale>
+#include "tests/support/ScopedCLocale.h"
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -8,15 +8,7 @@ namespace {
 
 // The messages show reals with the locale's separator; these cases are written with ".".
 class MtCheckTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    FLocale = QLocale();
-    QLocale::setDefault(QLocale::c());
-  }
-  void TearDown() override { QLocale::setDefault(FLocale); }
-
-private:
-  QLocale FLocale;
+  TScopedCLocale FLocale;
 };
 
 // The message of the failure, or "passed".

@@ -5,6 +5,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "tests/support/ScopedCLocale.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDate>
@@ -25,8 +26,6 @@ class QelQueryTest : public TempEnvTest {
 protected:
   void SetUp() override {
     TempEnvTest::SetUp();
-    FLocale = QLocale();
-    QLocale::setDefault(QLocale::c());
     QDir().mkpath(Folder());
     TTableSchema schema;
     schema.Fields = {{"ID", TFieldType::ftInteger, 0, true},
@@ -35,10 +34,6 @@ protected:
                      {"DAY", TFieldType::ftDate, 0, false}};
     schema.KeyFieldCount = 1;
     TDatabase(Folder()).CreateTable("Sightings.DB", schema);
-  }
-  void TearDown() override {
-    QLocale::setDefault(FLocale);
-    TempEnvTest::TearDown();
   }
 
   QString Folder() const { return Root() + "/db"; }
@@ -77,7 +72,7 @@ protected:
   }
 
 private:
-  QLocale FLocale;
+  TScopedCLocale FLocale;
 };
 
 } // namespace
