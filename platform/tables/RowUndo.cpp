@@ -5,6 +5,7 @@
 #include "platform/tables/TableNames.h"
 #include "platform/tables/Transaction.h"
 
+#include <algorithm>
 #include <new>
 #include <sqlite3.h>
 
@@ -68,18 +69,28 @@ void TRowUndo::Keep(sqlite3 *db, int op, const char *schema, const char *table, 
                     std::int64_t newRowId) {
   static const std::vector<TSqlValue> noKeys;
   TTableImages &images = Images(schema, table);
-  if (op != SQLITE_INSERT && images.Seen.insert(oldRowId).second) {
-    std::vector<TSqlValueView> row(size_t(sqlite3_preupdate_count(db)));
-    for (size_t i = 0; i < row.size(); ++i) {
+  if (op != SQLITE_INSERT && images.Seen.FirstSight(oldRowId)) {
+    FRow.resize(size_t(sqlite3_preupdate_count(db)));
+    for (size_t i = 0; i < FRow.size(); ++i) {
       sqlite3_value *v = nullptr;
       if (sqlite3_preupdate_old(db, int(i), &v) != SQLITE_OK)
         throw std::bad_alloc();
-      row[i] = ValueView(v);
+      FRow[i] = ValueView(v);
     }
-    images.Before.AddInsert(oldRowId, row);
+    images.Before.AddInsert(oldRowId, FRow);
   }
-  if (op != SQLITE_DELETE && images.Seen.insert(newRowId).second)
+  if (op != SQLITE_DELETE && images.Seen.FirstSight(newRowId))
     images.Before.AddDelete(newRowId, noKeys, 0);
+}
+
+bool TRowUndo::TSeenRows::FirstSight(std::int64_t rowId) {
+  if (FRising.empty() || rowId > FRising.back()) {
+    FRising.push_back(rowId);
+    return true;
+  }
+  if (std::binary_search(FRising.begin(), FRising.end(), rowId))
+    return false;
+  return FOthers.insert(rowId).second;
 }
 
 void TRowUndo::Seal() {

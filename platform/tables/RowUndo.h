@@ -39,11 +39,23 @@ public:
   static void PutBackAfter(const std::vector<TRowUndo *> &undo, const std::exception &failure);
 
 private:
+  // The row ids a transaction has met on one table. A save writes rows in the order of their
+  // ids and appends new ones above them, so ids met in rising order are kept in a list, which
+  // costs no allocation per row; only an id below the highest met goes to the set.
+  class TSeenRows {
+  public:
+    // Whether the id is met for the first time; it counts as met from now on.
+    bool FirstSight(std::int64_t rowId);
+
+  private:
+    std::vector<std::int64_t> FRising;
+    std::unordered_set<std::int64_t> FOthers;
+  };
   // One table of one attached file.
   struct TTableImages {
     std::string Schema;
     std::string Table;
-    std::unordered_set<std::int64_t> Seen;
+    TSeenRows Seen;
     TCachedChangeLog Before; // an insert: the row to write back; a delete: the row to remove
   };
   static void OnChange(void *self, sqlite3 *db, int op, const char *schema, const char *table,
@@ -58,6 +70,7 @@ private:
   TSqliteConnection &FConnection;
   std::vector<TTableImages> FOpen;   // of the transaction open on the connection
   std::vector<TTableImages> FSealed; // of the committed transaction Undo puts back
+  std::vector<TSqlValueView> FRow;   // the row being kept, its room reused from row to row
   bool FLost = false;                // an image of the open transaction could not be kept
   bool FPaused = false;              // while Undo writes
 };

@@ -33,8 +33,9 @@ protected:
 } // namespace
 
 // A transaction that moves a row to another key and gives its unique key to a new row,
-// deletes a row, changes one twice, adds rows beyond the last row id and changes a row in a
-// part rolled back to a savepoint: the undo finds every key free and writes each row back.
+// deletes a row, changes rows twice (one again after rows with higher ids were added), adds
+// rows beyond the last row id and changes a row in a part rolled back to a savepoint: the
+// undo finds every key free and writes each row back as it was before the first change.
 TEST_F(RowUndoTest, TheUndoPutsEveryRowBackAsTheTransactionFoundIt) {
   const QStringList before = TableFileRows(Path());
   TRowUndo undo(*Conn);
@@ -46,6 +47,7 @@ TEST_F(RowUndoTest, TheUndoPutsEveryRowBackAsTheTransactionFoundIt) {
     Run("UPDATE t SET ELEMENT_NAME = 'C1', EXTRADATA = x'00ff' WHERE SEQNO = 3");
     Run("UPDATE t SET ELEMENT_NAME = 'C2', REALVAL1 = NULL WHERE SEQNO = 3");
     Run("INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, ELEMENT_NAME) VALUES(1, 0, 1, 7, 0, 0, 'new 7')");
+    Run("UPDATE t SET ELEMENT_NAME = 'A again' WHERE SEQNO = 9");
     EXPECT_THROW(Conn->InSavepoint("part", [&] {
       Run("UPDATE t SET ELEMENT_NAME = 'D lost' WHERE SEQNO = 4");
       throw std::runtime_error("the part fails");
