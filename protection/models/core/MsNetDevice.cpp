@@ -668,10 +668,14 @@ void TMsNetDevice_TripUnit::RefreshStages() {
     FBCM->Value = FBCM->List()->DefaultValue;
 }
 
+// The multiplier read is the one the row holds, so it is also the saved one: a device just
+// loaded has no changes to write back.
 void TMsNetDevice_TripUnit::ReadElementData(TDataSet &elementRow) {
   TMsNetDevice::ReadElementData(elementRow);
-  if (FBCM)
+  if (FBCM) {
     FBCM->Value = float(MsRowField(elementRow, "REALVAL3").AsFloat());
+    SavedBaseCurrentMultiplier = FBCM->Value;
+  }
 }
 
 float TMsNetDevice_TripUnit::GetPickupMultiplier(const TMsStage &libraryStage) const {

@@ -31,7 +31,8 @@ void ClickNext(TqvUpDown &upDown) {
 // and counts its calls, as the grading window's does.
 class MsControlPanelTest : public ::testing::Test {
 protected:
-  void Open(TMsNetDevice &device) {
+  // Without waitForValues the panel is left while its allowed values are still to load.
+  void Open(TMsNetDevice &device, bool waitForValues = true) {
     Host.resize(300, 500);
     Host.show();
     Panel = ShowSettingsPanel(
@@ -40,6 +41,8 @@ protected:
           ++Updates;
           device.CalculateCharacteristic2();
         });
+    if (!waitForValues)
+      return;
     // The allowed values load a moment after the panel opens; OK shows when they have.
     QElapsedTimer waited;
     waited.start();
@@ -153,16 +156,56 @@ TEST_F(MsControlPanelTest, ATypedSettingTakesTheAllowedValueAtOrBelowIt) {
   EXPECT_EQ(The<TqvUpDown>("Ud_Cs2").Position(), 1);
 }
 
-// The edited device going away takes its panel with it; nothing calls back into either.
+// The edited device going away takes its panel with it; nothing calls back into either,
+// whatever the panel was doing (the sanitizer run shows any late call).
 TEST_F(MsControlPanelTest, ADeviceFreedWhileItsPanelIsOpenTakesThePanelWithIt) {
+  enum TMoment { Idle, LoadingValues, SpinHeld };
+  for (const TMoment moment : {Idle, LoadingValues, SpinHeld}) {
+    auto relay = MakeNetRelay(ThreeStageRelaySpec());
+    Open(*relay, moment != LoadingValues);
+    QPointer<TqvUpDown> spin = &The<TqvUpDown>("Ud_Cs1");
+    const QPoint next(spin->width() - 3, spin->height() / 2);
+    if (moment == SpinHeld)
+      QTest::mousePress(spin, Qt::LeftButton, {}, next);
+    const int updates = Updates;
+    relay.reset();
+    EXPECT_TRUE(Panel.isNull()) << moment;
+    EXPECT_EQ(CurrentMsControlPanel(), nullptr) << moment;
+    Host.resize(320, 400);
+    if (spin)
+      QTest::mouseRelease(spin, Qt::LeftButton, {}, next);
+    // Past the loading delay and the spin button's repeat.
+    QTest::qWait(500);
+    Settle();
+    EXPECT_EQ(Notifications, 0) << moment;
+    EXPECT_EQ(Updates, updates) << moment;
+  }
+}
+
+// Enter moves on as Tab does, so a typed value is taken by moving to the next control; on a
+// button it presses the button.
+TEST_F(MsControlPanelTest, EnterMovesOnLikeTabAndPressesAFocusedButton) {
   auto relay = MakeNetRelay(ThreeStageRelaySpec());
   Open(*relay);
-  relay.reset();
-  EXPECT_TRUE(Panel.isNull());
-  EXPECT_EQ(CurrentMsControlPanel(), nullptr);
-  Host.resize(320, 400);
+  Host.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Host));
+  TqvFloatEdit &edit = The<TqvFloatEdit>("Ed_Cs1");
+  edit.setFocus();
+  QTest::keyClick(&edit, Qt::Key_Tab);
+  QWidget *const afterTab = QApplication::focusWidget();
+  ASSERT_NE(afterTab, &edit);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    edit.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &edit);
+    QTest::keyClick(&edit, key);
+    EXPECT_EQ(QApplication::focusWidget(), afterTab) << key;
+  }
+  QPushButton &cancel = The<QPushButton>("But_Cancel");
+  cancel.setFocus();
+  QTest::keyClick(&cancel, Qt::Key_Return);
   Settle();
-  EXPECT_EQ(Notifications, 0);
+  EXPECT_TRUE(Panel.isNull()) << "Enter on Cancel closes the panel";
+  EXPECT_EQ(Notifications, 1);
 }
 
 // Opening a second device's panel closes the first as OK would: one device edited at a time.

@@ -1,20 +1,27 @@
 #include "protection/models/core/MsNetDevice.h"
 
 #include "foundation/BlobRoutines.h"
+#include "foundation/ElementTypes.h"
+#include "library/core/LibraryKeys.h"
+#include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "protection/models/core/CurveRecords.h"
 #include "tests/support/MsNetDeviceFixture.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordedTrace.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Throws.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -338,4 +345,150 @@ TEST(MsNetDevice, ATripUnitWhoseBreakerCannotBeReadKeepsThePlainRatingCaption) {
   EXPECT_EQ(tripUnit.GetRatingCaption(), "Rating (A):");
   EXPECT_TRUE(trace.Contains("TU1"));
   EXPECT_EQ(TMsNetDevice_Relay().GetRatingCaption(), "CT Rating (A):");
+}
+
+namespace {
+
+constexpr int LibraryKeyId = 12;
+constexpr int LibraryKeyVersion = 1;
+
+// The element rows above and a protection library "Lib" of key and data tables beside them,
+// holding one device.
+class MsNetDeviceLibraryTest : public MsNetDeviceRowTest {
+protected:
+  void SetUp() override {
+    MsNetDeviceRowTest::SetUp();
+    TDatabase(Root()).CreateTable("Lib_KT.DB", LibraryKeyTableSchema());
+    TDatabase(Root()).CreateTable("Lib_LD.DB", LibraryDataTableSchema());
+    Keys = std::make_unique<TTable>(TDatabase(Root()), "Lib_KT.DB");
+    Data = std::make_unique<TTable>(TDatabase(Root()), "Lib_LD.DB");
+    Keys->Open();
+    Data->Open();
+  }
+  void TearDown() override {
+    Keys.reset();
+    Data.reset();
+    MsNetDeviceRowTest::TearDown();
+  }
+  // Stores the device and leaves both tables on its rows, as the network's loading finds them.
+  void Store(TMsDevice &device) {
+    TLibraryWriter writer;
+    writer.UserName = "tester";
+    device.KeyId = LibraryKeyId;
+    device.KeyVersion = LibraryKeyVersion;
+    Keys->Append();
+    device.WriteToLibKeyTable("maker", *Keys, QDate(2021, 3, 4), writer);
+    Data->Append();
+    device.WriteToLibDataTable(*Data, writer);
+    ASSERT_TRUE(Keys->FindKey({LibraryKeyId}));
+    ASSERT_TRUE(Data->FindKey({LibraryKeyId, LibraryKeyVersion, 0}));
+  }
+  std::unique_ptr<TTable> Keys;
+  std::unique_ptr<TTable> Data;
+};
+
+// Appends an element row of the network table and leaves it posted.
+void AddElementRow(TTable &table, int typeCode, int seqNo, const QString &name,
+                   const std::function<void(TTable &)> &fill = {}) {
+  table.Append();
+  for (const char *key : {"NETID", "STATEID", "PHASE", "RECTYPE"})
+    table.FieldByName(key).SetAsInteger(1);
+  table.FieldByName("TYPECODE").SetAsInteger(typeCode);
+  table.FieldByName("SEQNO").SetAsInteger(seqNo);
+  table.FieldByName("ELEMENT_NAME").SetAsString(name);
+  if (fill)
+    fill(table);
+  table.Post();
+}
+
+} // namespace
+
+// A trip unit placed on a breaker of network 12, data state 34: the busbar and breaker are
+// found in its own table, its stages at the start of the blob and its multiplier in REALVAL3,
+// and the curve it draws picks up at multiplier x setting x rating.
+TEST_F(MsNetDeviceLibraryTest, ATripUnitLoadsItsSettingsBusbarAndBreakerFromItsRows) {
+  auto library = MakeLibraryDevice<TMsDevice_TripUnit>(
+      {TMsStageSpec{QStringLiteral("Ir"), ctIecSI, MsPickupBaseCurrentMultiplier}});
+  library->SetSubclass(MsElectronicTripUnit);
+  library->BaseCurrentMultipliers.AddValue(0.5);
+  library->BaseCurrentMultipliers.AddValue(0.8);
+  Store(*library);
+
+  const QString tableName = QStringLiteral("ED000012000034.DB");
+  TDatabase(Root()).CreateTable(tableName, NetworkTableSchema(TNetworkTableKind::ED));
+  TTable elements(TDatabase(Root()), tableName);
+  elements.Open();
+  AddElementRow(elements, tcBusbar, 3, QStringLiteral("BB3"), [](TTable &t) { t.FieldByName("REALVAL1").SetAsFloat(0.415); });
+  AddElementRow(elements, tcSwitch, 5, QStringLiteral("CB5"));
+  QByteArray blob;
+  WriteIntegerToBlob(blob, 1, 0);
+  blob += StageRecord(0, 1, 0, 1.2f, 0.3f, 0);
+  AddElementRow(elements, MsDeviceTypeCode, 9, QStringLiteral("TU9"), [&](TTable &t) {
+    t.FieldByName("INTVAL1").SetAsInteger(MsElectronicTripUnit);
+    t.FieldByName("BUSBAR1").SetAsInteger(3);
+    t.FieldByName("PARENTTC").SetAsInteger(tcSwitch);
+    t.FieldByName("PARENTSEQ").SetAsInteger(5);
+    t.FieldByName("REALVAL2").SetAsFloat(400);
+    t.FieldByName("REALVAL3").SetAsFloat(0.8);
+    t.FieldByName("INTVAL4").SetAsInteger(1);
+    t.FieldByName("EXTRADATA").SetAsBytes(blob);
+    t.FieldByName("VERSION").SetAsFloat(13);
+  });
+
+  TMsNetDeviceColl devices(10);
+  auto *tripUnit = dynamic_cast<TMsNetDevice_TripUnit *>(devices.AddFromRecords(elements, *Keys, *Data));
+  ASSERT_NE(tripUnit, nullptr);
+  EXPECT_EQ(tripUnit->ElementName, "TU9");
+  EXPECT_EQ(tripUnit->BusbarName, "BB3");
+  EXPECT_FLOAT_EQ(tripUnit->BusbarVoltage, 0.415f);
+  EXPECT_EQ(tripUnit->ParentName, "CB5");
+  EXPECT_EQ(tripUnit->ParentSeqNo, 5);
+  EXPECT_EQ(tripUnit->NetworkId, 12);
+  EXPECT_EQ(tripUnit->StateId, 34);
+  EXPECT_TRUE(tripUnit->EarthElement);
+  EXPECT_FLOAT_EQ(tripUnit->BCM()->Value, 0.8f);
+  EXPECT_FLOAT_EQ(tripUnit->GetStage(0)->Cs(), 1.2f);
+  EXPECT_FLOAT_EQ(tripUnit->GetStage(0)->Ts(), 0.3f);
+  EXPECT_FALSE(tripUnit->SettingsChanged()) << "what was read is what the rows hold";
+  // 0.8 x 1.2 x 400 A = 384 A.
+  EXPECT_NEAR(tripUnit->GetStage(0)->GetOperatingTime(3840), IecStandardInverseTime(3840, 384, 0.3), 1e-5);
+
+  // A multiplier the library no longer lists gives way to the library's default.
+  elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {MsDeviceTypeCode, 9});
+  elements.Edit();
+  elements.FieldByName("REALVAL3").SetAsFloat(0.63);
+  elements.Post();
+  auto *second = static_cast<TMsNetDevice_TripUnit *>(devices.AddFromRecords(elements, *Keys, *Data));
+  EXPECT_FLOAT_EQ(second->BCM()->Value, float(library->BaseCurrentMultipliers.DefaultValue));
+}
+
+// For printing only the library device is wanted; the library's name comes from other
+// parties' data and must be a plain name in the folder given.
+TEST_F(MsNetDeviceLibraryTest, SetupForPrintingReadsTheLibraryDeviceAndRefusesOtherNames) {
+  auto library = MakeLibraryDevice({TMsStageSpec{QStringLiteral("I>")}, TMsStageSpec{QStringLiteral("I>>")}});
+  library->Directional = true;
+  Store(*library);
+  Keys->Close();
+  Data->Close();
+
+  TMsNetDevice_Relay relay;
+  relay.SetupForPrinting(QStringLiteral("Lib"), Root(), LibraryKeyId, LibraryKeyVersion);
+  EXPECT_EQ(relay.StageCount(), 2);
+  EXPECT_TRUE(relay.Directional());
+
+  TRecordedMessageBoxes boxes;
+  struct TCase {
+    const char *Library;
+    const char *Folder; // beneath the test's folder, where the library is
+    int KeyId;
+  };
+  QDir(Root()).mkdir("sub");
+  for (const TCase c : {TCase{"Lib", "", LibraryKeyId + 1}, TCase{"../Lib", "/sub", LibraryKeyId},
+                        TCase{"sub/../Lib", "", LibraryKeyId}}) {
+    TMsNetDevice_Relay other;
+    EXPECT_EQ(ExceptionText([&] { other.SetupForPrinting(c.Library, Root() + c.Folder, c.KeyId, LibraryKeyVersion); }),
+              "TMsNetDevice.SetupForPrinting: unable to locate library key")
+        << c.Library;
+    EXPECT_EQ(other.StageCount(), 0) << c.Library;
+  }
 }
