@@ -74,6 +74,14 @@ std::vector<TNetDiagWin *> OtherWindowsOfNetwork(TNetDiagWin &window, TMainAppWi
 // collection in memory.
 class TFrameHotspotBatch {
 public:
+  TFrameHotspotBatch() = default;
+  // Room for the hot spots of so many elements, at the window's own count per element: a
+  // block's move rebuilds those of thousands, and growing the list as it goes copies and
+  // faults it in again and again.
+  TFrameHotspotBatch(size_t elements, const THotspotCollection &window, size_t drawn) {
+    FAdded.reserve(elements * size_t(window.Count()) / std::max<size_t>(drawn, 1) + elements);
+    FKeys.reserve(elements);
+  }
   // The empty collection in which a handler rebuilds the element's hot spots.
   THotspotCollection &For(int32_t typecode, int32_t seqNo) {
     Collect();
@@ -525,9 +533,9 @@ bool TFrameOps::MoveBlock(QPoint offset) {
   TMainAppWin &owner = FWindow.FOwner;
   // A move changes the places of the drawn records it reaches and, once saved, the window's
   // hot spots of them: a failure part way puts back those places alone.
-  TPlacementBackup backup;
+  TPlacementBackup backup(size_t(FSelection.Count()));
   std::vector<TElementKeyRec> changed;
-  TFrameHotspotBatch hotspots;
+  TFrameHotspotBatch hotspots(size_t(FSelection.Count()), *FWindow.FHotspots, size_t(drawn.Count()));
   bool moved = true;
   try {
     owner.BeginProgress(QStringLiteral("Moving Block"), FSelection.Count());

@@ -35,6 +35,11 @@ void TDiagramBackup::Restore() {
   FNetwork.Extent = FExtent;
 }
 
+TPlacementBackup::TPlacementBackup(size_t expected) {
+  FKept.reserve(expected);
+  FPoints.reserve(4 * expected);
+}
+
 void TPlacementBackup::Keep(TDrawElementRec &rec) {
   const size_t first = FPoints.size();
   if (rec.PointList) {

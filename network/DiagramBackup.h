@@ -43,7 +43,9 @@ private:
 // records. The records must stay in their collection until the backup goes.
 class TPlacementBackup {
 public:
-  TPlacementBackup() = default;
+  // Room for the records an edit expects to reach, each with a few line points: a block's
+  // move keeps thousands, and growing the lists as it goes copies and faults them in again.
+  explicit TPlacementBackup(size_t expected = 0);
   TPlacementBackup(const TPlacementBackup &) = delete;
   TPlacementBackup &operator=(const TPlacementBackup &) = delete;
   // Keeps the record's place as it is now; a record kept before keeps its first.

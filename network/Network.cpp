@@ -726,7 +726,7 @@ void TNetwork::SaveGraphics(const THeaderCollection &headers) {
   {
     // One transaction per table: a failure part way leaves the stored graphics and the
     // changed flags as they were, so nothing is lost and the next save writes it all.
-    TTransaction work({&graphics, &texts});
+    TTransaction work({&texts, &graphics});
     written = WriteWholeGraphicsRows(graphics, texts, NetId, changed, headers);
     work.Commit();
   }
@@ -757,7 +757,13 @@ void TNetwork::SaveMovedGraphics(const std::vector<TDrawElementRec *> &placed, c
     return std::equal(group.Fields.begin(), group.Fields.end(), placement.begin(), placement.end(),
                       [](const char *a, const auto &b) { return std::strcmp(a, b.first) == 0; });
   };
-  for (TDrawElementRec *rec : placed) {
+  // In key order, the rows are met in the order the file keeps them: each update finds its
+  // pages where the one before left them.
+  std::vector<TDrawElementRec *> byKey = placed;
+  std::sort(byKey.begin(), byKey.end(), [](const TDrawElementRec *a, const TDrawElementRec *b) {
+    return std::pair(a->Typecode, a->SeqNo) < std::pair(b->Typecode, b->SeqNo);
+  });
+  for (TDrawElementRec *rec : byKey) {
     TElement *handler = ElementHandler(rec->Typecode);
     if (rec->Typecode == tcText || !handler || !headers.FindElement(rec->Typecode, rec->SeqNo)) {
       rest.push_back(rec);
@@ -773,7 +779,7 @@ void TNetwork::SaveMovedGraphics(const std::vector<TDrawElementRec *> &placed, c
     group->Records.push_back(rec);
   }
   {
-    TTransaction work({&graphics, &texts});
+    TTransaction work({&texts, &graphics});
     for (const TPlacedGroup &group : groups) {
       QStringList names;
       for (const char *name : group.Fields)

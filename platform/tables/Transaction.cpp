@@ -51,12 +51,14 @@ TTransaction::TTransaction(TJoin, std::initializer_list<TTable *> tables) {
 
 TTransaction::~TTransaction() { RollbackAll(); }
 
-// Before any change: the rows are kept as each change is made.
+// Before any change: the rows are kept as each change is made. The last file to commit keeps
+// none: when its commit fails, its own journal takes its change back, and once it has
+// committed nothing after it can fail. The caller names the file of the largest change last.
 void TTransaction::KeepPriorRows() {
   if (FTables.size() < 2)
     return;
-  for (TTable *table : FTables)
-    FUndo.push_back(std::make_unique<TRowUndo>(table->Connection()));
+  for (size_t i = 0; i + 1 < FTables.size(); ++i)
+    FUndo.push_back(std::make_unique<TRowUndo>(FTables[i]->Connection()));
 }
 
 void TTransaction::Commit() {
@@ -86,7 +88,8 @@ void TTransaction::CommitTables() {
   for (size_t i = 0; i < FTables.size(); ++i) {
     if (FTables[i]->State() != TDataSetState::dsBrowse)
       FTables[i]->Post();
-    FUndo[i]->Seal();
+    if (i < FUndo.size())
+      FUndo[i]->Seal();
   }
   size_t committed = 0;
   try {

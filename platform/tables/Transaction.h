@@ -12,8 +12,9 @@ class TTable;
 // scope without it (a return, an exception) rolls the work back. It covers
 //  - one table's file, through its cursor;
 //  - several tables, each file in its own transaction, all or nothing: the files commit in
-//    the order given, each keeping its rows as they were, and a commit that fails part way
-//    puts the files committed before it back (a process killed between two commits leaves
+//    the order given, each but the last keeping its rows as they were (name the file of the
+//    largest change last), and a commit that fails part way puts the files committed before
+//    it back (a process killed between two commits leaves
 //    the first committed: work on durable files that must survive that as a whole is one
 //    transaction over the attached files);
 //  - a connection with the table files attached to it: one transaction, all or nothing
@@ -48,8 +49,8 @@ private:
   void CommitTables();
   void RollbackAll() noexcept;
   std::vector<TTable *> FTables; // those whose transaction is still open
-  // One for each of FTables where several commit, in the same order: what puts a committed
-  // file back when a later one fails.
+  // One for each of FTables but the last where several commit, in the same order: what puts
+  // a committed file back when a later one fails.
   std::vector<std::unique_ptr<TRowUndo>> FUndo;
   std::vector<TTable *> FJoined; // those whose savepoint is still open, in the order taken
   TSqliteConnection *FConnection = nullptr;
