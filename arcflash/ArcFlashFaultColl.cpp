@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <numeric>
 
 TArcFlashEnergy MakeArcFlashEnergy(double AJoules) {
   TArcFlashEnergy e{AJoules, MissingRealValue, {}, {}, {}, {}, {}};
@@ -64,6 +66,31 @@ bool TArcFlashFaultColl::Insert(std::unique_ptr<TArcFlashFault> AFault) {
     return false;
   FFaults.insert(at, std::move(AFault));
   return true;
+}
+
+std::vector<char> TArcFlashFaultColl::InsertMany(std::vector<std::unique_ptr<TArcFlashFault>> AFaults) {
+  std::vector<char> kept(AFaults.size(), 0);
+  std::vector<size_t> order(AFaults.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  // Stable, so that of equal IDs the first given is the one met first.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return AFaults[a]->BusbarID() < AFaults[b]->BusbarID(); });
+  std::vector<std::unique_ptr<TArcFlashFault>> merged;
+  merged.reserve(FFaults.size() + AFaults.size());
+  auto listed = FFaults.begin();
+  for (const size_t k : order) {
+    const QString &id = AFaults[k]->BusbarID();
+    while (listed != FFaults.end() && (*listed)->BusbarID() < id)
+      merged.push_back(std::move(*listed++));
+    if ((listed != FFaults.end() && (*listed)->BusbarID() == id) ||
+        (!merged.empty() && merged.back()->BusbarID() == id))
+      continue;
+    merged.push_back(std::move(AFaults[k]));
+    kept[k] = 1;
+  }
+  std::move(listed, FFaults.end(), std::back_inserter(merged));
+  FFaults = std::move(merged);
+  return kept;
 }
 
 void TArcFlashFaultColl::SetBoundaryEnergyJoules(double AJoules) {

@@ -23,6 +23,10 @@ public:
   virtual void Delete(int AIndex);
   // Puts the fault at its place; false (and the fault freed) when its busbar ID is listed.
   bool Insert(std::unique_ptr<TArcFlashFault> AFault);
+  // Inserts many at once, in one merge: as many Inserts in the order given would, a fault
+  // whose busbar ID is listed or came earlier in the list left out (and freed). Says which
+  // went in, by the faults' places in the list given.
+  std::vector<char> InsertMany(std::vector<std::unique_ptr<TArcFlashFault>> AFaults);
   // The index of the busbar ID, or -1.
   int IndexOf(const QString &ABusbarID) const;
 

@@ -142,6 +142,7 @@ QString TArcFlashFaultColl_Main::EquipmentTypeText(int AType) {
 
 void TArcFlashFaultColl_Main::Clear() {
   FBySeqNo.clear();
+  FPending.clear();
   TArcFlashFaultColl::Clear();
 }
 
@@ -159,8 +160,53 @@ void TArcFlashFaultColl_Main::AddBusbar(int32_t ASeqNo) {
     return;
   fault->SetDisplayUnits(Imperial());
   TArcFlashFault_Main *kept = fault.get();
-  if (Insert(std::move(fault)))
+  if (FReadPasses > 0) {
     FBySeqNo[ASeqNo] = kept;
+    FPending.push_back(std::move(fault));
+  } else if (Insert(std::move(fault))) {
+    FBySeqNo[ASeqNo] = kept;
+  }
+}
+
+void TArcFlashFaultColl_Main::AddBusbars(const std::vector<int32_t> &ASeqNos) {
+  TReadPass pass(*this);
+  for (const int32_t seqNo : ASeqNos)
+    AddBusbar(seqNo);
+}
+
+TArcFlashFaultColl_Main::TReadPass::TReadPass(TArcFlashFaultColl_Main &AList) : FList(AList) {
+  if (FList.FReadPasses == 0) {
+    FList.ElementData().SetHeldOpen(true);
+    FList.LoadflowResults().SetHeldOpen(true);
+  }
+  ++FList.FReadPasses;
+}
+
+TArcFlashFaultColl_Main::TReadPass::~TReadPass() {
+  if (--FList.FReadPasses == 0)
+    FList.EndReadPass();
+}
+
+// The busbars of the pass join the list as they would one by one, a busbar ID listed twice
+// kept once; the tables are reopened at each locate again.
+void TArcFlashFaultColl_Main::EndReadPass() {
+  ElementData().SetHeldOpen(false);
+  LoadflowResults().SetHeldOpen(false);
+  std::vector<int32_t> seqNos;
+  seqNos.reserve(FPending.size());
+  for (const auto &fault : FPending)
+    seqNos.push_back(static_cast<const TArcFlashFault_Main &>(*fault).SeqNo());
+  try {
+    const std::vector<char> kept = InsertMany(std::move(FPending));
+    for (size_t k = 0; k < kept.size(); ++k)
+      if (!kept[k])
+        FBySeqNo.erase(seqNos[k]);
+  } catch (...) {
+    // Out of memory while merging: what was added in the pass is not listed.
+    for (const int32_t seqNo : seqNos)
+      FBySeqNo.erase(seqNo);
+  }
+  FPending.clear();
 }
 
 TArcFlashFault_Main *TArcFlashFaultColl_Main::FindBySeqNo(int32_t ASeqNo) const {
@@ -169,6 +215,7 @@ TArcFlashFault_Main *TArcFlashFaultColl_Main::FindBySeqNo(int32_t ASeqNo) const 
 }
 
 void TArcFlashFaultColl_Main::RefreshGrounding() {
+  const TReadPass pass(*this);
   for (int k = 0; k < Count(); ++k)
     static_cast<TArcFlashFault_Main &>(GetItem(k)).SetGroundingFromLoadflow();
 }
@@ -248,6 +295,7 @@ void TArcFlashFaultColl_Main::LoadFromSetup(TTable &ASetup, TTable *AResults, QL
       bool Shown;
       ~TRestore() { Window->SetIsolatedAreasShown(Shown); }
     } restore{FWindow, shown};
+    const TReadPass pass(*this);
     for (int32_t k = 0; k < count; ++k) {
       int32_t seqNo = 0;
       ReadIntegerFromBlob(blob, seqNo, position);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -53,6 +54,9 @@ public:
   void LoadFrequency();
   // Lists the busbar when it exists, is rated at 0.208 kV or more and is not listed yet.
   void AddBusbar(int32_t ASeqNo);
+  // Lists many busbars as AddBusbar lists each, in one pass over the tables, the list
+  // sorted once.
+  void AddBusbars(const std::vector<int32_t> &ASeqNos);
   TArcFlashFault_Main *FindBySeqNo(int32_t ASeqNo) const;
   void RefreshGrounding();
 
@@ -78,6 +82,19 @@ public:
   QString EquipmentTypeText(int AType);
 
 private:
+  // While a pass lasts the element and load-flow tables stay open between busbars, and the
+  // busbars added wait beside the list, found by sequence number, until its end sorts them in.
+  class TReadPass {
+  public:
+    explicit TReadPass(TArcFlashFaultColl_Main &AList);
+    ~TReadPass();
+    TReadPass(const TReadPass &) = delete;
+    TReadPass &operator=(const TReadPass &) = delete;
+
+  private:
+    TArcFlashFaultColl_Main &FList;
+  };
+  void EndReadPass();
   void LoadResultsBlob(const QByteArray &ABlob, QProgressBar *AProgress);
 
   TStudyDiagramWindow *FWindow;
@@ -87,6 +104,8 @@ private:
   int FReactanceOption = 1;
   bool FApplyToSimpleModel = false;
   std::unordered_map<int32_t, TArcFlashFault_Main *> FBySeqNo;
+  int FReadPasses = 0;
+  std::vector<std::unique_ptr<TArcFlashFault>> FPending;
   std::unique_ptr<TTable_ED> FElementData;
   std::unique_ptr<TTable_ER> FLoadflowResults;
   std::unique_ptr<TqvMessagesLookupList> FEquipmentTypes;

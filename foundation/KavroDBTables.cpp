@@ -26,6 +26,8 @@ TTable_KAVRO_1::TTable_KAVRO_1(TNetworkTableKind AKind, int ANetworkID, int ASta
 void TTable_KAVRO_1_1::LocateElement(int ATypecode, int ASeqno) {
   FTypecode = BaseTypecode(ATypecode, false);
   FSeqNo = ASeqno;
+  if (FHeldOpen && Active())
+    return;
   Close();
   Open();
 }

@@ -35,8 +35,12 @@ class TTable_KAVRO_1_1 : public TTable_KAVRO_1 {
 public:
   using TTable_KAVRO_1::TTable_KAVRO_1;
   // Takes the element's code (end and nested codes reduced) and number and reopens the
-  // table; subclasses then search their key.
+  // table (only opens it, while held open); subclasses then search their key.
   virtual void LocateElement(int ATypecode, int ASeqno);
+  // A pass over many elements holds the table open between its locates: reopening costs a
+  // connection and the file's layout read again each time, while the key search reads the
+  // rows as they are either way. The holder edits no row and sets no range meanwhile.
+  void SetHeldOpen(bool AValue) { FHeldOpen = AValue; }
 
   int Typecode() const { return FTypecode; }
   int SeqNo() const { return FSeqNo; }
@@ -49,6 +53,7 @@ protected:
   int FSeqNo = 0;
   bool FElementFound = false;
   bool FRaiseErrorIfNotFound = true;
+  bool FHeldOpen = false;
 };
 
 // The element-data table of a data state, in "TCIndex" order.

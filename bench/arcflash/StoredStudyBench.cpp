@@ -1,4 +1,4 @@
-// Costs of the arc-flash fault list of a 20,000-busbar data state: every busbar listed (its
+// Costs of the arc-flash fault list of a 20,000-busbar data state: every busbar listed at once (its
 // element row found by key, its grounding from the load flow's single-phase fault level), and
 // a stored study of every busbar loaded back with its results (each fault calculated again),
 // beside the plain way: one SQLite statement reading the same element and load-flow columns
@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -122,6 +123,12 @@ void WriteBusbarRows() {
   sqlite3_close(er);
 }
 
+std::vector<int32_t> EveryBusbar() {
+  std::vector<int32_t> seqNos(BusbarCount);
+  std::iota(seqNos.begin(), seqNos.end(), 1);
+  return seqNos;
+}
+
 void AppendStudyRow(const TDatabase &db, TNetworkTableKind kind) {
   TTable t(db, WorkingTableName(kind, BenchNet, 0));
   t.Open();
@@ -140,8 +147,7 @@ void AppendStudyRow(const TDatabase &db, TNetworkTableKind kind) {
 void WriteStoredStudy() {
   TBenchStudyWindow window;
   TArcFlashFaultColl_Main list(&window, BenchThresholds());
-  for (int seq = 1; seq <= BusbarCount; ++seq)
-    list.AddBusbar(seq);
+  list.AddBusbars(EveryBusbar());
   for (int k = 0; k < list.Count(); ++k) {
     TArcFlashFault &fault = list.GetItem(k);
     fault.SetBoltedResult(true, false, 0.1, 20, false);
@@ -251,11 +257,11 @@ double PlainStoredStudyMs() {
 
 void BM_ListEveryBusbar(benchmark::State &state) {
   int listed = 0;
+  const std::vector<int32_t> busbars = EveryBusbar();
   for (auto _ : state) {
     TBenchStudyWindow window;
     TArcFlashFaultColl_Main list(&window, BenchThresholds());
-    for (int seq = 1; seq <= BusbarCount; ++seq)
-      list.AddBusbar(seq);
+    list.AddBusbars(busbars);
     list.RefreshGrounding();
     listed = list.Count();
   }

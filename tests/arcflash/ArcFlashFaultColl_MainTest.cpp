@@ -188,6 +188,57 @@ TEST_F(ArcFlashFaultCollMainTest, FaultsSortByPlainTextComparison) {
   EXPECT_EQ(list->FindBySeqNo(10), nullptr);
 }
 
+// Many busbars at once list as they would one by one: sorted by plain comparison, each
+// sequence number and each busbar ID once (the first given keeps a shared ID, one listed
+// before keeps it against the batch), none below 0.208 kV or without a row.
+TEST_F(ArcFlashFaultCollMainTest, ManyBusbarsAtOnceListAsOneByOne) {
+  Busbar(20, "A", 11, 153, 910);
+  Busbar(21, "B10", 11, 153, 910);
+  Busbar(22, "B2", 11, 153, 910);
+  struct TCase {
+    std::vector<int32_t> Before, Batch;
+    QStringList IDs;
+    std::vector<std::pair<int32_t, const char *>> Found; // nullptr: not listed
+  };
+  const TCase cases[] = {
+      {{}, {22, 21, 2, 2, 4, 99, 1, 20}, {"A", "B", "B10", "B2"}, {{1, "A"}, {20, nullptr}, {4, nullptr}, {22, "B2"}}},
+      {{20}, {1, 3, 20}, {"A", "C"}, {{20, "A"}, {1, nullptr}, {3, "C"}}},
+      {{2}, {21, 2}, {"B", "B10"}, {{2, "B"}, {21, "B10"}}},
+      {{3}, {}, {"C"}, {{3, "C"}}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.IDs.join(','));
+    auto list = NewList();
+    for (const int32_t seq : c.Before)
+      list->AddBusbar(seq);
+    list->AddBusbars(c.Batch);
+    QStringList ids;
+    for (int k = 0; k < list->Count(); ++k)
+      ids << list->GetItem(k).BusbarID();
+    EXPECT_EQ(ids, c.IDs);
+    for (const auto &[seq, id] : c.Found) {
+      const TArcFlashFault_Main *fault = list->FindBySeqNo(seq);
+      EXPECT_EQ(fault ? fault->BusbarID() : QString(), id ? QString(id) : QString()) << seq;
+    }
+  }
+}
+
+// The tables a pass holds open read the rows written since the pass before.
+TEST_F(ArcFlashFaultCollMainTest, APassReadsRowsWrittenSinceTheOneBefore) {
+  auto list = NewList();
+  list->AddBusbars({1, 3});
+  EXPECT_EQ(list->FindBySeqNo(3)->GroundingCode(), NoGrounding);
+  Busbar(30, "E", 13.8, 153, 910);
+  AddRow(WorkingTableName(TNetworkTableKind::ER, Net, 0),
+         {{"NETID", Net}, {"STATEID", 0}, {"STUDYTYPE", 1}, {"STUDYSEQ", 0}, {"STUDYSTAGE", 0}, {"TYPECODE", 1},
+          {"SEQNO", 3}, {"PHASE", 0}, {"RECTYPE", 0}, {"REALVAL13", 30.0}});
+  list->RefreshGrounding();
+  EXPECT_EQ(list->FindBySeqNo(3)->GroundingCode(), SolidlyGrounded);
+  list->AddBusbars({30});
+  ASSERT_NE(list->FindBySeqNo(30), nullptr);
+  EXPECT_EQ(list->Count(), 3);
+}
+
 // The location blob, byte by byte: the count, the sequence numbers in list order, then the
 // thresholds (count and 44-byte entries).
 TEST_F(ArcFlashFaultCollMainTest, SetUpRoundTrips) {
