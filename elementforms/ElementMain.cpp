@@ -341,6 +341,9 @@ bool TElementMainForm::LoadKindData(const std::function<void()> &steps) {
   try {
     steps();
     return true;
+  } catch (const EElementFormAbort &) {
+    // The step that stopped the loading has said why.
+    return false;
   } catch (const std::exception &e) {
     ShowMessageTextExtra(5, 8001, 54, QString(), QString(), MessageOf(e));
     return false;
@@ -526,10 +529,17 @@ void TElementMainForm::AppendGraphicsRecord() {
 }
 
 void TElementMainForm::ApplyElementDefaults(TTable &row, int typecode, int subtype, int seqNo) {
+  if (TTable *defaults = LocateElementDefaults(typecode, subtype); defaults && CopyDefaultValues(*defaults, row))
+    MakeUniqueName();
+  ElementDefaultsTable.reset();
+}
+
+TTable *TElementMainForm::LocateElementDefaults(int typecode, int subtype) {
+  ElementDefaultsTable.reset();
   const QString folder = AddTrailingBackslash(GetConfigurationFolder());
   if (!QFileInfo::exists(folder + QLatin1String(ElementDefaultsTableName))) {
     BeepAndShowMessage(5, 8001, 50);
-    return;
+    return nullptr;
   }
   try {
     ElementDefaultsTable = std::make_unique<TTable>(TDatabase(folder), QLatin1String(ElementDefaultsTableName));
@@ -538,12 +548,16 @@ void TElementMainForm::ApplyElementDefaults(TTable &row, int typecode, int subty
   } catch (const std::exception &e) {
     ElementDefaultsTable.reset();
     ShowMessageTextExtra(5, 8001, 50, QString(), QString(), MessageOf(e));
-    return;
+    return nullptr;
   }
-  if (ElementDefaultsTable->Locate(QStringLiteral("TYPECODE;SEQNO"), {typecode, GetDefaultsSeqNo(typecode, subtype)}) &&
-      CopyDefaultValues(*ElementDefaultsTable, row))
-    MakeUniqueName();
-  ElementDefaultsTable.reset();
+  if (!ElementDefaultsTable->Locate(QStringLiteral("TYPECODE;SEQNO"), {typecode, GetDefaultsSeqNo(typecode, subtype)}))
+    return nullptr;
+  return ElementDefaultsTable.get();
+}
+
+void TElementMainForm::AddDocTable(int typecode) {
+  if (std::find(FDocTables.begin(), FDocTables.end(), typecode) == FDocTables.end())
+    FDocTables.push_back(typecode);
 }
 
 bool TElementMainForm::CopyDefaultValues(TDataSet &source, TTable &target) {
@@ -1644,6 +1658,8 @@ void TElementMainForm::ViewLibraryKey(const QString &keyNumber) {
   LocateLibraryKey(libraryIndex, code);
 }
 
+bool TElementMainForm::LibraryManagerAvailable() { return bool(LibraryKeyManagerSlot()); }
+
 void TElementMainForm::LibCreateClick() {
   if (LibraryKeyManagerSlot())
     LibraryKeyManagerSlot()(LibraryFilePart(FLibrary1), LibraryPathPart(FLibrary1), FTypecode, FSubtype);
@@ -1668,46 +1684,62 @@ void TElementMainForm::ShowLibKeySelFormLater(std::function<void()> handler) {
 
 bool TElementMainForm::SelectLibraryKey(TFrm_LibKeySel *(*formClass)(QWidget *), const QString &keySlot,
                                         int &libraryNo, int32_t &code) {
+  TLibKeyRef key;
+  if (!ChooseLibraryKey(formClass, key))
+    return false;
+  StoreLibraryKeyInRecord(*TableElementData, key.LibCode, key.LibraryNo, key.KeyName, keySlot);
+  libraryNo = key.LibraryNo;
+  code = key.LibCode;
+  return true;
+}
+
+bool TElementMainForm::ChooseLibraryKey(TFrm_LibKeySel *(*formClass)(QWidget *), TLibKeyRef &key) {
   if (ElementKeySelectorSlot())
-    return ElementKeySelectorSlot()(formClass, FNetId, *TableElementData, keySlot, libraryNo, code);
-  const TLibraryNames names(FNetId);
-  int keyId = 0, keyVersion = 0;
-  return SelectElementLibraryKey(formClass, names, *TableElementData, keySlot, libraryNo, keyId, keyVersion, code);
+    return ElementKeySelectorSlot()(formClass, FNetId, key);
+  return SelectLibraryKeyOfKind(formClass, TLibraryNames(FNetId), key);
 }
 
 void TElementMainForm::TransferLibraryKeys(TTable &source, TTable &target, int sourceNetId) {
+  for (int n = 1; n <= 4; ++n) {
+    TLibKeyRef key;
+    if (!TransferLibraryKey(source, n, sourceNetId, key))
+      continue;
+    target.FieldByName(QStringLiteral("KEY%1CODE").arg(n)).SetAsInteger(key.LibCode);
+    target.FieldByName(QStringLiteral("LIBKEY%1").arg(n)).SetAsString(key.KeyName);
+    target.FieldByName(QStringLiteral("KEY%1LIB").arg(n)).SetAsInteger(key.LibraryNo);
+  }
+}
+
+bool TElementMainForm::TransferLibraryKey(TDataSet &source, int slot, int sourceNetId, TLibKeyRef &key) {
+  const int32_t code = source.FieldByName(QStringLiteral("KEY%1CODE").arg(slot)).AsInteger();
+  if (code < 1)
+    return false;
   const TLibraryNames sourceNames(sourceNetId);
+  const int sourceLibrary = source.FieldByName(QStringLiteral("KEY%1LIB").arg(slot)).AsInteger();
+  const QString sourceName = sourceNames.GetFullName(sourceLibrary == 2 && sourceNames.Count() > 1 ? 2 : 1);
+  key.LibCode = code;
+  key.KeyName = source.FieldByName(QStringLiteral("LIBKEY%1").arg(slot)).AsString();
+  if (sourceName.compare(FLibrary1, Qt::CaseInsensitive) == 0) {
+    key.LibraryNo = 1;
+    return true;
+  }
+  if (!FLibrary2.isEmpty() && sourceName.compare(FLibrary2, Qt::CaseInsensitive) == 0) {
+    key.LibraryNo = 2;
+    return true;
+  }
   TNetLibrary sourceLibraries(sourceNetId);
   TNetLibrary ownLibraries(FNetId);
-  for (int n = 1; n <= 4; ++n) {
-    const int32_t code = source.FieldByName(QStringLiteral("KEY%1CODE").arg(n)).AsInteger();
-    if (code < 1)
-      continue;
-    const int sourceLibrary = source.FieldByName(QStringLiteral("KEY%1LIB").arg(n)).AsInteger();
-    const QString sourceName = sourceNames.GetFullName(sourceLibrary == 2 && sourceNames.Count() > 1 ? 2 : 1);
-    int ownLibrary = 0;
-    int32_t ownCode = code;
-    QString ownName = source.FieldByName(QStringLiteral("LIBKEY%1").arg(n)).AsString();
-    if (sourceName.compare(FLibrary1, Qt::CaseInsensitive) == 0) {
-      ownLibrary = 1;
-    } else if (!FLibrary2.isEmpty() && sourceName.compare(FLibrary2, Qt::CaseInsensitive) == 0) {
-      ownLibrary = 2;
-    } else {
-      sourceLibraries.LocateKey(sourceLibrary, code, 0);
-      TLibDBTables *from = sourceLibraries.GetDBTable(sourceLibrary);
-      // Acquiring the key into this network's library is the library manager's; until it is
-      // there a key found in neither library ends the paste as an abandoned acquisition would.
-      if (!from || !ownLibraries.KeyExists(*from, true))
-        throw Exception(QStringLiteral("The library key copy operation was abandoned. The paste operation will not "
-                                       "proceed."));
-      ownLibrary = ownLibraries.CurrentLibrary;
-      ownCode = ownLibraries.KeyCode;
-      ownName = ownLibraries.KeyName;
-    }
-    target.FieldByName(QStringLiteral("KEY%1CODE").arg(n)).SetAsInteger(ownCode);
-    target.FieldByName(QStringLiteral("LIBKEY%1").arg(n)).SetAsString(ownName);
-    target.FieldByName(QStringLiteral("KEY%1LIB").arg(n)).SetAsInteger(ownLibrary);
-  }
+  sourceLibraries.LocateKey(sourceLibrary, code, 0);
+  TLibDBTables *from = sourceLibraries.GetDBTable(sourceLibrary);
+  // Acquiring the key into this network's library is the library manager's; until it is
+  // there a key found in neither library ends the paste as an abandoned acquisition would.
+  if (!from || !ownLibraries.KeyExists(*from, true))
+    throw Exception(QStringLiteral("The library key copy operation was abandoned. The paste operation will not "
+                                   "proceed."));
+  key.LibraryNo = ownLibraries.CurrentLibrary;
+  key.LibCode = ownLibraries.KeyCode;
+  key.KeyName = ownLibraries.KeyName;
+  return true;
 }
 
 // --- The control-busbar panel ---

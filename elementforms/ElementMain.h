@@ -32,6 +32,7 @@ class TFrm_Toolbar;
 class TNetDiagWin;
 class TTable;
 struct TDrawElementRec;
+struct TLibKeyRef;
 struct TElementHeaderRec;
 
 // Where the diagram places a new element: the busbar it hangs on; then, by kind, the second
@@ -58,12 +59,10 @@ struct TElementCopySource {
 };
 TElementCopySource &ElementCopySource();
 
-// Lets the user choose a key of the network's libraries for key slot n of the element row
-// (written into the row on success); the library key selection by default. Tests install a
-// recording double.
-using TElementKeySelector = std::function<bool(TFrm_LibKeySel *(*formClass)(QWidget *), int networkId,
-                                               TTable &element, const QString &keySlot, int &libraryNo,
-                                               int32_t &libCode)>;
+// Lets the user choose a key of the network's libraries (the library key selection by default);
+// the caller writes it into the row the key is for. Tests install a recording double.
+using TElementKeySelector =
+    std::function<bool(TFrm_LibKeySel *(*formClass)(QWidget *), int networkId, TLibKeyRef &key)>;
 void SetElementKeySelector(TElementKeySelector selector);
 // The library key management window on library 1 of a network (name, folder) for a kind;
 // without one the forms' manage buttons stay disabled.
@@ -78,6 +77,9 @@ template <class TCurve> std::unique_ptr<TWithstandCurve> WithstandCurveOfClass()
 // The smallest impedance, per unit on the study base, that the forms let an element have: a
 // smaller one would make the network's equations singular.
 inline constexpr double NegligibleImpedance = 0.00001;
+
+// A value as the forms show it: general format, five significant digits.
+inline QString FormValueText(double value) { return QString::number(value, 'g', 5); }
 
 // A library key that its library does not hold.
 KAVRO_EXCEPTION(ELibraryKeyMissing, Exception)
@@ -144,7 +146,13 @@ public:
   void CopySourceRecord();
   void CopySourceDocuments();
   void ApplyElementDefaults(TTable &row, int typecode, int subtype, int seqNo);
+  // The defaults row of a kind, located, for what reads it; nullptr when the kind has none (a
+  // missing or unreadable defaults table is reported). Valid until the next call.
+  TTable *LocateElementDefaults(int typecode, int subtype);
   bool CopyDefaultValues(TDataSet &source, TTable &target);
+  // The tables whose documents the documents page lists beside the element's own, by type code.
+  void AddDocTable(int typecode);
+  const std::vector<int> &DocTables() const { return FDocTables; }
 
   bool AppendChild(TTable &child);
   // Links the rows (type code, SEQNO), in order, at the end of the element's chain, through
@@ -226,10 +234,17 @@ public:
   TLibDBTables *LibraryTables(int libraryIndex) const;
   void ViewLibraryKey(const QString &keyNumber);
   void LibCreateClick();
+  // Whether the library key management window can be opened from the forms.
+  static bool LibraryManagerAvailable();
   bool OpenLibraryManager(int &libraryIndex, int32_t &code);
   void ShowLibKeySelFormLater(std::function<void()> handler);
   bool SelectLibraryKey(TFrm_LibKeySel *(*formClass)(QWidget *), const QString &keySlot, int &libraryNo, int32_t &code);
+  // Lets the user choose a key for a row the form holds itself; true when one was chosen.
+  bool ChooseLibraryKey(TFrm_LibKeySel *(*formClass)(QWidget *), TLibKeyRef &key);
   void TransferLibraryKeys(TTable &source, TTable &target, int sourceNetId);
+  // Key slot n of a row of another network, as this network's libraries hold it: false for a
+  // slot without a key; raises when neither library holds it.
+  bool TransferLibraryKey(TDataSet &source, int slot, int sourceNetId, TLibKeyRef &key);
   // The control-busbar panel: the busbar named by an integer column of the row.
   void InitControlBusbarPanel(const QString &suffix, int messageContext, int messageNumber);
   void ShowControlBusbarName(const QString &suffix, const QString &fieldName);
@@ -355,6 +370,7 @@ private:
   bool FChildAppended = false;
   int FLastChildTypecode = 0, FLastChildSeqNo = 0;
   int FLastNeutralEarthSeqNo = 0;
+  std::vector<int> FDocTables;
   // The reference values of the change check.
   QString FRefName;
   std::vector<int> FRefInts;

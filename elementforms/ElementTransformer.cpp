@@ -9,6 +9,8 @@
 #include "foundation/Utils.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
 #include "libraryforms/LibKeySelOther.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "network/NetUtils.h"
 #include "network/Network.h"
 #include "network/Transformer.h"
 #include "network/TrWinding.h"
@@ -31,16 +33,19 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace {
 
 constexpr int TransformerContext = 8012;
 constexpr int TransformerManualPage = 4;
 // The tabs of a winding's notebook.
-enum : int { TabWindingData, TabZeroSequence, TabNeutralEarth };
+enum : int { TabWindingData, TabZeroSequence, TabNeutralEarth, TabCable, TabCableZeroSequence };
+
+// A winding's embedded cable row: the winding's type code times 256 plus the cable's.
+int WindingCableTypecode(int winding) { return (tcWinding1 + winding - 1) * 256 + tcCable; }
 
 QString TransformerText(int number) { return GetMessageText(5, TransformerContext, number); }
-QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
-QString General5(double value) { return QString::number(value, 'g', 5); }
 
 // The connection list shows the codes 1 to 5 in order: YN, Y, D, Z, ZN.
 constexpr int ConnectionCaptions[] = {22, 21, 20, 23, 24};
@@ -109,6 +114,7 @@ TElementTransformerForm::TElementTransformerForm(TNetDiagWin *owner) : TElementM
   BuildCorePage();
   for (int winding = 1; winding <= MaxWindings; ++winding)
     BuildWindingPage(winding);
+  BuildWindingResultBoxes();
   ConnectLibraryKeyPanel([this] { Button_LibSelectClick(); }, [this] {
     UpdateTransLibraryFields(TableElementData->FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
                              TableElementData->FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
@@ -178,7 +184,8 @@ void TElementTransformerForm::BuildWindingPage(int winding) {
   auto *layout = new QVBoxLayout(c.Sheet);
   c.TabSet = new QTabBar(c.Sheet);
   c.TabSet->setObjectName(QStringLiteral("TabSet_W%1").arg(winding));
-  for (const auto &[context, number] : {std::pair{8001, 2}, std::pair{8001, 9}, std::pair{8012, 0}})
+  for (const auto &[context, number] :
+       {std::pair{8001, 2}, std::pair{8001, 9}, std::pair{8012, 0}, std::pair{8012, 16}, std::pair{8012, 17}})
     c.TabSet->addTab(GetMessageText(5, context, number));
   layout->addWidget(c.TabSet);
   c.Notebook = new QStackedWidget(c.Sheet);
@@ -212,6 +219,9 @@ void TElementTransformerForm::BuildWindingPage(int winding) {
     label(data, dataGrid, QStringLiteral("Label_W%1_%2_val").arg(w, QLatin1String(part)), QString(), row++, 1)
         ->setProperty("Tag", 100);
   }
+  FCables[winding - 1] =
+      std::make_unique<TEmbeddedCable>(*this, QStringLiteral("W") + w, WindingCableTypecode(winding), tcWinding1 + winding - 1);
+  TEmbeddedCable &cable = *FCables[winding - 1];
   label(data, dataGrid, QStringLiteral("Label_W%1_wType").arg(w), TransformerText(14), row, 0);
   c.Type = new QComboBox(data);
   c.Type->setObjectName(QStringLiteral("ComboBox_W%1_wType").arg(w));
@@ -229,6 +239,7 @@ void TElementTransformerForm::BuildWindingPage(int winding) {
     label(data, dataGrid, QStringLiteral("Label_W%1_%2_val").arg(w, QLatin1String(part)), QString(), row++, 1)
         ->setProperty("Tag", 100);
   }
+  dataGrid->addWidget(cable.MakeCheckBox(data), row++, 0, 1, 2);
   dataGrid->setRowStretch(row, 1);
   auto [zero, zeroGrid] = pageGrid();
   row = 0;
@@ -238,17 +249,21 @@ void TElementTransformerForm::BuildWindingPage(int winding) {
         ->setProperty("Tag", 100);
   }
   zeroGrid->setRowStretch(row, 1);
-  auto [neutral, neutralGrid] = pageGrid();
-  c.Re = edit(neutral, neutralGrid, QStringLiteral("DBEdit_W%1_Re").arg(w),
-              label(neutral, neutralGrid, QStringLiteral("Label_W%1_Re").arg(w), GetMessageText(5, 8016, 2), 0, 0), 0);
-  c.Xe = edit(neutral, neutralGrid, QStringLiteral("DBEdit_W%1_Xe").arg(w),
-              label(neutral, neutralGrid, QStringLiteral("Label_W%1_Xe").arg(w), GetMessageText(5, 8016, 3), 1, 0), 1);
-  neutralGrid->setRowStretch(2, 1);
-  for (QLineEdit *e : {c.TapPos, c.Re, c.Xe})
-    connect(e, &QLineEdit::textEdited, this, [this] {
-      if (!FLoading)
-        MarkChanged();
-    });
+  FNeutrals[winding - 1] = std::make_unique<TNeutralEarth>(*this, QStringLiteral("W") + w, tcWinding1 + winding - 1);
+  auto *neutral = new QWidget;
+  c.Notebook->addWidget(neutral);
+  FNeutrals[winding - 1]->BuildPage(neutral);
+  FNeutrals[winding - 1]->OnShowPage = [this, winding] { ShowNeutralEarthPage(winding); };
+  auto *cablePage = new QWidget, *cableZero = new QWidget;
+  c.Notebook->addWidget(cablePage);
+  c.Notebook->addWidget(cableZero);
+  cable.BuildPages(cablePage, cableZero);
+  cable.OnShowPage = [this, winding] { ShowCablePage(winding); };
+  cable.OnChanged = [this] { ShowWindings(); };
+  connect(c.TapPos, &QLineEdit::textEdited, this, [this] {
+    if (!FLoading)
+      MarkChanged();
+  });
   connect(c.TabSet, &QTabBar::tabBarClicked, this, [this, winding](int tab) {
     TWindingControls &controls = FControls[winding - 1];
     if (TabEnabled(winding, tab))
@@ -265,6 +280,17 @@ void TElementTransformerForm::BuildWindingPage(int winding) {
   });
 }
 
+void TElementTransformerForm::BuildWindingResultBoxes() {
+  Chk_ShowResults->setText(QStringLiteral("Show Transformer Results/Data on Single Line Diagram"));
+  for (int n = 1; n <= MaxWindings; ++n) {
+    auto *box = new QCheckBox(QStringLiteral("Show Winding %1 Results/Data on Single Line Diagram").arg(n), Gb_Appearance);
+    box->setObjectName(QStringLiteral("Chk_ShowResults_Wdg%1").arg(n));
+    Gb_Appearance->layout()->addWidget(box);
+    connect(box, &QCheckBox::clicked, this, [this] { SetDataChanged(true); });
+    FControls[n - 1].ShowResults = box;
+  }
+}
+
 bool TElementTransformerForm::TabEnabled(int winding, int tab) const {
   switch (tab) {
   case TabWindingData:
@@ -273,6 +299,9 @@ bool TElementTransformerForm::TabEnabled(int winding, int tab) const {
     return !PageControl1->isTabVisible(PageControl1->indexOf(Tab_Nameplate));
   case TabNeutralEarth:
     return WindingEarthed(FWindings[winding - 1].Connection);
+  case TabCable:
+  case TabCableZeroSequence:
+    return FCables[winding - 1]->Present();
   default:
     return false;
   }
@@ -281,6 +310,8 @@ bool TElementTransformerForm::TabEnabled(int winding, int tab) const {
 bool TElementTransformerForm::LoadWindow() {
   if (!TElementMainForm::LoadWindow())
     return false;
+  for (int n = 1; n <= MaxWindings; ++n)
+    AddDocTable(WindingCableTypecode(n));
   Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_Transformer"));
   Toolbar()->SetManualPage(TransformerManualPage);
   FLoading = true;
@@ -289,6 +320,10 @@ bool TElementTransformerForm::LoadWindow() {
     return false;
   return LoadKindData([this] {
     TTable &row = *TableElementData;
+    for (int n = 1; n <= MaxWindings; ++n) {
+      FNeutrals[n - 1]->Reset();
+      FCables[n - 1]->Reset();
+    }
     if (IsNewRecord()) {
       FWindingCount = Subtype();
       if (FWindingCount < 2 || FWindingCount > MaxWindings)
@@ -301,18 +336,26 @@ bool TElementTransformerForm::LoadWindow() {
         FWindings[n].Busbar = busbars[n];
         FControls[n].TapPos->setText(QStringLiteral("0"));
       }
+      if (EditMode() == ModePaste)
+        for (int n = 1; n <= FWindingCount; ++n)
+          if (!CopyWindingAndChildRecords(tcWinding1 + n - 1))
+            Abort(2);
     } else {
       FWindingCount = row.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
       LoadWindings();
+      LoadCables();
     }
+    for (int n = 1; n <= MaxWindings; ++n)
+      FCables[n - 1]->SetBusbar(FWindings[n - 1].Busbar);
     if (FWindingCount == 3)
       Toolbar()->AddWindingCalculator();
     const bool view = EditMode() == ModeView;
     DBEdit_NumCcts->setReadOnly(view);
     for (int n = 1; n <= MaxWindings; ++n) {
       TWindingControls &c = FControls[n - 1];
-      for (QLineEdit *e : {c.TapPos, c.Re, c.Xe})
-        e->setReadOnly(view);
+      c.TapPos->setReadOnly(view);
+      FNeutrals[n - 1]->SetReadOnly(view);
+      FCables[n - 1]->SetReadOnly(view);
       PageControl1->setTabVisible(PageControl1->indexOf(c.Sheet), n <= FWindingCount);
     }
     if (EditMode() == ModeNew) {
@@ -323,10 +366,15 @@ bool TElementTransformerForm::LoadWindow() {
                              row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
     if (EditMode() == ModeEdit || EditMode() == ModePaste)
       ApplyWindingTypes();
+    for (int n = 1; n <= MaxWindings; ++n)
+      FCables[n - 1]->ShowKey();
     ShowWindings();
     DataSource1.DataChanged();
     FillLibraryFields(1, 0, 1);
     FChildSnapshot = ChildSnapshot();
+    for (int n = 1; n <= MaxWindings; ++n)
+      FControls[n - 1].ShowResults->setVisible(n <= FWindingCount);
+    ShowAppearance();
   });
 }
 
@@ -341,36 +389,69 @@ void TElementTransformerForm::LoadWindings() {
     w.Connection = search.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
     w.SequenceData = search.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
     w.Busbar = search.FieldByName(QStringLiteral("BUSBAR1")).AsInteger();
-    FControls[n - 1].TapPos->setText(General5(search.FieldByName(QStringLiteral("REALVAL1")).AsFloat()));
+    FControls[n - 1].TapPos->setText(FormValueText(search.FieldByName(QStringLiteral("REALVAL1")).AsFloat()));
   }
   FindNeutralEarthRecords();
 }
 
+void TElementTransformerForm::LoadCables() {
+  for (int n = 1; n <= MaxWindings; ++n)
+    FCables[n - 1]->Load(*SearchTable(), SeqNo());
+}
+
 void TElementTransformerForm::FindNeutralEarthRecords() {
-  TTable &search = *SearchTable();
-  for (int n = 1; n <= MaxWindings; ++n) {
+  for (int n = 1; n <= MaxWindings; ++n)
+    FNeutrals[n - 1]->Find(tcTransformer, SeqNo());
+}
+
+bool TElementTransformerForm::CopyWindingAndChildRecords(int windingTypecode) {
+  const TElementCopySource source = ElementCopySource();
+  const int n = windingTypecode - tcWinding1 + 1;
+  const auto failed = [this](int number) {
+    BeepAndShowMessage(5, TransformerContext, number);
+    OpenSearchTable(TableElementData->TableName());
+    return false;
+  };
+  try {
+    if (n < 1 || n > MaxWindings)
+      throw Exception(QStringLiteral("TElementTransformerForm.CopyWindingAndChildRecords: invalid windingNumber: %1")
+                          .arg(n));
+    OpenSearchTable(WorkingTableName(TNetworkTableKind::ED, source.NetId, source.StateId));
+    TTable &from = *SearchTable();
+    if (!from.FindKey({windingTypecode, source.SeqNo}))
+      return failed(100);
     TWinding &w = FWindings[n - 1];
-    int seqNo = 0;
-    if (!FindNeutralEarth(tcTransformer, SeqNo(), tcWinding1 + n - 1, seqNo))
-      continue;
-    w.NeutralSeqNo = seqNo;
-    // A retired row whose SEQNO has a live row beside it is earthed by that live row.
-    const bool live = search.FindKey({tcNeutralEarth, seqNo, 0, 0});
-    if (!live)
-      search.FindKey({tcNeutralEarth, seqNo});
-    w.Neutral = live ? TChildState::Live : TChildState::Removed;
-    w.Re = search.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
-    w.Xe = search.FieldByName(QStringLiteral("REALVAL2")).AsFloat();
+    TChildValues values;
+    values.Read(from);
+    w.Copied = values;
+    w.Connection = values.IntValue(1);
+    w.SequenceData = values.IntValue(2);
+    FControls[n - 1].TapPos->setText(FormValueText(values.RealValue(1)));
+    // A chain that comes back on itself is broken: it is followed once round.
+    std::set<std::pair<int, int>> visited;
+    while (from.FieldByName(QStringLiteral("CHILDTC")).AsInteger() != 0) {
+      const int childTc = from.FieldByName(QStringLiteral("CHILDTC")).AsInteger();
+      const int childSeq = from.FieldByName(QStringLiteral("CHILDSEQ")).AsInteger();
+      if (!visited.insert({childTc, childSeq}).second || !from.FindKey({childTc, childSeq}))
+        return failed(102);
+      if (childTc / 256 == windingTypecode)
+        FCables[n - 1]->Copy(from, source.NetId);
+      else if (childTc == tcNeutralEarth && from.FieldByName(QStringLiteral("PARENTTC")).AsInteger() == windingTypecode)
+        FNeutrals[n - 1]->Copy(from);
+    }
+    OpenSearchTable(TableElementData->TableName());
+    return true;
+  } catch (const std::exception &e) {
+    ShowMessageTextExtra(5, TransformerContext, 105, QString(), QString(), QLatin1Char(' ') + MessageOf(e));
+    OpenSearchTable(TableElementData->TableName());
+    return false;
   }
 }
 
 void TElementTransformerForm::ShowWindings() {
   const bool quiet = std::exchange(FLoading, true);
   for (int n = 1; n <= MaxWindings; ++n) {
-    const TWinding &w = FWindings[n - 1];
     TWindingControls &c = FControls[n - 1];
-    c.Re->setText(General5(w.Re));
-    c.Xe->setText(General5(w.Xe));
     if (!TabEnabled(n, c.Notebook->currentIndex()))
       c.TabSet->setCurrentIndex(TabWindingData);
     for (int tab = 0; tab < c.TabSet->count(); ++tab)
@@ -450,8 +531,8 @@ void TElementTransformerForm::ShowCore(TTable &mainRecord, int units) {
   SetControlText(QStringLiteral("Lab_PseudoR"), TransformerText(85 + u));
   SetControlText(QStringLiteral("Lab_PseudoX"), TransformerText(75 + u));
   if (core) {
-    SetControlText(QStringLiteral("Lab_PseudoR_val"), General5(mainRecord.FieldByName(QStringLiteral("REALVAL3")).AsFloat()));
-    SetControlText(QStringLiteral("Lab_PseudoX_val"), General5(mainRecord.FieldByName(QStringLiteral("REALVAL4")).AsFloat()));
+    SetControlText(QStringLiteral("Lab_PseudoR_val"), FormValueText(mainRecord.FieldByName(QStringLiteral("REALVAL3")).AsFloat()));
+    SetControlText(QStringLiteral("Lab_PseudoX_val"), FormValueText(mainRecord.FieldByName(QStringLiteral("REALVAL4")).AsFloat()));
   }
 }
 
@@ -476,9 +557,9 @@ void TElementTransformerForm::ShowNameplate(const TTwoWdgTransformerLibData *nam
   const std::pair<const char *, QString> values[] = {
       {"Lab_VectorGroup_val", nameplate->GetVectorGroup()},  {"Lab_Rating_val", nameplate->RatingText()},
       {"Lab_HV_Rating_val", nameplate->HVVoltageText()},     {"Lab_LV_Rating_val", nameplate->LVVoltageText()},
-      {"Lab_Z1_val", General5(nameplate->PosSeqZ())},        {"Lab_X2R1_val", General5(nameplate->PosSeqXToR())},
-      {"Lab_Z0_val", General5(nameplate->ZeroSeqZ())},       {"Lab_X2R0_val", General5(nameplate->ZeroSeqXToR())},
-      {"Lab_ZHV2LV_val", General5(nameplate->GetZRatioHVtoLV())}};
+      {"Lab_Z1_val", FormValueText(nameplate->PosSeqZ())},        {"Lab_X2R1_val", FormValueText(nameplate->PosSeqXToR())},
+      {"Lab_Z0_val", FormValueText(nameplate->ZeroSeqZ())},       {"Lab_X2R0_val", FormValueText(nameplate->ZeroSeqXToR())},
+      {"Lab_ZHV2LV_val", FormValueText(nameplate->GetZRatioHVtoLV())}};
   for (const auto &[name, text] : values)
     SetControlText(QLatin1String(name), text);
   PageControl1->setCurrentWidget(Tab_Nameplate);
@@ -525,21 +606,19 @@ void TElementTransformerForm::ApplyWindingTypes() {
 }
 
 void TElementTransformerForm::SetNeutralEarth(int winding, bool on) {
-  TWinding &w = FWindings[winding - 1];
-  const TChildState before = w.Neutral;
-  w.Neutral = ChildStateAfter(w.Neutral, on);
-  if (before == TChildState::Absent && w.Neutral == TChildState::New)
-    w.NeutralSeqNo = NextNeutralEarthSeqNo();
-  if (w.Neutral != before)
+  if (FNeutrals[winding - 1]->SetPresent(on))
     MarkChanged();
 }
 
-void TElementTransformerForm::ShowNeutralEarthPage(int winding) {
+void TElementTransformerForm::ShowNotebookPage(int winding, int tab) {
   TWindingControls &c = FControls[winding - 1];
   PageControl1->setCurrentWidget(c.Sheet);
-  c.TabSet->setCurrentIndex(TabNeutralEarth);
-  c.Notebook->setCurrentIndex(TabNeutralEarth);
+  c.TabSet->setCurrentIndex(tab);
+  c.Notebook->setCurrentIndex(tab);
 }
+
+void TElementTransformerForm::ShowNeutralEarthPage(int winding) { ShowNotebookPage(winding, TabNeutralEarth); }
+void TElementTransformerForm::ShowCablePage(int winding) { ShowNotebookPage(winding, TabCable); }
 
 bool TElementTransformerForm::Refuse(QWidget *page, QWidget *control, const QString &message) {
   return RefuseOnPage(page, control, message);
@@ -578,35 +657,15 @@ bool TElementTransformerForm::TransLibraryValidated() {
       return Refuse(sheet, select,
                     QStringLiteral("The voltage rating (%1 kV) for winding number %2 must be between 0.8 and 1.2 times "
                                    "the busbar voltage rating (%3 kV).")
-                        .arg(General5(kv))
+                        .arg(FormValueText(kv))
                         .arg(n)
-                        .arg(General5(busbarKV)));
+                        .arg(FormValueText(busbarKV)));
     if (!ImpedanceOkay(units, r, x, kv, BaseMVA(), mva))
       return Refuse(sheet, select,
                     QStringLiteral("The sum of R and X, in per unit terms, for winding number %1 must be greater than "
                                    "or equal to %2")
                         .arg(n)
-                        .arg(General5(NegligibleImpedance)));
-  }
-  return true;
-}
-
-bool TElementTransformerForm::NeutralEarthValidated(int winding) {
-  const TWindingControls &c = FControls[winding - 1];
-  int count = 0;
-  const struct {
-    QLineEdit *Edit;
-    int Caption;
-  } values[] = {{c.Re, 2}, {c.Xe, 3}};
-  for (const auto &v : values) {
-    bool readable = false;
-    const double value = v.Edit->text().toDouble(&readable);
-    if (!readable || !(value > 0 || FloatsEqual(value, 0, 0))) {
-      ShowNeutralEarthPage(winding);
-      v.Edit->setFocus();
-      ShowInfoMessage(FormatMessageText(5, 8001, 19, {Plain(GetMessageText(5, 8016, v.Caption)), QStringLiteral("0")}, count));
-      return false;
-    }
+                        .arg(FormValueText(NegligibleImpedance)));
   }
   return true;
 }
@@ -617,7 +676,7 @@ bool TElementTransformerForm::SpecificDataOkay() {
   const int units = row.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
   if (units <= 0 || units >= 1000)
     return Refuse(TabSheet1, DBEdit_NumCcts,
-                  FormatMessageText(5, 8001, 18, {Plain(TransformerText(1)), QStringLiteral("0"), QStringLiteral("1000")},
+                  FormatMessageText(5, 8001, 18, {StripAmpersands(TransformerText(1)), QStringLiteral("0"), QStringLiteral("1000")},
                                     count));
   if (!HasLibraryKey(row))
     return Refuse(TabSheet1, findChild<QWidget *>(QStringLiteral("Button_LibSelect")),
@@ -632,16 +691,18 @@ bool TElementTransformerForm::SpecificDataOkay() {
       PageControl1->setCurrentWidget(c.Sheet);
       c.TabSet->setCurrentIndex(TabWindingData);
       c.TapPos->setFocus();
-      ShowInfoMessage(FormatMessageText(5, 8001, 18, {Plain(TransformerText(11)), QStringLiteral("-100"),
+      ShowInfoMessage(FormatMessageText(5, 8001, 18, {StripAmpersands(TransformerText(11)), QStringLiteral("-100"),
                                                       QStringLiteral("100")},
                                         count));
       return false;
     }
   }
-  for (int n = 1; n <= FWindingCount; ++n)
-    if (FWindings[n - 1].Neutral == TChildState::New || FWindings[n - 1].Neutral == TChildState::Live)
-      if (!NeutralEarthValidated(n))
-        return false;
+  for (int n = 1; n <= MaxWindings; ++n)
+    if (FCables[n - 1]->Present() && !FCables[n - 1]->Validated())
+      return false;
+  for (int n = 1; n <= MaxWindings; ++n)
+    if (FNeutrals[n - 1]->Earthed() && !FNeutrals[n - 1]->Validated())
+      return false;
   return true;
 }
 
@@ -649,9 +710,10 @@ std::vector<double> TElementTransformerForm::ChildSnapshot() const {
   std::vector<double> values;
   for (int n = 1; n <= FWindingCount; ++n) {
     const TWinding &w = FWindings[n - 1];
-    const TWindingControls &c = FControls[n - 1];
-    values.insert(values.end(), {double(w.Connection), double(w.SequenceData), c.TapPos->text().toDouble(),
-                                 double(w.Neutral), c.Re->text().toDouble(), c.Xe->text().toDouble()});
+    values.insert(values.end(),
+                  {double(w.Connection), double(w.SequenceData), FControls[n - 1].TapPos->text().toDouble()});
+    for (const std::vector<double> &child : {FNeutrals[n - 1]->Snapshot(), FCables[n - 1]->Snapshot()})
+      values.insert(values.end(), child.begin(), child.end());
   }
   return values;
 }
@@ -677,15 +739,12 @@ void TElementTransformerForm::StoreFormValues() {
     table.Post();
   }
   const qint64 here = table.Bookmark();
-  for (int n = 1; n <= FWindingCount; ++n) {
-    TWinding &w = FWindings[n - 1];
-    const TWindingControls &c = FControls[n - 1];
-    w.Re = c.Re->text().toDouble();
-    w.Xe = c.Xe->text().toDouble();
-  }
   std::vector<std::pair<int, int>> newRows;
   WriteWindingRows(newRows);
-  WriteNeutralRows(newRows);
+  for (int n = 1; n <= FWindingCount; ++n)
+    FCables[n - 1]->Write(table, SeqNo(), newRows);
+  for (int n = 1; n <= FWindingCount; ++n)
+    FNeutrals[n - 1]->Write(table, SeqNo(), newRows);
   table.GotoBookmark(here);
   LinkChildRows(newRows);
   table.GotoBookmark(here);
@@ -696,7 +755,43 @@ void TElementTransformerForm::StoreAppearance(bool &changed) {
   // Reached once the rows are applied: the next Accept writes them afresh.
   FChildrenWritten = false;
   TElementMainForm::StoreAppearance(changed);
+  for (int n = 1; n <= FWindingCount; ++n) {
+    TDrawElementRec *rec = nullptr;
+    TElementHeaderRec *header = nullptr;
+    if (!WindingRecords(n, rec, header))
+      continue;
+    const uint8_t hidden = FControls[n - 1].ShowResults->isChecked() ? 0 : 1;
+    if (header->ResultsHidden == hidden)
+      continue;
+    header->ResultsHidden = hidden;
+    rec->Changed = 1;
+    // The winding's result labels come and go with their hot spots.
+    OwnerWindow()->UpdateHotSpots(*rec);
+    changed = true;
+  }
   changed = ShowWindingSymbols() || changed;
+}
+
+void TElementTransformerForm::ShowAppearance() {
+  TElementMainForm::ShowAppearance();
+  for (int n = 1; n <= MaxWindings; ++n) {
+    QCheckBox *box = FControls[n - 1].ShowResults;
+    TDrawElementRec *rec = nullptr;
+    TElementHeaderRec *header = nullptr;
+    const bool drawn = n <= FWindingCount && WindingRecords(n, rec, header);
+    const QSignalBlocker quiet(box);
+    box->setChecked(drawn && header->ResultsHidden == 0);
+    box->setEnabled(drawn && EditMode() != ModeView);
+  }
+}
+
+bool TElementTransformerForm::WindingRecords(int winding, TDrawElementRec *&rec, TElementHeaderRec *&header) const {
+  TNetwork *network = OwnerWindow()->Network();
+  if (!network || !network->DrawRecords)
+    return false;
+  rec = network->DrawRecords->FindElement(tcWinding1 + winding - 1, SeqNo());
+  header = OwnerWindow()->Headers().FindElement(tcWinding1 + winding - 1, SeqNo());
+  return rec && header;
 }
 
 bool TElementTransformerForm::ShowWindingSymbols() {
@@ -705,9 +800,10 @@ bool TElementTransformerForm::ShowWindingSymbols() {
     return false;
   bool shown = false;
   for (int n = 1; n <= FWindingCount; ++n) {
-    TElementHeaderRec *header = OwnerWindow()->Headers().FindElement(tcWinding1 + n - 1, SeqNo());
-    const TDrawElementRec *rec = network->DrawRecords->FindElement(tcWinding1 + n - 1, SeqNo());
-    if (!header || !rec)
+    SetDashedConnectionInWindows(NetworkId(), DataStateId(), tcWinding1 + n - 1, SeqNo(), FCables[n - 1]->Present());
+    TDrawElementRec *rec = nullptr;
+    TElementHeaderRec *header = nullptr;
+    if (!WindingRecords(n, rec, header))
       continue;
     header->SymbolVariant = FWindings[n - 1].Connection;
     header->NeutralEarthing =
@@ -730,6 +826,8 @@ void TElementTransformerForm::WriteWindingRows(std::vector<std::pair<int, int>> 
     } else {
       table.Append();
       InitNewRecord(table, typecode, SeqNo());
+      if (w.Copied)
+        w.Copied->Write(table);
       table.FieldByName(QStringLiteral("PARENTTC")).SetAsInteger(tcTransformer);
       table.FieldByName(QStringLiteral("PARENTSEQ")).SetAsInteger(SeqNo());
       table.FieldByName(QStringLiteral("BUSBAR1")).SetAsInteger(w.Busbar);
@@ -737,32 +835,9 @@ void TElementTransformerForm::WriteWindingRows(std::vector<std::pair<int, int>> 
     }
     table.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(w.Connection);
     table.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(w.SequenceData);
-    table.FieldByName(QStringLiteral("INTVAL3")).SetAsInteger(WindingEarthed(w.Connection) ? w.NeutralSeqNo : 0);
+    table.FieldByName(QStringLiteral("INTVAL3"))
+        .SetAsInteger(WindingEarthed(w.Connection) ? FNeutrals[n - 1]->SeqNo() : 0);
     table.FieldByName(QStringLiteral("REALVAL1")).SetAsFloat(FControls[n - 1].TapPos->text().toDouble());
-    table.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
-    table.Post();
-  }
-}
-
-void TElementTransformerForm::WriteNeutralRows(std::vector<std::pair<int, int>> &newRows) {
-  TTable &table = *TableElementData;
-  for (int n = 1; n <= FWindingCount; ++n) {
-    const TWinding &w = FWindings[n - 1];
-    if (!ChildHasRow(w.Neutral))
-      continue;
-    // The live row first: a retired row of the same SEQNO may stand beside it.
-    if (table.FindKey({tcNeutralEarth, w.NeutralSeqNo, 0, 0}) || table.FindKey({tcNeutralEarth, w.NeutralSeqNo})) {
-      table.Edit();
-    } else {
-      table.Append();
-      InitNewRecord(table, tcNeutralEarth, w.NeutralSeqNo);
-      table.FieldByName(QStringLiteral("PARENTTC")).SetAsInteger(tcWinding1 + n - 1);
-      table.FieldByName(QStringLiteral("PARENTSEQ")).SetAsInteger(SeqNo());
-      newRows.emplace_back(tcNeutralEarth, w.NeutralSeqNo);
-    }
-    table.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(ChildRecType(w.Neutral));
-    table.FieldByName(QStringLiteral("REALVAL1")).SetAsFloat(w.Re);
-    table.FieldByName(QStringLiteral("REALVAL2")).SetAsFloat(w.Xe);
     table.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
     table.Post();
   }
@@ -773,7 +848,12 @@ void TElementTransformerForm::RefreshFormValues() {
   TTable &row = *TableElementData;
   if (EditMode() == ModeView || EditMode() == ModeEdit) {
     FLoading = true;
+    for (int n = 1; n <= MaxWindings; ++n)
+      FNeutrals[n - 1]->Reset();
     LoadWindings();
+    LoadCables();
+    for (int n = 1; n <= MaxWindings; ++n)
+      FCables[n - 1]->ShowKey();
     FLoading = false;
     UpdateTransLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
                              row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());

@@ -176,12 +176,8 @@ bool LibKeySelChooseKey(TFrm_LibKeySel &form, TLibKeyRef &key) {
 
 bool SelectElementLibraryKey(TLibKeySelClass formClass, const TLibraryNames &names, TTable &element,
                              const QString &keySlot, int &libraryNo, int &keyId, int &keyVersion, int32_t &libCode) {
-  std::unique_ptr<TFrm_LibKeySel> form(formClass(nullptr));
-  form->setWindowTitle(QStringLiteral("Select ") + LibKeySelKindName(*form) + QStringLiteral(" Library Key"));
-  form->SetFormClass(formClass);
-  LibKeySelTakeLibraries(*form, names);
   TLibKeyRef key;
-  if (!LibKeySelChooseKey(*form, key))
+  if (!SelectLibraryKeyOfKind(formClass, names, key))
     return false;
   libraryNo = key.LibraryNo;
   keyId = key.KeyId();
@@ -193,6 +189,7 @@ bool SelectElementLibraryKey(TLibKeySelClass formClass, const TLibraryNames &nam
 
 bool SelectLibraryKeyOfKind(TLibKeySelClass formClass, const TLibraryNames &names, TLibKeyRef &key) {
   std::unique_ptr<TFrm_LibKeySel> form(formClass(nullptr));
+  form->setWindowTitle(QStringLiteral("Select ") + LibKeySelKindName(*form) + QStringLiteral(" Library Key"));
   form->SetFormClass(formClass);
   LibKeySelTakeLibraries(*form, names);
   TLibKeyRef chosen;

@@ -3,6 +3,7 @@
 #include "elementforms/ElementShunt.h"
 #include "elementforms/ElementTransformer.h"
 #include "elementforms/ShowElementData.h"
+#include "libraryforms/LibKeySel.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/VoltageLevels.h"
 #include "platform/tables/Field.h"
@@ -13,6 +14,8 @@
 #include "tests/support/SampleProgram.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,13 +169,34 @@ TEST_F(ElementFormsOnTheSampleTest, ARaisedVoltageRecoloursTheBusbarAndWhatHangs
   EXPECT_EQ(HeaderColour(tcBusbar, 3), Window->Network()->VoltageLevels->ColourOfVoltage(11));
 }
 
-TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutralAtTheEndOfItsChain) {
+TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutralAndCableAtTheEndOfItsChain) {
+  // The user picks the sample's 0.4 kV cable for the LV winding.
+  SetElementKeySelector([](TFrm_LibKeySel *(*)(QWidget *), int, TLibKeyRef &key) {
+    key.LibCode = (3 << 16) | 1;
+    key.KeyName = "CAB185-LV";
+    key.LibraryNo = 1;
+    return true;
+  });
+  const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
   auto *form = dynamic_cast<TElementTransformerForm *>(Open(tcTransformer, 1, TElementMainForm::ModeEdit));
   ASSERT_NE(form, nullptr);
-  // TX-A is Dyn11: its 0.4 kV winding is earthed and the sample gives it no neutral yet.
-  EXPECT_EQ(form->Winding(1).Neutral, TChildState::Absent);
-  ASSERT_EQ(form->Winding(2).Neutral, TChildState::New);
+  // TX-A is Dyn: its 0.4 kV winding is earthed and the sample gives it no neutral yet.
+  EXPECT_EQ(form->Neutral(1).State(), TChildState::Absent);
+  ASSERT_EQ(form->Neutral(2).State(), TChildState::New);
   EXPECT_EQ(form->findChild<QLabel *>("Label_W2_kV_val")->text(), "0.415");
+  // Its key was entered from the nameplate, in kVA and volts: 6 % at X/R 5.92.
+  auto *pages = form->findChild<QTabWidget *>("PageControl1");
+  EXPECT_EQ(pages->currentWidget(), form->findChild<QWidget *>("Tab_Nameplate"));
+  EXPECT_TRUE(form->findChild<QLabel *>("Lab_VectorGroup_val")->text().startsWith("Dyn"));
+  const std::pair<const char *, const char *> nameplate[] = {{"Lab_Rating_val", "1000"}, {"Lab_HV_Rating_val", "11000"},
+                                                             {"Lab_LV_Rating_val", "415"}, {"Lab_Z1_val", "6"},
+                                                             {"Lab_X2R1_val", "5.92"}, {"Lab_Z0_val", "6"}};
+  for (const auto &[label, text] : nameplate)
+    EXPECT_EQ(form->findChild<QLabel *>(label)->text(), text) << label;
+  form->findChild<QCheckBox *>("CheckBox_Cable_W2")->click();
+  EXPECT_EQ(form->findChild<QLabel *>("Label_W2_CablekV_val")->text(), "0.4");
+  Type(form, "DBEdit_W2_Length", "0.05");
+  form->findChild<QCheckBox *>("Chk_ShowResults_Wdg2")->click();
   Type(form, "DBEdit_W2_Re", "0.5");
   ProgramSettings.Show2WindingNeutrals = true;
   TElementHeaderRec *winding = Window->Headers().FindElement(42, 1);
@@ -180,9 +204,13 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
   EXPECT_EQ(winding->NeutralEarthing, 0);
   Boxes.Clear();
   Click(form, "Button_Accept");
-  // The diagram now draws the winding's neutral earth, through an impedance.
+  // The diagram now draws the winding's neutral earth, through an impedance, and its cable,
+  // and no longer its results.
   EXPECT_EQ(winding->SymbolVariant, 1);
   EXPECT_NE(winding->NeutralEarthing, 0);
+  EXPECT_EQ(winding->DashedConnection, 1);
+  EXPECT_EQ(winding->ResultsHidden, 1);
+  EXPECT_EQ(Window->Headers().FindElement(41, 1)->ResultsHidden, 0);
   EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
   TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
   stored.SetIndexName("TCIndex");
@@ -193,8 +221,9 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
     chain.emplace_back(stored.FieldByName("CHILDTC").AsInteger(), stored.FieldByName("CHILDSEQ").AsInteger());
     ASSERT_TRUE(stored.FindKey({chain.back().first, chain.back().second}));
   }
-  // The winding's relay stays where it was; the new neutral follows the chain's last row.
-  const std::vector<std::pair<int, int>> expected{{41, 1}, {42, 1}, {11, 1}, {tcNeutralEarth, 1}};
+  // The winding's relay stays where it was; the new cable, then the new neutral, follow the
+  // chain's last row.
+  const std::vector<std::pair<int, int>> expected{{41, 1}, {42, 1}, {11, 1}, {42 * 256 + 3, 1}, {tcNeutralEarth, 1}};
   EXPECT_EQ(chain, expected);
   ASSERT_TRUE(stored.FindKey({tcNeutralEarth, 1, 0, 0}));
   EXPECT_EQ(stored.FieldByName("REALVAL1").AsFloat(), 0.5);

@@ -10,7 +10,9 @@
 #include "tests/support/FailingTableWrites.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QLabel>
 #include <QTabWidget>
@@ -120,6 +122,30 @@ protected:
     t.Open();
     return t.FindKey({tcNeutralEarth, seq}) ? t.FieldByName(field).Value() : QVariant();
   }
+  // A cable key of the rated voltage in ohms per unit length, 0.164 + j0.09, three ratings;
+  // chosen by the next selection.
+  int32_t ChooseCable(int keyId, double kV, int convind = 2) {
+    return ChooseKey(tcCable, 0, keyId,
+                     {{"REALVAL4", kV}, {"REALVAL1", 0.32}, {"REALVAL2", 0.3}, {"REALVAL3", 0.29}, {"INTVAL1", convind},
+                      {"REALVAL5", 0.164}, {"REALVAL6", 0.09}, {"REALVAL15", 3.0}, {"REALVAL17", 1.0}});
+  }
+  // A new two-winding transformer on busbars 2 and 1 with the key chosen, D on 33 kV and YN on
+  // 11 kV; a new cable starts as the installation's cable defaults give it.
+  TElementTransformerForm *NewDynTransformer(int seq = 1) {
+    AddDefaults(tcCable, 0, "CABLE", {{"INTVAL1", 1}, {"REALVAL1", 1.0}, {"INTVAL3", 1}});
+    ChooseTransformer(4, {{33, WdgD, 0}, {11, WdgYN, 30}});
+    TElementTransformerForm *form = NewTransformer(seq);
+    if (form)
+      form->Button_LibSelectClick();
+    return form;
+  }
+  static void Tick(QWidget *form, const char *box) { Control<QCheckBox>(form, box)->click(); }
+  QVariant Row(int tc, int seq, const char *field) {
+    TTable t(Folder(), WorkingTableName(TNetworkTableKind::ED, Net, State));
+    t.SetIndexName("TCIndex");
+    t.Open();
+    return t.FindKey({tc, seq}) ? t.FieldByName(field).Value() : QVariant();
+  }
   static bool TabShown(QWidget *form, const char *page) {
     auto *pages = Control<QTabWidget>(form, "PageControl1");
     return pages->isTabVisible(pages->indexOf(Control(form, page)));
@@ -139,9 +165,9 @@ TEST_F(ElementTransformerTest, ANewTransformerTakesItsKeyAndWritesItsWindingsAnd
   EXPECT_FALSE(TabShown(form, "TabSheet_W3"));
   EXPECT_FALSE(TabShown(form, "TabSheet_W4"));
   EXPECT_FALSE(TabShown(form, "Tab_Core"));
-  EXPECT_EQ(form->Winding(1).Neutral, TChildState::Absent);
-  EXPECT_EQ(form->Winding(2).Neutral, TChildState::New);
-  EXPECT_EQ(form->Winding(2).NeutralSeqNo, 6);
+  EXPECT_EQ(form->Neutral(1).State(), TChildState::Absent);
+  EXPECT_EQ(form->Neutral(2).State(), TChildState::New);
+  EXPECT_EQ(form->Neutral(2).SeqNo(), 6);
   EXPECT_EQ(Control<QLabel>(form, "Label_W2_kV_val")->text(), "11");
   Type(form, "DBEdit_W2_Re", "2.5");
   Type(form, "DBEdit_TapPos1", "-2.5");
@@ -163,10 +189,10 @@ TEST_F(ElementTransformerTest, ANewNeutralAskedAwayLeavesNoRowAndTwoNewOnesTakeC
   TElementTransformerForm *form = NewTransformer();
   ASSERT_NE(form, nullptr);
   form->Button_LibSelectClick();
-  EXPECT_EQ(form->Winding(1).NeutralSeqNo, 1);
-  EXPECT_EQ(form->Winding(2).NeutralSeqNo, 2);
+  EXPECT_EQ(form->Neutral(1).SeqNo(), 1);
+  EXPECT_EQ(form->Neutral(2).SeqNo(), 2);
   form->SetNeutralEarth(2, false);
-  EXPECT_EQ(form->Winding(2).Neutral, TChildState::Absent);
+  EXPECT_EQ(form->Neutral(2).State(), TChildState::Absent);
   Click(form, "Button_Accept");
   EXPECT_TRUE(NeutralField(1, "SEQNO").isValid());
   EXPECT_FALSE(NeutralField(2, "SEQNO").isValid());
@@ -187,10 +213,10 @@ TEST_F(ElementTransformerTest, DeltaRetiresASavedNeutralAndStarRevivesItWithItsV
   };
   TElementTransformerForm *delta = edit();
   ASSERT_NE(delta, nullptr);
-  EXPECT_EQ(delta->Winding(2).Neutral, TChildState::Live);
+  EXPECT_EQ(delta->Neutral(2).State(), TChildState::Live);
   ChooseTransformer(5, {{33, WdgD, 0}, {11, WdgD, 0}});
   delta->Button_LibSelectClick();
-  EXPECT_EQ(delta->Winding(2).Neutral, TChildState::Removed);
+  EXPECT_EQ(delta->Neutral(2).State(), TChildState::Removed);
   Click(delta, "Button_Accept");
   EXPECT_EQ(NeutralField(1, "RECTYPE").toInt(), -1);
   EXPECT_EQ(Stored(tcWinding2, 1, "INTVAL3").toInt(), 0);
@@ -198,11 +224,11 @@ TEST_F(ElementTransformerTest, DeltaRetiresASavedNeutralAndStarRevivesItWithItsV
 
   TElementTransformerForm *again = edit();
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->Winding(2).Neutral, TChildState::Removed);
+  EXPECT_EQ(again->Neutral(2).State(), TChildState::Removed);
   ChosenKey = star;
   again->Button_LibSelectClick();
-  EXPECT_EQ(again->Winding(2).Neutral, TChildState::Live);
-  EXPECT_EQ(again->Winding(2).NeutralSeqNo, 1);
+  EXPECT_EQ(again->Neutral(2).State(), TChildState::Live);
+  EXPECT_EQ(again->Neutral(2).SeqNo(), 1);
   Click(again, "Button_Accept");
   EXPECT_EQ(NeutralField(1, "RECTYPE").toInt(), 0);
   EXPECT_EQ(NeutralField(1, "REALVAL1").toDouble(), 3);
@@ -309,6 +335,10 @@ TEST_F(ElementTransformerTest, TheWindingCountAndTheModeShapeTheForm) {
   EXPECT_FALSE(TabShown(three, "TabSheet_W4"));
   EXPECT_FALSE(TabShown(three, "Tab_Core"));
   EXPECT_TRUE(calculator(three));
+  EXPECT_TRUE(ShownOnItsPage(three, "Chk_ShowResults_Wdg3"));
+  EXPECT_FALSE(ShownOnItsPage(three, "Chk_ShowResults_Wdg4"));
+  // The documents page lists the winding cables' documents beside the transformer's.
+  EXPECT_EQ(three->DocTables(), (std::vector<int>{10499, 10755, 11011, 11267}));
   EXPECT_EQ(Control<QLabel>(three, "Label_W3_kV_val")->text(), "11");
   Click(three, "Button_Accept");
   ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
@@ -325,5 +355,194 @@ TEST_F(ElementTransformerTest, TheWindingCountAndTheModeShapeTheForm) {
     EXPECT_TRUE(Control<QLineEdit>(view, edit)->isReadOnly()) << edit;
   EXPECT_FALSE(Control(view, "Button_LibSelect")->isEnabled());
   EXPECT_TRUE(Control(view, "PageControl1")->isEnabled());
-  EXPECT_EQ(view->Winding(2).Neutral, TChildState::Live);
+  EXPECT_EQ(view->Neutral(2).State(), TChildState::Live);
+}
+
+TEST_F(ElementTransformerTest, AWindingCableIsChainedAfterTheWindingsAndBeforeTheNeutrals) {
+  TElementTransformerForm *form = NewDynTransformer();
+  ASSERT_NE(form, nullptr);
+  const int32_t cable = ChooseCable(7, 11);
+  Tick(form, "CheckBox_Cable_W2");
+  // Ticking shows the cable page and asks for its key at once.
+  EXPECT_EQ(Control<QTabBar>(form, "TabSet_W2")->currentIndex(), 3);
+  EXPECT_EQ(Control<QTabWidget>(form, "PageControl1")->currentWidget(), Control(form, "TabSheet_W2"));
+  EXPECT_EQ(Control<QLabel>(form, "Label_W2_LibKey_val")->text(), "CABLE7");
+  EXPECT_EQ(Control<QLabel>(form, "Label_W2_CablekV_val")->text(), "11");
+  EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_W2_NumCcts")->text(), "1");
+  EXPECT_TRUE(Control<QRadioButton>(form, "RadioButton_W2_Rating1")->isChecked());
+  Type(form, "DBEdit_W2_Length", "0.25");
+  Control<QRadioButton>(form, "RadioButton_W2_Rating2")->click();
+  Type(form, "DBEdit_W2_Re", "2");
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
+  const int w2Cable = tcWinding2 * 256 + tcCable;
+  const std::vector<std::pair<int, int>> chain{{tcWinding1, 1}, {tcWinding2, 1}, {w2Cable, 1}, {tcNeutralEarth, 1}};
+  EXPECT_EQ(Chain(1), chain);
+  EXPECT_EQ(Stored(w2Cable, 1, "PARENTTC").toInt(), tcWinding2);
+  EXPECT_EQ(Stored(w2Cable, 1, "KEY1CODE").toInt(), cable);
+  EXPECT_EQ(Stored(w2Cable, 1, "LIBKEY1").toString(), "CABLE7");
+  EXPECT_EQ(Stored(w2Cable, 1, "REALVAL1").toDouble(), 0.25);
+  EXPECT_EQ(Stored(w2Cable, 1, "INTVAL1").toInt(), 1);
+  EXPECT_EQ(Stored(w2Cable, 1, "INTVAL3").toInt(), 2);
+  EXPECT_FALSE(Row(tcWinding1 * 256 + tcCable, 1, "SEQNO").isValid());
+}
+
+TEST_F(ElementTransformerTest, ARemovedCableKeepsItsRowAndComesBackWithDefaultsAndNoKey) {
+  TElementTransformerForm *form = NewDynTransformer();
+  ASSERT_NE(form, nullptr);
+  ChooseCable(7, 11);
+  // A new cable asked away leaves no row. Its 11 kV key is refused at once on the 33 kV busbar.
+  Tick(form, "CheckBox_Cable_W1");
+  ASSERT_FALSE(Boxes.Texts().empty());
+  int count = 0;
+  EXPECT_EQ(Boxes.Texts().back(), FormatMessageText(5, 8001, 31, {GetMessageText(5, 8020, 3)}, count));
+  Tick(form, "CheckBox_Cable_W1");
+  EXPECT_EQ(form->Cable(1).State(), TChildState::Absent);
+  Tick(form, "CheckBox_Cable_W2");
+  Type(form, "DBEdit_W2_Length", "0.25");
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
+  EXPECT_FALSE(Row(tcWinding1 * 256 + tcCable, 1, "SEQNO").isValid());
+  const int w2Cable = tcWinding2 * 256 + tcCable;
+  const int rows = RowCount(WorkingTableName(TNetworkTableKind::ED, Net, State));
+  const auto edit = [this] {
+    return dynamic_cast<TElementTransformerForm *>(OpenForm(tcTransformer, 2, 1, TElementMainForm::ModeEdit));
+  };
+
+  TElementTransformerForm *removed = edit();
+  ASSERT_NE(removed, nullptr);
+  EXPECT_EQ(removed->Cable(2).State(), TChildState::Live);
+  EXPECT_EQ(Control<QLineEdit>(removed, "DBEdit_W2_Length")->text(), "0.25");
+  Tick(removed, "CheckBox_Cable_W2");
+  EXPECT_EQ(removed->Cable(2).State(), TChildState::Removed);
+  Click(removed, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
+  EXPECT_EQ(Row(w2Cable, 1, "RECTYPE").toInt(), -1);
+  EXPECT_EQ(RowCount(WorkingTableName(TNetworkTableKind::ED, Net, State)), rows);
+  removed->CloseWithResult(false);
+
+  TElementTransformerForm *again = edit();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Cable(2).State(), TChildState::Removed);
+  EXPECT_FALSE(Control<QCheckBox>(again, "CheckBox_Cable_W2")->isChecked());
+  ChosenKey = 0;
+  Tick(again, "CheckBox_Cable_W2");
+  EXPECT_EQ(again->Cable(2).State(), TChildState::Live);
+  EXPECT_EQ(again->Cable(2).KeyCode(), 0);
+  EXPECT_EQ(Control<QLabel>(again, "Label_W2_LibKey_val")->text(), GetMessageText(5, 8001, 38));
+  EXPECT_EQ(Control<QLineEdit>(again, "DBEdit_W2_Length")->text(), "1");
+  // Without a key the cable is refused.
+  Boxes.Clear();
+  Click(again, "Button_Accept");
+  ASSERT_FALSE(Boxes.Texts().empty());
+  EXPECT_EQ(Boxes.Texts().back(), FormatMessageText(5, 8001, 30, {GetMessageText(5, 8020, 3)}, count));
+  ChooseCable(8, 11);
+  Click(again, "Button_W2_LibSelect");
+  Boxes.Clear();
+  Click(again, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
+  EXPECT_EQ(Row(w2Cable, 1, "RECTYPE").toInt(), 0);
+  EXPECT_EQ(Row(w2Cable, 1, "LIBKEY1").toString(), "CABLE8");
+  EXPECT_EQ(RowCount(WorkingTableName(TNetworkTableKind::ED, Net, State)), rows);
+}
+
+TEST_F(ElementTransformerTest, CableChecksRefuseInTheirOrder) {
+  // A busbar of 11.5 kV: the 11 kV winding fits it (9.2 to 13.8 kV), an 11 kV cable does not.
+  AddElement(tcBusbar, 3, "BUS115", {{"REALVAL1", 11.5}});
+  int count = 0;
+  const struct {
+    const char *Name;
+    int Busbar;
+    double CableKV;
+    const char *Length;
+    QString Expected; // empty: passes
+  } cases[] = {
+      {"11 kV cable on 11 kV", 1, 11, "1", QString()},
+      {"11 kV cable on 11.5 kV", 3, 11, "1", FormatMessageText(5, 8001, 31, {GetMessageText(5, 8020, 3)}, count)},
+      {"no length", 1, 11, "0", FormatMessageText(5, 8001, 17, {"Length (unit length)", "0"}, count)},
+  };
+  AddDefaults(tcCable, 0, "CABLE", {{"INTVAL1", 1}, {"REALVAL1", 1.0}, {"INTVAL3", 1}});
+  int seq = 1;
+  for (const auto &c : cases) {
+    ChooseTransformer(10 + seq, {{33, WdgD, 0}, {11, WdgD, 0}});
+    auto *form = dynamic_cast<TElementTransformerForm *>(
+        OpenForm(tcTransformer, 2, seq, TElementMainForm::ModeNew, {2, c.Busbar, 0, 0}));
+    ASSERT_NE(form, nullptr) << c.Name;
+    form->Button_LibSelectClick();
+    ChooseCable(20 + seq++, c.CableKV);
+    Tick(form, "CheckBox_Cable_W2");
+    Type(form, "DBEdit_W2_Length", c.Length);
+    Boxes.Clear();
+    EXPECT_EQ(form->SpecificDataOkay(), c.Expected.isEmpty()) << c.Name;
+    if (!c.Expected.isEmpty()) {
+      ASSERT_FALSE(Boxes.Texts().empty()) << c.Name;
+      EXPECT_EQ(Boxes.Texts().back(), c.Expected) << c.Name;
+      EXPECT_EQ(Control<QTabBar>(form, "TabSet_W2")->currentIndex(), 3) << c.Name;
+    }
+    form->CloseWithResult(false);
+  }
+}
+
+TEST_F(ElementTransformerTest, TheCableKeysImpedanceFormChoosesItsCaptions) {
+  TElementTransformerForm *form = NewDynTransformer();
+  ASSERT_NE(form, nullptr);
+  ChooseCable(7, 11, 3);
+  Tick(form, "CheckBox_Cable_W1");
+  EXPECT_EQ(Control<QComboBox>(form, "ComboBox_W1_CableConvind")->currentIndex(), 2);
+  const std::pair<const char *, int> captions[] = {{"Label_W1_CableR", 11},  {"Label_W1_CableX", 22},
+                                                   {"Label_W1_CableB", 31},  {"Label_W1_CableRz", 41},
+                                                   {"Label_W1_CableXz", 52}, {"Label_W1_CableBz", 61}};
+  for (const auto &[label, number] : captions)
+    EXPECT_EQ(Control<QLabel>(form, label)->text(), GetMessageText(5, 8010, number)) << label;
+  EXPECT_EQ(Control<QLabel>(form, "Label_W1_CableR_val")->text(), "0.164");
+}
+
+TEST_F(ElementTransformerTest, APastedTransformerCopiesItsWindingsCablesAndNeutrals) {
+  const int32_t key = ChooseTransformer(4, {{33, WdgD, 0}, {11, WdgYN, 30}});
+  const int32_t cableKey = ChooseCable(7, 11);
+  AddStored(tcNeutralEarth, 5, "");
+  const int w1Cable = tcWinding1 * 256 + tcCable, w2Cable = tcWinding2 * 256 + tcCable;
+  AddStored(tcTransformer, 1, "TX1",
+            {{"INTVAL1", 1}, {"INTVAL2", 2}, {"LIBKEY1", "KEY4"}, {"KEY1LIB", 1}, {"KEY1CODE", key},
+             {"CHILDTC", tcWinding1}, {"CHILDSEQ", 1}});
+  AddElement(tcWinding1, 1, "", {{"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}, {"INTVAL1", WdgD},
+                                 {"REALVAL1", 2.5}, {"CHILDTC", tcWinding2}, {"CHILDSEQ", 1}});
+  AddElement(tcWinding2, 1, "", {{"PARENTTC", tcTransformer}, {"PARENTSEQ", 1}, {"BUSBAR1", 1}, {"INTVAL1", WdgYN},
+                                 {"INTVAL3", 3}, {"CHILDTC", w1Cable}, {"CHILDSEQ", 1}});
+  // Winding 1's cable was removed; winding 2's is live, with its key.
+  AddElement(w1Cable, 1, "", {{"RECTYPE", -1}, {"PARENTTC", tcWinding1}, {"PARENTSEQ", 1}, {"INTVAL1", 2},
+                              {"REALVAL1", 0.5}, {"INTVAL3", 1}, {"CHILDTC", w2Cable}, {"CHILDSEQ", 1}});
+  AddElement(w2Cable, 1, "", {{"PARENTTC", tcWinding2}, {"PARENTSEQ", 1}, {"INTVAL1", 3}, {"REALVAL1", 0.75},
+                              {"INTVAL3", 2}, {"LIBKEY1", "CABLE7"}, {"KEY1LIB", 1}, {"KEY1CODE", cableKey},
+                              {"CHILDTC", tcNeutralEarth}, {"CHILDSEQ", 3}});
+  AddElement(tcNeutralEarth, 3, "", {{"PARENTTC", tcWinding2}, {"PARENTSEQ", 1}, {"REALVAL1", 4.0}, {"REALVAL2", 7.0}});
+  ElementCopySource() = {Net, State, tcTransformer, 1};
+  auto *form = dynamic_cast<TElementTransformerForm *>(
+      OpenForm(tcTransformer, 2, 2, TElementMainForm::ModePaste, {2, 1, 0, 0}));
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
+  EXPECT_EQ(form->Cable(1).State(), TChildState::Removed);
+  EXPECT_FALSE(Control<QCheckBox>(form, "CheckBox_Cable_W1")->isChecked());
+  EXPECT_EQ(form->Cable(2).State(), TChildState::New);
+  EXPECT_TRUE(Control<QCheckBox>(form, "CheckBox_Cable_W2")->isChecked());
+  EXPECT_EQ(Control<QLabel>(form, "Label_W2_LibKey_val")->text(), "CABLE7");
+  EXPECT_EQ(form->Neutral(2).State(), TChildState::New);
+  EXPECT_EQ(form->Neutral(2).SeqNo(), 6);
+  EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_W2_Re")->text(), "4");
+  EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_TapPos1")->text(), "2.5");
+  Click(form, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
+  const std::vector<std::pair<int, int>> chain{
+      {tcWinding1, 2}, {tcWinding2, 2}, {w1Cable, 2}, {w2Cable, 2}, {tcNeutralEarth, 6}};
+  EXPECT_EQ(Chain(2), chain);
+  EXPECT_EQ(Row(w1Cable, 2, "RECTYPE").toInt(), -1);
+  EXPECT_EQ(Row(w2Cable, 2, "KEY1CODE").toInt(), cableKey);
+  EXPECT_EQ(Row(w2Cable, 2, "INTVAL1").toInt(), 3);
+  EXPECT_EQ(Row(w2Cable, 2, "REALVAL1").toDouble(), 0.75);
+  EXPECT_EQ(Row(w2Cable, 2, "PARENTSEQ").toInt(), 2);
+  EXPECT_EQ(NeutralField(6, "REALVAL2").toDouble(), 7);
+  EXPECT_EQ(Stored(tcWinding2, 2, "INTVAL3").toInt(), 6);
+  EXPECT_EQ(Stored(tcWinding1, 2, "REALVAL1").toDouble(), 2.5);
 }

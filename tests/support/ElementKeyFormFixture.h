@@ -18,15 +18,14 @@ class ElementKeyFormTest : public ElementFormTest {
 protected:
   void SetUp() override {
     ElementFormTest::SetUp();
-    SetElementKeySelector([this](TFrm_LibKeySel *(*formClass)(QWidget *), int, TTable &element, const QString &slot,
-                                 int &libraryNo, int32_t &code) {
+    SetElementKeySelector([this](TFrm_LibKeySel *(*formClass)(QWidget *), int, TLibKeyRef &key) {
       ++Selections;
       SelectionClass = formClass;
       if (ChosenKey == 0)
         return false;
-      StoreLibraryKeyInRecord(element, ChosenKey, 1, ChosenName, slot);
-      libraryNo = 1;
-      code = ChosenKey;
+      key.LibCode = ChosenKey;
+      key.KeyName = ChosenName;
+      key.LibraryNo = 1;
       return true;
     });
   }
