@@ -14,7 +14,6 @@
 #include "platform/tables/Transaction.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <cstring>
 #include <future>
 #include <map>
@@ -2464,9 +2463,6 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
       int parameter = 0;
       for (const auto &value : stored[a].Values)
         BindValue(update, ++parameter, value.second);
-      // In the order of the file: each page is met once, and the rows' images before the
-      // change are kept as a rising list.
-      std::sort(stored[a].RowIds.begin(), stored[a].RowIds.end());
       for (const qint64 rowId : stored[a].RowIds) {
         sqlite3_bind_int64(update, parameter + 1, rowId);
         sourceConn.Run(update);
