@@ -16,6 +16,7 @@ std::string Quoted(const std::string &name) { return SqlIdentifierUtf8(QString::
 } // namespace
 
 TRowUndo::TRowUndo(TSqliteConnection &connection) : FConnection(connection) {
+  connection.FRowUndo = this;
   sqlite3 *db = connection.Handle();
   sqlite3_preupdate_hook(db, &TRowUndo::OnChange, this);
   sqlite3_commit_hook(db, &TRowUndo::OnCommit, this);
@@ -23,6 +24,8 @@ TRowUndo::TRowUndo(TSqliteConnection &connection) : FConnection(connection) {
 }
 
 TRowUndo::~TRowUndo() {
+  if (FConnection.FRowUndo == this)
+    FConnection.FRowUndo = nullptr;
   sqlite3 *db = FConnection.Handle();
   sqlite3_preupdate_hook(db, nullptr, nullptr);
   sqlite3_commit_hook(db, nullptr, nullptr);
@@ -55,12 +58,25 @@ void TRowUndo::OnRollback(void *self) {
   static_cast<TRowUndo *>(self)->FLost = false;
 }
 
-TRowUndo::TTableImages &TRowUndo::Images(const char *schema, const char *table) {
+TRowUndo::TTableImages &TRowUndo::Images(std::string_view schema, std::string_view table) {
   for (TTableImages &t : FOpen)
     if (t.Schema == schema && t.Table == table)
       return t;
-  FOpen.push_back({schema, table, {}, {}});
+  FOpen.push_back({std::string(schema), std::string(table), {}, {}});
   return FOpen.back();
+}
+
+void TRowUndo::KeepBefore(const std::string &schema, const std::string &table, std::int64_t rowId,
+                          std::span<const TSqlValueView> row) {
+  if (FPaused || FLost)
+    return;
+  try {
+    TTableImages &images = Images(schema, table);
+    if (images.Seen.FirstSight(rowId))
+      images.Before.AddInsert(rowId, row);
+  } catch (...) {
+    FLost = true;
+  }
 }
 
 // Only the first image of a row counts: whatever the transaction did to the row afterwards,

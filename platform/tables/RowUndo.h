@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +28,11 @@ public:
   TRowUndo(const TRowUndo &) = delete;
   TRowUndo &operator=(const TRowUndo &) = delete;
 
+  // The row as it stands, read by the caller just before it changes the row in the open
+  // transaction: kept as that change's image, so that the engine need not be asked for it.
+  // The row holds every column of the table, in the table's order.
+  void KeepBefore(const std::string &schema, const std::string &table, std::int64_t rowId,
+                  std::span<const TSqlValueView> row);
   // Takes the images of the open transaction, to be undone once it has committed. Raises
   // when an image could not be kept (no memory), before anything is committed.
   void Seal();
@@ -62,7 +69,7 @@ private:
                        sqlite3_int64 oldRowId, sqlite3_int64 newRowId);
   static int OnCommit(void *self);
   static void OnRollback(void *self);
-  TTableImages &Images(const char *schema, const char *table);
+  TTableImages &Images(std::string_view schema, std::string_view table);
   void Keep(sqlite3 *db, int op, const char *schema, const char *table, std::int64_t oldRowId,
             std::int64_t newRowId);
   void UndoTable(const TTableImages &images);

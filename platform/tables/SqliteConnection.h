@@ -12,6 +12,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct TSqlValue;
+class TRowUndo;
 
 // One SQLite handle of the table layer, with its prepared statements kept for reuse.
 // Every table cursor and query owns one, so a cursor never shares a transaction with
@@ -69,9 +70,13 @@ public:
   bool InTransaction() const;
   // Unique to this connection and its current statements: renewed when they are dropped.
   std::uint64_t StatementsStamp() const { return FStamp; }
+  // What keeps the rows the connection's transaction changes as they were, while there is one.
+  TRowUndo *RowUndo() const { return FRowUndo; }
 
 private:
+  friend class TRowUndo;
   sqlite3 *FDb = nullptr;
+  TRowUndo *FRowUndo = nullptr;
   QString FTableName;
   std::uint64_t FStamp = 0;
   std::unordered_map<std::string, sqlite3_stmt *> FStatements;

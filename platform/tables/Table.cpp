@@ -2450,6 +2450,11 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
         updates[a] = sourceConn.Prepare("UPDATE " + from.Tbl + " SET " + JoinSql(sets, ", ") + " WHERE rowid = ?");
     }
   }
+  // Where the source's connection keeps its rows as they were, the rows read here are those
+  // images: the engine need not read each row again as it is changed.
+  TRowUndo *const sourceUndo = writeSource ? sourceConn.RowUndo() : nullptr;
+  const size_t sourceDot = from.Tbl.find('.');
+  const std::string sourceSchema = from.Tbl.substr(0, sourceDot), sourceTable = from.Tbl.substr(sourceDot + 1);
   to.BeginCachedWrite();
   TSqliteConnection &destinationConn = to.C();
   sqlite3_stmt *const insert = to.KeptStatement(to.InsertStatement, to.InsertSql);
@@ -2505,6 +2510,9 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
         if (row.Assignment >= 0) {
           TTable::TPrivate::TStoredAssignment &assignment = stored.at(size_t(row.Assignment));
           if (writeSource && updates[size_t(row.Assignment)]) {
+            if (sourceUndo)
+              sourceUndo->KeepBefore(sourceSchema, sourceTable, row.Bookmark,
+                                     std::span<const TSqlValueView>(cells, fieldCount));
             edited.push_back(&row);
             if (from.Cached)
               for (size_t k = 0; k < keyCount; ++k)

@@ -1,11 +1,14 @@
 #include "platform/tables/RowUndo.h"
 
+#include "platform/tables/SqlValue.h"
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/Transaction.h"
 #include "tests/platform/tables/TablesFixture.h"
 #include "tests/support/TableFileRows.h"
 
+#include <sqlite3.h>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -84,4 +87,35 @@ TEST_F(RowUndoTest, OnlyTheSealedTransactionIsUndone) {
   undo.Undo();
   EXPECT_EQ(TableFileRows(Path()), committed);
   EXPECT_TRUE(committed.join(' ').contains("kept"));
+}
+
+// A caller that reads rows just before changing them hands them over as the images: such a
+// row is put back from what the caller read, and a row the transaction had changed before
+// keeps the image of its first change.
+TEST_F(RowUndoTest, RowsTheCallerKeepsArePutBackAsTheyStoodBeforeTheFirstChange) {
+  const QStringList before = TableFileRows(Path());
+  TRowUndo undo(*Conn);
+  const auto keepAsItStands = [&](const char *seqNo) {
+    sqlite3_stmt *read = Conn->Prepare(std::string("SELECT rowid, * FROM t WHERE SEQNO = ") + seqNo);
+    TStatementReset reset(read);
+    ASSERT_TRUE(Conn->Step(read));
+    std::vector<TSqlValueView> row(size_t(sqlite3_column_count(read) - 1));
+    ColumnViews(read, 1, row.data(), row.size());
+    undo.KeepBefore("main", "t", sqlite3_column_int64(read, 0), row);
+  };
+  {
+    TTransaction work(*Conn, TTransaction::TLock::Immediate);
+    Run("UPDATE t SET ELEMENT_NAME = 'A first', EXTRADATA = x'01' WHERE SEQNO = 1");
+    keepAsItStands("1");
+    Run("UPDATE t SET ELEMENT_NAME = 'A second' WHERE SEQNO = 1");
+    keepAsItStands("2");
+    Run("UPDATE t SET ELEMENT_NAME = 'B changed', REALVAL1 = 7.5, EXTRADATA = x'00ff' WHERE SEQNO = 2");
+    keepAsItStands("3");
+    Run("DELETE FROM t WHERE SEQNO = 3");
+    undo.Seal();
+    work.Commit();
+  }
+  ASSERT_NE(TableFileRows(Path()), before);
+  undo.Undo();
+  EXPECT_EQ(TableFileRows(Path()), before);
 }
