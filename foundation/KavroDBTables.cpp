@@ -26,10 +26,18 @@ TTable_KAVRO_1::TTable_KAVRO_1(TNetworkTableKind AKind, int ANetworkID, int ASta
 void TTable_KAVRO_1_1::LocateElement(int ATypecode, int ASeqno) {
   FTypecode = BaseTypecode(ATypecode, false);
   FSeqNo = ASeqno;
-  if (FHeldOpen && Active())
-    return;
-  Close();
-  Open();
+  if (!FHeldOpen || !Active()) {
+    Close();
+    Open();
+  }
+  if (FHeldOpen && !InTransaction())
+    StartTransaction(true);
+}
+
+void TTable_KAVRO_1_1::SetHeldOpen(bool AValue) {
+  FHeldOpen = AValue;
+  if (!AValue && Active() && InTransaction())
+    Rollback();
 }
 
 // ---- TTable_ED ------------------------------------------------------------------------

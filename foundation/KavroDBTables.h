@@ -37,10 +37,11 @@ public:
   // Takes the element's code (end and nested codes reduced) and number and reopens the
   // table (only opens it, while held open); subclasses then search their key.
   virtual void LocateElement(int ATypecode, int ASeqno);
-  // A pass over many elements holds the table open between its locates: reopening costs a
-  // connection and the file's layout read again each time, while the key search reads the
-  // rows as they are either way. The holder edits no row and sets no range meanwhile.
-  void SetHeldOpen(bool AValue) { FHeldOpen = AValue; }
+  // A pass over many elements holds the table open between its locates, its reads under one
+  // read lock: reopening costs a connection and the file's layout read again each time, and
+  // a lock taken and checked anew for every search as much again. Writers wait for the end of
+  // the pass to commit; the holder edits no row and sets no range meanwhile.
+  void SetHeldOpen(bool AValue);
 
   int Typecode() const { return FTypecode; }
   int SeqNo() const { return FSeqNo; }

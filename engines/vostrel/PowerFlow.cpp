@@ -228,11 +228,12 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
     PowerFlowStopwatch loop(timings.iterations);
     std::vector<double> values;
     const int n = static_cast<int>(eq.global.size());
-    // One Newton step from the present voltages; false when the Jacobian is singular.
-    auto step = [&] {
-        fillJacobian(eq, layout, values);
-        bool factorised = false;
-        {
+    // One Newton step from the present voltages; false when the Jacobian is singular. Without
+    // refactorising, the step solves with the factors of the step before (a chord step).
+    auto step = [&](bool refactorise) {
+        bool factorised = !refactorise;
+        if (refactorise) {
+            fillJacobian(eq, layout, values);
             PowerFlowStopwatch watch(timings.factorisation);
             if (!pivoting && fixedLu.factorise(values)) {
                 factorised = true;
@@ -258,7 +259,7 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
         return true;
     };
     while (report.iterations < options.iterationLimit) {
-        if (!step()) {
+        if (!step(true)) {
             report.singular = true;
             return;
         }
@@ -266,11 +267,12 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
             return;
         if (startIsland(eq, options, report, residual)) {
             // The tolerance bounds the power mismatch, which behind a weak low-voltage feeder
-            // still leaves an error in its voltage many times larger; one more step squares the
-            // error at the cost of one factorisation. Should it fail, the converged state stands.
+            // still leaves an error in its voltage many times larger; one more step with the last
+            // factors takes it down by as much as the step before did, at the cost of one solve.
+            // Should it fail, the converged state stands.
             const std::vector<double> vm = eq.vm, va = eq.va;
             const IslandReport converged = report;
-            if (!step() || !finiteState(eq) || !startIsland(eq, options, report, residual)) {
+            if (!step(false) || !finiteState(eq) || !startIsland(eq, options, report, residual)) {
                 eq.vm = vm;
                 eq.va = va;
                 report = converged;

@@ -119,8 +119,12 @@ bool StaticPivotLu::analyse(const SparsePattern &pattern, const std::vector<int>
     // Each row's columns, walked up the elimination tree from its entries (the tree grows
     // as the rows are walked), then sorted: a column's updates come from columns before it,
     // so increasing order is an order of elimination.
+    place_.resize(rowOf_.size());
+    for (size_t p = 0; p < rowOf_.size(); ++p)
+        place_[p] = position_[rowOf_[p]];
     std::vector<int> parent(n, -1), flag(n, -1);
     rowColumn_.clear();
+    rowColumn_.reserve(2 * rowOf_.size());
     rowStart_.assign(n + 1, 0);
     lStart_.assign(n + 1, 0);
     for (int k = 0; k < n; ++k) {
@@ -128,7 +132,7 @@ bool StaticPivotLu::analyse(const SparsePattern &pattern, const std::vector<int>
         const size_t first = rowColumn_.size();
         const int kk = order_[k];
         for (int p = columnStart_[kk]; p < columnStart_[kk + 1]; ++p)
-            for (int i = position_[rowOf_[p]]; i < k && flag[i] != k; i = parent[i]) {
+            for (int i = place_[p]; i < k && flag[i] != k; i = parent[i]) {
                 if (parent[i] == -1)
                     parent[i] = k;
                 flag[i] = k;
@@ -142,8 +146,9 @@ bool StaticPivotLu::analyse(const SparsePattern &pattern, const std::vector<int>
         lStart_[k + 1] += lStart_[k];
     const int entries = lStart_[n];
     // Column j's slots fill with increasing rows, as the rows are walked.
-    lRow_.assign(entries, 0);
-    rowSlot_.resize(entries);
+    // Both are written whole below: left unfilled.
+    lRow_.reset(new int[static_cast<size_t>(entries)]);
+    rowSlot_.reset(new int[static_cast<size_t>(entries)]);
     std::vector<int> next(lStart_.begin(), lStart_.end() - 1);
     for (int k = 0; k < n; ++k)
         for (int e = rowStart_[k]; e < rowStart_[k + 1]; ++e) {
@@ -151,7 +156,7 @@ bool StaticPivotLu::analyse(const SparsePattern &pattern, const std::vector<int>
             lRow_[slot] = k;
             rowSlot_[e] = slot;
         }
-    factor_.assign(entries, {});
+    factor_.reset(new Entry[static_cast<size_t>(entries)]);
     diagonal_.assign(n, 0.0);
     y_.assign(n, 0.0);
     z_.assign(n, 0.0);
@@ -168,12 +173,21 @@ bool StaticPivotLu::factorise(const std::vector<double> &values)
     // Up-looking: row k of L and column k of U from the rows and columns before them. y holds
     // column k of the matrix above the diagonal as it becomes U's column, z row k left of the
     // diagonal as it becomes L's row (times U's pivots).
+    // The largest entry of each row and column together (the pattern is symmetric), in one
+    // pass over the values in their order rather than through the mirrors.
+    largest_.assign(size_, 0.0);
+    for (int j = 0; j < size_; ++j)
+        for (int p = columnStart_[j]; p < columnStart_[j + 1]; ++p) {
+            const double a = std::abs(values[p]);
+            largest_[j] = std::max(largest_[j], a);
+            largest_[rowOf_[p]] = std::max(largest_[rowOf_[p]], a);
+        }
     for (int k = 0; k < size_; ++k) {
         const int kk = order_[k];
-        double pivot = 0.0, largest = 0.0;
+        double pivot = 0.0;
+        const double largest = largest_[kk];
         for (int p = columnStart_[kk]; p < columnStart_[kk + 1]; ++p) {
-            const int i = position_[rowOf_[p]];
-            largest = std::max({largest, std::abs(values[p]), std::abs(values[transpose_[p]])});
+            const int i = place_[p];
             if (i < k) {
                 y_[i] = values[p];
                 z_[i] = values[transpose_[p]];

@@ -59,12 +59,17 @@ private:
     // The strict lower factor by columns and the strict upper by rows share one layout: the
     // pattern is symmetric. Each row's entries of L, with their columns and slots.
     struct Entry {
-        double lower = 0.0, upper = 0.0;
+        double lower, upper;
     };
-    std::vector<int> lStart_, lRow_;
-    std::vector<Entry> factor_;
-    std::vector<int> rowStart_, rowColumn_, rowSlot_;
-    std::vector<double> diagonal_, y_, z_;
+    std::vector<int> lStart_;
+    std::unique_ptr<int[]> lRow_;
+    // Every slot is written in its row before any later row reads it: the factor is left
+    // unfilled, not cleared first.
+    std::unique_ptr<Entry[]> factor_;
+    std::vector<int> place_; // per entry of the pattern: its row's place in the order
+    std::vector<int> rowStart_, rowColumn_;
+    std::unique_ptr<int[]> rowSlot_;
+    std::vector<double> diagonal_, y_, z_, largest_;
 };
 
 // The complex factor of a sequence admittance matrix, for the driving-point impedances.
