@@ -336,6 +336,9 @@ void WriteMessageCatalogue(const QString &ASourcePath, const QString &ATablePath
   database.CreateTable(target.fileName(), MessagesSchema(), true);
   TTable table(database, target.fileName());
   table.Open();
+  // One transaction for the whole catalogue: a commit per message waits for the disk
+  // thousands of times.
+  table.StartTransaction();
   int lineNumber = 0;
   const QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
   for (const QString &line : lines) {
@@ -371,6 +374,7 @@ void WriteMessageCatalogue(const QString &ASourcePath, const QString &ATablePath
       table.FieldByName(QStringLiteral("Memo")).SetAsString(text);
     table.Post();
   }
+  table.Commit();
 }
 
 QString Unescaped(const QString &text) {

@@ -75,6 +75,8 @@ void WriteArcFlashCommonMessages(const QString &ASourcePath, const QString &ATab
   database.CreateTable(target.fileName(), CommonMessagesSchema(), true);
   TTable table(database, target.fileName());
   table.Open();
+  // One transaction for the whole table: a commit per message waits for the disk each time.
+  table.StartTransaction();
   int lineNumber = 0;
   for (const QString &line : QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'))) {
     ++lineNumber;
@@ -106,4 +108,5 @@ void WriteArcFlashCommonMessages(const QString &ASourcePath, const QString &ATab
     table.FieldByName(QStringLiteral("Description")).SetAsString(text);
     table.Post();
   }
+  table.Commit();
 }
