@@ -1,7 +1,7 @@
 #include "shell/QelAppOptions.h"
 
 #include "components/FormStatePersist.h"
-#include "components/foundation/qvImagePanel.h"
+#include "components/pictures/qvImagePanel.h"
 #include "components/foundation/zrNavigationPane.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"

@@ -4,7 +4,7 @@
 #include "components/foundation/ColourConversions.h"
 #include "components/foundation/FontStyles.h"
 #include "components/foundation/qvHistoryList.h"
-#include "components/foundation/qvImagePanel.h"
+#include "components/pictures/qvImagePanel.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/MessageBoxes.h"

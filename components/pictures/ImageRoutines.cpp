@@ -131,6 +131,32 @@ void CopyImagePicture(TImage &ATarget, const TImage &ASource) { ATarget.Assign(A
 
 void ClearImage(TImage &AImage) { AImage.Clear(); }
 
+void LoadImageFromFile(TImage &AImage, const QString &AFileName) {
+  if (QFileInfo(AFileName).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0) {
+    TPngInterface png;
+    png.LoadFromFile(AFileName);
+    png.AssignTo(AImage);
+    return;
+  }
+  const QByteArray data = ReadPictureFile(AFileName);
+  if (MetafileFormatOf(data) != TMetafileFormat::NotMetafile) {
+    TqvMetafile metafile;
+    metafile.LoadFromBytes(data);
+    AImage.SetMetafile(metafile);
+  } else if (data.startsWith("\xFF\xD8")) {
+    AImage.SetJpeg(data);
+  } else {
+    AImage.SetBitmap(DecodeBitmap(data));
+  }
+}
+
+void DrawImagePicture(QPainter &ACanvas, const TImage &AImage, const QRect &ATarget) {
+  if (const TqvMetafile *metafile = AImage.Metafile())
+    metafile->Draw(ACanvas, QRectF(ATarget));
+  else if (!AImage.Raster().isNull())
+    ACanvas.drawImage(ATarget, AImage.Raster());
+}
+
 QByteArray ImageFileForm(const TImage &AImage) {
   switch (AImage.Kind()) {
   case ikJpeg:

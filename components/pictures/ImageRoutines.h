@@ -24,6 +24,12 @@ void CopyMetafileToClipboard(const TqvMetafile &AMetafile);
 void PasteImageFromClipboard(TImage &AImage);
 void CopyImagePicture(TImage &ATarget, const TImage &ASource);
 void ClearImage(TImage &AImage);
+// Reads a picture file into the control: ".png" (any letter case) through the PNG reader,
+// a metafile or JPEG image by its first bytes, any other as a bitmap. EPictureFile for a
+// file that is none of them or is damaged.
+void LoadImageFromFile(TImage &AImage, const QString &AFileName);
+// The picture stretched into the rectangle; nothing for an empty control.
+void DrawImagePicture(QPainter &ACanvas, const TImage &AImage, const QRect &ATarget);
 
 // The picture of a kind in its file form: JPEG, Windows bitmap, Windows metafile or
 // enhanced metafile; empty for no picture.

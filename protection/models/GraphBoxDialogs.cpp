@@ -91,8 +91,10 @@ TFrm_PGBoxProperties::TFrm_PGBoxProperties(QWidget *owner) : QDialog(owner, Qt::
   buttons->addWidget(But_Cancel);
   layout->addLayout(buttons);
   connect(But_OK, &QPushButton::clicked, this, [this] {
+    FKeepOpen = false;
     But_OKClick();
-    accept();
+    if (!FKeepOpen)
+      accept();
   });
   connect(But_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Pan_ColourShadow, &TzrSelectColourPanel::NewColourConfirm, this,

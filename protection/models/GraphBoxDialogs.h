@@ -41,6 +41,8 @@ public:
 
 protected:
   TpgBox *FBox = nullptr;
+  // Set by a But_OKClick that refuses the values: the dialog stays open.
+  bool FKeepOpen = false;
 };
 
 // An information box: its detail flag and its leader line with the end symbol, previewed.

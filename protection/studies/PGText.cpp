@@ -6,6 +6,7 @@
 #include "foundation/ProgramSettings.h"
 #include "network/Text.h"
 #include "platform/base/CodePage.h"
+#include "protection/models/core/PgGrid.h"
 #include "protection/studies/TextEditorGraph.h"
 
 #include <QByteArray>
@@ -296,3 +297,13 @@ bool EditGraphText(QWidget *window, TpgTextRec &rec) {
   rec.Background = dialog.GetBackgroundColour();
   return true;
 }
+
+QRect TpgGridTextPlot::PlotRect() const { return FGrid.PlotRect(); }
+
+int TpgGridTextPlot::LowestCurrentDecade() const { return FGrid.CurrentDecadeLow; }
+
+int TpgGridTextPlot::HighestCurrentDecade() const { return FGrid.CurrentDecadeHigh; }
+
+int TpgGridTextPlot::LowestTimeDecade() const { return FGrid.TimeDecadeLow; }
+
+int TpgGridTextPlot::HighestTimeDecade() const { return FGrid.TimeDecadeHigh; }

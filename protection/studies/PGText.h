@@ -11,6 +11,7 @@
 class QByteArray;
 class QPainter;
 class QWidget;
+class TpgGrid;
 
 // What a graph text needs of the grid it stands on: the plot in pixels and the decade limits
 // of its axes.
@@ -22,6 +23,20 @@ public:
   virtual int HighestCurrentDecade() const = 0;
   virtual int LowestTimeDecade() const = 0;
   virtual int HighestTimeDecade() const = 0;
+};
+
+// The grading grid as its texts see it.
+class TpgGridTextPlot : public TpgTextPlot {
+public:
+  explicit TpgGridTextPlot(const TpgGrid &grid) : FGrid(grid) {}
+  QRect PlotRect() const override;
+  int LowestCurrentDecade() const override;
+  int HighestCurrentDecade() const override;
+  int LowestTimeDecade() const override;
+  int HighestTimeDecade() const override;
+
+private:
+  const TpgGrid &FGrid;
 };
 
 // A graph text as stored: 152 bytes, the older form its first 144.

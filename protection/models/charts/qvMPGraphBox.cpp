@@ -402,8 +402,11 @@ void TqvMPGraphBox::Refresh() {
 void TqvMPGraphBox::Paint(QPainter &canvas) {
   canvas.fillRect(FPaintBox->rect(), ColourToQColor(BackgroundColour));
   FitAxes();
-  if (AxesSpanned())
-    Draw(canvas, false, 1);
+  if (!AxesSpanned())
+    return;
+  Draw(canvas, false, 1);
+  if (FTracer)
+    FTracer->DrawCrossHair(canvas);
 }
 
 // --- Drawing -----------------------------------------------------------------------------

@@ -51,6 +51,8 @@ public:
   virtual void AddCurve(const QString &name, TColor colour) = 0;
   virtual void StartTrace() = 0;
   virtual void HideTrace() = 0;
+  // Marks the traced point on the screen's graph, after the graph is drawn.
+  virtual void DrawCrossHair(QPainter &canvas) const {}
 };
 
 struct TqvMpGraphLabel {

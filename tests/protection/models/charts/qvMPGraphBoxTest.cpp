@@ -1,5 +1,7 @@
 #include "protection/models/charts/qvMPGraphBox.h"
 
+#include "protection/models/charts/MsNetGraphDevice.h"
+
 #include "components/pictures/BitmapSizeForm.h"
 #include "components/pictures/OperationCompleteForm.h"
 #include "components/pictures/qvDialogs.h"
@@ -11,6 +13,7 @@
 #include "tests/protection/models/charts/ChartFixture.h"
 #include "tests/support/ConstantI2tWithstand.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/MsNetDeviceFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -443,4 +446,37 @@ TEST_F(qvMPGraphBoxTest, CopyPutsSvgAndPngOnTheClipboard) {
   ASSERT_NE(data, nullptr);
   EXPECT_TRUE(data->hasFormat("image/svg+xml"));
   EXPECT_TRUE(data->hasImage());
+}
+
+// A relay of 100 A with one IEC standard inverse stage at 1.0 x and TMS 0.1, shown through
+// its graph view: the axes are the device's decades and the drawn curve follows
+// t = 0.1 x 0.14 / ((I / 100)^0.02 - 1), e.g. 0.297 s at 1 kA.
+TEST_F(qvMPGraphBoxTest, ARelayPlacedInANetworkIsShownThroughItsGraphView) {
+  auto relay = MakeNetRelay({{.Name = "I>", .CsMin = 1, .CsMax = 1, .CsDefault = 1, .TsDefault = 0.1f}});
+  TMsNetGraphDevice view(*relay);
+  Graph->SetMsNetDevice(&view);
+  const QImage image = Render();
+  Keep(image, "mpgraphbox-relay");
+  EXPECT_EQ(Graph->XAxis().Minimum, relay->GetCurrentAxisMin());
+  EXPECT_EQ(Graph->YAxis().Maximum, relay->GetTimeAxisMax());
+  QRect plot;
+  TGraphPointColl points;
+  Graph->TraceNeedData(0, plot, points);
+  ASSERT_GT(points.Count(), 5);
+  int checked = 0;
+  for (int i = 0; i < points.Count(); ++i) {
+    const TGraphPoint &p = *points.GetPoint(i);
+    if (p.Current <= 110 || p.Current > 2000)
+      continue;
+    EXPECT_NEAR(p.Time, IecStandardInverseTime(p.Current, 100, 0.1), 2e-3 * p.Time) << p.Current;
+    ++checked;
+  }
+  EXPECT_GT(checked, 2);
+  EXPECT_NEAR(IecStandardInverseTime(1000, 100, 0.1), 0.297, 5e-4);
+  // The stage is found under the mouse on its drawn curve.
+  const TGraphPoint &middle = *points.GetPoint(points.Count() / 2);
+  float current = 0, time = 0;
+  QString stage;
+  EXPECT_TRUE(view.HitTest(middle.X, middle.Y, current, time, stage));
+  EXPECT_FALSE(view.HitTest(Graph->PlotRect().left() + 2, Graph->PlotRect().bottom() - 2, current, time, stage));
 }
