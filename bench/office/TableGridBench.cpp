@@ -8,7 +8,8 @@
 //   drawing the same cells' texts straight from a vector of strings (plain_ms), with the
 //   number of cells the grid painted per drawing;
 // - save: the table written as CSV, JSON and XML (csv_ms, json_ms, xml_ms), beside writing
-//   the plain vector as semicolon-separated lines (plain_csv_ms).
+//   the plain vector as semicolon-separated lines (plain_csv_ms) and through QJsonDocument
+//   as one object per row (plain_json_ms).
 #include "bench/support/BenchMain.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/Utils.h"
@@ -18,6 +19,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -161,6 +165,23 @@ void BM_Save(benchmark::State &state) {
   state.counters["json_ms"] = json / n;
   state.counters["xml_ms"] = xml / n;
   const std::vector<QString> texts = GridBenchPlainTexts(rows);
+  // The plain JSON: the same texts as an array of one object per row, keyed by column, through
+  // QJsonDocument.
+  QStringList keys;
+  for (int col = 0; col < GridBenchColumns; ++col)
+    keys << QStringLiteral("Column %1").arg(col + 1);
+  state.counters["plain_json_ms"] = GridBenchWallMs([&] {
+    QJsonArray array;
+    for (int row = 0; row < rows; ++row) {
+      QJsonObject object;
+      for (int col = 0; col < GridBenchColumns; ++col)
+        object.insert(keys[col], texts[std::size_t(row) * GridBenchColumns + col]);
+      array.append(object);
+    }
+    QFile file(dir.filePath("plain.json"));
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(array).toJson());
+  });
   state.counters["plain_csv_ms"] = GridBenchWallMs([&] {
     QFile file(dir.filePath("plain.csv"));
     file.open(QIODevice::WriteOnly);
