@@ -3,6 +3,7 @@
 #include "components/listings/Frm_StudyListing.h"
 #include "diagram/DiagramStreams.h"
 #include "diagram/PropertyPopups.h"
+#include "diagram/ResultForms.h"
 #include "diagram/ResultsLoader.h"
 #include "diagram/SummaryResultsPanel.h"
 #include "diagram/TrackBarForm.h"
@@ -363,6 +364,7 @@ void TNetDiagWin::ClearDiagramResults(bool closeForms) {
 void TNetDiagWin::CloseStudyForms() {
   if (FTrackBarForm)
     FTrackBarForm->close();
+  CloseResultForms(*this);
 }
 
 // Without the labels' loader the command says so and leaves the display as it is.
@@ -550,6 +552,8 @@ void TNetDiagWin::ShowSummaryResults(int studyType, int studySeq, int stage) {
     ShowHarmonicOrders();
   if (ShownByResultForms(studyType)) {
     FShowResultForms = false;
+    if (studyType == stArcFlash)
+      ShowResultForm(*this, studyType);
     return;
   }
   SummaryPanel()->hide();

@@ -1,4 +1,5 @@
 #include "arcflash/FrmArcFlashLabelOptions.h"
+#include "arcflash/FrmArcFlashResult_Main.h"
 #include "components/reports/UserListPrintForm.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/popups/ElementProperty.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv) {
   InstallPropertyPopups();
   InstallStudyCommands();
   InstallArcFlashOptionsEditor();
+  InstallArcFlashResultWindows();
   InstallDevicePicker();
   const bool headless = RunsHeadless();
   // Without a display no one could answer a box: its text goes to the error output and the

@@ -1,5 +1,6 @@
 #include "diagram/popups/ElementProperty.h"
 
+#include "arcflash/ArcFlashDiagramWindow.h"
 #include "arcflash/ArcFlashFaultColl_Main.h"
 #include "arcflash/ArcFlashGroundingThreshold.h"
 #include "diagram/NetDiagWin.h"
@@ -344,31 +345,11 @@ TArcFlashResultsProbe &InstalledArcFlashProbe() {
   return probe;
 }
 
-// The diagram window as the arc-flash fault list reads it.
-class TDiagramStudyWindow : public TStudyDiagramWindow {
-public:
-  explicit TDiagramStudyWindow(TNetDiagWin &window) : FWindow(window) {}
-  int NetworkID() const override { return FWindow.NetworkID(); }
-  int DataStateID() const override { return FWindow.DataStateID(); }
-  bool IsElementEnergised(int typeCode, int seqNo) override { return FWindow.IsElementEnergised(typeCode, seqNo); }
-  bool IsolatedAreasShown() const override { return FWindow.IsolatedAreasShown(); }
-  void SetIsolatedAreasShown(bool value) override { FWindow.SetIsolatedAreasShown(value); }
-
-private:
-  TNetDiagWin &FWindow;
-};
-
 // The busbar's three arc-flash texts from a fault list of its window made for the purpose;
 // a busbar that the list does not take (below 0.208 kV, or not valid there) has none.
 std::array<QString, 3> BusbarArcFlashTexts(TNetDiagWin &window, int seqNo) {
-  TDiagramStudyWindow studyWindow(window);
-  std::unique_ptr<TArcFlashGroundingThresholdColl> thresholds;
-  if (window.Network() && window.Network()->VoltageLevelKey && CurrentVoltageLevels())
-    thresholds = std::make_unique<TArcFlashGroundingThresholdColl>(*window.Network()->VoltageLevelKey,
-                                                                   *CurrentVoltageLevels());
-  else
-    thresholds = std::make_unique<TArcFlashGroundingThresholdColl>(0);
-  TArcFlashFaultColl_Main faults(&studyWindow, std::move(thresholds));
+  TArcFlashDiagramWindow studyWindow(window);
+  TArcFlashFaultColl_Main faults(&studyWindow, NewArcFlashThresholds(window));
   faults.AddBusbar(seqNo);
   const TArcFlashFault_Main *fault = faults.FindBySeqNo(seqNo);
   if (!fault)

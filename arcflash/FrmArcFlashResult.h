@@ -1,0 +1,139 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QToolBar;
+class TArcFlashFault;
+class TArcFlashFaultColl;
+class TFrm_HTMLViewer;
+class TqvTableGrid;
+
+KAVRO_EXCEPTION(EFrm_ArcFlashResult, Exception)
+
+// The columns of the results table; the first edition adds the hazard/risk category and the
+// prohibited approach, so every column from the category on moves with the edition.
+struct TArcFlashResultColumns {
+  int Category = -1; // -1: not in the table
+  int Boundary = 0;
+  int Limited = 0;
+  int Restricted = 0;
+  int Prohibited = -1;
+  int Index = 0;
+  int Count = 0;
+  static TArcFlashResultColumns ForEdition(int AEdition);
+};
+
+// The stored results of one arc-flash study as a table of one row per fault location, and
+// the place every output of the study starts from. Where the study comes from (a diagram
+// window and its working tables) is left to the class that binds it.
+class TFrm_ArcFlashResult : public QMainWindow {
+  Q_OBJECT
+public:
+  ~TFrm_ArcFlashResult() override;
+
+  static constexpr int LocationCol = 0, EquipmentTypeCol = 1, RatedVoltageCol = 2, WorkingDistanceCol = 3,
+                       BoltedCol = 4, ArcingCol = 5, ArcingTimeCol = 6, ReducedCol = 7, ReducedTimeCol = 8,
+                       EnergyCol = 9, LeeCol = 10;
+  // The colours the table paints with (Windows colour values).
+  static constexpr int NotClearedColour = 0x0000FF;
+
+  virtual int GetLabelFormat() const { return FLabelFormat; }
+  virtual QString GetLabelTemplate() const { return FLabelTemplate; }
+  virtual QString GetSoftwareCredit() const = 0;
+  virtual QString GetStudyName() const = 0;
+  virtual QString GetUserShortName() const = 0;
+  virtual QString GetStudyRunDate() const = 0;
+  virtual QString GetDataChangedBy() const = 0;
+  virtual QString GetDataChangeDate() const = 0;
+  virtual void BuildResultsGrid();
+  virtual void SetLabelFormat(int AFormat) { FLabelFormat = AFormat; }
+  virtual void SetLabelTemplate(const QString &APath) { FLabelTemplate = APath; }
+  virtual void ShowHelp() = 0;
+  virtual void LoadWindow(QProgressBar *) {}
+  virtual void ConfigureStudyOptions() = 0;
+
+  void FillResultsGrid();
+  // The hint of a data cell and of a heading cell of the table.
+  void GridHintRequired(int ACol, int ARow, QString &AHint) const;
+  void GridHeaderHintRequired(int ACol, int ARow, QString &AHint) const;
+  // Shows the hint in the status line, the default text when there is none.
+  void DisplayHint(const QString &AHint);
+
+  TArcFlashFaultColl &Faults() const { return *FFaults; }
+  TqvTableGrid *Grid() const { return FGrid; }
+  const TArcFlashResultColumns &Columns() const { return FColumns; }
+  // The markers met while filling: a fault not cleared, a current cleared by several
+  // devices, a fuse in its current-limiting region, a clearance time capped.
+  bool KeyNotCleared() const { return FKeyFlags[0]; }
+  bool KeySeveralDevices() const { return FKeyFlags[1]; }
+  bool KeyCurrentLimiting() const { return FKeyFlags[2]; }
+  bool KeyTimeCapped() const { return FKeyFlags[3]; }
+  const std::array<QString, 4> &KeyTexts() const { return FKeyTexts; }
+  bool WordInstalled() const { return FWordInstalled; }
+  const QString &StudyName() const { return FStudyName; }
+
+  // The commands of the tool bar that every study shows the same way.
+  void ShowPPETable();
+  void But_CloseClick() { hide(); }
+
+protected:
+  explicit TFrm_ArcFlashResult(QWidget *AOwner);
+  // The bound class owns the fault list and hands it over before CreateBase, which it calls
+  // once it can answer the study texts.
+  void SetFaults(TArcFlashFaultColl &AFaults) { FFaults = &AFaults; }
+  void CreateBase();
+  // A command whose output comes with a later part of the program says so.
+  void NotAvailable(const QString &AWhat);
+  // Shows an HTML file of the program folder, named by the arc-flash common message of the
+  // group for the study's edition.
+  void ShowEditionPage(int AGroup, const QString &ATitle);
+  virtual QString ProgramFolder() const = 0;
+  bool event(QEvent *AEvent) override;
+
+  QToolBar *ToolBar1 = nullptr;
+  QWidget *Pnl_TableContainer = nullptr;
+  QProgressBar *PBar = nullptr;
+  QLabel *Lab_ProgressText = nullptr;
+  QLabel *Lab_HintText = nullptr;
+  QCheckBox *Chk_MoveResultsWindowAside = nullptr;
+  QPushButton *But_Close = nullptr;
+  QAction *actViewSummary = nullptr;
+  QAction *actExit = nullptr;
+  QAction *actExportToDrevant = nullptr;
+  QAction *Tbut_ArcFlashStudy = nullptr;
+  QAction *TBut_Help = nullptr;
+
+private:
+  QAction *AddCommand(const char *AName, const QString &ACaption, const QString &AHint = QString());
+  QMenu *AddPopupCommand(const char *AName, const QString &ACaption, const QStringList &AItems);
+  void BuildToolBar();
+  void BuildStatusPanel();
+  void FillRow(int AIndex, const TArcFlashFault &AFault);
+  void SetGridHeadings();
+  QString EnergyUnit() const;
+
+  TArcFlashFaultColl *FFaults = nullptr;
+  TqvTableGrid *FGrid = nullptr;
+  TArcFlashResultColumns FColumns;
+  int FLabelFormat = 0;
+  QString FLabelTemplate;
+  QString FStudyName, FUserShortName, FStudyRunDate, FDataChangedBy, FDataChangeDate;
+  bool FWordInstalled = false;
+  std::array<bool, 4> FKeyFlags{};
+  std::array<QString, 4> FKeyTexts;
+  QString FDefaultStatusText;
+  std::unique_ptr<TFrm_HTMLViewer> FHTMLViewer;
+};
+

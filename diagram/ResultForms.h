@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+class TNetDiagWin;
+
+// The windows of the studies whose results are shown by forms of their own (the arc-flash
+// results window). The study layers register a maker by study type as they are linked in;
+// the diagram window keeps the form made for it as its child, shows it again while it
+// exists, and closes it when it leaves the results display.
+using TResultFormMaker = std::function<QWidget *(TNetDiagWin &window)>;
+void RegisterResultForm(int studyType, TResultFormMaker maker);
+// The window's form of the study type, made when it has none; without a maker the user is
+// told that the form is not available.
+void ShowResultForm(TNetDiagWin &window, int studyType);
+void CloseResultForms(TNetDiagWin &window);
