@@ -95,6 +95,7 @@ TFrm_ArcFlashResult::TFrm_ArcFlashResult(QWidget *AOwner) : QMainWindow(AOwner, 
   setCentralWidget(central);
   BuildStatusPanel();
   layout->addWidget(Lab_HintText->parentWidget());
+  resize(ScaleToScreenDpi(1000), ScaleToScreenDpi(560));
 }
 
 TFrm_ArcFlashResult::~TFrm_ArcFlashResult() = default;
