@@ -4,6 +4,7 @@
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "diagram/ResultForms.h"
 #include "office/qvTableGrid.h"
+#include "tests/support/ArcFlashMessagesFixture.h"
 #include "tests/support/DiagramWindowFixture.h"
 #include "tests/support/Throws.h"
 
@@ -20,10 +21,7 @@ class ArcFlashResultMainTest : public OpenDiagramWindowTest {
 protected:
   void SetUp() override {
     OpenDiagramWindowTest::SetUp();
-    FreeArcFlashCommonMessages();
-    EnsureFolderExists(GetConfigurationFolder());
-    WriteArcFlashCommonMessages(KAVRO_ARCFLASH_MESSAGES_TXT,
-                                GetConfigurationFolder() + QLatin1String(ArcFlashCommonMessagesTableName));
+    InstallShippedArcFlashMessages();
     FSaved = {ProgramSettings.ArcFlashLabelFormat, ProgramSettings.ArcFlashLabelTemplate.Text(),
               ProgramSettings.TemplateFolder.Text()};
     ProgramSettings.TemplateFolder = Root() + "/templates";

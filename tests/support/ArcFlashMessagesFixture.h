@@ -6,6 +6,16 @@
 
 #include <QFile>
 
+#ifdef KAVRO_ARCFLASH_MESSAGES_TXT
+// The shipped arc-flash texts as the table of the configuration folder, read afresh.
+inline void InstallShippedArcFlashMessages() {
+  FreeArcFlashCommonMessages();
+  EnsureFolderExists(GetConfigurationFolder());
+  WriteArcFlashCommonMessages(QStringLiteral(KAVRO_ARCFLASH_MESSAGES_TXT),
+                              GetConfigurationFolder() + QLatin1String(ArcFlashCommonMessagesTableName));
+}
+#endif
+
 // A test with its own installation folders whose configuration folder holds an arc-flash
 // common messages table: the shipped one, or one written from the test's own lines
 // (group, number and text, tab-separated).
@@ -21,10 +31,7 @@ protected:
   }
   static QString TablePath() { return GetConfigurationFolder() + QLatin1String(ArcFlashCommonMessagesTableName); }
 #ifdef KAVRO_ARCFLASH_MESSAGES_TXT
-  void InstallShippedMessages() {
-    EnsureFolderExists(GetConfigurationFolder());
-    WriteArcFlashCommonMessages(QStringLiteral(KAVRO_ARCFLASH_MESSAGES_TXT), TablePath());
-  }
+  void InstallShippedMessages() { InstallShippedArcFlashMessages(); }
 #endif
   void WriteMessages(const QByteArray &lines) {
     QFile source(Root() + "/arcflashmessages.txt");

@@ -6,6 +6,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryTables.h"
+#include "tests/support/ArcFlashMessagesFixture.h"
 #include "tests/support/DiagramWindowFixture.h"
 
 #include <QApplication>
@@ -25,10 +26,7 @@ class ElementPropertyTest : public OpenDiagramWindowTest {
 protected:
   void SetUp() override {
     OpenDiagramWindowTest::SetUp();
-    FreeArcFlashCommonMessages();
-    EnsureFolderExists(GetConfigurationFolder());
-    WriteArcFlashCommonMessages(KAVRO_ARCFLASH_MESSAGES_TXT,
-                                GetConfigurationFolder() + QLatin1String(ArcFlashCommonMessagesTableName));
+    InstallShippedArcFlashMessages();
     AddRow(WorkingTableName(TNetworkTableKind::NT, Net), {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"FREQ", 50}});
     Edit(tcBusbar, 1, {{"DESCRIPTION", "Main board"}, {"INTVAL1", 2}, {"INTVAL2", 1}, {"REALVAL2", 50},
                        {"REALVAL3", 250}, {"REALVAL4", 120}, {"REALVAL5", 910}, {"REALVAL6", 153}});

@@ -3,12 +3,12 @@
 #include "foundation/BlobRoutines.h"
 #include "foundation/ElementTypes.h"
 #include "library/core/LibraryKeys.h"
-#include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "protection/models/core/CurveRecords.h"
+#include "tests/support/LibraryTablesFixture.h"
 #include "tests/support/MsNetDeviceFixture.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordedTrace.h"
@@ -358,12 +358,7 @@ class MsNetDeviceLibraryTest : public MsNetDeviceRowTest {
 protected:
   void SetUp() override {
     MsNetDeviceRowTest::SetUp();
-    TDatabase(Root()).CreateTable("Lib_KT.DB", LibraryKeyTableSchema());
-    TDatabase(Root()).CreateTable("Lib_LD.DB", LibraryDataTableSchema());
-    Keys = std::make_unique<TTable>(TDatabase(Root()), "Lib_KT.DB");
-    Data = std::make_unique<TTable>(TDatabase(Root()), "Lib_LD.DB");
-    Keys->Open();
-    Data->Open();
+    CreateTestLibrary(Root(), Keys, Data);
   }
   void TearDown() override {
     Keys.reset();
