@@ -6,6 +6,7 @@
 #include "network/NetworkKey.h"
 #include "network/UserDefinedFields.h"
 #include "network/ViewingOptions.h"
+#include "network/core/ElementColl.h"
 #include "network/VoltageLevels.h"
 
 #include "foundation/ElementTypes.h"
@@ -223,7 +224,8 @@ void TNetwork::StepProgress() {
 bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modified, int32_t stateId,
                     THotspotCollection &hotspots) {
   const bool saved = NetId < FirstWorkingId;
-  if (saved && !CheckLibraries(WorkingDBAlias, WorkingTableName(TNetworkTableKind::NT, NetId), modified)) {
+  if (saved && !CheckLibraries(WorkingDBAlias, WorkingTableName(TNetworkTableKind::NT, NetId),
+                               WorkingTableName(TNetworkTableKind::ED, NetId, stateId), modified)) {
     DatabaseErrors = true;
     return false;
   }
@@ -268,7 +270,7 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     // the element the element table stands on.
     graphics.SetMasterSource(&elements, QStringLiteral("NETID;TYPECODE;SEQNO"));
     // Tap changers, switches and protection devices deleted in this state.
-    std::set<std::pair<int32_t, int32_t>> deleted;
+    TDelElmColl deleted;
     for (elements.First(); !elements.Eof(); elements.Next()) {
       rowType = IntOf(elements, "TYPECODE");
       rowSeqNo = IntOf(elements, "SEQNO");
@@ -315,7 +317,7 @@ void TNetwork::LoadTexts(THeaderCollection &headers, THotspotCollection &hotspot
 }
 
 void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
-                              TTable &elements, TTable &graphics, std::set<std::pair<int32_t, int32_t>> &deleted) {
+                              TTable &elements, TTable &graphics, TDelElmColl &deleted) {
   const int32_t typecode = IntOf(elements, "TYPECODE");
   if (typecode > LastPlainTypecode) {
     MarkEmbeddedElement(elements, headers);
@@ -331,11 +333,13 @@ void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, 
   if (!hasGraphics && !killedRow)
     throw TMissingGraphics{};
   if (IsAttachedKind(typecode)) {
+    // An element may hold several retired rows (one per phase and change).
     if (deletedRow || killedRow) {
-      deleted.insert({typecode, seqNo});
+      if (!deleted.Contains(typecode, seqNo))
+        deleted.Add(typecode, seqNo);
       return;
     }
-    if (deleted.count({typecode, seqNo}))
+    if (deleted.Contains(typecode, seqNo))
       return;
   }
   // A killed row without graphics has nothing to be drawn from: the graphics table stands on
@@ -376,21 +380,22 @@ void TNetwork::BuildSegments() {
   DrawRecords->Walk([this](TDrawElementRec &rec) { Segments->AddElementSegments(rec); }, true);
 }
 
-bool TNetwork::CheckLibraries(const QString &database, const QString &networkTable, bool &modified) {
+bool TNetwork::CheckLibraries(const QString &database, const QString &networkTable, const QString &elementTable,
+                              bool &modified) {
   modified = false;
   try {
     QString library1, library2;
     GetLibraryNames(database, networkTable, library1, library2);
-    return CheckLibrary(database, networkTable, 1, library1, modified) &&
-           CheckLibrary(database, networkTable, 2, library2, modified);
+    return CheckLibrary(database, networkTable, elementTable, 1, library1, modified) &&
+           CheckLibrary(database, networkTable, elementTable, 2, library2, modified);
   } catch (const std::exception &) {
     // GetLibraryNames has shown the error.
     return false;
   }
 }
 
-bool TNetwork::CheckLibrary(const QString &database, const QString &networkTable, int n, const QString &name,
-                            bool &modified) {
+bool TNetwork::CheckLibrary(const QString &database, const QString &networkTable, const QString &elementTable, int n,
+                            const QString &name, bool &modified) {
   if (name.isEmpty())
     return true;
   const QString folder = LibraryPathPart(name);
@@ -415,7 +420,7 @@ bool TNetwork::CheckLibrary(const QString &database, const QString &networkTable
     return false;
   }
   QString chosenFolder, chosenFile;
-  if (!Reselector()(database, networkTable, n, chosenFolder, chosenFile))
+  if (!Reselector()(database, networkTable, elementTable, n, chosenFolder, chosenFile))
     return false;
   UpdateNetworkTable(database, networkTable, n, AddTrailingBackslash(chosenFolder) + chosenFile);
   modified = true;

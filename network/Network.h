@@ -17,6 +17,7 @@ class TNetworkKey_VoltageLevel;
 class TSegmentColl;
 class TDocumentLevels;
 class TElement;
+class TDelElmColl;
 struct TPlacingClick;
 class THitCollection;
 class TTable;
@@ -48,11 +49,12 @@ public:
 };
 
 // Lets the user choose another library in place of one that cannot be found: given the
-// database, the network table and the library number (1 or 2), it fills the chosen folder
-// (with its trailing separator) and file name and returns true, or false when the user
-// cancels.
-using TLibraryReselector = std::function<bool(const QString &database, const QString &networkTable, int number,
-                                              QString &folder, QString &fileName)>;
+// database, the network table, the element table of the state being loaded (whose keys the
+// new library must serve) and the library number (1 or 2), it fills the chosen folder (with
+// its trailing separator) and file name and returns true, or false when the user cancels.
+using TLibraryReselector =
+    std::function<bool(const QString &database, const QString &networkTable, const QString &elementTable, int number,
+                       QString &folder, QString &fileName)>;
 // The library forms install the selection dialog here; without one a missing library cannot
 // be replaced and the load stops.
 void SetLibraryReselector(TLibraryReselector reselector);
@@ -275,13 +277,14 @@ private:
   void AddSwitchesGoingWith(const TElementKeyRec &key, const TElement &handler, const THeaderCollection &headers,
                             THitCollection &switches) const;
   void RemoveLinksOfSwitches(const THitCollection &switches, TProtLinkColl &links, TTable &elements);
-  bool CheckLibraries(const QString &database, const QString &networkTable, bool &modified);
-  bool CheckLibrary(const QString &database, const QString &networkTable, int n, const QString &name,
-                    bool &modified);
+  bool CheckLibraries(const QString &database, const QString &networkTable, const QString &elementTable,
+                      bool &modified);
+  bool CheckLibrary(const QString &database, const QString &networkTable, const QString &elementTable, int n,
+                    const QString &name, bool &modified);
   void LoadTexts(THeaderCollection &headers, THotspotCollection &hotspots, TTable &texts, TTable &elements,
                  int32_t stateId);
   void LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
-                      TTable &elements, TTable &graphics, std::set<std::pair<int32_t, int32_t>> &deleted);
+                      TTable &elements, TTable &graphics, TDelElmColl &deleted);
   void MarkEmbeddedElement(TTable &elements, THeaderCollection &headers);
   // Headers, with the symbol hidden, of the tap changers, switches and protection devices
   // that have graphics but are missing from this data state.

@@ -56,6 +56,11 @@
 
 namespace {
 
+TNetworkLibraryCheck &InstalledNetworkLibraryCheck() {
+  static TNetworkLibraryCheck check;
+  return check;
+}
+
 TDiagramWindowFactory &InstalledDiagramWindowFactory() {
   static TDiagramWindowFactory factory;
   return factory;
@@ -208,6 +213,7 @@ TWinRect ToWinRect(const QRect &r) { return {r.left(), r.top(), r.left() + r.wid
 } // namespace
 
 void SetDiagramWindowFactory(TDiagramWindowFactory factory) { InstalledDiagramWindowFactory() = std::move(factory); }
+void SetNetworkLibraryCheck(TNetworkLibraryCheck check) { InstalledNetworkLibraryCheck() = std::move(check); }
 const TDiagramWindowFactory &DiagramWindowFactory() { return InstalledDiagramWindowFactory(); }
 
 // What the network load asks of the main window.
@@ -247,12 +253,13 @@ public:
     return !EditNetworkDataHandler || EditNetworkDataHandler(networkId, stateId, flag, pageIndex);
   }
   bool CheckNetworkLibraryKeys(int networkId) override {
-    return !CheckLibraryKeysHandler || CheckLibraryKeysHandler(networkId);
+    TShellDiagramWindow *window = FOwner.ActiveWindow();
+    const TNetworkLibraryCheck &check = InstalledNetworkLibraryCheck();
+    return !check || !window || check(networkId, *window);
   }
   QString ArcFlashCommonMessage(int group, int number) override { return GetArcFlashCommonMessage(group, number); }
 
   std::function<bool(int, int, int, int)> EditNetworkDataHandler;
-  std::function<bool(int)> CheckLibraryKeysHandler;
 
 private:
   TMainAppWin &FOwner;

@@ -119,6 +119,12 @@ using TDiagramWindowFactory =
 void SetDiagramWindowFactory(TDiagramWindowFactory factory);
 const TDiagramWindowFactory &DiagramWindowFactory();
 
+// Checks the library keys of a saved network just opened in the window against its
+// libraries, showing what it finds; false when the window should close. The library checks
+// install it when the program starts; without one a network opens unchecked.
+using TNetworkLibraryCheck = std::function<bool(int networkId, TShellDiagramWindow &window)>;
+void SetNetworkLibraryCheck(TNetworkLibraryCheck check);
+
 // Sets the change flags of a window only when it shows that network and data state: after a
 // save every window of the saved state is clean.
 void SetChangeFlagOfView(TShellDiagramWindow &window, int networkId, int stateId, int flags);

@@ -7,6 +7,8 @@
 #include "foundation/AppInstanceControl.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
+#include "library/check/LibraryCheck.h"
+#include "library/check/ReselectorForm.h"
 #include "network/ElementDraw.h"
 #include "platform/base/Exception.h"
 #include "platform/base/StartupPolicy.h"
@@ -38,6 +40,8 @@ int main(int argc, char **argv) {
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
   InstallDevicePicker();
+  InstallLibraryChecks();
+  InstallLibrarySelection();
   const bool headless = RunsHeadless();
   // Without a display no one could answer a box: its text goes to the error output and the
   // box takes its default answer.

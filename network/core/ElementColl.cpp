@@ -142,3 +142,11 @@ int TSeqNoList::Count() const { return int(FItems.size()); }
 int32_t TSeqNoList::GetItem(int index) const {
   return index >= 0 && index < Count() ? FItems[index] : -1;
 }
+
+void TDelElmColl::Add(int32_t typecode, int32_t seqNo) {
+  if (FItems.Contains(typecode, seqNo))
+    throw EElementColl(QStringLiteral("Duplicate deleted element [%1, %2]").arg(typecode).arg(seqNo));
+  FItems.Add(typecode, seqNo);
+}
+
+bool TDelElmColl::Contains(int32_t typecode, int32_t seqNo) const { return FItems.Contains(typecode, seqNo); }

@@ -75,3 +75,16 @@ public:
 private:
   std::vector<int32_t> FItems;
 };
+
+// The tap changers, switches and protection devices that a data state has deleted: their
+// deleted rows come before the live rows in index order, so the live rows can be passed over.
+class TDelElmColl {
+public:
+  // Raises EElementColl when the pair is held already: callers add a pair only once.
+  void Add(int32_t typecode, int32_t seqNo);
+  bool Contains(int32_t typecode, int32_t seqNo) const;
+  int Count() const { return FItems.Count(); }
+
+private:
+  TElementColl FItems{16};
+};

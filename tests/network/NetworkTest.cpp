@@ -535,8 +535,10 @@ TEST_F(NetworkTest, ChosenLibraryIsStoredAndMarksTheNetworkModified) {
   const QString folder = LibraryFolder();
   TDatabase(folder).CreateTable(QString("New'Lib") + DataTableSuffix, LibraryDataTableSchema());
   SetLibraries(folder + "Old");
-  SetLibraryReselector([&](const QString &, const QString &table, int n, QString &chosenFolder, QString &file) {
+  SetLibraryReselector([&](const QString &, const QString &table, const QString &elements, int n,
+                           QString &chosenFolder, QString &file) {
     EXPECT_EQ(table, WorkingTableName(TNetworkTableKind::NT, Net));
+    EXPECT_EQ(elements, WorkingTableName(TNetworkTableKind::ED, Net, State));
     EXPECT_EQ(n, 1);
     chosenFolder = folder;
     file = "New'Lib";

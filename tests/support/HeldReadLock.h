@@ -35,3 +35,21 @@ public:
 private:
   int FOld;
 };
+
+// Another program holding a table file for itself: while it holds it, no one else can read it.
+class THeldExclusiveLock {
+public:
+  explicit THeldExclusiveLock(const QString &path) {
+    sqlite3_open_v2(path.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(FDb, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+  }
+  ~THeldExclusiveLock() {
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(FDb);
+  }
+  THeldExclusiveLock(const THeldExclusiveLock &) = delete;
+  THeldExclusiveLock &operator=(const THeldExclusiveLock &) = delete;
+
+private:
+  sqlite3 *FDb = nullptr;
+};

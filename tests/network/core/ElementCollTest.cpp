@@ -1,6 +1,7 @@
 #include "network/core/ElementColl.h"
 
 #include "foundation/BlobRoutines.h"
+#include "foundation/ElementTypes.h"
 #include "tests/support/Throws.h"
 
 #include <QByteArray>
@@ -214,4 +215,16 @@ TEST(SeqNoList, KeepsNumbersInOrderAndRefusesDuplicates) {
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.GetItem(0), -1);
+}
+
+TEST(DelElmColl, HoldsEachPairOnceAndTellsTypeFromSequence) {
+  TDelElmColl deleted;
+  deleted.Add(tcProtectionDevice, 3);
+  deleted.Add(tcSwitch, 3);
+  EXPECT_THROW(deleted.Add(tcSwitch, 3), EElementColl);
+  EXPECT_EQ(deleted.Count(), 2);
+  EXPECT_TRUE(deleted.Contains(tcSwitch, 3));
+  EXPECT_TRUE(deleted.Contains(tcProtectionDevice, 3));
+  EXPECT_FALSE(deleted.Contains(tcTapChanger, 3));
+  EXPECT_FALSE(deleted.Contains(tcSwitch, 4));
 }

@@ -1,0 +1,617 @@
+#include "library/check/LibKeyRefresh.h"
+
+#include "library/check/ElementRows.h"
+#include "library/check/LibraryCheck.h"
+
+#include "diagram/NetDiagWin.h"
+#include "diagram/ResultsInvalidation.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
+#include "library/core/LibraryTables.h"
+#include "netdb/SaveClients.h"
+#include "netdb/WorkingSet.h"
+#include "netdb/core/NetworkRowMarkers.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "network/Element.h"
+#include "network/Elements.h"
+#include "network/Network.h"
+#include "network/TrWinding.h"
+#include "network/Transformer.h"
+#include "office/foundation/KavroMonitor.h"
+#include "platform/base/Exception.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "protection/models/core/WithstandCurve.h"
+#include "shell/MainAppWin.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace {
+
+
+// Connections 1 and 5 have a neutral that is earthed.
+bool HasEarthedNeutral(int connection) { return connection == 1 || connection == 5; }
+
+// The live row of an element, else its first row.
+bool LocateRow(TTable &elements, int32_t typecode, int32_t seqNo) {
+  return elements.Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"), {typecode, seqNo, RecTypeLive}) ||
+         elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {typecode, seqNo});
+}
+
+void MarkChanged(TTable &elements) {
+  elements.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
+  elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
+}
+
+void ShowUpdateFailure(const QString &error) {
+  int placed = 0;
+  ShowErrorMessage(FormatMessageText(2, 14000, 17, {error}, placed));
+}
+
+// Not a failure: the user chose to leave the network as it is.
+struct TLeftUnchanged {};
+
+std::unique_ptr<TTable> OpenElementTable(TNetDiagWin &window) {
+  auto table = std::make_unique<TTable>(WorkingDBAlias, window.GetEDTableName());
+  table->SetIndexName(QLatin1String(ElementIndexName));
+  table->SetCachedUpdates(true);
+  table->Open();
+  return table;
+}
+
+// The last row of the transformer's chain (CHILDTC 0), with the cursor on it; false when the
+// chain breaks or runs in a circle.
+bool LocateChainEnd(TTable &elements, int32_t transformerSeqNo) {
+  if (!LocateRow(elements, tcTransformer, transformerSeqNo))
+    return false;
+  const int steps = elements.RecordCount();
+  for (int step = 0; step < steps; ++step) {
+    const int32_t childTc = RowInt(elements, "CHILDTC");
+    if (childTc == 0)
+      return true;
+    if (!LocateRow(elements, childTc, RowInt(elements, "CHILDSEQ")))
+      return false;
+  }
+  return false;
+}
+
+void AppendNeutralEarth(TNetDiagWin &window, TTable &elements, int32_t windingTc, int32_t transformerSeqNo,
+                        int32_t &nextNeutralSeqNo) {
+  if (!LocateChainEnd(elements, transformerSeqNo))
+    throw Exception(QStringLiteral("The rows of transformer No.%1 do not end").arg(transformerSeqNo));
+  const int32_t seqNo = nextNeutralSeqNo;
+  elements.Edit();
+  elements.FieldByName(QStringLiteral("CHILDTC")).SetAsInteger(tcNeutralEarth);
+  elements.FieldByName(QStringLiteral("CHILDSEQ")).SetAsInteger(seqNo);
+  elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
+  elements.Post();
+  const QDate today = QDate::currentDate();
+  elements.Append();
+  const auto set = [&](const char *field, int value) { elements.FieldByName(QLatin1String(field)).SetAsInteger(value); };
+  set("NETID", window.NetworkID());
+  set("STATEID", window.DataStateID());
+  set("TYPECODE", tcNeutralEarth);
+  set("SEQNO", seqNo);
+  set("PHASE", 0);
+  set("RECTYPE", RecTypeLive);
+  elements.FieldByName(QStringLiteral("VERSION")).SetAsFloat(CurrentDataVersion());
+  elements.FieldByName(QStringLiteral("CHANGE_ID")).SetAsString(ProgramSettings.UserName.Text());
+  elements.FieldByName(QStringLiteral("STARTDATE")).SetAsDate(today);
+  elements.FieldByName(QStringLiteral("RECDATE")).SetAsDate(today);
+  elements.FieldByName(QStringLiteral("LIBKEY1")).SetAsString(QString());
+  set("KEY1LIB", 0);
+  set("KEY1CODE", 0);
+  set("PARENTTC", windingTc);
+  set("PARENTSEQ", transformerSeqNo);
+  elements.FieldByName(QStringLiteral("REALVAL1")).SetAsFloat(0);
+  elements.FieldByName(QStringLiteral("REALVAL2")).SetAsFloat(0);
+  set("CONTROL", ControlChanged);
+  elements.Post();
+  ++nextNeutralSeqNo;
+}
+
+void UpdateNeutralEarth(TNetDiagWin &window, TTable &elements, int32_t windingTc, int32_t transformerSeqNo,
+                        int connection, int32_t &nextNeutralSeqNo) {
+  int32_t neutral = 0;
+  const bool found = FindNeutralRecord(windingTc, transformerSeqNo, elements, neutral);
+  if (!found) {
+    if (HasEarthedNeutral(connection))
+      AppendNeutralEarth(window, elements, windingTc, transformerSeqNo, nextNeutralSeqNo);
+    return;
+  }
+  if (!elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcNeutralEarth, neutral}))
+    return;
+  elements.Edit();
+  if (HasEarthedNeutral(connection)) {
+    // Revived as solidly earthed.
+    elements.FieldByName(QStringLiteral("REALVAL1")).SetAsFloat(0);
+    elements.FieldByName(QStringLiteral("REALVAL2")).SetAsFloat(0);
+    elements.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(RecTypeLive);
+  } else {
+    elements.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(RecTypeDeleted);
+  }
+  elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
+  elements.Post();
+}
+
+// The windings' neutral symbols are worked out from the rows on disk, so only once the
+// changes have been applied.
+void RestyleWindings(TNetDiagWin &window, TTable &elements, int32_t transformerSeqNo,
+                     const std::vector<int32_t> &windings) {
+  TNetwork *network = window.Network();
+  THeaderCollection *headers = window.ElementHeaders();
+  if (!network || !network->DrawRecords || !headers)
+    return;
+  for (int32_t tc : windings) {
+    TElementHeaderRec *header = headers->FindElement(tc, transformerSeqNo);
+    const TDrawElementRec *rec = network->DrawRecords->FindElement(tc, transformerSeqNo);
+    if (header && rec)
+      header->NeutralEarthing = TTrWinding::UpdateNeutralEarthingStyle(elements, rec->WindingCount, rec->Orientation, *header);
+  }
+}
+
+// What the stored results of the state lose when its elements move to new key versions: a
+// change of network data makes all of them out of date, and first moves the window to a child
+// state when other states depend on this one. False when the user declined.
+bool PrepareSupersededUpdate(TNetDiagWin &window, const TLibKeyCheckList &entries, std::unique_ptr<TTable> &moved) {
+  bool networkData = false, protection = false, dynamic = false, harmonic = false, otherHarmonic = false;
+  for (const TLibKeyCheckEntry &entry : entries.Items()) {
+    if (entry.Status != lksVersionDiffers)
+      continue;
+    switch (entry.LibraryTypeCode) {
+    case tcProtectionDevice:
+      protection = true;
+      break;
+    case tcAvr:
+    case tcGovernor:
+    case tcMechanicalLoad:
+      dynamic = true;
+      break;
+    case tcHarmonicData:
+      harmonic = true;
+      otherHarmonic = otherHarmonic || entry.Subclass != 1;
+      break;
+    default:
+      networkData = true;
+    }
+  }
+  if (networkData) {
+    if (window.StateHasDependants(window.DataStateID())) {
+      if (!ConfirmYesNo(GetMessageText(5, 2000, 208)))
+        return false;
+      if (!window.NewChildDataState())
+        throw Exception(QStringLiteral("No data state was chosen for the changed keys."));
+      moved = OpenElementTable(window);
+    }
+    window.SetChangeFlag(window.ChangeFlags() | ChangeFlagDataState);
+    InvalidateAllStudyResults(window);
+    window.MainWindow().SaveHost().RefreshExplorer();
+  }
+  if (protection)
+    InvalidateProtectionResults(window);
+  if (dynamic)
+    InvalidateStudyResults(window, {stTransientStability});
+  if (harmonic) {
+    InvalidateStudyResults(window, {stG54});
+    if (otherHarmonic)
+      InvalidateStudyResults(window, {stHarmonicInjection});
+  }
+  return true;
+}
+
+// A cable whose withstand data cannot be read shows no withstand symbol, as on loading.
+void RefreshCableWithstandFlags(TNetDiagWin &window, TTable &elements, const std::vector<int32_t> &cables,
+                                bool &changed) {
+  TWithstandCurveColl curves(window.NetworkID());
+  for (int32_t seqNo : cables) {
+    if (!LocateRow(elements, tcCable, seqNo))
+      continue;
+    bool withstand = false;
+    try {
+      withstand = curves.Add(elements)->Shown;
+    } catch (const std::exception &e) {
+      KavroMonitor().SendString(QStringLiteral("Error reading the withstand data of cable No.%1: ").arg(seqNo) +
+                                    MessageOf(e),
+                                0);
+    }
+    RefreshCableWithstandFlag(withstand, tcCable, seqNo, changed, window);
+  }
+}
+
+// Puts the new code into each slot of the row that holds the old one of that library.
+bool RewriteKeySlots(TTable &elements, int32_t oldKeyId, int32_t library, int32_t newCode, const QString *keyName,
+                     bool wholeCode, int32_t oldCode) {
+  const int slotCount = std::max(GetLibraryKeyCount(RowInt(elements, "TYPECODE")), 1);
+  bool any = false;
+  for (int n = 1; n <= slotCount; ++n) {
+    const int32_t code = RowInt(elements, KeySlotField("KEY%1CODE", n));
+    const bool same = wholeCode ? code == oldCode : code > 0 && TqvLibCode::GetKeyId(code) == oldKeyId;
+    if (!same || RowInt(elements, KeySlotField("KEY%1LIB", n)) != library)
+      continue;
+    if (!any)
+      elements.Edit();
+    any = true;
+    elements.FieldByName(KeySlotField("KEY%1CODE", n)).SetAsInteger(newCode);
+    if (keyName)
+      elements.FieldByName(KeySlotField("LIBKEY%1", n)).SetAsString(keyName->left(12));
+  }
+  if (any) {
+    MarkChanged(elements);
+    elements.Post();
+  }
+  return any;
+}
+
+} // namespace
+
+// --- Neutral earths and transformers ---
+
+int32_t NextNeutralEarthSeqNo(TTable &elements) {
+  int32_t greatest = 0;
+  elements.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")}, [&](qint64, const std::vector<int> &row) {
+    if (row[0] == tcNeutralEarth)
+      greatest = std::max(greatest, row[1]);
+  });
+  return greatest + 1;
+}
+
+bool FindNeutralRecord(int32_t windingTypeCode, int32_t transformerSeqNo, TTable &elements, int32_t &neutralSeqNo) {
+  try {
+    if (!LocateRow(elements, tcTransformer, transformerSeqNo))
+      return false;
+    // A chain longer than the table has rows runs in a circle.
+    const int steps = elements.RecordCount();
+    for (int step = 0; step < steps; ++step) {
+      if (RowInt(elements, "TYPECODE") == tcNeutralEarth && RowInt(elements, "PARENTTC") == windingTypeCode) {
+        neutralSeqNo = RowInt(elements, "SEQNO");
+        return true;
+      }
+      const int32_t childTc = RowInt(elements, "CHILDTC");
+      if (childTc == 0 || !elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {childTc, RowInt(elements, "CHILDSEQ")}))
+        return false;
+    }
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("FindNeutralRecord"), QString(), MessageOf(e));
+  }
+  return false;
+}
+
+void RefreshTransformer(int32_t seqNo, int keyId, int keyVersion, int32_t &nextNeutralSeqNo, bool &changed,
+                        TNetDiagWin &window, TTable &libraryData, TTable &elements,
+                        std::vector<int32_t> &changedWindings) {
+  const auto trace = [seqNo](int n, const char *table) {
+    KavroMonitor().SendError(-1, QStringLiteral("RefreshTransformer: Unable to locate winding %1 of transformer No.%2 in %3 table")
+                                     .arg(n)
+                                     .arg(seqNo)
+                                     .arg(QLatin1String(table)));
+  };
+  if (!LocateRow(elements, tcTransformer, seqNo))
+    return;
+  if (libraryData.Locate(QStringLiteral("KEYID;KEYVERSION;RECNUMBER"), {keyId, keyVersion, 0})) {
+    const int core = RowInt(libraryData, "INTVAL3");
+    elements.Edit();
+    elements.FieldByName(QStringLiteral("INTVAL3")).SetAsInteger(core);
+    elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
+    elements.Post();
+    if (TNetwork *network = window.Network(); network && network->DrawRecords)
+      TTransformer::SetTransformerCoreConstFlag(seqNo, core, *network->DrawRecords);
+  }
+  const int windings = RowInt(elements, "INTVAL2");
+  THeaderCollection *headers = window.ElementHeaders();
+  for (int n = 1; n <= windings; ++n) {
+    if (!libraryData.Locate(QStringLiteral("KEYID;KEYVERSION;RECNUMBER"), {keyId, keyVersion, n})) {
+      trace(n, "LD");
+      continue;
+    }
+    const int32_t windingTc = tcWinding1 + n - 1;
+    if (!LocateRow(elements, windingTc, seqNo)) {
+      trace(n, "ED");
+      continue;
+    }
+    const int connection = RowInt(libraryData, "INTVAL1");
+    if (RowInt(elements, "INTVAL1") == connection)
+      continue;
+    elements.Edit();
+    elements.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(connection);
+    elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
+    elements.Post();
+    if (TElementHeaderRec *header = headers ? headers->FindElement(windingTc, seqNo) : nullptr)
+      header->SymbolVariant = connection;
+    changed = true;
+    changedWindings.push_back(windingTc);
+    UpdateNeutralEarth(window, elements, windingTc, seqNo, connection, nextNeutralSeqNo);
+  }
+}
+
+void RefreshCableWithstandFlag(bool withstand, int32_t typecode, int32_t seqNo, bool &changed, TNetDiagWin &window) {
+  TNetwork *network = window.Network();
+  TDrawElementRec *rec = network && network->DrawRecords ? network->DrawRecords->FindElement(typecode, seqNo) : nullptr;
+  if (!rec || bool(rec->Withstand) == withstand)
+    return;
+  rec->Withstand = withstand ? 1 : 0;
+  rec->Changed = 1;
+  changed = true;
+  window.UpdateHotSpots(*rec);
+}
+
+// --- From the superseded-key list ---
+
+bool UpdateSupersededKeys(TNetDiagWin &window, TTable &elements, const TLibKeyCheckList &entries,
+                          const TNetworkLibraryPair &libraries) {
+  std::unique_ptr<TTable> moved;
+  TTable *table = &elements;
+  try {
+    if (!PrepareSupersededUpdate(window, entries, moved))
+      return false;
+    if (moved)
+      table = moved.get();
+    int32_t nextNeutral = NextNeutralEarthSeqNo(*table);
+    bool repaint = false, rowsChanged = false;
+    std::vector<std::pair<int32_t, std::vector<int32_t>>> restyle;
+    std::vector<int32_t> cables;
+    for (const TLibKeyCheckEntry &entry : entries.Items()) {
+      if (entry.Status != lksVersionDiffers)
+        continue;
+      TLibDBTables *library = libraries.Library(entry.LibraryNumber);
+      const int keyId = TqvLibCode::GetKeyId(entry.KeyCode);
+      if (!library || !library->KeyTable().Locate(QStringLiteral("KEYID"), {keyId}))
+        continue;
+      const int version = library->KeyTable().FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger();
+      const int32_t newCode = TqvLibCode::Make(keyId, version);
+      // Only the live row moves: a retired row keeps the key it was retired with.
+      if (!table->Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"), {entry.ElementTypeCode, entry.SeqNo, RecTypeLive}))
+        continue;
+      if (!RewriteKeySlots(*table, keyId, entry.LibraryNumber, newCode, nullptr, true, entry.KeyCode))
+        continue;
+      rowsChanged = true;
+      if (entry.ElementTypeCode == tcCable) {
+        cables.push_back(entry.SeqNo);
+      } else if (entry.ElementTypeCode == tcTransformer) {
+        std::vector<int32_t> windings;
+        RefreshTransformer(entry.SeqNo, keyId, version, nextNeutral, repaint, window, library->DataTable(), *table,
+                           windings);
+        if (!windings.empty())
+          restyle.emplace_back(entry.SeqNo, std::move(windings));
+      }
+    }
+    if (!cables.empty())
+      RefreshCableWithstandFlags(window, *table, cables, repaint);
+    if (table->UpdatesPending())
+      table->ApplyUpdates();
+    for (const auto &[seqNo, windings] : restyle)
+      RestyleWindings(window, *table, seqNo, windings);
+    // Changed rows are saved only when the window knows it has changes.
+    if (rowsChanged)
+      window.SetChangeFlag(window.ChangeFlags() | ChangeFlagDataState);
+    if (repaint)
+      window.RepaintNetworkWindows();
+    return rowsChanged;
+  } catch (const std::exception &e) {
+    if (table->UpdatesPending())
+      table->CancelUpdates();
+    ShowUpdateFailure(MessageOf(e));
+    return false;
+  }
+}
+
+// --- From the library manager ---
+
+std::vector<int32_t> ElementTypeCodesOfKeyKind(int32_t keyTypeCode, int32_t subclass) {
+  switch (keyTypeCode) {
+  case tcCable:
+    return {tcCable, 2051, 1795, 10499, 10755, 11011, 11267};
+  case tcTransformer:
+    return {tcTransformer, tcSynchronousMachine};
+  case tcInductionMachine:
+    return {tcInductionMachine, tcWindTurbineGenerator};
+  case tcSynchronousMachine:
+  case tcAvr:
+    return {tcSynchronousMachine, tcWindTurbineGenerator};
+  case tcGovernor:
+    return {tcSynchronousMachine};
+  case tcMechanicalLoad:
+    return {tcInductionMachine, tcSynchronousMachine};
+  case tcTimeVariantFunction:
+    return subclass == 1 ? std::vector<int32_t>{tcWindTurbineGenerator} : std::vector<int32_t>{};
+  case tcWindTurbineModel:
+    return {tcWindTurbineGenerator};
+  case tcHarmonicData:
+    return subclass == 1 ? std::vector<int32_t>{tcBusbar} : std::vector<int32_t>{};
+  default:
+    return {keyTypeCode};
+  }
+}
+
+namespace {
+
+using TElementSet = std::set<std::pair<int32_t, int32_t>>;
+
+TElementSet ElementsUsingKey(TNetDiagWin &window, const TChangedLibraryKey &key, int library) {
+  const std::vector<int32_t> codes = ElementTypeCodesOfKeyKind(key.TypeCode, key.Subclass);
+  const std::set<int32_t> kinds(codes.begin(), codes.end());
+  const int keyId = TqvLibCode::GetKeyId(key.NewCode);
+  TElementSet found;
+  TTable elements(WorkingDBAlias, window.GetEDTableName());
+  elements.SetReadOnly(true);
+  elements.SetIndexName(QLatin1String(ElementIndexName));
+  elements.Open();
+  for (elements.First(); !elements.Eof(); elements.Next()) {
+    const int32_t typecode = RowInt(elements, "TYPECODE");
+    if (!kinds.count(typecode) || RowInt(elements, "RECTYPE") == RecTypeDeleted)
+      continue;
+    const int slotCount = std::max(GetLibraryKeyCount(typecode), 1);
+    for (int n = 1; n <= slotCount; ++n) {
+      const int32_t code = RowInt(elements, KeySlotField("KEY%1CODE", n));
+      if (code > 0 && TqvLibCode::GetKeyId(code) == keyId && RowInt(elements, KeySlotField("KEY%1LIB", n)) == library)
+        found.insert({typecode, RowInt(elements, "SEQNO")});
+    }
+  }
+  elements.Close();
+  return found;
+}
+
+void InvalidateHarmonicResults(TNetDiagWin &window, int32_t subclass) {
+  InvalidateStudyResults(window, {stG54});
+  if (subclass != 1)
+    InvalidateStudyResults(window, {stHarmonicInjection});
+}
+
+// What the results of the state lose; for network data the window may first move to a
+// child state. Throws TLeftUnchanged when the user keeps this network as it is.
+void PrepareKeyUpdate(TNetDiagWin &window, const TChangedLibraryKey &key) {
+  switch (key.TypeCode) {
+  case tcProtectionDevice:
+    InvalidateProtectionResults(window);
+    return;
+  case tcAvr:
+  case tcGovernor:
+  case tcMechanicalLoad:
+    InvalidateStudyResults(window, {stTransientStability});
+    return;
+  case tcHarmonicData:
+    InvalidateHarmonicResults(window, key.Subclass);
+    return;
+  default:
+    break;
+  }
+  if (window.StateHasDependants(window.DataStateID())) {
+    int placed = 0;
+    if (ConfirmYesNo(FormatMessageText(2, 14000, 25, {window.NetworkName()}, placed)) || !window.NewChildDataState())
+      throw TLeftUnchanged{};
+  }
+  window.SetChangeFlag(window.ChangeFlags() | ChangeFlagDataState);
+  InvalidateAllStudyResults(window);
+  window.MainWindow().SaveHost().RefreshExplorer();
+}
+
+void UpdateElementsToKey(TNetDiagWin &window, const TElementSet &elements, const TChangedLibraryKey &key, int library) {
+  std::unique_ptr<TTable> table;
+  try {
+    PrepareKeyUpdate(window, key);
+    table = OpenElementTable(window);
+    const int keyId = TqvLibCode::GetKeyId(key.NewCode);
+    std::vector<int32_t> transformers, cables;
+    bool rowsChanged = false;
+    for (const auto &[typecode, seqNo] : elements) {
+      if (!table->Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"), {typecode, seqNo, RecTypeLive}) ||
+          !RewriteKeySlots(*table, keyId, library, key.NewCode, &key.KeyName, false, 0))
+        continue;
+      rowsChanged = true;
+      if (key.TypeCode == tcTransformer && typecode == tcTransformer)
+        transformers.push_back(seqNo);
+      else if (key.TypeCode == tcCable && typecode == tcCable)
+        cables.push_back(seqNo);
+    }
+    bool repaint = false;
+    std::vector<std::pair<int32_t, std::vector<int32_t>>> restyle;
+    if (!transformers.empty()) {
+      TTable libraryData(TDatabase(key.LibraryFolder), key.LibraryName + QLatin1String(DataTableSuffix));
+      libraryData.SetReadOnly(true);
+      libraryData.Open();
+      int32_t nextNeutral = NextNeutralEarthSeqNo(*table);
+      for (int32_t seqNo : transformers) {
+        std::vector<int32_t> windings;
+        RefreshTransformer(seqNo, keyId, TqvLibCode::GetKeyVersion(key.NewCode), nextNeutral, repaint, window,
+                           libraryData, *table, windings);
+        if (!windings.empty())
+          restyle.emplace_back(seqNo, std::move(windings));
+      }
+    }
+    if (!cables.empty())
+      RefreshCableWithstandFlags(window, *table, cables, repaint);
+    if (table->UpdatesPending())
+      table->ApplyUpdates();
+    for (const auto &[seqNo, windings] : restyle)
+      RestyleWindings(window, *table, seqNo, windings);
+    if (rowsChanged)
+      window.SetChangeFlag(window.ChangeFlags() | ChangeFlagDataState);
+    if (repaint)
+      window.RepaintNetworkWindows();
+  } catch (const TLeftUnchanged &) {
+  } catch (const std::exception &e) {
+    if (table && table->UpdatesPending())
+      table->CancelUpdates();
+    ShowUpdateFailure(MessageOf(e));
+  }
+}
+
+void RefreshDocumentMarkers(TNetDiagWin &window, const TElementSet &elements, int level) {
+  TNetwork *network = window.Network();
+  if (!network || !network->DrawRecords)
+    return;
+  for (const auto &[typecode, seqNo] : elements) {
+    TDrawElementRec *rec = network->DrawRecords->FindElement(typecode, seqNo);
+    if (!rec)
+      continue;
+    rec->DocListState = level;
+    rec->Changed = 1;
+    TElement *handler = ElementHandler(typecode);
+    if (typecode == tcProtectionDevice && handler)
+      handler->ShowLinkedDevices();
+    else
+      window.UpdateHotSpots(*rec);
+  }
+  window.SetChangeFlag(window.ChangeFlags() | ChangeFlagGraphics);
+  window.RefreshDiagram();
+}
+
+// 1 or 2 when the network names the library, else 0; the names are compared without regard
+// to case.
+int NetworkLibraryNumber(int networkId, const QString &libraryPath) {
+  TTable network(WorkingDBAlias, WorkingTableName(TNetworkTableKind::NT, networkId));
+  network.SetReadOnly(true);
+  network.Open();
+  if (!network.Locate(QStringLiteral("RECTYPE"), {RecTypeNetwork}))
+    return 0;
+  for (int n : {1, 2})
+    if (network.FieldByName(KeySlotField("LIBRARY_%1", n)).AsString().trimmed().compare(libraryPath, Qt::CaseInsensitive) == 0)
+      return n;
+  return 0;
+}
+
+} // namespace
+
+void UpdateOpenNetworksForKey(TMainAppWin &main, const TChangedLibraryKey &key) {
+  int placed = 0;
+  if (!ConfirmYesNo(FormatMessageText(2, 14000, 24, {key.KeyName}, placed)))
+    return;
+  const QString libraryPath = AddTrailingBackslash(key.LibraryFolder) + key.LibraryName;
+  std::set<std::pair<int, int>> handled;
+  for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot) {
+    auto *window = dynamic_cast<TNetDiagWin *>(main.GetDiagramWindow(slot));
+    if (!window)
+      continue;
+    // Noted as shown before the update, which may move the window to a child state.
+    const std::pair<int, int> shown{window->NetworkID(), window->DataStateID()};
+    if (handled.count(shown))
+      continue;
+    try {
+      const int library = NetworkLibraryNumber(window->NetworkID(), libraryPath);
+      if (library != 0) {
+        const TElementSet elements = ElementsUsingKey(*window, key, library);
+        if (!elements.empty()) {
+          if (key.CodeChanged)
+            UpdateElementsToKey(*window, elements, key, library);
+          if (key.DocumentsChanged)
+            RefreshDocumentMarkers(*window, elements, key.DocumentLevel);
+        } else if (key.TypeCode == tcHarmonicData) {
+          InvalidateHarmonicResults(*window, key.Subclass);
+        }
+        window->ClearDiagramResults(true);
+      }
+    } catch (const std::exception &e) {
+      ShowUpdateFailure(MessageOf(e));
+    }
+    handled.insert(shown);
+    main.SaveHost().RefreshExplorer();
+  }
+}

@@ -1,0 +1,296 @@
+#include "library/check/LibraryCheck.h"
+
+#include "library/check/ElementRows.h"
+#include "library/check/LibKeyErrorsForm.h"
+
+#include "diagram/NetDiagWin.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/NetLibrary.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
+#include "library/core/LibraryTables.h"
+#include "netdb/core/NetworkRowMarkers.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "network/Elements.h"
+#include "network/core/ElementColl.h"
+#include "platform/base/Exception.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "shell/MainAppWin.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+
+// The element kinds whose rows are examined as they stand; tap changers, switches and
+// protection devices are examined only when the state has not deleted them.
+bool IsPlainCheckedKind(int32_t typecode) {
+  static constexpr int32_t kinds[] = {tcBusbar, tcLine, tcCable, tcTransformer, tcInductionMachine,
+                                      tcSynchronousMachine, tcShunt, tcSeriesElement, tcWindTurbineGenerator,
+                                      1795, 2051, 2052, 10499, 10755, 11011, 11267};
+  return std::find(std::begin(kinds), std::end(kinds), typecode) != std::end(kinds);
+}
+
+bool IsAttachedKind(int32_t typecode) {
+  return typecode == tcTapChanger || typecode == tcSwitch || typecode == tcProtectionDevice;
+}
+
+// Slot 1 of these kinds must hold a key of the element's own kind.
+bool ComparesKind(TTable &elements, int32_t typecode) {
+  switch (typecode) {
+  case tcLine:
+  case tcCable:
+  case tcTransformer:
+  case tcTapChanger:
+  case tcInductionMachine:
+  case tcSynchronousMachine:
+  case tcShunt:
+  case tcProtectionDevice:
+  case tcSeriesElement:
+    return true;
+  case tcSwitch:
+    return IsCircuitBreakerRow(elements);
+  default:
+    return false;
+  }
+}
+
+void ShowMessageWithError(int context, int number, const QString &error) {
+  ShowErrorMessage(GetMessageText(2, context, number) + QLatin1Char(' ') + error);
+}
+
+// A failure already shown to the user; the opening ends without another message.
+struct TReported {};
+
+} // namespace
+
+bool ElementNeedsLibraryKey(TTable &elements, int32_t typecode) {
+  switch (typecode) {
+  case tcLine:
+  case tcCable:
+  case tcTransformer:
+  case tcTapChanger:
+  case tcInductionMachine:
+  case tcShunt:
+  case tcSeriesElement:
+    return true;
+  case tcProtectionDevice:
+    return !IsTripUnitSubclass(RowInt(elements, "INTVAL1"));
+  case tcSynchronousMachine:
+    return RowInt(elements, "INTVAL4") != GridInfeedVariant;
+  case tcSwitch:
+    return IsCircuitBreakerRow(elements);
+  default:
+    return false;
+  }
+}
+
+// --- The entry list ---
+
+void TLibKeyCheckList::Add(TLibKeyCheckEntry entry) {
+  const auto less = [](const TLibKeyCheckEntry &a, const TLibKeyCheckEntry &b) {
+    return a.KeyCode != b.KeyCode ? a.KeyCode < b.KeyCode : a.LibraryNumber < b.LibraryNumber;
+  };
+  FItems.insert(std::lower_bound(FItems.begin(), FItems.end(), entry, less), std::move(entry));
+}
+
+// --- The network's libraries ---
+
+TNetworkLibraryPair::TNetworkLibraryPair() = default;
+TNetworkLibraryPair::~TNetworkLibraryPair() = default;
+
+TLibDBTables *TNetworkLibraryPair::Library(int number) const {
+  return number == 1 || number == 2 ? FLibraries[size_t(number - 1)].get() : nullptr;
+}
+
+bool TNetworkLibraryPair::Open(int networkId) {
+  try {
+    QString library1, library2;
+    try {
+      TTable network(WorkingDBAlias, WorkingTableName(TNetworkTableKind::NT, networkId));
+      network.Open();
+      if (!network.Locate(QStringLiteral("RECTYPE"), {RecTypeNetwork}))
+        throw Exception(QStringLiteral("The network has no network record"));
+      library1 = network.FieldByName(QStringLiteral("LIBRARY_1")).AsString().trimmed();
+      library2 = network.FieldByName(QStringLiteral("LIBRARY_2")).AsString().trimmed();
+      // A bare name is a library beside the network database; the network keeps the full path
+      // from now on.
+      if (!library1.isEmpty() && LibraryPathPart(library1).isEmpty()) {
+        library1 = AddTrailingBackslash(ProgramSettings.NetDBPath) + library1;
+        network.Edit();
+        network.FieldByName(QStringLiteral("LIBRARY_1")).SetAsString(library1);
+        network.Post();
+      }
+      network.Close();
+    } catch (const std::exception &e) {
+      ShowMessageWithError(14100, 1, MessageOf(e));
+      return false;
+    }
+    if (!library1.isEmpty() && !OpenOne(1, library1))
+      return false;
+    if (!library2.isEmpty() && !OpenOne(2, library2))
+      return false;
+    return true;
+  } catch (const TReported &) {
+    return false;
+  } catch (const std::exception &e) {
+    ShowMessageWithError(14100, 4, MessageOf(e));
+    return false;
+  }
+}
+
+bool TNetworkLibraryPair::OpenOne(int number, const QString &path) {
+  const QString name = LibraryFilePart(path);
+  const QString folder = LibraryPathPart(path);
+  if (!QFileInfo::exists(path + QLatin1String(KeyTableSuffix))) {
+    int count = 0;
+    ShowErrorMessage(FormatMessageText(2, 14100, 3, {name, folder}, count));
+    return false;
+  }
+  FPaths[size_t(number - 1)] = path;
+  auto library = std::make_unique<TLibDBTables>();
+  try {
+    // The library's own opening shows what went wrong.
+    if (!library->OpenLibraryTables(name, folder, false, true, false, false))
+      return false;
+  } catch (const std::exception &e) {
+    ShowMessageWithError(14100, 2, MessageOf(e));
+    return false;
+  }
+  FLibraries[size_t(number - 1)] = std::move(library);
+  return true;
+}
+
+// --- The check ---
+
+int TLibraryCheck::ProblemCount() const {
+  return FCounts[lksVersionDiffers] + FCounts[lksDeleted] + FCounts[lksMissing] + FCounts[lksWrongKind];
+}
+
+void TLibraryCheck::CheckElementTable(TTable &elements) {
+  FCounts = {};
+  TDelElmColl deleted;
+  for (elements.First(); !elements.Eof(); elements.Next()) {
+    const int32_t typecode = RowInt(elements, "TYPECODE");
+    const int32_t seqNo = RowInt(elements, "SEQNO");
+    if (RowInt(elements, "RECTYPE") != RecTypeLive) {
+      // An element may hold several retired rows (one per phase and change).
+      if (IsAttachedKind(typecode) && !deleted.Contains(typecode, seqNo))
+        deleted.Add(typecode, seqNo);
+      continue;
+    }
+    if (IsPlainCheckedKind(typecode))
+      CheckElementKeys(elements, typecode, seqNo);
+    else if (IsAttachedKind(typecode) && !deleted.Contains(typecode, seqNo) &&
+             (typecode != tcSwitch || IsCircuitBreakerRow(elements)))
+      CheckElementKeys(elements, typecode, seqNo);
+  }
+}
+
+void TLibraryCheck::CheckElementKeys(TTable &elements, int32_t typecode, int32_t seqNo) {
+  const int slotCount = GetLibraryKeyCount(typecode);
+  for (int n = 1; n <= slotCount; ++n) {
+    const int32_t code = elements.FieldByName(KeySlotField("KEY%1CODE", n)).AsInteger();
+    if (code <= 0) {
+      if (n == 1 && ElementNeedsLibraryKey(elements, typecode))
+        AddEntry({typecode, seqNo, 0, QString(), 0, 0, 0, lksMissing});
+      continue;
+    }
+    const int32_t library = elements.FieldByName(KeySlotField("KEY%1LIB", n)).AsInteger();
+    const TKeyLookup &key = Lookup(code, library);
+    TLibKeyCheckEntry entry{typecode, seqNo, code, key.Name, library, key.TypeCode, key.Subclass, key.Status};
+    // The kind is judged per element: two elements of different kinds may share one key.
+    if (n == 1 && key.Found && key.TypeCode != typecode && ComparesKind(elements, typecode))
+      entry.Status = lksWrongKind;
+    AddEntry(std::move(entry));
+  }
+}
+
+void TLibraryCheck::AddEntry(TLibKeyCheckEntry entry) {
+  ++FCounts[entry.Status];
+  FEntries.Add(std::move(entry));
+}
+
+const TLibraryCheck::TKeyLookup &TLibraryCheck::Lookup(int32_t code, int32_t library) {
+  const auto held = FLookups.find({code, library});
+  if (held != FLookups.end())
+    return held->second;
+  TKeyLookup key;
+  if (TLibDBTables *tables = FLibraries.Library(library)) {
+    ++FLookupCount;
+    TTable &keys = tables->KeyTable();
+    if (keys.Locate(QStringLiteral("KEYID"), {TqvLibCode::GetKeyId(code)})) {
+      key.Found = true;
+      key.Name = keys.FieldByName(QStringLiteral("KEYNAME")).AsString().left(12);
+      key.TypeCode = RowInt(keys, "TYPECODE");
+      key.Subclass = RowInt(keys, "SUBCLASS");
+      if (RowInt(keys, "KEYSTATUS") < KeyStatusLive)
+        key.Status = lksDeleted;
+      else if (RowInt(keys, "CURRENT_VERSION") != TqvLibCode::GetKeyVersion(code))
+        key.Status = lksVersionDiffers;
+      else
+        key.Status = lksInOrder;
+    }
+  }
+  return FLookups.emplace(std::make_pair(code, library), key).first->second;
+}
+
+// --- On opening a network ---
+
+namespace {
+
+bool ShownInAnotherWindow(int networkId, int stateId, const TNetDiagWin &window) {
+  const TMainAppWin &main = window.MainWindow();
+  for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot) {
+    const TShellDiagramWindow *other = main.GetDiagramWindow(slot);
+    if (other && other != &window && other->NetworkID() == networkId && other->DataStateID() == stateId)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool CheckNetworkLibraryKeys(int networkId, int stateId, TNetDiagWin &window) {
+  if (ShownInAnotherWindow(networkId, stateId, window))
+    return true;
+  TNetworkLibraryPair libraries;
+  if (!libraries.Open(networkId))
+    return false;
+  TTable elements(WorkingDBAlias, window.GetEDTableName());
+  bool result = false;
+  try {
+    elements.SetIndexName(QLatin1String(ElementIndexName));
+    elements.SetCachedUpdates(true);
+    elements.Open();
+    TLibraryCheck check(libraries);
+    check.CheckElementTable(elements);
+    if (check.ProblemCount() > 0)
+      for (int kind : {lksVersionDiffers, lksDeleted, lksMissing, lksWrongKind})
+        if (check.Count(kind) > 0) {
+          TLibKeyErrorsForm form(&window);
+          form.LoadErrors(elements, check.Entries(), window, libraries, kind);
+          form.exec();
+        }
+    result = true;
+  } catch (const std::exception &e) {
+    ShowMessageWithError(14000, 19, MessageOf(e));
+  }
+  if (elements.CachedUpdates() && elements.UpdatesPending())
+    elements.CancelUpdates();
+  elements.Close();
+  return result;
+}
+
+void InstallLibraryChecks() {
+  SetNetworkLibraryCheck([](int networkId, TShellDiagramWindow &window) {
+    auto *diagram = dynamic_cast<TNetDiagWin *>(&window);
+    return !diagram || CheckNetworkLibraryKeys(networkId, diagram->DataStateID(), *diagram);
+  });
+}
