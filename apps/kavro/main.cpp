@@ -40,9 +40,11 @@ int main(int argc, char **argv) {
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
   InstallDevicePicker();
-  InstallLibraryChecks();
-  InstallLibrarySelection();
   const bool headless = RunsHeadless();
+  InstallLibraryChecks(headless ? TLibKeyListing::ErrorOutput : TLibKeyListing::Modal);
+  // Without a display no one could choose a library: a missing one then stops the load.
+  if (!headless)
+    InstallLibrarySelection();
   // Without a display no one could answer a box: its text goes to the error output and the
   // box takes its default answer.
   if (headless)

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -51,30 +52,15 @@ constexpr TKindTexts KindTexts[] = {
 constexpr int ReportTitles[] = {20, 21, 22, 22};
 
 
-bool LocateElement(TTable &elements, int32_t typecode, int32_t seqNo) {
-  return elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {typecode, seqNo});
-}
-
 // The name of the busbar the element stands on: a transformer's is that of its first winding,
-// found along the chain of its rows. Empty when a row on the way is missing; a chain that
-// never ends (damaged rows) is given up after as many steps as the table has rows.
-QString BusbarName(TTable &elements, int32_t ownerTypeCode, int32_t seqNo) {
+// found along the chain of its rows. Empty when a row on the way is missing.
+QString BusbarName(TTable &elements, int32_t ownerTypeCode) {
   if (ownerTypeCode == tcBusbar)
     return RowText(elements, "ELEMENT_NAME");
-  if (ownerTypeCode == tcTransformer) {
-    const int steps = elements.RecordCount();
-    bool found = false;
-    for (int step = 0; step < steps && !found; ++step) {
-      const int32_t childTc = RowInt(elements, "CHILDTC");
-      const int32_t childSeq = RowInt(elements, "CHILDSEQ");
-      if (childTc == 0 || !LocateElement(elements, childTc, childSeq))
-        return QString();
-      found = childTc == tcWinding1;
-    }
-    if (!found)
-      return QString();
-  }
-  return LocateElement(elements, tcBusbar, RowInt(elements, "BUSBAR1")) ? RowText(elements, "ELEMENT_NAME") : QString();
+  if (ownerTypeCode == tcTransformer &&
+      !FollowRowChain(elements, [](TTable &row) { return RowInt(row, "TYPECODE") == tcWinding1; }))
+    return QString();
+  return LocateElementRow(elements, tcBusbar, RowInt(elements, "BUSBAR1")) ? RowText(elements, "ELEMENT_NAME") : QString();
 }
 
 TQRLabel *ReportLabel(TQRBand *band, double left, double width, const char *name) {
@@ -239,6 +225,8 @@ TLibKeyErrorsForm::TLibKeyErrorsForm(QWidget *parent) : QDialog(parent) {
   UpdateButton->hide();
   FinishButton = new QPushButton(QStringLiteral("&Leave Unchanged"), this);
   FinishButton->setObjectName(QStringLiteral("FinishButton"));
+  // Enter changes nothing.
+  FinishButton->setDefault(true);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(UpdateButton);
@@ -252,6 +240,7 @@ TLibKeyErrorsForm::TLibKeyErrorsForm(QWidget *parent) : QDialog(parent) {
   bottom->setContentsMargins(6, 0, 6, 0);
   bottom->addLayout(buttons);
   layout->addLayout(bottom);
+  LibGrid->viewport()->installEventFilter(this);
   FormStatePersist1 = new TFormStatePersist(this);
   FormStatePersist1->AutoCenterInOwner = true;
   FormStatePersist1->Loaded();
@@ -294,14 +283,16 @@ void TLibKeyErrorsForm::AddRow(TTable &elements, const TLibKeyCheckEntry &entry)
   set(0, entry.KeyName);
   set(1, typeName);
   const int32_t owner = LibKeyErrorOwnerTypeCode(entry.ElementTypeCode);
-  if (!LocateElement(elements, owner, entry.SeqNo))
+  if (!LocateElementRow(elements, owner, entry.SeqNo))
     return;
   set(2, RowText(elements, "ELEMENT_NAME"));
   set(4, RowText(elements, "DESCRIPTION"));
-  set(3, BusbarName(elements, owner, entry.SeqNo));
+  set(3, BusbarName(elements, owner));
   const int wanted = LibGrid->fontMetrics().horizontalAdvance(typeName);
-  if (wanted > LibGrid->columnWidth(1) - 4)
-    LibGrid->setColumnWidth(1, wanted + 4);
+  // Beyond the text, the room the style leaves around a cell's text.
+  const int margin = 2 * (LibGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
+  if (wanted > LibGrid->columnWidth(1) - margin)
+    LibGrid->setColumnWidth(1, wanted + margin);
 }
 
 void TLibKeyErrorsForm::SetKindTexts(int count) {
@@ -324,9 +315,11 @@ void TLibKeyErrorsForm::FormResize() {
   LibGrid->setColumnWidth(ColumnCount - 1, std::max(rest, least));
 }
 
-void TLibKeyErrorsForm::resizeEvent(QResizeEvent *event) {
-  QDialog::resizeEvent(event);
-  FormResize();
+bool TLibKeyErrorsForm::eventFilter(QObject *watched, QEvent *event) {
+  // The description column follows the grid's own width, known only once it has been laid out.
+  if (watched == LibGrid->viewport() && event->type() == QEvent::Resize)
+    FormResize();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TLibKeyErrorsForm::UpdateButtonClick() {
@@ -346,8 +339,26 @@ TFrm_LibKeyErrorsReport &TLibKeyErrorsForm::PrepareReport() {
   return *FReport;
 }
 
-void TLibKeyErrorsForm::actPrintExecute() { PrepareReport().Print(); }
+// A report that cannot be printed (no printer, a printer that fails) is reported; the list
+// stays open and the check goes on.
+void TLibKeyErrorsForm::actPrintExecute() { RunReport([](TFrm_LibKeyErrorsReport &report) { report.Print(); }); }
 
-void TLibKeyErrorsForm::actPrintPreviewExecute() { PrepareReport().Preview(); }
+void TLibKeyErrorsForm::actPrintPreviewExecute() {
+  RunReport([](TFrm_LibKeyErrorsReport &report) { report.Preview(); });
+}
 
-void TLibKeyErrorsForm::actSelectPrinterExecute() { ShowSelectPrinter(); }
+void TLibKeyErrorsForm::RunReport(const std::function<void(TFrm_LibKeyErrorsReport &)> &run) {
+  try {
+    run(PrepareReport());
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}
+
+void TLibKeyErrorsForm::actSelectPrinterExecute() {
+  try {
+    ShowSelectPrinter();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}

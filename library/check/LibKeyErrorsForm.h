@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -70,11 +71,12 @@ public:
   void actSelectPrinterExecute();
 
 protected:
-  void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void AddRow(TTable &elements, const TLibKeyCheckEntry &entry);
   void SetKindTexts(int count);
+  void RunReport(const std::function<void(TFrm_LibKeyErrorsReport &)> &run);
 
   int FKind = 0;
   TTable *FElements = nullptr;

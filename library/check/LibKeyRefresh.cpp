@@ -41,12 +41,6 @@ namespace {
 // Connections 1 and 5 have a neutral that is earthed.
 bool HasEarthedNeutral(int connection) { return connection == 1 || connection == 5; }
 
-// The live row of an element, else its first row.
-bool LocateRow(TTable &elements, int32_t typecode, int32_t seqNo) {
-  return elements.Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"), {typecode, seqNo, RecTypeLive}) ||
-         elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {typecode, seqNo});
-}
-
 void MarkChanged(TTable &elements) {
   elements.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
   elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
@@ -71,17 +65,8 @@ std::unique_ptr<TTable> OpenElementTable(TNetDiagWin &window) {
 // The last row of the transformer's chain (CHILDTC 0), with the cursor on it; false when the
 // chain breaks or runs in a circle.
 bool LocateChainEnd(TTable &elements, int32_t transformerSeqNo) {
-  if (!LocateRow(elements, tcTransformer, transformerSeqNo))
-    return false;
-  const int steps = elements.RecordCount();
-  for (int step = 0; step < steps; ++step) {
-    const int32_t childTc = RowInt(elements, "CHILDTC");
-    if (childTc == 0)
-      return true;
-    if (!LocateRow(elements, childTc, RowInt(elements, "CHILDSEQ")))
-      return false;
-  }
-  return false;
+  return LocateElementRow(elements, tcTransformer, transformerSeqNo) &&
+         FollowRowChain(elements, [](TTable &row) { return RowInt(row, "CHILDTC") == 0; });
 }
 
 void AppendNeutralEarth(TNetDiagWin &window, TTable &elements, int32_t windingTc, int32_t transformerSeqNo,
@@ -213,7 +198,7 @@ void RefreshCableWithstandFlags(TNetDiagWin &window, TTable &elements, const std
                                 bool &changed) {
   TWithstandCurveColl curves(window.NetworkID());
   for (int32_t seqNo : cables) {
-    if (!LocateRow(elements, tcCable, seqNo))
+    if (!LocateElementRow(elements, tcCable, seqNo))
       continue;
     bool withstand = false;
     try {
@@ -266,18 +251,12 @@ int32_t NextNeutralEarthSeqNo(TTable &elements) {
 
 bool FindNeutralRecord(int32_t windingTypeCode, int32_t transformerSeqNo, TTable &elements, int32_t &neutralSeqNo) {
   try {
-    if (!LocateRow(elements, tcTransformer, transformerSeqNo))
-      return false;
-    // A chain longer than the table has rows runs in a circle.
-    const int steps = elements.RecordCount();
-    for (int step = 0; step < steps; ++step) {
-      if (RowInt(elements, "TYPECODE") == tcNeutralEarth && RowInt(elements, "PARENTTC") == windingTypeCode) {
-        neutralSeqNo = RowInt(elements, "SEQNO");
-        return true;
-      }
-      const int32_t childTc = RowInt(elements, "CHILDTC");
-      if (childTc == 0 || !elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {childTc, RowInt(elements, "CHILDSEQ")}))
-        return false;
+    const auto isNeutral = [windingTypeCode](TTable &row) {
+      return RowInt(row, "TYPECODE") == tcNeutralEarth && RowInt(row, "PARENTTC") == windingTypeCode;
+    };
+    if (LocateElementRow(elements, tcTransformer, transformerSeqNo) && FollowRowChain(elements, isNeutral)) {
+      neutralSeqNo = RowInt(elements, "SEQNO");
+      return true;
     }
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("FindNeutralRecord"), QString(), MessageOf(e));
@@ -294,7 +273,7 @@ void RefreshTransformer(int32_t seqNo, int keyId, int keyVersion, int32_t &nextN
                                      .arg(seqNo)
                                      .arg(QLatin1String(table)));
   };
-  if (!LocateRow(elements, tcTransformer, seqNo))
+  if (!LocateElementRow(elements, tcTransformer, seqNo))
     return;
   if (libraryData.Locate(QStringLiteral("KEYID;KEYVERSION;RECNUMBER"), {keyId, keyVersion, 0})) {
     const int core = RowInt(libraryData, "INTVAL3");
@@ -313,7 +292,7 @@ void RefreshTransformer(int32_t seqNo, int keyId, int keyVersion, int32_t &nextN
       continue;
     }
     const int32_t windingTc = tcWinding1 + n - 1;
-    if (!LocateRow(elements, windingTc, seqNo)) {
+    if (!LocateElementRow(elements, windingTc, seqNo)) {
       trace(n, "ED");
       continue;
     }

@@ -22,6 +22,8 @@
 #include "shell/MainAppWin.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QTextStream>
 
 #include <algorithm>
 
@@ -257,7 +259,7 @@ bool ShownInAnotherWindow(int networkId, int stateId, const TNetDiagWin &window)
 
 } // namespace
 
-bool CheckNetworkLibraryKeys(int networkId, int stateId, TNetDiagWin &window) {
+bool CheckNetworkLibraryKeys(int networkId, int stateId, TNetDiagWin &window, TLibKeyListing listing) {
   if (ShownInAnotherWindow(networkId, stateId, window))
     return true;
   TNetworkLibraryPair libraries;
@@ -276,7 +278,10 @@ bool CheckNetworkLibraryKeys(int networkId, int stateId, TNetDiagWin &window) {
         if (check.Count(kind) > 0) {
           TLibKeyErrorsForm form(&window);
           form.LoadErrors(elements, check.Entries(), window, libraries, kind);
-          form.exec();
+          if (listing == TLibKeyListing::Modal)
+            form.exec();
+          else
+            QTextStream(stderr) << "Kavro: " << form.windowTitle() << ": " << form.ErrorLabel->text() << "\n";
         }
     result = true;
   } catch (const std::exception &e) {
@@ -288,9 +293,9 @@ bool CheckNetworkLibraryKeys(int networkId, int stateId, TNetDiagWin &window) {
   return result;
 }
 
-void InstallLibraryChecks() {
-  SetNetworkLibraryCheck([](int networkId, TShellDiagramWindow &window) {
+void InstallLibraryChecks(TLibKeyListing listing) {
+  SetNetworkLibraryCheck([listing](int networkId, TShellDiagramWindow &window) {
     auto *diagram = dynamic_cast<TNetDiagWin *>(&window);
-    return !diagram || CheckNetworkLibraryKeys(networkId, diagram->DataStateID(), *diagram);
+    return !diagram || CheckNetworkLibraryKeys(networkId, diagram->DataStateID(), *diagram, listing);
   });
 }

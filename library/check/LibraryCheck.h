@@ -103,11 +103,17 @@ private:
 // Whether an element kind needs a key in its first slot (the row is the element's).
 bool ElementNeedsLibraryKey(TTable &elements, int32_t typecode);
 
+// How the lists of what the check found are shown: each modally, or, where no one could
+// answer them (no display), each as a line on the error output, left unchanged.
+enum class TLibKeyListing { Modal, ErrorOutput };
+
 // The check run when a saved network has been opened in a diagram window: compares the
 // window's element rows with the network's libraries and shows a list for each kind of
 // problem found. True when it ran or was not needed; false when a library cannot be opened
 // or the check failed, and the caller then closes the window.
-bool CheckNetworkLibraryKeys(int networkId, int stateId, TNetDiagWin &window);
+bool CheckNetworkLibraryKeys(int networkId, int stateId, TNetDiagWin &window,
+                             TLibKeyListing listing = TLibKeyListing::Modal);
 
-// Makes every saved network opened in a diagram window go through the check.
-void InstallLibraryChecks();
+// Makes every saved network opened in a diagram window go through the check, its lists shown
+// as the listing says.
+void InstallLibraryChecks(TLibKeyListing listing);

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -325,6 +326,10 @@ bool TReselectorForm::TestLibrary() {
 }
 
 void TReselectorForm::TBut_PrintClick() {
+  if (Printer().PrinterName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+    ShowErrorMessage(QStringLiteral("The list could not be printed: no printer is installed."));
+    return;
+  }
   QPrinter printer;
   if (!Printer().PrinterName().isEmpty())
     printer.setPrinterName(Printer().PrinterName());
@@ -351,7 +356,13 @@ void TReselectorForm::TBut_PrintClick() {
   painter.end();
 }
 
-void TReselectorForm::TBut_SelectPrinterClick() { ShowSelectPrinter(); }
+void TReselectorForm::TBut_SelectPrinterClick() {
+  try {
+    ShowSelectPrinter();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}
 
 void InstallLibrarySelection() {
   SetLibraryReselector([](const QString &database, const QString &, const QString &elementTable, int number,

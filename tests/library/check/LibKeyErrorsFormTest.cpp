@@ -123,3 +123,16 @@ TEST_F(LibKeyErrors, TheReportTitlesEveryPageAndHeadsTheListOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LibKeyErrors, APrintThatFailsIsShownAndTheListStays) {
+  const auto form = Load({{tcCable, 8, Code(6, 1), "OTHER", 1, tcCable, 0, lksDeleted}}, lksDeleted);
+  // The test's installation has no printer.
+  EXPECT_NO_THROW(form->actPrint->trigger());
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].contains("printer")) << Boxes.Texts()[0].toStdString();
+  EXPECT_EQ(form->LibGrid->rowCount(), 1);
+}
+
+} // namespace

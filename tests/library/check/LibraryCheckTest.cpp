@@ -232,6 +232,15 @@ TEST_F(NetworkOpenCheck, LeaveUnchangedChangesNothing) {
   EXPECT_EQ(window->ChangeFlags(), 0);
 }
 
+TEST_F(NetworkOpenCheck, WithoutADisplayTheListsGoToTheErrorOutputUnchanged) {
+  TNetDiagWin *window = Open();
+  ASSERT_NE(window, nullptr);
+  TModalDialogAnswerer answerer;
+  EXPECT_TRUE(CheckNetworkLibraryKeys(Net, State, *window, TLibKeyListing::ErrorOutput));
+  EXPECT_TRUE(answerer.Seen.isEmpty());
+  EXPECT_EQ(ElementInt(tcCable, 1, "KEY1CODE"), Code(1, 2));
+}
+
 TEST_F(NetworkOpenCheck, AStateShownInAnotherWindowIsNotExaminedAgain) {
   TNetDiagWin *first = Open();
   TNetDiagWin *second = Open();
