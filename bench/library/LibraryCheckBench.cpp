@@ -4,6 +4,7 @@
 // SQLite statement that joins the element rows to the key table and counts the superseded
 // keys (plain_sql_ms). No list is shown.
 #include "bench/support/BenchMain.h"
+#include "bench/support/TableFileFill.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroFolders.h"
@@ -41,32 +42,6 @@ QTemporaryDir &BenchRoot() {
 QString LibraryFolder() { return BenchRoot().path() + "/lib/"; }
 QString WorkingFolder() { return BenchRoot().path() + "/working/"; }
 QString ConfigFolder() { return BenchRoot().path() + "/config/"; }
-
-void RunSql(sqlite3 *db, const char *sql) {
-  char *error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, error);
-    std::exit(1);
-  }
-}
-
-// Rows written straight into a table file in one transaction: the set-up is not measured.
-void FillTableFile(const QString &path, const char *insert, const std::function<void(sqlite3_stmt *, int)> &bind,
-                   int rows) {
-  sqlite3 *db = nullptr;
-  sqlite3_open(path.toUtf8().constData(), &db);
-  RunSql(db, "BEGIN");
-  sqlite3_stmt *stmt = nullptr;
-  sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr);
-  for (int i = 1; i <= rows; ++i) {
-    bind(stmt, i);
-    sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
-  RunSql(db, "COMMIT");
-  sqlite3_close(db);
-}
 
 // Cables carry one key slot, as the program's cable handler says.
 class TCableKeys : public TElement {

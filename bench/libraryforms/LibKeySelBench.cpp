@@ -7,6 +7,7 @@
 // - re-sorting the listed keys by each of the twelve columns and filling the grid again,
 //   beside the plain statement ordered by that column (plain_sql_ms).
 #include "bench/support/BenchMain.h"
+#include "bench/support/TableFileFill.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
@@ -35,33 +36,6 @@ QTemporaryDir &BenchRoot() {
   return root;
 }
 QString BenchLibraryFolder() { return BenchRoot().path() + "/lib/"; }
-
-void RunSql(sqlite3 *db, const char *sql) {
-  char *error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, error);
-    std::exit(1);
-  }
-}
-
-// Rows written straight into the table files in one transaction each: the set-up is not
-// what is measured.
-void FillTableFile(const QString &path, const char *insert, const std::function<void(sqlite3_stmt *, int)> &bind,
-                   int rows) {
-  sqlite3 *db = nullptr;
-  sqlite3_open(path.toUtf8().constData(), &db);
-  RunSql(db, "BEGIN");
-  sqlite3_stmt *stmt = nullptr;
-  sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr);
-  for (int i = 1; i <= rows; ++i) {
-    bind(stmt, i);
-    sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
-  RunSql(db, "COMMIT");
-  sqlite3_close(db);
-}
 
 void WriteBenchCatalogue() {
   EnsureFolderExists(GetConfigurationFolder());

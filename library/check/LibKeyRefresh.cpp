@@ -212,6 +212,25 @@ void RefreshCableWithstandFlags(TNetDiagWin &window, TTable &elements, const std
   }
 }
 
+using TRestyledWindings = std::vector<std::pair<int32_t, std::vector<int32_t>>>;
+
+// The end of an update of element rows: the cables' withstand flags, the rows applied, the
+// changed windings' neutral symbols, the change flag (changed rows are saved only when the
+// window knows it has changes) and the repaint.
+void FinishElementUpdate(TNetDiagWin &window, TTable &elements, const std::vector<int32_t> &cables,
+                         const TRestyledWindings &restyle, bool rowsChanged, bool repaint) {
+  if (!cables.empty())
+    RefreshCableWithstandFlags(window, elements, cables, repaint);
+  if (elements.UpdatesPending())
+    elements.ApplyUpdates();
+  for (const auto &[seqNo, windings] : restyle)
+    RestyleWindings(window, elements, seqNo, windings);
+  if (rowsChanged)
+    window.SetChangeFlag(window.ChangeFlags() | ChangeFlagDataState);
+  if (repaint)
+    window.RepaintNetworkWindows();
+}
+
 // Puts the new code into each slot of the row that holds the old one of that library.
 bool RewriteKeySlots(TTable &elements, int32_t oldKeyId, int32_t library, int32_t newCode, const QString *keyName,
                      bool wholeCode, int32_t oldCode) {
@@ -335,7 +354,7 @@ bool UpdateSupersededKeys(TNetDiagWin &window, TTable &elements, const TLibKeyCh
       table = moved.get();
     int32_t nextNeutral = NextNeutralEarthSeqNo(*table);
     bool repaint = false, rowsChanged = false;
-    std::vector<std::pair<int32_t, std::vector<int32_t>>> restyle;
+    TRestyledWindings restyle;
     std::vector<int32_t> cables;
     for (const TLibKeyCheckEntry &entry : entries.Items()) {
       if (entry.Status != lksVersionDiffers)
@@ -362,17 +381,7 @@ bool UpdateSupersededKeys(TNetDiagWin &window, TTable &elements, const TLibKeyCh
           restyle.emplace_back(entry.SeqNo, std::move(windings));
       }
     }
-    if (!cables.empty())
-      RefreshCableWithstandFlags(window, *table, cables, repaint);
-    if (table->UpdatesPending())
-      table->ApplyUpdates();
-    for (const auto &[seqNo, windings] : restyle)
-      RestyleWindings(window, *table, seqNo, windings);
-    // Changed rows are saved only when the window knows it has changes.
-    if (rowsChanged)
-      window.SetChangeFlag(window.ChangeFlags() | ChangeFlagDataState);
-    if (repaint)
-      window.RepaintNetworkWindows();
+    FinishElementUpdate(window, *table, cables, restyle, rowsChanged, repaint);
     return rowsChanged;
   } catch (const std::exception &e) {
     if (table->UpdatesPending())
@@ -491,7 +500,7 @@ void UpdateElementsToKey(TNetDiagWin &window, const TElementSet &elements, const
         cables.push_back(seqNo);
     }
     bool repaint = false;
-    std::vector<std::pair<int32_t, std::vector<int32_t>>> restyle;
+    TRestyledWindings restyle;
     if (!transformers.empty()) {
       TTable libraryData(TDatabase(key.LibraryFolder), key.LibraryName + QLatin1String(DataTableSuffix));
       libraryData.SetReadOnly(true);
@@ -505,16 +514,7 @@ void UpdateElementsToKey(TNetDiagWin &window, const TElementSet &elements, const
           restyle.emplace_back(seqNo, std::move(windings));
       }
     }
-    if (!cables.empty())
-      RefreshCableWithstandFlags(window, *table, cables, repaint);
-    if (table->UpdatesPending())
-      table->ApplyUpdates();
-    for (const auto &[seqNo, windings] : restyle)
-      RestyleWindings(window, *table, seqNo, windings);
-    if (rowsChanged)
-      window.SetChangeFlag(window.ChangeFlags() | ChangeFlagDataState);
-    if (repaint)
-      window.RepaintNetworkWindows();
+    FinishElementUpdate(window, *table, cables, restyle, rowsChanged, repaint);
   } catch (const TLeftUnchanged &) {
   } catch (const std::exception &e) {
     if (table && table->UpdatesPending())
