@@ -35,7 +35,10 @@ TFundamental::TFundamental(int networkId, int stateId, bool inAmperes)
     : FQuery(std::make_unique<TQuery>(WorkingDBAlias)), FInAmperes(inAmperes) {
   FQuery->SetSQL(QStringList{QStringLiteral("SELECT * FROM ") + SqlIdentifier(WorkingTableName(TNetworkTableKind::ER, networkId, stateId)),
                              QStringLiteral("WHERE (TYPECODE=:TC)"), QStringLiteral("AND (SEQNO=:SN)"),
-                             QStringLiteral("AND (STUDYTYPE=:ST)")});
+                             QStringLiteral("AND (STUDYTYPE=:ST)"),
+                             // A discarded row of an earlier load flow stays until the next save and
+                             // lies before the new one.
+                             QStringLiteral("AND (COALESCE(RECTYPE, 0)<>-1)")});
 }
 
 TFundamental::~TFundamental() = default;

@@ -125,6 +125,8 @@ public:
   TpgStandardDeviceSettingColl *Snapshot() const { return FSnapshot.get(); }
   TpgCurveLabelColl *Labels() const { return FLabels.get(); }
   TMsNetDevice *ChangeGraph() const { return FChangeGraph.get(); }
+  // The multi-stage devices the graph shows; they stay their owner's.
+  TMsNetDeviceColl *MultiStage() const { return FMultiStage; }
   void SetExtraGraph(std::unique_ptr<TpgGraph> graph);
   int ClientWidth() const;
   int ClientHeight() const;
