@@ -9,6 +9,7 @@
 #include "engines/common/UnitDictionary.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/FormRoutines.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -1547,6 +1549,28 @@ TLibDBTables &TElementMainForm::LocateLibraryKey(int libraryIndex, int32_t code)
                         .arg(code & 0xFFFF)
                         .arg(tables->LibraryName()));
   return *tables;
+}
+
+TTable *TElementMainForm::LibraryKeyRecord(int libraryIndex, int32_t code, int recNumber) {
+  TLibDBTables *tables = LibraryTables(libraryIndex);
+  if (!tables || !tables->LocateKeyRecord(code >> 16, code & 0xFFFF, recNumber))
+    return nullptr;
+  return &tables->DataTable();
+}
+
+int TElementMainForm::ShowWindingLibraryValues(const QString &prefix, TTable &record, const QColor &colour) {
+  static constexpr std::pair<const char *, const char *> values[] = {{"MVA", "REALVAL1"}, {"kV", "REALVAL2"},
+                                                                     {"R", "REALVAL4"},   {"X", "REALVAL5"},
+                                                                     {"Rz", "REALVAL6"},  {"Xz", "REALVAL7"}};
+  for (const auto &[part, column] : values)
+    if (auto *label = findChild<QLabel *>(QStringLiteral("Label_%1_%2_val").arg(prefix, QLatin1String(part))))
+      ShowValue(label, colour, record.FieldByName(QLatin1String(column)).AsFloat());
+  const int connection = record.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+  if (auto *type = findChild<QComboBox *>(QStringLiteral("ComboBox_%1_wType").arg(prefix)))
+    type->setCurrentIndex(connection - 1);
+  if (auto *angle = findChild<QComboBox *>(QStringLiteral("ComboBox_%1_Angle").arg(prefix)))
+    FillPhaseShiftCombo(angle, connection, record.FieldByName(QStringLiteral("REALVAL3")).AsFloat());
+  return connection;
 }
 
 void TElementMainForm::ClearLibraryKey(const QString &keyNumber) {

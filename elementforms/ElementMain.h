@@ -214,6 +214,12 @@ public:
                              const std::function<void(int libraryNo, int32_t code)> &chosen);
   // Makes the key's row and its data row 0 current; raises when the key is not there.
   TLibDBTables &LocateLibraryKey(int libraryIndex, int32_t code);
+  // Record n of a key (0 its main data record), located in its library; nullptr when missing.
+  TTable *LibraryKeyRecord(int libraryIndex, int32_t code, int recNumber);
+  // A transformer key's winding record in Label_<prefix>_MVA_val, _kV_val, _R_val, _X_val,
+  // _Rz_val and _Xz_val, its connection in ComboBox_<prefix>_wType and its angle in
+  // ComboBox_<prefix>_Angle; the connection code.
+  int ShowWindingLibraryValues(const QString &prefix, TTable &record, const QColor &colour);
   void ClearLibraryKey(const QString &keyNumber);
   // The buttons of the kind's key panel for key slot 1: Select runs the kind's selection;
   // Manage, Remove and View act on the slot, after which the kind shows the row's key again.

@@ -62,14 +62,6 @@ TFrm_LibKeySel *(*TransformerKeySelection(int windings))(QWidget *) {
   }
 }
 
-// The key's values shown for each winding, by the winding record's column.
-struct TWindingValue {
-  const char *Label;
-  const char *Column;
-};
-constexpr TWindingValue WindingValues[] = {{"MVA", "REALVAL1"}, {"kV", "REALVAL2"}, {"R", "REALVAL4"},
-                                           {"X", "REALVAL5"},   {"Rz", "REALVAL6"}, {"Xz", "REALVAL7"}};
-
 } // namespace
 
 bool WindingVoltageFits(double windingKV, double busbarKV) {
@@ -461,12 +453,6 @@ void TElementTransformerForm::ShowWindings() {
   FLoading = quiet;
 }
 
-TTable *TElementTransformerForm::KeyRecord(int libraryIndex, int32_t code, int recNumber) {
-  TLibDBTables *tables = LibraryTables(libraryIndex);
-  if (!tables || !tables->LocateKeyRecord(code >> 16, code & 0xFFFF, recNumber))
-    return nullptr;
-  return &tables->DataTable();
-}
 
 void TElementTransformerForm::UpdateTransLibraryFields(int libraryIndex, int32_t code) {
   PageControl1->setTabVisible(PageControl1->indexOf(Tab_Core), false);
@@ -486,19 +472,13 @@ void TElementTransformerForm::UpdateTransLibraryFields(int libraryIndex, int32_t
             FWindingCount == 2 ? LoadTwoWdgTransformerLibData(key, data, data.TableName()) : nullptr;
         int connections[MaxWindings] = {};
         for (int n = 1; n <= FWindingCount; ++n) {
-          TTable *record = KeyRecord(libraryIndex, code, n);
+          TTable *record = LibraryKeyRecord(libraryIndex, code, n);
           if (!record) {
             int count = 0;
             ShowInfoMessage(FormatMessageText(5, 8001, 37, {GetMessageText(5, 8020, 4)}, count));
             return;
           }
-          for (const TWindingValue &v : WindingValues)
-            ShowValue(findChild<QLabel *>(QStringLiteral("Label_W%1_%2_val").arg(n).arg(QLatin1String(v.Label))),
-                      colour, record->FieldByName(QLatin1String(v.Column)).AsFloat());
-          connections[n - 1] = record->FieldByName(QStringLiteral("INTVAL1")).AsInteger();
-          FControls[n - 1].Type->setCurrentIndex(connections[n - 1] - 1);
-          FillPhaseShiftCombo(FControls[n - 1].Angle, connections[n - 1],
-                              record->FieldByName(QStringLiteral("REALVAL3")).AsFloat());
+          connections[n - 1] = ShowWindingLibraryValues(QStringLiteral("W%1").arg(n), *record, colour);
           const int suffix = units == 1 ? 0 : units == 2 ? 1 : 2;
           SetControlText(QStringLiteral("Label_W%1_R").arg(n), TransformerText(50 + suffix));
           SetControlText(QStringLiteral("Label_W%1_X").arg(n), TransformerText(60 + suffix));
@@ -507,7 +487,7 @@ void TElementTransformerForm::UpdateTransLibraryFields(int libraryIndex, int32_t
         }
         if (FWindingCount == 2 && ((connections[0] == WdgY && connections[1] == WdgYN) ||
                                    (connections[0] == WdgYN && connections[1] == WdgY))) {
-          if (TTable *main = KeyRecord(libraryIndex, code, 0))
+          if (TTable *main = LibraryKeyRecord(libraryIndex, code, 0))
             ShowCore(*main, units);
         }
         ShowNameplate(nameplate.get());
@@ -570,7 +550,7 @@ void TElementTransformerForm::Button_LibSelectClick() {
     PageControl1->setEnabled(true);
     UpdateTransLibraryFields(libraryNo, code);
     for (int n = 1; n <= FWindingCount; ++n) {
-      TTable *record = KeyRecord(libraryNo, code, n);
+      TTable *record = LibraryKeyRecord(libraryNo, code, n);
       if (!record)
         throw ELibraryKeyMissing(QStringLiteral("The key's winding record %1 is missing.").arg(n));
       TWinding &w = FWindings[n - 1];
@@ -592,7 +572,7 @@ void TElementTransformerForm::ApplyWindingTypes() {
   const int32_t code = row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger();
   for (int n = 1; n <= FWindingCount; ++n) {
     // The key's connection, when the key is there, is the winding's.
-    TTable *record = KeyRecord(library, code, n);
+    TTable *record = LibraryKeyRecord(library, code, n);
     if (!record)
       return;
     TWinding &w = FWindings[n - 1];
@@ -631,7 +611,7 @@ bool TElementTransformerForm::TransLibraryValidated() {
   QWidget *select = findChild<QWidget *>(QStringLiteral("Button_LibSelect"));
   int count = 0;
   const QString keyMissing = FormatMessageText(5, 8001, 37, {GetMessageText(5, 8020, 4)}, count);
-  TTable *main = KeyRecord(library, code, 0);
+  TTable *main = LibraryKeyRecord(library, code, 0);
   if (!main)
     return Refuse(TabSheet1, select, keyMissing);
   const int units = main->FieldByName(QStringLiteral("INTVAL1")).AsInteger();
@@ -643,7 +623,7 @@ bool TElementTransformerForm::TransLibraryValidated() {
   TTable &search = *SearchTable();
   for (int n = 1; n <= FWindingCount; ++n) {
     QWidget *sheet = FControls[n - 1].Sheet;
-    TTable *record = KeyRecord(library, code, n);
+    TTable *record = LibraryKeyRecord(library, code, n);
     if (!record)
       return Refuse(sheet, select, keyMissing);
     const double kv = record->FieldByName(QStringLiteral("REALVAL2")).AsFloat();

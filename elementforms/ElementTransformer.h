@@ -93,8 +93,6 @@ private:
   bool TabEnabled(int winding, int tab) const;
   void ShowNameplate(const TTwoWdgTransformerLibData *nameplate);
   void ShowCore(TTable &mainRecord, int units);
-  // The key's record n (0 the unit, 1 to 4 the windings), located; nullptr when missing.
-  TTable *KeyRecord(int libraryIndex, int32_t code, int recNumber);
   bool Refuse(QWidget *page, QWidget *control, const QString &message);
   void WriteWindingRows(std::vector<std::pair<int, int>> &newRows);
   // The form's values as the change test compares them.

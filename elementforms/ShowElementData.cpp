@@ -8,6 +8,7 @@
 #include "elementforms/ElementCable.h"
 #include "elementforms/ElementCircuitBreaker.h"
 #include "elementforms/ElementGridInfeed.h"
+#include "elementforms/ElementSynchronous.h"
 #include "elementforms/ElementLine.h"
 #include "elementforms/ElementSeries.h"
 #include "elementforms/ElementShunt.h"
@@ -240,6 +241,8 @@ void RegisterStandardElementForms() {
                            [](TNetDiagWin *owner) { return new TElementShuntForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementGridInfeedForm"),
                            [](TNetDiagWin *owner) { return new TElementGridInfeedForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementSynchronousForm"),
+                           [](TNetDiagWin *owner) { return new TElementSynchronousForm(owner); });
 }
 
 void InstallElementForms() {

@@ -68,6 +68,12 @@ QString GetPlainMessageText(int context, int number) { return StripAmpersands(Ge
 void SetDiagramWindowLister(TDiagramWindowLister lister) { DiagramWindowLister() = std::move(lister); }
 
 bool SetDashedConnectionInWindows(int32_t netId, int32_t stateId, int32_t typecode, int32_t seqNo, bool dashed) {
+  return UpdateHeaderInWindows(netId, stateId, typecode, seqNo,
+                               [dashed](TElementHeaderRec &header) { header.DashedConnection = dashed ? 1 : 0; });
+}
+
+bool UpdateHeaderInWindows(int32_t netId, int32_t stateId, int32_t typecode, int32_t seqNo,
+                           const std::function<void(TElementHeaderRec &)> &change) {
   try {
     if (!DiagramWindowLister())
       return true;
@@ -75,7 +81,7 @@ bool SetDashedConnectionInWindows(int32_t netId, int32_t stateId, int32_t typeco
       if (slot.NetId != netId || slot.StateId != stateId || !slot.Headers)
         continue;
       if (TElementHeaderRec *header = slot.Headers->FindElement(typecode, seqNo))
-        header->DashedConnection = dashed ? 1 : 0;
+        change(*header);
       if (slot.Refresh)
         slot.Refresh();
     }

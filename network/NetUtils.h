@@ -41,3 +41,7 @@ void SetDiagramWindowLister(TDiagramWindowLister lister);
 // Sets the dashed-connection flag of the element's header in every diagram window of the
 // network and data state that holds one, and redraws those windows. False on an error.
 bool SetDashedConnectionInWindows(int32_t netId, int32_t stateId, int32_t typecode, int32_t seqNo, bool dashed);
+// Changes the element's header in every open diagram window of the network and data state and
+// repaints them; false on any error.
+bool UpdateHeaderInWindows(int32_t netId, int32_t stateId, int32_t typecode, int32_t seqNo,
+                           const std::function<void(TElementHeaderRec &)> &change);

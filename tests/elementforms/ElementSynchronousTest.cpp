@@ -1,0 +1,364 @@
+#include "elementforms/ElementSynchronous.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageTable.h"
+#include "library/shared/TwoWdgTransformerLibData.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "tests/support/ElementKeyFormFixture.h"
+#include "tests/support/FailingTableWrites.h"
+#include "tests/support/RecordedMessageBoxes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+TEST(SynchronousMachine, TheNeutralMarkFollowsTheSettingAndTheEarthingImpedance) {
+  const struct {
+    bool Shown, Earthed;
+    double Re, Xe;
+    int Mark;
+  } cases[] = {{false, true, 0, 0, 0}, {true, false, 0, 0, 0}, {true, true, 0, 0, 1},
+               {true, true, 0, 2, 2},  {true, true, 1.5, 0, 2}};
+  for (const auto &c : cases)
+    EXPECT_EQ(MachineNeutralMark(c.Shown, c.Earthed, c.Re, c.Xe), c.Mark) << c.Shown << c.Earthed << c.Re << c.Xe;
+}
+
+TEST(SynchronousMachine, EachUseAndModeShowsItsSetPoints) {
+  const struct {
+    bool Motor;
+    int Mode;
+    const char *First, *Second;
+    bool VoltageControl;
+  } cases[] = {{false, 1, "REALVAL1", nullptr, true},    {false, 2, "REALVAL3", "REALVAL1", true},
+               {false, 3, "REALVAL3", "REALVAL4", false}, {false, 4, "REALVAL1", "REALVAL2", true},
+               {true, 1, "REALVAL3", "REALVAL4", false}};
+  for (const auto &c : cases) {
+    const TSetPointFields &f = SetPointFields(c.Motor, c.Mode);
+    EXPECT_STREQ(f.Column1, c.First) << c.Mode;
+    EXPECT_EQ(f.Column2 == nullptr, c.Second == nullptr) << c.Mode;
+    if (c.Second)
+      EXPECT_STREQ(f.Column2, c.Second) << c.Mode;
+    EXPECT_EQ(f.VoltageControl, c.VoltageControl) << c.Mode;
+  }
+}
+
+// Synchronous machines on busbar 3, "GEN11" of 11 kV and 50 Hz, with keys of the library "Lib".
+class ElementSynchronousTest : public ElementKeyFormTest {
+protected:
+  void SetUp() override {
+    ElementKeyFormTest::SetUp();
+    AddElement(tcBusbar, 3, "GEN11", {{"REALVAL1", 11.0}, {"REALVAL2", 50.0}});
+    AddDefaults(tcCable, 0, "CABLE", {{"INTVAL1", 1}, {"REALVAL1", 1.0}, {"INTVAL3", 1}});
+  }
+  // A 10 MVA machine key of the rated voltage and frequency, chosen by the next selection;
+  // model data 2 holds the Park's-model data, 1 only the ratings and impedances.
+  int32_t ChooseMachine(int keyId, double kV, double hz = 50, int modelData = 2, int rotor = 0) {
+    return ChooseKey(tcSynchronousMachine, 2, keyId,
+                     {{"REALVAL1", 10.0}, {"REALVAL2", 8.0}, {"REALVAL3", kV}, {"REALVAL4", hz}, {"REALVAL5", 0.005},
+                      {"REALVAL6", 0.2}, {"REALVAL13", 0.15}, {"REALVAL22", 3.5}, {"INTVAL2", 1}, {"INTVAL3", 4},
+                      {"INTVAL4", rotor}, {"INTVAL5", modelData}});
+  }
+  // A two-winding step-up key: winding 1 on the network side, winding 2 at the machine.
+  int32_t ChooseStepUp(int keyId, double kV1, int connection1, double kV2, int connection2) {
+    const int32_t code = ChooseKey(tcTransformer, 2, keyId, {{"INTVAL1", 2}});
+    TTable data(TDatabase(LibraryFolder()), QStringLiteral("Lib") + DataTableSuffix);
+    data.Open();
+    int n = 1;
+    for (const auto &[kV, connection] : {std::pair{kV1, connection1}, std::pair{kV2, connection2}}) {
+      data.Append();
+      for (const auto &[field, value] :
+           TValues{{"KEYID", keyId},     {"KEYVERSION", 1},  {"RECNUMBER", n++},   {"TYPECODE", tcTransformer},
+                   {"SUBCLASS", 2},      {"REALVAL1", 12.0}, {"REALVAL2", kV},     {"REALVAL4", 0.5},
+                   {"REALVAL5", 5.0},    {"INTVAL1", connection}, {"INTVAL2", 3}})
+        data.FieldByName(field).SetValue(value);
+      data.Post();
+    }
+    return code;
+  }
+  int32_t ChooseCable(int keyId, double kV) {
+    return ChooseKey(tcCable, 0, keyId,
+                     {{"REALVAL4", kV}, {"REALVAL1", 0.5}, {"INTVAL1", 2}, {"REALVAL5", 0.1}, {"REALVAL6", 0.1}});
+  }
+  TElementSynchronousForm *Open(int use, int seq, uint8_t mode) {
+    auto *form = dynamic_cast<TElementSynchronousForm *>(OpenForm(tcSynchronousMachine, use, seq, mode, {3, 0, 0, 0}));
+    if (form)
+      AwaitFormReady(form);
+    return form;
+  }
+  // A new generator that took the chosen key at once.
+  TElementSynchronousForm *NewGenerator(int seq = 1) { return Open(2, seq, TElementMainForm::ModeNew); }
+  std::vector<std::pair<int, int>> Chain(int seq) {
+    std::vector<std::pair<int, int>> rows;
+    TTable t(Folder(), WorkingTableName(TNetworkTableKind::ED, Net, State));
+    t.SetIndexName("TCIndex");
+    t.Open();
+    if (!t.FindKey({tcSynchronousMachine, seq}))
+      return rows;
+    while (t.FieldByName("CHILDTC").AsInteger() != 0 && rows.size() < 20) {
+      rows.emplace_back(t.FieldByName("CHILDTC").AsInteger(), t.FieldByName("CHILDSEQ").AsInteger());
+      if (!t.FindKey({rows.back().first, rows.back().second}))
+        break;
+    }
+    return rows;
+  }
+  QVariant Row(int tc, int seq, const char *field) {
+    TTable t(Folder(), WorkingTableName(TNetworkTableKind::ED, Net, State));
+    t.SetIndexName("TCIndex");
+    t.Open();
+    return t.FindKey({tc, seq}) ? t.FieldByName(field).Value() : QVariant();
+  }
+  static void Tick(QWidget *form, const char *box) { Control<QCheckBox>(form, box)->click(); }
+  QString LastBox() const { return Boxes.Texts().empty() ? QString() : Boxes.Texts().back(); }
+  TRecordedMessageBoxes Boxes;
+};
+
+TEST_F(ElementSynchronousTest, SetPointsAreRefusedOutsideTheirBoundsByMode) {
+  int count = 0;
+  const QString voltage = FormatMessageText(5, 8001, 18, {"Voltage (p.u.)", "0", "10"}, count);
+  const QString angle = FormatMessageText(5, 8001, 18, {"Angle (degrees)", "-360", "360"}, count);
+  const QString parallel = FormatMessageText(5, 8001, 18, {"Machines in parallel", "0", "1000"}, count);
+  const struct {
+    int Mode;
+    const char *Edit;
+    const char *Value;
+    QString Refusal; // empty: accepted
+  } cases[] = {
+      {1, "DBEdit_Desc1", "0", voltage},    {1, "DBEdit_Desc1", "10", voltage},  {1, "DBEdit_Desc1", "0.01", {}},
+      {1, "DBEdit_Desc1", "9.99", {}},      {2, "DBEdit_Desc2", "0", voltage},   {2, "DBEdit_Desc2", "9.99", {}},
+      {4, "DBEdit_Desc1", "10", voltage},   {4, "DBEdit_Desc2", "-360", {}},     {4, "DBEdit_Desc2", "360", {}},
+      {4, "DBEdit_Desc2", "360.5", angle},  {3, "DBEdit_Desc1", "0", {}},        {1, "DBEdit_NumCcts", "999", {}},
+      {1, "DBEdit_NumCcts", "0", parallel}, {1, "DBEdit_NumCcts", "1000", parallel},
+  };
+  ChooseMachine(1, 11);
+  TElementSynchronousForm *form = NewGenerator();
+  ASSERT_NE(form, nullptr);
+  for (const auto &c : cases) {
+    Control<QRadioButton>(form, qPrintable(QString("RadioButton_gType%1").arg(c.Mode)))->click();
+    for (const char *edit : {"DBEdit_Desc1", "DBEdit_Desc2"})
+      if (Control(form, edit)->isVisibleTo(form))
+        Type(form, edit, "1");
+    Type(form, "DBEdit_NumCcts", "1");
+    Type(form, c.Edit, c.Value);
+    Boxes.Clear();
+    const bool okay = form->SpecificDataOkay();
+    EXPECT_EQ(okay, c.Refusal.isEmpty()) << c.Mode << " " << c.Edit << " " << c.Value << ": " << qPrintable(LastBox());
+    if (!c.Refusal.isEmpty())
+      EXPECT_EQ(LastBox(), c.Refusal) << c.Mode << " " << c.Edit << " " << c.Value;
+  }
+}
+
+TEST_F(ElementSynchronousTest, TheMachineKeyMustSuitTheBusbar) {
+  int count = 0;
+  const QString kind = GetMessageText(5, 8020, 143);
+  const struct {
+    const char *Name;
+    double KV, Hz;
+    bool Okay;
+    QString Message;
+  } cases[] = {
+      {"10.5 kV on 11 kV", 10.5, 50, false, FormatMessageText(5, 8001, 31, {kind}, count)},
+      {"14 kV on 11 kV", 14, 50, true, FormatMessageText(5, 8006, 100, {kind}, count)},
+      {"60 Hz on 50 Hz", 11, 60, false,
+       "Please ensure that the rated frequency of the machine is the same as that of the busbar it is connected to."},
+      {"11 kV", 11, 50, true, QString()},
+  };
+  int seq = 1;
+  for (const auto &c : cases) {
+    ChooseMachine(seq, c.KV, c.Hz);
+    TElementSynchronousForm *form = NewGenerator(seq++);
+    ASSERT_NE(form, nullptr) << c.Name;
+    Type(form, "DBEdit_Desc1", "1");
+    Boxes.Clear();
+    EXPECT_EQ(form->SpecificDataOkay(), c.Okay) << c.Name << ": " << qPrintable(LastBox());
+    EXPECT_EQ(LastBox(), c.Message) << c.Name;
+    form->CloseWithResult(false);
+  }
+}
+
+TEST_F(ElementSynchronousTest, AKeyWithoutParksDataChoosesVoltageBehindReactance) {
+  TElementSynchronousForm *waiting = NewGenerator();
+  ASSERT_NE(waiting, nullptr);
+  // No key yet: the selection opened by itself and the mode and children wait for one.
+  EXPECT_EQ(Selections, 1);
+  EXPECT_FALSE(Control(waiting, "RadioGroup_gType")->isEnabled());
+  EXPECT_FALSE(Control(waiting, "GroupBox4")->isEnabled());
+  ChooseMachine(1, 11, 50, 1);
+  waiting->Button_SyncLibSelectClick();
+  EXPECT_TRUE(Control(waiting, "RadioGroup_gType")->isEnabled());
+  EXPECT_TRUE(Control(waiting, "GroupBox4")->isEnabled());
+  EXPECT_TRUE(Control<QRadioButton>(waiting, "Radio_Voltage")->isChecked());
+  EXPECT_FALSE(Control(waiting, "Radio_Parks")->isEnabled());
+  EXPECT_FALSE(waiting->TabEnabled(TElementSynchronousForm::PageModel));
+  // Park's equations on such a key are refused.
+  waiting->Radio_ParksClick();
+  Type(waiting, "DBEdit_Desc1", "1");
+  Boxes.Clear();
+  EXPECT_FALSE(waiting->SpecificDataOkay());
+  EXPECT_EQ(LastBox(), GetMessageText(5, 8006, 103));
+}
+
+TEST_F(ElementSynchronousTest, AMotorShowsNoGeneratorModesAndReportsABadRotorIndicator) {
+  ChooseMachine(1, 11, 50, 2, 2);
+  TElementSynchronousForm *motor = Open(1, 1, TElementMainForm::ModeNew);
+  ASSERT_NE(motor, nullptr);
+  EXPECT_FALSE(ShownOnItsPage(motor, "RadioGroup_gType"));
+  EXPECT_EQ(LastBox(),
+            "Invalid rotor impedance value (RotorInd) in TElementSynchronousForm.UpdateSyncLibraryFields");
+  EXPECT_TRUE(Control(motor, "RadioGroup_Rot")->findChildren<QRadioButton *>().front()->isChecked());
+}
+
+TEST_F(ElementSynchronousTest, TheStepUpTransformerTakesItsWindingsNeutralsAndMustFitTheBusbar) {
+  int count = 0;
+  const struct {
+    const char *Name;
+    double NetworkKV;
+    int Connection1, Connection2;
+    bool Okay;
+  } cases[] = {{"12 kV on 11 kV, YN/D", 12, WdgYN, WdgD, true}, {"13.2 kV on 11 kV", 13.2, WdgD, WdgD, false}};
+  int seq = 1;
+  for (const auto &c : cases) {
+    ChooseMachine(seq, 6.6);
+    TElementSynchronousForm *form = NewGenerator(seq);
+    ASSERT_NE(form, nullptr) << c.Name;
+    Type(form, "DBEdit_Desc1", "1");
+    ChooseStepUp(10 + seq, c.NetworkKV, c.Connection1, 6.6, c.Connection2);
+    Boxes.Clear();
+    Tick(form, "TransCheckBox");
+    EXPECT_EQ(form->StepUpState(), TChildState::New) << c.Name;
+    EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_TransNumCcts")->text(), "1") << c.Name;
+    EXPECT_EQ(form->WindingNeutral(1).Earthed(), c.Connection1 == WdgYN) << c.Name;
+    EXPECT_FALSE(form->WindingNeutral(2).Earthed()) << c.Name;
+    Boxes.Clear();
+    EXPECT_EQ(form->SpecificDataOkay(), c.Okay) << c.Name << ": " << qPrintable(LastBox());
+    if (!c.Okay)
+      EXPECT_EQ(LastBox(), GetMessageText(5, 8012, 94)) << c.Name;
+    if (c.Okay) {
+      // Two neutral earths made on the open form take numbers of their own: winding 1's came
+      // with the key, the machine's after it; the machine's is chained first.
+      Tick(form, "NECheckBox");
+      EXPECT_EQ(form->WindingNeutral(1).SeqNo(), 1);
+      EXPECT_EQ(form->MachineNeutral().SeqNo(), 2);
+      Click(form, "Button_Accept");
+      ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(LastBox());
+      const std::vector<std::pair<int, int>> chain{
+          {2052, seq}, {2089, seq}, {2090, seq}, {tcNeutralEarth, 2}, {tcNeutralEarth, 1}};
+      EXPECT_EQ(Chain(seq), chain);
+      EXPECT_EQ(Row(2089, seq, "INTVAL3").toInt(), form->WindingNeutral(1).SeqNo());
+      EXPECT_EQ(Row(2090, seq, "INTVAL3").toInt(), 0);
+      EXPECT_EQ(Row(2089, seq, "INTVAL1").toInt(), WdgYN);
+      EXPECT_EQ(Row(2052, seq, "PARENTTC").toInt(), tcSynchronousMachine);
+      EXPECT_EQ(Row(2090, seq, "PARENTTC").toInt(), 2052);
+    } else {
+      form->CloseWithResult(false);
+    }
+    ++seq;
+    (void)count;
+  }
+}
+
+TEST_F(ElementSynchronousTest, ACableAskedAwayLeavesNoRowAndASavedOneIsKeptRemoved) {
+  ChooseMachine(1, 11);
+  TElementSynchronousForm *form = NewGenerator();
+  ASSERT_NE(form, nullptr);
+  Type(form, "DBEdit_Desc1", "1");
+  const int32_t cable = ChooseCable(5, 11);
+  Tick(form, "CableCheckBox");
+  EXPECT_EQ(Control<QTabWidget>(form, "PageControl1")->currentWidget(), Control(form, "TabSheet2"));
+  Tick(form, "CableCheckBox");
+  EXPECT_EQ(form->Cable().State(), TChildState::Absent);
+  Tick(form, "CableCheckBox");
+  Click(form, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(LastBox());
+  EXPECT_EQ(Chain(1), (std::vector<std::pair<int, int>>{{2051, 1}}));
+  EXPECT_EQ(Row(2051, 1, "KEY1CODE").toInt(), cable);
+
+  TElementSynchronousForm *edit = Open(2, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Cable().State(), TChildState::Live);
+  Tick(edit, "CableCheckBox");
+  // The new neutral is chained after the unchanged saved cable, the chain's tail.
+  Tick(edit, "NECheckBox");
+  Click(edit, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(LastBox());
+  EXPECT_EQ(Row(2051, 1, "RECTYPE").toInt(), -1);
+  EXPECT_EQ(Chain(1), (std::vector<std::pair<int, int>>{{2051, 1}, {tcNeutralEarth, 1}}));
+  int neutral = 0;
+  EXPECT_TRUE(edit->FindNeutralEarth(tcSynchronousMachine, 1, tcSynchronousMachine, neutral));
+  EXPECT_EQ(neutral, 1);
+}
+
+TEST_F(ElementSynchronousTest, APastedMachineCopiesItsSevenChildrenChained) {
+  const int32_t machine = ChooseMachine(1, 6.6);
+  const int32_t stepUp = ChooseStepUp(2, 11, WdgYN, 6.6, WdgYN);
+  // The cable runs from the transformer to the 11 kV busbar.
+  const int32_t cable = ChooseCable(3, 11);
+  AddStored(tcSynchronousMachine, 1, "G1",
+            {{"INTVAL1", 2}, {"INTVAL2", 1}, {"INTVAL4", 1}, {"INTVAL6", 2}, {"REALVAL1", 1.0}, {"BUSBAR1", 3},
+             {"LIBKEY1", "KEY1"}, {"KEY1LIB", 1}, {"KEY1CODE", machine}, {"CHILDTC", tcNeutralEarth}, {"CHILDSEQ", 4}});
+  const std::tuple<int, int, TValues> source[] = {
+      {tcNeutralEarth, 4, {{"PARENTTC", tcSynchronousMachine}, {"REALVAL1", 1.0}, {"CHILDTC", 2051}, {"CHILDSEQ", 1}}},
+      {2051, 1, {{"PARENTTC", 8}, {"INTVAL1", 2}, {"REALVAL1", 0.3}, {"INTVAL3", 1}, {"LIBKEY1", "CABLE3"},
+                 {"KEY1LIB", 1}, {"KEY1CODE", cable}, {"CHILDTC", 2052}, {"CHILDSEQ", 1}}},
+      {2052, 1, {{"PARENTTC", 8}, {"INTVAL1", 1}, {"INTVAL2", 2}, {"LIBKEY1", "KEY2"}, {"KEY1LIB", 1},
+                 {"KEY1CODE", stepUp}, {"CHILDTC", 2089}, {"CHILDSEQ", 1}}},
+      {2089, 1, {{"PARENTTC", 2052}, {"INTVAL1", WdgYN}, {"INTVAL3", 5}, {"CHILDTC", 2090}, {"CHILDSEQ", 1}}},
+      {2090, 1, {{"PARENTTC", 2052}, {"INTVAL1", WdgYN}, {"INTVAL3", 6}, {"CHILDTC", tcNeutralEarth}, {"CHILDSEQ", 5}}},
+      {tcNeutralEarth, 5, {{"PARENTTC", 2089}, {"REALVAL2", 2.0}, {"CHILDTC", tcNeutralEarth}, {"CHILDSEQ", 6}}},
+      {tcNeutralEarth, 6, {{"PARENTTC", 2090}, {"REALVAL1", 3.0}}}};
+  for (const auto &[tc, seq, values] : source) {
+    TValues all{{"PARENTSEQ", 1}};
+    all.insert(all.end(), values.begin(), values.end());
+    AddElement(tc, seq, "", all);
+  }
+  ElementCopySource() = {Net, State, tcSynchronousMachine, 1};
+  TElementSynchronousForm *form = Open(2, 2, TElementMainForm::ModePaste);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(LastBox());
+  EXPECT_TRUE(Control<QCheckBox>(form, "CableCheckBox")->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>(form, "TransCheckBox")->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>(form, "NECheckBox")->isChecked());
+  Click(form, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(LastBox());
+  // New neutral earths above the highest, 6: the machine's, then winding 1's and 2's.
+  const std::vector<std::pair<int, int>> chain{{2052, 2}, {2089, 2}, {2090, 2}, {2051, 2},
+                                               {tcNeutralEarth, 7}, {tcNeutralEarth, 8}, {tcNeutralEarth, 9}};
+  EXPECT_EQ(Chain(2), chain);
+  EXPECT_EQ(Row(2051, 2, "KEY1CODE").toInt(), cable);
+  EXPECT_EQ(Row(2052, 2, "KEY1CODE").toInt(), stepUp);
+  EXPECT_EQ(Row(2089, 2, "INTVAL3").toInt(), 8);
+  EXPECT_EQ(Row(2090, 2, "INTVAL3").toInt(), 9);
+  EXPECT_EQ(Row(tcNeutralEarth, 8, "REALVAL2").toDouble(), 2.0);
+  EXPECT_EQ(Row(tcNeutralEarth, 9, "PARENTTC").toInt(), 2090);
+  EXPECT_EQ(Row(tcNeutralEarth, 7, "PARENTSEQ").toInt(), 2);
+}
+
+TEST_F(ElementSynchronousTest, AFailedAcceptLeavesTheTableAsItWasAndTheFormOpen) {
+  ChooseMachine(1, 11);
+  QString table = WorkingTableName(TNetworkTableKind::ED, Net, State);
+  const int rows = RowCount(table);
+  TFailingTableWrites disk;
+  TElementSynchronousForm *form = NewGenerator();
+  ASSERT_NE(form, nullptr);
+  Type(form, "DBEdit_Desc1", "1");
+  ChooseCable(5, 11);
+  Tick(form, "CableCheckBox");
+  Tick(form, "NECheckBox");
+  Type(form, "DBEdit_Sync_Re", "2");
+  disk.Fail(table.endsWith(".DB", Qt::CaseInsensitive) ? table : table + ".DB");
+  Click(form, "Button_Accept");
+  disk.Fail({});
+  EXPECT_EQ(RowCount(table), rows);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_Sync_Re")->text(), "2");
+  EXPECT_FALSE(Boxes.Texts().empty());
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(LastBox());
+  EXPECT_EQ(Chain(1), (std::vector<std::pair<int, int>>{{2051, 1}, {tcNeutralEarth, 1}}));
+  EXPECT_EQ(RowCount(table), rows + 3);
+}
