@@ -708,6 +708,25 @@ bool TElementMainForm::AppendChild(TTable &child) {
   }
 }
 
+void TElementMainForm::WriteChildRows(
+    const std::function<void(TTable &table, std::vector<std::pair<int, int>> &newRows)> &write) {
+  TTable &table = *TableElementData;
+  if (FChildrenWritten && table.UpdatesPending())
+    return;
+  if (table.State() != TDataSetState::dsBrowse) {
+    table.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
+    table.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    table.Post();
+  }
+  const qint64 here = table.Bookmark();
+  std::vector<std::pair<int, int>> newRows;
+  write(table, newRows);
+  table.GotoBookmark(here);
+  LinkChildRows(newRows);
+  table.GotoBookmark(here);
+  FChildrenWritten = true;
+}
+
 void TElementMainForm::LinkChildRows(const std::vector<std::pair<int, int>> &rows) {
   TTable &chain = *TableElementData;
   if (!chain.FindKey({FTypecode, FSeqNo}))
@@ -1108,6 +1127,8 @@ bool TElementMainForm::NoteChanges() {
 // --- The common pages ---
 
 void TElementMainForm::StoreAppearance(bool &changed) {
+  // Reached once the rows are applied: the next Accept writes the children afresh.
+  FChildrenWritten = false;
   changed = false;
   const uint8_t withstand = FWithstandCurve && FWithstandCurve->Shown ? 1 : 0;
   if (FDrawRec && FDrawRec->Withstand != withstand) {

@@ -155,6 +155,11 @@ public:
   const std::vector<int> &DocTables() const { return FDocTables; }
 
   bool AppendChild(TTable &child);
+  // Writes the kind's child rows through the element table's own cursor, after the element's
+  // row, and links the rows write adds at the end of the chain: all join the cached updates
+  // that Accept applies in one transaction. After a failed apply the rows stay as written and
+  // take no further change: Accept then applies them again as they stand.
+  void WriteChildRows(const std::function<void(TTable &table, std::vector<std::pair<int, int>> &newRows)> &write);
   // Links the rows (type code, SEQNO), in order, at the end of the element's chain, through
   // the element table's cursor so that the links join its cached updates. Rows the chain
   // holds already are passed over: an Accept repeated after a failed apply links nothing
@@ -376,6 +381,7 @@ private:
   bool FChildAppended = false;
   int FLastChildTypecode = 0, FLastChildSeqNo = 0;
   int FLastNeutralEarthSeqNo = 0;
+  bool FChildrenWritten = false;
   std::vector<int> FDocTables;
   // The reference values of the change check.
   QString FRefName;

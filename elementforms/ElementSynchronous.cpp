@@ -20,7 +20,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -924,28 +923,13 @@ bool TElementSynchronousForm::NoteChanges() {
 
 void TElementSynchronousForm::StoreFormValues() {
   TElementMainForm::StoreFormValues();
-  // The children are written through the element table's own cursor, so that they, their
-  // chain links and the machine are applied in one transaction. After a failed apply the
-  // table keeps them as written: Accept then applies them again as they stand.
-  TTable &table = *TableElementData;
-  if (FChildrenWritten && table.UpdatesPending())
-    return;
-  if (table.State() != TDataSetState::dsBrowse) {
-    table.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
-    table.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
-    table.Post();
-  }
-  const qint64 here = table.Bookmark();
-  std::vector<std::pair<int, int>> newRows;
-  WriteStepUp(newRows);
-  FCable->Write(table, SeqNo(), newRows);
-  FNeutral->Write(table, SeqNo(), newRows);
-  for (auto &neutral : FWindingNeutrals)
-    neutral->Write(table, SeqNo(), newRows);
-  table.GotoBookmark(here);
-  LinkChildRows(newRows);
-  table.GotoBookmark(here);
-  FChildrenWritten = true;
+  WriteChildRows([this](TTable &table, std::vector<std::pair<int, int>> &newRows) {
+    WriteStepUp(newRows);
+    FCable->Write(table, SeqNo(), newRows);
+    FNeutral->Write(table, SeqNo(), newRows);
+    for (auto &neutral : FWindingNeutrals)
+      neutral->Write(table, SeqNo(), newRows);
+  });
 }
 
 void TElementSynchronousForm::WriteStepUp(std::vector<std::pair<int, int>> &newRows) {
@@ -984,8 +968,6 @@ void TElementSynchronousForm::WriteStepUp(std::vector<std::pair<int, int>> &newR
 }
 
 void TElementSynchronousForm::StoreAppearance(bool &changed) {
-  // Reached once the rows are applied: the next Accept writes them afresh.
-  FChildrenWritten = false;
   TElementMainForm::StoreAppearance(changed);
   SetDashedConnectionInWindows(NetworkId(), DataStateId(), tcSynchronousMachine, SeqNo(), FCable->Present());
   ShowNeutralMark();

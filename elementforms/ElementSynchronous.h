@@ -137,5 +137,4 @@ private:
   TStepUp FStepUp;
   std::vector<double> FChildSnapshot;
   bool FLoading = false;
-  bool FChildrenWritten = false;
 };

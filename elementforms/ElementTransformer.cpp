@@ -23,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScopeGuard>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -706,34 +705,16 @@ bool TElementTransformerForm::NoteChanges() {
 
 void TElementTransformerForm::StoreFormValues() {
   TElementMainForm::StoreFormValues();
-  // The windings and neutral earths are written through the element table's own cursor, so
-  // that they, their chain links and the transformer are applied in one transaction. After a
-  // failed apply the table keeps them as written and takes no further change: Accept then
-  // applies them again as they stand.
-  TTable &table = *TableElementData;
-  if (FChildrenWritten && table.UpdatesPending())
-    return;
-  if (table.State() != TDataSetState::dsBrowse) {
-    table.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
-    table.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
-    table.Post();
-  }
-  const qint64 here = table.Bookmark();
-  std::vector<std::pair<int, int>> newRows;
-  WriteWindingRows(newRows);
-  for (int n = 1; n <= FWindingCount; ++n)
-    FCables[n - 1]->Write(table, SeqNo(), newRows);
-  for (int n = 1; n <= FWindingCount; ++n)
-    FNeutrals[n - 1]->Write(table, SeqNo(), newRows);
-  table.GotoBookmark(here);
-  LinkChildRows(newRows);
-  table.GotoBookmark(here);
-  FChildrenWritten = true;
+  WriteChildRows([this](TTable &table, std::vector<std::pair<int, int>> &newRows) {
+    WriteWindingRows(newRows);
+    for (int n = 1; n <= FWindingCount; ++n)
+      FCables[n - 1]->Write(table, SeqNo(), newRows);
+    for (int n = 1; n <= FWindingCount; ++n)
+      FNeutrals[n - 1]->Write(table, SeqNo(), newRows);
+  });
 }
 
 void TElementTransformerForm::StoreAppearance(bool &changed) {
-  // Reached once the rows are applied: the next Accept writes them afresh.
-  FChildrenWritten = false;
   TElementMainForm::StoreAppearance(changed);
   for (int n = 1; n <= FWindingCount; ++n) {
     TDrawElementRec *rec = nullptr;

@@ -110,5 +110,4 @@ private:
   QComboBox *ComboBox_Convind = nullptr;
   TDBEdit *DBEdit_NumCcts = nullptr;
   bool FLoading = false;
-  bool FChildrenWritten = false;
 };
