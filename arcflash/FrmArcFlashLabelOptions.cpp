@@ -52,6 +52,9 @@ const TLabelTableRule &LabelTableRuleOf(int format) {
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
   auto *button = new QPushButton(caption, parent);
   button->setObjectName(QLatin1String(name));
+  // Enter answers the dialog with OK; it never opens the template chooser or a help page
+  // because one of those buttons happened to take the focus first.
+  button->setAutoDefault(false);
   return button;
 }
 
@@ -117,6 +120,7 @@ TFrm_ArcFlashLabelOptions::TFrm_ArcFlashLabelOptions(QWidget *AOwner)
 
   QPushButton *ok = Button(this, "But_OK", QStringLiteral("OK"));
   QPushButton *cancel = Button(this, "But_Cancel", QStringLiteral("&Cancel"));
+  ok->setDefault(true);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -174,6 +175,25 @@ TEST_F(FrmArcFlashLabelOptionsTest, SelectingKeepsTheTemplateUnlessItPasses) {
   Boxes.Clear();
   dialog.findChild<QPushButton *>("But_TemplateSelect")->click(); // the same file: no check
   EXPECT_TRUE(Boxes.Texts().empty());
+}
+
+// Enter is OK wherever the focus stands at opening: it never opens the template chooser.
+TEST_F(FrmArcFlashLabelOptionsTest, EnterAnswersOKAndOpensNoChooser) {
+  const QString good = Template("Good.dotx", {"EquipmentId"}, {2, 2});
+  TFrm_ArcFlashLabelOptions_Main dialog(nullptr, 1);
+  dialog.SetTemplateLocation(good);
+  int chooserOpened = 0;
+  dialog.ChooseTemplateFile = [&chooserOpened](const QString &, const QString &) {
+    ++chooserOpened;
+    return QString();
+  };
+  dialog.show();
+  auto *select = dialog.findChild<QPushButton *>("But_TemplateSelect");
+  select->setFocus();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(select, &press);
+  EXPECT_EQ(chooserOpened, 0);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 // A new format offers its default template; answered No, the template stays but must be
