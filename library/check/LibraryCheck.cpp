@@ -95,11 +95,21 @@ bool ElementNeedsLibraryKey(TTable &elements, int32_t typecode) {
 
 // --- The entry list ---
 
-void TLibKeyCheckList::Add(TLibKeyCheckEntry entry) {
-  const auto less = [](const TLibKeyCheckEntry &a, const TLibKeyCheckEntry &b) {
-    return a.KeyCode != b.KeyCode ? a.KeyCode < b.KeyCode : a.LibraryNumber < b.LibraryNumber;
-  };
-  FItems.insert(std::lower_bound(FItems.begin(), FItems.end(), entry, less), std::move(entry));
+void TLibKeyCheckList::Add(TLibKeyCheckEntry entry) { FItems.push_back(std::move(entry)); }
+
+const std::vector<TLibKeyCheckEntry> &TLibKeyCheckList::Items() const {
+  if (FOrdered < FItems.size()) {
+    const auto less = [](const TLibKeyCheckEntry &a, const TLibKeyCheckEntry &b) {
+      return a.KeyCode != b.KeyCode ? a.KeyCode < b.KeyCode : a.LibraryNumber < b.LibraryNumber;
+    };
+    // The new entries, latest first, ahead of the ordered ones: a stable sort then puts each
+    // new entry before the equal ones already there, as inserting it in order would.
+    std::reverse(FItems.begin() + std::ptrdiff_t(FOrdered), FItems.end());
+    std::rotate(FItems.begin(), FItems.begin() + std::ptrdiff_t(FOrdered), FItems.end());
+    std::stable_sort(FItems.begin(), FItems.end(), less);
+    FOrdered = FItems.size();
+  }
+  return FItems;
 }
 
 // --- The network's libraries ---

@@ -39,11 +39,15 @@ struct TLibKeyCheckEntry {
 class TLibKeyCheckList {
 public:
   void Add(TLibKeyCheckEntry entry);
-  const std::vector<TLibKeyCheckEntry> &Items() const { return FItems; }
+  // By key code and library number; of equal entries the one added last comes first.
+  const std::vector<TLibKeyCheckEntry> &Items() const;
   int Count() const { return int(FItems.size()); }
 
 private:
-  std::vector<TLibKeyCheckEntry> FItems;
+  // Entries are appended and put in order when next read: a check of a large state adds
+  // thousands, and keeping the list in order on every add moved the whole list each time.
+  mutable std::vector<TLibKeyCheckEntry> FItems;
+  mutable size_t FOrdered = 0;
 };
 
 // The two libraries a network names, opened read-only and shared for as long as this lives.

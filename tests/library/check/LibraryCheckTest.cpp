@@ -263,3 +263,33 @@ TEST_F(LibraryCheck, AStateWithoutProblemsShowsNothing) {
 }
 
 } // namespace
+
+// Entries read back by key code and library number, the sharers of a key latest first, also
+// when entries are added after the list was read.
+TEST(LibKeyCheckListTest, EntriesComeByKeyWithTheLatestSharerFirst) {
+  TLibKeyCheckList list;
+  const auto add = [&list](int seqNo, int keyCode, int library) {
+    TLibKeyCheckEntry entry;
+    entry.SeqNo = seqNo;
+    entry.KeyCode = keyCode;
+    entry.LibraryNumber = library;
+    list.Add(entry);
+  };
+  const auto order = [&list] {
+    std::vector<int> seqNos;
+    for (const TLibKeyCheckEntry &entry : list.Items())
+      seqNos.push_back(entry.SeqNo);
+    return seqNos;
+  };
+  add(1, 65538, 1);
+  add(2, 65537, 1);
+  add(3, 65538, 1);
+  add(4, 65538, 2);
+  add(5, 0, 0);
+  EXPECT_EQ(order(), (std::vector<int>{5, 2, 3, 1, 4}));
+  add(6, 65538, 1);
+  add(7, 65537, 1);
+  add(8, 65538, 1);
+  EXPECT_EQ(order(), (std::vector<int>{5, 7, 2, 8, 6, 3, 1, 4}));
+  EXPECT_EQ(list.Count(), 8);
+}
