@@ -382,15 +382,23 @@ function(_kavro_closure out)
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
-# kavro_test(<name> FOLDERS <test dirs> DEPENDS <targets>)
-# One test program per tested library; every test in it is registered with CTest.
+# kavro_test(<name> FOLDERS <test dirs> [EXCLUDE <units>] [UNITS <units>] DEPENDS <targets>)
+# One test program per tested library; every test in it is registered with CTest. EXCLUDE and
+# UNITS split a folder's tests as kavro_library splits a folder's units: the tests of a
+# library's forms link the forms, those of its model do not.
 function(kavro_test name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;UNITS;DEPENDS" ${ARGN})
   set(_srcs)
   foreach(_f IN LISTS ARG_FOLDERS)
     file(GLOB _fs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_f}/*.cpp ${CMAKE_SOURCE_DIR}/${_f}/*.h)
     list(APPEND _srcs ${_fs})
   endforeach()
+  if(ARG_EXCLUDE)
+    _kavro_unit_files(_excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _srcs ${_excluded})
+  endif()
+  _kavro_unit_files(_units ${ARG_UNITS})
+  list(APPEND _srcs ${_units})
   if(NOT _srcs MATCHES "\\.cpp")
     return()
   endif()

@@ -7,7 +7,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
-#include "netdb/DBLoadForm.h"
+#include "netdb/NetworkStateLoader.h"
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -39,7 +39,7 @@ bool TNetDiagWin::NewChildDataState() {
   try {
     int state = FStateId;
     // The loader has told why when it fails; the window stays on its state.
-    if (!TDBLoadForm(this).CopyAsNewDataState(NetworkID(), state))
+    if (!TNetworkStateLoader().CopyAsNewDataState(NetworkID(), state))
       return false;
     RenameState(NetworkID(), state, NetworkName(), FStateName);
     InvalidateAllStudyResults(*this);
@@ -60,7 +60,7 @@ bool TNetDiagWin::MakeStateNewNetwork() {
   try {
     int networkId = NetworkID();
     int stateId = FStateId;
-    TDBLoadForm loader(this);
+    TNetworkStateLoader loader;
     if (!loader.CopyAsNewNetwork(networkId, stateId, true))
       return false;
     if (FOwner.WindowsShowingNetwork(NetworkID()) > 1 && !TakeOwnNetwork(networkId, stateId)) {

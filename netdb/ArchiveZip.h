@@ -1,20 +1,13 @@
 #pragma once
 
+#include "netdb/ArchiveFiles.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class QProgressBar;
-
-// A library's base path stored in upper case, as the library list gives it, found on a file
-// system that tells case apart: each folder, and the name by its key table, is matched without
-// regard to case, an exact match first. What does not exist is kept as given.
-QString ExistingLibraryBase(const QString &base);
-
-// The files of a network database with the libraries its networks use: its eight tables, then
-// each library's two, every library once.
-void ListDatabaseFiles(const QString &folder, const QString &databaseName, QStringList &list);
 
 // Zips the files, stored without their folders, into the folder under the zip name with the
 // extension ".zip", the progress bar shown while it runs; true when the archive holds them all.

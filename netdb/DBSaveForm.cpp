@@ -5,7 +5,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/StepRunner.h"
-#include "netdb/DBLoadForm.h"
+#include "netdb/NetworkStateLoader.h"
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkRowMarkers.h"

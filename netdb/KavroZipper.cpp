@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QTextStream>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <utility>
 #include <zip.h>
 
 namespace {
@@ -59,10 +59,8 @@ struct TKavroZipper::TArchive {
   }
 };
 
-TKavroZipper::TKavroZipper(const QString &zipFileName, bool showErrors, QProgressBar *progressBar,
-                           QPlainTextEdit *messages, bool stripPaths)
-    : ShowErrors(showErrors), FZipFileName(zipFileName), FProgressBar(progressBar), FMessages(messages),
-      FStripPaths(stripPaths) {
+TKavroZipper::TKavroZipper(const QString &zipFileName, bool showErrors, TZipperView view, bool stripPaths)
+    : ShowErrors(showErrors), FZipFileName(zipFileName), FView(std::move(view)), FStripPaths(stripPaths) {
   const QString folder = QFileInfo(zipFileName).absolutePath();
   if (!QFileInfo(folder).isDir())
     RaiseError(QStringLiteral("Unable to locate the following directory in which to save the zip file: ") + CRLF +
@@ -153,10 +151,10 @@ void TKavroZipper::AddFiles(const QStringList &fileNames) {
 
 void TKavroZipper::Progress(double done) {
   const int percent = int(done * 100.0);
-  if (!FProgressBar || percent <= FLastPercent)
+  if (!FView.Progress || percent <= FLastPercent)
     return;
   FLastPercent = percent;
-  FProgressBar->setValue(percent);
+  FView.Progress(percent);
   QCoreApplication::processEvents();
 }
 
@@ -217,7 +215,7 @@ bool TKavroZipper::Save() {
       message = QStringLiteral("The zip process failed.");
     AddMessage(message);
     AddMessage(QStringLiteral("A log file has been created. The contents of this log file have been reproduced below..."));
-    AppendFileToMemo(GetLogFileName(), FMessages);
+    AddLogLines();
     return false;
   } catch (const std::exception &e) {
     RaiseError(QStringLiteral("The zip process failed whilst saving ") + FZipFileName + QLatin1Char(':') + CRLF +
@@ -241,9 +239,20 @@ bool TKavroZipper::VerifyArchive() const {
 }
 
 void TKavroZipper::AddMessage(const QString &text) {
-  // The memo breaks lines at a line feed alone.
-  if (FMessages)
-    FMessages->appendPlainText(QString(text).replace(CRLF, QStringLiteral("\n")));
+  // A view breaks lines at a line feed alone.
+  if (FView.Message)
+    FView.Message(QString(text).replace(CRLF, QStringLiteral("\n")));
+}
+
+void TKavroZipper::AddLogLines() {
+  if (!FView.Message)
+    return;
+  QFile file(GetLogFileName());
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return;
+  QTextStream in(&file);
+  while (!in.atEnd())
+    FView.Message(in.readLine());
 }
 
 void TKavroZipper::RaiseError(const QString &text) {
@@ -273,15 +282,4 @@ void AppendTitledList(const QString &textFile, const QStringList &list, const QS
   out << '\n' << heading << '\n' << QString(heading.size(), QLatin1Char('=')) << '\n';
   for (const QString &line : list)
     out << line << '\n';
-}
-
-void AppendFileToMemo(const QString &textFile, QPlainTextEdit *memo) {
-  if (!memo)
-    return;
-  QFile file(textFile);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-    return;
-  QTextStream in(&file);
-  while (!in.atEnd())
-    memo->appendPlainText(in.readLine());
 }

@@ -8,10 +8,15 @@
 #include <functional>
 #include <memory>
 
-class QPlainTextEdit;
-class QProgressBar;
-
 KAVRO_EXCEPTION(EKavroZipper, Exception)
+
+// What the zipper shows while it works: the percentage written so far, and its report line by
+// line (a line may hold line feeds); either may be left empty. The zip forms show them in a
+// progress bar and a memo.
+struct TZipperView {
+  std::function<void(int percent)> Progress;
+  std::function<void(const QString &lines)> Message;
+};
 
 // Every archive of the program goes through one zipper: files are queued, the archive is
 // written and verified once at Save, and what went wrong is kept in a log file beside the
@@ -24,8 +29,7 @@ public:
 
   // Raises EKavroZipper when the archive's folder does not exist or the archive cannot be
   // prepared. Without stripPaths files keep their folders, stored relative to the root.
-  TKavroZipper(const QString &zipFileName, bool showErrors, QProgressBar *progressBar, QPlainTextEdit *messages,
-               bool stripPaths);
+  TKavroZipper(const QString &zipFileName, bool showErrors, TZipperView view, bool stripPaths);
   ~TKavroZipper();
   TKavroZipper(const TKavroZipper &) = delete;
   TKavroZipper &operator=(const TKavroZipper &) = delete;
@@ -62,10 +66,11 @@ private:
   void PrepareArchive();
   void Progress(double done);
   void WriteLog(const QString &closeError);
+  // The lines of the log file, to the view's report.
+  void AddLogLines();
 
   QString FZipFileName;
-  QProgressBar *FProgressBar;
-  QPlainTextEdit *FMessages;
+  TZipperView FView;
   bool FStripPaths;
   int FLastPercent = 0;
   QStringList FQueued;
@@ -83,5 +88,3 @@ bool ListMissingFiles(const QStringList &fileNames, QString &names);
 QString MakeTimeStampSuffix();
 // Appends a titled copy of the list to an existing text file.
 void AppendTitledList(const QString &textFile, const QStringList &list, const QString &title);
-// Adds the lines of an existing text file to the memo.
-void AppendFileToMemo(const QString &textFile, QPlainTextEdit *memo);

@@ -1,7 +1,7 @@
 #include "netdb/ZipDBForm.h"
 
 #include "components/reports/FrmMail.h"
-#include "netdb/ArchiveZip.h"
+#include "netdb/ArchiveFiles.h"
 #include "netdb/FormControls.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/LibDBTables.h"
@@ -9,6 +9,7 @@
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
 #include "netdb/KavroZipper.h"
+#include "netdb/ZipperView.h"
 #include "netdb/Unzipper.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
@@ -228,7 +229,7 @@ void TZipDBForm::But_ActionClick() {
       Form.But_Close->setEnabled(true);
     }
   } finally{*this};
-  TKavroZipper zipper(archive, true, ProgressBar, nullptr, true);
+  TKavroZipper zipper(archive, true, ZipperViewOf(ProgressBar, nullptr), true);
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   for (QWidget *w : std::initializer_list<QWidget *>{But_Sel_File, But_SelectZipArchive, But_Action, But_Close})

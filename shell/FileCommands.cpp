@@ -8,7 +8,7 @@
 #include "foundation/OpenDBFile.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppProperty.h"
-#include "netdb/DBLoadForm.h"
+#include "netdb/NetworkStateLoader.h"
 #include "netdb/DBSaveForm.h"
 #include "netdb/DBUpdateThread.h"
 #include "netdb/SaveQueue.h"

@@ -8,6 +8,7 @@
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
 #include "netdb/KavroZipper.h"
+#include "netdb/ZipperView.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -163,7 +164,7 @@ bool TFrm_HealthCheck::Backup(const QStringList &files) {
     FArchiveName = backupFolder + FDatabaseName + MakeTimeStampSuffix() + QStringLiteral(".zip");
     FBackupFileCount = int(files.size());
     const QString kind = BackupDatabaseKind(FBackupFileCount);
-    TKavroZipper zipper(FArchiveName, true, Pb_Table, memo_box, false);
+    TKavroZipper zipper(FArchiveName, true, ZipperViewOf(Pb_Table, memo_box), false);
     zipper.OnFailureMessageRequired = [kind](QString &message) {
       message = QStringLiteral("Prior to the health check, the ") + kind + QStringLiteral(" could not be backed up.") +
                 CRLF + QStringLiteral("Therefore the health check process ") + QStringLiteral("has not commenced.") +

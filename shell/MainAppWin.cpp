@@ -18,7 +18,7 @@
 #include "foundation/QelAppProperty.h"
 #include "foundation/Utils.h"
 #include "foundation/WindowsInfo.h"
-#include "netdb/DBLoadForm.h"
+#include "netdb/NetworkStateLoader.h"
 #include "netdb/DBUpdateThread.h"
 #include "netdb/NetworkStateHost.h"
 #include "netdb/SaveClients.h"

@@ -12,7 +12,7 @@
 #include "library/shared/DiagramPenColours.h"
 #include "library/shared/NetworkInUse.h"
 #include "foundation/KavroInfo.h"
-#include "netdb/DBLoadForm.h"
+#include "netdb/NetworkStateLoader.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/ElementDraw.h"

@@ -109,7 +109,7 @@ qint64 Bytes(const QStringList &files) {
 void BM_Zip(benchmark::State &state) {
   const TGeneratedDatabase &set = DatabaseOf(int(state.range(0)));
   for (auto _ : state) {
-    TKavroZipper zipper(set.Archive(), false, nullptr, nullptr, true);
+    TKavroZipper zipper(set.Archive(), false, {}, true);
     if (!zipper.ZipFiles(set.Files))
       state.SkipWithError("zip failed");
   }
@@ -135,7 +135,7 @@ BENCHMARK(BM_ZipPlainLibzip)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_Unzip(benchmark::State &state) {
   const TGeneratedDatabase &set = DatabaseOf(int(state.range(0)));
-  TKavroZipper(set.Archive(), false, nullptr, nullptr, true).ZipFiles(set.Files);
+  TKavroZipper(set.Archive(), false, {}, true).ZipFiles(set.Files);
   const QString target = set.Dir.path() + "/unzipped";
   for (auto _ : state) {
     state.PauseTiming();
@@ -152,7 +152,7 @@ BENCHMARK(BM_Unzip)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_UnzipPlainLibzip(benchmark::State &state) {
   const TGeneratedDatabase &set = DatabaseOf(int(state.range(0)));
-  TKavroZipper(set.Archive(), false, nullptr, nullptr, true).ZipFiles(set.Files);
+  TKavroZipper(set.Archive(), false, {}, true).ZipFiles(set.Files);
   const QString target = set.Dir.path() + "/unzipped-plain";
   std::vector<char> buffer(65536);
   for (auto _ : state) {

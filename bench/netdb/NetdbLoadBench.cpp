@@ -10,7 +10,7 @@
 #include "foundation/MessageBoxes.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/ProgramSettings.h"
-#include "netdb/DBLoadForm.h"
+#include "netdb/NetworkStateLoader.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTemplates.h"
 #include "platform/tables/Database.h"
@@ -170,8 +170,8 @@ private:
 
 bool Load(int state) {
   int net = Net;
-  TDBLoadForm form;
-  return form.LoadNetworkState(net, state, 0, 0, 0);
+  TNetworkStateLoader loader;
+  return loader.LoadNetworkState(net, state, 0, 0, 0);
 }
 
 void BM_LoadStateOfChain(benchmark::State &state) {

@@ -4,7 +4,7 @@
 
 #include "diagram/NetDiagWin.h"
 #include "foundation/ProgramSettings.h"
-#include "netdb/DBLoadForm.h"
+#include "netdb/NetworkStateLoader.h"
 #include "netdb/UnzipArchiveWizard.h"
 #include "netdb/Unzipper.h"
 #include "netdb/ZipDBForm.h"

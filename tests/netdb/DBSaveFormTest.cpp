@@ -1,5 +1,5 @@
 #include "netdb/DBSaveForm.h"
-#include "netdb/DBLoadForm.h"
+#include "netdb/NetworkStateLoader.h"
 
 #include "netdb/core/NetworkTableSet.h"
 #include "tests/netdb/SaveFixture.h"

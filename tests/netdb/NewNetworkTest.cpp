@@ -1,6 +1,5 @@
-#include "netdb/NewNetwork.h"
+#include "netdb/NetworkStateLoader.h"
 
-#include "netdb/DBLoadForm.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "tests/netdb/NetworkDatabaseFixture.h"
 
@@ -34,9 +33,9 @@ TEST_F(NewNetworkTest, WorkingIdsSkipThoseInUse) {
 TEST_F(NewNetworkTest, NewNetworkTakesTheFirstFreeIdWithItsTwoRowsAndViewingOptions) {
   MakeWorkingTable(K::NT, 900000, 0);
   MakeWorkingTable(K::NT, 900001, 0);
-  TDBLoadForm form;
+  TNetworkStateLoader loader;
   int net = 0;
-  ASSERT_TRUE(form.LoadNetworkState(net, 0, 0, 0, 0));
+  ASSERT_TRUE(loader.LoadNetworkState(net, 0, 0, 0, 0));
   EXPECT_EQ(net, 900002);
   EXPECT_EQ(WorkingRows("NT900002.DB", {"NETID", "STATEID", "RECTYPE", "START_ID", "CHANGE_ID", "VERSION"}),
             (std::vector<QString>{"900002|0|1|tester|tester|7.5", "900002|0|2|tester|tester|7.5"}));
@@ -58,9 +57,9 @@ TEST_F(NewNetworkTest, NewNetworkTakesTheFirstFreeIdWithItsTwoRowsAndViewingOpti
 // The copy's own message says what failed, and the new network's message at which step.
 TEST_F(NewNetworkTest, FailedNewNetworkTellsItsStepAndLeavesNoTablesOfItsId) {
   QFile::remove(Templates() + "/SS.DB");
-  TDBLoadForm form;
-  EXPECT_FALSE(form.CreateNewNetwork());
-  EXPECT_EQ(form.FailedStep(), StepNewNetworkTemplate + 5);
+  TNetworkStateLoader loader;
+  EXPECT_FALSE(loader.CreateNewNetwork());
+  EXPECT_EQ(loader.FailedStep(), StepNewNetworkTemplate + 5);
   EXPECT_TRUE(Shown(2, 2000, 2));
   int count = 0;
   const QString told = FormatMessageText(2, 2000, 14, {"2035"}, count).trimmed();
@@ -90,8 +89,8 @@ protected:
     AddStored(K::SR, {{"NETID", 12}, {"STATEID", 3}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}});
     AddStored(K::ER, {{"NETID", 12}, {"STATEID", 3}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"TYPECODE", 1}, {"SEQNO", 1}});
     int net = 12;
-    ASSERT_TRUE(TDBLoadForm().LoadNetworkState(net, 4, 0, 0, 0)); // a second state in the NT table
-    ASSERT_TRUE(TDBLoadForm().LoadNetworkState(net, 3, 0, 0, 0));
+    ASSERT_TRUE(TNetworkStateLoader().LoadNetworkState(net, 4, 0, 0, 0)); // a second state in the NT table
+    ASSERT_TRUE(TNetworkStateLoader().LoadNetworkState(net, 3, 0, 0, 0));
   }
 };
 
@@ -99,8 +98,8 @@ TEST_F(CopyStateTest, StateCopiedAsNewNetworkIsRekeyedToItsBaseState) {
   for (bool keepResults : {true, false}) {
     SCOPED_TRACE(keepResults);
     int net = 12, state = 3;
-    TDBLoadForm form;
-    ASSERT_TRUE(form.CopyAsNewNetwork(net, state, keepResults));
+    TNetworkStateLoader loader;
+    ASSERT_TRUE(loader.CopyAsNewNetwork(net, state, keepResults));
     const int expectedNet = keepResults ? 900000 : 900001;
     EXPECT_EQ(net, expectedNet);
     EXPECT_EQ(state, 0);
@@ -128,8 +127,8 @@ TEST_F(CopyStateTest, StateCopiedAsNewNetworkIsRekeyedToItsBaseState) {
 TEST_F(CopyStateTest, FailureFromTheViewingOptionsOnIsToldAsSuch) {
   WorkingDb().CreateTable("VO000012.DB", TTableSchema{{{"GRIDX", TFieldType::ftInteger}}, 1, {}}, true);
   int net = 12, state = 3;
-  TDBLoadForm form;
-  EXPECT_FALSE(form.CopyAsNewNetwork(net, state, false));
+  TNetworkStateLoader loader;
+  EXPECT_FALSE(loader.CopyAsNewNetwork(net, state, false));
   EXPECT_EQ(net, 12);
   EXPECT_TRUE(Shown(2, 2000, 35));
   EXPECT_FALSE(Shown(2, 2000, 34));
@@ -137,8 +136,8 @@ TEST_F(CopyStateTest, FailureFromTheViewingOptionsOnIsToldAsSuch) {
 
 TEST_F(CopyStateTest, StateCopiedAsNewDataStateKeepsDataAndSetupsButNoResults) {
   int state = 3;
-  TDBLoadForm form;
-  ASSERT_TRUE(form.CopyAsNewDataState(12, state));
+  TNetworkStateLoader loader;
+  ASSERT_TRUE(loader.CopyAsNewDataState(12, state));
   EXPECT_EQ(state, 900000);
   EXPECT_EQ(WorkingRows("NT000012.DB", {"STATEID", "RECTYPE", "PSTATE", "NAME"}),
             (std::vector<QString>{"0|1||Grid", "3|2|2|Three", "4|2|0|Four", "900000|2|3|Three"}));
@@ -149,7 +148,7 @@ TEST_F(CopyStateTest, StateCopiedAsNewDataStateKeepsDataAndSetupsButNoResults) {
   EXPECT_TRUE(WorkingRows("ER000012900000.DB", {"STATEID"}).empty());
 
   int next = 3;
-  ASSERT_TRUE(form.CopyAsNewDataState(12, next));
+  ASSERT_TRUE(loader.CopyAsNewDataState(12, next));
   EXPECT_EQ(next, 900001);
 }
 
@@ -161,8 +160,8 @@ TEST_F(CopyStateTest, NewDataStateWithoutItsStateRowFailsAndKeepsTheOldId) {
     rows.Delete();
   }
   int state = 3;
-  TDBLoadForm form;
-  EXPECT_FALSE(form.CopyAsNewDataState(12, state));
+  TNetworkStateLoader loader;
+  EXPECT_FALSE(loader.CopyAsNewDataState(12, state));
   EXPECT_EQ(state, 3);
   EXPECT_TRUE(Boxes->Texts().empty());
   EXPECT_TRUE(WorkingRows("ER000012900000.DB", {"STATEID"}).empty());
