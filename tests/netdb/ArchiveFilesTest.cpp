@@ -2,6 +2,8 @@
 
 #include "tests/netdb/NetworkDatabaseFixture.h"
 
+#include <QFile>
+
 namespace {
 
 // Libraries as the library list gives them, in upper case, found on a file system that tells
@@ -12,7 +14,9 @@ protected:
     NetworkDatabaseTest::SetUp();
     AddLibrary(Root() + "/Libs/Grid");
     AddLibrary(Root() + "/Pair/Grid");
-    AddLibrary(Root() + "/Pair/GRID");
+    // The table layer tells no case apart in a table's name: the second library is a copy.
+    for (const char *table : {"_KT.DB", "_LD.DB"})
+      QFile::copy(Root() + "/Pair/Grid" + table, Root() + "/Pair/GRID" + table);
     QDir().mkpath(Root() + "/Libs/Sub");
   }
 };
