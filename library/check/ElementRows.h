@@ -17,11 +17,8 @@ inline QString RowText(TDataSet &row, const char *field) { return row.FieldByNam
 // The column of key slot n: "KEY%1CODE", "KEY%1LIB" or "LIBKEY%1".
 inline QString KeySlotField(const char *pattern, int n) { return QString::fromLatin1(pattern).arg(n); }
 
-// A switch whose kind (INTVAL3) is one of the six circuit breakers.
-inline bool IsCircuitBreakerRow(TDataSet &row) {
-  const int kind = RowInt(row, "INTVAL3");
-  return kind >= 1 && kind <= 6;
-}
+// A switch kind (INTVAL3) that is one of the six circuit breakers.
+inline bool IsCircuitBreakerKind(int kind) { return kind >= 1 && kind <= 6; }
 
 // The live row of an element, else its first row (a retired one).
 inline bool LocateElementRow(TTable &elements, int32_t typecode, int32_t seqNo) {

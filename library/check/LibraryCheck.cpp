@@ -43,8 +43,9 @@ bool IsAttachedKind(int32_t typecode) {
   return typecode == tcTapChanger || typecode == tcSwitch || typecode == tcProtectionDevice;
 }
 
-// Slot 1 of these kinds must hold a key of the element's own kind.
-bool ComparesKind(TTable &elements, int32_t typecode) {
+// Slot 1 of these kinds must hold a key of the element's own kind; of switches only the
+// circuit breakers have one.
+bool ComparesKind(int32_t typecode, int switchKind) {
   switch (typecode) {
   case tcLine:
   case tcCable:
@@ -57,11 +58,25 @@ bool ComparesKind(TTable &elements, int32_t typecode) {
   case tcSeriesElement:
     return true;
   case tcSwitch:
-    return IsCircuitBreakerRow(elements);
+    return IsCircuitBreakerKind(switchKind);
   default:
     return false;
   }
 }
+
+// The columns of an element row the check reads, read for all rows in one pass: walking the
+// table's cursor would read every column of every row.
+enum TCheckedColumn : size_t { ccTypecode, ccSeqNo, ccRecType, ccIntVal1, ccIntVal3, ccIntVal4, ccFirstSlot };
+constexpr int MaxKeySlots = 4;
+QStringList CheckedColumns() {
+  QStringList columns{QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"),   QStringLiteral("RECTYPE"),
+                      QStringLiteral("INTVAL1"),  QStringLiteral("INTVAL3"), QStringLiteral("INTVAL4")};
+  for (int n = 1; n <= MaxKeySlots; ++n)
+    columns << KeySlotField("KEY%1CODE", n) << KeySlotField("KEY%1LIB", n);
+  return columns;
+}
+int SlotCode(const std::vector<int> &row, int n) { return row[ccFirstSlot + size_t(2 * (n - 1))]; }
+int SlotLibrary(const std::vector<int> &row, int n) { return row[ccFirstSlot + size_t(2 * (n - 1)) + 1]; }
 
 void ShowMessageWithError(int context, int number, const QString &error) {
   ShowErrorMessage(GetMessageText(2, context, number) + QLatin1Char(' ') + error);
@@ -72,7 +87,7 @@ struct TReported {};
 
 } // namespace
 
-bool ElementNeedsLibraryKey(TTable &elements, int32_t typecode) {
+bool ElementNeedsLibraryKey(int32_t typecode, int intVal1, int intVal3, int intVal4) {
   switch (typecode) {
   case tcLine:
   case tcCable:
@@ -83,11 +98,11 @@ bool ElementNeedsLibraryKey(TTable &elements, int32_t typecode) {
   case tcSeriesElement:
     return true;
   case tcProtectionDevice:
-    return !IsTripUnitSubclass(RowInt(elements, "INTVAL1"));
+    return !IsTripUnitSubclass(intVal1);
   case tcSynchronousMachine:
-    return RowInt(elements, "INTVAL4") != GridInfeedVariant;
+    return intVal4 != GridInfeedVariant;
   case tcSwitch:
-    return IsCircuitBreakerRow(elements);
+    return IsCircuitBreakerKind(intVal3);
   default:
     return false;
   }
@@ -188,37 +203,39 @@ int TLibraryCheck::ProblemCount() const {
 void TLibraryCheck::CheckElementTable(TTable &elements) {
   FCounts = {};
   TDelElmColl deleted;
-  for (elements.First(); !elements.Eof(); elements.Next()) {
-    const int32_t typecode = RowInt(elements, "TYPECODE");
-    const int32_t seqNo = RowInt(elements, "SEQNO");
-    if (RowInt(elements, "RECTYPE") != RecTypeLive) {
+  elements.ScanIntegers(CheckedColumns(), [&](qint64, const std::vector<int> &row) {
+    const int32_t typecode = row[ccTypecode];
+    const int32_t seqNo = row[ccSeqNo];
+    if (row[ccRecType] != RecTypeLive) {
       // An element may hold several retired rows (one per phase and change).
       if (IsAttachedKind(typecode) && !deleted.Contains(typecode, seqNo))
         deleted.Add(typecode, seqNo);
-      continue;
+      return;
     }
     if (IsPlainCheckedKind(typecode))
-      CheckElementKeys(elements, typecode, seqNo);
+      CheckElementKeys(row);
     else if (IsAttachedKind(typecode) && !deleted.Contains(typecode, seqNo) &&
-             (typecode != tcSwitch || IsCircuitBreakerRow(elements)))
-      CheckElementKeys(elements, typecode, seqNo);
-  }
+             (typecode != tcSwitch || ComparesKind(tcSwitch, row[ccIntVal3])))
+      CheckElementKeys(row);
+  });
 }
 
-void TLibraryCheck::CheckElementKeys(TTable &elements, int32_t typecode, int32_t seqNo) {
-  const int slotCount = GetLibraryKeyCount(typecode);
+void TLibraryCheck::CheckElementKeys(const std::vector<int> &row) {
+  const int32_t typecode = row[ccTypecode];
+  const int32_t seqNo = row[ccSeqNo];
+  const int slotCount = std::min(GetLibraryKeyCount(typecode), MaxKeySlots);
   for (int n = 1; n <= slotCount; ++n) {
-    const int32_t code = elements.FieldByName(KeySlotField("KEY%1CODE", n)).AsInteger();
+    const int32_t code = SlotCode(row, n);
     if (code <= 0) {
-      if (n == 1 && ElementNeedsLibraryKey(elements, typecode))
+      if (n == 1 && ElementNeedsLibraryKey(typecode, row[ccIntVal1], row[ccIntVal3], row[ccIntVal4]))
         AddEntry({typecode, seqNo, 0, QString(), 0, 0, 0, lksMissing});
       continue;
     }
-    const int32_t library = elements.FieldByName(KeySlotField("KEY%1LIB", n)).AsInteger();
+    const int32_t library = SlotLibrary(row, n);
     const TKeyLookup &key = Lookup(code, library);
     TLibKeyCheckEntry entry{typecode, seqNo, code, key.Name, library, key.TypeCode, key.Subclass, key.Status};
     // The kind is judged per element: two elements of different kinds may share one key.
-    if (n == 1 && key.Found && key.TypeCode != typecode && ComparesKind(elements, typecode))
+    if (n == 1 && key.Found && key.TypeCode != typecode && ComparesKind(typecode, row[ccIntVal3]))
       entry.Status = lksWrongKind;
     AddEntry(std::move(entry));
   }

@@ -75,7 +75,8 @@ class TLibraryCheck {
 public:
   explicit TLibraryCheck(const TNetworkLibraryPair &libraries) : FLibraries(libraries) {}
 
-  // Walks the element table (index "TCIndex", opened) and fills the entries and the counts.
+  // Reads the element table's rows (index "TCIndex", opened) in its order and fills the
+  // entries and the counts; the cursor stays where it was.
   // Raises on a table failure.
   void CheckElementTable(TTable &elements);
   const TLibKeyCheckList &Entries() const { return FEntries; }
@@ -93,7 +94,8 @@ private:
     int32_t TypeCode = 0;
     int32_t Subclass = 0;
   };
-  void CheckElementKeys(TTable &elements, int32_t typecode, int32_t seqNo);
+  // row: the columns the walk reads (LibraryCheck.cpp).
+  void CheckElementKeys(const std::vector<int> &row);
   const TKeyLookup &Lookup(int32_t code, int32_t library);
   void AddEntry(TLibKeyCheckEntry entry);
 
@@ -104,8 +106,10 @@ private:
   int FLookupCount = 0;
 };
 
-// Whether an element kind needs a key in its first slot (the row is the element's).
-bool ElementNeedsLibraryKey(TTable &elements, int32_t typecode);
+// Whether an element kind needs a key in its first slot (the row is the element's): from its
+// INTVAL1 (a protection device's subclass), INTVAL3 (a switch's kind) and INTVAL4 (a grid
+// infeed's variant).
+bool ElementNeedsLibraryKey(int32_t typecode, int intVal1, int intVal3, int intVal4);
 
 // How the lists of what the check found are shown: each modally, or, where no one could
 // answer them (no display), each as a line on the error output, left unchanged.
