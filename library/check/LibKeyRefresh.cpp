@@ -62,16 +62,46 @@ std::unique_ptr<TTable> OpenElementTable(TNetDiagWin &window) {
   return table;
 }
 
+// Where a transformer's rows lie: its own row, its first winding's type code (the others
+// follow), and the row its chain starts from. A machine's step-up transformer and its windings
+// take the machine's SEQNO and are chained from the machine's row, whose chain also holds the
+// machine's cable and neutral earths.
+struct TTransformerRows {
+  int32_t Transformer;
+  int32_t Winding1;
+  int32_t ChainHead;
+};
+constexpr TTransformerRows NetworkTransformer{tcTransformer, tcWinding1, tcTransformer};
+constexpr TTransformerRows MachineStepUp{NestedTypecode(tcSynchronousMachine, tcTransformer),
+                                         NestedTypecode(tcSynchronousMachine, tcWinding1), tcSynchronousMachine};
+
 // The last row of the transformer's chain (CHILDTC 0), with the cursor on it; false when the
 // chain breaks or runs in a circle.
-bool LocateChainEnd(TTable &elements, int32_t transformerSeqNo) {
-  return LocateElementRow(elements, tcTransformer, transformerSeqNo) &&
+bool LocateChainEnd(TTable &elements, const TTransformerRows &rows, int32_t seqNo) {
+  return LocateElementRow(elements, rows.ChainHead, seqNo) &&
          FollowRowChain(elements, [](TTable &row) { return RowInt(row, "CHILDTC") == 0; });
 }
 
-void AppendNeutralEarth(TNetDiagWin &window, TTable &elements, int32_t windingTc, int32_t transformerSeqNo,
-                        int32_t &nextNeutralSeqNo) {
-  if (!LocateChainEnd(elements, transformerSeqNo))
+bool FindChainNeutral(const TTransformerRows &rows, int32_t windingTypeCode, int32_t seqNo, TTable &elements,
+                      int32_t &neutralSeqNo) {
+  try {
+    const auto isNeutral = [windingTypeCode](TTable &row) {
+      return RowInt(row, "TYPECODE") == tcNeutralEarth && RowInt(row, "PARENTTC") == windingTypeCode;
+    };
+    if (LocateElementRow(elements, rows.ChainHead, seqNo) && FollowRowChain(elements, isNeutral)) {
+      neutralSeqNo = RowInt(elements, "SEQNO");
+      return true;
+    }
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("FindNeutralRecord"), QString(), MessageOf(e));
+  }
+  return false;
+}
+
+// Appends a solidly earthed neutral at the chain's end; its SEQNO.
+int32_t AppendNeutralEarth(TNetDiagWin &window, TTable &elements, const TTransformerRows &rows, int32_t windingTc,
+                           int32_t transformerSeqNo, int32_t &nextNeutralSeqNo) {
+  if (!LocateChainEnd(elements, rows, transformerSeqNo))
     throw Exception(QStringLiteral("The rows of transformer No.%1 do not end").arg(transformerSeqNo));
   const int32_t seqNo = nextNeutralSeqNo;
   elements.Edit();
@@ -102,19 +132,24 @@ void AppendNeutralEarth(TNetDiagWin &window, TTable &elements, int32_t windingTc
   set("CONTROL", ControlChanged);
   elements.Post();
   ++nextNeutralSeqNo;
+  return seqNo;
 }
 
-void UpdateNeutralEarth(TNetDiagWin &window, TTable &elements, int32_t windingTc, int32_t transformerSeqNo,
-                        int connection, int32_t &nextNeutralSeqNo) {
+// The winding's neutral earth follows its new connection; the SEQNO of the neutral earth
+// that is live afterwards, else 0.
+int32_t UpdateNeutralEarth(TNetDiagWin &window, TTable &elements, const TTransformerRows &rows, int32_t windingTc,
+                           int32_t transformerSeqNo, int connection, int32_t &nextNeutralSeqNo) {
   int32_t neutral = 0;
-  const bool found = FindNeutralRecord(windingTc, transformerSeqNo, elements, neutral);
+  const bool found = FindChainNeutral(rows, windingTc, transformerSeqNo, elements, neutral);
   if (!found) {
     if (HasEarthedNeutral(connection))
-      AppendNeutralEarth(window, elements, windingTc, transformerSeqNo, nextNeutralSeqNo);
-    return;
+      return AppendNeutralEarth(window, elements, rows, windingTc, transformerSeqNo, nextNeutralSeqNo);
+    return 0;
   }
-  if (!elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcNeutralEarth, neutral}))
-    return;
+  // The live row first: a retired row of the same SEQNO may stand beside it.
+  if (!elements.Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"), {tcNeutralEarth, neutral, RecTypeLive}) &&
+      !elements.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcNeutralEarth, neutral}))
+    return 0;
   elements.Edit();
   if (HasEarthedNeutral(connection)) {
     // Revived as solidly earthed.
@@ -126,6 +161,64 @@ void UpdateNeutralEarth(TNetDiagWin &window, TTable &elements, int32_t windingTc
   }
   elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
   elements.Post();
+  return HasEarthedNeutral(connection) ? neutral : 0;
+}
+
+// The windings' connections of the key version, each changed one with the neutral earth it
+// implies. A machine's step-up winding also takes the key's INTVAL2 and names its neutral
+// earth in INTVAL3, as choosing the key in the machine's form writes them.
+void RefreshWindings(const TTransformerRows &rows, int32_t seqNo, int windings, int keyId, int keyVersion,
+                     int32_t &nextNeutralSeqNo, bool &changed, TNetDiagWin &window, TTable &libraryData,
+                     TTable &elements, std::vector<int32_t> &changedWindings) {
+  const bool stepUp = rows.Transformer != tcTransformer;
+  const auto trace = [seqNo](int n, const char *table) {
+    KavroMonitor().SendError(-1, QStringLiteral("RefreshTransformer: Unable to locate winding %1 of transformer No.%2 in %3 table")
+                                     .arg(n)
+                                     .arg(seqNo)
+                                     .arg(QLatin1String(table)));
+  };
+  THeaderCollection *headers = window.ElementHeaders();
+  for (int n = 1; n <= windings; ++n) {
+    if (!libraryData.Locate(QStringLiteral("KEYID;KEYVERSION;RECNUMBER"), {keyId, keyVersion, n})) {
+      trace(n, "LD");
+      continue;
+    }
+    const int32_t windingTc = rows.Winding1 + n - 1;
+    if (!LocateElementRow(elements, windingTc, seqNo)) {
+      trace(n, "ED");
+      continue;
+    }
+    const int connection = RowInt(libraryData, "INTVAL1");
+    const int sequenceData = RowInt(libraryData, "INTVAL2");
+    if (RowInt(elements, "INTVAL1") == connection) {
+      if (stepUp && RowInt(elements, "INTVAL2") != sequenceData) {
+        elements.Edit();
+        elements.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(sequenceData);
+        elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
+        elements.Post();
+      }
+      continue;
+    }
+    elements.Edit();
+    elements.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(connection);
+    if (stepUp)
+      elements.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(sequenceData);
+    elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
+    elements.Post();
+    if (TElementHeaderRec *header = headers && !stepUp ? headers->FindElement(windingTc, seqNo) : nullptr)
+      header->SymbolVariant = connection;
+    if (!stepUp) {
+      changed = true;
+      changedWindings.push_back(windingTc);
+    }
+    const int32_t neutral =
+        UpdateNeutralEarth(window, elements, rows, windingTc, seqNo, connection, nextNeutralSeqNo);
+    if (stepUp && LocateElementRow(elements, windingTc, seqNo)) {
+      elements.Edit();
+      elements.FieldByName(QStringLiteral("INTVAL3")).SetAsInteger(neutral);
+      elements.Post();
+    }
+  }
 }
 
 // The windings' neutral symbols are worked out from the rows on disk, so only once the
@@ -269,29 +362,12 @@ int32_t NextNeutralEarthSeqNo(TTable &elements) {
 }
 
 bool FindNeutralRecord(int32_t windingTypeCode, int32_t transformerSeqNo, TTable &elements, int32_t &neutralSeqNo) {
-  try {
-    const auto isNeutral = [windingTypeCode](TTable &row) {
-      return RowInt(row, "TYPECODE") == tcNeutralEarth && RowInt(row, "PARENTTC") == windingTypeCode;
-    };
-    if (LocateElementRow(elements, tcTransformer, transformerSeqNo) && FollowRowChain(elements, isNeutral)) {
-      neutralSeqNo = RowInt(elements, "SEQNO");
-      return true;
-    }
-  } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("FindNeutralRecord"), QString(), MessageOf(e));
-  }
-  return false;
+  return FindChainNeutral(NetworkTransformer, windingTypeCode, transformerSeqNo, elements, neutralSeqNo);
 }
 
 void RefreshTransformer(int32_t seqNo, int keyId, int keyVersion, int32_t &nextNeutralSeqNo, bool &changed,
                         TNetDiagWin &window, TTable &libraryData, TTable &elements,
                         std::vector<int32_t> &changedWindings) {
-  const auto trace = [seqNo](int n, const char *table) {
-    KavroMonitor().SendError(-1, QStringLiteral("RefreshTransformer: Unable to locate winding %1 of transformer No.%2 in %3 table")
-                                     .arg(n)
-                                     .arg(seqNo)
-                                     .arg(QLatin1String(table)));
-  };
   if (!LocateElementRow(elements, tcTransformer, seqNo))
     return;
   if (libraryData.Locate(QStringLiteral("KEYID;KEYVERSION;RECNUMBER"), {keyId, keyVersion, 0})) {
@@ -303,31 +379,18 @@ void RefreshTransformer(int32_t seqNo, int keyId, int keyVersion, int32_t &nextN
     if (TNetwork *network = window.Network(); network && network->DrawRecords)
       TTransformer::SetTransformerCoreConstFlag(seqNo, core, *network->DrawRecords);
   }
-  const int windings = RowInt(elements, "INTVAL2");
-  THeaderCollection *headers = window.ElementHeaders();
-  for (int n = 1; n <= windings; ++n) {
-    if (!libraryData.Locate(QStringLiteral("KEYID;KEYVERSION;RECNUMBER"), {keyId, keyVersion, n})) {
-      trace(n, "LD");
-      continue;
-    }
-    const int32_t windingTc = tcWinding1 + n - 1;
-    if (!LocateElementRow(elements, windingTc, seqNo)) {
-      trace(n, "ED");
-      continue;
-    }
-    const int connection = RowInt(libraryData, "INTVAL1");
-    if (RowInt(elements, "INTVAL1") == connection)
-      continue;
-    elements.Edit();
-    elements.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(connection);
-    elements.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlChanged);
-    elements.Post();
-    if (TElementHeaderRec *header = headers ? headers->FindElement(windingTc, seqNo) : nullptr)
-      header->SymbolVariant = connection;
-    changed = true;
-    changedWindings.push_back(windingTc);
-    UpdateNeutralEarth(window, elements, windingTc, seqNo, connection, nextNeutralSeqNo);
-  }
+  RefreshWindings(NetworkTransformer, seqNo, RowInt(elements, "INTVAL2"), keyId, keyVersion, nextNeutralSeqNo,
+                  changed, window, libraryData, elements, changedWindings);
+}
+
+void RefreshMachineStepUp(int32_t machineSeqNo, int keyId, int keyVersion, int32_t &nextNeutralSeqNo, bool &changed,
+                          TNetDiagWin &window, TTable &libraryData, TTable &elements) {
+  // A retired step-up transformer keeps the windings it was retired with.
+  if (!elements.Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"), {MachineStepUp.Transformer, machineSeqNo, RecTypeLive}))
+    return;
+  std::vector<int32_t> unused;
+  RefreshWindings(MachineStepUp, machineSeqNo, 2, keyId, keyVersion, nextNeutralSeqNo, changed, window, libraryData,
+                  elements, unused);
 }
 
 void RefreshCableWithstandFlag(bool withstand, int32_t typecode, int32_t seqNo, bool &changed, TNetDiagWin &window) {
@@ -379,6 +442,8 @@ bool UpdateSupersededKeys(TNetDiagWin &window, TTable &elements, const TLibKeyCh
                            windings);
         if (!windings.empty())
           restyle.emplace_back(entry.SeqNo, std::move(windings));
+      } else if (entry.ElementTypeCode == MachineStepUp.Transformer) {
+        RefreshMachineStepUp(entry.SeqNo, keyId, version, nextNeutral, repaint, window, library->DataTable(), *table);
       }
     }
     FinishElementUpdate(window, *table, cables, restyle, rowsChanged, repaint);
@@ -398,7 +463,7 @@ std::vector<int32_t> ElementTypeCodesOfKeyKind(int32_t keyTypeCode, int32_t subc
   case tcCable:
     return {tcCable, 2051, 1795, 10499, 10755, 11011, 11267};
   case tcTransformer:
-    return {tcTransformer, tcSynchronousMachine};
+    return {tcTransformer, tcSynchronousMachine, MachineStepUp.Transformer};
   case tcInductionMachine:
     return {tcInductionMachine, tcWindTurbineGenerator};
   case tcSynchronousMachine:
@@ -487,15 +552,16 @@ void UpdateElementsToKey(TNetDiagWin &window, const TElementSet &elements, const
     PrepareKeyUpdate(window, key);
     table = OpenElementTable(window);
     const int keyId = TqvLibCode::GetKeyId(key.NewCode);
-    std::vector<int32_t> transformers, cables;
+    std::vector<std::pair<int32_t, int32_t>> transformers;
+    std::vector<int32_t> cables;
     bool rowsChanged = false;
     for (const auto &[typecode, seqNo] : elements) {
       if (!table->Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"), {typecode, seqNo, RecTypeLive}) ||
           !RewriteKeySlots(*table, keyId, library, key.NewCode, &key.KeyName, false, 0))
         continue;
       rowsChanged = true;
-      if (key.TypeCode == tcTransformer && typecode == tcTransformer)
-        transformers.push_back(seqNo);
+      if (key.TypeCode == tcTransformer && (typecode == tcTransformer || typecode == MachineStepUp.Transformer))
+        transformers.emplace_back(typecode, seqNo);
       else if (key.TypeCode == tcCable && typecode == tcCable)
         cables.push_back(seqNo);
     }
@@ -506,10 +572,14 @@ void UpdateElementsToKey(TNetDiagWin &window, const TElementSet &elements, const
       libraryData.SetReadOnly(true);
       libraryData.Open();
       int32_t nextNeutral = NextNeutralEarthSeqNo(*table);
-      for (int32_t seqNo : transformers) {
+      const int version = TqvLibCode::GetKeyVersion(key.NewCode);
+      for (const auto &[typecode, seqNo] : transformers) {
+        if (typecode != tcTransformer) {
+          RefreshMachineStepUp(seqNo, keyId, version, nextNeutral, repaint, window, libraryData, *table);
+          continue;
+        }
         std::vector<int32_t> windings;
-        RefreshTransformer(seqNo, keyId, TqvLibCode::GetKeyVersion(key.NewCode), nextNeutral, repaint, window,
-                           libraryData, *table, windings);
+        RefreshTransformer(seqNo, keyId, version, nextNeutral, repaint, window, libraryData, *table, windings);
         if (!windings.empty())
           restyle.emplace_back(seqNo, std::move(windings));
       }

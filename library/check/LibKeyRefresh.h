@@ -25,7 +25,7 @@ bool UpdateSupersededKeys(TNetDiagWin &window, TTable &elements, const TLibKeyCh
 // The key of the library that the library manager has saved: every open network that names
 // the library has the elements that use the key moved to its new code and their copied data
 // refreshed (codeChanged), or their document markers refreshed (documentsChanged, with the
-// key's document level).
+// key's document level). A transformer key also moves the machines' step-up transformers.
 struct TChangedLibraryKey {
   bool CodeChanged = false;
   bool DocumentsChanged = false;
@@ -57,6 +57,12 @@ bool FindNeutralRecord(int32_t windingTypeCode, int32_t transformerSeqNo, TTable
 void RefreshTransformer(int32_t seqNo, int keyId, int keyVersion, int32_t &nextNeutralSeqNo, bool &changed,
                         TNetDiagWin &window, TTable &libraryData, TTable &elements,
                         std::vector<int32_t> &changedWindings);
+
+// The same for a synchronous machine's step-up transformer (its rows take the machine's
+// SEQNO and hang on the machine's chain): the windings' connections and the neutral earths
+// they imply, each winding naming its neutral earth. A retired step-up transformer is left.
+void RefreshMachineStepUp(int32_t machineSeqNo, int keyId, int keyVersion, int32_t &nextNeutralSeqNo, bool &changed,
+                          TNetDiagWin &window, TTable &libraryData, TTable &elements);
 
 // A cable's drawn record takes the withstand flag its library data now gives.
 void RefreshCableWithstandFlag(bool withstand, int32_t typecode, int32_t seqNo, bool &changed, TNetDiagWin &window);

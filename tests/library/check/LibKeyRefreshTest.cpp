@@ -1,11 +1,14 @@
 #include "library/check/LibKeyRefresh.h"
 
+#include "foundation/MessageTable.h"
 #include "library/check/LibKeyErrorsForm.h"
 #include "library/check/LibraryCheck.h"
 #include "tests/support/LibraryCheckFixture.h"
 #include "tests/support/ModalDialogs.h"
 
 #include <QPushButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -197,5 +200,101 @@ TEST_F(OpenNetworksForKey, AnUnusedHarmonicKeyStillPutsTheHarmonicResultsOutOfDa
     status[results.FieldByName("STUDYTYPE").AsInteger()] = results.FieldByName("STATUSCODE").AsInteger();
   EXPECT_EQ(status, (std::map<int, int>{{stLoadflow, 0}, {stHarmonicInjection, 1}, {stG54, 1}}));
 }
+
+
+TEST_F(OpenNetworksForKey, TwoWindowsOnOneStateAreUpdatedOnce) {
+  // The state has a dependant, so each update first asks whether to leave the network as it is.
+  Master->AddState(State + 1, State);
+  AddKey(1, "CAB", tcCable, 0, 4);
+  AddKeyed(tcCable, 1, "C1", Code(1, 3));
+  NameLibraryInFull();
+  TNetDiagWin *first = Open();
+  TNetDiagWin *second = Open();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first, second);
+  Boxes.Clear();
+  Boxes.QueueAnswer(mbYes); // update the networks
+  Boxes.QueueAnswer(mbYes); // leave this one as it is
+  UpdateOpenNetworksForKey(*Main, CableKey(LibraryFolder()));
+  int placed = 0;
+  const QString leave = FormatMessageText(2, 14000, 25, {first->NetworkName()}, placed);
+  const std::vector<QString> texts = Boxes.Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), leave), 1);
+  EXPECT_EQ(ElementInt(tcCable, 1, "KEY1CODE"), Code(1, 3));
+  EXPECT_EQ(first->ChangeFlags() | second->ChangeFlags(), 0);
+}
+
+// A synchronous machine's step-up transformer follows its key by either path: the windings
+// take the new connections and the neutral earths they imply, chained from the machine.
+class MachineStepUpRefresh : public OpenNetworksForKey, public ::testing::WithParamInterface<bool> {
+protected:
+  static constexpr int StepUp = 2052, StepUpW1 = 2089, StepUpW2 = 2090;
+  // Machine 1's chain: step-up, its windings (winding 1 star-earthed with neutral 1, winding 2
+  // delta), the machine's own neutral 4, then neutral 1. Its step-up key 10 moved from version
+  // 1 to 2, where winding 1 is delta and winding 2 star-earthed.
+  void AddMachine() {
+    AddKey(5, "GEN", tcSynchronousMachine, 0, 1);
+    AddKeyed(tcSynchronousMachine, 1, "G1", Code(5, 1), {{"CHILDTC", StepUp}, {"CHILDSEQ", 1}});
+    AddElement(StepUp, 1, "", {{"KEY1CODE", Code(10, 1)}, {"KEY1LIB", 1}, {"LIBKEY1", "STEPUP"}, {"INTVAL1", 1},
+                               {"INTVAL2", 2}, {"PARENTTC", tcSynchronousMachine}, {"PARENTSEQ", 1},
+                               {"CHILDTC", StepUpW1}, {"CHILDSEQ", 1}});
+    AddElement(StepUpW1, 1, "", {{"INTVAL1", 5}, {"INTVAL2", 1}, {"INTVAL3", 1}, {"PARENTTC", StepUp}, {"PARENTSEQ", 1},
+                                 {"CHILDTC", StepUpW2}, {"CHILDSEQ", 1}});
+    AddElement(StepUpW2, 1, "", {{"INTVAL1", 3}, {"INTVAL2", 1}, {"INTVAL3", 0}, {"PARENTTC", StepUp}, {"PARENTSEQ", 1},
+                                 {"CHILDTC", tcNeutralEarth}, {"CHILDSEQ", 4}});
+    AddNeutral(4, tcSynchronousMachine, 1, 0, 2.0, tcNeutralEarth, 1);
+    AddNeutral(1, StepUpW1, 1, 0, 3.0);
+    AddKey(10, "STEPUP", tcTransformer, 2, 2);
+    AddTransformerKeyVersion(10, 1, 1, {5, 3});
+    AddKeyData(10, 2, 0, tcTransformer, {{"INTVAL3", 2}});
+    AddKeyData(10, 2, 1, tcTransformer, {{"INTVAL1", 3}, {"INTVAL2", 2}});
+    AddKeyData(10, 2, 2, tcTransformer, {{"INTVAL1", 1}, {"INTVAL2", 2}});
+  }
+};
+
+TEST_P(MachineStepUpRefresh, WindingsAndNeutralEarthsFollowTheKey) {
+  AddMachine();
+  if (GetParam()) {
+    OpenAndUpdate();
+  } else {
+    NameLibraryInFull();
+    ASSERT_NE(Open(), nullptr);
+    TChangedLibraryKey key;
+    key.CodeChanged = true;
+    key.TypeCode = tcTransformer;
+    key.Subclass = 2;
+    key.KeyName = "STEPUP";
+    key.LibraryFolder = LibraryFolder();
+    key.LibraryName = "Lib";
+    key.NewCode = Code(10, 2);
+    Boxes.QueueAnswer(mbYes);
+    UpdateOpenNetworksForKey(*Main, key);
+  }
+  EXPECT_EQ(ElementInt(StepUp, 1, "KEY1CODE"), Code(10, 2));
+  // The machine's own key is another's: untouched.
+  EXPECT_EQ(ElementInt(tcSynchronousMachine, 1, "KEY1CODE"), Code(5, 1));
+  // Winding 1, star-earthed to delta: its neutral is retired and no longer named.
+  EXPECT_EQ(ElementInt(StepUpW1, 1, "INTVAL1"), 3);
+  EXPECT_EQ(ElementInt(StepUpW1, 1, "INTVAL2"), 2);
+  EXPECT_EQ(ElementInt(StepUpW1, 1, "INTVAL3"), 0);
+  EXPECT_EQ(ElementInt(tcNeutralEarth, 1, "RECTYPE", -1), -1);
+  // Winding 2, delta to star: a new neutral of the next free number, on the machine's chain's
+  // end, named by its winding.
+  EXPECT_EQ(ElementInt(StepUpW2, 1, "INTVAL1"), 1);
+  EXPECT_EQ(ElementInt(StepUpW2, 1, "INTVAL3"), 5);
+  EXPECT_EQ(ElementInt(tcNeutralEarth, 5, "PARENTTC"), StepUpW2);
+  EXPECT_EQ(ElementInt(tcNeutralEarth, 5, "PARENTSEQ"), 1);
+  EXPECT_EQ(ElementInt(tcNeutralEarth, 1, "CHILDTC", -1), tcNeutralEarth);
+  EXPECT_EQ(ElementInt(tcNeutralEarth, 1, "CHILDSEQ", -1), 5);
+  // The machine's own neutral is left as it was.
+  EXPECT_EQ(ElementInt(tcNeutralEarth, 4, "RECTYPE"), 0);
+  EXPECT_EQ(ElementReal(tcNeutralEarth, 4, "REALVAL1"), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByPath, MachineStepUpRefresh, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "FromTheSupersededList" : "FromTheLibraryManager");
+                         });
 
 } // namespace
