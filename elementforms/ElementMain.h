@@ -123,7 +123,8 @@ public:
 
   void Button_AcceptClick();
   void Button_FinishClick();
-  void FormShow();
+  // The form shown: its captions fitted, and opened on the page of the symbol clicked.
+  virtual void FormShow();
   void FitTabRow();
   void FitKindPage();
 

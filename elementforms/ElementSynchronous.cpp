@@ -12,11 +12,14 @@
 #include "libraryforms/LibKeySel.h"
 #include "libraryforms/LibKeySelMachine.h"
 #include "libraryforms/LibKeySelOther.h"
+#include "diagram/NetDiagWin.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/NetUtils.h"
+#include "network/core/ElementRecords.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,6 +66,9 @@ constexpr TMachineValue MachineValues[] = {
     {"Label_Xsq_Val", "REALVAL18", true},    {"Label_Tttq_Val", "REALVAL26", true},
     {"Label_Ttq_Val", "REALVAL25", true},    {"Label_I_field1_Val", "REALVAL20", true},
     {"Label_I_field2_Val", "REALVAL21", true}, {"Label_Inertia_Descr_Val", "REALVAL22", true}};
+
+// The inertia value's least distance from its caption.
+constexpr int InertiaValueGap = 8;
 
 // The inertia units of the key, items 1 to 13 of the combo box.
 constexpr int InertiaUnitCaptions[] = {55, 108, 109, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65};
@@ -136,33 +142,7 @@ void TElementSynchronousForm::BuildGeneralPage() {
                   MachineContext);
   auto *model = new QWidget;
   Notebook1->addWidget(model);
-  BuildLabelsPage(model, {{"Label_Rs", 30},       {"Label_Xs", 31},       {"Label_Xpotier", 32}, {"Label_Xttd", 33},
-                          {"Label_Xtd", 34},      {"Label_Xsd", 35},      {"Label_Tttd", 36},    {"Label_Ttd", 37},
-                          {"Label_Xttq", 33},     {"Label_Xtq", 34},      {"Label_Xsq", 35},     {"Label_Tttq", 36},
-                          {"Label_Ttq", 37},      {"Label_I_field1", 51}, {"Label_I_field2", 52},
-                          {"Label_Inertia_Descr", 53}},
-                  MachineContext);
-  auto *modelGrid = static_cast<QGridLayout *>(model->layout());
-  const int row = modelGrid->rowCount();
-  modelGrid->addWidget(new QLabel(MachineText(54), model), row, 0);
-  ComboBox_InertiaInd = new QComboBox(model);
-  ComboBox_InertiaInd->setObjectName(QStringLiteral("ComboBox_InertiaInd"));
-  for (int caption : InertiaUnitCaptions)
-    ComboBox_InertiaInd->addItem(MachineText(caption));
-  ComboBox_InertiaInd->setEnabled(false);
-  modelGrid->addWidget(ComboBox_InertiaInd, row, 1);
-  RadioGroup_Rot = new QGroupBox(MachineText(80), model);
-  RadioGroup_Rot->setObjectName(QStringLiteral("RadioGroup_Rot"));
-  auto *rotor = new QHBoxLayout(RadioGroup_Rot);
-  FRotor = new QButtonGroup(this);
-  for (int item = 0; item < 2; ++item) {
-    auto *radio = new QRadioButton(MachineText(81 + item), RadioGroup_Rot);
-    rotor->addWidget(radio);
-    FRotor->addButton(radio, item);
-  }
-  RadioGroup_Rot->setEnabled(false);
-  modelGrid->addWidget(RadioGroup_Rot, row + 1, 0, 1, 2);
-  modelGrid->setRowStretch(row + 2, 1);
+  BuildModelPage(model);
   // The controllers' pages belong to the controllers: empty until they are fitted.
   for (const char *name : {"Page_AVR", "Page_Governor", "Page_SynchSwitch"}) {
     auto *controller = new QWidget;
@@ -283,6 +263,85 @@ void TElementSynchronousForm::BuildLabelsPage(QWidget *page, const std::vector<s
   }
 }
 
+void TElementSynchronousForm::BuildModelPage(QWidget *page) {
+  const auto caption = [](QWidget *parent, const char *name, int text) {
+    auto *label = new QLabel(MachineText(text), parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+  };
+  const auto value = [](QWidget *parent, const char *name) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name) + QStringLiteral("_Val"));
+    label->setProperty("Tag", 100);
+    return label;
+  };
+  const auto group = [page](const char *name, int title) {
+    auto *box = new QGroupBox(MachineText(title), page);
+    box->setObjectName(QLatin1String(name));
+    return std::pair{box, new QGridLayout(box)};
+  };
+  auto [stator, statorGrid] = group("GroupBox_Stator", 95);
+  int row = 0;
+  for (const auto &[name, text] : {std::pair{"Label_Rs", 30}, {"Label_Xs", 31}, {"Label_Xpotier", 32}}) {
+    statorGrid->addWidget(caption(stator, name, text), row, 0);
+    statorGrid->addWidget(value(stator, name), row++, 1);
+  }
+  // One row per quantity, its direct-axis value beside its quadrature-axis value.
+  auto [axes, axisGrid] = group("GroupBox_Axis", 96);
+  axisGrid->addWidget(caption(axes, "Label_Direct", 38), 0, 1);
+  axisGrid->addWidget(caption(axes, "Label_Quadrature", 39), 0, 2);
+  const struct {
+    const char *Direct, *Quadrature;
+    int Caption;
+  } axisRows[] = {{"Label_Xttd", "Label_Xttq", 33}, {"Label_Xtd", "Label_Xtq", 34}, {"Label_Xsd", "Label_Xsq", 35},
+                  {"Label_Tttd", "Label_Tttq", 36}, {"Label_Ttd", "Label_Ttq", 37}};
+  row = 1;
+  for (const auto &r : axisRows) {
+    axisGrid->addWidget(caption(axes, r.Direct, r.Caption), row, 0);
+    axisGrid->addWidget(value(axes, r.Direct), row, 1);
+    axisGrid->addWidget(value(axes, r.Quadrature), row++, 2);
+  }
+  auto [saturation, saturationGrid] = group("GroupBox_Saturation", 50);
+  row = 0;
+  for (const auto &[name, text] : {std::pair{"Label_I_field1", 51}, {"Label_I_field2", 52}}) {
+    saturationGrid->addWidget(caption(saturation, name, text), row, 0);
+    saturationGrid->addWidget(value(saturation, name), row++, 1);
+  }
+  // The value sits under the units box, and right of its caption by at least the spacing,
+  // whichever caption the units give it.
+  auto [inertia, inertiaGrid] = group("GroupBox_In", 53);
+  inertiaGrid->setHorizontalSpacing(InertiaValueGap);
+  inertiaGrid->addWidget(caption(inertia, "Label_InertiaInd", 54), 0, 0);
+  ComboBox_InertiaInd = new QComboBox(inertia);
+  ComboBox_InertiaInd->setObjectName(QStringLiteral("ComboBox_InertiaInd"));
+  for (int units : InertiaUnitCaptions)
+    ComboBox_InertiaInd->addItem(MachineText(units));
+  ComboBox_InertiaInd->setEnabled(false);
+  inertiaGrid->addWidget(ComboBox_InertiaInd, 0, 1, Qt::AlignLeft);
+  auto *inertiaCaption = new QLabel(GetMessageText(5, 8007, 88), inertia);
+  inertiaCaption->setObjectName(QStringLiteral("Label_Inertia_Descr"));
+  inertiaGrid->addWidget(inertiaCaption, 1, 0);
+  inertiaGrid->addWidget(value(inertia, "Label_Inertia_Descr"), 1, 1);
+  inertiaGrid->setColumnStretch(1, 1);
+  RadioGroup_Rot = new QGroupBox(MachineText(80), page);
+  RadioGroup_Rot->setObjectName(QStringLiteral("RadioGroup_Rot"));
+  auto *rotor = new QHBoxLayout(RadioGroup_Rot);
+  FRotor = new QButtonGroup(this);
+  for (int item = 0; item < 2; ++item) {
+    auto *radio = new QRadioButton(MachineText(81 + item), RadioGroup_Rot);
+    rotor->addWidget(radio);
+    FRotor->addButton(radio, item);
+  }
+  RadioGroup_Rot->setEnabled(false);
+  auto *grid = new QGridLayout(page);
+  grid->addWidget(stator, 0, 0);
+  grid->addWidget(saturation, 1, 0);
+  grid->addWidget(inertia, 2, 0);
+  grid->addWidget(axes, 0, 1, 3, 1);
+  grid->addWidget(RadioGroup_Rot, 3, 0, 1, 2);
+  grid->setRowStretch(4, 1);
+}
+
 void TElementSynchronousForm::BuildCablePage() {
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -346,8 +405,15 @@ void TElementSynchronousForm::BuildStepUpPage() {
   PageControl2 = new QTabBar(TabSheet3);
   PageControl2->setObjectName(QStringLiteral("PageControl2"));
   WindingPages = new QStackedWidget(TabSheet3);
+  WindingPages->setObjectName(QStringLiteral("WindingPages"));
   layout->addWidget(PageControl2);
   layout->addWidget(WindingPages);
+  // The key's nameplate values come first, shown only for a key entered from a nameplate.
+  PageControl2->addTab(QStringLiteral("General"));
+  Tab_Nameplate = new QWidget;
+  Tab_Nameplate->setObjectName(QStringLiteral("Tab_Nameplate"));
+  BuildNameplatePage(Tab_Nameplate);
+  WindingPages->addWidget(Tab_Nameplate);
   for (int n = 1; n <= 2; ++n) {
     PageControl2->addTab(GetMessageText(5, 8012, 39 + n));
     auto *sheet = new QWidget;
@@ -398,7 +464,7 @@ void TElementSynchronousForm::BuildStepUpPage() {
     FWindingNeutrals[n - 1]->BuildPage(neutral);
     FWindingNeutrals[n - 1]->OnShowPage = [this, n] {
       PageControl1->setCurrentWidget(TabSheet3);
-      PageControl2->setCurrentIndex(n - 1);
+      PageControl2->setCurrentIndex(n);
       FWindingTabs[n - 1]->setCurrentIndex(2);
     };
     for (QWidget *p : {data, zero, neutral})
@@ -414,6 +480,18 @@ void TElementSynchronousForm::BuildStepUpPage() {
     });
   }
   connect(PageControl2, &QTabBar::currentChanged, WindingPages, &QStackedWidget::setCurrentIndex);
+  ShowStepUpNameplate(nullptr);
+}
+
+void TElementSynchronousForm::ShowStepUpNameplate(const TTwoWdgTransformerLibData *nameplate) {
+  if (nameplate) {
+    ShowNameplateValues(*Tab_Nameplate, *nameplate);
+    PageControl2->setTabVisible(0, true);
+    PageControl2->setCurrentIndex(0);
+    return;
+  }
+  PageControl2->setCurrentIndex(1);
+  PageControl2->setTabVisible(0, false);
 }
 
 void TElementSynchronousForm::BuildNeutralPage() {
@@ -510,10 +588,33 @@ bool TElementSynchronousForm::LoadWindow() {
       ShowLibKeySelFormLater([this] { Button_SyncLibSelectClick(); });
     }
     ShowChildPages();
+    if (view)
+      DisableButtonsForViewing();
     DataSource1.DataChanged();
     FillLibraryFields(16, 5, 4);
     FChildSnapshot = ChildSnapshot();
   });
+}
+
+void TElementSynchronousForm::DisableButtonsForViewing() {
+  // Whatever a page holds, the controllers' select and deselect buttons among it; a key's
+  // view button still shows the key, and the tab rows still scroll.
+  for (QWidget *sheet : {TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5})
+    for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>())
+      if (!button->objectName().startsWith(QLatin1String("Button_LibView")) &&
+          !qobject_cast<QTabBar *>(button->parentWidget()))
+        button->setEnabled(false);
+}
+
+void TElementSynchronousForm::FormShow() {
+  TElementMainForm::FormShow();
+  // Opened by a click on the machine's controller symbol: the model the controllers work on.
+  const TDiagramItemRef *opener = OwnerWindow() ? OwnerWindow()->HitItem() : nullptr;
+  if (opener && opener->Typecode == tcSynchronousMachine && opener->SeqNo == SeqNo() &&
+      (opener->HotspotKind == hkAvrSymbol || opener->HotspotKind == hkGovernorSymbol)) {
+    PageControl1->setCurrentWidget(TabSheet1);
+    TabSet1->setCurrentIndex(PageModel);
+  }
 }
 
 void TElementSynchronousForm::ShowGeneratorModeFields() {
@@ -737,6 +838,7 @@ void TElementSynchronousForm::UpdateTransLibraryFields() {
   for (int n = 1; n <= 2; ++n)
     SetControlText(QStringLiteral("Label_TW%1_TapPos_val").arg(n), FormValueText(FStepUp.Windings[n - 1].Values.RealValue(1)));
   if (FStepUp.LibraryNo == 0 || FStepUp.KeyCode == 0) {
+    ShowStepUpNameplate(nullptr);
     SetControlText(QStringLiteral("Label_TransLibKey_val"), GetMessageText(5, 8001, 38));
     for (const char *combo : {"ComboBox_TW1_wType", "ComboBox_TW2_wType", "ComboBox_TW1_Angle", "ComboBox_TW2_Angle"})
       if (auto *box = findChild<QComboBox *>(QLatin1String(combo)))
@@ -754,7 +856,12 @@ void TElementSynchronousForm::UpdateTransLibraryFields() {
     for (int n = 1; n <= 2; ++n)
       if (TTable *record = LibraryKeyRecord(FStepUp.LibraryNo, FStepUp.KeyCode, n))
         ShowWindingLibraryValues(QStringLiteral("TW%1").arg(n), *record, palette().color(QPalette::WindowText));
+    TTable *main = LibraryKeyRecord(FStepUp.LibraryNo, FStepUp.KeyCode, 0);
+    const std::unique_ptr<TTwoWdgTransformerLibData> nameplate =
+        main ? LoadTwoWdgTransformerLibData(tables.KeyTable(), *main, main->TableName()) : nullptr;
+    ShowStepUpNameplate(nameplate.get());
   } catch (const std::exception &) {
+    ShowStepUpNameplate(nullptr);
     int count = 0;
     ShowErrorMessage(FormatMessageText(5, 8001, 37, {GetMessageText(5, 8020, 4)}, count));
   }
@@ -784,7 +891,7 @@ bool TElementSynchronousForm::TransLibraryValidated() {
   const auto refuse = [&](int winding, const QString &message) {
     PageControl1->setCurrentWidget(TabSheet3);
     if (winding > 0)
-      PageControl2->setCurrentIndex(winding - 1);
+      PageControl2->setCurrentIndex(winding);
     return RefuseOnSheet(TabSheet3, TransLibSelectButton, message);
   };
   const QString missing = FormatMessageText(5, 8001, 37, {GetMessageText(5, 8020, 4)}, count);

@@ -16,6 +16,7 @@ class QLabel;
 class QRadioButton;
 class QStackedWidget;
 class QTabBar;
+class TTwoWdgTransformerLibData;
 
 // The neutral mark a diagram draws beside a machine: 0 none (the setting is off, or the machine
 // has no neutral earth), 1 solidly earthed (neither Re nor Xe above 0), 2 through an impedance.
@@ -49,6 +50,7 @@ public:
   ~TElementSynchronousForm() override;
 
   bool LoadWindow() override;
+  void FormShow() override;
   bool SpecificDataOkay() override;
   bool NoteChanges() override;
   void StoreFormValues() override;
@@ -98,16 +100,22 @@ private:
   void BuildGeneralPage();
   void BuildDataPage(QWidget *page);
   void BuildLabelsPage(QWidget *page, const std::vector<std::pair<const char *, int>> &rows, int captionContext);
+  void BuildModelPage(QWidget *page);
   void BuildCablePage();
   void BuildStepUpPage();
   void BuildNeutralPage();
   void ShowChildPages();
+  // A form opened to view: no button, box or radio button of the machine's pages can be used.
+  void DisableButtonsForViewing();
   void LoadChildren();
   void LoadStepUp();
   void SetStepUpTransformer(bool present);
   bool Refuse(int page, QWidget *control, const QString &message);
   bool RefuseOnSheet(QWidget *sheet, QWidget *control, const QString &message);
   void ShowStepUpWinding(int winding);
+  // The step-up key's nameplate page, shown and made current for a key entered from a
+  // nameplate (nullptr: hidden, winding 1 current).
+  void ShowStepUpNameplate(const TTwoWdgTransformerLibData *nameplate);
   void WriteStepUp(std::vector<std::pair<int, int>> &newRows);
   std::vector<double> ChildSnapshot() const;
   void ShowNeutralMark();
@@ -117,6 +125,7 @@ private:
   QTabBar *TabSet1 = nullptr;
   QStackedWidget *Notebook1 = nullptr;
   QWidget *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr, *TabSheet5 = nullptr;
+  QWidget *Tab_Nameplate = nullptr;
   QGroupBox *Group_Model = nullptr, *RadioGroup_gType = nullptr, *SyncGenGroupBox = nullptr, *GroupBox4 = nullptr;
   QGroupBox *GroupBox_VoltageControl = nullptr, *RadioGroup_Rot = nullptr;
   QRadioButton *Radio_Voltage = nullptr, *Radio_Parks = nullptr;

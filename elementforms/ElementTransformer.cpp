@@ -74,6 +74,47 @@ bool TapPositionOkay(double position) {
 
 bool WindingEarthed(int connection) { return connection == WdgYN || connection == WdgZN; }
 
+void BuildNameplatePage(QWidget *page) {
+  auto *grid = new QGridLayout(page);
+  const struct {
+    const char *Name;
+    int Caption;
+  } rows[] = {{"Lab_VectorGroup", 269}, {"Lab_Rating", 267}, {"Lab_HV_Rating", 265}, {"Lab_LV_Rating", 266},
+              {"Lab_Z1", 270},          {"Lab_X2R1", 271},   {"Lab_Z0", 272},         {"Lab_X2R0", 273},
+              {"Lab_ZHV2LV", 242}};
+  int row = 0;
+  for (const auto &r : rows) {
+    auto *caption = new QLabel(TransformerText(r.Caption), page);
+    caption->setObjectName(QLatin1String(r.Name));
+    auto *value = new QLabel(page);
+    value->setObjectName(QLatin1String(r.Name) + QStringLiteral("_val"));
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(value, row++, 1);
+  }
+  for (const char *name : {"Lab_ZHV2LV", "Lab_ZHV2LV_val"})
+    page->findChild<QLabel *>(QLatin1String(name))->setVisible(false);
+  grid->setRowStretch(row, 1);
+}
+
+void ShowNameplateValues(QWidget &page, const TTwoWdgTransformerLibData &nameplate) {
+  const auto show = [&page](const char *name, const QString &text) {
+    if (auto *label = page.findChild<QLabel *>(QLatin1String(name)))
+      label->setText(text);
+  };
+  const bool kva = nameplate.RatingUnits() == 2;
+  show("Lab_Rating", TransformerText(kva ? 232 : 267));
+  show("Lab_HV_Rating", TransformerText(kva ? 233 : 265));
+  show("Lab_LV_Rating", TransformerText(kva ? 234 : 266));
+  const std::pair<const char *, QString> values[] = {
+      {"Lab_VectorGroup_val", nameplate.GetVectorGroup()},  {"Lab_Rating_val", nameplate.RatingText()},
+      {"Lab_HV_Rating_val", nameplate.HVVoltageText()},     {"Lab_LV_Rating_val", nameplate.LVVoltageText()},
+      {"Lab_Z1_val", FormValueText(nameplate.PosSeqZ())},   {"Lab_X2R1_val", FormValueText(nameplate.PosSeqXToR())},
+      {"Lab_Z0_val", FormValueText(nameplate.ZeroSeqZ())},  {"Lab_X2R0_val", FormValueText(nameplate.ZeroSeqXToR())},
+      {"Lab_ZHV2LV_val", FormValueText(nameplate.GetZRatioHVtoLV())}};
+  for (const auto &[name, text] : values)
+    show(name, text);
+}
+
 TElementTransformerForm::TElementTransformerForm(TNetDiagWin *owner) : TElementMainForm(owner) {
   setObjectName(QStringLiteral("ElementTransformerForm"));
   setWindowTitle(QStringLiteral("Transformer"));
@@ -118,25 +159,7 @@ void TElementTransformerForm::BuildGeneralPage() {
   Tab_Nameplate = new QWidget;
   Tab_Nameplate->setObjectName(QStringLiteral("Tab_Nameplate"));
   PageControl1->insertTab(1, Tab_Nameplate, QStringLiteral("General"));
-  auto *grid = new QGridLayout(Tab_Nameplate);
-  const struct {
-    const char *Name;
-    int Caption;
-  } rows[] = {{"Lab_VectorGroup", 269}, {"Lab_Rating", 267}, {"Lab_HV_Rating", 265}, {"Lab_LV_Rating", 266},
-              {"Lab_Z1", 270},          {"Lab_X2R1", 271},   {"Lab_Z0", 272},         {"Lab_X2R0", 273},
-              {"Lab_ZHV2LV", 242}};
-  int row = 0;
-  for (const auto &r : rows) {
-    auto *caption = new QLabel(TransformerText(r.Caption), Tab_Nameplate);
-    caption->setObjectName(QLatin1String(r.Name));
-    auto *value = new QLabel(Tab_Nameplate);
-    value->setObjectName(QLatin1String(r.Name) + QStringLiteral("_val"));
-    grid->addWidget(caption, row, 0);
-    grid->addWidget(value, row++, 1);
-  }
-  SetControlVisible(QStringLiteral("Lab_ZHV2LV"), false);
-  SetControlVisible(QStringLiteral("Lab_ZHV2LV_val"), false);
-  grid->setRowStretch(row, 1);
+  BuildNameplatePage(Tab_Nameplate);
   PageControl1->setTabVisible(PageControl1->indexOf(Tab_Nameplate), false);
 }
 
@@ -529,18 +552,7 @@ void TElementTransformerForm::ShowNameplate(const TTwoWdgTransformerLibData *nam
     PageControl1->setCurrentWidget(TabSheet1);
     return;
   }
-  const bool kva = nameplate->RatingUnits() == 2;
-  SetControlText(QStringLiteral("Lab_Rating"), TransformerText(kva ? 232 : 267));
-  SetControlText(QStringLiteral("Lab_HV_Rating"), TransformerText(kva ? 233 : 265));
-  SetControlText(QStringLiteral("Lab_LV_Rating"), TransformerText(kva ? 234 : 266));
-  const std::pair<const char *, QString> values[] = {
-      {"Lab_VectorGroup_val", nameplate->GetVectorGroup()},  {"Lab_Rating_val", nameplate->RatingText()},
-      {"Lab_HV_Rating_val", nameplate->HVVoltageText()},     {"Lab_LV_Rating_val", nameplate->LVVoltageText()},
-      {"Lab_Z1_val", FormValueText(nameplate->PosSeqZ())},        {"Lab_X2R1_val", FormValueText(nameplate->PosSeqXToR())},
-      {"Lab_Z0_val", FormValueText(nameplate->ZeroSeqZ())},       {"Lab_X2R0_val", FormValueText(nameplate->ZeroSeqXToR())},
-      {"Lab_ZHV2LV_val", FormValueText(nameplate->GetZRatioHVtoLV())}};
-  for (const auto &[name, text] : values)
-    SetControlText(QLatin1String(name), text);
+  ShowNameplateValues(*Tab_Nameplate, *nameplate);
   PageControl1->setCurrentWidget(Tab_Nameplate);
 }
 

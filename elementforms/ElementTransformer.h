@@ -23,6 +23,12 @@ bool TapPositionOkay(double position);
 // Whether a winding connection code needs a neutral earth (YN or ZN).
 bool WindingEarthed(int connection);
 
+// The "General" page of a two-winding key entered from nameplate values: the vector group,
+// the ratings and the sequence impedances, each a caption and a value label ("_val").
+void BuildNameplatePage(QWidget *page);
+// The page's values from the key's nameplate data.
+void ShowNameplateValues(QWidget &page, const TTwoWdgTransformerLibData &nameplate);
+
 // A transformer of two to four windings: its key, the number in parallel, each winding's tap
 // position, on an earthed winding its neutral earth, and on any winding a cable to its busbar.
 // The windings, their cables and neutral earths are rows of the element's chain, written with

@@ -1,6 +1,7 @@
 #include "studies/MachineLFlow.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/MachineCable.h"
 #include "protection/models/core/MpCurveData.h"
 #include "blox/core/RecObj.h"
 #include "components/Collections.h"
@@ -22,7 +23,7 @@ constexpr int InfiniteGeneratorKind = 10;     // machine row INTVAL4
 constexpr int ArcFurnaceShunt = 21;
 constexpr int DynamicShunt = 22;
 constexpr int32_t ArcFurnaceDataMarker = 19012006;
-constexpr int MotorOldCableVersion = 6;       // rows before it may hold the machine's cable code
+constexpr int InductionGeneratorUse = 2;      // machine row INTVAL1
 
 // The machine's dynamic model of a key slot as the engine takes it; nullptr without one.
 std::unique_ptr<TLfOwnedModels> LfModels(TLfStudyContext &study, TDataSet &row, const QString &key) {
@@ -108,11 +109,13 @@ bool TMotorLFlow::BuildRecord(TDataSet &row) {
         r.RealVal1 = LfFloat(row, "REALVAL1");
         TTable &lib = LocateRowKey(row, r.KeyName);
         FillIndMachineLibData(lib, *FRecord);
-        // Older rows may hold the cable under the synchronous machine's code.
+        // Older generators' rows may hold the cable under the synchronous machine's code.
         TTable &sub = FStudy.SubElementTable();
-        const bool oldCable = row.FieldByName(QStringLiteral("VERSION")).AsFloat() < MotorOldCableVersion &&
-                              r.IntVal1 == 2 && LocateSubElement(sub, MachineEmbeddedCable, r.Seqno);
-        if (oldCable || LocateSubElement(sub, MotorEmbeddedCable, r.Seqno)) {
+        const bool hasOwn = LocateSubElement(sub, MotorEmbeddedCable, r.Seqno);
+        const int cableCode = InductionMachineCableTypecode(
+            r.IntVal1 == InductionGeneratorUse, row.FieldByName(QStringLiteral("VERSION")).AsFloat(), hasOwn,
+            !hasOwn && LocateSubElement(sub, MachineEmbeddedCable, r.Seqno));
+        if (LocateSubElement(sub, cableCode, r.Seqno)) {
           FRecord->Cable = BuildEmbeddedCable(FStudy, sub);
           if (FRecord->Cable)
             FRecord->Cable->TypeCode = MotorEmbeddedCable;

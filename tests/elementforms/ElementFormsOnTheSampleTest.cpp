@@ -1,8 +1,10 @@
 #include "elementforms/ElementBusbar.h"
 #include "elementforms/ElementCable.h"
 #include "elementforms/ElementShunt.h"
+#include "elementforms/ElementSynchronous.h"
 #include "elementforms/ElementTransformer.h"
 #include "elementforms/ShowElementData.h"
+#include "library/shared/TwoWdgTransformerLibData.h"
 #include "libraryforms/LibKeySel.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/VoltageLevels.h"
@@ -12,6 +14,7 @@
 #include "network/core/DiagramCollections.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
+#include "tests/support/TableRows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +26,9 @@
 #include <QTabWidget>
 #include <QWindow>
 #include <QTest>
+#include <QTimer>
+
+#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -230,4 +236,90 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
   EXPECT_EQ(stored.FieldByName("PARENTTC").AsInteger(), 42);
   ASSERT_TRUE(stored.FindKey({42, 1, 0, 0}));
   EXPECT_EQ(stored.FieldByName("INTVAL3").AsInteger(), 1);
+}
+
+// A 0.5 MVA, 0.415 kV generator added on the primary busbar through the sample's 11/0.415 kV
+// Dyn11 transformer and 11 kV cable: the Dyn11's star winding is earthed, so with the machine's
+// own neutral it carries two neutral earths.
+TEST_F(ElementFormsOnTheSampleTest, AGeneratorAddedOnTheDiagramTakesItsCableStepUpAndNeutralEarths) {
+  const QString library = QStringLiteral("SampleLib");
+  const TDatabase folder(ProgramSettings.NetDBPath.Text());
+  AppendTableRow(folder, library + KeyTableSuffix,
+                 {{"KEYID", 7}, {"KEYSTATUS", 0}, {"TYPECODE", tcSynchronousMachine}, {"SUBCLASS", 2},
+                  {"KEYNAME", "GEN500"}, {"DESCRIPTION", "0.5 MVA 0.415 kV generator"}, {"CURRENT_VERSION", 1}});
+  AppendTableRow(folder, library + DataTableSuffix,
+                 {{"KEYID", 7}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", tcSynchronousMachine},
+                  {"SUBCLASS", 2}, {"REALVAL1", 0.5}, {"REALVAL2", 0.4}, {"REALVAL3", 0.415}, {"REALVAL4", 50.0},
+                  {"REALVAL5", 0.01}, {"REALVAL6", 0.2}, {"INTVAL1", 2}, {"INTVAL2", 1}, {"INTVAL5", 1}});
+  // The keys in the order the form asks for them: the machine's, the cable's, the transformer's.
+  std::deque<TLibKeyRef> keys;
+  for (const auto &[code, name] : {std::pair{7, "GEN500"}, {2, "CAB185-11"}, {4, "TX1000"}}) {
+    TLibKeyRef key;
+    key.LibCode = (code << 16) | 1;
+    key.KeyName = QString::fromLatin1(name);
+    key.LibraryNo = 1;
+    keys.push_back(key);
+  }
+  SetElementKeySelector([&keys](TFrm_LibKeySel *(*)(QWidget *), int, TLibKeyRef &key) {
+    if (keys.empty())
+      return false;
+    key = keys.front();
+    keys.pop_front();
+    return true;
+  });
+  const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
+  const bool shown = ProgramSettings.ShowGeneratorNeutrals;
+  ProgramSettings.ShowGeneratorNeutrals = true;
+  const auto restore = qScopeGuard([shown] { ProgramSettings.ShowGeneratorNeutrals = shown; });
+
+  Window->BeginAddElement(tcSynchronousMachine, 2);
+  for (const QPoint at : {QPoint(520, 123), QPoint(520, 40)}) { // on PRIMARY, then the symbol above it
+    const QPoint client = Window->View().ToClient(at);
+    Window->FormMouseMove(client, Qt::NoButton);
+    Window->FormMouseDown(client, Qt::LeftButton);
+    Window->FormMouseUp(client, Qt::LeftButton);
+  }
+  auto *form = dynamic_cast<TElementSynchronousForm *>(ShownForm(tcSynchronousMachine));
+  ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
+  // The machine's key is asked for once the form shows.
+  for (int wait = 0; wait < 300 && keys.size() == 3; ++wait)
+    QTest::qWait(10);
+  ASSERT_EQ(keys.size(), 2u) << "the machine's key was not asked for";
+  const int seq = form->SeqNo();
+  Type(form, "DBEdit_Desc1", "1");
+  form->findChild<QCheckBox *>("CableCheckBox")->click();
+  Type(form, "DBEdit_Cable_Length", "0.2");
+  form->findChild<QCheckBox *>("TransCheckBox")->click();
+  EXPECT_TRUE(form->WindingNeutral(2).Earthed());
+  EXPECT_FALSE(form->WindingNeutral(1).Earthed());
+  form->findChild<QCheckBox *>("NECheckBox")->click();
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
+
+  TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
+  stored.SetIndexName("TCIndex");
+  stored.Open();
+  std::vector<std::pair<int, int>> chain;
+  ASSERT_TRUE(stored.FindKey({tcSynchronousMachine, seq}));
+  while (stored.FieldByName("CHILDTC").AsInteger() != 0 && chain.size() < 10) {
+    chain.emplace_back(stored.FieldByName("CHILDTC").AsInteger(), stored.FieldByName("CHILDSEQ").AsInteger());
+    ASSERT_TRUE(stored.FindKey({chain.back().first, chain.back().second}));
+  }
+  // Transformer, its windings, the cable, the machine's neutral earth, then winding 2's (which
+  // came with the transformer's key and so took the first number).
+  const std::vector<std::pair<int, int>> expected{{2052, seq}, {2089, seq}, {2090, seq}, {2051, seq},
+                                                  {tcNeutralEarth, 2}, {tcNeutralEarth, 1}};
+  EXPECT_EQ(chain, expected);
+  ASSERT_TRUE(stored.FindKey({2090, seq, 0, 0}));
+  EXPECT_EQ(stored.FieldByName("INTVAL1").AsInteger(), WdgYN);
+  EXPECT_EQ(stored.FieldByName("INTVAL3").AsInteger(), 1);
+  ASSERT_TRUE(stored.FindKey({2052, seq, 0, 0}));
+  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (4 << 16) | 1);
+  // The diagram draws the machine's connection dashed for its cable, and its neutral solidly
+  // earthed.
+  const TElementHeaderRec *header = Window->Headers().FindElement(tcSynchronousMachine, seq);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->DashedConnection, 1);
+  EXPECT_EQ(header->NeutralEarthing, 1);
 }

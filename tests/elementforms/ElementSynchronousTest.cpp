@@ -4,14 +4,19 @@
 #include "foundation/MessageTable.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "network/core/HotspotCollection.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/ElementKeyFormFixture.h"
 #include "tests/support/FailingTableWrites.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
+#include <QTabBar>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -64,8 +69,12 @@ protected:
                       {"INTVAL4", rotor}, {"INTVAL5", modelData}});
   }
   // A two-winding step-up key: winding 1 on the network side, winding 2 at the machine.
-  int32_t ChooseStepUp(int keyId, double kV1, int connection1, double kV2, int connection2) {
-    const int32_t code = ChooseKey(tcTransformer, 2, keyId, {{"INTVAL1", 2}});
+  // main: more values of the key's record 0 (nameplate values); angle2: winding 2's phase angle.
+  int32_t ChooseStepUp(int keyId, double kV1, int connection1, double kV2, int connection2, const TValues &main = {},
+                       double angle2 = 0) {
+    TValues record0{{"INTVAL1", 2}};
+    record0.insert(record0.end(), main.begin(), main.end());
+    const int32_t code = ChooseKey(tcTransformer, 2, keyId, record0);
     TTable data(TDatabase(LibraryFolder()), QStringLiteral("Lib") + DataTableSuffix);
     data.Open();
     int n = 1;
@@ -74,7 +83,8 @@ protected:
       for (const auto &[field, value] :
            TValues{{"KEYID", keyId},     {"KEYVERSION", 1},  {"RECNUMBER", n++},   {"TYPECODE", tcTransformer},
                    {"SUBCLASS", 2},      {"REALVAL1", 12.0}, {"REALVAL2", kV},     {"REALVAL4", 0.5},
-                   {"REALVAL5", 5.0},    {"INTVAL1", connection}, {"INTVAL2", 3}})
+                   {"REALVAL5", 5.0},    {"INTVAL1", connection}, {"INTVAL2", 3},
+                   {"REALVAL3", n == 2 ? 0.0 : angle2}})
         data.FieldByName(field).SetValue(value);
       data.Post();
     }
@@ -361,4 +371,146 @@ TEST_F(ElementSynchronousTest, AFailedAcceptLeavesTheTableAsItWasAndTheFormOpen)
   ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(LastBox());
   EXPECT_EQ(Chain(1), (std::vector<std::pair<int, int>>{{2051, 1}, {tcNeutralEarth, 1}}));
   EXPECT_EQ(RowCount(table), rows + 3);
+}
+
+TEST_F(ElementSynchronousTest, TheStepUpKeysNameplatePageIsShownOnlyForAKeyEnteredFromANameplate) {
+  ChooseMachine(1, 6.6);
+  TElementSynchronousForm *form = NewGenerator();
+  ASSERT_NE(form, nullptr);
+  auto *tabs = Control<QTabBar>(form, "PageControl2");
+  ChooseStepUp(11, 11, WdgD, 6.6, WdgYN);
+  Tick(form, "TransCheckBox");
+  EXPECT_FALSE(tabs->isTabVisible(0));
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  // 12 MVA Dyn11 entered from its nameplate: Z+ 8 % at X/R 12, Z0 7 % at X0/R0 10.
+  ChooseStepUp(12, 11, WdgD, 6.6, WdgYN,
+               {{"INTVAL4", 1}, {"INTVAL5", 1}, {"REALVAL5", 8.0}, {"REALVAL6", 12.0}, {"REALVAL7", 7.0},
+                {"REALVAL8", 10.0}, {"REALVAL9", 0.5}},
+               -30);
+  form->TransLibSelectButtonClick();
+  EXPECT_TRUE(tabs->isTabVisible(0));
+  EXPECT_EQ(tabs->tabText(0), "General");
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(Control<QStackedWidget>(form, "WindingPages")->currentWidget(), Control(form, "Tab_Nameplate"));
+  EXPECT_EQ(Control<QLabel>(form, "Lab_VectorGroup_val")->text(), "Dyn11");
+  EXPECT_EQ(Control<QLabel>(form, "Lab_Z1_val")->text(), "8");
+  EXPECT_EQ(Control<QLabel>(form, "Lab_X2R1_val")->text(), "12");
+  EXPECT_EQ(Control<QLabel>(form, "Lab_Z0_val")->text(), "7");
+  // Back to a key of winding values: the page goes and winding 1 is shown.
+  ChooseStepUp(13, 11, WdgD, 6.6, WdgYN);
+  form->TransLibSelectButtonClick();
+  EXPECT_FALSE(tabs->isTabVisible(0));
+  EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+TEST_F(ElementSynchronousTest, TheInertiaValueStandsUnderItsUnitsAndClearOfItsCaption) {
+  const struct {
+    int Units;
+    int Caption; // 5/8007/n
+  } cases[] = {{1, 88}, {4, 89}};
+  int seq = 1;
+  for (const auto &c : cases) {
+    ChooseKey(tcSynchronousMachine, 2, seq,
+              {{"REALVAL1", 10.0}, {"REALVAL3", 11.0}, {"REALVAL4", 50.0}, {"REALVAL22", 3.5}, {"INTVAL2", c.Units},
+               {"INTVAL5", 2}});
+    TElementSynchronousForm *form = NewGenerator(seq++);
+    ASSERT_NE(form, nullptr);
+    Control<QTabBar>(form, "TabSet1")->setCurrentIndex(TElementSynchronousForm::PageModel);
+    QWidget *group = Control(form, "GroupBox_In");
+    group->layout()->activate();
+    auto *caption = Control<QLabel>(form, "Label_Inertia_Descr");
+    auto *value = Control<QLabel>(form, "Label_Inertia_Descr_Val");
+    auto *units = Control<QComboBox>(form, "ComboBox_InertiaInd");
+    EXPECT_EQ(caption->text(), GetMessageText(5, 8007, c.Caption));
+    EXPECT_EQ(units->currentIndex(), c.Units - 1);
+    EXPECT_EQ(value->text(), "3.5");
+    EXPECT_EQ(value->x(), std::max(units->x(), caption->x() + caption->sizeHint().width() + 8)) << c.Caption;
+    form->CloseWithResult(false);
+  }
+}
+
+namespace {
+
+// A generator's box with its AVR symbol right of it and the governor's below that.
+class TBoxGenerator : public TBoxMachine {
+public:
+  using TBoxMachine::TBoxMachine;
+  void AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header, int a, int b,
+                         THotspotCollection &hotspots) const override {
+    TBoxMachine::AddSymbolHotspots(rec, header, a, b, hotspots);
+    hotspots.SetHotspot(rec.Typecode, rec.SeqNo, hkAvrSymbol, rec.SymbolX + 30, rec.SymbolY, rec.SymbolX + 55,
+                        rec.SymbolY + 11);
+    hotspots.SetHotspot(rec.Typecode, rec.SeqNo, hkGovernorSymbol, rec.SymbolX + 30, rec.SymbolY + 12,
+                        rec.SymbolX + 55, rec.SymbolY + 23);
+  }
+};
+
+} // namespace
+
+TEST_F(ElementSynchronousTest, OpenedFromAControllerSymbolTheFormShowsTheModelItsControllersWorkOn) {
+  const int32_t machine = ChooseMachine(1, 11);
+  UseHandlers({{tcBusbar, Box()}, {tcSynchronousMachine, [](int32_t tc) { return std::make_unique<TBoxGenerator>(tc); }}});
+  AddGraphics(tcBusbar, 3, {100, 500}, {{100, 500}, {300, 500}});
+  AddElement(tcSynchronousMachine, 1, "G1",
+             {{"INTVAL1", 2}, {"INTVAL2", 1}, {"INTVAL4", 1}, {"INTVAL6", 2}, {"REALVAL1", 1.0}, {"BUSBAR1", 3},
+              {"LIBKEY1", "KEY1"}, {"KEY1LIB", 1}, {"KEY1CODE", machine}});
+  AddGraphics(tcSynchronousMachine, 1, {200, 600}, {{200, 506}, {200, 600}});
+  Window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Window = DiagramWindowTest::Open();
+  ASSERT_NE(Window, nullptr);
+  const TDrawElementRec *rec = Window->Network()->DrawRecords->FindElement(tcSynchronousMachine, 1);
+  ASSERT_NE(rec, nullptr);
+  const QPoint symbol(rec->SymbolX, rec->SymbolY);
+  const struct {
+    const char *Name;
+    QPoint At;
+    int Page;
+  } cases[] = {{"AVR", symbol + QPoint(31, 1), TElementSynchronousForm::PageModel},
+               {"governor", symbol + QPoint(31, 13), TElementSynchronousForm::PageModel},
+               {"machine", symbol + QPoint(5, 5), TElementSynchronousForm::PageData}};
+  for (const auto &c : cases) {
+    Window->HitTest(Window->View().ToClient(c.At));
+    ASSERT_NE(Window->HitItem(), nullptr) << c.Name;
+    TElementSynchronousForm *form = Open(2, 1, TElementMainForm::ModeEdit);
+    ASSERT_NE(form, nullptr) << c.Name;
+    EXPECT_EQ(Control<QTabWidget>(form, "PageControl1")->currentWidget(), Control(form, "TabSheet1")) << c.Name;
+    EXPECT_EQ(Control<QTabBar>(form, "TabSet1")->currentIndex(), c.Page) << c.Name;
+    EXPECT_EQ(Control<QStackedWidget>(form, "Notebook1")->currentIndex(), c.Page) << c.Name;
+    form->CloseWithResult(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(ElementSynchronousTest, ViewedNothingOnTheMachinesPagesCanBeChanged) {
+  ChooseMachine(1, 6.6);
+  TElementSynchronousForm *form = NewGenerator();
+  ASSERT_NE(form, nullptr);
+  Type(form, "DBEdit_Desc1", "1");
+  ChooseCable(5, 11);
+  Tick(form, "CableCheckBox");
+  ChooseStepUp(11, 11, WdgYN, 6.6, WdgD);
+  Tick(form, "TransCheckBox");
+  Tick(form, "NECheckBox");
+  Click(form, "Button_Accept");
+  ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(LastBox());
+  for (const uint8_t mode : {TElementMainForm::ModeEdit, TElementMainForm::ModeView}) {
+    TElementSynchronousForm *shown = Open(2, 1, mode);
+    ASSERT_NE(shown, nullptr);
+    QStringList usable;
+    for (const char *sheet : {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5"})
+      for (QAbstractButton *button : Control(shown, sheet)->findChildren<QAbstractButton *>())
+        if (button->isEnabled() && !button->objectName().startsWith("Button_LibView") &&
+            !qobject_cast<QTabBar *>(button->parentWidget())) // a tab row's scroll arrows
+          usable << button->objectName();
+    if (mode == TElementMainForm::ModeView) {
+      EXPECT_TRUE(usable.isEmpty()) << qPrintable(usable.join(' '));
+    } else {
+      for (const char *name : {"Button_LibSelect", "CableCheckBox", "TransCheckBox", "NECheckBox", "TransLibSelectButton",
+                               "Radio_Voltage"})
+        EXPECT_TRUE(usable.contains(name)) << name;
+    }
+    shown->CloseWithResult(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }

@@ -1,4 +1,5 @@
 #include "foundation/ElementTypes.h"
+#include "foundation/MachineCable.h"
 
 #include "netdb/core/NetworkTableSet.h"
 #include "tests/support/TestEnvironment.h"
@@ -270,4 +271,24 @@ TEST_F(NetworkDatabaseFilesTest, ExistOnlyWhenEveryTableFileIsThere) {
 TEST_F(NetworkDatabaseFilesTest, AllFilesExistOfAnEmptyListIsTrue) {
   EXPECT_TRUE(AllFilesExist({}));
   EXPECT_FALSE(AllFilesExist({Root() + "/missing"}));
+}
+
+TEST(InductionMachineCable, OnlyAnOldGeneratorKeepsTheSynchronousMachinesCableCode) {
+  const struct {
+    bool Generator;
+    double Version;
+    bool HasOwn, HasLegacy;
+    int Typecode;
+  } cases[] = {
+      {true, 5, false, true, 2051},    // saved before version 6 with the old code: kept
+      {true, 5.99, false, true, 2051},
+      {true, 5, true, true, 1795},     // its own code is looked for first
+      {true, 5, false, false, 1795},   // no cable yet: a new one takes the machine's own code
+      {true, 6, false, true, 1795},    // from version 6 on the old code is not the machine's
+      {false, 5, false, true, 1795},   // a motor never held it
+      {false, 5, true, false, 1795},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(InductionMachineCableTypecode(c.Generator, c.Version, c.HasOwn, c.HasLegacy), c.Typecode)
+        << c.Generator << " " << c.Version << " " << c.HasOwn << c.HasLegacy;
 }
