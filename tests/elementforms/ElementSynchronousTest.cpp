@@ -282,6 +282,8 @@ TEST_F(ElementSynchronousTest, ACableAskedAwayLeavesNoRowAndASavedOneIsKeptRemov
   Tick(form, "CableCheckBox");
   EXPECT_EQ(form->Cable().State(), TChildState::Absent);
   Tick(form, "CableCheckBox");
+  Type(form, "DBEdit_Cable_NumCcts", "2");
+  Type(form, "DBEdit_Cable_Length", "0.3");
   Click(form, "Button_Accept");
   ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(LastBox());
   EXPECT_EQ(Chain(1), (std::vector<std::pair<int, int>>{{2051, 1}}));
@@ -291,6 +293,16 @@ TEST_F(ElementSynchronousTest, ACableAskedAwayLeavesNoRowAndASavedOneIsKeptRemov
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->Cable().State(), TChildState::Live);
   Tick(edit, "CableCheckBox");
+  // Ticked again on the open form, the saved cable comes back afresh: the cable defaults
+  // (1 circuit of 1 km) and no key (none is chosen when the selection opens).
+  ChosenKey = 0;
+  Tick(edit, "CableCheckBox");
+  EXPECT_EQ(edit->Cable().State(), TChildState::Live);
+  EXPECT_EQ(edit->Cable().KeyCode(), 0);
+  EXPECT_EQ(edit->Cable().Circuits(), 1);
+  EXPECT_EQ(edit->Cable().Length(), 1.0);
+  Tick(edit, "CableCheckBox");
+  EXPECT_EQ(edit->Cable().State(), TChildState::Removed);
   // The new neutral is chained after the unchanged saved cable, the chain's tail.
   Tick(edit, "NECheckBox");
   Click(edit, "Button_Accept");
@@ -513,4 +525,52 @@ TEST_F(ElementSynchronousTest, ViewedNothingOnTheMachinesPagesCanBeChanged) {
     shown->CloseWithResult(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// Accept writes the machine, its children and their chain links in one transaction: a disk that
+// fails at any one step of its commits never leaves part of them. Either the table is as it was
+// and the form open with its edits, to be accepted again, or all is stored and chained.
+TEST_F(ElementSynchronousTest, AFailureAtAnyStepOfAcceptLeavesNoPartOfTheMachineStored) {
+  const int32_t machine = ChooseMachine(1, 11);
+  const int32_t cable = ChooseCable(5, 11);
+  const QString table = WorkingTableName(TNetworkTableKind::ED, Net, State);
+  int failed = 0;
+  for (int step = 1; step <= 200; ++step) {
+    SCOPED_TRACE(step);
+    const int rows = RowCount(table);
+    TFailingTableWrites disk;
+    ChosenKey = machine;
+    ChosenName = "KEY1";
+    TElementSynchronousForm *form = NewGenerator(step);
+    ASSERT_NE(form, nullptr);
+    Type(form, "DBEdit_Desc1", "1");
+    ChosenKey = cable;
+    ChosenName = "CABLE5";
+    Tick(form, "CableCheckBox");
+    Tick(form, "NECheckBox");
+    Type(form, "DBEdit_Sync_Re", "2");
+    Boxes.Clear();
+    disk.FailAt(step);
+    Click(form, "Button_Accept");
+    const bool reached = disk.Failed();
+    disk.FailAt(0);
+    if (RowCount(table) == rows) {
+      EXPECT_TRUE(reached);
+      EXPECT_TRUE(form->isVisible());
+      EXPECT_EQ(Control<QLineEdit>(form, "DBEdit_Sync_Re")->text(), "2");
+      EXPECT_FALSE(Boxes.Texts().empty());
+      ++failed;
+      form->CloseWithResult(false);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      continue;
+    }
+    EXPECT_EQ(RowCount(table), rows + 3);
+    const std::vector<std::pair<int, int>> chain = Chain(step);
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0], std::make_pair(2051, step));
+    EXPECT_EQ(chain[1].first, tcNeutralEarth);
+    if (!reached)
+      break; // every step has failed once
+  }
+  EXPECT_GT(failed, 0);
 }
