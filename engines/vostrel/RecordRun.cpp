@@ -163,6 +163,7 @@ struct WindingElement {
     double kv = 0.0;
     int tap = -1;      // the model tap control stepping this winding
     double tapStep = 0.0;
+    int32_t neutralEarth = 0; // sequence number of its neutral earth, 0 for none
 };
 
 struct TransformerElement {
@@ -192,6 +193,8 @@ struct MachineElement {
     double windSpeed = 0.0;
     Complex z1, z2, z0;  // source impedances, per unit, 0 when none
     Complex solved;      // generation as solved
+    int32_t neutralEarth = 0; // sequence number of its neutral earth, 0 for none
+    bool motor = false;
 };
 
 struct ShuntElement {
@@ -749,6 +752,7 @@ TransformerElement LoadFlowRun::Parts::placeTransformer(const TransformerCopy &t
         we.busbarSeq = wd.Busbar1;
         we.mva = mvas[w];
         we.kv = kv;
+        we.neutralEarth = t.hasNeutral[w] ? t.neutral[w].Seqno : 0;
     }
     placePseudoTertiary(t, star, toBase, name);
     return element;
@@ -907,6 +911,7 @@ void LoadFlowRun::Parts::placeMachines()
             m.z1 = Complex(r.LibRealVal5, r.LibRealVal6) * toBase;
             m.z2 = Complex(r.LibRealVal7, r.LibRealVal8) * toBase;
             if (c.neutral) {
+                m.neutralEarth = c.neutral->Seqno;
                 const double kv = nodeKv(m.node);
                 const Complex zn = Complex(c.neutral->RealVal1, c.neutral->RealVal2) / (kv * kv / base);
                 m.z0 = Complex(r.LibRealVal9, r.LibRealVal10) * toBase + 3.0 * zn;
@@ -917,6 +922,7 @@ void LoadFlowRun::Parts::placeMachines()
         const double v = r.RealVal1 > 0.0f ? r.RealVal1 : 1.0;
         const Complex power = Complex(r.RealVal3, r.RealVal4) * count / base;
         if (r.IntVal1 == 1) { // a motor draws its powers
+            m.motor = true;
             m.scheduled = -power;
             placeMachine(m, BusKind::Load, v, 0.0);
             continue;
@@ -963,6 +969,7 @@ void LoadFlowRun::Parts::placeMachines()
         if (std::abs(standstill) > 0.0 && r.LibRealVal1 > 0.0f)
             m.z1 = m.z2 = standstill * base / (mva * count);
         m.slip = state.slip;
+        m.motor = r.IntVal1 != 2;
         m.scheduled = -state.power * mva * count / base;
         placeMachine(m, BusKind::Load, 1.0, 0.0);
     }
@@ -1711,7 +1718,7 @@ void LoadFlowRun::Parts::makeTdf()
         if (firstBusbarOfNode[i] >= 0)
             c.nodes[i].busbar = busbars[firstBusbarOfNode[i]].Seqno;
     auto earthCode = [](WindingEarth e) { return e == WindingEarth::EarthedStar ? 0 : e == WindingEarth::Star ? 1 : 2; };
-    auto addBranch = [&](int32_t typeCode, int32_t seqno, int index, int tap) {
+    auto addBranch = [&](int32_t typeCode, int32_t seqno, int index, int tap, int32_t neutralEarth) {
         const ModelBranch &br = model.branches[index];
         const BranchFlow flow = branchFlow(model, br);
         TdfBranch b;
@@ -1735,6 +1742,7 @@ void LoadFlowRun::Parts::makeTdf()
         b.neutralToR = br.neutralTo.real();
         b.neutralToX = br.neutralTo.imag();
         b.tapPosition = tap >= 0 ? model.taps[tap].position : 0;
+        b.neutralEarth = neutralEarth;
         b.pFrom = flow.powerFrom.real() * c.baseMva;
         b.qFrom = flow.powerFrom.imag() * c.baseMva;
         b.pTo = flow.powerTo.real() * c.baseMva;
@@ -1743,18 +1751,18 @@ void LoadFlowRun::Parts::makeTdf()
     };
     std::vector<bool> placed(model.branches.size(), false);
     for (const BranchElement &e : branchElements) {
-        addBranch(e.typeCode, e.seqno, e.branch, -1);
+        addBranch(e.typeCode, e.seqno, e.branch, -1, 0);
         placed[e.branch] = true;
     }
     for (const TransformerElement &t : transformerElements)
         for (int w = 0; w < t.windingCount; ++w) {
-            addBranch(40 + w + 1, t.seqno, t.windings[w].branch, t.windings[w].tap);
+            addBranch(40 + w + 1, t.seqno, t.windings[w].branch, t.windings[w].tap, t.windings[w].neutralEarth);
             placed[t.windings[w].branch] = true;
         }
     // Embedded cables of windings: type code of a cable, the transformer's number unknown here.
     for (size_t i = 0; i < model.branches.size(); ++i)
         if (!placed[i])
-            addBranch(3, 0, static_cast<int>(i), -1);
+            addBranch(3, 0, static_cast<int>(i), -1, 0);
     for (const MachineElement &m : machines) {
         TdfSource s;
         s.typeCode = m.typeCode;
@@ -1769,6 +1777,9 @@ void LoadFlowRun::Parts::makeTdf()
         s.x0 = m.z0.imag();
         s.p = m.solved.real() * c.baseMva;
         s.q = m.solved.imag() * c.baseMva;
+        s.ratingMva = m.ratingMva;
+        s.neutralEarth = m.neutralEarth;
+        s.motor = m.motor ? 1 : 0;
         c.sources.push_back(s);
     }
     for (const ShuntElement &sh : shuntElements) {
@@ -1790,6 +1801,11 @@ void LoadFlowRun::Parts::makeTdf()
         }
         c.loads.push_back(l);
     }
+    c.busbars.reserve(busbars.size());
+    for (size_t i = 0; i < busbars.size(); ++i)
+        c.busbars.push_back({busbars[i].Seqno, busbarNode[i]});
+    for (const BusSectionElement &b : busSectionElements)
+        c.busSections.push_back({b.seqno, busbars[b.busbar1].Seqno, busbars[b.busbar2].Seqno, b.closed ? 1 : 0});
     tdf = writeTdfBlock(c);
 }
 

@@ -425,17 +425,23 @@ std::vector<int> minimumDegreeOrder(const SparsePattern &pattern)
     return order;
 }
 
-std::vector<std::complex<double>> symmetricInverseDiagonal(const SparsePattern &pattern,
-                                                           const std::vector<std::complex<double>> &values)
+bool SymmetricLdl::factorise(const SparsePattern &pattern, const std::vector<std::complex<double>> &values)
 {
     using C = std::complex<double>;
     const int n = pattern.size;
+    size_ = n;
+    lp_.assign(n + 1, 0);
+    li_.clear();
+    lx_.clear();
+    d_.assign(n, 0.0);
     if (n == 0)
-        return {};
+        return true;
     const std::vector<int> perm = minimumDegreeOrder(pattern);
     if (perm.empty())
-        return {};
-    std::vector<int> inverse(n);
+        return false;
+    order_ = perm;
+    std::vector<int> &inverse = position_;
+    inverse.assign(n, 0);
     for (int k = 0; k < n; ++k)
         inverse[perm[k]] = k;
 
@@ -456,11 +462,14 @@ std::vector<std::complex<double>> symmetricInverseDiagonal(const SparsePattern &
                 flag[i] = k;
             }
     }
-    std::vector<int> lp(n + 1, 0);
+    std::vector<int> &lp = lp_;
     for (int k = 0; k < n; ++k)
         lp[k + 1] = lp[k] + count[k];
-    std::vector<int> li(lp[n]);
-    std::vector<C> lx(lp[n]), d(n), y(n);
+    std::vector<int> &li = li_;
+    li.assign(lp[n], 0);
+    std::vector<C> &lx = lx_, &d = d_;
+    lx.assign(lp[n], 0.0);
+    std::vector<C> y(n);
     std::vector<int> stackPattern(n);
 
     // Numeric LDL^T, row by row; L's columns fill with increasing rows.
@@ -499,9 +508,36 @@ std::vector<std::complex<double>> symmetricInverseDiagonal(const SparsePattern &
             ++count[i];
         }
         if (std::abs(d[k]) == 0.0 || !std::isfinite(std::abs(d[k])))
-            return {};
+            return false;
     }
+    return true;
+}
 
+void SymmetricLdl::solve(std::vector<std::complex<double>> &right) const
+{
+    using C = std::complex<double>;
+    const int n = size_;
+    std::vector<C> y(n);
+    for (int k = 0; k < n; ++k)
+        y[k] = right[order_[k]];
+    for (int i = 0; i < n; ++i)
+        for (int p = lp_[i]; p < lp_[i + 1]; ++p)
+            y[li_[p]] -= lx_[p] * y[i];
+    for (int i = 0; i < n; ++i)
+        y[i] /= d_[i];
+    for (int i = n - 1; i >= 0; --i)
+        for (int p = lp_[i]; p < lp_[i + 1]; ++p)
+            y[i] -= lx_[p] * y[li_[p]];
+    for (int k = 0; k < n; ++k)
+        right[order_[k]] = y[k];
+}
+
+std::vector<std::complex<double>> SymmetricLdl::inverseDiagonal() const
+{
+    using C = std::complex<double>;
+    const int n = size_;
+    const std::vector<int> &lp = lp_, &li = li_;
+    const std::vector<C> &lx = lx_, &d = d_;
     // Takahashi: Z = (L D L^T)^-1 on the pattern of L, last column first. The rows of column j
     // form a clique of the filled graph, so every Z(r_a, r_b) it needs is stored in column
     // min(r_a, r_b), found by walking that column's sorted rows.
@@ -532,8 +568,17 @@ std::vector<std::complex<double>> symmetricInverseDiagonal(const SparsePattern &
     }
     std::vector<C> result(n);
     for (int i = 0; i < n; ++i)
-        result[i] = zd[inverse[i]];
+        result[i] = zd[position_[i]];
     return result;
+}
+
+std::vector<std::complex<double>> symmetricInverseDiagonal(const SparsePattern &pattern,
+                                                           const std::vector<std::complex<double>> &values)
+{
+    SymmetricLdl factors;
+    if (pattern.size == 0 || !factors.factorise(pattern, values))
+        return {};
+    return factors.inverseDiagonal();
 }
 
 } // namespace vostrel

@@ -93,10 +93,29 @@ private:
 // A fill-reducing order of a symmetric pattern (both triangles); empty on failure.
 std::vector<int> minimumDegreeOrder(const SparsePattern &pattern);
 
-// The diagonal of the inverse of a complex symmetric matrix (pattern holding both triangles)
-// from one LDL^T factorisation in a fill-reducing order, by Takahashi's recurrence over the
-// pattern of L: the work is of the order of the factorisation's, never a solve per element.
-// Empty when a pivot vanishes; the caller then falls back to ComplexLu.
+// LDL^T factors of a complex symmetric matrix (pattern holding both triangles) in a
+// fill-reducing order, pivots on the diagonal: a sequence admittance matrix, factorised once
+// and then solved for as many right-hand sides as there are faults.
+class SymmetricLdl {
+public:
+    // False when a pivot vanishes; the caller then turns to ComplexLu, which pivots.
+    bool factorise(const SparsePattern &pattern, const std::vector<std::complex<double>> &values);
+    // Overwrites right with the solution of A x = right.
+    void solve(std::vector<std::complex<double>> &right) const;
+    // The diagonal of the inverse by Takahashi's recurrence over the pattern of L: the work is
+    // of the order of the factorisation's, never a solve per element.
+    std::vector<std::complex<double>> inverseDiagonal() const;
+    int size() const { return size_; }
+
+private:
+    int size_ = 0;
+    std::vector<int> order_, position_; // original index of each place, and its inverse
+    std::vector<int> lp_, li_;          // strict lower factor by columns, rows increasing
+    std::vector<std::complex<double>> lx_, d_;
+};
+
+// The diagonal of the inverse of a complex symmetric matrix from one SymmetricLdl. Empty when
+// a pivot vanishes; the caller then falls back to ComplexLu.
 std::vector<std::complex<double>> symmetricInverseDiagonal(const SparsePattern &pattern,
                                                            const std::vector<std::complex<double>> &values);
 

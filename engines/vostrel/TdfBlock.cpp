@@ -47,8 +47,12 @@ private:
 };
 
 constexpr size_t kNodeBytes = 4 * 3 + 8 * 3;
-constexpr size_t kBranchBytes = 4 * 5 + 8 * 8 + 4 * 2 + 8 * 4 + 4 + 8 * 4;
+constexpr size_t kBranchBytes = 4 * 5 + 8 * 8 + 4 * 2 + 8 * 4 + 4 + 8 * 4; // the first version's
 constexpr size_t kSourceBytes = 4 * 4 + 8 * 8;
+constexpr size_t kBranchAddedBytes = 4;
+constexpr size_t kSourceAddedBytes = 8 + 4 * 2;
+constexpr size_t kBusbarBytes = 4 * 2;
+constexpr size_t kBusSectionBytes = 4 * 4;
 constexpr size_t kLoadBytes = 4 * 4 + 8 * 4;
 
 // A count read from the block must fit in what is left of it.
@@ -71,8 +75,10 @@ void checkNode(int32_t node, size_t nodes)
 std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
 {
     TdfWriter out;
-    out.bytes.reserve(4 * 2 + 8 * 2 + 4 + 4 * 4 + c.nodes.size() * kNodeBytes + c.branches.size() * kBranchBytes
-                      + c.sources.size() * kSourceBytes + c.loads.size() * kLoadBytes);
+    out.bytes.reserve(4 * 2 + 8 * 2 + 4 + 4 * 6 + c.nodes.size() * kNodeBytes
+                      + c.branches.size() * (kBranchBytes + kBranchAddedBytes)
+                      + c.sources.size() * (kSourceBytes + kSourceAddedBytes) + c.loads.size() * kLoadBytes
+                      + c.busbars.size() * kBusbarBytes + c.busSections.size() * kBusSectionBytes);
     out.u32(kTdfMagic);
     out.u32(kTdfVersion);
     out.f64(c.baseMva);
@@ -100,13 +106,16 @@ std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
         out.i32(b.tapPosition);
         for (double v : {b.pFrom, b.qFrom, b.pTo, b.qTo})
             out.f64(v);
+        out.i32(b.neutralEarth);
     }
     out.u32(static_cast<uint32_t>(c.sources.size()));
     for (const TdfSource &s : c.sources) {
         for (int32_t v : {s.typeCode, s.seqno, s.node, s.inService})
             out.i32(v);
-        for (double v : {s.r1, s.x1, s.r2, s.x2, s.r0, s.x0, s.p, s.q})
+        for (double v : {s.r1, s.x1, s.r2, s.x2, s.r0, s.x0, s.p, s.q, s.ratingMva})
             out.f64(v);
+        out.i32(s.neutralEarth);
+        out.i32(s.motor);
     }
     out.u32(static_cast<uint32_t>(c.loads.size()));
     for (const TdfLoad &l : c.loads) {
@@ -115,6 +124,15 @@ std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
         for (double v : {l.p, l.q, l.g, l.b})
             out.f64(v);
     }
+    out.u32(static_cast<uint32_t>(c.busbars.size()));
+    for (const TdfBusbar &b : c.busbars) {
+        out.i32(b.seqno);
+        out.i32(b.node);
+    }
+    out.u32(static_cast<uint32_t>(c.busSections.size()));
+    for (const TdfBusSection &s : c.busSections)
+        for (int32_t v : {s.seqno, s.busbar1, s.busbar2, s.closed})
+            out.i32(v);
     return std::move(out.bytes);
 }
 
@@ -126,7 +144,7 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
     if (in.u32() != kTdfMagic)
         throw TdfError("load-flow block: not a load-flow block");
     const uint32_t version = in.u32();
-    if (version != kTdfVersion)
+    if (version != kTdfVersion && version != kTdfFirstVersion)
         throw TdfError("load-flow block: version " + std::to_string(version) + " is not known");
     TdfContents c;
     c.baseMva = in.f64();
@@ -141,7 +159,8 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
         n.vm = in.f64();
         n.va = in.f64();
     }
-    c.branches.resize(tdfCount(in, kBranchBytes, "branches"));
+    const bool first = version == kTdfFirstVersion;
+    c.branches.resize(tdfCount(in, kBranchBytes + (first ? 0 : kBranchAddedBytes), "branches"));
     for (TdfBranch &b : c.branches) {
         for (int32_t *v : {&b.typeCode, &b.seqno, &b.fromNode, &b.toNode, &b.inService})
             *v = in.i32();
@@ -154,15 +173,22 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
         b.tapPosition = in.i32();
         for (double *v : {&b.pFrom, &b.qFrom, &b.pTo, &b.qTo})
             *v = in.f64();
+        if (!first)
+            b.neutralEarth = in.i32();
         checkNode(b.fromNode, c.nodes.size());
         checkNode(b.toNode, c.nodes.size());
     }
-    c.sources.resize(tdfCount(in, kSourceBytes, "sources"));
+    c.sources.resize(tdfCount(in, kSourceBytes + (first ? 0 : kSourceAddedBytes), "sources"));
     for (TdfSource &s : c.sources) {
         for (int32_t *v : {&s.typeCode, &s.seqno, &s.node, &s.inService})
             *v = in.i32();
         for (double *v : {&s.r1, &s.x1, &s.r2, &s.x2, &s.r0, &s.x0, &s.p, &s.q})
             *v = in.f64();
+        if (!first) {
+            s.ratingMva = in.f64();
+            s.neutralEarth = in.i32();
+            s.motor = in.i32();
+        }
         checkNode(s.node, c.nodes.size());
     }
     c.loads.resize(tdfCount(in, kLoadBytes, "loads"));
@@ -172,6 +198,22 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
         for (double *v : {&l.p, &l.q, &l.g, &l.b})
             *v = in.f64();
         checkNode(l.node, c.nodes.size());
+    }
+    if (first) {
+        for (size_t i = 0; i < c.nodes.size(); ++i)
+            if (c.nodes[i].busbar != 0)
+                c.busbars.push_back({c.nodes[i].busbar, static_cast<int32_t>(i)});
+    } else {
+        c.busbars.resize(tdfCount(in, kBusbarBytes, "busbars"));
+        for (TdfBusbar &b : c.busbars) {
+            b.seqno = in.i32();
+            b.node = in.i32();
+            checkNode(b.node, c.nodes.size());
+        }
+        c.busSections.resize(tdfCount(in, kBusSectionBytes, "bus sections"));
+        for (TdfBusSection &s : c.busSections)
+            for (int32_t *v : {&s.seqno, &s.busbar1, &s.busbar2, &s.closed})
+                *v = in.i32();
     }
     if (in.left() != 0)
         throw TdfError("load-flow block: bytes after the last section");

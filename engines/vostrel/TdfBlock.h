@@ -12,7 +12,10 @@
 namespace vostrel {
 
 inline constexpr uint32_t kTdfMagic = 0x46445456; // "VTDF" in file order
-inline constexpr uint32_t kTdfVersion = 1;
+inline constexpr uint32_t kTdfVersion = 2;
+// The first version, without the busbars, bus sections, ratings and neutral earths, is still
+// read: blocks stored by earlier load flows stay usable.
+inline constexpr uint32_t kTdfFirstVersion = 1;
 
 // A node of the network: a busbar (or busbars joined by closed bus sections), or a point
 // inside an element such as a transformer's star point.
@@ -41,6 +44,7 @@ struct TdfBranch {
     double neutralFromR = 0.0, neutralFromX = 0.0, neutralToR = 0.0, neutralToX = 0.0;
     int32_t tapPosition = 0;  // solved tap position of a tapped winding, else 0
     double pFrom = 0.0, qFrom = 0.0, pTo = 0.0, qTo = 0.0; // solved flows into the branch, MW and MVAr
+    int32_t neutralEarth = 0; // sequence number of a winding's neutral earth, 0 for none
 };
 
 // A source of fault current and of power: machines, infeeds, wind turbines.
@@ -51,6 +55,9 @@ struct TdfSource {
     int32_t inService = 0;
     double r1 = 0.0, x1 = 0.0, r2 = 0.0, x2 = 0.0, r0 = 0.0, x0 = 0.0; // per unit, 0 when absent
     double p = 0.0, q = 0.0;  // solved output, MW and MVAr
+    double ratingMva = 0.0;   // all machines in parallel, 0 when not known
+    int32_t neutralEarth = 0; // sequence number of the machine's neutral earth, 0 for none
+    int32_t motor = 0;        // 1 for a motor, which draws its power
 };
 
 // A load or shunt: what it draws at its solved voltage and its admittance equivalent.
@@ -63,6 +70,19 @@ struct TdfLoad {
     double g = 0.0, b = 0.0;  // admittance drawing the same at the solved voltage, per unit
 };
 
+// Each busbar and the node it stands on: busbars joined by closed bus sections share one.
+struct TdfBusbar {
+    int32_t seqno = 0;
+    int32_t node = 0;
+};
+
+struct TdfBusSection {
+    int32_t seqno = 0;
+    int32_t busbar1 = 0;      // busbar sequence numbers
+    int32_t busbar2 = 0;
+    int32_t closed = 0;
+};
+
 struct TdfContents {
     double baseMva = 100.0;
     double frequency = 50.0;
@@ -71,6 +91,8 @@ struct TdfContents {
     std::vector<TdfBranch> branches;
     std::vector<TdfSource> sources;
     std::vector<TdfLoad> loads;
+    std::vector<TdfBusbar> busbars;
+    std::vector<TdfBusSection> busSections;
 };
 
 class TdfError : public std::runtime_error {
@@ -79,8 +101,9 @@ public:
 };
 
 std::vector<uint8_t> writeTdfBlock(const TdfContents &contents);
-// Refuses (TdfError) a block of another magic or version, one shorter than its counts say,
-// and a node reference outside the nodes.
+// Writes the current version. Reads it and the first; refuses (TdfError) a block of another
+// magic or version, one shorter than its counts say, and a node reference outside the nodes.
+// A first-version block gets its busbars from the nodes' busbar numbers.
 TdfContents readTdfBlock(const uint8_t *data, size_t size);
 
 } // namespace vostrel

@@ -499,8 +499,11 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
     br.neutralFromR = 1, br.neutralFromX = 2, br.neutralToR = 3, br.neutralToX = 4;
     br.tapPosition = -3;
     br.pFrom = 5, br.qFrom = 6, br.pTo = 7, br.qTo = 8;
+    br.neutralEarth = 31;
     c.branches = {br};
-    c.sources = {{8, 3, 1, 1, 0.01, 0.2, 0.02, 0.3, 0.03, 0.4, 12.5, -3.5}};
+    c.sources = {{8, 3, 1, 1, 0.01, 0.2, 0.02, 0.3, 0.03, 0.4, 12.5, -3.5, 40.0, 32, 1}};
+    c.busbars = {{7, 0}, {8, 0}};
+    c.busSections = {{5, 7, 8, 1}};
     c.loads = {{9, 4, 0, 0, 1.5, 0.5, 0.015, -0.005}};
     const std::vector<uint8_t> bytes = writeTdfBlock(c);
     const TdfContents back = readTdfBlock(bytes.data(), bytes.size());
@@ -525,7 +528,17 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
     const TdfSource &s = back.sources[0];
     EXPECT_EQ(std::vector<double>({s.r1, s.x1, s.r2, s.x2, s.r0, s.x0, s.p, s.q}),
               std::vector<double>({0.01, 0.2, 0.02, 0.3, 0.03, 0.4, 12.5, -3.5}));
-    EXPECT_EQ(s.typeCode + s.seqno + s.node + s.inService, 8 + 3 + 1 + 1);
+    EXPECT_EQ(std::vector<int32_t>({s.typeCode, s.seqno, s.node, s.inService, s.neutralEarth, s.motor}),
+              std::vector<int32_t>({8, 3, 1, 1, 32, 1}));
+    EXPECT_EQ(s.ratingMva, 40.0);
+    EXPECT_EQ(b.neutralEarth, 31);
+    ASSERT_EQ(back.busbars.size(), 2u);
+    EXPECT_EQ(back.busbars[1].seqno, 8);
+    EXPECT_EQ(back.busbars[1].node, 0);
+    ASSERT_EQ(back.busSections.size(), 1u);
+    EXPECT_EQ(std::vector<int32_t>({back.busSections[0].seqno, back.busSections[0].busbar1,
+                                    back.busSections[0].busbar2, back.busSections[0].closed}),
+              std::vector<int32_t>({5, 7, 8, 1}));
     ASSERT_EQ(back.loads.size(), 1u);
     EXPECT_EQ(std::vector<double>({back.loads[0].p, back.loads[0].q, back.loads[0].g, back.loads[0].b}),
               std::vector<double>({1.5, 0.5, 0.015, -0.005}));
@@ -535,14 +548,48 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
     for (size_t cut = 0; cut < bytes.size(); ++cut)
         EXPECT_THROW(readTdfBlock(bytes.data(), cut), TdfError) << cut;
     std::vector<uint8_t> damaged = bytes;
-    damaged[4] = 2; // version 2
-    EXPECT_THROW(readTdfBlock(damaged.data(), damaged.size()), TdfError);
+    for (uint8_t version : {0, 3}) {
+        damaged[4] = version;
+        EXPECT_THROW(readTdfBlock(damaged.data(), damaged.size()), TdfError) << int(version);
+    }
     damaged = bytes;
     damaged[28] = 0xff; // node count far beyond the block (after magic, version, two reals, status)
     EXPECT_THROW(readTdfBlock(damaged.data(), damaged.size()), TdfError);
     damaged = bytes;
     damaged.push_back(0);
     EXPECT_THROW(readTdfBlock(damaged.data(), damaged.size()), TdfError);
+}
+
+// A block stored by an earlier load flow (the first version) is still read: its busbars are
+// the nodes' busbar numbers.
+TEST(TdfBlock, ReadsTheFirstVersion)
+{
+    std::vector<uint8_t> bytes;
+    auto put = [&bytes](const auto &v) {
+        const auto *p = reinterpret_cast<const uint8_t *>(&v);
+        bytes.insert(bytes.end(), p, p + sizeof v);
+    };
+    put(kTdfMagic);
+    put(uint32_t{1});
+    put(100.0);
+    put(50.0);
+    put(int32_t{0});
+    put(uint32_t{2});
+    for (int32_t busbar : {12, 0}) {
+        put(busbar);
+        put(11.0);
+        put(int32_t{1});
+        put(int32_t{0});
+        put(1.0);
+        put(0.0);
+    }
+    for (int section = 0; section < 3; ++section)
+        put(uint32_t{0});
+    const TdfContents c = readTdfBlock(bytes.data(), bytes.size());
+    ASSERT_EQ(c.busbars.size(), 1u);
+    EXPECT_EQ(c.busbars[0].seqno, 12);
+    EXPECT_EQ(c.busbars[0].node, 0);
+    EXPECT_TRUE(c.busSections.empty());
 }
 
 TEST_F(VostrelEntries, FilesOnlyInAPrivateFolderOfTheRun)

@@ -58,6 +58,29 @@ TEST(SparseInverse, DiagonalOfTheInverseAsWorkedByHand)
     }
 }
 
+TEST(SparseInverse, SolvesWithTheSymmetricFactorsAsWorkedByHand)
+{
+    // [[4,1,0],[1,3,1],[0,1,2]] times (1, 2, 3) is (6, 10, 8); its inverse's first column is
+    // the cofactors (5, -2, 1) over 18.
+    std::vector<InverseComplex> values;
+    const SparsePattern pattern = inverseTestPattern({{4.0, 1.0, 0.0}, {1.0, 3.0, 1.0}, {0.0, 1.0, 2.0}}, values);
+    const InverseComplex scale(3.0, -4.0);
+    for (InverseComplex &v : values)
+        v *= scale;
+    SymmetricLdl factors;
+    ASSERT_TRUE(factors.factorise(pattern, values));
+    struct Case {
+        std::vector<InverseComplex> right, expected;
+    } cases[] = {{{6.0, 10.0, 8.0}, {1.0, 2.0, 3.0}}, {{1.0, 0.0, 0.0}, {5.0 / 18.0, -2.0 / 18.0, 1.0 / 18.0}}};
+    for (Case &c : cases) {
+        for (InverseComplex &v : c.right)
+            v *= scale;
+        factors.solve(c.right);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LT(std::abs(c.right[i] - c.expected[i]), 1e-12) << i;
+    }
+}
+
 TEST(SparseInverse, VanishingPivotLeavesItToThePivotingFactor)
 {
     // [[0,1],[1,1]] has the inverse [[-1,1],[1,0]]; without pivoting its first pivot is 0.
