@@ -4,6 +4,7 @@
 //   bench_vostrel --case FILE --solution OUT.csv solved voltages of one case, for comparison
 //                                                with other solvers
 
+#include "bench/vostrel/BenchMachine.h"
 #include "bench/vostrel/GeneratedNetwork.h"
 #include "bench/vostrel/LoadFlowRecords.h"
 #include "bench/vostrel/MatpowerCase.h"
@@ -26,36 +27,8 @@ using namespace vostrel;
 
 namespace {
 
-double secondsOf(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string machineName()
-{
-    std::ifstream cpu("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(cpu, line))
-        if (line.rfind("model name", 0) == 0)
-            return line.substr(line.find(':') + 2);
-    return "unknown processor";
-}
-
-// Each record to the run, as the entries do.
-struct BenchRunFeeder {
-    LoadFlowRun &run;
-    bool operator()(const TLfSetupData &r) { run.setup(r); return true; }
-    bool operator()(const TLfBusbarData &r) { run.addBusbar(r); return true; }
-    bool operator()(const TLfLineCableData &r) { run.addLineOrCable(r); return true; }
-    bool operator()(const TLfTapData &r) { run.addTap(r); return true; }
-    bool operator()(const TLfTxData &r) { run.addTransformer(r); return true; }
-    bool operator()(const TLfInfiniteGeneratorData &r) { run.addInfiniteGenerator(r); return true; }
-    bool operator()(const TLfSyncMachineData &r) { run.addSyncMachine(r); return true; }
-    bool operator()(const TLfShuntData &r) { run.addShunt(r); return true; }
-    bool operator()(const TLfBusSectionData &r) { run.addBusSection(r); return true; }
-};
+using bench::machineName;
+using bench::secondsOf;
 
 // The whole run as the program drives it: records passed, model built, solved, fault levels,
 // result records, result block and files; the fastest of three runs.
@@ -67,7 +40,7 @@ void measureRun(const PowerModel &flat)
     int32_t status = 0;
     for (int run = 0; run < 3; ++run) {
         LoadFlowRun engine;
-        BenchRunFeeder feeder{engine};
+        recordfixture::RunFeeder<LoadFlowRun> feeder{engine};
         const double passing = secondsOf([&] { recordfixture::visitRecords(records, feeder); });
         const double solving = secondsOf([&] { status = engine.solve(); });
         if (passing + solving < bestTotal) {

@@ -196,6 +196,18 @@ LoadFlowRecords modelRecords(const PowerModel &model, const std::vector<int> &bu
         } else if (bus.generation != Complex{}) {
             r.addGenerator(seqno++, n, 3, 1.0, bus.generation.real() * base, bus.generation.imag() * base);
         }
+        // The busbar's source admittances become its machine's impedances, per unit on the
+        // machine's own rating.
+        if (!r.machines.empty() && r.machines.back().Busbar1 == n && bus.source1 != Complex{}) {
+            TLfSyncMachineData &m = r.machines.back();
+            const double toOwn = m.LibRealVal1 / base;
+            const Complex z1 = toOwn / bus.source1;
+            const Complex z2 = bus.source2 != Complex{} ? toOwn / bus.source2 : z1;
+            m.LibRealVal5 = static_cast<float>(z1.real());
+            m.LibRealVal6 = static_cast<float>(z1.imag());
+            m.LibRealVal7 = static_cast<float>(z2.real());
+            m.LibRealVal8 = static_cast<float>(z2.imag());
+        }
     }
     auto connection = [](WindingEarth e) { return e == WindingEarth::EarthedStar ? 1 : e == WindingEarth::Star ? 2 : 3; };
     for (const ModelBranch &br : model.branches) {

@@ -89,6 +89,22 @@ void visitRecords(const LoadFlowRecords &records, Visit &&visit)
     all(records.sections);
 }
 
+// Each record straight to a run of the engine's core (LoadFlowRun), as the entries pass them;
+// for measuring the run's stages apart.
+template <typename Run>
+struct RunFeeder {
+    Run &run;
+    bool operator()(const TLfSetupData &r) { run.setup(r); return true; }
+    bool operator()(const TLfBusbarData &r) { run.addBusbar(r); return true; }
+    bool operator()(const TLfLineCableData &r) { run.addLineOrCable(r); return true; }
+    bool operator()(const TLfTapData &r) { run.addTap(r); return true; }
+    bool operator()(const TLfTxData &r) { run.addTransformer(r); return true; }
+    bool operator()(const TLfInfiniteGeneratorData &r) { run.addInfiniteGenerator(r); return true; }
+    bool operator()(const TLfSyncMachineData &r) { run.addSyncMachine(r); return true; }
+    bool operator()(const TLfShuntData &r) { run.addShunt(r); return true; }
+    bool operator()(const TLfBusSectionData &r) { run.addBusSection(r); return true; }
+};
+
 // Passes every record to the engine's entries; returns the first non-zero error code and
 // the entry that gave it (empty when none).
 int32_t passRecords(const LoadFlowRecords &records, std::string &failedEntry);

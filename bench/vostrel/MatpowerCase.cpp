@@ -104,7 +104,8 @@ MatpowerCase readMatpowerCase(const std::string &path)
     return mpc;
 }
 
-PowerModel matpowerModel(const MatpowerCase &mpc, std::vector<int> *busNumbers, bool reactiveLimits)
+PowerModel matpowerModel(const MatpowerCase &mpc, std::vector<int> *busNumbers, bool reactiveLimits,
+                         double machineReactance)
 {
     constexpr double degree = std::numbers::pi / 180.0;
     PowerModel model;
@@ -135,6 +136,12 @@ PowerModel matpowerModel(const MatpowerCase &mpc, std::vector<int> *busNumbers, 
         bus.generation += Complex(row[1], bus.kind == BusKind::Load ? row[2] : 0.0) / mpc.baseMva;
         bus.generationWeight += row[1];
         bus.vTarget = row[5];
+        if (machineReactance > 0.0) {
+            const double machineBase = row.size() > 6 && row[6] > 0.0 ? row[6] : mpc.baseMva;
+            const Complex y = 1.0 / Complex(0.0, machineReactance * mpc.baseMva / machineBase);
+            bus.source1 += y;
+            bus.source2 += y;
+        }
         if (reactiveLimits && bus.kind == BusKind::Voltage) {
             bus.qMax = (held[it->second] ? bus.qMax : 0.0) + row[3] / mpc.baseMva;
             bus.qMin = (held[it->second] ? bus.qMin : 0.0) + row[4] / mpc.baseMva;

@@ -23,8 +23,11 @@ MatpowerCase readMatpowerCase(const std::string &path);
 // busNumbers receives the case's bus number of each model busbar. The generators' reactive
 // limits (Qmax, Qmin) bound their PV busbars only when asked for: the published solutions
 // of most cases leave them out.
+// With machineReactance above 0 every in-service generator also gets that subtransient
+// reactance (R = 0) on its own base (mBase, or the case's base where mBase is 0): a case
+// carries no machine data, and a fault study needs some; machines at one bus in parallel.
 PowerModel matpowerModel(const MatpowerCase &mpc, std::vector<int> *busNumbers = nullptr,
-                         bool reactiveLimits = false);
+                         bool reactiveLimits = false, double machineReactance = 0.0);
 
 // One busbar's solved voltage: its case bus number, magnitude (pu) and angle (degrees).
 struct SolvedBus {

@@ -55,7 +55,7 @@ const std::string &RunFolder::create()
 {
     if (!path_.empty())
         return path_;
-    std::string pattern = userWorkFolder() + "/loadflow-XXXXXX";
+    std::string pattern = userWorkFolder() + "/" + prefix_ + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) // mode 0700

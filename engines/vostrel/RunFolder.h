@@ -3,12 +3,14 @@
 // listing and exports there and nowhere else, and removes it when the run is cleaned up.
 
 #include <string>
+#include <utility>
 
 namespace vostrel {
 
 class RunFolder {
 public:
-    RunFolder() = default;
+    // The folder's name starts with the engine's prefix.
+    explicit RunFolder(std::string prefix = "loadflow") : prefix_(std::move(prefix)) {}
     ~RunFolder();
     RunFolder(const RunFolder &) = delete;
     RunFolder &operator=(const RunFolder &) = delete;
@@ -27,6 +29,7 @@ public:
     const std::string &path() const { return path_; }
 
 private:
+    std::string prefix_;
     std::string path_;
     std::string files_[8];
     int fileCount_ = 0;
