@@ -42,6 +42,7 @@ SolvedLoadFlow solveLoadFlow(const PowerModel &model, const std::vector<int> &nu
 {
     recordfixture::LoadFlowRecords records = recordfixture::modelRecords(model, numbers);
     records.setup.ConvTol = 1e-9f;
+    records.setup.IterCount = 50;
     SolvedLoadFlow solved;
     LoadFlowRun run;
     solved.whole = secondsOf([&] {

@@ -7,7 +7,6 @@
 #include "engines/quindar/Quindar.h"
 
 #include <memory>
-#include <new>
 
 using namespace quindar;
 
@@ -20,24 +19,10 @@ std::unique_ptr<FaultRun> gQuindarRun;
 template <typename Work>
 void guardedEntry(int32_t *error, Work work)
 {
-    if (!error)
-        return;
-    *error = 0;
-    try {
-        work();
-    } catch (const EngineError &e) {
-        *error = e.code();
+    GuardEntry(error, kErrorInternal, [](const char *message) {
         if (gQuindarRun)
-            gQuindarRun->note(e.what());
-    } catch (const std::bad_alloc &) {
-        *error = kErrorInternal;
-    } catch (const std::exception &e) {
-        *error = kErrorInternal;
-        if (gQuindarRun)
-            gQuindarRun->note(e.what());
-    } catch (...) {
-        *error = kErrorInternal;
-    }
+            gQuindarRun->note(message);
+    }, work);
 }
 
 FaultRun &startedRun()

@@ -90,6 +90,21 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Values 1 to 10 of a busbar row: its phase and sequence voltages and its pre-fault voltage.
+void fillBusbarVoltages(TQfBusbarResult &r, const std::array<Complex, 3> &v, Complex preFault)
+{
+    const std::array<Complex, 3> vp = phases(v);
+    float *values = &r.RealVal1;
+    for (int ph = 0; ph < 3; ++ph) {
+        values[2 * ph] = f(std::abs(vp[ph]));
+        values[2 * ph + 1] = f(degrees(vp[ph]));
+    }
+    values[6] = f(std::abs(v[Positive]));
+    values[7] = f(std::abs(v[Negative]));
+    values[8] = f(std::abs(v[Zero]));
+    values[9] = f(std::abs(preFault));
+}
+
 struct Location {
     FaultSpec spec;
     int splitBranch = -1;  // the faulted line cut in two: its first section's index
@@ -422,16 +437,8 @@ void FaultRun::Parts::solveSurvey(FaultNetwork &net)
         r = {};
         r.Seqno = c.busbars[i].seqno;
         const std::array<Complex, 3> v = unturned(net, node, p.v);
-        const std::array<Complex, 3> vp = phases(v);
+        fillBusbarVoltages(r, v, net.preFault(node));
         float *values = &r.RealVal1;
-        for (int ph = 0; ph < 3; ++ph) {
-            values[2 * ph] = f(std::abs(vp[ph]));
-            values[2 * ph + 1] = f(degrees(vp[ph]));
-        }
-        values[6] = f(std::abs(v[Positive]));
-        values[7] = f(std::abs(v[Negative]));
-        values[8] = f(std::abs(v[Zero]));
-        values[9] = f(std::abs(net.preFault(node)));
         if (!p.fed)
             continue;
         const TQfEndValues fault = faultValues(net, unturned(net, node, p.current), v, node);
@@ -505,17 +512,8 @@ void FaultRun::Parts::busbarRows(const FaultNetwork &net, const FaultOutcome *ou
         TQfBusbarResult &r = busbarResults[i];
         r = {};
         r.Seqno = c.busbars[i].seqno;
-        const std::array<Complex, 3> v = nodeVoltages(net, *outcome, node);
-        const std::array<Complex, 3> vp = phases(v);
+        fillBusbarVoltages(r, nodeVoltages(net, *outcome, node), net.preFault(node));
         float *values = &r.RealVal1;
-        for (int ph = 0; ph < 3; ++ph) {
-            values[2 * ph] = f(std::abs(vp[ph]));
-            values[2 * ph + 1] = f(degrees(vp[ph]));
-        }
-        values[6] = f(std::abs(v[Positive]));
-        values[7] = f(std::abs(v[Negative]));
-        values[8] = f(std::abs(v[Zero]));
-        values[9] = f(std::abs(net.preFault(node)));
         if (node != faultNode || spec.node < 0)
             continue;
         values[10] = std::max({faultEnd.Value[0], faultEnd.Value[2], faultEnd.Value[4]});

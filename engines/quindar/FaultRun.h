@@ -4,11 +4,11 @@
 // entries are thin wrappers over it; ResultColumns.md beside the header says what every
 // value of the records means.
 
+#include "engines/common/EngineError.h"
 #include "engines/quindar/QuindarRecords.h"
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,14 +31,7 @@ inline constexpr int32_t kErrorNotConverged = 12;
 // A value the network cannot give, in a result slot.
 inline constexpr float kNoValue = -53174468.0f;
 
-class EngineError : public std::runtime_error {
-public:
-    EngineError(int32_t code, const std::string &message) : std::runtime_error(message), code_(code) {}
-    int32_t code() const { return code_; }
-
-private:
-    int32_t code_;
-};
+using EngineError = ::EngineCodedError;
 
 // Where a solve spent its time, in seconds.
 struct FaultTimings {

@@ -5,7 +5,6 @@
 #include "engines/vostrel/Vostrel.h"
 
 #include <memory>
-#include <new>
 
 using namespace vostrel;
 
@@ -18,24 +17,10 @@ const char kVostrelNoFile[] = "";
 template <typename Work>
 void guardedEntry(int32_t *error, Work work)
 {
-    if (!error)
-        return;
-    *error = 0;
-    try {
-        work();
-    } catch (const EngineError &e) {
-        *error = e.code();
+    GuardEntry(error, kErrorInternal, [](const char *message) {
         if (gVostrelRun)
-            gVostrelRun->note(e.what());
-    } catch (const std::bad_alloc &) {
-        *error = kErrorInternal;
-    } catch (const std::exception &e) {
-        *error = kErrorInternal;
-        if (gVostrelRun)
-            gVostrelRun->note(e.what());
-    } catch (...) {
-        *error = kErrorInternal;
-    }
+            gVostrelRun->note(message);
+    }, work);
 }
 
 LoadFlowRun &currentRun()

@@ -4,6 +4,7 @@
 // are thin wrappers over it; the record meanings it applies are written down in
 // ResultColumns.md beside the shared header.
 
+#include "engines/common/EngineError.h"
 #include "engines/vostrel/FaultLevels.h"
 #include "engines/vostrel/PowerFlow.h"
 #include "engines/vostrel/TdfBlock.h"
@@ -44,14 +45,7 @@ inline constexpr int32_t kErrorBadMode = 7;
 // A value the data cannot give, in a result slot.
 inline constexpr float kNoValue = -53174468.0f;
 
-class EngineError : public std::runtime_error {
-public:
-    EngineError(int32_t code, const std::string &message) : std::runtime_error(message), code_(code) {}
-    int32_t code() const { return code_; }
-
-private:
-    int32_t code_;
-};
+using EngineError = ::EngineCodedError;
 
 // Where a run's solve spent its time, in seconds.
 struct RunTimings {

@@ -137,6 +137,25 @@ TEST_F(FaultCases, PhaseToEarthBehindTransformersFollowsTheirZeroSequencePath)
     }
 }
 
+TEST_F(FaultCases, SurveyOfEveryBusbarGivesEachBusbarsOwnFault)
+{
+    // One run faults both busbars of the Dyn network in turn, from the diagonals of the
+    // inverses: each busbar's row holds the current of a fault there.
+    std::map<std::string, double> hand;
+    for (const ExpectedRow &row : expectedRows("transformer-earthing"))
+        hand[row.label] = row.values[0];
+    SolvedFault survey(transformerEarthing("D", "YN").bytes(), faultSetup(1, 0, 0));
+    ASSERT_EQ(survey.busbars.size(), 2u);
+    expectHand(survey.busbar(1).RealVal11, hand.at("Dyn-1"), "busbar 1");
+    expectHand(survey.busbar(2).RealVal11, hand.at("Dyn-2"), "busbar 2");
+    EXPECT_EQ(survey.summary.RealVal[18], 2.0f);
+    EXPECT_EQ(survey.summary.RealVal[2], 2.0f) << "the largest fault current is at busbar 2";
+    expectHand(survey.summary.RealVal[4], hand.at("Dyn-2"), "summary");
+    // Branch currents differ from fault to fault: a survey gives none.
+    EXPECT_EQ(survey.run->nextTxResult(), nullptr);
+    EXPECT_EQ(survey.run->nextSyncMachineResult(), nullptr);
+}
+
 BlockBuilder loadedPrefault()
 {
     BlockBuilder b(100.0);
