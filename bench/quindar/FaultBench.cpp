@@ -6,11 +6,11 @@
 
 #include "bench/vostrel/BenchMachine.h"
 #include "bench/vostrel/GeneratedNetwork.h"
-#include "bench/vostrel/LoadFlowRecords.h"
 #include "bench/vostrel/MatpowerCase.h"
 #include "engines/quindar/FaultNetwork.h"
 #include "engines/quindar/FaultRun.h"
-#include "engines/vostrel/RecordRun.h"
+#include "engines/vostrel/PowerFlow.h"
+#include "engines/vostrel/TdfBlock.h"
 #include "platform/base/StartupPolicy.h"
 
 #include <algorithm>
@@ -31,27 +31,87 @@ namespace {
 constexpr double kMachineReactance = 0.2;
 
 struct SolvedLoadFlow {
-    int32_t status = 0;
-    double solve = 0.0;  // the load flow's own solve (Newton-Raphson)
-    double whole = 0.0;  // the whole run: records, model, solve, results, block, files
-    std::vector<uint8_t> block;
+    bool converged = false;
+    int iterations = 0;
+    double solve = 0.0;  // the load flow's solve (Newton-Raphson from a flat start)
+    double block = 0.0;  // writing the solved state as the load-flow block
+    std::vector<uint8_t> tdf;
 };
 
-// The load flow as the program runs it, converged to 1e-9 pu for the fault study.
-SolvedLoadFlow solveLoadFlow(const PowerModel &model, const std::vector<int> &numbers)
+// The solved model as the load-flow block the fault engine receives: each busbar its own node,
+// lines and transformers as single branches (ratio and phase shift on the from side), the
+// machines of a busbar one source behind its subtransient reactance, and every load and
+// shunt one admittance drawing its solved power at its solved voltage.
+std::vector<uint8_t> solvedBlock(const PowerModel &model, const std::vector<int> &numbers)
 {
-    recordfixture::LoadFlowRecords records = recordfixture::modelRecords(model, numbers);
-    records.setup.ConvTol = 1e-9f;
-    records.setup.IterCount = 50;
+    TdfContents c;
+    c.baseMva = model.baseMva;
+    const double base = model.baseMva;
+    for (size_t i = 0; i < model.buses.size(); ++i) {
+        const ModelBus &bus = model.buses[i];
+        const int32_t number = numbers.empty() ? static_cast<int32_t>(i) + 1 : numbers[i];
+        const int32_t node = static_cast<int32_t>(i);
+        c.nodes.push_back({number, bus.baseKv, bus.energised ? 1 : 0, bus.island, bus.vm, bus.va});
+        c.busbars.push_back({number, node});
+        if (bus.source1 != Complex{} || bus.generationSolved != Complex{}) {
+            TdfSource s;
+            s.typeCode = 8;
+            s.seqno = number;
+            s.node = node;
+            s.inService = 1;
+            const Complex z1 = bus.source1 != Complex{} ? 1.0 / bus.source1 : Complex{};
+            const Complex z2 = bus.source2 != Complex{} ? 1.0 / bus.source2 : z1;
+            s.r1 = z1.real(), s.x1 = z1.imag(), s.r2 = z2.real(), s.x2 = z2.imag();
+            s.p = bus.generationSolved.real() * base;
+            s.q = bus.generationSolved.imag() * base;
+            c.sources.push_back(s);
+        }
+        const double v2 = bus.vm * bus.vm;
+        const Complex drawn = bus.loadPower + bus.loadCurrent * bus.vm + bus.loadImpedance * v2;
+        const Complex y = (v2 > 0.0 ? std::conj(drawn) / v2 : Complex{}) + bus.shunt;
+        if (y != Complex{}) {
+            TdfLoad l;
+            l.typeCode = 9;
+            l.seqno = number;
+            l.node = node;
+            l.inService = 1;
+            l.g = y.real();
+            l.b = y.imag();
+            l.p = (std::conj(y) * v2).real() * base;
+            l.q = (std::conj(y) * v2).imag() * base;
+            c.loads.push_back(l);
+        }
+    }
+    for (size_t i = 0; i < model.branches.size(); ++i) {
+        const ModelBranch &br = model.branches[i];
+        TdfBranch b;
+        b.typeCode = br.transformer ? 41 : 2;
+        b.seqno = static_cast<int32_t>(i) + 1;
+        b.fromNode = br.from;
+        b.toNode = br.to;
+        b.inService = br.inService ? 1 : 0;
+        b.r1 = br.z.real(), b.x1 = br.z.imag(), b.b1 = br.charging;
+        b.r0 = br.z0.real(), b.x0 = br.z0.imag(), b.b0 = br.charging0;
+        b.ratio = br.ratio;
+        b.shift = br.shift;
+        b.earthFrom = b.earthTo = 2;
+        c.branches.push_back(b);
+    }
+    return writeTdfBlock(c);
+}
+
+// The load flow by the load-flow engine's solver, converged to 1e-9 pu for the fault study.
+SolvedLoadFlow solveLoadFlow(PowerModel model, const std::vector<int> &numbers)
+{
+    SolveOptions options;
+    options.tolerance = 1e-9;
+    options.iterationLimit = 50;
     SolvedLoadFlow solved;
-    LoadFlowRun run;
-    solved.whole = secondsOf([&] {
-        recordfixture::RunFeeder<LoadFlowRun> feeder{run};
-        recordfixture::visitRecords(records, feeder);
-        solved.status = run.solve();
-    });
-    solved.solve = run.timings().solve;
-    solved.block = run.tdfBlock();
+    SolveReport report;
+    solved.solve = secondsOf([&] { report = solvePowerFlow(model, options); });
+    solved.converged = report.converged;
+    solved.iterations = report.iterations;
+    solved.block = secondsOf([&] { solved.tdf = solvedBlock(model, numbers); });
     return solved;
 }
 
@@ -73,19 +133,19 @@ TQfSetupData surveySetup()
     return s;
 }
 
-// The survey of every busbar, the fastest of three runs, beside the plain way: a full solve of
-// each sequence per faulted busbar on the same factors (sampled, scaled to every busbar).
+// The survey of every busbar, the fastest of three runs, beside the plain way: a full solve
+// per faulted busbar on the same factor (sampled, scaled to every busbar).
 void measure(const std::string &name, const PowerModel &model, const std::vector<int> &numbers)
 {
     const SolvedLoadFlow lf = solveLoadFlow(model, numbers);
     std::printf("%-22s %7zu busbars %7zu branches\n", name.c_str(), model.buses.size(), model.branches.size());
-    std::printf("  load flow (status %d): solve %8.2f ms; the whole run %8.2f ms\n", lf.status, lf.solve * 1e3,
-                lf.whole * 1e3);
+    std::printf("  load flow: %s in %d iterations, solve %8.2f ms; block written in %.2f ms\n",
+                lf.converged ? "converged" : "NOT converged", lf.iterations, lf.solve * 1e3, lf.block * 1e3);
     double bestPass = 1e30, bestTotal = 1e30;
     quindar::FaultTimings best;
     for (int run = 0; run < 3; ++run) {
         quindar::FaultRun fault;
-        const double pass = secondsOf([&] { fault.passBlock(lf.block.data(), lf.block.size()); });
+        const double pass = secondsOf([&] { fault.passBlock(lf.tdf.data(), lf.tdf.size()); });
         fault.setup(surveySetup());
         const double solve = secondsOf([&] { fault.solve(); });
         bestPass = std::min(bestPass, pass);
@@ -94,7 +154,8 @@ void measure(const std::string &name, const PowerModel &model, const std::vector
             best = fault.timings();
         }
     }
-    std::printf("  fault engine: block hand-over %.2f ms; sequence networks %.2f ms; three factorisations %.2f ms;"
+    std::printf("  fault engine: block hand-over %.2f ms; sequence networks %.2f ms; factorisation %.2f ms"
+                " (the positive sequence: a three-phase fault needs no other);"
                 " all-busbar survey %.2f ms; results %.2f ms; files %.2f ms\n",
                 bestPass * 1e3, best.network * 1e3, best.factorisation * 1e3, best.faults * 1e3,
                 best.results * 1e3, best.files * 1e3);
@@ -102,10 +163,10 @@ void measure(const std::string &name, const PowerModel &model, const std::vector
                 (best.factorisation + best.faults) * 1e3, lf.solve * 1e3,
                 best.factorisation + best.faults < lf.solve ? "faster" : "NOT faster");
 
-    // The plain way: one fault at a time, each a solve of the three sequence matrices.
-    const vostrel::TdfContents contents = vostrel::readTdfBlock(lf.block.data(), lf.block.size());
+    // The plain way: one fault at a time, each a full solve of the positive-sequence matrix.
+    const vostrel::TdfContents contents = vostrel::readTdfBlock(lf.tdf.data(), lf.tdf.size());
     quindar::FaultNetwork net(contents, {});
-    net.factorise();
+    net.factorise(quindar::FaultNetwork::sequencesOf(4));
     const size_t sample = std::min<size_t>(contents.busbars.size(), 300);
     const double plain = secondsOf([&] {
         for (size_t i = 0; i < sample; ++i) {
@@ -128,12 +189,12 @@ int writeSurvey(const std::string &casePath, const std::string &outPath)
     std::vector<int> numbers;
     const PowerModel model = bench::matpowerModel(mpc, &numbers, false, kMachineReactance);
     const SolvedLoadFlow lf = solveLoadFlow(model, numbers);
-    if (lf.status != 0) {
-        std::fprintf(stderr, "%s: the load flow ended with status %d\n", casePath.c_str(), lf.status);
+    if (!lf.converged) {
+        std::fprintf(stderr, "%s: the load flow did not converge\n", casePath.c_str());
         return 1;
     }
     quindar::FaultRun fault;
-    fault.passBlock(lf.block.data(), lf.block.size());
+    fault.passBlock(lf.tdf.data(), lf.tdf.size());
     fault.setup(surveySetup());
     fault.solve();
     std::ofstream out(outPath);
@@ -158,7 +219,7 @@ int writeSurvey(const std::string &casePath, const std::string &outPath)
         out << line;
         ++rows;
     }
-    std::printf("%s: load flow solved; %zu busbars written to %s\n", casePath.c_str(), rows, outPath.c_str());
+    std::printf("%s: load flow converged in %d iterations; %zu busbars written to %s\n", casePath.c_str(), lf.iterations, rows, outPath.c_str());
     return 0;
 }
 
