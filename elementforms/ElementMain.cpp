@@ -3,6 +3,7 @@
 #include "diagram/ElementKindSet.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/PropertyPopups.h"
+#include "diagram/ResultsInvalidation.h"
 #include "elementforms/ElementNameDefaults.h"
 #include "elementforms/FrmToolbar.h"
 #include "elementforms/ShowElementData.h"
@@ -751,6 +752,39 @@ void TElementMainForm::LinkChildRows(const std::vector<std::pair<int, int>> &row
       throw Exception(QStringLiteral("The row %1 %2 to link was not found.").arg(typecode).arg(seqNo));
     linked.insert({typecode, seqNo});
   }
+}
+
+void TElementMainForm::LinkIntoParentChain(int parentTypecode, int parentSeqNo) {
+  TTable &chain = *TableElementData;
+  if (chain.State() != TDataSetState::dsBrowse) {
+    chain.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
+    chain.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    chain.Post();
+  }
+  const qint64 here = chain.Bookmark();
+  if (!chain.FindKey({parentTypecode, parentSeqNo}))
+    throw Exception(QStringLiteral("The parent element %1 %2 was not found.").arg(parentTypecode).arg(parentSeqNo));
+  bool linked = false;
+  const TChainEnd end = WalkElementChain(chain, [this, &linked](TTable &row) {
+    linked = row.FieldByName(QStringLiteral("TYPECODE")).AsInteger() == FTypecode &&
+             row.FieldByName(QStringLiteral("SEQNO")).AsInteger() == FSeqNo;
+    return linked;
+  });
+  if (end != TChainEnd::End)
+    throw Exception(QStringLiteral("The end of the parent's element chain was not found."));
+  if (!linked) {
+    chain.Edit();
+    chain.FieldByName(QStringLiteral("CHILDTC")).SetAsInteger(FTypecode);
+    chain.FieldByName(QStringLiteral("CHILDSEQ")).SetAsInteger(FSeqNo);
+    chain.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    chain.Post();
+  }
+  chain.GotoBookmark(here);
+}
+
+void TElementMainForm::NoteProtectionChange() {
+  FOwner->SetChangeFlag(FOwner->ChangeFlags() | 4);
+  InvalidateProtectionResults(*FOwner);
 }
 
 bool TElementMainForm::FindNeutralEarth(int typecode, int seqNo, int parentTypecode, int &neutralSeqNo) {

@@ -166,6 +166,15 @@ public:
   // holds already are passed over: an Accept repeated after a failed apply links nothing
   // twice. Raises when the chain's end cannot be reached.
   void LinkChildRows(const std::vector<std::pair<int, int>> &rows);
+  // Links this new element at the end of its parent's chain, through the element table's own
+  // cursor, so that the link joins the cached updates Accept applies with the element's row: a
+  // new element refused, cancelled or abandoned leaves the parent's chain as it was. An element
+  // the chain holds already is not linked twice. Raises when the parent or the chain's end
+  // cannot be reached.
+  void LinkIntoParentChain(int parentTypecode, int parentSeqNo);
+  // An accepted change of protection data: the diagram's change flags gain the protection bit
+  // and the data state's protection results are out of date.
+  void NoteProtectionChange();
   bool FindNeutralEarth(int typecode, int seqNo, int parentTypecode, int &neutralSeqNo);
   // The SEQNO of a new neutral-earthing row: one above the highest of the element table's
   // neutral earths and of those this form has handed out since it loaded.

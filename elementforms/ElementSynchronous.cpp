@@ -80,9 +80,6 @@ constexpr TSetPointFields GeneratorSetPoints[] = {
     {12, "REALVAL3", 13, "REALVAL4", false, 111, 112},
     {11, "REALVAL1", 14, "REALVAL2", true, 0, 0}};
 
-// The connection captions in the order of the codes 1 to 5: YN, Y, D, Z, ZN.
-constexpr int ConnectionCaptions[] = {22, 21, 20, 23, 24};
-
 QString KindWord(bool motor) { return GetMessageText(5, 8020, motor ? 142 : 143); }
 
 } // namespace
@@ -446,7 +443,7 @@ void TElementSynchronousForm::BuildStepUpPage() {
     dataGrid->addWidget(new QLabel(GetMessageText(5, 8012, 14), data), 3, 0);
     auto *type = new QComboBox(data);
     type->setObjectName(QStringLiteral("ComboBox_%1_wType").arg(prefix));
-    for (int caption : ConnectionCaptions)
+    for (int caption : WindingConnectionCaptions)
       type->addItem(GetMessageText(5, 8012, caption));
     type->setEnabled(false);
     dataGrid->addWidget(type, 3, 1);

@@ -46,9 +46,6 @@ int WindingCableTypecode(int winding) { return (tcWinding1 + winding - 1) * 256 
 
 QString TransformerText(int number) { return GetMessageText(5, TransformerContext, number); }
 
-// The connection list shows the codes 1 to 5 in order: YN, Y, D, Z, ZN.
-constexpr int ConnectionCaptions[] = {22, 21, 20, 23, 24};
-
 // The key selection of a transformer of each winding count.
 TFrm_LibKeySel *(*TransformerKeySelection(int windings))(QWidget *) {
   switch (windings) {
@@ -239,7 +236,7 @@ void TElementTransformerForm::BuildWindingPage(int winding) {
   label(data, dataGrid, QStringLiteral("Label_W%1_wType").arg(w), TransformerText(14), row, 0);
   c.Type = new QComboBox(data);
   c.Type->setObjectName(QStringLiteral("ComboBox_W%1_wType").arg(w));
-  for (int caption : ConnectionCaptions)
+  for (int caption : WindingConnectionCaptions)
     c.Type->addItem(TransformerText(caption));
   c.Type->setEnabled(false);
   dataGrid->addWidget(c.Type, row++, 1);

@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+// The captions of a winding's connection list (messages of the form's context), in the order
+// of the connection codes 1 to 5: YN, Y, D, Z, ZN.
+inline constexpr int WindingConnectionCaptions[] = {22, 21, 20, 23, 24};
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;

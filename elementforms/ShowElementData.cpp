@@ -10,6 +10,7 @@
 #include "elementforms/ElementGridInfeed.h"
 #include "elementforms/ElementSynchronous.h"
 #include "elementforms/ElementLine.h"
+#include "elementforms/ElementNonIDMTL.h"
 #include "elementforms/ElementSeries.h"
 #include "elementforms/ElementShunt.h"
 #include "elementforms/ElementTapChanger.h"
@@ -243,6 +244,18 @@ void RegisterStandardElementForms() {
                            [](TNetDiagWin *owner) { return new TElementGridInfeedForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementSynchronousForm"),
                            [](TNetDiagWin *owner) { return new TElementSynchronousForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementNonIDMTLForm_Fuse"),
+                           [](TNetDiagWin *owner) { return new TElementNonIDMTLForm_Fuse(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementNonIDMTLForm_IR"),
+                           [](TNetDiagWin *owner) { return new TElementNonIDMTLForm_IR(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementNonIDMTLForm_ARC"),
+                           [](TNetDiagWin *owner) { return new TElementNonIDMTLForm_ARC(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementNonIDMTLForm_DAR"),
+                           [](TNetDiagWin *owner) { return new TElementNonIDMTLForm_DAR(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementNonIDMTLForm_MCCB"),
+                           [](TNetDiagWin *owner) { return new TElementNonIDMTLForm_MCCB(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementNonIDMTLForm_MCB"),
+                           [](TNetDiagWin *owner) { return new TElementNonIDMTLForm_MCB(owner); });
 }
 
 void InstallElementForms() {

@@ -48,16 +48,21 @@ protected:
     ASSERT_FALSE(pending()) << "the form's start-up timers never ran";
   }
 
+  // The library's folder, with its key and data tables made when they are missing.
+  TDatabase KeyLibrary(const QString &libraryName = QStringLiteral("Lib")) {
+    const TDatabase library(LibraryFolder());
+    if (!library.TableExists(libraryName + DataTableSuffix))
+      library.CreateTable(libraryName + DataTableSuffix, LibraryDataTableSchema());
+    if (!library.TableExists(libraryName + KeyTableSuffix))
+      library.CreateTable(libraryName + KeyTableSuffix, LibraryKeyTableSchema());
+    return library;
+  }
   // A key of the kind at a version, with its current version and status, named by the kind
   // ("LINE7"); record 0 holds the values. The packed code.
   int32_t AddKey(int typecode, int subclass, int keyId, int version, int current, int status, const TValues &values,
                  const QString &libraryName = QStringLiteral("Lib")) {
-    const TDatabase library(LibraryFolder());
-    if (!library.TableExists(libraryName + DataTableSuffix))
-      library.CreateTable(libraryName + DataTableSuffix, LibraryDataTableSchema());
+    const TDatabase library = KeyLibrary(libraryName);
     const QString keys = libraryName + KeyTableSuffix;
-    if (!library.TableExists(keys))
-      library.CreateTable(keys, LibraryKeyTableSchema());
     TTable keyTable(library, keys);
     keyTable.Open();
     keyTable.Append();
@@ -82,6 +87,21 @@ protected:
       data.FieldByName(field).SetValue(value);
     data.Post();
     return (keyId << 16) | version;
+  }
+  // Record n (above 0) of a key version, with its values.
+  void AddKeyRecord(int typecode, int subclass, int keyId, int version, int recNumber, const TValues &values,
+                    const QString &libraryName = QStringLiteral("Lib")) {
+    TTable data(TDatabase(LibraryFolder()), libraryName + DataTableSuffix);
+    data.Open();
+    data.Append();
+    data.FieldByName("KEYID").SetAsInteger(keyId);
+    data.FieldByName("KEYVERSION").SetAsInteger(version);
+    data.FieldByName("RECNUMBER").SetAsInteger(recNumber);
+    data.FieldByName("TYPECODE").SetAsInteger(typecode);
+    data.FieldByName("SUBCLASS").SetAsInteger(subclass);
+    for (const auto &[field, value] : values)
+      data.FieldByName(field).SetValue(value);
+    data.Post();
   }
   // A current key of the kind, chosen by the next selection.
   int32_t ChooseKey(int typecode, int subclass, int keyId, const TValues &values) {

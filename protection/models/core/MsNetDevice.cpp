@@ -565,6 +565,23 @@ void TMsNetDevice::PanelClosed() {
     FChangeNotification();
 }
 
+void TMsNetDevice::CheckPickupDivisors() const {
+  const auto usable = [](double value) { return std::isfinite(value) && value > 0; };
+  for (int i = 0; i < StageCount(); ++i) {
+    const TMsNetStage *stage = GetStage(i);
+    const TMsStage *library = stage->LibraryStage();
+    if (!library)
+      continue;
+    const double multiplier = GetPickupMultiplier(*library);
+    if (!usable(multiplier) || !usable(stage->Cs()))
+      throw EMsDivisorZero(QStringLiteral("Division by zero: the pick-up of stage %1 of %2 (multiplier %3, current "
+                                          "setting %4) comes from the library as zero.")
+                               .arg(stage->GetStageName(), ElementName)
+                               .arg(multiplier)
+                               .arg(double(stage->Cs())));
+  }
+}
+
 void TMsNetDevice::UpdateStagePickups() {
   if (StageCount() == 0)
     return;

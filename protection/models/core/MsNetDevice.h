@@ -28,6 +28,10 @@ class TTuBaseCurrentMultiplierColl;
 class TpgInfoBox;
 
 KAVRO_EXCEPTION(EMsNetDevice, Exception)
+// A value of the library that a stage's pick-up comes from, and that the characteristic divides
+// by, is zero or not a number: floating division gives no error of its own, so the check
+// names it.
+KAVRO_EXCEPTION(EMsDivisorZero, EMsNetDevice)
 
 // The chosen base-current multiplier of a trip unit placed in a network, over the library
 // trip unit's list of multipliers (not owned).
@@ -127,6 +131,9 @@ public:
   void ReloadFromLibraryRows(TTable &elementRow, TDataSet &keyRow, TTable &dataRow);
   void UpdateStagePickups();
   int IndexOfStageName(const QString &name) const;
+  // Raises EMsDivisorZero naming the first stage whose pick-up multiplier or current setting,
+  // taken from the library, is not above zero or not finite.
+  void CheckPickupDivisors() const;
   bool HasPhaseElement() const;
   bool HasEarthElement() const;
   int GetInfoRows(QStringList &cells) const;
