@@ -339,8 +339,14 @@ FaultOutcome FaultNetwork::solve(const FaultSpec &fault) const
             change[s] = solveSequence(s, unit);
             out.z[s] = change[s][k];
         }
-        if (out.path[Positive] && out.path[Negative])
-            out.current = shuntFaultCurrents(fault.type, vpre_[k], out.z, out.path[Zero], fault.zFault, fault.zEarth);
+        // The fault joins the phases at its point, in that point's own frame: the currents are
+        // found there and turned into the network's.
+        if (out.path[Positive] && out.path[Negative]) {
+            const std::array<Complex, 3> own = shuntFaultCurrents(fault.type, unturned(k, Positive, vpre_[k]), out.z,
+                                                                  out.path[Zero], fault.zFault, fault.zEarth);
+            for (int s = 0; s < 3; ++s)
+                out.current[s] = turned(k, s, own[s]);
+        }
         for (int s = 0; s < 3; ++s)
             scale[s] = -out.current[s];
     } else {
@@ -378,8 +384,9 @@ FaultOutcome FaultNetwork::solve(const FaultSpec &fault) const
             out.path[s] = std::abs(port[s]) > 1e-12;
             out.z[s] = out.path[s] ? 1.0 / port[s] : Complex{};
         }
-        const Complex before = fault.branch >= 0 ? ynn[Positive] * vpre_[p] + ynf[Positive] * vpre_[r]
-                                                 : -shunts[fault.shunt].preCurrent;
+        // The conductors open in the frame of the break's own node.
+        const Complex before = unturned(p, Positive, fault.branch >= 0 ? ynn[Positive] * vpre_[p] + ynf[Positive] * vpre_[r]
+                                                                       : -shunts[fault.shunt].preCurrent);
         std::array<Complex, 3> &v = out.breakVoltage;
         if (fault.type == 5) {
             const Complex sum = port[Positive] + port[Negative] + port[Zero];
@@ -404,6 +411,10 @@ FaultOutcome FaultNetwork::solve(const FaultSpec &fault) const
             }
             if (open >= 0)
                 v[open] = -sum;
+        }
+        for (int s = 0; s < 3; ++s) {
+            v[s] = turned(p, s, v[s]);
+            out.current[s] = turned(p, s, out.current[s]);
         }
         scale = v;
     }
@@ -435,7 +446,7 @@ std::vector<SurveyPoint> FaultNetwork::survey(int type, const std::vector<int> &
         const int k = nodes[j];
         SurveyPoint &point = points[j];
         if (!reaches(Positive, k) || (type != 4 && !reaches(Negative, k))) {
-            point.v[Positive] = vpre_[k];
+            point.v[Positive] = unturned(k, Positive, vpre_[k]);
             continue;
         }
         point.fed = true;
@@ -443,10 +454,11 @@ std::vector<SurveyPoint> FaultNetwork::survey(int type, const std::vector<int> &
         for (int s = 0; s < 3; ++s)
             if (reaches(s, k))
                 point.z[s] = diagonal[s][place_[s][k]];
-        point.current = shuntFaultCurrents(type, vpre_[k], point.z, point.zeroPath, perUnit(k, zFaultOhms),
+        const Complex vf = unturned(k, Positive, vpre_[k]);
+        point.current = shuntFaultCurrents(type, vf, point.z, point.zeroPath, perUnit(k, zFaultOhms),
                                            perUnit(k, zEarthOhms));
         for (int s = 0; s < 3; ++s)
-            point.v[s] = (s == Positive ? vpre_[k] : Complex{}) - point.z[s] * point.current[s];
+            point.v[s] = (s == Positive ? vf : Complex{}) - point.z[s] * point.current[s];
     }
     return points;
 }
@@ -456,6 +468,13 @@ Complex FaultNetwork::unturned(int node, int sequence, Complex value) const
     if (sequence == Zero)
         return value;
     return value * std::polar(1.0, sequence == Positive ? theta_[node] : -theta_[node]);
+}
+
+Complex FaultNetwork::turned(int node, int sequence, Complex value) const
+{
+    if (sequence == Zero)
+        return value;
+    return value * std::polar(1.0, sequence == Positive ? -theta_[node] : theta_[node]);
 }
 
 std::array<Complex, 3> FaultNetwork::branchEndCurrents(const FaultOutcome &outcome, int branch, bool atTo,

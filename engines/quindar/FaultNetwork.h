@@ -69,7 +69,8 @@ struct FaultSpec {
     Complex zFault, zEarth;   // per unit
 };
 
-// What a fault did, in the turned frame.
+// What a fault did, in the turned frame. A fault's own conditions hold in the block's frame at
+// its point: the currents are found there and turned.
 struct FaultOutcome {
     std::array<std::vector<Complex>, 3> v;  // post-fault sequence voltages of every node
     std::array<Complex, 3> current{};       // into the fault (shunt) or through the break
@@ -78,7 +79,8 @@ struct FaultOutcome {
     std::array<bool, 3> path{};             // the sequence reaches the fault point
 };
 
-// A fault at one busbar of the survey: the fault current and the busbar's own voltages.
+// A fault at one busbar of the survey: the fault current and the busbar's own voltages, in
+// the block's frame.
 struct SurveyPoint {
     bool fed = false;
     std::array<Complex, 3> current{};
@@ -121,6 +123,7 @@ public:
     // In the block's frame: a node's sequence value, and the current into a branch end or
     // out of a one-port element into the network.
     Complex unturned(int node, int sequence, Complex value) const;
+    Complex turned(int node, int sequence, Complex value) const;
     std::array<Complex, 3> branchEndCurrents(const FaultOutcome &outcome, int branch, bool atTo,
                                              const FaultSpec &fault) const;
     std::array<Complex, 3> shuntCurrents(const FaultOutcome &outcome, int shunt, const FaultSpec &fault) const;

@@ -436,12 +436,12 @@ void FaultRun::Parts::solveSurvey(FaultNetwork &net)
         TQfBusbarResult &r = busbarResults[i];
         r = {};
         r.Seqno = c.busbars[i].seqno;
-        const std::array<Complex, 3> v = unturned(net, node, p.v);
+        const std::array<Complex, 3> &v = p.v;
         fillBusbarVoltages(r, v, net.preFault(node));
         float *values = &r.RealVal1;
         if (!p.fed)
             continue;
-        const TQfEndValues fault = faultValues(net, unturned(net, node, p.current), v, node);
+        const TQfEndValues fault = faultValues(net, p.current, v, node);
         const double current = std::max({fault.Value[0], fault.Value[2], fault.Value[4]});
         values[10] = f(current);
         values[11] = fault.Value[13];
@@ -456,7 +456,7 @@ void FaultRun::Parts::solveSurvey(FaultNetwork &net)
     if (largest >= 0) {
         const SurveyPoint &p = points[largest];
         const int node = nodes[largest];
-        fillSummary(net, unturned(net, node, p.current), unturned(net, node, p.v), p.z, p.zeroPath, node,
+        fillSummary(net, p.current, p.v, p.z, p.zeroPath, node,
                     static_cast<int32_t>(nodes.size()));
         summary.RealVal[1] = 1.0f;
         summary.RealVal[2] = static_cast<float>(c.busbars[largest].seqno);

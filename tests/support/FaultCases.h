@@ -29,9 +29,9 @@ struct ExpectedRow {
     std::vector<double> values;
 };
 
-inline std::vector<ExpectedRow> expectedRows(const std::string &name)
+inline std::vector<ExpectedRow> expectedRows(const std::string &name, const std::string &file = "expected.csv")
 {
-    std::ifstream in(caseFile(name, "expected.csv"));
+    std::ifstream in(caseFile(name, file));
     std::vector<ExpectedRow> rows;
     std::string line;
     std::getline(in, line);
@@ -89,11 +89,13 @@ public:
     // A two-winding transformer as the load flow hands it over: a star of two windings, the
     // impedance halved between them. Connections as the block codes them for each winding
     // seen from its busbar: "YN" earthed star, "Y" star, "D" delta. The neutral earth given
-    // is the second winding's.
+    // is the second winding's; the phase shift the first winding's.
     void transformer(int32_t seqno, int from, int to, Complex z, Complex z0, const std::string &hv,
-                     const std::string &lv, int32_t neutralSeqno = 0)
+                     const std::string &lv, int32_t neutralSeqno = 0, double shiftDeg = 0.0)
     {
+        // The star point stands behind the first winding's shift, as a solved state has it.
         const int star = internalNode();
+        c_.nodes[star].va = c_.nodes[from].va - shiftDeg * M_PI / 180.0;
         int index = 0;
         for (const auto &[node, connection] : {std::pair{from, hv}, std::pair{to, lv}}) {
             vostrel::TdfBranch b;
@@ -106,6 +108,7 @@ public:
             b.x1 = z.imag() / 2;
             b.r0 = z0.real() / 2;
             b.x0 = z0.imag() / 2;
+            b.shift = index == 0 ? shiftDeg * M_PI / 180.0 : 0.0;
             if (connection == "YN") {
                 b.earthFrom = b.earthTo = 0;
                 b.neutralEarth = index == 1 ? neutralSeqno : 0;

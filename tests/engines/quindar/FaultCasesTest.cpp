@@ -104,14 +104,32 @@ TEST_F(FaultCases, FaultTypesOneToFourWithFaultImpedanceAtAGeneratorsTerminals)
 
 // The network of transformer-earthing with the given vector group (windings seen from their
 // busbars: the 11 kV side first).
-BlockBuilder transformerEarthing(const std::string &hv, const std::string &lv)
+BlockBuilder transformerEarthing(const std::string &hv, const std::string &lv, double shiftDeg = 0.0)
 {
     const Complex zs = std::polar(0.4, std::atan(10.0)), zt = std::polar(5.0, std::atan(5.0));
     BlockBuilder b(100.0);
-    const int bus1 = b.busbar(1, 11.0), bus2 = b.busbar(2, 0.4);
+    // Unloaded: the 0.4 kV busbar at 1.0 pu behind the vector group's shift.
+    const int bus1 = b.busbar(1, 11.0), bus2 = b.busbar(2, 0.4, 1.0, -shiftDeg);
     b.source(1, bus1, zs, zs, zs);
-    b.transformer(5, bus1, bus2, zt, zt, hv, lv, lv == "YN" ? 7 : 0);
+    b.transformer(5, bus1, bus2, zt, zt, hv, lv, lv == "YN" ? 7 : 0, shiftDeg);
     return b;
+}
+
+TEST_F(FaultCases, VectorGroupShiftPutsAnEarthFaultOnTwoPhasesOfTheOtherSide)
+{
+    for (const ExpectedRow &row : expectedRows("transformer-earthing", "high-voltage.csv")) {
+        SolvedFault fault(transformerEarthing("D", "YN", std::stod(row.label)).bytes(), faultSetup(1, 1, 2));
+        TQfTxResult *tx = fault.run->nextTxResult();
+        ASSERT_NE(tx, nullptr);
+        ASSERT_NE(tx->Windings[0], nullptr);
+        const TQfEndValues &hv = tx->Windings[0]->Values;
+        const std::string what = "shift " + row.label;
+        expectHand(hv.Value[0], row.values[0], what + " Ia");
+        expectHand(hv.Value[2], row.values[1], what + " Ib");
+        expectHand(hv.Value[4], row.values[2], what + " Ic");
+        // The fault itself does not change with the shift.
+        expectHand(fault.summary.RealVal[4], 27.412155, what + " fault current");
+    }
 }
 
 TEST_F(FaultCases, PhaseToEarthBehindTransformersFollowsTheirZeroSequencePath)
