@@ -130,15 +130,21 @@ TEST_F(LibKeyRefresh, AFindNeutralWalkStopsOnACircularChain) {
 // The library manager saved a key of the library: every open network that uses it follows.
 class OpenNetworksForKey : public LibKeyRefresh {
 protected:
-  TChangedLibraryKey CableKey(const QString &folderCase) {
+  // A key of library 1 ("Lib" in the folder as given) whose code moved on.
+  TChangedLibraryKey ChangedKey(int typecode, int subclass, const QString &name, int32_t newCode,
+                                const QString &folder, const QString &library = QStringLiteral("Lib")) {
     TChangedLibraryKey key;
     key.CodeChanged = true;
-    key.TypeCode = tcCable;
-    key.KeyName = "CAB";
-    key.LibraryFolder = folderCase;
-    key.LibraryName = "lib";
-    key.NewCode = Code(1, 4);
+    key.TypeCode = typecode;
+    key.Subclass = subclass;
+    key.KeyName = name;
+    key.LibraryFolder = folder;
+    key.LibraryName = library;
+    key.NewCode = newCode;
     return key;
+  }
+  TChangedLibraryKey CableKey(const QString &folderCase) {
+    return ChangedKey(tcCable, 0, "CAB", Code(1, 4), folderCase, "lib");
   }
   // The network row names library 1 by its full path, as the check leaves it.
   void NameLibraryInFull() {
@@ -183,16 +189,8 @@ TEST_F(OpenNetworksForKey, AnUnusedHarmonicKeyStillPutsTheHarmonicResultsOutOfDa
            {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", studyType}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 0}, {"STATUSCODE", 0}});
   TNetDiagWin *window = Open();
   ASSERT_NE(window, nullptr);
-  TChangedLibraryKey key;
-  key.CodeChanged = true;
-  key.TypeCode = tcHarmonicData;
-  key.Subclass = 2;
-  key.KeyName = "HARM";
-  key.LibraryFolder = LibraryFolder();
-  key.LibraryName = "Lib";
-  key.NewCode = Code(30, 2);
   Boxes.QueueAnswer(mbYes);
-  UpdateOpenNetworksForKey(*Main, key);
+  UpdateOpenNetworksForKey(*Main, ChangedKey(tcHarmonicData, 2, "HARM", Code(30, 2), LibraryFolder()));
   TTable results(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SR, Net, State));
   results.Open();
   std::map<int, int> status;
@@ -260,16 +258,8 @@ TEST_P(MachineStepUpRefresh, WindingsAndNeutralEarthsFollowTheKey) {
   } else {
     NameLibraryInFull();
     ASSERT_NE(Open(), nullptr);
-    TChangedLibraryKey key;
-    key.CodeChanged = true;
-    key.TypeCode = tcTransformer;
-    key.Subclass = 2;
-    key.KeyName = "STEPUP";
-    key.LibraryFolder = LibraryFolder();
-    key.LibraryName = "Lib";
-    key.NewCode = Code(10, 2);
     Boxes.QueueAnswer(mbYes);
-    UpdateOpenNetworksForKey(*Main, key);
+    UpdateOpenNetworksForKey(*Main, ChangedKey(tcTransformer, 2, "STEPUP", Code(10, 2), LibraryFolder()));
   }
   EXPECT_EQ(ElementInt(StepUp, 1, "KEY1CODE"), Code(10, 2));
   // The machine's own key is another's: untouched.
