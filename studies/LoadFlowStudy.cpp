@@ -483,10 +483,10 @@ int TLoadFlowForm::ImpedanceDataLevel() {
     const auto value = [&](const char *column) { return rows.FieldByName(QLatin1String(column)).AsInteger(); };
     const auto keyLevel = [&](int recNumber, const char *column) {
       const int keyCode = value("KEY1CODE");
-      TLibDBTables *library = LibraryTables(value("KEY1LIB"));
-      if (!library || !library->LocateKeyRecord((keyCode >> 16) & 0xFFFF, keyCode & 0xFFFF, recNumber))
+      const int library = value("KEY1LIB");
+      if (!LocateKeyRecord(library, (keyCode >> 16) & 0xFFFF, keyCode & 0xFFFF, recNumber))
         return completeLevel;
-      return library->DataTable().FieldByName(QLatin1String(column)).AsInteger();
+      return LibraryTables(library)->DataTable().FieldByName(QLatin1String(column)).AsInteger();
     };
     for (const int typeCode : {tcLine, tcCable, tcTransformer, tcSynchronousMachine}) {
       for (rows.FindNearest({typeCode}); !rows.Eof() && value("TYPECODE") == typeCode; rows.Next()) {
@@ -562,7 +562,7 @@ TLfSetupData TLoadFlowForm::BuildSetupRecord() {
   return setup;
 }
 
-bool TLoadFlowForm::ConfirmOverwrite() {
+TTable &TLoadFlowForm::OpenSetupForWriting() {
   if (!LfWorkingTableExists(TNetworkTableKind::SS, NetworkId, DataStateId) && !CreateEmptyStudyTable(TNetworkTableKind::SS))
     throw EStudyAbort(QStringLiteral("The study set-up table could not be made."));
   try {
@@ -570,7 +570,15 @@ bool TLoadFlowForm::ConfirmOverwrite() {
       FStudySetupTable = WorkingTable(StateTableName(TNetworkTableKind::SS), false);
     if (!FStudySetupTable->Active())
       FStudySetupTable->Open();
-    TTable &ss = *FStudySetupTable;
+    return *FStudySetupTable;
+  } catch (const std::exception &e) {
+    throw EStudyMainForm(QStringLiteral("Error saving study setup: ") + MessageOf(e));
+  }
+}
+
+bool TLoadFlowForm::ConfirmOverwrite() {
+  TTable &ss = OpenSetupForWriting();
+  try {
     const auto setInt = [&](const char *column, int value) { ss.FieldByName(QLatin1String(column)).SetAsInteger(value); };
     if (ss.FindKey({NetworkId, DataStateId, LoadFlowStudyType, 0, 0})) {
       ss.Edit();
@@ -617,6 +625,9 @@ public:
     table.SetCachedUpdates(true);
     FTables.push_back(&table);
   }
+  // The held tables, none changed yet, write through one transaction over all their files,
+  // which the apply then commits rather than writing every change a second time.
+  void Share() { ShareCachedUpdates(FTables); }
   void Apply() {
     ApplyUpdates(FTables);
     for (TTable *table : FTables)
@@ -812,13 +823,15 @@ bool TLoadFlowForm::StoreStudyResults() {
   // The set-up row, the discarding of the earlier results, the new results and the summary
   // stand or fall together: a run that fails part way leaves the last load flow as it was.
   FStudySetupTable = WorkingTable(StateTableName(TNetworkTableKind::SS), false);
-  TLfRunWork work;
-  work.Hold(*FStudySetupTable);
-  ConfirmOverwrite();
+  TTable &setup = OpenSetupForWriting();
   if (!OpenResultTables())
     return false;
+  TLfRunWork work;
+  work.Hold(setup);
   work.Hold(SummaryTabulon());
   work.Hold(ElementTabulon());
+  work.Share();
+  ConfirmOverwrite();
   DiscardStudyResults(ElementTabulon());
   if (!StoreElementResults(*FStudyContext, ElementTabulon()))
     return false;

@@ -51,6 +51,8 @@ public:
   // first when it is missing; raises EStudyMainForm when the row cannot be written and
   // EStudyAbort, after its message, when the table cannot be made.
   bool ConfirmOverwrite() override;
+  // The data state's study set-up table, made from its template when missing, open to write.
+  TTable &OpenSetupForWriting();
   // The lowest impedance data level of the data state's live lines, cables, transformer
   // windings and library-modelled synchronous machines; 3 when none is lower, 0 when the
   // libraries cannot be read. When the run needs single-phase fault levels, each element below

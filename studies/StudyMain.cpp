@@ -664,12 +664,31 @@ void TStudyMainForm::FreeNetworkLibraries() {
 TTable &TStudyMainForm::LocateLibraryKey(int ALibrary, int AKeyCode, int ARecNumber) {
   const int keyId = (AKeyCode >> 16) & 0xFFFF;
   const int keyVersion = AKeyCode & 0xFFFF;
-  TLibDBTables *library = LibraryTables(ALibrary);
-  if (!library || !library->LocateKeyRecord(keyId, keyVersion, ARecNumber))
+  if (!LocateKeyRecord(ALibrary, keyId, keyVersion, ARecNumber))
     throw EStudyMainForm(QStringLiteral("TStudyMainForm.LocateLibraryKey: Unable to locate record (%1,%2)")
                              .arg(keyId)
                              .arg(keyVersion));
-  return library->DataTable();
+  return LibraryTables(ALibrary)->DataTable();
+}
+
+bool TStudyMainForm::LocateKeyRecord(int ALibrary, int AKeyId, int AKeyVersion, int ARecNumber) {
+  TLibDBTables *library = LibraryTables(ALibrary);
+  if (!library)
+    return false;
+  TTable &keys = library->KeyTable();
+  TTable &data = library->DataTable();
+  const auto standsOn = [](TTable &table, std::initializer_list<std::pair<const char *, int>> values) {
+    if (!table.Active() || table.State() != TDataSetState::dsBrowse || table.Eof())
+      return false;
+    for (const auto &[column, value] : values)
+      if (table.FieldByName(QLatin1String(column)).AsInteger() != value)
+        return false;
+    return true;
+  };
+  if (standsOn(keys, {{"KEYID", AKeyId}}) &&
+      standsOn(data, {{"KEYID", AKeyId}, {"KEYVERSION", AKeyVersion}, {"RECNUMBER", ARecNumber}}))
+    return true;
+  return library->LocateKeyRecord(AKeyId, AKeyVersion, ARecNumber);
 }
 
 TNetDiagWin *TStudyMainForm::DiagramWindow() const { return FDiagramWindow.data(); }

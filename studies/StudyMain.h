@@ -139,6 +139,10 @@ public:
   // number in the open network libraries; raises EStudyMainForm naming the key when the
   // library lacks it.
   TTable &LocateLibraryKey(int ALibrary, int AKeyCode, int ARecNumber = 0);
+  // The same without the error: false when the library is not open or lacks the record. The
+  // study's own read-only cursors already standing on the record are not moved, since the
+  // elements of a network mostly share a few keys and each search is a read of the file.
+  bool LocateKeyRecord(int ALibrary, int AKeyId, int AKeyVersion, int ARecNumber);
   void OpenNetworkLibraries();
   void FreeNetworkLibraries();
   void CloseTables();
