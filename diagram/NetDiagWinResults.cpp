@@ -256,6 +256,8 @@ void TNetDiagWin::LoadElementResults() {
     return;
   TTable er(QString(WorkingDBAlias), GetERTableName());
   er.SetReadOnly(true);
+  // A label shows a few of a result row's many columns.
+  er.SetReadFieldsOnDemand(true);
   er.Open();
   const QVariantList key{NetworkID(), FStateId, FShownStudyType, FShownStudySeq, FShownStudyStage};
   er.SetRange(key, key);

@@ -17,7 +17,9 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <utility>
 
@@ -244,49 +246,68 @@ namespace {
 // Fixed format as the reports have always shown it: the value is first rounded to
 // precision significant digits, then to the given decimals with halves away from zero.
 // Integer digits beyond the precision are written out rather than turned into an exponent.
-QString FixedText(double x, int precision, int decimals, QChar sep) {
+// Worked in a character buffer with '.' as the separator: result labels format tens of
+// thousands of values at a time.
+std::string FixedChars(double x, int precision, int decimals) {
   decimals = std::max(decimals, 0);
   const QString sci = QString::number(std::fabs(x), 'e', precision - 1);
-  const qsizetype e = sci.indexOf(QLatin1Char('e'));
-  const int exponent = sci.mid(e + 1).toInt();
+  std::string digits;
+  digits.reserve(size_t(sci.size()));
+  int exponent = 0;
+  {
+    const qsizetype e = sci.indexOf(QLatin1Char('e'));
+    for (qsizetype i = 0; i < e; ++i)
+      if (i != 1)
+        digits.push_back(char(sci.at(i).unicode()));
+    exponent = QStringView(sci).mid(e + 1).toInt();
+  }
   int intDigits = exponent + 1;
-  QString text;
+  std::string text;
   if (intDigits > precision) {
-    text = QString::number(std::fabs(x), 'f', decimals);
+    text = QString::number(std::fabs(x), 'f', decimals).toStdString();
   } else {
-    QString digits = sci.left(1) + sci.mid(2, e - 2);
     const int keep = intDigits + decimals;
     if (keep < 0) {
       digits.clear();
-    } else if (keep < digits.length()) {
-      const bool up = digits.at(keep) >= QLatin1Char('5');
-      digits.truncate(keep);
+    } else if (size_t(keep) < digits.size()) {
+      const bool up = digits[size_t(keep)] >= '5';
+      digits.resize(size_t(keep));
       for (int i = keep - 1; up && i >= -1; --i) {
         if (i < 0) {
-          digits.prepend(QLatin1Char('1'));
+          digits.insert(digits.begin(), '1');
           ++intDigits;
-        } else if (digits.at(i) == QLatin1Char('9')) {
-          digits[i] = QLatin1Char('0');
+        } else if (digits[size_t(i)] == '9') {
+          digits[size_t(i)] = '0';
           continue;
         } else {
-          digits[i] = QChar(digits.at(i).unicode() + 1);
+          ++digits[size_t(i)];
         }
         break;
       }
     }
     if (intDigits <= 0) {
-      digits.prepend(QString(-intDigits, QLatin1Char('0')));
+      digits.insert(0, size_t(-intDigits), '0');
       intDigits = 0;
     }
-    digits = digits.leftJustified(intDigits + decimals, QLatin1Char('0'));
-    const QString intPart = intDigits == 0 ? QStringLiteral("0") : digits.left(intDigits);
-    text = decimals > 0 ? intPart + QLatin1Char('.') + digits.mid(intDigits, decimals) : intPart;
+    if (digits.size() < size_t(intDigits + decimals))
+      digits.resize(size_t(intDigits + decimals), '0');
+    text = intDigits == 0 ? std::string("0") : digits.substr(0, size_t(intDigits));
+    if (decimals > 0)
+      text += '.' + digits.substr(size_t(intDigits), size_t(decimals));
   }
-  const bool allZero = std::all_of(text.cbegin(), text.cend(),
-                                   [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); });
+  const bool allZero = std::all_of(text.cbegin(), text.cend(), [](char c) { return c == '0' || c == '.'; });
   if (x < 0 && !allZero)
-    text.prepend(QLatin1Char('-'));
-  return text.replace(QLatin1Char('.'), sep);
+    text.insert(text.begin(), '-');
+  return text;
+}
+
+QString WithSeparator(const std::string &text, QChar sep) {
+  QString out = QString::fromLatin1(text.data(), qsizetype(text.size()));
+  return sep == QLatin1Char('.') ? out : out.replace(QLatin1Char('.'), sep);
+}
+
+QString FixedText(double x, int precision, int decimals, QChar sep) {
+  return WithSeparator(FixedChars(x, precision, decimals), sep);
 }
 
 // General format: the shortest text with at most precision significant digits; an
@@ -317,6 +338,26 @@ int MinimumTrimmedLength(double X) {
 
 } // namespace
 
+namespace {
+
+QString TrimmedFixedText(double X, int precision, int decimals, QChar sep) {
+  std::string text = FixedChars(X, precision, decimals);
+  const size_t sepAt = text.find('.');
+  if (sepAt == std::string::npos)
+    return WithSeparator(text, sep);
+  // Eight characters fit the result columns; only decimals are given up for them.
+  if (text.size() > std::max<size_t>(8, sepAt))
+    text.resize(std::max<size_t>(8, sepAt));
+  const size_t minimum = size_t(MinimumTrimmedLength(X));
+  while (text.size() > minimum && text.size() > sepAt + 1 && text.back() == '0')
+    text.pop_back();
+  if (!text.empty() && text.back() == '.')
+    text.pop_back();
+  return WithSeparator(text, sep);
+}
+
+} // namespace
+
 QString FormatRealTrimmed(int decimals, double X) {
   const QChar sep = DecimalSeparator();
   if (!std::isfinite(X))
@@ -327,23 +368,11 @@ QString FormatRealTrimmed(int decimals, double X) {
     return GeneralText(X, 15, sep);
   if (std::fabs(X) < 0.0001)
     return QStringLiteral("0") + sep + QStringLiteral("0");
-  return TrimmedFixedText(X, 10, decimals);
+  return TrimmedFixedText(X, 10, decimals, sep);
 }
 
 QString TrimmedFixedText(double X, int precision, int decimals) {
-  const QChar sep = DecimalSeparator();
-  QString text = FixedText(X, precision, decimals, sep);
-  const qsizetype sepAt = text.indexOf(sep);
-  if (sepAt < 0)
-    return text;
-  // Eight characters fit the result columns; only decimals are given up for them.
-  text.truncate(std::max<qsizetype>(8, sepAt));
-  const int minimum = MinimumTrimmedLength(X);
-  while (text.length() > minimum && text.length() > sepAt + 1 && text.endsWith(QLatin1Char('0')))
-    text.chop(1);
-  if (text.endsWith(sep))
-    text.chop(1);
-  return text;
+  return TrimmedFixedText(X, precision, decimals, DecimalSeparator());
 }
 
 QString FloatToGeneral5(double X) { return GeneralText(X, 5, DecimalSeparator()); }

@@ -6,6 +6,7 @@
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -113,6 +114,23 @@ void AddLfModels(TSimulationColl &models, const TLfModelList *list) {
   models.AddFromRecords(&records);
 }
 
+// The name of INTVALn or REALVALn, made once for the columns a result row has: a store of
+// many rows looks the same few names up again and again.
+QString LfSlotColumn(const char *prefix, int n) {
+  constexpr int columns = 36;
+  static const auto names = [] {
+    std::array<std::array<QString, columns + 1>, 2> made;
+    for (int i = 1; i <= columns; ++i) {
+      made[0][size_t(i)] = QStringLiteral("INTVAL") + QString::number(i);
+      made[1][size_t(i)] = QStringLiteral("REALVAL") + QString::number(i);
+    }
+    return made;
+  }();
+  if (n < 1 || n > columns)
+    return QLatin1String(prefix) + QString::number(n);
+  return names[prefix[0] == 'R' ? 1 : 0][size_t(n)];
+}
+
 } // namespace
 
 void StoreResultSlots(TDataSet &row, const void *record, TLfResultSlots slotTable) {
@@ -123,12 +141,10 @@ void StoreResultSlots(TDataSet &row, const void *record, TLfResultSlots slotTabl
       row.FieldByName(QStringLiteral("SEQNO")).SetAsInteger(LfSlotValue<int32_t>(record, slot.Offset));
       break;
     case TLfSlotKind::IntVal:
-      row.FieldByName(QStringLiteral("INTVAL%1").arg(slot.Column))
-          .SetAsInteger(LfSlotValue<int32_t>(record, slot.Offset));
+      row.FieldByName(LfSlotColumn("INTVAL", slot.Column)).SetAsInteger(LfSlotValue<int32_t>(record, slot.Offset));
       break;
     case TLfSlotKind::RealVal:
-      row.FieldByName(QStringLiteral("REALVAL%1").arg(slot.Column))
-          .SetAsFloat(LfSlotValue<float>(record, slot.Offset));
+      row.FieldByName(LfSlotColumn("REALVAL", slot.Column)).SetAsFloat(LfSlotValue<float>(record, slot.Offset));
       break;
     case TLfSlotKind::Models:
       AddLfModels(models, LfSlotValue<const TLfModelList *>(record, slot.Offset));

@@ -134,6 +134,8 @@ void TStudyMainForm::OpenElementTables() {
        {&FElementDataTable, &FElementLookupTable, &FSubElementTable, &FEmbeddedElementTable}) {
     *table = WorkingTable(name, true);
     (*table)->SetIndexName(QStringLiteral("TCIndex"));
+    // Each kind of element reads a few of the many fields of a row.
+    (*table)->SetReadFieldsOnDemand(true);
     (*table)->Open();
   }
 }
@@ -444,43 +446,46 @@ void TStudyMainForm::DiscardStudyResults(TTable &ATable) {
     columns << ATable.Fields(i).FieldName();
   const bool recTypeEndsKey = columns.last().compare(QLatin1String("RECTYPE"), Qt::CaseInsensitive) == 0;
   columns << QStringLiteral("RECTYPE") << QStringLiteral("CONTROL");
-  // The marks change the key, so the rows are gathered in one read before any is marked; the
-  // discarded row of each key (its RECTYPE left out) is known by its bookmark.
+  // The marks change the key, so the rows are gathered in one read and the whole discard is
+  // worked out before any row is written: the rows that give way first, then every mark in one
+  // statement. The discarded row of each key (its RECTYPE left out) is known by its bookmark.
   std::vector<qint64> rows;
+  std::vector<std::vector<int>> rowKeys;
   std::map<std::vector<int>, qint64> discardedRows;
   ATable.ScanIntegers(columns, [&](qint64 bookmark, const std::vector<int> &values) {
     const int recType = values[size_t(keyFields)];
     const int control = values[size_t(keyFields) + 1];
-    if (recType != DiscardedMark || control != DiscardedMark)
+    std::vector<int> key(values.begin(), values.begin() + keyFields - 1);
+    if (recType != DiscardedMark || control != DiscardedMark) {
       rows.push_back(bookmark);
+      rowKeys.push_back(key);
+    }
     if (recTypeEndsKey && recType == DiscardedMark)
-      discardedRows[std::vector<int>(values.begin(), values.begin() + keyFields - 1)] = bookmark;
+      discardedRows[std::move(key)] = bookmark;
   });
   std::set<qint64> deleted;
-  for (const qint64 row : rows) {
+  std::vector<qint64> marked;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const qint64 row = rows[i];
     if (deleted.count(row))
       continue;
-    ATable.GotoBookmark(row);
     if (recTypeEndsKey) {
       // Two records of one element (say RECTYPE 0 and 1) discarded in an earlier run leave
       // one discarded row behind; it gives way to this one rather than block the discard.
-      std::vector<int> key;
-      for (int i = 0; i < keyFields - 1; ++i)
-        key.push_back(ATable.Fields(i).AsInteger());
-      qint64 &discarded = discardedRows.try_emplace(key, row).first->second;
-      if (discarded != row) {
-        ATable.GotoBookmark(discarded);
-        ATable.Delete();
+      qint64 &discarded = discardedRows.try_emplace(rowKeys[i], row).first->second;
+      if (discarded != row)
         deleted.insert(discarded);
-        ATable.GotoBookmark(row);
-      }
       discarded = row;
     }
-    ATable.Edit();
-    ATable.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(DiscardedMark);
-    ATable.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(DiscardedMark);
-    ATable.Post();
+    marked.push_back(row);
   }
+  for (const qint64 row : deleted) {
+    ATable.GotoBookmark(row);
+    ATable.Delete();
+  }
+  std::erase_if(marked, [&](qint64 row) { return deleted.count(row) > 0; });
+  ATable.WriteBookmarks(marked, {{ATable.FieldByName(QStringLiteral("RECTYPE")).Index(), DiscardedMark},
+                                 {ATable.FieldByName(QStringLiteral("CONTROL")).Index(), DiscardedMark}});
   ATable.CancelRange();
 }
 

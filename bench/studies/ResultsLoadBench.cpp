@@ -157,7 +157,10 @@ void BM_LoadFlowResultsOntoDiagram(benchmark::State &state) {
   for (auto _ : state) {
     TBenchResultsDiagram window;
     const auto loader = MakeResultsLoad(1, window);
+    // The result rows opened as the diagram window opens them.
     TTable results(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, BenchNet, 0));
+    results.SetReadOnly(true);
+    results.SetReadFieldsOnDemand(true);
     results.Open();
     results.SetRange({BenchNet, 0, 1, 0, 0}, {BenchNet, 0, 1, 0, 0});
     results.First();
