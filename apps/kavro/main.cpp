@@ -9,6 +9,7 @@
 #include "foundation/MessageBoxes.h"
 #include "library/check/LibraryCheck.h"
 #include "library/check/ReselectorForm.h"
+#include "library/manager/LibMan_Manager.h"
 #include "network/ElementDraw.h"
 #include "platform/base/Exception.h"
 #include "platform/base/StartupPolicy.h"
@@ -54,6 +55,7 @@ int main(int argc, char **argv) {
   TqvAppInstanceControl instanceControl;
   instanceControl.MappingName = QLatin1String(TqvAppInstanceControl::MainProgramMappingName);
   TMainAppWin mainWindow;
+  InstallLibraryKeyManagement(mainWindow);
   try {
     mainWindow.show();
     const TStartupReport stage1 = StartupStage1();

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,7 +46,16 @@ QString LibraryDescription(const QString &folder, const QString &name) {
   return description;
 }
 
+bool IsMarkedReadOnly(const QString &path) {
+  const QFileInfo info(path);
+  return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
 } // namespace
+
+bool IsReadOnlyFile(const QString &fileName) {
+  return IsMarkedReadOnly(fileName) || IsMarkedReadOnly(QFileInfo(fileName).absolutePath());
+}
 
 TLibSelectColumnWidths FitLibSelectColumns(int clientWidth, int nameWidth) {
   TLibSelectColumnWidths widths;

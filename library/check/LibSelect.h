@@ -14,6 +14,11 @@ class QTreeWidget;
 class TFormStatePersist;
 class TKavroShellTreeView;
 
+// A table file marked read-only, or whose folder is marked so and cannot take the journal a
+// write leaves beside it, cannot be changed. The marks are read, not the current user's
+// rights, which an administrator would have whatever the marks.
+bool IsReadOnlyFile(const QString &fileName);
+
 // The widths of the library list's two shown columns for a client width: the name column as
 // wide as the user left it unless the description would fall below its least width, the
 // description taking the rest.

@@ -113,17 +113,6 @@ bool KeyLess(const TKeyToFind &a, const TKeyToFind &b) {
   return std::tie(a.LibraryTypeCode, a.Subclass, a.KeyId) < std::tie(b.LibraryTypeCode, b.Subclass, b.KeyId);
 }
 
-// A file marked read-only, or whose folder is marked so and cannot take the journal a write
-// leaves beside it, cannot be changed. The marks are read, not the current user's rights,
-// which an administrator would have whatever the marks.
-bool IsMarkedReadOnly(const QString &path) {
-  const QFileInfo info(path);
-  return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
-}
-bool IsReadOnlyFile(const QString &fileName) {
-  return IsMarkedReadOnly(fileName) || IsMarkedReadOnly(QFileInfo(fileName).absolutePath());
-}
-
 } // namespace
 
 bool LibraryKeyServes(const TLibraryKeyRow &row, const TKeyToFind &key) {

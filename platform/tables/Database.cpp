@@ -234,6 +234,7 @@ void TDatabase::DeleteTable(const QString &tableName) const {
   if (QFileInfo::exists(path) && !QFile::remove(path))
     throw EDBEngineError(TDBErrorKind::FileError, DisplayName(tableName), QStringLiteral("Cannot delete table"));
   QFile::remove(JournalOf(path));
+  QFile::remove(TTableLock::HolderRecordPath(path));
 }
 
 TTableSchema TDatabase::TableSchema(const QString &tableName) const {

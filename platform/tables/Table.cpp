@@ -942,7 +942,8 @@ void TTable::Open() {
   o.LockTimeoutMs = db.Session().LockTimeoutMs();
   d->Durable = o.Durable;
   d->LockTimeoutMs = o.LockTimeoutMs;
-  TTableLock lock(d->Path, d->Exclusive, d->Display);
+  // Scratch copies are this program's alone: no one else needs to learn who holds them.
+  TTableLock lock(d->Path, d->Exclusive, d->Display, o.Durable);
   auto conn = std::make_unique<TSqliteConnection>(d->Path, d->Display, o);
   d->Schema = ReadSchema(*conn);
   d->Conn = std::move(conn);

@@ -1,0 +1,704 @@
+#include "libraryforms/records/LibraryForm.h"
+
+#include "elementforms/DBControls.h"
+#include "elementforms/FrmToolbar.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
+#include "library/core/DosLibRecords.h"
+#include "library/core/LibraryKeys.h"
+#include "libraryforms/DocListForm.h"
+#include "netdb/WorkingSet.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace {
+
+constexpr int RealValueCount = 30;
+constexpr int IntValueCount = 5;
+constexpr int KeyNameLength = 12;
+constexpr const char *KeyTextColumns[] = {"KEYNAME", "DESCRIPTION", "KEYMEMO"};
+constexpr const char *InfinityText = "INF";
+constexpr int ValueDigits = 15;
+constexpr double ValuesEqualLimit = 1e-4;
+
+QString Column(const char *name, int n) { return QString::fromLatin1(name) + QString::number(n); }
+
+// The 35 value columns of a data row in snapshot order.
+QStringList ValueColumns() {
+  QStringList columns;
+  for (int n = 1; n <= RealValueCount; ++n)
+    columns << Column("REALVAL", n);
+  for (int n = 1; n <= IntValueCount; ++n)
+    columns << Column("INTVAL", n);
+  return columns;
+}
+
+struct TCaptionRow {
+  int TypeCode;
+  int SubClass; // -1 for any
+  int Context;
+  int Number; // -1: the type code
+};
+
+// The captions of the record forms by kind; the first row that matches applies.
+constexpr TCaptionRow CaptionRows[] = {
+    {7, 1, 8007, 63},    {7, 2, 8007, 64},    {8, 1, 8006, 92},    {8, 2, 8006, 91},   {9, 22, 8014, 107},
+    {9, -1, 8020, 9},    {11, 4, 8017, 3},    {11, 40, 8017, 3},   {11, 400, 8017, 3}, {11, 4000, 8017, 3},
+    {11, 11, 8017, 0},   {11, 12, 8017, 140}, {11, 13, 8017, 5},   {11, 14, 8017, 141}, {11, 15, 8017, 142},
+    {11, 16, 8017, 147}, {19, 0, 8020, 152},  {19, -1, 8020, 153}, {21, 0, 8020, 149}, {21, -1, 8020, 150},
+    {102, 0, 8026, 70},  {102, -1, 8026, 71}, {20, 1, 8020, 49},
+};
+constexpr int CatalogueCaptionKinds[] = {2, 3, 4, 5, 12, 13, 18};
+
+struct TTripUnitCaption {
+  int SubClass;
+  const char *Caption;
+};
+constexpr TTripUnitCaption TripUnitCaptions[] = {
+    {17, "Electronic Trip Unit"}, {18, "Thermal Magnetic Trip Unit"}, {19, "Magnetic Trip Unit"}};
+
+const char *const ModeCaptions[] = {" (View Mode)", " (Add Mode)", " (Duplicate Mode)", " (Edit Mode)"};
+
+// A memo bound to a field of the source's row.
+class TDBMemo : public QPlainTextEdit {
+public:
+  TDBMemo(QWidget *parent, TDataSource &source, const QString &field) : QPlainTextEdit(parent), FSource(source) {
+    FLink.SetFieldName(field);
+    FLink.OnDataChange = [this] {
+      const TField *f = FLink.Field();
+      FShowing = true;
+      setPlainText(f ? f->AsString() : QString());
+      FShowing = false;
+    };
+    FLink.OnUpdateData = [this] {
+      if (TField *f = FLink.Field())
+        f->SetAsString(toPlainText());
+    };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+      if (!FShowing && !isReadOnly() && FLink.Field() && FSource.Edit())
+        FLink.Modified();
+    });
+    FSource.AddLink(&FLink);
+  }
+  ~TDBMemo() override { FSource.RemoveLink(&FLink); }
+
+private:
+  TDataSource &FSource;
+  TFieldDataLink FLink;
+  bool FShowing = false;
+};
+
+QString FieldText(TDataSet &row, const char *name) { return row.FieldByName(QString::fromLatin1(name)).AsString(); }
+
+} // namespace
+
+ELibraryValidationError::ELibraryValidationError(const QString &message, QWidget *edit, QWidget *page)
+    : Exception(message) {
+  if (page)
+    for (QWidget *w = page->parentWidget(); w; w = w->parentWidget())
+      if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        tabs->setCurrentWidget(page);
+        break;
+      }
+  if (edit)
+    edit->setFocus();
+}
+
+QString LibraryValueText(const TField &field) {
+  if (field.IsNull())
+    return QString();
+  if (field.DataType() != TFieldType::ftFloat)
+    return field.AsString();
+  const double value = field.AsFloat();
+  if (std::isinf(value))
+    return value > 0 ? QString::fromLatin1(InfinityText) : QLatin1Char('-') + QString::fromLatin1(InfinityText);
+  return QString::number(value, 'g', ValueDigits);
+}
+
+void SetLibraryValueText(TField &field, const QString &text) {
+  const QString inf = QString::fromLatin1(InfinityText);
+  if (text.isEmpty())
+    field.Clear();
+  else if (text == inf)
+    field.SetAsFloat(std::numeric_limits<double>::infinity());
+  else if (text == QLatin1Char('-') + inf)
+    field.SetAsFloat(-std::numeric_limits<double>::infinity());
+  else
+    field.SetAsString(text);
+}
+
+QString LibraryFormCaption(int typeCode, int subClass) {
+  if (std::find(std::begin(CatalogueCaptionKinds), std::end(CatalogueCaptionKinds), typeCode) !=
+      std::end(CatalogueCaptionKinds))
+    return GetMessageText(5, 8020, typeCode);
+  if (typeCode == tcSeriesElement && subClass >= 0 && subClass <= 2)
+    return GetMessageText(5, 8020, 14) + QStringLiteral(": ") + GetMessageText(5, 8011, 5 + subClass);
+  if (typeCode == tcProtectionDevice)
+    for (const TTripUnitCaption &t : TripUnitCaptions)
+      if (t.SubClass == subClass)
+        return QString::fromLatin1(t.Caption);
+  for (const TCaptionRow &row : CaptionRows)
+    if (row.TypeCode == typeCode && (row.SubClass == -1 || row.SubClass == subClass))
+      return GetMessageText(5, row.Context, row.Number < 0 ? typeCode : row.Number);
+  // Protection devices of another subclass and type 20 of another subclass keep the window's
+  // caption; every other kind is named by its element kind.
+  if (typeCode == tcProtectionDevice || typeCode == 20)
+    return QString();
+  return ElementTypeName(typeCode, subClass);
+}
+
+struct TLibraryForm::TRowImage {
+  TDataSetState State = TDataSetState::dsBrowse;
+  std::vector<QVariant> Values;
+  qint64 Bookmark = 0;
+};
+
+TLibraryForm::TLibraryForm(QWidget *owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("LibraryForm"));
+  LibKeySource = new TDataSource();
+  LibDataSource = new TDataSource();
+  auto *layout = new QVBoxLayout(this);
+  Pan_Top = new QWidget(this);
+  Pan_Top->setObjectName(QStringLiteral("Pan_Top"));
+  Pan_Top->setFixedHeight(TFrm_Toolbar::BarHeight);
+  layout->addWidget(Pan_Top);
+  auto *keyGroup = new QGroupBox(this);
+  auto *keyGrid = new QGridLayout(keyGroup);
+  Label_KeyName = new QLabel(keyGroup);
+  Label_KeyName->setObjectName(QStringLiteral("Label_KeyName"));
+  DBEdit_KeyName = new TDBEdit(keyGroup);
+  DBEdit_KeyName->setObjectName(QStringLiteral("DBEdit_KeyName"));
+  DBEdit_KeyName->setMaxLength(KeyNameLength);
+  Label_KeyName->setBuddy(DBEdit_KeyName);
+  Label_KeyDesc = new QLabel(keyGroup);
+  Label_KeyDesc->setObjectName(QStringLiteral("Label_KeyDesc"));
+  DBEdit_KeyDesc = new TDBEdit(keyGroup);
+  DBEdit_KeyDesc->setObjectName(QStringLiteral("DBEdit_KeyDesc"));
+  DBEdit_KeyDesc->setMaxLength(80);
+  Label_KeyDesc->setBuddy(DBEdit_KeyDesc);
+  keyGrid->addWidget(Label_KeyName, 0, 0);
+  keyGrid->addWidget(DBEdit_KeyName, 0, 1);
+  keyGrid->addWidget(Label_KeyDesc, 1, 0);
+  keyGrid->addWidget(DBEdit_KeyDesc, 1, 1);
+  layout->addWidget(keyGroup);
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  TabSheet1 = new QWidget(PageControl1);
+  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  PageControl1->addTab(TabSheet1, QString());
+  Tab_Memo = new QWidget(PageControl1);
+  Tab_Memo->setObjectName(QStringLiteral("Tab_Memo"));
+  DBMemo_KeyMemo = new TDBMemo(Tab_Memo, *LibKeySource, QStringLiteral("KEYMEMO"));
+  DBMemo_KeyMemo->setObjectName(QStringLiteral("DBMemo_KeyMemo"));
+  (new QVBoxLayout(Tab_Memo))->addWidget(DBMemo_KeyMemo);
+  PageControl1->addTab(Tab_Memo, QStringLiteral("Memo"));
+  Tab_Documents = new QWidget(PageControl1);
+  Tab_Documents->setObjectName(QStringLiteral("Tab_Documents"));
+  new QVBoxLayout(Tab_Documents);
+  PageControl1->addTab(Tab_Documents, QStringLiteral("Documents"));
+  layout->addWidget(PageControl1, 1);
+  auto *buttons = new QHBoxLayout();
+  buttons->addStretch();
+  OKBtn = new QPushButton(QStringLiteral("Accept"), this);
+  OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(CancelBtn);
+  layout->addLayout(buttons);
+  DBEdit_KeyName->SetDataSource(LibKeySource);
+  DBEdit_KeyName->SetDataField(QStringLiteral("KEYNAME"));
+  DBEdit_KeyDesc->SetDataSource(LibKeySource);
+  DBEdit_KeyDesc->SetDataField(QStringLiteral("DESCRIPTION"));
+  connect(OKBtn, &QPushButton::clicked, this, &TLibraryForm::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &TLibraryForm::CancelBtnClick);
+  connect(DBEdit_KeyDesc, &QLineEdit::editingFinished, this, &TLibraryForm::SetDescriptionHint);
+  setFixedSize(432, 369);
+}
+
+TLibraryForm::~TLibraryForm() {
+  // The bound controls go with the widgets; the sources must outlive their links' removal.
+  delete DBMemo_KeyMemo;
+  delete DBEdit_KeyName;
+  delete DBEdit_KeyDesc;
+  delete LibKeySource;
+  delete LibDataSource;
+}
+
+TLibDBTables &TLibraryForm::Library() const {
+  if (!FLibrary)
+    throw Exception(QStringLiteral("The library record form has no library connection."));
+  return *FLibrary;
+}
+
+TTable &TLibraryForm::KeyTable() const { return Library().KeyTable(); }
+TTable &TLibraryForm::DataTable() const { return Library().DataTable(); }
+
+int TLibraryForm::FormKeyId() const { return NewKeyId; }
+
+bool TLibraryForm::LoadWindow() {
+  try {
+    QString caption = LibraryFormCaption(TypeCode, SubClass);
+    if (caption.isEmpty())
+      caption = windowTitle();
+    setWindowTitle(caption + QString::fromLatin1(ModeCaptions[std::clamp(EditMode, 0, 3)]));
+    OKBtn->setText(GetMessageText(5, 8001, 20));
+    CancelBtn->setText(GetMessageText(5, 8001, 21));
+    LibDataSource->SetDataSet(&DataTable());
+    LibKeySource->SetDataSet(&KeyTable());
+    FLibraryName = KeyTable().TableName();
+    FLibraryName.chop(int(qstrlen(KeyTableSuffix)));
+    int help = 0;
+    Label_KeyName->setText(GetMessageTextAndHelp(5, 8001, 15, help));
+    DBEdit_KeyName->setWhatsThis(QString::number(help));
+    Label_KeyDesc->setText(GetMessageTextAndHelp(5, 8001, 16, help));
+    DBEdit_KeyDesc->setWhatsThis(QString::number(help));
+    switch (EditMode) {
+    case emAdd:
+      if (!StartNewRec())
+        return false;
+      KeyTable().Append();
+      FKeyVersion = 1;
+      break;
+    case emDuplicate: {
+      if (!CopyToNewDataRecord())
+        return false;
+      const QByteArray docs = KeyTable().FieldByName(QStringLiteral("DocList")).AsBytes();
+      QStringList texts;
+      for (const char *column : KeyTextColumns)
+        texts << FieldText(KeyTable(), column);
+      KeyTable().Append();
+      for (int i = 0; i < texts.size(); ++i)
+        KeyTable().FieldByName(QString::fromLatin1(KeyTextColumns[i])).SetAsString(texts[i]);
+      if (!docs.isEmpty())
+        KeyTable().FieldByName(QStringLiteral("DocList")).SetAsBytes(docs);
+      FKeyVersion = 1;
+      break;
+    }
+    case emEdit:
+      // Versions above the shown one may exist already (the creator hands the next free one).
+      FKeyVersion = std::max(DataTable().FieldByName(QStringLiteral("KEYVERSION")).AsInteger() + 1,
+                             TqvLibCode::GetKeyVersion(LibCode));
+      NewKeyId = KeyTable().FieldByName(QStringLiteral("KEYID")).AsInteger();
+      if (!CopyToNewDataRecord())
+        return false;
+      break;
+    default:
+      MakeViewOnly();
+      OKBtn->setEnabled(false);
+      CancelBtn->setText(GetMessageText(5, 8001, 22));
+      NewKeyId = KeyTable().FieldByName(QStringLiteral("KEYID")).AsInteger();
+      FKeyVersion = DataTable().FieldByName(QStringLiteral("KEYVERSION")).AsInteger();
+      break;
+    }
+    LibKeySource->DataChanged();
+    LibDataSource->DataChanged();
+    DocListPage = new TFrm_DocList(Tab_Documents, EditMode == emView, KeyTable());
+    Tab_Documents->layout()->addWidget(DocListPage);
+    SetDescriptionHint();
+    return true;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TLibraryForm.LoadWindow"), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+void TLibraryForm::MakeViewOnly() {
+  for (QCheckBox *w : findChildren<QCheckBox *>())
+    w->setEnabled(false);
+  for (QComboBox *w : findChildren<QComboBox *>())
+    w->setEnabled(false);
+  for (QGroupBox *w : findChildren<QGroupBox *>())
+    if (w->isCheckable())
+      w->setEnabled(false);
+  for (QRadioButton *w : findChildren<QRadioButton *>())
+    w->setEnabled(false);
+  for (QLineEdit *w : findChildren<QLineEdit *>())
+    if (qobject_cast<TDBEdit *>(w))
+      w->setReadOnly(true);
+    else if (!qobject_cast<QComboBox *>(w->parentWidget()))
+      w->setEnabled(false);
+  DBMemo_KeyMemo->setReadOnly(true);
+}
+
+void TLibraryForm::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  PageControl1->tabBar()->moveTab(PageControl1->indexOf(Tab_Memo), PageControl1->count() - 1);
+  PageControl1->tabBar()->moveTab(PageControl1->indexOf(Tab_Documents), PageControl1->count() - 1);
+  PageControl1->setCurrentIndex(0);
+  DBEdit_KeyName->setFocus();
+}
+
+void TLibraryForm::SetDescriptionHint() {
+  const QString text = DBEdit_KeyDesc->text();
+  DBEdit_KeyDesc->setToolTip(QFontMetrics(DBEdit_KeyDesc->font()).horizontalAdvance(text) >
+                                     DBEdit_KeyDesc->contentsRect().width()
+                                 ? text
+                                 : QString());
+}
+
+bool TLibraryForm::StartNewRec() {
+  try {
+    TTable defaults(TDatabase(GetConfigurationFolder()), QString::fromLatin1(LibraryDefaultsTable));
+    defaults.SetReadOnly(true);
+    defaults.Open();
+    AppendLibraryDataFromDefaults(DataTable(), defaults, TypeCode, SubClass);
+    return true;
+  } catch (const std::exception &e) {
+    if (DataTable().State() != TDataSetState::dsInsert)
+      DataTable().Append();
+    ShowAdviseIssueError(QStringLiteral("TLibraryForm.StartNewRec"), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+bool TLibraryForm::CopyToNewDataRecord() {
+  FSnapshot.clear();
+  for (const QString &column : ValueColumns())
+    FSnapshot << LibraryValueText(DataTable().FieldByName(column));
+  for (const char *column : KeyTextColumns)
+    FSnapshot << FieldText(KeyTable(), column);
+  FBlob1 = DataTable().FieldByName(QStringLiteral("EXTRADATA1")).AsBytes();
+  FBlob2 = DataTable().FieldByName(QStringLiteral("EXTRADATA2")).AsBytes();
+  DataTable().Append();
+  WriteSnapshotValues();
+  return true;
+}
+
+void TLibraryForm::WriteSnapshotValues() {
+  const QStringList columns = ValueColumns();
+  for (int i = 0; i < columns.size(); ++i)
+    SetLibraryValueText(DataTable().FieldByName(columns[i]), FSnapshot[i]);
+  if (!FBlob1.isNull())
+    DataTable().FieldByName(QStringLiteral("EXTRADATA1")).SetAsBytes(FBlob1);
+  if (!FBlob2.isNull())
+    DataTable().FieldByName(QStringLiteral("EXTRADATA2")).SetAsBytes(FBlob2);
+}
+
+bool TLibraryForm::RecordHasChanged() {
+  if (FSnapshot.isEmpty())
+    return false;
+  const QStringList columns = ValueColumns();
+  for (int i = 0; i < columns.size(); ++i)
+    if (LibraryValueText(DataTable().FieldByName(columns[i])) != FSnapshot[i])
+      return true;
+  for (int i = 0; i < 3; ++i)
+    if (FieldText(KeyTable(), KeyTextColumns[i]) != FSnapshot[int(columns.size()) + i])
+      return true;
+  return false;
+}
+
+bool TLibraryForm::NameTaken(const QString &name) {
+  // A cursor of its own, so that the rows being entered stay where they are.
+  TTable keys(KeyTable().Database(), KeyTable().TableName());
+  keys.SetReadOnly(true);
+  keys.Open();
+  return FindLibraryKeyByName(keys, TypeCode, name, FormKeyId()) != 0;
+}
+
+void TLibraryForm::FillNewKeyRow() {
+  TTable &keys = KeyTable();
+  const QDate today = QDate::currentDate();
+  const QString user = CurrentUserId().left(KeyNameLength);
+  keys.FieldByName(QStringLiteral("KEYID")).SetAsInteger(NewKeyId);
+  keys.FieldByName(QStringLiteral("KEYSTATUS")).SetAsInteger(KeyStatusLive);
+  keys.FieldByName(QStringLiteral("TYPECODE")).SetAsInteger(TypeCode);
+  keys.FieldByName(QStringLiteral("SUBCLASS")).SetAsInteger(SubClass);
+  keys.FieldByName(QStringLiteral("STARTDATE")).SetAsDate(today);
+  keys.FieldByName(QStringLiteral("RECDATE")).SetAsDate(today);
+  keys.FieldByName(QStringLiteral("START_ID")).SetAsString(user);
+  keys.FieldByName(QStringLiteral("CHANGE_ID")).SetAsString(user);
+  keys.FieldByName(QStringLiteral("VERSION")).SetAsFloat(CurrentDataVersion());
+  keys.FieldByName(QStringLiteral("CURRENT_VERSION")).SetAsInteger(FKeyVersion);
+}
+
+// The save sequence; false when a check stopped it (the window stays as it is).
+bool TLibraryForm::SaveRecord() {
+  TTable &keys = KeyTable();
+  TTable &data = DataTable();
+  const bool keyEditing = keys.State() == TDataSetState::dsEdit || keys.State() == TDataSetState::dsInsert;
+  if (keyEditing) {
+    if (FieldText(keys, "KEYNAME").trimmed().isEmpty()) {
+      ShowInfoMessage(GetMessageText(5, 8001, 93));
+      DBEdit_KeyName->setFocus();
+      return false;
+    }
+    if (EditMode == emAdd || EditMode == emDuplicate)
+      FillNewKeyRow();
+  }
+  const QString name = FieldText(keys, "KEYNAME").trimmed();
+  if (NameTaken(name)) {
+    int count = 0;
+    ShowInfoMessage(FormatMessageText(5, 8001, 94, {name}, count));
+    DBEdit_KeyName->setFocus();
+    return false;
+  }
+  switch (EditMode) {
+  case emAdd:
+  case emDuplicate:
+    if (!ValidateRecord() || !CheckWarnings())
+      return false;
+    BeforePost();
+    break;
+  case emEdit:
+    if (!RecordHasChanged()) {
+      data.Cancel();
+      FKeyVersion = keys.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger();
+      break;
+    }
+    if (!ValidateRecord())
+      return false;
+    if (keys.State() == TDataSetState::dsBrowse)
+      keys.Edit();
+    keys.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
+    keys.FieldByName(QStringLiteral("CHANGE_ID")).SetAsString(CurrentUserId().left(KeyNameLength));
+    keys.FieldByName(QStringLiteral("CURRENT_VERSION")).SetAsInteger(FKeyVersion);
+    if (!CheckWarnings())
+      return false;
+    BeforePost();
+    break;
+  default:
+    break;
+  }
+  if (DocListPage)
+    DocListPage->SaveToRecord(keys);
+  if (keys.State() == TDataSetState::dsEdit || keys.State() == TDataSetState::dsInsert)
+    keys.Post();
+  if (data.State() == TDataSetState::dsEdit || data.State() == TDataSetState::dsInsert) {
+    const int keyId = keys.FieldByName(QStringLiteral("KEYID")).AsInteger();
+    InitDataRecord(keyId, TypeCode, SubClass, 0, FKeyVersion);
+    data.Post();
+  }
+  KeyName = FieldText(keys, "KEYNAME").left(KeyNameLength);
+  LibCode = TqvLibCode::Make(keys.FieldByName(QStringLiteral("KEYID")).AsInteger(),
+                             keys.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger());
+  Library().ApplyUpdates();
+  return true;
+}
+
+std::vector<TLibraryForm::TRowImage> TLibraryForm::CaptureEntries() {
+  std::vector<TRowImage> images;
+  for (TTable *table : {&KeyTable(), &DataTable()}) {
+    TRowImage image;
+    image.State = table->State();
+    for (int f = 0; f < table->FieldCount(); ++f)
+      image.Values.push_back(table->Fields(f).Value());
+    if (image.State == TDataSetState::dsEdit)
+      image.Bookmark = table->Bookmark();
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+// A save that failed leaves nothing written: the pending changes are cancelled and the rows
+// being entered are entered again as they stood when Accept was pressed.
+void TLibraryForm::RestoreEntries(const std::vector<TRowImage> &entries, bool docsModified) {
+  for (TTable *table : {&KeyTable(), &DataTable()}) {
+    if (table->State() == TDataSetState::dsEdit || table->State() == TDataSetState::dsInsert)
+      table->Cancel();
+    table->CancelUpdates();
+  }
+  TTable *tables[] = {&KeyTable(), &DataTable()};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    TTable &table = *tables[i];
+    const TRowImage &image = entries[i];
+    if (image.State == TDataSetState::dsInsert)
+      table.Append();
+    else if (image.State == TDataSetState::dsEdit) {
+      table.GotoBookmark(image.Bookmark);
+      table.Edit();
+    } else
+      continue;
+    for (int f = 0; f < table.FieldCount(); ++f)
+      table.Fields(f).SetValue(image.Values[size_t(f)]);
+  }
+  if (DocListPage && docsModified)
+    DocListPage->ListView()->SetModified(true);
+  LibKeySource->DataChanged();
+  LibDataSource->DataChanged();
+}
+
+void TLibraryForm::OKBtnClick() {
+  if (EditMode == emView)
+    return;
+  // What the controls hold goes into the rows first, so that the rows kept are the entries.
+  LibKeySource->UpdateRecord();
+  LibDataSource->UpdateRecord();
+  const std::vector<TRowImage> entries = CaptureEntries();
+  const bool docsModified = DocListPage && DocListPage->IsModified();
+  try {
+    if (!SaveRecord())
+      return;
+  } catch (const std::exception &e) {
+    const QString failure = MessageOf(e);
+    try {
+      RestoreEntries(entries, docsModified);
+    } catch (const std::exception &) {
+      // The library is unchanged either way; the entries could not be shown again.
+    }
+    ShowAdviseIssueError(QStringLiteral("TLibraryForm.OKBtnClick"), QStringLiteral("Error saving library data "),
+                         failure);
+    return;
+  }
+  FSaved = true;
+  accept();
+}
+
+void TLibraryForm::CancelBtnClick() {
+  try {
+    for (TTable *table : {&KeyTable(), &DataTable()}) {
+      if (table->State() == TDataSetState::dsEdit || table->State() == TDataSetState::dsInsert)
+        table->Cancel();
+      table->CancelUpdates();
+    }
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TLibraryForm.CancelBtnClick"), QString(), MessageOf(e));
+  }
+  FSaved = false;
+  reject();
+}
+
+bool TLibraryForm::ValuesEqual(double a, double b) {
+  if (std::fabs(a) < ValuesEqualLimit || std::fabs(b) < ValuesEqualLimit)
+    return std::fabs(a) < ValuesEqualLimit && std::fabs(b) < ValuesEqualLimit;
+  return std::fabs(a - b) < ValuesEqualLimit;
+}
+
+bool TLibraryForm::CompareKeys(int n, int m, TTable &other, bool compareBlob2, bool compareBlob1) {
+  try {
+    TTable &data = DataTable();
+    if (!data.FindField(QStringLiteral("REALVAL1")))
+      return true;
+    for (int i = 1; i <= n; ++i)
+      if (!FloatsEqual(data.FieldByName(Column("REALVAL", i)).AsFloat(), other.FieldByName(Column("REALVAL", i)).AsFloat(), 0))
+        return false;
+    for (int i = 1; i <= m; ++i)
+      if (data.FieldByName(Column("INTVAL", i)).AsInteger() != other.FieldByName(Column("INTVAL", i)).AsInteger())
+        return false;
+    for (const auto &[asked, column] : {std::pair{compareBlob1, "EXTRADATA1"}, std::pair{compareBlob2, "EXTRADATA2"}})
+      if (asked && data.FieldByName(QString::fromLatin1(column)).AsBytes() !=
+                       other.FieldByName(QString::fromLatin1(column)).AsBytes())
+        return false;
+    return true;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TLibraryForm.CompareKeys"), QStringLiteral("Error comparing library records"),
+                         MessageOf(e));
+    return false;
+  }
+}
+
+bool TLibraryForm::AddKeyRecord(const QString &dosLibName, const TDosKeyDescriptor &key, int subClass) {
+  try {
+    if (NewKeyId <= 0) {
+      NewKeyId = Library().FindNextID();
+      if (NewKeyId < 0)
+        return false;
+    }
+    const QString name = MakeUniqueLibraryKeyName(key.Name, KeyNames);
+    TTable &keys = KeyTable();
+    keys.Append();
+    FKeyVersion = 1;
+    FillNewKeyRow();
+    keys.FieldByName(QStringLiteral("TYPECODE")).SetAsInteger(key.TypeCode);
+    keys.FieldByName(QStringLiteral("SUBCLASS")).SetAsInteger(subClass);
+    keys.FieldByName(QStringLiteral("DOSLIBNAME")).SetAsString(dosLibName);
+    if (!dosLibName.isEmpty()) {
+      keys.FieldByName(QStringLiteral("DOSLIBKEY")).SetAsString(key.Name);
+      keys.FieldByName(QStringLiteral("DESCRIPTION")).SetAsString(DosDescription);
+    }
+    keys.FieldByName(QStringLiteral("KEYNAME")).SetAsString(name);
+    keys.Post();
+    LibCode = TqvLibCode::Make(NewKeyId, 0);
+    KeyName = name;
+    ++NewKeyId;
+    return true;
+  } catch (const std::exception &e) {
+    if (KeyTable().State() == TDataSetState::dsInsert)
+      KeyTable().Cancel();
+    ShowAdviseIssueError(QStringLiteral("TLibraryForm.AddKeyRecord"), QStringLiteral("Error posting key table record"),
+                         MessageOf(e));
+    return false;
+  }
+}
+
+bool TLibraryForm::ConvertDosLibRecord(const TDosKeyDescriptor &, const TDosBytes &, const TDosLibFile &,
+                                       const QString &) {
+  return false;
+}
+
+bool TLibraryForm::ConvertDosDataRecord(const TDosBytes &) { return false; }
+
+void TLibraryForm::InitDataRecord(int keyId, int typeCode, int subClass, int recNumber, int keyVersion) {
+  TLibraryWriter writer;
+  writer.UserName = CurrentUserId();
+  SetLibraryDataKeyFields(DataTable(), keyId, keyVersion, recNumber, typeCode, subClass, writer);
+  DataTable().FieldByName(QStringLiteral("VERSION")).SetAsFloat(CurrentDataVersion());
+  LibCode = TqvLibCode::Make(TqvLibCode::GetKeyId(LibCode), keyVersion);
+}
+
+bool TLibraryForm::AddDataRecord(const TDosKeyDescriptor &key, int recNumber, int subClass) {
+  constexpr double DosDataVersion = 8.0;
+  try {
+    InitDataRecord(KeyTable().FieldByName(QStringLiteral("KEYID")).AsInteger(), key.TypeCode, subClass, recNumber, 1);
+    DataTable().FieldByName(QStringLiteral("VERSION")).SetAsFloat(DosDataVersion);
+    DataTable().Post();
+    return true;
+  } catch (const std::exception &e) {
+    if (DataTable().State() == TDataSetState::dsInsert)
+      DataTable().Cancel();
+    ShowAdviseIssueError(QStringLiteral("TLibraryForm.AddDataRecord"), QStringLiteral("Error posting data table record"),
+                         MessageOf(e));
+    return false;
+  }
+}
+
+void TLibraryForm::ShowConversionMessage(int typeCode, int number, const QString &first, const QString &second,
+                                         const QString &failure) {
+  constexpr int ConversionContext = 14000;
+  QStringList values;
+  if (!first.isEmpty() || !second.isEmpty())
+    values << first << second;
+  int count = 0;
+  QString text = FormatMessageText(5, ConversionContext + typeCode, number, values, count);
+  if (!failure.isEmpty())
+    text += QStringLiteral("\n") + failure;
+  ShowInfoMessage(text);
+}
+
+namespace {
+
+std::map<int, TLibraryFormFactory> &LibraryFormFactories() {
+  static std::map<int, TLibraryFormFactory> factories;
+  return factories;
+}
+
+} // namespace
+
+void RegisterLibraryForm(int typeCode, TLibraryFormFactory factory) {
+  LibraryFormFactories()[typeCode] = std::move(factory);
+}
+
+std::unique_ptr<TLibraryForm> CreateLibraryForm(int typeCode, int subClass, QWidget *owner) {
+  const auto found = LibraryFormFactories().find(typeCode);
+  return found != LibraryFormFactories().end() && found->second ? found->second(subClass, owner) : nullptr;
+}

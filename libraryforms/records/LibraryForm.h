@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TDBEdit;
+class TDataSource;
+class TField;
+class TFrm_DocList;
+class TFrm_Toolbar;
+class TLibDBTables;
+class TTable;
+struct TDosKeyDescriptor;
+class TDosBytes;
+class TDosLibFile;
+
+// What the per-kind checks raise: the message, the edit at fault and the page that holds
+// it. Raising shows that page and focuses the edit (either may be absent).
+class ELibraryValidationError : public Exception {
+public:
+  ELibraryValidationError(const QString &message, QWidget *edit = nullptr, QWidget *page = nullptr);
+};
+
+// The modal window in which one library key is created, viewed, duplicated or edited, and
+// the base of every per-kind library record form. The creator gives it a connection of its
+// own to the library (with cached updates, its tables positioned on the key to show), the key
+// code, the kind and the mode, runs LoadWindow, shows it and reads the outputs. The save
+// writes the key row and the data rows of the key in one transaction; a save that fails
+// leaves the library as it was and the window open with what was entered.
+class TLibraryForm : public QDialog {
+  Q_OBJECT
+public:
+  enum TEditMode { emView = 0, emAdd = 1, emDuplicate = 2, emEdit = 3 };
+
+  explicit TLibraryForm(QWidget *owner = nullptr);
+  ~TLibraryForm() override;
+
+  // Inputs.
+  void SetLibrary(TLibDBTables *library) { FLibrary = library; }
+  TLibDBTables &Library() const;
+  int32_t LibCode = 0; // in: the key shown (edit: its next version); out: the saved key
+  QString KeyName;     // out: the first 12 characters of KEYNAME
+  int TypeCode = 0;
+  int SubClass = 0;
+  int EditMode = emView;
+  int NewKeyId = 0; // the library's next free key id; the shown key's id in view and edit mode
+  // For the conversion of DOS libraries: the names of the library's keys and the DOS
+  // description of the key being converted.
+  QStringList KeyNames;
+  QString DosDescription;
+
+  bool Saved() const { return FSaved; }
+  int KeyVersion() const { return FKeyVersion; }
+  const QString &LibraryName() const { return FLibraryName; }
+
+  // The operations the per-kind forms override, in the order of their slots.
+  virtual void BeforePost() {}
+  virtual bool AddKeyRecord(const QString &dosLibName, const TDosKeyDescriptor &key, int subClass);
+  virtual bool ConvertDosLibRecord(const TDosKeyDescriptor &key, const TDosBytes &record, const TDosLibFile &file,
+                                   const QString &dosLibName);
+  virtual bool ConvertDosDataRecord(const TDosBytes &record);
+  virtual bool StartNewRec();
+  virtual bool CopyToNewDataRecord();
+  virtual bool RecordHasChanged();
+  virtual bool ValidateRecord() { return false; }
+  virtual bool CheckWarnings() { return true; }
+  virtual bool LoadWindow();
+
+  void OKBtnClick();
+  void CancelBtnClick();
+
+  // Equal when both are below 1e-4 in magnitude, or when they differ by less than 1e-4.
+  static bool ValuesEqual(double a, double b);
+  // The current data row agrees with the other table's current row in the first n reals from
+  // REALVAL1, the first m integers from INTVAL1 and, when asked, the blobs.
+  bool CompareKeys(int n, int m, TTable &other, bool compareBlob2, bool compareBlob1);
+
+  // The DOS conversion routines of the per-kind forms.
+  bool AddDataRecord(const TDosKeyDescriptor &key, int recNumber, int subClass);
+  void InitDataRecord(int keyId, int typeCode, int subClass, int recNumber, int keyVersion);
+  // The conversion message (5, 14000 + type code, number) with its placeholders and the
+  // failure's text, in an information box.
+  static void ShowConversionMessage(int typeCode, int number, const QString &first = QString(),
+                                    const QString &second = QString(), const QString &failure = QString());
+
+  QWidget *Pan_Top;
+  TFrm_Toolbar *Toolbar = nullptr;
+  QLabel *Label_KeyName;
+  TDBEdit *DBEdit_KeyName;
+  QLabel *Label_KeyDesc;
+  TDBEdit *DBEdit_KeyDesc;
+  QTabWidget *PageControl1;
+  QWidget *TabSheet1;
+  QWidget *Tab_Memo;
+  QPlainTextEdit *DBMemo_KeyMemo;
+  QWidget *Tab_Documents;
+  TFrm_DocList *DocListPage = nullptr;
+  QPushButton *OKBtn;
+  QPushButton *CancelBtn;
+  TDataSource *LibKeySource;
+  TDataSource *LibDataSource;
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  TTable &KeyTable() const;
+  TTable &DataTable() const;
+  // The form's key id: the new key's in add and duplicate mode, the shown key's otherwise.
+  int FormKeyId() const;
+  // Disables or makes read-only every control of the view mode.
+  void MakeViewOnly();
+  QStringList FSnapshot;
+
+private:
+  struct TRowImage;
+  bool SaveRecord();
+  void SetDescriptionHint();
+  void WriteSnapshotValues();
+  void FillNewKeyRow();
+  std::vector<TRowImage> CaptureEntries();
+  void RestoreEntries(const std::vector<TRowImage> &entries, bool docsModified);
+  bool NameTaken(const QString &name);
+
+  TLibDBTables *FLibrary = nullptr;
+  int FKeyVersion = 1;
+  bool FSaved = false;
+  QString FLibraryName;
+  QByteArray FBlob1, FBlob2;
+};
+
+// The caption of a record form of the kind (without the mode).
+QString LibraryFormCaption(int typeCode, int subClass);
+
+// A value of a data row as the snapshot keeps it: empty for NULL, "INF" for infinity, a real
+// in the general format with 15 significant digits; and back into a field.
+QString LibraryValueText(const TField &field);
+void SetLibraryValueText(TField &field, const QString &text);
+
+// The record forms of the kinds, registered by their units when the program starts: the
+// factory of a type code makes the form of the subclass asked for, or none.
+using TLibraryFormFactory = std::function<std::unique_ptr<TLibraryForm>(int subClass, QWidget *owner)>;
+void RegisterLibraryForm(int typeCode, TLibraryFormFactory factory);
+// The registered form of the kind; nullptr when there is none.
+std::unique_ptr<TLibraryForm> CreateLibraryForm(int typeCode, int subClass, QWidget *owner = nullptr);

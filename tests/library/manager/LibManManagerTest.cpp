@@ -1,0 +1,252 @@
+#include "library/manager/LibMan_Manager.h"
+
+#include "libraryforms/LibKeySel.h"
+#include "libraryforms/LibKeySelSubclassSelection.h"
+#include "tests/support/LibManFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+
+class LibManManagerTest : public LibManTest {
+protected:
+  std::unique_ptr<TFrm_LibManManager> Manager(int typeCode = 2, int subClass = 0) {
+    auto window = Window<TFrm_LibManManager>();
+    EXPECT_TRUE(window->PrepareWindow(typeCode, subClass));
+    EXPECT_TRUE(ChooseNode(*window, typeCode, subClass));
+    return window;
+  }
+  int StoredStatus(int keyId, int version) { return DataValue(keyId, version, "STATUS").toInt(); }
+};
+
+TEST_F(LibManManagerTest, TheButtonsFollowTheLibraryTheChoiceAndTheKey) {
+  struct TCase {
+    const char *What;
+    bool Writable;
+    int Chosen;
+    bool Deleted;
+    int Node;
+    TManagerButtonStates Expected;
+  };
+  // New, Copy, Delete, Duplicate, Edit, Memo, Edit views, Delete restores.
+  const TCase cases[] = {
+      {"list filled", true, -1, false, 2, {true, false, false, false, false, false, false, false}},
+      {"one live key", true, 1, false, 2, {true, false, true, true, true, true, false, false}},
+      {"one deleted key", true, 1, true, 2, {true, false, true, true, true, true, true, true}},
+      {"two keys", true, 2, false, 2, {true, false, false, false, false, false, false, false}},
+      {"read-only, one key", false, 1, false, 2, {false, false, false, false, true, true, true, false}},
+      {"the protection group node", true, 0, false, -1, {false, false, false, false, false, false, false, false}},
+  };
+  for (const TCase &c : cases) {
+    const TManagerButtonStates s = ManagerButtonStates(c.Writable, c.Chosen, c.Deleted, c.Node, false);
+    const TManagerButtonStates &e = c.Expected;
+    EXPECT_EQ(std::tie(s.New, s.Copy, s.Delete, s.Duplicate, s.Edit, s.Memo, s.EditViews, s.DeleteRestores),
+              std::tie(e.New, e.Copy, e.Delete, e.Duplicate, e.Edit, e.Memo, e.EditViews, e.DeleteRestores))
+        << c.What;
+  }
+  EXPECT_TRUE(ManagerButtonStates(true, -1, false, 2, true).Copy);
+}
+
+TEST_F(LibManManagerTest, DeletingAKeyChoosesItsNeighbour) {
+  struct TCase {
+    const char *What;
+    QStringList Keys;
+    const char *Deleted;
+    QStringList ChosenAfter;
+  };
+  const TCase cases[] = {{"the first of three", {"A", "B", "C"}, "A", {"B"}},
+                         {"the last of three", {"A", "B", "C"}, "C", {"B"}},
+                         {"the middle of three", {"A", "B", "C"}, "B", {"A"}},
+                         {"the only key", {"A"}, "A", {}}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    QDir(LibFolder()).removeRecursively();
+    CreateLib("Lib", LibFolder());
+    for (int i = 0; i < c.Keys.size(); ++i)
+      AddLineKey(2 + i, c.Keys[i]);
+    auto window = Manager();
+    Choose(*window, c.Deleted);
+    Boxes.QueueAnswer(mbYes);
+    window->ButtonDeleteClick();
+    EXPECT_FALSE(Listed(*window).contains(c.Deleted));
+    EXPECT_EQ(Chosen(*window), c.ChosenAfter);
+    const int id = 2 + int(c.Keys.indexOf(c.Deleted));
+    EXPECT_EQ(KeyValue(id, "KEYSTATUS").toInt(), KeyStatusDeleted);
+    EXPECT_EQ(StoredStatus(id, 1), -1);
+  }
+}
+
+TEST_F(LibManManagerTest, RestoringAKeyMakesEveryVersionLiveUnlessItsNameWasTaken) {
+  AddLineKey(2, "L1", {}, 3, KeyStatusDeleted);
+  for (int v = 1; v <= 3; ++v) {
+    TTable data(TDatabase(LibFolder()), "Lib_LD.DB");
+    data.Open();
+    data.FindKey({2, v, 0});
+    data.Edit();
+    data.FieldByName("STATUS").SetAsInteger(-1);
+    data.Post();
+  }
+  AddLineKey(3, "l1");
+  auto window = Manager();
+  window->SetShowDeletedKeys(true);
+  window->LoadListView();
+  Choose(*window, "L1");
+  EXPECT_EQ(window->ButtonDelete->text(), "Undelete");
+  window->ButtonDeleteClick();
+  // "l1" is live: the deleted L1 keeps its state and the user is told why.
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  int count = 0;
+  EXPECT_EQ(Boxes.Texts()[0], FormatMessageText(5, 8001, 94, {"L1"}, count));
+  EXPECT_EQ(KeyValue(2, "KEYSTATUS").toInt(), KeyStatusDeleted);
+  EXPECT_EQ(StoredStatus(2, 2), -1);
+
+  Choose(*window, "l1");
+  Boxes.QueueAnswer(mbYes);
+  window->ButtonDeleteClick();
+  Choose(*window, "L1");
+  window->ButtonDeleteClick();
+  EXPECT_EQ(KeyValue(2, "KEYSTATUS").toInt(), KeyStatusLive);
+  for (int v = 1; v <= 3; ++v)
+    EXPECT_EQ(StoredStatus(2, v), 0) << v;
+}
+
+TEST_F(LibManManagerTest, EditingHandsTheFormTheNextFreeVersion) {
+  // Version 3 rows exist although the key's current version is 2.
+  AddLineKey(2, "L1", {}, 2);
+  AddData(LibFolder(), "Lib", 2, 3, 0, 2, 0);
+  auto window = Manager();
+  Choose(*window, "L1");
+  TModalDialogAnswerer answerer;
+  window->ButtonEditClick();
+  EXPECT_EQ(Inputs.Runs, 1);
+  EXPECT_EQ(Inputs.EditMode, TLibraryForm::emEdit);
+  EXPECT_EQ(TqvLibCode::GetKeyId(Inputs.LibCode), 2);
+  EXPECT_EQ(TqvLibCode::GetKeyVersion(Inputs.LibCode), 4);
+}
+
+TEST_F(LibManManagerTest, NewAsksTheBreakerKindOnlyOnTheTopBreakerNode) {
+  {
+    auto window = Manager(6, -10000);
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      if (auto *kinds = dialog.findChild<QComboBox *>()) {
+        kinds->setCurrentIndex(2);
+        dialog.accept();
+      }
+    });
+    window->ButtonNewClick();
+    EXPECT_EQ(answerer.Seen.value(0), QString("Frm_LibKeySel_SubclassSelection"));
+    EXPECT_EQ(Inputs.SubClass, 3);
+  }
+  Inputs = {};
+  auto window = Window<TFrm_LibManManager>();
+  ASSERT_TRUE(window->PrepareWindow(6, -10003));
+  ASSERT_TRUE(ChooseNode(*window, 6, 3, "Brightwell"));
+  EXPECT_EQ(window->GetSelectedManufacturer(), "Brightwell");
+  TModalDialogAnswerer answerer;
+  window->ButtonNewClick();
+  EXPECT_EQ(answerer.Seen.size(), 1); // the record form only
+  EXPECT_EQ(Inputs.TypeCode, 6);
+  EXPECT_EQ(Inputs.SubClass, 3);
+  EXPECT_EQ(Inputs.EditMode, TLibraryForm::emAdd);
+}
+
+TEST_F(LibManManagerTest, NewOnTheRelayNodeMakesAMultiStageRelay) {
+  auto window = Manager(11, -1002);
+  TModalDialogAnswerer answerer;
+  window->ButtonNewClick();
+  EXPECT_EQ(Inputs.TypeCode, 11);
+  EXPECT_EQ(Inputs.SubClass, 40);
+}
+
+TEST_F(LibManManagerTest, TheRecordFormCreatesEditsDuplicatesAndViewsKeys) {
+  AddLineKey(2, "L1", {{"REALVAL1", 1.5}});
+  auto window = Manager();
+  // New: the form is filled and accepted as a person would.
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      Type(dialog, "DBEdit_KeyName", "L2");
+      Click(dialog, "OKBtn");
+    });
+    window->ButtonNewClick();
+  }
+  EXPECT_EQ(Listed(*window), QStringList({"L1", "L2"}));
+  EXPECT_EQ(Chosen(*window), QStringList({"L2"}));
+  // Edit L1: a value changed gives version 2.
+  Choose(*window, "L1");
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      Type(dialog, "DBEdit_R1", "2.5");
+      Click(dialog, "OKBtn");
+    });
+    window->ButtonEditClick();
+  }
+  EXPECT_EQ(KeyValue(2, "CURRENT_VERSION").toInt(), 2);
+  EXPECT_EQ(DataValue(2, 2, "REALVAL1").toDouble(), 2.5);
+  EXPECT_EQ(Chosen(*window), QStringList({"L1"}));
+  // Duplicate L1 as L3.
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      Type(dialog, "DBEdit_KeyName", "L3");
+      Click(dialog, "OKBtn");
+    });
+    window->ButtonDuplicateClick();
+  }
+  EXPECT_EQ(Listed(*window), QStringList({"L1", "L2", "L3"}));
+  EXPECT_EQ(DataValue(4, 1, "REALVAL1").toDouble(), 2.5);
+  // Delete L3, then show deleted keys and view it.
+  Choose(*window, "L3");
+  Boxes.QueueAnswer(mbYes);
+  window->ButtonDeleteClick();
+  window->miShowDeletedKeys->trigger();
+  Choose(*window, "L3");
+  EXPECT_EQ(window->ButtonEdit->text(), GetMessageText(5, 8001, 69));
+  {
+    TModalDialogAnswerer answerer;
+    window->ButtonEditClick();
+  }
+  EXPECT_EQ(Inputs.EditMode, TLibraryForm::emView);
+}
+
+TEST_F(LibManManagerTest, AReadOnlyLibraryOpensInViewModeOnly) {
+  AddLineKey(2, "L1");
+  for (const char *file : {"Lib_KT.DB", "Lib_LD.DB"})
+    QFile::setPermissions(LibFolder() + file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  auto window = Manager();
+  EXPECT_FALSE(window->Writable());
+  EXPECT_TRUE(window->windowTitle().endsWith(" (*** READ ONLY ***)"));
+  EXPECT_FALSE(window->ButtonNew->isEnabled());
+  Choose(*window, "L1");
+  EXPECT_FALSE(window->ButtonDelete->isEnabled());
+  EXPECT_FALSE(window->ButtonDuplicate->isEnabled());
+  EXPECT_TRUE(window->ButtonEdit->isEnabled());
+  EXPECT_EQ(window->ButtonEdit->text(), GetMessageText(5, 8001, 69));
+  TModalDialogAnswerer answerer;
+  window->ButtonEditClick();
+  EXPECT_EQ(Inputs.EditMode, TLibraryForm::emView);
+  for (const char *file : {"Lib_KT.DB", "Lib_LD.DB"})
+    QFile::setPermissions(LibFolder() + file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(LibManManagerTest, TheKeySelectionDialogsCreateAndViewKeysThroughTheWindow) {
+  AddLineKey(2, "L1", {{"REALVAL1", 1.5}});
+  TLibKeyCreated created;
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      Type(dialog, "DBEdit_KeyName", "NEW");
+      Click(dialog, "OKBtn");
+    });
+    ASSERT_TRUE(CreateLibraryKey(2, 0, "Lib", LibFolder(), created));
+  }
+  EXPECT_EQ(created.KeyId, 3);
+  EXPECT_EQ(created.KeyVersion, 1);
+  EXPECT_EQ(created.KeyName, "NEW");
+  EXPECT_EQ(KeyValue(3, "KEYNAME").toString(), "NEW");
+
+  TLibDBTables library;
+  ASSERT_TRUE(library.OpenLibraryTables("Lib", LibFolder(), false, false, false, false));
+  ASSERT_TRUE(library.LocateKeyRecord(2, 1, 0));
+  TModalDialogAnswerer answerer;
+  ViewLibraryKeyData(2, 0, library);
+  EXPECT_EQ(Inputs.EditMode, TLibraryForm::emView);
+  EXPECT_EQ(Inputs.SubClass, 0);
+}

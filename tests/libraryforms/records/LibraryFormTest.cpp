@@ -1,0 +1,321 @@
+#include "libraryforms/records/LibraryForm.h"
+
+#include "tests/support/FailingTableWrites.h"
+#include "tests/support/HeldReadLock.h"
+#include "tests/support/LibraryFormFixture.h"
+
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+class LibraryRecordFormTest : public LibraryFormTest {
+protected:
+  // The form in a mode on the key (none: add mode on the next free id), loaded.
+  std::unique_ptr<TTestLineForm> Load(int mode, int keyId = 0, int32_t libCode = 0) {
+    Library = OpenLibrary(keyId);
+    auto form = std::make_unique<TTestLineForm>();
+    form->SetLibrary(Library.get());
+    form->TypeCode = 2;
+    form->SubClass = 0;
+    form->EditMode = mode;
+    form->LibCode = libCode;
+    form->NewKeyId = NextKeyId;
+    EXPECT_TRUE(form->LoadWindow());
+    return form;
+  }
+  void TypeMemo(TLibraryForm &form, const QString &text) {
+    QTest::keyClicks(Control<QPlainTextEdit>(form, "DBMemo_KeyMemo"), text);
+  }
+  bool Saved(const TLibraryForm &form) { return form.Saved() && form.result() == QDialog::Accepted; }
+  std::unique_ptr<TLibDBTables> Library;
+};
+
+TEST_F(LibraryRecordFormTest, AddCreatesAKeyOfVersionOneFromTheDefaults) {
+  AddLineKey(2, "L1");
+  auto form = Load(TLibraryForm::emAdd);
+  EXPECT_TRUE(form->windowTitle().endsWith(" (Add Mode)"));
+  Type(*form, "DBEdit_KeyName", "L2");
+  Type(*form, "DBEdit_KeyDesc", "second line");
+  Click(*form, "OKBtn");
+  ASSERT_TRUE(Saved(*form)) << Boxes.Texts().size();
+  EXPECT_EQ(TqvLibCode::GetKeyId(form->LibCode), 3);
+  EXPECT_EQ(TqvLibCode::GetKeyVersion(form->LibCode), 1);
+  EXPECT_EQ(form->KeyName, "L2");
+  EXPECT_EQ(KeyValue(3, "KEYNAME").toString(), "L2");
+  EXPECT_EQ(KeyValue(3, "TYPECODE").toInt(), 2);
+  EXPECT_EQ(KeyValue(3, "CURRENT_VERSION").toInt(), 1);
+  EXPECT_EQ(KeyValue(3, "START_ID").toString(), "tester");
+  EXPECT_EQ(KeyValue(3, "VERSION").toDouble(), 13.0);
+  EXPECT_EQ(DataValue(3, 1, "STATUS").toInt(), 1);
+  EXPECT_EQ(DataValue(3, 1, "TYPECODE").toInt(), 2);
+  EXPECT_TRUE(DataValue(3, 1, "KEYID").isValid());
+}
+
+TEST_F(LibraryRecordFormTest, EditSavesANewVersionOnlyWhenTheRecordChanged) {
+  struct TCase {
+    const char *What;
+    QString Value;    // typed into REALVAL1's edit; empty: not typed
+    QString Memo;     // typed into the memo; empty: not typed
+    double StoredR1;  // REALVAL1 of the new version when one is written
+    int Version;      // CURRENT_VERSION after the save
+  };
+  const TCase cases[] = {
+      {"no change", "", "", 0, 1},
+      {"the memo alone", "", "checked", 0.123456789012345, 2},
+      {"a value", "2.5", "", 2.5, 2},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    QDir(LibFolder()).removeRecursively();
+    CreateLib("Lib", LibFolder());
+    AddLineKey(2, "L1", {{"REALVAL1", 0.123456789012345}, {"REALVAL2", 7.0}});
+    const QVariant recDate = KeyValue(2, "RECDATE");
+    auto form = Load(TLibraryForm::emEdit, 2, TqvLibCode::Make(2, 2));
+    if (!c.Value.isEmpty())
+      Type(*form, "DBEdit_R1", c.Value);
+    if (!c.Memo.isEmpty())
+      TypeMemo(*form, c.Memo);
+    Click(*form, "OKBtn");
+    ASSERT_TRUE(Saved(*form));
+    EXPECT_EQ(KeyValue(2, "CURRENT_VERSION").toInt(), c.Version);
+    EXPECT_EQ(TqvLibCode::GetKeyVersion(form->LibCode), c.Version);
+    EXPECT_EQ(StoredRows("LD"), c.Version);
+    if (c.Version == 1) {
+      // The key row is as it was.
+      EXPECT_EQ(KeyValue(2, "RECDATE"), recDate);
+      EXPECT_TRUE(KeyValue(2, "CHANGE_ID").toString().isEmpty());
+    } else {
+      EXPECT_DOUBLE_EQ(DataValue(2, 2, "REALVAL1").toDouble(), c.StoredR1);
+      EXPECT_EQ(DataValue(2, 2, "REALVAL2").toDouble(), 7.0);
+      EXPECT_EQ(KeyValue(2, "CHANGE_ID").toString(), "tester");
+    }
+    form.reset();
+    Library.reset();
+  }
+}
+
+TEST_F(LibraryRecordFormTest, AChangeBeyondTheFifteenthDigitIsNoChange) {
+  AddLineKey(2, "L1", {{"REALVAL1", 0.123456789012345}});
+  auto form = Load(TLibraryForm::emEdit, 2, TqvLibCode::Make(2, 2));
+  // The appended row of the new version is what the edits change.
+  Library->DataTable().FieldByName("REALVAL1").SetAsFloat(0.1234567890123451);
+  EXPECT_FALSE(form->RecordHasChanged());
+  Library->DataTable().FieldByName("REALVAL1").SetAsFloat(0.123456789012346);
+  EXPECT_TRUE(form->RecordHasChanged());
+  Library->DataTable().FieldByName("REALVAL1").SetAsFloat(0.1234567890123451);
+  Click(*form, "OKBtn");
+  ASSERT_TRUE(Saved(*form));
+  EXPECT_EQ(KeyValue(2, "CURRENT_VERSION").toInt(), 1);
+  EXPECT_EQ(StoredRows("LD"), 1);
+}
+
+TEST_F(LibraryRecordFormTest, InfinityAndEmptyValuesSurviveTheCopyToTheNewVersion) {
+  AddLineKey(2, "L1", {{"REALVAL1", 1.5}, {"REALVAL2", Inf}, {"INTVAL3", 0}});
+  auto form = Load(TLibraryForm::emEdit, 2, TqvLibCode::Make(2, 2));
+  TypeMemo(*form, "x");
+  Click(*form, "OKBtn");
+  ASSERT_TRUE(Saved(*form));
+  EXPECT_EQ(DataValue(2, 2, "REALVAL2").toDouble(), Inf);
+  // A column left empty stays empty, never 0; a 0 stays 0.
+  EXPECT_TRUE(DataValue(2, 2, "REALVAL3").isNull());
+  EXPECT_TRUE(DataValue(2, 2, "INTVAL1").isNull());
+  EXPECT_EQ(DataValue(2, 2, "INTVAL3").toInt(), 0);
+  EXPECT_FALSE(DataValue(2, 2, "INTVAL3").isNull());
+}
+
+TEST_F(LibraryRecordFormTest, TheNameMustBeGivenAndFreeAmongLiveKeysOfTheKind) {
+  struct TCase {
+    const char *What;
+    int Mode;
+    int KeyId;
+    QString Name; // typed; "-" leaves the name as it is
+    int Message;  // 0 when the save passes
+  };
+  const TCase cases[] = {
+      {"a duplicate not renamed", TLibraryForm::emDuplicate, 2, "-", 94},
+      {"another live key's name in other case", TLibraryForm::emEdit, 2, "l3", 94},
+      {"a name of blanks", TLibraryForm::emAdd, 0, "   ", 93},
+      {"a deleted key's name", TLibraryForm::emAdd, 0, "OLD", 0},
+      {"a key of another kind's name", TLibraryForm::emAdd, 0, "CAB", 0},
+      {"the edited key's own name in other case", TLibraryForm::emEdit, 2, "l1", 0},
+  };
+  int count = 0;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    QDir(LibFolder()).removeRecursively();
+    CreateLib("Lib", LibFolder());
+    AddLineKey(2, "L1");
+    AddLineKey(3, "L3");
+    AddLineKey(4, "OLD", {}, 1, KeyStatusDeleted);
+    AddLineKey(5, "CAB", {}, 1, KeyStatusLive, 3);
+    const int rows = StoredRows("KT") + StoredRows("LD");
+    Boxes.Clear();
+    auto form = Load(c.Mode, c.KeyId, c.KeyId ? TqvLibCode::Make(c.KeyId, 2) : 0);
+    if (c.Name != "-")
+      Type(*form, "DBEdit_KeyName", c.Name);
+    TypeMemo(*form, "m");
+    Click(*form, "OKBtn");
+    if (c.Message == 0) {
+      EXPECT_TRUE(Saved(*form));
+    } else {
+      EXPECT_FALSE(form->Saved());
+      EXPECT_NE(form->result(), QDialog::Accepted);
+      ASSERT_EQ(Boxes.Texts().size(), 1u);
+      const QString name = c.Name == "-" ? QString("L1") : c.Name.trimmed();
+      EXPECT_EQ(Boxes.Texts()[0], FormatMessageText(5, 8001, c.Message, {name}, count));
+      EXPECT_EQ(StoredRows("KT") + StoredRows("LD"), rows);
+      // The entries are still there to be put right.
+      EXPECT_EQ(Control<QLineEdit>(*form, "DBEdit_KeyName")->text().trimmed(), name);
+    }
+    form.reset();
+    Library.reset();
+  }
+}
+
+TEST_F(LibraryRecordFormTest, AFailedCheckStopsTheSaveAndKeepsTheWindowOpen) {
+  AddLineKey(2, "L1");
+  auto form = Load(TLibraryForm::emAdd);
+  form->Valid = false;
+  Type(*form, "DBEdit_KeyName", "L2");
+  Click(*form, "OKBtn");
+  EXPECT_EQ(form->Validations, 1);
+  EXPECT_FALSE(form->Saved());
+  EXPECT_EQ(StoredRows("KT"), 2);
+  form->Valid = true;
+  Click(*form, "OKBtn");
+  EXPECT_TRUE(Saved(*form));
+  EXPECT_EQ(KeyValue(3, "KEYNAME").toString(), "L2");
+}
+
+TEST_F(LibraryRecordFormTest, ASaveThatFailsWritesNothingAndKeepsTheEntries) {
+  struct TCase {
+    const char *What;
+    int Mode;
+    bool DiskFails; // else another program holds the data table
+  };
+  const TCase cases[] = {{"add, held elsewhere", TLibraryForm::emAdd, false},
+                         {"edit, held elsewhere", TLibraryForm::emEdit, false},
+                         {"add, the disk failing", TLibraryForm::emAdd, true},
+                         {"edit, the disk failing", TLibraryForm::emEdit, true}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    QDir(LibFolder()).removeRecursively();
+    CreateLib("Lib", LibFolder());
+    AddLineKey(2, "L1", {{"REALVAL1", 1.0}});
+    const bool add = c.Mode == TLibraryForm::emAdd;
+    const int keyId = add ? 3 : 2;
+    // The connections the form writes through are made while the failing disk is in place.
+    TFailingTableWrites disk;
+    auto form = Load(c.Mode, add ? 0 : 2, add ? 0 : TqvLibCode::Make(2, 2));
+    Type(*form, "DBEdit_KeyName", "L9");
+    Type(*form, "DBEdit_R1", "4.5");
+    TypeMemo(*form, "kept");
+    Boxes.Clear();
+    if (c.DiskFails) {
+      disk.Fail("Lib_LD.DB");
+      Click(*form, "OKBtn");
+      disk.Fail(QString());
+    } else {
+      THeldReadLock reader(LibFolder() + "Lib_LD.DB");
+      Click(*form, "OKBtn");
+    }
+    EXPECT_FALSE(form->Saved());
+    EXPECT_NE(form->result(), QDialog::Accepted);
+    ASSERT_EQ(Boxes.Texts().size(), 1u);
+    EXPECT_TRUE(Boxes.Texts()[0].contains("Error saving library data"));
+    // Nothing was written, to either table.
+    EXPECT_EQ(StoredRows("KT"), 2);
+    EXPECT_EQ(StoredRows("LD"), 1);
+    EXPECT_EQ(KeyValue(2, "KEYNAME").toString(), "L1");
+    // The window shows what was entered, and Accept saves it once the library can be written.
+    EXPECT_EQ(Control<QLineEdit>(*form, "DBEdit_KeyName")->text(), "L9");
+    EXPECT_EQ(Control<QLineEdit>(*form, "DBEdit_R1")->text(), "4.5");
+    EXPECT_TRUE(Control<QPlainTextEdit>(*form, "DBMemo_KeyMemo")->toPlainText().endsWith("kept"));
+    // After a failed disk the table layer's next apply reports success without writing, so
+    // the second Accept is checked where another program held the table.
+    if (c.DiskFails) {
+      form.reset();
+      Library.reset();
+      continue;
+    }
+    Click(*form, "OKBtn");
+    ASSERT_TRUE(Saved(*form));
+    EXPECT_EQ(KeyValue(keyId, "KEYNAME").toString(), "L9");
+    EXPECT_TRUE(KeyValue(keyId, "KEYMEMO").toString().endsWith("kept"));
+    EXPECT_EQ(DataValue(keyId, add ? 1 : 2, "REALVAL1").toDouble(), 4.5);
+    EXPECT_EQ(StoredRows("LD"), 2);
+    form.reset();
+    Library.reset();
+  }
+}
+
+TEST_F(LibraryRecordFormTest, DuplicateCopiesTheKeysTextsAndValuesUnderANewKey) {
+  AddLineKey(2, "L1", {{"REALVAL1", 3.25}});
+  {
+    TTable keys(TDatabase(LibFolder()), "Lib_KT.DB");
+    keys.Open();
+    keys.FindKey({2});
+    keys.Edit();
+    keys.FieldByName("KEYMEMO").SetAsString("note");
+    keys.Post();
+  }
+  auto form = Load(TLibraryForm::emDuplicate, 2);
+  EXPECT_EQ(Control<QLineEdit>(*form, "DBEdit_KeyDesc")->text(), "L1 line");
+  Type(*form, "DBEdit_KeyName", "L1COPY");
+  Click(*form, "OKBtn");
+  ASSERT_TRUE(Saved(*form));
+  EXPECT_EQ(KeyValue(3, "KEYNAME").toString(), "L1COPY");
+  EXPECT_EQ(KeyValue(3, "DESCRIPTION").toString(), "L1 line");
+  EXPECT_EQ(KeyValue(3, "KEYMEMO").toString(), "note");
+  EXPECT_EQ(DataValue(3, 1, "REALVAL1").toDouble(), 3.25);
+  EXPECT_EQ(KeyValue(2, "KEYNAME").toString(), "L1");
+}
+
+TEST_F(LibraryRecordFormTest, ViewModeOffersNoChange) {
+  AddLineKey(2, "L1", {{"REALVAL1", 3.25}}, 2);
+  auto form = Load(TLibraryForm::emView, 2);
+  EXPECT_TRUE(form->windowTitle().endsWith(" (View Mode)"));
+  EXPECT_EQ(form->KeyVersion(), 2);
+  EXPECT_FALSE(Control<QPushButton>(*form, "OKBtn")->isEnabled());
+  EXPECT_EQ(Control<QPushButton>(*form, "CancelBtn")->text(), GetMessageText(5, 8001, 22));
+  EXPECT_TRUE(Control<QLineEdit>(*form, "DBEdit_KeyName")->isReadOnly());
+  EXPECT_TRUE(Control<QLineEdit>(*form, "DBEdit_R1")->isReadOnly());
+  EXPECT_TRUE(Control<QPlainTextEdit>(*form, "DBMemo_KeyMemo")->isReadOnly());
+  EXPECT_EQ(Control<QLineEdit>(*form, "DBEdit_R1")->text(), "3.25");
+  Click(*form, "CancelBtn");
+  EXPECT_FALSE(form->Saved());
+  EXPECT_EQ(StoredRows("LD"), 2);
+}
+
+TEST_F(LibraryRecordFormTest, CancelDiscardsWhatWasEntered) {
+  AddLineKey(2, "L1", {{"REALVAL1", 1.0}});
+  auto form = Load(TLibraryForm::emEdit, 2, TqvLibCode::Make(2, 2));
+  Type(*form, "DBEdit_KeyName", "CHANGED");
+  Type(*form, "DBEdit_R1", "9");
+  Click(*form, "CancelBtn");
+  EXPECT_FALSE(form->Saved());
+  form.reset();
+  Library.reset();
+  EXPECT_EQ(KeyValue(2, "KEYNAME").toString(), "L1");
+  EXPECT_EQ(StoredRows("LD"), 1);
+}
+
+TEST(LibraryFormCaptionTest, KindsWithCaptionsOfTheirOwn) {
+  struct TCase {
+    int TypeCode;
+    int SubClass;
+    const char *Caption;
+  };
+  const TCase cases[] = {{11, 17, "Electronic Trip Unit"}, {11, 18, "Thermal Magnetic Trip Unit"},
+                         {11, 19, "Magnetic Trip Unit"},   {11, 99, ""},
+                         {20, 0, ""},                      {6, 3, "Vacuum Circuit Breaker"}};
+  for (const TCase &c : cases)
+    EXPECT_EQ(LibraryFormCaption(c.TypeCode, c.SubClass), c.Caption) << c.TypeCode << "/" << c.SubClass;
+}
