@@ -685,21 +685,16 @@ void TLibManForm::Cbo_LibListSelect(int index) {
 }
 
 void TLibManForm::ApplyDetailColumns() {
-  QHeaderView *header = Listview1->header();
-  header->setStretchLastSection(false);
+  // Without the details the description takes what the name leaves of the list's width.
   const bool details = miShowDetails->isChecked();
-  for (int c = 1; c <= DetailColumnCount; ++c) {
-    if (details) {
-      header->setMinimumSectionSize(DetailMinimumWidth);
+  QHeaderView *header = Listview1->header();
+  header->setStretchLastSection(!details);
+  header->setMinimumSectionSize(details ? DetailMinimumWidth : 0);
+  for (int c = 2; c <= DetailColumnCount; ++c)
+    Listview1->setColumnHidden(c, !details);
+  if (details)
+    for (int c = 1; c <= DetailColumnCount; ++c)
       Listview1->setColumnWidth(c, FColumnWidths[size_t(c - 1)]);
-    } else if (c > 1) {
-      Listview1->setColumnHidden(c, true);
-    }
-    if (details)
-      Listview1->setColumnHidden(c, false);
-  }
-  if (!details)
-    Listview1->setColumnWidth(1, std::max(0, Listview1->viewport()->width() - Listview1->columnWidth(0)));
 }
 
 void TLibManForm::miShowDetailsClick() {
@@ -712,12 +707,6 @@ void TLibManForm::miShowDetailsClick() {
 void TLibManForm::miNaturalTextComparisonClick() {
   ProgramSettings.NaturalTextComparison = !ProgramSettings.NaturalTextComparison;
   LoadListView();
-}
-
-void TLibManForm::resizeEvent(QResizeEvent *event) {
-  QDialog::resizeEvent(event);
-  if (!miShowDetails->isChecked())
-    ApplyDetailColumns();
 }
 
 void TLibManForm::closeEvent(QCloseEvent *event) {

@@ -159,7 +159,6 @@ public:
   QTimer *Timer1;
 
 protected:
-  void resizeEvent(QResizeEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   // The key query's lines up to its WHERE clause and the kind's condition, as the node asks.
   QStringList BaseKeyQueryLines() const;

@@ -91,16 +91,18 @@ QString LibraryNameOf(TLibDBTables &library) {
 TFrm_LibManManager *TFrm_LibManManager::Instance = nullptr;
 
 TManagerButtonStates ManagerButtonStates(bool writable, int keysChosen, bool deleted, int nodeTypeCode,
-                                         bool copyAvailable) {
+                                         bool copyAvailable, bool formAvailable) {
   TManagerButtonStates s;
-  s.New = writable && nodeTypeCode != -1;
-  s.Copy = s.New && copyAvailable;
+  s.Copy = writable && nodeTypeCode != -1 && copyAvailable;
+  s.New = writable && nodeTypeCode != -1 && formAvailable;
   s.EditViews = !writable || deleted;
   s.DeleteRestores = writable && deleted;
   if (keysChosen != 1)
     return s;
-  s.Memo = s.Edit = true;
-  s.Delete = s.Duplicate = writable;
+  s.Memo = true;
+  s.Edit = formAvailable;
+  s.Delete = writable;
+  s.Duplicate = writable && formAvailable;
   return s;
 }
 
@@ -163,7 +165,7 @@ TFrm_LibManManager::TFrm_LibManManager(QWidget *owner) : TLibManForm(lmManager, 
   connect(ButtonFinish, &QPushButton::clicked, this, &QDialog::accept);
   connect(miShowDeletedKeys, &QAction::triggered, this, &TFrm_LibManManager::miShowDeletedKeysClick);
   Listview1->installEventFilter(this);
-  ApplyButtonStates(ManagerButtonStates(false, -1, false, -1, false));
+  ApplyButtonStates(ManagerButtonStates(false, -1, false, -1, false, false));
 }
 
 TFrm_LibManManager::~TFrm_LibManManager() = default;
@@ -205,6 +207,13 @@ void TFrm_LibManManager::ShowLibraryState() {
   ButtonEdit->setToolTip(GetMessageText(5, 8001, Writable() ? 283 : 284));
 }
 
+// Until a kind's record form is registered, its keys cannot be created, edited, viewed or
+// duplicated; until the acquire wizard is there, none can be copied in.
+TManagerButtonStates TFrm_LibManManager::ButtonStates(int keysChosen, bool deleted) const {
+  return ManagerButtonStates(Writable(), keysChosen, deleted, Node().TypeCode,
+                             bool(LibraryKeyCalls().AcquireLibraryDataWizard), HasLibraryForm(Node().TypeCode));
+}
+
 void TFrm_LibManManager::ApplyButtonStates(const TManagerButtonStates &states) {
   ButtonNew->setEnabled(states.New);
   ButtonCopy->setEnabled(states.Copy);
@@ -216,8 +225,7 @@ void TFrm_LibManManager::ApplyButtonStates(const TManagerButtonStates &states) {
 
 void TFrm_LibManManager::LoadListView() {
   TLibManForm::LoadListView();
-  const bool copyAvailable = bool(LibraryKeyCalls().AcquireLibraryDataWizard);
-  const TManagerButtonStates states = ManagerButtonStates(Writable(), -1, false, Node().TypeCode, copyAvailable);
+  const TManagerButtonStates states = ButtonStates(-1, false);
   ApplyButtonStates(states);
   for (int i = 0; i < Listview1->topLevelItemCount(); ++i) {
     QTreeWidgetItem *item = Listview1->topLevelItem(i);
@@ -272,8 +280,7 @@ bool TFrm_LibManManager::MoveConnectionToChosenKey() {
 void TFrm_LibManManager::ListView1Change() {
   const QList<QTreeWidgetItem *> chosen = Listview1->selectedItems();
   const bool deleted = chosen.size() == 1 && RowData(*chosen.first()).Deleted;
-  const TManagerButtonStates states = ManagerButtonStates(Writable(), int(chosen.size()), deleted, Node().TypeCode,
-                                                          bool(LibraryKeyCalls().AcquireLibraryDataWizard));
+  const TManagerButtonStates states = ButtonStates(int(chosen.size()), deleted);
   ApplyButtonStates(states);
   if (chosen.size() != 1)
     return;
@@ -325,26 +332,22 @@ void TFrm_LibManManager::ButtonNewClick() {
   EditLibraryKey(t, subClass, true, Library(), name, code, TLibraryForm::emAdd);
 }
 
-void TFrm_LibManManager::ButtonEditClick() {
+void TFrm_LibManManager::OpenChosenKey(bool duplicate) {
   QTreeWidgetItem *row = ChosenRow();
   if (!row || !MoveConnectionToChosenKey())
     return;
   const TL_Data data = RowData(*row);
   QString name = row->text(0);
   int32_t code = NextVersionCode(data.KeyId);
-  EditLibraryKey(data.TypeCode, data.SubClass, true, Library(), name, code,
-                 Writable() && !data.Deleted ? TLibraryForm::emEdit : TLibraryForm::emView);
+  const int mode = duplicate                        ? TLibraryForm::emDuplicate
+                   : Writable() && !data.Deleted ? TLibraryForm::emEdit
+                                                 : TLibraryForm::emView;
+  EditLibraryKey(data.TypeCode, data.SubClass, true, Library(), name, code, mode);
 }
 
-void TFrm_LibManManager::ButtonDuplicateClick() {
-  QTreeWidgetItem *row = ChosenRow();
-  if (!row || !MoveConnectionToChosenKey())
-    return;
-  const TL_Data data = RowData(*row);
-  QString name = row->text(0);
-  int32_t code = NextVersionCode(data.KeyId);
-  EditLibraryKey(data.TypeCode, data.SubClass, true, Library(), name, code, TLibraryForm::emDuplicate);
-}
+void TFrm_LibManManager::ButtonEditClick() { OpenChosenKey(false); }
+
+void TFrm_LibManManager::ButtonDuplicateClick() { OpenChosenKey(true); }
 
 int32_t TFrm_LibManManager::NextVersionCode(int keyId) {
   TQuery query{TDatabase(LibraryFolder())};

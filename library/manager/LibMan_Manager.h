@@ -20,9 +20,10 @@ struct TManagerButtonStates {
   bool DeleteRestores = false; // Delete reads "Undelete"
 };
 // keysChosen: rows chosen in the list (-1 right after the list was filled); copyAvailable:
-// whether keys can be copied in from another library at all.
+// whether keys can be copied in from another library at all; formAvailable: whether the kind
+// has a record form to create, edit, view and duplicate its keys in.
 TManagerButtonStates ManagerButtonStates(bool writable, int keysChosen, bool deleted, int nodeTypeCode,
-                                         bool copyAvailable);
+                                         bool copyAvailable, bool formAvailable);
 
 // The library key management window: the keys of one library by kind, created, edited,
 // viewed, duplicated, deleted and restored through the per-kind record forms.
@@ -72,10 +73,13 @@ protected:
 
 private:
   void ApplyButtonStates(const TManagerButtonStates &states);
+  TManagerButtonStates ButtonStates(int keysChosen, bool deleted) const;
   // The caption and Edit's caption and hint for a library that may or may not be written.
   void ShowLibraryState();
   bool AskSubClass(int typeCode, int &subClass);
   bool MoveConnectionToChosenKey();
+  // Edit (or view) or Duplicate on the chosen key.
+  void OpenChosenKey(bool duplicate);
   void SelectRowsOfKey(int keyId);
   QTreeWidgetItem *ChosenRow() const;
 

@@ -698,6 +698,11 @@ void RegisterLibraryForm(int typeCode, TLibraryFormFactory factory) {
   LibraryFormFactories()[typeCode] = std::move(factory);
 }
 
+bool HasLibraryForm(int typeCode) {
+  const auto found = LibraryFormFactories().find(typeCode);
+  return found != LibraryFormFactories().end() && found->second;
+}
+
 std::unique_ptr<TLibraryForm> CreateLibraryForm(int typeCode, int subClass, QWidget *owner) {
   const auto found = LibraryFormFactories().find(typeCode);
   return found != LibraryFormFactories().end() && found->second ? found->second(subClass, owner) : nullptr;

@@ -152,5 +152,6 @@ void SetLibraryValueText(TField &field, const QString &text);
 // factory of a type code makes the form of the subclass asked for, or none.
 using TLibraryFormFactory = std::function<std::unique_ptr<TLibraryForm>(int subClass, QWidget *owner)>;
 void RegisterLibraryForm(int typeCode, TLibraryFormFactory factory);
+bool HasLibraryForm(int typeCode);
 // The registered form of the kind; nullptr when there is none.
 std::unique_ptr<TLibraryForm> CreateLibraryForm(int typeCode, int subClass, QWidget *owner = nullptr);

@@ -7,6 +7,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "tests/support/InstalledProgram.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -55,12 +56,7 @@ class DocListFormTest : public TempEnvTest {
 protected:
   void SetUp() override {
     TempEnvTest::SetUp();
-    {
-      // An installed product without document folders of the user's.
-      TqvRegistry machine(pkLocalMachine, raAll);
-      machine.SetCurSubKey(QString::fromLatin1(QelCompanyKey) + TKavroRegistry::ProductKeyName);
-      machine.WriteString("DocPathList", "");
-    }
+    MarkInstalledWithoutDocumentFolders();
     TDatabase(Root()).CreateTable(WorkingTableName(TNetworkTableKind::GR, 1), WorkingTableSchema(TNetworkTableKind::GR));
     row = std::make_unique<TTable>(Root(), WorkingTableName(TNetworkTableKind::GR, 1));
     row->Open();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QObject>
+#include <QTest>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -14,4 +16,14 @@ template <class T> T *Control(const QObject &form, const QString &name) {
   if (!control)
     throw std::runtime_error("the form has no control " + name.toStdString() + " of the expected class");
   return control;
+}
+
+// Types a value into a form's edit as a person would, replacing what it shows.
+inline void TypeIntoEdit(QObject &form, const QString &edit, const QString &text) {
+  auto *line = Control<QLineEdit>(form, edit);
+  line->selectAll();
+  if (text.isEmpty())
+    QTest::keyClick(line, Qt::Key_Delete);
+  else
+    QTest::keyClicks(line, text);
 }

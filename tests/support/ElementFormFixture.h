@@ -5,6 +5,7 @@
 #include "elementforms/ShowElementData.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "tests/support/Controls.h"
 #include "tests/support/DiagramWindowFixture.h"
 #include "tests/support/MasterNetworkTable.h"
 
@@ -124,15 +125,7 @@ protected:
     return control->isVisibleTo(page);
   }
   static void Click(QWidget *form, const char *button) { Control<QPushButton>(form, button)->click(); }
-  // Types a value into an edit as a person would, replacing what it shows.
-  static void Type(QWidget *form, const char *edit, const QString &text) {
-    auto *line = Control<QLineEdit>(form, edit);
-    line->selectAll();
-    if (text.isEmpty())
-      QTest::keyClick(line, Qt::Key_Delete);
-    else
-      QTest::keyClicks(line, text);
-  }
+  static void Type(QWidget *form, const char *edit, const QString &text) { TypeIntoEdit(*form, edit, text); }
 
   // A value of the element's live row as the working table holds it.
   QVariant Stored(int tc, int seq, const char *field) {

@@ -12,3 +12,11 @@ inline void MarkProgramInstalledIn(const QString &mainDirectory) {
   reg.SetCurSubKey(ProductKey);
   reg.WriteString("Main Directory", mainDirectory);
 }
+
+// An installed product whose users keep no document folders of their own, as the document
+// lists of rows expect.
+inline void MarkInstalledWithoutDocumentFolders() {
+  TqvRegistry reg(pkLocalMachine, raAll);
+  reg.SetCurSubKey(ProductKey);
+  reg.WriteString("DocPathList", "");
+}

@@ -3,13 +3,13 @@
 #include "elementforms/DBControls.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageTable.h"
-#include "foundation/QelAppRegistry.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryKeys.h"
 #include "libraryforms/records/LibraryForm.h"
 #include "netdb/WorkingSet.h"
 #include "platform/base/Folders.h"
 #include "tests/support/Controls.h"
+#include "tests/support/InstalledProgram.h"
 #include "tests/support/LibraryFixture.h"
 
 #include <QFile>
@@ -47,12 +47,7 @@ class LibraryFormTest : public LibraryTest {
 protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    {
-      // An installed product without document folders of the user's.
-      TqvRegistry machine(pkLocalMachine, raAll);
-      machine.SetCurSubKey(QString::fromLatin1(QelCompanyKey) + TKavroRegistry::ProductKeyName);
-      machine.WriteString("DocPathList", "");
-    }
+    MarkInstalledWithoutDocumentFolders();
     FreeMessageTable();
     InstallMessageCatalogue();
     QFile::copy(Folders::ProgramFolder() + "/../data/Configuration/" + LibraryDefaultsTable,
@@ -106,15 +101,7 @@ protected:
     return t.RecordCount();
   }
 
-  // Types a value into an edit as a person would, replacing what it shows.
-  static void Type(QWidget &form, const char *edit, const QString &text) {
-    auto *line = Control<QLineEdit>(form, edit);
-    line->selectAll();
-    if (text.isEmpty())
-      QTest::keyClick(line, Qt::Key_Delete);
-    else
-      QTest::keyClicks(line, text);
-  }
+  static void Type(QWidget &form, const char *edit, const QString &text) { TypeIntoEdit(form, edit, text); }
   static void Click(QWidget &form, const char *button) { Control<QPushButton>(form, button)->click(); }
   int NextKeyId = 0;
 };

@@ -26,25 +26,27 @@ TEST_F(LibManManagerTest, TheButtonsFollowTheLibraryTheChoiceAndTheKey) {
     int Chosen;
     bool Deleted;
     int Node;
+    bool Form;
     TManagerButtonStates Expected;
   };
   // New, Copy, Delete, Duplicate, Edit, Memo, Edit views, Delete restores.
   const TCase cases[] = {
-      {"list filled", true, -1, false, 2, {true, false, false, false, false, false, false, false}},
-      {"one live key", true, 1, false, 2, {true, false, true, true, true, true, false, false}},
-      {"one deleted key", true, 1, true, 2, {true, false, true, true, true, true, true, true}},
-      {"two keys", true, 2, false, 2, {true, false, false, false, false, false, false, false}},
-      {"read-only, one key", false, 1, false, 2, {false, false, false, false, true, true, true, false}},
-      {"the protection group node", true, 0, false, -1, {false, false, false, false, false, false, false, false}},
+      {"list filled", true, -1, false, 2, true, {true, false, false, false, false, false, false, false}},
+      {"one live key", true, 1, false, 2, true, {true, false, true, true, true, true, false, false}},
+      {"one deleted key", true, 1, true, 2, true, {true, false, true, true, true, true, true, true}},
+      {"two keys", true, 2, false, 2, true, {true, false, false, false, false, false, false, false}},
+      {"read-only, one key", false, 1, false, 2, true, {false, false, false, false, true, true, true, false}},
+      {"the protection group node", true, 0, false, -1, true, {false, false, false, false, false, false, false, false}},
+      {"a kind without its record form", true, 1, false, 2, false, {false, false, true, false, false, true, false, false}},
   };
   for (const TCase &c : cases) {
-    const TManagerButtonStates s = ManagerButtonStates(c.Writable, c.Chosen, c.Deleted, c.Node, false);
+    const TManagerButtonStates s = ManagerButtonStates(c.Writable, c.Chosen, c.Deleted, c.Node, false, c.Form);
     const TManagerButtonStates &e = c.Expected;
     EXPECT_EQ(std::tie(s.New, s.Copy, s.Delete, s.Duplicate, s.Edit, s.Memo, s.EditViews, s.DeleteRestores),
               std::tie(e.New, e.Copy, e.Delete, e.Duplicate, e.Edit, e.Memo, e.EditViews, e.DeleteRestores))
         << c.What;
   }
-  EXPECT_TRUE(ManagerButtonStates(true, -1, false, 2, true).Copy);
+  EXPECT_TRUE(ManagerButtonStates(true, -1, false, 2, true, false).Copy);
 }
 
 TEST_F(LibManManagerTest, DeletingAKeyChoosesItsNeighbour) {
