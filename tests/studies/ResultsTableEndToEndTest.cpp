@@ -44,7 +44,7 @@ TEST_F(ResultsTableEndToEndTest, LoadFlowThenTheResultsTableFollowsTheDiagram) {
   Main->RunCommand(QStringLiteral("m_6_900"));
   Settle();
   QPointer<QWidget> results = LoadflowResultsWindow();
-  ASSERT_FALSE(results.isNull());
+  ASSERT_FALSE(results.isNull()) << BoxTexts(boxes);
   EXPECT_TRUE(results->isVisible());
   auto *pages = results->findChild<QTabWidget *>(QStringLiteral("PageControl"));
   ASSERT_NE(pages, nullptr);

@@ -194,7 +194,7 @@ TEST_F(SampleLoadFlowRenderTest, GenerationHasOneSignOnTheLabelTheSummaryAndTheT
   Main->RunCommand(QStringLiteral("m_6_900"));
   Settle();
   QWidget *results = LoadflowResultsWindow();
-  ASSERT_NE(results, nullptr);
+  ASSERT_NE(results, nullptr) << BoxTexts(boxes);
   auto *pages = results->findChild<QTabWidget *>(QStringLiteral("PageControl"));
   ASSERT_NE(pages, nullptr);
   // The page shown first, the busbars, holds the stored voltages.

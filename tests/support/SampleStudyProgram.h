@@ -3,12 +3,15 @@
 #include "diagram/ResultsLoader.h"
 #include "diagram/StudyQueue.h"
 #include "studies/StudyCommands.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+
+#include <string>
 
 // The program on its shipped sample with the study commands of the menus installed, as a user
 // runs studies and opens their results: the commands' starters and loaders are taken away
@@ -31,6 +34,13 @@ protected:
       QCoreApplication::processEvents();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+  }
+  // What the boxes shown said, one a line: a window that did not open has usually told why.
+  static std::string BoxTexts(const TRecordedMessageBoxes &boxes) {
+    QStringList texts;
+    for (const QString &text : boxes.Texts())
+      texts << text;
+    return texts.join('\n').toStdString();
   }
   // The load-flow results window the companion library opened, found by its name as any
   // top-level window.
