@@ -348,6 +348,9 @@ public:
   QRect GetDrawnExtent() const;
   // The element's hot spots rebuilt by its handler (nothing for one without a header here).
   void UpdateHotSpots(const TDrawElementRec &rec);
+  // The diagram learns an element from its rows (the element table and the graphics table each
+  // standing on the element's row) without reloading the network.
+  void LoadElementRows(TTable &elements, TTable &graphics);
   // Every element's hot spots rebuilt by its handler.
   void UpdateAllHotSpots();
   // Stretches the whole diagram (every window on the network follows); cannot be undone.

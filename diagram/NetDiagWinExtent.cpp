@@ -7,6 +7,8 @@
 #include "network/NetworkKey.h"
 #include "network/core/ElementColl.h"
 #include "network/core/HotspotCollection.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
 
 #include <algorithm>
@@ -63,6 +65,12 @@ void TNetDiagWin::UpdateHotSpots(const TDrawElementRec &rec) {
     return;
   handler->DeleteHotspots({rec.Typecode, rec.SeqNo, rec.Subtype, hkSymbol}, *FHotspots);
   handler->RefreshHotspots(rec, *header, *FHotspots);
+}
+
+void TNetDiagWin::LoadElementRows(TTable &elements, TTable &graphics) {
+  TElement *handler = ElementHandler(int32_t(elements.FieldByName(QStringLiteral("TYPECODE")).AsInteger()));
+  if (handler && FNetwork->DrawRecords)
+    handler->LoadElement(elements, graphics, FNetwork->Extent, false, *FHeaders, *FNetwork->DrawRecords, *FHotspots);
 }
 
 void TNetDiagWin::UpdateAllHotSpots() {

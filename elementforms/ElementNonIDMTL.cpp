@@ -23,7 +23,6 @@ namespace {
 
 constexpr int DeviceContext = 8017;
 constexpr int BreakerContext = 8015;
-constexpr int ProtectionManualPage = 11;
 // The catalogue context of the miniature breakers' type texts.
 constexpr int McbTypeContext = 8;
 

@@ -4,6 +4,9 @@
 
 #include <array>
 
+// The manual's page of the protection devices.
+inline constexpr int ProtectionManualPage = 11;
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;

@@ -8,7 +8,9 @@
 #include "elementforms/ElementCable.h"
 #include "elementforms/ElementCircuitBreaker.h"
 #include "elementforms/ElementGridInfeed.h"
+#include "elementforms/ElementSwitchCB.h"
 #include "elementforms/ElementSynchronous.h"
+#include "elementforms/ElementIDMTL.h"
 #include "elementforms/ElementLine.h"
 #include "elementforms/ElementNonIDMTL.h"
 #include "elementforms/ElementSeries.h"
@@ -244,6 +246,11 @@ void RegisterStandardElementForms() {
                            [](TNetDiagWin *owner) { return new TElementGridInfeedForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementSynchronousForm"),
                            [](TNetDiagWin *owner) { return new TElementSynchronousForm(owner); });
+  for (const TCircuitBreakerKind &kind : CircuitBreakerKinds())
+    RegisterElementFormClass(QLatin1String(kind.FormClass),
+                             [&kind](TNetDiagWin *owner) { return new TElementSwitchCBForm(owner, kind); });
+  RegisterElementFormClass(QStringLiteral("TElementIDMTLForm"),
+                           [](TNetDiagWin *owner) { return new TElementIDMTLForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementNonIDMTLForm_Fuse"),
                            [](TNetDiagWin *owner) { return new TElementNonIDMTLForm_Fuse(owner); });
   RegisterElementFormClass(QStringLiteral("TElementNonIDMTLForm_IR"),

@@ -1,0 +1,373 @@
+#include "elementforms/ElementSwitchCB.h"
+
+#include "components/qvUpDown.h"
+#include "library/core/LibraryKeys.h"
+#include "protection/models/Frm_MsControlPanel.h"
+#include "protection/models/core/CbLibData.h"
+#include "protection/models/core/MsDevice.h"
+#include "protection/models/core/MsNetDevice.h"
+#include "protection/models/core/MsNetStage.h"
+#include "tests/support/ElementKeyFormFixture.h"
+#include "tests/support/MsNetDeviceFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QAbstractItemDelegate>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int BreakerKey = 9;
+constexpr int BareBreakerKey = 10;
+constexpr int LowBreakerKey = 11;
+constexpr int PhaseKey = 3;
+constexpr int EarthKey = 4;
+
+int32_t KeyCode(int keyId) { return (keyId << 16) | 1; }
+
+// Network 12's library "Lib": breaker 9 of 11 kV with a shunt trip and two combinations
+// ("A-long": phase trip unit 3 and earth trip unit 4, ratings 80 and 100 A, a long
+// description; "B-single": the same trip units, 250 A alone), breaker 10 of 11 kV without
+// combinations and breaker 11 of 3.3 kV. A cable from busbar 1 (11 kV) takes the new breaker 7.
+class ElementSwitchCBFormTest : public ElementKeyFormTest {
+protected:
+  void SetUp() override {
+    ElementKeyFormTest::SetUp();
+    AddStored(tcCable, 1, "C1", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
+    const TDatabase library = KeyLibrary();
+    TTable keys(library, QStringLiteral("Lib") + KeyTableSuffix), data(library, QStringLiteral("Lib") + DataTableSuffix);
+    keys.Open();
+    data.Open();
+    TLibraryWriter writer;
+    writer.UserName = "tester";
+    AddTripUnitKey(keys, data, writer, PhaseKey, MsThermalMagneticTripUnit, 1.0f);
+    AddTripUnitKey(keys, data, writer, EarthKey, MsElectronicTripUnit, 0.5f);
+    AddBreakerKey(keys, data, writer, BreakerKey, 11, true,
+                  {{"A-long", QString("Thermal-magnetic release with adjustable long-time and instantaneous pick-up, for "
+                                      "feeders of distribution boards"),
+                    PhaseKey, EarthKey, {80, 100}},
+                   {"B-single", "", PhaseKey, EarthKey, {250}}});
+    AddBreakerKey(keys, data, writer, BareBreakerKey, 11, false, {});
+    AddBreakerKey(keys, data, writer, LowBreakerKey, 3.3, false, {});
+  }
+  struct TCombinationSpec {
+    QString Name, Description;
+    int Phase, Earth;
+    std::vector<double> Ratings;
+  };
+  static void AddBreakerKey(TTable &keys, TTable &data, const TLibraryWriter &writer, int keyId, double kV,
+                            bool shuntTrip, const std::vector<TCombinationSpec> &combinations) {
+    TCbLibData breaker;
+    breaker.KeyId = keyId;
+    breaker.KeyVersion = 1;
+    breaker.Name = QString("ACB%1").arg(keyId);
+    breaker.RatedVoltage = kV;
+    breaker.RatedCurrent = 630;
+    breaker.ShuntTripAllowed = shuntTrip;
+    breaker.ShuntTripOperateTime = 0.05;
+    breaker.CurrentRatings.AddRating(0.415, 50, 40);
+    breaker.CurrentRatings.AddRating(11, 25, 25);
+    int id = 0;
+    for (const TCombinationSpec &spec : combinations) {
+      auto combination = std::make_unique<TCbTripUnit>();
+      combination->SetName(spec.Name);
+      combination->SetDescription(spec.Description);
+      combination->Id = ++id;
+      combination->Phase.SetKeyId(spec.Phase);
+      combination->Earth.SetKeyId(spec.Earth);
+      for (double rating : spec.Ratings)
+        combination->Ratings.AddValue(rating);
+      breaker.TripUnits.AddCombination(std::move(combination));
+    }
+    keys.Append();
+    data.Append();
+    breaker.Save(keys, data, writer);
+  }
+  // A one-stage trip unit: an inverse stage whose current setting starts at the multiple.
+  static void AddTripUnitKey(TTable &keys, TTable &data, const TLibraryWriter &writer, int keyId, int subclass,
+                             float multiple) {
+    TMsStageSpec stage{QStringLiteral("I>")};
+    stage.CsMin = multiple;
+    stage.CsDefault = multiple;
+    stage.CsMax = 2.5f;
+    auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({stage});
+    unit->SetSubclass(subclass);
+    unit->DeviceName = QString("TU%1").arg(keyId);
+    unit->KeyId = keyId;
+    unit->KeyVersion = 1;
+    keys.Append();
+    unit->WriteToLibKeyTable("maker", keys, QDate(2021, 3, 4), writer);
+    data.Append();
+    unit->WriteToLibDataTable(data, writer);
+  }
+
+  TElementSwitchCBForm *NewBreaker(int keyId = BreakerKey, int seq = 7) {
+    ChosenKey = KeyCode(keyId);
+    ChosenName = QString("ACB%1").arg(keyId);
+    auto *form = dynamic_cast<TElementSwitchCBForm *>(OpenForm(tcSwitch, 1, seq, TElementMainForm::ModeNew, {1, tcCable, 1}));
+    if (form)
+      AwaitFormReady(form);
+    return form;
+  }
+  static void Choose(QWidget *form, const char *combo, int index) {
+    auto *box = Control<QComboBox>(form, combo);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  }
+  static void Tick(QWidget *form, const char *box) { Control<QCheckBox>(form, box)->click(); }
+  QVariant TripUnit(int unit, const char *field) { return Stored(tcProtectionDevice, FirstTripUnit + unit, field); }
+
+  // The first free protection-device number of the network: the fixture's diagram holds none.
+  static constexpr int FirstTripUnit = 1;
+};
+
+TEST_F(ElementSwitchCBFormTest, ANewBreakerTakesItsKeyACombinationAndSavesWithItsTwoTripUnits) {
+  TElementSwitchCBForm *form = NewBreaker();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Selections, 1);
+  auto *combinations = Control<QComboBox>(form, "Cbo_TripUnit");
+  EXPECT_EQ(combinations->count(), 3);
+  EXPECT_TRUE(combinations->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>(form, "Chk_ShuntTrip")->isEnabled());
+  EXPECT_EQ(Control<QLabel>(form, "Lab_RatedVoltage_val")->text(), "11");
+  EXPECT_EQ(form->TripUnitName(TElementSwitchCBForm::Phase), "CB0007-OC");
+  EXPECT_EQ(form->TripUnitName(TElementSwitchCBForm::Earth), "CB0007-EF");
+  // Two ratings: none is chosen for the user.
+  Choose(form, "Cbo_TripUnit", 1);
+  EXPECT_EQ(Control<QComboBox>(form, "Cbo_SensorRating")->currentIndex(), -1);
+  Choose(form, "Cbo_SensorRating", 1);
+  Tick(form, "Chk_ProtectionPhase");
+  EXPECT_TRUE(Control<QPushButton>(form, "But_EditSettingsPhase_1")->isEnabled());
+  EXPECT_FALSE(Control<QCheckBox>(form, "Chk_ProtectionEarth")->isChecked());
+  // The phase trip unit's settings are edited in its panel beside its graph.
+  Click(form, "But_EditSettingsPhase_1");
+  auto *pages = Control<QTabWidget>(form, "PageControl1");
+  EXPECT_EQ(pages->currentWidget()->objectName(), "Tab_TripUnitSettingsPhase");
+  EXPECT_FALSE(Control<QPushButton>(form, "Button_Accept")->isVisibleTo(form));
+  auto *panel = Control<QWidget>(form, "Pan_SettingPhase")->findChild<TFrm_MsControlPanel *>();
+  ASSERT_NE(panel, nullptr);
+  // The allowed values load a moment after the panel opens; OK shows when they have.
+  auto *ok = Control<QPushButton>(panel, "But_OK");
+  QElapsedTimer waited;
+  waited.start();
+  while (!ok->isVisible() && waited.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(ok->isVisible());
+  const float before = form->Device(TElementSwitchCBForm::Phase).GetStage(0)->Cs();
+  auto *spin = Control<TqvUpDown>(panel, "Ud_Cs1");
+  const QPoint next(spin->width() - 3, spin->height() / 2);
+  QTest::mousePress(spin, Qt::LeftButton, {}, next);
+  QTest::mouseRelease(spin, Qt::LeftButton, {}, next);
+  ok->click();
+  QCoreApplication::processEvents();
+  const float after = form->Device(TElementSwitchCBForm::Phase).GetStage(0)->Cs();
+  EXPECT_GT(after, before);
+  EXPECT_TRUE(Control<QPushButton>(form, "Button_Accept")->isVisibleTo(form));
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Requests().empty()) << Boxes.Texts().front().toStdString();
+  ASSERT_FALSE(Notices.empty());
+  EXPECT_TRUE(Notices.back().Changed);
+  EXPECT_EQ(Stored(tcSwitch, 7, "INTVAL5").toInt(), 1);
+  EXPECT_DOUBLE_EQ(Stored(tcSwitch, 7, "REALVAL1").toDouble(), 100);
+  EXPECT_EQ(Stored(tcSwitch, 7, "CHILDTC").toInt(), tcProtectionDevice);
+  EXPECT_EQ(Stored(tcSwitch, 7, "CHILDSEQ").toInt(), FirstTripUnit);
+  EXPECT_EQ(TripUnit(0, "CHILDSEQ").toInt(), FirstTripUnit + 1);
+  EXPECT_EQ(TripUnit(0, "ELEMENT_NAME").toString(), "CB0007-OC");
+  EXPECT_EQ(TripUnit(0, "KEY1CODE").toInt(), KeyCode(PhaseKey));
+  EXPECT_EQ(TripUnit(0, "LIBKEY1").toString(), "TU3");
+  EXPECT_EQ(TripUnit(0, "INTVAL1").toInt(), MsThermalMagneticTripUnit);
+  EXPECT_DOUBLE_EQ(TripUnit(0, "REALVAL2").toDouble(), 100);
+  EXPECT_DOUBLE_EQ(TripUnit(0, "REALVAL4").toDouble(), 0.4);
+  EXPECT_FALSE(TripUnit(0, "EXTRADATA").toByteArray().isEmpty()) << "the edited settings are written";
+  EXPECT_EQ(TripUnit(1, "KEY1CODE").toInt(), 0);
+  EXPECT_EQ(TripUnit(1, "INTVAL1").toInt(), 17);
+  EXPECT_EQ(TripUnit(1, "INTVAL4").toInt(), 1);
+  EXPECT_EQ(TripUnit(1, "PARENTSEQ").toInt(), 7);
+  EXPECT_EQ(RowCount(WorkingTableName(TNetworkTableKind::GR, Net)), 2 + 1 + 3);
+}
+
+TEST_F(ElementSwitchCBFormTest, CombinationsAndRatingsAsTheLibraryOffersThem) {
+  {
+    TElementSwitchCBForm *form = NewBreaker(BareBreakerKey);
+    ASSERT_NE(form, nullptr);
+    auto *combinations = Control<QComboBox>(form, "Cbo_TripUnit");
+    EXPECT_EQ(combinations->count(), 1);
+    EXPECT_FALSE(combinations->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(form, "Chk_ProtectionPhase")->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(form, "Chk_ProtectionEarth")->isEnabled());
+    Click(form, "Button_Accept");
+    EXPECT_TRUE(Boxes.Requests().empty());
+    EXPECT_EQ(Stored(tcSwitch, 7, "INTVAL5").toInt(), -1);
+  }
+  // One rating is chosen at once and reaches both trip units.
+  TElementSwitchCBForm *form = NewBreaker(BreakerKey, 8);
+  ASSERT_NE(form, nullptr);
+  Choose(form, "Cbo_TripUnit", 2);
+  EXPECT_EQ(Control<QComboBox>(form, "Cbo_SensorRating")->currentText(), "250");
+  EXPECT_EQ(Control<QLabel>(form, "Lab_SensorRatings")->text(), "Rating (A):");
+  Tick(form, "Chk_ProtectionEarth");
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Requests().empty());
+  EXPECT_DOUBLE_EQ(Stored(tcSwitch, 8, "REALVAL1").toDouble(), 250);
+  for (int seq : {FirstTripUnit + 2, FirstTripUnit + 3})
+    EXPECT_DOUBLE_EQ(Stored(tcProtectionDevice, seq, "REALVAL2").toDouble(), 250) << seq;
+}
+
+TEST_F(ElementSwitchCBFormTest, AnotherKeyClearsBothTripUnitsAndTheCombination) {
+  TElementSwitchCBForm *form = NewBreaker();
+  ASSERT_NE(form, nullptr);
+  Choose(form, "Cbo_TripUnit", 2);
+  Tick(form, "Chk_ProtectionPhase");
+  Tick(form, "Chk_ProtectionEarth");
+  ChosenKey = KeyCode(BareBreakerKey);
+  ChosenName = "ACB10";
+  Click(form, "Button_LibSelect");
+  EXPECT_EQ(Control<QComboBox>(form, "Cbo_TripUnit")->currentIndex(), 0);
+  EXPECT_EQ(form->SelectedCombination(), nullptr);
+  Click(form, "Button_Accept");
+  for (int unit : {0, 1}) {
+    EXPECT_EQ(TripUnit(unit, "KEY1LIB").toInt(), 0) << unit;
+    EXPECT_EQ(TripUnit(unit, "KEY1CODE").toInt(), 0) << unit;
+    EXPECT_EQ(TripUnit(unit, "LIBKEY1").toString(), "") << unit;
+    EXPECT_EQ(TripUnit(unit, "INTVAL1").toInt(), 17) << unit;
+  }
+  EXPECT_EQ(Stored(tcSwitch, 7, "INTVAL5").toInt(), -1);
+}
+
+TEST_F(ElementSwitchCBFormTest, TheBreakersRatedVoltageMustReachTheBusbars) {
+  const struct {
+    int Key;
+    std::vector<QString> Boxes;
+  } cases[] = {
+      {BareBreakerKey, {}},
+      {LowBreakerKey,
+       {"The voltage rating of the circuit breaker you have selected is less than that of the network section it is "
+        "attached to. Please select another circuit breaker."}},
+  };
+  int seq = 7;
+  for (const auto &c : cases) {
+    TElementSwitchCBForm *form = NewBreaker(c.Key, seq++);
+    ASSERT_NE(form, nullptr);
+    Boxes.Clear();
+    Click(form, "Button_Accept");
+    EXPECT_EQ(Boxes.Texts(), c.Boxes) << c.Key;
+    EXPECT_EQ(form->isVisible(), !c.Boxes.empty()) << c.Key;
+    if (form->isVisible())
+      Click(form, "Button_Cancel");
+  }
+}
+
+TEST_F(ElementSwitchCBFormTest, TripUnitNamesFollowTheBreakersUnlessRenamedByHand) {
+  TElementSwitchCBForm *form = NewBreaker();
+  ASSERT_NE(form, nullptr);
+  auto *id = Control<QLineEdit>(form, "DBEdit_Id");
+  const auto rename = [&](const QString &name) {
+    form->DBEdit_IdEnter();
+    Type(form, "DBEdit_Id", name);
+    form->DBEdit_IdExit();
+  };
+  const struct {
+    const char *Step;
+    std::function<void()> Act;
+    QString Phase, Earth;
+  } steps[] = {
+      {"renamed", [&] { rename("FDR1"); }, "FDR1-OC", "FDR1-E"},
+      {"a name given by hand stays", [&] {
+         Type(form, "DBEd_TripUnitIDPhase", "MYTRIP");
+         rename("FDR2");
+       }, "MYTRIP", "FDR2-E"},
+      {"case is ignored", [&] {
+         Type(form, "DBEd_TripUnitIDEarth", "fdr2-earth");
+         rename("FDR9");
+       }, "MYTRIP", "FDR9-E"},
+      {"the buttons take nine characters", [&] {
+         Type(form, "DBEdit_Id", "MAINBRKR10");
+         Click(form, "But_SetIDPhase");
+         Click(form, "But_SetIDEarth");
+       }, "MAINBRKR1-OC", "MAINBRKR1-E"},
+  };
+  for (const auto &step : steps) {
+    step.Act();
+    EXPECT_EQ(form->TripUnitName(TElementSwitchCBForm::Phase), step.Phase) << step.Step;
+    EXPECT_EQ(form->TripUnitName(TElementSwitchCBForm::Earth), step.Earth) << step.Step;
+  }
+  EXPECT_EQ(id->text(), "MAINBRKR10");
+  Click(form, "Button_Accept");
+  EXPECT_EQ(TripUnit(0, "ELEMENT_NAME").toString(), "MAINBRKR1-OC");
+  EXPECT_EQ(TripUnit(1, "ELEMENT_NAME").toString(), "MAINBRKR1-E");
+}
+
+TEST_F(ElementSwitchCBFormTest, ACombinationsItemIsAsHighAsItsWrappedDescription) {
+  TElementSwitchCBForm *form = NewBreaker();
+  ASSERT_NE(form, nullptr);
+  auto *box = dynamic_cast<TTripUnitComboBox *>(Control<QComboBox>(form, "Cbo_TripUnit"));
+  ASSERT_NE(box, nullptr);
+  const int line = box->fontMetrics().height();
+  EXPECT_EQ(box->ItemHeight(0), box->PlainItemHeight()) << "the empty item";
+  EXPECT_EQ(box->ItemHeight(2), box->PlainItemHeight()) << "no description";
+  const int width = box->DescriptionWidth();
+  EXPECT_EQ(width, box->contentsRect().width() - box->ColumnSplit() -
+                       box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box) - 4);
+  // The long description needs more lines the narrower its column.
+  const int wide = box->ItemHeight(1);
+  EXPECT_GE(wide, 2 * line) << "the long description takes more than one line";
+  box->setFixedWidth(box->ColumnSplit() + 4 + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box) + 120);
+  EXPECT_GT(box->ItemHeight(1), wide) << "a narrower column wraps into more lines";
+  // The list's view asks the same heights.
+  QStyleOptionViewItem option;
+  EXPECT_EQ(box->itemDelegate()->sizeHint(option, box->model()->index(1, 0)).height(), box->ItemHeight(1));
+  EXPECT_EQ(box->itemDelegate()->sizeHint(option, box->model()->index(2, 0)).height(), box->PlainItemHeight());
+}
+
+TEST_F(ElementSwitchCBFormTest, AnAcceptedEditMarksTheProtectionChangedAndViewingWritesNothing) {
+  TElementSwitchCBForm *form = NewBreaker();
+  ASSERT_NE(form, nullptr);
+  Choose(form, "Cbo_TripUnit", 2);
+  Tick(form, "Chk_ProtectionPhase");
+  Click(form, "Button_Accept");
+  ASSERT_FALSE(form->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Window->SetChangeFlag(0);
+
+  auto *edit = OpenForm(tcSwitch, 1, 7, TElementMainForm::ModeEdit);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(Control<QCheckBox>(edit, "Chk_ProtectionPhase")->isChecked());
+  Tick(edit, "Chk_ShuntTrip");
+  Click(edit, "Button_Accept");
+  EXPECT_EQ(Stored(tcSwitch, 7, "INTVAL4").toInt(), 1);
+  EXPECT_NE(Window->ChangeFlags() & 4, 0);
+  edit->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // A combination the library no longer has: viewing says so and resets what it shows only.
+  {
+    TTable elements(Folder(), WorkingTableName(TNetworkTableKind::ED, Net, State));
+    elements.Open();
+    ASSERT_TRUE(elements.Locate("TYPECODE;SEQNO", {tcSwitch, 7}));
+    elements.Edit();
+    elements.FieldByName("INTVAL5").SetAsInteger(9);
+    elements.Post();
+  }
+  Boxes.Clear();
+  const QByteArray phaseBefore = TripUnit(0, "EXTRADATA").toByteArray();
+  auto *view = OpenForm(tcSwitch, 1, 7, TElementMainForm::ModeView, {}, 1);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith("The selected trip unit used by this circuit breaker is inconsistent"));
+  EXPECT_FALSE(Control<QCheckBox>(view, "Chk_ProtectionPhase")->isChecked());
+  for (const char *control : {"Cbo_TripUnit", "Cbo_SensorRating", "Chk_TripUnitActivePhase", "But_SetIDPhase"})
+    EXPECT_FALSE(Control<QWidget>(view, control)->isEnabled()) << control;
+  EXPECT_TRUE(Control<QLineEdit>(view, "DBEd_TripUnitIDPhase")->isReadOnly());
+  view->close();
+  EXPECT_EQ(TripUnit(0, "KEY1CODE").toInt(), KeyCode(PhaseKey));
+  EXPECT_EQ(TripUnit(0, "EXTRADATA").toByteArray(), phaseBefore);
+  EXPECT_EQ(Stored(tcSwitch, 7, "INTVAL5").toInt(), 9);
+}
+
+} // namespace
