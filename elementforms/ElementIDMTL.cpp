@@ -36,12 +36,9 @@
 
 namespace {
 
-constexpr int RelayContext = 8017;
 constexpr int EarthBit = 8;
 constexpr int MaxPhaseElements = 3;
 
-QString RelayText(int number) { return GetMessageText(5, RelayContext, number); }
-QString PlainCaption(QString text) { return text.remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed(); }
 QString YesNo(bool value) { return value ? QStringLiteral("Yes") : QStringLiteral("No"); }
 double Real(TDataSet &row, const char *field) { return row.FieldByName(QLatin1String(field)).AsFloat(); }
 
@@ -156,26 +153,26 @@ QLabel *TElementIDMTLForm::AddValue(QWidget *page, const QString &name, const QS
 }
 
 void TElementIDMTLForm::BuildPages() {
-  PageControl1->setTabText(0, RelayText(6));
+  PageControl1->setTabText(0, ProtectionDeviceText(6));
   QWidget *page = KindLayout()->parentWidget();
   KindLayout()->insertWidget(0, AddLibraryKeyPanel(page, QString()));
   auto *grid = new QGridLayout;
   int row = 0;
-  auto *model = new QLabel(RelayText(30), page);
+  auto *model = new QLabel(ProtectionDeviceText(30), page);
   model->setObjectName(QStringLiteral("Label_Model"));
   grid->addWidget(model, row, 0);
   Label_Model_val = new QLabel(page);
   Label_Model_val->setObjectName(QStringLiteral("Label_Model_val"));
   grid->addWidget(Label_Model_val, row++, 1, 1, 3);
   const auto edit = [&](const char *name, const char *field, const char *labelName, int caption) {
-    auto *label = new QLabel(RelayText(caption), page);
+    auto *label = new QLabel(ProtectionDeviceText(caption), page);
     label->setObjectName(QLatin1String(labelName));
     grid->addWidget(label, row, 0);
     auto *e = new TDBEdit(page);
     e->setObjectName(QLatin1String(name));
     e->SetDataSource(&DataSource1);
     e->SetDataField(QLatin1String(field));
-    e->SetCaption(PlainCaption(RelayText(caption)));
+    e->SetCaption(PlainCaption(ProtectionDeviceText(caption)));
     label->setBuddy(e);
     grid->addWidget(e, row++, 1);
     return e;
@@ -186,28 +183,28 @@ void TElementIDMTLForm::BuildPages() {
   grid->addWidget(RadioGroup_Status, 0, 4, 4, 1);
   KindLayout()->insertLayout(1, grid);
 
-  GroupBox3 = new QGroupBox(RelayText(110), page);
+  GroupBox3 = new QGroupBox(ProtectionDeviceText(110), page);
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
   auto *direction = new QHBoxLayout(GroupBox3);
-  RadioGroup_Dirind = new QGroupBox(RelayText(111), GroupBox3);
+  RadioGroup_Dirind = new QGroupBox(ProtectionDeviceText(111), GroupBox3);
   RadioGroup_Dirind->setObjectName(QStringLiteral("RadioGroup_Dirind"));
   auto *items = new QVBoxLayout(RadioGroup_Dirind);
   FDirectionButtons = new QButtonGroup(RadioGroup_Dirind);
   for (int i = 0; i < 3; ++i) {
-    auto *item = new QRadioButton(RelayText(112 + i), RadioGroup_Dirind);
+    auto *item = new QRadioButton(ProtectionDeviceText(112 + i), RadioGroup_Dirind);
     item->setObjectName(QStringLiteral("RadioGroup_Dirind_%1").arg(i));
     FDirectionButtons->addButton(item, i);
     items->addWidget(item);
   }
   direction->addWidget(RadioGroup_Dirind);
-  auto *angle = new QLabel(RelayText(115), GroupBox3);
+  auto *angle = new QLabel(ProtectionDeviceText(115), GroupBox3);
   angle->setObjectName(QStringLiteral("Label_DirAngle"));
   direction->addWidget(angle);
   DBEdit_DirAngle = new TDBEdit(GroupBox3);
   DBEdit_DirAngle->setObjectName(QStringLiteral("DBEdit_DirAngle"));
   DBEdit_DirAngle->SetDataSource(&DataSource1);
   DBEdit_DirAngle->SetDataField(QStringLiteral("REALVAL1"));
-  DBEdit_DirAngle->SetCaption(PlainCaption(RelayText(115)));
+  DBEdit_DirAngle->SetCaption(PlainCaption(ProtectionDeviceText(115)));
   direction->addWidget(DBEdit_DirAngle);
   KindLayout()->insertWidget(2, GroupBox3);
 
@@ -216,7 +213,7 @@ void TElementIDMTLForm::BuildPages() {
   auto *elements = new QGridLayout(GroupBox15);
   int summaryRow = 0;
   const auto summary = [&](const char *name, int caption, int column) {
-    auto *label = new QLabel(RelayText(caption), GroupBox15);
+    auto *label = new QLabel(ProtectionDeviceText(caption), GroupBox15);
     label->setObjectName(QLatin1String(name));
     elements->addWidget(label, 3 + summaryRow / 2, column);
     auto *value = new QLabel(GroupBox15);
@@ -224,15 +221,15 @@ void TElementIDMTLForm::BuildPages() {
     elements->addWidget(value, 3 + summaryRow++ / 2, column + 1);
     return value;
   };
-  auto *phase = new QLabel(RelayText(120), GroupBox15);
+  auto *phase = new QLabel(ProtectionDeviceText(120), GroupBox15);
   phase->setObjectName(QStringLiteral("Label_Phase"));
   elements->addWidget(phase, 0, 0);
-  auto *earth = new QLabel(RelayText(129), GroupBox15);
+  auto *earth = new QLabel(ProtectionDeviceText(129), GroupBox15);
   earth->setObjectName(QStringLiteral("Label_Earth"));
   elements->addWidget(earth, 0, 2);
   int box = 0;
   for (const TElementBox &e : ElementBoxes) {
-    auto *check = new QCheckBox(RelayText(e.Caption), GroupBox15);
+    auto *check = new QCheckBox(ProtectionDeviceText(e.Caption), GroupBox15);
     check->setObjectName(QLatin1String(e.Name));
     if (e.Bit == EarthBit)
       elements->addWidget(check, 1, 2);
@@ -276,7 +273,7 @@ void TElementIDMTLForm::BuildPages() {
     auto *sheet = new QWidget;
     sheet->setObjectName(QLatin1String(name));
     new QGridLayout(sheet);
-    PageControl1->insertTab(at, sheet, caption ? RelayText(caption) : QStringLiteral("Graph && Settings"));
+    PageControl1->insertTab(at, sheet, caption ? ProtectionDeviceText(caption) : QStringLiteral("Graph && Settings"));
     return sheet;
   };
   TabSheet2 = libraryPage("TabSheet2", 7, 1);
@@ -288,13 +285,13 @@ void TElementIDMTLForm::BuildPages() {
                                                       {"Label_ContPSM", 49}, {"Label_VoltPolar", 37}};
   int r = 0;
   for (const auto &[name, caption] : curveValues)
-    AddValue(TabSheet2, QLatin1String(name), RelayText(caption), r++);
+    AddValue(TabSheet2, QLatin1String(name), ProtectionDeviceText(caption), r++);
   const auto indicators = [this](QWidget *sheet, const QString &suffix, int first) {
     const std::pair<const char *, int> names[] = {
         {"Label_PhaseInd", 33}, {"Label_EarthInd", 34}, {"Label_DirecInd", 35}, {"Label_NumElems", 36}};
     int at = first;
     for (const auto &[name, caption] : names)
-      AddValue(sheet, QLatin1String(name) + suffix, RelayText(caption), at++, 2);
+      AddValue(sheet, QLatin1String(name) + suffix, ProtectionDeviceText(caption), at++, 2);
   };
   indicators(TabSheet2, QString(), 0);
   // The phase and earth columns of the standard-curve page.
@@ -302,23 +299,23 @@ void TElementIDMTLForm::BuildPages() {
                                                      {"PSInt", 64}, {"MinTM", 65},  {"MaxTM", 66}, {"TMInt", 67}};
   r = 7;
   for (const auto &[part, caption] : columnRows) {
-    AddValue(TabSheet2, QStringLiteral("Label_Ph_") + QLatin1String(part), RelayText(caption), r, 0);
-    AddValue(TabSheet2, QStringLiteral("Label_Eth_") + QLatin1String(part), RelayText(caption), r++, 2);
+    AddValue(TabSheet2, QStringLiteral("Label_Ph_") + QLatin1String(part), ProtectionDeviceText(caption), r, 0);
+    AddValue(TabSheet2, QStringLiteral("Label_Eth_") + QLatin1String(part), ProtectionDeviceText(caption), r++, 2);
   }
-  AddValue(TabSheet3, QStringLiteral("Label_ConvInd"), RelayText(10), 0);
-  AddValue(TabSheet3, QStringLiteral("Label_LogOff"), RelayText(11), 1);
-  AddValue(TabSheet3, QStringLiteral("Label_MultTM"), RelayText(73), 2);
+  AddValue(TabSheet3, QStringLiteral("Label_ConvInd"), ProtectionDeviceText(10), 0);
+  AddValue(TabSheet3, QStringLiteral("Label_LogOff"), ProtectionDeviceText(11), 1);
+  AddValue(TabSheet3, QStringLiteral("Label_MultTM"), ProtectionDeviceText(73), 2);
   indicators(TabSheet3, QStringLiteral("1"), 0);
   const char *multiPoint[] = {"Label_MinPS1", "Label_MaxPS1", "Label_PSInt1", "Label_MPMinTM", "Label_MPMaxTM", "Label_MPTMInt"};
   r = 4;
   for (int i = 0; i < 6; ++i)
-    AddValue(TabSheet3, QLatin1String(multiPoint[i]), RelayText(62 + i), r++);
-  AddValue(TabSheet4, QStringLiteral("Label_Formula"), RelayText(92), 0);
+    AddValue(TabSheet3, QLatin1String(multiPoint[i]), ProtectionDeviceText(62 + i), r++);
+  AddValue(TabSheet4, QStringLiteral("Label_Formula"), ProtectionDeviceText(92), 0);
   indicators(TabSheet4, QStringLiteral("2"), 1);
   const char *equation[] = {"Label_MinPS2", "Label_MaxPS2", "Label_PSInt2", "Label_MinTM2", "Label_MaxTM2", "Label_TMInt2"};
   r = 6;
   for (int i = 0; i < 6; ++i)
-    AddValue(TabSheet4, QLatin1String(equation[i]), RelayText(62 + i), r++);
+    AddValue(TabSheet4, QLatin1String(equation[i]), ProtectionDeviceText(62 + i), r++);
 
   auto *graphPage = static_cast<QGridLayout *>(TabSheet5->layout());
   Gb_Setting = new QGroupBox(QStringLiteral("Settings"), TabSheet5);
@@ -346,7 +343,7 @@ void TElementIDMTLForm::BuildPages() {
   Pan_DeviceGraph->setObjectName(QStringLiteral("Pan_DeviceGraph"));
   Pan_DeviceGraph->setMinimumSize(360, 300);
   graphPage->addWidget(Pan_DeviceGraph, 0, 1, 2, 1);
-  FGraph = TqvMPGraphBox::CreateWithAxes(Pan_DeviceGraph, RelayText(91), QStringLiteral("Current (A)"));
+  FGraph = TqvMPGraphBox::CreateWithAxes(Pan_DeviceGraph, ProtectionDeviceText(91), QStringLiteral("Current (A)"));
   for (QWidget *sheet : {TabSheet2, TabSheet3, TabSheet4, TabSheet5})
     PageControl1->setTabVisible(PageControl1->indexOf(sheet), false);
 
@@ -386,8 +383,8 @@ bool TElementIDMTLForm::LoadWindow() {
   FLoading = true;
   const bool view = EditMode() == ModeView;
   const bool loaded = LoadKindData([&] {
-    Button_Change->setText(view ? QStringLiteral("View..") : RelayText(144));
-    But_EditSettings->setText(RelayText(144));
+    Button_Change->setText(view ? QStringLiteral("View..") : ProtectionDeviceText(144));
+    But_EditSettings->setText(ProtectionDeviceText(144));
     But_EditSettings->setVisible(!view);
     for (TDBEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit_DirAngle})
       e->setReadOnly(view);
@@ -515,7 +512,7 @@ void TElementIDMTLForm::UpdateIDMTLLibraryFields(int libraryIndex, int32_t code)
           FEarthIndicator = data.FieldByName(QStringLiteral("INTVAL5")).AsInteger() == 1;
           for (const TRelayPage &page : RelayPages)
             if (page.Subclass == FSubclass)
-              ShowText(Label_Model_val, RelayText(page.ModelText), colour);
+              ShowText(Label_Model_val, ProtectionDeviceText(page.ModelText), colour);
           switch (FSubclass) {
           case 4:
             ShowSubclass4(data, colour);
@@ -573,7 +570,7 @@ void TElementIDMTLForm::ShowSubclass4(TTable &data, const QColor &colour) {
   const auto show = [&](const char *name, double value) { ShowValue(findChild<QLabel *>(QLatin1String(name)), colour, value); };
   show("Label_Rating_val", Real(data, "REALVAL1"));
   ShowText(findChild<QLabel *>(QStringLiteral("Label_CurveInd_val")),
-           RelayText(41 + data.FieldByName(QStringLiteral("INTVAL2")).AsInteger()), colour);
+           ProtectionDeviceText(41 + data.FieldByName(QStringLiteral("INTVAL2")).AsInteger()), colour);
   show("Label_MinPSM_val", Real(data, "REALVAL7"));
   show("Label_MaxPSM_val", Real(data, "REALVAL6"));
   show("Label_ContPSM_val", Real(data, "REALVAL21"));
@@ -651,7 +648,7 @@ void TElementIDMTLForm::ShowSubclass4000(TTable &data, const QColor &colour, int
   PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), true);
   const auto text = [&](const char *name, const QString &value) { ShowText(findChild<QLabel *>(QLatin1String(name)), value, colour); };
   const int conversion = data.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
-  text("Label_ConvInd_val", RelayText(10 + conversion));
+  text("Label_ConvInd_val", ProtectionDeviceText(10 + conversion));
   SetControlVisible(QStringLiteral("Label_LogOff"), conversion == 1);
   SetControlVisible(QStringLiteral("Label_LogOff_val"), conversion == 1);
   ShowValue(findChild<QLabel *>(QStringLiteral("Label_LogOff_val")), colour, Real(data, "REALVAL4"));
@@ -785,7 +782,7 @@ void TElementIDMTLForm::Button_ChangeClick() {
   DataSource1.UpdateRecord();
   if (!(RowReal(2) > 0)) {
     int count = 0;
-    ShowInfoMessage(FormatMessageText(5, RelayContext, 139, {PlainCaption(RelayText(103))}, count));
+    ShowInfoMessage(FormatMessageText(5, ProtectionDeviceContext, 139, {PlainCaption(ProtectionDeviceText(103))}, count));
     DBEdit1->setFocus();
     return;
   }

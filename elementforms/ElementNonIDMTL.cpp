@@ -21,13 +21,9 @@
 
 namespace {
 
-constexpr int DeviceContext = 8017;
 constexpr int BreakerContext = 8015;
 // The catalogue context of the miniature breakers' type texts.
 constexpr int McbTypeContext = 8;
-
-QString DeviceText(int number) { return GetMessageText(5, DeviceContext, number); }
-QString Plain(QString text) { return text.remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed(); }
 
 QLabel *NamedLabel(const char *name, const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
@@ -52,20 +48,20 @@ TElementNonIDMTLForm::TElementNonIDMTLForm(TNetDiagWin *owner, TLibKeySelection 
     : TElementProtectionDeviceForm(owner), FSelection(selection),
       FManufacturers(std::make_unique<TManufacturerList>()) {
   setObjectName(QStringLiteral("ElementNonIDMTLForm"));
-  PageControl1->setTabText(0, DeviceText(134));
+  PageControl1->setTabText(0, ProtectionDeviceText(134));
   QWidget *page = KindLayout()->parentWidget();
   KindLayout()->addWidget(AddLibraryKeyPanel(page, QString()));
   KindLayout()->addStretch(1);
   Label_Manufac_val = AddValueRow(page, "Label_Manufac", QStringLiteral("Manufacturer:"), "Label_Manufac_val");
-  Label_Convind_val = AddValueRow(page, "Label_Convind", DeviceText(10), "Label_Convind_val");
-  Label_LogOff_val = AddValueRow(page, "Label_LogOff", DeviceText(11), "Label_LogOff_val");
+  Label_Convind_val = AddValueRow(page, "Label_Convind", ProtectionDeviceText(10), "Label_Convind_val");
+  Label_LogOff_val = AddValueRow(page, "Label_LogOff", ProtectionDeviceText(11), "Label_LogOff_val");
   Label_LogOff = findChild<QLabel *>(QStringLiteral("Label_LogOff"));
-  Label_DevRat_val = AddValueRow(page, "Label_DevRat", DeviceText(132), "Label_DevRat_val");
+  Label_DevRat_val = AddValueRow(page, "Label_DevRat", ProtectionDeviceText(132), "Label_DevRat_val");
   Button_Change = new QPushButton(page);
   Button_Change->setObjectName(QStringLiteral("Button_Change"));
   Button_Change->setAutoDefault(false);
   PageGrid(page)->addWidget(Button_Change, PageGrid(page)->rowCount() - 1, 2);
-  DBEdit_Recovery = AddEditRow(page, "Label_Recovery", DeviceText(130), "DBEdit_Recovery", "REALVAL2");
+  DBEdit_Recovery = AddEditRow(page, "Label_Recovery", ProtectionDeviceText(130), "DBEdit_Recovery", "REALVAL2");
   KindLayout()->insertWidget(KindLayout()->count() - 1, RadioGroup_Status);
   ConnectLibraryKeyPanel([this] { Button_LibSelectClick(); },
                          [this] {
@@ -98,7 +94,7 @@ TDBEdit *TElementNonIDMTLForm::AddEditRow(QWidget *page, const char *caption, co
   e->setObjectName(QLatin1String(edit));
   e->SetDataSource(&DataSource1);
   e->SetDataField(QLatin1String(field));
-  e->SetCaption(Plain(text));
+  e->SetCaption(PlainCaption(text));
   label->setBuddy(e);
   grid->addWidget(e, row, 1);
   return e;
@@ -111,7 +107,7 @@ bool TElementNonIDMTLForm::LoadWindow() {
   Toolbar()->SetManualPage(ProtectionManualPage);
   const bool loaded = LoadKindData([this] {
     FManufacturers->Load(tcProtectionDevice, Subtype());
-    Button_Change->setText(EditMode() == ModeView ? QStringLiteral("View") : DeviceText(133));
+    Button_Change->setText(EditMode() == ModeView ? QStringLiteral("View") : ProtectionDeviceText(133));
     for (TDBEdit *edit : findChildren<TDBEdit *>())
       if (edit != DBEdit_Id && edit != DBEdit_Nt)
         edit->setReadOnly(EditMode() == ModeView);
@@ -151,7 +147,7 @@ void TElementNonIDMTLForm::UpdateLibraryFields(int libraryIndex, int32_t code) {
                              const int conversion = data.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
                              static const int conversionTexts[] = {0, 11, 13, 14};
                              ShowText(Label_Convind_val,
-                                      conversion >= 1 && conversion <= 3 ? DeviceText(conversionTexts[conversion])
+                                      conversion >= 1 && conversion <= 3 ? ProtectionDeviceText(conversionTexts[conversion])
                                                                          : QString(),
                                       colour);
                              Label_LogOff->setVisible(conversion == 1);
@@ -194,7 +190,7 @@ void TElementNonIDMTLForm::Button_LibSelectClick() {
     const double ratedKV = float(RealOf(*data, "REALVAL2"));
     UpdateLibraryFields(libraryNo, code);
     if (!(ratedKV > BusbarVoltage()) && !FloatsEqual(ratedKV, BusbarVoltage(), 0))
-      ShowInfoMessage(DeviceText(143));
+      ShowInfoMessage(ProtectionDeviceText(143));
   });
 }
 
@@ -229,7 +225,7 @@ bool TElementNonIDMTLForm::SpecificDataOkay() {
     int count = 0;
     return RefuseOnPage(TabSheet1, DBEdit_Recovery,
                         FormatMessageText(5, 8001, 42,
-                                          {Plain(DeviceText(130)), QStringLiteral("0"), QStringLiteral("100")}, count));
+                                          {PlainCaption(ProtectionDeviceText(130)), QStringLiteral("0"), QStringLiteral("100")}, count));
   }
   EditElementRow().FieldByName(QStringLiteral("INTVAL3")).SetAsInteger(1);
   if (ratedKV > BusbarVoltage() || FloatsEqual(ratedKV, BusbarVoltage(), 0))
@@ -257,7 +253,7 @@ void TElementNonIDMTLForm::RefreshFormValues() {
 
 TElementNonIDMTLForm_Fuse::TElementNonIDMTLForm_Fuse(TNetDiagWin *owner)
     : TElementNonIDMTLForm(owner, &LibKeySelClass<TFrm_LibKeySelNonRelayPD_Fuse>) {
-  Label_kvRat_val = AddValueRow(KindPage(), "Label_kvRat", DeviceText(131), "Label_kvRat_val");
+  Label_kvRat_val = AddValueRow(KindPage(), "Label_kvRat", ProtectionDeviceText(131), "Label_kvRat_val");
 }
 
 void TElementNonIDMTLForm_Fuse::ClearKindFields() { Label_kvRat_val->clear(); }
@@ -270,7 +266,7 @@ TElementNonIDMTLForm_MCB::TElementNonIDMTLForm_MCB(TNetDiagWin *owner)
     : TElementNonIDMTLForm(owner, &LibKeySelClass<TFrm_LibKeySelNonRelayPD_MCB>),
       FTypes(std::make_unique<TqvMessagesLookupList>(
           TqvMessagesLookupList::FromFolder(McbTypeContext, GetConfigurationFolder()))) {
-  Label_kvRat_val = AddValueRow(KindPage(), "Label_kvRat", DeviceText(131), "Label_kvRat_val");
+  Label_kvRat_val = AddValueRow(KindPage(), "Label_kvRat", ProtectionDeviceText(131), "Label_kvRat_val");
   Label_Type_val = AddValueRow(KindPage(), "Label_Type", QStringLiteral("Type:"), "Label_Type_val");
 }
 
@@ -356,8 +352,8 @@ TElementNonIDMTLForm_MCCB::TElementNonIDMTLForm_MCCB(TNetDiagWin *owner)
 
 TElementNonIDMTLForm_ARC::TElementNonIDMTLForm_ARC(TNetDiagWin *owner)
     : TElementNonIDMTLForm_CB(owner, &LibKeySelClass<TFrm_LibKeySelNonRelayPD_ARC>) {
-  Label_CloseTime_val = AddValueRow(TabSheet2, "Label_CloseTime", DeviceText(135), "Label_CloseTime_val");
-  Label_NumClose_val = AddValueRow(TabSheet2, "Label_NumClose", DeviceText(136), "Label_NumClose_val");
+  Label_CloseTime_val = AddValueRow(TabSheet2, "Label_CloseTime", ProtectionDeviceText(135), "Label_CloseTime_val");
+  Label_NumClose_val = AddValueRow(TabSheet2, "Label_NumClose", ProtectionDeviceText(136), "Label_NumClose_val");
 }
 
 void TElementNonIDMTLForm_ARC::ClearKindFields() {

@@ -15,6 +15,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+QString ProtectionDeviceText(int number) { return GetMessageText(5, ProtectionDeviceContext, number); }
+
+QString PlainCaption(QString text) { return text.remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed(); }
+
 TElementProtectionDeviceForm::TElementProtectionDeviceForm(TNetDiagWin *owner) : TElementMainForm(owner) {
   RadioGroup_Status = new QGroupBox(GetMessageText(5, 8017, 100));
   RadioGroup_Status->setObjectName(QStringLiteral("RadioGroup_Status"));

@@ -4,8 +4,13 @@
 
 #include <array>
 
-// The manual's page of the protection devices.
+// The manual's page of the protection devices, and the catalogue context of their forms.
 inline constexpr int ProtectionManualPage = 11;
+inline constexpr int ProtectionDeviceContext = 8017;
+// A message of that context (type 5).
+QString ProtectionDeviceText(int number);
+// A caption as the check messages name it: without its accelerator and colon.
+QString PlainCaption(QString text);
 
 class QButtonGroup;
 class QCheckBox;

@@ -52,7 +52,6 @@
 namespace {
 
 constexpr int CbContext = 8033;
-constexpr int TripUnitSeqSpan = 2;
 constexpr int ElectronicTripUnit = 17;
 constexpr int TripUnitNamePrefix = 9;
 constexpr double NewDiscriminationMargin = 0.4;
