@@ -13,6 +13,8 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
 #include "foundation/Utils.h"
+#include "harmonics/controls/HarmonicControls.h"
+#include "harmonics/controls/HarmonicGrid.h"
 #include "libraryforms/LibKeySelOther.h"
 #include "network/forms/BusbarResize.h"
 #include "network/Element.h"
@@ -67,6 +69,8 @@ constexpr double LowestGapKV = 0.208;
 
 // Study codes whose stored results a busbar's data feeds.
 constexpr int StudyG54 = 8;
+// The hotspot of a busbar's measured-voltage-distortion symbol on the diagram.
+constexpr int32_t hkMeasuredVoltageDistortionSymbol = 308;
 constexpr int StudyArcFlash = 9;
 constexpr int StudyMakeAndBreak = 103;
 
@@ -269,8 +273,17 @@ void TElementBusbarForm::BuildDistortionPage() {
   mvdLayout->addWidget(AddLibraryKeyPanel(mvd, QString()));
   layout->addWidget(mvd);
   layout->addStretch(1);
-  // The waveform and table of the key's spectrum come with the harmonic result controls;
-  // until then the key panel serves alone.
+  Tab_MVD_Waveform = new QWidget;
+  Tab_MVD_Waveform->setObjectName(QStringLiteral("Tab_MVD_Waveform"));
+  inner->addTab(Tab_MVD_Waveform, GetMessageText(5, 8026, 68));
+  Tab_MVD_Table = new QWidget;
+  Tab_MVD_Table->setObjectName(QStringLiteral("Tab_MVD_Table"));
+  inner->addTab(Tab_MVD_Table, GetMessageText(5, 8026, 47));
+  PageControl_G54 = inner;
+  FDistortion = std::make_unique<THarmonicControls_MV>(Tab_MVD_Table, Tab_MVD_Waveform);
+  FDistortion->SetEditable(false);
+  // The pages' layouts size the spectrum's grid and chart.
+  inner->setCurrentWidget(Tab_MVD_Waveform);
   ConnectLibraryKeyPanel([this] { Button_LibSelectClick(); }, [this] { ShowDistortionKey(); });
 }
 
@@ -606,10 +619,22 @@ void TElementBusbarForm::Tab_ArcFlashShow() {
 
 void TElementBusbarForm::ShowDistortionKey() {
   TTable &row = *TableElementData;
-  ShowLibraryKeyValues(QStringLiteral("TElementBusbarForm.ShowDistortionKey"), IntOf(row, "KEY1LIB"),
-                       IntOf(row, "KEY1CODE"), {});
+  FDistortion->Clear();
+  const bool shown = ShowLibraryKeyValues(QStringLiteral("TElementBusbarForm.ShowDistortionKey"), IntOf(row, "KEY1LIB"),
+                                          IntOf(row, "KEY1CODE"), {},
+                                          [this](TTable &data, const QColor &) { FDistortion->LoadFromRecord(data); });
+  FDistortion->UpdateChart();
+  for (QWidget *page : {Tab_MVD_Waveform, Tab_MVD_Table})
+    PageControl_G54->setTabVisible(PageControl_G54->indexOf(page), shown);
   const bool hasKey = IntOf(row, "KEY1CODE") > 0;
   PageControl1->setTabVisible(PageControl1->indexOf(Tab_G54), hasKey || EditMode() != ModeView);
+}
+
+void TElementBusbarForm::showEvent(QShowEvent *event) {
+  TElementMainForm::showEvent(event);
+  const TDiagramItemRef *opener = OwnerWindow() ? OwnerWindow()->HitItem() : nullptr;
+  if (opener && opener->HotspotKind == hkMeasuredVoltageDistortionSymbol)
+    PageControl1->setCurrentWidget(Tab_G54);
 }
 
 void TElementBusbarForm::Button_LibSelectClick() {

@@ -9,6 +9,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class TBusbarResize;
+class THarmonicControls_MV;
+class QTabWidget;
 class TTable;
 
 // The three-phase and single-phase fault ratings (MVA, both alike) that a busbar of the rated
@@ -64,6 +66,10 @@ public:
   void Button_LibSelectClick();
   void Button_FinishClick();
 
+protected:
+  // Opened from the busbar's distortion symbol, the form shows its G5/4 page.
+  void showEvent(QShowEvent *event) override;
+
 private:
   struct TDistanceEdit;
   void BuildDataPage();
@@ -83,6 +89,10 @@ private:
   void CarryOverValues();
 
   QWidget *Tab_G54 = nullptr, *Tab_ArcFlash = nullptr;
+  QTabWidget *PageControl_G54 = nullptr;
+  QWidget *Tab_MVD_Waveform = nullptr, *Tab_MVD_Table = nullptr;
+  // The key's distortion spectrum, read-only, as a waveform and a table.
+  std::unique_ptr<THarmonicControls_MV> FDistortion;
   TDBEdit *DBEdit_kV, *DBEdit_Freq, *DBEdit_TphMVA, *DBEdit_SphMVA;
   QPushButton *But_DefaultRating, *But_DefaultArcFlash;
   QComboBox *Cbo_EquipmentType;

@@ -113,15 +113,9 @@ TElementKeySelector &ElementKeySelectorSlot() {
   return selector;
 }
 
-TLibraryKeyManager &LibraryKeyManagerSlot() {
-  static TLibraryKeyManager manager;
-  return manager;
-}
-
 } // namespace
 
 void SetElementKeySelector(TElementKeySelector selector) { ElementKeySelectorSlot() = std::move(selector); }
-void SetLibraryKeyManager(TLibraryKeyManager manager) { LibraryKeyManagerSlot() = std::move(manager); }
 
 TElementCopySource &ElementCopySource() {
   static TElementCopySource source;
@@ -1513,7 +1507,7 @@ void TElementMainForm::InitLibraryKeyPanel(const QString &suffix) {
   SetControlText(QStringLiteral("Label_LibSource_val") + suffix, QString());
   const bool editable = FEditMode != ModeView;
   SetControlEnabled(QStringLiteral("Button_LibSelect") + suffix, editable);
-  SetControlEnabled(QStringLiteral("Button_LibCreate") + suffix, editable && bool(LibraryKeyManagerSlot()));
+  SetControlEnabled(QStringLiteral("Button_LibCreate") + suffix, editable && bool(LibraryKeyManagement()));
   SetControlEnabled(QStringLiteral("Button_LibDeselect") + suffix, editable);
 }
 
@@ -1737,11 +1731,11 @@ void TElementMainForm::ViewLibraryKey(const QString &keyNumber) {
   LocateLibraryKey(libraryIndex, code);
 }
 
-bool TElementMainForm::LibraryManagerAvailable() { return bool(LibraryKeyManagerSlot()); }
+bool TElementMainForm::LibraryManagerAvailable() { return bool(LibraryKeyManagement()); }
 
 void TElementMainForm::LibCreateClick() {
-  if (LibraryKeyManagerSlot())
-    LibraryKeyManagerSlot()(LibraryFilePart(FLibrary1), LibraryPathPart(FLibrary1), FTypecode, FSubtype);
+  if (LibraryKeyManagement())
+    LibraryKeyManagement()(LibraryFilePart(FLibrary1), LibraryPathPart(FLibrary1), FTypecode, FSubtype);
 }
 
 bool TElementMainForm::OpenLibraryManager(int &libraryIndex, int32_t &code) {

@@ -64,11 +64,8 @@ TElementCopySource &ElementCopySource();
 using TElementKeySelector =
     std::function<bool(TFrm_LibKeySel *(*formClass)(QWidget *), int networkId, TLibKeyRef &key)>;
 void SetElementKeySelector(TElementKeySelector selector);
-// The library key management window on library 1 of a network (name, folder) for a kind;
-// without one the forms' manage buttons stay disabled.
-using TLibraryKeyManager =
-    std::function<void(const QString &libraryName, const QString &libraryFolder, int typecode, int subtype)>;
-void SetLibraryKeyManager(TLibraryKeyManager manager);
+// The forms' manage buttons open the library key management window on library 1 of the
+// network (LibraryKeyManagement of the key selection); without it they stay disabled.
 
 // The withstand characteristic class a kind's form names: makes a characteristic of it.
 using TWithstandCurveClass = std::unique_ptr<TWithstandCurve> (*)();

@@ -128,6 +128,20 @@ void SetLibraryKeyCalls(TLibraryKeyCalls calls) { LibKeySelCallsStore() = std::m
 
 namespace {
 
+TLibraryKeyManagement &LibraryKeyManagementStore() {
+  static TLibraryKeyManagement management;
+  return management;
+}
+
+} // namespace
+
+const TLibraryKeyManagement &LibraryKeyManagement() { return LibraryKeyManagementStore(); }
+void SetLibraryKeyManagement(TLibraryKeyManagement management) {
+  LibraryKeyManagementStore() = std::move(management);
+}
+
+namespace {
+
 void LibKeySelTakeLibraries(TFrm_LibKeySel &form, const TLibraryNames &names) {
   for (int i = 1; i <= names.Count(); ++i) {
     QString folder = names.GetPath(i);

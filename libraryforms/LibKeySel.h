@@ -94,6 +94,13 @@ struct TLibraryKeyCalls {
 };
 const TLibraryKeyCalls &LibraryKeyCalls();
 void SetLibraryKeyCalls(TLibraryKeyCalls calls);
+// The library key management window on a library (name, folder), pre-set to a type code and
+// subclass; the library manager hands it over when it starts, and until then the buttons
+// that open it stay disabled.
+using TLibraryKeyManagement =
+    std::function<void(const QString &libraryName, const QString &libraryFolder, int typeCode, int subclass)>;
+const TLibraryKeyManagement &LibraryKeyManagement();
+void SetLibraryKeyManagement(TLibraryKeyManagement management);
 
 // Lets the user pick a key of one equipment kind from the network's libraries. Entry points:
 // true when a key was chosen. The dialog is made and freed inside.

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
 const QString UnnamedSpectrum = QStringLiteral("??????");
+
+namespace {
 constexpr int MarkerSpacing = 50;
 const QColor MarkerGrey(0x80, 0x80, 0x80);
 

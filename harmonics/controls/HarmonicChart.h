@@ -10,6 +10,9 @@
 
 class TWindowsInfo;
 
+// The name of a spectrum that names no element: its hints and exports show no name.
+extern const QString UnnamedSpectrum;
+
 // The decade of a value: floor(log10 |x|), 0 for 0.
 double DecadeExponent(double x);
 // The value rounded up (down) to one significant figure: 0.37 gives 0.4, 1234 gives 2000

@@ -92,6 +92,12 @@ const QByteArray &THarmonicData::GetItem(int index) const {
   return FEntries[size_t(index)];
 }
 
+int THarmonicData::Pairs() const { return (FEntrySize - SpectrumFirstPairOffset) / SpectrumPairSize; }
+
+float THarmonicData::Magnitude(int index, int pair) const { return SpectrumMagnitude(GetItem(index), pair); }
+
+float THarmonicData::Angle(int index, int pair) const { return SpectrumAngle(GetItem(index), pair); }
+
 void THarmonicData::Delete(int index) {
   GetItem(index);
   FEntries.erase(FEntries.begin() + index);

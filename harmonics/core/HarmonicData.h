@@ -35,6 +35,12 @@ public:
   // kind always differs.
   bool IsDifferent(const THarmonicData &other) const;
   int EntrySize() const { return FEntrySize; }
+  // The (magnitude, angle) pairs of each entry: one, or one per phase.
+  int Pairs() const;
+  // The values of the entry at the index; each raises EHarmonicData for an index out of range.
+  double Harmonic(int index) const { return HarmonicValue(GetItem(index)); }
+  float Magnitude(int index, int pair) const;
+  float Angle(int index, int pair) const;
 
 protected:
   explicit THarmonicData(int entrySize) : FEntrySize(entrySize) {}

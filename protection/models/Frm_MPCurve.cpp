@@ -10,6 +10,7 @@
 #include "protection/models/charts/MpGrid.h"
 #include "protection/models/core/MpCurveData.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,10 +1,17 @@
 #include "elementforms/ElementBusbar.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/ViewingOptions.h"
+#include "harmonics/controls/HarmonicChart.h"
+#include "harmonics/controls/HarmonicGrid.h"
+#include "libraryforms/LibKeySelOther.h"
+#include "platform/charts/ChartSeries.h"
 #include "tests/support/ElementFormFixture.h"
+#include "tests/support/ElementKeyFormFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTabWidget>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -287,4 +294,71 @@ TEST_F(ElementBusbarFormTest, FinishCarriesANewVoltageOverWhenAsked) {
   EXPECT_DOUBLE_EQ(Stored(tcBusbar, 2, "REALVAL3").toDouble(), 250);
   ASSERT_EQ(Notices.size(), 1u);
   EXPECT_TRUE(Notices[0].Changed);
+}
+
+namespace {
+
+// A measured-distortion spectrum of the 5th: 4 % at 0 degrees on L1, 3 % at 120 on L2 and
+// 2 % at 240 on L3.
+QByteArray FifthHarmonicDistortion() {
+  QByteArray blob(8, '\0');
+  qToLittleEndian<qint32>(1, blob.data());
+  qToLittleEndian<qint32>(5, blob.data() + 4);
+  for (const float v : {4.0f, 0.0f, 3.0f, 120.0f, 2.0f, 240.0f}) {
+    char b[4];
+    qToLittleEndian(v, b);
+    blob.append(b, 4);
+  }
+  return blob;
+}
+
+class ElementBusbarDistortionTest : public ElementKeyFormTest {
+protected:
+  void SetUp() override {
+    ElementKeyFormTest::SetUp();
+    AddDefaults(tcBusbar, 0, "BB", {{"REALVAL1", 11.0}});
+  }
+  static bool PageShown(QWidget *form, const char *pages, const char *page) {
+    const auto *control = Control<QTabWidget>(form, pages);
+    return control->isTabVisible(control->indexOf(Control<QWidget>(form, page)));
+  }
+};
+
+} // namespace
+
+// The chosen key's spectrum is shown as a table and as three phase waveforms over a
+// fundamental of 100 %: at t = 0 phase L2 reads sqrt(2) (100 sin -120 + 3 sin 120) = -118.80.
+TEST_F(ElementBusbarDistortionTest, TheDistortionKeyShowsItsSpectrumAsTableAndWaveforms) {
+  auto *form = dynamic_cast<TElementBusbarForm *>(OpenForm(tcBusbar, 0, 7, TElementMainForm::ModeNew));
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(PageShown(form, "PageControl1", "Tab_G54"));
+  for (const char *page : {"Tab_MVD_Waveform", "Tab_MVD_Table"})
+    EXPECT_FALSE(PageShown(form, "PageControl_G54", page)) << page;
+
+  ChooseKey(102, 1, 4, {{"EXTRADATA1", FifthHarmonicDistortion()}});
+  Click(form, "Button_LibSelect");
+  EXPECT_EQ(SelectionClass, &LibKeySelClass<TFrm_LibKeySelOther_MeasuredVoltageDistortion>);
+  for (const char *page : {"Tab_MVD_Waveform", "Tab_MVD_Table"})
+    EXPECT_TRUE(PageShown(form, "PageControl_G54", page)) << page;
+  ASSERT_NE(Control<QWidget>(form, "Tab_MVD_Table")->findChild<THarmonicGrid *>(), nullptr);
+  const THarmonicGrid &grid = *form->findChild<THarmonicGrid *>();
+  EXPECT_FALSE(grid.Editable());
+  EXPECT_EQ(grid.GetCellText(0, 1), "5");
+  EXPECT_EQ(grid.GetCellText(4, 1), "120.0");
+  EXPECT_EQ(grid.GetCellText(1, 0), "V1 (%)");
+  THarmonicChart &chart = *form->findChild<THarmonicChart *>();
+  ASSERT_EQ(chart.SeriesCount(), 3);
+  EXPECT_NEAR(chart.SeriesOf(1)->YValue(0), -118.800, 1e-3);
+  EXPECT_NEAR(chart.SeriesOf(0)->YValue(0), 0, 1e-9);
+
+  form->resize(640, 480);
+  Control<QTabWidget>(form, "PageControl1")->setCurrentWidget(Control<QWidget>(form, "Tab_G54"));
+  Control<QTabWidget>(form, "PageControl_G54")->setCurrentWidget(Control<QWidget>(form, "Tab_MVD_Waveform"));
+  form->grab().save(QStringLiteral(KAVRO_RENDER_DIR) + "/ElementBusbar-Distortion.png");
+
+  Click(form, "Button_LibDeselect");
+  for (const char *page : {"Tab_MVD_Waveform", "Tab_MVD_Table"})
+    EXPECT_FALSE(PageShown(form, "PageControl_G54", page)) << page;
+  EXPECT_EQ(grid.RowCount(), 2) << "the heading and the blank row";
+  EXPECT_TRUE(Boxes.Texts().empty());
 }

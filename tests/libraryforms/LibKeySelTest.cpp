@@ -30,19 +30,6 @@ protected:
     LibKeySelTest::TearDown();
   }
   // Answers the next modal dialog by choosing the grid row of that key name, or closing.
-  static void ChooseWhenShown(const QString &keyName) {
-    QTimer::singleShot(0, [keyName] {
-      auto *form = qobject_cast<TFrm_LibKeySel *>(QApplication::activeModalWidget());
-      ASSERT_TRUE(form);
-      const int row = int(Column(*form).indexOf(keyName));
-      if (row < 0) {
-        form->findChild<QPushButton *>("But_Cancel")->click();
-        return;
-      }
-      SelectRow(*form, row);
-      form->findChild<QPushButton *>("But_OK")->click();
-    });
-  }
   std::unique_ptr<TTable> Element;
 };
 

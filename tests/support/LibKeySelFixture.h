@@ -9,7 +9,10 @@
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/LibraryFixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -85,6 +88,21 @@ protected:
   }
   static void SelectRow(const TFrm_LibKeySel &form, int row) {
     Grid(form).setCurrentIndex(Grid(form).model()->index(row, 0));
+  }
+  // Chooses the key of the name in the selection dialog once it is shown modally; Cancel
+  // when it does not list the key.
+  static void ChooseWhenShown(const QString &keyName) {
+    QTimer::singleShot(0, [keyName] {
+      auto *form = qobject_cast<TFrm_LibKeySel *>(QApplication::activeModalWidget());
+      ASSERT_TRUE(form);
+      const int row = int(Column(*form).indexOf(keyName));
+      if (row < 0) {
+        form->findChild<QPushButton *>("But_Cancel")->click();
+        return;
+      }
+      SelectRow(*form, row);
+      form->findChild<QPushButton *>("But_OK")->click();
+    });
   }
   static void ClickHeader(const TFrm_LibKeySel &form, int column) { emit Grid(form).header()->sectionClicked(column); }
   // The node texts of the tree, children indented by two blanks.
