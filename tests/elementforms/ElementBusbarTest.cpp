@@ -1,17 +1,18 @@
 #include "elementforms/ElementBusbar.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/ViewingOptions.h"
+#include "foundation/ProgramSettings.h"
 #include "harmonics/controls/HarmonicChart.h"
 #include "harmonics/controls/HarmonicGrid.h"
 #include "libraryforms/LibKeySelOther.h"
 #include "platform/charts/ChartSeries.h"
 #include "tests/support/ElementFormFixture.h"
 #include "tests/support/ElementKeyFormFixture.h"
+#include "tests/support/SpectrumBlobs.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QTabWidget>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -298,20 +299,6 @@ TEST_F(ElementBusbarFormTest, FinishCarriesANewVoltageOverWhenAsked) {
 
 namespace {
 
-// A measured-distortion spectrum of the 5th: 4 % at 0 degrees on L1, 3 % at 120 on L2 and
-// 2 % at 240 on L3.
-QByteArray FifthHarmonicDistortion() {
-  QByteArray blob(8, '\0');
-  qToLittleEndian<qint32>(1, blob.data());
-  qToLittleEndian<qint32>(5, blob.data() + 4);
-  for (const float v : {4.0f, 0.0f, 3.0f, 120.0f, 2.0f, 240.0f}) {
-    char b[4];
-    qToLittleEndian(v, b);
-    blob.append(b, 4);
-  }
-  return blob;
-}
-
 class ElementBusbarDistortionTest : public ElementKeyFormTest {
 protected:
   void SetUp() override {
@@ -329,13 +316,15 @@ protected:
 // The chosen key's spectrum is shown as a table and as three phase waveforms over a
 // fundamental of 100 %: at t = 0 phase L2 reads sqrt(2) (100 sin -120 + 3 sin 120) = -118.80.
 TEST_F(ElementBusbarDistortionTest, TheDistortionKeyShowsItsSpectrumAsTableAndWaveforms) {
+  ProgramSettings.GraphBgColour = 0xFFFFFF; // the installation's white, for the picture
   auto *form = dynamic_cast<TElementBusbarForm *>(OpenForm(tcBusbar, 0, 7, TElementMainForm::ModeNew));
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(PageShown(form, "PageControl1", "Tab_G54"));
   for (const char *page : {"Tab_MVD_Waveform", "Tab_MVD_Table"})
     EXPECT_FALSE(PageShown(form, "PageControl_G54", page)) << page;
 
-  ChooseKey(102, 1, 4, {{"EXTRADATA1", FifthHarmonicDistortion()}});
+  // The 5th: 4 % at 0 degrees on L1, 3 % at 120 on L2 and 2 % at 240 on L3.
+  ChooseKey(102, 1, 4, {{"EXTRADATA1", VoltageSpectrumBlob({{5, {4, 0, 3, 120, 2, 240}}})}});
   Click(form, "Button_LibSelect");
   EXPECT_EQ(SelectionClass, &LibKeySelClass<TFrm_LibKeySelOther_MeasuredVoltageDistortion>);
   for (const char *page : {"Tab_MVD_Waveform", "Tab_MVD_Table"})

@@ -7,27 +7,16 @@
 #include "platform/charts/ChartSeries.h"
 #include "tests/support/LibraryDataRow.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/SpectrumBlobs.h"
 #include "tests/support/Throws.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 namespace {
-
-QByteArray SpectrumBlob(std::initializer_list<float> entries, int count) {
-  QByteArray blob(4, '\0');
-  qToLittleEndian<qint32>(count, blob.data());
-  for (const float v : entries) {
-    char b[4];
-    qToLittleEndian(v, b);
-    blob.append(b, 4);
-  }
-  return blob;
-}
 
 class HarmonicControlsTest : public LibraryDataRowTest {
 protected:
@@ -137,10 +126,10 @@ TEST_F(HarmonicControlsTest, LoadingTellsOfTheFundamentalOnlyWhenTheSpectrumHold
   THarmonicControls_CI controls(&GridPage, &ChartPage);
   controls.LoadFromRecord(*Row);
   EXPECT_TRUE(Boxes.Texts().empty()) << "an empty spectrum";
-  SetBlob("EXTRADATA1", SpectrumBlob({5, 20, 0}, 1));
+  SetBlob("EXTRADATA1", CurrentSpectrumBlob({5, 20, 0}));
   controls.LoadFromRecord(*Row);
   EXPECT_TRUE(Boxes.Texts().empty());
-  SetBlob("EXTRADATA1", SpectrumBlob({1, 100, 0, 5, 20, 0}, 2));
+  SetBlob("EXTRADATA1", CurrentSpectrumBlob({1, 100, 0, 5, 20, 0}));
   controls.LoadFromRecord(*Row);
   EXPECT_EQ(Boxes.Texts().size(), 1u);
 }
@@ -148,7 +137,7 @@ TEST_F(HarmonicControlsTest, LoadingTellsOfTheFundamentalOnlyWhenTheSpectrumHold
 // The spectrum written to a row or a file reads back the same; a change in the grid is a
 // change against the loaded copy.
 TEST_F(HarmonicControlsTest, SavedAndExportedSpectraReadBackTheSame) {
-  SetBlob("EXTRADATA1", SpectrumBlob({5, 20, 10, 7, 14.5f, -30}, 2));
+  SetBlob("EXTRADATA1", CurrentSpectrumBlob({5, 20, 10, 7, 14.5f, -30}));
   THarmonicControls_CI controls(&GridPage, &ChartPage);
   controls.LoadFromRecord(*Row);
   EXPECT_FALSE(controls.HasChanged());

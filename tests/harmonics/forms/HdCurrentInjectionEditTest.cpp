@@ -8,6 +8,7 @@
 #include "libraryforms/LibKeySelOther.h"
 #include "platform/charts/ChartAxis.h"
 #include "tests/support/LibKeySelFixture.h"
+#include "tests/support/SpectrumBlobs.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,23 +18,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-QByteArray CurrentSpectrum(std::initializer_list<float> entries) {
-  QByteArray blob(4, '\0');
-  qToLittleEndian<qint32>(qint32(entries.size() / 3), blob.data());
-  for (const float v : entries) {
-    char b[4];
-    qToLittleEndian(v, b);
-    blob.append(b, 4);
-  }
-  return blob;
-}
 
 // Network 4 on the libraries LibA and LibB; LibA holds "VSD-AMPS", a spectrum in amperes
 // (the 5th 20 A at 0, the 7th 14 A at 180 degrees, drawn over 100 A), and LibB "UPS-PCT",
@@ -47,9 +36,9 @@ protected:
     ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
     WriteTestCatalogue(Root(), catalogue.readAll());
     AddLibKey(1, 3, "VSD-AMPS", 102, 0,
-              {{"INTVAL1", 0}, {"REALVAL2", 100.0}, {"EXTRADATA1", CurrentSpectrum({5, 20, 0, 7, 14, 180})}});
+              {{"INTVAL1", 0}, {"REALVAL2", 100.0}, {"EXTRADATA1", CurrentSpectrumBlob({5, 20, 0, 7, 14, 180})}});
     AddLibKey(2, 8, "UPS-PCT", 102, 0,
-              {{"INTVAL1", 1}, {"REALVAL2", 50.0}, {"EXTRADATA1", CurrentSpectrum({3, 30, 0})}});
+              {{"INTVAL1", 1}, {"REALVAL2", 50.0}, {"EXTRADATA1", CurrentSpectrumBlob({3, 30, 0})}});
     AddNetwork(Network, Folder(1) + "LibA", Folder(2) + "LibB");
   }
   static int32_t Code(int id) { return TqvLibCode::Make(id, 1); }
@@ -70,7 +59,6 @@ protected:
     });
   }
   static void Render(QWidget &dialog, const char *page, const QString &file) {
-    ProgramSettings.GraphBgColour = 0xFFFFFF;
     dialog.findChild<QTabWidget *>("PageControl1")->setCurrentWidget(dialog.findChild<QWidget *>(page));
     dialog.grab().save(QStringLiteral(KAVRO_RENDER_DIR) + "/" + file);
   }
@@ -82,6 +70,7 @@ protected:
 // its kind needs: a spectrum in amperes a scaling factor, one in percent the choice of
 // fundamental current, with the typed current for its first item.
 TEST_F(HdCurrentInjectionEditTest, AddModeBringsInTheFieldsOfTheChosenKey) {
+  ProgramSettings.GraphBgColour = 0xFFFFFF; // the installation's white, for the pictures
   TFrm_HdCurrentInjectionEdit dialog;
   dialog.Setup(TFrm_HarmonicDataEdit::ModeAdd, Network, 0, 0);
   EXPECT_EQ(dialog.windowTitle(), "Harmonic Current Injection");
