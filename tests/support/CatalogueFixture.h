@@ -18,6 +18,13 @@ inline void WriteTestCatalogue(const QString &root, const QByteArray &lines) {
   WriteMessageCatalogue(root + "/messages.txt", GetConfigurationFolder() + MessagesTableName);
 }
 
+// The installation's own catalogue, from the source tree's text file.
+inline void WriteInstalledCatalogue(const QString &root, const QString &messagesTxt) {
+  QFile source(messagesTxt);
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  WriteTestCatalogue(root, source.readAll());
+}
+
 // A test with its own installation folders and a message catalogue written from the given
 // lines (type, context, number and text, tab-separated) into its configuration folder.
 class CatalogueTest : public TempEnvTest {

@@ -5,6 +5,7 @@
 #include "harmonics/core/HarmonicData.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/charts/ChartSeries.h"
+#include "tests/support/CatalogueFixture.h"
 #include "tests/support/LibraryDataRow.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SpectrumBlobs.h"
@@ -22,9 +23,11 @@ class HarmonicControlsTest : public LibraryDataRowTest {
 protected:
   void SetUp() override {
     LibraryDataRowTest::SetUp();
+    WriteInstalledCatalogue(Root(), KAVRO_MESSAGES_TXT);
     SetListSeparator(',');
   }
   void TearDown() override {
+    FreeMessageTable();
     SetListSeparator(',');
     LibraryDataRowTest::TearDown();
   }

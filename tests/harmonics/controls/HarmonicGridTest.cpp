@@ -1,6 +1,7 @@
 #include "harmonics/controls/HarmonicGrid.h"
 
 #include "harmonics/core/HarmonicData.h"
+#include "tests/support/CatalogueFixture.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QLineEdit>
@@ -22,9 +23,11 @@ void TypeRow(TqvGrid &grid, int row, const QStringList &cells) {
 
 // A current spectrum of the 5th (20 A at 10 degrees) and the 11th (5 A at 200 degrees) in
 // its grid, with another control on the form.
-class HarmonicGridTest : public ::testing::Test {
+class HarmonicGridTest : public CatalogueTest {
 protected:
   void SetUp() override {
+    CatalogueTest::SetUp();
+    WriteInstalledCatalogue(Root(), KAVRO_MESSAGES_TXT);
     Grid = new THarmonicGrid_CI(&Form);
     Other = new QLineEdit(&Form);
     Grid->Data().AddEntry(11, 5, 200);

@@ -32,9 +32,7 @@ protected:
   static constexpr int Network = 4;
   void SetUp() override {
     LibKeySelTest::SetUp();
-    QFile catalogue(KAVRO_MESSAGES_TXT);
-    ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
-    WriteTestCatalogue(Root(), catalogue.readAll());
+    WriteInstalledCatalogue(Root(), KAVRO_MESSAGES_TXT);
     AddLibKey(1, 3, "VSD-AMPS", 102, 0,
               {{"INTVAL1", 0}, {"REALVAL2", 100.0}, {"EXTRADATA1", CurrentSpectrumBlob({5, 20, 0, 7, 14, 180})}});
     AddLibKey(2, 8, "UPS-PCT", 102, 0,
