@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -17,16 +18,20 @@ public:
     FTimer.setInterval(5);
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
       auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-      if (!dialog || dialog == FLast)
+      // A dialog whose handler is still running comes back as the active one when a dialog
+      // its handler opened closes; it was answered already and is not seen a second time.
+      if (!dialog || dialog == FLast || FRunning.contains(dialog))
         return;
       FLast = dialog;
       Seen << dialog->objectName();
       // Handled from the dialog's own loop, not from the timer: a timer does not fire again
       // while its handler runs, and the handler may open further dialogs.
       QPointer<QDialog> handled(dialog);
-      QTimer::singleShot(0, dialog, [this, handled] {
+      QTimer::singleShot(0, dialog, [this, handled, dialog] {
+        FRunning.insert(dialog);
         if (handled && FHandler)
           FHandler(*handled);
+        FRunning.remove(dialog);
         if (handled && handled->isVisible())
           handled->reject();
       });
@@ -39,4 +44,5 @@ private:
   std::function<void(QDialog &)> FHandler;
   QTimer FTimer;
   QPointer<QDialog> FLast;
+  QSet<const QDialog *> FRunning;
 };
