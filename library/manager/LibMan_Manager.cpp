@@ -660,6 +660,8 @@ void InstallLibraryKeyManagement(TMainAppWin &main) {
   calls.CreateLibraryKey = &CreateLibraryKey;
   calls.ViewLibraryKeyData = &ViewLibraryKeyData;
   SetLibraryKeyCalls(std::move(calls));
+  // The "Manage..." buttons of the key dialogs and element forms open this window.
+  SetLibraryKeyManagement(&ShowLibraryKeyManagement);
   TLibManCalls &lists = LibManCalls();
   lists.ActiveNetworkLibraries = [&main] {
     TActiveNetworkLibraries libraries;
