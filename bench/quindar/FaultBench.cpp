@@ -5,6 +5,7 @@
 //   bench_quindar --case FILE.m --out OUT.csv  bus,vpre_pu,ikss_pu,ikss_ka of every busbar
 
 #include "bench/vostrel/BenchMachine.h"
+#include "bench/vostrel/CaseCommand.h"
 #include "bench/vostrel/GeneratedNetwork.h"
 #include "bench/vostrel/MatpowerCase.h"
 #include "engines/quindar/FaultNetwork.h"
@@ -229,21 +230,11 @@ int main(int argc, char **argv)
 {
     // Measured as the program runs: the engine works inside it, on its memory policy.
     ApplyStartupPolicy();
-    std::string data = KAVRO_MATPOWER_DATA;
-    std::string casePath, outPath;
-    for (int i = 1; i < argc; ++i) {
-        const bool more = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--data") && more)
-            data = argv[++i];
-        else if (!std::strcmp(argv[i], "--case") && more)
-            casePath = argv[++i];
-        else if (!std::strcmp(argv[i], "--out") && more)
-            outPath = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: %s [--data DIR] | --case FILE.m --out OUT.csv\n", argv[0]);
-            return 2;
-        }
-    }
+    bench::CaseCommand command;
+    command.data = KAVRO_MATPOWER_DATA;
+    if (!bench::readCaseCommand(argc, argv, "--out", command))
+        return 2;
+    const std::string &data = command.data;
     // A work folder of the benchmark's own for the engine's listing and CSV.
     char work[] = "/tmp/kavro-bench-quindar-XXXXXX";
     if (!mkdtemp(work)) {
@@ -253,13 +244,8 @@ int main(int argc, char **argv)
     setenv("KAVRO_WORK_DIR", work, 1);
     int result = 0;
     try {
-        if (!casePath.empty() || !outPath.empty()) {
-            if (casePath.empty() || outPath.empty()) {
-                std::fprintf(stderr, "--case and --out go together\n");
-                result = 2;
-            } else {
-                result = writeSurvey(casePath, outPath);
-            }
+        if (command.writesCase()) {
+            result = writeSurvey(command.casePath, command.outPath);
         } else {
             std::printf("%s, %u hardware threads; the engines run on one\n", machineName().c_str(),
                         std::thread::hardware_concurrency());

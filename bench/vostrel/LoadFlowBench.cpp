@@ -5,6 +5,7 @@
 //                                                with other solvers
 
 #include "bench/vostrel/BenchMachine.h"
+#include "bench/vostrel/CaseCommand.h"
 #include "bench/vostrel/GeneratedNetwork.h"
 #include "bench/vostrel/LoadFlowRecords.h"
 #include "bench/vostrel/MatpowerCase.h"
@@ -124,29 +125,14 @@ int main(int argc, char **argv)
 {
     // Measured as the program runs: the engine works inside it, on its memory policy.
     ApplyStartupPolicy();
-    std::string data = KAVRO_MATPOWER_DATA;
-    std::string casePath, solutionPath;
-    for (int i = 1; i < argc; ++i) {
-        const bool more = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--data") && more)
-            data = argv[++i];
-        else if (!std::strcmp(argv[i], "--case") && more)
-            casePath = argv[++i];
-        else if (!std::strcmp(argv[i], "--solution") && more)
-            solutionPath = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: %s [--data DIR] | --case FILE --solution OUT.csv\n", argv[0]);
-            return 2;
-        }
-    }
+    bench::CaseCommand command;
+    command.data = KAVRO_MATPOWER_DATA;
+    if (!bench::readCaseCommand(argc, argv, "--solution", command))
+        return 2;
+    const std::string &data = command.data;
     try {
-        if (!casePath.empty() || !solutionPath.empty()) {
-            if (casePath.empty() || solutionPath.empty()) {
-                std::fprintf(stderr, "--case and --solution go together\n");
-                return 2;
-            }
-            return writeSolution(casePath, solutionPath);
-        }
+        if (command.writesCase())
+            return writeSolution(command.casePath, command.outPath);
         std::printf("%s, %u hardware threads; the engine runs on one\n", machineName().c_str(),
                     std::thread::hardware_concurrency());
         const struct {
