@@ -1,6 +1,6 @@
 #include "shell/HealthCheck.h"
 
-#include "netdb/FormControls.h"
+#include "netdb/forms/FormControls.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/LibDBTables.h"
@@ -8,7 +8,7 @@
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
 #include "netdb/KavroZipper.h"
-#include "netdb/ZipperView.h"
+#include "netdb/forms/ZipperView.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

@@ -11,7 +11,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
-#include "netdb/ZipDBForm.h"
+#include "netdb/forms/ZipDBForm.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
 #include "office/foundation/qvRegistry.h"

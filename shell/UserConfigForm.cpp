@@ -12,7 +12,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppRegistry.h"
 #include "library/shared/DocList.h"
-#include "netdb/FolderSelect.h"
+#include "netdb/forms/FolderSelect.h"
 #include "network/ElementDraw.h"
 #include "network/Network.h"
 #include "network/ViewingOptions.h"

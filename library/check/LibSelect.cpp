@@ -8,7 +8,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryTables.h"
-#include "netdb/ZipDBForm.h"
+#include "netdb/forms/ZipDBForm.h"
 #include "office/foundation/KavroMonitor.h"
 #include "platform/base/Exception.h"
 #include "platform/tables/Database.h"

@@ -8,7 +8,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryTables.h"
-#include "netdb/DBForm.h"
+#include "netdb/forms/DBForm.h"
 #include "network/Network.h"
 #include "platform/base/Exception.h"
 #include "platform/reports/PrintSystem.h"

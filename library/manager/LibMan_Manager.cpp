@@ -30,7 +30,7 @@
 #include "library/manager/LibSelectionForm.h"
 #include "libraryforms/records/LibraryForm.h"
 #include "libraryforms/records/LibraryRecordForms.h"
-#include "netdb/ZipDBForm.h"
+#include "netdb/forms/ZipDBForm.h"
 #include "network/forms/NetMemoForm.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

@@ -3,7 +3,7 @@
 #include "components/viewers/PdfViewer.h"
 #include "foundation/KavroInfo.h"
 #include "library/core/LibraryTables.h"
-#include "netdb/ZipDBForm.h"
+#include "netdb/forms/ZipDBForm.h"
 #include "office/foundation/qvRegistry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

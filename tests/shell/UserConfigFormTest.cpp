@@ -5,7 +5,7 @@
 #include "components/foundation/FontStyles.h"
 #include "foundation/Utils.h"
 #include "library/shared/DocList.h"
-#include "netdb/FolderSelect.h"
+#include "netdb/forms/FolderSelect.h"
 #include "network/Network.h"
 #include "network/VoltageLevels.h"
 

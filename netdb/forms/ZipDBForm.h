@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netdb/DBForm.h"
+#include "netdb/forms/DBForm.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "netdb/DBForm.h"
+#include "netdb/forms/DBForm.h"
 
 #include "foundation/Utils.h"
 

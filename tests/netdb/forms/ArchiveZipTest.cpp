@@ -1,6 +1,6 @@
-#include "netdb/ArchiveZip.h"
+#include "netdb/forms/ArchiveZip.h"
 
-#include "netdb/FolderSelect.h"
+#include "netdb/forms/FolderSelect.h"
 #include "tests/netdb/NetworkDatabaseFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/ZipArchives.h"

@@ -1,4 +1,4 @@
-#include "netdb/UnzipArchiveWizard.h"
+#include "netdb/forms/UnzipArchiveWizard.h"
 
 #include "foundation/KavroInfo.h"
 #include "foundation/MessageBoxes.h"
@@ -7,7 +7,7 @@
 #include "foundation/OpenDBFile.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
-#include "netdb/FolderSelect.h"
+#include "netdb/forms/FolderSelect.h"
 #include "netdb/Unzipper.h"
 
 #include <QCheckBox>

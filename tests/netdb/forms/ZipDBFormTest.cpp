@@ -1,7 +1,7 @@
-#include "netdb/ZipDBForm.h"
+#include "netdb/forms/ZipDBForm.h"
 
 #include "foundation/NetLibrary.h"
-#include "netdb/FolderSelect.h"
+#include "netdb/forms/FolderSelect.h"
 #include "netdb/Unzipper.h"
 #include "tests/netdb/NetworkDatabaseFixture.h"
 #include "tests/support/ModalDialogs.h"

@@ -1,4 +1,4 @@
-#include "netdb/ZipperView.h"
+#include "netdb/forms/ZipperView.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

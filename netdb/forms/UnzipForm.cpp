@@ -1,13 +1,13 @@
-#include "netdb/UnzipForm.h"
+#include "netdb/forms/UnzipForm.h"
 
-#include "netdb/FormControls.h"
+#include "netdb/forms/FormControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/OpenDBFile.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
-#include "netdb/FolderSelect.h"
-#include "netdb/UnzipArchiveWizard.h"
+#include "netdb/forms/FolderSelect.h"
+#include "netdb/forms/UnzipArchiveWizard.h"
 #include "netdb/Unzipper.h"
 
 #include <QDir>

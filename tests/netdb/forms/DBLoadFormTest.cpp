@@ -1,4 +1,4 @@
-#include "netdb/DBLoadForm.h"
+#include "netdb/forms/DBLoadForm.h"
 
 #include "tests/netdb/NetworkDatabaseFixture.h"
 #include "tests/support/Controls.h"

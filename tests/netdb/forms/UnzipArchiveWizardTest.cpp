@@ -1,4 +1,4 @@
-#include "netdb/UnzipArchiveWizard.h"
+#include "netdb/forms/UnzipArchiveWizard.h"
 
 #include "foundation/OpenDBFile.h"
 #include "netdb/Unzipper.h"

@@ -1,11 +1,11 @@
-#include "netdb/ArchiveZip.h"
+#include "netdb/forms/ArchiveZip.h"
 
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
-#include "netdb/FolderSelect.h"
+#include "netdb/forms/FolderSelect.h"
 #include "netdb/KavroZipper.h"
-#include "netdb/ZipperView.h"
-#include "netdb/ZipDBForm.h"
+#include "netdb/forms/ZipperView.h"
+#include "netdb/forms/ZipDBForm.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "netdb/FolderSelect.h"
+#include "netdb/forms/FolderSelect.h"
 
 #include "components/QelShellTreeView.h"
-#include "netdb/FormControls.h"
+#include "netdb/forms/FormControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 

@@ -1,4 +1,4 @@
-#include "netdb/DBLoadForm.h"
+#include "netdb/forms/DBLoadForm.h"
 
 #include <QLabel>
 #include <QProgressBar>
