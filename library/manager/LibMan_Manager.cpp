@@ -30,6 +30,7 @@
 #include "library/manager/LibSelectionForm.h"
 #include "libraryforms/records/LibraryForm.h"
 #include "libraryforms/records/LibraryRecordForms.h"
+#include "libraryforms/records/LibraryTransformerForm.h"
 #include "netdb/forms/ZipDBForm.h"
 #include "network/forms/NetMemoForm.h"
 #include "platform/tables/Database.h"
@@ -373,6 +374,10 @@ void TFrm_LibManManager::ListView1Change() {
   MoveConnectionToChosenKey();
 }
 
+int TFrm_LibManManager::AskTransformerDataEntryMethod(int windings) {
+  return windings == 2 ? AskTwoWdgDataEntryMethod(this) : TLibraryTransformerForm::emClassic;
+}
+
 bool TFrm_LibManManager::AskSubClass(int typeCode, int &subClass) {
   for (const TSubClassQuestion &q : SubClassQuestions) {
     if (q.TypeCode != typeCode)
@@ -528,6 +533,9 @@ bool TFrm_LibManManager::EditLibraryKey(int typeCode, int subClass, bool refresh
     std::unique_ptr<TLibraryForm> form = CreateLibraryForm(typeCode, subClass, this);
     if (!form)
       throw Exception(QStringLiteral("No library record form for type code %1, subclass %2").arg(typeCode).arg(subClass));
+    if (auto *transformer = dynamic_cast<TLibraryTransformerForm *>(form.get());
+        transformer && editMode == TLibraryForm::emAdd)
+      transformer->SetEntryMethod(AskTransformerDataEntryMethod(subClass));
     TDocList oldDocs;
     TDocList newDocs;
     TLibDBTables own;

@@ -78,6 +78,8 @@ private:
   // The caption and Edit's caption and hint for a library that may or may not be written.
   void ShowLibraryState();
   bool AskSubClass(int typeCode, int &subClass);
+  // How a new transformer key of the winding count is entered (the record form's entry method).
+  int AskTransformerDataEntryMethod(int windings);
   bool MoveConnectionToChosenKey();
   // Edit (or view) or Duplicate on the chosen key.
   void OpenChosenKey(bool duplicate);

@@ -128,8 +128,10 @@ QString ConnectionCodeList() {
 TWindingAngles PhaseShiftToWindingAngles(int clock) { return ClockAngles[((clock % 12) + 12) % 12]; }
 
 int PhaseShiftFromAngles(double hvAngle, double lvAngle) {
-  const int k = int(std::lround((hvAngle - lvAngle) / -30));
-  return k < 0 ? k + 12 : k;
+  // Angles run from -180 to +180, so the difference spans a full turn each way: -180 on the
+  // HV side and +180 on the LV side are the same phase, clock 0, not 12.
+  const long k = std::lround((hvAngle - lvAngle) / -30);
+  return int(((k % 12) + 12) % 12);
 }
 
 double SafeDivide(double numerator, double denominator) {

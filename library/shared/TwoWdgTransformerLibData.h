@@ -23,7 +23,8 @@ QString ConnectionCodeText(int code);
 int ConnectionCodeFromIndex(int index);
 // "1 (YN), 2 (Y), 3 (D), 4 (Z), 5 (ZN)".
 QString ConnectionCodeList();
-// The winding angles of a clock number, and the clock number of two winding angles.
+// The winding angles of a clock number, and the clock number (0 to 11) of two winding
+// angles: the LV winding lags the HV winding by 30 degrees per hour.
 struct TWindingAngles {
   double HV = 0;
   double LV = 0;

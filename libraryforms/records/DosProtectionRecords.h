@@ -25,6 +25,10 @@ struct TLibDataValues {
   const std::optional<int> &IntVal(int n) const { return Int[size_t(n - 1)]; }
 };
 
+class TTable;
+// Writes the set values of the row into the table's current (inserted) row.
+void FillLibDataValues(TTable &data, const TLibDataValues &values);
+
 // A converted device: its class (the key's subclass), the main row and the curve rows.
 struct TDosProtectionDevice {
   int DeviceClass = 0;

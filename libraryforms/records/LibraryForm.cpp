@@ -258,8 +258,8 @@ TLibraryForm::TLibraryForm(QWidget *owner) : QDialog(owner) {
   DBEdit_KeyName->SetDataField(QStringLiteral("KEYNAME"));
   DBEdit_KeyDesc->SetDataSource(LibKeySource);
   DBEdit_KeyDesc->SetDataField(QStringLiteral("DESCRIPTION"));
-  connect(OKBtn, &QPushButton::clicked, this, &TLibraryForm::OKBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &TLibraryForm::CancelBtnClick);
+  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
   connect(DBEdit_KeyDesc, &QLineEdit::editingFinished, this, &TLibraryForm::SetDescriptionHint);
   setFixedSize(432, 369);
 }
@@ -550,6 +550,7 @@ bool TLibraryForm::SaveRecord() {
     const int keyId = keys.FieldByName(QStringLiteral("KEYID")).AsInteger();
     InitDataRecord(keyId, TypeCode, SubClass, 0, FKeyVersion);
     data.Post();
+    PostDetailRecords(keyId, FKeyVersion);
   }
   KeyName = FieldText(keys, "KEYNAME").left(KeyNameLength);
   LibCode = TqvLibCode::Make(keys.FieldByName(QStringLiteral("KEYID")).AsInteger(),

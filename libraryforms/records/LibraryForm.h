@@ -107,8 +107,8 @@ public:
   virtual bool CheckWarnings() { return true; }
   virtual bool LoadWindow();
 
-  void OKBtnClick();
-  void CancelBtnClick();
+  virtual void OKBtnClick();
+  virtual void CancelBtnClick();
   // Print (0), preview (1) or PDF (2) of the key from the tool bar: the record must pass its
   // check and, when it was changed, be saved first.
   void PrintKey(int output);
@@ -172,6 +172,12 @@ protected:
   // being entered.
   void TakeSnapshot(int blobBytes = -1);
   void WriteSnapshotValues();
+  // Called in the save's transaction once the key version's main data record is posted, for
+  // the kinds that keep further data records with it.
+  virtual void PostDetailRecords(int keyId, int keyVersion) {
+    Q_UNUSED(keyId);
+    Q_UNUSED(keyVersion);
+  }
   QStringList FSnapshot;
   // The data row keeps the VERSION it was copied with when saved: its blobs are laid out as
   // that version lays them out.

@@ -22,7 +22,9 @@ namespace {
 // start and copy as every other kind's.
 bool StartsAsEveryKind(int subClass) { return IsTripUnitSubclass(subClass) || subClass == 40; }
 
-void FillValues(TTable &data, const TLibDataValues &values) {
+} // namespace
+
+void FillLibDataValues(TTable &data, const TLibDataValues &values) {
   for (int n = 1; n <= int(values.Real.size()); ++n)
     if (values.RealVal(n))
       data.FieldByName(QStringLiteral("REALVAL%1").arg(n)).SetAsFloat(*values.RealVal(n));
@@ -32,8 +34,6 @@ void FillValues(TTable &data, const TLibDataValues &values) {
   if (values.Curve)
     data.FieldByName(QStringLiteral("EXTRADATA1")).SetAsBytes(values.Curve->ToBytes());
 }
-
-} // namespace
 
 TLibraryProtectionForm::TLibraryProtectionForm(QWidget *owner)
     : TLibraryForm(owner), FCurveRecords(std::make_unique<TprCurveRecordColl>()) {}
@@ -46,7 +46,7 @@ bool TLibraryProtectionForm::WriteDevice(const TDosKeyDescriptor &key, const QSt
     return false;
   const auto post = [&](const TLibDataValues &row) {
     DataTable().Append();
-    FillValues(DataTable(), row);
+    FillLibDataValues(DataTable(), row);
     return AddDataRecord(key, row.RecNumber, device.DeviceClass);
   };
   if (!post(device.Main))

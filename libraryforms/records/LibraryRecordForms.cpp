@@ -6,8 +6,13 @@
 #include "libraryforms/records/LibraryMechanicalLoad.h"
 #include "libraryforms/records/LibrarySeriesElement.h"
 #include "libraryforms/records/LibraryTapChangers.h"
+#include "libraryforms/records/LibraryTransformerForm.h"
 
 namespace {
+
+std::unique_ptr<TLibraryForm> MakeLibraryTransformerForm(int subClass, QWidget *owner) {
+  return std::make_unique<TLibraryTransformerForm>(subClass, owner);
+}
 
 struct TRecordFormRow {
   int TypeCode;
@@ -18,6 +23,7 @@ struct TRecordFormRow {
 constexpr TRecordFormRow RecordForms[] = {
     {2, &MakeLibraryLineForm},
     {3, &MakeLibraryCableForm},
+    {4, &MakeLibraryTransformerForm},
     {5, &MakeLibraryTapChangerForm},
     {14, &MakeLibrarySeriesElementForm},
     {18, &MakeLibraryMechanicalLoadForm},

@@ -193,7 +193,7 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
   // Its key was entered from the nameplate, in kVA and volts: 6 % at X/R 5.92.
   auto *pages = form->findChild<QTabWidget *>("PageControl1");
   EXPECT_EQ(pages->currentWidget(), form->findChild<QWidget *>("Tab_Nameplate"));
-  EXPECT_TRUE(form->findChild<QLabel *>("Lab_VectorGroup_val")->text().startsWith("Dyn"));
+  EXPECT_EQ(form->findChild<QLabel *>("Lab_VectorGroup_val")->text(), "Dyn11");
   const std::pair<const char *, const char *> nameplate[] = {{"Lab_Rating_val", "1000"}, {"Lab_HV_Rating_val", "11000"},
                                                              {"Lab_LV_Rating_val", "415"}, {"Lab_Z1_val", "6"},
                                                              {"Lab_X2R1_val", "5.92"}, {"Lab_Z0_val", "6"}};

@@ -186,6 +186,18 @@ TEST_F(TwoWdgTransformerLibDataTest, EveryClockNumberGoesToItsAnglesAndBack) {
   }
 }
 
+// Angle pairs worked by the clock rule, the LV winding lagging by 30 degrees per hour: the
+// whole turn between -180 and +180 is no shift, and any pair gives a clock of 0 to 11.
+TEST_F(TwoWdgTransformerLibDataTest, ClockNumberOfAnglesStaysWithinTheDial) {
+  const struct {
+    double HV, LV;
+    int Clock;
+  } cases[] = {{-180, 180, 0}, {180, -180, 0}, {30, 0, 11}, {0, 30, 1}, {-180, 30, 7}, {180, 0, 6},
+               {-90, 180, 9}, {90, -180, 3}};
+  for (const auto &c : cases)
+    EXPECT_EQ(PhaseShiftFromAngles(c.HV, c.LV), c.Clock) << c.HV << " " << c.LV;
+}
+
 TEST_F(TwoWdgTransformerLibDataTest, VectorGroupAndConnectionTexts) {
   TTwoWdgTransformerLibData data;
   const struct {
