@@ -566,7 +566,7 @@ std::vector<TLibraryForm::TRowImage> TLibraryForm::CaptureEntries() {
     image.State = table->State();
     for (int f = 0; f < table->FieldCount(); ++f)
       image.Values.push_back(table->Fields(f).Value());
-    if (image.State == TDataSetState::dsEdit)
+    if (image.State != TDataSetState::dsInsert)
       image.Bookmark = table->Bookmark();
     images.push_back(std::move(image));
   }
@@ -585,10 +585,14 @@ void TLibraryForm::RestoreEntries(const std::vector<TRowImage> &entries, bool do
   for (size_t i = 0; i < entries.size(); ++i) {
     TTable &table = *tables[i];
     const TRowImage &image = entries[i];
+    // Cancelling the updates moved the cursor to the first row: a key the next save edits
+    // must be the one shown, not the first of the library.
     if (image.State == TDataSetState::dsInsert)
       table.Append();
-    else if (image.State == TDataSetState::dsEdit) {
+    else if (image.Bookmark != 0) {
       table.GotoBookmark(image.Bookmark);
+      if (image.State != TDataSetState::dsEdit)
+        continue;
       table.Edit();
     } else
       continue;

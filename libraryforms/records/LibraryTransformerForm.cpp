@@ -1509,11 +1509,15 @@ bool TLibraryTransformerForm::FindConvertedKey(const QString &dosLibName, const 
   TTable data(DataTable().Database(), DataTable().TableName());
   data.SetReadOnly(true);
   data.Open();
+  // The origin is compared as the key table keeps it, cut to its columns' widths.
+  const auto origin = [&keys](const char *column, const QString &value) {
+    const TField &field = keys.FieldByName(QLatin1String(column));
+    return field.AsString() == value.left(field.Size());
+  };
   for (keys.First(); !keys.Eof(); keys.Next()) {
     if (keys.FieldByName(QStringLiteral("TYPECODE")).AsInteger() != tcTransformer ||
         keys.FieldByName(QStringLiteral("KEYSTATUS")).AsInteger() != KeyStatusLive ||
-        keys.FieldByName(QStringLiteral("DOSLIBNAME")).AsString() != dosLibName ||
-        keys.FieldByName(QStringLiteral("DOSLIBKEY")).AsString() != key.Name)
+        !origin("DOSLIBNAME", dosLibName) || !origin("DOSLIBKEY", key.Name))
       continue;
     const int keyId = keys.FieldByName(QStringLiteral("KEYID")).AsInteger();
     const int version = keys.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger();

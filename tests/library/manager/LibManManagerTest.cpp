@@ -1,11 +1,13 @@
 #include "library/manager/LibMan_Manager.h"
 
+#include "foundation/ProgramSettings.h"
 #include "libraryforms/LibKeySel.h"
 #include "libraryforms/LibKeySelMachine.h"
 #include "libraryforms/LibKeySelNonRelayPD.h"
 #include "libraryforms/LibKeySelOther.h"
 #include "libraryforms/LibKeySelRelayPD.h"
 #include "libraryforms/LibKeySelSubclassSelection.h"
+#include "libraryforms/records/LibraryTransformerForm.h"
 #include "tests/support/LibManFixture.h"
 
 #include <QAction>
@@ -13,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 
 class LibManManagerTest : public LibManTest {
 protected:
@@ -311,4 +316,46 @@ TEST_F(LibManManagerTest, CopyHandsTheAcquireWizardTheKindsSelectionFormAndSubcl
     EXPECT_EQ(passedLibrary, "Lib");
   }
   SetLibraryKeyCalls(saved);
+// With the option on, New on two-winding transformers asks how the key is entered, and the
+// form opens on the pages of the answer; with it off nameplate entry is taken unasked.
+TEST_F(LibManManagerTest, NewTwoWindingTransformerAsksHowItIsEntered) {
+  RegisterLibraryForm(4, [](int subClass, QWidget *owner) -> std::unique_ptr<TLibraryForm> {
+    return std::make_unique<TLibraryTransformerForm>(subClass, owner);
+  });
+  const auto unregister = qScopeGuard([] {
+    RegisterLibraryForm(4, nullptr);
+    ProgramSettings.TxClassicAndNameplate = false;
+  });
+  const struct {
+    bool Option;
+    const char *Answer; // the item chosen in the question
+    QStringList Seen;
+    bool ClassicPages;
+  } cases[] = {
+      {true, "Rg_DataEntryMethod_Classic", {"Frm_TwoWdgTransformerDataEntryMethod", "LibraryTransformerForm"}, true},
+      {true, "Rg_DataEntryMethod_Nameplate", {"Frm_TwoWdgTransformerDataEntryMethod", "LibraryTransformerForm"}, false},
+      {false, nullptr, {"LibraryTransformerForm"}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Seen.size());
+    ProgramSettings.TxClassicAndNameplate = c.Option;
+    auto window = Manager(4, 2);
+    bool classicPages = false, choiceOffered = false;
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      if (auto *answer = dialog.findChild<QRadioButton *>(c.Answer ? c.Answer : "-")) {
+        answer->setChecked(true);
+        Click(dialog, "But_OK");
+        return;
+      }
+      auto *pages = dialog.findChild<QTabWidget *>("PageControl1");
+      if (!pages)
+        return;
+      classicPages = pages->isTabVisible(pages->indexOf(dialog.findChild<QWidget *>("TabSheet1")));
+      choiceOffered = dialog.findChild<QRadioButton *>("Rad_Classic")->isVisibleTo(&dialog);
+    });
+    window->ButtonNewClick();
+    EXPECT_EQ(answerer.Seen, c.Seen);
+    EXPECT_EQ(classicPages, c.ClassicPages);
+    EXPECT_EQ(choiceOffered, c.Option);
+  }
 }

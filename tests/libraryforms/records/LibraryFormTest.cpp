@@ -267,6 +267,28 @@ TEST_F(LibraryRecordFormTest, ASaveThatFailsWritesNothingAndKeepsTheEntries) {
   }
 }
 
+// Cancelling the failed save's updates moves the key table's cursor to the library's first
+// row: a retry must still edit the key shown, not write a new version onto the first key.
+TEST_F(LibraryRecordFormTest, ARetryAfterAFailedSaveEditsTheKeyShown) {
+  AddLineKey(2, "L1", {{"REALVAL1", 1.0}});
+  const QVariant firstVersion = KeyValue(1, "CURRENT_VERSION");
+  const QVariant firstDate = KeyValue(1, "RECDATE");
+  auto form = Load(TLibraryForm::emEdit, 2, TqvLibCode::Make(2, 2));
+  Type(*form, "DBEdit_R1", "4.5");
+  {
+    THeldReadLock reader(LibFolder() + "Lib_LD.DB");
+    Click(*form, "OKBtn");
+  }
+  ASSERT_FALSE(form->Saved());
+  Click(*form, "OKBtn");
+  ASSERT_TRUE(Saved(*form));
+  EXPECT_EQ(KeyValue(2, "CURRENT_VERSION").toInt(), 2);
+  EXPECT_EQ(DataValue(2, 2, "REALVAL1").toDouble(), 4.5);
+  EXPECT_EQ(KeyValue(1, "CURRENT_VERSION"), firstVersion);
+  EXPECT_EQ(KeyValue(1, "RECDATE"), firstDate);
+  EXPECT_EQ(StoredRows("LD"), 2);
+}
+
 TEST_F(LibraryRecordFormTest, DuplicateCopiesTheKeysTextsAndValuesUnderANewKey) {
   AddLineKey(2, "L1", {{"REALVAL1", 3.25}});
   {

@@ -344,6 +344,7 @@ TEST_F(TransformerCoreTest, NoPseudoImpedanceIsRefusedOnTheCorePage) {
   auto *pages = Control<QTabWidget>(*form, "PageControl1");
   ASSERT_TRUE(pages->isTabVisible(pages->indexOf(form->Tab_Core)));
   EXPECT_TRUE(form->Chk_CoreConst->isChecked());
+  Type(*form, "E1_3", "0.6");
   Click(*form, "OKBtn");
   EXPECT_FALSE(form->Saved());
   ASSERT_EQ(Boxes.Texts().size(), 1u);
@@ -354,6 +355,7 @@ TEST_F(TransformerCoreTest, NoPseudoImpedanceIsRefusedOnTheCorePage) {
 TEST_F(TransformerCoreTest, ASmallPseudoImpedanceAsks) {
   // 0.3 per unit on the grounded-star winding's own rating.
   auto form = CoreKey(1, {{"INTVAL3", 1}, {"REALVAL3", 0.0}, {"REALVAL4", 0.3}});
+  Type(*form, "E1_3", "0.6");
   Boxes.QueueAnswer(mbNo);
   Click(*form, "OKBtn");
   EXPECT_FALSE(form->Saved());
@@ -549,15 +551,16 @@ TEST_F(TransformerDosConversionTest, TheSameKeyTwiceIsOneKeyAndAChangedOneASecon
   EXPECT_EQ(DataValue(2, 1, "INTVAL2", 2).toInt(), 1);
   EXPECT_EQ(DataValue(2, 1, "INTVAL2", 1).toInt(), 3);
   Form->KeyNames = {"TX1"};
+  const int keys = StoredRows("KT");
   ASSERT_TRUE(Convert(DosLibrary(2)));
   Library->ApplyUpdates();
-  EXPECT_EQ(StoredRows("KT"), 1);
+  EXPECT_EQ(StoredRows("KT"), keys);
   EXPECT_EQ(TqvLibCode::GetKeyId(Form->LibCode), 2);
   EXPECT_EQ(Form->KeyName, "TX1");
   // One winding's X0 changed in the DOS file: a key of its own, with a name of its own.
   ASSERT_TRUE(Convert(DosLibrary(2.5f)));
   Library->ApplyUpdates();
-  EXPECT_EQ(StoredRows("KT"), 2);
+  EXPECT_EQ(StoredRows("KT"), keys + 1);
   EXPECT_EQ(KeyValue(3, "KEYNAME").toString(), "TX1001");
   EXPECT_EQ(DataValue(3, 1, "REALVAL7", 2).toDouble(), 2.5);
   // Read back through the form, the DOS winding records (SUBCLASS 0) are found.
@@ -610,10 +613,11 @@ TEST_F(TransformerDosConversionTest, ADamagedTransformerLeavesTheLibraryUnchange
       bytes.replace(record * DosLibRecordSize + DosLinkOffset, 4, value.Int32(0, link).Bytes().left(4));
     }
     Boxes.Clear();
+    const int keys = StoredRows("KT"), rows = StoredRows("LD");
     EXPECT_FALSE(Convert(bytes));
     Library->ApplyUpdates();
-    EXPECT_EQ(StoredRows("KT"), 0);
-    EXPECT_EQ(StoredRows("LD"), 0);
+    EXPECT_EQ(StoredRows("KT"), keys);
+    EXPECT_EQ(StoredRows("LD"), rows);
     ASSERT_EQ(Boxes.Texts().size(), 1u);
     EXPECT_TRUE(Boxes.Texts()[0].contains("TX1")) << Boxes.Texts()[0].toStdString();
   }
