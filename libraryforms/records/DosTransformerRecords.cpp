@@ -84,6 +84,14 @@ std::vector<TLibDataValues> WindingRows(const TDosBytes &main, const TFile &file
   return rows;
 }
 
+template <class TFile> TDosTransformer Transformer(const TDosBytes &main, const TFile &file, const TDosLayout &layout) {
+  TDosTransformer t;
+  t.Windings = WindingCount(main, layout);
+  t.Main = MainRow(main, layout, t.Windings);
+  t.WindingRows = WindingRows(main, file, layout, t.Windings);
+  return t;
+}
+
 } // namespace
 
 TDosNetFile::TDosNetFile(QByteArray bytes) : FBytes(std::move(bytes)) {
@@ -122,19 +130,11 @@ QString DosTransformerDescription(const TDosBytes &libRecord) {
 }
 
 TDosTransformer ConvertDosTransformerLibRecord(const TDosBytes &libRecord, const TDosLibFile &file) {
-  TDosTransformer t;
-  t.Windings = WindingCount(libRecord, LibLayout);
-  t.Main = MainRow(libRecord, LibLayout, t.Windings);
-  t.WindingRows = WindingRows(libRecord, file, LibLayout, t.Windings);
-  return t;
+  return Transformer(libRecord, file, LibLayout);
 }
 
 TDosTransformer ConvertDosTransformerNetRecord(const TDosBytes &netRecord, const TDosNetFile &file) {
-  TDosTransformer t;
-  t.Windings = WindingCount(netRecord, NetLayout);
-  t.Main = MainRow(netRecord, NetLayout, t.Windings);
-  t.WindingRows = WindingRows(netRecord, file, NetLayout, t.Windings);
-  return t;
+  return Transformer(netRecord, file, NetLayout);
 }
 
 TDosTransformer ConvertDosGeneratorTransformer(const TDosBytes &netRecord, const TDosBytes &winding1,

@@ -11,6 +11,7 @@
 #include "library/core/LibraryKeys.h"
 #include "library/shared/ManufacturerList.h"
 #include "libraryforms/DocListForm.h"
+#include "libraryforms/records/DosProtectionRecords.h"
 #include "netdb/WorkingSet.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -850,6 +851,23 @@ void TLibraryForm::PrintKey(int output) {
   } catch (const std::exception &e) {
     ShowErrorMessage(MessageOf(e));
   }
+}
+
+void FillLibDataValues(TTable &data, const TLibDataValues &values) {
+  for (int n = 1; n <= int(values.Real.size()); ++n)
+    if (values.RealVal(n))
+      data.FieldByName(QStringLiteral("REALVAL%1").arg(n)).SetAsFloat(*values.RealVal(n));
+  for (int n = 1; n <= int(values.Int.size()); ++n)
+    if (values.IntVal(n))
+      data.FieldByName(QStringLiteral("INTVAL%1").arg(n)).SetAsInteger(*values.IntVal(n));
+  if (values.Curve)
+    data.FieldByName(QStringLiteral("EXTRADATA1")).SetAsBytes(values.Curve->ToBytes());
+}
+
+bool TLibraryForm::AddDataRecord(const TDosKeyDescriptor &key, const TLibDataValues &values, int subClass) {
+  DataTable().Append();
+  FillLibDataValues(DataTable(), values);
+  return AddDataRecord(key, values.RecNumber, subClass);
 }
 
 void TLibraryForm::ShowConversionMessage(int typeCode, int number, const QString &first, const QString &second,

@@ -29,6 +29,7 @@ class TLibDBTables;
 class TManufacturerList;
 class TTable;
 struct TDosKeyDescriptor;
+struct TLibDataValues;
 class TDosBytes;
 class TDosLibFile;
 
@@ -134,6 +135,8 @@ public:
   // A mechanical-load key of the library with the data of the current data row: true, with
   // LibCode and KeyName naming it.
   bool LoadRecordExists();
+  // Appends a data row with the values and posts it as AddDataRecord does.
+  bool AddDataRecord(const TDosKeyDescriptor &key, const TLibDataValues &values, int subClass);
   void InitDataRecord(int keyId, int typeCode, int subClass, int recNumber, int keyVersion);
   // The conversion message (5, 14000 + type code, number) with its placeholders and the
   // failure's text, in an information box.

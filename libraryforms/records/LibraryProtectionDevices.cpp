@@ -24,17 +24,6 @@ bool StartsAsEveryKind(int subClass) { return IsTripUnitSubclass(subClass) || su
 
 } // namespace
 
-void FillLibDataValues(TTable &data, const TLibDataValues &values) {
-  for (int n = 1; n <= int(values.Real.size()); ++n)
-    if (values.RealVal(n))
-      data.FieldByName(QStringLiteral("REALVAL%1").arg(n)).SetAsFloat(*values.RealVal(n));
-  for (int n = 1; n <= int(values.Int.size()); ++n)
-    if (values.IntVal(n))
-      data.FieldByName(QStringLiteral("INTVAL%1").arg(n)).SetAsInteger(*values.IntVal(n));
-  if (values.Curve)
-    data.FieldByName(QStringLiteral("EXTRADATA1")).SetAsBytes(values.Curve->ToBytes());
-}
-
 TLibraryProtectionForm::TLibraryProtectionForm(QWidget *owner)
     : TLibraryForm(owner), FCurveRecords(std::make_unique<TprCurveRecordColl>()) {}
 
@@ -44,15 +33,10 @@ bool TLibraryProtectionForm::WriteDevice(const TDosKeyDescriptor &key, const QSt
                                          const TDosProtectionDevice &device) {
   if (!AddKeyRecord(dosLibName, key, device.DeviceClass))
     return false;
-  const auto post = [&](const TLibDataValues &row) {
-    DataTable().Append();
-    FillLibDataValues(DataTable(), row);
-    return AddDataRecord(key, row.RecNumber, device.DeviceClass);
-  };
-  if (!post(device.Main))
+  if (!AddDataRecord(key, device.Main, device.DeviceClass))
     return false;
   for (const TLibDataValues &curve : device.Curves)
-    if (!post(curve))
+    if (!AddDataRecord(key, curve, device.DeviceClass))
       return false;
   return true;
 }

@@ -150,22 +150,36 @@ QString Caption(const QLabel *label) {
 
 } // namespace
 
+namespace {
+
+// The conversion indicators' factors, each a x MVA^m x kV^k: to per unit on the winding's own
+// rating and to per unit on 100 MVA, with the label set of their captions.
+struct TFactor {
+  double A;
+  int MvaPower;
+  int KvPower;
+  double Of(double mva, double kv) const { return A * std::pow(mva, MvaPower) * std::pow(kv, KvPower); }
+};
+struct TImpedanceFormRow {
+  TFactor ToOwnRating;
+  TFactor ToStudyBase;
+  int LabelSet;
+};
+constexpr TImpedanceFormRow ImpedanceForms[] = {
+    {{1, 0, 0}, {100, -1, 0}, 0},     // per unit on the rating
+    {{0.01, 0, 0}, {1, -1, 0}, 1},    // per cent on the rating
+    {{0.01, 1, 0}, {1, 0, 0}, 0},     // per unit on 100 MVA
+    {{1e-4, 1, 0}, {0.01, 0, 0}, 1},  // per cent on 100 MVA
+    {{1, 1, -2}, {100, 0, -2}, 2},    // ohms
+};
+
+} // namespace
+
 std::optional<TTransformerImpedanceForm> TransformerImpedanceForm(int indicator, double mva, double kv) {
-  const double kv2 = kv * kv;
-  switch (indicator) {
-  case 1:
-    return TTransformerImpedanceForm{1, SafeDivide(100, mva), 0};
-  case 2:
-    return TTransformerImpedanceForm{0.01, SafeDivide(1, mva), 1};
-  case 3:
-    return TTransformerImpedanceForm{mva / 100, 1, 0};
-  case 4:
-    return TTransformerImpedanceForm{mva / 1e4, 0.01, 1};
-  case 5:
-    return TTransformerImpedanceForm{SafeDivide(mva, kv2), SafeDivide(100, kv2), 2};
-  default:
+  if (indicator < 1 || indicator > int(std::size(ImpedanceForms)))
     return std::nullopt;
-  }
+  const TImpedanceFormRow &row = ImpedanceForms[indicator - 1];
+  return TTransformerImpedanceForm{row.ToOwnRating.Of(mva, kv), row.ToStudyBase.Of(mva, kv), row.LabelSet};
 }
 
 std::optional<double> PseudoTertiaryFaultKA(int indicator, const TWindingImpedance &w1, const TWindingImpedance &w2,
@@ -358,6 +372,23 @@ void TLibraryTransformerForm::BuildWindingPage(int w) {
   });
 }
 
+TDBEdit *TLibraryTransformerForm::AddBoundEdit(QGridLayout &grid, const char *labelName, const char *editName,
+                                              const char *column, int row, QLabel **label) {
+  QWidget *page = grid.parentWidget();
+  auto *caption = new QLabel(page);
+  caption->setObjectName(QLatin1String(labelName));
+  auto *edit = new TDBEdit(page);
+  edit->setObjectName(QLatin1String(editName));
+  edit->SetDataSource(LibDataSource);
+  edit->SetDataField(QLatin1String(column));
+  caption->setBuddy(edit);
+  grid.addWidget(caption, row, 0);
+  grid.addWidget(edit, row, 1);
+  if (label)
+    *label = caption;
+  return edit;
+}
+
 void TLibraryTransformerForm::BuildCorePage() {
   Tab_Core = new QWidget(PageControl1);
   Tab_Core->setObjectName(QStringLiteral("Tab_Core"));
@@ -373,20 +404,8 @@ void TLibraryTransformerForm::BuildCorePage() {
   Lab_PseudoZ = new QLabel(Tab_Core);
   Lab_PseudoZ->setObjectName(QStringLiteral("Lab_PseudoZ"));
   grid->addWidget(Lab_PseudoZ, 2, 0, 1, 2);
-  const auto edit = [&](const char *labelName, const char *editName, const char *column, QLabel *&label, int row) {
-    label = new QLabel(Tab_Core);
-    label->setObjectName(QLatin1String(labelName));
-    auto *e = new TDBEdit(Tab_Core);
-    e->setObjectName(QLatin1String(editName));
-    e->SetDataSource(LibDataSource);
-    e->SetDataField(QLatin1String(column));
-    label->setBuddy(e);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(e, row, 1);
-    return e;
-  };
-  DBEd_PseudoR = edit("Lab_PseudoR", "DBEd_PseudoR", "REALVAL3", Lab_PseudoR, 3);
-  DBEd_PseudoX = edit("Lab_PseudoX", "DBEd_PseudoX", "REALVAL4", Lab_PseudoX, 4);
+  DBEd_PseudoR = AddBoundEdit(*grid, "Lab_PseudoR", "DBEd_PseudoR", "REALVAL3", 3, &Lab_PseudoR);
+  DBEd_PseudoX = AddBoundEdit(*grid, "Lab_PseudoX", "DBEd_PseudoX", "REALVAL4", 4, &Lab_PseudoX);
   Lab_Fault_kA = new QLabel(Tab_Core);
   Lab_Fault_kA->setObjectName(QStringLiteral("Lab_Fault_kA"));
   Lab_Fault_kA_val = new QLabel(Tab_Core);
@@ -418,25 +437,14 @@ void TLibraryTransformerForm::BuildFactorKPage() {
       Tab_FactorK);
   note->setWordWrap(true);
   grid->addWidget(note, 0, 0, 1, 2);
-  const auto edit = [&](const char *labelName, const char *editName, const char *column, int row) {
-    auto *label = new QLabel(Tab_FactorK);
-    label->setObjectName(QLatin1String(labelName));
-    auto *e = new TDBEdit(Tab_FactorK);
-    e->setObjectName(QLatin1String(editName));
-    e->SetDataSource(LibDataSource);
-    e->SetDataField(QLatin1String(column));
-    label->setBuddy(e);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(e, row, 1);
-    connect(e, &QLineEdit::editingFinished, this, [this] {
+  DBEd_q = AddBoundEdit(*grid, "Lab_q", "DBEd_q", "REALVAL1", 1);
+  DBEd_e = AddBoundEdit(*grid, "Lab_e", "DBEd_e", "REALVAL2", 2);
+  for (TDBEdit *edit : {DBEd_q, DBEd_e})
+    connect(edit, &QLineEdit::editingFinished, this, [this] {
       LibDataSource->UpdateRecord();
       if (FNameplate)
         FNameplate->LoadFactorKData(DataTable());
     });
-    return e;
-  };
-  DBEd_q = edit("Lab_q", "DBEd_q", "REALVAL1", 1);
-  DBEd_e = edit("Lab_e", "DBEd_e", "REALVAL2", 2);
   grid->setRowStretch(3, 1);
 }
 
@@ -636,6 +644,10 @@ void TLibraryTransformerForm::showEvent(QShowEvent *event) {
   } else
     PageControl1->setCurrentWidget(TabSheet1);
   setFixedSize(sizeHint().expandedTo(QSize(432, 369)));
+  // The bar was made before the window was laid out: it takes the panel's width now.
+  layout()->activate();
+  if (Toolbar)
+    Toolbar->resize(Pan_Top->width(), Toolbar->height());
 }
 
 bool TLibraryTransformerForm::StartNewRec() {
@@ -1554,15 +1566,10 @@ bool TLibraryTransformerForm::WriteDosTransformer(const TDosKeyDescriptor &key, 
     DataTable().Cancel();
   if (!AddKeyRecord(dosLibName, key, t.Windings))
     return false;
-  const auto post = [&](const TLibDataValues &row, int subClass) {
-    DataTable().Append();
-    FillLibDataValues(DataTable(), row);
-    return AddDataRecord(key, row.RecNumber, subClass);
-  };
-  if (!post(t.Main, mainSubClass))
+  if (!AddDataRecord(key, t.Main, mainSubClass))
     return false;
   for (const TLibDataValues &winding : t.WindingRows)
-    if (!post(winding, 0))
+    if (!AddDataRecord(key, winding, 0))
       return false;
   return true;
 }

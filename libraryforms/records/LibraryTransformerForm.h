@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -128,6 +129,9 @@ private:
   struct TNameplateControls;
   void BuildTopPanel();
   void BuildWindingPage(int winding);
+  // A caption and an edit bound to a column of the main record, on a row of the page's grid.
+  TDBEdit *AddBoundEdit(QGridLayout &grid, const char *labelName, const char *editName, const char *column, int row,
+                        QLabel **label = nullptr);
   void BuildCorePage();
   void BuildFactorKPage();
   void BuildNameplatePage();
