@@ -330,6 +330,25 @@ TEST_F(LibraryTransformerFormTest, AnAngleAloneSavesANewVersion) {
   EXPECT_EQ(StoredWindingRows(2, 1), 2);
 }
 
+// A duplicate is a key of its own with the windings of the key it came from.
+TEST_F(LibraryTransformerFormTest, ADuplicateTakesTheWindings) {
+  AddTransformerKey(2, "T1", {{10, 11, 0.5, 3, 0.5, 3, 3, 30}, {10, 0.4, 0.4, 2, 0.3, 1, 1, 0}});
+  auto form = Load(2, TLibraryForm::emDuplicate, 2);
+  Type(*form, "DBEdit_KeyName", "T2");
+  Click(*form, "OKBtn");
+  ASSERT_TRUE(Saved(*form)) << (Boxes.Texts().empty() ? "" : Boxes.Texts().back().toStdString());
+  const int id = TqvLibCode::GetKeyId(form->LibCode);
+  ASSERT_NE(id, 2);
+  EXPECT_EQ(KeyValue(id, "KEYNAME").toString(), "T2");
+  EXPECT_EQ(StoredWindingRows(id, 1), 2);
+  EXPECT_EQ(DataValue(id, 1, "REALVAL3", 1).toDouble(), 30.0);
+  EXPECT_EQ(DataValue(id, 1, "REALVAL4", 2).toDouble(), 0.4);
+  EXPECT_EQ(DataValue(id, 1, "REALVAL7", 2).toDouble(), 1.0);
+  // The key it came from is as it was.
+  EXPECT_EQ(KeyValue(2, "CURRENT_VERSION").toInt(), 1);
+  EXPECT_EQ(StoredWindingRows(2, 1), 2);
+}
+
 // Star on winding 1 and grounded star on winding 2 give the core page.
 class TransformerCoreTest : public LibraryTransformerFormTest {
 protected:
