@@ -316,6 +316,8 @@ TEST_F(LibManManagerTest, CopyHandsTheAcquireWizardTheKindsSelectionFormAndSubcl
     EXPECT_EQ(passedLibrary, "Lib");
   }
   SetLibraryKeyCalls(saved);
+}
+
 // With the option on, New on two-winding transformers asks how the key is entered, and the
 // form opens on the pages of the answer; with it off nameplate entry is taken unasked.
 TEST_F(LibManManagerTest, NewTwoWindingTransformerAsksHowItIsEntered) {
