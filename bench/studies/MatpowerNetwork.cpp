@@ -285,7 +285,8 @@ private:
 
   // The impedance, per unit on the to busbar's base, in per cent on the rating and split
   // evenly between the windings; winding 1 at the from busbar is rated at the ratio times its
-  // busbar's voltage and carries the shift.
+  // busbar's voltage and carries the shift: the case's shift is how far the from side leads,
+  // a winding's angle how far it lags.
   void Transformer(const std::vector<double> &branch) {
     const int from = SeqOf(branch[BrFrom]), to = SeqOf(branch[BrTo]);
     const double ratio = branch[BrRatio] != 0.0 ? branch[BrRatio] : 1.0;
@@ -300,7 +301,7 @@ private:
     const int connection1 = StarAngle(shift) ? WindingStar : WindingZigzag;
     const int code = FLibrary.Key("TX", tcTransformer, 2,
                                   {{{"INTVAL1", TxPercentOnRating}, {"INTVAL2", 2}, {"INTVAL3", 0}, {"INTVAL4", 0}},
-                                   winding(ratio * FKvOf.at(from), shift, connection1),
+                                   winding(ratio * FKvOf.at(from), -shift, connection1),
                                    winding(FKvOf.at(to), 0.0, WindingStar)});
     const int seq = ++FTransformers;
     TCaseRow row = {{"INTVAL1", 1}, {"INTVAL2", 2}};

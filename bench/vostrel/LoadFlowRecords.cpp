@@ -222,7 +222,8 @@ LoadFlowRecords modelRecords(const PowerModel &model, const std::vector<int> &bu
         TransformerRecords &t = r.addTransformer(seqno++, number(br.from), number(br.to), base,
                                                  br.ratio * kvOf(br.from), kvOf(br.to), br.z.real() * 100.0,
                                                  br.z.imag() * 100.0, connection(br.earthFrom), connection(br.earthTo));
-        t.windings[0].LibRealVal3 = static_cast<float>(br.shift * degree);
+        // The case's shift is the lead of the from side; a winding's angle is its lag.
+        t.windings[0].LibRealVal3 = static_cast<float>(-br.shift * degree);
         for (int w = 0; w < 2; ++w) {
             t.windings[w].InService = br.inService ? 1 : 0;
             t.windings[w].LibRealVal6 = static_cast<float>(br.z0.real() * 50.0);

@@ -709,7 +709,9 @@ TransformerElement LoadFlowRun::Parts::placeTransformer(const TransformerCopy &t
         br.z = z[w];
         br.z0 = z0[w];
         br.ratio = kv / nodeKv(node);
-        br.shift = wd.LibRealVal3 * kPi / 180.0;
+        // A winding's angle is how far its voltage lags (Dyn11: HV +30, LV 0, the LV side
+        // leading); the branch's shift is how far its from side, the busbar, leads.
+        br.shift = -wd.LibRealVal3 * kPi / 180.0;
         const double zBase = kv * kv / baseMva();
         const Complex neutral = t.hasNeutral[w]
                                     ? Complex(t.neutral[w].RealVal1, t.neutral[w].RealVal2) / zBase

@@ -59,6 +59,25 @@ TEST_F(SampleLoadFlowTest, StoredVoltagesAreTheHandWrittenCasesSolution) {
     }
 }
 
+// The sample's solution worked by a fixed-point sweep without the engine (README of the case).
+// Both transformers are Dyn11, their HV windings at +30 degrees and LV at 0, angles that lag:
+// the 0.4 kV busbars lead the 11 kV side by 30 degrees less the angle across the impedance
+// (1.966 degrees for TX-A's 600 kW), never lag it.
+TEST_F(SampleLoadFlowTest, TheDynElevenTransformersTurnTheLowVoltageSideThirtyDegreesAhead) {
+  RunLoadFlow();
+  const struct {
+    int Busbar;
+    double Vm, AngleDeg;
+  } worked[] = {{1, 1.0, 0.0},          {2, 0.99786605, -0.02879}, {3, 0.99786605, -0.02879},
+                {4, 1.01596213, 28.00499}, {5, 1.03141457, 29.57093}, {6, 0.99588878, 29.35030}};
+  for (const auto &bus : worked) {
+    SCOPED_TRACE("busbar " + std::to_string(bus.Busbar));
+    EXPECT_NEAR(Real(tcBusbar, bus.Busbar, 1), bus.Vm, 2e-6);
+    EXPECT_NEAR(Real(tcBusbar, bus.Busbar, 3), bus.AngleDeg, 2e-4);
+  }
+  EXPECT_NEAR(Real(tcBusbar, 4, 3) - Real(tcBusbar, 2, 3), 30.0 - 1.96622, 2e-4);
+}
+
 TEST_F(SampleLoadFlowTest, EveryBusbarBalancesAndEveryLoadIsServed) {
   RunLoadFlow();
   std::map<int, double> p, q; // what leaves each busbar, MW and MVAr

@@ -118,8 +118,9 @@ TEST_F(VostrelMapping, LineImpedanceFormsDescribeTheSameLine)
 TEST_F(VostrelMapping, DynTransformerWithItsImpedanceOnOneWindingAsWorkedByHand)
 {
     // 1 MVA, 11/0.433 kV on 11 and 0.4 kV busbars, 1 + j5.92 % all on the HV winding, the LV
-    // winding (30 degrees) without impedance: on 100 MVA z = 1 + j5.92 pu between the star
-    // point, at the HV busbar's voltage, and the LV busbar behind t = 1.0825 at 30 degrees.
+    // winding without impedance at -30 degrees (a winding's angle is its lag: HV 0 and LV -30
+    // is clock 11, the LV side leading): on 100 MVA z = 1 + j5.92 pu between the star point,
+    // at the HV busbar's voltage, and the LV busbar behind t = 1.0825 at +30 degrees.
     // A load admittance y at the LV busbar gives V = t / (1 + z |t|^2 y); unloaded, V = t,
     // where the start carried from the slack already is.
     struct Load {
@@ -142,7 +143,7 @@ TEST_F(VostrelMapping, DynTransformerWithItsImpedanceOnOneWindingAsWorkedByHand)
         TransformerRecords &t = r.addTransformer(20, 1, 2, 1.0, 11.0, 0.433, 0.0, 0.0, 3, 1);
         t.windings[0].LibRealVal4 = t.windings[0].LibRealVal6 = 1.0f;
         t.windings[0].LibRealVal5 = t.windings[0].LibRealVal7 = 5.92f;
-        t.windings[1].LibRealVal3 = 30.0f;
+        t.windings[1].LibRealVal3 = -30.0f;
         if (l.g != 0.0 || l.b != 0.0)
             r.addAdmittance(30, 2, l.g, l.b);
         const auto buses = mappingSolve(r);
@@ -173,7 +174,7 @@ TEST_F(VostrelMapping, UnloadedTertiaryWithoutImpedanceShowsTheStarPoint)
     r.addBusbar(3, 3.3);
     r.addInfeed(10, 1, 1.0);
     TransformerRecords &t = r.addTransformer(20, 1, 2, 1.0, 11.0, 0.433, 1.0, 5.92, 3, 1);
-    t.windings[1].LibRealVal3 = 30.0f;
+    t.windings[1].LibRealVal3 = -30.0f;
     t.tx.WindingCount = 3;
     TLfWindingData &tertiary = t.windings[2];
     tertiary = t.windings[0];
