@@ -176,6 +176,9 @@ struct TTable::TPrivate {
 
   bool HasRange = false;
   std::vector<TSqlValue> RangeStart, RangeEnd;
+  // The leading keys every row of the view holds: the range's common prefix.
+  std::vector<TSqlValue> RangeFixed;
+  std::vector<int> RangeFixedFields;
   QString FilterText;
   bool FilterOn = false;
   TTable *Master = nullptr;
@@ -432,9 +435,16 @@ struct TTable::TPrivate {
         rowValue = rowValue && Schema.Fields[Order[i]].Required;
     const char *op = rawGreater ? (inclusive ? ">=" : ">") : (inclusive ? "<=" : "<");
     if (rowValue) {
+      // Leading keys the range holds equal take no part in the comparison: SQLite seeks the
+      // index by a row value only when it follows the columns the view fixes, and otherwise
+      // steps through the range from its start on every read.
+      size_t fixed = 0;
+      while (HasRange && fixed < keys.size() && fixed < RangeFixed.size() && Order[fixed] == RangeFixedFields[fixed] &&
+             keys[fixed] == RangeFixed[fixed])
+        ++fixed;
       std::vector<std::string> cols;
       std::vector<std::string> marks;
-      for (size_t i = 0; i < keys.size(); ++i) {
+      for (size_t i = fixed; i < keys.size(); ++i) {
         cols.push_back(OrderColumn(i));
         marks.push_back("?");
         binds.push_back(keys[i]);
@@ -445,7 +455,7 @@ struct TTable::TPrivate {
         binds.push_back(TSqlValue::FromInt(rowId));
       }
       if (cols.empty())
-        return "1";
+        return fixed > 0 && !inclusive ? "0" : "1";
       return "(" + JoinSql(cols, ", ") + ") " + op + " (" + JoinSql(marks, ", ") + ")";
     }
     return NestedBound(keys, 0, rowId, withRowId, rawGreater, inclusive, binds);
@@ -583,12 +593,16 @@ struct TTable::TPrivate {
   void BuildView() {
     std::vector<std::string> parts;
     std::vector<TSqlValue> values;
+    RangeFixed.clear();
+    RangeFixedFields.clear();
     if (HasRange) {
       size_t p = 0;
       while (p < RangeStart.size() && p < RangeEnd.size() && RangeStart[p] == RangeEnd[p])
         ++p;
       std::vector<TSqlValue> prefix(RangeStart.begin(), RangeStart.begin() + p);
       parts.push_back(EqualPrefix(prefix, values));
+      RangeFixed = prefix;
+      RangeFixedFields.assign(Order.begin(), Order.begin() + std::ptrdiff_t(std::min(p, Order.size())));
       if (RangeStart.size() > p || RangeEnd.size() > p) {
         // Bounds past the common prefix: compare the full keys.
         if (RangeStart.size() > p)

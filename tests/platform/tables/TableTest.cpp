@@ -189,6 +189,51 @@ TEST_F(TableTest, RangesLimitTheLeadingKeyFields) {
   EXPECT_EQ(t.RecordCount(), 6);
 }
 
+// The reads that go on from a row of a range compare only the keys the range leaves free;
+// searches for keys outside the range must still land where the whole key puts them.
+TEST_F(TableTest, ARangeOfManyRowsWalksAndSearchesByTheWholeKey) {
+  std::vector<TElementRow> rows;
+  for (int type = 1; type <= 3; ++type)
+    for (int seq = 1; seq <= 1500; ++seq)
+      rows.push_back({1, 0, type, seq});
+  AddElements("ED000001000000", rows);
+  TTable t(Db(), "ED000001000000");
+  t.SetIndexName("TCIndex");
+  t.Open();
+  t.SetRange({2}, {2});
+  std::vector<int> all(1500);
+  std::iota(all.begin(), all.end(), 1);
+  EXPECT_EQ(Walk(t, "SEQNO"), all);
+  std::vector<int> back;
+  for (t.Last(); !t.Bof(); t.Prior()) {
+    ASSERT_EQ(t.FieldByName("TYPECODE").AsInteger(), 2);
+    back.push_back(t.FieldByName("SEQNO").AsInteger());
+  }
+  std::reverse(back.begin(), back.end());
+  EXPECT_EQ(back, all);
+
+  EXPECT_FALSE(t.FindKey({1, 700}));
+  EXPECT_FALSE(t.FindKey({3, 700}));
+  EXPECT_TRUE(t.FindKey({2, 700}));
+  t.Next();
+  EXPECT_EQ(t.FieldByName("SEQNO").AsInteger(), 701);
+  t.FindNearest({1, 1400}); // before the range: its first row
+  EXPECT_EQ(t.FieldByName("TYPECODE").AsInteger(), 2);
+  EXPECT_EQ(t.FieldByName("SEQNO").AsInteger(), 1);
+  t.FindNearest({2, 1499});
+  t.Next();
+  t.Next();
+  EXPECT_TRUE(t.Eof());
+  EXPECT_EQ(t.FieldByName("SEQNO").AsInteger(), 1500);
+
+  t.SetRange({2, 1000}, {2, 1200});
+  std::vector<int> part(201);
+  std::iota(part.begin(), part.end(), 1000);
+  EXPECT_EQ(Walk(t, "SEQNO"), part);
+  t.SetRange({1, 1499}, {2, 2});
+  EXPECT_EQ(Walk(t, "SEQNO"), (std::vector<int>{1499, 1500, 1, 2}));
+}
+
 TEST_F(TableTest, FilterTextsSelectRowsByValue) {
   AddElements("ED000001000000", {{7, 0, 1, 1, 0, "ELEMENT_NAME", 0, 1.5},
                                  {7, 0, 6, 2, 0, "Bus 2", 1, 2.5},
