@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <limits>
@@ -243,6 +244,54 @@ bool FloatGreaterOrEqual(double X, double Y) { return X > Y || FloatsEqual(X, Y,
 
 namespace {
 
+// The significant digits of |x| rounded to precision places, halves away from zero, and the
+// decimal exponent of the first: 2.5 to one place is "3", exponent 0. The shortest text that
+// reads back as x decides the rounding unless it ends in a 5 just past the last place; then x
+// itself may lie on the half, which only an exact conversion tells, and Qt's is used.
+void SignificantDigits(double x, int precision, std::string &digits, int &exponent) {
+  const double a = std::fabs(x);
+  char buf[64];
+  const std::to_chars_result shortest = std::isfinite(a) && precision >= 1 && precision <= 17
+                                            ? std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific)
+                                            : std::to_chars_result{buf, std::errc::invalid_argument};
+  const char *e = shortest.ec == std::errc() ? std::find(buf, shortest.ptr, 'e') : shortest.ptr;
+  digits.clear();
+  if (e != shortest.ptr) {
+    for (const char *c = buf; c != e; ++c)
+      if (*c != '.')
+        digits.push_back(*c);
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), shortest.ptr, exponent);
+  }
+  if (e == shortest.ptr || (digits.size() == size_t(precision) + 1 && digits.back() == '5')) {
+    const QString sci = QString::number(a, 'e', precision - 1);
+    const qsizetype at = sci.indexOf(QLatin1Char('e'));
+    digits.clear();
+    for (qsizetype i = 0; i < at; ++i)
+      if (i != 1)
+        digits.push_back(char(sci.at(i).unicode()));
+    exponent = QStringView(sci).mid(at + 1).toInt();
+    return;
+  }
+  if (digits.size() > size_t(precision)) {
+    const bool up = digits[size_t(precision)] >= '5';
+    digits.resize(size_t(precision));
+    for (int i = precision - 1; up; --i) {
+      if (i < 0) { // all nines: one place more before the point
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exponent;
+        break;
+      }
+      if (digits[size_t(i)] != '9') {
+        ++digits[size_t(i)];
+        break;
+      }
+      digits[size_t(i)] = '0';
+    }
+  }
+  digits.resize(size_t(precision), '0');
+}
+
 // Fixed format as the reports have always shown it: the value is first rounded to
 // precision significant digits, then to the given decimals with halves away from zero.
 // Integer digits beyond the precision are written out rather than turned into an exponent.
@@ -250,17 +299,9 @@ namespace {
 // thousands of values at a time.
 std::string FixedChars(double x, int precision, int decimals) {
   decimals = std::max(decimals, 0);
-  const QString sci = QString::number(std::fabs(x), 'e', precision - 1);
   std::string digits;
-  digits.reserve(size_t(sci.size()));
   int exponent = 0;
-  {
-    const qsizetype e = sci.indexOf(QLatin1Char('e'));
-    for (qsizetype i = 0; i < e; ++i)
-      if (i != 1)
-        digits.push_back(char(sci.at(i).unicode()));
-    exponent = QStringView(sci).mid(e + 1).toInt();
-  }
+  SignificantDigits(x, precision, digits, exponent);
   int intDigits = exponent + 1;
   std::string text;
   if (intDigits > precision) {

@@ -176,6 +176,10 @@ TEST_F(UtilsTest, FormatRealTrimmed) {
       {2, 123456701.25, "123456701"},
       {2, 12345678901.5, "12345678901"},
       {2, std::numeric_limits<double>::quiet_NaN(), "??.!!!"},
+      // Rounded to ten significant digits first: the nines carry into a new leading digit.
+      {3, 9.99999999999, "10"},
+      {3, 0.99999999999, "1.0"},
+      {3, -99.9999999999, "-100"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.Decimals << " " << c.X);
@@ -193,6 +197,11 @@ TEST_F(UtilsTest, FormatRealTrimmedFollowsTheLocaleSeparator) {
 TEST_F(UtilsTest, GeneralAndFixedTexts) {
   EXPECT_EQ(FloatToFixed6(3.14159265), "3.141593");
   EXPECT_EQ(FloatToFixed6(-0.5), "-0.500000");
+  // Exact halves at the last significant place round away from zero: 10 + 1/128 to eight
+  // places, 3 + 9/64 to six.
+  EXPECT_EQ(FloatToFixed6(10.0078125), "10.007813");
+  EXPECT_EQ(FloatToFixed6(-10.0078125), "-10.007813");
+  EXPECT_EQ(TrimmedFixedText(3.140625, 6, 5), "3.14063");
 }
 
 TEST_F(UtilsTest, TextRoutines) {
