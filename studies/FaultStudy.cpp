@@ -776,11 +776,6 @@ bool TFaultStudyForm::RunAndStore() {
   return true;
 }
 
-void TFaultStudyForm::PhaseEnded(const char *APhase) {
-  if (RunPhaseEnded)
-    RunPhaseEnded(APhase);
-}
-
 TQfSetupData TFaultStudyForm::BuildFaultSetupRecord() {
   TQfSetupData setup{};
   GetNetworkName(setup.NetworkName);

@@ -68,9 +68,6 @@ public:
   bool RunSucceeded() const { return FRunSucceeded; }
   // Cleared when the study runs without being shown: no question about the title is asked.
   bool ShowSetup = true;
-  // Told as each phase of a run ends: "passing" (the load flow's block and the set-up),
-  // "solve", "storing" (every result and the summary) and "commit"; for measuring a run.
-  std::function<void(const char *phase)> RunPhaseEnded;
 
   QGroupBox *GroupBox_Name = nullptr;
   QLabel *Label_Name = nullptr;
@@ -149,7 +146,6 @@ private:
   // Discards the earlier results, checks, runs and stores, all in one transaction of the
   // result tables; true when it was committed.
   bool RunAndStore();
-  void PhaseEnded(const char *APhase);
 
   bool FRunSucceeded = false;
 };

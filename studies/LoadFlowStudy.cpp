@@ -720,9 +720,9 @@ void TLoadFlowForm::But_RunClick() {
       TStep(1, [&] { return quietOnAbort([this] { return PassStudyData(); }); }),
       TStep(2, [&] {
         return quietOnAbort([this] {
-          LfPhaseEnded("passing");
+          PhaseEnded("passing");
           StatusCode = LoadflowStatusCode(EngineModule->SolveCalculation());
-          LfPhaseEnded("solve");
+          PhaseEnded("solve");
           return true;
         });
       }),
@@ -763,7 +763,7 @@ bool TLoadFlowForm::PassStudyData() {
   ShowProgressBar(&elements, "Loading data...");
   ElementCount = 0;
   EngineModule->SetupCalculation(BuildSetupRecord());
-  LfPhaseEnded("loading");
+  PhaseEnded("loading");
   FStudyContext = std::make_unique<TLfStudyContext>(*EngineModule, *this);
   FStudyContext->RatingSel = FRatingSel;
   FStudyContext->AutoTapMode = AutoTapMode;
@@ -804,17 +804,12 @@ bool TLoadFlowForm::StoreStudyResults() {
   DiscardStudyResults(ElementTabulon());
   if (!StoreElementResults(*FStudyContext, ElementTabulon()))
     return false;
-  LfPhaseEnded("storing");
+  PhaseEnded("storing");
   if (!FillSummaryRecord())
     return false;
   work.Apply();
-  LfPhaseEnded("summary");
+  PhaseEnded("summary");
   return true;
-}
-
-void TLoadFlowForm::LfPhaseEnded(const char *APhase) {
-  if (RunPhaseEnded)
-    RunPhaseEnded(APhase);
 }
 
 void TLoadFlowForm::ShowOrQueueResults() {

@@ -93,10 +93,6 @@ public:
   int AutoTapMode = 0;
   // Creates the working data set of a data state when the parent's tables are not loaded.
   std::function<bool(int networkId, int stateId)> LoadWorkingDataSet;
-  // Told as each phase of a run ends: "loading" (tables, engine and set-up record), "passing",
-  // "solve", "storing" (set-up row and element results) and "summary" (summary row and the
-  // apply); for measuring a run.
-  std::function<void(const char *phase)> RunPhaseEnded;
 
 public slots:
   void But_RunClick();
@@ -116,7 +112,6 @@ private:
   // kept or none; false, after the message, when they are not.
   bool StoreStudyResults();
   void ShowOrQueueResults();
-  void LfPhaseEnded(const char *APhase);
   // The clean-up every run ends with, however it ends.
   void EndRun();
   // A run that failed after its settings were saved leaves the stored load flow standing for

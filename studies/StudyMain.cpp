@@ -234,6 +234,11 @@ void TStudyMainForm::SetFreeSpaceQuery(std::function<TFreeSpace(const QString &)
   FFreeSpace = std::move(AQuery);
 }
 
+void TStudyMainForm::PhaseEnded(const char *APhase) {
+  if (RunPhaseEnded)
+    RunPhaseEnded(APhase);
+}
+
 // --- Set-up rows ---
 
 void TStudyMainForm::StartNewSetupRecord() {

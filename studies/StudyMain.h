@@ -182,6 +182,12 @@ public:
 
   // Where the free space of a folder is asked; the file system unless a test sets another.
   void SetFreeSpaceQuery(std::function<TFreeSpace(const QString &)> AQuery);
+  // Told as each phase of a run ends; for measuring a run. The load flow's phases: "loading"
+  // (tables, engine and set-up record), "passing", "solve", "storing" (set-up row and element
+  // results) and "summary" (summary row and the apply); the fault study's: "passing" (the load
+  // flow's block and the set-up), "solve", "storing" (every result and the summary) and
+  // "commit".
+  std::function<void(const char *phase)> RunPhaseEnded;
 
   TTable &StudySetupTable() const { return *FStudySetupTable; }
   TTable &StudySetupSearchTable() const { return *FStudySetupSearchTable; }
@@ -229,6 +235,8 @@ protected:
   // number: the search table is opened and positioned on it; false when there is none.
   bool LocateStoredSetup(int AStateId, int AStudySeq);
   bool LoadFlowRowFound();
+  // Tells RunPhaseEnded, when it is set, that the phase has ended.
+  void PhaseEnded(const char *APhase);
 
   std::unique_ptr<TTable> FElementDataTable, FNetworkTable, FElementLookupTable, FSubElementTable,
       FEmbeddedElementTable, FSummaryTabulon, FElementTabulon, FStudySetupTable, FStudySetupSearchTable;

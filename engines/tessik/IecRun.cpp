@@ -87,28 +87,45 @@ struct Feeder {
     double s3 = 0.0, xr3 = 0.0, s1 = 0.0, xr1 = 0.0;
 };
 
-struct Generator {
+// What synchronous and induction machines share: their place, how many run in parallel,
+// their rating and the cable to their terminals.
+struct Machine {
     int32_t seqno = 0;
     std::string name;
     int bus = -1;
     bool on = true;
     double count = 1.0, sr = 0.0, pr = 0.0, ur = 0.0;
+    std::optional<SeriesPath> cable;
+};
+
+struct Generator : Machine {
     Complex z1, z2, z0;  // per unit on the machine's rating
     bool earthed = false;
     Complex zn;
-    std::optional<SeriesPath> cable;
     std::optional<Transformer> unit;
 };
 
-struct Motor {
-    int32_t seqno = 0;
-    std::string name;
-    int bus = -1;
-    bool on = true;
-    double count = 1.0, sr = 0.0, pr = 0.0, ur = 0.0;
+struct Motor : Machine {
     Complex z;  // standstill, per unit on the machine's rating
-    std::optional<SeriesPath> cable;
 };
+
+// The shared part of a machine record (both kinds lay it out with the same names), its
+// rating checked; realPower says what a missing real power means for the kind.
+template <class Record>
+void readMachine(const Record &r, std::string name, int bus, const char *realPower, Machine &m)
+{
+    m.seqno = r.Seqno;
+    m.name = std::move(name);
+    m.bus = bus;
+    m.on = r.Connected != 0;
+    m.count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
+    m.sr = r.LibRealVal1;
+    m.pr = r.LibRealVal2;
+    m.ur = r.LibRealVal3;
+    requirePositive(m.sr, m.name, "the rated apparent power");
+    requirePositive(m.ur, m.name, "the rated voltage");
+    requirePositive(m.pr, m.name, realPower);
+}
 
 struct Busbar {
     int32_t seqno = 0;
@@ -491,17 +508,7 @@ void IecRun::addInductionMachine(const TTkIndMachineData &r)
     const std::string name = elementName("Induction machine", r.Seqno, r.Name);
     requireTypeCode(r.TypeCode, {7}, name);
     Motor m;
-    m.seqno = r.Seqno;
-    m.name = name;
-    m.bus = d->busbarOf(r.Busbar1, name);
-    m.on = r.Connected != 0;
-    m.count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
-    m.sr = r.LibRealVal1;
-    m.pr = r.LibRealVal2;
-    m.ur = r.LibRealVal3;
-    requirePositive(m.sr, name, "the rated apparent power");
-    requirePositive(m.pr, name, "the rated real power");
-    requirePositive(m.ur, name, "the rated voltage");
+    readMachine(r, name, d->busbarOf(r.Busbar1, name), "the rated real power", m);
     if (r.LibIntVal2 != 1 && r.LibIntVal2 != 2)
         refuse(kErrorBadRecord, name + ": impedance units " + std::to_string(r.LibIntVal2) + " are not 1 or 2");
     m.z = Complex(r.LibRealVal5 + r.LibRealVal8, r.LibRealVal6 + r.LibRealVal9)
@@ -538,17 +545,7 @@ void IecRun::addSyncMachine(const TTkSyncMachineData &r)
     const std::string name = elementName("Synchronous machine", r.Seqno, r.Name);
     requireTypeCode(r.TypeCode, {8}, name);
     Generator g;
-    g.seqno = r.Seqno;
-    g.name = name;
-    g.bus = d->busbarOf(r.Busbar1, name);
-    g.on = r.Connected != 0;
-    g.count = r.IntVal2 > 0 ? r.IntVal2 : 1.0;
-    g.sr = r.LibRealVal1;
-    g.pr = r.LibRealVal2;
-    g.ur = r.LibRealVal3;
-    requirePositive(g.sr, name, "the rated apparent power");
-    requirePositive(g.ur, name, "the rated voltage");
-    requirePositive(g.pr, name, "the rated real power (its power factor)");
+    readMachine(r, name, d->busbarOf(r.Busbar1, name), "the rated real power (its power factor)", g);
     if (g.pr > g.sr * (1.0 + 1e-6))
         refuse(kErrorMissingValue, name + ": its rated real power exceeds its rated apparent power");
     const double xdss = r.SubtransientX > 0.0f ? r.SubtransientX : r.LibRealVal6;

@@ -46,12 +46,6 @@ constexpr TLookupRow Sheath{"Cbo_Sheath", "REALVAL16", 4, 92};
 constexpr TLookupRow PuLength{"Cbo_PuLength", "REALVAL17", 5, 88};
 constexpr TLookupRow Insulation{"Cbo_Insulation", "REALVAL18", 6, 93};
 
-QLabel *NamedLabel(QWidget *parent, const char *name) {
-  auto *label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(name));
-  return label;
-}
-
 } // namespace
 
 TLibraryCableForm::TLibraryCableForm(QWidget *owner)

@@ -296,6 +296,13 @@ TDBEdit *TLibraryForm::BoundRealEdit(QWidget *parent, const char *name, int colu
   return edit;
 }
 
+void TLibraryForm::AddRealRow(QGridLayout *grid, QWidget *parent, QLabel *&label, const char *labelName, TDBEdit *&edit,
+                              const char *editName, int column) {
+  label = NamedLabel(parent, labelName);
+  edit = BoundRealEdit(parent, editName, column);
+  AddLabelledRows(grid, {{label, edit}});
+}
+
 void TLibraryForm::SetHelp(const QString &topic, int manualPage) {
   FHelpTopic = topic;
   FManualPage = manualPage;
@@ -895,6 +902,12 @@ void AddLabelledRows(QGridLayout *grid, std::initializer_list<std::pair<QLabel *
     grid->addWidget(label, row, 0);
     grid->addWidget(control, row, 1);
   }
+}
+
+QLabel *NamedLabel(QWidget *parent, const char *name) {
+  auto *label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  return label;
 }
 
 bool RunLibraryChecks(const std::vector<TLibraryCheck> &checks) {

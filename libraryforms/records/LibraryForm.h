@@ -58,6 +58,8 @@ QString LabelCaption(const QLabel *label);
 
 // Appends a row of a label and the control it names to a grid, for each pair.
 void AddLabelledRows(QGridLayout *grid, std::initializer_list<std::pair<QLabel *, QWidget *>> rows);
+// A label with the object name the form's code and its tests find it by.
+QLabel *NamedLabel(QWidget *parent, const char *name);
 
 // The modal window in which one library key is created, viewed, duplicated or edited, and
 // the base of every per-kind library record form. The creator gives it a connection of its
@@ -170,6 +172,9 @@ protected:
   void MakeViewOnly();
   // An edit bound to REALVALn of the data row; the form frees it before the sources it uses.
   TDBEdit *BoundRealEdit(QWidget *parent, const char *name, int column);
+  // Appends to the grid a row of a named label beside a named edit bound to REALVALn.
+  void AddRealRow(QGridLayout *grid, QWidget *parent, QLabel *&label, const char *labelName, TDBEdit *&edit,
+                  const char *editName, int column);
   // The snapshot of the current data row and key row, with the data row's blobs (given
   // blobBytes: blocks of that size, zero beyond what the blob holds); written into the row
   // being entered.

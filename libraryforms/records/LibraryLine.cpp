@@ -59,11 +59,6 @@ constexpr TDosElementName DosElementNames[] = {{2, "Line001"}, {3, "Cable001"}};
 
 TLibraryLineForm::TLibraryLineForm(QWidget *owner) : TLibraryForm(owner) {
   setObjectName(QStringLiteral("LibraryLineForm"));
-  const auto label = [](QWidget *parent, const char *name) {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-  };
   const auto group = [](QWidget *parent, const char *name) {
     auto *g = new QGroupBox(parent);
     g->setObjectName(QString::fromLatin1(name));
@@ -71,27 +66,19 @@ TLibraryLineForm::TLibraryLineForm(QWidget *owner) : TLibraryForm(owner) {
   };
   GroupBox1 = group(TabSheet1, "GroupBox1");
   auto *grid1 = new QGridLayout(GroupBox1);
-  Label_kV = label(GroupBox1, "Label_kV");
-  DBEdit_kV = BoundRealEdit(GroupBox1, "DBEdit_kV", 4);
-  Label_kA1 = label(GroupBox1, "Label_kA1");
-  DBEdit_kA1 = BoundRealEdit(GroupBox1, "DBEdit_kA1", 1);
-  Label_kA2 = label(GroupBox1, "Label_kA2");
-  DBEdit_kA2 = BoundRealEdit(GroupBox1, "DBEdit_kA2", 2);
-  Label_kA3 = label(GroupBox1, "Label_kA3");
-  DBEdit_kA3 = BoundRealEdit(GroupBox1, "DBEdit_kA3", 3);
-  AddLabelledRows(grid1, {{Label_kV, DBEdit_kV}, {Label_kA1, DBEdit_kA1}, {Label_kA2, DBEdit_kA2}, {Label_kA3, DBEdit_kA3}});
+  AddRealRow(grid1, GroupBox1, Label_kV, "Label_kV", DBEdit_kV, "DBEdit_kV", 4);
+  AddRealRow(grid1, GroupBox1, Label_kA1, "Label_kA1", DBEdit_kA1, "DBEdit_kA1", 1);
+  AddRealRow(grid1, GroupBox1, Label_kA2, "Label_kA2", DBEdit_kA2, "DBEdit_kA2", 2);
+  AddRealRow(grid1, GroupBox1, Label_kA3, "Label_kA3", DBEdit_kA3, "DBEdit_kA3", 3);
   GroupBox2 = group(TabSheet1, "GroupBox2");
   auto *grid2 = new QGridLayout(GroupBox2);
-  Label_Convind = label(GroupBox2, "Label_Convind");
+  Label_Convind = NamedLabel(GroupBox2, "Label_Convind");
   ComboBox_Convind = new QComboBox(GroupBox2);
   ComboBox_Convind->setObjectName(QStringLiteral("ComboBox_Convind"));
-  Label_R = label(GroupBox2, "Label_R");
-  DBEdit_R = BoundRealEdit(GroupBox2, "DBEdit_R", 5);
-  Label_X = label(GroupBox2, "Label_X");
-  DBEdit_X = BoundRealEdit(GroupBox2, "DBEdit_X", 6);
-  Label_B = label(GroupBox2, "Label_B");
-  DBEdit_B = BoundRealEdit(GroupBox2, "DBEdit_B", 7);
-  AddLabelledRows(grid2, {{Label_Convind, ComboBox_Convind}, {Label_R, DBEdit_R}, {Label_X, DBEdit_X}, {Label_B, DBEdit_B}});
+  AddLabelledRows(grid2, {{Label_Convind, ComboBox_Convind}});
+  AddRealRow(grid2, GroupBox2, Label_R, "Label_R", DBEdit_R, "DBEdit_R", 5);
+  AddRealRow(grid2, GroupBox2, Label_X, "Label_X", DBEdit_X, "DBEdit_X", 6);
+  AddRealRow(grid2, GroupBox2, Label_B, "Label_B", DBEdit_B, "DBEdit_B", 7);
   auto *page1 = new QVBoxLayout(TabSheet1);
   page1->addWidget(GroupBox1);
   page1->addWidget(GroupBox2);
@@ -102,13 +89,9 @@ TLibraryLineForm::TLibraryLineForm(QWidget *owner) : TLibraryForm(owner) {
   PageControl1->insertTab(1, TabSheet2, QString());
   GroupBox3 = group(TabSheet2, "GroupBox3");
   auto *grid3 = new QGridLayout(GroupBox3);
-  Label_Rz = label(GroupBox3, "Label_Rz");
-  DBEdit_Rz = BoundRealEdit(GroupBox3, "DBEdit_Rz", 8);
-  Label_Xz = label(GroupBox3, "Label_Xz");
-  DBEdit_Xz = BoundRealEdit(GroupBox3, "DBEdit_Xz", 9);
-  Label_Bz = label(GroupBox3, "Label_Bz");
-  DBEdit_Bz = BoundRealEdit(GroupBox3, "DBEdit_Bz", 10);
-  AddLabelledRows(grid3, {{Label_Rz, DBEdit_Rz}, {Label_Xz, DBEdit_Xz}, {Label_Bz, DBEdit_Bz}});
+  AddRealRow(grid3, GroupBox3, Label_Rz, "Label_Rz", DBEdit_Rz, "DBEdit_Rz", 8);
+  AddRealRow(grid3, GroupBox3, Label_Xz, "Label_Xz", DBEdit_Xz, "DBEdit_Xz", 9);
+  AddRealRow(grid3, GroupBox3, Label_Bz, "Label_Bz", DBEdit_Bz, "DBEdit_Bz", 10);
   auto *page2 = new QVBoxLayout(TabSheet2);
   page2->addWidget(GroupBox3);
   page2->addStretch();
@@ -118,7 +101,7 @@ TLibraryLineForm::TLibraryLineForm(QWidget *owner) : TLibraryForm(owner) {
   PageControl1->insertTab(2, Tab_GeneralInfo, QStringLiteral("General Information"));
   Gb_Manufacturer = group(Tab_GeneralInfo, "Gb_Manufacturer");
   auto *gridM = new QGridLayout(Gb_Manufacturer);
-  Label4 = label(Gb_Manufacturer, "Label4");
+  Label4 = NamedLabel(Gb_Manufacturer, "Label4");
   Label4->setText(QStringLiteral("Manufacturer:"));
   Cbo_Manufacturer = new QComboBox(Gb_Manufacturer);
   Cbo_Manufacturer->setObjectName(QStringLiteral("Cbo_Manufacturer"));

@@ -53,18 +53,11 @@ const TUnitsRow *UnitsRowOf(int code) {
 
 TLibrarySeriesElementForm::TLibrarySeriesElementForm(QWidget *owner) : TLibraryForm(owner) {
   setObjectName(QStringLiteral("LibrarySeriesElementForm"));
-  const auto row = [this](QWidget *parent, QGridLayout *grid, const char *labelName, const char *editName, int column,
-                          QLabel *&label, TDBEdit *&edit) {
-    label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(labelName));
-    edit = BoundRealEdit(parent, editName, column);
-    AddLabelledRows(grid, {{label, edit}});
-  };
   GroupBox3 = new QGroupBox(TabSheet1);
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
   auto *grid3 = new QGridLayout(GroupBox3);
-  row(GroupBox3, grid3, "Label_MVA", "DBEdit1", 1, Label_MVA, DBEdit1);
-  row(GroupBox3, grid3, "Label_kV", "DBEdit2", 2, Label_kV, DBEdit2);
+  AddRealRow(grid3, GroupBox3, Label_MVA, "Label_MVA", DBEdit1, "DBEdit1", 1);
+  AddRealRow(grid3, GroupBox3, Label_kV, "Label_kV", DBEdit2, "DBEdit2", 2);
   GroupBox1 = new QGroupBox(TabSheet1);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   auto *grid1 = new QGridLayout(GroupBox1);
@@ -73,8 +66,8 @@ TLibrarySeriesElementForm::TLibrarySeriesElementForm(QWidget *owner) : TLibraryF
   ComboBox_Convind = new QComboBox(GroupBox1);
   ComboBox_Convind->setObjectName(QStringLiteral("ComboBox_Convind"));
   AddLabelledRows(grid1, {{Label_Convind, ComboBox_Convind}});
-  row(GroupBox1, grid1, "Label_R", "DBEdit3", 3, Label_R, DBEdit3);
-  row(GroupBox1, grid1, "Label_X", "DBEdit4", 4, Label_X, DBEdit4);
+  AddRealRow(grid1, GroupBox1, Label_R, "Label_R", DBEdit3, "DBEdit3", 3);
+  AddRealRow(grid1, GroupBox1, Label_X, "Label_X", DBEdit4, "DBEdit4", 4);
   Label_R->setText(QStringLiteral("R"));
   Label_X->setText(QStringLiteral("X"));
   auto *page = new QVBoxLayout(TabSheet1);

@@ -43,20 +43,15 @@ TLibraryTapChangerForm::TLibraryTapChangerForm(QWidget *owner) : TLibraryForm(ow
   GroupBox1 = new QGroupBox(TabSheet1);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   auto *grid = new QGridLayout(GroupBox1);
-  const auto label = [this](const char *name) {
-    auto *l = new QLabel(GroupBox1);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-  };
   DBEdit1 = BoundRealEdit(GroupBox1, "DBEdit1", 2);
   DBEdit2 = BoundRealEdit(GroupBox1, "DBEdit2", 1);
   DBEdit3 = BoundRealEdit(GroupBox1, "DBEdit3", 3);
   ComboBox_AddTaps = new QComboBox(GroupBox1);
   ComboBox_AddTaps->setObjectName(QStringLiteral("ComboBox_AddTaps"));
-  Label_MaxTap = label("Label_MaxTap");
-  Label_MinTap = label("Label_MinTap");
-  Label_TapInc = label("Label_TapInc");
-  Label_AddTaps = label("Label_AddTaps");
+  Label_MaxTap = NamedLabel(GroupBox1, "Label_MaxTap");
+  Label_MinTap = NamedLabel(GroupBox1, "Label_MinTap");
+  Label_TapInc = NamedLabel(GroupBox1, "Label_TapInc");
+  Label_AddTaps = NamedLabel(GroupBox1, "Label_AddTaps");
   AddLabelledRows(grid, {{Label_MaxTap, DBEdit1}, {Label_MinTap, DBEdit2}, {Label_TapInc, DBEdit3}, {Label_AddTaps, ComboBox_AddTaps}});
   auto *page = new QVBoxLayout(TabSheet1);
   page->addWidget(GroupBox1);

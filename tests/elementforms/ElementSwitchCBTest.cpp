@@ -7,6 +7,7 @@
 #include "protection/models/core/MsDevice.h"
 #include "protection/models/core/MsNetDevice.h"
 #include "protection/models/core/MsNetStage.h"
+#include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/ElementKeyFormFixture.h"
 #include "tests/support/MsNetDeviceFixture.h"
 
@@ -40,29 +41,24 @@ protected:
   void SetUp() override {
     ElementKeyFormTest::SetUp();
     AddStored(tcCable, 1, "C1", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
-    const TDatabase library = KeyLibrary();
-    TTable keys(library, QStringLiteral("Lib") + KeyTableSuffix), data(library, QStringLiteral("Lib") + DataTableSuffix);
-    keys.Open();
-    data.Open();
-    TLibraryWriter writer;
-    writer.UserName = "tester";
-    AddTripUnitKey(keys, data, writer, PhaseKey, MsThermalMagneticTripUnit, 1.0f);
-    AddTripUnitKey(keys, data, writer, EarthKey, MsElectronicTripUnit, 0.5f);
-    AddBreakerKey(keys, data, writer, BreakerKey, 11, true,
+    TLibraryKeyTables library(KeyLibrary(), QStringLiteral("Lib"));
+    AddTripUnitsAndBreaker(library, PhaseKey, EarthKey, BreakerKey);
+    AddBreakerKey(library, BareBreakerKey, 11, false, {});
+    AddBreakerKey(library, LowBreakerKey, 3.3, false, {});
+  }
+  // Trip units phaseKey (thermal-magnetic) and earthKey (electronic) and breaker breakerKey of
+  // 11 kV with a shunt trip and the combinations "A-long" and "B-single" of trip units 3 and 4.
+  static void AddTripUnitsAndBreaker(TLibraryKeyTables &library, int phaseKey, int earthKey, int breakerKey) {
+    AddTripUnitKey(library, phaseKey, MsThermalMagneticTripUnit, 1.0f);
+    AddTripUnitKey(library, earthKey, MsElectronicTripUnit, 0.5f);
+    AddBreakerKey(library, breakerKey, 11, true,
                   {{"A-long", QString("Thermal-magnetic release with adjustable long-time and instantaneous pick-up, for "
                                       "feeders of distribution boards"),
                     PhaseKey, EarthKey, {80, 100}},
                    {"B-single", "", PhaseKey, EarthKey, {250}}});
-    AddBreakerKey(keys, data, writer, BareBreakerKey, 11, false, {});
-    AddBreakerKey(keys, data, writer, LowBreakerKey, 3.3, false, {});
   }
-  struct TCombinationSpec {
-    QString Name, Description;
-    int Phase, Earth;
-    std::vector<double> Ratings;
-  };
-  static void AddBreakerKey(TTable &keys, TTable &data, const TLibraryWriter &writer, int keyId, double kV,
-                            bool shuntTrip, const std::vector<TCombinationSpec> &combinations) {
+  static void AddBreakerKey(TLibraryKeyTables &library, int keyId, double kV, bool shuntTrip,
+                            const std::vector<TBreakerCombination> &combinations) {
     TCbLibData breaker;
     breaker.KeyId = keyId;
     breaker.KeyVersion = 1;
@@ -73,25 +69,10 @@ protected:
     breaker.ShuntTripOperateTime = 0.05;
     breaker.CurrentRatings.AddRating(0.415, 50, 40);
     breaker.CurrentRatings.AddRating(11, 25, 25);
-    int id = 0;
-    for (const TCombinationSpec &spec : combinations) {
-      auto combination = std::make_unique<TCbTripUnit>();
-      combination->SetName(spec.Name);
-      combination->SetDescription(spec.Description);
-      combination->Id = ++id;
-      combination->Phase.SetKeyId(spec.Phase);
-      combination->Earth.SetKeyId(spec.Earth);
-      for (double rating : spec.Ratings)
-        combination->Ratings.AddValue(rating);
-      breaker.TripUnits.AddCombination(std::move(combination));
-    }
-    keys.Append();
-    data.Append();
-    breaker.Save(keys, data, writer);
+    AppendBreakerKey(library, breaker, combinations);
   }
   // A one-stage trip unit: an inverse stage whose current setting starts at the multiple.
-  static void AddTripUnitKey(TTable &keys, TTable &data, const TLibraryWriter &writer, int keyId, int subclass,
-                             float multiple) {
+  static void AddTripUnitKey(TLibraryKeyTables &library, int keyId, int subclass, float multiple) {
     TMsStageSpec stage{QStringLiteral("I>")};
     stage.CsMin = multiple;
     stage.CsDefault = multiple;
@@ -101,10 +82,10 @@ protected:
     unit->DeviceName = QString("TU%1").arg(keyId);
     unit->KeyId = keyId;
     unit->KeyVersion = 1;
-    keys.Append();
-    unit->WriteToLibKeyTable("maker", keys, QDate(2021, 3, 4), writer);
-    data.Append();
-    unit->WriteToLibDataTable(data, writer);
+    library.Keys.Append();
+    unit->WriteToLibKeyTable("maker", library.Keys, QDate(2021, 3, 4), library.Writer);
+    library.Data.Append();
+    unit->WriteToLibDataTable(library.Data, library.Writer);
   }
 
   TElementSwitchCBForm *NewBreaker(int keyId = BreakerKey, int seq = 7) {
@@ -382,21 +363,9 @@ TEST_F(ElementSwitchCBFormTest, APastedBreakerFromANetworkOfAnotherLibraryTakesT
   working.CreateTable(WorkingTableName(TNetworkTableKind::GR, OtherNet), WorkingTableSchema(TNetworkTableKind::GR));
   AddRow(WorkingTableName(TNetworkTableKind::NT, OtherNet), {{"NETID", OtherNet}, {"RECTYPE", 1}, {"LIBRARY_1", "Other"}});
   {
-    const TDatabase library = KeyLibrary("Other");
-    TTable keys(library, QStringLiteral("Other") + KeyTableSuffix),
-        data(library, QStringLiteral("Other") + DataTableSuffix);
-    keys.Open();
-    data.Open();
-    TLibraryWriter writer;
-    writer.UserName = "tester";
-    AddTripUnitKey(keys, data, writer, CopiedPhase, MsThermalMagneticTripUnit, 1.0f);
-    AddTripUnitKey(keys, data, writer, CopiedEarth, MsElectronicTripUnit, 0.5f);
-    AddBreakerKey(keys, data, writer, CopiedBreaker, 11, true,
-                  {{"A-long", QString("Thermal-magnetic release with adjustable long-time and instantaneous pick-up, for "
-                                      "feeders of distribution boards"),
-                    PhaseKey, EarthKey, {80, 100}},
-                   {"B-single", "", PhaseKey, EarthKey, {250}}});
-    AddBreakerKey(keys, data, writer, ForeignBreaker, 6.6, false, {});
+    TLibraryKeyTables library(KeyLibrary("Other"), QStringLiteral("Other"));
+    AddTripUnitsAndBreaker(library, CopiedPhase, CopiedEarth, CopiedBreaker);
+    AddBreakerKey(library, ForeignBreaker, 6.6, false, {});
   }
   const auto sourceRow = [&](int tc, int seq, const TValues &values) {
     TValues row{{"NETID", OtherNet}, {"STATEID", State}, {"TYPECODE", tc}, {"SEQNO", seq}, {"BUSBAR1", 1}};

@@ -1,7 +1,6 @@
 #include "network/CbNetData.h"
 
-#include "library/core/LibraryKeys.h"
-#include "protection/models/core/CbLibData.h"
+#include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/ElementHandlerFixture.h"
 
 namespace {
@@ -19,28 +18,13 @@ class CbNetDataTest : public ElementHandlerTest {
 protected:
   void SetUp() override {
     ElementHandlerTest::SetUp();
-    const TDatabase library(LibraryFolder());
-    TTable keys(library, QStringLiteral("Lib") + KeyTableSuffix), data(library, QStringLiteral("Lib") + DataTableSuffix);
-    keys.Open();
-    data.Open();
+    TLibraryKeyTables library(TDatabase(LibraryFolder()), QStringLiteral("Lib"));
     TCbLibData breaker;
     breaker.KeyId = BreakerKey;
     breaker.KeyVersion = 1;
     breaker.Name = "ACB 630";
     breaker.RatedCurrent = 630;
-    auto combination = std::make_unique<TCbTripUnit>();
-    combination->SetName("TM set");
-    combination->Id = CombinationId;
-    combination->Phase.SetKeyId(PhaseKey);
-    combination->Earth.SetKeyId(EarthKey);
-    combination->Ratings.AddValue(80);
-    combination->Ratings.AddValue(100);
-    breaker.TripUnits.AddCombination(std::move(combination));
-    TLibraryWriter writer;
-    writer.UserName = "tester";
-    keys.Append();
-    data.Append();
-    breaker.Save(keys, data, writer);
+    AppendBreakerKey(library, breaker, {{"TM set", "", PhaseKey, EarthKey, {80, 100}, CombinationId}});
   }
 
   // Breaker seq with its trip-unit combination and library number; its phase trip unit of key
