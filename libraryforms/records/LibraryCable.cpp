@@ -87,6 +87,8 @@ TLibraryCableForm::TLibraryCableForm(QWidget *owner)
   pageM->addWidget(GroupBox6);
   pageM->addStretch();
 
+  // The cable's pages outnumber the form's width: their tabs wrap into rows.
+  PageControl1->SetMultiLine(true);
   Tab_Withstand = new QWidget(PageControl1);
   Tab_Withstand->setObjectName(QStringLiteral("Tab_Withstand"));
   Tab_Withstand->setAutoFillBackground(true);

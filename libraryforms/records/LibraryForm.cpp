@@ -230,7 +230,7 @@ TLibraryForm::TLibraryForm(QWidget *owner) : QDialog(owner) {
   keyGrid->addWidget(Label_KeyDesc, 1, 0);
   keyGrid->addWidget(DBEdit_KeyDesc, 1, 1);
   layout->addWidget(keyGroup);
-  PageControl1 = new QTabWidget(this);
+  PageControl1 = new TPageControl(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   TabSheet1 = new QWidget(PageControl1);
   TabSheet1->setObjectName(QStringLiteral("TabSheet1"));

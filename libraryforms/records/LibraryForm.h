@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/PageControl.h"
 #include "platform/base/Exception.h"
 
 #include <QDialog>
@@ -18,7 +19,6 @@ class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 class QWidget;
 class TDBEdit;
 class TDataSource;
@@ -151,7 +151,7 @@ public:
   TDBEdit *DBEdit_KeyName;
   QLabel *Label_KeyDesc;
   TDBEdit *DBEdit_KeyDesc;
-  QTabWidget *PageControl1;
+  TPageControl *PageControl1;
   QWidget *TabSheet1;
   QWidget *Tab_Memo;
   QPlainTextEdit *DBMemo_KeyMemo;

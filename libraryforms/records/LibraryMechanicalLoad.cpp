@@ -1,6 +1,7 @@
 #include "libraryforms/records/LibraryMechanicalLoad.h"
 
 #include "elementforms/DBControls.h"
+#include "elementforms/FrmToolbar.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
@@ -105,6 +106,7 @@ bool TLibraryMechanicalLoadForm::LoadWindow() {
   try {
     FLoading = true;
     SetHelp(QStringLiteral("Library_Data_MechanicalLoad"), 16);
+    Toolbar->AddInertiaCalculator();
     PageControl1->setTabText(PageControl1->indexOf(TabSheet1), GetMessageText(5, 8001, 10));
     GroupBox_TS->setTitle(GetMessageText(5, MechanicalLoadContext, 1));
     GroupBox_MP->setTitle(GetMessageText(5, 8001, 14));

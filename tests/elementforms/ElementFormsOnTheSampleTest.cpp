@@ -245,15 +245,15 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorAddedOnTheDiagramTakesItsCableStep
   const QString library = QStringLiteral("SampleLib");
   const TDatabase folder(ProgramSettings.NetDBPath.Text());
   AppendTableRow(folder, library + KeyTableSuffix,
-                 {{"KEYID", 7}, {"KEYSTATUS", 0}, {"TYPECODE", tcSynchronousMachine}, {"SUBCLASS", 2},
+                 {{"KEYID", 9}, {"KEYSTATUS", 0}, {"TYPECODE", tcSynchronousMachine}, {"SUBCLASS", 2},
                   {"KEYNAME", "GEN500"}, {"DESCRIPTION", "0.5 MVA 0.415 kV generator"}, {"CURRENT_VERSION", 1}});
   AppendTableRow(folder, library + DataTableSuffix,
-                 {{"KEYID", 7}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", tcSynchronousMachine},
+                 {{"KEYID", 9}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", tcSynchronousMachine},
                   {"SUBCLASS", 2}, {"REALVAL1", 0.5}, {"REALVAL2", 0.4}, {"REALVAL3", 0.415}, {"REALVAL4", 50.0},
                   {"REALVAL5", 0.01}, {"REALVAL6", 0.2}, {"INTVAL1", 2}, {"INTVAL2", 1}, {"INTVAL5", 1}});
   // The keys in the order the form asks for them: the machine's, the cable's, the transformer's.
   std::deque<TLibKeyRef> keys;
-  for (const auto &[code, name] : {std::pair{7, "GEN500"}, {2, "CAB185-11"}, {4, "TX1000"}}) {
+  for (const auto &[code, name] : {std::pair{9, "GEN500"}, {2, "CAB185-11"}, {4, "TX1000"}}) {
     TLibKeyRef key;
     key.LibCode = (code << 16) | 1;
     key.KeyName = QString::fromLatin1(name);
@@ -322,4 +322,89 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorAddedOnTheDiagramTakesItsCableStep
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->DashedConnection, 1);
   EXPECT_EQ(header->NeutralEarthing, 1);
+}
+
+// Protection added on the diagram: a relay on feeder breaker CB-A and a fuse on CB-B, each with
+// the sample library's own key, are accepted, drawn beside their switch and chained after it.
+TEST_F(ElementFormsOnTheSampleTest, ARelayAndAFuseAddedUnderASwitchAreAcceptedAndDrawn) {
+  struct TCase {
+    const char *What;
+    int ToolbarSubtype; // the protection button's entry: 0 relay, 1 fuse
+    int Subclass;
+    int KeyId;
+    const char *KeyName;
+    int Switch;
+    QPoint At; // the switch's symbol
+    const char *Id;
+  };
+  const TCase cases[] = {{"relay", 0, 4, 7, "OC-SI-1A", 2, QPoint(200, 145), "OC-NEW"},
+                         {"fuse", 1, 11, 8, "HV-FUSE-12", 3, QPoint(480, 145), "FU-NEW"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    int asked = 0;
+    SetElementKeySelector([&](TFrm_LibKeySel *(*)(QWidget *), int, TLibKeyRef &key) {
+      ++asked;
+      key.LibCode = (c.KeyId << 16) | 1;
+      key.KeyName = QString::fromLatin1(c.KeyName);
+      key.LibraryNo = 1;
+      return true;
+    });
+    const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
+    Window->BeginAddElement(tcProtectionDevice, c.ToolbarSubtype);
+    const QPoint client = Window->View().ToClient(c.At);
+    Window->FormMouseMove(client, Qt::NoButton);
+    Window->FormMouseDown(client, Qt::LeftButton);
+    Window->FormMouseUp(client, Qt::LeftButton);
+    TElementMainForm *form = ShownForm(tcProtectionDevice);
+    ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
+    EXPECT_EQ(ElementFormClassName(tcProtectionDevice, c.Subclass),
+              c.Subclass == 4 ? "TElementIDMTLForm" : "TElementNonIDMTLForm_Fuse");
+    for (int wait = 0; wait < 300 && asked == 0; ++wait)
+      QTest::qWait(10);
+    ASSERT_EQ(asked, 1) << "the key was not asked for";
+    const int seq = form->SeqNo();
+    Type(form, "DBEdit_Id", c.Id);
+    if (c.Subclass == 4) {
+      Type(form, "DBEdit1", "200");
+      Type(form, "DBEdit2", "20");
+      Type(form, "DBEdit3", "0.4");
+      form->findChild<QCheckBox *>("CheckBox_Red")->click();
+    } else {
+      Type(form, "DBEdit_Recovery", "100");
+    }
+    Boxes.Clear();
+    // A new relay offers to be linked to the switch it trips; not now.
+    Boxes.QueueAnswer(mbNo);
+    Click(form, "Button_Accept");
+    if (c.Subclass == 4) {
+      ASSERT_EQ(Boxes.Texts().size(), 1u);
+      EXPECT_TRUE(Boxes.Texts()[0].contains("connect the relay to a switch")) << qPrintable(Boxes.Texts()[0]);
+    } else {
+      EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
+    }
+    EXPECT_EQ(ShownForm(tcProtectionDevice), nullptr);
+
+    TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
+    stored.SetIndexName("TCIndex");
+    stored.Open();
+    ASSERT_TRUE(stored.FindKey({tcProtectionDevice, seq}));
+    EXPECT_EQ(stored.FieldByName("INTVAL1").AsInteger(), c.Subclass);
+    EXPECT_EQ(stored.FieldByName("LIBKEY1").AsString(), c.KeyName);
+    EXPECT_EQ(stored.FieldByName("PARENTTC").AsInteger(), c.Switch == 2 ? tcLine : tcCable);
+    EXPECT_EQ(stored.FieldByName("PARENTSEQ").AsInteger(), 1);
+    // The device is the last of its branch's chain, after the switch.
+    ASSERT_TRUE(stored.FindKey({tcSwitch, c.Switch}));
+    EXPECT_EQ(stored.FieldByName("CHILDTC").AsInteger(), tcProtectionDevice);
+    EXPECT_EQ(stored.FieldByName("CHILDSEQ").AsInteger(), seq);
+
+    const TDrawElementRec *drawn = Window->Network()->DrawRecords->FindElement(tcProtectionDevice, seq);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->ModelKind, c.Subclass);
+    EXPECT_EQ(drawn->Name, c.Id);
+    const TDrawElementRec *host = Window->Network()->DrawRecords->FindElement(tcSwitch, c.Switch);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(drawn->Busbar1, host->Busbar1);
+    EXPECT_NE(Window->Headers().FindElement(tcProtectionDevice, seq), nullptr);
+    EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  }
 }

@@ -5,6 +5,7 @@
 #include "tests/support/RecordFormFixture.h"
 
 #include <QCheckBox>
+#include <QTabBar>
 #include <cmath>
 
 namespace {
@@ -90,6 +91,28 @@ TEST_F(LibraryCableTest, LabelsAreTheCablesAndTheWithstandNeedsEveryValue) {
   EXPECT_TRUE(form->Lab_NoData->isVisible()) << "a lowest rating of 0 leaves the characteristic undefined";
   EXPECT_FALSE(form->Ed_OneSecondIsqrT->isVisible());
   EXPECT_FALSE(form->Chk_ShowOneSecondIsqrT->isVisible());
+}
+
+// The cable's pages do not fit the form's width on one line: their tabs wrap into rows, each
+// caption whole and every tab within the form, with nothing to scroll.
+TEST_F(LibraryCableTest, ThePageTabsWrapIntoRowsInsteadOfScrolling) {
+  AddCable();
+  auto form = Load<TLibraryCableForm>(3, 0, TLibraryForm::emView, 2);
+  ASSERT_TRUE(Loaded);
+  form->show();
+  QCoreApplication::processEvents();
+  auto *pages = Control<TPageControl>(*form, "PageControl1");
+  ASSERT_TRUE(pages->MultiLine());
+  EXPECT_FALSE(pages->tabBar()->usesScrollButtons());
+  EXPECT_GT(pages->TabRows().size(), 1u);
+  const QFontMetrics metrics(pages->tabBar()->font());
+  for (int i = 0; i < pages->count(); ++i)
+    if (pages->isTabVisible(i)) {
+      const QRect tab = pages->TabRectangle(i);
+      EXPECT_TRUE(pages->tabBar()->rect().contains(tab)) << pages->tabText(i).toStdString();
+      EXPECT_GE(tab.width(), metrics.horizontalAdvance(pages->tabText(i))) << pages->tabText(i).toStdString();
+    }
+  EXPECT_LE(pages->tabBar()->width(), form->width());
 }
 
 // IEC 60949 adiabatic withstand: I²t = K² S² ln((θf + β) / (θi + β)), copper K = 226, β = 234.5,

@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+#include <QToolButton>
 
 class LibraryMechanicalLoadTest : public RecordFormTest {
 protected:
@@ -77,6 +78,17 @@ TEST_F(LibraryMechanicalLoadTest, ModelsOtherThanThreePointCheckOnlyTheInertia) 
   EXPECT_FALSE(form->GroupBox_TS->isVisible());
   EXPECT_FALSE(form->MPBtn->isVisible());
   EXPECT_TRUE(Accept(*form, {{"DBEdit3", "90"}})) << "S1 above S2 is not looked at";
+}
+
+// The tool bar carries the inertia-constant calculator of the machine forms, once.
+TEST_F(LibraryMechanicalLoadTest, TheToolBarOffersTheInertiaCalculator) {
+  AddLoad(2, false);
+  auto form = Load<TLibraryMechanicalLoadForm>(18, 0, TLibraryForm::emEdit, 2);
+  ASSERT_TRUE(Loaded);
+  int calculators = 0;
+  for (const QToolButton *b : form->findChildren<QToolButton *>())
+    calculators += b->toolTip() == "Inertia Constant Calculator";
+  EXPECT_EQ(calculators, 1);
 }
 
 TEST_F(LibraryMechanicalLoadTest, TheCurveIsWrittenOnlyWhenTheMultiPointModelIsSaved) {
