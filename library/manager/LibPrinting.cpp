@@ -2,167 +2,248 @@
 
 #include "components/reports/FrmPdfSave.h"
 #include "components/reports/KavroReportForm.h"
-#include "foundation/ElementTypes.h"
-#include "foundation/LibDBTables.h"
-#include "library/core/LibraryKeys.h"
-#include "libraryforms/records/LibraryForm.h"
+#include "library/core/LibraryTables.h"
+#include "library/manager/LibPrintSections.h"
+#include "library/manager/LibPrintSheet.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
-#include "platform/tables/Table.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
-#include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QWidget>
 
-#include <algorithm>
-#include <vector>
+#include <optional>
 
 namespace {
 
-constexpr double PagePoints = 523; // the printable width of an A4 page with its 12.7 mm margins
-constexpr double LinePoints = 13;
-constexpr int ValueColumns = 3;
-constexpr int DataValueCount = 35; // REALVAL1 to REALVAL30, INTVAL1 to INTVAL5
 constexpr const char *ReportTitle = "KAVRO Library Data";
+constexpr const char *CompanyName = "Quarnel";
 
-// A key as the report prints it: its current main data row's values that are set.
-struct TPrintedKey {
-  int TypeCode = 0;
-  int SubClass = 0;
-  QString Name;
-  QString Description;
-  std::vector<std::pair<QString, QString>> Values;
-};
-
-std::vector<TPrintedKey> ReadPrintedKeys(const QString &libraryName, const QString &folder, const QList<int> &keyIds) {
-  TLibDBTables library;
-  if (!library.OpenLibraryTables(libraryName, folder, false, true, false, false))
-    return {};
-  std::vector<TPrintedKey> keys;
-  for (int keyId : keyIds) {
-    TTable &key = library.KeyTable();
-    TTable &data = library.DataTable();
-    if (!key.FindKey({keyId}) || key.FieldByName(QStringLiteral("KEYSTATUS")).AsInteger() != KeyStatusLive ||
-        !data.FindKey({keyId, key.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger(), 0}))
-      continue;
-    TPrintedKey printed;
-    printed.TypeCode = key.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
-    printed.SubClass = key.FieldByName(QStringLiteral("SUBCLASS")).AsInteger();
-    printed.Name = key.FieldByName(QStringLiteral("KEYNAME")).AsString();
-    printed.Description = key.FieldByName(QStringLiteral("DESCRIPTION")).AsString();
-    for (int n = 0; n < DataValueCount; ++n) {
-      const QString column = n < 30 ? QStringLiteral("REALVAL%1").arg(n + 1) : QStringLiteral("INTVAL%1").arg(n - 29);
-      const QString text = LibraryValueText(data.FieldByName(column));
-      if (!text.isEmpty())
-        printed.Values.emplace_back(column, text);
-    }
-    keys.push_back(std::move(printed));
-  }
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const TPrintedKey &a, const TPrintedKey &b) { return a.TypeCode < b.TypeCode; });
-  return keys;
-}
-
-TQRLabel *ReportLabel(TQRBand *band, const QRectF &geometry, const QString &caption, int points = 10,
+TQRLabel *ReportLabel(TQRBand *band, const QRectF &pixels, const QString &caption, int points = 10,
                       bool bold = false) {
   auto *label = new TQRLabel(band);
-  label->Geometry = geometry;
+  const double p = TLibPrintSheet::PointsPerPixel;
+  label->Geometry = QRectF(pixels.left() * p, pixels.top() * p, pixels.width() * p, pixels.height() * p);
   label->Caption = caption;
   label->Font = QFont(QStringLiteral("Arial"), points);
   label->Font.setBold(bold);
   return label;
 }
 
-// The report: a page header naming the library, one band per key and the footer.
-class TLibraryKeysReport {
+} // namespace
+
+// The form that holds the report. It prints each section in its own pass over the printed
+// rows, the way sub-detail bands walk their data set: a pass prints the section's header when
+// its condition holds, then each row the section takes.
+class TLibPrintEngine : public QWidget {
 public:
-  TLibraryKeysReport(const QString &libraryName, const QString &folder, std::vector<TPrintedKey> keys)
-      : FKeys(std::move(keys)) {
+  TLibPrintEngine(const QString &libraryName, const QString &folder)
+      : Context(libraryName, folder), DetailQuery(TDatabase(folder)) {
+    setObjectName(QStringLiteral("TLibPrintEngine"));
+    setWindowTitle(QStringLiteral("Report Template"));
+    setAttribute(Qt::WA_DeleteOnClose);
     Report.ReportTitle = QString::fromLatin1(ReportTitle);
-    auto *header = new TQRBand(rbPageHeader, 58, &Report);
-    ReportLabel(header, QRectF(0, 0, PagePoints, 20), QString::fromLatin1(ReportTitle), 14, true);
-    ReportLabel(header, QRectF(0, 24, PagePoints, LinePoints), QStringLiteral("Library Name: ") + libraryName);
-    ReportLabel(header, QRectF(0, 38, PagePoints, LinePoints), QStringLiteral("Library Path: ") + folder);
-    const int valueLines = (DataValueCount + ValueColumns - 1) / ValueColumns;
-    auto *detail = new TQRBand(rbDetail, (4 + valueLines) * LinePoints, &Report);
-    detail->OnPrint = [this](QPainter &painter, const QRectF &band) { PrintKey(painter, band); };
-    auto *footer = new TQRBand(rbPageFooter, 20, &Report);
-    ReportLabel(footer, QRectF(0, 4, 150, LinePoints), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), 8);
-    TQRLabel *page = ReportLabel(footer, QRectF(200, 4, 120, LinePoints), QString(), 8);
-    page->Alignment = Qt::AlignCenter;
-    ReportLabel(footer, QRectF(320, 4, 203, LinePoints), QStringLiteral("Produced on KAVRO Software from Quarnel"), 8)
-        ->Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    footer->BeforePrint = [this, page](TQRBand &, bool &) {
-      page->Caption = QStringLiteral("Page ") + QString::number(Report.QRPrinter()->PageCount() + 1);
-    };
-    Report.OnNeedData = [this](QObject *, bool &more) {
-      more = FNext < FKeys.size();
-      if (more)
-        FCurrent = &FKeys[FNext++];
-    };
-    Report.BeforePrint = [this](TQuickRep &, bool &) { FNext = 0; };
+    Report.Margins = QMarginsF(36, 36, 36, 36); // 12.7 mm
+    BuildBands(libraryName, folder);
   }
+  ~TLibPrintEngine() override { ClosePreview(); }
 
-  TQuickRep Report;
-
-private:
-  void PrintKey(QPainter &painter, const QRectF &band) const {
-    const TPrintedKey &key = *FCurrent;
-    QFont font(QStringLiteral("Arial"), 10);
-    font.setBold(true);
-    painter.setFont(font);
-    double y = band.top();
-    const auto line = [&](const QString &text, double x, double width) {
-      painter.drawText(QRectF(band.left() + x, y, width, LinePoints), Qt::AlignLeft | Qt::AlignVCenter, text);
-    };
-    line(LibraryFormCaption(key.TypeCode, key.SubClass), 0, PagePoints);
-    y += LinePoints;
-    font.setBold(false);
-    painter.setFont(font);
-    line(QStringLiteral("Library Key: ") + key.Name, 0, PagePoints);
-    y += LinePoints;
-    line(QStringLiteral("Library Description: ") + key.Description, 0, PagePoints);
-    y += LinePoints * 1.5;
-    const double width = PagePoints / ValueColumns;
-    const double top = y;
-    for (size_t i = 0; i < key.Values.size(); ++i) {
-      y = top + double(i / ValueColumns) * LinePoints;
-      line(key.Values[i].first + QStringLiteral(": ") + key.Values[i].second, double(i % ValueColumns) * width, width);
+  void Load(const QList<int> &keyIds) {
+    const QString keyTable = SqlIdentifier(Context.LibraryName + KeyTableSuffix);
+    const QString dataTable = SqlIdentifier(Context.LibraryName + DataTableSuffix);
+    std::vector<std::vector<QVariant>> keys{{0}};
+    for (int id : keyIds)
+      keys.push_back({id});
+    DetailQuery.AddTempTable(QStringLiteral("PrintedKeys"), {QStringLiteral("KEYID")}, keys);
+    DetailQuery.SetSQL(QStringList{
+        QStringLiteral("SELECT *"), QStringLiteral("FROM ") + keyTable + QStringLiteral(" k INNER JOIN ") + dataTable +
+                                        QStringLiteral(" d ON (k.KEYID = d.KEYID)"),
+        QStringLiteral("WHERE (k.KEYSTATUS = 0)"), QStringLiteral("AND (k.KEYID IN (SELECT KEYID FROM PrintedKeys))"),
+        QStringLiteral("AND (d.KEYVERSION = k.CURRENT_VERSION)"), QStringLiteral("ORDER BY d.TYPECODE")});
+    DetailQuery.Open();
+    TQuery typecodes{TDatabase(Context.Folder)};
+    typecodes.AddTempTable(QStringLiteral("PrintedKeys"), {QStringLiteral("KEYID")}, keys);
+    typecodes.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT TYPECODE, SUBCLASS"),
+                                 QStringLiteral("FROM ") + keyTable,
+                                 QStringLiteral("WHERE (KEYID IN (SELECT KEYID FROM PrintedKeys))"),
+                                 QStringLiteral("ORDER BY TYPECODE")});
+    typecodes.Open();
+    for (typecodes.First(); !typecodes.Eof(); typecodes.Next()) {
+      Context.TypeCodes << typecodes.FieldByName(QStringLiteral("TYPECODE")).AsString();
+      Context.SubClasses << typecodes.FieldByName(QStringLiteral("SUBCLASS")).AsString();
     }
   }
 
-  std::vector<TPrintedKey> FKeys;
+  void ClosePreview() {
+    if (FPreview)
+      FPreview->close();
+  }
+
+  // Shows the preview; the engine closes itself with the preview's window.
+  void ShowPreview() {
+    FPreview = Report.ShowPreview();
+    if (FPreview)
+      connect(FPreview, &QObject::destroyed, this, &QWidget::close);
+    else
+      close();
+  }
+
+  TQuickRep Report;
+  TLibPrintContext Context;
+  TQuery DetailQuery;
+
+private:
+  struct TItem {
+    size_t Section = 0;
+    bool Header = false;
+    int Row = 0; // the row's place in the query
+  };
+
+  void BuildBands(const QString &libraryName, const QString &folder) {
+    const double width = TLibPrintSheet::PageWidth;
+    auto *header = new TQRBand(rbPageHeader, 72 * TLibPrintSheet::PointsPerPixel, &Report);
+    ReportLabel(header, QRectF(0, 0, width, 26), QString::fromLatin1(ReportTitle), 14, true);
+    ReportLabel(header, QRectF(0, 30, 120, 18), QStringLiteral("Library Name:"));
+    ReportLabel(header, QRectF(120, 30, width - 120, 18), libraryName)->setObjectName(QStringLiteral("qrLab_LibName"));
+    ReportLabel(header, QRectF(0, 48, 120, 18), QStringLiteral("Library Path:"));
+    ReportLabel(header, QRectF(120, 48, width - 120, 18), folder)->setObjectName(QStringLiteral("qrLab_LibPath"));
+    auto *detail = new TQRBand(rbDetail, 0, &Report);
+    detail->BeforePrint = [this](TQRBand &band, bool &) { PrepareItem(band); };
+    detail->OnPrint = [this](QPainter &painter, const QRectF &band) { FSheet.Print(painter, band); };
+    auto *footer = new TQRBand(rbPageFooter, 26 * TLibPrintSheet::PointsPerPixel, &Report);
+    ReportLabel(footer, QRectF(0, 6, 200, 18), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), 8)
+        ->setObjectName(QStringLiteral("DateTime"));
+    TQRLabel *page = ReportLabel(footer, QRectF(250, 6, 200, 18), QString(), 8);
+    page->setObjectName(QStringLiteral("PageNum"));
+    page->Alignment = Qt::AlignCenter;
+    TQRLabel *company = ReportLabel(footer, QRectF(width - 300, 6, 300, 18),
+                                    QStringLiteral("Produced on KAVRO Software from ") + QString::fromLatin1(CompanyName), 8);
+    company->setObjectName(QStringLiteral("QRLab_CompanyName"));
+    company->Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    footer->BeforePrint = [this, page](TQRBand &, bool &) {
+      page->Caption = QStringLiteral("Page ") + QString::number(Report.QRPrinter()->PageCount() + 1);
+    };
+    Report.BeforePrint = [this](TQuickRep &, bool &) { CollectItems(); };
+    Report.OnNeedData = [this](QObject *, bool &more) {
+      more = FNext < FItems.size();
+      if (more)
+        FCurrent = FItems[FNext++];
+    };
+  }
+
+  bool Listed(const TLibPrintSection &section) const {
+    const QString code = QString::number(section.ListedTypeCode);
+    if (!Context.TypeCodes.contains(code))
+      return false;
+    return section.ListedSubClasses.empty() ||
+           std::any_of(section.ListedSubClasses.begin(), section.ListedSubClasses.end(),
+                       [this](int s) { return Context.SubClasses.contains(QString::number(s)); });
+  }
+
+  // Every section's pass over the rows, in the order of the sections.
+  void CollectItems() {
+    FItems.clear();
+    FNext = 0;
+    const std::vector<TLibPrintSection> &sections = LibPrintSections();
+    for (size_t s = 0; s < sections.size(); ++s) {
+      std::vector<TItem> rows;
+      int n = 0;
+      for (DetailQuery.First(); !DetailQuery.Eof(); DetailQuery.Next(), ++n)
+        if (sections[s].Takes(DetailQuery))
+          rows.push_back({s, false, n});
+      const bool header = !sections[s].HeaderCaption.isEmpty() &&
+                          (sections[s].HeaderFollowsRows ? !rows.empty() : Listed(sections[s]));
+      if (header)
+        FItems.push_back({s, true, 0});
+      FItems.insert(FItems.end(), rows.begin(), rows.end());
+    }
+  }
+
+  void MoveTo(int row) {
+    DetailQuery.First();
+    for (int n = 0; n < row && !DetailQuery.Eof(); ++n)
+      DetailQuery.Next();
+  }
+
+  void PrepareItem(TQRBand &band) {
+    const TLibPrintSection &section = LibPrintSections()[FCurrent.Section];
+    FSheet = TLibPrintSheet();
+    band.ForceNewPage = false;
+    if (FCurrent.Header) {
+      FSheet.Text(0, 4, TLibPrintSheet::PageWidth, section.HeaderCaption, true, 12);
+      FSheet.Height = 34;
+      band.ForceNewPage = section.NewPage;
+    } else {
+      MoveTo(FCurrent.Row);
+      section.Layout(Context, DetailQuery, FSheet);
+      if (FSheet.Height <= 0)
+        FSheet.Height = FSheet.ContentHeight();
+    }
+    band.Height = FSheet.Height * TLibPrintSheet::PointsPerPixel;
+  }
+
+  std::vector<TItem> FItems;
   size_t FNext = 0;
-  const TPrintedKey *FCurrent = nullptr;
+  TItem FCurrent;
+  TLibPrintSheet FSheet;
+  QPointer<QWidget> FPreview;
 };
+
+namespace {
+
+QPointer<TLibPrintEngine> &Engine() {
+  static QPointer<TLibPrintEngine> engine;
+  return engine;
+}
 
 } // namespace
 
-void PrintLibraryKeys(const QString &libraryName, const QString &folder, const QList<int> &keyIds, int output,
+void CloseLibraryPrintPreview() {
+  if (Engine())
+    Engine()->ClosePreview();
+}
+
+void ResetLibraryPrintEngine() {
+  CloseLibraryPrintPreview();
+  Engine() = nullptr;
+}
+
+void PrintLibraryKeys(const QString &libraryName, const QString &folder, const QList<int> &keyIds, int mode,
                       QWidget *caller) {
+  if (Engine()) {
+    Engine()->ClosePreview();
+    QCoreApplication::processEvents();
+    Engine() = nullptr;
+  }
   if (caller)
     caller->setEnabled(false);
   const auto enable = qScopeGuard([caller] {
     if (caller)
       caller->setEnabled(true);
   });
-  TLibraryKeysReport report(libraryName, folder, ReadPrintedKeys(libraryName, folder, keyIds));
-  SyncReportPrinterIndex(report.Report);
-  switch (output) {
+  auto engine = std::make_unique<TLibPrintEngine>(libraryName, folder);
+  engine->Load(keyIds);
+  SyncReportPrinterIndex(engine->Report);
+  switch (mode) {
   case 1:
-    report.Report.Preview();
+    Engine() = engine.release();
+    Engine()->ShowPreview();
     break;
   case 2:
-    SavePdfThroughForm(libraryName, [&report](const QString &fileName) {
-      report.Report.Prepare();
-      report.Report.QRPrinter()->SaveAsPdf(fileName);
+    SavePdfThroughForm(libraryName, [&engine](const QString &fileName) {
+      engine->Report.Prepare();
+      engine->Report.QRPrinter()->SaveAsPdf(fileName);
     });
     break;
   default:
-    report.Report.Print();
+    engine->Report.Print();
     break;
   }
 }

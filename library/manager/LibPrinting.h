@@ -5,9 +5,14 @@
 
 class QWidget;
 
-// The library print report of chosen keys: the current data of each live key, under the
-// library's name and folder, in type-code order. Output 0 prints on the selected printer, 1
-// previews, 2 writes a PDF where the PDF save form says. The calling window is disabled while
-// the report is made.
-void PrintLibraryKeys(const QString &libraryName, const QString &folder, const QList<int> &keyIds, int output,
+// The library print report: the current data of chosen library keys, one section per kind of
+// equipment, under the library's name and folder. Mode 1 previews, 2 saves a PDF where the PDF
+// save form says, any other prints on the selected printer. The calling window is disabled
+// while the report is made. One report engine exists at a time: an earlier preview is closed
+// first; a preview keeps its engine until the preview window closes.
+void PrintLibraryKeys(const QString &libraryName, const QString &folder, const QList<int> &keyIds, int mode,
                       QWidget *caller);
+// Closes the preview of the report, when there is one.
+void CloseLibraryPrintPreview();
+// Closes the preview, when there is one, and stops using its engine.
+void ResetLibraryPrintEngine();

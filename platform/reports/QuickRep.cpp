@@ -125,7 +125,7 @@ struct TQuickRep::TLayout {
     if (!printBand)
       return;
     const double limit = Area.bottom() - FooterHeight();
-    if (!Starting && Y + band.Height > limit && Y > BodyTop + 1e-9) {
+    if (!Starting && (band.ForceNewPage || Y + band.Height > limit) && Y > BodyTop + 1e-9) {
       EndPage();
       StartPage();
     }
@@ -198,13 +198,18 @@ void TQuickRep::Print() {
   FPrinter->Print();
 }
 
-void TQuickRep::Preview() {
+QWidget *TQuickRep::ShowPreview() {
   std::unique_ptr<TQRPreviewInterface> preview =
       RegisteredPreviewFactory() ? RegisteredPreviewFactory()() : std::make_unique<TQRStandardPreviewInterface>();
   FPrinter->Title = ReportTitle;
   QPointer<QWidget> window = preview->Show(FPrinter.get());
   preview.reset();
   Prepare();
+  return window;
+}
+
+void TQuickRep::Preview() {
+  QPointer<QWidget> window = ShowPreview();
   if (!window)
     return;
   QEventLoop loop;

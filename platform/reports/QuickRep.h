@@ -72,6 +72,8 @@ public:
   TQRBandType BandType;
   double Height;
   bool Enabled = true;
+  // The band starts a page of its own unless nothing has printed yet below the page's headers.
+  bool ForceNewPage = false;
   // For a child band: the band it follows.
   QPointer<TQRBand> ParentBand;
   // Asked before the band prints; clearing the flag leaves the band (and its children) out.
@@ -132,6 +134,9 @@ public:
   // Shows the registered preview, generates the pages into it and returns when its window
   // has closed.
   void Preview();
+  // The same without waiting: returns the preview's window (empty when it closed at once).
+  // The report must outlive the window; close the window before freeing the report.
+  QWidget *ShowPreview();
 
 private:
   struct TLayout;

@@ -42,6 +42,18 @@ QList<double> PdfWordHeights(const QString &fileName) {
   return heights;
 }
 
+QList<double> PdfWordLefts(const QString &fileName, const QString &text) {
+  static const QRegularExpression word(QStringLiteral("<word xMin=\"([^\"]*)\"[^>]*>([^<]*)</word>"));
+  QList<double> lefts;
+  const QString boxes = RunPdfTool("pdftotext", {"-bbox", fileName, "-"});
+  for (auto it = word.globalMatch(boxes); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.captured(2) == text)
+      lefts << m.captured(1).toDouble();
+  }
+  return lefts;
+}
+
 QList<QSizeF> PdfPageSizes(const QString &fileName) {
   static const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([0-9.]+) x ([0-9.]+) pts"));
   QList<QSizeF> sizes;

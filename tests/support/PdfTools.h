@@ -14,6 +14,8 @@ QString PdfText(const QString &fileName);
 QString PdfInfoValue(const QString &fileName, const QString &key);
 // The height in points of each word on the PDF's pages, as the text's boxes give it.
 QList<double> PdfWordHeights(const QString &fileName);
+// The left edge in points of each word of that text on the PDF's pages, in page order.
+QList<double> PdfWordLefts(const QString &fileName, const QString &text);
 // The size in points of every page, in page order.
 QList<QSizeF> PdfPageSizes(const QString &fileName);
 // The text of one page (counted from 1), laid out as on the page.

@@ -1,18 +1,25 @@
 #include "library/manager/LibPrinting.h"
 
 #include "components/reports/FrmPdfSave.h"
+#include "foundation/ProgramSettings.h"
 #include "tests/support/LibraryFormFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfTools.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWidget>
 
 // Keys of the library "Lib" written as a PDF through the PDF save form, answered as a user
-// answers it.
+// answers it, and read back with the poppler tools.
 class LibPrintingTest : public LibraryFormTest {
 protected:
+  void SetUp() override {
+    LibraryFormTest::SetUp();
+    if (!PdfToolsAvailable())
+      GTEST_SKIP() << "poppler-utils are not installed";
+  }
   QString PrintToPdf(const QList<int> &keys, QWidget *caller = nullptr) {
     const QString file = Root() + "/keys.pdf";
     TModalDialogAnswerer answerer([&file, caller](QDialog &dialog) {
@@ -26,12 +33,23 @@ protected:
     PrintLibraryKeys("Lib", LibFolder(), keys, 2, caller);
     return file;
   }
+  // A live key of one version with its main data row and any further rows.
+  void AddKind(int id, const QString &name, int typeCode, int subClass, const TValues &main,
+               const std::vector<TValues> &more = {}) {
+    AddKey(LibFolder(), "Lib", id, name, typeCode, subClass, 1, name + " description");
+    AddData(LibFolder(), "Lib", id, 1, 0, typeCode, subClass, main);
+    for (size_t n = 0; n < more.size(); ++n)
+      AddData(LibFolder(), "Lib", id, 1, int(n + 1), typeCode, subClass, more[n]);
+  }
+  // The caption and the value stand on one line of the page.
+  static bool Holds(const QString &text, const QString &caption, const QString &value) {
+    return text.contains(QRegularExpression(QRegularExpression::escape(caption) + QStringLiteral("[ ]+") +
+                                            QRegularExpression::escape(value) + QStringLiteral("(\\s|$)")));
+  }
 };
 
-TEST_F(LibPrintingTest, ThePdfHoldsEachLiveKeyWithItsCurrentValues) {
-  if (!PdfToolsAvailable())
-    GTEST_SKIP() << "poppler-utils are not installed";
-  AddLineKey(2, "OHL100", {{"REALVAL1", 0.35}, {"REALVAL4", 11.0}, {"INTVAL2", 3}});
+TEST_F(LibPrintingTest, OnlyLiveKeysPrintWithTheirCurrentVersionUnderTheLibraryHeader) {
+  AddLineKey(2, "OHL100", {{"REALVAL1", 0.35}, {"REALVAL4", 11.0}, {"INTVAL1", 2}, {"REALVAL6", 0.42}});
   AddLineKey(3, "GONE", {{"REALVAL1", 0.5}}, 1, KeyStatusDeleted);
   // Version 2 is the key's current one: its values print, not the first version's.
   AddLineKey(4, "CAB185", {{"REALVAL1", 0.32}}, 2, KeyStatusLive, 3);
@@ -44,14 +62,145 @@ TEST_F(LibPrintingTest, ThePdfHoldsEachLiveKeyWithItsCurrentValues) {
     data.Post();
   }
   QWidget caller;
-  const QString text = PdfText(PrintToPdf({4, 2, 3}, &caller));
+  const QString file = PrintToPdf({4, 2, 3}, &caller);
+  const QString text = PdfText(file);
   EXPECT_TRUE(caller.isEnabled());
-  for (const char *expected : {"KAVRO Library Data", "Library Name: Lib", "Library Key: OHL100",
-                               "Library Description: OHL100 line", "REALVAL1: 0.35", "REALVAL4: 11", "INTVAL2: 3",
-                               "Library Key: CAB185", "REALVAL1: 0.29", "Page 1", "Produced on KAVRO Software from"})
+  for (const char *expected : {"KAVRO Library Data", "Library Name:", "Library Path:", "Line Data:", "Cable Data:", "Page 1",
+                               "Produced on KAVRO Software from Quarnel"})
     EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+  EXPECT_TRUE(Holds(text, "Library Key:", "OHL100"));
+  EXPECT_TRUE(Holds(text, "Library Description:", "OHL100 line"));
+  EXPECT_TRUE(Holds(text, "Current rating 1 (kA):", "0.35"));
+  EXPECT_TRUE(Holds(text, "Rated voltage (kV):", "11"));
+  // Impedances entered in ohms: the second value is X in ohms.
+  EXPECT_TRUE(Holds(text, "X (ohm/unit length):", "0.42")) << text.toStdString();
+  EXPECT_TRUE(Holds(text, "Current rating 1 (kA):", "0.29"));
   EXPECT_FALSE(text.contains("GONE"));
   EXPECT_FALSE(text.contains("0.32"));
-  // Lines (type 2) come before cables (type 3), whatever order the keys were chosen in.
-  EXPECT_LT(text.indexOf("OHL100"), text.indexOf("CAB185"));
+}
+
+TEST_F(LibPrintingTest, EachKindPrintsInItsSectionWithTheCaptionsOfItsOptions) {
+  struct TCase {
+    int TypeCode, SubClass;
+    TValues Values;
+    const char *Header, *Caption, *Value;
+  } cases[] = {
+      {9, 2, {{"REALVAL3", 4.5}, {"REALVAL4", 0.9}}, "Shunt Load Data:", "Power factor:", "0.9"},
+      {9, 14, {{"REALVAL5", 0.25}}, "Shunt Load Data:", "R0 (p.u.):", "0.25"},
+      {3, 0, {{"INTVAL1", 3}, {"REALVAL5", 0.011}}, "Cable Data:", "R (p.u./unit length):", "0.011"},
+      {18, 0, {{"INTVAL1", 0}, {"REALVAL4", 80.0}}, "Mechanical Load Data:", "Speed S1 (%):", "80"},
+      {18, 0, {{"INTVAL1", 2}}, "Mechanical Load Data:", "Load model:", "Torque proportional to speed (inertia only)"},
+      {14, 0, {{"INTVAL1", 2}, {"REALVAL4", 470.0}}, "Series Element Data:", "C (uF):", "470"},
+      {13, 0, {}, "Govenor Data:", "Library Key:", "K13"},
+      {12, 0, {}, "Automatic Voltage Regulator Data:", "Library Key:", "K12"},
+      {8, 0, {{"INTVAL1", 1}, {"INTVAL5", 2}, {"REALVAL13", 0.18}}, "Synchronous Machine Data:", "X'' (p.u.):", "0.18"},
+      {8, 0, {{"INTVAL1", 1}}, "Synchronous Machine Data:", "Machine type:", "Motor"},
+      {7, 0, {{"INTVAL2", 2}, {"REALVAL7", 3.2}}, "Induction Machine Data:", "Xm (p.u.):", "3.2"},
+      {5, 0, {{"REALVAL3", 1.25}}, "Tap Changer Data:", "Tap increment (%):", "1.25"},
+      {11, 11, {{"REALVAL2", 0.415}}, "Protection Device Data:", "Rated voltage (kV):", "0.415"},
+      {11, 13, {{"INTVAL3", 3}}, "Protection Device Data:", "Number of closures:", "3"},
+      {11, 4000, {{"REALVAL4", 1.5}}, "Protection Device Data:", "Log offset:", "1.5"},
+  };
+  int id = 2;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(QString("%1/%2 %3").arg(c.TypeCode).arg(c.SubClass).arg(c.Caption).toStdString());
+    const QString name = QStringLiteral("K%1").arg(c.TypeCode);
+    AddKind(id, name, c.TypeCode, c.SubClass, c.Values);
+    const QString text = PdfText(PrintToPdf({id}));
+    ++id;
+    EXPECT_TRUE(text.contains(c.Header)) << text.toStdString();
+    EXPECT_TRUE(Holds(text, "Library Key:", name));
+    EXPECT_TRUE(Holds(text, c.Caption, c.Value)) << text.toStdString();
+  }
+}
+
+TEST_F(LibPrintingTest, SectionsFollowTheReportsOrderEachOnANewPage) {
+  AddLineKey(2, "OHL100");
+  AddKind(3, "SHUNT1", 9, 1, {});
+  AddKind(4, "TAP1", 5, 0, {});
+  const QString file = PrintToPdf({2, 3, 4});
+  // Shunts come first although their type code is the higher; each header starts a page.
+  EXPECT_TRUE(PdfPageText(file, 1).contains("Shunt Load Data:"));
+  EXPECT_TRUE(PdfPageText(file, 2).contains("Line Data:"));
+  EXPECT_TRUE(PdfPageText(file, 3).contains("Tap Changer Data:"));
+  EXPECT_TRUE(PdfPageText(file, 3).contains("Library Name:")) << "the page header repeats";
+}
+
+TEST_F(LibPrintingTest, ADeletedKeysKindStillHeadsItsEmptySection) {
+  AddLineKey(2, "OHL100");
+  AddKey(LibFolder(), "Lib", 3, "CAB1", 3, 0, 1, "gone", KeyStatusDeleted);
+  AddData(LibFolder(), "Lib", 3, 1, 0, 3, 0, {});
+  const QString text = PdfText(PrintToPdf({2, 3}));
+  EXPECT_TRUE(text.contains("Line Data:"));
+  EXPECT_TRUE(text.contains("Cable Data:"));
+  EXPECT_FALSE(text.contains("CAB1"));
+}
+
+TEST_F(LibPrintingTest, ValuesPrintWithFiveSignificantDigitsAndTinyOrEmptyOnesAsZero) {
+  AddKind(2, "TAP1", 5, 0, {{"REALVAL1", 0.000004}, {"REALVAL2", 12.345678}, {"REALVAL3", -0.00002}});
+  const QString text = PdfText(PrintToPdf({2}));
+  EXPECT_TRUE(Holds(text, "Minimum tap (%):", "0")) << text.toStdString();
+  EXPECT_TRUE(Holds(text, "Maximum tap (%):", "12.346"));
+  EXPECT_FALSE(Holds(text, "Tap increment (%):", "0")) << "only magnitudes below 0.00001 print as 0";
+  EXPECT_TRUE(Holds(text, "Additional taps:", "0")) << "an empty value";
+}
+
+TEST_F(LibPrintingTest, ATransformerPrintsTheColumnsOfItsOwnWindingsOnly) {
+  AddKind(2, "TX3", 4, 3, {{"INTVAL1", 2}},
+          {{{"INTVAL1", 1}, {"REALVAL1", 30.0}, {"REALVAL2", 132.0}},
+           {{"INTVAL1", 5}, {"REALVAL1", 30.0}, {"REALVAL2", 33.0}},
+           {{"INTVAL1", 3}, {"REALVAL1", 10.0}, {"REALVAL2", 11.0}}});
+  const QString text = PdfText(PrintToPdf({2}));
+  for (const char *column : {"Winding 1", "Winding 2", "Winding 3"})
+    EXPECT_TRUE(text.contains(column)) << column;
+  EXPECT_FALSE(text.contains("Winding 4"));
+  // Units 2 (per cent on the rating) name the impedances in per cent.
+  EXPECT_TRUE(text.contains("R (%):"));
+  EXPECT_TRUE(text.contains(QRegularExpression("Connection:\\s+YN\\s+ZN\\s+D"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("Rated voltage \\(kV\\):\\s+132\\s+33\\s+11")));
+  // Without a core-type construction the pseudo impedance is left out.
+  EXPECT_FALSE(text.contains("Pseudo delta tertiary impedance"));
+}
+
+TEST_F(LibPrintingTest, ANameplateTransformerPrintsTheImpedancesItsNameplateGives) {
+  ProgramSettings.ResultsNumberDecimals = 3;
+  // 1 MVA 11/0.433 kV Dyn11 with Z 6 % at X/R 10: R = 6 / sqrt(101) = 0.597 %, X = 10 R = 5.970 %.
+  AddKind(2, "TX1MVA", 4, 2,
+          {{"INTVAL1", 2}, {"INTVAL4", 1}, {"INTVAL5", 1}, {"REALVAL5", 6.0}, {"REALVAL6", 10.0}, {"REALVAL7", 6.0},
+           {"REALVAL8", 10.0}, {"REALVAL9", 0.5}, {"REALVAL10", 10000.0}},
+          {{{"REALVAL1", 1.0}, {"REALVAL2", 11.0}, {"REALVAL3", 0.0}, {"INTVAL1", 3}},
+           {{"REALVAL1", 1.0}, {"REALVAL2", 0.433}, {"REALVAL3", -30.0}, {"INTVAL1", 1}}});
+  const QString text = PdfText(PrintToPdf({2}));
+  ProgramSettings.ResultsNumberDecimals = 0;
+  EXPECT_TRUE(text.contains("Transformer Data:"));
+  EXPECT_TRUE(Holds(text, "Vector group:", "Dyn11")) << text.toStdString();
+  EXPECT_TRUE(Holds(text, "R+ (%):", "0.597")) << text.toStdString();
+  EXPECT_TRUE(Holds(text, "X+ (%):", "5.97"));
+  EXPECT_TRUE(Holds(text, "Load losses (W):", "10000"));
+  EXPECT_FALSE(text.contains("Winding 1")) << "a nameplate key prints in its own section";
+}
+
+TEST_F(LibPrintingTest, AnIdmtRelaysEarthColumnTakesThePhaseColumnsPlaceWithoutAPhaseElement) {
+  // The phase column stands 472 designer pixels from the left margin, the earth column 608;
+  // measured from the margin (where the report's title starts) their ratio is 608 / 472.
+  const auto columns = [](const QString &file, const char *word) {
+    QList<double> lefts = PdfWordLefts(file, word);
+    const double margin = PdfWordLefts(file, "KAVRO").value(0);
+    // The words of the column titles, not those of the indicators' captions at the margin.
+    lefts.removeIf([margin](double x) { return x < margin + 100; });
+    for (double &x : lefts)
+      x -= margin;
+    return lefts;
+  };
+  AddKind(2, "BOTH", 11, 4, {{"REALVAL29", 1.0}, {"INTVAL5", 1}, {"REALVAL2", 0.14}, {"REALVAL4", 13.5}});
+  const QString both = PrintToPdf({2});
+  const QList<double> phase = columns(both, "Phase"), earth = columns(both, "Earth");
+  ASSERT_EQ(phase.size(), 1);
+  ASSERT_EQ(earth.size(), 1);
+  EXPECT_NEAR(earth[0] / phase[0], 608.0 / 472.0, 0.005);
+  AddKind(3, "EARTH", 11, 4, {{"REALVAL29", 0.0}, {"INTVAL5", 1}, {"REALVAL4", 13.5}});
+  const QString earthOnly = PrintToPdf({3});
+  EXPECT_TRUE(columns(earthOnly, "Phase").isEmpty());
+  ASSERT_EQ(columns(earthOnly, "Earth").size(), 1);
+  EXPECT_NEAR(columns(earthOnly, "Earth")[0], phase[0], 0.5);
 }

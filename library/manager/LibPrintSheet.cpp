@@ -1,0 +1,64 @@
+#include "library/manager/LibPrintSheet.h"
+
+#include "components/reports/qvQRRoutines.h"
+#include "platform/charts/Chart.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+void TLibPrintSheet::Text(double x, double y, double width, const QString &text, bool bold, int points) {
+  Texts.push_back({QRectF(x, y, width, LineHeight), text, points, bold, false});
+}
+
+void TLibPrintSheet::Pair(double x, double y, const QString &caption, const QString &value, double captionWidth) {
+  Text(x, y, captionWidth, caption);
+  Text(x + captionWidth, y, ValueWidth, value);
+}
+
+void TLibPrintSheet::Chart(const QRectF &box, std::function<void(TChart &chart)> fill) {
+  Charts.push_back({box, std::move(fill)});
+}
+
+double TLibPrintSheet::ContentHeight() const {
+  double bottom = 0;
+  for (const TText &text : Texts)
+    bottom = std::max(bottom, text.Box.bottom());
+  for (const TChartBox &chart : Charts)
+    bottom = std::max(bottom, chart.Box.bottom());
+  return bottom + 8;
+}
+
+
+void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
+  const auto place = [&band](const QRectF &box) {
+    return QRectF(band.left() + box.left() * PointsPerPixel, band.top() + box.top() * PointsPerPixel,
+                  box.width() * PointsPerPixel, box.height() * PointsPerPixel);
+  };
+  painter.save();
+  painter.setPen(Qt::black);
+  for (const TText &text : Texts) {
+    const QRectF box = place(text.Box);
+    QFont font(QStringLiteral("Arial"), text.Points);
+    font.setBold(text.Bold);
+    painter.setFont(font);
+    if (text.Fit) {
+      font.setPointSize(TqvQRRoutines(painter).BestFontSize(text.Text, qRound(box.width()), qRound(box.height())));
+      painter.setFont(font);
+    }
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | (text.Fit ? Qt::TextWordWrap : 0), text.Text);
+  }
+  for (const TChartBox &box : Charts) {
+    // The chart draws in its own pixels; the page's painter scales them into the box.
+    TChart chart;
+    chart.LegendVisible = false;
+    box.Fill(chart);
+    const QRectF target = place(box.Box);
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(PointsPerPixel, PointsPerPixel);
+    chart.Draw(painter, QRect(0, 0, int(box.Box.width()), int(box.Box.height())));
+    painter.restore();
+  }
+  painter.restore();
+}
