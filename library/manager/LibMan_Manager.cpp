@@ -789,6 +789,7 @@ void InstallLibraryKeyManagement(TMainAppWin &main) {
   calls.AcquireLibraryDataWizard = &AcquireLibraryDataWizard;
   SetLibraryKeyCalls(std::move(calls));
   SetLibraryKeysPrinter(&PrintLibraryKeys);
+  SetLibraryPrintPreviewCalls({&CloseLibraryPrintPreview, &ResetLibraryPrintEngine});
   // The "Manage..." buttons of the key dialogs and element forms open this window.
   SetLibraryKeyManagement(&ShowLibraryKeyManagement);
   TLibManCalls &lists = LibManCalls();

@@ -4,8 +4,10 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/MessagesLookupList.h"
 #include "foundation/Utils.h"
+#include "harmonics/core/HarmonicData.h"
 #include "harmonics/core/RelayPhaseIndicator.h"
 #include "library/core/LibraryTables.h"
+#include "library/manager/LibPrintCharts.h"
 #include "library/manager/LibPrintSheet.h"
 #include "library/shared/ManufacturerList.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
@@ -14,6 +16,11 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
+#include "protection/models/core/CbLibData.h"
+#include "protection/models/core/MpCurveData.h"
+#include "protection/models/core/MsDevice.h"
+#include "protection/models/core/MsSetting.h"
+#include "protection/models/core/RelayEquation.h"
 
 #include <QLocale>
 
@@ -95,6 +102,15 @@ int SubClassOf(TDataSet &row) { return row.FieldByName("SUBCLASS").AsInteger(); 
 int RecNumberOf(TDataSet &row) { return row.FieldByName("RECNUMBER").AsInteger(); }
 QString Msg(int context, int number) { return LibPrintMessage(context, number); }
 QString Caption(int context, int number) { return Msg(context, number) + QStringLiteral(":"); }
+
+constexpr double ChartWidth = 520;
+constexpr double ChartHeight = 300;
+
+// A chart of the curves below the values; returns the height of the band.
+double ChartBelow(TSheet &sheet, double top, TLibPrintCurves curves, double height = ChartHeight) {
+  sheet.Chart(QRectF(0, top, ChartWidth, height), [curves = std::move(curves)](TChart &chart) { curves.Draw(chart); });
+  return top + height + 8;
+}
 
 // The lines every section begins with; returns where the kind's own values start.
 double KeyLines(TDataSet &row, TSheet &sheet) {
@@ -215,6 +231,7 @@ void MechanicalLoadLayout(TContext &, TDataSet &row, TSheet &sheet) {
     c.Add(Caption(8008, 24), TContext::Value(row, "REALVAL3"));
     sheet.Height = 262;
   } else if (option == 4) {
+    ChartBelow(sheet, 161, MultiPointCurve(row, std::make_unique<TMpChartData_ML>()), 265);
     sheet.Height = 434;
   } else {
     sheet.Height = 154;
@@ -461,7 +478,7 @@ void FuseLayout(TContext &context, TDataSet &row, TSheet &sheet) {
   c.Heading(QStringLiteral("Fuse Data"));
   c.Add(QStringLiteral("Manufacturer:"), context.Manufacturer(row, tcProtectionDevice, SubClassOf(row)));
   c.Add(Msg(8017, 131), TContext::Value(row, "REALVAL2"));
-  sheet.Height = c.Y + 8;
+  sheet.Height = ChartBelow(sheet, c.Y + Line / 2, ProtectionDeviceCurves(context, row));
 }
 
 // Breakers of the protection library and auto-reclosers.
@@ -473,18 +490,18 @@ void BreakerValues(TDataSet &row, TColumn &c) {
   c.Add(QStringLiteral("Asymmetrical rating 2 (kA):"), TContext::Value(row, "REALVAL7"));
 }
 
-void ProtectionBreakerLayout(TContext &, TDataSet &row, TSheet &sheet) {
+void ProtectionBreakerLayout(TContext &context, TDataSet &row, TSheet &sheet) {
   TColumn c{sheet, 0, KeyLines(row, sheet)};
   BreakerValues(row, c);
-  sheet.Height = c.Y + 8;
+  sheet.Height = ChartBelow(sheet, c.Y + Line / 2, ProtectionDeviceCurves(context, row));
 }
 
-void RecloserLayout(TContext &, TDataSet &row, TSheet &sheet) {
+void RecloserLayout(TContext &context, TDataSet &row, TSheet &sheet) {
   TColumn c{sheet, 0, KeyLines(row, sheet)};
   BreakerValues(row, c);
   c.Add(Msg(8017, 135), TContext::Value(row, "REALVAL3"));
   c.Add(Msg(8017, 136), QString::number(TContext::Int(row, "INTVAL3")));
-  sheet.Height = c.Y + 8;
+  sheet.Height = ChartBelow(sheet, c.Y + Line / 2, ProtectionDeviceCurves(context, row));
 }
 
 void MiniatureBreakerLayout(TContext &context, TDataSet &row, TSheet &sheet) {
@@ -494,7 +511,7 @@ void MiniatureBreakerLayout(TContext &context, TDataSet &row, TSheet &sheet) {
   c.Add(Msg(8017, 131), TContext::Value(row, "REALVAL2"));
   c.Add(QStringLiteral("Symmetrical fault rating (kA):"), TContext::Value(row, "REALVAL3"));
   c.Add(QStringLiteral("Rated fault power factor:"), TContext::Value(row, "REALVAL4"));
-  sheet.Height = c.Y + 8;
+  sheet.Height = ChartBelow(sheet, c.Y + Line / 2, ProtectionDeviceCurves(context, row));
 }
 
 // The columns of an IDMT relay's elements: the phase column stands at 472 pixels, the earth
@@ -540,7 +557,7 @@ void IdmtRelayLayout(TContext &context, TDataSet &row, TSheet &sheet) {
   if (earth)
     element(phase ? EarthColumnX : PhaseColumnX, Msg(8017, 75),
             {"REALVAL4", "REALVAL5", "REALVAL14", "REALVAL15", "REALVAL16", "REALVAL17", "REALVAL18", "REALVAL19"});
-  sheet.Height = c.Y + 8;
+  sheet.Height = ChartBelow(sheet, std::max(c.Y, top + Line * 9) + Line / 2, ProtectionDeviceCurves(context, row));
 }
 
 void MultiPointRelayLayout(TContext &context, TDataSet &row, TSheet &sheet) {
@@ -564,7 +581,200 @@ void MultiPointRelayLayout(TContext &context, TDataSet &row, TSheet &sheet) {
     ranges.Add(QStringLiteral("Time multiplier maximum:"), TContext::Value(row, "REALVAL7"));
     ranges.Add(QStringLiteral("Time multiplier step:"), TContext::Value(row, "REALVAL8"));
   }
-  sheet.Height = std::max(c.Y, ranges.Y) + 8;
+  sheet.Height = ChartBelow(sheet, std::max(c.Y, ranges.Y) + Line / 2, ProtectionDeviceCurves(context, row));
+}
+
+void EquationRelayLayout(TContext &context, TDataSet &row, TSheet &sheet) {
+  const double top = KeyLines(row, sheet);
+  TColumn c{sheet, 0, top};
+  c.Add(QStringLiteral("Manufacturer:"), context.Manufacturer(row, tcProtectionDevice, SubClassOf(row)));
+  c.Add(Msg(8017, 36), QString::number(TContext::Int(row, "INTVAL3")));
+  c.Add(Msg(8017, 37), TContext::Value(row, "REALVAL20"));
+  RelayIndicators(row, c);
+  TColumn ranges{sheet, Column2, top};
+  ranges.Add(QStringLiteral("Setting minimum:"), TContext::Value(row, "REALVAL2"));
+  ranges.Add(QStringLiteral("Setting maximum:"), TContext::Value(row, "REALVAL3"));
+  ranges.Add(QStringLiteral("Setting step:"), TContext::Value(row, "REALVAL4"));
+  ranges.Add(QStringLiteral("Time setting minimum:"), TContext::Value(row, "REALVAL5"));
+  ranges.Add(QStringLiteral("Time setting maximum:"), TContext::Value(row, "REALVAL6"));
+  ranges.Add(QStringLiteral("Time setting step:"), TContext::Value(row, "REALVAL7"));
+  ranges.Add(QStringLiteral("Minimum multiple of setting:"), TContext::Value(row, "REALVAL8"));
+  ranges.Add(QStringLiteral("Maximum multiple of setting:"), TContext::Value(row, "REALVAL9"));
+  double y = std::max(c.Y, ranges.Y) + Line / 2;
+  sheet.Text(0, y, TSheet::PageWidth, QStringLiteral("t = ") + TRelayEquation::ReadEquationFromBlob(row));
+  sheet.Height = ChartBelow(sheet, y + 1.5 * Line, ProtectionDeviceCurves(context, row));
+}
+
+// The stages of a multi-stage relay or trip unit: name, current setting and time setting.
+double StageRows(TMsDevice &device, TSheet &sheet, double y) {
+  const auto setting = [](const QString &label, const TMsSetting &s, const QString &gap) {
+    return label + QStringLiteral(": ") + FloatToGeneral5(s.DefaultValue()) + gap + s.GetRangeText();
+  };
+  for (int i = 0; i < std::min(device.Stages().Count(), int(TMsDevice::MaxStages)); ++i) {
+    TMsStage &stage = *device.GetStage(i);
+    sheet.Text(0, y, 150, stage.Name);
+    // The settings of the stage's default curve, else of its first.
+    const int chosen = stage.IsValidCurveIndex(stage.DefaultCurve) ? stage.DefaultCurve : 0;
+    TMsCurve *curve = stage.IsValidCurveIndex(chosen) ? stage.GetCurve(chosen) : nullptr;
+    sheet.Text(150, y, 270,
+               setting(stage.CurrentSettingLabel(), curve ? curve->CurrentSetting() : stage.Setting(), QStringLiteral(" ")));
+    if (curve && curve->GetCurveType() != 9)
+      sheet.Text(420, y, 277, setting(stage.TimeSettingLabel, curve->TimeSetting(), QStringLiteral("  ")));
+    y += Line;
+  }
+  return y;
+}
+
+void MultiStageRelayLayout(TContext &context, TDataSet &row, TSheet &sheet) {
+  TColumn c{sheet, 0, KeyLines(row, sheet)};
+  TMsDevice_Relay device;
+  device.LoadFromLibraryKey(context.LibraryName, context.Folder, row.FieldByName("KEYID").AsInteger(),
+                            row.FieldByName("KEYVERSION").AsInteger());
+  const auto yesNo = [](bool b) { return b ? QStringLiteral("Yes") : QStringLiteral("No"); };
+  c.Add(QStringLiteral("Manufacturer:"), device.Manufacturer);
+  c.Add(Msg(8017, 33), yesNo(TContext::Int(row, "INTVAL2") != 0));
+  c.Add(Msg(8017, 34), yesNo(TContext::Int(row, "INTVAL5") != 0));
+  c.Add(Msg(8017, 35), YesNo(TContext::Int(row, "INTVAL4") != 0));
+  c.Add(Msg(8017, 36), QString::number(TContext::Int(row, "INTVAL3")));
+  if (device.PolarisationVoltage != 0)
+    c.Add(Msg(8017, 37), FloatToGeneral5(device.PolarisationVoltage));
+  sheet.Height = StageRows(device, sheet, c.Y + Line / 2) + 8;
+}
+
+void TripUnitLayout(TContext &context, TDataSet &row, TSheet &sheet) {
+  TColumn c{sheet, 0, KeyLines(row, sheet)};
+  TMsDevice_TripUnit device;
+  device.LoadFromLibraryKey(context.LibraryName, context.Folder, row.FieldByName("KEYID").AsInteger(),
+                            row.FieldByName("KEYVERSION").AsInteger());
+  c.Add(QStringLiteral("Manufacturer:"), device.Manufacturer);
+  c.Add(QStringLiteral("Release type:"), device.GetReleaseTypeText());
+  constexpr int MostMultipliersShown = 6;
+  QStringList multipliers;
+  for (int i = 0; i < std::min(device.BaseCurrentMultipliers.Count(), MostMultipliersShown); ++i)
+    multipliers << FloatToGeneral5(device.BaseCurrentMultipliers.GetValue(i));
+  if (!multipliers.isEmpty())
+    c.Add(QStringLiteral("Base current multipliers:"), multipliers.join(QStringLiteral("  ")));
+  sheet.Height = StageRows(device, sheet, c.Y + Line / 2) + 8;
+}
+
+// A circuit breaker with its short-circuit ratings and the trip units it takes. With fewer
+// than five ratings the blocks below the ratings move up by the rows left empty.
+constexpr int MostBreakerRows = 5;
+
+void CircuitBreakerLayout(TContext &context, TDataSet &row, TSheet &sheet) {
+  TColumn c{sheet, 0, KeyLines(row, sheet)};
+  TCbLibData breaker;
+  breaker.LoadFromLibraryKey(context.LibraryName, context.Folder, row.FieldByName("KEYID").AsInteger(),
+                             row.FieldByName("KEYVERSION").AsInteger());
+  c.Add(QStringLiteral("Manufacturer:"), breaker.Manufacturer);
+  c.Add(QStringLiteral("Rated voltage (kV):"), FloatToGeneral5(breaker.RatedVoltage));
+  c.Add(QStringLiteral("Rated current (A):"), FloatToGeneral5(breaker.RatedCurrent));
+  c.Add(QStringLiteral("Number of poles:"), QString::number(breaker.NumberOfPoles));
+  c.Add(QStringLiteral("Shunt trip:"), breaker.ShuntTripAllowed ? QStringLiteral("Yes") : QStringLiteral("No"));
+  if (breaker.ShuntTripAllowed)
+    c.Add(QStringLiteral("Shunt trip opening time (s):"), FloatToGeneral5(breaker.ShuntTripOperateTime));
+  double y = c.Y + Line / 2;
+  const int ratings = std::min(breaker.CurrentRatings.Count(), MostBreakerRows);
+  if (ratings > 0) {
+    sheet.Text(0, y, 120, QStringLiteral("U (kV)"), true);
+    sheet.Text(120, y, 120, QStringLiteral("Icu (kA)"), true);
+    sheet.Text(240, y, 120, QStringLiteral("Ics (kA)"), true);
+    for (int i = 0; i < ratings; ++i) {
+      const TCbCurrentRating &rating = breaker.CurrentRatings.GetItem(i);
+      const double at = y + Line * (i + 1);
+      sheet.Text(0, at, 120, FloatToGeneral5(rating.U));
+      sheet.Text(120, at, 120, FloatToGeneral5(rating.Icu));
+      sheet.Text(240, at, 120, FloatToGeneral5(rating.Ics));
+    }
+  }
+  y += Line * (MostBreakerRows + 1) - Line * (MostBreakerRows - ratings) + Line / 2;
+  const int tripUnits = breaker.TripUnits.Count();
+  if (tripUnits > 0) {
+    sheet.Text(0, y, TSheet::PageWidth,
+               breaker.CurvesIncludeOpeningTime
+                   ? QStringLiteral("The trip unit curves include the opening time of the circuit breaker.")
+                   : QStringLiteral("The trip unit curves do not include the opening time of the circuit breaker."));
+    y += 1.5 * Line;
+    sheet.Text(0, y, 200, QStringLiteral("Trip Units"), true);
+    sheet.Text(200, y, 400, QStringLiteral("Description"), true);
+    for (int i = 0; i < std::min(tripUnits, MostBreakerRows); ++i) {
+      y += Line;
+      sheet.Text(0, y, 200, breaker.TripUnits.GetItem(i)->Name());
+      sheet.Text(200, y, 497, breaker.TripUnits.GetItem(i)->Description());
+    }
+    if (tripUnits >= MostBreakerRows) {
+      y += Line;
+      sheet.Text(0, y, TSheet::PageWidth, QStringLiteral("(Note: only the first 5 trip units are displayed)"));
+    }
+    y += Line;
+  }
+  sheet.Height = y + 8;
+}
+
+void TimeVariantFunctionLayout(TContext &, TDataSet &row, TSheet &sheet) {
+  TColumn c{sheet, 0, KeyLines(row, sheet)};
+  const bool wind = SubClassOf(row) != 0;
+  if (wind)
+    c.Add(Caption(8018, 9), Msg(8018, TContext::Int(row, "INTVAL1") + 10));
+  std::unique_ptr<TMpChartData> data;
+  if (wind)
+    data = std::make_unique<TMpChartData_WV>();
+  else
+    data = std::make_unique<TMpChartData_TV>();
+  sheet.Height = ChartBelow(sheet, c.Y + Line / 2, MultiPointCurve(row, std::move(data)));
+}
+
+// A spectrum as bars: one upright line per harmonic order.
+TLibPrintCurves Bars(const THarmonicData &data, int pair, bool magnitude, const QString &title) {
+  TLibPrintCurves curves;
+  double top = 0, bottom = 0, last = 1;
+  for (int i = 0; i < data.Count(); ++i) {
+    const double order = data.Harmonic(i);
+    const double value = magnitude ? data.Magnitude(i, pair) : data.Angle(i, pair);
+    curves.Series.push_back({QPointF(order, 0), QPointF(order, value)});
+    top = std::max(top, value);
+    bottom = std::min(bottom, value);
+    last = std::max(last, order);
+  }
+  curves.Bottom = {QStringLiteral("Harmonic order"), false, 0, last + 1, 0, 0, false};
+  curves.Left = {title, false, bottom, top > bottom ? top : bottom + 1, 0, 0, false};
+  return curves;
+}
+
+constexpr double BarChartWidth = 340;
+constexpr double BarChartHeight = 200;
+
+void HarmonicCurrentLayout(TContext &, TDataSet &row, TSheet &sheet) {
+  const double top = KeyLines(row, sheet);
+  THarmonicData_CI data;
+  data.LoadFromRecord(row);
+  const QString amplitude = TContext::Int(row, "INTVAL1") != 0 ? QStringLiteral("Amplitude (pu)")
+                                                                  : QStringLiteral("Amplitude (A)");
+  sheet.Chart(QRectF(0, top, BarChartWidth, BarChartHeight),
+              [curves = Bars(data, 0, true, amplitude)](TChart &chart) { curves.Draw(chart); });
+  sheet.Chart(QRectF(BarChartWidth + 10, top, BarChartWidth, BarChartHeight),
+              [curves = Bars(data, 0, false, Msg(8026, 6))](TChart &chart) { curves.Draw(chart); });
+  sheet.Height = top + BarChartHeight + 8;
+}
+
+void HarmonicVoltageLayout(TContext &, TDataSet &row, TSheet &sheet) {
+  double y = KeyLines(row, sheet);
+  THarmonicData_MV data;
+  data.LoadFromRecord(row);
+  static const char *const Phases[] = {"A", "B", "C"};
+  for (int phase = 0; phase < 3; ++phase) {
+    sheet.Text(0, y, TSheet::PageWidth,
+               QStringLiteral("Phase %1   THD (%): ").arg(QLatin1String(Phases[phase])) +
+                   FloatToGeneral5(data.Total(phase)),
+               true);
+    y += Line;
+    sheet.Chart(QRectF(0, y, BarChartWidth, BarChartHeight),
+                [curves = Bars(data, phase, true, QStringLiteral("Magnitude (%)"))](TChart &chart) { curves.Draw(chart); });
+    sheet.Chart(QRectF(BarChartWidth + 10, y, BarChartWidth, BarChartHeight),
+                [curves = Bars(data, phase, false, Msg(8026, 6))](TChart &chart) { curves.Draw(chart); });
+    y += BarChartHeight + Line / 2;
+  }
+  sheet.Height = y + 8;
 }
 
 bool Is(TDataSet &row, int typeCode) { return TypeCodeOf(row) == typeCode; }
@@ -578,6 +788,10 @@ bool IsNameplate(TDataSet &row) { return IsMain(row, tcTransformer) && IsNamepla
 const QString DeviceHeader = QStringLiteral("Protection Device Data:");
 
 } // namespace
+
+QString TLibPrintSection::Header() const {
+  return HeaderMessage ? HeaderCaption + LibPrintMessage(8026, HeaderMessage) : HeaderCaption;
+}
 
 const std::vector<TLibPrintSection> &LibPrintSections() {
   static const std::vector<TLibPrintSection> sections{
@@ -616,8 +830,22 @@ const std::vector<TLibPrintSection> &LibPrintSections() {
        [](TDataSet &row) { return IsDevice(row, {4000}); }, MultiPointRelayLayout},
       {"pdDetail6", DeviceHeader, true, tcProtectionDevice, {13}, false,
        [](TDataSet &row) { return IsDevice(row, {13}); }, RecloserLayout},
+      {"tvfDetail", QStringLiteral("Time Variant Function Data:"), true, tcTimeVariantFunction, {}, false,
+       [](TDataSet &row) { return Is(row, tcTimeVariantFunction); }, TimeVariantFunctionLayout},
+      {"pdDetail7", DeviceHeader, false, tcProtectionDevice, {400}, false,
+       [](TDataSet &row) { return IsDevice(row, {400}); }, EquationRelayLayout},
+      {"pdDetail8", DeviceHeader, false, tcProtectionDevice, {40}, false,
+       [](TDataSet &row) { return IsDevice(row, {40}); }, MultiStageRelayLayout},
+      {"hvDetail", QStringLiteral("Harmonic "), false, tcHarmonicData, {}, true,
+       [](TDataSet &row) { return Is(row, tcHarmonicData) && SubClassOf(row) == 1; }, HarmonicVoltageLayout, 71},
+      {"hsDetail", QStringLiteral("Harmonic "), false, tcHarmonicData, {}, true,
+       [](TDataSet &row) { return Is(row, tcHarmonicData) && SubClassOf(row) == 0; }, HarmonicCurrentLayout, 70},
       {"pdDetail9", DeviceHeader, true, tcProtectionDevice, {16}, false,
        [](TDataSet &row) { return IsDevice(row, {16}); }, MiniatureBreakerLayout},
+      {"swAcbDetail", QStringLiteral("Circuit Breaker Data"), false, tcSwitch, {1}, false,
+       [](TDataSet &row) { return IsMain(row, tcSwitch); }, CircuitBreakerLayout},
+      {"pdDetail10", DeviceHeader, false, tcProtectionDevice, {17, 18, 19}, false,
+       [](TDataSet &row) { return IsDevice(row, {17, 18, 19}); }, TripUnitLayout},
       {"trNameplateDetail", QStringLiteral("Transformer Data:"), true, tcTransformer, {}, true, IsNameplate,
        NameplateTransformerLayout},
   };

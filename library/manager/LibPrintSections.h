@@ -60,6 +60,9 @@ struct TLibPrintSection {
   bool HeaderFollowsRows;
   bool (*Takes)(TDataSet &row);
   void (*Layout)(TLibPrintContext &context, TDataSet &row, TLibPrintSheet &sheet);
+  // The number of a message of context 8026 that ends the header caption (0: none).
+  int HeaderMessage = 0;
+  QString Header() const;
 };
 
 // The sections in the order they print.

@@ -177,7 +177,7 @@ private:
     FSheet = TLibPrintSheet();
     band.ForceNewPage = false;
     if (FCurrent.Header) {
-      FSheet.Text(0, 4, TLibPrintSheet::PageWidth, section.HeaderCaption, true, 12);
+      FSheet.Text(0, 4, TLibPrintSheet::PageWidth, section.Header(), true, 12);
       FSheet.Height = 34;
       band.ForceNewPage = section.NewPage;
     } else {

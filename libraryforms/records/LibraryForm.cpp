@@ -120,6 +120,11 @@ TLibraryKeysPrinter &LibraryKeysPrinterSlot() {
   return printer;
 }
 
+TLibraryPrintPreviewCalls &LibraryPrintPreviewCallsSlot() {
+  static TLibraryPrintPreviewCalls calls;
+  return calls;
+}
+
 // A changed transformer key is never saved from the print command: the user saves it first.
 constexpr int SaveBeforePrintRefused = tcTransformer;
 
@@ -128,6 +133,8 @@ constexpr int SaveBeforePrintRefused = tcTransformer;
 void SetLibraryKeysPrinter(TLibraryKeysPrinter printer) { LibraryKeysPrinterSlot() = std::move(printer); }
 
 const TLibraryKeysPrinter &LibraryKeysPrinter() { return LibraryKeysPrinterSlot(); }
+
+void SetLibraryPrintPreviewCalls(TLibraryPrintPreviewCalls calls) { LibraryPrintPreviewCallsSlot() = std::move(calls); }
 
 namespace {
 
@@ -211,6 +218,12 @@ TLibraryForm::TLibraryForm(QWidget *owner) : QDialog(owner) {
   layout->addWidget(Pan_Top);
   Toolbar = new TFrm_Toolbar(
       Pan_Top, [this] { PrintKey(2); }, [this] { PrintKey(1); }, [this] { PrintKey(0); });
+  if (const auto &reset = LibraryPrintPreviewCallsSlot().Reset)
+    reset();
+  connect(this, &QDialog::finished, this, [] {
+    if (const auto &close = LibraryPrintPreviewCallsSlot().Close)
+      close();
+  });
   auto *keyGroup = new QGroupBox(this);
   auto *keyGrid = new QGridLayout(keyGroup);
   Label_KeyName = new QLabel(keyGroup);

@@ -229,6 +229,13 @@ using TLibraryKeysPrinter =
                        QWidget *caller)>;
 void SetLibraryKeysPrinter(TLibraryKeysPrinter printer);
 const TLibraryKeysPrinter &LibraryKeysPrinter();
+// The report's preview, handed in with the report: closed when a record form closes, and no
+// longer used once another record form opens.
+struct TLibraryPrintPreviewCalls {
+  std::function<void()> Close;
+  std::function<void()> Reset;
+};
+void SetLibraryPrintPreviewCalls(TLibraryPrintPreviewCalls calls);
 
 // The caption of a record form of the kind (without the mode).
 QString LibraryFormCaption(int typeCode, int subClass);

@@ -46,7 +46,10 @@ void TQRPrinter::SetProgress(int percent) {
 void TQRPrinter::DrawPage(QPainter &painter, int pageNumber) const {
   const QPicture &page = Page(pageNumber);
   painter.save();
-  painter.scale(72.0 / page.logicalDpiX(), 72.0 / page.logicalDpiY());
+  // Playing a picture scales it from its resolution to the device's; what is left is the
+  // device's units to points.
+  const QPaintDevice &device = *painter.device();
+  painter.scale(72.0 / device.logicalDpiX(), 72.0 / device.logicalDpiY());
   painter.drawPicture(0, 0, page);
   painter.restore();
 }

@@ -2,11 +2,16 @@
 
 #include "components/reports/FrmPdfSave.h"
 #include "foundation/ProgramSettings.h"
+#include "library/core/LibraryKeys.h"
+#include "protection/models/core/CbLibData.h"
 #include "tests/support/LibraryFormFixture.h"
+#include "tests/support/MsNetDeviceFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfTools.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QWidget>
@@ -181,26 +186,115 @@ TEST_F(LibPrintingTest, ANameplateTransformerPrintsTheImpedancesItsNameplateGive
 }
 
 TEST_F(LibPrintingTest, AnIdmtRelaysEarthColumnTakesThePhaseColumnsPlaceWithoutAPhaseElement) {
-  // The phase column stands 472 designer pixels from the left margin, the earth column 608;
-  // measured from the margin (where the report's title starts) their ratio is 608 / 472.
+  // The phase column stands 472 designer pixels (0.75 point each) right of the 36-point margin,
+  // at 390 points; the earth column beside it at 608 pixels, 492 points.
   const auto columns = [](const QString &file, const char *word) {
     QList<double> lefts = PdfWordLefts(file, word);
-    const double margin = PdfWordLefts(file, "KAVRO").value(0);
     // The words of the column titles, not those of the indicators' captions at the margin.
-    lefts.removeIf([margin](double x) { return x < margin + 100; });
-    for (double &x : lefts)
-      x -= margin;
+    lefts.removeIf([](double x) { return x < 200; });
     return lefts;
   };
   AddKind(2, "BOTH", 11, 4, {{"REALVAL29", 1.0}, {"INTVAL5", 1}, {"REALVAL2", 0.14}, {"REALVAL4", 13.5}});
   const QString both = PrintToPdf({2});
-  const QList<double> phase = columns(both, "Phase"), earth = columns(both, "Earth");
-  ASSERT_EQ(phase.size(), 1);
-  ASSERT_EQ(earth.size(), 1);
-  EXPECT_NEAR(earth[0] / phase[0], 608.0 / 472.0, 0.005);
+  ASSERT_EQ(columns(both, "Phase").size(), 1);
+  ASSERT_EQ(columns(both, "Earth").size(), 1);
+  EXPECT_NEAR(columns(both, "Phase")[0], 390, 0.5);
+  EXPECT_NEAR(columns(both, "Earth")[0], 492, 0.5);
   AddKind(3, "EARTH", 11, 4, {{"REALVAL29", 0.0}, {"INTVAL5", 1}, {"REALVAL4", 13.5}});
   const QString earthOnly = PrintToPdf({3});
   EXPECT_TRUE(columns(earthOnly, "Phase").isEmpty());
   ASSERT_EQ(columns(earthOnly, "Earth").size(), 1);
-  EXPECT_NEAR(columns(earthOnly, "Earth")[0], phase[0], 0.5);
+  EXPECT_NEAR(columns(earthOnly, "Earth")[0], 390, 0.5);
+}
+
+TEST_F(LibPrintingTest, ABreakerPrintsItsRatingsAndAtMostFiveTripUnitsWithANoteOfTheRest) {
+  struct TCase {
+    int TripUnits;
+    bool Note;
+  } cases[] = {{0, false}, {4, false}, {6, true}};
+  int id = 2;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.TripUnits);
+    {
+      TTable keys(TDatabase(LibFolder()), "Lib_KT.DB"), data(TDatabase(LibFolder()), "Lib_LD.DB");
+      keys.Open();
+      data.Open();
+      TCbLibData breaker;
+      breaker.KeyId = id;
+      breaker.KeyVersion = 1;
+      breaker.Name = QStringLiteral("ACB%1").arg(id);
+      breaker.RatedCurrent = 630;
+      breaker.RatedVoltage = 0.415;
+      breaker.CurrentRatings.AddRating(0.415, 50, 40);
+      breaker.CurrentRatings.AddRating(0.69, 36, 30);
+      for (int n = 1; n <= c.TripUnits; ++n) {
+        auto combination = std::make_unique<TCbTripUnit>();
+        combination->SetName(QStringLiteral("TU%1").arg(n));
+        combination->SetDescription(QStringLiteral("set %1").arg(n));
+        breaker.TripUnits.AddCombination(std::move(combination));
+      }
+      keys.Append();
+      data.Append();
+      breaker.Save(keys, data, TLibraryWriter{QStringLiteral("tester")});
+    }
+    const QString text = PdfText(PrintToPdf({id++}));
+    EXPECT_TRUE(text.contains("Circuit Breaker Data")) << text.toStdString();
+    EXPECT_TRUE(Holds(text, "Rated current (A):", "630"));
+    EXPECT_TRUE(text.contains(QRegularExpression("0.69\\s+36\\s+30")));
+    EXPECT_EQ(text.contains("TU5"), c.TripUnits >= 5);
+    EXPECT_FALSE(text.contains("TU6"));
+    EXPECT_EQ(text.contains("only the first 5 trip units are displayed"), c.Note);
+    EXPECT_EQ(text.contains("opening time of the circuit breaker"), c.TripUnits > 0);
+  }
+}
+
+TEST_F(LibPrintingTest, AMultiStageRelayPrintsARowPerStageWithItsSettingsAndRanges) {
+  {
+    TTable keys(TDatabase(LibFolder()), "Lib_KT.DB"), data(TDatabase(LibFolder()), "Lib_LD.DB");
+    keys.Open();
+    data.Open();
+    auto relay = MakeLibraryDevice(ThreeStageRelaySpec());
+    relay->SetSubclass(40);
+    relay->KeyId = 2;
+    relay->KeyVersion = 1;
+    relay->DeviceName = QStringLiteral("MS3");
+    const TLibraryWriter writer{QStringLiteral("tester")};
+    keys.Append();
+    relay->WriteToLibKeyTable(QStringLiteral("tester"), keys, QDate(2026, 1, 1), writer);
+    relay->WriteToLibDataTable(data, writer);
+  }
+  const QString text = PdfText(PrintToPdf({2}));
+  EXPECT_TRUE(Holds(text, "Library Key:", "MS3")) << text.toStdString();
+  // The standard-inverse stage: a current setting of 1 in 0.05 to 10, a time setting of 0.1.
+  EXPECT_TRUE(text.contains(QRegularExpression("I>\\s+I: 1 \\(0.05-10\\)\\s+t: 0.1  \\(0.05-1\\)")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("I>>\\s+I: 1 \\(1-1.5\\)")));
+  // The instantaneous high-set has no time setting.
+  EXPECT_TRUE(text.contains(QRegularExpression("I>>>\\s+I: 10 \\(2-20\\)\\s*\\n")));
+}
+
+TEST_F(LibPrintingTest, APreviewStaysOpenUntilTheNextReportOrARecordFormClosesIt) {
+  AddLineKey(2, "OHL100");
+  AddLineKey(3, "OHL200");
+  const auto previews = [] {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == "KAVRO Library Data")
+        windows << w;
+    return windows;
+  };
+  QWidget caller;
+  PrintLibraryKeys("Lib", LibFolder(), {2}, 1, &caller);
+  EXPECT_TRUE(caller.isEnabled());
+  const QList<QPointer<QWidget>> first = previews();
+  ASSERT_EQ(first.size(), 1);
+  // The next report closes the earlier preview before it shows its own.
+  PrintLibraryKeys("Lib", LibFolder(), {3}, 1, &caller);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(first[0].isNull() || !first[0]->isVisible());
+  const QList<QPointer<QWidget>> second = previews();
+  ASSERT_EQ(second.size(), 1);
+  CloseLibraryPrintPreview();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(previews().isEmpty());
 }

@@ -153,6 +153,9 @@ TEST_F(QuickRepTest, PdfHoldsEveryPageAtThePageSizeWithTheTexts) {
   auto *band = new TQRBand(rbDetail, 300, &Report); // two to a page
   auto *label = new TQRLabel(band);
   label->Geometry = QRectF(0, 0, 300, 20);
+  auto *mark = new TQRLabel(band);
+  mark->Geometry = QRectF(364, 280, 100, 20);
+  mark->Caption = QStringLiteral("MARK");
   Report.OnNeedData = [&](QObject *, bool &more) {
     more = Next < 3;
     label->Caption = QString("Record number %1").arg(++Next);
@@ -168,6 +171,11 @@ TEST_F(QuickRepTest, PdfHoldsEveryPageAtThePageSizeWithTheTexts) {
   for (const char *record : {"Record number 1", "Record number 2", "Record number 3"})
     EXPECT_TRUE(text.contains(record)) << record;
   EXPECT_LT(text.indexOf("Record number 2"), text.indexOf("\f")); // two records on the first page
+  // Each point of the report is a point of the page: the mark stands 364 points right of the
+  // 36-point margin.
+  const QList<double> marks = PdfWordLefts(file, "MARK");
+  ASSERT_EQ(marks.size(), 3);
+  EXPECT_NEAR(marks[0], 400, 0.5);
 }
 
 TEST_F(QuickRepTest, LandscapeSwapsThePage) {

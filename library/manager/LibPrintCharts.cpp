@@ -1,0 +1,159 @@
+#include "library/manager/LibPrintCharts.h"
+
+#include "foundation/KavroGlobal.h"
+#include "harmonics/core/RelayPhaseIndicator.h"
+#include "library/core/LibraryTables.h"
+#include "library/manager/LibPrintSections.h"
+#include "platform/charts/Chart.h"
+#include "platform/charts/ChartAxis.h"
+#include "platform/charts/ChartSeries.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
+#include "protection/models/core/MpCurveData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int PlottedPoints = 50;
+// More curve rows than this draw only the first and the last.
+constexpr int MostCurvesDrawn = 10;
+
+void SetAxis(TChartAxis &axis, const TLibPrintAxis &given) {
+  axis.Title = given.Title;
+  axis.SetLogarithmic(false);
+  axis.SetMinMax(given.Minimum, given.Maximum);
+  if (given.Logarithmic)
+    axis.SetLogarithmic(true);
+  axis.SetIncrement(given.Increment);
+  axis.MinorTickCount = given.MinorTicks;
+  axis.MinorGridVisible = given.MinorTicks > 0;
+  if (given.DottedGrid)
+    axis.GridPen.setStyle(Qt::DotLine);
+}
+
+// The curves' extent, widened to whole decades where the axis is logarithmic.
+void FitAxes(TLibPrintCurves &curves) {
+  double xMin = 999999, xMax = -999999, yMin = 999999, yMax = -999999;
+  for (const auto &series : curves.Series)
+    for (const QPointF &p : series) {
+      xMin = std::min(xMin, p.x());
+      xMax = std::max(xMax, p.x());
+      yMin = std::min(yMin, p.y());
+      yMax = std::max(yMax, p.y());
+    }
+  if (xMin > xMax)
+    return;
+  const auto widen = [](TLibPrintAxis &axis, double minimum, double maximum) {
+    if (axis.Logarithmic) {
+      // A logarithmic axis cannot reach 0: the positive points set its decades.
+      axis.Minimum = minimum > 0 ? DecadeBelow(minimum) : 0.01;
+      axis.Maximum = maximum > 0 ? DecadeAbove(maximum) : 10 * axis.Minimum;
+    } else {
+      axis.Minimum = std::min(0.0, minimum);
+      axis.Maximum = maximum > axis.Minimum ? maximum : axis.Minimum + 1;
+    }
+  };
+  widen(curves.Bottom, xMin, xMax);
+  widen(curves.Left, yMin, yMax);
+}
+
+// The IDMT curve t = K / (M^n - 1) at 50 multiples evenly spaced in log M from the minimum
+// multiple towards the maximum; a multiple at which the curve has no finite time is left out.
+std::vector<QPointF> IdmtCurve(double k, double n, double minimum, double maximum) {
+  std::vector<QPointF> points;
+  if (minimum <= 0 || maximum <= minimum)
+    return points;
+  const double step = std::log10(maximum / minimum) / PlottedPoints;
+  for (int i = 0; i < PlottedPoints; ++i) {
+    const double m = std::pow(10.0, std::log10(minimum) + i * step);
+    const double t = k / (std::pow(m, n) - 1);
+    if (std::isfinite(t) && t > 0)
+      points.emplace_back(m, t);
+  }
+  return points;
+}
+
+// The curve of each of the key's curve rows (its records after the first).
+std::vector<std::vector<QPointF>> CurveRows(const TLibPrintContext &context, TDataSet &row) {
+  TQuery query{TDatabase(context.Folder)};
+  query.SetSQL(QStringList{QStringLiteral("SELECT *"),
+                           QStringLiteral("FROM ") + SqlIdentifier(context.LibraryName + DataTableSuffix),
+                           QStringLiteral("WHERE KeyID = :KeyId"), QStringLiteral("AND KEYVERSION = :KeyVersion"),
+                           QStringLiteral("AND RecNumber <> 0"), QStringLiteral("ORDER BY RecNumber")});
+  query.ParamByName(QStringLiteral("KeyId")).SetAsInteger(row.FieldByName("KEYID").AsInteger());
+  query.ParamByName(QStringLiteral("KeyVersion")).SetAsInteger(row.FieldByName("KEYVERSION").AsInteger());
+  query.Open();
+  std::vector<std::vector<QPointF>> curves;
+  for (query.First(); !query.Eof(); query.Next()) {
+    std::vector<QPointF> points;
+    for (const TMpPoint &p : TMPCurveData::CreateFromDataSet(query, QStringLiteral("EXTRADATA1"))->Points())
+      points.emplace_back(p.X, p.Y);
+    curves.push_back(std::move(points));
+  }
+  if (curves.size() > MostCurvesDrawn)
+    curves = {curves.front(), curves.back()};
+  return curves;
+}
+
+bool UsesCurveRows(int subClass) { return (subClass >= 11 && subClass <= 16) || subClass == 4000; }
+
+} // namespace
+
+void TLibPrintCurves::Draw(TChart &chart) const {
+  chart.RemoveAllSeries();
+  SetAxis(chart.BottomAxis(), Bottom);
+  SetAxis(chart.LeftAxis(), Left);
+  for (const auto &points : Series) {
+    auto *series = chart.AddSeries(std::make_unique<TLineSeries>(&chart));
+    series->LinePen = QPen(Qt::black, 1);
+    for (const QPointF &p : points)
+      series->AddXY(p.x(), p.y());
+  }
+}
+
+TLibPrintCurves ProtectionDeviceCurves(const TLibPrintContext &context, TDataSet &row) {
+  TLibPrintCurves curves;
+  const int subClass = row.FieldByName("SUBCLASS").AsInteger();
+  const int units = row.FieldByName("INTVAL2").AsInteger();
+  curves.Left = {QStringLiteral("Time (s)"), true, 0.01, 1000, 0, 8, false};
+  curves.Bottom = {QStringLiteral("Multiple of Setting"), true, 1, 100, 0, 8, false};
+  if (UsesCurveRows(subClass)) {
+    if (units == 1)
+      curves.Bottom = {QStringLiteral("Current (Log)"), false, 0, 1, 0, 0, true};
+    else if (units == 2)
+      curves.Bottom.Title = QStringLiteral("Current (pu)");
+    else if (units == 3)
+      curves.Bottom.Title = QStringLiteral("Current (A)");
+    curves.Series = CurveRows(context, row);
+  } else if (subClass == 4) {
+    const auto value = [&row](const char *column) { return row.FieldByName(column).AsFloat(); };
+    const double minimum = value("REALVAL7"), maximum = value("REALVAL6");
+    curves.Series.resize(2);
+    if (row.FieldByName("INTVAL5").AsInteger() == 1)
+      curves.Series[0] = IdmtCurve(value("REALVAL4"), value("REALVAL5"), minimum, maximum);
+    if (GetRelayPhaseIndicator(row, subClass))
+      curves.Series[1] = IdmtCurve(value("REALVAL2"), value("REALVAL3"), minimum, maximum);
+  }
+  FitAxes(curves);
+  return curves;
+}
+
+TLibPrintCurves MultiPointCurve(TDataSet &row, std::unique_ptr<TMpChartData> data) {
+  data->LoadFromField(row, QStringLiteral("EXTRADATA1"));
+  TLibPrintCurves curves;
+  const TMpChartAxes axes = data->GetChartAxes();
+  curves.Bottom = {axes.Bottom.Title, false, axes.Bottom.Minimum, axes.Bottom.Maximum, axes.Bottom.Increment, 0, false};
+  curves.Left = {axes.Left.Title, false, axes.Left.Minimum, axes.Left.Maximum, axes.Left.Increment, 0, false};
+  for (TLibPrintAxis *axis : {&curves.Bottom, &curves.Left})
+    if (axis->Maximum <= axis->Minimum)
+      axis->Maximum = axis->Minimum + 1;
+  std::vector<QPointF> points;
+  for (const TMpPoint &p : data->Points())
+    points.emplace_back(p.X, p.Y);
+  curves.Series.push_back(std::move(points));
+  return curves;
+}

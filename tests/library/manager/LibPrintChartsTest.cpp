@@ -1,0 +1,92 @@
+#include "library/manager/LibPrintCharts.h"
+
+#include "library/manager/LibPrintSections.h"
+#include "protection/models/core/MpCurveData.h"
+#include "tests/support/LibraryFormFixture.h"
+
+#include <cmath>
+
+// The curves of the protection-device charts of the library print report, worked from a key
+// of the library "Lib" as the report reads it: its main data row and its curve rows.
+class LibPrintChartsTest : public LibraryFormTest {
+protected:
+  TLibPrintCurves CurvesOf(int keyId) {
+    TTable row(TDatabase(LibFolder()), "Lib_LD.DB");
+    row.Open();
+    EXPECT_TRUE(row.FindKey({keyId, 1, 0}));
+    TLibPrintContext context("Lib", LibFolder());
+    return ProtectionDeviceCurves(context, row);
+  }
+  // Curve row n of a key: two points, current n and 10 n, times 100 s and 1 s.
+  void AddCurveRow(int keyId, int subClass, int n) {
+    TMpCurveBlock block;
+    block.Count = 2;
+    block.X[0] = float(n);
+    block.X[1] = float(10 * n);
+    block.Y[0] = 100;
+    block.Y[1] = 1;
+    AddData(LibFolder(), "Lib", keyId, 1, n, 11, subClass, {{"EXTRADATA1", block.ToBytes()}});
+  }
+};
+
+TEST_F(LibPrintChartsTest, AnIdmtRelayDrawsTheStandardInverseCurveOfItsConstants) {
+  // Standard inverse, K 0.14 and n 0.02, from 2 to 20 times the setting: at twice the setting
+  // t = 0.14 / (2^0.02 - 1) = 10.03 s; at the last of the 50 multiples, 20 / 10^(1/50) = 19.09,
+  // t = 0.14 / (19.09^0.02 - 1) = 2.30 s.
+  AddKey(LibFolder(), "Lib", 2, "SI", 11, 4, 1);
+  AddData(LibFolder(), "Lib", 2, 1, 0, 11, 4,
+          {{"REALVAL29", 1.0}, {"INTVAL5", 0}, {"REALVAL2", 0.14}, {"REALVAL3", 0.02}, {"REALVAL6", 20.0},
+           {"REALVAL7", 2.0}});
+  const TLibPrintCurves curves = CurvesOf(2);
+  ASSERT_EQ(curves.Series.size(), 2u);
+  EXPECT_TRUE(curves.Series[0].empty()) << "no earth element";
+  const auto &phase = curves.Series[1];
+  ASSERT_EQ(phase.size(), 50u);
+  EXPECT_NEAR(phase.front().x(), 2.0, 1e-9);
+  EXPECT_NEAR(phase.front().y(), 10.03, 0.005);
+  EXPECT_NEAR(phase.back().x(), 19.09, 0.005);
+  EXPECT_NEAR(phase.back().y(), 2.30, 0.005);
+  // Both axes run over whole decades: 1 to 100 times the setting, 1 s to 100 s.
+  EXPECT_EQ(curves.Bottom.Title, "Multiple of Setting");
+  EXPECT_TRUE(curves.Bottom.Logarithmic);
+  EXPECT_DOUBLE_EQ(curves.Bottom.Minimum, 1);
+  EXPECT_DOUBLE_EQ(curves.Bottom.Maximum, 100);
+  EXPECT_DOUBLE_EQ(curves.Left.Minimum, 1);
+  EXPECT_DOUBLE_EQ(curves.Left.Maximum, 100);
+}
+
+TEST_F(LibPrintChartsTest, ADeviceWithMoreThanTenCurvesDrawsOnlyItsFirstAndLast) {
+  struct TCase {
+    int Rows;
+    std::vector<double> FirstCurrents;
+  } cases[] = {{3, {1, 2, 3}}, {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {12, {1, 12}}};
+  int id = 2;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Rows);
+    AddKey(LibFolder(), "Lib", id, "FUSE" + QString::number(id), 11, 11, 1);
+    AddData(LibFolder(), "Lib", id, 1, 0, 11, 11, {{"INTVAL2", 3}});
+    for (int n = 1; n <= c.Rows; ++n)
+      AddCurveRow(id, 11, n);
+    const TLibPrintCurves curves = CurvesOf(id++);
+    ASSERT_EQ(curves.Series.size(), c.FirstCurrents.size());
+    for (size_t i = 0; i < curves.Series.size(); ++i) {
+      ASSERT_EQ(curves.Series[i].size(), 2u);
+      EXPECT_DOUBLE_EQ(curves.Series[i][0].x(), c.FirstCurrents[i]);
+    }
+    EXPECT_EQ(curves.Bottom.Title, "Current (A)");
+  }
+}
+
+TEST_F(LibPrintChartsTest, CurrentsInScaledLogarithmsRunALinearAxisFromZero) {
+  AddKey(LibFolder(), "Lib", 2, "CB", 11, 12, 1);
+  AddData(LibFolder(), "Lib", 2, 1, 0, 11, 12, {{"INTVAL2", 1}});
+  AddCurveRow(2, 12, 3);
+  const TLibPrintCurves curves = CurvesOf(2);
+  EXPECT_EQ(curves.Bottom.Title, "Current (Log)");
+  EXPECT_FALSE(curves.Bottom.Logarithmic);
+  EXPECT_DOUBLE_EQ(curves.Bottom.Minimum, 0);
+  EXPECT_DOUBLE_EQ(curves.Bottom.Maximum, 30);
+  // The times, 1 s to 100 s, are widened to the decades around them: 100 s is a decade edge.
+  EXPECT_DOUBLE_EQ(curves.Left.Minimum, 0.1);
+  EXPECT_DOUBLE_EQ(curves.Left.Maximum, 1000);
+}
