@@ -89,9 +89,11 @@ std::vector<std::vector<QPointF>> CurveRows(const TLibPrintContext &context, TDa
   query.Open();
   std::vector<std::vector<QPointF>> curves;
   for (query.First(); !query.Eof(); query.Next()) {
+    // A curve row holds its points as one curve block; a count outside the block is no curve.
+    const TMpCurveBlock block = TMpCurveBlock::FromBytes(query.FieldByName(QStringLiteral("EXTRADATA1")).AsBytes());
     std::vector<QPointF> points;
-    for (const TMpPoint &p : TMPCurveData::CreateFromDataSet(query, QStringLiteral("EXTRADATA1"))->Points())
-      points.emplace_back(p.X, p.Y);
+    for (int i = 0; i < (block.Count >= 0 && block.Count <= MpMaxPoints ? block.Count : 0); ++i)
+      points.emplace_back(block.X[i], block.Y[i]);
     curves.push_back(std::move(points));
   }
   if (curves.size() > MostCurvesDrawn)

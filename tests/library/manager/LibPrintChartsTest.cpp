@@ -31,8 +31,8 @@ protected:
 
 TEST_F(LibPrintChartsTest, AnIdmtRelayDrawsTheStandardInverseCurveOfItsConstants) {
   // Standard inverse, K 0.14 and n 0.02, from 2 to 20 times the setting: at twice the setting
-  // t = 0.14 / (2^0.02 - 1) = 10.03 s; at the last of the 50 multiples, 20 / 10^(1/50) = 19.09,
-  // t = 0.14 / (19.09^0.02 - 1) = 2.30 s.
+  // t = 0.14 / (2^0.02 - 1) = 10.03 s; at the last of the 50 multiples, 20 / 10^(1/50) = 19.10,
+  // t = 0.14 / (19.10^0.02 - 1) = 2.30 s.
   AddKey(LibFolder(), "Lib", 2, "SI", 11, 4, 1);
   AddData(LibFolder(), "Lib", 2, 1, 0, 11, 4,
           {{"REALVAL29", 1.0}, {"INTVAL5", 0}, {"REALVAL2", 0.14}, {"REALVAL3", 0.02}, {"REALVAL6", 20.0},
@@ -44,7 +44,7 @@ TEST_F(LibPrintChartsTest, AnIdmtRelayDrawsTheStandardInverseCurveOfItsConstants
   ASSERT_EQ(phase.size(), 50u);
   EXPECT_NEAR(phase.front().x(), 2.0, 1e-9);
   EXPECT_NEAR(phase.front().y(), 10.03, 0.005);
-  EXPECT_NEAR(phase.back().x(), 19.09, 0.005);
+  EXPECT_NEAR(phase.back().x(), 19.10, 0.005);
   EXPECT_NEAR(phase.back().y(), 2.30, 0.005);
   // Both axes run over whole decades: 1 to 100 times the setting, 1 s to 100 s.
   EXPECT_EQ(curves.Bottom.Title, "Multiple of Setting");

@@ -266,7 +266,7 @@ TEST_F(LibPrintingTest, AMultiStageRelayPrintsARowPerStageWithItsSettingsAndRang
   const QString text = PdfText(PrintToPdf({2}));
   EXPECT_TRUE(Holds(text, "Library Key:", "MS3")) << text.toStdString();
   // The standard-inverse stage: a current setting of 1 in 0.05 to 10, a time setting of 0.1.
-  EXPECT_TRUE(text.contains(QRegularExpression("I>\\s+I: 1 \\(0.05-10\\)\\s+t: 0.1  \\(0.05-1\\)")))
+  EXPECT_TRUE(text.contains(QRegularExpression("I>\\s+I: 1 \\(0.05-10\\)\\s+t: 0.1\\s+\\(0.05-1\\)")))
       << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("I>>\\s+I: 1 \\(1-1.5\\)")));
   // The instantaneous high-set has no time setting.
