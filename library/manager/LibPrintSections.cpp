@@ -282,8 +282,8 @@ double PseudoAndHarmonic(TDataSet &row, TSheet &sheet, double y, int variant) {
     c.Add(Caption(8012, 75 + variant), TContext::Value(row, "REALVAL4"));
   }
   c.Heading(Msg(8012, 116));
-  c.Add(QStringLiteral("Exponential winding constant:"), TContext::Value(row, "REALVAL1"));
-  c.Add(QStringLiteral("Eddy current loss:"), TContext::Value(row, "REALVAL2"));
+  c.Add(Caption(8012, 18), TContext::Value(row, "REALVAL1"));
+  c.Add(Caption(8012, 19), TContext::Value(row, "REALVAL2"));
   return c.Y;
 }
 
@@ -338,27 +338,29 @@ void NameplateTransformerLayout(TContext &context, TDataSet &row, TSheet &sheet)
   const std::unique_ptr<TTwoWdgTransformerLibData> data = context.NameplateData(row);
   const bool kva = data && data->RatingUnits() == 2;
   TColumn c{sheet, 0, top};
-  c.Add(Caption(8012, 231), data ? data->GetVectorGroup() : QString());
+  c.Add(Caption(8012, 205), data ? data->GetVectorGroup() : QString());
+  c.Heading(Caption(8012, 231));
   if (data) {
     c.Add(Caption(8012, kva ? 232 : 267), shown(kva ? data->PowerRatingKVA() : data->PowerRatingMVA()));
     c.Add(Caption(8012, kva ? 233 : 265), shown(kva ? data->HVVoltageV() : data->HVVoltageKV()));
     c.Add(Caption(8012, kva ? 234 : 266), shown(kva ? data->LVVoltageV() : data->LVVoltageKV()));
   }
-  c.Add(Caption(8012, 239), column("REALVAL5"));
-  c.Add(Caption(8012, 240), column("REALVAL6"));
-  c.Add(Caption(8012, 236), column("REALVAL7"));
-  c.Add(Caption(8012, 237), column("REALVAL8"));
-  c.Add(Caption(8012, 242), column("REALVAL9"));
+  c.Heading(Caption(8012, 243));
   c.Add(Caption(8012, 244), column("REALVAL10"));
   c.Add(Caption(8012, 245), column("REALVAL11"));
   TColumn derived{sheet, Column2, top};
-  derived.Heading(Msg(8012, 235));
-  if (data) {
-    derived.Add(Caption(8012, 18), shown(data->PosSeqR()));
-    derived.Add(Caption(8012, 19), shown(data->PosSeqX()));
-    derived.Add(Caption(8012, 243), shown(data->ZeroSeqR()));
-    derived.Add(Caption(8012, 205), shown(data->ZeroSeqX()));
-  }
+  derived.Heading(Caption(8012, 235));
+  derived.Heading(Msg(8012, 236));
+  derived.Add(Caption(8012, 239), column("REALVAL5"));
+  derived.Add(Caption(8012, 240), column("REALVAL6"));
+  derived.Add(QStringLiteral("R+ (%):"), data ? shown(data->PosSeqR()) : QString());
+  derived.Add(QStringLiteral("X+ (%):"), data ? shown(data->PosSeqX()) : QString());
+  derived.Heading(Msg(8012, 237));
+  derived.Add(Caption(8012, 239), column("REALVAL7"));
+  derived.Add(Caption(8012, 240), column("REALVAL8"));
+  derived.Add(QStringLiteral("R0 (%):"), data ? shown(data->ZeroSeqR()) : QString());
+  derived.Add(QStringLiteral("X0 (%):"), data ? shown(data->ZeroSeqX()) : QString());
+  derived.Add(Caption(8012, 242), column("REALVAL9"));
   sheet.Height = PseudoAndHarmonic(row, sheet, std::max(c.Y, derived.Y), 1) + 8;
 }
 
