@@ -269,8 +269,8 @@ QString WindingTypeText(int connection) {
   return Msg(8012, connection >= 1 && connection <= 5 ? Texts[size_t(connection - 1)] : connection);
 }
 
-constexpr double WindingCaptionWidth = 150;
-constexpr double WindingWidth = 130;
+constexpr double WindingCaptionWidth = 170;
+constexpr double WindingWidth = 125;
 
 // The pseudo impedance, printed only for a core-type transformer, and the harmonic values,
 // which take its place otherwise.
@@ -542,12 +542,12 @@ void IdmtRelayLayout(TContext &context, TDataSet &row, TSheet &sheet) {
                                 QStringLiteral("Setting minimum:"),
                                 QStringLiteral("Setting maximum:"),
                                 QStringLiteral("Setting step:"),
-                                QStringLiteral("Time multiplier minimum:"),
-                                QStringLiteral("Time multiplier maximum:"),
-                                QStringLiteral("Time multiplier step:")};
-  const double captionX = PhaseColumnX - 150;
+                                QStringLiteral("TMS minimum:"),
+                                QStringLiteral("TMS maximum:"),
+                                QStringLiteral("TMS step:")};
+  const double captionX = PhaseColumnX - 120;
   for (int i = 0; i < Rows.size(); ++i)
-    sheet.Text(captionX, top + Line * (i + 1), 150, Rows[i]);
+    sheet.Text(captionX, top + Line * (i + 1), 120, Rows[i]);
   const auto element = [&](double x, const QString &title, std::array<const char *, 8> columns) {
     sheet.Text(x, top, ElementColumnWidth, title, true);
     for (size_t i = 0; i < columns.size(); ++i)

@@ -12,8 +12,9 @@ void TLibPrintSheet::Text(double x, double y, double width, const QString &text,
 }
 
 void TLibPrintSheet::Pair(double x, double y, const QString &caption, const QString &value, double captionWidth) {
-  Text(x, y, captionWidth, caption);
-  Text(x + captionWidth, y, ValueWidth, value);
+  // Long captions and values shrink to their boxes rather than run into the next column.
+  Texts.push_back({QRectF(x, y, captionWidth - 4, LineHeight), caption, 10, false, true});
+  Texts.push_back({QRectF(x + captionWidth, y, ValueWidth, LineHeight), value, 10, false, true});
 }
 
 void TLibPrintSheet::Chart(const QRectF &box, std::function<void(TChart &chart)> fill) {

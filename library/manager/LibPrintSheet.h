@@ -18,7 +18,7 @@ public:
   static constexpr double PageWidth = 697;
   static constexpr double LineHeight = 20;
   static constexpr double CaptionWidth = 210;
-  static constexpr double ValueWidth = 110;
+  static constexpr double ValueWidth = 140;
 
   struct TText {
     QRectF Box;
