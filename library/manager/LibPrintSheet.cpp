@@ -13,8 +13,8 @@ void TLibPrintSheet::Text(double x, double y, double width, const QString &text,
 
 void TLibPrintSheet::Pair(double x, double y, const QString &caption, const QString &value, double captionWidth) {
   // Long captions and values shrink to their boxes rather than run into the next column.
-  Texts.push_back({QRectF(x, y, captionWidth - 4, LineHeight), caption, 10, false, true});
-  Texts.push_back({QRectF(x + captionWidth, y, ValueWidth, LineHeight), value, 10, false, true});
+  Texts.push_back({QRectF(x, y, captionWidth - 4, LineHeight), caption, 10, false, true, false});
+  Texts.push_back({QRectF(x + captionWidth, y, ValueWidth, LineHeight), value, 10, false, true, false});
 }
 
 void TLibPrintSheet::Chart(const QRectF &box, std::function<void(TChart &chart)> fill) {
@@ -43,11 +43,14 @@ void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
     QFont font(QStringLiteral("Arial"), text.Points);
     font.setBold(text.Bold);
     painter.setFont(font);
+    const bool wrap = text.Fit && text.Wrap;
     if (text.Fit) {
-      font.setPointSize(TqvQRRoutines(painter).BestFontSize(text.Text, qRound(box.width()), qRound(box.height())));
+      // One line of the text's own size is room for one line at every smaller size.
+      const double room = wrap ? box.height() : std::min(box.height(), painter.fontMetrics().height() * 1.0);
+      font.setPointSize(TqvQRRoutines(painter).BestFontSize(text.Text, qRound(box.width()), qRound(room)));
       painter.setFont(font);
     }
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | (text.Fit ? Qt::TextWordWrap : 0), text.Text);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : 0), text.Text);
   }
   for (const TChartBox &box : Charts) {
     // The chart draws in its own pixels; the page's painter scales them into the box.

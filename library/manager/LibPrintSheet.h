@@ -27,6 +27,8 @@ public:
     bool Bold = false;
     // The largest size from the given one down to 5 points at which the text fits its box.
     bool Fit = false;
+    // A fitted text may take as many lines as its box holds; otherwise it keeps to one.
+    bool Wrap = true;
   };
   struct TChartBox {
     QRectF Box;
