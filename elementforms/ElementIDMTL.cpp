@@ -475,6 +475,10 @@ void TElementIDMTLForm::DBEdit1Exit() {
     DataSource1.DataChanged();
   }
   FDevice->SetRating(float(RowReal(2)));
+  if (FSubclass == 40) {
+    FDevice->CalculateCharacteristic2();
+    FGraph->Refresh();
+  }
 }
 
 // --- The library key ---

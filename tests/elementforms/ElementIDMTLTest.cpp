@@ -1,6 +1,9 @@
 #include "elementforms/ElementIDMTL.h"
 
+#include "library/core/LibraryKeys.h"
+#include "protection/models/core/MsDevice.h"
 #include "tests/support/ElementKeyFormFixture.h"
+#include "tests/support/MsNetDeviceFixture.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -332,4 +335,58 @@ TEST_F(ElementIDMTLFormTest, EachElementBoxHasACellOfItsOwn) {
   grid->getItemPosition(grid->indexOf(Control(form, "CheckBox_Earth")), &earthRow, &earthColumn, &span, &span);
   EXPECT_LT(blueColumn, earthColumn);
   Click(form, "Button_Cancel");
+}
+
+// A multi-stage relay (40) chosen for a new relay: its key is taken, its stages come from the
+// library with their default settings, and the relay saves with them.
+TEST_F(ElementIDMTLFormTest, AMultiStageRelayTakesItsKeyAndSavesItsStages) {
+  {
+    const TDatabase library = KeyLibrary();
+    TTable keys(library, QStringLiteral("Lib") + KeyTableSuffix), data(library, QStringLiteral("Lib") + DataTableSuffix);
+    keys.Open();
+    data.Open();
+    TLibraryWriter writer;
+    writer.UserName = "tester";
+    auto relay = MakeLibraryDevice<TMsDevice_Relay>(ThreeStageRelaySpec());
+    relay->DeviceName = "MS40";
+    relay->DeviceRating = 1;
+    relay->NumberOfElements = 4;
+    relay->PhaseElement = true;
+    relay->KeyId = 12;
+    relay->KeyVersion = 1;
+    keys.Append();
+    relay->WriteToLibKeyTable("maker", keys, QDate(2021, 3, 4), writer);
+    data.Append();
+    relay->WriteToLibDataTable(data, writer);
+  }
+  ChosenKey = (12 << 16) | 1;
+  ChosenName = "MS40";
+  TElementMainForm *form = OpenForm(tcProtectionDevice, 4, 5, TElementMainForm::ModeNew, {1, tcCable, 1});
+  ASSERT_NE(form, nullptr);
+  AwaitFormReady(form);
+  EXPECT_EQ(Selections, 1);
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
+  auto *pages = Control<QTabWidget>(form, "PageControl1");
+  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(Control(form, "TabSheet5"))));
+  EXPECT_FALSE(pages->isTabVisible(pages->indexOf(Control(form, "TabSheet2"))));
+  EXPECT_FALSE(Text(form, "Label_LibKey_val").isEmpty());
+  Type(form, "DBEdit_Id", "MS5");
+  for (const char *edit : {"DBEdit1", "DBEdit2", "DBEdit3"})
+    Type(form, edit, "10");
+  Control<QCheckBox>(form, "CheckBox_Red")->click();
+  // A multi-stage relay measures phase or earth, never both.
+  EXPECT_FALSE(Control<QCheckBox>(form, "CheckBox_Earth")->isEnabled());
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Requests().empty()) << qPrintable(Boxes.Texts()[0]);
+  EXPECT_EQ(Stored(tcProtectionDevice, 5, "INTVAL1").toInt(), 40);
+  EXPECT_EQ(Stored(tcProtectionDevice, 5, "KEY1CODE").toInt(), (12 << 16) | 1);
+  EXPECT_EQ(Stored(tcProtectionDevice, 5, "LIBKEY1").toString(), "MS40");
+  form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Shown again, the relay reads its three stages back from its row.
+  TElementMainForm *view = OpenForm(tcProtectionDevice, 40, 5, TElementMainForm::ModeView, {}, 1);
+  ASSERT_NE(view, nullptr);
+  for (const char *stage : {"Lab_Stage0", "Lab_Stage1", "Lab_Stage2"})
+    EXPECT_FALSE(Text(view, stage).isEmpty()) << stage;
 }

@@ -1,6 +1,7 @@
 #include "elementforms/ElementSwitchCB.h"
 
 #include "components/qvUpDown.h"
+#include "diagram/NetDiagWin.h"
 #include "library/core/LibraryKeys.h"
 #include "protection/models/Frm_MsControlPanel.h"
 #include "protection/models/core/CbLibData.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QAbstractItemDelegate>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -417,3 +420,56 @@ TEST_F(ElementSwitchCBFormTest, APastedBreakerFromANetworkOfAnotherLibraryTakesT
 }
 
 } // namespace
+
+// A trip unit whose library multiplier of its pick-up is zero: switching its protection on offers
+// the library health check of the breaker's library (No reports the fault, Yes queues the check),
+// and the form closes.
+TEST_F(ElementSwitchCBFormTest, AZeroLibraryDivisorOffersTheLibraryHealthCheck) {
+  constexpr int ZeroKey = 5, ZeroBreakerKey = 13;
+  {
+    TLibraryKeyTables library(KeyLibrary(), QStringLiteral("Lib"));
+    // An electronic trip unit whose stage picks up on the base-current multiplier, in a library
+    // whose default multiplier reads 0.
+    TMsStageSpec stage{QStringLiteral("I>")};
+    stage.PickupSource = MsPickupBaseCurrentMultiplier;
+    auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({stage});
+    unit->SetSubclass(MsElectronicTripUnit);
+    unit->BaseCurrentMultipliers.DefaultValue = 0;
+    unit->DeviceName = "TU5";
+    unit->KeyId = ZeroKey;
+    unit->KeyVersion = 1;
+    library.Keys.Append();
+    unit->WriteToLibKeyTable("maker", library.Keys, QDate(2021, 3, 4), library.Writer);
+    library.Data.Append();
+    unit->WriteToLibDataTable(library.Data, library.Writer);
+    AddBreakerKey(library, ZeroBreakerKey, 11, false, {{"Z", "", ZeroKey, EarthKey, {100}}});
+  }
+  std::vector<std::pair<int, int>> queued;
+  auto &hook = DiagramWindowHooks().QueueStudyRun;
+  const auto saved = hook;
+  hook = [&queued](TNetDiagWin &, int type, int seq) { queued.emplace_back(type, seq); };
+  const auto restore = qScopeGuard([&hook, saved] { hook = saved; });
+  for (const TMessageButton answer : {mbNo, mbYes}) {
+    SCOPED_TRACE(answer == mbYes ? "Yes" : "No");
+    TElementSwitchCBForm *form = NewBreaker(ZeroBreakerKey, answer == mbYes ? 8 : 7);
+    ASSERT_NE(form, nullptr);
+    QPointer<TElementSwitchCBForm> alive(form);
+    Choose(form, "Cbo_TripUnit", 1);
+    Boxes.Clear();
+    Boxes.QueueAnswer(answer);
+    Tick(form, "Chk_ProtectionPhase");
+    ASSERT_FALSE(Boxes.Texts().empty());
+    EXPECT_TRUE(Boxes.Texts()[0].contains("Library Health Check")) << qPrintable(Boxes.Texts()[0]);
+    if (answer == mbNo) {
+      ASSERT_EQ(Boxes.Texts().size(), 2u) << "No reports the fault";
+      EXPECT_TRUE(Boxes.Texts()[1].contains("Division by zero")) << qPrintable(Boxes.Texts()[1]);
+      EXPECT_TRUE(queued.empty());
+    } else {
+      EXPECT_EQ(queued, (std::vector<std::pair<int, int>>{{-15, 1}}));
+    }
+    // The form closes once the click is over.
+    for (int wait = 0; wait < 100 && alive && alive->isVisible(); ++wait)
+      QTest::qWait(10);
+    EXPECT_TRUE(!alive || !alive->isVisible());
+  }
+}

@@ -582,8 +582,22 @@ void TMsNetDevice::CheckPickupDivisors() const {
   }
 }
 
+bool TMsNetDevice::HasReferenceCurrent() const {
+  if (std::isfinite(FRating) && FRating > 0)
+    return true;
+  for (int i = 0; i < StageCount(); ++i)
+    if (GetStage(i)->PickupPass != MsPickupFixed)
+      return false;
+  return true;
+}
+
 void TMsNetDevice::UpdateStagePickups() {
   if (StageCount() == 0)
+    return;
+  // A zero the library gives is named before any curve is set from it, so that a form can offer
+  // the library's health check instead of the curve's own refusal.
+  CheckPickupDivisors();
+  if (!HasReferenceCurrent())
     return;
   for (int i = 0; i < StageCount(); ++i) {
     TMsNetStage *stage = GetStage(i);
@@ -689,8 +703,11 @@ void TMsNetDevice_TripUnit::RefreshStages() {
 // loaded has no changes to write back.
 void TMsNetDevice_TripUnit::ReadElementData(TDataSet &elementRow) {
   TMsNetDevice::ReadElementData(elementRow);
+  // A row not yet written holds no multiplier: the library's default stands, as a stage's
+  // current setting of zero does.
   if (FBCM) {
-    FBCM->Value = float(MsRowField(elementRow, "REALVAL3").AsFloat());
+    if (const float stored = float(MsRowField(elementRow, "REALVAL3").AsFloat()); stored > 0)
+      FBCM->Value = stored;
     SavedBaseCurrentMultiplier = FBCM->Value;
   }
 }

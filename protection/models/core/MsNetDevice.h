@@ -130,6 +130,9 @@ public:
   void CopyElementSettings(TDataSet &sourceRow, TTable &targetRow);
   void ReloadFromLibraryRows(TTable &elementRow, TDataSet &keyRow, TTable &dataRow);
   void UpdateStagePickups();
+  // A relay before its CT ratio is given, or a trip unit before its sensor rating is chosen, has
+  // no reference current: its stages then have no pick-up and it draws no characteristic.
+  bool HasReferenceCurrent() const;
   int IndexOfStageName(const QString &name) const;
   // Raises EMsDivisorZero naming the first stage whose pick-up multiplier or current setting,
   // taken from the library, is not above zero or not finite.

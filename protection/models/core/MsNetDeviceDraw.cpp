@@ -48,6 +48,8 @@ void TMsNetDevice::FindFastestStage(bool includeDirectional, double current, dou
 // range, so the ends of the curve never run back.
 void TMsNetDevice::BuildCharacteristic(const TMsPointCallback &callback) {
   FCharacteristic->Clear();
+  if (!HasReferenceCurrent())
+    return;
   for (int i = 0; i < StageCount(); ++i)
     GetStage(i)->CutOffCurrent = -1;
   const bool extendLines = ProgramSettings.ProtGraphExtendLines;
