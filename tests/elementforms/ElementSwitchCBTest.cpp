@@ -82,13 +82,16 @@ protected:
     stage.CsMax = 2.5f;
     auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({stage});
     unit->SetSubclass(subclass);
-    unit->DeviceName = QString("TU%1").arg(keyId);
-    unit->KeyId = keyId;
-    unit->KeyVersion = 1;
+    WriteTripUnitKey(library, *unit, keyId);
+  }
+  static void WriteTripUnitKey(TLibraryKeyTables &library, TMsDevice_TripUnit &unit, int keyId) {
+    unit.DeviceName = QString("TU%1").arg(keyId);
+    unit.KeyId = keyId;
+    unit.KeyVersion = 1;
     library.Keys.Append();
-    unit->WriteToLibKeyTable("maker", library.Keys, QDate(2021, 3, 4), library.Writer);
+    unit.WriteToLibKeyTable("maker", library.Keys, QDate(2021, 3, 4), library.Writer);
     library.Data.Append();
-    unit->WriteToLibDataTable(library.Data, library.Writer);
+    unit.WriteToLibDataTable(library.Data, library.Writer);
   }
 
   TElementSwitchCBForm *NewBreaker(int keyId = BreakerKey, int seq = 7) {
@@ -435,13 +438,7 @@ TEST_F(ElementSwitchCBFormTest, AZeroLibraryDivisorOffersTheLibraryHealthCheck) 
     auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({stage});
     unit->SetSubclass(MsElectronicTripUnit);
     unit->BaseCurrentMultipliers.DefaultValue = 0;
-    unit->DeviceName = "TU5";
-    unit->KeyId = ZeroKey;
-    unit->KeyVersion = 1;
-    library.Keys.Append();
-    unit->WriteToLibKeyTable("maker", library.Keys, QDate(2021, 3, 4), library.Writer);
-    library.Data.Append();
-    unit->WriteToLibDataTable(library.Data, library.Writer);
+    WriteTripUnitKey(library, *unit, ZeroKey);
     AddBreakerKey(library, ZeroBreakerKey, 11, false, {{"Z", "", ZeroKey, EarthKey, {100}}});
   }
   std::vector<std::pair<int, int>> queued;
