@@ -12,11 +12,13 @@
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/SqlValue.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -40,6 +42,18 @@ TResultRowFields::TResultRowFields(TDataSet &table) {
   FTypeCode = table.FindField(QStringLiteral("TYPECODE"));
   FSeqNo = table.FindField(QStringLiteral("SEQNO"));
   FRecType = table.FindField(QStringLiteral("RECTYPE"));
+  FPlace.assign(size_t(table.FieldCount()), -1);
+  for (TField *f : {FTypeCode, FSeqNo, FRecType})
+    if (f && FPlace[size_t(f->Index())] < 0) {
+      FPlace[size_t(f->Index())] = int(FFound.size());
+      FFound.push_back(f);
+    }
+  for (const auto *columns : {&FReal, &FInt, &FText})
+    for (TField *f : *columns)
+      if (f && FPlace[size_t(f->Index())] < 0) {
+        FPlace[size_t(f->Index())] = int(FFound.size());
+        FFound.push_back(f);
+      }
 }
 
 TField &TResultRowFields::Column(const std::array<TField *, 37> &columns, int n, const char *prefix) {
@@ -49,12 +63,75 @@ TField &TResultRowFields::Column(const std::array<TField *, 37> &columns, int n,
   return *f;
 }
 
-double TResultRowFields::Real(int n) const { return Column(FReal, n, "REALVAL").AsFloat(); }
-int TResultRowFields::Int(int n) const { return Column(FInt, n, "INTVAL").AsInteger(); }
-QString TResultRowFields::Text(int n) const { return Column(FText, n, "TEXTVAL").AsString(); }
-int TResultRowFields::TypeCode() const { return FTypeCode ? FTypeCode->AsInteger() : 0; }
-int TResultRowFields::SeqNo() const { return FSeqNo ? FSeqNo->AsInteger() : 0; }
-int TResultRowFields::RecType() const { return FRecType ? FRecType->AsInteger() : 0; }
+const TSqlValue &TResultRowFields::Value(const TField &field) const {
+  return (*FValues)[size_t(FPlace[size_t(field.Index())])];
+}
+
+// A value read as the field would read it: NULL is 0, a real taken to an integer is
+// rounded, and a text must hold a number.
+double TResultRowFields::ValueReal(const TField &field) const {
+  const TSqlValue &v = Value(field);
+  switch (v.Kind) {
+  case TSqlValue::vkNull:
+    return 0;
+  case TSqlValue::vkInteger:
+    return double(v.Int);
+  case TSqlValue::vkReal:
+    return v.Real;
+  default:
+    break;
+  }
+  bool ok = false;
+  const double value = QString::fromUtf8(v.Bytes).trimmed().toDouble(&ok);
+  if (!ok)
+    throw Exception(QStringLiteral("The result column %1 holds no number: %2").arg(field.FieldName(), QString::fromUtf8(v.Bytes)));
+  return value;
+}
+
+int TResultRowFields::ValueInteger(const TField &field) const {
+  const TSqlValue &v = Value(field);
+  qint64 value = 0;
+  bool ok = true;
+  switch (v.Kind) {
+  case TSqlValue::vkNull:
+    return 0;
+  case TSqlValue::vkInteger:
+    value = v.Int;
+    break;
+  case TSqlValue::vkReal:
+    value = qint64(std::nearbyint(v.Real));
+    break;
+  default:
+    value = QString::fromUtf8(v.Bytes).trimmed().toLongLong(&ok);
+    break;
+  }
+  if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    throw Exception(QStringLiteral("The result column %1 holds no integer").arg(field.FieldName()));
+  return int(value);
+}
+
+QStringList TResultRowFields::ColumnNames() const {
+  QStringList names;
+  for (const TField *f : FFound)
+    names.append(f->FieldName());
+  return names;
+}
+
+double TResultRowFields::Real(int n) const {
+  const TField &f = Column(FReal, n, "REALVAL");
+  return FValues ? ValueReal(f) : f.AsFloat();
+}
+int TResultRowFields::Int(int n) const {
+  const TField &f = Column(FInt, n, "INTVAL");
+  return FValues ? ValueInteger(f) : f.AsInteger();
+}
+QString TResultRowFields::Text(int n) const {
+  const TField &f = Column(FText, n, "TEXTVAL");
+  return !FValues ? f.AsString() : Value(f).IsNull() ? QString() : QString::fromUtf8(Value(f).Bytes);
+}
+int TResultRowFields::TypeCode() const { return !FTypeCode ? 0 : FValues ? ValueInteger(*FTypeCode) : FTypeCode->AsInteger(); }
+int TResultRowFields::SeqNo() const { return !FSeqNo ? 0 : FValues ? ValueInteger(*FSeqNo) : FSeqNo->AsInteger(); }
+int TResultRowFields::RecType() const { return !FRecType ? 0 : FValues ? ValueInteger(*FRecType) : FRecType->AsInteger(); }
 
 // --- Base loader ---
 
@@ -93,57 +170,69 @@ bool TResultsLoad::IsResultSelected(int elementKind) const {
 }
 
 void TResultsLoad::LoadResults(TDataSet &table) {
-  const TResultRowFields row(table);
-  for (; !table.Eof(); table.Next()) {
-    FLines.clear();
-    if (row.RecType() < 0)
-      continue;
-    const int tc = row.TypeCode();
-    switch (tc) {
-    case tcBusbar:
-      LoadBusbarResults(row);
-      break;
-    case tcLine:
-    case tcCable:
-      LoadBranchResults(row);
-      break;
-    case tcTransformer:
-    case 41:
-    case 42:
-    case 43:
-    case 44:
-      LoadTransformerResults(row);
-      break;
-    case tcTapChanger:
-      LoadTapChangerResults(row);
-      break;
-    case tcSwitch:
-      LoadSwitchResults(row);
-      break;
-    case tcInductionMachine:
-      LoadMotorResults(row);
-      break;
-    case tcSynchronousMachine:
-      if (IsInfeed(row.SeqNo()))
-        LoadInfeedResults(row);
-      else
-        LoadSyncMachineResults(row);
-      break;
-    case tcShunt:
-      LoadShuntResults(row);
-      break;
-    case tcBusSection:
-      LoadBusSectionResults(row);
-      break;
-    case tcSeriesElement:
-      LoadSeriesElementResults(row);
-      break;
-    case tcWindTurbineGenerator:
-      LoadWindTurbineResults(row);
-      break;
-    default: // protection devices and rows of no label
-      break;
-    }
+  TResultRowFields row(table);
+  if (auto *whole = dynamic_cast<TTable *>(&table); whole && table.Bof()) {
+    // From the first row: the result columns of every row in one pass, where a walk of the
+    // table would read whole rows window by window.
+    whole->ScanValues(row.ColumnNames(), [&](qint64, const std::vector<TSqlValue> &values) {
+      row.SetValueRow(&values);
+      LoadRow(row);
+    });
+    return;
+  }
+  for (; !table.Eof(); table.Next())
+    LoadRow(row);
+}
+
+void TResultsLoad::LoadRow(const TResultRowFields &row) {
+  FLines.clear();
+  if (row.RecType() < 0)
+    return;
+  const int tc = row.TypeCode();
+  switch (tc) {
+  case tcBusbar:
+    LoadBusbarResults(row);
+    break;
+  case tcLine:
+  case tcCable:
+    LoadBranchResults(row);
+    break;
+  case tcTransformer:
+  case 41:
+  case 42:
+  case 43:
+  case 44:
+    LoadTransformerResults(row);
+    break;
+  case tcTapChanger:
+    LoadTapChangerResults(row);
+    break;
+  case tcSwitch:
+    LoadSwitchResults(row);
+    break;
+  case tcInductionMachine:
+    LoadMotorResults(row);
+    break;
+  case tcSynchronousMachine:
+    if (IsInfeed(row.SeqNo()))
+      LoadInfeedResults(row);
+    else
+      LoadSyncMachineResults(row);
+    break;
+  case tcShunt:
+    LoadShuntResults(row);
+    break;
+  case tcBusSection:
+    LoadBusSectionResults(row);
+    break;
+  case tcSeriesElement:
+    LoadSeriesElementResults(row);
+    break;
+  case tcWindTurbineGenerator:
+    LoadWindTurbineResults(row);
+    break;
+  default: // protection devices and rows of no label
+    break;
   }
 }
 

@@ -11,9 +11,12 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 class TDataSet;
 class TField;
+struct TSqlValue;
+struct sqlite3_stmt;
 class TViewingOptions;
 struct TLfItemColumn;
 
@@ -41,7 +44,8 @@ constexpr int ResultFlagOverload = 1;
 constexpr int ResultFlagRepaint = 2;
 
 // The columns of one element-result or summary row, found once per table so that a walk of
-// many rows looks no field up by name.
+// many rows looks no field up by name. The values come from the table's current row, or from
+// a row of values read in one pass over the table (SetValueRow).
 class TResultRowFields {
 public:
   explicit TResultRowFields(TDataSet &table);
@@ -51,9 +55,19 @@ public:
   int TypeCode() const;
   int SeqNo() const;
   int RecType() const;
+  // The names of the columns found, in the order SetValueRow expects their values.
+  QStringList ColumnNames() const;
+  // Reads the values of ColumnNames from now on, instead of the table's row.
+  void SetValueRow(const std::vector<TSqlValue> *values) { FValues = values; }
 
 private:
   static TField &Column(const std::array<TField *, 37> &columns, int n, const char *prefix);
+  const TSqlValue &Value(const TField &field) const;
+  double ValueReal(const TField &field) const;
+  int ValueInteger(const TField &field) const;
+  const std::vector<TSqlValue> *FValues = nullptr;
+  std::vector<TField *> FFound;  // the columns found, in the order of ColumnNames
+  std::vector<int> FPlace;       // per field of the table: its place in FFound
   std::array<TField *, 37> FReal{};
   std::array<TField *, 37> FInt{};
   std::array<TField *, 37> FText{};
@@ -72,6 +86,8 @@ public:
 
   // Every row from the table's current position to its end.
   void LoadResults(TDataSet &table);
+  // The label of one result row.
+  void LoadRow(const TResultRowFields &row);
   // One name and one value per selected summary item.
   virtual void LoadSummaryResults(TDataSet &summaryRow, QStringList &names, QStringList &values);
   virtual QString GetStudyName() const { return QString(); }

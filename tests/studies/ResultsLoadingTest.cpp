@@ -223,6 +223,39 @@ TEST_F(ResultsLoadingTest, ReversedFlowsFlagsAndDirections) {
   EXPECT_EQ(Window.Sent[3].Flags(), 3);
 }
 
+// From the first row the rows are read by one statement, from any other by walking the
+// table: both give each row the same labels, a blank value reading as 0.
+TEST_F(ResultsLoadingTest, ALoadFromALaterRowGivesThoseRowsTheSameLabels) {
+  Select({{1, 1, 1}, {1, 1, 2}, {1, 3, 1}, {1, 3, 6}, {1, 5, 1}});
+  Window.Options.DirectionArrows = true;
+  Result(tcBusbar, 1, {{"REALVAL1", 11.125}, {"INTVAL1", 1}});
+  Result(tcBusbar, 2, {{"REALVAL2", QVariant()}});
+  Result(tcCable, 3, {{"INTVAL1", -1}, {"INTVAL2", 1}, {"REALVAL13", 30.0}});
+  Result(tcTapChanger, 4, {{"INTVAL2", -3}});
+  Load();
+  const std::vector<TSentLabel> whole = Window.Sent;
+  ASSERT_EQ(whole.size(), 5u);
+  EXPECT_EQ(whole[0].Lines, (QStringList{"11.13", "2.25"})); // an exact half rounds up
+  EXPECT_EQ(whole[1].Lines, (QStringList{"1.25", "0"}));
+  EXPECT_EQ(whole[2].Lines, (QStringList{"-1.25", "-150"}));
+  EXPECT_EQ(whole[4].Lines, QStringList{"-3"});
+
+  Window.Sent.clear();
+  const auto loader = MakeResultsLoad(1, Window);
+  TTable t(Working(), ResultTable());
+  t.SetReadFieldsOnDemand(true);
+  t.Open();
+  t.First();
+  t.Next();
+  loader->LoadResults(t);
+  ASSERT_EQ(Window.Sent.size(), whole.size() - 1);
+  for (size_t i = 0; i < Window.Sent.size(); ++i) {
+    EXPECT_EQ(Window.Sent[i].SeqNo, whole[i + 1].SeqNo);
+    EXPECT_EQ(Window.Sent[i].Lines, whole[i + 1].Lines);
+    EXPECT_EQ(Window.Sent[i].Packed, whole[i + 1].Packed);
+  }
+}
+
 TEST_F(ResultsLoadingTest, StudiesWithoutLoaderShowNothing) {
   Select({{6, 1, 1}});
   Result(tcBusbar, 1, {{"INTVAL1", 1}});
