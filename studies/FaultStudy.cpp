@@ -833,7 +833,6 @@ bool TFaultStudyForm::RunFaultCalculation() {
         [&] { return GetBranchResults(*engine, tcBusSection); },
         [&] { return GetNeutralEarthResults(*engine); },
         [&] { return GetOnePortResults(*engine, tcWindTurbineGenerator); },
-        [&] { return GetSummaryResults(*engine); },
     };
     for (const auto &kind : kinds) {
       if (!kind())
@@ -841,6 +840,11 @@ bool TFaultStudyForm::RunFaultCalculation() {
       StepProgress();
     }
     PhaseEnded("storing");
+    // The summary with the listing and the table read in, timed apart as the load flow's is.
+    if (!GetSummaryResults(*engine))
+      return false;
+    StepProgress();
+    PhaseEnded("summary");
     return true;
   };
   bool done = false;

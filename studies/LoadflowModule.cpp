@@ -114,9 +114,11 @@ void AddLfModels(TSimulationColl &models, const TLfModelList *list) {
   models.AddFromRecords(&records);
 }
 
+} // namespace
+
 // The name of INTVALn or REALVALn, made once for the columns a result row has: a store of
 // many rows looks the same few names up again and again.
-QString LfSlotColumn(const char *prefix, int n) {
+QString ResultValueColumn(const char *prefix, int n) {
   constexpr int columns = 36;
   static const auto names = [] {
     std::array<std::array<QString, columns + 1>, 2> made;
@@ -131,8 +133,6 @@ QString LfSlotColumn(const char *prefix, int n) {
   return names[prefix[0] == 'R' ? 1 : 0][size_t(n)];
 }
 
-} // namespace
-
 void StoreResultSlots(TDataSet &row, const void *record, TLfResultSlots slotTable) {
   TSimulationColl models;
   for (const TLfResultSlot &slot : slotTable) {
@@ -141,10 +141,10 @@ void StoreResultSlots(TDataSet &row, const void *record, TLfResultSlots slotTabl
       row.FieldByName(QStringLiteral("SEQNO")).SetAsInteger(LfSlotValue<int32_t>(record, slot.Offset));
       break;
     case TLfSlotKind::IntVal:
-      row.FieldByName(LfSlotColumn("INTVAL", slot.Column)).SetAsInteger(LfSlotValue<int32_t>(record, slot.Offset));
+      row.FieldByName(ResultValueColumn("INTVAL", slot.Column)).SetAsInteger(LfSlotValue<int32_t>(record, slot.Offset));
       break;
     case TLfSlotKind::RealVal:
-      row.FieldByName(LfSlotColumn("REALVAL", slot.Column)).SetAsFloat(LfSlotValue<float>(record, slot.Offset));
+      row.FieldByName(ResultValueColumn("REALVAL", slot.Column)).SetAsFloat(LfSlotValue<float>(record, slot.Offset));
       break;
     case TLfSlotKind::Models:
       AddLfModels(models, LfSlotValue<const TLfModelList *>(record, slot.Offset));

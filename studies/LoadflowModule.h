@@ -63,6 +63,8 @@ TLfResultSlots LfWtgResultSlots();
 // reals into their columns, the dynamic-model lists as the row's models (EXTRADATA, empty when
 // the record has none).
 void StoreResultSlots(TDataSet &row, const void *record, TLfResultSlots slotTable);
+// The name of the result row's column INTVALn or REALVALn (prefix "INTVAL" or "REALVAL").
+QString ResultValueColumn(const char *prefix, int n);
 // Writes the summary's eighteen values into the load-flow summary row being edited; texts keep
 // their trailing blanks.
 void StoreSummaryResults(TDataSet &row, const TLfSummaryResult &summary);

@@ -70,10 +70,6 @@ constexpr int DiscardedMark = -1;
 const char *const StudySetupBlobColumns[] = {"DESCRIPTION", "EXTRADATA1", "EXTRADATA2"};
 constexpr int StudySetupValueCount = 10;
 
-QString NumberedColumn(const char *AName, int AIndex) {
-  return QLatin1String(AName) + QString::number(AIndex);
-}
-
 int32_t StudyResultInt(const unsigned char *AValue) {
   int32_t value;
   std::memcpy(&value, AValue, sizeof value);
@@ -291,9 +287,9 @@ bool TStudyMainForm::SetupRecordsEqual(TDataSet &A, TDataSet &B) {
   if (saveA.IsNull() ? !saveB : saveA.AsBoolean() != saveB)
     return false;
   for (int n = 1; n <= StudySetupValueCount; ++n) {
-    if (A.FieldByName(NumberedColumn("REALVAL", n)).AsFloat() != B.FieldByName(NumberedColumn("REALVAL", n)).AsFloat())
+    if (A.FieldByName(ResultValueColumn("REALVAL", n)).AsFloat() != B.FieldByName(ResultValueColumn("REALVAL", n)).AsFloat())
       return false;
-    if (A.FieldByName(NumberedColumn("INTVAL", n)).AsInteger() != B.FieldByName(NumberedColumn("INTVAL", n)).AsInteger())
+    if (A.FieldByName(ResultValueColumn("INTVAL", n)).AsInteger() != B.FieldByName(ResultValueColumn("INTVAL", n)).AsInteger())
       return false;
   }
   for (const char *column : StudySetupBlobColumns)
@@ -309,8 +305,8 @@ void CopyStudySetupValues(TDataSet &ASource, TDataSet &ATarget) {
   const TField &save = ASource.FieldByName(QStringLiteral("SAVERESULTS"));
   ATarget.FieldByName(QStringLiteral("SAVERESULTS")).SetAsBoolean(save.IsNull() || save.AsBoolean());
   for (int n = 1; n <= StudySetupValueCount; ++n) {
-    const QString real = NumberedColumn("REALVAL", n);
-    const QString integer = NumberedColumn("INTVAL", n);
+    const QString real = ResultValueColumn("REALVAL", n);
+    const QString integer = ResultValueColumn("INTVAL", n);
     ATarget.FieldByName(real).SetValue(ASource.FieldByName(real).Value());
     ATarget.FieldByName(integer).SetValue(ASource.FieldByName(integer).Value());
   }
@@ -520,12 +516,12 @@ bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int
       offset += sizeof value;
       switch (d.Kind) {
       case rkInteger:
-        ATable.FieldByName(NumberedColumn("INTVAL", d.Column)).SetAsInteger(value);
+        ATable.FieldByName(ResultValueColumn("INTVAL", d.Column)).SetAsInteger(value);
         break;
       case rkFloat: {
         float real;
         std::memcpy(&real, &value, sizeof real);
-        ATable.FieldByName(NumberedColumn("REALVAL", d.Column)).SetAsFloat(real);
+        ATable.FieldByName(ResultValueColumn("REALVAL", d.Column)).SetAsFloat(real);
         break;
       }
       case rkSeqNo:

@@ -5,9 +5,10 @@
 // statement reading the same element rows (plain_sql_read_ms) and one prepared INSERT per
 // result row in one transaction (plain_sql_store_ms).
 // The same state's three-phase fault survey follows, through the fault form on the real fault
-// engine: passing (the load flow's block and the set-up), solve, storing (a busbar row each and
-// the summary) and the commit timed apart, beside one prepared INSERT per stored row
-// (plain_sql_store_ms) and the load flow's storing per row from the run above.
+// engine: passing (the load flow's block and the set-up), solve, storing (a busbar row each),
+// the summary (with the listing and the table read in) and the commit timed apart, beside one
+// prepared INSERT per stored row (plain_sql_store_ms) and the load flow's storing per row from
+// the run above.
 //   bench_lfrun [benchmark options]              the runs above
 //   bench_lfrun --case FILE.m --solution OUT.csv a MATPOWER case written as a network database,
 //                                                solved through the form, the adapters, the

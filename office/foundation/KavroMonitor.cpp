@@ -155,7 +155,7 @@ void TKavroMonitor::SendString(const QString &TheString, int AMsgLevel) {
   if (FSink)
     FSink(TheString, AMsgLevel);
   if (FNotServerInstall) {
-    if (FMessageLevelThreshold >= AMsgLevel)
+    if (FMessageLevelThreshold >= AMsgLevel && MonitorFound())
       FSender->Send(LineTag, MonitorBuffer(QString(FSectionLevel, QLatin1Char(' ')) + TheString));
     return;
   }
@@ -165,6 +165,21 @@ void TKavroMonitor::SendString(const QString &TheString, int AMsgLevel) {
   if (FMonitorFile->write(line) != line.size() || !FMonitorFile->flush())
     throw EKavroMonitorError(
         QStringLiteral("Cannot write the trace file %1: %2").arg(MonitorFileName(), FMonitorFile->errorString()));
+}
+
+bool TKavroMonitor::MonitorFound() {
+  if (FSender->IsConnected())
+    return true;
+  // A look is a refused connection when no monitor runs: a loop that traces every row it
+  // stores would pay one per line. With none found, lines go unsent, their buffers unfilled,
+  // until the pause has passed; a monitor started meanwhile is found by the next look.
+  const auto now = std::chrono::steady_clock::now();
+  if (now < FNextLook)
+    return false;
+  if (FSender->EnsureConnected())
+    return true;
+  FNextLook = now + std::chrono::milliseconds(MonitorLookPauseMs);
+  return false;
 }
 
 void TKavroMonitor::SendError(int AErrorNum, const QString &AErrorStr) {

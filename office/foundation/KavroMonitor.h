@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,8 @@ public:
   static constexpr quint32 RefreshRequestTag = 0x812C;
   static constexpr int MaxLineLength = 12000;
   static constexpr int BufferUnits = MaxLineLength + 1; // 16-bit units, terminator included
+  // After a look that finds no monitor, lines are dropped without another look for this long.
+  static constexpr int MonitorLookPauseMs = 250;
 
   // The module name selects the trace level and the trace file; by default it is the file
   // name of the running program. The channel is the monitor's unless one is given.
@@ -85,6 +88,8 @@ public:
 
 private:
   void OpenMonitorFile();
+  // Whether a monitor takes the lines of the normal mode: connected, or found by a look.
+  bool MonitorFound();
 
   QString FModuleFileName;
   bool FOutputToFile = false;
@@ -94,6 +99,7 @@ private:
   std::unique_ptr<QFile> FMonitorFile;
   std::unique_ptr<TLocalChannelSender> FSender;
   std::unique_ptr<QTimer> FReconnectTimer;
+  std::chrono::steady_clock::time_point FNextLook{};
   TSink FSink;
 };
 

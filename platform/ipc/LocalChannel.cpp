@@ -27,9 +27,8 @@ quint32 GetLE32(const QByteArray &in, int at) {
   return v;
 }
 
-// A connected socket to the channel's listener, or -1.
-int ConnectToListener(const QString &title) {
-  const QByteArray name = LocalChannel::SocketName(title);
+// A connected socket to the listener of the channel's socket name, or -1.
+int ConnectToListener(const QByteArray &name) {
   if (name.isEmpty())
     return -1;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -64,7 +63,7 @@ bool WaitForSocket(int fd, short events, const QDeadlineTimer &deadline) {
 
 std::optional<QByteArray> LocalChannel::Request(const QString &title, quint32 tag, const QByteArray &data,
                                                 int timeoutMs) {
-  const int fd = ConnectToListener(title);
+  const int fd = ConnectToListener(SocketName(title));
   if (fd < 0)
     return std::nullopt;
   const QDeadlineTimer deadline(timeoutMs);
@@ -133,12 +132,12 @@ long long LocalChannel::PeerUid(int fd) {
   return cred.uid;
 }
 
-TLocalChannelSender::TLocalChannelSender(QString title) : FTitle(std::move(title)) {}
+TLocalChannelSender::TLocalChannelSender(const QString &title) : FSocketName(LocalChannel::SocketName(title)) {}
 
 TLocalChannelSender::~TLocalChannelSender() { Disconnect(); }
 
 bool TLocalChannelSender::Connect() {
-  FSocket = ConnectToListener(FTitle);
+  FSocket = ConnectToListener(FSocketName);
   if (FSocket < 0)
     return false;
   WatchForCommands();

@@ -42,7 +42,7 @@ std::optional<QByteArray> Request(const QString &title, quint32 tag, const QByte
 // taken what it was sent before, the frame is dropped.
 class TLocalChannelSender {
 public:
-  explicit TLocalChannelSender(QString title);
+  explicit TLocalChannelSender(const QString &title);
   ~TLocalChannelSender();
   TLocalChannelSender(const TLocalChannelSender &) = delete;
   TLocalChannelSender &operator=(const TLocalChannelSender &) = delete;
@@ -63,7 +63,8 @@ private:
   bool WritePending();
   void ReadCommands();
 
-  QString FTitle;
+  // Made once: a sender without a listener looks for one at every frame.
+  QByteArray FSocketName;
   int FSocket = -1;
   QByteArray FUnsent; // the rest of a frame the socket could not take at once
   QByteArray FReceived;

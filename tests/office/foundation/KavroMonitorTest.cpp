@@ -90,6 +90,23 @@ TEST_F(KavroMonitorTest, AbsentLevelSendsOnlyLevelZero) {
   EXPECT_TRUE(reg.KeyExists(TKavroMonitor::TraceKey)); // made by the trace
 }
 
+// With no monitor running, lines are dropped without error; a monitor started later is found
+// once the pause after the last look has passed, and takes the lines from then on.
+TEST_F(KavroMonitorTest, AMonitorStartedLaterIsFound) {
+  const QString title = FTitle + " later";
+  TKavroMonitor m("kavro", title);
+  m.SendString("unheard", 0);
+  TLocalChannelListener later;
+  QStringList lines;
+  QObject::connect(&later, &TLocalChannelListener::FrameReceived,
+                   [&lines](quint32, const QByteArray &b) { lines << LineOf(b); });
+  ASSERT_TRUE(later.Listen(title));
+  QTest::qWait(TKavroMonitor::MonitorLookPauseMs + 50);
+  m.SendString("heard", 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !lines.isEmpty(); }, 10000));
+  EXPECT_EQ(lines, QStringList{"heard"});
+}
+
 TEST_F(KavroMonitorTest, SectionsIndentTheirLines) {
   SetLevel("kavro", 30);
   TKavroMonitor m("kavro", FTitle);
