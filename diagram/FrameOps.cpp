@@ -123,8 +123,6 @@ constexpr TFrameMenuItem FrameOpsMenu[] = {
 // hook.
 bool FrameOpsCommandAvailable(TFrameCommand command) {
   const TFrameOpsHooks &hooks = FrameOpsHooks();
-  if (command == &TFrameOps::PasteFrameClick)
-    return bool(hooks.PasteBlock);
   if (command == &TFrameOps::CopyToFrameClick)
     return bool(hooks.CopyToPicture);
   if (command == &TFrameOps::PrintFrameClick)
@@ -676,11 +674,6 @@ bool TFrameOps::StartPaste(QPoint pointer) {
   DrawFrame(true);
   SetCursorFor(StatePlaced);
   return true;
-}
-
-void TFrameOps::PasteFrameClick() {
-  if (const auto &paste = FrameOpsHooks().PasteBlock)
-    paste(FWindow, *this);
 }
 
 // --- Picture, print and busbar thickness ---

@@ -18,8 +18,13 @@ class TNetDiagWin;
 class TTable;
 class TFrameHotspotBatch;
 class TPlacementBackup;
+class TLibDBTables;
+class TNetLibrary;
 struct TDrawElementRec;
 struct TElementKeyRec;
+struct TPasteContext;
+struct TPasteRun;
+struct TRenumberEntry;
 
 // The elements a frame takes, ordered by type code then sequence number. Entries point at the
 // network's drawn records, which they do not own; a neutral earth has no drawn record of its own
@@ -73,12 +78,10 @@ struct TDiagramBlockClip {
   bool FromBytes(const QByteArray &bytes);
 };
 
-// What later parts of the editor do from the frame menu: the block paste at the frame, the
-// picture and the print of the framed area (a rectangle in diagram units), and the busbar
+// What later parts of the editor do from the frame menu: the picture and the print of the framed area (a rectangle in diagram units), and the busbar
 // thickness form over the busbars the frame holds (returns the form's modal result; No keeps
 // the frame). Without one its menu item is shown disabled.
 struct TFrameOpsHooks {
-  std::function<void(TNetDiagWin &, class TFrameOps &)> PasteBlock;
   std::function<void(TNetDiagWin &, const QRect &area)> CopyToPicture;
   std::function<void(TNetDiagWin &, const QRect &area)> PrintArea;
   std::function<int(TNetDiagWin &, const std::vector<int32_t> &busbars)> BusbarThickness;
@@ -190,8 +193,31 @@ public:
   // the middle of the visible part when the pointer lies outside the window). False, with
   // message 2/5000/28, when the clipboard holds no usable block.
   bool StartPaste(QPoint pointer);
+  // Pastes the block read by StartPaste at the frame as new elements of this window's network
+  // and data state, with new numbers, their references translated, their library keys moved
+  // to the network's libraries (keys it lacks copied into its first library) and clashing
+  // names corrected by the user. One transaction over the working tables and that library: a
+  // failure, or the user's Cancel, leaves them and the diagram as they were. True when pasted.
+  bool PasteBlock();
 
 private:
+  void OpenPasteTables(TPasteRun &run);
+  void ReadHighestSequenceNumbers(TPasteRun &run);
+  void ClosePasteTables(TPasteRun &run);
+  void MapLibraries(TPasteRun &run);
+  bool PasteElements(TPasteRun &run);
+  bool PasteOneElement(TPasteRun &run, TPasteContext &context, int32_t typecode, int32_t seqNo);
+  void UpdateParentNeutralStyle(TPasteRun &run, int32_t seqNo);
+  bool ResolvePasteNames(TPasteRun &run);
+  bool CopyMissingLibraryKeys(TPasteRun &run);
+  void OpenSourceLibrary(TPasteRun &run, int list, TLibDBTables &library);
+  void FindExistingLibraryKeys(TPasteRun &run);
+  void CheckForExistingLibraryKeys(TPasteRun &run, int list, TNetLibrary &libraries);
+  bool RemapPastedLibraryKeys(TPasteRun &run);
+  bool RemapRowKeys(TPasteRun &run, const TRenumberEntry &entry);
+  void CopyDocumentMarkers(TPasteRun &run);
+  void FinishPaste();
+
   QPoint ScreenOffset() const;
   QPoint GripPoint(int state) const;
   void Normalise();

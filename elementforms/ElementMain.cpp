@@ -4,7 +4,7 @@
 #include "diagram/NetDiagWin.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/ResultsInvalidation.h"
-#include "elementforms/ElementNameDefaults.h"
+#include "foundation/ElementNameDefaults.h"
 #include "elementforms/FrmToolbar.h"
 #include "elementforms/ShowElementData.h"
 #include "engines/common/UnitDictionary.h"

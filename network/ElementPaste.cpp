@@ -59,6 +59,23 @@ bool IsElementOfItsOwn(int32_t typecode) {
 
 } // namespace
 
+TElementNameIndex::TElementNameIndex(const TDrawRecordCollection &drawn) {
+  FNames.reserve(size_t(drawn.Count()));
+  for (int i = 0; i < drawn.Count(); ++i) {
+    const TDrawElementRec &rec = *drawn.GetItem(i);
+    if (!rec.Name.isEmpty())
+      FNames.insert(Key(rec.Typecode, rec.Name));
+  }
+}
+
+bool TElementNameIndex::Contains(int32_t typecode, const QString &name) const {
+  return FNames.count(Key(typecode, name)) > 0;
+}
+
+QString TElementNameIndex::Key(int32_t typecode, const QString &name) {
+  return QString::number(typecode) + QLatin1Char('\t') + name;
+}
+
 void ShowPasteMessage(int number, int32_t typecode, int32_t seqNo, const QString &extra) {
   int count = 0;
   QString text = FormatMessageText(2, 7000, number, {QString::number(typecode), QString::number(seqNo)}, count);
@@ -112,6 +129,8 @@ bool RemapLibraryKeys(TTable &ed, TPasteContext &context) {
       std::vector<TLibKeyUseRec> &keys = (*context.Keys)[size_t(library - 1)];
       if (std::none_of(keys.begin(), keys.end(), [&](const TLibKeyUseRec &k) { return SameKeyUse(k, use); }))
         keys.push_back(use);
+      // Told apart from the slots already moved to a destination library of the same number.
+      SetInt(ed, libField, -library);
       context.Current().Flags |= rfLibraryKeysMissing;
     }
     return true;
@@ -231,10 +250,16 @@ bool TElement::CheckElementName(TTable &ed, const TDrawRecordCollection &drawn, 
     if (name.isEmpty())
       return true;
     const int32_t typecode = PastedInt(ed, QStringLiteral("TYPECODE"));
+    const int32_t flag = typecode == tcBusbar ? rfBusbarNameExists : rfNameExists;
+    if (context.Names) {
+      if (context.Names->Contains(typecode, name))
+        context.Current().Flags |= flag;
+      return true;
+    }
     for (int i = drawn.IndexOfFirstTypeCode(typecode);
          i >= 0 && i < drawn.Count() && drawn.GetItem(i)->Typecode == typecode; ++i)
       if (drawn.GetItem(i)->Name == name)
-        context.Current().Flags |= typecode == tcBusbar ? rfBusbarNameExists : rfNameExists;
+        context.Current().Flags |= flag;
     return true;
   } catch (const std::exception &e) {
     int count = 0;

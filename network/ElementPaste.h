@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/core/DiagramCollections.h"
 #include "network/core/ElementRecords.h"
 
 #include <QPoint>
@@ -7,9 +8,23 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class TTable;
+
+// The names the destination's elements carry, by type code, read once before a block paste:
+// each pasted element's name is then looked up instead of walking its kind's records, and the
+// elements the paste adds are not taken for the destination's own.
+class TElementNameIndex {
+public:
+  explicit TElementNameIndex(const TDrawRecordCollection &drawn);
+  bool Contains(int32_t typecode, const QString &name) const;
+
+private:
+  static QString Key(int32_t typecode, const QString &name);
+  std::unordered_set<QString> FNames;
+};
 
 // The renumber map of a block paste: entry i (counted from 1) is element i of the block.
 using TRenumberMap = std::vector<TRenumberEntry>;
@@ -35,6 +50,8 @@ struct TPasteContext {
   TTable *SourceEd = nullptr;
   TTable *SourceGr = nullptr;
   int32_t SourceNetId = 0;
+  // The destination's names before the paste; without it the name check walks the records.
+  const TElementNameIndex *Names = nullptr;
 
   TRenumberEntry &Current() const { return Map->at(size_t(Entry - 1)); }
 };
@@ -45,7 +62,9 @@ void ShowPasteMessage(int number, int32_t typecode, int32_t seqNo, const QString
 // their element's. 0 when the old number is not above 0 or the map has no entry for it.
 int32_t RemapSeqNo(int32_t typecode, int32_t oldSeqNo, const TRenumberMap &map);
 // Moves the library keys of the row (in edit state) to their destination library, or
-// collects the keys the destination lacks and flags the entry. False on an error (shown).
+// collects the keys the destination lacks, flags the entry and marks each such slot with its
+// source library negated until the block paste points it at the copied key. False on an error
+// (shown).
 bool RemapLibraryKeys(TTable &ed, TPasteContext &context);
 // Hangs the row the table stands on at the end of its parent's chain; false when the chain
 // breaks.

@@ -8,6 +8,7 @@
 #include "foundation/Utils.h"
 #include "library/core/CbTuList.h"
 #include "library/core/LibraryTables.h"
+#include "library/shared/LibKeyStaging.h"
 #include "network/Switch.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -220,6 +221,19 @@ void TLibKeyCopy::RenumberTripUnits(const TSharedKeySelection &keys) {
     }
     data.CancelRange();
   }
+}
+
+// The selection orders its keys by kind, subclass and id; each staged key takes back its new id.
+void InstallLibraryKeyStaging() {
+  LibraryKeyStager() = [](TLibDBTables &source, TLibDBTables &target, std::vector<TStagedLibKey> &keys) {
+    TSharedKeySelection selection;
+    for (const TStagedLibKey &key : keys)
+      selection.Add({key.TypeCode, key.SubClass, key.KeyId, key.KeyVersion, key.KeyName, key.Rename, 0});
+    TLibKeyCopy(source, target, TLibraryWriter{ProgramSettings.UserName, 0, QDate::currentDate()}).Stage(selection);
+    for (TStagedLibKey &key : keys)
+      if (const TSelectedLibKey *copied = selection.Find({key.TypeCode, key.SubClass, key.KeyId}))
+        key.NewKeyId = copied->NewKeyId;
+  };
 }
 
 QList<int> OrphanLibraryDataKeys(const QString &libraryName, const QString &folder) {

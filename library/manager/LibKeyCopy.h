@@ -73,6 +73,9 @@ private:
   std::vector<int> FCopiedBreakers; // their new key ids
 };
 
+// Installs the library-key stager the block paste copies its missing keys with.
+void InstallLibraryKeyStaging();
+
 // The whole copy as the user meets it: the target's consistency checked, its key table
 // brought up to date, a connection of its own opened on it, the keys copied (the progress bar,
 // when given, counting them) and every failure told to the user. True when the copy was

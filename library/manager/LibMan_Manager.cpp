@@ -1,5 +1,7 @@
 #include "library/manager/LibMan_Manager.h"
 
+#include "library/manager/LibKeyCopy.h"
+
 #include "library/manager/LibPrinting.h"
 
 #include "elementforms/DBControls.h"
@@ -776,6 +778,7 @@ bool CreateLibraryKey(int typeCode, int subClass, const QString &libraryName, co
 
 void InstallLibraryKeyManagement(TMainAppWin &main) {
   InstallLibraryRecordForms();
+  InstallLibraryKeyStaging();
   ManagerSelectedManufacturer() = [] {
     return TFrm_LibManManager::Instance ? TFrm_LibManManager::Instance->GetSelectedManufacturer() : QString();
   };

@@ -1,4 +1,4 @@
-#include "elementforms/ElementNameDefaults.h"
+#include "foundation/ElementNameDefaults.h"
 #include "tests/support/ElementFormFixture.h"
 
 #include <gtest/gtest.h>

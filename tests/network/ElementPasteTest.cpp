@@ -118,8 +118,9 @@ TEST_F(ElementPasteTest, LineIsCopiedWithItsChainKeysAndOffset) {
   EXPECT_EQ(line->FieldByName("BUSBAR1").AsInteger(), 31);
   EXPECT_EQ(line->FieldByName("BUSBAR2").AsInteger(), 32);
   EXPECT_EQ(line->FieldByName("CONTROL").AsInteger(), 1);
-  // The key's library has no counterpart in the destination: it is collected once.
-  EXPECT_EQ(line->FieldByName("KEY1LIB").AsInteger(), 2);
+  // The key's library has no counterpart in the destination: it is collected once, its slot
+  // marked as waiting for the copy.
+  EXPECT_EQ(line->FieldByName("KEY1LIB").AsInteger(), -2);
   ASSERT_EQ(keys[1].size(), 1u);
   EXPECT_EQ(keys[1][0].KeyId, 5);
   EXPECT_EQ(keys[1][0].KeyVersion, 3);

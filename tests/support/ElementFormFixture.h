@@ -1,7 +1,7 @@
 #pragma once
 
 #include "elementforms/ElementMain.h"
-#include "elementforms/ElementNameDefaults.h"
+#include "foundation/ElementNameDefaults.h"
 #include "elementforms/ShowElementData.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"

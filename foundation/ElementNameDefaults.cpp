@@ -1,4 +1,4 @@
-#include "elementforms/ElementNameDefaults.h"
+#include "foundation/ElementNameDefaults.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/Utils.h"

@@ -1,0 +1,6 @@
+#include "library/shared/LibKeyStaging.h"
+
+TLibKeyStager &LibraryKeyStager() {
+  static TLibKeyStager stager;
+  return stager;
+}
