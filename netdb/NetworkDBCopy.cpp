@@ -68,24 +68,22 @@ void TNetworkDB::OpenTables(const std::array<QString, 8> &names, bool readOnly, 
   }
 }
 
-void TNetworkDB::Open(const QString &prefix, const QString &database, bool readOnly) {
+std::array<QString, 8> TNetworkDB::DatabaseTableNames(const QString &prefix, const QString &database) {
   std::array<QString, 8> names;
   for (TNetworkTableKind kind : NetworkTableKinds)
     names[CopyKindIndex(kind)] =
         CheckedTableName(prefix + QLatin1Char('_') + NetworkTableKindCode(kind) + QStringLiteral(".DB"));
   FPrefix = prefix;
   FDatabase = database;
-  OpenTables(names, readOnly, false);
+  return names;
+}
+
+void TNetworkDB::Open(const QString &prefix, const QString &database, bool readOnly) {
+  OpenTables(DatabaseTableNames(prefix, database), readOnly, false);
 }
 
 void TNetworkDB::OpenForCopy(const QString &prefix, const QString &database) {
-  std::array<QString, 8> names;
-  for (TNetworkTableKind kind : NetworkTableKinds)
-    names[CopyKindIndex(kind)] =
-        CheckedTableName(prefix + QLatin1Char('_') + NetworkTableKindCode(kind) + QStringLiteral(".DB"));
-  FPrefix = prefix;
-  FDatabase = database;
-  OpenTables(names, false, true);
+  OpenTables(DatabaseTableNames(prefix, database), false, true);
 }
 
 void TNetworkDB::OpenWorking(int network, int state, bool readOnly) {

@@ -41,6 +41,8 @@ public:
   const QString &Database() const { return FDatabase; }
 
 private:
+  // The names of the database's tables, the prefix and database remembered.
+  std::array<QString, 8> DatabaseTableNames(const QString &prefix, const QString &database);
   void OpenTables(const std::array<QString, 8> &names, bool readOnly, bool cachedUpdates);
   QString FPrefix;
   QString FDatabase;

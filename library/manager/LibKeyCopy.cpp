@@ -228,7 +228,7 @@ void InstallLibraryKeyStaging() {
   LibraryKeyStager() = [](TLibDBTables &source, TLibDBTables &target, std::vector<TStagedLibKey> &keys) {
     TSharedKeySelection selection;
     for (const TStagedLibKey &key : keys)
-      selection.Add({key.TypeCode, key.SubClass, key.KeyId, key.KeyVersion, key.KeyName, key.Rename, 0});
+      selection.Add(key);
     TLibKeyCopy(source, target, TLibraryWriter{ProgramSettings.UserName, 0, QDate::currentDate()}).Stage(selection);
     for (TStagedLibKey &key : keys)
       if (const TSelectedLibKey *copied = selection.Find({key.TypeCode, key.SubClass, key.KeyId}))

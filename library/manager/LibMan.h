@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/shared/LibKeyStaging.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -28,15 +30,7 @@ class TManufacturerList;
 class TTable;
 
 // A key gathered into the shared selection.
-struct TSelectedLibKey {
-  int TypeCode = 0;
-  int SubClass = 0;
-  int KeyId = 0;
-  int KeyVersion = 0;
-  QString KeyName; // at most 12 characters
-  bool Rename = false;
-  int NewKeyId = 0;
-};
+using TSelectedLibKey = TStagedLibKey;
 
 // What identifies a key in a selection: type code, subclass and key id, in that order.
 using TLibKeyIdentity = std::tuple<int, int, int>;

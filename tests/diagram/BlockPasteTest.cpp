@@ -139,6 +139,15 @@ protected:
     AddRow(WorkingTableName(TNetworkTableKind::GR, TargetNet),
            {{"NETID", TargetNet}, {"TYPECODE", tcCable}, {"SEQNO", 40}, {"RECTYPE", -1}, {"CONTROL", 1}});
   }
+  // The target's window closed and its tables built again, for the next case.
+  void RebuildTarget(TNetDiagWin &target) {
+    target.ClearChangeFlags();
+    target.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (TNetworkTableKind kind : NetworkTableKinds)
+      QFile::remove(Folder() + "/" + WorkingTableName(kind, TargetNet, IsStateKeyedKind(kind) ? TargetState : 0));
+    BuildTarget(LibraryFolder() + "Tgt", "");
+  }
   void SetTargetLibraries(const QString &lib1, const QString &lib2) {
     TTable nt(Folder(), WorkingTableName(TNetworkTableKind::NT, TargetNet));
     nt.Open();
@@ -345,16 +354,7 @@ TEST_F(BlockPasteTest, KeysTheTargetHasAlikeOrThroughItsLibrariesAreNotCopied) {
     } else {
       EXPECT_EQ(rows["C5"].KeyCode, (7 << 16) | 1) << c.What;
     }
-    target->ClearChangeFlags();
-    target->Close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The next case starts from the target as it was built.
-    QFile::remove(Folder() + "/" + WorkingTableName(TNetworkTableKind::ED, TargetNet, TargetState));
-    for (TNetworkTableKind kind : {TNetworkTableKind::NT, TNetworkTableKind::GR, TNetworkTableKind::TX, TNetworkTableKind::VO})
-      QFile::remove(Folder() + "/" + WorkingTableName(kind, TargetNet));
-    for (TNetworkTableKind kind : {TNetworkTableKind::SS, TNetworkTableKind::SR, TNetworkTableKind::ER})
-      QFile::remove(Folder() + "/" + WorkingTableName(kind, TargetNet, TargetState));
-    BuildTarget(LibraryFolder() + "Tgt", "");
+    RebuildTarget(*target);
   }
 }
 
@@ -398,18 +398,10 @@ TEST_F(BlockPasteTest, ATakenKeyNameIsReplacedByTheFirstFreeFittingName) {
     const TRow cable = TargetRows()["C12"];
     EXPECT_EQ(cable.KeyCode, (std::get<0>(keys.at(c.Expected)) << 16) | 1);
     EXPECT_EQ(cable.KeyName, c.Expected);
-    target->ClearChangeFlags();
-    target->Close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QFile::remove(LibraryFolder() + "Tgt" + KeyTableSuffix);
     QFile::remove(LibraryFolder() + "Tgt" + DataTableSuffix);
     CreateLibrary("Tgt");
-    QFile::remove(Folder() + "/" + WorkingTableName(TNetworkTableKind::ED, TargetNet, TargetState));
-    for (TNetworkTableKind kind : {TNetworkTableKind::NT, TNetworkTableKind::GR, TNetworkTableKind::TX, TNetworkTableKind::VO})
-      QFile::remove(Folder() + "/" + WorkingTableName(kind, TargetNet));
-    for (TNetworkTableKind kind : {TNetworkTableKind::SS, TNetworkTableKind::SR, TNetworkTableKind::ER})
-      QFile::remove(Folder() + "/" + WorkingTableName(kind, TargetNet, TargetState));
-    BuildTarget(LibraryFolder() + "Tgt", "");
+    RebuildTarget(*target);
   }
 }
 
