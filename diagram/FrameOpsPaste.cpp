@@ -325,7 +325,8 @@ bool TFrameOps::PasteElements(TPasteRun &run) {
         owner.StepProgress();
       }
     UpdateProtectionGroups(*FWindow.FHeaders, *network.DrawRecords, *FWindow.FHotspots);
-    FWindow.update();
+    // The pasted elements are seen while the names are corrected.
+    FWindow.PaintAndShow();
     return true;
   } catch (const std::exception &e) {
     ShowMessageTextArgs(2, 7000, 29, QString::number(current.Typecode), QString::number(current.OldSeqNo), MessageOf(e));

@@ -146,7 +146,7 @@ TPasteErrorCorrectForm::TPasteErrorCorrectForm(QWidget *owner) : QDialog(owner) 
   ProgressBar1->setFixedSize(254, 17);
   ProgressBar1->hide();
   But_GenNewID = PasteFormButton(Panel1, "But_GenNewID", QStringLiteral("Generate New Identifiers..."));
-  But_GenNewID->setFixedWidth(153);
+  But_GenNewID->setMinimumWidth(153);
   Button_OK = PasteFormButton(Panel1, "Button_OK", QStringLiteral("OK"));
   Button_OK->setDefault(true);
   Button_Cancel = PasteFormButton(Panel1, "Button_Cancel", QStringLiteral("Cancel"));
