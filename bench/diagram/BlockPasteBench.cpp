@@ -161,7 +161,7 @@ void CopyWholeSource(TNetDiagWin &source) {
 
 // The source's element and graphics rows appended to the target's under numbers after its own.
 double PlainPasteMs(int targetBusbars) {
-  const auto columns = [](TNetworkTableKind kind) {
+  const auto columns = [targetBusbars](TNetworkTableKind kind) {
     QStringList all, values;
     for (const TFieldDef &field : WorkingTableSchema(kind).Fields) {
       all << field.Name;
