@@ -84,8 +84,8 @@ double Sql(const QStringList &files, const QStringList &statements) {
 
 // Busbars in rows of 100, each but the last joined to the next by a line; names start with
 // the prefix, so the two networks share none.
-void Generate(int net, int busbars, const QString &prefix) {
-  const TDatabase db{QString(WorkingDBAlias)};
+void Generate(const QString &folder, int net, int busbars, const QString &prefix) {
+  const TDatabase db{folder};
   for (TNetworkTableKind kind : {TNetworkTableKind::NT, TNetworkTableKind::GR, TNetworkTableKind::TX, TNetworkTableKind::VO})
     db.CreateTable(WorkingTableName(kind, net), WorkingTableSchema(kind));
   for (TNetworkTableKind kind : {TNetworkTableKind::ED, TNetworkTableKind::SS, TNetworkTableKind::SR, TNetworkTableKind::ER})
@@ -102,10 +102,10 @@ void Generate(int net, int busbars, const QString &prefix) {
                           "BUSBAR2, CONTROL) SELECT %1, %2, %3, i, 0, 0, '%4L' || i, i, i + 1, 0 FROM n WHERE i < %5")
                .arg(net).arg(State).arg(tcLine).arg(prefix).arg(busbars),
        n + QStringLiteral("INSERT INTO a2.t(NETID, TYPECODE, SEQNO, PHASE, RECTYPE, XCOORD, YCOORD, LINESECTIONS, "
-                          "CONTROL) SELECT %1, %2, i, 0, 0, %3, %4, 0, 0 FROM n")
+                          "LINEARRAY, CONTROL) SELECT %1, %2, i, 0, 0, %3, %4, 1, zeroblob(16), 0 FROM n")
                .arg(net).arg(tcBusbar).arg(x, y),
        n + QStringLiteral("INSERT INTO a2.t(NETID, TYPECODE, SEQNO, PHASE, RECTYPE, XCOORD, YCOORD, LINESECTIONS, "
-                          "CONTROL) SELECT %1, %2, i, 0, 0, %3 + 60, %4 + 40, 0, 0 FROM n WHERE i < %5")
+                          "LINEARRAY, CONTROL) SELECT %1, %2, i, 0, 0, %3 + 60, %4 + 40, 1, zeroblob(16), 0 FROM n WHERE i < %5")
                .arg(net).arg(tcLine).arg(x, y).arg(busbars)});
 }
 
@@ -122,8 +122,8 @@ struct TPasteBench {
     QDir().mkpath(working);
     TSession::Default().AddAlias(QString(WorkingDBAlias), working);
     TSession::Default().AddAlias(QString(ConfigDBAlias), QCoreApplication::applicationDirPath() + "/../data/Configuration");
-    Generate(SourceNet, blockBusbars, "S");
-    Generate(TargetNet, targetBusbars, "T");
+    Generate(working, SourceNet, blockBusbars, "S");
+    Generate(working, TargetNet, targetBusbars, "T");
     Boxes = std::make_unique<TRecordedMessageBoxes>();
     Master = std::make_unique<TMasterNetworkTable>(Root.path(), SourceNet);
     Master->AddState(State, 0);
@@ -140,8 +140,12 @@ struct TPasteBench {
     Main->LoadWindow();
     Source = static_cast<TNetDiagWin *>(Main->Open(SourceNet, State, QStringLiteral("Block"), QStringLiteral("Base")));
     Target = static_cast<TNetDiagWin *>(Main->Open(TargetNet, State, QStringLiteral("Grid"), QStringLiteral("Base")));
-    if (!Source || !Target)
-      throw std::runtime_error("the generated networks did not open");
+    if (!Source || !Target) {
+      QString shown;
+      for (const QString &text : Boxes->Texts())
+        shown += text + QLatin1Char('\n');
+      throw std::runtime_error(("the generated networks did not open: " + shown).toStdString());
+    }
   }
 };
 
@@ -159,7 +163,7 @@ void CopyWholeSource(TNetDiagWin &source) {
   QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-// The source's element and graphics rows appended to the target's under numbers after its own.
+// The source's element and graphics rows appended to the target's under numbers past those the paste gave.
 double PlainPasteMs(int targetBusbars) {
   const auto columns = [targetBusbars](TNetworkTableKind kind) {
     QStringList all, values;
@@ -199,7 +203,7 @@ void BM_PasteBlockIntoAnotherNetwork(benchmark::State &state) {
     state.counters["block"] = bench.Source->Network()->DrawRecords->Count();
     state.counters["target_before"] = 2 * targetBusbars - 1;
     bench.Target->EndFrameOperation();
-    state.counters["plain_ms"] = PlainPasteMs(targetBusbars);
+    state.counters["plain_ms"] = PlainPasteMs(4 * targetBusbars);
     for (TNetDiagWin *window : {bench.Source, bench.Target}) {
       window->ClearChangeFlags();
       window->Close();
