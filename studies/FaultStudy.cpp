@@ -656,15 +656,8 @@ bool TFaultStudyForm::CheckFaultCapability() {
   const int required = RequiredDataLevel(SetupInt("INTVAL1"));
   TTable &rows = ElementLookupTable();
   const auto value = [&](const char *column) { return rows.FieldByName(QLatin1String(column)).AsInteger(); };
-  // The data level of the element's key record, or the required level when the record is
-  // not in its library (such an element is not judged).
-  const auto keyLevel = [&](int recNumber, const char *column) {
-    const int keyCode = value("KEY1CODE");
-    const int library = value("KEY1LIB");
-    if (!LocateKeyRecord(library, (keyCode >> 16) & 0xFFFF, keyCode & 0xFFFF, recNumber))
-      return required;
-    return LibraryTables(library)->DataTable().FieldByName(QLatin1String(column)).AsInteger();
-  };
+  // An element whose key record is not in its library is not judged.
+  const auto keyLevel = [&](int recNumber, const char *column) { return ElementKeyValue(recNumber, column, required); };
   bool headed = false;
   for (const TCapabilityKind &kind : CapabilityKinds) {
     int failures = 0;

@@ -451,11 +451,7 @@ int TLoadFlowForm::ImpedanceDataLevel() {
     TTable &rows = ElementLookupTable();
     const auto value = [&](const char *column) { return rows.FieldByName(QLatin1String(column)).AsInteger(); };
     const auto keyLevel = [&](int recNumber, const char *column) {
-      const int keyCode = value("KEY1CODE");
-      const int library = value("KEY1LIB");
-      if (!LocateKeyRecord(library, (keyCode >> 16) & 0xFFFF, keyCode & 0xFFFF, recNumber))
-        return completeLevel;
-      return LibraryTables(library)->DataTable().FieldByName(QLatin1String(column)).AsInteger();
+      return ElementKeyValue(recNumber, column, completeLevel);
     };
     for (const int typeCode : {tcLine, tcCable, tcTransformer, tcSynchronousMachine}) {
       for (rows.FindNearest({typeCode}); !rows.Eof() && value("TYPECODE") == typeCode; rows.Next()) {

@@ -812,6 +812,14 @@ TTable &TStudyMainForm::LocateLibraryKey(int ALibrary, int AKeyCode, int ARecNum
   return LibraryTables(ALibrary)->DataTable();
 }
 
+int TStudyMainForm::ElementKeyValue(int ARecNumber, const char *AColumn, int ANotFound) {
+  const int keyCode = ElementLookupTable().FieldByName(QStringLiteral("KEY1CODE")).AsInteger();
+  const int library = ElementLookupTable().FieldByName(QStringLiteral("KEY1LIB")).AsInteger();
+  if (!LocateKeyRecord(library, (keyCode >> 16) & 0xFFFF, keyCode & 0xFFFF, ARecNumber))
+    return ANotFound;
+  return LibraryTables(library)->DataTable().FieldByName(QLatin1String(AColumn)).AsInteger();
+}
+
 bool TStudyMainForm::LocateKeyRecord(int ALibrary, int AKeyId, int AKeyVersion, int ARecNumber) {
   TLibDBTables *library = LibraryTables(ALibrary);
   if (!library)

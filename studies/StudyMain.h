@@ -176,6 +176,9 @@ public:
   // study's own read-only cursors already standing on the record are not moved, since the
   // elements of a network mostly share a few keys and each search is a read of the file.
   bool LocateKeyRecord(int ALibrary, int AKeyId, int AKeyVersion, int ARecNumber);
+  // An integer column of the key record (record number ARecNumber) of the element the lookup
+  // table stands on, or ANotFound when the record is not in its library.
+  int ElementKeyValue(int ARecNumber, const char *AColumn, int ANotFound);
   void OpenNetworkLibraries();
   void FreeNetworkLibraries();
   void CloseTables();
