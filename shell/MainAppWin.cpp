@@ -3,6 +3,7 @@
 #include "shell/AdditionToolbar.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "shell/CompanionInterfaces.h"
+#include "shell/EditNetworkData.h"
 
 #include "engines/calvisk/Calvisk.h"
 #include "components/FormStatePersist.h"
@@ -250,7 +251,8 @@ public:
   // Until the network data-entry dialog is installed, a new network keeps the data it was
   // made with.
   bool EditNetworkData(int networkId, int stateId, int flag, int pageIndex) override {
-    return !EditNetworkDataHandler || EditNetworkDataHandler(networkId, stateId, flag, pageIndex);
+    const TEditNetworkDataHandler &edit = EditNetworkDataHandler();
+    return !edit || edit(networkId, stateId, flag, pageIndex);
   }
   bool CheckNetworkLibraryKeys(int networkId) override {
     TShellDiagramWindow *window = FOwner.ActiveWindow();
@@ -258,8 +260,6 @@ public:
     return !check || !window || check(networkId, *window);
   }
   QString ArcFlashCommonMessage(int group, int number) override { return GetArcFlashCommonMessage(group, number); }
-
-  std::function<bool(int, int, int, int)> EditNetworkDataHandler;
 
 private:
   TMainAppWin &FOwner;

@@ -10,6 +10,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/QelAppProperty.h"
 #include "foundation/QelAppRegistry.h"
 #include "library/shared/DocList.h"
 #include "netdb/forms/FolderSelect.h"

@@ -10,6 +10,7 @@
 #include "library/check/LibraryCheck.h"
 #include "library/check/ReselectorForm.h"
 #include "library/manager/LibMan_Manager.h"
+#include "netdb/dataentry/NetworkDataEntryDialog.h"
 #include "network/ElementDraw.h"
 #include "platform/base/Exception.h"
 #include "platform/base/StartupPolicy.h"
@@ -56,6 +57,7 @@ int main(int argc, char **argv) {
   instanceControl.MappingName = QLatin1String(TqvAppInstanceControl::MainProgramMappingName);
   TMainAppWin mainWindow;
   InstallLibraryKeyManagement(mainWindow);
+  InstallNetworkDataEntry(mainWindow);
   try {
     mainWindow.show();
     const TStartupReport stage1 = StartupStage1();
