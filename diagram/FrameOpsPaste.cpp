@@ -23,6 +23,7 @@
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
 #include "platform/base/Exception.h"
+#include "platform/tables/DiscardChanges.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
@@ -127,22 +128,6 @@ TPastePendingKey *FindPendingKey(std::vector<TPastePendingKey> &list, int32_t ty
   return at != list.end() && at->Typecode == typecode && at->KeyId == keyId ? &*at : nullptr;
 }
 
-QString FitKeyName(const QString &name, int n) {
-  const QString suffix = QStringLiteral("v") + QString::number(n);
-  return name.left(std::min<qsizetype>(9, KeyNameWidth - suffix.size())) + suffix;
-}
-
-QString FreeKeyName(const QString &name, const std::function<bool(const QString &)> &taken) {
-  for (int n = 0; n <= 999; ++n) {
-    const QString candidate = FitKeyName(name.trimmed(), n);
-    if (!taken(candidate))
-      return candidate;
-  }
-  throw Exception(QStringLiteral("No free name could be found in the target library for the library key ") +
-                  name.trimmed() + QStringLiteral(": every name from ") + FitKeyName(name.trimmed(), 0) +
-                  QStringLiteral(" to ") + FitKeyName(name.trimmed(), 999) + QStringLiteral(" is taken."));
-}
-
 } // namespace
 
 bool TFrameOps::PasteBlock() {
@@ -171,16 +156,7 @@ bool TFrameOps::PasteBlock() {
     ShowAdviseIssueError(QStringLiteral("TFrameOps.PasteBlock"), QString(), MessageOf(e));
   }
   if (!pasted) {
-    for (TTable *table : run.Tables)
-      try {
-        if (table->Active()) {
-          if (table->State() != TDataSetState::dsBrowse)
-            table->Cancel();
-          table->CancelUpdates();
-        }
-      } catch (const std::exception &) {
-        // What a failed disk keeps goes back from its journal when the file is next opened.
-      }
+    DiscardTableChanges(run.Tables);
     backup.Restore();
     UpdateProtectionGroups(*FWindow.FHeaders, *network.DrawRecords, *FWindow.FHotspots);
   }
@@ -475,7 +451,7 @@ void TFrameOps::CheckForExistingLibraryKeys(TPasteRun &run, int list, TNetLibrar
     key.KeyName = own.left(KeyNameWidth);
     if (taken(key.KeyName)) {
       key.NameChanged = true;
-      key.KeyName = FreeKeyName(own, taken);
+      key.KeyName = FreeNumberedKeyName(own, 0, taken);
     }
     given.insert({key.Typecode, key.KeyName.trimmed().toUpper()});
     left.push_back(key);

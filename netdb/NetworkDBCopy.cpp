@@ -3,9 +3,14 @@
 #include "foundation/NetLibrary.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "foundation/LibDBTables.h"
+#include "netdb/ZipArchiveLibManager.h"
 #include "netdb/core/NetworkIds.h"
+#include "network/Network.h"
 #include "platform/tables/Database.h"
+#include "platform/tables/DiscardChanges.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/SqlValue.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "platform/tables/TextCollation.h"
@@ -13,6 +18,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -51,6 +57,156 @@ QString WithFolder(const QString &library, const QString &folder) {
 }
 
 constexpr int RecTypeNetworkRow = 1;
+
+// Study set-ups whose rows name library keys: harmonic injection, transient stability, G5/4.
+constexpr int StudyHarmonicInjection = 3;
+constexpr int StudyTransientStability = 4;
+constexpr int StudyG54 = 8;
+
+// What one copy works with.
+struct TCopyRun {
+  TNetworkDB &Source;
+  TNetworkDB Target;
+  int NewId = 0;
+  TZipArchiveLibManager *Manager = nullptr;
+  std::array<std::unique_ptr<TLibDBTables>, 2> SourceLibraries;
+  TArchiveSourceLibraries Libraries{};
+  // Every table written in the copy's one transaction.
+  std::vector<TTable *> Tables;
+  // The network row's own values.
+  TFieldAssignment NetworkRow;
+  const TNetworkDBCopyBetween &Copier;
+  TNetworkProgress *Progress = nullptr;
+};
+
+// Opens the network's libraries read-only, for the archive library manager to copy keys from.
+void OpenSourceLibraries(TCopyRun &run, const std::array<QString, 2> &names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i].isEmpty())
+      continue;
+    auto library = std::make_unique<TLibDBTables>();
+    if (!library->OpenLibraryTables(LibraryFilePart(names[i]), LibraryPathPart(names[i]), false, true, false, false))
+      throw ENetworkDB(QStringLiteral("The library ") + names[i] + QStringLiteral(" cannot be opened."));
+    run.Libraries[i] = library.get();
+    run.SourceLibraries[i] = std::move(library);
+  }
+}
+
+void StartTable(TCopyRun &run, TNetworkTableKind kind, int rows) {
+  if (run.Copier.OnTable)
+    run.Copier.OnTable(CopyCaption(kind), rows);
+  if (run.Progress)
+    run.Progress->Start(CopyCaption(kind), rows);
+}
+
+void StepRows(TCopyRun &run, size_t rows) {
+  for (size_t i = 0; i < rows; ++i) {
+    if (run.Copier.OnRow)
+      run.Copier.OnRow();
+    if (run.Progress)
+      run.Progress->Step();
+  }
+}
+
+int FieldIndex(TTable &table, const QString &name) { return table.FieldByName(name).Index(); }
+
+// The element rows' library references, as the manager re-points them: one assignment for
+// every set of archive keys that rows share.
+void AssignArchiveKeys(TCopyRun &run, TTable &from, TTable &to, std::vector<TRowCopy> &rows,
+                       std::vector<TFieldAssignment> &assignments) {
+  QStringList fields{QStringLiteral("RECTYPE"), QStringLiteral("TYPECODE"), QStringLiteral("INTVAL3")};
+  for (int n = FirstElementKeySlot; n <= LastElementKeySlot; ++n)
+    fields << QStringLiteral("LIBKEY%1").arg(n) << QStringLiteral("KEY%1LIB").arg(n) << QStringLiteral("KEY%1CODE").arg(n);
+  std::vector<int> targetIndex;
+  for (int i = 3; i < fields.size(); ++i)
+    targetIndex.push_back(FieldIndex(to, fields[i]));
+  const TFieldAssignment base = assignments.front();
+  std::map<QString, int> shared;
+  from.ScanValues(fields, [&](qint64 bookmark, const std::vector<TSqlValue> &v) {
+    TArchiveElementKeys source;
+    source.RecType = int(v[0].Int);
+    source.TypeCode = int(v[1].Int);
+    source.SwitchKind = int(v[2].Int);
+    for (size_t n = 0; n < source.Slots.size(); ++n)
+      source.Slots[n] = {int32_t(v[5 + 3 * n].Int), int(v[4 + 3 * n].Int), QString::fromUtf8(v[3 + 3 * n].Bytes)};
+    TArchiveElementKeys copy = source;
+    run.Manager->UpdateElementLibraryRecord(source, copy, run.Libraries);
+    QString signature;
+    TFieldAssignment assignment = base;
+    for (size_t n = 0; n < copy.Slots.size(); ++n) {
+      const TElementKeySlot &slot = copy.Slots[n];
+      if (slot.Code == source.Slots[n].Code && slot.Library == source.Slots[n].Library &&
+          slot.KeyName == source.Slots[n].KeyName)
+        continue;
+      signature += QStringLiteral("%1|%2|%3|").arg(n).arg(slot.Code).arg(slot.KeyName);
+      assignment.push_back({targetIndex[3 * n], slot.KeyName});
+      assignment.push_back({targetIndex[3 * n + 1], slot.Library});
+      assignment.push_back({targetIndex[3 * n + 2], slot.Code});
+    }
+    int index = 0;
+    if (!signature.isEmpty()) {
+      const auto [at, added] = shared.emplace(signature, int(assignments.size()));
+      if (added)
+        assignments.push_back(std::move(assignment));
+      index = at->second;
+    }
+    rows.push_back({bookmark, index});
+  });
+}
+
+// A set-up row naming library keys, copied through the cursors so that the manager can
+// re-point the keys its blobs hold.
+void CopySetupRow(TCopyRun &run, TTable &from, TTable &to, qint64 bookmark, int studyType) {
+  from.GotoBookmark(bookmark);
+  to.Append();
+  to.CopyFieldsFrom(from);
+  to.FieldByName(QStringLiteral("NETID")).SetAsInteger(run.NewId);
+  if (studyType == StudyHarmonicInjection || studyType == StudyG54)
+    run.Manager->UpdateInjectionLibraryRecord(from, to, run.Libraries);
+  if (studyType == StudyTransientStability)
+    run.Manager->UpdateTransientLibraryRecord(from, to, run.Libraries);
+  if (studyType == StudyG54)
+    run.Manager->UpdateG54LibraryRecord(from, to, run.Libraries);
+  to.Post();
+}
+
+bool NamesLibraryKeys(int studyType) {
+  return studyType == StudyHarmonicInjection || studyType == StudyTransientStability || studyType == StudyG54;
+}
+
+void CopyTable(TCopyRun &run, TNetworkTableKind kind) {
+  TTable &from = run.Source.Table(kind);
+  TTable &to = run.Target.Table(kind);
+  std::vector<TFieldAssignment> assignments{{{FieldIndex(to, QStringLiteral("NETID")), run.NewId}}};
+  if (kind == TNetworkTableKind::NT)
+    assignments.push_back(run.NetworkRow);
+  std::vector<TRowCopy> rows;
+  std::vector<std::pair<qint64, int>> setupRows;
+  if (kind == TNetworkTableKind::ED && run.Manager)
+    AssignArchiveKeys(run, from, to, rows, assignments);
+  else
+    from.ScanIntegers({QStringLiteral("RECTYPE"), QStringLiteral("STUDYTYPE")},
+                      [&](qint64 bookmark, const std::vector<int> &v) {
+                        if (kind == TNetworkTableKind::SS && run.Manager && NamesLibraryKeys(v[1]))
+                          setupRows.push_back({bookmark, v[1]});
+                        else
+                          rows.push_back({bookmark, kind == TNetworkTableKind::NT && v[0] == RecTypeNetworkRow ? 1 : 0});
+                      });
+  StartTable(run, kind, int(rows.size() + setupRows.size()));
+  CopyRows(from, to, rows, assignments, false);
+  for (const auto &[bookmark, studyType] : setupRows)
+    CopySetupRow(run, from, to, bookmark, studyType);
+  StepRows(run, rows.size() + setupRows.size());
+}
+
+// Hides the progress however the copy ends.
+struct TProgressEnd {
+  TNetworkProgress *Progress;
+  ~TProgressEnd() {
+    if (Progress)
+      Progress->End();
+  }
+};
 
 } // namespace
 
@@ -135,23 +291,35 @@ TNetworkDBCopyBetween::TAskName &TNetworkDBCopyBetween::AskNewNetworkName() {
   return ask;
 }
 
-int TNetworkDBCopyBetween::CopyNetwork(const QString &sourceName, const QString &sourceFolder, int network,
-                                       const QString &targetFolder, const QString &targetName) {
+int TNetworkDBCopyBetween::CopyNetwork(const QString &sourceName, const QString &sourceFolder,
+                                       TZipArchiveLibManager *manager, int network, const QString &targetFolder,
+                                       const QString &targetName) {
   TNetworkDB source;
   source.Open(sourceName, sourceFolder, true);
   source.FilterNetwork(network);
-  return CopyToDatabase(source, sourceFolder, sourceName, targetFolder, targetName);
+  return CopyToDatabase(source, sourceFolder, sourceName, targetFolder, targetName, manager, nullptr);
+}
+
+int TNetworkDBCopyBetween::CopyWorkingNetwork(int network, int state, TNetworkProgress *progressBar,
+                                              const QString &targetFolder, const QString &targetName) {
+  TZipArchiveLibManager manager;
+  manager.Prepare(targetName, targetFolder);
+  TNetworkDB source;
+  source.OpenWorking(network, state, true);
+  source.FilterNetwork(network);
+  return CopyToDatabase(source, ProgramSettings.NetDBPath, ProgramSettings.NetworkDB, targetFolder, targetName,
+                        &manager, progressBar);
 }
 
 int TNetworkDBCopyBetween::CopyToDatabase(TNetworkDB &source, const QString &sourceFolder, const QString &sourceName,
-                                          const QString &targetFolder, const QString &targetName) {
+                                          const QString &targetFolder, const QString &targetName,
+                                          TZipArchiveLibManager *manager, TNetworkProgress *progressBar) {
   TWaitCursor hourglass;
-  TNetworkDB target;
-  target.OpenForCopy(targetName, targetFolder);
-  std::vector<TTable *> tables;
+  TProgressEnd progressEnd{progressBar};
+  TCopyRun run{source, {}, 0, manager, {}, {}, {}, {}, *this, progressBar};
+  run.Target.OpenForCopy(targetName, targetFolder);
   for (TNetworkTableKind kind : NetworkTableKinds)
-    tables.push_back(&target.Table(kind));
-  ShareCachedUpdates(tables);
+    run.Tables.push_back(&run.Target.Table(kind));
 
   TTable &sourceNt = source.Table(TNetworkTableKind::NT);
   if (!sourceNt.Locate(QStringLiteral("RECTYPE"), {RecTypeNetworkRow}))
@@ -159,7 +327,7 @@ int TNetworkDBCopyBetween::CopyToDatabase(TNetworkDB &source, const QString &sou
   const QString sourceNetwork = sourceNt.FieldByName(QStringLiteral("NAME")).AsString();
   QString name = sourceNetwork;
   std::set<QString> taken;
-  TTable &targetNt = target.Table(TNetworkTableKind::NT);
+  TTable &targetNt = run.Target.Table(TNetworkTableKind::NT);
   for (targetNt.First(); !targetNt.Eof(); targetNt.Next())
     if (targetNt.FieldByName(QStringLiteral("RECTYPE")).AsInteger() == RecTypeNetworkRow)
       taken.insert(targetNt.FieldByName(QStringLiteral("NAME")).AsString().trimmed().toUpper());
@@ -171,9 +339,9 @@ int TNetworkDBCopyBetween::CopyToDatabase(TNetworkDB &source, const QString &sou
     if (!ask(name))
       return 0;
   }
-  const QString library1 = WithFolder(sourceNt.FieldByName(QStringLiteral("LIBRARY_1")).AsString(), sourceFolder);
-  const QString library2 = WithFolder(sourceNt.FieldByName(QStringLiteral("LIBRARY_2")).AsString(), sourceFolder);
-  const int newId = target.NextNetID();
+  QString library1 = WithFolder(sourceNt.FieldByName(QStringLiteral("LIBRARY_1")).AsString(), sourceFolder);
+  QString library2 = WithFolder(sourceNt.FieldByName(QStringLiteral("LIBRARY_2")).AsString(), sourceFolder);
+  run.NewId = run.Target.NextNetID();
 
   const QDateTime now = QDateTime::currentDateTime();
   QString description = sourceNt.FieldByName(QStringLiteral("DESCRIPTION")).AsString();
@@ -181,44 +349,39 @@ int TNetworkDBCopyBetween::CopyToDatabase(TNetworkDB &source, const QString &sou
     description += QStringLiteral("\r\n");
   description += QStringLiteral("Source Network: ") + sourceNetwork.trimmed() + QStringLiteral("\r\n") +
                  QStringLiteral("Source Database: ") + AddTrailingBackslash(sourceFolder) + sourceName +
-                 QStringLiteral("\r\n") + QStringLiteral("Copied by ") + ProgramSettings.UserName + QStringLiteral(" on ") +
+                 QStringLiteral("\r\n");
+  if (manager) {
+    description += QStringLiteral("Source Library 1: ") + library1 + QStringLiteral("\r\n") +
+                   (library2.isEmpty() ? QStringLiteral("Source Library 2: not used.")
+                                       : QStringLiteral("Source Library 2: ") + library2) +
+                   QStringLiteral("\r\n");
+    OpenSourceLibraries(run, {library1, library2});
+    const std::vector<TTable *> archive = manager->OpenArchiveTables();
+    run.Tables.insert(run.Tables.end(), archive.begin(), archive.end());
+    manager->UpdateNetworkLibraryRecord(library1, library2);
+  }
+  description += QStringLiteral("Copied by ") + ProgramSettings.UserName + QStringLiteral(" on ") +
                  QLocale().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" at ") +
                  QLocale().toString(now.time(), QLocale::ShortFormat);
+  TTable &nt = run.Target.Table(TNetworkTableKind::NT);
+  run.NetworkRow = {{FieldIndex(nt, QStringLiteral("NETID")), run.NewId},
+                    {FieldIndex(nt, QStringLiteral("NAME")), name.trimmed()},
+                    {FieldIndex(nt, QStringLiteral("DESCRIPTION")), description},
+                    {FieldIndex(nt, QStringLiteral("LIBRARY_1")), library1},
+                    {FieldIndex(nt, QStringLiteral("LIBRARY_2")), library2}};
+  ShareCachedUpdates(run.Tables);
 
   try {
-    for (TNetworkTableKind kind : NetworkTableKinds) {
-      TTable &from = source.Table(kind);
-      TTable &to = target.Table(kind);
-      const auto index = [&to](const char *field) { return to.FieldByName(QLatin1String(field)).Index(); };
-      std::vector<TFieldAssignment> assignments{{{index("NETID"), newId}}};
-      if (kind == TNetworkTableKind::NT)
-        assignments.push_back({{index("NETID"), newId},
-                               {index("NAME"), name.trimmed()},
-                               {index("DESCRIPTION"), description},
-                               {index("LIBRARY_1"), library1},
-                               {index("LIBRARY_2"), library2}});
-      std::vector<TRowCopy> rows;
-      const bool networkTable = kind == TNetworkTableKind::NT;
-      from.ScanIntegers({QStringLiteral("RECTYPE")}, [&](qint64 bookmark, const std::vector<int> &v) {
-        rows.push_back({bookmark, networkTable && v[0] == RecTypeNetworkRow ? 1 : 0});
-      });
-      if (OnTable)
-        OnTable(CopyCaption(kind), int(rows.size()));
-      CopyRows(from, to, rows, assignments, false);
-      if (OnRow)
-        for (size_t i = 0; i < rows.size(); ++i)
-          OnRow();
-    }
-    ApplyUpdates(tables);
+    for (TNetworkTableKind kind : NetworkTableKinds)
+      CopyTable(run, kind);
+    if (manager)
+      manager->Finish(run.Libraries);
+    ApplyUpdates(run.Tables);
   } catch (...) {
-    for (TTable *table : tables)
-      try {
-        if (table->State() != TDataSetState::dsBrowse)
-          table->Cancel();
-        table->CancelUpdates();
-      } catch (const std::exception &) {
-      }
+    DiscardTableChanges(run.Tables);
+    if (manager)
+      manager->CancelArchiveUpdates();
     throw;
   }
-  return newId;
+  return run.NewId;
 }

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+class TNetworkProgress;
 class TTable;
+class TZipArchiveLibManager;
 
 KAVRO_EXCEPTION(ENetworkDB, Exception)
 
@@ -52,8 +54,10 @@ private:
 
 // Copies one network, every data state, study and result of it, from one table set into a
 // network database under the next free network id, asking for a new name while the name is
-// taken there. The copy is written in one transaction: a failure or a cancelled name leaves
-// the target as it was.
+// taken there. With an archive library manager, the keys the network uses are copied into the
+// archive library and the copy is pointed at them. The copy, with the archive library's new
+// keys, is written in one transaction: a failure or a cancelled name leaves the target and the
+// archive library as they were.
 class TNetworkDBCopyBetween {
 public:
   // Asked for a new network name while the name is taken in the target (the old name given);
@@ -66,9 +70,16 @@ public:
 
   // Opens the source database read-only and copies the network into the target database;
   // the new network id, 0 when the user cancelled. Raises on failure, the target unchanged.
-  int CopyNetwork(const QString &sourceName, const QString &sourceFolder, int network, const QString &targetFolder,
-                  const QString &targetName);
+  int CopyNetwork(const QString &sourceName, const QString &sourceFolder, TZipArchiveLibManager *manager, int network,
+                  const QString &targetFolder, const QString &targetName);
+  // Copies the network state open in the working database, with the library keys it uses, into
+  // the target database and the library of the same name beside it (made by the caller). The
+  // progress bar, when given, follows each table's rows.
+  int CopyWorkingNetwork(int network, int state, TNetworkProgress *progressBar, const QString &targetFolder,
+                         const QString &targetName);
+
 private:
   int CopyToDatabase(TNetworkDB &source, const QString &sourceFolder, const QString &sourceName,
-                     const QString &targetFolder, const QString &targetName);
+                     const QString &targetFolder, const QString &targetName, TZipArchiveLibManager *manager,
+                     TNetworkProgress *progressBar);
 };

@@ -18,6 +18,7 @@
 #include "network/core/HitCollection.h"
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
+#include "platform/tables/DiscardChanges.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
@@ -28,20 +29,6 @@
 #include <unordered_set>
 
 namespace {
-
-// The clean-up after a failed edit: a disk that failed the edit may fail its undoing as well,
-// and what cannot be undone now is undone when the table's file closes. The user is told of
-// the first failure, which the caller reports.
-void DiscardTableChanges(TTable &table) noexcept {
-  try {
-    if (!table.Active())
-      return;
-    if (table.State() != TDataSetState::dsBrowse)
-      table.Cancel();
-    table.CancelUpdates();
-  } catch (const std::exception &) {
-  }
-}
 
 void CloseAfterEdit(TTable &table) noexcept {
   try {

@@ -2,34 +2,21 @@
 // from one generated network into another of 20,000 elements, both open in diagram windows of
 // the main window, in one transaction (ms). Beside it, plain_ms is SQLite alone appending the
 // same element and graphics rows under new numbers with one INSERT ... SELECT per table, in one
-// transaction. The elements are drawn by a plain box handler, so the figures are the paste's
-// own work and the table layer's, not any element kind's drawing.
+// transaction.
 #include "bench/support/BenchMain.h"
+#include "bench/support/DiagramWindowBench.h"
 #include "diagram/FrameOps.h"
-#include "diagram/NetDiagWin.h"
-#include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
-#include "foundation/MessageTable.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "network/Element.h"
-#include "network/Elements.h"
 #include "network/Network.h"
 #include "network/core/ClipboardFormats.h"
-#include "network/core/HotspotCollection.h"
 #include "platform/tables/Database.h"
-#include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
-#include "shell/MainAppWin.h"
-#include "shell/Startup.h"
-#include "tests/support/MasterNetworkTable.h"
-#include "tests/support/RecordedMessageBoxes.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -39,20 +26,6 @@
 namespace {
 
 constexpr int SourceNet = 12, TargetNet = 13, State = 3;
-
-class TPasteBenchBox : public TElement {
-public:
-  explicit TPasteBenchBox(int32_t typecode) : TElement(typecode, 1) {}
-  void ReadTypeFields(TDrawElementRec &rec, TTable &, TTable &) override {
-    rec.Width = rec.Typecode == tcBusbar ? 120 : 20;
-    rec.Height = rec.Typecode == tcBusbar ? 4 : 20;
-  }
-  void AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeaderRec &, int, int,
-                         THotspotCollection &hotspots) const override {
-    hotspots.SetHotspot(rec.Typecode, rec.SeqNo, hkSymbol, rec.SymbolX, rec.SymbolY, rec.SymbolX + rec.Width,
-                        rec.SymbolY + rec.Height);
-  }
-};
 
 QString FileOf(const QString &table) { return TTable(QString(WorkingDBAlias), table).FilePath(); }
 
@@ -84,12 +57,8 @@ double Sql(const QStringList &files, const QStringList &statements) {
 
 // Busbars in rows of 100, each but the last joined to the next by a line; names start with
 // the prefix, so the two networks share none.
-void Generate(const QString &folder, int net, int busbars, const QString &prefix) {
-  const TDatabase db{folder};
-  for (TNetworkTableKind kind : {TNetworkTableKind::NT, TNetworkTableKind::GR, TNetworkTableKind::TX, TNetworkTableKind::VO})
-    db.CreateTable(WorkingTableName(kind, net), WorkingTableSchema(kind));
-  for (TNetworkTableKind kind : {TNetworkTableKind::ED, TNetworkTableKind::SS, TNetworkTableKind::SR, TNetworkTableKind::ER})
-    db.CreateTable(WorkingTableName(kind, net, State), WorkingTableSchema(kind));
+void Generate(const TDiagramWindowBench &bench, int net, int busbars, const QString &prefix) {
+  bench.CreateWorkingTables(net, State);
   const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(busbars);
   const QString x = QStringLiteral("(20 + 200 * ((i - 1) % 100))"), y = QStringLiteral("(20 + 300 * ((i - 1) / 100))");
   Sql({FileOf(WorkingTableName(TNetworkTableKind::NT, net)), FileOf(WorkingTableName(TNetworkTableKind::ED, net, State)),
@@ -109,43 +78,17 @@ void Generate(const QString &folder, int net, int busbars, const QString &prefix
                .arg(net).arg(tcLine).arg(x, y).arg(busbars)});
 }
 
-struct TPasteBench {
-  QTemporaryDir Root;
-  std::unique_ptr<TRecordedMessageBoxes> Boxes;
-  std::unique_ptr<TMasterNetworkTable> Master;
-  std::unique_ptr<TMainAppWin> Main;
+// The two generated networks open in their diagram windows.
+struct TPasteBench : TDiagramWindowBench {
   TNetDiagWin *Source = nullptr;
   TNetDiagWin *Target = nullptr;
 
   TPasteBench(int blockBusbars, int targetBusbars) {
-    const QString working = Root.path() + "/working";
-    QDir().mkpath(working);
-    TSession::Default().AddAlias(QString(WorkingDBAlias), working);
-    TSession::Default().AddAlias(QString(ConfigDBAlias), QCoreApplication::applicationDirPath() + "/../data/Configuration");
-    Generate(working, SourceNet, blockBusbars, "S");
-    Generate(working, TargetNet, targetBusbars, "T");
-    Boxes = std::make_unique<TRecordedMessageBoxes>();
-    Master = std::make_unique<TMasterNetworkTable>(Root.path(), SourceNet);
-    Master->AddState(State, 0);
-    InstallMessageCatalogue();
-    RegisterInstallation("KAVRO");
-    for (int32_t tc = 1; tc <= ElementHandlerCount; ++tc)
-      SetElementFactory(tc, {});
-    for (int32_t tc : {tcBusbar, tcLine})
-      SetElementFactory(tc, [](int32_t code) { return std::make_unique<TPasteBenchBox>(code); });
-    InitElements();
-    MainWindowState = {};
-    InstallDiagramWindows();
-    Main = std::make_unique<TMainAppWin>();
-    Main->LoadWindow();
-    Source = static_cast<TNetDiagWin *>(Main->Open(SourceNet, State, QStringLiteral("Block"), QStringLiteral("Base")));
-    Target = static_cast<TNetDiagWin *>(Main->Open(TargetNet, State, QStringLiteral("Grid"), QStringLiteral("Base")));
-    if (!Source || !Target) {
-      QString shown;
-      for (const QString &text : Boxes->Texts())
-        shown += text + QLatin1Char('\n');
-      throw std::runtime_error(("the generated networks did not open: " + shown).toStdString());
-    }
+    Generate(*this, SourceNet, blockBusbars, "S");
+    Generate(*this, TargetNet, targetBusbars, "T");
+    StartMainWindow(SourceNet, State);
+    Source = Open(SourceNet, State, QStringLiteral("Block"));
+    Target = Open(TargetNet, State, QStringLiteral("Grid"));
   }
 };
 

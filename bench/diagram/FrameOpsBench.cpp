@@ -10,32 +10,18 @@
 // - delete: the block deleted in one apply of the state's tables, beside the plain UPDATEs that
 //   mark the element and graphics rows deleted (rolled back likewise, and run before the delete,
 //   while there are rows to mark).
-// The elements are drawn by a plain box handler, so the figures are the frame's own work and
-// the table layer's, not any element kind's drawing; their result labels are placed, as in a
-// diagram the program saved.
+// The elements' result labels are placed, as in a diagram the program saved.
 #include "bench/support/BenchMain.h"
+#include "bench/support/DiagramWindowBench.h"
 #include "diagram/FrameOps.h"
-#include "diagram/NetDiagWin.h"
 #include "foundation/BlobRoutines.h"
-#include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
-#include "foundation/MessageTable.h"
 #include "netdb/core/NetworkTableSet.h"
-#include "network/Element.h"
-#include "network/Elements.h"
 #include "network/Network.h"
-#include "network/core/HotspotCollection.h"
 #include "platform/tables/Database.h"
-#include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
-#include "shell/MainAppWin.h"
-#include "shell/Startup.h"
-#include "tests/support/MasterNetworkTable.h"
-#include "tests/support/RecordedMessageBoxes.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -52,22 +38,6 @@ constexpr int FrameBusbarsPerRow = 100;
 QPoint FrameBenchBusbarAt(int seq) {
   return {20 + 200 * ((seq - 1) % FrameBusbarsPerRow), 20 + 300 * ((seq - 1) / FrameBusbarsPerRow)};
 }
-
-// A box of the record's size, its symbol hot spot the box.
-class TFrameBenchBox : public TElement {
-public:
-  explicit TFrameBenchBox(int32_t typecode) : TElement(typecode, 1) {}
-  bool RetiresOwnRowsOnly() const override { return true; }
-  void ReadTypeFields(TDrawElementRec &rec, TTable &, TTable &) override {
-    rec.Width = rec.Typecode == tcBusbar ? 120 : 20;
-    rec.Height = rec.Typecode == tcBusbar ? 4 : 20;
-  }
-  void AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeaderRec &, int, int,
-                         THotspotCollection &hotspots) const override {
-    hotspots.SetHotspot(rec.Typecode, rec.SeqNo, hkSymbol, rec.SymbolX, rec.SymbolY, rec.SymbolX + rec.Width,
-                        rec.SymbolY + rec.Height);
-  }
-};
 
 sqlite3 *OpenTableFile(const QString &path) {
   sqlite3 *db = nullptr;
@@ -145,29 +115,14 @@ void WriteRows(int busbars) {
   sqlite3_close(gr);
 }
 
-struct TFrameBench {
-  QTemporaryDir Root;
-  std::unique_ptr<TRecordedMessageBoxes> Boxes;
-  std::unique_ptr<TMasterNetworkTable> Master;
-  std::unique_ptr<TMainAppWin> Main;
+// The generated network open in its diagram window.
+struct TFrameBench : TDiagramWindowBench {
   TNetDiagWin *Window = nullptr;
 
   explicit TFrameBench(int busbars) {
-    const QString working = Root.path() + "/working";
-    QDir().mkpath(working);
-    QDir().mkpath(Root.path() + "/work");
-    TSession::Default().AddAlias(QString(WorkingDBAlias), working);
-    TSession::Default().AddAlias(QString(ConfigDBAlias), QCoreApplication::applicationDirPath() + "/../data/Configuration");
-    const TDatabase db(working);
-    db.CreateTable(WorkingTableName(TNetworkTableKind::NT, Net), WorkingTableSchema(TNetworkTableKind::NT));
-    for (const auto &[prefix, kind] : {std::pair{"ED", TNetworkTableKind::ED}, std::pair{"SS", TNetworkTableKind::SS},
-                                       std::pair{"SR", TNetworkTableKind::SR}, std::pair{"ER", TNetworkTableKind::ER}})
-      db.CreateTable(WorkingTableName(kind, Net, State), WorkingTableSchema(kind));
-    db.CreateTable(WorkingTableName(TNetworkTableKind::GR, Net), WorkingTableSchema(TNetworkTableKind::GR));
-    db.CreateTable(WorkingTableName(TNetworkTableKind::TX, Net), WorkingTableSchema(TNetworkTableKind::TX));
-    db.CreateTable(WorkingTableName(TNetworkTableKind::VO, Net), WorkingTableSchema(TNetworkTableKind::VO));
+    CreateWorkingTables(Net, State);
     {
-      TTable network(db, WorkingTableName(TNetworkTableKind::NT, Net));
+      TTable network(TDatabase(Working()), WorkingTableName(TNetworkTableKind::NT, Net));
       network.Open();
       network.Append();
       network.FieldByName("NETID").SetAsInteger(Net);
@@ -176,23 +131,8 @@ struct TFrameBench {
       network.Post();
     }
     WriteRows(busbars);
-    Boxes = std::make_unique<TRecordedMessageBoxes>();
-    Master = std::make_unique<TMasterNetworkTable>(Root.path(), Net);
-    Master->AddState(State, 0);
-    InstallMessageCatalogue();
-    RegisterInstallation("KAVRO");
-    for (int32_t tc = 1; tc <= ElementHandlerCount; ++tc)
-      SetElementFactory(tc, {});
-    for (int32_t tc : {tcBusbar, tcLine})
-      SetElementFactory(tc, [](int32_t code) { return std::make_unique<TFrameBenchBox>(code); });
-    InitElements();
-    MainWindowState = {};
-    InstallDiagramWindows();
-    Main = std::make_unique<TMainAppWin>();
-    Main->LoadWindow();
-    Window = static_cast<TNetDiagWin *>(Main->Open(Net, State, QStringLiteral("Grid"), QStringLiteral("Base")));
-    if (!Window)
-      throw std::runtime_error("the generated network did not open");
+    StartMainWindow(Net, State);
+    Window = Open(Net, State, QStringLiteral("Grid"));
     Window->resize(1280, 800);
   }
 };

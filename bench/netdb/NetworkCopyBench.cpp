@@ -1,11 +1,14 @@
 // Copying a generated network of 20,000 elements with two data states and results (one
 // element-data and one element-result row per element and state, one graphics row per element)
-// from one network database into another, in one transaction (ms). Beside it, plain_ms is
-// SQLite alone copying the same rows with one INSERT ... SELECT per table, the network id
-// replaced.
+// from one network database into another, in one transaction (ms); then the same into an
+// archive database, whose library receives the 500 library keys the elements use. Beside it,
+// plain_ms is SQLite alone copying the same rows with one INSERT ... SELECT per table, the
+// network id replaced.
 #include "bench/netdb/PlainSql.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/NetworkDBCopy.h"
+#include "netdb/ZipArchiveLibManager.h"
+#include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/TableSchema.h"
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr int CopiedNet = 7;
+constexpr int LibraryKeys = 500;
 
 QString TableOf(const QString &db, TNetworkTableKind kind) { return db + "_" + NetworkTableKindCode(kind) + ".DB"; }
 
@@ -34,9 +38,11 @@ void GenerateNetwork(const QString &folder, int elements) {
        QStringLiteral("INSERT INTO a0.t(NETID, STATEID, RECTYPE, NAME) SELECT %1, s, 2, 'State' FROM %2").arg(CopiedNet).arg(states),
        rows + QStringLiteral("INSERT INTO a1.t(NETID, TYPECODE, SEQNO, PHASE, RECTYPE, XCOORD, YCOORD, LINEARRAY) "
                              "SELECT %1, 1 + i % 2, i, 0, 0, i, i, zeroblob(32) FROM n").arg(CopiedNet),
+       // Each element uses one of the library's keys, key id 2 + i % 500, version 1.
        rows + QStringLiteral("INSERT INTO a3.t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, ELEMENT_NAME, BUSBAR1, "
-                             "REALVAL1, EXTRADATA) SELECT %1, s, 1 + i % 2, i, 0, 0, 'E' || i, i, 11.0, zeroblob(200) "
-                             "FROM n, %2").arg(CopiedNet).arg(states),
+                             "REALVAL1, EXTRADATA, LIBKEY1, KEY1LIB, KEY1CODE) SELECT %1, s, 1 + i % 2, i, 0, 0, "
+                             "'E' || i, i, 11.0, zeroblob(200), 'K' || (i % %3), 1, ((2 + i % %3) << 16) + 1 "
+                             "FROM n, %2").arg(CopiedNet).arg(states).arg(LibraryKeys),
        QStringLiteral("INSERT INTO a4.t(NETID, STATEID, STUDYTYPE, STUDYSEQ, RECTYPE) SELECT %1, s, 1, 1, 0 FROM %2")
            .arg(CopiedNet).arg(states),
        QStringLiteral("INSERT INTO a5.t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, RECTYPE) SELECT %1, s, 1, 1, 0, 0 FROM %2")
@@ -50,6 +56,21 @@ void MakeDatabase(const QString &folder, const QString &name) {
   QDir().mkpath(folder);
   for (TNetworkTableKind kind : NetworkTableKinds)
     TDatabase(folder).CreateTable(TableOf(name, kind), NetworkTableSchema(kind));
+}
+
+// A library of the name beside a database; with keys, the cable keys K0 ... K499 (ids 2 to
+// 501), each with one data row.
+void MakeLibrary(const QString &folder, const QString &name, int keys) {
+  TDatabase(folder).CreateTable(name + KeyTableSuffix, LibraryKeyTableSchema());
+  TDatabase(folder).CreateTable(name + DataTableSuffix, LibraryDataTableSchema());
+  if (keys == 0)
+    return;
+  const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(keys - 1);
+  PlainSqlMilliseconds(folder + "/scratch.db", {folder + "/" + name + KeyTableSuffix, folder + "/" + name + DataTableSuffix},
+                       {n + QStringLiteral("INSERT INTO a0.t(KEYID, KEYSTATUS, TYPECODE, SUBCLASS, KEYNAME, DESCRIPTION, "
+                                           "CURRENT_VERSION) SELECT 2 + i, 0, 3, 0, 'K' || i, 'cable ' || i, 1 FROM n"),
+                        n + QStringLiteral("INSERT INTO a1.t(KEYID, KEYVERSION, RECNUMBER, STATUS, TYPECODE, SUBCLASS, "
+                                           "REALVAL1, REALVAL5) SELECT 2 + i, 1, 0, 1, 3, 0, 0.4, 0.001 * i FROM n")});
 }
 
 // One INSERT ... SELECT per table, the network id replaced (a transaction per table: SQLite
@@ -71,7 +92,8 @@ double PlainCopyMs(const QString &folder) {
   return ms;
 }
 
-void BM_CopyNetworkBetweenDatabases(benchmark::State &state) {
+// The copy, without an archive library or into one; a fresh pair of databases each time.
+void CopyNetwork(benchmark::State &state, bool archive) {
   const int elements = int(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -79,21 +101,34 @@ void BM_CopyNetworkBetweenDatabases(benchmark::State &state) {
     MakeDatabase(root.path() + "/src", "Src");
     MakeDatabase(root.path() + "/tgt", "Tgt");
     MakeDatabase(root.path() + "/plain", "Plain");
+    MakeLibrary(root.path() + "/src", "Lib", LibraryKeys);
+    MakeLibrary(root.path() + "/tgt", "Tgt", 0);
     GenerateNetwork(root.path() + "/src", elements);
     ProgramSettings.UserName = "bench";
+    TZipArchiveLibManager manager;
+    if (archive)
+      manager.Prepare("Tgt", root.path() + "/tgt");
     state.ResumeTiming();
     QElapsedTimer timer;
     timer.start();
-    const int id = TNetworkDBCopyBetween().CopyNetwork("Src", root.path() + "/src", CopiedNet, root.path() + "/tgt", "Tgt");
+    const int id = TNetworkDBCopyBetween().CopyNetwork("Src", root.path() + "/src", archive ? &manager : nullptr,
+                                                       CopiedNet, root.path() + "/tgt", "Tgt");
     state.counters["ms"] = double(timer.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     if (id != 1)
       state.SkipWithError("the network was not copied");
+    if (archive)
+      state.counters["archive_keys"] = double(manager.KeyItems().size());
     state.counters["plain_ms"] = PlainCopyMs(root.path());
     state.ResumeTiming();
   }
   state.counters["elements"] = elements;
 }
+
+void BM_CopyNetworkBetweenDatabases(benchmark::State &state) { CopyNetwork(state, false); }
 BENCHMARK(BM_CopyNetworkBetweenDatabases)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CopyNetworkIntoArchive(benchmark::State &state) { CopyNetwork(state, true); }
+BENCHMARK(BM_CopyNetworkIntoArchive)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

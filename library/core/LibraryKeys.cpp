@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MaxKeyNameLength = 12;
@@ -234,6 +236,25 @@ QString MakeUniqueLibraryKeyName(const QString &sourceName, QStringList &names) 
   }
   names.append(candidate);
   return candidate;
+}
+
+QString NumberedKeyName(const QString &name, int n) {
+  constexpr qsizetype StemLength = 9;
+  const QString suffix = QStringLiteral("v") + QString::number(n);
+  return name.left(std::min<qsizetype>(StemLength, MaxKeyNameLength - suffix.size())) + suffix;
+}
+
+QString FreeNumberedKeyName(const QString &name, int first, const std::function<bool(const QString &)> &taken) {
+  const QString stem = name.trimmed();
+  for (int n = first; n <= LastKeyNameNumber; ++n) {
+    const QString candidate = NumberedKeyName(stem, n);
+    if (!taken(candidate))
+      return candidate;
+  }
+  throw ELibraryTables(QStringLiteral("No free name could be found in the target library for the library key ") +
+                       stem + QStringLiteral(": every name from ") + NumberedKeyName(stem, first) +
+                       QStringLiteral(" to ") + NumberedKeyName(stem, LastKeyNameNumber) +
+                       QStringLiteral(" is taken."));
 }
 
 bool AddKeyTableFields(const TDatabase &database, const QString &keyTableName) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TTable;
 class TDatabase;
 
@@ -60,6 +62,14 @@ void RestoreLibraryKey(TTable &keys, TTable &data, int keyId);
 // appended or in place of a trailing three-digit number. The name is added to names.
 // ELibraryTables when the three digits run out.
 QString MakeUniqueLibraryKeyName(const QString &sourceName, QStringList &names);
+
+// A copied key's name in place of a taken one: the first 9 characters of the name, "v" and the
+// number n, the name cut further so that the whole fits the 12 characters a key name holds
+// ("ABCDEFGHv100").
+QString NumberedKeyName(const QString &name, int n);
+// The first of NumberedKeyName(name, first) ... NumberedKeyName(name, 999) that taken refuses
+// (taken is asked the name as it will be stored); raises ELibraryTables when every one is.
+QString FreeNumberedKeyName(const QString &name, int first, const std::function<bool(const QString &)> &taken);
 
 // Brings an older key table up to date: DESCRIPTION widened to 80 characters and the DocList
 // blob added when missing. The table must be closed by everyone. True when it changed.

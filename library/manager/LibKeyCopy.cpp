@@ -11,6 +11,7 @@
 #include "library/shared/LibKeyStaging.h"
 #include "network/Switch.h"
 #include "platform/tables/Database.h"
+#include "platform/tables/DiscardChanges.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
@@ -142,17 +143,7 @@ void TLibKeyCopy::Copy(TSharedKeySelection &keys, const std::function<void()> &s
   }
 }
 
-void TLibKeyCopy::CancelStaged() {
-  for (TTable *table : {&FTarget.KeyTable(), &FTarget.DataTable()}) {
-    try {
-      if (table->State() == TDataSetState::dsInsert || table->State() == TDataSetState::dsEdit)
-        table->Cancel();
-      table->CancelUpdates();
-    } catch (...) {
-      // The other table's updates are cancelled all the same.
-    }
-  }
-}
+void TLibKeyCopy::CancelStaged() { DiscardTableChanges({&FTarget.KeyTable(), &FTarget.DataTable()}); }
 
 void TLibKeyCopy::CopyKeyRow(const TSelectedLibKey &entry, int newKeyId, const QString &keyName) {
   TTable &source = FSource.KeyTable();

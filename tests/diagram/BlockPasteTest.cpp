@@ -72,7 +72,7 @@ protected:
       CreateLibrary(lib);
     AddKey("Lib", 7, tcCable, "XLPE95", 2.5);
     AddKey("Lib2", 3, tcProtectionDevice, "RELAY1", 1.0);
-    SetSourceLibraries(LibraryFolder() + "Lib", LibraryFolder() + "Lib2");
+    SetLibraries(Net, LibraryFolder() + "Lib", LibraryFolder() + "Lib2");
     BuildSource();
     BuildTarget(LibraryFolder() + "Tgt", "");
     Source = Open();
@@ -100,8 +100,9 @@ protected:
                    {{"KEYID", id}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", typecode},
                     {"SUBCLASS", subclass}, {"REALVAL1", value}});
   }
-  void SetSourceLibraries(const QString &lib1, const QString &lib2) {
-    TTable nt(Folder(), WorkingTableName(TNetworkTableKind::NT, Net));
+  // The libraries the network row of a network's working table names.
+  void SetLibraries(int net, const QString &lib1, const QString &lib2) {
+    TTable nt(Folder(), WorkingTableName(TNetworkTableKind::NT, net));
     nt.Open();
     ASSERT_TRUE(nt.Locate("RECTYPE", {1}));
     nt.Edit();
@@ -147,15 +148,6 @@ protected:
     for (TNetworkTableKind kind : NetworkTableKinds)
       QFile::remove(Folder() + "/" + WorkingTableName(kind, TargetNet, IsStateKeyedKind(kind) ? TargetState : 0));
     BuildTarget(LibraryFolder() + "Tgt", "");
-  }
-  void SetTargetLibraries(const QString &lib1, const QString &lib2) {
-    TTable nt(Folder(), WorkingTableName(TNetworkTableKind::NT, TargetNet));
-    nt.Open();
-    ASSERT_TRUE(nt.Locate("RECTYPE", {1}));
-    nt.Edit();
-    nt.FieldByName("LIBRARY_1").SetAsString(lib1);
-    nt.FieldByName("LIBRARY_2").SetAsString(lib2);
-    nt.Post();
   }
 
   void AddElementTo(int net, int state, int tc, int seq, const QString &name, const TValues &more = {}) {
@@ -338,7 +330,7 @@ TEST_F(BlockPasteTest, KeysTheTargetHasAlikeOrThroughItsLibrariesAreNotCopied) {
       {"equal keys in library 2", "Tgt", "Tgt2", 2, 2, false},
   };
   for (const TCase &c : cases) {
-    SetTargetLibraries(LibraryFolder() + c.Lib1, LibraryFolder() + c.Lib2);
+    SetLibraries(TargetNet, LibraryFolder() + c.Lib1, LibraryFolder() + c.Lib2);
     TNetDiagWin *target = OpenTarget();
     ASSERT_NE(target, nullptr);
     const auto before = Keys(c.Lib1);

@@ -1,12 +1,15 @@
 #include "netdb/NetworkDBCopy.h"
 
+#include "netdb/ZipArchiveLibManager.h"
+#include "network/Network.h"
+
 #include "foundation/ProgramSettings.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/FailingTableWrites.h"
 #include "tests/support/TableRows.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/LibraryFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +20,13 @@ namespace {
 
 // Database "Src" (folder src) holds network 7, "Grid", of library "Lib" named without a folder,
 // with data states 0 and 2, each with element rows, and one row in each other table. Database
-// "Tgt" (folder tgt) holds networks 1, 2 and 4, network 2 named "Grid".
-class NetworkDBCopyTest : public TempEnvTest {
+// "Tgt" (folder tgt) holds networks 1, 2 and 4, network 2 named "Grid". Library "Lib" beside
+// Src holds cable key CAB (id 5, version 1) that busbar 2 of each state of networks 7 and 8
+// uses; library "Tgt" beside Tgt is the archive library.
+class NetworkDBCopyTest : public LibraryTest {
 protected:
   void SetUp() override {
-    TempEnvTest::SetUp();
-    ProgramSettings.UserName = "tester";
+    LibraryTest::SetUp();
     for (const QString &db : {QStringLiteral("Src"), QStringLiteral("Tgt")}) {
       QDir().mkpath(Folder(db));
       for (TNetworkTableKind kind : NetworkTableKinds)
@@ -34,6 +38,7 @@ protected:
       for (int seq : {1, 2})
         Add("Src", TNetworkTableKind::ED,
             {{"NETID", 7}, {"STATEID", state}, {"TYPECODE", 1}, {"SEQNO", seq}, {"ELEMENT_NAME", QString("BB%1").arg(seq)}});
+      Add("Src", TNetworkTableKind::ED, CableRow(7, state));
       Add("Src", TNetworkTableKind::SS, {{"NETID", 7}, {"STATEID", state}, {"STUDYTYPE", 1}});
       Add("Src", TNetworkTableKind::SR, {{"NETID", 7}, {"STATEID", state}, {"STUDYTYPE", 1}});
       Add("Src", TNetworkTableKind::ER, {{"NETID", 7}, {"STATEID", state}, {"TYPECODE", 1}, {"SEQNO", 1}});
@@ -44,12 +49,21 @@ protected:
     // Another network of the source, which stays behind.
     AddNetwork("Src", 8, "Other", "Lib");
     Add("Src", TNetworkTableKind::ED, {{"NETID", 8}, {"TYPECODE", 1}, {"SEQNO", 1}});
+    Add("Src", TNetworkTableKind::ED, CableRow(8, 0));
     for (const auto &[id, name] : {std::pair{1, "North"}, {2, "Grid"}, {4, "South"}})
       AddNetwork("Tgt", id, name, "Lib");
+    CreateLib("Lib", Folder("Src"));
+    AddKey(Folder("Src"), "Lib", 5, "CAB", tcCable, 0, 1);
+    AddData(Folder("Src"), "Lib", 5, 1, 0, tcCable, 0, {{"REALVAL1", 0.25}});
+    CreateLib("Tgt", Folder("Tgt"));
   }
   void TearDown() override {
     TNetworkDBCopyBetween::AskNewNetworkName() = {};
-    TempEnvTest::TearDown();
+    LibraryTest::TearDown();
+  }
+  static TRowValues CableRow(int network, int state) {
+    return {{"NETID", network}, {"STATEID", state}, {"TYPECODE", tcCable}, {"SEQNO", 1}, {"ELEMENT_NAME", "C1"},
+            {"LIBKEY1", "CAB"}, {"KEY1LIB", 1}, {"KEY1CODE", TqvLibCode::Make(5, 1)}};
   }
 
   QString Folder(const QString &db) const { return Root() + "/" + db.toLower(); }
@@ -77,16 +91,39 @@ protected:
     t.Open();
     return t.FindKey({network, 0, 1}) ? t.FieldByName(field).Value() : QVariant();
   }
+  // The target's tables and its archive library, as files.
   QByteArray TargetBytes() {
     QByteArray bytes;
-    for (TNetworkTableKind kind : NetworkTableKinds) {
-      QFile file(Folder("Tgt") + "/Tgt_" + NetworkTableKindCode(kind) + ".DB");
+    QStringList files{"Tgt_KT.DB", "Tgt_LD.DB"};
+    for (TNetworkTableKind kind : NetworkTableKinds)
+      files << "Tgt_" + NetworkTableKindCode(kind) + ".DB";
+    for (const QString &name : files) {
+      QFile file(Folder("Tgt") + "/" + name);
       EXPECT_TRUE(file.open(QIODevice::ReadOnly));
       bytes += file.readAll();
     }
     return bytes;
   }
-  int Copy() { return TNetworkDBCopyBetween().CopyNetwork("Src", Folder("Src"), 7, Folder("Tgt"), "Tgt"); }
+  int Copy(TZipArchiveLibManager *manager = nullptr, int network = 7) {
+    return TNetworkDBCopyBetween().CopyNetwork("Src", Folder("Src"), manager, network, Folder("Tgt"), "Tgt");
+  }
+  // KEY1LIB, KEY1CODE and LIBKEY1 of the cable of a state of a target network.
+  std::tuple<int, int, QString> CableKey(int network, int state) {
+    TTable t(TDatabase(Folder("Tgt")), "Tgt_ED.DB");
+    t.Open();
+    if (!t.FindKey({network, state, tcCable, 1}))
+      return {};
+    return {t.FieldByName("KEY1LIB").AsInteger(), t.FieldByName("KEY1CODE").AsInteger(),
+            t.FieldByName("LIBKEY1").AsString()};
+  }
+  int ArchiveKeyCount() {
+    TTable t(TDatabase(Folder("Tgt")), "Tgt_KT.DB");
+    t.Open();
+    int keys = 0;
+    for (t.First(); !t.Eof(); t.Next())
+      keys += t.FieldByName("KEYID").AsInteger() != LibraryHeaderKeyId;
+    return keys;
+  }
 
   TFailingTableWrites Disk;
 };
@@ -103,7 +140,7 @@ TEST_F(NetworkDBCopyTest, TheCopyTakesTheFirstFreeIdAndEveryRowOfTheNetwork) {
   };
   ASSERT_EQ(Copy(), 3);
   EXPECT_EQ(asked, (QStringList{"Grid", "north"}));
-  const std::map<QString, int> expected{{"NT", 3}, {"GR", 1}, {"TX", 1}, {"ED", 4}, {"SS", 2}, {"SR", 2}, {"ER", 2}, {"VO", 1}};
+  const std::map<QString, int> expected{{"NT", 3}, {"GR", 1}, {"TX", 1}, {"ED", 6}, {"SS", 2}, {"SR", 2}, {"ER", 2}, {"VO", 1}};
   EXPECT_EQ(RowsOf(3), expected);
   EXPECT_EQ(NetworkRow(3, "NAME").toString(), "Grid 2");
   // A library named without a folder is the one beside the source database.
@@ -131,6 +168,66 @@ TEST_F(NetworkDBCopyTest, ACancelOrAFailureLeavesTheTargetAsItWas) {
   EXPECT_ANY_THROW(Copy());
   Disk.Fail({});
   EXPECT_EQ(TargetBytes(), before);
-  EXPECT_ANY_THROW(TNetworkDBCopyBetween().CopyNetwork("Src", Folder("Src"), 7, Folder("Tgt"), "../tgt/Tgt"));
+  EXPECT_ANY_THROW(TNetworkDBCopyBetween().CopyNetwork("Src", Folder("Src"), nullptr, 7, Folder("Tgt"), "../tgt/Tgt"));
   EXPECT_EQ(TargetBytes(), before);
+  // With the archive library: its staged key goes with the failed copy.
+  TZipArchiveLibManager manager;
+  manager.Prepare("Tgt", Folder("Tgt"));
+  Disk.Fail("Tgt_VO.DB");
+  EXPECT_ANY_THROW(Copy(&manager));
+  Disk.Fail({});
+  EXPECT_EQ(TargetBytes(), before);
+  EXPECT_TRUE(manager.KeyItems().empty());
+}
+
+// Two networks copied into an archive share the key they both use; every copied row names
+// the archive library as library 1.
+TEST_F(NetworkDBCopyTest, NetworksCopiedIntoAnArchivePointAtItsLibrary) {
+  TZipArchiveLibManager manager;
+  manager.Prepare("Tgt", Folder("Tgt"));
+  ASSERT_EQ(Copy(&manager, 8), 3);
+  TNetworkDBCopyBetween::AskNewNetworkName() = [](QString &name) {
+    name = "Grid 2";
+    return true;
+  };
+  ASSERT_EQ(Copy(&manager, 7), 5);
+  EXPECT_EQ(ArchiveKeyCount(), 1);
+  // The archive's first key follows its header row.
+  const std::tuple<int, int, QString> archived{1, TqvLibCode::Make(2, 1), "CAB"};
+  for (const auto &[network, state] : {std::pair{3, 0}, {5, 0}, {5, 2}})
+    EXPECT_EQ(CableKey(network, state), archived) << network << "/" << state;
+  EXPECT_EQ(NetworkRow(5, "LIBRARY_1").toString(), "Tgt");
+  EXPECT_TRUE(NetworkRow(5, "LIBRARY_2").toString().isEmpty());
+  const QString description = NetworkRow(5, "DESCRIPTION").toString();
+  EXPECT_TRUE(description.contains("Source Library 1: " + Folder("Src") + "/Lib")) << description.toStdString();
+  EXPECT_TRUE(description.contains("Source Library 2: not used.")) << description.toStdString();
+}
+
+// The network state open in the working database goes with its keys into a new database and
+// the library beside it.
+TEST_F(NetworkDBCopyTest, TheWorkingNetworkIsCopiedWithItsKeys) {
+  const TDatabase working(WorkingFolder());
+  for (TNetworkTableKind kind : NetworkTableKinds)
+    working.CreateTable(WorkingTableName(kind, 7, IsStateKeyedKind(kind) ? 2 : 0), WorkingTableSchema(kind), true);
+  const auto add = [&](TNetworkTableKind kind, const TRowValues &values) {
+    AppendTableRow(working, WorkingTableName(kind, 7, IsStateKeyedKind(kind) ? 2 : 0), values);
+  };
+  add(TNetworkTableKind::NT, {{"NETID", 7}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Open"}, {"LIBRARY_1", "Lib"}});
+  add(TNetworkTableKind::ED, CableRow(7, 2));
+  ProgramSettings.NetworkDB = "Src";
+  ProgramSettings.NetDBPath = Folder("Src") + "/";
+  struct TCounted : TNetworkProgress {
+    QStringList Captions;
+    int Steps = 0, Ends = 0;
+    void Start(const QString &caption, int) override { Captions << caption; }
+    void Step() override { ++Steps; }
+    void End() override { ++Ends; }
+  } progress;
+  ASSERT_EQ(TNetworkDBCopyBetween().CopyWorkingNetwork(7, 2, &progress, Folder("Tgt"), "Tgt"), 3);
+  EXPECT_EQ(CableKey(3, 2), std::make_tuple(1, TqvLibCode::Make(2, 1), QString("CAB")));
+  EXPECT_EQ(ArchiveKeyCount(), 1);
+  EXPECT_EQ(NetworkRow(3, "NAME").toString(), "Open");
+  EXPECT_EQ(progress.Captions.size(), 8);
+  EXPECT_EQ(progress.Steps, 2);
+  EXPECT_EQ(progress.Ends, 1);
 }
