@@ -56,6 +56,9 @@ public:
   // A menu item with the caption and (when given) the handler, appended to the menu.
   QAction *AddMenuItem(QMenu &menu, const std::function<void()> &handler, const QString &caption);
   QMenu &PopupMenu() const { return *FPopupMenu; }
+  // The menu's data commands, which a chart's owner may point at handlers of its own.
+  QAction *SaveItem() const { return FSaveItem; }
+  QAction *RescaleItem() const { return FRescaleItem; }
   void SetBackgroundColour(const QColor &colour);
   QColor BackgroundColourSetting() const { return FBackgroundColour; }
   // Shows the text as the chart's hint at the mouse position.

@@ -4,7 +4,7 @@
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/MpGrid.h"
 #include "protection/models/core/MpCurveData.h"
-#include "tests/protection/models/charts/ChartFixture.h"
+#include "tests/support/ChartFixture.h"
 #include "tests/support/LibraryDataRow.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MsNetStage.h"
 #include "protection/models/core/WithstandCurve.h"
-#include "tests/protection/models/charts/ChartFixture.h"
+#include "tests/support/ChartFixture.h"
 #include "tests/support/ConstantI2tWithstand.h"
 
 #include <QImage>

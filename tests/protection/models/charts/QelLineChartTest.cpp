@@ -5,7 +5,7 @@
 #include "components/pictures/qvDialogs.h"
 #include "platform/charts/ChartAxis.h"
 #include "protection/models/charts/RescaleForm.h"
-#include "tests/protection/models/charts/ChartFixture.h"
+#include "tests/support/ChartFixture.h"
 #include "tests/support/Controls.h"
 
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "protection/models/core/MpCurveData.h"
 #include "protection/models/core/MsNetStage.h"
 #include "protection/models/core/WithstandCurve.h"
-#include "tests/protection/models/charts/ChartFixture.h"
+#include "tests/support/ChartFixture.h"
 #include "tests/support/ConstantI2tWithstand.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/MsNetDeviceFixture.h"
