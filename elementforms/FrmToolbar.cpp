@@ -207,6 +207,11 @@ void TFrm_Toolbar::AddInertiaCalculator() {
                        QStringLiteral("accessories-calculator"));
 }
 
+void TFrm_Toolbar::AddInductionMachineCalculator() {
+  AddMainCommandButton(QStringLiteral("m_7_62"), QStringLiteral("Induction Machine Data Calculator"),
+                       QStringLiteral("accessories-calculator"));
+}
+
 void TFrm_Toolbar::AddWindingCalculator() {
   AddMainCommandButton(QStringLiteral("3 winding transformer"),
                        QStringLiteral("3 Winding Tranformer Impedance Calculator"),

@@ -34,6 +34,7 @@ public:
   QToolButton *AddButton(const QIcon &glyph, const QString &hint, THandler click);
   QFrame *AddSeparator();
   void AddInertiaCalculator();
+  void AddInductionMachineCalculator();
   void AddWindingCalculator();
 
   void SBut_HelpClick();

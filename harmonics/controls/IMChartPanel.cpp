@@ -124,6 +124,10 @@ TIMChartPanel::~TIMChartPanel() {
   delete FChart;
 }
 
+TIMChart &TIMChartPanel::Chart() const { return *FChart; }
+
+QGroupBox &TIMChartPanel::RadioGroup() const { return *FRadioGroup; }
+
 int TIMChartPanel::ItemIndex() const { return FButtons->checkedId(); }
 
 void TIMChartPanel::SetItemIndex(int index) {

@@ -43,8 +43,8 @@ public:
   void RescaleClick();
   void ExportClick();
 
-  TIMChart &Chart() const { return *FChart; }
-  QGroupBox &RadioGroup() const { return *FRadioGroup; }
+  TIMChart &Chart() const;
+  QGroupBox &RadioGroup() const;
   int ItemIndex() const;
   void SetItemIndex(int index);
   const TIMProfiles &Profiles() const { return *FProfiles; }

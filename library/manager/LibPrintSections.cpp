@@ -4,6 +4,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/MessagesLookupList.h"
 #include "foundation/Utils.h"
+#include "harmonics/controls/IMChartPanel.h"
 #include "harmonics/core/HarmonicData.h"
 #include "harmonics/core/RelayPhaseIndicator.h"
 #include "library/core/LibraryTables.h"
@@ -409,10 +410,39 @@ void SynchronousMachineLayout(TContext &, TDataSet &row, TSheet &sheet) {
   sheet.Height = bottom + 8;
 }
 
+constexpr double ProfileChartWidth = 340;
+constexpr double ProfileChartHeight = 200;
+
+// The machine's current, torque and power factor against speed two to a row, and its rotor
+// resistance and reactance curves when its rotor is given by them; returns the band's height.
+double ProfileCharts(TDataSet &row, TSheet &sheet, double top) {
+  auto profiles = std::make_shared<const TIMPrintedProfiles>(row);
+  using TDraw = void (*)(const TIMPrintedProfiles &profiles, TChart &chart);
+  std::vector<TDraw> charts = {
+      [](const TIMPrintedProfiles &p, TChart &chart) { p.Draw(&chart, nullptr, nullptr, nullptr, nullptr); },
+      [](const TIMPrintedProfiles &p, TChart &chart) { p.Draw(nullptr, &chart, nullptr, nullptr, nullptr); },
+      [](const TIMPrintedProfiles &p, TChart &chart) { p.Draw(nullptr, nullptr, &chart, nullptr, nullptr); },
+  };
+  if (TContext::Int(row, "INTVAL4") == 1) {
+    // The rotor curves start a row of their own.
+    charts.push_back(nullptr);
+    charts.push_back([](const TIMPrintedProfiles &p, TChart &chart) { p.Draw(nullptr, nullptr, nullptr, &chart, nullptr); });
+    charts.push_back([](const TIMPrintedProfiles &p, TChart &chart) { p.Draw(nullptr, nullptr, nullptr, nullptr, &chart); });
+  }
+  for (size_t i = 0; i < charts.size(); ++i) {
+    if (!charts[i])
+      continue;
+    const QRectF box((i % 2) * (ProfileChartWidth + 10), top + double(i / 2) * (ProfileChartHeight + Line / 2),
+                     ProfileChartWidth, ProfileChartHeight);
+    sheet.Chart(box, [profiles, draw = charts[i]](TChart &chart) { draw(*profiles, chart); });
+  }
+  return top + double((charts.size() + 1) / 2) * (ProfileChartHeight + Line / 2) + 8;
+}
+
 void InductionMachineLayout(TContext &, TDataSet &row, TSheet &sheet) {
   const double top = KeyLines(row, sheet);
   const int type = TContext::Int(row, "INTVAL1");
-  const bool perUnit = TContext::Int(row, "INTVAL2") == 2;
+  const bool perUnit = TContext::Int(row, "INTVAL2") == 1;
   TColumn c{sheet, 0, top};
   c.Add(Caption(8007, 62), type == 1 || type == 2 ? Msg(8007, 62 + type) : QString());
   c.Add(Caption(8007, 2), TContext::Value(row, "REALVAL1"));
@@ -426,7 +456,7 @@ void InductionMachineLayout(TContext &, TDataSet &row, TSheet &sheet) {
                                                          : inertiaUnits + 68));
   c.Add(Caption(8007, inertiaUnits == 1 ? 88 : 89), TContext::Value(row, "REALVAL13"));
   TColumn z{sheet, Column2, top};
-  z.Add(QStringLiteral("Impedance units:"), type == 0 ? QString() : Msg(8007, perUnit ? 8 : 7));
+  z.Add(QStringLiteral("Impedance units:"), type == 0 ? QString() : Msg(8007, perUnit ? 7 : 8));
   z.Add(QStringLiteral("Rotor data entry:"), Msg(8007, TContext::Int(row, "INTVAL4") == 1 ? 23 : 22));
   struct TImpedance {
     int OhmCaption, PerUnitCaption;
@@ -438,7 +468,7 @@ void InductionMachineLayout(TContext &, TDataSet &row, TSheet &sheet) {
         TImpedance{43, 42, "REALVAL11"}})
     z.Add(Caption(8007, perUnit ? impedance.PerUnitCaption : impedance.OhmCaption),
           TContext::Value(row, impedance.Column));
-  sheet.Height = std::max(c.Y, z.Y) + 8;
+  sheet.Height = ProfileCharts(row, sheet, std::max(c.Y, z.Y) + Line / 2);
 }
 
 void TapChangerLayout(TContext &, TDataSet &row, TSheet &sheet) {

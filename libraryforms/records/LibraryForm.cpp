@@ -17,6 +17,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -462,9 +463,12 @@ void TLibraryForm::TakeSnapshot(int blobBytes) {
 }
 
 bool TLibraryForm::CopyToNewDataRecord() {
+  const QVariant version = DataTable().FieldByName(QStringLiteral("VERSION")).Value();
   TakeSnapshot();
   DataTable().Append();
   WriteSnapshotValues();
+  if (KeepDataVersion)
+    DataTable().FieldByName(QStringLiteral("VERSION")).SetValue(version);
   return true;
 }
 
@@ -921,6 +925,38 @@ QLabel *NamedLabel(QWidget *parent, const char *name) {
   auto *label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   return label;
+}
+
+TLibraryRadioGroup::TLibraryRadioGroup(QWidget *parent, const char *name, int items)
+    : FBox(new QGroupBox(parent)), FButtons(new QButtonGroup(FBox)) {
+  FBox->setObjectName(QString::fromLatin1(name));
+  auto *row = new QHBoxLayout(FBox);
+  for (int item = 0; item < items; ++item) {
+    auto *button = new QRadioButton(FBox);
+    button->setObjectName(QStringLiteral("%1_Item%2").arg(QString::fromLatin1(name)).arg(item));
+    FButtons->addButton(button, item);
+    row->addWidget(button);
+  }
+}
+
+int TLibraryRadioGroup::ItemIndex() const { return FButtons->checkedId(); }
+
+void TLibraryRadioGroup::SetItemIndex(int index) {
+  if (QAbstractButton *button = FButtons->button(index)) {
+    button->setChecked(true);
+    return;
+  }
+  // No item: every button off.
+  FButtons->setExclusive(false);
+  for (QAbstractButton *button : FButtons->buttons())
+    button->setChecked(false);
+  FButtons->setExclusive(true);
+}
+
+void TLibraryRadioGroup::SetItems(const QStringList &captions) {
+  for (int item = 0; item < captions.size(); ++item)
+    if (QAbstractButton *button = FButtons->button(item))
+      button->setText(captions[item]);
 }
 
 bool RunLibraryChecks(const std::vector<TLibraryCheck> &checks) {

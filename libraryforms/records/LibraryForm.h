@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class QButtonGroup;
 class QComboBox;
+class QGroupBox;
 class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
@@ -60,6 +62,22 @@ QString LabelCaption(const QLabel *label);
 void AddLabelledRows(QGridLayout *grid, std::initializer_list<std::pair<QLabel *, QWidget *>> rows);
 // A label with the object name the form's code and its tests find it by.
 QLabel *NamedLabel(QWidget *parent, const char *name);
+
+// A row of radio buttons in a titled box, chosen by item index as a radio group is.
+class TLibraryRadioGroup {
+public:
+  TLibraryRadioGroup(QWidget *parent, const char *name, int items);
+  QGroupBox *Box() const { return FBox; }
+  int ItemIndex() const;
+  // Chooses the item without running the click handler.
+  void SetItemIndex(int index);
+  void SetItems(const QStringList &captions);
+  QButtonGroup *Buttons() const { return FButtons; }
+
+private:
+  QGroupBox *FBox;
+  QButtonGroup *FButtons;
+};
 
 // The modal window in which one library key is created, viewed, duplicated or edited, and
 // the base of every per-kind library record form. The creator gives it a connection of its
@@ -187,8 +205,8 @@ protected:
     Q_UNUSED(keyVersion);
   }
   QStringList FSnapshot;
-  // The data row keeps the VERSION it was copied with when saved: its blobs are laid out as
-  // that version lays them out.
+  // The data row keeps the VERSION of the row it was copied from, and keeps it when saved: its
+  // blobs are laid out as that version lays them out.
   bool KeepDataVersion = false;
 
 private:

@@ -92,14 +92,6 @@ TLibraryMechanicalLoadForm::~TLibraryMechanicalLoadForm() = default;
 
 int TLibraryMechanicalLoadForm::Model() const { return DataTable().FieldByName(QStringLiteral("INTVAL1")).AsInteger(); }
 
-bool TLibraryMechanicalLoadForm::CopyToNewDataRecord() {
-  const QVariant version = DataTable().FieldByName(QStringLiteral("VERSION")).Value();
-  if (!TLibraryForm::CopyToNewDataRecord())
-    return false;
-  DataTable().FieldByName(QStringLiteral("VERSION")).SetValue(version);
-  return true;
-}
-
 bool TLibraryMechanicalLoadForm::LoadWindow() {
   if (!TLibraryForm::LoadWindow())
     return false;

@@ -18,7 +18,6 @@ public:
   explicit TLibraryMechanicalLoadForm(QWidget *owner = nullptr);
   ~TLibraryMechanicalLoadForm() override;
 
-  bool CopyToNewDataRecord() override;
   bool RecordHasChanged() override;
   bool ValidateRecord() override;
   bool LoadWindow() override;

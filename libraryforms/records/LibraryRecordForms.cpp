@@ -4,7 +4,9 @@
 #include "libraryforms/records/LibraryForm.h"
 #include "libraryforms/records/LibraryLine.h"
 #include "libraryforms/records/LibraryMechanicalLoad.h"
+#include "libraryforms/records/LibraryMotors.h"
 #include "libraryforms/records/LibrarySeriesElement.h"
+#include "libraryforms/records/LibraryShunts.h"
 #include "libraryforms/records/LibraryTapChangers.h"
 #include "libraryforms/records/LibraryTransformerForm.h"
 
@@ -25,6 +27,8 @@ constexpr TRecordFormRow RecordForms[] = {
     {3, &MakeLibraryCableForm},
     {4, &MakeLibraryTransformerForm},
     {5, &MakeLibraryTapChangerForm},
+    {7, &MakeLibraryMotorForm},
+    {9, &MakeLibraryShuntForm},
     {14, &MakeLibrarySeriesElementForm},
     {18, &MakeLibraryMechanicalLoadForm},
 };

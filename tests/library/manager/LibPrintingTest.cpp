@@ -100,7 +100,7 @@ TEST_F(LibPrintingTest, EachKindPrintsInItsSectionWithTheCaptionsOfItsOptions) {
       {12, 0, {}, "Automatic Voltage Regulator Data:", "Library Key:", "K12"},
       {8, 0, {{"INTVAL1", 1}, {"INTVAL5", 2}, {"REALVAL13", 0.18}}, "Synchronous Machine Data:", "X'' (p.u.):", "0.18"},
       {8, 0, {{"INTVAL1", 1}}, "Synchronous Machine Data:", "Machine type:", "Motor"},
-      {7, 0, {{"INTVAL2", 2}, {"REALVAL7", 3.2}}, "Induction Machine Data:", "Xm (p.u.):", "3.2"},
+      {7, 0, {{"INTVAL2", 1}, {"REALVAL7", 3.2}}, "Induction Machine Data:", "Xm (p.u.):", "3.2"},
       {5, 0, {{"REALVAL3", 1.25}}, "Tap Changer Data:", "Tap increment (%):", "1.25"},
       {11, 11, {{"REALVAL2", 0.415}}, "Protection Device Data:", "Rated voltage (kV):", "0.415"},
       {11, 13, {{"INTVAL3", 3}}, "Protection Device Data:", "Number of closures:", "3"},

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "libraryforms/records/LibraryForm.h"
+#include "protection/models/core/MpCurveData.h"
+
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class TDataSet;
+class TIMChartPanel;
+
+// The rotor resistance and reactance curves of a machine key against speed: as they were
+// loaded, to tell an edit, and as they are being edited.
+struct TMachineRotorCurves {
+  TMPCurveData ResistanceSnapshot;
+  TMPCurveData ReactanceSnapshot;
+  TMpChartData_RR Resistance;
+  TMpChartData_RX Reactance;
+
+  // Both curves and both snapshots from EXTRADATA1 (resistance) and EXTRADATA2 (reactance).
+  void Load(TDataSet &row);
+  bool Changed() const;
+  // Raises the curve's own error for a curve the rotor model cannot use.
+  void Validate() const;
+  void Write(TTable &row) const;
+};
+
+// The record form of induction machines (motors and generators): the rated values, the
+// equivalent circuit in per unit or ohms with its rotor given by standstill and running values
+// or by curves against speed, the inertia, and the machine's current, torque and power factor
+// against speed on a chart page.
+class TLibraryMotorForm : public TLibraryForm {
+  Q_OBJECT
+public:
+  explicit TLibraryMotorForm(int subClass = 1, QWidget *owner = nullptr);
+  ~TLibraryMotorForm() override;
+
+  bool RecordHasChanged() override;
+  bool ValidateRecord() override;
+  bool CheckWarnings() override;
+  bool LoadWindow() override;
+
+  void PageControl1Change();
+  void ComboBox_ConvindChange(int index);
+  void ComboBox_InertiaindChange(int index);
+  void RadioGroup_RotorindClick();
+  void ResMPBtnClick();
+  void ReactMPBtnClick();
+
+  QGroupBox *MotGenGroupBox;
+  QLabel *Label_MVA, *Label_MW, *Label_kV, *Label_Freq;
+  TDBEdit *DBEdit1, *DBEdit2, *DBEdit3, *DBEdit4;
+  QGroupBox *GroupBox1;
+  QLabel *Label_Convind;
+  QComboBox *ComboBox_Convind;
+  QGroupBox *GroupBox_Stator;
+  QLabel *Label_Rs, *Label_Xs, *Label_Xm;
+  TDBEdit *DBEdit5, *DBEdit6, *DBEdit7;
+  TLibraryRadioGroup RadioGroup_Rotorind;
+  QGroupBox *GroupBox_MP;
+  QPushButton *ResMPBtn, *ReactMPBtn;
+  QGroupBox *GroupBox_Rotor;
+  QLabel *Label_Rrs, *Label_Xrs, *Label_Rrr, *Label_Xrr;
+  TDBEdit *DBEdit8, *DBEdit9, *DBEdit10, *DBEdit11;
+  QWidget *TabSheet2;
+  QGroupBox *InertiaGroupBox;
+  QLabel *Label_Inertia_Units;
+  QComboBox *ComboBox_Inertiaind;
+  QLabel *Label_Inertia_Descr;
+  TDBEdit *DBEdit12;
+  QWidget *Tabsheet3;
+
+  TIMChartPanel &ChartPanel() const { return *FChartPanel; }
+  TMachineRotorCurves &Curves() const { return *FCurves; }
+
+private:
+  void SetImpedanceLabels(int units);
+  void SetRotorEnabling();
+  // Copies a curve's first and last values into the standstill and running columns.
+  void CopyCurveEnds(const TMPCurveData &curve, int standstillColumn, int runningColumn);
+  int IntVal(int n) const;
+  double RealVal(int n) const;
+
+  std::unique_ptr<TMachineRotorCurves> FCurves;
+  std::unique_ptr<TIMChartPanel> FChartPanel;
+  bool FLoading = false;
+};
+
+std::unique_ptr<TLibraryForm> MakeLibraryMotorForm(int subClass, QWidget *owner);
