@@ -159,6 +159,11 @@ ELibraryValidationError::ELibraryValidationError(const QString &message, QWidget
 
 QString RealValColumn(int n) { return Column("REALVAL", n); }
 
+void CancelPendingRow(TTable &data) {
+  if (data.State() == TDataSetState::dsEdit || data.State() == TDataSetState::dsInsert)
+    data.Cancel();
+}
+
 QString LibraryValueText(const TField &field) {
   if (field.IsNull())
     return QString();
@@ -925,6 +930,12 @@ QLabel *NamedLabel(QWidget *parent, const char *name) {
   auto *label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   return label;
+}
+
+QGroupBox *NamedGroupBox(QWidget *parent, const char *name) {
+  auto *box = new QGroupBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  return box;
 }
 
 TLibraryRadioGroup::TLibraryRadioGroup(QWidget *parent, const char *name, int items)

@@ -60,8 +60,9 @@ QString LabelCaption(const QLabel *label);
 
 // Appends a row of a label and the control it names to a grid, for each pair.
 void AddLabelledRows(QGridLayout *grid, std::initializer_list<std::pair<QLabel *, QWidget *>> rows);
-// A label with the object name the form's code and its tests find it by.
+// A label (a group box) with the object name the form's code and its tests find it by.
 QLabel *NamedLabel(QWidget *parent, const char *name);
+QGroupBox *NamedGroupBox(QWidget *parent, const char *name);
 
 // A row of radio buttons in a titled box, chosen by item index as a radio group is.
 class TLibraryRadioGroup {
@@ -106,6 +107,9 @@ public:
   // description of the key being converted.
   QStringList KeyNames;
   QString DosDescription;
+  // Out: the mechanical-load key a converted DOS motor brought with it (0 and empty: none).
+  int32_t SecondKeyCode = 0;
+  QString SecondKeyShortName;
 
   bool Saved() const { return FSaved; }
   // The help topic and manual page of the kind, handed to the tool bar when the form has one.
@@ -257,6 +261,9 @@ void SetLibraryPrintPreviewCalls(TLibraryPrintPreviewCalls calls);
 
 // The caption of a record form of the kind (without the mode).
 QString LibraryFormCaption(int typeCode, int subClass);
+
+// Cancels the row being entered or edited, if any.
+void CancelPendingRow(TTable &data);
 
 // The name of a data row's REALVALn column.
 QString RealValColumn(int n);

@@ -59,18 +59,13 @@ constexpr TDosElementName DosElementNames[] = {{2, "Line001"}, {3, "Cable001"}};
 
 TLibraryLineForm::TLibraryLineForm(QWidget *owner) : TLibraryForm(owner) {
   setObjectName(QStringLiteral("LibraryLineForm"));
-  const auto group = [](QWidget *parent, const char *name) {
-    auto *g = new QGroupBox(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    return g;
-  };
-  GroupBox1 = group(TabSheet1, "GroupBox1");
+  GroupBox1 = NamedGroupBox(TabSheet1, "GroupBox1");
   auto *grid1 = new QGridLayout(GroupBox1);
   AddRealRow(grid1, GroupBox1, Label_kV, "Label_kV", DBEdit_kV, "DBEdit_kV", 4);
   AddRealRow(grid1, GroupBox1, Label_kA1, "Label_kA1", DBEdit_kA1, "DBEdit_kA1", 1);
   AddRealRow(grid1, GroupBox1, Label_kA2, "Label_kA2", DBEdit_kA2, "DBEdit_kA2", 2);
   AddRealRow(grid1, GroupBox1, Label_kA3, "Label_kA3", DBEdit_kA3, "DBEdit_kA3", 3);
-  GroupBox2 = group(TabSheet1, "GroupBox2");
+  GroupBox2 = NamedGroupBox(TabSheet1, "GroupBox2");
   auto *grid2 = new QGridLayout(GroupBox2);
   Label_Convind = NamedLabel(GroupBox2, "Label_Convind");
   ComboBox_Convind = new QComboBox(GroupBox2);
@@ -87,7 +82,7 @@ TLibraryLineForm::TLibraryLineForm(QWidget *owner) : TLibraryForm(owner) {
   TabSheet2 = new QWidget(PageControl1);
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
   PageControl1->insertTab(1, TabSheet2, QString());
-  GroupBox3 = group(TabSheet2, "GroupBox3");
+  GroupBox3 = NamedGroupBox(TabSheet2, "GroupBox3");
   auto *grid3 = new QGridLayout(GroupBox3);
   AddRealRow(grid3, GroupBox3, Label_Rz, "Label_Rz", DBEdit_Rz, "DBEdit_Rz", 8);
   AddRealRow(grid3, GroupBox3, Label_Xz, "Label_Xz", DBEdit_Xz, "DBEdit_Xz", 9);
@@ -99,7 +94,7 @@ TLibraryLineForm::TLibraryLineForm(QWidget *owner) : TLibraryForm(owner) {
   Tab_GeneralInfo = new QWidget(PageControl1);
   Tab_GeneralInfo->setObjectName(QStringLiteral("Tab_GeneralInfo"));
   PageControl1->insertTab(2, Tab_GeneralInfo, QStringLiteral("General Information"));
-  Gb_Manufacturer = group(Tab_GeneralInfo, "Gb_Manufacturer");
+  Gb_Manufacturer = NamedGroupBox(Tab_GeneralInfo, "Gb_Manufacturer");
   auto *gridM = new QGridLayout(Gb_Manufacturer);
   Label4 = NamedLabel(Gb_Manufacturer, "Label4");
   Label4->setText(QStringLiteral("Manufacturer:"));
@@ -241,17 +236,12 @@ int DosIntVal2(TTable &data) {
   return positive && zero ? 3 : positive ? 2 : 1;
 }
 
-void CancelPending(TTable &data) {
-  if (data.State() == TDataSetState::dsEdit || data.State() == TDataSetState::dsInsert)
-    data.Cancel();
-}
-
 } // namespace
 
 bool TLibraryLineForm::FillLibRecords(const TDosBytes &record) {
   TTable &data = DataTable();
   try {
-    CancelPending(data);
+    CancelPendingRow(data);
     data.Append();
     for (const TDosValue &v : DosValues) {
       TField &field = data.FieldByName(QString::fromLatin1(v.Column));
@@ -263,7 +253,7 @@ bool TLibraryLineForm::FillLibRecords(const TDosBytes &record) {
     data.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(DosIntVal2(data));
     return true;
   } catch (const std::exception &e) {
-    CancelPending(data);
+    CancelPendingRow(data);
     ShowAdviseIssueError(QStringLiteral("TLibraryLineForm.FillLibRecords"), QStringLiteral("Error filling line/cable data record"),
                          MessageOf(e));
     return false;
@@ -276,7 +266,7 @@ bool TLibraryLineForm::FillDatRecords(const TDosBytes &record) {
     const int typeCode = record.Int16(DosElementTypeOffset);
     if (typeCode != 2 && typeCode != 3)
       throw EDosLibRecord(QStringLiteral("The element record is of type %1, not a line or cable.").arg(typeCode));
-    CancelPending(data);
+    CancelPendingRow(data);
     data.Append();
     for (const TDosValue &v : DosValues) {
       TField &field = data.FieldByName(QString::fromLatin1(v.Column));
@@ -289,7 +279,7 @@ bool TLibraryLineForm::FillDatRecords(const TDosBytes &record) {
     data.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(DosIntVal2(data));
     return true;
   } catch (const std::exception &e) {
-    CancelPending(data);
+    CancelPendingRow(data);
     ShowAdviseIssueError(QStringLiteral("TLibraryLineForm.FillDatRecords"),
                          QStringLiteral("Error filling line/cable data record from element data"), MessageOf(e));
     return false;
@@ -307,7 +297,7 @@ bool TLibraryLineForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, const T
     }
     return AddKeyRecord(dosLibName, key, 0) && AddDataRecord(key, 0, 0);
   } catch (const std::exception &e) {
-    CancelPending(DataTable());
+    CancelPendingRow(DataTable());
     ShowAdviseIssueError(QStringLiteral("TLibraryLineForm.ConvertDosLibRecord"),
                          QStringLiteral("Error filling line/cable data record from element data"), MessageOf(e));
     return false;
@@ -325,7 +315,7 @@ bool TLibraryLineForm::ConvertDosDataRecord(const TDosBytes &record) {
         key.Name = QString::fromLatin1(name.FirstName);
     return AddKeyRecord(QString(), key, 0) && AddDataRecord(key, 0, 0);
   } catch (const std::exception &e) {
-    CancelPending(DataTable());
+    CancelPendingRow(DataTable());
     ShowAdviseIssueError(QStringLiteral("TLibraryLineForm.ConvertDosDataRecord"),
                          QStringLiteral("Error filling data record from element data"), MessageOf(e));
     return false;

@@ -7,6 +7,8 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "harmonics/controls/IMChartPanel.h"
+#include "library/core/DosLibRecords.h"
+#include "libraryforms/records/DosProtectionRecords.h"
 #include "platform/base/Exception.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -47,7 +49,89 @@ constexpr int MotorUnitsPerUnit = 1;
 
 QString MotorText(int number) { return GetMessageText(5, MotorContext, number); }
 
+// The DOS inertia codes that name a unit of their own; any other code is the first unit.
+struct TDosInertiaCode {
+  int Code;
+  int Units;
+};
+constexpr TDosInertiaCode DosInertiaCodes[] = {{2, 2},     {4, 4},     {6, 6},     {8, 8},    {10, 10},
+                                               {1002, 3}, {1004, 5}, {1006, 7}, {1008, 9}, {1010, 11}};
+constexpr int DosMechanicalLoadType = 18;
+constexpr int DosMotor = 1;
+constexpr int DosGenerator = 2;
+
+// A DOS record's impedance units as INTVAL2: its code less 2, refused outside per unit and ohms.
+int DosImpedanceUnits(int32_t code) {
+  const int units = code - 2;
+  if (units != 1 && units != 2)
+    throw Exception(QStringLiteral("The impedance units code %1 is neither per unit nor ohms.").arg(code));
+  return units;
+}
+
+// The values at the offsets, 4 bytes apart from the first, into REALVALn from the first n on.
+void ReadDosReals(TTable &data, const TDosBytes &record, int firstOffset, int firstColumn, int count) {
+  for (int i = 0; i < count; ++i)
+    data.FieldByName(RealValColumn(firstColumn + i)).SetAsFloat(record.Single(firstOffset + 4 * i));
+}
+
+// The mechanical load of a DOS record: its five values from an offset and its load model.
+TDosMechanicalLoad DosMechanicalLoadAt(const TDosBytes &record, int firstValue, double model) {
+  TDosMechanicalLoad load;
+  load.Model = int(std::lround(model));
+  for (int i = 0; i < 5; ++i)
+    load.Values[i] = record.Single(firstValue + 4 * i);
+  return load;
+}
+
 } // namespace
+
+int DosInertiaUnits(double code) {
+  const long rounded = std::lround(code);
+  for (const TDosInertiaCode &c : DosInertiaCodes)
+    if (c.Code == rounded)
+      return c.Units;
+  return 1;
+}
+
+bool AddDosMechanicalLoad(TLibraryForm &form, const TDosMechanicalLoad &load, const QString &dosLibName,
+                          const QString &routine) {
+  const int32_t motorCode = form.LibCode;
+  const QString motorName = form.KeyName;
+  TTable &data = form.Library().DataTable();
+  const auto restore = [&] {
+    form.LibCode = motorCode;
+    form.KeyName = motorName;
+  };
+  try {
+    TDosKeyDescriptor key;
+    key.Name = QStringLiteral("Mech.Load001");
+    key.TypeCode = DosMechanicalLoadType;
+    CancelPendingRow(data);
+    data.Append();
+    for (int i = 0; i < 5; ++i)
+      data.FieldByName(RealValColumn(i + 1)).SetAsFloat(load.Values[i]);
+    data.FieldByName(RealValColumn(6)).SetAsFloat(0);
+    data.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(load.Model);
+    if (form.LoadRecordExists()) {
+      data.Cancel();
+    } else {
+      if (!form.AddKeyRecord(dosLibName, key, 0) || !form.AddDataRecord(key, 0, 0)) {
+        restore();
+        return false;
+      }
+      form.Library().CacheMechanicalLoadKey(form.Library().KeyTable(), data);
+    }
+    form.SecondKeyCode = form.LibCode;
+    form.SecondKeyShortName = form.KeyName;
+    restore();
+    return true;
+  } catch (const std::exception &e) {
+    CancelPendingRow(data);
+    restore();
+    ShowAdviseIssueError(routine, QStringLiteral("Error processing mechanical load data"), MessageOf(e));
+    return false;
+  }
+}
 
 void TMachineRotorCurves::Load(TDataSet &row) {
   ResistanceSnapshot.LoadFromField(row, MotorResistanceField);
@@ -75,30 +159,25 @@ TLibraryMotorForm::TLibraryMotorForm(int subClass, QWidget *owner)
   setObjectName(QStringLiteral("LibraryMotorForm"));
   SubClass = subClass;
   KeepDataVersion = true;
-  const auto group = [](QWidget *parent, const char *name) {
-    auto *box = new QGroupBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-  };
-  MotGenGroupBox = group(TabSheet1, "MotGenGroupBox");
+  MotGenGroupBox = NamedGroupBox(TabSheet1, "MotGenGroupBox");
   auto *rated = new QGridLayout(MotGenGroupBox);
   AddRealRow(rated, MotGenGroupBox, Label_MVA, "Label_MVA", DBEdit1, "DBEdit1", 1);
   AddRealRow(rated, MotGenGroupBox, Label_MW, "Label_MW", DBEdit2, "DBEdit2", 2);
   AddRealRow(rated, MotGenGroupBox, Label_kV, "Label_kV", DBEdit3, "DBEdit3", 3);
   AddRealRow(rated, MotGenGroupBox, Label_Freq, "Label_Freq", DBEdit4, "DBEdit4", 4);
-  GroupBox1 = group(TabSheet1, "GroupBox1");
+  GroupBox1 = NamedGroupBox(TabSheet1, "GroupBox1");
   Label_Convind = NamedLabel(GroupBox1, "Label_Convind");
   ComboBox_Convind = new QComboBox(GroupBox1);
   ComboBox_Convind->setObjectName(QStringLiteral("ComboBox_Convind"));
   AddLabelledRows(new QGridLayout(GroupBox1), {{Label_Convind, ComboBox_Convind}});
-  GroupBox_Stator = group(TabSheet1, "GroupBox_Stator");
+  GroupBox_Stator = NamedGroupBox(TabSheet1, "GroupBox_Stator");
   auto *stator = new QGridLayout(GroupBox_Stator);
   QLabel **statorLabels[] = {&Label_Rs, &Label_Xs, &Label_Xm};
   TDBEdit **statorEdits[] = {&DBEdit5, &DBEdit6, &DBEdit7};
   for (size_t i = 0; i < std::size(MotorStatorRows); ++i)
     AddRealRow(stator, GroupBox_Stator, *statorLabels[i], MotorStatorRows[i].Label, *statorEdits[i],
                MotorStatorRows[i].Edit, MotorStatorRows[i].Column);
-  GroupBox_MP = group(TabSheet1, "GroupBox_MP");
+  GroupBox_MP = NamedGroupBox(TabSheet1, "GroupBox_MP");
   ResMPBtn = new QPushButton(GroupBox_MP);
   ResMPBtn->setObjectName(QStringLiteral("ResMPBtn"));
   ReactMPBtn = new QPushButton(GroupBox_MP);
@@ -106,7 +185,7 @@ TLibraryMotorForm::TLibraryMotorForm(int subClass, QWidget *owner)
   auto *curves = new QHBoxLayout(GroupBox_MP);
   curves->addWidget(ResMPBtn);
   curves->addWidget(ReactMPBtn);
-  GroupBox_Rotor = group(TabSheet1, "GroupBox_Rotor");
+  GroupBox_Rotor = NamedGroupBox(TabSheet1, "GroupBox_Rotor");
   auto *rotor = new QGridLayout(GroupBox_Rotor);
   QLabel **rotorLabels[] = {&Label_Rrs, &Label_Xrs, &Label_Rrr, &Label_Xrr};
   TDBEdit **rotorEdits[] = {&DBEdit8, &DBEdit9, &DBEdit10, &DBEdit11};
@@ -125,7 +204,7 @@ TLibraryMotorForm::TLibraryMotorForm(int subClass, QWidget *owner)
   TabSheet2 = new QWidget(PageControl1);
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
   PageControl1->insertTab(PageControl1->indexOf(TabSheet1) + 1, TabSheet2, QString());
-  InertiaGroupBox = group(TabSheet2, "InertiaGroupBox");
+  InertiaGroupBox = NamedGroupBox(TabSheet2, "InertiaGroupBox");
   Label_Inertia_Units = NamedLabel(InertiaGroupBox, "Label_Inertia_Units");
   ComboBox_Inertiaind = new QComboBox(InertiaGroupBox);
   ComboBox_Inertiaind->setObjectName(QStringLiteral("ComboBox_Inertiaind"));
@@ -382,6 +461,120 @@ bool TLibraryMotorForm::CheckWarnings() {
                     caption(Label_Xrr) + QStringLiteral(" is generally greater than or equal to ") +
                     caption(Label_Xrs) + QStringLiteral("."));
   return true;
+}
+
+bool TLibraryMotorForm::FillLibRecords(const TDosBytes &record) {
+  TTable &data = DataTable();
+  try {
+    CancelPendingRow(data);
+    const int units = DosImpedanceUnits(record.Int32(48));
+    data.Append();
+    ReadDosReals(data, record, 32, 1, 4);
+    ReadDosReals(data, record, 52, 5, 9);
+    data.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(DosMotor);
+    data.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(units);
+    data.FieldByName(QStringLiteral("INTVAL3")).SetAsInteger(DosInertiaUnits(record.Single(88)));
+    data.FieldByName(QStringLiteral("INTVAL4")).SetAsInteger(record.Int32(120));
+    return true;
+  } catch (const std::exception &e) {
+    CancelPendingRow(data);
+    ShowAdviseIssueError(QStringLiteral("TLibraryMotorForm.FillLibRecords"), QString(), MessageOf(e));
+    return false;
+  }
+}
+
+bool TLibraryMotorForm::FillDatRecords(const TDosBytes &record) {
+  TTable &data = DataTable();
+  try {
+    CancelPendingRow(data);
+    const int units = DosImpedanceUnits(record.Int32(60));
+    data.Append();
+    data.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(record.Single(24) < 0 ? DosGenerator : DosMotor);
+    ReadDosReals(data, record, 48, 1, 3);
+    ReadDosReals(data, record, 64, 5, 9);
+    data.FieldByName(RealValColumn(4)).SetAsFloat(record.Single(124));
+    data.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(units);
+    data.FieldByName(QStringLiteral("INTVAL3")).SetAsInteger(DosInertiaUnits(record.Single(100)));
+    data.FieldByName(QStringLiteral("INTVAL4")).SetAsInteger(0);
+    return true;
+  } catch (const std::exception &e) {
+    CancelPendingRow(data);
+    ShowAdviseIssueError(QStringLiteral("TLibraryMotorForm.FillDatRecords"),
+                         QStringLiteral("Error filling data record from element data"), MessageOf(e));
+    return false;
+  }
+}
+
+bool TLibraryMotorForm::WriteMPCurve(const TDosBytes &record, const TDosLibFile &file) {
+  if (IntVal(4) != 1)
+    return true;
+  try {
+    // The reactance curve continues along the chain where the resistance curve ended.
+    TDosRecordChain chain(file, record);
+    const std::optional<TMpCurveBlock> resistance = ReadDosMultiPointCurve(chain);
+    const std::optional<TMpCurveBlock> reactance = resistance ? ReadDosMultiPointCurve(chain) : std::nullopt;
+    if (!resistance || !reactance)
+      return false;
+    DataTable().FieldByName(MotorResistanceField).SetAsBytes(resistance->ToBytes());
+    DataTable().FieldByName(MotorReactanceField).SetAsBytes(reactance->ToBytes());
+    return true;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TLibraryMotorForm.WriteMPCurve"),
+                         QStringLiteral("Error writing multi-point curve data"), MessageOf(e));
+    return false;
+  }
+}
+
+bool TLibraryMotorForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, const TDosBytes &record,
+                                            const TDosLibFile &file, const QString &dosLibName) {
+  if (!FillLibRecords(record))
+    return false;
+  if (!WriteMPCurve(record, file)) {
+    CancelPendingRow(DataTable());
+    return false;
+  }
+  try {
+    if (DosKeyExists(dosLibName, key) && CompareKeys(13, 4, *DosKeyData(), true, true)) {
+      DataTable().Cancel();
+      return true;
+    }
+    const int subClass = IntVal(1);
+    if (!AddKeyRecord(dosLibName, key, subClass) || !AddDataRecord(key, 0, subClass))
+      return false;
+    // The library record's load model outside 0 to 3 is the first model.
+    const double model = record.Single(92);
+    TDosMechanicalLoad load = DosMechanicalLoadAt(record, 96, model);
+    if (load.Model < 0 || load.Model > 3)
+      load.Model = 1;
+    return subClass != DosMotor ||
+           AddDosMechanicalLoad(*this, load, dosLibName, QStringLiteral("TLibraryMotorForm.ProcessMechanicalLoad"));
+  } catch (const std::exception &e) {
+    CancelPendingRow(DataTable());
+    ShowAdviseIssueError(QStringLiteral("TLibraryMotorForm.ConvertDosLibRecord"),
+                         QStringLiteral("Error converting motor library record"), MessageOf(e));
+    return false;
+  }
+}
+
+bool TLibraryMotorForm::ConvertDosDataRecord(const TDosBytes &record) {
+  if (!FillDatRecords(record))
+    return false;
+  try {
+    TDosKeyDescriptor key;
+    key.Name = QStringLiteral("Motor001");
+    key.TypeCode = record.Int16(DosElementTypeOffset);
+    const int subClass = IntVal(1);
+    if (!AddKeyRecord(QString(), key, subClass) || !AddDataRecord(key, 0, subClass))
+      return false;
+    return subClass != DosMotor ||
+           AddDosMechanicalLoad(*this, DosMechanicalLoadAt(record, 104, record.Single(128)), QString(),
+                                QStringLiteral("TLibraryMotorForm.ProcessDataMechanicalLoad"));
+  } catch (const std::exception &e) {
+    CancelPendingRow(DataTable());
+    ShowAdviseIssueError(QStringLiteral("TLibraryMotorForm.ConvertDosDataRecord"),
+                         QStringLiteral("Error adding motor data to library"), MessageOf(e));
+    return false;
+  }
 }
 
 std::unique_ptr<TLibraryForm> MakeLibraryMotorForm(int subClass, QWidget *owner) {

@@ -26,6 +26,22 @@ struct TMachineRotorCurves {
   void Write(TTable &row) const;
 };
 
+// The inertia unit (1 to 13) of an inertia code of the DOS records.
+int DosInertiaUnits(double code);
+
+// The mechanical load a DOS motor record gives: its load model and its five values.
+struct TDosMechanicalLoad {
+  int Model = 0;
+  float Values[5] = {};
+};
+// Gives the motor just converted by the form its mechanical-load key: an equal key the library
+// holds already, or a new one ("Mech.Load001" made unique, of the DOS library when named),
+// which the library's cache of mechanical loads then holds too. The key goes into the form's
+// SecondKeyCode and SecondKeyShortName; LibCode and KeyName stay the motor's. Failures are
+// shown under the routine's name; false.
+bool AddDosMechanicalLoad(TLibraryForm &form, const TDosMechanicalLoad &load, const QString &dosLibName,
+                          const QString &routine);
+
 // The record form of induction machines (motors and generators): the rated values, the
 // equivalent circuit in per unit or ohms with its rotor given by standstill and running values
 // or by curves against speed, the inertia, and the machine's current, torque and power factor
@@ -36,6 +52,9 @@ public:
   explicit TLibraryMotorForm(int subClass = 1, QWidget *owner = nullptr);
   ~TLibraryMotorForm() override;
 
+  bool ConvertDosLibRecord(const TDosKeyDescriptor &key, const TDosBytes &record, const TDosLibFile &file,
+                           const QString &dosLibName) override;
+  bool ConvertDosDataRecord(const TDosBytes &record) override;
   bool RecordHasChanged() override;
   bool ValidateRecord() override;
   bool CheckWarnings() override;
@@ -81,6 +100,12 @@ private:
   void CopyCurveEnds(const TMPCurveData &curve, int standstillColumn, int runningColumn);
   int IntVal(int n) const;
   double RealVal(int n) const;
+  // A new data row from a DOS library record or network element record; units outside per
+  // unit and ohms are not converted.
+  bool FillLibRecords(const TDosBytes &record);
+  bool FillDatRecords(const TDosBytes &record);
+  // The rotor curves of a DOS library record with the curve model, from the records it links.
+  bool WriteMPCurve(const TDosBytes &record, const TDosLibFile &file);
 
   std::unique_ptr<TMachineRotorCurves> FCurves;
   std::unique_ptr<TIMChartPanel> FChartPanel;

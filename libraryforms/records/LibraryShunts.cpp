@@ -2,6 +2,7 @@
 
 #include "elementforms/DBControls.h"
 #include "foundation/MessageBoxes.h"
+#include "library/core/DosLibRecords.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "platform/base/Exception.h"
@@ -75,16 +76,14 @@ bool ShuntTypeChecks(int type, unsigned check) {
 
 TLibraryShuntForm::TLibraryShuntForm(QWidget *owner) : TLibraryForm(owner) {
   setObjectName(QStringLiteral("LibraryShuntForm"));
-  GroupBox1 = new QGroupBox(TabSheet1);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  GroupBox1 = NamedGroupBox(TabSheet1, "GroupBox1");
   Label_sType = NamedLabel(GroupBox1, "Label_sType");
   Label_sType_val = NamedLabel(GroupBox1, "Label_sType_val");
   Label_sType_val->setStyleSheet(QStringLiteral("color: blue"));
   auto *type = new QHBoxLayout(GroupBox1);
   type->addWidget(Label_sType);
   type->addWidget(Label_sType_val, 1);
-  GroupBox5 = new QGroupBox(TabSheet1);
-  GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
+  GroupBox5 = NamedGroupBox(TabSheet1, "GroupBox5");
   auto *values = new QGridLayout(GroupBox5);
   AddRealRow(values, GroupBox5, Label_MVA, "Label_MVA", DBEdit4, "DBEdit4", 1);
   AddRealRow(values, GroupBox5, Label_kV, "Label_kV", DBEdit1, "DBEdit1", 2);
@@ -97,8 +96,7 @@ TLibraryShuntForm::TLibraryShuntForm(QWidget *owner) : TLibraryForm(owner) {
   TabSheet2 = new QWidget(PageControl1);
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
   PageControl1->insertTab(PageControl1->indexOf(TabSheet1) + 1, TabSheet2, QString());
-  GroupBox6 = new QGroupBox(TabSheet2);
-  GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
+  GroupBox6 = NamedGroupBox(TabSheet2, "GroupBox6");
   auto *zero = new QGridLayout(GroupBox6);
   AddRealRow(zero, GroupBox6, Label_ValZ1, "Label_ValZ1", DBEdit5, "DBEdit5", 5);
   AddRealRow(zero, GroupBox6, Label_ValZ2, "Label_ValZ2", DBEdit6, "DBEdit6", 6);
@@ -194,6 +192,60 @@ bool TLibraryShuntForm::CheckWarnings() {
   if (real(5) == 0 && real(6) == 0)
     return ask(277, Label_ValZ1, Label_ValZ2);
   return true;
+}
+
+bool TLibraryShuntForm::FillDosRow(const TDosBytes &record, int firstValue, int typeOffset, const char *routine,
+                                   const char *what) {
+  TTable &data = DataTable();
+  try {
+    CancelPendingRow(data);
+    FDosShuntType = record.Int32(typeOffset);
+    // A type no shunt form reads (or a special one, whose data the record lacks) makes no key.
+    if (!ShuntTypeOf(FDosShuntType))
+      throw Exception(QStringLiteral("The shunt type %1 is not one of 1 to %2.").arg(FDosShuntType).arg(ShuntLastType));
+    data.Append();
+    for (int n = 1; n <= 6; ++n)
+      data.FieldByName(RealValColumn(n)).SetAsFloat(record.Single(firstValue + 4 * (n - 1)));
+    return true;
+  } catch (const std::exception &e) {
+    CancelPendingRow(data);
+    ShowAdviseIssueError(QString::fromLatin1(routine), QString::fromLatin1(what), MessageOf(e));
+    return false;
+  }
+}
+
+bool TLibraryShuntForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, const TDosBytes &record,
+                                            const TDosLibFile &, const QString &dosLibName) {
+  if (!FillDosRow(record, 36, 32, "TLibraryShuntForm.FillLibRecords", "Error filling shunt data record"))
+    return false;
+  try {
+    if (DosKeyExists(dosLibName, key) && CompareKeys(6, 0, *DosKeyData(), false, false)) {
+      DataTable().Cancel();
+      return true;
+    }
+    return AddKeyRecord(dosLibName, key, FDosShuntType) && AddDataRecord(key, 0, FDosShuntType);
+  } catch (const std::exception &e) {
+    CancelPendingRow(DataTable());
+    ShowAdviseIssueError(QStringLiteral("TLibraryShuntForm.ConvertDosLibRecord"),
+                         QStringLiteral("Error converting shunt library record"), MessageOf(e));
+    return false;
+  }
+}
+
+bool TLibraryShuntForm::ConvertDosDataRecord(const TDosBytes &record) {
+  if (!FillDosRow(record, 32, 24, "TLibraryShuntForm.FillDatRecords", "Error filling shunt data record from element data"))
+    return false;
+  try {
+    TDosKeyDescriptor key;
+    key.Name = QStringLiteral("Shunt001");
+    key.TypeCode = record.Int16(DosElementTypeOffset);
+    return AddKeyRecord(QString(), key, FDosShuntType) && AddDataRecord(key, 0, FDosShuntType);
+  } catch (const std::exception &e) {
+    CancelPendingRow(DataTable());
+    ShowAdviseIssueError(QStringLiteral("TLibraryShuntForm.ConvertDosDataRecord"),
+                         QStringLiteral("Error adding shunt data to library"), MessageOf(e));
+    return false;
+  }
 }
 
 std::unique_ptr<TLibraryForm> MakeLibraryShuntForm(int, QWidget *owner) {

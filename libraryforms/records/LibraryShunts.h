@@ -13,6 +13,9 @@ public:
   explicit TLibraryShuntForm(QWidget *owner = nullptr);
   ~TLibraryShuntForm() override;
 
+  bool ConvertDosLibRecord(const TDosKeyDescriptor &key, const TDosBytes &record, const TDosLibFile &file,
+                           const QString &dosLibName) override;
+  bool ConvertDosDataRecord(const TDosBytes &record) override;
   bool ValidateRecord() override;
   bool CheckWarnings() override;
   bool LoadWindow() override;
@@ -30,6 +33,13 @@ public:
   QGroupBox *GroupBox6;
   QLabel *Label_ValZ1, *Label_ValZ2;
   TDBEdit *DBEdit5, *DBEdit6;
+
+private:
+  // A new data row of the six values at the offsets, 4 bytes apart from the first, and the
+  // shunt type from the integer at its offset; a type outside 1 to 20 is not converted.
+  bool FillDosRow(const TDosBytes &record, int firstValue, int typeOffset, const char *routine, const char *what);
+
+  int FDosShuntType = 0;
 };
 
 std::unique_ptr<TLibraryForm> MakeLibraryShuntForm(int subClass, QWidget *owner);

@@ -9,6 +9,7 @@
 #include "protection/models/charts/RescaleForm.h"
 #include "tests/support/ChartFixture.h"
 #include "tests/support/Controls.h"
+#include "tests/support/HandInductionMotor.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QAction>
@@ -24,20 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A small motor in per unit, Rs 0.01, Xs 0.1, Xm 3, rotor 0.02 + j0.1 running and 0.05 + j0.15
-// locked; its torque turns negative above synchronous speed.
-TIMEquivalentCircuit PanelMotor() {
-  TIMEquivalentCircuit circuit;
-  circuit.Rs = 0.01;
-  circuit.Xs = 0.1;
-  circuit.Xm = 3;
-  circuit.R2Running = 0.02;
-  circuit.X2Running = 0.1;
-  circuit.R2Locked = 0.05;
-  circuit.X2Locked = 0.15;
-  return circuit;
-}
 
 class IMChartPanelTest : public ChartClassTest {
 protected:
@@ -78,7 +65,7 @@ TEST(IMProfileAxisScaleTest, TheTopAndIncrementFollowTheLargestValue) {
 }
 
 TEST_F(IMChartPanelTest, EachProfileGetsItsOwnAxesAndTheTorqueAxisReachesBelowTheNegativeTorque) {
-  Update(PanelMotor());
+  Update(HandInductionMotor());
   const TIMProfiles &profiles = ChartPanel->Profiles();
   double leastTorque = 0;
   for (int i = 1; i <= TIMProfiles::PointCount; ++i)
@@ -101,7 +88,7 @@ TEST_F(IMChartPanelTest, EachProfileGetsItsOwnAxesAndTheTorqueAxisReachesBelowTh
 }
 
 TEST_F(IMChartPanelTest, MissingDataShowsZeroPointsOnPlainAxesWithoutLabels) {
-  TIMEquivalentCircuit circuit = PanelMotor();
+  TIMEquivalentCircuit circuit = HandInductionMotor();
   circuit.Xm = 0;
   Update(circuit);
   ASSERT_EQ(Chart().LineSeries()->Count(), TIMProfiles::PointCount);
@@ -116,10 +103,10 @@ TEST_F(IMChartPanelTest, MissingDataShowsZeroPointsOnPlainAxesWithoutLabels) {
 }
 
 TEST_F(IMChartPanelTest, AFailedCalculationLeavesTheChartAsItWas) {
-  Update(PanelMotor());
+  Update(HandInductionMotor());
   const TScaleRecord before = Chart().GetLeftAxisScale();
   const double firstY = Chart().LineSeries()->YValue(0);
-  TIMEquivalentCircuit circuit = PanelMotor();
+  TIMEquivalentCircuit circuit = HandInductionMotor();
   circuit.Units = 2;
   EXPECT_THROW(Update(circuit), EIMProfiles);
   EXPECT_EQ(Chart().GetLeftAxisScale().Maximum, before.Maximum);
@@ -127,7 +114,7 @@ TEST_F(IMChartPanelTest, AFailedCalculationLeavesTheChartAsItWas) {
 }
 
 TEST_F(IMChartPanelTest, ARescaleSurvivesSwitchingToAnotherProfileAndBack) {
-  Update(PanelMotor());
+  Update(HandInductionMotor());
   Choose(TIMChartPanel::ipTorque);
   QTimer::singleShot(0, [] {
     auto *form = qobject_cast<TRescaleForm *>(QApplication::activeModalWidget());
@@ -146,7 +133,7 @@ TEST_F(IMChartPanelTest, ARescaleSurvivesSwitchingToAnotherProfileAndBack) {
 }
 
 TEST_F(IMChartPanelTest, SwitchingProfilesTurnsTheTraceOff) {
-  Update(PanelMotor());
+  Update(HandInductionMotor());
   Chart().TraceItem()->trigger();
   ASSERT_TRUE(Chart().TraceOn());
   Choose(TIMChartPanel::ipPowerFactor);
@@ -155,7 +142,7 @@ TEST_F(IMChartPanelTest, SwitchingProfilesTurnsTheTraceOff) {
 }
 
 TEST_F(IMChartPanelTest, TheSaveCommandExportsEveryProfile) {
-  Update(PanelMotor());
+  Update(HandInductionMotor());
   QTemporaryDir dir;
   const QString name = dir.filePath("Out.csv");
   QTimer::singleShot(0, [name] {
@@ -178,7 +165,7 @@ TEST_F(IMChartPanelTest, TheSaveCommandExportsEveryProfile) {
 }
 
 TEST_F(IMChartPanelTest, TheThreeProfilesAreRenderedToBeLookedAt) {
-  Update(PanelMotor());
+  Update(HandInductionMotor());
   QDir().mkpath(sourcepaths::RenderDir());
   const char *names[] = {"IMProfileCurrent.png", "IMProfileTorque.png", "IMProfilePowerFactor.png"};
   for (int item = 0; item < 3; ++item) {

@@ -2,6 +2,7 @@
 
 #include "office/foundation/DelimitedString.h"
 #include "protection/models/core/MpCurveData.h"
+#include "tests/support/HandInductionMotor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// A small motor in per unit: Rs 0.01, Xs 0.1, Xm 3, rotor 0.02 + j0.1 running and 0.05 + j0.15
-// locked, so the breakpoint slip is 0.02 / (0.1 + 0.1) = 0.1.
-TIMEquivalentCircuit HandMotor() {
-  TIMEquivalentCircuit circuit;
-  circuit.Rs = 0.01;
-  circuit.Xs = 0.1;
-  circuit.Xm = 3;
-  circuit.R2Running = 0.02;
-  circuit.X2Running = 0.1;
-  circuit.R2Locked = 0.05;
-  circuit.X2Locked = 0.15;
-  return circuit;
-}
 
 const TComplex IMTestVoltage(1, 0);
 
@@ -46,7 +33,7 @@ struct THandPoint {
 
 TEST(IMProfilesTest, StandstillAndBreakpointMatchTheHandCalculation) {
   TIMProfiles profiles;
-  profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandMotor());
+  profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandInductionMotor());
   EXPECT_NEAR(profiles.BreakpointSlip(), 0.1, 1e-12);
   for (const THandPoint &c : {THandPoint{1, 4.003454, 0.726694, 0.221551}, THandPoint{462, 3.464889, 2.267939, 0.689198}}) {
     SCOPED_TRACE(c.Point);
@@ -58,7 +45,7 @@ TEST(IMProfilesTest, StandstillAndBreakpointMatchTheHandCalculation) {
 
 TEST(IMProfilesTest, SlipsStepFromStandstillToTwiceSynchronousSpeedWithoutReachingZero) {
   TIMProfiles profiles;
-  profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandMotor());
+  profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandInductionMotor());
   const struct {
     int Point;
     double Slip;
@@ -76,7 +63,7 @@ TEST(IMProfilesTest, SlipsStepFromStandstillToTwiceSynchronousSpeedWithoutReachi
 
 TEST(IMProfilesTest, WithoutCurvesTheRotorResistanceIsTheRunningValueUpToTheBreakpoint) {
   TIMProfiles profiles;
-  profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandMotor());
+  profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandInductionMotor());
   EXPECT_DOUBLE_EQ(profiles.RotorImpedance(1).Real(), 0.05);
   EXPECT_DOUBLE_EQ(profiles.RotorImpedance(1).Imaginary(), 0.15);
   for (int i = 1; i <= TIMProfiles::PointCount; ++i) {
@@ -97,7 +84,7 @@ TEST(IMProfilesTest, RotorCurvesGiveTheRotorValuesAgainstSpeedInPercent) {
   reactance.AddPoint(0, 0.15);
   reactance.AddPoint(100, 0.1);
   TIMProfiles profiles;
-  profiles.Calculate(&resistance, &reactance, IMTestVoltage, HandMotor());
+  profiles.Calculate(&resistance, &reactance, IMTestVoltage, HandInductionMotor());
   // At standstill the curves give the locked values: the hand calculation above.
   EXPECT_NEAR(double(profiles.Current(1).Magnitude()), 4.003454, 2e-6);
   EXPECT_NEAR(profiles.Torque(1), 0.726694, 2e-6);
@@ -110,7 +97,7 @@ TEST(IMProfilesTest, RotorCurvesGiveTheRotorValuesAgainstSpeedInPercent) {
 
 TEST(IMProfilesTest, OhmsOnTheMachineBaseGiveThePerUnitProfiles) {
   // 11 kV, 1.21 MVA: Zbase = 100 ohms, so ohms 100 times the per-unit values.
-  TIMEquivalentCircuit ohms = HandMotor();
+  TIMEquivalentCircuit ohms = HandInductionMotor();
   for (double *value : {&ohms.Rs, &ohms.Xs, &ohms.Xm, &ohms.R2Running, &ohms.X2Running, &ohms.R2Locked, &ohms.X2Locked})
     *value *= 100;
   ohms.Units = 2;
@@ -139,10 +126,10 @@ TEST(IMProfilesTest, UnusableDataRaisesItsTextOrGivesZeroProfiles) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    TIMEquivalentCircuit circuit = HandMotor();
+    TIMEquivalentCircuit circuit = HandInductionMotor();
     c.Change(circuit);
     TIMProfiles profiles;
-    profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandMotor());
+    profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandInductionMotor());
     if (c.Text) {
       try {
         profiles.Calculate(nullptr, nullptr, IMTestVoltage, circuit);
@@ -165,7 +152,7 @@ TEST(IMProfilesTest, UnusableDataRaisesItsTextOrGivesZeroProfiles) {
 TEST(IMProfilesTest, CsvLinesHoldTheHeadingAndEveryPointInSixDecimals) {
   SetListSeparator(QLatin1Char(';'));
   TIMProfiles profiles;
-  profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandMotor());
+  profiles.Calculate(nullptr, nullptr, IMTestVoltage, HandInductionMotor());
   const QStringList lines = profiles.CsvLines();
   SetListSeparator(QLatin1Char(','));
   ASSERT_EQ(lines.size(), 5 + TIMProfiles::PointCount);

@@ -6,6 +6,8 @@
 #include "platform/charts/ChartAxis.h"
 #include "platform/charts/ChartSeries.h"
 #include "protection/models/core/MpCurveData.h"
+#include "library/core/DosLibRecords.h"
+#include "tests/support/DosRecordBytes.h"
 #include "tests/support/RecordFormFixture.h"
 #include "tests/support/SourcePaths.h"
 
@@ -216,4 +218,135 @@ TEST_F(LibraryMotorsTest, TheToolBarOffersBothCalculators) {
   EXPECT_EQ(hints.count("Inertia Constant Calculator"), 1);
   EXPECT_EQ(hints.count("Induction Machine Data Calculator"), 1);
   EXPECT_EQ(form->HelpTopic(), "Library_Data_InductionMachine");
+}
+
+TEST(DosInertiaUnitsTest, EvenCodesNameTheirUnitsAndAnyOtherIsTheFirst) {
+  const struct {
+    double Code;
+    int Units;
+  } cases[] = {{0, 1}, {2, 2}, {10, 10}, {1002, 3}, {1004, 5}, {1010, 11}, {3, 1}, {1003, 1}, {12, 1}, {1004.2, 5}};
+  for (const auto &c : cases)
+    EXPECT_EQ(DosInertiaUnits(c.Code), c.Units) << c.Code;
+}
+
+namespace {
+
+// A DOS library record of an induction motor: 1 MVA, 0.9 MW, 11 kV, 50 Hz, units code 3 (per
+// unit), Rs 0.01 ... Xr running 0.1, inertia 0.5 in code 1004, a mechanical load of the model
+// with values 0.1 to 0.5, the rotor model, and the link to its curves.
+TDosRecordBytes DosMotor(int unitsCode = 3, float loadModel = 0, int rotorModel = 0, int link = 0) {
+  TDosRecordBytes record;
+  record.Single(32, 1.0f).Single(36, 0.9f).Single(40, 11.0f).Single(44, 50.0f).Int32(48, unitsCode);
+  const float circuit[] = {0.01f, 0.1f, 3.0f, 0.05f, 0.1f, 0.02f, 0.1f, 0.0f, 0.5f};
+  for (int i = 0; i < 9; ++i)
+    record.Single(52 + 4 * i, circuit[i]);
+  record.Single(88, 1004.0f).Single(92, loadModel);
+  for (int i = 0; i < 5; ++i)
+    record.Single(96 + 4 * i, 0.1f * float(i + 1));
+  record.Int32(120, rotorModel).Link(link);
+  return record;
+}
+
+// A curve record of three points against speed, linked on.
+TDosRecordBytes DosRotorCurve(float first, float last, int link) {
+  TDosRecordBytes record;
+  record.Single(0, 1.0f).Int32(4, 3);
+  const float x[] = {0, 50, 100}, y[] = {first, (first + last) / 2, last};
+  for (int i = 0; i < 3; ++i) {
+    record.Value(2 + i, x[i]);
+    record.Value(5 + i, y[i]);
+  }
+  record.Link(link);
+  return record;
+}
+
+} // namespace
+
+TEST_F(LibraryMotorsTest, DosMotorsBecomeKeysWithTheirMechanicalLoadOnce) {
+  auto library = OpenForConversion();
+  const TDosKeyDescriptor key{"IM1", 7, 0};
+  const auto convert = [&](const TDosRecordBytes &record, const TDosLibFile &file) {
+    TLibraryMotorForm form;
+    form.SetLibrary(library.get());
+    form.TypeCode = 7;
+    form.KeyNames = KeyNames(*library);
+    const bool converted = form.ConvertDosLibRecord(key, TDosBytes(record.Bytes()), file, "ABC");
+    return std::tuple{converted, form.LibCode, form.SecondKeyCode, form.SecondKeyShortName};
+  };
+  const TDosLibFile plain(DosLibFileBytes({DosMotor(3, 7)}));
+  const auto [converted, code, load, loadName] = convert(DosMotor(3, 7), plain);
+  ASSERT_TRUE(converted) << OnlyMessage().toStdString();
+  const int id = TqvLibCode::GetKeyId(code);
+  EXPECT_EQ(DataValue(id, 1, "INTVAL1").toInt(), 1);
+  EXPECT_EQ(DataValue(id, 1, "INTVAL2").toInt(), 1) << "code 3 less 2: per unit";
+  EXPECT_EQ(DataValue(id, 1, "INTVAL3").toInt(), 5) << "inertia code 1004";
+  EXPECT_FLOAT_EQ(DataValue(id, 1, "REALVAL13").toFloat(), 0.5f);
+  EXPECT_EQ(loadName, "Mech.Load001");
+  const int loadId = TqvLibCode::GetKeyId(load);
+  EXPECT_EQ(KeyValue(loadId, "TYPECODE").toInt(), 18);
+  EXPECT_EQ(DataValue(loadId, 1, "INTVAL1").toInt(), 1) << "a library load model 7 is the first";
+  EXPECT_FLOAT_EQ(DataValue(loadId, 1, "REALVAL5").toFloat(), 0.5f);
+
+  // The same key again is the key converted before, with no load key of its own.
+  const auto [again, againCode, againLoad, againLoadName] = convert(DosMotor(3, 7), plain);
+  EXPECT_TRUE(again);
+  EXPECT_EQ(againCode, code);
+  EXPECT_EQ(againLoad, 0);
+  EXPECT_EQ(StoredRows("KT"), 3);
+
+  // Units code 5 would give units 3, which no profile reads: not converted.
+  EXPECT_FALSE(std::get<0>(convert(DosMotor(5), plain)));
+  EXPECT_TRUE(OnlyMessage().contains("TLibraryMotorForm.FillLibRecords"));
+  EXPECT_EQ(StoredRows("KT"), 3);
+
+  // The curve model takes its two curves from the records the key links, one after the other;
+  // a changed motor with an equal load shares the load key converted before.
+  const std::vector<TDosRecordBytes> chained = {DosMotor(4, 7, 1, 2), DosRotorCurve(0.05f, 0.02f, 3),
+                                                DosRotorCurve(0.15f, 0.1f, 0)};
+  const auto [withCurves, curvesCode, curvesLoad, curvesLoadName] =
+      convert(chained[0], TDosLibFile(DosLibFileBytes(chained)));
+  ASSERT_TRUE(withCurves) << OnlyMessage().toStdString();
+  const int curvesId = TqvLibCode::GetKeyId(curvesCode);
+  EXPECT_EQ(DataValue(curvesId, 1, "INTVAL2").toInt(), 2) << "code 4: ohms";
+  EXPECT_EQ(curvesLoad, load);
+  TTable rows(TDatabase(LibFolder()), "Lib_LD.DB");
+  rows.Open();
+  ASSERT_TRUE(rows.FindKey({curvesId, 1, 0}));
+  TMpChartData_RX reactance;
+  reactance.LoadFromField(rows, "EXTRADATA2");
+  ASSERT_EQ(reactance.GetCount(), 3);
+  EXPECT_FLOAT_EQ(float(reactance.GetY(0)), 0.15f);
+}
+
+TEST_F(LibraryMotorsTest, DosNetworkMachinesBecomeMotorsWithLoadsOrGeneratorsWithout) {
+  auto library = OpenForConversion();
+  const auto element = [](float direction) {
+    TDosRecordBytes record(DosNetRecordSize);
+    record.Int16(6, 7).Single(24, direction).Single(48, 2.0f).Single(52, 1.8f).Single(56, 6.6f).Int32(60, 3);
+    for (int i = 0; i < 9; ++i)
+      record.Single(64 + 4 * i, 0.1f);
+    record.Single(100, 3.0f).Single(124, 60.0f).Single(128, 7.0f);
+    for (int i = 0; i < 5; ++i)
+      record.Single(104 + 4 * i, 0.2f);
+    return record;
+  };
+  TLibraryMotorForm motor;
+  motor.SetLibrary(library.get());
+  motor.KeyNames = KeyNames(*library);
+  ASSERT_TRUE(motor.ConvertDosDataRecord(TDosBytes(element(1).Bytes()))) << OnlyMessage().toStdString();
+  EXPECT_EQ(motor.KeyName, "Motor001");
+  const int id = TqvLibCode::GetKeyId(motor.LibCode);
+  EXPECT_FLOAT_EQ(DataValue(id, 1, "REALVAL4").toFloat(), 60.0f);
+  EXPECT_EQ(DataValue(id, 1, "INTVAL3").toInt(), 1) << "inertia code 3";
+  EXPECT_EQ(DataValue(TqvLibCode::GetKeyId(motor.SecondKeyCode), 1, "INTVAL1").toInt(), 7)
+      << "an element's load model stays as it is";
+
+  TLibraryMotorForm generator;
+  generator.SetLibrary(library.get());
+  generator.KeyNames = KeyNames(*library);
+  ASSERT_TRUE(generator.ConvertDosDataRecord(TDosBytes(element(-1).Bytes())));
+  EXPECT_EQ(generator.KeyName, "Motor002");
+  EXPECT_EQ(DataValue(TqvLibCode::GetKeyId(generator.LibCode), 1, "INTVAL1").toInt(), 2);
+  EXPECT_EQ(generator.SecondKeyCode, 0);
+  EXPECT_TRUE(generator.SecondKeyShortName.isEmpty());
 }

@@ -1,5 +1,7 @@
 #include "libraryforms/records/LibraryShunts.h"
 
+#include "library/core/DosLibRecords.h"
+#include "tests/support/DosRecordBytes.h"
 #include "tests/support/RecordFormFixture.h"
 
 #include <QTabWidget>
@@ -116,4 +118,61 @@ TEST_F(LibraryShuntsTest, AShuntKeyIsAddedEditedAndDuplicated) {
   ASSERT_TRUE(Accept(*copy, {}));
   EXPECT_EQ(DataValue(NextKeyId, 1, "REALVAL4").toDouble(), 0.9);
   EXPECT_EQ(DataValue(NextKeyId, 1, "REALVAL2").toDouble(), 0.4);
+}
+
+namespace {
+
+// A DOS shunt record of the type at the offset, with the six values from the first offset on:
+// 2 MVA, 11 kV, 0.1, 0.2, 0.01, 0.02.
+TDosRecordBytes DosShunt(int size, int typeOffset, int firstValue, int type) {
+  TDosRecordBytes record(size);
+  record.Int32(typeOffset, type);
+  const float values[] = {2.0f, 11.0f, 0.1f, 0.2f, 0.01f, 0.02f};
+  for (int i = 0; i < 6; ++i)
+    record.Single(firstValue + 4 * i, values[i]);
+  return record;
+}
+
+} // namespace
+
+TEST_F(LibraryShuntsTest, DosShuntsBecomeKeysOfTheirTypeOnceEachAndUnknownTypesNone) {
+  auto library = OpenForConversion();
+  const TDosLibFile file(DosLibFileBytes({DosShunt(DosLibRecordSize, 32, 36, 14)}));
+  const TDosKeyDescriptor key{"CAP1", 9, 0};
+  const auto convert = [&](const TDosRecordBytes &record) {
+    TLibraryShuntForm form;
+    form.SetLibrary(library.get());
+    form.TypeCode = 9;
+    form.KeyNames = KeyNames(*library);
+    const bool converted = form.ConvertDosLibRecord(key, TDosBytes(record.Bytes()), file, "ABC");
+    return std::pair{converted, form.LibCode};
+  };
+  const auto [converted, code] = convert(DosShunt(DosLibRecordSize, 32, 36, 14));
+  ASSERT_TRUE(converted) << OnlyMessage().toStdString();
+  const int id = TqvLibCode::GetKeyId(code);
+  EXPECT_EQ(KeyValue(id, "SUBCLASS").toInt(), 14);
+  EXPECT_EQ(DataValue(id, 1, "SUBCLASS").toInt(), 14);
+  EXPECT_FLOAT_EQ(DataValue(id, 1, "REALVAL2").toFloat(), 11.0f);
+  EXPECT_FLOAT_EQ(DataValue(id, 1, "REALVAL6").toFloat(), 0.02f);
+  const auto [again, againCode] = convert(DosShunt(DosLibRecordSize, 32, 36, 14));
+  EXPECT_TRUE(again);
+  EXPECT_EQ(againCode, code) << "the same key twice is one key";
+  EXPECT_EQ(StoredRows("LD"), 1);
+
+  for (int type : {0, 21, 23}) {
+    SCOPED_TRACE(type);
+    EXPECT_FALSE(convert(DosShunt(DosLibRecordSize, 32, 36, type)).first);
+    EXPECT_TRUE(OnlyMessage().contains(QString::number(type)));
+    EXPECT_EQ(StoredRows("LD"), 1);
+  }
+
+  TLibraryShuntForm form;
+  form.SetLibrary(library.get());
+  form.KeyNames = KeyNames(*library);
+  TDosRecordBytes element = DosShunt(DosNetRecordSize, 24, 32, 2);
+  element.Int16(6, 9);
+  ASSERT_TRUE(form.ConvertDosDataRecord(TDosBytes(element.Bytes())));
+  EXPECT_EQ(form.KeyName, "Shunt001");
+  EXPECT_EQ(KeyValue(TqvLibCode::GetKeyId(form.LibCode), "SUBCLASS").toInt(), 2);
+  EXPECT_FLOAT_EQ(DataValue(TqvLibCode::GetKeyId(form.LibCode), 1, "REALVAL3").toFloat(), 0.1f);
 }
