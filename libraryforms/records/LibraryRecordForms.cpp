@@ -2,6 +2,7 @@
 
 #include "libraryforms/records/LibraryCable.h"
 #include "libraryforms/records/LibraryForm.h"
+#include "libraryforms/records/LibraryGenerators.h"
 #include "libraryforms/records/LibraryLine.h"
 #include "libraryforms/records/LibraryMechanicalLoad.h"
 #include "libraryforms/records/LibraryMotors.h"
@@ -28,6 +29,7 @@ constexpr TRecordFormRow RecordForms[] = {
     {4, &MakeLibraryTransformerForm},
     {5, &MakeLibraryTapChangerForm},
     {7, &MakeLibraryMotorForm},
+    {8, &MakeLibraryGeneratorForm},
     {9, &MakeLibraryShuntForm},
     {14, &MakeLibrarySeriesElementForm},
     {18, &MakeLibraryMechanicalLoadForm},
