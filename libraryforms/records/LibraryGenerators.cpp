@@ -4,7 +4,6 @@
 #include "elementforms/FrmToolbar.h"
 #include "foundation/MessageBoxes.h"
 #include "library/core/DosLibRecords.h"
-#include "libraryforms/records/DosProtectionRecords.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "libraryforms/records/LibraryMotors.h"
@@ -473,16 +472,7 @@ bool TLibraryGeneratorForm::WriteMPCurve(const TDosLibFile &file) {
   if (IntVal(4) != 1)
     return true;
   try {
-    if (!FDosContinuation)
-      return false;
-    TDosRecordChain chain(file, *FDosContinuation);
-    const std::optional<TMpCurveBlock> resistance = ReadDosMultiPointCurve(chain);
-    const std::optional<TMpCurveBlock> reactance = resistance ? ReadDosMultiPointCurve(chain) : std::nullopt;
-    if (!resistance || !reactance)
-      return false;
-    DataTable().FieldByName(QStringLiteral("EXTRADATA1")).SetAsBytes(resistance->ToBytes());
-    DataTable().FieldByName(QStringLiteral("EXTRADATA2")).SetAsBytes(reactance->ToBytes());
-    return true;
+    return FDosContinuation && ReadDosRotorCurves(DataTable(), file, *FDosContinuation);
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TLibraryGeneratorForm.WriteMPCurve"),
                          QStringLiteral("Error writing multi-point curve"), MessageOf(e));
@@ -508,13 +498,8 @@ bool TLibraryGeneratorForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, co
       return false;
     if (subClass != GeneratorMotor || !FDosContinuation)
       return true;
-    TDosMechanicalLoad load;
-    load.Model = int(std::lround(FDosContinuation->Single(16)));
-    if (load.Model < 0 || load.Model > 3)
-      load.Model = 1;
-    for (int i = 0; i < 5; ++i)
-      load.Values[i] = FDosContinuation->Single(20 + 4 * i);
-    return AddDosMechanicalLoad(*this, load, dosLibName, QStringLiteral("TLibraryGeneratorForm.ProcessMechanicalLoad"));
+    return AddDosMechanicalLoad(*this, DosLibraryMechanicalLoad(*FDosContinuation, 16, 20), dosLibName,
+                                QStringLiteral("TLibraryGeneratorForm.ProcessMechanicalLoad"));
   } catch (const std::exception &e) {
     CancelPendingRow(DataTable());
     ShowAdviseIssueError(QStringLiteral("TLibraryGeneratorForm.ConvertDosLibRecord"),

@@ -85,6 +85,24 @@ TDosMechanicalLoad DosMechanicalLoadAt(const TDosBytes &record, int firstValue, 
 
 } // namespace
 
+TDosMechanicalLoad DosLibraryMechanicalLoad(const TDosBytes &record, int modelOffset, int firstValue) {
+  TDosMechanicalLoad load = DosMechanicalLoadAt(record, firstValue, record.Single(modelOffset));
+  if (load.Model < 0 || load.Model > 3)
+    load.Model = 1;
+  return load;
+}
+
+bool ReadDosRotorCurves(TTable &data, const TDosLibFile &file, const TDosBytes &start) {
+  TDosRecordChain chain(file, start);
+  const std::optional<TMpCurveBlock> resistance = ReadDosMultiPointCurve(chain);
+  const std::optional<TMpCurveBlock> reactance = resistance ? ReadDosMultiPointCurve(chain) : std::nullopt;
+  if (!resistance || !reactance)
+    return false;
+  data.FieldByName(MotorResistanceField).SetAsBytes(resistance->ToBytes());
+  data.FieldByName(MotorReactanceField).SetAsBytes(reactance->ToBytes());
+  return true;
+}
+
 int DosInertiaUnits(double code) {
   const long rounded = std::lround(code);
   for (const TDosInertiaCode &c : DosInertiaCodes)
@@ -509,15 +527,7 @@ bool TLibraryMotorForm::WriteMPCurve(const TDosBytes &record, const TDosLibFile 
   if (IntVal(4) != 1)
     return true;
   try {
-    // The reactance curve continues along the chain where the resistance curve ended.
-    TDosRecordChain chain(file, record);
-    const std::optional<TMpCurveBlock> resistance = ReadDosMultiPointCurve(chain);
-    const std::optional<TMpCurveBlock> reactance = resistance ? ReadDosMultiPointCurve(chain) : std::nullopt;
-    if (!resistance || !reactance)
-      return false;
-    DataTable().FieldByName(MotorResistanceField).SetAsBytes(resistance->ToBytes());
-    DataTable().FieldByName(MotorReactanceField).SetAsBytes(reactance->ToBytes());
-    return true;
+    return ReadDosRotorCurves(DataTable(), file, record);
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TLibraryMotorForm.WriteMPCurve"),
                          QStringLiteral("Error writing multi-point curve data"), MessageOf(e));
@@ -541,13 +551,9 @@ bool TLibraryMotorForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, const 
     const int subClass = IntVal(1);
     if (!AddKeyRecord(dosLibName, key, subClass) || !AddDataRecord(key, 0, subClass))
       return false;
-    // The library record's load model outside 0 to 3 is the first model.
-    const double model = record.Single(92);
-    TDosMechanicalLoad load = DosMechanicalLoadAt(record, 96, model);
-    if (load.Model < 0 || load.Model > 3)
-      load.Model = 1;
     return subClass != DosMotor ||
-           AddDosMechanicalLoad(*this, load, dosLibName, QStringLiteral("TLibraryMotorForm.ProcessMechanicalLoad"));
+           AddDosMechanicalLoad(*this, DosLibraryMechanicalLoad(record, 92, 96), dosLibName,
+                                QStringLiteral("TLibraryMotorForm.ProcessMechanicalLoad"));
   } catch (const std::exception &e) {
     CancelPendingRow(DataTable());
     ShowAdviseIssueError(QStringLiteral("TLibraryMotorForm.ConvertDosLibRecord"),

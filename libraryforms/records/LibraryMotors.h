@@ -34,6 +34,15 @@ struct TDosMechanicalLoad {
   int Model = 0;
   float Values[5] = {};
 };
+// The mechanical load of a DOS library record: the load model from the real at its offset,
+// the first model in place of one outside 0 to 3, and the five values from the first value's
+// offset on.
+TDosMechanicalLoad DosLibraryMechanicalLoad(const TDosBytes &record, int modelOffset, int firstValue);
+// The rotor resistance and reactance curves of a DOS machine key into EXTRADATA1 and
+// EXTRADATA2: the first from the record the given one links, the second along the chain where
+// the first ended. False, with nothing written, when the chain ends before both.
+bool ReadDosRotorCurves(TTable &data, const TDosLibFile &file, const TDosBytes &start);
+
 // Gives the motor just converted by the form its mechanical-load key: an equal key the library
 // holds already, or a new one ("Mech.Load001" made unique, of the DOS library when named),
 // which the library's cache of mechanical loads then holds too. The key goes into the form's
