@@ -222,6 +222,8 @@ void TIMPrintedProfiles::Draw(TChart *current, TChart *torque, TChart *powerFact
     chart->Title = QString::fromLatin1(row.Title);
     chart->BottomAxis().Title = QStringLiteral("Speed (pu)");
     chart->LeftAxis().Title = QString::fromLatin1(row.LeftTitle);
+    // A scale from the smallest value steps in tenths that are not exact.
+    chart->LeftAxis().ValuesFormat = QStringLiteral("0.###");
     SetAxisScale(chart->BottomAxis(), {0, IMTopSpeed, IMPrintSpeedIncrement});
     SetAxisScale(chart->LeftAxis(),
                  IMProfileAxisScale(k == TIMChartPanel::ipCurrent ? 0 : extremes.Minimum, extremes.Maximum));

@@ -8,8 +8,12 @@
 #include "tests/support/MsNetDeviceFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/SourcePaths.h"
+#include "protection/models/core/MpCurveData.h"
+#include "platform/tables/Table.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -297,4 +301,46 @@ TEST_F(LibPrintingTest, APreviewStaysOpenUntilTheNextReportOrARecordFormClosesIt
   CloseLibraryPrintPreview();
   QCoreApplication::processEvents();
   EXPECT_TRUE(previews().isEmpty());
+}
+
+TEST_F(LibPrintingTest, AnInductionMachinePrintsItsProfilesAndItsRotorCurvesWhenGivenByThem) {
+  const TValues motor = {{"INTVAL1", 1},      {"INTVAL2", 1},       {"INTVAL3", 1},       {"INTVAL4", 1},
+                         {"REALVAL1", 1.0},   {"REALVAL2", 0.9},    {"REALVAL3", 11.0},   {"REALVAL4", 50.0},
+                         {"REALVAL5", 0.01},  {"REALVAL6", 0.1},    {"REALVAL7", 3.0},    {"REALVAL8", 0.05},
+                         {"REALVAL9", 0.15},  {"REALVAL10", 0.02},  {"REALVAL11", 0.1},   {"REALVAL13", 0.5}};
+  AddKind(2, "IM1", 7, 1, motor);
+  TValues twoValues = motor;
+  twoValues["INTVAL4"] = 0;
+  AddKind(3, "IM2", 7, 1, twoValues);
+  {
+    TTable rows(TDatabase(LibFolder()), "Lib_LD.DB");
+    rows.Open();
+    ASSERT_TRUE(rows.FindKey({2, 1, 0}));
+    TMpChartData_RR resistance;
+    resistance.AddPoint(0, 0.05);
+    resistance.AddPoint(100, 0.02);
+    resistance.SaveToField(rows, "EXTRADATA1");
+    TMpChartData_RX reactance;
+    reactance.AddPoint(0, 0.15);
+    reactance.AddPoint(100, 0.1);
+    reactance.SaveToField(rows, "EXTRADATA2");
+    rows.Post();
+    // The key row carries the data version it was made in, as the record form writes it.
+    TTable keys(TDatabase(LibFolder()), "Lib_KT.DB");
+    keys.Open();
+    ASSERT_TRUE(keys.FindKey({2}));
+    keys.Edit();
+    keys.FieldByName("VERSION").SetAsFloat(13);
+    keys.Post();
+  }
+  const QString file = PrintToPdf({2, 3});
+  const QString curves = PdfPageText(file, 1);
+  for (const char *title : {"Current vs Speed", "Torque vs Speed", "Power Factor vs Speed", "Resistance (pu)",
+                            "Reactance (pu)"})
+    EXPECT_TRUE(curves.contains(title)) << title;
+  const QString noCurves = PdfPageText(file, 2);
+  EXPECT_TRUE(noCurves.contains("Torque vs Speed"));
+  EXPECT_FALSE(noCurves.contains("Resistance (pu)")) << "the standstill and running values draw no curves";
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_FALSE(RenderPdfPages(file, QDir(sourcepaths::RenderDir()).filePath("LibraryReportInductionMachine"), 60).isEmpty());
 }
