@@ -941,7 +941,8 @@ QGroupBox *NamedGroupBox(QWidget *parent, const char *name) {
 TLibraryRadioGroup::TLibraryRadioGroup(QWidget *parent, const char *name, int items)
     : FBox(new QGroupBox(parent)), FButtons(new QButtonGroup(FBox)) {
   FBox->setObjectName(QString::fromLatin1(name));
-  auto *row = new QHBoxLayout(FBox);
+  // One item under another, so that long captions are not cut.
+  auto *row = new QVBoxLayout(FBox);
   for (int item = 0; item < items; ++item) {
     auto *button = new QRadioButton(FBox);
     button->setObjectName(QStringLiteral("%1_Item%2").arg(QString::fromLatin1(name)).arg(item));

@@ -64,7 +64,7 @@ void AddLabelledRows(QGridLayout *grid, std::initializer_list<std::pair<QLabel *
 QLabel *NamedLabel(QWidget *parent, const char *name);
 QGroupBox *NamedGroupBox(QWidget *parent, const char *name);
 
-// A row of radio buttons in a titled box, chosen by item index as a radio group is.
+// A column of radio buttons in a titled box, chosen by item index as a radio group is.
 class TLibraryRadioGroup {
 public:
   TLibraryRadioGroup(QWidget *parent, const char *name, int items);
