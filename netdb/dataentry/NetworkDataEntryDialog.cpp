@@ -58,6 +58,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -275,7 +276,7 @@ void TNetworkDataEntryDialog::FormCreate() {
   NavigationPane = new TzrNavigationPane(this);
   NavigationPane->setObjectName(QStringLiteral("NavigationPane"));
   NavigationPane->SetTitleCaption(QStringLiteral("Network Properties"));
-  NavigationPane->setFixedWidth(180);
+  NavigationPane->setFixedWidth(200);
   HeaderPanel = new TzrHeaderPanel(this);
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -855,7 +856,8 @@ void TNetworkDataEntryDialog::FormShow() {
     NavigationPane->SelectButton(chosen);
   if (button == NetworkInformationButton) {
     NetworkTitleDBEdit->setFocus();
-    NetworkTitleDBEdit->deselect();
+    // Showing a dialog gives its focused edit a tab's focus, which selects the text.
+    QTimer::singleShot(0, NetworkTitleDBEdit, [edit = NetworkTitleDBEdit] { edit->deselect(); });
   }
 }
 

@@ -345,8 +345,10 @@ TEST_F(NetworkDataEntryTest, AFailedCommitChangesNothing) {
 
 TEST_F(NetworkDataEntryTest, TheDialogOpensWhereItIsAsked) {
   QStringList pages;
-  TModalDialogAnswerer answerer([&pages](QDialog &dialog) {
+  QStringList selected;
+  TModalDialogAnswerer answerer([&pages, &selected](QDialog &dialog) {
     pages << PageShown(dialog);
+    selected << Control<QLineEdit>(dialog, "NetworkTitleDBEdit")->selectedText();
     auto *pane = Control<TzrNavigationPane>(dialog, "NavigationPane");
     pane->SelectButton(pane->GetButton(2));
     Control<QPushButton>(dialog, "CancelBtn")->click();
@@ -359,4 +361,6 @@ TEST_F(NetworkDataEntryTest, TheDialogOpensWhereItIsAsked) {
   Main->SetActionTimerEnabled(3);
   Main->ActionTimerTimer();
   EXPECT_EQ(pages, (QStringList{"Tab_Network", "Tab_DocList", "Tab_Network", "Tab_UserDefinedFields"}));
+  // Opened on the network's page, the name is ready to be typed into, not replaced.
+  EXPECT_EQ(selected, (QStringList{"", "", "", ""}));
 }
