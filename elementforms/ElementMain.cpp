@@ -1096,9 +1096,14 @@ void TElementMainForm::FormShow() {
   if (FToolbar)
     FToolbar->setEnabled(true);
   DBEdit_Id->setFocus();
+  // Opened from a marker beside the element, the form shows what the marker stands for.
   const TDiagramItemRef *opener = FOwner ? FOwner->HitItem() : nullptr;
-  if (FWithstandCurve && opener && opener->HotspotKind == hkWithstandSymbol)
+  if (!opener)
+    return;
+  if (FWithstandCurve && opener->HotspotKind == hkWithstandSymbol)
     PageControl1->setCurrentWidget(Tab_Withstand);
+  else if (opener->HotspotKind == hkDocumentMarker)
+    PageControl1->setCurrentWidget(Tab_Documents);
 }
 
 // --- The change check ---

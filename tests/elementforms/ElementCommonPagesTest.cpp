@@ -243,16 +243,25 @@ TEST_F(ElementWithstandPageTest, CableFormShowsItsCharacteristicOnTheGraphFourth
   EXPECT_EQ(graph->Series(0)->Title, "Feeder 7");
 }
 
-TEST_F(ElementWithstandPageTest, OpenedFromTheWithstandMarkerTheFormShowsItsWithstandPage) {
+TEST_F(ElementWithstandPageTest, OpenedFromAMarkerTheFormShowsThePageOfTheMarker) {
+  // The document marker's symbol (8 by 6) as well.
+  AddSymbol(131, 0, 8, 6);
+  ElementHandler(tcCable)->BuildSymbolBitmaps();
   Cable->Withstand = 1;
+  Cable->DocListState = 1;
+  Window->ElementHeaders()->FindElement(tcCable, 1)->DocMarkerShown = 1;
   Window->UpdateHotSpots(*Cable);
-  const int marker = Window->Hotspots().IndexOf(tcCable, 1, hkWithstandSymbol);
-  ASSERT_GE(marker, 0);
-  const THotspotRec &spot = Window->Hotspots().GetItem(marker);
+  const int withstand = Window->Hotspots().IndexOf(tcCable, 1, hkWithstandSymbol);
+  const int documents = Window->Hotspots().IndexOf(tcCable, 1, hkDocumentMarker);
+  ASSERT_GE(withstand, 0);
+  ASSERT_GE(documents, 0);
+  const THotspotRec &spot = Window->Hotspots().GetItem(withstand);
+  const THotspotRec &docs = Window->Hotspots().GetItem(documents);
   const struct {
     QPoint Diagram;
     const char *Page;
   } cases[] = {{{spot.Left + 1, spot.Top + 1}, "Tab_Withstand"},
+               {{docs.Left + 1, docs.Top + 1}, "Tab_Documents"},
                {{Cable->SymbolX + 10, Cable->SymbolY + 15}, "TabSheet1"}};
   for (const auto &c : cases) {
     Window->HitTest(Window->View().ToClient(c.Diagram));
