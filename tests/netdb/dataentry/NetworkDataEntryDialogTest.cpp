@@ -8,8 +8,10 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/UserDefinedFields.h"
 #include "network/ViewingOptions.h"
+#include "network/VoltageLevels.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "shell/EditNetworkData.h"
 #include "tests/support/Controls.h"
@@ -363,4 +365,30 @@ TEST_F(NetworkDataEntryTest, TheDialogOpensWhereItIsAsked) {
   EXPECT_EQ(pages, (QStringList{"Tab_Network", "Tab_DocList", "Tab_Network", "Tab_UserDefinedFields"}));
   // Opened on the network's page, the name is ready to be typed into, not replaced.
   EXPECT_EQ(selected, (QStringList{"", "", "", ""}));
+}
+
+TEST_F(NetworkDataEntryTest, CancelPutsTheVoltageLevelsBack) {
+  TVoltageLevels &levels = *Window->Network()->VoltageLevels;
+  const double before = levels.GetLevel(3).Voltage;
+  auto dialog = Load();
+  // What the levels' editor does with a new voltage typed into it.
+  levels.SetLevelVoltage(3, before + 1);
+  Control<QPushButton>(*dialog, "CancelBtn")->click();
+  EXPECT_DOUBLE_EQ(levels.GetLevel(3).Voltage, before);
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(NetworkDataEntryTest, NeutralEarthsCountWithoutTheDeletedOnes) {
+  const QString ed = Window->GetEDTableName();
+  const TDatabase working = TSession::Default().Database(QString(WorkingDBAlias));
+  const std::pair<int, int> rows[] = {{901, 0}, {902, 0}, {902, -1}};
+  for (const auto &[seqNo, rectype] : rows)
+    AppendTableRow(working, ed,
+                   {{"NETID", Window->NetworkID()}, {"STATEID", Window->DataStateID()}, {"TYPECODE", tcNeutralEarth},
+                    {"SEQNO", seqNo}, {"PHASE", 0}, {"RECTYPE", rectype}});
+  auto dialog = Load();
+  EXPECT_EQ(Control<QLabel>(*dialog, QString("Lab_Count%1").arg(tcNeutralEarth))->text(), "1");
+  EXPECT_EQ(Control<QLabel>(*dialog, QString("Lab_Count%1").arg(tcBusbar))->text(),
+            QString::number(Window->CountElementsOfType(tcBusbar)));
+  dialog->CancelBtnClick();
 }
