@@ -193,6 +193,14 @@ void TFrameOps::OpenPasteTables(TPasteRun &run) {
     table->SetCachedUpdates(true);
     table->Open();
   }
+  // The source rows are read element by element: a table read outside a transaction takes and
+  // drops its file's lock, and looks for the file's journal, at every read. Each source file
+  // the paste does not write (its own network's are) is read in one transaction, which closing
+  // the table ends.
+  for (TTable *source : {run.SourceEd.get(), run.SourceGr.get(), run.SourceTx.get()})
+    if (std::none_of(run.Tables.begin(), run.Tables.end(),
+                     [source](TTable *target) { return target->FilePath() == source->FilePath(); }))
+      source->StartTransaction(true);
   ReadHighestSequenceNumbers(run);
 }
 

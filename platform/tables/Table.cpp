@@ -2489,6 +2489,19 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
       }
     }
   };
+  // A source read outside a transaction would take and drop its file's shared lock, and look
+  // whether the file changed, for every row it gives: the rows are read in one transaction.
+  struct TReadHold {
+    TSqliteConnection *Conn = nullptr;
+    ~TReadHold() {
+      if (Conn)
+        Conn->RollbackWork();
+    }
+  } readHold;
+  if (!writeSource && !sourceConn.InTransaction()) {
+    sourceConn.Begin(TSqliteConnection::TBegin::Deferred);
+    readHold.Conn = &sourceConn;
+  }
   // Rows go in chunks, read into memory of their own, so that a large copy holds only a
   // chunk's values at a time.
   constexpr size_t ChunkRows = 4096;
