@@ -43,15 +43,24 @@ QList<double> PdfWordHeights(const QString &fileName) {
 }
 
 QList<double> PdfWordLefts(const QString &fileName, const QString &text) {
-  static const QRegularExpression word(QStringLiteral("<word xMin=\"([^\"]*)\"[^>]*>([^<]*)</word>"));
   QList<double> lefts;
+  for (const QRectF &box : PdfWordBoxes(fileName, text))
+    lefts << box.left();
+  return lefts;
+}
+
+QList<QRectF> PdfWordBoxes(const QString &fileName, const QString &text) {
+  static const QRegularExpression word(QStringLiteral(
+      "<word xMin=\"([^\"]*)\" yMin=\"([^\"]*)\" xMax=\"([^\"]*)\" yMax=\"([^\"]*)\">([^<]*)</word>"));
+  QList<QRectF> found;
   const QString boxes = RunPdfTool("pdftotext", {"-bbox", fileName, "-"});
   for (auto it = word.globalMatch(boxes); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
-    if (m.captured(2) == text)
-      lefts << m.captured(1).toDouble();
+    if (m.captured(5) == text)
+      found << QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
   }
-  return lefts;
+  return found;
 }
 
 QList<QSizeF> PdfPageSizes(const QString &fileName) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -16,6 +17,8 @@ QString PdfInfoValue(const QString &fileName, const QString &key);
 QList<double> PdfWordHeights(const QString &fileName);
 // The left edge in points of each word of that text on the PDF's pages, in page order.
 QList<double> PdfWordLefts(const QString &fileName, const QString &text);
+// The box in points of each word of that text on the PDF's pages, in page order.
+QList<QRectF> PdfWordBoxes(const QString &fileName, const QString &text);
 // The size in points of every page, in page order.
 QList<QSizeF> PdfPageSizes(const QString &fileName);
 // The text of one page (counted from 1), laid out as on the page.

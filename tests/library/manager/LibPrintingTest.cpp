@@ -50,6 +50,32 @@ protected:
     for (size_t n = 0; n < more.size(); ++n)
       AddData(LibFolder(), "Lib", id, 1, int(n + 1), typeCode, subClass, more[n]);
   }
+  // Circuit breaker ACB<id> of 630 A at 0.415 kV with its first short-circuit ratings of
+  // (0.415, 50, 40), (0.69, 36, 30), (1, 20, 15), (3.3, 10, 8), (11, 5, 4) and trip units TU1,
+  // TU2, ...
+  void AddBreaker(int id, int ratings, int tripUnits) {
+    TTable keys(TDatabase(LibFolder()), "Lib_KT.DB"), data(TDatabase(LibFolder()), "Lib_LD.DB");
+    keys.Open();
+    data.Open();
+    TCbLibData breaker;
+    breaker.KeyId = id;
+    breaker.KeyVersion = 1;
+    breaker.Name = QStringLiteral("ACB%1").arg(id);
+    breaker.RatedCurrent = 630;
+    breaker.RatedVoltage = 0.415;
+    const double rated[][3] = {{0.415, 50, 40}, {0.69, 36, 30}, {1, 20, 15}, {3.3, 10, 8}, {11, 5, 4}};
+    for (int n = 0; n < ratings; ++n)
+      breaker.CurrentRatings.AddRating(rated[n][0], rated[n][1], rated[n][2]);
+    for (int n = 1; n <= tripUnits; ++n) {
+      auto combination = std::make_unique<TCbTripUnit>();
+      combination->SetName(QStringLiteral("TU%1").arg(n));
+      combination->SetDescription(QStringLiteral("set %1").arg(n));
+      breaker.TripUnits.AddCombination(std::move(combination));
+    }
+    keys.Append();
+    data.Append();
+    breaker.Save(keys, data, TLibraryWriter{QStringLiteral("tester")});
+  }
   // The caption and the value stand on one line of the page.
   static bool Holds(const QString &text, const QString &caption, const QString &value) {
     return text.contains(QRegularExpression(QRegularExpression::escape(caption) + QStringLiteral("[ ]+") +
@@ -219,28 +245,7 @@ TEST_F(LibPrintingTest, ABreakerPrintsItsRatingsAndAtMostFiveTripUnitsWithANoteO
   int id = 2;
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.TripUnits);
-    {
-      TTable keys(TDatabase(LibFolder()), "Lib_KT.DB"), data(TDatabase(LibFolder()), "Lib_LD.DB");
-      keys.Open();
-      data.Open();
-      TCbLibData breaker;
-      breaker.KeyId = id;
-      breaker.KeyVersion = 1;
-      breaker.Name = QStringLiteral("ACB%1").arg(id);
-      breaker.RatedCurrent = 630;
-      breaker.RatedVoltage = 0.415;
-      breaker.CurrentRatings.AddRating(0.415, 50, 40);
-      breaker.CurrentRatings.AddRating(0.69, 36, 30);
-      for (int n = 1; n <= c.TripUnits; ++n) {
-        auto combination = std::make_unique<TCbTripUnit>();
-        combination->SetName(QStringLiteral("TU%1").arg(n));
-        combination->SetDescription(QStringLiteral("set %1").arg(n));
-        breaker.TripUnits.AddCombination(std::move(combination));
-      }
-      keys.Append();
-      data.Append();
-      breaker.Save(keys, data, TLibraryWriter{QStringLiteral("tester")});
-    }
+    AddBreaker(id, 2, c.TripUnits);
     const QString text = PdfText(PrintToPdf({id++}));
     EXPECT_TRUE(text.contains("Circuit Breaker Data")) << text.toStdString();
     EXPECT_TRUE(Holds(text, "Rated current (A):", "630"));
@@ -250,6 +255,21 @@ TEST_F(LibPrintingTest, ABreakerPrintsItsRatingsAndAtMostFiveTripUnitsWithANoteO
     EXPECT_EQ(text.contains("only the first 5 trip units are displayed"), c.Note);
     EXPECT_EQ(text.contains("opening time of the circuit breaker"), c.TripUnits > 0);
   }
+}
+
+// Each of the five rating rows a breaker leaves empty lifts what follows by one 20-pixel line:
+// with 2 ratings the trip units stand 60 designer pixels, 45 points, higher than with 5.
+TEST_F(LibPrintingTest, ABreakerWithTwoRatingsLiftsItsTripUnitsBySixtyPixels) {
+  const auto tripUnitsTop = [this](int id) {
+    const QList<QRectF> boxes = PdfWordBoxes(PrintToPdf({id}), "Units");
+    return boxes.size() == 1 ? boxes[0].top() : -1.0;
+  };
+  AddBreaker(2, 5, 1);
+  AddBreaker(3, 2, 1);
+  const double five = tripUnitsTop(2), two = tripUnitsTop(3);
+  ASSERT_GT(five, 0);
+  ASSERT_GT(two, 0);
+  EXPECT_NEAR(five - two, 45, 0.5);
 }
 
 TEST_F(LibPrintingTest, AMultiStageRelayPrintsARowPerStageWithItsSettingsAndRanges) {
