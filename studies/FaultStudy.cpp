@@ -644,9 +644,14 @@ bool TFaultStudyForm::EntriesValidated(bool ACheckLocation) {
     return false;
   }
   int count = 0;
+  // The position's text names the quantity it bounds, taken from the label that stands before it.
+  QString quantity = Label_Position->text().remove(QLatin1Char('&')).trimmed();
+  if (quantity.endsWith(QLatin1Char(':')))
+    quantity.chop(1);
+  const QStringList fillers = code == eePosition ? QStringList{quantity, QStringLiteral("0"), QStringLiteral("100")}
+                                                 : QStringList{QStringLiteral("0"), QStringLiteral("100")};
   if (stop->Context != 0)
-    ShowInfoMessage(FormatMessageText(StudyMessageType, stop->Context, stop->Number,
-                                      {QStringLiteral("0"), QStringLiteral("100")}, count));
+    ShowInfoMessage(FormatMessageText(StudyMessageType, stop->Context, stop->Number, fillers, count));
   if (stop->Focus)
     stop->Focus->setFocus();
   return false;

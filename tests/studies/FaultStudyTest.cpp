@@ -99,9 +99,8 @@ TEST_F(FaultStudyFormTest, TheFaultPositionOnACableIsFromNoughtToAHundredPerCent
     Boxes.Clear();
     EXPECT_EQ(form->EntriesValidated(true), c.Passes);
     if (!c.Passes) {
-      int count = 0;
       ASSERT_EQ(Boxes.Texts().size(), 1u);
-      EXPECT_EQ(Boxes.Texts()[0], FormatMessageText(5, 8001, 46, {QStringLiteral("0"), QStringLiteral("100")}, count));
+      EXPECT_EQ(Boxes.Texts()[0], QStringLiteral("The Position along the branch (%) must be from 0 to 100."));
     }
     form->Button_CancelClick();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
