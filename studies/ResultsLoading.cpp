@@ -1,5 +1,7 @@
 #include "studies/ResultsLoading.h"
 
+#include "studies/FaultResultsLoad.h"
+
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultsLoader.h"
 #include "foundation/ElementTypes.h"
@@ -160,6 +162,7 @@ void TResultsLoad::Initialise() {
   FInfeedFlag = IsResultSelected(ResultsInfeedKind);
   FContext = 13000 + GetStudyKind();
   FDirectionArrows = FWindow.ViewingOptions().DirectionArrows;
+  Created();
 }
 
 bool TResultsLoad::IsResultSelected(int elementKind) const {
@@ -484,6 +487,15 @@ std::unique_ptr<TResultsLoad> MakeResultsLoad(int studyType, TResultsDiagram &wi
   case 1:
     loader = std::make_unique<TLFResultsLoad>(window);
     break;
+  case 2:
+    loader = std::make_unique<TSCResultsLoad>(window);
+    break;
+  case 5:
+    loader = std::make_unique<TProtResultsLoad>(window);
+    break;
+  case 7:
+    loader = std::make_unique<TIEC909ResultsLoad>(window);
+    break;
   default: // the other studies' loaders join here as they are built
     return nullptr;
   }
@@ -512,6 +524,7 @@ public:
     return network && network->ViewingOptions ? *network->ViewingOptions : unset;
   }
   int ShownFaultType() const override { return FDiagram.StudySetupValue1(); }
+  int ShownFaultOption() const override { return FDiagram.StudySetupValue2(); }
   void SetElementResults(int typeCode, int seqNo, const QStringList &lines, int32_t packed) override {
     FDiagram.SetElementResults(typeCode, seqNo, &lines, packed);
   }
@@ -524,8 +537,9 @@ private:
 } // namespace
 
 void RegisterStudyResultsLoaders() {
-  RegisterResultsLoader(1, [](TNetDiagWin &window) -> std::unique_ptr<TResultsLoader> {
-    auto load = std::make_unique<TDiagramResultsLoad>(window, 1);
-    return load->Made() ? std::move(load) : nullptr;
-  });
+  for (const int studyType : {1, 2, 5, 7})
+    RegisterResultsLoader(studyType, [studyType](TNetDiagWin &window) -> std::unique_ptr<TResultsLoader> {
+      auto load = std::make_unique<TDiagramResultsLoad>(window, studyType);
+      return load->Made() ? std::move(load) : nullptr;
+    });
 }

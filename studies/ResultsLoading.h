@@ -29,6 +29,8 @@ public:
   virtual const TViewingOptions &ViewingOptions() const = 0;
   // The fault type of the shown study (1 phase-earth ... 6 two-phase open circuit).
   virtual int ShownFaultType() const = 0;
+  // Where the shown fault study put its faults: 1 at one chosen element, 2 at every busbar.
+  virtual int ShownFaultOption() const = 0;
   // Copies the lines into the element's label; packed holds the result flags in bits 0-7,
   // the label index in bits 8-15 and the flow direction as a signed byte in bits 16-23.
   virtual void SetElementResults(int typeCode, int seqNo, const QStringList &lines, int32_t packed) = 0;
@@ -112,6 +114,8 @@ protected:
   // The creation steps that ask the virtual selection test; called by the factory once the
   // loader is whole.
   void Initialise();
+  // A loader's own creation step, after the selection and kind flags are read.
+  virtual void Created() {}
 
   virtual void LoadBusbarResults(const TResultRowFields &) {}
   virtual void LoadBusSectionResults(const TResultRowFields &) {}

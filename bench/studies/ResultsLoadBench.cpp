@@ -122,6 +122,7 @@ public:
   int DataStateID() const override { return 0; }
   const TViewingOptions &ViewingOptions() const override { return Options; }
   int ShownFaultType() const override { return 0; }
+  int ShownFaultOption() const override { return 0; }
   void SetElementResults(int, int, const QStringList &lines, int32_t) override {
     Labels.push_back(lines);
   }

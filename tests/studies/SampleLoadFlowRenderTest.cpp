@@ -11,6 +11,7 @@
 #include "network/core/ElementRecords.h"
 #include "network/core/HotspotCollection.h"
 #include "office/qvTableGrid.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "studies/LoadFlowStudy.h"
