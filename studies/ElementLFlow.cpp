@@ -21,12 +21,6 @@ void LfSetText(char *field, int width, const QString &text) {
   std::memcpy(field, bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), width)));
 }
 
-namespace {
-
-bool LfRowDeleted(TDataSet &row) { return LfInt(row, "RECTYPE") < 0 || LfInt(row, "CONTROL") < 0; }
-
-} // namespace
-
 int LfInt(TDataSet &row, const QString &column) { return row.FieldByName(column).AsInteger(); }
 float LfFloat(TDataSet &row, const QString &column) { return float(row.FieldByName(column).AsFloat()); }
 QString LfString(TDataSet &row, const QString &column) { return row.FieldByName(column).AsString(); }
@@ -37,69 +31,16 @@ TElementLFlow::TElementLFlow(TLfStudyContext &study) : FStudy(study) {}
 
 TElementLFlow::~TElementLFlow() = default;
 
-int TElementLFlow::GetSwitchState(TDataSet &row, int ends) {
-  int state = 3;
-  const int busbar1 = LfInt(row, "BUSBAR1");
-  const int busbar2 = LfInt(row, "BUSBAR2");
-  int childTc = LfInt(row, "CHILDTC");
-  int childSeq = LfInt(row, "CHILDSEQ");
-  if (childTc < 1)
-    return state;
-  TTable &lookup = FStudy.ElementLookupTable();
-  if (!lookup.FindKey({childTc, childSeq}))
-    return state;
-  const auto reportChain = [&](const QString &text) {
-    FStudy.ShowMessage(1, {QString::number(LfInt(row, "TYPECODE")), QString::number(LfInt(row, "SEQNO"))}, text);
-  };
-  // A damaged chain may lead back to a child already passed; it is walked once.
-  std::set<std::pair<int, int>> visited;
-  while (true) {
-    if (!visited.insert({childTc, childSeq}).second) {
-      reportChain(QStringLiteral("The chain of child elements returns to element %1, %2.").arg(childTc).arg(childSeq));
-      return state;
-    }
-    if (LfInt(lookup, "TYPECODE") == tcSwitch && !LfRowDeleted(lookup)) {
-      const int closed = LfInt(lookup, "INTVAL1");
-      if (LfInt(lookup, "BUSBAR1") == busbar1) {
-        state &= closed + 2;
-        if (ends < 2)
-          return state;
-      }
-      if (ends >= 2 && LfInt(lookup, "BUSBAR1") == busbar2)
-        state &= 2 * closed + 1;
-    }
-    childTc = LfInt(lookup, "CHILDTC");
-    childSeq = LfInt(lookup, "CHILDSEQ");
-    if (childTc < 1)
-      return state;
-    if (!lookup.FindKey({childTc, childSeq})) {
-      reportChain(QStringLiteral("Child element %1, %2 not found.").arg(childTc).arg(childSeq));
-      return state;
-    }
-  }
-}
+int TElementLFlow::GetSwitchState(TDataSet &row, int ends) { return FStudy.SwitchState(row, ends); }
 
 bool TElementLFlow::LocateSubElement(TTable &cursor, int typeCode, int seqNo) {
-  return FStudy.LatestRowLive(typeCode, seqNo) && cursor.FindKey({typeCode, seqNo, 0, 0});
+  return FStudy.LocateSubElement(cursor, typeCode, seqNo);
 }
 
 std::unique_ptr<TLfNeutralEarthData> TElementLFlow::FillNeutralEarth(int parentTypeCode, int parentSeqNo) {
-  std::unique_ptr<TLfNeutralEarthData> earth;
-  TQuery &query = FStudy.NeutralQuery();
-  try {
-    query.Close();
-    query.ParamByName(QStringLiteral("PTc")).SetAsInteger(parentTypeCode);
-    query.ParamByName(QStringLiteral("PSeq")).SetAsInteger(parentSeqNo);
-    query.Open();
-    if (!query.IsEmpty() && LfInt(query, "RECTYPE") == 0)
-      earth.reset(new TLfNeutralEarthData{LfInt(query, "SEQNO"), LfFloat(query, "REALVAL1"), LfFloat(query, "REALVAL2")});
-    query.Close();
-  } catch (const std::exception &e) {
-    query.Close();
-    ShowAdviseIssueError(QStringLiteral("TElementLFlow.FillNeutralEarth"), QStringLiteral("Error locating Neutral Earth record"),
-                         MessageOf(e));
-  }
-  return earth;
+  const auto earth = FStudy.NeutralEarth(parentTypeCode, parentSeqNo, QStringLiteral("TElementLFlow.FillNeutralEarth"));
+  return earth ? std::make_unique<TLfNeutralEarthData>(TLfNeutralEarthData{earth->SeqNo, earth->Resistance, earth->Reactance})
+               : nullptr;
 }
 
 QString TElementLFlow::GetKeyName(int library) { return FStudy.KeyName(library); }
@@ -227,16 +168,6 @@ bool TBusSectionLFlow::StoreResults(TTable &er, int typeCode) {
 
 // --- Lines and cables -----------------------------------------------------------------------
 
-namespace {
-
-// The library column of the rating for a selection: 1 winter, 2 spring and autumn, 3 summer.
-const char *LfRatingColumn(int selection) {
-  static const char *const columns[] = {"REALVAL1", "REALVAL2", "REALVAL3"};
-  return selection >= 1 && selection <= 3 ? columns[selection - 1] : columns[0];
-}
-
-} // namespace
-
 void TLineCableLFlow::FreeRecord() { FRecord.reset(); }
 
 QStringList TLineCableLFlow::BuildArgs(TDataSet &row) const {
@@ -256,7 +187,7 @@ bool TLineCableLFlow::BuildRecord(TDataSet &row) {
         TTable &lib = LocateRowKey(row, r.KeyName);
         r.LibRealVal4 = LfFloat(lib, "REALVAL4");
         const int selection = typeCode == tcLine ? FStudy.RatingSel : LfInt(row, "INTVAL3");
-        r.Rating = LfFloat(lib, LfRatingColumn(selection));
+        r.Rating = LfFloat(lib, RatingColumn(selection));
         r.LibIntVal1 = LfInt(lib, "INTVAL1");
         float *const tail[] = {&r.LibRealVal5, &r.LibRealVal6, &r.LibRealVal7,
                                &r.LibRealVal8, &r.LibRealVal9, &r.LibRealVal10};

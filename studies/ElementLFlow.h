@@ -2,6 +2,7 @@
 
 #include "engines/vostrel/Vostrel.h"
 #include "platform/base/Exception.h"
+#include "studies/ElementStudyContext.h"
 #include "studies/LoadflowModule.h"
 
 #include <QString>
@@ -18,15 +19,6 @@ KAVRO_EXCEPTION(EElementLFlow, Exception)
 // A failure that has been reported where it happened: the element fails without a further
 // message.
 KAVRO_EXCEPTION(EElementLFlowAbort, EElementLFlow)
-
-// Column values of a row as the engine records hold them.
-int LfInt(TDataSet &row, const QString &column);
-float LfFloat(TDataSet &row, const QString &column);
-QString LfString(TDataSet &row, const QString &column);
-
-// Fills a fixed engine text field: blank-filled, cut at the width, NULs as blanks.
-void LfSetText(char *field, int width, const QString &text);
-template <int N> void LfSetText(char (&field)[N], const QString &text) { LfSetText(field, N, text); }
 
 // The catalogue messages of one element kind (load-flow context); 0 for none.
 struct TLfKindMessages {
