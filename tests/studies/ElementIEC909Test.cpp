@@ -1,0 +1,226 @@
+#include "studies/ElementIEC909.h"
+
+#include "foundation/ElementTypes.h"
+#include "tests/support/LoadflowFixture.h"
+#include "tests/support/RecordingIEC909Engine.h"
+
+#include <cstddef>
+
+namespace {
+
+// The adapters of an IEC 60909 run on the load-flow fixture's data state, passing to a
+// recording engine.
+class ElementIEC909Test : public LoadflowTest {
+protected:
+  void SetUp() override {
+    LoadflowTest::SetUp();
+    Iec = std::make_unique<TIEC909StudyContext>(Engine, *StudyForm);
+  }
+  void TearDown() override {
+    Iec.reset();
+    LoadflowTest::TearDown();
+  }
+  // Builds and passes the element with the adapter of its kind; the engine's record of it.
+  TIecRecordedCall PassIec(int tc, int seq) {
+    const auto adapter = CreateElementIEC909(tc, *Iec);
+    const size_t before = Run->Records.size();
+    if (!adapter->LoadElementData(Row(tc, seq)) || !adapter->PassElementData() || Run->Records.size() == before)
+      return {};
+    return Run->Records.back();
+  }
+  int32_t BranchKey(int id, int typecode) {
+    TValues values{{"INTVAL1", 7}};
+    for (int n = 1; n <= 10; ++n)
+      values[QStringLiteral("REALVAL%1").arg(n)] = n + 0.25;
+    return Key(id, QStringLiteral("KEY%1").arg(id), typecode, values);
+  }
+  void Switch(int seq, int busbar, bool closed, int childSeq = 0) {
+    Element(tcSwitch, seq,
+            {{"BUSBAR1", busbar}, {"INTVAL1", closed ? 1 : 0}, {"CHILDTC", childSeq ? tcSwitch : 0}, {"CHILDSEQ", childSeq}});
+  }
+  // A transformer key whose winding w has the connection given and REALVALn = 10 w + n.
+  int32_t TxKey(int id, std::vector<int> connections) {
+    const int32_t key = Key(id, "TXKEY", tcTransformer, {{"INTVAL1", 2}});
+    for (int w = 1; w <= int(connections.size()); ++w) {
+      TValues values{{"INTVAL1", connections[size_t(w - 1)]}};
+      for (int n = 1; n <= 7; ++n)
+        values[QStringLiteral("REALVAL%1").arg(n)] = 10 * w + n;
+      KeyRecord(id, w, tcTransformer, values);
+    }
+    return key;
+  }
+  void Windings(int tc, int seq, int count) {
+    for (int w = 1; w <= count; ++w)
+      Element(tc - tcTransformer + 40 + w, seq, {{"BUSBAR1", 100 + w}, {"REALVAL1", 1.0 + w}}, false);
+  }
+  // A synchronous-machine key of the model given; REALVALn = n + 0.25.
+  int32_t MachineKey(int id, int model) {
+    TValues values{{"INTVAL5", model}};
+    for (int n = 1; n <= 14; ++n)
+      values[QStringLiteral("REALVAL%1").arg(n)] = n + 0.25;
+    return Key(id, "GENKEY", tcSynchronousMachine, values);
+  }
+
+  std::shared_ptr<TRecordedIEC909Run> Run = std::make_shared<TRecordedIEC909Run>();
+  TRecordingIEC909Engine Engine{Run};
+  std::unique_ptr<TIEC909StudyContext> Iec;
+};
+
+// The records the engine reads by offset: their sizes where they hold no references, and the
+// offsets of the fields that follow the names.
+TEST_F(ElementIEC909Test, RecordLayoutsKeepTheirSizesAndFieldOrder) {
+  const struct {
+    const char *Record;
+    size_t Size, Expected;
+  } sizes[] = {{"set-up", sizeof(TTkSetupData), 191},          {"busbar", sizeof(TTkBusbarData), 36},
+               {"line", sizeof(TTkLineCableData), 92},          {"series", sizeof(TTkSeriesElementData), 72},
+               {"neutral earth", sizeof(TTkNeutralEarthData), 12}, {"infeed", sizeof(TTkInfiniteGeneratorData), 48},
+               {"bus section", sizeof(TTkBusSectionData), 40}};
+  for (const auto &s : sizes)
+    EXPECT_EQ(s.Size, s.Expected) << s.Record;
+  const struct {
+    const char *Field;
+    size_t Offset, Expected;
+  } offsets[] = {{"set-up user", offsetof(TTkSetupData, UserId), 131},
+                 {"set-up break time", offsetof(TTkSetupData, BreakTime), 183},
+                 {"set-up window", offsetof(TTkSetupData, WindowHandle), 187},
+                 {"line rating", offsetof(TTkLineCableData, Rating), 60},
+                 {"line B0", offsetof(TTkLineCableData, LibRealVal10), 88},
+                 {"series units", offsetof(TTkSeriesElementData, LibIntVal1), 60},
+                 {"transformer windings", offsetof(TTkTxData, Windings), 44},
+                 {"winding earth", offsetof(TTkWindingData, NeutralEarth), 48},
+                 {"motor cable", offsetof(TTkIndMachineData, Cable), 100},
+                 {"machine earth", offsetof(TTkSyncMachineData, NeutralEarth), 108},
+                 {"shunt value", offsetof(TTkShuntData, LibRealVal), 48},
+                 {"bus section R", offsetof(TTkBusSectionData, RealVal1), 32}};
+  for (const auto &o : offsets)
+    EXPECT_EQ(o.Offset, o.Expected) << o.Field;
+}
+
+TEST_F(ElementIEC909Test, AnOpenSwitchAtTheSecondBusbarLeavesEndTwoUnconnected) {
+  Element(tcLine, 1, {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", BranchKey(4, tcLine)},
+                      {"ELEMENT_NAME", "L1"}, {"INTVAL1", 2}, {"REALVAL1", 3.5}, {"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
+  Switch(1, 2, false, 2);
+  Switch(2, 1, true);
+  const TIecRecordedCall call = PassIec(tcLine, 1);
+  ASSERT_EQ(call.Entry, "LoadLineData");
+  const auto line = call.As<TTkLineCableData>();
+  EXPECT_EQ(line.Connected1, 1);
+  EXPECT_EQ(line.Connected2, 0);
+  EXPECT_EQ(line.IntVal1, 2);
+  EXPECT_FLOAT_EQ(line.RealVal1, 3.5f);
+  EXPECT_EQ(QByteArray(line.KeyName, 12), "KEY4        ");
+  EXPECT_FLOAT_EQ(line.LibRealVal4, 4.25f);
+  EXPECT_FLOAT_EQ(line.LibRealVal10, 10.25f);
+  EXPECT_EQ(line.LibIntVal1, 7);
+}
+
+// One end: the walk ends at the first switch on the busbar, whatever the switches after it.
+TEST_F(ElementIEC909Test, AMachineStopsAtTheFirstSwitchOnItsBusbar) {
+  Element(tcInductionMachine, 4, {{"BUSBAR1", 1}, {"KEY1LIB", Lib}, {"KEY1CODE", Key(7, "MOTOR", tcInductionMachine)},
+                                  {"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
+  Switch(1, 1, true, 2);
+  Switch(2, 1, false);
+  const TIecRecordedCall call = PassIec(tcInductionMachine, 4);
+  ASSERT_EQ(call.Entry, "LoadIndMachineData");
+  EXPECT_EQ(call.As<TTkIndMachineData>().Connected, 1);
+  EXPECT_FALSE(call.Has("cable"));
+}
+
+TEST_F(ElementIEC909Test, ACableOfRatingChoiceFourTakesTheFirstRating) {
+  Element(tcCable, 2, {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", BranchKey(5, tcCable)}, {"INTVAL3", 4}});
+  const TIecRecordedCall call = PassIec(tcCable, 2);
+  ASSERT_EQ(call.Entry, "LoadCableData");
+  EXPECT_FLOAT_EQ(call.As<TTkLineCableData>().Rating, 1.25f);
+}
+
+// A network transformer's grounded winding without a neutral earth passes nil, and its
+// windings take their cables; a machine's transformer passes packed winding codes and no cable.
+TEST_F(ElementIEC909Test, WindingsTakeTheirEarthsAndCablesButAMachinesTransformerNoCable) {
+  Element(tcTransformer, 3, {{"INTVAL2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", TxKey(3, {1, 3})}});
+  Windings(tcTransformer, 3, 2);
+  const int32_t cableKey = BranchKey(9, tcCable);
+  Element(41 * 256 + tcCable, 3, {{"KEY1LIB", Lib}, {"KEY1CODE", cableKey}}, false);
+  const TIecRecordedCall tx = PassIec(tcTransformer, 3);
+  ASSERT_EQ(tx.Entry, "LoadTxData");
+  EXPECT_EQ(tx.As<TTkTxData>().WindingCount, 2);
+  const auto winding1 = tx.PartAs<TTkWindingData>("winding1");
+  EXPECT_EQ(winding1.TypeCode, 41);
+  EXPECT_EQ(winding1.Connection, 1);
+  EXPECT_EQ(winding1.Busbar1, 101);
+  EXPECT_FLOAT_EQ(winding1.LibRealVal7, 17.0f);
+  EXPECT_FALSE(tx.Has("winding1.earth"));
+  EXPECT_TRUE(tx.Has("winding1.cable"));
+  EXPECT_EQ(tx.PartAs<TTkWindingData>("winding2").TypeCode, 42);
+  EXPECT_FALSE(tx.Has("winding3"));
+
+  Element(tcSynchronousMachine, 2, {{"BUSBAR1", 3}, {"INTVAL5", 1}, {"KEY1LIB", Lib}, {"KEY1CODE", MachineKey(4, 2)}});
+  Element(SyncMachineTxTypeCode, 2, {{"INTVAL2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", TxKey(5, {1, 3})}}, false);
+  Windings(SyncMachineTxTypeCode, 2, 2);
+  Element(41 * 256 + tcCable, 2, {{"KEY1LIB", Lib}, {"KEY1CODE", cableKey}}, false);
+  const TIecRecordedCall machine = PassIec(tcSynchronousMachine, 2);
+  ASSERT_EQ(machine.Entry, "LoadSyncMachineData") << (Boxes.Texts().empty() ? std::string() : Boxes.Texts()[0].toStdString());
+  EXPECT_EQ(machine.PartAs<TTkTxData>("transformer").TypeCode, SyncMachineTxTypeCode);
+  EXPECT_EQ(machine.PartAs<TTkWindingData>("transformer.winding1").TypeCode, 2089);
+  EXPECT_EQ(machine.PartAs<TTkWindingData>("transformer.winding2").TypeCode, 2090);
+  EXPECT_FALSE(machine.Has("transformer.winding1.cable"));
+  // The machine's INTVAL5 1 looks for no neutral earth of its own.
+  EXPECT_FALSE(machine.Has("earth"));
+}
+
+// The dynamic model gives X″d and the stator resistance; model 1 and any other the
+// positive-sequence values, any other with a warning per machine.
+TEST_F(ElementIEC909Test, TheMachineModelChoosesItsReactanceAndResistance) {
+  const struct {
+    int Model;
+    float X, R;
+    size_t Warnings;
+  } cases[] = {{2, 13.25f, 11.25f, 0}, {1, 6.25f, 5.25f, 0}, {3, 6.25f, 5.25f, 1}};
+  int seq = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Model);
+    Boxes.Clear();
+    ++seq;
+    Element(tcSynchronousMachine, seq, {{"BUSBAR1", 1}, {"KEY1LIB", Lib}, {"KEY1CODE", MachineKey(10 + seq, c.Model)}});
+    const auto machine = PassIec(tcSynchronousMachine, seq).As<TTkSyncMachineData>();
+    EXPECT_FLOAT_EQ(machine.SubtransientX, c.X);
+    EXPECT_FLOAT_EQ(machine.StatorR, c.R);
+    EXPECT_FLOAT_EQ(machine.LibRealVal10, 10.25f);
+    EXPECT_EQ(Boxes.Texts().size(), c.Warnings);
+  }
+}
+
+TEST_F(ElementIEC909Test, ControlledShuntsArePassedOverWithOneNotice) {
+  const int32_t key = Key(8, "SHUNT", tcShunt, {{"REALVAL1", 1.5}, {"REALVAL6", 6.5}});
+  for (const int seq : {1, 2, 3})
+    Element(tcShunt, seq, {{"BUSBAR1", 1}, {"INTVAL3", seq < 3 ? 22 : 1}, {"KEY1LIB", Lib}, {"KEY1CODE", key}});
+  const auto adapter = CreateElementIEC909(tcShunt, *Iec);
+  for (const int seq : {1, 2, 3})
+    ASSERT_TRUE(adapter->LoadElementData(Row(tcShunt, seq)) && adapter->PassElementData()) << seq;
+  ASSERT_EQ(Run->Records.size(), 1u);
+  const auto shunt = Run->Records[0].As<TTkShuntData>();
+  EXPECT_EQ(shunt.Seqno, 3);
+  EXPECT_FLOAT_EQ(shunt.LibRealVal[5], 6.5f);
+  EXPECT_EQ(Boxes.Texts().size(), 1u);
+}
+
+// A refusing engine fails the pass with the kind's message and the code; a missing key the
+// build with the kind's own.
+TEST_F(ElementIEC909Test, RefusalsAndMissingKeysNameTheElement) {
+  Element(tcBusbar, 5, {{"REALVAL1", 11.0}});
+  Run->FailingEntry = QStringLiteral("LoadBusbarData");
+  const auto busbar = CreateElementIEC909(tcBusbar, *Iec);
+  ASSERT_TRUE(busbar->LoadElementData(Row(tcBusbar, 5)));
+  EXPECT_FALSE(busbar->PassElementData());
+  EXPECT_EQ(busbar->LastError(), 9);
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith(Message(4, {"5"}))) << Boxes.Texts()[0].toStdString();
+
+  Boxes.Clear();
+  Element(tcInductionMachine, 6, {{"KEY1LIB", Lib}, {"KEY1CODE", (99 << 16) | 1}});
+  EXPECT_FALSE(CreateElementIEC909(tcInductionMachine, *Iec)->LoadElementData(Row(tcInductionMachine, 6)));
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith(Message(21, {"6"}))) << Boxes.Texts()[0].toStdString();
+}
+
+} // namespace
