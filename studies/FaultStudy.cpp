@@ -757,17 +757,18 @@ bool TFaultStudyForm::RunAndStore() {
   DiscardStudyResults(ElementTabulon());
   ShowCalcWindow();
   NetworkTable().FindKey({NetworkId, 0, 1});
-  FormCaption(ToWindows1252(GetMessageText(StudyMessageType, 8023, 4) + QLatin1Char(' ') +
+  FormCaption(ToWindows1252(GetMessageText(StudyMessageType, 8023, RunCaptionNumber()) + QLatin1Char(' ') +
                             NetworkTable().FieldByName(QStringLiteral("NAME")).AsString())
                   .constData());
   ProgressPosition = 0;
   const int steps = RunStepCount;
   ShowProgressBar(&steps, "Checking fault capability");
   QCoreApplication::processEvents();
+  RunStarted();
   if (!CheckFaultCapability())
     return false;
   StepProgress();
-  if (!RunFaultCalculation())
+  if (!RunCalculation())
     return false;
   results.Commit();
   PhaseEnded("commit");

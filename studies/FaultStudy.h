@@ -113,6 +113,15 @@ public slots:
   void FormClose() override;
 
 protected:
+  // The engine part of the run, between the capability check and the commit; true when it
+  // succeeded. The derived studies run their own engines here.
+  virtual bool RunCalculation() { return RunFaultCalculation(); }
+  // The calculation window's caption before the network's name (a message of context 8023).
+  virtual int RunCaptionNumber() const { return 4; }
+  // Told before the capability check, the calculation window open.
+  virtual void RunStarted() {}
+  void SetOutputOptions(int ACount);
+  void StepProgress();
   void ShowFaultLocation();
   bool LocateElement(int ATypeCode, int ASeqNo);
   // The set-up row's integer or real column.
@@ -128,8 +137,6 @@ protected:
 private:
   void BuildControls();
   void BindEdit(QLineEdit *AEdit, const char *AColumn);
-  void SetOutputOptions(int ACount);
-  void StepProgress();
   bool ApplyReactanceOption(TFaultEngine &AEngine);
   bool SolveFaultCalculation(TFaultEngine &AEngine);
   bool GetFileNames(TFaultEngine &AEngine);

@@ -6,6 +6,7 @@
 #include "shell/StudyEntryPoints.h"
 #include "studies/FaultStudy.h"
 #include "studies/FrmStudyMakeBreakAnalysis.h"
+#include "studies/IEC909Study.h"
 #include "studies/LoadFlowStudy.h"
 #include "studies/ResultsLoading.h"
 
@@ -21,6 +22,11 @@ void InstallStudyCommands() {
       ShowFaultStudy(*diagram, studySeq, shown != 0);
   });
   RegisterStudyStarter(stFault, [](TNetDiagWin &window, int studySeq) { ShowFaultStudy(window, studySeq, true); });
+  SetStudyEntryPoint(QStringLiteral("ShowIEC909Study"), [](TShellDiagramWindow &window, int studySeq, int) {
+    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
+      ShowIEC909Study(*diagram, studySeq);
+  });
+  RegisterStudyStarter(stIec909, [](TNetDiagWin &window, int studySeq) { ShowIEC909Study(window, studySeq); });
   SetStudyEntryPoint(QStringLiteral("ShowMakeBreakStudy"), [](TShellDiagramWindow &window, int studySeq, int) {
     if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
       ShowMakeBreakStudy(*diagram, studySeq);

@@ -8,7 +8,8 @@
 // engine: passing (the load flow's block and the set-up), solve, storing (a busbar row each),
 // the summary (with the listing and the table read in) and the commit timed apart, beside one
 // prepared INSERT per stored row (plain_sql_store_ms) and the load flow's storing per row from
-// the run above.
+// the run above; then its IEC 60909 survey through the IEC 60909 form on the real engine, its
+// passing per element beside the load flow's.
 //   bench_lfrun [benchmark options]              the runs above
 //   bench_lfrun --case FILE.m --solution OUT.csv a MATPOWER case written as a network database,
 //                                                solved through the form, the adapters, the
@@ -29,6 +30,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "studies/FaultStudy.h"
+#include "studies/IEC909Study.h"
 #include "studies/LoadFlowStudy.h"
 
 #include <QApplication>
@@ -311,6 +313,52 @@ void BM_FaultSurveyThroughTheForm(benchmark::State &state) {
   state.counters["plain_sql_store_ms"] = PlainResultStoreMs(stored);
 }
 BENCHMARK(BM_FaultSurveyThroughTheForm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same state's IEC 60909 survey of every busbar through its form on the real engine: the
+// element rows walked and passed to the engine one record each, the solve, the busbar rows
+// stored and the summary timed apart, beside the load flow's passing per element from a run of
+// its own and one prepared INSERT per stored row.
+void BM_IEC909SurveyThroughTheForm(benchmark::State &state) {
+  std::map<std::string, double> loadflowMs;
+  {
+    auto *form = new TLoadFlowForm(nullptr);
+    form->SetNetwork(LfBenchNet);
+    form->LoadStudySetup(0, 0);
+    form->RunPhaseEnded = PhaseClock(loadflowMs);
+    form->But_RunClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  std::map<std::string, double> phaseMs;
+  bool succeeded = true;
+  int studySeq = 0;
+  for (auto _ : state) {
+    auto *form = new TIEC909StudyForm(nullptr);
+    form->SetStudyKey(LfBenchNet, 0, TIEC909StudyForm::IEC909StudyType, 0, 0);
+    form->ShowSetup = false;
+    form->FormShow();
+    form->StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).SetAsString(
+        QStringLiteral("IEC survey %1").arg(form->StudySeq));
+    form->StudySetupTable().FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(4);
+    if (!form->OpenResultTables())
+      state.SkipWithError("The result tables cannot be opened.");
+    form->RunPhaseEnded = PhaseClock(phaseMs);
+    form->Button_RunClick();
+    succeeded = succeeded && form->RunSucceeded();
+    studySeq = form->StudySeq;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  if (!succeeded)
+    state.SkipWithError("An IEC 60909 survey failed.");
+  for (const auto &[phase, ms] : phaseMs)
+    state.counters[phase + "_ms"] = ms / double(state.iterations());
+  const double elements = LfBenchBusbars + (LfBenchBusbars - 1) + LfBenchLoads + 1;
+  state.counters["pass_us_per_element"] = 1000 * phaseMs["passing"] / double(state.iterations()) / elements;
+  state.counters["lfrun_pass_us_per_element"] = 1000 * loadflowMs["passing"] / elements;
+  const int stored = StoredResultRows(stIec909, studySeq);
+  state.counters["stored_rows"] = stored;
+  state.counters["plain_sql_store_ms"] = PlainResultStoreMs(stored);
+}
+BENCHMARK(BM_IEC909SurveyThroughTheForm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The case through the whole path, timed by phase, with its largest deviation from the
 // engine's own reading of the case beside it.

@@ -69,6 +69,12 @@ void WriteResultsBenchData() {
       const QByteArray number = QByteArray::number(100 * kind + item);
       lines += "60\t13001\t" + number + "\tS" + number + "\n600\t13001\t" + number + "\tkV\n";
     }
+  // And four items of a fault survey's busbars.
+  for (int item = 1; item <= 4; ++item) {
+    selection.Include(2, 130, item);
+    const QByteArray number = QByteArray::number(13000 + item);
+    lines += "60\t13002\t" + number + "\tF" + number + "\n600\t13002\t" + number + "\tkA\n";
+  }
   const QString source = ResultsBenchRoot().path() + "/messages.txt";
   QFile file(source);
   file.open(QIODevice::WriteOnly);
@@ -105,6 +111,14 @@ void WriteResultsBenchData() {
       sqlite3_reset(stmt);
     }
   sqlite3_finalize(stmt);
+  // The busbars again as the rows of a fault survey, study 2 number 1, 15 values each.
+  QByteArray survey = "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, RECTYPE";
+  QByteArray values = ") SELECT NETID, 0, 2, 1, 0, TYPECODE, SEQNO, 0, 0";
+  for (int n = 1; n <= 15; ++n) {
+    survey += ", REALVAL" + QByteArray::number(n);
+    values += ", REALVAL" + QByteArray::number(n);
+  }
+  ResultsBenchSql(file_db, survey + values + " FROM t WHERE STUDYTYPE = 1 AND TYPECODE = 1");
   ResultsBenchSql(file_db, "COMMIT");
   sqlite3_close(file_db);
 }
@@ -122,15 +136,16 @@ public:
   int DataStateID() const override { return 0; }
   const TViewingOptions &ViewingOptions() const override { return Options; }
   int ShownFaultType() const override { return 0; }
-  int ShownFaultOption() const override { return 0; }
+  int ShownFaultOption() const override { return FaultOption; }
   void SetElementResults(int, int, const QStringList &lines, int32_t) override {
     Labels.push_back(lines);
   }
   TViewingOptions Options;
+  int FaultOption = 0;
   std::vector<QStringList> Labels;
 };
 
-double PlainResultsWalkMs() {
+double PlainResultsWalkMs(int studyType = 1, int studySeq = 0) {
   const auto start = std::chrono::steady_clock::now();
   sqlite3 *db = nullptr;
   sqlite3_open_v2(ResultsBenchTablePath(WorkingTableName(TNetworkTableKind::ER, BenchNet, 0)).toUtf8().constData(), &db,
@@ -138,11 +153,13 @@ double PlainResultsWalkMs() {
   QByteArray sql = "SELECT TYPECODE, SEQNO, RECTYPE, INTVAL1, INTVAL2, INTVAL3";
   for (int n = 1; n <= 21; ++n)
     sql += ", REALVAL" + QByteArray::number(n);
-  sql += " FROM t WHERE NETID = ?1 AND STATEID = 0 AND STUDYTYPE = 1 AND STUDYSEQ = 0 AND STUDYSTAGE = 0 "
+  sql += " FROM t WHERE NETID = ?1 AND STATEID = 0 AND STUDYTYPE = ?2 AND STUDYSEQ = ?3 AND STUDYSTAGE = 0 "
          "ORDER BY TYPECODE, SEQNO, PHASE, RECTYPE";
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
   sqlite3_bind_int(stmt, 1, BenchNet);
+  sqlite3_bind_int(stmt, 2, studyType);
+  sqlite3_bind_int(stmt, 3, studySeq);
   double sum = 0;
   while (sqlite3_step(stmt) == SQLITE_ROW)
     for (int c = 0; c < 27; ++c)
@@ -153,25 +170,41 @@ double PlainResultsWalkMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The labels of one study's result rows put on a window as the diagram window puts them.
+size_t LoadStudyLabels(int studyType, int studySeq, int faultOption) {
+  TBenchResultsDiagram window;
+  window.FaultOption = faultOption;
+  const auto loader = MakeResultsLoad(studyType, window);
+  // The result rows opened as the diagram window opens them.
+  TTable results(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, BenchNet, 0));
+  results.SetReadOnly(true);
+  results.SetReadFieldsOnDemand(true);
+  results.Open();
+  results.SetRange({BenchNet, 0, studyType, studySeq, 0}, {BenchNet, 0, studyType, studySeq, 0});
+  results.First();
+  loader->LoadResults(results);
+  return window.Labels.size();
+}
+
 void BM_LoadFlowResultsOntoDiagram(benchmark::State &state) {
   size_t labels = 0;
-  for (auto _ : state) {
-    TBenchResultsDiagram window;
-    const auto loader = MakeResultsLoad(1, window);
-    // The result rows opened as the diagram window opens them.
-    TTable results(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, BenchNet, 0));
-    results.SetReadOnly(true);
-    results.SetReadFieldsOnDemand(true);
-    results.Open();
-    results.SetRange({BenchNet, 0, 1, 0, 0}, {BenchNet, 0, 1, 0, 0});
-    results.First();
-    loader->LoadResults(results);
-    labels = window.Labels.size();
-  }
+  for (auto _ : state)
+    labels = LoadStudyLabels(1, 0, 0);
   state.counters["labels"] = double(labels);
   state.counters["plain_sql_ms"] = PlainResultsWalkMs();
 }
 BENCHMARK(BM_LoadFlowResultsOntoDiagram)->Unit(benchmark::kMillisecond);
+
+// A fault survey's 6,000 busbar labels (kind 130, four of 15 values each), beside the
+// load-flow labels above and the plain statement walking the same rows.
+void BM_FaultSurveyResultsOntoDiagram(benchmark::State &state) {
+  size_t labels = 0;
+  for (auto _ : state)
+    labels = LoadStudyLabels(2, 1, 2);
+  state.counters["labels"] = double(labels);
+  state.counters["plain_sql_ms"] = PlainResultsWalkMs(2, 1);
+}
+BENCHMARK(BM_FaultSurveyResultsOntoDiagram)->Unit(benchmark::kMillisecond);
 
 // The table layer's share: the same ranged walk reading the same columns, no labels made.
 void BM_ResultRowsWalkOnly(benchmark::State &state) {

@@ -4,6 +4,8 @@
 
 #include "studies/FaultStudy.h"
 
+#include "network/core/ElementRecords.h"
+#include "network/core/HotspotCollection.h"
 #include "tests/support/SampleLoadFlow.h"
 
 #include <QApplication>
@@ -68,6 +70,8 @@ protected:
 TEST_F(SampleFaultStudyTest, AThreePhaseSurveyDrawsTheSourceVoltageOverTheTheveninImpedance) {
   TNetDiagWin *window = RunLoadFlow();
   ASSERT_NE(window, nullptr);
+  // A survey's busbars show the items of kind 130; those of kind 1 are a single fault's.
+  SelectResultItems({{stFault, 130, 11}, {stFault, 130, 12}, {stFault, tcBusbar, 1}});
   Boxes.Clear();
   Main->RunCommand(QStringLiteral("m_5_2"));
   TFaultStudyForm *form = FaultForm();
@@ -106,6 +110,10 @@ TEST_F(SampleFaultStudyTest, AThreePhaseSurveyDrawsTheSourceVoltageOverTheTheven
   // Shown on the diagram as study 2, its listing kept with the summary.
   EXPECT_EQ(window->ShownStudyType(), stFault);
   EXPECT_EQ(window->ShownStudySeq(), 1);
+  const TElementHeaderRec *primaryLabel = window->Headers().FindElement(tcBusbar, 1);
+  ASSERT_NE(primaryLabel, nullptr);
+  ASSERT_TRUE(primaryLabel->ResultTexts[0]);
+  EXPECT_EQ(primaryLabel->ResultTexts[0]->size(), 2);
   TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
   sr.SetReadOnly(true);
   sr.Open();

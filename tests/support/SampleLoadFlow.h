@@ -6,6 +6,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "studies/LoadFlowStudy.h"
+#include "studies/ResultSelection.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleStudyProgram.h"
 
@@ -50,6 +51,20 @@ protected:
   }
   double Real(int typeCode, int seqNo, int column) {
     return Result(typeCode, seqNo).FieldByName(QStringLiteral("REALVAL%1").arg(column)).AsFloat();
+  }
+
+  // Adds result items to the network's selection, as the Result Selection window does.
+  void SelectResultItems(std::initializer_list<TResultItem> items) {
+    TTable vo(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::VO, SampleNet));
+    vo.Open();
+    ASSERT_FALSE(vo.IsEmpty());
+    TResultSelection selection;
+    selection.LoadFromRecord(vo);
+    for (const TResultItem &item : items)
+      selection.Include(item.StudyKind, item.ElementKind, item.Item);
+    vo.Edit();
+    selection.SaveToRecord(vo);
+    vo.Post();
   }
 
   TRecordedMessageBoxes Boxes;

@@ -1,0 +1,319 @@
+#include "studies/IEC909Study.h"
+
+#include "diagram/NetDiagWin.h"
+#include "engines/calvisk/Calvisk.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroGlobal.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
+#include "netdb/WorkingSet.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
+#include "studies/ElementIEC909.h"
+#include "studies/Frm_StudyMain.h"
+#include "studies/IEC909Module.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+
+#include <cstring>
+
+namespace {
+
+constexpr int IecTextContext = 8021;
+constexpr int IecManualPage = 18;
+constexpr int IecBreakTimeCount = 4;
+constexpr int IecDataStateRecType = 2;
+
+QString IecText(int number) { return GetMessageText(TStudyMainForm::StudyMessageType, IecTextContext, number); }
+
+// The kinds passed to the engine, in its order; wind turbine generators are left out.
+constexpr int IecPassedKinds[] = {tcBusbar,           tcLine,               tcCable, tcSeriesElement, tcTransformer,
+                               tcInductionMachine, tcSynchronousMachine, tcShunt, tcBusSection};
+
+void IecRunFailed(const QString &routine, const QString &message) { ShowAdviseIssueError(routine, QString(), message); }
+
+} // namespace
+
+TIEC909StudyForm::TIEC909StudyForm(QWidget *AOwner) : TFaultStudyForm(AOwner) {
+  setObjectName(QStringLiteral("IEC909StudyForm"));
+  HelpMessageId = IecManualPage;
+  StudyType = IEC909StudyType;
+  setWindowTitle(IecText(67));
+  HideMachineOptions();
+  const bool loading = std::exchange(Loading, true);
+  Lab_BrkTime = new QLabel(IecText(42), GroupBox_StudyParams);
+  Lab_BrkTime->setObjectName(QStringLiteral("Lab_BrkTime"));
+  ComboBox_BrkTime = new QComboBox(GroupBox_StudyParams);
+  ComboBox_BrkTime->setObjectName(QStringLiteral("ComboBox_BrkTime"));
+  for (int number = 43; number < 43 + IecBreakTimeCount; ++number)
+    ComboBox_BrkTime->addItem(IecText(number));
+  ComboBox_BrkTime->setCurrentIndex(0);
+  Lab_BrkTime->setBuddy(ComboBox_BrkTime);
+  auto *params = static_cast<QGridLayout *>(GroupBox_StudyParams->layout());
+  params->addWidget(Lab_BrkTime, 3, 0);
+  params->addWidget(ComboBox_BrkTime, 3, 1);
+  SetOutputOptions(2);
+  Loading = loading;
+  connect(ComboBox_BrkTime, &QComboBox::activated, this, &TIEC909StudyForm::ComboBox_BrkTimeChange);
+}
+
+TIEC909StudyForm::~TIEC909StudyForm() = default;
+
+void TIEC909StudyForm::HideMachineOptions() {
+  for (QWidget *option : std::initializer_list<QWidget *>{Lab_ReacOption, Cbo_ReacOption, Chk_MotContrib,
+                                                          Chk_ApplyReacOpToSimpleModel})
+    option->hide();
+}
+
+void TIEC909StudyForm::FormShow() {
+  TFaultStudyForm::FormShow();
+  HideMachineOptions();
+  ComboBox_FaultType->setCurrentIndex(0);
+  OutputOptionItems->button(1)->setChecked(true);
+  FaultOptionItems->button(1)->setChecked(true);
+  ComboBox_BrkTime->setCurrentIndex(0);
+  RadioGroup_OutputOptionClick();
+  RadioGroup_FaultOptionClick();
+}
+
+void TIEC909StudyForm::LoadSetupToControls() {
+  if (Loading)
+    return;
+  TFaultStudyForm::LoadSetupToControls();
+  const int breakTime = int(SetupReal("REALVAL6"));
+  ComboBox_BrkTime->setCurrentIndex(breakTime >= 1 && breakTime <= IecBreakTimeCount ? breakTime - 1 : 0);
+}
+
+void TIEC909StudyForm::ComboBox_BrkTimeChange() {
+  if (Writable())
+    SetSetupValue("REALVAL6", ComboBox_BrkTime->currentIndex() + 1);
+}
+
+TElementKindSet TIEC909StudyForm::GetLocationKinds() { return MakeKindSet({tcBusbar}); }
+
+TFaultStudyForm::TLocationPickCallback TIEC909StudyForm::GetLocationPickCallback() {
+  return [form = QPointer<TIEC909StudyForm>(this)](int32_t typeCode, int32_t seqNo, bool picked) -> uint8_t {
+    if (!form)
+      return 1;
+    if (picked) {
+      form->SetSetupValue("INTVAL2", typeCode);
+      form->SetSetupValue("INTVAL3", seqNo);
+    }
+    form->UpdateFaultLocation();
+    return form->EndDiagramSelection() ? 1 : 0;
+  };
+}
+
+// --- The run ---
+
+void TIEC909StudyForm::WarnWindTurbines() {
+  TQuery query(WorkingDBAlias);
+  query.SetSQL(QStringList{QStringLiteral("SELECT * FROM ") + SqlIdentifier(StateTableName(TNetworkTableKind::ED)),
+                           QStringLiteral("WHERE (TYPECODE=%1)").arg(tcWindTurbineGenerator),
+                           QStringLiteral("AND (RECTYPE=0)")});
+  query.Open();
+  if (!query.IsEmpty())
+    ShowInfoMessage(QStringLiteral("Your network contains one or more wind turbine generators.Please note that these "
+                                   "elements will not be included in our IEC909 calculation."));
+}
+
+TTkSetupData TIEC909StudyForm::BuildIEC909SetupRecord() {
+  TTkSetupData setup{};
+  GetNetworkName(setup.NetworkName);
+  GetDataStateName(setup.DataStateName);
+  char title[80];
+  GetStudyTitle(title);
+  std::memcpy(setup.StudyTitle, title, sizeof setup.StudyTitle);
+  GetDataChangeDate(setup.ChangeDate);
+  GetUserId(setup.UserId);
+  TTable &network = NetworkTable();
+  if (!network.FindKey({NetworkId, DataStateId, IecDataStateRecType}))
+    throw EStudyMainForm(QStringLiteral("The data state's record is missing."));
+  setup.BasePower = float(network.FieldByName(QStringLiteral("BASE")).AsFloat());
+  setup.Frequency = float(network.FieldByName(QStringLiteral("FREQ")).AsFloat());
+  setup.BusbarSeqno = SetupInt("INTVAL3");
+  setup.FaultType = SetupInt("INTVAL1");
+  setup.OutputOption = SetupInt("INTVAL4");
+  setup.LocationOption = SetupInt("INTVAL6");
+  setup.FaultResistance = float(SetupReal("REALVAL2"));
+  setup.FaultReactance = float(SetupReal("REALVAL3"));
+  setup.EarthResistance = float(SetupReal("REALVAL4"));
+  setup.EarthReactance = float(SetupReal("REALVAL5"));
+  setup.BreakTime = int32_t(SetupReal("REALVAL6"));
+  setup.WindowHandle = 0; // the engine opens no window of its own
+  return setup;
+}
+
+bool TIEC909StudyForm::LoadStudyDLL() {
+  try {
+    FEngine = CreateIEC909Engine();
+    FContext = std::make_unique<TIEC909StudyContext>(*FEngine, *this);
+    return true;
+  } catch (const std::exception &e) {
+    IecRunFailed(QStringLiteral("TIEC909StudyForm.LoadStudyDLL"), MessageOf(e));
+    return false;
+  }
+}
+
+bool TIEC909StudyForm::SetupIEC909Calculation() {
+  try {
+    const TTkSetupData setup = BuildIEC909SetupRecord();
+    if (TTable &network = NetworkTable(); network.FindKey({NetworkId, DataStateId, IecDataStateRecType}))
+      FContext->RatingSel = std::max(1, network.FieldByName(QStringLiteral("RATINGSEL")).AsInteger());
+    if (const int32_t code = FEngine->SetupCalculation(setup); code != 0)
+      throw EStudyAbort(QStringLiteral("SetupCalculation returned code %1").arg(code));
+    return true;
+  } catch (const std::exception &e) {
+    ShowStudyMessage(1, 39, {}, {}, MessageOf(e));
+    return false;
+  }
+}
+
+void TIEC909StudyForm::CountElements() {
+  TQuery query(WorkingDBAlias);
+  query.SetSQL(QStringList{QStringLiteral("SELECT COUNT(TypeCode) AS ElemCount"),
+                           QStringLiteral("FROM ") + SqlIdentifier(StateTableName(TNetworkTableKind::ED)),
+                           QStringLiteral("WHERE (TypeCode IN (1,2,3,4,7,8,9,10,14))"), QStringLiteral("  AND (RecType=0)")});
+  query.Open();
+  const int count = query.FieldByName(QStringLiteral("ElemCount")).AsInteger();
+  ShowProgressBar(&count, "Loading data...");
+  FElementCounter = 0;
+}
+
+void TIEC909StudyForm::StepElementCounter() {
+  ++FElementCounter;
+  MoveProgressBar(&FElementCounter);
+}
+
+bool TIEC909StudyForm::PassElements(int ATypeCode) {
+  const std::unique_ptr<TElementIEC909> adapter = CreateElementIEC909(ATypeCode, *FContext);
+  TTable &rows = ElementDataTable();
+  for (rows.FindNearest({ATypeCode}); !rows.Eof() && rows.FieldByName(QStringLiteral("TYPECODE")).AsInteger() == ATypeCode;
+       rows.Next()) {
+    if (!IsRecordDeleted(rows) && !(adapter->LoadElementData(rows) && adapter->PassElementData()))
+      return false;
+    StepElementCounter();
+  }
+  return true;
+}
+
+bool TIEC909StudyForm::ReadIEC909Results() {
+  ShowProgressBar(&FElementCounter, "Reading results");
+  FElementCounter = 0;
+  FContext->ResultRead = [this] { StepElementCounter(); };
+  TBBIEC909 busbars(*FContext);
+  if (!busbars.GetResults(ElementTabulon(), tcBusbar))
+    throw EStudyAbort(busbars.LastError() > 0
+                          ? QStringLiteral("GetBusbarResult returned code %1").arg(busbars.LastError())
+                          : QStringLiteral("The busbar results could not be stored."));
+  return true;
+}
+
+bool TIEC909StudyForm::ReadSummaryRecord() {
+  TTkSummaryResult *summary = nullptr;
+  if (FEngine->GetSummaryResult(summary) != 0 || !summary)
+    return false;
+  TTable &sr = SummaryTabulon();
+  sr.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(summary->IntVal1);
+  for (int i = 0; i < 7; ++i)
+    sr.FieldByName(QStringLiteral("REALVAL%1").arg(i + 1)).SetAsFloat(summary->RealVal[i]);
+  return true;
+}
+
+bool TIEC909StudyForm::StoreIEC909Summary() {
+  TTable &sr = SummaryTabulon();
+  if (sr.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage}))
+    sr.Edit();
+  else
+    sr.Append();
+  SetSummaryResultKeys();
+  QString listing, firstCsv, secondCsv;
+  if (const int32_t code = FEngine->GetFileNames(listing, firstCsv, secondCsv); code != 0) {
+    ShowStudyMessage(2, 59, QString::number(code));
+    sr.Cancel();
+    return false;
+  }
+  LoadResultFileIntoField(listing, QStringLiteral("LISTING_1"));
+  LoadResultFileIntoField(firstCsv, QStringLiteral("CSVLIST_1"));
+  LoadResultFileIntoField(secondCsv, QStringLiteral("CSVLIST_2"));
+  if (!ReadSummaryRecord()) {
+    ShowStudyMessage(2, 69);
+    sr.Cancel();
+    return false;
+  }
+  sr.Post();
+  return true;
+}
+
+bool TIEC909StudyForm::RunIEC909Calculation() {
+  const auto run = [&]() -> bool {
+    if (!LoadStudyDLL())
+      return false;
+    StepProgress();
+    if (!SetupIEC909Calculation())
+      return false;
+    CountElements();
+    PhaseEnded("loading");
+    for (const int typeCode : IecPassedKinds)
+      if (!PassElements(typeCode))
+        return false;
+    PhaseEnded("passing");
+    if (FEngine->SolveCalculation() != 0)
+      return false;
+    PhaseEnded("solve");
+    ReadIEC909Results();
+    PhaseEnded("storing");
+    if (!StoreIEC909Summary())
+      return false;
+    PhaseEnded("summary");
+    return true;
+  };
+  bool done = false;
+  try {
+    done = run();
+  } catch (const std::exception &e) {
+    IecRunFailed(QStringLiteral("TIEC909StudyForm.RunIEC909Calculation"), MessageOf(e));
+  }
+  FContext.reset();
+  if (FEngine) {
+    if (const int32_t code = FEngine->CleanUp(); code != 0)
+      ShowInfoMessage(QStringLiteral("CalculationCleanUp return code: ") + QString::number(code));
+    HideProgressBar();
+    FEngine.reset();
+  }
+  const unsigned char enabled = 1;
+  EnableCloseButton(&enabled);
+  return done;
+}
+
+// --- The entry ---
+
+TIEC909StudyForm *ShowIEC909Study(TNetDiagWin &ADiagramWindow, int AStudySeq) {
+  auto *form = new TIEC909StudyForm(&ADiagramWindow);
+  try {
+    form->BindToDiagram(ADiagramWindow);
+    if (!form->OpenResultTables()) {
+      form->close();
+      return nullptr;
+    }
+    form->FormShow();
+    form->show();
+    if (AStudySeq != NewStudySeq)
+      form->LoadStudySetup(ADiagramWindow.DataStateID(), AStudySeq);
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+    form->close();
+    return nullptr;
+  }
+  return form;
+}
