@@ -267,8 +267,8 @@ void BM_LoadFlowRunThroughTheForm(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadFlowRunThroughTheForm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The load flow's storing per row, from a run of its own, for the fault survey's figures.
-double LoadflowStoreMsPerRow() {
+// The phases of a load flow of its own, for the figures of the surveys beside it.
+std::map<std::string, double> LoadflowRunPhases() {
   auto *form = new TLoadFlowForm(nullptr);
   form->SetNetwork(LfBenchNet);
   form->LoadStudySetup(0, 0);
@@ -276,24 +276,23 @@ double LoadflowStoreMsPerRow() {
   form->RunPhaseEnded = PhaseClock(phaseMs);
   form->But_RunClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return phaseMs["storing"] / std::max(1, StoredResultRows());
+  return phaseMs;
 }
 
-void BM_FaultSurveyThroughTheForm(benchmark::State &state) {
-  const double loadflowPerRow = LoadflowStoreMsPerRow();
-  std::map<std::string, double> phaseMs;
+// Runs a new survey of every busbar through the form made, each iteration, the set-up's
+// integer columns as given; the phases' times added up; the last study's number.
+int RunSurveys(benchmark::State &state, const std::function<TFaultStudyForm *()> &make,
+               const std::map<const char *, int> &columns, std::map<std::string, double> &phaseMs) {
   bool succeeded = true;
   int studySeq = 0;
   for (auto _ : state) {
-    auto *form = new TFaultStudyForm(nullptr);
-    form->SetStudyKey(LfBenchNet, 0, TFaultStudyForm::FaultStudyType, 0, 0);
+    TFaultStudyForm *form = make();
     form->ShowSetup = false;
     form->FormShow();
     TTable &setup = form->StudySetupTable();
     setup.FieldByName(QStringLiteral("STUDY_TITLE")).SetAsString(QStringLiteral("Survey %1").arg(form->StudySeq));
-    setup.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(4);
-    setup.FieldByName(QStringLiteral("INTVAL6")).SetAsInteger(2);
-    setup.FieldByName(QStringLiteral("INTVAL7")).SetAsInteger(0);
+    for (const auto &[column, value] : columns)
+      setup.FieldByName(QLatin1String(column)).SetAsInteger(value);
     if (!form->OpenResultTables())
       state.SkipWithError("The result tables cannot be opened.");
     form->RunPhaseEnded = PhaseClock(phaseMs);
@@ -303,9 +302,24 @@ void BM_FaultSurveyThroughTheForm(benchmark::State &state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   if (!succeeded)
-    state.SkipWithError("A fault survey failed.");
+    state.SkipWithError("A survey failed.");
   for (const auto &[phase, ms] : phaseMs)
     state.counters[phase + "_ms"] = ms / double(state.iterations());
+  return studySeq;
+}
+
+void BM_FaultSurveyThroughTheForm(benchmark::State &state) {
+  std::map<std::string, double> loadflowMs = LoadflowRunPhases();
+  const double loadflowPerRow = loadflowMs["storing"] / std::max(1, StoredResultRows());
+  std::map<std::string, double> phaseMs;
+  const int studySeq = RunSurveys(
+      state,
+      [] {
+        auto *form = new TFaultStudyForm(nullptr);
+        form->SetStudyKey(LfBenchNet, 0, TFaultStudyForm::FaultStudyType, 0, 0);
+        return form;
+      },
+      {{"INTVAL1", 4}, {"INTVAL6", 2}, {"INTVAL7", 0}}, phaseMs);
   const int stored = StoredResultRows(stFault, studySeq);
   state.counters["stored_rows"] = stored;
   state.counters["store_us_per_row"] = 1000 * phaseMs["storing"] / double(state.iterations()) / std::max(1, stored);
@@ -314,43 +328,21 @@ void BM_FaultSurveyThroughTheForm(benchmark::State &state) {
 }
 BENCHMARK(BM_FaultSurveyThroughTheForm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same state's IEC 60909 survey of every busbar through its form on the real engine: the
-// element rows walked and passed to the engine one record each, the solve, the busbar rows
-// stored and the summary timed apart, beside the load flow's passing per element from a run of
-// its own and one prepared INSERT per stored row.
+// The same state's three-phase IEC 60909 survey of every busbar through its form on the real
+// engine: the element rows walked and passed to the engine one record each, the solve, the
+// busbar rows stored and the summary timed apart, beside the load flow's passing per element
+// from a run of its own and one prepared INSERT per stored row.
 void BM_IEC909SurveyThroughTheForm(benchmark::State &state) {
-  std::map<std::string, double> loadflowMs;
-  {
-    auto *form = new TLoadFlowForm(nullptr);
-    form->SetNetwork(LfBenchNet);
-    form->LoadStudySetup(0, 0);
-    form->RunPhaseEnded = PhaseClock(loadflowMs);
-    form->But_RunClick();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  std::map<std::string, double> loadflowMs = LoadflowRunPhases();
   std::map<std::string, double> phaseMs;
-  bool succeeded = true;
-  int studySeq = 0;
-  for (auto _ : state) {
-    auto *form = new TIEC909StudyForm(nullptr);
-    form->SetStudyKey(LfBenchNet, 0, TIEC909StudyForm::IEC909StudyType, 0, 0);
-    form->ShowSetup = false;
-    form->FormShow();
-    form->StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).SetAsString(
-        QStringLiteral("IEC survey %1").arg(form->StudySeq));
-    form->StudySetupTable().FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(4);
-    if (!form->OpenResultTables())
-      state.SkipWithError("The result tables cannot be opened.");
-    form->RunPhaseEnded = PhaseClock(phaseMs);
-    form->Button_RunClick();
-    succeeded = succeeded && form->RunSucceeded();
-    studySeq = form->StudySeq;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  if (!succeeded)
-    state.SkipWithError("An IEC 60909 survey failed.");
-  for (const auto &[phase, ms] : phaseMs)
-    state.counters[phase + "_ms"] = ms / double(state.iterations());
+  const int studySeq = RunSurveys(
+      state,
+      [] {
+        auto *form = new TIEC909StudyForm(nullptr);
+        form->SetStudyKey(LfBenchNet, 0, TIEC909StudyForm::IEC909StudyType, 0, 0);
+        return form;
+      },
+      {{"INTVAL1", 4}, {"INTVAL6", 2}}, phaseMs);
   const double elements = LfBenchBusbars + (LfBenchBusbars - 1) + LfBenchLoads + 1;
   state.counters["pass_us_per_element"] = 1000 * phaseMs["passing"] / double(state.iterations()) / elements;
   state.counters["lfrun_pass_us_per_element"] = 1000 * loadflowMs["passing"] / elements;

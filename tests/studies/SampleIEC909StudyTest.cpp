@@ -62,7 +62,6 @@ protected:
 TEST_F(SampleIEC909StudyTest, AThreePhaseSurveyGivesTheEquivalentSourceCurrents) {
   TNetDiagWin *window = StartWithSample();
   ASSERT_NE(window, nullptr);
-  SelectResultItems({{stIec909, tcBusbar, 1}, {stIec909, tcBusbar, 2}, {stIec909, 0, 1}});
   Boxes.Clear();
   Main->RunCommand(QStringLiteral("m_5_3"));
   TIEC909StudyForm *form = StudyForm();
@@ -93,7 +92,7 @@ TEST_F(SampleIEC909StudyTest, AThreePhaseSurveyGivesTheEquivalentSourceCurrents)
     EXPECT_NEAR(Value(busbar, 1), expected, 1e-3 * expected);
   }
 
-  // The busbars show the selected items; a survey has no summary box.
+  // The busbars show the sample's items, I″k and ip; a survey has no summary box.
   EXPECT_EQ(window->ShownStudyType(), stIec909);
   const TElementHeaderRec *busbar = window->Headers().FindElement(tcBusbar, 1);
   ASSERT_NE(busbar, nullptr);
