@@ -32,6 +32,7 @@
 #include "library/manager/LibSelectionForm.h"
 #include "libraryforms/records/LibraryForm.h"
 #include "libraryforms/records/LibraryRecordForms.h"
+#include "libraryforms/records/TripUnitAssociatedWithCircuitBreaker.h"
 #include "libraryforms/records/LibraryTransformerForm.h"
 #include "netdb/forms/ZipDBForm.h"
 #include "network/forms/NetMemoForm.h"
@@ -672,18 +673,21 @@ void TFrm_LibManManager::ButtonDeleteClick() {
   if (!row || !MoveConnectionToChosenKey())
     return;
   const TL_Data data = RowData(*row);
-  if (data.TypeCode == tcProtectionDevice && IsTripUnitSubclass(data.SubClass)) {
-    // Until the breakers that use a trip unit can be listed, no trip unit is deleted or
-    // restored: one in use would leave its breakers without their unit.
-    ShowInfoMessage(QStringLiteral("The trip unit %1 is not deleted: the circuit breakers that use it cannot be "
-                                   "listed.")
-                        .arg(row->text(0)));
-    return;
-  }
   if (data.Deleted) {
     if (SetKeyStatus(KeyStatusLive))
       LoadListView();
     return;
+  }
+  // A trip unit that breakers use stays: deleting it would leave them without their unit.
+  if (data.TypeCode == tcProtectionDevice && IsTripUnitSubclass(data.SubClass)) {
+    try {
+      if (ShowBreakersUsingTripUnit(Library(), Library().KeyTable().FieldByName(QStringLiteral("KEYID")).AsInteger(),
+                                    row->text(0), this))
+        return;
+    } catch (const std::exception &e) {
+      ShowAdviseIssueError(QStringLiteral("TFrm_LibManManager.ButtonDeleteClick"), QString(), MessageOf(e));
+      return;
+    }
   }
   int count = 0;
   if (!ConfirmYesNo(FormatMessageText(5, 8001, 86,

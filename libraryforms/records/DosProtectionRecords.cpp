@@ -32,13 +32,6 @@ constexpr TRealValue RelayNetValues[] = {{1, 1.0},   {8, 21.0},  {9, 0.1},   {10
 constexpr int PhaseStageColumns[] = {2, 3, 8, 9, 11, 12};
 constexpr int EarthStageColumns[] = {4, 5, 14, 15, 17, 18};
 
-// The IEC 60255 curves by their constants k and a.
-struct TIecCurve {
-  double K;
-  double A;
-  int Type;
-};
-constexpr TIecCurve IecCurves[] = {{0.14, 0.02, 0}, {13.5, 1.0, 1}, {80.0, 2.0, 2}, {120.0, 1.0, 3}};
 constexpr int OtherCurveType = 4;
 constexpr double RatioTolerance = 1e-6;
 
@@ -284,9 +277,9 @@ int DosRelayCurveType(double phaseK, double phaseA, double earthK, double earthA
   } else if (stages == 4 && !(SameRatio(phaseK, earthK) && SameRatio(phaseA, earthA))) {
     return OtherCurveType;
   }
-  for (const TIecCurve &curve : IecCurves)
-    if (SameRatio(k, curve.K) && SameRatio(a, curve.A))
-      return curve.Type;
+  for (int type = 0; type < int(std::size(IecCurves)); ++type)
+    if (SameRatio(k, IecCurves[type].K) && SameRatio(a, IecCurves[type].N))
+      return type;
   return OtherCurveType;
 }
 

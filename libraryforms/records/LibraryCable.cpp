@@ -4,7 +4,6 @@
 #include "elementforms/DBControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
-#include "foundation/MessagesLookupList.h"
 #include "foundation/Utils.h"
 #include "library/shared/ManufacturerList.h"
 #include "platform/base/Exception.h"
@@ -52,7 +51,7 @@ TLibraryCableForm::TLibraryCableForm(QWidget *owner)
     : TLibraryLineForm(owner), FWithstand(std::make_unique<TWithstandCurve_Cable>()) {
   setObjectName(QStringLiteral("LibraryCableForm"));
   const auto lookup = [this](QWidget *parent, const TLookupRow &row) {
-    return LookupBox(parent, row.Name, row.Column, row.Context);
+    return BoundLookupBox(parent, row.Name, row.Column, ConstructionType, row.Context);
   };
   auto *grid2 = static_cast<QGridLayout *>(GroupBox2->layout());
   Label_PuLength = NamedLabel(GroupBox2, "Label_PuLength");
@@ -135,23 +134,8 @@ TLibraryCableForm::TLibraryCableForm(QWidget *owner)
 }
 
 TLibraryCableForm::~TLibraryCableForm() {
-  for (TqvMessagesLookupComboBox *box : FLookups)
-    LibDataSource->RemoveLink(&box->DataLink());
   // The graph draws the characteristic until it goes.
   delete FGraph;
-}
-
-TqvMessagesLookupComboBox *TLibraryCableForm::LookupBox(QWidget *parent, const char *name, const char *column,
-                                                        int context) {
-  auto *box = new TqvMessagesLookupComboBox(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->SetSorted(true);
-  box->SetMessageType(ConstructionType);
-  box->SetMessageContext(context);
-  box->SetDataField(QString::fromLatin1(column));
-  LibDataSource->AddLink(&box->DataLink());
-  FLookups.push_back(box);
-  return box;
 }
 
 bool TLibraryCableForm::LoadWindow() {
@@ -174,16 +158,7 @@ bool TLibraryCableForm::LoadWindow() {
         label->buddy()->setWhatsThis(QString::number(help));
     }
     Chk_ShowOneSecondIsqrT->setText(GetMessageText(5, CableContext, 98));
-    // The lists come from the catalogue the form's texts come from.
-    for (TqvMessagesLookupComboBox *box : FLookups) {
-      auto query = std::make_unique<TqvMessagesLookupQuery>(TDatabase(GetConfigurationFolder()));
-      query->SetMessageType(box->MessageType());
-      query->SetMessageContext(box->MessageContext());
-      box->SetQuery(query.get());
-      box->LoadItems();
-      box->DataLink().DataChanged();
-      FLookupQueries.push_back(std::move(query));
-    }
+    LoadLookupBoxes();
     FManufacturers = std::make_unique<TManufacturerList>();
     FManufacturers->Load(TypeCode, SubClass);
     Cbo_Manufacturer->clear();

@@ -8,7 +8,6 @@ class QToolButton;
 class TManufacturerList;
 class TqvMPGraphBox;
 class TqvMessagesLookupComboBox;
-class TqvMessagesLookupQuery;
 class TWithstandCurve_Cable;
 
 // The record form of cable keys: the line form with the cable's manufacturer, its construction
@@ -59,9 +58,6 @@ protected:
   std::vector<TLibraryCheck> Checks() override;
 
 private:
-  TqvMessagesLookupComboBox *LookupBox(QWidget *parent, const char *name, const char *column, int context);
-  std::vector<TqvMessagesLookupComboBox *> FLookups;
-  std::vector<std::unique_ptr<TqvMessagesLookupQuery>> FLookupQueries;
   std::unique_ptr<TManufacturerList> FManufacturers;
   std::unique_ptr<TWithstandCurve_Cable> FWithstand;
   TqvMPGraphBox *FGraph = nullptr;

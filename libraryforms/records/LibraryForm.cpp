@@ -1,11 +1,13 @@
 #include "libraryforms/records/LibraryForm.h"
 
+#include "components/qvComboBox.h"
 #include "elementforms/DBControls.h"
 #include "elementforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/MessagesLookupList.h"
 #include "foundation/Utils.h"
 #include "library/core/DosLibRecords.h"
 #include "library/core/LibraryKeys.h"
@@ -13,6 +15,7 @@
 #include "libraryforms/DocListForm.h"
 #include "libraryforms/records/DosProtectionRecords.h"
 #include "netdb/WorkingSet.h"
+#include "platform/tables/DBEngineError.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -286,6 +289,8 @@ TLibraryForm::TLibraryForm(QWidget *owner) : QDialog(owner) {
 
 TLibraryForm::~TLibraryForm() {
   // The bound controls go with the widgets; the sources must outlive their links' removal.
+  for (TqvMessagesLookupComboBox *box : FLookups)
+    LibDataSource->RemoveLink(&box->DataLink());
   for (TDBEdit *edit : FBoundEdits)
     delete edit;
   delete DBMemo_KeyMemo;
@@ -306,13 +311,42 @@ TTable &TLibraryForm::DataTable() const { return Library().DataTable(); }
 
 int TLibraryForm::FormKeyId() const { return NewKeyId; }
 
-TDBEdit *TLibraryForm::BoundRealEdit(QWidget *parent, const char *name, int column) {
+TDBEdit *TLibraryForm::BoundEdit(QWidget *parent, const char *name, const QString &column) {
   auto *edit = new TDBEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->SetDataSource(LibDataSource);
-  edit->SetDataField(Column("REALVAL", column));
+  edit->SetDataField(column);
   FBoundEdits.push_back(edit);
   return edit;
+}
+
+TDBEdit *TLibraryForm::BoundRealEdit(QWidget *parent, const char *name, int column) {
+  return BoundEdit(parent, name, Column("REALVAL", column));
+}
+
+TqvMessagesLookupComboBox *TLibraryForm::BoundLookupBox(QWidget *parent, const char *name, const char *column,
+                                                        int type, int context) {
+  auto *box = new TqvMessagesLookupComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->SetSorted(true);
+  box->SetMessageType(type);
+  box->SetMessageContext(context);
+  box->SetDataField(QString::fromLatin1(column));
+  LibDataSource->AddLink(&box->DataLink());
+  FLookups.push_back(box);
+  return box;
+}
+
+void TLibraryForm::LoadLookupBoxes() {
+  for (TqvMessagesLookupComboBox *box : FLookups) {
+    auto query = std::make_unique<TqvMessagesLookupQuery>(TDatabase(GetConfigurationFolder()));
+    query->SetMessageType(box->MessageType());
+    query->SetMessageContext(box->MessageContext());
+    box->SetQuery(query.get());
+    box->LoadItems();
+    box->DataLink().DataChanged();
+    FLookupQueries.push_back(std::move(query));
+  }
 }
 
 void TLibraryForm::AddRealRow(QGridLayout *grid, QWidget *parent, QLabel *&label, const char *labelName, TDBEdit *&edit,
@@ -574,8 +608,7 @@ bool TLibraryForm::SaveRecord() {
   }
   if (DocListPage)
     DocListPage->SaveToRecord(keys);
-  if (keys.State() == TDataSetState::dsEdit || keys.State() == TDataSetState::dsInsert)
-    keys.Post();
+  PostKeyRow();
   if (data.State() == TDataSetState::dsEdit || data.State() == TDataSetState::dsInsert) {
     const int keyId = keys.FieldByName(QStringLiteral("KEYID")).AsInteger();
     InitDataRecord(keyId, TypeCode, SubClass, 0, FKeyVersion);
@@ -587,6 +620,38 @@ bool TLibraryForm::SaveRecord() {
                              keys.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger());
   Library().ApplyUpdates();
   return true;
+}
+
+// A new key's post is the save's first write: it begins the transaction that keeps other
+// writers out of the library until the apply. An id another writer took since the window
+// opened is refused by that post; the key then moves on to the next free id, read inside
+// the transaction, so no one can take that one before the apply.
+void TLibraryForm::PostKeyRow() {
+  TTable &keys = KeyTable();
+  if (keys.State() == TDataSetState::dsEdit)
+    keys.Post();
+  if (keys.State() != TDataSetState::dsInsert)
+    return;
+  try {
+    keys.Post();
+    return;
+  } catch (const EDBEngineError &e) {
+    if (e.Kind() != TDBErrorKind::KeyViolation)
+      throw;
+  }
+  std::vector<QVariant> row;
+  for (int f = 0; f < keys.FieldCount(); ++f)
+    row.push_back(keys.Fields(f).Value());
+  keys.Cancel();
+  // The allocator the library's FindNextID uses, raising (once, with its reason) where that
+  // one would show a box of its own before the save's failure is shown.
+  const int keyId = NewLibraryKeyId(keys);
+  keys.Append();
+  for (int f = 0; f < keys.FieldCount(); ++f)
+    keys.Fields(f).SetValue(row[size_t(f)]);
+  keys.FieldByName(QStringLiteral("KEYID")).SetAsInteger(keyId);
+  keys.Post();
+  NewKeyId = keyId;
 }
 
 std::vector<TLibraryForm::TRowImage> TLibraryForm::CaptureEntries() {
@@ -975,7 +1040,9 @@ bool RunLibraryChecks(const std::vector<TLibraryCheck> &checks) {
   for (const TLibraryCheck &check : checks) {
     if (check.Passes())
       continue;
-    ShowInfoMessage(check.Message());
+    // A check without a message has shown its own.
+    if (check.Message)
+      ShowInfoMessage(check.Message());
     ShowPageAndFocus(check.Focus, check.Page);
     return false;
   }

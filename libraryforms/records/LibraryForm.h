@@ -29,6 +29,8 @@ class TFrm_DocList;
 class TFrm_Toolbar;
 class TLibDBTables;
 class TManufacturerList;
+class TqvMessagesLookupComboBox;
+class TqvMessagesLookupQuery;
 class TTable;
 struct TDosKeyDescriptor;
 struct TLibDataValues;
@@ -192,8 +194,15 @@ protected:
   int FormKeyId() const;
   // Disables or makes read-only every control of the view mode.
   void MakeViewOnly();
-  // An edit bound to REALVALn of the data row; the form frees it before the sources it uses.
+  // An edit bound to a column (REALVALn) of the data row; the form frees it before the
+  // sources it uses.
+  TDBEdit *BoundEdit(QWidget *parent, const char *name, const QString &column);
   TDBEdit *BoundRealEdit(QWidget *parent, const char *name, int column);
+  // A sorted combo box of the catalogue list (type, context) bound to a column of the data
+  // row; LoadLookupBoxes fills every such box from the catalogue the form's texts come from.
+  TqvMessagesLookupComboBox *BoundLookupBox(QWidget *parent, const char *name, const char *column, int type,
+                                            int context);
+  void LoadLookupBoxes();
   // Appends to the grid a row of a named label beside a named edit bound to REALVALn.
   void AddRealRow(QGridLayout *grid, QWidget *parent, QLabel *&label, const char *labelName, TDBEdit *&edit,
                   const char *editName, int column);
@@ -202,6 +211,9 @@ protected:
   // being entered.
   void TakeSnapshot(int blobBytes = -1);
   void WriteSnapshotValues();
+  // Posts the key row being entered; a new key whose id another writer took takes the
+  // library's next free id (NewKeyId follows it).
+  void PostKeyRow();
   // Called in the save's transaction once the key version's main data record is posted, for
   // the kinds that keep further data records with it.
   virtual void PostDetailRecords(int keyId, int keyVersion) {
@@ -235,6 +247,8 @@ private:
   QByteArray FBlob1, FBlob2;
   std::unique_ptr<TTable> FDosKeyData;
   std::vector<TDBEdit *> FBoundEdits;
+  std::vector<TqvMessagesLookupComboBox *> FLookups;
+  std::vector<std::unique_ptr<TqvMessagesLookupQuery>> FLookupQueries;
   QString FHelpTopic;
   int FManualPage = 0;
 };

@@ -3,11 +3,13 @@
 #include "libraryforms/records/LibraryCable.h"
 #include "libraryforms/records/LibraryForm.h"
 #include "libraryforms/records/LibraryGenerators.h"
+#include "libraryforms/records/LibraryIDMTL.h"
 #include "libraryforms/records/LibraryLine.h"
 #include "libraryforms/records/LibraryMechanicalLoad.h"
 #include "libraryforms/records/LibraryMotors.h"
 #include "libraryforms/records/LibrarySeriesElement.h"
 #include "libraryforms/records/LibraryShunts.h"
+#include "libraryforms/records/LibrarySwitchACB.h"
 #include "libraryforms/records/LibraryTapChangers.h"
 #include "libraryforms/records/LibraryTransformerForm.h"
 
@@ -15,6 +17,28 @@ namespace {
 
 std::unique_ptr<TLibraryForm> MakeLibraryTransformerForm(int subClass, QWidget *owner) {
   return std::make_unique<TLibraryTransformerForm>(subClass, owner);
+}
+
+template <class TForm> std::unique_ptr<TLibraryForm> MakeProtectionForm(QWidget *owner) {
+  return std::make_unique<TForm>(owner);
+}
+
+// The record form of each kind of protection device, by subclass.
+struct TProtectionFormRow {
+  int SubClass;
+  std::unique_ptr<TLibraryForm> (*Make)(QWidget *owner);
+};
+constexpr TProtectionFormRow ProtectionForms[] = {
+    {4, &MakeProtectionForm<TLibraryIDMTLForm_IEC>},
+    {400, &MakeProtectionForm<TLibraryIDMTLForm_Equ>},
+    {4000, &MakeProtectionForm<TLibraryIDMTLForm_MP>},
+};
+
+std::unique_ptr<TLibraryForm> MakeLibraryProtectionDeviceForm(int subClass, QWidget *owner) {
+  for (const TProtectionFormRow &row : ProtectionForms)
+    if (row.SubClass == subClass)
+      return row.Make(owner);
+  return nullptr;
 }
 
 struct TRecordFormRow {
@@ -28,9 +52,11 @@ constexpr TRecordFormRow RecordForms[] = {
     {3, &MakeLibraryCableForm},
     {4, &MakeLibraryTransformerForm},
     {5, &MakeLibraryTapChangerForm},
+    {6, &MakeLibrarySwitchACBForm},
     {7, &MakeLibraryMotorForm},
     {8, &MakeLibraryGeneratorForm},
     {9, &MakeLibraryShuntForm},
+    {11, &MakeLibraryProtectionDeviceForm},
     {14, &MakeLibrarySeriesElementForm},
     {18, &MakeLibraryMechanicalLoadForm},
 };

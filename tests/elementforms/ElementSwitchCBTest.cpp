@@ -62,36 +62,16 @@ protected:
   }
   static void AddBreakerKey(TLibraryKeyTables &library, int keyId, double kV, bool shuntTrip,
                             const std::vector<TBreakerCombination> &combinations) {
-    TCbLibData breaker;
-    breaker.KeyId = keyId;
-    breaker.KeyVersion = 1;
-    breaker.Name = QString("ACB%1").arg(keyId);
-    breaker.RatedVoltage = kV;
-    breaker.RatedCurrent = 630;
-    breaker.ShuntTripAllowed = shuntTrip;
-    breaker.ShuntTripOperateTime = 0.05;
-    breaker.CurrentRatings.AddRating(0.415, 50, 40);
-    breaker.CurrentRatings.AddRating(11, 25, 25);
-    AppendBreakerKey(library, breaker, combinations);
+    const std::unique_ptr<TCbLibData> breaker = BreakerRecord(keyId, QString("ACB%1").arg(keyId));
+    breaker->RatedVoltage = kV;
+    breaker->ShuntTripAllowed = shuntTrip;
+    breaker->ShuntTripOperateTime = 0.05;
+    breaker->CurrentRatings.AddRating(0.415, 50, 40);
+    breaker->CurrentRatings.AddRating(11, 25, 25);
+    AppendBreakerKey(library, *breaker, combinations);
   }
-  // A one-stage trip unit: an inverse stage whose current setting starts at the multiple.
   static void AddTripUnitKey(TLibraryKeyTables &library, int keyId, int subclass, float multiple) {
-    TMsStageSpec stage{QStringLiteral("I>")};
-    stage.CsMin = multiple;
-    stage.CsDefault = multiple;
-    stage.CsMax = 2.5f;
-    auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({stage});
-    unit->SetSubclass(subclass);
-    WriteTripUnitKey(library, *unit, keyId);
-  }
-  static void WriteTripUnitKey(TLibraryKeyTables &library, TMsDevice_TripUnit &unit, int keyId) {
-    unit.DeviceName = QString("TU%1").arg(keyId);
-    unit.KeyId = keyId;
-    unit.KeyVersion = 1;
-    library.Keys.Append();
-    unit.WriteToLibKeyTable("maker", library.Keys, QDate(2021, 3, 4), library.Writer);
-    library.Data.Append();
-    unit.WriteToLibDataTable(library.Data, library.Writer);
+    AppendTripUnitKey(library, *MakeTripUnit(subclass, multiple), keyId);
   }
 
   TElementSwitchCBForm *NewBreaker(int keyId = BreakerKey, int seq = 7) {
@@ -438,7 +418,7 @@ TEST_F(ElementSwitchCBFormTest, AZeroLibraryDivisorOffersTheLibraryHealthCheck) 
     auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({stage});
     unit->SetSubclass(MsElectronicTripUnit);
     unit->BaseCurrentMultipliers.DefaultValue = 0;
-    WriteTripUnitKey(library, *unit, ZeroKey);
+    AppendTripUnitKey(library, *unit, ZeroKey);
     AddBreakerKey(library, ZeroBreakerKey, 11, false, {{"Z", "", ZeroKey, EarthKey, {100}}});
   }
   std::vector<std::pair<int, int>> queued;

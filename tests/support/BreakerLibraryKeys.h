@@ -5,6 +5,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Table.h"
 #include "protection/models/core/CbLibData.h"
+#include "tests/support/MsNetDeviceFixture.h"
 
 #include <QString>
 #include <memory>
@@ -31,6 +32,18 @@ struct TBreakerCombination {
   int Id = 0;
 };
 
+// Breaker keyId, version 1, of the kind (subclass): 11 kV, 630 A.
+inline std::unique_ptr<TCbLibData> BreakerRecord(int keyId, const QString &name, int subclass = 1) {
+  auto breaker = std::make_unique<TCbLibData>();
+  breaker->KeyId = keyId;
+  breaker->KeyVersion = 1;
+  breaker->Name = name;
+  breaker->SetSubClass(subclass);
+  breaker->RatedVoltage = 11;
+  breaker->RatedCurrent = 630;
+  return breaker;
+}
+
 // Appends the breaker with the combinations as a key of the library.
 inline void AppendBreakerKey(TLibraryKeyTables &library, TCbLibData &breaker,
                              const std::vector<TBreakerCombination> &combinations) {
@@ -50,4 +63,27 @@ inline void AppendBreakerKey(TLibraryKeyTables &library, TCbLibData &breaker,
   library.Keys.Append();
   library.Data.Append();
   breaker.Save(library.Keys, library.Data, library.Writer);
+}
+
+// Appends the trip unit as key keyId, named "TU<keyId>", of the library.
+inline void AppendTripUnitKey(TLibraryKeyTables &library, TMsDevice_TripUnit &unit, int keyId) {
+  unit.DeviceName = QString("TU%1").arg(keyId);
+  unit.KeyId = keyId;
+  unit.KeyVersion = 1;
+  library.Keys.Append();
+  unit.WriteToLibKeyTable("maker", library.Keys, QDate(2021, 3, 4), library.Writer);
+  library.Data.Append();
+  unit.WriteToLibDataTable(library.Data, library.Writer);
+}
+
+// A one-stage trip unit of the release type (subclass): an inverse stage whose current setting
+// starts at the multiple.
+inline std::unique_ptr<TMsDevice_TripUnit> MakeTripUnit(int subclass, float multiple = 1.0f) {
+  TMsStageSpec stage{QStringLiteral("I>")};
+  stage.CsMin = multiple;
+  stage.CsDefault = multiple;
+  stage.CsMax = 2.5f;
+  auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({stage});
+  unit->SetSubclass(subclass);
+  return unit;
 }

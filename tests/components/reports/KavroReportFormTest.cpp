@@ -4,6 +4,7 @@
 #include "platform/reports/QuickRep.h"
 #include "tests/support/FixturePrintSystem.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ReportPreviews.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -111,19 +112,9 @@ TEST_F(KavroReportFormTest, PreviewShowsThePagesUnderItsTitleAndClosesTheReportF
   form->setAttribute(Qt::WA_DeleteOnClose);
   QPointer<TNumberReportForm> guard(form);
   form->RecordCount = 3;
-  QString caption;
-  int pages = 0;
-  QTimer::singleShot(0, [&] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *preview = qobject_cast<TFrm_qvQRPreview *>(w)) {
-        caption = preview->windowTitle();
-        pages = preview->PageCount();
-        preview->close();
-      }
-  });
-  form->Preview();
-  EXPECT_EQ(caption, "Print Preview - Numbers");
-  EXPECT_EQ(pages, 1);
+  const TShownPreview shown = ShownPreview([form] { form->Preview(); });
+  EXPECT_EQ(shown.Caption, "Print Preview - Numbers");
+  EXPECT_EQ(shown.Pages, 1);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull()); // closing the preview closed the report form
 }

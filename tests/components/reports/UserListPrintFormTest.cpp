@@ -5,6 +5,7 @@
 #include "platform/reports/QuickRep.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ReportPreviews.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -64,19 +65,9 @@ TEST_F(UserListPrintFormTest, OpenDatabasesListPrintsThroughThePreview) {
   auto *list = databases.findChild<QTreeWidget *>("List_Users");
   list->addTopLevelItem(new QTreeWidgetItem(QStringList{"WS-ENG-01", "jbloggs", "Supervisor", "", "1"}));
   databases.setWindowTitle("User List for Database: Plant");
-  QString caption;
-  int pages = 0;
-  QTimer::singleShot(0, [&] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *preview = qobject_cast<TFrm_qvQRPreview *>(w); preview && preview->isVisible()) {
-        caption = preview->windowTitle();
-        pages = preview->PageCount();
-        preview->close();
-      }
-  });
-  print->click();
-  EXPECT_EQ(caption, "Print Preview - User List for Database: Plant");
-  EXPECT_EQ(pages, 1);
+  const TShownPreview shown = ShownPreview([print] { print->click(); });
+  EXPECT_EQ(shown.Caption, "Print Preview - User List for Database: Plant");
+  EXPECT_EQ(shown.Pages, 1);
 }
 
 } // namespace

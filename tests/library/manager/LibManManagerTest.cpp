@@ -8,6 +8,7 @@
 #include "libraryforms/LibKeySelRelayPD.h"
 #include "libraryforms/LibKeySelSubclassSelection.h"
 #include "libraryforms/records/LibraryTransformerForm.h"
+#include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/LibManFixture.h"
 
 #include <QAction>
@@ -87,6 +88,30 @@ TEST_F(LibManManagerTest, DeletingAKeyChoosesItsNeighbour) {
     EXPECT_EQ(KeyValue(id, "KEYSTATUS").toInt(), KeyStatusDeleted);
     EXPECT_EQ(StoredStatus(id, 1), -1);
   }
+}
+
+TEST_F(LibManManagerTest, ATripUnitThatABreakerUsesIsListedAndKept) {
+  for (const auto &[id, name] : {std::pair{3, "TU-used"}, std::pair{4, "TU-free"}}) {
+    AddKey(LibFolder(), "Lib", id, name, tcProtectionDevice, 17, 1);
+    AddData(LibFolder(), "Lib", id, 1, 0, tcProtectionDevice, 17);
+  }
+  {
+    TLibraryKeyTables library(TDatabase(LibFolder()), "Lib");
+    AppendBreakerKey(library, *BreakerRecord(10, "ACB"), {{"Set", "", 3, 0}});
+  }
+  auto window = Manager(tcProtectionDevice, -1006);
+  Choose(*window, "TU-used");
+  TModalDialogAnswerer answerer;
+  window->ButtonDeleteClick();
+  EXPECT_EQ(answerer.Seen, QStringList({"Frm_TripUnitAssociatedWithCircuitBreaker"}));
+  EXPECT_TRUE(Boxes.Texts().empty());
+  EXPECT_EQ(KeyValue(3, "KEYSTATUS").toInt(), KeyStatusLive);
+
+  Choose(*window, "TU-free");
+  Boxes.QueueAnswer(mbYes);
+  window->ButtonDeleteClick();
+  EXPECT_EQ(KeyValue(4, "KEYSTATUS").toInt(), KeyStatusDeleted);
+  EXPECT_EQ(answerer.Seen.size(), 1);
 }
 
 TEST_F(LibManManagerTest, RestoringAKeyMakesEveryVersionLiveUnlessItsNameWasTaken) {

@@ -21,6 +21,7 @@ const TKindEntries Kinds[] = {
     {3, 0, {{"DBEdit_kV", "11"}, {"DBEdit_kA1", "0.4"}, {"DBEdit_kA2", "0.35"}, {"DBEdit_kA3", "0.3"}, {"DBEdit_R", "0.1"}},
      {{"ComboBox_Convind", 1}}},
     {5, 0, {{"DBEdit1", "10"}, {"DBEdit2", "-10"}, {"DBEdit3", "1.25"}}, {{"ComboBox_AddTaps", 2}}},
+    {6, 1, {{"Ed_RatedkV", "11"}, {"Ed_RatedCurrent", "630"}}, {}},
     {14, 0, {{"DBEdit1", "10"}, {"DBEdit2", "11"}, {"DBEdit3", "0.1"}, {"DBEdit4", "2"}}, {{"ComboBox_Convind", 1}}},
     {18, 0, {{"DBEdit1", "1.5"}}, {{"Cbo_Convind", 1}}},
 };
