@@ -3,6 +3,7 @@
 #include "elementforms/DBControls.h"
 #include "elementforms/FrmToolbar.h"
 #include "foundation/KavroGlobal.h"
+#include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
