@@ -35,11 +35,14 @@ constexpr int ResultsItemMax = 30;
 
 // --- Row fields ---
 
-TResultRowFields::TResultRowFields(TDataSet &table) {
+TResultRowFields::TResultRowFields(TDataSet &table, const TResultColumnsRead &read) {
   for (int n = 1; n < 37; ++n) {
-    FReal[size_t(n)] = table.FindField(QStringLiteral("REALVAL%1").arg(n));
-    FInt[size_t(n)] = table.FindField(QStringLiteral("INTVAL%1").arg(n));
-    FText[size_t(n)] = table.FindField(QStringLiteral("TEXTVAL%1").arg(n));
+    if (n <= read.Reals)
+      FReal[size_t(n)] = table.FindField(QStringLiteral("REALVAL%1").arg(n));
+    if (n <= read.Ints)
+      FInt[size_t(n)] = table.FindField(QStringLiteral("INTVAL%1").arg(n));
+    if (n <= read.Texts)
+      FText[size_t(n)] = table.FindField(QStringLiteral("TEXTVAL%1").arg(n));
   }
   FTypeCode = table.FindField(QStringLiteral("TYPECODE"));
   FSeqNo = table.FindField(QStringLiteral("SEQNO"));
@@ -61,53 +64,25 @@ TResultRowFields::TResultRowFields(TDataSet &table) {
 TField &TResultRowFields::Column(const std::array<TField *, 37> &columns, int n, const char *prefix) {
   TField *f = n > 0 && n < 37 ? columns[size_t(n)] : nullptr;
   if (!f)
-    throw Exception(QStringLiteral("The results table has no column %1%2").arg(QLatin1String(prefix)).arg(n));
+    throw Exception(QStringLiteral("The results row read has no column %1%2").arg(QLatin1String(prefix)).arg(n));
   return *f;
 }
 
-const TSqlValue &TResultRowFields::Value(const TField &field) const {
-  return (*FValues)[size_t(FPlace[size_t(field.Index())])];
+const TSqlValueView &TResultRowFields::Value(const TField &field) const {
+  return FValues[size_t(FPlace[size_t(field.Index())])];
 }
 
-// A value read as the field would read it: NULL is 0, a real taken to an integer is
-// rounded, and a text must hold a number.
 double TResultRowFields::ValueReal(const TField &field) const {
-  const TSqlValue &v = Value(field);
-  switch (v.Kind) {
-  case TSqlValue::vkNull:
-    return 0;
-  case TSqlValue::vkInteger:
-    return double(v.Int);
-  case TSqlValue::vkReal:
-    return v.Real;
-  default:
-    break;
-  }
-  bool ok = false;
-  const double value = QString::fromUtf8(v.Bytes).trimmed().toDouble(&ok);
-  if (!ok)
-    throw Exception(QStringLiteral("The result column %1 holds no number: %2").arg(field.FieldName(), QString::fromUtf8(v.Bytes)));
+  double value = 0;
+  if (!RealOfValue(Value(field), value))
+    throw Exception(QStringLiteral("The result column %1 holds no number: %2").arg(field.FieldName(), TextOfValue(Value(field))));
   return value;
 }
 
 int TResultRowFields::ValueInteger(const TField &field) const {
-  const TSqlValue &v = Value(field);
-  qint64 value = 0;
-  bool ok = true;
-  switch (v.Kind) {
-  case TSqlValue::vkNull:
-    return 0;
-  case TSqlValue::vkInteger:
-    value = v.Int;
-    break;
-  case TSqlValue::vkReal:
-    value = qint64(std::nearbyint(v.Real));
-    break;
-  default:
-    value = QString::fromUtf8(v.Bytes).trimmed().toLongLong(&ok);
-    break;
-  }
-  if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+  std::int64_t value = 0;
+  if (!IntegerOfValue(Value(field), value) || value < std::numeric_limits<int>::min() ||
+      value > std::numeric_limits<int>::max())
     throw Exception(QStringLiteral("The result column %1 holds no integer").arg(field.FieldName()));
   return int(value);
 }
@@ -129,7 +104,7 @@ int TResultRowFields::Int(int n) const {
 }
 QString TResultRowFields::Text(int n) const {
   const TField &f = Column(FText, n, "TEXTVAL");
-  return !FValues ? f.AsString() : Value(f).IsNull() ? QString() : QString::fromUtf8(Value(f).Bytes);
+  return FValues ? TextOfValue(Value(f)) : f.AsString();
 }
 int TResultRowFields::TypeCode() const { return !FTypeCode ? 0 : FValues ? ValueInteger(*FTypeCode) : FTypeCode->AsInteger(); }
 int TResultRowFields::SeqNo() const { return !FSeqNo ? 0 : FValues ? ValueInteger(*FSeqNo) : FSeqNo->AsInteger(); }
@@ -173,12 +148,12 @@ bool TResultsLoad::IsResultSelected(int elementKind) const {
 }
 
 void TResultsLoad::LoadResults(TDataSet &table) {
-  TResultRowFields row(table);
+  TResultRowFields row(table, LabelColumnsRead());
   if (auto *whole = dynamic_cast<TTable *>(&table); whole && table.Bof()) {
-    // From the first row: the result columns of every row in one pass, where a walk of the
+    // From the first row: the label columns of every row in one pass, where a walk of the
     // table would read whole rows window by window.
-    whole->ScanValues(row.ColumnNames(), [&](qint64, const std::vector<TSqlValue> &values) {
-      row.SetValueRow(&values);
+    whole->ScanViews(row.ColumnNames(), [&](qint64, const TSqlValueView *values) {
+      row.SetValueRow(values);
       LoadRow(row);
     });
     return;
@@ -271,15 +246,30 @@ QString TResultsLoad::FormatValue(double value) const {
                            std::isfinite(value) ? value : MissingRealValue);
 }
 
-QString TResultsLoad::BuildLine(int elementKind, int item, const QString &value, const QString &endNumber) {
+TResultsLoad::TLinePieces TResultsLoad::Pieces(int elementKind, int item, int endNumber) {
   const int number = 100 * elementKind + item;
-  const auto numbered = [&endNumber](QString text) {
-    return endNumber.isEmpty() ? text : text.replace(QLatin1Char('#'), endNumber);
+  const auto numbered = [endNumber](QString text) {
+    return endNumber == 0 ? text : text.replace(QLatin1Char('#'), QString::number(endNumber));
   };
-  const QString prefix = numbered(GetSymbolText(FContext, number));
-  if (value == ResultBlankMarker)
-    return prefix;
-  return prefix + value + numbered(GetUnitsText(FContext, number));
+  return {item, numbered(GetSymbolText(FContext, number)), numbered(GetUnitsText(FContext, number))};
+}
+
+QString TResultsLoad::JoinLine(const TLinePieces &pieces, const QString &value) {
+  return value == ResultBlankMarker ? pieces.Prefix : pieces.Prefix + value + pieces.Suffix;
+}
+
+QString TResultsLoad::BuildLine(int elementKind, int item, const QString &value, int endNumber) {
+  return JoinLine(Pieces(elementKind, item, endNumber), value);
+}
+
+const std::vector<TResultsLoad::TLinePieces> &TResultsLoad::SelectedLines(int elementKind, int endNumber) {
+  // End numbers run to four (the windings).
+  const auto [it, made] = FSelectedLines.try_emplace(elementKind * 8 + endNumber);
+  if (made)
+    for (int item = 1; item <= ResultsItemMax; ++item)
+      if (FSelection.Contains(GetStudyKind(), elementKind, item))
+        it->second.push_back(Pieces(elementKind, item, endNumber));
+  return it->second;
 }
 
 void TResultsLoad::AddResultText(int elementKind, int item, const QString &value) {
@@ -349,6 +339,32 @@ constexpr int LfGeneralFormatItem = 18;
 
 template <size_t N> constexpr int LfCount(const LfC (&)[N]) { return int(N); }
 
+// The labels' overload indicator and flow direction columns: INTVAL1 to INTVAL3.
+constexpr int LfFlagColumns = 3;
+
+struct TLfItemTable {
+  const LfC *Items;
+  int Count;
+};
+constexpr TLfItemTable LfLabelTables[] = {
+    {LfBusbarItems, LfCount(LfBusbarItems)},         {LfBranchEnd1, LfCount(LfBranchEnd1)},
+    {LfBranchEnd2, LfCount(LfBranchEnd2)},           {LfWindingItems, LfCount(LfWindingItems)},
+    {LfTapChangerItems, LfCount(LfTapChangerItems)}, {LfMotorItems, LfCount(LfMotorItems)},
+    {LfSyncMachineItems, LfCount(LfSyncMachineItems)}, {LfInfeedItems, LfCount(LfInfeedItems)},
+    {LfShuntItems, LfCount(LfShuntItems)},           {LfWindTurbineItems, LfCount(LfWindTurbineItems)},
+    {LfBusSectionItems, LfCount(LfBusSectionItems)}};
+
+constexpr TResultColumnsRead LfLabelColumns() {
+  TResultColumnsRead read{0, LfFlagColumns, 0};
+  for (const TLfItemTable &table : LfLabelTables)
+    for (int i = 0; i < table.Count; ++i) {
+      const LfC &item = table.Items[i];
+      int &last = item.Kind == LfC::Int ? read.Ints : item.Kind == LfC::Text ? read.Texts : read.Reals;
+      last = std::max(last, int(item.Column));
+    }
+  return read;
+}
+
 int LfFlags(const TResultRowFields &row, int indicatorColumn) {
   return row.Int(indicatorColumn) >= 1 ? ResultFlagOverload | ResultFlagRepaint : 0;
 }
@@ -375,6 +391,8 @@ QString TLFResultsLoad::ItemValue(const TResultRowFields &row, const TLfItemColu
   return FormatValue(value);
 }
 
+TResultColumnsRead TLFResultsLoad::LabelColumnsRead() const { return LfLabelColumns(); }
+
 void TLFResultsLoad::SetFlagsOnly(const TResultRowFields &row, int typeCode, int indicatorColumn) {
   if (row.Int(indicatorColumn) >= 1)
     FWindow.SetElementResults(typeCode, row.SeqNo(), QStringList(), ResultFlagOverload | ResultFlagRepaint);
@@ -388,20 +406,19 @@ void TLFResultsLoad::LoadOneLabel(const TResultRowFields &row, int typeCode, int
     return;
   }
   const int direction = directionColumn > 0 ? row.Int(directionColumn) : 0;
-  for (int i = 0; i < itemCount; ++i)
-    if (FSelection.Contains(1, elementKind, i + 1))
-      FLines.append(BuildLine(elementKind, i + 1, ItemValue(row, items[i], direction)));
+  AddItemLines(row, elementKind, items, itemCount, direction, 0);
   SendLabel(typeCode, row.SeqNo(),
             PackResultFlags(LfFlags(row, indicatorColumn), 1, negateDirection ? -direction : direction));
 }
 
-void TLFResultsLoad::AddBranchLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items,
-                                    int itemCount, int direction, int hashNumber) {
+void TLFResultsLoad::AddItemLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items,
+                                  int itemCount, int direction, int endNumber) {
   FLines.clear();
-  const QString number = QString::number(hashNumber);
-  for (int i = 0; i < itemCount; ++i)
-    if (FSelection.Contains(1, elementKind, i + 1))
-      FLines.append(BuildLine(elementKind, i + 1, ItemValue(row, items[i], direction), number));
+  for (const TLinePieces &line : SelectedLines(elementKind, endNumber)) {
+    if (line.Item > itemCount)
+      break;
+    FLines.append(JoinLine(line, ItemValue(row, items[line.Item - 1], direction)));
+  }
 }
 
 void TLFResultsLoad::LoadBusbarResults(const TResultRowFields &row) {
@@ -446,9 +463,9 @@ void TLFResultsLoad::LoadBranchResults(const TResultRowFields &row) {
   const int flags = LfFlags(row, 3);
   const int dir1 = row.Int(1);
   const int dir2 = row.Int(2);
-  AddBranchLines(row, tc, LfBranchEnd1, LfCount(LfBranchEnd1), dir1, 1);
+  AddItemLines(row, tc, LfBranchEnd1, LfCount(LfBranchEnd1), dir1, 1);
   FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackResultFlags(flags, 1, dir1));
-  AddBranchLines(row, tc, LfBranchEnd2, LfCount(LfBranchEnd2), dir2, 2);
+  AddItemLines(row, tc, LfBranchEnd2, LfCount(LfBranchEnd2), dir2, 2);
   FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackResultFlags(flags, 2, dir2));
 }
 
@@ -457,7 +474,7 @@ void TLFResultsLoad::LoadTransformerResults(const TResultRowFields &row) {
   // A winding row carries its winding number in its type code (41 to 44).
   const int winding = tc > 40 ? tc - 40 : 1;
   const int direction = row.Int(1);
-  AddBranchLines(row, tcTransformer, LfWindingItems, LfCount(LfWindingItems), direction, winding);
+  AddItemLines(row, tcTransformer, LfWindingItems, LfCount(LfWindingItems), direction, winding);
   FWindow.SetElementResults(tc, row.SeqNo(), FLines, PackResultFlags(LfFlags(row, 2), 1, direction));
 }
 

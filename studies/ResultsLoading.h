@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class TDataSet;
 class TField;
-struct TSqlValue;
+struct TSqlValueView;
 struct sqlite3_stmt;
 class TViewingOptions;
 struct TLfItemColumn;
@@ -45,12 +46,19 @@ inline const QString ResultBlankMarker = QStringLiteral("~^blank!^");
 constexpr int ResultFlagOverload = 1;
 constexpr int ResultFlagRepaint = 2;
 
+// How many of the numbered result columns of each kind, from the first, a loader reads.
+struct TResultColumnsRead {
+  int Reals = 36;
+  int Ints = 36;
+  int Texts = 36;
+};
+
 // The columns of one element-result or summary row, found once per table so that a walk of
 // many rows looks no field up by name. The values come from the table's current row, or from
 // a row of values read in one pass over the table (SetValueRow).
 class TResultRowFields {
 public:
-  explicit TResultRowFields(TDataSet &table);
+  explicit TResultRowFields(TDataSet &table, const TResultColumnsRead &read = {});
   double Real(int n) const;
   int Int(int n) const;
   QString Text(int n) const;
@@ -60,14 +68,14 @@ public:
   // The names of the columns found, in the order SetValueRow expects their values.
   QStringList ColumnNames() const;
   // Reads the values of ColumnNames from now on, instead of the table's row.
-  void SetValueRow(const std::vector<TSqlValue> *values) { FValues = values; }
+  void SetValueRow(const TSqlValueView *values) { FValues = values; }
 
 private:
   static TField &Column(const std::array<TField *, 37> &columns, int n, const char *prefix);
-  const TSqlValue &Value(const TField &field) const;
+  const TSqlValueView &Value(const TField &field) const;
   double ValueReal(const TField &field) const;
   int ValueInteger(const TField &field) const;
-  const std::vector<TSqlValue> *FValues = nullptr;
+  const TSqlValueView *FValues = nullptr;
   std::vector<TField *> FFound;  // the columns found, in the order of ColumnNames
   std::vector<int> FPlace;       // per field of the table: its place in FFound
   std::array<TField *, 37> FReal{};
@@ -95,6 +103,8 @@ public:
   virtual QString GetStudyName() const { return QString(); }
   virtual int GetStudyKind() const { return -1; }
   virtual bool IsResultSelected(int elementKind) const;
+  // The result columns the labels read; the summary row is read whole.
+  virtual TResultColumnsRead LabelColumnsRead() const { return {}; }
 
   void AddResultText(int elementKind, int item, const QString &value);
   void AddResultInteger(int elementKind, int item, int value) { AddResultText(elementKind, item, QString::number(value)); }
@@ -132,10 +142,19 @@ protected:
 
   bool KindSelected(int typeCode) const { return typeCode >= 1 && typeCode <= 15 && FKindFlags[size_t(typeCode)]; }
   bool InfeedSelected() const { return FInfeedFlag; }
-  // A line of a selected item: symbol, value and units (the symbol alone for the blank marker).
-  // A "#" in the symbol or units stands for the end or winding number, when one is given; the
-  // value is left as it is (the missing-value text is made of "#").
-  QString BuildLine(int elementKind, int item, const QString &value, const QString &endNumber = {});
+  // What an item's line shows around its value: symbol and units, a "#" in them standing for
+  // the end or winding number when one is given (the value is left as it is: the missing-value
+  // text is made of "#").
+  struct TLinePieces {
+    int Item = 0;
+    QString Prefix, Suffix;
+  };
+  // The line of a value (the symbol alone for the blank marker).
+  static QString JoinLine(const TLinePieces &pieces, const QString &value);
+  // A line of a selected item; endNumber 0 for none.
+  QString BuildLine(int elementKind, int item, const QString &value, int endNumber = 0);
+  // The pieces of the selected items of an element kind, in item order, made once per end number.
+  const std::vector<TLinePieces> &SelectedLines(int elementKind, int endNumber);
 
   TResultsDiagram &FWindow;
   TResultSelection FSelection;
@@ -150,8 +169,10 @@ private:
   std::array<bool, 16> FKindFlags{};
   bool FInfeedFlag = false;
   std::set<int> FInfeeds; // sequence numbers of the grid infeeds (type code 8)
+  TLinePieces Pieces(int elementKind, int item, int endNumber);
   QHash<int, QString> FSymbols;
   QHash<int, QString> FUnits;
+  std::unordered_map<int, std::vector<TLinePieces>> FSelectedLines; // by element kind and end number
 };
 
 // The load-flow loader: labels of busbars, branches, windings, machines, infeeds, shunts,
@@ -162,6 +183,7 @@ public:
   int GetStudyKind() const override { return 1; }
   QString GetStudyName() const override { return QStringLiteral("Loadflow"); }
   void LoadSummaryResults(TDataSet &summaryRow, QStringList &names, QStringList &values) override;
+  TResultColumnsRead LabelColumnsRead() const override;
   // Flags 3 without lines when the indicator column is at least 1.
   void SetFlagsOnly(const TResultRowFields &row, int typeCode, int indicatorColumn);
 
@@ -184,9 +206,10 @@ private:
   void LoadOneLabel(const TResultRowFields &row, int typeCode, int elementKind, bool selected,
                     const TLfItemColumn *items, int itemCount, int indicatorColumn, int directionColumn,
                     bool negateDirection);
-  // The lines of one end of a branch or of a winding, "#" standing for the number.
-  void AddBranchLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items, int itemCount,
-                      int direction, int hashNumber);
+  // The lines of the selected items of a label, "#" standing for the end or winding number
+  // (0 for none).
+  void AddItemLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items, int itemCount,
+                    int direction, int endNumber);
   QString ItemValue(const TResultRowFields &row, const TLfItemColumn &item, int direction) const;
 };
 

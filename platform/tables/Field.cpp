@@ -95,22 +95,10 @@ QString TField::AsString() const {
 }
 
 qint64 TField::AsLargeInt() const {
-  const TSqlValue &v = FDataSet->CellValue(FIndex);
-  switch (v.Kind) {
-  case TSqlValue::vkNull:
-    return 0;
-  case TSqlValue::vkInteger:
-    return v.Int;
-  case TSqlValue::vkReal:
-    return qint64(std::nearbyint(v.Real));
-  default: {
-    bool ok = false;
-    const qint64 r = AsString().trimmed().toLongLong(&ok);
-    if (!ok)
-      ConversionError(QStringLiteral("Not a valid integer: ") + AsString());
-    return r;
-  }
-  }
+  std::int64_t r = 0;
+  if (!IntegerOfValue(ViewOf(FDataSet->CellValue(FIndex)), r))
+    ConversionError(QStringLiteral("Not a valid integer: ") + AsString());
+  return r;
 }
 
 int TField::AsInteger() const {
@@ -122,25 +110,14 @@ int TField::AsInteger() const {
 
 double TField::AsFloat() const {
   const TSqlValue &v = FDataSet->CellValue(FIndex);
-  switch (v.Kind) {
-  case TSqlValue::vkNull:
-    return 0;
-  case TSqlValue::vkInteger:
-    return double(v.Int);
-  case TSqlValue::vkReal:
-    return v.Real;
-  default: {
-    if (IsDateType(DataType())) {
-      const QDateTime dt = AsDateTime();
-      return double(DayZero.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
-    }
-    bool ok = false;
-    const double r = AsString().trimmed().toDouble(&ok);
-    if (!ok)
-      ConversionError(QStringLiteral("Not a valid number: ") + AsString());
-    return r;
+  if ((v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob) && IsDateType(DataType())) {
+    const QDateTime dt = AsDateTime();
+    return double(DayZero.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
   }
-  }
+  double r = 0;
+  if (!RealOfValue(ViewOf(v), r))
+    ConversionError(QStringLiteral("Not a valid number: ") + AsString());
+  return r;
 }
 
 bool TField::AsBoolean() const {

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include <cmath>
+
 const TSqlValue NullSqlValue;
 
 TSqlValue TSqlValue::FromInt(std::int64_t v) {
@@ -95,6 +97,65 @@ TSqlValueView ViewOf(const TSqlValue &v) {
   return view;
 }
 
+TSqlValue CopyOf(const TSqlValueView &v) {
+  TSqlValue r;
+  r.Kind = v.Kind;
+  r.Int = v.Int;
+  r.Real = v.Real;
+  if (v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob)
+    r.Bytes = QByteArray(v.Bytes, qsizetype(v.Size));
+  return r;
+}
+
+QString TextOfValue(const TSqlValueView &v) {
+  switch (v.Kind) {
+  case TSqlValue::vkText:
+    return QString::fromUtf8(v.Bytes, qsizetype(v.Size));
+  case TSqlValue::vkBlob:
+    return QString::fromLatin1(v.Bytes, qsizetype(v.Size));
+  default:
+    return {};
+  }
+}
+
+bool RealOfValue(const TSqlValueView &v, double &real) {
+  bool ok = true;
+  switch (v.Kind) {
+  case TSqlValue::vkNull:
+    real = 0;
+    break;
+  case TSqlValue::vkInteger:
+    real = double(v.Int);
+    break;
+  case TSqlValue::vkReal:
+    real = v.Real;
+    break;
+  default:
+    real = TextOfValue(v).trimmed().toDouble(&ok);
+    break;
+  }
+  return ok;
+}
+
+bool IntegerOfValue(const TSqlValueView &v, std::int64_t &integer) {
+  bool ok = true;
+  switch (v.Kind) {
+  case TSqlValue::vkNull:
+    integer = 0;
+    break;
+  case TSqlValue::vkInteger:
+    integer = v.Int;
+    break;
+  case TSqlValue::vkReal:
+    integer = std::int64_t(std::nearbyint(v.Real));
+    break;
+  default:
+    integer = TextOfValue(v).trimmed().toLongLong(&ok);
+    break;
+  }
+  return ok;
+}
+
 namespace {
 
 // Kept to this file, so that a row's columns are read without a call through the library's
@@ -141,16 +202,7 @@ void ColumnViews(sqlite3_stmt *stmt, int first, TSqlValueView *views, size_t cou
     views[i] = ViewOfColumn(stmt, first + int(i));
 }
 
-TSqlValue ColumnValue(sqlite3_stmt *stmt, int i) {
-  const TSqlValueView view = ViewOfColumn(stmt, i);
-  TSqlValue r;
-  r.Kind = view.Kind;
-  r.Int = view.Int;
-  r.Real = view.Real;
-  if (view.Kind == TSqlValue::vkText || view.Kind == TSqlValue::vkBlob)
-    r.Bytes = QByteArray(view.Bytes, qsizetype(view.Size));
-  return r;
-}
+TSqlValue ColumnValue(sqlite3_stmt *stmt, int i) { return CopyOf(ViewOfColumn(stmt, i)); }
 
 namespace {
 

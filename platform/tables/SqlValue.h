@@ -6,6 +6,7 @@
 
 struct sqlite3_stmt;
 struct sqlite3_value;
+class QString;
 class QVariant;
 
 // One stored value as the file holds it. Rows are kept in this form between the file
@@ -44,6 +45,15 @@ struct TSqlValueView {
 };
 TSqlValueView ViewOf(const TSqlValue &v);
 inline TSqlValueView ViewOf(const TSqlValueView &v) { return v; }
+// The value a view shows, its bytes copied.
+TSqlValue CopyOf(const TSqlValueView &v);
+
+// A stored value read as a field reads it. A text is UTF-8, a blob one character a byte; as a
+// number NULL is 0 and a text or blob must hold one between blanks (false when it does not);
+// a real read as a whole number is rounded to the nearest.
+QString TextOfValue(const TSqlValueView &v);
+bool RealOfValue(const TSqlValueView &v, double &real);
+bool IntegerOfValue(const TSqlValueView &v, std::int64_t &integer);
 
 // A value where the engine holds it (a column, a row image of the pre-update hook), valid
 // until the engine moves on.

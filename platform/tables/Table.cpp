@@ -1457,10 +1457,19 @@ void TTable::ScanIntegers(const QStringList &fieldNames,
 void TTable::ScanValues(const QStringList &fieldNames,
                         const std::function<void(qint64 bookmark, const std::vector<TSqlValue> &values)> &visit) {
   std::vector<TSqlValue> values(size_t(fieldNames.size()));
-  ScanColumns(fieldNames, [&](sqlite3_stmt *stmt) {
+  ScanViews(fieldNames, [&](qint64 bookmark, const TSqlValueView *views) {
     for (size_t i = 0; i < values.size(); ++i)
-      values[i] = ColumnValue(stmt, int(i) + 1);
-    visit(sqlite3_column_int64(stmt, 0), values);
+      values[i] = CopyOf(views[i]);
+    visit(bookmark, values);
+  });
+}
+
+void TTable::ScanViews(const QStringList &fieldNames,
+                       const std::function<void(qint64 bookmark, const TSqlValueView *values)> &visit) {
+  std::vector<TSqlValueView> views(size_t(fieldNames.size()));
+  ScanColumns(fieldNames, [&](sqlite3_stmt *stmt) {
+    ColumnViews(stmt, 1, views.data(), views.size());
+    visit(sqlite3_column_int64(stmt, 0), views.data());
   });
 }
 

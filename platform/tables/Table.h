@@ -14,6 +14,7 @@
 class TDatabase;
 class TSqliteConnection;
 struct TSqlValue;
+struct TSqlValueView;
 struct TRowCopy;
 enum class TShareUndo;
 using TFieldAssignment = std::vector<std::pair<int, QVariant>>;
@@ -93,6 +94,10 @@ public:
   // The same pass giving the values as stored (NULL for a field the table lacks).
   void ScanValues(const QStringList &fieldNames,
                   const std::function<void(qint64 bookmark, const std::vector<TSqlValue> &values)> &visit);
+  // The same pass giving the values where the engine holds them, one per name, valid only
+  // while the visit lasts: nothing is copied.
+  void ScanViews(const QStringList &fieldNames,
+                 const std::function<void(qint64 bookmark, const TSqlValueView *values)> &visit);
   // Re-reads the rows around the current one.
   void Refresh();
   qint64 Bookmark();
