@@ -62,10 +62,11 @@ QString TShortCircuitResultsLoad::EndValue(const TResultRowFields &row, int item
 void TShortCircuitResultsLoad::AddEndLines(const TResultRowFields &row, int elementKind, int end, bool reversed,
                                            int hashNumber) {
   FLines.clear();
-  const QString number = QString::number(hashNumber);
-  for (int n = 1; n <= EndValues; ++n)
-    if (FSelection.Contains(GetStudyKind(), elementKind, n))
-      FLines.append(BuildLine(elementKind, n, EndValue(row, n, end, reversed), number));
+  for (const TLinePieces &line : SelectedLines(elementKind, hashNumber)) {
+    if (line.Item > EndValues)
+      break;
+    FLines.append(JoinLine(line, EndValue(row, line.Item, end, reversed)));
+  }
 }
 
 void TShortCircuitResultsLoad::LoadBusbarResults(const TResultRowFields &row) {
