@@ -365,7 +365,11 @@ void TNetDiagWin::closeEvent(QCloseEvent *event) {
 // stamps today's date on the network's row and the shown state's row of the working network
 // table. The flags stay set when the stamp fails, so the change is still saved.
 void TNetDiagWin::SetChangeFlag(int flag) {
+  const bool changed = FChangeFlags != (flag & 0xFF);
   FChangeFlags = flag & 0xFF;
+  // The explorer marks the studies whose results the change leaves out of date.
+  if (changed)
+    FOwner.RefreshDatabaseExplorer();
   if (flag == 0)
     return;
   try {

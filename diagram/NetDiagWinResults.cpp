@@ -179,6 +179,7 @@ void TNetDiagWin::ShowResults(int studyType, int studySeq, int stage) {
   }
   FLoadingResults = false;
   FResultsIdle = true;
+  FOwner.RefreshDatabaseExplorer();
 }
 
 void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {

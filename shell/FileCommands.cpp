@@ -171,6 +171,11 @@ void TMainAppWin::CreateFileMenus() {
       {"m_2_2", selectDatabase(false)},
       {"m_2_3", [this] { CopyDatabaseToDatabaseClick(); }},
       {"m_1_10", [this] { CreateZipArchiveClick(); }},
+      {"m_1_7", [this] { SaveToAnotherDatabaseClick(); }},
+      {"m_2_5", [this] { DeleteDatabaseClick(); }},
+      {"m_2_9", [this] { HandOvers.ShowDatabaseFileForm(0, QStringLiteral("Network")); }},
+      {"m_2_10", [this] { HandOvers.ShowDatabaseFileForm(1, QStringLiteral("Network")); }},
+      {"m_2_11", [this] { HandOvers.ShowDatabaseFileForm(2, QStringLiteral("Network")); }},
       {"m_1_32", [this] { ImportCsvClick(); }},
       {"m_1_31",
        [this] {
@@ -387,7 +392,10 @@ void TMainAppWin::NewClick() {
   if (AnyUnsavedChanges(true))
     return;
   if (ProgramSettings.UseNewNetworkWizard) {
-    ShowNotAvailableYet(QStringLiteral("The new-network wizard"));
+    if (HandOvers.ShowNewNetworkWizard)
+      HandOvers.ShowNewNetworkWizard();
+    else
+      ShowNotAvailableYet(QStringLiteral("The new-network wizard"));
     return;
   }
   if (ConfirmExampleDatabase(ProgramSettings.NetworkDB.Text(), ProgramSettings.NetDBPath.Text()))

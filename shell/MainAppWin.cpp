@@ -24,6 +24,8 @@
 #include "netdb/NetworkStateHost.h"
 #include "netdb/SaveClients.h"
 #include "netdb/SaveQueue.h"
+#include "netdb/forms/ExplorerHost.h"
+#include "netdb/forms/SelectionForm.h"
 #include "network/Elements.h"
 #include "network/NetUtils.h"
 #include "network/Network.h"
@@ -265,8 +267,7 @@ private:
   TMainAppWin &FOwner;
 };
 
-// What a save asks of the main window. The database explorer is not part of the main window:
-// while none is open, a save has no explorer to refresh or to ask.
+// What a save asks of the main window and its database explorer.
 class TMainAppWin::TSaveHostImpl : public TSaveHost {
 public:
   explicit TSaveHostImpl(TMainAppWin &owner) : FOwner(owner) {}
@@ -280,8 +281,8 @@ public:
                        int targetState, int targetNetwork) override {
     FOwner.RenameNetworkState(sourceNetwork, sourceState, targetNetwork, targetState, newNetworkName, newStateName);
   }
-  void RefreshExplorer() override {}
-  int ExplorerMode() const override { return 0; }
+  void RefreshExplorer() override { RefreshDatabaseExplorerAfterSave(); }
+  int ExplorerMode() const override { return DatabaseExplorerMode(); }
   bool ShowSaveNetworkAsDialog(TSaveWindow &window, int choice) override {
     return FOwner.StartSaveAs(window, choice, {});
   }
@@ -332,9 +333,11 @@ TMainAppWin::TMainAppWin(QWidget *parent)
   SetNetworkStateHost(FStateHost.get());
   SetDiagramWindowLister([this] { return ListDiagramWindows(); });
   LoadGraphCursors();
+  InstallDatabaseTools();
 }
 
 TMainAppWin::~TMainAppWin() {
+  UninstallDatabaseTools();
   if (NetworkStateHost() == FStateHost.get())
     SetNetworkStateHost(nullptr);
   SetDiagramWindowLister({});
@@ -893,6 +896,7 @@ void TMainAppWin::DiagramWindowClosed(int slot) {
   }
   UpdateDiagramCaptions();
   UpdateMenuState(false);
+  RefreshDatabaseExplorer();
 }
 
 void TMainAppWin::NetworkClosed(int slot) {

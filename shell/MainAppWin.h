@@ -27,6 +27,7 @@ class TKavroProperty;
 class TOpenDBFile;
 class TWindowsInfo;
 class TSaveHost;
+class TExplorerHost;
 class TSaveWindow;
 class TNetwork;
 class TSaveQueue;
@@ -239,10 +240,22 @@ public:
     std::function<void()> ShowLibImportCsv;
     std::function<void()> ShowConvertDosLibrary;
     std::function<void(int operation, const QString &kind)> ShowDatabaseFileForm;
+    // The new-network wizard, which the New command shows when the user chose it.
+    std::function<void()> ShowNewNetworkWizard;
+    // The export form of a network state of a database (the explorer's export mode).
+    std::function<void(int networkId, int stateId, const QString &databaseName, const QString &folder)>
+        ShowNetworkExport;
   };
   THandOvers HandOvers;
   // The explorer in a mode, or the plain answer while it is not installed.
   void ShowExplorer(int mode);
+  // The database explorer's tree is built again, when the explorer is open.
+  void RefreshDatabaseExplorer();
+  // The Network Explorer button and menu item: closes the explorer when it is open, else opens it.
+  void NetworkExplorerClick();
+  // File > Save to Another Database, Database > Delete Database.
+  void SaveToAnotherDatabaseClick();
+  void DeleteDatabaseClick();
   // Starts the Save As dialog for the window; false when no save was started.
   bool StartSaveAs(TSaveWindow &window, int choice, std::function<void(bool saved)> ended);
 
@@ -362,6 +375,11 @@ private:
   class TStateHost;
   class TSaveHostImpl;
   class TLoadProgress;
+  class TExplorerHostImpl;
+  // The explorer and the database dialogs, with the host through which they reach the window.
+  void InstallDatabaseTools();
+  void UninstallDatabaseTools();
+  std::unique_ptr<TExplorerHost> FExplorerHost;
 
   void CreateCommands();
   void CreateStatusBar();

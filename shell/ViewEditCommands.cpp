@@ -224,7 +224,7 @@ void TMainAppWin::CreateViewCommands() {
     FCommandRuns[QLatin1String(item)] = [act] { act(true); };
     FCommandRuns[QLatin1String(button)] = [act] { act(false); };
   }
-  const auto explorer = [this] { ShowExplorer(1); };
+  const auto explorer = [this] { NetworkExplorerClick(); };
   const auto protectionLinks = [this] {
     if (FActiveWindow)
       RunStudyEntryPoint(QStringLiteral("SetProtectionLinksShown"), *FActiveWindow,
