@@ -1,11 +1,17 @@
 #include "netdb/forms/DBForm.h"
 
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpenDBFile.h"
 #include "foundation/Utils.h"
+#include "netdb/forms/FolderSelect.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 TDatabaseChoosers &DatabaseChoosers() {
   static TDatabaseChoosers choosers;
@@ -79,15 +85,30 @@ void TDBForm::But_Sel_FileClick() {
                               : choosers.SelectLibrary(AllowUnusableLibrary(), folder, name);
   if (!chosen)
     return;
+  const QString oldFolder = FFolder, oldName = FDatabaseName;
   SetDatabase(folder, name);
-  Ed_File->setText(name);
-  CollectDatabaseFiles();
+  if (!CollectDatabaseFiles()) {
+    SetDatabase(oldFolder, oldName);
+    return;
+  }
+  if (!Ed_File->text().isEmpty())
+    DatabaseChosen();
 }
 
-void TDBForm::CollectDatabaseFiles() {
-  FFiles.clear();
+bool TDBForm::CollectDatabaseFiles() {
   if (FDatabaseName.trimmed().isEmpty())
-    return;
+    return true;
+  if (FOperation == opRename || FOperation == opMove) {
+    const TOpenDBFile users = TOpenDBFile::CreateDumbMode(FFolder, FKind, FDatabaseName);
+    if (users.GetUserCount() > 0) {
+      if (ConfirmYesNo(QStringLiteral("This database is in use by a copy of KAVRO, you will not be able to perform "
+                                      "this operation. Would you like to view the current users?")))
+        users.ShowUserList();
+      return false;
+    }
+  }
+  Ed_File->setText(FDatabaseName);
+  FFiles.clear();
   QStringList files;
   for (const QString &suffix : FSuffixes) {
     const QString file = FFolder + FDatabaseName + suffix;
@@ -96,4 +117,24 @@ void TDBForm::CollectDatabaseFiles() {
     files << file;
   }
   FFiles = files;
+  return true;
 }
+
+void TDBForm::SetNewFolder(const QString &folder) { FNewFolder = AddTrailingBackslash(folder); }
+
+bool TDBForm::ChooseDestinationFolder() {
+  TFolderRequest request;
+  request.IntroText = QStringLiteral("Select folder for ") + FKind + QStringLiteral(" Database.");
+  request.StartFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  request.AllowNewFolder = true;
+  const QString folder = SelectFolder(request);
+  if (folder.isEmpty())
+    return false;
+  SetNewFolder(folder);
+  But_Action->setEnabled(true);
+  return true;
+}
+
+// Table files hold any name the file system takes: the limit is that of the newest table
+// level, a path of at most 250 characters and a name of at most 50.
+int TDBForm::GetNewNameLimit() const { return std::min<int>(250 - int(FFolder.size()), 50); }

@@ -52,10 +52,22 @@ public:
   virtual void But_Sel_FileClick();
   virtual bool AllowUnusableLibrary() const { return false; }
   // Fills the file list of the chosen database; raises EDBForm naming the first missing file.
-  void CollectDatabaseFiles();
+  // A database that another running copy of the program has open is refused for a rename or
+  // a move, after offering its users: false, the file list unchanged.
+  bool CollectDatabaseFiles();
+  // The folder the database goes to, chosen by the user (new folders allowed); false when
+  // cancelled.
+  bool ChooseDestinationFolder();
+  // With its trailing separator.
+  const QString &NewFolder() const { return FNewFolder; }
+  void SetNewFolder(const QString &folder);
+  // The longest new name of the database in its folder.
+  int GetNewNameLimit() const;
 
 protected:
   void showEvent(QShowEvent *event) override;
+  // The step after a database was chosen.
+  virtual void DatabaseChosen() {}
   void SetDatabase(const QString &folder, const QString &name);
   void ClearFiles() { FFiles.clear(); }
 
@@ -66,4 +78,5 @@ private:
   QStringList FFiles;
   QString FDatabaseName;
   QString FFolder;
+  QString FNewFolder;
 };

@@ -466,10 +466,12 @@ bool TSelectionForm::SetMode(const TExplorerNodeRec &target, int mode) {
   case 1:
     ExplorerSetup();
     break;
-  case 2:
+  case 2: {
     ResultsSetup();
-    shown = std::any_of(Items().begin(), Items().end(), [](TExplorerItem *i) { return i->Rec.Kind == nkStudy; });
+    const std::vector<TExplorerItem *> items = Items();
+    shown = std::any_of(items.begin(), items.end(), [](TExplorerItem *i) { return i->Rec.Kind == nkStudy; });
     break;
+  }
   case 3:
   case 8:
     shown = SaveSetup();
