@@ -1,5 +1,7 @@
 #include "library/manager/LibMan_Manager.h"
 
+#include "library/manager/NewNetworkWizard.h"
+
 #include "library/manager/LibKeyCopy.h"
 
 #include "library/manager/LibPrinting.h"
@@ -816,4 +818,5 @@ void InstallLibraryKeyManagement(TMainAppWin &main) {
   lists.CloseNetworkLibraries = [&main] { main.CloseNetworkLibraries(); };
   lists.ReferenceLibrariesFolder = [&main] { return main.GetKavroInfo().LibrariesFolder(); };
   main.HandOvers.ShowCopyLibKeysWizard = &ShowCopyLibKeysWizard;
+  main.HandOvers.ShowNewNetworkWizard = [&main] { ShowNewNetworkWizard(main); };
 }

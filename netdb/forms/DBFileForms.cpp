@@ -91,9 +91,6 @@ TMoveDBForm::TMoveDBForm(QWidget *parent) : TDBForm(opMove, parent) {
 
 void TMoveDBForm::FormShow() {
   TDBForm::FormShow();
-  Ed_File->clear();
-  But_Action->setEnabled(false);
-  setWindowTitle(QStringLiteral("Move ") + Kind() + QStringLiteral(" Database"));
   But_Bro_Loc->setEnabled(false);
   SetEditEnabled(Ed_NewLoc, false);
 }
@@ -145,9 +142,6 @@ TRenameDBForm::TRenameDBForm(QWidget *parent) : TDBForm(opRename, parent) {
 
 void TRenameDBForm::FormShow() {
   TDBForm::FormShow();
-  Ed_File->clear();
-  But_Action->setEnabled(false);
-  setWindowTitle(QStringLiteral("Rename ") + Kind() + QStringLiteral(" Database"));
   SetEditEnabled(Ed_NewName, false);
 }
 
@@ -200,9 +194,6 @@ TCopyDBForm::TCopyDBForm(QWidget *parent) : TDBForm(opCopy, parent) {
 
 void TCopyDBForm::FormShow() {
   TDBForm::FormShow();
-  Ed_File->clear();
-  But_Action->setEnabled(false);
-  setWindowTitle(QStringLiteral("Copy ") + Kind() + QStringLiteral(" Database"));
   Ed_Loc->clear();
   Ed_NewName->clear();
   But_Bro_Loc->setEnabled(false);

@@ -64,6 +64,10 @@ void TDBForm::FormShow() {
   if (FKind != QLatin1String("Network") && FKind != QLatin1String("Library"))
     throw EDBForm(QStringLiteral("Invalid NetOrLib property"));
   Lab_File->setText(FKind + QStringLiteral(" Database:"));
+  Ed_File->clear();
+  But_Action->setEnabled(false);
+  static const char *const verbs[] = {"Copy ", "Rename ", "Move ", "Zip "};
+  setWindowTitle(QLatin1String(verbs[FOperation]) + FKind + QStringLiteral(" Database"));
   // Choosing another database needs its chooser.
   const TDatabaseChoosers &choosers = DatabaseChoosers();
   But_Sel_File->setEnabled(FKind == QLatin1String("Network") ? bool(choosers.SelectNetworkDatabase)

@@ -1,6 +1,5 @@
 #include "netdb/forms/DBSelectionForm.h"
 
-#include "components/FormStatePersist.h"
 #include "components/QelShellTreeView.h"
 #include "components/ValidatedEdits.h"
 #include "foundation/KavroInfo.h"
@@ -10,6 +9,7 @@
 #include "netdb/NetworkDatabaseFiles.h"
 #include "netdb/NetworkStateLoader.h"
 #include "netdb/forms/ExplorerHost.h"
+#include "netdb/forms/FolderSelect.h"
 #include "netdb/forms/FormControls.h"
 #include "netdb/forms/SelectionForm.h"
 
@@ -135,14 +135,7 @@ TDBSelectionForm::TDBSelectionForm(QWidget *parent) : QDialog(parent) {
       Tree->SelectFolder(AddTrailingBackslash(Tree->SelectedPath()) + name.FolderName());
   });
 
-  FormStatePersist1 = new TFormStatePersist(this);
-  FormStatePersist1->OnRestoreExtraData = [this](TFormStatePersist &state) {
-    Splitter1->setSizes({state.ReadValue(QStringLiteral("TreeViewWidth"), 200), 300});
-  };
-  FormStatePersist1->OnSaveExtraData = [this](TFormStatePersist &state) {
-    state.WriteValue(QStringLiteral("TreeViewWidth"), Tree->width());
-  };
-  FormStatePersist1->Loaded();
+  FormStatePersist1 = PersistWithTreeWidth(*this, *Splitter1, *Tree);
 }
 
 TDBSelectionForm::~TDBSelectionForm() = default;

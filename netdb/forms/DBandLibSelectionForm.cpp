@@ -1,6 +1,5 @@
 #include "netdb/forms/DBandLibSelectionForm.h"
 
-#include "components/FormStatePersist.h"
 #include "components/QelShellTreeView.h"
 #include "components/ValidatedEdits.h"
 #include "foundation/MessageBoxes.h"
@@ -8,6 +7,7 @@
 #include "foundation/Utils.h"
 #include "netdb/forms/DBSelectionForm.h"
 #include "netdb/forms/ExplorerHost.h"
+#include "netdb/forms/FolderSelect.h"
 #include "netdb/forms/FormControls.h"
 #include "platform/tables/Database.h"
 
@@ -72,14 +72,7 @@ TDBandLibSelectionForm::TDBandLibSelectionForm(QWidget *parent) : QDialog(parent
   layout->addLayout(buttons);
   connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  FormStatePersist1 = new TFormStatePersist(this);
-  FormStatePersist1->OnRestoreExtraData = [this](TFormStatePersist &state) {
-    Splitter1->setSizes({state.ReadValue(QStringLiteral("TreeViewWidth"), 200), 300});
-  };
-  FormStatePersist1->OnSaveExtraData = [this](TFormStatePersist &state) {
-    state.WriteValue(QStringLiteral("TreeViewWidth"), Tree->width());
-  };
-  FormStatePersist1->Loaded();
+  FormStatePersist1 = PersistWithTreeWidth(*this, *Splitter1, *Tree);
 }
 
 TDBandLibSelectionForm::~TDBandLibSelectionForm() = default;

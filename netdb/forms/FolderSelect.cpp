@@ -1,5 +1,6 @@
 #include "netdb/forms/FolderSelect.h"
 
+#include "components/FormStatePersist.h"
 #include "components/QelShellTreeView.h"
 #include "netdb/forms/FormControls.h"
 #include "foundation/MessageBoxes.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,6 +95,18 @@ std::function<QString(const TFolderRequest &)> &FolderChooser() {
 }
 
 QString SelectFolder(const TFolderRequest &request) { return FolderChooser()(request); }
+
+TFormStatePersist *PersistWithTreeWidth(QDialog &form, QSplitter &splitter, QWidget &tree) {
+  auto *state = new TFormStatePersist(&form);
+  state->OnRestoreExtraData = [&splitter](TFormStatePersist &persist) {
+    splitter.setSizes({persist.ReadValue(QStringLiteral("TreeViewWidth"), 200), 300});
+  };
+  state->OnSaveExtraData = [&tree](TFormStatePersist &persist) {
+    persist.WriteValue(QStringLiteral("TreeViewWidth"), tree.width());
+  };
+  state->Loaded();
+  return state;
+}
 
 TZipForm::TZipForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ZipForm"));

@@ -9,7 +9,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QWidget;
+class TFormStatePersist;
 class TKavroShellTreeView;
 
 // The folder selection dialog every part of the program uses: a tree of folders that refuses
@@ -45,6 +47,10 @@ struct TFolderRequest {
 QString SelectFolder(const TFolderRequest &request);
 // What SelectFolder runs: the dialog, unless a test put a chooser of its own in its place.
 std::function<QString(const TFolderRequest &)> &FolderChooser();
+
+// The form-state component of a form with a folder tree beside a list: the form's size and
+// place, and the tree's width as the extra value "TreeViewWidth".
+TFormStatePersist *PersistWithTreeWidth(QDialog &form, QSplitter &splitter, QWidget &tree);
 
 // Asks for the folder and file name of an archive, and whether to delete what was zipped.
 class TZipForm : public QDialog {

@@ -3,6 +3,7 @@
 #include "netdb/DBSaveForm.h"
 #include "netdb/DBUpdateThread.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "netdb/WorkingSet.h"
 #include "shell/MainAppWin.h"
 #include "tests/support/HeldReadLock.h"
 #include "tests/support/MainWindowFixture.h"
@@ -252,8 +253,7 @@ TEST_F(FileCommandsTest, CsvImportWithoutCoordinatesEndsInFinaliseLayout) {
 // The classic unzip form: an archive without a database is reported where it went; one with
 // a database is opened when the user agrees, and the explorer shows it.
 TEST_F(FileCommandsTest, UnzippedArchiveIsReportedOrOpened) {
-  QDir().mkpath(Root() + "/unzipped");
-  QFile(Root() + "/unzipped/Zipped_NT.DB").open(QIODevice::WriteOnly);
+  CreateNetworkDatabase(Root() + "/unzipped", "Zipped");
   TMainAppWin::TUnzipOutcome outcome{true, false, "Zipped", Root() + "/unzipped"};
   Main->HandOvers.ShowUnzipForm = [&](TMainAppWin::TUnzipOutcome &o) { o = outcome; };
   std::vector<int> explorerModes;

@@ -8,6 +8,7 @@
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpenDBFile.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
@@ -623,8 +624,7 @@ TEST_F(MainAppWinTest, DisplaySwitchesAreProgramWide) {
 }
 
 TEST_F(MainAppWinTest, OpeningANetworkDatabase) {
-  QDir().mkpath(Root() + "/a&b");
-  QFile(Root() + "/a&b/Nets_NT.DB").open(QIODevice::WriteOnly);
+  CreateNetworkDatabase(Root() + "/a&b", "Nets");
   ASSERT_TRUE(Main->OpenNetworkDatabase("Nets", Root() + "/a&b"));
   EXPECT_TRUE(Main->IsNetworkDatabaseOpen());
   EXPECT_EQ(ProgramSettings.NetworkDB.Text(), "Nets");
@@ -674,21 +674,24 @@ TEST_F(MainAppWinTest, SaveChoosesByChangeFlags) {
   w->Flags = 1;
   EXPECT_EQ(TMainAppWin::SaveChoice(*w), 1);
 
-  // A read-only window goes to Save As, whose dialog comes with the explorer: the flags stay.
+  // A read-only window goes to Save As, the explorer's save dialog; cancelled, the flags stay.
   Main->SetActiveDiagramWindow(w);
-  Main->SBut_SaveClick();
+  {
+    TModalDialogAnswerer answerer;
+    Main->SBut_SaveClick();
+    EXPECT_EQ(answerer.Seen, QStringList{"SelectionForm"});
+  }
   EXPECT_EQ(w->Flags, 1);
-  EXPECT_EQ(Texts().last(), "Saving a network under a new name is not available in this version of KAVRO.");
 
   // Ctrl+S does the same where the user works, in the diagram window.
-  Boxes.Clear();
   QWidget *window = w->Widget();
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   Main->OpenMenuFrame(Main->findChild<QMenu *>("m_1_0"));
+  TModalDialogAnswerer answerer;
   QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(Texts(), QStringList{"Saving a network under a new name is not available in this version of KAVRO."});
+  EXPECT_EQ(answerer.Seen, QStringList{"SelectionForm"});
 }
 
 TEST_F(MainAppWinTest, MenusOpenThroughOneFrame) {

@@ -1,4 +1,5 @@
 #include "netdb/core/NetworkTableSet.h"
+#include "netdb/WorkingSet.h"
 #include "shell/Startup.h"
 #include "engines/calvisk/Calvisk.h"
 #include "foundation/AppInstanceControl.h"
@@ -67,8 +68,7 @@ protected:
     TqvAppInstanceControl control;
     control.MappingName = InstanceName;
     TStartupStage2Report stage2 = StartupStage2(control);
-    QDir().mkpath(Root() + "/networks");
-    Touch(Root() + "/networks/Grid_NT.DB");
+    CreateNetworkDatabase(Root() + "/networks", "Grid");
     ProgramSettings.NetworkDB = "Grid";
     ProgramSettings.NetDBPath = Root() + "/networks";
     ProgramSettings.LoadLastNetwork = loadLastNetwork;
