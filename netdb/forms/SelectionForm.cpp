@@ -13,6 +13,7 @@
 #include "netdb/NetworkStateLoader.h"
 #include "netdb/SaveClients.h"
 #include "netdb/WorkingSet.h"
+#include "netdb/ZipArchiveLibManager.h"
 #include "netdb/forms/ArchiveZip.h"
 #include "netdb/forms/DBSelectionForm.h"
 #include "netdb/forms/ExplorerHost.h"
@@ -754,11 +755,21 @@ void TSelectionForm::PopupMenu1Popup() {
   puExpand->setText(item->isExpanded() ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
 }
 
+void TSelectionForm::PrepareArchiveLibrary() {
+  if (!FArchiveLibManager)
+    FArchiveLibManager = std::make_unique<TZipArchiveLibManager>();
+  FArchiveLibManager->Prepare(FDatabaseName, FDatabaseFolder);
+}
+
 void TSelectionForm::ZipButtonClick() {
   if (FMode == 7) {
-    const auto outcome = ZipArchiveDatabase(FDatabaseFolder, FDatabaseName, nullptr, {}, [this] { hide(); });
+    // The archive library's tables are closed while its files are zipped.
+    const auto outcome = ZipArchiveDatabase(
+        FDatabaseFolder, FDatabaseName, nullptr, [this] { FArchiveLibManager.reset(); }, [this] { hide(); });
     if (outcome == TArchiveZipOutcome::ZippedAndDeleted)
       close();
+    else
+      PrepareArchiveLibrary();
     return;
   }
   if (TExplorerHost *host = ExplorerHost())
@@ -1089,7 +1100,8 @@ void TSelectionForm::TreeViewDragDrop(TSelectionForm &source, const TExplorerNod
   try {
     const TWaitCursor wait;
     TNetworkDBCopyBetween copy;
-    copy.CopyNetwork(source.DatabaseName(), source.DatabaseFolder(), network.NetId, FDatabaseFolder, FDatabaseName);
+    copy.CopyNetwork(source.DatabaseName(), source.DatabaseFolder(), ArchiveLibManager(), network.NetId, FDatabaseFolder,
+                     FDatabaseName);
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TNetworkDBCopyBetween.CopyNetwork"), QString(), MessageOf(e));
   }
@@ -1287,5 +1299,13 @@ void ShowDatabaseExplorerPair(int kind, const QString &name, const QString &fold
   second->HideButton->setText(Caption(29));
   if (!second->SetMode(ExplorerTarget(), kind))
     return;
+  if (kind == 7) {
+    try {
+      second->PrepareArchiveLibrary();
+    } catch (const std::exception &e) {
+      ShowErrorMessage(MessageOf(e));
+      return;
+    }
+  }
   second->show();
 }

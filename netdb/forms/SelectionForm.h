@@ -21,6 +21,7 @@ class TFormStatePersist;
 class TNetworkStateWindow;
 class TSaveWindow;
 class TSelectionForm;
+class TZipArchiveLibManager;
 
 // A node of the explorer's tree: the item owns the record of what it stands for.
 class TExplorerItem : public QTreeWidgetItem {
@@ -128,6 +129,10 @@ public:
   TNetworkStateWindow *ResultsWindow = nullptr;
   // Keeping the set-ups of deleted studies is asked each time.
   bool DeleteSetupToo = true;
+  // The archive window's manager of the archive's library, into which copied networks take the
+  // library keys they use; none in other windows.
+  TZipArchiveLibManager *ArchiveLibManager() const { return FArchiveLibManager.get(); }
+  void PrepareArchiveLibrary();
   // Whether the form builds its tree from the working copies of open states.
   bool UsesWorkingCopies() const { return FMode <= 5 || FMode == 9; }
 
@@ -162,6 +167,7 @@ private:
   TExplorerItem *FPreviousDeleteNode = nullptr;
   bool FFirstDeleteChange = true;
   QString FEditedOldText;
+  std::unique_ptr<TZipArchiveLibManager> FArchiveLibManager;
   TFormStatePersist *FormStatePersist1;
 };
 
