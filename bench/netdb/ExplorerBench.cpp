@@ -81,6 +81,7 @@ struct TBenchDatabase {
         Set(t, "STATEID", state);
         Set(t, "STUDYTYPE", type);
         Set(t, "STUDYSEQ", seq);
+        Set(t, "RECTYPE", 0);
         t.FieldByName("STUDY_TITLE").SetAsString(QStringLiteral("Study %1 of state %2").arg(seq).arg(state));
         t.FieldByName("SAVERESULTS").SetAsBoolean(seq % 4 != 0);
         t.Post();
@@ -95,6 +96,8 @@ struct TBenchDatabase {
         Set(t, "STATEID", state);
         Set(t, "STUDYTYPE", type);
         Set(t, "STUDYSEQ", seq);
+        Set(t, "STUDYSTAGE", 0);
+        Set(t, "RECTYPE", 0);
         Set(t, "STATUSCODE", (net + state) % 17 == 0 ? 21001 : 0);
         t.Post();
       });
