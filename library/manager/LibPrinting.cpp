@@ -37,7 +37,30 @@ TQRLabel *ReportLabel(TQRBand *band, const QRectF &pixels, const QString &captio
   return label;
 }
 
+// The chosen key ids as the rows of a temporary table (with an id no key has, so that it is never empty).
+std::vector<std::vector<QVariant>> PrintedKeyRows(const QList<int> &keyIds) {
+  std::vector<std::vector<QVariant>> keys{{0}};
+  for (int id : keyIds)
+    keys.push_back({id});
+  return keys;
+}
+
 } // namespace
+
+void OpenLibraryReportRows(TQuery &query, const QString &libraryName, const QList<int> &keyIds) {
+  query.AddTempTable(QStringLiteral("PrintedKeys"), {QStringLiteral("KEYID")}, PrintedKeyRows(keyIds));
+  // The data row whole, then the key's own columns: the two tables share KEYID, TYPECODE,
+  // SUBCLASS, RECDATE, CHANGE_ID and VERSION, and the readers of a data row must meet the data
+  // row's VERSION (a converted key's data keeps the layout of the version it came in).
+  query.SetSQL(QStringList{
+      QStringLiteral("SELECT d.*, k.KEYSTATUS, k.STARTDATE, k.START_ID, k.KEYNAME, k.DESCRIPTION, k.KEYMEMO,"),
+      QStringLiteral("k.CURRENT_VERSION, k.DOSLIBNAME, k.DOSLIBKEY, k.DocList"),
+      QStringLiteral("FROM ") + SqlIdentifier(libraryName + KeyTableSuffix) + QStringLiteral(" k INNER JOIN ") +
+          SqlIdentifier(libraryName + DataTableSuffix) + QStringLiteral(" d ON (k.KEYID = d.KEYID)"),
+      QStringLiteral("WHERE (k.KEYSTATUS = 0)"), QStringLiteral("AND (k.KEYID IN (SELECT KEYID FROM PrintedKeys))"),
+      QStringLiteral("AND (d.KEYVERSION = k.CURRENT_VERSION)"), QStringLiteral("ORDER BY d.TYPECODE")});
+  query.Open();
+}
 
 // The form that holds the report. It prints each section in its own pass over the printed
 // rows, the way sub-detail bands walk their data set: a pass prints the section's header when
@@ -57,19 +80,9 @@ public:
 
   void Load(const QList<int> &keyIds) {
     const QString keyTable = SqlIdentifier(Context.LibraryName + KeyTableSuffix);
-    const QString dataTable = SqlIdentifier(Context.LibraryName + DataTableSuffix);
-    std::vector<std::vector<QVariant>> keys{{0}};
-    for (int id : keyIds)
-      keys.push_back({id});
-    DetailQuery.AddTempTable(QStringLiteral("PrintedKeys"), {QStringLiteral("KEYID")}, keys);
-    DetailQuery.SetSQL(QStringList{
-        QStringLiteral("SELECT *"), QStringLiteral("FROM ") + keyTable + QStringLiteral(" k INNER JOIN ") + dataTable +
-                                        QStringLiteral(" d ON (k.KEYID = d.KEYID)"),
-        QStringLiteral("WHERE (k.KEYSTATUS = 0)"), QStringLiteral("AND (k.KEYID IN (SELECT KEYID FROM PrintedKeys))"),
-        QStringLiteral("AND (d.KEYVERSION = k.CURRENT_VERSION)"), QStringLiteral("ORDER BY d.TYPECODE")});
-    DetailQuery.Open();
+    OpenLibraryReportRows(DetailQuery, Context.LibraryName, keyIds);
     TQuery typecodes{TDatabase(Context.Folder)};
-    typecodes.AddTempTable(QStringLiteral("PrintedKeys"), {QStringLiteral("KEYID")}, keys);
+    typecodes.AddTempTable(QStringLiteral("PrintedKeys"), {QStringLiteral("KEYID")}, PrintedKeyRows(keyIds));
     typecodes.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT TYPECODE, SUBCLASS"),
                                  QStringLiteral("FROM ") + keyTable,
                                  QStringLiteral("WHERE (KEYID IN (SELECT KEYID FROM PrintedKeys))"),

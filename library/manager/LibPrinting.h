@@ -4,6 +4,7 @@
 #include <QString>
 
 class QWidget;
+class TQuery;
 
 // The library print report: the current data of chosen library keys, one section per kind of
 // equipment, under the library's name and folder. Mode 1 previews, 2 saves a PDF where the PDF
@@ -16,3 +17,6 @@ void PrintLibraryKeys(const QString &libraryName, const QString &folder, const Q
 void CloseLibraryPrintPreview();
 // Closes the preview, when there is one, and stops using its engine.
 void ResetLibraryPrintEngine();
+// Opens on query the rows the report prints: each chosen live key's current data rows with the
+// key's name, description and status beside them, ordered by type code.
+void OpenLibraryReportRows(TQuery &query, const QString &libraryName, const QList<int> &keyIds);

@@ -1,6 +1,8 @@
 #include "library/manager/LibPrintCharts.h"
 
 #include "library/manager/LibPrintSections.h"
+#include "library/manager/LibPrinting.h"
+#include "platform/tables/Query.h"
 #include "protection/models/core/MpCurveData.h"
 #include "tests/support/LibraryFormFixture.h"
 
@@ -89,4 +91,42 @@ TEST_F(LibPrintChartsTest, CurrentsInScaledLogarithmsRunALinearAxisFromZero) {
   // The times, 1 s to 100 s, are widened to the decades around them: 100 s is a decade edge.
   EXPECT_DOUBLE_EQ(curves.Left.Minimum, 0.1);
   EXPECT_DOUBLE_EQ(curves.Left.Maximum, 1000);
+}
+
+TEST_F(LibPrintChartsTest, AConvertedKeysCurveIsReadInTheLayoutOfItsDataRowsVersion) {
+  // A mechanical load converted from a DOS library: its key row carries the version the
+  // conversion wrote (13), its data row the version its data came in (8), whose curves are
+  // point blocks. The report reads the curve in the data row's layout.
+  AddKey(LibFolder(), "Lib", 5, "FAN", 13, 0, 1, "Converted fan");
+  AddKey(LibFolder(), "Lib", 6, "GONE", 13, 0, 1, "Deleted", KeyStatusDeleted);
+  {
+    TTable keys(TDatabase(LibFolder()), "Lib_KT.DB");
+    keys.Open();
+    ASSERT_TRUE(keys.FindKey({5}));
+    keys.Edit();
+    keys.FieldByName("VERSION").SetAsFloat(13);
+    keys.Post();
+  }
+  TMpCurveBlock block;
+  block.Count = 3;
+  const float speed[] = {0, 50, 100}, torque[] = {0.1F, 0.3F, 1.0F};
+  for (int i = 0; i < 3; ++i) {
+    block.X[i] = speed[i];
+    block.Y[i] = torque[i];
+  }
+  AddData(LibFolder(), "Lib", 5, 1, 0, 13, 0, {{"VERSION", 8.0}, {"EXTRADATA1", block.ToBytes()}});
+  AddData(LibFolder(), "Lib", 6, 1, 0, 13, 0, {{"VERSION", 8.0}});
+  TQuery rows{TDatabase(LibFolder())};
+  OpenLibraryReportRows(rows, "Lib", {5, 6});
+  ASSERT_FALSE(rows.IsEmpty());
+  EXPECT_EQ(rows.FieldByName("KEYNAME").AsString(), "FAN");
+  EXPECT_EQ(rows.FieldByName("DESCRIPTION").AsString(), "Converted fan");
+  EXPECT_DOUBLE_EQ(rows.FieldByName("VERSION").AsFloat(), 8);
+  TMpChartData_ML curve;
+  curve.LoadFromField(rows, "EXTRADATA1");
+  ASSERT_EQ(curve.GetCount(), 3);
+  EXPECT_FLOAT_EQ(float(curve.Points()[1].X), 50);
+  EXPECT_FLOAT_EQ(float(curve.Points()[2].Y), 1.0F);
+  rows.Next();
+  EXPECT_TRUE(rows.Eof()) << "a deleted key is not printed";
 }
