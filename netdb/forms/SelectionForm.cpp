@@ -366,37 +366,44 @@ std::vector<TExplorerItem *> TSelectionForm::Items() const {
   return items;
 }
 
-QIcon TSelectionForm::IconOf(const TExplorerNodeRec &rec) const {
+void TSelectionForm::LookUpIcons() {
   const auto standard = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+  FIcons = {standard(QStyle::SP_DriveNetIcon), standard(QStyle::SP_DirIcon), standard(QStyle::SP_DirClosedIcon),
+            standard(QStyle::SP_FileDialogDetailedView), standard(QStyle::SP_FileIcon),
+            standard(QStyle::SP_TrashIcon)};
+}
+
+const QIcon &TSelectionForm::IconOf(const TExplorerNodeRec &rec) const {
   switch (rec.Kind) {
   case nkNetwork:
-    return standard(QStyle::SP_DriveNetIcon);
+    return FIcons.Network;
   case nkDataState:
-    return standard(QStyle::SP_DirIcon);
+    return FIcons.DataState;
   case nkGraphGroup:
   case nkReportGroup:
   case nkStudyGroup:
-    return standard(QStyle::SP_DirClosedIcon);
+    return FIcons.Group;
   default:
-    return standard(rec.StudyType == StudyTypeLoadFlow ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileIcon);
+    return rec.StudyType == StudyTypeLoadFlow ? FIcons.LoadFlow : FIcons.Study;
   }
 }
 
-void TSelectionForm::AddItems(QTreeWidgetItem *parent, const TExplorerForest &nodes) {
+// The items are made apart from the widget, whose model would otherwise be told of each one.
+QList<QTreeWidgetItem *> TSelectionForm::MakeItems(const TExplorerForest &nodes) const {
+  QList<QTreeWidgetItem *> items;
+  items.reserve(qsizetype(nodes.size()));
   for (const auto &node : nodes) {
     auto *item = new TExplorerItem(node->Rec);
+    items.append(item);
     item->setText(0, node->Text);
     item->setIcon(0, IconOf(node->Rec));
     item->setData(0, Qt::UserRole, int(node->Rec.Kind));
     const QString hint = HintOf(node->Rec.Kind);
     if (!hint.isEmpty())
       item->setToolTip(0, hint);
-    if (parent)
-      parent->addChild(item);
-    else
-      TreeView->addTopLevelItem(item);
-    AddItems(item, node->Children);
+    item->addChildren(MakeItems(node->Children));
   }
+  return items;
 }
 
 void TSelectionForm::BuildTree() {
@@ -415,7 +422,8 @@ void TSelectionForm::BuildTree() {
     source.TargetNetId = FTarget.NetId;
     source.TargetStateId = FTarget.StateId;
     source.StudyTypeName = &StudyTypeName;
-    AddItems(nullptr, BuildExplorerTree(source));
+    LookUpIcons();
+    TreeView->addTopLevelItems(MakeItems(BuildExplorerTree(source)));
   } catch (const std::exception &e) {
     TellWith(100, MessageOf(e));
   }
@@ -949,7 +957,7 @@ void TSelectionForm::DeleteSetup() {
 
 void TSelectionForm::SetSubtreeIcons(QTreeWidgetItem *item, bool marked) {
   auto *node = static_cast<TExplorerItem *>(item);
-  node->setIcon(0, marked ? style()->standardIcon(QStyle::SP_TrashIcon) : IconOf(node->Rec));
+  node->setIcon(0, marked ? FIcons.Trash : IconOf(node->Rec));
   for (int i = 0; i < item->childCount(); ++i)
     SetSubtreeIcons(item->child(i), marked);
 }

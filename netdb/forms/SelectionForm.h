@@ -3,6 +3,8 @@
 #include "netdb/ExplorerTree.h"
 
 #include <QDialog>
+#include <QIcon>
+#include <QList>
 #include <QString>
 #include <QTreeWidget>
 
@@ -156,8 +158,14 @@ private:
   void SetSubtreeIcons(QTreeWidgetItem *item, bool marked);
   bool AskDelete(TExplorerItem *item, bool &keepSetup);
   bool CheckSaveNames();
-  QIcon IconOf(const TExplorerNodeRec &rec) const;
-  void AddItems(QTreeWidgetItem *parent, const TExplorerForest &nodes);
+  // The style's icons, looked up once for each build of the tree.
+  struct TIcons {
+    QIcon Network, DataState, Group, LoadFlow, Study, Trash;
+  };
+  void LookUpIcons();
+  const QIcon &IconOf(const TExplorerNodeRec &rec) const;
+  QList<QTreeWidgetItem *> MakeItems(const TExplorerForest &nodes) const;
+  TIcons FIcons;
   int FMode = 0;
   TExplorerNodeRec FTarget;
   QString FDatabaseName;
