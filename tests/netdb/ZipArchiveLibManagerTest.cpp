@@ -1,7 +1,10 @@
 #include "netdb/ZipArchiveLibManager.h"
 
+#include "foundation/BlobRoutines.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Query.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/TableRows.h"
 
 #include <QByteArray>
 
@@ -72,6 +75,40 @@ protected:
     t.Open();
     return t.FindKey({keyId, version, rec}) ? t.FieldByName(field).Value() : QVariant();
   }
+  // Copies the study set-up row through the manager's updates, as the network copier copies
+  // a set-up that names keys, and reads the copy's fields back from its table.
+  using TSetupUpdate = void (TZipArchiveLibManager::*)(TDataSet &, TDataSet &, const TArchiveSourceLibraries &);
+  std::map<QString, QVariant> CopySetup(const TRowValues &source, std::initializer_list<TSetupUpdate> updates) {
+    QDir().mkpath(Root() + "/sets");
+    const TDatabase db(Root() + "/sets");
+    for (const char *name : {"Src_SS.DB", "Cpy_SS.DB"})
+      if (!TTable(db, name).Exists())
+        db.CreateTable(name, NetworkTableSchema(TNetworkTableKind::SS));
+    TTable from(db, "Src_SS.DB"), to(db, "Cpy_SS.DB");
+    for (TTable *table : {&from, &to}) {
+      table->Open();
+      table->EmptyTable();
+    }
+    AppendTableRow(db, "Src_SS.DB", source);
+    from.First();
+    to.Append();
+    to.CopyFieldsFrom(from);
+    const TArchiveSourceLibraries libraries{&LibA, &LibB};
+    try {
+      for (TSetupUpdate update : updates)
+        (Manager.*update)(from, to, libraries);
+    } catch (...) {
+      to.Cancel();
+      throw;
+    }
+    to.Post();
+    to.First();
+    std::map<QString, QVariant> copy;
+    for (const char *field : {"INTVAL2", "INTVAL5", "INTVAL7", "INTVAL8", "INTVAL9", "EXTRADATA1", "EXTRADATA2"})
+      copy[field] = to.FieldByName(field).Value();
+    return copy;
+  }
+
   static TArchiveElementKeys Element(int typeCode, int library, int keyId, int version, const QString &name) {
     TArchiveElementKeys row;
     row.TypeCode = typeCode;
@@ -195,5 +232,161 @@ TEST_F(ZipArchiveLibManagerTest, FailuresNameTheUpdate) {
   } catch (const EZipArchiveLib &e) {
     EXPECT_STREQ(e.what(),
                  "TZipArchiveLibManager.UpdateNetworkLibraryRecord: ensure that Prepare is called to create ArchiveLib");
+  }
+}
+
+namespace {
+
+// A harmonic injection source as its set-up keeps it: 32 bytes.
+struct TInjectionEntry {
+  int32_t TypeCode, SeqNo;
+  float Setting;
+  int32_t HarmonicCount, Library, KeyCode;
+  bool ScaleByFundamental;
+  float Value;
+};
+
+QByteArray InjectionBlob(const std::vector<TInjectionEntry> &sources) {
+  QByteArray blob;
+  int offset = 0;
+  for (const TInjectionEntry &s : sources) {
+    WriteIntegerToBlob(blob, s.TypeCode, offset);
+    WriteIntegerToBlob(blob, s.SeqNo, offset + 4);
+    WriteSingleToBlob(blob, s.Setting, offset + 8);
+    WriteIntegerToBlob(blob, s.HarmonicCount, offset + 12);
+    WriteIntegerToBlob(blob, s.Library, offset + 16);
+    WriteIntegerToBlob(blob, s.KeyCode, offset + 20);
+    WriteIntegerToBlob(blob, 0, offset + 24);
+    WriteBooleanToBlob(blob, s.ScaleByFundamental, offset + 24);
+    WriteSingleToBlob(blob, s.Value, offset + 28);
+    offset += 32;
+  }
+  return blob;
+}
+
+// A transient event of the given kind whose bytes 16, 44 and 48 hold the values given; the
+// other bytes carry a pattern that must travel unchanged.
+QByteArray TransientEvent(int32_t kind, int32_t subKind, int32_t library, int32_t keyCode) {
+  QByteArray event(198, '\0');
+  for (int i = 0; i < event.size(); ++i)
+    event[i] = char(i * 7 + 1);
+  WriteIntegerToBlob(event, kind, 12);
+  WriteIntegerToBlob(event, subKind, 16);
+  WriteIntegerToBlob(event, keyCode, 44);
+  WriteIntegerToBlob(event, library, 48);
+  return event;
+}
+
+// The busbars of a G5/4 assessment: their count, then (busbar, library, key code) each.
+QByteArray G54Busbars(const std::vector<std::array<int32_t, 3>> &busbars) {
+  QByteArray blob;
+  int offset = WriteIntegerToBlob(blob, int32_t(busbars.size()), 0);
+  for (const auto &busbar : busbars)
+    for (int32_t value : busbar)
+      offset += WriteIntegerToBlob(blob, value, offset);
+  return blob;
+}
+
+} // namespace
+
+// LibB's cable1 is placed first (archive id 2), then LibA's XFMR (id 3); each source keeps
+// its element, setting and fundamental value.
+TEST_F(ZipArchiveLibManagerTest, InjectionSourcesPointAtTheArchiveKeys) {
+  const std::vector<TInjectionEntry> sources{{tcCable, 1, 1.5f, 0, 2, TqvLibCode::Make(8, 1), true, 2.5f},
+                                             {tcCable, 2, 0.5f, 0, 1, TqvLibCode::Make(3, 1), false, 0.0f}};
+  const auto copy = CopySetup({{"STUDYTYPE", 3}, {"INTVAL2", 2}, {"EXTRADATA1", InjectionBlob(sources)}},
+                              {&TZipArchiveLibManager::UpdateInjectionLibraryRecord});
+  std::vector<TInjectionEntry> expected = sources;
+  expected[0].Library = expected[1].Library = 1;
+  expected[0].KeyCode = TqvLibCode::Make(2, 1);
+  expected[1].KeyCode = TqvLibCode::Make(3, 1);
+  EXPECT_EQ(copy.at("INTVAL2").toInt(), 2);
+  EXPECT_EQ(copy.at("EXTRADATA1").toByteArray(), InjectionBlob(expected));
+  ApplyUpdates(Tables);
+  const std::map<int, std::pair<QString, int>> keys{{2, {"cable1", 1}}, {3, {"XFMR", 1}}};
+  EXPECT_EQ(ArchiveKeys(), keys);
+}
+
+// Only events that switch a machine's model (kind 3, model change 4) hold a key: LibB's
+// ABCDEFGHIJKL becomes archive key 2, version 2 of LibA's CABLE1 archive key 3.
+TEST_F(ZipArchiveLibManagerTest, TransientModelChangesPointAtTheArchiveKeys) {
+  const std::vector<QByteArray> events{TransientEvent(3, 4, 2, TqvLibCode::Make(9, 1)),
+                                       TransientEvent(3, 2, 2, TqvLibCode::Make(9, 1)),
+                                       TransientEvent(5, 4, 2, TqvLibCode::Make(9, 1)),
+                                       TransientEvent(3, 4, 1, TqvLibCode::Make(2, 2))};
+  const QByteArray blob = events[0] + events[1] + events[2] + events[3];
+  const auto copy = CopySetup({{"STUDYTYPE", 4}, {"INTVAL7", 4}, {"EXTRADATA1", blob}},
+                              {&TZipArchiveLibManager::UpdateTransientLibraryRecord});
+  const QByteArray expected = TransientEvent(3, 4, 1, TqvLibCode::Make(2, 1)) + events[1] + events[2] +
+                              TransientEvent(3, 4, 1, TqvLibCode::Make(3, 2));
+  EXPECT_EQ(copy.at("EXTRADATA1").toByteArray(), expected);
+  ApplyUpdates(Tables);
+  const std::map<int, std::pair<QString, int>> keys{{2, {"ABCDEFGHIJKL", 1}}, {3, {"CABLE1", 2}}};
+  EXPECT_EQ(ArchiveKeys(), keys);
+}
+
+// The assessment's own key is re-pointed from assessment 1 on, its busbars' keys with
+// assessment 2. LibA's XFMR becomes archive key 2, which LibB's XFMR of the same data shares;
+// version 2 of LibA's CABLE1 becomes archive key 3.
+TEST_F(ZipArchiveLibManagerTest, G54AssessmentKeysPointAtTheArchiveKeys) {
+  const QByteArray busbars = G54Busbars({{3, 2, TqvLibCode::Make(7, 1)}, {4, 1, TqvLibCode::Make(2, 2)}});
+  struct Case {
+    int assessment;
+    int library, code;
+    QByteArray busbars;
+  };
+  const Case cases[] = {
+      {0, 1, TqvLibCode::Make(3, 1), busbars},
+      {1, 1, TqvLibCode::Make(2, 1), busbars},
+      {2, 1, TqvLibCode::Make(2, 1),
+       G54Busbars({{3, 1, TqvLibCode::Make(2, 1)}, {4, 1, TqvLibCode::Make(3, 2)}})},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.assessment);
+    const auto copy = CopySetup({{"STUDYTYPE", 8},
+                                 {"INTVAL5", c.assessment},
+                                 {"INTVAL8", 1},
+                                 {"INTVAL9", TqvLibCode::Make(3, 1)},
+                                 {"EXTRADATA2", busbars}},
+                                {&TZipArchiveLibManager::UpdateG54LibraryRecord});
+    EXPECT_EQ(copy.at("INTVAL8").toInt(), c.library);
+    EXPECT_EQ(copy.at("INTVAL9").toInt(), c.code);
+    EXPECT_EQ(copy.at("EXTRADATA2").toByteArray(), c.busbars);
+  }
+  ApplyUpdates(Tables);
+  const std::map<int, std::pair<QString, int>> keys{{2, {"XFMR", 1}}, {3, {"CABLE1", 2}}};
+  EXPECT_EQ(ArchiveKeys(), keys);
+}
+
+// Lists counting more entries than their blobs hold are refused, not read past their end.
+TEST_F(ZipArchiveLibManagerTest, SetupListsCountingBeyondTheirDataAreRefused) {
+  struct Case {
+    const char *what;
+    TRowValues row;
+    TSetupUpdate update;
+    const char *says;
+  };
+  const Case cases[] = {
+      {"injection sources",
+       {{"STUDYTYPE", 3}, {"INTVAL2", 3}, {"EXTRADATA1", InjectionBlob({{tcCable, 1, 1, 0, 1, 0, false, 0}})}},
+       &TZipArchiveLibManager::UpdateInjectionLibraryRecord,
+       "UpdateInjectionLibraryRecord: Error in updating library record:TInjSrcColl.LoadFromRecord: Damaged blob"},
+      {"transient events",
+       {{"STUDYTYPE", 4}, {"INTVAL7", 2}, {"EXTRADATA1", TransientEvent(3, 4, 1, TqvLibCode::Make(3, 1))}},
+       &TZipArchiveLibManager::UpdateTransientLibraryRecord,
+       "UpdateTransientLibraryRecord: Error in updating library record:The study set-up row lists 2 events"},
+      {"G5/4 busbars",
+       {{"STUDYTYPE", 8}, {"INTVAL5", 2}, {"INTVAL8", 1}, {"INTVAL9", TqvLibCode::Make(3, 1)},
+        {"EXTRADATA2", G54Busbars({{3, 1, TqvLibCode::Make(3, 1)}}).left(12)}},
+       &TZipArchiveLibManager::UpdateG54LibraryRecord, "TG54AssessBusbarColl.LoadFromRecord: Damaged blob"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      CopySetup(c.row, {c.update});
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception &e) {
+      EXPECT_TRUE(QString(e.what()).startsWith(c.says)) << e.what();
+    }
   }
 }
