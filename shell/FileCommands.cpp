@@ -23,6 +23,7 @@
 #include "shell/DatabaseProperties.h"
 #include "shell/HealthCheck.h"
 #include "shell/MenuItemDefs.h"
+#include "shell/ProblemReportForm.h"
 #include "shell/ShellDiagramWindow.h"
 #include "shell/StudyEntryPoints.h"
 
@@ -172,6 +173,12 @@ void TMainAppWin::CreateFileMenus() {
       {"m_2_3", [this] { CopyDatabaseToDatabaseClick(); }},
       {"m_1_10", [this] { CreateZipArchiveClick(); }},
       {"m_1_7", [this] { SaveToAnotherDatabaseClick(); }},
+      {"m_1_11",
+       [this] {
+         if (TShellDiagramWindow *window = FActiveWindow)
+           ShowProblemReport(*window, window->NetworkID(), window->DataStateID(), window->ShownStudyStage(),
+                             window->ShownStudySeq(), window->ShownStudyType(), SupportProviderNumber());
+       }},
       {"m_2_5", [this] { DeleteDatabaseClick(); }},
       {"m_2_9", [this] { HandOvers.ShowDatabaseFileForm(0, QStringLiteral("Network")); }},
       {"m_2_10", [this] { HandOvers.ShowDatabaseFileForm(1, QStringLiteral("Network")); }},

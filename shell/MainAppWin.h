@@ -72,6 +72,8 @@ public:
                           const QString &networkName, const QString &stateName);
   void UpdateDiagramCaptions();
   TShellDiagramWindow *ActiveWindow() const { return FActiveWindow; }
+  // The installation's support provider; 0 when none is set.
+  int SupportProviderNumber() const;
   void SetActiveDiagramWindow(TShellDiagramWindow *window);
   void UpdateMenuState(bool enable);
   bool AnyUnsavedChanges(bool report);

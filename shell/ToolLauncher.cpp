@@ -3,6 +3,7 @@
 #include "components/FormStatePersist.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
 #include "foundation/QelAppProperty.h"
 #include "foundation/Utils.h"
 #include "platform/base/Folders.h"
@@ -88,6 +89,17 @@ void EndStartedProgram(TProcessSlot &ASlot) {
 }
 
 // --- The support-provider box ---
+
+bool SupportProviderDetails(int AProvider, QString &AName, QStringList &ADetailLines) {
+  ADetailLines.clear();
+  if (!EnsureMessageTable().GetMemoText(AProvider, ADetailLines))
+    return false;
+  AName = GetMessageText(9, 1, AProvider);
+  // The catalogue's memo starts with the provider's name, which is shown on its own.
+  if (!ADetailLines.isEmpty() && ADetailLines.first() == AName)
+    ADetailLines.removeFirst();
+  return true;
+}
 
 void ShowSupportProviderDetails(const QString &AProviderName, const QStringList &ADetailLines) {
   QDialog form(QApplication::activeWindow());

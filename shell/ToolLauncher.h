@@ -46,6 +46,9 @@ void LaunchSuiteTool(int ACode, TProcessSlot &ASlot, const QStringList &AArgumen
 // it. It may ask about unsaved work, or keep running; it is never ended from here.
 void EndStartedProgram(TProcessSlot &ASlot);
 
+// The support provider's name and detail lines from the message catalogue; false when the
+// catalogue has no text for the provider.
+bool SupportProviderDetails(int AProvider, QString &AName, QStringList &ADetailLines);
 // The support-provider box: the provider's name and its detail lines.
 void ShowSupportProviderDetails(const QString &AProviderName, const QStringList &ADetailLines);
 

@@ -311,15 +311,17 @@ bool TMainAppWin::ChooseLibrary(QString &name, QString &folder) {
   return true;
 }
 
-void TMainAppWin::ShowSupportProvider() {
+int TMainAppWin::SupportProviderNumber() const {
   TqvRegistry reg(pkLocalMachine, raRead);
   reg.SetCurSubKey(QStringLiteral("SOFTWARE\\Qel Technology Ltd\\KAVRO"));
-  const int provider = std::max(0, reg.ReadInteger(QStringLiteral("Support Provider"), 0));
-  const QString name = GetMessageText(9, 1, provider);
+  return std::max(0, reg.ReadInteger(QStringLiteral("Support Provider"), 0));
+}
+
+void TMainAppWin::ShowSupportProvider() {
+  QString name;
   QStringList lines;
-  EnsureMessageTable().GetMemoText(provider, lines);
-  // The catalogue's memo starts with the provider's name, which the box shows on its own.
-  if (!lines.isEmpty() && lines.first() == name)
-    lines.removeFirst();
+  const int provider = SupportProviderNumber();
+  if (!SupportProviderDetails(provider, name, lines))
+    name = GetMessageText(9, 1, provider);
   ShowSupportProviderDetails(name, lines);
 }

@@ -6,7 +6,10 @@
 #include "netdb/WorkingSet.h"
 #include "shell/MainAppWin.h"
 #include "tests/support/HeldReadLock.h"
+#include "office/foundation/qvRegistry.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/ProductKey.h"
 #include "tests/support/SavedNetworkTables.h"
 
 #include <QAction>
@@ -14,6 +17,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace {
@@ -306,4 +311,25 @@ TEST_F(FileCommandsTest, ExportAndShareButtonsOfferCopiesOfTheirItems) {
   Main->Command("m_1_12")->setEnabled(true);
   Main->RunCommand("SBut_ExportAs");
   EXPECT_EQ(explorerModes, std::vector<int>{9});
+}
+
+// Problem Report opens the report on the active window's network state, with the installation's
+// support provider, which the report finds in the catalogue.
+TEST_F(FileCommandsTest, ProblemReportIsAboutTheActiveWindowsNetworkState) {
+  TqvRegistry reg(pkLocalMachine, raAll);
+  reg.SetCurSubKey(ProductKey);
+  reg.WriteInteger("Support Provider", -3);
+  TFakeDiagramWindow *window = OpenState(4, 2, "Feeder", "Winter");
+  ASSERT_TRUE(window);
+  Main->SetActiveDiagramWindow(window);
+  QStringList shown;
+  {
+    TModalDialogAnswerer answerer([&shown](QDialog &dialog) {
+      const auto text = [&dialog](const char *name) { return dialog.findChild<QLabel *>(name)->text(); };
+      shown << dialog.objectName() << text("NetName") << text("DStateName")
+            << dialog.findChild<QLineEdit *>("DealerNameEdit")->text();
+    });
+    Main->RunCommand("m_1_11");
+  }
+  EXPECT_EQ(shown, (QStringList{"ProblemReportForm", "Feeder", "Winter", GetMessageText(9, 1, 0)}));
 }

@@ -49,3 +49,23 @@ inline std::vector<QString> ZipItemNames(const QString &path) {
   zip_discard(zip);
   return names;
 }
+
+// The bytes of an archive's item; empty when the archive or the item cannot be read.
+inline QByteArray ZipItemData(const QString &path, const QString &name) {
+  int error = 0;
+  zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+  if (!zip)
+    return {};
+  QByteArray data;
+  zip_stat_t stat;
+  if (zip_stat(zip, name.toUtf8().constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+    if (zip_file_t *file = zip_fopen(zip, name.toUtf8().constData(), 0)) {
+      data.resize(qsizetype(stat.size));
+      if (zip_fread(file, data.data(), stat.size) != zip_int64_t(stat.size))
+        data.clear();
+      zip_fclose(file);
+    }
+  }
+  zip_discard(zip);
+  return data;
+}
