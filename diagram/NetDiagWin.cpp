@@ -77,6 +77,14 @@ int ProductKeyDebugControl() {
   return reg.ReadInteger(QStringLiteral("Debug Control"), 0);
 }
 
+// Whether the widget is the owner or lies within it, a dialog of its own included.
+bool OwnedBy(const QWidget *widget, const QWidget *owner) {
+  for (; widget; widget = widget->parentWidget())
+    if (widget == owner)
+      return true;
+  return false;
+}
+
 } // namespace
 
 TDiagramWindowHooks &DiagramWindowHooks() {
@@ -329,7 +337,11 @@ bool TNetDiagWin::QueryClose() {
 }
 
 void TNetDiagWin::closeEvent(QCloseEvent *event) {
-  if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+  // While a dialog waits for an answer the user cannot close the window, nor can the program
+  // when the dialog is one of the window's own; the program closes it from any other dialog
+  // (the new-network wizard closes the windows of the database it leaves).
+  if (QWidget *modal = QApplication::activeModalWidget();
+      modal && modal != this && (event->spontaneous() || OwnedBy(modal, this))) {
     QApplication::beep();
     event->ignore();
     return;

@@ -1,0 +1,123 @@
+// The new-network wizard finished on the sample installation with each of its database
+// choices: the current database keeps the open windows; a new database and another existing
+// one close them first, become current and show their explorer.
+
+#include "components/ValidatedEdits.h"
+#include "foundation/ProgramSettings.h"
+#include "library/manager/LibSelectionForm.h"
+#include "library/manager/NewNetworkWizard.h"
+#include "netdb/WorkingSet.h"
+#include "netdb/forms/DBSelectionForm.h"
+#include "netdb/forms/SelectionForm.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "shell/MainAppWin.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/SampleProgram.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+namespace {
+
+struct TWizardCase {
+  int Option;
+  const char *Database; // current afterwards
+  bool KeepsSample;     // the sample's window stays open
+};
+
+class SampleNewNetworkWizardTest : public SampleProgramTest, public ::testing::WithParamInterface<TWizardCase> {
+protected:
+  void TearDown() override {
+    CloseDatabaseExplorers();
+    SampleProgramTest::TearDown();
+  }
+  QStringList OpenWindows() const {
+    QStringList shown;
+    for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot)
+      if (TShellDiagramWindow *w = Main->GetDiagramWindow(slot))
+        shown << w->NetworkName() + "/" + w->DataStateName();
+    return shown;
+  }
+};
+
+TEST_P(SampleNewNetworkWizardTest, FinishMakesTheNetworkInTheChosenDatabase) {
+  const TWizardCase c = GetParam();
+  TRecordedMessageBoxes boxes;
+  ASSERT_TRUE(StartWithSample());
+  const QString sampleFolder = ProgramSettings.NetDBPath.Text();
+  const QString other = Root() + "/other/";
+  QDir().mkpath(other);
+  ASSERT_TRUE(CreateDatabaseFromTemplates("Other", other, false));
+  const QString fresh = Root() + "/fresh/";
+  QDir().mkpath(fresh);
+  ProgramSettings.UseNewNetworkWizard = true;
+  Main->HandOvers.ShowNewNetworkWizard = [this] { ShowNewNetworkWizard(*Main); };
+
+  QStringList seen;
+  {
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      seen << dialog.objectName();
+      if (auto *wizard = dynamic_cast<TFrm_NewNetworkWizard *>(&dialog)) {
+        wizard->Ed_NetworkName->SetText("Westgate");
+        wizard->But_NextClick();
+        wizard->Ed_DataStateName->SetText("Base");
+        wizard->But_NextClick();
+        wizard->But_SelectLibClick();
+        wizard->But_NextClick();
+        wizard->Rb_DBOption[c.Option]->setChecked(true);
+        wizard->But_NextClick();
+        ASSERT_EQ(wizard->PCon_Wizard->currentIndex(), TFrm_NewNetworkWizard::wpSummary);
+        wizard->But_NextClick();
+      } else if (auto *library = dynamic_cast<TLibSelectionForm *>(&dialog)) {
+        // It starts on the library of the database's first network.
+        EXPECT_EQ(library->NameEdit->text(), "SampleLib");
+        library->LoadButton->click();
+      } else if (auto *database = dynamic_cast<TDBSelectionForm *>(&dialog)) {
+        database->FolderSelected(c.Option == 1 ? fresh : other, false);
+        database->NameEdit->QLineEdit::setText(c.Option == 1 ? "Fresh" : "Other");
+        database->LoadButtonClick();
+      }
+    });
+    Main->RunCommand("m_1_1");
+  }
+  // Closed diagram windows go when the event loop next deletes what was left to it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(seen.value(0), "Frm_NewNetworkWizard");
+  EXPECT_EQ(ProgramSettings.NetworkDB.Text(), c.Database);
+  const QStringList expected = c.KeepsSample ? QStringList{"Eastfield/Normal running", "Westgate/Base"}
+                                             : QStringList{"Westgate/Base"};
+  EXPECT_EQ(OpenWindows(), expected);
+  TShellDiagramWindow *window = Main->ActiveWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->NetworkName(), "Westgate");
+
+  // The new network's working rows: its library, and the state's study base.
+  TTable nt(TDatabase(WorkingFolder()), WorkingTableName(TNetworkTableKind::NT, window->NetworkID()));
+  nt.SetReadOnly(true);
+  nt.Open();
+  ASSERT_TRUE(nt.FindKey({window->NetworkID(), 0, 1}));
+  EXPECT_EQ(nt.FieldByName("LIBRARY_1").AsString(), sampleFolder + "SampleLib");
+  ASSERT_TRUE(nt.FindKey({window->NetworkID(), 0, 2}));
+  EXPECT_EQ(nt.FieldByName("BASE").AsFloat(), 100.0);
+
+  if (c.Option == 1)
+    EXPECT_TRUE(QFileInfo::exists(fresh + "Fresh_NT.DB"));
+  // Another database becomes current with its explorer shown.
+  TSelectionForm *explorer = MainExplorer();
+  EXPECT_EQ(explorer != nullptr && explorer->isVisible(), c.Option != 0);
+  if (explorer && c.Option != 0)
+    EXPECT_EQ(explorer->DatabaseName(), c.Database);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, SampleNewNetworkWizardTest,
+                         ::testing::Values(TWizardCase{0, "Sample", true}, TWizardCase{1, "Fresh", false},
+                                           TWizardCase{2, "Other", false}));
+
+} // namespace
