@@ -114,42 +114,8 @@ TLibraryIDMTLForm::TLibraryIDMTLForm(QWidget *owner) : TLibraryProtectionForm(ow
 
 TLibraryIDMTLForm::~TLibraryIDMTLForm() = default;
 
-QWidget *TLibraryIDMTLForm::AddDataPage(const char *name) {
-  auto *page = new QWidget(PageControl1);
-  page->setObjectName(QString::fromLatin1(name));
-  PageControl1->insertTab(PageControl1->indexOf(TabSheet1) + 1, page, QString());
-  return page;
-}
-
-double TLibraryIDMTLForm::Real(int n) const { return DataTable().FieldByName(RealValColumn(n)).AsFloat(); }
-
-int TLibraryIDMTLForm::Int(int n) const {
-  return DataTable().FieldByName(QStringLiteral("INTVAL%1").arg(n)).AsInteger();
-}
-
-bool TLibraryIDMTLForm::CanWrite() const {
-  if (EditMode == emView || Loading)
-    return false;
-  if (DataTable().State() == TDataSetState::dsBrowse)
-    DataTable().Edit();
-  return true;
-}
-
-void TLibraryIDMTLForm::WriteInt(const char *column, int value) {
-  DataTable().FieldByName(QString::fromLatin1(column)).SetAsInteger(value);
-  LibDataSource->DataChanged();
-}
-
-void TLibraryIDMTLForm::WriteReal(const char *column, double value) {
-  DataTable().FieldByName(QString::fromLatin1(column)).SetAsFloat(value);
-  LibDataSource->DataChanged();
-}
-
 void TLibraryIDMTLForm::SetCatalogueLabel(QLabel *label, int number, std::initializer_list<QWidget *> edits) {
-  int help = 0;
-  label->setText(GetMessageTextAndHelp(5, RelayContext, number, help));
-  for (QWidget *edit : edits)
-    edit->setWhatsThis(QString::number(help));
+  SetContextLabel(label, RelayContext, number, edits);
 }
 
 void TLibraryIDMTLForm::LoadCaptions() {

@@ -44,7 +44,6 @@ public:
   // half to even, at most 999.
   static bool TooManySettingSteps(double step, double min, double max);
 
-  bool Loading = false;
   QString ManufacturerAtLoad;
 
   QLabel *ModelLabel;
@@ -61,14 +60,6 @@ public:
 protected:
   // The checks of every kind, then the kind's own.
   virtual std::vector<TLibraryCheck> Checks();
-  // The kind's data page, placed after the first page.
-  QWidget *AddDataPage(const char *name);
-  double Real(int n) const;
-  int Int(int n) const;
-  // The data row in edit state, for a control's own write; false while that is not allowed.
-  bool CanWrite() const;
-  void WriteInt(const char *column, int value);
-  void WriteReal(const char *column, double value);
   // A label's text and help from the catalogue (5/8017/number); the help also goes to each edit.
   void SetCatalogueLabel(QLabel *label, int number, std::initializer_list<QWidget *> edits = {});
   // The checks that a setting range (minimum, maximum, step) passes, with their messages and

@@ -1,6 +1,7 @@
 #include "libraryforms/records/LibraryProtectionDevices.h"
 
 #include "components/qvGrid.h"
+#include "elementforms/DBControls.h"
 #include "elementforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
@@ -15,6 +16,8 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "protection/models/core/CurveRecords.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -129,6 +132,45 @@ bool TLibraryProtectionForm::CopyToNewDataRecord() {
   DataTable().FieldByName(QStringLiteral("RECNUMBER")).SetAsInteger(0);
   WriteSnapshotValues();
   return true;
+}
+
+QWidget *TLibraryProtectionForm::AddDataPage(const char *name) {
+  auto *page = new QWidget(PageControl1);
+  page->setObjectName(QString::fromLatin1(name));
+  PageControl1->insertTab(PageControl1->indexOf(TabSheet1) + 1, page, QString());
+  return page;
+}
+
+double TLibraryProtectionForm::Real(int n) const { return DataTable().FieldByName(RealValColumn(n)).AsFloat(); }
+
+int TLibraryProtectionForm::Int(int n) const {
+  return DataTable().FieldByName(QStringLiteral("INTVAL%1").arg(n)).AsInteger();
+}
+
+bool TLibraryProtectionForm::CanWrite() const {
+  if (EditMode == emView || Loading)
+    return false;
+  if (DataTable().State() == TDataSetState::dsBrowse)
+    DataTable().Edit();
+  return true;
+}
+
+void TLibraryProtectionForm::WriteInt(const char *column, int value) {
+  DataTable().FieldByName(QString::fromLatin1(column)).SetAsInteger(value);
+  LibDataSource->DataChanged();
+}
+
+void TLibraryProtectionForm::WriteReal(const char *column, double value) {
+  DataTable().FieldByName(QString::fromLatin1(column)).SetAsFloat(value);
+  LibDataSource->DataChanged();
+}
+
+void TLibraryProtectionForm::SetContextLabel(QLabel *label, int context, int number,
+                                             std::initializer_list<QWidget *> edits) {
+  int help = 0;
+  label->setText(GetMessageTextAndHelp(5, context, number, help));
+  for (QWidget *edit : edits)
+    edit->setWhatsThis(QString::number(help));
 }
 
 void TLibraryProtectionForm::LoadCurveRecords() {

@@ -3,6 +3,7 @@
 #include "libraryforms/records/LibraryForm.h"
 #include "protection/models/MPCurveForm.h"
 
+class QLabel;
 struct TDosProtectionDevice;
 class TprCurveRecordColl;
 class TqvGrid;
@@ -42,6 +43,21 @@ public:
 
   // The DOS device class of the last device converted (4, 4000, 11, 12 or 13).
   int DosDeviceClass() const { return FDosDeviceClass; }
+
+  // True while the window is being filled: controls then show the row and write nothing.
+  bool Loading = false;
+
+protected:
+  // The kind's data page, placed after the first page.
+  QWidget *AddDataPage(const char *name);
+  double Real(int n) const;
+  int Int(int n) const;
+  // The data row in edit state, for a control's own write; false while that is not allowed.
+  bool CanWrite() const;
+  void WriteInt(const char *column, int value);
+  void WriteReal(const char *column, double value);
+  // A label's text and help from the catalogue (5/context/number); the help also goes to each edit.
+  static void SetContextLabel(QLabel *label, int context, int number, std::initializer_list<QWidget *> edits = {});
 
 private:
   bool WriteDevice(const TDosKeyDescriptor &key, const QString &dosLibName, const TDosProtectionDevice &device);

@@ -7,6 +7,7 @@
 #include "libraryforms/records/LibraryLine.h"
 #include "libraryforms/records/LibraryMechanicalLoad.h"
 #include "libraryforms/records/LibraryMotors.h"
+#include "libraryforms/records/LibraryNonIDMTL.h"
 #include "libraryforms/records/LibrarySeriesElement.h"
 #include "libraryforms/records/LibraryShunts.h"
 #include "libraryforms/records/LibrarySwitchACB.h"
@@ -30,6 +31,12 @@ struct TProtectionFormRow {
 };
 constexpr TProtectionFormRow ProtectionForms[] = {
     {4, &MakeProtectionForm<TLibraryIDMTLForm_IEC>},
+    {11, &MakeProtectionForm<TLibraryNonIDMTLForm_Fuse>},
+    {12, &MakeProtectionForm<TLibraryNonIDMTLForm_CB>},
+    {13, &MakeProtectionForm<TLibraryNonIDMTLForm_ARC>},
+    {14, &MakeProtectionForm<TLibraryNonIDMTLForm_CB>},
+    {15, &MakeProtectionForm<TLibraryNonIDMTLForm_CB>},
+    {16, &MakeProtectionForm<TLibraryNonIDMTLForm_MCB>},
     {400, &MakeProtectionForm<TLibraryIDMTLForm_Equ>},
     {4000, &MakeProtectionForm<TLibraryIDMTLForm_MP>},
 };
