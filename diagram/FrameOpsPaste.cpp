@@ -28,6 +28,8 @@
 #include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -115,6 +117,9 @@ struct TPasteRun {
   std::map<std::pair<int, int32_t>, TPasteKeyMapRec> KeyMap;
   // The names, upper case, the keys copied from either source library take, by type code.
   std::set<std::pair<int32_t, QString>> GivenKeyNames;
+  // The pasted elements' hotspots, gathered apart and merged into the window's once: inserted
+  // one by one, each moved the window's sorted list behind it.
+  THotspotCollection Hotspots;
   QPoint Offset;
 };
 
@@ -126,6 +131,17 @@ TPastePendingKey *FindPendingKey(std::vector<TPastePendingKey> &list, int32_t ty
                                      return std::pair{k.Typecode, k.KeyId} < v;
                                    });
   return at != list.end() && at->Typecode == typecode && at->KeyId == keyId ? &*at : nullptr;
+}
+
+// A hotspot the paste set for an element the window holds already takes the place of its own.
+void MergePastedHotspots(THotspotCollection &pasted, THotspotCollection &window) {
+  std::vector<THotspotRec> added;
+  added.reserve(size_t(pasted.Count()));
+  for (int i = 0; i < pasted.Count(); ++i)
+    added.push_back(pasted.GetItem(i));
+  window.ReplaceHotspots([&pasted](const THotspotRec &r) { return pasted.IndexOf(r.Typecode, r.SeqNo, r.Kind) >= 0; },
+                         std::move(added));
+  pasted.Clear();
 }
 
 } // namespace
@@ -297,6 +313,7 @@ bool TFrameOps::PasteElements(TPasteRun &run) {
   context.Keys = &run.Keys;
   context.Offset = run.Offset;
   context.Names = run.Names.get();
+  context.Today = QDate::currentDate();
   TRenumberEntry current;
   try {
     for (int pass = 0; pass <= 2; ++pass)
@@ -308,6 +325,7 @@ bool TFrameOps::PasteElements(TPasteRun &run) {
           return false;
         owner.StepProgress();
       }
+    MergePastedHotspots(run.Hotspots, *FWindow.FHotspots);
     UpdateProtectionGroups(*FWindow.FHeaders, *network.DrawRecords, *FWindow.FHotspots);
     // The pasted elements are seen while the names are corrected.
     FWindow.PaintAndShow();
@@ -334,7 +352,7 @@ bool TFrameOps::PasteOneElement(TPasteRun &run, TPasteContext &context, int32_t 
     throw Exception(QStringLiteral("There is no handler for elements of type code ") + QString::number(typecode));
   TTable &sourceRows = typecode == tcText ? *run.SourceTx : *run.SourceEd;
   return handler->PasteElement(sourceRows, *run.SourceGr, *run.Ed, *run.Gr, context, *window.FHeaders,
-                               *window.Network()->DrawRecords, *window.FHotspots);
+                               *window.Network()->DrawRecords, run.Hotspots);
 }
 
 // A neutral earth below a transformer winding draws its lead on the winding: the winding's

@@ -98,7 +98,7 @@ void CopyRowForPaste(TTable &source, TTable &destination, const TPasteContext &c
   destination.Append();
   for (int i = 0; i < source.FieldCount() && i < destination.FieldCount(); ++i)
     destination.Fields(i).SetValue(source.Fields(i).Value());
-  const QDate today = QDate::currentDate();
+  const QDate today = context.Today.isValid() ? context.Today : QDate::currentDate();
   SetInt(destination, QStringLiteral("NETID"), context.NetId);
   destination.FieldByName(QStringLiteral("STARTDATE")).SetAsDate(today);
   destination.FieldByName(QStringLiteral("RECDATE")).SetAsDate(today);

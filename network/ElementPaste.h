@@ -3,6 +3,7 @@
 #include "network/core/DiagramCollections.h"
 #include "network/core/ElementRecords.h"
 
+#include <QDate>
 #include <QPoint>
 #include <QString>
 
@@ -52,6 +53,9 @@ struct TPasteContext {
   int32_t SourceNetId = 0;
   // The destination's names before the paste; without it the name check walks the records.
   const TElementNameIndex *Names = nullptr;
+  // The date the pasted rows carry, read once for the paste (reading the clock's date looks
+  // at the time zone each time); without it each row reads it.
+  QDate Today;
 
   TRenumberEntry &Current() const { return Map->at(size_t(Entry - 1)); }
 };

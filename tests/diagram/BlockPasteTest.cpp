@@ -313,6 +313,17 @@ TEST_F(BlockPasteTest, ABlockArrivesUnderNewNumbersWithItsKeysCopiedIntoTheFirst
   ASSERT_TRUE(gr.FindKey({TargetNet, tcBusbar, 2}));
   EXPECT_EQ(QPoint(gr.FieldByName("XCOORD").AsInteger(), gr.FieldByName("YCOORD").AsInteger()), QPoint(350, 70));
   EXPECT_TRUE(target->ChangeFlags() & ChangeFlagNetwork);
+  // The pasted elements can be clicked beside the target's own: each has its hotspots.
+  const auto hotspotsOf = [target](int typecode, int seqNo) {
+    int count = 0;
+    for (int i = 0; i < target->Hotspots().Count(); ++i)
+      count += target->Hotspots().GetItem(i).Typecode == typecode && target->Hotspots().GetItem(i).SeqNo == seqNo;
+    return count;
+  };
+  for (const auto &[typecode, seqNo] : {std::pair{tcBusbar, 1}, {tcBusbar, 2}, {tcBusbar, 3}, {tcCable, 41},
+                                        {tcCable, 43}, {tcProtectionDevice, rows["PD1"].SeqNo}})
+    EXPECT_GT(hotspotsOf(typecode, seqNo), 0) << typecode << "/" << seqNo;
+  EXPECT_GE(target->Hotspots().IndexOf(tcBusbar, 2, hkSymbol), 0);
 }
 
 TEST_F(BlockPasteTest, KeysTheTargetHasAlikeOrThroughItsLibrariesAreNotCopied) {
