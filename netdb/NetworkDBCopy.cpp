@@ -7,12 +7,14 @@
 #include "netdb/ZipArchiveLibManager.h"
 #include "netdb/core/NetworkIds.h"
 #include "network/Network.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/DiscardChanges.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/SqlValue.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "platform/tables/TableSchema.h"
 #include "platform/tables/TextCollation.h"
 
 #include <QDateTime>
@@ -110,6 +112,43 @@ void StepRows(TCopyRun &run, size_t rows) {
 
 int FieldIndex(TTable &table, const QString &name) { return table.FieldByName(name).Index(); }
 
+// Tables of one layout pass their rows in bulk. Between layouts that differ (a database of
+// another version), each column is copied on its own by position, converted to the target's
+// type: one whose value the target's column cannot take is left empty and traced, and the
+// copy goes on with the next.
+bool SameLayout(TTable &from, TTable &to) {
+  const std::vector<TFieldDef> &a = from.Schema().Fields, &b = to.Schema().Fields;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const TFieldDef &x, const TFieldDef &y) { return x.Type == y.Type && x.Width == y.Width; });
+}
+
+void CopyColumns(TTable &from, TTable &to) {
+  for (int i = 0; i < to.FieldCount(); ++i)
+    try {
+      if (i >= from.FieldCount())
+        throw ENetworkDB(QStringLiteral("The source table has no field %1.").arg(i + 1));
+      to.Fields(i).SetValue(from.Fields(i).Value());
+    } catch (const std::exception &e) {
+      to.Fields(i).Clear();
+      KavroMonitor().SendString(QStringLiteral("Error copying field name ") + to.Fields(i).FieldName() +
+                                    QStringLiteral(" of table ") + to.TableName() + QStringLiteral(": ") + MessageOf(e),
+                                0);
+    }
+}
+
+void CopyRowsByColumn(TTable &from, TTable &to, const std::vector<TRowCopy> &rows,
+                      const std::vector<TFieldAssignment> &assignments) {
+  for (const TRowCopy &row : rows) {
+    from.GotoBookmark(row.Bookmark);
+    to.Append();
+    CopyColumns(from, to);
+    if (row.Assignment >= 0)
+      for (const auto &[field, value] : assignments.at(size_t(row.Assignment)))
+        to.Fields(field).SetValue(value);
+    to.Post();
+  }
+}
+
 // The element rows' library references, as the manager re-points them: one assignment for
 // every set of archive keys that rows share.
 void AssignArchiveKeys(TCopyRun &run, TTable &from, TTable &to, std::vector<TRowCopy> &rows,
@@ -159,7 +198,10 @@ void AssignArchiveKeys(TCopyRun &run, TTable &from, TTable &to, std::vector<TRow
 void CopySetupRow(TCopyRun &run, TTable &from, TTable &to, qint64 bookmark, int studyType) {
   from.GotoBookmark(bookmark);
   to.Append();
-  to.CopyFieldsFrom(from);
+  if (SameLayout(from, to))
+    to.CopyFieldsFrom(from);
+  else
+    CopyColumns(from, to);
   to.FieldByName(QStringLiteral("NETID")).SetAsInteger(run.NewId);
   if (studyType == StudyHarmonicInjection || studyType == StudyG54)
     run.Manager->UpdateInjectionLibraryRecord(from, to, run.Libraries);
@@ -193,7 +235,10 @@ void CopyTable(TCopyRun &run, TNetworkTableKind kind) {
                           rows.push_back({bookmark, kind == TNetworkTableKind::NT && v[0] == RecTypeNetworkRow ? 1 : 0});
                       });
   StartTable(run, kind, int(rows.size() + setupRows.size()));
-  CopyRows(from, to, rows, assignments, false);
+  if (SameLayout(from, to))
+    CopyRows(from, to, rows, assignments, false);
+  else
+    CopyRowsByColumn(from, to, rows, assignments);
   for (const auto &[bookmark, studyType] : setupRows)
     CopySetupRow(run, from, to, bookmark, studyType);
   StepRows(run, rows.size() + setupRows.size());

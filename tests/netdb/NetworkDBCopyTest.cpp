@@ -2,11 +2,13 @@
 
 #include "netdb/ZipArchiveLibManager.h"
 #include "network/Network.h"
+#include "office/foundation/KavroMonitor.h"
 
 #include "foundation/ProgramSettings.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableSchema.h"
 #include "tests/support/FailingTableWrites.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/LibraryFixture.h"
@@ -230,4 +232,36 @@ TEST_F(NetworkDBCopyTest, TheWorkingNetworkIsCopiedWithItsKeys) {
   EXPECT_EQ(progress.Captions.size(), 8);
   EXPECT_EQ(progress.Steps, 2);
   EXPECT_EQ(progress.Ends, 1);
+}
+
+// A database of another layout, whose element rows keep REALVAL1 as text: each column is
+// copied on its own, and a value the target's column cannot take is traced and left empty,
+// the rest of its row and the other rows copied.
+TEST_F(NetworkDBCopyTest, AColumnThatCannotBeCopiedIsTracedAndLeftEmpty) {
+  QDir().mkpath(Folder("Old"));
+  for (TNetworkTableKind kind : NetworkTableKinds) {
+    TTableSchema schema = NetworkTableSchema(kind);
+    for (TFieldDef &field : schema.Fields)
+      if (kind == TNetworkTableKind::ED && field.Name == "REALVAL1")
+        field = {field.Name, TFieldType::ftString, 20, false};
+    TDatabase(Folder("Old")).CreateTable("Old_" + NetworkTableKindCode(kind) + ".DB", schema);
+  }
+  AddNetwork("Old", 7, "Aged", "Lib");
+  Add("Old", TNetworkTableKind::ED, {{"NETID", 7}, {"TYPECODE", 1}, {"SEQNO", 1}, {"ELEMENT_NAME", "BB1"}, {"REALVAL1", "n/a"}});
+  Add("Old", TNetworkTableKind::ED, {{"NETID", 7}, {"TYPECODE", 1}, {"SEQNO", 2}, {"ELEMENT_NAME", "BB2"}, {"REALVAL1", "11.5"}});
+  QStringList trace;
+  KavroMonitor().SetSink([&trace](const QString &line, int) { trace << line; });
+  const int id = TNetworkDBCopyBetween().CopyNetwork("Old", Folder("Old"), nullptr, 7, Folder("Tgt"), "Tgt");
+  KavroMonitor().SetSink({});
+  ASSERT_EQ(id, 3);
+  TTable ed(TDatabase(Folder("Tgt")), "Tgt_ED.DB");
+  ed.Open();
+  ASSERT_TRUE(ed.FindKey({3, 0, 1, 1}));
+  EXPECT_EQ(ed.FieldByName("ELEMENT_NAME").AsString(), "BB1");
+  EXPECT_TRUE(ed.FieldByName("REALVAL1").IsNull());
+  ASSERT_TRUE(ed.FindKey({3, 0, 1, 2}));
+  EXPECT_DOUBLE_EQ(ed.FieldByName("REALVAL1").AsFloat(), 11.5);
+  ASSERT_EQ(trace.size(), 1) << trace.join("\n").toStdString();
+  EXPECT_TRUE(trace[0].startsWith("Error copying field name REALVAL1 of table Tgt_ED.DB: Not a valid number: n/a"))
+      << trace[0].toStdString();
 }
