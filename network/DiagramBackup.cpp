@@ -6,30 +6,38 @@
 
 namespace {
 
-template <class TRecord> void CopyBackupRecords(const TMySortedCollection<TRecord> &from, TMySortedCollection<TRecord> &to) {
+// The records by value, in their order, in one block: a copy of each record of its own costs
+// an allocation per record, and a backup is taken before every edit of a large diagram.
+template <class TRecord> std::vector<TRecord> CopyOfRecords(const TMySortedCollection<TRecord> &from) {
+  std::vector<TRecord> copy;
+  copy.reserve(size_t(from.Count()));
+  for (int i = 0; i < from.Count(); ++i)
+    copy.push_back(*from.GetItem(i));
+  return copy;
+}
+
+template <class TRecord> void PutRecordsBack(const std::vector<TRecord> &copy, TMySortedCollection<TRecord> &to) {
   to.Clear();
-  from.Walk([&](TRecord &rec) { to.Insert(std::make_unique<TRecord>(rec)); }, true);
+  for (const TRecord &rec : copy)
+    to.Insert(std::make_unique<TRecord>(rec));
 }
 
 } // namespace
 
 TDiagramBackup::TDiagramBackup(TNetwork &network, THeaderCollection &headers, THotspotCollection &hotspots,
                                TProtLinkColl &links)
-    : FNetwork(network), FHeaders(headers), FHotspots(hotspots), FLinks(links), FHotspotCopy(hotspots),
-      FLinkCopy(links), FExtent(network.Extent) {
-  if (network.DrawRecords) {
-    FRecords = std::make_unique<TDrawRecordCollection>();
-    CopyBackupRecords(*network.DrawRecords, *FRecords);
-  }
-  CopyBackupRecords(headers, FHeaderCopy);
+    : FNetwork(network), FHeaders(headers), FHotspots(hotspots), FLinks(links), FHasRecords(network.DrawRecords != nullptr),
+      FHeaderCopy(CopyOfRecords(headers)), FHotspotCopy(hotspots), FLinkCopy(links), FExtent(network.Extent) {
+  if (network.DrawRecords)
+    FRecords = CopyOfRecords(*network.DrawRecords);
 }
 
 TDiagramBackup::~TDiagramBackup() = default;
 
 void TDiagramBackup::Restore() {
-  if (FRecords && FNetwork.DrawRecords)
-    CopyBackupRecords(*FRecords, *FNetwork.DrawRecords);
-  CopyBackupRecords(FHeaderCopy, FHeaders);
+  if (FHasRecords && FNetwork.DrawRecords)
+    PutRecordsBack(FRecords, *FNetwork.DrawRecords);
+  PutRecordsBack(FHeaderCopy, FHeaders);
   FHotspots = FHotspotCopy;
   FLinks = FLinkCopy;
   FNetwork.Extent = FExtent;

@@ -30,8 +30,9 @@ private:
   THeaderCollection &FHeaders;
   THotspotCollection &FHotspots;
   TProtLinkColl &FLinks;
-  std::unique_ptr<TDrawRecordCollection> FRecords;
-  THeaderCollection FHeaderCopy;
+  bool FHasRecords = false;
+  std::vector<TDrawElementRec> FRecords;
+  std::vector<TElementHeaderRec> FHeaderCopy;
   THotspotCollection FHotspotCopy;
   TProtLinkColl FLinkCopy;
   QPoint FExtent;
