@@ -3,12 +3,15 @@
 // window, which follows the last line while they come, then the events of the run given back
 // (the last line painted) and the list scrolled to its top and bottom again, each painted.
 // The plain way beside it: the same texts converted and appended to a QStringList.
+// Then a run's progress: the bar of 20,000 element steps moved once per element through the
+// entry point, beside the plain way of the same moves on a bar painted at each one.
 #include "bench/support/BenchMain.h"
 #include "engines/calvisk/CalcWindow.h"
 #include "engines/calvisk/Calvisk.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QProgressBar>
 #include <QStringList>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -66,6 +69,34 @@ void BM_MessagesAppendedAndScrolled(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_MessagesAppendedAndScrolled)->Arg(10000)->Arg(100000)->Arg(250000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ProgressMovedPerElement(benchmark::State &state) {
+  const int steps = int(state.range(0));
+  for (auto _ : state) {
+    ShowCalcWindow();
+    ShowProgressBar(&steps, "Loading data...");
+    QApplication::processEvents();
+    const double movedMs = CalcBenchMs([&] {
+      for (int position = 1; position <= steps; ++position)
+        MoveProgressBar(&position);
+    });
+    auto *bar = TCalcWindow::Instance().Widget()->findChild<QProgressBar *>("ProgressBar");
+    bar->setValue(0);
+    state.counters["moved_ms"] = movedMs;
+    state.counters["plain_repaint_each_ms"] = CalcBenchMs([&] {
+      for (int position = 1; position <= steps; ++position) {
+        bar->setValue(position);
+        bar->repaint();
+      }
+    });
+    HideProgressBar();
+    const unsigned char enabled = 1;
+    EnableCloseButton(&enabled);
+    CloseCalcWindow();
+    TCalcWindow::Instance().ClearCallLog();
+  }
+}
+BENCHMARK(BM_ProgressMovedPerElement)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -115,10 +115,17 @@ public:
         repaint();
     }
 
+    // A run moves the bar once per element. A move of less than a per cent of the bar (the
+    // step of the percentage it shows) waits for the next, so the bar is painted at most a
+    // hundred times a run, not once per element; its ends are always shown.
     void MoveProgress(int position)
     {
-        FProgress->setValue(qBound(FProgress->minimum(), position, FProgress->maximum()));
-        FProgress->repaint();
+        const int lowest = FProgress->minimum(), highest = FProgress->maximum();
+        const int value = qBound(lowest, position, highest);
+        const qint64 moved = qAbs(qint64(value) - FProgress->value());
+        if (value != lowest && value != highest && moved * 100 < qint64(highest) - lowest)
+            return;
+        FProgress->setValue(value);
     }
 
     void HideProgress()

@@ -2,6 +2,7 @@
 #include "engines/calvisk/Calvisk.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QAbstractItemModel>
 #include <QListView>
@@ -72,6 +73,34 @@ TEST_F(CalviskTest, StudyRunShowsProgressAndMessagesAndStaysUpAfterwards)
                                   "PutMessage: INFORMATION - first", "PutMessage: second", "CalcWindowStatus",
                                   "HideProgressBar", "EnableCloseButton: 1", "CalcWindowStatus"};
     EXPECT_EQ(TCalcWindow::Instance().CallLog(), expected);
+}
+
+// A run moves the bar once per element; the bar shows each per cent of the way and its end,
+// painted as often as that, not once per element.
+TEST_F(CalviskTest, ABarOfManyStepsIsPaintedByThePerCent)
+{
+    struct TPaintCount : QObject {
+        int Paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    const int steps = 20000;
+    ShowCalcWindow();
+    ShowProgressBar(&steps, "Loading data...");
+    QApplication::processEvents();
+    QProgressBar *bar = Part<QProgressBar>("ProgressBar");
+    ASSERT_TRUE(bar);
+    bar->installEventFilter(&counter);
+    for (int position = 1; position <= steps; ++position) {
+        MoveProgressBar(&position);
+        ASSERT_LT(position - bar->value(), steps / 100) << position;
+    }
+    EXPECT_EQ(bar->value(), steps);
+    EXPECT_GT(counter.Paints, 0);
+    EXPECT_LE(counter.Paints, 101);
 }
 
 // The log of a long-running program holds the latest run, not every run it ever made.
