@@ -32,6 +32,7 @@
 #include "studies/FaultStudy.h"
 #include "studies/IEC909Study.h"
 #include "studies/LoadFlowStudy.h"
+#include "tests/support/RecordedMessageBoxes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -113,12 +114,12 @@ void WriteLfBenchElements() {
   sqlite3_stmt *insert = nullptr;
   sqlite3_prepare_v2(db,
                      "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, CONTROL, ELEMENT_NAME, BUSBAR1, "
-                     "BUSBAR2, KEY1LIB, KEY1CODE, INTVAL1, INTVAL3, INTVAL4, REALVAL1, REALVAL3, REALVAL4, REALVAL5) "
-                     "VALUES (?1, 0, ?2, ?3, 0, 0, 0, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
+                     "BUSBAR2, KEY1LIB, KEY1CODE, INTVAL1, INTVAL3, INTVAL4, REALVAL1, REALVAL2, REALVAL3, REALVAL4, "
+                     "REALVAL5) VALUES (?1, 0, ?2, ?3, 0, 0, 0, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)",
                      -1, &insert, nullptr);
   struct TRow {
     int TypeCode, SeqNo, Busbar1, Busbar2, KeyLib, KeyCode, Int1, Int3, Int4;
-    double Real1, Real3, Real4, Real5;
+    double Real1, Real2, Real3, Real4, Real5;
   };
   const auto add = [&](const TRow &r) {
     const std::string name = "E" + std::to_string(r.TypeCode) + "_" + std::to_string(r.SeqNo);
@@ -130,19 +131,20 @@ void WriteLfBenchElements() {
     const int more[] = {r.Busbar1, r.Busbar2, r.KeyLib, r.KeyCode, r.Int1, r.Int3, r.Int4};
     for (int i = 0; i < 7; ++i)
       sqlite3_bind_int(insert, 5 + i, more[i]);
-    const double reals[] = {r.Real1, r.Real3, r.Real4, r.Real5};
-    for (int i = 0; i < 4; ++i)
+    const double reals[] = {r.Real1, r.Real2, r.Real3, r.Real4, r.Real5};
+    for (int i = 0; i < 5; ++i)
       sqlite3_bind_double(insert, 12 + i, reals[i]);
     sqlite3_step(insert);
     sqlite3_reset(insert);
   };
   for (int busbar = 1; busbar <= LfBenchBusbars; ++busbar)
-    add({tcBusbar, busbar, 0, 0, 0, 0, 0, 0, 0, 11.0, 0, 0, 0});
+    add({tcBusbar, busbar, 0, 0, 0, 0, 0, 0, 0, 11.0, 0, 0, 0, 0});
   for (int busbar = 2; busbar <= LfBenchBusbars; ++busbar)
-    add({tcLine, busbar - 1, busbar / 2, busbar, 1, LfBenchLineKey, 1, 0, 0, 1.0, 0, 0, 0});
+    add({tcLine, busbar - 1, busbar / 2, busbar, 1, LfBenchLineKey, 1, 0, 0, 1.0, 0, 0, 0, 0});
   for (int load = 1; load <= LfBenchLoads; ++load)
-    add({tcShunt, load, (load - 1) % LfBenchBusbars + 1, 0, 1, LfBenchLoadKey, 1, 1, 0, 0, 0, 0, 0});
-  add({tcSynchronousMachine, 1, 1, 0, 0, 0, 0, 0, 10, 1.0, 1000.0, 10.0, 800.0});
+    add({tcShunt, load, (load - 1) % LfBenchBusbars + 1, 0, 1, LfBenchLoadKey, 1, 1, 0, 0, 0, 0, 0, 0});
+  // The grid infeed: 1.0 pu behind 1,000 MVA three-phase and 800 MVA single-phase, X/R 10 each.
+  add({tcSynchronousMachine, 1, 1, 0, 0, 0, 0, 0, 10, 1.0, 1000.0, 10.0, 800.0, 10.0});
   sqlite3_finalize(insert);
   LfBenchSql(db, "COMMIT");
   sqlite3_close(db);
@@ -280,9 +282,11 @@ std::map<std::string, double> LoadflowRunPhases() {
 }
 
 // Runs a new survey of every busbar through the form made, each iteration, the set-up's
-// integer columns as given; the phases' times added up; the last study's number.
+// integer columns as given; the phases' times added up; the last study's number. A box the
+// run shows is answered at once and fails the benchmark with its text.
 int RunSurveys(benchmark::State &state, const std::function<TFaultStudyForm *()> &make,
                const std::map<const char *, int> &columns, std::map<std::string, double> &phaseMs) {
+  TRecordedMessageBoxes boxes;
   bool succeeded = true;
   int studySeq = 0;
   for (auto _ : state) {
@@ -301,7 +305,9 @@ int RunSurveys(benchmark::State &state, const std::function<TFaultStudyForm *()>
     studySeq = form->StudySeq;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  if (!succeeded)
+  if (!boxes.Texts().empty())
+    state.SkipWithError(("The survey showed: " + boxes.Texts().front().toStdString()).c_str());
+  else if (!succeeded)
     state.SkipWithError("A survey failed.");
   for (const auto &[phase, ms] : phaseMs)
     state.counters[phase + "_ms"] = ms / double(state.iterations());
