@@ -9,6 +9,7 @@
 #include "engines/vostrel/RunFolder.h"
 #include "engines/vostrel/SparseLu.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -410,8 +411,8 @@ struct IecRun::Parts {
     void placeGenerator(const Generator &g);
     void placeUnit(const Generator &g, int node);
     void placeMotor(const Motor &m);
-    void computeBusbar(int bus, BusbarOutcome &out);
-    double breakingCurrent(int node, Complex ifault, double c) const;
+    Complex computeBusbar(int bus, BusbarOutcome &out);
+    void subtractDecays(const std::vector<int> &faulted, const std::vector<Complex> &currents);
     void makeRecords();
     void writeFiles();
 };
@@ -800,30 +801,66 @@ void IecRun::Parts::placeNetwork()
         placeMotor(m);
 }
 
-// IEC 60909-0's breaking current in a meshed network: the initial current less each
-// machine's decay, weighted by the share of the source voltage that its own reactance takes.
-double IecRun::Parts::breakingCurrent(int node, Complex ifault, double c) const
+// IEC 60909-0's breaking current in a meshed network: each busbar's initial current less each
+// machine's decay, weighted by the share of the source voltage that its own reactance takes. A
+// machine's share of a fault at node k is y Z(s,k) I''k; Z is symmetric, so the column of the
+// machine's node gives its share at every busbar as the busbar's column gives every machine's
+// there. The fewer columns serve: the machines' nodes, a block at a time, or the busbars'.
+void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::vector<Complex> &currents)
 {
-    bool decays = false;
+    const Network &net = nets[PositiveNet];
+    std::vector<const Source *> machines;
+    std::vector<int> machineNodes;
     for (const Source &s : sources)
-        decays = decays || s.kind != SourceKind::Feeder;
-    double ib = std::abs(ifault);
-    if (!decays)
-        return ib;
-    const std::vector<Complex> z = nets[PositiveNet].column(node);
+        if (s.kind != SourceKind::Feeder && net.reaches(s.node)) {
+            machines.push_back(&s);
+            machineNodes.push_back(s.node);
+        }
+    if (machines.empty())
+        return;
+    std::sort(machineNodes.begin(), machineNodes.end());
+    machineNodes.erase(std::unique(machineNodes.begin(), machineNodes.end()), machineNodes.end());
     const int choice = setup.BreakTime;
-    for (const Source &s : sources) {
-        if (s.kind == SourceKind::Feeder || !nets[PositiveNet].reaches(s.node))
-            continue;
-        const double contribution = std::abs(s.y * z[s.node] * ifault);
+    std::vector<double> taken(faulted.size(), 0.0);
+    const auto take = [&](size_t j, const Source &s, Complex zsk) {
+        const double c = nodeCmax[nodeOfBusbar[faulted[j]]];
+        const double contribution = std::abs(s.y * zsk * currents[j]);
         const double mu = DecayFactor(choice, contribution / s.ratedPu);
         const double q = s.kind == SourceKind::Motor ? MotorDecayFactor(choice, s.mwPerPolePair) : 1.0;
-        ib -= s.xDrop * contribution / c * (1.0 - mu * q) * contribution;
+        taken[j] += s.xDrop * contribution / c * (1.0 - mu * q) * contribution;
+    };
+    if (machineNodes.size() < faulted.size()) {
+        constexpr size_t block = 32;
+        for (size_t first = 0; first < machineNodes.size(); first += block) {
+            std::unordered_map<int, std::vector<Complex>> columns;
+            for (size_t k = first; k < std::min(first + block, machineNodes.size()); ++k)
+                columns.emplace(machineNodes[k], net.column(machineNodes[k]));
+            for (const Source *s : machines) {
+                const auto it = columns.find(s->node);
+                if (it == columns.end())
+                    continue;
+                for (size_t j = 0; j < faulted.size(); ++j)
+                    if (outcomes[j].fed)
+                        take(j, *s, it->second[nodeOfBusbar[faulted[j]]]);
+            }
+        }
+    } else {
+        for (size_t j = 0; j < faulted.size(); ++j) {
+            if (!outcomes[j].fed)
+                continue;
+            const std::vector<Complex> z = net.column(nodeOfBusbar[faulted[j]]);
+            for (const Source *s : machines)
+                take(j, *s, z[s->node]);
+        }
     }
-    return std::max(ib, 0.0);
+    for (size_t j = 0; j < faulted.size(); ++j)
+        if (outcomes[j].fed)
+            outcomes[j].ib = std::max(std::abs(currents[j]) - taken[j], 0.0) * base() / (kSqrt3 * outcomes[j].kv);
 }
 
-void IecRun::Parts::computeBusbar(int bus, BusbarOutcome &out)
+// A busbar's values but the breaking current of a three-phase fault, which subtractDecays
+// gives; the positive-sequence fault current it needs.
+Complex IecRun::Parts::computeBusbar(int bus, BusbarOutcome &out)
 {
     const Busbar &b = busbars[bus];
     out.seqno = b.seqno;
@@ -832,7 +869,7 @@ void IecRun::Parts::computeBusbar(int bus, BusbarOutcome &out)
     const int node = nodeOfBusbar[bus];
     if (!nets[PositiveNet].reaches(node)) {
         notes.push_back(elementName("Busbar", b.seqno, b.name.c_str()) + ": no source feeds it; its values are 0");
-        return;
+        return {};
     }
     const double c = nodeCmax[node];
     const bool zeroPath = earthFault() && nets[ZeroNet].reaches(node);
@@ -856,13 +893,14 @@ void IecRun::Parts::computeBusbar(int bus, BusbarOutcome &out)
     out.ip = out.kappa * std::sqrt(2.0) * out.ikss;
     out.rOverX = z[0].imag() != 0.0 ? z[0].real() / z[0].imag() : 0.0;
     out.skss = kSqrt3 * b.kv * out.ikss;
+    out.ib = out.ikss;
     if (faultType() == TkThreePhase) {
-        out.ib = breakingCurrent(node, i[0], c) * toKa;
         const Network &still = nets[NoMotorNet];
         out.ik = still.reaches(node) ? c / std::abs(still.diagonal[node]) * toKa : 0.0;
     } else {
-        out.ib = out.ik = out.ikss;
+        out.ik = out.ikss;
     }
+    return i[0];
 }
 
 void IecRun::solve()
@@ -891,11 +929,14 @@ void IecRun::solve()
             d->nets[ZeroNet].build(nodes, d->stamps[ZeroNet], false, "zero-sequence");
     }
     d->outcomes.clear();
+    std::vector<Complex> currents;
     for (int bus : faulted) {
         BusbarOutcome out;
-        d->computeBusbar(bus, out);
+        currents.push_back(d->computeBusbar(bus, out));
         d->outcomes.push_back(out);
     }
+    if (d->faultType() == TkThreePhase)
+        d->subtractDecays(faulted, currents);
     d->makeRecords();
     d->solved = true;
     d->writeFiles();

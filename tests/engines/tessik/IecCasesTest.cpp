@@ -94,6 +94,30 @@ TEST(IecCases, TheLowVoltageExampleFillsEveryColumn)
     }
 }
 
+// A survey takes its machines' shares of each fault from the columns of the machines' nodes when
+// they are fewer than the busbars, a fault at one busbar from that busbar's column: the breaking
+// currents agree either way.
+TEST(IecCases, ASurveysBreakingCurrentsAreThoseOfEachBusbarFaultedAlone)
+{
+    for (const char *name : {"motor-group", "generator-kg", "unit-ks"}) {
+        std::ifstream in(std::filesystem::path(sourcepaths::Iec60909Data()) / name / "case.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        for (int breakTime : {1, 4}) {
+            const std::vector<BusbarOutcome> survey = bench::runCase(text.str(), TkThreePhase, breakTime);
+            ASSERT_FALSE(survey.empty()) << name;
+            for (size_t k = 0; k < survey.size(); ++k) {
+                const std::vector<BusbarOutcome> alone =
+                    bench::runCase(text.str(), TkThreePhase, breakTime, static_cast<int32_t>(k + 1));
+                ASSERT_EQ(alone.size(), 1u);
+                EXPECT_LT(survey[k].ib, survey[k].ikss) << name << " " << survey[k].name;
+                EXPECT_NEAR(alone[0].ib, survey[k].ib, 1e-9 * survey[k].ib)
+                    << name << " break " << breakTime << " " << survey[k].name;
+            }
+        }
+    }
+}
+
 // Two islands, each with its own infeed: each busbar sees its own infeed's I''kQ alone, and an
 // island without a source gets zeros, not a failure.
 TEST(IecCases, IslandsAreSolvedApart)
