@@ -35,8 +35,11 @@ inline constexpr int32_t kErrorSingular = 11;
 // the benchmark's case reader fills them from its case.
 struct IecSupplement {
     struct Unit {
-        bool onLoadTapChanger = true; // KS; false gives KSO
-        double pG = 0.0;              // the generator's voltage range, a fraction
+        // A machine's step-up transformer has fixed taps alone (its windings carry a fixed tap
+        // position, and a tap changer sits only on a network transformer's winding), so a unit
+        // is taken without an on-load tap changer: KSO. True gives KS.
+        bool onLoadTapChanger = false;
+        double pG = 0.0;  // the generator's voltage range, a fraction
     };
     std::map<int32_t, double> busbarCmax;   // by busbar sequence number; else IEC 60909-0 Table 1
     std::map<int32_t, Unit> units;          // by synchronous machine sequence number

@@ -1,10 +1,14 @@
 #include "studies/ElementIEC909.h"
 
 #include "foundation/ElementTypes.h"
+#include "studies/IEC909Module.h"
 #include "tests/support/LoadflowFixture.h"
 #include "tests/support/RecordingIEC909Engine.h"
 
+#include <cmath>
+#include <complex>
 #include <cstddef>
+#include <map>
 
 namespace {
 
@@ -221,6 +225,75 @@ TEST_F(ElementIEC909Test, RefusalsAndMissingKeysNameTheElement) {
   EXPECT_FALSE(CreateElementIEC909(tcInductionMachine, *Iec)->LoadElementData(Row(tcInductionMachine, 6)));
   ASSERT_EQ(Boxes.Texts().size(), 1u);
   EXPECT_TRUE(Boxes.Texts()[0].startsWith(Message(21, {"6"}))) << Boxes.Texts()[0].toStdString();
+}
+
+// A power-station unit as a data state stores it, run through the adapters on the real engine:
+// a 100 MVA 10.5 kV machine (x″d 0.16, RG 5 mΩ, cos φ 0.85) with its own 115/10.5 kV 100 MVA
+// step-up transformer (ukr 12 %, uRr 0.5 %, shared evenly by the windings) on the fixed tap
+// +2.5 %, at a 110 kV busbar with a 10 km line (0.12 + j0.39 Ω/km) to a second one. A machine's
+// step-up transformer carries no tap changer, so IEC 60909-0's KSO applies with the tap as pT and
+// no voltage range of the generator (pG 0): ZS = KSO (tr² ZG + ZTHV), tr = 115/10.5,
+// KSO = (UnQ/UrG)(UrTLV/UrTHV)(1 − pT) cmax / (1 + x″d sin φrG).
+TEST_F(ElementIEC909Test, AStoredPowerStationUnitTakesKsoWithItsFixedTap) {
+  using Complex = std::complex<double>;
+  const double cmax = 1.1, un = 110, sinPhi = std::sqrt(1 - 0.85 * 0.85);
+  const double kso = (un / 10.5) * (10.5 / 115) * (1 - 0.025) * cmax / (1 + 0.16 * sinPhi);
+  EXPECT_NEAR(kso, 0.946125, 1e-6);
+  const double tr = 115 / 10.5;
+  const Complex zg(0.005, 0.16 * 10.5 * 10.5 / 100);
+  const Complex zthv = Complex(0.005, std::sqrt(0.12 * 0.12 - 0.005 * 0.005)) * (115.0 * 115 / 100);
+  const Complex zs = kso * (tr * tr * zg + zthv);
+  const auto initialKa = [&](Complex zk) { return cmax * un / (std::sqrt(3.0) * std::abs(zk)); };
+  const double expected[] = {initialKa(zs), initialKa(zs + 10.0 * Complex(0.12, 0.39))};
+  EXPECT_NEAR(expected[0], 1.99357, 1e-5);
+  EXPECT_NEAR(expected[1], 1.79147, 1e-5);
+
+  for (const int seq : {1, 2})
+    Element(tcBusbar, seq, {{"REALVAL1", un}, {"REALVAL2", 50.0}});
+  Element(tcLine, 1, {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"INTVAL1", 1}, {"REALVAL1", 10.0}, {"KEY1LIB", Lib},
+                      {"KEY1CODE", Key(20, "L110", tcLine, {{"INTVAL1", 2}, {"REALVAL4", un}, {"REALVAL5", 0.12},
+                                                            {"REALVAL6", 0.39}})}});
+  Element(tcSynchronousMachine, 1, {{"BUSBAR1", 1}, {"INTVAL1", 2}, {"INTVAL2", 1}, {"INTVAL4", 2}, {"INTVAL5", 1},
+                                    {"KEY1LIB", Lib},
+                                    {"KEY1CODE", Key(21, "G100", tcSynchronousMachine,
+                                                     {{"INTVAL5", 1}, {"REALVAL1", 100.0}, {"REALVAL2", 85.0},
+                                                      {"REALVAL3", 10.5}, {"REALVAL5", 0.005 / (10.5 * 10.5 / 100)},
+                                                      {"REALVAL6", 0.16}})}});
+  const int32_t txKey = Key(22, "T115", tcTransformer, {{"INTVAL1", 2}});
+  const double halfX = std::sqrt(12.0 * 12 - 0.5 * 0.5) / 2;
+  KeyRecord(22, 1, tcTransformer, {{"INTVAL1", 1}, {"REALVAL1", 100.0}, {"REALVAL2", 115.0}, {"REALVAL4", 0.25},
+                                   {"REALVAL5", halfX}});
+  KeyRecord(22, 2, tcTransformer, {{"INTVAL1", 3}, {"REALVAL1", 100.0}, {"REALVAL2", 10.5}, {"REALVAL4", 0.25},
+                                   {"REALVAL5", halfX}});
+  Element(SyncMachineTxTypeCode, 1, {{"INTVAL1", 1}, {"INTVAL2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", txKey}}, false);
+  Element(SyncMachineWinding1TypeCode, 1, {{"REALVAL1", 2.5}}, false);
+  Element(SyncMachineWinding1TypeCode + 1, 1, {}, false);
+
+  const std::unique_ptr<TIEC909Engine> engine = CreateIEC909Engine();
+  TIEC909StudyContext context(*engine, *StudyForm);
+  TTkSetupData setup{};
+  setup.BasePower = 100;
+  setup.Frequency = 50;
+  setup.FaultType = TkThreePhase;
+  setup.OutputOption = 2;
+  setup.LocationOption = TkEveryBusbar;
+  setup.BreakTime = 1;
+  ASSERT_EQ(engine->SetupCalculation(setup), 0);
+  const std::pair<int, int> elements[] = {{tcBusbar, 1}, {tcBusbar, 2}, {tcLine, 1}, {tcSynchronousMachine, 1}};
+  for (const auto &[tc, seq] : elements) {
+    const auto adapter = CreateElementIEC909(tc, context);
+    ASSERT_TRUE(adapter->LoadElementData(Row(tc, seq)) && adapter->PassElementData())
+        << tc << "," << seq << " " << (Boxes.Texts().empty() ? std::string() : Boxes.Texts()[0].toStdString());
+  }
+  ASSERT_EQ(engine->SolveCalculation(), 0);
+  std::map<int32_t, double> initial;
+  TTkBusbarResult *result = nullptr;
+  while (engine->GetBusbarResult(result) == 0 && result)
+    initial[result->Seqno] = result->RealVal[0];
+  engine->CleanUp();
+  ASSERT_EQ(initial.size(), 2u);
+  for (const int seq : {1, 2})
+    EXPECT_NEAR(initial[seq], expected[seq - 1], 1e-3 * expected[seq - 1]) << "busbar " << seq;
 }
 
 } // namespace
