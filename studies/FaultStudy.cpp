@@ -267,6 +267,8 @@ void TFaultStudyForm::BuildControls() {
   auto *bottom = new QWidget(this);
   Button_Run = new QPushButton(FaultText(30), bottom);
   Button_Run->setObjectName(QStringLiteral("Button_Run"));
+  // Return runs the study, wherever the focus stands but on another button.
+  Button_Run->setDefault(true);
   Button_Cancel = new QPushButton(FaultText(31), bottom);
   Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
   But_Manual = new QPushButton(QStringLiteral("&Manual"), bottom);
@@ -850,12 +852,10 @@ bool TFaultStudyForm::RunFaultCalculation() {
   try {
     done = run();
   } catch (...) {
-    if (const int32_t code = engine->CleanUp(); code != 0)
-      ShowInfoMessage(QStringLiteral("CalculationCleanUp return code: ") + QString::number(code));
+    ReportCleanUpCode(engine->CleanUp());
     throw;
   }
-  if (const int32_t code = engine->CleanUp(); code != 0)
-    ShowInfoMessage(QStringLiteral("CalculationCleanUp return code: ") + QString::number(code));
+  ReportCleanUpCode(engine->CleanUp());
   return done;
 }
 
@@ -916,11 +916,7 @@ bool TFaultStudyForm::GetFileNames(TFaultEngine &AEngine) {
 bool TFaultStudyForm::GetSummaryResults(TFaultEngine &AEngine) {
   TTable &sr = SummaryTabulon();
   try {
-    if (sr.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage}))
-      sr.Edit();
-    else
-      sr.Append();
-    SetSummaryResultKeys();
+    EditSummaryRow();
     TQfSummaryResult *summary = nullptr;
     const int32_t code = AEngine.GetSummaryResults(summary);
     if (!summary || code != 0) {

@@ -88,6 +88,8 @@ void TFrm_StudyMain::BuildControls() {
   PBar->hide();
   But_Run = new QPushButton(GetMessageText(StudyMessageType, StudyFrameCaptionContext, 30), panel1);
   But_Run->setObjectName(QStringLiteral("But_Run"));
+  // Return runs the study, wherever the focus stands but on another button.
+  But_Run->setDefault(true);
   But_Cancel = new QPushButton(GetMessageText(StudyMessageType, StudyFrameCaptionContext, 31), panel1);
   But_Cancel->setObjectName(QStringLiteral("But_Cancel"));
   But_Manual = new QPushButton(QStringLiteral("&Manual"), panel1);
@@ -244,8 +246,7 @@ void TFrm_StudyMain::EndEngineRun() {
   if (StudyFrameCleanUpEntry) {
     int32_t code = 0;
     StudyFrameCleanUpEntry(&code);
-    if (code != 0)
-      ShowInfoMessage(QStringLiteral("CalculationCleanUp return code: ") + QString::number(code));
+    ReportCleanUpCode(code);
   }
   StudyFrameCleanUpEntry = nullptr;
   EngineLoader.reset();

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -126,6 +127,24 @@ TEST_F(CalcResultsCommandsTest, CalculateMenuOffersTheChoicesTheInstallationHas)
     EXPECT_EQ(ItemStates(*Main, {"m_5_1", "m_5_2", "m_5_20", "m_5_9", "m_5_10", "m_5_6"}), c.States);
     if (auto *w = Window(1))
       w->Close();
+  }
+}
+
+// Alt and a letter reach one item of the Calculate menu: no two items shown share their
+// underlined letter, and I is the IEC 909 study's.
+TEST_F(CalcResultsCommandsTest, CalculateMenuItemsHaveLettersOfTheirOwn) {
+  OpenActive();
+  for (const bool makeAndBreak : {false, true}) {
+    SCOPED_TRACE(makeAndBreak);
+    Main->MakeAndBreakEnabled = makeAndBreak;
+    OpenMenu("m_5_0");
+    std::map<QString, QStringList> items;
+    for (QAction *item : Main->findChild<QMenu *>(QStringLiteral("m_5_0"))->actions())
+      if (item->isVisible() && !item->isSeparator())
+        items[QKeySequence::mnemonic(item->text()).toString()] << item->objectName();
+    for (const auto &[letter, names] : items)
+      EXPECT_EQ(names.size(), 1) << letter.toStdString() << ": " << names.join(' ').toStdString();
+    EXPECT_EQ(items[QStringLiteral("Alt+I")], QStringList{QStringLiteral("m_5_3")});
   }
 }
 

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,19 @@ TEST_F(IEC909StudyTest, ANewStudyIsASurveyOfEveryBusbarWithTheLocationHidden) {
   form->ComboBox_BrkTime->setCurrentIndex(2);
   form->ComboBox_BrkTimeChange();
   EXPECT_EQ(form->StudySetupTable().FieldByName(QStringLiteral("REALVAL6")).AsFloat(), 3.0);
+}
+
+// Return in the set-up window runs the study, as Run does, rather than open the study's memo.
+TEST_F(IEC909StudyTest, ReturnRunsTheStudy) {
+  TIEC909StudyForm *form = ShowIEC909Study(*Window, NewStudySeq);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->Button_Run->isDefault());
+  form->DBEdit_Title->setText(QStringLiteral("By Return"));
+  emit form->DBEdit_Title->textEdited(form->DBEdit_Title->text());
+  QTest::keyClick(form->DBEdit_Title, Qt::Key_Return);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Engine.Run->Calls.contains(QStringLiteral("SolveCalculation"))) << BoxTexts();
+  EXPECT_EQ(SummaryValue("INTVAL1"), "2");
 }
 
 TEST_F(IEC909StudyTest, AStoredBreakTimeOutOfRangeShowsTheFirst) {
