@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -53,6 +54,19 @@ protected:
   template <class TEntry> TEntry BindEntry(const char *AName) const {
     return reinterpret_cast<TEntry>(ProcAddress(AName));
   }
+  template <class TEntry> void Bind(TEntry &AEntry, const char *AName) const { AEntry = BindEntry<TEntry>(AName); }
+
+  // Calls an entry whose last argument is the engine's error code, and answers the code.
+  template <class TEntry, class... TArgs> static int32_t CallEntry(TEntry AEntry, TArgs... AArgs) {
+    int32_t code = 0;
+    AEntry(AArgs..., &code);
+    return code;
+  }
+  // Calls an entry that hands out a record (nil when it has none), and answers its code.
+  template <class TRecord> static int32_t FetchEntry(void (*AEntry)(TRecord **, int32_t *), TRecord *&ARecord) {
+    ARecord = nullptr;
+    return CallEntry(AEntry, &ARecord);
+  }
 
 private:
   void LoadEngine();
@@ -62,3 +76,12 @@ private:
   TCalculationCleanUp FCleanUpEntry = nullptr;
   int32_t FLastError = 0;
 };
+
+// The engine of a study's run: the one a test's factory makes when a test has set one, else
+// module class TModule with its library loaded.
+template <class TEngine, class TModule>
+std::unique_ptr<TEngine> CreateEngine(const std::function<std::unique_ptr<TEngine>()> &AFactory) {
+  if (AFactory)
+    return AFactory();
+  return TCalculationModule::Create<TModule>();
+}

@@ -17,53 +17,53 @@ TFaultEngineFactory &FaultEngineFactory() {
 // libquindar.so bound through the calculation module: loaded for one run.
 class TFaultModule : public TCalculationModule, public TFaultEngine {
 public:
-  int32_t SetupCalculation(const TQfSetupData &setup) override { return Call(FSetupCalculation, &setup); }
+  int32_t SetupCalculation(const TQfSetupData &setup) override { return CallEntry(FSetupCalculation, &setup); }
   void PassTDFBlock(TDataSet &summaryResults) override {
     PassCommonDataToCalculation(summaryResults, FPassTDFBlock);
   }
   int32_t ChangeImpedance(int32_t seqNo, float resistance, float reactance) override {
-    return Call(FChangeImpedance, &seqNo, &resistance, &reactance);
+    return CallEntry(FChangeImpedance, &seqNo, &resistance, &reactance);
   }
-  int32_t SolveCalculation() override { return Call(FSolveCalculation); }
+  int32_t SolveCalculation() override { return CallEntry(FSolveCalculation); }
   int32_t GetFileNames(QString &listing, QString &csv) override {
     const char *listingName = nullptr;
     const char *csvName = nullptr;
-    const int32_t code = Call(FGetFileNames, &listingName, &csvName);
+    const int32_t code = CallEntry(FGetFileNames, &listingName, &csvName);
     listing = listingName ? QString::fromLocal8Bit(listingName) : QString();
     csv = csvName ? QString::fromLocal8Bit(csvName) : QString();
     return code;
   }
-  int32_t GetSummaryResults(TQfSummaryResult *&record) override { return Fetch(FGetSummaryResults, record); }
-  int32_t GetBusbarResult(TQfBusbarResult *&record) override { return Fetch(FGetBusbarResult, record); }
+  int32_t GetSummaryResults(TQfSummaryResult *&record) override { return FetchEntry(FGetSummaryResults, record); }
+  int32_t GetBusbarResult(TQfBusbarResult *&record) override { return FetchEntry(FGetBusbarResult, record); }
   int32_t GetBranchResult(int typeCode, TQfBranchResult *&record) override {
     switch (typeCode) {
     case 2:
-      return Fetch(FGetLineResult, record);
+      return FetchEntry(FGetLineResult, record);
     case 3:
-      return Fetch(FGetCableResult, record);
+      return FetchEntry(FGetCableResult, record);
     case 14:
-      return Fetch(FGetSeriesElementResult, record);
+      return FetchEntry(FGetSeriesElementResult, record);
     default:
-      return Fetch(FGetBusSectionResult, record);
+      return FetchEntry(FGetBusSectionResult, record);
     }
   }
-  int32_t GetTxResult(TQfTxResult *&record) override { return Fetch(FGetTxResult, record); }
+  int32_t GetTxResult(TQfTxResult *&record) override { return FetchEntry(FGetTxResult, record); }
   int32_t GetOnePortResult(int typeCode, TQfOnePortResult *&record) override {
     switch (typeCode) {
     case 7:
-      return Fetch(FGetIndMachineResult, record);
+      return FetchEntry(FGetIndMachineResult, record);
     case 8:
-      return Fetch(FGetSyncMachineResult, record);
+      return FetchEntry(FGetSyncMachineResult, record);
     case 9:
-      return Fetch(FGetShuntResult, record);
+      return FetchEntry(FGetShuntResult, record);
     default:
-      return Fetch(FGetWtgResult, record);
+      return FetchEntry(FGetWtgResult, record);
     }
   }
   int32_t GetNeutralEarthResult(TQfNeutralEarthResult *&record) override {
-    return Fetch(FGetNeutralEarthResult, record);
+    return FetchEntry(FGetNeutralEarthResult, record);
   }
-  int32_t CleanUp() override { return Call(FCalculationCleanUp); }
+  int32_t CleanUp() override { return CallEntry(FCalculationCleanUp); }
 
 protected:
   friend class TCalculationModule;
@@ -72,39 +72,27 @@ protected:
   void BindEntryPoints() override {
     TCalculationModule::BindEntryPoints();
     // Bound in the order the engine lists them.
-    FCalculationCleanUp = BindEntry<decltype(FCalculationCleanUp)>("CalculationCleanUp");
-    FSetupCalculation = BindEntry<decltype(FSetupCalculation)>("SetupCalculation");
-    FPassTDFBlock = BindEntry<TPassTDFBlock>("PassTDFBlock");
-    FChangeImpedance = BindEntry<decltype(FChangeImpedance)>("ChangeImpedance");
-    FSolveCalculation = BindEntry<decltype(FSolveCalculation)>("SolveCalculation");
-    FGetFileNames = BindEntry<decltype(FGetFileNames)>("GetFileNames");
-    FGetSummaryResults = BindEntry<decltype(FGetSummaryResults)>("GetSummaryResults");
-    FGetBusbarResult = BindEntry<decltype(FGetBusbarResult)>("GetBusbarResult");
-    FGetLineResult = BindEntry<decltype(FGetLineResult)>("GetLineResult");
-    FGetCableResult = BindEntry<decltype(FGetCableResult)>("GetCableResult");
-    FGetSeriesElementResult = BindEntry<decltype(FGetSeriesElementResult)>("GetSeriesElementResult");
-    FGetTxResult = BindEntry<decltype(FGetTxResult)>("GetTxResult");
-    FGetIndMachineResult = BindEntry<decltype(FGetIndMachineResult)>("GetIndMachineResult");
-    FGetSyncMachineResult = BindEntry<decltype(FGetSyncMachineResult)>("GetSyncMachineResult");
-    FGetShuntResult = BindEntry<decltype(FGetShuntResult)>("GetShuntResult");
-    FGetBusSectionResult = BindEntry<decltype(FGetBusSectionResult)>("GetBusSectionResult");
-    FGetNeutralEarthResult = BindEntry<decltype(FGetNeutralEarthResult)>("GetNeutralEarthResult");
-    FGetWtgResult = BindEntry<decltype(FGetWtgResult)>("GetWtgResult");
+    Bind(FCalculationCleanUp, "CalculationCleanUp");
+    Bind(FSetupCalculation, "SetupCalculation");
+    Bind(FPassTDFBlock, "PassTDFBlock");
+    Bind(FChangeImpedance, "ChangeImpedance");
+    Bind(FSolveCalculation, "SolveCalculation");
+    Bind(FGetFileNames, "GetFileNames");
+    Bind(FGetSummaryResults, "GetSummaryResults");
+    Bind(FGetBusbarResult, "GetBusbarResult");
+    Bind(FGetLineResult, "GetLineResult");
+    Bind(FGetCableResult, "GetCableResult");
+    Bind(FGetSeriesElementResult, "GetSeriesElementResult");
+    Bind(FGetTxResult, "GetTxResult");
+    Bind(FGetIndMachineResult, "GetIndMachineResult");
+    Bind(FGetSyncMachineResult, "GetSyncMachineResult");
+    Bind(FGetShuntResult, "GetShuntResult");
+    Bind(FGetBusSectionResult, "GetBusSectionResult");
+    Bind(FGetNeutralEarthResult, "GetNeutralEarthResult");
+    Bind(FGetWtgResult, "GetWtgResult");
   }
 
 private:
-  template <class TEntry, class... TArgs> static int32_t Call(TEntry entry, TArgs... args) {
-    int32_t code = 0;
-    entry(args..., &code);
-    return code;
-  }
-  template <class TRecord> static int32_t Fetch(void (*entry)(TRecord **, int32_t *), TRecord *&record) {
-    record = nullptr;
-    int32_t code = 0;
-    entry(&record, &code);
-    return code;
-  }
-
   decltype(&::CalculationCleanUp) FCalculationCleanUp = nullptr;
   decltype(&::SetupCalculation) FSetupCalculation = nullptr;
   TPassTDFBlock FPassTDFBlock = nullptr;
@@ -130,7 +118,5 @@ private:
 void SetFaultEngineFactory(TFaultEngineFactory AFactory) { FaultEngineFactory() = std::move(AFactory); }
 
 std::unique_ptr<TFaultEngine> CreateFaultEngine() {
-  if (FaultEngineFactory())
-    return FaultEngineFactory()();
-  return TCalculationModule::Create<TFaultModule>();
+  return CreateEngine<TFaultEngine, TFaultModule>(FaultEngineFactory());
 }

@@ -310,11 +310,7 @@ void TFrm_StudyMakeBreakAnalysis::RunCalculation() {
     throw Exception(QStringLiteral("The make and break analyser wrote no listing."));
   StoreBusbarDuties();
   TTable &sr = SummaryTabulon();
-  if (sr.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage}))
-    sr.Edit();
-  else
-    sr.Append();
-  SetSummaryResultKeys();
+  EditSummaryRow();
   LoadResultFileIntoField(ListingPath(), QStringLiteral("LISTING_1"));
   sr.Post();
 }

@@ -17,35 +17,35 @@ TIEC909EngineFactory &IEC909EngineFactory() {
 // libtessik.so bound through the calculation module: loaded for one run.
 class TIEC909Module : public TCalculationModule, public TIEC909Engine {
 public:
-  int32_t SetupCalculation(const TTkSetupData &setup) override { return Call(FSetupCalculation, &setup); }
-  int32_t LoadBusbarData(const TTkBusbarData &record) override { return Call(FLoadBusbarData, &record); }
-  int32_t LoadLineData(const TTkLineCableData &record) override { return Call(FLoadLineData, &record); }
-  int32_t LoadCableData(const TTkLineCableData &record) override { return Call(FLoadCableData, &record); }
+  int32_t SetupCalculation(const TTkSetupData &setup) override { return CallEntry(FSetupCalculation, &setup); }
+  int32_t LoadBusbarData(const TTkBusbarData &record) override { return CallEntry(FLoadBusbarData, &record); }
+  int32_t LoadLineData(const TTkLineCableData &record) override { return CallEntry(FLoadLineData, &record); }
+  int32_t LoadCableData(const TTkLineCableData &record) override { return CallEntry(FLoadCableData, &record); }
   int32_t LoadSeriesElementData(const TTkSeriesElementData &record) override {
-    return Call(FLoadSeriesElementData, &record);
+    return CallEntry(FLoadSeriesElementData, &record);
   }
-  int32_t LoadTxData(const TTkTxData &record) override { return Call(FLoadTxData, &record); }
-  int32_t LoadIndMachineData(const TTkIndMachineData &record) override { return Call(FLoadIndMachineData, &record); }
+  int32_t LoadTxData(const TTkTxData &record) override { return CallEntry(FLoadTxData, &record); }
+  int32_t LoadIndMachineData(const TTkIndMachineData &record) override { return CallEntry(FLoadIndMachineData, &record); }
   int32_t LoadInfiniteGeneratorData(const TTkInfiniteGeneratorData &record) override {
-    return Call(FLoadInfiniteGeneratorData, &record);
+    return CallEntry(FLoadInfiniteGeneratorData, &record);
   }
   int32_t LoadSyncMachineData(const TTkSyncMachineData &record) override {
-    return Call(FLoadSyncMachineData, &record);
+    return CallEntry(FLoadSyncMachineData, &record);
   }
-  int32_t LoadShuntData(const TTkShuntData &record) override { return Call(FLoadShuntData, &record); }
-  int32_t LoadBusSectionData(const TTkBusSectionData &record) override { return Call(FLoadBusSectionData, &record); }
-  int32_t SolveCalculation() override { return Call(FSolveCalculation); }
+  int32_t LoadShuntData(const TTkShuntData &record) override { return CallEntry(FLoadShuntData, &record); }
+  int32_t LoadBusSectionData(const TTkBusSectionData &record) override { return CallEntry(FLoadBusSectionData, &record); }
+  int32_t SolveCalculation() override { return CallEntry(FSolveCalculation); }
   int32_t GetFileNames(QString &listing, QString &firstCsv, QString &secondCsv) override {
     const char *names[3] = {nullptr, nullptr, nullptr};
-    const int32_t code = Call(FGetFileNames, &names[0], &names[1], &names[2]);
+    const int32_t code = CallEntry(FGetFileNames, &names[0], &names[1], &names[2]);
     QString *const targets[] = {&listing, &firstCsv, &secondCsv};
     for (int i = 0; i < 3; ++i)
       *targets[i] = names[i] ? QString::fromLocal8Bit(names[i]) : QString();
     return code;
   }
-  int32_t GetSummaryResult(TTkSummaryResult *&record) override { return Fetch(FGetSummaryResult, record); }
-  int32_t GetBusbarResult(TTkBusbarResult *&record) override { return Fetch(FGetBusbarResult, record); }
-  int32_t CleanUp() override { return Call(FCalculationCleanUp); }
+  int32_t GetSummaryResult(TTkSummaryResult *&record) override { return FetchEntry(FGetSummaryResult, record); }
+  int32_t GetBusbarResult(TTkBusbarResult *&record) override { return FetchEntry(FGetBusbarResult, record); }
+  int32_t CleanUp() override { return CallEntry(FCalculationCleanUp); }
 
 protected:
   friend class TCalculationModule;
@@ -54,37 +54,25 @@ protected:
   void BindEntryPoints() override {
     TCalculationModule::BindEntryPoints();
     // Bound in the order the engine lists them.
-    FCalculationCleanUp = BindEntry<decltype(FCalculationCleanUp)>("CalculationCleanUp");
-    FSetupCalculation = BindEntry<decltype(FSetupCalculation)>("SetupCalculation");
-    FLoadBusbarData = BindEntry<decltype(FLoadBusbarData)>("LoadBusbarData");
-    FLoadLineData = BindEntry<decltype(FLoadLineData)>("LoadLineData");
-    FLoadCableData = BindEntry<decltype(FLoadCableData)>("LoadCableData");
-    FLoadSeriesElementData = BindEntry<decltype(FLoadSeriesElementData)>("LoadSeriesElementData");
-    FLoadTxData = BindEntry<decltype(FLoadTxData)>("LoadTxData");
-    FLoadIndMachineData = BindEntry<decltype(FLoadIndMachineData)>("LoadIndMachineData");
-    FLoadInfiniteGeneratorData = BindEntry<decltype(FLoadInfiniteGeneratorData)>("LoadInfiniteGeneratorData");
-    FLoadSyncMachineData = BindEntry<decltype(FLoadSyncMachineData)>("LoadSyncMachineData");
-    FLoadShuntData = BindEntry<decltype(FLoadShuntData)>("LoadShuntData");
-    FLoadBusSectionData = BindEntry<decltype(FLoadBusSectionData)>("LoadBusSectionData");
-    FSolveCalculation = BindEntry<decltype(FSolveCalculation)>("SolveCalculation");
-    FGetFileNames = BindEntry<decltype(FGetFileNames)>("GetFileNames");
-    FGetSummaryResult = BindEntry<decltype(FGetSummaryResult)>("GetSummaryResult");
-    FGetBusbarResult = BindEntry<decltype(FGetBusbarResult)>("GetBusbarResult");
+    Bind(FCalculationCleanUp, "CalculationCleanUp");
+    Bind(FSetupCalculation, "SetupCalculation");
+    Bind(FLoadBusbarData, "LoadBusbarData");
+    Bind(FLoadLineData, "LoadLineData");
+    Bind(FLoadCableData, "LoadCableData");
+    Bind(FLoadSeriesElementData, "LoadSeriesElementData");
+    Bind(FLoadTxData, "LoadTxData");
+    Bind(FLoadIndMachineData, "LoadIndMachineData");
+    Bind(FLoadInfiniteGeneratorData, "LoadInfiniteGeneratorData");
+    Bind(FLoadSyncMachineData, "LoadSyncMachineData");
+    Bind(FLoadShuntData, "LoadShuntData");
+    Bind(FLoadBusSectionData, "LoadBusSectionData");
+    Bind(FSolveCalculation, "SolveCalculation");
+    Bind(FGetFileNames, "GetFileNames");
+    Bind(FGetSummaryResult, "GetSummaryResult");
+    Bind(FGetBusbarResult, "GetBusbarResult");
   }
 
 private:
-  template <class TEntry, class... TArgs> static int32_t Call(TEntry entry, TArgs... args) {
-    int32_t code = 0;
-    entry(args..., &code);
-    return code;
-  }
-  template <class TRecord> static int32_t Fetch(void (*entry)(TRecord **, int32_t *), TRecord *&record) {
-    record = nullptr;
-    int32_t code = 0;
-    entry(&record, &code);
-    return code;
-  }
-
   decltype(&::CalculationCleanUp) FCalculationCleanUp = nullptr;
   decltype(&::SetupCalculation) FSetupCalculation = nullptr;
   decltype(&::LoadBusbarData) FLoadBusbarData = nullptr;
@@ -108,7 +96,5 @@ private:
 void SetIEC909EngineFactory(TIEC909EngineFactory AFactory) { IEC909EngineFactory() = std::move(AFactory); }
 
 std::unique_ptr<TIEC909Engine> CreateIEC909Engine() {
-  if (IEC909EngineFactory())
-    return IEC909EngineFactory()();
-  return TCalculationModule::Create<TIEC909Module>();
+  return CreateEngine<TIEC909Engine, TIEC909Module>(IEC909EngineFactory());
 }

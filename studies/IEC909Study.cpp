@@ -232,11 +232,7 @@ bool TIEC909StudyForm::ReadSummaryRecord() {
 
 bool TIEC909StudyForm::StoreIEC909Summary() {
   TTable &sr = SummaryTabulon();
-  if (sr.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage}))
-    sr.Edit();
-  else
-    sr.Append();
-  SetSummaryResultKeys();
+  EditSummaryRow();
   QString listing, firstCsv, secondCsv;
   if (const int32_t code = FEngine->GetFileNames(listing, firstCsv, secondCsv); code != 0) {
     ShowStudyMessage(2, 59, QString::number(code));
@@ -286,8 +282,7 @@ bool TIEC909StudyForm::RunIEC909Calculation() {
   }
   FContext.reset();
   if (FEngine) {
-    if (const int32_t code = FEngine->CleanUp(); code != 0)
-      ShowInfoMessage(QStringLiteral("CalculationCleanUp return code: ") + QString::number(code));
+    ReportCleanUpCode(FEngine->CleanUp());
     HideProgressBar();
     FEngine.reset();
   }

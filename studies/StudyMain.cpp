@@ -436,6 +436,20 @@ void TStudyMainForm::SetSummaryResultKeys() {
   sr.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
 }
 
+void TStudyMainForm::ReportCleanUpCode(int32_t ACode) {
+  if (ACode != 0)
+    ShowInfoMessage(QStringLiteral("CalculationCleanUp return code: ") + QString::number(ACode));
+}
+
+void TStudyMainForm::EditSummaryRow() {
+  TTable &sr = SummaryTabulon();
+  if (sr.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage}))
+    sr.Edit();
+  else
+    sr.Append();
+  SetSummaryResultKeys();
+}
+
 bool TStudyMainForm::StoreElementRow(TTable &ATable, int ATypecode, int ASeqNo,
                                      const std::function<void()> &AWriteValues) {
   try {

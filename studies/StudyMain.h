@@ -98,10 +98,14 @@ public:
   void ShowStudyMessage(int AIndex, int ANumber, const QString &AArg1 = {}, const QString &AArg2 = {},
                         const QString &AExtra = {});
   void ShowRunResultMessage(bool AFlag);
+  // An engine's clean-up that answered a code other than 0, told in an information box.
+  static void ReportCleanUpCode(int32_t ACode);
 
   // --- Result rows ---
   void SetElementResultKeys(TTable &ATable, int ATypecode, int ASeqNo);
   void SetSummaryResultKeys();
+  // The study's summary row, found by its key and edited, or appended; its keys set either way.
+  void EditSummaryRow();
   // Stores the values of an engine's element result record by the descriptors; the row is
   // left being edited for the caller to post. False after showing what failed.
   bool StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
