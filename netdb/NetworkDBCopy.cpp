@@ -89,6 +89,11 @@ void OpenSourceLibraries(TCopyRun &run, const std::array<QString, 2> &names) {
     auto library = std::make_unique<TLibDBTables>();
     if (!library->OpenLibraryTables(LibraryFilePart(names[i]), LibraryPathPart(names[i]), false, true, false, false))
       throw ENetworkDB(QStringLiteral("The library ") + names[i] + QStringLiteral(" cannot be opened."));
+    // The keys are read one by one, and a read outside a transaction takes and drops the file's
+    // lock and looks for its journal each time: each file is read in one transaction, which
+    // closing the library ends.
+    for (TTable *table : {&library->KeyTable(), &library->DataTable()})
+      table->StartTransaction(true);
     run.Libraries[i] = library.get();
     run.SourceLibraries[i] = std::move(library);
   }
