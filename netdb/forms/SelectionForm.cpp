@@ -325,6 +325,15 @@ TSelectionForm::TSelectionForm(QWidget *parent) : QDialog(parent) {
     if (!FBuilding && !FEditedOldText.isNull())
       TreeViewEdited(static_cast<TExplorerItem *>(item), item->text(0));
   });
+  // An edit left with Escape, or with the text as it was, changes nothing: the item is no
+  // longer editable.
+  connect(TreeView->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+    if (FEditedOldText.isNull())
+      return;
+    FEditedOldText = QString();
+    if (TExplorerItem *item = Selected())
+      item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+  });
   connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
   connect(MemoButton, &QPushButton::clicked, this, [this] { MemoButtonClick(); });
   connect(RenameButton, &QPushButton::clicked, this, [this] { RenameButtonClick(); });
@@ -674,8 +683,10 @@ void TSelectionForm::RenameButtonClick() {
   TExplorerItem *item = Selected();
   if (!item || !RenameButton->isEnabled() || !TreeViewEditing(item))
     return;
-  FEditedOldText = item->text(0);
+  // Making the item editable is itself a change of the item: the old text is kept only after
+  // it, so that the change is not taken for the end of the edit.
   item->setFlags(item->flags() | Qt::ItemIsEditable);
+  FEditedOldText = item->text(0);
   TreeView->editItem(item, 0);
 }
 

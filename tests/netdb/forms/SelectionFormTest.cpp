@@ -3,9 +3,11 @@
 #include "netdb/forms/ExplorerHost.h"
 #include "tests/netdb/NetworkDatabaseFixture.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <set>
 
@@ -142,6 +144,42 @@ TEST_F(SelectionFormTest, RenamingInPlace) {
     EXPECT_TRUE(Item(*form, c.NodeAfter));
     RenameExplorerNode(Networks(), "Grid", {1, 0, 0, 0, 0, nkNetwork}, "Grid A");
   }
+}
+
+// Rename opens an editor on the node as the user sees it: Escape keeps the name, Enter stores
+// what was typed; either way the node is no longer editable.
+TEST_F(SelectionFormTest, RenameOpensAnEditorOnTheNode) {
+  TSelectionForm *form = Explorer(1);
+  const struct {
+    Qt::Key Key;
+    const char *NodeAfter;
+  } cases[] = {{Qt::Key_Escape, "Grid A"}, {Qt::Key_Return, "North"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.NodeAfter);
+    form->TreeView->setCurrentItem(Item(*form, "Grid A"));
+    form->RenameButtonClick();
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *edit : form->TreeView->findChildren<QLineEdit *>())
+      if (edit->isVisible())
+        editor = edit;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "Grid A");
+    editor->setText("North");
+    QTest::keyClick(editor, c.Key);
+    // The view takes the typed text and closes the editor from its event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Item(*form, c.NodeAfter));
+    EXPECT_FALSE(Item(*form, c.NodeAfter)->flags() & Qt::ItemIsEditable);
+  }
+  TExplorerTreeSource source;
+  source.Folder = Networks();
+  source.DatabaseName = "Grid";
+  source.WithStudies = false;
+  QStringList stored;
+  for (const auto &network : BuildExplorerTree(source))
+    stored << network->Text;
+  EXPECT_EQ(stored, (QStringList{"Grid B", "North"}));
 }
 
 TEST_F(SelectionFormTest, AnOpenNetworkCannotBeRenamed) {
