@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -182,6 +183,18 @@ TQelShellTreeView::TQelShellTreeView(QWidget *AOwner, QLabel *ALab_Folder, bool 
   for (int column = 1; column < FModel->columnCount(); ++column)
     hideColumn(column);
   header()->hide();
+  // Deep folders keep their whole names; a narrow tree scrolls sideways.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  // The model reads folders in the background, and the folders it adds push the chosen one out
+  // of view: until the user moves about the tree, it is brought into view again each time.
+  const auto keepInView = [this] {
+    if (FKeepCurrentInView)
+      ShowCurrentLater();
+  };
+  connect(FModel, &QAbstractItemModel::rowsInserted, this, keepInView);
+  connect(FModel, &QAbstractItemModel::layoutChanged, this, keepInView);
+  connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { FKeepCurrentInView = false; });
   if (AOwner->layout())
     AOwner->layout()->addWidget(this);
 
@@ -290,6 +303,22 @@ void TQelShellTreeView::SelectFolder(const QString &APath) {
     return;
   setCurrentIndex(index);
   scrollTo(index);
+  FKeepCurrentInView = true;
+}
+
+void TQelShellTreeView::showEvent(QShowEvent *event) {
+  QTreeView::showEvent(event);
+  ShowCurrentLater();
+}
+
+void TQelShellTreeView::ShowCurrentLater() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (currentIndex().isValid())
+          scrollTo(currentIndex());
+      },
+      Qt::QueuedConnection);
 }
 
 void TQelShellTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
@@ -383,7 +412,18 @@ void TQelShellTreeView::contextMenuEvent(QContextMenuEvent *event) {
   FPopupMenu->exec(event->globalPos());
 }
 
+void TQelShellTreeView::mousePressEvent(QMouseEvent *event) {
+  FKeepCurrentInView = false;
+  QTreeView::mousePressEvent(event);
+}
+
+void TQelShellTreeView::wheelEvent(QWheelEvent *event) {
+  FKeepCurrentInView = false;
+  QTreeView::wheelEvent(event);
+}
+
 void TQelShellTreeView::keyPressEvent(QKeyEvent *event) {
+  FKeepCurrentInView = false;
   if (event->key() == Qt::Key_F5 && currentIndex().isValid()) {
     FModel->setRootPath(FModel->rootPath());
     return;

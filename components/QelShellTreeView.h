@@ -123,9 +123,14 @@ protected:
 
   void contextMenuEvent(QContextMenuEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
   void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+  void showEvent(QShowEvent *event) override;
 
 private:
+  // Scrolls the chosen folder into view once the view has its size.
+  void ShowCurrentLater();
   void FolderChosen(const QString &APath);
   bool Refused(const QString &APath);
   void ShowHint(TFrm_Fade *AHint);
@@ -148,6 +153,8 @@ private:
   QPointer<TFrm_Fade> FHint;
   bool FAnyFolder;
   bool FCheckNameLength;
+  // The folder chosen by the program is kept in view until the user moves about the tree.
+  bool FKeepCurrentInView = false;
   bool FAllowReadOnlyFolders = true;
   bool FPopupMenuEnabled = false;
   bool FChoosing = false;

@@ -7,11 +7,14 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QVBoxLayout>
 
 class QelShellTreeViewTest : public TempEnvTest {
@@ -160,4 +163,34 @@ TEST_F(QelShellTreeViewTest, FolderNameDialogChecksTheName) {
   edit->setText("New one");
   dialog.But_OKClick();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// The folders on the chosen folder's path are read in the background: as they fill in above it,
+// the chosen folder stays in view.
+TEST_F(QelShellTreeViewTest, TheChosenFolderStaysInViewWhileItsPathIsRead) {
+  const QString deep = Root() + "/Projects/2026/North/Feeders";
+  QDir().mkpath(deep);
+  for (int i = 0; i < 40; ++i)
+    QDir().mkpath(Root() + QString("/Projects/2026/A%1").arg(i, 2, 10, QChar('0')));
+  TQelShellTreeView *tree = MakeTree();
+  QSet<QString> read;
+  QObject::connect(static_cast<QFileSystemModel *>(tree->model()), &QFileSystemModel::directoryLoaded,
+                   [&read](const QString &path) { read.insert(QDir::cleanPath(path)); });
+  Owner.resize(240, 160);
+  Owner.show();
+  tree->SelectFolder(deep);
+  QSet<QString> path;
+  for (QDir folder(deep); folder.cdUp();)
+    path.insert(QDir::cleanPath(folder.path()));
+  // A safety net for a folder read that never ends, not a measure of its speed.
+  const QDeadlineTimer deadline(10000);
+  while (!read.contains(path) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  // The folders read are sorted into place and the view follows from the event loop.
+  for (int i = 0; i < 3; ++i)
+    QCoreApplication::processEvents();
+  ASSERT_EQ(tree->SelectedPath(), deep);
+  const QRect r = tree->visualRect(tree->currentIndex());
+  EXPECT_TRUE(r.top() >= 0 && r.bottom() < tree->viewport()->height() && r.left() < tree->viewport()->width())
+      << r.x() << "," << r.y() << " in " << tree->viewport()->width() << "x" << tree->viewport()->height();
 }
