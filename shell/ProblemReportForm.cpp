@@ -179,6 +179,7 @@ void TProblemReportForm::SetUpReport(const TSubject &subject, int supportProvide
   DealerNameEdit->setText(name);
   DealerListBox->clear();
   DealerListBox->addItems(lines);
+  DealerListBox->setMinimumWidth(DealerListBox->sizeHintForColumn(0) + 2 * DealerListBox->frameWidth() + 4);
 }
 
 QStringList TProblemReportForm::ReportLines() const {

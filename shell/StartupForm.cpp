@@ -77,6 +77,8 @@ TStartupForm::TStartupForm(QWidget *parent) : QDialog(parent) {
   DetailsPanel = new QWidget(this);
   DetailsGrid = new QGridLayout(DetailsPanel);
   DetailsGrid->setContentsMargins(0, 0, 0, 0);
+  // Room for most of a 40-character entry without scrolling it.
+  DetailsGrid->setColumnMinimumWidth(1, fontMetrics().averageCharWidth() * 30);
   const std::pair<QLabel *, QLineEdit *> rows[] = {
       {UserNameLabel, UserNameEdit}, {FullNameLabel, FullNameEdit},     {PhoneLabel, PhoneEdit},
       {FaxLabel, FaxEdit},           {EMailLabel, EMailEdit},           {CoNameLabel, CoNameEdit},
