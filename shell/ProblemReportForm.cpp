@@ -89,12 +89,7 @@ void RemoveFiles(const QStringList &files) {
 
 TProblemReportForm::TProblemReportForm(QWidget *parent) : TStartupForm(parent) {
   setObjectName(QStringLiteral("ProblemReportForm"));
-  const auto label = [this](const char *name) {
-    auto *l = new QLabel(this);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
+  const auto label = [this](const char *name) { return NamedLabel(name); };
   ProblemLabel = label("ProblemLabel");
   SenderLabel = label("SenderLabel");
   DealerLabel = label("DealerLabel");

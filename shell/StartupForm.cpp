@@ -32,11 +32,7 @@ public:
 
 TStartupForm::TStartupForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("StartupForm"));
-  const auto label = [this](const char *name) {
-    auto *l = new QLabel(this);
-    l->setObjectName(QLatin1String(name));
-    return l;
-  };
+  const auto label = [this](const char *name) { return NamedLabel(name); };
   const auto edit = [this](const char *name, int maxLength) {
     auto *e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
@@ -98,6 +94,14 @@ TStartupForm::TStartupForm(QWidget *parent) : QDialog(parent) {
   FormLayout->addWidget(PromptLabel);
   FormLayout->addWidget(DetailsPanel);
   FormLayout->addLayout(buttons);
+}
+
+QLabel *TStartupForm::NamedLabel(const char *name) {
+  auto *label = new QLabel(this);
+  label->setObjectName(QLatin1String(name));
+  // Names and entries from outside are shown as they stand.
+  label->setTextFormat(Qt::PlainText);
+  return label;
 }
 
 void TStartupForm::SetUpUserDetails() {

@@ -43,6 +43,7 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  QLabel *NamedLabel(const char *name);
   // The prompt, the details and the buttons, one under another; the details' labels and
   // edits are in a grid of their own.
   QVBoxLayout *FormLayout;
