@@ -76,16 +76,20 @@ TLibraryNonIDMTLForm::TLibraryNonIDMTLForm(QWidget *owner) : TLibraryProtectionF
   setObjectName(QStringLiteral("LibraryNonIDMTLForm"));
   PageLayout = new QVBoxLayout(TabSheet1);
   QGroupBox *maker = NamedGroupBox(TabSheet1, "Gb_Manufacturer");
+  QLabel *makerLabel = NamedLabel(maker, "ManufacturerLabel");
+  makerLabel->setText(QStringLiteral("Manufacturer:"));
   Cbo_Manufacturer = new QComboBox(maker);
   Cbo_Manufacturer->setObjectName(QStringLiteral("Cbo_Manufacturer"));
-  (new QVBoxLayout(maker))->addWidget(Cbo_Manufacturer);
+  AddLabelledRows(new QGridLayout(maker), {{makerLabel, Cbo_Manufacturer}});
   PageLayout->addWidget(maker);
   Gb_Curves = NamedGroupBox(TabSheet1, "Gb_Curves");
+  Gb_Curves->setTitle(QStringLiteral("Time-current curves"));
   auto *curves = new QHBoxLayout(Gb_Curves);
   auto *left = new QGridLayout;
+  ConvIndLabel = NamedLabel(Gb_Curves, "ConvIndLabel");
   Cbo_ConvInd = new QComboBox(Gb_Curves);
   Cbo_ConvInd->setObjectName(QStringLiteral("Cbo_ConvInd"));
-  left->addWidget(Cbo_ConvInd, 0, 0, 1, 2);
+  AddLabelledRows(left, {{ConvIndLabel, Cbo_ConvInd}});
   LogOffLabel = NamedLabel(Gb_Curves, "LogOffLabel");
   Ed_LogOff = new QLineEdit(Gb_Curves);
   Ed_LogOff->setObjectName(QStringLiteral("Ed_LogOff"));
@@ -145,6 +149,7 @@ void TLibraryNonIDMTLForm::AddkVRow(QGridLayout *grid, QWidget *parent) {
 
 void TLibraryNonIDMTLForm::LoadCaptions() {
   PageControl1->setTabText(PageControl1->indexOf(TabSheet1), DeviceText(134));
+  ConvIndLabel->setText(DeviceText(10));
   Cbo_ConvInd->clear();
   Cbo_ConvInd->addItems({DeviceText(11), DeviceText(13), DeviceText(14)});
   int help = 0;

@@ -44,6 +44,7 @@ public:
 
   QComboBox *Cbo_Manufacturer;
   QGroupBox *Gb_Curves;
+  QLabel *ConvIndLabel;
   QComboBox *Cbo_ConvInd;
   QLabel *LogOffLabel;
   QLineEdit *Ed_LogOff;
