@@ -162,6 +162,24 @@ int DeviceNodeSubClass(int typeCode, int node) {
   return 0;
 }
 
+// The subclasses a key New makes on a protection node may have: the one it makes, or those
+// the user is asked to choose among. Empty for other kinds, whose own questions decide.
+std::vector<int> NewKeySubClasses(int typeCode, int node) {
+  if (typeCode != tcProtectionDevice)
+    return {};
+  if (node == -1005)
+    return {17, 18, 19};
+  int subClass = node;
+  for (const TDeviceNode &n : DeviceNodes)
+    if (n.Node == node)
+      subClass = n.SubClass;
+  if (subClass != 4)
+    return {subClass};
+  if (HasCommandLineSwitch(QStringLiteral("legacyPD")))
+    return {4, 40, 400, 4000};
+  return {40};
+}
+
 QString LibraryFolderOf(TLibDBTables &library) { return AddTrailingBackslash(library.LibraryFolder()); }
 
 QString LibraryNameOf(TLibDBTables &library) {
@@ -175,18 +193,18 @@ QString LibraryNameOf(TLibDBTables &library) {
 TFrm_LibManManager *TFrm_LibManManager::Instance = nullptr;
 
 TManagerButtonStates ManagerButtonStates(bool writable, int keysChosen, bool deleted, int nodeTypeCode,
-                                         bool copyAvailable, bool formAvailable) {
+                                         bool copyAvailable, bool newForm, bool keyForm) {
   TManagerButtonStates s;
   s.Copy = writable && nodeTypeCode != -1 && copyAvailable;
-  s.New = writable && nodeTypeCode != -1 && formAvailable;
+  s.New = writable && nodeTypeCode != -1 && newForm;
   s.EditViews = !writable || deleted;
   s.DeleteRestores = writable && deleted;
   if (keysChosen != 1)
     return s;
   s.Memo = true;
-  s.Edit = formAvailable;
+  s.Edit = keyForm;
   s.Delete = writable;
-  s.Duplicate = writable && formAvailable;
+  s.Duplicate = writable && keyForm;
   return s;
 }
 
@@ -250,7 +268,7 @@ TFrm_LibManManager::TFrm_LibManManager(QWidget *owner) : TLibManForm(lmManager, 
   connect(ButtonFinish, &QPushButton::clicked, this, &QDialog::accept);
   connect(miShowDeletedKeys, &QAction::triggered, this, &TFrm_LibManManager::miShowDeletedKeysClick);
   Listview1->installEventFilter(this);
-  ApplyButtonStates(ManagerButtonStates(false, -1, false, -1, false, false));
+  ApplyButtonStates(ManagerButtonStates(false, -1, false, -1, false, false, false));
 }
 
 TFrm_LibManManager::~TFrm_LibManManager() = default;
@@ -295,8 +313,16 @@ void TFrm_LibManManager::ShowLibraryState() {
 // Until a kind's record form is registered, its keys cannot be created, edited, viewed or
 // duplicated; until the acquire wizard is there, none can be copied in.
 TManagerButtonStates TFrm_LibManManager::ButtonStates(int keysChosen, bool deleted) const {
-  return ManagerButtonStates(Writable(), keysChosen, deleted, Node().TypeCode,
-                             bool(LibraryKeyCalls().AcquireLibraryDataWizard), HasLibraryForm(Node().TypeCode));
+  const auto [typeCode, node] = Node();
+  const std::vector<int> made = NewKeySubClasses(typeCode, node);
+  const bool newForm = made.empty() ? HasLibraryForm(typeCode)
+                                    : std::any_of(made.begin(), made.end(), [t = typeCode](int subClass) {
+                                        return HasLibraryForm(t, subClass);
+                                      });
+  const QTreeWidgetItem *row = keysChosen == 1 ? ChosenRow() : nullptr;
+  const bool keyForm = row ? HasLibraryForm(RowData(*row).TypeCode, RowData(*row).SubClass) : newForm;
+  return ManagerButtonStates(Writable(), keysChosen, deleted, typeCode,
+                             bool(LibraryKeyCalls().AcquireLibraryDataWizard), newForm, keyForm);
 }
 
 void TFrm_LibManManager::ApplyButtonStates(const TManagerButtonStates &states) {

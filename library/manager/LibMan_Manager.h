@@ -20,10 +20,11 @@ struct TManagerButtonStates {
   bool DeleteRestores = false; // Delete reads "Undelete"
 };
 // keysChosen: rows chosen in the list (-1 right after the list was filled); copyAvailable:
-// whether keys can be copied in from another library at all; formAvailable: whether the kind
-// has a record form to create, edit, view and duplicate its keys in.
+// whether keys can be copied in from another library at all; newForm: whether a key New makes
+// on the node has a record form to be created in; keyForm: whether the chosen key has one to
+// be edited, viewed and duplicated in.
 TManagerButtonStates ManagerButtonStates(bool writable, int keysChosen, bool deleted, int nodeTypeCode,
-                                         bool copyAvailable, bool formAvailable);
+                                         bool copyAvailable, bool newForm, bool keyForm);
 
 // The library key management window: the keys of one library by kind, created, edited,
 // viewed, duplicated, deleted and restored through the per-kind record forms.

@@ -1064,23 +1064,36 @@ QString LabelCaption(const QLabel *label) {
 
 namespace {
 
-std::map<int, TLibraryFormFactory> &LibraryFormFactories() {
-  static std::map<int, TLibraryFormFactory> factories;
+struct TLibraryFormRegistration {
+  TLibraryFormFactory Factory;
+  TLibraryFormSubclasses Subclasses;
+};
+
+std::map<int, TLibraryFormRegistration> &LibraryFormFactories() {
+  static std::map<int, TLibraryFormRegistration> factories;
   return factories;
 }
 
 } // namespace
 
-void RegisterLibraryForm(int typeCode, TLibraryFormFactory factory) {
-  LibraryFormFactories()[typeCode] = std::move(factory);
+void RegisterLibraryForm(int typeCode, TLibraryFormFactory factory, TLibraryFormSubclasses subclasses) {
+  LibraryFormFactories()[typeCode] = {std::move(factory), std::move(subclasses)};
 }
 
 bool HasLibraryForm(int typeCode) {
   const auto found = LibraryFormFactories().find(typeCode);
-  return found != LibraryFormFactories().end() && found->second;
+  return found != LibraryFormFactories().end() && found->second.Factory;
+}
+
+bool HasLibraryForm(int typeCode, int subClass) {
+  if (!HasLibraryForm(typeCode))
+    return false;
+  const TLibraryFormSubclasses &subclasses = LibraryFormFactories()[typeCode].Subclasses;
+  return !subclasses || subclasses(subClass);
 }
 
 std::unique_ptr<TLibraryForm> CreateLibraryForm(int typeCode, int subClass, QWidget *owner) {
   const auto found = LibraryFormFactories().find(typeCode);
-  return found != LibraryFormFactories().end() && found->second ? found->second(subClass, owner) : nullptr;
+  return found != LibraryFormFactories().end() && found->second.Factory ? found->second.Factory(subClass, owner)
+                                                                        : nullptr;
 }

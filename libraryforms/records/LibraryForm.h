@@ -288,9 +288,14 @@ QString LibraryValueText(const TField &field);
 void SetLibraryValueText(TField &field, const QString &text);
 
 // The record forms of the kinds, registered by their units when the program starts: the
-// factory of a type code makes the form of the subclass asked for, or none.
+// factory of a type code makes the form of the subclass asked for, or none. Where only some
+// subclasses of the kind have a form, the registration says which.
 using TLibraryFormFactory = std::function<std::unique_ptr<TLibraryForm>(int subClass, QWidget *owner)>;
-void RegisterLibraryForm(int typeCode, TLibraryFormFactory factory);
+using TLibraryFormSubclasses = std::function<bool(int subClass)>;
+void RegisterLibraryForm(int typeCode, TLibraryFormFactory factory, TLibraryFormSubclasses subclasses = nullptr);
+// Whether some subclass of the kind has a form.
 bool HasLibraryForm(int typeCode);
+// Whether keys of the subclass have a form.
+bool HasLibraryForm(int typeCode, int subClass);
 // The registered form of the kind; nullptr when there is none.
 std::unique_ptr<TLibraryForm> CreateLibraryForm(int typeCode, int subClass, QWidget *owner = nullptr);

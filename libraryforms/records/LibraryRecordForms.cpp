@@ -41,16 +41,24 @@ constexpr TProtectionFormRow ProtectionForms[] = {
     {4000, &MakeProtectionForm<TLibraryIDMTLForm_MP>},
 };
 
-std::unique_ptr<TLibraryForm> MakeLibraryProtectionDeviceForm(int subClass, QWidget *owner) {
+const TProtectionFormRow *ProtectionFormRow(int subClass) {
   for (const TProtectionFormRow &row : ProtectionForms)
     if (row.SubClass == subClass)
-      return row.Make(owner);
+      return &row;
   return nullptr;
 }
+
+std::unique_ptr<TLibraryForm> MakeLibraryProtectionDeviceForm(int subClass, QWidget *owner) {
+  const TProtectionFormRow *row = ProtectionFormRow(subClass);
+  return row ? row->Make(owner) : nullptr;
+}
+
+bool HasProtectionDeviceForm(int subClass) { return ProtectionFormRow(subClass) != nullptr; }
 
 struct TRecordFormRow {
   int TypeCode;
   std::unique_ptr<TLibraryForm> (*Make)(int subClass, QWidget *owner);
+  bool (*HasSubclass)(int subClass) = nullptr; // none: every subclass of the kind has the form
 };
 
 // The record form of each kind, by type code.
@@ -63,7 +71,7 @@ constexpr TRecordFormRow RecordForms[] = {
     {7, &MakeLibraryMotorForm},
     {8, &MakeLibraryGeneratorForm},
     {9, &MakeLibraryShuntForm},
-    {11, &MakeLibraryProtectionDeviceForm},
+    {11, &MakeLibraryProtectionDeviceForm, &HasProtectionDeviceForm},
     {14, &MakeLibrarySeriesElementForm},
     {18, &MakeLibraryMechanicalLoadForm},
 };
@@ -72,5 +80,6 @@ constexpr TRecordFormRow RecordForms[] = {
 
 void InstallLibraryRecordForms() {
   for (const TRecordFormRow &row : RecordForms)
-    RegisterLibraryForm(row.TypeCode, row.Make);
+    RegisterLibraryForm(row.TypeCode, row.Make,
+                        row.HasSubclass ? TLibraryFormSubclasses(row.HasSubclass) : TLibraryFormSubclasses());
 }

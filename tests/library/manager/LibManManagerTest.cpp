@@ -38,27 +38,64 @@ TEST_F(LibManManagerTest, TheButtonsFollowTheLibraryTheChoiceAndTheKey) {
     int Chosen;
     bool Deleted;
     int Node;
-    bool Form;
+    bool NewForm;
+    bool KeyForm;
     TManagerButtonStates Expected;
   };
   // New, Copy, Delete, Duplicate, Edit, Memo, Edit views, Delete restores.
   const TCase cases[] = {
-      {"list filled", true, -1, false, 2, true, {true, false, false, false, false, false, false, false}},
-      {"one live key", true, 1, false, 2, true, {true, false, true, true, true, true, false, false}},
-      {"one deleted key", true, 1, true, 2, true, {true, false, true, true, true, true, true, true}},
-      {"two keys", true, 2, false, 2, true, {true, false, false, false, false, false, false, false}},
-      {"read-only, one key", false, 1, false, 2, true, {false, false, false, false, true, true, true, false}},
-      {"the protection group node", true, 0, false, -1, true, {false, false, false, false, false, false, false, false}},
-      {"a kind without its record form", true, 1, false, 2, false, {false, false, true, false, false, true, false, false}},
+      {"list filled", true, -1, false, 2, true, true, {true, false, false, false, false, false, false, false}},
+      {"one live key", true, 1, false, 2, true, true, {true, false, true, true, true, true, false, false}},
+      {"one deleted key", true, 1, true, 2, true, true, {true, false, true, true, true, true, true, true}},
+      {"two keys", true, 2, false, 2, true, true, {true, false, false, false, false, false, false, false}},
+      {"read-only, one key", false, 1, false, 2, true, true, {false, false, false, false, true, true, true, false}},
+      {"the protection group node", true, 0, false, -1, true, true, {false, false, false, false, false, false, false, false}},
+      {"a kind without its record form", true, 1, false, 2, false, false, {false, false, true, false, false, true, false, false}},
+      {"a key of a subclass without one", true, 1, false, 11, true, false, {true, false, true, false, false, true, false, false}},
+      {"a node whose new keys have none", true, 1, false, 11, false, true, {false, false, true, true, true, true, false, false}},
   };
   for (const TCase &c : cases) {
-    const TManagerButtonStates s = ManagerButtonStates(c.Writable, c.Chosen, c.Deleted, c.Node, false, c.Form);
+    const TManagerButtonStates s =
+        ManagerButtonStates(c.Writable, c.Chosen, c.Deleted, c.Node, false, c.NewForm, c.KeyForm);
     const TManagerButtonStates &e = c.Expected;
     EXPECT_EQ(std::tie(s.New, s.Copy, s.Delete, s.Duplicate, s.Edit, s.Memo, s.EditViews, s.DeleteRestores),
               std::tie(e.New, e.Copy, e.Delete, e.Duplicate, e.Edit, e.Memo, e.EditViews, e.DeleteRestores))
         << c.What;
   }
-  EXPECT_TRUE(ManagerButtonStates(true, -1, false, 2, true, false).Copy);
+  EXPECT_TRUE(ManagerButtonStates(true, -1, false, 2, true, false, false).Copy);
+}
+
+// Protection devices have forms for some subclasses only: New, Edit and Duplicate are offered
+// where the key made or chosen has one, and greyed where it has none.
+TEST_F(LibManManagerTest, ProtectionKeysWithoutAFormOfTheirSubclassAreNotOpened) {
+  RegisterLibraryForm(
+      11, [this](int, QWidget *owner) { return std::make_unique<TRecordingLineForm>(Inputs); },
+      [](int subClass) { return subClass == 11 || subClass == 4000; });
+  const struct {
+    const char *What;
+    int Node;
+    int KeySubClass;
+    bool New;
+    bool Edit;
+  } cases[] = {
+      {"a fuse", 11, 11, true, true},
+      {"a trip unit", 17, 17, false, false},
+      {"relays: new ones are multi-stage", 4, 4000, false, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    QDir(LibFolder()).removeRecursively();
+    CreateLib("Lib", LibFolder());
+    AddKey(LibFolder(), "Lib", 2, "DEVICE", 11, c.KeySubClass, 1);
+    AddData(LibFolder(), "Lib", 2, 1, 0, 11, c.KeySubClass, {});
+    auto window = Manager(11, c.Node);
+    EXPECT_EQ(window->ButtonNew->isEnabled(), c.New);
+    ASSERT_EQ(Listed(*window), QStringList{"DEVICE"});
+    window->Listview1->topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(window->ButtonEdit->isEnabled(), c.Edit);
+    EXPECT_EQ(window->ButtonDuplicate->isEnabled(), c.Edit);
+    EXPECT_TRUE(window->ButtonDelete->isEnabled());
+  }
 }
 
 TEST_F(LibManManagerTest, DeletingAKeyChoosesItsNeighbour) {
