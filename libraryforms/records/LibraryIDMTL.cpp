@@ -58,13 +58,6 @@ QCheckBox *Box(QWidget *parent, const char *name) {
   return box;
 }
 
-QPushButton *PushButton(QWidget *parent, const char *name) {
-  auto *button = new QPushButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
 void SetInactive(QLabel *label, bool active) {
   label->setStyleSheet(active ? QString() : QStringLiteral("color: palette(mid)"));
 }
@@ -456,7 +449,7 @@ TLibraryIDMTLForm_Equ::TLibraryIDMTLForm_Equ(QWidget *owner)
   Ed_Eq->setObjectName(QStringLiteral("Ed_Eq"));
   // Only the first characters are kept with the key: a longer text is not taken.
   Ed_Eq->setMaxLength(TRelayEquation::MaxLength);
-  But_Calc = PushButton(equation, "But_Calc");
+  But_Calc = NamedButton(equation, "But_Calc");
   But_Calc->setText(QStringLiteral("="));
   But_Calc->setToolTip(QStringLiteral("Analyse Equation"));
   row->addWidget(Ed_Eq, 1);
@@ -686,22 +679,11 @@ TLibraryIDMTLForm_MP::TLibraryIDMTLForm_MP(QWidget *owner) : TLibraryIDMTLForm(o
   AddRealRow(left, Tab_DataMP, MPMinTMLabel, "MPMinTMLabel", MPMinTMDBEdit, "MPMinTMDBEdit", 6);
   AddRealRow(left, Tab_DataMP, MPMaxTMLabel, "MPMaxTMLabel", MPMaxTMDBEdit, "MPMaxTMDBEdit", 7);
   AddRealRow(left, Tab_DataMP, MPTMIntLabel, "MPTMIntLabel", MPTMIntDBEdit, "MPTMIntDBEdit", 8);
-  TMList = new TqvGrid(Tab_DataMP);
-  TMList->setObjectName(QStringLiteral("TMList"));
-  TMList->SetColCount(1);
-  TMList->SetRowCount(2);
-  TMList->SetFixedCols(0);
-  TMList->SetEditable(false);
-  TMList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  TMList->horizontalHeader()->setStretchLastSection(true);
-  left->addWidget(TMList, left->rowCount(), 0, 1, 2);
-  auto *buttons = new QHBoxLayout;
-  Button_Add = PushButton(Tab_DataMP, "Button_Add");
-  Button_Delete = PushButton(Tab_DataMP, "Button_Delete");
-  Button_MPCurve = PushButton(Tab_DataMP, "Button_MPCurve");
-  for (QPushButton *button : {Button_Add, Button_Delete, Button_MPCurve})
-    buttons->addWidget(button);
-  left->addLayout(buttons, left->rowCount(), 0, 1, 2);
+  FCurves = AddCurveList(left, Tab_DataMP, "TMList");
+  TMList = FCurves.List;
+  Button_Add = FCurves.Add;
+  Button_Delete = FCurves.Delete;
+  Button_MPCurve = FCurves.Edit;
   page->addLayout(left);
   Pan_Graph = new QWidget(Tab_DataMP);
   Pan_Graph->setObjectName(QStringLiteral("Pan_Graph"));
@@ -734,10 +716,7 @@ void TLibraryIDMTLForm_MP::LoadCaptions() {
   Cbo_ConvInd->clear();
   Cbo_ConvInd->addItems({RelayText(11), RelayText(12)});
   MultTMCheckBox->setText(RelayText(73));
-  TMList->SetCellText(0, 0, RelayText(68));
-  Button_Add->setText(RelayText(69));
-  Button_Delete->setText(RelayText(70));
-  Button_MPCurve->setText(RelayText(EditMode == emView ? 72 : 71));
+  SetCurveListCaptions(FCurves, 68);
 }
 
 bool TLibraryIDMTLForm_MP::LoadWindow() {
@@ -754,7 +733,7 @@ bool TLibraryIDMTLForm_MP::LoadWindow() {
   Model->setText(RelayText(32));
   Cbo_ConvInd->setCurrentIndex(CurveRecords().Mode() - 1);
   Ed_LogOff->setText(QString::number(CurveRecords().ScaleValue(), 'g', 7));
-  ShowLogOffset();
+  ShowLogOffset(LogOffLabel, Ed_LogOff);
   MultTMCheckBox->setChecked(HasMultipleTMCurves());
   MultTMCheckBoxClick();
   Graph = TqvMPGraphBox::CreateWithAxes(Pan_Graph, RelayText(91), RelayText(89));
@@ -766,39 +745,20 @@ bool TLibraryIDMTLForm_MP::LoadWindow() {
 
 bool TLibraryIDMTLForm_MP::HasMultipleTMCurves() const { return Int(1) > 1 || Real(8) <= 1e-6; }
 
-void TLibraryIDMTLForm_MP::ShowLogOffset() {
-  const bool logarithmic = CurveRecords().Mode() == 1;
-  LogOffLabel->setVisible(logarithmic);
-  Ed_LogOff->setVisible(logarithmic);
-}
-
 void TLibraryIDMTLForm_MP::RefreshGraph() {
   if (Graph)
     Graph->Refresh();
 }
 
-int TLibraryIDMTLForm_MP::CurrentCurve() const {
-  const int row = TMList->Row();
-  return row >= 1 && row <= CurveRecords().GetCount() ? row : 0;
-}
-
 void TLibraryIDMTLForm_MP::UpdateCurveButtons() {
-  const bool curves = CurveRecords().GetCount() > 0;
-  Button_Delete->setEnabled(curves && EditMode != emView);
-  Button_MPCurve->setEnabled(curves);
-  Button_Add->setEnabled(EditMode != emView && (MultTMCheckBox->isChecked() || !curves));
-  FillCurveGrid(*TMList);
+  ShowCurveList(FCurves);
+  Button_Add->setEnabled(EditMode != emView && (MultTMCheckBox->isChecked() || CurveRecords().GetCount() == 0));
 }
 
-void TLibraryIDMTLForm_MP::TMListSelectCell(int row) {
-  const bool curve = row >= 1 && row <= CurveRecords().GetCount();
-  Button_Delete->setEnabled(curve && EditMode != emView);
-  Button_MPCurve->setEnabled(curve);
-  Button_Add->setText(RelayText(curve ? 76 : 69));
-}
+void TLibraryIDMTLForm_MP::TMListSelectCell(int row) { CurveRowChosen(FCurves, row); }
 
 void TLibraryIDMTLForm_MP::TMListDblClick() {
-  if (CurrentCurve())
+  if (ChosenCurve(FCurves))
     Button_MPCurveClick();
   else if (Button_Add->isEnabled())
     Button_AddClick();
@@ -806,7 +766,7 @@ void TLibraryIDMTLForm_MP::TMListDblClick() {
 
 void TLibraryIDMTLForm_MP::Cbo_ConvIndChange(int index) {
   CurveRecords().SetMode(index + 1);
-  ShowLogOffset();
+  ShowLogOffset(LogOffLabel, Ed_LogOff);
   RefreshGraph();
 }
 
@@ -822,22 +782,20 @@ void TLibraryIDMTLForm_MP::Button_AddClick() {
   int count = 0;
   const QString title = FormatMessageText(5, RelayContext, 153, {FormatRealTrimmed(3, value)}, count);
   if (CanWrite())
-    AddMultiPointCurve(Cbo_ConvInd->currentIndex(), CurrentCurve(), RelayText(23), title, value);
+    AddMultiPointCurve(Cbo_ConvInd->currentIndex(), ChosenCurve(FCurves), RelayText(23), title, value);
   UpdateCurveButtons();
   RefreshGraph();
 }
 
 void TLibraryIDMTLForm_MP::Button_DeleteClick() {
-  const int curve = CurrentCurve();
-  if (!curve || !Button_Delete->isEnabled())
+  if (!DeleteChosenCurve(FCurves))
     return;
-  CurveRecords().DeleteRecord(curve - 1);
   UpdateCurveButtons();
   RefreshGraph();
 }
 
 void TLibraryIDMTLForm_MP::Button_MPCurveClick() {
-  const int curve = CurrentCurve();
+  const int curve = ChosenCurve(FCurves);
   if (!curve)
     return;
   int count = 0;

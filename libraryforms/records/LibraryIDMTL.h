@@ -149,11 +149,10 @@ protected:
 
 private:
   void UpdateCurveButtons();
-  void ShowLogOffset();
   void SetSingleCurveDefaults();
   bool HasMultipleTMCurves() const;
   void RefreshGraph();
-  int CurrentCurve() const;
+  TCurveListControls FCurves;
 };
 
 // Relays whose operating time is an equation in the multiple of setting and the time setting.

@@ -57,13 +57,6 @@ struct TPowerFactorRow {
 constexpr TPowerFactorRow PowerFactors[] = {{10, 0.25}, {6, 0.5}, {4.5, 0.7}, {3, 0.8}, {1.5, 0.9}};
 constexpr double SmallestCapacityPowerFactor = 0.98;
 
-QPushButton *PushButton(QWidget *parent, const char *name) {
-  auto *button = new QPushButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
 // Numbers typed into the plain edits and chosen from the capacities are read with "." for
 // decimals whatever the user's locale.
 double CText(const QString &text, bool *ok = nullptr) { return QLocale::c().toDouble(text.trimmed(), ok); }
@@ -94,22 +87,11 @@ TLibraryNonIDMTLForm::TLibraryNonIDMTLForm(QWidget *owner) : TLibraryProtectionF
   Ed_LogOff = new QLineEdit(Gb_Curves);
   Ed_LogOff->setObjectName(QStringLiteral("Ed_LogOff"));
   AddLabelledRows(left, {{LogOffLabel, Ed_LogOff}});
-  MPList = new TqvGrid(Gb_Curves);
-  MPList->setObjectName(QStringLiteral("MPList"));
-  MPList->SetColCount(1);
-  MPList->SetRowCount(2);
-  MPList->SetFixedCols(0);
-  MPList->SetEditable(false);
-  MPList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  MPList->horizontalHeader()->setStretchLastSection(true);
-  left->addWidget(MPList, left->rowCount(), 0, 1, 2);
-  auto *buttons = new QHBoxLayout;
-  Button_Add = PushButton(Gb_Curves, "Button_Add");
-  Button_Delete = PushButton(Gb_Curves, "Button_Delete");
-  Button_MPCurve = PushButton(Gb_Curves, "Button_MPCurve");
-  for (QPushButton *button : {Button_Add, Button_Delete, Button_MPCurve})
-    buttons->addWidget(button);
-  left->addLayout(buttons, left->rowCount(), 0, 1, 2);
+  FCurves = AddCurveList(left, Gb_Curves, "MPList");
+  MPList = FCurves.List;
+  Button_Add = FCurves.Add;
+  Button_Delete = FCurves.Delete;
+  Button_MPCurve = FCurves.Edit;
   curves->addLayout(left);
   Pan_Graph = new QWidget(Gb_Curves);
   Pan_Graph->setObjectName(QStringLiteral("Pan_Graph"));
@@ -155,10 +137,7 @@ void TLibraryNonIDMTLForm::LoadCaptions() {
   int help = 0;
   LogOffLabel->setText(GetMessageTextAndHelp(5, DeviceContext, 11, help) + QLatin1Char(':'));
   Ed_LogOff->setWhatsThis(QString::number(help));
-  MPList->SetCellText(0, 0, DeviceText(20));
-  Button_Add->setText(DeviceText(69));
-  Button_Delete->setText(DeviceText(70));
-  Button_MPCurve->setText(DeviceText(EditMode == emView ? 72 : 71));
+  SetCurveListCaptions(FCurves, 20);
   if (kVLabel)
     SetContextLabel(kVLabel, DeviceContext, 131, {Ed_kV});
 }
@@ -184,10 +163,10 @@ bool TLibraryNonIDMTLForm::LoadWindow() {
       CurveRecords().SetkV(Real(2));
     } else
       LoadCurveRecords();
-    UpdateCurveButtons();
+    ShowCurveList(FCurves);
     Cbo_ConvInd->setCurrentIndex(CurveRecords().Mode() - 1);
     Ed_LogOff->setText(QString::number(CurveRecords().ScaleValue(), 'g', 7));
-    ShowLogOffset();
+    ShowLogOffset(LogOffLabel, Ed_LogOff);
     if (Ed_kV)
       Ed_kV->setText(QString::number(CurveRecords().RatedkV(), 'g', 7));
     RefreshGraph();
@@ -200,18 +179,7 @@ bool TLibraryNonIDMTLForm::LoadWindow() {
   }
 }
 
-void TLibraryNonIDMTLForm::ShowLogOffset() {
-  const bool logarithmic = CurveRecords().Mode() == 1;
-  LogOffLabel->setVisible(logarithmic);
-  Ed_LogOff->setVisible(logarithmic);
-}
-
 void TLibraryNonIDMTLForm::RefreshGraph() { Graph->Refresh(); }
-
-int TLibraryNonIDMTLForm::CurrentCurve() const {
-  const int row = MPList->Row();
-  return row >= 1 && row <= CurveRecords().GetCount() ? row : 0;
-}
 
 QString TLibraryNonIDMTLForm::CurveTitle(double rating) const {
   int count = 0;
@@ -222,22 +190,10 @@ QString TLibraryNonIDMTLForm::AxisCaption() const {
   return DeviceText(23) + QLatin1Char(' ') + DeviceText(15 + Cbo_ConvInd->currentIndex());
 }
 
-void TLibraryNonIDMTLForm::UpdateCurveButtons() {
-  const bool curves = CurveRecords().GetCount() > 0;
-  Button_Delete->setEnabled(curves && EditMode != emView);
-  Button_MPCurve->setEnabled(curves);
-  FillCurveGrid(*MPList);
-}
-
-void TLibraryNonIDMTLForm::MPListSelectCell(int row) {
-  const bool curve = row >= 1 && row <= CurveRecords().GetCount();
-  Button_Delete->setEnabled(curve && EditMode != emView);
-  Button_MPCurve->setEnabled(curve);
-  Button_Add->setText(DeviceText(curve ? 76 : 69));
-}
+void TLibraryNonIDMTLForm::MPListSelectCell(int row) { CurveRowChosen(FCurves, row); }
 
 void TLibraryNonIDMTLForm::MPListDblClick() {
-  if (CurrentCurve())
+  if (ChosenCurve(FCurves))
     Button_MPCurveClick();
   else if (Button_Add->isEnabled())
     Button_AddClick();
@@ -245,7 +201,7 @@ void TLibraryNonIDMTLForm::MPListDblClick() {
 
 void TLibraryNonIDMTLForm::Cbo_ConvIndChange(int index) {
   CurveRecords().SetMode(index + 1);
-  ShowLogOffset();
+  ShowLogOffset(LogOffLabel, Ed_LogOff);
   RefreshGraph();
 }
 
@@ -273,22 +229,20 @@ void TLibraryNonIDMTLForm::Button_AddClick() {
   if (!AskNewCurveValue(this, DeviceText(20), CurveRecords(), rating))
     return;
   if (CanWrite())
-    AddMultiPointCurve(Cbo_ConvInd->currentIndex(), CurrentCurve(), AxisCaption(), CurveTitle(rating), rating);
-  UpdateCurveButtons();
+    AddMultiPointCurve(Cbo_ConvInd->currentIndex(), ChosenCurve(FCurves), AxisCaption(), CurveTitle(rating), rating);
+  ShowCurveList(FCurves);
   RefreshGraph();
 }
 
 void TLibraryNonIDMTLForm::Button_DeleteClick() {
-  const int curve = CurrentCurve();
-  if (!curve || !Button_Delete->isEnabled())
+  if (!DeleteChosenCurve(FCurves))
     return;
-  CurveRecords().DeleteRecord(curve - 1);
-  UpdateCurveButtons();
+  ShowCurveList(FCurves);
   RefreshGraph();
 }
 
 void TLibraryNonIDMTLForm::Button_MPCurveClick() {
-  const int curve = CurrentCurve();
+  const int curve = ChosenCurve(FCurves);
   if (!curve)
     return;
   EditMultiPointCurve(Cbo_ConvInd->currentIndex(), curve, AxisCaption(),
@@ -431,7 +385,7 @@ TLibraryNonIDMTLForm_MCB::TLibraryNonIDMTLForm_MCB(QWidget *owner) : TLibraryNon
     Cbo_SymRat->addItem(QString::fromLatin1(capacity));
   AddLabelledRows(grid, {{SymRatLabel, Cbo_SymRat}});
   AddRealRow(grid, TabSheet2, PowerFactorLabel, "PowerFactorLabel", DBEdit_PowerFactor, "DBEdit_PowerFactor", 4);
-  But_Default = PushButton(TabSheet2, "But_Default");
+  But_Default = NamedButton(TabSheet2, "But_Default");
   But_Default->setText(QStringLiteral("De&fault"));
   But_Default->setToolTip(QStringLiteral("Will provide a default value for the rated power factor using a lookup "
                                          "table taken from table XIII of BS EN 60898 1991."));

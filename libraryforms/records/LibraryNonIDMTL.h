@@ -66,13 +66,11 @@ protected:
   QVBoxLayout *PageLayout = nullptr;
 
 private:
-  void UpdateCurveButtons();
-  void ShowLogOffset();
   void RefreshGraph();
-  int CurrentCurve() const;
   QString CurveTitle(double rating) const;
   QString AxisCaption() const;
   QString FManufacturerAtLoad;
+  TCurveListControls FCurves;
 };
 
 class TLibraryNonIDMTLForm_Fuse : public TLibraryNonIDMTLForm {

@@ -17,7 +17,10 @@
 #include "platform/tables/Table.h"
 #include "protection/models/core/CurveRecords.h"
 
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -171,6 +174,78 @@ void TLibraryProtectionForm::SetContextLabel(QLabel *label, int context, int num
   label->setText(GetMessageTextAndHelp(5, context, number, help));
   for (QWidget *edit : edits)
     edit->setWhatsThis(QString::number(help));
+}
+
+QPushButton *TLibraryProtectionForm::NamedButton(QWidget *parent, const char *name) {
+  auto *button = new QPushButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+TLibraryProtectionForm::TCurveListControls TLibraryProtectionForm::AddCurveList(QGridLayout *grid, QWidget *parent,
+                                                                             const char *listName) {
+  TCurveListControls curves;
+  curves.List = new TqvGrid(parent);
+  curves.List->setObjectName(QString::fromLatin1(listName));
+  curves.List->SetColCount(1);
+  curves.List->SetRowCount(2);
+  curves.List->SetFixedCols(0);
+  curves.List->SetEditable(false);
+  curves.List->setSelectionBehavior(QAbstractItemView::SelectRows);
+  curves.List->horizontalHeader()->setStretchLastSection(true);
+  grid->addWidget(curves.List, grid->rowCount(), 0, 1, 2);
+  auto *buttons = new QHBoxLayout;
+  const std::pair<QPushButton *TCurveListControls::*, const char *> names[] = {
+      {&TCurveListControls::Add, "Button_Add"},
+      {&TCurveListControls::Delete, "Button_Delete"},
+      {&TCurveListControls::Edit, "Button_MPCurve"}};
+  for (const auto &[button, name] : names) {
+    curves.*button = NamedButton(parent, name);
+    buttons->addWidget(curves.*button);
+  }
+  grid->addLayout(buttons, grid->rowCount(), 0, 1, 2);
+  return curves;
+}
+
+void TLibraryProtectionForm::SetCurveListCaptions(const TCurveListControls &curves, int headNumber) {
+  curves.List->SetCellText(0, 0, GetMessageText(5, 8017, headNumber));
+  curves.Add->setText(GetMessageText(5, 8017, 69));
+  curves.Delete->setText(GetMessageText(5, 8017, 70));
+  curves.Edit->setText(GetMessageText(5, 8017, EditMode == emView ? 72 : 71));
+}
+
+int TLibraryProtectionForm::ChosenCurve(const TCurveListControls &curves) const {
+  const int row = curves.List->Row();
+  return row >= 1 && row <= FCurveRecords->GetCount() ? row : 0;
+}
+
+void TLibraryProtectionForm::ShowCurveList(const TCurveListControls &curves) {
+  const bool any = FCurveRecords->GetCount() > 0;
+  curves.Delete->setEnabled(any && EditMode != emView);
+  curves.Edit->setEnabled(any);
+  FillCurveGrid(*curves.List);
+}
+
+void TLibraryProtectionForm::CurveRowChosen(const TCurveListControls &curves, int row) {
+  const bool curve = row >= 1 && row <= FCurveRecords->GetCount();
+  curves.Delete->setEnabled(curve && EditMode != emView);
+  curves.Edit->setEnabled(curve);
+  curves.Add->setText(GetMessageText(5, 8017, curve ? 76 : 69));
+}
+
+bool TLibraryProtectionForm::DeleteChosenCurve(const TCurveListControls &curves) {
+  const int curve = ChosenCurve(curves);
+  if (!curve || !curves.Delete->isEnabled())
+    return false;
+  FCurveRecords->DeleteRecord(curve - 1);
+  return true;
+}
+
+void TLibraryProtectionForm::ShowLogOffset(QLabel *label, QWidget *edit) {
+  const bool logarithmic = FCurveRecords->Mode() == 1;
+  label->setVisible(logarithmic);
+  edit->setVisible(logarithmic);
 }
 
 void TLibraryProtectionForm::LoadCurveRecords() {

@@ -3,7 +3,9 @@
 #include "libraryforms/records/LibraryForm.h"
 #include "protection/models/MPCurveForm.h"
 
+class QGridLayout;
 class QLabel;
+class QPushButton;
 struct TDosProtectionDevice;
 class TprCurveRecordColl;
 class TqvGrid;
@@ -47,6 +49,25 @@ public:
   // True while the window is being filled: controls then show the row and write nothing.
   bool Loading = false;
 
+  // The list of a device's curves with its buttons: Add (a new curve, or one copied from the
+  // curve chosen), Delete and Edit (View in view mode) the curve chosen.
+  struct TCurveListControls {
+    TqvGrid *List = nullptr;
+    QPushButton *Add = nullptr;
+    QPushButton *Delete = nullptr;
+    QPushButton *Edit = nullptr;
+  };
+  // The curve of the list's chosen row (from 1); 0 on the empty row below the curves.
+  int ChosenCurve(const TCurveListControls &curves) const;
+  // The list refilled; Delete and Edit follow whether there are curves.
+  void ShowCurveList(const TCurveListControls &curves);
+  // The buttons follow the row chosen: a curve row, or the empty row of a new curve.
+  void CurveRowChosen(const TCurveListControls &curves, int row);
+  // Deletes the chosen curve when Delete is offered; false when nothing was deleted.
+  bool DeleteChosenCurve(const TCurveListControls &curves);
+  // The log offset's label and edit are shown for logarithmic points only.
+  void ShowLogOffset(QLabel *label, QWidget *edit);
+
 protected:
   // The kind's data page, placed after the first page.
   QWidget *AddDataPage(const char *name);
@@ -58,6 +79,12 @@ protected:
   void WriteReal(const char *column, double value);
   // A label's text and help from the catalogue (5/context/number); the help also goes to each edit.
   static void SetContextLabel(QLabel *label, int context, int number, std::initializer_list<QWidget *> edits = {});
+  // A button that Return in the window does not press.
+  static QPushButton *NamedButton(QWidget *parent, const char *name);
+  // The curve list and its buttons in rows of the grid, with the list's heading and the
+  // buttons' captions from the catalogue (5/8017/headNumber for the heading).
+  TCurveListControls AddCurveList(QGridLayout *grid, QWidget *parent, const char *listName);
+  void SetCurveListCaptions(const TCurveListControls &curves, int headNumber);
 
 private:
   bool WriteDevice(const TDosKeyDescriptor &key, const QString &dosLibName, const TDosProtectionDevice &device);
