@@ -3,6 +3,8 @@
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"
 #include "protection/models/core/RelayEquation.h"
+#include "components/qvGrid.h"
+#include "tests/support/CurveListClicks.h"
 #include "tests/support/RecordFormFixture.h"
 
 #include <QButtonGroup>
@@ -169,6 +171,50 @@ TEST_F(LibraryIDMTLTest, ClearingMultipleCurvesKeepsTheCurveOfUnitMultiplier) {
     if (!c.Ticked)
       EXPECT_DOUBLE_EQ(Value("REALVAL5"), 1);
   }
+}
+
+TEST_F(LibraryIDMTLTest, CurvesPerTimeMultiplierAreAddedEditedAndDeletedByHand) {
+  auto form = Open<TLibraryIDMTLForm_MP>(4000, TLibraryForm::emAdd);
+  Tick(form->PhaseCheckBox, true);
+  if (!form->MultTMCheckBox->isChecked())
+    form->MultTMCheckBox->click();
+  for (const char *tm : {"2", "0.5", "1"})
+    EXPECT_EQ(AddCurveByHand(*form->TMList, *form->Button_Add, tm, Curve()),
+              QStringList({"AddCurveForm", "MPCurveForm"}));
+  // A multiplier the relay has is refused in the new-curve window.
+  EXPECT_EQ(AddCurveByHand(*form->TMList, *form->Button_Add, "1", Curve()), QStringList{"AddCurveForm"});
+  EXPECT_EQ(OnlyMessage(), "Value already exists. Please enter a unique value.");
+  EXPECT_EQ(form->TMList->GetCellFloat(0, 1), 0.5);
+  EXPECT_EQ(form->TMList->GetCellFloat(0, 3), 2);
+  TMpCurveBlock edited = Curve();
+  edited.X[0] = 3;
+  form->TMList->MoveTo(0, 2);
+  EXPECT_EQ(EditCurveByHand(*form->Button_MPCurve, edited), Message(8017, 153, {"1"}));
+  form->TMList->MoveTo(0, 3);
+  form->Button_Delete->click();
+  ASSERT_TRUE(Accept(*form, {{"DBEdit_KeyName", "MP-RELAY"},
+                             {"NoElemsDBEdit", "1"},
+                             {"MinPSDBEdit1", "0.5"},
+                             {"MaxPSDBEdit1", "2"},
+                             {"PSIntDBEdit1", "0.25"}}));
+  EXPECT_EQ(OnlyMessage(), QString());
+  const int keyId = NextKeyId;
+  EXPECT_EQ(DataValue(keyId, 1, "INTVAL1").toInt(), 2);
+  EXPECT_DOUBLE_EQ(DataValue(keyId, 1, "REALVAL1", 1).toDouble(), 0.5);
+  EXPECT_DOUBLE_EQ(DataValue(keyId, 1, "REALVAL1", 2).toDouble(), 1);
+  EXPECT_EQ(TMpCurveBlock::FromBytes(DataValue(keyId, 1, "EXTRADATA1", 2).toByteArray()).X[0], 3.0f);
+  EXPECT_FALSE(DataValue(keyId, 1, "KEYID", 3).isValid());
+}
+
+TEST_F(LibraryIDMTLTest, OneCurveScaledByTheMultiplierIsAddedUnasked) {
+  auto form = Open<TLibraryIDMTLForm_MP>(4000, TLibraryForm::emAdd);
+  if (form->MultTMCheckBox->isChecked())
+    form->MultTMCheckBox->click();
+  ASSERT_FALSE(form->MultTMCheckBox->isChecked());
+  EXPECT_EQ(AddCurveByHand(*form->TMList, *form->Button_Add, QString(), Curve()), QStringList{"MPCurveForm"});
+  ASSERT_EQ(form->CurveRecords().GetCount(), 1);
+  EXPECT_EQ(form->CurveRecords().GetRecord(0)->Key, 1.0);
+  EXPECT_FALSE(form->Button_Add->isEnabled());
 }
 
 TEST_F(LibraryIDMTLTest, AnEquationIsCheckedAndKeptToItsStoredLength) {

@@ -4,6 +4,7 @@
 #include "protection/models/MPCurveForm.h"
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"
+#include "tests/support/CurveListClicks.h"
 #include "tests/support/FailingTableWrites.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordFormFixture.h"
@@ -38,21 +39,8 @@ protected:
   template <class TForm> std::unique_ptr<TForm> Open(int subClass, int mode, int keyId = 0) {
     return Load<TForm>(tcProtectionDevice, subClass, mode, keyId);
   }
-  // Adds a curve through the form's Add button: the rating typed into the new-curve window,
-  // then the editor accepted with the points. The windows' names are kept, in order.
   static QStringList AddCurve(TLibraryNonIDMTLForm &form, const QString &rating, const TMpCurveBlock &points) {
-    TModalDialogAnswerer answerer([rating, points](QDialog &dialog) {
-      if (dialog.objectName() == "AddCurveForm") {
-        TypeIntoEdit(dialog, "Edit_Val1", rating);
-        Control<QPushButton>(dialog, "Button_OK")->click();
-      } else if (auto *editor = qobject_cast<TMPCurveForm *>(&dialog)) {
-        editor->EditedBlock() = points;
-        editor->accept();
-      }
-    });
-    form.MPList->MoveTo(0, form.MPList->RowCount() - 1);
-    form.Button_Add->click();
-    return answerer.Seen;
+    return AddCurveByHand(*form.MPList, *form.Button_Add, rating, points);
   }
   static void ChooseConversion(TLibraryNonIDMTLForm &form, int position) {
     form.Cbo_ConvInd->setCurrentIndex(position);
@@ -166,16 +154,8 @@ TEST_F(LibraryNonIDMTLTest, ACurveIsEditedDeletedAndOnlyViewedInViewMode) {
   AddCurve(*form, "200", FuseCurve);
   form->MPList->MoveTo(0, 1);
   EXPECT_EQ(form->Button_Add->text(), GetMessageText(5, 8017, 76));
-  {
-    TModalDialogAnswerer answerer([](QDialog &dialog) {
-      if (auto *editor = qobject_cast<TMPCurveForm *>(&dialog)) {
-        EXPECT_EQ(editor->windowTitle(), Message(8001, 102, {"100", "Fuse"}));
-        editor->EditedBlock() = Points({{300, 5}, {3000, 0.05f}});
-        editor->accept();
-      }
-    });
-    form->Button_MPCurve->click();
-  }
+  EXPECT_EQ(EditCurveByHand(*form->Button_MPCurve, Points({{300, 5}, {3000, 0.05f}})),
+            Message(8001, 102, {"100", "Fuse"}));
   EXPECT_EQ(form->CurveRecords().GetRecord(0)->Raw.X[0], 300.0f);
   form->MPList->MoveTo(0, 2);
   form->Button_Delete->click();
