@@ -11,7 +11,12 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
+#include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"
+#include "protection/models/core/MsNetStage.h"
+#include "protection/models/core/WithstandCurve.h"
+
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +120,29 @@ void TLibPrintCurves::Draw(TChart &chart) const {
     for (const QPointF &p : points)
       series->AddXY(p.x(), p.y());
   }
+}
+
+TLibPrintCurves CableWithstandCurve(TDataSet &row) {
+  TLibPrintCurves curves;
+  curves.Bottom = {QStringLiteral("Current (A)"), true, 1, 100, 0, 8, false};
+  curves.Left = {QStringLiteral("Time (s)"), true, 0.01, 10000, 0, 8, false};
+  TWithstandCurve_Cable cable;
+  cable.LoadLibraryData(row);
+  if (!cable.Defined)
+    return curves;
+  curves.Bottom.Minimum = cable.MinCurrent();
+  curves.Bottom.Maximum = cable.MaxCurrent();
+  curves.Left.Minimum = cable.MinTime();
+  curves.Left.Maximum = cable.MaxTime();
+  // The characteristic's points carry their currents and times beside the places they are
+  // drawn at, which the chart works out for itself.
+  cable.SetPlot(QRect(0, 0, 1000, 1000), cable.MinCurrent(), cable.MaxCurrent(), cable.MinTime(), cable.MaxTime());
+  cable.BuildPoints();
+  std::vector<QPointF> points;
+  for (int i = 0; i < cable.Characteristic().Count(); ++i)
+    points.emplace_back(cable.Characteristic().Point(i).Current, cable.Characteristic().Point(i).Time);
+  curves.Series.push_back(std::move(points));
+  return curves;
 }
 
 TLibPrintCurves ProtectionDeviceCurves(const TLibPrintContext &context, TDataSet &row) {

@@ -216,7 +216,7 @@ void CableLayout(TContext &context, TDataSet &row, TSheet &sheet) {
                               TCoded{89, "REALVAL15", 2}, TCoded{92, "REALVAL16", 4}, TCoded{88, "REALVAL17", 5},
                               TCoded{93, "REALVAL18", 6}})
     c.Add(Caption(8010, coded.Caption), context.LookupText(coded.Context, TContext::Int(row, coded.Column)));
-  sheet.Height = c.Y + 8;
+  sheet.Height = ChartBelow(sheet, c.Y + Line / 2, CableWithstandCurve(row));
 }
 
 void MechanicalLoadLayout(TContext &, TDataSet &row, TSheet &sheet) {

@@ -130,3 +130,31 @@ TEST_F(LibPrintChartsTest, AConvertedKeysCurveIsReadInTheLayoutOfItsDataRowsVers
   rows.Next();
   EXPECT_TRUE(rows.Eof()) << "a deleted key is not printed";
 }
+
+// A 95 mm2 copper cable with PVC insulation: k = 115 A s^1/2 / mm2 (IEC 60364-5-54), so every
+// point of its adiabatic withstand carries I2t = (115 x 95)2 = 1.1936e8 A2s, the first for
+// 10 s. The chart runs from the decade below its smallest rating (250 A).
+TEST_F(LibPrintChartsTest, ACablePrintsItsAdiabaticWithstand) {
+  const TValues conductor = {{"REALVAL1", 0.25}, {"REALVAL2", 0.28}, {"REALVAL3", 0.3}, {"REALVAL11", 95.0},
+                             {"REALVAL12", 1.0},  {"REALVAL13", 2.0},  {"REALVAL18", 3.0}};
+  AddData(LibFolder(), "Lib", 2, 1, 0, 3, 0, conductor);
+  AddData(LibFolder(), "Lib", 3, 1, 0, 3, 0, {{"REALVAL1", 0.25}});
+  const auto curveOf = [this](int keyId) {
+    TTable row(TDatabase(LibFolder()), "Lib_LD.DB");
+    row.Open();
+    EXPECT_TRUE(row.FindKey({keyId, 1, 0}));
+    return CableWithstandCurve(row);
+  };
+  const TLibPrintCurves curves = curveOf(2);
+  ASSERT_EQ(curves.Series.size(), 1u);
+  const double i2t = std::pow(115.0 * 95, 2);
+  for (const QPointF &p : curves.Series[0])
+    EXPECT_NEAR(p.x() * p.x() * p.y() / i2t, 1, 0.012) << p.x();
+  EXPECT_NEAR(curves.Series[0].front().y(), 10, 0.01);
+  EXPECT_TRUE(curves.Bottom.Logarithmic);
+  EXPECT_DOUBLE_EQ(curves.Bottom.Minimum, 100);
+  EXPECT_DOUBLE_EQ(curves.Left.Minimum, 0.01);
+  EXPECT_DOUBLE_EQ(curves.Left.Maximum, 10000);
+  // Without its conductor's data a cable has no withstand to draw.
+  EXPECT_TRUE(curveOf(3).Series.empty());
+}
