@@ -3,6 +3,8 @@
 
 #include "diagram/NetDiagWin.h"
 
+#include "components/listings/Exporting.h"
+#include "components/listings/StudyResultsHandOver.h"
 #include "diagram/FrameOps.h"
 #include "diagram/Frm_BusbarThickness.h"
 #include "diagram/NameSearchForm.h"
@@ -54,6 +56,10 @@ void InstallNetDiagWinEntry(const char *name, std::function<void(TNetDiagWin &, 
 void InstallDiagramWindowCommands() {
   InstallNetDiagWinEntry("ShowElementData", [](TNetDiagWin &w, int, int) { w.ShowElementData(); });
   InstallNetDiagWinEntry("ShowStudyListingForm", [](TNetDiagWin &w, int listing, int) { w.ShowStudyListingForm(listing); });
+  InstallNetDiagWinEntry("ShowExportingForm", [](TNetDiagWin &w, int listing, int) {
+    ShowExportingForm({w.NetworkID(), w.DataStateID(), w.ShownStudyType(), w.ShownStudySeq(), w.ShownStudyStage()},
+                      listing, &w);
+  });
   InstallNetDiagWinEntry("ShowBusbarVoltageProfileReport", [](TNetDiagWin &w, int, int) { w.ShowBusbarVoltageProfileReport(); });
   InstallNetDiagWinEntry("BeginFrameOnHit", [](TNetDiagWin &w, int, int) { w.SelectWholeDiagram(); });
   InstallNetDiagWinEntry("BeginFrameMove", [](TNetDiagWin &w, int, int) { w.BeginFrameMove(); });

@@ -75,10 +75,6 @@ QString StudyCsvFileName(int AListingNumber) {
   return QLatin1String(StudyCsvFileNames[AListingNumber - 1]);
 }
 
-namespace {
-
-// The study's results row in the data state's working SR table; false, after saying so, when
-// there is none.
 bool FindStudyResultsRow(TTable_SR &AResults, const TStudyResultKey &AStudy) {
   AResults.Open();
   if (AResults.FindKey({AStudy.NetworkID, AStudy.DataStateID, AStudy.StudyType, AStudy.StudySeq, AStudy.StudyStage}))
@@ -86,6 +82,8 @@ bool FindStudyResultsRow(TTable_SR &AResults, const TStudyResultKey &AStudy) {
   ShowInfoMessage(QStringLiteral("Failed to find study record"));
   return false;
 }
+
+namespace {
 
 QString WriteStudyCsvFile(TTable_SR &AResults, int AListingNumber) {
   const QString fileName = StudyCsvFileName(AListingNumber);

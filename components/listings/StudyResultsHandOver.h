@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class TTable_SR;
+
 // The study result a graph window shows.
 struct TStudyResultKey {
   int NetworkID = 0;
@@ -13,6 +15,10 @@ struct TStudyResultKey {
   int StudySeq = 0;
   int StudyStage = 0;
 };
+
+// Opens the data state's working summary-results table on the study's row; false, after
+// saying so, when there is none.
+bool FindStudyResultsRow(TTable_SR &AResults, const TStudyResultKey &AStudy);
 
 // The product's templates (Word templates, Excel reports) in the installation data
 // folder, with a trailing separator.

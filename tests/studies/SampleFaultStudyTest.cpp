@@ -4,8 +4,10 @@
 
 #include "studies/FaultStudy.h"
 
+#include "components/pictures/qvDialogs.h"
 #include "network/core/ElementRecords.h"
 #include "network/core/HotspotCollection.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/SampleLoadFlow.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <complex>
@@ -122,6 +125,21 @@ TEST_F(SampleFaultStudyTest, AThreePhaseSurveyDrawsTheSourceVoltageOverTheTheven
   EXPECT_FALSE(sr.FieldByName(QStringLiteral("CSVLIST_1")).AsBytes().isEmpty());
   // Every busbar faulted in turn.
   EXPECT_FLOAT_EQ(sr.FieldByName(QStringLiteral("REALVAL19")).AsFloat(), 6);
+
+  // Export Data / Results Listing > Study Results saves the listing as it was stored.
+  QTemporaryDir out;
+  TModalDialogAnswerer answer([&out](QDialog &dialog) {
+    if (auto *save = qobject_cast<TqvSaveDialog *>(&dialog)) {
+      EXPECT_EQ(save->Filter(), "Fault Study Results Files (*.csv)|*.csv");
+      save->setDirectory(out.path());
+      save->SetTypedName(QStringLiteral("survey"));
+      QMetaObject::invokeMethod(save, "accept");
+    }
+  });
+  Main->RunCommand(QStringLiteral("m_6_82"));
+  QFile saved(out.filePath("survey.csv"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), sr.FieldByName(QStringLiteral("CSVLIST_1")).AsBytes());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "blox/core/laColls.h"
 
 #include "foundation/MessageBoxes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QDir>
@@ -9,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -38,26 +37,6 @@ QByteArray CollectionBytes(const TBloxRecCollection &c) {
     bytes.append(reinterpret_cast<const char *>(c.Item(i).Data()), RecObjSize);
   return bytes;
 }
-
-// Writes past the limit fail with EFBIG while the object lives, as on a full disk.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = FOld;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldHandler);
-  }
-
-private:
-  rlimit FOld{};
-  void (*FOldHandler)(int);
-};
 
 } // namespace
 
