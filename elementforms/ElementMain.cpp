@@ -1,4 +1,5 @@
 #include "elementforms/ElementMain.h"
+#include "elementforms/DocListMultiForm.h"
 
 #include "diagram/ElementKindSet.h"
 #include "diagram/NetDiagWin.h"
@@ -21,7 +22,6 @@
 #include "network/UserDefinedFields.h"
 #include "network/core/ElementRecords.h"
 #include "shell/MainAppWin.h"
-#include "libraryforms/DocListForm.h"
 #include "libraryforms/LibKeySel.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -192,6 +192,11 @@ TElementMainForm::TElementMainForm(TNetDiagWin *owner, TWithstandCurveClass with
     PageControl1->addTab(*pages[i].first, QLatin1String(captions[i]));
   }
   main->addWidget(PageControl1);
+  // The keys' documents are listed as the keys stand whenever the page is shown.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    if (FDocList && PageControl1->currentWidget() == Tab_Documents)
+      FDocList->RefreshKeyTabs();
+  });
   PageControl1->setTabVisible(PageControl1->indexOf(Tab_Withstand), false);
   Pan_WithstandGraph = new QWidget(Tab_Withstand);
   Pan_WithstandGraph->setObjectName(QStringLiteral("Pan_WithstandGraph"));
@@ -376,8 +381,7 @@ bool TElementMainForm::LoadWindow() {
     FToolbar = new TFrm_Toolbar(
         Panel_Tbar, [this] { PrintReport(2); }, [this] { PrintReport(1); }, [this] { PrintReport(0); });
     SetDataChanged(Button_Accept->isEnabled());
-    FDocList = new TFrm_DocList(Tab_Documents, FEditMode == ModeView, *Tbl_GR);
-    FDocList->ListView()->OnModified = [this] { SetDataChanged(true); };
+    FDocList = new TFrm_DocListMulti(*this, Tab_Documents, FEditMode == ModeView, *Tbl_GR, *TableElementData);
     DataSource1.SetDataSet(TableElementData.get());
     if (TNetwork *network = FOwner->Network(); network && network->DrawRecords)
       FDrawRec = network->DrawRecords->FindElement(FTypecode, FSeqNo);
@@ -552,9 +556,8 @@ TTable *TElementMainForm::LocateElementDefaults(int typecode, int subtype) {
   return ElementDefaultsTable.get();
 }
 
-void TElementMainForm::AddDocTable(int typecode) {
-  if (std::find(FDocTables.begin(), FDocTables.end(), typecode) == FDocTables.end())
-    FDocTables.push_back(typecode);
+void TElementMainForm::AddDocTable(TDocTable table, int typecode, const QString &caption) {
+  FDocList->AddDocTable(std::move(table), typecode, caption);
 }
 
 bool TElementMainForm::CopyDefaultValues(TDataSet &source, TTable &target) {
@@ -937,7 +940,7 @@ void TElementMainForm::Button_CancelClick() {
 void TElementMainForm::CancelEdits() {
   CancelCachedUpdates();
   if (FDocList && Tbl_GR && Tbl_GR->Active())
-    FDocList->LoadFromRecord(*Tbl_GR);
+    FDocList->ReloadElementList();
   SetDataChanged(false);
   if (FEditMode == ModeView || FEditMode == ModeEdit) {
     TableElementData->Refresh();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elementforms/DBControls.h"
+#include "elementforms/DocTableRow.h"
 #include "platform/base/Exception.h"
 
 #include <QColor>
@@ -21,7 +22,7 @@ class TMultiPointGraphBox;
 class TUserDefinedFieldColl;
 class TWithstandCurve;
 class QTimer;
-class TFrm_DocList;
+class TFrm_DocListMulti;
 class TFrm_LibKeySel;
 class TLibDBTables;
 class QPushButton;
@@ -148,9 +149,8 @@ public:
   // missing or unreadable defaults table is reported). Valid until the next call.
   TTable *LocateElementDefaults(int typecode, int subtype);
   bool CopyDefaultValues(TDataSet &source, TTable &target);
-  // The tables whose documents the documents page lists beside the element's own, by type code.
-  void AddDocTable(int typecode);
-  const std::vector<int> &DocTables() const { return FDocTables; }
+  // A further row whose key's documents the documents page lists beside the element's own.
+  void AddDocTable(TDocTable table, int typecode, const QString &caption = QString());
 
   bool AppendChild(TTable &child);
   // Writes the kind's child rows through the element table's own cursor, after the element's
@@ -294,7 +294,7 @@ public:
   TDrawElementRec *DrawnRecord() const { return FDrawRec; }
   TElementHeaderRec *HeaderRecord() const { return FHeaderRec; }
   TFrm_Toolbar *Toolbar() const { return FToolbar; }
-  TFrm_DocList *DocumentList() const { return FDocList; }
+  TFrm_DocListMulti *DocumentList() const { return FDocList; }
   // The withstand characteristic and its graph; nullptr for kinds without one.
   TWithstandCurve *WithstandCurve() const { return FWithstandCurve.get(); }
   TMultiPointGraphBox *WithstandGraph() const { return FWithstandGraph; }
@@ -360,7 +360,7 @@ private:
   TNetDiagWin *FOwner;
   QVBoxLayout *FKindLayout;
   TFrm_Toolbar *FToolbar = nullptr;
-  TFrm_DocList *FDocList = nullptr;
+  TFrm_DocListMulti *FDocList = nullptr;
   int FPopupSlot = 0;
   int FNetId = 0;
   int FStateId = 0;
@@ -389,7 +389,6 @@ private:
   int FLastChildTypecode = 0, FLastChildSeqNo = 0;
   int FLastNeutralEarthSeqNo = 0;
   bool FChildrenWritten = false;
-  std::vector<int> FDocTables;
   // The reference values of the change check.
   QString FRefName;
   std::vector<int> FRefInts;

@@ -550,7 +550,13 @@ bool TElementSwitchCBForm::LoadWindow() {
     UpdateLibraryFields(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
                         row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
     ShowBreakerState();
-    AddDocTable(tcProtectionDevice);
+    for (int unit : {Phase, Earth})
+      AddDocTable(
+          [this, unit](TDocTableRow &row) {
+            OnTripUnitRow(unit, false, [&row](TTable &tripUnit) { row = DocTableRowOf(tripUnit); });
+            return true;
+          },
+          tcProtectionDevice, unit == Phase ? QStringLiteral("Phase Trip Unit") : QStringLiteral("Earth Trip Unit"));
     FShuntTripAtLoad = Chk_ShuntTrip->isChecked();
     FTripUnitFlagAtLoad = TripUnitProtected(Phase) || TripUnitProtected(Earth);
     if (view || EditMode() == ModeEdit) {

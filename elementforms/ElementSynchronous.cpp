@@ -518,8 +518,10 @@ bool TElementSynchronousForm::LoadWindow() {
     return false;
   Toolbar()->AddInertiaCalculator();
   Toolbar()->SetManualPage(MachineManualPage);
-  AddDocTable(CableTypecode);
-  AddDocTable(StepUpTypecode);
+  AddDocTable([this](TDocTableRow &row) { return FCable->DocRow(row); }, CableTypecode);
+  AddDocTable([this](TDocTableRow &row) {
+    return ChildDocTableRow(row, StepUpTypecode, FStepUp.State, FStepUp.LibraryNo, FStepUp.KeyCode);
+  }, StepUpTypecode);
   FLoading = true;
   const auto loaded = qScopeGuard([this] { FLoading = false; });
   if (!OpenLibrariesForLoading())

@@ -322,7 +322,7 @@ bool TElementTransformerForm::LoadWindow() {
   if (!TElementMainForm::LoadWindow())
     return false;
   for (int n = 1; n <= MaxWindings; ++n)
-    AddDocTable(WindingCableTypecode(n));
+    AddDocTable([this, n](TDocTableRow &row) { return Cable(n).DocRow(row); }, WindingCableTypecode(n));
   Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_Transformer"));
   Toolbar()->SetManualPage(TransformerManualPage);
   FLoading = true;

@@ -189,6 +189,10 @@ void TEmbeddedCable::Load(TTable &search, int seqNo) {
   ShowValues();
 }
 
+bool TEmbeddedCable::DocRow(TDocTableRow &row) const {
+  return ChildDocTableRow(row, FTypecode, FState, FLibraryNo, FKeyCode);
+}
+
 bool TEmbeddedCable::SetPresent(bool present) {
   const TChildState before = FState;
   FState = ChildStateAfter(FState, present);

@@ -18,6 +18,7 @@ class QWidget;
 class TDataSet;
 class TElementMainForm;
 class TTable;
+struct TDocTableRow;
 
 // A cable between an element's part (a transformer winding, a machine) and its busbar, carried
 // by the element: a row of the part's cable type code and the element's SEQNO, with its own
@@ -77,6 +78,8 @@ public:
   // into newRows for the chain.
   void Write(TTable &table, int seqNo, std::vector<std::pair<int, int>> &newRows);
   void SetReadOnly(bool readOnly);
+  // The row as the documents page reads it; false while there is none.
+  bool DocRow(TDocTableRow &row) const;
   // What the change test compares: the box, and of a present cable its values and key.
   std::vector<double> Snapshot() const;
 

@@ -297,8 +297,8 @@ TFrm_DocList::TFrm_DocList(QWidget *tabPage, bool readOnly, TDataSet &row) : QWi
   connect(actClear, &QAction::triggered, this, &TFrm_DocList::actClearExecute);
   connect(actOpen, &QAction::triggered, this, &TFrm_DocList::actOpenExecute);
   connect(actImportanceHi, &QAction::triggered, this, &TFrm_DocList::actImportanceHiExecute);
-  connect(actList, &QAction::triggered, this, [this] { FListView->SetDetails(false); });
-  connect(actDetails, &QAction::triggered, this, [this] { FListView->SetDetails(true); });
+  connect(actList, &QAction::triggered, this, &TFrm_DocList::actListExecute);
+  connect(actDetails, &QAction::triggered, this, &TFrm_DocList::actDetailsExecute);
   connect(FListView, &QTreeWidget::itemSelectionChanged, this, &TFrm_DocList::UpdateActions);
 
   LoadFromRecord(row);
@@ -362,6 +362,14 @@ void TFrm_DocList::actClearExecute() {
 }
 
 void TFrm_DocList::actOpenExecute() { FListView->OpenSelected(); }
+
+void TFrm_DocList::actListExecute() { FListView->SetDetails(false); }
+
+void TFrm_DocList::actDetailsExecute() { FListView->SetDetails(true); }
+
+void TFrm_DocList::ReplaceListInLayout(QWidget *replacement) {
+  layout()->replaceWidget(FListView, replacement);
+}
 
 void TFrm_DocList::actImportanceHiExecute() {
   FListView->ToggleImportance();

@@ -73,14 +73,21 @@ public:
   void SaveToRecord(TTable &row) { FListView->SaveToRecord(row); }
   void LoadFromRecord(TDataSet &row);
   bool IsModified() const { return FListView->IsModified(); }
-  void UpdateActions();
+  virtual void UpdateActions();
   QAction *Action(const char *name) const;
 
   void actAddExecute();
   void actRemoveExecute();
   void actClearExecute();
-  void actOpenExecute();
+  virtual void actOpenExecute();
   void actImportanceHiExecute();
+  virtual void actListExecute();
+  virtual void actDetailsExecute();
+
+protected:
+  QMenu *PopupMenu() const { return PopupMenu1; }
+  // Replaces the list in the page's layout, below the tool bar.
+  void ReplaceListInLayout(QWidget *replacement);
 
 private:
   QAction *MakeAction(const char *name, const QString &caption, const QString &hint);

@@ -357,16 +357,6 @@ private:
   std::vector<TRow> FRows; // by key
 };
 
-int DocumentLevelOfRow(const TDocPassElementRows &rows, int row, TElement &handler, int level,
-                       TDocumentLevels &levels) {
-  for (int n = 1; n <= handler.LibraryKeyCount() && level < 2; ++n) {
-    const int32_t code = rows.KeyCode(row, n);
-    if (code > 0)
-      level = std::max(level, levels.OfKey(rows.KeyLibrary(row, n), code));
-  }
-  return level;
-}
-
 } // namespace
 
 // Every element's document and withstand markers answer the cursor once both flags are
@@ -414,36 +404,40 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
         int row = rows.Find(rec.Typecode, rec.SeqNo);
         if (row < 0)
           return;
-        int level = 0;
-        const auto examine = [&](const std::function<int(int)> &keyLevel) {
+        TDocumentState state;
+        const auto examine = [&](const std::function<int()> &listLevel) {
           try {
-            level = keyLevel(level);
+            state.Raise(listLevel);
           } catch (const std::exception &e) {
             TraceElementError("doclist", rec, e);
           }
         };
-        examine([&](int) {
+        const auto examineKey = [&](int keyRow, int n) {
+          const int32_t code = rows.KeyCode(keyRow, n);
+          if (code > 0)
+            examine([&] { return levels.OfKey(rows.KeyLibrary(keyRow, n), code); });
+        };
+        examine([&] {
           const QByteArray *docList = graphicsRows.Find(rows.Int(row, QStringLiteral("NETID")), rec.Typecode, rec.SeqNo);
           return docList ? levels.OfBlob(*docList) : 0;
         });
-        examine([&](int current) { return DocumentLevelOfRow(rows, row, *handler, current, levels); });
-        if (KeepsKeysOnChildRows(rec.Typecode) && level < 2) {
+        for (int n = 1; n <= handler->LibraryKeyCount(); ++n)
+          examineKey(row, n);
+        if (KeepsKeysOnChildRows(rec.Typecode) && !state.AtHighest()) {
           // The chain of child rows, which a damaged table could make loop.
           int32_t childTc = rows.Int(row, QStringLiteral("CHILDTC"));
           int32_t childSeq = rows.Int(row, QStringLiteral("CHILDSEQ"));
-          for (int steps = elements.RecordCount(); childTc > 0 && level < 2 && steps > 0; --steps) {
+          for (int steps = elements.RecordCount(); childTc > 0 && !state.AtHighest() && steps > 0; --steps) {
             row = rows.Find(childTc, childSeq);
             if (row < 0)
               break;
             if (handler->OwnsTypeTag(childTc))
-              examine([&](int current) {
-                const int32_t code = rows.KeyCode(row, 1);
-                return code > 0 ? std::max(current, levels.OfKey(rows.KeyLibrary(row, 1), code)) : current;
-              });
+              examineKey(row, 1);
             childTc = rows.Int(row, QStringLiteral("CHILDTC"));
             childSeq = rows.Int(row, QStringLiteral("CHILDSEQ"));
           }
         }
+        const int level = state.Level();
         // A state never worked out reads as no documents: a network without any opens
         // unchanged, and only a level that differs from the stored one is saved again.
         if (level != std::max(rec.DocListState, 0)) {

@@ -3,6 +3,7 @@
 #include "library/check/ElementRows.h"
 #include "library/check/LibraryCheck.h"
 
+#include "diagram/DocumentMarkers.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultsInvalidation.h"
 #include "foundation/ElementTypes.h"
@@ -601,13 +602,7 @@ void RefreshDocumentMarkers(TNetDiagWin &window, const TElementSet &elements, in
     TDrawElementRec *rec = network->DrawRecords->FindElement(typecode, seqNo);
     if (!rec)
       continue;
-    rec->DocListState = level;
-    rec->Changed = 1;
-    TElement *handler = ElementHandler(typecode);
-    if (typecode == tcProtectionDevice && handler)
-      handler->ShowLinkedDevices();
-    else
-      window.UpdateHotSpots(*rec);
+    ShowDocumentState(window, *rec, level);
   }
   window.SetChangeFlag(window.ChangeFlags() | ChangeFlagGraphics);
   window.RefreshDiagram();

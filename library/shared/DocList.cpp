@@ -12,6 +12,8 @@
 #include <QMimeDatabase>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 const QString DocPathListValue = QStringLiteral("DocPathList");
@@ -336,6 +338,11 @@ void TDocList::SaveToRecord(TTable &row) const {
   if (row.State() == TDataSetState::dsBrowse)
     row.Edit();
   field->SetAsBytes(SaveToBlob());
+}
+
+void TDocumentState::Raise(const std::function<int()> &listLevel) {
+  if (!AtHighest())
+    FLevel = std::max(FLevel, std::min(listLevel(), Highest));
 }
 
 // ---- TDocListKeyInfoColl --------------------------------------------------------------

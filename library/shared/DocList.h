@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,6 +124,20 @@ private:
   std::unique_ptr<TDocPathList> FFolders;
   std::vector<std::unique_ptr<TDoc>> FDocs;
   bool FLoaded = false;
+};
+
+// The document state of an element: the highest importance level among its own document list
+// and those of its library keys. 2 is the highest; once there, no further list is read.
+class TDocumentState {
+public:
+  static constexpr int Highest = 2;
+  int Level() const { return FLevel; }
+  bool AtHighest() const { return FLevel >= Highest; }
+  // Raises the state to a further list's level, read only while the state can still rise.
+  void Raise(const std::function<int()> &listLevel);
+
+private:
+  int FLevel = 0;
 };
 
 // The importance level of the document list of library keys already looked up, by library

@@ -1,4 +1,5 @@
 #include "elementforms/ElementMain.h"
+#include "elementforms/DocListMultiForm.h"
 #include "library/shared/DocList.h"
 #include "libraryforms/DocListForm.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -147,9 +148,9 @@ TEST_F(ElementCommonPagesTest, UntickedResultsHideTheLabelsOnAccept) {
 TEST_F(ElementCommonPagesTest, TheDocumentMarkersHotSpotFollowsTheMarkerOnAccept) {
   TElementMainForm *form = EditBreaker();
   ASSERT_NE(form, nullptr);
-  TDrawElementRec &breaker = *Window->Network()->DrawRecords->FindElement(tcSwitch, 1);
-  breaker.DocListState = 1;
-  Window->UpdateHotSpots(breaker);
+  const QString sheet = Root() + "/sheet.pdf";
+  QFile(sheet).open(QIODevice::WriteOnly);
+  ASSERT_EQ(form->DocumentList()->ListView()->AddFiles({sheet}), 1);
   auto *marker = Control<QCheckBox>(form, "Chk_ShowDocumentMarker");
   for (int toggle = 0; toggle < 2; ++toggle) {
     marker->click();

@@ -1,3 +1,4 @@
+#include "elementforms/DocListMultiForm.h"
 #include "elementforms/ElementBusbar.h"
 #include "elementforms/ElementCable.h"
 #include "elementforms/ElementShunt.h"
@@ -5,6 +6,8 @@
 #include "elementforms/ElementTransformer.h"
 #include "elementforms/ShowElementData.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
+#include "foundation/NetLibrary.h"
+#include "library/core/LibraryTables.h"
 #include "libraryforms/LibKeySel.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/VoltageLevels.h"
@@ -13,6 +16,7 @@
 #include "network/core/ElementRecords.h"
 #include "network/core/DiagramCollections.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/ImportantDocument.h"
 #include "tests/support/SampleProgram.h"
 #include "tests/support/TableRows.h"
 
@@ -153,6 +157,32 @@ TEST_F(ElementFormsOnTheSampleTest, AnEditFormShowsEveryTabAndStaysAboveItsDiagr
     form->CloseWithResult(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+TEST_F(ElementFormsOnTheSampleTest, ALinesDocumentsPageShowsItsKeysDocuments) {
+  TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
+  stored.Open();
+  ASSERT_TRUE(stored.Locate("TYPECODE;SEQNO;RECTYPE", {tcLine, 1, 0}));
+  const int32_t code = stored.FieldByName("KEY1CODE").AsInteger();
+  TNetLibrary library(1);
+  library.LocateKey(stored.FieldByName("KEY1LIB").AsInteger(), code, 0);
+  {
+    TTable keys(TDatabase(library.LibraryFolder), library.LibraryName + KeyTableSuffix);
+    keys.Open();
+    ASSERT_TRUE(keys.Locate("KEYID", {code >> 16}));
+    keys.Edit();
+    keys.FieldByName("DocList").SetAsBytes(DocumentListBlob(Root(), 0, "conductor.pdf"));
+    keys.Post();
+  }
+  library.CloseLibraries();
+  TElementMainForm *form = Open(tcLine, 1, TElementMainForm::ModeView);
+  ASSERT_NE(form, nullptr);
+  form->findChild<QTabWidget *>("PageControl1")->setCurrentWidget(form->findChild<QWidget *>("Tab_Documents"));
+  TFrm_DocListMulti *documents = form->DocumentList();
+  ASSERT_EQ(documents->KeyTabCount(), 1);
+  EXPECT_EQ(documents->Pages()->tabText(1), "Transmission Line Library Key");
+  ASSERT_EQ(documents->KeyListView(0)->Docs().Count(), 1);
+  EXPECT_EQ(documents->KeyListView(0)->Docs().GetItem(0).GetFullName(), Root() + "/conductor.pdf");
 }
 
 TEST_F(ElementFormsOnTheSampleTest, ARaisedVoltageRecoloursTheBusbarAndWhatHangsOnIt) {

@@ -1,6 +1,7 @@
 #include "elementforms/ElementSwitchCB.h"
 
 #include "components/qvUpDown.h"
+#include "elementforms/DocListMultiForm.h"
 #include "diagram/NetDiagWin.h"
 #include "library/core/LibraryKeys.h"
 #include "protection/models/Frm_MsControlPanel.h"
@@ -10,6 +11,7 @@
 #include "protection/models/core/MsNetStage.h"
 #include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/ElementKeyFormFixture.h"
+#include "tests/support/ImportantDocument.h"
 #include "tests/support/MsNetDeviceFixture.h"
 
 #include <QCheckBox>
@@ -335,6 +337,47 @@ TEST_F(ElementSwitchCBFormTest, AnAcceptedEditMarksTheProtectionChangedAndViewin
   EXPECT_EQ(TripUnit(0, "KEY1CODE").toInt(), KeyCode(PhaseKey));
   EXPECT_EQ(TripUnit(0, "EXTRADATA").toByteArray(), phaseBefore);
   EXPECT_EQ(Stored(tcSwitch, 7, "INTVAL5").toInt(), 9);
+}
+
+// The trip units' keys list their documents on the breaker's documents page; a trip unit's row
+// marked deleted lists none.
+TEST_F(ElementSwitchCBFormTest, TheTripUnitsKeysDocumentsHaveTabsUnlessTheirRowIsDeleted) {
+  SetKeyDocuments(PhaseKey, DocumentListBlob(Root(), 0, "phase.pdf"));
+  SetKeyDocuments(EarthKey, DocumentListBlob(Root(), 0, "earth.pdf"));
+  TElementSwitchCBForm *form = NewBreaker();
+  ASSERT_NE(form, nullptr);
+  Choose(form, "Cbo_TripUnit", 2);
+  Tick(form, "Chk_ProtectionPhase");
+  Tick(form, "Chk_ProtectionEarth");
+  Click(form, "Button_Accept");
+  ASSERT_FALSE(form->isVisible()) << (Boxes.Texts().empty() ? "" : qPrintable(Boxes.Texts()[0]));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto tabs = [this] {
+    auto *view = OpenForm(tcSwitch, 1, 7, TElementMainForm::ModeView, {}, 1);
+    QStringList captions;
+    if (!view)
+      return captions;
+    auto *pages = Control<QTabWidget>(view, "PageControl1");
+    pages->setCurrentWidget(Control(view, "Tab_Documents"));
+    for (int i = 0; i < view->DocumentList()->Pages()->count(); ++i)
+      captions << view->DocumentList()->Pages()->tabText(i);
+    view->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return captions;
+  };
+  EXPECT_EQ(tabs(), (QStringList{"Element", "Phase Trip Unit", "Earth Trip Unit"}));
+  for (const char *mark : {"CONTROL", "RECTYPE"}) {
+    TTable elements(Folder(), WorkingTableName(TNetworkTableKind::ED, Net, State));
+    elements.Open();
+    ASSERT_TRUE(elements.Locate("TYPECODE;SEQNO", {tcProtectionDevice, FirstTripUnit + 1}));
+    elements.Edit();
+    elements.FieldByName("CONTROL").SetAsInteger(1);
+    elements.FieldByName("RECTYPE").SetAsInteger(0);
+    elements.FieldByName(mark).SetAsInteger(-1);
+    elements.Post();
+    elements.Close();
+    EXPECT_EQ(tabs(), (QStringList{"Element", "Phase Trip Unit"})) << mark;
+  }
 }
 
 TEST_F(ElementSwitchCBFormTest, APastedBreakerFromANetworkOfAnotherLibraryTakesThisLibrarysKeys) {

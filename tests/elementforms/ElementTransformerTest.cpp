@@ -1,4 +1,5 @@
 #include "elementforms/ElementTransformer.h"
+#include "elementforms/DocListMultiForm.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
@@ -8,6 +9,7 @@
 #include "platform/tables/Table.h"
 #include "tests/support/ElementKeyFormFixture.h"
 #include "tests/support/FailingTableWrites.h"
+#include "tests/support/ImportantDocument.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QCheckBox>
@@ -337,8 +339,6 @@ TEST_F(ElementTransformerTest, TheWindingCountAndTheModeShapeTheForm) {
   EXPECT_TRUE(calculator(three));
   EXPECT_TRUE(ShownOnItsPage(three, "Chk_ShowResults_Wdg3"));
   EXPECT_FALSE(ShownOnItsPage(three, "Chk_ShowResults_Wdg4"));
-  // The documents page lists the winding cables' documents beside the transformer's.
-  EXPECT_EQ(three->DocTables(), (std::vector<int>{10499, 10755, 11011, 11267}));
   EXPECT_EQ(Control<QLabel>(three, "Label_W3_kV_val")->text(), "11");
   Click(three, "Button_Accept");
   ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);
@@ -373,6 +373,11 @@ TEST_F(ElementTransformerTest, AWindingCableIsChainedAfterTheWindingsAndBeforeTh
   Type(form, "DBEdit_W2_Length", "0.25");
   Control<QRadioButton>(form, "RadioButton_W2_Rating2")->click();
   Type(form, "DBEdit_W2_Re", "2");
+  // Not yet saved, the cable's key lists its documents beside the transformer's.
+  SetKeyDocuments(7, DocumentListBlob(Root(), 0));
+  Control<QTabWidget>(form, "PageControl1")->setCurrentWidget(Control(form, "Tab_Documents"));
+  ASSERT_EQ(form->DocumentList()->KeyTabCount(), 1);
+  EXPECT_EQ(form->DocumentList()->Pages()->tabText(1), "Cable Library Key");
   Boxes.Clear();
   Click(form, "Button_Accept");
   ASSERT_TRUE(Boxes.Texts().empty()) << qPrintable(Boxes.Texts()[0]);

@@ -103,6 +103,15 @@ protected:
       data.FieldByName(field).SetValue(value);
     data.Post();
   }
+  // Gives key keyId of the library a document list (as a row keeps it).
+  void SetKeyDocuments(int keyId, const QByteArray &docList, const QString &libraryName = QStringLiteral("Lib")) {
+    TTable keys(KeyLibrary(libraryName), libraryName + KeyTableSuffix);
+    keys.Open();
+    ASSERT_TRUE(keys.Locate("KEYID", {keyId})) << keyId;
+    keys.Edit();
+    keys.FieldByName("DocList").SetAsBytes(docList);
+    keys.Post();
+  }
   // A current key of the kind, chosen by the next selection.
   int32_t ChooseKey(int typecode, int subclass, int keyId, const TValues &values) {
     ChosenKey = AddKey(typecode, subclass, keyId, 1, 1, 0, values);
