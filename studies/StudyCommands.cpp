@@ -8,6 +8,7 @@
 #include "studies/FrmStudyMakeBreakAnalysis.h"
 #include "studies/IEC909Study.h"
 #include "studies/LoadFlowStudy.h"
+#include "studies/ResultTreeForm.h"
 #include "studies/ResultsLoading.h"
 
 void InstallStudyCommands() {
@@ -33,5 +34,9 @@ void InstallStudyCommands() {
   });
   RegisterStudyStarter(stMakeBreakDutyAnalyser,
                        [](TNetDiagWin &window, int studySeq) { ShowMakeBreakStudy(window, studySeq); });
+  SetStudyEntryPoint(QStringLiteral("ShowResultTree"), [](TShellDiagramWindow &window, int, int) {
+    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
+      ShowResultTree(*diagram);
+  });
   RegisterStudyResultsLoaders();
 }
