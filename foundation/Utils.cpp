@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <limits>
 #include <utility>
@@ -244,86 +245,97 @@ bool FloatGreaterOrEqual(double X, double Y) { return X > Y || FloatsEqual(X, Y,
 
 namespace {
 
+// The most significant digits worked; a double holds 17.
+constexpr int MaxSignificantDigits = 40;
+
+// Significant digits in a buffer of their own: formatting a value asks nothing of the heap.
+struct TDigits {
+  char Text[MaxSignificantDigits + 1];
+  int Size = 0;
+  int Exponent = 0;
+};
+
 // The significant digits of |x| rounded to precision places, halves away from zero, and the
 // decimal exponent of the first: 2.5 to one place is "3", exponent 0. The shortest text that
 // reads back as x decides the rounding unless it ends in a 5 just past the last place; then x
 // itself may lie on the half, which only an exact conversion tells, and Qt's is used.
-void SignificantDigits(double x, int precision, std::string &digits, int &exponent) {
+void SignificantDigits(double x, int precision, TDigits &d) {
+  precision = std::clamp(precision, 1, MaxSignificantDigits);
   const double a = std::fabs(x);
   char buf[64];
-  const std::to_chars_result shortest = std::isfinite(a) && precision >= 1 && precision <= 17
+  const std::to_chars_result shortest = std::isfinite(a) && precision <= 17
                                             ? std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific)
                                             : std::to_chars_result{buf, std::errc::invalid_argument};
   const char *e = shortest.ec == std::errc() ? std::find(buf, shortest.ptr, 'e') : shortest.ptr;
-  digits.clear();
+  d.Size = 0;
   if (e != shortest.ptr) {
     for (const char *c = buf; c != e; ++c)
       if (*c != '.')
-        digits.push_back(*c);
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), shortest.ptr, exponent);
+        d.Text[d.Size++] = *c;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), shortest.ptr, d.Exponent);
   }
-  if (e == shortest.ptr || (digits.size() == size_t(precision) + 1 && digits.back() == '5')) {
+  if (e == shortest.ptr || (d.Size == precision + 1 && d.Text[d.Size - 1] == '5')) {
     const QString sci = QString::number(a, 'e', precision - 1);
     const qsizetype at = sci.indexOf(QLatin1Char('e'));
-    digits.clear();
-    for (qsizetype i = 0; i < at; ++i)
+    d.Size = 0;
+    for (qsizetype i = 0; i < at && d.Size < MaxSignificantDigits; ++i)
       if (i != 1)
-        digits.push_back(char(sci.at(i).unicode()));
-    exponent = QStringView(sci).mid(at + 1).toInt();
+        d.Text[d.Size++] = char(sci.at(i).unicode());
+    d.Exponent = QStringView(sci).mid(at + 1).toInt();
     return;
   }
-  if (digits.size() > size_t(precision)) {
-    const bool up = digits[size_t(precision)] >= '5';
-    digits.resize(size_t(precision));
+  if (d.Size > precision) {
+    const bool up = d.Text[precision] >= '5';
+    d.Size = precision;
     for (int i = precision - 1; up; --i) {
       if (i < 0) { // all nines: one place more before the point
-        digits.insert(digits.begin(), '1');
-        digits.pop_back();
-        ++exponent;
+        std::memmove(d.Text + 1, d.Text, size_t(precision - 1));
+        d.Text[0] = '1';
+        ++d.Exponent;
         break;
       }
-      if (digits[size_t(i)] != '9') {
-        ++digits[size_t(i)];
+      if (d.Text[i] != '9') {
+        ++d.Text[i];
         break;
       }
-      digits[size_t(i)] = '0';
+      d.Text[i] = '0';
     }
   }
-  digits.resize(size_t(precision), '0');
+  std::fill(d.Text + d.Size, d.Text + precision, '0');
+  d.Size = precision;
 }
 
 // Fixed format as the reports have always shown it: the value is first rounded to
 // precision significant digits, then to the given decimals with halves away from zero.
 // Integer digits beyond the precision are written out rather than turned into an exponent.
 // Worked in a character buffer with '.' as the separator: result labels format tens of
-// thousands of values at a time.
+// thousands of values at a time, and a label's text stays within the string's own space.
 std::string FixedChars(double x, int precision, int decimals) {
   decimals = std::max(decimals, 0);
-  std::string digits;
-  int exponent = 0;
-  SignificantDigits(x, precision, digits, exponent);
-  int intDigits = exponent + 1;
+  TDigits d;
+  SignificantDigits(x, precision, d);
+  int intDigits = d.Exponent + 1;
   std::string text;
   if (intDigits > precision) {
     text = QString::number(std::fabs(x), 'f', decimals).toStdString();
   } else {
+    // The digits kept: a leading carry and the zeros before the first significant digit
+    // come on top of them.
+    std::string digits;
+    digits.reserve(size_t(std::max(intDigits, 0) + decimals + 2 - std::min(intDigits, 0)));
     const int keep = intDigits + decimals;
-    if (keep < 0) {
-      digits.clear();
-    } else if (size_t(keep) < digits.size()) {
-      const bool up = digits[size_t(keep)] >= '5';
-      digits.resize(size_t(keep));
-      for (int i = keep - 1; up && i >= -1; --i) {
-        if (i < 0) {
+    if (keep >= 0) {
+      digits.assign(d.Text, size_t(std::min(keep, d.Size)));
+      if (keep < d.Size && d.Text[keep] >= '5') {
+        int i = keep - 1;
+        for (; i >= 0 && digits[size_t(i)] == '9'; --i)
+          digits[size_t(i)] = '0';
+        if (i >= 0) {
+          ++digits[size_t(i)];
+        } else {
           digits.insert(digits.begin(), '1');
           ++intDigits;
-        } else if (digits[size_t(i)] == '9') {
-          digits[size_t(i)] = '0';
-          continue;
-        } else {
-          ++digits[size_t(i)];
         }
-        break;
       }
     }
     if (intDigits <= 0) {
@@ -332,9 +344,14 @@ std::string FixedChars(double x, int precision, int decimals) {
     }
     if (digits.size() < size_t(intDigits + decimals))
       digits.resize(size_t(intDigits + decimals), '0');
-    text = intDigits == 0 ? std::string("0") : digits.substr(0, size_t(intDigits));
-    if (decimals > 0)
-      text += '.' + digits.substr(size_t(intDigits), size_t(decimals));
+    if (intDigits == 0)
+      text.push_back('0');
+    else
+      text.append(digits, 0, size_t(intDigits));
+    if (decimals > 0) {
+      text.push_back('.');
+      text.append(digits, size_t(intDigits), size_t(decimals));
+    }
   }
   const bool allZero = std::all_of(text.cbegin(), text.cend(), [](char c) { return c == '0' || c == '.'; });
   if (x < 0 && !allZero)
@@ -343,8 +360,9 @@ std::string FixedChars(double x, int precision, int decimals) {
 }
 
 QString WithSeparator(const std::string &text, QChar sep) {
-  QString out = QString::fromLatin1(text.data(), qsizetype(text.size()));
-  return sep == QLatin1Char('.') ? out : out.replace(QLatin1Char('.'), sep);
+  QString out;
+  AppendWithSeparator(out, text, sep);
+  return out;
 }
 
 QString FixedText(double x, int precision, int decimals, QChar sep) {
@@ -377,15 +395,11 @@ int MinimumTrimmedLength(double X) {
   return 6;
 }
 
-} // namespace
-
-namespace {
-
-QString TrimmedFixedText(double X, int precision, int decimals, QChar sep) {
+std::string TrimmedFixedChars(double X, int precision, int decimals) {
   std::string text = FixedChars(X, precision, decimals);
   const size_t sepAt = text.find('.');
   if (sepAt == std::string::npos)
-    return WithSeparator(text, sep);
+    return text;
   // Eight characters fit the result columns; only decimals are given up for them.
   if (text.size() > std::max<size_t>(8, sepAt))
     text.resize(std::max<size_t>(8, sepAt));
@@ -394,26 +408,43 @@ QString TrimmedFixedText(double X, int precision, int decimals, QChar sep) {
     text.pop_back();
   if (!text.empty() && text.back() == '.')
     text.pop_back();
-  return WithSeparator(text, sep);
+  return text;
 }
 
 } // namespace
 
-QString FormatRealTrimmed(int decimals, double X) {
-  const QChar sep = DecimalSeparator();
-  if (!std::isfinite(X))
-    return QStringLiteral("??") + sep + QStringLiteral("!!!");
-  if (FloatsEqual(X, MissingRealValue, 0))
-    return QStringLiteral("##") + sep + QStringLiteral("###");
-  if (std::trunc(X) == X)
-    return GeneralText(X, 15, sep);
-  if (std::fabs(X) < 0.0001)
-    return QStringLiteral("0") + sep + QStringLiteral("0");
-  return TrimmedFixedText(X, 10, decimals, sep);
+void AppendWithSeparator(QString &text, std::string_view chars, QChar sep) {
+  const qsizetype at = text.size();
+  text.resize(at + qsizetype(chars.size()));
+  QChar *out = text.data() + at;
+  for (const char c : chars)
+    *out++ = c == '.' ? sep : QChar(QLatin1Char(c));
 }
 
+std::string RealTrimmedChars(int decimals, double X) {
+  if (!std::isfinite(X))
+    return "??.!!!";
+  if (FloatsEqual(X, MissingRealValue, 0))
+    return "##.###";
+  if (std::trunc(X) == X) {
+    // Below 1e15 the general format of a whole number is its digits.
+    if (std::fabs(X) < 1e15) {
+      char buf[24];
+      return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(X)).ptr);
+    }
+    return GeneralText(X, 15, QLatin1Char('.')).toStdString();
+  }
+  if (std::fabs(X) < 0.0001)
+    return "0.0";
+  return TrimmedFixedChars(X, 10, decimals);
+}
+
+QString FormatRealTrimmed(int decimals, double X, QChar sep) { return WithSeparator(RealTrimmedChars(decimals, X), sep); }
+
+QString FormatRealTrimmed(int decimals, double X) { return FormatRealTrimmed(decimals, X, DecimalSeparator()); }
+
 QString TrimmedFixedText(double X, int precision, int decimals) {
-  return TrimmedFixedText(X, precision, decimals, DecimalSeparator());
+  return WithSeparator(TrimmedFixedChars(X, precision, decimals), DecimalSeparator());
 }
 
 QString FloatToGeneral5(double X) { return GeneralText(X, 5, DecimalSeparator()); }

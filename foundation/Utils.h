@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QUrl;
@@ -68,6 +70,12 @@ bool FloatGreaterOrEqual(double X, double Y);
 // The display text of a result value: at most 8 characters unless the integer part needs
 // more (integer digits are never dropped), trailing decimal zeros trimmed.
 QString FormatRealTrimmed(int decimals, double X);
+// The same with the separator given, for callers that format many values at a time.
+QString FormatRealTrimmed(int decimals, double X, QChar sep);
+// FormatRealTrimmed's text with '.' for the separator, held in the string's own space.
+std::string RealTrimmedChars(int decimals, double X);
+// Appends characters written with '.' for the separator, the separator given in its place.
+void AppendWithSeparator(QString &text, std::string_view chars, QChar sep);
 // X in fixed notation with the decimals (precision significant digits, all integer digits
 // kept), cut to 8 characters by giving up decimals only, then trailing decimal zeros
 // dropped down to a minimum length that grows with the size of X.

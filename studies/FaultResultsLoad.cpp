@@ -22,13 +22,6 @@ constexpr TSingleEndLabel BusSectionLabel{tcBusSection, tcBusSection, false, 1};
 // The end values' angles: those of the phase a, b and c currents.
 constexpr bool IsAngleItem(int item) { return item == 2 || item == 4 || item == 6; }
 
-// A value the study could not give shows the symbol alone, whether or not its angle turns.
-QString ItemText(const TResultsLoad &load, double value, bool turn) {
-  if (FloatsEqual(value, ResultValueMarker, 0))
-    return ResultBlankMarker;
-  return load.FormatValue(turn ? double(ReverseAngle180(float(value))) : value);
-}
-
 void LoadBusbarItems(TResultsLoad &load, const TResultRowFields &row, int elementKind, int count) {
   for (int n = 1; n <= count; ++n)
     load.AddResultReal(elementKind, n, row.Real(n), ResultValueMarker);
@@ -55,17 +48,15 @@ void LoadSummaryItems(TResultsLoad &load, TDataSet &summaryRow, const TShortCirc
 
 // --- Fault and protection loaders ---
 
-QString TShortCircuitResultsLoad::EndValue(const TResultRowFields &row, int item, int end, bool reversed) const {
-  return ItemText(*this, row.Real(item + EndValues * (end - 1)), reversed && IsAngleItem(item));
-}
-
 void TShortCircuitResultsLoad::AddEndLines(const TResultRowFields &row, int elementKind, int end, bool reversed,
                                            int hashNumber) {
   FLines.clear();
   for (const TLinePieces &line : SelectedLines(elementKind, hashNumber)) {
     if (line.Item > EndValues)
       break;
-    FLines.append(JoinLine(line, EndValue(row, line.Item, end, reversed)));
+    // A value the study could not give shows the symbol alone, whether or not its angle turns.
+    const double value = row.Real(line.Item + EndValues * (end - 1));
+    FLines.append(RealLine(line, value, reversed && IsAngleItem(line.Item) ? double(ReverseAngle180(float(value))) : value));
   }
 }
 
@@ -100,9 +91,7 @@ void TShortCircuitResultsLoad::LoadSingleEndResults(const TResultRowFields &row,
     return;
   const int direction = row.Int(1);
   const bool turn = FDirectionArrows && (label.TurnWhenPositive ? direction > 0 : direction < 0);
-  for (int n = 1; n <= EndValues; ++n)
-    if (FSelection.Contains(GetStudyKind(), label.ElementKind, n))
-      FLines.append(BuildLine(label.ElementKind, n, ItemText(*this, row.Real(n), turn && IsAngleItem(n))));
+  AddEndLines(row, label.ElementKind, 1, turn, 0);
   SendLabel(label.LabelTypeCode, row.SeqNo(), PackResultFlags(0, 1, label.DirectionSign * direction));
 }
 

@@ -51,9 +51,9 @@ protected:
   virtual TShortCircuitSummary Summary() const = 0;
 
 private:
-  // The lines of one element end's selected items, "#" standing for the number.
+  // The lines of one element end's selected items, "#" standing for the number (0 for none),
+  // the angles turned when reversed.
   void AddEndLines(const TResultRowFields &row, int elementKind, int end, bool reversed, int hashNumber);
-  QString EndValue(const TResultRowFields &row, int item, int end, bool reversed) const;
 };
 
 // The fault study's labels. In a survey of every busbar the busbar items are those of kind 130.

@@ -112,7 +112,7 @@ int TResultRowFields::RecType() const { return !FRecType ? 0 : FValues ? ValueIn
 
 // --- Base loader ---
 
-TResultsLoad::TResultsLoad(TResultsDiagram &window) : FWindow(window) {}
+TResultsLoad::TResultsLoad(TResultsDiagram &window) : FWindow(window), FSeparator(DecimalSeparator()) {}
 
 TResultsLoad::~TResultsLoad() = default;
 
@@ -240,10 +240,27 @@ QString TResultsLoad::GetUnitsText(int context, int number) {
   return *it;
 }
 
+namespace {
+
+// A value that is not a finite number shows as the missing value it is, never as "inf".
+double ShownValue(double value) { return std::isfinite(value) ? value : MissingRealValue; }
+
+} // namespace
+
 QString TResultsLoad::FormatValue(double value) const {
-  // A value that is not a finite number shows as the missing value it is, never as "inf".
-  return FormatRealTrimmed(std::clamp(FWindow.ViewingOptions().DecimalPlaces, 0, 5),
-                           std::isfinite(value) ? value : MissingRealValue);
+  return FormatRealTrimmed(std::clamp(FWindow.ViewingOptions().DecimalPlaces, 0, 5), ShownValue(value), FSeparator);
+}
+
+QString TResultsLoad::RealLine(const TLinePieces &pieces, double stored, double shown) const {
+  if (FloatsEqual(stored, ResultValueMarker, 0))
+    return pieces.Prefix;
+  const std::string value = RealTrimmedChars(std::clamp(FWindow.ViewingOptions().DecimalPlaces, 0, 5), ShownValue(shown));
+  QString line;
+  line.reserve(pieces.Prefix.size() + qsizetype(value.size()) + pieces.Suffix.size());
+  line.append(pieces.Prefix);
+  AppendWithSeparator(line, value, FSeparator);
+  line.append(pieces.Suffix);
+  return line;
 }
 
 TResultsLoad::TLinePieces TResultsLoad::Pieces(int elementKind, int item, int endNumber) {
@@ -371,6 +388,14 @@ int LfFlags(const TResultRowFields &row, int indicatorColumn) {
 
 } // namespace
 
+double TLFResultsLoad::DirectedValue(const TLfItemColumn &item, double value, int direction) const {
+  if (item.Kind == LfC::Power && IsReversed(direction))
+    return value * direction;
+  if (item.Kind == LfC::Angle && IsReversed(direction))
+    return ReverseAngle180(float(value));
+  return value;
+}
+
 QString TLFResultsLoad::ItemValue(const TResultRowFields &row, const TLfItemColumn &item, int direction) const {
   switch (item.Kind) {
   case LfC::Int:
@@ -384,11 +409,15 @@ QString TLFResultsLoad::ItemValue(const TResultRowFields &row, const TLfItemColu
   // A value the study could not give shows the symbol alone, whatever the direction.
   if (FloatsEqual(value, ResultValueMarker, 0))
     return ResultBlankMarker;
-  if (item.Kind == LfC::Power && IsReversed(direction))
-    return FormatValue(value * direction);
-  if (item.Kind == LfC::Angle && IsReversed(direction))
-    return FormatValue(ReverseAngle180(float(value)));
-  return FormatValue(value);
+  return FormatValue(DirectedValue(item, value, direction));
+}
+
+QString TLFResultsLoad::ItemLine(const TLinePieces &line, const TResultRowFields &row, const TLfItemColumn &item,
+                                 int direction) const {
+  if (item.Kind == LfC::Int || item.Kind == LfC::Text)
+    return JoinLine(line, ItemValue(row, item, direction));
+  const double value = row.Real(item.Column);
+  return RealLine(line, value, DirectedValue(item, value, direction));
 }
 
 TResultColumnsRead TLFResultsLoad::LabelColumnsRead() const { return LfLabelColumns(); }
@@ -417,7 +446,7 @@ void TLFResultsLoad::AddItemLines(const TResultRowFields &row, int elementKind, 
   for (const TLinePieces &line : SelectedLines(elementKind, endNumber)) {
     if (line.Item > itemCount)
       break;
-    FLines.append(JoinLine(line, ItemValue(row, items[line.Item - 1], direction)));
+    FLines.append(ItemLine(line, row, items[line.Item - 1], direction));
   }
 }
 

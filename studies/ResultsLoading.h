@@ -151,6 +151,9 @@ protected:
   };
   // The line of a value (the symbol alone for the blank marker).
   static QString JoinLine(const TLinePieces &pieces, const QString &value);
+  // The line of a real value as shown, made in one piece; the symbol alone when the stored value
+  // is the marker of a value the study could not give.
+  QString RealLine(const TLinePieces &pieces, double stored, double shown) const;
   // A line of a selected item; endNumber 0 for none.
   QString BuildLine(int elementKind, int item, const QString &value, int endNumber = 0);
   // The pieces of the selected items of an element kind, in item order, made once per end number.
@@ -173,6 +176,7 @@ private:
   QHash<int, QString> FSymbols;
   QHash<int, QString> FUnits;
   std::unordered_map<int, std::vector<TLinePieces>> FSelectedLines; // by element kind and end number
+  QChar FSeparator;                                                 // the locale's, taken once per load
 };
 
 // The load-flow loader: labels of busbars, branches, windings, machines, infeeds, shunts,
@@ -211,6 +215,10 @@ private:
   void AddItemLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items, int itemCount,
                     int direction, int endNumber);
   QString ItemValue(const TResultRowFields &row, const TLfItemColumn &item, int direction) const;
+  // An item's line on a label.
+  QString ItemLine(const TLinePieces &line, const TResultRowFields &row, const TLfItemColumn &item, int direction) const;
+  // A real value as shown: a power by the direction, an angle turned, when the flow is reversed.
+  double DirectedValue(const TLfItemColumn &item, double value, int direction) const;
 };
 
 // The loader of a study type, or nullptr for a study whose results show no labels.
