@@ -36,7 +36,7 @@ constexpr std::array<TResultDescriptor, IecBusbarResultValues> IecBusbarDescript
 // The library values of a record, in the order of the columns named.
 void IecReadReals(TDataSet &row, std::initializer_list<std::pair<float *, int>> targets) {
   for (const auto &[target, column] : targets)
-    *target = LfFloat(row, QStringLiteral("REALVAL%1").arg(column));
+    *target = LfFloat(row, LfRealColumn(column));
 }
 
 // The first second-column value of a multi-point curve of the library row.
@@ -384,7 +384,7 @@ bool TShuntIEC909::LoadElementData(TDataSet &row) {
     r.RealVal1 = LfFloat(row, "REALVAL1");
     TTable &lib = LocateKey(row, r.KeyName);
     for (int i = 0; i < 6; ++i)
-      r.LibRealVal[i] = LfFloat(lib, QStringLiteral("REALVAL%1").arg(i + 1));
+      r.LibRealVal[i] = LfFloat(lib, LfRealColumn(i + 1));
   });
 }
 

@@ -23,6 +23,17 @@ void LfSetText(char *field, int width, const QString &text) {
 
 int LfInt(TDataSet &row, const QString &column) { return row.FieldByName(column).AsInteger(); }
 float LfFloat(TDataSet &row, const QString &column) { return float(row.FieldByName(column).AsFloat()); }
+
+const QString &LfRealColumn(int n) {
+  static const std::array<QString, 101> names = [] {
+    std::array<QString, 101> made;
+    for (int i = 0; i < int(made.size()); ++i)
+      made[size_t(i)] = QStringLiteral("REALVAL") + QString::number(i);
+    return made;
+  }();
+  static const QString outside;
+  return n >= 1 && n < int(names.size()) ? names[size_t(n)] : outside;
+}
 QString LfString(TDataSet &row, const QString &column) { return row.FieldByName(column).AsString(); }
 
 // --- The base -------------------------------------------------------------------------------
@@ -192,7 +203,7 @@ bool TLineCableLFlow::BuildRecord(TDataSet &row) {
         float *const tail[] = {&r.LibRealVal5, &r.LibRealVal6, &r.LibRealVal7,
                                &r.LibRealVal8, &r.LibRealVal9, &r.LibRealVal10};
         for (int i = 0; i < 6; ++i)
-          *tail[i] = LfFloat(lib, QStringLiteral("REALVAL%1").arg(5 + i));
+          *tail[i] = LfFloat(lib, LfRealColumn(5 + i));
       },
       typeCode == tcLine || typeCode == tcCable);
 }

@@ -20,6 +20,8 @@ struct TLfResultSlot;
 int LfInt(TDataSet &row, const QString &column);
 float LfFloat(TDataSet &row, const QString &column);
 QString LfString(TDataSet &row, const QString &column);
+// The name of a row's REALVALn column, made once per program.
+const QString &LfRealColumn(int n);
 
 // Fills a fixed engine text field: blank-filled, cut at the width, NULs as blanks.
 void LfSetText(char *field, int width, const QString &text);

@@ -78,12 +78,12 @@ void FillIndMachineLibData(TDataSet &library, TLfIndMachineRecord &record) {
   TLfIndMachineData &r = record.Data;
   float *const reals[] = {&r.LibRealVal1, &r.LibRealVal2, &r.LibRealVal3, &r.LibRealVal4};
   for (int i = 0; i < 4; ++i)
-    *reals[i] = LfFloat(library, QStringLiteral("REALVAL%1").arg(1 + i));
+    *reals[i] = LfFloat(library, LfRealColumn(1 + i));
   r.LibIntVal2 = LfInt(library, "INTVAL2");
   float *const more[] = {&r.LibRealVal5, &r.LibRealVal6, &r.LibRealVal7, &r.LibRealVal8,
                          &r.LibRealVal9, &r.LibRealVal10, &r.LibRealVal11};
   for (int i = 0; i < 7; ++i)
-    *more[i] = LfFloat(library, QStringLiteral("REALVAL%1").arg(5 + i));
+    *more[i] = LfFloat(library, LfRealColumn(5 + i));
   r.LibIntVal4 = LfInt(library, "INTVAL4");
   if (r.LibIntVal4 == 1) {
     record.Curve1 = LoadMpDataFromField(QStringLiteral("EXTRADATA1"), library);
@@ -161,7 +161,7 @@ bool TGeneratorLFlow::BuildRecord(TDataSet &row) {
         FillOneEnded(r, row);
         float *const reals[] = {&r.RealVal1, &r.RealVal2, &r.RealVal3, &r.RealVal4, &r.RealVal5};
         for (int i = 0; i < 5; ++i)
-          *reals[i] = LfFloat(row, QStringLiteral("REALVAL%1").arg(1 + i));
+          *reals[i] = LfFloat(row, LfRealColumn(1 + i));
       },
       true);
 }
@@ -183,7 +183,7 @@ void TGeneratorLFlow::BuildSyncMachine(TDataSet &row) {
   r.LibRealVal3 = LfFloat(lib, "REALVAL3");
   float *const more[] = {&r.LibRealVal5, &r.LibRealVal6, &r.LibRealVal7, &r.LibRealVal8, &r.LibRealVal9, &r.LibRealVal10};
   for (int i = 0; i < 6; ++i)
-    *more[i] = LfFloat(lib, QStringLiteral("REALVAL%1").arg(5 + i));
+    *more[i] = LfFloat(lib, LfRealColumn(5 + i));
   r.BusbarNumber = LfInt(row, "INTVAL16") == 1 ? LfInt(row, "INTVAL7") : r.Busbar1;
   FEarth = FillNeutralEarth(r.TypeCode, r.Seqno);
   r.NeutralEarth = FEarth.get();
@@ -237,7 +237,7 @@ bool TShuntLFlow::BuildRecord(TDataSet &row) {
         r.Value1 = LfFloat(lib, "REALVAL1");
         float *const reals[] = {&r.LibRealVal2, &r.LibRealVal3, &r.LibRealVal4, &r.LibRealVal5, &r.LibRealVal6};
         for (int i = 0; i < 5; ++i)
-          *reals[i] = LfFloat(lib, QStringLiteral("REALVAL%1").arg(2 + i));
+          *reals[i] = LfFloat(lib, LfRealColumn(2 + i));
         r.RealVal1 = LfFloat(row, "REALVAL1");
         r.RealVal2 = LfFloat(row, "REALVAL2");
         if (r.Kind == ArcFurnaceShunt) {

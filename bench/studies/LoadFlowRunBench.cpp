@@ -43,6 +43,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <vector>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -285,11 +286,17 @@ std::map<std::string, double> LoadflowRunPhases() {
 // integer columns as given; the phases' times added up; the last study's number. A box the
 // run shows is answered at once and fails the benchmark with its text.
 int RunSurveys(benchmark::State &state, const std::function<TFaultStudyForm *()> &make,
-               const std::map<const char *, int> &columns, std::map<std::string, double> &phaseMs) {
+               const std::map<const char *, int> &columns, std::map<std::string, double> &phaseMs,
+               const std::function<void()> &beforeEach = {}) {
   TRecordedMessageBoxes boxes;
   bool succeeded = true;
   int studySeq = 0;
   for (auto _ : state) {
+    if (beforeEach) {
+      state.PauseTiming();
+      beforeEach();
+      state.ResumeTiming();
+    }
     TFaultStudyForm *form = make();
     form->ShowSetup = false;
     form->FormShow();
@@ -337,10 +344,19 @@ BENCHMARK(BM_FaultSurveyThroughTheForm)->Unit(benchmark::kMillisecond)->Iteratio
 // The same state's three-phase IEC 60909 survey of every busbar through its form on the real
 // engine: the element rows walked and passed to the engine one record each, the solve, the
 // busbar rows stored and the summary timed apart, beside the load flow's passing per element
-// from a run of its own and one prepared INSERT per stored row.
+// and one prepared INSERT per stored row. A load flow runs before each survey, so that the two
+// passings are timed in turns under the same load of the machine; each is given as the median
+// of its runs.
 void BM_IEC909SurveyThroughTheForm(benchmark::State &state) {
-  std::map<std::string, double> loadflowMs = LoadflowRunPhases();
+  std::vector<double> loadflowPassing, iecPassing;
   std::map<std::string, double> phaseMs;
+  double passedBefore = 0;
+  const auto noteSurveyPassing = [&] {
+    if (phaseMs.count("passing")) {
+      iecPassing.push_back(phaseMs["passing"] - passedBefore);
+      passedBefore = phaseMs["passing"];
+    }
+  };
   const int studySeq = RunSurveys(
       state,
       [] {
@@ -348,15 +364,24 @@ void BM_IEC909SurveyThroughTheForm(benchmark::State &state) {
         form->SetStudyKey(LfBenchNet, 0, TIEC909StudyForm::IEC909StudyType, 0, 0);
         return form;
       },
-      {{"INTVAL1", 4}, {"INTVAL6", 2}}, phaseMs);
+      {{"INTVAL1", 4}, {"INTVAL6", 2}}, phaseMs,
+      [&] {
+        noteSurveyPassing();
+        loadflowPassing.push_back(LoadflowRunPhases()["passing"]);
+      });
+  noteSurveyPassing();
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
   const double elements = LfBenchBusbars + (LfBenchBusbars - 1) + LfBenchLoads + 1;
-  state.counters["pass_us_per_element"] = 1000 * phaseMs["passing"] / double(state.iterations()) / elements;
-  state.counters["lfrun_pass_us_per_element"] = 1000 * loadflowMs["passing"] / elements;
+  state.counters["pass_us_per_element"] = 1000 * median(iecPassing) / elements;
+  state.counters["lfrun_pass_us_per_element"] = 1000 * median(loadflowPassing) / elements;
   const int stored = StoredResultRows(stIec909, studySeq);
   state.counters["stored_rows"] = stored;
   state.counters["plain_sql_store_ms"] = PlainResultStoreMs(stored);
 }
-BENCHMARK(BM_IEC909SurveyThroughTheForm)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IEC909SurveyThroughTheForm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The case through the whole path, timed by phase, with its largest deviation from the
 // engine's own reading of the case beside it.

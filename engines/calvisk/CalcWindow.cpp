@@ -113,19 +113,30 @@ public:
         FProgressText->show();
         FProgress->show();
         repaint();
+        FSinceProgressPaint.start();
     }
 
     // A run moves the bar once per element. A move of less than a per cent of the bar (the
-    // step of the percentage it shows) waits for the next, so the bar is painted at most a
-    // hundred times a run, not once per element; its ends are always shown.
+    // step of the percentage it shows) waits for the next; a per cent reached sooner than the
+    // messages' paint interval after the last painted one is taken without painting (the
+    // next paint shows it), so a fast run paints the bar a few times, not a hundred. Its ends
+    // are always painted.
     void MoveProgress(int position)
     {
         const int lowest = FProgress->minimum(), highest = FProgress->maximum();
         const int value = qBound(lowest, position, highest);
         const qint64 moved = qAbs(qint64(value) - FProgress->value());
-        if (value != lowest && value != highest && moved * 100 < qint64(highest) - lowest)
+        const bool end = value == lowest || value == highest;
+        if (!end && moved * 100 < qint64(highest) - lowest)
             return;
+        if (end || !FSinceProgressPaint.isValid() || FSinceProgressPaint.elapsed() >= MessagePaintIntervalMs) {
+            FProgress->setValue(value);
+            FSinceProgressPaint.start();
+            return;
+        }
+        FProgress->setUpdatesEnabled(false);
         FProgress->setValue(value);
+        FProgress->setUpdatesEnabled(true);
     }
 
     void HideProgress()
@@ -181,6 +192,7 @@ private:
     QPushButton *FClose;
     QTimer FShowLastMessage;
     QElapsedTimer FSinceMessagePaint;
+    QElapsedTimer FSinceProgressPaint;
 };
 
 TCalcWindow &TCalcWindow::Instance()

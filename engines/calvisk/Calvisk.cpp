@@ -46,7 +46,7 @@ void MoveProgressBar(const int *position)
 {
     if (!position)
         return;
-    CalviskWindow(QString("MoveProgressBar: %1").arg(*position)).MoveProgress(*position);
+    CalviskWindow(QLatin1String("MoveProgressBar: ") + QString::number(*position)).MoveProgress(*position);
 }
 
 void HideProgressBar()
