@@ -1,4 +1,5 @@
 #include "diagram/PhasorData.h"
+#include "platform/base/WholeFile.h"
 
 #include "diagram/FaultRes.h"
 #include "foundation/ElementTypes.h"
@@ -16,7 +17,6 @@
 #include "platform/tables/TableNames.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -165,10 +165,8 @@ QString WriteDiagramData(const QString &csvFileName, const TDiagramData &data, c
     const QString folder = Folders::UserWorkFolder();
     Folders::EnsurePrivateFolder(folder);
     const QString csv = folder + QLatin1Char('/') + csvFileName;
-    QSaveFile file(csv);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(data.Lines.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 ||
-        !file.commit())
-      throw Exception(QStringLiteral("Unable to write ") + csv + QStringLiteral(": ") + file.errorString());
+    if (QString reason; !WriteWholeFile(csv, data.Lines.join(QLatin1Char('\n')).toUtf8() + '\n', &reason))
+      throw Exception(QStringLiteral("Unable to write ") + csv + QStringLiteral(": ") + reason);
 
     TWorkbook book;
     TWorksheet &lines = book.AddSheet(QStringLiteral("Data"));

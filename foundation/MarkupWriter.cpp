@@ -1,4 +1,5 @@
 #include "foundation/MarkupWriter.h"
+#include "platform/base/WholeFile.h"
 
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
@@ -295,7 +296,8 @@ constexpr qsizetype MarkupFileChunk = 1 << 16;
 
 TMarkupLineFile::TMarkupLineFile(const QString &AFileName, bool AUtf8)
     : FFile(std::make_unique<QSaveFile>(AFileName)), FFileName(AFileName), FUtf8(AUtf8) {
-  if (!FFile->open(QIODevice::WriteOnly))
+  // Unbuffered, so that a write cut short (a full disk) shows in what write returns.
+  if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, FFile->errorString()));
   FBuffer.reserve(MarkupFileChunk + 1024);
 }
@@ -305,15 +307,23 @@ TMarkupLineFile::~TMarkupLineFile() = default;
 void TMarkupLineFile::Add(const QString &ALine) {
   FBuffer += FUtf8 ? ALine.toUtf8() : ToWindows1252(ALine);
   FBuffer += "\r\n";
-  if (FBuffer.size() >= MarkupFileChunk) {
-    FFile->write(FBuffer);
-    FBuffer.clear();
-  }
+  if (FBuffer.size() >= MarkupFileChunk)
+    WriteBuffer();
+}
+
+void TMarkupLineFile::WriteBuffer() {
+  if (FShortWrite.isEmpty())
+    if (const qint64 written = FFile->write(FBuffer); written != FBuffer.size())
+      FShortWrite = written < 0 ? FFile->errorString() : ShortWriteReason(written, FBuffer.size());
+  FBuffer.clear();
 }
 
 void TMarkupLineFile::Commit() {
-  FFile->write(FBuffer);
-  FBuffer.clear();
+  WriteBuffer();
+  if (!FShortWrite.isEmpty()) {
+    FFile->cancelWriting();
+    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FShortWrite));
+  }
   if (!FFile->commit())
     throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FFile->errorString()));
 }

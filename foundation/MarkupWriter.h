@@ -76,9 +76,13 @@ public:
   void Commit();
 
 private:
+  void WriteBuffer();
+
   std::unique_ptr<QSaveFile> FFile;
   QByteArray FBuffer;
   QString FFileName;
+  // Why a write stored less than it was given; the file is then not committed.
+  QString FShortWrite;
   bool FUtf8;
 };
 

@@ -3,6 +3,7 @@
 // the user's work folder and shows the duties, each breaker over its duty marked.
 
 #include "companions/common/CompanionExport.h"
+#include "platform/base/WholeFile.h"
 
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -134,12 +134,10 @@ void Analyse(int32_t networkId, int32_t stateId, int32_t studySeq, bool writeLis
   const QString network = NetworkName(networkId, 0, 1);
   if (writeListing) {
     // Written whole or not at all: the study takes the file as the analysis's.
-    QSaveFile listing(QDir(Folders::UserWorkFolder()).filePath(QLatin1String(MakeBreakListingName)));
-    if (!listing.open(QIODevice::WriteOnly) ||
-        listing.write(MakeBreakListing(network, NetworkName(networkId, stateId, 2), duties).toUtf8()) < 0 ||
-        !listing.commit())
-      throw ECompanionStatus(CompanionFailed, "The make and break listing cannot be written: " +
-                                                  listing.errorString().toStdString());
+    if (QString reason;
+        !WriteWholeFile(QDir(Folders::UserWorkFolder()).filePath(QLatin1String(MakeBreakListingName)),
+                        MakeBreakListing(network, NetworkName(networkId, stateId, 2), duties).toUtf8(), &reason))
+      throw ECompanionStatus(CompanionFailed, "The make and break listing cannot be written: " + reason.toStdString());
   }
   TWexholtState &state = State();
   if (!state.Window)

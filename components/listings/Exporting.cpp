@@ -1,4 +1,5 @@
 #include "components/listings/Exporting.h"
+#include "platform/base/WholeFile.h"
 
 #include "components/listings/StudyResultsHandOver.h"
 #include "components/pictures/qvDialogs.h"
@@ -9,7 +10,6 @@
 #include "foundation/Utils.h"
 #include "platform/tables/Field.h"
 
-#include <QSaveFile>
 
 namespace {
 
@@ -18,12 +18,10 @@ const char *const ListingFileKinds[] = {" Study Results Files (*.csv)|*.csv", " 
                                         " Study Device Results Files (*.csv)|*.csv"};
 
 // The chosen file is replaced only once the whole listing is written: a failed write keeps
-// what was there. Unbuffered, so that a short write (a full disk) shows in what write returns;
-// the file left uncommitted is discarded.
+// what was there.
 void SaveListing(const QString &AFileName, const QByteArray &AData) {
-  QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(AData) != AData.size() || !file.commit())
-    throw Exception(QStringLiteral("Cannot write the file ") + AFileName + QStringLiteral(": ") + file.errorString());
+  if (QString reason; !WriteWholeFile(AFileName, AData, &reason))
+    throw Exception(QStringLiteral("Cannot write the file ") + AFileName + QStringLiteral(": ") + reason);
 }
 
 bool ExportListing(const TStudyResultKey &AStudy, int ANumber, QWidget *AParent) {

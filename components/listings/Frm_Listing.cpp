@@ -1,4 +1,5 @@
 #include "components/listings/Frm_Listing.h"
+#include "platform/base/WholeFile.h"
 
 #include "components/FormStatePersist.h"
 #include "components/listings/Frm_ListingToWord.h"
@@ -19,7 +20,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -180,12 +180,8 @@ const QStringList &TFrm_Listing::Pages() {
 }
 
 void TFrm_Listing::SaveToFile(const QString &AFileName) const {
-  QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw Exception(QStringLiteral("Cannot write the file ") + AFileName);
-  file.write(RichEdit1->toPlainText().toLocal8Bit());
-  if (!file.commit())
-    throw Exception(QStringLiteral("Cannot write the file ") + AFileName);
+  if (QString reason; !WriteWholeFile(AFileName, RichEdit1->toPlainText().toLocal8Bit(), &reason))
+    throw Exception(QStringLiteral("Cannot write the file ") + AFileName + QStringLiteral(": ") + reason);
 }
 
 void TFrm_Listing::TBut_SaveClick() {

@@ -1,4 +1,5 @@
 #include "library/shared/NetworkInUse.h"
+#include "platform/base/WholeFile.h"
 
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -113,8 +113,7 @@ public:
     return LoadNetworkUseEntries(file.readAll());
   }
   void Save(const std::vector<TNetworkUseEntry> &entries) {
-    QSaveFile file(FPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(SaveNetworkUseEntries(entries)) < 0 || !file.commit())
+    if (!WriteWholeFile(FPath, SaveNetworkUseEntries(entries)))
       throw ENetworkUseWrite(QStringLiteral("The network in-use register cannot be written."));
   }
 

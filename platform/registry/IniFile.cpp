@@ -1,11 +1,11 @@
 #include "platform/registry/IniFile.h"
+#include "platform/base/WholeFile.h"
 
 #include "platform/base/CodePage.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -179,9 +179,7 @@ void TIniFile::UpdateFile() {
   for (const TSection &s : FSections)
     for (const TLine &line : s.Lines)
       text += line.Text + QLatin1Char('\n');
-  QSaveFile out(FFileName);
-  if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-    throw EIniFileError(
-        QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(FFileName), out.errorString()));
+  if (QString reason; !WriteWholeFile(FFileName, text.toUtf8(), &reason))
+    throw EIniFileError(QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(FFileName), reason));
   FModified = false;
 }

@@ -1,4 +1,5 @@
 #include "platform/reports/QRPrinter.h"
+#include "platform/base/WholeFile.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -8,7 +9,6 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -171,7 +171,6 @@ QByteArray TPdfDocument::Bytes() {
 
 void TPdfDocument::SaveToFile(const QString &fileName) {
   const QByteArray bytes = Bytes();
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw EQRPrinter(QString("The PDF file \"%1\" cannot be written: %2").arg(fileName, file.errorString()));
+  if (QString reason; !WriteWholeFile(fileName, bytes, &reason))
+    throw EQRPrinter(QString("The PDF file \"%1\" cannot be written: %2").arg(fileName, reason));
 }

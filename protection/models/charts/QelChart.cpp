@@ -1,4 +1,5 @@
 #include "protection/models/charts/QelChart.h"
+#include "platform/base/WholeFile.h"
 
 #include "components/ValidatedEdits.h"
 #include "components/pictures/OperationCompleteForm.h"
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -243,13 +243,11 @@ QStringList TQelChart::ChartDataCsvLines() const {
 }
 
 void WriteChartLines(const QString &fileName, const QStringList &lines) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw Exception(QStringLiteral("Unable to write %1: %2").arg(fileName, file.errorString()));
+  QByteArray bytes;
   for (const QString &line : lines)
-    file.write((line + QLatin1Char('\n')).toUtf8());
-  if (!file.commit())
-    throw Exception(QStringLiteral("Unable to write %1: %2").arg(fileName, file.errorString()));
+    bytes += (line + QLatin1Char('\n')).toUtf8();
+  if (QString reason; !WriteWholeFile(fileName, bytes, &reason))
+    throw Exception(QStringLiteral("Unable to write %1: %2").arg(fileName, reason));
 }
 
 void ExportChartLines(QWidget *parent, const QString &title, const QString &defaultName, const QStringList &lines) {
