@@ -213,7 +213,8 @@ bool TUnzipper::ExtractItem(const QString &targetFolder, const TItem &item, QStr
     return false;
   }
   QSaveFile out(target);
-  bool ok = out.open(QIODevice::WriteOnly);
+  // Unbuffered, so that a write cut short (a full disk) shows in what write returns.
+  bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   char buffer[65536];
   while (ok) {
     const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
