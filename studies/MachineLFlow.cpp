@@ -1,5 +1,6 @@
 #include "studies/MachineLFlow.h"
 
+#include "foundation/ArcFurnaceBlock.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MachineCable.h"
 #include "protection/models/core/MpCurveData.h"
@@ -22,7 +23,7 @@ constexpr int MachineEmbeddedTransformer = tcSynchronousMachine * 256 + tcTransf
 constexpr int InfiniteGeneratorKind = 10;     // machine row INTVAL4
 constexpr int ArcFurnaceShunt = 21;
 constexpr int DynamicShunt = 22;
-constexpr int32_t ArcFurnaceDataMarker = 19012006;
+static_assert(LfFurnaceBlockSize == ArcFurnaceBlockSize);
 constexpr int InductionGeneratorUse = 2;      // machine row INTVAL1
 
 // The machine's dynamic model of a key slot as the engine takes it; nullptr without one.

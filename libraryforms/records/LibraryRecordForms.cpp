@@ -10,6 +10,7 @@
 #include "libraryforms/records/LibraryNonIDMTL.h"
 #include "libraryforms/records/LibrarySeriesElement.h"
 #include "libraryforms/records/LibraryShunts.h"
+#include "libraryforms/records/LibraryShuntsTressal.h"
 #include "libraryforms/records/LibrarySwitchACB.h"
 #include "libraryforms/records/LibraryTapChangers.h"
 #include "libraryforms/records/LibraryTransformerForm.h"
@@ -55,6 +56,14 @@ std::unique_ptr<TLibraryForm> MakeLibraryProtectionDeviceForm(int subClass, QWid
 
 bool HasProtectionDeviceForm(int subClass) { return ProtectionFormRow(subClass) != nullptr; }
 
+// Shunts of the special types have forms of their own.
+std::unique_ptr<TLibraryForm> MakeShuntKindForm(int subClass, QWidget *owner) {
+  constexpr int ArcFurnaceShunt = 21;
+  if (subClass == ArcFurnaceShunt)
+    return MakeLibraryShuntTressalForm(owner);
+  return MakeLibraryShuntForm(subClass, owner);
+}
+
 struct TRecordFormRow {
   int TypeCode;
   std::unique_ptr<TLibraryForm> (*Make)(int subClass, QWidget *owner);
@@ -70,7 +79,7 @@ constexpr TRecordFormRow RecordForms[] = {
     {6, &MakeLibrarySwitchACBForm},
     {7, &MakeLibraryMotorForm},
     {8, &MakeLibraryGeneratorForm},
-    {9, &MakeLibraryShuntForm},
+    {9, &MakeShuntKindForm},
     {11, &MakeLibraryProtectionDeviceForm, &HasProtectionDeviceForm},
     {14, &MakeLibrarySeriesElementForm},
     {18, &MakeLibraryMechanicalLoadForm},

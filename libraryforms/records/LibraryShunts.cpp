@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int ShuntContext = 8014;
 constexpr int ShuntLastType = 20;
 constexpr int ShuntLastHelpedType = 18;
 

@@ -4,6 +4,9 @@
 
 class QGroupBox;
 
+// The catalogue context of the shunt forms' texts.
+constexpr int ShuntContext = 8014;
+
 // The record form of shunts of the types 1 to 20: fixed powers, admittances, impedances and
 // constant currents. Two values whose meaning, captions and checks follow the shunt type (the
 // key's subclass), and for admittances and impedances a rating and a zero-sequence page.
