@@ -2,6 +2,8 @@
 
 #include "platform/base/CodePage.h"
 
+#include <QDir>
+
 #include <cstring>
 
 void TDosBytes::Check(int offset, int size) const {
@@ -32,6 +34,25 @@ float WordSingle(uint32_t word) {
   return value;
 }
 
+QString DosRecordDescription(const TDosBytes &record) {
+  constexpr int DescriptionLength = 32;
+  QByteArray text = record.Bytes().left(DescriptionLength);
+  if (const qsizetype end = text.indexOf('\0'); end >= 0)
+    text.truncate(end);
+  QString description = FromWindows1252(text);
+  while (description.endsWith(QLatin1Char(' ')))
+    description.chop(1);
+  return description;
+}
+
+QString DosFileInAnyCase(const QString &folder, const QString &name) {
+  const QDir dir(folder);
+  for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden))
+    if (file.compare(name, Qt::CaseInsensitive) == 0)
+      return dir.filePath(file);
+  return QString();
+}
+
 TDosKeyDescriptor ReadDosKeyDescriptor(const TDosBytes &bytes) {
   if (bytes.Size() != DosKeyDescriptorSize)
     throw EDosLibRecord(QStringLiteral("A key descriptor has %1 bytes, not %2.").arg(bytes.Size()).arg(DosKeyDescriptorSize));
@@ -47,7 +68,7 @@ TDosKeyDescriptor ReadDosKeyDescriptor(const TDosBytes &bytes) {
   return key;
 }
 
-TDosLibFile::TDosLibFile(QByteArray bytes) : FBytes(std::move(bytes)) {
+TDosLibFile::TDosLibFile(QByteArray bytes, QString path) : FBytes(std::move(bytes)), FPath(std::move(path)) {
   if (FBytes.size() % DosLibRecordSize != 0)
     throw EDosLibRecord(QStringLiteral("The DOS library file of %1 bytes is not made of whole %2-byte records.")
                             .arg(FBytes.size())
@@ -78,7 +99,11 @@ bool NextDosLibRecord(TDosBytes &record, const TDosLibFile &file) {
   return true;
 }
 
-TDosRecordChain::TDosRecordChain(const TDosLibFile &file, TDosBytes start) : FFile(file), FRecord(std::move(start)) {}
+TDosRecordChain::TDosRecordChain(const TDosLibFile &file, TDosBytes start, int startIndex)
+    : FFile(file), FRecord(std::move(start)) {
+  if (startIndex >= 0)
+    FVisited.insert(startIndex);
+}
 
 bool TDosRecordChain::Follow() {
   const int index = LinkedRecordIndex(FRecord, FFile);
@@ -96,4 +121,49 @@ uint32_t TDosRecordChain::NextWord() {
   if (FValue >= DosRecordValueCount && !Follow())
     throw EDosLibRecord(QStringLiteral("The chain of DOS library records ends before the value that is read."));
   return FRecord.Word(4 * FValue++);
+}
+
+namespace {
+
+constexpr int DosIndexTypeCodes = 20;
+constexpr int DosIndexEntriesPerRecord = 10;
+constexpr int DosIndexEntrySize = 8;
+
+} // namespace
+
+TDosBytes TDosLibIndex::Record(int number) const {
+  const qsizetype start = qsizetype(number - 1) * DosIndexRecordSize;
+  if (number < 1 || start + DosIndexRecordSize > FBytes.size())
+    throw EDosLibRecord(QStringLiteral("The DOS library index has no record %1.").arg(number));
+  return TDosBytes(FBytes.mid(start, DosIndexRecordSize));
+}
+
+int TDosLibIndex::KeyCount(int typeCode) const {
+  if (typeCode < 1 || typeCode > DosIndexTypeCodes)
+    return 0;
+  const TDosBytes header = Record(1);
+  const int first = header.Int16((typeCode - 1) * 4);
+  const int count = header.Int16((typeCode - 1) * 4 + 2);
+  return first <= 0 || count <= 0 ? 0 : count;
+}
+
+std::vector<TDosIndexEntry> TDosLibIndex::Entries(int typeCode) const {
+  std::vector<TDosIndexEntry> entries;
+  const int count = KeyCount(typeCode);
+  if (count == 0)
+    return entries;
+  const int first = Record(1).Int16((typeCode - 1) * 4);
+  for (int n = 0; n < count; ++n) {
+    const TDosBytes record = Record(first + n / DosIndexEntriesPerRecord);
+    const int at = (n % DosIndexEntriesPerRecord) * DosIndexEntrySize;
+    entries.push_back({record.Bytes().mid(at, DosIndexNameLength), record.Int32(at + DosIndexNameLength)});
+  }
+  return entries;
+}
+
+std::optional<int> TDosLibIndex::FindKey(int typeCode, const std::function<bool(const QByteArray &)> &matches) const {
+  for (const TDosIndexEntry &entry : Entries(typeCode))
+    if (matches(entry.Name))
+      return entry.DataRecord - 1;
+  return std::nullopt;
 }

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
+#include <vector>
 
 // The records of the old DOS libraries and networks, read as the DOS program wrote them:
 // little-endian 4-byte singles and integers and 2-byte integers at fixed byte offsets. Every
@@ -46,6 +49,14 @@ private:
 
 float WordSingle(uint32_t word);
 
+// The description a DOS record starts with: bytes 0 to 31 in Windows-1252, up to the first NUL,
+// trailing blanks dropped.
+QString DosRecordDescription(const TDosBytes &record);
+
+// The path of the file of the folder whose name is the name given in any letter case (the DOS
+// program's files come in either); empty when there is none.
+QString DosFileInAnyCase(const QString &folder, const QString &name);
+
 // The 24-byte descriptor that names a key of a DOS library: its name as a length-prefixed
 // Windows-1252 text of at most 15 characters (bytes 0 to 15), the type code (16 to 19) and a
 // further value (20 to 23).
@@ -59,12 +70,45 @@ TDosKeyDescriptor ReadDosKeyDescriptor(const TDosBytes &bytes);
 // The data file of a DOS library: whole 128-byte records, indexed from 0.
 class TDosLibFile {
 public:
-  // A file whose size is not a whole number of records is damaged.
-  explicit TDosLibFile(QByteArray bytes);
+  // A file whose size is not a whole number of records is damaged. The path names the file the
+  // bytes were read from, for the files that lie beside it (empty: none).
+  explicit TDosLibFile(QByteArray bytes, QString path = QString());
   int RecordCount() const { return int(FBytes.size() / DosLibRecordSize); }
   TDosBytes Record(int index) const;
+  const QString &Path() const { return FPath; }
 
 private:
+  QByteArray FBytes;
+  QString FPath;
+};
+
+// The index file of a DOS library: 80-byte records. The first holds, for each type code 1 to
+// 20 at byte (type code - 1) x 4, the 16-bit number (counted from 1) of the first index record
+// of the kind's keys and the 16-bit count of its keys. The keys lie ten to a record from the
+// first one: entry j at byte j x 8, the 4-byte name and the 32-bit number (counted from 1) of
+// the key's first record in the data file.
+inline constexpr int DosIndexRecordSize = 80;
+inline constexpr int DosIndexNameLength = 4;
+
+struct TDosIndexEntry {
+  QByteArray Name; // the 4 bytes as stored
+  int32_t DataRecord = 0; // counted from 1, as stored
+};
+
+class TDosLibIndex {
+public:
+  explicit TDosLibIndex(QByteArray bytes) : FBytes(std::move(bytes)) {}
+  // The entries of the type code's keys in index order; none for a kind the header gives no
+  // first record or no keys. An index that ends before the count is reached is damaged.
+  std::vector<TDosIndexEntry> Entries(int typeCode) const;
+  // The header's count of the type code's keys; 0 when it gives no first record or no keys.
+  int KeyCount(int typeCode) const;
+  // The index of the data record (from 0) of the first of the type code's keys whose stored
+  // name the test accepts; none when there is no such key.
+  std::optional<int> FindKey(int typeCode, const std::function<bool(const QByteArray &name)> &matches) const;
+
+private:
+  TDosBytes Record(int number) const;
   QByteArray FBytes;
 };
 
@@ -78,7 +122,8 @@ bool NextDosLibRecord(TDosBytes &record, const TDosLibFile &file);
 // can therefore never take more steps than the file has records.
 class TDosRecordChain {
 public:
-  TDosRecordChain(const TDosLibFile &file, TDosBytes start);
+  // The start's own index (from 0), when known, counts as read: a link back to it is a loop.
+  TDosRecordChain(const TDosLibFile &file, TDosBytes start, int startIndex = -1);
   // Moves to the record the current one links to; false when there is none.
   bool Follow();
   const TDosBytes &Record() const { return FRecord; }

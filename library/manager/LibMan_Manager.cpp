@@ -32,6 +32,7 @@
 #include "libraryforms/LibRelayModelSelection.h"
 #include "library/manager/KeySearch.h"
 #include "library/manager/LibSelectionForm.h"
+#include "libraryforms/records/ConvertDosLibrary.h"
 #include "libraryforms/records/LibraryForm.h"
 #include "libraryforms/records/LibraryRecordForms.h"
 #include "libraryforms/records/TripUnitAssociatedWithCircuitBreaker.h"
@@ -844,5 +845,14 @@ void InstallLibraryKeyManagement(TMainAppWin &main) {
   lists.CloseNetworkLibraries = [&main] { main.CloseNetworkLibraries(); };
   lists.ReferenceLibrariesFolder = [&main] { return main.GetKavroInfo().LibrariesFolder(); };
   main.HandOvers.ShowCopyLibKeysWizard = &ShowCopyLibKeysWizard;
+  main.HandOvers.ShowConvertDosLibrary = [&main] {
+    TConvertDosLibraryCalls calls;
+    calls.SelectDosLibrary = &SelectDosLibrary;
+    calls.SelectOrCreateLibrary = [](QString &name, QString &folder) { return SelectOrCreateLibrary(name, folder, true); };
+    calls.Progress.Begin = [&main](const QString &text, int steps) { main.BeginProgress(text, steps); };
+    calls.Progress.Step = [&main] { main.StepProgress(); };
+    calls.Progress.End = [&main] { main.EndProgress(); };
+    ShowConvertDosLibrary(calls);
+  };
   main.HandOvers.ShowNewNetworkWizard = [&main] { ShowNewNetworkWizard(main); };
 }

@@ -1,7 +1,5 @@
 #include "libraryforms/records/DosTransformerRecords.h"
 
-#include "platform/base/CodePage.h"
-
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -11,7 +9,6 @@ namespace {
 constexpr const char *WindingLetters = "GYD?Z";
 constexpr int MinWindings = 2;
 constexpr int MaxWindings = 4;
-constexpr int DescriptionLength = 32;
 
 // Where a record kind keeps its values: the winding count, the conversion indicator and the
 // link to the first winding in the main record; a winding's values and link in its own.
@@ -117,16 +114,6 @@ int DosWindingSequenceData(double r, double x, double r0, double x0) {
   if (positive && std::fabs(x0) + r0 > 0)
     return 3;
   return positive ? 2 : 1;
-}
-
-QString DosTransformerDescription(const TDosBytes &libRecord) {
-  QByteArray text = libRecord.Bytes().left(DescriptionLength);
-  if (const qsizetype end = text.indexOf('\0'); end >= 0)
-    text.truncate(end);
-  QString description = FromWindows1252(text);
-  while (description.endsWith(QLatin1Char(' ')))
-    description.chop(1);
-  return description;
 }
 
 TDosTransformer ConvertDosTransformerLibRecord(const TDosBytes &libRecord, const TDosLibFile &file) {

@@ -35,9 +35,6 @@ int DosWindingConnection(char letter);
 // INTVAL2 of a converted winding: 3 with both sequences, 1 without a positive sequence, else 2.
 int DosWindingSequenceData(double r, double x, double r0, double x0);
 
-// The description of a DOS library transformer: bytes 0 to 31 in Windows-1252, up to the first
-// NUL, trailing blanks dropped.
-QString DosTransformerDescription(const TDosBytes &libRecord);
 
 // A transformer of a DOS library from its 128-byte main record and the file that holds its
 // winding records (linked from byte 124 of each record, counted from 1).

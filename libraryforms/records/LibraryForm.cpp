@@ -793,10 +793,22 @@ bool TLibraryForm::CompareKeys(int n, int m, TTable &other, bool compareBlob2, b
 
 bool TLibraryForm::AddKeyRecord(const QString &dosLibName, const TDosKeyDescriptor &key, int subClass) {
   try {
+    PostDosKeyRow(dosLibName, key, subClass);
+    return true;
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TLibraryForm.AddKeyRecord"), QStringLiteral("Error posting key table record"),
+                         MessageOf(e));
+    return false;
+  }
+}
+
+void TLibraryForm::PostDosKeyRow(const QString &dosLibName, const TDosKeyDescriptor &key, int subClass,
+                                 const std::function<void(TTable &keys)> &adjust) {
+  try {
     if (NewKeyId <= 0) {
       NewKeyId = Library().FindNextID();
       if (NewKeyId < 0)
-        return false;
+        throw Exception(QStringLiteral("The library's next key id cannot be found."));
     }
     const QString name = MakeUniqueLibraryKeyName(key.Name, KeyNames);
     TTable &keys = KeyTable();
@@ -811,17 +823,16 @@ bool TLibraryForm::AddKeyRecord(const QString &dosLibName, const TDosKeyDescript
       keys.FieldByName(QStringLiteral("DESCRIPTION")).SetAsString(DosDescription);
     }
     keys.FieldByName(QStringLiteral("KEYNAME")).SetAsString(name);
+    if (adjust)
+      adjust(keys);
     keys.Post();
     LibCode = TqvLibCode::Make(NewKeyId, 0);
     KeyName = name;
     ++NewKeyId;
-    return true;
-  } catch (const std::exception &e) {
+  } catch (...) {
     if (KeyTable().State() == TDataSetState::dsInsert)
       KeyTable().Cancel();
-    ShowAdviseIssueError(QStringLiteral("TLibraryForm.AddKeyRecord"), QStringLiteral("Error posting key table record"),
-                         MessageOf(e));
-    return false;
+    throw;
   }
 }
 

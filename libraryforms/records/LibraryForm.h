@@ -36,6 +36,7 @@ struct TDosKeyDescriptor;
 struct TLibDataValues;
 class TDosBytes;
 class TDosLibFile;
+class TDosNetFile;
 
 // What the per-kind checks raise: the message, the edit at fault and the page that holds
 // it. Raising shows that page and focuses the edit (either may be absent).
@@ -127,6 +128,13 @@ public:
   virtual bool ConvertDosLibRecord(const TDosKeyDescriptor &key, const TDosBytes &record, const TDosLibFile &file,
                                    const QString &dosLibName);
   virtual bool ConvertDosDataRecord(const TDosBytes &record);
+  // An element record of a DOS network, with its number and the network's data file for the
+  // kinds whose element spans several records.
+  virtual bool ConvertDosDataRecord(const TDosBytes &record, int recordIndex, const TDosNetFile &file) {
+    Q_UNUSED(recordIndex);
+    Q_UNUSED(file);
+    return ConvertDosDataRecord(record);
+  }
   virtual bool StartNewRec();
   virtual bool CopyToNewDataRecord();
   virtual bool RecordHasChanged();
@@ -214,6 +222,10 @@ protected:
   // Posts the key row being entered; a new key whose id another writer took takes the
   // library's next free id (NewKeyId follows it).
   void PostKeyRow();
+  // Posts the key row of a converted DOS key (a DOS library's when the name is given) under a
+  // name not yet in KeyNames, with what the kind adds to the row; raises what failed.
+  void PostDosKeyRow(const QString &dosLibName, const TDosKeyDescriptor &key, int subClass,
+                     const std::function<void(TTable &keys)> &adjust = nullptr);
   // Called in the save's transaction once the key version's main data record is posted, for
   // the kinds that keep further data records with it.
   virtual void PostDetailRecords(int keyId, int keyVersion) {

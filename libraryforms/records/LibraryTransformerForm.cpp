@@ -1580,7 +1580,7 @@ bool TLibraryTransformerForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, 
   try {
     t = ConvertDosTransformerLibRecord(record, file);
     if (DosDescription.isEmpty())
-      DosDescription = DosTransformerDescription(record);
+      DosDescription = DosRecordDescription(record);
   } catch (const EDosLibRecord &e) {
     ShowConversionMessage(tcTransformer, 1, key.Name, QString(), e.Message());
     return false;

@@ -85,7 +85,7 @@ public:
                            const QString &dosLibName) override;
   // A network transformer needs the network's data file for its windings.
   bool ConvertDosDataRecord(const TDosBytes &record) override;
-  bool ConvertDosDataRecord(const TDosBytes &record, int recordIndex, const TDosNetFile &file);
+  bool ConvertDosDataRecord(const TDosBytes &record, int recordIndex, const TDosNetFile &file) override;
   bool ConvertDosGeneratorTransformer(const TDosBytes &main, const TDosBytes &winding1, const TDosBytes &winding2);
 
   // Handlers.

@@ -49,7 +49,7 @@ TEST(DosTransformerRecordsTest, ALibraryTransformerIsReadAlongItsLinks) {
       LibWinding(1, 11, 'D', 30, 0.5f, 2.96f, 0.5f, 2.96f, 2)};
   const TDosLibFile file(DosLibFileBytes(records));
   const TDosBytes record(bytes);
-  EXPECT_EQ(DosTransformerDescription(record), QString::fromUtf8("TX 11/0.4 kV \u00e9t\u00e9"));
+  EXPECT_EQ(DosRecordDescription(record), QString::fromUtf8("TX 11/0.4 kV \u00e9t\u00e9"));
   const TDosTransformer t = ConvertDosTransformerLibRecord(record, file);
   EXPECT_EQ(t.Windings, 2);
   EXPECT_EQ(t.Main.RecNumber, 0);
