@@ -27,6 +27,15 @@ public:
     std::memcpy(&bits, &value, 4);
     return Int32(offset, int32_t(bits));
   }
+  TDosRecordBytes &Byte(int offset, uint8_t value) {
+    FBytes[offset] = char(value);
+    return *this;
+  }
+  // The bytes of a text as they stand.
+  TDosRecordBytes &Text(int offset, const QByteArray &text) {
+    FBytes.replace(offset, text.size(), text);
+    return *this;
+  }
   // The link to the record that continues this one, counted from 1 (0 for none).
   TDosRecordBytes &Link(int32_t recordNo) { return Int32(124, recordNo); }
   // The four-byte value with the index (0 to 30).
