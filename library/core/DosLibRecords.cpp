@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstring>
 
@@ -51,6 +52,13 @@ QString DosFileInAnyCase(const QString &folder, const QString &name) {
     if (file.compare(name, Qt::CaseInsensitive) == 0)
       return dir.filePath(file);
   return QString();
+}
+
+QByteArray ReadDosFile(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EDosLibRecord(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+  return file.readAll();
 }
 
 TDosKeyDescriptor ReadDosKeyDescriptor(const TDosBytes &bytes) {

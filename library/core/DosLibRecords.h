@@ -56,6 +56,8 @@ QString DosRecordDescription(const TDosBytes &record);
 // The path of the file of the folder whose name is the name given in any letter case (the DOS
 // program's files come in either); empty when there is none.
 QString DosFileInAnyCase(const QString &folder, const QString &name);
+// The whole of a file the conversion reads; EDosLibRecord when it cannot be read.
+QByteArray ReadDosFile(const QString &path);
 
 // The 24-byte descriptor that names a key of a DOS library: its name as a length-prefixed
 // Windows-1252 text of at most 15 characters (bytes 0 to 15), the type code (16 to 19) and a

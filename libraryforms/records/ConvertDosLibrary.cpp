@@ -19,7 +19,6 @@
 #include "platform/tables/Table.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <algorithm>
 
@@ -60,25 +59,19 @@ int ConversionClass(int typeCode) {
   throw EDosLibRecord(QStringLiteral("No library record form converts keys of type code %1.").arg(typeCode));
 }
 
-QString TypeCodeText(const char *what, int typeCode) {
-  return QString::fromLatin1(what) + QString::number(typeCode);
-}
+QString TypeCodeText(const char *what, int typeCode) { return QString::fromLatin1(what) + QString::number(typeCode); }
 
-QByteArray ReadDosFile(const QString &folder, const QString &name) {
+// The file of the DOS library's folder whose name is the prefix and the ending, in any case.
+QString DosLibraryFile(const QString &folder, const QString &name) {
   const QString path = DosFileInAnyCase(folder, name);
   if (path.isEmpty())
     throw EDosLibRecord(QStringLiteral("%1 was not found in %2.").arg(name, folder));
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EDosLibRecord(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
-  return file.readAll();
+  return path;
 }
 
 } // namespace
 
-TLibraryImport::TLibraryImport(QWidget *owner) : TLibraryForm(owner) {
-  setObjectName(QStringLiteral("LibraryImport"));
-}
+TLibraryImport::TLibraryImport(QWidget *owner) : TLibraryForm(owner) { setObjectName(QStringLiteral("LibraryImport")); }
 
 TLibraryImport::~TLibraryImport() = default;
 
@@ -90,9 +83,10 @@ void TLibraryImport::MakeDosTextPrintable(QString &text) {
 
 bool TLibraryImport::OpenDosLibrary() {
   try {
-    FIndex = std::make_unique<TDosLibIndex>(ReadDosFile(DosFolder, DosLibName + QStringLiteral("LIB.INX")));
-    const QString dataPath = DosFileInAnyCase(DosFolder, DosLibName + QStringLiteral("LIB.DTA"));
-    FData = std::make_unique<TDosLibFile>(ReadDosFile(DosFolder, DosLibName + QStringLiteral("LIB.DTA")), dataPath);
+    FIndex =
+        std::make_unique<TDosLibIndex>(ReadDosFile(DosLibraryFile(DosFolder, DosLibName + QStringLiteral("LIB.INX"))));
+    const QString dataPath = DosLibraryFile(DosFolder, DosLibName + QStringLiteral("LIB.DTA"));
+    FData = std::make_unique<TDosLibFile>(ReadDosFile(dataPath), dataPath);
     return true;
   } catch (const std::exception &e) {
     CloseDosLibrary();

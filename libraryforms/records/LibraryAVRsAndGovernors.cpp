@@ -10,7 +10,6 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -48,13 +47,6 @@ QString TemplateFile(const char *name) { return AvrTemplateFolder() + QLatin1Cha
 // The conversion messages 5/14012/n; each is an information box.
 void Say(int number, const QString &name = QString(), const QString &failure = QString()) {
   TLibraryForm::ShowConversionMessage(AvrTypeCode, number, name, QString(), failure);
-}
-
-QByteArray ReadWholeFile(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EDosLibRecord(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
-  return file.readAll();
 }
 
 void PutWord(QByteArray &bytes, int offset, uint32_t word) {
@@ -121,27 +113,36 @@ namespace {
 // The exciter's limits and the stabiliser E(a, b, c) appear in every AVR type.
 #define KAVRO_EXCITER(a, b, c) E1(a, b), E2(a), E3(a, c), R(a)
 
-constexpr TFillRecord AvrType2[] = {{2, {K(1), R(36), Max, Min}},         {5, {R(40), R(44), R(64), R(68)}},
-                                    {6, {R(52), R(56), Max, Min}},         {7, {KAVRO_EXCITER(88, 96, 100)}},
+constexpr TFillRecord AvrType2[] = {{2, {K(1), R(36), Max, Min}},
+                                    {5, {R(40), R(44), R(64), R(68)}},
+                                    {6, {R(52), R(56), Max, Min}},
+                                    {7, {KAVRO_EXCITER(88, 96, 100)}},
                                     {9, {K(1), R(84), R(88), R(92)}}};
 constexpr TFillRecord AvrType3[] = {{2, {K(1), R(36), Max, Min}},     {5, {R(40), R(44), R(64), R(68)}},
-                                    {6, {R(52), R(60), Max, Min}},     {7, {KAVRO_EXCITER(88, 96, 100)}},
+                                    {6, {R(52), R(60), Max, Min}},    {7, {KAVRO_EXCITER(88, 96, 100)}},
                                     {9, {K(1), R(84), R(88), R(92)}}, {11, {K(1), R(56), Max, Min}}};
-constexpr TFillRecord AvrType4[] = {{2, {K(1), R(36), Max, Min}},      {5, {R(40), R(44), R(64), R(68)}},
-                                    {6, {R(52), R(56), Max, Min}},      {13, {KAVRO_EXCITER(88, 96, 100)}},
-                                    {15, {K(1), R(84), R(88), R(92)}}, {9, {R(112), R(116)}},
+constexpr TFillRecord AvrType4[] = {{2, {K(1), R(36), Max, Min}},
+                                    {5, {R(40), R(44), R(64), R(68)}},
+                                    {6, {R(52), R(56), Max, Min}},
+                                    {13, {KAVRO_EXCITER(88, 96, 100)}},
+                                    {15, {K(1), R(84), R(88), R(92)}},
+                                    {9, {R(112), R(116)}},
                                     {11, {R(120)}}};
 constexpr TFillRecord AvrType5[] = {{2, {K(1), R(36), Max, Min}},      {5, {R(40), R(44), R(48), Max, Min}},
-                                    {8, {R(52), R(56), Max, Min}},      {11, {KAVRO_EXCITER(88, 96, 100)}},
+                                    {8, {R(52), R(56), Max, Min}},     {11, {KAVRO_EXCITER(88, 96, 100)}},
                                     {10, {K(1), R(84), R(88), R(92)}}, {7, {R(64), R(68), Wide, Wide, K(0), K(0)}}};
 constexpr TFillRecord AvrType6[] = {{2, {K(1), R(36), Max, Min}},
                                     {5, {R(40), R(44), R(48), R(64), R(68)}},
                                     {7, {KAVRO_EXCITER(88, 96, 100)}},
                                     {8, {K(1), R(84), R(88), R(92)}}};
-constexpr TFillRecord AvrType7[] = {{2, {K(1), R(36), Max, Min}},      {5, {R(40), R(44), K(1), K(0)}},
-                                    {16, {R(52), R(60), Max, Min}},     {6, {K(1), R(56), Max, Min}},
-                                    {12, {KAVRO_EXCITER(88, 96, 100)}}, {14, {K(1), R(84), R(88), R(92)}},
-                                    {11, {R(64), R(68), Wide, Wide, K(0), K(0)}}, {9, {R(112), R(116)}}};
+constexpr TFillRecord AvrType7[] = {{2, {K(1), R(36), Max, Min}},
+                                    {5, {R(40), R(44), K(1), K(0)}},
+                                    {16, {R(52), R(60), Max, Min}},
+                                    {6, {K(1), R(56), Max, Min}},
+                                    {12, {KAVRO_EXCITER(88, 96, 100)}},
+                                    {14, {K(1), R(84), R(88), R(92)}},
+                                    {11, {R(64), R(68), Wide, Wide, K(0), K(0)}},
+                                    {9, {R(112), R(116)}}};
 constexpr TFillRecord GovType1[] = {{2, {R(40), R(44), Max, Min}},
                                     {5, {HundredOver(36), R(48), Max, Min}},
                                     {6, {K(1), R(56), R(52), Max, Min}},
@@ -152,12 +153,10 @@ constexpr TFillRecord GovType2[] = {{2, {R(40), R(44), Max, Min}},
                                     {6, {R(40), R(56), R(52), Max, Min}},
                                     {7, {R(76), R(80), R(68), R(72), K(0), K(0)}},
                                     {8, {K(1), R(64), R(60), Max, Min}}};
-constexpr TFillRecord GovType4[] = {{2, {K(1), K(0.001f), Max, Min}},
-                                    {5, {R(40), R(48), Max, Min}},
-                                    {11, {K(1), R(56), R(52), K(1.1f), R(80)}},
-                                    {6, {K(1.1f), R(80), R(68), R(72), R(84), R(88)}},
-                                    {7, {K(1), R(64), R(60), Max, Min}},
-                                    {10, {OverHundred(36), R(44), Max, Min}}};
+constexpr TFillRecord GovType4[] = {
+    {2, {K(1), K(0.001f), Max, Min}},           {5, {R(40), R(48), Max, Min}},
+    {11, {K(1), R(56), R(52), K(1.1f), R(80)}}, {6, {K(1.1f), R(80), R(68), R(72), R(84), R(88)}},
+    {7, {K(1), R(64), R(60), Max, Min}},        {10, {OverHundred(36), R(44), Max, Min}}};
 
 #undef KAVRO_EXCITER
 
@@ -178,20 +177,13 @@ struct TFixedTypeRow {
 };
 
 constexpr TFixedTypeRow FixedTypes[] = {
-    {AvrTypeCode, 1, {nullptr, nullptr, 14, true}},
-    {AvrTypeCode, 2, {"AS21", &FillAvrType2}},
-    {AvrTypeCode, 3, {"AS22", &FillAvrType3}},
-    {AvrTypeCode, 4, {"AS43", &FillAvrType4}},
-    {AvrTypeCode, 5, {"ASBB", &FillAvrType5}},
-    {AvrTypeCode, 6, {"ASPI", &FillAvrType6}},
-    {AvrTypeCode, 7, {"ATVA", &FillAvrType7}},
-    {GovernorTypeCode, 1, {"SSG1", &FillGovType1}},
-    {GovernorTypeCode, 2, {"SSH2", &FillGovType2}},
-    {GovernorTypeCode, 3, {nullptr, nullptr, 16, true}},
-    {GovernorTypeCode, 4, {"SSG4", &FillGovType4}},
-    {GovernorTypeCode, 5, {"SSG5", &FillGovType1}},
-    {GovernorTypeCode, 8, {"SSG8", &FillGovType4}},
-    {GovernorTypeCode, 9, {nullptr, nullptr, 17, true}},
+    {AvrTypeCode, 1, {nullptr, nullptr, 14, true}}, {AvrTypeCode, 2, {"AS21", &FillAvrType2}},
+    {AvrTypeCode, 3, {"AS22", &FillAvrType3}},      {AvrTypeCode, 4, {"AS43", &FillAvrType4}},
+    {AvrTypeCode, 5, {"ASBB", &FillAvrType5}},      {AvrTypeCode, 6, {"ASPI", &FillAvrType6}},
+    {AvrTypeCode, 7, {"ATVA", &FillAvrType7}},      {GovernorTypeCode, 1, {"SSG1", &FillGovType1}},
+    {GovernorTypeCode, 2, {"SSH2", &FillGovType2}}, {GovernorTypeCode, 3, {nullptr, nullptr, 16, true}},
+    {GovernorTypeCode, 4, {"SSG4", &FillGovType4}}, {GovernorTypeCode, 5, {"SSG5", &FillGovType1}},
+    {GovernorTypeCode, 8, {"SSG8", &FillGovType4}}, {GovernorTypeCode, 9, {nullptr, nullptr, 17, true}},
 };
 
 // The words of each block kind that takes values.
@@ -200,7 +192,7 @@ struct TBlockWords {
   std::initializer_list<int> Words;
 };
 const TBlockWords BlockWords[] = {
-    {1, {4, 5, 6, 7}},       {2, {4, 5, 6, 7, 8}}, {3, {4, 5, 6, 7}}, {6, {4, 5, 6, 7, 8}},
+    {1, {4, 5, 6, 7}},        {2, {4, 5, 6, 7, 8}}, {3, {4, 5, 6, 7}}, {6, {4, 5, 6, 7, 8}},
     {14, {4, 5, 6, 7, 8, 9}}, {18, {5, 6}},         {19, {5}},         {24, {4, 5, 6, 7}},
 };
 
@@ -301,6 +293,30 @@ std::vector<int> TDosModelBuffer::UsedBlocks() const {
   return blocks;
 }
 
+namespace {
+
+// Writes the record's values into the words of its block kind; a kind takes only as many
+// values as the rule gives.
+bool FillBlock(const TFillRecord &fill, int kind, const TDosBytes &keyRecord, TDosModelBuffer &model) {
+  try {
+    const std::vector<int> words = FilledBlockWords(kind);
+    for (std::size_t i = 0; i < words.size() && i < fill.Values.size(); ++i) {
+      if (fill.Values[i].Op == TFillOp::None)
+        break;
+      const std::optional<float> value = FillValue(fill.Values[i], keyRecord);
+      if (!value)
+        return false;
+      model.SetWord(fill.Index, (words[i] - 1) * 4, SingleWord(*value));
+    }
+    return true;
+  } catch (const std::exception &e) {
+    Say(9, QString(), MessageOf(e));
+    return false;
+  }
+}
+
+} // namespace
+
 bool FillDosModel(const TFillModel &rule, const TDosBytes &keyRecord, TDosModelBuffer &model) {
   try {
     for (const TFillRecord &fill : rule.Records) {
@@ -309,15 +325,8 @@ bool FillDosModel(const TFillModel &rule, const TDosBytes &keyRecord, TDosModelB
         ShowMessageTextArgs(5, 14012, 10, QString::number(kind), QString(), QString());
         return false;
       }
-      const std::vector<int> words = FilledBlockWords(kind);
-      for (std::size_t i = 0; i < words.size() && i < fill.Values.size(); ++i) {
-        if (fill.Values[i].Op == TFillOp::None)
-          break;
-        const std::optional<float> value = FillValue(fill.Values[i], keyRecord);
-        if (!value)
-          return false;
-        model.SetWord(fill.Index, (words[i] - 1) * 4, SingleWord(*value));
-      }
+      if (!FillBlock(fill, kind, keyRecord, model))
+        return false;
     }
     return true;
   } catch (const std::exception &e) {
@@ -417,8 +426,8 @@ TLibraryAVRForm::TOutcome TLibraryAVRForm::ConvertFixedType(const TDosKeyDescrip
         Say(19, QString::fromLatin1(name));
         return coFailed;
       }
-    FTemplateIndex = std::make_unique<TDosLibIndex>(ReadWholeFile(TemplateFile("AVRLIB.INX")));
-    FTemplateData = std::make_unique<TDosLibFile>(ReadWholeFile(TemplateFile("AVRLIB.DTA")));
+    FTemplateIndex = std::make_unique<TDosLibIndex>(ReadDosFile(TemplateFile("AVRLIB.INX")));
+    FTemplateData = std::make_unique<TDosLibFile>(ReadDosFile(TemplateFile("AVRLIB.DTA")));
     FDescription = DosRecordDescription(record);
     int typeNumber = 0;
     if (key.TypeCode == AvrTypeCode) {
@@ -495,7 +504,7 @@ namespace {
 std::vector<QByteArray> ReadBlockNames(const QString &path) {
   if (!QFileInfo::exists(path))
     throw EDosConversion(2, QString());
-  const QByteArray bytes = ReadWholeFile(path);
+  const QByteArray bytes = ReadDosFile(path);
   const auto damaged = [&path](const QString &why) { return EDosConversion(3, path + QStringLiteral(": ") + why); };
   if (bytes.size() < BlockNameFileSize)
     throw damaged(QStringLiteral("it has %1 bytes, fewer than %2.").arg(bytes.size()).arg(BlockNameFileSize));
@@ -515,11 +524,12 @@ std::vector<QByteArray> ReadBlockNames(const QString &path) {
   if (!firstOk || !countOk || first <= 0 || count <= 0)
     throw damaged(QStringLiteral("the line of the simulation blocks gives no first line and count."));
   if (count > LastBlockNumber || first + count - 1 > lines)
-    throw damaged(QStringLiteral("the list of %1 names from line %2 does not fit the %3 lines of the file or the %4 blocks.")
-                      .arg(count)
-                      .arg(first)
-                      .arg(lines)
-                      .arg(LastBlockNumber));
+    throw damaged(
+        QStringLiteral("the list of %1 names from line %2 does not fit the %3 lines of the file or the %4 blocks.")
+            .arg(count)
+            .arg(first)
+            .arg(lines)
+            .arg(LastBlockNumber));
   std::vector<QByteArray> names;
   for (int k = 1; k <= count; ++k)
     names.push_back(line(first + k - 1).left(BlockNameLength));
@@ -568,7 +578,7 @@ bool TLibraryAVRForm::WriteSignals(int typeCode, const QString &signalFile, cons
     return false;
   }
   try {
-    const QByteArray file = ReadWholeFile(signalFile);
+    const QByteArray file = ReadDosFile(signalFile);
     const QByteArray owner = ToWindows1252(typeCode == AvrTypeCode ? QStringLiteral("AWIN") : QStringLiteral("SWIN"));
     std::vector<int> taken;
     std::vector<QByteArray> records;
@@ -590,8 +600,9 @@ bool TLibraryAVRForm::WriteSignals(int typeCode, const QString &signalFile, cons
       record[SignalModelOffset] = char(ModelNameLength);
       record.replace(SignalModelOffset + 1, ModelNameLength, owner);
       const int kind = uchar(record.at(SignalKindOffset));
-      const std::vector<int> references = kind == 1 ? std::vector<int>{24} : kind == 2 ? std::vector<int>{54, 52}
-                                                                                        : std::vector<int>{};
+      const std::vector<int> references = kind == 1   ? std::vector<int>{24}
+                                          : kind == 2 ? std::vector<int>{54, 52}
+                                                      : std::vector<int>{};
       for (int offset : references) {
         const int number = TDosBytes(record).Int16(offset);
         if (number > 0) {

@@ -42,10 +42,10 @@ std::vector<int> FilledBlockWords(int blockKind);
 // skipped or refused.
 struct TFillModel;
 struct TDosFixedType {
-  const char *Model = nullptr;   // the template's 4-character name; none: skipped or refused
+  const char *Model = nullptr; // the template's 4-character name; none: skipped or refused
   const TFillModel *Fill = nullptr;
-  int Message = 0;               // 5/14012 number when there is no model
-  bool Skipped = false;          // the key is skipped (else refused)
+  int Message = 0;      // 5/14012 number when there is no model
+  bool Skipped = false; // the key is skipped (else refused)
 };
 TDosFixedType DosFixedType(int typeCode, int typeNumber);
 

@@ -126,3 +126,69 @@ inline QByteArray BlockNameListFile(int first = 3, int count = 100, int lines = 
   }
   return bytes;
 }
+
+// A DOS library record of a line: 33 kV, ratings 0.4/0.35/0.3 kA, ohms, R as given, X 0.35,
+// B 2.5, R0 0.3, X0 1.05, B0 1.2.
+inline TDosRecordBytes DosLineRecord(float r = 0.12f) {
+  TDosRecordBytes record;
+  record.Single(32, 0.4f).Single(36, 0.35f).Single(40, 0.3f).Single(44, 33.0f).Int32(48, 2);
+  record.Single(52, r).Single(56, 0.35f).Single(60, 2.5f).Single(64, 0.3f).Single(68, 1.05f).Single(72, 1.2f);
+  return record;
+}
+
+// A DOS library record of a shunt of the type (1 to 20 convert) with six values.
+inline TDosRecordBytes DosShuntRecord(int type) {
+  TDosRecordBytes record;
+  record.Int32(32, type);
+  for (int n = 0; n < 6; ++n)
+    record.Single(36 + 4 * n, 0.5f + float(n));
+  return record;
+}
+
+// The template models of the fixed AVR and governor types, written into a program folder:
+// AS21 and the governors' SSG1 and SSG5 with the blocks (numbered 1, 2, ...) of the kinds their
+// fill rules write; AS22 cut short after record 2. Each model's first record starts with
+// "<name> template". Signals: one of AS21, two of SSG5 (the second refers to the first and
+// to AS21's). The block-name list names block k "Block k".
+inline void WriteAvrTemplates(const QString &folder) {
+  const auto model = [](const QByteArray &name, const std::vector<int> &kinds) {
+    std::vector<TDosRecordBytes> records{TDosRecordBytes().Text(0, name + " template")};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+      records.push_back(DosModelBlock(int(i) + 1, kinds[i]));
+    return records;
+  };
+  const std::vector<int> governor{4, 1, 5, 7, 1, 2, 14, 2, 9};
+  TDosLibraryFiles templates;
+  templates.Key(12, "AS21", templates.AddChain(model("AS21", {4, 1, 5, 7, 3, 1, 24, 5, 3, 9})));
+  templates.Key(12, "AS22", templates.AddChain(model("AS22", {4, 1})));
+  templates.Key(13, "SSG1", templates.AddChain(model("SSG1", governor)));
+  templates.Key(13, "SSG5", templates.AddChain(model("SSG5", governor)));
+  templates.Write(folder, "AVRLIB.INX", "AVRLIB.DTA");
+  TDosLibraryFiles::WriteFile(folder + "/AVRLIB.SGF",
+                              DosSignalFile({{0, 1, "AS21", 0}, {0, 1, "SSG5", 0}, {0, 2, "SSG5", 2, 1}}));
+  TDosLibraryFiles::WriteFile(folder + "/EP2.MN0", BlockNameListFile());
+}
+
+// A DOS AVR key of the fixed type: its description and parameters (r36 0.04, r88 5, r96 0.2,
+// r100 0.1) and, in its second record, the type number.
+inline std::vector<TDosRecordBytes> DosAvrKey(int typeNumber) {
+  TDosRecordBytes first;
+  first.Text(0, "Exciter of unit 1").Single(36, 0.04f).Single(88, 5.0f).Single(96, 0.2f).Single(100, 0.1f);
+  return {first, TDosRecordBytes().Int32(0, typeNumber)};
+}
+// A DOS governor key of the fixed type: r36 as given, r40 0.5, r44 0.25, and r48 to r88 each
+// its offset / 8.
+inline std::vector<TDosRecordBytes> DosGovernorKey(int typeNumber, float r36) {
+  TDosRecordBytes first;
+  first.Text(0, "Governor of unit 1").Int32(32, typeNumber).Single(36, r36).Single(40, 0.5f).Single(44, 0.25f);
+  for (int offset = 48; offset <= 88; offset += 4)
+    first.Single(offset, float(offset) / 8.0f);
+  return {first};
+}
+// A user-built DOS simulation: its first record marked, then blocks 3, 12, 3, 3, 12, ...
+inline std::vector<TDosRecordBytes> DosSimulation(int blocks = 3) {
+  std::vector<TDosRecordBytes> chain{TDosRecordBytes().Text(0, "Own exciter").Text(56, "This is a simulation----")};
+  for (int n = 0; n < blocks; ++n)
+    chain.push_back(DosModelBlock(n % 3 == 1 ? 12 : 3, 1));
+  return chain;
+}

@@ -16,17 +16,6 @@ namespace {
 constexpr int Avr = 12;
 constexpr int Governor = 13;
 
-// The template models of the test's program folder: AS21 and the governors' SSG1 and SSG5 with
-// the blocks their fill rules write; AS22 cut short after record 2.
-std::vector<TDosRecordBytes> TemplateModel(const QByteArray &description, const std::vector<int> &kinds) {
-  std::vector<TDosRecordBytes> records{TDosRecordBytes().Text(0, description)};
-  for (std::size_t i = 0; i < kinds.size(); ++i)
-    records.push_back(DosModelBlock(int(i) + 1, kinds[i]));
-  return records;
-}
-const std::vector<int> As21Kinds{4, 1, 5, 7, 3, 1, 24, 5, 3, 9};
-const std::vector<int> GovernorKinds{4, 1, 5, 7, 1, 2, 14, 2, 9};
-
 float Word(const QByteArray &blob, int record, int word) {
   return TDosBytes(blob.mid(record * 128, 128)).Single((word - 1) * 4);
 }
@@ -39,21 +28,7 @@ protected:
   void SetUp() override {
     RecordFormTest::SetUp();
     QDir().mkpath(ProgramFolder());
-    TDosLibraryFiles templates;
-    const struct {
-      int TypeCode;
-      QByteArray Name;
-      std::vector<int> Kinds;
-    } models[] = {{Avr, "AS21", As21Kinds},
-                  {Avr, "AS22", {4, 1}},
-                  {Governor, "SSG1", GovernorKinds},
-                  {Governor, "SSG5", GovernorKinds}};
-    for (const auto &m : models)
-      templates.Key(m.TypeCode, m.Name, templates.AddChain(TemplateModel(m.Name + " template", m.Kinds)));
-    templates.Write(ProgramFolder(), "AVRLIB.INX", "AVRLIB.DTA");
-    TDosLibraryFiles::WriteFile(ProgramFolder() + "/AVRLIB.SGF",
-                                DosSignalFile({{0, 1, "AS21", 0}, {0, 1, "SSG5", 0}, {0, 2, "SSG5", 2, 1}}));
-    TDosLibraryFiles::WriteFile(ProgramFolder() + "/EP2.MN0", BlockNameListFile());
+    WriteAvrTemplates(ProgramFolder());
     SetAvrTemplateFolder(ProgramFolder());
     Library = OpenForConversion();
   }
@@ -76,8 +51,8 @@ protected:
     form.SetLibrary(Library.get());
     form.TypeCode = typeCode;
     form.KeyNames = KeyNames(*Library);
-    const bool done = form.ConvertDosLibRecord({name, typeCode, first - 1}, TDosBytes(dos.Record(first).Bytes()), file,
-                                               "ABC");
+    const bool done =
+        form.ConvertDosLibRecord({name, typeCode, first - 1}, TDosBytes(dos.Record(first).Bytes()), file, "ABC");
     Code = form.LibCode;
     return done;
   }
@@ -88,27 +63,8 @@ protected:
   int32_t Code = 0;
 };
 
-namespace {
-
-// An AVR key of a fixed type: its description and parameters, and the type number in the
-// second record.
-std::vector<TDosRecordBytes> AvrKey(int typeNumber, float r36 = 0.04f) {
-  TDosRecordBytes first;
-  first.Text(0, "Exciter of unit 1").Single(36, r36).Single(88, 5.0f).Single(96, 0.2f).Single(100, 0.1f);
-  return {first, TDosRecordBytes().Int32(0, typeNumber)};
-}
-std::vector<TDosRecordBytes> GovernorKey(int typeNumber, float r36) {
-  TDosRecordBytes first;
-  first.Text(0, "Governor of unit 1").Int32(32, typeNumber).Single(36, r36).Single(40, 0.5f).Single(44, 0.25f);
-  for (int offset = 48; offset <= 88; offset += 4)
-    first.Single(offset, float(offset) / 8.0f);
-  return {first};
-}
-
-} // namespace
-
 TEST_F(LibraryAVRsAndGovernorsTest, AvrOfType2FillsTheAS21TemplateAndBecomesAKey) {
-  ASSERT_TRUE(Convert(Avr, "EXC1", AvrKey(2))) << StartOf(OnlyMessage()).toStdString();
+  ASSERT_TRUE(Convert(Avr, "EXC1", DosAvrKey(2))) << StartOf(OnlyMessage()).toStdString();
   const int id = TqvLibCode::GetKeyId(Code);
   EXPECT_EQ(KeyValue(id, "KEYNAME").toString(), "EXC1");
   EXPECT_EQ(KeyValue(id, "DESCRIPTION").toString(), "Exciter of unit 1");
@@ -129,35 +85,39 @@ TEST_F(LibraryAVRsAndGovernorsTest, AvrOfType2FillsTheAS21TemplateAndBecomesAKey
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(Int(model.mid(i * 128, 128), 124), i + 2) << "record " << i << " links to its successor's place";
   EXPECT_EQ(DataValue(id, 1, "INTVAL2").toInt(), 10) << "blocks 1 to 10 are named";
-  EXPECT_EQ(model.mid(11 * 128, 10), QByteArray("\x01\0\0\0\x2E" "Block", 10));
+  EXPECT_EQ(model.mid(11 * 128, 10), QByteArray("\x01\0\0\0\x2E"
+                                                "Block",
+                                                10));
   EXPECT_EQ(DataValue(id, 1, "INTVAL3").toInt(), 1);
-  EXPECT_EQ(Blob("EXTRADATA2").mid(5, 5), "\x04" "AWIN");
+  EXPECT_EQ(Blob("EXTRADATA2").mid(5, 5), "\x04"
+                                          "AWIN");
 }
 
 TEST_F(LibraryAVRsAndGovernorsTest, GovernorOfType5IsFilledAsType1FromTheSSG5Template) {
-  ASSERT_TRUE(Convert(Governor, "GOV5", GovernorKey(5, 4.0f))) << StartOf(OnlyMessage()).toStdString();
+  ASSERT_TRUE(Convert(Governor, "GOV5", DosGovernorKey(5, 4.0f))) << StartOf(OnlyMessage()).toStdString();
   const QByteArray model = Blob("EXTRADATA1");
   EXPECT_EQ(model.left(13), "SSG5 template");
-  EXPECT_EQ(Word(model, 2, 4), 0.5f);   // r40
-  EXPECT_EQ(Word(model, 2, 5), 0.25f);  // r44
-  EXPECT_EQ(Word(model, 5, 4), 25.0f);  // 100 / r36
-  EXPECT_EQ(Word(model, 5, 5), 6.0f);   // r48
-  EXPECT_EQ(Word(model, 6, 5), 7.0f);   // r56
-  EXPECT_EQ(Word(model, 6, 6), 6.5f);   // r52
+  EXPECT_EQ(Word(model, 2, 4), 0.5f);  // r40
+  EXPECT_EQ(Word(model, 2, 5), 0.25f); // r44
+  EXPECT_EQ(Word(model, 5, 4), 25.0f); // 100 / r36
+  EXPECT_EQ(Word(model, 5, 5), 6.0f);  // r48
+  EXPECT_EQ(Word(model, 6, 5), 7.0f);  // r56
+  EXPECT_EQ(Word(model, 6, 6), 6.5f);  // r52
   EXPECT_EQ(Word(model, 6, 8), -999.9f);
   EXPECT_EQ(Word(model, 7, 4), 1.1f);
-  EXPECT_EQ(Word(model, 7, 9), 11.0f);  // r88
-  EXPECT_EQ(Word(model, 8, 6), 7.5f);   // r60
+  EXPECT_EQ(Word(model, 7, 9), 11.0f); // r88
+  EXPECT_EQ(Word(model, 8, 6), 7.5f);  // r60
   // The SSG5 signals become SWIN's; the second refers to the first (position 1) and to AS21's (0).
   EXPECT_EQ(DataValue(TqvLibCode::GetKeyId(Code), 1, "INTVAL3").toInt(), 2);
   const QByteArray signalRecords = Blob("EXTRADATA2");
-  EXPECT_EQ(signalRecords.mid(96 + 5, 5), "\x04" "SWIN");
+  EXPECT_EQ(signalRecords.mid(96 + 5, 5), "\x04"
+                                          "SWIN");
   EXPECT_EQ(TDosBytes(signalRecords.mid(96, 96)).Int16(52), 1);
   EXPECT_EQ(TDosBytes(signalRecords.mid(96, 96)).Int16(54), 0);
 }
 
 TEST_F(LibraryAVRsAndGovernorsTest, GovernorWithR36Of0FailsWithoutAMessage) {
-  EXPECT_FALSE(Convert(Governor, "GOV1", GovernorKey(1, 0.0f)));
+  EXPECT_FALSE(Convert(Governor, "GOV1", DosGovernorKey(1, 0.0f)));
   EXPECT_TRUE(Boxes.Texts().empty());
   EXPECT_EQ(StoredRows("KT"), 1);
   EXPECT_EQ(StoredRows("LD"), 0);
@@ -169,10 +129,10 @@ TEST_F(LibraryAVRsAndGovernorsTest, TypesWithoutATemplateAreSkippedOrRefusedWith
     int TypeNumber;
     bool Converted;
     int Message;
-  } cases[] = {{Avr, 1, true, 14},      {Avr, 8, false, 15},      {Avr, 0, false, 15},
+  } cases[] = {{Avr, 1, true, 14},      {Avr, 8, false, 15},     {Avr, 0, false, 15},
                {Governor, 3, true, 16}, {Governor, 9, true, 17}, {Governor, 6, false, 18}};
   for (const auto &c : cases) {
-    const auto chain = c.TypeCode == Avr ? AvrKey(c.TypeNumber) : GovernorKey(c.TypeNumber, 4.0f);
+    const auto chain = c.TypeCode == Avr ? DosAvrKey(c.TypeNumber) : DosGovernorKey(c.TypeNumber, 4.0f);
     EXPECT_EQ(Convert(c.TypeCode, "KEY1", chain), c.Converted) << c.TypeCode << "/" << c.TypeNumber;
     EXPECT_EQ(OnlyMessage(), Message(14012, c.Message, {"KEY1"})) << c.TypeCode << "/" << c.TypeNumber;
     EXPECT_EQ(Code, 0);
@@ -181,13 +141,13 @@ TEST_F(LibraryAVRsAndGovernorsTest, TypesWithoutATemplateAreSkippedOrRefusedWith
 }
 
 TEST_F(LibraryAVRsAndGovernorsTest, AvrWithoutItsTypeRecordFails) {
-  EXPECT_FALSE(Convert(Avr, "EXC1", {AvrKey(2)[0]}));
+  EXPECT_FALSE(Convert(Avr, "EXC1", {DosAvrKey(2)[0]}));
   EXPECT_EQ(OnlyMessage(), Message(14012, 13, {"EXC1"}));
 }
 
 TEST_F(LibraryAVRsAndGovernorsTest, ARecordPastTheTemplateIsOfKind0AndStopsTheFill) {
   // AVR type 3 fills records 2, 5, ...: the AS22 template ends after record 2.
-  EXPECT_FALSE(Convert(Avr, "EXC3", AvrKey(3)));
+  EXPECT_FALSE(Convert(Avr, "EXC3", DosAvrKey(3)));
   EXPECT_EQ(OnlyMessage().trimmed(), Message(14012, 10, {"0"}));
   EXPECT_EQ(StoredRows("LD"), 0);
 }
@@ -196,35 +156,22 @@ TEST_F(LibraryAVRsAndGovernorsTest, MissingTemplateFilesAreNamed) {
   for (const char *name : {"AVRLIB.DTA", "AVRLIB.INX", "AVRLIB.SGF"}) {
     const QString path = ProgramFolder() + "/" + name;
     ASSERT_TRUE(QFile::rename(path, path + ".away"));
-    EXPECT_FALSE(Convert(Avr, "EXC1", AvrKey(2)));
+    EXPECT_FALSE(Convert(Avr, "EXC1", DosAvrKey(2)));
     EXPECT_EQ(OnlyMessage(), Message(14012, 19, {name}));
     QFile::rename(path + ".away", path);
   }
 }
 
-namespace {
-
-// A user-built simulation: its first record marked, then blocks 3, 12 and 3 again.
-std::vector<TDosRecordBytes> Simulation(int blocks = 3) {
-  std::vector<TDosRecordBytes> chain{TDosRecordBytes().Text(0, "Own exciter").Text(56, "This is a simulation----")};
-  for (int n = 0; n < blocks; ++n)
-    chain.push_back(DosModelBlock(n % 3 == 1 ? 12 : 3, 1));
-  return chain;
-}
-
-} // namespace
-
 TEST_F(LibraryAVRsAndGovernorsTest, SimulationStoresItsChainTheNamesOfItsBlocksAndItsSignals) {
   // Signals 1 to 5 of the file: SIM1's refer to another model's (0 then), to each other, and
   // one is not a model's (owner 7).
   QDir().mkpath(Root() + "/dos");
-  TDosLibraryFiles::WriteFile(Root() + "/dos/abclib.sgf",
-                              DosSignalFile({{0, 1, "OTHR", 0},
-                                             {0, 1, "SIM1", 1},
-                                             {7, 1, "SIM1", 0},
-                                             {0, 2, "SIM1", 2, 5},
-                                             {0, 1, "SIM1", 4}}));
-  ASSERT_TRUE(Convert(Avr, "SIM1", Simulation(), Root() + "/dos/ABCLIB.DTA")) << StartOf(OnlyMessage()).toStdString();
+  TDosLibraryFiles::WriteFile(
+      Root() + "/dos/abclib.sgf",
+      DosSignalFile(
+          {{0, 1, "OTHR", 0}, {0, 1, "SIM1", 1}, {7, 1, "SIM1", 0}, {0, 2, "SIM1", 2, 5}, {0, 1, "SIM1", 4}}));
+  ASSERT_TRUE(Convert(Avr, "SIM1", DosSimulation(), Root() + "/dos/ABCLIB.DTA"))
+      << StartOf(OnlyMessage()).toStdString();
   const int id = TqvLibCode::GetKeyId(Code);
   EXPECT_EQ(KeyValue(id, "DESCRIPTION").toString(), "Own exciter");
   EXPECT_EQ(DataValue(id, 1, "INTVAL1").toInt(), 4);
@@ -232,13 +179,15 @@ TEST_F(LibraryAVRsAndGovernorsTest, SimulationStoresItsChainTheNamesOfItsBlocksA
   const QByteArray model = Blob("EXTRADATA1");
   ASSERT_EQ(model.size(), 4 * 128 + 2 * 52);
   EXPECT_EQ(Int(model.mid(3 * 128, 128), 124), 0) << "the last record keeps its own end of chain";
-  EXPECT_EQ(model.mid(4 * 128, 52), QByteArray("\x03\0\0\0\x2E", 5) + QByteArray("Block 3").leftJustified(46, ' ') +
-                                        QByteArray(1, '\0'));
+  EXPECT_EQ(model.mid(4 * 128, 52),
+            QByteArray("\x03\0\0\0\x2E", 5) + QByteArray("Block 3").leftJustified(46, ' ') + QByteArray(1, '\0'));
   EXPECT_EQ(Int(model, 4 * 128 + 52), 12);
   EXPECT_EQ(DataValue(id, 1, "INTVAL3").toInt(), 3);
   const QByteArray signalRecords = Blob("EXTRADATA2");
   ASSERT_EQ(signalRecords.size(), 3 * 96);
-  const auto reference = [&](int signal, int offset) { return TDosBytes(signalRecords.mid(signal * 96, 96)).Int16(offset); };
+  const auto reference = [&](int signal, int offset) {
+    return TDosBytes(signalRecords.mid(signal * 96, 96)).Int16(offset);
+  };
   EXPECT_EQ(reference(0, 24), 0) << "a signal of another model";
   EXPECT_EQ(reference(1, 52), 1);
   EXPECT_EQ(reference(1, 54), 3);
@@ -250,11 +199,11 @@ TEST_F(LibraryAVRsAndGovernorsTest, DamagedChainsAndBlockNameListsFailTheKeyName
   QDir().mkpath(Root() + "/dos");
   TDosLibraryFiles::WriteFile(sgf, DosSignalFile({}));
   const QString data = Root() + "/dos/ABCLIB.DTA";
-  EXPECT_TRUE(Convert(Avr, "SIM1", Simulation(50), data)) << "51 records fill the model";
-  EXPECT_FALSE(Convert(Avr, "SIM2", Simulation(51), data));
+  EXPECT_TRUE(Convert(Avr, "SIM1", DosSimulation(50), data)) << "51 records fill the model";
+  EXPECT_FALSE(Convert(Avr, "SIM2", DosSimulation(51), data));
   EXPECT_TRUE(StartOf(OnlyMessage()).startsWith(Message(14012, 7, {"SIM2"})));
 
-  std::vector<TDosRecordBytes> loop = Simulation(1);
+  std::vector<TDosRecordBytes> loop = DosSimulation(1);
   loop[1].Link(1);
   EXPECT_FALSE(Convert(Avr, "SIM3", loop, data));
   EXPECT_EQ(StartOf(OnlyMessage()), Message(14012, 7, {"SIM3"}));
@@ -269,11 +218,11 @@ TEST_F(LibraryAVRsAndGovernorsTest, DamagedChainsAndBlockNameListsFailTheKeyName
                {BlockNameListFile(3, 100).replace("Simulation", "Simulations"), 3}};
   for (const auto &l : lists) {
     TDosLibraryFiles::WriteFile(ProgramFolder() + "/EP2.MN0", l.List);
-    EXPECT_FALSE(Convert(Avr, "SIM4", Simulation(), data));
+    EXPECT_FALSE(Convert(Avr, "SIM4", DosSimulation(), data));
     EXPECT_EQ(StartOf(OnlyMessage()), Message(14012, l.Message));
   }
   QFile::remove(ProgramFolder() + "/EP2.MN0");
-  EXPECT_FALSE(Convert(Avr, "SIM5", Simulation(), data));
+  EXPECT_FALSE(Convert(Avr, "SIM5", DosSimulation(), data));
   EXPECT_EQ(StartOf(OnlyMessage()), Message(14012, 2));
   EXPECT_EQ(StoredRows("KT"), 2) << "only the first simulation was written";
 }

@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibraryLine.h"
 
 #include "library/core/DosLibRecords.h"
-#include "tests/support/DosRecordBytes.h"
+#include "tests/support/DosLibraryFiles.h"
 #include "tests/support/RecordFormFixture.h"
 
 namespace {
@@ -124,22 +124,9 @@ TEST_F(LibraryLineTest, ViewModeChangesNothing) {
   EXPECT_EQ(form->ManualPage(), 2);
 }
 
-namespace {
-
-// A DOS library record of a line: 33 kV, ratings 0.4/0.35/0.3 kA, ohms, R 0.12, X 0.35,
-// B 2.5, R0 0.3, X0 1.05, B0 1.2.
-TDosRecordBytes DosLine(float r = 0.12f) {
-  TDosRecordBytes record;
-  record.Single(32, 0.4f).Single(36, 0.35f).Single(40, 0.3f).Single(44, 33.0f).Int32(48, 2);
-  record.Single(52, r).Single(56, 0.35f).Single(60, 2.5f).Single(64, 0.3f).Single(68, 1.05f).Single(72, 1.2f);
-  return record;
-}
-
-} // namespace
-
 TEST_F(LibraryLineTest, DosLibraryRecordsBecomeKeysOnceEach) {
   auto library = OpenForConversion();
-  const TDosLibFile file(DosLibFileBytes({DosLine()}));
+  const TDosLibFile file(DosLibFileBytes({DosLineRecord()}));
   const TDosKeyDescriptor key{"OHL33", 2, 0};
   const auto convert = [&](const TDosRecordBytes &record) {
     TLibraryLineForm form;
@@ -150,7 +137,7 @@ TEST_F(LibraryLineTest, DosLibraryRecordsBecomeKeysOnceEach) {
     EXPECT_TRUE(form.ConvertDosLibRecord(key, TDosBytes(record.Bytes()), file, "ABC")) << OnlyMessage().toStdString();
     return std::pair{form.LibCode, form.KeyName};
   };
-  const auto [first, firstName] = convert(DosLine());
+  const auto [first, firstName] = convert(DosLineRecord());
   EXPECT_EQ(firstName, "OHL33");
   EXPECT_EQ(StoredRows("KT"), 2);
   EXPECT_EQ(StoredRows("LD"), 1);
@@ -162,13 +149,13 @@ TEST_F(LibraryLineTest, DosLibraryRecordsBecomeKeysOnceEach) {
   EXPECT_EQ(KeyValue(id, "DESCRIPTION").toString(), "33 kV overhead line");
   EXPECT_EQ(KeyValue(id, "DOSLIBKEY").toString(), "OHL3") << "the start of the name, as wide as its column";
 
-  const auto [again, againName] = convert(DosLine());
+  const auto [again, againName] = convert(DosLineRecord());
   EXPECT_EQ(again, first) << "the same key converted again is the key converted before";
   EXPECT_EQ(againName, "OHL33");
   EXPECT_EQ(StoredRows("KT"), 2);
   EXPECT_EQ(StoredRows("LD"), 1);
 
-  const auto [changed, changedName] = convert(DosLine(0.2f));
+  const auto [changed, changedName] = convert(DosLineRecord(0.2f));
   EXPECT_NE(TqvLibCode::GetKeyId(changed), id);
   EXPECT_EQ(changedName, "OHL33001");
   EXPECT_EQ(StoredRows("KT"), 3);
