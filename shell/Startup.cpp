@@ -215,6 +215,8 @@ TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl) {
                                        : QStringLiteral("installed %1").arg(installed.join(QStringLiteral(", "))));
   TSession::Default().AddAlias(QString(ConfigDBAlias), ProgramSettings.ConfigDBFolder);
   CreateConfigTable();
+  // Rows the program writes carry the data version of the configuration it opened.
+  SetCurrentDataVersion(ConfigVersion);
   report.Steps << QStringLiteral("configuration tables open: version %1, single-user mode %2, calculation mode %3")
                       .arg(ConfigVersion)
                       .arg(SingleUserMode)

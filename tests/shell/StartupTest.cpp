@@ -244,6 +244,7 @@ TEST_F(StartupTest, StageTwoOpensTheTablesAndLoadsTheProfile) {
     EXPECT_TRUE(QFileInfo::exists(DataDir() + "/Configuration/" + table)) << table;
   ASSERT_NE(ConfigTable(), nullptr);
   EXPECT_FLOAT_EQ(ConfigVersion, 13.0f);
+  EXPECT_DOUBLE_EQ(CurrentDataVersion(), 13.0) << "new library keys and saved rows take it";
   EXPECT_TRUE(EnsureMessageTable().Opened());
   EXPECT_EQ(GetMessageText(2, 18001, 4), "Unable to read the users logged on:");
   EXPECT_EQ(ProgramSettings.UserName.Text(), "Supervisor");
