@@ -381,6 +381,7 @@ void TNetDiagWin::ShowElementData() {
   TWaitCursor cursor;
   TTable ed(QString(WorkingDBAlias), GetEDTableName());
   ed.SetReadOnly(true);
+  ed.SetIndexName(QString::fromLatin1(ElementIndexName));
   ed.SetFilter(QStringLiteral("(CONTROL > -1) And (RECTYPE > -1)"));
   ed.SetFiltered(true);
   ed.Open();

@@ -28,6 +28,8 @@ void LoadBusbarItems(TResultsLoad &load, const TResultRowFields &row, int elemen
   load.SendLabel(tcBusbar, row.SeqNo(), 0);
 }
 
+} // namespace
+
 void LoadSummaryItems(TResultsLoad &load, TDataSet &summaryRow, const TShortCircuitSummary &summary,
                       QStringList &names, QStringList &values) {
   const TResultRowFields row(summaryRow);
@@ -43,8 +45,6 @@ void LoadSummaryItems(TResultsLoad &load, TDataSet &summaryRow, const TShortCirc
   if (summary.FaultTypeLine && load.Selection().Contains(study, summary.SummaryKind, summary.Count + 1))
     load.AddFaultTypeLine(100 * summary.SummaryKind + summary.Count, names, values);
 }
-
-} // namespace
 
 // --- Fault and protection loaders ---
 

@@ -21,6 +21,10 @@ struct TShortCircuitSummary {
   bool FaultTypeLine;
 };
 
+// The selected summary items' names and values, and the fault-type line after them.
+void LoadSummaryItems(TResultsLoad &load, TDataSet &summaryRow, const TShortCircuitSummary &summary,
+                      QStringList &names, QStringList &values);
+
 // The labels of the fault and protection studies: 14 values per element end, read from
 // REALVAL(n + 14 × (end - 1)), items 2, 4 and 6 being the angles of the phase currents.
 class TShortCircuitResultsLoad : public TResultsLoad {

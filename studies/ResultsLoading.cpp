@@ -1,6 +1,8 @@
 #include "studies/ResultsLoading.h"
 
+#include "studies/DataLoad.h"
 #include "studies/FaultResultsLoad.h"
+#include "studies/TransientResultsLoad.h"
 
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultsLoader.h"
@@ -9,7 +11,10 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "network/Elements.h"
 #include "network/Network.h"
+#include "network/Switch.h"
+#include "network/core/ElementRecords.h"
 #include "network/ViewingOptions.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
@@ -47,18 +52,22 @@ TResultRowFields::TResultRowFields(TDataSet &table, const TResultColumnsRead &re
   FTypeCode = table.FindField(QStringLiteral("TYPECODE"));
   FSeqNo = table.FindField(QStringLiteral("SEQNO"));
   FRecType = table.FindField(QStringLiteral("RECTYPE"));
+  for (const char *name : read.Named)
+    FNamed.push_back(&table.FieldByName(QLatin1String(name)));
   FPlace.assign(size_t(table.FieldCount()), -1);
-  for (TField *f : {FTypeCode, FSeqNo, FRecType})
+  const auto place = [this](TField *f) {
     if (f && FPlace[size_t(f->Index())] < 0) {
       FPlace[size_t(f->Index())] = int(FFound.size());
       FFound.push_back(f);
     }
+  };
+  for (TField *f : {FTypeCode, FSeqNo, FRecType})
+    place(f);
   for (const auto *columns : {&FReal, &FInt, &FText})
     for (TField *f : *columns)
-      if (f && FPlace[size_t(f->Index())] < 0) {
-        FPlace[size_t(f->Index())] = int(FFound.size());
-        FFound.push_back(f);
-      }
+      place(f);
+  for (TField *f : FNamed)
+    place(f);
 }
 
 TField &TResultRowFields::Column(const std::array<TField *, 37> &columns, int n, const char *prefix) {
@@ -108,6 +117,21 @@ QString TResultRowFields::Text(int n) const {
 }
 int TResultRowFields::TypeCode() const { return !FTypeCode ? 0 : FValues ? ValueInteger(*FTypeCode) : FTypeCode->AsInteger(); }
 int TResultRowFields::SeqNo() const { return !FSeqNo ? 0 : FValues ? ValueInteger(*FSeqNo) : FSeqNo->AsInteger(); }
+QString TResultRowFields::NamedText(int place) const {
+  const TField &f = *FNamed.at(size_t(place));
+  return FValues ? TextOfValue(Value(f)) : f.AsString();
+}
+int TResultRowFields::NamedInt(int place) const {
+  const TField &f = *FNamed.at(size_t(place));
+  return FValues ? ValueInteger(f) : f.AsInteger();
+}
+QByteArray TResultRowFields::NamedBytes(int place) const {
+  const TField &f = *FNamed.at(size_t(place));
+  if (!FValues)
+    return f.AsBytes();
+  const TSqlValueView &v = Value(f);
+  return v.Kind == TSqlValue::vkBlob || v.Kind == TSqlValue::vkText ? QByteArray(v.Bytes, qsizetype(v.Size)) : QByteArray();
+}
 int TResultRowFields::RecType() const { return !FRecType ? 0 : FValues ? ValueInteger(*FRecType) : FRecType->AsInteger(); }
 
 // --- Base loader ---
@@ -148,6 +172,8 @@ bool TResultsLoad::IsResultSelected(int elementKind) const {
 }
 
 void TResultsLoad::LoadResults(TDataSet &table) {
+  if (FAborted)
+    return;
   TResultRowFields row(table, LabelColumnsRead());
   if (auto *whole = dynamic_cast<TTable *>(&table); whole && table.Bof()) {
     // From the first row: the label columns of every row in one pass, where a walk of the
@@ -315,20 +341,9 @@ void TResultsLoad::AddFaultTypeLine(int lastNumber, QStringList &names, QStringL
 
 // --- Load-flow loader ---
 
-// Where an item's value is read: a real, integer or text column, a real multiplied by the
-// direction or an angle turned with it when the flow is reversed.
-struct TLfItemColumn {
-  enum TKind : uint8_t { Real, Int, Text, Power, Angle };
-  TKind Kind;
-  uint8_t Column;
-};
-
 namespace {
 
 using LfC = TLfItemColumn;
-constexpr LfC LfR(int n) { return {LfC::Real, uint8_t(n)}; }
-constexpr LfC LfP(int n) { return {LfC::Power, uint8_t(n)}; }
-constexpr LfC LfA(int n) { return {LfC::Angle, uint8_t(n)}; }
 
 constexpr LfC LfBusbarItems[] = {LfR(1),  LfR(2),  LfR(3),  LfR(4),  LfR(5),  LfR(6),  LfR(7),
                                  LfR(8),  LfR(9),  LfR(10), LfR(11), LfR(12), LfR(13), LfR(14),
@@ -388,7 +403,7 @@ int LfFlags(const TResultRowFields &row, int indicatorColumn) {
 
 } // namespace
 
-double TLFResultsLoad::DirectedValue(const TLfItemColumn &item, double value, int direction) const {
+double TResultsLoad::DirectedValue(const TLfItemColumn &item, double value, int direction) const {
   if (item.Kind == LfC::Power && IsReversed(direction))
     return value * direction;
   if (item.Kind == LfC::Angle && IsReversed(direction))
@@ -396,7 +411,7 @@ double TLFResultsLoad::DirectedValue(const TLfItemColumn &item, double value, in
   return value;
 }
 
-QString TLFResultsLoad::ItemValue(const TResultRowFields &row, const TLfItemColumn &item, int direction) const {
+QString TResultsLoad::ItemValue(const TResultRowFields &row, const TLfItemColumn &item, int direction) const {
   switch (item.Kind) {
   case LfC::Int:
     return QString::number(row.Int(item.Column));
@@ -412,8 +427,8 @@ QString TLFResultsLoad::ItemValue(const TResultRowFields &row, const TLfItemColu
   return FormatValue(DirectedValue(item, value, direction));
 }
 
-QString TLFResultsLoad::ItemLine(const TLinePieces &line, const TResultRowFields &row, const TLfItemColumn &item,
-                                 int direction) const {
+QString TResultsLoad::ItemLine(const TLinePieces &line, const TResultRowFields &row, const TLfItemColumn &item,
+                               int direction) const {
   if (item.Kind == LfC::Int || item.Kind == LfC::Text)
     return JoinLine(line, ItemValue(row, item, direction));
   const double value = row.Real(item.Column);
@@ -440,7 +455,7 @@ void TLFResultsLoad::LoadOneLabel(const TResultRowFields &row, int typeCode, int
             PackResultFlags(LfFlags(row, indicatorColumn), 1, negateDirection ? -direction : direction));
 }
 
-void TLFResultsLoad::AddItemLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items,
+void TResultsLoad::AddItemLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items,
                                   int itemCount, int direction, int endNumber) {
   FLines.clear();
   for (const TLinePieces &line : SelectedLines(elementKind, endNumber)) {
@@ -530,11 +545,20 @@ void TLFResultsLoad::LoadSummaryResults(TDataSet &summaryRow, QStringList &names
 std::unique_ptr<TResultsLoad> MakeResultsLoad(int studyType, TResultsDiagram &window) {
   std::unique_ptr<TResultsLoad> loader;
   switch (studyType) {
+  case 0: {
+    auto data = std::make_unique<TDataLoad>(window);
+    static_cast<TResultsLoad &>(*data).Initialise();
+    data->OpenLibraries(WorkingTableName(TNetworkTableKind::NT, window.NetworkID()), window.NetworkID());
+    return data;
+  }
   case 1:
     loader = std::make_unique<TLFResultsLoad>(window);
     break;
   case 2:
     loader = std::make_unique<TSCResultsLoad>(window);
+    break;
+  case 4:
+    loader = std::make_unique<TTSResultsLoad>(window);
     break;
   case 5:
     loader = std::make_unique<TProtResultsLoad>(window);
@@ -574,6 +598,28 @@ public:
   void SetElementResults(int typeCode, int seqNo, const QStringList &lines, int32_t packed) override {
     FDiagram.SetElementResults(typeCode, seqNo, &lines, packed);
   }
+  TUserDefinedFieldMgr *UserDefinedFields() override {
+    TNetwork *network = FDiagram.Network();
+    return network ? network->UserDefinedFields.get() : nullptr;
+  }
+  void SetEndSwitchState(int typeCode, int seqNo, int end, int state) override {
+    TNetwork *network = FDiagram.Network();
+    const TDrawElementRec *element =
+        network && network->DrawRecords ? network->DrawRecords->FindElement(typeCode, seqNo) : nullptr;
+    if (!element)
+      return;
+    const TDrawElementRec *child = FindChildAtBusbar(tcSwitch, typeCode, FDiagram.Headers(), *network->DrawRecords,
+                                                     end == 1 ? element->Busbar1 : element->Busbar2, seqNo);
+    if (TElementHeaderRec *header = child ? FDiagram.ElementHeaders()->FindElement(tcSwitch, child->SeqNo) : nullptr) {
+      uint16_t status = uint16_t(header->SymbolVariant);
+      TSwitch::SetSwitchStateBit(state, status);
+      header->SymbolVariant = status;
+    }
+  }
+  void SetBusSectionState(int seqNo, int state) override {
+    if (TElementHeaderRec *header = FDiagram.ElementHeaders()->FindElement(tcBusSection, seqNo))
+      header->SymbolVariant = state;
+  }
 
 private:
   TNetDiagWin &FDiagram;
@@ -583,7 +629,7 @@ private:
 } // namespace
 
 void RegisterStudyResultsLoaders() {
-  for (const int studyType : {1, 2, 5, 7})
+  for (const int studyType : {0, 1, 2, 4, 5, 7})
     RegisterResultsLoader(studyType, [studyType](TNetDiagWin &window) -> std::unique_ptr<TResultsLoader> {
       auto load = std::make_unique<TDiagramResultsLoad>(window, studyType);
       return load->Made() ? std::move(load) : nullptr;

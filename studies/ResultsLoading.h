@@ -2,6 +2,7 @@
 
 #include "studies/ResultSelection.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,19 @@ class TDataSet;
 class TField;
 struct TSqlValueView;
 struct sqlite3_stmt;
+class TUserDefinedFieldMgr;
 class TViewingOptions;
-struct TLfItemColumn;
+
+// Where an item's value is read: a real, integer or text column, a real multiplied by the
+// direction or an angle turned with it when the flow is reversed.
+struct TLfItemColumn {
+  enum TKind : uint8_t { Real, Int, Text, Power, Angle };
+  TKind Kind;
+  uint8_t Column;
+};
+constexpr TLfItemColumn LfR(int n) { return {TLfItemColumn::Real, uint8_t(n)}; }
+constexpr TLfItemColumn LfP(int n) { return {TLfItemColumn::Power, uint8_t(n)}; }
+constexpr TLfItemColumn LfA(int n) { return {TLfItemColumn::Angle, uint8_t(n)}; }
 
 // What a results loader needs of the diagram window it loads onto.
 class TResultsDiagram {
@@ -35,6 +47,13 @@ public:
   // Copies the lines into the element's label; packed holds the result flags in bits 0-7,
   // the label index in bits 8-15 and the flow direction as a signed byte in bits 16-23.
   virtual void SetElementResults(int typeCode, int seqNo, const QStringList &lines, int32_t packed) = 0;
+  // The user-defined fields the network gives its element kinds; nullptr for none.
+  virtual TUserDefinedFieldMgr *UserDefinedFields() = 0;
+  // Bit 0 of the drawn state of the switch the element has on the busbar of its end (1 or 2),
+  // the other bits kept; nothing when the element or such a shown switch is not drawn.
+  virtual void SetEndSwitchState(int typeCode, int seqNo, int end, int state) = 0;
+  // The drawn state of a bus section.
+  virtual void SetBusSectionState(int seqNo, int state) = 0;
 };
 
 // The value stored in a real result column that the study could not give.
@@ -51,6 +70,8 @@ struct TResultColumnsRead {
   int Reals = 36;
   int Ints = 36;
   int Texts = 36;
+  // Other columns read by name, in the order Named takes their places.
+  std::vector<const char *> Named = {};
 };
 
 // The columns of one element-result or summary row, found once per table so that a walk of
@@ -65,6 +86,10 @@ public:
   int TypeCode() const;
   int SeqNo() const;
   int RecType() const;
+  // A column of TResultColumnsRead::Named by its place there.
+  QString NamedText(int place) const;
+  int NamedInt(int place) const;
+  QByteArray NamedBytes(int place) const;
   // The names of the columns found, in the order SetValueRow expects their values.
   QStringList ColumnNames() const;
   // Reads the values of ColumnNames from now on, instead of the table's row.
@@ -84,6 +109,7 @@ private:
   TField *FTypeCode = nullptr;
   TField *FSeqNo = nullptr;
   TField *FRecType = nullptr;
+  std::vector<TField *> FNamed;
 };
 
 // Turns the element-result rows of one study into label lines on the diagram, keeping the
@@ -158,12 +184,23 @@ protected:
   QString BuildLine(int elementKind, int item, const QString &value, int endNumber = 0);
   // The pieces of the selected items of an element kind, in item order, made once per end number.
   const std::vector<TLinePieces> &SelectedLines(int elementKind, int endNumber);
+  // The lines of the selected items of a label read from the row by the item table, "#"
+  // standing for the end or winding number (0 for none).
+  void AddItemLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items, int itemCount,
+                    int direction, int endNumber);
+  QString ItemValue(const TResultRowFields &row, const TLfItemColumn &item, int direction) const;
+  // An item's line on a label.
+  QString ItemLine(const TLinePieces &line, const TResultRowFields &row, const TLfItemColumn &item, int direction) const;
+  // A real value as shown: a power by the direction, an angle turned, when the flow is reversed.
+  double DirectedValue(const TLfItemColumn &item, double value, int direction) const;
 
   TResultsDiagram &FWindow;
   TResultSelection FSelection;
   QStringList FLines;
   int FContext = 13000;
   bool FDirectionArrows = false;
+  // Set when a creation step gave up: the loader then shows nothing.
+  bool FAborted = false;
 
   friend std::unique_ptr<TResultsLoad> MakeResultsLoad(int studyType, TResultsDiagram &window);
 
@@ -210,15 +247,6 @@ private:
   void LoadOneLabel(const TResultRowFields &row, int typeCode, int elementKind, bool selected,
                     const TLfItemColumn *items, int itemCount, int indicatorColumn, int directionColumn,
                     bool negateDirection);
-  // The lines of the selected items of a label, "#" standing for the end or winding number
-  // (0 for none).
-  void AddItemLines(const TResultRowFields &row, int elementKind, const TLfItemColumn *items, int itemCount,
-                    int direction, int endNumber);
-  QString ItemValue(const TResultRowFields &row, const TLfItemColumn &item, int direction) const;
-  // An item's line on a label.
-  QString ItemLine(const TLinePieces &line, const TResultRowFields &row, const TLfItemColumn &item, int direction) const;
-  // A real value as shown: a power by the direction, an angle turned, when the flow is reversed.
-  double DirectedValue(const TLfItemColumn &item, double value, int direction) const;
 };
 
 // The loader of a study type, or nullptr for a study whose results show no labels.

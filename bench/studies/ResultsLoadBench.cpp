@@ -140,6 +140,9 @@ public:
   void SetElementResults(int, int, const QStringList &lines, int32_t) override {
     Labels.push_back(lines);
   }
+  TUserDefinedFieldMgr *UserDefinedFields() override { return nullptr; }
+  void SetEndSwitchState(int, int, int, int) override {}
+  void SetBusSectionState(int, int) override {}
   TViewingOptions Options;
   int FaultOption = 0;
   std::vector<QStringList> Labels;

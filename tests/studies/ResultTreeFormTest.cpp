@@ -242,7 +242,12 @@ TEST_F(ResultTreeFormTest, CircuitBreakersListTheirItemsThenTheSwitchFields) {
   ASSERT_NE(window, nullptr);
   QFile shipped(sourcepaths::MessagesTxt());
   ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-  WriteTestCatalogue(Root(), shipped.readAll() +
+  // The breakers' own items give way to ones that show a cut symbol and the list's end.
+  QByteArray catalogue;
+  for (const QByteArray &line : shipped.readAll().split('\n'))
+    if (!line.contains("\t13000\t141"))
+      catalogue += line + '\n';
+  WriteTestCatalogue(Root(), catalogue +
                                  "\n6\t13000\t14101\tRated current\n60\t13000\t14101\tIn\n600\t13000\t14101\tA\n"
                                  "6\t13000\t14102\tBreaking capacity\n60\t13000\t14102\tIcu and more\n"
                                  "600\t13000\t14102\tkA\n6\t13000\t14103\tUndefined\n6\t13000\t14104\tLater\n");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "foundation/ElementTypes.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "network/UserDefinedFields.h"
 #include "network/ViewingOptions.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -8,6 +10,7 @@
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/NetworkRowsFixture.h"
 
+#include <array>
 #include <vector>
 
 struct TSentLabel {
@@ -30,11 +33,19 @@ public:
   void SetElementResults(int typeCode, int seqNo, const QStringList &lines, int32_t packed) override {
     Sent.push_back({typeCode, seqNo, lines, packed});
   }
+  TUserDefinedFieldMgr *UserDefinedFields() override { return &Fields; }
+  void SetEndSwitchState(int typeCode, int seqNo, int end, int state) override {
+    SwitchStates.push_back({typeCode, seqNo, end, state});
+  }
+  void SetBusSectionState(int seqNo, int state) override { SwitchStates.push_back({tcBusSection, seqNo, 0, state}); }
   int Net = 0;
   int FaultType = 0;
   int FaultOption = 1;
   TViewingOptions Options;
+  TUserDefinedFieldMgr Fields;
   std::vector<TSentLabel> Sent;
+  // The drawn states set: type code, sequence number, end (0 for a bus section), state.
+  std::vector<std::array<int, 4>> SwitchStates;
 };
 
 // Network 17 with its viewing options, element rows and the load-flow results of its base
