@@ -305,6 +305,10 @@ public:
   int StudySetupValue1() const { return FStudySetupValue1; }
   int StudySetupValue2() const { return FStudySetupValue2; }
   int HarmonicSummaryValue() const { return FHarmonicSummaryValue; }
+  // The harmonic order (from 1) whose values harmonic results show; 1 when they are first shown.
+  int ShownHarmonic() const { return FShownHarmonic; }
+  // Shows the harmonic results again at another order.
+  void SetShownHarmonic(int order);
   int ReshowOption() const { return FReshowOption; }
   bool ElementDataShown() const { return FElementDataShown; }
   bool ResultsIdle() const { return FResultsIdle; }
@@ -770,6 +774,7 @@ private:
   int FStudySetupValue1 = -1;
   int FStudySetupValue2 = -1;
   int FHarmonicSummaryValue = 0;
+  int FShownHarmonic = 1;
   int FReshowOption = 0;
   bool FElementDataShown = false;
   bool FShowResultForms = false;

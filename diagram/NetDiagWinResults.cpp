@@ -183,7 +183,10 @@ void TNetDiagWin::ShowResults(int studyType, int studySeq, int stage) {
 }
 
 void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {
+  // The harmonic displays keep their result views, which then show the stage or order anew.
+  bool refreshViews = false;
   if (FShownStudyType > 0) {
+    refreshViews = KeepsDisplayOnReshow(FShownStudyType, studyType) && studyType != stProtectionCoordination;
     if (KeepsDisplayOnReshow(FShownStudyType, studyType))
       ClearElementResults();
     else if (studyType != stMakeBreakDutyAnalyser)
@@ -208,6 +211,8 @@ void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {
     // The summary box comes after the labels, so that a box shown for the first time finds
     // them in place and keeps clear of them.
     ShowSummaryResults(studyType, studySeq, stage);
+    if (refreshViews)
+      RefreshResultViewsOf(*this, stage);
   }
   FNetwork->LoadStudyTexts(*FHeaders, stage, studySeq, studyType, FStateId, *FHotspots);
   RecalcDiagramExtent();
@@ -241,6 +246,7 @@ void TNetDiagWin::ReadStudySetupValues(int studyType, int studySeq, int stage) {
   if ((studyType == stHarmonicInjection || studyType == stG54) && FReshowOption == 0) {
     readRow(TNetworkTableKind::SR, {NetworkID(), FStateId, studyType, studySeq, stage},
             [&](TTable &sr) { FHarmonicSummaryValue = sr.FieldByName(QStringLiteral("INTVAL1")).AsInteger(); });
+    FShownHarmonic = 1;
     FReshowOption = 1;
   }
   if (studyType == stTransientStability) {
@@ -263,6 +269,11 @@ void TNetDiagWin::LoadElementResults() {
   const QVariantList key{NetworkID(), FStateId, FShownStudyType, FShownStudySeq, FShownStudyStage};
   er.SetRange(key, key);
   loader->LoadResults(er);
+}
+
+void TNetDiagWin::SetShownHarmonic(int order) {
+  FShownHarmonic = order;
+  ShowResults(FShownStudyType, FShownStudySeq, FShownStudyStage);
 }
 
 void TNetDiagWin::ReshowResults(int option) {

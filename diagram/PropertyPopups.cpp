@@ -51,10 +51,19 @@ int OpenInFreeWindowSlot(TNetDiagWin &window, int typecode, int seqNo, int popup
 void ClosePropertyPopupsOf(const TNetDiagWin &window) {
   for (TPropertyPopupEntry &entry : PropertyPopupTable())
     if (entry.Owner == &window) {
-      if (entry.Popup)
-        entry.Popup->close();
+      for (QWidget *form : {entry.ResultsView.data(), entry.Popup.data()})
+        if (form)
+          form->close();
       entry = TPropertyPopupEntry{};
     }
+}
+
+void RefreshResultViewsOf(const TNetDiagWin &window, int stage) {
+  for (TPropertyPopupEntry &entry : PropertyPopupTable()) {
+    auto *view = dynamic_cast<TPropertyResultsView *>(entry.ResultsView.data());
+    if (entry.Owner == &window && view && !view->ShowResultsOfStudy(stage))
+      entry.ResultsView->close();
+  }
 }
 
 void CloseElementDataForms() {

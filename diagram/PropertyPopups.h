@@ -35,7 +35,18 @@ void SetPropertyPopupOpener(TPropertyPopupOpener opener);
 // The free entry handed to the opener, or 0 when all ten are taken (message 2/5000/3 is
 // shown) or no pop-up was shown.
 int OpenInFreeWindowSlot(TNetDiagWin &window, int typecode, int seqNo, int popupClass, int subtype);
-// Closes every pop-up of the table that belongs to the window.
+// Closes every pop-up of the table that belongs to the window, with the results view opened
+// from it.
 void ClosePropertyPopupsOf(const TNetDiagWin &window);
+// What the table asks of a results view opened from a pop-up: its element's results of the
+// stage now shown; false, after the view said why, when there are none.
+class TPropertyResultsView {
+public:
+  virtual ~TPropertyResultsView() = default;
+  virtual bool ShowResultsOfStudy(int stage) = 0;
+};
+// The results views of the window's pop-ups read the stage again; one that finds nothing to
+// show closes.
+void RefreshResultViewsOf(const TNetDiagWin &window, int stage);
 // Closes the element data form of every entry, whichever window it belongs to.
 void CloseElementDataForms();

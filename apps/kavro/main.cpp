@@ -18,6 +18,7 @@
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
 #include "studies/StudyCommands.h"
+#include "studies/views/ViewResults.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -38,6 +39,7 @@ int main(int argc, char **argv) {
   InstallDiagramWindows();
   InstallElementForms();
   InstallPropertyPopups();
+  InstallElementResultViews();
   InstallStudyCommands();
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();

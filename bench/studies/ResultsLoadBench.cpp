@@ -1,10 +1,15 @@
 // Costs of putting the load-flow results of a 20,000-element data state onto a diagram:
 // the loader made (selection and infeed set read), the state's result rows walked through
 // the study's key range and every label handed to the window, beside one plain SQLite
-// statement that steps the same rows and reads the same columns (plain_sql_ms).
+// statement that steps the same rows and reads the same columns (plain_sql_ms). The element
+// data labels of the same state (its 20,000 element rows with their library keys) beside
+// plain SQLite reading each element's row and its key's rows.
 #include "bench/support/BenchMain.h"
 #include "bench/support/ResultRowInsert.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/ProgramSettings.h"
+#include "library/core/LibraryTables.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
@@ -69,6 +74,13 @@ void WriteResultsBenchData() {
       const QByteArray number = QByteArray::number(100 * kind + item);
       lines += "60\t13001\t" + number + "\tS" + number + "\n600\t13001\t" + number + "\tkV\n";
     }
+  // Four element-data items of each kind, the windings' first two.
+  for (const int kind : {1, 3, 4, 8})
+    for (int item = 1; item <= 4; ++item) {
+      selection.Include(0, kind, item);
+      const QByteArray number = QByteArray::number(100 * kind + item);
+      lines += "60\t13000\t" + number + "\tD" + number + "\n600\t13000\t" + number + "\tkA\n";
+    }
   // And four items of a fault survey's busbars.
   for (int item = 1; item <= 4; ++item) {
     selection.Include(2, 130, item);
@@ -121,6 +133,152 @@ void WriteResultsBenchData() {
   ResultsBenchSql(file_db, survey + values + " FROM t WHERE STUDYTYPE = 1 AND TYPECODE = 1");
   ResultsBenchSql(file_db, "COMMIT");
   sqlite3_close(file_db);
+  WriteElementDataBenchData();
+}
+
+// The element rows of the state: the kinds of the results above, cables on 50 keys, machines on
+// 20 keys and transformers (of two windings) on 10 keys of the network's library.
+struct TDataBenchKind {
+  int TypeCode;
+  int Count;
+  int FirstKey;
+  int Keys;
+};
+constexpr TDataBenchKind DataBenchKinds[] = {
+    {tcBusbar, 6000, 0, 0}, {tcCable, 8000, 100, 50}, {tcSynchronousMachine, 2000, 200, 20}, {tcTransformer, 4000, 300, 10}};
+const QString DataBenchLibrary = QStringLiteral("BENCH");
+
+QString DataBenchLibraryFolder() { return ResultsBenchRoot().path() + "/lib"; }
+
+void WriteElementDataBenchData() {
+  QDir().mkpath(DataBenchLibraryFolder());
+  WriteLibraryTemplates(ResultsBenchRoot().path() + "/templates");
+  ProgramSettings.TemplateFolder = ResultsBenchRoot().path() + "/templates/";
+  CreateLibraryDatabase(DataBenchLibrary, DataBenchLibraryFolder(), QStringLiteral("Bench library"), 10.0);
+  const TDatabase library(DataBenchLibraryFolder());
+  sqlite3 *db = nullptr;
+  sqlite3_open(library.TablePath(DataBenchLibrary + "_LD.DB").toUtf8().constData(), &db);
+  sqlite3 *keys = nullptr;
+  sqlite3_open(library.TablePath(DataBenchLibrary + "_KT.DB").toUtf8().constData(), &keys);
+  ResultsBenchSql(keys, "BEGIN");
+  ResultsBenchSql(db, "BEGIN");
+  QByteArray insert = "INSERT INTO t(KEYID, KEYVERSION, RECNUMBER, STATUS, TYPECODE, SUBCLASS, INTVAL1, INTVAL4";
+  for (int n = 1; n <= 10; ++n)
+    insert += ", REALVAL" + QByteArray::number(n);
+  insert += ") VALUES (?1, 1, ?2, 1, ?3, 0, 1, 0";
+  for (int n = 1; n <= 10; ++n)
+    insert += ", ?" + QByteArray::number(3 + n);
+  sqlite3_stmt *row = nullptr;
+  sqlite3_prepare_v2(db, (insert + ")").constData(), -1, &row, nullptr);
+  sqlite3_stmt *key = nullptr;
+  sqlite3_prepare_v2(keys, "INSERT INTO t(KEYID, KEYSTATUS, TYPECODE, SUBCLASS, KEYNAME, CURRENT_VERSION) VALUES (?1, 0, ?2, 0, ?3, 1)",
+                     -1, &key, nullptr);
+  for (const TDataBenchKind &kind : DataBenchKinds)
+    for (int id = kind.FirstKey; id < kind.FirstKey + kind.Keys; ++id) {
+      sqlite3_bind_int(key, 1, id);
+      sqlite3_bind_int(key, 2, kind.TypeCode);
+      const QByteArray name = "K" + QByteArray::number(id);
+      sqlite3_bind_text(key, 3, name.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(key);
+      sqlite3_reset(key);
+      for (int rec = 0; rec <= (kind.TypeCode == tcTransformer ? 2 : 0); ++rec) {
+        sqlite3_bind_int(row, 1, id);
+        sqlite3_bind_int(row, 2, rec);
+        sqlite3_bind_int(row, 3, kind.TypeCode);
+        for (int n = 1; n <= 10; ++n)
+          sqlite3_bind_double(row, 3 + n, id * 0.01 + n);
+        sqlite3_step(row);
+        sqlite3_reset(row);
+      }
+    }
+  sqlite3_finalize(row);
+  sqlite3_finalize(key);
+  ResultsBenchSql(db, "COMMIT");
+  ResultsBenchSql(keys, "COMMIT");
+  sqlite3_close(db);
+  sqlite3_close(keys);
+
+  const TDatabase working(ResultsBenchWorking());
+  const QString nt = WorkingTableName(TNetworkTableKind::NT, BenchNet);
+  working.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT), true);
+  TTable network(working, nt);
+  network.Open();
+  network.Append();
+  network.FieldByName(QStringLiteral("NETID")).SetAsInteger(BenchNet);
+  network.FieldByName(QStringLiteral("STATEID")).SetAsInteger(0);
+  network.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(1);
+  network.FieldByName(QStringLiteral("LIBRARY_1")).SetAsString(DataBenchLibraryFolder() + "/" + DataBenchLibrary);
+  network.Post();
+
+  sqlite3 *ed = nullptr;
+  sqlite3_open(ResultsBenchTablePath(WorkingTableName(TNetworkTableKind::ED, BenchNet, 0)).toUtf8().constData(), &ed);
+  ResultsBenchSql(ed, "BEGIN");
+  QByteArray element = "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, CONTROL, ELEMENT_NAME, KEY1LIB, "
+                       "KEY1CODE, INTVAL1, INTVAL2, INTVAL3, INTVAL4";
+  for (int n = 1; n <= 6; ++n)
+    element += ", REALVAL" + QByteArray::number(n);
+  element += ") VALUES (?1, 0, ?2, ?3, 0, 0, 0, ?4, 1, ?5, 1, 2, 1, 0";
+  for (int n = 1; n <= 6; ++n)
+    element += ", ?" + QByteArray::number(5 + n);
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_prepare_v2(ed, (element + ")").constData(), -1, &stmt, nullptr);
+  for (const TDataBenchKind &kind : DataBenchKinds)
+    for (int seq = 1; seq <= kind.Count; ++seq) {
+      sqlite3_bind_int(stmt, 1, BenchNet);
+      sqlite3_bind_int(stmt, 2, kind.TypeCode);
+      sqlite3_bind_int(stmt, 3, seq);
+      const QByteArray name = "E" + QByteArray::number(seq);
+      sqlite3_bind_text(stmt, 4, name.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(stmt, 5, kind.Keys ? TqvLibCode::Make(kind.FirstKey + seq % kind.Keys, 1) : 0);
+      for (int n = 1; n <= 6; ++n)
+        sqlite3_bind_double(stmt, 5 + n, (seq % 977) * 0.013 + n);
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+    }
+  sqlite3_finalize(stmt);
+  ResultsBenchSql(ed, "COMMIT");
+  sqlite3_close(ed);
+}
+
+// The plain way: every element row stepped, and for each keyed element its key's rows read by
+// a prepared statement on the library file.
+double PlainElementDataWalkMs() {
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3 *ed = nullptr, *lib = nullptr;
+  sqlite3_open_v2(ResultsBenchTablePath(WorkingTableName(TNetworkTableKind::ED, BenchNet, 0)).toUtf8().constData(), &ed,
+                  SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(TDatabase(DataBenchLibraryFolder()).TablePath(DataBenchLibrary + "_LD.DB").toUtf8().constData(), &lib,
+                  SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt *rows = nullptr, *key = nullptr;
+  sqlite3_prepare_v2(ed, "SELECT TYPECODE, SEQNO, ELEMENT_NAME, KEY1LIB, KEY1CODE, INTVAL1, INTVAL2, INTVAL3, REALVAL1, "
+                         "REALVAL2, REALVAL3, REALVAL4, REALVAL5, REALVAL6 FROM t WHERE CONTROL > -1 AND RECTYPE > -1 "
+                         "ORDER BY TYPECODE, SEQNO, PHASE, RECTYPE",
+                     -1, &rows, nullptr);
+  QByteArray keySql = "SELECT RECNUMBER, INTVAL1";
+  for (int n = 1; n <= 10; ++n)
+    keySql += ", REALVAL" + QByteArray::number(n);
+  sqlite3_prepare_v2(lib, (keySql + " FROM t WHERE KEYID = ?1 AND KEYVERSION = ?2 ORDER BY RECNUMBER").constData(), -1,
+                     &key, nullptr);
+  double sum = 0;
+  while (sqlite3_step(rows) == SQLITE_ROW) {
+    for (int c = 0; c < 14; ++c)
+      sum += sqlite3_column_double(rows, c);
+    const int code = sqlite3_column_int(rows, 4);
+    if (code <= 0)
+      continue;
+    sqlite3_bind_int(key, 1, TqvLibCode::GetKeyId(code));
+    sqlite3_bind_int(key, 2, TqvLibCode::GetKeyVersion(code));
+    while (sqlite3_step(key) == SQLITE_ROW)
+      for (int c = 0; c < 12; ++c)
+        sum += sqlite3_column_double(key, c);
+    sqlite3_reset(key);
+  }
+  sqlite3_finalize(rows);
+  sqlite3_finalize(key);
+  sqlite3_close(ed);
+  sqlite3_close(lib);
+  benchmark::DoNotOptimize(sum);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // A window that keeps what it is given, as the diagram's element records do.
@@ -208,6 +366,28 @@ void BM_FaultSurveyResultsOntoDiagram(benchmark::State &state) {
   state.counters["plain_sql_ms"] = PlainResultsWalkMs(2, 1);
 }
 BENCHMARK(BM_FaultSurveyResultsOntoDiagram)->Unit(benchmark::kMillisecond);
+
+// The element data labels of the 20,000 elements (6,000 busbars, 8,000 cables on two labels
+// each, 2,000 machines, 4,000 transformers with two winding labels each), the element table
+// opened and filtered as the diagram window opens it, beside the plain walk.
+void BM_ElementDataOntoDiagram(benchmark::State &state) {
+  size_t labels = 0;
+  for (auto _ : state) {
+    TBenchResultsDiagram window;
+    const auto loader = MakeResultsLoad(stElementData, window);
+    TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, BenchNet, 0));
+    ed.SetReadOnly(true);
+    ed.SetIndexName(QString::fromLatin1(ElementIndexName));
+    ed.SetFilter(QStringLiteral("(CONTROL > -1) And (RECTYPE > -1)"));
+    ed.SetFiltered(true);
+    ed.Open();
+    loader->LoadResults(ed);
+    labels = window.Labels.size();
+  }
+  state.counters["labels"] = double(labels);
+  state.counters["plain_sql_ms"] = PlainElementDataWalkMs();
+}
+BENCHMARK(BM_ElementDataOntoDiagram)->Unit(benchmark::kMillisecond);
 
 // The table layer's share: the same ranged walk reading the same columns, no labels made.
 void BM_ResultRowsWalkOnly(benchmark::State &state) {
