@@ -241,3 +241,38 @@ TEST_F(DataLoadTest, ALibraryThatCannotBeOpenedShowsNothing) {
 }
 
 } // namespace
+
+#include "diagram/NetDiagWin.h"
+#include "network/Network.h"
+#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SourcePaths.h"
+
+#include <QDir>
+
+namespace {
+
+// Show Data on the shipped sample: the 11 kV cable's name and length from its row, its
+// resistance from its library key (0.164 ohm/km, the sample's 185 mm2 aluminium core).
+class SampleElementDataTest : public SampleLoadFlowTest {};
+
+TEST_F(SampleElementDataTest, ShowDataLabelsTheSampleCable) {
+  TNetDiagWin *window = StartWithSample();
+  ASSERT_NE(window, nullptr);
+  SelectResultItems({{stElementData, tcCable, 1}, {stElementData, tcCable, 3}, {stElementData, tcCable, 5}});
+  TViewingOptions &options = *window->Network()->ViewingOptions;
+  options.IncludeSymbols = false;
+  options.IncludeUnits = false;
+  options.DecimalPlaces = 3;
+  window->ShowElementData();
+  EXPECT_TRUE(window->ElementDataShown());
+  const TElementHeaderRec *cable = window->Headers().FindElement(tcCable, 1);
+  ASSERT_NE(cable, nullptr);
+  for (const auto &label : {cable->ResultTexts[0], cable->ResultTexts[1]}) {
+    ASSERT_TRUE(label) << BoxTexts(Boxes);
+    EXPECT_EQ(*label, (QStringList{"CAB-B", "2.2", "0.164"}));
+  }
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(window->grab().save(QDir(sourcepaths::RenderDir()).filePath("ElementDataLabels.png")));
+}
+
+} // namespace

@@ -127,3 +127,54 @@ TEST_F(TransientResultsLoadTest, SummaryItemsAndTheFaultType) {
 }
 
 } // namespace
+
+#include "diagram/NetDiagWin.h"
+#include "tests/support/SampleLoadFlow.h"
+
+namespace {
+
+// A stored transient stage on the shipped sample: CAB-B's breaker CB-B sits at its first end
+// (PRIMARY), the bus section joins the two substations.
+class SampleTransientTest : public SampleLoadFlowTest {
+protected:
+  void Row(TNetworkTableKind kind, int typeCode, int seqNo, int connection) {
+    TTable t(QString(WorkingDBAlias), WorkingTableName(kind, SampleNet, SampleState));
+    t.Open();
+    t.Append();
+    for (const auto &[name, value] : std::initializer_list<std::pair<const char *, int>>{
+             {"NETID", SampleNet}, {"STATEID", SampleState}, {"STUDYTYPE", stTransientStability}, {"STUDYSEQ", 9},
+             {"STUDYSTAGE", 0}, {"RECTYPE", 0}})
+      t.FieldByName(QString::fromLatin1(name)).SetAsInteger(value);
+    if (kind == TNetworkTableKind::ER) {
+      t.FieldByName(QStringLiteral("TYPECODE")).SetAsInteger(typeCode);
+      t.FieldByName(QStringLiteral("SEQNO")).SetAsInteger(seqNo);
+      t.FieldByName(QStringLiteral("PHASE")).SetAsInteger(0);
+      t.FieldByName(QStringLiteral("CONNECTION")).SetAsInteger(connection);
+    }
+    t.Post();
+  }
+  static int State(const TNetDiagWin &window, int typeCode, int seqNo) {
+    return window.Headers().FindElement(typeCode, seqNo)->SymbolVariant;
+  }
+};
+
+TEST_F(SampleTransientTest, TheStageDrawsItsSwitchStatesUntilTheDisplayGoes) {
+  TNetDiagWin *window = StartWithSample();
+  ASSERT_NE(window, nullptr);
+  const int breaker = State(*window, tcSwitch, 3), pillarSwitch = State(*window, tcSwitch, 1);
+  ASSERT_EQ(breaker & 1, 1);
+  Row(TNetworkTableKind::SR, 0, 0, 0);
+  Row(TNetworkTableKind::ER, tcCable, 1, 2);  // end 1 disconnected, end 2 connected
+  Row(TNetworkTableKind::ER, tcCable, 2, -1); // no state stored
+  Row(TNetworkTableKind::ER, tcBusSection, 1, 0);
+  window->ShowResults(stTransientStability, 9, 0);
+  EXPECT_EQ(State(*window, tcSwitch, 3), breaker & ~1);
+  EXPECT_EQ(State(*window, tcSwitch, 1), pillarSwitch);
+  EXPECT_EQ(State(*window, tcBusSection, 1), 0);
+  // Taking the display off restores the drawn states.
+  window->ClearDiagramResults(true);
+  EXPECT_EQ(State(*window, tcSwitch, 3), breaker);
+  EXPECT_EQ(State(*window, tcBusSection, 1), 1);
+}
+
+} // namespace
