@@ -55,6 +55,8 @@ void ResultsBenchSql(sqlite3 *db, const char *sql) {
   }
 }
 
+void WriteElementDataBenchData();
+
 void WriteResultsBenchData() {
   QDir().mkpath(ResultsBenchWorking());
   TSession::Default().AddAlias(QString(WorkingDBAlias), ResultsBenchWorking());

@@ -530,7 +530,7 @@ bool OpenElementResultsView(int ATypecode, int ASeqNo, int AEntry, const QString
   try {
     std::unique_ptr<TViewResultsForm> view = MakeResultsView(ATypecode, ASeqNo, *entry.Owner);
     entry.ResultsView = view.get();
-    if (!view->Initialise(ATypecode, ASeqNo, QLatin1Char('"') + AName + QLatin1Char('"'))) {
+    if (!view->Initialise(ATypecode, ASeqNo, DoubleQuoteStr(AName))) {
       entry.ResultsView = nullptr;
       return false;
     }

@@ -3,6 +3,7 @@
 #include "foundation/ElementTypes.h"
 #include "library/core/LibraryTables.h"
 #include "network/UserDefinedFields.h"
+#include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/ResultsLoadingFixture.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,33 @@ TEST_F(DataLoadTest, UserDefinedFieldLinesFollowTheItems) {
   Select({{0, 1, 1}, {0, 1, ownerItem}});
   LoadData();
   EXPECT_EQ(Window.Sent[0].Lines, (QStringList{"11", "North Grid"}));
+}
+
+// A breaker with a phase trip unit and none for earth faults: its label ends at the phase
+// settings.
+TEST_F(DataLoadTest, BreakerWithoutAnEarthTripUnitHasNoItemSix) {
+  {
+    TLibraryKeyTables library(TDatabase(NetDBFolder()), "RELAYS");
+    AppendTripUnitKey(library, *MakeTripUnit(MsThermalMagneticTripUnit, 1.0f), 20);
+    const std::unique_ptr<TCbLibData> breaker = BreakerRecord(21, "ACB21");
+    AppendBreakerKey(library, *breaker, {{"A", "", 20, 0, {100}}});
+  }
+  Element(tcBusbar, 3, {{"REALVAL1", 0.4}}, false);
+  Element(tcSwitch, 1, {{"INTVAL3", 1}, {"KEY1LIB", 1}, {"KEY1CODE", TqvLibCode::Make(21, 1)}, {"INTVAL5", 1},
+                        {"REALVAL1", 630.0}, {"BUSBAR1", 3}});
+  Element(tcProtectionDevice, 2,
+          {{"PARENTTC", tcSwitch}, {"PARENTSEQ", 1}, {"INTVAL1", MsThermalMagneticTripUnit}, {"INTVAL4", 0},
+           {"INTVAL2", 1}, {"KEY1LIB", 1}, {"KEY1CODE", TqvLibCode::Make(20, 1)}, {"REALVAL2", 100.0}, {"BUSBAR1", 3}},
+          false);
+  SelectItems({{141, 6}});
+  LoadData();
+  ASSERT_EQ(Window.Sent.size(), 1u);
+  EXPECT_EQ(Window.Sent[0].TypeCode, tcSwitch);
+  const QStringList &lines = Window.Sent[0].Lines;
+  ASSERT_EQ(lines.size(), 5) << lines.join('|').toStdString();
+  EXPECT_EQ(lines[0], "E6_1");
+  EXPECT_EQ(lines[3], "630");
+  EXPECT_FALSE(lines[4].isEmpty());
 }
 
 TEST_F(DataLoadTest, ALibraryThatCannotBeOpenedShowsNothing) {
