@@ -700,19 +700,43 @@ void TLibraryForm::RestoreEntries(const std::vector<TRowImage> &entries, bool do
   LibDataSource->DataChanged();
 }
 
-void TLibraryForm::OKBtnClick() {
-  if (EditMode == emView)
-    return;
-  if (!FEntriesToRestore.empty()) {
-    try {
-      RestoreEntries(FEntriesToRestore, FDocsToRestore);
-    } catch (const std::exception &e) {
-      ShowAdviseIssueError(QStringLiteral("TLibraryForm.OKBtnClick"), QStringLiteral("Error saving library data "),
-                           MessageOf(e));
-      return;
-    }
-    FEntriesToRestore.clear();
+bool TLibraryForm::RestorePendingEntries(const QString &where) {
+  if (FEntriesToRestore.empty())
+    return true;
+  try {
+    RestoreEntries(FEntriesToRestore, FDocsToRestore);
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(where, QStringLiteral("Error saving library data "), MessageOf(e));
+    return false;
   }
+  FEntriesToRestore.clear();
+  return true;
+}
+
+bool TLibraryForm::RunSave(const QString &where, const std::function<bool()> &save) {
+  if (!RestorePendingEntries(where))
+    return false;
+  const std::vector<TRowImage> entries = CaptureEntries();
+  const bool docsModified = DocListPage && DocListPage->IsModified();
+  try {
+    return save();
+  } catch (const std::exception &e) {
+    const QString failure = MessageOf(e);
+    try {
+      RestoreEntries(entries, docsModified);
+    } catch (const std::exception &) {
+      // The library is unchanged either way; the rows are in no state to save.
+      FEntriesToRestore = entries;
+      FDocsToRestore = docsModified;
+    }
+    ShowAdviseIssueError(where, QStringLiteral("Error saving library data "), failure);
+    return false;
+  }
+}
+
+void TLibraryForm::OKBtnClick() {
+  if (EditMode == emView || !RestorePendingEntries(QStringLiteral("TLibraryForm.OKBtnClick")))
+    return;
   // A text that is no value of its column is refused before anything goes into the rows.
   for (TDBEdit *edit : findChildren<TDBEdit *>())
     if (const QString problem = edit->ValueProblem(); !problem.isEmpty()) {
@@ -726,24 +750,8 @@ void TLibraryForm::OKBtnClick() {
   // What the controls hold goes into the rows first, so that the rows kept are the entries.
   LibKeySource->UpdateRecord();
   LibDataSource->UpdateRecord();
-  const std::vector<TRowImage> entries = CaptureEntries();
-  const bool docsModified = DocListPage && DocListPage->IsModified();
-  try {
-    if (!SaveRecord())
-      return;
-  } catch (const std::exception &e) {
-    const QString failure = MessageOf(e);
-    try {
-      RestoreEntries(entries, docsModified);
-    } catch (const std::exception &) {
-      // The library is unchanged either way; the rows are in no state to save.
-      FEntriesToRestore = entries;
-      FDocsToRestore = docsModified;
-    }
-    ShowAdviseIssueError(QStringLiteral("TLibraryForm.OKBtnClick"), QStringLiteral("Error saving library data "),
-                         failure);
+  if (!RunSave(QStringLiteral("TLibraryForm.OKBtnClick"), [this] { return SaveRecord(); }))
     return;
-  }
   FSaved = true;
   accept();
 }

@@ -232,6 +232,16 @@ protected:
     Q_UNUSED(keyId);
     Q_UNUSED(keyVersion);
   }
+  // Runs a save of the rows: a save that throws leaves the library as it was, the error is shown
+  // under the caller's name and the rows being entered are entered again as they stood.
+  // True when the save ran through and answered true.
+  bool RunSave(const QString &where, const std::function<bool()> &save);
+  // Puts back the entries a failed save could not put back (a failing disk refuses the reads
+  // that follow a failed commit as well); false, after showing why, when they still cannot be.
+  bool RestorePendingEntries(const QString &where);
+  // Another live key of the form's kind has the name.
+  bool NameTaken(const QString &name);
+  void SetSaved(bool value) { FSaved = value; }
   QStringList FSnapshot;
   // The data row keeps the VERSION of the row it was copied from, and keeps it when saved: its
   // blobs are laid out as that version lays them out.
@@ -244,7 +254,6 @@ private:
   void FillNewKeyRow();
   std::vector<TRowImage> CaptureEntries();
   void RestoreEntries(const std::vector<TRowImage> &entries, bool docsModified);
-  bool NameTaken(const QString &name);
 
   TLibDBTables *FLibrary = nullptr;
   std::unique_ptr<TManufacturerList> FManufacturers;

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QItemSelectionModel>
-#include <QTabBar>
 
 #include <functional>
 #include <memory>
@@ -34,34 +33,24 @@ class TMsSettingEditor;
 class TMsStage;
 class TqvMPGraphBox;
 
-// A tab bar that asks before its current tab moves, by mouse, key or wheel: a refused move
+// Asks before a page control's current tab moves by mouse, key or wheel: a refused move
 // leaves the tab where it was. Qt moves the tab first and tells afterwards, too late to keep
 // a page whose entries fail their check.
-class TGuardedTabBar : public QTabBar {
+class TTabChangeGuard : public QObject {
   Q_OBJECT
 public:
-  explicit TGuardedTabBar(QWidget *parent = nullptr);
   // Asked with the index about to become current; false keeps the current tab.
-  std::function<bool(int index)> OnChanging;
+  TTabChangeGuard(QTabWidget *pages, std::function<bool(int index)> changing);
 
 protected:
-  void mousePressEvent(QMouseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
-  void wheelEvent(QWheelEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // The tab a step from the current one reaches, over hidden and disabled tabs; -1 for none.
+  int Step(int delta) const;
   bool MayChange(int index) const;
-};
-
-// A page control whose tab bar is a TGuardedTabBar.
-class TGuardedPageControl : public TPageControl {
-  Q_OBJECT
-public:
-  explicit TGuardedPageControl(QWidget *parent = nullptr);
-  TGuardedTabBar *GuardedBar() const { return FBar; }
-
-private:
-  TGuardedTabBar *FBar;
+  QTabWidget *FPages;
+  std::function<bool(int)> FChanging;
 };
 
 // The selection of the device tree: asks before the current node moves, so the page of the
@@ -79,6 +68,7 @@ public:
 
 private:
   bool MayMoveTo(const QModelIndex &index) const;
+  bool FSettingCurrent = false;
 };
 
 // What a node of the device tree stands for.
@@ -227,8 +217,9 @@ public:
   QCheckBox *Chk_ShowAllCurves;
   QPushButton *But_EditSettings;
   QPlainTextEdit *Memo1;
-  TGuardedPageControl *PageControl2;
+  TPageControl *PageControl2;
   QWidget *Tab_Stage;
+  QWidget *Tab_Curve1;
   // The stage page.
   QWidget *Pan_StageName;
   QGroupBox *Gb_StageName, *Gb_TsLabel;
@@ -250,24 +241,37 @@ public:
 protected:
   // The pick-up list of the stage page is being built: adds an entry of a text and a pick-up.
   void AddPickupChoice(const QString &text, int pickup);
+  // Adds a group of the kind's own to the device page, below the form's groups.
+  void AddDeviceGroup(QWidget *group);
   void showEvent(QShowEvent *event) override;
-  void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   struct TClipboardCopy;
+  struct TClipboardContent {
+    bool Own = false;   // the clipboard holds this window's data
+    bool Stage = false; // ... the stage copied last, kept as it stood
+    bool Curve = false; // ... the curve copied last, kept as it stood
+  };
   void FormCreate();
   void BuildDevicePages();
   void BuildStagePage();
   void BuildToolBar();
   QTreeWidgetItem *AddNode(QTreeWidgetItem *parent, TMsNodeKind kind, TMsBase *item);
-  void AddStageNode(TMsStage *stage);
   void BuildTree();
-  void SortNodes(QTreeWidgetItem *parent);
+  // The children of the node follow the list of the model, in number order.
+  void SyncNodes(QTreeWidgetItem *parent);
   bool CheckShownPage();
   bool CheckNode(const QTreeWidgetItem *node);
   void ShowDevicePages();
   void ShowItemPages(QTreeWidgetItem *node);
   void FillPickupList(const TMsStage &stage);
+  bool CanStageBeDisabled(const TMsStage &stage) const;
+  // The setting the setting editor shows: the stage's default current setting, or the curve's
+  // time setting while its time-setting page is shown and its current setting otherwise.
+  TMsSetting *EditedSetting() const;
+  bool EditedSettingIsDefiniteTime() const;
+  void SettingTypeChosen(int type);
   void EnableStageControls();
   void PassChangesToCurves(TMsStage &stage);
   void EnableMoveActions(int number, int count);
@@ -280,6 +284,7 @@ private:
   void PasteStage();
   void PasteCurve();
   void ClearOwnClipboard();
+  TClipboardContent ClipboardContent() const;
   bool SaveDevice();
 
   std::unique_ptr<TMsNetDevice> FNetDevice;
@@ -291,7 +296,11 @@ private:
   TMsSettingEditor *FSettingEditor;
   TMsTreeSelectionModel *FSelection;
   std::unique_ptr<TClipboardCopy> FClipboardCopy;
+  // Tells this window's clipboard data from another window's.
+  int FWindowIdentity;
   bool FPanelOpen = false;
+  // The tree is being rebuilt by the form: its selection moves without a check.
+  bool FTreeUpdating = false;
 };
 
 // A unique name of a copy among names: the source's name cut to leave room for "_" + k, the

@@ -7,5 +7,6 @@ class TLibraryMStageRelayForm : public TLibraryMStageProtDeviceForm {
   Q_OBJECT
 public:
   explicit TLibraryMStageRelayForm(QWidget *owner = nullptr);
+  bool LoadWindow() override;
   void AddPickupChoices() override;
 };

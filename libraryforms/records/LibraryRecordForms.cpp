@@ -5,6 +5,7 @@
 #include "libraryforms/records/LibraryGenerators.h"
 #include "libraryforms/records/LibraryIDMTL.h"
 #include "libraryforms/records/LibraryLine.h"
+#include "libraryforms/records/LibraryMStageRelay.h"
 #include "libraryforms/records/LibraryMechanicalLoad.h"
 #include "libraryforms/records/LibraryMotors.h"
 #include "libraryforms/records/LibraryNonIDMTL.h"
@@ -38,6 +39,7 @@ constexpr TProtectionFormRow ProtectionForms[] = {
     {14, &MakeProtectionForm<TLibraryNonIDMTLForm_CB>},
     {15, &MakeProtectionForm<TLibraryNonIDMTLForm_CB>},
     {16, &MakeProtectionForm<TLibraryNonIDMTLForm_MCB>},
+    {40, &MakeProtectionForm<TLibraryMStageRelayForm>},
     {400, &MakeProtectionForm<TLibraryIDMTLForm_Equ>},
     {4000, &MakeProtectionForm<TLibraryIDMTLForm_MP>},
 };

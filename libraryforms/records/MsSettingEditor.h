@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/qvGrid.h"
+
 #include <QGroupBox>
 
 #include <functional>
@@ -9,8 +11,18 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class TMsSetting;
-class TMsSettingEditorGrid;
 class TqvUpDown;
+
+// The grid of the setting editor: asks the editor before the caret leaves a cell.
+class TMsSettingEditorGrid : public TqvGrid {
+  Q_OBJECT
+public:
+  using TqvGrid::TqvGrid;
+  bool SelectCell(int ACol, int ARow) override;
+  // The text of the current cell, with what its open editor holds.
+  QString CurrentText() const;
+  std::function<bool(int col, int row)> OnSelectCell;
+};
 
 // The group of controls in which a multi-stage device form edits one protection setting: its
 // type, its values in a grid, its default, label and display. One group serves a stage's

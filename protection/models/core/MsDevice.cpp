@@ -613,6 +613,27 @@ bool TMsDevice::ListDifferences(TMsDevice &oldDevice, QStringList &list) {
   return list.size() - start > headers;
 }
 
+std::unique_ptr<TMsDevice> TMsDevice::Clone() const {
+  std::unique_ptr<TMsDevice> copy = CreateEmpty();
+  copy->FSubclass = FSubclass;
+  copy->InterlockedStages = InterlockedStages;
+  copy->InterlockingCanBeChanged = InterlockingCanBeChanged;
+  copy->Manufacturer = Manufacturer;
+  copy->Description = Description;
+  copy->KeyId = KeyId;
+  copy->KeyVersion = KeyVersion;
+  copy->Memo = Memo;
+  copy->DeviceName = DeviceName;
+  copy->PhaseElement = PhaseElement;
+  copy->EarthElement = EarthElement;
+  copy->StartId = StartId;
+  copy->StartDate = StartDate;
+  for (int s = 0; s < FStages.Count(); ++s)
+    copy->FStages.AddNew()->Assign(*GetStage(s));
+  copy->AssignSubclass(*this);
+  return copy;
+}
+
 QString TMsDevice::WriteToText() const {
   QStringList lines;
   QStringList device = {MsQuoted(Manufacturer), BoolToTrueFalse(PhaseElement), BoolToTrueFalse(EarthElement),
@@ -661,6 +682,16 @@ void TMsDevice::WriteXml(QTextStream &file, int level) const {
 // --- TMsDevice_Relay ---
 
 TMsDevice_Relay::TMsDevice_Relay(bool withManufacturerList) : TMsDevice(MsRelaySubclass, withManufacturerList) {}
+
+std::unique_ptr<TMsDevice> TMsDevice_Relay::CreateEmpty() const { return std::make_unique<TMsDevice_Relay>(); }
+
+void TMsDevice_Relay::AssignSubclass(const TMsDevice &source) {
+  const auto &relay = static_cast<const TMsDevice_Relay &>(source);
+  DeviceRating = relay.DeviceRating;
+  NumberOfElements = relay.NumberOfElements;
+  Directional = relay.Directional;
+  PolarisationVoltage = relay.PolarisationVoltage;
+}
 
 void TMsDevice_Relay::CompareSubclass(TMsDevice &oldDevice, QStringList &list) {
   const auto &old = static_cast<TMsDevice_Relay &>(oldDevice);
@@ -726,6 +757,22 @@ int TMsDevice_TripUnit::GetReleaseType() const {
 QString TMsDevice_TripUnit::GetReleaseTypeText() const {
   static const char *const texts[] = {"Electronic", "Thermal-magnetic", "Magnetic"};
   return QString::fromLatin1(texts[GetReleaseType()]);
+}
+
+std::unique_ptr<TMsDevice> TMsDevice_TripUnit::CreateEmpty() const {
+  return std::make_unique<TMsDevice_TripUnit>();
+}
+
+void TMsDevice_TripUnit::AssignSubclass(const TMsDevice &source) {
+  const auto &tripUnit = static_cast<const TMsDevice_TripUnit &>(source);
+  QByteArray blob;
+  int offset = 0;
+  tripUnit.BaseCurrentMultipliers.Save(blob, offset);
+  offset = 0;
+  BaseCurrentMultipliers.LoadFromBlob(blob, offset);
+  BaseCurrentMultipliers.Label = tripUnit.BaseCurrentMultipliers.Label;
+  BaseCurrentMultipliers.DefaultValue = tripUnit.BaseCurrentMultipliers.DefaultValue;
+  Ratings.CopyFrom(tripUnit.Ratings);
 }
 
 void TMsDevice_TripUnit::CompareSubclass(TMsDevice &oldDevice, QStringList &list) {

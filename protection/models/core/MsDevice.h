@@ -179,6 +179,8 @@ public:
   bool ListDifferences(TMsDevice &oldDevice, QStringList &list);
   QString WriteToText() const;
   void WriteXml(QTextStream &file, int level) const;
+  // A device of the same class with the same values, stages and curves.
+  std::unique_ptr<TMsDevice> Clone() const;
 
   TMsStage *GetStage(int index) const { return static_cast<TMsStage *>(FStages.GetItem(index)); }
   TMsBaseColl &Stages() { return FStages; }
@@ -204,6 +206,8 @@ public:
 
 protected:
   TMsDevice(int subclass, bool withManufacturerList);
+  virtual std::unique_ptr<TMsDevice> CreateEmpty() const = 0;
+  virtual void AssignSubclass(const TMsDevice &source) = 0;
   virtual void CompareSubclass(TMsDevice &oldDevice, QStringList &list) = 0;
   virtual void WriteSubclassFields(TDataSet &row) = 0;
   virtual void LoadSubclassFields(TDataSet &row) = 0;
@@ -228,6 +232,8 @@ public:
   float PolarisationVoltage = 0;
 
 protected:
+  std::unique_ptr<TMsDevice> CreateEmpty() const override;
+  void AssignSubclass(const TMsDevice &source) override;
   void CompareSubclass(TMsDevice &oldDevice, QStringList &list) override;
   void WriteSubclassFields(TDataSet &row) override;
   void LoadSubclassFields(TDataSet &row) override;
@@ -248,6 +254,8 @@ public:
   TTuRatingColl Ratings;
 
 protected:
+  std::unique_ptr<TMsDevice> CreateEmpty() const override;
+  void AssignSubclass(const TMsDevice &source) override;
   void CompareSubclass(TMsDevice &oldDevice, QStringList &list) override;
   void WriteSubclassFields(TDataSet &row) override;
   void LoadSubclassFields(TDataSet &row) override;
