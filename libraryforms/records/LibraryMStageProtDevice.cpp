@@ -339,7 +339,7 @@ void TLibraryMStageProtDeviceForm::FormCreate() {
   Tim_Focus->setInterval(10);
   Tim_Focus->setSingleShot(true);
   connect(Tim_Focus, &QTimer::timeout, this, &TLibraryMStageProtDeviceForm::Tim_FocusTimer);
-  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+  connect(FSelection, &QItemSelectionModel::currentChanged, this, [this] {
     if (!FTreeUpdating)
       TreeView1Change();
   });
