@@ -656,8 +656,7 @@ void TLibraryMStageProtDeviceForm::FormShow() {
   Lab_KeyDesc->setText(Label_KeyDesc->text());
   Ed_KeyName->setWhatsThis(DBEdit_KeyName->whatsThis());
   Ed_KeyDesc->setWhatsThis(DBEdit_KeyDesc->whatsThis());
-  if (SelectedNode() == nullptr)
-    SelectNode(RootNode());
+  SelectNode(RootNode());
   RefreshDeviceGraph();
 }
 
@@ -1028,6 +1027,8 @@ void TLibraryMStageProtDeviceForm::SettingTypeChosen(int type) {
   TMsSetting *setting = EditedSetting();
   if (!setting)
     return;
+  const float oldDefault = setting->DefaultValue();
+  const bool fromFixed = setting->SettingType() == mstFixed;
   if (TMsCurve *curve = SelectedCurve()) {
     if (Pan_Curve->TimeSettingShown())
       curve->SetSettingType(type);
@@ -1035,7 +1036,12 @@ void TLibraryMStageProtDeviceForm::SettingTypeChosen(int type) {
       curve->SetCurrentSettingType(type);
   } else
     SelectedStage()->SetSettingType(type);
-  FSettingEditor->ShowSetting(*EditedSetting());
+  // A fixed setting is its default alone, and a setting made from one starts at that value
+  // where its values allow.
+  setting = EditedSetting();
+  if (type == mstFixed || (fromFixed && setting->IsValidValue(oldDefault)))
+    setting->SetDefaultValue(oldDefault);
+  FSettingEditor->ShowSetting(*setting);
 }
 
 void TLibraryMStageProtDeviceForm::ShowStagePage() {
