@@ -30,6 +30,9 @@ struct TSimulationLinkFields {
 };
 // The controlled shunt's links.
 inline constexpr TSimulationLinkFields ShuntSimulationLinks{"BUSBAR2", "INTVAL6", "INTVAL5", "INTVAL8", "INTVAL7"};
+// A synchronous machine's AVR and governor links.
+inline constexpr TSimulationLinkFields AvrSimulationLinks{"INTVAL8", "INTVAL9", "INTVAL10", "INTVAL19", "INTVAL20"};
+inline constexpr TSimulationLinkFields GovernorSimulationLinks{"INTVAL11", "INTVAL12", "INTVAL13", "INTVAL17", "INTVAL18"};
 
 // The edits of a model's named external parameters, one a row in a scroll area, each edit
 // "Ed_" + n at the edit column and 8 + 24 n down, its label "Lab_" + n at the label column.
@@ -42,6 +45,7 @@ public:
   void ShowParameters(int keyNumber, TTable &elementTable, int networkId);
   void StoreValues(TTable &elementTable);
   bool DiffersFrom(TSimExtPar &other);
+  bool Empty() const { return FEdits.empty(); }
   void Clear();
   void NotifyChange();
 
@@ -68,6 +72,8 @@ public:
   // Raises EValidationError, with the panel's page shown, when a link the model uses is missing.
   void ValidateLinks();
   void SaveParameters();
+  // Whether the model shows external parameters.
+  bool HasParameters() const { return !FParameters->Empty(); }
   TSimBlocks &Blocks() const { return *FBlocks; }
   bool UsesDynamicModel() const;
 

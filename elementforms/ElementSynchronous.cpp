@@ -42,7 +42,8 @@ namespace {
 
 constexpr int MachineContext = 8006;
 constexpr int MachineManualPage = 8;
-constexpr int VoltageBehindReactance = 1, ParksEquations = 2;
+// The change check sees INTVAL1 to INTVAL20: the controllers' links reach INTVAL20.
+constexpr int SnapshotInts = 20;
 
 QString MachineText(int number) { return GetMessageText(5, MachineContext, number); }
 
@@ -106,10 +107,12 @@ TElementSynchronousForm::TElementSynchronousForm(TNetDiagWin *owner) : TElementM
   BuildGeneralPage();
   BuildCablePage();
   BuildStepUpPage();
-  TabSheet4 = new QWidget;
-  TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-  PageControl1->insertTab(3, TabSheet4, GetMessageText(5, 8001, 12));
+  BuildMechanicalLoadPage();
   BuildNeutralPage();
+  Chk_ShowAVRGovSymbol = new QCheckBox(QStringLiteral("AVR and/or Governor Symbol"), Gb_Appearance);
+  Chk_ShowAVRGovSymbol->setObjectName(QStringLiteral("Chk_ShowAVRGovSymbol"));
+  Gb_Appearance->layout()->addWidget(Chk_ShowAVRGovSymbol);
+  connect(Chk_ShowAVRGovSymbol, &QCheckBox::clicked, this, [this] { MarkChanged(); });
   ConnectLibraryKeyPanel([this] { Button_SyncLibSelectClick(); }, [this] {
     UpdateSyncLibraryFields(TableElementData->FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
                             TableElementData->FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
@@ -140,11 +143,15 @@ void TElementSynchronousForm::BuildGeneralPage() {
   auto *model = new QWidget;
   Notebook1->addWidget(model);
   BuildModelPage(model);
-  // The controllers' pages belong to the controllers: empty until they are fitted.
-  for (const char *name : {"Page_AVR", "Page_Governor", "Page_SynchSwitch"}) {
+  const std::pair<const char *, void (TElementSynchronousForm::*)(QWidget *)> controllers[] = {
+      {"Page_AVR", &TElementSynchronousForm::BuildAvrPage},
+      {"Page_Governor", &TElementSynchronousForm::BuildGovernorPage},
+      {"Page_SynchSwitch", &TElementSynchronousForm::BuildSynchronisingPage}};
+  for (const auto &[name, build] : controllers) {
     auto *controller = new QWidget;
     controller->setObjectName(QLatin1String(name));
     Notebook1->addWidget(controller);
+    (this->*build)(controller);
   }
   connect(TabSet1, &QTabBar::currentChanged, this, [this](int tab) {
     if (!TabEnabled(tab)) {
@@ -237,10 +244,7 @@ void TElementSynchronousForm::BuildDataPage(QWidget *page) {
   connect(TransCheckBox, &QCheckBox::clicked, this, &TElementSynchronousForm::TransCheckBoxClick);
   connect(NECheckBox, &QCheckBox::clicked, this, &TElementSynchronousForm::NECheckBoxClick);
   layout->addWidget(GroupBox4);
-  // The voltage control of the AVR belongs to the controllers.
-  GroupBox_VoltageControl = new QGroupBox(QStringLiteral("Voltage Control"), page);
-  GroupBox_VoltageControl->setObjectName(QStringLiteral("GroupBox_VoltageControl"));
-  GroupBox_VoltageControl->setEnabled(false);
+  BuildVoltageControl(page);
   layout->addWidget(GroupBox_VoltageControl);
   layout->addStretch(1);
 }
@@ -499,19 +503,6 @@ void TElementSynchronousForm::BuildNeutralPage() {
   FNeutral->OnShowPage = [this] { PageControl1->setCurrentWidget(TabSheet5); };
 }
 
-bool TElementSynchronousForm::TabEnabled(int page) const {
-  switch (page) {
-  case PageData:
-  case PageSequence:
-    return true;
-  case PageModel:
-    return TableElementData && TableElementData->FieldByName(QStringLiteral("INTVAL6")).AsInteger() == ParksEquations;
-  default:
-    // The AVR, governor and synchronising switch pages come with the controllers.
-    return false;
-  }
-}
-
 bool TElementSynchronousForm::LoadWindow() {
   PageControl1->setCurrentWidget(TabSheet1);
   if (!TElementMainForm::LoadWindow())
@@ -531,6 +522,7 @@ bool TElementSynchronousForm::LoadWindow() {
     const bool motor = IsMotor();
     if (Subtype() != 1 && Subtype() != 2)
       ShowErrorMessage(QStringLiteral("Invalid subclass in TElementSynchronousForm.FormShow"));
+    LoadControllers();
     Toolbar()->SetHelpTopic(motor ? QStringLiteral("Element_Data_SynchronousMotor")
                                   : QStringLiteral("Element_Data_SynchronousGenerator"));
     PageControl1->setTabText(PageControl1->indexOf(TabSheet1), GetMessageText(5, 8001, motor ? 11 : 5));
@@ -568,6 +560,7 @@ bool TElementSynchronousForm::LoadWindow() {
                             row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger());
     FCable->ShowKey();
     UpdateTransLibraryFields();
+    ShowControllers();
     const bool view = EditMode() == ModeView;
     FCable->SetReadOnly(view);
     FNeutral->SetReadOnly(view);
@@ -590,7 +583,7 @@ bool TElementSynchronousForm::LoadWindow() {
     if (view)
       DisableButtonsForViewing();
     DataSource1.DataChanged();
-    FillLibraryFields(16, 5, 4);
+    FillLibraryFields(SnapshotInts, 5, 4);
     FChildSnapshot = ChildSnapshot();
   });
 }
@@ -649,15 +642,26 @@ void TElementSynchronousForm::Radio_VoltageClick() {
     return;
   EditElementRow().FieldByName(QStringLiteral("INTVAL6")).SetAsInteger(VoltageBehindReactance);
   DataSource1.Changed();
-  if (!TabEnabled(TabSet1->currentIndex()))
-    TabSet1->setCurrentIndex(PageData);
+  RefreshControllerTabs();
 }
 
 void TElementSynchronousForm::Radio_ParksClick() {
   if (FLoading)
     return;
-  EditElementRow().FieldByName(QStringLiteral("INTVAL6")).SetAsInteger(ParksEquations);
+  TTable &row = EditElementRow();
+  row.FieldByName(QStringLiteral("INTVAL6")).SetAsInteger(ParksEquations);
+  // An AVR needs the busbar it controls: one without is dropped.
+  if (row.FieldByName(QStringLiteral("KEY2CODE")).AsInteger() <= 0 ||
+      row.FieldByName(QStringLiteral("INTVAL7")).AsInteger() == 0) {
+    row.FieldByName(QStringLiteral("KEY2CODE")).SetAsInteger(0);
+    row.FieldByName(QStringLiteral("LIBKEY2")).SetAsString(QString());
+    row.FieldByName(QStringLiteral("INTVAL7")).SetAsInteger(0);
+  }
   DataSource1.Changed();
+  ShowAVRKey();
+  ShowGovernorKey();
+  ShowAVRControlBusbar();
+  RefreshControllerTabs();
 }
 
 void TElementSynchronousForm::Button_SyncLibSelectClick() {
@@ -675,6 +679,10 @@ void TElementSynchronousForm::Button_SyncLibSelectClick() {
     const bool simple = record->FieldByName(QStringLiteral("INTVAL5")).AsInteger() == 1;
     row.FieldByName(QStringLiteral("INTVAL6")).SetAsInteger(simple ? VoltageBehindReactance : ParksEquations);
     (simple ? Radio_Voltage : Radio_Parks)->setChecked(true);
+    if (simple)
+      RefreshControllerTabs();
+    else
+      Radio_ParksClick();
   });
 }
 
@@ -999,7 +1007,7 @@ bool TElementSynchronousForm::SpecificDataOkay() {
   if (!HasLibraryKey(row))
     return Refuse(PageData, findChild<QWidget *>(QStringLiteral("Button_LibSelect")),
                   FormatMessageText(5, 8001, 30, {GetMessageText(5, 8020, 8)}, count));
-  if (!SyncLibraryValidated())
+  if (!SyncLibraryValidated() || !ControllersValidated())
     return false;
   if (FCable->Present() && !FCable->Validated())
     return false;
@@ -1009,6 +1017,16 @@ bool TElementSynchronousForm::SpecificDataOkay() {
     for (auto &neutral : FWindingNeutrals)
       if (neutral->Earthed() && !neutral->Validated())
         return false;
+  if (row.FieldByName(QStringLiteral("INTVAL16")).AsInteger() == 1 &&
+      !SearchTable()->FindKey({tcBusbar, row.FieldByName(QStringLiteral("INTVAL7")).AsInteger()}))
+    return Refuse(
+        PageData, nullptr,
+        QStringLiteral("You have chosen to control voltage a remote busbar. Please choose the remote busbar."));
+  UpdateControllerFlags();
+  // The row keeps one set of model parameters: the governor's when its model has any, else the
+  // AVR's. Without the controllers' model the parameters stay as they are.
+  if (row.FieldByName(QStringLiteral("INTVAL6")).AsInteger() == ParksEquations)
+    (FGovernor->HasParameters() ? FGovernor : FAvr)->SaveParameters();
   return true;
 }
 
@@ -1022,7 +1040,9 @@ std::vector<double> TElementSynchronousForm::ChildSnapshot() const {
 }
 
 bool TElementSynchronousForm::NoteChanges() {
-  if ((!SnapshotUnchanged(16, 5, 4) || ChildSnapshot() != FChildSnapshot) && !ConfirmStateChange())
+  const bool changed = !SnapshotUnchanged(SnapshotInts, 5, 4) || ChildSnapshot() != FChildSnapshot ||
+                       FAvr->HasChanged() || FGovernor->HasChanged();
+  if (changed && !ConfirmStateChange())
     return false;
   return TElementMainForm::NoteChanges();
 }
@@ -1075,6 +1095,11 @@ void TElementSynchronousForm::WriteStepUp(std::vector<std::pair<int, int>> &newR
 
 void TElementSynchronousForm::StoreAppearance(bool &changed) {
   TElementMainForm::StoreAppearance(changed);
+  const uint8_t symbols = Chk_ShowAVRGovSymbol->isChecked() ? 1 : 0;
+  if (TElementHeaderRec *header = HeaderRecord(); header && header->AdditionalSymbolsShown != symbols) {
+    header->AdditionalSymbolsShown = symbols;
+    changed = true;
+  }
   SetDashedConnectionInWindows(NetworkId(), DataStateId(), tcSynchronousMachine, SeqNo(), FCable->Present());
   ShowNeutralMark();
 }
@@ -1109,6 +1134,9 @@ void TElementSynchronousForm::RefreshFormValues() {
     UpdateTransLibraryFields();
   }
   ShowChildPages();
+  const int page = TabSet1->currentIndex();
+  ShowControllers();
+  TabSet1->setCurrentIndex(TabEnabled(page) ? page : PageData);
   SetDataChanged(false);
 }
 
@@ -1124,6 +1152,13 @@ bool TElementSynchronousForm::CopySourceChildren() {
     TTable &from = *SearchTable();
     if (!from.FindKey({tcSynchronousMachine, source.SeqNo}))
       return failed(104);
+    // A source that controlled its own busbar has the copy control its own; any other
+    // controlled busbar lies in the source's network and is dropped.
+    const bool ownBusbar = from.FieldByName(QStringLiteral("INTVAL7")).AsInteger() ==
+                           from.FieldByName(QStringLiteral("BUSBAR1")).AsInteger();
+    TTable &row = EditElementRow();
+    row.FieldByName(QStringLiteral("INTVAL7"))
+        .SetAsInteger(ownBusbar ? row.FieldByName(QStringLiteral("BUSBAR1")).AsInteger() : 0);
     // A chain that comes back on itself is broken: it is followed once round.
     std::set<std::pair<int, int>> visited;
     while (from.FieldByName(QStringLiteral("CHILDTC")).AsInteger() != 0) {

@@ -16,6 +16,7 @@ class QLabel;
 class QRadioButton;
 class QStackedWidget;
 class QTabBar;
+class TElementSimulationInterfaceForm;
 class TTwoWdgTransformerLibData;
 
 // The neutral mark a diagram draws beside a machine: 0 none (the setting is off, or the machine
@@ -35,6 +36,11 @@ struct TSetPointFields {
 };
 const TSetPointFields &SetPointFields(bool motor, int generatorMode);
 
+// Whether a page of the machine's notebook can be chosen: the model data and the controllers
+// belong to the Park's-equations model, the synchronising switch to controllers that
+// synchronise the machine.
+bool SynchronousTabEnabled(int page, bool parksModel, bool synchronising);
+
 // A synchronous motor or generator: its key, the number in parallel, its set-points and
 // dynamic model, and the cable, step-up transformer (with a neutral earth on each earthed
 // winding) and neutral earth it carries. The children are rows of the machine's chain,
@@ -45,6 +51,8 @@ public:
   static constexpr int CableTypecode = 2051, StepUpTypecode = 2052, StepUpWinding1 = 2089, StepUpWinding2 = 2090;
   // The pages of TabSet1's notebook.
   enum : int { PageData, PageSequence, PageModel, PageAvr, PageGovernor, PageSynchronising };
+  // The dynamic models of INTVAL6: the controllers run with the Park's equations only.
+  enum : int { VoltageBehindReactance = 1, ParksEquations = 2 };
 
   explicit TElementSynchronousForm(TNetDiagWin *owner);
   ~TElementSynchronousForm() override;
@@ -55,6 +63,7 @@ public:
   bool NoteChanges() override;
   void StoreFormValues() override;
   void StoreAppearance(bool &changed) override;
+  void ShowAppearance() override;
   void RefreshFormValues() override;
 
   bool IsMotor() const { return Subtype() == 1; }
@@ -73,8 +82,40 @@ public:
   void UpdateTransLibraryFields();
   bool TransLibraryValidated();
   void NECheckBoxClick();
-  // The children of the machine being pasted; false when the copy failed (already reported).
+  // The children of the machine being pasted, and the busbar its AVR controls; false when the
+  // copy failed (already reported).
   bool CopySourceChildren();
+
+  // The controllers: the AVR and governor keys with their model panels, the busbar the AVR
+  // and the load flow control, the synchronising bus section and, for a motor, the
+  // mechanical load.
+  void ShowAVRKey();
+  void ShowGovernorKey();
+  void ShowAVRControlBusbar();
+  void ShowRemoteVoltageControl();
+  void RefreshControllerTabs();
+  void ShowSynchronisingSwitch();
+  void SetSynchronisingSwitch(int seqNo);
+  void ShowGeneratorSideBusbar();
+  void SetGeneratorSideBusbar(int busbar);
+  void UpdateMechLoadLibraryFields(int libraryIndex, int32_t code);
+  // The diagram's AVR and governor symbols follow the machine's keys and model.
+  void UpdateControllerFlags();
+  void Button_AVR_SelectClick();
+  void Button_AVR_DeSelectClick();
+  void Button_SelectCtrlBusAVRClick();
+  void Button_Gov_SelectClick();
+  void Button_Gov_DeSelectClick();
+  void Chk_CtrlRemoteBusClick(bool checked);
+  void But_CtrlRemoteBusSelectClick();
+  void But_SelSynchSwClick();
+  void But_DeSelSynchSwClick() { SetSynchronisingSwitch(0); }
+  void MLoadLibSelectButtonClick();
+  void Button_ML_DeSelectClick();
+  // Whether either controller's model closes a synchronising switch.
+  bool Synchronising() const;
+  TElementSimulationInterfaceForm *AvrPanel() const { return FAvr; }
+  TElementSimulationInterfaceForm *GovernorPanel() const { return FGovernor; }
 
   TEmbeddedCable &Cable() { return *FCable; }
   TNeutralEarth &MachineNeutral() { return *FNeutral; }
@@ -104,6 +145,26 @@ private:
   void BuildCablePage();
   void BuildStepUpPage();
   void BuildNeutralPage();
+  void BuildVoltageControl(QWidget *page);
+  void BuildAvrPage(QWidget *page);
+  void BuildGovernorPage(QWidget *page);
+  void BuildSynchronisingPage(QWidget *page);
+  void BuildMechanicalLoadPage();
+  // The controllers' panels and displays, made and shown once the rows are loaded.
+  void LoadControllers();
+  void ShowControllers();
+  // The controllers' checks: codes 21, 22 and 23.
+  bool ControllersValidated();
+  // A model panel's link check; a missing link shows the panel's page.
+  bool LinksValidated(TElementSimulationInterfaceForm &panel, int page);
+  // A controller's key chosen into slot n; false when none was.
+  bool SelectControllerKey(TFrm_LibKeySel *(*formClass)(QWidget *), int slot);
+  // A controller's key of slot 2 or 3 in its labels, its model in its panel.
+  void ShowControllerKey(TElementSimulationInterfaceForm &panel, int slot, const char *keyLabel,
+                         const char *sourceLabel);
+  // The name of a busbar of the network; empty when there is none.
+  QString BusbarName(int seqNo);
+  int RowInt(const char *field) const;
   void ShowChildPages();
   // A form opened to view: no button, box or radio button of the machine's pages can be used.
   void DisableButtonsForViewing();
@@ -145,5 +206,14 @@ private:
   std::array<std::unique_ptr<TNeutralEarth>, 2> FWindingNeutrals;
   TStepUp FStepUp;
   std::vector<double> FChildSnapshot;
+  QGroupBox *GroupBox_AVR = nullptr, *GroupBox_Gov = nullptr, *Gb_SynchSw = nullptr;
+  QGroupBox *GroupBox_MLInertia = nullptr, *GroupBox_MLTS = nullptr, *RadioGroup_MLConvind = nullptr;
+  QWidget *Pan_ControllerAVR = nullptr, *Pan_ControllerGOV = nullptr;
+  QCheckBox *Chk_CtrlRemoteBus = nullptr, *Chk_ShowAVRGovSymbol = nullptr;
+  QRadioButton *Rb_SynchSwBus1 = nullptr, *Rb_SynchSwBus2 = nullptr;
+  QButtonGroup *FSynchSwSides = nullptr, *FMLConvind = nullptr;
+  TElementSimulationInterfaceForm *FAvr = nullptr, *FGovernor = nullptr;
+  // The busbars either side of the synchronising bus section; 0 without one.
+  std::array<int, 2> FSynchSwBusbars{};
   bool FLoading = false;
 };

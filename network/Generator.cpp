@@ -37,9 +37,14 @@ void TGenerator::BuildSymbolBitmaps() {
 void TGenerator::ReadTypeFields(TDrawElementRec &rec, TTable &ed, TTable &gr) {
   const bool grid = ed.FieldByName("INTVAL4").AsInteger() == GridInfeedSubtype;
   rec.Subtype = grid ? GridInfeedSubtype : int32_t(ed.FieldByName("INTVAL1").AsInteger());
-  const bool symbols = !grid && ed.FieldByName("INTVAL6").AsInteger() != 1;
-  rec.AvrFlag = symbols && ed.FieldByName("KEY2CODE").AsInteger() > 0 ? 1 : 0;
-  rec.GovernorFlag = symbols && ed.FieldByName("KEY3CODE").AsInteger() > 0 ? 1 : 0;
+  ReadControllerFlags(rec, ed);
+}
+
+void TGenerator::ReadControllerFlags(TDrawElementRec &rec, TDataSet &ed) {
+  const bool symbols = ed.FieldByName(QStringLiteral("INTVAL4")).AsInteger() != GridInfeedSubtype &&
+                       ed.FieldByName(QStringLiteral("INTVAL6")).AsInteger() != 1;
+  rec.AvrFlag = symbols && ed.FieldByName(QStringLiteral("KEY2CODE")).AsInteger() > 0 ? 1 : 0;
+  rec.GovernorFlag = symbols && ed.FieldByName(QStringLiteral("KEY3CODE")).AsInteger() > 0 ? 1 : 0;
 }
 
 bool TGenerator::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew, THeaderCollection &headers,

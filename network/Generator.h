@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+class TDataSet;
+
 // The handler of synchronous machines and grid infeeds (INTVAL4 = 10, drawn as a box with
 // "GRID"): the AVR and governor symbols beside a machine that has their keys, and the neutral
 // earthing below it.
@@ -24,6 +26,9 @@ public:
   // The subtype (10 for a grid infeed) and the AVR and governor flags (their keys, unless the
   // machine is a grid infeed or INTVAL6 is 1).
   void ReadTypeFields(TDrawElementRec &rec, TTable &ed, TTable &gr) override;
+  // The AVR and governor flags of a machine's row: its keys, unless the machine is a grid
+  // infeed or runs without its controllers (INTVAL6 1, voltage behind reactance).
+  static void ReadControllerFlags(TDrawElementRec &rec, TDataSet &ed);
   // The neutral earthing joins the header.
   bool LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew, THeaderCollection &headers,
                    TDrawRecordCollection &drawn, THotspotCollection &hotspots) override;

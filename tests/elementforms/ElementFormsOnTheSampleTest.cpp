@@ -2,9 +2,11 @@
 #include "elementforms/ElementBusbar.h"
 #include "elementforms/ElementCable.h"
 #include "elementforms/ElementShunt.h"
+#include "elementforms/ElementSimulationInterface.h"
 #include "elementforms/ElementSynchronous.h"
 #include "elementforms/ElementTransformer.h"
 #include "elementforms/ShowElementData.h"
+#include "foundation/BlobRoutines.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
 #include "foundation/NetLibrary.h"
 #include "library/core/LibraryTables.h"
@@ -15,9 +17,13 @@
 #include "platform/tables/Table.h"
 #include "network/core/ElementRecords.h"
 #include "network/core/DiagramCollections.h"
+#include "network/core/HotspotCollection.h"
+#include "tests/support/Controls.h"
+#include "tests/support/DiagramPick.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/ImportantDocument.h"
 #include "tests/support/SampleProgram.h"
+#include "tests/support/SimModelRecords.h"
 #include "tests/support/TableRows.h"
 
 #include <QApplication>
@@ -26,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
@@ -46,6 +53,7 @@ protected:
     InstallElementForms();
   }
   void TearDown() override {
+    SetElementKeySelector({});
     for (QWidget *w : QApplication::topLevelWidgets())
       if (auto *form = dynamic_cast<TElementMainForm *>(w); form && form->isVisible())
         form->CloseWithResult(false);
@@ -80,9 +88,56 @@ protected:
 
   static QString First(const std::vector<QString> &texts) { return texts.empty() ? QString() : texts.front(); }
 
+  // A current key of the sample's library, named and described alike, with its data record 0.
+  static void AddSampleKey(int id, int typecode, int subclass, const char *name, const TRowValues &data) {
+    const TDatabase folder(ProgramSettings.NetDBPath.Text());
+    const QString library = QStringLiteral("SampleLib");
+    AppendTableRow(folder, library + KeyTableSuffix,
+                   {{"KEYID", id}, {"KEYSTATUS", 0}, {"TYPECODE", typecode}, {"SUBCLASS", subclass}, {"KEYNAME", name},
+                    {"DESCRIPTION", name}, {"CURRENT_VERSION", 1}});
+    TRowValues row{{"KEYID", id}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", typecode}, {"SUBCLASS", subclass}};
+    row.insert(row.end(), data.begin(), data.end());
+    AppendTableRow(folder, library + DataTableSuffix, row);
+  }
+  // The keys of the sample's library 1 (id and name) that the key selections choose, in turn.
+  void ChooseKeysInTurn(std::initializer_list<std::pair<int, const char *>> keys) {
+    for (const auto &[id, name] : keys) {
+      TLibKeyRef key;
+      key.LibCode = (id << 16) | 1;
+      key.KeyName = QString::fromLatin1(name);
+      key.LibraryNo = 1;
+      KeysToChoose.push_back(key);
+    }
+    SetElementKeySelector([this](TFrm_LibKeySel *(*)(QWidget *), int, TLibKeyRef &key) {
+      if (KeysToChoose.empty())
+        return false;
+      key = KeysToChoose.front();
+      KeysToChoose.pop_front();
+      return true;
+    });
+  }
+  // A generator dropped on the primary busbar with its symbol above it; its form, once the form
+  // has asked for the machine's key (the first of those to choose).
+  TElementSynchronousForm *AddGeneratorOnPrimary() {
+    const size_t keys = KeysToChoose.size();
+    Window->BeginAddElement(tcSynchronousMachine, 2);
+    for (const QPoint at : {QPoint(520, 123), QPoint(520, 40)}) {
+      const QPoint client = Window->View().ToClient(at);
+      Window->FormMouseMove(client, Qt::NoButton);
+      Window->FormMouseDown(client, Qt::LeftButton);
+      Window->FormMouseUp(client, Qt::LeftButton);
+    }
+    auto *form = dynamic_cast<TElementSynchronousForm *>(ShownForm(tcSynchronousMachine));
+    for (int wait = 0; form && wait < 300 && KeysToChoose.size() == keys; ++wait)
+      QTest::qWait(10);
+    EXPECT_EQ(KeysToChoose.size(), keys - 1) << "the machine's key was not asked for";
+    return form;
+  }
+
   TRecordedMessageBoxes Boxes;
   TNetDiagWin *Window = nullptr;
   std::vector<bool> Changed;
+  std::deque<TLibKeyRef> KeysToChoose;
 };
 
 TEST_F(ElementFormsOnTheSampleTest, ABusbarDroppedOnTheDiagramIsCompletedByItsForm) {
@@ -272,49 +327,17 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
 // Dyn11 transformer and 11 kV cable: the Dyn11's star winding is earthed, so with the machine's
 // own neutral it carries two neutral earths.
 TEST_F(ElementFormsOnTheSampleTest, AGeneratorAddedOnTheDiagramTakesItsCableStepUpAndNeutralEarths) {
-  const QString library = QStringLiteral("SampleLib");
-  const TDatabase folder(ProgramSettings.NetDBPath.Text());
-  AppendTableRow(folder, library + KeyTableSuffix,
-                 {{"KEYID", 9}, {"KEYSTATUS", 0}, {"TYPECODE", tcSynchronousMachine}, {"SUBCLASS", 2},
-                  {"KEYNAME", "GEN500"}, {"DESCRIPTION", "0.5 MVA 0.415 kV generator"}, {"CURRENT_VERSION", 1}});
-  AppendTableRow(folder, library + DataTableSuffix,
-                 {{"KEYID", 9}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", tcSynchronousMachine},
-                  {"SUBCLASS", 2}, {"REALVAL1", 0.5}, {"REALVAL2", 0.4}, {"REALVAL3", 0.415}, {"REALVAL4", 50.0},
-                  {"REALVAL5", 0.01}, {"REALVAL6", 0.2}, {"INTVAL1", 2}, {"INTVAL2", 1}, {"INTVAL5", 1}});
+  AddSampleKey(9, tcSynchronousMachine, 2, "GEN500",
+               {{"REALVAL1", 0.5}, {"REALVAL2", 0.4}, {"REALVAL3", 0.415}, {"REALVAL4", 50.0}, {"REALVAL5", 0.01},
+                {"REALVAL6", 0.2}, {"INTVAL1", 2}, {"INTVAL2", 1}, {"INTVAL5", 1}});
   // The keys in the order the form asks for them: the machine's, the cable's, the transformer's.
-  std::deque<TLibKeyRef> keys;
-  for (const auto &[code, name] : {std::pair{9, "GEN500"}, {2, "CAB185-11"}, {4, "TX1000"}}) {
-    TLibKeyRef key;
-    key.LibCode = (code << 16) | 1;
-    key.KeyName = QString::fromLatin1(name);
-    key.LibraryNo = 1;
-    keys.push_back(key);
-  }
-  SetElementKeySelector([&keys](TFrm_LibKeySel *(*)(QWidget *), int, TLibKeyRef &key) {
-    if (keys.empty())
-      return false;
-    key = keys.front();
-    keys.pop_front();
-    return true;
-  });
-  const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
+  ChooseKeysInTurn({{9, "GEN500"}, {2, "CAB185-11"}, {4, "TX1000"}});
   const bool shown = ProgramSettings.ShowGeneratorNeutrals;
   ProgramSettings.ShowGeneratorNeutrals = true;
   const auto restore = qScopeGuard([shown] { ProgramSettings.ShowGeneratorNeutrals = shown; });
 
-  Window->BeginAddElement(tcSynchronousMachine, 2);
-  for (const QPoint at : {QPoint(520, 123), QPoint(520, 40)}) { // on PRIMARY, then the symbol above it
-    const QPoint client = Window->View().ToClient(at);
-    Window->FormMouseMove(client, Qt::NoButton);
-    Window->FormMouseDown(client, Qt::LeftButton);
-    Window->FormMouseUp(client, Qt::LeftButton);
-  }
-  auto *form = dynamic_cast<TElementSynchronousForm *>(ShownForm(tcSynchronousMachine));
+  TElementSynchronousForm *form = AddGeneratorOnPrimary();
   ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
-  // The machine's key is asked for once the form shows.
-  for (int wait = 0; wait < 300 && keys.size() == 3; ++wait)
-    QTest::qWait(10);
-  ASSERT_EQ(keys.size(), 2u) << "the machine's key was not asked for";
   const int seq = form->SeqNo();
   Type(form, "DBEdit_Desc1", "1");
   form->findChild<QCheckBox *>("CableCheckBox")->click();
@@ -437,4 +460,102 @@ TEST_F(ElementFormsOnTheSampleTest, ARelayAndAFuseAddedUnderASwitchAreAcceptedAn
     EXPECT_NE(Window->Headers().FindElement(tcProtectionDevice, seq), nullptr);
     EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
   }
+}
+
+// An 11 kV generator added on the primary busbar takes an AVR, whose model senses a busbar and
+// has a gain, and a governor, whose model closes a synchronising switch: the load flow controls
+// substation B's busbar, picked on the diagram, and the bus section between the substations
+// synchronises the machine from substation A's side.
+TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAndASynchronisingBusSection) {
+  AddSampleKey(9, tcSynchronousMachine, 2, "GEN11",
+               {{"REALVAL1", 5.0},
+                {"REALVAL2", 4.0},
+                {"REALVAL3", 11.0},
+                {"REALVAL4", 50.0},
+                {"REALVAL5", 0.01},
+                {"REALVAL6", 0.2},
+                {"REALVAL13", 0.15},
+                {"REALVAL22", 3.0},
+                {"INTVAL2", 1},
+                {"INTVAL5", 2}});
+  AddSampleKey(
+      10, tcAvr, 0, "AVR-V",
+      {{"VERSION", 13.0},
+       {"EXTRADATA1", ModelBlob(2, Join({Block(InputBlock, "V", SensedVoltage), Block(ParameterBlock, "Ka")}))}});
+  AddSampleKey(11, tcGovernor, 0, "GOV-SYNC",
+               {{"VERSION", 13.0}, {"EXTRADATA1", ModelBlob(1, Block(InputBlock, "Sync", SyncSwitchClosed))}});
+  ChooseKeysInTurn({{9, "GEN11"}, {10, "AVR-V"}, {11, "GOV-SYNC"}});
+  TElementSynchronousForm *form = AddGeneratorOnPrimary();
+  ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
+  for (int wait = 0; wait < 300 && !form->AvrPanel()->isEnabled(); ++wait)
+    QTest::qWait(10);
+  const int seq = form->SeqNo();
+  const auto value = [form](const char *field) { return form->ElementTable()->FieldByName(field).AsInteger(); };
+  Type(form, "DBEdit_Desc1", "1");
+  auto *tabs = form->findChild<QTabBar *>("TabSet1");
+  tabs->setCurrentIndex(TElementSynchronousForm::PageAvr);
+  ASSERT_EQ(tabs->currentIndex(), TElementSynchronousForm::PageAvr);
+  Boxes.Clear();
+  Click(form, "Button_AVR_Select");
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
+  EXPECT_EQ(value("INTVAL7"), 1);
+  EXPECT_EQ(form->findChild<QLabel *>("Label_CtrlBus_valAVR")->text(), "PRIMARY");
+  form->AvrPanel()->findChild<QPushButton *>("But_SelCtrlBus")->click();
+  PickOnDiagram(*Window, tcBusbar, 2);
+  EXPECT_EQ(value("INTVAL8"), 2);
+  TypeIntoEdit(*form->AvrPanel(), "Ed_0", "2.5");
+
+  tabs->setCurrentIndex(TElementSynchronousForm::PageData);
+  form->findChild<QCheckBox *>("Chk_CtrlRemoteBus")->click();
+  Click(form, "But_CtrlRemoteBusSelect");
+  PickOnDiagram(*Window, tcBusbar, 3);
+  EXPECT_EQ(value("INTVAL16"), 1);
+  EXPECT_EQ(value("INTVAL7"), 3);
+  EXPECT_EQ(form->findChild<QLabel *>("Label_CtrlBus_valRemote")->text(), "SUB-B 11");
+  EXPECT_EQ(form->findChild<QLabel *>("Label_CtrlBus_valAVR")->text(), "SUB-B 11");
+
+  EXPECT_FALSE(tabs->isTabEnabled(TElementSynchronousForm::PageSynchronising));
+  tabs->setCurrentIndex(TElementSynchronousForm::PageGovernor);
+  Click(form, "Button_Gov_Select");
+  ASSERT_TRUE(tabs->isTabEnabled(TElementSynchronousForm::PageSynchronising));
+  tabs->setCurrentIndex(TElementSynchronousForm::PageSynchronising);
+  Click(form, "But_SelSynchSw");
+  PickOnDiagram(*Window, tcBusSection, 1);
+  EXPECT_EQ(form->findChild<QLabel *>("Lab_SynchSw_val")->text(), "BS1");
+  auto *side = form->findChild<QRadioButton *>("Rb_SynchSwBus1");
+  EXPECT_EQ(side->text(), "SUB-A 11");
+  side->click();
+
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
+  EXPECT_EQ(ShownForm(tcSynchronousMachine), nullptr);
+  TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
+  stored.Open();
+  ASSERT_TRUE(stored.Locate("TYPECODE;SEQNO;RECTYPE", {tcSynchronousMachine, seq, 0}));
+  const std::pair<const char *, int> fields[] = {{"KEY2CODE", (10 << 16) | 1},
+                                                 {"KEY3CODE", (11 << 16) | 1},
+                                                 {"INTVAL7", 3},
+                                                 {"INTVAL16", 1},
+                                                 {"INTVAL8", 2},
+                                                 {"INTVAL14", 1},
+                                                 {"INTVAL15", 2}};
+  for (const auto &[field, expected] : fields)
+    EXPECT_EQ(stored.FieldByName(field).AsInteger(), expected) << field;
+  const QByteArray parameters = stored.FieldByName("EXTRADATA").AsBytes();
+  ASSERT_EQ(parameters.size(), 8);
+  int32_t ordinal = 0;
+  float gain = 0;
+  ReadIntegerFromBlob(parameters, ordinal, 0);
+  ReadSingleFromBlob(parameters, gain, 4);
+  EXPECT_EQ(ordinal, 2);
+  EXPECT_EQ(gain, 2.5f);
+  // The diagram draws the AVR and governor symbols beside the machine, each to be clicked.
+  const TDrawElementRec *drawn = Window->Network()->DrawRecords->FindElement(tcSynchronousMachine, seq);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->AvrFlag, 1);
+  EXPECT_EQ(drawn->GovernorFlag, 1);
+  EXPECT_EQ(Window->Headers().FindElement(tcSynchronousMachine, seq)->AdditionalSymbolsShown, 1);
+  EXPECT_GE(Window->Hotspots().IndexOf(tcSynchronousMachine, seq, hkAvrSymbol), 0);
+  EXPECT_GE(Window->Hotspots().IndexOf(tcSynchronousMachine, seq, hkGovernorSymbol), 0);
 }

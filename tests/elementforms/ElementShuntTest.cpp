@@ -16,10 +16,7 @@
 
 namespace {
 
-constexpr int32_t InputBlock = 100, OutputBlock = 101, ParameterBlock = 104;
-// Signals of a sensed busbar, branch and machine, and the controlled shunt's two outputs.
-constexpr int32_t SensedVoltage = 69, BranchCurrent = 72, MachineSpeed = 113;
-
+// The controlled shunt's two outputs.
 std::vector<TRecObj> ShuntOutputs() {
   return Join({Block(OutputBlock, "P", 0, 5), Block(OutputBlock, "Q", 0, 6)});
 }
@@ -45,11 +42,8 @@ protected:
   static TValues Rated(double kV) { return {{"REALVAL1", 5.0}, {"REALVAL2", kV}, {"REALVAL3", 1.0}, {"REALVAL4", 0.5}}; }
   // A controlled shunt's key whose model is made of the blocks given.
   int32_t ControlledKey(int keyId, const std::vector<TRecObj> &blocks, int announced = -1) {
-    int count = 0;
-    for (const TRecObj &r : blocks)
-      count += r.ReadI4(RecObjTypeOffset) == RecObjEndType ? 1 : 0;
     TValues values = Rated(0.4);
-    values.push_back({"EXTRADATA1", ModelBlob(announced < 0 ? count : announced, blocks)});
+    values.push_back({"EXTRADATA1", ModelBlob(announced < 0 ? BlockCount(blocks) : announced, blocks)});
     values.push_back({"VERSION", 13.0});
     return ChooseKey(tcShunt, ControlledShuntType, keyId, values);
   }

@@ -10,6 +10,12 @@
 
 // Dynamic models written record by record, as a library key's model blob holds them.
 
+// Block type codes of inputs, outputs and external parameters, and the signals of a sensed
+// busbar's voltage, a sensed branch's current, a sensed machine's speed and a synchronising
+// switch, that the tests' models are made of.
+inline constexpr int32_t InputBlock = 100, OutputBlock = 101, ParameterBlock = 104;
+inline constexpr int32_t SensedVoltage = 69, BranchCurrent = 72, MachineSpeed = 113, SyncSwitchClosed = 96;
+
 // A block's head record: its type code, and the signal of an input (word 2) or output
 // (word 3) block.
 inline TRecObj Head(int32_t typeCode, int32_t word2 = 0, int32_t word3 = 0) {
@@ -36,6 +42,13 @@ inline std::vector<TRecObj> Join(std::initializer_list<std::vector<TRecObj>> par
   for (const auto &p : parts)
     all.insert(all.end(), p.begin(), p.end());
   return all;
+}
+// The blocks among the records: one a block end.
+inline int BlockCount(const std::vector<TRecObj> &records) {
+  int count = 0;
+  for (const TRecObj &r : records)
+    count += r.ReadI4(RecObjTypeOffset) == RecObjEndType ? 1 : 0;
+  return count;
 }
 // The header announcing the blocks, then the records, as the model's library blob of a
 // current row (the header carries the record count).
