@@ -9,6 +9,7 @@
 #include "network/Network.h"
 #include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Database.h"
+#include "platform/tables/ApplyOnce.h"
 #include "platform/tables/DiscardChanges.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/SqlValue.h"
@@ -419,7 +420,8 @@ int TNetworkDBCopyBetween::CopyToDatabase(TNetworkDB &source, const QString &sou
                     {FieldIndex(nt, QStringLiteral("DESCRIPTION")), description},
                     {FieldIndex(nt, QStringLiteral("LIBRARY_1")), library1},
                     {FieldIndex(nt, QStringLiteral("LIBRARY_2")), library2}};
-  ShareCachedUpdates(run.Tables);
+  // The copy is committed whole or discarded: its rows are held by the transaction alone.
+  ShareCachedUpdatesApplyOnce(run.Tables);
 
   try {
     for (TNetworkTableKind kind : NetworkTableKinds)

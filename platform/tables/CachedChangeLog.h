@@ -30,13 +30,22 @@ public:
     int ValueCount = 0;
   };
 
-  bool Empty() const { return FBlocks.empty(); }
+  bool Empty() const { return FBlocks.empty() && FCounted == 0; }
   void Clear() {
     FBlocks.clear();
     FBlockUsed.clear();
     FUsed = FSize = 0;
+    FCounted = 0;
   }
+  // Changes that are applied once or discarded need not be written again: the log then only
+  // counts them, and holds nothing to read back (ForEach visits none).
+  void SetKeepRows(bool value) { FKeepRows = value; }
+  bool KeepsRows() const { return FKeepRows; }
   template <class TCells> void AddInsert(std::int64_t rowId, const TCells &cells) {
+    if (!FKeepRows) {
+      ++FCounted;
+      return;
+    }
     size_t size = HeadSize(cells, 0) + 4;
     for (const auto &v : cells)
       size += ValueSize(ViewOf(v));
@@ -61,10 +70,18 @@ public:
     return tail;
   }
   template <class TBefore> void AddUpdate(std::int64_t rowId, const TBefore &before, int keyCount, const std::string &tail) {
+    if (!FKeepRows) {
+      ++FCounted;
+      return;
+    }
     char *p = Head(HeadSize(before, keyCount) + tail.size(), Update, rowId, before, keyCount);
     std::memcpy(p, tail.data(), tail.size());
   }
   void AddDelete(std::int64_t rowId, const std::vector<TSqlValue> &before, int keyCount) {
+    if (!FKeepRows) {
+      ++FCounted;
+      return;
+    }
     Head(HeadSize(before, keyCount), Delete, rowId, before, keyCount);
   }
 
@@ -227,4 +244,6 @@ private:
   std::vector<size_t> FBlockUsed; // of every block but the last
   size_t FUsed = 0;               // of the last block
   size_t FSize = 0;
+  bool FKeepRows = true;
+  size_t FCounted = 0; // changes counted, not kept
 };

@@ -1,5 +1,6 @@
 #include "platform/tables/Table.h"
 
+#include "platform/tables/ApplyOnce.h"
 #include "platform/tables/CachedChangeLog.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -240,17 +241,23 @@ struct TTable::TPrivate {
       Conn->Begin(TSqliteConnection::TBegin::Immediate);
   }
   // Gives the file back to other users, keeping the changes for another apply. Tables that
-  // share the transaction keep theirs the same way.
+  // share the transaction keep theirs the same way. Changes applied once or discarded are
+  // gone with the transaction.
   void DetachCachedWrite() noexcept {
     if (Conn)
       Conn->RollbackWork();
-    Detached = !Changes.Empty();
+    KeepOrDiscardRolledBack();
     if (Share)
       for (TTable *m : Share->Members) {
-        m->d->Detached = !m->d->Changes.Empty();
+        m->d->KeepOrDiscardRolledBack();
         m->d->DropAhead();
         m->d->Count = -1;
       }
+  }
+  void KeepOrDiscardRolledBack() noexcept {
+    if (!Changes.KeepsRows())
+      Changes.Clear();
+    Detached = !Changes.Empty();
   }
   // The cached changes are kept in the page cache until the apply, so that readers are not
   // shut out of the file by a spill before the commit.
@@ -271,6 +278,7 @@ struct TTable::TPrivate {
     DropCachedUpdates();
     if (!Share)
       return;
+    Changes.SetKeepRows(true);
     std::erase(Share->Members, Owner);
     Share.reset();
     Conn = std::move(OwnConn);
@@ -2182,6 +2190,11 @@ struct TTable::TApplySet {
           InPlace->Fail(rc);
       return;
     }
+    for (TTable *t : Pending)
+      if (!t->d->Changes.KeepsRows())
+        throw EDBEngineError(TDBErrorKind::State, t->DisplayName(),
+                             QStringLiteral("Updates applied once are committed only as they were written, with "
+                                            "every table that shares them"));
     if (Files() > FilesPerApply)
       throw EDBEngineError(TDBErrorKind::Other, Pending.front()->DisplayName(),
                            QStringLiteral("At most %1 table files can be applied in one transaction").arg(FilesPerApply));
@@ -2347,6 +2360,19 @@ void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable 
   leader.Settle();
 }
 
+namespace {
+// Set while ShareCachedUpdatesApplyOnce makes its set.
+thread_local bool SharingApplyOnce = false;
+} // namespace
+
+void ShareCachedUpdatesApplyOnce(const std::vector<TTable *> &tables) {
+  struct TSharing {
+    TSharing() { SharingApplyOnce = true; }
+    ~TSharing() { SharingApplyOnce = false; }
+  } sharing;
+  ShareCachedUpdates(tables);
+}
+
 void ShareCachedUpdates(const std::vector<TTable *> &tables, TShareUndo undo) {
   if (tables.empty())
     return;
@@ -2378,6 +2404,7 @@ void ShareCachedUpdates(const std::vector<TTable *> &tables, TShareUndo undo) {
   share->Members = members;
   for (size_t i = 0; i < members.size(); ++i) {
     TTable::TPrivate &d = *members[i]->d;
+    d.Changes.SetKeepRows(!SharingApplyOnce);
     sqlite3_db_release_memory(d.Conn->Handle());
     d.OwnConn = std::move(d.Conn);
     d.Conn = share->Conn;
@@ -2512,8 +2539,10 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
     readHold.Conn = &sourceConn;
   }
   // Rows go in chunks, read into memory of their own, so that a large copy holds only a
-  // chunk's values at a time.
-  constexpr size_t ChunkRows = 4096;
+  // chunk's values at a time: a chunk of a table of many fields has fewer rows, its cells
+  // staying in memory the processor keeps at hand.
+  constexpr size_t MostChunkRows = 4096, ChunkCells = 64 * 1024;
+  const size_t ChunkRows = std::clamp<size_t>(ChunkCells / fieldCount, 256, MostChunkRows);
   std::vector<TSqlValueView> chunk;
   std::vector<const TRowCopy *> edited; // of the chunk, with the keys they had
   std::vector<TSqlValue> editedKeys;

@@ -1,6 +1,7 @@
 #include "tests/platform/tables/TablesFixture.h"
 #include "tests/support/FailingTableWrites.h"
 #include "tests/support/HeldReadLock.h"
+#include "platform/tables/ApplyOnce.h"
 #include "platform/tables/SqlValue.h"
 
 #include <QDir>
@@ -880,6 +881,56 @@ TEST_F(TableTest, ADiskFailingOnEitherFileOfAnApplyWritesNeither) {
       keys.ApplyUpdates();
       EXPECT_EQ(keyRows(), 2);
     }
+  }
+}
+
+// Updates applied once, shared by an element table and a key table, each with a new row: an
+// apply of both commits them as written; every other end leaves both files as they were and
+// both cursors with nothing pending, free to take changes again.
+TEST_F(TableTest, UpdatesAppliedOnceAreCommittedAsWrittenOrDiscarded) {
+  enum TEnd { ApplyBoth, FileHeld, DiskFails, ApplyOneOfTheSet, CancelOne };
+  for (const TEnd end : {ApplyBoth, FileHeld, DiskFails, ApplyOneOfTheSet, CancelOne}) {
+    SCOPED_TRACE(int(end));
+    const TDatabase db = DurableElementsAndKeys(QStringLiteral("once-%1").arg(int(end)));
+    TFailingTableWrites disk;
+    TTable data(db, "ED000001000000"), keys(db, "LIB_KT");
+    for (TTable *t : {&data, &keys}) {
+      t->SetCachedUpdates(true);
+      t->Open();
+    }
+    ShareCachedUpdatesApplyOnce({&data, &keys});
+    AddRow(data, ElementKey, 2);
+    AddRow(keys, GraphicsKey, 1);
+    switch (end) {
+    case ApplyBoth:
+      ApplyUpdates({&data, &keys});
+      break;
+    case FileHeld: {
+      const THeldReadLock program(db.TablePath("LIB_KT.DB"));
+      EXPECT_EQ(KindOf([&] { ApplyUpdates({&data, &keys}); }), TDBErrorKind::Locked);
+      break;
+    }
+    case DiskFails:
+      disk.Fail("LIB_KT.DB");
+      EXPECT_THROW(ApplyUpdates({&data, &keys}), EDBEngineError);
+      disk.Fail({});
+      break;
+    case ApplyOneOfTheSet:
+      EXPECT_EQ(KindOf([&] { data.ApplyUpdates(); }), TDBErrorKind::State);
+      break;
+    case CancelOne:
+      data.CancelUpdates();
+      break;
+    }
+    const bool applied = end == ApplyBoth;
+    EXPECT_FALSE(data.UpdatesPending());
+    EXPECT_FALSE(keys.UpdatesPending());
+    EXPECT_EQ(Rows(db, "ED000001000000"), applied ? 2 : 1);
+    EXPECT_EQ(Rows(db, "LIB_KT"), applied ? 1 : 0);
+    EXPECT_EQ(data.RecordCount(), applied ? 2 : 1);
+    AddRow(keys, GraphicsKey, 3);
+    keys.ApplyUpdates();
+    EXPECT_EQ(Rows(db, "LIB_KT"), applied ? 2 : 1);
   }
 }
 
