@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -25,6 +26,32 @@ int IntOfLibraryKeys(TDataSet &row, const char *name) { return row.FieldByName(Q
 
 void SetIntOfLibraryKeys(TDataSet &row, const char *name, int value) {
   row.FieldByName(QString::fromLatin1(name)).SetAsInteger(value);
+}
+
+// A blob value of the defaults text: blank-separated numbers, each written little-endian in the
+// width the last of the words "int" (32-bit integers) and "single" (32-bit reals) before it names.
+QByteArray DefaultsBlob(const QString &text, const QString &where) {
+  QByteArray blob;
+  bool reals = false;
+  bool typed = false;
+  for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (item == QLatin1String("int") || item == QLatin1String("single")) {
+      reals = item == QLatin1String("single");
+      typed = true;
+      continue;
+    }
+    bool ok = false;
+    char bytes[4];
+    if (reals)
+      qToLittleEndian(item.toFloat(&ok), bytes);
+    else
+      qToLittleEndian(qint32(item.toInt(&ok)), bytes);
+    if (!ok || !typed)
+      throw ELibraryTables(QStringLiteral("%1: \"%2\" is no %3 of the blob").arg(where, item,
+                                                                               reals ? "single" : "int"));
+    blob.append(bytes, 4);
+  }
+  return blob;
 }
 
 bool HasLibNameIndex(TTable &keys) {
@@ -324,9 +351,13 @@ void WriteLibraryDefaultsTable(const QString &textFile, const QString &tablePath
     for (int i = 4; i < parts.size(); ++i) {
       const QString name = parts[i].section(QLatin1Char('='), 0, 0);
       TField *field = table.FindField(name);
-      if (!field || name.startsWith(QLatin1String("EXTRADATA"), Qt::CaseInsensitive))
+      if (!field)
         throw ELibraryTables(QStringLiteral("%1 line %2: no value field %3").arg(textFile).arg(lineNo).arg(name));
-      field->SetAsString(parts[i].section(QLatin1Char('='), 1));
+      const QString value = parts[i].section(QLatin1Char('='), 1);
+      if (field->DataType() == TFieldType::ftBlob)
+        field->SetAsBytes(DefaultsBlob(value, QStringLiteral("%1 line %2").arg(textFile).arg(lineNo)));
+      else
+        field->SetAsString(value);
     }
     table.Post();
   }

@@ -84,5 +84,6 @@ const TTableSchema &LibraryDefaultsSchema();
 // row raises ELibraryTables and appends nothing. The key columns are left to the writer.
 void AppendLibraryDataFromDefaults(TTable &data, TTable &defaults, int typeCode, int subClass, int recNumber = 0);
 // Writes the defaults table at path from a text file of tab-separated lines
-// "TYPECODE SUBCLASS RECNUMBER VERSION FIELD=value ..." ('#' starts a comment line).
+// "TYPECODE SUBCLASS RECNUMBER VERSION FIELD=value ..." ('#' starts a comment line). A blob's
+// value is its numbers, blank-separated, after "int" or "single": "int 1 single 5 20 0".
 void WriteLibraryDefaultsTable(const QString &textFile, const QString &tablePath);

@@ -3,6 +3,7 @@
 #include "libraryforms/records/LibraryCable.h"
 #include "libraryforms/records/LibraryForm.h"
 #include "libraryforms/records/LibraryGenerators.h"
+#include "libraryforms/records/LibraryHarmonicData.h"
 #include "libraryforms/records/LibraryIDMTL.h"
 #include "libraryforms/records/LibraryLine.h"
 #include "libraryforms/records/LibraryMStageRelay.h"
@@ -10,10 +11,12 @@
 #include "libraryforms/records/LibraryMotors.h"
 #include "libraryforms/records/LibraryNonIDMTL.h"
 #include "libraryforms/records/LibrarySeriesElement.h"
+#include "libraryforms/records/LibrarySimulation.h"
 #include "libraryforms/records/LibraryShunts.h"
 #include "libraryforms/records/LibraryShuntsTressal.h"
 #include "libraryforms/records/LibrarySwitchACB.h"
 #include "libraryforms/records/LibraryTapChangers.h"
+#include "libraryforms/records/LibraryTimeVariantFunction.h"
 #include "libraryforms/records/LibraryTransformerForm.h"
 
 namespace {
@@ -61,8 +64,11 @@ bool HasProtectionDeviceForm(int subClass) { return ProtectionFormRow(subClass) 
 // Shunts of the special types have forms of their own.
 std::unique_ptr<TLibraryForm> MakeShuntKindForm(int subClass, QWidget *owner) {
   constexpr int ArcFurnaceShunt = 21;
+  constexpr int ControlledShunt = 22;
   if (subClass == ArcFurnaceShunt)
     return MakeLibraryShuntTressalForm(owner);
+  if (subClass == ControlledShunt)
+    return MakeLibrarySimulationForm(subClass, owner);
   return MakeLibraryShuntForm(subClass, owner);
 }
 
@@ -83,8 +89,14 @@ constexpr TRecordFormRow RecordForms[] = {
     {8, &MakeLibraryGeneratorForm},
     {9, &MakeShuntKindForm},
     {11, &MakeLibraryProtectionDeviceForm, &HasProtectionDeviceForm},
+    {12, &MakeLibrarySimulationForm},
+    {13, &MakeLibraryGovernorForm},
     {14, &MakeLibrarySeriesElementForm},
     {18, &MakeLibraryMechanicalLoadForm},
+    {19, &MakeLibraryTimeVariantFunctionForm},
+    {20, &MakeLibrarySimulationForm},
+    {21, &MakeLibrarySimulationForm},
+    {102, &MakeLibraryHarmonicDataForm},
 };
 
 } // namespace

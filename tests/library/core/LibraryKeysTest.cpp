@@ -195,12 +195,43 @@ TEST_F(LibraryDefaultsTest, NewRowsStartFromTheRowOfTheirKind) {
   EXPECT_EQ(data.RecordCount(), 0);
 }
 
+TEST_F(LibraryDefaultsTest, ABlobIsWrittenFromItsTypedNumbers) {
+  const QString text = Root() + "/defaults.txt";
+  const struct {
+    const char *What;
+    const char *Value;
+    QByteArray Blob; // empty: refused
+  } cases[] = {
+      {"an integer, then singles", "int 2 single 5 -1.5", QByteArray("\x02\0\0\0\0\0\xA0\x40\0\0\xC0\xBF", 12)},
+      {"a number before any type", "2 single 5", QByteArray()},
+      {"a real where integers stand", "int 2.5", QByteArray()},
+      {"a word where singles stand", "single five", QByteArray()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("102\t0\t0\t13\tEXTRADATA1=") + c.Value + "\n");
+    f.close();
+    if (c.Blob.isEmpty()) {
+      EXPECT_THROW(WriteLibraryDefaultsTable(text, Root() + "/LibraryDefaults.db"), ELibraryTables);
+      continue;
+    }
+    WriteLibraryDefaultsTable(text, Root() + "/LibraryDefaults.db");
+    TTable defaults(TDatabase(Root()), "LibraryDefaults.db");
+    defaults.Open();
+    ASSERT_TRUE(defaults.FindKey({102, 0, 0}));
+    EXPECT_EQ(defaults.FieldByName("EXTRADATA1").AsBytes(), c.Blob);
+  }
+}
+
 TEST_F(LibraryDefaultsTest, TheShippedDefaultsHaveARowForEveryRecordFormKind) {
   // The table the build wrote into the installation's configuration folder.
   TTable defaults(TDatabase(Folders::ProgramFolder() + "/../data/Configuration"), "LibraryDefaults.db");
   defaults.Open();
   const int kinds[][3] = {{2, 0, 0}, {3, 0, 0}, {4, 0, 1}, {4, 3, 0}, {6, 6, 0}, {7, 0, 0}, {9, 22, 0},
-                          {11, 40, 0}, {11, 4000, 0}, {14, 0, 0}, {19, 1, 0}, {102, 1, 0}};
+                          {11, 40, 0}, {11, 4000, 0}, {14, 0, 0}, {19, 0, 0}, {19, 1, 0}, {21, 0, 0}, {102, 0, 0},
+                          {102, 1, 0}, {9, 21, 0}, {12, 0, 0}, {13, 0, 0}, {20, 0, 0}};
   for (const auto &k : kinds)
     EXPECT_TRUE(defaults.FindKey({k[0], k[1], k[2]})) << k[0] << "/" << k[1] << "/" << k[2];
 }
