@@ -1680,6 +1680,15 @@ bool TElementMainForm::KeyBelowBusbarVoltage(double keyKV, int busbar, bool &fou
   return keyKV < busbarKV && !FloatsEqual(keyKV, busbarKV, 0);
 }
 
+bool TElementMainForm::FindBusbarRatings(int busbar, double &kV, double &frequency) {
+  TTable &search = *TableElementDataSearch;
+  if (!search.FindKey({tcBusbar, busbar}))
+    return false;
+  kV = search.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
+  frequency = search.FieldByName(QStringLiteral("REALVAL2")).AsFloat();
+  return true;
+}
+
 bool TElementMainForm::RefuseOnPage(QWidget *page, QWidget *control, const QString &message) {
   if (page && PageControl1->indexOf(page) >= 0)
     PageControl1->setCurrentWidget(page);

@@ -242,6 +242,8 @@ public:
   // Whether a key rated keyKV is below the voltage of the busbar (equal by FloatsEqual passes);
   // found tells whether the busbar's row was there.
   bool KeyBelowBusbarVoltage(double keyKV, int busbar, bool &found);
+  // The rated voltage and frequency of a busbar of the data state; false when its row is missing.
+  bool FindBusbarRatings(int busbar, double &kV, double &frequency);
   // A check refused: the page shown, the control focused (when it can be), the message given.
   bool RefuseOnPage(QWidget *page, QWidget *control, const QString &message);
   static bool HasLibraryKey(TDataSet &row);

@@ -885,12 +885,7 @@ bool TElementSynchronousForm::Refuse(int page, QWidget *control, const QString &
 }
 
 bool TElementSynchronousForm::FindBusbar(double &kV, double &frequency) {
-  TTable &search = *SearchTable();
-  if (!search.FindKey({tcBusbar, TableElementData->FieldByName(QStringLiteral("BUSBAR1")).AsInteger()}))
-    return false;
-  kV = search.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
-  frequency = search.FieldByName(QStringLiteral("REALVAL2")).AsFloat();
-  return true;
+  return FindBusbarRatings(TableElementData->FieldByName(QStringLiteral("BUSBAR1")).AsInteger(), kV, frequency);
 }
 
 bool TElementSynchronousForm::TransLibraryValidated() {

@@ -42,6 +42,8 @@ public:
   void SetBusbar(int busbar) { FBusbar = busbar; }
 
   int Typecode() const { return FTypecode; }
+  // The row's type code, where an element's saved cable keeps an older one.
+  void SetTypecode(int typecode) { FTypecode = typecode; }
   TChildState State() const { return FState; }
   bool Present() const { return FState == TChildState::New || FState == TChildState::Live; }
   int LibraryNo() const { return FLibraryNo; }

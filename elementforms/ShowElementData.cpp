@@ -11,6 +11,7 @@
 #include "elementforms/ElementSwitchCB.h"
 #include "elementforms/ElementSynchronous.h"
 #include "elementforms/ElementIDMTL.h"
+#include "elementforms/ElementInduction.h"
 #include "elementforms/ElementLine.h"
 #include "elementforms/ElementNonIDMTL.h"
 #include "elementforms/ElementSeries.h"
@@ -246,6 +247,8 @@ void RegisterStandardElementForms() {
                            [](TNetDiagWin *owner) { return new TElementGridInfeedForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementSynchronousForm"),
                            [](TNetDiagWin *owner) { return new TElementSynchronousForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementInductionForm"),
+                           [](TNetDiagWin *owner) { return new TElementInductionForm(owner); });
   for (const TCircuitBreakerKind &kind : CircuitBreakerKinds())
     RegisterElementFormClass(QLatin1String(kind.FormClass),
                              [&kind](TNetDiagWin *owner) { return new TElementSwitchCBForm(owner, kind); });

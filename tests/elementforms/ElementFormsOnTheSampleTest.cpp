@@ -1,10 +1,14 @@
 #include "elementforms/DocListMultiForm.h"
 #include "elementforms/ElementBusbar.h"
 #include "elementforms/ElementCable.h"
+#include "elementforms/ElementInduction.h"
 #include "elementforms/ElementShunt.h"
 #include "elementforms/ElementSimulationInterface.h"
 #include "elementforms/ElementSynchronous.h"
 #include "elementforms/ElementTransformer.h"
+#include "harmonics/controls/IMChartPanel.h"
+#include "protection/models/charts/MpChart.h"
+#include "protection/models/core/MpCurveData.h"
 #include "elementforms/ShowElementData.h"
 #include "foundation/BlobRoutines.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
@@ -558,4 +562,118 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAnd
   EXPECT_EQ(Window->Headers().FindElement(tcSynchronousMachine, seq)->AdditionalSymbolsShown, 1);
   EXPECT_GE(Window->Hotspots().IndexOf(tcSynchronousMachine, seq, hkAvrSymbol), 0);
   EXPECT_GE(Window->Hotspots().IndexOf(tcSynchronousMachine, seq, hkGovernorSymbol), 0);
+
+namespace {
+
+// Keys the user chooses in turn, for the selections the forms open.
+void ChooseKeysInTurn(std::deque<TLibKeyRef> &keys) {
+  SetElementKeySelector([&keys](TFrm_LibKeySel *(*)(QWidget *), int, TLibKeyRef &key) {
+    if (keys.empty())
+      return false;
+    key = keys.front();
+    keys.pop_front();
+    return true;
+  });
+}
+
+std::deque<TLibKeyRef> KeysOfSampleLibrary(std::initializer_list<std::pair<int, const char *>> keys) {
+  std::deque<TLibKeyRef> refs;
+  for (const auto &[id, name] : keys) {
+    TLibKeyRef key;
+    key.LibCode = (id << 16) | 1;
+    key.KeyName = QString::fromLatin1(name);
+    key.LibraryNo = 1;
+    refs.push_back(key);
+  }
+  return refs;
+}
+
+// A key of the sample's library, its record 0 holding the values.
+void AddSampleKey(int keyId, int typecode, int subclass, const char *name, const TRowValues &values) {
+  const QString library = QStringLiteral("SampleLib");
+  const TDatabase folder(ProgramSettings.NetDBPath.Text());
+  AppendTableRow(folder, library + KeyTableSuffix,
+                 {{"KEYID", keyId}, {"KEYSTATUS", 0}, {"TYPECODE", typecode}, {"SUBCLASS", subclass},
+                  {"KEYNAME", name}, {"DESCRIPTION", name}, {"CURRENT_VERSION", 1}});
+  TRowValues row{{"KEYID", keyId}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", typecode}, {"SUBCLASS", subclass}};
+  row.insert(row.end(), values.begin(), values.end());
+  AppendTableRow(folder, library + DataTableSuffix, row);
+}
+
+} // namespace
+
+// An induction motor added on PRIMARY takes the sample's 11 kV cable and a mechanical load of
+// its own; its characteristics are drawn from its key: at standstill (Zs 0.01 + j0.1, Xm 3, rotor
+// 0.05 + j0.15) I = 1 / (Zs + jXm || Zr) = 1 / (0.055340 + j0.243577), |I| = 4.00345 p.u. by
+// hand. The diagram draws the load's symbol, and a double click on it opens the load's page.
+TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMechanicalLoad) {
+  AddSampleKey(20, tcInductionMachine, 1, "MOT1000",
+               {{"REALVAL1", 1.0}, {"REALVAL2", 0.9}, {"REALVAL3", 11.0}, {"REALVAL4", 50.0}, {"REALVAL5", 0.01},
+                {"REALVAL6", 0.1}, {"REALVAL7", 3.0}, {"REALVAL8", 0.05}, {"REALVAL9", 0.15}, {"REALVAL10", 0.02},
+                {"REALVAL11", 0.1}, {"REALVAL13", 0.5}, {"INTVAL2", 1}, {"INTVAL3", 1}, {"INTVAL4", 0}});
+  AddSampleKey(21, 18, 0, "FAN", {{"INTVAL1", 4}, {"REALVAL6", 2.0}, {"VERSION", 13.0}});
+  {
+    TTable data(TDatabase(ProgramSettings.NetDBPath.Text()), QStringLiteral("SampleLib") + DataTableSuffix);
+    data.Open();
+    ASSERT_TRUE(data.Locate("KEYID;KEYVERSION;RECNUMBER", {21, 1, 0}));
+    TMpChartData_ML fan;
+    for (const auto &[speed, torque] : {std::pair{0.0, 0.1}, {50.0, 0.3}, {100.0, 1.0}})
+      fan.AddPoint(speed, torque);
+    data.Edit();
+    fan.SaveToField(data, "EXTRADATA1");
+    data.Post();
+  }
+  // The motor's key once the form shows, the cable's when ticked, the load's.
+  std::deque<TLibKeyRef> keys = KeysOfSampleLibrary({{20, "MOT1000"}, {2, "CAB185-11"}, {21, "FAN"}});
+  ChooseKeysInTurn(keys);
+  const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
+
+  Window->BeginAddElement(tcInductionMachine, 1);
+  for (const QPoint at : {QPoint(440, 123), QPoint(440, 40)}) {
+    const QPoint client = Window->View().ToClient(at);
+    Window->FormMouseMove(client, Qt::NoButton);
+    Window->FormMouseDown(client, Qt::LeftButton);
+    Window->FormMouseUp(client, Qt::LeftButton);
+  }
+  auto *form = dynamic_cast<TElementInductionForm *>(ShownForm(tcInductionMachine));
+  ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
+  for (int wait = 0; wait < 300 && keys.size() == 3; ++wait)
+    QTest::qWait(10);
+  ASSERT_EQ(keys.size(), 2u) << "the motor's key was not asked for";
+  const int seq = form->SeqNo();
+  form->findChild<QCheckBox *>("CheckBox_Cable")->click();
+  Type(form, "DBEdit_Cable_Length", "0.2");
+  Click(form, "Button_LibSelectML");
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(form->MechLoadChart().ChartData().GetCount(), 3);
+  auto *pages = form->findChild<QTabWidget *>("PageControl1");
+  pages->setCurrentWidget(form->findChild<QWidget *>("TabSheet4"));
+  EXPECT_NEAR(double(form->ChartPanel().Profiles().Current(1).Magnitude()), 4.00345, 0.0005);
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
+  EXPECT_EQ(ShownForm(tcInductionMachine), nullptr);
+
+  TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
+  stored.SetIndexName("TCIndex");
+  stored.Open();
+  ASSERT_TRUE(stored.FindKey({tcInductionMachine, seq}));
+  EXPECT_EQ(stored.FieldByName("KEY2CODE").AsInteger(), (21 << 16) | 1);
+  EXPECT_EQ(stored.FieldByName("CHILDTC").AsInteger(), TElementInductionForm::CableTypecode);
+  ASSERT_TRUE(stored.FindKey({TElementInductionForm::CableTypecode, seq}));
+  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (2 << 16) | 1);
+  const TElementHeaderRec *header = Window->Headers().FindElement(tcInductionMachine, seq);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->DashedConnection, 1);
+  const int spot = Window->Hotspots().IndexOf(tcInductionMachine, seq, hkMechanicalLoadSymbol);
+  ASSERT_GE(spot, 0) << "no mechanical-load symbol drawn";
+  const THotspotRec &load = Window->Hotspots().GetItem(spot);
+  const QPoint symbol = Window->View().ToClient(QPoint((load.Left + load.Right) / 2, (load.Top + load.Bottom) / 2));
+  Window->FormMouseMove(symbol, Qt::NoButton);
+  Window->FormMouseDown(symbol, Qt::LeftButton);
+  Window->FormMouseUp(symbol, Qt::LeftButton);
+  Window->FormDblClick(symbol);
+  TElementMainForm *edit = ShownForm(tcInductionMachine);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->findChild<QTabWidget *>("PageControl1")->currentWidget(), edit->findChild<QWidget *>("TabSheet3"));
 }
