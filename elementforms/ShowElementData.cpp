@@ -18,6 +18,7 @@
 #include "elementforms/ElementShunt.h"
 #include "elementforms/ElementTapChanger.h"
 #include "elementforms/ElementTransformer.h"
+#include "elementforms/ElementWindTurbineGen.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -249,6 +250,8 @@ void RegisterStandardElementForms() {
                            [](TNetDiagWin *owner) { return new TElementSynchronousForm(owner); });
   RegisterElementFormClass(QStringLiteral("TElementInductionForm"),
                            [](TNetDiagWin *owner) { return new TElementInductionForm(owner); });
+  RegisterElementFormClass(QStringLiteral("TElementWindTurbineGenForm"),
+                           [](TNetDiagWin *owner) { return new TElementWindTurbineGenForm(owner); });
   for (const TCircuitBreakerKind &kind : CircuitBreakerKinds())
     RegisterElementFormClass(QLatin1String(kind.FormClass),
                              [&kind](TNetDiagWin *owner) { return new TElementSwitchCBForm(owner, kind); });

@@ -6,9 +6,12 @@
 #include "elementforms/ElementSimulationInterface.h"
 #include "elementforms/ElementSynchronous.h"
 #include "elementforms/ElementTransformer.h"
+#include "elementforms/ElementWindTurbineGen.h"
 #include "harmonics/controls/IMChartPanel.h"
 #include "protection/models/charts/MpChart.h"
 #include "protection/models/core/MpCurveData.h"
+#include "transient/models/SimBlocks.h"
+#include "tests/support/SimModelRecords.h"
 #include "elementforms/ShowElementData.h"
 #include "foundation/BlobRoutines.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
@@ -676,4 +679,67 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
   TElementMainForm *edit = ShownForm(tcInductionMachine);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->findChild<QTabWidget *>("PageControl1")->currentWidget(), edit->findChild<QWidget *>("TabSheet3"));
+}
+
+// A wind turbine of each machine type added on PRIMARY saves with its controller (and, turning
+// an induction machine, that machine).
+TEST_F(ElementFormsOnTheSampleTest, AWindTurbineOfEachMachineTypeSaves) {
+  LoadSimulationCodeNames();
+  const auto names = qScopeGuard([] { FreeSimulationCodeNames(); });
+  const auto model = [](std::initializer_list<int32_t> outputs) {
+    std::vector<TRecObj> blocks = Block(100, "wind", WindSpeedSignal);
+    for (int32_t signal : outputs) {
+      const std::vector<TRecObj> output = Block(101, QStringLiteral("out%1").arg(signal), 0, signal);
+      blocks.insert(blocks.end(), output.begin(), output.end());
+    }
+    return ModelBlob(int(outputs.size()) + 1, blocks);
+  };
+  AddSampleKey(22, 21, 0, "DFIG-CTRL", {{"EXTRADATA1", model({5, 6})}, {"VERSION", 13.0}});
+  AddSampleKey(23, 21, 1, "TURBINE-CTRL", {{"EXTRADATA1", model({1})}, {"VERSION", 13.0}});
+  AddSampleKey(24, tcInductionMachine, 2, "IG2500", {{"REALVAL1", 2.5}, {"REALVAL3", 11.0}, {"REALVAL4", 50.0}});
+  const struct {
+    int Type;
+    int X;
+    std::initializer_list<std::pair<int, const char *>> Keys;
+    const char *RatedMVA; // typed for a doubly fed machine, the machine's for an induction machine
+    double StoredMVA;
+  } cases[] = {{0, 260, {{22, "DFIG-CTRL"}}, "3", 3.0}, {1, 180, {{23, "TURBINE-CTRL"}, {24, "IG2500"}}, nullptr, 2.5}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Type);
+    std::deque<TLibKeyRef> keys = KeysOfSampleLibrary(c.Keys);
+    ChooseKeysInTurn(keys);
+    const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
+    Window->BeginAddElement(tcWindTurbineGenerator, 0);
+    for (const QPoint at : {QPoint(c.X, 123), QPoint(c.X, 40)}) {
+      const QPoint client = Window->View().ToClient(at);
+      Window->FormMouseMove(client, Qt::NoButton);
+      Window->FormMouseDown(client, Qt::LeftButton);
+      Window->FormMouseUp(client, Qt::LeftButton);
+    }
+    TElementMainForm *form = ShownForm(tcWindTurbineGenerator);
+    ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
+    const int seq = form->SeqNo();
+    form->findChild<QRadioButton *>(QStringLiteral("Rg_MachType%1").arg(c.Type))->click();
+    Click(form, "Button_LibSelectCtr");
+    if (c.Type == 1)
+      Click(form, "Button_LibSelectMach");
+    EXPECT_TRUE(keys.empty());
+    if (c.RatedMVA)
+      Type(form, "DBEd_RatedMVA", c.RatedMVA);
+    Type(form, "DBEd_WindSpeed", "12");
+    Boxes.Clear();
+    Click(form, "Button_Accept");
+    EXPECT_TRUE(Boxes.Texts().empty()) << qPrintable(First(Boxes.Texts()));
+    EXPECT_EQ(ShownForm(tcWindTurbineGenerator), nullptr);
+    TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
+    stored.SetIndexName("TCIndex");
+    stored.Open();
+    ASSERT_TRUE(stored.FindKey({tcWindTurbineGenerator, seq}));
+    EXPECT_EQ(stored.FieldByName("INTVAL1").AsInteger(), c.Type);
+    EXPECT_EQ(stored.FieldByName("KEY2CODE").AsInteger(), (c.Keys.begin()->first << 16) | 1);
+    EXPECT_EQ(stored.FieldByName("KEY3CODE").AsInteger(), c.Type == 1 ? (24 << 16) | 1 : 0);
+    EXPECT_DOUBLE_EQ(stored.FieldByName("REALVAL2").AsFloat(), c.StoredMVA);
+    EXPECT_EQ(stored.FieldByName("BUSBAR1").AsInteger(), 1);
+    EXPECT_NE(Window->Network()->DrawRecords->FindElement(tcWindTurbineGenerator, seq), nullptr);
+  }
 }
