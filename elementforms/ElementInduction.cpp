@@ -237,26 +237,7 @@ void TElementInductionForm::BuildInertiaPage(QWidget *page) {
 }
 
 void TElementInductionForm::BuildCablePage() {
-  TabSheet2 = new QWidget;
-  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-  PageControl1->insertTab(1, TabSheet2, GetMessageText(5, 8001, 6));
-  auto *layout = new QVBoxLayout(TabSheet2);
-  auto *tabs = new QTabBar(TabSheet2);
-  tabs->setObjectName(QStringLiteral("TabSet2"));
-  tabs->addTab(GetMessageText(5, 8001, 2));
-  tabs->addTab(GetMessageText(5, 8001, 9));
-  auto *pages = new QStackedWidget(TabSheet2);
-  auto *data = new QWidget, *zero = new QWidget;
-  pages->addWidget(data);
-  pages->addWidget(zero);
-  layout->addWidget(tabs);
-  layout->addWidget(pages);
-  FCable->BuildPages(data, zero);
-  connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
-  FCable->OnShowPage = [this, tabs] {
-    PageControl1->setCurrentWidget(TabSheet2);
-    tabs->setCurrentIndex(0);
-  };
+  TabSheet2 = FCable->BuildSheet(*PageControl1, 1);
   FCable->OnChanged = [this] { ShowCablePage(); };
 }
 
@@ -526,17 +507,9 @@ void TElementInductionForm::UpdateMechLoadLibraryFields(int libraryIndex, int32_
 }
 
 void TElementInductionForm::Button_LibSelectMLClick() {
-  int libraryNo = 0;
-  int32_t code = 0;
-  try {
-    if (!SelectLibraryKey(&LibKeySelClass<TFrm_LibKeySelOther_MechanicalLoad>, QStringLiteral("2"), libraryNo, code))
-      return;
-    DataSource1.Changed();
-    MarkChanged();
-    UpdateMechLoadLibraryFields(libraryNo, code);
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  SelectLibraryKeyClick(
+      &LibKeySelClass<TFrm_LibKeySelOther_MechanicalLoad>,
+      [this](int libraryNo, int32_t code) { UpdateMechLoadLibraryFields(libraryNo, code); }, QStringLiteral("2"));
 }
 
 void TElementInductionForm::Button_LibDeselectMLClick() {

@@ -1570,11 +1570,12 @@ bool TElementMainForm::ShowLibraryKeyValues(const QString &where, int libraryInd
 }
 
 void TElementMainForm::SelectLibraryKeyClick(TFrm_LibKeySel *(*formClass)(QWidget *),
-                                            const std::function<void(int libraryNo, int32_t code)> &chosen) {
+                                            const std::function<void(int libraryNo, int32_t code)> &chosen,
+                                            const QString &keySlot) {
   int libraryNo = 0;
   int32_t code = 0;
   try {
-    if (!SelectLibraryKey(formClass, QStringLiteral("1"), libraryNo, code))
+    if (!SelectLibraryKey(formClass, keySlot, libraryNo, code))
       return;
     DataSource1.Changed();
     chosen(libraryNo, code);

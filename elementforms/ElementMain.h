@@ -220,10 +220,12 @@ public:
   bool ShowLibraryKeyValues(const QString &where, int libraryIndex, int32_t code,
                             const std::vector<TKeyValueLabel> &values,
                             const std::function<void(TTable &data, const QColor &colour)> &shown = {});
-  // The Select button of slot 1's panel: the kind's key selection; a key chosen marks the data
-  // changed and goes to chosen. A failure is shown; a key its library lacks as 5/8001/35.
+  // The Select button of a key slot's panel (slot 1 unless named): the kind's key selection; a
+  // key chosen marks the data changed and goes to chosen. A failure is shown; a key its library
+  // lacks as 5/8001/35.
   void SelectLibraryKeyClick(TFrm_LibKeySel *(*formClass)(QWidget *),
-                             const std::function<void(int libraryNo, int32_t code)> &chosen);
+                             const std::function<void(int libraryNo, int32_t code)> &chosen,
+                             const QString &keySlot = QStringLiteral("1"));
   // Makes the key's row and its data row 0 current; raises when the key is not there.
   TLibDBTables &LocateLibraryKey(int libraryIndex, int32_t code);
   // Record n of a key (0 its main data record), located in its library; nullptr when missing.

@@ -385,15 +385,8 @@ bool TElementShuntForm::SpecificDataOkay() {
     ShowInfoMessage(QStringLiteral("The R/X Multiplier must be greater than zero."));
     return false;
   }
-  if (type == ControlledShuntType && FController) {
-    try {
-      FController->ValidateLinks();
-    } catch (const EValidationError &e) {
-      ShowInfoMessage(MessageOf(e));
-      return false;
-    }
-    FController->SaveParameters();
-  }
+  if (type == ControlledShuntType && FController && !FController->LinksAccepted())
+    return false;
   const uint8_t controlled = type == ControlledShuntType ? 1 : 0;
   if (TNetwork *network = OwnerWindow()->Network(); network && network->DrawRecords)
     if (TDrawElementRec *rec = network->DrawRecords->FindElement(tcShunt, SeqNo()))

@@ -358,6 +358,17 @@ bool TElementSimulationInterfaceForm::HasChanged() {
   return FParameters->DiffersFrom(*FInitialParameters) || LinkValues() != FInitialLinks;
 }
 
+bool TElementSimulationInterfaceForm::LinksAccepted() {
+  try {
+    ValidateLinks();
+  } catch (const EValidationError &e) {
+    ShowInfoMessage(MessageOf(e));
+    return false;
+  }
+  SaveParameters();
+  return true;
+}
+
 void TElementSimulationInterfaceForm::SaveParameters() { FParameters->StoreValues(FForm.EditElementRow()); }
 
 void TElementSimulationInterfaceForm::Tim_EnableFormTimer() {

@@ -74,6 +74,9 @@ public:
   void SaveParameters();
   // Whether the model shows external parameters.
   bool HasParameters() const { return !FParameters->Empty(); }
+  // The links checked, a missing one said in an information box; when they hold, the
+  // parameters written into the row. Whether they held.
+  bool LinksAccepted();
   TSimBlocks &Blocks() const { return *FBlocks; }
   bool UsesDynamicModel() const;
 

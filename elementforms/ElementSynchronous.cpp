@@ -344,26 +344,7 @@ void TElementSynchronousForm::BuildModelPage(QWidget *page) {
 }
 
 void TElementSynchronousForm::BuildCablePage() {
-  TabSheet2 = new QWidget;
-  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-  PageControl1->insertTab(1, TabSheet2, GetMessageText(5, 8001, 6));
-  auto *layout = new QVBoxLayout(TabSheet2);
-  auto *tabs = new QTabBar(TabSheet2);
-  tabs->setObjectName(QStringLiteral("TabSet2"));
-  tabs->addTab(GetMessageText(5, 8001, 2));
-  tabs->addTab(GetMessageText(5, 8001, 9));
-  auto *pages = new QStackedWidget(TabSheet2);
-  auto *data = new QWidget, *zero = new QWidget;
-  pages->addWidget(data);
-  pages->addWidget(zero);
-  layout->addWidget(tabs);
-  layout->addWidget(pages);
-  FCable->BuildPages(data, zero);
-  connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
-  FCable->OnShowPage = [this, tabs] {
-    PageControl1->setCurrentWidget(TabSheet2);
-    tabs->setCurrentIndex(0);
-  };
+  TabSheet2 = FCable->BuildSheet(*PageControl1, 1);
   FCable->OnChanged = [this] { ShowChildPages(); };
 }
 

@@ -299,30 +299,23 @@ void TElementWindTurbineGenForm::Rg_MachTypeClick(int item) {
 }
 
 void TElementWindTurbineGenForm::Button_LibSelectWMClick() {
-  int libraryNo = 0;
-  int32_t code = 0;
-  try {
-    if (!SelectLibraryKey(&LibKeySelClass<TFrm_LibKeySelOther_TimeVariantFunctionWind>, QStringLiteral("1"),
-                          libraryNo, code))
-      return;
-    MarkChanged();
-    ShowKeys();
-    if (EditMode() != ModeView)
-      if (TTable *wind = LibraryKeyRecord(libraryNo, code, 0)) {
-        TMpChartData_WV curve;
-        curve.LoadFromField(*wind, QStringLiteral("EXTRADATA1"));
-        if (curve.GetCount() > 0) {
+  SelectLibraryKeyClick(
+      &LibKeySelClass<TFrm_LibKeySelOther_TimeVariantFunctionWind>,
+      [this](int libraryNo, int32_t code) {
+        ShowKeys();
+        // The wind speed the model starts at.
+        TTable *wind = EditMode() != ModeView ? LibraryKeyRecord(libraryNo, code, 0) : nullptr;
+        if (wind) {
+          TMpChartData_WV curve;
+          curve.LoadFromField(*wind, QStringLiteral("EXTRADATA1"));
           TTable &row = EditElementRow();
-          const double speed = curve.GetY(0);
-          if (!FloatsEqual(row.FieldByName(QStringLiteral("REALVAL1")).AsFloat(), speed, 0))
-            row.FieldByName(QStringLiteral("REALVAL1")).SetAsFloat(speed);
+          if (curve.GetCount() > 0 && !FloatsEqual(row.FieldByName(QStringLiteral("REALVAL1")).AsFloat(), curve.GetY(0), 0))
+            row.FieldByName(QStringLiteral("REALVAL1")).SetAsFloat(curve.GetY(0));
         }
-      }
-    DataSource1.DataChanged();
-    ApplyWindSpeedRule();
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+        DataSource1.DataChanged();
+        ApplyWindSpeedRule();
+      },
+      QStringLiteral("1"));
 }
 
 void TElementWindTurbineGenForm::Button_LibDeselectWMClick() {
@@ -335,43 +328,34 @@ void TElementWindTurbineGenForm::Button_LibDeselectWMClick() {
 }
 
 void TElementWindTurbineGenForm::Button_LibSelectCtrClick() {
-  int libraryNo = 0;
-  int32_t code = 0;
-  try {
-    const bool doublyFed = MachineType() == DoublyFed;
-    if (!SelectLibraryKey(doublyFed ? &LibKeySelClass<TFrm_LibKeySelOther_WindTurbineModelDFIG>
-                                    : &LibKeySelClass<TFrm_LibKeySelOther_WindTurbineModelTurbine>,
-                          QStringLiteral("2"), libraryNo, code))
-      return;
-    MarkChanged();
-    FController->RefreshModel();
-    try {
-      FController->Blocks().CheckRequiredInputs(ControllerInputs);
-      FController->Blocks().CheckRequiredOutputs(WindTurbineControllerOutputs(MachineType()));
-    } catch (const std::exception &e) {
-      ShowErrorMessage(MessageOf(e));
-      ClearLibraryKey(QStringLiteral("2"));
-      FController->RefreshModel();
-    }
-    ShowKeys();
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  const bool doublyFed = MachineType() == DoublyFed;
+  SelectLibraryKeyClick(
+      doublyFed ? &LibKeySelClass<TFrm_LibKeySelOther_WindTurbineModelDFIG>
+                : &LibKeySelClass<TFrm_LibKeySelOther_WindTurbineModelTurbine>,
+      [this](int, int32_t) {
+        FController->RefreshModel();
+        try {
+          FController->Blocks().CheckRequiredInputs(ControllerInputs);
+          FController->Blocks().CheckRequiredOutputs(WindTurbineControllerOutputs(MachineType()));
+        } catch (const std::exception &e) {
+          ShowErrorMessage(MessageOf(e));
+          ClearLibraryKey(QStringLiteral("2"));
+          FController->RefreshModel();
+        }
+        ShowKeys();
+      },
+      QStringLiteral("2"));
 }
 
 void TElementWindTurbineGenForm::Button_LibSelectMachClick() {
-  int libraryNo = 0;
-  int32_t code = 0;
-  try {
-    if (!SelectLibraryKey(&LibKeySelClass<TFrm_LibKeySelMachine_Induction>, QStringLiteral("3"), libraryNo, code))
-      return;
-    MarkChanged();
-    ShowKeys();
-    CheckMachine();
-    DataSource1.DataChanged();
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  SelectLibraryKeyClick(
+      &LibKeySelClass<TFrm_LibKeySelMachine_Induction>,
+      [this](int, int32_t) {
+        ShowKeys();
+        CheckMachine();
+        DataSource1.DataChanged();
+      },
+      QStringLiteral("3"));
 }
 
 bool TElementWindTurbineGenForm::CheckMachine() {
@@ -437,13 +421,8 @@ bool TElementWindTurbineGenForm::SpecificDataOkay() {
     return RefuseOnPage(Tab_General, DBEd_RatedMVA,
                   StripAmpersands(Lab_RatedMVA->text()) + QStringLiteral(" Please ensure that it is greater than ") +
                       QStringLiteral("0"));
-  try {
-    FController->ValidateLinks();
-  } catch (const EValidationError &e) {
-    ShowInfoMessage(MessageOf(e));
+  if (!FController->LinksAccepted())
     return false;
-  }
-  FController->SaveParameters();
   TTable &edited = EditElementRow();
   edited.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(type);
   edited.FieldByName(QStringLiteral("INTVAL8")).SetAsInteger(FGeneratorType);

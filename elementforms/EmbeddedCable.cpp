@@ -24,6 +24,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -161,6 +164,30 @@ void TEmbeddedCable::BuildPages(QWidget *dataPage, QWidget *zeroPage) {
   zeroGrid->setRowStretch(zeroRow, 1);
   SetImpedanceCaptions(0);
   QObject::connect(select, &QPushButton::clicked, &FForm, [this] { SelectKey(); });
+}
+
+QWidget *TEmbeddedCable::BuildSheet(QTabWidget &pageControl, int index) {
+  auto *sheet = new QWidget;
+  sheet->setObjectName(QStringLiteral("TabSheet2"));
+  pageControl.insertTab(index, sheet, GetMessageText(5, 8001, 6));
+  auto *layout = new QVBoxLayout(sheet);
+  auto *tabs = new QTabBar(sheet);
+  tabs->setObjectName(QStringLiteral("TabSet2"));
+  tabs->addTab(GetMessageText(5, 8001, 2));
+  tabs->addTab(GetMessageText(5, 8001, 9));
+  auto *pages = new QStackedWidget(sheet);
+  auto *data = new QWidget, *zero = new QWidget;
+  pages->addWidget(data);
+  pages->addWidget(zero);
+  layout->addWidget(tabs);
+  layout->addWidget(pages);
+  BuildPages(data, zero);
+  QObject::connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+  OnShowPage = [&pageControl, sheet, tabs] {
+    pageControl.setCurrentWidget(sheet);
+    tabs->setCurrentIndex(0);
+  };
+  return sheet;
 }
 
 int TEmbeddedCable::Circuits() const { return FCircuits ? FCircuits->text().toInt() : FValues.IntValue(1); }

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QTabWidget;
 class QWidget;
 class TDataSet;
 class TElementMainForm;
@@ -34,6 +35,9 @@ public:
   QCheckBox *MakeCheckBox(QWidget *parent);
   // The cable's pages: its values, key and positive-sequence data; its zero-sequence data.
   void BuildPages(QWidget *dataPage, QWidget *zeroPage);
+  // The cable's sheet ("TabSheet2") put into the form's page control at index: the two pages
+  // under a tab row, the data page being the one a refusal shows.
+  QWidget *BuildSheet(QTabWidget &pageControl, int index);
   // Makes the cable's page current, for ticking and for a check that refuses its values.
   std::function<void()> OnShowPage;
   // After the box or the key changed.

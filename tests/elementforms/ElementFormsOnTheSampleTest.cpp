@@ -591,6 +591,20 @@ std::deque<TLibKeyRef> KeysOfSampleLibrary(std::initializer_list<std::pair<int, 
   return refs;
 }
 
+// A click of the diagram at a point of the window.
+void ClickAt(TNetDiagWin &window, QPoint client) {
+  window.FormMouseMove(client, Qt::NoButton);
+  window.FormMouseDown(client, Qt::LeftButton);
+  window.FormMouseUp(client, Qt::LeftButton);
+}
+
+// A new element of the kind added from the toolbar on PRIMARY at x, its symbol placed above.
+void AddOnPrimary(TNetDiagWin &window, int typecode, int subtype, int x) {
+  window.BeginAddElement(typecode, subtype);
+  for (const QPoint at : {QPoint(x, 123), QPoint(x, 40)})
+    ClickAt(window, window.View().ToClient(at));
+}
+
 // A key of the sample's library, its record 0 holding the values.
 void AddSampleKey(int keyId, int typecode, int subclass, const char *name, const TRowValues &values) {
   const QString library = QStringLiteral("SampleLib");
@@ -631,13 +645,7 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
   ChooseKeysInTurn(keys);
   const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
 
-  Window->BeginAddElement(tcInductionMachine, 1);
-  for (const QPoint at : {QPoint(440, 123), QPoint(440, 40)}) {
-    const QPoint client = Window->View().ToClient(at);
-    Window->FormMouseMove(client, Qt::NoButton);
-    Window->FormMouseDown(client, Qt::LeftButton);
-    Window->FormMouseUp(client, Qt::LeftButton);
-  }
+  AddOnPrimary(*Window, tcInductionMachine, 1, 440);
   auto *form = dynamic_cast<TElementInductionForm *>(ShownForm(tcInductionMachine));
   ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
   for (int wait = 0; wait < 300 && keys.size() == 3; ++wait)
@@ -672,9 +680,7 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
   ASSERT_GE(spot, 0) << "no mechanical-load symbol drawn";
   const THotspotRec &load = Window->Hotspots().GetItem(spot);
   const QPoint symbol = Window->View().ToClient(QPoint((load.Left + load.Right) / 2, (load.Top + load.Bottom) / 2));
-  Window->FormMouseMove(symbol, Qt::NoButton);
-  Window->FormMouseDown(symbol, Qt::LeftButton);
-  Window->FormMouseUp(symbol, Qt::LeftButton);
+  ClickAt(*Window, symbol);
   Window->FormDblClick(symbol);
   TElementMainForm *edit = ShownForm(tcInductionMachine);
   ASSERT_NE(edit, nullptr);
@@ -692,7 +698,7 @@ TEST_F(ElementFormsOnTheSampleTest, AWindTurbineOfEachMachineTypeSaves) {
       const std::vector<TRecObj> output = Block(101, QStringLiteral("out%1").arg(signal), 0, signal);
       blocks.insert(blocks.end(), output.begin(), output.end());
     }
-    return ModelBlob(int(outputs.size()) + 1, blocks);
+    return ModelBlob(BlockCount(blocks), blocks);
   };
   AddSampleKey(22, 21, 0, "DFIG-CTRL", {{"EXTRADATA1", model({5, 6})}, {"VERSION", 13.0}});
   AddSampleKey(23, 21, 1, "TURBINE-CTRL", {{"EXTRADATA1", model({1})}, {"VERSION", 13.0}});
@@ -709,13 +715,7 @@ TEST_F(ElementFormsOnTheSampleTest, AWindTurbineOfEachMachineTypeSaves) {
     std::deque<TLibKeyRef> keys = KeysOfSampleLibrary(c.Keys);
     ChooseKeysInTurn(keys);
     const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
-    Window->BeginAddElement(tcWindTurbineGenerator, 0);
-    for (const QPoint at : {QPoint(c.X, 123), QPoint(c.X, 40)}) {
-      const QPoint client = Window->View().ToClient(at);
-      Window->FormMouseMove(client, Qt::NoButton);
-      Window->FormMouseDown(client, Qt::LeftButton);
-      Window->FormMouseUp(client, Qt::LeftButton);
-    }
+    AddOnPrimary(*Window, tcWindTurbineGenerator, 0, c.X);
     TElementMainForm *form = ShownForm(tcWindTurbineGenerator);
     ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
     const int seq = form->SeqNo();

@@ -51,10 +51,8 @@ protected:
   }
   // A controller model key of the machine type (its subclass) made of the blocks, chosen next.
   int32_t ChooseController(int keyId, int machineType, const std::vector<TRecObj> &blocks) {
-    int count = 0;
-    for (const TRecObj &r : blocks)
-      count += r.ReadI4(RecObjTypeOffset) == RecObjEndType ? 1 : 0;
-    return ChooseKey(WindTurbineModel, machineType, keyId, {{"EXTRADATA1", ModelBlob(count, blocks)}, {"VERSION", 13.0}});
+    return ChooseKey(WindTurbineModel, machineType, keyId,
+                     {{"EXTRADATA1", ModelBlob(BlockCount(blocks), blocks)}, {"VERSION", 13.0}});
   }
   int32_t ChooseMachine(int keyId, double kV, int typecode = tcInductionMachine) {
     return ChooseKey(typecode, 2, keyId, {{"REALVAL1", 2.5}, {"REALVAL3", kV}, {"REALVAL4", 50.0}});
