@@ -123,18 +123,25 @@ protected:
       return true;
     });
   }
+  // A click of the diagram at a point of the window.
+  void ClickAt(QPoint client) {
+    Window->FormMouseMove(client, Qt::NoButton);
+    Window->FormMouseDown(client, Qt::LeftButton);
+    Window->FormMouseUp(client, Qt::LeftButton);
+  }
+  // A new element of the kind dropped from the toolbar on the primary busbar at x, its symbol
+  // placed above; its form.
+  TElementMainForm *AddOnPrimary(int typecode, int subtype, int x) {
+    Window->BeginAddElement(typecode, subtype);
+    for (const QPoint at : {QPoint(x, 123), QPoint(x, 40)})
+      ClickAt(Window->View().ToClient(at));
+    return ShownForm(typecode);
+  }
   // A generator dropped on the primary busbar with its symbol above it; its form, once the form
   // has asked for the machine's key (the first of those to choose).
   TElementSynchronousForm *AddGeneratorOnPrimary() {
     const size_t keys = KeysToChoose.size();
-    Window->BeginAddElement(tcSynchronousMachine, 2);
-    for (const QPoint at : {QPoint(520, 123), QPoint(520, 40)}) {
-      const QPoint client = Window->View().ToClient(at);
-      Window->FormMouseMove(client, Qt::NoButton);
-      Window->FormMouseDown(client, Qt::LeftButton);
-      Window->FormMouseUp(client, Qt::LeftButton);
-    }
-    auto *form = dynamic_cast<TElementSynchronousForm *>(ShownForm(tcSynchronousMachine));
+    auto *form = dynamic_cast<TElementSynchronousForm *>(AddOnPrimary(tcSynchronousMachine, 2, 520));
     for (int wait = 0; form && wait < 300 && KeysToChoose.size() == keys; ++wait)
       QTest::qWait(10);
     EXPECT_EQ(KeysToChoose.size(), keys - 1) << "the machine's key was not asked for";
@@ -565,59 +572,7 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAnd
   EXPECT_EQ(Window->Headers().FindElement(tcSynchronousMachine, seq)->AdditionalSymbolsShown, 1);
   EXPECT_GE(Window->Hotspots().IndexOf(tcSynchronousMachine, seq, hkAvrSymbol), 0);
   EXPECT_GE(Window->Hotspots().IndexOf(tcSynchronousMachine, seq, hkGovernorSymbol), 0);
-
-namespace {
-
-// Keys the user chooses in turn, for the selections the forms open.
-void ChooseKeysInTurn(std::deque<TLibKeyRef> &keys) {
-  SetElementKeySelector([&keys](TFrm_LibKeySel *(*)(QWidget *), int, TLibKeyRef &key) {
-    if (keys.empty())
-      return false;
-    key = keys.front();
-    keys.pop_front();
-    return true;
-  });
 }
-
-std::deque<TLibKeyRef> KeysOfSampleLibrary(std::initializer_list<std::pair<int, const char *>> keys) {
-  std::deque<TLibKeyRef> refs;
-  for (const auto &[id, name] : keys) {
-    TLibKeyRef key;
-    key.LibCode = (id << 16) | 1;
-    key.KeyName = QString::fromLatin1(name);
-    key.LibraryNo = 1;
-    refs.push_back(key);
-  }
-  return refs;
-}
-
-// A click of the diagram at a point of the window.
-void ClickAt(TNetDiagWin &window, QPoint client) {
-  window.FormMouseMove(client, Qt::NoButton);
-  window.FormMouseDown(client, Qt::LeftButton);
-  window.FormMouseUp(client, Qt::LeftButton);
-}
-
-// A new element of the kind added from the toolbar on PRIMARY at x, its symbol placed above.
-void AddOnPrimary(TNetDiagWin &window, int typecode, int subtype, int x) {
-  window.BeginAddElement(typecode, subtype);
-  for (const QPoint at : {QPoint(x, 123), QPoint(x, 40)})
-    ClickAt(window, window.View().ToClient(at));
-}
-
-// A key of the sample's library, its record 0 holding the values.
-void AddSampleKey(int keyId, int typecode, int subclass, const char *name, const TRowValues &values) {
-  const QString library = QStringLiteral("SampleLib");
-  const TDatabase folder(ProgramSettings.NetDBPath.Text());
-  AppendTableRow(folder, library + KeyTableSuffix,
-                 {{"KEYID", keyId}, {"KEYSTATUS", 0}, {"TYPECODE", typecode}, {"SUBCLASS", subclass},
-                  {"KEYNAME", name}, {"DESCRIPTION", name}, {"CURRENT_VERSION", 1}});
-  TRowValues row{{"KEYID", keyId}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", typecode}, {"SUBCLASS", subclass}};
-  row.insert(row.end(), values.begin(), values.end());
-  AppendTableRow(folder, library + DataTableSuffix, row);
-}
-
-} // namespace
 
 // An induction motor added on PRIMARY takes the sample's 11 kV cable and a mechanical load of
 // its own; its characteristics are drawn from its key: at standstill (Zs 0.01 + j0.1, Xm 3, rotor
@@ -641,21 +596,17 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
     data.Post();
   }
   // The motor's key once the form shows, the cable's when ticked, the load's.
-  std::deque<TLibKeyRef> keys = KeysOfSampleLibrary({{20, "MOT1000"}, {2, "CAB185-11"}, {21, "FAN"}});
-  ChooseKeysInTurn(keys);
-  const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
-
-  AddOnPrimary(*Window, tcInductionMachine, 1, 440);
-  auto *form = dynamic_cast<TElementInductionForm *>(ShownForm(tcInductionMachine));
+  ChooseKeysInTurn({{20, "MOT1000"}, {2, "CAB185-11"}, {21, "FAN"}});
+  auto *form = dynamic_cast<TElementInductionForm *>(AddOnPrimary(tcInductionMachine, 1, 440));
   ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
-  for (int wait = 0; wait < 300 && keys.size() == 3; ++wait)
+  for (int wait = 0; wait < 300 && KeysToChoose.size() == 3; ++wait)
     QTest::qWait(10);
-  ASSERT_EQ(keys.size(), 2u) << "the motor's key was not asked for";
+  ASSERT_EQ(KeysToChoose.size(), 2u) << "the motor's key was not asked for";
   const int seq = form->SeqNo();
   form->findChild<QCheckBox *>("CheckBox_Cable")->click();
   Type(form, "DBEdit_Cable_Length", "0.2");
   Click(form, "Button_LibSelectML");
-  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(KeysToChoose.empty());
   EXPECT_EQ(form->MechLoadChart().ChartData().GetCount(), 3);
   auto *pages = form->findChild<QTabWidget *>("PageControl1");
   pages->setCurrentWidget(form->findChild<QWidget *>("TabSheet4"));
@@ -680,7 +631,7 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
   ASSERT_GE(spot, 0) << "no mechanical-load symbol drawn";
   const THotspotRec &load = Window->Hotspots().GetItem(spot);
   const QPoint symbol = Window->View().ToClient(QPoint((load.Left + load.Right) / 2, (load.Top + load.Bottom) / 2));
-  ClickAt(*Window, symbol);
+  ClickAt(symbol);
   Window->FormDblClick(symbol);
   TElementMainForm *edit = ShownForm(tcInductionMachine);
   ASSERT_NE(edit, nullptr);
@@ -693,9 +644,9 @@ TEST_F(ElementFormsOnTheSampleTest, AWindTurbineOfEachMachineTypeSaves) {
   LoadSimulationCodeNames();
   const auto names = qScopeGuard([] { FreeSimulationCodeNames(); });
   const auto model = [](std::initializer_list<int32_t> outputs) {
-    std::vector<TRecObj> blocks = Block(100, "wind", WindSpeedSignal);
+    std::vector<TRecObj> blocks = Block(InputBlock, "wind", WindSpeedSignal);
     for (int32_t signal : outputs) {
-      const std::vector<TRecObj> output = Block(101, QStringLiteral("out%1").arg(signal), 0, signal);
+      const std::vector<TRecObj> output = Block(OutputBlock, QStringLiteral("out%1").arg(signal), 0, signal);
       blocks.insert(blocks.end(), output.begin(), output.end());
     }
     return ModelBlob(BlockCount(blocks), blocks);
@@ -712,18 +663,15 @@ TEST_F(ElementFormsOnTheSampleTest, AWindTurbineOfEachMachineTypeSaves) {
   } cases[] = {{0, 260, {{22, "DFIG-CTRL"}}, "3", 3.0}, {1, 180, {{23, "TURBINE-CTRL"}, {24, "IG2500"}}, nullptr, 2.5}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Type);
-    std::deque<TLibKeyRef> keys = KeysOfSampleLibrary(c.Keys);
-    ChooseKeysInTurn(keys);
-    const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
-    AddOnPrimary(*Window, tcWindTurbineGenerator, 0, c.X);
-    TElementMainForm *form = ShownForm(tcWindTurbineGenerator);
+    ChooseKeysInTurn(c.Keys);
+    TElementMainForm *form = AddOnPrimary(tcWindTurbineGenerator, 0, c.X);
     ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
     const int seq = form->SeqNo();
     form->findChild<QRadioButton *>(QStringLiteral("Rg_MachType%1").arg(c.Type))->click();
     Click(form, "Button_LibSelectCtr");
     if (c.Type == 1)
       Click(form, "Button_LibSelectMach");
-    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(KeysToChoose.empty());
     if (c.RatedMVA)
       Type(form, "DBEd_RatedMVA", c.RatedMVA);
     Type(form, "DBEd_WindSpeed", "12");

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t InputBlock = 100, OutputBlock = 101;
 constexpr int32_t WindSpeed = 68;
 constexpr int TimeVariantFunction = 19, WindTurbineModel = 21;
 
