@@ -275,8 +275,9 @@ void TElementInductionForm::BuildMechLoadPage() {
   for (int item = 0; item < MechLoadModels; ++item)
     Cbo_MLConvind->addItem(GetMessageText(5, MechanicalLoadContext, 12 + item));
   Cbo_MLConvind->setEnabled(false);
-  inertia->addWidget(model, 1, 0);
-  inertia->addWidget(Cbo_MLConvind, 1, 1);
+  const int modelRow = inertia->rowCount();
+  inertia->addWidget(model, modelRow, 0);
+  inertia->addWidget(Cbo_MLConvind, modelRow, 1);
   layout->addWidget(GroupBox_MLInertia);
 
   Grp_MLTorqueSpeed = new QGroupBox(GetMessageText(5, MechanicalLoadContext, 1), TabSheet3);
