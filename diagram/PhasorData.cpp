@@ -1,5 +1,4 @@
 #include "diagram/PhasorData.h"
-#include "platform/base/WholeFile.h"
 
 #include "diagram/FaultRes.h"
 #include "foundation/ElementTypes.h"
@@ -10,6 +9,7 @@
 #include "office/foundation/DelimitedString.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Folders.h"
+#include "platform/base/WholeFile.h"
 #include "platform/officefiles/Workbook.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"

@@ -1,10 +1,10 @@
 #include "foundation/MarkupWriter.h"
-#include "platform/base/WholeFile.h"
 
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/WholeFile.h"
 
 #include <QColor>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "blox/core/laColls.h"
 
 #include "foundation/MessageBoxes.h"
+#include "platform/base/WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -77,24 +77,13 @@ bool LoadFromFile(const QString &AFileName) {
 }
 
 bool SaveToFile(const TBloxRecCollection &ACollection, const QString &AFileName) {
-  // Unbuffered, so that a short write (a full disk, a size limit) shows in what write returns:
-  // a buffered file device drops the rest of a partly flushed buffer without a word.
-  QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    ShowModelFileFailure(AFileName, file.errorString());
-    return false;
-  }
   QByteArray bytes;
   bytes.reserve(qsizetype(ACollection.Count()) * RecObjSize);
   for (int i = 0; i < ACollection.Count(); ++i)
     bytes.append(reinterpret_cast<const char *>(ACollection.Item(i).Data()), RecObjSize);
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    ShowModelFileLengthError(AFileName);
-    return false;
-  }
-  if (!file.commit()) {
-    ShowModelFileFailure(AFileName, file.errorString());
+  QString reason;
+  if (!WriteWholeFile(AFileName, bytes, &reason)) {
+    ShowModelFileFailure(AFileName, reason);
     return false;
   }
   return true;

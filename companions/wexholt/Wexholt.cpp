@@ -3,11 +3,11 @@
 // the user's work folder and shows the duties, each breaker over its duty marked.
 
 #include "companions/common/CompanionExport.h"
-#include "platform/base/WholeFile.h"
 
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/base/Folders.h"
+#include "platform/base/WholeFile.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "studies/MakeBreakDuty.h"

@@ -1,5 +1,4 @@
 #include "components/listings/Exporting.h"
-#include "platform/base/WholeFile.h"
 
 #include "components/listings/StudyResultsHandOver.h"
 #include "components/pictures/qvDialogs.h"
@@ -8,6 +7,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
+#include "platform/base/WholeFile.h"
 #include "platform/tables/Field.h"
 
 

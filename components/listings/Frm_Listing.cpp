@@ -1,5 +1,4 @@
 #include "components/listings/Frm_Listing.h"
-#include "platform/base/WholeFile.h"
 
 #include "components/FormStatePersist.h"
 #include "components/listings/Frm_ListingToWord.h"
@@ -8,6 +7,7 @@
 #include "foundation/Utils.h"
 #include "office/MSApp.h"
 #include "office/MSWord.h"
+#include "platform/base/WholeFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "library/shared/NetworkInUse.h"
-#include "platform/base/WholeFile.h"
 
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/WindowsInfo.h"
+#include "platform/base/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>

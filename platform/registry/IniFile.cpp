@@ -1,7 +1,7 @@
 #include "platform/registry/IniFile.h"
-#include "platform/base/WholeFile.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/WholeFile.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "platform/reports/QRPrinter.h"
+
 #include "platform/base/WholeFile.h"
 
 #include <QBuffer>

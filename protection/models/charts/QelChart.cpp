@@ -1,5 +1,4 @@
 #include "protection/models/charts/QelChart.h"
-#include "platform/base/WholeFile.h"
 
 #include "components/ValidatedEdits.h"
 #include "components/pictures/OperationCompleteForm.h"
@@ -7,6 +6,7 @@
 #include "components/qvDPIHelper.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
+#include "platform/base/WholeFile.h"
 #include "platform/charts/ChartAxis.h"
 #include "platform/charts/ChartSeries.h"
 #include "protection/models/charts/RescaleForm.h"
