@@ -116,7 +116,7 @@ bool TLibraryShuntForm::LoadWindow() {
     PageControl1->setCurrentWidget(TabSheet1);
     PageControl1->setTabText(PageControl1->indexOf(TabSheet1), GetMessageText(5, 8001, 2));
     PageControl1->setTabText(PageControl1->indexOf(TabSheet2), GetMessageText(5, 8001, 9));
-    Label_sType->setText(GetMessageText(5, ShuntContext, 2));
+    Label_sType->setText(StripAmpersands(GetMessageText(5, ShuntContext, 2)));
     const TShuntType *type = ShuntTypeOf(SubClass);
     Label_sType_val->setText(type ? GetMessageText(5, ShuntContext, type->Name) : QString());
     int help = 0;

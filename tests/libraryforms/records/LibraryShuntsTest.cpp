@@ -93,6 +93,7 @@ TEST_F(LibraryShuntsTest, AFixedPowerShowsNoRatingAndNoZeroSequencePage) {
     EXPECT_EQ(pages->isTabVisible(pages->indexOf(form->TabSheet2)), c.Rated);
     EXPECT_EQ(form->DBEdit4->isVisible(), c.Rated);
     EXPECT_EQ(LabelText(*form, "Label_sType_val"), c.Name);
+    EXPECT_EQ(LabelText(*form, "Label_sType"), "Shunt type") << "a caption without an edit shows no mnemonic marker";
   }
 }
 
