@@ -13,6 +13,8 @@
 #include "platform/tables/TableNames.h"
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"
+#include "protection/models/core/MsDevice.h"
+#include "protection/models/core/MsNetDevice.h"
 #include "protection/models/core/MsNetStage.h"
 #include "protection/models/core/WithstandCurve.h"
 
@@ -108,6 +110,29 @@ std::vector<std::vector<QPointF>> CurveRows(const TLibPrintContext &context, TDa
 
 bool UsesCurveRows(int subClass) { return (subClass >= 11 && subClass <= 16) || subClass == 4000; }
 
+bool IsMultiStageDevice(int subClass) {
+  return subClass == MsRelaySubclass || subClass == MsElectronicTripUnit || subClass == MsThermalMagneticTripUnit ||
+         subClass == MsMagneticTripUnit;
+}
+
+// The combined characteristic of a multi-stage relay or trip unit at its default settings, in
+// multiples of its rating, on the decades of the device's own axis limits.
+void AddMultiStageCharacteristic(const TLibPrintContext &context, TDataSet &row, TLibPrintCurves &curves) {
+  std::unique_ptr<TMsNetDevice> device = TMsNetDeviceColl::CreateMsNetDevice(row.FieldByName("SUBCLASS").AsInteger());
+  device->SetupForPrinting(context.LibraryName, context.Folder, row.FieldByName("KEYID").AsInteger(),
+                           row.FieldByName("KEYVERSION").AsInteger());
+  device->CalculateCharacteristic();
+  std::vector<QPointF> points;
+  device->AddCharacteristicToSeries([&points](double current, double time) { points.emplace_back(current, time); });
+  curves.Series.push_back(std::move(points));
+  // The device's limits stand a decade beyond its curves; the chart's decades come from a
+  // decade inside them.
+  curves.Bottom.Minimum = DecadeBelow(device->GetCurrentAxisMin() * 10.0);
+  curves.Bottom.Maximum = DecadeAbove(device->GetCurrentAxisMax() / 10.0);
+  curves.Left.Minimum = DecadeBelow(device->GetTimeAxisMin() * 10.0);
+  curves.Left.Maximum = DecadeAbove(device->GetTimeAxisMax() / 10.0);
+}
+
 } // namespace
 
 void TLibPrintCurves::Draw(TChart &chart) const {
@@ -167,6 +192,9 @@ TLibPrintCurves ProtectionDeviceCurves(const TLibPrintContext &context, TDataSet
       curves.Series[0] = IdmtCurve(value("REALVAL4"), value("REALVAL5"), minimum, maximum);
     if (GetRelayPhaseIndicator(row, subClass))
       curves.Series[1] = IdmtCurve(value("REALVAL2"), value("REALVAL3"), minimum, maximum);
+  } else if (IsMultiStageDevice(subClass)) {
+    AddMultiStageCharacteristic(context, row, curves);
+    return curves;
   }
   FitAxes(curves);
   return curves;

@@ -670,7 +670,8 @@ void MultiStageRelayLayout(TContext &context, TDataSet &row, TSheet &sheet) {
   c.Add(Msg(8017, 36), QString::number(TContext::Int(row, "INTVAL3")));
   if (device.PolarisationVoltage != 0)
     c.Add(Msg(8017, 37), FloatToGeneral5(device.PolarisationVoltage));
-  sheet.Height = StageRows(device, sheet, c.Y + Line / 2) + 8;
+  sheet.Height = ChartBelow(sheet, StageRows(device, sheet, c.Y + Line / 2) + Line / 2,
+                            ProtectionDeviceCurves(context, row));
 }
 
 void TripUnitLayout(TContext &context, TDataSet &row, TSheet &sheet) {
@@ -686,7 +687,8 @@ void TripUnitLayout(TContext &context, TDataSet &row, TSheet &sheet) {
     multipliers << FloatToGeneral5(device.BaseCurrentMultipliers.GetValue(i));
   if (!multipliers.isEmpty())
     c.Add(QStringLiteral("Base current multipliers:"), multipliers.join(QStringLiteral("  ")));
-  sheet.Height = StageRows(device, sheet, c.Y + Line / 2) + 8;
+  sheet.Height = ChartBelow(sheet, StageRows(device, sheet, c.Y + Line / 2) + Line / 2,
+                            ProtectionDeviceCurves(context, row));
 }
 
 // A circuit breaker with its short-circuit ratings and the trip units it takes. With fewer

@@ -65,8 +65,9 @@ inline void AppendBreakerKey(TLibraryKeyTables &library, TCbLibData &breaker,
   breaker.Save(library.Keys, library.Data, library.Writer);
 }
 
-// Appends the trip unit as key keyId, named "TU<keyId>", of the library.
-inline void AppendTripUnitKey(TLibraryKeyTables &library, TMsDevice_TripUnit &unit, int keyId) {
+// Appends the trip unit (or any multi-stage device) as key keyId, named "TU<keyId>", of the
+// library.
+inline void AppendTripUnitKey(TLibraryKeyTables &library, TMsDevice &unit, int keyId) {
   unit.DeviceName = QString("TU%1").arg(keyId);
   unit.KeyId = keyId;
   unit.KeyVersion = 1;

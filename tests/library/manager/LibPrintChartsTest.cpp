@@ -4,6 +4,7 @@
 #include "library/manager/LibPrinting.h"
 #include "platform/tables/Query.h"
 #include "protection/models/core/MpCurveData.h"
+#include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/LibraryFormFixture.h"
 
 #include <cmath>
@@ -157,4 +158,53 @@ TEST_F(LibPrintChartsTest, ACablePrintsItsAdiabaticWithstand) {
   EXPECT_DOUBLE_EQ(curves.Left.Maximum, 10000);
   // Without its conductor's data a cable has no withstand to draw.
   EXPECT_TRUE(curveOf(3).Series.empty());
+}
+
+// A multi-stage device prints its combined characteristic at its default settings, in
+// multiples of its rating: an IEC standard inverse stage (setting 1, time setting 0.1) and,
+// from 10 times, an instantaneous stage of 0.05 s. Below 10 times t = 0.1 x 0.14 / (I^0.02 - 1),
+// 0.4279 s at 5 times. The curve spans 1.01 to 200 times (20 times the instantaneous setting)
+// and 0.05 s to 70.4 s; 1.01 lies within 1 % of a decade, which counts as the decade itself, so
+// the axes run over 0.1 to 1000 and 0.01 s to 100 s.
+TEST_F(LibPrintChartsTest, AMultiStageRelayOrTripUnitDrawsItsCombinedCharacteristic) {
+  TMsStageSpec inverse{QStringLiteral("I>")};
+  TMsStageSpec highSet{QStringLiteral("I>>"), ctInstantaneous};
+  highSet.CsMin = 2;
+  highSet.CsMax = 20;
+  highSet.CsStep = 1;
+  highSet.CsDefault = 10;
+  {
+    TLibraryKeyTables library(TDatabase(LibFolder()), "Lib");
+    auto relay = MakeLibraryDevice({inverse, highSet});
+    relay->SetSubclass(MsRelaySubclass);
+    AppendTripUnitKey(library, *relay, 2);
+    auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({inverse, highSet});
+    unit->SetSubclass(MsElectronicTripUnit);
+    AppendTripUnitKey(library, *unit, 3);
+  }
+  for (int id : {2, 3}) {
+    SCOPED_TRACE(id);
+    const TLibPrintCurves curves = CurvesOf(id);
+    ASSERT_EQ(curves.Series.size(), 1u);
+    int inverseTimes = 0, instantaneous = 0;
+    for (const QPointF &p : curves.Series[0]) {
+      const double inverse = 0.014 / (std::pow(p.x(), 0.02) - 1);
+      if (std::abs(p.y() - inverse) < 0.01 * inverse) {
+        EXPECT_LT(p.x(), 10.1) << "inverse time beyond the instantaneous setting";
+        ++inverseTimes;
+      } else {
+        EXPECT_GE(p.x(), 10) << "the instantaneous stage before its setting";
+        EXPECT_NEAR(p.y(), 0.05, 1e-6) << p.x();
+        ++instantaneous;
+      }
+    }
+    EXPECT_GT(inverseTimes, 10);
+    EXPECT_GT(instantaneous, 10);
+    EXPECT_NEAR(curves.Series[0].back().x(), 200, 1) << "the instantaneous stage to 20 times its setting";
+    EXPECT_EQ(curves.Bottom.Title, "Multiple of Setting");
+    EXPECT_DOUBLE_EQ(curves.Bottom.Minimum, 0.1);
+    EXPECT_DOUBLE_EQ(curves.Bottom.Maximum, 1000);
+    EXPECT_DOUBLE_EQ(curves.Left.Minimum, 0.01);
+    EXPECT_DOUBLE_EQ(curves.Left.Maximum, 100);
+  }
 }
