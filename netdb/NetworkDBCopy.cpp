@@ -23,6 +23,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -155,8 +157,14 @@ void CopyRowsByColumn(TTable &from, TTable &to, const std::vector<TRowCopy> &row
   }
 }
 
+QString KeyNameOf(const TSqlValueView &v) {
+  const bool bytes = v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob;
+  return bytes ? QString::fromUtf8(v.Bytes, qsizetype(v.Size)) : QString();
+}
+
 // The element rows' library references, as the manager re-points them: one assignment for
-// every set of archive keys that rows share.
+// every set of archive keys that rows share. Rows of one set of source references are
+// re-pointed alike, so the manager is asked once for each such set.
 void AssignArchiveKeys(TCopyRun &run, TTable &from, TTable &to, std::vector<TRowCopy> &rows,
                        std::vector<TFieldAssignment> &assignments) {
   QStringList fields{QStringLiteral("RECTYPE"), QStringLiteral("TYPECODE"), QStringLiteral("INTVAL3")};
@@ -166,14 +174,29 @@ void AssignArchiveKeys(TCopyRun &run, TTable &from, TTable &to, std::vector<TRow
   for (int i = 3; i < fields.size(); ++i)
     targetIndex.push_back(FieldIndex(to, fields[i]));
   const TFieldAssignment base = assignments.front();
+  // The assignment of each set of source references met so far, by the values read.
+  std::unordered_map<std::string, int> bySource;
+  std::string references;
   std::map<QString, int> shared;
-  from.ScanValues(fields, [&](qint64 bookmark, const std::vector<TSqlValue> &v) {
+  from.ScanViews(fields, [&](qint64 bookmark, const TSqlValueView *v) {
+    references.clear();
+    for (int i = 0; i < fields.size(); ++i) {
+      references.append(reinterpret_cast<const char *>(&v[i].Int), sizeof v[i].Int);
+      const uint32_t size = v[i].Kind == TSqlValue::vkText || v[i].Kind == TSqlValue::vkBlob ? v[i].Size : 0;
+      references.append(reinterpret_cast<const char *>(&size), sizeof size);
+      references.append(v[i].Bytes ? v[i].Bytes : "", size);
+    }
+    const auto known = bySource.find(references);
+    if (known != bySource.end()) {
+      rows.push_back({bookmark, known->second});
+      return;
+    }
     TArchiveElementKeys source;
     source.RecType = int(v[0].Int);
     source.TypeCode = int(v[1].Int);
     source.SwitchKind = int(v[2].Int);
     for (size_t n = 0; n < source.Slots.size(); ++n)
-      source.Slots[n] = {int32_t(v[5 + 3 * n].Int), int(v[4 + 3 * n].Int), QString::fromUtf8(v[3 + 3 * n].Bytes)};
+      source.Slots[n] = {int32_t(v[5 + 3 * n].Int), int(v[4 + 3 * n].Int), KeyNameOf(v[3 + 3 * n])};
     TArchiveElementKeys copy = source;
     run.Manager->UpdateElementLibraryRecord(source, copy, run.Libraries);
     QString signature;
@@ -195,6 +218,7 @@ void AssignArchiveKeys(TCopyRun &run, TTable &from, TTable &to, std::vector<TRow
         assignments.push_back(std::move(assignment));
       index = at->second;
     }
+    bySource.emplace(references, index);
     rows.push_back({bookmark, index});
   });
 }

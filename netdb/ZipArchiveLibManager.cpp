@@ -10,7 +10,6 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
-#include "platform/tables/TextCollation.h"
 #include "transient/core/TransientChangeRec.h"
 
 #include <QDate>
@@ -73,6 +72,7 @@ void TZipArchiveLibManager::Prepare(const QString &libraryName, const QString &f
   FKeyItems.clear();
   FBySourceKey.clear();
   FBySourceName.clear();
+  FArchiveNames.clear();
   FBreakerKeys.clear();
   FCommittedItems = 0;
   if (!FArchiveLibrary->OpenLibraryTables(libraryName, folder, true, false, false, false))
@@ -101,6 +101,7 @@ void TZipArchiveLibManager::AddItem(std::unique_ptr<TZipArchiveLibKeyItem> item)
   FKeyItems.push_back(std::move(item));
   FBySourceKey[{placed->LibraryName.toCaseFolded(), placed->SourceKeyId}].push_back(placed);
   FBySourceName[{placed->SourceKeyName.toCaseFolded(), placed->TypeCode}].push_back(placed);
+  FArchiveNames.insert({placed->ArchiveKeyName.toCaseFolded(), placed->TypeCode});
 }
 
 TZipArchiveLibKeyItem *TZipArchiveLibManager::FindItem(TLibDBTables &library, int keyId, int keyVersion,
@@ -215,9 +216,7 @@ TZipArchiveLibKeyItem &TZipArchiveLibManager::CopyKeyToArchive(TLibDBTables &lib
 // (compared without regard to case), then the first free numbered name from "v1" on.
 QString TZipArchiveLibManager::MakeUniqueKeyName(const QString &name, int typeCode) const {
   const auto taken = [this, typeCode](const QString &candidate) {
-    return std::any_of(FKeyItems.begin(), FKeyItems.end(), [&](const auto &item) {
-      return item->TypeCode == typeCode && CompareTextNoCase(item->ArchiveKeyName, candidate) == 0;
-    });
+    return FArchiveNames.count({candidate.toCaseFolded(), typeCode}) > 0;
   };
   const QString stored = name.left(KeyNameLength);
   return taken(stored) ? FreeNumberedKeyName(stored, 1, taken) : stored;
@@ -398,6 +397,7 @@ void TZipArchiveLibManager::CancelArchiveUpdates() {
   FKeyItems.resize(std::min(FKeyItems.size(), FCommittedItems));
   FBySourceKey.clear();
   FBySourceName.clear();
+  FArchiveNames.clear();
   std::vector<std::unique_ptr<TZipArchiveLibKeyItem>> kept;
   kept.swap(FKeyItems);
   for (auto &item : kept)

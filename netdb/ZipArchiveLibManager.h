@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,8 @@ private:
   // The items by source library (upper case) and key id, and by source name (upper case) and type code.
   std::map<std::pair<QString, int32_t>, std::vector<TZipArchiveLibKeyItem *>> FBySourceKey;
   std::map<std::pair<QString, int32_t>, std::vector<TZipArchiveLibKeyItem *>> FBySourceName;
+  // The archive names (case folded) the items carry, with their type codes.
+  std::set<std::pair<QString, int32_t>> FArchiveNames;
   // How many items the keys of networks written before the current one account for.
   size_t FCommittedItems = 0;
   std::unique_ptr<TLibDBTables> FArchiveLibrary;

@@ -1,4 +1,4 @@
-// Copying a generated network of 20,000 elements with two data states and results (one
+// Copying a generated network of 20,000 (and 50,000) elements with two data states and results (one
 // element-data and one element-result row per element and state, one graphics row per element)
 // from one network database into another, in one transaction (ms); then the same into an
 // archive database, whose library receives the 500 library keys the elements use. Beside it,
@@ -126,9 +126,9 @@ void CopyNetwork(benchmark::State &state, bool archive) {
 }
 
 void BM_CopyNetworkBetweenDatabases(benchmark::State &state) { CopyNetwork(state, false); }
-BENCHMARK(BM_CopyNetworkBetweenDatabases)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyNetworkBetweenDatabases)->Arg(20000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CopyNetworkIntoArchive(benchmark::State &state) { CopyNetwork(state, true); }
-BENCHMARK(BM_CopyNetworkIntoArchive)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyNetworkIntoArchive)->Arg(20000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -109,11 +109,11 @@ protected:
   int Copy(TZipArchiveLibManager *manager = nullptr, int network = 7) {
     return TNetworkDBCopyBetween().CopyNetwork("Src", Folder("Src"), manager, network, Folder("Tgt"), "Tgt");
   }
-  // KEY1LIB, KEY1CODE and LIBKEY1 of the cable of a state of a target network.
-  std::tuple<int, int, QString> CableKey(int network, int state) {
+  // KEY1LIB, KEY1CODE and LIBKEY1 of a cable of a state of a target network.
+  std::tuple<int, int, QString> CableKey(int network, int state, int seq = 1) {
     TTable t(TDatabase(Folder("Tgt")), "Tgt_ED.DB");
     t.Open();
-    if (!t.FindKey({network, state, tcCable, 1}))
+    if (!t.FindKey({network, state, tcCable, seq}))
       return {};
     return {t.FieldByName("KEY1LIB").AsInteger(), t.FieldByName("KEY1CODE").AsInteger(),
             t.FieldByName("LIBKEY1").AsString()};
@@ -203,6 +203,27 @@ TEST_F(NetworkDBCopyTest, NetworksCopiedIntoAnArchivePointAtItsLibrary) {
   const QString description = NetworkRow(5, "DESCRIPTION").toString();
   EXPECT_TRUE(description.contains("Source Library 1: " + Folder("Src") + "/Lib")) << description.toStdString();
   EXPECT_TRUE(description.contains("Source Library 2: not used.")) << description.toStdString();
+}
+
+// Element rows holding the same key code are re-pointed by what each names: a cable naming
+// no key keeps its code although the cable before it, of the same code, is re-pointed.
+TEST_F(NetworkDBCopyTest, EachElementRowIsRepointedByTheKeyItNames) {
+  for (int state : {0, 2})
+    Add("Src", TNetworkTableKind::ED,
+        {{"NETID", 7}, {"STATEID", state}, {"TYPECODE", tcCable}, {"SEQNO", 2}, {"ELEMENT_NAME", "C2"},
+         {"KEY1LIB", 1}, {"KEY1CODE", TqvLibCode::Make(5, 1)}});
+  TZipArchiveLibManager manager;
+  manager.Prepare("Tgt", Folder("Tgt"));
+  TNetworkDBCopyBetween::AskNewNetworkName() = [](QString &name) {
+    name = "Grid 2";
+    return true;
+  };
+  ASSERT_EQ(Copy(&manager), 3);
+  const std::tuple<int, int, QString> archived{1, TqvLibCode::Make(2, 1), "CAB"}, kept{1, TqvLibCode::Make(5, 1), ""};
+  for (int state : {0, 2}) {
+    EXPECT_EQ(CableKey(3, state, 1), archived) << state;
+    EXPECT_EQ(CableKey(3, state, 2), kept) << state;
+  }
 }
 
 // The network state open in the working database goes with its keys into a new database and
