@@ -385,10 +385,13 @@ void TNetDiagWin::SetChangeFlag(int flag) {
   if (flag == 0)
     return;
   try {
+    // Rows stamped today already are left alone: most changes of a day then write nothing and
+    // wait for no disk.
     TQuery query(WorkingDBAlias);
     query.SetSQL(QStringList{QStringLiteral("UPDATE %1").arg(SqlIdentifier(WorkingTableName(TNetworkTableKind::NT, NetworkID()))),
-                             QStringLiteral("SET RECDATE=:RecDate"), QStringLiteral("WHERE (RECTYPE=1)"),
-                             QStringLiteral("OR ((STATEID=:StateId) AND (RECTYPE=2))")});
+                             QStringLiteral("SET RECDATE=:RecDate"), QStringLiteral("WHERE ((RECTYPE=1)"),
+                             QStringLiteral("OR ((STATEID=:StateId) AND (RECTYPE=2)))"),
+                             QStringLiteral("AND (RECDATE IS NOT :RecDate)")});
     query.ParamByName(QStringLiteral("RecDate")).SetAsDate(QDate::currentDate());
     query.ParamByName(QStringLiteral("StateId")).SetAsInteger(FStateId);
     query.ExecSQL();

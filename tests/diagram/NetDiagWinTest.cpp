@@ -83,6 +83,26 @@ TEST_F(NetDiagWinTest, DataChangeInfoTakesTheNewestChange) {
   EXPECT_EQ(info.ChangeIdField(), "bob         ");
 }
 
+// Of the users who changed the data on the newest day, the last in name order is shown; rows
+// without a date come after every dated one.
+TEST_F(NetDiagWinTest, DataChangeInfoOfOneDayTakesTheLastUserInNameOrder) {
+  const QString ed = WorkingTableName(TNetworkTableKind::ED, Net, State);
+  int seqNo = 0;
+  const auto add = [&](const QVariant &date, const char *user) {
+    AddRow(ed, {{"NETID", Net}, {"STATEID", State}, {"TYPECODE", tcBusSection}, {"SEQNO", ++seqNo}, {"RECDATE", date},
+                {"CHANGE_ID", user}});
+  };
+  add(QVariant(), "zoe");
+  add(QDateTime(QDate(2026, 5, 9), QTime()), "bob");
+  add(QDateTime(QDate(2026, 5, 9), QTime()), "carl");
+  add(QDateTime(QDate(2026, 5, 9), QTime()), "amy");
+  add(QDateTime(QDate(2026, 4, 1), QTime()), "dora");
+  Window->SetChangeFlag(ChangeFlagGraphics);
+  const TDataChangeInfo &info = *Window->DataChangeInfo();
+  EXPECT_EQ(info.ChangeId(), "carl");
+  EXPECT_EQ(info.ChangeDateField(), "09-May-2026");
+}
+
 TEST_F(NetDiagWinTest, ElementsOutsideTheClientAreaNeverReachTheirHandlers) {
   TBoxElement::Drawn = 0;
   Window->FormPaint();
@@ -371,6 +391,16 @@ TEST_F(NetDiagWinTest, AChangeStampsTheNetworkRowAndTheShownStatesRow) {
   EXPECT_EQ(stamps(), (std::vector<QDate>{today, today, before}));
   EXPECT_EQ(Window->ChangeFlags(), 1);
   EXPECT_TRUE(Boxes.Texts().empty());
+  // Another change the same day finds both rows stamped and leaves the file as it was.
+  const auto fileBytes = [&] {
+    QFile file(TTable(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::NT, Net)).FilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray stamped = fileBytes();
+  ASSERT_FALSE(stamped.isEmpty());
+  Window->SetChangeFlag(3);
+  EXPECT_EQ(fileBytes(), stamped);
+  EXPECT_EQ(stamps(), (std::vector<QDate>{today, today, before}));
 }
 
 // The library tracker beside the network's library counts this computer's use while the
