@@ -72,7 +72,9 @@ void THotspotCollection::RemoveElementHotspots(int32_t typecode, int32_t seqNo) 
 void THotspotCollection::ReplaceHotspots(const std::function<bool(const THotspotRec &)> &drop,
                                          std::vector<THotspotRec> added) {
   FItems.erase(std::remove_if(FItems.begin(), FItems.end(), drop), FItems.end());
-  std::sort(added.begin(), added.end(), HotspotLess);
+  // Hot spots rebuilt element by element in key order come sorted already.
+  if (!std::is_sorted(added.begin(), added.end(), HotspotLess))
+    std::sort(added.begin(), added.end(), HotspotLess);
   const auto middle = FItems.insert(FItems.end(), added.begin(), added.end());
   std::inplace_merge(FItems.begin(), middle, FItems.end(), HotspotLess);
 }

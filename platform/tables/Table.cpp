@@ -1826,7 +1826,9 @@ std::vector<char> TTable::WriteKeyedRows(const QStringList &fieldNames, size_t c
       fill(i, row);
       if (row.size() != width)
         Raise(TDBErrorKind::State, QStringLiteral("A row written by key has not the fields named and the table's key"));
-      TSqliteConnection::BindAll(update, row);
+      // The row's values stay where they are until the statement has run.
+      for (size_t v = 0; v < width; ++v)
+        BindView(update, int(v) + 1, ViewOf(row[v]));
       conn.Run(update);
       written[i] = sqlite3_changes(conn.Handle()) > 0;
     }
