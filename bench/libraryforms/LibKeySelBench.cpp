@@ -1,6 +1,6 @@
-// Costs of the cable key selection on a library of 5,000 cable keys, each with a
-// manufacturer (one of five, or none) and its construction coded by the catalogue's lookup
-// lists:
+// Costs of the cable key selection on a library of 5,000 cable keys (and on one of 50,000, to
+// show the growth), each with a manufacturer (one of five, or none) and its construction coded
+// by the catalogue's lookup lists:
 // - listing the library (the key query with its lookup tables, the key list kept in order,
 //   the grid filled and the explorer tree built), beside one plain SQLite statement that
 //   reads the same joined rows in key-name order (plain_sql_ms);
@@ -25,17 +25,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 
 namespace {
 
 constexpr int CableKeys = 5000;
+constexpr int LargeCableKeys = 50000;
 const char *const BenchLibrary = "Bench";
 
 QTemporaryDir &BenchRoot() {
   static QTemporaryDir root;
   return root;
 }
-QString BenchLibraryFolder() { return BenchRoot().path() + "/lib/"; }
+// The folder of the library of the given number of keys.
+QString BenchLibraryFolder(int keys) { return BenchRoot().path() + "/lib" + QString::number(keys) + "/"; }
 
 void WriteBenchCatalogue() {
   EnsureFolderExists(GetConfigurationFolder());
@@ -55,23 +58,23 @@ void WriteBenchCatalogue() {
   WriteMessageCatalogue(source, GetConfigurationFolder() + MessagesTableName);
 }
 
-void WriteBenchLibrary() {
-  const TDatabase db(BenchLibraryFolder());
-  QDir().mkpath(BenchLibraryFolder());
+void WriteBenchLibrary(int keys) {
+  const TDatabase db(BenchLibraryFolder(keys));
+  QDir().mkpath(BenchLibraryFolder(keys));
   db.CreateTable(QString(BenchLibrary) + KeyTableSuffix, LibraryKeyTableSchema());
   db.CreateTable(QString(BenchLibrary) + DataTableSuffix, LibraryDataTableSchema());
   FillTableFile(
       db.TablePath(QString(BenchLibrary) + KeyTableSuffix),
       "INSERT INTO t(KEYID, KEYSTATUS, TYPECODE, SUBCLASS, KEYNAME, DESCRIPTION, CURRENT_VERSION) "
       "VALUES (?1, 0, 3, 0, ?2, ?3, 1)",
-      [](sqlite3_stmt *s, int i) {
+      [keys](sqlite3_stmt *s, int i) {
         sqlite3_bind_int(s, 1, i);
-        const QByteArray name = "CAB" + QByteArray::number((i * 7919) % CableKeys).rightJustified(5, '0');
+        const QByteArray name = "CAB" + QByteArray::number(qint64(i) * 7919 % keys).rightJustified(5, '0');
         sqlite3_bind_text(s, 2, name.constData(), -1, SQLITE_TRANSIENT);
         const QByteArray description = "Cable " + QByteArray::number(i % 97) + " core";
         sqlite3_bind_text(s, 3, description.constData(), -1, SQLITE_TRANSIENT);
       },
-      CableKeys);
+      keys);
   FillTableFile(
       db.TablePath(QString(BenchLibrary) + DataTableSuffix),
       "INSERT INTO t(KEYID, KEYVERSION, RECNUMBER, STATUS, TYPECODE, SUBCLASS, REALVAL1, REALVAL2, REALVAL3, "
@@ -88,14 +91,14 @@ void WriteBenchLibrary() {
         else
           sqlite3_bind_int(s, 12, 600 + i % 6);
       },
-      CableKeys);
+      keys);
 }
 
 // The plain way: one statement over the same files and lookup rows, every row stepped.
-double PlainCableQueryMs(const char *orderBy) {
+double PlainCableQueryMs(const char *orderBy, int keys) {
   sqlite3 *db = nullptr;
   sqlite3_open(":memory:", &db);
-  const TDatabase lib(BenchLibraryFolder());
+  const TDatabase lib(BenchLibraryFolder(keys));
   const auto attach = [&](const char *suffix, const char *schema) {
     const QByteArray sql = "ATTACH DATABASE '" + lib.TablePath(QString(BenchLibrary) + suffix).toUtf8() + "' AS " + schema;
     RunSql(db, sql.constData());
@@ -125,41 +128,55 @@ double PlainCableQueryMs(const char *orderBy) {
   sqlite3_finalize(stmt);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   sqlite3_close(db);
-  if (rows != CableKeys)
+  if (rows != keys)
     std::fprintf(stderr, "plain query read %d rows\n", rows);
   return ms;
 }
 
-std::unique_ptr<TFrm_LibKeySelCable> ListedCables() {
+// The library of the given number of keys, the larger one written on first use.
+int BenchKeys(int keys) {
+  static std::set<int> written{CableKeys};
+  if (written.insert(keys).second)
+    WriteBenchLibrary(keys);
+  return keys;
+}
+
+std::unique_ptr<TFrm_LibKeySelCable> ListedCables(int keys) {
   auto form = std::make_unique<TFrm_LibKeySelCable>();
-  form->SetLibrary(1, BenchLibrary, BenchLibraryFolder());
+  form->SetLibrary(1, BenchLibrary, BenchLibraryFolder(BenchKeys(keys)));
   form->LoadKeys();
   return form;
 }
 
+// The argument is the library's number of keys.
 void BM_ListCables(benchmark::State &state) {
+  const int keys = int(state.range(0));
   for (auto _ : state) {
-    auto form = ListedCables();
+    auto form = ListedCables(keys);
     benchmark::DoNotOptimize(form.get());
   }
-  state.counters["plain_sql_ms"] = PlainCableQueryMs("KT.KEYNAME");
+  state.counters["plain_sql_ms"] = PlainCableQueryMs("KT.KEYNAME", keys);
 }
-BENCHMARK(BM_ListCables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListCables)->Arg(CableKeys)->Arg(LargeCableKeys)->Unit(benchmark::kMillisecond);
 
 // The column's term in the plain statement, by field index.
 const char *const PlainSortTerms[] = {"KT.KEYNAME", "KT.DESCRIPTION", "LD.REALVAL4", "LD.REALVAL11",
                                       "LD.REALVAL15", "con.Description", "ins.Description", "arm.Description",
                                       "LD.KEYID", "LD.REALVAL1", "LD.REALVAL2", "LD.REALVAL3"};
 
+// The arguments are the column's field index and the library's number of keys.
 void BM_ResortCables(benchmark::State &state) {
-  auto form = ListedCables();
+  const int keys = int(state.range(1));
+  auto form = ListedCables(keys);
   const int field = int(state.range(0));
   for (auto _ : state)
     form->SortByColumn(field);
   state.SetLabel(form->ColumnFields().value(field).toStdString());
-  state.counters["plain_sql_ms"] = PlainCableQueryMs(PlainSortTerms[field]);
+  state.counters["plain_sql_ms"] = PlainCableQueryMs(PlainSortTerms[field], keys);
 }
-BENCHMARK(BM_ResortCables)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResortCables)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {CableKeys, LargeCableKeys}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -171,6 +188,6 @@ int main(int argc, char **argv) {
   qputenv(names.WorkVariable, (BenchRoot().path() + "/work").toLocal8Bit());
   return RunKavroBenchmarks(argc, argv, [] {
     WriteBenchCatalogue();
-    WriteBenchLibrary();
+    WriteBenchLibrary(CableKeys);
   });
 }

@@ -1,6 +1,6 @@
 // Costs of a results table grid of 30 columns at 5,000, 10,000 and 20,000 rows (the last the
-// size of a large study's results), each phase timed on its own so that its growth with the
-// rows reads across the three sizes:
+// size of a large study's results; the fill and the save also at 50,000), each phase timed on
+// its own so that its growth with the rows reads across the sizes:
 // - fill: every cell written through the grid's accessors (SetCellAsString for the name
 //   column, SetCellAsFloat for the others), beside the plain way: the same texts formatted
 //   into a vector of strings (plain_ms);
@@ -100,7 +100,7 @@ void BM_Fill(benchmark::State &state) {
   }
   state.counters["plain_ms"] = GridBenchWallMs([&] { benchmark::DoNotOptimize(GridBenchPlainTexts(rows)); });
 }
-BENCHMARK(BM_Fill)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Counts the cells the grid paints.
 class TGridBenchCountingGrid : public TqvTableGrid {
@@ -193,7 +193,7 @@ void BM_Save(benchmark::State &state) {
     }
   });
 }
-BENCHMARK(BM_Save)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
-// One whole load flow of a generated 20,000-element data state, run through the load-flow form
-// without its window on the real engine: the phases timed apart (tables, engine and set-up
+// One whole load flow of a generated 20,000-element data state (and of a 50,000-element state of
+// the same make, to show the growth), run through the load-flow form without its window on the
+// real engine: the phases timed apart (tables, engine and set-up
 // record; passing every element; the engine's solve alone; the set-up row and element results
 // stored; the summary row and the apply), beside the plain way of the table work: one SQLite
 // statement reading the same element rows (plain_sql_read_ms) and one prepared INSERT per
@@ -55,11 +56,20 @@
 
 namespace {
 
-constexpr int LfBenchNet = 5;
-// A tree of 6,000 busbars joined by 5,999 lines, 8,000 loads spread over them and one infeed:
-// 20,000 elements.
-constexpr int LfBenchBusbars = 6000;
-constexpr int LfBenchLoads = 8000;
+// A generated data state: a tree of busbars joined by lines, loads spread over them and one
+// infeed.
+struct TLfBenchState {
+  int Net;
+  int Busbars;
+  int Loads;
+  int Elements() const { return Busbars + (Busbars - 1) + Loads + 1; }
+};
+// 6,000 busbars, 5,999 lines, 8,000 loads and the infeed: 20,000 elements, the state every
+// study's benchmark runs on.
+constexpr TLfBenchState LfBenchState{5, 6000, 8000};
+constexpr int LfBenchNet = LfBenchState.Net;
+// 15,000 busbars, 14,999 lines, 20,000 loads and the infeed: 50,000 elements.
+constexpr TLfBenchState LfBenchLargeState{6, 15000, 20000};
 constexpr int LfBenchLineKey = (1 << 16) | 1;
 constexpr int LfBenchLoadKey = (2 << 16) | 1;
 
@@ -68,8 +78,8 @@ QTemporaryDir &LfBenchRoot() {
   return root;
 }
 QString LfBenchWorking() { return LfBenchRoot().path() + "/working"; }
-QString LfBenchTablePath(const char *prefix) {
-  return TDatabase(LfBenchWorking()).TablePath(WorkingTableName(*NetworkTableKindFromCode(QLatin1String(prefix)), LfBenchNet, 0));
+QString LfBenchTablePath(const char *prefix, int net = LfBenchNet) {
+  return TDatabase(LfBenchWorking()).TablePath(WorkingTableName(*NetworkTableKindFromCode(QLatin1String(prefix)), net, 0));
 }
 
 void LfBenchSql(sqlite3 *db, const char *sql) {
@@ -108,9 +118,9 @@ void WriteLfBenchLibrary(const QString &folder) {
 }
 
 // The element rows go straight into the table file: the set-up is not measured.
-void WriteLfBenchElements() {
+void WriteLfBenchElements(const TLfBenchState &state) {
   sqlite3 *db = nullptr;
-  sqlite3_open(LfBenchTablePath("ED").toUtf8().constData(), &db);
+  sqlite3_open(LfBenchTablePath("ED", state.Net).toUtf8().constData(), &db);
   LfBenchSql(db, "BEGIN");
   sqlite3_stmt *insert = nullptr;
   sqlite3_prepare_v2(db,
@@ -124,7 +134,7 @@ void WriteLfBenchElements() {
   };
   const auto add = [&](const TRow &r) {
     const std::string name = "E" + std::to_string(r.TypeCode) + "_" + std::to_string(r.SeqNo);
-    sqlite3_bind_int(insert, 1, LfBenchNet);
+    sqlite3_bind_int(insert, 1, state.Net);
     const int ints[] = {r.TypeCode, r.SeqNo};
     for (int i = 0; i < 2; ++i)
       sqlite3_bind_int(insert, 2 + i, ints[i]);
@@ -138,12 +148,12 @@ void WriteLfBenchElements() {
     sqlite3_step(insert);
     sqlite3_reset(insert);
   };
-  for (int busbar = 1; busbar <= LfBenchBusbars; ++busbar)
+  for (int busbar = 1; busbar <= state.Busbars; ++busbar)
     add({tcBusbar, busbar, 0, 0, 0, 0, 0, 0, 0, 11.0, 0, 0, 0, 0});
-  for (int busbar = 2; busbar <= LfBenchBusbars; ++busbar)
+  for (int busbar = 2; busbar <= state.Busbars; ++busbar)
     add({tcLine, busbar - 1, busbar / 2, busbar, 1, LfBenchLineKey, 1, 0, 0, 1.0, 0, 0, 0, 0});
-  for (int load = 1; load <= LfBenchLoads; ++load)
-    add({tcShunt, load, (load - 1) % LfBenchBusbars + 1, 0, 1, LfBenchLoadKey, 1, 1, 0, 0, 0, 0, 0, 0});
+  for (int load = 1; load <= state.Loads; ++load)
+    add({tcShunt, load, (load - 1) % state.Busbars + 1, 0, 1, LfBenchLoadKey, 1, 1, 0, 0, 0, 0, 0, 0});
   // The grid infeed: 1.0 pu behind 1,000 MVA three-phase and 800 MVA single-phase, X/R 10 each.
   add({tcSynchronousMachine, 1, 1, 0, 0, 0, 0, 0, 10, 1.0, 1000.0, 10.0, 800.0, 10.0});
   sqlite3_finalize(insert);
@@ -151,25 +161,31 @@ void WriteLfBenchElements() {
   sqlite3_close(db);
 }
 
+QString LfBenchLibraryFolder() { return LfBenchRoot().path() + "/library"; }
+
+// The state's tables, its network and set-up rows and its element rows.
+void WriteLfBenchState(const TLfBenchState &state) {
+  const TDatabase db(LfBenchWorking());
+  for (const auto &[prefix, kind] : {std::pair{"ED", TNetworkTableKind::ED}, std::pair{"SS", TNetworkTableKind::SS},
+                                     std::pair{"SR", TNetworkTableKind::SR}, std::pair{"ER", TNetworkTableKind::ER}})
+    db.CreateTable(WorkingTableName(kind, state.Net, 0), WorkingTableSchema(kind), true);
+  const QString nt = WorkingTableName(TNetworkTableKind::NT, state.Net);
+  db.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT), true);
+  LfBenchRow(db, nt, {{"NETID", state.Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
+                      {"LIBRARY_1", LfBenchLibraryFolder() + "/BenchLib"}});
+  LfBenchRow(db, nt, {{"NETID", state.Net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"BASE", 100.0},
+                      {"FREQ", 50.0}, {"ITERCOUNT", 50}, {"PMULT", 1.0}, {"QMULT", 1.0}, {"CONVTOL", 0.0001},
+                      {"OLFLAG", 1.0}, {"BUSLV", 0.9}, {"BUSHV", 1.1}, {"AUTOTAP", 0}, {"RATINGSEL", 1},
+                      {"EXVAL2", 0}});
+  WriteLfBenchElements(state);
+}
+
 void WriteLfBenchData() {
   Folders::EnsurePrivateFolder(Folders::UserWorkFolder());
   QDir().mkpath(LfBenchWorking());
   TSession::Default().AddAlias(QString(WorkingDBAlias), LfBenchWorking());
-  const QString libraryFolder = LfBenchRoot().path() + "/library";
-  WriteLfBenchLibrary(libraryFolder);
-  const TDatabase db(LfBenchWorking());
-  for (const auto &[prefix, kind] : {std::pair{"ED", TNetworkTableKind::ED}, std::pair{"SS", TNetworkTableKind::SS},
-                                     std::pair{"SR", TNetworkTableKind::SR}, std::pair{"ER", TNetworkTableKind::ER}})
-    db.CreateTable(WorkingTableName(kind, LfBenchNet, 0), WorkingTableSchema(kind), true);
-  const QString nt = WorkingTableName(TNetworkTableKind::NT, LfBenchNet);
-  db.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT), true);
-  LfBenchRow(db, nt, {{"NETID", LfBenchNet}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
-                      {"LIBRARY_1", libraryFolder + "/BenchLib"}});
-  LfBenchRow(db, nt, {{"NETID", LfBenchNet}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"BASE", 100.0},
-                      {"FREQ", 50.0}, {"ITERCOUNT", 50}, {"PMULT", 1.0}, {"QMULT", 1.0}, {"CONVTOL", 0.0001},
-                      {"OLFLAG", 1.0}, {"BUSLV", 0.9}, {"BUSHV", 1.1}, {"AUTOTAP", 0}, {"RATINGSEL", 1},
-                      {"EXVAL2", 0}});
-  WriteLfBenchElements();
+  WriteLfBenchLibrary(LfBenchLibraryFolder());
+  WriteLfBenchState(LfBenchState);
 
   const QString source = LfBenchRoot().path() + "/messages.txt";
   QFile file(source);
@@ -185,10 +201,10 @@ double LfBenchMs(std::chrono::steady_clock::time_point from, std::chrono::steady
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-double PlainElementReadMs() {
+double PlainElementReadMs(int net = LfBenchNet) {
   const auto start = std::chrono::steady_clock::now();
   sqlite3 *db = nullptr;
-  sqlite3_open_v2(LfBenchTablePath("ED").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(LfBenchTablePath("ED", net).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(db, "SELECT * FROM t ORDER BY TYPECODE, SEQNO, PHASE, RECTYPE", -1, &stmt, nullptr);
   double sum = 0;
@@ -241,21 +257,32 @@ std::function<void(const char *)> PhaseClock(std::map<std::string, double> &phas
   };
 }
 
-int StoredResultRows(int studyType = stLoadflow, int studySeq = 0) {
-  TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, LfBenchNet, 0));
+int StoredResultRows(int studyType = stLoadflow, int studySeq = 0, int net = LfBenchNet) {
+  TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, net, 0));
   er.Open();
-  er.SetRange({LfBenchNet, 0, studyType, studySeq, 0}, {LfBenchNet, 0, studyType, studySeq, 0});
+  er.SetRange({net, 0, studyType, studySeq, 0}, {net, 0, studyType, studySeq, 0});
   int rows = 0;
   for (er.First(); !er.Eof(); er.Next())
     rows += er.FieldByName(QStringLiteral("RECTYPE")).AsInteger() == 0;
   return rows;
 }
 
+// The state of the given number of elements, the larger one written on first use.
+const TLfBenchState &LfBenchStateOf(int elements) {
+  if (elements != LfBenchLargeState.Elements())
+    return LfBenchState;
+  static const bool written = (WriteLfBenchState(LfBenchLargeState), true);
+  (void)written;
+  return LfBenchLargeState;
+}
+
+// The argument is the state's number of elements.
 void BM_LoadFlowRunThroughTheForm(benchmark::State &state) {
+  const TLfBenchState &run = LfBenchStateOf(int(state.range(0)));
   std::map<std::string, double> phaseMs;
   for (auto _ : state) {
     auto *form = new TLoadFlowForm(nullptr);
-    form->SetNetwork(LfBenchNet);
+    form->SetNetwork(run.Net);
     form->LoadStudySetup(0, 0);
     form->RunPhaseEnded = PhaseClock(phaseMs);
     form->But_RunClick();
@@ -263,12 +290,16 @@ void BM_LoadFlowRunThroughTheForm(benchmark::State &state) {
   }
   for (const auto &[phase, ms] : phaseMs)
     state.counters[phase + "_ms"] = ms / double(state.iterations());
-  const int stored = StoredResultRows();
+  const int stored = StoredResultRows(stLoadflow, 0, run.Net);
   state.counters["stored_rows"] = stored;
-  state.counters["plain_sql_read_ms"] = PlainElementReadMs();
+  state.counters["plain_sql_read_ms"] = PlainElementReadMs(run.Net);
   state.counters["plain_sql_store_ms"] = PlainResultStoreMs(stored);
 }
-BENCHMARK(BM_LoadFlowRunThroughTheForm)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadFlowRunThroughTheForm)
+    ->Arg(LfBenchState.Elements())
+    ->Arg(LfBenchLargeState.Elements())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The phases of a load flow of its own, for the figures of the surveys beside it.
 std::map<std::string, double> LoadflowRunPhases() {
@@ -374,7 +405,7 @@ void BM_IEC909SurveyThroughTheForm(benchmark::State &state) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
-  const double elements = LfBenchBusbars + (LfBenchBusbars - 1) + LfBenchLoads + 1;
+  const double elements = LfBenchState.Elements();
   state.counters["pass_us_per_element"] = 1000 * median(iecPassing) / elements;
   state.counters["lfrun_pass_us_per_element"] = 1000 * median(loadflowPassing) / elements;
   const int stored = StoredResultRows(stIec909, studySeq);
@@ -398,7 +429,7 @@ int WriteCaseSolution(int argc, char **argv, const std::string &casePath, const 
     QDir().mkpath(GetConfigurationFolder());
     InstallMessageCatalogue();
     const TMatpowerNetwork network =
-        WriteMatpowerNetwork(mpc, LfBenchWorking(), LfBenchRoot().path() + "/library", LfBenchNet);
+        WriteMatpowerNetwork(mpc, LfBenchWorking(), LfBenchLibraryFolder(), LfBenchNet);
     const auto written = std::chrono::steady_clock::now();
     const std::vector<vostrel::bench::SolvedBus> solved = RunMatpowerLoadFlow(network);
     const auto run = std::chrono::steady_clock::now();

@@ -1,9 +1,10 @@
-// Costs of putting the load-flow results of a 20,000-element data state onto a diagram:
-// the loader made (selection and infeed set read), the state's result rows walked through
-// the study's key range and every label handed to the window, beside one plain SQLite
-// statement that steps the same rows and reads the same columns (plain_sql_ms). The element
-// data labels of the same state (its 20,000 element rows with their library keys) beside
-// plain SQLite reading each element's row and its key's rows.
+// Costs of putting the load-flow results of a 20,000-element data state onto a diagram (and of
+// a 50,000-element state of the same make, to show the growth): the loader made (selection and
+// infeed set read), the state's result rows walked through the study's key range and every
+// label handed to the window, beside one plain SQLite statement that steps the same rows and
+// reads the same columns (plain_sql_ms). The element data labels of the 20,000-element state
+// (its element rows with their library keys) beside plain SQLite reading each element's row
+// and its key's rows.
 #include "bench/support/BenchMain.h"
 #include "bench/support/ResultRowInsert.h"
 #include "foundation/ElementTypes.h"
@@ -29,16 +30,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 namespace {
 
+// The state every benchmark reads: 20,000 elements on network 3.
 constexpr int BenchNet = 3;
-// 6,000 busbars, 8,000 cables (two labels each), 2,000 machines and 4,000 windings.
+constexpr int BenchElements = 20000;
+// 6,000 busbars, 8,000 cables (two labels each), 2,000 machines and 4,000 windings, scaled by
+// the state's size.
 struct TBenchKind {
   int TypeCode;
   int Count;
 };
 constexpr TBenchKind BenchKinds[] = {{tcBusbar, 6000}, {tcCable, 8000}, {tcSynchronousMachine, 2000}, {41, 4000}};
+int BenchCount(int count, int elements) { return int(qint64(count) * elements / BenchElements); }
 
 QTemporaryDir &ResultsBenchRoot() {
   static QTemporaryDir root;
@@ -55,20 +61,85 @@ void ResultsBenchSql(sqlite3 *db, const char *sql) {
   }
 }
 
-void WriteElementDataBenchData();
+void WriteBenchLibrary();
+void WriteElementDataBenchData(int net, int elements);
+
+// The items every state's labels show, as its options row stores them.
+TResultSelection &BenchSelection() {
+  static TResultSelection selection;
+  return selection;
+}
+
+// The result rows, the options row and the element rows of a state of the given size on the
+// network given.
+void WriteBenchState(int net, int elements) {
+  const TDatabase db(ResultsBenchWorking());
+  const QString er = WorkingTableName(TNetworkTableKind::ER, net, 0);
+  const QString ed = WorkingTableName(TNetworkTableKind::ED, net, 0);
+  db.CreateTable(er, WorkingTableSchema(TNetworkTableKind::ER), true);
+  db.CreateTable(ed, WorkingTableSchema(TNetworkTableKind::ED), true);
+  db.CreateTable(WorkingTableName(TNetworkTableKind::VO, net), WorkingTableSchema(TNetworkTableKind::VO), true);
+  TTable vo(db, WorkingTableName(TNetworkTableKind::VO, net));
+  vo.Open();
+  vo.Append();
+  vo.FieldByName(QStringLiteral("NETID")).SetAsInteger(net);
+  vo.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+  BenchSelection().SaveToRecord(vo);
+  vo.Post();
+
+  // The result rows are written straight into the table file: the set-up is not measured.
+  sqlite3 *file_db = nullptr;
+  sqlite3_open(ResultsBenchTablePath(er).toUtf8().constData(), &file_db);
+  ResultsBenchSql(file_db, "BEGIN");
+  const QByteArray insert = LoadflowResultInsertSql();
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_prepare_v2(file_db, insert.constData(), -1, &stmt, nullptr);
+  for (const TBenchKind &kind : BenchKinds)
+    for (int seq = 1; seq <= BenchCount(kind.Count, elements); ++seq) {
+      sqlite3_bind_int(stmt, 1, net);
+      sqlite3_bind_int(stmt, 2, kind.TypeCode);
+      sqlite3_bind_int(stmt, 3, seq);
+      sqlite3_bind_int(stmt, 4, seq % 3 == 0 ? -1 : 1);
+      sqlite3_bind_int(stmt, 5, seq % 7 == 0 ? -1 : 1);
+      sqlite3_bind_int(stmt, 6, seq % 11 == 0 ? 1 : 0);
+      for (int n = 1; n <= 21; ++n)
+        sqlite3_bind_double(stmt, 6 + n, (seq % 977) * 0.013 + n);
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+    }
+  sqlite3_finalize(stmt);
+  // The busbars again as the rows of a fault survey, study 2 number 1, 15 values each.
+  QByteArray survey = "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, RECTYPE";
+  QByteArray values = ") SELECT NETID, 0, 2, 1, 0, TYPECODE, SEQNO, 0, 0";
+  for (int n = 1; n <= 15; ++n) {
+    survey += ", REALVAL" + QByteArray::number(n);
+    values += ", REALVAL" + QByteArray::number(n);
+  }
+  ResultsBenchSql(file_db, survey + values + " FROM t WHERE STUDYTYPE = 1 AND TYPECODE = 1");
+  ResultsBenchSql(file_db, "COMMIT");
+  sqlite3_close(file_db);
+  WriteElementDataBenchData(net, elements);
+}
+
+// The network of the state of the given size, written on first use: the 20,000-element state
+// on network 3, a larger one on the next network.
+int BenchStateNet(int elements) {
+  static std::map<int, int> written{{BenchElements, BenchNet}};
+  const auto it = written.find(elements);
+  if (it != written.end())
+    return it->second;
+  const int net = BenchNet + int(written.size());
+  WriteBenchState(net, elements);
+  written[elements] = net;
+  return net;
+}
 
 void WriteResultsBenchData() {
   QDir().mkpath(ResultsBenchWorking());
   TSession::Default().AddAlias(QString(WorkingDBAlias), ResultsBenchWorking());
-  const TDatabase db(ResultsBenchWorking());
-  const QString er = WorkingTableName(TNetworkTableKind::ER, BenchNet, 0);
-  const QString ed = WorkingTableName(TNetworkTableKind::ED, BenchNet, 0);
-  db.CreateTable(er, WorkingTableSchema(TNetworkTableKind::ER), true);
-  db.CreateTable(ed, WorkingTableSchema(TNetworkTableKind::ED), true);
-  db.CreateTable(WorkingTableName(TNetworkTableKind::VO, BenchNet), WorkingTableSchema(TNetworkTableKind::VO), true);
 
   // Four items of every kind shown, with symbols and units from the catalogue.
-  TResultSelection selection;
+  TResultSelection &selection = BenchSelection();
   QByteArray lines;
   for (const int kind : {1, 3, 4, 8})
     for (int item = 1; item <= 4; ++item) {
@@ -96,46 +167,8 @@ void WriteResultsBenchData() {
   file.close();
   EnsureFolderExists(GetConfigurationFolder());
   WriteMessageCatalogue(source, GetConfigurationFolder() + MessagesTableName);
-  TTable vo(db, WorkingTableName(TNetworkTableKind::VO, BenchNet));
-  vo.Open();
-  vo.Append();
-  vo.FieldByName(QStringLiteral("NETID")).SetAsInteger(BenchNet);
-  vo.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
-  selection.SaveToRecord(vo);
-  vo.Post();
-
-  // The result rows are written straight into the table file: the set-up is not measured.
-  sqlite3 *file_db = nullptr;
-  sqlite3_open(ResultsBenchTablePath(er).toUtf8().constData(), &file_db);
-  ResultsBenchSql(file_db, "BEGIN");
-  const QByteArray insert = LoadflowResultInsertSql();
-  sqlite3_stmt *stmt = nullptr;
-  sqlite3_prepare_v2(file_db, insert.constData(), -1, &stmt, nullptr);
-  for (const TBenchKind &kind : BenchKinds)
-    for (int seq = 1; seq <= kind.Count; ++seq) {
-      sqlite3_bind_int(stmt, 1, BenchNet);
-      sqlite3_bind_int(stmt, 2, kind.TypeCode);
-      sqlite3_bind_int(stmt, 3, seq);
-      sqlite3_bind_int(stmt, 4, seq % 3 == 0 ? -1 : 1);
-      sqlite3_bind_int(stmt, 5, seq % 7 == 0 ? -1 : 1);
-      sqlite3_bind_int(stmt, 6, seq % 11 == 0 ? 1 : 0);
-      for (int n = 1; n <= 21; ++n)
-        sqlite3_bind_double(stmt, 6 + n, (seq % 977) * 0.013 + n);
-      sqlite3_step(stmt);
-      sqlite3_reset(stmt);
-    }
-  sqlite3_finalize(stmt);
-  // The busbars again as the rows of a fault survey, study 2 number 1, 15 values each.
-  QByteArray survey = "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, RECTYPE";
-  QByteArray values = ") SELECT NETID, 0, 2, 1, 0, TYPECODE, SEQNO, 0, 0";
-  for (int n = 1; n <= 15; ++n) {
-    survey += ", REALVAL" + QByteArray::number(n);
-    values += ", REALVAL" + QByteArray::number(n);
-  }
-  ResultsBenchSql(file_db, survey + values + " FROM t WHERE STUDYTYPE = 1 AND TYPECODE = 1");
-  ResultsBenchSql(file_db, "COMMIT");
-  sqlite3_close(file_db);
-  WriteElementDataBenchData();
+  WriteBenchLibrary();
+  WriteBenchState(BenchNet, BenchElements);
 }
 
 // The element rows of the state: the kinds of the results above, cables on 50 keys, machines on
@@ -152,7 +185,7 @@ const QString DataBenchLibrary = QStringLiteral("BENCH");
 
 QString DataBenchLibraryFolder() { return ResultsBenchRoot().path() + "/lib"; }
 
-void WriteElementDataBenchData() {
+void WriteBenchLibrary() {
   QDir().mkpath(DataBenchLibraryFolder());
   WriteLibraryTemplates(ResultsBenchRoot().path() + "/templates");
   ProgramSettings.TemplateFolder = ResultsBenchRoot().path() + "/templates/";
@@ -199,21 +232,23 @@ void WriteElementDataBenchData() {
   ResultsBenchSql(keys, "COMMIT");
   sqlite3_close(db);
   sqlite3_close(keys);
+}
 
+void WriteElementDataBenchData(int net, int elements) {
   const TDatabase working(ResultsBenchWorking());
-  const QString nt = WorkingTableName(TNetworkTableKind::NT, BenchNet);
+  const QString nt = WorkingTableName(TNetworkTableKind::NT, net);
   working.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT), true);
   TTable network(working, nt);
   network.Open();
   network.Append();
-  network.FieldByName(QStringLiteral("NETID")).SetAsInteger(BenchNet);
+  network.FieldByName(QStringLiteral("NETID")).SetAsInteger(net);
   network.FieldByName(QStringLiteral("STATEID")).SetAsInteger(0);
   network.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(1);
   network.FieldByName(QStringLiteral("LIBRARY_1")).SetAsString(DataBenchLibraryFolder() + "/" + DataBenchLibrary);
   network.Post();
 
   sqlite3 *ed = nullptr;
-  sqlite3_open(ResultsBenchTablePath(WorkingTableName(TNetworkTableKind::ED, BenchNet, 0)).toUtf8().constData(), &ed);
+  sqlite3_open(ResultsBenchTablePath(WorkingTableName(TNetworkTableKind::ED, net, 0)).toUtf8().constData(), &ed);
   ResultsBenchSql(ed, "BEGIN");
   QByteArray element = "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, CONTROL, ELEMENT_NAME, KEY1LIB, "
                        "KEY1CODE, INTVAL1, INTVAL2, INTVAL3, INTVAL4";
@@ -225,8 +260,8 @@ void WriteElementDataBenchData() {
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(ed, (element + ")").constData(), -1, &stmt, nullptr);
   for (const TDataBenchKind &kind : DataBenchKinds)
-    for (int seq = 1; seq <= kind.Count; ++seq) {
-      sqlite3_bind_int(stmt, 1, BenchNet);
+    for (int seq = 1; seq <= BenchCount(kind.Count, elements); ++seq) {
+      sqlite3_bind_int(stmt, 1, net);
       sqlite3_bind_int(stmt, 2, kind.TypeCode);
       sqlite3_bind_int(stmt, 3, seq);
       const QByteArray name = "E" + QByteArray::number(seq);
@@ -292,7 +327,7 @@ public:
     Options.DecimalPlaces = 3;
     Options.DirectionArrows = true;
   }
-  int NetworkID() const override { return BenchNet; }
+  int NetworkID() const override { return Net; }
   int DataStateID() const override { return 0; }
   const TViewingOptions &ViewingOptions() const override { return Options; }
   int ShownFaultType() const override { return 0; }
@@ -304,14 +339,15 @@ public:
   void SetEndSwitchState(int, int, int, int) override {}
   void SetBusSectionState(int, int) override {}
   TViewingOptions Options;
+  int Net = BenchNet;
   int FaultOption = 0;
   std::vector<QStringList> Labels;
 };
 
-double PlainResultsWalkMs(int studyType = 1, int studySeq = 0) {
+double PlainResultsWalkMs(int studyType = 1, int studySeq = 0, int net = BenchNet) {
   const auto start = std::chrono::steady_clock::now();
   sqlite3 *db = nullptr;
-  sqlite3_open_v2(ResultsBenchTablePath(WorkingTableName(TNetworkTableKind::ER, BenchNet, 0)).toUtf8().constData(), &db,
+  sqlite3_open_v2(ResultsBenchTablePath(WorkingTableName(TNetworkTableKind::ER, net, 0)).toUtf8().constData(), &db,
                   SQLITE_OPEN_READONLY, nullptr);
   QByteArray sql = "SELECT TYPECODE, SEQNO, RECTYPE, INTVAL1, INTVAL2, INTVAL3";
   for (int n = 1; n <= 21; ++n)
@@ -320,7 +356,7 @@ double PlainResultsWalkMs(int studyType = 1, int studySeq = 0) {
          "ORDER BY TYPECODE, SEQNO, PHASE, RECTYPE";
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-  sqlite3_bind_int(stmt, 1, BenchNet);
+  sqlite3_bind_int(stmt, 1, net);
   sqlite3_bind_int(stmt, 2, studyType);
   sqlite3_bind_int(stmt, 3, studySeq);
   double sum = 0;
@@ -334,29 +370,32 @@ double PlainResultsWalkMs(int studyType = 1, int studySeq = 0) {
 }
 
 // The labels of one study's result rows put on a window as the diagram window puts them.
-size_t LoadStudyLabels(int studyType, int studySeq, int faultOption) {
+size_t LoadStudyLabels(int studyType, int studySeq, int faultOption, int net = BenchNet) {
   TBenchResultsDiagram window;
+  window.Net = net;
   window.FaultOption = faultOption;
   const auto loader = MakeResultsLoad(studyType, window);
   // The result rows opened as the diagram window opens them.
-  TTable results(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, BenchNet, 0));
+  TTable results(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, net, 0));
   results.SetReadOnly(true);
   results.SetReadFieldsOnDemand(true);
   results.Open();
-  results.SetRange({BenchNet, 0, studyType, studySeq, 0}, {BenchNet, 0, studyType, studySeq, 0});
+  results.SetRange({net, 0, studyType, studySeq, 0}, {net, 0, studyType, studySeq, 0});
   results.First();
   loader->LoadResults(results);
   return window.Labels.size();
 }
 
+// The argument is the state's number of elements.
 void BM_LoadFlowResultsOntoDiagram(benchmark::State &state) {
+  const int net = BenchStateNet(int(state.range(0)));
   size_t labels = 0;
   for (auto _ : state)
-    labels = LoadStudyLabels(1, 0, 0);
+    labels = LoadStudyLabels(1, 0, 0, net);
   state.counters["labels"] = double(labels);
-  state.counters["plain_sql_ms"] = PlainResultsWalkMs();
+  state.counters["plain_sql_ms"] = PlainResultsWalkMs(1, 0, net);
 }
-BENCHMARK(BM_LoadFlowResultsOntoDiagram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFlowResultsOntoDiagram)->Arg(BenchElements)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A fault survey's 6,000 busbar labels (kind 130, four of 15 values each), beside the
 // load-flow labels above and the plain statement walking the same rows.
