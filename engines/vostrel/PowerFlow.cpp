@@ -145,9 +145,11 @@ JacobianLayout layJacobian(const IslandEquations &eq)
     return j;
 }
 
-void fillJacobian(const IslandEquations &eq, const JacobianLayout &j, std::vector<double> &values)
+// Each admittance entry's derivatives of the power injected at its row busbar with respect to
+// the angle and the magnitude of its column busbar (P in the real parts, Q in the imaginary).
+template <class Take>
+void forEachDerivative(const IslandEquations &eq, Take take)
 {
-    values.assign(j.pattern.rowIndex.size(), 0.0);
     const int n = static_cast<int>(eq.global.size());
     for (int k = 0; k < n; ++k) {
         const Complex vk = eq.voltage[k];
@@ -161,16 +163,79 @@ void fillJacobian(const IslandEquations &eq, const JacobianLayout &j, std::vecto
                 dAngle += kJ * vi * std::conj(eq.current[i]);
                 dMagnitude += std::conj(eq.current[i]) * vkUnit + eq.currentLoad[i];
             }
-            if (j.dpDa[p] >= 0)
-                values[j.dpDa[p]] = dAngle.real();
-            if (j.dpDv[p] >= 0)
-                values[j.dpDv[p]] = dMagnitude.real();
-            if (j.dqDa[p] >= 0)
-                values[j.dqDa[p]] = dAngle.imag();
-            if (j.dqDv[p] >= 0)
-                values[j.dqDv[p]] = dMagnitude.imag();
+            take(p, i, k, dAngle, dMagnitude);
         }
     }
+}
+
+void fillJacobian(const IslandEquations &eq, const JacobianLayout &j, std::vector<double> &values)
+{
+    values.assign(j.pattern.rowIndex.size(), 0.0);
+    forEachDerivative(eq, [&](int p, int, int, Complex dAngle, Complex dMagnitude) {
+        if (j.dpDa[p] >= 0)
+            values[j.dpDa[p]] = dAngle.real();
+        if (j.dpDv[p] >= 0)
+            values[j.dpDv[p]] = dMagnitude.real();
+        if (j.dqDa[p] >= 0)
+            values[j.dqDa[p]] = dAngle.imag();
+        if (j.dqDv[p] >= 0)
+            values[j.dqDv[p]] = dMagnitude.imag();
+    });
+}
+
+// The Jacobian in blocks of two by two, one per admittance entry between busbars other than
+// the slack, which are numbered as their angles: (dP/dtheta, dP/dV; dQ/dtheta, dQ/dV). A busbar
+// holding its voltage has no magnitude among the unknowns: its block row and column hold zeros
+// there and a one on the diagonal, so that the held magnitude takes a step of zero.
+struct BlockLayout {
+    SparsePattern pattern;
+    std::vector<int> entry;     // per admittance entry, its block, -1 at the slack
+    std::vector<int> magnitude; // per block row, the index of its magnitude among the unknowns, -1 when held
+};
+
+BlockLayout layBlockJacobian(const IslandEquations &eq)
+{
+    BlockLayout b;
+    const int n = static_cast<int>(eq.global.size());
+    b.entry.assign(eq.yValues.size(), -1);
+    b.magnitude.assign(eq.angles, -1);
+    b.pattern.size = eq.angles;
+    b.pattern.columnStart.assign(1, 0);
+    b.pattern.columnStart.reserve(eq.angles + 1);
+    b.pattern.rowIndex.reserve(eq.yValues.size());
+    // The angles are numbered in busbar order, so the columns come in order and keep their rows sorted.
+    for (int k = 0; k < n; ++k) {
+        if (eq.angleIndex[k] < 0)
+            continue;
+        if (eq.magnitudeIndex[k] >= 0)
+            b.magnitude[eq.angleIndex[k]] = eq.angles + eq.magnitudeIndex[k];
+        for (int p = eq.y.columnStart[k]; p < eq.y.columnStart[k + 1]; ++p) {
+            const int i = eq.y.rowIndex[p];
+            if (eq.angleIndex[i] < 0)
+                continue;
+            b.entry[p] = static_cast<int>(b.pattern.rowIndex.size());
+            b.pattern.rowIndex.push_back(eq.angleIndex[i]);
+        }
+        b.pattern.columnStart.push_back(static_cast<int>(b.pattern.rowIndex.size()));
+    }
+    return b;
+}
+
+void fillBlockJacobian(const IslandEquations &eq, const BlockLayout &b, std::vector<double> &values)
+{
+    // Every block is written whole.
+    values.resize(4 * b.pattern.rowIndex.size());
+    forEachDerivative(eq, [&](int p, int i, int k, Complex dAngle, Complex dMagnitude) {
+        const int e = b.entry[p];
+        if (e < 0)
+            return;
+        const bool rowQ = eq.magnitudeIndex[i] >= 0, columnV = eq.magnitudeIndex[k] >= 0;
+        double *block = &values[4 * static_cast<size_t>(e)];
+        block[0] = dAngle.real();
+        block[1] = columnV ? dMagnitude.real() : 0.0;
+        block[2] = rowQ ? dAngle.imag() : 0.0;
+        block[3] = rowQ && columnV ? dMagnitude.imag() : i == k ? 1.0 : 0.0;
+    });
 }
 
 bool finiteState(const IslandEquations &eq)
@@ -196,58 +261,79 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
     std::vector<double> residual;
     if (startIsland(eq, options, report, residual))
         return;
-    JacobianLayout layout;
+    BlockLayout blocks;
     {
         PowerFlowStopwatch watch(timings.assembly);
-        layout = layJacobian(eq);
+        blocks = layBlockJacobian(eq);
     }
-    // The Jacobian's diagonal holds its pivots in all but odd networks: factors laid out once
-    // serve every iteration, and a pivoting factorisation takes over for good if one fails.
-    StaticPivotLu fixedLu;
+    // The Jacobian's diagonal blocks hold its pivots in all but odd networks: factors laid out
+    // once serve every iteration, and a pivoting factorisation of the Jacobian entry by entry
+    // takes over for good if one fails.
+    BlockPivotLu<2> fixedLu;
     RealLu lu;
+    JacobianLayout layout;
     bool pivoting = false;
-    std::vector<int> order;
-    {
-        PowerFlowStopwatch watch(timings.factorisation);
-        // Ordering the busbars and keeping each one's angle and magnitude together orders a
-        // graph a quarter the size of the Jacobian's, with less fill.
-        const std::vector<int> busOrder = minimumDegreeOrder(eq.y);
+    std::vector<int> busOrder;
+    // Lays the Jacobian entry by entry, each busbar's angle and magnitude kept together in the
+    // busbars' order; false when it is singular.
+    const auto turnToPivoting = [&] {
+        pivoting = true;
+        layout = layJacobian(eq);
+        std::vector<int> order;
         order.reserve(layout.pattern.size);
         for (int b : busOrder) {
-            if (eq.angleIndex[b] >= 0)
-                order.push_back(eq.angleIndex[b]);
-            if (eq.magnitudeIndex[b] >= 0)
-                order.push_back(eq.angles + eq.magnitudeIndex[b]);
+            order.push_back(b);
+            if (blocks.magnitude[b] >= 0)
+                order.push_back(blocks.magnitude[b]);
         }
-        pivoting = !fixedLu.analyse(layout.pattern, order);
-        if (pivoting && !lu.analyse(layout.pattern, &order)) {
+        return lu.analyse(layout.pattern, &order);
+    };
+    {
+        PowerFlowStopwatch watch(timings.factorisation);
+        busOrder = minimumDegreeOrder(blocks.pattern);
+        if (!fixedLu.analyse(blocks.pattern, busOrder) && !turnToPivoting()) {
             report.singular = true;
             return;
         }
     }
     PowerFlowStopwatch loop(timings.iterations);
-    std::vector<double> values;
+    std::vector<double> values, right;
     const int n = static_cast<int>(eq.global.size());
+    // Solves with the factors in hand, the residual in the unknowns' order, the blocks' right-hand
+    // side two per busbar.
+    const auto solve = [&] {
+        if (pivoting)
+            return lu.solve(residual);
+        right.resize(2 * static_cast<size_t>(eq.angles));
+        for (int a = 0; a < eq.angles; ++a) {
+            right[2 * a] = residual[a];
+            right[2 * a + 1] = blocks.magnitude[a] >= 0 ? residual[blocks.magnitude[a]] : 0.0;
+        }
+        fixedLu.solve(right);
+        for (int a = 0; a < eq.angles; ++a) {
+            residual[a] = right[2 * a];
+            if (blocks.magnitude[a] >= 0)
+                residual[blocks.magnitude[a]] = right[2 * a + 1];
+        }
+        return true;
+    };
     // One Newton step from the present voltages; false when the Jacobian is singular. Without
     // refactorising, the step solves with the factors of the step before (a chord step).
     auto step = [&](bool refactorise) {
         bool factorised = !refactorise;
-        if (refactorise) {
+        if (refactorise && !pivoting) {
+            fillBlockJacobian(eq, blocks, values);
+            PowerFlowStopwatch watch(timings.factorisation);
+            factorised = fixedLu.factorise(values);
+            if (!factorised && !turnToPivoting())
+                return false;
+        }
+        if (refactorise && pivoting) {
             fillJacobian(eq, layout, values);
             PowerFlowStopwatch watch(timings.factorisation);
-            if (!pivoting && fixedLu.factorise(values)) {
-                factorised = true;
-            } else {
-                const bool analysed = pivoting || lu.analyse(layout.pattern, &order);
-                pivoting = true;
-                factorised = analysed && lu.factorise(values);
-            }
+            factorised = lu.factorise(values);
         }
-        if (!factorised)
-            return false;
-        if (!pivoting)
-            fixedLu.solve(residual);
-        else if (!lu.solve(residual))
+        if (!factorised || !solve())
             return false;
         ++report.iterations;
         for (int i = 0; i < n; ++i) {

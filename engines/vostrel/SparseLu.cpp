@@ -82,7 +82,39 @@ bool RealLu::solve(std::vector<double> &right)
     return klu_solve(d->symbolic, d->numeric, d->pattern.size, 1, right.data(), &d->common);
 }
 
-bool StaticPivotLu::analyse(const SparsePattern &pattern, const std::vector<int> &order)
+namespace {
+
+// target -= left * right, for B x B blocks held row by row; each entry's products taken off in
+// turn.
+template <int B>
+inline void blockUpdate(double *target, const double *left, const double *right)
+{
+    if constexpr (B == 2) {
+        // A row of two at a time.
+        using Pair = double __attribute__((vector_size(16)));
+        Pair right0, right1, row0, row1;
+        __builtin_memcpy(&right0, right, sizeof(Pair));
+        __builtin_memcpy(&right1, right + 2, sizeof(Pair));
+        __builtin_memcpy(&row0, target, sizeof(Pair));
+        __builtin_memcpy(&row1, target + 2, sizeof(Pair));
+        row0 -= left[0] * right0;
+        row0 -= left[1] * right1;
+        row1 -= left[2] * right0;
+        row1 -= left[3] * right1;
+        __builtin_memcpy(target, &row0, sizeof(Pair));
+        __builtin_memcpy(target + 2, &row1, sizeof(Pair));
+    } else {
+        for (int r = 0; r < B; ++r)
+            for (int c = 0; c < B; ++c)
+                for (int m = 0; m < B; ++m)
+                    target[r * B + c] -= left[r * B + m] * right[m * B + c];
+    }
+}
+
+} // namespace
+
+template <int B>
+bool BlockPivotLu<B>::analyse(const SparsePattern &pattern, const std::vector<int> &order)
 {
     const int n = pattern.size;
     size_ = n;
@@ -157,92 +189,168 @@ bool StaticPivotLu::analyse(const SparsePattern &pattern, const std::vector<int>
             rowSlot_[e] = slot;
         }
     factor_.reset(new Entry[static_cast<size_t>(entries)]);
-    diagonal_.assign(n, 0.0);
-    y_.assign(n, 0.0);
-    z_.assign(n, 0.0);
+    diagonal_.assign(static_cast<size_t>(kArea) * n, 0.0);
+    y_.assign(static_cast<size_t>(kArea) * n, 0.0);
+    z_.assign(static_cast<size_t>(kArea) * n, 0.0);
+    x_.assign(static_cast<size_t>(B) * n, 0.0);
     return true;
 }
 
-bool StaticPivotLu::factorise(const std::vector<double> &values)
+template <int B>
+bool BlockPivotLu<B>::factorise(const std::vector<double> &values)
 {
+    constexpr int A = kArea;
     const auto refuse = [this] {
         std::fill(y_.begin(), y_.end(), 0.0);
         std::fill(z_.begin(), z_.end(), 0.0);
         return false;
     };
-    // Up-looking: row k of L and column k of U from the rows and columns before them. y holds
-    // column k of the matrix above the diagonal as it becomes U's column, z row k left of the
-    // diagonal as it becomes L's row (times U's pivots).
+    // The threshold a pivoting factorisation holds a diagonal pivot to: no entry of its column
+    // more than a thousand times it.
+    const auto passedOver = [](const double *l) {
+        for (int e = 0; e < A; ++e)
+            if (!(std::abs(l[e]) <= 1e3))
+                return true;
+        return false;
+    };
+    // Up-looking: block row k of L and block column k of U from the rows and columns before
+    // them. y holds column k of the matrix above the diagonal as it becomes U's column, z row k
+    // left of the diagonal as it becomes L's row (times U's pivot blocks).
     // The largest entry of each row and column together (the pattern is symmetric), in one
     // pass over the values in their order rather than through the mirrors.
-    largest_.assign(size_, 0.0);
+    largest_.assign(static_cast<size_t>(B) * size_, 0.0);
     for (int j = 0; j < size_; ++j)
         for (int p = columnStart_[j]; p < columnStart_[j + 1]; ++p) {
-            const double a = std::abs(values[p]);
-            largest_[j] = std::max(largest_[j], a);
-            largest_[rowOf_[p]] = std::max(largest_[rowOf_[p]], a);
+            const double *a = &values[static_cast<size_t>(A) * p];
+            double *rowLargest = &largest_[static_cast<size_t>(B) * rowOf_[p]];
+            double *columnLargest = &largest_[static_cast<size_t>(B) * j];
+            for (int r = 0; r < B; ++r)
+                for (int c = 0; c < B; ++c) {
+                    const double v = std::abs(a[r * B + c]);
+                    rowLargest[r] = std::max(rowLargest[r], v);
+                    columnLargest[c] = std::max(columnLargest[c], v);
+                }
         }
+    double pivot[A], u[A], l[A];
     for (int k = 0; k < size_; ++k) {
         const int kk = order_[k];
-        double pivot = 0.0;
-        const double largest = largest_[kk];
+        std::fill(pivot, pivot + A, 0.0);
         for (int p = columnStart_[kk]; p < columnStart_[kk + 1]; ++p) {
             const int i = place_[p];
+            const double *a = &values[static_cast<size_t>(A) * p];
             if (i < k) {
-                y_[i] = values[p];
-                z_[i] = values[transpose_[p]];
+                std::copy(a, a + A, &y_[static_cast<size_t>(A) * i]);
+                const double *mirror = &values[static_cast<size_t>(A) * transpose_[p]];
+                std::copy(mirror, mirror + A, &z_[static_cast<size_t>(A) * i]);
             } else if (i == k) {
-                pivot = values[p];
+                std::copy(a, a + A, pivot);
             }
         }
         for (int e = rowStart_[k]; e < rowStart_[k + 1]; ++e) {
             const int j = rowColumn_[e];
             const int slot = rowSlot_[e];
-            const double ujk = y_[j];
-            const double lkj = z_[j] / diagonal_[j];
-            y_[j] = 0.0;
-            z_[j] = 0.0;
-            // The threshold a pivoting factorisation holds a diagonal pivot to: no entry of
-            // its column more than a thousand times it.
-            if (!(std::abs(lkj) <= 1e3))
+            double *yj = &y_[static_cast<size_t>(A) * j];
+            double *zj = &z_[static_cast<size_t>(A) * j];
+            const double *dj = &diagonal_[static_cast<size_t>(A) * j];
+            // U(j, k) = L(j, j)^-1 y(j) and L(k, j) = z(j) U(j, j)^-1.
+            for (int c = 0; c < B; ++c)
+                for (int r = 0; r < B; ++r) {
+                    double sum = yj[r * B + c];
+                    for (int m = 0; m < r; ++m)
+                        sum -= dj[r * B + m] * u[m * B + c];
+                    u[r * B + c] = sum;
+                }
+            for (int r = 0; r < B; ++r)
+                for (int c = 0; c < B; ++c) {
+                    double sum = zj[r * B + c];
+                    for (int m = 0; m < c; ++m)
+                        sum -= l[r * B + m] * dj[m * B + c];
+                    l[r * B + c] = sum / dj[c * B + c];
+                }
+            std::fill(yj, yj + A, 0.0);
+            std::fill(zj, zj + A, 0.0);
+            if (passedOver(l))
                 return refuse();
-            // Column j of L and row j of U hold, in the slots before k's, the rows between.
+            // Block column j of L and block row j of U hold, in the slots before k's, the rows
+            // between.
             for (int p = lStart_[j]; p < slot; ++p) {
                 const int i = lRow_[p];
-                y_[i] -= factor_[p].lower * ujk;
-                z_[i] -= lkj * factor_[p].upper;
+                double *yi = &y_[static_cast<size_t>(A) * i];
+                double *zi = &z_[static_cast<size_t>(A) * i];
+                blockUpdate<B>(yi, factor_[p].lower, u);
+                blockUpdate<B>(zi, l, factor_[p].upper);
             }
-            factor_[slot] = {lkj, ujk};
-            pivot -= lkj * ujk;
+            Entry &f = factor_[slot];
+            std::copy(l, l + A, f.lower);
+            std::copy(u, u + A, f.upper);
+            blockUpdate<B>(pivot, l, u);
         }
-        // A pivot cancelled to a millionth of the row's and column's entries would carry
-        // their rounding into the step: such a matrix needs pivoting.
-        if (!std::isfinite(pivot) || !(std::abs(pivot) > 1e-6 * largest))
-            return refuse();
-        diagonal_[k] = pivot;
+        // The pivot block's own factors, pivots down its diagonal. A pivot cancelled to a
+        // millionth of its row's and column's entries would carry their rounding into the step:
+        // such a matrix needs pivoting.
+        for (int m = 0; m < B; ++m) {
+            const double d = pivot[m * B + m];
+            if (!std::isfinite(d) || !(std::abs(d) > 1e-6 * largest_[static_cast<size_t>(B) * kk + m]))
+                return refuse();
+            for (int r = m + 1; r < B; ++r) {
+                const double lower = pivot[r * B + m] / d;
+                if (!(std::abs(lower) <= 1e3))
+                    return refuse();
+                pivot[r * B + m] = lower;
+                for (int c = m + 1; c < B; ++c)
+                    pivot[r * B + c] -= lower * pivot[m * B + c];
+            }
+        }
+        std::copy(pivot, pivot + A, &diagonal_[static_cast<size_t>(A) * k]);
     }
     return true;
 }
 
-void StaticPivotLu::solve(std::vector<double> &right)
+template <int B>
+void BlockPivotLu<B>::solve(std::vector<double> &right)
 {
-    std::vector<double> &x = y_;
+    constexpr int A = kArea;
+    std::vector<double> &x = x_;
     for (int k = 0; k < size_; ++k)
-        x[k] = right[order_[k]];
-    for (int j = 0; j < size_; ++j)
-        for (int p = lStart_[j]; p < lStart_[j + 1]; ++p)
-            x[lRow_[p]] -= factor_[p].lower * x[j];
+        for (int r = 0; r < B; ++r)
+            x[B * k + r] = right[static_cast<size_t>(B) * order_[k] + r];
+    for (int j = 0; j < size_; ++j) {
+        double *xj = &x[static_cast<size_t>(B) * j];
+        const double *dj = &diagonal_[static_cast<size_t>(A) * j];
+        for (int r = 1; r < B; ++r)
+            for (int m = 0; m < r; ++m)
+                xj[r] -= dj[r * B + m] * xj[m];
+        for (int p = lStart_[j]; p < lStart_[j + 1]; ++p) {
+            double *xi = &x[static_cast<size_t>(B) * lRow_[p]];
+            for (int r = 0; r < B; ++r)
+                for (int m = 0; m < B; ++m)
+                    xi[r] -= factor_[p].lower[r * B + m] * xj[m];
+        }
+    }
     for (int j = size_ - 1; j >= 0; --j) {
-        double sum = x[j];
-        for (int p = lStart_[j]; p < lStart_[j + 1]; ++p)
-            sum -= factor_[p].upper * x[lRow_[p]];
-        x[j] = sum / diagonal_[j];
+        double *xj = &x[static_cast<size_t>(B) * j];
+        const double *dj = &diagonal_[static_cast<size_t>(A) * j];
+        double sum[B];
+        std::copy(xj, xj + B, sum);
+        for (int p = lStart_[j]; p < lStart_[j + 1]; ++p) {
+            const double *xi = &x[static_cast<size_t>(B) * lRow_[p]];
+            for (int r = 0; r < B; ++r)
+                for (int m = 0; m < B; ++m)
+                    sum[r] -= factor_[p].upper[r * B + m] * xi[m];
+        }
+        for (int r = B - 1; r >= 0; --r) {
+            for (int c = r + 1; c < B; ++c)
+                sum[r] -= dj[r * B + c] * xj[c];
+            xj[r] = sum[r] / dj[r * B + r];
+        }
     }
-    for (int k = 0; k < size_; ++k) {
-        right[order_[k]] = x[k];
-        x[k] = 0.0;
-    }
+    for (int k = 0; k < size_; ++k)
+        for (int r = 0; r < B; ++r)
+            right[static_cast<size_t>(B) * order_[k] + r] = x[B * k + r];
 }
+
+template class BlockPivotLu<1>;
+template class BlockPivotLu<2>;
 
 // A triangular factor in compressed columns, for solves with one unit vector.
 struct TriangularFactor {

@@ -37,13 +37,18 @@ private:
     std::unique_ptr<Parts> d;
 };
 
-// LU factors of a matrix whose pattern is symmetric (a Newton-Raphson Jacobian of a network),
-// with the pivots on the diagonal in a given order: the factors' pattern is that of the
-// symmetric elimination, found once, so that every factorisation is arithmetic alone over a
-// fixed layout. A pivot that loses most of its value to cancellation, or that a pivoting
-// factorisation would pass over (an entry of its column a thousand times larger), fails the
-// factorisation; the caller then turns to RealLu, which pivots.
-class StaticPivotLu {
+// LU factors of a matrix of B x B blocks whose block pattern is symmetric (a Newton-Raphson
+// Jacobian of a network: each busbar's angle and magnitude one block), with the pivot blocks on
+// the diagonal in a given order and the pivots within a block taken down its diagonal: the
+// factors' pattern is that of the symmetric elimination of the blocks, found once, so that
+// every factorisation is arithmetic alone over a fixed layout, and the layout's index work is
+// done once per block, not per entry. A pivot that loses most of its value to cancellation, or
+// that a pivoting factorisation would pass over (an entry of its column a thousand times
+// larger), fails the factorisation; the caller then turns to RealLu, which pivots.
+// Values come B * B per entry of the block pattern, each block row by row; right-hand sides B
+// per block row, in the pattern's numbering.
+template <int B>
+class BlockPivotLu {
 public:
     // False when the pattern is not square and symmetric or the order not a permutation.
     bool analyse(const SparsePattern &pattern, const std::vector<int> &order);
@@ -52,14 +57,16 @@ public:
     void solve(std::vector<double> &right);
 
 private:
+    static constexpr int kArea = B * B;
     int size_ = 0;
     std::vector<int> order_, position_;      // original index of each place, and its inverse
     std::vector<int> transpose_;             // per entry of the pattern: where its mirror lies
     std::vector<int> columnStart_, rowOf_;   // the pattern, kept for the values' layout
-    // The strict lower factor by columns and the strict upper by rows share one layout: the
-    // pattern is symmetric. Each row's entries of L, with their columns and slots.
+    // The strict lower factor by block columns and the strict upper by block rows share one
+    // layout: the pattern is symmetric. Each block row's entries of L, with their columns and
+    // slots.
     struct Entry {
-        double lower, upper;
+        double lower[kArea], upper[kArea];
     };
     std::vector<int> lStart_;
     std::unique_ptr<int[]> lRow_;
@@ -69,8 +76,12 @@ private:
     std::vector<int> place_; // per entry of the pattern: its row's place in the order
     std::vector<int> rowStart_, rowColumn_;
     std::unique_ptr<int[]> rowSlot_;
-    std::vector<double> diagonal_, y_, z_, largest_;
+    // Each pivot block's own factors: U on and above its diagonal, L (unit diagonal) below.
+    std::vector<double> diagonal_, y_, z_, x_, largest_;
 };
+
+// The scalar form: one unknown per block.
+using StaticPivotLu = BlockPivotLu<1>;
 
 // The complex factor of a sequence admittance matrix, for the driving-point impedances.
 class ComplexLu {

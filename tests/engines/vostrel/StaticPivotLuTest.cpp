@@ -1,9 +1,12 @@
-// Factors laid out once for a symmetric pattern, against solutions worked by hand.
+// Factors laid out once for a symmetric pattern, entry by entry and in blocks, against
+// solutions worked by hand.
 
 #include "engines/vostrel/SparseLu.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace vostrel;
@@ -77,6 +80,87 @@ TEST(StaticPivotLu, RefusesVanishingPivotsAndUnsymmetricPatterns)
         ASSERT_EQ(lu.analyse(pattern, {0, 1}), c.laidOut);
         if (c.laidOut)
             EXPECT_EQ(lu.factorise(values), c.factorised);
+    }
+}
+
+
+// A block pattern from its blocks (row, column, entries row by row), in compressed columns.
+SparsePattern blockTestPattern(int size, std::vector<std::pair<std::pair<int, int>, std::vector<double>>> blocks,
+                               std::vector<double> &values)
+{
+    std::sort(blocks.begin(), blocks.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.first.second, a.first.first) < std::pair(b.first.second, b.first.first);
+    });
+    SparsePattern p;
+    p.size = size;
+    p.columnStart.assign(size + 1, 0);
+    for (const auto &[at, block] : blocks) {
+        p.rowIndex.push_back(at.first);
+        ++p.columnStart[at.second + 1];
+        values.insert(values.end(), block.begin(), block.end());
+    }
+    for (int c = 0; c < size; ++c)
+        p.columnStart[c + 1] += p.columnStart[c];
+    return p;
+}
+
+// A ring of four busbars with two unknowns each, D = (4 1; -1 5) on the diagonal and
+// N = (1 0; 0 -1) between neighbours, which fills in when eliminated: for x = (1, -2 | 3, 0.5 |
+// 0, 1 | -1, 2), b_i = D x_i + N (x_i-1 + x_i+1) = (4, -13.5 | 13.5, 0.5 | 3, 2.5 | -1, 12), by
+// hand. Refilled with 2A, the same layout gives x / 2.
+TEST(BlockPivotLu, SolvesARingOfBlocksInAnyOrderAndAfterRefilling)
+{
+    const std::vector<double> d = {4, 1, -1, 5}, neighbour = {1, 0, 0, -1};
+    const std::vector<double> b = {4, -13.5, 13.5, 0.5, 3, 2.5, -1, 12};
+    const std::vector<double> x = {1, -2, 3, 0.5, 0, 1, -1, 2};
+    for (const std::vector<int> &order : {std::vector<int>{0, 1, 2, 3}, {2, 0, 3, 1}, {3, 2, 1, 0}}) {
+        std::vector<double> values;
+        const SparsePattern pattern = blockTestPattern(4,
+                                                       {{{0, 0}, d}, {{1, 1}, d}, {{2, 2}, d}, {{3, 3}, d},
+                                                        {{0, 1}, neighbour}, {{1, 0}, neighbour},
+                                                        {{1, 2}, neighbour}, {{2, 1}, neighbour},
+                                                        {{2, 3}, neighbour}, {{3, 2}, neighbour},
+                                                        {{3, 0}, neighbour}, {{0, 3}, neighbour}},
+                                                       values);
+        BlockPivotLu<2> lu;
+        ASSERT_TRUE(lu.analyse(pattern, order));
+        for (double scale : {1.0, 2.0}) {
+            std::vector<double> scaled = values;
+            for (double &v : scaled)
+                v *= scale;
+            ASSERT_TRUE(lu.factorise(scaled));
+            std::vector<double> right = b;
+            lu.solve(right);
+            for (int i = 0; i < 8; ++i)
+                EXPECT_NEAR(right[i], x[i] / scale, 1e-12) << "order from " << order[0] << ", scale " << scale;
+        }
+    }
+}
+
+// Within a pivot block the pivots are held to the same thresholds as one by one: a vanishing
+// first pivot, a second cancelled to a billionth, or an entry below the first ten thousand
+// times it are refused; the block after a good first block is reached through its factors.
+TEST(BlockPivotLu, RefusesPivotsWithinABlockAsOneByOne)
+{
+    const struct {
+        std::vector<double> first, second;
+        bool factorised;
+    } cases[] = {
+        {{0, 1, 1, 0}, {1, 0, 0, 1}, false},
+        {{1, 1, 1, 1 + 1e-9}, {1, 0, 0, 1}, false},
+        {{1e-4, 1, 1, 1}, {1, 0, 0, 1}, false},
+        {{1e-2, 1, 1, 1}, {1, 0, 0, 1}, true},
+        {{1, 0, 0, 1}, {1, 1, 1, 1 + 1e-9}, false},
+        {{1, 0, 0, 1}, {1, 1, 1, 2}, true},
+    };
+    for (const auto &c : cases) {
+        std::vector<double> values;
+        const SparsePattern pattern = blockTestPattern(2, {{{0, 0}, c.first}, {{1, 1}, c.second},
+                                                          {{0, 1}, {0, 0, 0, 0}}, {{1, 0}, {0, 0, 0, 0}}},
+                                                       values);
+        BlockPivotLu<2> lu;
+        ASSERT_TRUE(lu.analyse(pattern, {0, 1}));
+        EXPECT_EQ(lu.factorise(values), c.factorised) << c.first[0] << " " << c.second[3];
     }
 }
 
