@@ -8,6 +8,7 @@
 #include "bench/vostrel/BenchMachine.h"
 #include "bench/vostrel/CaseCommand.h"
 #include "bench/vostrel/GeneratedNetwork.h"
+#include "bench/vostrel/LeanNewton.h"
 #include "bench/vostrel/LoadFlowRecords.h"
 #include "bench/vostrel/MatpowerCase.h"
 #include "engines/vostrel/FaultLevels.h"
@@ -15,6 +16,7 @@
 #include "engines/vostrel/RecordRun.h"
 #include "platform/base/StartupPolicy.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -61,8 +63,9 @@ void measureRun(const PowerModel &flat)
 }
 
 // Solves a model, repeating the solve from a flat start to take the fastest, and prints the
-// stages in milliseconds.
-void measure(const std::string &name, const std::function<PowerModel()> &load, double published)
+// stages in milliseconds. With lean, each run also solves it the plain way, in turns with ours
+// so that both meet the same load of the machine.
+void measure(const std::string &name, const std::function<PowerModel()> &load, double published, bool lean)
 {
     PowerModel model;
     const double loading = secondsOf([&] { model = load(); });
@@ -70,7 +73,8 @@ void measure(const std::string &name, const std::function<PowerModel()> &load, d
     SolveOptions options;
     options.tolerance = 1e-8;
     SolveReport best;
-    double solve = 1e30;
+    double solve = 1e30, plain = 1e30;
+    bench::LeanSolution plainSolution;
     for (int run = 0; run < 5; ++run) {
         model = flat;
         SolveReport report;
@@ -79,6 +83,8 @@ void measure(const std::string &name, const std::function<PowerModel()> &load, d
             solve = t;
             best = report;
         }
+        if (lean)
+            plain = std::min(plain, secondsOf([&] { plainSolution = bench::leanNewton(flat, options.tolerance, 20); }));
     }
     std::vector<BusFaultLevel> levels;
     const double faults = secondsOf([&] { levels = computeFaultLevels(model); });
@@ -96,6 +102,17 @@ void measure(const std::string &name, const std::function<PowerModel()> &load, d
                 " + mismatches, Jacobian values and solves %.2f ms\n",
                 solve * 1e3, best.timings.assembly * 1e3, best.timings.factorisation * 1e3,
                 (solve - best.timings.assembly - best.timings.factorisation) * 1e3);
+    if (lean) {
+        double dv = 0.0, da = 0.0;
+        for (size_t b = 0; b < model.buses.size(); ++b) {
+            dv = std::max(dv, std::abs(model.buses[b].vm - plainSolution.vm[b]));
+            da = std::max(da, std::abs(model.buses[b].va - plainSolution.va[b]));
+        }
+        std::printf("    the plain way, same run: a lean KLU Newton-Raphson (analysed once, then refactorised)"
+                    " %s in %d iterations, %8.2f ms; ours / plain %.2f; voltages agree within %.1e pu, %.1e rad\n",
+                    plainSolution.converged ? "converged" : "NOT converged", plainSolution.iterations,
+                    plain * 1e3, solve / plain, dv, da);
+    }
     if (published > 0.0)
         std::printf("    published: about %.0f ms for the solve of a KLU Newton-Raphson on a desktop\n",
                     published);
@@ -142,10 +159,11 @@ int main(int argc, char **argv)
         } cases[] = {{"case14.m", 0}, {"case30.m", 0}, {"case118.m", 0}, {"case9241pegase.m", 30}};
         for (const auto &c : cases) {
             const std::string path = data + "/" + c.file;
-            measure(c.file, [&path] { return bench::matpowerModel(bench::readMatpowerCase(path)); }, c.published);
+            measure(c.file, [&path] { return bench::matpowerModel(bench::readMatpowerCase(path)); }, c.published,
+                    true);
         }
         for (int size : {10000, 50000})
-            measure("generated " + std::to_string(size), [size] { return bench::generatedNetwork(size); }, 0);
+            measure("generated " + std::to_string(size), [size] { return bench::generatedNetwork(size); }, 0, false);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
