@@ -15,8 +15,6 @@ namespace vostrel {
 
 namespace {
 
-constexpr Complex kJ{0.0, 1.0};
-
 // Adds the seconds since it was made to a total when it goes.
 class PowerFlowStopwatch {
 public:
@@ -54,9 +52,14 @@ void islandVoltages(IslandEquations &eq)
     for (int i = 0; i < n; ++i)
         eq.voltage[i] = std::polar(eq.vm[i], eq.va[i]);
     std::fill(eq.current.begin(), eq.current.end(), Complex{});
-    for (int k = 0; k < n; ++k)
-        for (int p = eq.y.columnStart[k]; p < eq.y.columnStart[k + 1]; ++p)
-            eq.current[eq.y.rowIndex[p]] += eq.yValues[p] * eq.voltage[k];
+    // In real arithmetic: a product of complex numbers would test each for infinities.
+    for (int k = 0; k < n; ++k) {
+        const double vRe = eq.voltage[k].real(), vIm = eq.voltage[k].imag();
+        for (int p = eq.y.columnStart[k]; p < eq.y.columnStart[k + 1]; ++p) {
+            const double yRe = eq.yValues[p].real(), yIm = eq.yValues[p].imag();
+            eq.current[eq.y.rowIndex[p]] += Complex{yRe * vRe - yIm * vIm, yRe * vIm + yIm * vRe};
+        }
+    }
 }
 
 // Power mismatch at every busbar; fills the residual of the unknowns' equations and returns
@@ -151,17 +154,26 @@ template <class Take>
 void forEachDerivative(const IslandEquations &eq, Take take)
 {
     const int n = static_cast<int>(eq.global.size());
+    // With t = V_i conj(Y_ik V_k): dS_i/dtheta_k = -j t and dS_i/d|V_k| = t / |V_k|, and at the
+    // diagonal the busbar's own current adds j V_i conj(I_i) and conj(I_i) V_i / |V_i|. Written
+    // out in real arithmetic: the products of complex numbers would each test for infinities.
     for (int k = 0; k < n; ++k) {
-        const Complex vk = eq.voltage[k];
-        const Complex vkUnit = vk / eq.vm[k];
+        const double vkRe = eq.voltage[k].real(), vkIm = eq.voltage[k].imag();
+        const double perMagnitude = 1.0 / eq.vm[k];
         for (int p = eq.y.columnStart[k]; p < eq.y.columnStart[k + 1]; ++p) {
             const int i = eq.y.rowIndex[p];
-            const Complex vi = eq.voltage[i];
-            Complex dAngle = -kJ * vi * std::conj(eq.yValues[p] * vk);
-            Complex dMagnitude = vi * std::conj(eq.yValues[p] * vkUnit);
+            const double viRe = eq.voltage[i].real(), viIm = eq.voltage[i].imag();
+            const double yRe = eq.yValues[p].real(), yIm = eq.yValues[p].imag();
+            // conj(Y V_k)
+            const double aRe = yRe * vkRe - yIm * vkIm, aIm = -(yRe * vkIm + yIm * vkRe);
+            const double tRe = viRe * aRe - viIm * aIm, tIm = viRe * aIm + viIm * aRe;
+            Complex dAngle{tIm, -tRe};
+            Complex dMagnitude{tRe * perMagnitude, tIm * perMagnitude};
             if (i == k) {
-                dAngle += kJ * vi * std::conj(eq.current[i]);
-                dMagnitude += std::conj(eq.current[i]) * vkUnit + eq.currentLoad[i];
+                const double iRe = eq.current[i].real(), iIm = -eq.current[i].imag(); // conj(I_i)
+                const double sRe = viRe * iRe - viIm * iIm, sIm = viRe * iIm + viIm * iRe;
+                dAngle += Complex{-sIm, sRe};
+                dMagnitude += Complex{sRe * perMagnitude, sIm * perMagnitude} + eq.currentLoad[i];
             }
             take(p, i, k, dAngle, dMagnitude);
         }

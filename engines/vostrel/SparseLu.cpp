@@ -193,6 +193,7 @@ bool BlockPivotLu<B>::analyse(const SparsePattern &pattern, const std::vector<in
     y_.assign(static_cast<size_t>(kArea) * n, 0.0);
     z_.assign(static_cast<size_t>(kArea) * n, 0.0);
     x_.assign(static_cast<size_t>(B) * n, 0.0);
+    inverse_.assign(static_cast<size_t>(B) * n, 0.0);
     return true;
 }
 
@@ -260,12 +261,13 @@ bool BlockPivotLu<B>::factorise(const std::vector<double> &values)
                         sum -= dj[r * B + m] * u[m * B + c];
                     u[r * B + c] = sum;
                 }
+            const double *inverse = &inverse_[static_cast<size_t>(B) * j];
             for (int r = 0; r < B; ++r)
                 for (int c = 0; c < B; ++c) {
                     double sum = zj[r * B + c];
                     for (int m = 0; m < c; ++m)
                         sum -= l[r * B + m] * dj[m * B + c];
-                    l[r * B + c] = sum / dj[c * B + c];
+                    l[r * B + c] = sum * inverse[c];
                 }
             std::fill(yj, yj + A, 0.0);
             std::fill(zj, zj + A, 0.0);
@@ -292,6 +294,7 @@ bool BlockPivotLu<B>::factorise(const std::vector<double> &values)
             const double d = pivot[m * B + m];
             if (!std::isfinite(d) || !(std::abs(d) > 1e-6 * largest_[static_cast<size_t>(B) * kk + m]))
                 return refuse();
+            inverse_[static_cast<size_t>(B) * k + m] = 1.0 / d;
             for (int r = m + 1; r < B; ++r) {
                 const double lower = pivot[r * B + m] / d;
                 if (!(std::abs(lower) <= 1e3))
@@ -341,7 +344,7 @@ void BlockPivotLu<B>::solve(std::vector<double> &right)
         for (int r = B - 1; r >= 0; --r) {
             for (int c = r + 1; c < B; ++c)
                 sum[r] -= dj[r * B + c] * xj[c];
-            xj[r] = sum[r] / dj[r * B + r];
+            xj[r] = sum[r] * inverse_[static_cast<size_t>(B) * j + r];
         }
     }
     for (int k = 0; k < size_; ++k)

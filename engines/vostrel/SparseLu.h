@@ -76,8 +76,9 @@ private:
     std::vector<int> place_; // per entry of the pattern: its row's place in the order
     std::vector<int> rowStart_, rowColumn_;
     std::unique_ptr<int[]> rowSlot_;
-    // Each pivot block's own factors: U on and above its diagonal, L (unit diagonal) below.
-    std::vector<double> diagonal_, y_, z_, x_, largest_;
+    // Each pivot block's own factors: U on and above its diagonal, L (unit diagonal) below; and
+    // the reciprocals of its pivots, which every entry of its column of L and every solve divide by.
+    std::vector<double> diagonal_, inverse_, y_, z_, x_, largest_;
 };
 
 // The scalar form: one unknown per block.
