@@ -28,10 +28,7 @@
 
 namespace {
 
-constexpr int DeviceContext = 8017;
 constexpr int RatingsContext = 8015;
-
-QString DeviceText(int number) { return GetMessageText(5, DeviceContext, number); }
 
 // The kind of device each fixed-curve subclass is, as curve titles name it: a catalogue
 // number of the device texts, or a text of its own.
@@ -135,11 +132,11 @@ void TLibraryNonIDMTLForm::LoadCaptions() {
   Cbo_ConvInd->clear();
   Cbo_ConvInd->addItems({DeviceText(11), DeviceText(13), DeviceText(14)});
   int help = 0;
-  LogOffLabel->setText(GetMessageTextAndHelp(5, DeviceContext, 11, help) + QLatin1Char(':'));
+  LogOffLabel->setText(GetMessageTextAndHelp(5, ProtectionDeviceContext, 11, help) + QLatin1Char(':'));
   Ed_LogOff->setWhatsThis(QString::number(help));
   SetCurveListCaptions(FCurves, 20);
   if (kVLabel)
-    SetContextLabel(kVLabel, DeviceContext, 131, {Ed_kV});
+    SetContextLabel(kVLabel, ProtectionDeviceContext, 131, {Ed_kV});
 }
 
 bool TLibraryNonIDMTLForm::LoadWindow() {
@@ -174,7 +171,7 @@ bool TLibraryNonIDMTLForm::LoadWindow() {
     return true;
   } catch (const std::exception &e) {
     Loading = false;
-    ShowMessageTextArgs(5, DeviceContext, 150, QString(), QString(), MessageOf(e));
+    ShowMessageTextArgs(5, ProtectionDeviceContext, 150, QString(), QString(), MessageOf(e));
     return false;
   }
 }
@@ -351,8 +348,8 @@ TLibraryNonIDMTLForm_ARC::TLibraryNonIDMTLForm_ARC(QWidget *owner) : TLibraryNon
 
 void TLibraryNonIDMTLForm_ARC::LoadCaptions() {
   TLibraryNonIDMTLForm_CB::LoadCaptions();
-  SetContextLabel(Label1, DeviceContext, 135, {DBEdit1});
-  SetContextLabel(Label2, DeviceContext, 136, {DBEdit2});
+  SetContextLabel(Label1, ProtectionDeviceContext, 135, {DBEdit1});
+  SetContextLabel(Label2, ProtectionDeviceContext, 136, {DBEdit2});
 }
 
 std::vector<TLibraryCheck> TLibraryNonIDMTLForm_ARC::Checks() {
@@ -399,9 +396,9 @@ TLibraryNonIDMTLForm_MCB::TLibraryNonIDMTLForm_MCB(QWidget *owner) : TLibraryNon
 void TLibraryNonIDMTLForm_MCB::LoadCaptions() {
   TLibraryNonIDMTLForm::LoadCaptions();
   PageControl1->setTabText(PageControl1->indexOf(TabSheet2), GetMessageText(5, RatingsContext, 0));
-  SetContextLabel(TripTypeLabel, DeviceContext, 148, {Cbo_TripType});
-  SetContextLabel(SymRatLabel, DeviceContext, 161, {Cbo_SymRat});
-  SetContextLabel(PowerFactorLabel, DeviceContext, 149, {DBEdit_PowerFactor});
+  SetContextLabel(TripTypeLabel, ProtectionDeviceContext, 148, {Cbo_TripType});
+  SetContextLabel(SymRatLabel, ProtectionDeviceContext, 161, {Cbo_SymRat});
+  SetContextLabel(PowerFactorLabel, ProtectionDeviceContext, 149, {DBEdit_PowerFactor});
 }
 
 bool TLibraryNonIDMTLForm_MCB::LoadWindow() {

@@ -30,6 +30,8 @@ bool StartsAsEveryKind(int subClass) { return IsTripUnitSubclass(subClass) || su
 
 } // namespace
 
+QString DeviceText(int number) { return GetMessageText(5, ProtectionDeviceContext, number); }
+
 TLibraryProtectionForm::TLibraryProtectionForm(QWidget *owner)
     : TLibraryForm(owner), FCurveRecords(std::make_unique<TprCurveRecordColl>()) {}
 

@@ -10,6 +10,10 @@ struct TDosProtectionDevice;
 class TprCurveRecordColl;
 class TqvGrid;
 
+// The catalogue context of the protection devices' texts, and a text of it (5/8017/number).
+constexpr int ProtectionDeviceContext = 8017;
+QString DeviceText(int number);
+
 // The intermediate base of the protection-device record forms: the device's curve records and
 // their multi-point editing, the start of new records and the copy of versions with their
 // curve blocks, and the conversion of protection devices of the old DOS libraries and
