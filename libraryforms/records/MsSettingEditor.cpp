@@ -5,9 +5,11 @@
 #include "foundation/Utils.h"
 #include "libraryforms/records/LibraryForm.h"
 #include "libraryforms/records/LibraryKeyFilters.h"
+#include "libraryforms/records/MsDevicePictures.h"
 #include "protection/models/MsSettingGrid.h"
 #include "protection/models/core/MsSetting.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,7 +17,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -55,6 +61,70 @@ bool ReadSettingCell(const QString &text, double &value) {
 
 QString SettingValueText(double value) { return FloatToGeneral5(value); }
 
+// How far right of the start of its name the picture of a setting type stands, at 96 dots per
+// inch.
+constexpr int SettingPictureOffset = 150;
+
+// Draws an item of the setting type list (item index = type): its name, cut with an ellipsis
+// where the picture starts, from 1 pixel inside the item in the box's edit part and 2 in the
+// list, and the picture of the type's values right of it.
+void DrawSettingTypeItem(QPainter &painter, const QRect &item, const QString &text, int type, bool editPart,
+                         const QColor &textColour) {
+  const int left = item.left() + (editPart ? 1 : 2);
+  const int pictureLeft = left + ScaleToScreenDpi(SettingPictureOffset);
+  const QRect textArea(left, item.top(), std::max(0, std::min(pictureLeft, item.right()) - left), item.height());
+  painter.save();
+  painter.setPen(textColour);
+  painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                   painter.fontMetrics().elidedText(text, Qt::ElideRight, textArea.width()));
+  const QImage picture = SettingTypePicture(type);
+  painter.setClipRect(item);
+  painter.drawImage(QPoint(pictureLeft, item.top() + (item.height() - picture.height()) / 2), picture);
+  painter.restore();
+}
+
+class TSettingTypeDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString text = item.text;
+    item.text.clear();
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, option.widget);
+    const bool selected = option.state & QStyle::State_Selected;
+    DrawSettingTypeItem(*painter, option.rect, text, index.row(), false,
+                        option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  }
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QImage picture = SettingTypePicture(index.row());
+    return {std::max(size.width(), ScaleToScreenDpi(SettingPictureOffset) + picture.width() + 4),
+            std::max(size.height(), picture.height() + 2)};
+  }
+};
+
+// The setting type box draws its chosen item as the list does, picture included.
+class TSettingTypeBox : public QComboBox {
+public:
+  explicit TSettingTypeBox(QWidget *parent) : QComboBox(parent) { setItemDelegate(new TSettingTypeDelegate(this)); }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox box;
+    initStyleOption(&box);
+    const QString text = box.currentText;
+    box.currentText.clear();
+    painter.drawComplexControl(QStyle::CC_ComboBox, box);
+    if (currentIndex() < 0)
+      return;
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, this);
+    DrawSettingTypeItem(painter, field, text, currentIndex(), true, palette().color(QPalette::ButtonText));
+  }
+};
+
 } // namespace
 
 bool TMsSettingEditorGrid::SelectCell(int ACol, int ARow) {
@@ -74,7 +144,7 @@ TMsSettingEditor::TMsSettingEditor(QWidget *parent) : QGroupBox(QStringLiteral("
   auto *grid = new QGridLayout(this);
   Lab_Setting = NamedLabel(this, "Lab_Setting");
   Lab_Setting->setText(QStringLiteral("Type of Setting:"));
-  Cbo_Setting = new QComboBox(this);
+  Cbo_Setting = new TSettingTypeBox(this);
   Cbo_Setting->setObjectName(QStringLiteral("Cbo_Setting"));
   for (const char *name : SettingTypeNames)
     Cbo_Setting->addItem(QString::fromLatin1(name));
