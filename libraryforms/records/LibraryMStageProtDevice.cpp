@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFrame>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,12 +63,10 @@ constexpr int NameLength = 12;
 constexpr int LabelLength = 6;
 constexpr int CurveTabs = TMsStage::MaxCurves;
 
-QString CatalogueText(int number) { return GetMessageText(5, 8017, number); }
-
 QStringList CatalogueTexts(int first, int last) {
   QStringList texts;
   for (int n = first; n <= last; ++n)
-    texts << CatalogueText(n);
+    texts << DeviceText(n);
   return texts;
 }
 
@@ -365,7 +364,7 @@ void TLibraryMStageProtDeviceForm::FormCreate() {
   FTreeUpdating = false;
   PageControl1->setCurrentWidget(TabSheet1);
   PageControl2->hide();
-  DeviceGraph = TqvMPGraphBox::CreateWithAxes(Pan_DeviceGraph, CatalogueText(91), CatalogueText(89));
+  DeviceGraph = TqvMPGraphBox::CreateWithAxes(Pan_DeviceGraph, DeviceText(91), DeviceText(89));
   DeviceGraph->SetMsNetDevice(FGraphDevice.get());
   setFixedSize(790, 580);
 }
@@ -489,6 +488,14 @@ void TLibraryMStageProtDeviceForm::AddDeviceGroup(QWidget *group) {
   column->insertWidget(column->count() - 1, group);
 }
 
+QFrame *TLibraryMStageProtDeviceForm::NewBevel(const char *name) {
+  auto *bevel = new QFrame(GroupBox3);
+  bevel->setObjectName(QString::fromLatin1(name));
+  bevel->setFrameShape(QFrame::HLine);
+  bevel->setFrameShadow(QFrame::Sunken);
+  return bevel;
+}
+
 void TLibraryMStageProtDeviceForm::BuildStagePage() {
   Tab_Stage = NamedPanel(PageControl2, "Tab_Stage");
   PageControl2->addTab(Tab_Stage, QString());
@@ -565,8 +572,8 @@ bool TLibraryMStageProtDeviceForm::LoadWindow() {
   PageControl1->setTabText(PageControl1->indexOf(TabSheet2), QStringLiteral("Graph"));
   PageControl2->setTabText(PageControl2->indexOf(Tab_Stage), QStringLiteral("Stage Attributes"));
   Lab_Manufacturer->setText(QStringLiteral("Manufacturer:"));
-  Chk_Phase->setText(CatalogueText(33));
-  Chk_Earth->setText(CatalogueText(34));
+  Chk_Phase->setText(DeviceText(33));
+  Chk_Earth->setText(DeviceText(34));
   for (int n = 2; n <= CurveTabs; ++n) {
     QWidget *tab = NamedPanel(PageControl2, QStringLiteral("Tab_Curve%1").arg(n).toLatin1().constData());
     new QVBoxLayout(tab);
@@ -1001,7 +1008,7 @@ void TLibraryMStageProtDeviceForm::ShowSettingEditor(QWidget *host, const QStrin
   if (FSettingEditor->parentWidget() != host)
     host->layout()->addWidget(FSettingEditor);
   FSettingEditor->setTitle(caption);
-  FSettingEditor->setToolTip(host == Pan_StageSetting ? CatalogueText(268) : QString());
+  FSettingEditor->setToolTip(host == Pan_StageSetting ? DeviceText(268) : QString());
   FSettingEditor->ShowSetting(setting);
   FSettingEditor->show();
   EnableSettingEditor(enabled);
@@ -1166,7 +1173,7 @@ bool TLibraryMStageProtDeviceForm::SaveStagePage() {
   const TMsSetting &setting = stage.Setting();
   const float minTime = StageEditValue(Ed_MinOperatingTime);
   const float limit = StageEditValue(Ed_CurrentLimit);
-  const QString defaultName = CatalogueText(263);
+  const QString defaultName = DeviceText(263);
   QTreeWidgetItem *node = StageNode(&stage);
   const auto page = [this](const std::function<void()> &test, QWidget *control) {
     return Check(test, control, PageControl2, 0);
@@ -1192,7 +1199,7 @@ bool TLibraryMStageProtDeviceForm::SaveStagePage() {
       page(
           [&] {
             TmtCheck::MustBeBetweenFloat(setting.DefaultValue(), setting.Minimum(), setting.Maximum(), defaultName,
-                                         CatalogueText(260), CatalogueText(261), QString());
+                                         DeviceText(260), DeviceText(261), QString());
           },
           FSettingEditor->Ed_Default) &&
       page(

@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -243,6 +244,9 @@ protected:
   void AddPickupChoice(const QString &text, int pickup);
   // Adds a group of the kind's own to the device page, below the form's groups.
   void AddDeviceGroup(QWidget *group);
+  // A sunken line in GroupBox3 that separates the kind's values from the element flags and
+  // from each other; the caller places it.
+  QFrame *NewBevel(const char *name);
   void showEvent(QShowEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 

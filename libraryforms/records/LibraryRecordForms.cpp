@@ -7,6 +7,8 @@
 #include "libraryforms/records/LibraryIDMTL.h"
 #include "libraryforms/records/LibraryLine.h"
 #include "libraryforms/records/LibraryMStageRelay.h"
+#include "libraryforms/records/LibraryMStageTripUnitElectronic.h"
+#include "libraryforms/records/LibraryMStageTripUnitThermalMagnetic.h"
 #include "libraryforms/records/LibraryMechanicalLoad.h"
 #include "libraryforms/records/LibraryMotors.h"
 #include "libraryforms/records/LibraryNonIDMTL.h"
@@ -42,6 +44,9 @@ constexpr TProtectionFormRow ProtectionForms[] = {
     {14, &MakeProtectionForm<TLibraryNonIDMTLForm_CB>},
     {15, &MakeProtectionForm<TLibraryNonIDMTLForm_CB>},
     {16, &MakeProtectionForm<TLibraryNonIDMTLForm_MCB>},
+    {17, &MakeProtectionForm<TLibraryMStageTripUnitElectronicForm>},
+    {18, &MakeProtectionForm<TLibraryMStageTripUnitThermalMagneticForm>},
+    {19, &MakeProtectionForm<TLibraryMStageTripUnitThermalMagneticForm>},
     {40, &MakeProtectionForm<TLibraryMStageRelayForm>},
     {400, &MakeProtectionForm<TLibraryIDMTLForm_Equ>},
     {4000, &MakeProtectionForm<TLibraryIDMTLForm_MP>},

@@ -2,14 +2,17 @@
 
 #include "components/qvGrid.h"
 #include "components/qvUpDown.h"
+#include "foundation/Utils.h"
 #include "libraryforms/records/LibraryMStageCurvePage.h"
 #include "libraryforms/records/LibraryMStageRelay.h"
+#include "libraryforms/records/MsDevicePictures.h"
 #include "libraryforms/records/MsSettingEditor.h"
 #include "network/core/ClipboardFormats.h"
 #include "protection/models/core/MsDevice.h"
 #include "tests/support/FailingTableWrites.h"
-#include "tests/support/RecordFormFixture.h"
+#include "tests/support/MsDeviceFormFixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,22 +20,19 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
 
 namespace {
 
 constexpr int Relay = 40;
 
-class LibraryMStageProtDeviceTest : public RecordFormTest {
+class LibraryMStageProtDeviceTest : public MsDeviceFormTest {
 protected:
-  void TearDown() override {
-    QApplication::clipboard()->clear();
-    RecordFormTest::TearDown();
-  }
   std::unique_ptr<TLibraryMStageRelayForm> Open(int mode, int keyId = 0) {
-    auto form = Load<TLibraryMStageRelayForm>(tcProtectionDevice, Relay, mode, keyId);
-    form->show();
-    return form;
+    return MsDeviceFormTest::Open<TLibraryMStageRelayForm>(Relay, mode, keyId);
   }
   // A new relay with a phase element and the stages given (each with one curve), shown on its
   // root node.
@@ -233,6 +233,16 @@ TEST_F(LibraryMStageProtDeviceTest, ALabelTypedInTheTreeIsCheckedAsANameOfTwelve
 
 // --- the setting editor ---
 
+// Whether the picture lies in the image with its left edge at x, anywhere up and down.
+bool PictureAt(const QImage &image, const QImage &picture, int x) {
+  const QImage wanted = picture.convertToFormat(QImage::Format_ARGB32);
+  const QImage shown = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y + wanted.height() <= shown.height(); ++y)
+    if (shown.copy(x, y, wanted.width(), wanted.height()) == wanted)
+      return true;
+  return false;
+}
+
 class MsSettingEditorTest : public LibraryMStageProtDeviceTest {
 protected:
   void SetUp() override {
@@ -363,6 +373,38 @@ TEST_F(MsSettingEditorTest, ADefaultOffTheIncrementsIsRefused) {
   EXPECT_FALSE(Form->SelectNode(Form->RootNode()));
   EXPECT_EQ(OnlyMessage(), "Default setting failed test: Must fall on a valid setting increment");
   EXPECT_EQ(Form->SelectedNode(), StageNode(*Form, 1));
+}
+
+// The list of setting types shows each type's picture 150 pixels right of where its name
+// starts (2 pixels inside a list item, 1 inside the box's edit part); the name stops short of
+// the picture.
+TEST_F(MsSettingEditorTest, EachSettingTypeShowsItsPictureRightOfItsName) {
+  QComboBox *box = Editor->Cbo_Setting;
+  const int offset = ScaleToScreenDpi(150);
+  ASSERT_EQ(box->count(), 6);
+  for (int type = 0; type < box->count(); ++type) {
+    SCOPED_TRACE(type);
+    const QImage picture = SettingTypePicture(type);
+    QStyleOptionViewItem option;
+    option.initFrom(box->view());
+    option.rect = QRect(QPoint(0, 0), box->itemDelegate()->sizeHint(option, box->model()->index(type, 0)));
+    option.widget = box->view();
+    EXPECT_GE(option.rect.width(), 2 + offset + picture.width());
+    QImage item(option.rect.size(), QImage::Format_ARGB32);
+    item.fill(Qt::white);
+    {
+      QPainter painter(&item);
+      box->itemDelegate()->paint(&painter, option, box->model()->index(type, 0));
+    }
+    EXPECT_TRUE(PictureAt(item, picture, 2 + offset));
+    EXPECT_FALSE(PictureAt(item, picture, 2 + offset + 1));
+
+    box->setCurrentIndex(type);
+    QStyleOptionComboBox frame;
+    frame.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &frame, QStyle::SC_ComboBoxEditField, box);
+    EXPECT_TRUE(PictureAt(box->grab().toImage(), picture, field.left() + 1 + offset));
+  }
 }
 
 // --- the clipboard ---
