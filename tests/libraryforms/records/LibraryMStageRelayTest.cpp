@@ -85,11 +85,14 @@ TEST_F(LibraryMStageRelayTest, OnlyADirectionalRelayHasItsPolarisingVoltageCheck
   EXPECT_TRUE(Relay(*form).Directional);
 }
 
-TEST_F(LibraryMStageRelayTest, ARatingOfZeroIsStored) {
+// A new relay starts with the one element of the library defaults; its rating is not checked.
+TEST_F(LibraryMStageRelayTest, ANewRelayIsStoredWithOneElementAndARatingOfZero) {
   auto form = NewRelay();
+  EXPECT_EQ(form->Ed_NumElms->Value(), 1);
   Type(*form, "Ed_Rating", "0");
   ASSERT_TRUE(Accept(*form, {{"Ed_KeyName", "RELAY-0"}}));
   EXPECT_DOUBLE_EQ(DataValue(NextKeyId, 1, "REALVAL1").toDouble(), 0);
+  EXPECT_EQ(DataValue(NextKeyId, 1, "INTVAL3").toInt(), 1);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "libraryforms/records/LibraryMStageTripUnitElectronic.h"
 #include "libraryforms/records/LibraryMStageTripUnitThermalMagnetic.h"
 
+#include "libraryforms/records/LibraryMStageRelay.h"
+#include "libraryforms/records/LibraryRecordForms.h"
+
 #include "components/ValidatedEdits.h"
 #include "protection/models/DynamicGrid.h"
 #include "protection/models/core/MsDevice.h"
@@ -40,6 +43,16 @@ protected:
     return values;
   }
 };
+
+// The key management window opens each multi-stage kind in the form of that kind.
+TEST_F(LibraryMStageTripUnitTest, EachMultiStageKindHasItsRecordForm) {
+  InstallLibraryRecordForms();
+  const auto made = [](int subClass) { return CreateLibraryForm(tcProtectionDevice, subClass); };
+  EXPECT_NE(dynamic_cast<TLibraryMStageTripUnitElectronicForm *>(made(MsElectronicTripUnit).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TLibraryMStageTripUnitThermalMagneticForm *>(made(MsThermalMagneticTripUnit).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TLibraryMStageTripUnitThermalMagneticForm *>(made(MsMagneticTripUnit).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TLibraryMStageRelayForm *>(made(MsRelaySubclass).get()), nullptr);
+}
 
 TEST_F(LibraryMStageTripUnitTest, ANewElectronicUnitStartsWithItsMultipliersOff) {
   auto form = NewElectronic();
