@@ -3,6 +3,8 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableFile.h"
 #include "platform/tables/TableNames.h"
 
 #include <QLocale>
@@ -10,6 +12,13 @@
 TDataChangeInfo::TDataChangeInfo(const QString &elementTableName) : FTableName(elementTableName) { Refresh(); }
 
 void TDataChangeInfo::Refresh() {
+  // The window calls after every edit of the diagram, most of which leave the element data
+  // alone: the whole table is read only when its file has changed. A file that cannot be
+  // looked at is read, and the reading says what is wrong with it.
+  const QByteArray stamp = TableFileStamp(TTable(WorkingDBAlias, FTableName).FilePath());
+  if (!stamp.isEmpty() && stamp == FStamp)
+    return;
+  FStamp.clear();
   TQuery query(WorkingDBAlias);
   query.SetSQL(QStringList{QStringLiteral("SELECT"), QStringLiteral("  MAX( RECDATE ) AS DataChangeDate, CHANGE_ID"),
                            QStringLiteral("FROM"), SqlIdentifier(FTableName),
@@ -23,6 +32,7 @@ void TDataChangeInfo::Refresh() {
     FChangeId = query.FieldByName(QStringLiteral("CHANGE_ID")).AsString();
   }
   query.Close();
+  FStamp = stamp;
 }
 
 QString TDataChangeInfo::ChangeDateText() const {

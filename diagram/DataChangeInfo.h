@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -9,7 +10,8 @@ class TDataChangeInfo {
 public:
   explicit TDataChangeInfo(const QString &elementTableName);
 
-  // Reads the newest change again; a state without rows leaves both empty.
+  // Reads the newest change again unless the table's file is as it was at the last reading;
+  // a state without rows leaves both empty.
   void Refresh();
   const QDateTime &ChangeDate() const { return FDate; }
   QString ChangeDateText() const;
@@ -23,4 +25,5 @@ private:
   QString FTableName;
   QDateTime FDate;
   QString FChangeId;
+  QByteArray FStamp; // of the table's file, taken before the last reading
 };

@@ -5,9 +5,13 @@
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/TableNames.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <array>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,4 +251,22 @@ void DropIndex(TSqliteConnection &conn, const QString &indexName) {
   sqlite3_stmt *stmt = conn.Prepare("DELETE FROM t_indexes WHERE name = ?");
   BindValue(stmt, 1, TSqlValue::FromText(index->Name));
   conn.Run(stmt);
+}
+
+QByteArray TableFileStamp(const QString &path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return {};
+  struct stat info {};
+  // The file change counter of the engine's header, raised by every commit that changed the file.
+  char counter[4] = {};
+  const bool read = ::fstat(fd, &info) == 0 && ::pread(fd, counter, sizeof counter, 24) == ssize_t(sizeof counter);
+  ::close(fd);
+  if (!read)
+    return {};
+  QByteArray stamp(counter, sizeof counter);
+  for (const qint64 part : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+                            qint64(info.st_mtim.tv_nsec)})
+    stamp.append(reinterpret_cast<const char *>(&part), sizeof part);
+  return stamp;
 }

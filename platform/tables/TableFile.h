@@ -2,6 +2,7 @@
 
 #include "platform/tables/TableSchema.h"
 
+#include <QByteArray>
 #include <QString>
 #include <string>
 
@@ -25,6 +26,11 @@ TTableSchema ReadSchema(TSqliteConnection &conn, const std::string &schemaName =
 // Adds a secondary index to an existing file and records it.
 void WriteIndex(TSqliteConnection &conn, const TIndexDef &index);
 void DropIndex(TSqliteConnection &conn, const QString &indexName);
+
+// What changes whenever the table file is written or replaced: the engine's count of the
+// file's committed changes, with the file's identity, size and time of change. Equal to one
+// taken before, the file holds what it held then. Empty when the file cannot be read.
+QByteArray TableFileStamp(const QString &path);
 
 // Field position by name without regard to case, or -1.
 int FieldIndexOf(const TTableSchema &schema, const QString &name);

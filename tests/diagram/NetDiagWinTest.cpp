@@ -81,6 +81,20 @@ TEST_F(NetDiagWinTest, DataChangeInfoTakesTheNewestChange) {
   EXPECT_EQ(info.ChangeId(), "bob");
   EXPECT_EQ(info.ChangeDateField(), "09-May-2026");
   EXPECT_EQ(info.ChangeIdField(), "bob         ");
+  // An edit made since, the same size as the row it replaces, is read at the next change; the
+  // change after that, with the data as it was, still shows it.
+  {
+    TTable table(WorkingDBAlias, ed);
+    table.Open();
+    ASSERT_TRUE(table.Locate("TYPECODE;SEQNO", {tcBusSection, 2}));
+    table.Edit();
+    table.FieldByName("CHANGE_ID").SetAsString("bea");
+    table.Post();
+  }
+  Window->SetChangeFlag(ChangeFlagGraphics);
+  EXPECT_EQ(info.ChangeId(), "bea");
+  Window->SetChangeFlag(ChangeFlagGraphics);
+  EXPECT_EQ(info.ChangeId(), "bea");
 }
 
 // Of the users who changed the data on the newest day, the last in name order is shown; rows

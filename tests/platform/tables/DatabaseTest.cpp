@@ -1,5 +1,7 @@
 #include "tests/platform/tables/TablesFixture.h"
 
+#include "platform/tables/TableFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -38,6 +40,39 @@ TEST_F(DatabaseTest, AliasesAndPathsNameFolders) {
   TTable t(session.Database("LIBDB1"), "A");
   t.Open();
   EXPECT_FALSE(asked); // the files have no passwords to ask for
+}
+
+// The stamp stays while the file is only read, and changes with a commit that keeps the file's
+// size and with the file put back from a copy of what it held before.
+TEST_F(DatabaseTest, AFileStampChangesWithEveryCommitAndWithTheFileReplaced) {
+  Db().CreateTable("ED", ElementSchema());
+  const QString path = Db().TablePath("ED");
+  TTable table(Db(), "ED");
+  table.Open();
+  table.Append();
+  table.FieldByName("NETID").SetAsInteger(1);
+  table.FieldByName("STATEID").SetAsInteger(1);
+  table.FieldByName("ELEMENT_NAME").SetAsString("bob");
+  table.Post();
+  const QByteArray first = TableFileStamp(path);
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_TRUE(QFile::copy(path, path + ".old"));
+  table.First();
+  EXPECT_EQ(table.FieldByName("ELEMENT_NAME").AsString(), "bob");
+  EXPECT_EQ(TableFileStamp(path), first);
+  table.Edit();
+  table.FieldByName("ELEMENT_NAME").SetAsString("bea");
+  table.Post();
+  const QByteArray edited = TableFileStamp(path);
+  EXPECT_NE(edited, first);
+  EXPECT_EQ(QFileInfo(path).size(), QFileInfo(path + ".old").size());
+  table.Close();
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(path + ".old", path));
+  const QByteArray replaced = TableFileStamp(path);
+  EXPECT_NE(replaced, first);
+  EXPECT_NE(replaced, edited);
+  EXPECT_TRUE(TableFileStamp(Folder() + "/missing.DB").isEmpty());
 }
 
 TEST_F(DatabaseTest, TableFilesAreCopiedRenamedAndDeleted) {
