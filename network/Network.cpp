@@ -757,6 +757,8 @@ void TNetwork::SaveMovedGraphics(const std::vector<TDrawElementRec *> &placed, c
   };
   std::vector<TPlacedGroup> groups;
   std::vector<TDrawElementRec *> rest = whole, written;
+  // Sized for the whole block once: its lists run to tens of thousands of records.
+  written.reserve(placed.size() + whole.size());
   std::vector<std::pair<const char *, TSqlValue>> placement;
   const auto sameFields = [&](const TPlacedGroup &group) {
     return std::equal(group.Fields.begin(), group.Fields.end(), placement.begin(), placement.end(),
@@ -780,6 +782,7 @@ void TNetwork::SaveMovedGraphics(const std::vector<TDrawElementRec *> &placed, c
       group = groups.insert(groups.end(), TPlacedGroup());
       for (const auto &field : placement)
         group->Fields.push_back(field.first);
+      group->Records.reserve(placed.size());
     }
     group->Records.push_back(rec);
   }
