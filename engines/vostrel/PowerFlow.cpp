@@ -201,7 +201,7 @@ void fillJacobian(const IslandEquations &eq, const JacobianLayout &j, std::vecto
 // there and a one on the diagonal, so that the held magnitude takes a step of zero.
 struct BlockLayout {
     SparsePattern pattern;
-    std::vector<int> entry;     // per admittance entry, its block, -1 at the slack
+    std::vector<int> entry;     // per admittance entry, its block among the values, -1 at the slack
     std::vector<int> magnitude; // per block row, the index of its magnitude among the unknowns, -1 when held
 };
 
@@ -303,7 +303,13 @@ void solveNewton(IslandEquations &eq, const SolveOptions &options, IslandReport 
     {
         PowerFlowStopwatch watch(timings.factorisation);
         busOrder = minimumDegreeOrder(blocks.pattern);
-        if (!fixedLu.analyse(blocks.pattern, busOrder) && !turnToPivoting()) {
+        if (fixedLu.analyse(blocks.pattern, busOrder)) {
+            // Each admittance entry's block is written where the factorisation reads it.
+            const std::vector<int> &where = fixedLu.valueSlots();
+            for (int &e : blocks.entry)
+                if (e >= 0)
+                    e = where[e];
+        } else if (!turnToPivoting()) {
             report.singular = true;
             return;
         }

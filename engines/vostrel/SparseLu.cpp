@@ -127,44 +127,68 @@ bool BlockPivotLu<B>::analyse(const SparsePattern &pattern, const std::vector<in
             return false;
         position_[order[k]] = k;
     }
-    columnStart_ = pattern.columnStart;
-    rowOf_ = pattern.rowIndex;
+    const std::vector<int> &columnStart = pattern.columnStart;
+    const std::vector<int> &rowOf = pattern.rowIndex;
     // The mirror of each entry: rows within a column are sorted, so a cursor per column
     // meets the mirrors in order while the columns are walked in order.
-    transpose_.assign(rowOf_.size(), -1);
-    std::vector<int> cursor(columnStart_.begin(), columnStart_.end() - 1);
+    std::vector<int> transpose(rowOf.size(), -1);
+    std::vector<int> cursor(columnStart.begin(), columnStart.end() - 1);
     for (int j = 0; j < n; ++j)
-        for (int p = columnStart_[j]; p < columnStart_[j + 1]; ++p) {
-            const int i = rowOf_[p];
+        for (int p = columnStart[j]; p < columnStart[j + 1]; ++p) {
+            const int i = rowOf[p];
             if (i < j)
                 continue;
             int &q = cursor[i];
-            while (q < columnStart_[i + 1] && rowOf_[q] < j)
+            while (q < columnStart[i + 1] && rowOf[q] < j)
                 ++q;
-            if (q == columnStart_[i + 1] || rowOf_[q] != j)
+            if (q == columnStart[i + 1] || rowOf[q] != j)
                 return false;
-            transpose_[p] = q;
-            transpose_[q] = p;
+            transpose[p] = q;
+            transpose[q] = p;
         }
-    if (std::find(transpose_.begin(), transpose_.end(), -1) != transpose_.end())
+    if (std::find(transpose.begin(), transpose.end(), -1) != transpose.end())
         return false;
+    // Each entry's row by its place in the order.
+    std::vector<int> place(rowOf.size());
+    for (size_t p = 0; p < rowOf.size(); ++p)
+        place[p] = position_[rowOf[p]];
+    // The values' layout: place by place, the entries of its column above the diagonal each
+    // beside its mirror in its row, then its diagonal, so that a factorisation reads the values
+    // in one pass.
+    stepStart_.assign(n + 1, 0);
+    hasPivot_.assign(n, 0);
+    pairPlace_.clear();
+    valueSlot_.assign(rowOf.size(), -1);
+    int slot = 0;
+    for (int k = 0; k < n; ++k) {
+        const int kk = order_[k];
+        for (int p = columnStart[kk]; p < columnStart[kk + 1]; ++p)
+            if (place[p] < k) {
+                pairPlace_.push_back(place[p]);
+                valueSlot_[p] = slot++;
+                valueSlot_[transpose[p]] = slot++;
+            }
+        stepStart_[k + 1] = static_cast<int>(pairPlace_.size());
+        for (int p = columnStart[kk]; p < columnStart[kk + 1]; ++p)
+            if (place[p] == k) {
+                hasPivot_[k] = 1;
+                valueSlot_[p] = slot++;
+            }
+    }
     // Each row's columns, walked up the elimination tree from its entries (the tree grows
     // as the rows are walked), then sorted: a column's updates come from columns before it,
     // so increasing order is an order of elimination.
-    place_.resize(rowOf_.size());
-    for (size_t p = 0; p < rowOf_.size(); ++p)
-        place_[p] = position_[rowOf_[p]];
     std::vector<int> parent(n, -1), flag(n, -1);
     rowColumn_.clear();
-    rowColumn_.reserve(2 * rowOf_.size());
+    rowColumn_.reserve(2 * rowOf.size());
     rowStart_.assign(n + 1, 0);
     lStart_.assign(n + 1, 0);
     for (int k = 0; k < n; ++k) {
         flag[k] = k;
         const size_t first = rowColumn_.size();
         const int kk = order_[k];
-        for (int p = columnStart_[kk]; p < columnStart_[kk + 1]; ++p)
-            for (int i = place_[p]; i < k && flag[i] != k; i = parent[i]) {
+        for (int p = columnStart[kk]; p < columnStart[kk + 1]; ++p)
+            for (int i = place[p]; i < k && flag[i] != k; i = parent[i]) {
                 if (parent[i] == -1)
                     parent[i] = k;
                 flag[i] = k;
@@ -217,35 +241,46 @@ bool BlockPivotLu<B>::factorise(const std::vector<double> &values)
     // Up-looking: block row k of L and block column k of U from the rows and columns before
     // them. y holds column k of the matrix above the diagonal as it becomes U's column, z row k
     // left of the diagonal as it becomes L's row (times U's pivot blocks).
-    // The largest entry of each row and column together (the pattern is symmetric), in one
-    // pass over the values in their order rather than through the mirrors.
+    // The largest entry of each row and column together, by place: a block above the diagonal
+    // (row i, column k) and its mirror (row k, column i) each reach row and column of both.
     largest_.assign(static_cast<size_t>(B) * size_, 0.0);
-    for (int j = 0; j < size_; ++j)
-        for (int p = columnStart_[j]; p < columnStart_[j + 1]; ++p) {
-            const double *a = &values[static_cast<size_t>(A) * p];
-            double *rowLargest = &largest_[static_cast<size_t>(B) * rowOf_[p]];
-            double *columnLargest = &largest_[static_cast<size_t>(B) * j];
+    const double *v = values.data();
+    for (int k = 0; k < size_; ++k) {
+        double *atK = &largest_[static_cast<size_t>(B) * k];
+        for (int q = stepStart_[k]; q < stepStart_[k + 1]; ++q, v += 2 * A) {
+            double *atI = &largest_[static_cast<size_t>(B) * pairPlace_[q]];
             for (int r = 0; r < B; ++r)
                 for (int c = 0; c < B; ++c) {
-                    const double v = std::abs(a[r * B + c]);
-                    rowLargest[r] = std::max(rowLargest[r], v);
-                    columnLargest[c] = std::max(columnLargest[c], v);
+                    const double above = std::abs(v[r * B + c]), mirror = std::abs(v[A + r * B + c]);
+                    atI[r] = std::max(atI[r], above);
+                    atK[c] = std::max(atK[c], above);
+                    atK[r] = std::max(atK[r], mirror);
+                    atI[c] = std::max(atI[c], mirror);
                 }
         }
+        if (hasPivot_[k]) {
+            for (int r = 0; r < B; ++r)
+                for (int c = 0; c < B; ++c) {
+                    const double a = std::abs(v[r * B + c]);
+                    atK[r] = std::max(atK[r], a);
+                    atK[c] = std::max(atK[c], a);
+                }
+            v += A;
+        }
+    }
+    v = values.data();
     double pivot[A], u[A], l[A];
     for (int k = 0; k < size_; ++k) {
-        const int kk = order_[k];
-        std::fill(pivot, pivot + A, 0.0);
-        for (int p = columnStart_[kk]; p < columnStart_[kk + 1]; ++p) {
-            const int i = place_[p];
-            const double *a = &values[static_cast<size_t>(A) * p];
-            if (i < k) {
-                std::copy(a, a + A, &y_[static_cast<size_t>(A) * i]);
-                const double *mirror = &values[static_cast<size_t>(A) * transpose_[p]];
-                std::copy(mirror, mirror + A, &z_[static_cast<size_t>(A) * i]);
-            } else if (i == k) {
-                std::copy(a, a + A, pivot);
-            }
+        for (int q = stepStart_[k]; q < stepStart_[k + 1]; ++q, v += 2 * A) {
+            const int i = pairPlace_[q];
+            std::copy(v, v + A, &y_[static_cast<size_t>(A) * i]);
+            std::copy(v + A, v + 2 * A, &z_[static_cast<size_t>(A) * i]);
+        }
+        if (hasPivot_[k]) {
+            std::copy(v, v + A, pivot);
+            v += A;
+        } else {
+            std::fill(pivot, pivot + A, 0.0);
         }
         for (int e = rowStart_[k]; e < rowStart_[k + 1]; ++e) {
             const int j = rowColumn_[e];
@@ -292,7 +327,7 @@ bool BlockPivotLu<B>::factorise(const std::vector<double> &values)
         // such a matrix needs pivoting.
         for (int m = 0; m < B; ++m) {
             const double d = pivot[m * B + m];
-            if (!std::isfinite(d) || !(std::abs(d) > 1e-6 * largest_[static_cast<size_t>(B) * kk + m]))
+            if (!std::isfinite(d) || !(std::abs(d) > 1e-6 * largest_[static_cast<size_t>(B) * k + m]))
                 return refuse();
             inverse_[static_cast<size_t>(B) * k + m] = 1.0 / d;
             for (int r = m + 1; r < B; ++r) {

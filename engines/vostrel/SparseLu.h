@@ -45,13 +45,17 @@ private:
 // done once per block, not per entry. A pivot that loses most of its value to cancellation, or
 // that a pivoting factorisation would pass over (an entry of its column a thousand times
 // larger), fails the factorisation; the caller then turns to RealLu, which pivots.
-// Values come B * B per entry of the block pattern, each block row by row; right-hand sides B
-// per block row, in the pattern's numbering.
+// Values come B * B per entry of the block pattern, each block row by row, laid out in the
+// order valueSlots gives once the pattern is analysed; right-hand sides B per block row, in the
+// pattern's numbering.
 template <int B>
 class BlockPivotLu {
 public:
     // False when the pattern is not square and symmetric or the order not a permutation.
     bool analyse(const SparsePattern &pattern, const std::vector<int> &order);
+    // Per entry of the pattern, the block among the values that holds it: the order in which
+    // a factorisation reads them.
+    const std::vector<int> &valueSlots() const { return valueSlot_; }
     bool factorise(const std::vector<double> &values);
     // Overwrites right with the solution of A x = right.
     void solve(std::vector<double> &right);
@@ -60,8 +64,6 @@ private:
     static constexpr int kArea = B * B;
     int size_ = 0;
     std::vector<int> order_, position_;      // original index of each place, and its inverse
-    std::vector<int> transpose_;             // per entry of the pattern: where its mirror lies
-    std::vector<int> columnStart_, rowOf_;   // the pattern, kept for the values' layout
     // The strict lower factor by block columns and the strict upper by block rows share one
     // layout: the pattern is symmetric. Each block row's entries of L, with their columns and
     // slots.
@@ -73,7 +75,11 @@ private:
     // Every slot is written in its row before any later row reads it: the factor is left
     // unfilled, not cleared first.
     std::unique_ptr<Entry[]> factor_;
-    std::vector<int> place_; // per entry of the pattern: its row's place in the order
+    std::vector<int> valueSlot_;
+    // Per place, its pairs of blocks (above the diagonal and its mirror) among the values, the
+    // place of each pair's row, and whether the pivot block follows them.
+    std::vector<int> stepStart_, pairPlace_;
+    std::vector<char> hasPivot_;
     std::vector<int> rowStart_, rowColumn_;
     std::unique_ptr<int[]> rowSlot_;
     // Each pivot block's own factors: U on and above its diagonal, L (unit diagonal) below; and

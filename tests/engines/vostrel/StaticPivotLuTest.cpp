@@ -30,6 +30,18 @@ SparsePattern staticTestPattern(const std::vector<std::vector<double>> &dense, s
     return p;
 }
 
+// Values in the pattern's order laid out as the factors read them.
+template <int B>
+std::vector<double> laidOut(const BlockPivotLu<B> &lu, const std::vector<double> &values)
+{
+    std::vector<double> out(values.size());
+    const std::vector<int> &where = lu.valueSlots();
+    for (size_t p = 0; p < where.size(); ++p)
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(B * B * p), B * B,
+                    out.begin() + static_cast<std::ptrdiff_t>(B * B) * where[p]);
+    return out;
+}
+
 // A ring of four with unequal values across the diagonal, which fills in when eliminated:
 // A x = b for x = (1, -2, 3, 0.5) and b = (3, -5, 15.5, 13.5), by hand. Refilled with 2A,
 // the same layout gives x / 2.
@@ -48,7 +60,7 @@ TEST(StaticPivotLu, SolvesARingInAnyOrderAndAfterRefilling)
             std::vector<double> scaled = values;
             for (double &v : scaled)
                 v *= scale;
-            ASSERT_TRUE(lu.factorise(scaled));
+            ASSERT_TRUE(lu.factorise(laidOut(lu, scaled)));
             std::vector<double> right = b;
             lu.solve(right);
             for (int i = 0; i < 4; ++i)
@@ -79,7 +91,7 @@ TEST(StaticPivotLu, RefusesVanishingPivotsAndUnsymmetricPatterns)
         StaticPivotLu lu;
         ASSERT_EQ(lu.analyse(pattern, {0, 1}), c.laidOut);
         if (c.laidOut)
-            EXPECT_EQ(lu.factorise(values), c.factorised);
+            EXPECT_EQ(lu.factorise(laidOut(lu, values)), c.factorised);
     }
 }
 
@@ -128,7 +140,7 @@ TEST(BlockPivotLu, SolvesARingOfBlocksInAnyOrderAndAfterRefilling)
             std::vector<double> scaled = values;
             for (double &v : scaled)
                 v *= scale;
-            ASSERT_TRUE(lu.factorise(scaled));
+            ASSERT_TRUE(lu.factorise(laidOut(lu, scaled)));
             std::vector<double> right = b;
             lu.solve(right);
             for (int i = 0; i < 8; ++i)
@@ -160,7 +172,7 @@ TEST(BlockPivotLu, RefusesPivotsWithinABlockAsOneByOne)
                                                        values);
         BlockPivotLu<2> lu;
         ASSERT_TRUE(lu.analyse(pattern, {0, 1}));
-        EXPECT_EQ(lu.factorise(values), c.factorised) << c.first[0] << " " << c.second[3];
+        EXPECT_EQ(lu.factorise(laidOut(lu, values)), c.factorised) << c.first[0] << " " << c.second[3];
     }
 }
 
