@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <utility>
 
 namespace vostrel {
@@ -607,6 +608,47 @@ void deenergise(PowerModel &model, const std::vector<int> &buses)
     }
 }
 
+// The in-service branches at each busbar, in branch order, each with the busbar at its other
+// end: one array for the whole network, which the walks over it read in order.
+struct BusLink {
+    int branch, other;
+};
+struct BranchesAtBuses {
+    std::vector<int> start;
+    std::vector<BusLink> links;
+    std::span<const BusLink> operator[](int bus) const
+    {
+        return {links.data() + start[bus], links.data() + start[bus + 1]};
+    }
+    bool empty() const { return start.empty(); }
+};
+
+BranchesAtBuses branchesAtBuses(const PowerModel &model)
+{
+    BranchesAtBuses adjacency;
+    const auto joins = [](const ModelBranch &br) {
+        return br.inService && br.from >= 0 && br.to >= 0 && br.from != br.to;
+    };
+    adjacency.start.assign(model.buses.size() + 1, 0);
+    for (const ModelBranch &br : model.branches)
+        if (joins(br)) {
+            ++adjacency.start[br.from + 1];
+            ++adjacency.start[br.to + 1];
+        }
+    for (size_t b = 0; b < model.buses.size(); ++b)
+        adjacency.start[b + 1] += adjacency.start[b];
+    adjacency.links.resize(adjacency.start.back());
+    std::vector<int> next(adjacency.start.begin(), adjacency.start.end() - 1);
+    for (size_t b = 0; b < model.branches.size(); ++b) {
+        const ModelBranch &br = model.branches[b];
+        if (joins(br)) {
+            adjacency.links[next[br.from]++] = {static_cast<int>(b), br.to};
+            adjacency.links[next[br.to]++] = {static_cast<int>(b), br.from};
+        }
+    }
+    return adjacency;
+}
+
 // The branches along which the start carries the voltage magnitude: those of the radial
 // paths and of the loops that agree, where the unloaded network has one magnitude at each
 // busbar that the carried one already is. Around a loop the ratios carried along one path need
@@ -616,13 +658,19 @@ void deenergise(PowerModel &model, const std::vector<int> &buses)
 // converging. The loops a branch lies on are those of its biconnected block; a block agrees
 // when the ratios' product round each of its loops is one (a radial branch, cables in a ring,
 // like transformers in parallel) and at most one of its busbars is held.
-std::vector<char> carryingBranches(const PowerModel &model, const std::vector<std::vector<int>> &adjacency)
+std::vector<char> carryingBranches(const PowerModel &model, const BranchesAtBuses &adjacency)
 {
     const int n = static_cast<int>(model.buses.size());
-    const auto other = [&](int branch, int bus) {
-        const ModelBranch &br = model.branches[branch];
-        return br.from == bus ? br.to : br.from;
+    // Each branch's ends and the logarithm of its ratio, side by side for the walks below.
+    struct Ends {
+        int from, to;
+        double logRatio;
     };
+    std::vector<Ends> ends(model.branches.size());
+    for (size_t b = 0; b < model.branches.size(); ++b) {
+        const ModelBranch &br = model.branches[b];
+        ends[b] = {br.from, br.to, br.ratio == 1.0 ? 0.0 : std::log(br.ratio)};
+    }
     // The logarithm of the magnitude each busbar has when the ratios are carried along a tree
     // from the first busbar of its island: V_to = V_from / ratio.
     std::vector<double> level(n, 0.0);
@@ -634,20 +682,19 @@ std::vector<char> carryingBranches(const PowerModel &model, const std::vector<st
         reached[root] = 1;
         queue.assign(1, root);
         for (size_t q = 0; q < queue.size(); ++q)
-            for (int index : adjacency[queue[q]]) {
-                const ModelBranch &br = model.branches[index];
-                const int next = other(index, queue[q]);
+            for (const BusLink &link : adjacency[queue[q]]) {
+                const int next = link.other;
                 if (reached[next])
                     continue;
                 reached[next] = 1;
-                level[next] = br.from == queue[q] ? level[queue[q]] - std::log(br.ratio)
-                                                  : level[queue[q]] + std::log(br.ratio);
+                const Ends &br = ends[link.branch];
+                level[next] = br.from == queue[q] ? level[queue[q]] - br.logRatio : level[queue[q]] + br.logRatio;
                 queue.push_back(next);
             }
     }
     const auto agrees = [&](int index) {
-        const ModelBranch &br = model.branches[index];
-        return std::abs(level[br.from] - std::log(br.ratio) - level[br.to]) < 1e-9;
+        const Ends &br = ends[index];
+        return std::abs(level[br.from] - br.logRatio - level[br.to]) < 1e-9;
     };
     // The blocks, by a depth-first walk kept on a stack of its own (a long feeder would be
     // too deep a recursion): a block's branches leave the branch stack when the walk returns
@@ -668,10 +715,11 @@ std::vector<char> carryingBranches(const PowerModel &model, const std::vector<st
         while (!walk.empty()) {
             Visit &v = walk.back();
             if (v.next < adjacency[v.bus].size()) {
-                const int index = adjacency[v.bus][v.next++];
+                const BusLink link = adjacency[v.bus][v.next++];
+                const int index = link.branch;
                 if (index == v.via)
                     continue;
-                const int w = other(index, v.bus);
+                const int w = link.other;
                 if (found[w] < 0) {
                     branchStack.push_back(index);
                     found[w] = low[w] = time++;
@@ -714,7 +762,7 @@ std::vector<char> carryingBranches(const PowerModel &model, const std::vector<st
 // in it (a Dyn11 board starts 30 degrees ahead of its primary, not at 0) and the iterations
 // only have to find the drops. Lines carry the magnitude unchanged. Where a branch does not
 // carry the magnitude (carries), the busbar beyond starts at 1 pu, the phase shift carried.
-void startFromSlack(PowerModel &model, const std::vector<int> &buses, const std::vector<std::vector<int>> &adjacency,
+void startFromSlack(PowerModel &model, const std::vector<int> &buses, const BranchesAtBuses &adjacency,
                     const std::vector<char> &carries)
 {
     std::vector<int> queue;
@@ -729,12 +777,12 @@ void startFromSlack(PowerModel &model, const std::vector<int> &buses, const std:
     }
     for (size_t q = 0; q < queue.size(); ++q) {
         const int at = queue[q];
-        for (int index : adjacency[at]) {
-            const ModelBranch &br = model.branches[index];
-            const int next = br.from == at ? br.to : br.from;
+        for (const BusLink &link : adjacency[at]) {
+            const int index = link.branch, next = link.other;
             ModelBus &bus = model.buses[next];
             if (bus.vm >= 0.0)
                 continue;
+            const ModelBranch &br = model.branches[index];
             // The ratio and shift stand on the from side: V_to = V_from / (ratio at shift).
             const ModelBus &known = model.buses[at];
             const bool forward = br.from == at;
@@ -749,20 +797,6 @@ void startFromSlack(PowerModel &model, const std::vector<int> &buses, const std:
             model.buses[b].vm = 1.0;
             model.buses[b].va = 0.0;
         }
-}
-
-// In-service branches at each busbar.
-std::vector<std::vector<int>> branchesAtBuses(const PowerModel &model)
-{
-    std::vector<std::vector<int>> adjacency(model.buses.size());
-    for (size_t b = 0; b < model.branches.size(); ++b) {
-        const ModelBranch &br = model.branches[b];
-        if (br.inService && br.from >= 0 && br.to >= 0 && br.from != br.to) {
-            adjacency[br.from].push_back(static_cast<int>(b));
-            adjacency[br.to].push_back(static_cast<int>(b));
-        }
-    }
-    return adjacency;
 }
 
 // One pass over the islands; returns the largest iteration count.
@@ -793,7 +827,7 @@ int solveIslands(PowerModel &model, const SolveOptions &options, SolveReport &re
 // Whether a tap's controlled busbar lies on the to side of its branch: the end from which it
 // is reached in fewer branches, the branch itself left out. The search is bounded, since a
 // controlled busbar is near its transformer; one not found counts as on the to side.
-bool controlledFromToSide(const PowerModel &model, const std::vector<std::vector<int>> &adjacency,
+bool controlledFromToSide(const PowerModel &model, const BranchesAtBuses &adjacency,
                           const ModelTapControl &tap)
 {
     const ModelBranch &br = model.branches[tap.branch];
@@ -809,11 +843,10 @@ bool controlledFromToSide(const PowerModel &model, const std::vector<std::vector
             const auto [bus, depth] = queue[q];
             if (bus == tap.bus)
                 return depth;
-            for (int b : adjacency[bus]) {
-                const ModelBranch &other = model.branches[b];
-                if (b == tap.branch || !other.inService)
+            for (const BusLink &link : adjacency[bus]) {
+                if (link.branch == tap.branch)
                     continue;
-                const int next = other.from == bus ? other.to : other.from;
+                const int next = link.other;
                 if (std::find(seen.begin(), seen.end(), next) == seen.end()) {
                     seen.push_back(next);
                     queue.push_back({next, depth + 1});
@@ -828,7 +861,7 @@ bool controlledFromToSide(const PowerModel &model, const std::vector<std::vector
 // Steps the controlled taps whose busbar left its band; true when any moved.
 bool stepTaps(PowerModel &model, SolveReport &report)
 {
-    std::vector<std::vector<int>> adjacency;
+    BranchesAtBuses adjacency;
     bool moved = false;
     report.tapsInBand = true;
     for (ModelTapControl &tap : model.taps) {
@@ -926,7 +959,7 @@ SolveReport solvePowerFlow(PowerModel &model, const SolveOptions &options)
     }
     if (!report.anyEnergised)
         return report;
-    const std::vector<std::vector<int>> adjacency = branchesAtBuses(model);
+    const BranchesAtBuses adjacency = branchesAtBuses(model);
     const std::vector<char> carries = carryingBranches(model, adjacency);
     for (const IslandReport &island : report.islands)
         if (island.energised)
