@@ -42,6 +42,24 @@ std::vector<double> laidOut(const BlockPivotLu<B> &lu, const std::vector<double>
     return out;
 }
 
+// Factorises the values, then their double in the same layout, solving A x = b each time: the
+// second solution is the first halved.
+template <int B>
+void expectSolvedTwice(BlockPivotLu<B> &lu, const std::vector<double> &values, const std::vector<double> &b,
+                       const std::vector<double> &x, int firstInOrder)
+{
+    for (double scale : {1.0, 2.0}) {
+        std::vector<double> scaled = values;
+        for (double &v : scaled)
+            v *= scale;
+        ASSERT_TRUE(lu.factorise(laidOut(lu, scaled)));
+        std::vector<double> right = b;
+        lu.solve(right);
+        for (size_t i = 0; i < x.size(); ++i)
+            EXPECT_NEAR(right[i], x[i] / scale, 1e-12) << "order from " << firstInOrder << ", scale " << scale;
+    }
+}
+
 // A ring of four with unequal values across the diagonal, which fills in when eliminated:
 // A x = b for x = (1, -2, 3, 0.5) and b = (3, -5, 15.5, 13.5), by hand. Refilled with 2A,
 // the same layout gives x / 2.
@@ -56,16 +74,7 @@ TEST(StaticPivotLu, SolvesARingInAnyOrderAndAfterRefilling)
         const SparsePattern pattern = staticTestPattern(dense, values);
         StaticPivotLu lu;
         ASSERT_TRUE(lu.analyse(pattern, order));
-        for (double scale : {1.0, 2.0}) {
-            std::vector<double> scaled = values;
-            for (double &v : scaled)
-                v *= scale;
-            ASSERT_TRUE(lu.factorise(laidOut(lu, scaled)));
-            std::vector<double> right = b;
-            lu.solve(right);
-            for (int i = 0; i < 4; ++i)
-                EXPECT_NEAR(right[i], x[i] / scale, 1e-12) << "order from " << order[0] << ", scale " << scale;
-        }
+        expectSolvedTwice(lu, values, b, x, order[0]);
     }
 }
 
@@ -136,16 +145,7 @@ TEST(BlockPivotLu, SolvesARingOfBlocksInAnyOrderAndAfterRefilling)
                                                        values);
         BlockPivotLu<2> lu;
         ASSERT_TRUE(lu.analyse(pattern, order));
-        for (double scale : {1.0, 2.0}) {
-            std::vector<double> scaled = values;
-            for (double &v : scaled)
-                v *= scale;
-            ASSERT_TRUE(lu.factorise(laidOut(lu, scaled)));
-            std::vector<double> right = b;
-            lu.solve(right);
-            for (int i = 0; i < 8; ++i)
-                EXPECT_NEAR(right[i], x[i] / scale, 1e-12) << "order from " << order[0] << ", scale " << scale;
-        }
+        expectSolvedTwice(lu, values, b, x, order[0]);
     }
 }
 
