@@ -85,6 +85,7 @@ TEST_F(ZoomWinTest, LocateViewportIsOfferedOnlyForASmallBox) {
     QTest::mousePress(Overview, Qt::RightButton, {}, at);
     EXPECT_EQ(locate->isVisible(), c.Offered) << c.Zoom << " " << c.OnBox;
     Overview->PopupMenu()->hide();
+    QTest::mouseRelease(Overview, Qt::RightButton, {}, at);
   }
   // The highlight shrinks from three times the box to nothing, a step per tick.
   Overview->miLocateViewportClick();
@@ -97,6 +98,9 @@ TEST_F(ZoomWinTest, LocateViewportIsOfferedOnlyForASmallBox) {
 TEST_F(ZoomWinTest, DoubleClickCentresTheViewOnThePoint) {
   const QSize box = Overview->ViewportBox().size();
   QTest::mouseDClick(Overview, Qt::LeftButton, {}, {150, 120});
+  // A double click ends with the button let go; the test library's widget double click leaves it
+  // held, and every later move of the test program would drag.
+  QTest::mouseRelease(Overview, Qt::LeftButton, {}, {150, 120});
   EXPECT_EQ(Window->ScrollOrigin(),
             QPoint(int(std::nearbyint((150 - box.width() / 2.0) / Overview->Scale())),
                    int(std::nearbyint((120 - box.height() / 2.0) / Overview->Scale()))));
