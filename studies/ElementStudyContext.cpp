@@ -17,6 +17,20 @@
 #include <set>
 #include <utility>
 
+bool WalkKindRows(TTable &rows, int typeCode, const std::function<bool()> &live,
+                  const std::function<void()> &walked) {
+  const TField &kind = rows.FieldByName("TYPECODE");
+  const TField &recType = rows.FieldByName("RECTYPE");
+  const TField &control = rows.FieldByName("CONTROL");
+  for (rows.FindNearest({typeCode}); !rows.Eof() && kind.AsInteger() == typeCode; rows.Next()) {
+    if (recType.AsInteger() >= 0 && control.AsInteger() >= 0 && !live())
+      return false;
+    if (walked)
+      walked();
+  }
+  return true;
+}
+
 TElementStudyContext::TElementStudyContext(TStudyMainForm &form) : FForm(form) {}
 
 TElementStudyContext::~TElementStudyContext() = default;

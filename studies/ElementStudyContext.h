@@ -23,6 +23,13 @@ QString LfString(TDataSet &row, const QString &column);
 // The name of a row's REALVALn column, made once per program.
 const QString &LfRealColumn(int n);
 
+// Walks the rows of one element kind in a table ordered by type code first, from the kind's
+// first row past its last. `live` is given each row that is neither deleted nor taken out of
+// the data (RECTYPE and CONTROL not negative) and ends the walk, false, by giving false;
+// `walked` follows every row of the kind. The columns the walk tests are looked up once.
+bool WalkKindRows(TTable &rows, int typeCode, const std::function<bool()> &live,
+                  const std::function<void()> &walked = {});
+
 // Fills a fixed engine text field: blank-filled, cut at the width, NULs as blanks.
 void LfSetText(char *field, int width, const QString &text);
 template <int N> void LfSetText(char (&field)[N], const QString &text) { LfSetText(field, N, text); }

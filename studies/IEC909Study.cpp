@@ -198,13 +198,9 @@ void TIEC909StudyForm::StepElementCounter() {
 bool TIEC909StudyForm::PassElements(int ATypeCode) {
   const std::unique_ptr<TElementIEC909> adapter = CreateElementIEC909(ATypeCode, *FContext);
   TTable &rows = ElementDataTable();
-  for (rows.FindNearest({ATypeCode}); !rows.Eof() && rows.FieldByName(QStringLiteral("TYPECODE")).AsInteger() == ATypeCode;
-       rows.Next()) {
-    if (!IsRecordDeleted(rows) && !(adapter->LoadElementData(rows) && adapter->PassElementData()))
-      return false;
-    StepElementCounter();
-  }
-  return true;
+  return WalkKindRows(
+      rows, ATypeCode, [&] { return adapter->LoadElementData(rows) && adapter->PassElementData(); },
+      [this] { StepElementCounter(); });
 }
 
 bool TIEC909StudyForm::ReadIEC909Results() {

@@ -454,9 +454,7 @@ int TLoadFlowForm::ImpedanceDataLevel() {
       return ElementKeyValue(recNumber, column, completeLevel);
     };
     for (const int typeCode : {tcLine, tcCable, tcTransformer, tcSynchronousMachine}) {
-      for (rows.FindNearest({typeCode}); !rows.Eof() && value("TYPECODE") == typeCode; rows.Next()) {
-        if (value("RECTYPE") < 0 || value("CONTROL") < 0)
-          continue;
+      WalkKindRows(rows, typeCode, [&] {
         int elementLevel = completeLevel;
         if (typeCode == tcTransformer) {
           const int windings = value("INTVAL2");
@@ -469,10 +467,10 @@ int TLoadFlowForm::ImpedanceDataLevel() {
           elementLevel = keyLevel(0, "INTVAL2");
         }
         if (elementLevel >= completeLevel)
-          continue;
+          return true;
         level = std::min(level, elementLevel);
         if (!announce)
-          continue;
+          return true;
         if (!std::exchange(headed, true))
           LfCalcWindowLine(QStringLiteral("INFORMATION - The following elements do not have sufficient impedance data "
                                           "for Loadflow to calculate  single phase fault levels:"));
@@ -481,7 +479,8 @@ int TLoadFlowForm::ImpedanceDataLevel() {
                                            {GetMessageText(StudyMessageType, LfTypeNameContext, typeCode),
                                             rows.FieldByName(QStringLiteral("ELEMENT_NAME")).AsString()},
                                            count));
-      }
+        return true;
+      });
     }
   } catch (const std::exception &e) {
     ShowStudyMessage(1, 41, {}, {}, MessageOf(e));

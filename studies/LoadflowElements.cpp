@@ -17,10 +17,6 @@ constexpr int LfKindOrder[] = {tcBusbar,           tcLine,             tcCable, 
                                tcTapChanger,       tcTransformer,      tcInductionMachine,
                                tcSynchronousMachine, tcShunt,          tcBusSection, tcWindTurbineGenerator};
 
-bool LfRowLive(TDataSet &row) {
-  return LfInt(row, QStringLiteral("RECTYPE")) >= 0 && LfInt(row, QStringLiteral("CONTROL")) >= 0;
-}
-
 bool LfBuildAndPass(TElementLFlow &adapter, TDataSet &row) { return adapter.BuildRecord(row) && adapter.PassRecord(); }
 
 // Tap changers come from their own query: the live rows of tap changers none of whose rows is
@@ -49,13 +45,7 @@ bool LfPassKind(TLfStudyContext &study, int typeCode, const std::function<void()
     return LfPassTapChangers(study, rowWalked);
   const auto adapter = CreateElementLFlow(typeCode, study);
   TTable &rows = study.ElementDataTable();
-  for (rows.FindNearest({typeCode}); !rows.Eof() && LfInt(rows, QStringLiteral("TYPECODE")) == typeCode; rows.Next()) {
-    if (LfRowLive(rows) && !LfBuildAndPass(*adapter, rows))
-      return false;
-    if (rowWalked)
-      rowWalked();
-  }
-  return true;
+  return WalkKindRows(rows, typeCode, [&] { return LfBuildAndPass(*adapter, rows); }, rowWalked);
 }
 
 } // namespace
