@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -111,26 +110,62 @@ QString Escape(const QString &AText, const std::array<TEscape, N> &ATable, bool 
 
 QString ListEnd(const QString &ALine, bool ALast) { return ALast ? ALine : ALine + u','; }
 
-QString JsonString(const QString &AText) {
-  QString result = QStringLiteral("\"");
-  for (const QChar c : AText) {
+bool NeedsJsonEscape(QChar AChar) { return AChar.unicode() < 0x20 || AChar == u'"' || AChar == u'\\'; }
+
+void AppendJsonString(QString &ALine, QStringView AText) {
+  ALine += u'"';
+  qsizetype plain = 0;
+  for (qsizetype i = 0; i < AText.size(); ++i) {
+    const QChar c = AText[i];
+    if (!NeedsJsonEscape(c))
+      continue;
+    ALine += AText.sliced(plain, i - plain);
+    plain = i + 1;
     if (const char *escape = FindEscape(JsonEscapes, c))
-      result += QLatin1String(escape);
-    else if (c.unicode() < 0x20)
-      result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+      ALine += QLatin1String(escape);
     else
-      result += c;
+      ALine += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
   }
-  return result + u'"';
+  ALine += AText.sliced(plain);
+  ALine += u'"';
 }
 
-QString JsonMember(int ALevel, const QString &AName) {
-  return MarkupIndent(ALevel) + JsonString(AName) + QLatin1String(": ");
+qsizetype SkipDigits(QStringView AText, qsizetype AAt) {
+  while (AAt < AText.size() && AText[AAt] >= u'0' && AText[AAt] <= u'9')
+    ++AAt;
+  return AAt;
 }
 
-bool IsJsonNumber(const QString &AText) {
-  static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
-  return number.match(AText).hasMatch();
+// A number as JSON writes it: an optional minus, an integer part without leading zeros, an
+// optional fraction and an optional exponent, nothing before or after.
+bool IsJsonNumber(QStringView AText) {
+  qsizetype at = 0;
+  if (at < AText.size() && AText[at] == u'-')
+    ++at;
+  if (at >= AText.size())
+    return false;
+  if (AText[at] == u'0')
+    ++at;
+  else if (const qsizetype end = SkipDigits(AText, at); end > at)
+    at = end;
+  else
+    return false;
+  if (at < AText.size() && AText[at] == u'.') {
+    const qsizetype end = SkipDigits(AText, at + 1);
+    if (end == at + 1)
+      return false;
+    at = end;
+  }
+  if (at < AText.size() && (AText[at] == u'e' || AText[at] == u'E')) {
+    ++at;
+    if (at < AText.size() && (AText[at] == u'+' || AText[at] == u'-'))
+      ++at;
+    const qsizetype end = SkipDigits(AText, at);
+    if (end == at)
+      return false;
+    at = end;
+  }
+  return at == AText.size();
 }
 
 void WriteLine(QTextStream &AFile, const QString &ALine) {
@@ -268,24 +303,41 @@ void WriteHtmlHead(QStringList &ALines, const QString &ATitle) {
   ALines.append(MarkupCloseTag(1, QStringLiteral("head")));
 }
 
-QString JsonArrayStart(int ALevel, const QString &AName) { return JsonMember(ALevel, AName) + u'['; }
+QString JsonArrayStart(int ALevel, const QString &AName) { return JsonMemberStart(ALevel, AName) + u'['; }
 
 QString JsonArrayEnd(int ALevel, bool ALast) { return ListEnd(MarkupIndent(ALevel) + u']', ALast); }
 
 QString JsonObjectStart(int ALevel, const QString &AName) {
   if (AName.isEmpty())
     return MarkupIndent(ALevel) + u'{';
-  return JsonMember(ALevel, AName) + u'{';
+  return JsonMemberStart(ALevel, AName) + u'{';
 }
 
 QString JsonObjectEnd(int ALevel, bool ALast) { return ListEnd(MarkupIndent(ALevel) + u'}', ALast); }
 
 QString JsonValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast) {
-  return ListEnd(JsonMember(ALevel, AName) + AValue, ALast);
+  return ListEnd(JsonMemberStart(ALevel, AName) + AValue, ALast);
+}
+
+QString JsonMemberStart(int ALevel, const QString &AName) {
+  QString member = MarkupIndent(ALevel);
+  AppendJsonString(member, AName);
+  return member + QLatin1String(": ");
+}
+
+void AppendJsonTextValue(QString &ALine, const QString &AValue) {
+  if (IsJsonNumber(AValue))
+    ALine += AValue;
+  else
+    AppendJsonString(ALine, AValue);
 }
 
 QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast) {
-  return JsonValueLine(ALevel, AName, IsJsonNumber(AValue) ? AValue : JsonString(AValue), ALast);
+  QString line = JsonMemberStart(ALevel, AName);
+  AppendJsonTextValue(line, AValue);
+  if (!ALast)
+    line += u',';
+  return line;
 }
 
 namespace {
@@ -305,7 +357,10 @@ TMarkupLineFile::TMarkupLineFile(const QString &AFileName, bool AUtf8)
 TMarkupLineFile::~TMarkupLineFile() = default;
 
 void TMarkupLineFile::Add(const QString &ALine) {
-  FBuffer += FUtf8 ? ALine.toUtf8() : ToWindows1252(ALine);
+  if (FUtf8)
+    FBuffer += ALine.toUtf8();
+  else
+    AppendWindows1252(FBuffer, ALine);
   FBuffer += "\r\n";
   if (FBuffer.size() >= MarkupFileChunk)
     WriteBuffer();

@@ -61,6 +61,11 @@ QString JsonObjectStart(int ALevel, const QString &AName);
 QString JsonObjectEnd(int ALevel, bool ALast);
 QString JsonValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast);
 QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValue, bool ALast);
+// The indented member name with its colon and blank, for a writer that makes many lines of the
+// same member; AppendJsonTextValue then adds the value as JsonTextValueLine writes it: a
+// number as it stands, any other text as a JSON string.
+QString JsonMemberStart(int ALevel, const QString &AName);
+void AppendJsonTextValue(QString &ALine, const QString &AValue);
 
 // A text file written line by line, each line ending in CR LF, the last one too, without a
 // byte-order mark: in UTF-8, or else in Windows-1252. The file is replaced whole by Commit,

@@ -89,6 +89,8 @@ QString TqvTableGridCells::EscapeCellText(const QString &AText) {
 }
 
 QString TqvTableGridCells::UnescapeCellText(const QString &AText) {
+  if (!AText.contains(QLatin1Char('&')))
+    return AText;
   return QString(AText)
       .replace(TableGridComma, QStringLiteral(","), Qt::CaseInsensitive)
       .replace(TableGridQuote, QStringLiteral("\""), Qt::CaseInsensitive);
@@ -126,7 +128,11 @@ void TqvTableGridCells::SetField(int ACol, int ARow, int AField, const QString &
   QStringView plain[TableGridCellFields];
   const int count = std::min(TableGridPlainFields(cell, plain, TableGridCellFields), TableGridCellFields);
   if (count >= 0) {
-    joined.reserve(cell.size() + AValue.size() + TableGridCellFields);
+    // Sized exactly: a large table holds many cells.
+    qsizetype size = TableGridCellFields - 1;
+    for (int i = 0; i < TableGridCellFields; ++i)
+      size += i == AField ? AValue.size() : i < count ? plain[i].size() : 0;
+    joined.reserve(size);
     for (int i = 0; i < TableGridCellFields; ++i) {
       if (i > 0)
         joined += QLatin1Char(',');

@@ -109,18 +109,38 @@ void TableGridJsonLines(const TqvTableGridCells &AGrid, const TTableGridExportCo
   AAdd(JsonObjectStart(0, QString()));
   AAdd(JsonObjectStart(1, TableGridRootName(AGrid)));
   AAdd(JsonArrayStart(2, QStringLiteral("rows")));
+  // The lines every row repeats are made once: a column's member name, and for a column with
+  // units its object's start and its units line.
   const int lastCol = AGrid.ColCount() - 1;
+  QStringList members;
+  QStringList unitsLines;
+  for (int col = 0; col <= lastCol; ++col) {
+    const bool units = !AColumns.JsonUnits.at(col).isEmpty();
+    members.append(units ? JsonObjectStart(4, AColumns.Names.at(col)) : JsonMemberStart(4, AColumns.Names.at(col)));
+    unitsLines.append(units ? JsonTextValueLine(5, QStringLiteral("units"), AColumns.JsonUnits.at(col), true) : QString());
+  }
+  const QString valueMember = JsonMemberStart(5, QStringLiteral("value"));
+  const QString rowStart = JsonObjectStart(3, QString());
+  const auto valueLine = [](const QString &AMember, const QString &AValue, bool ALast) {
+    QString line;
+    line.reserve(AMember.size() + AValue.size() + 3);
+    line += AMember;
+    AppendJsonTextValue(line, AValue);
+    if (!ALast)
+      line += u',';
+    return line;
+  };
   for (int row = AGrid.FixedRows(); row < AGrid.RowCount(); ++row) {
-    AAdd(JsonObjectStart(3, QString()));
+    AAdd(rowStart);
     for (int col = 0; col <= lastCol; ++col) {
       const QString value = AGrid.GetCellAsString(col, row);
-      if (AColumns.JsonUnits.at(col).isEmpty()) {
-        AAdd(JsonTextValueLine(4, AColumns.Names.at(col), value, col == lastCol));
+      if (unitsLines.at(col).isEmpty()) {
+        AAdd(valueLine(members.at(col), value, col == lastCol));
         continue;
       }
-      AAdd(JsonObjectStart(4, AColumns.Names.at(col)));
-      AAdd(JsonTextValueLine(5, QStringLiteral("value"), value, false));
-      AAdd(JsonTextValueLine(5, QStringLiteral("units"), AColumns.JsonUnits.at(col), true));
+      AAdd(members.at(col));
+      AAdd(valueLine(valueMember, value, false));
+      AAdd(unitsLines.at(col));
       AAdd(JsonObjectEnd(4, col == lastCol));
     }
     AAdd(JsonObjectEnd(3, row == AGrid.RowCount() - 1));

@@ -3,7 +3,7 @@
 // its own so that its growth with the rows reads across the sizes:
 // - fill: every cell written through the grid's accessors (SetCellAsString for the name
 //   column, SetCellAsFloat for the others), beside the plain way: the same texts formatted
-//   into a vector of strings (plain_ms);
+//   into a vector of strings (plain_ms), both after one untimed fill;
 // - scroll and draw: the window (1280 by 800) drawn at ten places down the table, beside
 //   drawing the same cells' texts straight from a vector of strings (plain_ms), with the
 //   number of cells the grid painted per drawing;
@@ -89,6 +89,14 @@ std::vector<QString> GridBenchPlainTexts(int ARows) {
 
 void BM_Fill(benchmark::State &state) {
   const int rows = int(state.range(0));
+  // The first fill of this size grows the process's heap into memory the system has not handed
+  // it before, which costs more than the fill itself on some machines; the plain way, timed
+  // after the grid is gone, would find that memory ready. So one fill first, untimed, and both
+  // ways are timed on a heap that has held the table.
+  {
+    TGridBenchWindow warm(rows);
+    GridBenchFill(*warm.Grid);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     auto window = std::make_unique<TGridBenchWindow>(rows);

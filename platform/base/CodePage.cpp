@@ -38,10 +38,22 @@ QString FromWindows1252(const QByteArray &bytes) {
   return FromWindows1252(bytes.constData(), bytes.size());
 }
 
+void AppendWindows1252(QByteArray &bytes, QStringView text) {
+  const qsizetype at = bytes.size();
+  bytes.resize(at + text.size());
+  char *out = bytes.data() + at;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    // A surrogate pair is one character outside the basic plane.
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      ++i;
+    *out++ = ByteOfChar(c.unicode());
+  }
+  bytes.truncate(out - bytes.constData());
+}
+
 QByteArray ToWindows1252(const QString &text) {
   QByteArray bytes;
-  bytes.reserve(text.size());
-  for (const char32_t c : text.toUcs4())
-    bytes.append(ByteOfChar(c));
+  AppendWindows1252(bytes, text);
   return bytes;
 }

@@ -15,3 +15,4 @@ QString FromWindows1252(const QByteArray &bytes);
 // One byte per character; a character the code page cannot hold becomes '?' (one for each
 // character, also for one outside the basic plane).
 QByteArray ToWindows1252(const QString &text);
+void AppendWindows1252(QByteArray &bytes, QStringView text);

@@ -30,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CodePage, CharactersOutsideTheCodePageBecomeOneQuestionMarkEach) {
   EXPECT_EQ(ToWindows1252(QString::fromUtf16(u"a\u03A9b")), QByteArray("a?b"));
   EXPECT_EQ(ToWindows1252(QString::fromUtf16(u"\U0001F600")), QByteArray("?"));
+  EXPECT_EQ(ToWindows1252(QString(QChar(0xD800)) + "a" + QChar(0xDC00)), QByteArray("?a?")); // halves of broken pairs
   EXPECT_EQ(ToWindows1252(QString(QChar(0x0080))), QByteArray("?")); // a C1 control the page maps elsewhere
 }
 
