@@ -796,9 +796,10 @@ bool TLoadFlowForm::StoreStudyResults() {
   work.Hold(ElementTabulon());
   work.Share();
   ConfirmOverwrite();
-  DiscardStudyResults(ElementTabulon());
+  DiscardStudyResults(ElementTabulon(), true);
   if (!StoreElementResults(*FStudyContext, ElementTabulon()))
     return false;
+  MarkUnstoredResultsDiscarded(ElementTabulon());
   PhaseEnded("storing");
   if (!FillSummaryRecord())
     return false;

@@ -124,6 +124,10 @@ struct TStudyMainForm::TResultRowPlaces {
   // Elements that had no row there and were appended since: a second result finds the
   // appended row by a search.
   std::unordered_set<TElementResultKey, TElementResultKeyHash> Appended;
+  // The rows whose discard marks wait until the results are stored, while MarksPending:
+  // a row a result takes over leaves them and keeps its key.
+  bool MarksPending = false;
+  std::unordered_set<qint64> Unmarked;
 };
 
 TStudyMainForm::TStudyMainForm(QWidget *AOwner) : QDialog(nullptr), FFreeSpace(VolumeFreeSpace) {
@@ -478,11 +482,18 @@ bool TStudyMainForm::FindElementResultRow(TTable &ATable, int ATypecode, int ASe
   if (places && (places->Table != &ATable || places->NetworkId != NetworkId || places->DataStateId != DataStateId ||
                  places->StudyType != StudyType || places->StudySeq != StudySeq ||
                  !(places->Cached ? ATable.CachedUpdates() : ATable.InTransaction()))) {
+    // Earlier results left unmarked would stand beside these as current.
+    if (places->MarksPending)
+      throw Exception(QStringLiteral("The earlier results of the study were not all discarded before new ones were "
+                                     "stored."));
     FResultRowPlaces.reset();
     places = nullptr;
   }
   const auto search = [&] {
-    return ATable.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage, ATypecode, ASeqNo});
+    const bool found = ATable.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage, ATypecode, ASeqNo});
+    if (found && places)
+      places->Unmarked.erase(ATable.Bookmark());
+    return found;
   };
   if (!places)
     return search();
@@ -503,6 +514,7 @@ bool TStudyMainForm::FindElementResultRow(TTable &ATable, int ATypecode, int ASe
   for (int i = 0; i < 7; ++i)
     if (ATable.Fields(i).AsInteger() != expected[i])
       return search();
+  places->Unmarked.erase(found->second);
   return true;
 }
 
@@ -558,7 +570,16 @@ bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int
   });
 }
 
-void TStudyMainForm::DiscardStudyResults(TTable &ATable) {
+namespace {
+
+void WriteDiscardMarks(TTable &ATable, const std::vector<qint64> &ARows) {
+  ATable.WriteBookmarks(ARows, {{ATable.FieldByName(QStringLiteral("RECTYPE")).Index(), DiscardedMark},
+                                {ATable.FieldByName(QStringLiteral("CONTROL")).Index(), DiscardedMark}});
+}
+
+} // namespace
+
+void TStudyMainForm::DiscardStudyResults(TTable &ATable, bool AMarkWhenStored) {
   FResultRowPlaces.reset();
   ATable.SetRange({NetworkId, DataStateId, StudyType, StudySeq}, {NetworkId, DataStateId, StudyType, StudySeq});
   const int keyFields = ATable.Schema().KeyFieldCount;
@@ -613,8 +634,11 @@ void TStudyMainForm::DiscardStudyResults(TTable &ATable) {
     ATable.Delete();
   }
   std::erase_if(marked, [&](qint64 row) { return deleted.count(row) > 0; });
-  ATable.WriteBookmarks(marked, {{ATable.FieldByName(QStringLiteral("RECTYPE")).Index(), DiscardedMark},
-                                 {ATable.FieldByName(QStringLiteral("CONTROL")).Index(), DiscardedMark}});
+  // Every key left holds one row, so a row that keeps its key while the others are marked
+  // meets no other of its key.
+  const bool marksPending = placesKept && AMarkWhenStored;
+  if (!marksPending)
+    WriteDiscardMarks(ATable, marked);
   ATable.CancelRange();
   if (!placesKept)
     return;
@@ -633,7 +657,24 @@ void TStudyMainForm::DiscardStudyResults(TTable &ATable) {
   for (const TScannedRow &row : scanned)
     if (!deleted.count(row.Bookmark))
       places->First.try_emplace(TElementResultKey{row.Key[4], row.Key[5], row.Key[6]}, row.Bookmark);
+  places->MarksPending = marksPending;
+  if (marksPending)
+    places->Unmarked.insert(marked.begin(), marked.end());
   FResultRowPlaces = std::move(places);
+}
+
+void TStudyMainForm::MarkUnstoredResultsDiscarded(TTable &ATable) {
+  TResultRowPlaces *places = FResultRowPlaces.get();
+  if (!places || !places->MarksPending)
+    return;
+  if (places->Table != &ATable || !(places->Cached ? ATable.CachedUpdates() : ATable.InTransaction()))
+    throw Exception(QStringLiteral("The earlier results of the study could not be discarded: their changes were "
+                                   "given up."));
+  std::vector<qint64> rows(places->Unmarked.begin(), places->Unmarked.end());
+  std::sort(rows.begin(), rows.end());
+  WriteDiscardMarks(ATable, rows);
+  places->Unmarked.clear();
+  places->MarksPending = false;
 }
 
 void TStudyMainForm::LoadResultFileIntoField(const QString &AFileName, const QString &AFieldName) {

@@ -117,8 +117,12 @@ public:
   void OpenElementTables();
   bool ElementTablesOpen() const;
   // Marks every stage of this study's rows in the open result table discarded (RECTYPE and
-  // CONTROL -1); the caller's transaction on the table decides whether it stands.
-  void DiscardStudyResults(TTable &ATable);
+  // CONTROL -1); the caller's transaction on the table decides whether it stands. With
+  // AMarkWhenStored the marks of the rows the new results take over are never written: the
+  // caller stores the results and then calls MarkUnstoredResultsDiscarded, which marks the
+  // rest (the marks are written at once where the table holds no uncommitted changes).
+  void DiscardStudyResults(TTable &ATable, bool AMarkWhenStored = false);
+  void MarkUnstoredResultsDiscarded(TTable &ATable);
   // Loads the file into the blob field of the current summary row; clears the field when
   // there is no such file. A file outside the user's private work folder, or reached through
   // a link, is refused with an error: a study stores only what its engine wrote there.

@@ -251,9 +251,11 @@ TEST_F(StudyMainTest, DiscardingMarksEveryStageOfTheStudyAndNothingElse) {
 }
 
 // The results of a run go to the rows a key search finds after the discard, whether the
-// discard's changes are held in a transaction (the rows then known from the discard) or not.
+// discard's changes are held in a transaction (the rows then known from the discard) or not,
+// and whether the marks are written before the results or, for the rows no result took
+// over, after them.
 TEST_F(StudyMainTest, ResultsAfterADiscardGoToTheRowsTheKeySearchFinds) {
-  for (const bool held : {true, false}) {
+  for (const auto &[held, markWhenStored] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
     TTable rows(TDatabase(Folder()), ElementResultsName());
     rows.Open();
     rows.EmptyTable();
@@ -274,12 +276,14 @@ TEST_F(StudyMainTest, ResultsAfterADiscardGoToTheRowsTheKeySearchFinds) {
     std::optional<TTransaction> transaction;
     if (held)
       transaction.emplace(er);
-    Form->DiscardStudyResults(er);
+    Form->DiscardStudyResults(er, markWhenStored);
     const TResultDescriptor descriptors[] = {{rkFloat, 1}};
     for (const auto &[seqNo, value] : {std::pair{1, 10.0f}, {2, 20.0f}, {3, 30.0f}, {3, 31.0f}}) {
       ASSERT_TRUE(Form->StoreElementResult(er, &value, tcBusbar, seqNo, descriptors));
       er.Post();
     }
+    if (markWhenStored)
+      Form->MarkUnstoredResultsDiscarded(er);
     if (transaction)
       transaction->Commit();
     QStringList stored;
@@ -289,7 +293,8 @@ TEST_F(StudyMainTest, ResultsAfterADiscardGoToTheRowsTheKeySearchFinds) {
                     .arg(rows.FieldByName("PHASE").AsInteger())
                     .arg(rows.FieldByName("RECTYPE").AsInteger())
                     .arg(rows.FieldByName("REALVAL1").AsFloat());
-    EXPECT_EQ(stored, (QStringList{"1/0:0,10", "1/1:-1,1", "2/0:0,20", "3/0:0,31"})) << "held " << held;
+    EXPECT_EQ(stored, (QStringList{"1/0:0,10", "1/1:-1,1", "2/0:0,20", "3/0:0,31"}))
+        << "held " << held << ", marked when stored " << markWhenStored;
   }
 }
 
