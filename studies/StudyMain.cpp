@@ -639,6 +639,9 @@ void TStudyMainForm::DiscardStudyResults(TTable &ATable, bool AMarkWhenStored) {
   const bool marksPending = placesKept && AMarkWhenStored;
   if (!marksPending)
     WriteDiscardMarks(ATable, marked);
+  else if (ATable.CachedUpdates())
+    // The rows the results find are read in the transaction the marks would have begun.
+    ATable.BeginCachedWrites();
   ATable.CancelRange();
   if (!placesKept)
     return;

@@ -1867,6 +1867,13 @@ void TTable::SetCachedUpdates(bool value) {
 
 bool TTable::CachedUpdates() const { return d->Cached; }
 
+void TTable::BeginCachedWrites() {
+  RequireActive(*this, *this);
+  if (!d->Cached)
+    Raise(TDBErrorKind::State, QStringLiteral("Only a table with cached updates begins their transaction"));
+  d->BeginCachedWrite();
+}
+
 void TTable::StartTransaction(bool deferred) {
   RequireActive(*this, *this);
   if (d->Cached)

@@ -168,6 +168,9 @@ public:
   void RollbackSavepoint() noexcept;
 
   void SetCachedUpdates(bool value);
+  // Begins now the transaction cached updates are written through, rather than at the first
+  // write: the reads before that write then see the same state and lock the file once.
+  void BeginCachedWrites();
   bool CachedUpdates() const;
   bool UpdatesPending() const;
   void ApplyUpdates();
