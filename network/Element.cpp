@@ -353,9 +353,12 @@ void AddLinePointHotspots(const TDrawElementRec &rec, THotspotCollection &hotspo
   endBox(n, pts[size_t(n)], pts[size_t(n - 1)]);
 }
 
-void TElement::GraphicsPlacement(const TDrawElementRec &rec, std::vector<std::pair<const char *, TSqlValue>> &fields) const {
+void TElement::GraphicsPlacement(const TDrawElementRec &rec, std::vector<std::pair<const char *, TSqlValue>> &fields,
+                                 bool values) const {
   fields.clear();
-  const auto add = [&](const char *name, int value) { fields.emplace_back(name, TSqlValue::FromInt(value)); };
+  const auto add = [&](const char *name, int value) {
+    fields.emplace_back(name, values ? TSqlValue::FromInt(value) : TSqlValue());
+  };
   add("IDXCOORD", rec.IdX);
   add("IDYCOORD", rec.IdY);
   add("RESXCOORD", rec.ResX[0]);
@@ -371,7 +374,7 @@ void TElement::GraphicsPlacement(const TDrawElementRec &rec, std::vector<std::pa
   }
   if (FTypecode != tcBusbar && !HasNoPointList(FTypecode) && rec.PointList) {
     add("LINESECTIONS", rec.LineSections);
-    fields.emplace_back("LINEARRAY", TSqlValue::FromBlob(PointListBytes(rec)));
+    fields.emplace_back("LINEARRAY", values ? TSqlValue::FromBlob(PointListBytes(rec)) : TSqlValue());
   }
 }
 

@@ -164,8 +164,10 @@ public:
                                   const TElementHeaderRec &header);
   // The fields of the graphics row that place the element on the diagram (symbol, identifier,
   // result labels, line), with their values as stored, as SaveGraphicsRecord writes them: all
-  // that a block's move changes.
-  void GraphicsPlacement(const TDrawElementRec &rec, std::vector<std::pair<const char *, TSqlValue>> &fields) const;
+  // that a block's move changes. Without values, the fields' names alone (their values left
+  // null): what records are grouped by.
+  void GraphicsPlacement(const TDrawElementRec &rec, std::vector<std::pair<const char *, TSqlValue>> &fields,
+                         bool values = true) const;
   // After OnRenamed placed an attached element (switch, protection device) at its parent's
   // end: joins the parent's line to it.
   virtual void RenameDependents(TElementLinkRec &link, TDrawRecordCollection &drawn, THotspotCollection &hotspots,

@@ -776,7 +776,7 @@ void TNetwork::SaveMovedGraphics(const std::vector<TDrawElementRec *> &placed, c
       rest.push_back(rec);
       continue;
     }
-    handler->GraphicsPlacement(*rec, placement);
+    handler->GraphicsPlacement(*rec, placement, false);
     auto group = std::find_if(groups.begin(), groups.end(), sameFields);
     if (group == groups.end()) {
       group = groups.insert(groups.end(), TPlacedGroup());

@@ -6,7 +6,8 @@
 // - copy: the block written to the clipboard from a fresh selection, beside the same plain
 //   statement and the block built from its rows;
 // - move: the block moved by (40, 20) with its graphics saved, beside one plain UPDATE of every
-//   graphics row's position (run in a transaction that is rolled back);
+//   graphics row's position committed as the move's save commits, flushed to disk as the
+//   working folder's files are (its change is then undone, untimed);
 // - delete: the block deleted in one apply of the state's tables, beside the plain UPDATEs that
 //   mark the element and graphics rows deleted (rolled back likewise, and run before the delete,
 //   while there are rows to mark).
@@ -143,21 +144,23 @@ template <typename TWork> double FrameBenchMs(TWork work) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One plain statement's time, inside a transaction that is rolled back when asked.
-double PlainMs(const QString &table, const char *sql, bool rollBack) {
+// One plain statement's time, inside a transaction that is rolled back, or else committed with
+// its commit timed and then undone by the statement given, untimed.
+double PlainMs(const QString &table, const char *sql, const char *undo = nullptr) {
   sqlite3 *db = OpenTableFile(TableFile(table));
-  if (rollBack)
-    Exec(db, "BEGIN");
+  Exec(db, "PRAGMA synchronous=FULL");
   const double ms = FrameBenchMs([&] {
+    Exec(db, "BEGIN");
     sqlite3_stmt *statement = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     QByteArray block;
     while (sqlite3_step(statement) == SQLITE_ROW)
       block.append(reinterpret_cast<const char *>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
     sqlite3_finalize(statement);
+    if (undo)
+      Exec(db, "COMMIT");
   });
-  if (rollBack)
-    Exec(db, "ROLLBACK");
+  Exec(db, undo ? undo : "ROLLBACK");
   sqlite3_close(db);
   return ms;
 }
@@ -202,12 +205,13 @@ void BM_BlockOperationsOnTheWholeDiagram(benchmark::State &state) {
     ops.SelectElementsInFrame(TFrameOps::SelectForMove);
     state.counters["move_ms"] = FrameBenchMs([&] { ops.MoveBlock({40, 20}); });
     state.counters["move_plain_ms"] =
-        PlainMs(WorkingTableName(TNetworkTableKind::GR, Net), "UPDATE t SET XCOORD = XCOORD + 40, YCOORD = YCOORD + 20, CONTROL = 1", true);
+        PlainMs(WorkingTableName(TNetworkTableKind::GR, Net), "UPDATE t SET XCOORD = XCOORD + 40, YCOORD = YCOORD + 20, CONTROL = 1",
+                "UPDATE t SET XCOORD = XCOORD - 40, YCOORD = YCOORD - 20");
     // The moved block reaches past the first frame: the delete takes the whole diagram again.
     ops.SetFrame(0, 0, window.Network()->Extent.x(), window.Network()->Extent.y());
     state.counters["delete_plain_ms"] =
-        PlainMs(WorkingTableName(TNetworkTableKind::ED, Net, State), "UPDATE t SET RECTYPE = -1, CONTROL = 1 WHERE RECTYPE = 0", true) +
-        PlainMs(WorkingTableName(TNetworkTableKind::GR, Net), "UPDATE t SET RECTYPE = -1, CONTROL = 1 WHERE RECTYPE = 0", true);
+        PlainMs(WorkingTableName(TNetworkTableKind::ED, Net, State), "UPDATE t SET RECTYPE = -1, CONTROL = 1 WHERE RECTYPE = 0") +
+        PlainMs(WorkingTableName(TNetworkTableKind::GR, Net), "UPDATE t SET RECTYPE = -1, CONTROL = 1 WHERE RECTYPE = 0");
     state.counters["delete_ms"] = FrameBenchMs([&] {
       ops.SelectElementsInFrame(TFrameOps::SelectForDelete);
       ops.CheckDeletion(TFrameOps::SelectForDelete);

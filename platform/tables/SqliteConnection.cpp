@@ -1,5 +1,7 @@
 #include "platform/tables/SqliteConnection.h"
 
+#include "platform/tables/KeyedRowScan.h"
+
 #include "platform/tables/SqlValue.h"
 #include "platform/tables/TextCollation.h"
 
@@ -73,6 +75,7 @@ TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableNa
   }
   sqlite3_extended_result_codes(FDb, 1);
   InstallTextCollation(FDb);
+  TKeyedRowScan::Install(FDb);
   sqlite3_busy_timeout(FDb, options.LockTimeoutMs);
   // A double-quoted text is an identifier and nothing else: an unknown one is an error
   // rather than a string literal that silently compares true or false.

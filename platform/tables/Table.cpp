@@ -5,6 +5,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/FilterExpression.h"
+#include "platform/tables/KeyedRowScan.h"
 #include "platform/tables/RowUndo.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/SqlValue.h"
@@ -1797,6 +1798,21 @@ void TTable::WriteBookmarks(const std::vector<qint64> &bookmarks, const TFieldAs
   Refresh();
 }
 
+namespace {
+
+// Below so many rows a statement per row costs less than a pass over the table.
+constexpr size_t KeyedScanLeast = 64;
+
+// Whether the rows written are enough of the table's for one pass over it to cost less than a
+// seek for each: a quarter of its rows or more, counted by the highest row id.
+bool WorthOnePass(TSqliteConnection &conn, const std::string &table, size_t count) {
+  sqlite3_stmt *highest = conn.Prepare("SELECT max(rowid) FROM " + table);
+  TStatementReset reset(highest);
+  return conn.Step(highest) && sqlite3_column_int64(highest, 0) <= std::int64_t(count) * 4;
+}
+
+} // namespace
+
 std::vector<char> TTable::WriteKeyedRows(const QStringList &fieldNames, size_t count,
                                          const std::function<void(size_t, std::vector<TSqlValue> &)> &fill) {
   RequireActive(*this, *this);
@@ -1810,15 +1826,31 @@ std::vector<char> TTable::WriteKeyedRows(const QStringList &fieldNames, size_t c
   if (count == 0 || fieldNames.isEmpty())
     return written;
   const size_t keyCount = size_t(d->Schema.KeyFieldCount);
-  std::vector<std::string> sets, where;
+  std::vector<std::string> columns, keys;
   for (const QString &name : fieldNames)
-    sets.push_back(d->Column(FieldByName(name).Index()) + " = ?");
+    columns.push_back(d->Column(FieldByName(name).Index()));
   for (size_t k = 0; k < keyCount; ++k)
-    where.push_back(d->Column(int(k)) + " = ?");
+    keys.push_back(d->Column(int(k)));
   TSqliteConnection &conn = d->C();
+  if (count >= KeyedScanLeast && WorthOnePass(conn, d->Tbl, count)) {
+    // Many rows of the table: one pass over it writes them, where a statement per row would
+    // seek each.
+    TKeyedRowScan scan(TableName(), count, columns.size(), keyCount, fill);
+    if (scan.Usable()) {
+      const std::string sql = TKeyedRowScan::Statement(d->Tbl, columns, keys);
+      conn.InSavepoint("writekeyedrows", [&] { written = scan.Run(conn, sql); });
+      d->DropAhead();
+      Refresh();
+      return written;
+    }
+  }
+  const size_t width = columns.size() + keyCount;
+  for (std::string &column : columns)
+    column += " = ?";
+  for (std::string &key : keys)
+    key += " = ?";
   sqlite3_stmt *update =
-      conn.Prepare("UPDATE " + d->Tbl + " SET " + JoinSql(sets, ", ") + " WHERE " + JoinSql(where, " AND "));
-  const size_t width = size_t(fieldNames.size()) + keyCount;
+      conn.Prepare("UPDATE " + d->Tbl + " SET " + JoinSql(columns, ", ") + " WHERE " + JoinSql(keys, " AND "));
   std::vector<TSqlValue> row;
   conn.InSavepoint("writekeyedrows", [&] {
     for (size_t i = 0; i < count; ++i) {

@@ -141,13 +141,14 @@ public:
   // in one statement over the list, logging each row's change with cached updates as a post
   // does: the rows of many elements written at once. The cursor stays where it was.
   void WriteBookmarks(const std::vector<qint64> &bookmarks, const TFieldAssignment &assignment);
-  // Writes into the rows of many keys each its own values of the named fields, by one
-  // statement prepared once and run row by row in one savepoint: the rows of many elements
-  // written at once, none of them held in memory beside the others. fill(i, row) gives row i
-  // of count: the values of the fields named, then those of every field of the primary key,
-  // as the fields store them. Returns, row by row, whether the table had the row of its key;
-  // a failure leaves every row as it was. Not on a table with cached updates; the cursor
-  // stays where it was.
+  // Writes into the rows of many keys each its own values of the named fields in one
+  // savepoint: the rows of many elements written at once, none of them held in memory beside
+  // the others. A few rows are written by a statement each; a large part of the table's, by
+  // one pass over it. fill(i, row) gives row i of count: the values of the fields named, then
+  // those of every field of the primary key, as the fields store them; it may be asked for a
+  // row more than once and gives the same row each time. Returns, row by row, whether the
+  // table had the row of its key (a key given twice takes its last values); a failure leaves
+  // every row as it was. Not on a table with cached updates; the cursor stays where it was.
   std::vector<char> WriteKeyedRows(const QStringList &fieldNames, size_t count,
                                    const std::function<void(size_t, std::vector<TSqlValue> &)> &fill);
   void EmptyTable();

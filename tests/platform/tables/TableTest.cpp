@@ -638,6 +638,72 @@ TEST_F(TableTest, RowsAreWrittenByTheirKeysEachWithItsOwnValues) {
   EXPECT_EQ(KindOf([&] { write({{1, 1, 500, "b"}}); }), TDBErrorKind::State);
 }
 
+// Many rows written by key give the same as a few: a block of most of the table is written in
+// one pass over it, one of a small part row by row. Either way the rows may come in any order,
+// a key given twice takes its last values, a key the table lacks writes nothing, and a failure
+// of the values part way leaves every row as it was.
+TEST_F(TableTest, ABlockOfRowsWrittenByKeyGivesTheSameInOnePassAsRowByRow) {
+  struct TCase {
+    int TableRows;    // rows of record type 0, beside one deleted row
+    size_t FailingCall; // the call of fill that raises, in the second write
+  };
+  // 120 rows: the block is most of the table; 1,000: a tenth of it. In one pass every row is
+  // asked for its key before any is written, so the failure comes after the first 102 calls.
+  for (const TCase c : {TCase{120, 102 + 40}, TCase{1000, 40}}) {
+    SCOPED_TRACE(c.TableRows);
+    Db().CreateTable("GR000001.DB", GraphicsSchema(), true);
+    std::vector<std::array<int, 6>> stored{{1, 1, 1, 0, -1, -1}};
+    for (int seq = 1; seq <= c.TableRows; ++seq)
+      stored.push_back({1, 1, seq, 0, 0, seq});
+    AddGraphics(stored);
+    TTable gr(Db(), "GR000001");
+    gr.Open();
+    // Rows 100 down to 1, an absent key and row 7 again.
+    struct TRow {
+      int Seq, X;
+    };
+    std::vector<TRow> rows;
+    for (int seq = 100; seq >= 1; --seq)
+      rows.push_back({seq, 1000 + seq});
+    rows.push_back({5000, 1});
+    rows.push_back({7, 7777});
+    size_t calls = 0, failAt = 0;
+    const auto write = [&] {
+      calls = 0;
+      return gr.WriteKeyedRows({"XCOORD", "LINEARRAY"}, rows.size(), [&](size_t i, std::vector<TSqlValue> &row) {
+        if (++calls == failAt)
+          throw std::runtime_error("no values");
+        const TRow &r = rows[i];
+        row = {TSqlValue::FromInt(r.X), TSqlValue::FromBlob(QByteArray::number(r.X)), TSqlValue::FromInt(1),
+               TSqlValue::FromInt(1), TSqlValue::FromInt(r.Seq),
+               TSqlValue::FromInt(0), TSqlValue::FromInt(0)};
+      });
+    };
+    std::vector<char> expectWritten(rows.size(), 1);
+    expectWritten[100] = 0;
+    EXPECT_EQ(write(), expectWritten);
+    std::vector<int> expectX{-1};
+    for (int seq = 1; seq <= c.TableRows; ++seq)
+      expectX.push_back(seq == 7 ? 7777 : seq <= 100 ? 1000 + seq : seq);
+    EXPECT_EQ(Walk(gr, "XCOORD"), expectX);
+    ASSERT_TRUE(gr.FindKey({1, 1, 7, 0, 0}));
+    EXPECT_EQ(gr.FieldByName("LINEARRAY").AsBytes(), QByteArray("7777"));
+    ASSERT_TRUE(gr.FindKey({1, 1, 1, 0, -1}));
+    EXPECT_EQ(gr.FieldByName("XCOORD").AsInteger(), -1) << "the deleted row is another key";
+
+    for (TRow &r : rows)
+      r.X += 100000;
+    failAt = c.FailingCall;
+    try {
+      write();
+      ADD_FAILURE() << "the failing values were written";
+    } catch (const std::runtime_error &e) {
+      EXPECT_STREQ(e.what(), "no values");
+    }
+    EXPECT_EQ(Walk(gr, "XCOORD"), expectX);
+  }
+}
+
 // Values come as stored: texts, reals and NULLs keep their kind, and a missing field is NULL.
 TEST_F(TableTest, AScanOfValuesGivesThemAsStoredInTheCursorsOrder) {
   AddElements("ED000001000000", {{1, 0, 1, 2, 0, "B", 0, 2.5}, {1, 0, 1, 1, 0, "", 0, 1.5}, {2, 0, 1, 3, 0, "X"}});
