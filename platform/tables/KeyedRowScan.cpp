@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -14,6 +13,9 @@ const char *const ValueFunction = "kavro_keyed_value";
 
 // The scan whose statement is running on this thread; the functions are called from its step.
 thread_local TKeyedRowScan *RunningScan = nullptr;
+
+// A longer key is written row by row.
+constexpr size_t MostKeyFields = 16;
 
 void ResultOf(sqlite3_context *context, const TSqlValue &value) {
   switch (value.Kind) {
@@ -40,7 +42,9 @@ void ResultOf(sqlite3_context *context, const TSqlValue &value) {
 TKeyedRowScan::TKeyedRowScan(const QString &tableName, size_t count, size_t valueCount, size_t keyCount,
                              const TFill &fill)
     : FTableName(tableName), FValueCount(valueCount), FKeyCount(keyCount), FFill(fill), FWritten(count, 0) {
-  FKeys.reserve(count * keyCount);
+  FUsable = keyCount > 0 && keyCount <= MostKeyFields;
+  if (FUsable)
+    FKeys.reserve(count * keyCount);
   std::vector<TSqlValue> row;
   for (size_t i = 0; i < count && FUsable; ++i) {
     row.clear();
@@ -53,10 +57,8 @@ TKeyedRowScan::TKeyedRowScan(const QString &tableName, size_t count, size_t valu
       FKeys.push_back(row[k].Int);
     }
   }
-  if (!FUsable || keyCount == 0) {
-    FUsable = false;
+  if (!FUsable)
     return;
-  }
   FOrder.resize(count);
   for (size_t i = 0; i < count; ++i)
     FOrder[i] = std::uint32_t(i);
@@ -95,11 +97,7 @@ void TKeyedRowScan::Found(sqlite3_context *context, int argc, sqlite3_value **ar
     sqlite3_result_error(context, "keyed rows asked outside their write", -1);
     return;
   }
-  std::int64_t key[16];
-  if (scan->FKeyCount > std::size(key)) {
-    sqlite3_result_error(context, "too many key fields for a keyed write", -1);
-    return;
-  }
+  std::int64_t key[MostKeyFields];
   for (size_t k = 0; k < scan->FKeyCount; ++k) {
     if (sqlite3_value_type(argv[k + 1]) != SQLITE_INTEGER) {
       sqlite3_result_int(context, 0);
