@@ -11,6 +11,9 @@ namespace vostrel::recordfixture {
 
 namespace {
 
+// A rating far above what any machine of a model gives: its reactive limit never binds.
+constexpr double kUnboundedMachineMva = 99999.0;
+
 void setRecordName(char *field, const std::string &name)
 {
     std::memset(field, ' ', LfNameWidth);
@@ -193,6 +196,10 @@ LoadFlowRecords modelRecords(const PowerModel &model, const std::vector<int> &bu
             r.addInfeed(seqno++, n, bus.vTarget, mva3, std::isfinite(xr) ? xr : 1e6, 0.0);
         } else if (bus.kind == BusKind::Voltage) {
             r.addGenerator(seqno++, n, 2, bus.vTarget, bus.generation.real() * base, 0.0);
+            // The model's machines hold their voltage whatever reactive power it takes; the
+            // engine bounds a voltage-holding machine by its rating, so the rating must be
+            // one that never binds.
+            r.machines.back().LibRealVal1 = static_cast<float>(kUnboundedMachineMva);
         } else if (bus.generation != Complex{}) {
             r.addGenerator(seqno++, n, 3, 1.0, bus.generation.real() * base, bus.generation.imag() * base);
         }
@@ -228,6 +235,13 @@ LoadFlowRecords modelRecords(const PowerModel &model, const std::vector<int> &bu
             t.windings[w].InService = br.inService ? 1 : 0;
             t.windings[w].LibRealVal6 = static_cast<float>(br.z0.real() * 50.0);
             t.windings[w].LibRealVal7 = static_cast<float>(br.z0.imag() * 50.0);
+        }
+        // A transformer record has no charging: the branch's is two admittances, half at the
+        // to busbar and half on the to side of the ratio, which the from busbar sees divided
+        // by the ratio's square.
+        if (br.charging != 0.0 && br.inService) {
+            r.addAdmittance(seqno++, number(br.from), 0.0, br.charging / 2.0 / (br.ratio * br.ratio));
+            r.addAdmittance(seqno++, number(br.to), 0.0, br.charging / 2.0);
         }
     }
     return r;

@@ -53,9 +53,11 @@ struct LoadFlowRecords {
 TLfSetupData defaultLoadFlowSetup();
 
 // The model as records: busbars numbered by busNumbers (1, 2, ... when empty), branches as
-// lines (per unit) or two-winding transformers (ratio in the first winding's voltage),
-// slack busbars as infeeds, PV busbars as mode-2 machines, other generation as mode-3
-// machines, loads and shunts as shunts.
+// lines (per unit) or two-winding transformers (ratio in the first winding's voltage, the
+// charging as admittances at their busbars), slack busbars as infeeds, PV busbars as mode-2 machines, other generation as mode-3
+// machines, loads and shunts as shunts. The PV busbars' machines are rated far above their
+// power, so that, as in the model, no reactive limit binds: a model's own limits (qMin,
+// qMax) are not carried.
 LoadFlowRecords modelRecords(const PowerModel &model, const std::vector<int> &busNumbers = {});
 
 // Calls visit with the set-up record and then every element record in the program's order

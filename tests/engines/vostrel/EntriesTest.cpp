@@ -81,7 +81,8 @@ struct EntriesReference {
 TEST_F(VostrelEntries, ReferenceCasesPassedAsRecords)
 {
     const EntriesReference cases[] = {
-        {"ieee14", 0.0015, 0.025}, {"ieee30", 0.001, 0.5}, {"twobus", 2e-6, 2e-4}, {"threebus-tap", 2e-6, 2e-4}};
+        {"ieee14", 0.0015, 0.025}, {"ieee30", 0.001, 0.5}, {"twobus", 2e-6, 2e-4}, {"threebus-tap", 2e-6, 2e-4},
+        {"threebus-pv-charging", 2e-6, 2e-4}};
     for (const EntriesReference &c : cases) {
         SCOPED_TRACE(c.name);
         for (const int32_t method : {1, 0}) { // Newton-Raphson, then fast-decoupled

@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PowerFlowReference,
                          ::testing::Values(ReferenceCase{"ieee14", 0.0015, 0.025},
                                          ReferenceCase{"ieee30", 0.001, 0.5},
                                          ReferenceCase{"twobus", 1e-6, 1e-5},
-                                         ReferenceCase{"threebus-tap", 1e-6, 1e-5}),
+                                         ReferenceCase{"threebus-tap", 1e-6, 1e-5},
+                                         ReferenceCase{"threebus-pv-charging", 1e-6, 1e-5}),
                          [](const auto &info) {
                              std::string name = info.param.name;
                              std::erase(name, '-');
