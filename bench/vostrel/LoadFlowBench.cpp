@@ -35,13 +35,15 @@ using bench::machineName;
 using bench::secondsOf;
 
 // The whole run as the program drives it: records passed, model built, solved, fault levels,
-// result records, result block and files; the fastest of three runs.
-void measureRun(const PowerModel &flat)
+// result records, result block and files; the fastest of three runs. Its busbars' voltages
+// are set beside the model's own solution (solved): the records must describe the same network.
+void measureRun(const PowerModel &flat, const PowerModel &solved)
 {
     const recordfixture::LoadFlowRecords records = recordfixture::modelRecords(flat);
     double bestTotal = 1e30, bestPassing = 0.0;
     RunTimings best;
     int32_t status = 0;
+    double dv = 0.0, da = 0.0;
     for (int run = 0; run < 3; ++run) {
         LoadFlowRun engine;
         recordfixture::RunFeeder<LoadFlowRun> feeder{engine};
@@ -52,6 +54,11 @@ void measureRun(const PowerModel &flat)
             bestPassing = passing;
             best = engine.timings();
         }
+        // The busbars are the run's first nodes, in the records' order.
+        for (size_t b = 0; b < solved.buses.size(); ++b) {
+            dv = std::max(dv, std::abs(engine.model().buses[b].vm - solved.buses[b].vm));
+            da = std::max(da, std::abs(engine.model().buses[b].va - solved.buses[b].va));
+        }
     }
     std::printf("  through the records (status %d): %8.2f ms = records %.2f + model %.2f + matrix build %.2f"
                 " + factorisations %.2f + rest of the iterations %.2f + fault levels %.2f + results %.2f"
@@ -60,6 +67,7 @@ void measureRun(const PowerModel &flat)
                 best.solver.factorisation * 1e3,
                 (best.solve - best.solver.assembly - best.solver.factorisation) * 1e3, best.faults * 1e3,
                 best.results * 1e3, best.tdf * 1e3, best.files * 1e3);
+    std::printf("    busbar voltages agree with the Newton-Raphson above within %.1e pu, %.1e rad\n", dv, da);
 }
 
 // Solves a model, repeating the solve from a flat start to take the fastest, and prints the
@@ -119,7 +127,7 @@ void measure(const std::string &name, const std::function<PowerModel()> &load, d
     std::printf("  fast-decoupled: %s in %d iterations, %8.2f ms\n",
                 fdReport.converged ? "converged" : "NOT converged", fdReport.iterations, fdSolve * 1e3);
     std::printf("  fault levels at every busbar (three sequence factorisations): %8.2f ms\n", faults * 1e3);
-    measureRun(flat);
+    measureRun(flat, model);
 }
 
 int writeSolution(const std::string &casePath, const std::string &outPath)
