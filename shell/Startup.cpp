@@ -138,8 +138,6 @@ TStartupReport StartupStage1() {
                       .arg(report.Settings.DebugControl)
                       .arg(report.Settings.ConvergenceControl)
                       .arg(report.Settings.TransientTimerInterval);
-  const int removed = ClearWorkFolder(ProgramSettings.WorkFolder);
-  report.Steps << QStringLiteral("work folder %1 cleared of %2 table file(s)").arg(ProgramSettings.WorkFolder.Text()).arg(removed);
   return report;
 }
 
@@ -210,6 +208,10 @@ TStartupStage2Report StartupStage2(TqvAppInstanceControl &AInstanceControl) {
     report.Steps << QStringLiteral("another copy is running: handed over to it");
     return report;
   }
+  // What an earlier run left goes only once this copy is the one that runs: the work folder
+  // of a copy still running holds its open networks.
+  const int removed = ClearWorkFolder(ProgramSettings.WorkFolder);
+  report.Steps << QStringLiteral("work folder %1 cleared of %2 table file(s)").arg(ProgramSettings.WorkFolder.Text()).arg(removed);
   const QStringList installed = InstallShippedData(ShippedDataFolder());
   report.Steps << (installed.isEmpty() ? QStringLiteral("installation data complete")
                                        : QStringLiteral("installed %1").arg(installed.join(QStringLiteral(", "))));

@@ -305,12 +305,19 @@ KAVRO_SECOND_COPY(StartupSecondCopy, firstName) {
   return QCoreApplication::exec();
 }
 
+// The second copy leaves the first its work folder: the tables of the networks it has open.
 TEST_F(StartupTest, SecondCopyHandsOverToTheFirstAndEnds) {
   TRecordedMessageBoxes boxes;
   StartupStage1();
   TqvAppInstanceControl first;
   first.MappingName = InstanceName;
   ASSERT_FALSE(StartupStage2(first).HandedOver);
+  const QString openTable = QDir(ProgramSettings.WorkFolder).filePath("NT000001.DB");
+  {
+    QFile table(openTable);
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("the first copy's network");
+  }
   int activations = 0;
   QObject::connect(&first, &TqvAppInstanceControl::ActivationRequested, [&] { ++activations; });
 
@@ -324,6 +331,7 @@ TEST_F(StartupTest, SecondCopyHandsOverToTheFirstAndEnds) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return activations == 1; }, 10000));
   EXPECT_TRUE(first.Registered());
+  EXPECT_TRUE(QFileInfo::exists(openTable)) << "the second copy cleared the first copy's work folder";
 }
 
 // The whole start with the main window, then its close: the networks of the reopen list are
