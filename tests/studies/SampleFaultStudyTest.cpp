@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -69,6 +70,23 @@ protected:
     return FaultReal(seqNo, 10) / std::abs(thevenin) * BaseKa(kv);
   }
 };
+
+// The sample shows after each study what a network shows by default: after a fault study its
+// fault values, without the user ticking them first.
+TEST_F(SampleFaultStudyTest, TheSampleShowsTheDefaultResultItemsOfEveryStudy) {
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  TTable vo(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::VO, SampleNet));
+  vo.SetReadOnly(true);
+  vo.Open();
+  TResultSelection shown, defaults;
+  shown.LoadFromRecord(vo);
+  defaults.LoadDefaults();
+  std::vector<TResultItem> stored = shown.Items(), expected = defaults.Items();
+  std::sort(stored.begin(), stored.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(stored, expected);
+  EXPECT_TRUE(shown.Contains(stFault, tcBusbar, 1));
+}
 
 TEST_F(SampleFaultStudyTest, AThreePhaseSurveyDrawsTheSourceVoltageOverTheTheveninImpedance) {
   TNetDiagWin *window = RunLoadFlow();
