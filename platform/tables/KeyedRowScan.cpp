@@ -165,6 +165,7 @@ void TKeyedRowScan::Value(sqlite3_context *context, int argc, sqlite3_value **ar
 }
 
 std::vector<char> TKeyedRowScan::Run(TSqliteConnection &conn, const std::string &sql) {
+  conn.InstallOnce(FoundFunction, &Install);
   sqlite3_stmt *update = conn.Prepare(sql);
   TKeyedRowScan *outer = RunningScan;
   RunningScan = this;

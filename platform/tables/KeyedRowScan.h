@@ -36,7 +36,7 @@ public:
   // Returns, row by row, whether the table had the row of its key.
   std::vector<char> Run(TSqliteConnection &conn, const std::string &sql);
 
-  // The statement's functions, installed on every connection of the table layer.
+  // The statement's functions, installed on a connection before its first pass.
   static void Install(sqlite3 *db);
 
 private:

@@ -1,7 +1,5 @@
 #include "platform/tables/SqliteConnection.h"
 
-#include "platform/tables/KeyedRowScan.h"
-
 #include "platform/tables/SqlValue.h"
 #include "platform/tables/TextCollation.h"
 
@@ -75,7 +73,6 @@ TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableNa
   }
   sqlite3_extended_result_codes(FDb, 1);
   InstallTextCollation(FDb);
-  TKeyedRowScan::Install(FDb);
   sqlite3_busy_timeout(FDb, options.LockTimeoutMs);
   // A double-quoted text is an identifier and nothing else: an unknown one is an error
   // rather than a string literal that silently compares true or false.
@@ -99,6 +96,11 @@ TSqliteConnection::~TSqliteConnection() {
   DropStatements();
   if (FDb)
     sqlite3_close_v2(FDb);
+}
+
+void TSqliteConnection::InstallOnce(const char *what, void (*install)(sqlite3 *)) {
+  if (FInstalled.insert(what).second)
+    install(FDb);
 }
 
 void TSqliteConnection::DropStatements() {

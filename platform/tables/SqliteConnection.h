@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ public:
   // The table the failing statement concerned, when it is not this connection's own.
   [[noreturn]] void Fail(int rc, const QString &tableName = QString()) const;
   void DropStatements();
+  // Runs install on the handle the first time it is asked for by that name: the functions a
+  // kind of statement of the layer needs, added only to the connections that run it.
+  void InstallOnce(const char *what, void (*install)(sqlite3 *));
   bool InTransaction() const;
   // Unique to this connection and its current statements: renewed when they are dropped.
   std::uint64_t StatementsStamp() const { return FStamp; }
@@ -80,6 +84,7 @@ private:
   QString FTableName;
   std::uint64_t FStamp = 0;
   std::unordered_map<std::string, sqlite3_stmt *> FStatements;
+  std::unordered_set<std::string> FInstalled;
 };
 
 // A statement its user keeps beside the connection's cache, for a statement run again and
