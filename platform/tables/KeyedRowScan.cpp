@@ -39,6 +39,13 @@ void ResultOf(sqlite3_context *context, const TSqlValue &value) {
 
 } // namespace
 
+const QString KeyedRowWidthError = QStringLiteral("A row written by key has not the fields named and the table's key");
+
+void TKeyedRowScan::CheckWidth(const std::vector<TSqlValue> &row) const {
+  if (row.size() != FValueCount + FKeyCount)
+    throw EDBEngineError(TDBErrorKind::State, FTableName, KeyedRowWidthError);
+}
+
 TKeyedRowScan::TKeyedRowScan(const QString &tableName, size_t count, size_t valueCount, size_t keyCount,
                              const TFill &fill)
     : FTableName(tableName), FValueCount(valueCount), FKeyCount(keyCount), FFill(fill), FWritten(count, 0) {
@@ -49,9 +56,7 @@ TKeyedRowScan::TKeyedRowScan(const QString &tableName, size_t count, size_t valu
   for (size_t i = 0; i < count && FUsable; ++i) {
     row.clear();
     fill(i, row);
-    if (row.size() != valueCount + keyCount)
-      throw EDBEngineError(TDBErrorKind::State, FTableName,
-                           QStringLiteral("A row written by key has not the fields named and the table's key"));
+    CheckWidth(row);
     for (size_t k = valueCount; k < row.size() && FUsable; ++k) {
       FUsable = row[k].Kind == TSqlValue::vkInteger;
       FKeys.push_back(row[k].Int);
@@ -135,9 +140,7 @@ const std::vector<TSqlValue> &TKeyedRowScan::RowOf(std::int64_t rowId) {
     FRow = SIZE_MAX;
     FValues.clear();
     FFill(found->second, FValues);
-    if (FValues.size() != FValueCount + FKeyCount)
-      throw EDBEngineError(TDBErrorKind::State, FTableName,
-                           QStringLiteral("A row written by key has not the fields named and the table's key"));
+    CheckWidth(FValues);
     FRow = found->second;
   }
   return FValues;

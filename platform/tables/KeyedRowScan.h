@@ -12,6 +12,9 @@
 struct sqlite3;
 class TSqliteConnection;
 
+// The error of a row given without the fields named and the table's key.
+extern const QString KeyedRowWidthError;
+
 // Rows of many keys written in one pass over a table: one UPDATE whose condition asks, row by
 // row of the table, whether the caller has values for the row's key, and whose assignments
 // take those values. A statement per row costs a statement run and a key seek each; on a
@@ -45,6 +48,7 @@ private:
   bool KeyLess(size_t row, const std::int64_t *key) const;
   bool KeyEquals(size_t row, const std::int64_t *key) const;
   const std::vector<TSqlValue> &RowOf(std::int64_t rowId);
+  void CheckWidth(const std::vector<TSqlValue> &row) const;
 
   QString FTableName;
   size_t FValueCount, FKeyCount;

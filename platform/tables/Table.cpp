@@ -1832,39 +1832,40 @@ std::vector<char> TTable::WriteKeyedRows(const QStringList &fieldNames, size_t c
   for (size_t k = 0; k < keyCount; ++k)
     keys.push_back(d->Column(int(k)));
   TSqliteConnection &conn = d->C();
+  // Many rows of the table: one pass over it writes them, where a statement per row would
+  // seek each.
+  std::optional<TKeyedRowScan> scan;
   if (count >= KeyedScanLeast && WorthOnePass(conn, d->Tbl, count)) {
-    // Many rows of the table: one pass over it writes them, where a statement per row would
-    // seek each.
-    TKeyedRowScan scan(TableName(), count, columns.size(), keyCount, fill);
-    if (scan.Usable()) {
-      const std::string sql = TKeyedRowScan::Statement(d->Tbl, columns, keys);
-      conn.InSavepoint("writekeyedrows", [&] { written = scan.Run(conn, sql); });
-      d->DropAhead();
-      Refresh();
-      return written;
-    }
+    scan.emplace(TableName(), count, columns.size(), keyCount, fill);
+    if (!scan->Usable())
+      scan.reset();
   }
-  const size_t width = columns.size() + keyCount;
-  for (std::string &column : columns)
-    column += " = ?";
-  for (std::string &key : keys)
-    key += " = ?";
-  sqlite3_stmt *update =
-      conn.Prepare("UPDATE " + d->Tbl + " SET " + JoinSql(columns, ", ") + " WHERE " + JoinSql(keys, " AND "));
-  std::vector<TSqlValue> row;
-  conn.InSavepoint("writekeyedrows", [&] {
-    for (size_t i = 0; i < count; ++i) {
-      row.clear();
-      fill(i, row);
-      if (row.size() != width)
-        Raise(TDBErrorKind::State, QStringLiteral("A row written by key has not the fields named and the table's key"));
-      // The row's values stay where they are until the statement has run.
-      for (size_t v = 0; v < width; ++v)
-        BindView(update, int(v) + 1, ViewOf(row[v]));
-      conn.Run(update);
-      written[i] = sqlite3_changes(conn.Handle()) > 0;
-    }
-  });
+  if (scan) {
+    const std::string sql = TKeyedRowScan::Statement(d->Tbl, columns, keys);
+    conn.InSavepoint("writekeyedrows", [&] { written = scan->Run(conn, sql); });
+  } else {
+    const size_t width = columns.size() + keyCount;
+    for (std::string &column : columns)
+      column += " = ?";
+    for (std::string &key : keys)
+      key += " = ?";
+    sqlite3_stmt *update =
+        conn.Prepare("UPDATE " + d->Tbl + " SET " + JoinSql(columns, ", ") + " WHERE " + JoinSql(keys, " AND "));
+    std::vector<TSqlValue> row;
+    conn.InSavepoint("writekeyedrows", [&] {
+      for (size_t i = 0; i < count; ++i) {
+        row.clear();
+        fill(i, row);
+        if (row.size() != width)
+          Raise(TDBErrorKind::State, KeyedRowWidthError);
+        // The row's values stay where they are until the statement has run.
+        for (size_t v = 0; v < width; ++v)
+          BindView(update, int(v) + 1, ViewOf(row[v]));
+        conn.Run(update);
+        written[i] = sqlite3_changes(conn.Handle()) > 0;
+      }
+    });
+  }
   d->DropAhead();
   Refresh();
   return written;
