@@ -6,6 +6,7 @@
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/StepRunner.h"
 #include "foundation/Utils.h"
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -283,50 +284,66 @@ bool TFrameOps::DeleteBlock() {
   TTable texts(WorkingDBAlias, WorkingTableName(TNetworkTableKind::TX, network.NetId));
   std::unique_ptr<TTable> summary = std::make_unique<TTable>(WorkingDBAlias, FWindow.GetSRTableName());
   std::vector<TTable *> tables{&elements, &graphics, &texts};
-  int stage = 1;
   TElementKeyRec current;
   bool deleted = false;
-  try {
-    if (summary->Exists())
-      tables.push_back(summary.get());
-    elements.SetIndexName(QString::fromLatin1(ElementIndexName));
-    for (TTable *table : tables) {
-      table->SetCachedUpdates(true);
-      table->Open();
-    }
-    // One transaction over every file takes the block's changes, which the apply then commits
-    // as they stand instead of writing each again.
-    ShareCachedUpdates(tables);
-    stage = 2;
+  // A handler that refuses a row has told the user why: the delete then stops quietly.
+  const auto removeRows = [&]() -> Result<void> {
     if (!together.empty())
       current = together.front();
-    bool aborted = !network.DeleteBlockRows(together, elements, graphics, *FWindow.FHeaders, *FWindow.FHotspots,
-                                            *FWindow.FProtLinks);
+    if (!network.DeleteBlockRows(together, elements, graphics, *FWindow.FHeaders, *FWindow.FHotspots,
+                                 *FWindow.FProtLinks))
+      return TStepFailure(2);
     owner.StepProgress();
     TElement *textHandler = ElementHandler(tcText);
-    for (auto key = alone.rbegin(); key != alone.rend() && !aborted; ++key) {
+    for (auto key = alone.rbegin(); key != alone.rend(); ++key) {
       current = *key;
-      if (key->Typecode == tcText)
-        aborted = !textHandler || !textHandler->DeleteElement(*key, texts, texts, *FWindow.FHeaders,
-                                                              *network.DrawRecords, *FWindow.FHotspots);
-      else
-        aborted = !network.DeleteElementRows(*key, elements, graphics, *FWindow.FHeaders, *FWindow.FHotspots,
-                                             *FWindow.FProtLinks);
+      const bool removed =
+          key->Typecode == tcText
+              ? textHandler && textHandler->DeleteElement(*key, texts, texts, *FWindow.FHeaders,
+                                                          *network.DrawRecords, *FWindow.FHotspots)
+              : network.DeleteElementRows(*key, elements, graphics, *FWindow.FHeaders, *FWindow.FHotspots,
+                                          *FWindow.FProtLinks);
+      if (!removed)
+        return TStepFailure(2);
       owner.StepProgress();
     }
-    if (!aborted) {
-      stage = 3;
-      if (summary->Active())
-        TNetwork::MarkResultsOutOfDate(*summary);
-      ApplyUpdates(tables);
-      deleted = true;
-    }
-  } catch (const std::exception &e) {
-    if (stage == 2)
-      ShowMessageTextArgs(2, 5000, 26, QString::number(current.Typecode), QString::number(current.SeqNo), MessageOf(e));
-    else
-      ShowMessageTextArgs(2, 5000, stage == 1 ? 4 : 27, QString(), QString(), MessageOf(e));
-  }
+    return {};
+  };
+  const Result<void> run = RunSteps({
+      RaisingStep(1,
+                  [&] {
+                    if (summary->Exists())
+                      tables.push_back(summary.get());
+                    elements.SetIndexName(QString::fromLatin1(ElementIndexName));
+                    for (TTable *table : tables) {
+                      table->SetCachedUpdates(true);
+                      table->Open();
+                    }
+                    // One transaction over every file takes the block's changes, which the apply
+                    // then commits as they stand instead of writing each again.
+                    ShareCachedUpdates(tables);
+                  },
+                  {2, 5000, 4}),
+      TStep(2,
+            [&]() -> Result<void> {
+              try {
+                return removeRows();
+              } catch (const std::exception &e) {
+                return TStepFailure(2, {2, 5000, 26},
+                                    {QString::number(current.Typecode), QString::number(current.SeqNo)}, MessageOf(e));
+              }
+            }),
+      RaisingStep(3,
+                  [&] {
+                    if (summary->Active())
+                      TNetwork::MarkResultsOutOfDate(*summary);
+                    ApplyUpdates(tables);
+                    deleted = true;
+                  },
+                  {2, 5000, 27}),
+  });
+  if (!run)
+    ShowStepFailure(run.Failure());
   // A table whose disk failed may fail its cancel as well; what it holds then goes back when
   // the file is next opened, from its journal.
   const auto quietly = [](const std::function<void()> &step) {

@@ -6,6 +6,7 @@
 #include "foundation/Utils.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkRowMarkers.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -80,8 +81,11 @@ TRelayRanges ReadRanges(TTable &data) {
 TProtCheck::TProtCheck(TTable &elementTable) {
   if (!CheckProtRelays)
     return;
-  // The network table of the element table's network: "NT" + the six-digit network id.
-  TTable network(elementTable.Database(), QStringLiteral("NT") + elementTable.TableName().mid(2, 6) + QStringLiteral(".DB"));
+  // The network table of the element table's network.
+  const std::optional<TWorkingTableIds> ids = ParseWorkingTableName(elementTable.TableName());
+  if (!ids)
+    throw ENetworkTableSet(QStringLiteral("%1 is not a network's element table").arg(elementTable.TableName()));
+  TTable network(elementTable.Database(), WorkingTableName(TNetworkTableKind::NT, ids->NetworkId));
   network.SetReadOnly(true);
   network.Open();
   network.First();

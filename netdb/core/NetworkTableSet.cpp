@@ -278,6 +278,28 @@ QString WorkingTableName(TNetworkTableKind kind, int networkId, int stateId) {
   return name + QStringLiteral(".DB");
 }
 
+std::optional<TWorkingTableIds> ParseWorkingTableName(const QString &name) {
+  const std::optional<TNetworkTableKind> kind = NetworkTableKindFromCode(name.left(2));
+  if (!kind)
+    return std::nullopt;
+  const int idDigits = IsStateKeyedKind(*kind) ? 12 : 6;
+  if (name.size() != 2 + idDigits + 3 || name.right(3).compare(QLatin1String(".DB"), Qt::CaseInsensitive) != 0)
+    return std::nullopt;
+  const QString digits = name.mid(2, idDigits);
+  if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    return std::nullopt;
+  TWorkingTableIds ids{*kind};
+  ids.NetworkId = digits.left(6).toInt();
+  if (idDigits == 12)
+    ids.StateId = digits.mid(6).toInt();
+  return ids;
+}
+
+QString WorkingTablePattern(TNetworkTableKind kind, int networkId) {
+  return NetworkTableKindCode(kind) + WorkingTableId(networkId) +
+         (IsStateKeyedKind(kind) ? QStringLiteral("??????") : QString()) + QStringLiteral(".DB");
+}
+
 QString WorkingTableName(TNetworkTableKind kind, const QString &networkText, const QString &stateText) {
   const auto isIdText = [](const QString &text, bool mayBeEmpty) {
     if (text.isEmpty())

@@ -69,6 +69,20 @@ QString WorkingTableName(TNetworkTableKind kind, int networkId, int stateId = 0)
 // name made here can leave the working folder.
 QString WorkingTableName(TNetworkTableKind kind, const QString &networkText, const QString &stateText);
 
+// What a working table's name says: its kind, its network and, for the kinds kept once per
+// state, its data state (0 for the others).
+struct TWorkingTableIds {
+  TNetworkTableKind Kind;
+  int NetworkId = 0;
+  int StateId = 0;
+};
+// The ids of a working table's name as WorkingTableName writes it, without regard to case;
+// none for any other name.
+std::optional<TWorkingTableIds> ParseWorkingTableName(const QString &name);
+// The file pattern of every working table of the kind of one network, whatever its state
+// ("ED000017??????.DB").
+QString WorkingTablePattern(TNetworkTableKind kind, int networkId);
+
 // The rows an empty table of the kind starts with: only VO has one, the default viewing
 // options row that a new network edits rather than appending one. Columns left out are
 // null, which reads as the user's own setting.

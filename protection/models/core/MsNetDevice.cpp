@@ -767,10 +767,11 @@ int TMsNetDevice_TripUnit::WriteSubclassData(TTable &elementRow) {
 
 void TMsNetDevice_TripUnit::ReadSubclassFields(TDataSet &elementRow) {
   ParentSeqNo = MsIntField(elementRow, "PARENTSEQ");
-  // The element table is "ED" followed by the zero-padded network and data state ids.
   if (auto *table = dynamic_cast<TTable *>(&elementRow)) {
-    NetworkId = table->TableName().mid(2, 6).toInt();
-    StateId = table->TableName().mid(8, 6).toInt();
+    if (const std::optional<TWorkingTableIds> ids = ParseWorkingTableName(table->TableName())) {
+      NetworkId = ids->NetworkId;
+      StateId = ids->StateId;
+    }
   }
   EarthElement = MsIntField(elementRow, "INTVAL4") != 0;
   PhaseElement = !EarthElement;

@@ -261,3 +261,30 @@ TEST(NetworkTableSetTest, WorkingTableNamesTakeOnlySixDigitIds) {
   for (const auto &c : bad)
     EXPECT_THROW(WorkingTableName(c.Kind, c.Network, c.State), ENetworkTableSet) << c.Network << " " << c.State;
 }
+
+// A working table's name read back gives the ids it was made of; a name of any other shape
+// (another folder's file, a network table, a cut name) gives none.
+TEST(NetworkTableSetTest, WorkingTableNamesReadBackToTheirIds) {
+  using K = TNetworkTableKind;
+  const struct {
+    const char *Name;
+    bool Valid;
+    K Kind;
+    int Network, State;
+  } cases[] = {{"ED000017000003.DB", true, K::ED, 17, 3}, {"nt000017.db", true, K::NT, 17, 0},
+               {"SR999999000001.DB", true, K::SR, 999999, 1}, {"GR000012.DB", true, K::GR, 12, 0},
+               {"ED000017.DB", false}, {"NT000017000003.DB", false}, {"ED00001700000a.DB", false},
+               {"XX000017.DB", false}, {"MyNets_NT.DB", false}, {"ED000017000003.DBX", false}, {"", false}};
+  for (const auto &c : cases) {
+    const std::optional<TWorkingTableIds> ids = ParseWorkingTableName(QString::fromLatin1(c.Name));
+    ASSERT_EQ(ids.has_value(), c.Valid) << c.Name;
+    if (!c.Valid)
+      continue;
+    EXPECT_EQ(ids->Kind, c.Kind) << c.Name;
+    EXPECT_EQ(ids->NetworkId, c.Network) << c.Name;
+    EXPECT_EQ(ids->StateId, c.State) << c.Name;
+    EXPECT_EQ(WorkingTableName(ids->Kind, ids->NetworkId, ids->StateId).toUpper(), QString::fromLatin1(c.Name).toUpper());
+  }
+  EXPECT_EQ(WorkingTablePattern(K::ED, 17), "ED000017??????.DB");
+  EXPECT_EQ(WorkingTablePattern(K::GR, 17), "GR000017.DB");
+}
