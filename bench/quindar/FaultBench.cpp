@@ -54,7 +54,7 @@ std::vector<uint8_t> solvedBlock(const PowerModel &model, const std::vector<int>
         const int32_t number = numbers.empty() ? static_cast<int32_t>(i) + 1 : numbers[i];
         const int32_t node = static_cast<int32_t>(i);
         c.nodes.push_back({number, bus.baseKv, bus.energised ? 1 : 0, bus.island, bus.vm, bus.va});
-        c.busbars.push_back({number, node});
+        c.busbars.push_back({number, node, {}});
         if (bus.source1 != Complex{} || bus.generationSolved != Complex{}) {
             TdfSource s;
             s.typeCode = 8;

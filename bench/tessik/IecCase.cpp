@@ -309,7 +309,8 @@ struct CaseRecords {
 
 } // namespace
 
-std::vector<BusbarOutcome> runCase(const std::string &jsonText, int faultType, int breakTime, int32_t busbarSeqno)
+std::vector<BusbarOutcome> runCase(const std::string &jsonText, int faultType, int breakTime, int32_t busbarSeqno,
+                                   std::string *listing)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(jsonText), &error);
@@ -353,6 +354,12 @@ std::vector<BusbarOutcome> runCase(const std::string &jsonText, int faultType, i
     for (const auto &r : records.generators)
         run.addSyncMachine(r);
     run.solve();
+    if (listing) {
+        QFile file(QString::fromStdString(run.listingPath()));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the listing " + run.listingPath());
+        *listing = file.readAll().toStdString();
+    }
     return run.outcomes();
 }
 

@@ -34,7 +34,7 @@ TLfSetupData defaultLoadFlowSetup()
     s.PMult = 1.0f;
     s.QMult = 1.0f;
     s.ConvTol = 1e-7f;
-    s.OlFlag = 100.0f;
+    s.OlFlag = 1.0f; // a fraction of the rating
     s.BusLV = 0.94f;
     s.BusHV = 1.06f;
     s.ImpedanceDataLevel = 3;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <string>
@@ -432,6 +433,25 @@ inline TSourceImpedances GridInfeedSourceImpedances(double v, double s3, double 
     return z;
 }
 
+// ---------------------------------------------------------------------------------------
+// The load-flow set-up (the data state's row): the limits its form asks for, in the units the
+// form names and the engine receives them in. The overload flag is a fraction of each
+// element's rating; the engine's loadings are per cent of the rating.
+
+inline constexpr TQuantityUnit LoadFlowSetupUnits[] = {
+    {"CONVTOL", "tolerance", "p.u.", unitdictionary_detail::Msg(8001, 233)},
+    {"OLFLAG", "overload", "fraction of rating", unitdictionary_detail::Msg(8001, 234)},
+    {"BUSLV", "Vmin", "p.u.", unitdictionary_detail::Msg(8001, 236)},
+    {"BUSHV", "Vmax", "p.u.", unitdictionary_detail::Msg(8001, 237)},
+};
+
+// The loading (per cent of the rating) at or above which an element is flagged, for the
+// set-up's overload flag; none for a flag that is not above 0.
+inline double OverloadFlagPercent(double fractionOfRating)
+{
+    return fractionOfRating > 0.0 ? 100.0 * fractionOfRating : std::numeric_limits<double>::infinity();
+}
+
 // Calls visit(owner, quantity) for every quantity above; owner names what holds the value
 // ("line key, form 1", "shunt type 6", ...).
 template <typename Visit>
@@ -460,4 +480,5 @@ void VisitUnitDictionary(Visit &&visit)
         all("series element key, units " + std::to_string(code),
             std::array{SeriesElementUnits(code).R, SeriesElementUnits(code).X});
     all("grid infeed", GridInfeedUnits);
+    all("load-flow set-up", LoadFlowSetupUnits);
 }

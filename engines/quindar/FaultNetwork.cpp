@@ -37,18 +37,17 @@ SequencePort seriesPort(Complex z, double charging, double ratio)
 }
 
 // A winding in zero sequence (0 earthed star, 2 delta at either side): through between two
-// earthed stars, to earth at an earthed star facing a delta, nothing otherwise.
+// earthed stars, to earth at an earthed star facing a delta, nothing otherwise. Its busbar
+// side stands behind the winding's ratio, as in the other sequences.
 SequencePort windingZeroPort(const TdfBranch &b)
 {
     const Complex z0(b.r0, b.x0);
     const Complex nFrom(b.neutralFromR, b.neutralFromX), nTo(b.neutralToR, b.neutralToX);
     SequencePort p;
     if (b.earthFrom == 0 && b.earthTo == 0) {
-        const Complex y = 1.0 / leastImpedance(z0 + 3.0 * nFrom + 3.0 * nTo);
-        p.ff = p.tt = y;
-        p.ft = p.tf = -y;
+        p = seriesPort(z0 + 3.0 * nFrom + 3.0 * nTo, 0.0, b.ratio);
     } else if (b.earthFrom == 0 && b.earthTo == 2) {
-        p.ff = 1.0 / leastImpedance(z0 + 3.0 * nFrom);
+        p.ff = 1.0 / leastImpedance(z0 + 3.0 * nFrom) / (b.ratio * b.ratio);
     } else if (b.earthTo == 0 && b.earthFrom == 2) {
         p.tt = 1.0 / leastImpedance(z0 + 3.0 * nTo);
     }
@@ -269,12 +268,18 @@ bool FaultNetwork::factoriseSequence(int sequence)
         entries.push_back({br.from, br.to, p.ft});
         entries.push_back({br.to, br.from, p.tf});
         entries.push_back({br.to, br.to, p.tt});
-        if (nonZero(p.ft))
+        // A port through which current flows only from end to end (a series impedance behind
+        // an ideal ratio) is singular: it joins its ends without earthing them.
+        if (nonZero(p.ft)) {
             components.join(br.from, br.to);
-        if (std::abs(p.ff + p.ft) > 1e-9 * std::abs(p.ff))
-            earthed[br.from] = 1;
-        if (std::abs(p.tt + p.tf) > 1e-9 * std::abs(p.tt))
-            earthed[br.to] = 1;
+            if (std::abs(p.ff * p.tt - p.ft * p.tf) > 1e-9 * std::abs(p.ff * p.tt))
+                earthed[br.from] = 1;
+        } else {
+            if (nonZero(p.ff))
+                earthed[br.from] = 1;
+            if (nonZero(p.tt))
+                earthed[br.to] = 1;
+        }
     }
     for (const FaultShunt &sh : shunts)
         if (sh.live && nonZero(sh.y[sequence])) {

@@ -104,6 +104,7 @@ struct Location {
     int splitBranch = -1;  // the faulted line cut in two: its first section's index
     int secondSection = -1;
     int faultNode = -1;    // where the shunt fault or the break stands
+    int32_t busbar = 0;    // the busbar a shunt fault draws its current from, 0 when none or unknown
 };
 
 } // namespace
@@ -270,6 +271,7 @@ Location FaultRun::Parts::locate(FaultNetwork &net) const
         if (it == c.busbars.end())
             throw missing();
         at.faultNode = at.spec.node = it->node;
+        at.busbar = seqno;
         return at;
     }
     const bool line = type == 2 || type == 3, branchKind = line || type == 14 || (type >= 41 && type <= 44);
@@ -308,6 +310,7 @@ Location FaultRun::Parts::locate(FaultNetwork &net) const
             at.spec.nearIsTo = atTo;
         } else {
             at.spec.node = at.faultNode;
+            at.busbar = atTo ? it->busbarTo : it->busbarFrom;
         }
         return at;
     }
@@ -326,10 +329,13 @@ Location FaultRun::Parts::locate(FaultNetwork &net) const
     if (shunt < 0)
         throw missing();
     at.faultNode = net.shunts[shunt].node;
-    if (open)
+    if (open) {
         at.spec.shunt = shunt;
-    else
+    } else {
         at.spec.node = at.faultNode;
+        at.busbar = shunt < static_cast<int>(c.sources.size()) ? c.sources[shunt].busbar
+                                                               : c.loads[shunt - c.sources.size()].busbar;
+    }
     return at;
 }
 
@@ -589,22 +595,66 @@ void FaultRun::Parts::elementRows(const FaultNetwork &net, const FaultOutcome &o
         default: shuntResults.push_back(r); break;
         }
     }
-    // Busbars joined by a closed section share a node: the current through it is not defined.
+    // Busbars joined by a closed section share a node: through the section passes what the
+    // second busbar's own elements (and a fault on it) take, exact where the sections between
+    // busbars form no ring; in the frame of that node.
     std::map<int32_t, int> busbarNode;
     for (const vostrel::TdfBusbar &b : c.busbars)
         busbarNode[b.seqno] = b.node;
+    auto drawnAt = [&](int32_t busbar) {
+        std::array<Complex, 3> drawn{};
+        auto add = [&drawn](const std::array<Complex, 3> &i, double sign) {
+            for (int s = 0; s < 3; ++s)
+                drawn[s] += sign * i[s];
+        };
+        for (size_t b = 0; b < c.branches.size(); ++b) {
+            const int index = static_cast<int>(b);
+            const int whole = index == at.splitBranch ? at.secondSection : index;
+            if (c.branches[b].busbarFrom == busbar)
+                add(net.branchEndCurrents(outcome, index, false, at.spec), 1.0);
+            if (c.branches[b].busbarTo == busbar)
+                add(net.branchEndCurrents(outcome, whole, true, at.spec), 1.0);
+        }
+        for (size_t k = 0; k < net.shunts.size(); ++k) {
+            const int32_t shuntBusbar =
+                k < c.sources.size() ? c.sources[k].busbar : c.loads[k - c.sources.size()].busbar;
+            if (shuntBusbar == busbar)
+                add(net.shuntCurrents(outcome, static_cast<int>(k), at.spec), -1.0); // given, so drawn negative
+        }
+        if (at.spec.node >= 0 && at.busbar == busbar)
+            add(outcome.current, 1.0);
+        return drawn;
+    };
+    // A block stored before it named the elements' busbars names none.
+    const bool elementsPlaced =
+        std::any_of(c.branches.begin(), c.branches.end(),
+                    [](const vostrel::TdfBranch &b) { return b.busbarFrom != 0 || b.busbarTo != 0; })
+        || std::any_of(c.sources.begin(), c.sources.end(), [](const vostrel::TdfSource &x) { return x.busbar != 0; })
+        || std::any_of(c.loads.begin(), c.loads.end(), [](const vostrel::TdfLoad &x) { return x.busbar != 0; });
     for (const vostrel::TdfBusSection &s : c.busSections) {
         TQfBranchResult r{};
         r.Seqno = s.seqno;
-        for (int e = 0; e < 2; ++e) {
-            const auto it = busbarNode.find(e == 0 ? s.busbar1 : s.busbar2);
-            TQfEndValues &end = e == 0 ? r.End1 : r.End2;
-            for (float &v : end.Value)
-                v = s.closed ? kNoValue : 0.0f;
-            if (it != busbarNode.end()) {
-                const std::array<Complex, 3> vp = phases(nodeVoltages(net, outcome, it->second));
-                for (int ph = 0; ph < 3; ++ph)
-                    end.Value[10 + ph] = f(std::abs(vp[ph]));
+        const auto first = busbarNode.find(s.busbar1), second = busbarNode.find(s.busbar2);
+        const bool known = first != busbarNode.end() && second != busbarNode.end() && elementsPlaced;
+        if (s.closed && known) {
+            const int node = first->second;
+            const std::array<Complex, 3> i = unturned(net, node, drawnAt(s.busbar2));
+            r.End1 = endValues(i, nodeVoltages(net, outcome, node), base, net.kv(node), &r.IntVal1);
+            std::array<Complex, 3> out = i;
+            for (Complex &x : out)
+                x = -x;
+            r.End2 = endValues(out, nodeVoltages(net, outcome, second->second), base, net.kv(second->second), &r.IntVal2);
+        } else {
+            for (int e = 0; e < 2; ++e) {
+                const auto it = e == 0 ? first : second;
+                TQfEndValues &end = e == 0 ? r.End1 : r.End2;
+                for (float &v : end.Value)
+                    v = s.closed ? kNoValue : 0.0f;
+                if (it != busbarNode.end()) {
+                    const std::array<Complex, 3> vp = phases(nodeVoltages(net, outcome, it->second));
+                    for (int ph = 0; ph < 3; ++ph)
+                        end.Value[10 + ph] = f(std::abs(vp[ph]));
+                }
             }
         }
         sectionResults.push_back(r);
@@ -634,7 +684,12 @@ void FaultRun::Parts::writeFiles(const FaultNetwork &net)
                   setup.FaultResistance, setup.FaultReactance, setup.EarthResistance, setup.EarthReactance,
                   c.baseMva);
     listing += line;
-    listing += std::string("Motors ") + (setup.MotorContribution ? "feed the fault" : "draw as impedances") + "\n";
+    // What motors do is told only of a network that has them.
+    const bool motors = std::any_of(c.sources.begin(), c.sources.end(), [](const vostrel::TdfSource &s) {
+        return s.inService != 0 && (s.motor != 0 || s.typeCode == 7);
+    });
+    if (motors)
+        listing += std::string("Motors ") + (setup.MotorContribution ? "feed the fault" : "draw as impedances") + "\n";
     const float *s = summary.RealVal;
     std::snprintf(line, sizeof line,
                   "Fault currents: Ia %.4f kA /%.1f, Ib %.4f kA /%.1f, Ic %.4f kA /%.1f; I1 %.4f, I2 %.4f, I0 %.4f kA\n"
@@ -643,8 +698,18 @@ void FaultRun::Parts::writeFiles(const FaultNetwork &net)
     listing += line;
     std::string csv = "busbar,kv,prefault_pu,va_pu,vb_pu,vc_pu,v1_pu,v2_pu,v0_pu,fault_ka,fault_mva,xr,earth_ka\n";
     const bool busbarsListed = setup.OutputOption != 1;
-    if (busbarsListed)
-        listing += "\nBusbar        kV   Vpre pu    Va pu    Vb pu    Vc pu   Ik kA\n";
+    // Busbars by name (by number where the block names none), in the columns of the heading.
+    const auto busbarName = [&c](size_t i) {
+        return c.busbars[i].name.empty() ? std::to_string(c.busbars[i].seqno) : c.busbars[i].name;
+    };
+    int nameWidth = 6;
+    for (size_t i = 0; i < busbarResults.size(); ++i)
+        nameWidth = std::max(nameWidth, static_cast<int>(busbarName(i).size()));
+    if (busbarsListed) {
+        std::snprintf(line, sizeof line, "\n%-*s %7s %9s %8s %8s %8s %7s\n", nameWidth, "Busbar", "kV", "Vpre pu",
+                      "Va pu", "Vb pu", "Vc pu", "Ik kA");
+        listing += line;
+    }
     for (size_t i = 0; i < busbarResults.size(); ++i) {
         const TQfBusbarResult &r = busbarResults[i];
         const double kv = net.kv(c.busbars[i].node);
@@ -653,8 +718,8 @@ void FaultRun::Parts::writeFiles(const FaultNetwork &net)
                       r.RealVal12, r.RealVal13, r.RealVal14);
         csv += line;
         if (busbarsListed) {
-            std::snprintf(line, sizeof line, "%-8d %7.2f %9.5f %8.5f %8.5f %8.5f %7.3f\n", r.Seqno, kv, r.RealVal10,
-                          r.RealVal1, r.RealVal3, r.RealVal5, r.RealVal11);
+            std::snprintf(line, sizeof line, "%-*s %7.2f %9.5f %8.5f %8.5f %8.5f %7.3f\n", nameWidth,
+                          busbarName(i).c_str(), kv, r.RealVal10, r.RealVal1, r.RealVal3, r.RealVal5, r.RealVal11);
             listing += line;
         }
     }

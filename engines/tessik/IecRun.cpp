@@ -232,6 +232,8 @@ struct IecRun::Parts {
     std::vector<Generator> generators;
     std::vector<Motor> motors;
     std::vector<std::pair<int, int>> closedSections;
+    // The correction factor KT of each pair of a network transformer's windings, for the listing.
+    std::vector<std::pair<std::string, double>> transformerFactors;
 
     // The model: busbars merged by closed bus sections, and the nodes the elements add.
     std::vector<int> nodeOfBusbar;
@@ -605,6 +607,9 @@ void IecRun::Parts::placeTransformer(const Transformer &t)
             const double xT = (a.z + b.z).imag() * std::min(a.sr, b.sr) / base();
             const Winding &low = a.ur <= b.ur ? a : b;
             k[i][j] = k[j][i] = TransformerCorrection(cmaxOf(low.bus), xT);
+            transformerFactors.emplace_back(
+                n == 2 ? t.name : t.name + " windings " + std::to_string(i + 1) + " and " + std::to_string(j + 1),
+                k[i][j]);
         }
     auto corrected = [&](auto value) {
         std::vector<Complex> z(n);
@@ -779,6 +784,7 @@ void IecRun::Parts::placeMotor(const Motor &m)
 void IecRun::Parts::placeNetwork()
 {
     const int count = static_cast<int>(busbars.size());
+    transformerFactors.clear();
     vostrel::DisjointSets joined(count);
     for (const auto &[a, b] : closedSections)
         joined.join(a, b);
@@ -872,6 +878,7 @@ Complex IecRun::Parts::computeBusbar(int bus, BusbarOutcome &out)
         return {};
     }
     const double c = nodeCmax[node];
+    out.c = c;
     const bool zeroPath = earthFault() && nets[ZeroNet].reaches(node);
     const std::array<Complex, 3> z{nets[PositiveNet].diagonal[node],
                                    faultType() == TkThreePhase ? nets[PositiveNet].diagonal[node]
@@ -986,16 +993,35 @@ void IecRun::Parts::writeFiles()
         sourcesCsv << '"' << s.name << "\"," << kinds[static_cast<int>(s.kind)] << ','
                    << FixedNumber(s.correction, 6) << "\n";
     }
-    text << "\nBusbar  Un kV  I''k kA  ip kA  Ib kA  Ik kA  S''k MVA  kappa  R/X\n";
+    if (!transformerFactors.empty()) {
+        text << "\nNetwork transformers and their correction factors\n";
+        for (const auto &[name, kt] : transformerFactors)
+            text << "  " << name << " KT = " << FixedNumber(kt, 4) << "\n";
+    }
+    // The busbars in columns under their heading; the CSV file carries the same values.
+    size_t nameWidth = 6;
+    for (const BusbarOutcome &o : outcomes)
+        nameWidth = std::max(nameWidth, o.name.size());
+    static const char *headings[] = {"Un kV", "c", "I''k kA", "ip kA", "Ib kA", "Ik kA", "S''k MVA", "kappa", "R/X"};
+    constexpr size_t columnWidth = 10;
+    text << "\n  " << std::string("Busbar") + std::string(nameWidth - 6, ' ');
+    for (const char *heading : headings)
+        text << std::string(columnWidth - std::string(heading).size(), ' ') << heading;
+    text << "\n";
     std::ostringstream busCsv;
-    busCsv << "bus,un_kv,ikss_ka,ip_ka,ib_ka,ik_ka,skss_mva,kappa,r_x\n";
+    busCsv << "bus,un_kv,c,ikss_ka,ip_ka,ib_ka,ik_ka,skss_mva,kappa,r_x\n";
     for (const BusbarOutcome &o : outcomes) {
-        const std::string row = FixedNumber(o.kv, 3) + "," + FixedNumber(o.ikss, 4) + "," + FixedNumber(o.ip, 4)
-                                + "," + FixedNumber(o.ib, 4) + "," + FixedNumber(o.ik, 4) + ","
-                                + FixedNumber(o.skss, 3) + "," + FixedNumber(o.kappa, 4) + ","
-                                + FixedNumber(o.rOverX, 4);
-        text << "  " << o.name << "  " << row << "\n";
-        busCsv << '"' << o.name << "\"," << row << "\n";
+        const std::string cells[] = {FixedNumber(o.kv, 3),    FixedNumber(o.c, 2),     FixedNumber(o.ikss, 4),
+                                     FixedNumber(o.ip, 4),    FixedNumber(o.ib, 4),    FixedNumber(o.ik, 4),
+                                     FixedNumber(o.skss, 3),  FixedNumber(o.kappa, 4), FixedNumber(o.rOverX, 4)};
+        text << "  " << o.name << std::string(nameWidth - o.name.size(), ' ');
+        busCsv << '"' << o.name << '"';
+        for (const std::string &cell : cells) {
+            text << std::string(cell.size() < columnWidth ? columnWidth - cell.size() : 1, ' ') << cell;
+            busCsv << ',' << cell;
+        }
+        text << "\n";
+        busCsv << "\n";
     }
     if (!notes.empty()) {
         text << "\nNotes\n";

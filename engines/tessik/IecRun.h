@@ -54,6 +54,7 @@ struct BusbarOutcome {
     double kv = 0.0;
     bool fed = false;
     double ikss = 0.0, ip = 0.0, ib = 0.0, ik = 0.0, skss = 0.0, kappa = 0.0, rOverX = 0.0;
+    double c = 0.0; // the voltage factor cmax of the busbar's voltage
 };
 
 class IecRun {

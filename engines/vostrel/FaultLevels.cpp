@@ -13,21 +13,22 @@ namespace {
 
 enum class Sequence { Positive, Negative, Zero };
 
-// The zero-sequence part of a transformer: a series branch between star points earthed on
-// both sides, a shunt to earth behind an earthed star facing a delta, nothing otherwise.
+// The zero-sequence part of a transformer winding: a series branch between star points
+// earthed on both sides, a shunt to earth behind an earthed star facing a delta, nothing
+// otherwise. Its busbar side (from) stands behind the winding's ratio, as in the other
+// sequences.
 void addTransformerZeroSequence(std::vector<AdmittanceEntry> &entries, int from, int to, const ModelBranch &br,
                                 std::vector<char> &earthed)
 {
     const bool starFrom = br.earthFrom == WindingEarth::EarthedStar;
     const bool starTo = br.earthTo == WindingEarth::EarthedStar;
     if (starFrom && starTo) {
-        const Complex y = 1.0 / (br.z0 + 3.0 * br.neutralFrom + 3.0 * br.neutralTo);
-        entries.push_back({from, from, y});
-        entries.push_back({to, to, y});
-        entries.push_back({from, to, -y});
-        entries.push_back({to, from, -y});
+        ModelBranch through;
+        through.z = br.z0 + 3.0 * br.neutralFrom + 3.0 * br.neutralTo;
+        through.ratio = br.ratio;
+        addBranchAdmittance(entries, from, to, through);
     } else if (starFrom && br.earthTo == WindingEarth::Delta) {
-        entries.push_back({from, from, 1.0 / (br.z0 + 3.0 * br.neutralFrom)});
+        entries.push_back({from, from, 1.0 / (br.z0 + 3.0 * br.neutralFrom) / (br.ratio * br.ratio)});
         earthed[from] = 1;
     } else if (starTo && br.earthFrom == WindingEarth::Delta) {
         entries.push_back({to, to, 1.0 / (br.z0 + 3.0 * br.neutralTo)});

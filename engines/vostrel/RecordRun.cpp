@@ -1367,8 +1367,9 @@ OnePort onePort(const ModelBus &bus, Complex drawnPu, double base)
 }
 
 // The common slots of a result record, in the order of the record's fields; sign -1 turns
-// what an element draws into what it gives. The direction is the sign of the power the record
-// states, so a generator giving power and a branch end taking it from its busbar both read 1.
+// what an element draws into what it gives, its current's angle with its powers. The direction
+// is the sign of the power the record states, so a generator giving power and a branch end
+// taking it from its busbar both read 1.
 void putOnePort(const OnePort &o, double sign, float &p, float &q, float &s, float &iKa, float &thetaI, float &pf,
                 int32_t &direction)
 {
@@ -1376,7 +1377,8 @@ void putOnePort(const OnePort &o, double sign, float &p, float &q, float &s, flo
     q = static_cast<float>(sign * o.q);
     s = static_cast<float>(o.s);
     iKa = static_cast<float>(o.iKa);
-    thetaI = static_cast<float>(o.thetaI);
+    const double angle = sign < 0.0 && o.iKa > 0.0 ? o.thetaI + 180.0 : o.thetaI;
+    thetaI = static_cast<float>(angle > 180.0 ? angle - 360.0 : angle);
     pf = static_cast<float>(sign * o.pf);
     direction = powerDirection(sign * o.p);
 }
@@ -1387,8 +1389,8 @@ void LoadFlowRun::Parts::makeResults()
 {
     const double base = baseMva();
     const bool complete = setup.ImpedanceDataLevel >= 3;
-    const double overload = setup.OlFlag;
-    auto overloaded = [overload](double percent) { return overload > 0.0 && percent >= overload ? 1 : 0; };
+    const double overload = OverloadFlagPercent(setup.OlFlag);
+    auto overloaded = [overload](double percent) { return percent >= overload ? 1 : 0; };
 
     // Busbars.
     std::vector<Complex> loadAt(model.buses.size()), generationAt(model.buses.size());
@@ -1706,6 +1708,29 @@ void LoadFlowRun::Parts::makeTdf()
         if (firstBusbarOfNode[i] >= 0)
             c.nodes[i].busbar = busbars[firstBusbarOfNode[i]].Seqno;
     auto earthCode = [](WindingEarth e) { return e == WindingEarth::EarthedStar ? 0 : e == WindingEarth::Star ? 1 : 2; };
+    // The busbars the branch ends meet. A winding meets its busbar unless an embedded cable
+    // stands between, which then meets it; a machine away from its busbar stands behind an
+    // embedded cable or step-up transformer whose first branch meets it.
+    std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> elementBusbars;
+    for (const TLfLineCableData &l : lines)
+        elementBusbars[{l.TypeCode, l.Seqno}] = {l.Busbar1, l.Busbar2};
+    for (const TLfSeriesElementData &r : series)
+        elementBusbars[{14, r.Seqno}] = {r.Busbar1, r.Busbar2};
+    std::map<int, int32_t> cableEndBusbar; // the far node of a winding's embedded cable
+    for (const TransformerElement &t : transformerElements)
+        for (int w = 0; w < t.windingCount; ++w) {
+            const WindingElement &we = t.windings[w];
+            if (we.branch >= 0 && model.branches[we.branch].from != we.node)
+                cableEndBusbar[model.branches[we.branch].from] = we.busbarSeq;
+        }
+    auto unplacedBusbar = [&](const ModelBranch &br) -> int32_t {
+        if (const auto it = cableEndBusbar.find(br.to); it != cableEndBusbar.end())
+            return it->second;
+        for (const MachineElement &m : machines)
+            if (m.node != m.busbarNode && br.from == m.busbarNode)
+                return m.busbarSeq;
+        return 0;
+    };
     auto addBranch = [&](int32_t typeCode, int32_t seqno, int index, int tap, int32_t neutralEarth) {
         const ModelBranch &br = model.branches[index];
         const BranchFlow flow = branchFlow(model, br);
@@ -1741,16 +1766,26 @@ void LoadFlowRun::Parts::makeTdf()
     for (const BranchElement &e : branchElements) {
         addBranch(e.typeCode, e.seqno, e.branch, -1, 0);
         placed[e.branch] = true;
+        const auto ends = elementBusbars.find({e.typeCode, e.seqno});
+        if (ends != elementBusbars.end()) {
+            c.branches.back().busbarFrom = ends->second.first;
+            c.branches.back().busbarTo = ends->second.second;
+        }
     }
     for (const TransformerElement &t : transformerElements)
         for (int w = 0; w < t.windingCount; ++w) {
-            addBranch(40 + w + 1, t.seqno, t.windings[w].branch, t.windings[w].tap, t.windings[w].neutralEarth);
-            placed[t.windings[w].branch] = true;
+            const WindingElement &we = t.windings[w];
+            addBranch(40 + w + 1, t.seqno, we.branch, we.tap, we.neutralEarth);
+            placed[we.branch] = true;
+            if (model.branches[we.branch].from == we.node)
+                c.branches.back().busbarFrom = we.busbarSeq;
         }
     // Embedded cables of windings: type code of a cable, the transformer's number unknown here.
     for (size_t i = 0; i < model.branches.size(); ++i)
-        if (!placed[i])
+        if (!placed[i]) {
             addBranch(3, 0, static_cast<int>(i), -1, 0);
+            c.branches.back().busbarFrom = unplacedBusbar(model.branches[i]);
+        }
     for (const MachineElement &m : machines) {
         TdfSource s;
         s.typeCode = m.typeCode;
@@ -1768,6 +1803,7 @@ void LoadFlowRun::Parts::makeTdf()
         s.ratingMva = m.ratingMva;
         s.neutralEarth = m.neutralEarth;
         s.motor = m.motor ? 1 : 0;
+        s.busbar = m.node == m.busbarNode ? m.busbarSeq : 0;
         c.sources.push_back(s);
     }
     for (const ShuntElement &sh : shuntElements) {
@@ -1787,11 +1823,12 @@ void LoadFlowRun::Parts::makeTdf()
             l.g = y.real();
             l.b = y.imag();
         }
+        l.busbar = sh.busbarSeq;
         c.loads.push_back(l);
     }
     c.busbars.reserve(busbars.size());
     for (size_t i = 0; i < busbars.size(); ++i)
-        c.busbars.push_back({busbars[i].Seqno, busbarNode[i]});
+        c.busbars.push_back({busbars[i].Seqno, busbarNode[i], RecordText(busbars[i].Name, LfNameWidth)});
     for (const BusSectionElement &b : busSectionElements)
         c.busSections.push_back({b.seqno, busbars[b.busbar1].Seqno, busbars[b.busbar2].Seqno, b.closed ? 1 : 0});
     tdf = writeTdfBlock(c);

@@ -14,6 +14,7 @@ public:
     void i32(int32_t v) { put(&v, sizeof v); }
     void u32(uint32_t v) { put(&v, sizeof v); }
     void f64(double v) { put(&v, sizeof v); }
+    void text(const std::string &v) { put(v.data(), v.size()); }
     std::vector<uint8_t> bytes;
 
 private:
@@ -31,6 +32,14 @@ public:
     int32_t i32() { int32_t v; get(&v, sizeof v); return v; }
     uint32_t u32() { uint32_t v; get(&v, sizeof v); return v; }
     double f64() { double v; get(&v, sizeof v); return v; }
+    // A blank-filled text of n characters, its trailing blanks dropped.
+    std::string text(size_t n)
+    {
+        std::string v(n, ' ');
+        get(v.data(), n);
+        v.erase(v.find_last_not_of(' ') + 1);
+        return v;
+    }
     size_t left() const { return size_ - at_; }
 
 private:
@@ -78,7 +87,9 @@ std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
     out.bytes.reserve(4 * 2 + 8 * 2 + 4 + 4 * 6 + c.nodes.size() * kNodeBytes
                       + c.branches.size() * (kBranchBytes + kBranchAddedBytes)
                       + c.sources.size() * (kSourceBytes + kSourceAddedBytes) + c.loads.size() * kLoadBytes
-                      + c.busbars.size() * kBusbarBytes + c.busSections.size() * kBusSectionBytes);
+                      + c.busbars.size() * (kBusbarBytes + kTdfBusbarNameWidth)
+                      + c.busSections.size() * kBusSectionBytes
+                      + 4 * (2 * c.branches.size() + c.sources.size() + c.loads.size()));
     out.u32(kTdfMagic);
     out.u32(kTdfVersion);
     out.f64(c.baseMva);
@@ -133,6 +144,19 @@ std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
     for (const TdfBusSection &s : c.busSections)
         for (int32_t v : {s.seqno, s.busbar1, s.busbar2, s.closed})
             out.i32(v);
+    for (const TdfBusbar &b : c.busbars) {
+        std::string name = b.name.substr(0, kTdfBusbarNameWidth);
+        name.resize(kTdfBusbarNameWidth, ' ');
+        out.text(name);
+    }
+    for (const TdfBranch &b : c.branches) {
+        out.i32(b.busbarFrom);
+        out.i32(b.busbarTo);
+    }
+    for (const TdfSource &s : c.sources)
+        out.i32(s.busbar);
+    for (const TdfLoad &l : c.loads)
+        out.i32(l.busbar);
     return std::move(out.bytes);
 }
 
@@ -144,7 +168,7 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
     if (in.u32() != kTdfMagic)
         throw TdfError("load-flow block: not a load-flow block");
     const uint32_t version = in.u32();
-    if (version != kTdfVersion && version != kTdfFirstVersion)
+    if (version < kTdfFirstVersion || version > kTdfVersion)
         throw TdfError("load-flow block: version " + std::to_string(version) + " is not known");
     TdfContents c;
     c.baseMva = in.f64();
@@ -202,7 +226,7 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
     if (first) {
         for (size_t i = 0; i < c.nodes.size(); ++i)
             if (c.nodes[i].busbar != 0)
-                c.busbars.push_back({c.nodes[i].busbar, static_cast<int32_t>(i)});
+                c.busbars.push_back({c.nodes[i].busbar, static_cast<int32_t>(i), {}});
     } else {
         c.busbars.resize(tdfCount(in, kBusbarBytes, "busbars"));
         for (TdfBusbar &b : c.busbars) {
@@ -214,6 +238,18 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
         for (TdfBusSection &s : c.busSections)
             for (int32_t *v : {&s.seqno, &s.busbar1, &s.busbar2, &s.closed})
                 *v = in.i32();
+        if (version >= 3) {
+            for (TdfBusbar &b : c.busbars)
+                b.name = in.text(kTdfBusbarNameWidth);
+            for (TdfBranch &b : c.branches) {
+                b.busbarFrom = in.i32();
+                b.busbarTo = in.i32();
+            }
+            for (TdfSource &s : c.sources)
+                s.busbar = in.i32();
+            for (TdfLoad &l : c.loads)
+                l.busbar = in.i32();
+        }
     }
     if (in.left() != 0)
         throw TdfError("load-flow block: bytes after the last section");

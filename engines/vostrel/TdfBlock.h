@@ -12,10 +12,12 @@
 namespace vostrel {
 
 inline constexpr uint32_t kTdfMagic = 0x46445456; // "VTDF" in file order
-inline constexpr uint32_t kTdfVersion = 2;
-// The first version, without the busbars, bus sections, ratings and neutral earths, is still
-// read: blocks stored by earlier load flows stay usable.
+inline constexpr uint32_t kTdfVersion = 3;
+// The first version, without the busbars, bus sections, ratings and neutral earths, and the
+// second, without the busbars' names, are still read: blocks stored by earlier load flows stay
+// usable.
 inline constexpr uint32_t kTdfFirstVersion = 1;
+inline constexpr size_t kTdfBusbarNameWidth = 12;
 
 // A node of the network: a busbar (or busbars joined by closed bus sections), or a point
 // inside an element such as a transformer's star point.
@@ -45,6 +47,7 @@ struct TdfBranch {
     int32_t tapPosition = 0;  // solved tap position of a tapped winding, else 0
     double pFrom = 0.0, qFrom = 0.0, pTo = 0.0, qTo = 0.0; // solved flows into the branch, MW and MVAr
     int32_t neutralEarth = 0; // sequence number of a winding's neutral earth, 0 for none
+    int32_t busbarFrom = 0, busbarTo = 0; // the busbars its ends meet, 0 inside an element or unknown
 };
 
 // A source of fault current and of power: machines, infeeds, wind turbines.
@@ -58,6 +61,7 @@ struct TdfSource {
     double ratingMva = 0.0;   // all machines in parallel, 0 when not known
     int32_t neutralEarth = 0; // sequence number of the machine's neutral earth, 0 for none
     int32_t motor = 0;        // 1 for a motor, which draws its power
+    int32_t busbar = 0;       // the busbar it stands on, 0 behind an element or unknown
 };
 
 // A load or shunt: what it draws at its solved voltage and its admittance equivalent.
@@ -68,12 +72,14 @@ struct TdfLoad {
     int32_t inService = 0;
     double p = 0.0, q = 0.0;  // MW and MVAr drawn
     double g = 0.0, b = 0.0;  // admittance drawing the same at the solved voltage, per unit
+    int32_t busbar = 0;       // the busbar it stands on, 0 when unknown
 };
 
 // Each busbar and the node it stands on: busbars joined by closed bus sections share one.
 struct TdfBusbar {
     int32_t seqno = 0;
     int32_t node = 0;
+    std::string name;         // its name, at most kTdfBusbarNameWidth characters; empty when unknown
 };
 
 struct TdfBusSection {

@@ -60,7 +60,7 @@ public:
     {
         const int node = static_cast<int>(c_.nodes.size());
         c_.nodes.push_back({seqno, kv, 1, 0, vm, vaDeg * M_PI / 180.0});
-        c_.busbars.push_back({seqno, node});
+        c_.busbars.push_back({seqno, node, {}});
         return node;
     }
 

@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <unistd.h>
 
 using namespace quindar;
@@ -284,6 +287,96 @@ TEST_F(FaultCases, FaultAlongALineEqualsTheSameFaultOnAnInsertedBusbar)
         expectHand(along.summary.RealVal[4], row.values[0], "type " + row.label + " along the line");
         expectHand(atBusbar.summary.RealVal[4], row.values[0], "type " + row.label + " on the busbar");
         expectSameFault(along, atBusbar);
+    }
+}
+
+// tests/data/fault/off-nominal-ratio: the network as the program's records (connections as
+// the library codes them: 3 delta, 1 earthed star), solved by the load flow.
+vostrel::LoadFlowRun &solvedOffNominalRatio(vostrel::LoadFlowRun &run, int32_t hvConnection, bool earthedInfeed)
+{
+    using namespace vostrel::recordfixture;
+    LoadFlowRecords records;
+    records.setup = defaultLoadFlowSetup();
+    records.setup.ConvTol = 1e-10f;
+    records.addBusbar(1, 11.0);
+    records.addBusbar(2, 0.4);
+    records.addInfeed(1, 1, 1.0, 250.0, 10.0, earthedInfeed ? 250.0 : 0.0, 10.0);
+    records.addTransformer(3, 1, 2, 1.0, 11.55, 0.415, 5.0 / std::sqrt(26.0), 25.0 / std::sqrt(26.0), hvConnection, 1);
+    RunFeeder<vostrel::LoadFlowRun> feeder{run};
+    visitRecords(records, feeder);
+    EXPECT_EQ(run.solve(), 0);
+    return run;
+}
+
+TEST_F(FaultCases, EarthFaultsBehindAnOffNominalRatioInTheFaultEngineAndTheLoadFlowsLevels)
+{
+    const std::vector<ExpectedRow> rows = expectedRows("off-nominal-ratio");
+    ASSERT_EQ(rows.size(), 5u);
+    const auto expectKa = [](double actual, double expected, const char *what) {
+        EXPECT_NEAR(actual, expected, expected == 0.0 ? 1e-6 : 1e-5 * expected) << what;
+    };
+    for (const ExpectedRow &row : rows) {
+        SCOPED_TRACE(row.label);
+        vostrel::LoadFlowRun run;
+        solvedOffNominalRatio(run, row.label.starts_with("Dyn") ? 3 : 1, row.label.find("unearthed") == std::string::npos);
+        const int32_t busbar = static_cast<int32_t>(row.values.at(0));
+        const double expected = row.values.at(1);
+        std::optional<float> level;
+        while (const TLfBusbarResult *r = run.nextBusbarResult())
+            if (r->Seqno == busbar)
+                level = r->RealVal13;
+        ASSERT_TRUE(level.has_value());
+        expectKa(*level, expected, "the load flow's single-phase level");
+        const SolvedFault fault(run.tdfBlock(), faultSetup(1, 1, busbar));
+        expectKa(fault.summary.RealVal[4], expected, "the fault engine's Ia");
+        // The listing names the busbars as the load flow's records do, and, the network having
+        // no motors, says nothing of what motors do.
+        std::ifstream in(fault.run->listingPath());
+        const std::string listing{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NE(listing.find("\nB2     "), std::string::npos) << listing;
+        EXPECT_EQ(listing.find("Motors"), std::string::npos) << listing;
+    }
+}
+
+// Two 11 kV busbars joined by a closed bus section, each with an infeed at X/R 10: 250 MVA on
+// busbar 1 (Z = 0.4 pu on 100 MVA), 100 MVA on busbar 2 (Z = 1 pu), no load, 1.0 pu before
+// the fault. A three-phase fault on one busbar takes the other's infeed through the section:
+// 1 / 1 pu = 5.248639 kA for a fault on busbar 1, 1 / 0.4 pu = 13.121597 kA on busbar 2
+// (5.248639 kA per unit at 11 kV), at both ends of the section.
+TEST_F(FaultCases, AClosedBusSectionCarriesWhatItsSecondBusbarTakes)
+{
+    using namespace vostrel::recordfixture;
+    LoadFlowRecords records;
+    records.setup = defaultLoadFlowSetup();
+    records.addBusbar(1, 11.0);
+    records.addBusbar(2, 11.0);
+    records.addInfeed(1, 1, 1.0, 250.0, 10.0, 250.0, 10.0);
+    records.addInfeed(2, 2, 1.0, 100.0, 10.0, 100.0, 10.0);
+    TLfBusSectionData section{};
+    section.Seqno = 5;
+    section.TypeCode = 10;
+    section.Busbar1 = 1;
+    section.Busbar2 = 2;
+    section.IntVal1 = 1;
+    records.sections.push_back(section);
+    const struct {
+        int32_t faulted;
+        double ka;
+    } cases[] = {{1, 5.248639}, {2, 13.121597}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.faulted);
+        vostrel::LoadFlowRun run;
+        RunFeeder<vostrel::LoadFlowRun> feeder{run};
+        visitRecords(records, feeder);
+        ASSERT_EQ(run.solve(), 0);
+        const SolvedFault fault(run.tdfBlock(), faultSetup(4, 1, c.faulted));
+        const TQfBranchResult *r = fault.run->nextBusSectionResult();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->Seqno, 5);
+        for (int phase = 0; phase < 3; ++phase) {
+            EXPECT_NEAR(r->End1.Value[2 * phase], c.ka, 1e-5 * c.ka) << "phase " << phase;
+            EXPECT_NEAR(r->End2.Value[2 * phase], c.ka, 1e-5 * c.ka) << "phase " << phase;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,52 @@ TEST(IecCases, ASurveysBreakingCurrentsAreThoseOfEachBusbarFaultedAlone)
                     << name << " break " << breakTime << " " << survey[k].name;
             }
         }
+    }
+}
+
+// The listing of transformer-kt: its transformer's KT (0.974894 by hand, README.md), and each
+// busbar's row in the columns of the heading, its c the cmax of its voltage (1.1 at 20 kV,
+// 1.05 at 0.4 kV).
+TEST(IecCases, TheListingGivesKtAndEachBusbarsCInTheHeadingsColumns)
+{
+    std::ifstream in(std::filesystem::path(sourcepaths::Iec60909Data()) / "transformer-kt" / "case.json");
+    std::stringstream json;
+    json << in.rdbuf();
+    std::string listing;
+    bench::runCase(json.str(), TkThreePhase, 1, 0, &listing);
+    EXPECT_NE(listing.find(" KT = 0.9749\n"), std::string::npos) << listing;
+    std::istringstream lines(listing);
+    std::string line, heading;
+    std::map<std::string, std::string> rows;
+    while (std::getline(lines, line)) {
+        if (line.find("Un kV") != std::string::npos)
+            heading = line;
+        else if (!heading.empty() && line.size() > 2 && line[2] != ' ')
+            rows[line.substr(2, line.find(' ', 2) - 2)] = line;
+        else if (!heading.empty())
+            break;
+    }
+    ASSERT_FALSE(heading.empty()) << listing;
+    ASSERT_EQ(rows.size(), 3u) << listing;
+    // Every value ends where its heading ends, right under it; headings stand two or more
+    // spaces apart, the words of one a single space.
+    std::vector<size_t> ends;
+    for (size_t at = heading.find("Busbar") + 6; at < heading.size(); ++at)
+        if (heading[at] != ' ' && (at + 1 == heading.size() || heading.compare(at + 1, 2, "  ") == 0))
+            ends.push_back(at);
+    EXPECT_EQ(ends.size(), 9u) << heading;
+    for (const auto &[bus, row] : rows) {
+        SCOPED_TRACE(bus);
+        EXPECT_EQ(row.size(), heading.size()) << row;
+        std::vector<std::string> values;
+        for (size_t end : ends) {
+            ASSERT_LT(end, row.size());
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(row[end]))) << row;
+            const size_t start = row.rfind(' ', end) + 1;
+            values.push_back(row.substr(start, end + 1 - start));
+        }
+        ASSERT_GE(values.size(), 2u);
+        EXPECT_EQ(values[1], bus == "Q" ? "1.10" : "1.05") << heading << "\n" << row; // c
     }
 }
 

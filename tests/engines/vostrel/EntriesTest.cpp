@@ -169,6 +169,8 @@ TEST_F(VostrelEntries, TwoBusResultRecordsCarryTheHandSolvedFlows)
     EXPECT_NEAR(infeed->RealVal1, 81.7457558, 1e-3);
     EXPECT_NEAR(infeed->RealVal2, 45.2372674, 1e-3);
     EXPECT_EQ(infeed->IntVal1, 1); // generation is stated positive, its direction with it
+    // and the current it gives with them: lagging its busbar (0 degrees) by atan(Q / P).
+    EXPECT_NEAR(infeed->RealVal7, -28.95969, 1e-3);
 
     TLfSummaryResult *summary = nullptr;
     GetSummaryResults(&summary, &error);
@@ -206,6 +208,37 @@ TEST_F(VostrelEntries, FaultLevelsBehindADynTransformerAsCalculatedByHand)
                 EXPECT_EQ(buses[b].RealVal13, -53174468.0f);
         }
         EXPECT_NEAR(buses[1].RealVal9, 18.524582, 1e-4); // three-phase MVA
+    }
+}
+
+TEST_F(VostrelEntries, TheOverloadFlagIsAFractionOfTheRating)
+{
+    // 10 MW at unity power factor drawn at 11 kV over a line of 1e-4 + j1e-4 pu: the busbar
+    // stays at 1 - 1e-5 pu, the current is 0.1 / 0.99999 pu = 0.5248692 kA (0.5248639 kA per
+    // 0.1 pu at 11 kV), and a rating of 0.5248639 / 0.64 kA loads the line to 64.0006 %.
+    LoadFlowRecords records;
+    records.setup = defaultLoadFlowSetup();
+    records.addBusbar(1, 11.0);
+    records.addBusbar(2, 11.0);
+    records.addInfeed(1, 1, 1.0, 250.0, 10.0, 250.0, 10.0);
+    records.addLine(3, 1, 2, Complex(1e-4, 1e-4), 0.0, Complex(1e-4, 1e-4));
+    const double currentKa = 0.1 * 100.0 / (std::sqrt(3.0) * 11.0);
+    records.lines.back().Rating = static_cast<float>(currentKa / 0.64);
+    records.addLoad(4, 2, 10.0, 0.0);
+    const struct {
+        float flag; // fraction of the rating
+        int32_t overloaded;
+    } cases[] = {{0.5f, 1}, {1.0f, 0}, {1.2f, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flag);
+        records.setup.OlFlag = c.flag;
+        ASSERT_EQ(solveThroughEntries(records), 0);
+        int32_t error = 0;
+        TLfBranchResult *line = nullptr;
+        GetLineResult(&line, &error);
+        ASSERT_NE(line, nullptr);
+        EXPECT_NEAR(line->RealVal7, 64.0006, 1e-3); // loading at end 1, per cent
+        EXPECT_EQ(line->IntVal3, c.overloaded);
     }
 }
 
@@ -501,11 +534,12 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
     br.tapPosition = -3;
     br.pFrom = 5, br.qFrom = 6, br.pTo = 7, br.qTo = 8;
     br.neutralEarth = 31;
+    br.busbarFrom = 7;
     c.branches = {br};
-    c.sources = {{8, 3, 1, 1, 0.01, 0.2, 0.02, 0.3, 0.03, 0.4, 12.5, -3.5, 40.0, 32, 1}};
-    c.busbars = {{7, 0}, {8, 0}};
+    c.sources = {{8, 3, 1, 1, 0.01, 0.2, 0.02, 0.3, 0.03, 0.4, 12.5, -3.5, 40.0, 32, 1, 8}};
+    c.busbars = {{7, 0, "SUB-A LV"}, {8, 0, "A NAME LONGER THAN ITS FIELD"}};
     c.busSections = {{5, 7, 8, 1}};
-    c.loads = {{9, 4, 0, 0, 1.5, 0.5, 0.015, -0.005}};
+    c.loads = {{9, 4, 0, 0, 1.5, 0.5, 0.015, -0.005, 7}};
     const std::vector<uint8_t> bytes = writeTdfBlock(c);
     const TdfContents back = readTdfBlock(bytes.data(), bytes.size());
     EXPECT_EQ(back.baseMva, c.baseMva);
@@ -536,6 +570,10 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
     ASSERT_EQ(back.busbars.size(), 2u);
     EXPECT_EQ(back.busbars[1].seqno, 8);
     EXPECT_EQ(back.busbars[1].node, 0);
+    EXPECT_EQ(back.busbars[0].name, "SUB-A LV");
+    EXPECT_EQ(back.busbars[1].name, "A NAME LONGE"); // its first twelve characters
+    EXPECT_EQ(std::vector<int32_t>({b.busbarFrom, b.busbarTo, s.busbar, back.loads.at(0).busbar}),
+              std::vector<int32_t>({7, 0, 8, 7}));
     ASSERT_EQ(back.busSections.size(), 1u);
     EXPECT_EQ(std::vector<int32_t>({back.busSections[0].seqno, back.busSections[0].busbar1,
                                     back.busSections[0].busbar2, back.busSections[0].closed}),
@@ -549,7 +587,7 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
     for (size_t cut = 0; cut < bytes.size(); ++cut)
         EXPECT_THROW(readTdfBlock(bytes.data(), cut), TdfError) << cut;
     std::vector<uint8_t> damaged = bytes;
-    for (uint8_t version : {0, 3}) {
+    for (uint8_t version : {0, 4}) {
         damaged[4] = version;
         EXPECT_THROW(readTdfBlock(damaged.data(), damaged.size()), TdfError) << int(version);
     }
