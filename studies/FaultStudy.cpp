@@ -37,8 +37,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -51,6 +53,24 @@ constexpr int BranchResultValues = 32;
 QString FaultText(int number) { return GetMessageText(TStudyMainForm::StudyMessageType, FaultTextContext, number); }
 
 void CalcWindowLine(const QString &text) { PutMessage(ToWindows1252(text).constData()); }
+
+// A number field's text as the set-up stores it: a blank one is 0; none when it is no number.
+std::optional<double> SetupNumber(const QString &text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty())
+    return 0.0;
+  bool ok = false;
+  const double value = trimmed.toDouble(&ok);
+  return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// The quantity a field's label names: its caption without the accelerator and the colon.
+QString FieldCaption(const QLabel &label) {
+  QString caption = label.text().remove(QLatin1Char('&')).trimmed();
+  if (caption.endsWith(QLatin1Char(':')))
+    caption.chop(1);
+  return caption;
+}
 
 // The lowest library data level each fault type needs: positive sequence (1), negative (2),
 // zero (3).
@@ -313,10 +333,28 @@ void TFaultStudyForm::BindEdit(QLineEdit *AEdit, const char *AColumn) {
   connect(AEdit, &QLineEdit::textEdited, this, [this, AColumn](const QString &text) {
     if (!Writable())
       return;
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    SetSetupValue(AColumn, ok ? QVariant(value) : QVariant(0.0));
+    // A text that is no number leaves the stored value; the run refuses it by the field's name.
+    if (const std::optional<double> value = SetupNumber(text))
+      SetSetupValue(AColumn, *value);
   });
+}
+
+bool TFaultStudyForm::NumbersReadable() {
+  const std::pair<QLabel *, QLineEdit *> fields[] = {{Label_Rph, DBEdit_Rph},
+                                                     {Label_Xph, DBEdit_Xph},
+                                                     {Label_Rgrnd, DBEdit_Rgrnd},
+                                                     {Label_Xgrnd, DBEdit_Xgrnd},
+                                                     {Label_Position, DBEdit_FaultPosition}};
+  for (const auto &[label, edit] : fields) {
+    if (!edit->isVisibleTo(this) || SetupNumber(edit->text()))
+      continue;
+    int count = 0;
+    ShowInfoMessage(
+        FormatMessageText(StudyMessageType, 8001, 300, {FieldCaption(*label), edit->text().trimmed()}, count));
+    edit->setFocus();
+    return false;
+  }
+  return true;
 }
 
 void TFaultStudyForm::SetOutputOptions(int ACount) {
@@ -647,11 +685,9 @@ bool TFaultStudyForm::EntriesValidated(bool ACheckLocation) {
   }
   int count = 0;
   // The position's text names the quantity it bounds, taken from the label that stands before it.
-  QString quantity = Label_Position->text().remove(QLatin1Char('&')).trimmed();
-  if (quantity.endsWith(QLatin1Char(':')))
-    quantity.chop(1);
-  const QStringList fillers = code == eePosition ? QStringList{quantity, QStringLiteral("0"), QStringLiteral("100")}
-                                                 : QStringList{QStringLiteral("0"), QStringLiteral("100")};
+  const QStringList fillers = code == eePosition
+                                  ? QStringList{FieldCaption(*Label_Position), QStringLiteral("0"), QStringLiteral("100")}
+                                  : QStringList{QStringLiteral("0"), QStringLiteral("100")};
   if (stop->Context != 0)
     ShowInfoMessage(FormatMessageText(StudyMessageType, stop->Context, stop->Number, fillers, count));
   if (stop->Focus)
@@ -722,6 +758,8 @@ bool TFaultStudyForm::StoreSetupForRun() {
 
 void TFaultStudyForm::Button_RunClick() {
   FRunSucceeded = false;
+  if (!NumbersReadable())
+    return;
   if (!EntriesValidated(SetupInt("INTVAL6") == 1))
     return;
   try {

@@ -62,6 +62,9 @@ public:
   void ClearFaultLocation() { SetFaultLocation(0, 0); }
   // The text of the location: the element's kind and name and where it is connected.
   QString LocationText(int ATypeCode, int ASeqNo);
+  // Every shown number field holds a number (a blank one is 0); otherwise the first that does
+  // not is named by its label, takes the focus, and the answer is false.
+  bool NumbersReadable();
 
   // Told once the run has ended, with its outcome (tests and the callers that run the study
   // without showing it).

@@ -1,4 +1,5 @@
 #include "studies/FaultStudy.h"
+#include "studies/IEC909Study.h"
 
 #include "engines/calvisk/CalcWindow.h"
 #include "foundation/MessageTable.h"
@@ -17,6 +18,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include <optional>
 #include <string>
@@ -102,6 +106,53 @@ TEST_F(FaultStudyFormTest, TheFaultPositionOnACableIsFromNoughtToAHundredPerCent
       ASSERT_EQ(Boxes.Texts().size(), 1u);
       EXPECT_EQ(Boxes.Texts()[0], QStringLiteral("The Position along the branch (%) must be from 0 to 100."));
     }
+    form->Button_CancelClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Letters typed into a number field of the fault or IEC 60909 set-up are refused at Run by the
+// field's label, the stored value kept, as the element forms refuse them; nothing runs.
+TEST_F(FaultStudyFormTest, LettersInANumberFieldAreRefusedByTheFieldsName) {
+  AddElement(tcCable, 1, "C1", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
+  const struct {
+    bool Iec;
+    const char *Edit;
+    const char *Caption;
+    const char *Column;
+  } fields[] = {{false, "DBEdit_Rph", "Fault resistance (ohm)", "REALVAL2"},
+                {false, "DBEdit_Xph", "Fault reactance (ohm)", "REALVAL3"},
+                {false, "DBEdit_Rgrnd", "Earth resistance (ohm)", "REALVAL4"},
+                {false, "DBEdit_Xgrnd", "Earth reactance (ohm)", "REALVAL5"},
+                {false, "DBEdit_FaultPosition", "Position along the branch (%)", "REALVAL1"},
+                {true, "DBEdit_Rph", "Fault resistance (ohm)", "REALVAL2"},
+                {true, "DBEdit_Xph", "Fault reactance (ohm)", "REALVAL3"},
+                {true, "DBEdit_Rgrnd", "Earth resistance (ohm)", "REALVAL4"},
+                {true, "DBEdit_Xgrnd", "Earth reactance (ohm)", "REALVAL5"}};
+  for (const auto &field : fields) {
+    SCOPED_TRACE(std::string(field.Iec ? "IEC 60909 " : "fault ") + field.Edit);
+    TFaultStudyForm *form = field.Iec ? ShowIEC909Study(*Window, NewStudySeq) : OpenForm();
+    ASSERT_NE(form, nullptr) << BoxTexts();
+    form->StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).SetAsString(QStringLiteral("Lettered"));
+    if (!field.Iec)
+      form->SetFaultLocation(tcCable, 1);
+    auto *edit = form->findChild<QLineEdit *>(QLatin1String(field.Edit));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isVisibleTo(form));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("2.5"));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    Boxes.Clear();
+    Engine.Run->Calls.clear();
+    QPointer<TFaultStudyForm> guard(form);
+    form->Button_Run->click();
+    ASSERT_TRUE(guard) << BoxTexts();
+    EXPECT_EQ(BoxTexts(), std::string("The ") + field.Caption +
+                              " must be a number, written with a point before its decimals (such as 4.5): "
+                              "\"abc\" is not one.");
+    EXPECT_DOUBLE_EQ(Real(*form, field.Column), 2.5);
+    EXPECT_FALSE(Engine.Run->Calls.contains(QStringLiteral("SolveCalculation")));
     form->Button_CancelClick();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

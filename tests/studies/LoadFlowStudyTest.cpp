@@ -24,7 +24,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QDir>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -103,6 +105,29 @@ TEST_F(LoadFlowFormTest, EqualBusLimitsRefuseTheRun) {
   EXPECT_EQ(Form(), form);
   EXPECT_TRUE(form->isVisible());
   EXPECT_DOUBLE_EQ(Setting("PMULT").toDouble(), 1.0);
+}
+
+// Every number field of the load-flow set-up refuses letters as they are typed, keeping its
+// number, as the fault set-ups refuse them at Run.
+TEST_F(LoadFlowFormTest, LettersTypedIntoANumberFieldAreRefused) {
+  StoreSettings({{"BUSLV", 0.9}, {"BUSHV", 1.1}, {"ITERCOUNT", 20}, {"PMULT", 1.0}, {"QMULT", 1.0},
+                 {"CONVTOL", 0.001}, {"OLFLAG", 1.0}});
+  ShowLoadflowStudy(*Window, TLoadFlowForm::UserReason);
+  TLoadFlowForm *form = Form();
+  ASSERT_NE(form, nullptr);
+  const char *fields[] = {"Ed_PMult", "Ed_QMult", "Ed_ConvTol", "Ed_OverloadFlag", "Ed_ItCount", "Ed_BusLoLim",
+                          "Ed_BusUpLim"};
+  for (const char *name : fields) {
+    SCOPED_TRACE(name);
+    auto *edit = form->findChild<QLineEdit *>(QLatin1String(name));
+    ASSERT_NE(edit, nullptr);
+    const QString before = edit->text();
+    ASSERT_FALSE(before.isEmpty());
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    EXPECT_EQ(edit->text(), before);
+  }
 }
 
 TEST_F(LoadFlowFormTest, AnUntickedDisplayRunsAtOnce) {

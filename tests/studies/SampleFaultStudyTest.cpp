@@ -160,4 +160,46 @@ TEST_F(SampleFaultStudyTest, AThreePhaseSurveyDrawsTheSourceVoltageOverTheTheven
   EXPECT_EQ(saved.readAll(), sr.FieldByName(QStringLiteral("CSVLIST_1")).AsBytes());
 }
 
+// A phase-to-earth fault at SUB-A LV, worked by hand with the engine's conventions: the
+// pre-fault state of tests/data/loadflow/eastfield (hand-solved there), loads drawing as
+// admittances at their pre-fault voltages. Per unit on 100 MVA, the 0.4 kV side seen from
+// its busbar (t = 0.415 / 0.4, an impedance behind the winding scaled by t²):
+//   TX-A, TX-B: the library's 0.4996781 + j2.9580943 % per winding, 0.9993562 + j5.9161886 pu;
+//   the 11 kV node: infeed and feeders, 0.281144 + j0.548546; in parallel with TX-B, CAB-P
+//   (25.625 + j11.71875 on 0.4 kV) and LOAD-P (yP = 0.12 MW at 0.95 pf / 0.99588878²);
+//   Z1 = Z2 = 1 / (1 / (t² (ZT + that)) + yA), yA = 0.6 MW at 0.95 pf / 1.01596213²:
+//   1.599859 + j6.753829; Z0 = t² ZT = 1.075713 + j6.368222 (the delta keeps the rest out);
+//   Ia = 3 × 1.01596213 / |2 Z1 + Z0| = 3.04788639 / 20.330517 = 0.149916 pu = 21.6386 kA,
+// with the line charging (3.5e-4 pu in all), which the engine keeps; 21.6388 kA without it.
+TEST_F(SampleFaultStudyTest, AnEarthFaultAtTheLowVoltageBoardIsTheHandValue) {
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_5_2"));
+  TFaultStudyForm *form = FaultForm();
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->DBEdit_Title->setText(QStringLiteral("Earth faults"));
+  emit form->DBEdit_Title->textEdited(form->DBEdit_Title->text());
+  form->ComboBox_FaultType->setCurrentIndex(0);
+  emit form->ComboBox_FaultType->activated(0);
+  form->FaultOptionItems->button(1)->click();
+  form->Button_Run->click();
+  Settle();
+  ASSERT_EQ(FaultForm(), nullptr);
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+
+  const double v4 = 1.01596213, v6 = 0.99588878;
+  const double tanPhi = std::tan(std::acos(0.95));
+  const Complex zt(0.9993562, 5.9161886);
+  const Complex loadA = Complex(0.6, -0.6 * tanPhi) / BaseMva / (v4 * v4);
+  const Complex loadP = Complex(0.12, -0.12 * tanPhi) / BaseMva / (v6 * v6);
+  const Complex pillar = zt + (PerUnit(0.25 * Complex(0.164, 0.075), LvKv) + 1.0 / loadP) / (LvRatio * LvRatio);
+  const Complex hv = 1.0 / (1.0 / (GridImpedance() + FeederImpedance()) + 1.0 / pillar);
+  const Complex z1 = 1.0 / (1.0 / ((zt + hv) * LvRatio * LvRatio) + loadA);
+  const Complex z0 = zt * LvRatio * LvRatio;
+  const double handKa = 3.0 * v4 / std::abs(2.0 * z1 + z0) * BaseKa(LvKv);
+  EXPECT_NEAR(handKa, 21.6388, 1e-4);
+  EXPECT_NEAR(FaultReal(4, 11), handKa, 0.001 * handKa);
+}
+
 } // namespace
