@@ -556,10 +556,13 @@ void FaultRun::Parts::elementRows(const FaultNetwork &net, const FaultOutcome &o
         if (tb.neutralEarth != 0) {
             const std::array<Complex, 3> i = net.branchEndCurrents(outcome, index, false, at.spec);
             const Complex in = 3.0 * i[Zero];
+            // The earthing impedance is per unit at the winding's rated voltage, its busbar's
+            // voltage times the ratio.
             const Complex zn(tb.neutralFromR, tb.neutralFromX);
             const double kv = net.kv(tb.fromNode);
             neutralResults.push_back({tb.neutralEarth, f(std::abs(in) * kiloamperesPerUnit(base, kv)), f(degrees(in)),
-                                      f(std::abs(in * zn) * kv / kSqrt3), static_cast<float>(tb.typeCode)});
+                                      f(std::abs(in * zn) * tb.ratio * tb.ratio * kv / kSqrt3),
+                                      static_cast<float>(tb.typeCode)});
         }
     }
     if (setup.ElementTypeCode >= 41 && setup.ElementTypeCode <= 44) {

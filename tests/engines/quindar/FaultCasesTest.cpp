@@ -338,6 +338,35 @@ TEST_F(FaultCases, EarthFaultsBehindAnOffNominalRatioInTheFaultEngineAndTheLoadF
     }
 }
 
+// The off-nominal-ratio network's Dyn transformer with its 0.415 kV neutral earthed through
+// 5 mOhm: an earth fault at busbar 2 returns all its current through the resistor, whose
+// voltage is that current times its ohms (kA x ohm = kV), whatever base the per-unit values
+// are on.
+TEST_F(FaultCases, ANeutralEarthBehindAnOffNominalRatioDropsItsCurrentTimesItsOhms)
+{
+    using namespace vostrel::recordfixture;
+    LoadFlowRecords records;
+    records.setup = defaultLoadFlowSetup();
+    records.addBusbar(1, 11.0);
+    records.addBusbar(2, 0.4);
+    records.addInfeed(1, 1, 1.0, 250.0, 10.0, 250.0, 10.0);
+    TransformerRecords &t =
+        records.addTransformer(3, 1, 2, 1.0, 11.55, 0.415, 5.0 / std::sqrt(26.0), 25.0 / std::sqrt(26.0), 3, 1);
+    t.earthed[1] = true;
+    t.neutral[1].Seqno = 7;
+    t.neutral[1].RealVal1 = 0.005f;
+    vostrel::LoadFlowRun run;
+    RunFeeder<vostrel::LoadFlowRun> feeder{run};
+    visitRecords(records, feeder);
+    ASSERT_EQ(run.solve(), 0);
+    const SolvedFault fault(run.tdfBlock(), faultSetup(1, 1, 2));
+    const TQfNeutralEarthResult *neutral = fault.run->nextNeutralEarthResult();
+    ASSERT_NE(neutral, nullptr);
+    EXPECT_EQ(neutral->IntVal1, 7);
+    EXPECT_NEAR(neutral->RealVal1, fault.summary.RealVal[4], 1e-5 * neutral->RealVal1); // all of Ia
+    EXPECT_NEAR(neutral->RealVal3, neutral->RealVal1 * 0.005, 1e-5 * neutral->RealVal3);
+}
+
 // Two 11 kV busbars joined by a closed bus section, each with an infeed at X/R 10: 250 MVA on
 // busbar 1 (Z = 0.4 pu on 100 MVA), 100 MVA on busbar 2 (Z = 1 pu), no load, 1.0 pu before
 // the fault. A three-phase fault on one busbar takes the other's infeed through the section:
