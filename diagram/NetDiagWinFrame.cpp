@@ -24,6 +24,11 @@ void TNetDiagWin::EndFrameOperation() {
   if (FMode == ModeBlock)
     SetMode(FPreviousMode == ModeProtectionResults ? ModeProtectionResults : ModeSelect);
   ApplyCursor(Qt::ArrowCursor);
+  // The frame was drawn on the overview by inversion; an operation that changed the network
+  // (a delete, a paste) has had the overview drawn again meanwhile, where inverting once more
+  // would leave the frame behind. The overview is drawn afresh instead.
+  if (FOverview)
+    FOverview->FormPaint();
 }
 
 void TNetDiagWin::FrameMouseEvent(int kind, QPoint client) {

@@ -139,14 +139,13 @@ TPasteErrorCorrectForm::TPasteErrorCorrectForm(QWidget *owner) : QDialog(owner) 
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFixedHeight(41);
+  Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   ProgressBar1 = new QProgressBar(Panel1);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setFixedSize(254, 17);
   ProgressBar1->hide();
   But_GenNewID = PasteFormButton(Panel1, "But_GenNewID", QStringLiteral("Generate New Identifiers..."));
-  But_GenNewID->setMinimumWidth(153);
   Button_OK = PasteFormButton(Panel1, "Button_OK", QStringLiteral("OK"));
   Button_OK->setDefault(true);
   Button_Cancel = PasteFormButton(Panel1, "Button_Cancel", QStringLiteral("Cancel"));

@@ -10,6 +10,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -47,26 +48,43 @@ const std::vector<TSwitchRatingBox> &SwitchRatingBoxes() {
 }
 
 constexpr int SwitchRowHeight = 26;
+constexpr int SwitchLabelLeft = 8;
 constexpr int SwitchEditLeft = 220;
 constexpr int SwitchEditWidth = 90;
+constexpr int SwitchGap = 12;
+
+// A rating's caption as a label shows it: the catalogue keeps the lower-case form that the
+// messages quoting it need.
+QString SwitchLabelCaption(int caption) {
+  QString text = GetMessageText(5, 8015, caption);
+  if (!text.isEmpty())
+    text[0] = text[0].toUpper();
+  return text;
+}
 
 } // namespace
 
 TElementSwitch1Form::TElementSwitch1Form(TNetDiagWin *owner) : TElementSwitchForm(owner) {
   PageControl1->setTabText(0, GetMessageText(5, 8015, 0));
+  // The edits line up to the right of the widest caption.
+  const QFontMetrics metrics(font());
+  int editLeft = SwitchEditLeft;
+  for (const TSwitchRatingBox &box : SwitchRatingBoxes())
+    for (const TSwitchRatingRow &row : box.Rows)
+      editLeft = std::max(editLeft, SwitchLabelLeft + metrics.horizontalAdvance(SwitchLabelCaption(row.Caption)) + SwitchGap);
   int position = 0;
   for (const TSwitchRatingBox &box : SwitchRatingBoxes()) {
     auto *group = new QGroupBox;
     group->setObjectName(QLatin1String(box.Name));
-    group->setMinimumSize(320, 16 + int(box.Rows.size()) * SwitchRowHeight);
+    group->setMinimumSize(editLeft + SwitchEditWidth + SwitchGap, 16 + int(box.Rows.size()) * SwitchRowHeight);
     int top = 18;
     for (const TSwitchRatingRow &row : box.Rows) {
-      auto *label = new QLabel(GetMessageText(5, 8015, row.Caption), group);
+      auto *label = new QLabel(SwitchLabelCaption(row.Caption), group);
       label->setObjectName(QLatin1String(row.Label));
-      label->move(8, top + 4);
+      label->move(SwitchLabelLeft, top + 4);
       auto *edit = new TDBEdit(group);
       edit->setObjectName(QLatin1String(row.Edit));
-      edit->setGeometry(SwitchEditLeft, top, SwitchEditWidth, 22);
+      edit->setGeometry(editLeft, top, SwitchEditWidth, 22);
       edit->SetDataSource(&DataSource1);
       edit->SetDataField(QLatin1String(row.Field));
       top += SwitchRowHeight;

@@ -1,8 +1,13 @@
+#include "foundation/DialogMessageBoxes.h"
+
 #include "foundation/MessageBoxes.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -44,12 +49,34 @@ TKindLook LookOf(TMessageKind kind) {
   return {QMessageBox::Information, "Information"};
 }
 
+// A box sized to its text only as it is shown: it is placed then, over the window it belongs
+// to.
+class TPlacedMessageBox : public QMessageBox {
+public:
+  using QMessageBox::QMessageBox;
+
+protected:
+  void showEvent(QShowEvent *event) override {
+    QMessageBox::showEvent(event);
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+      move(MessageBoxPlace(owner ? owner->frameGeometry() : QRect(), frameGeometry().size(), screen->availableGeometry()));
+  }
+};
+
+// The form the question comes from: the modal dialog in front, else the active window.
+QWidget *BoxOwner() {
+  QWidget *modal = QApplication::activeModalWidget();
+  return modal ? modal : QApplication::activeWindow();
+}
+
 class TDialogMessageBoxes : public TMessageBoxService {
 public:
   TMessageButton Ask(const TMessageRequest &request) override {
     const TKindLook look = LookOf(request.Kind);
-    QMessageBox box(look.Icon, request.Caption.isEmpty() ? QString::fromLatin1(look.Caption) : request.Caption,
-                    request.Text, QMessageBox::NoButton, QApplication::activeWindow());
+    TPlacedMessageBox box(look.Icon, request.Caption.isEmpty() ? QString::fromLatin1(look.Caption) : request.Caption,
+                          request.Text, QMessageBox::NoButton, BoxOwner());
     QMessageBox::StandardButtons standard;
     for (const TButtonMap &m : ButtonMap)
       if (request.Buttons & m.Button)
@@ -77,3 +104,12 @@ public:
 }();
 
 } // namespace
+
+QPoint MessageBoxPlace(const QRect &owner, const QSize &box, const QRect &screen) {
+  const QRect around = owner.isValid() && owner.height() >= box.height() ? owner : screen;
+  QRect placed(QPoint(0, 0), box);
+  placed.moveCenter(around.center());
+  placed.moveLeft(std::clamp(placed.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - box.width())));
+  placed.moveTop(std::clamp(placed.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - box.height())));
+  return placed.topLeft();
+}

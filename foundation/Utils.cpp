@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -525,12 +526,46 @@ bool CheckFolderNameLength(const QString &folder) {
 
 namespace {
 
+constexpr int OpenerStartMs = 5000;
+
+// What the opener said on its error output, on one line, to go with the box.
+QString OpenerComplaint(QProcess &opener) {
+  const QString said = QString::fromLocal8Bit(opener.readAllStandardError()).trimmed();
+  return said.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + said.section(QLatin1Char('\n'), 0, 0);
+}
+
+// The desktop's opener is watched to its end: it exits with a failure of its own when there is
+// no browser, or no program for the kind of file, and that failure is said. It runs the program
+// it starts as its child, so it is left running, never waited for.
+bool OpenWithDesktopOpener(const QUrl &url) {
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty() || !QCoreApplication::instance())
+    return QDesktopServices::openUrl(url);
+  auto *process = new QProcess(QCoreApplication::instance());
+  process->setProgram(opener);
+  process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toDisplayString();
+  QObject::connect(process, &QProcess::finished, process, [process, shown](int code, QProcess::ExitStatus status) {
+    process->deleteLater();
+    if (status == QProcess::NormalExit && code == 0)
+      return;
+    ShowInfoMessage(QStringLiteral("Sorry. The desktop could not open %1.").arg(DoubleQuoteStr(shown)) +
+                    OpenerComplaint(*process));
+  });
+  process->start();
+  if (process->waitForStarted(OpenerStartMs))
+    return true;
+  delete process;
+  return false;
+}
+
 class TDesktopShell : public TShellService {
 public:
   bool StartProgram(const QString &program, const QStringList &arguments, const QString &folder) override {
     return QProcess::startDetached(program, arguments, folder);
   }
-  bool OpenUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+  bool OpenUrl(const QUrl &url) override { return OpenWithDesktopOpener(url); }
 };
 
 TShellService *&CurrentShell() {

@@ -3,6 +3,7 @@
 
 #include "shell/MainAppWin.h"
 
+#include "foundation/ConfigTable.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpenDBFile.h"
@@ -105,19 +106,44 @@ void ShowUnzipArchiveWizard(TMainAppWin &main) {
   wizard.exec();
 }
 
+// The saved network states the diagram windows show, in their slots.
+std::vector<TLastOpenNetwork> ShownNetworkStates(const TMainAppWin &main) {
+  std::vector<TLastOpenNetwork> shown;
+  for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot)
+    if (const TShellDiagramWindow *w = main.GetDiagramWindow(slot))
+      if (w->NetworkID() < TMainAppWin::FirstUnsavedId && w->DataStateID() < TMainAppWin::FirstUnsavedId)
+        shown.push_back({w->NetworkID(), w->DataStateID(), w->ShownStudyType(), w->ShownStudySeq()});
+  return shown;
+}
+
+// A command that has to close every diagram window to work on the database: the networks
+// come back once it has ended, as long as the same database is still the current one.
+void WithDiagramWindowsClosed(TMainAppWin &main, const std::function<void()> &command) {
+  const std::vector<TLastOpenNetwork> shown = ShownNetworkStates(main);
+  const QString database = ProgramSettings.NetworkDBFile.Text();
+  main.CloseAllDiagramWindows();
+  command();
+  if (!main.IsNetworkDatabaseOpen() || ProgramSettings.NetworkDBFile.Text().compare(database, Qt::CaseInsensitive) != 0)
+    return;
+  for (const TLastOpenNetwork &n : shown)
+    OpenNetworkState(n.NetID, n.StateID, n.StudyType, nullptr, 0, n.StudyNumber);
+}
+
 // Database > Zip Database, Health Check and Properties, on the current network database.
 void ZipDatabase(TMainAppWin &main) {
   if (main.AnyUnsavedChanges(true))
     return;
-  main.CloseAllDiagramWindows();
-  ShowZipDBForm(QStringLiteral("Network"), ProgramSettings.NetDBPath.Text(), ProgramSettings.NetworkDB.Text(), &main);
+  WithDiagramWindowsClosed(main, [&main] {
+    ShowZipDBForm(QStringLiteral("Network"), ProgramSettings.NetDBPath.Text(), ProgramSettings.NetworkDB.Text(), &main);
+  });
 }
 
 void HealthCheckDatabase(TMainAppWin &main) {
   if (main.AnyUnsavedChanges(true))
     return;
-  main.CloseAllDiagramWindows();
-  ShowHealthCheck(THealthCheckKind::Network, ProgramSettings.NetworkDB.Text(), ProgramSettings.NetDBPath.Text(), &main);
+  WithDiagramWindowsClosed(main, [&main] {
+    ShowHealthCheck(THealthCheckKind::Network, ProgramSettings.NetworkDB.Text(), ProgramSettings.NetDBPath.Text(), &main);
+  });
 }
 
 void ShowDatabaseProperties(TMainAppWin &main) {
@@ -155,12 +181,13 @@ void TMainAppWin::CreateFileMenus() {
     return [this, createFirst] {
       if (AnyUnsavedChanges(true))
         return;
-      CloseAllDiagramWindows();
-      QString folder, name;
-      if (HandOvers.SelectDatabaseDialog)
-        HandOvers.SelectDatabaseDialog(false, createFirst, folder, name);
-      else
-        ShowNotAvailableYet(QStringLiteral("The database selection"));
+      WithDiagramWindowsClosed(*this, [this, createFirst] {
+        QString folder, name;
+        if (HandOvers.SelectDatabaseDialog)
+          HandOvers.SelectDatabaseDialog(false, createFirst, folder, name);
+        else
+          ShowNotAvailableYet(QStringLiteral("The database selection"));
+      });
     };
   };
   const std::pair<const char *, std::function<void()>> commands[] = {

@@ -267,6 +267,8 @@ public:
   // The programs the window started, a slot per tool and document kind; when the window
   // closes, each that still runs is asked to close.
   TProcessSlots ProcessSlots{};
+  // The folder the Tools menu starts the suite's tools from; empty: the program folder.
+  QString ToolsFolder;
   // Opens a PDF document of the installation's manuals folder in its slot's reader window.
   void OpenManual(const QString &name, int slot);
   // Opens an address in the desktop's browser; says so when it cannot.

@@ -157,7 +157,8 @@ constexpr TShippedFolder ShippedFolders[] = {
     {"templates", "Template"},
     {"templates/Tabulon", "Template/Tabulon"},
     {"templates/Tabulon/Loadflow", "Template/Tabulon/Loadflow"},
-    {"Networks", "Networks"}};
+    {"Networks", "Networks"},
+    {"Manuals", "Manuals"}};
 
 // Copied under a temporary name and renamed, so a stopped copy never leaves half a table.
 void CopyShippedFile(const QString &source, const QString &target) {

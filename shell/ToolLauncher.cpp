@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -36,8 +38,32 @@ constexpr TSuiteTool SuiteTools[] = {
 };
 
 constexpr int SupportDealerNameLength = 40;
+constexpr int ToolStartPollMs = 250;
+constexpr int ToolStartWatchMs = 30000;
 
 enum TPropertyColumn { pcName, pcDescription, pcIndex, PropertyColumnCount };
+
+// A tool has started when its window answers on its channel. One that ends before that has
+// failed, and says nothing of it itself: the box says so. The watch gives up quietly on a
+// tool still starting after the watch's time.
+void WatchToolStart(const TProcessSlot &ASlot, const QString &AProgram) {
+  auto *watch = new QTimer(QCoreApplication::instance());
+  watch->setInterval(ToolStartPollMs);
+  QElapsedTimer started;
+  started.start();
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, started, slot = ASlot, AProgram] {
+    const bool ended = !ProgramStillRunning(slot);
+    if (ended || !FindWindowByClassOrTitle(slot.WindowClass, QString()).isEmpty() ||
+        started.elapsed() > ToolStartWatchMs) {
+      watch->stop();
+      watch->deleteLater();
+    }
+    if (ended)
+      ShowInfoMessage(QStringLiteral("This tool ended before its window opened:\r\n\r\n") +
+                      QDir::toNativeSeparators(AProgram));
+  });
+  watch->start();
+}
 
 } // namespace
 
@@ -78,9 +104,19 @@ void LaunchSuiteTool(int ACode, TProcessSlot &ASlot, const QStringList &AArgumen
   }
   const QString program =
       QDir(AProgramFolder.isEmpty() ? Folders::ProgramFolder() : AProgramFolder).filePath(QLatin1String(tool->Program));
-  if (StartOrActivateProgram(program, AArguments, QLatin1String(tool->Program), ASlot, QString()) ==
-      ProgramFileNotFound)
+  const bool running = ProgramStillRunning(ASlot);
+  switch (StartOrActivateProgram(program, AArguments, QLatin1String(tool->Program), ASlot, QString())) {
+  case ProgramFileNotFound:
     ShowInfoMessage(QStringLiteral("This tool is not installed:\r\n\r\n") + QDir::toNativeSeparators(program));
+    break;
+  case ProgramNotStarted:
+    ShowInfoMessage(QStringLiteral("This tool could not be started:\r\n\r\n") + QDir::toNativeSeparators(program));
+    break;
+  default:
+    if (!running)
+      WatchToolStart(ASlot, program);
+    break;
+  }
 }
 
 void EndStartedProgram(TProcessSlot &ASlot) {

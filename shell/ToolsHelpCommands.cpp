@@ -115,6 +115,11 @@ template <class TRun, class... TArgs> void RunHandOver(const TRun &run, const ch
     ShowNotAvailableYet(QLatin1String(what));
 }
 
+// The documents this installation ships; the Help menu names the others for installations
+// that have them.
+const QStringList ShippedDocuments{QStringLiteral("UserManual")};
+const QString NotShippedText = QStringLiteral("This document is not part of this installation.");
+
 QString ManualFile(TKavroInfo &info, const QString &name) {
   return QDir(info.InstallFolder() + QStringLiteral("Manuals")).filePath(name + QStringLiteral(".pdf"));
 }
@@ -131,7 +136,7 @@ void TMainAppWin::CreateToolsLibraryHelpMenus() {
   for (const TToolItem &item : ToolItems)
     FCommandRuns[QLatin1String(item.Item)] = [this, code = item.Code] {
       if (const TSuiteTool *tool = FindSuiteTool(code))
-        LaunchSuiteTool(code, ProcessSlots[size_t(tool->Slot)], {});
+        LaunchSuiteTool(code, ProcessSlots[size_t(tool->Slot)], {}, ToolsFolder);
     };
   const auto onLibrary = [this](auto run) {
     return [this, run] {
@@ -232,7 +237,9 @@ void TMainAppWin::UpdateDocumentButtons() {
 void TMainAppWin::OpenManual(const QString &name, int slot) {
   const QString file = ManualFile(GetKavroInfo(), name);
   if (!QFileInfo::exists(file)) {
-    ShowInfoMessage(QStringLiteral("Unable to locate the following document:\r\n\r\n") + QDir::toNativeSeparators(file));
+    ShowInfoMessage(ShippedDocuments.contains(name) ? QStringLiteral("Unable to locate the following document:\r\n\r\n") +
+                                                          QDir::toNativeSeparators(file)
+                                                    : NotShippedText);
     return;
   }
   ShowDocument(file, FDocumentViewers[size_t(slot)]);
@@ -272,8 +279,7 @@ void TMainAppWin::OpenFeaturesDocument() {
   const QString folder = GetKavroInfo().DocumentsFolder();
   const QString file = ResolveFileInFolder(folder, name);
   if (file.isEmpty()) {
-    ShowInfoMessage(QStringLiteral("Unable to locate the following document:\r\n\r\n") +
-                    QDir::toNativeSeparators(folder) + name);
+    ShowInfoMessage(NotShippedText);
     return;
   }
   OpenWithAssociatedApp(file);

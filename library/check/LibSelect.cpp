@@ -35,13 +35,16 @@ constexpr int ErrorsColumn = 2;
 
 const QString UnreadableText = QStringLiteral("INFORMATION: Please send this library to the KAVRO Team: ");
 
-// The library's description, read from the first row of its key table.
+// The library's description, read from its header row, the first row of its key table. A
+// library made without its header starts with a key of equipment, whose description is the
+// key's: it has none.
 QString LibraryDescription(const QString &folder, const QString &name) {
   TTable keys(TDatabase(folder), name + QLatin1String(KeyTableSuffix));
   keys.SetReadOnly(true);
   keys.Open();
   keys.First();
-  const QString description = keys.Eof() ? QString() : keys.FieldByName(QStringLiteral("DESCRIPTION")).AsString();
+  const bool header = !keys.Eof() && keys.FieldByName(QStringLiteral("TYPECODE")).AsInteger() == 0;
+  const QString description = header ? keys.FieldByName(QStringLiteral("DESCRIPTION")).AsString() : QString();
   keys.Close();
   return description;
 }

@@ -549,8 +549,10 @@ void TSelectionForm::ExportSetup() {
   setWindowTitle(QStringLiteral("Export Network or Data State from Database: ") + FDatabaseName);
 }
 
+// The header panel is as high as what it shows: the heading, and in the save modes the choice
+// of a new network or data state with the two names, each edit as high as its text needs.
 void TSelectionForm::LayoutButtons() {
-  Panel1->setFixedHeight(int(Scaled(FMode == 3 || FMode == 8 ? 101 : 27, this)));
+  Panel1->setFixedHeight(std::max(int(Scaled(27, this)), Panel1->sizeHint().height()));
 }
 
 void TSelectionForm::TreeViewChange(TExplorerItem *item) {

@@ -1,4 +1,5 @@
 #include "diagram/FrameOps.h"
+#include "diagram/ZoomWin.h"
 
 #include "foundation/MessageTable.h"
 #include "library/shared/DiagramPenColours.h"
@@ -466,6 +467,23 @@ TEST_F(FrameOpsTest, DeleteKeepsABusbarThatACableOutsideStillUses) {
   EXPECT_TRUE(rows.contains("ED 1/1 rectype 0 control 0"));
   EXPECT_EQ(rows.filter("ED 3/1 rectype -1").size(), 1);
   EXPECT_EQ(Window->ChangeFlags() & ChangeFlagNetwork, ChangeFlagNetwork);
+}
+
+// The overview drawn again by the delete shows the network without the block and no frame.
+TEST_F(FrameOpsTest, ADeletedBlockLeavesNoFrameOnTheOverview) {
+  Window->CreateOverview();
+  TZoomWin *overview = Window->OverviewWindow();
+  ASSERT_NE(overview, nullptr);
+  overview->FormPaint();
+  TFrameOps &ops = FrameAt(50, 50, 400, 300);
+  ops.DrawFrame(true);
+  Boxes.QueueAnswer(mbYes);
+  ops.DeleteFrameClick();
+  ASSERT_EQ(Window->Network()->DrawRecords->FindElement(tcCable, 1), nullptr);
+  const QImage left = overview->Image();
+  overview->FormPaint();
+  EXPECT_TRUE(left == overview->Image());
+  overview->close();
 }
 
 TEST_F(FrameOpsTest, AFailedDeleteLeavesTablesAndDiagramAsTheyWere) {

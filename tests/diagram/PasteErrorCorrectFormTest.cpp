@@ -4,6 +4,7 @@
 #include "foundation/ElementNameDefaults.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
+#include "tests/support/CutControls.h"
 #include "tests/support/DiagramWindowFixture.h"
 #include "tests/support/MasterNetworkTable.h"
 #include "tests/support/ModalDialogs.h"
@@ -110,6 +111,13 @@ protected:
 };
 
 } // namespace
+
+TEST_F(PasteErrorCorrectFormTest, EveryButtonShowsItsWholeCaption) {
+  TPasteErrorCorrectForm form(Window);
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CutControls(form), QStringList());
+}
 
 TEST_F(PasteErrorCorrectFormTest, BusbarsAreErrorsAndTheOtherClashesWarnings) {
   auto form = Form();

@@ -26,6 +26,7 @@
 #include "network/core/DiagramCollections.h"
 #include "network/core/HotspotCollection.h"
 #include "tests/support/Controls.h"
+#include "tests/support/CutControls.h"
 #include "tests/support/DiagramPick.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/ImportantDocument.h"
@@ -35,6 +36,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +226,31 @@ TEST_F(ElementFormsOnTheSampleTest, AnEditFormShowsEveryTabAndStaysAboveItsDiagr
     ASSERT_NE(form->windowHandle(), nullptr);
     EXPECT_EQ(form->windowHandle()->transientParent(), Window->windowHandle()) << typecode;
     form->CloseWithResult(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A breaker's and a bus section's ratings are read whole, in sentence case; the sample's cables
+// give their length in their key's unit.
+TEST_F(ElementFormsOnTheSampleTest, RatingCaptionsAreWholeAndCableLengthsHaveTheirUnit) {
+  for (const auto &[typecode, seq] : {std::pair{tcSwitch, 2}, {tcBusSection, 1}}) {
+    TElementMainForm *form = Open(typecode, seq, TElementMainForm::ModeEdit);
+    ASSERT_NE(form, nullptr) << typecode;
+    for (const char *group : {"GroupBox5", "GroupBox2", "GroupBox6", "GroupBox4"}) {
+      auto *box = form->findChild<QWidget *>(group);
+      ASSERT_NE(box, nullptr) << group;
+      EXPECT_EQ(CutControls(*box), QStringList()) << typecode << " " << group;
+    }
+    EXPECT_EQ(form->findChild<QLabel *>("Label_TphMVA")->text(), "Three-phase fault rating (MVA)");
+    form->CloseWithResult(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  for (int seq : {1, 2}) {
+    TElementMainForm *cable = Open(tcCable, seq, TElementMainForm::ModeView);
+    ASSERT_NE(cable, nullptr);
+    EXPECT_EQ(cable->findChild<QLabel *>("Label_Length")->text(), "Length (km):") << seq;
+    EXPECT_EQ(cable->findChild<QComboBox *>("Cbo_PuLength")->currentText(), "km") << seq;
+    cable->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }

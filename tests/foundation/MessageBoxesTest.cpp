@@ -1,4 +1,6 @@
 #include "foundation/MessageBoxes.h"
+
+#include "foundation/DialogMessageBoxes.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +72,23 @@ TEST(MessageBoxesTest, RecorderRestoresThePreviousServiceWhenItEnds) {
   EXPECT_EQ(&MessageBoxService(), &outer);
   ASSERT_EQ(outer.Texts().size(), 1u);
   EXPECT_EQ(outer.Texts()[0], "outer");
+}
+
+// A box goes over the window it comes from; the main window's bar along the top of the screen
+// is too low to hold one, which then goes to the middle of the screen.
+TEST(MessageBoxesTest, ABoxIsPlacedOverItsWindowAndKeptOnTheScreen) {
+  const QRect screen(0, 0, 1600, 1000);
+  const QSize box(300, 150);
+  const struct {
+    const char *Case;
+    QRect Owner;
+    QPoint Place;
+  } cases[] = {
+      {"over a form", QRect(400, 300, 500, 400), QPoint(500, 425)},
+      {"the main window's bar", QRect(0, 0, 1600, 90), QPoint(650, 425)},
+      {"no window", QRect(), QPoint(650, 425)},
+      {"a form at the right edge", QRect(1400, 600, 200, 400), QPoint(1300, 725)},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(MessageBoxPlace(c.Owner, box, screen), c.Place) << c.Case;
 }

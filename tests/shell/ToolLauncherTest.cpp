@@ -11,6 +11,7 @@
 #include "tests/support/RecordedShell.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QPushButton>
@@ -52,7 +53,7 @@ protected:
     return QTest::qWaitFor([&] { return LogLines().filter(line).size() >= count; }, ToolWaitMs);
   }
   void Launch(TProcessSlot &slot) {
-    LaunchSuiteTool(StandInToolCode, slot, {});
+    LaunchSuiteTool(StandInToolCode, slot, {}, StandInFolder());
     if (!slot.Empty())
       FStarted.push_back(slot);
   }
@@ -121,6 +122,45 @@ TEST_F(ToolLauncherTest, ToolsWithoutAProgramAreSaidToBeMissing) {
     EXPECT_TRUE(slot.Empty());
     EXPECT_EQ(FBoxes.Texts(), std::vector<QString>{c.Box});
   }
+}
+
+// A program of a few lines that stands for one that fails at once, in the test's folder.
+void WriteFailingProgram(const QString &file, const QString &complaint) {
+  QFile script(file);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QStringLiteral("#!/bin/sh\necho \"%1\" >&2\nexit 3\n").arg(complaint).toUtf8());
+  script.close();
+  script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+TEST_F(ToolLauncherTest, TheProgramFolderHoldsNoStandInForATool) {
+  TProcessSlot slot;
+  LaunchSuiteTool(StandInToolCode, slot, {});
+  EXPECT_TRUE(slot.Empty());
+  EXPECT_EQ(FBoxes.Texts(), std::vector<QString>{"This tool is not installed:\r\n\r\n" +
+                                                 QCoreApplication::applicationDirPath() + "/ratiomat"});
+}
+
+TEST_F(ToolLauncherTest, AToolThatEndsBeforeItsWindowOpensIsSaidToHaveFailed) {
+  WriteFailingProgram(Root() + "/ratiomat", "cannot open display");
+  TProcessSlot slot;
+  LaunchSuiteTool(StandInToolCode, slot, {}, Root());
+  ASSERT_FALSE(slot.Empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FBoxes.Texts().empty(); }, ToolWaitMs));
+  EXPECT_EQ(FBoxes.Texts(), std::vector<QString>{"This tool ended before its window opened:\r\n\r\n" + Root() + "/ratiomat"});
+}
+
+TEST_F(ToolLauncherTest, TheDesktopOpenersFailureIsSaid) {
+  WriteFailingProgram(Root() + "/xdg-open", "xdg-open: no method available for opening it");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", Root().toLocal8Bit() + ":" + path);
+  TProcessSlot slot;
+  LaunchSuiteTool(BrowserToolCode, slot, {});
+  const bool said = QTest::qWaitFor([&] { return !FBoxes.Texts().empty(); }, ToolWaitMs);
+  qputenv("PATH", path);
+  ASSERT_TRUE(said);
+  EXPECT_EQ(FBoxes.Texts(), std::vector<QString>{"Sorry. The desktop could not open \"" + QLatin1String(MakerWebAddress) +
+                                                 "\".\r\n\r\nxdg-open: no method available for opening it"});
 }
 
 TEST_F(ToolLauncherTest, TheBrowserEntryOpensTheMakersSiteInTheDesktopsBrowser) {

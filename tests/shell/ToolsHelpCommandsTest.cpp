@@ -9,6 +9,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/HealthCheck.h"
+#include "shell/Startup.h"
 #include "tests/shell/standins/StandInProgram.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ModalDialogs.h"
@@ -98,10 +99,40 @@ TEST_F(ToolsHelpMenusTest, TheTechnicalManualIsOfferedOnlyWhenInstalledAndShownI
   EXPECT_TRUE(Boxes.Texts().empty());
 }
 
-TEST_F(ToolsHelpMenusTest, AMissingDocumentIsNamed) {
-  Main->RunCommand("m_9_92");
-  EXPECT_EQ(Texts(), QStringList{"Unable to locate the following document:\r\n\r\n" + Install() + "Manuals/Tutorial2.pdf"});
+// A document the installation does not ship is said to be no part of it; the user guide it
+// ships, gone from its folder, is named.
+TEST_F(ToolsHelpMenusTest, AMissingDocumentIsSaidToBeNotShippedOrNamed) {
+  const struct {
+    const char *Item;
+    QString Box;
+  } cases[] = {
+      {"m_9_92", "This document is not part of this installation."},
+      {"m_9_81", "This document is not part of this installation."},
+      {"m_9_1", "Unable to locate the following document:\r\n\r\n" + Install() + "Manuals/UserManual.pdf"},
+  };
+  for (const auto &c : cases) {
+    Boxes.Clear();
+    Main->RunCommand(c.Item);
+    EXPECT_EQ(Texts(), QStringList{c.Box}) << c.Item;
+  }
   EXPECT_EQ(OpenViewers(), 0);
+}
+
+// The program's own guide is built with it and installed at the first start: Help Contents
+// opens it in the program's reader.
+TEST_F(ToolsHelpMenusTest, HelpContentsOpensTheShippedUserGuide) {
+  ASSERT_TRUE(InstallShippedData(ShippedDataFolder()).contains("Manuals/UserManual.pdf"));
+  Main->UpdateDocumentButtons();
+  Main->RunCommand("m_9_1");
+  EXPECT_TRUE(Boxes.Texts().empty());
+  TFrm_PdfViewer *viewer = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *v = qobject_cast<TFrm_PdfViewer *>(w); v && v->isVisible())
+      viewer = v;
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->FileName(), Install() + "Manuals/UserManual.pdf");
+  EXPECT_GE(viewer->PageCount(), 3);
+  EXPECT_TRUE(Enabled("SBut_UserGuide"));
 }
 
 TEST_F(ToolsHelpMenusTest, EditAddKeysAsksForALibraryOnlyWithoutAnActiveWindow) {
@@ -235,7 +266,7 @@ TEST_F(ToolsHelpMenusTest, TheFeaturesDocumentIsAPlainNameInTheDocumentsFolder) 
     Main->RunCommand("m_9_62");
     if (c.Opened.isEmpty()) {
       EXPECT_TRUE(shell.Opened.isEmpty());
-      EXPECT_TRUE(Texts().value(0).startsWith("Unable to locate the following document:"));
+      EXPECT_EQ(Texts(), QStringList{"This document is not part of this installation."});
     } else {
       EXPECT_EQ(shell.Opened, QStringList{QFileInfo(c.Opened).canonicalFilePath()});
     }
@@ -257,6 +288,7 @@ TEST_F(ToolsHelpMenusTest, WebPagesOpenInTheDesktopsBrowser) {
 TEST_F(ToolsHelpMenusTest, ClosingTheMainWindowAsksTheToolsItStartedToClose) {
   const QString log = Root() + "/tool.log";
   qputenv(StandInLogVariable, log.toLocal8Bit());
+  Main->ToolsFolder = StandInFolder();
   Main->RunCommand("m_7_61");
   const TProcessSlot tool = Main->ProcessSlots[4];
   ASSERT_FALSE(tool.Empty());

@@ -85,6 +85,26 @@ TEST_F(LibSelect, ListsReadableLibrariesAndMarksTheOnesThatCannotBeRead) {
   EXPECT_TRUE(helper.CheckLibraryUsable());
 }
 
+// The description is the library's header row's: a library whose first row is a key of
+// equipment (one made without its header) shows none, never the key's.
+TEST_F(LibSelect, ALibraryWithoutItsHeaderRowShowsNoDescription) {
+  MakeLibrary("Main", "Main library");
+  const TDatabase db(Folder());
+  db.CreateTable(QStringLiteral("Keys") + KeyTableSuffix, LibraryKeyTableSchema());
+  db.CreateTable(QStringLiteral("Keys") + DataTableSuffix, LibraryDataTableSchema());
+  AppendTableRow(db, QStringLiteral("Keys") + KeyTableSuffix,
+                 {{"KEYID", 1}, {"TYPECODE", 2}, {"KEYNAME", "OHL100"}, {"DESCRIPTION", "11 kV overhead line"}});
+  QTreeWidget list;
+  list.setColumnCount(3);
+  QLabel folder(Folder());
+  TLibSelectListViewHelper helper(&list, &folder);
+  helper.LoadLibraryList(Folder());
+  ASSERT_EQ(list.topLevelItemCount(), 2);
+  EXPECT_EQ(list.topLevelItem(0)->text(0), "Keys");
+  EXPECT_EQ(list.topLevelItem(0)->text(1), "");
+  EXPECT_EQ(list.topLevelItem(1)->text(1), "Main library");
+}
+
 TEST_F(LibSelect, AListWithoutThreeColumnsIsRefused) {
   QTreeWidget list;
   list.setColumnCount(2);

@@ -2,6 +2,7 @@
 
 #include "netdb/forms/ExplorerHost.h"
 #include "tests/netdb/NetworkDatabaseFixture.h"
+#include "tests/support/CutControls.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -101,6 +102,17 @@ TEST_F(SelectionFormTest, TheExplorerSelectsTheLastOpenedStateAndOffersWhatItsNo
   form->TreeView->setCurrentItem(Item(*form, "Fault Studies:"));
   EXPECT_FALSE(form->LoadButton->isEnabled());
   EXPECT_FALSE(form->MemoButton->isEnabled());
+}
+
+TEST_F(SelectionFormTest, TheSaveModesNameEditsAreAsHighAsTheirText) {
+  TSelectionForm *form = Explorer(1);
+  ASSERT_TRUE(form);
+  for (int mode : {3, 8}) {
+    form->SetMode({1, 1, 0, 0}, mode);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CutControls(*form->DSGroupBox), QStringList()) << mode;
+  }
 }
 
 TEST_F(SelectionFormTest, AnEmptyDatabaseDisablesTheTreeAndHidesTheButtons) {

@@ -2,6 +2,7 @@
 
 #include "foundation/MessageBoxes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,9 @@
 constexpr const char *StandInLogVariable = "KAVRO_STANDIN_LOG";
 constexpr const char *StandInModeVariable = "KAVRO_STANDIN_MODE";
 constexpr const char *StandInPortVariable = "KAVRO_STANDIN_PORT";
+
+// The folder the stand-ins are built into, beside the program folder the tests run from.
+inline QString StandInFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../standins"); }
 
 inline void StandInLog(const QString &ALine) {
   QFile file(qEnvironmentVariable(StandInLogVariable));
