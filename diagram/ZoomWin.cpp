@@ -30,6 +30,7 @@ int ZoomWinRound(double value) { return int(std::nearbyint(value)); }
 
 // Below this size in either direction the box is hard to find, and the menu offers to show it.
 constexpr int SmallViewportBox = 15;
+constexpr QSize OverviewDefaultSize(280, 200);
 
 } // namespace
 
@@ -41,7 +42,8 @@ TZoomWin::TZoomWin(TNetDiagWin &owner)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowTitle(QStringLiteral("Network Overview"));
   setMinimumSize(150, 150);
-  resize(200, 160);
+  // Wide enough for the window manager to show the whole title beside its buttons.
+  resize(OverviewDefaultSize);
   FHighlightTimer->setInterval(250);
   connect(FHighlightTimer, &QTimer::timeout, this, [this] { Tim_HighlightViewPortTimer(); });
   FPopupMenu->setObjectName(QStringLiteral("PopupMenu1"));

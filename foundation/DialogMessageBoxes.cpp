@@ -106,7 +106,7 @@ public:
 } // namespace
 
 QPoint MessageBoxPlace(const QRect &owner, const QSize &box, const QRect &screen) {
-  const QRect around = owner.isValid() && owner.height() >= box.height() ? owner : screen;
+  const QRect around = owner.isValid() && owner.height() >= 2 * box.height() ? owner : screen;
   QRect placed(QPoint(0, 0), box);
   placed.moveCenter(around.center());
   placed.moveLeft(std::clamp(placed.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - box.width())));

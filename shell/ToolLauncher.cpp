@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -26,6 +27,7 @@
 #include <QWidget>
 
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -43,21 +45,37 @@ constexpr int ToolStartWatchMs = 30000;
 
 enum TPropertyColumn { pcName, pcDescription, pcIndex, PropertyColumnCount };
 
-// A tool has started when its window answers on its channel. One that ends before that has
-// failed, and says nothing of it itself: the box says so. The watch gives up quietly on a
+// The watches of the tools still starting, by process id.
+std::map<qint64, QPointer<QTimer>> &ToolStartWatches() {
+  static std::map<qint64, QPointer<QTimer>> watches;
+  return watches;
+}
+
+void EndToolStartWatch(qint64 APid) {
+  const auto found = ToolStartWatches().find(APid);
+  if (found == ToolStartWatches().end())
+    return;
+  if (found->second) {
+    found->second->stop();
+    found->second->deleteLater();
+  }
+  ToolStartWatches().erase(found);
+}
+
+// A tool has started when its window answers on its channel. One that ends before that, unasked,
+// has failed, and says nothing of it itself: the box says so. The watch gives up quietly on a
 // tool still starting after the watch's time.
 void WatchToolStart(const TProcessSlot &ASlot, const QString &AProgram) {
   auto *watch = new QTimer(QCoreApplication::instance());
   watch->setInterval(ToolStartPollMs);
+  ToolStartWatches()[ASlot.Pid] = watch;
   QElapsedTimer started;
   started.start();
-  QObject::connect(watch, &QTimer::timeout, watch, [watch, started, slot = ASlot, AProgram] {
+  QObject::connect(watch, &QTimer::timeout, watch, [started, slot = ASlot, AProgram] {
     const bool ended = !ProgramStillRunning(slot);
     if (ended || !FindWindowByClassOrTitle(slot.WindowClass, QString()).isEmpty() ||
-        started.elapsed() > ToolStartWatchMs) {
-      watch->stop();
-      watch->deleteLater();
-    }
+        started.elapsed() > ToolStartWatchMs)
+      EndToolStartWatch(slot.Pid);
     if (ended)
       ShowInfoMessage(QStringLiteral("This tool ended before its window opened:\r\n\r\n") +
                       QDir::toNativeSeparators(AProgram));
@@ -120,6 +138,8 @@ void LaunchSuiteTool(int ACode, TProcessSlot &ASlot, const QStringList &AArgumen
 }
 
 void EndStartedProgram(TProcessSlot &ASlot) {
+  // Asked to close, a tool still starting has not failed when it ends.
+  EndToolStartWatch(ASlot.Pid);
   if (ProgramStillRunning(ASlot))
     AskWindowToClose(ASlot.WindowClass);
 }

@@ -85,7 +85,7 @@ TEST(MessageBoxesTest, ABoxIsPlacedOverItsWindowAndKeptOnTheScreen) {
     QPoint Place;
   } cases[] = {
       {"over a form", QRect(400, 300, 500, 400), QPoint(500, 425)},
-      {"the main window's bar", QRect(0, 0, 1600, 90), QPoint(650, 425)},
+      {"the main window's bar", QRect(0, 0, 1600, 115), QPoint(650, 425)},
       {"no window", QRect(), QPoint(650, 425)},
       {"a form at the right edge", QRect(1400, 600, 200, 400), QPoint(1300, 725)},
   };

@@ -41,9 +41,11 @@ protected:
     qunsetenv(StandInModeVariable);
   }
   void TearDown() override {
-    for (const TProcessSlot &slot : FStarted)
+    for (TProcessSlot &slot : FStarted) {
+      EndStartedProgram(slot);
       if (ProgramStillRunning(slot))
         kill(pid_t(slot.Pid), SIGKILL);
+    }
     qunsetenv(StandInLogVariable);
     qunsetenv(StandInModeVariable);
     CatalogueTest::TearDown();
