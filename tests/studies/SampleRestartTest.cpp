@@ -17,12 +17,12 @@
 
 namespace {
 
-using TElementKey = std::pair<int, int>; // type code, sequence number
-
 // The sample with a load flow shown, saved, then the program quit and started again over and
 // over through its start-up, as a user reopens the network left open.
 class SampleRestartTest : public SampleLoadFlowTest {
 protected:
+  using TElementKey = std::pair<int, int>; // type code, sequence number
+
   // Waits until the save the window started has ended and its form has gone.
   void WaitForSave() {
     // A safety net for a save that never ends, not a measure of its speed.
@@ -33,41 +33,41 @@ protected:
     }
     ASSERT_EQ(Main->findChild<TDBSaveForm *>(), nullptr);
   }
-};
 
-// The elements the graphics table of the sample network places that have a drawing handler.
-std::set<TElementKey> GraphicsRows() {
-  TTable graphics(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::GR, SampleNet));
-  graphics.SetReadOnly(true);
-  graphics.Open();
-  std::set<TElementKey> rows;
-  for (graphics.First(); !graphics.Eof(); graphics.Next()) {
-    const int typeCode = graphics.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
-    if (ElementHandler(typeCode))
-      rows.insert({typeCode, graphics.FieldByName(QStringLiteral("SEQNO")).AsInteger()});
+  // The elements the graphics table of the sample network places that have a drawing handler.
+  static std::set<TElementKey> GraphicsRows() {
+    TTable graphics(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::GR, SampleNet));
+    graphics.SetReadOnly(true);
+    graphics.Open();
+    std::set<TElementKey> rows;
+    for (graphics.First(); !graphics.Eof(); graphics.Next()) {
+      const int typeCode = graphics.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
+      if (ElementHandler(typeCode))
+        rows.insert({typeCode, graphics.FieldByName(QStringLiteral("SEQNO")).AsInteger()});
+    }
+    return rows;
   }
-  return rows;
-}
 
-// The elements the window holds to draw, its texts apart.
-std::set<TElementKey> DrawnElements(TNetDiagWin &window) {
-  std::set<TElementKey> drawn;
-  if (window.Network() && window.Network()->DrawRecords)
-    window.Network()->DrawRecords->Walk(
-        [&](TDrawElementRec &rec) {
-          if (rec.Typecode != tcText)
-            drawn.insert({rec.Typecode, rec.SeqNo});
-        },
-        true);
-  return drawn;
-}
+  // The elements the window holds to draw, its texts apart.
+  static std::set<TElementKey> DrawnElements(TNetDiagWin &window) {
+    std::set<TElementKey> drawn;
+    if (window.Network() && window.Network()->DrawRecords)
+      window.Network()->DrawRecords->Walk(
+          [&](TDrawElementRec &rec) {
+            if (rec.Typecode != tcText)
+              drawn.insert({rec.Typecode, rec.SeqNo});
+          },
+          true);
+    return drawn;
+  }
 
-int CountOf(const std::set<TElementKey> &elements, int typeCode) {
-  int count = 0;
-  for (const TElementKey &key : elements)
-    count += key.first == typeCode ? 1 : 0;
-  return count;
-}
+  static int CountOf(const std::set<TElementKey> &elements, int typeCode) {
+    int count = 0;
+    for (const TElementKey &key : elements)
+      count += key.first == typeCode ? 1 : 0;
+    return count;
+  }
+};
 
 TEST_F(SampleRestartTest, EveryRestartDrawsEveryElementOfTheGraphicsTable) {
   TNetDiagWin *window = RunLoadFlow();
