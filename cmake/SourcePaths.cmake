@@ -3,16 +3,13 @@
 # object's flags, so objects do not name the checkout and the compiler cache serves them to
 # every checkout of the tree.
 include_guard(GLOBAL)
-# The published cases lie beside the source tree, one level further up from a worktree.
-find_path(KAVRO_MATPOWER_DATA case118.m PATHS ${CMAKE_SOURCE_DIR}/../shared/data/matpower
+# The published cases the tests read are kept in tests/data. The benchmarks' large cases lie
+# beside the source tree (one level further up from a worktree); where they are not found, the
+# benchmarks name the first folder looked in.
+find_path(KAVRO_MATPOWER_DATA case9241pegase.m PATHS ${CMAKE_SOURCE_DIR}/../shared/data/matpower
           ${CMAKE_SOURCE_DIR}/../../shared/data/matpower NO_DEFAULT_PATH)
 if(NOT KAVRO_MATPOWER_DATA)
-  set(KAVRO_MATPOWER_DATA "")
-endif()
-find_path(KAVRO_IEC60909_SHARED lv400v.json PATHS ${CMAKE_SOURCE_DIR}/../shared/data/iec60909
-          ${CMAKE_SOURCE_DIR}/../../shared/data/iec60909 NO_DEFAULT_PATH)
-if(NOT KAVRO_IEC60909_SHARED)
-  set(KAVRO_IEC60909_SHARED "")
+  get_filename_component(KAVRO_MATPOWER_DATA ${CMAKE_SOURCE_DIR}/../shared/data/matpower ABSOLUTE)
 endif()
 set(KAVRO_RENDER_DIR ${CMAKE_BINARY_DIR}/renders)
 configure_file(${CMAKE_SOURCE_DIR}/tests/support/SourcePaths.cpp.in

@@ -338,7 +338,7 @@ std::function<void()> TNetDiagWin::OwnMenuCommand(const QString &command, int ta
   };
   for (const auto &[name, run] : own)
     if (command == QLatin1String(name))
-      return [this, run, tag] { run(*this, tag); };
+      return [this, run = run, tag] { run(*this, tag); };
   return {};
 }
 

@@ -76,7 +76,7 @@ TForm_ScaleDiagram::TForm_ScaleDiagram(QWidget *owner)
     upDown->SetMax(ScalePercentMax);
     upDown->SetIncrement(ScaleFreeIncrement);
     // What is typed is the position, held within the limits, so the factor is what is shown.
-    connect(edit, &QLineEdit::textEdited, this, [edit, upDown] {
+    connect(edit, &QLineEdit::textEdited, this, [edit = edit, upDown = upDown] {
       if (!edit->text().trimmed().isEmpty())
         upDown->SetPosition(edit->Value());
     });

@@ -213,7 +213,7 @@ void TMainAppWin::CreateViewCommands() {
   };
   for (const auto &[item, button, keys, run] : zooms) {
     Command(QLatin1String(item))->setShortcut(keys);
-    const auto act = [this, run](bool focus) {
+    const auto act = [this, run = run](bool focus) {
       if (!FActiveWindow)
         return;
       run(*FActiveWindow);

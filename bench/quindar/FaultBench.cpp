@@ -235,7 +235,6 @@ int main(int argc, char **argv)
     command.data = sourcepaths::MatpowerData();
     if (!bench::readCaseCommand(argc, argv, "--out", command))
         return 2;
-    const std::string &data = command.data;
     // A work folder of the benchmark's own for the engine's listing and CSV.
     char work[] = "/tmp/kavro-bench-quindar-XXXXXX";
     if (!mkdtemp(work)) {
@@ -251,7 +250,7 @@ int main(int argc, char **argv)
             std::printf("%s, %u hardware threads; the engines run on one\n", machineName().c_str(),
                         std::thread::hardware_concurrency());
             std::vector<int> numbers;
-            const PowerModel pegase = bench::matpowerModel(bench::readMatpowerCase(data + "/case9241pegase.m"),
+            const PowerModel pegase = bench::matpowerModel(bench::readMatpowerCase(command.caseIn("case9241pegase.m")),
                                                            &numbers, false, kMachineReactance);
             measure("case9241pegase.m", pegase, numbers);
             for (int size : {10000, 50000})

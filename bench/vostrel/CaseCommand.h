@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace vostrel::bench {
@@ -13,6 +15,16 @@ struct CaseCommand {
     std::string casePath;
     std::string outPath;
     bool writesCase() const { return !casePath.empty(); }
+    // The path of a case of the data folder; a case that is not there is refused naming the
+    // folder looked in.
+    std::string caseIn(const std::string &file) const
+    {
+        const std::string path = data + "/" + file;
+        if (!std::filesystem::is_regular_file(path))
+            throw std::runtime_error("no " + file + " in " + (data.empty() ? std::string("(no data folder)") : data) +
+                                     " (the published MATPOWER cases; --data DIR names another folder)");
+        return path;
+    }
 };
 
 // Reads "[--data DIR] | --case FILE.m <outFlag> OUT.csv"; on anything else prints the usage and

@@ -155,7 +155,6 @@ int main(int argc, char **argv)
     command.data = sourcepaths::MatpowerData();
     if (!bench::readCaseCommand(argc, argv, "--solution", command))
         return 2;
-    const std::string &data = command.data;
     try {
         if (command.writesCase())
             return writeSolution(command.casePath, command.outPath);
@@ -166,7 +165,7 @@ int main(int argc, char **argv)
             double published;
         } cases[] = {{"case14.m", 0}, {"case30.m", 0}, {"case118.m", 0}, {"case9241pegase.m", 30}};
         for (const auto &c : cases) {
-            const std::string path = data + "/" + c.file;
+            const std::string path = command.caseIn(c.file);
             measure(c.file, [&path] { return bench::matpowerModel(bench::readMatpowerCase(path)); }, c.published,
                     true);
         }

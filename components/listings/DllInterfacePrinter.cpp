@@ -35,19 +35,19 @@ void CallDrawRoutine(const TGraphDrawRoutine &ARoutine, QPainter *AWindow, int A
 
 } // namespace
 
-// --- TDllInterface ---
+// --- TPrintingLibraryBinding ---
 
-TDllInterface::~TDllInterface() = default;
+TPrintingLibraryBinding::~TPrintingLibraryBinding() = default;
 
-void TDllInterface::LoadDll() {
+void TPrintingLibraryBinding::LoadDll() {
   FDllLoader = std::make_unique<TqvDllLoader>(GetDllName());
   BindEntryPoints();
   FDllLoader->SetAllRoutinesLoaded(true);
 }
 
-void *TDllInterface::Bind(const char *AName) const { return FDllLoader->ProcAddress(QLatin1String(AName)); }
+void *TPrintingLibraryBinding::Bind(const char *AName) const { return FDllLoader->ProcAddress(QLatin1String(AName)); }
 
-bool TDllInterface::AllRoutinesLoaded() const { return FDllLoader && FDllLoader->AllRoutinesLoaded(); }
+bool TPrintingLibraryBinding::AllRoutinesLoaded() const { return FDllLoader && FDllLoader->AllRoutinesLoaded(); }
 
 // --- TDllInterfacePrinter ---
 

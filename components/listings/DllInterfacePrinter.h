@@ -11,17 +11,18 @@
 class QWidget;
 class TqvDllLoader;
 
-// The base of the bindings of libraries loaded by name from the program folder. A subclass
-// names the library and binds its entry points; it calls LoadDll at the end of its
-// constructor. A missing library or entry point raises the loader's error.
-class TDllInterface {
+// The base of the printing libraries' bindings, loaded by name from the program folder (a name
+// of its own: the companion libraries' base is the shell's TDllInterface, and one program
+// links both). A subclass names the library and binds its entry points; it calls LoadDll at
+// the end of its constructor. A missing library or entry point raises the loader's error.
+class TPrintingLibraryBinding {
 public:
-  virtual ~TDllInterface();
-  TDllInterface(const TDllInterface &) = delete;
-  TDllInterface &operator=(const TDllInterface &) = delete;
+  virtual ~TPrintingLibraryBinding();
+  TPrintingLibraryBinding(const TPrintingLibraryBinding &) = delete;
+  TPrintingLibraryBinding &operator=(const TPrintingLibraryBinding &) = delete;
 
 protected:
-  TDllInterface() = default;
+  TPrintingLibraryBinding() = default;
   void LoadDll();
   virtual void BindEntryPoints() = 0;
   virtual QString GetDllName() const = 0;
@@ -52,7 +53,7 @@ struct TGraphPrintRequest {
 
 // Prints a graph through the outside graph-printing library, which shows its own print
 // window and calls back into the program to draw.
-class TDllInterfacePrinter : public TDllInterface {
+class TDllInterfacePrinter : public TPrintingLibraryBinding {
 public:
   TDllInterfacePrinter();
   ~TDllInterfacePrinter() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The records that cross the fault engine's entries, shared by the program and the engine.
@@ -46,6 +47,7 @@ struct __attribute__((packed)) TQfSetupData {
   int32_t CalculationMode;
   int32_t MotorContribution; // INTVAL7: 1 motors feed the fault, 0 they draw as impedances
 };
+static_assert(sizeof(TQfSetupData) == QfSetupRecordSize, "the set-up record has no gaps");
 
 // Values 0 to 15: the busbar's sequence number, REALVAL1 to REALVAL15.
 struct TQfBusbarResult {
@@ -53,6 +55,7 @@ struct TQfBusbarResult {
   float RealVal1, RealVal2, RealVal3, RealVal4, RealVal5, RealVal6, RealVal7, RealVal8, RealVal9, RealVal10,
       RealVal11, RealVal12, RealVal13, RealVal14, RealVal15;
 };
+static_assert(sizeof(TQfBusbarResult) == 16 * 4);
 
 // The same fourteen values at either end of a branch (a line, cable, series element or bus
 // section) and at a transformer winding's terminal.
@@ -70,23 +73,28 @@ struct TQfBranchResult {
   TQfEndValues End2;
   int32_t IntVal2;
 };
+static_assert(sizeof(TQfBranchResult) == 32 * 4 && offsetof(TQfBranchResult, End2) == 17 * 4);
 
 // Values 0 to 14 of a winding row (type code 40 + winding): REALVAL1 to 14, INTVAL1.
 struct TQfWindingResult {
   TQfEndValues Values;
   int32_t IntVal1;
 };
+static_assert(sizeof(TQfWindingResult) == 15 * 4);
 
 // REALVAL15 to 28 of the faulted winding's row: the fault itself.
 struct TQfWindingInternalResult {
   TQfEndValues Values;
 };
+static_assert(sizeof(TQfWindingInternalResult) == 14 * 4);
 
 struct TQfTxResult {
   int32_t Seqno;
   TQfWindingResult *Windings[4];       // nil for a winding the transformer does not have
   TQfWindingInternalResult *Internal;  // nil unless a winding of this transformer is faulted
 };
+static_assert(offsetof(TQfTxResult, Windings) == alignof(void *) &&
+              offsetof(TQfTxResult, Internal) == alignof(void *) + 4 * sizeof(void *));
 
 // Induction and synchronous machines, shunts and wind turbines: values 0 to 15.
 struct TQfOnePortResult {
@@ -94,14 +102,17 @@ struct TQfOnePortResult {
   TQfEndValues Values;  // REALVAL1 to 14
   int32_t IntVal1;
 };
+static_assert(sizeof(TQfOnePortResult) == 16 * 4);
 
 // Values 0 to 4: INTVAL1 (the sequence number), REALVAL1 to REALVAL4.
 struct TQfNeutralEarthResult {
   int32_t IntVal1;
   float RealVal1, RealVal2, RealVal3, RealVal4;
 };
+static_assert(sizeof(TQfNeutralEarthResult) == 5 * 4);
 
 // REALVAL1 to REALVAL19 of the study's summary row.
 struct TQfSummaryResult {
   float RealVal[19];
 };
+static_assert(sizeof(TQfSummaryResult) == 19 * 4);

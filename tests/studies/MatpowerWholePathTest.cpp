@@ -1,13 +1,13 @@
-// Published MATPOWER cases written as network databases with their own libraries and solved
+// Published MATPOWER cases (tests/data/loadflow) written as network databases with their own libraries and solved
 // through the whole path a user's run takes: the load-flow form, the element adapters, the
 // engine and the stored result rows. The voltages read back from the rows must be the engine's
 // own solution of the case, read by its MATPOWER reader: each layer's units and conventions
 // (ohm/km and µS/km with lengths, per cent on a transformer's rating, off-nominal ratios and
 // phase shifts, machine modes, shunt kinds) are checked by the physics of a whole network.
-#include "tests/support/SourcePaths.h"
 #include "bench/studies/MatpowerNetwork.h"
 #include "foundation/MessageTable.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/LoadFlowCases.h"
 
 #include <QCoreApplication>
 
@@ -33,10 +33,7 @@ protected:
 };
 
 TEST_P(MatpowerWholePathTest, StoredVoltagesAreTheEngineReadersSolution) {
-  if (std::string(sourcepaths::MatpowerData()).empty())
-    GTEST_SKIP() << "the published MATPOWER cases were not found beside the source tree";
-  const std::string path = std::string(sourcepaths::MatpowerData()) + "/" + GetParam();
-  const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(path);
+  const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(loadflowcases::caseFile(GetParam(), "case.m"));
   const vostrel::bench::CaseSolution reader = vostrel::bench::solveMatpowerCase(mpc);
   ASSERT_TRUE(reader.converged);
 
@@ -54,7 +51,11 @@ TEST_P(MatpowerWholePathTest, StoredVoltagesAreTheEngineReadersSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PublishedCases, MatpowerWholePathTest,
-                         ::testing::Values("case9.m", "case14.m", "case30.m", "case118.m"),
-                         [](const auto &info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
+                         ::testing::Values("wscc9", "ieee14", "alsac-stott30", "ieee118"),
+                         [](const auto &info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 } // namespace

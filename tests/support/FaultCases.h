@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,14 @@ struct ExpectedRow {
     std::vector<double> values;
 };
 
+// A file that is missing or holds no row is refused, so a test that loops over the rows cannot
+// pass on none.
 inline std::vector<ExpectedRow> expectedRows(const std::string &name, const std::string &file = "expected.csv")
 {
-    std::ifstream in(caseFile(name, file));
+    const std::string path = caseFile(name, file);
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error(path + ": cannot be opened");
     std::vector<ExpectedRow> rows;
     std::string line;
     std::getline(in, line);
@@ -47,6 +53,8 @@ inline std::vector<ExpectedRow> expectedRows(const std::string &name, const std:
             row.values.push_back(std::stod(cell));
         rows.push_back(row);
     }
+    if (rows.empty())
+        throw std::runtime_error(path + ": no expected row");
     return rows;
 }
 
@@ -145,6 +153,15 @@ public:
         c_.sources.push_back(s);
     }
 
+    // A motor, unearthed, with its impedance in positive and negative sequence and the power it
+    // drew before the fault: an induction motor (type code 7) or a synchronous machine (type
+    // code 8) marked as a motor.
+    void motor(int32_t seqno, int node, int32_t typeCode, Complex z, Complex drawn)
+    {
+        source(seqno, node, z, z, {}, -drawn, typeCode);
+        c_.sources.back().motor = 1;
+    }
+
     // A load (type code 9) as the admittance that draws its power at the solved voltage.
     void load(int32_t seqno, int node, Complex y)
     {
@@ -173,7 +190,7 @@ private:
 // A set-up record for a fault at one element (or, with type code 0, at every busbar); the
 // impedances in ohms.
 inline TQfSetupData faultSetup(int32_t faultType, int32_t typeCode, int32_t seqno, float position = 0.0f,
-                               Complex zFault = {}, Complex zEarth = {})
+                               Complex zFault = {}, Complex zEarth = {}, bool motorsFeed = true)
 {
     TQfSetupData s;
     std::memset(&s, ' ', sizeof s);
@@ -190,7 +207,7 @@ inline TQfSetupData faultSetup(int32_t faultType, int32_t typeCode, int32_t seqn
     s.OutputOption = 3;
     s.RealVal6 = 1.0f;
     s.CalculationMode = 0;
-    s.MotorContribution = 1;
+    s.MotorContribution = motorsFeed ? 1 : 0;
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -19,10 +20,14 @@ inline std::string caseFile(const std::string &name, const std::string &file)
     return std::string(sourcepaths::LoadFlowData()) + "/" + name + "/" + file;
 }
 
-// Rows of numbers of a case's expected.csv, its heading line skipped.
+// Rows of numbers of a case's expected.csv, its heading line skipped. A file that is missing or
+// holds no row is refused, so a test that loops over the rows cannot pass on none.
 inline std::vector<std::vector<double>> expectedRows(const std::string &name)
 {
-    std::ifstream in(caseFile(name, "expected.csv"));
+    const std::string path = caseFile(name, "expected.csv");
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error(path + ": cannot be opened");
     std::vector<std::vector<double>> rows;
     std::string line;
     std::getline(in, line);
@@ -34,6 +39,8 @@ inline std::vector<std::vector<double>> expectedRows(const std::string &name)
             row.push_back(std::stod(cell));
         rows.push_back(row);
     }
+    if (rows.empty())
+        throw std::runtime_error(path + ": no expected row");
     return rows;
 }
 

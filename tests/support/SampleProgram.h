@@ -40,23 +40,21 @@ protected:
           static_cast<TNetDiagWin *>(w)->ClearChangeFlags();
           w->Close();
         }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Main.reset();
-    for (auto &network : NetworkSlots())
-      network.reset();
-    SetDiagramWindowFactory(nullptr);
-    FreeElements();
-    FreeConfigTable();
-    FreeMessageTable();
-    MainWindowState = {};
-    for (const QString &alias : QStringList{QString(ConfigDBAlias), QString(WorkingDBAlias), QString(NetworkDBAlias)})
-      TSession::Default().DeleteAlias(alias);
-    // The start-up loaded the sample user's settings and chose the sample network database;
-    // the tests that follow start without them.
-    ProgramSettings = TProgramSettings();
+    EndProgram();
     ProgramSettings.NetworkDB = FSavedDatabase.first;
     ProgramSettings.NetworkDBFile = FSavedDatabase.second;
     TempEnvTest::TearDown();
+  }
+
+  // Quits as the user does, by closing the main window: its closing sequence closes the diagram
+  // windows, keeps the networks left open and shuts down as the program does. The program's
+  // files stay for the next start; what it held in memory goes, as at the end of a process.
+  bool Quit() {
+    Main->OnShutDown = [this] { ShutDown(DatabaseConnected, false); };
+    const bool closed = Main->close();
+    if (closed)
+      EndProgram();
+    return closed;
   }
 
   // Starts the program; the window that shows the sample network.
@@ -70,6 +68,7 @@ protected:
     Main = std::make_unique<TMainAppWin>();
     StartupStage2Windows(*Main, stage1, stage2);
     Steps = stage2.Steps.join('\n');
+    DatabaseConnected = stage2.DatabaseConnected;
     return static_cast<TNetDiagWin *>(Main->ActiveWindow());
   }
 
@@ -77,7 +76,25 @@ protected:
   QStringList Traced;
   QString Steps;
   bool NoDatabaseBeforeWindows = false;
+  bool DatabaseConnected = false;
 
 private:
+  // What the program held in memory, let go; the start-up loaded the user's settings and chose
+  // the network database, so the settings go back to a fresh start's.
+  void EndProgram() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Main.reset();
+    for (auto &network : NetworkSlots())
+      network.reset();
+    SetDiagramWindowFactory(nullptr);
+    FreeElements();
+    FreeConfigTable();
+    FreeMessageTable();
+    MainWindowState = {};
+    for (const QString &alias : QStringList{QString(ConfigDBAlias), QString(WorkingDBAlias), QString(NetworkDBAlias)})
+      TSession::Default().DeleteAlias(alias);
+    ProgramSettings = TProgramSettings();
+  }
+
   std::pair<QString, QString> FSavedDatabase;
 };

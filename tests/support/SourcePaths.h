@@ -10,8 +10,7 @@ const char *TabulonTemplates();     // data/templates/Tabulon
 const char *LoadFlowData();         // tests/data/loadflow, the load-flow reference cases
 const char *FaultData();            // tests/data/fault, the fault reference cases
 const char *Iec60909Data();         // tests/data/iec60909, the IEC 60909 reference cases
-const char *Iec60909Shared();       // the published IEC 60909 test networks; empty when not beside the tree
-const char *MatpowerData();         // the published MATPOWER cases; empty when not beside the tree
+const char *MatpowerData();         // the benchmarks' published MATPOWER cases beside the tree (may be missing)
 const char *RenderDir();            // build/renders
 
 } // namespace sourcepaths

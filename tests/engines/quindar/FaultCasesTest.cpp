@@ -201,6 +201,35 @@ TEST_F(FaultCases, LoadedPrefaultStateChangesTheCurrentsAsSuperpositionSays)
     }
 }
 
+// The network of motor-contribution: an infeed, a line, and the motor at busbar 2 drawing all
+// the line delivers.
+BlockBuilder motorAtTheEndOfALine(const std::string &kind)
+{
+    BlockBuilder b(100.0);
+    const int bus1 = b.busbar(1, 11.0), bus2 = b.busbar(2, 11.0, 0.95, -3.0);
+    const Complex z(0.02, 0.08);
+    const Complex v1 = b.voltage(bus1), v2 = b.voltage(bus2);
+    const Complex line = (v1 - v2) / z;
+    b.source(1, bus1, {0, 0.1}, {0, 0.1}, {0, 0.05}, v1 * std::conj(line));
+    b.line(3, bus1, bus2, z, 3.0 * z);
+    if (kind == "induction")
+        b.motor(5, bus2, 7, {0.05, 0.5}, v2 * std::conj(line));
+    else
+        b.motor(6, bus2, 8, {0.0, 0.4}, v2 * std::conj(line));
+    return b;
+}
+
+TEST_F(FaultCases, MotorsFeedTheFaultOrDrawTheirPowerAsTheStudyChooses)
+{
+    for (const ExpectedRow &row : expectedRows("motor-contribution")) {
+        const int type = static_cast<int>(row.values[0]);
+        const bool feed = row.values[1] != 0.0;
+        const SolvedFault fault(motorAtTheEndOfALine(row.label).bytes(), faultSetup(type, 1, 2, 0.0f, {}, {}, feed));
+        expectHand(fault.busbar(2).RealVal11, row.values[2],
+                   row.label + " type " + std::to_string(type) + (feed ? " feeding" : " drawing"));
+    }
+}
+
 BlockBuilder openConductorCase()
 {
     BlockBuilder b(100.0);

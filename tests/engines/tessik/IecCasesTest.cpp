@@ -27,6 +27,8 @@ struct Expected {
 std::vector<Expected> readExpected(const std::filesystem::path &file)
 {
     std::ifstream in(file);
+    if (!in)
+        throw std::runtime_error(file.string() + ": cannot be opened");
     std::string line;
     std::getline(in, line);
     std::vector<Expected> rows;
@@ -47,6 +49,8 @@ std::vector<Expected> readExpected(const std::filesystem::path &file)
         }
         rows.push_back(e);
     }
+    if (rows.empty())
+        throw std::runtime_error(file.string() + ": no expected row");
     return rows;
 }
 
@@ -79,9 +83,7 @@ TEST(IecCases, EveryReferenceCaseWithinATenthOfAPerCent)
 // The published low-voltage example reads whole and gives every busbar every value.
 TEST(IecCases, TheLowVoltageExampleFillsEveryColumn)
 {
-    const std::filesystem::path file = std::filesystem::path(sourcepaths::Iec60909Shared()) / "lv400v.json";
-    if (std::string(sourcepaths::Iec60909Shared()).empty() || !std::filesystem::exists(file))
-        GTEST_SKIP() << "no shared data folder beside the tree";
+    const std::filesystem::path file = std::filesystem::path(sourcepaths::Iec60909Data()) / "lv400v" / "case.json";
     for (int fault = 1; fault <= 4; ++fault) {
         const std::vector<BusbarOutcome> outcomes = bench::runCaseFile(file, fault);
         ASSERT_EQ(outcomes.size(), 6u);

@@ -1,7 +1,6 @@
 // The engine's load flow and fault levels against published solutions and hand-solved cases
 // (tests/data/loadflow, each folder's README gives the source and the tolerance).
 
-#include "tests/support/SourcePaths.h"
 #include "bench/vostrel/MatpowerCase.h"
 #include "engines/vostrel/FaultLevels.h"
 #include "engines/vostrel/PowerFlow.h"
@@ -127,9 +126,7 @@ TEST(PowerFlow, FastDecoupledReachesTheNewtonSolution)
 // busbar at its set point and every busbar within the band the grid is run in.
 TEST(PowerFlow, MeshedGridWithTappedTransformersConverges)
 {
-    if (std::string(sourcepaths::MatpowerData()).empty())
-        GTEST_SKIP() << "the published MATPOWER cases were not found beside the source tree";
-    const bench::MatpowerCase mpc = bench::readMatpowerCase(std::string(sourcepaths::MatpowerData()) + "/case9241pegase.m");
+    const bench::MatpowerCase mpc = bench::readMatpowerCase(loadflowcases::caseFile("pegase9241", "case.m"));
     std::vector<int> numbers;
     PowerModel model = bench::matpowerModel(mpc, &numbers);
     SolveReport report = solvePowerFlow(model, tightOptions());

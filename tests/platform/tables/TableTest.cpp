@@ -1279,15 +1279,34 @@ TEST_F(TableTest, TableClosedAfterItsThreadEndedLetsItsCellsGo) {
   for (int s = 1; s <= 50; ++s)
     rows.push_back({1, 0, 1, s});
   AddElements("ED000001000000", rows);
-  std::thread([this] {
-    thread_local std::unique_ptr<TTable> outliving;
+  int walked = 0;
+  bool closed = false;
+  std::thread([this, &walked, &closed] {
+    // Made before the thread's first read, so destroyed after the thread's store of cells.
+    struct TOutliving {
+      std::unique_ptr<TTable> Table;
+      bool *Closed = nullptr;
+      ~TOutliving() {
+        if (Table) {
+          Table->Close();
+          Table.reset();
+          *Closed = true;
+        }
+      }
+    };
+    thread_local TOutliving outliving;
     auto t = std::make_unique<TTable>(Db(), "ED000001000000");
     t->Open();
     for (t->First(); !t->Eof(); t->Next())
-      ;
-    outliving = std::move(t);
+      ++walked;
+    outliving.Table = std::move(t);
+    outliving.Closed = &closed;
   }).join();
-  SUCCEED();
+  EXPECT_EQ(walked, 50);
+  EXPECT_TRUE(closed) << "the table was closed when its thread ended";
+  TTable reader(Db(), "ED000001000000");
+  reader.Open();
+  EXPECT_EQ(reader.RecordCount(), 50);
 }
 
 namespace {
