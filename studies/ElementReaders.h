@@ -1,0 +1,58 @@
+#pragma once
+// The element readers: one per element kind, each turning a live element row, with the rows of
+// its sub-elements and its library keys, into its part of the typed study network. They are
+// the only study code that names the rows' value columns for electrical data; a damaged row
+// (a library key that is not there, a winding row missing, a chain that names a missing child)
+// is refused here, for every study that reads the network.
+//
+// A reader raises EElementLFlow with the reason when the row cannot be read, and
+// EElementLFlowAbort once it has told the user itself; the caller shows the kind's message.
+
+#include "platform/base/Exception.h"
+#include "studies/model/StudyNetwork.h"
+
+#include <optional>
+
+class TDataSet;
+class TElementStudyContext;
+
+KAVRO_EXCEPTION(EElementLFlow, Exception)
+// A failure that has been reported where it happened: the element fails without a further
+// message.
+KAVRO_EXCEPTION(EElementLFlowAbort, EElementLFlow)
+
+TStudyBusbar ReadBusbar(TElementStudyContext &study, TDataSet &row);
+TStudyBusSection ReadBusSection(TElementStudyContext &study, TDataSet &row);
+// Lines and cables; a line's rating is the data state's selection, a cable's its row's.
+TStudyLineCable ReadLineCable(TElementStudyContext &study, TDataSet &row);
+TStudySeriesElement ReadSeriesElement(TElementStudyContext &study, TDataSet &row);
+TStudyTapChanger ReadTapChanger(TElementStudyContext &study, TDataSet &row);
+TStudyTransformer ReadTransformer(TElementStudyContext &study, TDataSet &row);
+TStudyInductionMachine ReadInductionMachine(TElementStudyContext &study, TDataSet &row);
+// A synchronous machine or, for a row of the infinite kind, a grid infeed.
+TStudyNetwork::TMachine ReadSynchronousMachine(TElementStudyContext &study, TDataSet &row);
+TStudyShunt ReadShunt(TElementStudyContext &study, TDataSet &row);
+TStudyWindTurbine ReadWindTurbine(TElementStudyContext &study, TDataSet &row);
+
+// The cable embedded in a transformer winding or a machine, at the sub-element row given; none,
+// after the cable's message, when it cannot be read.
+std::optional<TStudyLineCable> ReadEmbeddedCable(TElementStudyContext &study, TDataSet &cableRow);
+// Reads winding w (1 to 4) of the transformer row into the transformer. Raises
+// EElementLFlowAbort once the failure has been reported.
+void ReadWinding(TElementStudyContext &study, TDataSet &row, TStudyTransformer &transformer, int w);
+// An induction machine key's library part from its located data row.
+TStudyInductionKey ReadInductionKey(TDataSet &library);
+// The multi-point curve of a blob field; more than 50 points is refused.
+TStudyCurve ReadCurve(TDataSet &row, const QString &field);
+
+// Whether a synchronous machine row stands for a grid infeed.
+bool IsInfeedRow(TDataSet &row);
+
+// The position and result integer of a tap changer in the load flow of the data state's parent
+// state; both 0 when the parent has none (reported by message).
+void GetParentTapPosition(TElementStudyContext &study, int seqNo, float &position, int32_t &value);
+
+// With taps fixed at the parent state's positions, the parent's load flow must be there and
+// solved: the run checks it once before it reads any element and stops, after one message that
+// says why and which setting to change, when it is not.
+bool CheckParentLoadflow(TElementStudyContext &study);
