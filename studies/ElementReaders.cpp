@@ -6,13 +6,16 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/MachineCable.h"
 #include "foundation/MessageBoxes.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 #include "protection/models/core/MpCurveData.h"
 #include "studies/ElementStudyContext.h"
 #include "transient/models/SimBlocks.h"
 #include "transient/models/SimExtPar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -179,6 +182,50 @@ void ReadWindModel(TElementStudyContext &study, TDataSet &row, TStudyWindTurbine
 } // namespace
 
 bool IsInfeedRow(TDataSet &row) { return LfInt(row, "INTVAL4") == InfiniteGeneratorKind; }
+
+TLoadFlowSettings ReadLoadFlowSettings(int networkId, int dataStateId) {
+  constexpr int networkRecType = 1, dataStateRecType = 2;
+  TTable nt(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::NT, networkId));
+  nt.SetReadOnly(true);
+  nt.Open();
+  const auto real = [&](const char *column) { return float(nt.FieldByName(QLatin1String(column)).AsFloat()); };
+  const auto integer = [&](const char *column) { return nt.FieldByName(QLatin1String(column)).AsInteger(); };
+  TLoadFlowSettings s;
+  if (!nt.FindKey({networkId, 0, networkRecType}))
+    throw EStudySettingsMissing(QStringLiteral("The network's record is missing."));
+  s.NetworkName = nt.FieldByName(QStringLiteral("NAME")).AsString();
+  s.TxBaseVoltage = integer("EXVAL4");
+  if (!nt.FindKey({networkId, dataStateId, dataStateRecType}))
+    throw EStudySettingsMissing(QStringLiteral("The data state's record is missing."));
+  s.DataStateName = nt.FieldByName(QStringLiteral("NAME")).AsString();
+  s.BasePowerMva = real("BASE");
+  s.FrequencyHz = real("FREQ");
+  s.IterationLimit = integer("ITERCOUNT");
+  s.AutoTap = integer("AUTOTAP");
+  s.PMultiplier = real("PMULT");
+  s.QMultiplier = real("QMULT");
+  s.Tolerance = real("CONVTOL");
+  s.OverloadFlag = real("OLFLAG");
+  s.BusLowerLimit = real("BUSLV");
+  s.BusUpperLimit = real("BUSHV");
+  s.SlackVoltageFromPV = integer("EXVAL1");
+  s.RatingSelection = std::max(1, integer("RATINGSEL"));
+  return s;
+}
+
+int ReadImpedanceDataLevel(TDataSet &row, int typeCode, const std::function<int(int, const char *)> &keyValue,
+                           int notJudged) {
+  if (typeCode == tcTransformer) {
+    int level = notJudged;
+    const int windings = LfInt(row, "INTVAL2");
+    for (int winding = 1; winding <= windings; ++winding)
+      level = std::min(level, keyValue(winding, "INTVAL2"));
+    return level;
+  }
+  if (typeCode == tcSynchronousMachine)
+    return LfInt(row, "INTVAL1") == 2 && !IsInfeedRow(row) ? keyValue(0, "INTVAL3") : notJudged;
+  return keyValue(0, "INTVAL2");
+}
 
 TStudyBusbar ReadBusbar(TElementStudyContext &, TDataSet &row) {
   TStudyBusbar b;

@@ -10,7 +10,9 @@
 
 #include "platform/base/Exception.h"
 #include "studies/model/StudyNetwork.h"
+#include "studies/model/StudySettings.h"
 
+#include <functional>
 #include <optional>
 
 class TDataSet;
@@ -44,6 +46,20 @@ void ReadWinding(TElementStudyContext &study, TDataSet &row, TStudyTransformer &
 TStudyInductionKey ReadInductionKey(TDataSet &library);
 // The multi-point curve of a blob field; more than 50 points is refused.
 TStudyCurve ReadCurve(TDataSet &row, const QString &field);
+
+// The impedance data level of a live line, cable, transformer or synchronous machine row (3
+// when its impedances are complete): the lowest its key records give, read through keyValue
+// (record number, the record's level column); a synchronous machine is judged only when its
+// key gives its sequence data, and `notJudged` stands for one that is not.
+int ReadImpedanceDataLevel(TDataSet &row, int typeCode, const std::function<int(int recNumber, const char *column)> &keyValue,
+                           int notJudged);
+
+// A study's settings row that is not there.
+KAVRO_EXCEPTION(EStudySettingsMissing, Exception)
+
+// The load flow's settings of a data state from the network table of the working tables;
+// raises EStudySettingsMissing naming the row that is missing.
+TLoadFlowSettings ReadLoadFlowSettings(int networkId, int dataStateId);
 
 // Whether a synchronous machine row stands for a grid infeed.
 bool IsInfeedRow(TDataSet &row);

@@ -18,6 +18,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/Transaction.h"
+#include "studies/ElementReaders.h"
 #include "studies/FaultModule.h"
 #include "studies/Frm_StudyMain.h"
 
@@ -672,16 +673,7 @@ bool TFaultStudyForm::CheckFaultCapability() {
     for (rows.First(); !rows.Eof(); rows.Next()) {
       if (value("RECTYPE") < 0 || value("CONTROL") < 0)
         continue;
-      bool fails = false;
-      if (kind.TypeCode == tcTransformer) {
-        for (int winding = 1; winding <= value("INTVAL2") && !fails; ++winding)
-          fails = keyLevel(winding, "INTVAL2") < required;
-      } else if (kind.TypeCode == tcSynchronousMachine) {
-        fails = value("INTVAL1") == 2 && value("INTVAL4") != GridInfeedVariant && keyLevel(0, "INTVAL3") < required;
-      } else {
-        fails = keyLevel(0, "INTVAL2") < required;
-      }
-      if (!fails)
+      if (ReadImpedanceDataLevel(rows, kind.TypeCode, keyLevel, required) >= required)
         continue;
       ++failures;
       if (!std::exchange(headed, true))

@@ -1,6 +1,7 @@
 #include "studies/LoadflowFacade.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroGlobal.h"
 #include "studies/ElementStudyContext.h"
 #include "studies/LoadflowModule.h"
 
@@ -85,6 +86,31 @@ std::vector<TLfExtParam> PackParams(const std::vector<TStudyExtParam> &params) {
 }
 
 } // namespace
+
+TLfSetupData PackSetup(const TLoadFlowSettings &settings, const TLoadFlowRunInfo &run) {
+  TLfSetupData setup{};
+  SetFixedText40(settings.NetworkName, setup.NetworkName);
+  setup.TxBaseVoltage = settings.TxBaseVoltage;
+  SetFixedText40(settings.DataStateName, setup.DataStateName);
+  setup.BasePower = settings.BasePowerMva;
+  setup.Frequency = settings.FrequencyHz;
+  setup.IterCount = settings.IterationLimit;
+  setup.AutoTap = settings.AutoTap;
+  setup.PMult = settings.PMultiplier;
+  setup.QMult = settings.QMultiplier;
+  setup.ConvTol = settings.Tolerance;
+  setup.OlFlag = settings.OverloadFlag;
+  setup.BusLV = settings.BusLowerLimit;
+  setup.BusHV = settings.BusUpperLimit;
+  setup.SlackVoltageFromPV = settings.SlackVoltageFromPV;
+  setup.ImpedanceDataLevel = run.ImpedanceDataLevel;
+  SetFixedText11(run.ChangeDate, setup.ChangeDate);
+  SetFixedText12(run.ChangeId, setup.ChangeId);
+  SetFixedText12(run.UserId, setup.UserId);
+  setup.CalculationMode = run.CalculationMode;
+  setup.ConvergenceMethod = run.ConvergenceMethod;
+  return setup;
+}
 
 std::unique_ptr<TLfCurveBlock> PackCurve(const TStudyCurve &curve) {
   auto block = std::make_unique<TLfCurveBlock>();

@@ -4,6 +4,9 @@
 
 #include "engines/vostrel/Vostrel.h"
 #include "studies/model/StudyNetwork.h"
+#include "studies/model/StudySettings.h"
+
+#include <QString>
 
 #include <array>
 #include <memory>
@@ -49,6 +52,20 @@ struct TLfPackedWindTurbine {
   std::vector<TLfExtParam> Params;
   std::unique_ptr<TLfPackedModels> Models;
 };
+
+// What a run adds to the load flow's settings: the network's impedance data level, its last
+// change and who runs it, and the program's choices.
+struct TLoadFlowRunInfo {
+  int32_t ImpedanceDataLevel = 0;
+  QString ChangeDate;
+  QString ChangeId;
+  QString UserId;
+  int32_t CalculationMode = 0;
+  int32_t ConvergenceMethod = 0;
+};
+
+// The engine's set-up record.
+TLfSetupData PackSetup(const TLoadFlowSettings &settings, const TLoadFlowRunInfo &run);
 
 // The records of each kind, packed as the engine takes them into a record made by value
 // initialisation (every byte zero); the owning kinds come with what their record references.
