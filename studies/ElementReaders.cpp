@@ -213,6 +213,38 @@ TLoadFlowSettings ReadLoadFlowSettings(int networkId, int dataStateId) {
   return s;
 }
 
+TFaultSettings ReadFaultSettings(TDataSet &setupRow) {
+  const auto integer = [&](const char *column) { return LfInt(setupRow, QLatin1String(column)); };
+  const auto real = [&](const char *column) { return setupRow.FieldByName(QLatin1String(column)).AsFloat(); };
+  TFaultSettings s;
+  s.FaultType = integer("INTVAL1");
+  s.ElementTypeCode = integer("INTVAL2");
+  s.ElementSeqNo = integer("INTVAL3");
+  s.OutputOption = integer("INTVAL4");
+  s.ReactanceOption = integer("INTVAL5");
+  s.LocationOption = integer("INTVAL6");
+  s.MotorContribution = integer("INTVAL7");
+  s.ReactanceOptionOnSimpleModels = integer("INTVAL10");
+  s.PositionPercent = real("REALVAL1");
+  s.FaultResistanceOhm = real("REALVAL2");
+  s.FaultReactanceOhm = real("REALVAL3");
+  s.EarthResistanceOhm = real("REALVAL4");
+  s.EarthReactanceOhm = real("REALVAL5");
+  s.Option6 = real("REALVAL6");
+  return s;
+}
+
+std::optional<TMachineFaultImpedance> ReadMachineFaultImpedance(TDataSet &machineRow, TDataSet &keyRow, bool transient,
+                                                                bool simpleModelsToo) {
+  constexpr int fullKey = 4, detailedModel = 2;
+  if (LfInt(keyRow, "INTVAL3") != fullKey)
+    return std::nullopt;
+  if (LfInt(machineRow, "INTVAL6") != detailedModel && !simpleModelsToo)
+    return std::nullopt;
+  return TMachineFaultImpedance{float(keyRow.FieldByName(QStringLiteral("REALVAL11")).AsFloat()),
+                                float(keyRow.FieldByName(transient ? QStringLiteral("REALVAL14") : QStringLiteral("REALVAL13")).AsFloat())};
+}
+
 int ReadImpedanceDataLevel(TDataSet &row, int typeCode, const std::function<int(int, const char *)> &keyValue,
                            int notJudged) {
   if (typeCode == tcTransformer) {

@@ -61,6 +61,20 @@ KAVRO_EXCEPTION(EStudySettingsMissing, Exception)
 // raises EStudySettingsMissing naming the row that is missing.
 TLoadFlowSettings ReadLoadFlowSettings(int networkId, int dataStateId);
 
+// A fault or IEC 60909 study's settings from its set-up row.
+TFaultSettings ReadFaultSettings(TDataSet &setupRow);
+
+// The impedance a fault study puts on a synchronous machine under a reactance option, from the
+// machine's row and its key's data row: the key's resistance with its transient (else
+// subtransient) reactance, for a key given in full on a machine of the detailed model or, when
+// simpleModelsToo, on any machine; none for the rest.
+struct TMachineFaultImpedance {
+  float Resistance;
+  float Reactance;
+};
+std::optional<TMachineFaultImpedance> ReadMachineFaultImpedance(TDataSet &machineRow, TDataSet &keyRow, bool transient,
+                                                                bool simpleModelsToo);
+
 // Whether a synchronous machine row stands for a grid infeed.
 bool IsInfeedRow(TDataSet &row);
 
