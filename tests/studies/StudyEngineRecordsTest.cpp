@@ -68,17 +68,7 @@ public:
 
 constexpr int CaseNet = 31;
 
-class PublishedCaseRecordsTest : public LibraryTest, public ::testing::WithParamInterface<const char *> {
-protected:
-  void SetUp() override {
-    LibraryTest::SetUp();
-    InstallMessageCatalogue();
-  }
-  void TearDown() override {
-    FreeMessageTable();
-    LibraryTest::TearDown();
-  }
-};
+class PublishedCaseRecordsTest : public CatalogueLibraryTest, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(PublishedCaseRecordsTest, TheLoadFlowEngineReceivesTheCapturedRecords) {
   const std::string path = std::string(sourcepaths::LoadFlowData()) + "/" + GetParam() + "/case.m";
