@@ -38,30 +38,9 @@ QString LfString(TDataSet &row, const QString &column) { return row.FieldByName(
 
 // --- The base -------------------------------------------------------------------------------
 
-TElementLFlow::TElementLFlow(TLfStudyContext &study) : FStudy(study) {}
+TElementLFlow::TElementLFlow(TLfStudyContext &study) : FStudy(study), FFacade(study.Module()) {}
 
 TElementLFlow::~TElementLFlow() = default;
-
-int TElementLFlow::GetSwitchState(TDataSet &row, int ends) { return FStudy.SwitchState(row, ends); }
-
-bool TElementLFlow::LocateSubElement(TTable &cursor, int typeCode, int seqNo) {
-  return FStudy.LocateSubElement(cursor, typeCode, seqNo);
-}
-
-std::unique_ptr<TLfNeutralEarthData> TElementLFlow::FillNeutralEarth(int parentTypeCode, int parentSeqNo) {
-  const auto earth = FStudy.NeutralEarth(parentTypeCode, parentSeqNo, QStringLiteral("TElementLFlow.FillNeutralEarth"));
-  return earth ? std::make_unique<TLfNeutralEarthData>(TLfNeutralEarthData{earth->SeqNo, earth->Resistance, earth->Reactance})
-               : nullptr;
-}
-
-QString TElementLFlow::GetKeyName(int library) { return FStudy.KeyName(library); }
-
-TTable &TElementLFlow::LocateRowKey(TDataSet &row, char (&keyName)[LfNameWidth], const char *slot) {
-  const int library = LfInt(row, QStringLiteral("KEY%1LIB").arg(QLatin1String(slot)));
-  TTable &data = FStudy.LocateLibraryKey(library, LfInt(row, QStringLiteral("KEY%1CODE").arg(QLatin1String(slot))));
-  LfSetText(keyName, GetKeyName(library));
-  return data;
-}
 
 void TElementLFlow::FocusFailedElement(int typeCode, int seqNo) {
   if (FStudy.FocusElement)
@@ -124,26 +103,13 @@ bool TElementLFlow::StoreEach(TTable &er, int typeCode, const std::function<cons
 
 // --- Busbars --------------------------------------------------------------------------------
 
-void TBBLFlow::FreeRecord() { FRecord.reset(); }
+void TBBLFlow::FreeRecord() { FElement.reset(); }
 
 bool TBBLFlow::BuildRecord(TDataSet &row) {
-  return GuardBuild(
-      row,
-      [&] {
-        FRecord = std::make_unique<TLfBusbarData>();
-        TLfBusbarData &r = *FRecord;
-        FillHead(r, row);
-        r.RealVal1 = LfFloat(row, "REALVAL1");
-        r.RealVal2 = LfFloat(row, "REALVAL2");
-        r.RealVal3 = LfFloat(row, "REALVAL3");
-        r.RealVal4 = LfFloat(row, "REALVAL4");
-      },
-      false);
+  return GuardBuild(row, [&] { FElement = ReadBusbar(FStudy, row); }, false);
 }
 
-bool TBBLFlow::PassRecord() {
-  return GuardPass([&] { FStudy.Module().LoadBusbarData(*FRecord); });
-}
+bool TBBLFlow::PassRecord() { return PassInto(FElement, FStudy.Network.Busbars); }
 
 bool TBBLFlow::StoreResults(TTable &er, int typeCode) {
   return StoreEach(er, typeCode, [&] { return FStudy.Module().GetBusbarResult(); }, LfBusbarResultSlots());
@@ -151,27 +117,13 @@ bool TBBLFlow::StoreResults(TTable &er, int typeCode) {
 
 // --- Bus sections ---------------------------------------------------------------------------
 
-void TBusSectionLFlow::FreeRecord() { FRecord.reset(); }
+void TBusSectionLFlow::FreeRecord() { FElement.reset(); }
 
 bool TBusSectionLFlow::BuildRecord(TDataSet &row) {
-  return GuardBuild(
-      row,
-      [&] {
-        FRecord = std::make_unique<TLfBusSectionData>();
-        TLfBusSectionData &r = *FRecord;
-        FillHead(r, row);
-        r.Busbar1 = LfInt(row, "BUSBAR1");
-        r.Busbar2 = LfInt(row, "BUSBAR2");
-        r.IntVal1 = LfInt(row, "INTVAL1");
-        r.RealVal1 = LfFloat(row, "REALVAL1");
-        r.RealVal2 = LfFloat(row, "REALVAL2");
-      },
-      true);
+  return GuardBuild(row, [&] { FElement = ReadBusSection(FStudy, row); }, true);
 }
 
-bool TBusSectionLFlow::PassRecord() {
-  return GuardPass([&] { FStudy.Module().LoadBusSectionData(*FRecord); });
-}
+bool TBusSectionLFlow::PassRecord() { return PassInto(FElement, FStudy.Network.BusSections); }
 
 bool TBusSectionLFlow::StoreResults(TTable &er, int typeCode) {
   return StoreEach(er, typeCode, [&] { return FStudy.Module().GetBusSectionResult(); }, LfBusSectionResultSlots());
@@ -179,7 +131,7 @@ bool TBusSectionLFlow::StoreResults(TTable &er, int typeCode) {
 
 // --- Lines and cables -----------------------------------------------------------------------
 
-void TLineCableLFlow::FreeRecord() { FRecord.reset(); }
+void TLineCableLFlow::FreeRecord() { FElement.reset(); }
 
 QStringList TLineCableLFlow::BuildArgs(TDataSet &row) const {
   return {QString::number(LfInt(row, "TYPECODE")), QString::number(LfInt(row, "SEQNO"))};
@@ -187,34 +139,11 @@ QStringList TLineCableLFlow::BuildArgs(TDataSet &row) const {
 
 bool TLineCableLFlow::BuildRecord(TDataSet &row) {
   const int typeCode = LfInt(row, "TYPECODE");
-  return GuardBuild(
-      row,
-      [&] {
-        FRecord = std::make_unique<TLfLineCableData>();
-        TLfLineCableData &r = *FRecord;
-        FillTwoEnded(r, row);
-        r.IntVal1 = LfInt(row, "INTVAL1");
-        r.RealVal1 = LfFloat(row, "REALVAL1");
-        TTable &lib = LocateRowKey(row, r.KeyName);
-        r.LibRealVal4 = LfFloat(lib, "REALVAL4");
-        const int selection = typeCode == tcLine ? FStudy.RatingSel : LfInt(row, "INTVAL3");
-        r.Rating = LfFloat(lib, RatingColumn(selection));
-        r.LibIntVal1 = LfInt(lib, "INTVAL1");
-        float *const tail[] = {&r.LibRealVal5, &r.LibRealVal6, &r.LibRealVal7,
-                               &r.LibRealVal8, &r.LibRealVal9, &r.LibRealVal10};
-        for (int i = 0; i < 6; ++i)
-          *tail[i] = LfFloat(lib, LfRealColumn(5 + i));
-      },
-      typeCode == tcLine || typeCode == tcCable);
+  return GuardBuild(row, [&] { FElement = ReadLineCable(FStudy, row); }, typeCode == tcLine || typeCode == tcCable);
 }
 
 bool TLineCableLFlow::PassRecord() {
-  return GuardPass([&] {
-    if (FRecord->TypeCode == tcLine)
-      FStudy.Module().LoadLineData(*FRecord);
-    else if (FRecord->TypeCode == tcCable)
-      FStudy.Module().LoadCableData(*FRecord);
-  });
+  return PassInto(FElement, FElement->TypeCode == tcLine ? FStudy.Network.Lines : FStudy.Network.Cables);
 }
 
 bool TLineCableLFlow::StoreResults(TTable &er, int typeCode) {
@@ -229,44 +158,20 @@ bool TLineCableLFlow::StoreResults(TTable &er, int typeCode) {
   return StoreEach(er, typeCode, fetch, LfBranchResultSlots());
 }
 
-std::unique_ptr<TLfLineCableData> BuildEmbeddedCable(TLfStudyContext &study, TDataSet &cableRow) {
-  TLineCableLFlow adapter(study);
-  if (!adapter.BuildRecord(cableRow))
-    return nullptr;
-  return std::make_unique<TLfLineCableData>(*adapter.Record());
-}
-
 // --- Series elements ------------------------------------------------------------------------
 
 void TSeriesElementLFlow::FreeRecord() {
-  FSeriesRecord.reset();
+  FSeriesElement.reset();
   TLineCableLFlow::FreeRecord();
 }
 
 QStringList TSeriesElementLFlow::BuildArgs(TDataSet &row) const { return TElementLFlow::BuildArgs(row); }
 
 bool TSeriesElementLFlow::BuildRecord(TDataSet &row) {
-  return GuardBuild(
-      row,
-      [&] {
-        FSeriesRecord = std::make_unique<TLfSeriesElementData>();
-        TLfSeriesElementData &r = *FSeriesRecord;
-        FillTwoEnded(r, row);
-        r.IntVal2 = LfInt(row, "INTVAL2");
-        TTable &lib = LocateRowKey(row, r.KeyName);
-        r.LibRealVal1 = LfFloat(lib, "REALVAL1");
-        r.LibRealVal2 = LfFloat(lib, "REALVAL2");
-        r.LibIntVal1 = LfInt(lib, "INTVAL1");
-        r.LibRealVal3 = LfFloat(lib, "REALVAL3");
-        r.LibRealVal4 = LfFloat(lib, "REALVAL4");
-        r.LibSubclass = LfInt(lib, "SUBCLASS");
-      },
-      true);
+  return GuardBuild(row, [&] { FSeriesElement = ReadSeriesElement(FStudy, row); }, true);
 }
 
-bool TSeriesElementLFlow::PassRecord() {
-  return GuardPass([&] { FStudy.Module().LoadSeriesElementData(*FSeriesRecord); });
-}
+bool TSeriesElementLFlow::PassRecord() { return PassInto(FSeriesElement, FStudy.Network.SeriesElements); }
 
 // --- Adapters by type code ------------------------------------------------------------------
 

@@ -64,6 +64,11 @@ public:
 
   // The data state's line rating selection (1 winter, 2 spring and autumn, 3 summer).
   int RatingSel = 1;
+  // The run's AUTOTAP: 2 fixes every tap changer at its position in the parent state's load flow.
+  int AutoTapMode = 0;
+  // Creates the working data set of a data state of the network, true when it was created; none
+  // where the working tables cannot be loaded.
+  std::function<bool(int networkId, int stateId)> LoadWorkingDataSet;
   // Brings an element into view on the diagram and highlights it; none in a run without one.
   std::function<void(int typeCode, int seqNo)> FocusElement;
 

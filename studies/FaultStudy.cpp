@@ -18,6 +18,8 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/Transaction.h"
+#include "studies/ElementReaders.h"
+#include "studies/FaultFacade.h"
 #include "studies/FaultModule.h"
 #include "studies/Frm_StudyMain.h"
 
@@ -708,16 +710,7 @@ bool TFaultStudyForm::CheckFaultCapability() {
     for (rows.First(); !rows.Eof(); rows.Next()) {
       if (value("RECTYPE") < 0 || value("CONTROL") < 0)
         continue;
-      bool fails = false;
-      if (kind.TypeCode == tcTransformer) {
-        for (int winding = 1; winding <= value("INTVAL2") && !fails; ++winding)
-          fails = keyLevel(winding, "INTVAL2") < required;
-      } else if (kind.TypeCode == tcSynchronousMachine) {
-        fails = value("INTVAL1") == 2 && value("INTVAL4") != GridInfeedVariant && keyLevel(0, "INTVAL3") < required;
-      } else {
-        fails = keyLevel(0, "INTVAL2") < required;
-      }
-      if (!fails)
+      if (ReadImpedanceDataLevel(rows, kind.TypeCode, keyLevel, required) >= required)
         continue;
       ++failures;
       if (!std::exchange(headed, true))
@@ -823,20 +816,8 @@ TQfSetupData TFaultStudyForm::BuildFaultSetupRecord() {
   GetUserId(setup.UserId);
   GetDataChangeUser(setup.ChangeId);
   GetDataChangeDate(setup.ChangeDate);
-  setup.LocationOption = SetupInt("INTVAL6");
-  setup.FaultType = SetupInt("INTVAL1");
-  setup.ElementTypeCode = SetupInt("INTVAL2");
-  setup.ElementSeqno = SetupInt("INTVAL3");
-  setup.Position = float(SetupReal("REALVAL1"));
-  setup.FaultResistance = float(SetupReal("REALVAL2"));
-  setup.FaultReactance = float(SetupReal("REALVAL3"));
-  setup.EarthResistance = float(SetupReal("REALVAL4"));
-  setup.EarthReactance = float(SetupReal("REALVAL5"));
-  setup.ReactanceOption = SetupInt("INTVAL5");
-  setup.OutputOption = SetupInt("INTVAL4");
-  setup.RealVal6 = float(SetupReal("REALVAL6"));
+  PackFaultSettings(ReadFaultSettings(StudySetupTable()), setup);
   setup.CalculationMode = CalculationMode;
-  setup.MotorContribution = SetupInt("INTVAL7");
   return setup;
 }
 
@@ -852,7 +833,7 @@ bool TFaultStudyForm::RunFaultCalculation() {
     if (engine->SetupCalculation(BuildFaultSetupRecord()) != 0)
       return false;
     StepProgress();
-    const int option = SetupInt("INTVAL5");
+    const int option = ReadFaultSettings(StudySetupTable()).ReactanceOption;
     if ((option == 2 || option == 3) && !ApplyReactanceOption(*engine))
       return false;
     PhaseEnded("passing");
@@ -898,14 +879,15 @@ bool TFaultStudyForm::RunFaultCalculation() {
 }
 
 bool TFaultStudyForm::ApplyReactanceOption(TFaultEngine &AEngine) {
-  const bool transient = SetupInt("INTVAL5") == 2;
-  const bool simpleToo = SetupInt("INTVAL10") == 1;
+  const TFaultSettings settings = ReadFaultSettings(StudySetupTable());
+  const bool transient = settings.ReactanceOption == 2;
+  const bool simpleToo = settings.ReactanceOptionOnSimpleModels == 1;
   TTable &rows = ElementLookupTable();
   const auto value = [&](const char *column) { return rows.FieldByName(QLatin1String(column)).AsInteger(); };
   bool done = true;
   rows.SetRange({tcSynchronousMachine}, {tcSynchronousMachine});
   for (rows.First(); done && !rows.Eof(); rows.Next()) {
-    if (value("RECTYPE") < 0 || value("CONTROL") < 0 || value("INTVAL4") == GridInfeedVariant)
+    if (value("RECTYPE") < 0 || value("CONTROL") < 0 || IsInfeedRow(rows))
       continue;
     const int keyCode = value("KEY1CODE");
     const int library = value("KEY1LIB");
@@ -914,14 +896,12 @@ bool TFaultStudyForm::ApplyReactanceOption(TFaultEngine &AEngine) {
       done = false;
       break;
     }
-    TTable &data = LibraryTables(library)->DataTable();
-    if (data.FieldByName(QStringLiteral("INTVAL3")).AsInteger() != 4)
+    const auto impedance =
+        ReadMachineFaultImpedance(rows, LibraryTables(library)->DataTable(), transient, simpleToo);
+    if (!impedance)
       continue;
-    if (value("INTVAL6") != 2 && !simpleToo)
-      continue;
-    const float resistance = float(data.FieldByName(QStringLiteral("REALVAL11")).AsFloat());
-    const float reactance = float(data.FieldByName(transient ? QStringLiteral("REALVAL14") : QStringLiteral("REALVAL13")).AsFloat());
-    if (const int32_t code = AEngine.ChangeImpedance(value("SEQNO"), resistance, reactance); code != 0) {
+    if (const int32_t code = AEngine.ChangeImpedance(value("SEQNO"), impedance->Resistance, impedance->Reactance);
+        code != 0) {
       ShowStudyMessage(2, 54, QString::number(code));
       done = false;
     }

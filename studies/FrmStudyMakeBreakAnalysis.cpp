@@ -18,6 +18,7 @@
 #include "studies/MakeBreakDuty.h"
 #include "studies/WexholtSelectedBusbarColl.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

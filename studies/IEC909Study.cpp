@@ -12,6 +12,8 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "studies/ElementIEC909.h"
+#include "studies/ElementReaders.h"
+#include "studies/FaultFacade.h"
 #include "studies/Frm_StudyMain.h"
 #include "studies/IEC909Module.h"
 
@@ -141,15 +143,7 @@ TTkSetupData TIEC909StudyForm::BuildIEC909SetupRecord() {
     throw EStudyMainForm(QStringLiteral("The data state's record is missing."));
   setup.BasePower = float(network.FieldByName(QStringLiteral("BASE")).AsFloat());
   setup.Frequency = float(network.FieldByName(QStringLiteral("FREQ")).AsFloat());
-  setup.BusbarSeqno = SetupInt("INTVAL3");
-  setup.FaultType = SetupInt("INTVAL1");
-  setup.OutputOption = SetupInt("INTVAL4");
-  setup.LocationOption = SetupInt("INTVAL6");
-  setup.FaultResistance = float(SetupReal("REALVAL2"));
-  setup.FaultReactance = float(SetupReal("REALVAL3"));
-  setup.EarthResistance = float(SetupReal("REALVAL4"));
-  setup.EarthReactance = float(SetupReal("REALVAL5"));
-  setup.BreakTime = int32_t(SetupReal("REALVAL6"));
+  PackIec60909Settings(ReadFaultSettings(StudySetupTable()), setup);
   setup.WindowHandle = 0; // the engine opens no window of its own
   return setup;
 }

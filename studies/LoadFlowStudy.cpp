@@ -22,8 +22,10 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "studies/ElementReaders.h"
 #include "studies/LfStudyContext.h"
 #include "studies/LoadflowElements.h"
+#include "studies/LoadflowFacade.h"
 #include "studies/LoadflowModule.h"
 #include "studies/ResultSelection.h"
 
@@ -449,23 +451,12 @@ int TLoadFlowForm::ImpedanceDataLevel() {
   bool headed = false;
   try {
     TTable &rows = ElementLookupTable();
-    const auto value = [&](const char *column) { return rows.FieldByName(QLatin1String(column)).AsInteger(); };
     const auto keyLevel = [&](int recNumber, const char *column) {
       return ElementKeyValue(recNumber, column, completeLevel);
     };
     for (const int typeCode : {tcLine, tcCable, tcTransformer, tcSynchronousMachine}) {
       WalkKindRows(rows, typeCode, [&] {
-        int elementLevel = completeLevel;
-        if (typeCode == tcTransformer) {
-          const int windings = value("INTVAL2");
-          for (int winding = 1; winding <= windings; ++winding)
-            elementLevel = std::min(elementLevel, keyLevel(winding, "INTVAL2"));
-        } else if (typeCode == tcSynchronousMachine) {
-          if (value("INTVAL1") == 2 && value("INTVAL4") != GridInfeedVariant)
-            elementLevel = keyLevel(0, "INTVAL3");
-        } else {
-          elementLevel = keyLevel(0, "INTVAL2");
-        }
+        const int elementLevel = ReadImpedanceDataLevel(rows, typeCode, keyLevel, completeLevel);
         if (elementLevel >= completeLevel)
           return true;
         level = std::min(level, elementLevel);
@@ -490,40 +481,23 @@ int TLoadFlowForm::ImpedanceDataLevel() {
 }
 
 TLfSetupData TLoadFlowForm::BuildSetupRecord() {
-  TLfSetupData setup{};
-  TTable nt(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::NT, NetworkId));
-  nt.SetReadOnly(true);
-  nt.Open();
-  const auto real = [&](const char *column) { return float(nt.FieldByName(QLatin1String(column)).AsFloat()); };
-  const auto integer = [&](const char *column) { return nt.FieldByName(QLatin1String(column)).AsInteger(); };
-  if (!nt.FindKey({NetworkId, 0, 1}))
-    throw EStudyMainForm(QStringLiteral("The network's record is missing."));
-  SetFixedText40(nt.FieldByName(QStringLiteral("NAME")).AsString(), setup.NetworkName);
-  setup.TxBaseVoltage = integer("EXVAL4");
-  if (!nt.FindKey({NetworkId, DataStateId, LfDataStateRecType}))
-    throw EStudyMainForm(QStringLiteral("The data state's record is missing."));
-  SetFixedText40(nt.FieldByName(QStringLiteral("NAME")).AsString(), setup.DataStateName);
-  setup.BasePower = real("BASE");
-  setup.Frequency = real("FREQ");
-  setup.IterCount = integer("ITERCOUNT");
-  setup.AutoTap = integer("AUTOTAP");
-  setup.PMult = real("PMULT");
-  setup.QMult = real("QMULT");
-  setup.ConvTol = real("CONVTOL");
-  setup.OlFlag = real("OLFLAG");
-  setup.BusLV = real("BUSLV");
-  setup.BusHV = real("BUSHV");
-  setup.SlackVoltageFromPV = integer("EXVAL1");
-  FRatingSel = std::max(1, integer("RATINGSEL"));
-  setup.ImpedanceDataLevel = ImpedanceDataLevel();
+  TLoadFlowSettings settings;
+  try {
+    settings = ReadLoadFlowSettings(NetworkId, DataStateId);
+  } catch (const EStudySettingsMissing &e) {
+    throw EStudyMainForm(e.Message());
+  }
+  FRatingSel = settings.RatingSelection;
+  TLoadFlowRunInfo run;
+  run.ImpedanceDataLevel = ImpedanceDataLevel();
   const TDataChangeInfo *change = DiagramWindow() ? DiagramWindow()->DataChangeInfo() : nullptr;
-  SetFixedText11(change ? change->ChangeDateField() : QString(), setup.ChangeDate);
-  SetFixedText12(change ? change->ChangeIdField() : QString(), setup.ChangeId);
-  SetFixedText12(CurrentUserId(), setup.UserId);
-  setup.CalculationMode = CalculationMode;
-  setup.ConvergenceMethod = LfConvergenceMethod();
-  AutoTapMode = setup.AutoTap;
-  return setup;
+  run.ChangeDate = change ? change->ChangeDateField() : QString();
+  run.ChangeId = change ? change->ChangeIdField() : QString();
+  run.UserId = CurrentUserId();
+  run.CalculationMode = CalculationMode;
+  run.ConvergenceMethod = LfConvergenceMethod();
+  AutoTapMode = settings.AutoTap;
+  return PackSetup(settings, run);
 }
 
 TTable &TLoadFlowForm::OpenSetupForWriting() {

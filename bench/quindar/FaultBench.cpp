@@ -9,10 +9,10 @@
 #include "bench/vostrel/CaseCommand.h"
 #include "bench/vostrel/GeneratedNetwork.h"
 #include "bench/vostrel/MatpowerCase.h"
-#include "engines/quindar/FaultNetwork.h"
+#include "engines/numerics/FaultNetwork.h"
 #include "engines/quindar/FaultRun.h"
 #include "engines/vostrel/PowerFlow.h"
-#include "engines/vostrel/TdfBlock.h"
+#include "engines/numerics/TdfBlock.h"
 #include "platform/base/StartupPolicy.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // each of its busbars feeding radial distribution feeders through tapped transformers,
 // some feeder ends tied to the next feeder.
 
-#include "engines/vostrel/PowerModel.h"
+#include "engines/numerics/PowerModel.h"
 
 namespace vostrel::bench {
 

@@ -1,6 +1,6 @@
 #include "bench/vostrel/LeanNewton.h"
 
-#include "engines/vostrel/Admittance.h"
+#include "engines/numerics/Admittance.h"
 
 #include <klu.h>
 

@@ -5,7 +5,7 @@
 // partial pivoting the first time and refactorises it with those pivots after. One island, a
 // slack and no reactive limits: the published cases it is run on.
 
-#include "engines/vostrel/PowerModel.h"
+#include "engines/numerics/PowerModel.h"
 
 #include <vector>
 

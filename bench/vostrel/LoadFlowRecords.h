@@ -2,7 +2,7 @@
 // Engine records of a network, as the program would pass them: built by hand or from a model
 // (a MATPOWER case, a generated network), for the engine's tests and benchmark.
 
-#include "engines/vostrel/PowerModel.h"
+#include "engines/numerics/PowerModel.h"
 #include "engines/vostrel/Vostrel.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // published test systems can be solved by the engine and compared with other solvers. A
 // benchmark and test tool, not a program feature.
 
-#include "engines/vostrel/PowerModel.h"
+#include "engines/numerics/PowerModel.h"
 
 #include <iosfwd>
 #include <string>

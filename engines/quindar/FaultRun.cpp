@@ -1,9 +1,9 @@
 #include "engines/quindar/FaultRun.h"
 
 #include "engines/common/RecordText.h"
-#include "engines/quindar/FaultNetwork.h"
-#include "engines/vostrel/RunFolder.h"
-#include "engines/vostrel/TdfBlock.h"
+#include "engines/numerics/FaultNetwork.h"
+#include "engines/numerics/RunFolder.h"
+#include "engines/numerics/TdfBlock.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,12 +2,12 @@
 
 #include "engines/common/RecordText.h"
 #include "engines/common/UnitDictionary.h"
-#include "engines/quindar/FaultNetwork.h"
+#include "engines/numerics/FaultNetwork.h"
 #include "engines/tessik/IecFactors.h"
-#include "engines/vostrel/Admittance.h"
-#include "engines/vostrel/DisjointSets.h"
-#include "engines/vostrel/RunFolder.h"
-#include "engines/vostrel/SparseLu.h"
+#include "engines/numerics/Admittance.h"
+#include "engines/numerics/DisjointSets.h"
+#include "engines/numerics/RunFolder.h"
+#include "engines/numerics/SparseLu.h"
 
 #include <algorithm>
 #include <array>

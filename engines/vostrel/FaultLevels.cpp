@@ -1,8 +1,8 @@
 #include "engines/vostrel/FaultLevels.h"
 
-#include "engines/vostrel/Admittance.h"
-#include "engines/vostrel/DisjointSets.h"
-#include "engines/vostrel/SparseLu.h"
+#include "engines/numerics/Admittance.h"
+#include "engines/numerics/DisjointSets.h"
+#include "engines/numerics/SparseLu.h"
 
 #include <cmath>
 #include <numeric>

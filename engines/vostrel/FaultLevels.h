@@ -2,7 +2,7 @@
 // Fault levels at every busbar from the solved state: the driving-point impedances of the
 // three sequence networks, read from one factorisation of each sequence admittance matrix.
 
-#include "engines/vostrel/PowerModel.h"
+#include "engines/numerics/PowerModel.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // Newton-Raphson or fast-decoupled, an outer loop for the machines' reactive limits and tap
 // changers.
 
-#include "engines/vostrel/PowerModel.h"
+#include "engines/numerics/PowerModel.h"
 
 #include <string>
 #include <vector>

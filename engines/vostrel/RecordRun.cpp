@@ -3,8 +3,8 @@
 #include "engines/common/RecordText.h"
 #include "engines/common/UnitDictionary.h"
 
-#include "engines/vostrel/DisjointSets.h"
-#include "engines/vostrel/RunFolder.h"
+#include "engines/numerics/DisjointSets.h"
+#include "engines/numerics/RunFolder.h"
 
 #include <algorithm>
 #include <chrono>

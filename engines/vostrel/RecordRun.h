@@ -7,7 +7,7 @@
 #include "engines/common/EngineError.h"
 #include "engines/vostrel/FaultLevels.h"
 #include "engines/vostrel/PowerFlow.h"
-#include "engines/vostrel/TdfBlock.h"
+#include "engines/numerics/TdfBlock.h"
 #include "engines/vostrel/Vostrel.h"
 
 #include <cstdint>

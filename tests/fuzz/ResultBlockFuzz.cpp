@@ -1,5 +1,5 @@
 // The load-flow engine's result block, as the studies read it back from stored rows.
-#include "engines/vostrel/TdfBlock.h"
+#include "engines/numerics/TdfBlock.h"
 
 #include <cstddef>
 #include <cstdint>

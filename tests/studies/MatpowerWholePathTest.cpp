@@ -20,17 +20,7 @@ namespace {
 
 constexpr int CaseNet = 31;
 
-class MatpowerWholePathTest : public LibraryTest, public ::testing::WithParamInterface<const char *> {
-protected:
-  void SetUp() override {
-    LibraryTest::SetUp();
-    InstallMessageCatalogue();
-  }
-  void TearDown() override {
-    FreeMessageTable();
-    LibraryTest::TearDown();
-  }
-};
+class MatpowerWholePathTest : public CatalogueLibraryTest, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(MatpowerWholePathTest, StoredVoltagesAreTheEngineReadersSolution) {
   const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(loadflowcases::caseFile(GetParam(), "case.m"));

@@ -5,7 +5,7 @@
 
 #include "tests/support/SourcePaths.h"
 #include "engines/quindar/QuindarRecords.h"
-#include "engines/vostrel/TdfBlock.h"
+#include "engines/numerics/TdfBlock.h"
 
 #include <cmath>
 #include <complex>

@@ -3,6 +3,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "library/core/LibraryTables.h"
@@ -93,4 +94,18 @@ protected:
   }
 
   TRecordedMessageBoxes Boxes;
+};
+
+// A library fixture with the shipped message catalogue installed, for the runs that show the
+// catalogue's texts.
+class CatalogueLibraryTest : public LibraryTest {
+protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    InstallMessageCatalogue();
+  }
+  void TearDown() override {
+    FreeMessageTable();
+    LibraryTest::TearDown();
+  }
 };

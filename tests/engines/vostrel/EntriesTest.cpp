@@ -1,7 +1,7 @@
 // The engine through its entries: the reference cases passed as the program's records,
 // statuses, result records, the result block and the run's files.
 
-#include "engines/vostrel/TdfBlock.h"
+#include "engines/numerics/TdfBlock.h"
 #include "engines/vostrel/Vostrel.h"
 #include "bench/vostrel/LoadFlowRecords.h"
 #include "bench/vostrel/MatpowerCase.h"

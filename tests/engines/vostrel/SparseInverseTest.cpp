@@ -1,6 +1,6 @@
 // The diagonal of a sparse inverse, by both factorisations, against inverses worked by hand.
 
-#include "engines/vostrel/SparseLu.h"
+#include "engines/numerics/SparseLu.h"
 
 #include <gtest/gtest.h>
 

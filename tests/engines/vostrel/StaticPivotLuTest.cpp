@@ -1,7 +1,7 @@
 // Factors laid out once for a symmetric pattern, entry by entry and in blocks, against
 // solutions worked by hand.
 
-#include "engines/vostrel/SparseLu.h"
+#include "engines/numerics/SparseLu.h"
 
 #include <gtest/gtest.h>
 

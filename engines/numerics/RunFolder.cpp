@@ -1,4 +1,4 @@
-#include "engines/vostrel/RunFolder.h"
+#include "engines/numerics/RunFolder.h"
 
 #include <cerrno>
 #include <cstdio>

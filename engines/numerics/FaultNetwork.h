@@ -10,8 +10,8 @@
 // around a mesh (a phase-shifting transformer in a loop) keeps only the part the spanning
 // tree gives; the listing names each such branch.
 
-#include "engines/vostrel/SparseLu.h"
-#include "engines/vostrel/TdfBlock.h"
+#include "engines/numerics/SparseLu.h"
+#include "engines/numerics/TdfBlock.h"
 
 #include <array>
 #include <complex>

@@ -1,7 +1,7 @@
-#include "engines/quindar/FaultNetwork.h"
+#include "engines/numerics/FaultNetwork.h"
 
-#include "engines/vostrel/Admittance.h"
-#include "engines/vostrel/DisjointSets.h"
+#include "engines/numerics/Admittance.h"
+#include "engines/numerics/DisjointSets.h"
 
 #include <cmath>
 #include <queue>

@@ -1,4 +1,4 @@
-#include "engines/vostrel/SparseLu.h"
+#include "engines/numerics/SparseLu.h"
 
 #include <amd.h>
 #include <klu.h>

@@ -1,9 +1,9 @@
 #pragma once
 // Admittance matrices assembled from the branch π-models.
 
-#include "engines/vostrel/DisjointSets.h"
-#include "engines/vostrel/PowerModel.h"
-#include "engines/vostrel/SparseLu.h"
+#include "engines/numerics/DisjointSets.h"
+#include "engines/numerics/PowerModel.h"
+#include "engines/numerics/SparseLu.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "engines/vostrel/Admittance.h"
+#include "engines/numerics/Admittance.h"
 
 #include <algorithm>
 

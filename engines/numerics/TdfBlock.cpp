@@ -1,4 +1,4 @@
-#include "engines/vostrel/TdfBlock.h"
+#include "engines/numerics/TdfBlock.h"
 
 #include <bit>
 #include <cstring>

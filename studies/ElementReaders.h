@@ -1,0 +1,88 @@
+#pragma once
+// The element readers: one per element kind, each turning a live element row, with the rows of
+// its sub-elements and its library keys, into its part of the typed study network. They are
+// the only study code that names the rows' value columns for electrical data; a damaged row
+// (a library key that is not there, a winding row missing, a chain that names a missing child)
+// is refused here, for every study that reads the network.
+//
+// A reader raises EElementLFlow with the reason when the row cannot be read, and
+// EElementLFlowAbort once it has told the user itself; the caller shows the kind's message.
+
+#include "platform/base/Exception.h"
+#include "studies/model/StudyNetwork.h"
+#include "studies/model/StudySettings.h"
+
+#include <functional>
+#include <optional>
+
+class TDataSet;
+class TElementStudyContext;
+
+KAVRO_EXCEPTION(EElementLFlow, Exception)
+// A failure that has been reported where it happened: the element fails without a further
+// message.
+KAVRO_EXCEPTION(EElementLFlowAbort, EElementLFlow)
+
+TStudyBusbar ReadBusbar(TElementStudyContext &study, TDataSet &row);
+TStudyBusSection ReadBusSection(TElementStudyContext &study, TDataSet &row);
+// Lines and cables; a line's rating is the data state's selection, a cable's its row's.
+TStudyLineCable ReadLineCable(TElementStudyContext &study, TDataSet &row);
+TStudySeriesElement ReadSeriesElement(TElementStudyContext &study, TDataSet &row);
+TStudyTapChanger ReadTapChanger(TElementStudyContext &study, TDataSet &row);
+TStudyTransformer ReadTransformer(TElementStudyContext &study, TDataSet &row);
+TStudyInductionMachine ReadInductionMachine(TElementStudyContext &study, TDataSet &row);
+// A synchronous machine or, for a row of the infinite kind, a grid infeed.
+TStudyNetwork::TMachine ReadSynchronousMachine(TElementStudyContext &study, TDataSet &row);
+TStudyShunt ReadShunt(TElementStudyContext &study, TDataSet &row);
+TStudyWindTurbine ReadWindTurbine(TElementStudyContext &study, TDataSet &row);
+
+// The cable embedded in a transformer winding or a machine, at the sub-element row given; none,
+// after the cable's message, when it cannot be read.
+std::optional<TStudyLineCable> ReadEmbeddedCable(TElementStudyContext &study, TDataSet &cableRow);
+// Reads winding w (1 to 4) of the transformer row into the transformer. Raises
+// EElementLFlowAbort once the failure has been reported.
+void ReadWinding(TElementStudyContext &study, TDataSet &row, TStudyTransformer &transformer, int w);
+// An induction machine key's library part from its located data row.
+TStudyInductionKey ReadInductionKey(TDataSet &library);
+// The multi-point curve of a blob field; more than 50 points is refused.
+TStudyCurve ReadCurve(TDataSet &row, const QString &field);
+
+// The impedance data level of a live line, cable, transformer or synchronous machine row (3
+// when its impedances are complete): the lowest its key records give, read through keyValue
+// (record number, the record's level column); a synchronous machine is judged only when its
+// key gives its sequence data, and `notJudged` stands for one that is not.
+int ReadImpedanceDataLevel(TDataSet &row, int typeCode, const std::function<int(int recNumber, const char *column)> &keyValue,
+                           int notJudged);
+
+// A study's settings row that is not there.
+KAVRO_EXCEPTION(EStudySettingsMissing, Exception)
+
+// The load flow's settings of a data state from the network table of the working tables;
+// raises EStudySettingsMissing naming the row that is missing.
+TLoadFlowSettings ReadLoadFlowSettings(int networkId, int dataStateId);
+
+// A fault or IEC 60909 study's settings from its set-up row.
+TFaultSettings ReadFaultSettings(TDataSet &setupRow);
+
+// The impedance a fault study puts on a synchronous machine under a reactance option, from the
+// machine's row and its key's data row: the key's resistance with its transient (else
+// subtransient) reactance, for a key given in full on a machine of the detailed model or, when
+// simpleModelsToo, on any machine; none for the rest.
+struct TMachineFaultImpedance {
+  float Resistance;
+  float Reactance;
+};
+std::optional<TMachineFaultImpedance> ReadMachineFaultImpedance(TDataSet &machineRow, TDataSet &keyRow, bool transient,
+                                                                bool simpleModelsToo);
+
+// Whether a synchronous machine row stands for a grid infeed.
+bool IsInfeedRow(TDataSet &row);
+
+// The position and result integer of a tap changer in the load flow of the data state's parent
+// state; both 0 when the parent has none (reported by message).
+void GetParentTapPosition(TElementStudyContext &study, int seqNo, float &position, int32_t &value);
+
+// With taps fixed at the parent state's positions, the parent's load flow must be there and
+// solved: the run checks it once before it reads any element and stops, after one message that
+// says why and which setting to change, when it is not.
+bool CheckParentLoadflow(TElementStudyContext &study);

@@ -1,0 +1,11 @@
+#pragma once
+// The facades of the fault and IEC 60909 engines' set-up records: the study's settings packed
+// in one place. The network's and study's names, the user and the data change come from the
+// study itself.
+
+#include "engines/quindar/QuindarRecords.h"
+#include "engines/tessik/TessikRecords.h"
+#include "studies/model/StudySettings.h"
+
+void PackFaultSettings(const TFaultSettings &settings, TQfSetupData &setup);
+void PackIec60909Settings(const TFaultSettings &settings, TTkSetupData &setup);

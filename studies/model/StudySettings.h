@@ -1,0 +1,43 @@
+#pragma once
+// The settings of each study, read once from the rows that hold them before its run.
+
+#include <QString>
+
+#include <cstdint>
+
+// The load flow's settings: the network's row and the data state's row of the network table.
+struct TLoadFlowSettings {
+  QString NetworkName;
+  QString DataStateName;
+  int32_t TxBaseVoltage = 0;  // 0 a winding's rating, 1 its tapped voltage
+  float BasePowerMva = 0;
+  float FrequencyHz = 0;
+  int32_t IterationLimit = 0;
+  int32_t AutoTap = 0;        // 0 off, 1 on, 2 fixed at the parent state's positions
+  float PMultiplier = 0;
+  float QMultiplier = 0;
+  float Tolerance = 0;
+  float OverloadFlag = 0;
+  float BusLowerLimit = 0;
+  float BusUpperLimit = 0;
+  int32_t SlackVoltageFromPV = 0;
+  int32_t RatingSelection = 1;  // 1 winter, 2 spring and autumn, 3 summer
+};
+
+// A fault or IEC 60909 study's settings: its set-up row.
+struct TFaultSettings {
+  int32_t FaultType = 0;          // 1 to 4
+  int32_t ElementTypeCode = 0;    // the faulted element, one location only
+  int32_t ElementSeqNo = 0;
+  int32_t OutputOption = 0;
+  int32_t ReactanceOption = 0;    // 1 subtransient, 2 transient, 3 ...
+  int32_t LocationOption = 0;     // 1 one element, 2 every busbar in turn
+  int32_t MotorContribution = 0;  // 1 motors feed the fault
+  int32_t ReactanceOptionOnSimpleModels = 0;
+  double PositionPercent = 0;     // along a faulted branch
+  double FaultResistanceOhm = 0;
+  double FaultReactanceOhm = 0;
+  double EarthResistanceOhm = 0;
+  double EarthReactanceOhm = 0;
+  double Option6 = 0;             // IEC 60909: the break time's choice; the fault engine takes it as stored
+};

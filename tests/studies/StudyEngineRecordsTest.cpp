@@ -1,0 +1,153 @@
+// The records each engine receives from its study, byte for byte, on the shipped sample and on
+// the published load-flow cases written as networks: the study's reading of the rows and its
+// packing of the engine's records may change shape, never what the engine is given. The texts
+// in tests/data/studyrecords were captured from the studies as they packed the records before
+// the typed study network (KAVRO_CAPTURE_RECORDS=1 writes them again); see the README there.
+#include "bench/studies/MatpowerNetwork.h"
+#include "foundation/MessageTable.h"
+#include "studies/IEC909Study.h"
+#include "studies/LoadFlowStudy.h"
+#include "tests/support/EngineRecordText.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LoadflowFixture.h"
+#include "tests/support/RecordingFaultEngine.h"
+#include "tests/support/RecordingIEC909Engine.h"
+#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SourcePaths.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace enginerecordtext;
+
+QString RecordsPath(const QString &name) { return QString(sourcepaths::StudyRecordsData()) + '/' + name + ".txt"; }
+
+// Compares the records of a run with the captured ones, line by line, after checking that the
+// run gave records and that the capture was read.
+void ExpectCaptured(const QString &name, const QStringList &lines) {
+  CaptureWhenAsked(RecordsPath(name), lines);
+  const QStringList captured = ReadLines(RecordsPath(name));
+  ASSERT_FALSE(lines.isEmpty()) << "the run passed no records";
+  ASSERT_FALSE(captured.isEmpty()) << "no captured records at " << RecordsPath(name).toStdString();
+  EXPECT_EQ(lines.size(), captured.size()) << name.toStdString();
+  for (qsizetype i = 0; i < std::min(lines.size(), captured.size()); ++i)
+    EXPECT_EQ(lines[i].toStdString(), captured[i].toStdString()) << name.toStdString() << " line " << i + 1;
+}
+
+// Binds the recording load-flow engine to every load-flow run while it lives; the module held
+// here keeps the engine's library, and with it the records, loaded after the run's module is gone.
+class TRecordedLoadflowRuns {
+public:
+  TRecordedLoadflowRuns() : Module(TCalculationModule::Create<TRecordingLoadflowModule>()) {
+    Canned.SolveStatus = 5;
+    Module->Use(Canned);
+    SetLoadflowEngineFactory([] { return TCalculationModule::Create<TRecordingLoadflowModule>(); });
+  }
+  ~TRecordedLoadflowRuns() { SetLoadflowEngineFactory({}); }
+  TRecordedLoadflowRuns(const TRecordedLoadflowRuns &) = delete;
+  TRecordedLoadflowRuns &operator=(const TRecordedLoadflowRuns &) = delete;
+
+  QStringList Lines() const { return LfRecordLines(Module->Calls()); }
+
+  TLfCannedResults Canned;
+  std::unique_ptr<TRecordingLoadflowModule> Module;
+};
+
+// --- The published load-flow cases ---
+
+constexpr int CaseNet = 31;
+
+class PublishedCaseRecordsTest : public CatalogueLibraryTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PublishedCaseRecordsTest, TheLoadFlowEngineReceivesTheCapturedRecords) {
+  const std::string path = std::string(sourcepaths::LoadFlowData()) + "/" + GetParam() + "/case.m";
+  const TMatpowerNetwork network =
+      WriteMatpowerNetwork(vostrel::bench::readMatpowerCase(path), WorkingFolder(), NetDBFolder() + "/case", CaseNet);
+  TRecordedLoadflowRuns runs;
+  // The recording engine solves nothing: the run stops after the solve, as its status says.
+  EXPECT_THROW(RunMatpowerLoadFlow(network), std::runtime_error);
+  ExpectCaptured(QStringLiteral("loadflow-") + GetParam(), runs.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(PublishedCases, PublishedCaseRecordsTest,
+                         ::testing::Values("twobus", "threebus-tap", "threebus-pv-charging", "ieee14", "ieee30",
+                                           "eastfield"),
+                         [](const auto &info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// --- The shipped sample ---
+
+class SampleRecordsTest : public SampleLoadFlowTest {
+protected:
+  TFaultStudyForm *OpenStudy(const char *command) {
+    Main->RunCommand(QLatin1String(command));
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *form = qobject_cast<TFaultStudyForm *>(w); form && form->isVisible())
+        return form;
+    return nullptr;
+  }
+  // A three-phase fault at every busbar in turn, as the user sets it up.
+  void RunSurvey(TFaultStudyForm &form, const char *title) {
+    form.DBEdit_Title->setText(QLatin1String(title));
+    emit form.DBEdit_Title->textEdited(form.DBEdit_Title->text());
+    form.ComboBox_FaultType->setCurrentIndex(3);
+    emit form.ComboBox_FaultType->activated(3);
+    if (QAbstractButton *survey = form.FaultOptionItems->button(1))
+      survey->click();
+    form.Button_Run->click();
+    Settle();
+  }
+};
+
+TEST_F(SampleRecordsTest, EachEngineReceivesTheCapturedRecords) {
+  ASSERT_NE(RunLoadFlow(), nullptr);
+
+  {
+    TRecordingFaultEngineBinding fault;
+    TFaultStudyForm *form = OpenStudy("m_5_2");
+    ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+    RunSurvey(*form, "Recorded fault survey");
+    QStringList lines{QStringLiteral("SetupCalculation ") +
+                      Hex(std::vector<uint8_t>(reinterpret_cast<const uint8_t *>(&fault.Run->Setup),
+                                               reinterpret_cast<const uint8_t *>(&fault.Run->Setup) +
+                                                   sizeof fault.Run->Setup))};
+    for (const QString &call : fault.Run->Calls) {
+      if (call == QLatin1String("SolveCalculation"))
+        break;
+      lines << call;
+    }
+    ExpectCaptured(QStringLiteral("sample-fault"), fault.Run->Calls.isEmpty() ? QStringList() : lines);
+  }
+  {
+    TRecordingIEC909EngineBinding iec;
+    TFaultStudyForm *form = OpenStudy("m_5_3");
+    ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+    RunSurvey(*form, "Recorded IEC survey");
+    ExpectCaptured(QStringLiteral("sample-iec60909"), iec.Run->Records.empty() ? QStringList() : IecRecordLines(*iec.Run));
+  }
+  {
+    TRecordedLoadflowRuns runs;
+    Main->RunCommand(QStringLiteral("m_5_1"));
+    TLoadFlowForm *form = TLoadFlowForm::Instance();
+    ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+    form->But_RunClick();
+    Settle();
+    ExpectCaptured(QStringLiteral("sample-loadflow"), runs.Lines());
+  }
+}
+
+} // namespace
