@@ -525,12 +525,47 @@ bool CheckFolderNameLength(const QString &folder) {
 
 namespace {
 
+// No program took the file: the user learns where it is and may have its folder opened. No
+// program for a folder leaves the user with its name.
+void NoProgramOpened(const QString &path) {
+  if (QFileInfo(path).isDir()) {
+    ShowInfoMessage(
+        QStringLiteral("No program on this computer opened the folder %1.").arg(DoubleQuoteStr(QDir::cleanPath(path))));
+    return;
+  }
+  const QString folder = QFileInfo(path).absolutePath();
+  if (ConfirmYesNo(QStringLiteral("No program on this computer opened %1.\n\nThe file is in the folder %2.\n\n"
+                                  "Would you like to open that folder?")
+                       .arg(DoubleQuoteStr(path), DoubleQuoteStr(folder))))
+    ShowInExplorer(folder, false);
+}
+
 class TDesktopShell : public TShellService {
 public:
   bool StartProgram(const QString &program, const QStringList &arguments, const QString &folder) override {
     return QProcess::startDetached(program, arguments, folder);
   }
-  bool OpenUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+  // A local file or folder goes to the desktop's opener, which ends with a failing status when
+  // no program takes it (a detached start never hears of that): it runs as a child whose end
+  // is watched, and the user is told.
+  bool OpenUrl(const QUrl &url) override {
+    if (!url.isLocalFile())
+      return QDesktopServices::openUrl(url);
+    const QString path = url.toLocalFile();
+    auto *opener = new QProcess(QCoreApplication::instance());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, opener, [opener, path](int code, QProcess::ExitStatus status) {
+      opener->deleteLater();
+      if (status != QProcess::NormalExit || code != 0)
+        NoProgramOpened(path);
+    });
+    opener->start(QStringLiteral("xdg-open"), {path});
+    if (opener->waitForStarted())
+      return true;
+    delete opener;
+    return false;
+  }
 };
 
 TShellService *&CurrentShell() {
