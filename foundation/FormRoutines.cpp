@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -175,6 +176,44 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// The program's window that shows on the screen as the given one, if any.
+QWidget *FormRoutinesWidgetOf(const QWindow *AWindow) {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == AWindow)
+      return w;
+  return nullptr;
+}
+
+// A window the modal form blocks took the focus: the window manager raised it over the form
+// at a click. The form comes back on top, with the focus, once the click is over.
+void RaiseModalFormOver(QWindow *AFocused) {
+  QWidget *modal = QApplication::activeModalWidget();
+  if (!AFocused || !modal || !modal->isVisible())
+    return;
+  const QWidget *focused = FormRoutinesWidgetOf(AFocused);
+  if (!focused || focused == modal || modal->isAncestorOf(focused) || focused->windowType() == Qt::Popup ||
+      focused->windowType() == Qt::ToolTip)
+    return;
+  QTimer::singleShot(0, modal, [form = QPointer<QWidget>(modal)] {
+    if (!form || !form->isVisible() || QApplication::activeModalWidget() != form)
+      return;
+    form->raise();
+    form->activateWindow();
+  });
+}
+
+} // namespace
+
+void KeepModalFormsOnTop() {
+  static bool installed = false;
+  if (installed || !qApp)
+    return;
+  installed = true;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, &RaiseModalFormOver);
+}
 
 void KeepDialogsClearOfMainWindow() {
   static QPointer<TDialogPlacement> placement;
