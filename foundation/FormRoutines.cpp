@@ -187,32 +187,59 @@ QWidget *FormRoutinesWidgetOf(const QWindow *AWindow) {
   return nullptr;
 }
 
-// A window the modal form blocks took the focus: the window manager raised it over the form
-// at a click. The form comes back on top, with the focus, once the click is over.
-void RaiseModalFormOver(QWindow *AFocused) {
-  QWidget *modal = QApplication::activeModalWidget();
-  if (!AFocused || !modal || !modal->isVisible())
+// The form a window waits for: the modal one, or, for a window a form disabled while it is
+// shown (the study set-up forms do so), the shown dialog that is still enabled.
+QWidget *FormWaitedFor(const QWidget &AWindow) {
+  if (QWidget *modal = QApplication::activeModalWidget())
+    return modal->isAncestorOf(&AWindow) ? nullptr : modal;
+  if (AWindow.isEnabled())
+    return nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w != &AWindow && w->isVisible() && w->isEnabled() && w->windowType() == Qt::Dialog)
+      return w;
+  return nullptr;
+}
+
+// A window that waits for a form came up: the window manager raised it over the form at a
+// click, and gave it the focus or showed the part the form hid. The form comes back on top,
+// with the focus, once the click is over.
+void RaiseModalFormOver(QWindow *AWindow) {
+  const QWidget *waiting = AWindow ? FormRoutinesWidgetOf(AWindow) : nullptr;
+  if (!waiting || waiting->windowType() == Qt::Popup || waiting->windowType() == Qt::ToolTip)
     return;
-  const QWidget *focused = FormRoutinesWidgetOf(AFocused);
-  if (!focused || focused == modal || modal->isAncestorOf(focused) || focused->windowType() == Qt::Popup ||
-      focused->windowType() == Qt::ToolTip)
+  QWidget *form = FormWaitedFor(*waiting);
+  if (!form || form == waiting || !form->isVisible())
     return;
-  QTimer::singleShot(0, modal, [form = QPointer<QWidget>(modal)] {
-    if (!form || !form->isVisible() || QApplication::activeModalWidget() != form)
+  QTimer::singleShot(0, form, [form = QPointer<QWidget>(form)] {
+    if (!form || !form->isVisible())
       return;
     form->raise();
     form->activateWindow();
   });
 }
 
+class TModalFormKeeper : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Expose && watched->isWindowType())
+      if (auto *window = static_cast<QWindow *>(watched); window->isExposed())
+        RaiseModalFormOver(window);
+    return false;
+  }
+};
+
 } // namespace
 
 void KeepModalFormsOnTop() {
-  static bool installed = false;
-  if (installed || !qApp)
+  static QPointer<TModalFormKeeper> keeper;
+  if (keeper || !qApp)
     return;
-  installed = true;
-  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, &RaiseModalFormOver);
+  keeper = new TModalFormKeeper(qApp);
+  qApp->installEventFilter(keeper);
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, keeper, &RaiseModalFormOver);
 }
 
 void KeepDialogsClearOfMainWindow() {

@@ -99,4 +99,13 @@ TEST(FormRoutinesTest, AModalFormComesBackOverTheWindowItBlocks) {
   diagram.windowHandle()->requestActivate();
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &diagram; }, 5000))
       << "with the form gone the window keeps the focus";
+
+  // A set-up form that disabled the other windows while it shows is kept over them as well.
+  QDialog setup;
+  setup.show();
+  main.setEnabled(false);
+  diagram.setEnabled(false);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&setup));
+  diagram.windowHandle()->requestActivate();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &setup; }, 5000));
 }

@@ -395,10 +395,7 @@ TEST_F(TableGridOutputsTest, SendToWordFillsTheTemplatesTable) {
   Grid->SetWordTemplate(Out("report.dotx"));
   Grid->LoadNetworkAndStudyInfo(QStringLiteral("Demo"), QStringLiteral("Base"), QStringLiteral("Faults"),
                                 QStringLiteral("Study 1"));
-  // The user is asked where the document goes; cancelled, nothing is written.
-  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-  Grid->MiSendToWord()->trigger();
-  EXPECT_TRUE(shell.Opened.isEmpty());
+  // The user is asked where the document goes.
   QString proposed;
   QTimer::singleShot(0, [&] {
     auto *dialog = qobject_cast<TqvSaveDialog *>(QApplication::activeModalWidget());
@@ -427,6 +424,11 @@ TEST_F(TableGridOutputsTest, SendToWordFillsTheTemplatesTable) {
     xmlFree(content);
   }
   EXPECT_EQ(texts.mid(0, 2), QStringList({"Fault currents (kA)", "Demo"}));
+
+  // Cancelled, nothing is written or opened.
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  Grid->MiSendToWord()->trigger();
+  EXPECT_EQ(shell.Opened.size(), 1);
 }
 
 TEST_F(TableGridOutputsTest, MetafileHoldsEveryRow) {
