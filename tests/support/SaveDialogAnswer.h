@@ -11,7 +11,7 @@ public:
       : FAnswerer([AFileName](QDialog &ADialog) {
           if (auto *save = qobject_cast<TqvSaveDialog *>(&ADialog)) {
             save->selectFile(AFileName);
-            save->accept();
+            static_cast<QDialog *>(save)->accept();
           }
         }) {}
 
