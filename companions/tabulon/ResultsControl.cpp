@@ -61,9 +61,11 @@ int ResultsControlCellInteger(const TqvTableGrid &AGrid, int ACol, int ARow) {
 } // namespace
 
 QString ResultsTableRealText(double AValue, int ADecimals) {
+  // A table of whole numbers stays whole; with decimals, a value below ten units of the last
+  // decimal shown gets more.
   int decimals = ADecimals;
   const double size = std::fabs(AValue);
-  if (size > 0.0 && std::isfinite(size))
+  if (ADecimals > 0 && size > 0.0 && std::isfinite(size) && size < std::pow(10.0, 1 - ADecimals))
     decimals = std::clamp(1 - int(std::floor(std::log10(size))), ADecimals, ADecimals + 3);
   return FormatRealTrimmed(decimals, AValue);
 }

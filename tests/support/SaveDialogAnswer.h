@@ -10,7 +10,7 @@ public:
   explicit TSaveDialogAnswer(const QString &AFileName)
       : FAnswerer([AFileName](QDialog &ADialog) {
           if (auto *save = qobject_cast<TqvSaveDialog *>(&ADialog)) {
-            save->selectFile(AFileName);
+            save->SetTypedName(AFileName);
             static_cast<QDialog *>(save)->accept();
           }
         }) {}
