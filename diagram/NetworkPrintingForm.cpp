@@ -1,6 +1,7 @@
 #include "diagram/NetworkPrintingForm.h"
 
 #include "components/FormStatePersist.h"
+#include "components/reports/FrmPdfSave.h"
 #include "components/reports/FrmPrinter.h"
 #include "diagram/Frm_PrintLegendDetails.h"
 #include "diagram/NetDiagWin.h"
@@ -23,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -90,6 +92,8 @@ TNetworkPrintingForm::TNetworkPrintingForm(QWidget *owner)
   NetworkNameLabel = named(new QLabel(this), "NetworkNameLabel");
   PrinterTypeLabel = named(new QLabel(this), "PrinterTypeLabel");
   PrinterButton = named(new QPushButton(QStringLiteral("Printer Options..."), this), "PrinterButton");
+  Chk_PrintToPdf = named(new QCheckBox(QStringLiteral("Print to a PDF file:"), this), "Chk_PrintToPdf");
+  Ed_PdfFileName = named(new QLineEdit(this), "Ed_PdfFileName");
   PortraitButton = named(new QRadioButton(this), "PortraitButton");
   LandScapeButton = named(new QRadioButton(this), "LandScapeButton");
   PagesComboBox = named(new QComboBox(this), "PagesComboBox");
@@ -104,6 +108,7 @@ TNetworkPrintingForm::TNetworkPrintingForm(QWidget *owner)
   ProgressBar = named(new QProgressBar(this), "ProgressBar");
   ProgressBar->setRange(0, 100);
   StartButton = named(new QPushButton(QStringLiteral("Print"), this), "StartButton");
+  StartButton->setDefault(true);
   CancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
   auto *copiesLabel = named(new QLabel(this), "CopiesLabel");
   auto *pagesLabel = named(new QLabel(this), "PagesLabel");
@@ -122,6 +127,8 @@ TNetworkPrintingForm::TNetworkPrintingForm(QWidget *owner)
   printer->addWidget(printerLabel, 0, 0);
   printer->addWidget(PrinterTypeLabel, 0, 1);
   printer->addWidget(PrinterButton, 0, 2);
+  printer->addWidget(Chk_PrintToPdf, 1, 0);
+  printer->addWidget(Ed_PdfFileName, 1, 1, 1, 2);
   auto *orientation = new QGroupBox(this);
   auto *orientationLayout = new QVBoxLayout(orientation);
   orientationLayout->addWidget(PortraitButton);
@@ -155,6 +162,7 @@ TNetworkPrintingForm::TNetworkPrintingForm(QWidget *owner)
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(PagesComboBox, &QComboBox::currentIndexChanged, this, [this] { PagesComboBoxChange(); });
   connect(Chk_IncludeBorder, &QCheckBox::clicked, this, [this] { Chk_IncludeBorderClick(); });
+  connect(Chk_PrintToPdf, &QCheckBox::toggled, this, [this] { Chk_PrintToPdfClick(); });
 
   FormStatePersist1 = new TFormStatePersist(this);
   FormStatePersist1->SectionName = QStringLiteral("PrintingSetup");
@@ -177,13 +185,18 @@ bool TNetworkPrintingForm::Setup(TNetDiagWin &window, bool whole, const TEdges &
     FWindow = &window;
     FWhole = whole;
     FRect = rect;
-    if (!DiagramPrinterService().OpenPrinter(*FPrinter)) {
-      ShowErrorMessage(InitialisationFailed);
-      return false;
-    }
+    // Without a printer the diagram can still leave the program, as a PDF file.
+    const bool printer = DiagramPrinterService().OpenPrinter(*FPrinter);
+    if (!printer)
+      FPrinter->setOutputFormat(QPrinter::PdfFormat);
     FLegendDetails =
         new TFrm_PrintLegendDetails(Pan_LegendDetails, PrintLegendProfileNumber(), window.MainWindow().KavroProperty());
-    PrinterTypeLabel->setText(FPrinter->printerName());
+    PrinterTypeLabel->setText(printer ? FPrinter->printerName() : QStringLiteral("No printer is installed"));
+    PrinterButton->setText(printer ? QStringLiteral("Printer Options...") : QStringLiteral("Page Options..."));
+    Ed_PdfFileName->setText(TFrm_PdfSave::PdfFileName(window.NetworkName(), TFrm_PdfSave::DefaultFolder()));
+    Chk_PrintToPdf->setChecked(!printer);
+    Chk_PrintToPdf->setEnabled(printer);
+    Chk_PrintToPdfClick();
     FollowPrinterOrientation();
     PagesComboBox->clear();
     for (int n = 30; n <= 38; ++n)
@@ -254,17 +267,39 @@ void TNetworkPrintingForm::PrinterButtonClick() {
     FLegendDetails->HidePropertyButton();
 }
 
+void TNetworkPrintingForm::Chk_PrintToPdfClick() { Ed_PdfFileName->setEnabled(Chk_PrintToPdf->isChecked()); }
+
+QString TNetworkPrintingForm::PdfFileName() const {
+  if (!Chk_PrintToPdf->isChecked())
+    return {};
+  // A typed name without a folder stays in the user's documents folder.
+  return TFrm_PdfSave::PdfFileName(Ed_PdfFileName->text(), TFrm_PdfSave::DefaultFolder());
+}
+
 void TNetworkPrintingForm::PagesComboBoxChange() { MultiPCheckBox->setEnabled(PagesComboBox->currentIndex() > 0); }
 
 void TNetworkPrintingForm::CancelButtonClick() { reject(); }
 
 void TNetworkPrintingForm::StartButtonClick() {
+  const QString pdf = PdfFileName();
+  if (!pdf.isEmpty()) {
+    if (const QString refusal = TFrm_PdfSave::FolderRefusal(pdf); !refusal.isEmpty()) {
+      ShowErrorMessage(refusal);
+      Ed_PdfFileName->setFocus();
+      return;
+    }
+    FPrinter->setOutputFormat(QPrinter::PdfFormat);
+    FPrinter->setOutputFileName(pdf);
+  }
   FPrinter->setDocName(QStringLiteral("KAVRO Print"));
   FPrinter->setCopyCount(Ed_NumCopies->value());
   if (FLegendDetails)
     FLegendDetails->SaveLegendDetails();
-  if (PrintDiagram())
-    accept();
+  if (!PrintDiagram())
+    return;
+  if (!pdf.isEmpty())
+    ShowInfoMessage(QStringLiteral("The diagram was printed to the PDF file\n\n") + pdf);
+  accept();
 }
 
 std::unique_ptr<TPrintedSummaryBox> TNetworkPrintingForm::PrepareSummaryBox(double scale) {

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
@@ -26,7 +27,8 @@ class TNetDiagWin;
 class TDiagramPrinterService {
 public:
   virtual ~TDiagramPrinterService() = default;
-  // Points the printer at the program's printer; false when there is none to print on.
+  // Points the printer at the program's printer; false when there is none to print on (the
+  // form then prints to a PDF file).
   virtual bool OpenPrinter(QPrinter &printer) = 0;
   // The printer set-up dialog on the printer; false when cancelled.
   virtual bool SetupPrinter(QPrinter &printer, QWidget *owner) = 0;
@@ -36,7 +38,9 @@ TDiagramPrinterService &DiagramPrinterService();
 // Installs a service (nullptr: the program's own again) and returns the one it replaces.
 TDiagramPrinterService *SetDiagramPrinterService(TDiagramPrinterService *service);
 
-// The print of the whole diagram or of a framed area, on one sheet or as a poster.
+// The print of the whole diagram or of a framed area, on one sheet or as a poster, on the
+// printer or into a PDF file: the user may always choose the file, and without a printer it
+// is the file.
 class TNetworkPrintingForm : public QDialog {
 public:
   explicit TNetworkPrintingForm(QWidget *owner = nullptr);
@@ -45,6 +49,8 @@ public:
   QLabel *NetworkNameLabel;
   QLabel *PrinterTypeLabel;
   QPushButton *PrinterButton;
+  QCheckBox *Chk_PrintToPdf;
+  QLineEdit *Ed_PdfFileName;
   QRadioButton *PortraitButton;
   QRadioButton *LandScapeButton;
   QComboBox *PagesComboBox;
@@ -60,8 +66,11 @@ public:
   QPushButton *CancelButton;
   TFormStatePersist *FormStatePersist1;
 
-  // False, with the error shown, when no printer can be used.
+  // False, with the error shown, when the printing cannot be set up.
   bool Setup(TNetDiagWin &window, bool whole, const TEdges &rect);
+  // The PDF file the print goes to, the name as typed made a PDF file name; empty when the
+  // print goes to the printer.
+  QString PdfFileName() const;
   bool PrintDiagram();
 
   QPrinter &Printer() { return *FPrinter; }
@@ -78,6 +87,7 @@ public:
   void CancelButtonClick();
   void PagesComboBoxChange();
   void Chk_IncludeBorderClick();
+  void Chk_PrintToPdfClick();
 
 protected:
   void showEvent(QShowEvent *event) override;

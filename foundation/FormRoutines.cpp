@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -175,6 +176,71 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// The program's window that shows on the screen as the given one, if any.
+QWidget *FormRoutinesWidgetOf(const QWindow *AWindow) {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == AWindow)
+      return w;
+  return nullptr;
+}
+
+// The form a window waits for: the modal one, or, for a window a form disabled while it is
+// shown (the study set-up forms do so), the shown dialog that is still enabled.
+QWidget *FormWaitedFor(const QWidget &AWindow) {
+  if (QWidget *modal = QApplication::activeModalWidget())
+    return modal->isAncestorOf(&AWindow) ? nullptr : modal;
+  if (AWindow.isEnabled())
+    return nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w != &AWindow && w->isVisible() && w->isEnabled() && w->windowType() == Qt::Dialog)
+      return w;
+  return nullptr;
+}
+
+// A window that waits for a form came up: the window manager raised it over the form at a
+// click, and gave it the focus or showed the part the form hid. The form comes back on top,
+// with the focus, once the click is over.
+void RaiseModalFormOver(QWindow *AWindow) {
+  const QWidget *waiting = AWindow ? FormRoutinesWidgetOf(AWindow) : nullptr;
+  if (!waiting || waiting->windowType() == Qt::Popup || waiting->windowType() == Qt::ToolTip)
+    return;
+  QWidget *form = FormWaitedFor(*waiting);
+  if (!form || form == waiting || !form->isVisible())
+    return;
+  QTimer::singleShot(0, form, [form = QPointer<QWidget>(form)] {
+    if (!form || !form->isVisible())
+      return;
+    form->raise();
+    form->activateWindow();
+  });
+}
+
+class TModalFormKeeper : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Expose && watched->isWindowType())
+      if (auto *window = static_cast<QWindow *>(watched); window->isExposed())
+        RaiseModalFormOver(window);
+    return false;
+  }
+};
+
+} // namespace
+
+void KeepModalFormsOnTop() {
+  static QPointer<TModalFormKeeper> keeper;
+  if (keeper || !qApp)
+    return;
+  keeper = new TModalFormKeeper(qApp);
+  qApp->installEventFilter(keeper);
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, keeper, &RaiseModalFormOver);
+}
 
 void KeepDialogsClearOfMainWindow() {
   static QPointer<TDialogPlacement> placement;

@@ -40,3 +40,8 @@ QRect OwnerPlacementArea(const QWidget *owner);
 // is kept by the window system above the window that was active, so that it cannot fall behind
 // it. Installed once by the main window.
 void KeepDialogsClearOfMainWindow();
+// From now on a modal form stays over the windows it blocks, and a form that disabled the
+// other windows while it shows stays over them: when one of them takes the focus or comes into
+// view (the window manager raises a window at a click, blocked or not), the form is raised and
+// activated again. Installed once by the main window.
+void KeepModalFormsOnTop();

@@ -136,8 +136,15 @@ qsizetype SkipDigits(QStringView AText, qsizetype AAt) {
   return AAt;
 }
 
-// A number as JSON writes it: an optional minus, an integer part without leading zeros, an
-// optional fraction and an optional exponent, nothing before or after.
+void WriteLine(QTextStream &AFile, const QString &ALine) {
+  AFile << ALine << '\n';
+  AFile.flush();
+  if (AFile.status() != QTextStream::Ok)
+    throw EMarkupWriter(QStringLiteral("Error writing to the XML export file"));
+}
+
+} // namespace
+
 bool IsJsonNumber(QStringView AText) {
   qsizetype at = 0;
   if (at < AText.size() && AText[at] == u'-')
@@ -168,14 +175,6 @@ bool IsJsonNumber(QStringView AText) {
   return at == AText.size();
 }
 
-void WriteLine(QTextStream &AFile, const QString &ALine) {
-  AFile << ALine << '\n';
-  AFile.flush();
-  if (AFile.status() != QTextStream::Ok)
-    throw EMarkupWriter(QStringLiteral("Error writing to the XML export file"));
-}
-
-} // namespace
 
 QString MarkupIndent(int ALevel) { return ALevel > 0 ? QString(2 * ALevel, u' ') : QString(); }
 

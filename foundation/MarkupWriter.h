@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <memory>
 
@@ -66,6 +67,9 @@ QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValu
 // number as it stands, any other text as a JSON string.
 QString JsonMemberStart(int ALevel, const QString &AName);
 void AppendJsonTextValue(QString &ALine, const QString &AValue);
+// A number as JSON writes it: an optional minus, an integer part without leading zeros, an
+// optional fraction and an optional exponent, nothing before or after.
+bool IsJsonNumber(QStringView AText);
 
 // A text file written line by line, each line ending in CR LF, the last one too, without a
 // byte-order mark: in UTF-8, or else in Windows-1252. The file is replaced whole by Commit,

@@ -86,7 +86,9 @@ const std::vector<TBoolOption> &BoolOptions() {
       {"Grid", "Snap ID to Grid", FIELD(SnapIDToGrid), Always(false)},
       {"Grid", "Snap Results to Grid", FIELD(SnapResultsToGrid), Always(false)},
       {"Toolbar", "Calculations", FIELD(ToolbarVisible[0]), Always(true)},
-      {"Toolbar", "Element", FIELD(ToolbarVisible[1]), Always(false)},
+      // The element bar, which the first tips tell the user to drag elements from, shows from the
+      // first start.
+      {"Toolbar", "Element", FIELD(ToolbarVisible[1]), Always(true)},
       {"Toolbar", "Help", FIELD(ToolbarVisible[2]), Always(true)},
       {"Toolbar", "View", FIELD(ToolbarVisible[3]), Always(true)},
       {"Toolbar", "Zoom", FIELD(ToolbarVisible[4]), Always(true)},

@@ -526,6 +526,21 @@ bool CheckFolderNameLength(const QString &folder) {
 
 namespace {
 
+// No program took the file: the user learns where it is and may have its folder opened. No
+// program for a folder leaves the user with its name.
+void NoProgramOpened(const QString &path) {
+  if (QFileInfo(path).isDir()) {
+    ShowInfoMessage(
+        QStringLiteral("No program on this computer opened the folder %1.").arg(DoubleQuoteStr(QDir::cleanPath(path))));
+    return;
+  }
+  const QString folder = QFileInfo(path).absolutePath();
+  if (ConfirmYesNo(QStringLiteral("No program on this computer opened %1.\n\nThe file is in the folder %2.\n\n"
+                                  "Would you like to open that folder?")
+                       .arg(DoubleQuoteStr(path), DoubleQuoteStr(folder))))
+    ShowInExplorer(folder, false);
+}
+
 constexpr int OpenerStartMs = 5000;
 
 // What the opener said on its error output, on one line, to go with the box.
@@ -546,12 +561,16 @@ bool OpenWithDesktopOpener(const QUrl &url) {
   process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
   process->setStandardOutputFile(QProcess::nullDevice());
   const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toDisplayString();
-  QObject::connect(process, &QProcess::finished, process, [process, shown](int code, QProcess::ExitStatus status) {
+  QObject::connect(process, &QProcess::finished, process, [process, shown, url](int code, QProcess::ExitStatus status) {
     process->deleteLater();
     if (status == QProcess::NormalExit && code == 0)
       return;
-    ShowInfoMessage(QStringLiteral("Sorry. The desktop could not open %1.").arg(DoubleQuoteStr(shown)) +
-                    OpenerComplaint(*process));
+    // A file or folder of this computer: the user learns where it is and may open its folder.
+    if (url.isLocalFile())
+      NoProgramOpened(url.toLocalFile());
+    else
+      ShowInfoMessage(QStringLiteral("Sorry. The desktop could not open %1.").arg(DoubleQuoteStr(shown)) +
+                      OpenerComplaint(*process));
   });
   process->start();
   if (process->waitForStarted(OpenerStartMs))

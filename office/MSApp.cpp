@@ -5,7 +5,7 @@
 #include "office/foundation/qvRegistry.h"
 #include "platform/base/Folders.h"
 
-#include <QUrl>
+#include <QFileInfo>
 
 #include <map>
 #include <utility>
@@ -80,12 +80,15 @@ QStringList TMSApp::TakeHandedOverFiles() { return std::exchange(HandedOverFiles
 
 void TMSApp::HandOverFile(const QString &AFileName, const std::function<void(const QString &APath)> &ASave) const {
   try {
-    const QString folder = Folders::UserWorkFolder();
-    Folders::EnsurePrivateFolder(folder);
-    const QString path = folder + QLatin1Char('/') + QFileInfo(AFileName).fileName();
+    QString path = std::exchange(FHandOverFile, {});
+    if (path.isEmpty()) {
+      const QString folder = Folders::UserWorkFolder();
+      Folders::EnsurePrivateFolder(folder);
+      path = folder + QLatin1Char('/') + QFileInfo(AFileName).fileName();
+    }
     ASave(path);
     HandedOverFiles().append(path);
-    ShellService().OpenUrl(QUrl::fromLocalFile(path));
+    OpenWithAssociatedApp(path);
   } catch (const std::exception &) {
     // Handing over ends quietly when it cannot go on, as it did when the program had closed.
   }

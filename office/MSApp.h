@@ -45,6 +45,9 @@ public:
   void BringToFront() {}
   // Ends the instance: what it holds is discarded, nothing is handed over.
   void Quit();
+  // The next document handed over is written to this file, which the user chose, instead of
+  // the user's work folder.
+  void HandOverTo(const QString &AFileName) { FHandOverFile = AFileName; }
   bool HasQuit() const { return FQuit; }
 
   // Below version 10 macro support came with every installation.
@@ -54,8 +57,9 @@ public:
   bool VBAEnabled() const;
 
 protected:
-  // Writes one document through ASave into the user's work folder under AFileName and
-  // opens it; a failure ends the hand-over silently, as a closed program would.
+  // Writes one document through ASave into the user's work folder under AFileName (or to the
+  // file given to HandOverTo) and opens it; a failure ends the hand-over silently, as a closed
+  // program would.
   void HandOverFile(const QString &AFileName, const std::function<void(const QString &APath)> &ASave) const;
   // True when the instance is to hand its documents over now (at destruction).
   bool HandsOver() const { return FShowOnDestroy && !FQuit; }
@@ -74,6 +78,7 @@ private:
   bool FVisible = false;
   bool FScreenUpdating = false;
   bool FQuit = false;
+  mutable QString FHandOverFile;
 };
 
 // True: the suite writes Word documents and Excel workbooks itself.

@@ -791,7 +791,8 @@ void TqvTableGrid::SaveDelimitedFile(const QString &AFileName, const QString &AS
   } restorer{StringListSeparator};
   StringListSeparator = ASeparator;
   TMarkupLineFile file(AFileName, false);
-  TableGridDelimitedLines(*this, StringListSeparator, TableGridFileSink(file));
+  // The file holds what the page shows: the program's own key columns stay out.
+  TableGridDelimitedLines(*this, StringListSeparator, TableGridFileSink(file), true);
   file.Commit();
 }
 
@@ -1033,6 +1034,10 @@ void TqvTableGrid::WriteToExcelWorksheet(TXLWorkSheet &AWorkSheet) {
 void TqvTableGrid::SendToWord() {
   if (FWordTemplate.isEmpty())
     return;
+  // The document goes where the user says, as a saved table does.
+  const QString fileName = PromptSaveFile(QStringLiteral("Word Document"), QStringLiteral(".docx"));
+  if (fileName.isEmpty())
+    return;
   struct TWordHandOver {
     TqvTableGrid &Grid;
     TMSWord Word;
@@ -1043,6 +1048,7 @@ void TqvTableGrid::SendToWord() {
     }
   } handOver{*this, {}};
   TMSWord &word = handOver.Word;
+  word.HandOverTo(fileName);
   word.SetVisible(false);
   word.SetScreenUpdating(false);
   if (!word.OpenDoc(FWordTemplate))

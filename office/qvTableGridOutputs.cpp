@@ -77,6 +77,11 @@ TTableGridExportColumns BuildExportColumnNames(const TqvTableGridCells &AGrid) {
   return columns;
 }
 
+bool TableGridCellIsNumber(const QString &AText) {
+  const QChar point = DecimalSeparator();
+  return IsJsonNumber(point == u'.' ? AText : QString(AText).replace(point, u'.'));
+}
+
 void TableGridDelimitedLines(const TqvTableGridCells &AGrid, const QString &ASeparator, const TTableGridLineSink &AAdd,
                              bool AShownColumnsOnly) {
   QStringList cells;
@@ -85,7 +90,8 @@ void TableGridDelimitedLines(const TqvTableGridCells &AGrid, const QString &ASep
     for (int col = 0; col < AGrid.ColCount(); ++col) {
       if (AShownColumnsOnly && col < AGrid.Config().NumColumns() && AGrid.Config().ColumnInfo(col).Width == 0)
         continue;
-      cells.append(DoubleQuoteStr(AGrid.GetCellAsString(col, row)));
+      const QString text = AGrid.GetCellAsString(col, row);
+      cells.append(TableGridCellIsNumber(text) ? text : DoubleQuoteStr(text));
     }
     AAdd(cells.join(ASeparator));
   }

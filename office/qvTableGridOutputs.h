@@ -23,14 +23,17 @@ TTableGridExportColumns BuildExportColumnNames(const TqvTableGridCells &AGrid);
 // holding its whole text.
 using TTableGridLineSink = std::function<void(const QString &ALine)>;
 
-// Every row, title and headings included, and every column, hidden ones included: each text
-// in double quotes (inner ones doubled), joined by the separator.
+// Every row, title and headings included, and every column, hidden ones included, joined by
+// the separator: a number (with the program's decimal separator) as it stands, so that a spreadsheet
+// reads it as a number, any other text in double quotes (inner ones doubled).
 // With AShownColumnsOnly the hidden columns (width 0), which hold the program's own keys, are
 // left out, as a person reading the table never sees them.
 void TableGridDelimitedLines(const TqvTableGridCells &AGrid, const QString &ASeparator, const TTableGridLineSink &AAdd,
                              bool AShownColumnsOnly = false);
 QStringList TableGridAsStringList(const TqvTableGridCells &AGrid, const QString &ASeparator,
                                   bool AShownColumnsOnly = false);
+// Whether a cell's text is a number, written with the program's decimal separator.
+bool TableGridCellIsNumber(const QString &AText);
 
 // The root name of the JSON and XML outputs: the title made a name, "table" without one.
 QString TableGridRootName(const TqvTableGridCells &AGrid);

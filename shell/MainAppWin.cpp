@@ -325,6 +325,7 @@ TMainAppWin::TMainAppWin(QWidget *parent)
   FActionTimer->setSingleShot(true);
   connect(FActionTimer, &QTimer::timeout, this, [this] { ActionTimerTimer(); });
   KeepDialogsClearOfMainWindow();
+  KeepModalFormsOnTop();
   CreateCommands();
   CreateStatusBar();
   if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -376,9 +377,13 @@ void TMainAppWin::CreateCommands() {
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setProperty("BarNumber", def.Number);
+    // The window shows before the program's pictures are loaded: the buttons carry their own
+    // pictures from the first paint, and never their names.
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const TToolButtonDef &b : def.Buttons) {
       auto *action = new QAction(QLatin1String(b.Name).mid(QLatin1String(b.Name).indexOf(QLatin1Char('_')) + 1), this);
       action->setObjectName(QLatin1String(b.Name));
+      action->setIcon(MainButtonIcon(action->objectName()));
       action->setProperty("Tag", b.Tag);
       bar->addAction(action);
     }

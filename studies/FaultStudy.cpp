@@ -928,6 +928,7 @@ bool TFaultStudyForm::GetFileNames(TFaultEngine &AEngine) {
   }
   LoadResultFileIntoField(listing, QStringLiteral("LISTING_1"));
   LoadResultFileIntoField(csv, QStringLiteral("CSVLIST_1"));
+  PutListingStatus(listing);
   return true;
 }
 

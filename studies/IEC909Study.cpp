@@ -230,6 +230,7 @@ bool TIEC909StudyForm::StoreIEC909Summary() {
     return false;
   }
   LoadResultFileIntoField(listing, QStringLiteral("LISTING_1"));
+  PutListingStatus(listing);
   LoadResultFileIntoField(firstCsv, QStringLiteral("CSVLIST_1"));
   LoadResultFileIntoField(secondCsv, QStringLiteral("CSVLIST_2"));
   if (!ReadSummaryRecord()) {

@@ -692,6 +692,7 @@ void TLoadFlowForm::But_RunClick() {
           PhaseEnded("passing");
           StatusCode = LoadflowStatusCode(EngineModule->SolveCalculation());
           PhaseEnded("solve");
+          ShowRunStatus();
           return true;
         });
       }),
@@ -809,6 +810,15 @@ void TLoadFlowForm::MarkStoredLoadflowOutOfDate() {
     summary.Post();
   } catch (const std::exception &e) {
     ShowErrorMessage(QStringLiteral("The stored load flow could not be marked out of date: ") + MessageOf(e));
+  }
+}
+
+void TLoadFlowForm::ShowRunStatus() {
+  // The window would otherwise say nothing of how the run went: the listing says it.
+  try {
+    PutListingStatus(EngineModule->GetFileNames().Listing);
+  } catch (const std::exception &) {
+    // An engine that cannot name its listing leaves the window as it is; the run goes on.
   }
 }
 

@@ -114,6 +114,8 @@ private:
   void ShowOrQueueResults();
   // The clean-up every run ends with, however it ends.
   void EndRun();
+  // The engine's status lines (iterations, convergence, warnings) in the calculation window.
+  void ShowRunStatus();
   // A run that failed after its settings were saved leaves the stored load flow standing for
   // settings it was not made with: no dependent study may take it as solved.
   void MarkStoredLoadflowOutOfDate();

@@ -4,6 +4,7 @@
 #include "studies/StudySelect.h"
 
 #include "diagram/DataChangeInfo.h"
+#include "engines/calvisk/Calvisk.h"
 #include "diagram/SelectElementPopupMenu.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/KavroQuery.h"
@@ -113,6 +114,34 @@ std::optional<QByteArray> ReadEngineResultFile(const QString &name, int pathLimi
   }
   return file.readAll();
 }
+
+QList<QByteArray> ListingStatusLines(const QByteArray &AListing) {
+  QList<QByteArray> lines = AListing.split('\n');
+  for (QByteArray &line : lines)
+    if (line.endsWith('\r'))
+      line.chop(1);
+  // A paragraph: its lines up to the next blank one.
+  const auto paragraph = [&lines](qsizetype AFrom) {
+    QList<QByteArray> taken;
+    for (qsizetype i = AFrom; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i)
+      taken << lines[i];
+    return taken;
+  };
+  QList<QByteArray> status = paragraph(0);
+  const qsizetype notes = lines.indexOf(QByteArrayLiteral("Notes"));
+  if (notes > 0)
+    status << paragraph(notes);
+  return status;
+}
+
+void PutListingStatus(const QString &AListingFile) {
+  const std::optional<QByteArray> listing = ReadEngineResultFile(AListingFile);
+  if (!listing)
+    return;
+  for (const QByteArray &line : ListingStatusLines(*listing))
+    PutMessage(line.constData());
+}
+
 struct TStudyMainForm::TResultRowPlaces {
   const TTable *Table = nullptr;
   int NetworkId = 0, DataStateId = 0, StudyType = 0, StudySeq = 0;

@@ -3,7 +3,9 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/base/Exception.h"
 
+#include <QByteArray>
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -57,6 +59,14 @@ enum TResultKind : int32_t {
 // anywhere below the folder or anything but a regular file is refused (nullopt), as is a path
 // longer than the limit given.
 std::optional<QByteArray> ReadEngineResultFile(const QString &AName, int APathLimit = -1);
+
+// The run's status as its engine's listing states it, for the calculation window: the
+// listing's opening paragraph (network, study, the status with its iterations and convergence)
+// and the paragraph under its "Notes" heading (the warnings), line by line.
+QList<QByteArray> ListingStatusLines(const QByteArray &AListing);
+// Puts those lines of an engine's listing file into the calculation window; a listing that
+// cannot be read puts nothing.
+void PutListingStatus(const QString &AListingFile);
 
 // The base of every study set-up window. It binds a study to one diagram window, holds the
 // study key, owns the working tables a study reads and writes, and supplies the steps every

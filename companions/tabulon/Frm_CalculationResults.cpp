@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -240,6 +241,10 @@ void TFrm_CalculationResults::BuildControls() {
   connect(ActSelectPrinter, &QAction::triggered, this,
           [this] { CalcResultsRun([this] { FResultsControl->SelectPrinter(); }); });
   connect(But_Close, &QPushButton::clicked, this, [this] { But_CloseClick(); });
+  // Escape closes the window, as it closes the program's other windows of results.
+  auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setObjectName(QStringLiteral("Shortcut_Close"));
+  connect(escape, &QShortcut::activated, this, [this] { But_CloseClick(); });
 }
 
 void TFrm_CalculationResults::FormCreate() {

@@ -37,7 +37,9 @@ void ResultsControlWriteCell(TqvTableGrid &AGrid, int ACol, int ARow, const TRes
     break;
   case TResultFieldKind::Real:
     // A value the study could not give a finite number for reads as a missing one.
-    AGrid.SetCellAsFloat(ACol, ARow, std::isfinite(AValue.Real) ? AValue.Real : MissingRealValue);
+    AGrid.SetCellAsString(ACol, ARow,
+                          ResultsTableRealText(std::isfinite(AValue.Real) ? AValue.Real : MissingRealValue,
+                                               AGrid.DecimalPlaces));
     break;
   case TResultFieldKind::Text:
     AGrid.SetCellAsString(ACol, ARow, AValue.Text);
@@ -55,6 +57,20 @@ int ResultsControlCellInteger(const TqvTableGrid &AGrid, int ACol, int ARow) {
     throw ETabulon(QStringLiteral("'%1' is not a valid integer value").arg(text));
   return value;
 }
+
+} // namespace
+
+QString ResultsTableRealText(double AValue, int ADecimals) {
+  // A table of whole numbers stays whole; with decimals, a value below ten units of the last
+  // decimal shown gets more.
+  int decimals = ADecimals;
+  const double size = std::fabs(AValue);
+  if (ADecimals > 0 && size > 0.0 && std::isfinite(size) && size < std::pow(10.0, 1 - ADecimals))
+    decimals = std::clamp(1 - int(std::floor(std::log10(size))), ADecimals, ADecimals + 3);
+  return FormatRealTrimmed(decimals, AValue);
+}
+
+namespace {
 
 // The hourglass while a long command runs, restored however the command ends.
 class TResultsControlBusyCursor {

@@ -25,6 +25,11 @@ using TOnClickCallbackProc = std::function<void(int ATypeCode, int ASeqNum)>;
 // grid per definition from its layout entry, writes the rows of result objects into it,
 // orders them by element, reports the selected row, and passes the window's commands on to
 // the grid of the page shown.
+// A result as the table shows it: the table's decimals, and, in a table with decimals, more
+// where a small value would otherwise lose its figures, so that it keeps two significant digits
+// (at most three decimals more): a current of 6.9 A in a column of kA reads 0.0069, not 0.007.
+QString ResultsTableRealText(double AValue, int ADecimals);
+
 class TResultsControl {
 public:
   TResultsControl(QTabWidget *APageControl, TOnClickCallbackProc AOnClickCallbackProc);

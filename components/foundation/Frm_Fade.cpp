@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr TColor FadeStripEnd = 0xBB4600; // red 0, green 70, blue 187
@@ -45,7 +47,6 @@ TFrm_Fade::TFrm_Fade(QWidget *AHost, const QString &AFormName, const QString &AM
   setObjectName(AFormName);
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setFixedSize(473, ScaleToScreenDpi(66));
   setMouseTracking(true);
   setStyleSheet(QStringLiteral("TFrm_Fade { border: 1px solid black; background: white; }"));
   FFader->SetFadeInInterval(10);
@@ -93,6 +94,10 @@ TFrm_Fade::TFrm_Fade(QWidget *AHost, const QString &AFormName, const QString &AM
   layout->setSpacing(0);
   layout->addWidget(strip);
   layout->addWidget(body, 1);
+  // The hint is as wide as ever; a message of more lines than the usual two makes it taller
+  // rather than being cut off.
+  const int width = 473;
+  setFixedSize(width, std::max(ScaleToScreenDpi(66), layout->totalHeightForWidth(width)));
 
   if (FHost)
     FHost->installEventFilter(this);

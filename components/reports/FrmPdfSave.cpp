@@ -3,11 +3,12 @@
 #include "components/FormStatePersist.h"
 #include "components/pictures/qvDialogs.h"
 #include "components/reports/FrmMail.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
-#include "platform/base/Folders.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,7 +34,6 @@ TFrm_PdfSave::TFrm_PdfSave(QWidget *AOwner) : QDialog(AOwner) {
   setWindowTitle(QStringLiteral("Save PDF"));
   Ed_FileName = new QLineEdit(this);
   Ed_FileName->setObjectName(QStringLiteral("Ed_FileName"));
-  Ed_FileName->setReadOnly(true);
   Ed_FileName->setMinimumWidth(300);
   But_Select = new QPushButton(QStringLiteral("Select..."), this);
   But_Select->setObjectName(QStringLiteral("But_Select"));
@@ -96,15 +97,25 @@ QString TFrm_PdfSave::PdfFileName(const QString &AName, const QString &AFolder) 
   return info.isAbsolute() ? AddTrailingBackslash(folder) + file : AFolder + file;
 }
 
+QString TFrm_PdfSave::DefaultFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QDir().mkpath(documents))
+    return AddTrailingBackslash(documents);
+  return AddTrailingBackslash(QDir::homePath());
+}
+
 void TFrm_PdfSave::SetFileName(const QString &AName) {
-  const QString folder = Folders::UserWorkFolder();
-  Folders::EnsurePrivateFolder(folder);
-  const QString name = PdfFileName(AName, AddTrailingBackslash(folder));
+  const QString name = PdfFileName(AName, DefaultFolder());
   Ed_FileName->setText(name);
   Ed_FileName->setToolTip(name);
 }
 
-QString TFrm_PdfSave::GetFileName() const { return Ed_FileName->text(); }
+QString TFrm_PdfSave::GetFileName() const {
+  // A typed name without a folder stays in the folder of the name proposed.
+  const QString proposed = Ed_FileName->toolTip();
+  const QString folder = proposed.isEmpty() ? DefaultFolder() : AddTrailingBackslash(QFileInfo(proposed).path());
+  return PdfFileName(Ed_FileName->text(), folder);
+}
 
 TPdfPostSaveAction TFrm_PdfSave::PostSaveAction() const {
   return static_cast<TPdfPostSaveAction>(Cbo_PostSaveAction->currentIndex());
@@ -119,7 +130,7 @@ void TFrm_PdfSave::AfterSave() {
   if (!FClosedWithOK)
     return;
   switch (PostSaveAction()) {
-  case psaNothing: break;
+  case psaNothing: ShowInfoMessage(QStringLiteral("The PDF was saved as\n\n") + GetFileName()); break;
   case psaEmail:
     ShowMailForm(QStringLiteral("Send PDF"), QString(), QStringLiteral("PDF"),
                  QStringLiteral("Please see the attached pdf file."), GetFileName(), true,
@@ -140,7 +151,27 @@ void TFrm_PdfSave::But_SelectClick() {
   Ed_FileName->setToolTip(Ed_FileName->text());
 }
 
+QString TFrm_PdfSave::FolderRefusal(const QString &AFileName) {
+  const QFileInfo folder(QFileInfo(AFileName).path());
+  if (!folder.isDir())
+    return QStringLiteral("The folder %1 does not exist. Please choose another.").arg(DoubleQuoteStr(folder.filePath()));
+  if (!folder.isWritable())
+    return QStringLiteral("The folder %1 cannot be written to. Please choose another.").arg(DoubleQuoteStr(folder.filePath()));
+  return {};
+}
+
 void TFrm_PdfSave::done(int r) {
+  // A name typed into a folder that cannot take it keeps the form open, the name in place.
+  if (r == QDialog::Accepted) {
+    if (const QString refusal = FolderRefusal(GetFileName()); !refusal.isEmpty()) {
+      ShowErrorMessage(refusal);
+      Ed_FileName->setFocus();
+      return;
+    }
+    const QString name = GetFileName();
+    Ed_FileName->setText(name);
+    Ed_FileName->setToolTip(name);
+  }
   // A dialog closed by its buttons gets no close event, and the chosen action must be kept.
   FormStatePersist1->Save();
   QDialog::done(r);

@@ -14,7 +14,9 @@ enum TPdfPostSaveAction { psaNothing = 0, psaEmail = 1, psaOpen = 2 };
 
 // Asks where a PDF goes and what to do after saving it. The caller proposes a name with
 // SetFileName, calls Execute, writes the file to GetFileName when it answered true, and
-// then calls AfterSave, which runs the chosen action on the written file.
+// then calls AfterSave, which runs the chosen action on the written file. The name may be
+// typed: a name without a folder stays in the proposed name's folder, and the extension
+// becomes ".pdf". With no action after saving, the user is told where the file went.
 class TFrm_PdfSave : public QDialog {
   Q_OBJECT
 public:
@@ -39,6 +41,12 @@ public:
   // The name a proposed name becomes: ".pdf" as its extension, a valid file name, and
   // in the folder (ending with "/") when it names none.
   static QString PdfFileName(const QString &AName, const QString &AFolder);
+  // Where a PDF goes unless the user says otherwise: the user's documents folder (made when
+  // missing), else the home folder; with a trailing "/".
+  static QString DefaultFolder();
+  // Why a file cannot be written under that name (its folder is missing or read-only); empty
+  // when it can.
+  static QString FolderRefusal(const QString &AFileName);
 
   void done(int r) override;
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -163,7 +165,46 @@ public:
 
     void EnableClose(bool enabled) { FClose->setEnabled(enabled); }
 
+    // A window never placed before goes to the bottom right corner of the screen it is on,
+    // frame and all. The window manager frames a window only once it is shown, so the place
+    // is taken after the show and once more when the window is first painted on the screen,
+    // by which time its frame is known.
+    void PlaceWhenShown(bool place) { FPlaceWhenPainted = place; }
+    bool PlacePending() const { return FPlaceWhenPainted; }
+
+    void PlaceOnScreen()
+    {
+        const QScreen *screen = this->screen();
+        if (!screen)
+            return;
+        const QRect frame = windowHandle() ? windowHandle()->frameGeometry() : frameGeometry();
+        const QPoint place = DefaultCalcWindowPlace(frame, screen->availableGeometry());
+        if (place != frame.topLeft())
+            move(place);
+    }
+
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && FPlaceWhenPainted && windowHandle() && windowHandle()->isExposed()) {
+            FPlaceWhenPainted = false;
+            PlaceOnScreen();
+        }
+        return QWidget::event(event);
+    }
+
+    // Escape does what the close button does, once the run allows it.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            if (FClose->isEnabled())
+                hide();
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
     // While a study still runs, the engine is talking to the window: the user may close it
     // only once the study has enabled the close button.
     void closeEvent(QCloseEvent *event) override
@@ -193,6 +234,7 @@ private:
     QTimer FShowLastMessage;
     QElapsedTimer FSinceMessagePaint;
     QElapsedTimer FSinceProgressPaint;
+    bool FPlaceWhenPainted = false;
 };
 
 TCalcWindow &TCalcWindow::Instance()
@@ -213,8 +255,8 @@ void TCalcWindow::EnsureWidget()
     FWindow = new TWindow;
     if (FPosition.isValid())
         FWindow->setGeometry(FPosition);
-    else if (const QScreen *screen = FWindow->screen())
-        FWindow->move(DefaultCalcWindowPlace(FWindow->frameGeometry(), screen->availableGeometry()));
+    else
+        FWindow->PlaceWhenShown(true);
     // The window belongs to the process, not to a form: it goes when the application does.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, FWindow, [this] {
         delete FWindow;
@@ -230,6 +272,8 @@ void TCalcWindow::Show()
     FWindow->HideProgress();
     FWindow->EnableClose(false);
     FWindow->show();
+    if (FWindow->PlacePending())
+        FWindow->PlaceOnScreen();
     FWindow->raise();
     FWindow->repaint();
 }
@@ -293,8 +337,10 @@ void TCalcWindow::SetPosition(const QRect &position)
     if (!position.isValid())
         return;
     FPosition = position;
-    if (FWindow)
-        FWindow->setGeometry(position);
+    if (!FWindow)
+        return;
+    FWindow->PlaceWhenShown(false);
+    FWindow->setGeometry(position);
 }
 
 void TCalcWindow::Close()

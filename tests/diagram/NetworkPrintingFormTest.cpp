@@ -11,6 +11,7 @@
 #include "shell/StudyEntryPoints.h"
 #include "tests/support/Controls.h"
 #include "tests/support/DiagramWindowFixture.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfPrinterService.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/RecordedMessageBoxes.h"
@@ -142,12 +143,40 @@ TEST_F(NetworkPrintingFormTest, PrinterSetUpGoesThroughTheServiceAndOrientationF
   EXPECT_FALSE(form.MonoCheckBox->isChecked());
 }
 
-TEST_F(NetworkPrintingFormTest, NoPrinterShowsTheSetUpMessageAndNoForm) {
+// Without a printer the diagram is printed to a PDF file the user names (in the documents
+// folder by default), and the user is told where it went.
+TEST_F(NetworkPrintingFormTest, NoPrinterPrintsToAPdfFile) {
   Printer->Available = false;
   TNetworkPrintingForm form(Window);
-  EXPECT_FALSE(form.Setup(*Window, true, {0, 0, 1630, 1130}));
+  ASSERT_TRUE(form.Setup(*Window, true, {0, 0, 1630, 1130}));
+  EXPECT_TRUE(Boxes.Requests().empty());
+  EXPECT_TRUE(form.Chk_PrintToPdf->isChecked());
+  EXPECT_FALSE(form.Chk_PrintToPdf->isEnabled()) << "there is nothing else to print on";
+  EXPECT_EQ(form.PdfFileName(), Root() + "/home/Documents/" + Window->NetworkName() + ".pdf");
+  form.Ed_PdfFileName->setText(Root() + "/no such folder/sheet");
+  form.StartButtonClick();
+  EXPECT_NE(form.result(), QDialog::Accepted);
   ASSERT_EQ(Boxes.Requests().size(), 1u);
-  EXPECT_TRUE(Boxes.Requests()[0].Text.startsWith("An error occurred whilst initialising the diagram printing engine."));
+  EXPECT_TRUE(Boxes.Requests()[0].Text.contains("no such folder")) << Boxes.Requests()[0].Text;
+  form.Ed_PdfFileName->setText(Root() + "/sheet");
+  form.StartButtonClick();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(PdfPageSizes(Root() + "/sheet.pdf").size(), 1);
+  ASSERT_EQ(Boxes.Requests().size(), 2u);
+  EXPECT_TRUE(Boxes.Requests()[1].Text.endsWith(Root() + "/sheet.pdf")) << Boxes.Requests()[1].Text;
+}
+
+TEST_F(NetworkPrintingFormTest, WithAPrinterTheUserMayStillChooseAPdfFile) {
+  TNetworkPrintingForm form(Window);
+  ASSERT_TRUE(form.Setup(*Window, false, {100, 90, 320, 220}));
+  EXPECT_TRUE(form.Chk_PrintToPdf->isEnabled());
+  EXPECT_FALSE(form.Chk_PrintToPdf->isChecked());
+  EXPECT_TRUE(form.PdfFileName().isEmpty());
+  form.Chk_PrintToPdf->setChecked(true);
+  form.Ed_PdfFileName->setText(Root() + "/area.pdf");
+  form.StartButtonClick();
+  EXPECT_EQ(PdfPageSizes(Root() + "/area.pdf").size(), 1);
+  EXPECT_FALSE(QFile::exists(Pdf())) << "the printer was not used";
 }
 
 TEST_F(NetworkPrintingFormTest, SegmentCrossingTwoSheetsCarriesOneLabel) {
@@ -177,14 +206,16 @@ TEST_F(NetworkPrintingFormTest, SegmentCrossingTwoSheetsCarriesOneLabel) {
 }
 
 TEST_F(NetworkPrintingFormTest, PrintCommandsReachTheForm) {
-  // The print command and the frame's print are wired to the printing form; with no printer
-  // each ends at the set-up message.
+  // The print command and the frame's print are wired to the printing form, with or without
+  // a printer.
   Printer->Available = false;
+  QStringList captions;
+  TModalDialogAnswerer answerer([&captions](QDialog &dialog) { captions << dialog.windowTitle(); });
   ASSERT_NE(FindStudyEntryPoint("PrintWholeDiagram"), nullptr);
   (*FindStudyEntryPoint("PrintWholeDiagram"))(*Window, 0, 0);
   ASSERT_TRUE(FrameOpsHooks().PrintArea);
   FrameOpsHooks().PrintArea(*Window, QRect(0, 0, 100, 100));
-  ASSERT_EQ(Boxes.Requests().size(), 2u);
-  for (const TMessageRequest &box : Boxes.Requests())
-    EXPECT_TRUE(box.Text.startsWith("An error occurred whilst initialising")) << box.Text;
+  EXPECT_EQ(answerer.Seen, QStringList({"NetworkPrintingForm", "NetworkPrintingForm"}));
+  EXPECT_EQ(captions, QStringList({GetMessageText(5, 6000, 28), GetMessageText(5, 6000, 29)}));
+  EXPECT_TRUE(Boxes.Requests().empty());
 }

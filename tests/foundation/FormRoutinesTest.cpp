@@ -1,10 +1,14 @@
 #include "foundation/FormRoutines.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -75,4 +79,33 @@ TEST(FormRoutinesTest, OtherFormsAreDisabledUntilAllAreEnabled) {
 TEST(FormRoutinesTest, NoMainWindowInAProgramWithoutOne) {
   QWidget window;
   EXPECT_EQ(FindMainAppWindow(), nullptr);
+}
+
+// A click on a window a modal form blocks lets the window manager raise that window and give it
+// the focus; the form comes back over it with the focus.
+TEST(FormRoutinesTest, AModalFormComesBackOverTheWindowItBlocks) {
+  KeepModalFormsOnTop();
+  QWidget main, diagram;
+  main.show();
+  diagram.show();
+  QDialog form(&main);
+  form.setWindowModality(Qt::ApplicationModal);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  diagram.windowHandle()->requestActivate();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000))
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+  form.hide();
+  diagram.windowHandle()->requestActivate();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &diagram; }, 5000))
+      << "with the form gone the window keeps the focus";
+
+  // A set-up form that disabled the other windows while it shows is kept over them as well.
+  QDialog setup;
+  setup.show();
+  main.setEnabled(false);
+  diagram.setEnabled(false);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&setup));
+  diagram.windowHandle()->requestActivate();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &setup; }, 5000));
 }

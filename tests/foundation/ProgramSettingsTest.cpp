@@ -79,7 +79,7 @@ const std::vector<TOptionCase> UserOptions = {
     {"Grid", "Snap ID to Grid", GET(SnapIDToGrid), false},
     {"Grid", "Snap Results to Grid", GET(SnapResultsToGrid), false},
     {"Toolbar", "Calculations", GET(ToolbarVisible[0]), true},
-    {"Toolbar", "Element", GET(ToolbarVisible[1]), false},
+    {"Toolbar", "Element", GET(ToolbarVisible[1]), true},
     {"Toolbar", "Help", GET(ToolbarVisible[2]), true},
     {"Toolbar", "View", GET(ToolbarVisible[3]), true},
     {"Toolbar", "Zoom", GET(ToolbarVisible[4]), true},

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTest>
 #include <QUrl>
 
 #include <algorithm>
@@ -414,4 +415,36 @@ TEST_F(UtilsFileTest, OpeningDocumentsFoldersAndAddresses) {
                                "Sorry. Unable to launch your Web browser.",
                                "Sorry. Unable to launch your e-mail application.",
                            }));
+}
+
+// The desktop's opener starts, then finds no program for the file and ends with status 3, as
+// xdg-open does: the user is told where the file is and offered its folder, and told again
+// when the folder will not open either.
+TEST_F(UtilsFileTest, AFileNoProgramOpensIsReportedWithItsFolder) {
+  const QString bin = Root() + "/bin";
+  QDir().mkpath(bin);
+  QFile opener(bin + "/xdg-open");
+  ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+  opener.write("#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/asked\"\nexit 3\n");
+  opener.close();
+  opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit() + ":" + path);
+  TRecordedMessageBoxes boxes;
+  boxes.QueueAnswer(mbYes);
+  const QString doc = Root() + "/report.pdf";
+  QFile(doc).open(QIODevice::WriteOnly);
+  OpenWithAssociatedApp(doc);
+  const bool told = QTest::qWaitFor([&] { return boxes.Texts().size() >= 2; }, 30000);
+  qputenv("PATH", path);
+  ASSERT_TRUE(told) << boxes.Texts().size();
+  EXPECT_EQ(boxes.Texts()[0], "No program on this computer opened \"" + doc + "\".\n\nThe file is in the folder \"" +
+                                  Root() + "\".\n\nWould you like to open that folder?");
+  EXPECT_EQ(boxes.Texts()[1], "No program on this computer opened the folder \"" + Root() + "\".");
+  QFile asked(bin + "/asked");
+  ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+  const QStringList opened = QString::fromLocal8Bit(asked.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(opened[0], doc);
+  EXPECT_EQ(QDir::cleanPath(opened[1]), Root());
 }

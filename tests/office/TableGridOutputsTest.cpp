@@ -79,21 +79,33 @@ TEST_F(TableGridOutputsTest, SpreadsheetLinesLeaveOutTheHiddenColumns) {
   const QStringList lines = TableGridAsStringList(*Grid, ";", true);
   ASSERT_EQ(lines.size(), 5);
   EXPECT_EQ(lines[1], "\"Bus\";\"Voltage (kV)\";\"Fault current\";\"\";\"\"");
-  EXPECT_EQ(lines[3], "\"Bus 1\";\"11 kV\";\"12.5\";\"12.5 A\";\"\"");
+  EXPECT_EQ(lines[3], "\"Bus 1\";\"11 kV\";12.5;\"12.5 A\";\"\"");
 }
 
-TEST_F(TableGridOutputsTest, DelimitedFilesKeepTheListSeparator) {
+TEST_F(TableGridOutputsTest, NumbersAreTheTextsASpreadsheetReadsAsNumbers) {
+  const struct {
+    const char *Text;
+    bool Number;
+  } cases[] = {{"12.5", true}, {"-3", true}, {"0.0069", true}, {"1e-3", true},  {"12.5 A", false},
+               {"", false},    {"007", false}, {"1,5", false},  {"Bus 1", false}, {"-", false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(TableGridCellIsNumber(QString::fromLatin1(c.Text)), c.Number) << c.Text;
+}
+
+// A saved file holds the columns the page shows (not the hidden ID), numbers as numbers and
+// texts in quotes, so that a spreadsheet reads the values as values.
+TEST_F(TableGridOutputsTest, DelimitedFilesHoldTheShownColumnsWithNumbersBare) {
   Grid->SaveDelimitedFile(Out("t.csv"), ListSeparator());
-  EXPECT_EQ(TableGridFileBytes(Out("t.csv")), CrLfLines("\"Fault currents (kA)\";\"\";\"\";\"\";\"\";\"\"\n"
-                                                      "\"Bus\";\"Voltage (kV)\";\"Fault current\";\"\";\"\";\"ID\"\n"
-                                                      "\"\";\"\";\"Ik\";\"ip\";\"Ib\";\"\"\n"
-                                                      "\"Bus 1\";\"11 kV\";\"12.5\";\"12.5 A\";\"\";\"7\"\n"
-                                                      "\"Bus, 2\";\"0.4\";\"3\";\"\";\"x\";\"8\"\n"));
+  EXPECT_EQ(TableGridFileBytes(Out("t.csv")), CrLfLines("\"Fault currents (kA)\";\"\";\"\";\"\";\"\"\n"
+                                                      "\"Bus\";\"Voltage (kV)\";\"Fault current\";\"\";\"\"\n"
+                                                      "\"\";\"\";\"Ik\";\"ip\";\"Ib\"\n"
+                                                      "\"Bus 1\";\"11 kV\";12.5;\"12.5 A\";\"\"\n"
+                                                      "\"Bus, 2\";0.4;3;\"\";\"x\"\n"));
   EXPECT_EQ(Grid->StringListSeparator, ";");
 
   Grid->SetCellAsString(4, 3, QStringLiteral("say \"é\""));
   Grid->SaveDelimitedFile(Out("t.tab"), QStringLiteral("\t"));
-  EXPECT_TRUE(TableGridFileBytes(Out("t.tab")).contains("\"Bus 1\"\t\"11 kV\"\t\"12.5\"\t\"12.5 A\"\t\"say \"\"\xE9\"\"\"\t\"7\"\r\n"));
+  EXPECT_TRUE(TableGridFileBytes(Out("t.tab")).contains("\"Bus 1\"\t\"11 kV\"\t12.5\t\"12.5 A\"\t\"say \"\"\xE9\"\"\"\r\n"));
   EXPECT_EQ(Grid->StringListSeparator, ";");
 
   EXPECT_FALSE(ExceptionText([&] { Grid->SaveDelimitedFile(Out("no/such/folder/t.tab"), QStringLiteral("\t")); }).isEmpty());
@@ -383,9 +395,19 @@ TEST_F(TableGridOutputsTest, SendToWordFillsTheTemplatesTable) {
   Grid->SetWordTemplate(Out("report.dotx"));
   Grid->LoadNetworkAndStudyInfo(QStringLiteral("Demo"), QStringLiteral("Base"), QStringLiteral("Faults"),
                                 QStringLiteral("Study 1"));
+  // The user is asked where the document goes.
+  QString proposed;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<TqvSaveDialog *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    proposed = QFileInfo(dialog->FileName()).fileName();
+    dialog->selectFile(Out("published.docx"));
+    static_cast<QDialog *>(dialog)->accept();
+  });
   Grid->MiSendToWord()->trigger();
 
-  ASSERT_EQ(shell.Opened.size(), 1);
+  EXPECT_EQ(proposed, "Fault currents (kA).docx");
+  ASSERT_EQ(shell.Opened, QStringList{Out("published.docx")});
   const std::unique_ptr<TWordDocument> filled = TWordDocument::Open(shell.Opened[0]);
   const TWordTable table = filled->Table(1);
   ASSERT_EQ(table.RowCount(), 4);
@@ -402,6 +424,11 @@ TEST_F(TableGridOutputsTest, SendToWordFillsTheTemplatesTable) {
     xmlFree(content);
   }
   EXPECT_EQ(texts.mid(0, 2), QStringList({"Fault currents (kA)", "Demo"}));
+
+  // Cancelled, nothing is written or opened.
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  Grid->MiSendToWord()->trigger();
+  EXPECT_EQ(shell.Opened.size(), 1);
 }
 
 TEST_F(TableGridOutputsTest, MetafileHoldsEveryRow) {

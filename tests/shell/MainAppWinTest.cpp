@@ -71,6 +71,26 @@ TEST_F(MainAppWinTest, NeverPlacedBeforeTheWindowOpensAtTheTopOfTheScreen) {
   EXPECT_LE(Main->frameGeometry().bottom(), workArea.bottom());
 }
 
+// The window shows before its pictures are loaded (at a start the tips come first): its tool
+// buttons show pictures from the first paint, never the commands' internal names.
+TEST_F(MainAppWinTest, ToolButtonsShowPicturesBeforeTheWindowIsLoaded) {
+  Main.reset();
+  {
+    TMainAppWin fresh;
+    int buttons = 0;
+    for (QToolBar *bar : fresh.findChildren<QToolBar *>()) {
+      EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly) << bar->objectName().toStdString();
+      for (QAction *action : bar->actions()) {
+        ++buttons;
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+      }
+    }
+    EXPECT_GT(buttons, 40);
+  }
+  Main = std::make_unique<TMainAppWin>();
+  Main->LoadWindow();
+}
+
 // The element-addition bar opened for the first time sits whole on the screen below the main
 // window at the top of it, not centred on that short window, which would lift it off the top.
 TEST_F(MainAppWinTest, TheElementBarOpensWholeOnTheScreenBelowTheMainWindow) {

@@ -189,6 +189,8 @@ TEST_F(IEC909StudyTest, ASurveyStoresEachBusbarAndTheSummary) {
   // Four rows of the kinds passed, the deleted ones counted too, and four walked; three busbar
   // records read.
   const QStringList log = TCalcWindow::Instance().CallLog();
+  // The run's status from the listing is in the calculation window.
+  EXPECT_TRUE(log.contains(QStringLiteral("PutMessage: listing"))) << log.join('\n').toStdString();
   const auto reading = std::find_if(log.begin(), log.end(), [](const QString &c) { return c.contains("Reading results"); });
   ASSERT_NE(reading, log.end()) << log.join('\n').toStdString();
   EXPECT_EQ(*reading, QStringLiteral("ShowProgressBar: 4 Reading results"));

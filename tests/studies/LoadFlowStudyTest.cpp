@@ -474,8 +474,10 @@ TEST_F(LoadFlowRunTest, ASolvedRunStoresTheStudyAndShowsIt) {
 
   // The calculation window named the network, counted the live kinds' rows and moved on each.
   const QStringList calls = TCalcWindow::Instance().CallLog();
+  // After the solve it shows the run's status as the engine's listing states it.
   for (const char *call : {"FormCaption: Loadflow Study on Network: Grid", "ShowProgressBar: 4 Loading data...",
-                           "MoveProgressBar: 4", "HideProgressBar", "EnableCloseButton: 1"})
+                           "MoveProgressBar: 4", "PutMessage: Loadflow listing", "HideProgressBar",
+                           "EnableCloseButton: 1"})
     EXPECT_TRUE(calls.contains(QLatin1String(call))) << call;
 }
 

@@ -9,6 +9,7 @@
 #include "studies/StudyCommands.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordedShell.h"
+#include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/SampleStudyProgram.h"
 
 #include <QAbstractButton>
@@ -96,12 +97,12 @@ TEST_F(ResultsTableEndToEndTest, LoadFlowThenTheResultsTableFollowsTheDiagram) {
   // user; it holds the line's row.
   {
     TRecordedShell shell;
+    const TSaveDialogAnswer where(Root() + "/Line results.docx");
     auto *toWord = results->findChild<QAction *>(QStringLiteral("ActOpenInWord"));
     ASSERT_NE(toWord, nullptr);
     toWord->trigger();
     Settle();
-    ASSERT_EQ(shell.Opened.size(), 1);
-    EXPECT_TRUE(shell.Opened[0].endsWith(".docx")) << shell.Opened[0].toStdString();
+    ASSERT_EQ(shell.Opened, QStringList{Root() + "/Line results.docx"});
     // The user is told where the document went.
     ASSERT_FALSE(boxes.Requests().empty());
     EXPECT_TRUE(boxes.Requests().back().Text.contains(shell.Opened[0]));

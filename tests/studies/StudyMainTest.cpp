@@ -373,3 +373,23 @@ TEST_F(StudyMainTest, TheNeutralQueryFindsTheEarthOfAParent) {
   query.Open();
   EXPECT_TRUE(query.IsEmpty());
 }
+
+// The calculation window shows a run's status as the listing gives it: its opening paragraph
+// and its notes, not its tables.
+TEST(StudyListingStatusTest, OpeningParagraphAndNotes) {
+  const struct {
+    const char *Listing;
+    QList<QByteArray> Lines;
+  } cases[] = {
+      {"Load flow\nNetwork: Eastfield\nStatus 0 after 3 iteration(s), largest mismatch 0.000012 pu\n"
+       "A tap changer reached its limit with its busbar out of band.\n\nBusbar   V (pu)\nSUB-A 11   1.000\n",
+       {"Load flow", "Network: Eastfield", "Status 0 after 3 iteration(s), largest mismatch 0.000012 pu",
+        "A tap changer reached its limit with its busbar out of band."}},
+      {"Fault calculation\r\nMotors feed the fault\r\n\r\nBusbar  kV\r\n1  11.00\r\n\r\nNotes\r\nBusbar 4 is "
+       "de-energised.\r\n",
+       {"Fault calculation", "Motors feed the fault", "Notes", "Busbar 4 is de-energised."}},
+      {"", {}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ListingStatusLines(QByteArray(c.Listing)), c.Lines) << c.Listing;
+}

@@ -265,3 +265,15 @@ TEST_F(ResultsControlTest, RowsAddedTogetherAreColouredAsRowsAddedOneByOne) {
 }
 
 } // namespace
+
+// A small result keeps two significant digits rather than rounding away: 6.9 A in a column of kA.
+TEST(ResultsTableRealTextTest, SmallValuesKeepTwoSignificantDigits) {
+  const struct {
+    double Value;
+    int Decimals;
+    const char *Text;
+  } cases[] = {{0.0069, 3, "0.0069"}, {0.00694, 3, "0.0069"}, {0.0123, 3, "0.012"}, {12.5, 3, "12.5"},
+               {-0.0069, 2, "-0.0069"}, {0.00012, 3, "0.00012"},   {0.0, 3, "0"},       {1.23456, 2, "1.23"}, {0.98, 0, "1"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(ResultsTableRealText(c.Value, c.Decimals), QLatin1String(c.Text)) << c.Value;
+}

@@ -18,6 +18,7 @@
 #include "platform/tables/TableSchema.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordedShell.h"
+#include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TabulonFixture.h"
 
@@ -28,6 +29,7 @@
 #include <QLibrary>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <limits>
@@ -158,6 +160,13 @@ TEST_F(TabulonLibraryTest, OneWindowAtATimeUntilItsExit) {
   EXPECT_EQ(Log.Dismissed, std::vector<int>({4}));
   EXPECT_EQ(Show(), CompanionOk);
   EXPECT_TRUE(first->isVisible());
+  // Escape closes it as the button does.
+  first->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+  QTest::keyClick(first, Qt::Key_Escape);
+  EXPECT_FALSE(first->isVisible());
+  EXPECT_EQ(Log.Dismissed, std::vector<int>({4, 4}));
+  EXPECT_EQ(Show(), CompanionOk);
 
   // The exit button: the library forgets the window before the host hears of it.
   first->setProperty("gone", true);
@@ -367,8 +376,9 @@ TEST_F(TabulonLibraryTest, OneKindGivesOnePagePublishedToWordAtOnce) {
   EXPECT_EQ(results.PageControl->tabText(0), "Busbars");
   EXPECT_EQ(results.TBut_SendToWord->menu(), nullptr);
   TRecordedShell shell;
+  const TSaveDialogAnswer where(Root() + "/Busbars.docx");
   results.TBut_SendToWord->click();
-  ASSERT_EQ(shell.Opened.size(), 1) << (Boxes.Texts().empty() ? std::string() : Boxes.Texts().front().toStdString());
+  ASSERT_EQ(shell.Opened, QStringList{Root() + "/Busbars.docx"}) << (Boxes.Texts().empty() ? std::string() : Boxes.Texts().front().toStdString());
   TMSWord word;
   ASSERT_TRUE(word.OpenDoc(shell.Opened[0])) << shell.Opened[0].toStdString();
   const TWordTable &table = word.ActiveDoc().Tables().Items(1)->Table();

@@ -5,6 +5,7 @@
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 TEST(Frm_FadeTest, HintSitsAtTheHostsBottomRight) {
@@ -46,4 +47,21 @@ TEST(Frm_FadeTest, ADismissedHintIsNotShownAgain) {
   CloseFadeForm(hint);
   EXPECT_FALSE(hint);
   DismissedFadeForms().removeAll("Frm_FadeTestHint");
+}
+
+TEST(Frm_FadeTest, ALongMessageShowsWhole) {
+  // The diagram's selection hint takes three lines at the hint's width.
+  QWidget host;
+  host.resize(800, 600);
+  host.show();
+  TFrm_Fade hint(&host, "Frm_FadeLong",
+                 "You are selecting an item from the single-line diagram. To finish the process, either left-click "
+                 "an item, press the Esc key or right-click an empty area of the single-line. ");
+  hint.show();
+  QApplication::processEvents();
+  const auto *message = hint.findChild<QLabel *>("Lab_Message");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(hint.width(), 473);
+  EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+  EXPECT_LE(message->mapTo(&hint, QPoint(0, message->height())).y(), hint.height());
 }

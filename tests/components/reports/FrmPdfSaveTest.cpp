@@ -3,6 +3,7 @@
 #include "components/reports/FrmPdfSaveWithOptions.h"
 #include "platform/base/Folders.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordedShell.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -23,7 +24,8 @@ namespace {
 
 class FrmPdfSaveTest : public TempEnvTest {
 protected:
-  QString Work() const { return Folders::UserWorkFolder() + "/"; }
+  // The user's documents folder.
+  QString Documents() const { return Root() + "/home/Documents/"; }
   // Answers the PDF save form with OK (or Close) and the action, and records any mail form
   // the action opens.
   void AnswerSaveForm(bool ok, TPdfPostSaveAction action) {
@@ -51,33 +53,65 @@ protected:
   bool MailAttachmentReadOnly = true;
 };
 
-TEST_F(FrmPdfSaveTest, SetFileNameMakesAPdfNameInTheUsersWorkFolder) {
+TEST_F(FrmPdfSaveTest, SetFileNameMakesAPdfNameInTheUsersDocumentsFolder) {
   TFrm_PdfSave form;
   struct Case {
     QString Name, Expected;
   };
   const Case cases[] = {
-      {"network1", Work() + "network1.pdf"},
+      {"network1", Documents() + "network1.pdf"},
       {"/srv/out/plan.txt", "/srv/out/plan.pdf"},
-      {"report.PDF", Work() + "report.PDF"},
-      {"", Work() + "PdfPrint.pdf"},
-      {"   ", Work() + "PdfPrint.pdf"},
-      {"Load Flow: Case 1", Work() + "Load Flow Case 1.pdf"},
+      {"report.PDF", Documents() + "report.PDF"},
+      {"", Documents() + "PdfPrint.pdf"},
+      {"   ", Documents() + "PdfPrint.pdf"},
+      {"Load Flow: Case 1", Documents() + "Load Flow Case 1.pdf"},
   };
   for (const Case &c : cases) {
     form.SetFileName(c.Name);
     EXPECT_EQ(form.GetFileName(), c.Expected) << c.Name;
     EXPECT_EQ(form.Ed_FileName->toolTip(), c.Expected);
   }
-  EXPECT_TRUE(form.Ed_FileName->isReadOnly());
+  EXPECT_FALSE(form.Ed_FileName->isReadOnly());
   EXPECT_EQ(form.PostSaveAction(), psaOpen); // the action kept by default
+}
+
+TEST_F(FrmPdfSaveTest, ATypedNameIsTakenAndAMissingFolderRefused) {
+  TRecordedMessageBoxes boxes;
+  TFrm_PdfSave form;
+  form.SetFileName("network1");
+  struct Case {
+    QString Typed, Expected;
+  };
+  const Case cases[] = {
+      {"Substation A", Documents() + "Substation A.pdf"},
+      {"  plan.txt ", Documents() + "plan.pdf"},
+      {Root() + "/out.pdf", Root() + "/out.pdf"},
+  };
+  for (const Case &c : cases) {
+    form.Ed_FileName->setText(c.Typed);
+    EXPECT_EQ(form.GetFileName(), c.Expected) << c.Typed;
+  }
+  form.Ed_FileName->setText(Root() + "/no such folder/out.pdf");
+  QTimer::singleShot(0, [&] { form.But_OK->click(); });
+  QTimer::singleShot(0, [&] { form.But_Close->click(); });
+  EXPECT_FALSE(form.Execute());
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_TRUE(boxes.Texts()[0].contains("no such folder")) << boxes.Texts()[0];
+}
+
+TEST_F(FrmPdfSaveTest, WithNoActionTheUserIsToldWhereTheFileWent) {
+  TRecordedMessageBoxes boxes;
+  AnswerSaveForm(true, psaNothing);
+  SavePdfThroughForm("schedule", [](const QString &) {});
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_TRUE(boxes.Texts()[0].contains(Documents() + "schedule.pdf")) << boxes.Texts()[0];
 }
 
 TEST_F(FrmPdfSaveTest, EmailActionMailsTheWrittenFileAndCloseRunsNoAction) {
   QString written;
   AnswerSaveForm(true, psaEmail);
   SavePdfThroughForm("schedule", [&](const QString &file) { written = file; });
-  EXPECT_EQ(written, Work() + "schedule.pdf");
+  EXPECT_EQ(written, Documents() + "schedule.pdf");
   EXPECT_EQ(MailAttachment, written);
   EXPECT_EQ(MailSubject, "PDF");
   EXPECT_FALSE(MailAttachmentReadOnly);
@@ -102,10 +136,11 @@ TEST_F(FrmPdfSaveTest, OpenActionOpensTheWrittenFile) {
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
   });
-  EXPECT_EQ(shell.Opened, QStringList{Work() + "schedule.pdf"});
+  EXPECT_EQ(shell.Opened, QStringList{Documents() + "schedule.pdf"});
 }
 
 TEST_F(FrmPdfSaveTest, ChosenActionIsKeptForTheNextForm) {
+  TRecordedMessageBoxes boxes;
   AnswerSaveForm(true, psaNothing);
   SavePdfThroughForm("x", [](const QString &) {});
   TFrm_PdfSave next;
@@ -158,7 +193,7 @@ TEST_F(FrmPdfSaveTest, DiagramFormWritesTheDrawingInBlackAndWhiteWhenAsked) {
   QTimer::singleShot(0, [&] { form.But_OK->click(); });
   ASSERT_TRUE(form.Execute());
   EXPECT_TRUE(askedBlackAndWhite);
-  EXPECT_EQ(form.GetFileName(), Work() + "Substation A.pdf");
+  EXPECT_EQ(form.GetFileName(), Documents() + "Substation A.pdf");
   EXPECT_TRUE(PdfInfoValue(form.GetFileName(), "Page size").startsWith("842 x 595 pts"));
   EXPECT_TRUE(PdfText(form.GetFileName()).contains("Busbar 11kV"));
 }

@@ -6,6 +6,7 @@
 #include "platform/base/Folders.h"
 #include "tests/components/reports/GraphSaveAsForms.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordedTrace.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -154,6 +155,7 @@ TEST_F(GraphSaveAsTest, SaveToBitmapShowsTheImageSizeFormOverThePage) {
 }
 
 TEST_F(GraphSaveAsTest, PdfSaveLeavesTheClipboardAlone) {
+  TRecordedMessageBoxes boxes;
   QGuiApplication::clipboard()->setText("copied by the user");
   QTimer::singleShot(0, [] {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -164,7 +166,7 @@ TEST_F(GraphSaveAsTest, PdfSaveLeavesTheClipboardAlone) {
   });
   SaveGraphAsPdf(GraphForm, 4, true, "TransientStability");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "copied by the user");
-  const QString file = Folders::UserWorkFolder() + "/TransientStability.pdf";
+  const QString file = Root() + "/home/Documents/TransientStability.pdf";
   ASSERT_TRUE(QFileInfo::exists(file));
   if (PdfToolsAvailable())
     EXPECT_EQ(PdfInfoValue(file, "Pages"), "1");

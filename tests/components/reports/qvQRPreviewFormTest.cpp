@@ -5,6 +5,7 @@
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -151,6 +152,7 @@ TEST_F(qvQRPreviewFormTest, PreviewWithoutModalDialogDisablesTheEnabledWindowsUn
 }
 
 TEST_F(qvQRPreviewFormTest, PdfButtonProposesTheReportNameOrPdfPrint) {
+  TRecordedMessageBoxes boxes;
   const auto preview = PreviewOf(2);
   struct Case {
     QString ReportName, FileName;
@@ -167,7 +169,7 @@ TEST_F(qvQRPreviewFormTest, PdfButtonProposesTheReportNameOrPdfPrint) {
         }
     });
     preview->But_Pdf->click();
-    const QString expected = Folders::UserWorkFolder() + "/" + c.FileName;
+    const QString expected = Root() + "/home/Documents/" + c.FileName;
     EXPECT_EQ(proposed, expected);
     ASSERT_TRUE(QFileInfo::exists(expected));
     if (PdfToolsAvailable()) {

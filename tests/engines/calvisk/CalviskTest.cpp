@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QLabel>
 #include <QAbstractItemModel>
 #include <QListView>
@@ -168,3 +171,32 @@ TEST_F(CalviskTest, NullArgumentsAndOutOfRangeValuesAreHarmless)
 }
 
 } // namespace
+
+// Never placed before, the window opens in the bottom right corner of the screen with its
+// frame inside the screen, not reaching below it by the frame the window manager adds.
+TEST_F(CalviskTest, FirstShownWindowLiesInsideTheScreenFrameAndAll)
+{
+    ShowCalcWindow();
+    QApplication::processEvents();
+    QWidget *window = TCalcWindow::Instance().Widget();
+    ASSERT_TRUE(window && window->windowHandle());
+    const QRect frame = window->windowHandle()->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_GT(frame.size().height(), window->height()) << "the platform frames its windows";
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(frame.right(), screen.right());
+    EXPECT_EQ(frame.bottom(), screen.bottom());
+}
+
+TEST_F(CalviskTest, EscapeClosesTheWindowOnceTheRunAllowsIt)
+{
+    const unsigned char enabled = 1;
+    ShowCalcWindow();
+    QWidget *window = TCalcWindow::Instance().Widget();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &escape);
+    EXPECT_EQ(Status(), 0) << "a running study keeps its window";
+    EnableCloseButton(&enabled);
+    QApplication::sendEvent(window, &escape);
+    EXPECT_EQ(Status(), 1);
+}
