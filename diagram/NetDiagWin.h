@@ -211,6 +211,7 @@ public:
   void SetMode(int mode) override;
   int PreviousMode() const { return FPreviousMode; }
   bool QueryClose();
+  // Stores the flags given (0 clears them): a caller adds a bit to ChangeFlags().
   void SetChangeFlag(int flag) override;
   // How many elements of a kind the window shows and the first free sequence number.
   void CountElementsOfType(int32_t typecode, int &count, int32_t &firstFree) const;

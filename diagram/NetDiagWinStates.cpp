@@ -43,7 +43,7 @@ bool TNetDiagWin::NewChildDataState() {
       return false;
     RenameState(NetworkID(), state, NetworkName(), FStateName);
     InvalidateAllStudyResults(*this);
-    SetChangeFlag(ChangeFlagDataState);
+    SetChangeFlag(FChangeFlags | ChangeFlagDataState);
     FOwner.UpdateDiagramCaptions();
     return true;
   } catch (const std::exception &e) {
@@ -68,6 +68,8 @@ bool TNetDiagWin::MakeStateNewNetwork() {
       return false;
     }
     RenameState(networkId, stateId, NetworkName(), FStateName);
+    // The one call that replaces the flags: a detached state is a network never saved, and
+    // that is all its flags say.
     SetChangeFlag(ChangeFlagNetwork);
     FOwner.UpdateDiagramCaptions();
     return true;

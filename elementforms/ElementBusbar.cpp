@@ -837,6 +837,6 @@ void TElementBusbarForm::CarryOverValues() {
     return;
   CarryOverBusbarRatings(search, SeqNo(), ratings);
   OwnerWindow()->RecolourByVoltage();
-  OwnerWindow()->SetChangeFlag(1);
+  OwnerWindow()->SetChangeFlag(OwnerWindow()->ChangeFlags() | 1);
   OwnerWindow()->FormPaint();
 }

@@ -667,7 +667,7 @@ void TElementMainForm::RepairElementChain() {
   TableElementData->Refresh();
   ShowInfoMessage(QStringLiteral("An error has been found in the element chain and corrected. This may result in the "
                                  "loss of element connectivity."));
-  FOwner->SetChangeFlag(1);
+  FOwner->SetChangeFlag(FOwner->ChangeFlags() | 1);
 }
 
 bool TElementMainForm::AppendChild(TTable &child) {
@@ -927,7 +927,7 @@ void TElementMainForm::UpdateDiagram() {
     FOwner->UpdateHotSpots(*FDrawRec);
     FDrawRec->Changed = 1;
   }
-  FOwner->SetChangeFlag(1);
+  FOwner->SetChangeFlag(FOwner->ChangeFlags() | 1);
   FOwner->FormPaint();
 }
 
@@ -1144,11 +1144,11 @@ bool TElementMainForm::SnapshotUnchanged(int a, int b, int c) {
 bool TElementMainForm::ConfirmStateChange() {
   if (FOwner->StateHasDependants(FStateId)) {
     if (MessageDialog(TMessageKind::Confirmation, GetMessageText(5, 2000, 208), mbYes | mbNo) == mbYes) {
-      FOwner->SetChangeFlag(8);
+      FOwner->SetChangeFlag(FOwner->ChangeFlags() | 8);
       FDataChanged = true;
     }
   } else {
-    FOwner->SetChangeFlag(1);
+    FOwner->SetChangeFlag(FOwner->ChangeFlags() | 1);
     FDataChanged = true;
   }
   return FDataChanged;
@@ -1156,7 +1156,7 @@ bool TElementMainForm::ConfirmStateChange() {
 
 bool TElementMainForm::NoteChanges() {
   if (UserDefinedFieldsChanged())
-    FOwner->SetChangeFlag(8);
+    FOwner->SetChangeFlag(FOwner->ChangeFlags() | 8);
   return true;
 }
 

@@ -108,7 +108,7 @@ bool TElementSwitchForm::SpecificDataOkay() {
 }
 
 void TellSwitchStateChanged(TNetDiagWin &owner, int typecode, int seqNo, int symbolCode) {
-  owner.SetChangeFlag(8);
+  owner.SetChangeFlag(owner.ChangeFlags() | 8);
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *window = dynamic_cast<TNetDiagWin *>(w))
       if (window->Network() == owner.Network() && window->DataStateID() == owner.DataStateID()) {

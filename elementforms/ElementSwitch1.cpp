@@ -162,7 +162,7 @@ bool TElementSwitch1Form::SpecificDataOkay() {
 }
 
 bool TElementSwitch1Form::NoteChanges() {
-  OwnerWindow()->SetChangeFlag(4);
+  OwnerWindow()->SetChangeFlag(OwnerWindow()->ChangeFlags() | 4);
   const double time = TableElementData->FieldByName(QStringLiteral("REALVAL3")).AsFloat();
   if (!FloatsEqual(time, FTimeAtLoad, 0)) {
     const TProtLinkColl &links = OwnerWindow()->ProtLinks();

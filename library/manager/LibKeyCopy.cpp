@@ -97,7 +97,9 @@ void TLibKeyCopy::Stage(TSharedKeySelection &keys, const std::function<void()> &
     if (!sourceKeys.FindKey({entry.KeyId}))
       throw ELibKeyCopy(ELibKeyCopy::ksMissingKey, entry.KeyId,
                         QStringLiteral("Failed to find key with ID ") + QString::number(entry.KeyId));
-    const int version = sourceKeys.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger();
+    // The version the selection names (a pasted element's own), else the key's current one.
+    const int version =
+        entry.KeyVersion > 0 ? entry.KeyVersion : sourceKeys.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger();
     const int typeCode = sourceKeys.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
     const QString name =
         entry.Rename ? entry.KeyName : sourceKeys.FieldByName(QStringLiteral("KEYNAME")).AsString();
@@ -215,15 +217,27 @@ void TLibKeyCopy::RenumberTripUnits(const TSharedKeySelection &keys) {
 }
 
 // The selection orders its keys by kind, subclass and id; each staged key takes back its new id.
+// A pasted element names its key by kind, id and the version it uses, and gives its own status
+// as the subclass (none for a trip unit): the key's own subclass tells a breaker that brings its
+// trip units, and lets the trip units staged beside it be known as those.
 void InstallLibraryKeyStaging() {
   LibraryKeyStager() = [](TLibDBTables &source, TLibDBTables &target, std::vector<TStagedLibKey> &keys) {
+    TTable &sourceKeys = source.KeyTable();
+    sourceKeys.SetFiltered(false);
+    sourceKeys.SetIndexName(QString());
     TSharedKeySelection selection;
-    for (const TStagedLibKey &key : keys)
-      selection.Add(key);
+    std::vector<TLibKeyIdentity> staged;
+    for (const TStagedLibKey &key : keys) {
+      TStagedLibKey own = key;
+      if (sourceKeys.FindKey({key.KeyId}))
+        own.SubClass = sourceKeys.FieldByName(QStringLiteral("SUBCLASS")).AsInteger();
+      selection.Add(own);
+      staged.push_back({own.TypeCode, own.SubClass, own.KeyId});
+    }
     TLibKeyCopy(source, target, TLibraryWriter{ProgramSettings.UserName, 0, QDate::currentDate()}).Stage(selection);
-    for (TStagedLibKey &key : keys)
-      if (const TSelectedLibKey *copied = selection.Find({key.TypeCode, key.SubClass, key.KeyId}))
-        key.NewKeyId = copied->NewKeyId;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (const TSelectedLibKey *copied = selection.Find(staged[i]))
+        keys[i].NewKeyId = copied->NewKeyId;
   };
 }
 

@@ -1,6 +1,7 @@
 #include "elementforms/ElementSwitch1.h"
 #include "elementforms/FrmToolbar.h"
 #include "elementforms/controls/GroupComboBox.h"
+#include "netdb/SaveClients.h"
 #include "netdb/WorkingSet.h"
 #include "network/core/ElementRecords.h"
 #include "tests/support/ElementFormFixture.h"
@@ -194,4 +195,40 @@ TEST_F(ElementSwitchFormTest, OperatingTimeChangeOfALinkedBreakerDropsTheProtect
     Click(form, "Button_Finish");
   }
   ProgramSettings.WorkFolder = savedWorkFolder;
+}
+
+// An edit accepted in the form adds its changes to those the diagram window has already: a
+// change of the drawing made before it stays flagged, and what the save writes holds both.
+TEST_F(ElementSwitchFormTest, AnEditKeepsTheDrawingChangeMadeBeforeIt) {
+  AddStored(tcLine, 1, "L1", {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
+  StoredBreaker({{"PARENTTC", tcLine}, {"PARENTSEQ", 1}});
+  Window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Window = Open();
+  ASSERT_NE(Window, nullptr);
+  const auto busbarGraphics = [&] {
+    TTable graphics(Folder(), WorkingTableName(TNetworkTableKind::GR, Net));
+    graphics.Open();
+    QStringList values;
+    if (graphics.Locate("TYPECODE;SEQNO", {tcBusbar, 2}))
+      for (int i = 0; i < graphics.FieldCount(); ++i)
+        values << graphics.Fields(i).AsString();
+    return values;
+  };
+  const QStringList drawnBefore = busbarGraphics();
+  ASSERT_FALSE(drawnBefore.isEmpty());
+  Window->ClearChangeFlags();
+  Window->SetBusbarIDsShown(false);
+  ASSERT_EQ(Window->ChangeFlags(), ChangeFlagGraphics);
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Switch(form)->SetSwitchStateIndex(0);
+  Click(form, "Button_Accept");
+  Click(form, "Button_Finish");
+  EXPECT_EQ(Window->ChangeFlags() & (ChangeFlagGraphics | ChangeFlagDataState),
+            ChangeFlagGraphics | ChangeFlagDataState);
+  ASSERT_TRUE(Window->SaveDiagramGraphics());
+  EXPECT_NE(busbarGraphics(), drawnBefore);
+  EXPECT_EQ(Stored(tcSwitch, 1, "INTVAL1").toInt(), 0);
+  EXPECT_NE(Stored(tcSwitch, 1, "CONTROL").toInt(), 0);
 }

@@ -1,6 +1,7 @@
 #include "library/manager/LibKeyCopy.h"
 
 #include "foundation/LibDBTables.h"
+#include "library/shared/LibKeyStaging.h"
 #include "tests/support/LibKeyCopyFixture.h"
 
 #include <QFile>
@@ -198,4 +199,39 @@ TEST_F(LibKeyCopyTest, LoadingOntoATakenNameWritesNothing) {
   keys.Find({tcCable, 0, 6})->KeyName = "CAB2B";
   EXPECT_TRUE(window->LoadKeysFromLibrary(keys, LibFolder() + "Lib", TgtFolder() + "Tgt"));
   EXPECT_EQ(TargetKey(43, "KEYNAME").toString(), "CAB2B");
+}
+
+// The stager a block paste calls gets each key as the pasted element uses it: kind, id, the
+// version the element uses, and the element's own status as subclass (0 for a trip unit). A
+// breaker then comes as that version, once, and lists the copies of its trip units made beside
+// it, each trip unit copied once.
+TEST_F(LibKeyCopyTest, APastedBreakerComesAsTheVersionItsElementUsesListingItsTripUnitsCopies) {
+  // Breaker 20 is at version 2; the element uses version 1, whose row 1 names trip units 7 and 9.
+  AddKey(LibFolder(), "Lib", 20, "CB20", tcSwitch, 1, 2);
+  AddData(LibFolder(), "Lib", 20, 1, 0, tcSwitch, 1, {{"REALVAL1", 1.0}});
+  AddData(LibFolder(), "Lib", 20, 1, 1, tcSwitch, 1, {{"INTVAL1", 7}, {"INTVAL2", 9}});
+  AddData(LibFolder(), "Lib", 20, 2, 0, tcSwitch, 1, {{"REALVAL1", 2.0}});
+  AddData(LibFolder(), "Lib", 20, 2, 1, tcSwitch, 1, {{"INTVAL1", 0}, {"INTVAL2", -1}});
+  AddSourceKey(7, "TU7", tcProtectionDevice, 17, {{0, {{"REALVAL1", 70.0}}}});
+  AddSourceKey(9, "TU9", tcProtectionDevice, 18, {{0, {{"REALVAL1", 90.0}}}});
+  InstallLibraryKeyStaging();
+  std::vector<TStagedLibKey> keys = {{tcSwitch, 1, 20, 1, "CB20"},
+                                     {tcProtectionDevice, 0, 7, 1, "TU7"},
+                                     {tcProtectionDevice, 0, 9, 1, "TU9"}};
+  {
+    TLibDBTables source;
+    ASSERT_TRUE(source.OpenLibraryTables("Lib", LibFolder(), false, true, false, false));
+    TLibDBTables target;
+    ASSERT_TRUE(target.OpenLibraryTables("Tgt", TgtFolder(), true, false, false, false));
+    LibraryKeyStager()(source, target, keys);
+    target.ApplyUpdates();
+  }
+  LibraryKeyStager() = {};
+  const int breaker = keys[0].NewKeyId;
+  EXPECT_EQ(TargetRows("KT"), 2 + 3);
+  EXPECT_EQ(TargetData(breaker, 1, 0, "REALVAL1").toDouble(), 1.0);
+  EXPECT_EQ(TargetData(breaker, 1, 1, "INTVAL1").toInt(), keys[1].NewKeyId);
+  EXPECT_EQ(TargetData(breaker, 1, 1, "INTVAL2").toInt(), keys[2].NewKeyId);
+  EXPECT_EQ(TargetData(keys[1].NewKeyId, 1, 0, "REALVAL1").toDouble(), 70.0);
+  EXPECT_EQ(TargetData(keys[2].NewKeyId, 1, 0, "REALVAL1").toDouble(), 90.0);
 }
