@@ -76,6 +76,32 @@ TEST_F(LibraryCableTest, TheCrossSectionIsCheckedOnlyWhenGiven) {
   EXPECT_EQ(DataValue(2, 1, "REALVAL12").toInt(), 1);
 }
 
+// A conductor's R, X and B are never below 0: a negative one is refused by its label on its
+// page, 0 and a blank are taken.
+TEST_F(LibraryCableTest, ANegativeImpedanceIsRefusedByItsLabel) {
+  const struct {
+    const char *Edit;
+    const char *Label;
+    const char *Page;
+  } values[] = {{"DBEdit_R", "Label_R", "TabSheet1"},   {"DBEdit_X", "Label_X", "TabSheet1"},
+                {"DBEdit_B", "Label_B", "TabSheet1"},   {"DBEdit_Rz", "Label_Rz", "TabSheet2"},
+                {"DBEdit_Xz", "Label_Xz", "TabSheet2"}, {"DBEdit_Bz", "Label_Bz", "TabSheet2"}};
+  for (const auto &v : values) {
+    SCOPED_TRACE(v.Edit);
+    auto form = New();
+    ASSERT_TRUE(Loaded);
+    TEntries entries = GoodCable;
+    entries.push_back({v.Edit, "-0.164"});
+    EXPECT_FALSE(Accept(*form, entries));
+    EXPECT_EQ(OnlyMessage(), Message(8001, 19, {LabelCaption(Control<QLabel>(*form, v.Label)), "0"}));
+    EXPECT_EQ(Shown(*form)->objectName(), v.Page);
+  }
+  auto form = New();
+  TEntries entries = GoodCable;
+  entries.push_back({"DBEdit_Rz", "0"});
+  EXPECT_TRUE(Accept(*form, entries)) << OnlyMessage().toStdString();
+}
+
 TEST_F(LibraryCableTest, LabelsAreTheCablesAndTheWithstandNeedsEveryValue) {
   AddCable(0.0);
   auto form = Load<TLibraryCableForm>(3, 0, TLibraryForm::emView, 2);
