@@ -208,7 +208,8 @@ void TFrm_CopyLibKeysWizard::FormShow() {
     const QSignalBlocker quiet(Cb_SourceLib);
     Cb_SourceLib->clear();
     Cb_SourceLib->addItems(CopyWizardSourceList(FNetworkActive, FLibrary2Named));
-    // The reference library is offered only where it is installed.
+    // The reference library is offered only where it is installed; without it the user
+    // chooses the source, and the network's library stays the target.
     const bool reference = ReferenceLibraryExists();
     if (!reference) {
       if (auto *model = qobject_cast<QStandardItemModel *>(Cb_SourceLib->model()))
@@ -216,7 +217,7 @@ void TFrm_CopyLibKeysWizard::FormShow() {
       if (auto *view = qobject_cast<QListView *>(Cb_SourceLib->view()))
         view->setRowHidden(seReference, true);
     }
-    Cb_SourceLib->setCurrentIndex(reference ? seReference : FNetworkActive ? seNetwork1 : seOther);
+    Cb_SourceLib->setCurrentIndex(reference ? seReference : seOther);
   }
   SetSourceFromList();
   FillTargetList();

@@ -194,17 +194,15 @@ std::vector<TLibraryCheck> TLibraryLineForm::Checks() {
        [this] { return LabelCaption(Label_Convind) + QStringLiteral(" not set to a valid option"); }, ComboBox_Convind,
        TabSheet1},
   };
-  // A conductor's resistance, reactance and charging susceptance are never below 0, in either
-  // sequence; a blank value is no value and passes.
+  // A conductor's resistance is never below 0, in either sequence; a blank value is no value
+  // and passes. (A negative reactance stands for a compensated line and stays allowed.)
   const struct {
     int Column;
     QLabel *Label;
     TDBEdit *Edit;
     QWidget *Page;
-  } impedances[] = {{5, Label_R, DBEdit_R, TabSheet1},   {6, Label_X, DBEdit_X, TabSheet1},
-                    {7, Label_B, DBEdit_B, TabSheet1},   {8, Label_Rz, DBEdit_Rz, TabSheet2},
-                    {9, Label_Xz, DBEdit_Xz, TabSheet2}, {10, Label_Bz, DBEdit_Bz, TabSheet2}};
-  for (const auto &value : impedances)
+  } resistances[] = {{5, Label_R, DBEdit_R, TabSheet1}, {8, Label_Rz, DBEdit_Rz, TabSheet2}};
+  for (const auto &value : resistances)
     checks.push_back({[this, n = value.Column] { return !(Real(n) < 0); },
                       message(19, [label = value.Label] { return QStringList{LabelCaption(label), QStringLiteral("0")}; }),
                       value.Edit, value.Page});

@@ -136,8 +136,8 @@ TEST_F(CopyLibKeysWizardTest, CopiesKeysOfThreeKindsFromOneLibraryToAnother) {
   EXPECT_EQ(SharedKeySelection().Count(), 0);
 }
 
-// Where no reference library is installed it is not offered: the wizard starts on the
-// network's library, or without one on a library of the user's choice.
+// Where no reference library is installed it is not offered: the wizard starts on a source
+// library of the user's choice, the network's library as the target.
 TEST_F(CopyLibKeysWizardTest, AMissingReferenceLibraryIsNotOffered) {
   ASSERT_FALSE(ReferenceLibraryExists());
   auto wizard = ShownWizard();
@@ -146,8 +146,8 @@ TEST_F(CopyLibKeysWizardTest, AMissingReferenceLibraryIsNotOffered) {
   ASSERT_NE(model, nullptr);
   EXPECT_FALSE(model->item(seReference)->isEnabled());
   auto withNetwork = ShownWizard(LibFolder() + "Lib");
-  EXPECT_EQ(withNetwork->Cb_SourceLib->currentIndex(), int(seNetwork1));
-  EXPECT_EQ(withNetwork->Source().Name, "Lib");
+  EXPECT_EQ(withNetwork->Cb_SourceLib->currentIndex(), int(seOther));
+  EXPECT_EQ(withNetwork->Lab_TargetLib->text(), LibFolder() + "Lib");
   EXPECT_TRUE(Boxes.Texts().empty());
 }
 

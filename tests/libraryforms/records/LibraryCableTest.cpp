@@ -76,16 +76,14 @@ TEST_F(LibraryCableTest, TheCrossSectionIsCheckedOnlyWhenGiven) {
   EXPECT_EQ(DataValue(2, 1, "REALVAL12").toInt(), 1);
 }
 
-// A conductor's R, X and B are never below 0: a negative one is refused by its label on its
-// page, 0 and a blank are taken.
-TEST_F(LibraryCableTest, ANegativeImpedanceIsRefusedByItsLabel) {
+// A conductor's R is never below 0, in either sequence: a negative one is refused by its label
+// on its page; 0 is taken.
+TEST_F(LibraryCableTest, ANegativeResistanceIsRefusedByItsLabel) {
   const struct {
     const char *Edit;
     const char *Label;
     const char *Page;
-  } values[] = {{"DBEdit_R", "Label_R", "TabSheet1"},   {"DBEdit_X", "Label_X", "TabSheet1"},
-                {"DBEdit_B", "Label_B", "TabSheet1"},   {"DBEdit_Rz", "Label_Rz", "TabSheet2"},
-                {"DBEdit_Xz", "Label_Xz", "TabSheet2"}, {"DBEdit_Bz", "Label_Bz", "TabSheet2"}};
+  } values[] = {{"DBEdit_R", "Label_R", "TabSheet1"}, {"DBEdit_Rz", "Label_Rz", "TabSheet2"}};
   for (const auto &v : values) {
     SCOPED_TRACE(v.Edit);
     auto form = New();

@@ -649,6 +649,9 @@ TEST_F(LibraryTransformerFormTest, AnInvalidRatingAsksOnceAndTheFormCanAlwaysBeL
   ASSERT_EQ(form->EntryMethod(), TLibraryTransformerForm::emNameplate);
   form->show();
   Type(*form, "DBEdit_KeyName", "TX1000");
+  Pick(List(*form, "ComboBox_WdgConnHV"), 0);
+  Pick(List(*form, "ComboBox_WdgConnLV"), 2);
+  Pick(List(*form, "ComboBox_PhaseShift"), 11);
   Enter(*form, "Ed_HVVoltageRating", "11");
   Enter(*form, "Ed_LVVoltageRating", "0.415");
   Enter(*form, "Ed_PosSeqImpedance", "6");
