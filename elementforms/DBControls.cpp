@@ -1,36 +1,59 @@
 #include "elementforms/DBControls.h"
 
+#include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
 
 void TDataSource::SetDataSet(TTable *table) {
   FDataSet = table;
-  for (TFieldDataLink *link : FLinks)
-    link->SetDataSource(table);
+  for (const TLink &link : FLinks)
+    link.Link->SetDataSource(table);
 }
 
-void TDataSource::AddLink(TFieldDataLink *link) {
-  FLinks.push_back(link);
+void TDataSource::AddLink(TFieldDataLink *link, TDBEdit *edit) {
+  FLinks.push_back({link, edit});
   link->SetDataSource(FDataSet);
 }
 
-void TDataSource::RemoveLink(TFieldDataLink *link) { std::erase(FLinks, link); }
-
-void TDataSource::DataChanged() {
-  for (TFieldDataLink *link : FLinks)
-    link->DataChanged();
+void TDataSource::RemoveLink(TFieldDataLink *link) {
+  std::erase_if(FLinks, [link](const TLink &l) { return l.Link == link; });
 }
 
-void TDataSource::UpdateRecord() {
-  for (TFieldDataLink *link : FLinks)
-    link->UpdateRecord();
+void TDataSource::DataChanged() {
+  for (const TLink &link : FLinks)
+    link.Link->DataChanged();
+}
+
+TDBEdit *TDataSource::UpdateRecord() {
+  TDBEdit *refused = nullptr;
+  // A copy: a control's write may make the form add or drop controls.
+  const std::vector<TLink> links = FLinks;
+  for (const TLink &link : links) {
+    if (link.Edit && link.Link->IsModified() && !link.Edit->ValueProblem().isEmpty()) {
+      if (!refused)
+        refused = link.Edit;
+      continue;
+    }
+    link.Link->UpdateRecord();
+  }
+  return refused;
+}
+
+bool TDataSource::UpdateRecordOrSay() {
+  TDBEdit *refused = UpdateRecord();
+  if (refused)
+    ShowRefusedEdit(*refused);
+  return !refused;
 }
 
 bool TDataSource::Edit() {
@@ -68,7 +91,7 @@ void TDBEdit::SetDataSource(TDataSource *source) {
   FSource = source;
   FSourceAlive = source ? source->Alive() : std::weak_ptr<const bool>();
   if (FSource)
-    FSource->AddLink(&FLink);
+    FSource->AddLink(&FLink, this);
 }
 
 void TDBEdit::SetDataField(const QString &name) { FLink.SetFieldName(name); }
@@ -94,13 +117,63 @@ void TDBEdit::StoreField() {
     field->SetAsString(value);
 }
 
+namespace {
+
+// The label that names an edit without being its buddy: the one before it in its layout row,
+// else the nearest label left of it on its line.
+const QLabel *LabelBeside(const QWidget &edit) {
+  const QWidget *parent = edit.parentWidget();
+  if (!parent)
+    return nullptr;
+  if (const auto *form = qobject_cast<const QFormLayout *>(parent->layout()))
+    if (const auto *label = qobject_cast<const QLabel *>(form->labelForField(const_cast<QWidget *>(&edit))))
+      return label;
+  if (const auto *grid = qobject_cast<const QGridLayout *>(parent->layout())) {
+    const int index = grid->indexOf(&edit);
+    int row = 0, column = 0, rows = 0, columns = 0;
+    if (index >= 0) {
+      grid->getItemPosition(index, &row, &column, &rows, &columns);
+      for (int c = column - 1; c >= 0; --c)
+        if (const QLayoutItem *item = grid->itemAtPosition(row, c))
+          if (const auto *label = qobject_cast<const QLabel *>(item->widget()))
+            return label;
+    }
+  }
+  const QLabel *nearest = nullptr;
+  const QRect place = edit.geometry();
+  for (const QLabel *label : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+    const QRect at = label->geometry();
+    const int middle = at.center().y();
+    if (label->text().trimmed().isEmpty() || at.right() > place.left() + 2 || middle < place.top() ||
+        middle > place.bottom())
+      continue;
+    if (!nearest || at.right() > nearest->geometry().right())
+      nearest = label;
+  }
+  return nearest;
+}
+
+} // namespace
+
+QString LabelCaption(const QLabel *label) {
+  QString text = StripAmpersands(label->text()).trimmed();
+  if (text.endsWith(QLatin1Char(':')))
+    text.chop(1);
+  return text.trimmed();
+}
+
 QString TDBEdit::Caption() const {
   if (!FCaption.isEmpty())
     return FCaption;
   for (const QLabel *label : window()->findChildren<QLabel *>())
     if (label->buddy() == this)
-      return StripAmpersands(label->text()).trimmed();
-  return DataField();
+      return LabelCaption(label);
+  if (const QLabel *label = LabelBeside(*this))
+    return LabelCaption(label);
+  // Never the column: what the user reads, or a plain word.
+  if (!toolTip().trimmed().isEmpty())
+    return toolTip().trimmed();
+  return QStringLiteral("value");
 }
 
 QString TDBEdit::ValueProblem() const {
@@ -113,10 +186,12 @@ QString TDBEdit::ValueProblem() const {
   switch (field->DataType()) {
   case TFieldType::ftSmallint:
   case TFieldType::ftInteger:
-  case TFieldType::ftAutoInc:
-    value.toInt(&ok);
+  case TFieldType::ftAutoInc: {
+    const int whole = value.toInt(&ok);
+    ok = ok && (field->DataType() != TFieldType::ftSmallint || (whole >= -32768 && whole <= 32767));
     number = 301;
     break;
+  }
   case TFieldType::ftFloat:
   case TFieldType::ftCurrency:
     ok = std::isfinite(value.toDouble(&ok)) && ok;
@@ -129,4 +204,29 @@ QString TDBEdit::ValueProblem() const {
     return {};
   int count = 0;
   return FormatMessageText(5, 8001, number, {Caption(), value}, count);
+}
+
+bool TDBEdit::UpdateRecord() {
+  if (FLink.IsModified() && !ValueProblem().isEmpty())
+    return false;
+  FLink.UpdateRecord();
+  return true;
+}
+
+void ShowRefusedEdit(TDBEdit &edit) {
+  for (QWidget *page = &edit; page && page->parentWidget(); page = page->parentWidget())
+    if (QWidget *stack = page->parentWidget(); auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+      if (tabs->indexOf(page) >= 0)
+        tabs->setCurrentWidget(page);
+  edit.setFocus();
+  ShowInfoMessage(edit.ValueProblem());
+}
+
+bool EditsReadable(QWidget &window) {
+  for (TDBEdit *edit : window.findChildren<TDBEdit *>())
+    if (!edit->ValueProblem().isEmpty()) {
+      ShowRefusedEdit(*edit);
+      return false;
+    }
+  return true;
 }

@@ -469,7 +469,9 @@ void TElementIDMTLForm::DBEdit1Exit() {
   // Leaving the edit as the form closes finds the tables closed.
   if (EditMode() == ModeView || !TableElementData || !TableElementData->Active())
     return;
-  DataSource1.UpdateRecord();
+  // A text that is no number stays in the edit; Accept names it.
+  if (!DBEdit1->UpdateRecord())
+    return;
   if (!(RowReal(2) > 0)) {
     EditElementRow().FieldByName(QStringLiteral("REALVAL2")).SetAsFloat(1.0);
     DataSource1.DataChanged();
@@ -782,7 +784,8 @@ void TElementIDMTLForm::StartingSettings(TTable &data, int libraryIndex, int32_t
 
 void TElementIDMTLForm::Button_ChangeClick() {
   TTable &row = *TableElementData;
-  DataSource1.UpdateRecord();
+  if (!DataSource1.UpdateRecordOrSay())
+    return;
   if (!(RowReal(2) > 0)) {
     int count = 0;
     ShowInfoMessage(FormatMessageText(5, ProtectionDeviceContext, 139, {PlainCaption(ProtectionDeviceText(103))}, count));

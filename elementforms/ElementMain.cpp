@@ -829,24 +829,9 @@ void TElementMainForm::SetDataChanged(bool changed) {
 
 bool TElementMainForm::DataOkay() { return UserDefinedFieldsOkay() && SpecificDataOkay(); }
 
-bool TElementMainForm::EditsReadable() {
-  for (TDBEdit *edit : findChildren<TDBEdit *>()) {
-    const QString problem = edit->ValueProblem();
-    if (problem.isEmpty())
-      continue;
-    for (QWidget *w = edit; w; w = w->parentWidget())
-      if (PageControl1->indexOf(w) >= 0)
-        PageControl1->setCurrentWidget(w);
-    edit->setFocus();
-    ShowInfoMessage(problem);
-    return false;
-  }
-  return true;
-}
-
 void TElementMainForm::Button_AcceptClick() {
   try {
-    if (!EditsReadable())
+    if (!EditsReadable(*this))
       return;
     DataSource1.UpdateRecord();
     if (IsNewRecord())

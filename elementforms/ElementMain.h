@@ -193,9 +193,6 @@ public:
   void SnapshotUserDefinedFields();
   void StoreUserDefinedFieldValues();
   bool UserDefinedFieldsOkay();
-  // Every edit's text can be stored in its field; the first that cannot is shown on its page,
-  // focused, and its message given.
-  bool EditsReadable();
   bool UserDefinedFieldsChanged() const;
   void ArrangeCommonPages();
   void Lab_udf4Click();

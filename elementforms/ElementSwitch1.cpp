@@ -87,6 +87,7 @@ TElementSwitch1Form::TElementSwitch1Form(TNetDiagWin *owner) : TElementSwitchFor
       edit->setGeometry(editLeft, top, SwitchEditWidth, 22);
       edit->SetDataSource(&DataSource1);
       edit->SetDataField(QLatin1String(row.Field));
+      label->setBuddy(edit);
       top += SwitchRowHeight;
     }
     KindLayout()->insertWidget(position++, group);

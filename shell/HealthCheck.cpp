@@ -6,6 +6,8 @@
 #include "foundation/LibDBTables.h"
 #include "foundation/MemoPrinting.h"
 #include "foundation/NetLibrary.h"
+#include "library/core/LibraryTables.h"
+#include "library/shared/LibraryKeyUses.h"
 #include "foundation/Utils.h"
 #include "netdb/KavroZipper.h"
 #include "netdb/forms/ZipperView.h"
@@ -13,6 +15,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "shell/BDEUtil.h"
 #include "shell/StudyEntryPoints.h"
@@ -31,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -330,8 +334,46 @@ void TFrm_HealthCheckNet::RunCheck() {
         TableCheck(library + QLatin1String(table.Ending), QLatin1String(table.Heading));
         Pb_Overall->setValue(Pb_Overall->value() + 1);
       }
+      CheckKeysInUse(library);
     }
   Pb_Overall->setValue(Pb_Overall->maximum());
+}
+
+void TFrm_HealthCheckNet::CheckKeysInUse(const QString &library) {
+  AddLine(QStringLiteral("Library Keys Used by the Networks"));
+  try {
+    std::map<int, int> statusOfKey;
+    {
+      TTable keys(TDatabase(LibraryPathPart(library)), LibraryFilePart(library) + QLatin1String(KeyTableSuffix));
+      keys.SetReadOnly(true);
+      keys.Open();
+      for (keys.First(); !keys.Eof(); keys.Next())
+        statusOfKey[keys.FieldByName(QStringLiteral("KEYID")).AsInteger()] =
+            keys.FieldByName(QStringLiteral("KEYSTATUS")).AsInteger();
+    }
+    int lost = 0;
+    for (const TLibraryKeyUse &use : LibraryKeyUses(DatabaseName(), DatabaseFolder(), library)) {
+      const auto key = statusOfKey.find(use.KeyId);
+      if (key != statusOfKey.end() && key->second == KeyStatusLive)
+        continue;
+      AddLine(QStringLiteral("Network \"%1\", element %2: its library key %3 has been %4.")
+                  .arg(use.NetworkName, use.ElementName, use.KeyName,
+                       key == statusOfKey.end() ? QStringLiteral("removed") : QStringLiteral("deleted")));
+      ++lost;
+    }
+    if (lost == 0) {
+      AddLine(QStringLiteral("Every library key the networks use is in the library."));
+    } else {
+      AddLine(QStringLiteral("%1 element(s) use library keys that are no longer in the library: choose other keys "
+                             "for them.")
+                  .arg(lost));
+      CountError();
+    }
+  } catch (const std::exception &e) {
+    AddLine(QStringLiteral("The library keys used by the networks could not be checked: ") + MessageOf(e));
+    CountError();
+  }
+  AddLine(QString());
 }
 
 TFrm_HealthCheckLib::TFrm_HealthCheckLib(QWidget *parent) : TFrm_HealthCheck(parent) {

@@ -51,6 +51,8 @@ protected:
   bool Backup(const QStringList &files);
   void TableCheck(const QString &tableFile, const QString &heading);
   void AddLine(const QString &text);
+  // A finding that makes the check end with its error message.
+  void CountError() { ++FErrorCount; }
   // Where the check's own widgets go, above the memo.
   QWidget *FTop;
 
@@ -81,6 +83,9 @@ protected:
 
 private:
   void BuildLibraryList();
+  // Writes the elements of the database's networks whose key in the library is deleted or
+  // gone; each such library counts as an error.
+  void CheckKeysInUse(const QString &library);
   QStringList FLibraries;
 };
 

@@ -5,6 +5,7 @@
 #include "diagram/popups/ElementProperty.h"
 #include "elementforms/ShowElementData.h"
 #include "foundation/AppInstanceControl.h"
+#include "foundation/KavroApplication.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "library/check/LibraryCheck.h"
@@ -33,7 +34,7 @@
 int main(int argc, char **argv) {
   ApplyStartupPolicy();
   Folders::SetNames(KavroFolderNames());
-  QApplication app(argc, argv);
+  TKavroApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KAVRO"));
   InstallUserListReports();
   InstallDiagramWindows();

@@ -15,9 +15,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -206,7 +208,16 @@ void TFrm_CopyLibKeysWizard::FormShow() {
     const QSignalBlocker quiet(Cb_SourceLib);
     Cb_SourceLib->clear();
     Cb_SourceLib->addItems(CopyWizardSourceList(FNetworkActive, FLibrary2Named));
-    Cb_SourceLib->setCurrentIndex(seReference);
+    // The reference library is offered only where it is installed; without it the user
+    // chooses the source, and the network's library stays the target.
+    const bool reference = ReferenceLibraryExists();
+    if (!reference) {
+      if (auto *model = qobject_cast<QStandardItemModel *>(Cb_SourceLib->model()))
+        model->item(seReference)->setEnabled(false);
+      if (auto *view = qobject_cast<QListView *>(Cb_SourceLib->view()))
+        view->setRowHidden(seReference, true);
+    }
+    Cb_SourceLib->setCurrentIndex(reference ? seReference : seOther);
   }
   SetSourceFromList();
   FillTargetList();

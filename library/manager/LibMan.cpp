@@ -319,6 +319,11 @@ QString ReferenceLibraryPath() {
   return folder.isEmpty() ? QString() : AddTrailingBackslash(folder) + QString::fromLatin1(ReferenceLibraryName);
 }
 
+bool ReferenceLibraryExists() {
+  const QString path = ReferenceLibraryPath();
+  return !path.isEmpty() && LibraryFilesExist(path);
+}
+
 void TLibManForm::MakeLibraryTheLast(const QString &name, const QString &folder) {
   ProgramSettings.LastLibName = name;
   ProgramSettings.LastLibPath = folder;

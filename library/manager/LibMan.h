@@ -88,6 +88,8 @@ inline constexpr const char *MiscellaneousNodeCaption = "<Miscellaneous>";
 
 // The reference library shipped with the program, in the installation's Libraries folder.
 QString ReferenceLibraryPath();
+// Whether the reference library is installed: a fresh installation has none.
+bool ReferenceLibraryExists();
 
 // Brings the key table of a library up to date (DESCRIPTION 80 characters wide, DocList).
 void AddKeyTableFields(const QString &libraryName, const QString &folder);

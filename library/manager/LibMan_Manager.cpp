@@ -19,6 +19,7 @@
 #include "library/core/LibraryKeys.h"
 #include "library/core/LibraryTables.h"
 #include "library/shared/DocList.h"
+#include "library/shared/LibraryKeyUses.h"
 #include "library/shared/ManufacturerList.h"
 #include "library/manager/AcquireLibDataWizard.h"
 #include "library/manager/CopyLibKeysWizard.h"
@@ -719,9 +720,31 @@ void TFrm_LibManManager::ButtonDeleteClick() {
     }
   }
   int count = 0;
-  if (!ConfirmYesNo(FormatMessageText(5, 8001, 86,
-                                      {GetMessageText(5, 8020, data.TypeCode) + QStringLiteral(": ") + row->text(0)},
-                                      count)))
+  const QString question = FormatMessageText(
+      5, 8001, 86, {GetMessageText(5, 8020, data.TypeCode) + QStringLiteral(": ") + row->text(0)}, count);
+  // The elements of the saved networks that use the key are named first: deleting it leaves
+  // them pointing at a key that is gone, and the answer then defaults to No.
+  std::vector<TLibraryKeyUse> uses;
+  try {
+    if (!ProgramSettings.NetworkDB.Text().isEmpty())
+      uses = LibraryKeyUses(ProgramSettings.NetworkDB.Text(), ProgramSettings.NetDBPath.Text(),
+                            AddTrailingBackslash(LibraryFolder()) + LibraryName(), data.KeyId);
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TFrm_LibManManager.ButtonDeleteClick"),
+                         QStringLiteral("Error finding the elements that use the library key"), MessageOf(e));
+    return;
+  }
+  const bool confirmed =
+      uses.empty() ? ConfirmYesNo(question)
+                   : MessageDialog(TMessageKind::Confirmation,
+                                   QStringLiteral("The library key \"%1\" is used by these elements of database \"%2\":\n")
+                                           .arg(row->text(0), ProgramSettings.NetworkDB.Text()) +
+                                       KeyUseLines(uses) +
+                                       QStringLiteral("\n\nDeleted, it leaves them without their library data until "
+                                                      "another key is chosen for them.\n\n") +
+                                       question,
+                                   mbYes | mbNo, mbNo) == mbYes;
+  if (!confirmed)
     return;
   const int index = Listview1->indexOfTopLevelItem(row);
   QString neighbour;

@@ -233,7 +233,7 @@ TFrm_NewNetworkWizard::TFrm_NewNetworkWizard(TMainAppWin &main, QWidget *parent)
   ResetLibraryChoice();
   FChild = new TFrm_LibManAsChild(Pan_LibManContainer);
   const TLibraryPlace reference = PlaceOfPath(ReferenceLibraryPath());
-  if (LibraryFilesExist(reference.Path()))
+  if (ReferenceLibraryExists())
     FChild->OpenLibrary(reference.Name, reference.Folder);
   Rb_DBOption[dbCurrent]->setChecked(true);
   Rg_DBOptionsClick();
@@ -355,8 +355,9 @@ bool TFrm_NewNetworkWizard::NextFromLibrary() {
     ShowInfoMessage(QStringLiteral("Please select/create a library to be associated with this new network"));
     return false;
   }
+  // Keys are offered from the reference library only where it is installed.
   const bool copyKeys =
-      FCreateLibrary &&
+      FCreateLibrary && ReferenceLibraryExists() &&
       ConfirmYesNo(QStringLiteral("Would you like to copy library keys from the Kavro Reference Library into this library?"));
   PCon_Wizard->setCurrentIndex(copyKeys ? wpKeys : wpDatabase);
   if (copyKeys) {

@@ -738,15 +738,8 @@ void TLibraryForm::OKBtnClick() {
   if (EditMode == emView || !RestorePendingEntries(QStringLiteral("TLibraryForm.OKBtnClick")))
     return;
   // A text that is no value of its column is refused before anything goes into the rows.
-  for (TDBEdit *edit : findChildren<TDBEdit *>())
-    if (const QString problem = edit->ValueProblem(); !problem.isEmpty()) {
-      ShowInfoMessage(problem);
-      QWidget *page = edit;
-      while (page && PageControl1->indexOf(page) < 0)
-        page = page->parentWidget();
-      ShowPageAndFocus(edit, page);
-      return;
-    }
+  if (!EditsReadable(*this))
+    return;
   // What the controls hold goes into the rows first, so that the rows kept are the entries.
   LibKeySource->UpdateRecord();
   LibDataSource->UpdateRecord();
@@ -939,8 +932,8 @@ void TLibraryForm::SetupManufacturerCombo(QComboBox *combo) {
 
 void TLibraryForm::PrintKey(int output) {
   try {
-    LibKeySource->UpdateRecord();
-    LibDataSource->UpdateRecord();
+    if (!LibKeySource->UpdateRecordOrSay() || !LibDataSource->UpdateRecordOrSay())
+      return;
     if (EditMode != emView && !ValidateRecord())
       return;
     if (EditMode == emAdd || EditMode == emDuplicate || RecordHasChanged()) {
@@ -1073,13 +1066,6 @@ QString LibraryCheckMessage(int number, const QStringList &values) {
   return FormatMessageText(5, 8001, number, values, count);
 }
 
-QString LabelCaption(const QLabel *label) {
-  QString text = label->text();
-  text.remove(QLatin1Char('&'));
-  if (text.endsWith(QLatin1Char(':')))
-    text.chop(1);
-  return text.trimmed();
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/PageControl.h"
+#include "elementforms/DBControls.h"
 #include "platform/base/Exception.h"
 
 #include <QDialog>
@@ -58,8 +59,6 @@ struct TLibraryCheck {
 bool RunLibraryChecks(const std::vector<TLibraryCheck> &checks);
 // Catalogue message 5/8001/number with its placeholders filled in order.
 QString LibraryCheckMessage(int number, const QStringList &values);
-// A label's text as the check messages name it: without its "&" and trailing colon.
-QString LabelCaption(const QLabel *label);
 
 // Appends a row of a label and the control it names to a grid, for each pair.
 void AddLabelledRows(QGridLayout *grid, std::initializer_list<std::pair<QLabel *, QWidget *>> rows);

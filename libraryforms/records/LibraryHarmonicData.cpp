@@ -122,6 +122,10 @@ bool TLibraryHarmonicDataForm::ValidateRecord() {
     if (EditMode != emView)
       FControls->SaveToRecord(DataTable());
     return true;
+  } catch (const ELibraryValidationError &e) {
+    // A refused entry is the user's to mend, not an internal error.
+    ShowInfoMessage(e.Message());
+    return false;
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TLibraryHarmonicDataForm.EntriesValidated"), QString(), MessageOf(e));
     return false;

@@ -178,7 +178,7 @@ std::vector<TLibraryCheck> TLibraryLineForm::Checks() {
   const auto message = [](int number, std::function<QStringList()> values) {
     return [number, values] { return LibraryCheckMessage(number, values()); };
   };
-  return {
+  std::vector<TLibraryCheck> checks{
       {above0(4), message(17, [this] { return QStringList{LabelCaption(Label_kV), QStringLiteral("0")}; }), DBEdit_kV, TabSheet1},
       {above0(1), message(17, [this] { return QStringList{LabelCaption(Label_kA1), QStringLiteral("0")}; }), DBEdit_kA1, TabSheet1},
       {above0(2),
@@ -194,6 +194,19 @@ std::vector<TLibraryCheck> TLibraryLineForm::Checks() {
        [this] { return LabelCaption(Label_Convind) + QStringLiteral(" not set to a valid option"); }, ComboBox_Convind,
        TabSheet1},
   };
+  // A conductor's resistance is never below 0, in either sequence; a blank value is no value
+  // and passes. (A negative reactance stands for a compensated line and stays allowed.)
+  const struct {
+    int Column;
+    QLabel *Label;
+    TDBEdit *Edit;
+    QWidget *Page;
+  } resistances[] = {{5, Label_R, DBEdit_R, TabSheet1}, {8, Label_Rz, DBEdit_Rz, TabSheet2}};
+  for (const auto &value : resistances)
+    checks.push_back({[this, n = value.Column] { return !(Real(n) < 0); },
+                      message(19, [label = value.Label] { return QStringList{LabelCaption(label), QStringLiteral("0")}; }),
+                      value.Edit, value.Page});
+  return checks;
 }
 
 bool TLibraryLineForm::ValidateRecord() {

@@ -18,6 +18,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -481,7 +482,7 @@ void TLibraryTransformerForm::BuildNameplatePage() {
   const auto lineEdit = [this](QWidget *parent, const char *name) {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    connect(e, &QLineEdit::editingFinished, this, [this, e] { NameplateEditExit(e); });
+    connect(e, &QLineEdit::editingFinished, this, [this, e] { NameplateEditExit(e, true); });
     return e;
   };
   const auto addRow = [](QGridLayout *grid, QLabel *label, QWidget *control) {
@@ -1077,7 +1078,11 @@ void TLibraryTransformerForm::ShowNameplate() {
   p.Lab_Power->setText(Text(kva ? 232 : 267));
   p.Lab_HV->setText(Text(kva ? 233 : 265));
   p.Lab_LV->setText(Text(kva ? 234 : 266));
-  const auto rating = [](double value, const QString &text) { return value > 0 ? text : QString(); };
+  // A value typed that is not valid stays as typed, for the user to see and the checks to name;
+  // only an empty one shows empty.
+  const auto rating = [](double value, const QString &text) {
+    return value != 0 && value != TransformerBlank ? text : QString();
+  };
   p.Power->setText(rating(d.PowerRatingMVA(), d.RatingText()));
   p.HV->setText(rating(d.HVVoltageKV(), d.HVVoltageText()));
   p.LV->setText(rating(d.LVVoltageKV(), d.LVVoltageText()));
@@ -1259,11 +1264,11 @@ void TLibraryTransformerForm::ComboBox_PhaseShiftChange() {
   p.Grp_VectorGroup->setTitle(Text(205) + QStringLiteral(" (") + FNameplate->GetVectorGroup() + QLatin1Char(')'));
 }
 
-void TLibraryTransformerForm::RecalculatePositive() {
+void TLibraryTransformerForm::RecalculatePositive(bool ask) {
   TTwoWdgTransformerLibData &d = *FNameplate;
   const double power = d.RatingUnits() == 2 ? d.PowerRatingKVA() : d.PowerRatingMVA();
   if (!d.IsPowerRatingValid(power)) {
-    if (ConfirmYesNo(Text(256))) {
+    if (ask && ConfirmYesNo(Text(256))) {
       PageControl1->setCurrentWidget(Tab_Nameplate);
       FPlate->Pages->setCurrentWidget(FPlate->Tab_VectorGroupAndRatings);
       FPlate->Power->setFocus();
@@ -1373,7 +1378,7 @@ void TLibraryTransformerForm::ComboBox_ZeroSeqImpedanceEntryMethodChange() {
   ShowNameplate();
 }
 
-void TLibraryTransformerForm::NameplateEditExit(QLineEdit *edit) {
+void TLibraryTransformerForm::NameplateEditExit(QLineEdit *edit, bool left) {
   if (EditMode == emView || !FNameplate || FShowing)
     return;
   TNameplateControls &p = *FPlate;
@@ -1413,8 +1418,12 @@ void TLibraryTransformerForm::NameplateEditExit(QLineEdit *edit) {
     if (action.Edit != edit)
       continue;
     action.Store();
+    // Only the rating's own edit asks about a rating that derives nothing, and not on the way
+    // to Cancel: the other edits, and Accept, leave the word to the rating's check, so that
+    // the form can always be left.
+    const bool leavingForCancel = QApplication::focusWidget() == CancelBtn;
     if (action.Positive)
-      RecalculatePositive();
+      RecalculatePositive(left && edit == p.Power && !leavingForCancel);
     else if (action.Zero)
       RecalculateZero();
     break;

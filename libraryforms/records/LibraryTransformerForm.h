@@ -100,7 +100,9 @@ public:
   void ComboBox_PhaseShiftChange();
   void ComboBox_PosSeqImpedanceEntryMethodChange();
   void ComboBox_ZeroSeqImpedanceEntryMethodChange();
-  void NameplateEditExit(QLineEdit *edit);
+  // An edit of the nameplate page taken into the data object; left: the user left the edit
+  // (else Accept takes every edit).
+  void NameplateEditExit(QLineEdit *edit, bool left = false);
 
   QWidget *Pan_Convind;
   QLabel *Label_Convind;
@@ -161,7 +163,9 @@ private:
   void TakeNameplateEdits();
   void CheckNameplate();
   void WriteNameplateToMainRecord();
-  void RecalculatePositive();
+  // Derives the positive sequence; an invalid power rating derives nothing, and the user is
+  // asked to correct it only when ask is set.
+  void RecalculatePositive(bool ask = true);
   void RecalculateZero();
   void EnableSequenceEdits();
   int HVWinding() const;

@@ -477,7 +477,8 @@ void TNetworkDataEntryDialog::RoundOnExit(TDBEdit *edit, int decimals) {
   connect(edit, &QLineEdit::editingFinished, this, [this, edit, decimals] {
     if (!IsEditing(*Tbl_State))
       return;
-    edit->DataLink().UpdateRecord();
+    if (!edit->UpdateRecord())
+      return;
     TField &field = Tbl_State->FieldByName(edit->DataField());
     if (field.IsNull())
       return;
@@ -1108,8 +1109,8 @@ bool TNetworkDataEntryDialog::CommitRows() {
 }
 
 void TNetworkDataEntryDialog::FinishClick() {
-  Src_Network->UpdateRecord();
-  Src_State->UpdateRecord();
+  if (!Src_Network->UpdateRecordOrSay() || !Src_State->UpdateRecordOrSay())
+    return;
   for (TTable *row : {Tbl_Network.get(), Tbl_State.get()})
     if (IsEditing(*row))
       row->FieldByName(QStringLiteral("NAME")).SetAsString(row->FieldByName(QStringLiteral("NAME")).AsString().trimmed());

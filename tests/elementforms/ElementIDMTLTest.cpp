@@ -390,3 +390,27 @@ TEST_F(ElementIDMTLFormTest, AMultiStageRelayTakesItsKeyAndSavesItsStages) {
   for (const char *stage : {"Lab_Stage0", "Lab_Stage1", "Lab_Stage2"})
     EXPECT_FALSE(Text(view, stage).isEmpty()) << stage;
 }
+
+// Letters in the CT ratio of a stored relay: leaving the edit writes nothing and throws
+// nothing; Change and Accept refuse them by the edit's label, and the stored ratio stays.
+TEST_F(ElementIDMTLFormTest, LettersInTheCtRatioAreRefusedByTheirLabelAndEndNothing) {
+  const int32_t code = AddKey(tcProtectionDevice, 4, 7, 1, 1, 0, RelayValues(1, 1, 0.25));
+  AddStoredRelay(code, {{"INTVAL5", 1}});
+  TElementMainForm *form = OpenForm(tcProtectionDevice, 4, 3, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Boxes.Clear();
+  Type(form, "DBEdit1", "abc");
+  EXPECT_NO_THROW(emit Control<QLineEdit>(form, "DBEdit1")->editingFinished());
+  EXPECT_TRUE(Boxes.Requests().empty());
+  ASSERT_TRUE(Control<QPushButton>(form, "Button_Change")->isEnabled());
+  EXPECT_NO_THROW(Click(form, "Button_Change"));
+  EXPECT_NO_THROW(Click(form, "Button_Accept"));
+  const std::vector<QString> texts = Boxes.Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  for (const QString &text : texts) {
+    EXPECT_EQ(text, "The CT ratio (A) must be a number, written with a point before its decimals (such as 4.5): "
+                    "\"abc\" is not one.");
+  }
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Stored(tcProtectionDevice, 3, "REALVAL2").toDouble(), 200.0);
+}

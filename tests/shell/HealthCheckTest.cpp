@@ -6,6 +6,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Table.h"
 #include "tests/support/InstalledProgram.h"
+#include "tests/support/KeyUsingNetworks.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TestEnvironment.h"
@@ -132,6 +133,29 @@ TEST_F(HealthCheckTest, TheDatabaseAndItsLibrariesAreBackedUpThenEveryTableIsReb
   EXPECT_EQ(ed.RecordCount(), 50);
   // No working copy stays behind.
   EXPECT_EQ(QDir(WorkDir()).entryList({"~$kavro_*"}, QDir::Files), QStringList());
+}
+
+// With the libraries checked, an element whose key its library has deleted or no longer holds
+// is named, and the check ends with an error; an element of a live key is not named.
+TEST_F(HealthCheckTest, ElementsWhoseLibraryKeyIsGoneAreReported) {
+  const TDatabase library(Nets());
+  AppendTableRow(library, "Lib_KT.DB", {{"KEYID", 3}, {"KEYSTATUS", KeyStatusDeleted}, {"KEYNAME", "CAB185-11"}});
+  AppendTableRow(library, "Lib_KT.DB", {{"KEYID", 4}, {"KEYSTATUS", KeyStatusLive}, {"KEYNAME", "CAB95"}});
+  TKeyUsingNetworks nets(Nets(), "Grid");
+  nets.AddElement(1, 3, 101, "CAB-B", 3, 1, "CAB185-11");
+  nets.AddElement(1, 3, 102, "CAB-C", 4, 1, "CAB95");
+  nets.AddElement(1, 3, 103, "CAB-D", 9, 1, "CAB300");
+  Form->check_lib->setChecked(true);
+  Form->check_libClick();
+  Form->test_button->click();
+  const QStringList memo = Memo();
+  EXPECT_TRUE(memo.contains("Network \"Feeder\", element CAB-B: its library key CAB185-11 has been deleted."));
+  EXPECT_TRUE(memo.contains("Network \"Feeder\", element CAB-D: its library key CAB300 has been removed."));
+  EXPECT_FALSE(Form->memo_box->toPlainText().contains("CAB-C"));
+  EXPECT_EQ(memo.count("Every library key the networks use is in the library."), 1) << "the shared library";
+  EXPECT_EQ(Form->ErrorCount(), 1);
+  EXPECT_EQ(Boxes.Texts().back(), "One or more errors occurred performing the health check. Please review the memo "
+                                  "for further information.");
 }
 
 TEST_F(HealthCheckTest, WithoutTheBackupFolderNoTableIsTouched) {

@@ -5,6 +5,7 @@
 #include "tests/support/LibKeyCopyFixture.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -133,6 +134,21 @@ TEST_F(CopyLibKeysWizardTest, CopiesKeysOfThreeKindsFromOneLibraryToAnother) {
   EXPECT_EQ(TargetKey(42, "KEYNAME").toString(), "C1");
   EXPECT_EQ(TargetKey(43, "KEYNAME").toString(), "T1");
   EXPECT_EQ(SharedKeySelection().Count(), 0);
+}
+
+// Where no reference library is installed it is not offered: the wizard starts on a source
+// library of the user's choice, the network's library as the target.
+TEST_F(CopyLibKeysWizardTest, AMissingReferenceLibraryIsNotOffered) {
+  ASSERT_FALSE(ReferenceLibraryExists());
+  auto wizard = ShownWizard();
+  EXPECT_EQ(wizard->Cb_SourceLib->currentIndex(), int(seOther));
+  auto *model = qobject_cast<QStandardItemModel *>(wizard->Cb_SourceLib->model());
+  ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(model->item(seReference)->isEnabled());
+  auto withNetwork = ShownWizard(LibFolder() + "Lib");
+  EXPECT_EQ(withNetwork->Cb_SourceLib->currentIndex(), int(seOther));
+  EXPECT_EQ(withNetwork->Lab_TargetLib->text(), LibFolder() + "Lib");
+  EXPECT_TRUE(Boxes.Texts().empty());
 }
 
 TEST_F(CopyLibKeysWizardTest, TheReferenceLibraryChosenThroughTheSelectorIsTheFirstEntry) {

@@ -9,6 +9,7 @@
 #include "libraryforms/LibKeySelSubclassSelection.h"
 #include "libraryforms/records/LibraryTransformerForm.h"
 #include "tests/support/BreakerLibraryKeys.h"
+#include "tests/support/KeyUsingNetworks.h"
 #include "tests/support/LibManFixture.h"
 
 #include <QAction>
@@ -125,6 +126,48 @@ TEST_F(LibManManagerTest, DeletingAKeyChoosesItsNeighbour) {
     EXPECT_EQ(KeyValue(id, "KEYSTATUS").toInt(), KeyStatusDeleted);
     EXPECT_EQ(StoredStatus(id, 1), -1);
   }
+}
+
+// A key that elements of the open network database use is named with them before it goes,
+// and No (the default then) keeps it; elements of another library's key of the same id are
+// not named.
+TEST_F(LibManManagerTest, DeletingAKeyNamesTheElementsThatUseItFirst) {
+  AddLineKey(2, "OHL-1");
+  AddLineKey(3, "CAB185-11", {}, 1, KeyStatusLive, 3);
+  TKeyUsingNetworks nets(Root() + "/nets/", "Grid");
+  nets.AddNetwork(1, "Feeder", LibFolder() + "Lib");
+  nets.AddNetwork(2, "Works", Root() + "/other/Lib");
+  nets.AddElement(1, tcCable, 4, "CAB-B", 3, 1, "CAB185-11");
+  nets.AddElement(1, tcCable, 4, "CAB-B", 3, 1, "CAB185-11", 2);
+  nets.AddElement(1, tcCable, 5, "CAB-A", 3, 1, "CAB185-11");
+  nets.AddElement(2, tcCable, 1, "CAB-X", 3, 1, "CAB185-11");
+  const QString database = ProgramSettings.NetworkDB.Text(), folder = ProgramSettings.NetDBPath.Text();
+  const auto restore = qScopeGuard([&] {
+    ProgramSettings.NetworkDB = database;
+    ProgramSettings.NetDBPath = folder;
+  });
+  ProgramSettings.NetworkDB = QStringLiteral("Grid");
+  ProgramSettings.NetDBPath = Root() + "/nets/";
+  auto window = Manager(3, 0);
+  Choose(*window, "CAB185-11");
+  window->ButtonDeleteClick();
+  ASSERT_EQ(Boxes.Requests().size(), 1u);
+  const TMessageRequest &question = Boxes.Requests()[0];
+  EXPECT_EQ(question.DefaultButton, mbNo);
+  EXPECT_TRUE(question.Text.startsWith("The library key \"CAB185-11\" is used by these elements of database "
+                                       "\"Grid\":\nNetwork \"Feeder\": CAB-A, CAB-B\n\n"))
+      << question.Text.toStdString();
+  EXPECT_FALSE(question.Text.contains("CAB-X"));
+  EXPECT_EQ(KeyValue(3, "KEYSTATUS").toInt(), KeyStatusLive);
+
+  // A key no saved element uses is asked about as before.
+  Boxes.Clear();
+  auto lines = Manager();
+  Choose(*lines, "OHL-1");
+  lines->ButtonDeleteClick();
+  ASSERT_EQ(Boxes.Requests().size(), 1u);
+  EXPECT_FALSE(Boxes.Texts()[0].contains("is used by"));
+  EXPECT_EQ(KeyValue(2, "KEYSTATUS").toInt(), KeyStatusDeleted);
 }
 
 TEST_F(LibManManagerTest, ATripUnitThatABreakerUsesIsListedAndKept) {

@@ -1,9 +1,14 @@
 #include "library/manager/NewNetworkWizard.h"
 
 #include "components/ValidatedEdits.h"
+#include "library/manager/LibMan.h"
+#include "library/manager/LibSelectionForm.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TableRows.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 
 namespace {
@@ -69,6 +74,32 @@ TEST_F(NewNetworkWizardTest, TheNewNetworksRowsTakeTheWizardsValuesAndTheStudyDe
   EXPECT_EQ(nt.FieldByName("NAME").AsString(), "Base");
   for (const auto &s : state)
     EXPECT_DOUBLE_EQ(nt.FieldByName(s.Field).AsFloat(), s.Value) << s.Field;
+}
+
+// Without an installed reference library a new library is not offered its keys: the wizard
+// goes on to the database page without a question and without an internal error.
+TEST_F(NewNetworkWizardTest, ANewLibraryIsOfferedReferenceKeysOnlyWhereTheReferenceLibraryIsInstalled) {
+  ASSERT_FALSE(ReferenceLibraryExists());
+  TFrm_NewNetworkWizard wizard(*Main);
+  wizard.show();
+  wizard.Ed_NetworkName->SetText("Feeder");
+  wizard.But_NextClick();
+  wizard.Ed_DataStateName->SetText("Base");
+  wizard.But_NextClick();
+  ASSERT_EQ(wizard.PCon_Wizard->currentIndex(), TFrm_NewNetworkWizard::wpLibrary);
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      auto &form = static_cast<TLibSelectionForm &>(dialog);
+      form.NameEdit->setText("Plant");
+      form.LoadButton->click();
+    });
+    wizard.But_CreateLibClick();
+  }
+  ASSERT_TRUE(wizard.CreatesLibrary());
+  Boxes.Clear();
+  wizard.But_NextClick();
+  EXPECT_EQ(wizard.PCon_Wizard->currentIndex(), TFrm_NewNetworkWizard::wpDatabase);
+  EXPECT_EQ(Texts(), QStringList());
 }
 
 } // namespace

@@ -76,6 +76,30 @@ TEST_F(LibraryCableTest, TheCrossSectionIsCheckedOnlyWhenGiven) {
   EXPECT_EQ(DataValue(2, 1, "REALVAL12").toInt(), 1);
 }
 
+// A conductor's R is never below 0, in either sequence: a negative one is refused by its label
+// on its page; 0 is taken.
+TEST_F(LibraryCableTest, ANegativeResistanceIsRefusedByItsLabel) {
+  const struct {
+    const char *Edit;
+    const char *Label;
+    const char *Page;
+  } values[] = {{"DBEdit_R", "Label_R", "TabSheet1"}, {"DBEdit_Rz", "Label_Rz", "TabSheet2"}};
+  for (const auto &v : values) {
+    SCOPED_TRACE(v.Edit);
+    auto form = New();
+    ASSERT_TRUE(Loaded);
+    TEntries entries = GoodCable;
+    entries.push_back({v.Edit, "-0.164"});
+    EXPECT_FALSE(Accept(*form, entries));
+    EXPECT_EQ(OnlyMessage(), Message(8001, 19, {LabelCaption(Control<QLabel>(*form, v.Label)), "0"}));
+    EXPECT_EQ(Shown(*form)->objectName(), v.Page);
+  }
+  auto form = New();
+  TEntries entries = GoodCable;
+  entries.push_back({"DBEdit_Rz", "0"});
+  EXPECT_TRUE(Accept(*form, entries)) << OnlyMessage().toStdString();
+}
+
 TEST_F(LibraryCableTest, LabelsAreTheCablesAndTheWithstandNeedsEveryValue) {
   AddCable(0.0);
   auto form = Load<TLibraryCableForm>(3, 0, TLibraryForm::emView, 2);

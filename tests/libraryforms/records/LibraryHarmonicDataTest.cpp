@@ -24,9 +24,8 @@ protected:
     return Load<TLibraryHdCurrentInjectionForm>(102, 0, TLibraryForm::emEdit, 2);
   }
   QByteArray StoredBlob(int version) { return DataValue(2, version, "EXTRADATA1").toByteArray(); }
-  static QString Refused(const QString &message) {
-    return AdviseIssueText("TLibraryHarmonicDataForm.EntriesValidated", QString(), message);
-  }
+  // A refused entry is told as it is, not as an internal error.
+  static QString Refused(const QString &message) { return message; }
   static const THarmonicData_CI &Spectrum(TLibraryHarmonicDataForm &form) {
     return static_cast<THarmonicData_CI &>(form.Controls().Grid().Spectrum());
   }

@@ -641,3 +641,36 @@ TEST_F(TransformerDosConversionTest, ADamagedTransformerLeavesTheLibraryUnchange
     EXPECT_TRUE(Boxes.Texts()[0].contains("TX1")) << Boxes.Texts()[0].toStdString();
   }
 }
+
+// A rating of -1000 asks once, from its own edit; answered No, the edit keeps what was typed.
+// Accept then names the rating without asking again, and Cancel leaves the form without a word.
+TEST_F(LibraryTransformerFormTest, AnInvalidRatingAsksOnceAndTheFormCanAlwaysBeLeft) {
+  auto form = Load(2, TLibraryForm::emAdd);
+  ASSERT_EQ(form->EntryMethod(), TLibraryTransformerForm::emNameplate);
+  form->show();
+  Type(*form, "DBEdit_KeyName", "TX1000");
+  Pick(List(*form, "ComboBox_WdgConnHV"), 0);
+  Pick(List(*form, "ComboBox_WdgConnLV"), 2);
+  Pick(List(*form, "ComboBox_PhaseShift"), 11);
+  Enter(*form, "Ed_HVVoltageRating", "11");
+  Enter(*form, "Ed_LVVoltageRating", "0.415");
+  Enter(*form, "Ed_PosSeqImpedance", "6");
+  Boxes.Clear();
+  Boxes.QueueAnswer(mbNo);
+  Enter(*form, "Ed_PowerRating", "-1000");
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(Boxes.Texts()[0], GetMessageText(5, 8012, 256));
+  EXPECT_EQ(Shown(*form, "Ed_PowerRating"), "-1000");
+  Boxes.Clear();
+  Enter(*form, "Ed_PosSeqImpedance", "6.5");
+  Click(*form, "OKBtn");
+  EXPECT_FALSE(form->Saved());
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].contains("'Rating (MVA)'")) << Boxes.Texts()[0].toStdString();
+  Boxes.Clear();
+  Control<QLineEdit>(*form, "Ed_PowerRating")->setFocus();
+  Click(*form, "CancelBtn");
+  EXPECT_TRUE(Boxes.Texts().empty()) << Boxes.Texts()[0].toStdString();
+  EXPECT_EQ(form->result(), QDialog::Rejected);
+  EXPECT_FALSE(form->isVisible());
+}
