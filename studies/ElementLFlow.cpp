@@ -42,7 +42,15 @@ TElementLFlow::TElementLFlow(TLfStudyContext &study) : FStudy(study) {}
 
 TElementLFlow::~TElementLFlow() = default;
 
-int TElementLFlow::GetSwitchState(TDataSet &row, int ends) { return FStudy.SwitchState(row, ends); }
+// A damaged chain of child elements has been reported: which switches it hides is not known,
+// so the element is not built on a guess.
+int TElementLFlow::GetSwitchState(TDataSet &row, int ends) {
+  bool whole = true;
+  const int state = FStudy.SwitchState(row, ends, &whole);
+  if (!whole)
+    throw EElementLFlowAbort(QString());
+  return state;
+}
 
 bool TElementLFlow::LocateSubElement(TTable &cursor, int typeCode, int seqNo) {
   return FStudy.LocateSubElement(cursor, typeCode, seqNo);

@@ -47,7 +47,8 @@ public:
   // Passes the built record to the engine and frees it, whether the engine took it or not.
   virtual bool PassRecord() = 0;
 
-  // Bit 0: end 1 is in service, bit 1: end 2; a closed or absent switch leaves an end in.
+  // Bit 0: end 1 is in service, bit 1: end 2; a closed or absent switch leaves an end in. A
+  // damaged chain of child elements, once reported, raises EElementLFlowAbort.
   int GetSwitchState(TDataSet &row, int ends);
   // Positions the cursor on the element's live row when the element's latest row is live.
   bool LocateSubElement(TTable &cursor, int typeCode, int seqNo);
