@@ -111,7 +111,8 @@ struct TPasteRun {
   TRenumberMap Map;
   TLibKeyCollections Keys;
   std::unique_ptr<TElementNameIndex> Names;
-  // Per source library, ordered by type code then key id.
+  // Per source library, one per key id, ordered by the type code of the first row using it, then
+  // key id; each takes its key's own type code when the source library is read.
   std::array<std::vector<TPastePendingKey>, 2> Pending;
   // By source library and key id.
   std::map<std::pair<int, int32_t>, TPasteKeyMapRec> KeyMap;
@@ -125,12 +126,11 @@ struct TPasteRun {
 
 namespace {
 
-TPastePendingKey *FindPendingKey(std::vector<TPastePendingKey> &list, int32_t typecode, int32_t keyId) {
-  const auto at = std::lower_bound(list.begin(), list.end(), std::pair{typecode, keyId},
-                                   [](const TPastePendingKey &k, const std::pair<int32_t, int32_t> &v) {
-                                     return std::pair{k.Typecode, k.KeyId} < v;
-                                   });
-  return at != list.end() && at->Typecode == typecode && at->KeyId == keyId ? &*at : nullptr;
+// A key id names one key of its library: a key used by several rows, of several kinds (a branch
+// and a winding's embedded cable) or in another slot (a machine's AVR), is pending once.
+TPastePendingKey *FindPendingKey(std::vector<TPastePendingKey> &list, int32_t keyId) {
+  const auto at = std::find_if(list.begin(), list.end(), [keyId](const TPastePendingKey &k) { return k.KeyId == keyId; });
+  return at != list.end() ? &*at : nullptr;
 }
 
 // A hotspot the paste set for an element the window holds already takes the place of its own.
@@ -400,7 +400,7 @@ bool TFrameOps::CopyMissingLibraryKeys(TPasteRun &run) {
   for (size_t list = 0; list < 2; ++list) {
     std::vector<TPastePendingKey> &pending = run.Pending[list];
     for (const TLibKeyUseRec &use : run.Keys[list])
-      if (!FindPendingKey(pending, use.Typecode, use.KeyId)) {
+      if (!FindPendingKey(pending, use.KeyId)) {
         pending.push_back({use.Typecode, use.StatusValue, use.KeyId, use.KeyVersion, use.KeyName, false, 0});
         std::sort(pending.begin(), pending.end(), [](const TPastePendingKey &a, const TPastePendingKey &b) {
           return std::pair{a.Typecode, a.KeyId} < std::pair{b.Typecode, b.KeyId};
@@ -427,7 +427,7 @@ bool TFrameOps::CopyMissingLibraryKeys(TPasteRun &run) {
       keys.push_back({key.Typecode, key.SubType, key.KeyId, key.KeyVersion, key.KeyName, key.NameChanged, 0});
     stage(source, *run.Library1, keys);
     for (const TStagedLibKey &key : keys)
-      FindPendingKey(pending, key.TypeCode, key.KeyId)->NewKeyId = key.NewKeyId;
+      FindPendingKey(pending, key.KeyId)->NewKeyId = key.NewKeyId;
     FWindow.FOwner.StepProgress();
   }
   return RemapPastedLibraryKeys(run);
@@ -469,6 +469,9 @@ void TFrameOps::CheckForExistingLibraryKeys(TPasteRun &run, int list, TNetLibrar
       run.KeyMap[{list, key.KeyId}] = {libraries.KeyCode, libraries.KeyName.left(KeyNameWidth), libraries.CurrentLibrary};
       continue;
     }
+    // The key's own kind, which its row's may not be: an AVR key in a machine's second slot, a
+    // cable key on a winding's embedded row. Names are taken per kind of key.
+    key.Typecode = source.KeyTable().FieldByName(QStringLiteral("TYPECODE")).AsInteger();
     const QString own = source.KeyTable().FieldByName(QStringLiteral("KEYNAME")).AsString();
     TTable &targetKeys = run.Library1->KeyTable();
     const auto taken = [&](const QString &name) {
@@ -516,7 +519,6 @@ bool TFrameOps::RemapPastedLibraryKeys(TPasteRun &run) {
 // target's equal one.
 bool TFrameOps::RemapRowKeys(TPasteRun &run, const TRenumberEntry &entry) {
   TTable &ed = *run.Ed;
-  const int32_t typecode = PasteInt(ed, QStringLiteral("TYPECODE"));
   bool editing = false;
   for (int n = 1; n <= 4; ++n) {
     const QString libField = QStringLiteral("KEY%1LIB").arg(n), codeField = QStringLiteral("KEY%1CODE").arg(n);
@@ -527,7 +529,7 @@ bool TFrameOps::RemapRowKeys(TPasteRun &run, const TRenumberEntry &entry) {
     const int32_t keyId = int32_t(uint32_t(code) >> 16);
     int32_t newCode = 0, newLibrary = 1;
     QString newName;
-    if (const TPastePendingKey *key = FindPendingKey(run.Pending[size_t(library - 1)], typecode, keyId)) {
+    if (const TPastePendingKey *key = FindPendingKey(run.Pending[size_t(library - 1)], keyId)) {
       if (key->NewKeyId == 0) {
         ShowMessageTextArgs(2, 7000, 42, QString::number(entry.Typecode), QString::number(entry.NewSeqNo), QString());
         return false;

@@ -357,6 +357,8 @@ void TNetDiagWin::ClearDiagramResults(bool closeForms) {
   if (FSummaryPanel)
     FSummaryPanel->hide();
   FSummaryBox = {};
+  // The extent the labels' clearing worked out still held the study's texts and summary box.
+  RecalcDiagramExtent();
   FElementDataShown = false;
   FFlashPhase = false;
   CloseStudyForms();

@@ -119,8 +119,13 @@ bool TElementNonIDMTLForm::LoadWindow() {
     if (IsNewRecord()) {
       PlaceNewDevice();
       ReadBusbarVoltage(Placement().Busbar);
-      if (EditMode() == ModeNew)
+      if (EditMode() == ModeNew) {
+        // No recovery at all is one the form's own check refuses: a new device recovers fully.
+        TField &recovery = TableElementData->FieldByName(QStringLiteral("REALVAL2"));
+        if (!(recovery.AsFloat() > 0))
+          recovery.SetAsFloat(100);
         ShowLibKeySelFormLater([this] { Button_LibSelectClick(); });
+      }
     }
     DataSource1.DataChanged();
   });

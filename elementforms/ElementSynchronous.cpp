@@ -631,12 +631,14 @@ void TElementSynchronousForm::Radio_ParksClick() {
     return;
   TTable &row = EditElementRow();
   row.FieldByName(QStringLiteral("INTVAL6")).SetAsInteger(ParksEquations);
-  // An AVR needs the busbar it controls: one without is dropped.
+  // An AVR needs the busbar it controls: one without is dropped. The busbar stays while the
+  // load flow controls its voltage from this machine.
   if (row.FieldByName(QStringLiteral("KEY2CODE")).AsInteger() <= 0 ||
       row.FieldByName(QStringLiteral("INTVAL7")).AsInteger() == 0) {
     row.FieldByName(QStringLiteral("KEY2CODE")).SetAsInteger(0);
     row.FieldByName(QStringLiteral("LIBKEY2")).SetAsString(QString());
-    row.FieldByName(QStringLiteral("INTVAL7")).SetAsInteger(0);
+    if (row.FieldByName(QStringLiteral("INTVAL16")).AsInteger() != 1)
+      row.FieldByName(QStringLiteral("INTVAL7")).SetAsInteger(0);
   }
   DataSource1.Changed();
   ShowAVRKey();

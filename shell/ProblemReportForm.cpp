@@ -211,7 +211,7 @@ QStringList TProblemReportForm::ReportLines() const {
 
 void TProblemReportForm::WriteReportFile() const {
   QFile file(FReportFile);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
     throw EProblemReport(QStringLiteral("The problem report file ") + FReportFile +
                     QStringLiteral(" could not be created: ") + file.errorString());
   const QByteArray text = ToWindows1252(ReportLines().join(QLatin1String(LineEnd)) + QLatin1String(LineEnd));
@@ -256,6 +256,15 @@ void TProblemReportForm::OKButtonClick() {
     return;
   const TWaitCursor wait;
   FReportFile = folder + name + QStringLiteral(".TXT");
+  // A text file of the report's name is not the report's: it is neither overwritten nor removed.
+  if (QFileInfo::exists(FReportFile)) {
+    QStringList made = MadeFiles(name, folder);
+    made.removeAll(FReportFile);
+    RemoveFiles(made);
+    ShowErrorMessage(QStringLiteral("The folder holds a file ") + FReportFile +
+                     QStringLiteral(" already. Please give the report another name."));
+    return;
+  }
   try {
     WriteReportFile();
   } catch (const std::exception &e) {

@@ -48,17 +48,27 @@ template <class TElement> void ReadHead(TElement &e, TDataSet &row) {
   e.Name = LfString(row, QStringLiteral("ELEMENT_NAME"));
 }
 
+// Bit 0: end 1 is in service, bit 1: end 2. A damaged chain of child elements has been
+// reported: which switches it hides is not known, so the element is not built on a guess.
+int ChainSwitchState(TElementStudyContext &study, TDataSet &row, int ends) {
+  bool whole = true;
+  const int state = study.SwitchState(row, ends, &whole);
+  if (!whole)
+    throw EElementLFlowAbort(QString());
+  return state;
+}
+
 void ReadOneEnded(TElementStudyContext &study, TStudyOneEnded &e, TDataSet &row) {
   ReadHead(e, row);
   e.Busbar = LfInt(row, QStringLiteral("BUSBAR1"));
-  e.InService = study.SwitchState(row, 1) & 1;
+  e.InService = ChainSwitchState(study, row, 1) & 1;
 }
 
 void ReadTwoEnded(TElementStudyContext &study, TStudyTwoEnded &e, TDataSet &row) {
   ReadHead(e, row);
   e.Busbar1 = LfInt(row, QStringLiteral("BUSBAR1"));
   e.Busbar2 = LfInt(row, QStringLiteral("BUSBAR2"));
-  const int inService = study.SwitchState(row, 2);
+  const int inService = ChainSwitchState(study, row, 2);
   e.InService1 = inService & 1;
   e.InService2 = (inService >> 1) & 1;
 }
@@ -380,7 +390,7 @@ void ReadWinding(TElementStudyContext &study, TDataSet &row, TStudyTransformer &
   try {
     r.TypeCode = windingTypeCode;
     r.Busbar = LfInt(windings, "BUSBAR1");
-    r.InService = study.SwitchState(windings, 1) & 1;
+    r.InService = ChainSwitchState(study, windings, 1) & 1;
     r.RowValue1 = LfFloat(windings, "REALVAL1");
     TTable *data = nullptr;
     try {

@@ -145,14 +145,14 @@ int TElementStudyContext::SwitchState(TDataSet &row, int ends, bool *chainWhole)
   if (childTc < 1)
     return state;
   TTable &lookup = ElementLookupTable();
-  if (!lookup.FindKey({childTc, childSeq}))
-    return state;
   const auto reportChain = [&](const QString &text) {
     ShowMessage(1, {QString::number(LfInt(row, "TYPECODE")), QString::number(LfInt(row, "SEQNO"))}, text);
     if (chainWhole)
       *chainWhole = false;
     return state;
   };
+  if (!lookup.FindKey({childTc, childSeq}))
+    return reportChain(QStringLiteral("Child element %1, %2 not found.").arg(childTc).arg(childSeq));
   // A damaged chain may lead back to a child already passed; it is walked once.
   std::set<std::pair<int, int>> visited;
   while (true) {

@@ -97,8 +97,9 @@ public:
   // The connection state of an element's ends from the switches of its chain of child rows:
   // bit 0 end 1 connected, bit 1 end 2. A switch on the element's first busbar opens end 1 when
   // it is open, and a one-end element (ends 1) looks no further; with two ends a switch on the
-  // second busbar opens end 2. A chain that names a missing row or returns to a row already
-  // walked is reported and ends the walk with the state so far; chainWhole tells which.
+  // second busbar opens end 2. A chain that names a missing row (its first child included) or
+  // returns to a row already walked is reported and ends the walk; chainWhole is then false and
+  // the state is not to be used.
   int SwitchState(TDataSet &row, int ends, bool *chainWhole = nullptr);
 
   // Writes one result of the engine into its element-result row of the study, appended when the

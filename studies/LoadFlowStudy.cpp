@@ -219,6 +219,8 @@ TLoadFlowForm::~TLoadFlowForm() {
 
 TLoadFlowForm *TLoadFlowForm::Instance() { return LoadFlowFormInstance.data(); }
 
+bool TLoadFlowForm::RerunsShownStudy(int AShownType, int) const { return AShownType == LoadFlowStudyType; }
+
 void TLoadFlowForm::BuildControls() {
   // The study frame's common boxes have no place here: a load flow is never named or kept apart.
   Chk_SaveResults->hide();

@@ -41,6 +41,8 @@ public:
   // Loads the controls from the data state's network-table row (the study number is unused:
   // a data state has one load flow).
   void LoadStudySetup(int ADataStateId, int AStudySeq) override;
+  // A run replaces the data state's one load flow: a shown load flow's result windows stay.
+  bool RerunsShownStudy(int AShownType, int AShownSeq) const override;
   // Checks the bus voltage limits and writes the settings into the data state's row; false,
   // with nothing written, when the limits are refused or the row is missing.
   bool SaveSettings();

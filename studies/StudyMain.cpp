@@ -935,12 +935,15 @@ void TStudyMainForm::BindToDiagram(TNetDiagWin &ADiagramWindow) {
   DataStateId = ADiagramWindow.DataStateID();
   LoadedStudySeq = 0;
   LoadedStateId = 0;
-  ADiagramWindow.ClearDiagramResults();
+  ADiagramWindow.ClearDiagramResults(
+      !RerunsShownStudy(ADiagramWindow.ShownStudyType(), ADiagramWindow.ShownStudySeq()));
   ADiagramWindow.CloseResultForm();
   DisableOtherForms();
   PrepareNeutralQuery();
   FElementQuery.reset();
 }
+
+bool TStudyMainForm::RerunsShownStudy(int, int) const { return false; }
 
 void TStudyMainForm::DisableOtherForms() {
   for (QWidget *form : QApplication::topLevelWidgets())

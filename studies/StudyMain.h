@@ -101,6 +101,9 @@ public:
   virtual bool SetupHasChanged();
   virtual void LoadStudySetup(int ADataStateId, int AStudySeq) = 0;
   virtual void BindToDiagram(TNetDiagWin &ADiagramWindow);
+  // Whether a run of this form gives again the study the window shows: binding then keeps the
+  // window's result windows, which the display of the new results reloads.
+  virtual bool RerunsShownStudy(int AShownType, int AShownSeq) const;
 
   // --- Messages ---
   // Catalogue message (5, context of the index, number), its placeholders filled when an

@@ -161,27 +161,32 @@ private:
 // --- TTabChangeGuard ---
 
 TTabChangeGuard::TTabChangeGuard(QTabWidget *pages, std::function<bool(int)> changing)
-    : QObject(pages), FPages(pages), FChanging(std::move(changing)) {
-  pages->tabBar()->installEventFilter(this);
+    : QObject(pages), FBar(pages->tabBar()), FChanging(std::move(changing)) {
+  FBar->installEventFilter(this);
   pages->installEventFilter(this);
 }
 
 int TTabChangeGuard::Step(int delta) const {
-  const QTabBar *bar = FPages->tabBar();
-  for (int i = bar->currentIndex() + delta; i >= 0 && i < bar->count(); i += delta)
-    if (bar->isTabVisible(i) && bar->isTabEnabled(i))
+  for (int i = FBar->currentIndex() + delta; i >= 0 && i < FBar->count(); i += delta)
+    if (FBar->isTabVisible(i) && FBar->isTabEnabled(i))
       return i;
   return -1;
 }
 
 bool TTabChangeGuard::MayChange(int index) const {
-  return index < 0 || index == FPages->currentIndex() || !FChanging || FChanging(index);
+  return index < 0 || index == FBar->currentIndex() || !FChanging || FChanging(index);
 }
 
 bool TTabChangeGuard::eventFilter(QObject *watched, QEvent *event) {
-  QTabBar *bar = FPages->tabBar();
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::Wheel &&
+      type != QEvent::KeyPress)
+    return false;
+  QTabBar *bar = FBar.data();
+  if (!bar)
+    return false;
   int target = -1;
-  switch (event->type()) {
+  switch (type) {
   case QEvent::MouseButtonPress:
   case QEvent::MouseButtonDblClick:
     if (watched == bar)
@@ -191,7 +196,7 @@ bool TTabChangeGuard::eventFilter(QObject *watched, QEvent *event) {
     if (watched == bar)
       target = Step(static_cast<QWheelEvent *>(event)->angleDelta().y() > 0 ? -1 : 1);
     break;
-  case QEvent::KeyPress: {
+  default: {
     const auto *key = static_cast<QKeyEvent *>(event);
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     if (watched == bar && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right))
@@ -202,8 +207,6 @@ bool TTabChangeGuard::eventFilter(QObject *watched, QEvent *event) {
       target = Step(-1);
     break;
   }
-  default:
-    return false;
   }
   return !MayChange(target);
 }

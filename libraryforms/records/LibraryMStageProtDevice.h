@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QItemSelectionModel>
+#include <QPointer>
+#include <QTabBar>
 
 #include <functional>
 #include <memory>
@@ -50,7 +52,9 @@ private:
   // The tab a step from the current one reaches, over hidden and disabled tabs; -1 for none.
   int Step(int delta) const;
   bool MayChange(int index) const;
-  QTabWidget *FPages;
+  // The tab bar, taken once: the tab widget tells of its own going through the bar's events,
+  // when it is no longer a tab widget to ask.
+  QPointer<QTabBar> FBar;
   std::function<bool(int)> FChanging;
 };
 

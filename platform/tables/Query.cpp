@@ -431,12 +431,15 @@ void TQuery::Last() {
   FBof = d->Rows.empty();
 }
 
+// A step past either end leaves the cursor on the row it stood on: a result with rows is then
+// at one end only, so that it does not read as empty.
 void TQuery::Next() {
   if (d->Pos + 1 < int(d->Rows.size())) {
     ++d->Pos;
     FEof = FBof = false;
   } else {
     FEof = true;
+    FBof = d->Rows.empty();
   }
 }
 
@@ -446,6 +449,7 @@ void TQuery::Prior() {
     FEof = FBof = false;
   } else {
     FBof = true;
+    FEof = d->Rows.empty();
   }
 }
 

@@ -1195,6 +1195,9 @@ void TTable::Step(bool forward) {
     edge = true;
     return;
   }
+  // A step past an end stays on the row it stood on: with rows, the table is at that end only
+  // and does not read as empty.
+  bool &otherEdge = forward ? FBof : FEof;
   if (forward ? d->Pos + 1 < int(d->Window.size()) : d->Pos > 0) {
     d->Pos += forward ? 1 : -1;
     FEof = FBof = false;
@@ -1203,6 +1206,7 @@ void TTable::Step(bool forward) {
   bool &more = forward ? d->MoreAfter : d->MoreBefore;
   if (!more) {
     edge = true;
+    otherEdge = false;
     return;
   }
   d->WindowSize = std::min(d->WindowSize * 4, LargestWindow);
@@ -1213,6 +1217,7 @@ void TTable::Step(bool forward) {
   if (rows.empty()) {
     more = false;
     edge = true;
+    otherEdge = false;
     return;
   }
   more = int(rows.size()) == d->WindowSize;

@@ -105,6 +105,17 @@ TEST_F(ElementNonIDMTLFormTest, RecoveryMustLieAboveZeroAndAtMostAHundred) {
   EXPECT_DOUBLE_EQ(Stored(tcProtectionDevice, 5, "REALVAL2").toDouble(), 100);
 }
 
+// A new device starts with the full recovery its check accepts, not with none.
+TEST_F(ElementNonIDMTLFormTest, ANewDeviceStartsAtFullRecovery) {
+  ChooseFuse();
+  TElementMainForm *form = NewDevice(11);
+  ASSERT_NE(form, nullptr);
+  Type(form, "DBEdit_Id", "FU5");
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty()) << Boxes.Texts().front().toStdString();
+  EXPECT_DOUBLE_EQ(Stored(tcProtectionDevice, 5, "REALVAL2").toDouble(), 100);
+}
+
 TEST_F(ElementNonIDMTLFormTest, ADeviceBelowTheBusbarVoltageIsQuestionedAndNoLeavesTheChainAlone) {
   ChooseDeviceKey(11, 8, 0.4, {63, 100});
   TElementMainForm *form = NewDevice(11);

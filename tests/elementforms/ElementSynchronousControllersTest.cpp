@@ -187,6 +187,21 @@ TEST_F(SynchronousControllersTest, VoltageBehindReactanceGreysTheControllerPages
   EXPECT_EQ(drawn->GovernorFlag, 1);
 }
 
+// Park's model chosen for a machine without an AVR leaves the busbar whose voltage the load
+// flow controls from it.
+TEST_F(SynchronousControllersTest, ParksModelWithoutAnAvrKeepsTheLoadFlowsRemoteBusbar) {
+  StoredMachine(1, {{"INTVAL7", 1}, {"INTVAL16", 1}});
+  Reopen();
+  TElementSynchronousForm *form = Open(2, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Control<QRadioButton>(form, "Radio_Voltage")->click();
+  Control<QRadioButton>(form, "Radio_Parks")->click();
+  EXPECT_EQ(Field(form, "INTVAL6"), 2);
+  EXPECT_EQ(Field(form, "KEY2CODE"), 0);
+  EXPECT_EQ(Field(form, "INTVAL7"), 1);
+  EXPECT_EQ(Field(form, "INTVAL16"), 1);
+}
+
 TEST_F(SynchronousControllersTest, PickingAnotherBusSectionClearsTheGeneratorSideAndTheSaveWaitsForOne) {
   const int32_t governor = ChooseController(tcGovernor, 11, Block(InputBlock, "S", SyncSwitchClosed));
   AddElement(tcBusSection, 1, "BS1", {{"BUSBAR1", 1}, {"BUSBAR2", 3}});

@@ -147,6 +147,24 @@ TEST_F(ProblemReportFormTest, CancellingTheChooserKeepsTheDialogOpenAndMakesNoth
   EXPECT_TRUE(ReportFolder().isEmpty());
 }
 
+// A text file that bears the report's name is someone's own: it stays as it was, the report
+// is not made and the dialog stays for another name.
+TEST_F(ProblemReportFormTest, AnExistingTextFileOfTheNameIsNeitherOverwrittenNorRemoved) {
+  QFile own(Reports() + "/Fault.TXT");
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.write("my notes\r\n");
+  own.close();
+  const auto form = Form(0);
+  form->show();
+  Send(*form, "Fault");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ReportFolder(), QStringList{"Fault.TXT"});
+  ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+  EXPECT_EQ(own.readAll(), QByteArray("my notes\r\n"));
+  ASSERT_EQ(Boxes->Texts().size(), 1u);
+  EXPECT_TRUE(Boxes->Texts()[0].contains("Fault.TXT")) << Boxes->Texts()[0].toStdString();
+}
+
 // A failed copy is told with the step, and what the report made goes.
 TEST_F(ProblemReportFormTest, AFailedCopyLeavesNothingBehind) {
   QFile::remove(Working() + "/" + WorkingTableName(K::ED, 1, 2));

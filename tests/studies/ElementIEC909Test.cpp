@@ -119,6 +119,31 @@ TEST_F(ElementIEC909Test, AnOpenSwitchAtTheSecondBusbarLeavesEndTwoUnconnected) 
   EXPECT_EQ(line.LibIntVal1, 7);
 }
 
+// A damaged chain of child elements, its first child missing included, is reported and keeps the
+// element out of the calculation, rather than passing it as connected.
+TEST_F(ElementIEC909Test, ADamagedChildChainFailsTheElement) {
+  struct TCase {
+    const char *What;
+    int Line, FirstChild, SecondChild;
+  };
+  const TCase cases[] = {{"first child missing", 1, 4, 0}, {"second child missing", 2, 6, 5}};
+  const int32_t key = BranchKey(4, tcLine);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    Element(tcLine, c.Line, {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", key}, {"INTVAL1", 2},
+                             {"CHILDTC", tcSwitch}, {"CHILDSEQ", c.FirstChild}});
+    if (c.SecondChild)
+      Switch(c.FirstChild, 1, true, c.SecondChild);
+    Boxes.Clear();
+    const size_t before = Run->Records.size();
+    EXPECT_FALSE(CreateElementIEC909(tcLine, *Iec)->LoadElementData(Row(tcLine, c.Line)));
+    EXPECT_EQ(Run->Records.size(), before);
+    ASSERT_EQ(Boxes.Texts().size(), 1u);
+    EXPECT_TRUE(Boxes.Texts()[0].startsWith(Message(1, {"2", QString::number(c.Line)})))
+        << Boxes.Texts()[0].toStdString();
+  }
+}
+
 // One end: the walk ends at the first switch on the busbar, whatever the switches after it.
 TEST_F(ElementIEC909Test, AMachineStopsAtTheFirstSwitchOnItsBusbar) {
   Element(tcInductionMachine, 4, {{"BUSBAR1", 1}, {"KEY1LIB", Lib}, {"KEY1CODE", Key(7, "MOTOR", tcInductionMachine)},

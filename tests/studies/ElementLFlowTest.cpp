@@ -112,25 +112,32 @@ TEST_F(ElementLFlowTest, SwitchesThatAreDeletedOrAtNeitherEndLeaveTheLineIn) {
   EXPECT_EQ(line.InService2, 1);
 }
 
-// A damaged chain that leads back to a switch already passed would be followed for ever.
-TEST_F(ElementLFlowTest, ACyclicChildChainEndsWithTheChainMessage) {
-  Branch(tcLine, 1, BranchKey(4, tcLine), {{"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
-  Switch(1, 1, false, 2);
-  Switch(2, 7, true, 1);
-  const auto line = Pass(tcLine, 1).As<TLfLineCableData>();
-  EXPECT_EQ(line.InService1, 0);
-  EXPECT_EQ(line.InService2, 1);
-  ASSERT_EQ(Boxes.Texts().size(), 1u);
-  EXPECT_TRUE(Boxes.Texts()[0].startsWith(Message(1, {"2", "1"})));
-}
-
-TEST_F(ElementLFlowTest, AMissingChildEndsTheWalkWithTheStateFoundSoFar) {
-  Branch(tcLine, 1, BranchKey(4, tcLine), {{"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
-  Switch(1, 2, false, 5);
-  const auto line = Pass(tcLine, 1).As<TLfLineCableData>();
-  EXPECT_EQ(line.InService2, 0);
-  ASSERT_EQ(Boxes.Texts().size(), 1u);
-  EXPECT_TRUE(Boxes.Texts()[0].startsWith(Message(1, {"2", "1"})));
+// A damaged chain of child elements hides which switches the element has: it is reported and
+// the element is not built on the switches found so far. A chain leading back to a switch
+// already passed would otherwise be followed for ever.
+TEST_F(ElementLFlowTest, ADamagedChildChainIsReportedAndFailsTheBuild) {
+  struct TCase {
+    const char *What;
+    int Line, FirstChild;
+    std::vector<std::tuple<int, int, bool, int>> Switches; // number, busbar, closed, child
+  };
+  const TCase cases[] = {
+      {"back to a switch passed", 1, 1, {{1, 1, false, 2}, {2, 7, true, 1}}},
+      {"first child missing", 2, 4, {}},
+      {"second child missing", 3, 6, {{6, 2, false, 5}}},
+  };
+  const int32_t key = BranchKey(4, tcLine);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    Branch(tcLine, c.Line, key, {{"CHILDTC", tcSwitch}, {"CHILDSEQ", c.FirstChild}});
+    for (const auto &[seq, busbar, closed, child] : c.Switches)
+      Switch(seq, busbar, closed, child);
+    Boxes.Clear();
+    EXPECT_FALSE(Builds(tcLine, c.Line));
+    ASSERT_FALSE(Boxes.Texts().empty());
+    EXPECT_TRUE(Boxes.Texts()[0].startsWith(Message(1, {"2", QString::number(c.Line)})))
+        << Boxes.Texts()[0].toStdString();
+  }
 }
 
 TEST_F(ElementLFlowTest, SeriesElementRecordTakesRowAndLibraryValues) {

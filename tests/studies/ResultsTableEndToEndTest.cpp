@@ -149,4 +149,30 @@ TEST_F(ResultsTableEndToEndTest, LoadFlowThenTheResultsTableFollowsTheDiagram) {
       ADD_FAILURE() << box.Text.toStdString();
 }
 
+// The load flow run again with its results table open reloads the table in place of closing it.
+TEST_F(ResultsTableEndToEndTest, ALoadFlowRunAgainKeepsTheResultsTableOpen) {
+  TRecordedMessageBoxes boxes;
+  TNetDiagWin *window = StartWithSample();
+  ASSERT_NE(window, nullptr);
+  const auto runLoadFlow = [&] {
+    Main->RunCommand(QStringLiteral("m_5_1"));
+    TLoadFlowForm *form = TLoadFlowForm::Instance();
+    ASSERT_NE(form, nullptr);
+    form->But_RunClick();
+    Settle();
+  };
+  runLoadFlow();
+  Main->RunCommand(QStringLiteral("m_6_900"));
+  Settle();
+  QPointer<QWidget> results = LoadflowResultsWindow();
+  ASSERT_FALSE(results.isNull()) << BoxTexts(boxes);
+
+  runLoadFlow();
+  EXPECT_EQ(window->ShownStudyType(), stLoadflow);
+  ASSERT_FALSE(results.isNull());
+  EXPECT_TRUE(results->isVisible());
+  EXPECT_EQ(LoadflowResultsWindow(), results.data());
+  EXPECT_TRUE(boxes.Requests().empty()) << BoxTexts(boxes);
+}
+
 } // namespace

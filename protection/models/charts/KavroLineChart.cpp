@@ -9,6 +9,13 @@ TKavroLineSeries::TKavroLineSeries(TQelLineChart *chart) : TQelLineSeries(chart)
 
 TKavroLineChart::TKavroLineChart(QWidget *owner) : TQelLineChart(owner) { Initialise(); }
 
+TKavroLineSeries *TKavroLineChart::LineSeries() const {
+  for (int i = 0; i < SeriesCount(); ++i)
+    if (Series(i) == FSeries)
+      return FSeries;
+  return nullptr;
+}
+
 int TKavroLineChart::GetLineWidth() const { return ProgramSettings.GraphAxisWidth; }
 
 QColor TKavroLineChart::GetBackgroundColour() const { return ColourToQColor(ProgramSettings.GraphBgColour); }

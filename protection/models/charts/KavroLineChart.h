@@ -14,7 +14,8 @@ class TKavroLineChart : public TQelLineChart {
   Q_OBJECT
 public:
   explicit TKavroLineChart(QWidget *owner);
-  TKavroLineSeries *LineSeries() const { return FSeries; }
+  // The chart's own series; nullptr once the chart's series have been removed.
+  TKavroLineSeries *LineSeries() const;
 
 protected:
   int GetLineWidth() const override;

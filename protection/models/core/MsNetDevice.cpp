@@ -385,11 +385,32 @@ void TMsNetDevice::CopyElementSettings(TDataSet &sourceRow, TTable &targetRow) {
                        MsRowField(sourceRow, "ELEMENT_NAME").AsString().trimmed() + QStringLiteral(" are damaged (") +
                        QString::number(count) + QStringLiteral(" stages in ") + QString::number(blob.size()) +
                        QStringLiteral(" bytes)."));
-  FStages->Clear();
-  for (int i = 0; i < count; ++i)
-    FStages->AddStage(nullptr);
+  // A record's flag bytes are read by the curve its stage selects: without the source's library
+  // curves a gradient stage's record reads as the older layout. The records therefore reach the
+  // target as the source stores them, under the source's version; this instance reads them with
+  // its library curves when it stands over the source's device.
+  bool overLibrary = count == StageCount();
+  for (int i = 0; overLibrary && i < count; ++i)
+    overLibrary = GetStage(i)->LibraryStage() != nullptr;
+  if (!overLibrary) {
+    FStages->Clear();
+    for (int i = 0; i < count; ++i)
+      FStages->AddStage(nullptr);
+  }
   ReadElementData(sourceRow);
-  WriteElementData(targetRow);
+  const int offset = WriteSubclassData(targetRow);
+  const TField &interlock = MsRowField(sourceRow, "INTVAL6");
+  if (interlock.IsNull())
+    MsRowField(targetRow, "INTVAL6").Clear();
+  else
+    MsRowField(targetRow, "INTVAL6").SetAsInteger(interlock.AsInteger());
+  MsRowField(targetRow, "VERSION").SetAsFloat(MsRowField(sourceRow, "VERSION").AsFloat());
+  QByteArray target = MsRowField(targetRow, "EXTRADATA").AsBytes();
+  const QByteArray records = blob.mid(FStageDataOffset, 4 + qsizetype(count) * MsStageRecordSize);
+  WriteBlobBytes(target, records.constData(), int(records.size()), offset);
+  MsRowField(targetRow, "EXTRADATA").SetAsBytes(target);
+  TakeSnapshot();
+  SavedStagesInterlocked = StagesInterlocked;
 }
 
 void TMsNetDevice::ReloadFromLibraryRows(TTable &elementRow, TDataSet &keyRow, TTable &dataRow) {

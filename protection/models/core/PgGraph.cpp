@@ -399,7 +399,9 @@ int TpgGraph::CurveCode() const {
   case 400:
     return 3;
   case 4000:
-    return CurveMode + 1;
+    // Records in mode 0 hold their currents as multiples of setting, as in mode 2, and their
+    // times in seconds: the inverse-time formula of code 1 has no constants for them.
+    return CurveMode == 1 ? 2 : 3;
   default:
     return CurveMode + 3;
   }
@@ -693,8 +695,6 @@ void TpgGraph::ChangeTimeMultiplier(double x) {
   const TpgSnapped snapped = SnapToRange(x, TmMin, TmMax, TmStep, TmPositions);
   TmPosition = snapped.Position;
   SetTimeMultiplier(snapped.Value);
-  if (Subclass == 400)
-    BuildCharacteristic();
 }
 
 void TpgGraph::SetCurrentSetting(double x) {
@@ -710,7 +710,12 @@ void TpgGraph::SetTimeMultiplier(double x) {
     return;
   if (TimeMultiplier > 0)
     FInfoBox->Line.EndYValue *= x / TimeMultiplier;
+  const bool changed = x != TimeMultiplier;
   TimeMultiplier = x;
+  // An equation relay draws points worked out at one multiplier: they follow every change, or
+  // the curve drawn would part from the times read off it.
+  if (changed && Subclass == 400)
+    BuildCharacteristic();
 }
 
 void TpgGraph::SelectCurveByValue(double x) {

@@ -2,6 +2,7 @@
 #include "tests/support/FailingTableWrites.h"
 #include "tests/support/HeldReadLock.h"
 #include "platform/tables/ApplyOnce.h"
+#include "platform/tables/Query.h"
 #include "platform/tables/SqlValue.h"
 
 #include <QDir>
@@ -95,6 +96,29 @@ TEST_F(TableTest, EofAndBofFollowTheEngine) {
   t.Next(); // no further row: stays on the last one
   EXPECT_TRUE(t.Eof());
   EXPECT_EQ(t.FieldByName("SEQNO").AsInteger(), 2);
+}
+
+// A step past the only row stays on it, at one end: the table and a query of it are not empty.
+TEST_F(TableTest, AStepPastTheOnlyRowLeavesItNotEmpty) {
+  AddElements("ED000001000000", {{1, 0, 1, 1}});
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  TQuery q(Db());
+  q.SetSQL(QStringList{"SELECT SEQNO FROM \"ED000001000000.DB\""});
+  q.Open();
+  for (TDataSet *rows : std::initializer_list<TDataSet *>{&t, &q}) {
+    rows->First();
+    rows->Next();
+    EXPECT_TRUE(rows->Eof()) << rows->DisplayName().toStdString();
+    EXPECT_FALSE(rows->Bof()) << rows->DisplayName().toStdString();
+    EXPECT_FALSE(rows->IsEmpty()) << rows->DisplayName().toStdString();
+    rows->First();
+    rows->Prior();
+    EXPECT_TRUE(rows->Bof()) << rows->DisplayName().toStdString();
+    EXPECT_FALSE(rows->Eof()) << rows->DisplayName().toStdString();
+    EXPECT_FALSE(rows->IsEmpty()) << rows->DisplayName().toStdString();
+    EXPECT_EQ(rows->FieldByName("SEQNO").AsInteger(), 1);
+  }
 }
 
 TEST_F(TableTest, KeySearchOnLeadingFieldsOfTheChosenIndex) {

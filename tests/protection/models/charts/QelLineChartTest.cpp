@@ -262,6 +262,13 @@ TEST_F(LineChartTest, MonochromeMarkersAreDrawnAtTheirInterval) {
   EXPECT_EQ(image.pixelColor(s.CalcXPos(3), s.CalcYPos(3) + 7), QColor(Qt::white));
 }
 
+// The chart's own series goes with the others: it is not handed out after its removal.
+TEST_F(LineChartTest, TheOwnSeriesIsGoneOnceTheSeriesAreRemoved) {
+  ASSERT_NE(Chart->LineSeries(), nullptr);
+  Chart->RemoveAllSeries();
+  EXPECT_EQ(Chart->LineSeries(), nullptr);
+}
+
 TEST(MonoMarkerTest, MarkersBelongToLineSeriesOfLineCharts) {
   try {
     TMonoMarker marker(nullptr);

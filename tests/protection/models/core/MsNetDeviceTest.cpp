@@ -189,6 +189,49 @@ TEST_F(MsNetDeviceRowTest, CopyingDamagedSettingsIsRefusedBeforeTheTargetIsTouch
   EXPECT_EQ(Extra().mid(80), source.FieldByName("EXTRADATA").AsBytes().mid(80));
 }
 
+// A copy reads as its source under the library device: a stage of a definite-time-plus-gradient
+// curve stored with its gradient on and switched off, or directional, keeps those flags, whether
+// the copying instance has the library's curves or none.
+TEST_F(MsNetDeviceRowTest, CopiedSettingsReadAsTheSourceUnderItsLibraryDevice) {
+  TDatabase(Root()).CreateTable("Source.DB", NetworkTableSchema(TNetworkTableKind::ED));
+  TTable source(TDatabase(Root()), "Source.DB");
+  source.Open();
+  source.Append();
+  const std::vector<TMsStageSpec> specs = {TMsStageSpec{QStringLiteral("I>"), ctDTGradient},
+                                           TMsStageSpec{QStringLiteral("I>>"), ctIecSI}};
+  struct TCase {
+    const char *What;
+    quint8 B0, B1, B2;
+    bool On, Directional, Gradient;
+  };
+  const TCase cases[] = {{"gradient on, switched off", 1, 0, 0, false, false, true},
+                         {"gradient on, on, directional", 1, 1, 1, true, true, true},
+                         {"gradient off, on, directional", 0, 1, 1, true, true, false}};
+  for (const TCase &c : cases) {
+    // The second stage's curve has no gradient: its byte 0 set is the older layout (on).
+    source.FieldByName("EXTRADATA").SetAsBytes(
+        StageBlock(80, 2, StageRecord(c.B0, c.B1, c.B2, 1.2f, 0.3f, 0) + StageRecord(1, 0, 0, 2.0f, 0.5f, 0)));
+    source.FieldByName("VERSION").SetAsFloat(13);
+    source.FieldByName("INTVAL6").SetAsInteger(0);
+    auto reference = MakeNetRelay(specs);
+    reference->ReadElementData(source);
+    ASSERT_EQ(reference->GetStage(0)->On(), c.On) << c.What;
+    ASSERT_EQ(reference->GetStage(0)->Directional, c.Directional) << c.What;
+    ASSERT_EQ(reference->GetStage(0)->GetGradientOn(), c.Gradient) << c.What;
+    ASSERT_TRUE(reference->GetStage(1)->On()) << c.What;
+    for (const bool withLibrary : {false, true}) {
+      SetExtra(QByteArray(), 0);
+      std::unique_ptr<TMsNetDevice_Relay> copier =
+          withLibrary ? MakeNetRelay(specs) : std::make_unique<TMsNetDevice_Relay>();
+      copier->CopyElementSettings(source, *Row);
+      auto copy = MakeNetRelay(specs);
+      copy->ReadElementData(*Row);
+      EXPECT_EQ(copy->WriteToText(), reference->WriteToText()) << c.What << (withLibrary ? ", over the library" : "");
+      EXPECT_FALSE(copy->StagesInterlocked) << c.What;
+    }
+  }
+}
+
 TEST(MsNetDevice, PickupPassesFollowChainsAndEndForChainsThatNeverReachTheDevice) {
   struct TCase {
     const char *Name;

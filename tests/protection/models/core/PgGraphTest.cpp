@@ -2,6 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "protection/models/core/CurveRecords.h"
+#include "protection/models/core/RelayEquation.h"
 #include "tests/support/MsNetDeviceFixture.h"
 
 #include <QByteArray>
@@ -61,8 +62,10 @@ TEST(PgGraph, TimeAtCurrentBelowBetweenAndAboveTheStoredPoints) {
   }
 }
 
-// A relay of curve records in each curve mode: the time at the current of every drawn point
-// is the drawn time, whatever the mode converts.
+// A relay of curve records in each curve mode, seeded as loading seeds it: every drawn point
+// lies at its stored multiple of the 180 A pick-up (CT 100 A x setting 1.5 x offset 1.2) and at
+// its stored time times the single time multiplier 0.5, and the time at the current of every
+// drawn point is the drawn time.
 TEST(PgGraph, ARelayWithCurveRecordsGivesItsDrawnTimesInEveryMode) {
   const std::vector<std::pair<double, double>> multiples = {{2, 10}, {5, 5}, {10, 3}, {20, 2}};
   for (const int mode : {0, 1, 2}) {
@@ -70,8 +73,6 @@ TEST(PgGraph, ARelayWithCurveRecordsGivesItsDrawnTimesInEveryMode) {
     graph.Subclass = 4000;
     graph.CurveMode = mode;
     graph.ScaleValue = 100;
-    graph.K = 0.14;
-    graph.Alpha = 0.02;
     graph.CTRating = 100;
     graph.CurrentSetting = 1.5;
     graph.TimeMultiplier = 0.5;
@@ -86,12 +87,45 @@ TEST(PgGraph, ARelayWithCurveRecordsGivesItsDrawnTimesInEveryMode) {
     ASSERT_EQ(graph.Points().Count(), 4);
     for (int k = 0; k < graph.Points().Count(); ++k) {
       const TGraphPoint &p = *graph.Points().GetPoint(k);
+      EXPECT_NEAR(p.Current, multiples[size_t(k)].first * 180, 1e-9) << "mode " << mode << " point " << k;
+      EXPECT_NEAR(p.Time, multiples[size_t(k)].second * 0.5, 1e-12) << "mode " << mode << " point " << k;
       EXPECT_NEAR(graph.TimeAtCurrent(p.Current), p.Time, p.Time * 1e-9) << "mode " << mode << " point " << k;
     }
     // Above the last point the last time holds; below the first nothing operates.
     const TGraphPoint &last = *graph.Points().GetPoint(3);
     EXPECT_NEAR(graph.TimeAtCurrent(last.Current * 3), last.Time, last.Time * 1e-9) << mode;
     EXPECT_EQ(graph.TimeAtCurrent(graph.Points().GetPoint(0)->Current * 0.9), 1e6) << mode;
+  }
+}
+
+// An equation relay put back to a stored time multiplier draws the curve of that multiplier:
+// IEC standard inverse at 0.5, t = 0.5 x 0.14 / (M^0.02 - 1), at each of its drawn multiples.
+TEST(PgGraph, AnEquationRelayDrawsTheMultiplierItWasGiven) {
+  TpgGraph graph;
+  graph.Subclass = 400;
+  auto equation = std::make_unique<TRelayEquation>();
+  equation->SetExpression("TS * 0.14 / (M^0.02 - 1)");
+  graph.SetEquation(std::move(equation));
+  graph.MinMultiple = 1.5;
+  graph.MaxMultiple = 20;
+  graph.CTRating = 100;
+  graph.CurrentSetting = 1;
+  graph.CurrentFactor = 1;
+  graph.TimeMultiplier = 0.1;
+  graph.SingleTimeMultiplier = false;
+  graph.Plot = {0, 4, 40, 4, -2, 3, 40, 5, 400, 500};
+  graph.BuildCharacteristic();
+  TpgStandardDeviceSetting setting = graph.GetSetting();
+  setting.TimeMultiplier = 0.5;
+  graph.ApplySetting(setting);
+  TGraphOptionsScope options(false);
+  graph.BuildPoints();
+  ASSERT_EQ(graph.Points().Count(), TpgGraph::MaxPoints);
+  for (const int k : {1, 20, TpgGraph::MaxPoints - 2}) {
+    const TGraphPoint &p = *graph.Points().GetPoint(k);
+    const double m = p.Current / 100;
+    EXPECT_NEAR(p.Time, IecStandardInverseTime(m, 1, 0.5), 1e-9 * p.Time) << k;
+    EXPECT_NEAR(graph.TimeAtCurrent(p.Current), p.Time, 1e-9 * p.Time) << k;
   }
 }
 
