@@ -43,7 +43,9 @@ bool TNetDiagWin::NewChildDataState() {
       return false;
     RenameState(NetworkID(), state, NetworkName(), FStateName);
     InvalidateAllStudyResults(*this);
-    SetChangeFlag(FChangeFlags | ChangeFlagDataState);
+    // One of the two calls that replace the flags: the user has settled the parent's changes
+    // first, and the child state's copy is all there is to save.
+    SetChangeFlag(ChangeFlagDataState);
     FOwner.UpdateDiagramCaptions();
     return true;
   } catch (const std::exception &e) {
@@ -68,7 +70,7 @@ bool TNetDiagWin::MakeStateNewNetwork() {
       return false;
     }
     RenameState(networkId, stateId, NetworkName(), FStateName);
-    // The one call that replaces the flags: a detached state is a network never saved, and
+    // The other call that replaces the flags: a detached state is a network never saved, and
     // that is all its flags say.
     SetChangeFlag(ChangeFlagNetwork);
     FOwner.UpdateDiagramCaptions();

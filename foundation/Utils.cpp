@@ -563,7 +563,8 @@ bool OpenWithDesktopOpener(const QUrl &url) {
   const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toDisplayString();
   QObject::connect(process, &QProcess::finished, process, [process, shown, url](int code, QProcess::ExitStatus status) {
     process->deleteLater();
-    if (status == QProcess::NormalExit && code == 0)
+    // An opener still running when the program ends is stopped with it: nobody is left to tell.
+    if (QCoreApplication::closingDown() || (status == QProcess::NormalExit && code == 0))
       return;
     // A file or folder of this computer: the user learns where it is and may open its folder.
     if (url.isLocalFile())

@@ -46,7 +46,9 @@ protected:
     Window->show();
     Window->Zoom1to1Click();
     Window->SetScrollOrigin({0, 0});
-    Main->SBut_ElementTbarClick();
+    // The element bar shows from the first start; the button brings it when it does not.
+    if (!TAdditionToolbar::Open())
+      Main->SBut_ElementTbarClick();
     Toolbar = TAdditionToolbar::Open();
     ASSERT_NE(Toolbar, nullptr);
     Toolbar->move(0, 0);

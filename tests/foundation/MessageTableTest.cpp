@@ -238,9 +238,9 @@ TEST_F(MessageTableTest, ShippedCatalogueIsInstalledOnFirstRunAndAnswers) {
 // A newcomer's home has no installation folder at all: the first run makes the whole path.
 TEST_F(MessageTableTest, ShippedCatalogueIsInstalledIntoAHomeWithoutTheInstallationFolder) {
   FreeMessageTable();
-  const QString fresh = Root() + "/home/.local/share/kavro";
+  const QString fresh = Root() + "/newcomer/.local/share/kavro";
   qputenv(KavroFolderNames().DataVariable, fresh.toLocal8Bit());
-  ASSERT_FALSE(QFileInfo::exists(Root() + "/home"));
+  ASSERT_FALSE(QFileInfo::exists(Root() + "/newcomer"));
   EXPECT_TRUE(InstallMessageCatalogue());
   EXPECT_TRUE(QFile::exists(fresh + "/Configuration/messages.db"));
   EXPECT_FALSE(GetMessageText(2, 5000, 1).startsWith("Undefined message"));
