@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <memory>
 
 // A library of the templates' shape with its key indexes, in the test's own folder.
@@ -229,11 +231,33 @@ TEST_F(LibraryDefaultsTest, TheShippedDefaultsHaveARowForEveryRecordFormKind) {
   // The table the build wrote into the installation's configuration folder.
   TTable defaults(TDatabase(Folders::ProgramFolder() + "/../data/Configuration"), "LibraryDefaults.db");
   defaults.Open();
-  const int kinds[][3] = {{2, 0, 0}, {3, 0, 0}, {4, 0, 1}, {4, 3, 0}, {6, 6, 0}, {7, 0, 0}, {9, 22, 0},
-                          {11, 40, 0}, {11, 4000, 0}, {14, 0, 0}, {19, 0, 0}, {19, 1, 0}, {21, 0, 0}, {102, 0, 0},
-                          {102, 1, 0}, {9, 21, 0}, {12, 0, 0}, {13, 0, 0}, {20, 0, 0}};
-  for (const auto &k : kinds)
-    EXPECT_TRUE(defaults.FindKey({k[0], k[1], k[2]})) << k[0] << "/" << k[1] << "/" << k[2];
+  // Every kind and variant a record form starts: type code, its subclasses and record number
+  // (machines and series elements share subclass 0; the transformer form also reads its
+  // windings' row).
+  struct TKind {
+    int TypeCode;
+    std::vector<int> SubClasses;
+    int Record = 0;
+  };
+  std::vector<int> shunts;
+  for (int s = 1; s <= 22; ++s)
+    shunts.push_back(s);
+  const TKind kinds[] = {{2, {0}},          {3, {0}},
+                         {4, {0}},          {4, {0}, 1},
+                         {5, {0}},          {6, {1, 2, 3, 4, 5, 6}},
+                         {7, {0}},          {8, {0}},
+                         {9, shunts},       {11, {4, 40, 400, 4000, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+                         {12, {0}},         {13, {0}},
+                         {14, {0}},         {18, {0}},
+                         {19, {0, 1}},      {20, {0}},
+                         {21, {0, 1}},      {102, {0, 1}}};
+  int rows = 0;
+  for (const TKind &k : kinds)
+    for (int s : k.SubClasses) {
+      EXPECT_TRUE(defaults.FindKey({k.TypeCode, s, k.Record})) << k.TypeCode << "/" << s << "/" << k.Record;
+      ++rows;
+    }
+  EXPECT_EQ(rows, 59);
 }
 
 TEST_F(LibraryDefaultsTest, OlderKeyTablesAreBroughtUpToDate) {
