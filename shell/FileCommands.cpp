@@ -37,6 +37,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <span>
 
 #include "components/foundation/qvHistoryList.h"
@@ -282,15 +283,29 @@ void TMainAppWin::CreateFileMenus() {
 
 void TMainAppWin::OpenMenuFrame(QMenu *menu) {
   KavroMonitor().StartSection(menu->objectName() + QStringLiteral("Click"));
-  for (QAction *item : menu->actions())
+  UpdateMenuItems(*menu);
+  KavroMonitor().EndSection();
+}
+
+void TMainAppWin::UpdateMenuOfKeys(const QKeySequence &keys) {
+  for (QMenu *menu : menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QList<QAction *> items = menu->actions();
+    if (std::any_of(items.begin(), items.end(), [&keys](const QAction *item) {
+          return !item->shortcut().isEmpty() && item->shortcut().matches(keys) == QKeySequence::ExactMatch;
+        }))
+      UpdateMenuItems(*menu);
+  }
+}
+
+void TMainAppWin::UpdateMenuItems(QMenu &menu) {
+  for (QAction *item : menu.actions())
     item->setEnabled(true);
-  const auto rules = FMenuRules.find(menu->objectName());
+  const auto rules = FMenuRules.find(menu.objectName());
   if (rules != FMenuRules.end())
     rules->second();
   if (StateLoading || (FActiveWindow && FActiveWindow->LoadingResults()))
-    for (QAction *item : menu->actions())
+    for (QAction *item : menu.actions())
       item->setEnabled(false);
-  KavroMonitor().EndSection();
 }
 
 void TMainAppWin::FileMenuRules() {

@@ -94,6 +94,23 @@ enum class TEnableRule {
   NotFinalising,     // the active window is not in Finalise Layout mode
 };
 
+// Keys reach the program's windows first as the question whether a shortcut takes them: the menu
+// items with those keys are brought up to date before the answer is looked up.
+class TMenuKeyWatch : public QObject {
+public:
+  explicit TMenuKeyWatch(TMainAppWin &main) : QObject(&main), FMain(main) {}
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::ShortcutOverride)
+      FMain.UpdateMenuOfKeys(QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()));
+    return false;
+  }
+
+private:
+  TMainAppWin &FMain;
+};
+
 // The three menu states, and with no active window the fourth column of the normal state.
 enum TMenuState { msProtectionResults, msRestricted, msNormalActive, msNormalNoWindow, MenuStateCount };
 
@@ -327,6 +344,7 @@ TMainAppWin::TMainAppWin(QWidget *parent)
   KeepDialogsClearOfMainWindow();
   KeepModalFormsOnTop();
   CreateCommands();
+  qApp->installEventFilter(new TMenuKeyWatch(*this));
   CreateStatusBar();
   if (const QScreen *screen = QGuiApplication::primaryScreen())
     KavroMonitor().SendRect(QStringLiteral("Desktop"), screen->virtualGeometry(), 2);
@@ -1468,6 +1486,13 @@ QRect KeepWholeOnWorkArea(const QRect &form, const QRect &workArea) {
   return r;
 }
 
+QMargins TMainAppWin::WindowFrameMargins() const {
+  const QRect frame = frameGeometry();
+  const QRect inside = geometry();
+  return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+          frame.bottom() - inside.bottom()};
+}
+
 QRect TMainAppWin::DefaultPlacement(int slot) const {
   const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   return CascadePlacement(frameGeometry(), slot, screen ? screen->geometry().height() : 768);
@@ -1482,7 +1507,7 @@ void TMainAppWin::Cascade() {
     w->Widget()->hide();
     MainWindowState.DiagramRects[i] = {};
     MainWindowState.OverviewRects[i] = {};
-    w->Widget()->setGeometry(DefaultPlacement(i + 1));
+    w->Widget()->setGeometry(DefaultPlacement(i + 1).marginsRemoved(WindowFrameMargins()));
     w->RepositionOverview();
     w->Widget()->show();
   }
@@ -1501,7 +1526,8 @@ void TileWindows(TMainAppWin &main, const std::array<TShellDiagramWindow *, TMai
   const int screenHeight = screen ? screen->geometry().height() : 768;
   for (std::size_t n = 0; n < shown.size(); ++n) {
     const auto [slot, w] = shown[n];
-    const QRect place = TilePlacement(main.frameGeometry(), int(n), int(shown.size()), screenHeight, horizontally);
+    const QRect place = TilePlacement(main.frameGeometry(), int(n), int(shown.size()), screenHeight, horizontally)
+                            .marginsRemoved(main.WindowFrameMargins());
     MainWindowState.DiagramRects[slot] = ToWinRect(place);
     MainWindowState.OverviewRects[slot] = {};
     w->Widget()->hide();

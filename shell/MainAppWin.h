@@ -2,6 +2,7 @@
 
 #include "shell/ToolLauncher.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -160,6 +161,9 @@ public:
 
   void CentreOnMainMonitor(QWidget *form) const;
   void Cascade();
+  // The edges the window manager draws around a window, as it draws them around this one: a
+  // window placed by its frame lies that far inside the place.
+  QMargins WindowFrameMargins() const;
   void TileHorizontally();
   void TileVertically();
 
@@ -304,6 +308,11 @@ public:
   // The frame every main-window menu runs when it opens: trace, enable every item, apply the
   // menu's rules, disable every item while a state or results load.
   void OpenMenuFrame(QMenu *menu);
+  // A menu command's keys work as its item does with the menu open: before the keys are looked
+  // up, the items of the menu that holds a command with those keys are brought up to date. (A
+  // command's state is otherwise set only when its menu opens: Ctrl+S did nothing in a new
+  // network's window while the File menu had last opened with no window to save.)
+  void UpdateMenuOfKeys(const QKeySequence &keys);
   // Whether the results table can show a study type; the companion binding answers.
   std::function<bool(int studyType)> ResultsTableSupports;
   // Runs when the close of the main window goes ahead, after the diagram windows closed.
@@ -428,6 +437,9 @@ private:
   void ShowItems(std::initializer_list<const char *> names, bool shown) const;
   bool ItemEnabled(const char *name) const;
   void FileMenuRules();
+  // Enables every item of the menu, applies its rules, and disables every item while a state or
+  // results load.
+  void UpdateMenuItems(QMenu &menu);
   void DatabaseMenuRules();
   void CreateCalculateMenus();
   void CreateResultsMenus();

@@ -20,9 +20,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -119,5 +121,56 @@ TEST_P(SampleNewNetworkWizardTest, FinishMakesTheNetworkInTheChosenDatabase) {
 INSTANTIATE_TEST_SUITE_P(Options, SampleNewNetworkWizardTest,
                          ::testing::Values(TWizardCase{0, "Sample", true}, TWizardCase{1, "Fresh", false},
                                            TWizardCase{2, "Other", false}));
+
+} // namespace
+
+namespace {
+
+using SampleNewNetworkSaveKeyTest = SampleProgramTest;
+
+// File > New opened with no network window shows Save disabled; the wizard's network then takes
+// Ctrl+S in its diagram window as File > Save takes it: the new network is saved under a name.
+TEST_F(SampleNewNetworkSaveKeyTest, CtrlSInTheNewNetworksWindowSavesItAsFileSaveDoes) {
+  TRecordedMessageBoxes boxes;
+  ASSERT_TRUE(StartWithSample());
+  ProgramSettings.UseNewNetworkWizard = true;
+  Main->HandOvers.ShowNewNetworkWizard = [this] { ShowNewNetworkWizard(*Main); };
+  Main->RunCommand("m_1_4"); // File > Close
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(Main->ActiveWindow(), nullptr);
+  auto *file = Main->findChild<QMenu *>("m_1_0");
+  Main->OpenMenuFrame(file);
+  EXPECT_FALSE(Main->Command("m_1_5")->isEnabled()) << "nothing to save without a network window";
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      if (auto *wizard = dynamic_cast<TFrm_NewNetworkWizard *>(&dialog)) {
+        wizard->Ed_NetworkName->SetText("Westgate");
+        wizard->But_NextClick();
+        wizard->Ed_DataStateName->SetText("Base");
+        wizard->But_NextClick();
+        wizard->But_SelectLibClick();
+        wizard->But_NextClick();
+        wizard->Rb_DBOption[0]->setChecked(true);
+        wizard->But_NextClick();
+        wizard->But_NextClick();
+      } else if (auto *library = dynamic_cast<TLibSelectionForm *>(&dialog)) {
+        library->LoadButton->click();
+      }
+    });
+    Main->RunCommand("m_1_1");
+  }
+  TShellDiagramWindow *window = Main->ActiveWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->NetworkName(), "Westgate");
+  // Not in the database yet: the network is unsaved until it is saved under a name.
+  EXPECT_NE(window->ChangeFlags(), 0);
+
+  QWidget *diagram = window->Widget();
+  diagram->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(diagram));
+  TModalDialogAnswerer answerer;
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : diagram, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(answerer.Seen, QStringList{"SelectionForm"}) << "Ctrl+S in the diagram window";
+}
 
 } // namespace
