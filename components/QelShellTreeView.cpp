@@ -302,7 +302,7 @@ void TQelShellTreeView::SelectFolder(const QString &APath) {
   if (!index.isValid())
     return;
   setCurrentIndex(index);
-  scrollTo(index);
+  ShowCurrent();
   FKeepCurrentInView = true;
 }
 
@@ -314,11 +314,26 @@ void TQelShellTreeView::showEvent(QShowEvent *event) {
 void TQelShellTreeView::ShowCurrentLater() {
   QMetaObject::invokeMethod(
       this,
-      [this] {
-        if (currentIndex().isValid())
-          scrollTo(currentIndex());
-      },
-      Qt::QueuedConnection);
+      [this] { ShowCurrent(); }, Qt::QueuedConnection);
+}
+
+// The column is as wide as its deepest name, and scrolling an item into view brings the
+// column's left edge into view: in a narrow tree a deep folder's name would show a letter or
+// two beside its indentation. The view is scrolled on until the name is whole, the indentation
+// of the folders above it giving way first.
+void TQelShellTreeView::ShowCurrent() {
+  const QModelIndex index = currentIndex();
+  if (!index.isValid())
+    return;
+  scrollTo(index);
+  const QRect item = visualRect(index);
+  const int nameRight = item.left() + sizeHintForIndex(index).width();
+  const int width = viewport()->width();
+  QScrollBar *bar = horizontalScrollBar();
+  if (nameRight > width)
+    bar->setValue(bar->value() + std::min(nameRight - width, item.left() - indentation()));
+  else if (item.left() < 0)
+    bar->setValue(bar->value() + item.left() - indentation());
 }
 
 void TQelShellTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous) {

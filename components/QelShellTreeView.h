@@ -131,6 +131,8 @@ protected:
 private:
   // Scrolls the chosen folder into view once the view has its size.
   void ShowCurrentLater();
+  // Scrolls the chosen folder's whole name into view, as far as the view is wide enough.
+  void ShowCurrent();
   void FolderChosen(const QString &APath);
   bool Refused(const QString &APath);
   void ShowHint(TFrm_Fade *AHint);

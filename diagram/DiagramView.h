@@ -3,6 +3,7 @@
 #include "foundation/ConfigTable.h"
 #include "network/core/ElementRecords.h"
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
@@ -78,8 +79,12 @@ int CloseQuestionNumber(int changeFlags);
 bool ModeRefusesClose(int mode);
 
 // Where a window of a slot opens: its stored rectangle, or the cascade place of the slot when
-// the stored one has a zero right or bottom edge; then kept on the desktop.
-QRect DiagramWindowPlacement(const TWinRect &stored, const QRect &mainWindow, int slot, const QRect &desktop);
+// the stored one has a zero right or bottom edge; then kept on the desktop. The cascade place is
+// that of the window's frame, whose edges the window manager draws as wide as the margins: the
+// window's own rectangle lies that far inside it, so its title bar covers none of the main
+// window (the main window's frame).
+QRect DiagramWindowPlacement(const TWinRect &stored, const QRect &mainWindow, int slot, const QRect &desktop,
+                             const QMargins &frame = {});
 // A window that starts left of the desktop moves to its left edge, one that starts within 50
 // pixels of its right edge ends at that edge; likewise upwards and downwards.
 QRect KeepOnDesktop(QRect window, const QRect &desktop);

@@ -161,7 +161,7 @@ void TNetDiagWin::Place() {
   const QScreen *screen = FOwner.screen() ? FOwner.screen() : QGuiApplication::primaryScreen();
   const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   setGeometry(DiagramWindowPlacement(MainWindowState.DiagramRects[size_t(FWindowIndex - 1)], FOwner.frameGeometry(),
-                                     FWindowIndex, desktop));
+                                     FWindowIndex, desktop, FOwner.WindowFrameMargins()));
 }
 
 bool TNetDiagWin::LoadNetworkGraphics() {

@@ -194,3 +194,27 @@ TEST_F(QelShellTreeViewTest, TheChosenFolderStaysInViewWhileItsPathIsRead) {
   EXPECT_TRUE(r.top() >= 0 && r.bottom() < tree->viewport()->height() && r.left() < tree->viewport()->width())
       << r.x() << "," << r.y() << " in " << tree->viewport()->width() << "x" << tree->viewport()->height();
 }
+
+// A deep folder in a narrow tree: the view scrolls sideways until the chosen folder's name is
+// whole, not only its indentation and a letter or two.
+TEST_F(QelShellTreeViewTest, TheChosenFolderShowsItsWholeNameInANarrowTree) {
+  const QString deep = Root() + "/Networks/Substations/Northfield";
+  QDir().mkpath(deep);
+  TQelShellTreeView *tree = MakeTree();
+  Owner.resize(160, 240);
+  Owner.show();
+  tree->SelectFolder(deep);
+  const QDeadlineTimer deadline(10000);
+  const auto whole = [tree] {
+    const QRect r = tree->visualRect(tree->currentIndex());
+    return r.left() >= 0 && r.left() + tree->sizeHintForIndex(tree->currentIndex()).width() <= tree->viewport()->width();
+  };
+  // The folders are read in the background; the view follows from the event loop.
+  while (!(tree->SelectedPath() == deep && whole()) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(tree->SelectedPath(), deep);
+  const QRect r = tree->visualRect(tree->currentIndex());
+  EXPECT_TRUE(whole()) << "the name from " << r.left() << " to "
+                       << r.left() + tree->sizeHintForIndex(tree->currentIndex()).width() << " in "
+                       << tree->viewport()->width();
+}

@@ -118,6 +118,11 @@ TEST(DiagramViewTest, WindowPlacementCascadesAndStaysOnTheDesktop) {
   // A slot with nothing stored opens 16 across and 24 down per slot below the main window.
   EXPECT_EQ(DiagramWindowPlacement({}, main, 3, desktop), QRect(32, 148, 968, 852));
   EXPECT_EQ(DiagramWindowPlacement({10, 20, 300, 0}, main, 1, desktop), QRect(0, 100, 1000, 900));
+  // That place is the frame's: with a title bar of 20 and edges of 1 the window lies inside it,
+  // its title bar below the main window's frame.
+  EXPECT_EQ(DiagramWindowPlacement({}, main, 1, desktop, QMargins(1, 20, 1, 1)), QRect(1, 120, 998, 879));
+  EXPECT_EQ(DiagramWindowPlacement({100, 200, 500, 600}, main, 1, desktop, QMargins(1, 20, 1, 1)),
+            QRect(100, 200, 400, 400));
   // A stored rectangle is used, pulled back onto the desktop.
   EXPECT_EQ(DiagramWindowPlacement({-40, 200, 360, 600}, main, 1, desktop), QRect(0, 200, 400, 400));
   EXPECT_EQ(DiagramWindowPlacement({1250, 200, 1650, 600}, main, 1, desktop), QRect(880, 200, 400, 400));
