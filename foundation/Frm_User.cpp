@@ -239,8 +239,10 @@ void TFrm_EditUser::ConfirmChanges() {
   rec.AccessLevel = AccessLevelToStore(user.AccessLevel);
   if (newPassword)
     rec.SetPassword(Edit_Password->text());
-  else
+  else {
     rec.Password = user.Password;
+    rec.DefaultPassword = user.DefaultPassword;
+  }
   FIndex = FList->UpdateUser(FIndex, rec, FActor);
   FChanged = true;
   accept();

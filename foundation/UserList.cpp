@@ -91,9 +91,15 @@ void RequireSupervisor(const TActingUser &AActor, const QString &AWhat) {
 
 // ---- TUserRec -----------------------------------------------------------------------
 
-void TUserRec::SetPassword(const QString &APlainPassword) { Password = HashPassword(APlainPassword); }
+void TUserRec::SetPassword(const QString &APlainPassword) {
+  Password = HashPassword(APlainPassword);
+  DefaultPassword = false;
+}
 
 bool TUserRec::CheckPassword(const QString &APlainPassword) const {
+  if (DefaultPassword)
+    return IsBuiltInUserName(UserName) &&
+           APlainPassword.left(PasswordLength) == BuiltInDefaultPassword(UserName).left(PasswordLength);
   if (!IsPasswordHash(Password))
     return false;
   InitSodium();
@@ -189,6 +195,7 @@ int TUserList::Insert(const TUserRec &ARec) {
 int TUserList::AddUser(const TUserRec &ARec, const TActingUser &AActor) {
   RequireSupervisor(AActor, QStringLiteral("add users"));
   TUserRec rec = ARec;
+  HashDefaultPassword(rec, rec.UserName);
   rec.ID = NextID();
   FLastIndex = Insert(rec);
   FChanged = true;
@@ -220,6 +227,7 @@ int TUserList::UpdateUser(int AIndex, const TUserRec &ARec, const TActingUser &A
     throw EUserList(NameInUseText(ARec.UserName));
   TUserRec rec = ARec;
   rec.ID = old.ID;
+  HashDefaultPassword(rec, old.UserName);
   FItems.erase(FItems.begin() + AIndex);
   FLastIndex = Insert(rec);
   FChanged = true;
@@ -235,13 +243,20 @@ void TUserList::AddBuiltInUsers() {
     rec.UserName = name;
     rec.FullName = name;
     rec.AccessLevel = u.AccessLevel;
-    rec.Password = DefaultPasswordHash(name);
+    rec.DefaultPassword = true;
     rec.ID = NextID();
     Insert(rec);
   }
 }
 
 void TUserList::TakeSavedCopy() { FSaved = FItems; }
+
+void TUserList::HashDefaultPassword(TUserRec &ARec, const QString &ABuiltInName) {
+  if (!ARec.DefaultPassword)
+    return;
+  ARec.Password = IsBuiltInUserName(ABuiltInName) ? DefaultPasswordHash(ABuiltInName) : QString();
+  ARec.DefaultPassword = false;
+}
 
 QStringList TUserList::ReadMemo() const {
   TTable table(TDatabase(FConfigDBFolder), SystemTableName);
@@ -354,6 +369,8 @@ QString TUserList::WriteLine(const TUserRec &ARec) const {
 }
 
 void TUserList::Save() {
+  for (TUserRec &rec : FItems)
+    HashDefaultPassword(rec, rec.UserName);
   QStringList lines{QLatin1String(CurrentLayoutMarker)};
   for (const TUserRec &rec : FItems)
     lines << WriteLine(rec);

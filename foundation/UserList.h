@@ -36,6 +36,11 @@ struct TUserRec {
   QString Fax;
   QString EMail;
   qint32 ID = 0;
+  // A built-in user's installation default password that has not been written yet: Password
+  // is empty until the list is saved or the record changed, when the default's hash is made.
+  // Every start of the program reads the list, and three slow hashes are not paid for users
+  // whose password nobody has set.
+  bool DefaultPassword = false;
 
   // Stores the hash of a password (cut to PasswordLength characters).
   void SetPassword(const QString &APlainPassword);
@@ -96,6 +101,9 @@ public:
 private:
   int Insert(const TUserRec &ARec);
   void AddBuiltInUsers();
+  // Makes the hash of the default password the record still stands for, by the name of the
+  // built-in user it was added as.
+  static void HashDefaultPassword(TUserRec &ARec, const QString &ABuiltInName);
   void TakeSavedCopy();
   void SaveMigrated();
   bool ReadLine(TDelimitedString &ALine, bool ACurrentLayout, TUserRec &ARec, bool &AClearText) const;

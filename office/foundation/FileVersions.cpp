@@ -1,15 +1,19 @@
 #include "office/foundation/FileVersions.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <sys/stat.h>
+
+#include <tuple>
 
 namespace {
 
 enum class TBlockState { Found, Missing, Unreadable };
 
-TBlockState ReadVersionBlock(const QString &fileName, QByteArray &block) {
-  if (!QFileInfo(fileName).isFile())
-    return TBlockState::Missing;
+TBlockState ScanVersionBlock(const QString &fileName, QByteArray &block) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     return TBlockState::Unreadable;
@@ -30,6 +34,39 @@ TBlockState ReadVersionBlock(const QString &fileName, QByteArray &block) {
       return TBlockState::Found;
   }
   return TBlockState::Missing;
+}
+
+// What a file held when it was last scanned, by the file as it was then (device, inode, size
+// and time of change): the program asks for the versions of itself and of every engine each
+// time a main window or its properties read them, and a scan reads the whole file.
+struct TScannedFile {
+  std::tuple<dev_t, ino_t, off_t, long long> Identity;
+  TBlockState State;
+  QByteArray Block;
+};
+
+TBlockState ReadVersionBlock(const QString &fileName, QByteArray &block) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    return TBlockState::Missing;
+  const auto identity = std::make_tuple(info.st_dev, info.st_ino, info.st_size,
+                                        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec);
+  static QMutex guard;
+  static QHash<QString, TScannedFile> scanned;
+  {
+    const QMutexLocker lock(&guard);
+    const auto it = scanned.constFind(fileName);
+    if (it != scanned.constEnd() && it->Identity == identity) {
+      block = it->Block;
+      return it->State;
+    }
+  }
+  const TBlockState state = ScanVersionBlock(fileName, block);
+  if (state != TBlockState::Unreadable) {
+    const QMutexLocker lock(&guard);
+    scanned.insert(fileName, {identity, state, state == TBlockState::Found ? block : QByteArray()});
+  }
+  return state;
 }
 
 QString BlockValue(const QByteArray &block, const QString &path) {

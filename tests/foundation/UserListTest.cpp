@@ -131,6 +131,30 @@ TEST_F(UserListTest, BuiltInUsersAreAddedWithTheirLevelsAndDefaultPasswords) {
   EXPECT_TRUE(fresh.FindByName("Supervisor")->CheckPassword("n3w-default"));
 }
 
+// A built-in user read from no memo keeps his default password through a change of his
+// details and a renaming, and the saved memo holds its hash, never an empty field.
+TEST_F(UserListTest, ABuiltInUsersDefaultPasswordIsSavedAsItsHashWhateverWasChanged) {
+  const auto list = Loaded({});
+  const int index = list->IndexOf("Supervisor");
+  ASSERT_GE(index, 0);
+  TUserRec boss = list->Items(index);
+  boss.UserName = "Boss";
+  boss.FullName = "The Boss";
+  list->UpdateUser(index, boss, {alSupervisor, boss.ID});
+  EXPECT_TRUE(list->FindByName("Boss")->CheckPassword(BuiltInDefaultPassword("Supervisor")));
+  list->Save();
+  const QStringList memo = Passwords().split('\n');
+  ASSERT_EQ(memo.size(), 4);
+  for (const QString &line : memo.mid(1))
+    EXPECT_TRUE(line.contains(",\"$argon2")) << line.toStdString();
+  TUserList again(Folder());
+  again.Load();
+  EXPECT_TRUE(again.FindByName("Boss")->CheckPassword(BuiltInDefaultPassword("Supervisor")));
+  EXPECT_FALSE(again.FindByName("Boss")->CheckPassword("Boss"));
+  EXPECT_TRUE(again.FindByName("Guest")->CheckPassword(BuiltInDefaultPassword("Guest")));
+  EXPECT_FALSE(again.FindByName("Guest")->CheckPassword(BuiltInDefaultPassword("Web")));
+}
+
 TEST_F(UserListTest, DuplicateNameIsSkippedAndReported) {
   QStringList skipped;
   const QString line = QStringLiteral(R"(%1,"%2",%3,"%4","","","","%5")");
