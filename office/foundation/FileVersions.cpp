@@ -38,7 +38,9 @@ TBlockState ScanVersionBlock(const QString &fileName, QByteArray &block) {
 
 // What a file held when it was last scanned, by the file as it was then (device, inode, size
 // and time of change): the program asks for the versions of itself and of every engine each
-// time a main window or its properties read them, and a scan reads the whole file.
+// time a main window or its properties read them, and a scan reads the whole file. (A file
+// written again in place to the same size within one tick of the file system's clock would
+// not be seen; program files are replaced, not rewritten, by an installation.)
 struct TScannedFile {
   std::tuple<dev_t, ino_t, off_t, long long> Identity;
   TBlockState State;

@@ -53,3 +53,22 @@ TEST(FileVersionsTest, FilesWithAndWithoutABlock) {
     EXPECT_EQ(GetFileCopyright(c.File), c.Copyright) << c.File;
   }
 }
+
+// A file's block is read once while the file stays as it was: a file replaced, or written
+// again in place to another size, is read anew.
+TEST(FileVersionsTest, AFileChangedSinceItWasReadIsReadAgain) {
+  QTemporaryDir dir;
+  QByteArray second = Block;
+  second.replace("11.2.3.4567", "12.0.1");
+  const QString path = WriteFile(dir.filePath("engine.so"), Block);
+  EXPECT_EQ(GetFileVersion(path), "11.2.3.4567");
+  EXPECT_EQ(GetFileVersion(path), "11.2.3.4567");
+  WriteFile(path, second);
+  EXPECT_EQ(GetFileVersion(path), "12.0.1");
+  const QString other = WriteFile(dir.filePath("other.so"), Block);
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(other, path));
+  EXPECT_EQ(GetFileVersion(path), "11.2.3.4567");
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_EQ(GetFileVersion(path), "<<<?>>>");
+}
