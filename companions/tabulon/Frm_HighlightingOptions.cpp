@@ -121,6 +121,8 @@ void TFrm_HighlightingOptions::But_AddClick() {
   row->addWidget(group.Edit_Thres);
   row->addWidget(group.CheckBox);
   FGroupLayout->addWidget(box);
+  // A group added to the dialog on screen shows only when told to.
+  box->show();
   FGroups.push_back(group);
   AdjustHeight();
 }

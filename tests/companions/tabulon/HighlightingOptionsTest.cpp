@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ TEST_F(HighlightingOptionsTest, TheStoredRulesShowAGroupEachInTheirOrder) {
   const TColor colours[] = {clRed, clLime, clBlue};
   const double values[] = {0.95, 30, 1};
   for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(groups[i].Box->isVisible()) << i;
     EXPECT_EQ(groups[i].Combo_Result->currentText(), results[i]) << i;
     EXPECT_EQ(groups[i].Combo_Condition->currentText(), conditions[i]) << i;
     EXPECT_EQ(groups[i].Colsel->Colour(), colours[i]) << i;
@@ -81,6 +83,7 @@ TEST_F(HighlightingOptionsTest, OkPutsTheGroupsInPlaceOfTheRules) {
   EXPECT_EQ(dialog->height(), 39 + 30 + 2 * 52);
   dialog->But_Add->click();
   const TFrm_HighlightingOptions::TRuleGroup &added = dialog->Groups().back();
+  EXPECT_TRUE(added.Box->isVisible());
   added.Combo_Result->setCurrentIndex(1);
   added.Combo_Condition->setCurrentIndex(1);
   added.Edit_Thres->SetValue(-15);
