@@ -1,6 +1,7 @@
 #include "diagram/FrameOps.h"
 
 #include "diagram/NetDiagWin.h"
+#include "diagram/PropertyPopups.h"
 #include "diagram/ResultsInvalidation.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
@@ -264,12 +265,16 @@ bool TFrameOps::DeleteBlock() {
   TNetwork &network = *FWindow.Network();
   if (!network.DrawRecords)
     return false;
-  FWindow.ClearDiagramResults(true);
   TMainAppWin &owner = FWindow.FOwner;
   std::vector<TElementKeyRec> keys;
   for (int i = 0; i < FSelection.Count(); ++i)
     keys.push_back({FSelection.GetItem(i).Typecode, FSelection.GetItem(i).SeqNo, 0, 0});
   FSelection.Clear();
+  // A data form left open would show, and could save, an element that is gone: the forms go
+  // before anything else, as with the removal of a single element.
+  if (std::any_of(keys.begin(), keys.end(), [](const TElementKeyRec &key) { return key.Typecode != tcText; }))
+    CloseElementDataForms();
+  FWindow.ClearDiagramResults(true);
   // The kinds that retire their own rows only go together; the others one by one, after
   // them, as their handlers delete their dependents too.
   std::vector<TElementKeyRec> alone, together;

@@ -83,7 +83,9 @@ int32_t TProtectionDevice::SymbolIndex(int32_t subclass) {
 }
 
 int32_t TProtectionDevice::SubclassOfToolbarSubtype(int32_t subtype) {
-  return ToolbarSubclasses[size_t(std::clamp(subtype, 0, int32_t(ToolbarSubclasses.size()) - 1))];
+  if (subtype < 0 || subtype >= int32_t(ToolbarSubclasses.size()))
+    return -1;
+  return ToolbarSubclasses[size_t(subtype)];
 }
 
 int32_t TProtectionDevice::ArrowIndexOf(int32_t direction, int orientation) {
@@ -504,8 +506,11 @@ void TProtectionDevice::SetBusbarField(const TElementKeyRec &key, TTable &ed, in
 // --- Placing ---
 
 TElementLinkRec *TProtectionDevice::NewElement(TAddCollection &adds, const TElementKeyRec &key, const QPoint &click) {
+  // An entry without a device kind would add a device of some other kind without a word.
+  const int32_t t = key.Subtype;
+  if (SubclassOfToolbarSubtype(t) < 0)
+    throw EElement(QStringLiteral("There is no protection device of the element bar's entry %1 to add.").arg(t));
   TElementLinkRec *link = TElement_3::NewElement(adds, key, click);
-  const int32_t t = std::clamp(key.Subtype, 0, BlockCount - 1);
   const TConnectionBlockRec &block = BlockOf(t);
   TDrawElementRec &rec = *link->DrawRec;
   rec.SymbolX += block.Width / 2;

@@ -41,7 +41,8 @@ public:
   static bool IsRelaySubclass(int32_t subclass);
   // The symbol block of a device subclass.
   static int32_t SymbolIndex(int32_t subclass);
-  // The subclass a new device of the addition toolbar's subtype (0 to 7) gets; -1 for the group.
+  // The subclass a new device of the addition toolbar's subtype (0 to 7) gets; -1 for the group
+  // and for a subtype outside 0 to 7.
   static int32_t SubclassOfToolbarSubtype(int32_t subtype);
   // The arrow (0 none, 1 up, 2 down, 3 left, 4 right) of a device of the direction (0, 1 or 2)
   // at a place whose first device has the orientation.

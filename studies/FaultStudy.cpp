@@ -996,18 +996,34 @@ bool TFaultStudyForm::GetBusbarResults(TFaultEngine &AEngine) {
 
 namespace {
 
+// What a routine says when its entry answers with a code (the code follows the text), when a
+// record cannot be stored, and, under the routine's name, when an error is raised.
+struct TStoreTexts {
+  QString Routine;
+  QString Returned;
+  QString StoreFailed;
+  QString Failure;
+};
+
+// The texts of the branch and one-port routines, which name the kind they store.
+TStoreTexts KindStoreTexts(const QString &routine, int typeCode) {
+  const QString prefix = routine + QStringLiteral(": ") + QString::number(typeCode) + QStringLiteral(")");
+  return {routine, prefix + QStringLiteral(" ResultProc returned "), prefix + QStringLiteral(" SaveElementResults failed"),
+          QStringLiteral("Error filling results record for typecode (%1)").arg(typeCode)};
+}
+
 // Stores the records one entry hands out until it has none left; each record's first value
-// is the element's sequence number. The failures are told with the routine's own words.
+// is the element's sequence number.
 template <class TRecord, class TFetch, size_t N>
 bool StoreEachRecord(TStudyMainForm &form, TFetch fetch, int typeCode, const TDescriptors<N> &descriptors,
-                     const QString &routine, const QString &entryName) {
+                     const TStoreTexts &texts) {
   TTable &er = form.ElementTabulon();
   try {
     for (;;) {
       TRecord *record = nullptr;
       const int32_t code = fetch(record);
       if (code != 0) {
-        ShowInfoMessage(entryName + QStringLiteral(" returned ") + QString::number(code));
+        ShowInfoMessage(texts.Returned + QString::number(code));
         break;
       }
       if (!record)
@@ -1015,14 +1031,13 @@ bool StoreEachRecord(TStudyMainForm &form, TFetch fetch, int typeCode, const TDe
       int32_t seqNo = 0;
       std::memcpy(&seqNo, record, sizeof seqNo);
       if (!form.StoreElementResult(er, record, typeCode, seqNo, descriptors)) {
-        ShowInfoMessage(entryName + QStringLiteral(" SaveElementResults failed"));
+        ShowInfoMessage(texts.StoreFailed);
         break;
       }
       er.Post();
     }
   } catch (const std::exception &e) {
-    ShowAdviseIssueError(routine,
-                         QStringLiteral("Error filling results record for typecode (%1)").arg(typeCode), MessageOf(e));
+    ShowAdviseIssueError(texts.Routine, texts.Failure, MessageOf(e));
   }
   if (er.State() != TDataSetState::dsBrowse)
     er.Cancel();
@@ -1033,25 +1048,26 @@ bool StoreEachRecord(TStudyMainForm &form, TFetch fetch, int typeCode, const TDe
 
 bool TFaultStudyForm::GetBranchResults(TFaultEngine &AEngine, int ATypeCode) {
   static constexpr auto descriptors = BranchDescriptors();
-  const QString routine = QStringLiteral("TFaultStudyForm.GetBranchResults");
   return StoreEachRecord<TQfBranchResult>(
       *this, [&](TQfBranchResult *&record) { return AEngine.GetBranchResult(ATypeCode, record); }, ATypeCode,
-      descriptors, routine, routine + QStringLiteral(": ") + QString::number(ATypeCode) + QStringLiteral(") ResultProc"));
+      descriptors, KindStoreTexts(QStringLiteral("TFaultStudyForm.GetBranchResults"), ATypeCode));
 }
 
 bool TFaultStudyForm::GetOnePortResults(TFaultEngine &AEngine, int ATypeCode) {
   static constexpr auto descriptors = OnePortDescriptors();
-  const QString routine = QStringLiteral("TFaultStudyForm.GetOnePortResults");
   return StoreEachRecord<TQfOnePortResult>(
       *this, [&](TQfOnePortResult *&record) { return AEngine.GetOnePortResult(ATypeCode, record); }, ATypeCode,
-      descriptors, routine, routine + QStringLiteral(": ") + QString::number(ATypeCode) + QStringLiteral(") ResultProc"));
+      descriptors, KindStoreTexts(QStringLiteral("TFaultStudyForm.GetOnePortResults"), ATypeCode));
 }
 
 bool TFaultStudyForm::GetNeutralEarthResults(TFaultEngine &AEngine) {
   static constexpr auto descriptors = NeutralEarthDescriptors();
   return StoreEachRecord<TQfNeutralEarthResult>(
       *this, [&](TQfNeutralEarthResult *&record) { return AEngine.GetNeutralEarthResult(record); }, tcNeutralEarth,
-      descriptors, QStringLiteral("TFaultStudyForm.GetNeutralEarthResults"), QStringLiteral("GetNeutralEarthResult"));
+      descriptors,
+      {QStringLiteral("TFaultStudyForm.GetNeutralEarthResults"), QStringLiteral("GetNeutralEarthResult returned "),
+       QStringLiteral("SaveElementResults failed (called by TFaultStudyForm.GetNeutralEarthResults)"),
+       QStringLiteral("Error filling results record")});
 }
 
 bool TFaultStudyForm::GetTxResults(TFaultEngine &AEngine) {

@@ -1,5 +1,6 @@
 #include "companions/tabulon/Frm_CalculationResults.h"
 
+#include "companions/tabulon/Frm_HighlightingOptions.h"
 #include "companions/tabulon/KavroResult.h"
 #include "companions/tabulon/LoadflowResults.h"
 #include "companions/tabulon/ResultDefinition.h"
@@ -221,8 +222,12 @@ void TFrm_CalculationResults::BuildControls() {
   connect(PageControl, &QTabWidget::currentChanged, this, [this] { CalcResultsRun([this] { PageControlChange(); }); });
   connect(ActExit, &QAction::triggered, this, [this] { CalcResultsRun([this] { ActExitExecute(); }); });
   connect(ActOpenInWord, &QAction::triggered, this, [this] { CalcResultsRun([this] { ActOpenInWordExecute(); }); });
-  connect(ActHighlighting, &QAction::triggered, this, [] {
-    ShowInfoMessage(QStringLiteral("Highlighting options are not available in this version of KAVRO."));
+  connect(ActHighlighting, &QAction::triggered, this, [this] {
+    CalcResultsRun([this] {
+      TResultDefinition *definition = FResultsControl->ActiveGridDefinition();
+      if (definition && !definition->ThresholdKeys().isEmpty())
+        ShowHighlightingOptions(this, CalculationPrefix, *definition);
+    });
   });
   connect(ActPublishAll, &QAction::triggered, this, [this] { CalcResultsRun([this] { ActPublishAllExecute(); }); });
   connect(TBut_SendToWord, &QToolButton::clicked, this, [this] {

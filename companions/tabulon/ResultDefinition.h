@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/foundation/ColourConversions.h"
+#include "office/qvTableGrid.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,7 +15,6 @@
 class QProgressBar;
 class TFormStatePersist;
 class TThreshold;
-class TqvTableGrid;
 
 // One results table: the element kind and type code it shows, its page, Word template and
 // layout-file entry, the keys that feed its columns, and the highlighting rules that colour

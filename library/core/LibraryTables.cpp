@@ -108,14 +108,18 @@ int NextLibraryKeyId(bool keyTableEmpty, int greatestKeyId) {
   return greatestKeyId + 1;
 }
 
+bool IsMultiTmRelayRecord(double version, int keyVersion, int intVal1, double realVal5, double realVal8) {
+  if (version > 3)
+    return int(realVal5) == 0;
+  if (keyVersion > 1)
+    return int(realVal5) == 1;
+  return intVal1 > 1 || realVal8 <= 0.000001;
+}
+
 bool IsMultiTmRelayRecord(TDataSet &row) {
-  const auto intOf = [&row](const char *name) { return int(row.FieldByName(QString::fromLatin1(name)).AsFloat()); };
-  if (row.FieldByName(QStringLiteral("VERSION")).AsFloat() > 3)
-    return intOf("REALVAL5") == 0;
-  if (row.FieldByName(QStringLiteral("KEYVERSION")).AsInteger() > 1)
-    return intOf("REALVAL5") == 1;
-  return row.FieldByName(QStringLiteral("INTVAL1")).AsInteger() > 1 ||
-         row.FieldByName(QStringLiteral("REALVAL8")).AsFloat() <= 0.000001;
+  const auto field = [&row](const char *name) -> TField & { return row.FieldByName(QString::fromLatin1(name)); };
+  return IsMultiTmRelayRecord(field("VERSION").AsFloat(), field("KEYVERSION").AsInteger(), field("INTVAL1").AsInteger(),
+                              field("REALVAL5").AsFloat(), field("REALVAL8").AsFloat());
 }
 
 namespace {

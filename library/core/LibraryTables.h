@@ -65,6 +65,9 @@ int NextLibraryKeyId(bool keyTableEmpty, int greatestKeyId);
 // (record numbers 1, 2, ...) rather than as a range: decided by the row's VERSION, then by
 // its KEYVERSION, then by INTVAL1 and REALVAL8.
 bool IsMultiTmRelayRecord(TDataSet &row);
+// The same rule on a row's values: `version` and `keyVersion` are those the row is (or will
+// be) stored under, which for a form's edit copy are not yet in the row.
+bool IsMultiTmRelayRecord(double version, int keyVersion, int intVal1, double realVal5, double realVal8);
 
 // A library key slot of an element row (1 to 4): KEY<n>CODE the packed key code,
 // KEY<n>LIB the library (1 or 2 of the network's, 0 for none) and LIBKEY<n> the key name

@@ -7,6 +7,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "harmonics/core/RelayPhaseIndicator.h"
+#include "library/core/LibraryTables.h"
 #include "library/shared/ManufacturerList.h"
 #include "libraryforms/records/AddCurveForm.h"
 #include "libraryforms/records/DosProtectionRecords.h"
@@ -720,6 +721,13 @@ void TLibraryIDMTLForm_MP::LoadCaptions() {
 }
 
 bool TLibraryIDMTLForm_MP::LoadWindow() {
+  if (EditMode == emAdd) {
+    FStoredVersion = CurrentDataVersion();
+    FStoredKeyVersion = 1;
+  } else {
+    FStoredVersion = DataTable().FieldByName(QStringLiteral("VERSION")).AsFloat();
+    FStoredKeyVersion = DataTable().FieldByName(QStringLiteral("KEYVERSION")).AsInteger();
+  }
   if (!TLibraryIDMTLForm::LoadWindow())
     return false;
   Loading = true;
@@ -743,7 +751,10 @@ bool TLibraryIDMTLForm_MP::LoadWindow() {
   return true;
 }
 
-bool TLibraryIDMTLForm_MP::HasMultipleTMCurves() const { return Int(1) > 1 || Real(8) <= 1e-6; }
+// Read as the grading graph reads the stored row, by the rule of the row's own layout.
+bool TLibraryIDMTLForm_MP::HasMultipleTMCurves() const {
+  return IsMultiTmRelayRecord(FStoredVersion, FStoredKeyVersion, Int(1), Real(5), Real(8));
+}
 
 void TLibraryIDMTLForm_MP::RefreshGraph() {
   if (Graph)
@@ -879,6 +890,8 @@ bool TLibraryIDMTLForm_MP::UnboundDataChanged() {
 // first, then the main row and a row per curve are written.
 void TLibraryIDMTLForm_MP::BeforePost() {
   TLibraryIDMTLForm::BeforePost();
+  // The row is written in the present layout, whatever layout its values were copied from.
+  WriteReal("REALVAL5", MultTMCheckBox->isChecked() ? 0 : 1);
   PostKeyRow();
   CurveRecords().SaveToTable(KeyTable().FieldByName(QStringLiteral("KEYID")).AsInteger(), KeyVersion(), DataTable(),
                              CurrentUserId());

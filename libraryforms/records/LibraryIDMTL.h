@@ -153,6 +153,10 @@ private:
   bool HasMultipleTMCurves() const;
   void RefreshGraph();
   TCurveListControls FCurves;
+  // VERSION and KEYVERSION of the row shown as it is stored: the edit copy holds neither
+  // until it is written, and a new key is written in the present layout.
+  double FStoredVersion = 0;
+  int FStoredKeyVersion = 0;
 };
 
 // Relays whose operating time is an equation in the multiple of setting and the time setting.

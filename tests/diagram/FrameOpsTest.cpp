@@ -1,4 +1,5 @@
 #include "diagram/FrameOps.h"
+#include "diagram/PropertyPopups.h"
 #include "diagram/ZoomWin.h"
 
 #include "foundation/MessageTable.h"
@@ -467,6 +468,38 @@ TEST_F(FrameOpsTest, DeleteKeepsABusbarThatACableOutsideStillUses) {
   EXPECT_TRUE(rows.contains("ED 1/1 rectype 0 control 0"));
   EXPECT_EQ(rows.filter("ED 3/1 rectype -1").size(), 1);
   EXPECT_EQ(Window->ChangeFlags() & ChangeFlagNetwork, ChangeFlagNetwork);
+}
+
+// The data forms open from the pop-ups go with a block that a delete or a cut removes, once
+// the user has said yes; the cut takes cable 2, which the delete left.
+TEST_F(FrameOpsTest, ARemovedBlockClosesTheOpenElementDataForms) {
+  const struct {
+    const char *What;
+    bool Cut;
+    TMessageButton Answer;
+    QRect Frame;
+  } cases[] = {{"delete declined", false, mbNo, QRect(QPoint(50, 50), QPoint(400, 300))},
+               {"cut declined", true, mbNo, QRect(QPoint(50, 50), QPoint(400, 300))},
+               {"delete", false, mbYes, QRect(QPoint(50, 50), QPoint(400, 300))},
+               {"cut", true, mbYes, QRect(QPoint(50, 50), QPoint(850, 300))}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    QWidget form;
+    form.show();
+    PropertyPopupTable()[3] = {nullptr, Window, &form, nullptr};
+    TFrameOps &ops = FrameAt(c.Frame.left(), c.Frame.top(), c.Frame.right(), c.Frame.bottom());
+    Boxes.QueueAnswer(c.Answer);
+    if (c.Cut)
+      ops.CutFrameClick();
+    else
+      ops.DeleteFrameClick();
+    EXPECT_EQ(form.isVisible(), c.Answer == mbNo);
+    PropertyPopupTable()[3] = {};
+    if (Window->FrameOps())
+      Window->EndFrameOperation();
+  }
+  EXPECT_EQ(Window->Network()->DrawRecords->FindElement(tcCable, 1), nullptr);
+  EXPECT_EQ(Window->Network()->DrawRecords->FindElement(tcCable, 2), nullptr);
 }
 
 // The overview drawn again by the delete shows the network without the block and no frame.

@@ -1,4 +1,7 @@
 #include "foundation/ElementNameDefaults.h"
+#include "platform/base/Folders.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "tests/support/ElementFormFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,24 @@ TEST(ElementNameDefaults, DefaultsRowNumberByKind) {
                {tcBusbar, 0, 0},              {tcSwitch, 3, 0},              {tcBusSection, 7, 0}};
   for (const TCase &c : cases)
     EXPECT_EQ(GetDefaultsSeqNo(c.Typecode, c.Subtype), c.Row) << c.Typecode << "/" << c.Subtype;
+}
+
+// The stems the installation ships: a machine's use is 1 for a motor and 2 for a generator, as
+// its form reads it, so a new synchronous generator is a GEN and a synchronous motor an SM.
+TEST(ElementNameDefaults, TheShippedStemsFollowTheMachinesUse) {
+  TTable defaults(TDatabase(Folders::ProgramFolder() + "/../data/Configuration"),
+                  QLatin1String(ElementDefaultsTableName));
+  defaults.Open();
+  const struct {
+    int Typecode, Row;
+    const char *Stem;
+  } cases[] = {{tcSynchronousMachine, 1, "SM"}, {tcSynchronousMachine, 2, "GEN"}, {tcSynchronousMachine, 10, "GRID"},
+               {tcInductionMachine, 1, "MOT"},  {tcInductionMachine, 2, "IG"}};
+  for (const auto &c : cases) {
+    ASSERT_TRUE(defaults.Locate("TYPECODE;SEQNO", {c.Typecode, c.Row})) << c.Typecode << "/" << c.Row;
+    EXPECT_EQ(defaults.FieldByName("ELEMENT_NAME").AsString(), QString(c.Stem)) << c.Typecode << "/" << c.Row;
+    EXPECT_EQ(defaults.FieldByName("INTVAL1").AsInteger(), c.Typecode == tcSynchronousMachine && c.Row == 10 ? 0 : c.Row);
+  }
 }
 
 class ElementNameDefaultsTable : public ElementFormTest {};

@@ -141,6 +141,20 @@ TEST_F(ProtectionDeviceTest, SubclassesPickTheirSymbolAndToolbarSubtypesTheirSub
   EXPECT_EQ(TProtectionDevice::SubclassOfToolbarSubtype(TProtectionDevice::GroupVariant), -1);
 }
 
+// An entry of the element bar that names no device kind (the group's, or one outside the bar)
+// adds nothing, where it used to add a miniature breaker; the breaker's own entry still does.
+TEST_F(ProtectionDeviceTest, AnEntryWithoutADeviceKindAddsNoDevice) {
+  for (const int32_t t : {-1, int32_t(TProtectionDevice::GroupVariant), int32_t(TProtectionDevice::BlockCount), 99}) {
+    TAddCollection adds;
+    EXPECT_THROW(handler().NewElement(adds, {tcProtectionDevice, 9, t, 0}, {100, 100}), EElement) << t;
+    EXPECT_EQ(adds.Count(), 0) << t;
+  }
+  TAddCollection adds;
+  const TElementLinkRec *link = handler().NewElement(adds, {tcProtectionDevice, 9, 7, 0}, {100, 100});
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->DrawRec->ModelKind, 16);
+}
+
 // The relay first, the fuse stacked behind it: only the relay is drawn, with the group symbol,
 // and its label lists both, relay first. A hidden identifier leaves the label but not the place.
 TEST_F(ProtectionDeviceTest, ARelayAndAFuseShareAPlaceUnderTheRelaysGroupSymbol) {

@@ -2,6 +2,7 @@
 #include "studies/IEC909Study.h"
 
 #include "engines/calvisk/CalcWindow.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "library/core/LibraryTables.h"
 #include "platform/base/Folders.h"
@@ -390,6 +391,41 @@ TEST_F(FaultStudyRunTest, AFailureAnywhereKeepsTheEarlierResults) {
     EXPECT_EQ(Rows("ER") + Rows("SR"), before);
     EXPECT_EQ(Engine.Run->Calls.last(), QStringLiteral("CalculationCleanUp"));
     EXPECT_FALSE(Boxes.Texts().empty());
+  }
+}
+
+// Each result routine tells an engine's code and an error raised in its own words.
+TEST_F(FaultStudyRunTest, EachResultRoutineTellsAFailureInItsOwnWords) {
+  ASSERT_TRUE(RunStudy()) << BoxTexts();
+  const QString raised = QStringLiteral("the engine's call failed");
+  const struct {
+    const char *Entry;
+    bool Raises;
+    QString Text;
+  } cases[] = {
+      {"GetLineResult", false, "TFaultStudyForm.GetBranchResults: 2) ResultProc returned 6"},
+      {"GetLineResult", true,
+       AdviseIssueText("TFaultStudyForm.GetBranchResults", "Error filling results record for typecode (2)", raised)},
+      {"GetSyncMachineResult", false, "TFaultStudyForm.GetOnePortResults: 8) ResultProc returned 6"},
+      {"GetSyncMachineResult", true,
+       AdviseIssueText("TFaultStudyForm.GetOnePortResults", "Error filling results record for typecode (8)", raised)},
+      {"GetNeutralEarthResult", false, "GetNeutralEarthResult returned 6"},
+      {"GetNeutralEarthResult", true,
+       AdviseIssueText("TFaultStudyForm.GetNeutralEarthResults", "Error filling results record", raised)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Entry) + (c.Raises ? " raises" : " answers 6"));
+    Engine.Run->FailingEntry = c.Raises ? QString() : QLatin1String(c.Entry);
+    Engine.Run->RaisingEntry = c.Raises ? QLatin1String(c.Entry) : QString();
+    Boxes.Clear();
+    TFaultStudyForm *form = OpenForm(1);
+    ASSERT_NE(form, nullptr);
+    QPointer<TFaultStudyForm> guard(form);
+    form->Button_RunClick();
+    EXPECT_FALSE(guard && guard->RunSucceeded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(Boxes.Texts().empty());
+    EXPECT_EQ(Boxes.Texts().front(), c.Text);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct TRecordedFaultRun {
   // The entry ("GetLineResult", "GetSummaryResults", ...) that answers with FailCode.
   QString FailingEntry;
   int32_t FailCode = 6;
+  // The entry that raises an error instead of answering, as a broken engine binding would.
+  QString RaisingEntry;
 };
 
 // An engine in the test's own process: it records each call and hands out the records it
@@ -78,7 +81,10 @@ public:
 private:
   int32_t Answer(const QString &call) {
     FRun->Calls << call;
-    return call.section(QLatin1Char(' '), 0, 0) == FRun->FailingEntry ? FRun->FailCode : 0;
+    const QString entry = call.section(QLatin1Char(' '), 0, 0);
+    if (entry == FRun->RaisingEntry)
+      throw std::runtime_error("the engine's call failed");
+    return entry == FRun->FailingEntry ? FRun->FailCode : 0;
   }
   template <class TRecord>
   int32_t Next(const char *entry, std::vector<TRecord> &records, size_t &next, TRecord *&record) {

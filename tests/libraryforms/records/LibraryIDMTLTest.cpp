@@ -1,5 +1,6 @@
 #include "libraryforms/records/LibraryIDMTL.h"
 
+#include "library/core/LibraryTables.h"
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"
 #include "protection/models/core/RelayEquation.h"
@@ -215,6 +216,53 @@ TEST_F(LibraryIDMTLTest, OneCurveScaledByTheMultiplierIsAddedUnasked) {
   ASSERT_EQ(form->CurveRecords().GetCount(), 1);
   EXPECT_EQ(form->CurveRecords().GetRecord(0)->Key, 1.0);
   EXPECT_FALSE(form->Button_Add->isEnabled());
+}
+
+// The box "one curve per time multiplier" shows what the stored key holds, read by the rule of
+// the row's own layout as the grading graph reads it, and a new version written from the form
+// holds it in the present layout. Case one: a key ticked that has a single curve at TM 0.5
+// (its step from an earlier untick); three: an older layout, where REALVAL5 = 1 of a key's
+// second version meant several curves.
+TEST_F(LibraryIDMTLTest, ReopenedKeyShowsItsCurvesPerMultiplierAsTheGradingGraphReadsThem) {
+  const struct {
+    const char *What;
+    double Version;
+    int KeyVersion;
+    double RealVal5;
+    double RealVal8;
+    double Multiplier;
+    bool Multiple;
+  } cases[] = {
+      {"present layout, ticked, one curve", 13, 1, 0, 1, 0.5, true},
+      {"present layout, one scaled curve", 13, 1, 1, 1, 1, false},
+      {"older layout of a second version, several curves", 3, 2, 1, 1, 0.5, true},
+      {"oldest layout, one curve with a multiplier step", 3, 1, 0, 0.5, 1, false},
+  };
+  int keyId = 10;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    ++keyId;
+    AddKey(LibFolder(), "Lib", keyId, QString("MP%1").arg(keyId), tcProtectionDevice, 4000, c.KeyVersion);
+    AddData(LibFolder(), "Lib", keyId, c.KeyVersion, 0, tcProtectionDevice, 4000,
+            {{"VERSION", c.Version}, {"INTVAL1", 1}, {"INTVAL2", 2}, {"INTVAL3", 1}, {"REALVAL29", 1},
+             {"REALVAL1", 0.5}, {"REALVAL2", 2}, {"REALVAL3", 0.25}, {"REALVAL5", c.RealVal5},
+             {"REALVAL6", 1}, {"REALVAL7", 10}, {"REALVAL8", c.RealVal8}});
+    AddData(LibFolder(), "Lib", keyId, c.KeyVersion, 1, tcProtectionDevice, 4000,
+            {{"REALVAL1", c.Multiplier}, {"EXTRADATA1", Curve().ToBytes()}});
+    {
+      TTable stored(TDatabase(LibFolder()), "Lib_LD.DB");
+      stored.Open();
+      ASSERT_TRUE(stored.FindKey({keyId, c.KeyVersion, 0}));
+      ASSERT_EQ(IsMultiTmRelayRecord(stored), c.Multiple);
+    }
+    auto form = Open<TLibraryIDMTLForm_MP>(4000, TLibraryForm::emEdit, keyId);
+    EXPECT_EQ(form->MultTMCheckBox->isChecked(), c.Multiple);
+    ASSERT_TRUE(Accept(*form, {{"PSIntDBEdit1", "0.5"}})) << OnlyMessage().toStdString();
+    TTable written(TDatabase(LibFolder()), "Lib_LD.DB");
+    written.Open();
+    ASSERT_TRUE(written.FindKey({keyId, c.KeyVersion + 1, 0}));
+    EXPECT_EQ(IsMultiTmRelayRecord(written), c.Multiple);
+  }
 }
 
 TEST_F(LibraryIDMTLTest, AnEquationIsCheckedAndKeptToItsStoredLength) {
