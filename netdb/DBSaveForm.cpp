@@ -2,6 +2,7 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/StepRunner.h"
@@ -101,7 +102,6 @@ bool TDBSaveForm::SaveAs(TSaveWindow *window, int sourceNetwork, const QString &
   if (started)
     return true;
   ShowSaveMessage(115, FErrorText);
-  SaveFailureCount = 1;
   FormClose();
   return false;
 }
@@ -117,7 +117,6 @@ bool TDBSaveForm::SaveToDatabase(TSaveWindow *window, int sourceNetwork, const Q
                        SetUpDatabases() && OpenTables() && StartSaveThread();
   if (started)
     return true;
-  SaveFailureCount = 1;
   FormClose();
   return false;
 }
@@ -424,7 +423,6 @@ void TDBSaveForm::StartThread() {
   for (const auto &table : FOtherStateElements)
     job.OtherStateElements.push_back(table.get());
   job.RowObserver = FRowObserver;
-  SaveFailureCount = 0;
   FThread = std::make_unique<TDBUpdateThread>(std::move(job), FHost, this, [this] { SaveThreadTerminated(); });
   ++SaveRunningCount;
 }
@@ -435,28 +433,98 @@ void TDBSaveForm::SaveThreadTerminated() {
   // still finishes its work (its windows and working tables must follow it), but leaves them.
   FOtherSaveRunning = --SaveRunningCount > 0;
   CloseTables();
-  if (SaveFailureCount == 0) {
+  switch (FThread->Outcome()) {
+  case TSaveOutcome::Saved:
+    FinishSave();
+    break;
+  case TSaveOutcome::CopyBehind:
+    // The network database holds the save: whatever becomes of the working copy, the
+    // window's changes are saved.
     FSaved = true;
-    FHost.StepProgress();
-    // Each piece of the work after the save is told when it fails; the others still run.
-    if (FMode == smNewNetwork)
-      Told(RunSteps({RaisingStep(0, [this] { RemoveOtherStateRows(); }, SaveMessage(37))}));
-    Told(RunSteps({RaisingStep(
-        0,
-        [this] {
-          if (FMode != smOtherDatabase)
-            FHost.RenumberWindows(FSourceNetwork, FSourceState, FNewStateName, FNewNetworkName, FTargetState,
-                                  FTargetNetwork);
-          if (!FOtherSaveRunning)
-            FHost.RefreshExplorer();
-        },
-        SaveMessage(27))}));
-    if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork))
-      Told(RunSteps({RaisingStep(0, [this] { DeleteOtherStateTables(); }, SaveMessage(26))}));
-  } else {
+    if (CatchUpWorkingCopy())
+      FinishSave();
+    break;
+  case TSaveOutcome::NotSaved:
     RestoreWorkingTableNames();
+    break;
+  case TSaveOutcome::Unknown:
+    RestoreWorkingTableNames();
+    ShowErrorMessage(QStringLiteral("The network database could not be read after its commit failed: the network may "
+                                    "have been saved. Look for it in the database explorer before saving it again."));
+    break;
   }
   FormClose();
+}
+
+void TDBSaveForm::FinishSave() {
+  FSaved = true;
+  FHost.StepProgress();
+  // Each piece of the work after the save is told when it fails; the others still run.
+  if (FMode == smNewNetwork)
+    Told(RunSteps({RaisingStep(0, [this] { RemoveOtherStateRows(); }, SaveMessage(37))}));
+  Told(RunSteps({RaisingStep(
+      0,
+      [this] {
+        if (FMode != smOtherDatabase)
+          FHost.RenumberWindows(FSourceNetwork, FSourceState, FNewStateName, FNewNetworkName, FTargetState,
+                                FTargetNetwork);
+        if (!FOtherSaveRunning)
+          FHost.RefreshExplorer();
+      },
+      SaveMessage(27))}));
+  if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork))
+    Told(RunSteps({RaisingStep(0, [this] { DeleteOtherStateTables(); }, SaveMessage(26))}));
+}
+
+// The network database holds the save, but the working copy could not take its marks: its
+// rows still carry the change marks of before (some of them taken, after a second failure).
+// Saved in place, the same rows are written again, which changes nothing. A new network or
+// data state saved again would be saved a second time: its working copy is made again from
+// the network database, as a start of the program makes it, when no other window shares the
+// network's working tables. True when the windows may follow the save.
+bool TDBSaveForm::CatchUpWorkingCopy() {
+  if (FMode == smInPlace) {
+    ShowErrorMessage(QStringLiteral("The network was saved, but its working copy could not be marked as saved: the next "
+                                    "save writes the same changes again."));
+    return true;
+  }
+  FRenamed.clear();
+  const QString reopen = QStringLiteral("The network was saved as network %1, data state %2, but its working copy could "
+                                        "not follow. Close the network's windows without saving and open it again from "
+                                        "the database.")
+                             .arg(FTargetNetwork)
+                             .arg(FTargetState);
+  const bool shared = FHost.WindowsShowingNetwork(FSourceNetwork) > 1;
+  try {
+    DeleteStaleWorkingTables(shared);
+  } catch (const std::exception &e) {
+    ShowErrorMessage(reopen + QLatin1Char('\n') + MessageOf(e));
+    return false;
+  }
+  if (shared) {
+    ShowErrorMessage(reopen);
+    return false;
+  }
+  int network = FTargetNetwork;
+  if (!TNetworkStateLoader().LoadNetworkState(network, FTargetState, 0, 0, 0)) {
+    ShowErrorMessage(reopen);
+    return false;
+  }
+  return true;
+}
+
+// The working tables the save left behind its network database: those of the saved state,
+// and those of its network too when no other window shares them.
+void TDBSaveForm::DeleteStaleWorkingTables(bool stateOnly) {
+  const TDatabase working(FWorkingFolder);
+  for (K kind : NetworkTableKinds) {
+    if (stateOnly && !IsStateKeyedKind(kind))
+      continue;
+    const QString pattern = NetworkTableKindCode(kind) + WorkingTableId(FTargetNetwork) +
+                            (IsStateKeyedKind(kind) ? WorkingTableId(FTargetState) : QString()) + QStringLiteral(".DB");
+    for (const QString &name : working.TableNames(pattern))
+      working.DeleteTable(name);
+  }
 }
 
 // The working tables of the new network keep only the saved state.
