@@ -33,6 +33,13 @@ constexpr int SaveContext = 2000;
 std::atomic<int> ConnectionCounter{0};
 
 
+// An element table of an unsaved network's state other than the base state: such a network
+// keeps one per state it has, each under its state's own id.
+bool IsOtherStateTable(const QString &name) {
+  const std::optional<TWorkingTableIds> ids = ParseWorkingTableName(name);
+  return ids && ids->StateId > BaseStateId;
+}
+
 constexpr TMessageRef SaveMessage(int number) { return {2, SaveContext, number}; }
 
 void ShowSaveMessage(int number, const QString &arg1 = {}) {
@@ -280,7 +287,7 @@ QStringList TDBSaveForm::WorkingTablesToRename() const {
     names << WorkingTableName(TNetworkTableKind::NT, FSourceNetwork) << WorkingTableName(TNetworkTableKind::GR, FSourceNetwork)
           << WorkingTableName(TNetworkTableKind::VO, FSourceNetwork) << WorkingTableName(TNetworkTableKind::TX, FSourceNetwork);
     if (IsWorkingId(FSourceNetwork))
-      names << working.TableNames(QStringLiteral("ED") + WorkingTableId(FSourceNetwork) + QStringLiteral("??????.DB"));
+      names << working.TableNames(WorkingTablePattern(K::ED, FSourceNetwork));
     else
       names << WorkingTableName(TNetworkTableKind::ED, FSourceNetwork, FSourceState);
   } else {
@@ -296,20 +303,22 @@ QStringList TDBSaveForm::WorkingTablesToRename() const {
   return existing;
 }
 
-// Characters 3 to 8 of a working table name are its network id, 9 to 14 its state id.
+// A working table takes the target's network id, and its state's id too unless the network
+// was never saved: every state of such a network keeps its id.
 QString TDBSaveForm::RenamedTableName(const QString &name) const {
-  QString renamed = name;
-  renamed.replace(2, 6, WorkingTableId(FTargetNetwork));
-  if (name.size() > 12 && !IsWorkingId(FSourceNetwork))
-    renamed.replace(8, 6, WorkingTableId(FTargetState));
-  return renamed;
+  const std::optional<TWorkingTableIds> ids = ParseWorkingTableName(name);
+  if (!ids)
+    throw EDBSave(QStringLiteral("%1 is not the name of a working table").arg(name));
+  const int state = IsWorkingId(FSourceNetwork) ? ids->StateId : FTargetState;
+  return WorkingTableName(ids->Kind, FTargetNetwork, state);
 }
 
 Result<void> TDBSaveForm::RenameWorkingTables() {
   const TDatabase working(FWorkingFolder);
   for (const QString &name : WorkingTablesToRename()) {
-    const QString renamed = RenamedTableName(name);
+    QString renamed = name;
     try {
+      renamed = RenamedTableName(name);
       working.RenameTable(name, renamed);
       FRenamed.emplace_back(name, renamed);
     } catch (const std::exception &e) {
@@ -387,9 +396,8 @@ void TDBSaveForm::OpenTablePairs() {
     FTargetTables[i]->Open();
   }
   if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork)) {
-    const QString pattern = QStringLiteral("ED") + WorkingTableId(FWorkingNetwork) + QStringLiteral("??????.DB");
-    for (const QString &name : FWorkingDB->TableNames(pattern)) {
-      if (name.mid(8, 6) <= QStringLiteral("000000"))
+    for (const QString &name : FWorkingDB->TableNames(WorkingTablePattern(K::ED, FWorkingNetwork))) {
+      if (!IsOtherStateTable(name))
         continue;
       auto table = std::make_unique<TTable>(*FWorkingDB, name);
       table->SetReadOnly(true);
@@ -520,9 +528,8 @@ void TDBSaveForm::DeleteStaleWorkingTables(bool stateOnly) {
   for (K kind : NetworkTableKinds) {
     if (stateOnly && !IsStateKeyedKind(kind))
       continue;
-    const QString pattern = NetworkTableKindCode(kind) + WorkingTableId(FTargetNetwork) +
-                            (IsStateKeyedKind(kind) ? WorkingTableId(FTargetState) : QString()) + QStringLiteral(".DB");
-    for (const QString &name : working.TableNames(pattern))
+    const QString name = WorkingTableName(kind, FTargetNetwork, FTargetState);
+    if (working.TableExists(name))
       working.DeleteTable(name);
   }
 }
@@ -558,9 +565,8 @@ void TDBSaveForm::RemoveOtherStateRows() {
 // tables of an unsaved network are no longer needed.
 void TDBSaveForm::DeleteOtherStateTables() {
   const TDatabase working(FWorkingFolder);
-  const QString pattern = QStringLiteral("ED") + WorkingTableId(FTargetNetwork) + QStringLiteral("??????.DB");
-  for (const QString &name : working.TableNames(pattern))
-    if (name.mid(8, 6) > QStringLiteral("000000"))
+  for (const QString &name : working.TableNames(WorkingTablePattern(K::ED, FTargetNetwork)))
+    if (IsOtherStateTable(name))
       working.DeleteTable(name);
 }
 
