@@ -490,35 +490,50 @@ TEST_P(DBSaveFormDiskTest, AFailureOnceOrTwiceAtAnyStepLeavesTheWholeNetworkOldO
     ++runs;
     PutBack(fixture);
     Boxes.Clear();
+    TFailingTableWrites disk;
+    disk.WithoutFlushing();
+    disk.FailAt(first, c.How);
+    disk.FailAlsoAt(second);
     bool done = false;
-    int taken = 0;
     {
-      TFailingTableWrites disk;
-      disk.WithoutFlushing();
-      disk.FailAt(first, c.How);
-      disk.FailAlsoAt(second);
       TFakeWindow window("w", Net, State, nullptr);
       done = SaveAs(&window, c.Mode);
-      taken = disk.StepsTaken();
     }
+    const int taken = disk.StepsTaken();
+    disk.FailAt(0);
     const auto target = FolderTableRows(NetDBFolder());
-    if (target == before.Target) {
-      ++kept;
-      EXPECT_FALSE(done);
-      EXPECT_FALSE(Boxes.Texts().empty());
-      EXPECT_EQ(FolderTableRows(WorkingFolder()), before.Working);
-      TFakeWindow again("again", Net, State, nullptr);
-      EXPECT_TRUE(SaveAs(&again, c.Mode));
-      EXPECT_EQ(FolderTableRows(NetDBFolder()), saved.Target);
-    } else {
+    const bool told = !Boxes.Texts().empty();
+    if (target == saved.Target && done) {
       ++made;
-      EXPECT_EQ(target, saved.Target);
-      EXPECT_TRUE(done);
       // A working copy that could follow neither time nor be made again (this installation
       // has no templates to make one from) is told, with the network saved.
       if (FolderTableRows(WorkingFolder()) != saved.Working)
-        EXPECT_FALSE(Boxes.Texts().empty());
+        EXPECT_TRUE(told);
+      return taken;
     }
+    // Not made, or, in place, made by a commit reported as failed: a save in place adds no
+    // row that tells, and saving it again writes the same rows again.
+    if (target == before.Target)
+      ++kept;
+    EXPECT_TRUE(target == before.Target || (c.Mode == smInPlace && target == saved.Target))
+        << "the network database holds part of the save";
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(FolderTableRows(WorkingFolder()), before.Working);
+    TFakeWindow again("again", Net, State, nullptr);
+    EXPECT_TRUE(SaveAs(&again, c.Mode));
+    // Written twice, a deleted element's row of the state is stored anew: the same rows, one
+    // of them under another row id.
+    const auto rowsOnly = [](std::map<QString, QStringList> tables) {
+      for (auto &[name, rows] : tables) {
+        for (QString &row : rows)
+          row = row.section(QLatin1Char('|'), 1);
+        rows.sort();
+      }
+      return tables;
+    };
+    EXPECT_EQ(rowsOnly(FolderTableRows(NetDBFolder())), rowsOnly(saved.Target));
+    EXPECT_EQ(FolderTableRows(WorkingFolder()), saved.Working);
     return taken;
   };
   for (int first = 1; first <= steps; ++first) {
