@@ -148,9 +148,12 @@ private:
   }
 
   static const sqlite3_io_methods *Methods(int version) {
-    static sqlite3_io_methods m[4];
-    sqlite3_io_methods &io = m[version < 0 ? 0 : version > 3 ? 3 : version];
-    io.iVersion = version > 3 ? 3 : version;
+    static sqlite3_io_methods m[3];
+    sqlite3_io_methods &io = m[version < 0 ? 0 : version > 2 ? 2 : version];
+    // No memory mapping (the third version's xFetch): every page is read through the shim,
+    // and closing a file unmaps nothing, which costs each of the many saves of a matrix a
+    // flush of every processor's address cache.
+    io.iVersion = version > 2 ? 2 : version;
     io.xClose = [](sqlite3_file *f) {
       reinterpret_cast<TFile *>(f)->Path.~QByteArray();
       return R(f)->pMethods->xClose(R(f));
@@ -185,8 +188,6 @@ private:
     io.xShmLock = [](sqlite3_file *f, int o, int n, int fl) { return R(f)->pMethods->xShmLock(R(f), o, n, fl); };
     io.xShmBarrier = [](sqlite3_file *f) { R(f)->pMethods->xShmBarrier(R(f)); };
     io.xShmUnmap = [](sqlite3_file *f, int d) { return R(f)->pMethods->xShmUnmap(R(f), d); };
-    io.xFetch = [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) { return R(f)->pMethods->xFetch(R(f), o, n, p); };
-    io.xUnfetch = [](sqlite3_file *f, sqlite3_int64 o, void *p) { return R(f)->pMethods->xUnfetch(R(f), o, p); };
     return &io;
   }
 
