@@ -2,6 +2,7 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/StepRunner.h"
@@ -31,6 +32,13 @@ constexpr int SaveContext = 2000;
 // The running number in the names of the save's private connections.
 std::atomic<int> ConnectionCounter{0};
 
+
+// An element table of an unsaved network's state other than the base state: such a network
+// keeps one per state it has, each under its state's own id.
+bool IsOtherStateTable(const QString &name) {
+  const std::optional<TWorkingTableIds> ids = ParseWorkingTableName(name);
+  return ids && ids->StateId > BaseStateId;
+}
 
 constexpr TMessageRef SaveMessage(int number) { return {2, SaveContext, number}; }
 
@@ -101,7 +109,6 @@ bool TDBSaveForm::SaveAs(TSaveWindow *window, int sourceNetwork, const QString &
   if (started)
     return true;
   ShowSaveMessage(115, FErrorText);
-  SaveFailureCount = 1;
   FormClose();
   return false;
 }
@@ -117,7 +124,6 @@ bool TDBSaveForm::SaveToDatabase(TSaveWindow *window, int sourceNetwork, const Q
                        SetUpDatabases() && OpenTables() && StartSaveThread();
   if (started)
     return true;
-  SaveFailureCount = 1;
   FormClose();
   return false;
 }
@@ -281,7 +287,7 @@ QStringList TDBSaveForm::WorkingTablesToRename() const {
     names << WorkingTableName(TNetworkTableKind::NT, FSourceNetwork) << WorkingTableName(TNetworkTableKind::GR, FSourceNetwork)
           << WorkingTableName(TNetworkTableKind::VO, FSourceNetwork) << WorkingTableName(TNetworkTableKind::TX, FSourceNetwork);
     if (IsWorkingId(FSourceNetwork))
-      names << working.TableNames(QStringLiteral("ED") + WorkingTableId(FSourceNetwork) + QStringLiteral("??????.DB"));
+      names << working.TableNames(WorkingTablePattern(K::ED, FSourceNetwork));
     else
       names << WorkingTableName(TNetworkTableKind::ED, FSourceNetwork, FSourceState);
   } else {
@@ -297,20 +303,22 @@ QStringList TDBSaveForm::WorkingTablesToRename() const {
   return existing;
 }
 
-// Characters 3 to 8 of a working table name are its network id, 9 to 14 its state id.
+// A working table takes the target's network id, and its state's id too unless the network
+// was never saved: every state of such a network keeps its id.
 QString TDBSaveForm::RenamedTableName(const QString &name) const {
-  QString renamed = name;
-  renamed.replace(2, 6, WorkingTableId(FTargetNetwork));
-  if (name.size() > 12 && !IsWorkingId(FSourceNetwork))
-    renamed.replace(8, 6, WorkingTableId(FTargetState));
-  return renamed;
+  const std::optional<TWorkingTableIds> ids = ParseWorkingTableName(name);
+  if (!ids)
+    throw EDBSave(QStringLiteral("%1 is not the name of a working table").arg(name));
+  const int state = IsWorkingId(FSourceNetwork) ? ids->StateId : FTargetState;
+  return WorkingTableName(ids->Kind, FTargetNetwork, state);
 }
 
 Result<void> TDBSaveForm::RenameWorkingTables() {
   const TDatabase working(FWorkingFolder);
   for (const QString &name : WorkingTablesToRename()) {
-    const QString renamed = RenamedTableName(name);
+    QString renamed = name;
     try {
+      renamed = RenamedTableName(name);
       working.RenameTable(name, renamed);
       FRenamed.emplace_back(name, renamed);
     } catch (const std::exception &e) {
@@ -388,9 +396,8 @@ void TDBSaveForm::OpenTablePairs() {
     FTargetTables[i]->Open();
   }
   if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork)) {
-    const QString pattern = QStringLiteral("ED") + WorkingTableId(FWorkingNetwork) + QStringLiteral("??????.DB");
-    for (const QString &name : FWorkingDB->TableNames(pattern)) {
-      if (name.mid(8, 6) <= QStringLiteral("000000"))
+    for (const QString &name : FWorkingDB->TableNames(WorkingTablePattern(K::ED, FWorkingNetwork))) {
+      if (!IsOtherStateTable(name))
         continue;
       auto table = std::make_unique<TTable>(*FWorkingDB, name);
       table->SetReadOnly(true);
@@ -424,7 +431,6 @@ void TDBSaveForm::StartThread() {
   for (const auto &table : FOtherStateElements)
     job.OtherStateElements.push_back(table.get());
   job.RowObserver = FRowObserver;
-  SaveFailureCount = 0;
   FThread = std::make_unique<TDBUpdateThread>(std::move(job), FHost, this, [this] { SaveThreadTerminated(); });
   ++SaveRunningCount;
 }
@@ -435,28 +441,97 @@ void TDBSaveForm::SaveThreadTerminated() {
   // still finishes its work (its windows and working tables must follow it), but leaves them.
   FOtherSaveRunning = --SaveRunningCount > 0;
   CloseTables();
-  if (SaveFailureCount == 0) {
+  switch (FThread->Outcome()) {
+  case TSaveOutcome::Saved:
+    FinishSave();
+    break;
+  case TSaveOutcome::CopyBehind:
+    // The network database holds the save: whatever becomes of the working copy, the
+    // window's changes are saved.
     FSaved = true;
-    FHost.StepProgress();
-    // Each piece of the work after the save is told when it fails; the others still run.
-    if (FMode == smNewNetwork)
-      Told(RunSteps({RaisingStep(0, [this] { RemoveOtherStateRows(); }, SaveMessage(37))}));
-    Told(RunSteps({RaisingStep(
-        0,
-        [this] {
-          if (FMode != smOtherDatabase)
-            FHost.RenumberWindows(FSourceNetwork, FSourceState, FNewStateName, FNewNetworkName, FTargetState,
-                                  FTargetNetwork);
-          if (!FOtherSaveRunning)
-            FHost.RefreshExplorer();
-        },
-        SaveMessage(27))}));
-    if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork))
-      Told(RunSteps({RaisingStep(0, [this] { DeleteOtherStateTables(); }, SaveMessage(26))}));
-  } else {
+    if (CatchUpWorkingCopy())
+      FinishSave();
+    break;
+  case TSaveOutcome::NotSaved:
     RestoreWorkingTableNames();
+    break;
+  case TSaveOutcome::Unknown:
+    RestoreWorkingTableNames();
+    ShowErrorMessage(QStringLiteral("The network database could not be read after its commit failed: the network may "
+                                    "have been saved. Look for it in the database explorer before saving it again."));
+    break;
   }
   FormClose();
+}
+
+void TDBSaveForm::FinishSave() {
+  FSaved = true;
+  FHost.StepProgress();
+  // Each piece of the work after the save is told when it fails; the others still run.
+  if (FMode == smNewNetwork)
+    Told(RunSteps({RaisingStep(0, [this] { RemoveOtherStateRows(); }, SaveMessage(37))}));
+  Told(RunSteps({RaisingStep(
+      0,
+      [this] {
+        if (FMode != smOtherDatabase)
+          FHost.RenumberWindows(FSourceNetwork, FSourceState, FNewStateName, FNewNetworkName, FTargetState,
+                                FTargetNetwork);
+        if (!FOtherSaveRunning)
+          FHost.RefreshExplorer();
+      },
+      SaveMessage(27))}));
+  if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork))
+    Told(RunSteps({RaisingStep(0, [this] { DeleteOtherStateTables(); }, SaveMessage(26))}));
+}
+
+// The network database holds the save, but the working copy could not take its marks: its
+// rows still carry the change marks of before (some of them taken, after a second failure).
+// Saved in place, the same rows are written again, which changes nothing. A new network or
+// data state saved again would be saved a second time: its working copy is made again from
+// the network database, as a start of the program makes it, when no other window shares the
+// network's working tables. True when the windows may follow the save.
+bool TDBSaveForm::CatchUpWorkingCopy() {
+  if (FMode == smInPlace) {
+    ShowErrorMessage(QStringLiteral("The network was saved, but its working copy could not be marked as saved: the next "
+                                    "save writes the same changes again."));
+    return true;
+  }
+  FRenamed.clear();
+  const QString reopen = QStringLiteral("The network was saved as network %1, data state %2, but its working copy could "
+                                        "not follow. Close the network's windows without saving and open it again from "
+                                        "the database.")
+                             .arg(FTargetNetwork)
+                             .arg(FTargetState);
+  const bool shared = FHost.WindowsShowingNetwork(FSourceNetwork) > 1;
+  try {
+    DeleteStaleWorkingTables(shared);
+  } catch (const std::exception &e) {
+    ShowErrorMessage(reopen + QLatin1Char('\n') + MessageOf(e));
+    return false;
+  }
+  if (shared) {
+    ShowErrorMessage(reopen);
+    return false;
+  }
+  int network = FTargetNetwork;
+  if (!TNetworkStateLoader().LoadNetworkState(network, FTargetState, 0, 0, 0)) {
+    ShowErrorMessage(reopen);
+    return false;
+  }
+  return true;
+}
+
+// The working tables the save left behind its network database: those of the saved state,
+// and those of its network too when no other window shares them.
+void TDBSaveForm::DeleteStaleWorkingTables(bool stateOnly) {
+  const TDatabase working(FWorkingFolder);
+  for (K kind : NetworkTableKinds) {
+    if (stateOnly && !IsStateKeyedKind(kind))
+      continue;
+    const QString name = WorkingTableName(kind, FTargetNetwork, FTargetState);
+    if (working.TableExists(name))
+      working.DeleteTable(name);
+  }
 }
 
 // The working tables of the new network keep only the saved state.
@@ -490,9 +565,8 @@ void TDBSaveForm::RemoveOtherStateRows() {
 // tables of an unsaved network are no longer needed.
 void TDBSaveForm::DeleteOtherStateTables() {
   const TDatabase working(FWorkingFolder);
-  const QString pattern = QStringLiteral("ED") + WorkingTableId(FTargetNetwork) + QStringLiteral("??????.DB");
-  for (const QString &name : working.TableNames(pattern))
-    if (name.mid(8, 6) > QStringLiteral("000000"))
+  for (const QString &name : working.TableNames(WorkingTablePattern(K::ED, FTargetNetwork)))
+    if (IsOtherStateTable(name))
       working.DeleteTable(name);
 }
 

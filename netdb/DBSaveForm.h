@@ -35,8 +35,11 @@ TFreeSpace VolumeFreeSpace(const QString &folder);
 // renamed working tables, two private connections and their sixteen tables), starts the
 // save thread, and finishes when the thread has ended; then it closes and says so. Its owner
 // frees it after that (never from inside SaveEnded: the form is still finishing then).
-// A save that fails anywhere leaves the network database and the working copy (its rows,
-// their change marks and the working table names) as they were.
+// A save that fails before the network database's commit leaves the network database and
+// the working copy (its rows, their change marks and the working table names) as they were.
+// The network database's commit decides: once it is made, the save counts as made, and a
+// working copy that cannot follow it is made again from the network database (or the user
+// is told to open the network again), so that saving again never saves it twice.
 class TDBSaveForm : public QObject {
   Q_OBJECT
 public:
@@ -73,6 +76,8 @@ public:
   // Closes the tables and connections, hides the progress and ends the save.
   void FormClose();
   bool Closed() const { return FClosed; }
+  // Whether the save was made: its rows are in the network database.
+  bool Saved() const { return FSaved; }
 
 signals:
   // The save has ended (true when its rows are in place).
@@ -97,6 +102,9 @@ private:
   QStringList WorkingTablesToRename() const;
   QString RenamedTableName(const QString &name) const;
   void SaveThreadTerminated();
+  void FinishSave();
+  bool CatchUpWorkingCopy();
+  void DeleteStaleWorkingTables(bool stateOnly);
   void RemoveOtherStateRows();
   void DeleteOtherStateTables();
   void CloseTables();

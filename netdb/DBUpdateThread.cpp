@@ -14,7 +14,6 @@
 #include <tuple>
 
 std::atomic<int> SaveRunningCount{0};
-std::atomic<int> SaveFailureCount{0};
 
 namespace {
 
@@ -71,37 +70,33 @@ TDBUpdateThread::TDBUpdateThread(TSaveJob job, TSaveHost &host, QObject *ui, std
 
 TDBUpdateThread::~TDBUpdateThread() { wait(); }
 
-void TDBUpdateThread::run() {
-  if (!Execute())
-    ++SaveFailureCount;
-}
+void TDBUpdateThread::run() { FOutcome = Execute(); }
 
-bool TDBUpdateThread::Execute() {
+TSaveOutcome TDBUpdateThread::Execute() {
   try {
     ShareUpdates();
     FindOriginalState();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
-    return false;
+    return TSaveOutcome::NotSaved;
   }
   for (K kind : NetworkTableKinds)
     if (FJob.Working[KindIndex(kind)] && !RunPhase(kind))
-      return false;
+      return TSaveOutcome::NotSaved;
   if (!FJob.OtherStateElements.empty() && !CopyOtherStateElementData())
-    return false;
+    return TSaveOutcome::NotSaved;
   return ApplyAll();
 }
 
 // Each database's tables write through one connection, so that the apply commits what the
-// phases wrote instead of writing every row a second time. The working copy's connection
-// keeps its rows as they were, so that its commit can be undone should the network
-// database's then fail.
+// phases wrote instead of writing every row a second time: the network database's in one
+// transaction over all its files.
 void TDBUpdateThread::ShareUpdates() {
   std::vector<TTable *> targets;
   std::vector<TTable *> working;
   Sides(targets, working);
   ShareCachedUpdates(targets);
-  ShareCachedUpdates(working, TShareUndo::KeepUndo);
+  ShareCachedUpdates(working);
 }
 
 // The set-ups kept by a new network are those of the saved state, except for an unsaved
@@ -487,16 +482,93 @@ void TDBUpdateThread::Sides(std::vector<TTable *> &targets, std::vector<TTable *
   }
 }
 
-// The network database and the working copy are written together: the save is in both or
-// in neither (more files than one transaction takes commit side by side, the working copy's
-// commit undone when the network database's fails). A copy into another database leaves the
-// working rows as they are.
-bool TDBUpdateThread::ApplyAll() {
+// The network database decides: its files commit in one transaction, then the working copy
+// takes the marks of the save. A commit the disk reported as failed may still have been
+// made, whole: the network database is read again to tell, since saving again after a save
+// that was made would write the network a second time. The working copy that cannot take
+// its marks is tried once more: its changes are still pending, and a disk that failed once
+// often takes them the second time.
+TSaveOutcome TDBUpdateThread::ApplyAll() {
   std::vector<TTable *> targets;
   std::vector<TTable *> working;
   Sides(targets, working);
+  QString failure;
   try {
     ApplyUpdates(targets, working);
+    return TSaveOutcome::Saved;
+  } catch (const ECopyBehind &) {
+    return MarkWorkingCopy() ? TSaveOutcome::Saved : TSaveOutcome::CopyBehind;
+  } catch (const std::exception &e) {
+    failure = QString::fromUtf8(e.what());
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&e);
+    // Another user's lock refuses a commit before any file is written.
+    if (engine && engine->Kind() == TDBErrorKind::Locked) {
+      ShowError(failure);
+      return TSaveOutcome::NotSaved;
+    }
+  }
+  // The connection that failed may still hold the files' locks and its journal: the network
+  // database is read again only once the save's own tables have let go of it. Reading again
+  // may itself meet the failing disk (a journal to be rolled back is written back as it is
+  // read): a few tries.
+  ReleaseTargets();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    try {
+      if (TargetHoldsSave())
+        return MarkWorkingCopy() ? TSaveOutcome::Saved : TSaveOutcome::CopyBehind;
+      ShowError(failure);
+      return TSaveOutcome::NotSaved;
+    } catch (const std::exception &) {
+    }
+  }
+  ShowError(failure);
+  return TSaveOutcome::Unknown;
+}
+
+// Whether the network database holds the header row the save added: the row of the new
+// network, or of the new data state. Their ids were free when the save took them, so the
+// row is there only when the save's commit was made. A save in place adds no such row, and
+// saving it again writes the same rows again: it counts as not made.
+bool TDBUpdateThread::TargetHoldsSave() {
+  QVariantList header;
+  switch (FJob.Mode) {
+  case smNewNetwork:
+  case smOtherDatabase: header = {FJob.TargetNetwork, BaseStateId, RecTypeNetwork}; break;
+  case smNewDataState: header = {FJob.TargetNetwork, FJob.TargetState, RecTypeDataState}; break;
+  default: return false;
+  }
+  const TTable &written = *FJob.Target[KindIndex(K::NT)];
+  // Not read-only: a journal the failed commit left is rolled back by the first reader.
+  TTable headers(written.Database(), written.TableName());
+  headers.Open();
+  return headers.FindKey(header);
+}
+
+// The network database's tables give up what they did not write and are closed.
+void TDBUpdateThread::ReleaseTargets() {
+  for (TTable *table : FJob.Target) {
+    if (!table || !table->Active())
+      continue;
+    try {
+      if (table->UpdatesPending())
+        table->CancelUpdates();
+    } catch (const std::exception &) {
+      // Closing gives the changes up all the same.
+    }
+    table->Close();
+  }
+}
+
+// Applies the working copy's marks alone (none to apply when copying into another database).
+bool TDBUpdateThread::MarkWorkingCopy() {
+  std::vector<TTable *> targets;
+  std::vector<TTable *> working;
+  Sides(targets, working);
+  if (working.empty())
+    return true;
+  ReleaseTargets();
+  try {
+    ApplyUpdates(working);
     return true;
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));

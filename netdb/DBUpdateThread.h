@@ -18,11 +18,18 @@ class TTable;
 class QVariant;
 using TFieldAssignment = std::vector<std::pair<int, QVariant>>;
 
-// The save threads running (raised and lowered on the user-interface thread only) and the
-// failures of the current save (reset before its thread starts, raised by the thread, read
-// when it has ended). They are all the save thread shares with the rest of the program.
+// The save threads running (raised and lowered on the user-interface thread only).
 extern std::atomic<int> SaveRunningCount;
-extern std::atomic<int> SaveFailureCount;
+
+// How a save thread ended, as far as the network database and the working copy are concerned.
+enum class TSaveOutcome {
+  NotSaved,    // the network database and the working copy are as they were
+  Saved,       // both hold the save
+  CopyBehind,  // the network database holds the save; the working copy could not follow and
+               // still carries the change marks of before (or, after a second failure, some)
+  Unknown,     // the network database's commit failed and could not be read again: it holds
+               // the save whole or not at all; the working copy is as it was
+};
 
 // The four ways a network state is saved back.
 enum TSaveMode {
@@ -46,8 +53,8 @@ using TSaveRowObserver = std::function<void(TNetworkTableKind kind, int row)>;
 // Everything a save thread works on. The tables are open and belong to the save form;
 // a working table that does not exist (SS, SR, ER, VO) is null, and so is its target.
 // Every table caches its updates: the thread applies them only when every phase has
-// succeeded, the target tables' and the working tables' together, so a failed save leaves
-// the network database and the working copy as they were.
+// succeeded, the network database's in one transaction over its files first, then the
+// working copy's marks.
 struct TSaveJob {
   int Mode = smInPlace;
   int SourceNetwork = 0;
@@ -76,6 +83,8 @@ public:
   // has ended, and is in place before the work begins.
   TDBUpdateThread(TSaveJob job, TSaveHost &host, QObject *ui, std::function<void()> terminated);
   ~TDBUpdateThread() override;
+  // What the save came to; read once the thread has finished.
+  TSaveOutcome Outcome() const { return FOutcome; }
 
 protected:
   void run() override;
@@ -116,13 +125,16 @@ private:
     TField *ChangeId = nullptr;
   };
 
-  bool Execute();
+  TSaveOutcome Execute();
   void ShareUpdates();
   void Sides(std::vector<TTable *> &targets, std::vector<TTable *> &working) const;
   void FindOriginalState();
   bool RunPhase(TNetworkTableKind kind);
   bool CopyOtherStateElementData();
-  bool ApplyAll();
+  TSaveOutcome ApplyAll();
+  bool TargetHoldsSave();
+  bool MarkWorkingCopy();
+  void ReleaseTargets();
   void SelectRows(TNetworkTableKind kind, TTable &working) const;
   TRowAction Decide(TNetworkTableKind kind, const TRowFacts &row) const;
   void Perform(TNetworkTableKind kind, TRowAction action, const TRowFacts &facts, TTable &working, TTable &target);
@@ -138,6 +150,7 @@ private:
   void ShowError(const QString &text);
 
   TSaveJob FJob;
+  TSaveOutcome FOutcome = TSaveOutcome::NotSaved;
   TMarkerFields FMarkers; // of the phase running
   TSaveHost &FHost;
   QObject *FUi;

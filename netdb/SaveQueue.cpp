@@ -44,8 +44,9 @@ void TSaveQueue::ProcessSaveQueue() {
   // the window's working copy as they were: the window stays open with its changes, and
   // a main window waiting to close no longer does.
   FEntries.pop_front();
+  const bool saved = FForm && FForm->Saved();
   FForm.reset();
-  if (SaveFailureCount != 0) {
+  if (!saved) {
     GiveBack(window);
     FHost.CancelClosing();
     return;

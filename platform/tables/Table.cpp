@@ -2218,15 +2218,16 @@ struct TTable::TApplySet {
   }
 
   // Writes every change, ready to commit. Locked for its commit, the files are kept from
-  // other readers as well, so that only a failing disk can stop the commit. An undoable
-  // write keeps the rows as they were, so that its commit can be undone (PutBackAfter): changes
-  // that their shared connection has kept so from the first change commit as they stand, any
-  // others are written again through a connection that keeps them.
-  void Write(bool lockForCommit, bool undoable = false) {
+  // other readers as well, so that only a failing disk can stop the commit. A write over
+  // files SQLite does not commit together keeps the rows as they were, so that a commit
+  // failing part way can be undone (PutBackAfter): changes that their shared connection has
+  // kept so from the first change commit as they stand, any others are written again through
+  // a connection that keeps them.
+  void Write(bool lockForCommit) {
     if (Pending.empty())
       return;
     Begun = true;
-    undoable = undoable || !CommitsAtomically(Pending);
+    const bool undoable = !CommitsAtomically(Pending);
     const auto &share = Pending.front()->d->Share;
     if (CommitsInPlace() && (!undoable || (share && share->Undo))) {
       InPlace = Pending.front()->d->Conn;
@@ -2386,25 +2387,26 @@ void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable 
     }
   }
   // Two commits, one for each side. Both sides are written and locked first, so that only a
-  // failing disk can stop either commit. The copy commits first, keeping its rows as they
-  // were; the record's commit then decides: when it fails, the copy is put back. The copy
-  // goes first because it is the one put back afterwards: the record's files may be shared
-  // with other users, who could read or change them between a commit and its undoing.
-  TTable::TApplySet follower(copy);
+  // failing disk can stop either commit. The record commits first and decides: what it holds
+  // is what others read and what a later load shows. The copy, files of this program alone,
+  // then follows; should it fail, the record is not put back, since others may have read it
+  // already, and the copy's updates wait to be applied again.
   TTable::TApplySet leader(record);
+  TTable::TApplySet follower(copy);
   TTable::TApplySet::Guarded({&follower, &leader}, [&] {
-    follower.Write(true, true);
+    follower.Write(true);
     leader.Write(true);
-    follower.CommitFiles();
-    try {
-      leader.CommitFiles();
-    } catch (const std::exception &e) {
-      follower.PutBackAfter(e);
-      throw;
-    }
+    leader.CommitFiles();
   });
-  follower.Settle();
   leader.Settle();
+  try {
+    TTable::TApplySet::Guarded({&follower}, [&] { follower.CommitFiles(); });
+  } catch (const std::exception &e) {
+    throw ECopyBehind(TDBErrorKind::Other, copy.empty() ? QString() : copy.front()->DisplayName(),
+                      QStringLiteral("The changes were written, but the copy that follows them could not take them: ") +
+                          QString::fromUtf8(e.what()));
+  }
+  follower.Settle();
 }
 
 namespace {
@@ -2420,7 +2422,7 @@ void ShareCachedUpdatesApplyOnce(const std::vector<TTable *> &tables) {
   ShareCachedUpdates(tables);
 }
 
-void ShareCachedUpdates(const std::vector<TTable *> &tables, TShareUndo undo) {
+void ShareCachedUpdates(const std::vector<TTable *> &tables) {
   if (tables.empty())
     return;
   for (TTable *t : tables) {
@@ -2446,7 +2448,7 @@ void ShareCachedUpdates(const std::vector<TTable *> &tables, TShareUndo undo) {
   std::vector<std::string> schemas;
   auto share = std::make_shared<TTable::TUpdateShare>();
   share->Conn = TTable::TApplySet::Attached(members, schemas);
-  if (undo == TShareUndo::KeepUndo || !TTable::TApplySet::CommitsAtomically(members))
+  if (!TTable::TApplySet::CommitsAtomically(members))
     share->Undo = std::make_unique<TRowUndo>(*share->Conn);
   share->Members = members;
   for (size_t i = 0; i < members.size(); ++i) {

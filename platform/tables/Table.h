@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/tables/DBEngineError.h"
 #include "platform/tables/DataSet.h"
 
 #include <QString>
@@ -16,7 +17,6 @@ class TSqliteConnection;
 struct TSqlValue;
 struct TSqlValueView;
 struct TRowCopy;
-enum class TShareUndo;
 using TFieldAssignment = std::vector<std::pair<int, QVariant>>;
 
 // A cursor on one table file. Rows are visited in the order of the primary key, of a
@@ -198,7 +198,7 @@ private:
   friend class TTransaction;
   friend void ApplyUpdates(const std::vector<TTable *> &tables);
   friend void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);
-  friend void ShareCachedUpdates(const std::vector<TTable *> &tables, TShareUndo undo);
+  friend void ShareCachedUpdates(const std::vector<TTable *> &tables);
   friend void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
                        const std::vector<TFieldAssignment> &assignments, bool writeSource);
   struct TApplySet; // the tables of one apply and the transaction that writes them
@@ -214,28 +214,31 @@ private:
 // transaction instead of writing the changes again. The first change locks every file of the
 // set against other writers. Cancelling one table's updates, or closing it, while others of
 // the set have some, leaves theirs to an apply that writes them again. Closing the table or
-// ending its cached updates takes it out of the set. KeepUndo also keeps, from the first
-// change on, each changed row as it was, so that the set commits as it stands when it is the
-// copy of a two-sided apply (below), which must be able to undo the copy's commit. A set of
-// several files fewer than two of which are flushed to disk (scratch copies) always keeps
-// them: SQLite commits such files one after another, and a commit failing part way is undone.
-enum class TShareUndo { None, KeepUndo };
-void ShareCachedUpdates(const std::vector<TTable *> &tables, TShareUndo undo = TShareUndo::None);
+// ending its cached updates takes it out of the set. A set of several files fewer than two
+// of which are flushed to disk (scratch copies) keeps, from the first change on, each changed
+// row as it was: SQLite commits such files one after another, and a commit failing part way
+// is undone.
+void ShareCachedUpdates(const std::vector<TTable *> &tables);
 // Applies the cached updates of several tables in one transaction over all their files:
 // either every change is written or none (the error names the table that failed).
 void ApplyUpdates(const std::vector<TTable *> &tables);
 // Applies the updates of tables that record a change and of tables that keep a copy
-// following it (a network database and its working copy), all or nothing over both sides.
-// In one transaction when their files fit in one and the two sides do not each share their
-// updates in a transaction of their own (ShareCachedUpdates). Otherwise each side commits in a
-// transaction of its own, both written and locked before either commits: the copy first,
-// keeping its rows as they were, then the record, whose commit decides; when it fails the
-// copy's commit is undone. A failure leaves every file of both sides as it was and the
-// updates pending. Only when the record's commit and then the undoing of the copy both fail
-// (a disk failing twice) is the copy left with the changes; the error says so. The copy must
-// be files of this program alone (a working copy): no one else may read or write them
-// between its commit and its undoing.
+// following it (a network database and its working copy). In one transaction when their
+// files fit in one and the two sides do not each share their updates in a transaction of
+// their own (ShareCachedUpdates). Otherwise each side commits in a transaction of its own,
+// both written and locked before either commits: the record first, whose commit decides,
+// then the copy. A failure up to the record's commit leaves every file of both sides as it
+// was and the updates pending; the one exception is a commit the disk took but reported as
+// failed, which the caller finds out by reading the record again (its commit is whole or
+// not there at all). When the copy then cannot follow, ECopyBehind is raised: the record
+// holds the changes and is settled, the copy's updates stay pending (applied alone, they
+// catch up) and its files are as they were, or, when a second failure kept them from being
+// put back, partly written, which the error says.
 void ApplyUpdates(const std::vector<TTable *> &record, const std::vector<TTable *> &copy);
+class ECopyBehind : public EDBEngineError {
+public:
+  using EDBEngineError::EDBEngineError;
+};
 
 // One row of a bulk copy: the source row by bookmark, and the assignment (fields by position
 // with their values, converted as TField::SetValue converts them) its copy takes; -1 for none.

@@ -8,7 +8,10 @@
 #include "tests/support/TableFileRows.h"
 
 #include <QRegularExpression>
+#include <csignal>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,7 +125,6 @@ TEST_P(DBSaveFormModeTest, WritesTheRowsEachChangeMarkCallsFor) {
   const TModeCase &c = GetParam();
   TFakeWindow window("w", Net, State, nullptr);
   ASSERT_TRUE(SaveAs(&window, c.Mode));
-  EXPECT_EQ(SaveFailureCount, 0);
   EXPECT_EQ(SaveRunningCount, 0);
   for (K kind : NetworkTableKinds) {
     SCOPED_TRACE(NetworkTableKindCode(kind).toStdString());
@@ -225,7 +227,6 @@ TEST_P(DBSaveFormFaultTest, AFailedPhaseLeavesEveryTableAsItWas) {
   const bool saved = c.Mode == 4 ? SaveToOther(&window, fault) : SaveAs(&window, c.Mode, fault);
   EXPECT_FALSE(saved);
   EXPECT_TRUE(faulted);
-  EXPECT_GT(SaveFailureCount, 0);
   EXPECT_EQ(SaveRunningCount, 0);
   EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
   EXPECT_EQ(Snapshot(NetDBFolder()), currentBefore);
@@ -260,7 +261,6 @@ TEST_F(SaveTest, TooLittleFreeSpaceRefusesTheSaveBeforeAnythingIsRenamed) {
   const auto workingBefore = Snapshot(WorkingFolder());
   TFakeWindow window("w", Net, State, nullptr);
   EXPECT_FALSE(SaveAs(&window, 1));
-  EXPECT_EQ(SaveFailureCount, 1);
   EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
   ASSERT_EQ(Boxes.Requests().size(), 2u);
   int count = 0;
@@ -441,69 +441,178 @@ void PutBack(const std::map<QString, std::map<QString, QByteArray>> &folders) {
 
 } // namespace
 
+// The network database and the working copy of a save, before it and after it ran clean.
+struct TSaveSides {
+  std::map<QString, QStringList> Target, Working;
+};
+
+struct TDiskFailureCase {
+  const char *Name;
+  int Mode;
+  TFailingTableWrites::TFailure How;
+};
+
+class DBSaveFormDiskTest : public SaveTest, public ::testing::WithParamInterface<TDiskFailureCase> {};
+
 // A save of a network of sixteen table files (eight of the network database, eight of the
-// working copy), with the disk failing at one writing step of it, each step in turn: every
-// commit fails at each of its steps. The save is then in both sides or in neither: a failed
-// save leaves the network database's files byte for byte and the working copy's row for row
-// as they were and tells the user, and saving again writes the network once, as a save that
-// met no failure does. A failure the engine recovers from itself may let the save succeed,
-// and then it is whole.
-TEST_F(SaveTest, ADiskFailingAtAnyStepOfASaveLeavesItInBothSidesOrInNeither) {
+// working copy) with the disk failing at one writing step of it, each step in turn, the step
+// either not done or done and reported as failed (a commit the disk took but reported as
+// failed); then the same with a second failure at each of the next steps, those of the
+// recovery from the first (rolling back, reading the network database again, marking the
+// working copy). The network database then holds the whole network as it was or the whole
+// save, never a mix, and that is what the next load shows. When it holds the network as it
+// was, the save says it failed, the user is told, the working copy keeps every change and its
+// marks, and saving again writes the network once. When it holds the save, the save says so
+// and the working copy follows it, so that saving again cannot write the network twice.
+TEST_P(DBSaveFormDiskTest, AFailureOnceOrTwiceAtAnyStepLeavesTheWholeNetworkOldOrNew) {
+  const TDiskFailureCase &c = GetParam();
+  // The recovery steps a second failure is tried at, after each first one.
+  constexpr int RecoverySteps = 4;
   // The network database's files are flushed to disk, as the program keeps them.
   TSession::Default().SetPrivateDir(WorkingFolder());
   const std::map<QString, std::map<QString, QByteArray>> fixture = {
       {WorkingFolder(), Snapshot(WorkingFolder())}, {NetDBFolder(), Snapshot(NetDBFolder())}};
-  for (int mode : {smNewNetwork, smNewDataState, smInPlace}) {
-    SCOPED_TRACE(mode);
-    PutBack(fixture);
+  const TSaveSides before{FolderTableRows(NetDBFolder()), FolderTableRows(WorkingFolder())};
+  int steps = 0;
+  {
+    TFailingTableWrites disk;
+    disk.WithoutFlushing();
+    disk.FailAt(0);
     TFakeWindow clean("clean", Net, State, nullptr);
-    ASSERT_TRUE(SaveAs(&clean, mode));
-    const auto savedTarget = FolderTableRows(NetDBFolder());
-    const auto savedWorking = FolderTableRows(WorkingFolder());
-    int failedSaves = 0;
-    for (int step = 1;; ++step) {
-      SCOPED_TRACE(step);
-      PutBack(fixture);
-      const auto targetBefore = FolderTableRows(NetDBFolder());
-      const auto targetBytes = Snapshot(NetDBFolder());
-      const auto workingBefore = FolderTableRows(WorkingFolder());
-      Boxes.Clear();
-      bool saved = false;
-      {
-        TFailingTableWrites disk;
-        disk.FailAt(step);
-        TFakeWindow window("w", Net, State, nullptr);
-        saved = SaveAs(&window, mode);
-        if (!disk.Failed()) {
-          EXPECT_TRUE(saved);
-          EXPECT_GT(failedSaves, 0);
-          break;
-        }
+    ASSERT_TRUE(SaveAs(&clean, c.Mode));
+    steps = disk.StepsTaken();
+  }
+  const TSaveSides saved{FolderTableRows(NetDBFolder()), FolderTableRows(WorkingFolder())};
+  ASSERT_GT(steps, 10);
+  int runs = 0, kept = 0, made = 0;
+  // One save with the failures given, checked; the steps it took.
+  const auto run = [&](int first, int second) {
+    ++runs;
+    PutBack(fixture);
+    Boxes.Clear();
+    TFailingTableWrites disk;
+    disk.WithoutFlushing();
+    disk.FailAt(first, c.How);
+    disk.FailAlsoAt(second);
+    bool done = false;
+    {
+      TFakeWindow window("w", Net, State, nullptr);
+      done = SaveAs(&window, c.Mode);
+    }
+    const int taken = disk.StepsTaken();
+    disk.FailAt(0);
+    const auto target = FolderTableRows(NetDBFolder());
+    const bool told = !Boxes.Texts().empty();
+    if (target == saved.Target && done) {
+      ++made;
+      // A working copy that could follow neither time nor be made again (this installation
+      // has no templates to make one from) is told, with the network saved.
+      if (FolderTableRows(WorkingFolder()) != saved.Working)
+        EXPECT_TRUE(told);
+      return taken;
+    }
+    // Not made, or, in place, made by a commit reported as failed: a save in place adds no
+    // row that tells, and saving it again writes the same rows again.
+    if (target == before.Target)
+      ++kept;
+    EXPECT_TRUE(target == before.Target || (c.Mode == smInPlace && target == saved.Target))
+        << "the network database holds part of the save";
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(FolderTableRows(WorkingFolder()), before.Working);
+    TFakeWindow again("again", Net, State, nullptr);
+    EXPECT_TRUE(SaveAs(&again, c.Mode));
+    // Written twice, a deleted element's row of the state is stored anew: the same rows, one
+    // of them under another row id.
+    const auto rowsOnly = [](std::map<QString, QStringList> tables) {
+      for (auto &[name, rows] : tables) {
+        for (QString &row : rows)
+          row = row.section(QLatin1Char('|'), 1);
+        rows.sort();
       }
-      if (saved) {
-        EXPECT_EQ(FolderTableRows(NetDBFolder()), savedTarget);
-        EXPECT_EQ(FolderTableRows(WorkingFolder()), savedWorking);
-        continue;
-      }
-      ++failedSaves;
-      QStringList told;
-      for (const QString &text : Boxes.Texts())
-        told << text;
-      SCOPED_TRACE(told.join(" / ").toStdString());
-      EXPECT_FALSE(told.isEmpty());
-      ASSERT_EQ(FolderTableRows(NetDBFolder()), targetBefore);
-      // A journal the failure left is stale (its commit was undone) and is no part of a table.
-      auto tableBytes = Snapshot(NetDBFolder());
-      std::erase_if(tableBytes, [](const auto &file) { return file.first.endsWith("-journal"); });
-      EXPECT_EQ(tableBytes, targetBytes);
-      ASSERT_EQ(FolderTableRows(WorkingFolder()), workingBefore);
-      TFakeWindow again("again", Net, State, nullptr);
-      ASSERT_TRUE(SaveAs(&again, mode));
-      EXPECT_EQ(FolderTableRows(NetDBFolder()), savedTarget);
-      EXPECT_EQ(FolderTableRows(WorkingFolder()), savedWorking);
+      return tables;
+    };
+    EXPECT_EQ(rowsOnly(FolderTableRows(NetDBFolder())), rowsOnly(saved.Target));
+    EXPECT_EQ(FolderTableRows(WorkingFolder()), saved.Working);
+    return taken;
+  };
+  for (int first = 1; first <= steps; ++first) {
+    SCOPED_TRACE(first);
+    const int taken = run(first, 0);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    for (int second = first + 1; second <= std::min(taken, first + RecoverySteps); ++second) {
+      SCOPED_TRACE(second);
+      run(first, second);
+      ASSERT_FALSE(::testing::Test::HasFailure());
     }
   }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(made, 0);
+  RecordProperty("saves", runs);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DBSaveFormDiskTest,
+    ::testing::Values(TDiskFailureCase{"NewNetworkInstead", smNewNetwork, TFailingTableWrites::TFailure::Instead},
+                      TDiskFailureCase{"NewNetworkAfterDoing", smNewNetwork, TFailingTableWrites::TFailure::AfterDoing},
+                      TDiskFailureCase{"NewDataStateInstead", smNewDataState, TFailingTableWrites::TFailure::Instead},
+                      TDiskFailureCase{"NewDataStateAfterDoing", smNewDataState,
+                                       TFailingTableWrites::TFailure::AfterDoing},
+                      TDiskFailureCase{"InPlaceInstead", smInPlace, TFailingTableWrites::TFailure::Instead},
+                      TDiskFailureCase{"InPlaceAfterDoing", smInPlace, TFailingTableWrites::TFailure::AfterDoing}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+// The process killed at each writing step of a save, in turn: the next start finds the
+// network database with the whole network as it was or the whole save, and makes its working
+// copy from that.
+class DBSaveFormKillTest : public SaveTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DBSaveFormKillTest, AProcessKilledAtAnyStepLeavesTheWholeNetworkOldOrNew) {
+  const int mode = GetParam();
+  TSession::Default().SetPrivateDir(WorkingFolder());
+  const std::map<QString, std::map<QString, QByteArray>> fixture = {
+      {WorkingFolder(), Snapshot(WorkingFolder())}, {NetDBFolder(), Snapshot(NetDBFolder())}};
+  const auto targetBefore = FolderTableRows(NetDBFolder());
+  int steps = 0;
+  {
+    TFailingTableWrites disk;
+    disk.WithoutFlushing();
+    disk.FailAt(0);
+    TFakeWindow clean("clean", Net, State, nullptr);
+    ASSERT_TRUE(SaveAs(&clean, mode));
+    steps = disk.StepsTaken();
+  }
+  const auto savedTarget = FolderTableRows(NetDBFolder());
+  ASSERT_GT(steps, 10);
+  int killedOld = 0, killedNew = 0;
+  for (int step = 1; step <= steps; ++step) {
+    SCOPED_TRACE(step);
+    PutBack(fixture);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TFailingTableWrites disk;
+      disk.WithoutFlushing();
+      disk.FailAt(step, TFailingTableWrites::TFailure::Kill);
+      TFakeWindow window("w", Net, State, nullptr);
+      _exit(SaveAs(&window, mode) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const auto target = FolderTableRows(NetDBFolder());
+    if (target == targetBefore)
+      ++killedOld;
+    else if (target == savedTarget)
+      ++killedNew;
+    else
+      ADD_FAILURE() << "the network database holds part of the save";
+  }
+  EXPECT_GT(killedOld, 0);
+  EXPECT_GT(killedNew, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DBSaveFormKillTest, ::testing::Values(smNewNetwork, smNewDataState, smInPlace));
 
 namespace {
 
@@ -565,7 +674,6 @@ TEST_F(SaveTest, AStepThatFailsBeforeTheThreadShowsItsMessage) {
     EXPECT_FALSE(SaveAs(&window, 3));
     EXPECT_TRUE(ShownSaveMessage(c.Message));
     EXPECT_TRUE(ShownSaveMessage(115));
-    EXPECT_EQ(SaveFailureCount, 1);
     EXPECT_EQ(Snapshot(WorkingFolder()), workingBefore);
     ProgramSettings.NetDBPath = netDbPath;
   }

@@ -152,7 +152,6 @@ protected:
     ProgramSettings.NetDBPath = Root() + "/netdb/";
     ProgramSettings.NetworkDB = QStringLiteral("Nets");
     SaveRunningCount = 0;
-    SaveFailureCount = 0;
     CreateSavedNetworkTables(Root());
   }
   void TearDown() override {
