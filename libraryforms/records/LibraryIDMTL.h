@@ -151,7 +151,7 @@ private:
   void UpdateCurveButtons();
   void SetSingleCurveDefaults();
   bool HasMultipleTMCurves() const;
-  void RefreshGraph();
+  void RefreshGraph() override;
   TCurveListControls FCurves;
 };
 

@@ -236,6 +236,25 @@ void TLibraryProtectionForm::CurveRowChosen(const TCurveListControls &curves, in
   curves.Add->setText(GetMessageText(5, 8017, curve ? 76 : 69));
 }
 
+void TLibraryProtectionForm::CurveListDoubleClicked(const TCurveListControls &curves, const std::function<void()> &edit,
+                                                    const std::function<void()> &add) {
+  if (ChosenCurve(curves))
+    edit();
+  else if (curves.Add->isEnabled())
+    add();
+}
+
+void TLibraryProtectionForm::CurveUnitsChosen(int index, QLabel *logOffsetLabel, QWidget *logOffsetEdit) {
+  CurveRecords().SetMode(index + 1);
+  ShowLogOffset(logOffsetLabel, logOffsetEdit);
+  RefreshGraph();
+}
+
+void TLibraryProtectionForm::CurveLogOffsetSet(double value) {
+  CurveRecords().SetScaleValue(value);
+  RefreshGraph();
+}
+
 bool TLibraryProtectionForm::DeleteChosenCurve(const TCurveListControls &curves) {
   const int curve = ChosenCurve(curves);
   if (!curve || !curves.Delete->isEnabled())
