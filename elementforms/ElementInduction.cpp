@@ -1,7 +1,7 @@
 #include "elementforms/ElementInduction.h"
 
 #include "diagram/NetDiagWin.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/LibDBTables.h"

@@ -1,7 +1,7 @@
 #include "elementforms/ElementMachine.h"
 
 #include "elementforms/DocTableRow.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/MessageTable.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

@@ -1,7 +1,7 @@
 #include "elementforms/ElementSynchronous.h"
 
 #include "elementforms/ElementTransformer.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "components/PageControl.h"
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "platform/base/Exception.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibraryIDMTL.h"
 
 #include "components/qvGrid.h"
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"

@@ -2,7 +2,7 @@
 
 #include "components/qvComboBox.h"
 #include "components/qvGrid.h"
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/KavroGlobal.h"
 #include "netdb/WorkingSet.h"
 #include "foundation/MessageBoxes.h"

@@ -1,8 +1,8 @@
 #include "libraryforms/records/LibraryProtectionDevices.h"
 
 #include "components/qvGrid.h"
-#include "elementforms/DBControls.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/DBControls.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"

@@ -1,6 +1,6 @@
 #include "libraryforms/records/LibraryShunts.h"
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/MessageBoxes.h"
 #include "library/core/DosLibRecords.h"
 #include "foundation/MessageTable.h"
