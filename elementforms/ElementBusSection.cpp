@@ -1,6 +1,6 @@
 #include "elementforms/ElementBusSection.h"
 
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

@@ -5,7 +5,7 @@
 #include "arcflash/common/ArcFlashTypical.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultsInvalidation.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"

@@ -1,6 +1,6 @@
 #include "elementforms/ElementGridInfeed.h"
 
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "engines/common/UnitDictionary.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"

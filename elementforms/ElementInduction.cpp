@@ -1,7 +1,7 @@
 #include "elementforms/ElementInduction.h"
 
 #include "diagram/NetDiagWin.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/LibDBTables.h"
@@ -100,10 +100,10 @@ int InductionCableTypecode(TTable &search, int seqNo, bool generator, double ver
   return Form::CableTypecode;
 }
 
-TElementInductionForm::TElementInductionForm(TNetDiagWin *owner) : TElementMainForm(owner) {
+TElementInductionForm::TElementInductionForm(TNetDiagWin *owner)
+    : TElementMachineForm(owner, CableTypecode, tcInductionMachine) {
   setObjectName(QStringLiteral("ElementInductionForm"));
   setWindowTitle(QStringLiteral("Induction"));
-  FCable = std::make_unique<TEmbeddedCable>(*this, QStringLiteral("Cable"), CableTypecode, tcInductionMachine);
   FRotorResistance = std::make_unique<TMPCurveData>();
   FRotorReactance = std::make_unique<TMPCurveData>();
   QWidget *page = KindLayout()->parentWidget();
@@ -121,7 +121,7 @@ TElementInductionForm::TElementInductionForm(TNetDiagWin *owner) : TElementMainF
   BuildMachinePage(machine);
   BuildInertiaPage(inertia);
   connect(TabSet1, &QTabBar::currentChanged, Notebook1, &QStackedWidget::setCurrentIndex);
-  BuildCablePage();
+  BuildCablePage([this] { ShowCablePage(); });
   BuildMechLoadPage();
   TabSheet4 = new QWidget;
   TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
@@ -236,15 +236,8 @@ void TElementInductionForm::BuildInertiaPage(QWidget *page) {
   layout->addStretch(1);
 }
 
-void TElementInductionForm::BuildCablePage() {
-  TabSheet2 = FCable->BuildSheet(*PageControl1, 1);
-  FCable->OnChanged = [this] { ShowCablePage(); };
-}
-
 void TElementInductionForm::BuildMechLoadPage() {
-  TabSheet3 = new QWidget;
-  TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-  PageControl1->insertTab(2, TabSheet3, GetMessageText(5, 8001, 12));
+  TabSheet3 = InsertPage(2, "TabSheet3", 12);
   auto *layout = new QVBoxLayout(TabSheet3);
   auto *key = AddLibraryKeyPanel(TabSheet3, QStringLiteral("ML"));
   key->setObjectName(QStringLiteral("MLoadLibKeyGroup"));
@@ -304,13 +297,9 @@ void TElementInductionForm::BuildMechLoadPage() {
 }
 
 bool TElementInductionForm::LoadWindow() {
-  PageControl1->setCurrentWidget(TabSheet1);
-  if (!TElementMainForm::LoadWindow())
+  if (!LoadMachineWindow(InductionManualPage))
     return false;
-  AddDocTable([this](TDocTableRow &row) { return FCable->DocRow(row); }, CableTypecode);
-  Toolbar()->AddInertiaCalculator();
   Toolbar()->SetHelpTopic(QStringLiteral("Element_Data_InductionMachine"));
-  Toolbar()->SetManualPage(InductionManualPage);
   InitLibraryKeyPanel(QStringLiteral("ML"));
   FLoading = true;
   const auto loaded = qScopeGuard([this] { FLoading = false; });
@@ -324,13 +313,8 @@ bool TElementInductionForm::LoadWindow() {
     PageControl1->setTabText(PageControl1->indexOf(TabSheet1), GetMessageText(5, 8001, motor ? 11 : 5));
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), motor);
     Chk_ShowMechLoadSymbol->setVisible(motor);
-    if (IsNewRecord()) {
-      TTable &edited = EditElementRow();
-      edited.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(Subtype());
-      edited.FieldByName(QStringLiteral("BUSBAR1")).SetAsInteger(Placement().Busbar);
-      if (edited.FieldByName(QStringLiteral("INTVAL2")).AsInteger() <= 0)
-        edited.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(1);
-    }
+    if (IsNewRecord())
+      InitNewMachineRow();
     FCable->Reset();
     if (EditMode() == ModePaste) {
       if (!CopySourceCable())
@@ -544,16 +528,6 @@ void TElementInductionForm::PageControl1Change() {
   }
 }
 
-bool TElementInductionForm::Refuse(QWidget *control, const QString &message) {
-  PageControl1->setCurrentWidget(TabSheet1);
-  TabSet1->setCurrentIndex(PageMachine);
-  return RefuseOnPage(TabSheet1, control, message);
-}
-
-bool TElementInductionForm::FindBusbar(double &kV, double &frequency) {
-  return FindBusbarRatings(TableElementData->FieldByName(QStringLiteral("BUSBAR1")).AsInteger(), kV, frequency);
-}
-
 bool TElementInductionForm::SpecificDataOkay() {
   DataSource1.UpdateRecord();
   TTable &row = *TableElementData;
@@ -562,30 +536,30 @@ bool TElementInductionForm::SpecificDataOkay() {
   int count = 0;
   const int machines = row.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
   if (machines < 1 || machines > 999)
-    return Refuse(DBEdit_Num_Ccts, FormatMessageText(5, 8001, 18,
+    return Refuse(PageMachine, DBEdit_Num_Ccts, FormatMessageText(5, 8001, 18,
                                                      {StripAmpersands(InductionText(0)), QStringLiteral("0"),
                                                       QStringLiteral("1000")},
                                                      count));
   const double power = row.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
   if (power < 0 && !FloatsEqual(power, 0, 0))
-    return Refuse(DBEdit_GAP,
+    return Refuse(PageMachine, DBEdit_GAP,
                   FormatMessageText(5, 8001, 19, {StripAmpersands(InductionText(1)), QStringLiteral("0")}, count));
   if (!HasLibraryKey(row))
-    return Refuse(select, FormatMessageText(5, 8001, 30, {kind}, count));
+    return Refuse(PageMachine, select, FormatMessageText(5, 8001, 30, {kind}, count));
   TTable *data = LibraryKeyRecord(row.FieldByName(QStringLiteral("KEY1LIB")).AsInteger(),
                                   row.FieldByName(QStringLiteral("KEY1CODE")).AsInteger(), 0);
   if (!data)
-    return Refuse(select, GetMessageText(5, 8001, 35));
+    return Refuse(PageMachine, select, GetMessageText(5, 8001, 35));
   const double ratedKV = data->FieldByName(QStringLiteral("REALVAL3")).AsFloat();
   const double ratedHz = data->FieldByName(QStringLiteral("REALVAL4")).AsFloat();
   double kV = 0, frequency = 0;
   if (!FindBusbar(kV, frequency))
-    return Refuse(select, FormatMessageText(5, 8001, 36, {GetMessageText(5, 8020, 1)}, count));
+    return Refuse(PageMachine, select, FormatMessageText(5, 8001, 36, {GetMessageText(5, 8020, 1)}, count));
   if (!FloatGreaterOrEqual(ratedKV, kV))
-    return Refuse(select, GetMessageText(5, 8001, 32) + QStringLiteral("  ") +
+    return Refuse(PageMachine, select, GetMessageText(5, 8001, 32) + QStringLiteral("  ") +
                               FormatMessageText(5, 8001, 31, {kind}, count));
   if (!FloatsEqual(ratedHz, frequency, 0))
-    return Refuse(select, QStringLiteral("Please ensure that the rated frequency of the machine is the same as that "
+    return Refuse(PageMachine, select, QStringLiteral("Please ensure that the rated frequency of the machine is the same as that "
                                          "of the busbar it is connected to."));
   if (!FloatLessOrEqual(ratedKV, 1.2 * kV))
     ShowInfoMessage(InductionText(IsMotor() ? 90 : 91));
@@ -593,9 +567,7 @@ bool TElementInductionForm::SpecificDataOkay() {
 }
 
 bool TElementInductionForm::NoteChanges() {
-  if ((!SnapshotUnchanged(2, 1, 2) || FCable->Snapshot() != FCableSnapshot) && !ConfirmStateChange())
-    return false;
-  return TElementMainForm::NoteChanges();
+  return NoteMachineChanges(!SnapshotUnchanged(2, 1, 2) || FCable->Snapshot() != FCableSnapshot);
 }
 
 void TElementInductionForm::StoreFormValues() {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "elementforms/ElementMain.h"
-#include "elementforms/EmbeddedCable.h"
+#include "elementforms/ElementMachine.h"
 
 #include <memory>
 #include <vector>
@@ -24,7 +23,7 @@ int InductionCableTypecode(TTable &search, int seqNo, bool generator, double ver
 // An induction motor or generator: its key, the number in parallel, its power, the cable it
 // carries to its busbar, a motor's mechanical load and the machine's characteristics worked
 // out from its key's equivalent circuit.
-class TElementInductionForm : public TElementMainForm {
+class TElementInductionForm : public TElementMachineForm {
 public:
   static constexpr int CableTypecode = 1795, LegacyCableTypecode = 2051;
   static constexpr double LegacyCableVersion = 6;
@@ -43,7 +42,6 @@ public:
   void ShowAppearance() override;
   void RefreshFormValues() override;
 
-  bool IsMotor() const { return Subtype() == 1; }
   void Button_LibSelectClick();
   void Button_LibSelectMLClick();
   void Button_LibDeselectMLClick();
@@ -53,26 +51,18 @@ public:
   // The characteristics page shown: the profiles worked out from the values the form shows.
   void PageControl1Change();
 
-  TEmbeddedCable &Cable() { return *FCable; }
   TIMChartPanel &ChartPanel() const { return *FChartPanel; }
   TMpChart &MechLoadChart() const { return *FMechLoadChart; }
 
 private:
   void BuildMachinePage(QWidget *page);
   void BuildInertiaPage(QWidget *page);
-  void BuildCablePage();
   void BuildMechLoadPage();
   void ShowCablePage();
   void LoadCable();
   // The cable of the machine being pasted; false when the copy failed (already reported).
   bool CopySourceCable();
-  bool Refuse(QWidget *control, const QString &message);
-  // The busbar's rated voltage and frequency; false when its row is missing.
-  bool FindBusbar(double &kV, double &frequency);
-
-  QTabBar *TabSet1 = nullptr;
-  QStackedWidget *Notebook1 = nullptr;
-  QWidget *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr;
+  QWidget *TabSheet4 = nullptr;
   QGroupBox *MotGenGroupBox = nullptr, *GroupBox_MLInertia = nullptr, *Grp_MLTorqueSpeed = nullptr,
             *Grp_MLMP = nullptr;
   TDBEdit *DBEdit_Num_Ccts = nullptr, *DBEdit_GAP = nullptr;
@@ -81,10 +71,8 @@ private:
   QButtonGroup *FRotorind = nullptr;
   QLabel *Label_Inertia_Value = nullptr, *Label_Inertia_Value_Val = nullptr;
   QCheckBox *Chk_ShowMechLoadSymbol = nullptr;
-  std::unique_ptr<TEmbeddedCable> FCable;
   std::unique_ptr<TIMChartPanel> FChartPanel;
   TMpChart *FMechLoadChart = nullptr;
   std::unique_ptr<TMPCurveData> FRotorResistance, FRotorReactance;
   std::vector<double> FCableSnapshot;
-  bool FLoading = false;
 };

@@ -6,7 +6,7 @@
 #include "diagram/PropertyPopups.h"
 #include "diagram/ResultsInvalidation.h"
 #include "foundation/ElementNameDefaults.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "elementforms/ShowElementData.h"
 #include "engines/common/UnitDictionary.h"
 #include "foundation/ConfigTable.h"

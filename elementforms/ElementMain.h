@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "elementforms/DocTableRow.h"
 #include "platform/base/Exception.h"
 

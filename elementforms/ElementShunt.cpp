@@ -3,7 +3,7 @@
 #include "components/Collections.h"
 #include "diagram/NetDiagWin.h"
 #include "elementforms/ElementSimulationInterface.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"

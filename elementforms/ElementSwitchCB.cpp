@@ -1,7 +1,7 @@
 #include "elementforms/ElementSwitchCB.h"
 
 #include "diagram/NetDiagWin.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"

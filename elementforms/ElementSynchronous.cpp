@@ -1,7 +1,7 @@
 #include "elementforms/ElementSynchronous.h"
 
 #include "elementforms/ElementTransformer.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
@@ -97,15 +97,15 @@ const TSetPointFields &SetPointFields(bool motor, int generatorMode) {
   return GeneratorSetPoints[std::clamp(generatorMode, 1, 4) - 1];
 }
 
-TElementSynchronousForm::TElementSynchronousForm(TNetDiagWin *owner) : TElementMainForm(owner) {
+TElementSynchronousForm::TElementSynchronousForm(TNetDiagWin *owner)
+    : TElementMachineForm(owner, CableTypecode, tcSynchronousMachine) {
   setObjectName(QStringLiteral("ElementSynchronousForm"));
   setWindowTitle(QStringLiteral("Synchronous"));
-  FCable = std::make_unique<TEmbeddedCable>(*this, QStringLiteral("Cable"), CableTypecode, tcSynchronousMachine);
   FNeutral = std::make_unique<TNeutralEarth>(*this, QStringLiteral("Sync"), tcSynchronousMachine);
   FWindingNeutrals[0] = std::make_unique<TNeutralEarth>(*this, QStringLiteral("TW1"), StepUpWinding1);
   FWindingNeutrals[1] = std::make_unique<TNeutralEarth>(*this, QStringLiteral("TW2"), StepUpWinding2);
   BuildGeneralPage();
-  BuildCablePage();
+  BuildCablePage([this] { ShowChildPages(); });
   BuildStepUpPage();
   BuildMechanicalLoadPage();
   BuildNeutralPage();
@@ -343,15 +343,8 @@ void TElementSynchronousForm::BuildModelPage(QWidget *page) {
   grid->setRowStretch(4, 1);
 }
 
-void TElementSynchronousForm::BuildCablePage() {
-  TabSheet2 = FCable->BuildSheet(*PageControl1, 1);
-  FCable->OnChanged = [this] { ShowChildPages(); };
-}
-
 void TElementSynchronousForm::BuildStepUpPage() {
-  TabSheet3 = new QWidget;
-  TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-  PageControl1->insertTab(2, TabSheet3, GetMessageText(5, 8001, 7));
+  TabSheet3 = InsertPage(2, "TabSheet3", 7);
   auto *layout = new QVBoxLayout(TabSheet3);
   auto *key = new QGroupBox(TabSheet3);
   auto *keyGrid = new QGridLayout(key);
@@ -477,20 +470,14 @@ void TElementSynchronousForm::ShowStepUpNameplate(const TTwoWdgTransformerLibDat
 }
 
 void TElementSynchronousForm::BuildNeutralPage() {
-  TabSheet5 = new QWidget;
-  TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
-  PageControl1->insertTab(4, TabSheet5, GetMessageText(5, 8001, 8));
+  TabSheet5 = InsertPage(4, "TabSheet5", 8);
   FNeutral->BuildPage(TabSheet5);
   FNeutral->OnShowPage = [this] { PageControl1->setCurrentWidget(TabSheet5); };
 }
 
 bool TElementSynchronousForm::LoadWindow() {
-  PageControl1->setCurrentWidget(TabSheet1);
-  if (!TElementMainForm::LoadWindow())
+  if (!LoadMachineWindow(MachineManualPage))
     return false;
-  Toolbar()->AddInertiaCalculator();
-  Toolbar()->SetManualPage(MachineManualPage);
-  AddDocTable([this](TDocTableRow &row) { return FCable->DocRow(row); }, CableTypecode);
   AddDocTable([this](TDocTableRow &row) {
     return ChildDocTableRow(row, StepUpTypecode, FStepUp.State, FStepUp.LibraryNo, FStepUp.KeyCode);
   }, StepUpTypecode);
@@ -511,11 +498,7 @@ bool TElementSynchronousForm::LoadWindow() {
     RadioGroup_gType->setVisible(!motor);
     RadioGroup_Rot->setVisible(motor);
     if (IsNewRecord()) {
-      TTable &edited = EditElementRow();
-      edited.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(Subtype());
-      edited.FieldByName(QStringLiteral("BUSBAR1")).SetAsInteger(Placement().Busbar);
-      if (edited.FieldByName(QStringLiteral("INTVAL2")).AsInteger() <= 0)
-        edited.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(1);
+      TTable &edited = InitNewMachineRow();
       if (!motor && edited.FieldByName(QStringLiteral("INTVAL4")).AsInteger() < 1)
         edited.FieldByName(QStringLiteral("INTVAL4")).SetAsInteger(1);
     }
@@ -861,15 +844,6 @@ bool TElementSynchronousForm::RefuseOnSheet(QWidget *sheet, QWidget *control, co
   return RefuseOnPage(sheet, control, message);
 }
 
-bool TElementSynchronousForm::Refuse(int page, QWidget *control, const QString &message) {
-  PageControl1->setCurrentWidget(TabSheet1);
-  TabSet1->setCurrentIndex(page);
-  return RefuseOnPage(TabSheet1, control, message);
-}
-
-bool TElementSynchronousForm::FindBusbar(double &kV, double &frequency) {
-  return FindBusbarRatings(TableElementData->FieldByName(QStringLiteral("BUSBAR1")).AsInteger(), kV, frequency);
-}
 
 bool TElementSynchronousForm::TransLibraryValidated() {
   int count = 0;
@@ -1020,9 +994,7 @@ std::vector<double> TElementSynchronousForm::ChildSnapshot() const {
 bool TElementSynchronousForm::NoteChanges() {
   const bool changed = !SnapshotUnchanged(SnapshotInts, 5, 4) || ChildSnapshot() != FChildSnapshot ||
                        FAvr->HasChanged() || FGovernor->HasChanged();
-  if (changed && !ConfirmStateChange())
-    return false;
-  return TElementMainForm::NoteChanges();
+  return NoteMachineChanges(changed);
 }
 
 void TElementSynchronousForm::StoreFormValues() {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "elementforms/ElementChildren.h"
-#include "elementforms/ElementMain.h"
-#include "elementforms/EmbeddedCable.h"
+#include "elementforms/ElementMachine.h"
 #include "elementforms/NeutralEarth.h"
 
 #include <array>
@@ -45,7 +44,7 @@ bool SynchronousTabEnabled(int page, bool parksModel, bool synchronising);
 // dynamic model, and the cable, step-up transformer (with a neutral earth on each earthed
 // winding) and neutral earth it carries. The children are rows of the machine's chain,
 // written with the machine in one transaction at Accept.
-class TElementSynchronousForm : public TElementMainForm {
+class TElementSynchronousForm : public TElementMachineForm {
 public:
   // The machine's children: type codes of the cable, the step-up transformer and its windings.
   static constexpr int CableTypecode = 2051, StepUpTypecode = 2052, StepUpWinding1 = 2089, StepUpWinding2 = 2090;
@@ -66,7 +65,6 @@ public:
   void ShowAppearance() override;
   void RefreshFormValues() override;
 
-  bool IsMotor() const { return Subtype() == 1; }
   void Button_SyncLibSelectClick();
   void UpdateSyncLibraryFields(int libraryIndex, int32_t code);
   bool SyncLibraryValidated();
@@ -117,7 +115,6 @@ public:
   TElementSimulationInterfaceForm *AvrPanel() const { return FAvr; }
   TElementSimulationInterfaceForm *GovernorPanel() const { return FGovernor; }
 
-  TEmbeddedCable &Cable() { return *FCable; }
   TNeutralEarth &MachineNeutral() { return *FNeutral; }
   TNeutralEarth &WindingNeutral(int winding) { return *FWindingNeutrals[winding - 1]; }
   TChildState StepUpState() const { return FStepUp.State; }
@@ -142,7 +139,6 @@ private:
   void BuildDataPage(QWidget *page);
   void BuildLabelsPage(QWidget *page, const std::vector<std::pair<const char *, int>> &rows, int captionContext);
   void BuildModelPage(QWidget *page);
-  void BuildCablePage();
   void BuildStepUpPage();
   void BuildNeutralPage();
   void BuildVoltageControl(QWidget *page);
@@ -171,7 +167,6 @@ private:
   void LoadChildren();
   void LoadStepUp();
   void SetStepUpTransformer(bool present);
-  bool Refuse(int page, QWidget *control, const QString &message);
   bool RefuseOnSheet(QWidget *sheet, QWidget *control, const QString &message);
   void ShowStepUpWinding(int winding);
   // The step-up key's nameplate page, shown and made current for a key entered from a
@@ -180,12 +175,7 @@ private:
   void WriteStepUp(std::vector<std::pair<int, int>> &newRows);
   std::vector<double> ChildSnapshot() const;
   void ShowNeutralMark();
-  // The busbar's row of the machine, located in the search table.
-  bool FindBusbar(double &kV, double &frequency);
-
-  QTabBar *TabSet1 = nullptr;
-  QStackedWidget *Notebook1 = nullptr;
-  QWidget *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr, *TabSheet5 = nullptr;
+  QWidget *TabSheet4 = nullptr, *TabSheet5 = nullptr;
   QWidget *Tab_Nameplate = nullptr;
   QGroupBox *Group_Model = nullptr, *RadioGroup_gType = nullptr, *SyncGenGroupBox = nullptr, *GroupBox4 = nullptr;
   QGroupBox *GroupBox_VoltageControl = nullptr, *RadioGroup_Rot = nullptr;
@@ -201,7 +191,6 @@ private:
   QStackedWidget *WindingPages = nullptr;
   std::array<QTabBar *, 2> FWindingTabs{};
   std::array<QStackedWidget *, 2> FWindingNotebooks{};
-  std::unique_ptr<TEmbeddedCable> FCable;
   std::unique_ptr<TNeutralEarth> FNeutral;
   std::array<std::unique_ptr<TNeutralEarth>, 2> FWindingNeutrals;
   TStepUp FStepUp;
@@ -215,5 +204,4 @@ private:
   TElementSimulationInterfaceForm *FAvr = nullptr, *FGovernor = nullptr;
   // The busbars either side of the synchronising bus section; 0 without one.
   std::array<int, 2> FSynchSwBusbars{};
-  bool FLoading = false;
 };

@@ -1,6 +1,6 @@
 #include "elementforms/ElementTransformer.h"
 
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/FormRoutines.h"
 #include "foundation/LibDBTables.h"

@@ -1,7 +1,7 @@
 #include "elementforms/ElementWindTurbineGen.h"
 
 #include "elementforms/ElementSimulationInterface.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "elementforms/controls/GroupComboBox.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"

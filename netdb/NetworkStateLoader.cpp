@@ -68,6 +68,13 @@ Result<int> MoveRows(TDataSet &source, TTable &target) {
   }
 }
 
+// Every row of the source moved, however many there are.
+Result<void> MoveAllRows(TDataSet &source, TTable &target) {
+  if (const Result<int> moved = MoveRows(source, target); !moved)
+    return moved.Failure();
+  return {};
+}
+
 // Rows stored in the network database merged into a working table; a failed move is told
 // by the step's own message after a beep.
 Result<void> MergeStoredRows(TDataSet &source, TTable &target, int failedStep, int message) {
@@ -285,6 +292,16 @@ bool TNetworkStateLoader::LoadNetworkState(int &networkId, int stateId, int stud
   return Told(loaded);
 }
 
+Result<void> TNetworkStateLoader::LoadKind(K kind, bool keepWhenPresent, const QString &stateText, int templateStep,
+                                           const std::function<Result<void>(const QString &name)> &fill) {
+  const QString name = WorkingTableName(kind, FNetworkId, FStateId);
+  if (keepWhenPresent && WorkingDatabase().TableExists(name))
+    return {};
+  if (Result<void> copied = CopyTemplate(kind, FNetworkText, stateText, templateStep); !copied)
+    return copied;
+  return fill(name);
+}
+
 Result<void> TNetworkStateLoader::LoadNetworkRows() {
   if (!FNetworkLoaded)
     if (Result<void> copied = CopyTemplate(K::NT, FNetworkText, {}, StepNetworkTemplate); !copied)
@@ -292,51 +309,43 @@ Result<void> TNetworkStateLoader::LoadNetworkRows() {
   if (FNetworkLoaded && FStateLoaded)
     return {};
   const auto working = OpenWorkingTable(WorkingTableName(K::NT, FNetworkId, FStateId), NetworkRowsOrder);
-  if (!FNetworkLoaded) {
-    const auto source = OpenNetworkTable(K::NT, {FNetworkId, BaseStateId, RecTypeNetwork});
+  // The network's row and the data state's: exactly one of each.
+  const auto moveOne = [&](const QVariantList &key, TStepFailure missing) -> Result<void> {
+    const auto source = OpenNetworkTable(K::NT, key);
     const Result<int> moved = MoveRows(*source, *working);
     if (!moved)
       return moved.Failure();
     if (moved.Value() != 1)
-      return TStepFailure{StepNetworkRow};
-  }
+      return missing;
+    return {};
+  };
+  if (!FNetworkLoaded)
+    if (Result<void> moved = moveOne({FNetworkId, BaseStateId, RecTypeNetwork}, TStepFailure{StepNetworkRow}); !moved)
+      return moved;
   if (!FStateLoaded) {
-    const auto source = OpenNetworkTable(K::NT, {FNetworkId, FStateId, RecTypeDataState});
-    const Result<int> moved = MoveRows(*source, *working);
-    if (!moved)
-      return moved.Failure();
-    if (moved.Value() != 1) {
-      TStepFailure failure = LoadFailure(StepStateRow, 40);
-      failure.Beep = true;
-      return failure;
-    }
+    TStepFailure missing = LoadFailure(StepStateRow, 40);
+    missing.Beep = true;
+    if (Result<void> moved = moveOne({FNetworkId, FStateId, RecTypeDataState}, missing); !moved)
+      return moved;
   }
   return {};
 }
 
 Result<void> TNetworkStateLoader::LoadGraphics() {
-  const QString name = WorkingTableName(K::GR, FNetworkId, FStateId);
-  if (FNetworkLoaded && WorkingDatabase().TableExists(name))
-    return {};
-  if (Result<void> copied = CopyTemplate(K::GR, FNetworkText, {}, StepGraphicsTemplate); !copied)
-    return copied;
-  const auto working = OpenWorkingTable(name, GraphicsOrder);
-  const auto source = OpenNetworkTable(K::GR, {FNetworkId});
-  // The network is not drawn from part of its graphics.
-  if (const Result<int> moved = MoveRows(*source, *working); !moved)
-    return moved.Failure();
-  return {};
+  return LoadKind(K::GR, FNetworkLoaded, {}, StepGraphicsTemplate, [this](const QString &name) {
+    const auto working = OpenWorkingTable(name, GraphicsOrder);
+    const auto source = OpenNetworkTable(K::GR, {FNetworkId});
+    // The network is not drawn from part of its graphics.
+    return MoveAllRows(*source, *working);
+  });
 }
 
 Result<void> TNetworkStateLoader::LoadText() {
-  const QString name = WorkingTableName(K::TX, FNetworkId, FStateId);
-  if (FNetworkLoaded && WorkingDatabase().TableExists(name))
-    return {};
-  if (Result<void> copied = CopyTemplate(K::TX, FNetworkText, {}, StepTextTemplate); !copied)
-    return copied;
-  const auto working = OpenWorkingTable(name, TextOrder);
-  const auto source = OpenNetworkTable(K::TX, {FNetworkId});
-  return MergeStoredRows(*source, *working, StepTextRows, 42);
+  return LoadKind(K::TX, FNetworkLoaded, {}, StepTextTemplate, [this](const QString &name) {
+    const auto working = OpenWorkingTable(name, TextOrder);
+    const auto source = OpenNetworkTable(K::TX, {FNetworkId});
+    return MergeStoredRows(*source, *working, StepTextRows, 42);
+  });
 }
 
 Result<void> TNetworkStateLoader::LoadElementData() {
@@ -360,35 +369,29 @@ Result<void> TNetworkStateLoader::LoadElementData() {
 }
 
 Result<void> TNetworkStateLoader::LoadStudySetups() {
-  const QString name = WorkingTableName(K::SS, FNetworkId, FStateId);
-  if (WorkingDatabase().TableExists(name))
-    return {};
-  if (Result<void> copied = CopyTemplate(K::SS, FNetworkText, FStateText, StepSetupTemplate); !copied)
-    return copied;
-  // The set-ups of every data state of the network.
-  const auto source = OpenNetworkTable(K::SS, {FNetworkId});
-  const auto working = OpenWorkingTable(name, SetupOrder);
-  return MergeStoredRows(*source, *working, StepSetupRows, 43);
+  return LoadKind(K::SS, true, FStateText, StepSetupTemplate, [this](const QString &name) {
+    // The set-ups of every data state of the network.
+    const auto source = OpenNetworkTable(K::SS, {FNetworkId});
+    const auto working = OpenWorkingTable(name, SetupOrder);
+    return MergeStoredRows(*source, *working, StepSetupRows, 43);
+  });
 }
 
 Result<void> TNetworkStateLoader::LoadViewingOptions() {
-  const QString name = WorkingTableName(K::VO, FNetworkId, FStateId);
-  if (FNetworkLoaded && WorkingDatabase().TableExists(name))
-    return {};
-  if (Result<void> copied = CopyTemplate(K::VO, FNetworkText, {}, StepViewingTemplate); !copied)
-    return copied;
-  const auto source = OpenNetworkTable(K::VO, {FNetworkId});
-  // The table holds the network's options only: its stored row, or else the template's
-  // default row taken over by the network. A row of another id left beside them would
-  // take the network's key when the state is copied as a new network.
-  if (source->IsEmpty()) {
-    ExecWorkingStatement(QStringLiteral("UPDATE %1 SET NETID = :NetID"), name,
-                         {{QStringLiteral("NetID"), FNetworkId}});
-    return {};
-  }
-  const auto working = OpenWorkingTable(name, ViewingOrder);
-  working->EmptyTable();
-  return MergeStoredRows(*source, *working, StepViewingRows, 44);
+  return LoadKind(K::VO, FNetworkLoaded, {}, StepViewingTemplate, [this](const QString &name) -> Result<void> {
+    const auto source = OpenNetworkTable(K::VO, {FNetworkId});
+    // The table holds the network's options only: its stored row, or else the template's
+    // default row taken over by the network. A row of another id left beside them would
+    // take the network's key when the state is copied as a new network.
+    if (source->IsEmpty()) {
+      ExecWorkingStatement(QStringLiteral("UPDATE %1 SET NETID = :NetID"), name,
+                           {{QStringLiteral("NetID"), FNetworkId}});
+      return {};
+    }
+    const auto working = OpenWorkingTable(name, ViewingOrder);
+    working->EmptyTable();
+    return MergeStoredRows(*source, *working, StepViewingRows, 44);
+  });
 }
 
 Result<void> TNetworkStateLoader::LoadStudyResults() {
@@ -416,20 +419,16 @@ Result<void> TNetworkStateLoader::LoadElementResults() {
     if (Result<void> copied = CopyTemplate(K::ER, FNetworkText, FStateText, StepElementResultsTemplate); !copied)
       return copied;
   const auto working = OpenWorkingTable(name, ElementResultsOrder);
-  if (!present) {
-    const auto loadFlow = OpenNetworkTable(K::ER, {FNetworkId, FStateId, StudyTypeLoadFlow});
-    if (const Result<int> moved = MoveRows(*loadFlow, *working); !moved)
-      return moved.Failure();
-  }
-  if (FStudyType >= 2) {
-    QVariantList run{FNetworkId, FStateId, FStudyType, FStudySeq};
-    if (FStudyType != StudyTypeAllStages)
-      run << FStudyStage;
-    const auto source = OpenNetworkTable(K::ER, run);
-    if (const Result<int> moved = MoveRows(*source, *working); !moved)
-      return moved.Failure();
-  }
-  return {};
+  if (!present)
+    if (Result<void> moved = MoveAllRows(*OpenNetworkTable(K::ER, {FNetworkId, FStateId, StudyTypeLoadFlow}), *working);
+        !moved)
+      return moved;
+  if (FStudyType < 2)
+    return {};
+  QVariantList run{FNetworkId, FStateId, FStudyType, FStudySeq};
+  if (FStudyType != StudyTypeAllStages)
+    run << FStudyStage;
+  return MoveAllRows(*OpenNetworkTable(K::ER, run), *working);
 }
 
 void TNetworkStateLoader::GetNames(QString &networkName, QString &stateName) {

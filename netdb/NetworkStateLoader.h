@@ -4,6 +4,7 @@
 #include "netdb/core/NetworkTableSet.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TDatabase;
@@ -131,6 +132,10 @@ private:
   Result<void> CopyWorkingTable(TNetworkTableKind kind, int fromNetwork, int fromState, int toNetwork, int toState);
   Result<void> DeleteWorkingTable(TNetworkTableKind kind, int networkId, int stateId);
   Result<void> PrepareElementTable(int createMode);
+  // A kind's working table made from its template and filled: left as it stands when it is
+  // there and keepWhenPresent says so.
+  Result<void> LoadKind(TNetworkTableKind kind, bool keepWhenPresent, const QString &stateText, int templateStep,
+                        const std::function<Result<void>(const QString &name)> &fill);
   Result<void> LoadNetworkRows();
   Result<void> LoadGraphics();
   Result<void> LoadText();

@@ -7,7 +7,7 @@
 #include "network/VoltageLevels.h"
 #include "network/XorLines.h"
 
-#include "arcflash/common/ArcFlashTypical.h"
+#include "foundation/ArcFlashTypicalValues.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"

@@ -4,7 +4,7 @@
 #include "foundation/Utils.h"
 #include "network/core/NewElementDefaults.h"
 #include "shell/MainAppWin.h"
-#include "shell/ToolIcons.h"
+#include "components/ToolIcons.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,7 +5,9 @@
 #include "shell/CompanionInterfaces.h"
 #include "shell/EditNetworkData.h"
 
-#include "engines/calvisk/Calvisk.h"
+#include "components/dataforms/FrmToolbar.h"
+#include "components/ToolIcons.h"
+#include "components/calvisk/Calvisk.h"
 #include "components/FormStatePersist.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
@@ -36,7 +38,6 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/ShellDiagramWindow.h"
-#include "shell/ToolIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -325,6 +326,13 @@ private:
 
 TSaveHost &TMainAppWin::SaveHost() { return *FSaveHost; }
 
+TMainAppWin *MainAppWindow() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *main = dynamic_cast<TMainAppWin *>(w))
+      return main;
+  return nullptr;
+}
+
 TMainAppWin::TMainAppWin(QWidget *parent)
     : QMainWindow(parent),
       FPasteTimer(new QTimer(this)),
@@ -345,6 +353,15 @@ TMainAppWin::TMainAppWin(QWidget *parent)
   KeepModalFormsOnTop();
   CreateCommands();
   qApp->installEventFilter(new TMenuKeyWatch(*this));
+  // The data forms' tool bars take over the main window's converters, calculator and help.
+  SetMainCommands({[](const QString &name) -> QAction * {
+                     const TMainAppWin *main = MainAppWindow();
+                     return main ? main->Command(name) : nullptr;
+                   },
+                   [](const QString &name) {
+                     if (const TMainAppWin *main = MainAppWindow())
+                       main->RunCommand(name);
+                   }});
   CreateStatusBar();
   if (const QScreen *screen = QGuiApplication::primaryScreen())
     KavroMonitor().SendRect(QStringLiteral("Desktop"), screen->virtualGeometry(), 2);

@@ -498,6 +498,9 @@ private:
   std::unique_ptr<TTallyonInterface> FTallyonBinding;
 };
 
+// The program's main window among the top-level windows; none in a program without one.
+TMainAppWin *MainAppWindow();
+
 // The text of a diagram window's caption in a slot: network and state names, the number of
 // the window among those showing the same state, the study shown and the read-only mark.
 struct TCaptionInput {

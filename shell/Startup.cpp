@@ -1,7 +1,7 @@
 #include "shell/Startup.h"
 
-#include "engines/calvisk/Calvisk.h"
-#include "engines/plimsor/Plimsor.h"
+#include "components/calvisk/Calvisk.h"
+#include "components/plimsor/Plimsor.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/MessageTable.h"

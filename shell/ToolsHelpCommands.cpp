@@ -27,7 +27,7 @@
 #include "shell/ToolLauncher.h"
 #include "shell/UserConfigForm.h"
 
-#include "engines/plimsor/Plimsor.h"
+#include "components/plimsor/Plimsor.h"
 
 #include <QAction>
 #include <QDir>

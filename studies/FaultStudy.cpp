@@ -2,7 +2,7 @@
 
 #include "diagram/NetDiagWin.h"
 #include "diagram/SelectElementPopupMenu.h"
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/Calvisk.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"

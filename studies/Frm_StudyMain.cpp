@@ -2,7 +2,7 @@
 
 #include "diagram/DataChangeInfo.h"
 #include "diagram/NetDiagWin.h"
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/Calvisk.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"

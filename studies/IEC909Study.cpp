@@ -1,7 +1,7 @@
 #include "studies/IEC909Study.h"
 
 #include "diagram/NetDiagWin.h"
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/Calvisk.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/MessageBoxes.h"

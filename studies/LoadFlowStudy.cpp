@@ -2,7 +2,7 @@
 
 #include "components/ValidatedEdits.h"
 #include "diagram/DataChangeInfo.h"
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/Calvisk.h"
 #include "diagram/NetDiagWin.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/ElementTypes.h"

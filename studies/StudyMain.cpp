@@ -4,7 +4,7 @@
 #include "studies/StudySelect.h"
 
 #include "diagram/DataChangeInfo.h"
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/Calvisk.h"
 #include "diagram/SelectElementPopupMenu.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/KavroQuery.h"

@@ -10,23 +10,6 @@
 
 namespace {
 
-// IEEE 1584 gives no typical gap below 208 V or above 15 kV, nor for unclassed equipment.
-bool HasTypicalGap(int type, double kV) {
-  return type != ArcFlashOtherEquipment && kV >= 0.208 && FloatLessOrEqual(kV, 15);
-}
-
-// The voltage bands of the gap tables, upper bounds included.
-int GapBand(double kV) {
-  if (FloatLessOrEqual(kV, 1))
-    return 0;
-  return FloatLessOrEqual(kV, 5) ? 1 : 2;
-}
-
-// Typical gaps (mm) by band, for open air, cable, switchgear and the other types.
-constexpr double TypicalGaps[3][4] = {{32, 13, 32, 25}, {102, 13, 102, 102}, {153, 13, 153, 153}};
-
-int GapColumn(int type) { return type >= 0 && type <= 2 ? type : 3; }
-
 // What an entered gap must be in a band: the bounds of a range, or one value where
 // Lower equals Upper.
 struct TGapRule {
@@ -51,25 +34,6 @@ TArcFlashCheck Checked(const std::function<void()> &test) {
 const QString GapName = QStringLiteral("Gap Between Conductors");
 
 } // namespace
-
-double GetTypicalWorkingDistance(int equipmentType, double kV) {
-  if (equipmentType == ArcFlashSwitchgear)
-    return kV >= 1 ? 910 : 610;
-  return equipmentType == ArcFlashOtherEquipment ? 0 : 455;
-}
-
-double GetTypicalConductorGap(int equipmentType, double kV) {
-  if (!HasTypicalGap(equipmentType, kV))
-    return MissingRealValue;
-  return TypicalGaps[GapBand(kV)][GapColumn(equipmentType)];
-}
-
-TBusbarArcFlashDefaults GetBusbarArcFlashDefaults(double kV) {
-  TBusbarArcFlashDefaults defaults;
-  defaults.WorkingDistance = GetTypicalWorkingDistance(defaults.EquipmentType, kV);
-  defaults.Gap = GetTypicalConductorGap(defaults.EquipmentType, kV);
-  return defaults;
-}
 
 TArcFlashCheck CheckEquipmentTypeVoltage(int equipmentType, const QString &productName, double kV) {
   if (kV > 1 && (equipmentType == 3 || equipmentType == 4))

@@ -1,33 +1,11 @@
 #pragma once
 
+#include "foundation/ArcFlashTypicalValues.h"
+
 #include <QString>
 
-// Typical arc-flash values of equipment, for busbars that were never given their own: the
-// working distances and conductor gaps of the equipment classes of IEEE 1584-2002, by
-// equipment type and rated voltage in kV, and the checks of values a user enters.
-
-// Equipment types: 0 open air, 1 cable, 2 switchgear, 3 and 4 the low-voltage enclosures
-// (motor control centre and panel), 5 other.
-constexpr int ArcFlashOpenAir = 0;
-constexpr int ArcFlashCable = 1;
-constexpr int ArcFlashSwitchgear = 2;
-constexpr int ArcFlashOtherEquipment = 5;
-
-// Millimetres.
-double GetTypicalWorkingDistance(int equipmentType, double kV);
-// Millimetres, or the missing value where no typical gap applies.
-double GetTypicalConductorGap(int equipmentType, double kV);
-
-struct TBusbarArcFlashDefaults {
-  int EquipmentType = ArcFlashSwitchgear;
-  // The limited-approach selection.
-  int ApproachChoice = 1;
-  double WorkingDistance = 0;
-  // Millimetres, or the missing value.
-  double Gap = 0;
-};
-// The values of switchgear at the voltage.
-TBusbarArcFlashDefaults GetBusbarArcFlashDefaults(double kV);
+// The checks of arc-flash values a user enters, beside the typical values of equipment
+// (foundation/ArcFlashTypicalValues.h), and the shock approach boundaries.
 
 // The outcome of a check of an entered value: the message says why it was refused.
 struct TArcFlashCheck {

@@ -6,8 +6,8 @@
 // Then a run's progress: the bar of 20,000 element steps moved once per element through the
 // entry point, beside the plain way of the same moves on a bar painted at each one.
 #include "bench/support/BenchMain.h"
-#include "engines/calvisk/CalcWindow.h"
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/CalcWindow.h"
+#include "components/calvisk/Calvisk.h"
 
 #include <QApplication>
 #include <QListView>

@@ -1,7 +1,6 @@
 #include "library/manager/KeySearch.h"
 
 #include "components/FormStatePersist.h"
-#include "elementforms/FrmToolbar.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NetLibrary.h"

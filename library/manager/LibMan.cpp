@@ -21,7 +21,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "platform/tables/TableLock.h"
-#include "shell/ToolIcons.h"
+#include "components/ToolIcons.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 
 #include "library/manager/LibPrinting.h"
 
-#include "elementforms/DBControls.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/DBControls.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/LibDBTables.h"

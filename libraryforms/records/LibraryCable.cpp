@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibraryCable.h"
 
 #include "components/qvComboBox.h"
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"

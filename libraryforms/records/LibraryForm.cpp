@@ -1,8 +1,8 @@
 #include "libraryforms/records/LibraryForm.h"
 
 #include "components/qvComboBox.h"
-#include "elementforms/DBControls.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/DBControls.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
@@ -843,6 +843,35 @@ bool TLibraryForm::ConvertDosLibRecord(const TDosKeyDescriptor &, const TDosByte
 }
 
 bool TLibraryForm::ConvertDosDataRecord(const TDosBytes &) { return false; }
+
+bool TLibraryForm::AddDosKey(const QString &dosLibName, const TDosKeyDescriptor &key, int subClass) {
+  return AddKeyRecord(dosLibName, key, subClass) && AddDataRecord(key, 0, subClass);
+}
+
+bool TLibraryForm::DosKeyUnchanged(const QString &dosLibName, const TDosKeyDescriptor &key, int n, int m,
+                                   bool compareBlob2, bool compareBlob1) {
+  if (!DosKeyExists(dosLibName, key) || !CompareKeys(n, m, *DosKeyData(), compareBlob2, compareBlob1))
+    return false;
+  DataTable().Cancel();
+  return true;
+}
+
+TDosKeyDescriptor TLibraryForm::DosElementKey(const QString &name, const TDosBytes &record) {
+  TDosKeyDescriptor key;
+  key.Name = name;
+  key.TypeCode = record.Int16(DosElementTypeOffset);
+  return key;
+}
+
+bool TLibraryForm::ConvertGuarded(const char *routine, const char *failure, const std::function<bool()> &convert) {
+  try {
+    return convert();
+  } catch (const std::exception &e) {
+    CancelPendingRow(DataTable());
+    ShowAdviseIssueError(QLatin1String(routine), QLatin1String(failure), MessageOf(e));
+    return false;
+  }
+}
 
 void TLibraryForm::InitDataRecord(int keyId, int typeCode, int subClass, int recNumber, int keyVersion) {
   TLibraryWriter writer;

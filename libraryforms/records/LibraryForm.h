@@ -1,7 +1,7 @@
 #pragma once
 
 #include "components/PageControl.h"
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "platform/base/Exception.h"
 
 #include <QDialog>
@@ -165,6 +165,17 @@ public:
   bool DosKeyExists(const QString &dosLibName, const TDosKeyDescriptor &key);
   TTable *DosKeyData() const { return FDosKeyData.get(); }
   bool AddDataRecord(const TDosKeyDescriptor &key, int recNumber, int subClass);
+  // The key row and data row 0 of a converted record, both of the subclass.
+  bool AddDosKey(const QString &dosLibName, const TDosKeyDescriptor &key, int subClass);
+  // The key converted earlier from the DOS key holds the pending row's values (n reals, m
+  // integers and the blobs asked for, as CompareKeys): the pending row is dropped.
+  bool DosKeyUnchanged(const QString &dosLibName, const TDosKeyDescriptor &key, int n, int m, bool compareBlob2,
+                       bool compareBlob1);
+  // The key of an element record of a DOS network: the name given, the record's element type.
+  static TDosKeyDescriptor DosElementKey(const QString &name, const TDosBytes &record);
+  // The frame of a record's conversion: an exception drops the pending row and is told as an
+  // issue of the routine named, with the failure's text; false then.
+  bool ConvertGuarded(const char *routine, const char *failure, const std::function<bool()> &convert);
   // A mechanical-load key of the library with the data of the current data row: true, with
   // LibCode and KeyName naming it.
   bool LoadRecordExists();

@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibraryGenerators.h"
 
-#include "elementforms/DBControls.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/DBControls.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/MessageBoxes.h"
 #include "library/core/DosLibRecords.h"
 #include "foundation/MessageTable.h"
@@ -488,41 +488,25 @@ bool TLibraryGeneratorForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, co
     CancelPendingRow(DataTable());
     return false;
   }
-  try {
-    if (DosKeyExists(dosLibName, key) && CompareKeys(26, 4, *DosKeyData(), true, true)) {
-      DataTable().Cancel();
+  return ConvertGuarded("TLibraryGeneratorForm.ConvertDosLibRecord", "Error converting generator library record", [&] {
+    if (DosKeyUnchanged(dosLibName, key, 26, 4, true, true))
       return true;
-    }
     const int subClass = IntVal(1);
-    if (!AddKeyRecord(dosLibName, key, subClass) || !AddDataRecord(key, 0, subClass))
+    if (!AddDosKey(dosLibName, key, subClass))
       return false;
     if (subClass != GeneratorMotor || !FDosContinuation)
       return true;
     return AddDosMechanicalLoad(*this, DosLibraryMechanicalLoad(*FDosContinuation, 16, 20), dosLibName,
                                 QStringLiteral("TLibraryGeneratorForm.ProcessMechanicalLoad"));
-  } catch (const std::exception &e) {
-    CancelPendingRow(DataTable());
-    ShowAdviseIssueError(QStringLiteral("TLibraryGeneratorForm.ConvertDosLibRecord"),
-                         QStringLiteral("Error converting generator library record"), MessageOf(e));
-    return false;
-  }
+  });
 }
 
 bool TLibraryGeneratorForm::ConvertDosDataRecord(const TDosBytes &record) {
   if (!FillDatRecords(record))
     return false;
-  try {
-    TDosKeyDescriptor key;
-    key.Name = QStringLiteral("Generator001");
-    key.TypeCode = record.Int16(DosElementTypeOffset);
-    const int subClass = IntVal(1);
-    return AddKeyRecord(QString(), key, subClass) && AddDataRecord(key, 0, subClass);
-  } catch (const std::exception &e) {
-    CancelPendingRow(DataTable());
-    ShowAdviseIssueError(QStringLiteral("TLibraryGeneratorForm.ConvertDosDataRecord"),
-                         QStringLiteral("Error adding data to the library"), MessageOf(e));
-    return false;
-  }
+  return ConvertGuarded("TLibraryGeneratorForm.ConvertDosDataRecord", "Error adding data to the library", [&] {
+    return AddDosKey(QString(), DosElementKey(QStringLiteral("Generator001"), record), IntVal(1));
+  });
 }
 
 std::unique_ptr<TLibraryForm> MakeLibraryGeneratorForm(int subClass, QWidget *owner) {

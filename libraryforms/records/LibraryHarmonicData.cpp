@@ -1,6 +1,6 @@
 #include "libraryforms/records/LibraryHarmonicData.h"
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"

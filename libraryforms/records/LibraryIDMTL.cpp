@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibraryIDMTL.h"
 
 #include "components/qvGrid.h"
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -769,22 +769,12 @@ void TLibraryIDMTLForm_MP::UpdateCurveButtons() {
 void TLibraryIDMTLForm_MP::TMListSelectCell(int row) { CurveRowChosen(FCurves, row); }
 
 void TLibraryIDMTLForm_MP::TMListDblClick() {
-  if (ChosenCurve(FCurves))
-    Button_MPCurveClick();
-  else if (Button_Add->isEnabled())
-    Button_AddClick();
+  CurveListDoubleClicked(FCurves, [this] { Button_MPCurveClick(); }, [this] { Button_AddClick(); });
 }
 
-void TLibraryIDMTLForm_MP::Cbo_ConvIndChange(int index) {
-  CurveRecords().SetMode(index + 1);
-  ShowLogOffset(LogOffLabel, Ed_LogOff);
-  RefreshGraph();
-}
+void TLibraryIDMTLForm_MP::Cbo_ConvIndChange(int index) { CurveUnitsChosen(index, LogOffLabel, Ed_LogOff); }
 
-void TLibraryIDMTLForm_MP::Ed_LogOffExit() {
-  CurveRecords().SetScaleValue(EditReal(Ed_LogOff));
-  RefreshGraph();
-}
+void TLibraryIDMTLForm_MP::Ed_LogOffExit() { CurveLogOffsetSet(EditReal(Ed_LogOff)); }
 
 void TLibraryIDMTLForm_MP::Button_AddClick() {
   double value = UnitTimeMultiplier;

@@ -151,7 +151,7 @@ private:
   void UpdateCurveButtons();
   void SetSingleCurveDefaults();
   bool HasMultipleTMCurves() const;
-  void RefreshGraph();
+  void RefreshGraph() override;
   TCurveListControls FCurves;
   // VERSION and KEYVERSION of the row shown as it is stored: the edit copy holds neither
   // until it is written, and a new key is written in the present layout.

@@ -1,6 +1,6 @@
 #include "libraryforms/records/LibraryLine.h"
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "library/core/DosLibRecords.h"
@@ -303,36 +303,20 @@ bool TLibraryLineForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, const T
                                            const QString &dosLibName) {
   if (!FillLibRecords(record))
     return false;
-  try {
-    if (DosKeyExists(dosLibName, key) && CompareKeys(10, 2, *DosKeyData(), false, false)) {
-      DataTable().Cancel();
-      return true;
-    }
-    return AddKeyRecord(dosLibName, key, 0) && AddDataRecord(key, 0, 0);
-  } catch (const std::exception &e) {
-    CancelPendingRow(DataTable());
-    ShowAdviseIssueError(QStringLiteral("TLibraryLineForm.ConvertDosLibRecord"),
-                         QStringLiteral("Error filling line/cable data record from element data"), MessageOf(e));
-    return false;
-  }
+  return ConvertGuarded("TLibraryLineForm.ConvertDosLibRecord", "Error filling line/cable data record from element data",
+                        [&] { return DosKeyUnchanged(dosLibName, key, 10, 2, false, false) || AddDosKey(dosLibName, key, 0); });
 }
 
 bool TLibraryLineForm::ConvertDosDataRecord(const TDosBytes &record) {
   if (!FillDatRecords(record))
     return false;
-  try {
-    TDosKeyDescriptor key;
-    key.TypeCode = record.Int16(DosElementTypeOffset);
+  return ConvertGuarded("TLibraryLineForm.ConvertDosDataRecord", "Error filling data record from element data", [&] {
+    TDosKeyDescriptor key = DosElementKey(QString(), record);
     for (const TDosElementName &name : DosElementNames)
       if (name.TypeCode == key.TypeCode)
         key.Name = QString::fromLatin1(name.FirstName);
-    return AddKeyRecord(QString(), key, 0) && AddDataRecord(key, 0, 0);
-  } catch (const std::exception &e) {
-    CancelPendingRow(DataTable());
-    ShowAdviseIssueError(QStringLiteral("TLibraryLineForm.ConvertDosDataRecord"),
-                         QStringLiteral("Error filling data record from element data"), MessageOf(e));
-    return false;
-  }
+    return AddDosKey(QString(), key, 0);
+  });
 }
 
 std::unique_ptr<TLibraryForm> MakeLibraryLineForm(int, QWidget *owner) { return std::make_unique<TLibraryLineForm>(owner); }

@@ -1,8 +1,8 @@
 #include "libraryforms/records/LibraryMStageProtDevice.h"
 
 #include "components/foundation/mtCheck.h"
-#include "elementforms/DBControls.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/DBControls.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"

@@ -2,7 +2,7 @@
 
 #include "components/ValidatedEdits.h"
 #include "components/foundation/mtCheck.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "protection/models/core/MsDevice.h"
 #include "protection/models/core/MsNetDevice.h"
 

@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibraryMechanicalLoad.h"
 
-#include "elementforms/DBControls.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/DBControls.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"

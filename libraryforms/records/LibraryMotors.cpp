@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibraryMotors.h"
 
-#include "elementforms/DBControls.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/DBControls.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
@@ -544,44 +544,29 @@ bool TLibraryMotorForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, const 
     CancelPendingRow(DataTable());
     return false;
   }
-  try {
-    if (DosKeyExists(dosLibName, key) && CompareKeys(13, 4, *DosKeyData(), true, true)) {
-      DataTable().Cancel();
+  return ConvertGuarded("TLibraryMotorForm.ConvertDosLibRecord", "Error converting motor library record", [&] {
+    if (DosKeyUnchanged(dosLibName, key, 13, 4, true, true))
       return true;
-    }
     const int subClass = IntVal(1);
-    if (!AddKeyRecord(dosLibName, key, subClass) || !AddDataRecord(key, 0, subClass))
+    if (!AddDosKey(dosLibName, key, subClass))
       return false;
     return subClass != DosMotor ||
            AddDosMechanicalLoad(*this, DosLibraryMechanicalLoad(record, 92, 96), dosLibName,
                                 QStringLiteral("TLibraryMotorForm.ProcessMechanicalLoad"));
-  } catch (const std::exception &e) {
-    CancelPendingRow(DataTable());
-    ShowAdviseIssueError(QStringLiteral("TLibraryMotorForm.ConvertDosLibRecord"),
-                         QStringLiteral("Error converting motor library record"), MessageOf(e));
-    return false;
-  }
+  });
 }
 
 bool TLibraryMotorForm::ConvertDosDataRecord(const TDosBytes &record) {
   if (!FillDatRecords(record))
     return false;
-  try {
-    TDosKeyDescriptor key;
-    key.Name = QStringLiteral("Motor001");
-    key.TypeCode = record.Int16(DosElementTypeOffset);
+  return ConvertGuarded("TLibraryMotorForm.ConvertDosDataRecord", "Error adding motor data to library", [&] {
     const int subClass = IntVal(1);
-    if (!AddKeyRecord(QString(), key, subClass) || !AddDataRecord(key, 0, subClass))
+    if (!AddDosKey(QString(), DosElementKey(QStringLiteral("Motor001"), record), subClass))
       return false;
     return subClass != DosMotor ||
            AddDosMechanicalLoad(*this, DosMechanicalLoadAt(record, 104, record.Single(128)), QString(),
                                 QStringLiteral("TLibraryMotorForm.ProcessDataMechanicalLoad"));
-  } catch (const std::exception &e) {
-    CancelPendingRow(DataTable());
-    ShowAdviseIssueError(QStringLiteral("TLibraryMotorForm.ConvertDosDataRecord"),
-                         QStringLiteral("Error adding motor data to library"), MessageOf(e));
-    return false;
-  }
+  });
 }
 
 std::unique_ptr<TLibraryForm> MakeLibraryMotorForm(int subClass, QWidget *owner) {

@@ -2,7 +2,7 @@
 
 #include "components/qvComboBox.h"
 #include "components/qvGrid.h"
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/KavroGlobal.h"
 #include "netdb/WorkingSet.h"
 #include "foundation/MessageBoxes.h"
@@ -190,22 +190,12 @@ QString TLibraryNonIDMTLForm::AxisCaption() const {
 void TLibraryNonIDMTLForm::MPListSelectCell(int row) { CurveRowChosen(FCurves, row); }
 
 void TLibraryNonIDMTLForm::MPListDblClick() {
-  if (ChosenCurve(FCurves))
-    Button_MPCurveClick();
-  else if (Button_Add->isEnabled())
-    Button_AddClick();
+  CurveListDoubleClicked(FCurves, [this] { Button_MPCurveClick(); }, [this] { Button_AddClick(); });
 }
 
-void TLibraryNonIDMTLForm::Cbo_ConvIndChange(int index) {
-  CurveRecords().SetMode(index + 1);
-  ShowLogOffset(LogOffLabel, Ed_LogOff);
-  RefreshGraph();
-}
+void TLibraryNonIDMTLForm::Cbo_ConvIndChange(int index) { CurveUnitsChosen(index, LogOffLabel, Ed_LogOff); }
 
-void TLibraryNonIDMTLForm::Ed_LogOffExit() {
-  CurveRecords().SetScaleValue(CText(Ed_LogOff->text()));
-  RefreshGraph();
-}
+void TLibraryNonIDMTLForm::Ed_LogOffExit() { CurveLogOffsetSet(CText(Ed_LogOff->text())); }
 
 bool TLibraryNonIDMTLForm::Ed_kVExit() {
   if (!Ed_kV || EditMode == emView)

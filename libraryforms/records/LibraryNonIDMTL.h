@@ -66,7 +66,7 @@ protected:
   QVBoxLayout *PageLayout = nullptr;
 
 private:
-  void RefreshGraph();
+  void RefreshGraph() override;
   QString CurveTitle(double rating) const;
   QString AxisCaption() const;
   QString FManufacturerAtLoad;

@@ -1,8 +1,8 @@
 #include "libraryforms/records/LibraryProtectionDevices.h"
 
 #include "components/qvGrid.h"
-#include "elementforms/DBControls.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/DBControls.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
@@ -234,6 +234,25 @@ void TLibraryProtectionForm::CurveRowChosen(const TCurveListControls &curves, in
   curves.Delete->setEnabled(curve && EditMode != emView);
   curves.Edit->setEnabled(curve);
   curves.Add->setText(GetMessageText(5, 8017, curve ? 76 : 69));
+}
+
+void TLibraryProtectionForm::CurveListDoubleClicked(const TCurveListControls &curves, const std::function<void()> &edit,
+                                                    const std::function<void()> &add) {
+  if (ChosenCurve(curves))
+    edit();
+  else if (curves.Add->isEnabled())
+    add();
+}
+
+void TLibraryProtectionForm::CurveUnitsChosen(int index, QLabel *logOffsetLabel, QWidget *logOffsetEdit) {
+  CurveRecords().SetMode(index + 1);
+  ShowLogOffset(logOffsetLabel, logOffsetEdit);
+  RefreshGraph();
+}
+
+void TLibraryProtectionForm::CurveLogOffsetSet(double value) {
+  CurveRecords().SetScaleValue(value);
+  RefreshGraph();
 }
 
 bool TLibraryProtectionForm::DeleteChosenCurve(const TCurveListControls &curves) {

@@ -71,6 +71,15 @@ public:
   bool DeleteChosenCurve(const TCurveListControls &curves);
   // The log offset's label and edit are shown for logarithmic points only.
   void ShowLogOffset(QLabel *label, QWidget *edit);
+  // The curve list's own handlers. A double click edits the chosen curve, or adds one when Add
+  // is offered; a choice of units sets the curves' scale mode and shows the log offset's
+  // controls; a log offset sets the curves' scale. The graph is redrawn after each change.
+  void CurveListDoubleClicked(const TCurveListControls &curves, const std::function<void()> &edit,
+                              const std::function<void()> &add);
+  void CurveUnitsChosen(int index, QLabel *logOffsetLabel, QWidget *logOffsetEdit);
+  void CurveLogOffsetSet(double value);
+  // Redraws the kind's curve graph; none by default.
+  virtual void RefreshGraph() {}
 
 protected:
   // The kind's data page, placed after the first page.

@@ -1,6 +1,6 @@
 #include "libraryforms/records/LibrarySeriesElement.h"
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"

@@ -1,6 +1,6 @@
 #include "libraryforms/records/LibraryShunts.h"
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/MessageBoxes.h"
 #include "library/core/DosLibRecords.h"
 #include "foundation/MessageTable.h"
@@ -217,34 +217,17 @@ bool TLibraryShuntForm::ConvertDosLibRecord(const TDosKeyDescriptor &key, const 
                                             const TDosLibFile &, const QString &dosLibName) {
   if (!FillDosRow(record, 36, 32, "TLibraryShuntForm.FillLibRecords", "Error filling shunt data record"))
     return false;
-  try {
-    if (DosKeyExists(dosLibName, key) && CompareKeys(6, 0, *DosKeyData(), false, false)) {
-      DataTable().Cancel();
-      return true;
-    }
-    return AddKeyRecord(dosLibName, key, FDosShuntType) && AddDataRecord(key, 0, FDosShuntType);
-  } catch (const std::exception &e) {
-    CancelPendingRow(DataTable());
-    ShowAdviseIssueError(QStringLiteral("TLibraryShuntForm.ConvertDosLibRecord"),
-                         QStringLiteral("Error converting shunt library record"), MessageOf(e));
-    return false;
-  }
+  return ConvertGuarded("TLibraryShuntForm.ConvertDosLibRecord", "Error converting shunt library record", [&] {
+    return DosKeyUnchanged(dosLibName, key, 6, 0, false, false) || AddDosKey(dosLibName, key, FDosShuntType);
+  });
 }
 
 bool TLibraryShuntForm::ConvertDosDataRecord(const TDosBytes &record) {
   if (!FillDosRow(record, 32, 24, "TLibraryShuntForm.FillDatRecords", "Error filling shunt data record from element data"))
     return false;
-  try {
-    TDosKeyDescriptor key;
-    key.Name = QStringLiteral("Shunt001");
-    key.TypeCode = record.Int16(DosElementTypeOffset);
-    return AddKeyRecord(QString(), key, FDosShuntType) && AddDataRecord(key, 0, FDosShuntType);
-  } catch (const std::exception &e) {
-    CancelPendingRow(DataTable());
-    ShowAdviseIssueError(QStringLiteral("TLibraryShuntForm.ConvertDosDataRecord"),
-                         QStringLiteral("Error adding shunt data to library"), MessageOf(e));
-    return false;
-  }
+  return ConvertGuarded("TLibraryShuntForm.ConvertDosDataRecord", "Error adding shunt data to library", [&] {
+    return AddDosKey(QString(), DosElementKey(QStringLiteral("Shunt001"), record), FDosShuntType);
+  });
 }
 
 std::unique_ptr<TLibraryForm> MakeLibraryShuntForm(int, QWidget *owner) {

@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibraryShuntsTressal.h"
 
 #include "components/pictures/qvDialogs.h"
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"

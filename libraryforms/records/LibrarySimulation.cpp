@@ -2,8 +2,8 @@
 
 #include "blox/core/RecObj.h"
 #include "components/Collections.h"
-#include "elementforms/DBControls.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/DBControls.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/LibDBTables.h"

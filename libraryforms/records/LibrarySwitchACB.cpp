@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibrarySwitchACB.h"
 
 #include "components/qvComboBox.h"
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"

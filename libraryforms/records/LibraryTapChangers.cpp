@@ -1,6 +1,6 @@
 #include "libraryforms/records/LibraryTapChangers.h"
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "library/core/DosLibRecords.h"
@@ -217,23 +217,14 @@ bool TLibraryTapChangerForm::TapRecordExists() {
 bool TLibraryTapChangerForm::ConvertDosDataRecord(const TDosBytes &record) {
   if (!FillDatRecords(record))
     return false;
-  try {
-    TDosKeyDescriptor key;
-    key.Name = QStringLiteral("TapChange001");
-    key.TypeCode = record.Int16(DosElementTypeOffset);
+  return ConvertGuarded("TLibraryTapChangerForm.ConvertDosDataRecord", "Error filling library tap changer data record", [&] {
     if (TapRecordExists()) {
       DataTable().Cancel();
       return true;
     }
-    const int subClass = DataTable().FieldByName(QStringLiteral("SUBCLASS")).AsInteger();
-    return AddKeyRecord(QString(), key, subClass) && AddDataRecord(key, 0, subClass);
-  } catch (const std::exception &e) {
-    if (DataTable().State() == TDataSetState::dsInsert)
-      DataTable().Cancel();
-    ShowAdviseIssueError(QStringLiteral("TLibraryTapChangerForm.ConvertDosDataRecord"),
-                         QStringLiteral("Error filling library tap changer data record"), MessageOf(e));
-    return false;
-  }
+    return AddDosKey(QString(), DosElementKey(QStringLiteral("TapChange001"), record),
+                     DataTable().FieldByName(QStringLiteral("SUBCLASS")).AsInteger());
+  });
 }
 
 std::unique_ptr<TLibraryForm> MakeLibraryTapChangerForm(int, QWidget *owner) {

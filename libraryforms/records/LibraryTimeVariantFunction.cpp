@@ -1,6 +1,6 @@
 #include "libraryforms/records/LibraryTimeVariantFunction.h"
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "platform/base/Exception.h"

@@ -82,43 +82,20 @@ TDBSelectionForm::TDBSelectionForm(QWidget *parent) : QDialog(parent) {
                      "using the \"Delete Network / Study\" option available in the Database menu.")));
   Gb_DeleteMsg->hide();
 
-  Lab_Folder = new QLabel(this);
-  Lab_Folder->setObjectName(QStringLiteral("Lab_Folder"));
-  Lab_Folder->setTextFormat(Qt::PlainText);
-
-  Splitter1 = new QSplitter(this);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  Splitter1->setChildrenCollapsible(false);
-  Tree = new TKavroShellTreeView(Splitter1, Lab_Folder, false, true,
-                                 [this](const QString &path, bool special) { FolderSelected(path, special); });
+  But_NewFolder = NamedButton(this, "But_NewFolder", "New Folder");
+  const TFolderBrowser browser = AddFolderBrowser(
+      *this, {Gb_DbSel, Gb_DbName, Gb_DeleteMsg}, "Listview", {QStringLiteral("Existing Databases")},
+      [this](const QString &path, bool special) { FolderSelected(path, special); }, {But_NewFolder});
+  Lab_Folder = browser.FolderLabel;
+  Splitter1 = browser.Splitter;
+  Tree = browser.Tree;
+  Listview = browser.List;
+  LoadButton = browser.Ok;
+  CancelButton = browser.Cancel;
+  FormStatePersist1 = browser.State;
   Tree->setMinimumWidth(150);
   Tree->OnFolderRefused = [this](const QString &) { SetFolder(QString(), false); };
-  Listview = new QTreeWidget(Splitter1);
-  Listview->setObjectName(QStringLiteral("Listview"));
-  Listview->setMinimumWidth(150);
-  Listview->setRootIsDecorated(false);
-  Listview->setHeaderLabels({QStringLiteral("Existing Databases")});
   Listview->header()->setStretchLastSection(true);
-  Splitter1->addWidget(Tree);
-  Splitter1->addWidget(Listview);
-
-  But_NewFolder = NamedButton(this, "But_NewFolder", "New Folder");
-  LoadButton = NamedButton(this, "LoadButton", "OK");
-  LoadButton->setDefault(true);
-  CancelButton = NamedButton(this, "CancelButton", "Cancel");
-  auto *buttons = new QHBoxLayout;
-  buttons->addWidget(But_NewFolder);
-  buttons->addStretch();
-  buttons->addWidget(LoadButton);
-  buttons->addWidget(CancelButton);
-
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(Gb_DbSel);
-  layout->addWidget(Gb_DbName);
-  layout->addWidget(Gb_DeleteMsg);
-  layout->addWidget(Lab_Folder);
-  layout->addWidget(Splitter1, 1);
-  layout->addLayout(buttons);
 
   connect(SelRadioButton, &QRadioButton::clicked, this, [this] { SelRadioButtonClick(); });
   connect(NewRadioButton, &QRadioButton::clicked, this, [this] { SelRadioButtonClick(); });
@@ -128,14 +105,11 @@ TDBSelectionForm::TDBSelectionForm(QWidget *parent) : QDialog(parent) {
       LoadButtonClick();
   });
   connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(But_NewFolder, &QPushButton::clicked, this, [this] {
     TFrm_FolderName name(this, Tree->SelectedPath());
     if (name.exec() == QDialog::Accepted)
       Tree->SelectFolder(AddTrailingBackslash(Tree->SelectedPath()) + name.FolderName());
   });
-
-  FormStatePersist1 = PersistWithTreeWidth(*this, *Splitter1, *Tree);
 }
 
 TDBSelectionForm::~TDBSelectionForm() = default;

@@ -36,43 +36,22 @@ TDBandLibSelectionForm::TDBandLibSelectionForm(QWidget *parent) : QDialog(parent
   auto *nameRow = new QHBoxLayout(GroupBox1);
   nameRow->addWidget(Label2);
   nameRow->addWidget(NameEdit, 1);
-  Lab_Folder = new QLabel(this);
-  Lab_Folder->setObjectName(QStringLiteral("Lab_Folder"));
-  Lab_Folder->setTextFormat(Qt::PlainText);
-  Splitter1 = new QSplitter(this);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  Splitter1->setChildrenCollapsible(false);
-  Tree = new TKavroShellTreeView(Splitter1, Lab_Folder, false, true,
-                                 [this](const QString &path, bool special) { FolderSelected(path, !special); });
+  const TFolderBrowser browser =
+      AddFolderBrowser(*this, {GroupBox1}, "ListView", {QStringLiteral("Name"), QStringLiteral("Type")},
+                       [this](const QString &path, bool special) { FolderSelected(path, !special); });
+  Lab_Folder = browser.FolderLabel;
+  Splitter1 = browser.Splitter;
+  Tree = browser.Tree;
+  ListView = browser.List;
+  LoadButton = browser.Ok;
+  CancelButton = browser.Cancel;
+  FormStatePersist1 = browser.State;
   Tree->SetAllowReadOnlyFolders(false);
   Tree->SetAllowNewFolder(true);
   Tree->SetPopupMenuEnabled(true);
-  Tree->OnFolderRefused = [this](const QString &) {
-    FolderSelected(QString(), false);
-  };
-  ListView = new QTreeWidget(Splitter1);
-  ListView->setObjectName(QStringLiteral("ListView"));
-  ListView->setMinimumWidth(150);
-  ListView->setRootIsDecorated(false);
-  ListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
-  Splitter1->addWidget(Tree);
-  Splitter1->addWidget(ListView);
-  LoadButton = NamedButton(this, "LoadButton", "OK");
-  LoadButton->setDefault(true);
+  Tree->OnFolderRefused = [this](const QString &) { FolderSelected(QString(), false); };
   LoadButton->setEnabled(false);
-  CancelButton = NamedButton(this, "CancelButton", "Cancel");
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(LoadButton);
-  buttons->addWidget(CancelButton);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(GroupBox1);
-  layout->addWidget(Lab_Folder);
-  layout->addWidget(Splitter1, 1);
-  layout->addLayout(buttons);
   connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  FormStatePersist1 = PersistWithTreeWidth(*this, *Splitter1, *Tree);
 }
 
 TDBandLibSelectionForm::~TDBandLibSelectionForm() = default;

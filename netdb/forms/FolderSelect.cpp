@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,6 +107,47 @@ TFormStatePersist *PersistWithTreeWidth(QDialog &form, QSplitter &splitter, QWid
   };
   state->Loaded();
   return state;
+}
+
+TFolderBrowser AddFolderBrowser(QDialog &form, std::initializer_list<QWidget *> boxes, const char *listName,
+                                const QStringList &headers,
+                                std::function<void(const QString &path, bool special)> folderChosen,
+                                std::initializer_list<QWidget *> leftButtons) {
+  TFolderBrowser browser;
+  browser.FolderLabel = new QLabel(&form);
+  browser.FolderLabel->setObjectName(QStringLiteral("Lab_Folder"));
+  browser.FolderLabel->setTextFormat(Qt::PlainText);
+  browser.Splitter = new QSplitter(&form);
+  browser.Splitter->setObjectName(QStringLiteral("Splitter1"));
+  browser.Splitter->setChildrenCollapsible(false);
+  browser.Tree = new TKavroShellTreeView(browser.Splitter, browser.FolderLabel, false, true, std::move(folderChosen));
+  browser.List = new QTreeWidget(browser.Splitter);
+  browser.List->setObjectName(QLatin1String(listName));
+  browser.List->setMinimumWidth(150);
+  browser.List->setRootIsDecorated(false);
+  browser.List->setHeaderLabels(headers);
+  browser.Splitter->addWidget(browser.Tree);
+  browser.Splitter->addWidget(browser.List);
+
+  browser.Ok = NamedButton(&form, "LoadButton", "OK");
+  browser.Ok->setDefault(true);
+  browser.Cancel = NamedButton(&form, "CancelButton", "Cancel");
+  auto *buttons = new QHBoxLayout;
+  for (QWidget *button : leftButtons)
+    buttons->addWidget(button);
+  buttons->addStretch();
+  buttons->addWidget(browser.Ok);
+  buttons->addWidget(browser.Cancel);
+
+  auto *layout = new QVBoxLayout(&form);
+  for (QWidget *box : boxes)
+    layout->addWidget(box);
+  layout->addWidget(browser.FolderLabel);
+  layout->addWidget(browser.Splitter, 1);
+  layout->addLayout(buttons);
+  QObject::connect(browser.Cancel, &QPushButton::clicked, &form, &QDialog::reject);
+  browser.State = PersistWithTreeWidth(form, *browser.Splitter, *browser.Tree);
+  return browser;
 }
 
 TZipForm::TZipForm(QWidget *parent) : QDialog(parent) {

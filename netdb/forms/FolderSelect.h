@@ -2,14 +2,17 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QTreeWidget;
 class QWidget;
 class TFormStatePersist;
 class TKavroShellTreeView;
@@ -51,6 +54,25 @@ std::function<QString(const TFolderRequest &)> &FolderChooser();
 // The form-state component of a form with a folder tree beside a list: the form's size and
 // place, and the tree's width as the extra value "TreeViewWidth".
 TFormStatePersist *PersistWithTreeWidth(QDialog &form, QSplitter &splitter, QWidget &tree);
+
+// The lower part of a database chooser: the chosen folder's label, the folder tree beside a
+// list of what the folder holds, and a row of buttons ending in OK (the default) and Cancel
+// (which rejects). It is laid out below the form's own boxes, with the buttons given at the
+// row's left, and the tree's width is kept with the form's state. The tree tells each folder
+// chosen (special: one the suite does not store in) to folderChosen.
+struct TFolderBrowser {
+  QLabel *FolderLabel = nullptr;
+  QSplitter *Splitter = nullptr;
+  TKavroShellTreeView *Tree = nullptr;
+  QTreeWidget *List = nullptr;
+  QPushButton *Ok = nullptr;
+  QPushButton *Cancel = nullptr;
+  TFormStatePersist *State = nullptr;
+};
+TFolderBrowser AddFolderBrowser(QDialog &form, std::initializer_list<QWidget *> boxes, const char *listName,
+                                const QStringList &headers,
+                                std::function<void(const QString &path, bool special)> folderChosen,
+                                std::initializer_list<QWidget *> leftButtons = {});
 
 // Asks for the folder and file name of an archive, and whether to delete what was zipped.
 class TZipForm : public QDialog {

@@ -1,5 +1,5 @@
 #include "elementforms/ElementSwitch1.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "elementforms/controls/GroupComboBox.h"
 #include "netdb/SaveClients.h"
 #include "netdb/WorkingSet.h"

@@ -1,4 +1,4 @@
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "tests/support/DiagramWindowFixture.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "netdb/WorkingSet.h"
 #include "shell/Startup.h"
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/Calvisk.h"
 #include "foundation/AppInstanceControl.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/MessageBoxes.h"

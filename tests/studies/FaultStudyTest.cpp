@@ -1,7 +1,7 @@
 #include "studies/FaultStudy.h"
 #include "studies/IEC909Study.h"
 
-#include "engines/calvisk/CalcWindow.h"
+#include "components/calvisk/CalcWindow.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "library/core/LibraryTables.h"

@@ -1,7 +1,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "studies/Frm_StudyMain.h"
 
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/Calvisk.h"
 #include "foundation/MessageTable.h"
 #include "netdb/SaveClients.h"
 #include "platform/base/Folders.h"

@@ -1,6 +1,6 @@
 #include "studies/IEC909Study.h"
 
-#include "engines/calvisk/CalcWindow.h"
+#include "components/calvisk/CalcWindow.h"
 #include "foundation/ElementTypes.h"
 #include "platform/base/Folders.h"
 #include "tests/support/RecordedMessageBoxes.h"

@@ -14,7 +14,7 @@
 #include "tests/support/HeldReadLock.h"
 #include "tests/support/StudyFormFixture.h"
 
-#include "engines/calvisk/CalcWindow.h"
+#include "components/calvisk/CalcWindow.h"
 #include "platform/base/Folders.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 #include "platform/tables/Field.h"
 #include "tests/support/RecordedMessageBoxes.h"
 

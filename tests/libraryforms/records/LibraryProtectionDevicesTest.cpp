@@ -1,7 +1,7 @@
 #include "libraryforms/records/LibraryProtectionDevices.h"
 
 #include "components/qvGrid.h"
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 #include "library/core/DosLibRecords.h"
 #include "protection/models/MPCurveForm.h"
 #include "protection/models/core/CurveRecords.h"

@@ -1,4 +1,4 @@
-#include "engines/calvisk/CalcWindow.h"
+#include "components/calvisk/CalcWindow.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/ToolIcons.h"
+#include "components/ToolIcons.h"
 
 #include <QFile>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "engines/plimsor/Plimsor.h"
+#include "components/plimsor/Plimsor.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "foundation/NetworkDatabaseCheck.h"
+#include "network/NetworkDatabaseCheck.h"
 
 #include "foundation/DbCheckReport.h"
 #include "foundation/ElementTypes.h"

@@ -1,6 +1,6 @@
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/Calvisk.h"
 
-#include "engines/calvisk/CalcWindow.h"
+#include "components/calvisk/CalcWindow.h"
 #include "platform/base/CodePage.h"
 
 #include <cstring>

@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QFrame;
 class QIcon;
 class QToolButton;
-class TMainAppWin;
 class TManualInterface;
 
 // The small bar at the top of a data form: the main window's converters and calculator,
@@ -65,8 +65,14 @@ private:
   std::unique_ptr<TManualInterface> FManual;
 };
 
-// The program's main window among the top-level windows; none in a program without one.
-TMainAppWin *MainAppWindow();
+// The main window's commands that the bar's buttons take over: a command's action by its name
+// (none when there is no main window or no such command) and its run. The program's shell
+// installs them; without them those buttons show their own pictures and do nothing.
+struct TMainCommands {
+  std::function<QAction *(const QString &name)> Command;
+  std::function<void(const QString &name)> Run;
+};
+void SetMainCommands(TMainCommands commands);
 
 // Where the help topics of the installation are: one HTML page a topic.
 QString HelpTopicFile(const QString &topic);

@@ -1,4 +1,4 @@
-#include "elementforms/FrmToolbar.h"
+#include "components/dataforms/FrmToolbar.h"
 
 #include "components/reports/FrmPrinter.h"
 #include "components/viewers/Frm_HTMLViewer.h"
@@ -6,8 +6,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/QelAppRegistry.h"
 #include "platform/base/Exception.h"
-#include "shell/MainAppWin.h"
-#include "shell/ToolIcons.h"
+#include "components/ToolIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,12 +23,18 @@ constexpr int ToolbarGap = 3;
 
 } // namespace
 
-TMainAppWin *MainAppWindow() {
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *main = dynamic_cast<TMainAppWin *>(w))
-      return main;
-  return nullptr;
+namespace {
+
+TMainCommands &MainCommands() {
+  static TMainCommands commands;
+  return commands;
 }
+
+QAction *MainCommand(const QString &name) { return MainCommands().Command ? MainCommands().Command(name) : nullptr; }
+
+} // namespace
+
+void SetMainCommands(TMainCommands commands) { MainCommands() = std::move(commands); }
 
 QString HelpTopicFile(const QString &topic) {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + topic + QStringLiteral(".htm");
@@ -84,11 +89,9 @@ TFrm_Toolbar::TFrm_Toolbar(QWidget *hostPanel, THandler pdfHandler, THandler pre
       {SBut_ConvUnits, "Miscel Units"},  {Sbut_MsCalc, "calculator"}};
   for (const auto &[button, command] : takeOver)
     TakeMainCommand(button, QLatin1String(command));
-  if (TMainAppWin *main = MainAppWindow()) {
-    for (const auto &[button, command] : {std::pair{SBut_Print, "SBut_Print"}, {SBut_Help, "SBut_Help"}, {SBut_Manual, "Manuals"}})
-      if (QAction *action = main->Command(QLatin1String(command)))
-        button->setIcon(action->icon());
-  }
+  for (const auto &[button, command] : {std::pair{SBut_Print, "SBut_Print"}, {SBut_Help, "SBut_Help"}, {SBut_Manual, "Manuals"}})
+    if (QAction *action = MainCommand(QLatin1String(command)))
+      button->setIcon(action->icon());
   // A button whose command brought no picture shows its own.
   const std::pair<QToolButton *, const char *> ownPictures[] = {
       {SBut_ConvCurrentBase, "convcurrent"}, {SBut_ConvImpedance, "convimpedance"},
@@ -135,12 +138,11 @@ QFrame *TFrm_Toolbar::MakeSeparator(const char *name) {
 }
 
 void TFrm_Toolbar::TakeMainCommand(QToolButton *button, const QString &command) {
-  if (TMainAppWin *main = MainAppWindow())
-    if (QAction *action = main->Command(command))
-      button->setIcon(action->icon());
+  if (QAction *action = MainCommand(command))
+    button->setIcon(action->icon());
   connect(button, &QToolButton::clicked, this, [command] {
-    if (TMainAppWin *main = MainAppWindow())
-      main->RunCommand(command);
+    if (MainCommands().Run)
+      MainCommands().Run(command);
   });
 }
 

@@ -1,4 +1,4 @@
-#include "elementforms/DBControls.h"
+#include "components/dataforms/DBControls.h"
 
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"

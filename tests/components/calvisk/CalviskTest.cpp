@@ -1,5 +1,5 @@
-#include "engines/calvisk/CalcWindow.h"
-#include "engines/calvisk/Calvisk.h"
+#include "components/calvisk/CalcWindow.h"
+#include "components/calvisk/Calvisk.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "foundation/NetworkDatabaseCheck.h"
+#include "network/NetworkDatabaseCheck.h"
 
 #include "foundation/MessageTable.h"
 #include "foundation/ProtCheck.h"
