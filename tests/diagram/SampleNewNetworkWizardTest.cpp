@@ -28,6 +28,21 @@
 
 namespace {
 
+// Walks the wizard through its pages: network "Westgate", data state "Base", the library it
+// offers and the database choice; the summary is its last page.
+void FinishWizard(TFrm_NewNetworkWizard &wizard, int option) {
+  wizard.Ed_NetworkName->SetText("Westgate");
+  wizard.But_NextClick();
+  wizard.Ed_DataStateName->SetText("Base");
+  wizard.But_NextClick();
+  wizard.But_SelectLibClick();
+  wizard.But_NextClick();
+  wizard.Rb_DBOption[option]->setChecked(true);
+  wizard.But_NextClick();
+  ASSERT_EQ(wizard.PCon_Wizard->currentIndex(), TFrm_NewNetworkWizard::wpSummary);
+  wizard.But_NextClick();
+}
+
 struct TWizardCase {
   int Option;
   const char *Database; // current afterwards
@@ -67,16 +82,7 @@ TEST_P(SampleNewNetworkWizardTest, FinishMakesTheNetworkInTheChosenDatabase) {
     TModalDialogAnswerer answerer([&](QDialog &dialog) {
       seen << dialog.objectName();
       if (auto *wizard = dynamic_cast<TFrm_NewNetworkWizard *>(&dialog)) {
-        wizard->Ed_NetworkName->SetText("Westgate");
-        wizard->But_NextClick();
-        wizard->Ed_DataStateName->SetText("Base");
-        wizard->But_NextClick();
-        wizard->But_SelectLibClick();
-        wizard->But_NextClick();
-        wizard->Rb_DBOption[c.Option]->setChecked(true);
-        wizard->But_NextClick();
-        ASSERT_EQ(wizard->PCon_Wizard->currentIndex(), TFrm_NewNetworkWizard::wpSummary);
-        wizard->But_NextClick();
+        FinishWizard(*wizard, c.Option);
       } else if (auto *library = dynamic_cast<TLibSelectionForm *>(&dialog)) {
         // It starts on the library of the database's first network.
         EXPECT_EQ(library->NameEdit->text(), "SampleLib");
@@ -144,15 +150,7 @@ TEST_F(SampleNewNetworkSaveKeyTest, CtrlSInTheNewNetworksWindowSavesItAsFileSave
   {
     TModalDialogAnswerer answerer([](QDialog &dialog) {
       if (auto *wizard = dynamic_cast<TFrm_NewNetworkWizard *>(&dialog)) {
-        wizard->Ed_NetworkName->SetText("Westgate");
-        wizard->But_NextClick();
-        wizard->Ed_DataStateName->SetText("Base");
-        wizard->But_NextClick();
-        wizard->But_SelectLibClick();
-        wizard->But_NextClick();
-        wizard->Rb_DBOption[0]->setChecked(true);
-        wizard->But_NextClick();
-        wizard->But_NextClick();
+        FinishWizard(*wizard, 0);
       } else if (auto *library = dynamic_cast<TLibSelectionForm *>(&dialog)) {
         library->LoadButton->click();
       }

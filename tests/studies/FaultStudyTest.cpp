@@ -330,6 +330,18 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return succeeded;
   }
+  // Runs stored study 1 again, unchanged, and tells whether it succeeded.
+  bool RunStoredStudyAgain() {
+    TFaultStudyForm *form = OpenForm(1);
+    EXPECT_NE(form, nullptr);
+    if (!form)
+      return false;
+    QPointer<TFaultStudyForm> guard(form);
+    form->Button_RunClick();
+    const bool succeeded = guard && guard->RunSucceeded();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return succeeded;
+  }
   QString SummaryValue(const char *column) {
     TTable sr(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SR, Net, State));
     sr.Open();
@@ -382,12 +394,7 @@ TEST_F(FaultStudyRunTest, AFailureAnywhereKeepsTheEarlierResults) {
     Engine.Run->Calls.clear();
     Boxes.Clear();
     // The run is study 1 again: the stored set-up is loaded, unchanged, and run anew.
-    TFaultStudyForm *form = OpenForm(1);
-    ASSERT_NE(form, nullptr);
-    QPointer<TFaultStudyForm> guard(form);
-    form->Button_RunClick();
-    EXPECT_FALSE(guard && guard->RunSucceeded());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(RunStoredStudyAgain());
     EXPECT_EQ(Rows("ER") + Rows("SR"), before);
     EXPECT_EQ(Engine.Run->Calls.last(), QStringLiteral("CalculationCleanUp"));
     EXPECT_FALSE(Boxes.Texts().empty());
@@ -418,12 +425,7 @@ TEST_F(FaultStudyRunTest, EachResultRoutineTellsAFailureInItsOwnWords) {
     Engine.Run->FailingEntry = c.Raises ? QString() : QLatin1String(c.Entry);
     Engine.Run->RaisingEntry = c.Raises ? QLatin1String(c.Entry) : QString();
     Boxes.Clear();
-    TFaultStudyForm *form = OpenForm(1);
-    ASSERT_NE(form, nullptr);
-    QPointer<TFaultStudyForm> guard(form);
-    form->Button_RunClick();
-    EXPECT_FALSE(guard && guard->RunSucceeded());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(RunStoredStudyAgain());
     ASSERT_FALSE(Boxes.Texts().empty());
     EXPECT_EQ(Boxes.Texts().front(), c.Text);
   }
@@ -439,12 +441,7 @@ TEST_F(FaultStudyRunTest, EngineFilesOutsideThePrivateFolderOrThroughALinkAreRef
   for (const QString &name : {outside, link}) {
     SCOPED_TRACE(name.toStdString());
     Engine.Run->Listing = name;
-    TFaultStudyForm *form = OpenForm(1);
-    ASSERT_NE(form, nullptr);
-    QPointer<TFaultStudyForm> guard(form);
-    form->Button_RunClick();
-    EXPECT_FALSE(guard && guard->RunSucceeded());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(RunStoredStudyAgain());
     EXPECT_EQ(Rows("ER") + Rows("SR"), before);
   }
 }
