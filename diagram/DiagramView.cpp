@@ -2,6 +2,7 @@
 
 #include "foundation/ElementTypes.h"
 #include "network/core/HotspotCollection.h"
+#include "shell/MainAppWin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,11 +116,8 @@ bool ModeRefusesClose(int mode) { return (mode >= 1 && mode <= 8) || mode == 11 
 QRect DiagramWindowPlacement(const TWinRect &stored, const QRect &mainWindow, int slot, const QRect &desktop,
                              const QMargins &frame) {
   QRect r(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1));
-  if (stored.Right == 0 || stored.Bottom == 0) {
-    const int left = mainWindow.left() + 16 * (slot - 1);
-    const int top = mainWindow.top() + mainWindow.height() + 24 * (slot - 1);
-    r = QRect(left, top, mainWindow.left() + mainWindow.width() - left, desktop.height() - 24 - top).marginsRemoved(frame);
-  }
+  if (stored.Right == 0 || stored.Bottom == 0)
+    r = CascadePlacement(mainWindow, slot, desktop.height()).marginsRemoved(frame);
   return KeepOnDesktop(r, desktop);
 }
 
