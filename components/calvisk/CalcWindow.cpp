@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,7 +27,11 @@ namespace {
 class TCalcMessages : public QAbstractListModel
 {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    explicit TCalcMessages(QListView *view)
+        : QAbstractListModel(view)
+        , FView(view)
+    {
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(FTexts.size()); }
 
@@ -42,17 +48,59 @@ public:
         beginInsertRows({}, row, row);
         FTexts.push_back(text);
         endInsertRows();
+        const int width = FView->fontMetrics().horizontalAdvance(text);
+        if (width > FWidest) {
+            FWidest = width;
+            FWidestRow = row;
+            FWider = true;
+        }
     }
+
+    // The list draws every row at the size of its first; the widest message decides the width.
+    int WidestRow() const { return FWidestRow; }
+
+    // Whether a message wider than all before came since the last call.
+    bool TakeWider() { return std::exchange(FWider, false); }
 
     void Clear()
     {
         beginResetModel();
         FTexts.clear();
+        FWidest = 0;
+        FWidestRow = 0;
+        FWider = false;
         endResetModel();
     }
 
 private:
+    QListView *FView;
     std::vector<QString> FTexts;
+    int FWidest = 0;
+    int FWidestRow = 0;
+    bool FWider = false;
+};
+
+// Rows as wide as the widest message, so a long one is read whole by scrolling sideways
+// rather than cut short with an ellipsis. The list asks the size of its first row only.
+class TCalcMessageDelegate : public QStyledItemDelegate
+{
+public:
+    TCalcMessageDelegate(TCalcMessages *messages, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , FMessages(messages)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int widest = FMessages->WidestRow();
+        if (index.row() == widest || widest >= FMessages->rowCount())
+            return QStyledItemDelegate::sizeHint(option, index);
+        return QStyledItemDelegate::sizeHint(option, FMessages->index(widest, 0));
+    }
+
+private:
+    TCalcMessages *FMessages;
 };
 
 // How long the list may go without showing the newest message while a run keeps adding them.
@@ -91,6 +139,7 @@ public:
         FMessages->setEditTriggers(QAbstractItemView::NoEditTriggers);
         FMessageTexts = new TCalcMessages(FMessages);
         FMessages->setModel(FMessageTexts);
+        FMessages->setItemDelegate(new TCalcMessageDelegate(FMessageTexts, FMessages));
         FShowLastMessage.setSingleShot(true);
         QObject::connect(&FShowLastMessage, &QTimer::timeout, this, [this] { ShowLastMessage(false); });
         FClose = new QPushButton(QStringLiteral("Close"), this);
@@ -218,6 +267,8 @@ protected:
 private:
     void ShowLastMessage(bool now)
     {
+        if (FMessageTexts->TakeWider())
+            FMessages->doItemsLayout();
         FMessages->scrollToBottom();
         if (now)
             FMessages->repaint();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QAbstractItemModel>
 #include <QListView>
+#include <QScrollBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
@@ -199,4 +200,29 @@ TEST_F(CalviskTest, EscapeClosesTheWindowOnceTheRunAllowsIt)
     EnableCloseButton(&enabled);
     QApplication::sendEvent(window, &escape);
     EXPECT_EQ(Status(), 1);
+}
+
+// A message longer than the list is wide is read whole by scrolling sideways, never cut short
+// with an ellipsis, whether it comes first, among short ones or after the list was shown.
+TEST_F(CalviskTest, ALongMessageIsShownWholeNotCutShort)
+{
+    const QString longText = "Powers: a branch end, winding, shunt or induction machine states what it takes from its "
+                             "busbar; a generator or infeed what it gives, so the sums balance at every busbar";
+    for (int longAt : {0, 1, 3}) {
+        SCOPED_TRACE(longAt);
+        ShowCalcWindow();
+        QListView *list = Part<QListView>("List_Messages");
+        ASSERT_TRUE(list);
+        list->parentWidget()->resize(480, 320);
+        for (int i = 0; i < 4; ++i) {
+            PutMessage(i == longAt ? longText.toLatin1().constData() : "Load flow");
+            QApplication::processEvents();
+        }
+        const QModelIndex index = list->model()->index(longAt, 0);
+        ASSERT_EQ(index.data().toString(), longText);
+        EXPECT_GE(list->visualRect(index).width(), list->fontMetrics().horizontalAdvance(longText))
+            << "the row is as wide as its text";
+        EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways to the rest";
+        CloseCalcWindow();
+    }
 }
