@@ -375,20 +375,38 @@ void TArcFlashFault::Calculate() {
   bool governs = true;
   SetIncidentEnergy(IncidentEnergyAt(FWorkingDistance.Mm, governs));
   FFullArcingGoverns = governs;
-  const QString jUnit = GetArcFlashCommonMessage(1, 14);
-  const QString calUnit = GetArcFlashCommonMessage(1, 15);
   for (int k = 0; k < 5; ++k) {
     TArcFlashHRCWorkingDistance &level = FLevels.GetItem(k);
     level.Index = k;
     level.Joules = HazardLevelEnergies[k];
     level.Calories = level.Joules * JoulesToCalories;
+    level.Mm = DistanceForEnergy(level.Joules);
+    level.Inches = IsMissing(level.Mm) ? MissingRealValue : ConvertMmInches(true, level.Mm);
+  }
+  FLevelsCalculated = FLevelTextsDue = true;
+  FBoundaryEnergy = FOwner.BoundaryEnergy().Joules;
+  FArcFlashBoundary = DistanceFromMm(BoundaryFormat, DistanceForEnergy(FBoundaryEnergy));
+  SetCategory();
+  SetPPEDescription();
+  SetDisplayUnits(FDisplayImperial);
+}
+
+const TArcFlashHRCWorkingDistances &TArcFlashFault::Levels() const {
+  if (FLevelTextsDue)
+    WriteLevelTexts();
+  return FLevels;
+}
+
+void TArcFlashFault::WriteLevelTexts() const {
+  const QString jUnit = GetArcFlashCommonMessage(1, 14);
+  const QString calUnit = GetArcFlashCommonMessage(1, 15);
+  for (int k = 0; k < 5; ++k) {
+    TArcFlashHRCWorkingDistance &level = FLevels.GetItem(k);
     level.JText = ArcFlashFixedText(level.Joules, 2);
     level.JTextUnit = level.JText + QLatin1Char(' ') + jUnit;
     level.CalText = ArcFlashFixedText(level.Calories, 2);
     level.CalTextUnit = level.CalText + QLatin1Char(' ') + calUnit;
-    level.Mm = DistanceForEnergy(level.Joules);
     const bool missing = IsMissing(level.Mm);
-    level.Inches = missing ? MissingRealValue : ConvertMmInches(true, level.Mm);
     level.MmText = missing ? NotCleared : ArcFlashFixedText(level.Mm, 1);
     level.InchText = missing ? NotCleared : ArcFlashFixedText(level.Inches, 2);
     level.Label = GetArcFlashCommonMessage(1, 23) + QLatin1Char(' ') + QString::number(k);
@@ -400,12 +418,12 @@ void TArcFlashFault::Calculate() {
         missing ? NotClearedLong : level.Label + QStringLiteral(" (") + level.JTextUnit + QStringLiteral("): ") + mm;
     level.DetailedImperial =
         missing ? NotClearedLong : level.Label + QStringLiteral(" (") + level.CalTextUnit + QStringLiteral("): ") + inches;
+    level.DisplayEnergy = FDisplayImperial ? TArcFlashDisplayValue{level.Calories, level.CalText, level.CalTextUnit}
+                                           : TArcFlashDisplayValue{level.Joules, level.JText, level.JTextUnit};
+    level.DisplayDistance = FDisplayImperial ? TArcFlashDisplayValue{level.Inches, level.InchText, level.InchText}
+                                             : TArcFlashDisplayValue{level.Mm, level.MmText, level.MmText};
   }
-  FBoundaryEnergy = FOwner.BoundaryEnergy().Joules;
-  FArcFlashBoundary = DistanceFromMm(BoundaryFormat, DistanceForEnergy(FBoundaryEnergy));
-  SetCategory();
-  SetPPEDescription();
-  SetDisplayUnits(FDisplayImperial);
+  FLevelTextsDue = false;
 }
 
 void TArcFlashFault::SetCategory() {
@@ -454,13 +472,7 @@ void TArcFlashFault::SetDisplayUnits(bool AImperial) {
       AImperial ? TArcFlashDisplayValue{FIncidentEnergy.Calories, FIncidentEnergy.CalText, FIncidentEnergy.CalTextUnit}
                 : TArcFlashDisplayValue{FIncidentEnergy.Joules, FIncidentEnergy.JText, FIncidentEnergy.JTextUnit};
   FDisplayCategoryEnergy = AImperial ? FCategoryCalText : FCategoryJText;
-  for (int k = 0; k < 5; ++k) {
-    TArcFlashHRCWorkingDistance &level = FLevels.GetItem(k);
-    level.DisplayEnergy = AImperial ? TArcFlashDisplayValue{level.Calories, level.CalText, level.CalTextUnit}
-                                    : TArcFlashDisplayValue{level.Joules, level.JText, level.JTextUnit};
-    level.DisplayDistance = AImperial ? TArcFlashDisplayValue{level.Inches, level.InchText, level.InchText}
-                                      : TArcFlashDisplayValue{level.Mm, level.MmText, level.MmText};
-  }
+  FLevelTextsDue = FLevelsCalculated;
   if (FDisplayCategoryEnergy == NotApplicable) {
     FMinimumArcRatingText = FMinimumArcRatingCombined = NotApplicable;
     return;

@@ -154,7 +154,9 @@ public:
   const QString &MinimumArcRatingText() const { return FMinimumArcRatingText; }
   const QString &MinimumArcRatingCombined() const { return FMinimumArcRatingCombined; }
   const QString &PPEDescription() const { return FPPEDescription; }
-  const TArcFlashHRCWorkingDistances &Levels() const { return FLevels; }
+  // The categories' working distances; their texts are written at the first read after a
+  // calculation or a change of units, since most lists never show them.
+  const TArcFlashHRCWorkingDistances &Levels() const;
   const TArcFlashDistance &LimitedMoveable() const { return FLimitedMoveable; }
   const TArcFlashDistance &LimitedFixed() const { return FLimitedFixed; }
   const TArcFlashDistance &Limited() const { return FLimited; }
@@ -190,6 +192,7 @@ private:
   // The case whose energy governs: the 100 % arcing case, or the reduced one of a
   // low-voltage fault when it gives more.
   const TArcFlashProtResult &GoverningCase() const;
+  void WriteLevelTexts() const;
 
   TArcFlashFaultColl &FOwner;
   QString FBusbarID, FDescription;
@@ -217,7 +220,9 @@ private:
   QChar FCategory = QLatin1Char('X');
   QString FCategoryText, FCategoryJText, FCategoryCalText;
   QString FMinimumArcRatingText, FMinimumArcRatingCombined, FPPEDescription;
-  TArcFlashHRCWorkingDistances FLevels;
+  mutable TArcFlashHRCWorkingDistances FLevels;
+  bool FLevelsCalculated = false;
+  mutable bool FLevelTextsDue = false;
   TArcFlashDistance FLimitedMoveable{}, FLimitedFixed{}, FLimited{}, FRestricted{}, FProhibited{};
   QString FLimitedMmExplained, FLimitedInchExplained;
   bool FDisplayImperial = false;

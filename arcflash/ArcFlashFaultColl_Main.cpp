@@ -8,6 +8,7 @@
 #include "foundation/Utils.h"
 #include "network/StudyData.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/SqlValue.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QtEndian>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -51,29 +53,22 @@ void ShowStatus(QLabel *status, const QString &text) {
 
 TArcFlashFault_Main::TArcFlashFault_Main(TArcFlashFaultColl_Main &AOwner, int32_t ASeqNo)
     : TArcFlashFault(AOwner), FMainOwner(AOwner), FSeqNo(ASeqNo) {
-  TTable_ED &ed = AOwner.ElementData();
-  ed.LocateElement(BusbarTypeCode, ASeqNo);
-  FFound = ed.ElementFound();
+  TArcFlashBusbarRow row;
+  FFound = AOwner.ReadBusbarRow(ASeqNo, row);
   if (!FFound)
     return;
-  const int type = ed.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
-  SetParameters(ed.GetElementName(), ed.GetDescription(), type, ed.FieldByName(QStringLiteral("INTVAL2")).AsInteger(),
-                ed.FieldByName(QStringLiteral("REALVAL1")).AsFloat(),
-                ed.FieldByName(QStringLiteral("REALVAL6")).IsNull() ? MissingRealValue
-                                                                     : ed.FieldByName(QStringLiteral("REALVAL6")).AsFloat(),
-                ed.FieldByName(QStringLiteral("REALVAL5")).AsFloat());
+  SetParameters(row.Name, row.Description, row.EquipmentType, row.LimitedApproachOption, row.RatedKV, row.GapMm,
+                row.WorkingDistanceMm);
   SetGroundingFromLoadflow();
-  SetEquipmentTypeTexts(AOwner.EquipmentTypeText(type));
+  SetEquipmentTypeTexts(AOwner.EquipmentTypeText(row.EquipmentType));
 }
 
 void TArcFlashFault_Main::SetGroundingFromLoadflow() {
-  TTable_ER &er = FMainOwner.LoadflowResults();
-  er.LocateElement(BusbarTypeCode, FSeqNo, 0);
-  if (!er.ElementFound()) {
+  double singlePhaseKA = 0;
+  if (!FMainOwner.ReadSinglePhaseKA(FSeqNo, singlePhaseKA)) {
     SetGrounding(NoGrounding);
     return;
   }
-  const double singlePhaseKA = er.FieldByName(QStringLiteral("REALVAL13")).AsFloat();
   SetGrounding(FMainOwner.GroundingThresholds().GroundingForVoltage(singlePhaseKA, RatedKV()));
 }
 
@@ -140,6 +135,139 @@ QString TArcFlashFaultColl_Main::EquipmentTypeText(int AType) {
   return FEquipmentTypes->GetTextById(AType);
 }
 
+namespace {
+
+// The element data fields a fault reads, after the key fields of the element order.
+const QStringList BusbarRowFields = {QStringLiteral("TYPECODE"),     QStringLiteral("SEQNO"),
+                                     QStringLiteral("PHASE"),        QStringLiteral("RECTYPE"),
+                                     QStringLiteral("ELEMENT_NAME"), QStringLiteral("DESCRIPTION"),
+                                     QStringLiteral("INTVAL1"),      QStringLiteral("INTVAL2"),
+                                     QStringLiteral("REALVAL1"),     QStringLiteral("REALVAL6"),
+                                     QStringLiteral("REALVAL5")};
+const QStringList LevelFields = {QStringLiteral("NETID"),     QStringLiteral("STATEID"),  QStringLiteral("STUDYTYPE"),
+                                 QStringLiteral("STUDYSEQ"),  QStringLiteral("STUDYSTAGE"), QStringLiteral("TYPECODE"),
+                                 QStringLiteral("SEQNO"),     QStringLiteral("PHASE"),    QStringLiteral("RECTYPE"),
+                                 QStringLiteral("REALVAL13")};
+
+// Whether the stored key values are the integers given, as a search by key finds them.
+bool KeyIs(const TSqlValueView *values, std::initializer_list<std::int64_t> key) {
+  const TSqlValueView *v = values;
+  for (const std::int64_t k : key)
+    if (v->Kind != TSqlValue::vkInteger || (v++)->Int != k)
+      return false;
+  return true;
+}
+
+bool IntOf(const TSqlValueView &v, int &value) {
+  std::int64_t wide = 0;
+  if (!IntegerOfValue(v, wide) || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+    return false;
+  value = int(wide);
+  return true;
+}
+
+// A pass reads a table whole when its busbars are this many or more, and at least one in
+// so many of the table's rows.
+constexpr size_t WholeReadLeast = 64;
+constexpr int WholeReadRowsPerBusbar = 8;
+
+bool WorthReadingWhole(TTable &table, size_t busbars) {
+  return busbars >= WholeReadLeast && table.RecordCount() <= std::int64_t(busbars) * WholeReadRowsPerBusbar;
+}
+
+} // namespace
+
+void TArcFlashFaultColl_Main::ReadWholeRows(TTable_ED &AElementData) {
+  FWholeRows = std::make_unique<std::unordered_map<int32_t, TWholeRow>>();
+  AElementData.ScanViews(BusbarRowFields, [this](qint64, const TSqlValueView *v) {
+    if (!KeyIs(v, {BusbarTypeCode}) || v[1].Kind != TSqlValue::vkInteger || !KeyIs(v + 2, {0, 0}) ||
+        v[1].Int < std::numeric_limits<int32_t>::min() || v[1].Int > std::numeric_limits<int32_t>::max())
+      return;
+    const auto [at, added] = FWholeRows->try_emplace(int32_t(v[1].Int));
+    if (!added)
+      return;
+    TWholeRow &whole = at->second;
+    TArcFlashBusbarRow &row = whole.Row;
+    row.Name = TextOfValue(v[4]);
+    row.Description = TextOfValue(v[5]);
+    whole.Readable = IntOf(v[6], row.EquipmentType) && IntOf(v[7], row.LimitedApproachOption) &&
+                     RealOfValue(v[8], row.RatedKV) && RealOfValue(v[10], row.WorkingDistanceMm);
+    if (v[9].Kind == TSqlValue::vkNull)
+      row.GapMm = MissingRealValue;
+    else if (!RealOfValue(v[9], row.GapMm))
+      whole.Readable = false;
+  });
+}
+
+void TArcFlashFaultColl_Main::ReadWholeLevels(TTable_ER &ALoadflowResults) {
+  FWholeLevels = std::make_unique<std::unordered_map<int32_t, TWholeLevel>>();
+  const std::int64_t net = FWindow->NetworkID(), state = FWindow->DataStateID();
+  ALoadflowResults.ScanViews(LevelFields, [&](qint64, const TSqlValueView *v) {
+    if (!KeyIs(v, {net, state, LoadflowStudyType, 0, 0, BusbarTypeCode}) || v[6].Kind != TSqlValue::vkInteger ||
+        !KeyIs(v + 7, {0, 0}) || v[6].Int < std::numeric_limits<int32_t>::min() ||
+        v[6].Int > std::numeric_limits<int32_t>::max())
+      return;
+    const auto [at, added] = FWholeLevels->try_emplace(int32_t(v[6].Int));
+    if (added)
+      at->second.Readable = RealOfValue(v[9], at->second.KA);
+  });
+}
+
+bool TArcFlashFaultColl_Main::ReadBusbarRow(int32_t ASeqNo, TArcFlashBusbarRow &ARow) {
+  TTable_ED &ed = ElementData();
+  if (FReadPasses > 0 && !FRowsChosen) {
+    FRowsChosen = true;
+    ed.LocateElement(BusbarTypeCode, ASeqNo);
+    if (WorthReadingWhole(ed, FPassBusbars))
+      ReadWholeRows(ed);
+  }
+  if (FWholeRows) {
+    const auto found = FWholeRows->find(ASeqNo);
+    if (found == FWholeRows->end())
+      return false;
+    if (found->second.Readable) {
+      ARow = found->second.Row;
+      return true;
+    }
+  }
+  ed.LocateElement(BusbarTypeCode, ASeqNo);
+  if (!ed.ElementFound())
+    return false;
+  ARow.EquipmentType = ed.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+  ARow.Name = ed.GetElementName();
+  ARow.Description = ed.GetDescription();
+  ARow.LimitedApproachOption = ed.FieldByName(QStringLiteral("INTVAL2")).AsInteger();
+  ARow.RatedKV = ed.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
+  const TField &gap = ed.FieldByName(QStringLiteral("REALVAL6"));
+  ARow.GapMm = gap.IsNull() ? MissingRealValue : gap.AsFloat();
+  ARow.WorkingDistanceMm = ed.FieldByName(QStringLiteral("REALVAL5")).AsFloat();
+  return true;
+}
+
+bool TArcFlashFaultColl_Main::ReadSinglePhaseKA(int32_t ASeqNo, double &AKA) {
+  TTable_ER &er = LoadflowResults();
+  if (FReadPasses > 0 && !FLevelsChosen) {
+    FLevelsChosen = true;
+    er.LocateElement(BusbarTypeCode, ASeqNo, 0);
+    if (WorthReadingWhole(er, FPassBusbars))
+      ReadWholeLevels(er);
+  }
+  if (FWholeLevels) {
+    const auto found = FWholeLevels->find(ASeqNo);
+    if (found == FWholeLevels->end())
+      return false;
+    if (found->second.Readable) {
+      AKA = found->second.KA;
+      return true;
+    }
+  }
+  er.LocateElement(BusbarTypeCode, ASeqNo, 0);
+  if (!er.ElementFound())
+    return false;
+  AKA = er.FieldByName(QStringLiteral("REALVAL13")).AsFloat();
+  return true;
+}
+
 void TArcFlashFaultColl_Main::Clear() {
   FBySeqNo.clear();
   FPending.clear();
@@ -169,15 +297,16 @@ void TArcFlashFaultColl_Main::AddBusbar(int32_t ASeqNo) {
 }
 
 void TArcFlashFaultColl_Main::AddBusbars(const std::vector<int32_t> &ASeqNos) {
-  TReadPass pass(*this);
+  TReadPass pass(*this, ASeqNos.size());
   for (const int32_t seqNo : ASeqNos)
     AddBusbar(seqNo);
 }
 
-TArcFlashFaultColl_Main::TReadPass::TReadPass(TArcFlashFaultColl_Main &AList) : FList(AList) {
+TArcFlashFaultColl_Main::TReadPass::TReadPass(TArcFlashFaultColl_Main &AList, size_t ABusbars) : FList(AList) {
   if (FList.FReadPasses == 0) {
     FList.ElementData().SetHeldOpen(true);
     FList.LoadflowResults().SetHeldOpen(true);
+    FList.FPassBusbars = ABusbars;
   }
   ++FList.FReadPasses;
 }
@@ -190,6 +319,10 @@ TArcFlashFaultColl_Main::TReadPass::~TReadPass() {
 // The busbars of the pass join the list as they would one by one, a busbar ID listed twice
 // kept once; the tables are reopened at each locate again.
 void TArcFlashFaultColl_Main::EndReadPass() {
+  FPassBusbars = 0;
+  FRowsChosen = FLevelsChosen = false;
+  FWholeRows.reset();
+  FWholeLevels.reset();
   ElementData().SetHeldOpen(false);
   LoadflowResults().SetHeldOpen(false);
   std::vector<int32_t> seqNos;
@@ -215,7 +348,7 @@ TArcFlashFault_Main *TArcFlashFaultColl_Main::FindBySeqNo(int32_t ASeqNo) const 
 }
 
 void TArcFlashFaultColl_Main::RefreshGrounding() {
-  const TReadPass pass(*this);
+  const TReadPass pass(*this, size_t(Count()));
   for (int k = 0; k < Count(); ++k)
     static_cast<TArcFlashFault_Main &>(GetItem(k)).SetGroundingFromLoadflow();
 }
@@ -295,7 +428,7 @@ void TArcFlashFaultColl_Main::LoadFromSetup(TTable &ASetup, TTable *AResults, QL
       bool Shown;
       ~TRestore() { Window->SetIsolatedAreasShown(Shown); }
     } restore{FWindow, shown};
-    const TReadPass pass(*this);
+    const TReadPass pass(*this, size_t(count));
     for (int32_t k = 0; k < count; ++k) {
       int32_t seqNo = 0;
       ReadIntegerFromBlob(blob, seqNo, position);

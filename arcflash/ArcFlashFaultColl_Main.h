@@ -17,6 +17,13 @@ class TTable_ED;
 class TTable_ER;
 class TqvMessagesLookupList;
 
+// A busbar's element data as its fault reads it.
+struct TArcFlashBusbarRow {
+  QString Name, Description;
+  int EquipmentType = 0, LimitedApproachOption = 0;
+  double RatedKV = 0, GapMm = 0, WorkingDistanceMm = 0;
+};
+
 // A fault location bound to a busbar of the list's network and data state: its parameters
 // come from the busbar's element data row, its grounding from the load flow's single-phase
 // fault level.
@@ -80,13 +87,19 @@ public:
   TTable_ED &ElementData();
   TTable_ER &LoadflowResults();
   QString EquipmentTypeText(int AType);
+  // The busbar's element data row (false when it has none) and its load flow's single-phase
+  // fault level in kA (false when there is none). A pass over many busbars reads each table
+  // whole once instead of searching it for every busbar.
+  bool ReadBusbarRow(int32_t ASeqNo, TArcFlashBusbarRow &ARow);
+  bool ReadSinglePhaseKA(int32_t ASeqNo, double &AKA);
 
 private:
   // While a pass lasts the element and load-flow tables stay open between busbars, and the
   // busbars added wait beside the list, found by sequence number, until its end sorts them in.
   class TReadPass {
   public:
-    explicit TReadPass(TArcFlashFaultColl_Main &AList);
+    // ABusbars: how many busbars the pass reads, when known.
+    explicit TReadPass(TArcFlashFaultColl_Main &AList, size_t ABusbars = 0);
     ~TReadPass();
     TReadPass(const TReadPass &) = delete;
     TReadPass &operator=(const TReadPass &) = delete;
@@ -95,6 +108,8 @@ private:
     TArcFlashFaultColl_Main &FList;
   };
   void EndReadPass();
+  void ReadWholeRows(TTable_ED &AElementData);
+  void ReadWholeLevels(TTable_ER &ALoadflowResults);
   void LoadResultsBlob(const QByteArray &ABlob, QProgressBar *AProgress);
 
   TStudyDiagramWindow *FWindow;
@@ -109,4 +124,18 @@ private:
   std::unique_ptr<TTable_ED> FElementData;
   std::unique_ptr<TTable_ER> FLoadflowResults;
   std::unique_ptr<TqvMessagesLookupList> FEquipmentTypes;
+  // The rows of the tables read whole for the pass, by busbar; a row whose values do not read
+  // as numbers is searched and read as a single busbar's is, to report the same error.
+  struct TWholeRow {
+    bool Readable = true;
+    TArcFlashBusbarRow Row;
+  };
+  struct TWholeLevel {
+    bool Readable = true;
+    double KA = 0;
+  };
+  size_t FPassBusbars = 0;
+  bool FRowsChosen = false, FLevelsChosen = false;
+  std::unique_ptr<std::unordered_map<int32_t, TWholeRow>> FWholeRows;
+  std::unique_ptr<std::unordered_map<int32_t, TWholeLevel>> FWholeLevels;
 };

@@ -224,6 +224,51 @@ TEST_F(ArcFlashFaultCollMainTest, ManyBusbarsAtOnceListAsOneByOne) {
   }
 }
 
+// A pass over many busbars reads each table whole: every busbar gets the values a search for
+// it alone gives, whatever the other rows of the tables (another record or phase of the
+// busbar, another study's levels, a missing gap or level).
+TEST_F(ArcFlashFaultCollMainTest, APassOverManyBusbarsReadsThemAsOneByOne) {
+  std::vector<int32_t> seqNos{99, 4};
+  for (int32_t seq = 100; seq < 180; ++seq) {
+    seqNos.push_back(seq);
+    Element(1, seq,
+            {{"ELEMENT_NAME", QStringLiteral("N%1").arg(seq)}, {"DESCRIPTION", QStringLiteral("d%1").arg(seq % 7)},
+             {"INTVAL1", seq % 5}, {"INTVAL2", seq % 2}, {"REALVAL1", seq % 3 ? 0.48 : 13.8},
+             {"REALVAL5", 400 + seq}, {"REALVAL6", seq % 4 ? QVariant(20 + seq % 9) : QVariant()}});
+    if (seq % 6 == 0)
+      Element(1, seq, {{"RECTYPE", 1}, {"ELEMENT_NAME", "other record"}, {"REALVAL1", 33}}, false);
+    for (auto [type, stage] : {std::pair{1, 0}, {1, 1}, {2, 0}})
+      if (seq % 3 != 0 || type != 1 || stage != 0)
+        AddRow(WorkingTableName(TNetworkTableKind::ER, Net, 0),
+               {{"NETID", Net}, {"STATEID", 0}, {"STUDYTYPE", type}, {"STUDYSEQ", 0}, {"STUDYSTAGE", stage},
+                {"TYPECODE", 1}, {"SEQNO", seq}, {"PHASE", 0}, {"RECTYPE", 0},
+                {"REALVAL13", type == 1 && stage == 0 ? 0.2 * (seq % 20) : 99.0}});
+  }
+  auto many = NewList();
+  many->AddBusbars(seqNos);
+  many->RefreshGrounding();
+  auto single = NewList();
+  for (const int32_t seq : seqNos)
+    single->AddBusbar(seq);
+  ASSERT_EQ(many->Count(), single->Count());
+  ASSERT_GT(many->Count(), 70);
+  for (const int32_t seq : seqNos) {
+    SCOPED_TRACE(seq);
+    const TArcFlashFault_Main *a = many->FindBySeqNo(seq), *b = single->FindBySeqNo(seq);
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (!a)
+      continue;
+    EXPECT_EQ(a->BusbarID(), b->BusbarID());
+    EXPECT_EQ(a->Description(), b->Description());
+    EXPECT_EQ(a->EquipmentType(), b->EquipmentType());
+    EXPECT_EQ(a->LimitedApproachOption(), b->LimitedApproachOption());
+    EXPECT_EQ(a->RatedKV(), b->RatedKV());
+    EXPECT_EQ(a->Gap().Mm, b->Gap().Mm);
+    EXPECT_EQ(a->WorkingDistance().Mm, b->WorkingDistance().Mm);
+    EXPECT_EQ(a->GroundingCode(), b->GroundingCode());
+  }
+}
+
 // The tables a pass holds open read the rows written since the pass before.
 TEST_F(ArcFlashFaultCollMainTest, APassReadsRowsWrittenSinceTheOneBefore) {
   auto list = NewList();
