@@ -90,6 +90,32 @@ void CopyRowsByName(TSqliteConnection &conn, const TTableSchema &from, const TTa
   conn.Exec("INSERT INTO main.t(" + targetCols + ") SELECT " + sourceCols + " FROM src.t ORDER BY rowid");
 }
 
+// Copies every row of the table file at path into main.t by one statement, in the order of
+// their row ids, a row whose key is already there dropped: false, with nothing copied, when a
+// page of the file does not read.
+bool CopyWholeTable(TSqliteConnection &conn, const QString &path, const std::string &cols, int &kept) {
+  try {
+    sqlite3_stmt *attach = conn.Prepare("ATTACH DATABASE ? AS src");
+    BindValue(attach, 1, TSqlValue::FromText(path));
+    conn.Run(attach);
+  } catch (const EDBEngineError &) {
+    return false;
+  }
+  bool copied = false;
+  try {
+    TTransaction rows(conn);
+    conn.Exec("INSERT OR IGNORE INTO main.t(" + cols + ") SELECT " + cols + " FROM src.t ORDER BY rowid");
+    kept = sqlite3_changes(conn.Handle());
+    rows.Commit();
+    copied = true;
+  } catch (const EDBEngineError &) {
+    kept = 0;
+  }
+  conn.DropStatements();
+  conn.Exec("DETACH DATABASE src");
+  return copied;
+}
+
 } // namespace
 
 TDatabase::TDatabase(QString folder, const TSession *session, QString name)
@@ -387,60 +413,63 @@ int TDatabase::RebuildTable(const QString &tableName) const {
       std::string cols;
       for (const auto &f : schema.Fields)
         cols += (cols.empty() ? "" : ", ") + SqlIdentifierUtf8(f.Name);
-      // Rows are read one by one from the old file, so that a damaged page loses only
-      // the rows on it; a row that repeats a key already kept is dropped.
-      // A damaged page stops a scan: it resumes past the page by ever larger jumps.
-      sqlite3_stmt *ids = old.Prepare("SELECT rowid FROM t WHERE rowid > ? ORDER BY rowid");
-      std::vector<std::int64_t> rowIds;
-      std::int64_t last = std::numeric_limits<std::int64_t>::min();
-      std::int64_t jump = 1;
-      for (int attempts = 0; attempts < 64; ++attempts) {
-        try {
-          sqlite3_bind_int64(ids, 1, last);
-          TStatementReset reset(ids);
-          while (old.Step(ids)) {
-            last = sqlite3_column_int64(ids, 0);
-            rowIds.push_back(last);
-            jump = 1;
-          }
-          break;
-        } catch (const EDBEngineError &) {
-          if (last == std::numeric_limits<std::int64_t>::min())
-            last = 0;
-          // Past the largest row id there is nothing left to find.
-          constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
-          if (last > largest - jump)
+      // A sound file reads whole: one statement copies its rows. On a damaged page the rows
+      // are read one by one from the old file instead, so that the page loses only the rows
+      // on it. Either way a row that repeats a key already kept is dropped.
+      if (!CopyWholeTable(conn, path, cols, kept)) {
+        // A damaged page stops a scan: it resumes past the page by ever larger jumps.
+        sqlite3_stmt *ids = old.Prepare("SELECT rowid FROM t WHERE rowid > ? ORDER BY rowid");
+        std::vector<std::int64_t> rowIds;
+        std::int64_t last = std::numeric_limits<std::int64_t>::min();
+        std::int64_t jump = 1;
+        for (int attempts = 0; attempts < 64; ++attempts) {
+          try {
+            sqlite3_bind_int64(ids, 1, last);
+            TStatementReset reset(ids);
+            while (old.Step(ids)) {
+              last = sqlite3_column_int64(ids, 0);
+              rowIds.push_back(last);
+              jump = 1;
+            }
             break;
-          last += jump;
-          if (jump <= largest / 2)
-            jump *= 2;
+          } catch (const EDBEngineError &) {
+            if (last == std::numeric_limits<std::int64_t>::min())
+              last = 0;
+            // Past the largest row id there is nothing left to find.
+            constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+            if (last > largest - jump)
+              break;
+            last += jump;
+            if (jump <= largest / 2)
+              jump *= 2;
+          }
         }
-      }
-      sqlite3_stmt *read = old.Prepare("SELECT " + cols + " FROM t WHERE rowid = ?");
-      std::string marks;
-      for (size_t i = 0; i < schema.Fields.size(); ++i)
-        marks += i ? ",?" : "?";
-      sqlite3_stmt *write = conn.Prepare("INSERT OR IGNORE INTO t(" + cols + ") VALUES(" + marks + ")");
-      TTransaction rows(conn);
-      for (const std::int64_t id : rowIds) {
-        std::vector<TSqlValue> row;
-        try {
-          sqlite3_bind_int64(read, 1, id);
-          TStatementReset reset(read);
-          if (!old.Step(read))
+        sqlite3_stmt *read = old.Prepare("SELECT " + cols + " FROM t WHERE rowid = ?");
+        std::string marks;
+        for (size_t i = 0; i < schema.Fields.size(); ++i)
+          marks += i ? ",?" : "?";
+        sqlite3_stmt *write = conn.Prepare("INSERT OR IGNORE INTO t(" + cols + ") VALUES(" + marks + ")");
+        TTransaction rows(conn);
+        for (const std::int64_t id : rowIds) {
+          std::vector<TSqlValue> row;
+          try {
+            sqlite3_bind_int64(read, 1, id);
+            TStatementReset reset(read);
+            if (!old.Step(read))
+              continue;
+            for (int c = 0; c < int(schema.Fields.size()); ++c)
+              row.push_back(ColumnValue(read, c));
+          } catch (const EDBEngineError &) {
             continue;
-          for (int c = 0; c < int(schema.Fields.size()); ++c)
-            row.push_back(ColumnValue(read, c));
-        } catch (const EDBEngineError &) {
-          continue;
+          }
+          sqlite3_reset(write);
+          conn.BindAll(write, row);
+          TStatementReset reset(write);
+          if (sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(conn.Handle()) == 1)
+            ++kept;
         }
-        sqlite3_reset(write);
-        conn.BindAll(write, row);
-        TStatementReset reset(write);
-        if (sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(conn.Handle()) == 1)
-          ++kept;
+        rows.Commit();
       }
-      rows.Commit();
     } catch (...) {
       RemoveFileSet(temp);
       throw;
