@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,7 +55,7 @@ TArcFlashDistance DistanceFromMm(const TDistanceFormat &f, double mm) {
 }
 
 // A shock approach boundary, given in inches; its words stand for it in both systems.
-TArcFlashDistance ApproachFromInches(double inches) {
+TArcFlashDistance WrittenApproach(double inches) {
   if (inches == ApproachNotSpecified || inches == ApproachAvoidContact) {
     const QString word = inches == ApproachNotSpecified ? QStringLiteral("Not specified") : QStringLiteral("Avoid contact");
     return {inches, inches, word, word, word, word};
@@ -61,6 +63,23 @@ TArcFlashDistance ApproachFromInches(double inches) {
   TArcFlashDistance d{inches * InchesToMm, inches, {}, {}, {}, {}};
   WriteTexts(ApproachFormat, d);
   return d;
+}
+
+// The few boundaries of the voltage bands are written once for every fault that has them, as
+// long as the decimal separator stays.
+TArcFlashDistance ApproachFromInches(double inches) {
+  thread_local std::vector<std::pair<double, TArcFlashDistance>> written;
+  thread_local QChar separator;
+  const QChar now = DecimalSeparator();
+  if (now != separator) {
+    written.clear();
+    separator = now;
+  }
+  for (const auto &[known, distance] : written)
+    if (known == inches)
+      return distance;
+  written.emplace_back(inches, WrittenApproach(inches));
+  return written.back().second;
 }
 
 // Distance exponent x by voltage band and equipment type (open air and cable, switchgear,
@@ -191,6 +210,7 @@ TArcFlashFault::~TArcFlashFault() = default;
 void TArcFlashFault::SetParameters(const QString &ABusbarID, const QString &ADescription, int AEquipmentType,
                                    int ALimitedApproachOption, double ARatedKV, double AGapMm,
                                    double AWorkingDistanceMm) {
+  WriteDueTexts();
   FBusbarID = ABusbarID;
   FDescription = ADescription;
   FEquipmentType = AEquipmentType;
@@ -238,6 +258,7 @@ void TArcFlashFault::SetVoltageOnly(double ARatedKV, bool AImperial) {
 }
 
 void TArcFlashFault::SetApproachBoundaries() {
+  WriteDueTexts();
   const TApproachBand &band = ApproachBandOf(FRatedKV);
   FLimitedMoveable = ApproachFromInches(band.Moveable);
   FLimitedFixed = ApproachFromInches(band.Fixed);
@@ -360,48 +381,76 @@ double TArcFlashFault::DistanceForEnergy(double AEnergy) const {
                   1 / FX);
 }
 
-void TArcFlashFault::SetIncidentEnergy(double AJoules) {
-  FIncidentEnergy = MakeArcFlashEnergy(AJoules);
-  if (IsMissing(AJoules)) {
-    FIncidentEnergy.JText = FIncidentEnergy.CalText = NotCleared;
-    FIncidentEnergy.JTextUnit = FIncidentEnergy.CalTextUnit = FIncidentEnergy.Combined = NotClearedLong;
-  }
-  FLeeMethodText = IsMissing(AJoules) ? NotApplicable : FLeeMethod ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
 void TArcFlashFault::Calculate() {
   FX = DistanceExponentOf(FEquipmentType, FRatedKV);
   FCf = FRatedKV <= 1 ? 1.5 : 1.0;
   bool governs = true;
-  SetIncidentEnergy(IncidentEnergyAt(FWorkingDistance.Mm, governs));
+  const double joules = IncidentEnergyAt(FWorkingDistance.Mm, governs);
+  FIncidentEnergy.Joules = joules;
+  FIncidentEnergy.Calories = IsMissing(joules) ? MissingRealValue : joules * JoulesToCalories;
   FFullArcingGoverns = governs;
-  for (int k = 0; k < 5; ++k) {
-    TArcFlashHRCWorkingDistance &level = FLevels.GetItem(k);
-    level.Index = k;
-    level.Joules = HazardLevelEnergies[k];
-    level.Calories = level.Joules * JoulesToCalories;
-    level.Mm = DistanceForEnergy(level.Joules);
-    level.Inches = IsMissing(level.Mm) ? MissingRealValue : ConvertMmInches(true, level.Mm);
-  }
-  FLevelsCalculated = FLevelTextsDue = true;
+  for (size_t k = 0; k < FLevelMm.size(); ++k)
+    FLevelMm[k] = DistanceForEnergy(HazardLevelEnergies[k]);
   FBoundaryEnergy = FOwner.BoundaryEnergy().Joules;
-  FArcFlashBoundary = DistanceFromMm(BoundaryFormat, DistanceForEnergy(FBoundaryEnergy));
+  const double boundary = DistanceForEnergy(FBoundaryEnergy);
+  FArcFlashBoundary.Mm = boundary;
+  FArcFlashBoundary.Inches = IsMissing(boundary) ? MissingRealValue : ConvertMmInches(true, boundary);
   SetCategory();
-  SetPPEDescription();
-  SetDisplayUnits(FDisplayImperial);
+  FTextsLeeMethod = FLeeMethod;
+  FTextsEdition = FOwner.Edition();
+  FLevelsCalculated = FLevelTextsDue = FCalculatedTextsDue = FDisplayTextsDue = true;
+}
+
+void TArcFlashFault::WriteDueTexts() const {
+  if (FCalculatedTextsDue)
+    WriteCalculatedTexts();
+  if (FDisplayTextsDue)
+    WriteDisplayTexts();
+}
+
+void TArcFlashFault::WriteCalculatedTexts() const {
+  FCalculatedTextsDue = false;
+  const double e = FIncidentEnergy.Joules;
+  FIncidentEnergy = MakeArcFlashEnergy(e);
+  if (IsMissing(e)) {
+    FIncidentEnergy.JText = FIncidentEnergy.CalText = NotCleared;
+    FIncidentEnergy.JTextUnit = FIncidentEnergy.CalTextUnit = FIncidentEnergy.Combined = NotClearedLong;
+  }
+  FLeeMethodText = IsMissing(e) ? NotApplicable : FTextsLeeMethod ? QStringLiteral("Yes") : QStringLiteral("No");
+  FArcFlashBoundary = DistanceFromMm(BoundaryFormat, FArcFlashBoundary.Mm);
+  FCategoryJText = FCategoryCalText = NotApplicable;
+  if (FCategory != QLatin1Char('X') && FCategory != QLatin1Char('0')) {
+    const size_t k = size_t(FCategory.unicode() - QLatin1Char('0').unicode());
+    FCategoryJText = ArcFlashFixedText(HazardLevelEnergies[k], 1);
+    FCategoryCalText = ArcFlashFixedText(HazardLevelEnergies[k] * JoulesToCalories, 1);
+  }
+  FCategoryText = QStringLiteral("Category ") + FCategory;
+  // The later editions rate the PPE by the incident energy itself.
+  if (FTextsEdition >= 2 && FCategoryJText != NotApplicable) {
+    FCategoryJText = ArcFlashFixedText(e, 1);
+    FCategoryCalText = ArcFlashFixedText(e * JoulesToCalories, 1);
+  }
+  FPPEDescription = GetArcFlashCommonMessage(1, PPEMessage(FTextsEdition, e));
 }
 
 const TArcFlashHRCWorkingDistances &TArcFlashFault::Levels() const {
+  if (!FLevels)
+    FLevels = std::make_unique<TArcFlashHRCWorkingDistances>();
   if (FLevelTextsDue)
     WriteLevelTexts();
-  return FLevels;
+  return *FLevels;
 }
 
 void TArcFlashFault::WriteLevelTexts() const {
   const QString jUnit = GetArcFlashCommonMessage(1, 14);
   const QString calUnit = GetArcFlashCommonMessage(1, 15);
   for (int k = 0; k < 5; ++k) {
-    TArcFlashHRCWorkingDistance &level = FLevels.GetItem(k);
+    TArcFlashHRCWorkingDistance &level = FLevels->GetItem(k);
+    level.Index = k;
+    level.Joules = HazardLevelEnergies[size_t(k)];
+    level.Calories = level.Joules * JoulesToCalories;
+    level.Mm = FLevelMm[size_t(k)];
+    level.Inches = IsMissing(level.Mm) ? MissingRealValue : ConvertMmInches(true, level.Mm);
     level.JText = ArcFlashFixedText(level.Joules, 2);
     level.JTextUnit = level.JText + QLatin1Char(' ') + jUnit;
     level.CalText = ArcFlashFixedText(level.Calories, 2);
@@ -429,57 +478,47 @@ void TArcFlashFault::WriteLevelTexts() const {
 void TArcFlashFault::SetCategory() {
   const double e = FIncidentEnergy.Joules;
   FCategory = QLatin1Char('X');
-  FCategoryJText = FCategoryCalText = NotApplicable;
-  if (!IsMissing(e)) {
+  if (!IsMissing(e))
     for (int k = 0; k < static_cast<int>(HazardLevelEnergies.size()); ++k)
       if (FloatLessOrEqual(e, HazardLevelEnergies[k])) {
         FCategory = QChar(QLatin1Char('0').unicode() + k);
-        if (k > 0) {
-          FCategoryJText = ArcFlashFixedText(HazardLevelEnergies[k], 1);
-          FCategoryCalText = ArcFlashFixedText(HazardLevelEnergies[k] * JoulesToCalories, 1);
-        }
         break;
       }
-  }
-  FCategoryText = QStringLiteral("Category ") + FCategory;
-  // The later editions rate the PPE by the incident energy itself.
-  if (FOwner.Edition() >= 2 && FCategoryJText != NotApplicable) {
-    FCategoryJText = ArcFlashFixedText(e, 1);
-    FCategoryCalText = ArcFlashFixedText(e * JoulesToCalories, 1);
-  }
-}
-
-void TArcFlashFault::SetPPEDescription() {
-  FPPEDescription = GetArcFlashCommonMessage(1, PPEMessage(FOwner.Edition(), FIncidentEnergy.Joules));
 }
 
 void TArcFlashFault::SetDisplayUnits(bool AImperial) {
   FDisplayImperial = AImperial;
-  auto pick = [AImperial](const TArcFlashDistance &d) {
-    return AImperial ? TArcFlashDisplayValue{d.Inches, d.InchText, d.InchTextUnit}
+  FDisplayTextsDue = true;
+  FLevelTextsDue = FLevelsCalculated;
+}
+
+void TArcFlashFault::WriteDisplayTexts() const {
+  FDisplayTextsDue = false;
+  const bool imperial = FDisplayImperial;
+  auto pick = [imperial](const TArcFlashDistance &d) {
+    return imperial ? TArcFlashDisplayValue{d.Inches, d.InchText, d.InchTextUnit}
                      : TArcFlashDisplayValue{d.Mm, d.MmText, d.MmTextUnit};
   };
   FDisplayGap = pick(FGap);
   FDisplayWorkingDistance = pick(FWorkingDistance);
   FDisplayLimited = pick(FLimited);
-  FDisplayLimitedExplained = AImperial ? FLimitedInchExplained : FLimitedMmExplained;
-  FDisplayLimitedMoveable = AImperial ? FLimitedMoveable.InchTextUnit : FLimitedMoveable.MmTextUnit;
-  FDisplayLimitedFixed = AImperial ? FLimitedFixed.InchTextUnit : FLimitedFixed.MmTextUnit;
+  FDisplayLimitedExplained = imperial ? FLimitedInchExplained : FLimitedMmExplained;
+  FDisplayLimitedMoveable = imperial ? FLimitedMoveable.InchTextUnit : FLimitedMoveable.MmTextUnit;
+  FDisplayLimitedFixed = imperial ? FLimitedFixed.InchTextUnit : FLimitedFixed.MmTextUnit;
   FDisplayRestricted = pick(FRestricted);
   FDisplayProhibited = pick(FProhibited);
   FDisplayArcFlashBoundary = pick(FArcFlashBoundary);
   FDisplayIncidentEnergy =
-      AImperial ? TArcFlashDisplayValue{FIncidentEnergy.Calories, FIncidentEnergy.CalText, FIncidentEnergy.CalTextUnit}
+      imperial ? TArcFlashDisplayValue{FIncidentEnergy.Calories, FIncidentEnergy.CalText, FIncidentEnergy.CalTextUnit}
                 : TArcFlashDisplayValue{FIncidentEnergy.Joules, FIncidentEnergy.JText, FIncidentEnergy.JTextUnit};
-  FDisplayCategoryEnergy = AImperial ? FCategoryCalText : FCategoryJText;
-  FLevelTextsDue = FLevelsCalculated;
+  FDisplayCategoryEnergy = imperial ? FCategoryCalText : FCategoryJText;
   if (FDisplayCategoryEnergy == NotApplicable) {
     FMinimumArcRatingText = FMinimumArcRatingCombined = NotApplicable;
     return;
   }
   const QString jUnit = GetArcFlashCommonMessage(1, 14);
   const QString calUnit = GetArcFlashCommonMessage(1, 15);
-  FMinimumArcRatingText = FDisplayCategoryEnergy + QLatin1Char(' ') + (AImperial ? calUnit : jUnit);
+  FMinimumArcRatingText = FDisplayCategoryEnergy + QLatin1Char(' ') + (imperial ? calUnit : jUnit);
   FMinimumArcRatingCombined =
       FCategoryJText + QLatin1Char(' ') + jUnit + QStringLiteral(" / ") + FCategoryCalText + QLatin1Char(' ') + calUnit;
 }

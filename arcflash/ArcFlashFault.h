@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QString>
 #include <array>
+#include <memory>
 
 class TArcFlashFaultColl;
 
@@ -139,21 +140,21 @@ public:
   const TArcFlashProtResult &ArcingResult() const { return FArcing; }
   const TArcFlashProtResult &ReducedArcingResult() const { return FReducedArcing; }
   bool LeeMethod() const { return FLeeMethod; }
-  const QString &LeeMethodText() const { return FLeeMethodText; }
+  const QString &LeeMethodText() const { return Written(FLeeMethodText); }
   double DistanceExponent() const { return FX; }
   double CalculationFactor() const { return FCf; }
   double NormalisedEnergy() const { return FEn; }
   bool FullArcingGoverns() const { return FFullArcingGoverns; }
   double BoundaryEnergy() const { return FBoundaryEnergy; }
-  const TArcFlashEnergy &IncidentEnergy() const { return FIncidentEnergy; }
-  const TArcFlashDistance &ArcFlashBoundary() const { return FArcFlashBoundary; }
+  const TArcFlashEnergy &IncidentEnergy() const { return Written(FIncidentEnergy); }
+  const TArcFlashDistance &ArcFlashBoundary() const { return Written(FArcFlashBoundary); }
   QChar Category() const { return FCategory; }
-  const QString &CategoryText() const { return FCategoryText; }
-  const QString &CategoryJText() const { return FCategoryJText; }
-  const QString &CategoryCalText() const { return FCategoryCalText; }
-  const QString &MinimumArcRatingText() const { return FMinimumArcRatingText; }
-  const QString &MinimumArcRatingCombined() const { return FMinimumArcRatingCombined; }
-  const QString &PPEDescription() const { return FPPEDescription; }
+  const QString &CategoryText() const { return Written(FCategoryText); }
+  const QString &CategoryJText() const { return Written(FCategoryJText); }
+  const QString &CategoryCalText() const { return Written(FCategoryCalText); }
+  const QString &MinimumArcRatingText() const { return Written(FMinimumArcRatingText); }
+  const QString &MinimumArcRatingCombined() const { return Written(FMinimumArcRatingCombined); }
+  const QString &PPEDescription() const { return Written(FPPEDescription); }
   // The categories' working distances; their texts are written at the first read after a
   // calculation or a change of units, since most lists never show them.
   const TArcFlashHRCWorkingDistances &Levels() const;
@@ -166,19 +167,21 @@ public:
   const TArcFlashDistance &Restricted() const { return FRestricted; }
   const TArcFlashDistance &Prohibited() const { return FProhibited; }
 
-  // The display set: each quantity in the unit system the list shows.
+  // The display set: each quantity in the unit system the list shows. It and the texts of a
+  // calculation are written at their first read after the calculation or a change of units,
+  // from the values they had then: most lists show few of them.
   bool DisplayImperial() const { return FDisplayImperial; }
-  const TArcFlashDisplayValue &DisplayGap() const { return FDisplayGap; }
-  const TArcFlashDisplayValue &DisplayWorkingDistance() const { return FDisplayWorkingDistance; }
-  const TArcFlashDisplayValue &DisplayLimited() const { return FDisplayLimited; }
-  const QString &DisplayLimitedExplained() const { return FDisplayLimitedExplained; }
-  const QString &DisplayLimitedMoveableTextUnit() const { return FDisplayLimitedMoveable; }
-  const QString &DisplayLimitedFixedTextUnit() const { return FDisplayLimitedFixed; }
-  const TArcFlashDisplayValue &DisplayRestricted() const { return FDisplayRestricted; }
-  const TArcFlashDisplayValue &DisplayProhibited() const { return FDisplayProhibited; }
-  const TArcFlashDisplayValue &DisplayArcFlashBoundary() const { return FDisplayArcFlashBoundary; }
-  const TArcFlashDisplayValue &DisplayIncidentEnergy() const { return FDisplayIncidentEnergy; }
-  const QString &DisplayCategoryEnergyText() const { return FDisplayCategoryEnergy; }
+  const TArcFlashDisplayValue &DisplayGap() const { return Written(FDisplayGap); }
+  const TArcFlashDisplayValue &DisplayWorkingDistance() const { return Written(FDisplayWorkingDistance); }
+  const TArcFlashDisplayValue &DisplayLimited() const { return Written(FDisplayLimited); }
+  const QString &DisplayLimitedExplained() const { return Written(FDisplayLimitedExplained); }
+  const QString &DisplayLimitedMoveableTextUnit() const { return Written(FDisplayLimitedMoveable); }
+  const QString &DisplayLimitedFixedTextUnit() const { return Written(FDisplayLimitedFixed); }
+  const TArcFlashDisplayValue &DisplayRestricted() const { return Written(FDisplayRestricted); }
+  const TArcFlashDisplayValue &DisplayProhibited() const { return Written(FDisplayProhibited); }
+  const TArcFlashDisplayValue &DisplayArcFlashBoundary() const { return Written(FDisplayArcFlashBoundary); }
+  const TArcFlashDisplayValue &DisplayIncidentEnergy() const { return Written(FDisplayIncidentEnergy); }
+  const QString &DisplayCategoryEnergyText() const { return Written(FDisplayCategoryEnergy); }
 
 protected:
   void SetEquipmentTypeTexts(const QString &AFullText);
@@ -186,13 +189,20 @@ protected:
 private:
   void SetApproachBoundaries();
   void SetVoltageTexts();
-  void SetIncidentEnergy(double AJoules);
   void SetCategory();
-  void SetPPEDescription();
   // The case whose energy governs: the 100 % arcing case, or the reduced one of a
   // low-voltage fault when it gives more.
   const TArcFlashProtResult &GoverningCase() const;
   void WriteLevelTexts() const;
+  void WriteCalculatedTexts() const;
+  void WriteDisplayTexts() const;
+  // The member with the texts due written.
+  template <typename T> const T &Written(const T &AMember) const {
+    if (FCalculatedTextsDue || FDisplayTextsDue)
+      WriteDueTexts();
+    return AMember;
+  }
+  void WriteDueTexts() const;
 
   TArcFlashFaultColl &FOwner;
   QString FBusbarID, FDescription;
@@ -209,24 +219,30 @@ private:
   QString FGroundingText;
   TArcFlashProtResult FBolted, FArcing, FReducedArcing;
   bool FLeeMethod = false;
-  QString FLeeMethodText;
+  mutable QString FLeeMethodText;
   double FX = -1;
   double FCf = 1;
   double FEn = 0;
   bool FFullArcingGoverns = true;
   double FBoundaryEnergy = 0;
-  TArcFlashEnergy FIncidentEnergy{};
-  TArcFlashDistance FArcFlashBoundary{};
+  mutable TArcFlashEnergy FIncidentEnergy{};
+  mutable TArcFlashDistance FArcFlashBoundary{};
   QChar FCategory = QLatin1Char('X');
-  QString FCategoryText, FCategoryJText, FCategoryCalText;
-  QString FMinimumArcRatingText, FMinimumArcRatingCombined, FPPEDescription;
-  mutable TArcFlashHRCWorkingDistances FLevels;
+  mutable QString FCategoryText, FCategoryJText, FCategoryCalText;
+  mutable QString FMinimumArcRatingText, FMinimumArcRatingCombined, FPPEDescription;
+  // The categories' distances, and their texts made at the first read.
+  std::array<double, 5> FLevelMm{};
+  mutable std::unique_ptr<TArcFlashHRCWorkingDistances> FLevels;
   bool FLevelsCalculated = false;
   mutable bool FLevelTextsDue = false;
+  // What the calculation's texts are written from.
+  mutable bool FCalculatedTextsDue = false, FDisplayTextsDue = false;
+  bool FTextsLeeMethod = false;
+  int FTextsEdition = 1;
   TArcFlashDistance FLimitedMoveable{}, FLimitedFixed{}, FLimited{}, FRestricted{}, FProhibited{};
   QString FLimitedMmExplained, FLimitedInchExplained;
   bool FDisplayImperial = false;
-  TArcFlashDisplayValue FDisplayGap, FDisplayWorkingDistance, FDisplayLimited, FDisplayRestricted,
+  mutable TArcFlashDisplayValue FDisplayGap, FDisplayWorkingDistance, FDisplayLimited, FDisplayRestricted,
       FDisplayProhibited, FDisplayArcFlashBoundary, FDisplayIncidentEnergy;
-  QString FDisplayLimitedExplained, FDisplayLimitedMoveable, FDisplayLimitedFixed, FDisplayCategoryEnergy;
+  mutable QString FDisplayLimitedExplained, FDisplayLimitedMoveable, FDisplayLimitedFixed, FDisplayCategoryEnergy;
 };

@@ -24,7 +24,7 @@ TArcFlashEnergy MakeArcFlashEnergy(double AJoules) {
 
 QString ArcFlashFixedText(double AValue, int ADecimals) {
   // Rounded to 7 significant digits first, as a single holds them.
-  const double rounded = QString::number(AValue, 'g', 7).toDouble();
+  const double rounded = QByteArray::number(AValue, 'g', 7).toDouble();
   return QString::number(rounded, 'f', ADecimals).replace(QLatin1Char('.'), DecimalSeparator());
 }
 
