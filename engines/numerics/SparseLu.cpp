@@ -661,9 +661,14 @@ bool SymmetricLdl::factorise(const SparsePattern &pattern, const std::vector<std
 
 void SymmetricLdl::solve(std::vector<std::complex<double>> &right) const
 {
-    using C = std::complex<double>;
+    std::vector<std::complex<double>> work;
+    solve(right, work);
+}
+
+void SymmetricLdl::solve(std::vector<std::complex<double>> &right, std::vector<std::complex<double>> &y) const
+{
     const int n = size_;
-    std::vector<C> y(n);
+    y.resize(n);
     for (int k = 0; k < n; ++k)
         y[k] = right[order_[k]];
     for (int i = 0; i < n; ++i)
@@ -676,6 +681,43 @@ void SymmetricLdl::solve(std::vector<std::complex<double>> &right) const
             y[i] -= lx_[p] * y[li_[p]];
     for (int k = 0; k < n; ++k)
         right[order_[k]] = y[k];
+}
+
+void SymmetricLdl::solveMany(std::vector<std::complex<double>> &rights, int count,
+                             std::vector<std::complex<double>> &y) const
+{
+    using C = std::complex<double>;
+    const int n = size_;
+    const size_t m = static_cast<size_t>(count);
+    // The right-hand sides side by side, the place's values of all of them together.
+    y.resize(static_cast<size_t>(n) * m);
+    for (int k = 0; k < n; ++k)
+        for (size_t r = 0; r < m; ++r)
+            y[k * m + r] = rights[r * n + order_[k]];
+    for (int i = 0; i < n; ++i) {
+        const C *yi = &y[i * m];
+        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
+            C *yl = &y[li_[p] * m];
+            const C l = lx_[p];
+            for (size_t r = 0; r < m; ++r)
+                yl[r] -= l * yi[r];
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        for (size_t r = 0; r < m; ++r)
+            y[i * m + r] /= d_[i];
+    for (int i = n - 1; i >= 0; --i) {
+        C *yi = &y[i * m];
+        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
+            const C *yl = &y[li_[p] * m];
+            const C l = lx_[p];
+            for (size_t r = 0; r < m; ++r)
+                yi[r] -= l * yl[r];
+        }
+    }
+    for (int k = 0; k < n; ++k)
+        for (size_t r = 0; r < m; ++r)
+            rights[r * n + order_[k]] = y[k * m + r];
 }
 
 std::vector<std::complex<double>> SymmetricLdl::inverseDiagonal() const

@@ -120,6 +120,11 @@ public:
     bool factorise(const SparsePattern &pattern, const std::vector<std::complex<double>> &values);
     // Overwrites right with the solution of A x = right.
     void solve(std::vector<std::complex<double>> &right) const;
+    // The same with the caller's workspace, which many solves in a row reuse.
+    void solve(std::vector<std::complex<double>> &right, std::vector<std::complex<double>> &work) const;
+    // count right-hand sides at once, each of size() values one after the other in rights:
+    // the factor is read once for all of them. Each comes out as solve gives it alone.
+    void solveMany(std::vector<std::complex<double>> &rights, int count, std::vector<std::complex<double>> &work) const;
     // The diagonal of the inverse by Takahashi's recurrence over the pattern of L: the work is
     // of the order of the factorisation's, never a solve per element.
     std::vector<std::complex<double>> inverseDiagonal() const;

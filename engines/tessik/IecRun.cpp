@@ -200,17 +200,35 @@ struct Network {
                 diagonal[i] = inverse[place[i]];
     }
 
-    // Column k of the inverse: the voltage at every node for a unit current into node k.
-    std::vector<Complex> column(int k) const
+    // Column k of the inverse into x: the voltage at every node for a unit current into node
+    // k. The columns of a survey reuse their vectors and the solve's workspace.
+    struct Workspace {
+        std::vector<Complex> right, solve;
+    };
+    // The columns of the nodes given at once, the block's in turn each of place.size()
+    // values in x.
+    void columns(const int *nodes, int count, std::vector<Complex> &x, Workspace &work) const
     {
-        std::vector<Complex> right(factors.size());
-        right[place[k]] = 1.0;
-        factors.solve(right);
-        std::vector<Complex> x(place.size());
+        const size_t n = static_cast<size_t>(factors.size());
+        work.right.assign(n * static_cast<size_t>(count), Complex{});
+        for (int r = 0; r < count; ++r)
+            work.right[r * n + place[nodes[r]]] = 1.0;
+        factors.solveMany(work.right, count, work.solve);
+        x.assign(place.size() * static_cast<size_t>(count), Complex{});
+        for (int r = 0; r < count; ++r)
+            for (size_t i = 0; i < place.size(); ++i)
+                if (place[i] >= 0)
+                    x[r * place.size() + i] = work.right[r * n + place[i]];
+    }
+    void column(int k, std::vector<Complex> &x, Workspace &work) const
+    {
+        work.right.assign(factors.size(), Complex{});
+        work.right[place[k]] = 1.0;
+        factors.solve(work.right, work.solve);
+        x.assign(place.size(), Complex{});
         for (size_t i = 0; i < place.size(); ++i)
             if (place[i] >= 0)
-                x[i] = right[place[i]];
-        return x;
+                x[i] = work.right[place[i]];
     }
 };
 
@@ -827,36 +845,52 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
     std::sort(machineNodes.begin(), machineNodes.end());
     machineNodes.erase(std::unique(machineNodes.begin(), machineNodes.end()), machineNodes.end());
     const int choice = setup.BreakTime;
+    // Each machine's q, and each busbar's node and voltage factor, worked out once.
+    std::vector<double> machineQ;
+    for (const Source *s : machines)
+        machineQ.push_back(s->kind == SourceKind::Motor ? MotorDecayFactor(choice, s->mwPerPolePair) : 1.0);
+    std::vector<int> faultedNode;
+    std::vector<double> faultedC;
+    for (const int bus : faulted) {
+        faultedNode.push_back(nodeOfBusbar[bus]);
+        faultedC.push_back(nodeCmax[nodeOfBusbar[bus]]);
+    }
     std::vector<double> taken(faulted.size(), 0.0);
-    const auto take = [&](size_t j, const Source &s, Complex zsk) {
-        const double c = nodeCmax[nodeOfBusbar[faulted[j]]];
+    const auto take = [&](size_t j, size_t m, Complex zsk) {
+        const Source &s = *machines[m];
         const double contribution = std::abs(s.y * zsk * currents[j]);
         const double mu = DecayFactor(choice, contribution / s.ratedPu);
-        const double q = s.kind == SourceKind::Motor ? MotorDecayFactor(choice, s.mwPerPolePair) : 1.0;
-        taken[j] += s.xDrop * contribution / c * (1.0 - mu * q) * contribution;
+        taken[j] += s.xDrop * contribution / faultedC[j] * (1.0 - mu * machineQ[m]) * contribution;
     };
+    Network::Workspace work;
     if (machineNodes.size() < faulted.size()) {
         constexpr size_t block = 32;
+        std::vector<Complex> columns;
+        std::unordered_map<int, size_t> columnOf;
         for (size_t first = 0; first < machineNodes.size(); first += block) {
-            std::unordered_map<int, std::vector<Complex>> columns;
-            for (size_t k = first; k < std::min(first + block, machineNodes.size()); ++k)
-                columns.emplace(machineNodes[k], net.column(machineNodes[k]));
-            for (const Source *s : machines) {
-                const auto it = columns.find(s->node);
-                if (it == columns.end())
+            const size_t count = std::min(first + block, machineNodes.size()) - first;
+            net.columns(&machineNodes[first], static_cast<int>(count), columns, work);
+            columnOf.clear();
+            for (size_t k = 0; k < count; ++k)
+                columnOf.emplace(machineNodes[first + k], k);
+            for (size_t m = 0; m < machines.size(); ++m) {
+                const auto it = columnOf.find(machines[m]->node);
+                if (it == columnOf.end())
                     continue;
+                const Complex *z = &columns[it->second * net.place.size()];
                 for (size_t j = 0; j < faulted.size(); ++j)
                     if (outcomes[j].fed)
-                        take(j, *s, it->second[nodeOfBusbar[faulted[j]]]);
+                        take(j, m, z[faultedNode[j]]);
             }
         }
     } else {
+        std::vector<Complex> z;
         for (size_t j = 0; j < faulted.size(); ++j) {
             if (!outcomes[j].fed)
                 continue;
-            const std::vector<Complex> z = net.column(nodeOfBusbar[faulted[j]]);
-            for (const Source *s : machines)
-                take(j, *s, z[s->node]);
+            net.column(faultedNode[j], z, work);
+            for (size_t m = 0; m < machines.size(); ++m)
+                take(j, m, z[machines[m]->node]);
         }
     }
     for (size_t j = 0; j < faulted.size(); ++j)
