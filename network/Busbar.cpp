@@ -43,6 +43,17 @@ QSize LabelTextSize(const QString &text) {
   return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
+// The sample texts' sizes, measured once.
+QSize SampleLabelSize() {
+  thread_local const QSize size = LabelTextSize(QStringLiteral("BUSBAR99"));
+  return size;
+}
+
+int LabelLineHeight() {
+  thread_local const int height = LabelTextSize(QStringLiteral("A")).height();
+  return height;
+}
+
 bool IsBranch(int32_t tc) { return tc == tcLine || tc == tcCable || tc == tcBusSection || tc == tcSeriesElement; }
 
 
@@ -186,7 +197,7 @@ void TBusbar::SaveGraphicsRecord(TTable &gr, const TDrawElementRec &rec, int32_t
 void TBusbar::RecalcLayout(TDrawElementRec &rec) {
   if (rec.IdX >= 0 && rec.IdY >= 0)
     return;
-  const QSize sample = LabelTextSize(QStringLiteral("BUSBAR99"));
+  const QSize sample = SampleLabelSize();
   rec.IdY = rec.SymbolY;
   rec.IdX = rec.SymbolX - sample.width();
   if (rec.IdX < 0) {
@@ -202,7 +213,7 @@ void TBusbar::PositionResultLabels(TDrawElementRec &rec) {
   rec.IdX = rec.SymbolX - LabelTextSize(label).width();
   RecalcLayout(rec);
   rec.ResX[0] = rec.IdX;
-  rec.ResY[0] = rec.IdY + LabelTextSize(QStringLiteral("A")).height();
+  rec.ResY[0] = rec.IdY + LabelLineHeight();
 }
 
 QRect TBusbar::GetBoundingRect(const TDrawElementRec &rec) const {

@@ -39,6 +39,28 @@ QFontMetrics NominalLabelMetrics() {
   return QFontMetrics(LabelFont(state.LabelFontName, FontPixelHeight(state.LabelFontSize), state.LabelFontStyle));
 }
 
+// The nominal label font's line height and the widths of the two samples a line's result
+// labels are placed by, measured once for each label font.
+struct TLineLabelSpacing {
+  int Height = 0, Narrow = 0, Wide = 0;
+};
+
+TLineLabelSpacing LineLabelSpacing() {
+  const TElementDrawState &state = ElementDrawState();
+  thread_local QString name;
+  thread_local int size = -1, style = -1;
+  thread_local TLineLabelSpacing spacing;
+  if (size != state.LabelFontSize || style != state.LabelFontStyle || name != state.LabelFontName) {
+    const QFontMetrics metrics = NominalLabelMetrics();
+    spacing = {metrics.height(), metrics.horizontalAdvance(QStringLiteral("AB")),
+               metrics.horizontalAdvance(QStringLiteral("AB-12345"))};
+    name = state.LabelFontName;
+    size = state.LabelFontSize;
+    style = state.LabelFontStyle;
+  }
+  return spacing;
+}
+
 TElementKeyRec KeyOf(const TDrawElementRec &rec, int32_t kind = 0) { return {rec.Typecode, rec.SeqNo, rec.Subtype, kind}; }
 
 void Shift(int32_t &x, int32_t &y, int dx, int dy) {
@@ -202,10 +224,8 @@ void TElement::PositionResultLabels(TDrawElementRec &rec) {
 void TElement::PositionLineResultLabel(TDrawElementRec &rec, int label) {
   if (!rec.PointList || (label != 1 && label != 2) || rec.LineSections < 1)
     return;
-  const QFontMetrics metrics = NominalLabelMetrics();
-  const int h = metrics.height();
-  const int w2 = metrics.horizontalAdvance(QStringLiteral("AB"));
-  const int w8 = metrics.horizontalAdvance(QStringLiteral("AB-12345"));
+  const TLineLabelSpacing spacing = LineLabelSpacing();
+  const int h = spacing.Height, w2 = spacing.Narrow, w8 = spacing.Wide;
   const int n = DrawnLineSections(rec);
   const QPoint p = Points(rec)[size_t(label == 1 ? 0 : n)];
   const int direction = GetDirection(Points(rec), label == 1 ? 1 : n);
