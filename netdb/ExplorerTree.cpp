@@ -101,7 +101,14 @@ private:
   TExplorerNode *PreviousState = nullptr;
   TExplorerNode *PreviousGroup = nullptr;
 
-  QString TypeName(int type) const { return S.StudyTypeName ? S.StudyTypeName(type) : QString::number(type); }
+  // Each type's name is looked up once for the tree.
+  QString TypeName(int type) {
+    const auto known = TypeNames.constFind(type);
+    if (known != TypeNames.cend())
+      return *known;
+    return TypeNames.insert(type, S.StudyTypeName ? S.StudyTypeName(type) : QString::number(type)).value();
+  }
+  QHash<int, QString> TypeNames;
 
   void ReadNetworkRows() {
     TTable nt(Db, TableOf(S.DatabaseName, TNetworkTableKind::NT));

@@ -376,10 +376,18 @@ std::vector<TExplorerItem *> TSelectionForm::Items() const {
 }
 
 void TSelectionForm::LookUpIcons() {
+  if (!FIcons.Network.isNull())
+    return;
   const auto standard = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
   FIcons = {standard(QStyle::SP_DriveNetIcon), standard(QStyle::SP_DirIcon), standard(QStyle::SP_DirClosedIcon),
             standard(QStyle::SP_FileDialogDetailedView), standard(QStyle::SP_FileIcon),
             standard(QStyle::SP_TrashIcon)};
+}
+
+void TSelectionForm::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::StyleChange)
+    FIcons = {};
+  QDialog::changeEvent(event);
 }
 
 const QIcon &TSelectionForm::IconOf(const TExplorerNodeRec &rec) const {

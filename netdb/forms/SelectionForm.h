@@ -141,6 +141,7 @@ public:
 protected:
   void closeEvent(QCloseEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
   friend class TExplorerTreeWidget;
@@ -162,6 +163,7 @@ private:
   struct TIcons {
     QIcon Network, DataState, Group, LoadFlow, Study, Trash;
   };
+  // The style's icons, looked up once and again after the style changes.
   void LookUpIcons();
   const QIcon &IconOf(const TExplorerNodeRec &rec) const;
   QList<QTreeWidgetItem *> MakeItems(const TExplorerForest &nodes) const;
