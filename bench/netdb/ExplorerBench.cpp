@@ -6,12 +6,18 @@
 // tree, plain_ms is SQLite alone reading the same rows (the network rows in their order, the
 // studies joined to their summary rows) into scratch tables in one transaction.
 #include "bench/support/BenchMain.h"
+#include "tests/support/SourcePaths.h"
+
+#include "foundation/KavroFolders.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
 
 #include "foundation/ProgramSettings.h"
 #include "netdb/ExplorerTree.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "netdb/forms/SelectionForm.h"
+#include "platform/base/Folders.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -174,4 +180,16 @@ BENCHMARK(BM_ExplorerWindowRefresh)->Unit(benchmark::kMillisecond)->Iterations(5
 
 } // namespace
 
-int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }
+// The run keeps its installation, user and work folders to itself; the installation's message
+// catalogue names the study types in the tree.
+int main(int argc, char **argv) {
+  static QTemporaryDir root;
+  const Folders::TNames names = KavroFolderNames();
+  qputenv(names.DataVariable, (root.path() + "/data").toLocal8Bit());
+  qputenv(names.ConfigVariable, (root.path() + "/config").toLocal8Bit());
+  qputenv(names.WorkVariable, (root.path() + "/work").toLocal8Bit());
+  return RunKavroBenchmarks(argc, argv, [] {
+    EnsureFolderExists(GetConfigurationFolder());
+    WriteMessageCatalogue(sourcepaths::MessagesTxt(), GetConfigurationFolder() + MessagesTableName);
+  });
+}
