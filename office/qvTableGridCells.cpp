@@ -85,6 +85,8 @@ TqvTableGridCells::TqvTableGridCells(const TqvTableGridConfig &AConfig, int APix
 }
 
 QString TqvTableGridCells::EscapeCellText(const QString &AText) {
+  if (!AText.contains(QLatin1Char(',')) && !AText.contains(QLatin1Char('"')))
+    return AText;
   return QString(AText).replace(QLatin1Char(','), TableGridComma).replace(QLatin1Char('"'), TableGridQuote);
 }
 
