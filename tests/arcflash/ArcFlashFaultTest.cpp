@@ -257,3 +257,27 @@ TEST_F(ArcFlashFaultTest, CategoryLevelsAreFive) {
   EXPECT_EQ(ThrownMessage<EArcFlashFault>([&] { fault->Levels().GetItem(5); }),
             "TArcFlashHRCWorkingDistances.CheckItemIndex: invalid item index [5].");
 }
+
+// The texts of a calculation and the display set are those of the values when the fault was
+// calculated and its units chosen, however late they are first read: a later edition, method
+// or gap changes them only through a new calculation or choice of units.
+TEST_F(ArcFlashFaultTest, TextsReadLateAreThoseOfTheCalculation) {
+  auto fault = Fault(0.48, 32, 610);
+  fault->SetBoltedResult(true, false, 0.1, 30, false);
+  fault->SetArcingResult(true, false, 0.1, 20, false);
+  fault->SetReducedArcingResult(true, false, 0.1, 17, false);
+  List->SetEdition(1);
+  Calculate(*fault);
+  fault->SetDisplayUnits(false);
+  List->SetEdition(2);
+  fault->SetParameters("B1", "Busbar 1", 2, 1, 0.48, 25, 610);
+  EXPECT_EQ(fault->CategoryJText(), "33.5"); // the first edition's category limit, not 18.6
+  EXPECT_EQ(fault->LeeMethodText(), "No");
+  EXPECT_EQ(fault->DisplayGap().TextUnit, "32 mm");
+  fault->SetDisplayUnits(false);
+  EXPECT_EQ(fault->DisplayGap().TextUnit, "25 mm");
+  Calculate(*fault);
+  // The incident energy itself at the 25 mm gap: lg En = -0.668 + 1.081 lg 20 + 0.0275 = 0.76591,
+  // En = 5.834, E = 4.184 × 1.5 × 5.834 × 0.5 = 18.31 J/cm².
+  EXPECT_EQ(fault->CategoryJText(), "18.3");
+}
