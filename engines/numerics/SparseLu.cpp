@@ -694,27 +694,26 @@ void SymmetricLdl::solveMany(std::vector<std::complex<double>> &rights, int coun
     for (int k = 0; k < n; ++k)
         for (size_t r = 0; r < m; ++r)
             y[k * m + r] = rights[r * n + order_[k]];
-    for (int i = 0; i < n; ++i) {
-        const C *yi = &y[i * m];
-        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
-            C *yl = &y[li_[p] * m];
-            const C l = lx_[p];
-            for (size_t r = 0; r < m; ++r)
-                yl[r] -= l * yi[r];
+    // The products written out as the complex type forms them (real a c - b d, imaginary
+    // a d + b c), so that the loops over the right-hand sides run in vector registers.
+    double *const values = reinterpret_cast<double *>(y.data());
+    const auto subtractProduct = [m](double *to, const C &l, const double *from) {
+        const double lr = l.real(), li = l.imag();
+        for (size_t r = 0; r < 2 * m; r += 2) {
+            const double a = from[r], b = from[r + 1];
+            to[r] -= lr * a - li * b;
+            to[r + 1] -= lr * b + li * a;
         }
-    }
+    };
+    for (int i = 0; i < n; ++i)
+        for (int p = lp_[i]; p < lp_[i + 1]; ++p)
+            subtractProduct(values + 2 * (li_[p] * m), lx_[p], values + 2 * (i * m));
     for (int i = 0; i < n; ++i)
         for (size_t r = 0; r < m; ++r)
             y[i * m + r] /= d_[i];
-    for (int i = n - 1; i >= 0; --i) {
-        C *yi = &y[i * m];
-        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
-            const C *yl = &y[li_[p] * m];
-            const C l = lx_[p];
-            for (size_t r = 0; r < m; ++r)
-                yi[r] -= l * yl[r];
-        }
-    }
+    for (int i = n - 1; i >= 0; --i)
+        for (int p = lp_[i]; p < lp_[i + 1]; ++p)
+            subtractProduct(values + 2 * (i * m), lx_[p], values + 2 * (li_[p] * m));
     for (int k = 0; k < n; ++k)
         for (size_t r = 0; r < m; ++r)
             rights[r * n + order_[k]] = y[k * m + r];
