@@ -705,9 +705,15 @@ void SymmetricLdl::solveMany(std::vector<std::complex<double>> &rights, int coun
             to[r + 1] -= lr * b + li * a;
         }
     };
-    for (int i = 0; i < n; ++i)
+    // Forward, a place whose values are all still zero changes nothing: the right-hand sides
+    // of a few unit currents fill only the places on their way to the root.
+    for (int i = 0; i < n; ++i) {
+        const double *from = values + 2 * (i * m);
+        if (std::all_of(from, from + 2 * m, [](double v) { return v == 0.0; }))
+            continue;
         for (int p = lp_[i]; p < lp_[i + 1]; ++p)
-            subtractProduct(values + 2 * (li_[p] * m), lx_[p], values + 2 * (i * m));
+            subtractProduct(values + 2 * (li_[p] * m), lx_[p], from);
+    }
     for (int i = 0; i < n; ++i)
         for (size_t r = 0; r < m; ++r)
             y[i * m + r] /= d_[i];

@@ -849,6 +849,13 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
     std::vector<double> machineQ;
     for (const Source *s : machines)
         machineQ.push_back(s->kind == SourceKind::Motor ? MotorDecayFactor(choice, s->mwPerPolePair) : 1.0);
+    // A machine whose q is 1 takes nothing from a fault it feeds with at most twice its rated
+    // current (its mu is 1 there): the squared contribution, safely below that, tells so
+    // without the contribution itself.
+    std::vector<double> nothingBelow;
+    for (size_t m = 0; m < machines.size(); ++m)
+        nothingBelow.push_back(machineQ[m] == 1.0 ? 4.0 * machines[m]->ratedPu * machines[m]->ratedPu * (1.0 - 1e-9)
+                                                  : 0.0);
     std::vector<int> faultedNode;
     std::vector<double> faultedC;
     for (const int bus : faulted) {
@@ -858,7 +865,10 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
     std::vector<double> taken(faulted.size(), 0.0);
     const auto take = [&](size_t j, size_t m, Complex zsk) {
         const Source &s = *machines[m];
-        const double contribution = std::abs(s.y * zsk * currents[j]);
+        const Complex share = s.y * zsk * currents[j];
+        if (share.real() * share.real() + share.imag() * share.imag() < nothingBelow[m])
+            return;
+        const double contribution = std::abs(share);
         const double mu = DecayFactor(choice, contribution / s.ratedPu);
         taken[j] += s.xDrop * contribution / faultedC[j] * (1.0 - mu * machineQ[m]) * contribution;
     };
