@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,21 +66,38 @@ TArcFlashDistance WrittenApproach(double inches) {
   return d;
 }
 
-// The few boundaries of the voltage bands are written once for every fault that has them, as
-// long as the decimal separator stays.
-TArcFlashDistance ApproachFromInches(double inches) {
-  thread_local std::vector<std::pair<double, TArcFlashDistance>> written;
-  thread_local QChar separator;
-  const QChar now = DecimalSeparator();
-  if (now != separator) {
-    written.clear();
-    separator = now;
+// Distances written before, by their value, as long as the decimal separator stays: the few
+// boundaries of the voltage bands, and the gaps and working distances of a network's busbars,
+// which take a few typical values, are written once for every fault that has them.
+class TWrittenDistances {
+public:
+  template <typename TWrite> const TArcFlashDistance &Of(double value, TWrite write) {
+    const QChar separator = DecimalSeparator();
+    if (separator != FSeparator || FWritten.size() >= MostKept) {
+      FWritten.clear();
+      FSeparator = separator;
+    }
+    const auto known = FWritten.find(value);
+    if (known != FWritten.end())
+      return known->second;
+    return FWritten.emplace(value, write(value)).first->second;
   }
-  for (const auto &[known, distance] : written)
-    if (known == inches)
-      return distance;
-  written.emplace_back(inches, WrittenApproach(inches));
-  return written.back().second;
+
+private:
+  static constexpr size_t MostKept = 256;
+  std::unordered_map<double, TArcFlashDistance> FWritten;
+  QChar FSeparator;
+};
+
+TArcFlashDistance ApproachFromInches(double inches) {
+  thread_local TWrittenDistances written;
+  return written.Of(inches, WrittenApproach);
+}
+
+// A gap or working distance, held in mm.
+TArcFlashDistance GapFromMm(double mm) {
+  thread_local TWrittenDistances written;
+  return written.Of(mm, [](double value) { return DistanceFromMm(GapFormat, value); });
 }
 
 // Distance exponent x by voltage band and equipment type (open air and cable, switchgear,
@@ -216,12 +234,12 @@ void TArcFlashFault::SetParameters(const QString &ABusbarID, const QString &ADes
   FEquipmentType = AEquipmentType;
   FLimitedApproachOption = ALimitedApproachOption;
   FRatedKV = ARatedKV;
-  FGap = DistanceFromMm(GapFormat, AGapMm);
+  FGap = GapFromMm(AGapMm);
   if (!IsMissing(AGapMm) && AGapMm == 0) {
     FGap.MmText = FGap.MmTextUnit = FGap.InchText = FGap.InchTextUnit = NotApplicable;
     FGap.Inches = 0;
   }
-  FWorkingDistance = DistanceFromMm(GapFormat, AWorkingDistanceMm);
+  FWorkingDistance = GapFromMm(AWorkingDistanceMm);
   SetVoltageTexts();
   SetApproachBoundaries();
 }
