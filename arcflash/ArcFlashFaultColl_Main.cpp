@@ -59,7 +59,8 @@ TArcFlashFault_Main::TArcFlashFault_Main(TArcFlashFaultColl_Main &AOwner, int32_
     return;
   SetParameters(row.Name, row.Description, row.EquipmentType, row.LimitedApproachOption, row.RatedKV, row.GapMm,
                 row.WorkingDistanceMm);
-  SetGroundingFromLoadflow();
+  if (!AOwner.GroundingDeferred())
+    SetGroundingFromLoadflow();
   SetEquipmentTypeTexts(AOwner.EquipmentTypeText(row.EquipmentType));
 }
 
@@ -428,6 +429,12 @@ void TArcFlashFaultColl_Main::LoadFromSetup(TTable &ASetup, TTable *AResults, QL
       bool Shown;
       ~TRestore() { Window->SetIsolatedAreasShown(Shown); }
     } restore{FWindow, shown};
+    // Every busbar's grounding follows from the thresholds stored after them, below.
+    struct TDeferGrounding {
+      bool &Deferred;
+      explicit TDeferGrounding(bool &ADeferred) : Deferred(ADeferred) { Deferred = true; }
+      ~TDeferGrounding() { Deferred = false; }
+    } defer(FGroundingDeferred);
     const TReadPass pass(*this, size_t(count));
     for (int32_t k = 0; k < count; ++k) {
       int32_t seqNo = 0;

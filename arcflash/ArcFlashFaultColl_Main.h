@@ -92,6 +92,8 @@ public:
   // whole once instead of searching it for every busbar.
   bool ReadBusbarRow(int32_t ASeqNo, TArcFlashBusbarRow &ARow);
   bool ReadSinglePhaseKA(int32_t ASeqNo, double &AKA);
+  // While a stored study's busbars are listed their grounding waits for its thresholds.
+  bool GroundingDeferred() const { return FGroundingDeferred; }
 
 private:
   // While a pass lasts the element and load-flow tables stay open between busbars, and the
@@ -136,6 +138,7 @@ private:
   };
   size_t FPassBusbars = 0;
   bool FRowsChosen = false, FLevelsChosen = false;
+  bool FGroundingDeferred = false;
   std::unique_ptr<std::unordered_map<int32_t, TWholeRow>> FWholeRows;
   std::unique_ptr<std::unordered_map<int32_t, TWholeLevel>> FWholeLevels;
 };

@@ -321,6 +321,9 @@ TEST_F(ArcFlashFaultCollMainTest, SetUpRoundTrips) {
   ASSERT_EQ(loaded->Count(), 3);
   for (int seq : {1, 2, 3})
     EXPECT_NE(loaded->FindBySeqNo(seq), nullptr) << seq;
+  // Each busbar's grounding follows from its load-flow level and the stored thresholds.
+  EXPECT_EQ(loaded->FindBySeqNo(1)->GroundingCode(), SolidlyGrounded);
+  EXPECT_EQ(loaded->FindBySeqNo(3)->GroundingCode(), NoGrounding);
   // Saved again, the set-up is the same bytes.
   Store(*loaded);
   EXPECT_EQ(Stored(SetupTable()), blob);
