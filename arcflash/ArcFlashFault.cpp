@@ -66,9 +66,9 @@ TArcFlashDistance WrittenApproach(double inches) {
   return d;
 }
 
-// Distances written before, by their value, as long as the decimal separator stays: the few
-// boundaries of the voltage bands, and the gaps and working distances of a network's busbars,
-// which take a few typical values, are written once for every fault that has them.
+// Distances written before, by their value, as long as the decimal separator stays: the gaps
+// and working distances of a network's busbars, which take a few typical values, are written
+// once for every fault that has them.
 class TWrittenDistances {
 public:
   template <typename TWrite> const TArcFlashDistance &Of(double value, TWrite write) {
@@ -89,9 +89,43 @@ private:
   QChar FSeparator;
 };
 
-TArcFlashDistance ApproachFromInches(double inches) {
-  thread_local TWrittenDistances written;
-  return written.Of(inches, WrittenApproach);
+// A voltage band's shock approach boundaries with the limited one explained for the kind of
+// part it is that of: written once for every fault of the band and kind, as long as the
+// decimal separator stays.
+struct TApproachSet {
+  TArcFlashDistance Moveable, Fixed, Restricted, Prohibited;
+  QString MmExplained, InchExplained;
+};
+
+TApproachSet WrittenApproachSet(const TApproachBand &band, bool fixed) {
+  TApproachSet set{WrittenApproach(band.Moveable), WrittenApproach(band.Fixed), WrittenApproach(band.Restricted),
+                   WrittenApproach(band.Prohibited), {}, {}};
+  const TArcFlashDistance &limited = fixed ? set.Fixed : set.Moveable;
+  const bool special = limited.Inches == ApproachNotSpecified || limited.Inches == ApproachAvoidContact;
+  const QString kind = fixed ? QStringLiteral("exposed fixed circuit part") : QStringLiteral("exposed moveable conductor");
+  set.MmExplained = special ? limited.MmText : limited.MmTextUnit + QStringLiteral(" (") + kind + QLatin1Char(')');
+  set.InchExplained = special ? limited.InchText : limited.InchTextUnit + QStringLiteral(" (") + kind + QLatin1Char(')');
+  return set;
+}
+
+const TApproachSet &ApproachSetOf(const TApproachBand &band, bool fixed) {
+  struct TKept {
+    const TApproachBand *Band;
+    bool Fixed;
+    TApproachSet Set;
+  };
+  thread_local std::vector<TKept> written;
+  thread_local QChar separator;
+  const QChar now = DecimalSeparator();
+  if (now != separator) {
+    written.clear();
+    separator = now;
+  }
+  for (const TKept &kept : written)
+    if (kept.Band == &band && kept.Fixed == fixed)
+      return kept.Set;
+  written.push_back({&band, fixed, WrittenApproachSet(band, fixed)});
+  return written.back().Set;
 }
 
 // A gap or working distance, held in mm.
@@ -147,6 +181,39 @@ QString WithoutLowVoltage(const QString &text, const QString &replacement) {
   const QString lowVoltage = QStringLiteral("Low Voltage ");
   const qsizetype at = text.indexOf(lowVoltage, 0, Qt::CaseInsensitive);
   return at < 0 ? text : QString(text).replace(at, lowVoltage.size(), replacement);
+}
+
+// A rated voltage's texts with the name of its kind of equipment (message kind of context 1, or
+// 0 for none shown), written once for every fault that has them, as long as the decimal
+// separator stays.
+struct TVoltageTexts {
+  QString RatedKV, KV, VoltageClass, GloveClass;
+};
+
+const TVoltageTexts &VoltageTextsOf(double kV, int kind, const QString &equipment) {
+  struct TKept {
+    double KV;
+    int Kind;
+    QString Equipment;
+    TVoltageTexts Texts;
+  };
+  thread_local std::vector<TKept> written;
+  thread_local QChar separator;
+  const QChar now = DecimalSeparator();
+  if (now != separator || written.size() >= 256) {
+    written.clear();
+    separator = now;
+  }
+  for (const TKept &kept : written)
+    if (kept.KV == kV && kept.Kind == kind && kept.Equipment == equipment)
+      return kept.Texts;
+  TVoltageTexts texts;
+  texts.RatedKV = FormatArcFlashNumber(3, kV);
+  texts.KV = texts.RatedKV + QStringLiteral(" kV");
+  texts.VoltageClass = kind ? texts.KV + QLatin1Char(' ') + equipment : texts.KV;
+  texts.GloveClass = GloveClassOf(kV);
+  written.push_back({kV, kind, equipment, std::move(texts)});
+  return written.back().Texts;
 }
 
 constexpr double LeeConstant = 2.142e6;
@@ -253,15 +320,12 @@ void TArcFlashFault::SetEquipmentTypeTexts(const QString &AFullText) {
 void TArcFlashFault::SetVoltageTexts() {
   FLowVoltage = FRatedKV > 0 && FRatedKV < 1;
   FCf = FRatedKV <= 1 ? 1.5 : 1.0;
-  FRatedKVText = FormatArcFlashNumber(3, FRatedKV);
-  FKVText = FRatedKVText + QStringLiteral(" kV");
-  if (FEquipmentType == 1)
-    FVoltageClassText = FKVText + QLatin1Char(' ') + GetArcFlashCommonMessage(1, 46);
-  else if (FEquipmentType >= 2 && FEquipmentType <= 4)
-    FVoltageClassText = FKVText + QLatin1Char(' ') + GetArcFlashCommonMessage(1, 47);
-  else
-    FVoltageClassText = FKVText;
-  FGloveClassText = GloveClassOf(FRatedKV);
+  const int kind = FEquipmentType == 1 ? 46 : FEquipmentType >= 2 && FEquipmentType <= 4 ? 47 : 0;
+  const TVoltageTexts &texts = VoltageTextsOf(FRatedKV, kind, kind ? GetArcFlashCommonMessage(1, kind) : QString());
+  FRatedKVText = texts.RatedKV;
+  FKVText = texts.KV;
+  FVoltageClassText = texts.VoltageClass;
+  FGloveClassText = texts.GloveClass;
 }
 
 void TArcFlashFault::SetGrounding(int ACode) {
@@ -277,18 +341,14 @@ void TArcFlashFault::SetVoltageOnly(double ARatedKV, bool AImperial) {
 
 void TArcFlashFault::SetApproachBoundaries() {
   WriteDueTexts();
-  const TApproachBand &band = ApproachBandOf(FRatedKV);
-  FLimitedMoveable = ApproachFromInches(band.Moveable);
-  FLimitedFixed = ApproachFromInches(band.Fixed);
-  FRestricted = ApproachFromInches(band.Restricted);
-  FProhibited = ApproachFromInches(band.Prohibited);
+  const TApproachSet &set = ApproachSetOf(ApproachBandOf(FRatedKV), FLimitedApproachOption != 0);
+  FLimitedMoveable = set.Moveable;
+  FLimitedFixed = set.Fixed;
+  FRestricted = set.Restricted;
+  FProhibited = set.Prohibited;
   FLimited = FLimitedApproachOption != 0 ? FLimitedFixed : FLimitedMoveable;
-  const bool special = FLimited.Inches == ApproachNotSpecified || FLimited.Inches == ApproachAvoidContact;
-  const QString kind = FLimitedApproachOption != 0 ? QStringLiteral("exposed fixed circuit part")
-                                                   : QStringLiteral("exposed moveable conductor");
-  FLimitedMmExplained = special ? FLimited.MmText : FLimited.MmTextUnit + QStringLiteral(" (") + kind + QLatin1Char(')');
-  FLimitedInchExplained =
-      special ? FLimited.InchText : FLimited.InchTextUnit + QStringLiteral(" (") + kind + QLatin1Char(')');
+  FLimitedMmExplained = set.MmExplained;
+  FLimitedInchExplained = set.InchExplained;
 }
 
 void TArcFlashFault::SetProtResult(TArcFlashProtResult &AResult, bool ACleared, bool ACurrentChanged, double ATime,
