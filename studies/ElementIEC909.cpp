@@ -1,4 +1,5 @@
 #include "studies/ElementIEC909.h"
+#include "studies/StudyMessageSink.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
@@ -50,7 +51,7 @@ float IecCurveFirstValue(TDataSet &library, const char *field) {
 } // namespace
 
 void TIEC909StudyContext::ShowStudyMessage(int index, int number, const QString &extra) const {
-  Form().ShowStudyMessage(index, number, {}, {}, extra);
+  Messages().Tell(StudyMessageText(index, number) + extra);
 }
 
 // --- The base -------------------------------------------------------------------------------
@@ -344,7 +345,7 @@ void TGeneratorIEC909::BuildSyncMachine(TDataSet &row) {
   // model, and any other, its positive-sequence values.
   const int model = LfInt(lib, "INTVAL5");
   if (model != 1 && model != 2)
-    ShowInfoMessage(QStringLiteral("Illegal value for generator model in TGeneratorIEC909.LoadElementData"));
+    FStudy.Messages().Tell(QStringLiteral("Illegal value for generator model in TGeneratorIEC909.LoadElementData"));
   const bool dynamic = model == 2;
   r.SubtransientX = LfFloat(lib, dynamic ? "REALVAL13" : "REALVAL6");
   r.StatorR = LfFloat(lib, dynamic ? "REALVAL11" : "REALVAL5");
@@ -393,7 +394,7 @@ bool TShuntIEC909::PassElementData() {
     return GuardPass([&] { return FStudy.Engine().LoadShuntData(*FRecord); });
   FreeRecord();
   if (!std::exchange(FControlledNoticeShown, true))
-    ShowInfoMessage(QStringLiteral("Your network contains one or more controlled shunts. Please note that controlled "
+    FStudy.Messages().Tell(QStringLiteral("Your network contains one or more controlled shunts. Please note that controlled "
                                    "shunts are not included in our IEC909 calculation."));
   return true;
 }

@@ -20,7 +20,8 @@ constexpr int SyncMachineWinding1TypeCode = SyncMachineTxTypeCode - 4 + 41;
 // The IEC 60909 study's context of its element adapters: the shared one with the engine.
 class TIEC909StudyContext : public TElementStudyContext {
 public:
-  TIEC909StudyContext(TIEC909Engine &engine, TStudyMainForm &form) : TElementStudyContext(form), FEngine(engine) {}
+  TIEC909StudyContext(TIEC909Engine &engine, TStudyTables &tables, TStudyMessageSink &sink, TStudyResultWriter &writer)
+      : TElementStudyContext(tables, sink, writer), FEngine(engine) {}
   TIEC909Engine &Engine() const { return FEngine; }
   // Told once per busbar result read.
   std::function<void()> ResultRead;

@@ -5,7 +5,7 @@
 #include "foundation/ArcFurnaceBlock.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MachineCable.h"
-#include "foundation/MessageBoxes.h"
+#include "studies/StudyMessageSink.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -380,7 +380,7 @@ void ReadWinding(TElementStudyContext &study, TDataSet &row, TStudyTransformer &
   const int windingTypeCode = tx.TypeCode + TxWindingTypeOffset + w;
   TTable &windings = study.SubElementTable();
   if (!study.LocateSubElement(windings, windingTypeCode, tx.SeqNo)) {
-    ShowInfoMessage(QStringLiteral("Error locating winding %1 of transformer with ID %2 and sequence number %3")
+    study.Messages().Tell(QStringLiteral("Error locating winding %1 of transformer with ID %2 and sequence number %3")
                         .arg(w)
                         .arg(LfString(row, "ELEMENT_NAME"))
                         .arg(tx.SeqNo));

@@ -2,7 +2,6 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
-#include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/NetLibrary.h"
 #include "library/core/LibraryTables.h"
@@ -12,7 +11,9 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "studies/ElementLFlow.h"
-#include "studies/StudyMain.h"
+#include "studies/StudyMessageSink.h"
+#include "studies/StudyResultWriter.h"
+#include "studies/StudyTables.h"
 
 #include <set>
 #include <utility>
@@ -31,28 +32,23 @@ bool WalkKindRows(TTable &rows, int typeCode, const std::function<bool()> &live,
   return true;
 }
 
-TElementStudyContext::TElementStudyContext(TStudyMainForm &form) : FForm(form) {}
+TElementStudyContext::TElementStudyContext(TStudyTables &tables, TStudyMessageSink &sink, TStudyResultWriter &writer)
+    : FTables(tables), FSink(sink), FWriter(writer) {}
 
 TElementStudyContext::~TElementStudyContext() = default;
 
 
-int TElementStudyContext::NetworkId() const { return FForm.NetworkId; }
-int TElementStudyContext::DataStateId() const { return FForm.DataStateId; }
+int TElementStudyContext::NetworkId() const { return FTables.NetworkId(); }
+int TElementStudyContext::DataStateId() const { return FTables.DataStateId(); }
 
 QString TElementStudyContext::ElementTableName() const {
   return WorkingTableName(TNetworkTableKind::ED, NetworkId(), DataStateId());
 }
 
-TStudyMainForm &TElementStudyContext::ElementTables() {
-  if (!FForm.ElementTablesOpen())
-    FForm.OpenElementTables();
-  return FForm;
-}
-
-TTable &TElementStudyContext::ElementDataTable() { return ElementTables().ElementDataTable(); }
-TTable &TElementStudyContext::ElementLookupTable() { return ElementTables().ElementLookupTable(); }
-TTable &TElementStudyContext::SubElementTable() { return ElementTables().SubElementTable(); }
-TTable &TElementStudyContext::EmbeddedElementTable() { return ElementTables().EmbeddedElementTable(); }
+TTable &TElementStudyContext::ElementDataTable() { return FTables.ElementDataTable(); }
+TTable &TElementStudyContext::ElementLookupTable() { return FTables.ElementLookupTable(); }
+TTable &TElementStudyContext::SubElementTable() { return FTables.SubElementTable(); }
+TTable &TElementStudyContext::EmbeddedElementTable() { return FTables.EmbeddedElementTable(); }
 
 TNetLibrary &TElementStudyContext::Libraries() {
   if (!FLibraries) {
@@ -82,7 +78,7 @@ bool TElementStudyContext::LatestRowLive(int typeCode, int seqNo) {
 
 TTable &TElementStudyContext::LocateLibraryKey(int library, int32_t keyCode, int recNumber) {
   try {
-    return FForm.LocateLibraryKey(library, keyCode, recNumber);
+    return FTables.LocateLibraryKey(library, keyCode, recNumber);
   } catch (const EStudyMainForm &e) {
     // The adapters tell a missing key by the element's own failure.
     throw EElementLFlow(e.Message());
@@ -90,11 +86,11 @@ TTable &TElementStudyContext::LocateLibraryKey(int library, int32_t keyCode, int
 }
 
 QString TElementStudyContext::KeyName(int library) {
-  TLibDBTables *tables = FForm.LibraryTables(library);
+  TLibDBTables *tables = FTables.LibraryTables(library);
   return tables ? tables->GetCurrentKeyName() : QString();
 }
 
-TQuery &TElementStudyContext::NeutralQuery() { return FForm.Qry_Neut(); }
+TQuery &TElementStudyContext::NeutralQuery() { return FTables.NeutralQuery(); }
 
 std::optional<TNeutralEarthValues> TElementStudyContext::NeutralEarth(int parentTypeCode, int parentSeqNo,
                                                                       const QString &routine) {
@@ -110,7 +106,7 @@ std::optional<TNeutralEarthValues> TElementStudyContext::NeutralEarth(int parent
     query.Close();
   } catch (const std::exception &e) {
     query.Close();
-    ShowAdviseIssueError(routine, QStringLiteral("Error locating Neutral Earth record"), MessageOf(e));
+    FSink.AdviseIssue(routine, QStringLiteral("Error locating Neutral Earth record"), MessageOf(e));
   }
   return earth;
 }
@@ -126,12 +122,12 @@ const char *RatingColumn(int selection) {
 
 bool TElementStudyContext::StoreElementResult(TTable &er, const void *record, int typeCode, int seqNo,
                                               std::span<const TLfResultSlot> slotTable) {
-  return FForm.StoreElementResult(er, record, typeCode, seqNo, slotTable);
+  return FWriter.StoreElementResult(er, record, typeCode, seqNo, slotTable);
 }
 
 bool TElementStudyContext::StoreElementResult(TTable &er, const void *record, int typeCode, int seqNo,
                                               std::span<const TResultDescriptor> descriptors) {
-  return FForm.StoreElementResult(er, record, typeCode, seqNo, descriptors);
+  return FWriter.StoreElementResult(er, record, typeCode, seqNo, descriptors);
 }
 
 int TElementStudyContext::SwitchState(TDataSet &row, int ends, bool *chainWhole) {
@@ -183,5 +179,5 @@ void TElementStudyContext::ShowMessage(int number, const QStringList &args, cons
     int count = 0;
     text = FillPlaceholders(text, args, count);
   }
-  ShowInfoMessage(text + extra);
+  FSink.Tell(text + extra);
 }

@@ -11,7 +11,9 @@
 class TDataSet;
 class TNetLibrary;
 class TQuery;
-class TStudyMainForm;
+class TStudyMessageSink;
+class TStudyResultWriter;
+class TStudyTables;
 class TTable;
 struct TResultDescriptor;
 struct TLfResultSlot;
@@ -48,12 +50,13 @@ const char *RatingColumn(int selection);
 // Catalogue context of the element messages of the engines' adapters (message type 5).
 constexpr int LfMessageContext = 11001;
 
-// What the element adapters of an engine use of the study they run in, through the study's
-// form: the cursors on the data state's element table, the network's libraries, the result key
-// and the diagram it runs on. The form is keyed to its network and data state.
+// What the element readers and adapters of an engine use of the study they run in: the rows of
+// its network and data state (the element table's cursors, the network's libraries), the writer
+// of its results, and where its messages go. No window: a study dialog hands in its own, a run
+// without one its own tables and sink.
 class TElementStudyContext {
 public:
-  explicit TElementStudyContext(TStudyMainForm &form);
+  TElementStudyContext(TStudyTables &tables, TStudyMessageSink &sink, TStudyResultWriter &writer);
   ~TElementStudyContext();
   TElementStudyContext(const TElementStudyContext &) = delete;
   TElementStudyContext &operator=(const TElementStudyContext &) = delete;
@@ -72,7 +75,7 @@ public:
   // Brings an element into view on the diagram and highlights it; none in a run without one.
   std::function<void(int typeCode, int seqNo)> FocusElement;
 
-  // The form's cursors on the element table in TCIndex order, opened on first use.
+  // The cursors on the element table in TCIndex order, opened on first use.
   TTable &ElementDataTable();
   TTable &ElementLookupTable();
   TTable &SubElementTable();
@@ -109,17 +112,16 @@ public:
   bool StoreElementResult(TTable &er, const void *record, int typeCode, int seqNo,
                           std::span<const TResultDescriptor> descriptors);
 
-  // Shows element message `number` with its placeholders filled and the extra text appended as
+  // Tells element message `number` with its placeholders filled and the extra text appended as
   // it stands.
   void ShowMessage(int number, const QStringList &args = {}, const QString &extra = {}) const;
-
-protected:
-  TStudyMainForm &Form() const { return FForm; }
+  TStudyMessageSink &Messages() const { return FSink; }
+  TStudyTables &Tables() const { return FTables; }
 
 private:
-  TStudyMainForm &ElementTables();
-
-  TStudyMainForm &FForm;
+  TStudyTables &FTables;
+  TStudyMessageSink &FSink;
+  TStudyResultWriter &FWriter;
   std::unique_ptr<TNetLibrary> FLibraries;
   std::unique_ptr<TQuery> FLookupQuery;
 };

@@ -20,6 +20,7 @@
 #include "platform/tables/Transaction.h"
 #include "studies/ElementReaders.h"
 #include "studies/FaultFacade.h"
+#include "studies/FaultRun.h"
 #include "studies/FaultModule.h"
 #include "studies/Frm_StudyMain.h"
 
@@ -50,7 +51,6 @@ namespace {
 constexpr int FaultTextContext = 8021;
 constexpr int FaultManualPage = 17;
 constexpr int KindNameContext = 8020;
-constexpr int BranchResultValues = 32;
 
 QString FaultText(int number) { return GetMessageText(TStudyMainForm::StudyMessageType, FaultTextContext, number); }
 
@@ -100,53 +100,6 @@ constexpr TCapabilityKind CapabilityKinds[] = {
 
 // The reasons EntriesValidated stops, and what each tells the user.
 enum TEntryError { eeTitleToChange = -1, eeNoTitle = 0, eeNoElement = 1, eeDeenergised = 2, eePosition = 3 };
-
-// The descriptor lists by which the engine's records are stored.
-template <size_t N> using TDescriptors = std::array<TResultDescriptor, N>;
-
-constexpr TDescriptors<16> BusbarDescriptors() {
-  TDescriptors<16> d{};
-  d[0] = {rkSeqNo, 0};
-  for (int i = 1; i <= 15; ++i)
-    d[size_t(i)] = {rkFloat, i};
-  return d;
-}
-constexpr TDescriptors<BranchResultValues> BranchDescriptors() {
-  TDescriptors<BranchResultValues> d{};
-  d[0] = {rkSeqNo, 0};
-  for (int i = 1; i <= 14; ++i)
-    d[size_t(i)] = {rkFloat, i};
-  d[15] = {rkInteger, 1};
-  d[16] = {0, 0}; // never stored
-  for (int i = 17; i <= 30; ++i)
-    d[size_t(i)] = {rkFloat, i - 2};
-  d[31] = {rkInteger, 2};
-  return d;
-}
-constexpr TDescriptors<15> WindingDescriptors() {
-  TDescriptors<15> d{};
-  for (int i = 0; i < 14; ++i)
-    d[size_t(i)] = {rkFloat, i + 1};
-  d[14] = {rkInteger, 1};
-  return d;
-}
-constexpr TDescriptors<14> WindingInternalDescriptors() {
-  TDescriptors<14> d{};
-  for (int i = 0; i < 14; ++i)
-    d[size_t(i)] = {rkFloat, i + 15};
-  return d;
-}
-constexpr TDescriptors<16> OnePortDescriptors() {
-  TDescriptors<16> d{};
-  d[0] = {rkSeqNo, 0};
-  for (int i = 1; i <= 14; ++i)
-    d[size_t(i)] = {rkFloat, i};
-  d[15] = {rkInteger, 1};
-  return d;
-}
-constexpr TDescriptors<5> NeutralEarthDescriptors() {
-  return {{{rkInteger, 1}, {rkFloat, 1}, {rkFloat, 2}, {rkFloat, 3}, {rkFloat, 4}}};
-}
 
 // The set-up columns of a new fault study and their values.
 struct TSetupDefault {
@@ -786,8 +739,10 @@ bool TFaultStudyForm::RunAndStore() {
   OpenElementTables();
   // The earlier results go and the new ones come in one transaction of the result tables,
   // committed only after the summary: a run that fails anywhere leaves the earlier results.
+  // The earlier rows the new results take over are overwritten; the rest are marked out of
+  // date once the results are stored.
   TTransaction results({&SummaryTabulon(), &ElementTabulon()});
-  DiscardStudyResults(ElementTabulon());
+  DiscardStudyResults(ElementTabulon(), true);
   ShowCalcWindow();
   NetworkTable().FindKey({NetworkId, 0, 1});
   FormCaption(ToWindows1252(GetMessageText(StudyMessageType, 8023, RunCaptionNumber()) + QLatin1Char(' ') +
@@ -803,6 +758,7 @@ bool TFaultStudyForm::RunAndStore() {
   StepProgress();
   if (!RunCalculation())
     return false;
+  MarkUnstoredResultsDiscarded(ElementTabulon());
   results.Commit();
   PhaseEnded("commit");
   return true;
@@ -824,315 +780,25 @@ TQfSetupData TFaultStudyForm::BuildFaultSetupRecord() {
 bool TFaultStudyForm::RunFaultCalculation() {
   std::unique_ptr<TFaultEngine> engine = CreateFaultEngine();
   StepProgress();
-  const auto run = [&]() -> bool {
+  TFaultRun run(Tables(), *this, *engine, ResultWriter(), ReadFaultSettings(StudySetupTable()));
+  run.StepDone = [this] { StepProgress(); };
+  run.PhaseEnded = [this](const char *phase) { PhaseEnded(phase); };
+  run.ListingStored = [](const QString &listing) { PutListingStatus(listing); };
+  bool done = false;
+  try {
     // The summary table's cursor may stand anywhere by now: the load flow's row is found again.
     if (!LoadFlowRowFound())
       throw EStudyAbort(QStringLiteral("The data state's load flow is missing."));
-    engine->PassTDFBlock(SummaryTabulon());
-    StepProgress();
-    if (engine->SetupCalculation(BuildFaultSetupRecord()) != 0)
-      return false;
-    StepProgress();
-    const int option = ReadFaultSettings(StudySetupTable()).ReactanceOption;
-    if ((option == 2 || option == 3) && !ApplyReactanceOption(*engine))
-      return false;
-    PhaseEnded("passing");
-    if (!SolveFaultCalculation(*engine))
-      return false;
-    PhaseEnded("solve");
-    StepProgress();
-    const std::function<bool()> kinds[] = {
-        [&] { return GetBusbarResults(*engine); },
-        [&] { return GetBranchResults(*engine, tcLine); },
-        [&] { return GetBranchResults(*engine, tcCable); },
-        [&] { return GetBranchResults(*engine, tcSeriesElement); },
-        [&] { return GetTxResults(*engine); },
-        [&] { return GetOnePortResults(*engine, tcInductionMachine); },
-        [&] { return GetOnePortResults(*engine, tcSynchronousMachine); },
-        [&] { return GetOnePortResults(*engine, tcShunt); },
-        [&] { return GetBranchResults(*engine, tcBusSection); },
-        [&] { return GetNeutralEarthResults(*engine); },
-        [&] { return GetOnePortResults(*engine, tcWindTurbineGenerator); },
-    };
-    for (const auto &kind : kinds) {
-      if (!kind())
-        return false;
-      StepProgress();
-    }
-    PhaseEnded("storing");
-    // The summary with the listing and the table read in, timed apart as the load flow's is.
-    if (!GetSummaryResults(*engine))
-      return false;
-    StepProgress();
-    PhaseEnded("summary");
-    return true;
-  };
-  bool done = false;
-  try {
-    done = run();
+    const TQfSetupData setup = BuildFaultSetupRecord();
+    done = run.Run(SummaryTabulon(), setup, SummaryTabulon(), ElementTabulon());
+    StatusCode = run.StatusCode;
   } catch (...) {
+    StatusCode = run.StatusCode;
     ReportCleanUpCode(engine->CleanUp());
     throw;
   }
   ReportCleanUpCode(engine->CleanUp());
   return done;
-}
-
-bool TFaultStudyForm::ApplyReactanceOption(TFaultEngine &AEngine) {
-  const TFaultSettings settings = ReadFaultSettings(StudySetupTable());
-  const bool transient = settings.ReactanceOption == 2;
-  const bool simpleToo = settings.ReactanceOptionOnSimpleModels == 1;
-  TTable &rows = ElementLookupTable();
-  const auto value = [&](const char *column) { return rows.FieldByName(QLatin1String(column)).AsInteger(); };
-  bool done = true;
-  rows.SetRange({tcSynchronousMachine}, {tcSynchronousMachine});
-  for (rows.First(); done && !rows.Eof(); rows.Next()) {
-    if (value("RECTYPE") < 0 || value("CONTROL") < 0 || IsInfeedRow(rows))
-      continue;
-    const int keyCode = value("KEY1CODE");
-    const int library = value("KEY1LIB");
-    if (!LocateKeyRecord(library, (keyCode >> 16) & 0xFFFF, keyCode & 0xFFFF, 0)) {
-      ShowStudyMessage(2, 54, QStringLiteral("-1"));
-      done = false;
-      break;
-    }
-    const auto impedance =
-        ReadMachineFaultImpedance(rows, LibraryTables(library)->DataTable(), transient, simpleToo);
-    if (!impedance)
-      continue;
-    if (const int32_t code = AEngine.ChangeImpedance(value("SEQNO"), impedance->Resistance, impedance->Reactance);
-        code != 0) {
-      ShowStudyMessage(2, 54, QString::number(code));
-      done = false;
-    }
-  }
-  rows.CancelRange();
-  return done;
-}
-
-bool TFaultStudyForm::SolveFaultCalculation(TFaultEngine &AEngine) {
-  StatusCode = 0;
-  StatusCode = AEngine.SolveCalculation();
-  if (StatusCode == 0)
-    return true;
-  ShowStudyMessage(2, 58, QString::number(StatusCode));
-  return false;
-}
-
-bool TFaultStudyForm::GetFileNames(TFaultEngine &AEngine) {
-  QString listing;
-  QString csv;
-  if (const int32_t code = AEngine.GetFileNames(listing, csv); code != 0) {
-    ShowStudyMessage(2, 59, QString::number(code));
-    return false;
-  }
-  LoadResultFileIntoField(listing, QStringLiteral("LISTING_1"));
-  LoadResultFileIntoField(csv, QStringLiteral("CSVLIST_1"));
-  PutListingStatus(listing);
-  return true;
-}
-
-bool TFaultStudyForm::GetSummaryResults(TFaultEngine &AEngine) {
-  TTable &sr = SummaryTabulon();
-  try {
-    EditSummaryRow();
-    TQfSummaryResult *summary = nullptr;
-    const int32_t code = AEngine.GetSummaryResults(summary);
-    if (!summary || code != 0) {
-      ShowStudyMessage(2, 63, QString::number(code));
-      sr.Cancel();
-      return false;
-    }
-    for (int i = 0; i < 19; ++i)
-      sr.FieldByName(QStringLiteral("REALVAL%1").arg(i + 1)).SetAsFloat(summary->RealVal[i]);
-    if (!GetFileNames(AEngine)) {
-      sr.Cancel();
-      return false;
-    }
-    sr.Post();
-    return true;
-  } catch (const std::exception &e) {
-    ShowStudyMessage(2, 64, {}, {}, MessageOf(e));
-    sr.Cancel();
-    return false;
-  }
-}
-
-bool TFaultStudyForm::GetBusbarResults(TFaultEngine &AEngine) {
-  static constexpr auto descriptors = BusbarDescriptors();
-  TTable &er = ElementTabulon();
-  TKavroMonitor &monitor = KavroMonitor();
-  monitor.StartSection(QStringLiteral("TFaultStudyForm.GetBusbarResults"));
-  bool done = true;
-  try {
-    for (;;) {
-      TQfBusbarResult *record = nullptr;
-      const int32_t code = AEngine.GetBusbarResult(record);
-      if (code != 0) {
-        ShowStudyMessage(2, 65, QString::number(code));
-        done = false;
-        break;
-      }
-      if (!record)
-        break;
-      monitor.SendInteger(QStringLiteral("SeqNo:"), record->Seqno, 0);
-      if (!StoreElementResult(er, record, tcBusbar, record->Seqno, descriptors)) {
-        ShowStudyMessage(2, 65, QStringLiteral("0"));
-        done = false;
-        break;
-      }
-      er.Post();
-    }
-  } catch (const std::exception &e) {
-    monitor.SendString(QStringLiteral("Exception: ") + MessageOf(e), 0);
-    ShowStudyMessage(2, 66, {}, {}, MessageOf(e));
-    done = false;
-  }
-  if (!done && er.State() != TDataSetState::dsBrowse)
-    er.Cancel();
-  monitor.EndSection();
-  return done;
-}
-
-namespace {
-
-// What a routine says when its entry answers with a code (the code follows the text), when a
-// record cannot be stored, and, under the routine's name, when an error is raised.
-struct TStoreTexts {
-  QString Routine;
-  QString Returned;
-  QString StoreFailed;
-  QString Failure;
-};
-
-// The texts of the branch and one-port routines, which name the kind they store.
-TStoreTexts KindStoreTexts(const QString &routine, int typeCode) {
-  const QString prefix = routine + QStringLiteral(": ") + QString::number(typeCode) + QStringLiteral(")");
-  return {routine, prefix + QStringLiteral(" ResultProc returned "), prefix + QStringLiteral(" SaveElementResults failed"),
-          QStringLiteral("Error filling results record for typecode (%1)").arg(typeCode)};
-}
-
-// Stores the records one entry hands out until it has none left; each record's first value
-// is the element's sequence number.
-template <class TRecord, class TFetch, size_t N>
-bool StoreEachRecord(TStudyMainForm &form, TFetch fetch, int typeCode, const TDescriptors<N> &descriptors,
-                     const TStoreTexts &texts) {
-  TTable &er = form.ElementTabulon();
-  try {
-    for (;;) {
-      TRecord *record = nullptr;
-      const int32_t code = fetch(record);
-      if (code != 0) {
-        ShowInfoMessage(texts.Returned + QString::number(code));
-        break;
-      }
-      if (!record)
-        return true;
-      int32_t seqNo = 0;
-      std::memcpy(&seqNo, record, sizeof seqNo);
-      if (!form.StoreElementResult(er, record, typeCode, seqNo, descriptors)) {
-        ShowInfoMessage(texts.StoreFailed);
-        break;
-      }
-      er.Post();
-    }
-  } catch (const std::exception &e) {
-    ShowAdviseIssueError(texts.Routine, texts.Failure, MessageOf(e));
-  }
-  if (er.State() != TDataSetState::dsBrowse)
-    er.Cancel();
-  return false;
-}
-
-} // namespace
-
-bool TFaultStudyForm::GetBranchResults(TFaultEngine &AEngine, int ATypeCode) {
-  static constexpr auto descriptors = BranchDescriptors();
-  return StoreEachRecord<TQfBranchResult>(
-      *this, [&](TQfBranchResult *&record) { return AEngine.GetBranchResult(ATypeCode, record); }, ATypeCode,
-      descriptors, KindStoreTexts(QStringLiteral("TFaultStudyForm.GetBranchResults"), ATypeCode));
-}
-
-bool TFaultStudyForm::GetOnePortResults(TFaultEngine &AEngine, int ATypeCode) {
-  static constexpr auto descriptors = OnePortDescriptors();
-  return StoreEachRecord<TQfOnePortResult>(
-      *this, [&](TQfOnePortResult *&record) { return AEngine.GetOnePortResult(ATypeCode, record); }, ATypeCode,
-      descriptors, KindStoreTexts(QStringLiteral("TFaultStudyForm.GetOnePortResults"), ATypeCode));
-}
-
-bool TFaultStudyForm::GetNeutralEarthResults(TFaultEngine &AEngine) {
-  static constexpr auto descriptors = NeutralEarthDescriptors();
-  return StoreEachRecord<TQfNeutralEarthResult>(
-      *this, [&](TQfNeutralEarthResult *&record) { return AEngine.GetNeutralEarthResult(record); }, tcNeutralEarth,
-      descriptors,
-      {QStringLiteral("TFaultStudyForm.GetNeutralEarthResults"), QStringLiteral("GetNeutralEarthResult returned "),
-       QStringLiteral("SaveElementResults failed (called by TFaultStudyForm.GetNeutralEarthResults)"),
-       QStringLiteral("Error filling results record")});
-}
-
-bool TFaultStudyForm::GetTxResults(TFaultEngine &AEngine) {
-  TTable &er = ElementTabulon();
-  try {
-    for (;;) {
-      TQfTxResult *record = nullptr;
-      const int32_t code = AEngine.GetTxResult(record);
-      if (code != 0) {
-        ShowInfoMessage(QStringLiteral("GetTxResult returned ") + QString::number(code));
-        break;
-      }
-      if (!record)
-        return true;
-      if (!ReadWindingResults(*record))
-        break;
-      const int faulted = SetupInt("INTVAL2");
-      if (IsWinding(faulted) && SetupInt("INTVAL3") == record->Seqno && record->Internal &&
-          !WriteWindingInternalResults(*record))
-        break;
-    }
-  } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TFaultStudyForm.GetTxResults"), QStringLiteral("Error filling results record"),
-                         MessageOf(e));
-  }
-  if (er.State() != TDataSetState::dsBrowse)
-    er.Cancel();
-  return false;
-}
-
-bool TFaultStudyForm::ReadWindingResults(const TQfTxResult &ARecord) {
-  static constexpr auto descriptors = WindingDescriptors();
-  TTable &er = ElementTabulon();
-  try {
-    for (int winding = 0; winding < 4; ++winding) {
-      const TQfWindingResult *values = ARecord.Windings[winding];
-      if (!values)
-        continue;
-      if (!StoreElementResult(er, values, tcWinding1 + winding, ARecord.Seqno, descriptors))
-        return false;
-      er.Post();
-    }
-    return true;
-  } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TFaultStudyForm.ReadWindingResults"),
-                         QStringLiteral("Error filling results record"), MessageOf(e));
-    return false;
-  }
-}
-
-bool TFaultStudyForm::WriteWindingInternalResults(const TQfTxResult &ARecord) {
-  static constexpr auto descriptors = WindingInternalDescriptors();
-  TTable &er = ElementTabulon();
-  try {
-    if (!er.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage, SetupInt("INTVAL2"), ARecord.Seqno}))
-      throw EStudyMainForm(QStringLiteral("The faulted winding's result row is missing."));
-    if (!StoreElementResult(er, ARecord.Internal, SetupInt("INTVAL2"), ARecord.Seqno, descriptors))
-      return false;
-    er.Post();
-    return true;
-  } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TFaultStudyForm.WriteWindingInternalResults"),
-                         QStringLiteral("Error filling results record"), MessageOf(e));
-    return false;
-  }
 }
 
 // --- The entry ---

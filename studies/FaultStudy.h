@@ -140,17 +140,6 @@ protected:
 private:
   void BuildControls();
   void BindEdit(QLineEdit *AEdit, const char *AColumn);
-  bool ApplyReactanceOption(TFaultEngine &AEngine);
-  bool SolveFaultCalculation(TFaultEngine &AEngine);
-  bool GetFileNames(TFaultEngine &AEngine);
-  bool GetSummaryResults(TFaultEngine &AEngine);
-  bool GetBusbarResults(TFaultEngine &AEngine);
-  bool GetBranchResults(TFaultEngine &AEngine, int ATypeCode);
-  bool GetTxResults(TFaultEngine &AEngine);
-  bool ReadWindingResults(const TQfTxResult &ARecord);
-  bool WriteWindingInternalResults(const TQfTxResult &ARecord);
-  bool GetOnePortResults(TFaultEngine &AEngine, int ATypeCode);
-  bool GetNeutralEarthResults(TFaultEngine &AEngine);
   // The stored set-up row the run works on: the edited one posted, or the loaded one found.
   bool StoreSetupForRun();
   // Discards the earlier results, checks, runs and stores, all in one transaction of the

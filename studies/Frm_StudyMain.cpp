@@ -126,9 +126,7 @@ void TFrm_StudyMain::StudyTitleEdited(const QString &AText) {
 
 void TFrm_StudyMain::BindToDiagram(TNetDiagWin &ADiagramWindow) {
   TStudyMainForm::BindToDiagram(ADiagramWindow);
-  FElementLookupTable = WorkingTable(StateTableName(TNetworkTableKind::ED), true);
-  FElementLookupTable->SetIndexName(QStringLiteral("TCIndex"));
-  FElementLookupTable->Open();
+  Tables().OpenLookupTable();
   StartNewSetupRecord();
   InitStudySetupRecord();
   LoadSetupToControls();

@@ -12,6 +12,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "studies/ElementIEC909.h"
+#include "studies/Iec60909Run.h"
 #include "studies/ElementReaders.h"
 #include "studies/FaultFacade.h"
 #include "studies/Frm_StudyMain.h"
@@ -37,10 +38,6 @@ constexpr int IecBreakTimeCount = 4;
 constexpr int IecDataStateRecType = 2;
 
 QString IecText(int number) { return GetMessageText(TStudyMainForm::StudyMessageType, IecTextContext, number); }
-
-// The kinds passed to the engine, in its order; wind turbine generators are left out.
-constexpr int IecPassedKinds[] = {tcBusbar,           tcLine,               tcCable, tcSeriesElement, tcTransformer,
-                               tcInductionMachine, tcSynchronousMachine, tcShunt, tcBusSection};
 
 void IecRunFailed(const QString &routine, const QString &message) { ShowAdviseIssueError(routine, QString(), message); }
 
@@ -151,7 +148,9 @@ TTkSetupData TIEC909StudyForm::BuildIEC909SetupRecord() {
 bool TIEC909StudyForm::LoadStudyDLL() {
   try {
     FEngine = CreateIEC909Engine();
-    FContext = std::make_unique<TIEC909StudyContext>(*FEngine, *this);
+    FRun = std::make_unique<TIec60909Run>(Tables(), *this, *FEngine, ResultWriter());
+    FRun->RowWalked = [this] { StepElementCounter(); };
+    FRun->ListingStored = [](const QString &listing) { PutListingStatus(listing); };
     return true;
   } catch (const std::exception &e) {
     IecRunFailed(QStringLiteral("TIEC909StudyForm.LoadStudyDLL"), MessageOf(e));
@@ -163,9 +162,8 @@ bool TIEC909StudyForm::SetupIEC909Calculation() {
   try {
     const TTkSetupData setup = BuildIEC909SetupRecord();
     if (TTable &network = NetworkTable(); network.FindKey({NetworkId, DataStateId, IecDataStateRecType}))
-      FContext->RatingSel = std::max(1, network.FieldByName(QStringLiteral("RATINGSEL")).AsInteger());
-    if (const int32_t code = FEngine->SetupCalculation(setup); code != 0)
-      throw EStudyAbort(QStringLiteral("SetupCalculation returned code %1").arg(code));
+      FRun->RatingSelection = std::max(1, network.FieldByName(QStringLiteral("RATINGSEL")).AsInteger());
+    FRun->Setup(setup);
     return true;
   } catch (const std::exception &e) {
     ShowStudyMessage(1, 39, {}, {}, MessageOf(e));
@@ -189,56 +187,11 @@ void TIEC909StudyForm::StepElementCounter() {
   MoveProgressBar(&FElementCounter);
 }
 
-bool TIEC909StudyForm::PassElements(int ATypeCode) {
-  const std::unique_ptr<TElementIEC909> adapter = CreateElementIEC909(ATypeCode, *FContext);
-  TTable &rows = ElementDataTable();
-  return WalkKindRows(
-      rows, ATypeCode, [&] { return adapter->LoadElementData(rows) && adapter->PassElementData(); },
-      [this] { StepElementCounter(); });
-}
-
 bool TIEC909StudyForm::ReadIEC909Results() {
   ShowProgressBar(&FElementCounter, "Reading results");
   FElementCounter = 0;
-  FContext->ResultRead = [this] { StepElementCounter(); };
-  TBBIEC909 busbars(*FContext);
-  if (!busbars.GetResults(ElementTabulon(), tcBusbar))
-    throw EStudyAbort(busbars.LastError() > 0
-                          ? QStringLiteral("GetBusbarResult returned code %1").arg(busbars.LastError())
-                          : QStringLiteral("The busbar results could not be stored."));
-  return true;
-}
-
-bool TIEC909StudyForm::ReadSummaryRecord() {
-  TTkSummaryResult *summary = nullptr;
-  if (FEngine->GetSummaryResult(summary) != 0 || !summary)
-    return false;
-  TTable &sr = SummaryTabulon();
-  sr.FieldByName(QStringLiteral("INTVAL1")).SetAsInteger(summary->IntVal1);
-  for (int i = 0; i < 7; ++i)
-    sr.FieldByName(QStringLiteral("REALVAL%1").arg(i + 1)).SetAsFloat(summary->RealVal[i]);
-  return true;
-}
-
-bool TIEC909StudyForm::StoreIEC909Summary() {
-  TTable &sr = SummaryTabulon();
-  EditSummaryRow();
-  QString listing, firstCsv, secondCsv;
-  if (const int32_t code = FEngine->GetFileNames(listing, firstCsv, secondCsv); code != 0) {
-    ShowStudyMessage(2, 59, QString::number(code));
-    sr.Cancel();
-    return false;
-  }
-  LoadResultFileIntoField(listing, QStringLiteral("LISTING_1"));
-  PutListingStatus(listing);
-  LoadResultFileIntoField(firstCsv, QStringLiteral("CSVLIST_1"));
-  LoadResultFileIntoField(secondCsv, QStringLiteral("CSVLIST_2"));
-  if (!ReadSummaryRecord()) {
-    ShowStudyMessage(2, 69);
-    sr.Cancel();
-    return false;
-  }
-  sr.Post();
+  FRun->ResultRead = [this] { StepElementCounter(); };
+  FRun->StoreResults(ElementTabulon());
   return true;
 }
 
@@ -251,16 +204,15 @@ bool TIEC909StudyForm::RunIEC909Calculation() {
       return false;
     CountElements();
     PhaseEnded("loading");
-    for (const int typeCode : IecPassedKinds)
-      if (!PassElements(typeCode))
-        return false;
+    if (!FRun->Pass())
+      return false;
     PhaseEnded("passing");
-    if (FEngine->SolveCalculation() != 0)
+    if (FRun->Solve() != 0)
       return false;
     PhaseEnded("solve");
     ReadIEC909Results();
     PhaseEnded("storing");
-    if (!StoreIEC909Summary())
+    if (!FRun->StoreSummary(SummaryTabulon(), StatusCode))
       return false;
     PhaseEnded("summary");
     return true;
@@ -271,7 +223,7 @@ bool TIEC909StudyForm::RunIEC909Calculation() {
   } catch (const std::exception &e) {
     IecRunFailed(QStringLiteral("TIEC909StudyForm.RunIEC909Calculation"), MessageOf(e));
   }
-  FContext.reset();
+  FRun.reset();
   if (FEngine) {
     ReportCleanUpCode(FEngine->CleanUp());
     HideProgressBar();

@@ -7,7 +7,7 @@
 class QComboBox;
 class QLabel;
 class TIEC909Engine;
-class TIEC909StudyContext;
+class TIec60909Run;
 struct TTkSetupData;
 
 // The short-circuit study to IEC 60909 (study type 7): the fault study's set-up with a break
@@ -55,14 +55,11 @@ private:
   bool SetupIEC909Calculation();
   // The live and deleted rows of the kinds passed, shown as the progress bar's length.
   void CountElements();
-  bool PassElements(int ATypeCode);
   bool ReadIEC909Results();
-  bool StoreIEC909Summary();
-  bool ReadSummaryRecord();
   void StepElementCounter();
 
   std::unique_ptr<TIEC909Engine> FEngine;
-  std::unique_ptr<TIEC909StudyContext> FContext;
+  std::unique_ptr<TIec60909Run> FRun;
   int FElementCounter = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "studies/LfStudyContext.h"
 
-TLfStudyContext::TLfStudyContext(TLoadflowModule &module, TStudyMainForm &form)
-    : TElementStudyContext(form), FModule(module) {}
+TLfStudyContext::TLfStudyContext(TLoadflowModule &module, TStudyTables &tables, TStudyMessageSink &sink,
+                                 TStudyResultWriter &writer)
+    : TElementStudyContext(tables, sink, writer), FModule(module) {}

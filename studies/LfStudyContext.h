@@ -7,7 +7,7 @@
 // The load-flow study's context of its element adapters: the shared one with the engine.
 class TLfStudyContext : public TElementStudyContext {
 public:
-  TLfStudyContext(TLoadflowModule &module, TStudyMainForm &form);
+  TLfStudyContext(TLoadflowModule &module, TStudyTables &tables, TStudyMessageSink &sink, TStudyResultWriter &writer);
 
   TLoadflowModule &Module() const { return FModule; }
 

@@ -23,7 +23,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "studies/ElementReaders.h"
-#include "studies/LfStudyContext.h"
+#include "studies/LoadFlowRun.h"
 #include "studies/LoadflowElements.h"
 #include "studies/LoadflowFacade.h"
 #include "studies/LoadflowModule.h"
@@ -142,16 +142,6 @@ int LfParentAutoTap(int networkId, int dataStateId, int &parent,
   if (loadWorkingDataSet)
     loadWorkingDataSet(networkId, parent);
   return readParent();
-}
-
-// The program option of the solution method, its default 1 when the
-// installation's key cannot be read (start-up has already reported that).
-int LfConvergenceMethod() {
-  try {
-    return TKavroRegistry().ReadInteger(QStringLiteral("Convergence Control"), 1);
-  } catch (const std::exception &) {
-    return 1;
-  }
 }
 
 } // namespace
@@ -446,43 +436,27 @@ bool TLoadFlowForm::SinglePhaseLevelsNeeded() {
 }
 
 int TLoadFlowForm::ImpedanceDataLevel() {
-  constexpr int completeLevel = 3;
-  int level = completeLevel;
   // Only a run that needs single-phase levels says which elements cannot give them.
   const bool announce = SinglePhaseLevelsNeeded();
   bool headed = false;
+  const auto lowElement = [&](int typeCode, const QString &name) {
+    if (!std::exchange(headed, true))
+      LfCalcWindowLine(QStringLiteral("INFORMATION - The following elements do not have sufficient impedance data "
+                                      "for Loadflow to calculate  single phase fault levels:"));
+    int count = 0;
+    LfCalcWindowLine(FormatMessageText(StudyMessageType, LfLowImpedanceContext, LfLowImpedanceMessage,
+                                       {GetMessageText(StudyMessageType, LfTypeNameContext, typeCode), name}, count));
+  };
   try {
-    TTable &rows = ElementLookupTable();
-    const auto keyLevel = [&](int recNumber, const char *column) {
-      return ElementKeyValue(recNumber, column, completeLevel);
-    };
-    for (const int typeCode : {tcLine, tcCable, tcTransformer, tcSynchronousMachine}) {
-      WalkKindRows(rows, typeCode, [&] {
-        const int elementLevel = ReadImpedanceDataLevel(rows, typeCode, keyLevel, completeLevel);
-        if (elementLevel >= completeLevel)
-          return true;
-        level = std::min(level, elementLevel);
-        if (!announce)
-          return true;
-        if (!std::exchange(headed, true))
-          LfCalcWindowLine(QStringLiteral("INFORMATION - The following elements do not have sufficient impedance data "
-                                          "for Loadflow to calculate  single phase fault levels:"));
-        int count = 0;
-        LfCalcWindowLine(FormatMessageText(StudyMessageType, LfLowImpedanceContext, LfLowImpedanceMessage,
-                                           {GetMessageText(StudyMessageType, LfTypeNameContext, typeCode),
-                                            rows.FieldByName(QStringLiteral("ELEMENT_NAME")).AsString()},
-                                           count));
-        return true;
-      });
-    }
+    return LoadFlowImpedanceDataLevel(Tables(), announce ? std::function<void(int, const QString &)>(lowElement)
+                                                         : std::function<void(int, const QString &)>());
   } catch (const std::exception &e) {
     ShowStudyMessage(1, 41, {}, {}, MessageOf(e));
     return 0;
   }
-  return level;
 }
 
-TLfSetupData TLoadFlowForm::BuildSetupRecord() {
+TLoadFlowSettings TLoadFlowForm::ReadRunSettings() {
   TLoadFlowSettings settings;
   try {
     settings = ReadLoadFlowSettings(NetworkId, DataStateId);
@@ -490,16 +464,22 @@ TLfSetupData TLoadFlowForm::BuildSetupRecord() {
     throw EStudyMainForm(e.Message());
   }
   FRatingSel = settings.RatingSelection;
-  TLoadFlowRunInfo run;
+  AutoTapMode = settings.AutoTap;
+  return settings;
+}
+
+TLoadFlowRunInfo TLoadFlowForm::BuildRunInfo() {
+  TLoadFlowRunInfo run = ProgramRunInfo();
   run.ImpedanceDataLevel = ImpedanceDataLevel();
   const TDataChangeInfo *change = DiagramWindow() ? DiagramWindow()->DataChangeInfo() : nullptr;
   run.ChangeDate = change ? change->ChangeDateField() : QString();
   run.ChangeId = change ? change->ChangeIdField() : QString();
-  run.UserId = CurrentUserId();
-  run.CalculationMode = CalculationMode;
-  run.ConvergenceMethod = LfConvergenceMethod();
-  AutoTapMode = settings.AutoTap;
-  return PackSetup(settings, run);
+  return run;
+}
+
+TLfSetupData TLoadFlowForm::BuildSetupRecord() {
+  const TLoadFlowSettings settings = ReadRunSettings();
+  return PackSetup(settings, BuildRunInfo());
 }
 
 TTable &TLoadFlowForm::OpenSetupForWriting() {
@@ -734,17 +714,16 @@ bool TLoadFlowForm::PassStudyData() {
   const int elements = CountElements();
   ShowProgressBar(&elements, "Loading data...");
   ElementCount = 0;
-  EngineModule->SetupCalculation(BuildSetupRecord());
-  PhaseEnded("loading");
-  FStudyContext = std::make_unique<TLfStudyContext>(*EngineModule, *this);
-  FStudyContext->RatingSel = FRatingSel;
-  FStudyContext->AutoTapMode = AutoTapMode;
-  FStudyContext->LoadWorkingDataSet = LoadWorkingDataSet;
-  FStudyContext->FocusElement = [this](int typeCode, int seqNo) {
+  FRun = std::make_unique<TLoadFlowRun>(Tables(), *this, *EngineModule, ResultWriter());
+  FRun->Settings = ReadRunSettings();
+  FRun->Info = BuildRunInfo();
+  FRun->LoadWorkingDataSet = LoadWorkingDataSet;
+  FRun->FocusElement = [this](int typeCode, int seqNo) {
     if (TNetDiagWin *window = DiagramWindow())
       window->FocusElement(typeCode, seqNo, nullptr, true, true);
   };
-  return PassElementRecords(*FStudyContext, [this] {
+  PhaseEnded("loading");
+  return FRun->Pass([this] {
     ++ElementCount;
     MoveProgressBar(&ElementCount);
   });
@@ -773,10 +752,8 @@ bool TLoadFlowForm::StoreStudyResults() {
   work.Hold(ElementTabulon());
   work.Share();
   ConfirmOverwrite();
-  DiscardStudyResults(ElementTabulon(), true);
-  if (!StoreElementResults(*FStudyContext, ElementTabulon()))
+  if (!FRun->StoreElementResults(ElementTabulon()))
     return false;
-  MarkUnstoredResultsDiscarded(ElementTabulon());
   PhaseEnded("storing");
   if (!FillSummaryRecord())
     return false;
@@ -829,7 +806,7 @@ void TLoadFlowForm::EndRun() {
     EngineModule->CleanUp();
     HideProgressBar();
   }
-  FStudyContext.reset();
+  FRun.reset();
   FreeNetworkLibraries();
   close();
   const unsigned char enabled = 1;

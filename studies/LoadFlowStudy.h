@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/vostrel/Vostrel.h"
+#include "studies/LoadflowFacade.h"
 #include "studies/StudyMain.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ class QRadioButton;
 class QWidget;
 class TqvFloatEdit;
 class TqvIntegerEdit;
-class TLfStudyContext;
+class TLoadFlowRun;
 class TLoadflowModule;
 
 // Makes the engine module of a load-flow run; the real engine unless a test binds its own.
@@ -49,6 +50,10 @@ public:
   // The engine's set-up record of the data state's saved settings; the element tables and the
   // network's libraries must be open.
   TLfSetupData BuildSetupRecord();
+  // The data state's saved settings, read once for a run (the rating selection and taps kept).
+  TLoadFlowSettings ReadRunSettings();
+  // The run's part of the set-up: the program's, the impedance data level and the last change.
+  TLoadFlowRunInfo BuildRunInfo();
   // Writes the data state's one load-flow set-up row (study 0), making the working set-up table
   // first when it is missing; raises EStudyMainForm when the row cannot be written and
   // EStudyAbort, after its message, when the table cannot be made.
@@ -122,7 +127,7 @@ private:
   // settings it was not made with: no dependent study may take it as solved.
   void MarkStoredLoadflowOutOfDate();
 
-  std::unique_ptr<TLfStudyContext> FStudyContext;
+  std::unique_ptr<TLoadFlowRun> FRun;
   int FRatingSel = 1;
   bool FReasonShown = false;
 };

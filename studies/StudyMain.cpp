@@ -63,57 +63,12 @@
 
 namespace {
 
-constexpr int StudyMessageContexts[] = {8023, 11001, 8021, 8023, 8023, 8023, 8023, 8023};
-constexpr int ResultRowVersion = 13;
-constexpr int DiscardedMark = -1;
 
 // The columns a set-up row carries beside its key, in the order they are compared.
 const char *const StudySetupBlobColumns[] = {"DESCRIPTION", "EXTRADATA1", "EXTRADATA2"};
 constexpr int StudySetupValueCount = 10;
 
-int32_t StudyResultInt(const unsigned char *AValue) {
-  int32_t value;
-  std::memcpy(&value, AValue, sizeof value);
-  return value;
-}
-
-// An element's result rows within a study: stage, type code and sequence number.
-struct TElementResultKey {
-  int Stage, TypeCode, SeqNo;
-  bool operator==(const TElementResultKey &) const = default;
-};
-struct TElementResultKeyHash {
-  size_t operator()(const TElementResultKey &k) const noexcept {
-    return std::hash<uint64_t>()((uint64_t(uint32_t(k.TypeCode)) << 32 | uint32_t(k.SeqNo)) ^
-                                 (uint64_t(uint16_t(k.Stage)) << 48));
-  }
-};
-
 } // namespace
-
-std::optional<QByteArray> ReadEngineResultFile(const QString &name, int pathLimit) {
-  const QString folder = QDir::cleanPath(QFileInfo(Folders::UserWorkFolder()).absoluteFilePath());
-  const QString path = QDir::cleanPath(QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name);
-  if (name.isEmpty() || (pathLimit >= 0 && path.size() > pathLimit) || !path.startsWith(folder + QLatin1Char('/')))
-    return std::nullopt;
-  // Every step below the folder is looked at itself, never followed.
-  for (int slash = path.indexOf(QLatin1Char('/'), folder.size() + 1); slash > 0;
-       slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
-    struct stat step {};
-    if (lstat(QFile::encodeName(path.left(slash)).constData(), &step) != 0 || !S_ISDIR(step.st_mode))
-      return std::nullopt;
-  }
-  const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0)
-    return std::nullopt;
-  QFile file;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  return file.readAll();
-}
 
 QList<QByteArray> ListingStatusLines(const QByteArray &AListing) {
   QList<QByteArray> lines = AListing.split('\n');
@@ -141,23 +96,6 @@ void PutListingStatus(const QString &AListingFile) {
   for (const QByteArray &line : ListingStatusLines(*listing))
     PutMessage(line.constData());
 }
-
-struct TStudyMainForm::TResultRowPlaces {
-  const TTable *Table = nullptr;
-  int NetworkId = 0, DataStateId = 0, StudyType = 0, StudySeq = 0;
-  // How the discard's changes are held: the table's cached updates, or its transaction.
-  bool Cached = false;
-  QDate Date;
-  // The first row of each element in the table's order once the discard is written.
-  std::unordered_map<TElementResultKey, qint64, TElementResultKeyHash> First;
-  // Elements that had no row there and were appended since: a second result finds the
-  // appended row by a search.
-  std::unordered_set<TElementResultKey, TElementResultKeyHash> Appended;
-  // The rows whose discard marks wait until the results are stored, while MarksPending:
-  // a row a result takes over leaves them and keeps its key.
-  bool MarksPending = false;
-  std::unordered_set<qint64> Unmarked;
-};
 
 TStudyMainForm::TStudyMainForm(QWidget *AOwner) : QDialog(nullptr), FFreeSpace(VolumeFreeSpace) {
   setObjectName(QStringLiteral("StudyMainForm"));
@@ -194,15 +132,7 @@ TStudyMainForm::~TStudyMainForm() {
 
 void TStudyMainForm::ShowStudyMessage(int AIndex, int ANumber, const QString &AArg1, const QString &AArg2,
                                       const QString &AExtra) {
-  const int context = StudyMessageContexts[std::clamp(AIndex, 0, int(std::size(StudyMessageContexts)) - 1)];
-  QString text;
-  if (!AArg1.isEmpty() || !AArg2.isEmpty()) {
-    int count = 0;
-    text = FormatMessageText(StudyMessageType, context, ANumber, {AArg1, AArg2}, count);
-  } else {
-    text = GetMessageText(StudyMessageType, context, ANumber);
-  }
-  ShowInfoMessage(text + AExtra);
+  ShowInfoMessage(StudyMessageText(AIndex, ANumber, AArg1, AArg2) + AExtra);
 }
 
 void TStudyMainForm::ShowRunResultMessage(bool AFlag) {
@@ -221,31 +151,21 @@ std::unique_ptr<TTable> TStudyMainForm::WorkingTable(const QString &ATableName, 
   return table;
 }
 
-void TStudyMainForm::OpenElementTables() {
-  const QString name = StateTableName(TNetworkTableKind::ED);
-  for (std::unique_ptr<TTable> *table :
-       {&FElementDataTable, &FElementLookupTable, &FSubElementTable, &FEmbeddedElementTable}) {
-    *table = WorkingTable(name, true);
-    (*table)->SetIndexName(QStringLiteral("TCIndex"));
-    // Each kind of element reads a few of the many fields of a row.
-    (*table)->SetReadFieldsOnDemand(true);
-    (*table)->Open();
-  }
-}
+void TStudyMainForm::OpenElementTables() { Tables().OpenElementTables(); }
 
-bool TStudyMainForm::ElementTablesOpen() const { return FElementDataTable && FElementDataTable->Active(); }
+bool TStudyMainForm::ElementTablesOpen() const { return FTables && FTables->ElementTablesOpen(); }
 
 void TStudyMainForm::CloseTables() {
+  if (FTables)
+    FTables->Close();
   for (std::unique_ptr<TTable> *table :
-       {&FElementDataTable, &FNetworkTable, &FElementLookupTable, &FSubElementTable, &FEmbeddedElementTable,
-        &FSummaryTabulon, &FElementTabulon, &FStudySetupTable, &FStudySetupSearchTable})
+       {&FNetworkTable, &FSummaryTabulon, &FElementTabulon, &FStudySetupTable, &FStudySetupSearchTable})
     if (*table)
       (*table)->Close();
 }
 
 void TStudyMainForm::SetNetwork(int ANetworkId) {
   NetworkId = ANetworkId;
-  FLibraryNames = std::make_unique<TLibraryNames>(NetworkId);
   FNetworkTable = WorkingTable(WorkingTableName(TNetworkTableKind::NT, NetworkId), true);
   FNetworkTable->Open();
 }
@@ -438,290 +358,62 @@ void TStudyMainForm::EditStudyMemo() {
                   QStringLiteral("DESCRIPTION"), StudySetupTable(), false);
 }
 
+// --- Messages, tables and the result writer ---
+
+void TStudyMainForm::Tell(const QString &AText) { ShowInfoMessage(AText); }
+
+void TStudyMainForm::AdviseIssue(const QString &ARoutine, const QString &AText, const QString &ADetail) {
+  ShowAdviseIssueError(ARoutine, AText, ADetail);
+}
+
+TStudyTables &TStudyMainForm::Tables() {
+  if (!FTables)
+    FTables = std::make_unique<TStudyTables>(NetworkId, DataStateId);
+  else
+    FTables->SetKey(NetworkId, DataStateId);
+  return *FTables;
+}
+
+TStudyResultWriter &TStudyMainForm::ResultWriter() {
+  if (!FResultWriter)
+    FResultWriter = std::make_unique<TStudyResultWriter>(*this);
+  FResultWriter->Key = {NetworkId, DataStateId, StudyType, StudySeq, StudyStage, ControlValue};
+  return *FResultWriter;
+}
+
 // --- Result rows ---
 
 void TStudyMainForm::SetElementResultKeys(TTable &ATable, int ATypecode, int ASeqNo) {
-  const std::pair<const char *, int> values[] = {
-      {"NETID", NetworkId}, {"STATEID", DataStateId}, {"STUDYTYPE", StudyType}, {"STUDYSEQ", StudySeq},
-      {"STUDYSTAGE", StudyStage}, {"TYPECODE", ATypecode}, {"SEQNO", ASeqNo}, {"PHASE", 0},
-      {"RECTYPE", 0}, {"CONTROL", ControlValue}};
-  for (const auto &[name, value] : values)
-    ATable.FieldByName(QLatin1String(name)).SetAsInteger(value);
-  ATable.FieldByName(QStringLiteral("RECDATE")).SetAsDate(ResultRowDate(ATable));
-  ATable.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+  ResultWriter().SetElementResultKeys(ATable, ATypecode, ASeqNo);
 }
 
-QDate TStudyMainForm::ResultRowDate(const TTable &ATable) const {
-  // The current date reads the time zone each time: thousands of rows take the run's once.
-  if (FResultRowPlaces && FResultRowPlaces->Table == &ATable)
-    return FResultRowPlaces->Date;
-  return QDate::currentDate();
+void TStudyMainForm::SetSummaryResultKeys() { ResultWriter().SetSummaryResultKeys(SummaryTabulon(), StatusCode); }
+
+void TStudyMainForm::EditSummaryRow() { ResultWriter().EditSummaryRow(SummaryTabulon(), StatusCode); }
+
+bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
+                                        std::span<const TResultDescriptor> ADescriptors) {
+  return ResultWriter().StoreElementResult(ATable, AResult, ATypecode, ASeqNo, ADescriptors);
 }
 
-void TStudyMainForm::SetSummaryResultKeys() {
-  TTable &sr = SummaryTabulon();
-  const std::pair<const char *, int> values[] = {
-      {"NETID", NetworkId}, {"STATEID", DataStateId}, {"STUDYTYPE", StudyType}, {"STUDYSEQ", StudySeq},
-      {"STUDYSTAGE", StudyStage}, {"RECTYPE", 0}, {"CONTROL", ControlValue}, {"STATUSCODE", StatusCode}};
-  for (const auto &[name, value] : values)
-    sr.FieldByName(QLatin1String(name)).SetAsInteger(value);
-  sr.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
-  sr.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
+                                        std::span<const TLfResultSlot> ASlots) {
+  return ResultWriter().StoreElementResult(ATable, AResult, ATypecode, ASeqNo, ASlots);
 }
+
+void TStudyMainForm::DiscardStudyResults(TTable &ATable, bool AMarkWhenStored) {
+  ResultWriter().DiscardStudyResults(ATable, AMarkWhenStored);
+}
+
+void TStudyMainForm::MarkUnstoredResultsDiscarded(TTable &ATable) { ResultWriter().MarkUnstoredResultsDiscarded(ATable); }
 
 void TStudyMainForm::ReportCleanUpCode(int32_t ACode) {
   if (ACode != 0)
     ShowInfoMessage(QStringLiteral("CalculationCleanUp return code: ") + QString::number(ACode));
 }
 
-void TStudyMainForm::EditSummaryRow() {
-  TTable &sr = SummaryTabulon();
-  if (sr.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage}))
-    sr.Edit();
-  else
-    sr.Append();
-  SetSummaryResultKeys();
-}
-
-bool TStudyMainForm::StoreElementRow(TTable &ATable, int ATypecode, int ASeqNo,
-                                     const std::function<void()> &AWriteValues) {
-  try {
-    if (ATable.State() == TDataSetState::dsBrowse) {
-      if (FindElementResultRow(ATable, ATypecode, ASeqNo)) {
-        ATable.Edit();
-      } else {
-        ATable.Append();
-        SetElementResultKeys(ATable, ATypecode, ASeqNo);
-      }
-    }
-    ATable.FieldByName(QStringLiteral("VERSION")).SetAsInteger(ResultRowVersion);
-    ATable.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(ControlValue);
-    ATable.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
-    AWriteValues();
-    return true;
-  } catch (const std::exception &e) {
-    ShowStudyMessage(0, 8, {}, {}, MessageOf(e));
-    return false;
-  }
-}
-
-bool TStudyMainForm::FindElementResultRow(TTable &ATable, int ATypecode, int ASeqNo) {
-  TResultRowPlaces *places = FResultRowPlaces.get();
-  // The places hold while the discard's changes do and the study is the one discarded.
-  if (places && (places->Table != &ATable || places->NetworkId != NetworkId || places->DataStateId != DataStateId ||
-                 places->StudyType != StudyType || places->StudySeq != StudySeq ||
-                 !(places->Cached ? ATable.CachedUpdates() : ATable.InTransaction()))) {
-    // Earlier results left unmarked would stand beside these as current.
-    if (places->MarksPending)
-      throw Exception(QStringLiteral("The earlier results of the study were not all discarded before new ones were "
-                                     "stored."));
-    FResultRowPlaces.reset();
-    places = nullptr;
-  }
-  const auto search = [&] {
-    const bool found = ATable.FindKey({NetworkId, DataStateId, StudyType, StudySeq, StudyStage, ATypecode, ASeqNo});
-    if (found && places)
-      places->Unmarked.erase(ATable.Bookmark());
-    return found;
-  };
-  if (!places)
-    return search();
-  const TElementResultKey key{StudyStage, ATypecode, ASeqNo};
-  const auto found = places->First.find(key);
-  if (found == places->First.end()) {
-    if (!places->Appended.insert(key).second)
-      return search();
-    return false;
-  }
-  // A row gone since, or its number taken by another, is found by the search after all.
-  try {
-    ATable.GotoBookmark(found->second);
-  } catch (const EDBEngineError &) {
-    return search();
-  }
-  const int expected[] = {NetworkId, DataStateId, StudyType, StudySeq, StudyStage, ATypecode, ASeqNo};
-  for (int i = 0; i < 7; ++i)
-    if (ATable.Fields(i).AsInteger() != expected[i])
-      return search();
-  places->Unmarked.erase(found->second);
-  return true;
-}
-
-bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
-                                        std::span<const TLfResultSlot> ASlots) {
-  return StoreElementRow(ATable, ATypecode, ASeqNo, [&] { StoreResultSlots(ATable, AResult, ASlots); });
-}
-
-bool TStudyMainForm::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
-                                        std::span<const TResultDescriptor> ADescriptors) {
-  return StoreElementRow(ATable, ATypecode, ASeqNo, [&] {
-    TSimulationColl models;
-    const auto *record = static_cast<const unsigned char *>(AResult);
-    size_t offset = 0;
-    for (const TResultDescriptor &d : ADescriptors) {
-      if (d.Kind == rkModels) {
-        offset = (offset + alignof(const TqvBaseColl *) - 1) / alignof(const TqvBaseColl *) * alignof(const TqvBaseColl *);
-        const TqvBaseColl *records;
-        std::memcpy(&records, record + offset, sizeof records);
-        models.AddFromRecords(records);
-        offset += sizeof records;
-        continue;
-      }
-      const int32_t value = StudyResultInt(record + offset);
-      offset += sizeof value;
-      switch (d.Kind) {
-      case rkInteger:
-        ATable.FieldByName(ResultValueColumn("INTVAL", d.Column)).SetAsInteger(value);
-        break;
-      case rkFloat: {
-        float real;
-        std::memcpy(&real, &value, sizeof real);
-        ATable.FieldByName(ResultValueColumn("REALVAL", d.Column)).SetAsFloat(real);
-        break;
-      }
-      case rkSeqNo:
-        ATable.FieldByName(QStringLiteral("SEQNO")).SetAsInteger(value);
-        break;
-      case rkConnection:
-        ATable.FieldByName(QStringLiteral("CONNECTION")).SetAsInteger(value);
-        break;
-      case rkConnectionFlag:
-        if (value == 1) {
-          TField &connection = ATable.FieldByName(QStringLiteral("CONNECTION"));
-          connection.SetAsInteger(connection.AsInteger() | 2);
-        }
-        break;
-      default:
-        break;
-      }
-    }
-    models.Save(ATable.FieldByName(QStringLiteral("EXTRADATA")));
-  });
-}
-
-namespace {
-
-void WriteDiscardMarks(TTable &ATable, const std::vector<qint64> &ARows) {
-  ATable.WriteBookmarks(ARows, {{ATable.FieldByName(QStringLiteral("RECTYPE")).Index(), DiscardedMark},
-                                {ATable.FieldByName(QStringLiteral("CONTROL")).Index(), DiscardedMark}});
-}
-
-} // namespace
-
-void TStudyMainForm::DiscardStudyResults(TTable &ATable, bool AMarkWhenStored) {
-  FResultRowPlaces.reset();
-  ATable.SetRange({NetworkId, DataStateId, StudyType, StudySeq}, {NetworkId, DataStateId, StudyType, StudySeq});
-  const int keyFields = ATable.Schema().KeyFieldCount;
-  QStringList columns;
-  for (int i = 0; i < keyFields; ++i)
-    columns << ATable.Fields(i).FieldName();
-  const bool recTypeEndsKey = columns.last().compare(QLatin1String("RECTYPE"), Qt::CaseInsensitive) == 0;
-  // The results that follow find their rows without a search where the rows are known now and
-  // the discard stays uncommitted until they are stored: a table in the order of its key that
-  // begins with the study key, stage, type code and sequence number.
-  const bool placesKept = recTypeEndsKey && keyFields >= 8 && ATable.IndexFields() == columns &&
-                          (ATable.CachedUpdates() || ATable.InTransaction());
-  columns << QStringLiteral("RECTYPE") << QStringLiteral("CONTROL");
-  // The marks change the key, so the rows are gathered in one read and the whole discard is
-  // worked out before any row is written: the rows that give way first, then every mark in one
-  // statement. The discarded row of each key (its RECTYPE left out) is known by its bookmark.
-  struct TScannedRow {
-    qint64 Bookmark;
-    std::vector<int> Key; // the key without its RECTYPE
-  };
-  std::vector<TScannedRow> scanned;
-  std::vector<size_t> rows;
-  std::map<std::vector<int>, qint64> discardedRows;
-  ATable.ScanIntegers(columns, [&](qint64 bookmark, const std::vector<int> &values) {
-    const int recType = values[size_t(keyFields)];
-    const int control = values[size_t(keyFields) + 1];
-    std::vector<int> key(values.begin(), values.begin() + keyFields - 1);
-    if (recType != DiscardedMark || control != DiscardedMark)
-      rows.push_back(scanned.size());
-    if (recTypeEndsKey && recType == DiscardedMark)
-      discardedRows[key] = bookmark;
-    scanned.push_back({bookmark, std::move(key)});
-  });
-  std::set<qint64> deleted;
-  std::vector<qint64> marked;
-  for (const size_t i : rows) {
-    const qint64 row = scanned[i].Bookmark;
-    if (deleted.count(row))
-      continue;
-    if (recTypeEndsKey) {
-      // Two records of one element (say RECTYPE 0 and 1) discarded in an earlier run leave
-      // one discarded row behind; it gives way to this one rather than block the discard.
-      qint64 &discarded = discardedRows.try_emplace(scanned[i].Key, row).first->second;
-      if (discarded != row)
-        deleted.insert(discarded);
-      discarded = row;
-    }
-    marked.push_back(row);
-  }
-  for (const qint64 row : deleted) {
-    ATable.GotoBookmark(row);
-    ATable.Delete();
-  }
-  std::erase_if(marked, [&](qint64 row) { return deleted.count(row) > 0; });
-  // Every key left holds one row, so a row that keeps its key while the others are marked
-  // meets no other of its key.
-  const bool marksPending = placesKept && AMarkWhenStored;
-  if (!marksPending)
-    WriteDiscardMarks(ATable, marked);
-  else if (ATable.CachedUpdates())
-    // The rows the results find are read in the transaction the marks would have begun.
-    ATable.BeginCachedWrites();
-  ATable.CancelRange();
-  if (!placesKept)
-    return;
-  auto places = std::make_unique<TResultRowPlaces>();
-  places->Table = &ATable;
-  places->NetworkId = NetworkId;
-  places->DataStateId = DataStateId;
-  places->StudyType = StudyType;
-  places->StudySeq = StudySeq;
-  places->Cached = ATable.CachedUpdates();
-  places->Date = QDate::currentDate();
-  // Every row of the study left is marked now, so the first of an element's rows is the first
-  // in the order of the fields between its sequence number and RECTYPE: the first left in the
-  // order read.
-  places->First.reserve(scanned.size());
-  for (const TScannedRow &row : scanned)
-    if (!deleted.count(row.Bookmark))
-      places->First.try_emplace(TElementResultKey{row.Key[4], row.Key[5], row.Key[6]}, row.Bookmark);
-  places->MarksPending = marksPending;
-  if (marksPending)
-    places->Unmarked.insert(marked.begin(), marked.end());
-  FResultRowPlaces = std::move(places);
-}
-
-void TStudyMainForm::MarkUnstoredResultsDiscarded(TTable &ATable) {
-  TResultRowPlaces *places = FResultRowPlaces.get();
-  if (!places || !places->MarksPending)
-    return;
-  if (places->Table != &ATable || !(places->Cached ? ATable.CachedUpdates() : ATable.InTransaction()))
-    throw Exception(QStringLiteral("The earlier results of the study could not be discarded: their changes were "
-                                   "given up."));
-  std::vector<qint64> rows(places->Unmarked.begin(), places->Unmarked.end());
-  std::sort(rows.begin(), rows.end());
-  WriteDiscardMarks(ATable, rows);
-  places->Unmarked.clear();
-  places->MarksPending = false;
-}
-
 void TStudyMainForm::LoadResultFileIntoField(const QString &AFileName, const QString &AFieldName) {
-  TField &field = SummaryTabulon().FieldByName(AFieldName);
-  const QFileInfo info(QDir(Folders::UserWorkFolder()), AFileName);
-  if (AFileName.isEmpty() || (!info.exists() && !info.isSymLink())) {
-    field.Clear();
-    return;
-  }
-  const std::optional<QByteArray> content = ReadEngineResultFile(AFileName);
-  if (!content)
-    throw Exception(QStringLiteral("The result file ") + AFileName +
-                    QStringLiteral(" is refused: a study reads only regular files its engine wrote in the user's "
-                                   "work folder."));
-  field.SetAsBytes(*content);
+  LoadResultFile(SummaryTabulon(), AFileName, AFieldName);
 }
 
 bool TStudyMainForm::CheckDiskSpace() {
@@ -858,73 +550,27 @@ bool TStudyMainForm::CreateEmptyStudyTable(TNetworkTableKind AKind) {
   }
 }
 
-void TStudyMainForm::PrepareNeutralQuery() {
-  FQry_Neut = std::make_unique<TQuery>(QString(WorkingDBAlias));
-  FQry_Neut->SetSQL(QStringList{QStringLiteral("SELECT * FROM ") + SqlIdentifier(StateTableName(TNetworkTableKind::ED)),
-                                QStringLiteral("WHERE (PARENTTC=:PTc)"), QStringLiteral("AND (PARENTSEQ=:PSeq)"),
-                                QStringLiteral("AND (TYPECODE=") + QString::number(tcNeutralEarth) + QLatin1Char(')'),
-                                QStringLiteral("ORDER BY STATEID DESC, RECTYPE DESC")});
-  FQry_Neut->Prepare();
-}
+void TStudyMainForm::PrepareNeutralQuery() { Tables().NeutralQuery(); }
 
-TQuery &TStudyMainForm::Qry_Neut() {
-  if (!FQry_Neut)
-    PrepareNeutralQuery();
-  return *FQry_Neut;
-}
+TQuery &TStudyMainForm::Qry_Neut() { return Tables().NeutralQuery(); }
 
-void TStudyMainForm::OpenNetworkLibraries() {
-  for (int i = 1; i <= FLibraryNames->Count(); ++i) {
-    auto library = std::make_unique<TLibDBTables>();
-    if (!library->OpenLibraryTables(FLibraryNames->GetFileName(i), FLibraryNames->GetPath(i), false, true, false,
-                                    false))
-      throw EStudyAbort(QStringLiteral("The library ") + FLibraryNames->GetFullName(i) +
-                        QStringLiteral(" could not be opened."));
-    FLibraryTables[i - 1] = std::move(library);
-  }
-}
+void TStudyMainForm::OpenNetworkLibraries() { Tables().OpenNetworkLibraries(); }
 
 void TStudyMainForm::FreeNetworkLibraries() {
-  for (std::unique_ptr<TLibDBTables> &library : FLibraryTables)
-    library.reset();
+  if (FTables)
+    FTables->FreeNetworkLibraries();
 }
 
 TTable &TStudyMainForm::LocateLibraryKey(int ALibrary, int AKeyCode, int ARecNumber) {
-  const int keyId = (AKeyCode >> 16) & 0xFFFF;
-  const int keyVersion = AKeyCode & 0xFFFF;
-  if (!LocateKeyRecord(ALibrary, keyId, keyVersion, ARecNumber))
-    throw EStudyMainForm(QStringLiteral("TStudyMainForm.LocateLibraryKey: Unable to locate record (%1,%2)")
-                             .arg(keyId)
-                             .arg(keyVersion));
-  return LibraryTables(ALibrary)->DataTable();
+  return Tables().LocateLibraryKey(ALibrary, AKeyCode, ARecNumber);
 }
 
 int TStudyMainForm::ElementKeyValue(int ARecNumber, const char *AColumn, int ANotFound) {
-  const int keyCode = ElementLookupTable().FieldByName(QStringLiteral("KEY1CODE")).AsInteger();
-  const int library = ElementLookupTable().FieldByName(QStringLiteral("KEY1LIB")).AsInteger();
-  if (!LocateKeyRecord(library, (keyCode >> 16) & 0xFFFF, keyCode & 0xFFFF, ARecNumber))
-    return ANotFound;
-  return LibraryTables(library)->DataTable().FieldByName(QLatin1String(AColumn)).AsInteger();
+  return Tables().ElementKeyValue(ARecNumber, AColumn, ANotFound);
 }
 
 bool TStudyMainForm::LocateKeyRecord(int ALibrary, int AKeyId, int AKeyVersion, int ARecNumber) {
-  TLibDBTables *library = LibraryTables(ALibrary);
-  if (!library)
-    return false;
-  TTable &keys = library->KeyTable();
-  TTable &data = library->DataTable();
-  const auto standsOn = [](TTable &table, std::initializer_list<std::pair<const char *, int>> values) {
-    if (!table.Active() || table.State() != TDataSetState::dsBrowse || table.Eof())
-      return false;
-    for (const auto &[column, value] : values)
-      if (table.FieldByName(QLatin1String(column)).AsInteger() != value)
-        return false;
-    return true;
-  };
-  if (standsOn(keys, {{"KEYID", AKeyId}}) &&
-      standsOn(data, {{"KEYID", AKeyId}, {"KEYVERSION", AKeyVersion}, {"RECNUMBER", ARecNumber}}))
-    return true;
-  return library->LocateKeyRecord(AKeyId, AKeyVersion, ARecNumber);
+  return Tables().LocateKeyRecord(ALibrary, AKeyId, AKeyVersion, ARecNumber);
 }
 
 TNetDiagWin *TStudyMainForm::DiagramWindow() const { return FDiagramWindow.data(); }
@@ -972,7 +618,6 @@ void TStudyMainForm::FormClose() {
   if (FClosed)
     return;
   FClosed = true;
-  FQry_Neut.reset();
   FElementQuery.reset();
   FreeNetworkLibraries();
   CloseTables();

@@ -2,6 +2,9 @@
 
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/base/Exception.h"
+#include "studies/StudyMessageSink.h"
+#include "studies/StudyResultWriter.h"
+#include "studies/StudyTables.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -33,32 +36,6 @@ class TFormStatePersist;
 struct TFreeSpace;
 struct TLfResultSlot;
 
-KAVRO_EXCEPTION(EStudyMainForm, Exception)
-// A silent stop of a study operation: the user chose it, or its reason has been shown.
-KAVRO_EXCEPTION(EStudyAbort, Exception)
-
-// How one 4-byte value of an engine's element result record is stored in an ER row.
-struct TResultDescriptor {
-  int32_t Kind = 0;   // see the TResultKind values
-  int32_t Column = 0; // n of INTVALn or REALVALn
-};
-enum TResultKind : int32_t {
-  rkInteger = 1,    // 32-bit integer into INTVAL<column>
-  rkFloat = 2,      // 32-bit float into REALVAL<column>
-  rkSeqNo = 3,      // integer into SEQNO
-  rkConnection = 5, // integer into CONNECTION
-  rkConnectionFlag = 6, // 1 sets bit 2 of CONNECTION
-  // A pointer to a record collection of one dynamic model (nothing when null), gathered
-  // into EXTRADATA. It takes a pointer-sized, pointer-aligned slot, as in the engine's
-  // natural record; every other kind takes 4 bytes, a kind not listed included.
-  rkModels = 7
-};
-
-// The content of a file an engine wrote, named absolutely or relative to the user's work
-// folder. Engines write only inside that private folder, so a name leading elsewhere, a link
-// anywhere below the folder or anything but a regular file is refused (nullopt), as is a path
-// longer than the limit given.
-std::optional<QByteArray> ReadEngineResultFile(const QString &AName, int APathLimit = -1);
 
 // The run's status as its engine's listing states it, for the calculation window: the
 // listing's opening paragraph (network, study, the status with its iterations and convergence)
@@ -73,7 +50,7 @@ void PutListingStatus(const QString &AListingFile);
 // run shares: the study number, the set-up (SS) row written, compared and overwritten, the
 // result rows keyed and stored, earlier results discarded, disk space and the load flow
 // checked, and the study messages of the catalogue.
-class TStudyMainForm : public QDialog {
+class TStudyMainForm : public QDialog, public TStudyMessageSink {
   Q_OBJECT
 public:
   // Catalogue type and contexts of the study messages; ShowStudyMessage takes an index.
@@ -111,6 +88,14 @@ public:
   void ShowStudyMessage(int AIndex, int ANumber, const QString &AArg1 = {}, const QString &AArg2 = {},
                         const QString &AExtra = {});
   void ShowRunResultMessage(bool AFlag);
+  // The message boxes are where the form's runs tell their messages.
+  void Tell(const QString &AText) override;
+  void AdviseIssue(const QString &ARoutine, const QString &AText, const QString &ADetail) override;
+
+  // --- The study's rows, keyed to the form's network and data state ---
+  TStudyTables &Tables();
+  // The writer of the study's result rows, keyed to the form's study.
+  TStudyResultWriter &ResultWriter();
   // An engine's clean-up that answered a code other than 0, told in an information box.
   static void ReportCleanUpCode(int32_t ACode);
 
@@ -217,15 +202,13 @@ public:
   TTable &StudySetupSearchTable() const { return *FStudySetupSearchTable; }
   TTable &SummaryTabulon() const { return *FSummaryTabulon; }
   TTable &ElementTabulon() const { return *FElementTabulon; }
-  TTable &ElementDataTable() const { return *FElementDataTable; }
-  TTable &ElementLookupTable() const { return *FElementLookupTable; }
-  TTable &SubElementTable() const { return *FSubElementTable; }
-  TTable &EmbeddedElementTable() const { return *FEmbeddedElementTable; }
+  TTable &ElementDataTable() { return Tables().ElementDataTable(); }
+  TTable &ElementLookupTable() { return Tables().ElementLookupTable(); }
+  TTable &SubElementTable() { return Tables().SubElementTable(); }
+  TTable &EmbeddedElementTable() { return Tables().EmbeddedElementTable(); }
   TTable &NetworkTable() const { return *FNetworkTable; }
   // The open tables of library 1 or 2; null for another number or a library not open.
-  TLibDBTables *LibraryTables(int AIndex) const {
-    return AIndex == 1 || AIndex == 2 ? FLibraryTables[AIndex - 1].get() : nullptr;
-  }
+  TLibDBTables *LibraryTables(int AIndex) { return Tables().LibraryTables(AIndex); }
   TNetDiagWin *DiagramWindow() const;
   QCheckBox *Chk_SaveResults = nullptr;
   QCheckBox *Chk_SelectFromList = nullptr;
@@ -262,24 +245,12 @@ protected:
   // Tells RunPhaseEnded, when it is set, that the phase has ended.
   void PhaseEnded(const char *APhase);
 
-  std::unique_ptr<TTable> FElementDataTable, FNetworkTable, FElementLookupTable, FSubElementTable,
-      FEmbeddedElementTable, FSummaryTabulon, FElementTabulon, FStudySetupTable, FStudySetupSearchTable;
-  std::unique_ptr<TQuery> FQry_Neut;
+  std::unique_ptr<TTable> FNetworkTable, FSummaryTabulon, FElementTabulon, FStudySetupTable, FStudySetupSearchTable;
   std::unique_ptr<TQuery_ED> FElementQuery;
   std::unique_ptr<TSelectElementPopupMenu> FElementPopupMenu;
-  std::unique_ptr<TLibraryNames> FLibraryNames;
-  std::unique_ptr<TLibDBTables> FLibraryTables[2];
   TFormStatePersist *FormStatePersist1 = nullptr;
 
 private:
-  // Positions the table on the element's result row of the study, appended with its key when
-  // missing, and writes the values; the row is left being edited. False after the message.
-  bool StoreElementRow(TTable &ATable, int ATypecode, int ASeqNo, const std::function<void()> &AWriteValues);
-  // Stands the table on the row of the element's result that a key search on the study key,
-  // stage, type code and sequence number finds: false, the cursor where it was, when none.
-  bool FindElementResultRow(TTable &ATable, int ATypecode, int ASeqNo);
-  // The date result rows of the table are stamped with: the run's, taken once by the discard.
-  QDate ResultRowDate(const TTable &ATable) const;
   void DisableOtherForms();
   void EnableOtherForms();
   // The set-up row's name of a network table row (STATEID, RECTYPE); the operation stops
@@ -290,8 +261,6 @@ private:
   std::function<TFreeSpace(const QString &)> FFreeSpace;
   std::vector<QPointer<QWidget>> FDisabledForms;
   bool FClosed = false;
-  // Where each element's result goes after the last discard, while the discard's changes are
-  // uncommitted: storing the results of a run then needs no key search per row.
-  struct TResultRowPlaces;
-  std::unique_ptr<TResultRowPlaces> FResultRowPlaces;
+  std::unique_ptr<TStudyTables> FTables;
+  std::unique_ptr<TStudyResultWriter> FResultWriter;
 };

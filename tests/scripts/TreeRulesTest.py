@@ -48,6 +48,13 @@ kavro_library(kavro_harmonics_results MODEL FOLDERS harmonics/results
 """, {}),
     "harmonics/results/Spectrum.cpp": ("#include <QtCore/QString>\n#include <QWidget>\n", {2: "widget include in a model target"}),
     "harmonics/results/Window.cpp": ("#include <QWidget>\n", {}),
+    # A study's run reads an element's values from the typed network; its reader names the columns.
+    "studies/LoadFlowRun.cpp": ("""float Rating(TDataSet &row) {
+  return row.FieldByName("REALVAL3").AsFloat() + Column("INTVAL", 2);
+}
+""", {2: "value column in a study's run"}),
+    "studies/ElementReaders.cpp": ("""float Rating(TDataSet &row) { return row.FieldByName("REALVAL3").AsFloat(); }
+""", {}),
 }
 
 

@@ -18,7 +18,7 @@ class ElementIEC909Test : public LoadflowTest {
 protected:
   void SetUp() override {
     LoadflowTest::SetUp();
-    Iec = std::make_unique<TIEC909StudyContext>(Engine, *StudyForm);
+    Iec = std::make_unique<TIEC909StudyContext>(Engine, StudyForm->Tables(), *StudyForm, StudyForm->ResultWriter());
   }
   void TearDown() override {
     Iec.reset();
@@ -295,7 +295,7 @@ TEST_F(ElementIEC909Test, AStoredPowerStationUnitTakesKsoWithItsFixedTap) {
   Element(SyncMachineWinding1TypeCode + 1, 1, {}, false);
 
   const std::unique_ptr<TIEC909Engine> engine = CreateIEC909Engine();
-  TIEC909StudyContext context(*engine, *StudyForm);
+  TIEC909StudyContext context(*engine, StudyForm->Tables(), *StudyForm, StudyForm->ResultWriter());
   TTkSetupData setup{};
   setup.BasePower = 100;
   setup.Frequency = 50;

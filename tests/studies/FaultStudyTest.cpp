@@ -1,12 +1,17 @@
 #include "studies/FaultStudy.h"
+#include "studies/FaultRun.h"
 #include "studies/IEC909Study.h"
+#include "studies/StudyResultWriter.h"
+#include "studies/StudyTables.h"
 
 #include "components/calvisk/CalcWindow.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "library/core/LibraryTables.h"
 #include "platform/base/Folders.h"
+#include "platform/tables/Transaction.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/RecordedStudyMessages.h"
 #include "tests/support/RecordingFaultEngine.h"
 #include "tests/support/StudyFormFixture.h"
 
@@ -399,6 +404,72 @@ TEST_F(FaultStudyRunTest, AFailureAnywhereKeepsTheEarlierResults) {
     EXPECT_EQ(Engine.Run->Calls.last(), QStringLiteral("CalculationCleanUp"));
     EXPECT_FALSE(Boxes.Texts().empty());
   }
+}
+
+// The fault run needs no dialog: on the data state's tables, with its messages kept and the
+// recording engine, it stores every record where the dialog's run does.
+TEST_F(FaultStudyRunTest, TheRunStoresEveryRecordWithoutADialog) {
+  TStudyTables tables(Net, State);
+  TRecordedStudyMessages messages;
+  TStudyResultWriter writer(messages);
+  writer.Key = {Net, State, TFaultStudyForm::FaultStudyType, 1, 0, 1};
+  TFaultSettings settings;
+  settings.FaultType = 1;
+  settings.LocationOption = 2;
+  settings.ElementTypeCode = 41;
+  settings.ElementSeqNo = 3;
+  settings.ReactanceOption = 1;
+  TRecordingFaultEngine engine(Engine.Run);
+  TFaultRun run(tables, messages, engine, writer, settings);
+  TTable sr(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SR, Net, State));
+  TTable er(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::ER, Net, State));
+  sr.Open();
+  er.Open();
+  ASSERT_TRUE(sr.FindKey({Net, State, 1, 0, 0}));
+  TTransaction results({&sr, &er});
+  writer.DiscardStudyResults(er, true);
+  ASSERT_TRUE(run.Run(sr, TQfSetupData{}, sr, er)) << messages.Joined();
+  writer.MarkUnstoredResultsDiscarded(er);
+  results.Commit();
+  EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Joined();
+  EXPECT_EQ(Engine.Run->Calls.first(), QStringLiteral("PassTDFBlock"));
+  EXPECT_EQ(ResultRow(1, 2, {"REALVAL1", "REALVAL11", "REALVAL15"}), QStringList({"1", "12", "0.25"}));
+  EXPECT_EQ(ResultRow(2, 1, {"REALVAL1", "INTVAL1", "REALVAL15", "REALVAL28", "INTVAL2"}),
+            QStringList({"1.5", "1", "2.5", "3.5", "-1"}));
+  EXPECT_EQ(ResultRow(41, 3, {"REALVAL1", "INTVAL1", "REALVAL15", "REALVAL28"}),
+            QStringList({"4.5", "1", "6.5", "7.5"}));
+  EXPECT_EQ(SummaryValue("REALVAL19"), QStringLiteral("19"));
+  EXPECT_EQ(SummaryValue("LISTING_1"), QStringLiteral("listing\n"));
+}
+
+// A run again marks out of date only the earlier rows no new result takes over, once the
+// results are stored: before them, every earlier row still stands as it was stored.
+TEST_F(FaultStudyRunTest, ARunAgainMarksOnlyTheRowsNoResultTakesOver) {
+  ASSERT_TRUE(RunStudy()) << BoxTexts();
+  // The second run finds busbar 2 without a result.
+  Engine.Run->Busbars.pop_back();
+  std::optional<int> markedBeforeStoring;
+  TFaultStudyForm *form = OpenForm(1);
+  ASSERT_NE(form, nullptr);
+  Engine.Run->AtSolve = [&] {
+    // The run's own cursor reads what its transaction holds so far.
+    TTable &er = form->ElementTabulon();
+    int marked = 0;
+    for (er.First(); !er.Eof(); er.Next())
+      if (er.FieldByName(QStringLiteral("STUDYTYPE")).AsInteger() == 2 &&
+          er.FieldByName(QStringLiteral("RECTYPE")).AsInteger() < 0)
+        ++marked;
+    markedBeforeStoring = marked;
+  };
+  QPointer<TFaultStudyForm> guard(form);
+  form->Button_RunClick();
+  ASSERT_TRUE(guard && guard->RunSucceeded()) << BoxTexts();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(markedBeforeStoring.has_value());
+  EXPECT_EQ(*markedBeforeStoring, 0);
+  EXPECT_EQ(ResultRow(1, 1, {"REALVAL1", "RECTYPE"}), QStringList({"0.5", "0"}));
+  EXPECT_FALSE(ResultRow(1, 2, {"REALVAL1"})) << "busbar 2's earlier row still stands";
+  EXPECT_EQ(ResultRow(41, 3, {"REALVAL1", "REALVAL15"}), QStringList({"4.5", "6.5"}));
 }
 
 // Each result routine tells an engine's code and an error raised in its own words.

@@ -3,7 +3,12 @@
 #include "components/calvisk/CalcWindow.h"
 #include "foundation/ElementTypes.h"
 #include "platform/base/Folders.h"
+#include "platform/tables/Transaction.h"
+#include "studies/Iec60909Run.h"
+#include "studies/StudyResultWriter.h"
+#include "studies/StudyTables.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/RecordedStudyMessages.h"
 #include "tests/support/RecordingIEC909Engine.h"
 #include "tests/support/StudyFormFixture.h"
 
@@ -199,6 +204,36 @@ TEST_F(IEC909StudyTest, ASurveyStoresEachBusbarAndTheSummary) {
   for (auto it = reading + 1; it != log.end() && it->startsWith(QStringLiteral("MoveProgressBar")); ++it)
     moves << *it;
   EXPECT_EQ(moves.size(), 3) << moves.join('\n').toStdString();
+}
+
+// The IEC 60909 run needs no dialog: on the data state's tables, with its messages kept and the
+// recording engine, it passes the live busbars and stores their results and the summary.
+TEST_F(IEC909StudyTest, TheRunStoresTheBusbarsAndTheSummaryWithoutADialog) {
+  TStudyTables tables(Net, State);
+  TRecordedStudyMessages messages;
+  TStudyResultWriter writer(messages);
+  writer.Key = {Net, State, TIEC909StudyForm::IEC909StudyType, 1, 0, 1};
+  TRecordingIEC909Engine engine(Engine.Run);
+  TIec60909Run run(tables, messages, engine, writer);
+  TTable sr(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SR, Net, State));
+  TTable er(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::ER, Net, State));
+  sr.Open();
+  er.Open();
+  TTransaction results({&sr, &er});
+  writer.DiscardStudyResults(er, true);
+  run.Setup(TTkSetupData{});
+  ASSERT_TRUE(run.Pass()) << messages.Joined();
+  ASSERT_EQ(run.Solve(), 0);
+  run.StoreResults(er);
+  ASSERT_TRUE(run.StoreSummary(sr, 0)) << messages.Joined();
+  writer.MarkUnstoredResultsDiscarded(er);
+  results.Commit();
+  EXPECT_EQ(Engine.Run->RecordsOf(QStringLiteral("LoadBusbarData")).size(), 2u);
+  EXPECT_EQ(ResultValue(1, "REALVAL1"), "11");
+  EXPECT_EQ(ResultValue(2, "REALVAL7"), "27");
+  EXPECT_EQ(SummaryValue("INTVAL1"), "2");
+  EXPECT_EQ(SummaryValue("REALVAL7"), "6.5");
+  EXPECT_EQ(SummaryValue("CSVLIST_2"), "source\n");
 }
 
 // A positive busbar code, or any failing step, fails the run and keeps the earlier results.

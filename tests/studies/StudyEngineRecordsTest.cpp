@@ -6,10 +6,14 @@
 #include "bench/studies/MatpowerNetwork.h"
 #include "foundation/MessageTable.h"
 #include "studies/IEC909Study.h"
+#include "studies/LoadFlowRun.h"
 #include "studies/LoadFlowStudy.h"
+#include "studies/StudyResultWriter.h"
+#include "studies/StudyTables.h"
 #include "tests/support/EngineRecordText.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/LoadflowFixture.h"
+#include "tests/support/RecordedStudyMessages.h"
 #include "tests/support/RecordingFaultEngine.h"
 #include "tests/support/RecordingIEC909Engine.h"
 #include "tests/support/SampleLoadFlow.h"
@@ -78,6 +82,29 @@ TEST_P(PublishedCaseRecordsTest, TheLoadFlowEngineReceivesTheCapturedRecords) {
   // The recording engine solves nothing: the run stops after the solve, as its status says.
   EXPECT_THROW(RunMatpowerLoadFlow(network), std::runtime_error);
   ExpectCaptured(QStringLiteral("loadflow-") + GetParam(), runs.Lines());
+}
+
+// The load flow's run reads the network and passes it with no dialog behind it: the engine
+// receives the records the dialog's run gave.
+TEST_P(PublishedCaseRecordsTest, ARunWithoutADialogPassesTheCapturedRecords) {
+  const std::string path = std::string(sourcepaths::LoadFlowData()) + "/" + GetParam() + "/case.m";
+  const TMatpowerNetwork network =
+      WriteMatpowerNetwork(vostrel::bench::readMatpowerCase(path), WorkingFolder(), NetDBFolder() + "/case", CaseNet);
+  TLfCannedResults canned;
+  const auto engine = TCalculationModule::Create<TRecordingLoadflowModule>();
+  engine->Use(canned);
+  TRecordedStudyMessages messages;
+  TStudyTables tables(network.NetworkId, 0);
+  tables.OpenNetworkLibraries();
+  TStudyResultWriter writer(messages);
+  TLoadFlowRun run(tables, messages, *engine, writer);
+  run.ReadSettings();
+  run.Info = ProgramRunInfo();
+  run.Info.ImpedanceDataLevel = LoadFlowImpedanceDataLevel(tables);
+  ASSERT_TRUE(run.Pass()) << messages.Joined();
+  EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Joined();
+  EXPECT_EQ(run.Network().Busbars.size(), network.BusNumbers.size());
+  ExpectCaptured(QStringLiteral("loadflow-") + GetParam(), LfRecordLines(engine->Calls()));
 }
 
 INSTANTIATE_TEST_SUITE_P(PublishedCases, PublishedCaseRecordsTest,

@@ -78,7 +78,7 @@ protected:
     StudyForm = std::make_unique<TLfFixtureStudyForm>();
     StudyForm->SetStudyKey(Net, 0, TStudyMainForm::LoadFlowStudyType, 0, 0);
     StudyForm->OpenNetworkLibraries();
-    Study = std::make_unique<TLfStudyContext>(*Module, *StudyForm);
+    Study = std::make_unique<TLfStudyContext>(*Module, StudyForm->Tables(), *StudyForm, StudyForm->ResultWriter());
     Study->FocusElement = [this](int tc, int seq) { Focused.push_back({tc, seq}); };
   }
   void TearDown() override {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -29,6 +30,8 @@ struct TRecordedFaultRun {
   int32_t FailCode = 6;
   // The entry that raises an error instead of answering, as a broken engine binding would.
   QString RaisingEntry;
+  // Told at the solve, before any result is handed out.
+  std::function<void()> AtSolve;
 };
 
 // An engine in the test's own process: it records each call and hands out the records it
@@ -45,7 +48,11 @@ public:
   int32_t ChangeImpedance(int32_t seqNo, float r, float x) override {
     return Answer(QStringLiteral("ChangeImpedance %1 %2 %3").arg(seqNo).arg(r).arg(x));
   }
-  int32_t SolveCalculation() override { return Answer("SolveCalculation"); }
+  int32_t SolveCalculation() override {
+    if (FRun->AtSolve)
+      FRun->AtSolve();
+    return Answer("SolveCalculation");
+  }
   int32_t GetFileNames(QString &listing, QString &csv) override {
     listing = FRun->Listing;
     csv = FRun->Csv;

@@ -1,0 +1,380 @@
+#include "studies/StudyResultWriter.h"
+
+#include "foundation/ConfigTable.h"
+#include "platform/base/Exception.h"
+#include "network/Simulation.h"
+#include "platform/base/Folders.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "studies/LoadflowModule.h"
+#include "studies/StudyMessageSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr int ResultRowVersion = 13;
+constexpr int DiscardedMark = -1;
+
+int32_t StudyResultInt(const unsigned char *value) {
+  int32_t result;
+  std::memcpy(&result, value, sizeof result);
+  return result;
+}
+
+// An element's result rows within a study: stage, type code and sequence number.
+struct TElementResultKey {
+  int Stage, TypeCode, SeqNo;
+  bool operator==(const TElementResultKey &) const = default;
+};
+struct TElementResultKeyHash {
+  size_t operator()(const TElementResultKey &k) const noexcept {
+    return std::hash<uint64_t>()((uint64_t(uint32_t(k.TypeCode)) << 32 | uint32_t(k.SeqNo)) ^
+                                 (uint64_t(uint16_t(k.Stage)) << 48));
+  }
+};
+
+} // namespace
+
+std::optional<QByteArray> ReadEngineResultFile(const QString &name, int pathLimit) {
+  const QString folder = QDir::cleanPath(QFileInfo(Folders::UserWorkFolder()).absoluteFilePath());
+  const QString path = QDir::cleanPath(QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name);
+  if (name.isEmpty() || (pathLimit >= 0 && path.size() > pathLimit) || !path.startsWith(folder + QLatin1Char('/')))
+    return std::nullopt;
+  // Every step below the folder is looked at itself, never followed.
+  for (int slash = path.indexOf(QLatin1Char('/'), folder.size() + 1); slash > 0;
+       slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+    struct stat step {};
+    if (lstat(QFile::encodeName(path.left(slash)).constData(), &step) != 0 || !S_ISDIR(step.st_mode))
+      return std::nullopt;
+  }
+  const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return std::nullopt;
+  QFile file;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return file.readAll();
+}
+
+void SetSummaryValues(TTable &sr, std::span<const int32_t> integers, std::span<const float> reals) {
+  for (size_t i = 0; i < integers.size(); ++i)
+    sr.FieldByName(ResultValueColumn("INTVAL", int(i) + 1)).SetAsInteger(integers[i]);
+  for (size_t i = 0; i < reals.size(); ++i)
+    sr.FieldByName(ResultValueColumn("REALVAL", int(i) + 1)).SetAsFloat(reals[i]);
+}
+
+void LoadResultFile(TTable &row, const QString &fileName, const QString &fieldName) {
+  TField &field = row.FieldByName(fieldName);
+  const QFileInfo info(QDir(Folders::UserWorkFolder()), fileName);
+  if (fileName.isEmpty() || (!info.exists() && !info.isSymLink())) {
+    field.Clear();
+    return;
+  }
+  const std::optional<QByteArray> content = ReadEngineResultFile(fileName);
+  if (!content)
+    throw Exception(QStringLiteral("The result file ") + fileName +
+                    QStringLiteral(" is refused: a study reads only regular files its engine wrote in the user's "
+                                   "work folder."));
+  field.SetAsBytes(*content);
+}
+
+struct TStudyResultWriter::TResultRowPlaces {
+  const TTable *Table = nullptr;
+  int NetworkId = 0, DataStateId = 0, StudyType = 0, StudySeq = 0;
+  // How the discard's changes are held: the table's cached updates, or its transaction.
+  bool Cached = false;
+  QDate Date;
+  // The first row of each element in the table's order once the discard is written.
+  std::unordered_map<TElementResultKey, qint64, TElementResultKeyHash> First;
+  // Elements that had no row there and were appended since: a second result finds the
+  // appended row by a search.
+  std::unordered_set<TElementResultKey, TElementResultKeyHash> Appended;
+  // The rows whose discard marks wait until the results are stored, while MarksPending:
+  // a row a result takes over leaves them and keeps its key.
+  bool MarksPending = false;
+  std::unordered_set<qint64> Unmarked;
+};
+
+TStudyResultWriter::TStudyResultWriter(TStudyMessageSink &sink) : FSink(sink) {}
+
+TStudyResultWriter::~TStudyResultWriter() = default;
+
+void TStudyResultWriter::SetElementResultKeys(TTable &ATable, int ATypecode, int ASeqNo) {
+  const std::pair<const char *, int> values[] = {
+      {"NETID", Key.NetworkId}, {"STATEID", Key.DataStateId}, {"STUDYTYPE", Key.StudyType}, {"STUDYSEQ", Key.StudySeq},
+      {"STUDYSTAGE", Key.StudyStage}, {"TYPECODE", ATypecode}, {"SEQNO", ASeqNo}, {"PHASE", 0},
+      {"RECTYPE", 0}, {"CONTROL", Key.Control}};
+  for (const auto &[name, value] : values)
+    ATable.FieldByName(QLatin1String(name)).SetAsInteger(value);
+  ATable.FieldByName(QStringLiteral("RECDATE")).SetAsDate(ResultRowDate(ATable));
+  ATable.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+}
+
+QDate TStudyResultWriter::ResultRowDate(const TTable &ATable) const {
+  // The current date reads the time zone each time: thousands of rows take the run's once.
+  if (FPlaces && FPlaces->Table == &ATable)
+    return FPlaces->Date;
+  return QDate::currentDate();
+}
+
+void TStudyResultWriter::SetSummaryResultKeys(TTable &sr, int statusCode) {
+  const std::pair<const char *, int> values[] = {
+      {"NETID", Key.NetworkId}, {"STATEID", Key.DataStateId}, {"STUDYTYPE", Key.StudyType}, {"STUDYSEQ", Key.StudySeq},
+      {"STUDYSTAGE", Key.StudyStage}, {"RECTYPE", 0}, {"CONTROL", Key.Control}, {"STATUSCODE", statusCode}};
+  for (const auto &[name, value] : values)
+    sr.FieldByName(QLatin1String(name)).SetAsInteger(value);
+  sr.FieldByName(QStringLiteral("RECDATE")).SetAsDate(QDate::currentDate());
+  sr.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+}
+
+void TStudyResultWriter::EditSummaryRow(TTable &sr, int statusCode) {
+  if (sr.FindKey({Key.NetworkId, Key.DataStateId, Key.StudyType, Key.StudySeq, Key.StudyStage}))
+    sr.Edit();
+  else
+    sr.Append();
+  SetSummaryResultKeys(sr, statusCode);
+}
+
+bool TStudyResultWriter::StoreElementRow(TTable &ATable, int ATypecode, int ASeqNo,
+                                     const std::function<void()> &AWriteValues) {
+  try {
+    if (ATable.State() == TDataSetState::dsBrowse) {
+      if (FindElementResultRow(ATable, ATypecode, ASeqNo)) {
+        ATable.Edit();
+      } else {
+        ATable.Append();
+        SetElementResultKeys(ATable, ATypecode, ASeqNo);
+      }
+    }
+    ATable.FieldByName(QStringLiteral("VERSION")).SetAsInteger(ResultRowVersion);
+    ATable.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(Key.Control);
+    ATable.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+    AWriteValues();
+    return true;
+  } catch (const std::exception &e) {
+    FSink.Tell(StudyMessageText(0, 8) + MessageOf(e));
+    return false;
+  }
+}
+
+bool TStudyResultWriter::FindElementResultRow(TTable &ATable, int ATypecode, int ASeqNo) {
+  TResultRowPlaces *places = FPlaces.get();
+  // The places hold while the discard's changes do and the study is the one discarded.
+  if (places && (places->Table != &ATable || places->NetworkId != Key.NetworkId || places->DataStateId != Key.DataStateId ||
+                 places->StudyType != Key.StudyType || places->StudySeq != Key.StudySeq ||
+                 !(places->Cached ? ATable.CachedUpdates() : ATable.InTransaction()))) {
+    // Earlier results left unmarked would stand beside these as current.
+    if (places->MarksPending)
+      throw Exception(QStringLiteral("The earlier results of the study were not all discarded before new ones were "
+                                     "stored."));
+    FPlaces.reset();
+    places = nullptr;
+  }
+  const auto search = [&] {
+    const bool found = ATable.FindKey({Key.NetworkId, Key.DataStateId, Key.StudyType, Key.StudySeq, Key.StudyStage, ATypecode, ASeqNo});
+    if (found && places)
+      places->Unmarked.erase(ATable.Bookmark());
+    return found;
+  };
+  if (!places)
+    return search();
+  const TElementResultKey key{Key.StudyStage, ATypecode, ASeqNo};
+  const auto found = places->First.find(key);
+  if (found == places->First.end()) {
+    if (!places->Appended.insert(key).second)
+      return search();
+    return false;
+  }
+  // A row gone since, or its number taken by another, is found by the search after all.
+  try {
+    ATable.GotoBookmark(found->second);
+  } catch (const EDBEngineError &) {
+    return search();
+  }
+  const int expected[] = {Key.NetworkId, Key.DataStateId, Key.StudyType, Key.StudySeq, Key.StudyStage, ATypecode, ASeqNo};
+  for (int i = 0; i < 7; ++i)
+    if (ATable.Fields(i).AsInteger() != expected[i])
+      return search();
+  places->Unmarked.erase(found->second);
+  return true;
+}
+
+bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
+                                        std::span<const TLfResultSlot> ASlots) {
+  return StoreElementRow(ATable, ATypecode, ASeqNo, [&] { StoreResultSlots(ATable, AResult, ASlots); });
+}
+
+bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
+                                        std::span<const TResultDescriptor> ADescriptors) {
+  return StoreElementRow(ATable, ATypecode, ASeqNo, [&] {
+    TSimulationColl models;
+    const auto *record = static_cast<const unsigned char *>(AResult);
+    size_t offset = 0;
+    for (const TResultDescriptor &d : ADescriptors) {
+      if (d.Kind == rkModels) {
+        offset = (offset + alignof(const TqvBaseColl *) - 1) / alignof(const TqvBaseColl *) * alignof(const TqvBaseColl *);
+        const TqvBaseColl *records;
+        std::memcpy(&records, record + offset, sizeof records);
+        models.AddFromRecords(records);
+        offset += sizeof records;
+        continue;
+      }
+      const int32_t value = StudyResultInt(record + offset);
+      offset += sizeof value;
+      switch (d.Kind) {
+      case rkInteger:
+        ATable.FieldByName(ResultValueColumn("INTVAL", d.Column)).SetAsInteger(value);
+        break;
+      case rkFloat: {
+        float real;
+        std::memcpy(&real, &value, sizeof real);
+        ATable.FieldByName(ResultValueColumn("REALVAL", d.Column)).SetAsFloat(real);
+        break;
+      }
+      case rkSeqNo:
+        ATable.FieldByName(QStringLiteral("SEQNO")).SetAsInteger(value);
+        break;
+      case rkConnection:
+        ATable.FieldByName(QStringLiteral("CONNECTION")).SetAsInteger(value);
+        break;
+      case rkConnectionFlag:
+        if (value == 1) {
+          TField &connection = ATable.FieldByName(QStringLiteral("CONNECTION"));
+          connection.SetAsInteger(connection.AsInteger() | 2);
+        }
+        break;
+      default:
+        break;
+      }
+    }
+    models.Save(ATable.FieldByName(QStringLiteral("EXTRADATA")));
+  });
+}
+
+namespace {
+
+void WriteDiscardMarks(TTable &ATable, const std::vector<qint64> &ARows) {
+  ATable.WriteBookmarks(ARows, {{ATable.FieldByName(QStringLiteral("RECTYPE")).Index(), DiscardedMark},
+                                {ATable.FieldByName(QStringLiteral("CONTROL")).Index(), DiscardedMark}});
+}
+
+} // namespace
+
+void TStudyResultWriter::DiscardStudyResults(TTable &ATable, bool AMarkWhenStored) {
+  FPlaces.reset();
+  ATable.SetRange({Key.NetworkId, Key.DataStateId, Key.StudyType, Key.StudySeq}, {Key.NetworkId, Key.DataStateId, Key.StudyType, Key.StudySeq});
+  const int keyFields = ATable.Schema().KeyFieldCount;
+  QStringList columns;
+  for (int i = 0; i < keyFields; ++i)
+    columns << ATable.Fields(i).FieldName();
+  const bool recTypeEndsKey = columns.last().compare(QLatin1String("RECTYPE"), Qt::CaseInsensitive) == 0;
+  // The results that follow find their rows without a search where the rows are known now and
+  // the discard stays uncommitted until they are stored: a table in the order of its key that
+  // begins with the study key, stage, type code and sequence number.
+  const bool placesKept = recTypeEndsKey && keyFields >= 8 && ATable.IndexFields() == columns &&
+                          (ATable.CachedUpdates() || ATable.InTransaction());
+  columns << QStringLiteral("RECTYPE") << QStringLiteral("CONTROL");
+  // The marks change the key, so the rows are gathered in one read and the whole discard is
+  // worked out before any row is written: the rows that give way first, then every mark in one
+  // statement. The discarded row of each key (its RECTYPE left out) is known by its bookmark.
+  struct TScannedRow {
+    qint64 Bookmark;
+    std::vector<int> Key; // the key without its RECTYPE
+  };
+  std::vector<TScannedRow> scanned;
+  std::vector<size_t> rows;
+  std::map<std::vector<int>, qint64> discardedRows;
+  ATable.ScanIntegers(columns, [&](qint64 bookmark, const std::vector<int> &values) {
+    const int recType = values[size_t(keyFields)];
+    const int control = values[size_t(keyFields) + 1];
+    std::vector<int> key(values.begin(), values.begin() + keyFields - 1);
+    if (recType != DiscardedMark || control != DiscardedMark)
+      rows.push_back(scanned.size());
+    if (recTypeEndsKey && recType == DiscardedMark)
+      discardedRows[key] = bookmark;
+    scanned.push_back({bookmark, std::move(key)});
+  });
+  std::set<qint64> deleted;
+  std::vector<qint64> marked;
+  for (const size_t i : rows) {
+    const qint64 row = scanned[i].Bookmark;
+    if (deleted.count(row))
+      continue;
+    if (recTypeEndsKey) {
+      // Two records of one element (say RECTYPE 0 and 1) discarded in an earlier run leave
+      // one discarded row behind; it gives way to this one rather than block the discard.
+      qint64 &discarded = discardedRows.try_emplace(scanned[i].Key, row).first->second;
+      if (discarded != row)
+        deleted.insert(discarded);
+      discarded = row;
+    }
+    marked.push_back(row);
+  }
+  for (const qint64 row : deleted) {
+    ATable.GotoBookmark(row);
+    ATable.Delete();
+  }
+  std::erase_if(marked, [&](qint64 row) { return deleted.count(row) > 0; });
+  // Every key left holds one row, so a row that keeps its key while the others are marked
+  // meets no other of its key.
+  const bool marksPending = placesKept && AMarkWhenStored;
+  if (!marksPending)
+    WriteDiscardMarks(ATable, marked);
+  else if (ATable.CachedUpdates())
+    // The rows the results find are read in the transaction the marks would have begun.
+    ATable.BeginCachedWrites();
+  ATable.CancelRange();
+  if (!placesKept)
+    return;
+  auto places = std::make_unique<TResultRowPlaces>();
+  places->Table = &ATable;
+  places->NetworkId = Key.NetworkId;
+  places->DataStateId = Key.DataStateId;
+  places->StudyType = Key.StudyType;
+  places->StudySeq = Key.StudySeq;
+  places->Cached = ATable.CachedUpdates();
+  places->Date = QDate::currentDate();
+  // Every row of the study left is marked now, so the first of an element's rows is the first
+  // in the order of the fields between its sequence number and RECTYPE: the first left in the
+  // order read.
+  places->First.reserve(scanned.size());
+  for (const TScannedRow &row : scanned)
+    if (!deleted.count(row.Bookmark))
+      places->First.try_emplace(TElementResultKey{row.Key[4], row.Key[5], row.Key[6]}, row.Bookmark);
+  places->MarksPending = marksPending;
+  if (marksPending)
+    places->Unmarked.insert(marked.begin(), marked.end());
+  FPlaces = std::move(places);
+}
+
+void TStudyResultWriter::MarkUnstoredResultsDiscarded(TTable &ATable) {
+  TResultRowPlaces *places = FPlaces.get();
+  if (!places || !places->MarksPending)
+    return;
+  if (places->Table != &ATable || !(places->Cached ? ATable.CachedUpdates() : ATable.InTransaction()))
+    throw Exception(QStringLiteral("The earlier results of the study could not be discarded: their changes were "
+                                   "given up."));
+  std::vector<qint64> rows(places->Unmarked.begin(), places->Unmarked.end());
+  std::sort(rows.begin(), rows.end());
+  WriteDiscardMarks(ATable, rows);
+  places->Unmarked.clear();
+  places->MarksPending = false;
+}
+
