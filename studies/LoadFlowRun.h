@@ -55,11 +55,17 @@ public:
   // cannot be stored.
   bool StoreElementResults(TTable &er);
 
+  // Writes the data state's load-flow summary row (keyed with the status given) from the solved
+  // engine: its result block, listing and export files and summary values. False, after saying
+  // where, when it cannot.
+  bool StoreSummary(TTable &sr, int32_t statusCode);
+
   // The network as it was read and passed.
   const TStudyNetwork &Network() const { return FStudy.Network; }
 
 private:
   TStudyTables &FTables;
+  TStudyMessageSink &FSink;
   TLoadflowModule &FEngine;
   TStudyResultWriter &FWriter;
   TLfStudyContext FStudy;

@@ -68,8 +68,6 @@ constexpr int LfLowImpedanceMessage = 39;
 constexpr int LfTypeNameContext = 8020;
 // The status of a stored load flow whose settings have changed since it was solved.
 constexpr int LfStatusOutOfDate = 1;
-// The longest path of a result block file the engine may name.
-constexpr int LfTdfPathLimit = 150;
 
 TLoadflowEngineFactory &LfEngineFactory() {
   static TLoadflowEngineFactory factory;
@@ -559,97 +557,9 @@ private:
   std::vector<TTable *> FTables;
 };
 
-struct TLfResultFile {
-  QString TLfFileNames::*Name;
-  const char *Column;
-  const char *Failure;
-};
-const TLfResultFile LfResultFiles[] = {
-    {&TLfFileNames::Listing, "Listing_1", "Error saving listing file"},
-    {&TLfFileNames::ResultsExport, "CSVList_1", "Error saving results export file"},
-    {&TLfFileNames::DataExport, "CSVList_2", "Error saving data export file"},
-};
-
 } // namespace
 
-bool TLoadFlowForm::FillSummaryRecord() {
-  TTable &sr = SummaryTabulon();
-  // A failure with a text of its own is shown as it stands; any other through the
-  // advise-issue box, with the code of its step.
-  bool toldByText = false;
-  const auto ownText = [&toldByText](const QString &text) {
-    toldByText = true;
-    return Result<void>(TStepFailure(0, {}, {}, text));
-  };
-  TLfTdfBlock tdf;
-  const Result<void> filled = RunSteps({
-      TStep(
-          1,
-          [&]() -> Result<void> {
-            if (sr.FindKey({NetworkId, DataStateId, LoadFlowStudyType, 0, 0}))
-              sr.Edit();
-            else
-              sr.Append();
-            tdf = EngineModule->GetTDFBlock();
-            TField &tdfData = sr.FieldByName(QStringLiteral("TDFDATA"));
-            if (tdf.Mode == 1) {
-              tdfData.Clear();
-              if (tdf.Size > 0) {
-                if (!tdf.Block)
-                  return ownText(QStringLiteral("Error saving TDF data "));
-                tdfData.WriteBlob(0, QByteArray(reinterpret_cast<const char *>(tdf.Block), tdf.Size));
-              }
-              if (tdfData.BlobSize() < tdf.Size)
-                return ownText(QStringLiteral("Error saving TDF data "));
-            } else if (tdf.Mode == 2) {
-              const std::optional<QByteArray> block = ReadEngineResultFile(tdf.FileName, LfTdfPathLimit);
-              if (!block)
-                return ownText(QStringLiteral("TDF data file ") + tdf.FileName + QStringLiteral(" not found."));
-              tdfData.SetAsBytes(*block);
-            }
-            return {};
-          },
-          {}, [&sr] { sr.Cancel(); }),
-      RaisingStep(2,
-                  [&] {
-                    if (tdf.Mode != 1 && tdf.Mode != 2)
-                      throw Exception(QStringLiteral("The engine gave its result block in mode ") +
-                                      QString::number(tdf.Mode) + '.');
-                  }),
-      TStep(5,
-            [&]() -> Result<void> {
-              const TLfFileNames names = EngineModule->GetFileNames();
-              for (const TLfResultFile &file : LfResultFiles) {
-                const QString &name = names.*file.Name;
-                if (name.isEmpty())
-                  continue;
-                const std::optional<QByteArray> content = ReadEngineResultFile(name);
-                if (!content || content->isEmpty())
-                  return ownText(QLatin1String(file.Failure));
-                sr.FieldByName(QLatin1String(file.Column)).SetAsBytes(*content);
-              }
-              return {};
-            }),
-      RaisingStep(9,
-                  [&] {
-                    const TLfSummaryResult *summary = EngineModule->GetSummaryResults();
-                    if (!summary)
-                      throw Exception(QStringLiteral("The engine gave no summary."));
-                    StoreSummaryResults(sr, *summary);
-                    SetSummaryResultKeys();
-                    sr.Post();
-                  }),
-  });
-  if (filled)
-    return true;
-  if (toldByText)
-    ShowErrorMessage(filled.Failure().Text);
-  else
-    ShowAdviseIssueError(QStringLiteral("TLoadFlowForm.FillSummaryRecord"),
-                         QStringLiteral("Error saving listing/result files: errcode (%1)").arg(filled.Failure().Step),
-                         filled.Failure().Text);
-  return false;
-}
+bool TLoadFlowForm::FillSummaryRecord() { return FRun->StoreSummary(SummaryTabulon(), StatusCode); }
 
 void TLoadFlowForm::But_RunClick() {
   if (!SaveSettings())

@@ -362,6 +362,8 @@ void TStudyMainForm::EditStudyMemo() {
 
 void TStudyMainForm::Tell(const QString &AText) { ShowInfoMessage(AText); }
 
+void TStudyMainForm::Fail(const QString &AText) { ShowErrorMessage(AText); }
+
 void TStudyMainForm::AdviseIssue(const QString &ARoutine, const QString &AText, const QString &ADetail) {
   ShowAdviseIssueError(ARoutine, AText, ADetail);
 }

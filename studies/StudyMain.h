@@ -90,6 +90,7 @@ public:
   void ShowRunResultMessage(bool AFlag);
   // The message boxes are where the form's runs tell their messages.
   void Tell(const QString &AText) override;
+  void Fail(const QString &AText) override;
   void AdviseIssue(const QString &ARoutine, const QString &AText, const QString &ADetail) override;
 
   // --- The study's rows, keyed to the form's network and data state ---

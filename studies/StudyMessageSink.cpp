@@ -15,6 +15,8 @@ constexpr int StudyMessageContexts[] = {8023, 11001, 8021, 8023, 8023, 8023, 802
 
 void TStudyMessageBoxes::Tell(const QString &text) { ShowInfoMessage(text); }
 
+void TStudyMessageBoxes::Fail(const QString &text) { ShowErrorMessage(text); }
+
 void TStudyMessageBoxes::AdviseIssue(const QString &routine, const QString &text, const QString &detail) {
   ShowAdviseIssueError(routine, text, detail);
 }

@@ -9,6 +9,8 @@ public:
   virtual ~TStudyMessageSink() = default;
   // A message the user reads and acknowledges.
   virtual void Tell(const QString &text) = 0;
+  // A failure the user is told of as an error.
+  virtual void Fail(const QString &text) = 0;
   // An error that should not happen, named by the routine it happened in, with its detail.
   virtual void AdviseIssue(const QString &routine, const QString &text, const QString &detail) = 0;
 };
@@ -17,6 +19,7 @@ public:
 class TStudyMessageBoxes : public TStudyMessageSink {
 public:
   void Tell(const QString &text) override;
+  void Fail(const QString &text) override;
   void AdviseIssue(const QString &routine, const QString &text, const QString &detail) override;
 };
 

@@ -52,29 +52,16 @@ void TStudyTables::OpenLookupTable() {
   FElementLookupTable->Open();
 }
 
-TTable &TStudyTables::ElementDataTable() {
-  if (!ElementTablesOpen())
+TTable &TStudyTables::Opened(std::unique_ptr<TTable> &cursor) {
+  if (!cursor || !cursor->Active())
     OpenElementTables();
-  return *FElementDataTable;
+  return *cursor;
 }
 
-TTable &TStudyTables::ElementLookupTable() {
-  if (!FElementLookupTable || !FElementLookupTable->Active())
-    OpenElementTables();
-  return *FElementLookupTable;
-}
-
-TTable &TStudyTables::SubElementTable() {
-  if (!FSubElementTable || !FSubElementTable->Active())
-    OpenElementTables();
-  return *FSubElementTable;
-}
-
-TTable &TStudyTables::EmbeddedElementTable() {
-  if (!FEmbeddedElementTable || !FEmbeddedElementTable->Active())
-    OpenElementTables();
-  return *FEmbeddedElementTable;
-}
+TTable &TStudyTables::ElementDataTable() { return Opened(FElementDataTable); }
+TTable &TStudyTables::ElementLookupTable() { return Opened(FElementLookupTable); }
+TTable &TStudyTables::SubElementTable() { return Opened(FSubElementTable); }
+TTable &TStudyTables::EmbeddedElementTable() { return Opened(FEmbeddedElementTable); }
 
 void TStudyTables::OpenNetworkLibraries() {
   if (!FLibraryNames)

@@ -66,6 +66,8 @@ public:
 
 private:
   void CloseElementTables();
+  // The cursor, the four opened afresh when it is not open.
+  TTable &Opened(std::unique_ptr<TTable> &cursor);
 
   int FNetworkId = 0;
   int FDataStateId = 0;

@@ -8,6 +8,11 @@
 #include "studies/IEC909Study.h"
 #include "studies/LoadFlowRun.h"
 #include "studies/LoadFlowStudy.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
+#include "platform/tables/Transaction.h"
+#include "netdb/core/NetworkTableSet.h"
 #include "studies/StudyResultWriter.h"
 #include "studies/StudyTables.h"
 #include "tests/support/EngineRecordText.h"
@@ -72,12 +77,38 @@ public:
 
 constexpr int CaseNet = 31;
 
-class PublishedCaseRecordsTest : public CatalogueLibraryTest, public ::testing::WithParamInterface<const char *> {};
+class PublishedCaseRecordsTest : public CatalogueLibraryTest, public ::testing::WithParamInterface<const char *> {
+protected:
+  // The case of the parameter written as a network.
+  TMatpowerNetwork WriteCase() {
+    const std::string path = std::string(sourcepaths::LoadFlowData()) + "/" + GetParam() + "/case.m";
+    return WriteMatpowerNetwork(vostrel::bench::readMatpowerCase(path), WorkingFolder(), NetDBFolder() + "/case",
+                                CaseNet);
+  }
+};
+
+// The load flow's run on a written case with no dialog behind it: the data state's tables and
+// libraries, the messages kept, the recording engine answering from the canned results, the
+// result writer keyed to the data state's one load flow, and the settings read.
+struct TDialogFreeLoadFlow {
+  TDialogFreeLoadFlow(const TMatpowerNetwork &network, TLfCannedResults &canned)
+      : Engine(TCalculationModule::Create<TRecordingLoadflowModule>()), Tables(network.NetworkId, 0), Writer(Messages),
+        Run(Tables, Messages, *Engine, Writer) {
+    Engine->Use(canned);
+    Tables.OpenNetworkLibraries();
+    Writer.Key = {network.NetworkId, 0, TStudyMainForm::LoadFlowStudyType, 0, 0, 1};
+    Run.ReadSettings();
+  }
+
+  std::unique_ptr<TRecordingLoadflowModule> Engine;
+  TRecordedStudyMessages Messages;
+  TStudyTables Tables;
+  TStudyResultWriter Writer;
+  TLoadFlowRun Run;
+};
 
 TEST_P(PublishedCaseRecordsTest, TheLoadFlowEngineReceivesTheCapturedRecords) {
-  const std::string path = std::string(sourcepaths::LoadFlowData()) + "/" + GetParam() + "/case.m";
-  const TMatpowerNetwork network =
-      WriteMatpowerNetwork(vostrel::bench::readMatpowerCase(path), WorkingFolder(), NetDBFolder() + "/case", CaseNet);
+  const TMatpowerNetwork network = WriteCase();
   TRecordedLoadflowRuns runs;
   // The recording engine solves nothing: the run stops after the solve, as its status says.
   EXPECT_THROW(RunMatpowerLoadFlow(network), std::runtime_error);
@@ -87,24 +118,45 @@ TEST_P(PublishedCaseRecordsTest, TheLoadFlowEngineReceivesTheCapturedRecords) {
 // The load flow's run reads the network and passes it with no dialog behind it: the engine
 // receives the records the dialog's run gave.
 TEST_P(PublishedCaseRecordsTest, ARunWithoutADialogPassesTheCapturedRecords) {
-  const std::string path = std::string(sourcepaths::LoadFlowData()) + "/" + GetParam() + "/case.m";
-  const TMatpowerNetwork network =
-      WriteMatpowerNetwork(vostrel::bench::readMatpowerCase(path), WorkingFolder(), NetDBFolder() + "/case", CaseNet);
+  const TMatpowerNetwork network = WriteCase();
   TLfCannedResults canned;
-  const auto engine = TCalculationModule::Create<TRecordingLoadflowModule>();
-  engine->Use(canned);
-  TRecordedStudyMessages messages;
-  TStudyTables tables(network.NetworkId, 0);
-  tables.OpenNetworkLibraries();
-  TStudyResultWriter writer(messages);
-  TLoadFlowRun run(tables, messages, *engine, writer);
-  run.ReadSettings();
-  run.Info = ProgramRunInfo();
-  run.Info.ImpedanceDataLevel = LoadFlowImpedanceDataLevel(tables);
+  TDialogFreeLoadFlow flow(network, canned);
+  flow.Run.Info = ProgramRunInfo();
+  flow.Run.Info.ImpedanceDataLevel = LoadFlowImpedanceDataLevel(flow.Tables);
+  ASSERT_TRUE(flow.Run.Pass()) << flow.Messages.Joined();
+  EXPECT_TRUE(flow.Messages.Texts.isEmpty()) << flow.Messages.Joined();
+  EXPECT_EQ(flow.Run.Network().Busbars.size(), network.BusNumbers.size());
+  ExpectCaptured(QStringLiteral("loadflow-") + GetParam(), LfRecordLines(flow.Engine->Calls()));
+}
+
+// The run stores what the engine hands back through the result writer, with no dialog: each
+// element's row and the summary keyed to the data state's one load flow.
+TEST_P(PublishedCaseRecordsTest, ARunWithoutADialogStoresTheEnginesResults) {
+  const TMatpowerNetwork network = WriteCase();
+  TLfBusbarResult busbar{};
+  busbar.Seqno = 1;
+  busbar.RealVal1 = 1.25f;
+  TLfSummaryResult summary{};
+  TLfCannedResults canned;
+  canned.Results["GetBusbarResult"] = {&busbar};
+  canned.Results["GetSummaryResults"] = {&summary};
+  TDialogFreeLoadFlow flow(network, canned);
+  TLoadFlowRun &run = flow.Run;
+  const TRecordedStudyMessages &messages = flow.Messages;
   ASSERT_TRUE(run.Pass()) << messages.Joined();
-  EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Joined();
-  EXPECT_EQ(run.Network().Busbars.size(), network.BusNumbers.size());
-  ExpectCaptured(QStringLiteral("loadflow-") + GetParam(), LfRecordLines(engine->Calls()));
+  const int32_t status = run.Solve();
+  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, network.NetworkId, 0));
+  TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, network.NetworkId, 0));
+  sr.Open();
+  er.Open();
+  TTransaction results({&sr, &er});
+  ASSERT_TRUE(run.StoreElementResults(er)) << messages.Joined();
+  ASSERT_TRUE(run.StoreSummary(sr, status)) << messages.Joined();
+  results.Commit();
+  ASSERT_TRUE(er.FindKey({network.NetworkId, 0, 1, 0, 0, 1, 1, 0, 0}));
+  EXPECT_FLOAT_EQ(float(er.FieldByName(QStringLiteral("REALVAL1")).AsFloat()), 1.25f);
+  ASSERT_TRUE(sr.FindKey({network.NetworkId, 0, 1, 0, 0}));
+  EXPECT_EQ(sr.FieldByName(QStringLiteral("STATUSCODE")).AsInteger(), status);
 }
 
 INSTANTIATE_TEST_SUITE_P(PublishedCases, PublishedCaseRecordsTest,

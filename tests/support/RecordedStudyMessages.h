@@ -11,6 +11,7 @@
 class TRecordedStudyMessages : public TStudyMessageSink {
 public:
   void Tell(const QString &text) override { Texts << text; }
+  void Fail(const QString &text) override { Texts << text; }
   void AdviseIssue(const QString &routine, const QString &text, const QString &detail) override {
     Texts << routine + QStringLiteral(": ") + text + QStringLiteral(" ") + detail;
   }
