@@ -100,26 +100,18 @@ public:
   // An engine's clean-up that answered a code other than 0, told in an information box.
   static void ReportCleanUpCode(int32_t ACode);
 
-  // --- Result rows ---
+  // --- Result rows: the form's result writer (StudyResultWriter.h), keyed to the form's study ---
   void SetElementResultKeys(TTable &ATable, int ATypecode, int ASeqNo);
   void SetSummaryResultKeys();
   // The study's summary row, found by its key and edited, or appended; its keys set either way.
   void EditSummaryRow();
-  // Stores the values of an engine's element result record by the descriptors; the row is
-  // left being edited for the caller to post. False after showing what failed.
   bool StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
                           std::span<const TResultDescriptor> ADescriptors);
-  // The same for a result record whose values lie at the offsets of the load-flow slots.
   bool StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
                           std::span<const TLfResultSlot> ASlots);
   bool OpenResultTables();
   void OpenElementTables();
   bool ElementTablesOpen() const;
-  // Marks every stage of this study's rows in the open result table discarded (RECTYPE and
-  // CONTROL -1); the caller's transaction on the table decides whether it stands. With
-  // AMarkWhenStored the marks of the rows the new results take over are never written: the
-  // caller stores the results and then calls MarkUnstoredResultsDiscarded, which marks the
-  // rest (the marks are written at once where the table holds no uncommitted changes).
   void DiscardStudyResults(TTable &ATable, bool AMarkWhenStored = false);
   void MarkUnstoredResultsDiscarded(TTable &ATable);
   // Loads the file into the blob field of the current summary row; clears the field when
