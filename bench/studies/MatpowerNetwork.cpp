@@ -335,7 +335,9 @@ private:
     }
     const int mode = type == 3 ? ModeVoltageAndAngle : type == 2 ? ModePowerAndVoltage : ModePowerAndReactive;
     const double mva = CaseUnlimitedMva;
-    const double mw = gen[GenPmax] > 0.0 ? std::min(gen[GenPmax], mva) : mva;
+    // A row may end before its maximum power: the machine's power is then unlimited as well.
+    const double pmax = gen.size() > GenPmax ? gen[GenPmax] : 0.0;
+    const double mw = pmax > 0.0 ? std::min(pmax, mva) : mva;
     const int code = FLibrary.Key(
         "GN", tcSynchronousMachine, MachineGenerator,
         {{{"REALVAL1", mva}, {"REALVAL2", mw}, {"REALVAL3", FKvOf.at(busbar)}, {"REALVAL4", CaseFrequency},
