@@ -8,11 +8,13 @@
 # test's last time in milliseconds, which the program appends to the times file: tests are
 # taken in the program's order and a batch closes before it would pass the target time, so
 # the longest batch stays short; CTest, given each batch's planned time as its cost, starts the
-# longest first. A test with no time yet counts as an ordinary one. Each batch is named after
-# its program and its suites, so `ctest -R <suite>` runs the batches that hold that suite.
-# With KAVRO_TEST_BATCHES=off in CTest's environment, each test is an entry of its own
-# instead, named Suite.Test and run by a start of the program of its own
-# (`KAVRO_TEST_BATCHES=off ctest -R Suite.Test` runs one test).
+# longest first. A test with no time yet counts as an ordinary one, but an instance of a test
+# run over a table of cases as half a batch: the long tests, walks over every step of a save
+# or a run, are such instances, and a fresh build's first run would otherwise batch them
+# together. Each batch is named after its program and its suites, so `ctest -R <suite>` runs
+# the batches that hold that suite. With KAVRO_TEST_BATCHES=off in CTest's environment, each
+# test is an entry of its own instead, named Suite.Test and run by a start of the program of
+# its own (`KAVRO_TEST_BATCHES=off ctest -R Suite.Test` runs one test).
 
 set(_KAVRO_BATCH_TARGET_MS 8000)
 set(_KAVRO_UNKNOWN_TEST_MS 1000)
@@ -83,6 +85,8 @@ function(kavro_test_batches program listfile timesfile workdir)
   foreach(test IN LISTS tests)
     if(DEFINED "ms_${test}")
       set(ms "${ms_${test}}")
+    elseif(test MATCHES "\\.[^.]*/")
+      math(EXPR ms "${_KAVRO_BATCH_TARGET_MS} / 2")
     else()
       set(ms ${_KAVRO_UNKNOWN_TEST_MS})
     endif()
