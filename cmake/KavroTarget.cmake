@@ -390,7 +390,9 @@ function(_kavro_closure out)
 endfunction()
 
 # kavro_test(<name> FOLDERS <test dirs> [EXCLUDE <units>] [UNITS <units>] DEPENDS <targets>)
-# One test program per tested library; every test in it is registered with CTest. EXCLUDE and
+# One test program per tested library; its tests are registered with CTest in batches planned
+# from their last times (cmake/TestBatches.cmake, run by CTest before the tests), each batch one
+# start of the program that runs every test of it in a process of its own. EXCLUDE and
 # UNITS split a folder's tests as kavro_library splits a folder's units: the tests of a
 # library's forms link the forms, those of its model do not.
 function(kavro_test name)
@@ -403,11 +405,20 @@ function(kavro_test name)
   _kavro_closure(_all ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE ${_all} kavro_testsupport GTest::gtest GTest::gmock)
   _kavro_compile_settings(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  set(_base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  file(GENERATE OUTPUT "${_base}_include.cmake" CONTENT "\
+if(EXISTS \"$<TARGET_FILE:${name}>\")
+  include(\"${_KAVRO_TEST_BATCHES}\")
+  kavro_test_batches(\"$<TARGET_FILE:${name}>\" \"${_base}_list.txt\" \"${_base}_times.txt\"
+                     \"${CMAKE_CURRENT_BINARY_DIR}\")
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_base}_include.cmake")
 endfunction()
+
+set(_KAVRO_TEST_BATCHES ${CMAKE_CURRENT_LIST_DIR}/TestBatches.cmake)
 
 # kavro_bench(<name> SOURCES <files> DEPENDS <targets>)
 function(kavro_bench name)

@@ -2,18 +2,189 @@
 #include "tests/support/SecondCopy.h"
 
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
-// Every test program runs with an application object, so widget and event-loop code
-// behaves as in the program; the platform is offscreen unless the caller chose one. A test
-// may start the program again as a second copy that runs one body and no test.
-int main(int argc, char **argv) {
-  Folders::SetNames(KavroFolderNames());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Runs the tests the arguments choose, as the program always runs them: with an application
+// object, so widget and event-loop code behaves as in the program. A test may start the
+// program again as a second copy that runs one body and no test.
+int RunTests(int argc, char **argv) {
   QApplication app(argc, argv);
   if (const int code = RunSecondCopy(argc, argv); code >= 0)
     return code;
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int code = RUN_ALL_TESTS();
+  if (code == 0 && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0 &&
+      ::testing::GTEST_FLAG(filter) != "*") {
+    std::fprintf(stderr, "no test is named %s\n", ::testing::GTEST_FLAG(filter).c_str());
+    return 1;
+  }
+  return code;
+}
+
+constexpr const char EachOption[] = "--kavro-each=";
+
+std::vector<std::string> Split(const char *names) {
+  std::vector<std::string> parts;
+  for (const char *start = names;;) {
+    const char *end = std::strchr(start, ':');
+    if (end != start)
+      parts.emplace_back(start, end ? end : start + std::strlen(start));
+    if (!end)
+      return parts;
+    start = end + 1;
+  }
+}
+
+// Appends one line in one write, so the lines of batches running side by side never mix.
+void RecordTime(const char *path, const std::string &name, double seconds) {
+  if (!path || !*path)
+    return;
+  const int file = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (file < 0)
+    return;
+  char line[1024];
+  const int length = std::snprintf(line, sizeof line, "%s %lld\n", name.c_str(), static_cast<long long>(seconds * 1000));
+  if (length > 0 && length < static_cast<int>(sizeof line))
+    [[maybe_unused]] const auto written = ::write(file, line, length);
+  ::close(file);
+}
+
+// The tests' temporary folders (their databases, work and configuration folders) lie in
+// memory when the system offers a memory file system and the caller chose no folder: a test
+// waits on no disk flush, and what a crashed test leaves goes with the batch's folder.
+class TBatchTemporaryFolder {
+public:
+  TBatchTemporaryFolder() {
+    // Tests run programs they write into their folders, and some write large files: a small
+    // memory file system, or one that may not run programs, is no choice.
+    struct statvfs memory {};
+    if (std::getenv("TMPDIR") || ::access("/dev/shm", W_OK) != 0 || ::statvfs("/dev/shm", &memory) != 0 ||
+        (memory.f_flag & ST_NOEXEC) || static_cast<double>(memory.f_bavail) * memory.f_frsize < 2e9)
+      return;
+    char path[] = "/dev/shm/kavro-tests-XXXXXX";
+    if (!::mkdtemp(path))
+      return;
+    FPath = path;
+    ::setenv("TMPDIR", path, 1);
+  }
+  ~TBatchTemporaryFolder() {
+    if (!FPath.isEmpty())
+      QDir(FPath).removeRecursively();
+  }
+  TBatchTemporaryFolder(const TBatchTemporaryFolder &) = delete;
+  TBatchTemporaryFolder &operator=(const TBatchTemporaryFolder &) = delete;
+
+private:
+  QString FPath;
+};
+
+int ThreadCount() {
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Runs each named test in a process of its own, forked from this one once it has made its
+// application object: every test starts from the same fresh state, as a start of the program
+// per test would give it, without loading the program's libraries and making the application
+// again for each. A process with a second thread by then cannot be forked safely: each test
+// is then a start of the program of its own. A test that fails, crashes or hangs its process
+// is reported by name and the next one runs. Each test's time goes to the file
+// KAVRO_TEST_TIMES names, which the batches are planned from.
+int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
+  const TBatchTemporaryFolder temporary;
+  const std::vector<std::string> tests = Split(names);
+  std::vector<std::string> failed;
+  const char *timesPath = std::getenv("KAVRO_TEST_TIMES");
+  const pid_t parent = ::getpid();
+  // The application sees the arguments a start for one test would give it, less the filter.
+  std::vector<char *> arguments{argv[0]};
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], EachOption, sizeof EachOption - 1) != 0)
+      arguments.push_back(argv[i]);
+  arguments.push_back(nullptr);
+  int count = static_cast<int>(arguments.size()) - 1;
+  auto *app = new QApplication(count, arguments.data());
+  ::testing::InitGoogleTest(&count, arguments.data());
+  const bool forkable = ThreadCount() == 1;
+  if (!forkable)
+    std::fprintf(stderr, "the application runs %d threads: each test starts the program again\n", ThreadCount());
+  for (const std::string &test : tests) {
+    std::fflush(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    std::string filter = "--gtest_filter=" + test;
+    std::vector<char *> again{argv[0], filter.data()};
+    again.insert(again.end(), arguments.begin() + 1, arguments.begin() + count + 1);
+    const pid_t child = ::fork();
+    if (child < 0) {
+      std::perror("fork");
+      return 1;
+    }
+    if (child == 0) {
+      // A test process never outlives its batch, which a time-out ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent)
+        ::_exit(1);
+      if (!forkable) {
+        ::execv("/proc/self/exe", again.data());
+        std::perror("execv");
+        ::_exit(127);
+      }
+      ::testing::GTEST_FLAG(filter) = test;
+      int code = RUN_ALL_TESTS();
+      if (code == 0 && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "no test is named %s\n", test.c_str());
+        code = 1;
+      }
+      delete app;
+      std::exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+      if (errno != EINTR) {
+        std::perror("waitpid");
+        return 1;
+      }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    RecordTime(timesPath, test, seconds.count());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      continue;
+    failed.push_back(test + (WIFSIGNALED(status) ? " (ended by signal " + std::to_string(WTERMSIG(status)) + ")"
+                                                 : " (exit code " + std::to_string(WEXITSTATUS(status)) + ")"));
+  }
+  delete app;
+  std::printf("[==========] %zu tests, each in its own process: %zu passed, %zu failed\n", tests.size(),
+              tests.size() - failed.size(), failed.size());
+  for (const std::string &test : failed)
+    std::printf("[  FAILED  ] %s\n", test.c_str());
+  return failed.empty() ? 0 : 1;
+}
+
+} // namespace
+
+// A run given --kavro-each=<Suite.Test>:<Suite.Test>... runs each of those tests in a process of
+// its own; any other run runs as the test framework's arguments choose, in this process.
+int main(int argc, char **argv) {
+  Folders::SetNames(KavroFolderNames());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], EachOption, sizeof EachOption - 1) == 0)
+      return RunEachInItsOwnProcess(argc, argv, argv[i] + sizeof EachOption - 1);
+  return RunTests(argc, argv);
 }
