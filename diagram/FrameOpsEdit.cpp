@@ -274,6 +274,7 @@ bool TFrameOps::DeleteBlock() {
   // before anything else, as with the removal of a single element.
   if (std::any_of(keys.begin(), keys.end(), [](const TElementKeyRec &key) { return key.Typecode != tcText; }))
     CloseElementDataForms();
+  const std::vector<int> popups = PopupsOfDrawnElements(FWindow.NetworkID());
   FWindow.ClearDiagramResults(true);
   // The kinds that retire their own rows only go together; the others one by one, after
   // them, as their handlers delete their dependents too.
@@ -373,6 +374,7 @@ bool TFrameOps::DeleteBlock() {
       table->SetCachedUpdates(false);
     });
   if (deleted) {
+    ClosePopupsOfRemovedElements(popups);
     if (network.Segments)
       network.Segments->RemoveSegmentsOf(keys);
     try {

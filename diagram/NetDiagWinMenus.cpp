@@ -663,7 +663,10 @@ bool TNetDiagWin::FillProtectionStudyPopup() {
       item->setEnabled(item->isEnabled() && s.Enabled);
     }
   }
-  PopupItem(QStringLiteral("Sub4"))->setVisible(true);
+  // The submenu's title is its own here: an element's menu may have left another one on it.
+  QAction *stagesMenu = PopupItem(QStringLiteral("Sub4"));
+  stagesMenu->setText(QStringLiteral("&Stages"));
+  stagesMenu->setVisible(true);
   ShowLaterItem(QStringLiteral("ProtSelectResults"), caption(47), QStringLiteral("ProtSelectResultsClick"));
   ShowLaterItem(QStringLiteral("DisconnectedBusbarReport"), QStringLiteral("Disconnected Busbar Report..."),
                 QStringLiteral("DisconnectedBusbarReportClick"));

@@ -58,8 +58,10 @@ bool TNetDiagWin::RemoveHitElement() {
   if (sitsOnParent)
     if (const TDrawElementRec *rec = FNetwork->DrawRecords->FindElement(key.Typecode, key.SeqNo))
       parent = {rec->ParentTypecode, rec->ParentSeqNo, 0, 0};
+  const std::vector<int> popups = PopupsOfDrawnElements(NetworkID());
   if (!FNetwork->DeleteElement(FStateId, key, *FHeaders, *FHotspots, *FProtLinks))
     return false;
+  ClosePopupsOfRemovedElements(popups);
   FSelectedItem.reset();
   if (key.Typecode == tcProtectionDevice)
     UpdateProtectionGroups(*FHeaders, *FNetwork->DrawRecords, *FHotspots);

@@ -1,10 +1,22 @@
 #include "diagram/PropertyPopups.h"
 
+#include "diagram/NetDiagWin.h"
+
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "network/Network.h"
+#include "network/core/DiagramCollections.h"
 
 namespace {
+
+// Whether the entry's pop-up shows an element its window's network draws.
+bool ShowsDrawnElement(const TPropertyPopupEntry &entry) {
+  if (!entry.Popup || !entry.Owner || entry.Typecode <= 0)
+    return false;
+  const TNetwork *network = entry.Owner->Network();
+  return network && network->DrawRecords && network->DrawRecords->FindElement(entry.Typecode, entry.SeqNo);
+}
 
 TPropertyPopupOpener &InstalledPropertyPopupOpener() {
   static TPropertyPopupOpener opener;
@@ -70,4 +82,25 @@ void CloseElementDataForms() {
   for (TPropertyPopupEntry &entry : PropertyPopupTable())
     if (entry.DataForm)
       entry.DataForm->close();
+}
+
+std::vector<int> PopupsOfDrawnElements(int networkId) {
+  std::vector<int> entries;
+  const auto &table = PropertyPopupTable();
+  for (int i = 0; i < PropertyPopupSlots; ++i)
+    if (ShowsDrawnElement(table[size_t(i)]) && table[size_t(i)].Owner->NetworkID() == networkId)
+      entries.push_back(i);
+  return entries;
+}
+
+void ClosePopupsOfRemovedElements(const std::vector<int> &entries) {
+  for (int i : entries) {
+    TPropertyPopupEntry &entry = PropertyPopupTable()[size_t(i)];
+    if (!entry.Popup || ShowsDrawnElement(entry))
+      continue;
+    for (QWidget *form : {entry.DataForm.data(), entry.ResultsView.data(), entry.Popup.data()})
+      if (form)
+        form->close();
+    entry = TPropertyPopupEntry{};
+  }
 }

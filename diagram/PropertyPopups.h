@@ -5,16 +5,20 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class TNetDiagWin;
 
 // The program-wide table of element property pop-ups: ten entries, each the pop-up, the
-// diagram window it belongs to, and the data form and results view opened from it.
+// diagram window it belongs to, the data form and results view opened from it, and the
+// element it shows.
 struct TPropertyPopupEntry {
   QPointer<QWidget> Popup;
   TNetDiagWin *Owner = nullptr;
   QPointer<QWidget> DataForm;
   QPointer<QWidget> ResultsView;
+  int Typecode = 0;
+  int SeqNo = 0;
 };
 constexpr int PropertyPopupSlots = 10;
 std::array<TPropertyPopupEntry, PropertyPopupSlots> &PropertyPopupTable();
@@ -50,3 +54,8 @@ public:
 void RefreshResultViewsOf(const TNetDiagWin &window, int stage);
 // Closes the element data form of every entry, whichever window it belongs to.
 void CloseElementDataForms();
+// The entries whose pop-up shows an element of the network that is drawn now, taken before a
+// removal; after it, the pop-ups (with their forms and views) of those whose element is no
+// longer drawn close: a pop-up of an element that is gone would show, and edit, nothing.
+std::vector<int> PopupsOfDrawnElements(int networkId);
+void ClosePopupsOfRemovedElements(const std::vector<int> &entries);

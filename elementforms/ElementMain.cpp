@@ -208,6 +208,8 @@ TElementMainForm::TElementMainForm(TNetDiagWin *owner, TWithstandCurveClass with
   SBox_UserDefinedField->setObjectName(QStringLiteral("SBox_UserDefinedField"));
   FUdfContent = new QWidget;
   FUdfContent->setMinimumSize(400, 260);
+  // The page's content takes the page's width, and scrolls only where it needs more.
+  SBox_UserDefinedField->setWidgetResizable(true);
   SBox_UserDefinedField->setWidget(FUdfContent);
   udfPage->addWidget(SBox_UserDefinedField);
   const auto udfLabel = [this](const char *name, const char *text, int top) {
@@ -1213,8 +1215,15 @@ void TElementMainForm::BuildUserDefinedFieldsPage() {
       label->move(label->x(), top);
     }
     top = Lab_udf3->geometry().bottom() + 10;
+    Chk_HideUserDefinedFieldPage->adjustSize();
     Chk_HideUserDefinedFieldPage->move(Chk_HideUserDefinedFieldPage->x(), top);
-    FUdfContent->setMinimumHeight(top + Chk_HideUserDefinedFieldPage->sizeHint().height() + 8);
+    // As wide as its longest line: the bold line and the check box are not cut at the right.
+    int right = 0;
+    for (const QWidget *w : std::initializer_list<const QWidget *>{Lab_udf1, Lab_udf2, Lab_udf5,
+                                                                    Chk_HideUserDefinedFieldPage})
+      right = std::max(right, w->geometry().right());
+    FUdfContent->setMinimumSize(std::max(400, right + 8),
+                                top + Chk_HideUserDefinedFieldPage->sizeHint().height() + 8);
     return;
   }
   for (QWidget *w : std::initializer_list<QWidget *>{Lab_udf1, Lab_udf2, Lab_udf3, Lab_udf4, Lab_udf5,

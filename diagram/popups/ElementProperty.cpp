@@ -838,6 +838,8 @@ bool ShowElementProperties(int entry, int typecode, int seqNo, int popupClass, T
     slot.Popup = form;
     slot.Owner = window;
     slot.ResultsView = nullptr;
+    slot.Typecode = typecode;
+    slot.SeqNo = seqNo;
     form->SetElement(entry, typecode, seqNo, subtype, window->NetworkName());
     if (!form->LoadElementData(true)) {
       slot.Popup = nullptr;

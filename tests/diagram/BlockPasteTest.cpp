@@ -27,7 +27,7 @@ namespace {
 // A box whose rows carry one library key pair, failing its paste while FailOn names it.
 class TKeyedBox : public TBoxElement {
 public:
-  explicit TKeyedBox(int32_t typecode) : TBoxElement(typecode) { SetLibraryKeyCount(1); }
+  explicit TKeyedBox(int32_t typecode, int32_t keySlots = 1) : TBoxElement(typecode) { SetLibraryKeyCount(keySlots); }
   bool PasteElement(TTable &sourceEd, TTable &sourceGr, TTable &destEd, TTable &destGr, TPasteContext &context,
                     THeaderCollection &headers, TDrawRecordCollection &drawn, THotspotCollection &hotspots) override {
     if (context.Current().Typecode == FailOn.first && context.Current().OldSeqNo == FailOn.second)
@@ -427,6 +427,44 @@ TEST_F(BlockPasteTest, TwoPendingKeysOfOneStemGetTwoNames) {
   std::map<QString, TRow> rows = TargetRows();
   EXPECT_EQ(rows["C12"].KeyName, "XLPE95v0");
   EXPECT_EQ(rows["C13"].KeyName, "XLPE95v1");
+}
+
+// A machine's keys are checked by their own kinds: its AVR key in the second slot, whose name
+// the target's library has for an AVR (no machine key bears it), comes under a new name; its
+// cable key in the third, the one a pasted cable uses too, is copied once for both.
+TEST_F(BlockPasteTest, AKeyInAnotherSlotIsNamedByItsOwnKindAndCopiedOnce) {
+  const TMaker keyed = [](int32_t code) { return std::make_unique<TKeyedBox>(code); };
+  UseHandlers({{tcBusbar, keyed},
+               {tcCable, keyed},
+               {tcProtectionDevice, [](int32_t code) { return std::make_unique<TProtectionDevice>(code); }},
+               {tcSynchronousMachine, [](int32_t code) { return std::make_unique<TKeyedBox>(code, 3); }}});
+  AddKey("Lib", 20, tcSynchronousMachine, "GEN1", 1.0);
+  AddKey("Lib", 21, tcAvr, "AVR1", 4.5);
+  AddKey("Tgt", 60, tcAvr, "AVR1", 9.9);
+  AddKey("Tgt", 61, tcCable, "XLPE95", 9.9);
+  AddElementTo(Net, State, tcSynchronousMachine, 1, "G1",
+               {{"BUSBAR1", 1}, {"KEY1LIB", 1}, {"KEY1CODE", (20 << 16) | 1}, {"LIBKEY1", "GEN1"},
+                {"KEY2LIB", 1}, {"KEY2CODE", (21 << 16) | 1}, {"LIBKEY2", "AVR1"},
+                {"KEY3LIB", 1}, {"KEY3CODE", (7 << 16) | 1}, {"LIBKEY3", "XLPE95"}});
+  AddGraphicsTo(Net, tcSynchronousMachine, 1, {300, 150}, {{300, 106}, {300, 150}});
+  TNetDiagWin *target = OpenTarget();
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(StartPaste(*target, {{tcBusbar, 1}, {tcBusbar, 2}, {tcCable, 12}, {tcSynchronousMachine, 1}}));
+  ASSERT_TRUE(Paste(*target)) << BoxTexts();
+  const auto keys = Keys("Tgt");
+  ASSERT_EQ(keys.count("GEN1"), 1u);
+  ASSERT_EQ(keys.count("AVR1v0"), 1u);
+  EXPECT_DOUBLE_EQ(std::get<2>(keys.at("AVR1v0")), 4.5);
+  ASSERT_EQ(keys.count("XLPE95v0"), 1u);
+  EXPECT_EQ(keys.count("XLPE95v1"), 0u);
+  EXPECT_EQ(TargetRows()["C12"].KeyName, "XLPE95v0");
+  TTable ed(Folder(), WorkingTableName(TNetworkTableKind::ED, TargetNet, TargetState));
+  ed.Open();
+  ASSERT_TRUE(ed.Locate("ELEMENT_NAME", {"G1"}));
+  EXPECT_EQ(ed.FieldByName("LIBKEY2").AsString(), "AVR1v0");
+  EXPECT_EQ(ed.FieldByName("KEY2CODE").AsInteger(), (std::get<0>(keys.at("AVR1v0")) << 16) | 1);
+  EXPECT_EQ(ed.FieldByName("LIBKEY3").AsString(), "XLPE95v0");
+  EXPECT_EQ(ed.FieldByName("KEY3CODE").AsInteger(), (std::get<0>(keys.at("XLPE95v0")) << 16) | 1);
 }
 
 // A failure in the third element, in the key copy or in the one write leaves the target's

@@ -502,6 +502,26 @@ TEST_F(FrameOpsTest, ARemovedBlockClosesTheOpenElementDataForms) {
   EXPECT_EQ(Window->Network()->DrawRecords->FindElement(tcCable, 2), nullptr);
 }
 
+// The pop-ups of the removed elements close, in every window of the network; a pop-up of an
+// element the block left stays.
+TEST_F(FrameOpsTest, ARemovedBlockClosesThePopupsOfItsElements) {
+  TNetDiagWin *second = Open();
+  ASSERT_NE(second, nullptr);
+  QWidget removed, kept;
+  removed.show();
+  kept.show();
+  PropertyPopupTable()[1] = {&removed, second, nullptr, nullptr, tcCable, 1};
+  PropertyPopupTable()[2] = {&kept, second, nullptr, nullptr, tcTransformer, 1};
+  TFrameOps &ops = FrameAt(50, 50, 400, 300);
+  Boxes.QueueAnswer(mbYes);
+  ops.DeleteFrameClick();
+  ASSERT_EQ(Window->Network()->DrawRecords->FindElement(tcCable, 1), nullptr);
+  EXPECT_FALSE(removed.isVisible());
+  EXPECT_FALSE(PropertyPopupTable()[1].Popup);
+  EXPECT_TRUE(kept.isVisible());
+  ClearPropertyPopupTable();
+}
+
 // The overview drawn again by the delete shows the network without the block and no frame.
 TEST_F(FrameOpsTest, ADeletedBlockLeavesNoFrameOnTheOverview) {
   Window->CreateOverview();

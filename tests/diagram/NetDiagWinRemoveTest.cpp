@@ -87,6 +87,38 @@ TEST_F(NetDiagWinRemoveTest, AConfirmedRemovalClosesTheOpenElementDataForms) {
   EXPECT_FALSE(HasRow(tcInductionMachine, 1));
 }
 
+// The removed element's pop-ups close, in this window and in another of the network (a device
+// removal clears no results, which would close this window's); a pop-up of an element that
+// stays is left open.
+TEST_F(NetDiagWinRemoveTest, TheRemovedElementsPopupsCloseWithIt) {
+  TNetDiagWin *second = Open();
+  ASSERT_NE(second, nullptr);
+  const struct {
+    int32_t Typecode;
+    QPoint At;
+  } cases[] = {{tcProtectionDevice, {522, 522}}, {tcInductionMachine, {310, 210}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Typecode);
+    QWidget here, there, kept;
+    for (QWidget *popup : {&here, &there, &kept})
+      popup->show();
+    auto &table = PropertyPopupTable();
+    table[1] = {&here, Window, nullptr, nullptr, c.Typecode, 1};
+    table[2] = {&there, second, nullptr, nullptr, c.Typecode, 1};
+    table[3] = {&kept, second, nullptr, nullptr, tcLine, 1};
+    Hit(*Window, c.At);
+    ASSERT_EQ(Window->HitItem()->Typecode, c.Typecode);
+    Boxes.QueueAnswer(mbYes);
+    Window->DeleteClick();
+    ASSERT_FALSE(HasRow(c.Typecode, 1));
+    EXPECT_FALSE(here.isVisible());
+    EXPECT_FALSE(there.isVisible());
+    EXPECT_FALSE(table[1].Popup || table[2].Popup);
+    EXPECT_TRUE(kept.isVisible());
+    ClearPropertyPopupTable();
+  }
+}
+
 // A "no" to the confirmation, or to moving the shown state to a network of its own while the
 // network has other data states, removes nothing.
 TEST_F(NetDiagWinRemoveTest, ADeclinedQuestionLeavesRowsAndDrawingAsTheyWere) {

@@ -750,6 +750,10 @@ TEST_F(NetDiagWinMenuTest, EachModeHasItsOwnMenu) {
   EXPECT_EQ(Item("Sub4Item1")->text(), GetMessageText(5, 8028, 43));
   EXPECT_EQ(Item("FaultBox")->text(), GetMessageText(5, 8028, 62));
   EXPECT_EQ(Item("Properties")->text(), GetMessageText(5, 8028, 53));
+  // No item the user sees is without a caption: the submenu of the stage commands has one.
+  for (const QAction *a : Window->PopupMenu()->actions())
+    if (a->isVisible() && !a->isSeparator())
+      EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
   Window->PopupMenu()->hide();
   Window->SetMode(TNetDiagWin::ModeSelect);
 }

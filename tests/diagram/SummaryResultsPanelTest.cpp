@@ -146,6 +146,18 @@ TEST_F(SummaryResultsPanelTest, ALoadFlowBoxFirstShownSitsBottomLeftAndIsStoredA
   EXPECT_EQ(static_cast<QLabel *>(Part("SVL2"))->text(), "3");
 }
 
+// A box shown far out widens the diagram's extent; cleared, the extent is the drawing's again.
+TEST_F(SummaryResultsPanelTest, ClearingTakesTheBoxOutOfTheDiagramExtent) {
+  Window->RecalcDiagramExtent();
+  const QPoint drawing = Window->Network()->Extent;
+  AddSummary(stLoadflow, 3, {{"SUMMARYBOX_X", 3000}, {"SUMMARYBOX_Y", 3000}});
+  Window->ShowResults(stLoadflow, 1, 0);
+  ASSERT_TRUE(Window->SummaryPanel()->isVisibleTo(Window));
+  ASSERT_GT(Window->Network()->Extent.x(), 3000);
+  Window->ClearDiagramResults(true);
+  EXPECT_EQ(Window->Network()->Extent, drawing);
+}
+
 TEST_F(SummaryResultsPanelTest, AHiddenOrEmptySummaryShowsNoBox) {
   AddSummary(stLoadflow, 3, {{"SUMMARYBOX_HIDE", true}});
   Window->ShowResults(stLoadflow, 1, 0);

@@ -298,6 +298,13 @@ void ExpectReadable(TElementMainForm *form) {
     const QWidget *below = form->findChild<QWidget *>(explanation[i]);
     EXPECT_GT(below->y(), above->geometry().bottom()) << explanation[i];
   }
+  // Each line of the explanation is whole: none runs past the page's content at the right.
+  for (const char *name : {"Lab_udf1", "Lab_udf2", "Lab_udf5", "Chk_HideUserDefinedFieldPage"}) {
+    const QWidget *line = form->findChild<QWidget *>(name);
+    if (line != form->findChild<QWidget *>("Lab_udf1")) // it wraps to its width
+      EXPECT_GE(line->width(), line->sizeHint().width()) << name;
+    EXPECT_LT(line->geometry().right(), line->parentWidget()->width()) << name;
+  }
 }
 
 } // namespace

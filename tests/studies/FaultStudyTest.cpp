@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -499,6 +500,52 @@ TEST_F(FaultStudyRunTest, EachResultRoutineTellsAFailureInItsOwnWords) {
     EXPECT_FALSE(RunStoredStudyAgain());
     ASSERT_FALSE(Boxes.Texts().empty());
     EXPECT_EQ(Boxes.Texts().front(), c.Text);
+  }
+}
+
+// A record that cannot be stored (the results table turned read-only as its entry is called)
+// is told by each result routine in its own words, and the run fails.
+TEST_F(FaultStudyRunTest, EachResultRoutineTellsARecordItCouldNotStore) {
+  ASSERT_TRUE(RunStudy()) << BoxTexts();
+  TQfOnePortResult machine{};
+  machine.Seqno = 1;
+  Engine.Run->Machines.push_back(machine);
+  TQfNeutralEarthResult earth{};
+  earth.IntVal1 = 1;
+  Engine.Run->NeutralEarths.push_back(earth);
+  int placed = 0;
+  const struct {
+    const char *Entry;
+    QString Text;
+  } cases[] = {
+      {"GetBusbarResult", FormatMessageText(5, 8021, 65, {QStringLiteral("0")}, placed)},
+      {"GetLineResult", "TFaultStudyForm.GetBranchResults: 2) SaveElementResults failed"},
+      {"GetSyncMachineResult", "TFaultStudyForm.GetOnePortResults: 8) SaveElementResults failed"},
+      {"GetNeutralEarthResult", "SaveElementResults failed (called by TFaultStudyForm.GetNeutralEarthResults)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Entry);
+    Boxes.Clear();
+    TFaultStudyForm *form = OpenForm(1);
+    ASSERT_NE(form, nullptr);
+    QPointer<TFaultStudyForm> guard(form);
+    bool spoilt = false;
+    Engine.Run->BeforeAnswer = [&](const QString &entry) {
+      if (entry != QLatin1String(c.Entry) || spoilt || !guard)
+        return;
+      TTable &er = guard->ElementTabulon();
+      er.Close();
+      er.SetReadOnly(true);
+      er.Open();
+      spoilt = true;
+    };
+    form->Button_RunClick();
+    Engine.Run->BeforeAnswer = nullptr;
+    EXPECT_TRUE(spoilt);
+    EXPECT_FALSE(guard && guard->RunSucceeded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::vector<QString> texts = Boxes.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.Text), texts.end()) << BoxTexts();
   }
 }
 

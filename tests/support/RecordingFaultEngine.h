@@ -23,6 +23,7 @@ struct TRecordedFaultRun {
   std::vector<TQfBranchResult> Lines;
   std::vector<TQfTxResult> Transformers;
   std::vector<TQfOnePortResult> Machines; // synchronous machines
+  std::vector<TQfNeutralEarthResult> NeutralEarths;
   TQfSummaryResult Summary{};
   QString Listing, Csv;
   // The entry ("GetLineResult", "GetSummaryResults", ...) that answers with FailCode.
@@ -32,6 +33,9 @@ struct TRecordedFaultRun {
   QString RaisingEntry;
   // Told at the solve, before any result is handed out.
   std::function<void()> AtSolve;
+  // Told each entry's name as it is called, before it answers: a test spoils what the study
+  // is about to use (the table the results go to, say) at a chosen step.
+  std::function<void(const QString &entry)> BeforeAnswer;
 };
 
 // An engine in the test's own process: it records each call and hands out the records it
@@ -77,8 +81,7 @@ public:
     return Answer(QStringLiteral("GetOnePortResult %1").arg(typeCode));
   }
   int32_t GetNeutralEarthResult(TQfNeutralEarthResult *&record) override {
-    record = nullptr;
-    return Answer("GetNeutralEarthResult");
+    return Next("GetNeutralEarthResult", FRun->NeutralEarths, FNeutralEarth, record);
   }
   int32_t CleanUp() override {
     FRun->Calls << QStringLiteral("CalculationCleanUp");
@@ -89,6 +92,8 @@ private:
   int32_t Answer(const QString &call) {
     FRun->Calls << call;
     const QString entry = call.section(QLatin1Char(' '), 0, 0);
+    if (FRun->BeforeAnswer)
+      FRun->BeforeAnswer(entry);
     if (entry == FRun->RaisingEntry)
       throw std::runtime_error("the engine's call failed");
     return entry == FRun->FailingEntry ? FRun->FailCode : 0;
@@ -101,7 +106,7 @@ private:
   }
 
   std::shared_ptr<TRecordedFaultRun> FRun;
-  size_t FBusbar = 0, FLine = 0, FTx = 0, FMachine = 0;
+  size_t FBusbar = 0, FLine = 0, FTx = 0, FMachine = 0, FNeutralEarth = 0;
 };
 
 // Binds the recording engine to every fault run while it lives.
