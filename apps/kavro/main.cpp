@@ -11,7 +11,7 @@
 #include "library/check/LibraryCheck.h"
 #include "library/check/ReselectorForm.h"
 #include "library/manager/LibMan_Manager.h"
-#include "netdb/dataentry/NetworkDataEntryDialog.h"
+#include "studies/dataentry/NetworkDataEntryDialog.h"
 #include "network/ElementDraw.h"
 #include "platform/base/Exception.h"
 #include "platform/base/StartupPolicy.h"
