@@ -720,18 +720,18 @@ bool TElementBusbarForm::NoteChanges() {
   TTable &row = *TableElementData;
   TNetDiagWin &window = *OwnerWindow();
   if (IntOf(row, "KEY1CODE") != FRefKeyCode) {
-    InvalidateStudyResults(window, {StudyG54});
+    MarkOnceWritten([w = &window] { InvalidateStudyResults(*w, {StudyG54}); });
     changed = true;
   }
   StoreDistance(*FWorkingDistance);
   StoreDistance(*FConductorGap);
   if (!FloatsEqual(RealOf(row, "REALVAL5"), FRefDistance, 0) || !FloatsEqual(RealOf(row, "REALVAL6"), FRefGap, 0) ||
       EquipmentType() != FRefEquipmentType || FApproachChoice != FRefApproach) {
-    InvalidateStudyResults(window, {StudyArcFlash});
+    MarkOnceWritten([w = &window] { InvalidateStudyResults(*w, {StudyArcFlash}); });
     changed = true;
   }
   if (!FloatsEqual(RealOf(row, "REALVAL3"), FRefTph, 0) || !FloatsEqual(RealOf(row, "REALVAL4"), FRefSph, 0)) {
-    InvalidateStudyResults(window, {StudyMakeAndBreak});
+    MarkOnceWritten([w = &window] { InvalidateStudyResults(*w, {StudyMakeAndBreak}); });
     changed = true;
   }
   return changed || TElementMainForm::NoteChanges();

@@ -782,8 +782,10 @@ void TElementMainForm::LinkIntoParentChain(int parentTypecode, int parentSeqNo) 
 }
 
 void TElementMainForm::NoteProtectionChange() {
-  FOwner->SetChangeFlag(FOwner->ChangeFlags() | 4);
-  InvalidateProtectionResults(*FOwner);
+  MarkOnceWritten([this] {
+    FOwner->SetChangeFlag(FOwner->ChangeFlags() | 4);
+    InvalidateProtectionResults(*FOwner);
+  });
 }
 
 bool TElementMainForm::FindNeutralEarth(int typecode, int seqNo, int parentTypecode, int &neutralSeqNo) {
@@ -832,6 +834,7 @@ void TElementMainForm::SetDataChanged(bool changed) {
 bool TElementMainForm::DataOkay() { return UserDefinedFieldsOkay() && SpecificDataOkay(); }
 
 void TElementMainForm::Button_AcceptClick() {
+  FMarksOnceWritten.clear();
   try {
     if (!EditsReadable(*this))
       return;
@@ -841,20 +844,28 @@ void TElementMainForm::Button_AcceptClick() {
     if (!DataOkay())
       return;
     if (FEditMode == ModeEdit && !NoteChanges()) {
+      FMarksOnceWritten.clear();
       Button_CancelClick();
       return;
     }
     PostRecords();
-    if (!ApplyCachedUpdates())
+    if (!ApplyCachedUpdates()) {
+      FMarksOnceWritten.clear();
       return;
+    }
+    for (const auto &mark : std::exchange(FMarksOnceWritten, {}))
+      mark();
     SetDataChanged(false);
     UpdateDiagram();
     if (IsNewRecord())
       CloseWithResult(true);
   } catch (const std::exception &e) {
+    FMarksOnceWritten.clear();
     ShowAdviseIssueError(QStringLiteral("TElementMainForm.Button_AcceptClick"), QString(), MessageOf(e));
   }
 }
+
+void TElementMainForm::MarkOnceWritten(std::function<void()> mark) { FMarksOnceWritten.push_back(std::move(mark)); }
 
 void TElementMainForm::PostRecords() {
   DataSource1.UpdateRecord();
@@ -1131,11 +1142,11 @@ bool TElementMainForm::SnapshotUnchanged(int a, int b, int c) {
 bool TElementMainForm::ConfirmStateChange() {
   if (FOwner->StateHasDependants(FStateId)) {
     if (MessageDialog(TMessageKind::Confirmation, GetMessageText(5, 2000, 208), mbYes | mbNo) == mbYes) {
-      FOwner->SetChangeFlag(FOwner->ChangeFlags() | 8);
+      MarkOnceWritten([this] { FOwner->SetChangeFlag(FOwner->ChangeFlags() | 8); });
       FDataChanged = true;
     }
   } else {
-    FOwner->SetChangeFlag(FOwner->ChangeFlags() | 1);
+    MarkOnceWritten([this] { FOwner->SetChangeFlag(FOwner->ChangeFlags() | 1); });
     FDataChanged = true;
   }
   return FDataChanged;
@@ -1143,7 +1154,7 @@ bool TElementMainForm::ConfirmStateChange() {
 
 bool TElementMainForm::NoteChanges() {
   if (UserDefinedFieldsChanged())
-    FOwner->SetChangeFlag(FOwner->ChangeFlags() | 8);
+    MarkOnceWritten([this] { FOwner->SetChangeFlag(FOwner->ChangeFlags() | 8); });
   return true;
 }
 

@@ -137,6 +137,9 @@ public:
   void CancelCachedUpdates();
   bool SnapshotUnchanged(int a, int b, int c);
   bool ConfirmStateChange();
+  // What an accepted edit marks in its window (change flags, results out of date) is done once
+  // its rows are written: an edit whose rows the disk refuses leaves the marks as they were.
+  void MarkOnceWritten(std::function<void()> mark);
   void UpdateDiagram();
 
   void InitNewRecord(TTable &row, int typecode, int seqNo);
@@ -384,6 +387,7 @@ private:
   TElementHeaderRec *FHeaderRec = nullptr;
   bool FSourceDeleted = false;
   bool FDataChanged = false;
+  std::vector<std::function<void()>> FMarksOnceWritten;
   bool FPrinting = false;
   int FAbortCode = 0;
   bool FChildAppended = false;

@@ -163,7 +163,7 @@ bool TElementSwitch1Form::SpecificDataOkay() {
 }
 
 bool TElementSwitch1Form::NoteChanges() {
-  OwnerWindow()->SetChangeFlag(OwnerWindow()->ChangeFlags() | 4);
+  MarkOnceWritten([this] { OwnerWindow()->SetChangeFlag(OwnerWindow()->ChangeFlags() | 4); });
   const double time = TableElementData->FieldByName(QStringLiteral("REALVAL3")).AsFloat();
   if (!FloatsEqual(time, FTimeAtLoad, 0)) {
     const TProtLinkColl &links = OwnerWindow()->ProtLinks();
@@ -171,8 +171,10 @@ bool TElementSwitch1Form::NoteChanges() {
     for (int i = 0; i < links.Count() && !linked; ++i)
       linked = links.GetItem(i).ElementType == GetTypeCode() && links.GetItem(i).Element == SeqNo();
     if (linked) {
-      InvalidateProtectionResults(*OwnerWindow());
-      FTimeAtLoad = time;
+      MarkOnceWritten([this, time] {
+        InvalidateProtectionResults(*OwnerWindow());
+        FTimeAtLoad = time;
+      });
     }
   }
   return TElementSwitchForm::NoteChanges();

@@ -371,7 +371,8 @@ QString TDBSaveForm::TargetName(K kind) const {
 }
 
 // Every table caches its updates, so that nothing reaches a file before the whole save
-// has succeeded. A copy into another database leaves the working tables alone.
+// has succeeded. A copy into another database leaves the working tables alone. Each side's
+// tables open on one connection of that side, the one they write through.
 bool TDBSaveForm::OpenTables() {
   TStep open = RaisingStep(0, [this] { OpenTablePairs(); }, SaveMessage(20));
   open.CleanUp = [this] { CloseTables(); };
@@ -387,14 +388,23 @@ void TDBSaveForm::OpenTablePairs() {
       continue;
     FWorkingTables[i] = std::make_unique<TTable>(*FWorkingDB, workingName);
     FTargetTables[i] = std::make_unique<TTable>(*FTargetDB, TargetName(kind));
-    if (FMode == smOtherDatabase)
+    if (FMode == smOtherDatabase) {
       FWorkingTables[i]->SetReadOnly(true);
-    else
+      FWorkingTables[i]->Open();
+    } else {
       FWorkingTables[i]->SetCachedUpdates(true);
+    }
     FTargetTables[i]->SetCachedUpdates(true);
-    FWorkingTables[i]->Open();
-    FTargetTables[i]->Open();
   }
+  std::vector<TTable *> working, targets;
+  for (size_t i = 0; i < FTargetTables.size(); ++i) {
+    if (FWorkingTables[i] && !FWorkingTables[i]->Active())
+      working.push_back(FWorkingTables[i].get());
+    if (FTargetTables[i])
+      targets.push_back(FTargetTables[i].get());
+  }
+  ShareCachedUpdates(working);
+  ShareCachedUpdates(targets);
   if (FMode == smNewNetwork && IsWorkingId(FSourceNetwork)) {
     for (const QString &name : FWorkingDB->TableNames(WorkingTablePattern(K::ED, FWorkingNetwork))) {
       if (!IsOtherStateTable(name))

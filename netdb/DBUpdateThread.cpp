@@ -90,7 +90,8 @@ TSaveOutcome TDBUpdateThread::Execute() {
 
 // Each database's tables write through one connection, so that the apply commits what the
 // phases wrote instead of writing every row a second time: the network database's in one
-// transaction over all its files.
+// transaction over all its files. The save form opens them so; tables opened on their own
+// connections are shared here.
 void TDBUpdateThread::ShareUpdates() {
   std::vector<TTable *> targets;
   std::vector<TTable *> working;

@@ -8,17 +8,19 @@
 #include "foundation/KavroApplication.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
+#include "library/check/LibSelect.h"
 #include "library/check/LibraryCheck.h"
 #include "library/check/ReselectorForm.h"
 #include "library/manager/LibMan_Manager.h"
-#include "netdb/dataentry/NetworkDataEntryDialog.h"
 #include "network/ElementDraw.h"
 #include "platform/base/Exception.h"
 #include "platform/base/StartupPolicy.h"
 #include "protection/models/PDSelectionForm.h"
+#include "shell/HealthCheck.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
 #include "studies/StudyCommands.h"
+#include "studies/dataentry/NetworkDataEntryDialog.h"
 #include "studies/views/ViewResults.h"
 
 #include <QApplication>
@@ -48,8 +50,11 @@ int main(int argc, char **argv) {
   const bool headless = RunsHeadless();
   InstallLibraryChecks(headless ? TLibKeyListing::ErrorOutput : TLibKeyListing::Modal);
   // Without a display no one could choose a library: a missing one then stops the load.
-  if (!headless)
+  if (!headless) {
     InstallLibrarySelection();
+    // The health check is for libraries that may be damaged: it takes them too.
+    TFrm_HealthCheckLib::SelectLibrary() = [](QString &folder, QString &name) { return SelectLibrary(name, folder, true); };
+  }
   // Without a display no one could answer a box: its text goes to the error output and the
   // box takes its default answer.
   if (headless)

@@ -19,7 +19,6 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
-#include "shell/HealthCheck.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -374,6 +373,4 @@ void InstallLibrarySelection() {
   DatabaseChoosers().SelectLibrary = [](bool allowUnusable, QString &folder, QString &name) {
     return SelectLibrary(name, folder, allowUnusable);
   };
-  // The health check is for libraries that may be damaged: it takes them too.
-  TFrm_HealthCheckLib::SelectLibrary() = [](QString &folder, QString &name) { return SelectLibrary(name, folder, true); };
 }

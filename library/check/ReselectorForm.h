@@ -94,5 +94,6 @@ private:
 };
 
 // Installs the alternative library selection where the network loader asks for one, and the
-// library selector where the database dialogs and the library health check ask for a library.
+// library selector where the database dialogs ask for a library (the program gives the
+// library health check the selector too).
 void InstallLibrarySelection();

@@ -184,12 +184,15 @@ private:
       size += ValueSize(ViewOf(row[size_t(i)]));
     return size;
   }
-  // Room for a change of the given size, in the last block or a new one.
+  // Room for a change of the given size, in the last block or a new one. The blocks grow from
+  // 64 KiB to 1 MiB: most logs hold a few changes of one small save, and a block that large
+  // from the first change costs more to map, touch and give back than the writes it serves.
   char *Reserve(size_t size) {
     if (FBlocks.empty() || FSize - FUsed < size) {
       if (!FBlocks.empty())
         FBlockUsed.push_back(FUsed);
-      FSize = std::max<size_t>(size, 1024 * 1024);
+      constexpr size_t FirstBlock = 64 * 1024, LargestBlock = 1024 * 1024;
+      FSize = std::max(size, FBlocks.empty() ? FirstBlock : std::min(FSize * 2, LargestBlock));
       FBlocks.push_back(std::unique_ptr<char[]>(new char[FSize]));
       FUsed = 0;
     }

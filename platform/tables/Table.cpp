@@ -145,6 +145,7 @@ std::vector<TSqlValue> Owned(std::vector<TSqlValue> cells) {
 // Tables whose cached updates are written through one connection with all their files
 // attached, in one transaction from the first change of any of them on.
 struct TTable::TUpdateShare {
+  static void OpenInto(const std::vector<TTable *> &tables);
   std::shared_ptr<TSqliteConnection> Conn;
   std::unique_ptr<TRowUndo> Undo; // after Conn: its hooks go before the connection closes
   std::vector<TTable *> Members;
@@ -274,8 +275,9 @@ struct TTable::TPrivate {
     Changes.Clear();
     Detached = false;
   }
-  // Back to the table's own connection, the changes dropped.
-  void LeaveShare() noexcept {
+  // Back to the table's own connection, the changes dropped. A table opened into its share
+  // has none yet: it gets one only when it stays open.
+  void LeaveShare() {
     DropCachedUpdates();
     if (!Share)
       return;
@@ -284,7 +286,51 @@ struct TTable::TPrivate {
     Share.reset();
     Conn = std::move(OwnConn);
     Tbl = "main.t";
+    if (!Owner->Active())
+      return;
+    if (!Conn)
+      Conn = std::make_shared<TSqliteConnection>(Path, Display, ConnectionOptions());
     StatementsChanged();
+  }
+  // The table's file found, its path and display name set, and the file locked for the cursor.
+  TTableLock FindFile() {
+    const TDatabase db = Owner->Database();
+    Path = db.TablePath(Name);
+    Display = QFileInfo(Path).fileName();
+    if (!QFileInfo(Path).isFile())
+      throw EDBEngineError(TDBErrorKind::Missing, Display, QStringLiteral("Table does not exist"));
+    Durable = !db.IsPrivate();
+    LockTimeoutMs = db.Session().LockTimeoutMs();
+    // Scratch copies are this program's alone: no one else needs to learn who holds them.
+    return TTableLock(Path, Exclusive, Display, Durable);
+  }
+  TSqliteConnection::TOptions ConnectionOptions() const {
+    TSqliteConnection::TOptions o;
+    o.ReadOnly = ReadOnly;
+    o.Durable = Durable;
+    o.LockTimeoutMs = LockTimeoutMs;
+    return o;
+  }
+  // The rest of opening, with the schema read and the connection in place.
+  void OpenView() {
+    try {
+      Columns = QuotedColumns(Schema);
+      SetOrder();
+      StatementsChanged();
+      Owner->SetFieldLayout(Schema.Fields);
+      SizeCacheForUpdates();
+      MasterSeen = false;
+      FollowedPlace = {};
+      BuildView();
+      Owner->FState = TDataSetState::dsBrowse;
+      Owner->Synchronize();
+      Owner->First();
+    } catch (...) {
+      Conn.reset();
+      Lock = TTableLock();
+      Owner->FState = TDataSetState::dsInactive;
+      throw;
+    }
   }
   // The statements that name the table, made again when it moves to another connection.
   void StatementsChanged() {
@@ -954,41 +1000,12 @@ TSqliteConnection &TTable::Connection() { return *d->Conn; }
 void TTable::Open() {
   if (Active())
     return;
-  const TDatabase db = Database();
-  d->Path = db.TablePath(d->Name);
-  d->Display = QFileInfo(d->Path).fileName();
-  if (!QFileInfo(d->Path).isFile())
-    throw EDBEngineError(TDBErrorKind::Missing, d->Display, QStringLiteral("Table does not exist"));
-  TSqliteConnection::TOptions o;
-  o.ReadOnly = d->ReadOnly;
-  o.Durable = !db.IsPrivate();
-  o.LockTimeoutMs = db.Session().LockTimeoutMs();
-  d->Durable = o.Durable;
-  d->LockTimeoutMs = o.LockTimeoutMs;
-  // Scratch copies are this program's alone: no one else needs to learn who holds them.
-  TTableLock lock(d->Path, d->Exclusive, d->Display, o.Durable);
-  auto conn = std::make_unique<TSqliteConnection>(d->Path, d->Display, o);
+  TTableLock lock = d->FindFile();
+  auto conn = std::make_unique<TSqliteConnection>(d->Path, d->Display, d->ConnectionOptions());
   d->Schema = ReadSchema(*conn);
   d->Conn = std::move(conn);
   d->Lock = std::move(lock);
-  try {
-    d->Columns = QuotedColumns(d->Schema);
-    d->SetOrder();
-    d->StatementsChanged();
-    SetFieldLayout(d->Schema.Fields);
-    d->SizeCacheForUpdates();
-    d->MasterSeen = false;
-    d->FollowedPlace = {};
-    d->BuildView();
-    FState = TDataSetState::dsBrowse;
-    Synchronize();
-    First();
-  } catch (...) {
-    d->Conn.reset();
-    d->Lock = TTableLock();
-    FState = TDataSetState::dsInactive;
-    throw;
-  }
+  d->OpenView();
 }
 
 void TTable::Close() {
@@ -2422,9 +2439,71 @@ void ShareCachedUpdatesApplyOnce(const std::vector<TTable *> &tables) {
   ShareCachedUpdates(tables);
 }
 
+// Closed tables, each with cached updates, opened straight into one set of shared updates:
+// as Open and then sharing would leave them, without a connection of each table's own (one
+// is opened when a table leaves the set and stays open). When one cannot be opened, none is.
+void TTable::TUpdateShare::OpenInto(const std::vector<TTable *> &tables) {
+  std::vector<TTable *> members;
+  for (TTable *t : tables) {
+    if (!t->d->Cached || t->d->ReadOnly)
+      throw EDBEngineError(TDBErrorKind::State, t->DisplayName(),
+                           QStringLiteral("Only tables with cached updates can share them"));
+    if (std::find(members.begin(), members.end(), t) == members.end())
+      members.push_back(t);
+  }
+  const auto undo = [&members]() noexcept {
+    for (TTable *t : members) {
+      t->Close();
+      t->d->Share.reset();
+      t->d->Conn.reset();
+      t->d->Lock = TTableLock();
+    }
+  };
+  try {
+    for (TTable *t : members)
+      t->d->Lock = t->d->FindFile();
+    std::set<QString> files;
+    for (TTable *t : members)
+      files.insert(CanonicalTablePath(t->d->Path));
+    if (files.size() > FilesPerApply)
+      throw EDBEngineError(TDBErrorKind::Other, members.front()->DisplayName(),
+                           QStringLiteral("At most %1 table files can share their updates").arg(FilesPerApply));
+    std::vector<std::string> schemas;
+    auto share = std::make_shared<TUpdateShare>();
+    share->Conn = TApplySet::Attached(members, schemas);
+    if (!TApplySet::CommitsAtomically(members))
+      share->Undo = std::make_unique<TRowUndo>(*share->Conn);
+    for (size_t i = 0; i < members.size(); ++i) {
+      TTable::TPrivate &d = *members[i]->d;
+      d.Schema = ReadSchema(*share->Conn, schemas[i]);
+      d.Changes.SetKeepRows(!SharingApplyOnce);
+      d.Conn = share->Conn;
+      d.Share = share;
+      d.Tbl = schemas[i] + ".t";
+    }
+    share->Members = members;
+    for (TTable *t : members)
+      t->d->OpenView();
+  } catch (...) {
+    undo();
+    throw;
+  }
+}
+
+// Besides open tables: closed ones, all of them, open into the set; a set already shared as
+// given stays as it is.
 void ShareCachedUpdates(const std::vector<TTable *> &tables) {
   if (tables.empty())
     return;
+  if (const auto &share = tables.front()->d->Share;
+      share && std::all_of(tables.begin(), tables.end(), [&](TTable *t) { return t->d->Share == share; }) &&
+      std::all_of(share->Members.begin(), share->Members.end(), [&](TTable *m) {
+        return std::find(tables.begin(), tables.end(), m) != tables.end();
+      }))
+    return;
+  // Tables not yet open open into the set.
+  if (std::none_of(tables.begin(), tables.end(), [](TTable *t) { return t->Active(); }))
+    return TTable::TUpdateShare::OpenInto(tables);
   for (TTable *t : tables) {
     if (!t->Active() || !t->d->Cached || t->d->ReadOnly)
       throw EDBEngineError(TDBErrorKind::State, t->DisplayName(),

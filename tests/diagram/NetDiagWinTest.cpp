@@ -11,6 +11,7 @@
 #include "network/Simulation.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/Transaction.h"
 #include "network/NetworkKey.h"
 #include "tests/support/DiagramWindowFixture.h"
 #include "tests/support/ProductKey.h"
@@ -95,6 +96,59 @@ TEST_F(NetDiagWinTest, DataChangeInfoTakesTheNewestChange) {
   EXPECT_EQ(info.ChangeId(), "bea");
   Window->SetChangeFlag(ChangeFlagGraphics);
   EXPECT_EQ(info.ChangeId(), "bea");
+}
+
+// What was committed is the newest change: an edit rolled back, whether the window looked
+// while it was open or not, leaves the change shown as it was; the same edit committed shows.
+TEST_F(NetDiagWinTest, DataChangeInfoFollowsWhatWasCommitted) {
+  const QString ed = WorkingTableName(TNetworkTableKind::ED, Net, State);
+  AddRow(ed, {{"NETID", Net}, {"STATEID", State}, {"TYPECODE", tcBusSection}, {"SEQNO", 1},
+              {"RECDATE", QDateTime(QDate(2026, 3, 1), QTime())}, {"CHANGE_ID", "bob"}});
+  Window->SetChangeFlag(ChangeFlagGraphics);
+  const TDataChangeInfo &info = *Window->DataChangeInfo();
+  ASSERT_EQ(info.ChangeId(), "bob");
+  const auto edit = [&](TTable &table) {
+    ASSERT_TRUE(table.Locate("TYPECODE;SEQNO", {tcBusSection, 1}));
+    table.Edit();
+    table.FieldByName("CHANGE_ID").SetAsString("eve");
+    table.FieldByName("RECDATE").SetAsDateTime(QDateTime(QDate(2026, 6, 2), QTime()));
+    table.Post();
+  };
+  for (const bool lookWhileOpen : {false, true}) {
+    SCOPED_TRACE(lookWhileOpen);
+    {
+      TTable table(WorkingDBAlias, ed);
+      table.Open();
+      TTransaction work(table);
+      edit(table);
+      if (lookWhileOpen)
+        Window->SetChangeFlag(ChangeFlagGraphics);
+    }
+    Window->SetChangeFlag(ChangeFlagGraphics);
+    EXPECT_EQ(info.ChangeId(), "bob");
+    EXPECT_EQ(info.ChangeDateField(), "01-Mar-2026");
+  }
+  // Cached updates cancelled, as an element form cancelled leaves them.
+  {
+    TTable table(WorkingDBAlias, ed);
+    table.SetCachedUpdates(true);
+    table.Open();
+    edit(table);
+    Window->SetChangeFlag(ChangeFlagGraphics);
+    table.CancelUpdates();
+  }
+  Window->SetChangeFlag(ChangeFlagGraphics);
+  EXPECT_EQ(info.ChangeId(), "bob");
+  {
+    TTable table(WorkingDBAlias, ed);
+    table.Open();
+    TTransaction work(table);
+    edit(table);
+    work.Commit();
+  }
+  Window->SetChangeFlag(ChangeFlagGraphics);
+  EXPECT_EQ(info.ChangeId(), "eve");
+  EXPECT_EQ(info.ChangeDateField(), "02-Jun-2026");
 }
 
 // Of the users who changed the data on the newest day, the last in name order is shown; rows

@@ -9,6 +9,7 @@
 #include "platform/charts/ChartSeries.h"
 #include "tests/support/ElementFormFixture.h"
 #include "tests/support/ElementKeyFormFixture.h"
+#include "tests/support/FailingTableWrites.h"
 #include "tests/support/SpectrumBlobs.h"
 
 #include <QComboBox>
@@ -266,6 +267,32 @@ TEST_F(ElementBusbarFormTest, ImperialDistanceUntouchedKeepsItsStoredValue) {
   EXPECT_EQ(StudyStatus(9), 1);
   EXPECT_EQ(StudyStatus(8), 0);
   EXPECT_EQ(StudyStatus(103), 0);
+}
+
+// An edit the disk refuses to write leaves the window's change flags and the data state's
+// results as they were; the same edit written marks both.
+TEST_F(ElementBusbarFormTest, AnEditTheDiskRefusesMarksNothing) {
+  StoredBusbar(5, "AF5");
+  AddStudyResult(9);
+  TFailingTableWrites disk;
+  TElementBusbarForm *form = Edit(5);
+  ASSERT_NE(form, nullptr);
+  Type(form, "Ed_WorkingDistance", "500");
+  form->MarkChanged();
+  const int flags = Window->ChangeFlags();
+  disk.Fail(WorkingTableName(TNetworkTableKind::ED, Net, State));
+  Click(form, "Button_Accept");
+  disk.Fail({});
+  EXPECT_FALSE(Boxes.Texts().empty());
+  EXPECT_DOUBLE_EQ(Stored(tcBusbar, 5, "REALVAL5").toDouble(), 455);
+  EXPECT_EQ(Window->ChangeFlags(), flags);
+  EXPECT_EQ(StudyStatus(9), 0);
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  EXPECT_TRUE(Boxes.Texts().empty());
+  EXPECT_DOUBLE_EQ(Stored(tcBusbar, 5, "REALVAL5").toDouble(), 500);
+  EXPECT_NE(Window->ChangeFlags() & 1, 0);
+  EXPECT_EQ(StudyStatus(9), 1);
 }
 
 TEST_F(ElementBusbarFormTest, NoToTheDependentStatesQuestionDiscardsTheEdit) {

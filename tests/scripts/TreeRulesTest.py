@@ -55,6 +55,12 @@ kavro_library(kavro_harmonics_results MODEL FOLDERS harmonics/results
 """, {2: "value column in a study's run"}),
     "studies/ElementReaders.cpp": ("""float Rating(TDataSet &row) { return row.FieldByName("REALVAL3").AsFloat(); }
 """, {}),
+    # Includes that climb from a lower folder into a higher one, and one that goes down.
+    "netdb/Planted.cpp": ('#include "netdb/core/NetworkTableSet.h"\n#include "diagram/NetDiagWin.h"\n'
+                          '#include "studies/LoadFlowStudy.h"\n', {2: "upward include", 3: "upward include"}),
+    "foundation/Planted.cpp": ('#include "platform/tables/Table.h"\n#include "netdb/core/NetworkIds.h"\n',
+                               {2: "upward include"}),
+    "studies/dataentry/Planted.cpp": ('#include "netdb/SaveClients.h"\n#include "shell/MainAppWin.h"\n', {}),
 }
 
 

@@ -1,4 +1,4 @@
-#include "netdb/dataentry/NetworkDataEntryDialog.h"
+#include "studies/dataentry/NetworkDataEntryDialog.h"
 
 #include "components/FormStatePersist.h"
 #include "components/foundation/FontStyles.h"

@@ -1,4 +1,4 @@
-#include "netdb/dataentry/NetworkDataEntryDialog.h"
+#include "studies/dataentry/NetworkDataEntryDialog.h"
 
 #include "components/foundation/zrNavigationPane.h"
 #include "foundation/ElementTypes.h"
