@@ -146,6 +146,7 @@ std::vector<TSqlValue> Owned(std::vector<TSqlValue> cells) {
 // attached, in one transaction from the first change of any of them on.
 struct TTable::TUpdateShare {
   static void OpenInto(const std::vector<TTable *> &tables);
+  static std::shared_ptr<TUpdateShare> Make(std::vector<TTable *> &members, std::vector<std::string> &schemas);
   std::shared_ptr<TSqliteConnection> Conn;
   std::unique_ptr<TRowUndo> Undo; // after Conn: its hooks go before the connection closes
   std::vector<TTable *> Members;
@@ -2439,6 +2440,23 @@ void ShareCachedUpdatesApplyOnce(const std::vector<TTable *> &tables) {
   ShareCachedUpdates(tables);
 }
 
+// The share of the members: their files attached to one connection, with an undo of its own
+// where one commit cannot write them all; refused over the files one transaction can hold.
+std::shared_ptr<TTable::TUpdateShare> TTable::TUpdateShare::Make(std::vector<TTable *> &members,
+                                                                 std::vector<std::string> &schemas) {
+  std::set<QString> files;
+  for (TTable *t : members)
+    files.insert(CanonicalTablePath(t->d->Path));
+  if (files.size() > FilesPerApply)
+    throw EDBEngineError(TDBErrorKind::Other, members.front()->DisplayName(),
+                         QStringLiteral("At most %1 table files can share their updates").arg(FilesPerApply));
+  auto share = std::make_shared<TUpdateShare>();
+  share->Conn = TApplySet::Attached(members, schemas);
+  if (!TApplySet::CommitsAtomically(members))
+    share->Undo = std::make_unique<TRowUndo>(*share->Conn);
+  return share;
+}
+
 // Closed tables, each with cached updates, opened straight into one set of shared updates:
 // as Open and then sharing would leave them, without a connection of each table's own (one
 // is opened when a table leaves the set and stays open). When one cannot be opened, none is.
@@ -2462,17 +2480,8 @@ void TTable::TUpdateShare::OpenInto(const std::vector<TTable *> &tables) {
   try {
     for (TTable *t : members)
       t->d->Lock = t->d->FindFile();
-    std::set<QString> files;
-    for (TTable *t : members)
-      files.insert(CanonicalTablePath(t->d->Path));
-    if (files.size() > FilesPerApply)
-      throw EDBEngineError(TDBErrorKind::Other, members.front()->DisplayName(),
-                           QStringLiteral("At most %1 table files can share their updates").arg(FilesPerApply));
     std::vector<std::string> schemas;
-    auto share = std::make_shared<TUpdateShare>();
-    share->Conn = TApplySet::Attached(members, schemas);
-    if (!TApplySet::CommitsAtomically(members))
-      share->Undo = std::make_unique<TRowUndo>(*share->Conn);
+    auto share = Make(members, schemas);
     for (size_t i = 0; i < members.size(); ++i) {
       TTable::TPrivate &d = *members[i]->d;
       d.Schema = ReadSchema(*share->Conn, schemas[i]);
@@ -2518,17 +2527,8 @@ void ShareCachedUpdates(const std::vector<TTable *> &tables) {
   for (TTable *t : tables)
     if (std::find(members.begin(), members.end(), t) == members.end())
       members.push_back(t);
-  std::set<QString> files;
-  for (TTable *t : members)
-    files.insert(CanonicalTablePath(t->d->Path));
-  if (files.size() > FilesPerApply)
-    throw EDBEngineError(TDBErrorKind::Other, members.front()->DisplayName(),
-                         QStringLiteral("At most %1 table files can share their updates").arg(FilesPerApply));
   std::vector<std::string> schemas;
-  auto share = std::make_shared<TTable::TUpdateShare>();
-  share->Conn = TTable::TApplySet::Attached(members, schemas);
-  if (!TTable::TApplySet::CommitsAtomically(members))
-    share->Undo = std::make_unique<TRowUndo>(*share->Conn);
+  auto share = TTable::TUpdateShare::Make(members, schemas);
   share->Members = members;
   for (size_t i = 0; i < members.size(); ++i) {
     TTable::TPrivate &d = *members[i]->d;
