@@ -21,6 +21,18 @@
 
 namespace {
 
+// Runs the tests the filter chooses; a filter that names no test fails rather than passing with
+// nothing run.
+int RunChosenTests() {
+  const int code = RUN_ALL_TESTS();
+  if (code == 0 && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0 &&
+      ::testing::GTEST_FLAG(filter) != "*") {
+    std::fprintf(stderr, "no test is named %s\n", ::testing::GTEST_FLAG(filter).c_str());
+    return 1;
+  }
+  return code;
+}
+
 // Runs the tests the arguments choose, as the program always runs them: with an application
 // object, so widget and event-loop code behaves as in the program. A test may start the
 // program again as a second copy that runs one body and no test.
@@ -29,13 +41,7 @@ int RunTests(int argc, char **argv) {
   if (const int code = RunSecondCopy(argc, argv); code >= 0)
     return code;
   ::testing::InitGoogleTest(&argc, argv);
-  const int code = RUN_ALL_TESTS();
-  if (code == 0 && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0 &&
-      ::testing::GTEST_FLAG(filter) != "*") {
-    std::fprintf(stderr, "no test is named %s\n", ::testing::GTEST_FLAG(filter).c_str());
-    return 1;
-  }
-  return code;
+  return RunChosenTests();
 }
 
 constexpr const char EachOption[] = "--kavro-each=";
@@ -146,11 +152,7 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
         ::_exit(127);
       }
       ::testing::GTEST_FLAG(filter) = test;
-      int code = RUN_ALL_TESTS();
-      if (code == 0 && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-        std::fprintf(stderr, "no test is named %s\n", test.c_str());
-        code = 1;
-      }
+      const int code = RunChosenTests();
       delete app;
       std::exit(code);
     }
