@@ -93,10 +93,13 @@ void TElementSwitchForm::RefreshFormValues() {
 
 void TElementSwitchForm::StoreFormValues() {
   TElementMainForm::StoreFormValues();
-  if (HeaderRecord())
-    HeaderRecord()->SymbolVariant = GetSymbolCode();
-  if (SwitchStateIndex() != FStateAtLoad)
-    TellSwitchStateChanged(*OwnerWindow(), GetTypeCode(), SeqNo(), GetSymbolCode());
+  // The diagram shows the new state only once the row holding it is written.
+  MarkOnceWritten([this, changed = SwitchStateIndex() != FStateAtLoad, symbol = GetSymbolCode()] {
+    if (HeaderRecord())
+      HeaderRecord()->SymbolVariant = symbol;
+    if (changed)
+      TellSwitchStateChanged(*OwnerWindow(), GetTypeCode(), SeqNo(), symbol);
+  });
   if (FGroupComboBox)
     FGroupComboBox->StoreValue();
 }

@@ -5,6 +5,7 @@
 #include "netdb/WorkingSet.h"
 #include "network/core/ElementRecords.h"
 #include "tests/support/ElementFormFixture.h"
+#include "tests/support/FailingTableWrites.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -22,6 +23,7 @@ protected:
   }
   TElementSwitchForm *Switch(TElementMainForm *form) { return dynamic_cast<TElementSwitchForm *>(form); }
   QString Shown(TElementMainForm *form, const char *edit) { return Control<QLineEdit>(form, edit)->text(); }
+  const TElementHeaderRec *DrawnLineBreaker();
 };
 
 TEST_F(ElementSwitchFormTest, NewBreakerTakesTheBusbarsRatings) {
@@ -96,15 +98,18 @@ TEST_F(ElementSwitchFormTest, RatingsMustBeAboveZero) {
   EXPECT_DOUBLE_EQ(Stored(tcSwitch, 1, "REALVAL3").toDouble(), 0.2);
 }
 
-TEST_F(ElementSwitchFormTest, OpeningAClosedBreakerTellsTheDiagram) {
+// A closed breaker 1 in line 1, shown by a window opened after it was stored.
+const TElementHeaderRec *ElementSwitchFormTest::DrawnLineBreaker() {
   AddStored(tcLine, 1, "L1", {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"CHILDTC", tcSwitch}, {"CHILDSEQ", 1}});
   StoredBreaker({{"PARENTTC", tcLine}, {"PARENTSEQ", 1}});
-  // The window shows the breaker: open it again now that the breaker exists.
   Window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Window = Open();
-  ASSERT_NE(Window, nullptr);
-  const TElementHeaderRec *header = Window->Headers().FindElement(tcSwitch, 1);
+  return Window ? Window->Headers().FindElement(tcSwitch, 1) : nullptr;
+}
+
+TEST_F(ElementSwitchFormTest, OpeningAClosedBreakerTellsTheDiagram) {
+  const TElementHeaderRec *header = DrawnLineBreaker();
   ASSERT_NE(header, nullptr);
   TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
   ASSERT_NE(form, nullptr);
@@ -119,6 +124,30 @@ TEST_F(ElementSwitchFormTest, OpeningAClosedBreakerTellsTheDiagram) {
   ASSERT_EQ(Notices.size(), 1u);
   EXPECT_TRUE(Notices[0].Changed);
   EXPECT_EQ(Notices[0].Name, "CB1");
+}
+
+// A state change the disk refuses to write leaves the diagram's symbol and change flags alone.
+TEST_F(ElementSwitchFormTest, AStateChangeTheDiskRefusesTellsTheDiagramNothing) {
+  TFailingTableWrites disk;
+  const TElementHeaderRec *header = DrawnLineBreaker();
+  ASSERT_NE(header, nullptr);
+  const int symbol = header->SymbolVariant;
+  TElementMainForm *form = OpenForm(tcSwitch, 0, 1, TElementMainForm::ModeEdit);
+  ASSERT_NE(form, nullptr);
+  Window->ClearChangeFlags();
+  Switch(form)->SetSwitchStateIndex(0);
+  disk.Fail(WorkingTableName(TNetworkTableKind::ED, Net, State));
+  Click(form, "Button_Accept");
+  disk.Fail({});
+  EXPECT_FALSE(Boxes.Texts().empty());
+  EXPECT_EQ(Stored(tcSwitch, 1, "INTVAL1").toInt(), 1);
+  EXPECT_EQ(header->SymbolVariant, symbol);
+  EXPECT_EQ(Window->ChangeFlags() & 8, 0);
+  Boxes.Clear();
+  Click(form, "Button_Accept");
+  EXPECT_EQ(Stored(tcSwitch, 1, "INTVAL1").toInt(), 0);
+  EXPECT_EQ(header->SymbolVariant, 0);
+  EXPECT_NE(Window->ChangeFlags() & 8, 0);
 }
 
 TEST_F(ElementSwitchFormTest, StateChangeWithDependentStatesAsksFirst) {
