@@ -8,6 +8,7 @@
 #include "tests/support/MsNetDeviceFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/RecordedShell.h"
 #include "tests/support/SourcePaths.h"
 #include "protection/models/core/MpCurveData.h"
 #include "platform/tables/Table.h"
@@ -21,9 +22,12 @@
 #include <QWidget>
 
 // Keys of the library "Lib" written as a PDF through the PDF save form, answered as a user
-// answers it, and read back with the poppler tools.
+// answers it, and read back with the poppler tools. The written report is opened through the
+// recorded shell, never the desktop's: a viewer started, or its failure told in a box, would
+// outlive the test.
 class LibPrintingTest : public LibraryFormTest {
 protected:
+  TRecordedShell Shell;
   void SetUp() override {
     LibraryFormTest::SetUp();
     if (!PdfToolsAvailable())

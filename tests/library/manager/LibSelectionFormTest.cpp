@@ -241,7 +241,7 @@ TEST_F(LibSelectionFormTest, FailedCreationAnswersFalse) {
   }));
   EXPECT_FALSE(LibraryFilesExist(OtherFolder() + "Broken"));
   ASSERT_FALSE(Boxes.Texts().empty());
-  EXPECT_TRUE(Boxes.Texts()[0].contains("copying template files"));
+  EXPECT_TRUE(Boxes.Texts()[0].contains("copying template files")) << Boxes.Texts()[0].toStdString();
 }
 
 TEST_F(LibSelectionFormTest, SelectNewLibraryCreatesNothing) {
