@@ -56,9 +56,12 @@ int connectionCode(const QString &conn, const QString &element)
     return it->second;
 }
 
+} // namespace
+
 // The records of one case, owned while the engine reads them.
-struct CaseRecords {
+struct Case::Records {
     int faultType = 4;
+    double frequency = 50.0;
     bool earth = false;
     std::map<QString, int32_t> busbarSeq;
     std::map<int32_t, double> busbarKv;
@@ -307,32 +310,35 @@ struct CaseRecords {
     }
 };
 
-} // namespace
 
-std::vector<BusbarOutcome> runCase(const std::string &jsonText, int faultType, int breakTime, int32_t busbarSeqno,
-                                   std::string *listing)
+Case::Case(const std::string &jsonText, int faultType) : d(std::make_unique<Records>())
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(jsonText), &error);
     if (!doc.isObject())
         throw std::runtime_error("the case is not a JSON object: " + error.errorString().toStdString());
     const QJsonObject c = doc.object();
-    CaseRecords records;
-    records.faultType = faultType;
-    records.earth = faultType == TkPhaseToEarth || faultType == TkTwoPhasesToEarth;
-    records.readBusbars(c.value("buses").toArray());
-    records.readFeeders(c.value("feeders").toArray());
-    records.readGenerators(c.value("generators").toArray());
-    records.readTransformers(c.value("transformers").toArray());
-    records.readLines(c.value("lines").toArray());
-    records.readMotors(c.value("motors").toArray());
+    d->faultType = faultType;
+    d->earth = faultType == TkPhaseToEarth || faultType == TkTwoPhasesToEarth;
+    d->frequency = c.value("frequency_hz").toDouble(50.0);
+    d->readBusbars(c.value("buses").toArray());
+    d->readFeeders(c.value("feeders").toArray());
+    d->readGenerators(c.value("generators").toArray());
+    d->readTransformers(c.value("transformers").toArray());
+    d->readLines(c.value("lines").toArray());
+    d->readMotors(c.value("motors").toArray());
+}
 
+Case::~Case() = default;
+
+std::vector<BusbarOutcome> Case::run(int breakTime, int32_t busbarSeqno, std::string *listing) const
+{
     TTkSetupData setup{};
     std::memset(&setup, ' ', sizeof setup);
     setup.BasePower = 100.0f;
-    setup.Frequency = static_cast<float>(c.value("frequency_hz").toDouble(50.0));
+    setup.Frequency = static_cast<float>(d->frequency);
     setup.BusbarSeqno = busbarSeqno;
-    setup.FaultType = faultType;
+    setup.FaultType = d->faultType;
     setup.OutputOption = 2;
     setup.LocationOption = busbarSeqno > 0 ? TkAtBusbar : TkEveryBusbar;
     setup.FaultResistance = setup.FaultReactance = setup.EarthResistance = setup.EarthReactance = 0.0f;
@@ -340,18 +346,18 @@ std::vector<BusbarOutcome> runCase(const std::string &jsonText, int faultType, i
     setup.WindowHandle = 0;
     IecRun run;
     run.setup(setup);
-    run.supplement(records.extra);
-    for (const auto &r : records.busbars)
+    run.supplement(d->extra);
+    for (const auto &r : d->busbars)
         run.addBusbar(r);
-    for (const auto &r : records.lines)
+    for (const auto &r : d->lines)
         run.addLineOrCable(r);
-    for (const auto &r : records.transformers)
+    for (const auto &r : d->transformers)
         run.addTransformer(r);
-    for (const auto &r : records.motors)
+    for (const auto &r : d->motors)
         run.addInductionMachine(r);
-    for (const auto &r : records.feeders)
+    for (const auto &r : d->feeders)
         run.addInfiniteGenerator(r);
-    for (const auto &r : records.generators)
+    for (const auto &r : d->generators)
         run.addSyncMachine(r);
     run.solve();
     if (listing) {
@@ -361,6 +367,12 @@ std::vector<BusbarOutcome> runCase(const std::string &jsonText, int faultType, i
         *listing = file.readAll().toStdString();
     }
     return run.outcomes();
+}
+
+std::vector<BusbarOutcome> runCase(const std::string &jsonText, int faultType, int breakTime, int32_t busbarSeqno,
+                                   std::string *listing)
+{
+    return Case(jsonText, faultType).run(breakTime, busbarSeqno, listing);
 }
 
 std::vector<BusbarOutcome> runCaseFile(const std::string &path, int faultType, int breakTime)

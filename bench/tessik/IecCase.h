@@ -5,15 +5,33 @@
 
 #include "engines/tessik/IecRun.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tessik::bench {
 
-// Reads the case and runs it, faulting every busbar or the one of the given sequence number
-// (busbars are numbered from 1 in the case's order); throws std::runtime_error naming the element and the value when
-// a value the fault type needs is missing or negative. The run's listing is kept in listing
-// when one is given.
+// A case read into its element records once, to be run as often as wanted; throws
+// std::runtime_error naming the element and the value when a value the fault type needs is
+// missing or negative.
+class Case {
+public:
+    Case(const std::string &jsonText, int faultType);
+    ~Case();
+    Case(const Case &) = delete;
+    Case &operator=(const Case &) = delete;
+
+    // Runs the engine's core on the records, faulting every busbar or the one of the given
+    // sequence number (busbars are numbered from 1 in the case's order). The run's listing is
+    // kept in listing when one is given.
+    std::vector<BusbarOutcome> run(int breakTime = 1, int32_t busbarSeqno = 0, std::string *listing = nullptr) const;
+
+private:
+    struct Records;
+    std::unique_ptr<Records> d;
+};
+
+// Reads the case and runs it once, as Case and its run.
 std::vector<BusbarOutcome> runCase(const std::string &jsonText, int faultType, int breakTime = 1,
                                    int32_t busbarSeqno = 0, std::string *listing = nullptr);
 std::vector<BusbarOutcome> runCaseFile(const std::string &path, int faultType, int breakTime = 1);

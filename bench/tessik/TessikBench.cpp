@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -59,19 +60,25 @@ std::string generatedCase(int ring)
 int timeGenerated()
 {
     std::printf("machine: %s\n", vostrel::bench::machineName().c_str());
-    std::printf("%8s %6s %14s %14s %22s\n", "busbars", "fault", "survey s", "per busbar ms", "plain way s (a run each)");
+    std::printf("%8s %6s %14s %14s %22s %12s\n", "busbars", "fault", "survey s", "per busbar ms", "plain way s (a run each)",
+                "case read s");
     for (int ring : {800, 1600, 8000}) {
         const std::string json = generatedCase(ring);
         for (int fault : {4, 1}) {
+            // Both ways start from the element records, as a study passes them; reading the
+            // generated text into them is timed on its own.
+            std::unique_ptr<Case> read;
+            const double reading = vostrel::bench::secondsOf([&] { read = std::make_unique<Case>(json, fault); });
             size_t busbars = 0;
-            const double survey = vostrel::bench::secondsOf([&] { busbars = runCase(json, fault).size(); });
+            const double survey = vostrel::bench::secondsOf([&] { busbars = read->run().size(); });
             // The plain way on a sample of busbars, scaled to all of them.
             const int sample = 20;
             const double plain = vostrel::bench::secondsOf([&] {
                 for (int k = 0; k < sample; ++k)
-                    runCase(json, fault, 1, 1 + static_cast<int32_t>(k * busbars / sample));
+                    read->run(1, 1 + static_cast<int32_t>(k * busbars / sample));
             }) * static_cast<double>(busbars) / sample;
-            std::printf("%8zu %6d %14.3f %14.4f %22.1f\n", busbars, fault, survey, survey * 1e3 / busbars, plain);
+            std::printf("%8zu %6d %14.3f %14.4f %22.1f %12.3f\n", busbars, fault, survey, survey * 1e3 / busbars, plain,
+                        reading);
         }
     }
     return 0;

@@ -683,19 +683,46 @@ void SymmetricLdl::solve(std::vector<std::complex<double>> &right, std::vector<s
         right[order_[k]] = y[k];
 }
 
-void SymmetricLdl::solveMany(std::vector<std::complex<double>> &rights, int count,
-                             std::vector<std::complex<double>> &y) const
+namespace {
+
+// The places on the ways from the given places to the root of the elimination tree of L (a
+// column's parent is its first row), ascending.
+template <class PlaceOf>
+std::vector<int> waysToRoot(const std::vector<int> &lp, const std::vector<int> &li, size_t count, PlaceOf placeOf)
+{
+    std::vector<char> marked(lp.size() - 1, 0);
+    std::vector<int> places;
+    for (size_t k = 0; k < count; ++k)
+        for (int i = placeOf(k); i >= 0 && !marked[i]; i = lp[i] < lp[i + 1] ? li[lp[i]] : -1) {
+            marked[i] = 1;
+            places.push_back(i);
+        }
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+} // namespace
+
+SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows) const
+{
+    InverseRows r;
+    for (const int row : rows)
+        r.places.push_back(position_[row]);
+    r.sweep = waysToRoot(lp_, li_, r.places.size(), [&](size_t k) { return r.places[k]; });
+    return r;
+}
+
+void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows,
+                                  std::vector<std::complex<double>> &at, std::vector<std::complex<double>> &y) const
 {
     using C = std::complex<double>;
-    const int n = size_;
     const size_t m = static_cast<size_t>(count);
-    // The right-hand sides side by side, the place's values of all of them together.
-    y.resize(static_cast<size_t>(n) * m);
-    for (int k = 0; k < n; ++k)
-        for (size_t r = 0; r < m; ++r)
-            y[k * m + r] = rights[r * n + order_[k]];
-    // The products written out as the complex type forms them (real a c - b d, imaginary
-    // a d + b c), so that the loops over the right-hand sides run in vector registers.
+    y.assign(static_cast<size_t>(size_) * m, C{});
+    for (size_t r = 0; r < m; ++r)
+        y[position_[columns[r]] * m + r] = 1.0;
+    // The right-hand sides side by side, the place's values of all of them together. The
+    // products written out as the complex type forms them (real a c - b d, imaginary a d + b c),
+    // so that the loops over the right-hand sides run in vector registers.
     double *const values = reinterpret_cast<double *>(y.data());
     const auto subtractProduct = [m](double *to, const C &l, const double *from) {
         const double lr = l.real(), li = l.imag();
@@ -705,24 +732,20 @@ void SymmetricLdl::solveMany(std::vector<std::complex<double>> &rights, int coun
             to[r + 1] -= lr * b + li * a;
         }
     };
-    // Forward, a place whose values are all still zero changes nothing: the right-hand sides
-    // of a few unit currents fill only the places on their way to the root.
-    for (int i = 0; i < n; ++i) {
+    // Forward and the pivots: a place off the units' ways stays zero.
+    for (const int i : waysToRoot(lp_, li_, m, [&](size_t r) { return position_[columns[r]]; })) {
         const double *from = values + 2 * (i * m);
-        if (std::all_of(from, from + 2 * m, [](double v) { return v == 0.0; }))
-            continue;
         for (int p = lp_[i]; p < lp_[i + 1]; ++p)
             subtractProduct(values + 2 * (li_[p] * m), lx_[p], from);
-    }
-    for (int i = 0; i < n; ++i)
         for (size_t r = 0; r < m; ++r)
             y[i * m + r] /= d_[i];
-    for (int i = n - 1; i >= 0; --i)
-        for (int p = lp_[i]; p < lp_[i + 1]; ++p)
-            subtractProduct(values + 2 * (i * m), lx_[p], values + 2 * (li_[p] * m));
-    for (int k = 0; k < n; ++k)
-        for (size_t r = 0; r < m; ++r)
-            rights[r * n + order_[k]] = y[k * m + r];
+    }
+    for (auto i = rows.sweep.rbegin(); i != rows.sweep.rend(); ++i)
+        for (int p = lp_[*i]; p < lp_[*i + 1]; ++p)
+            subtractProduct(values + 2 * (*i * m), lx_[p], values + 2 * (li_[p] * m));
+    at.resize(rows.places.size() * m);
+    for (size_t j = 0; j < rows.places.size(); ++j)
+        std::copy_n(y.begin() + static_cast<ptrdiff_t>(rows.places[j] * m), m, at.begin() + static_cast<ptrdiff_t>(j * m));
 }
 
 std::vector<std::complex<double>> SymmetricLdl::inverseDiagonal() const

@@ -122,9 +122,19 @@ public:
     void solve(std::vector<std::complex<double>> &right) const;
     // The same with the caller's workspace, which many solves in a row reuse.
     void solve(std::vector<std::complex<double>> &right, std::vector<std::complex<double>> &work) const;
-    // count right-hand sides at once, each of size() values one after the other in rights:
-    // the factor is read once for all of them. Each comes out as solve gives it alone.
-    void solveMany(std::vector<std::complex<double>> &rights, int count, std::vector<std::complex<double>> &work) const;
+    // The rows inverseColumns reads, as places of the factor, with every place their values
+    // depend on in the backward sweep (their ancestors in the elimination tree), ascending.
+    struct InverseRows {
+        std::vector<int> places, sweep;
+    };
+    InverseRows inverseRows(const std::vector<int> &rows) const;
+    // Entries of the inverse: the columns of count unit right-hand sides (columns[r] the index
+    // of the r-th unit) read at the given rows, at[j * count + r] = inverse(rows[j], columns[r]).
+    // The factor is read once for all of them; the forward sweep passes only over the places
+    // on the units' ways to the root and the backward sweep only over the rows' sweep. Each
+    // value comes out as solve gives it alone.
+    void inverseColumns(const int *columns, int count, const InverseRows &rows, std::vector<std::complex<double>> &at,
+                        std::vector<std::complex<double>> &work) const;
     // The diagonal of the inverse by Takahashi's recurrence over the pattern of L: the work is
     // of the order of the factorisation's, never a solve per element.
     std::vector<std::complex<double>> inverseDiagonal() const;

@@ -200,35 +200,26 @@ struct Network {
                 diagonal[i] = inverse[place[i]];
     }
 
-    // Column k of the inverse into x: the voltage at every node for a unit current into node
-    // k. The columns of a survey reuse their vectors and the solve's workspace.
-    struct Workspace {
-        std::vector<Complex> right, solve;
+    // The voltages at the nodes `at` for unit currents into the nodes `into`, block of them at
+    // a time: z[j * count + r] for the current into into[first + r], the voltage at at[j]. The
+    // vectors are reused from block to block.
+    struct Block {
+        vostrel::SymmetricLdl::InverseRows rows;
+        std::vector<Complex> z, work;
     };
-    // The columns of the nodes given at once, the block's in turn each of place.size()
-    // values in x.
-    void columns(const int *nodes, int count, std::vector<Complex> &x, Workspace &work) const
+    void transfers(const std::vector<int> &into, size_t first, size_t block, const std::vector<int> &at,
+                   Block &b) const
     {
-        const size_t n = static_cast<size_t>(factors.size());
-        work.right.assign(n * static_cast<size_t>(count), Complex{});
-        for (int r = 0; r < count; ++r)
-            work.right[r * n + place[nodes[r]]] = 1.0;
-        factors.solveMany(work.right, count, work.solve);
-        x.assign(place.size() * static_cast<size_t>(count), Complex{});
-        for (int r = 0; r < count; ++r)
-            for (size_t i = 0; i < place.size(); ++i)
-                if (place[i] >= 0)
-                    x[r * place.size() + i] = work.right[r * n + place[i]];
-    }
-    void column(int k, std::vector<Complex> &x, Workspace &work) const
-    {
-        work.right.assign(factors.size(), Complex{});
-        work.right[place[k]] = 1.0;
-        factors.solve(work.right, work.solve);
-        x.assign(place.size(), Complex{});
-        for (size_t i = 0; i < place.size(); ++i)
-            if (place[i] >= 0)
-                x[i] = work.right[place[i]];
+        if (first == 0) {
+            std::vector<int> rows;
+            for (const int node : at)
+                rows.push_back(place[node]);
+            b.rows = factors.inverseRows(rows);
+        }
+        std::vector<int> columns;
+        for (size_t r = first; r < std::min(first + block, into.size()); ++r)
+            columns.push_back(place[into[r]]);
+        factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), b.rows, b.z, b.work);
     }
 };
 
@@ -829,7 +820,7 @@ void IecRun::Parts::placeNetwork()
 // machine's decay, weighted by the share of the source voltage that its own reactance takes. A
 // machine's share of a fault at node k is y Z(s,k) I''k; Z is symmetric, so the column of the
 // machine's node gives its share at every busbar as the busbar's column gives every machine's
-// there. The fewer columns serve: the machines' nodes, a block at a time, or the busbars'.
+// there. The fewer columns serve, a block at a time: the machines' nodes, or the busbars'.
 void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::vector<Complex> &currents)
 {
     const Network &net = nets[PositiveNet];
@@ -845,17 +836,18 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
     std::sort(machineNodes.begin(), machineNodes.end());
     machineNodes.erase(std::unique(machineNodes.begin(), machineNodes.end()), machineNodes.end());
     const int choice = setup.BreakTime;
-    // Each machine's q, and each busbar's node and voltage factor, worked out once.
-    std::vector<double> machineQ;
-    for (const Source *s : machines)
-        machineQ.push_back(s->kind == SourceKind::Motor ? MotorDecayFactor(choice, s->mwPerPolePair) : 1.0);
-    // A machine whose q is 1 takes nothing from a fault it feeds with at most twice its rated
-    // current (its mu is 1 there): the squared contribution, safely below that, tells so
-    // without the contribution itself.
-    std::vector<double> nothingBelow;
-    for (size_t m = 0; m < machines.size(); ++m)
-        nothingBelow.push_back(machineQ[m] == 1.0 ? 4.0 * machines[m]->ratedPu * machines[m]->ratedPu * (1.0 - 1e-9)
-                                                  : 0.0);
+    // Each machine's q worked out once. A machine whose q is 1 takes nothing from a fault it
+    // feeds with at most twice its rated current (its mu is 1 there): the squared share, safely
+    // below that, tells so without the share's magnitude; and the squared voltage times the
+    // squared fault current, further below, without the share itself (their product is the
+    // squared share within a few units of rounding).
+    std::vector<double> machineQ, nothingBelow, farBelow;
+    for (const Source *s : machines) {
+        const double q = s->kind == SourceKind::Motor ? MotorDecayFactor(choice, s->mwPerPolePair) : 1.0;
+        machineQ.push_back(q);
+        nothingBelow.push_back(q == 1.0 ? 4.0 * s->ratedPu * s->ratedPu * (1.0 - 1e-9) : 0.0);
+        farBelow.push_back(nothingBelow.back() * (1.0 - 1e-6) / std::norm(s->y));
+    }
     std::vector<int> faultedNode;
     std::vector<double> faultedC;
     for (const int bus : faulted) {
@@ -863,7 +855,9 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         faultedC.push_back(nodeCmax[nodeOfBusbar[bus]]);
     }
     std::vector<double> taken(faulted.size(), 0.0);
-    const auto take = [&](size_t j, size_t m, Complex zsk) {
+    const auto take = [&](size_t j, double currentSquared, size_t m, Complex zsk) {
+        if ((zsk.real() * zsk.real() + zsk.imag() * zsk.imag()) * currentSquared < farBelow[m])
+            return;
         const Source &s = *machines[m];
         const Complex share = s.y * zsk * currents[j];
         if (share.real() * share.real() + share.imag() * share.imag() < nothingBelow[m])
@@ -872,35 +866,47 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         const double mu = DecayFactor(choice, contribution / s.ratedPu);
         taken[j] += s.xDrop * contribution / faultedC[j] * (1.0 - mu * machineQ[m]) * contribution;
     };
-    Network::Workspace work;
-    if (machineNodes.size() < faulted.size()) {
-        constexpr size_t block = 32;
-        std::vector<Complex> columns;
-        std::unordered_map<int, size_t> columnOf;
+    // The fed busbars, their nodes and their currents squared.
+    std::vector<size_t> fed;
+    std::vector<int> fedNodes;
+    std::vector<double> squared;
+    for (size_t j = 0; j < faulted.size(); ++j)
+        if (outcomes[j].fed) {
+            fed.push_back(j);
+            fedNodes.push_back(faultedNode[j]);
+            squared.push_back(currents[j].real() * currents[j].real() + currents[j].imag() * currents[j].imag());
+        }
+    // Eight columns at a time keep the block's vectors within a core's cache.
+    constexpr size_t block = 8;
+    Network::Block values;
+    if (machineNodes.size() < fed.size()) {
+        // Each block's machines (in their order, as a busbar adds them up), with their columns.
+        std::vector<std::pair<size_t, size_t>> blockMachines;
         for (size_t first = 0; first < machineNodes.size(); first += block) {
-            const size_t count = std::min(first + block, machineNodes.size()) - first;
-            net.columns(&machineNodes[first], static_cast<int>(count), columns, work);
-            columnOf.clear();
-            for (size_t k = 0; k < count; ++k)
-                columnOf.emplace(machineNodes[first + k], k);
-            for (size_t m = 0; m < machines.size(); ++m) {
-                const auto it = columnOf.find(machines[m]->node);
-                if (it == columnOf.end())
-                    continue;
-                const Complex *z = &columns[it->second * net.place.size()];
-                for (size_t j = 0; j < faulted.size(); ++j)
-                    if (outcomes[j].fed)
-                        take(j, m, z[faultedNode[j]]);
+            net.transfers(machineNodes, first, block, fedNodes, values);
+            const auto begin = machineNodes.begin() + static_cast<ptrdiff_t>(first);
+            const auto end = machineNodes.begin() + static_cast<ptrdiff_t>(std::min(first + block, machineNodes.size()));
+            blockMachines.clear();
+            for (size_t m = 0; m < machines.size(); ++m)
+                if (const auto at = std::lower_bound(begin, end, machines[m]->node); at != end && *at == machines[m]->node)
+                    blockMachines.emplace_back(m, at - begin);
+            const size_t count = end - begin;
+            for (size_t f = 0; f < fed.size(); ++f) {
+                const Complex *row = &values.z[f * count];
+                for (const auto &[m, r] : blockMachines)
+                    take(fed[f], squared[f], m, row[r]);
             }
         }
     } else {
-        std::vector<Complex> z;
-        for (size_t j = 0; j < faulted.size(); ++j) {
-            if (!outcomes[j].fed)
-                continue;
-            net.column(faultedNode[j], z, work);
-            for (size_t m = 0; m < machines.size(); ++m)
-                take(j, m, z[machines[m]->node]);
+        std::vector<int> nodes;
+        for (const Source *s : machines)
+            nodes.push_back(s->node);
+        for (size_t first = 0; first < fed.size(); first += block) {
+            net.transfers(fedNodes, first, block, nodes, values);
+            const size_t count = std::min(first + block, fed.size()) - first;
+            for (size_t r = 0; r < count; ++r)
+                for (size_t m = 0; m < machines.size(); ++m)
+                    take(fed[first + r], squared[first + r], m, values.z[m * count + r]);
         }
     }
     for (size_t j = 0; j < faulted.size(); ++j)
