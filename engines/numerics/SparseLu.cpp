@@ -656,6 +656,9 @@ bool SymmetricLdl::factorise(const SparsePattern &pattern, const std::vector<std
         if (std::abs(d[k]) == 0.0 || !std::isfinite(std::abs(d[k])))
             return false;
     }
+    dInverse_.resize(n);
+    for (int k = 0; k < n; ++k)
+        dInverse_[k] = 1.0 / d[k];
     return true;
 }
 
@@ -685,20 +688,10 @@ void SymmetricLdl::solve(std::vector<std::complex<double>> &right, std::vector<s
 
 namespace {
 
-// The places on the ways from the given places to the root of the elimination tree of L (a
-// column's parent is its first row), ascending.
-template <class PlaceOf>
-std::vector<int> waysToRoot(const std::vector<int> &lp, const std::vector<int> &li, size_t count, PlaceOf placeOf)
+// A column's parent in the elimination tree of L is its first row.
+int parentOf(const std::vector<int> &lp, const std::vector<int> &li, int i)
 {
-    std::vector<char> marked(lp.size() - 1, 0);
-    std::vector<int> places;
-    for (size_t k = 0; k < count; ++k)
-        for (int i = placeOf(k); i >= 0 && !marked[i]; i = lp[i] < lp[i + 1] ? li[lp[i]] : -1) {
-            marked[i] = 1;
-            places.push_back(i);
-        }
-    std::sort(places.begin(), places.end());
-    return places;
+    return lp[i] < lp[i + 1] ? li[lp[i]] : -1;
 }
 
 } // namespace
@@ -706,46 +699,90 @@ std::vector<int> waysToRoot(const std::vector<int> &lp, const std::vector<int> &
 SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows) const
 {
     InverseRows r;
-    for (const int row : rows)
+    std::vector<char> marked(static_cast<size_t>(size_), 0);
+    for (const int row : rows) {
         r.places.push_back(position_[row]);
-    r.sweep = waysToRoot(lp_, li_, r.places.size(), [&](size_t k) { return r.places[k]; });
+        for (int i = r.places.back(); i >= 0 && !marked[i]; i = parentOf(lp_, li_, i)) {
+            marked[i] = 1;
+            r.sweep.push_back(i);
+        }
+    }
+    std::sort(r.sweep.begin(), r.sweep.end());
     return r;
 }
 
-void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows,
-                                  std::vector<std::complex<double>> &at, std::vector<std::complex<double>> &y) const
+void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
 {
-    using C = std::complex<double>;
-    const size_t m = static_cast<size_t>(count);
-    y.assign(static_cast<size_t>(size_) * m, C{});
-    for (size_t r = 0; r < m; ++r)
-        y[position_[columns[r]] * m + r] = 1.0;
-    // The right-hand sides side by side, the place's values of all of them together. The
-    // products written out as the complex type forms them (real a c - b d, imaginary a d + b c),
-    // so that the loops over the right-hand sides run in vector registers.
-    double *const values = reinterpret_cast<double *>(y.data());
-    const auto subtractProduct = [m](double *to, const C &l, const double *from) {
-        const double lr = l.real(), li = l.imag();
-        for (size_t r = 0; r < 2 * m; r += 2) {
-            const double a = from[r], b = from[r + 1];
-            to[r] -= lr * a - li * b;
-            to[r + 1] -= lr * b + li * a;
-        }
-    };
-    // Forward and the pivots: a place off the units' ways stays zero.
-    for (const int i : waysToRoot(lp_, li_, m, [&](size_t r) { return position_[columns[r]]; })) {
-        const double *from = values + 2 * (i * m);
-        for (int p = lp_[i]; p < lp_[i + 1]; ++p)
-            subtractProduct(values + 2 * (li_[p] * m), lx_[p], from);
-        for (size_t r = 0; r < m; ++r)
-            y[i * m + r] /= d_[i];
+    // Each place holds the real parts of its kColumnsAtOnce values, then their imaginary parts;
+    // the loops over them are unrolled, so that a row's values stay in vector registers while
+    // it is formed. The products are written out as the complex type forms them (real a c - b d,
+    // imaginary a d + b c).
+    constexpr int w = kColumnsAtOnce;
+    std::vector<double> &y = work.values;
+    std::vector<char> &reached = work.reached;
+    y.resize(static_cast<size_t>(size_) * 2 * w);
+    reached.resize(static_cast<size_t>(size_), 0);
+    const auto row = [&y](int place) { return &y[static_cast<size_t>(place) * 2 * w]; };
+    // The places on the units' ways to the root, the only ones the forward sweep makes other
+    // than zero; ascending.
+    std::vector<int> &ways = work.ways;
+    ways.clear();
+    int lowest = size_;
+    for (int r = 0; r < count; ++r) {
+        lowest = std::min(lowest, position_[columns[r]]);
+        for (int i = position_[columns[r]]; i >= 0 && !reached[i]; i = parentOf(lp_, li_, i))
+            reached[i] = 1;
     }
-    for (auto i = rows.sweep.rbegin(); i != rows.sweep.rend(); ++i)
-        for (int p = lp_[*i]; p < lp_[*i + 1]; ++p)
-            subtractProduct(values + 2 * (*i * m), lx_[p], values + 2 * (li_[p] * m));
-    at.resize(rows.places.size() * m);
-    for (size_t j = 0; j < rows.places.size(); ++j)
-        std::copy_n(y.begin() + static_cast<ptrdiff_t>(rows.places[j] * m), m, at.begin() + static_cast<ptrdiff_t>(j * m));
+    for (int i = lowest; i < size_; ++i)
+        if (reached[i])
+            ways.push_back(i);
+    for (const int i : ways)
+        std::fill_n(row(i), 2 * w, 0.0);
+    for (int r = 0; r < count; ++r)
+        row(position_[columns[r]])[r] = 1.0;
+    for (const int i : ways) {
+        double re[w], im[w];
+        std::copy_n(row(i), w, re);
+        std::copy_n(row(i) + w, w, im);
+        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
+            const double lr = lx_[p].real(), li = lx_[p].imag();
+            double *to = row(li_[p]);
+#pragma GCC unroll 8
+            for (int r = 0; r < w; ++r) {
+                to[r] -= lr * re[r] - li * im[r];
+                to[w + r] -= lr * im[r] + li * re[r];
+            }
+        }
+        const double dr = dInverse_[i].real(), di = dInverse_[i].imag();
+        double *to = row(i);
+#pragma GCC unroll 8
+        for (int r = 0; r < w; ++r) {
+            to[r] = re[r] * dr - im[r] * di;
+            to[w + r] = re[r] * di + im[r] * dr;
+        }
+    }
+    // Backward: a place off the ways starts from zero.
+    for (auto place = rows.sweep.rbegin(); place != rows.sweep.rend(); ++place) {
+        const int i = *place;
+        double re[w] = {}, im[w] = {};
+        if (reached[i]) {
+            std::copy_n(row(i), w, re);
+            std::copy_n(row(i) + w, w, im);
+        }
+        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
+            const double lr = lx_[p].real(), li = lx_[p].imag();
+            const double *from = row(li_[p]);
+#pragma GCC unroll 8
+            for (int r = 0; r < w; ++r) {
+                re[r] -= lr * from[r] - li * from[w + r];
+                im[r] -= lr * from[w + r] + li * from[r];
+            }
+        }
+        std::copy_n(re, w, row(i));
+        std::copy_n(im, w, row(i) + w);
+    }
+    for (const int i : ways)
+        reached[i] = 0;
 }
 
 std::vector<std::complex<double>> SymmetricLdl::inverseDiagonal() const

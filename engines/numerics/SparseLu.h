@@ -128,13 +128,25 @@ public:
         std::vector<int> places, sweep;
     };
     InverseRows inverseRows(const std::vector<int> &rows) const;
-    // Entries of the inverse: the columns of count unit right-hand sides (columns[r] the index
-    // of the r-th unit) read at the given rows, at[j * count + r] = inverse(rows[j], columns[r]).
-    // The factor is read once for all of them; the forward sweep passes only over the places
-    // on the units' ways to the root and the backward sweep only over the rows' sweep. Each
-    // value comes out as solve gives it alone.
-    void inverseColumns(const int *columns, int count, const InverseRows &rows, std::vector<std::complex<double>> &at,
-                        std::vector<std::complex<double>> &work) const;
+    // How many columns inverseColumns forms at once, and its workspace, reused from call to
+    // call, which holds them: at(rows.places[j], r) = inverse(rows[j], columns[r]).
+    static constexpr int kColumnsAtOnce = 8;
+    struct InverseWork {
+        std::vector<double> values;
+        std::vector<char> reached;
+        std::vector<int> ways;
+        std::complex<double> at(int place, int r) const
+        {
+            const double *re = &values[static_cast<size_t>(place) * 2 * kColumnsAtOnce];
+            return {re[r], re[kColumnsAtOnce + r]};
+        }
+    };
+    // Entries of the inverse: the columns of count (at most kColumnsAtOnce) unit right-hand
+    // sides, columns[r] the index of the r-th unit, read at the given rows through the
+    // workspace's at. The factor is read once for all of them; the forward sweep passes only
+    // over the places on the units' ways to the root and the backward sweep only over the
+    // rows' sweep. The values agree with solve's within rounding.
+    void inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const;
     // The diagonal of the inverse by Takahashi's recurrence over the pattern of L: the work is
     // of the order of the factorisation's, never a solve per element.
     std::vector<std::complex<double>> inverseDiagonal() const;
@@ -144,7 +156,7 @@ private:
     int size_ = 0;
     std::vector<int> order_, position_; // original index of each place, and its inverse
     std::vector<int> lp_, li_;          // strict lower factor by columns, rows increasing
-    std::vector<std::complex<double>> lx_, d_;
+    std::vector<std::complex<double>> lx_, d_, dInverse_;
 };
 
 // The diagonal of the inverse of a complex symmetric matrix from one SymmetricLdl. Empty when

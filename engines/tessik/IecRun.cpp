@@ -173,6 +173,7 @@ struct Network {
         vostrel::DisjointSets groups(nodes);
         std::vector<char> earthed(nodes, 0);
         std::vector<vostrel::AdmittanceEntry> entries;
+        entries.reserve(4 * stamps.size());
         for (const Stamp &s : stamps) {
             if (skipMotors && s.motor)
                 continue;
@@ -200,15 +201,15 @@ struct Network {
                 diagonal[i] = inverse[place[i]];
     }
 
-    // The voltages at the nodes `at` for unit currents into the nodes `into`, block of them at
-    // a time: z[j * count + r] for the current into into[first + r], the voltage at at[j]. The
-    // vectors are reused from block to block.
+    // The voltages at the nodes `at` for unit currents into the nodes `into`, a block of them
+    // at a time: z(j, r) for the current into into[first + r], the voltage at at[j]. The
+    // workspace is reused from block to block.
     struct Block {
         vostrel::SymmetricLdl::InverseRows rows;
-        std::vector<Complex> z, work;
+        vostrel::SymmetricLdl::InverseWork work;
+        Complex z(size_t j, size_t r) const { return work.at(rows.places[j], static_cast<int>(r)); }
     };
-    void transfers(const std::vector<int> &into, size_t first, size_t block, const std::vector<int> &at,
-                   Block &b) const
+    void transfers(const std::vector<int> &into, size_t first, const std::vector<int> &at, Block &b) const
     {
         if (first == 0) {
             std::vector<int> rows;
@@ -217,9 +218,9 @@ struct Network {
             b.rows = factors.inverseRows(rows);
         }
         std::vector<int> columns;
-        for (size_t r = first; r < std::min(first + block, into.size()); ++r)
+        for (size_t r = first; r < std::min(first + vostrel::SymmetricLdl::kColumnsAtOnce, into.size()); ++r)
             columns.push_back(place[into[r]]);
-        factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), b.rows, b.z, b.work);
+        factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), b.rows, b.work);
     }
 };
 
@@ -836,17 +837,19 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
     std::sort(machineNodes.begin(), machineNodes.end());
     machineNodes.erase(std::unique(machineNodes.begin(), machineNodes.end()), machineNodes.end());
     const int choice = setup.BreakTime;
-    // Each machine's q worked out once. A machine whose q is 1 takes nothing from a fault it
-    // feeds with at most twice its rated current (its mu is 1 there): the squared share, safely
-    // below that, tells so without the share's magnitude; and the squared voltage times the
-    // squared fault current, further below, without the share itself (their product is the
-    // squared share within a few units of rounding).
-    std::vector<double> machineQ, nothingBelow, farBelow;
+    // Each machine's q worked out once. A machine that feeds a fault with at most twice its
+    // rated current keeps its initial current (its mu is 1) and takes X (1 - q) |share|² of the
+    // fault's, and |share|² = |y|² |Z(s,k)|² |I''k|². The squared transfer impedance times the
+    // squared fault current, safely below the bound, tells so without forming the share (their
+    // product with |y|² is the squared share within a few units of rounding), and a generator
+    // (q = 1) then takes nothing; past it, the share is formed and its magnitude taken.
+    std::vector<double> machineQ, nothingBelow, farBelow, farWeight;
     for (const Source *s : machines) {
         const double q = s->kind == SourceKind::Motor ? MotorDecayFactor(choice, s->mwPerPolePair) : 1.0;
         machineQ.push_back(q);
         nothingBelow.push_back(q == 1.0 ? 4.0 * s->ratedPu * s->ratedPu * (1.0 - 1e-9) : 0.0);
-        farBelow.push_back(nothingBelow.back() * (1.0 - 1e-6) / std::norm(s->y));
+        farBelow.push_back(4.0 * s->ratedPu * s->ratedPu * (1.0 - 1e-6) / std::norm(s->y));
+        farWeight.push_back(s->xDrop * (1.0 - q) * std::norm(s->y));
     }
     std::vector<int> faultedNode;
     std::vector<double> faultedC;
@@ -854,17 +857,24 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         faultedNode.push_back(nodeOfBusbar[bus]);
         faultedC.push_back(nodeCmax[nodeOfBusbar[bus]]);
     }
-    std::vector<double> taken(faulted.size(), 0.0);
-    const auto take = [&](size_t j, double currentSquared, size_t m, Complex zsk) {
-        if ((zsk.real() * zsk.real() + zsk.imag() * zsk.imag()) * currentSquared < farBelow[m])
-            return;
+    // What the machines take of each busbar's fault current: far is the sum of X (1 - q) |share|²
+    // over the machines that keep their initial current, near the rest.
+    std::vector<double> far(faulted.size(), 0.0), near(faulted.size(), 0.0);
+    const auto takeNear = [&](size_t j, size_t m, Complex zsk) {
         const Source &s = *machines[m];
         const Complex share = s.y * zsk * currents[j];
         if (share.real() * share.real() + share.imag() * share.imag() < nothingBelow[m])
             return;
         const double contribution = std::abs(share);
         const double mu = DecayFactor(choice, contribution / s.ratedPu);
-        taken[j] += s.xDrop * contribution / faultedC[j] * (1.0 - mu * machineQ[m]) * contribution;
+        near[j] += s.xDrop * contribution / faultedC[j] * (1.0 - mu * machineQ[m]) * contribution;
+    };
+    const auto take = [&](size_t j, double currentSquared, size_t m, Complex zsk) {
+        const double transfer = (zsk.real() * zsk.real() + zsk.imag() * zsk.imag()) * currentSquared;
+        if (transfer < farBelow[m])
+            far[j] += farWeight[m] * transfer;
+        else
+            takeNear(j, m, zsk);
     };
     // The fed busbars, their nodes and their currents squared.
     std::vector<size_t> fed;
@@ -876,42 +886,38 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
             fedNodes.push_back(faultedNode[j]);
             squared.push_back(currents[j].real() * currents[j].real() + currents[j].imag() * currents[j].imag());
         }
-    // Eight columns at a time keep the block's vectors within a core's cache.
-    constexpr size_t block = 8;
+    constexpr size_t block = vostrel::SymmetricLdl::kColumnsAtOnce;
     Network::Block values;
     if (machineNodes.size() < fed.size()) {
         // Each block's machines (in their order, as a busbar adds them up), with their columns.
         std::vector<std::pair<size_t, size_t>> blockMachines;
         for (size_t first = 0; first < machineNodes.size(); first += block) {
-            net.transfers(machineNodes, first, block, fedNodes, values);
+            net.transfers(machineNodes, first, fedNodes, values);
             const auto begin = machineNodes.begin() + static_cast<ptrdiff_t>(first);
             const auto end = machineNodes.begin() + static_cast<ptrdiff_t>(std::min(first + block, machineNodes.size()));
             blockMachines.clear();
             for (size_t m = 0; m < machines.size(); ++m)
                 if (const auto at = std::lower_bound(begin, end, machines[m]->node); at != end && *at == machines[m]->node)
                     blockMachines.emplace_back(m, at - begin);
-            const size_t count = end - begin;
-            for (size_t f = 0; f < fed.size(); ++f) {
-                const Complex *row = &values.z[f * count];
+            for (size_t f = 0; f < fed.size(); ++f)
                 for (const auto &[m, r] : blockMachines)
-                    take(fed[f], squared[f], m, row[r]);
-            }
+                    take(fed[f], squared[f], m, values.z(f, r));
         }
     } else {
         std::vector<int> nodes;
         for (const Source *s : machines)
             nodes.push_back(s->node);
         for (size_t first = 0; first < fed.size(); first += block) {
-            net.transfers(fedNodes, first, block, nodes, values);
-            const size_t count = std::min(first + block, fed.size()) - first;
-            for (size_t r = 0; r < count; ++r)
+            net.transfers(fedNodes, first, nodes, values);
+            for (size_t r = 0; r < std::min(block, fed.size() - first); ++r)
                 for (size_t m = 0; m < machines.size(); ++m)
-                    take(fed[first + r], squared[first + r], m, values.z[m * count + r]);
+                    take(fed[first + r], squared[first + r], m, values.z(m, r));
         }
     }
     for (size_t j = 0; j < faulted.size(); ++j)
         if (outcomes[j].fed)
-            outcomes[j].ib = std::max(std::abs(currents[j]) - taken[j], 0.0) * base() / (kSqrt3 * outcomes[j].kv);
+            outcomes[j].ib = std::max(std::abs(currents[j]) - (far[j] / faultedC[j] + near[j]), 0.0) * base()
+                             / (kSqrt3 * outcomes[j].kv);
 }
 
 // A busbar's values but the breaking current of a three-phase fault, which subtractDecays
