@@ -713,11 +713,22 @@ SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows
 
 void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
 {
-    // Each place holds the real parts of its kColumnsAtOnce values, then their imaginary parts;
-    // the loops over them are unrolled, so that a row's values stay in vector registers while
-    // it is formed. The products are written out as the complex type forms them (real a c - b d,
+    // One column alone (a fault at one busbar) is one solve; more take the lanes of a block.
+    if (count == 1)
+        inverseColumnsIn<1>(columns, count, rows, work);
+    else
+        inverseColumnsIn<kColumnsAtOnce>(columns, count, rows, work);
+}
+
+template <int Lanes>
+void SymmetricLdl::inverseColumnsIn(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
+{
+    // Each place holds the real parts of its values, then their imaginary parts; the loops
+    // over them are unrolled, so that a row's values stay in vector registers while it is
+    // formed. The products are written out as the complex type forms them (real a c - b d,
     // imaginary a d + b c).
-    constexpr int w = kColumnsAtOnce;
+    constexpr int w = Lanes;
+    work.lanes = w;
     std::vector<double> &y = work.values;
     std::vector<char> &reached = work.reached;
     y.resize(static_cast<size_t>(size_) * 2 * w);

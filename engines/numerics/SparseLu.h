@@ -132,13 +132,14 @@ public:
     // call, which holds them: at(rows.places[j], r) = inverse(rows[j], columns[r]).
     static constexpr int kColumnsAtOnce = 8;
     struct InverseWork {
+        int lanes = 1; // the values each part of a place holds
         std::vector<double> values;
         std::vector<char> reached;
         std::vector<int> ways;
         std::complex<double> at(int place, int r) const
         {
-            const double *re = &values[static_cast<size_t>(place) * 2 * kColumnsAtOnce];
-            return {re[r], re[kColumnsAtOnce + r]};
+            const double *re = &values[static_cast<size_t>(place) * 2 * lanes];
+            return {re[r], re[lanes + r]};
         }
     };
     // Entries of the inverse: the columns of count (at most kColumnsAtOnce) unit right-hand
@@ -151,8 +152,13 @@ public:
     // of the order of the factorisation's, never a solve per element.
     std::vector<std::complex<double>> inverseDiagonal() const;
     int size() const { return size_; }
+    // Where index i stands in the factor's order.
+    int placeOf(int i) const { return position_[i]; }
 
 private:
+    template <int Lanes>
+    void inverseColumnsIn(const int *columns, int count, const InverseRows &rows, InverseWork &work) const;
+
     int size_ = 0;
     std::vector<int> order_, position_; // original index of each place, and its inverse
     std::vector<int> lp_, li_;          // strict lower factor by columns, rows increasing

@@ -167,6 +167,7 @@ struct Network {
     std::vector<Complex> diagonal;  // by node; 0 outside the network
 
     bool reaches(int node) const { return place[node] >= 0; }
+    int factorPlace(int node) const { return factors.placeOf(place[node]); }
 
     void build(int nodes, const std::vector<Stamp> &stamps, bool skipMotors, const char *what)
     {
@@ -876,16 +877,21 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         else
             takeNear(j, m, zsk);
     };
-    // The fed busbars, their nodes and their currents squared.
+    // The fed busbars in the order of their nodes' places in the factor, which the columns are
+    // read in; their nodes and their currents squared.
     std::vector<size_t> fed;
+    for (size_t j = 0; j < faulted.size(); ++j)
+        if (outcomes[j].fed)
+            fed.push_back(j);
+    std::stable_sort(fed.begin(), fed.end(), [&](size_t a, size_t b) {
+        return net.factorPlace(faultedNode[a]) < net.factorPlace(faultedNode[b]);
+    });
     std::vector<int> fedNodes;
     std::vector<double> squared;
-    for (size_t j = 0; j < faulted.size(); ++j)
-        if (outcomes[j].fed) {
-            fed.push_back(j);
-            fedNodes.push_back(faultedNode[j]);
-            squared.push_back(currents[j].real() * currents[j].real() + currents[j].imag() * currents[j].imag());
-        }
+    for (const size_t j : fed) {
+        fedNodes.push_back(faultedNode[j]);
+        squared.push_back(currents[j].real() * currents[j].real() + currents[j].imag() * currents[j].imag());
+    }
     constexpr size_t block = vostrel::SymmetricLdl::kColumnsAtOnce;
     Network::Block values;
     if (machineNodes.size() < fed.size()) {
