@@ -1,4 +1,5 @@
-// The diagonal of a sparse inverse, by both factorisations, against inverses worked by hand.
+// The diagonal and columns of a sparse inverse, by both factorisations, against inverses worked
+// by hand.
 
 #include "engines/numerics/SparseLu.h"
 
@@ -78,6 +79,35 @@ TEST(SparseInverse, SolvesWithTheSymmetricFactorsAsWorkedByHand)
         factors.solve(c.right);
         for (int i = 0; i < 3; ++i)
             EXPECT_LT(std::abs(c.right[i] - c.expected[i]), 1e-12) << i;
+    }
+}
+
+TEST(SparseInverse, ColumnsOfTheInverseReadAtChosenRowsAsWorkedByHand)
+{
+    // [[4,1,0],[1,3,1],[0,1,2]] has the inverse [[5,-2,1],[-2,8,-4],[1,-4,11]] / 18 (its
+    // cofactors over the determinant 18), scaled here by 1 / (3 - 4j).
+    const double inverse[3][3] = {{5.0, -2.0, 1.0}, {-2.0, 8.0, -4.0}, {1.0, -4.0, 11.0}};
+    std::vector<InverseComplex> values;
+    const SparsePattern pattern = inverseTestPattern({{4.0, 1.0, 0.0}, {1.0, 3.0, 1.0}, {0.0, 1.0, 2.0}}, values);
+    const InverseComplex scale(3.0, -4.0);
+    for (InverseComplex &v : values)
+        v *= scale;
+    SymmetricLdl factors;
+    ASSERT_TRUE(factors.factorise(pattern, values));
+    // A block of columns, one column alone, and rows of which the sweep needs only some places.
+    struct Case {
+        std::vector<int> columns, rows;
+    } cases[] = {{{0, 1, 2}, {0, 1, 2}}, {{2, 0}, {1}}, {{1}, {2, 0}}, {{0}, {0}}};
+    SymmetricLdl::InverseWork work;
+    for (const Case &c : cases) {
+        const SymmetricLdl::InverseRows rows = factors.inverseRows(c.rows);
+        factors.inverseColumns(c.columns.data(), static_cast<int>(c.columns.size()), rows, work);
+        for (size_t j = 0; j < c.rows.size(); ++j)
+            for (size_t r = 0; r < c.columns.size(); ++r)
+                EXPECT_LT(std::abs(work.at(rows.places[j], static_cast<int>(r))
+                                   - inverse[c.rows[j]][c.columns[r]] / 18.0 / scale),
+                          1e-12)
+                    << "row " << c.rows[j] << " column " << c.columns[r];
     }
 }
 
