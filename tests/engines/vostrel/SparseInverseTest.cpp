@@ -32,6 +32,16 @@ SparsePattern inverseTestPattern(const std::vector<std::vector<InverseComplex>> 
     return p;
 }
 
+// The symmetric factors of [[4,1,0],[1,3,1],[0,1,2]] times scale.
+bool factoriseHandMatrix(InverseComplex scale, SymmetricLdl &factors)
+{
+    std::vector<InverseComplex> values;
+    const SparsePattern pattern = inverseTestPattern({{4.0, 1.0, 0.0}, {1.0, 3.0, 1.0}, {0.0, 1.0, 2.0}}, values);
+    for (InverseComplex &v : values)
+        v *= scale;
+    return factors.factorise(pattern, values);
+}
+
 TEST(SparseInverse, DiagonalOfTheInverseAsWorkedByHand)
 {
     // [[4,1,0],[1,3,1],[0,1,2]]: determinant 18, cofactors 5, 8, 11 on the diagonal.
@@ -63,13 +73,9 @@ TEST(SparseInverse, SolvesWithTheSymmetricFactorsAsWorkedByHand)
 {
     // [[4,1,0],[1,3,1],[0,1,2]] times (1, 2, 3) is (6, 10, 8); its inverse's first column is
     // the cofactors (5, -2, 1) over 18.
-    std::vector<InverseComplex> values;
-    const SparsePattern pattern = inverseTestPattern({{4.0, 1.0, 0.0}, {1.0, 3.0, 1.0}, {0.0, 1.0, 2.0}}, values);
     const InverseComplex scale(3.0, -4.0);
-    for (InverseComplex &v : values)
-        v *= scale;
     SymmetricLdl factors;
-    ASSERT_TRUE(factors.factorise(pattern, values));
+    ASSERT_TRUE(factoriseHandMatrix(scale, factors));
     struct Case {
         std::vector<InverseComplex> right, expected;
     } cases[] = {{{6.0, 10.0, 8.0}, {1.0, 2.0, 3.0}}, {{1.0, 0.0, 0.0}, {5.0 / 18.0, -2.0 / 18.0, 1.0 / 18.0}}};
@@ -87,13 +93,9 @@ TEST(SparseInverse, ColumnsOfTheInverseReadAtChosenRowsAsWorkedByHand)
     // [[4,1,0],[1,3,1],[0,1,2]] has the inverse [[5,-2,1],[-2,8,-4],[1,-4,11]] / 18 (its
     // cofactors over the determinant 18), scaled here by 1 / (3 - 4j).
     const double inverse[3][3] = {{5.0, -2.0, 1.0}, {-2.0, 8.0, -4.0}, {1.0, -4.0, 11.0}};
-    std::vector<InverseComplex> values;
-    const SparsePattern pattern = inverseTestPattern({{4.0, 1.0, 0.0}, {1.0, 3.0, 1.0}, {0.0, 1.0, 2.0}}, values);
     const InverseComplex scale(3.0, -4.0);
-    for (InverseComplex &v : values)
-        v *= scale;
     SymmetricLdl factors;
-    ASSERT_TRUE(factors.factorise(pattern, values));
+    ASSERT_TRUE(factoriseHandMatrix(scale, factors));
     // A block of columns, one column alone, and rows of which the sweep needs only some places.
     struct Case {
         std::vector<int> columns, rows;
