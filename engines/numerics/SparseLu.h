@@ -136,11 +136,9 @@ public:
         std::vector<double> values;
         std::vector<char> reached;
         std::vector<int> ways;
-        std::complex<double> at(int place, int r) const
-        {
-            const double *re = &values[static_cast<size_t>(place) * 2 * lanes];
-            return {re[r], re[lanes + r]};
-        }
+        // A place's real parts, its imaginary parts lanes further on.
+        const double *row(int place) const { return &values[static_cast<size_t>(place) * 2 * lanes]; }
+        std::complex<double> at(int place, int r) const { return {row(place)[r], row(place)[lanes + r]}; }
     };
     // Entries of the inverse: the columns of count (at most kColumnsAtOnce) unit right-hand
     // sides, columns[r] the index of the r-th unit, read at the given rows through the

@@ -870,10 +870,11 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         const double mu = DecayFactor(choice, contribution / s.ratedPu);
         near[j] += s.xDrop * contribution / faultedC[j] * (1.0 - mu * machineQ[m]) * contribution;
     };
-    const auto take = [&](size_t j, double currentSquared, size_t m, Complex zsk) {
+    // farSum is far[j], or a busbar's running sum of it.
+    const auto take = [&](size_t j, double currentSquared, size_t m, Complex zsk, double &farSum) {
         const double transfer = (zsk.real() * zsk.real() + zsk.imag() * zsk.imag()) * currentSquared;
         if (transfer < farBelow[m])
-            far[j] += farWeight[m] * transfer;
+            farSum += farWeight[m] * transfer;
         else
             takeNear(j, m, zsk);
     };
@@ -905,9 +906,14 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
             for (size_t m = 0; m < machines.size(); ++m)
                 if (const auto at = std::lower_bound(begin, end, machines[m]->node); at != end && *at == machines[m]->node)
                     blockMachines.emplace_back(m, at - begin);
-            for (size_t f = 0; f < fed.size(); ++f)
+            for (size_t f = 0; f < fed.size(); ++f) {
+                const size_t j = fed[f];
+                const double *re = values.work.row(values.rows.places[f]), *im = re + values.work.lanes;
+                double farSum = far[j];
                 for (const auto &[m, r] : blockMachines)
-                    take(fed[f], squared[f], m, values.z(f, r));
+                    take(j, squared[f], m, {re[r], im[r]}, farSum);
+                far[j] = farSum;
+            }
         }
     } else {
         std::vector<int> nodes;
@@ -917,7 +923,7 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
             net.transfers(fedNodes, first, nodes, values);
             for (size_t r = 0; r < std::min(block, fed.size() - first); ++r)
                 for (size_t m = 0; m < machines.size(); ++m)
-                    take(fed[first + r], squared[first + r], m, values.z(m, r));
+                    take(fed[first + r], squared[first + r], m, values.z(m, r), far[fed[first + r]]);
         }
     }
     for (size_t j = 0; j < faulted.size(); ++j)
