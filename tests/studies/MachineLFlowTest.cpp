@@ -5,25 +5,6 @@
 
 #include <cstring>
 
-namespace {
-
-// A curve blob as library rows of this format hold it: the count, then per point x, y (doubles),
-// the step byte and padding to 24 bytes.
-QByteArray MachineCurveBlob(int points) {
-  QByteArray blob(4 + 24 * points, '\0');
-  const int32_t count = points;
-  std::memcpy(blob.data(), &count, 4);
-  for (int i = 0; i < points; ++i) {
-    const double x = i;
-    const double y = 2.0 * i;
-    std::memcpy(blob.data() + 4 + 24 * i, &x, 8);
-    std::memcpy(blob.data() + 12 + 24 * i, &y, 8);
-  }
-  return blob;
-}
-
-} // namespace
-
 class MachineLFlowTest : public LoadflowTest {
 protected:
   // An induction-machine key whose record 0 holds REALVALn = n + 0.5, INTVAL2 3 and INTVAL4

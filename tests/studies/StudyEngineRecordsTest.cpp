@@ -4,7 +4,10 @@
 // in tests/data/studyrecords were captured from the studies as they packed the records before
 // the typed study network (KAVRO_CAPTURE_RECORDS=1 writes them again); see the README there.
 #include "bench/studies/MatpowerNetwork.h"
+#include "foundation/ArcFurnaceBlock.h"
+#include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
+#include "studies/ElementIEC909.h"
 #include "studies/IEC909Study.h"
 #include "studies/LoadFlowRun.h"
 #include "studies/LoadFlowStudy.h"
@@ -167,6 +170,106 @@ INSTANTIATE_TEST_SUITE_P(PublishedCases, PublishedCaseRecordsTest,
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// --- Every kind the IEC 60909 engine takes ---
+
+// One element of each kind the IEC 60909 engine takes, with the parts each can carry (winding
+// earths and cables, a motor's curves and cable, a machine's earth, cable and step-up
+// transformer), every stored value its own, read and passed by the study's adapters. A second
+// synchronous machine has a neutral earth its row does not take; an arc furnace's key carries
+// the furnace data mark; a controlled shunt, with a control busbar that is not there, is passed
+// over.
+class IecElementRecordsTest : public LoadflowTest {
+protected:
+  // A key whose record 0 holds the values given and, where not given, REALVALn = base + n / 8.
+  int32_t ValuedKey(int id, const char *name, int typecode, TValues values, double base) {
+    for (int n = 1; n <= 14; ++n)
+      values.insert({QStringLiteral("REALVAL%1").arg(n), base + n / 8.0});
+    return Key(id, name, typecode, values);
+  }
+  // A transformer key of two windings (YN, D) whose record w holds REALVALn = base + 10 w + n / 8.
+  int32_t TransformerKey(int id, const char *name, double base) {
+    const int32_t key = ValuedKey(id, name, tcTransformer, {{"INTVAL1", 2}, {"INTVAL3", 1}}, base);
+    for (int w = 1; w <= 2; ++w) {
+      TValues values{{"INTVAL1", w == 1 ? 1 : 3}};
+      for (int n = 1; n <= 7; ++n)
+        values[QStringLiteral("REALVAL%1").arg(n)] = base + 10 * w + n / 8.0;
+      KeyRecord(id, w, tcTransformer, values);
+    }
+    return key;
+  }
+  void Windings(int transformerTc, int seq) {
+    for (int w = 1; w <= 2; ++w)
+      Element(transformerTc + 36 + w, seq, {{"BUSBAR1", w}, {"REALVAL1", 2.5 * w}}, false);
+  }
+  void Write() {
+    for (const int seq : {1, 2})
+      Element(tcBusbar, seq, {{"REALVAL1", 10.0 * seq}, {"REALVAL2", 50.0}, {"REALVAL3", 250.5 + seq}, {"REALVAL4", 120.25 + seq}});
+    const int32_t lineKey = ValuedKey(31, "LINEKEY", tcLine, {{"INTVAL1", 2}}, 100);
+    const int32_t cableKey = ValuedKey(32, "CABLEKEY", tcCable, {{"INTVAL1", 1}}, 200);
+    Element(tcLine, 1, {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"INTVAL1", 2}, {"REALVAL1", 3.5}, {"KEY1LIB", Lib}, {"KEY1CODE", lineKey}});
+    Element(tcCable, 1, {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"INTVAL1", 3}, {"INTVAL3", 2}, {"REALVAL1", 0.75},
+                         {"KEY1LIB", Lib}, {"KEY1CODE", cableKey}});
+    Element(tcSeriesElement, 1, {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"INTVAL2", 2}, {"KEY1LIB", Lib},
+                                 {"KEY1CODE", ValuedKey(33, "SERIESKEY", tcSeriesElement, {{"INTVAL1", 3}}, 300)}});
+    Element(tcTransformer, 1, {{"INTVAL1", 1}, {"INTVAL2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", TransformerKey(34, "TXKEY", 400)}});
+    Windings(tcTransformer, 1);
+    Element(tcNeutralEarth, 1, {{"PARENTTC", 41}, {"PARENTSEQ", 1}, {"REALVAL1", 4.5}, {"REALVAL2", 6.5}}, false);
+    Element(41 * 256 + tcCable, 1, {{"INTVAL1", 1}, {"REALVAL1", 0.125}, {"KEY1LIB", Lib}, {"KEY1CODE", cableKey}}, false);
+
+    const int32_t motorKey = ValuedKey(35, "MOTORKEY", tcInductionMachine,
+                                       {{"INTVAL2", 1}, {"INTVAL3", 2}, {"INTVAL4", 1}, {"EXTRADATA1", MachineCurveBlob(3, 0.75)},
+                                        {"EXTRADATA2", MachineCurveBlob(4, 1.25)}},
+                                       500);
+    Element(tcInductionMachine, 1, {{"BUSBAR1", 2}, {"INTVAL1", 1}, {"INTVAL2", 4}, {"REALVAL1", 0.9}, {"KEY1LIB", Lib},
+                                    {"KEY1CODE", motorKey}, {"VERSION", 13.0}});
+    Element(IndMachineCableTypeCode, 1, {{"INTVAL1", 1}, {"REALVAL1", 0.25}, {"KEY1LIB", Lib}, {"KEY1CODE", cableKey}}, false);
+    Element(tcInductionMachine, 2, {{"BUSBAR1", 1}, {"INTVAL1", 1}, {"INTVAL2", 1}, {"KEY1LIB", Lib},
+                                    {"KEY1CODE", ValuedKey(36, "PLAINMOTOR", tcInductionMachine, {{"INTVAL2", 2}, {"INTVAL3", 3}}, 600)}});
+
+    const int32_t dynamicKey = ValuedKey(37, "DYNGEN", tcSynchronousMachine, {{"INTVAL5", 2}}, 700);
+    Element(tcSynchronousMachine, 1, {{"BUSBAR1", 1}, {"INTVAL1", 2}, {"INTVAL2", 2}, {"INTVAL4", 3}, {"REALVAL1", 1.02},
+                                      {"REALVAL2", 5.5}, {"REALVAL3", 80.5}, {"REALVAL4", 20.25}, {"KEY1LIB", Lib},
+                                      {"KEY1CODE", dynamicKey}});
+    Element(tcNeutralEarth, 2, {{"PARENTTC", tcSynchronousMachine}, {"PARENTSEQ", 1}, {"REALVAL1", 1.5}, {"REALVAL2", 2.5}}, false);
+    Element(SyncMachineCableTypeCode, 1, {{"INTVAL1", 1}, {"REALVAL1", 0.5}, {"KEY1LIB", Lib}, {"KEY1CODE", cableKey}}, false);
+    Element(SyncMachineTxTypeCode, 1, {{"INTVAL1", 1}, {"INTVAL2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", TransformerKey(38, "UNITTX", 800)}},
+            false);
+    Windings(SyncMachineTxTypeCode, 1);
+    Element(tcSynchronousMachine, 2, {{"BUSBAR1", 2}, {"INTVAL1", 1}, {"INTVAL2", 1}, {"INTVAL4", 1}, {"INTVAL5", 1},
+                                      {"KEY1LIB", Lib}, {"KEY1CODE", ValuedKey(39, "SIMPLEGEN", tcSynchronousMachine, {{"INTVAL5", 1}}, 900)}});
+    Element(tcNeutralEarth, 3, {{"PARENTTC", tcSynchronousMachine}, {"PARENTSEQ", 2}, {"REALVAL1", 3.5}}, false);
+    Element(tcSynchronousMachine, 3, {{"BUSBAR1", 1}, {"INTVAL4", GridInfeedVariant}, {"REALVAL1", 1.05}, {"REALVAL2", 1500.5},
+                                      {"REALVAL3", 12.5}, {"REALVAL4", 900.5}, {"REALVAL5", 9.5}});
+
+    Element(tcShunt, 1, {{"BUSBAR1", 2}, {"INTVAL1", 2}, {"INTVAL3", 4}, {"REALVAL1", 0.8}, {"KEY1LIB", Lib},
+                         {"KEY1CODE", ValuedKey(40, "SHUNTKEY", tcShunt, {}, 1000)}});
+    Element(tcShunt, 2, {{"BUSBAR1", 1}, {"INTVAL1", 1}, {"INTVAL3", 21}, {"REALVAL1", 0.6}, {"REALVAL2", 0.4}, {"KEY1LIB", Lib},
+                         {"KEY1CODE", ValuedKey(41, "FURNACE", tcShunt, {{"INTVAL1", ArcFurnaceDataMarker}}, 1100)}});
+    Element(tcShunt, 3, {{"BUSBAR1", 1}, {"BUSBAR2", 99}, {"INTVAL1", 1}, {"INTVAL3", 22}, {"REALVAL1", 0.3}, {"KEY1LIB", Lib},
+                         {"KEY1CODE", ValuedKey(42, "CONTROLLED", tcShunt, {}, 1200)}});
+    Element(tcBusSection, 1, {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"INTVAL1", 1}, {"REALVAL1", 350.5}, {"REALVAL2", 175.25}});
+  }
+};
+
+TEST_F(IecElementRecordsTest, EveryKindPassesTheCapturedRecords) {
+  Write();
+  const auto run = std::make_shared<TRecordedIEC909Run>();
+  TRecordingIEC909Engine engine{run};
+  TIEC909StudyContext context(engine, StudyForm->Tables(), *StudyForm, StudyForm->ResultWriter());
+  const std::pair<int, int> elements[] = {
+      {tcBusbar, 1},  {tcBusbar, 2},           {tcLine, 1},           {tcCable, 1},
+      {tcSeriesElement, 1}, {tcTransformer, 1}, {tcInductionMachine, 1}, {tcInductionMachine, 2},
+      {tcSynchronousMachine, 1}, {tcSynchronousMachine, 2}, {tcSynchronousMachine, 3}, {tcShunt, 1},
+      {tcShunt, 2},   {tcShunt, 3},            {tcBusSection, 1}};
+  for (const auto &[tc, seq] : elements) {
+    const auto adapter = CreateElementIEC909(tc, context);
+    const bool passed = adapter->LoadElementData(Row(tc, seq)) && adapter->PassElementData();
+    const std::vector<QString> told = Boxes.Texts();
+    ASSERT_TRUE(passed) << tc << "," << seq << " " << QStringList(told.begin(), told.end()).join('|').toStdString();
+  }
+  ExpectCaptured(QStringLiteral("elements-iec60909"), IecRecordLines(*run).mid(1));
+}
 
 // --- The shipped sample ---
 
