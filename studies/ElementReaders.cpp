@@ -39,6 +39,7 @@ constexpr int FurnaceBlockSize = ArcFurnaceBlockSize;
 constexpr int CableBuildMessage = 6;
 constexpr int CableBuildAbortMessage = 10;
 constexpr int TransformerBuildMessage = 13;
+constexpr int TransformerKeyMessage = 12;
 constexpr int WindingMessage = 9;
 constexpr int WindingKeyMessage = 11;
 
@@ -86,9 +87,8 @@ template <size_t N> void ReadReals(std::array<float, N> &values, TDataSet &row, 
     values[i] = LfFloat(row, LfRealColumn(first + int(i)));
 }
 
-std::optional<TStudyNeutralEarth> ReadNeutralEarth(TElementStudyContext &study, int parentTypeCode, int parentSeqNo,
-                                                   const char *routine) {
-  const auto earth = study.NeutralEarth(parentTypeCode, parentSeqNo, QLatin1String(routine));
+std::optional<TStudyNeutralEarth> ReadNeutralEarth(TElementStudyContext &study, int parentTypeCode, int parentSeqNo) {
+  const auto earth = study.NeutralEarth(parentTypeCode, parentSeqNo, study.NeutralEarthRoutine);
   if (!earth)
     return std::nullopt;
   return TStudyNeutralEarth{earth->SeqNo, earth->Resistance, earth->Reactance};
@@ -154,16 +154,23 @@ std::vector<TStudyExtParam> ReadParams(TElementStudyContext &study, TDataSet &ro
 }
 
 // The transformer embedded in a machine, at its row of the embedded-element table; none, after
-// the transformer's message, when it cannot be read.
+// the transformer's message, when it cannot be read (with StrictParts the machine is refused).
 std::optional<TStudyTransformer> ReadEmbeddedTransformer(TElementStudyContext &study, TDataSet &row) {
   const int seqNo = LfInt(row, "SEQNO");
   const int typeCode = LfInt(row, "TYPECODE");
   try {
     return ReadTransformer(study, row);
   } catch (const EElementLFlowAbort &) {
+    if (study.StrictParts)
+      throw;
+  } catch (const EElementKeyMissing &e) {
+    study.ShowMessage(study.StrictParts ? TransformerKeyMessage : TransformerBuildMessage, {QString::number(seqNo)},
+                      MessageOf(e));
   } catch (const std::exception &e) {
     study.ShowMessage(TransformerBuildMessage, {QString::number(seqNo)}, MessageOf(e));
   }
+  if (study.StrictParts)
+    throw EElementLFlowAbort(QString());
   if (study.FocusElement)
     study.FocusElement(typeCode, seqNo);
   return std::nullopt;
@@ -311,10 +318,17 @@ std::optional<TStudyLineCable> ReadEmbeddedCable(TElementStudyContext &study, TD
   try {
     return ReadLineCable(study, cableRow);
   } catch (const EElementLFlowAbort &) {
+    // A damaged chain has been told where it was found.
+    if (study.StrictParts)
+      throw;
     study.ShowMessage(CableBuildAbortMessage, args);
+  } catch (const EElementKeyMissing &e) {
+    study.ShowMessage(study.StrictParts ? CableBuildAbortMessage : CableBuildMessage, args, MessageOf(e));
   } catch (const std::exception &e) {
     study.ShowMessage(CableBuildMessage, args, MessageOf(e));
   }
+  if (study.StrictParts)
+    throw EElementLFlowAbort(QString());
   return std::nullopt;
 }
 
@@ -379,14 +393,17 @@ void ReadWinding(TElementStudyContext &study, TDataSet &row, TStudyTransformer &
   TStudyWinding &r = *slot;
   const int windingTypeCode = tx.TypeCode + TxWindingTypeOffset + w;
   TTable &windings = study.SubElementTable();
+  const QStringList args{QString::number(w), QString::number(tx.SeqNo)};
   if (!study.LocateSubElement(windings, windingTypeCode, tx.SeqNo)) {
-    study.Messages().Tell(QStringLiteral("Error locating winding %1 of transformer with ID %2 and sequence number %3")
-                        .arg(w)
-                        .arg(LfString(row, "ELEMENT_NAME"))
-                        .arg(tx.SeqNo));
+    if (study.StrictParts)
+      study.ShowMessage(WindingKeyMessage, args);
+    else
+      study.Messages().Tell(QStringLiteral("Error locating winding %1 of transformer with ID %2 and sequence number %3")
+                                .arg(w)
+                                .arg(LfString(row, "ELEMENT_NAME"))
+                                .arg(tx.SeqNo));
     throw EElementLFlowAbort(QString());
   }
-  const QStringList args{QString::number(w), QString::number(tx.SeqNo)};
   try {
     r.TypeCode = windingTypeCode;
     r.Busbar = LfInt(windings, "BUSBAR1");
@@ -406,7 +423,7 @@ void ReadWinding(TElementStudyContext &study, TDataSet &row, TStudyTransformer &
     for (int i = 0; i < 5; ++i)
       *values[i] = LfFloat(*data, LfRealColumn(3 + i));
     if (WindingHasEarth(r.Connection))
-      r.Earth = ReadNeutralEarth(study, windingTypeCode, tx.SeqNo, "TElementLFlow.FillNeutralEarth");
+      r.Earth = ReadNeutralEarth(study, windingTypeCode, tx.SeqNo);
     const int cableTypeCode = (40 + w) * 256 + tcCable;
     if (((tx.TypeCode >> 8) & 0xff) != TxMachinePartByte && study.LocateSubElement(windings, cableTypeCode, tx.SeqNo))
       r.Cable = ReadEmbeddedCable(study, windings);
@@ -436,6 +453,7 @@ TStudyInductionKey ReadInductionKey(TDataSet &library) {
   k.Value4 = LfFloat(library, "REALVAL4");
   k.ImpedanceUnit = LfInt(library, "INTVAL2");
   ReadReals(k.Impedances, library, 5);
+  k.InertiaUnit = LfInt(library, "INTVAL3");
   k.CurveKind = LfInt(library, "INTVAL4");
   if (k.CurveKind == 1) {
     k.Curve1 = ReadCurve(library, QStringLiteral("EXTRADATA1"));
@@ -490,8 +508,12 @@ TStudyNetwork::TMachine ReadSynchronousMachine(TElementStudyContext &study, TDat
   m.RatedMw = LfFloat(lib, "REALVAL2");
   m.RatedKv = LfFloat(lib, "REALVAL3");
   ReadReals(m.Impedances, lib, 5);
+  m.KeyModel = LfInt(lib, "INTVAL5");
+  m.StatorR = LfFloat(lib, "REALVAL11");
+  m.SubtransientX = LfFloat(lib, "REALVAL13");
+  m.EarthChoice = LfInt(row, "INTVAL5");
   m.ControlledBusbar = LfInt(row, "INTVAL16") == 1 ? LfInt(row, "INTVAL7") : m.Busbar;
-  m.Earth = ReadNeutralEarth(study, m.TypeCode, m.SeqNo, "TElementLFlow.FillNeutralEarth");
+  m.Earth = ReadNeutralEarth(study, m.TypeCode, m.SeqNo);
   TTable &sub = study.SubElementTable();
   if (study.LocateSubElement(sub, MachineEmbeddedCable, m.SeqNo))
     m.Cable = ReadEmbeddedCable(study, sub);
@@ -501,8 +523,10 @@ TStudyNetwork::TMachine ReadSynchronousMachine(TElementStudyContext &study, TDat
   return machine;
 }
 
-TStudyShunt ReadShunt(TElementStudyContext &study, TDataSet &row) {
-  TStudyShunt s;
+namespace {
+
+// A shunt's connection, key and values as stored; the key's data row.
+TTable &ReadStoredShunt(TElementStudyContext &study, TDataSet &row, TStudyShunt &s) {
   ReadOneEnded(study, s, row);
   s.Kind = LfInt(row, "INTVAL3");
   s.Circuits = LfInt(row, "INTVAL1");
@@ -511,6 +535,20 @@ TStudyShunt ReadShunt(TElementStudyContext &study, TDataSet &row) {
   ReadReals(s.KeyValues, lib, 2);
   s.RowValue1 = LfFloat(row, "REALVAL1");
   s.RowValue2 = LfFloat(row, "REALVAL2");
+  return lib;
+}
+
+} // namespace
+
+TStudyShunt ReadShuntData(TElementStudyContext &study, TDataSet &row) {
+  TStudyShunt s;
+  ReadStoredShunt(study, row, s);
+  return s;
+}
+
+TStudyShunt ReadShunt(TElementStudyContext &study, TDataSet &row) {
+  TStudyShunt s;
+  TTable &lib = ReadStoredShunt(study, row, s);
   if (s.Kind == ArcFurnaceShunt) {
     // The furnace block is read byte for byte; a shorter blob leaves the rest zero.
     s.FurnaceBlock.assign(FurnaceBlockSize, 0);

@@ -5,8 +5,9 @@
 // (a library key that is not there, a winding row missing, a chain that names a missing child)
 // is refused here, for every study that reads the network.
 //
-// A reader raises EElementLFlow with the reason when the row cannot be read, and
-// EElementLFlowAbort once it has told the user itself; the caller shows the kind's message.
+// A reader raises EElementLFlow with the reason when the row cannot be read (EElementKeyMissing
+// when it is the element's library key), and EElementLFlowAbort once it has told the user
+// itself; the caller shows the kind's message.
 
 #include "platform/base/Exception.h"
 #include "studies/model/StudyNetwork.h"
@@ -22,6 +23,8 @@ KAVRO_EXCEPTION(EElementLFlow, Exception)
 // A failure that has been reported where it happened: the element fails without a further
 // message.
 KAVRO_EXCEPTION(EElementLFlowAbort, EElementLFlow)
+// A library key or key record that is not there.
+KAVRO_EXCEPTION(EElementKeyMissing, EElementLFlow)
 
 TStudyBusbar ReadBusbar(TElementStudyContext &study, TDataSet &row);
 TStudyBusSection ReadBusSection(TElementStudyContext &study, TDataSet &row);
@@ -33,7 +36,11 @@ TStudyTransformer ReadTransformer(TElementStudyContext &study, TDataSet &row);
 TStudyInductionMachine ReadInductionMachine(TElementStudyContext &study, TDataSet &row);
 // A synchronous machine or, for a row of the infinite kind, a grid infeed.
 TStudyNetwork::TMachine ReadSynchronousMachine(TElementStudyContext &study, TDataSet &row);
+// A shunt with what its kind adds: an arc furnace's block, a controlled shunt's controls,
+// models and parameters.
 TStudyShunt ReadShunt(TElementStudyContext &study, TDataSet &row);
+// A shunt's connection, key and values as stored, without what its kind adds.
+TStudyShunt ReadShuntData(TElementStudyContext &study, TDataSet &row);
 TStudyWindTurbine ReadWindTurbine(TElementStudyContext &study, TDataSet &row);
 
 // The cable embedded in a transformer winding or a machine, at the sub-element row given; none,

@@ -81,7 +81,7 @@ TTable &TElementStudyContext::LocateLibraryKey(int library, int32_t keyCode, int
     return FTables.LocateLibraryKey(library, keyCode, recNumber);
   } catch (const EStudyMainForm &e) {
     // The adapters tell a missing key by the element's own failure.
-    throw EElementLFlow(e.Message());
+    throw EElementKeyMissing(e.Message());
   }
 }
 

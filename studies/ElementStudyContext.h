@@ -74,6 +74,14 @@ public:
   std::function<bool(int networkId, int stateId)> LoadWorkingDataSet;
   // Brings an element into view on the diagram and highlights it; none in a run without one.
   std::function<void(int typeCode, int seqNo)> FocusElement;
+  // How the readers report a part of an element that cannot be read (an embedded cable or
+  // step-up transformer, a winding row), as each study always has. By default the part is told
+  // by its catalogue message and left out, and a missing winding row is told in words; with
+  // StrictParts a missing winding row is told by its catalogue message, a part's missing key by
+  // the part's key message, and the owner is refused with the part.
+  bool StrictParts = false;
+  // The routine a failing neutral-earth query is told under.
+  QString NeutralEarthRoutine = QStringLiteral("TElementLFlow.FillNeutralEarth");
 
   // The cursors on the element table in TCIndex order, opened on first use.
   TTable &ElementDataTable();
@@ -85,7 +93,7 @@ public:
   // Whether the latest state's row of the element is live (not deleted).
   bool LatestRowLive(int typeCode, int seqNo);
   // The data row of a library key (key id high 16 bits, version low 16 bits) and record number;
-  // raises EElementLFlow naming the key when the library lacks it.
+  // raises EElementKeyMissing naming the key when the library lacks it.
   TTable &LocateLibraryKey(int library, int32_t keyCode, int recNumber = 0);
   // The KEYNAME of the library's current key.
   QString KeyName(int library);

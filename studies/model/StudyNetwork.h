@@ -150,6 +150,7 @@ struct TStudyInductionKey {
   float RatingMva = 0, RatedMw = 0, RatedKv = 0, Value4 = 0;
   int32_t ImpedanceUnit = 0;
   std::array<float, 7> Impedances{};  // the key's reals 5 to 11
+  int32_t InertiaUnit = 0;
   int32_t CurveKind = 0;              // 1: given by curves
   std::optional<TStudyCurve> Curve1, Curve2;
 };
@@ -178,7 +179,10 @@ struct TStudySynchronousMachine : TStudyOneEnded {
   QString KeyName;
   float RatingMva = 0, RatedMw = 0, RatedKv = 0;
   std::array<float, 6> Impedances{};  // R1, X1, R2, X2, R0, X0 per unit on the rating
+  int32_t KeyModel = 0;               // 1 ratings and sequence impedances only, 2 with the dynamic model's data
+  float StatorR = 0, SubtransientX = 0;  // the dynamic model's, per unit on the rating
   int32_t ControlledBusbar = 0;
+  int32_t EarthChoice = 0;  // the row's: the IEC 60909 study takes the neutral earth only at 0
   std::optional<TStudyNeutralEarth> Earth;
   std::optional<TStudyLineCable> Cable;
   std::optional<TStudyTransformer> Transformer;

@@ -156,6 +156,21 @@ TEST_F(ElementIEC909Test, AMachineStopsAtTheFirstSwitchOnItsBusbar) {
   EXPECT_FALSE(call.Has("cable"));
 }
 
+// An induction generator saved before data version 6 may keep its cable under the synchronous
+// machine's code: the engine is given that cable as the machine's own.
+TEST_F(ElementIEC909Test, AnOldInductionGeneratorPassesTheCableKeptUnderTheMachineCode) {
+  Element(tcInductionMachine, 5, {{"BUSBAR1", 1}, {"INTVAL1", 2}, {"VERSION", 5.0}, {"KEY1LIB", Lib},
+                                  {"KEY1CODE", Key(7, "MOTOR", tcInductionMachine)}});
+  Element(SyncMachineCableTypeCode, 5, {{"INTVAL1", 1}, {"REALVAL1", 0.5}, {"KEY1LIB", Lib}, {"KEY1CODE", BranchKey(9, tcCable)}},
+          false);
+  const TIecRecordedCall call = PassIec(tcInductionMachine, 5);
+  ASSERT_EQ(call.Entry, "LoadIndMachineData");
+  ASSERT_TRUE(call.Has("cable"));
+  const auto cable = call.PartAs<TTkLineCableData>("cable");
+  EXPECT_EQ(cable.TypeCode, IndMachineCableTypeCode);
+  EXPECT_FLOAT_EQ(cable.RealVal1, 0.5f);
+}
+
 TEST_F(ElementIEC909Test, ACableOfRatingChoiceFourTakesTheFirstRating) {
   Element(tcCable, 2, {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", BranchKey(5, tcCable)}, {"INTVAL3", 4}});
   const TIecRecordedCall call = PassIec(tcCable, 2);
@@ -231,6 +246,28 @@ TEST_F(ElementIEC909Test, ControlledShuntsArePassedOverWithOneNotice) {
   EXPECT_EQ(shunt.Seqno, 3);
   EXPECT_FLOAT_EQ(shunt.LibRealVal[5], 6.5f);
   EXPECT_EQ(Boxes.Texts().size(), 1u);
+}
+
+// A part that cannot be read refuses its owner, told once by the part's own message: a machine's
+// cable whose key is not there, a transformer's missing winding row.
+TEST_F(ElementIEC909Test, APartThatCannotBeReadRefusesItsOwner) {
+  Element(tcInductionMachine, 8, {{"BUSBAR1", 1}, {"KEY1LIB", Lib}, {"KEY1CODE", Key(7, "MOTOR", tcInductionMachine)}});
+  Element(IndMachineCableTypeCode, 8, {{"KEY1LIB", Lib}, {"KEY1CODE", (99 << 16) | 1}}, false);
+  Element(tcTransformer, 8, {{"INTVAL2", 2}, {"KEY1LIB", Lib}, {"KEY1CODE", TxKey(3, {3, 3})}});
+  Element(41, 8, {}, false);  // winding 1 only
+  const struct {
+    int TypeCode;
+    QString Told;
+  } cases[] = {{tcInductionMachine, Message(10, {QString::number(IndMachineCableTypeCode), "8"})},
+               {tcTransformer, Message(11, {"2", "8"})}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.TypeCode);
+    Boxes.Clear();
+    EXPECT_FALSE(CreateElementIEC909(c.TypeCode, *Iec)->LoadElementData(Row(c.TypeCode, 8)));
+    EXPECT_TRUE(Run->Records.empty());
+    ASSERT_EQ(Boxes.Texts().size(), 1u);
+    EXPECT_TRUE(Boxes.Texts()[0].startsWith(c.Told)) << Boxes.Texts()[0].toStdString();
+  }
 }
 
 // A refusing engine fails the pass with the kind's message and the code; a missing key the
