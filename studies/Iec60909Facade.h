@@ -39,15 +39,9 @@ struct TIecSyncMachineRecord {
   std::unique_ptr<TIecTxRecord> Transformer;
 };
 
-// The records of each kind, packed as the engine takes them into a record made by value
-// initialisation (every byte zero); the owning kinds come with what their record references.
-void PackIecBusbar(const TStudyBusbar &b, TTkBusbarData &r);
-void PackIecBusSection(const TStudyBusSection &s, TTkBusSectionData &r);
-void PackIecLineCable(const TStudyLineCable &l, TTkLineCableData &r);
-void PackIecSeriesElement(const TStudySeriesElement &s, TTkSeriesElementData &r);
-void PackIecInfeed(const TStudyInfeed &i, TTkInfiniteGeneratorData &r);
-// A shunt as stored (ReadShuntData): the key's six values and the row's first.
-void PackIecShunt(const TStudyShunt &s, TTkShuntData &r);
+// The records of the kinds that reference others, packed as the engine takes them; the busbar,
+// bus-section, line-and-cable, series-element and infeed records are packed as the load flow's
+// (studies/StudyRecordPacking.h).
 std::unique_ptr<TIecTxRecord> PackIecTransformer(const TStudyTransformer &t);
 // A rotor given by curves passes the first point's value of each as its standstill resistance
 // and reactance; the stored reactance goes on beside them.

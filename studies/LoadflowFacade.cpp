@@ -4,6 +4,7 @@
 #include "foundation/KavroGlobal.h"
 #include "studies/ElementStudyContext.h"
 #include "studies/LoadflowModule.h"
+#include "studies/StudyRecordPacking.h"
 
 #include <cstring>
 
@@ -11,52 +12,24 @@ namespace {
 
 static_assert(sizeof(TStudyExtParam) == sizeof(TLfExtParam));
 
-template <class TRecord> void PackHead(const TStudyElement &e, TRecord &r) {
-  r.Seqno = e.SeqNo;
-  r.TypeCode = e.TypeCode;
-  LfSetText(r.Name, e.Name);
-}
-
-template <class TRecord> void PackOneEnded(const TStudyOneEnded &e, TRecord &r) {
-  PackHead(e, r);
-  r.Busbar1 = e.Busbar;
-  r.InService = e.InService;
-}
-
-template <class TRecord> void PackTwoEnded(const TStudyTwoEnded &e, TRecord &r) {
-  PackHead(e, r);
-  r.Busbar1 = e.Busbar1;
-  r.Busbar2 = e.Busbar2;
-  r.InService1 = e.InService1;
-  r.InService2 = e.InService2;
-}
+using studyrecords::PackHead;
+using studyrecords::PackOneEnded;
 
 std::unique_ptr<TLfNeutralEarthData> PackEarth(const std::optional<TStudyNeutralEarth> &earth) {
-  if (!earth)
-    return nullptr;
-  return std::make_unique<TLfNeutralEarthData>(TLfNeutralEarthData{earth->SeqNo, earth->ResistanceOhm, earth->ReactanceOhm});
+  return studyrecords::PackEarth<TLfNeutralEarthData>(earth);
 }
 
 std::unique_ptr<TLfLineCableData> PackCable(const std::optional<TStudyLineCable> &cable) {
-  if (!cable)
-    return nullptr;
-  auto r = std::make_unique<TLfLineCableData>();
-  PackLineCable(*cable, *r);
-  return r;
+  return studyrecords::PackCable<TLfLineCableData>(cable);
 }
 
 std::unique_ptr<TLfCurveBlock> PackOptionalCurve(const std::optional<TStudyCurve> &curve) {
   return curve ? ::PackCurve(*curve) : nullptr;
 }
 
-void PackInductionKey(const TStudyInductionKey &k, TLfPackedInductionMachine &packed) {
+// The key's seven impedances and, for a key given by curves, its curves.
+void PackInductionImpedances(const TStudyInductionKey &k, TLfPackedInductionMachine &packed) {
   TLfIndMachineData &r = packed.Data;
-  LfSetText(r.KeyName, k.KeyName);
-  r.LibRealVal1 = k.RatingMva;
-  r.LibRealVal2 = k.RatedMw;
-  r.LibRealVal3 = k.RatedKv;
-  r.LibRealVal4 = k.Value4;
-  r.LibIntVal2 = k.ImpedanceUnit;
   float *const more[] = {&r.LibRealVal5, &r.LibRealVal6, &r.LibRealVal7, &r.LibRealVal8,
                          &r.LibRealVal9, &r.LibRealVal10, &r.LibRealVal11};
   for (size_t i = 0; i < 7; ++i)
@@ -120,50 +93,13 @@ std::unique_ptr<TLfCurveBlock> PackCurve(const TStudyCurve &curve) {
   return block;
 }
 
-void PackBusbar(const TStudyBusbar &b, TLfBusbarData &r) {
-  PackHead(b, r);
-  r.RealVal1 = b.Kv;
-  r.RealVal2 = b.FrequencyHz;
-  r.RealVal3 = b.ThreePhaseRatingMva;
-  r.RealVal4 = b.SinglePhaseRatingMva;
-}
+void PackBusbar(const TStudyBusbar &b, TLfBusbarData &r) { studyrecords::PackBusbar(b, r); }
 
-void PackBusSection(const TStudyBusSection &s, TLfBusSectionData &r) {
-  PackHead(s, r);
-  r.Busbar1 = s.Busbar1;
-  r.Busbar2 = s.Busbar2;
-  r.IntVal1 = s.Closed;
-  r.RealVal1 = s.ThreePhaseRatingMva;
-  r.RealVal2 = s.SinglePhaseRatingMva;
-}
+void PackBusSection(const TStudyBusSection &s, TLfBusSectionData &r) { studyrecords::PackBusSection(s, r); }
 
-void PackLineCable(const TStudyLineCable &l, TLfLineCableData &r) {
-  PackTwoEnded(l, r);
-  r.IntVal1 = l.Circuits;
-  r.RealVal1 = l.Length;
-  LfSetText(r.KeyName, l.Key.KeyName);
-  r.LibRealVal4 = l.Key.RatedKv;
-  r.Rating = l.Key.RatingKa;
-  r.LibIntVal1 = l.Key.ImpedanceForm;
-  r.LibRealVal5 = l.Key.R;
-  r.LibRealVal6 = l.Key.X;
-  r.LibRealVal7 = l.Key.B;
-  r.LibRealVal8 = l.Key.R0;
-  r.LibRealVal9 = l.Key.X0;
-  r.LibRealVal10 = l.Key.B0;
-}
+void PackLineCable(const TStudyLineCable &l, TLfLineCableData &r) { studyrecords::PackLineCable(l, r); }
 
-void PackSeriesElement(const TStudySeriesElement &s, TLfSeriesElementData &r) {
-  PackTwoEnded(s, r);
-  r.IntVal2 = s.Circuits;
-  LfSetText(r.KeyName, s.Key.KeyName);
-  r.LibRealVal1 = s.Key.RatingMva;
-  r.LibRealVal2 = s.Key.RatedKv;
-  r.LibIntVal1 = s.Key.UnitsCode;
-  r.LibRealVal3 = s.Key.R;
-  r.LibRealVal4 = s.Key.X;
-  r.LibSubclass = s.Key.Subclass;
-}
+void PackSeriesElement(const TStudySeriesElement &s, TLfSeriesElementData &r) { studyrecords::PackSeriesElement(s, r); }
 
 void PackTapChanger(const TStudyTapChanger &t, TLfTapData &r) {
   PackHead(t, r);
@@ -184,62 +120,17 @@ void PackTapChanger(const TStudyTapChanger &t, TLfTapData &r) {
   r.ParentIntVal2 = t.ParentResult;
 }
 
-void PackInfeed(const TStudyInfeed &i, TLfInfiniteGeneratorData &r) {
-  PackOneEnded(i, r);
-  float *const reals[] = {&r.RealVal1, &r.RealVal2, &r.RealVal3, &r.RealVal4, &r.RealVal5};
-  for (size_t n = 0; n < 5; ++n)
-    *reals[n] = i.Values[n];
-}
+void PackInfeed(const TStudyInfeed &i, TLfInfiniteGeneratorData &r) { studyrecords::PackInfeed(i, r); }
 
 std::unique_ptr<TLfPackedTransformer> PackTransformer(const TStudyTransformer &t) {
-  auto packed = std::make_unique<TLfPackedTransformer>();
-  TLfTxData &r = packed->Data;
-  PackHead(t, r);
-  r.IntVal1 = t.RowKind;
-  r.WindingCount = t.WindingCount;
-  LfSetText(r.KeyName, t.KeyName);
-  r.Nameplate = t.Nameplate;
-  r.LibIntVal1 = t.ConversionIndicator;
-  r.LibIntVal3 = t.EarthingKind;
-  r.LibRealVal3 = t.EarthingR;
-  r.LibRealVal4 = t.EarthingX;
-  LfSetText(r.VectorGroup, t.VectorGroup);
-  for (size_t w = 0; w < t.Windings.size(); ++w) {
-    if (!t.Windings[w])
-      continue;
-    const TStudyWinding &winding = *t.Windings[w];
-    auto &slot = packed->Windings[w];
-    slot = std::make_unique<TLfPackedWinding>();
-    r.Windings[w] = &slot->Data;
-    TLfWindingData &d = slot->Data;
-    d.TypeCode = winding.TypeCode;
-    d.Busbar1 = winding.Busbar;
-    d.InService = winding.InService;
-    d.RealVal1 = winding.RowValue1;
-    d.LibRealVal1 = winding.RatingMva;
-    d.LibRealVal2 = winding.RatedKv;
-    d.Connection = winding.Connection;
-    d.LibRealVal3 = winding.PhaseAngleDeg;
-    d.LibRealVal4 = winding.R;
-    d.LibRealVal5 = winding.X;
-    d.LibRealVal6 = winding.R0;
-    d.LibRealVal7 = winding.X0;
-    slot->Earth = PackEarth(winding.Earth);
-    d.NeutralEarth = slot->Earth.get();
-    slot->Cable = PackCable(winding.Cable);
-    d.Cable = slot->Cable.get();
-  }
-  return packed;
+  return studyrecords::PackTransformer<TLfPackedTransformer>(t);
 }
 
 std::unique_ptr<TLfPackedInductionMachine> PackInductionMachine(const TStudyInductionMachine &m) {
   auto packed = std::make_unique<TLfPackedInductionMachine>();
   TLfIndMachineData &r = packed->Data;
-  PackOneEnded(m, r);
-  r.IntVal2 = m.Count;
-  r.IntVal1 = m.Use;
-  r.RealVal1 = m.PowerMw;
-  PackInductionKey(m.Key, *packed);
+  studyrecords::PackInductionRatings(m, r);
+  PackInductionImpedances(m.Key, *packed);
   packed->Cable = PackCable(m.Cable);
   r.Cable = packed->Cable.get();
   return packed;
@@ -248,21 +139,7 @@ std::unique_ptr<TLfPackedInductionMachine> PackInductionMachine(const TStudyIndu
 std::unique_ptr<TLfPackedSyncMachine> PackSyncMachine(const TStudySynchronousMachine &m) {
   auto packed = std::make_unique<TLfPackedSyncMachine>();
   TLfSyncMachineData &r = packed->Data;
-  PackOneEnded(m, r);
-  r.IntVal4 = m.Mode;
-  r.RealVal1 = m.VoltagePu;
-  r.RealVal2 = m.AngleDeg;
-  r.IntVal1 = m.Use;
-  r.RealVal3 = m.PowerMw;
-  r.RealVal4 = m.PowerMvar;
-  r.IntVal2 = m.Count;
-  LfSetText(r.KeyName, m.KeyName);
-  r.LibRealVal1 = m.RatingMva;
-  r.LibRealVal2 = m.RatedMw;
-  r.LibRealVal3 = m.RatedKv;
-  float *const more[] = {&r.LibRealVal5, &r.LibRealVal6, &r.LibRealVal7, &r.LibRealVal8, &r.LibRealVal9, &r.LibRealVal10};
-  for (size_t i = 0; i < 6; ++i)
-    *more[i] = m.Impedances[i];
+  studyrecords::PackSyncMachineValues(m, r);
   r.BusbarNumber = m.ControlledBusbar;
   packed->Earth = PackEarth(m.Earth);
   r.NeutralEarth = packed->Earth.get();
