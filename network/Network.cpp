@@ -95,67 +95,52 @@ QString WithNetworkFolder(const QString &name) {
   return AddTrailingBackslash(ProgramSettings.NetDBPath) + name;
 }
 
-// The graphics row of the element the element table stands on: the graphics table follows
-// the element table, and of the rows it then holds the live one is taken for a live element,
-// since a deleted row of the same key comes first in key order. False when it holds none.
 } // namespace
 
-bool TNetwork::StandOnGraphicsRow(TTable &graphics, bool liveElement) {
+TGraphicsRowWalk::TGraphicsRowWalk(TTable &graphics)
+    : FTable(graphics), FNet(graphics.FieldByName(QStringLiteral("NETID"))),
+      FType(graphics.FieldByName(QStringLiteral("TYPECODE"))), FSeq(graphics.FieldByName(QStringLiteral("SEQNO"))),
+      FPhase(graphics.FieldByName(QStringLiteral("PHASE"))), FRecType(graphics.FieldByName(QStringLiteral("RECTYPE"))) {
   graphics.First();
-  if (graphics.Eof())
-    return false;
-  if (!liveElement || IntOf(graphics, "RECTYPE") >= RecTypeLive)
-    return true;
-  for (graphics.Next(); !graphics.Eof(); graphics.Next())
-    if (IntOf(graphics, "RECTYPE") >= RecTypeLive)
-      return true;
-  graphics.First();
-  return true;
+}
+
+bool TGraphicsRowWalk::Find(int32_t netId, int32_t typecode, int32_t seqNo, TPick pick) {
+  const TKey key{netId, typecode, seqNo};
+  // An element asked for again or out of order, or a cursor that others have moved since,
+  // is sought; otherwise a few rows ahead are walked to and a row further on is sought, so
+  // that a few elements among many are found without reading the rows between them.
+  const bool moved = FAsked && (FTable.Eof() != FLeftAtEnd || FTable.Bookmark() != FLeftAt);
+  if (moved || (FAsked && key <= FLast))
+    FTable.FindNearest({netId, typecode, seqNo});
+  for (int walked = 0; !FTable.Eof() && Current() < key; ++walked)
+    if (walked < 8)
+      FTable.Next();
+    else
+      FTable.FindNearest({netId, typecode, seqNo});
+  const bool found = !FTable.Eof() && Current() == key;
+  if (found && pick != TPick::First) {
+    const qint64 first = FTable.Bookmark();
+    const auto wanted = [&] {
+      return pick == TPick::FirstLive ? FRecType.AsInteger() >= RecTypeLive
+                                      : FPhase.AsInteger() == 0 && FRecType.AsInteger() == RecTypeLive;
+    };
+    while (!FTable.Eof() && Current() == key && !wanted())
+      FTable.Next();
+    if (FTable.Eof() || Current() != key)
+      FTable.GotoBookmark(first);
+  }
+  FLast = key;
+  FAsked = true;
+  FLeftAtEnd = FTable.Eof();
+  FLeftAt = FTable.Bookmark();
+  return found;
+}
+
+TGraphicsRowWalk::TKey TGraphicsRowWalk::Current() {
+  return {int32_t(FNet.AsInteger()), int32_t(FType.AsInteger()), int32_t(FSeq.AsInteger())};
 }
 
 namespace {
-
-// The same choice for the graphics save. The graphics table is walked once in its key order
-// (NETID, TYPECODE, SEQNO, PHASE, RECTYPE) beside the drawn records, which come in the same
-// order, instead of a key search per element: each element's rows give its live row
-// (PHASE 0), else its first row.
-class TGraphicsRowWalk {
-public:
-  TGraphicsRowWalk(TTable &graphics, int32_t netId)
-      : FTable(graphics), FNetId(netId), FNet(graphics.FieldByName(QStringLiteral("NETID"))),
-        FType(graphics.FieldByName(QStringLiteral("TYPECODE"))), FSeq(graphics.FieldByName(QStringLiteral("SEQNO"))),
-        FPhase(graphics.FieldByName(QStringLiteral("PHASE"))), FRecType(graphics.FieldByName(QStringLiteral("RECTYPE"))) {
-    graphics.First();
-  }
-  // Stands on the element's row; false when it has none (the cursor then stands on a row
-  // after it, or at the end). Elements are asked for in key order.
-  bool Find(int32_t typecode, int32_t seqNo) {
-    const std::tuple<int32_t, int32_t, int32_t> key{FNetId, typecode, seqNo};
-    // A few rows ahead are walked to; a row further on is sought, so that a few elements
-    // among many are found without reading the rows between them.
-    for (int walked = 0; !FTable.Eof() && Current() < key; ++walked)
-      if (walked < 8)
-        FTable.Next();
-      else
-        FTable.FindNearest({FNetId, typecode, seqNo});
-    if (FTable.Eof() || Current() != key)
-      return false;
-    const qint64 first = FTable.Bookmark();
-    for (; !FTable.Eof() && Current() == key; FTable.Next())
-      if (FPhase.AsInteger() == 0 && FRecType.AsInteger() == RecTypeLive)
-        return true;
-    FTable.GotoBookmark(first);
-    return true;
-  }
-
-private:
-  std::tuple<int32_t, int32_t, int32_t> Current() {
-    return {int32_t(FNet.AsInteger()), int32_t(FType.AsInteger()), int32_t(FSeq.AsInteger())};
-  }
-  TTable &FTable;
-  const int32_t FNetId;
-  TField &FNet, &FType, &FSeq, &FPhase, &FRecType;
-};
 
 // "Debug Control" of the product key; its bit value 2 has the database check show how many
 // minor errors it found.
@@ -248,6 +233,7 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     elements.SetIndexName(QString::fromLatin1(ElementIndexName));
     // Each kind's handler reads a few of the element rows' many fields.
     elements.SetReadFieldsOnDemand(true);
+    graphics.SetReadFieldsOnDemand(true);
     if (!Loaded) {
       DrawRecords = std::make_unique<TDrawRecordCollection>();
       VoltageLevelKey->Rebuild(elements.TableName());
@@ -266,20 +252,19 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     TTransaction writes({&texts, &graphics, &elements}, TTransaction::TLock::Deferred);
     LoadTexts(headers, hotspots, texts, elements, stateId);
     SetCurrentVoltageLevels(VoltageLevels.get());
-    // The graphics table follows the element table, so that it holds the graphics rows of
-    // the element the element table stands on.
-    graphics.SetMasterSource(&elements, QStringLiteral("NETID;TYPECODE;SEQNO"));
+    // Each element's graphics row is found by walking the graphics table beside the element
+    // rows, which come in the same order.
+    TGraphicsRowWalk graphicsRows(graphics);
     // Tap changers, switches and protection devices deleted in this state.
     TDelElmColl deleted;
     for (elements.First(); !elements.Eof(); elements.Next()) {
       rowType = IntOf(elements, "TYPECODE");
       rowSeqNo = IntOf(elements, "SEQNO");
-      LoadElementRow(headers, links, hotspots, elements, graphics, deleted);
+      LoadElementRow(headers, links, hotspots, elements, graphics, graphicsRows, deleted);
       StepProgress();
     }
     rowType = rowSeqNo = 0;
     RunLoadPasses(headers, links, hotspots, elements, graphics, modified, stateId);
-    graphics.SetMasterSource(nullptr, QString());
     writes.Commit();
     AddHiddenHeaders(headers);
     Loaded = true;
@@ -290,7 +275,6 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     ShowFormatted(2, 4000, 6, {MessageOf(e), QString::number(rowSeqNo), QString::number(rowType)});
   }
   SetNetworkLoading(false);
-  graphics.SetMasterSource(nullptr, QString());
   texts.Close();
   elements.Close();
   graphics.Close();
@@ -317,7 +301,8 @@ void TNetwork::LoadTexts(THeaderCollection &headers, THotspotCollection &hotspot
 }
 
 void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
-                              TTable &elements, TTable &graphics, TDelElmColl &deleted) {
+                              TTable &elements, TTable &graphics, TGraphicsRowWalk &graphicsRows,
+                              TDelElmColl &deleted) {
   const int32_t typecode = IntOf(elements, "TYPECODE");
   if (typecode > LastPlainTypecode) {
     MarkEmbeddedElement(elements, headers);
@@ -329,7 +314,9 @@ void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, 
   const int32_t seqNo = IntOf(elements, "SEQNO");
   const bool deletedRow = IntOf(elements, "RECTYPE") < RecTypeLive;
   const bool killedRow = IntOf(elements, "CONTROL") < ControlUnchanged;
-  const bool hasGraphics = StandOnGraphicsRow(graphics, !deletedRow);
+  const bool hasGraphics = graphicsRows.Find(IntOf(elements, "NETID"), typecode, seqNo,
+                                             deletedRow ? TGraphicsRowWalk::TPick::First
+                                                        : TGraphicsRowWalk::TPick::FirstLive);
   if (!hasGraphics && !killedRow)
     throw TMissingGraphics{};
   if (IsAttachedKind(typecode)) {
@@ -697,7 +684,7 @@ std::vector<TDrawElementRec *> WriteWholeGraphicsRows(TTable &graphics, TTable &
   std::vector<TDrawElementRec *> written;
   if (records.empty())
     return written;
-  TGraphicsRowWalk rows(graphics, netId);
+  TGraphicsRowWalk rows(graphics);
   for (TDrawElementRec *rec : records) {
     const TElementHeaderRec *header = headers.FindElement(rec->Typecode, rec->SeqNo);
     TElement *handler = ElementHandler(rec->Typecode);
@@ -705,7 +692,7 @@ std::vector<TDrawElementRec *> WriteWholeGraphicsRows(TTable &graphics, TTable &
       continue;
     TTable &table = rec->Typecode == tcText ? texts : graphics;
     const bool found = rec->Typecode == tcText ? texts.Locate(QStringLiteral("NETID;SEQNO"), {netId, rec->SeqNo})
-                                               : rows.Find(rec->Typecode, rec->SeqNo);
+                                               : rows.Find(netId, rec->Typecode, rec->SeqNo, TGraphicsRowWalk::TPick::LiveOfPhaseZero);
     found ? table.Edit() : table.Append();
     handler->SaveGraphicsRecord(table, *rec, netId, *header);
     table.Post();

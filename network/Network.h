@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 
 class TNetworkKey_VoltageLevel;
@@ -21,6 +22,7 @@ class TDelElmColl;
 struct TPlacingClick;
 class THitCollection;
 class TTable;
+class TField;
 class THotspotCollection;
 class QPainter;
 class TUserDefinedFieldMgr;
@@ -40,6 +42,33 @@ const TVoltageLevels *CurrentVoltageLevels();
 void SetCurrentVoltageLevels(const TVoltageLevels *levels);
 
 // The main window's progress display, which follows a load step by step.
+// The graphics rows of elements asked for in the graphics table's key order (NETID, TYPECODE,
+// SEQNO, PHASE, RECTYPE): the table is walked once beside them instead of searched per element.
+class TGraphicsRowWalk {
+public:
+  // Which of an element's rows the cursor is left on; a deleted row of a key comes before its
+  // live one. Where the element has no row of the kind asked for, its first row.
+  enum class TPick {
+    LiveOfPhaseZero, // the live row of phase 0
+    FirstLive,       // the first live row
+    First,           // the first row
+  };
+  explicit TGraphicsRowWalk(TTable &graphics);
+  // Stands on the element's row; false when it has none.
+  bool Find(int32_t netId, int32_t typecode, int32_t seqNo, TPick pick);
+
+private:
+  using TKey = std::tuple<int32_t, int32_t, int32_t>;
+  TKey Current();
+  TTable &FTable;
+  TField &FNet, &FType, &FSeq, &FPhase, &FRecType;
+  // Where the last search left the cursor.
+  TKey FLast{};
+  bool FAsked = false;
+  bool FLeftAtEnd = false;
+  qint64 FLeftAt = 0;
+};
+
 class TNetworkProgress {
 public:
   virtual ~TNetworkProgress() = default;
@@ -284,7 +313,7 @@ private:
   void LoadTexts(THeaderCollection &headers, THotspotCollection &hotspots, TTable &texts, TTable &elements,
                  int32_t stateId);
   void LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
-                      TTable &elements, TTable &graphics, TDelElmColl &deleted);
+                      TTable &elements, TTable &graphics, TGraphicsRowWalk &graphicsRows, TDelElmColl &deleted);
   void MarkEmbeddedElement(TTable &elements, THeaderCollection &headers);
   // Headers, with the symbol hidden, of the tap changers, switches and protection devices
   // that have graphics but are missing from this data state.
@@ -298,9 +327,6 @@ private:
                 int32_t &device, TElementKeyRec &element);
   int32_t PickDevice(const THitCollection &hits, int count, const QString &caption, const QString &prompt);
   bool DeleteText(const TElementKeyRec &key, THeaderCollection &headers, THotspotCollection &hotspots);
-  // The graphics table follows the element table: stands on the element's live graphics row
-  // (its first row for a deleted element); false when it holds none.
-  static bool StandOnGraphicsRow(TTable &graphics, bool liveElement);
   // The passes of a load, after the element rows are read.
   void RunLoadPasses(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
                      TTable &elements, TTable &graphics, bool &modified, int32_t stateId);
