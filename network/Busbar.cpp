@@ -36,10 +36,13 @@ int32_t Round(double value) { return int32_t(std::nearbyint(value)); }
 
 // Text sizes in the label font, as the labels are measured on the diagram.
 QSize LabelTextSize(const QString &text) {
-  static const QImage surface(1, 1, QImage::Format_RGB32);
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(8);
-  const QFontMetrics metrics(font, &surface);
+  // The font is resolved once: a load measures the label of every busbar.
+  thread_local const QFontMetrics metrics = [] {
+    static const QImage surface(1, 1, QImage::Format_RGB32);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    return QFontMetrics(font, &surface);
+  }();
   return {metrics.horizontalAdvance(text), metrics.height()};
 }
 

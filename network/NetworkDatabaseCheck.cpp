@@ -12,10 +12,12 @@
 #include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/SqlValue.h"
 #include "platform/tables/Table.h"
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -78,33 +80,6 @@ void AddDbCheckMessage(const TdbCheckRec &rec, const QString &message) {
         message);
   ++FatalErrors;
 }
-
-// The fields of an element row the walk reads, found once for the walk.
-class TCheckRowFields {
-public:
-  explicit TCheckRowFields(TTable &e)
-      : FTypeCode(e.FieldByName(QStringLiteral("TYPECODE"))), FSeqNo(e.FieldByName(QStringLiteral("SEQNO"))),
-        FParentTC(e.FieldByName(QStringLiteral("PARENTTC"))), FParentSeq(e.FieldByName(QStringLiteral("PARENTSEQ"))),
-        FChildTC(e.FieldByName(QStringLiteral("CHILDTC"))), FChildSeq(e.FieldByName(QStringLiteral("CHILDSEQ"))),
-        FBusbar1(e.FieldByName(QStringLiteral("BUSBAR1"))), FBusbar2(e.FieldByName(QStringLiteral("BUSBAR2"))),
-        FName(e.FieldByName(QStringLiteral("ELEMENT_NAME"))) {}
-  TdbCheckRec Record() const {
-    TdbCheckRec r;
-    r.TypeCode = FTypeCode.AsInteger();
-    r.SeqNo = FSeqNo.AsInteger();
-    r.ParentTC = FParentTC.AsInteger();
-    r.ParentSeq = FParentSeq.AsInteger();
-    r.ChildTC = FChildTC.AsInteger();
-    r.ChildSeq = FChildSeq.AsInteger();
-    r.Busbar1 = FBusbar1.AsInteger();
-    r.Busbar2 = FBusbar2.AsInteger();
-    r.Name = FName.AsString().left(12);
-    return r;
-  }
-
-private:
-  TField &FTypeCode, &FSeqNo, &FParentTC, &FParentSeq, &FChildTC, &FChildSeq, &FBusbar1, &FBusbar2, &FName;
-};
 
 void TraceParentNotFound(const TdbCheckRec &r) {
   Trace(QString::asprintf(" Parent Element Type : %5d Seq.No. : %3d not found for Element  Type : %5d Seq.No : %3d",
@@ -549,37 +524,66 @@ struct TCheckedRow {
   std::optional<bool> MultiplierMissing; // unknown where the table lacks a multiplier
 };
 
+// The element row values the check looks at, by their place in the one pass that reads them.
+enum TCheckedValue { cvNetId, cvTypeCode, cvSeqNo, cvParentTC, cvParentSeq, cvChildTC, cvChildSeq, cvBusbar1, cvBusbar2,
+                     cvName, cvRecType, cvControl, cvMult1, cvMult2 };
+
+// Every element row's values, read by one pass over the table in the element order. A value
+// that is no whole number (or no text, for the name) is read again through its field at its
+// row, which fails there, standing on the row, as reading the fields row by row would.
 void LoadRecords(TTable &e, TTable &g, TCheckList &list, std::vector<TCheckedRow> &walked, int &lastTypeCode) {
   const std::vector<std::array<int, 3>> graphics = GraphicsKeys(g);
-  TField &netId = e.FieldByName(QStringLiteral("NETID"));
-  TField &recTypeField = e.FieldByName(QStringLiteral("RECTYPE"));
-  TField &control = e.FieldByName(QStringLiteral("CONTROL"));
-  // The walk reads the dozen fields it looks at of rows that have many.
-  e.SetReadFields(e.PresentFields({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"),
-                                   QStringLiteral("PARENTTC"), QStringLiteral("PARENTSEQ"), QStringLiteral("CHILDTC"),
-                                   QStringLiteral("CHILDSEQ"), QStringLiteral("BUSBAR1"), QStringLiteral("BUSBAR2"),
-                                   QStringLiteral("ELEMENT_NAME"), QStringLiteral("RECTYPE"), QStringLiteral("CONTROL"),
-                                   QStringLiteral("REALVAL1"), QStringLiteral("REALVAL2")}));
-  TField *mult1 = e.FindField(QStringLiteral("REALVAL1"));
-  TField *mult2 = e.FindField(QStringLiteral("REALVAL2"));
-  // Found at the first row: the fields of an empty table are never asked for.
-  std::optional<TCheckRowFields> fields;
-  for (e.First(); !e.Eof(); e.Next()) {
-    if (!fields)
-      fields.emplace(e);
-    TdbCheckRec r = fields->Record();
+  const QStringList names{QStringLiteral("NETID"),     QStringLiteral("TYPECODE"),  QStringLiteral("SEQNO"),
+                          QStringLiteral("PARENTTC"),  QStringLiteral("PARENTSEQ"), QStringLiteral("CHILDTC"),
+                          QStringLiteral("CHILDSEQ"),  QStringLiteral("BUSBAR1"),   QStringLiteral("BUSBAR2"),
+                          QStringLiteral("ELEMENT_NAME"), QStringLiteral("RECTYPE"), QStringLiteral("CONTROL"),
+                          QStringLiteral("REALVAL1"),  QStringLiteral("REALVAL2")};
+  for (const int field : {cvNetId, cvRecType, cvControl})
+    e.FieldByName(names[field]);
+  // A table without both multipliers reports none missing; the repairs then read them.
+  const bool multipliers = e.FindField(names[cvMult1]) && e.FindField(names[cvMult2]);
+  bool firstRow = true;
+  e.ScanViews(names, [&](qint64 bookmark, const TSqlValueView *v) {
+    // The fields of an empty table are never asked for.
+    if (firstRow)
+      for (int field = cvTypeCode; field <= cvName; ++field)
+        e.FieldByName(names[field]);
+    firstRow = false;
+    const auto integer = [&](int field) {
+      std::int64_t value = 0;
+      if (IntegerOfValue(v[field], value) && value >= std::numeric_limits<int>::min() &&
+          value <= std::numeric_limits<int>::max())
+        return int(value);
+      e.GotoBookmark(bookmark);
+      return e.FieldByName(names[field]).AsInteger();
+    };
+    TdbCheckRec r;
+    r.TypeCode = integer(cvTypeCode);
+    r.SeqNo = integer(cvSeqNo);
+    r.ParentTC = integer(cvParentTC);
+    r.ParentSeq = integer(cvParentSeq);
+    r.ChildTC = integer(cvChildTC);
+    r.ChildSeq = integer(cvChildSeq);
+    r.Busbar1 = integer(cvBusbar1);
+    r.Busbar2 = integer(cvBusbar2);
+    if (v[cvName].Kind == TSqlValue::vkText || v[cvName].Kind == TSqlValue::vkNull)
+      r.Name = TextOfValue(v[cvName]).left(12);
+    else {
+      e.GotoBookmark(bookmark);
+      r.Name = e.FieldByName(names[cvName]).AsString().left(12);
+    }
     lastTypeCode = r.TypeCode;
-    walked.push_back({e.Bookmark(), r.TypeCode, r.SeqNo, std::nullopt});
-    if (r.TypeCode == tcShunt && mult1 && mult2)
-      walked.back().MultiplierMissing = mult1->IsNull() || mult2->IsNull();
-    const int recType = recTypeField.AsInteger();
-    if (!IsControlConsistent(recType, control.AsInteger())) {
+    walked.push_back({bookmark, r.TypeCode, r.SeqNo, std::nullopt});
+    if (r.TypeCode == tcShunt && multipliers)
+      walked.back().MultiplierMissing = v[cvMult1].Kind == TSqlValue::vkNull || v[cvMult2].Kind == TSqlValue::vkNull;
+    const int recType = integer(cvRecType);
+    if (!IsControlConsistent(recType, integer(cvControl))) {
       r.Kill = true;
       AddDbCheckMessage(r, QStringLiteral("Error - CONTROL -ve whilst RECTYPE >= 0"));
     } else
       r.Deleted = !IsLiveRecType(recType);
     if (NeedsGraphicsRow(r.TypeCode) &&
-        !std::binary_search(graphics.begin(), graphics.end(), std::array<int, 3>{netId.AsInteger(), r.TypeCode, r.SeqNo})) {
+        !std::binary_search(graphics.begin(), graphics.end(), std::array<int, 3>{integer(cvNetId), r.TypeCode, r.SeqNo})) {
       r.Kill = true;
       AddDbCheckMessage(r, QStringLiteral("Graphics record missing"));
     }
@@ -591,26 +595,25 @@ void LoadRecords(TTable &e, TTable &g, TCheckList &list, std::vector<TCheckedRow
     if (r.SeqNo == 0) {
       CheckBox(4000, 72, Num(r.TypeCode), Num(0));
       AddDbCheckMessage(r, QStringLiteral("Invalid sequence number found"));
-      continue;
+      return;
     }
     const TKey key{r.TypeCode, r.SeqNo};
     const auto listed = list.find(key);
     if (listed == list.end()) {
       list.emplace(key, r);
-      continue;
+      return;
     }
     QString finding = QStringLiteral("Duplicate Entry found");
     if (MayHaveDeletedDuplicate(r.TypeCode) && !r.Deleted) {
       if (listed->second.Deleted) {
         listed->second.Superseded = true;
-        continue;
+        return;
       }
       finding = QStringLiteral("Duplicate non-deleted Entry found");
     }
     CheckBox(4000, 72, Num(r.TypeCode), Num(r.SeqNo));
     AddDbCheckMessage(r, finding);
-  }
-  e.SetReadFields({});
+  });
 }
 
 void FlagForRemoval(TCheckList &list) {

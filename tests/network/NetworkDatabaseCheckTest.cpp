@@ -4,6 +4,8 @@
 #include "foundation/ProtCheck.h"
 #include "foundation/dbCheckMessageForm.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
 #include "tests/support/NetworkRowsFixture.h"
 
 #include <algorithm>
@@ -220,6 +222,24 @@ TEST_F(NetworkDatabaseCheckTest, FailureLeavesEveryRowAsItWas) {
   ASSERT_FALSE(Boxes.Texts().empty());
   EXPECT_TRUE(Boxes.Texts().back().contains("REALVAL18"));
   EXPECT_FALSE(CheckProtRelays);
+}
+
+// A damaged row whose parent number is no number: the check fails there, naming the field and
+// the row, and leaves every row as it was.
+TEST_F(NetworkDatabaseCheckTest, ANonNumberInACheckedFieldFailsTheCheckAtItsRow) {
+  Line(1);
+  Line(7);
+  Line(9);
+  TQuery damage(Working());
+  damage.SetSQL(QStringLiteral("UPDATE %1 SET PARENTSEQ = 'x' WHERE SEQNO = 7").arg(SqlIdentifier(Working(), ElementTable())));
+  damage.ExecSQL();
+  const auto elements = Rows(ElementTable());
+  EXPECT_FALSE(Check());
+  EXPECT_EQ(Rows(ElementTable()), elements);
+  ASSERT_FALSE(Boxes.Texts().empty());
+  const QString text = Boxes.Texts().back();
+  EXPECT_TRUE(text.contains("PARENTSEQ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("sequence number 7")) << text.toStdString();
 }
 
 TEST_F(NetworkDatabaseCheckTest, RelaysOfAWorkingNetworkAreNotChecked) {
