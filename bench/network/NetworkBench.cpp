@@ -3,8 +3,9 @@
 // rows through their handlers, the refresh passes with the document levels, segments), its
 // graphics saved back, and every element drawn to a screen image and to a print image. Loading and saving are timed at 5,000, 10,000, 20,000
 // and 50,000 elements; the fitted complexity shows whether they grow linearly. Each is printed
-// beside the plain SQLite work on the same rows (one joined statement over the element and
-// graphics rows; one update per graphics row in one transaction), and the load beside the
+// beside the plain SQLite work on the same rows (for the load, the check's reads and one joined
+// statement over the columns a load reads, made into the same records; one update per graphics
+// row in one transaction), and the load beside the
 // peak resident memory it took. The working tables lie in the session's private folder, as
 // the program keeps them. Items per second are elements per second.
 #include "bench/support/BenchMain.h"
@@ -43,7 +44,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <stdexcept>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -207,25 +211,110 @@ sqlite3 *OpenPlain(const QString &path) {
   return db;
 }
 
-// Every column of the element rows in key order, each with its graphics row, read by one
-// joined statement.
-void PlainJoinedRead(const QString &folder) {
+int ColumnInt(sqlite3_stmt *stmt, int &column) { return sqlite3_column_int(stmt, column++); }
+
+// The plain way of an open, doing the reads an open does and making the records it makes:
+// the database check's reads (the key, links, state and name of every element row, into a map
+// by element; the keys of the graphics rows, sorted), then one joined statement over the
+// columns an open reads of each element row and its graphics row, each row made into the
+// element's header and its draw record (with the point list from its blob) in their
+// collections. It leaves out what an open adds to that: the check's findings, the hotspots,
+// the label sizes and the passes over the records.
+void PlainOpen(const QString &folder) {
   sqlite3 *db = OpenPlain(folder + "/" + WorkingTableName(TNetworkTableKind::ED, Net, State));
   const std::string attach = "ATTACH DATABASE '" + (folder + "/" + WorkingTableName(TNetworkTableKind::GR, Net)).toStdString() + "' AS g";
   sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+  struct TChecked {
+    int ParentTC, ParentSeq, ChildTC, ChildSeq, Busbar1, Busbar2, RecType, Control;
+    QString Name;
+  };
+  std::map<std::pair<int, int>, TChecked> checked;
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(db,
-                     "SELECT * FROM t e JOIN g.t r ON r.NETID = e.NETID AND r.TYPECODE = e.TYPECODE AND "
-                     "r.SEQNO = e.SEQNO ORDER BY e.TYPECODE, e.SEQNO, e.PHASE, e.RECTYPE",
+                     "SELECT TYPECODE, SEQNO, PARENTTC, PARENTSEQ, CHILDTC, CHILDSEQ, BUSBAR1, BUSBAR2, RECTYPE, "
+                     "CONTROL, ELEMENT_NAME FROM t ORDER BY TYPECODE, SEQNO, PHASE, RECTYPE",
                      -1, &stmt, nullptr);
-  double sum = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int c = 0;
+    const int tc = ColumnInt(stmt, c), seq = ColumnInt(stmt, c);
+    TChecked row{};
+    for (int *value : {&row.ParentTC, &row.ParentSeq, &row.ChildTC, &row.ChildSeq, &row.Busbar1, &row.Busbar2,
+                       &row.RecType, &row.Control})
+      *value = ColumnInt(stmt, c);
+    row.Name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))).left(12);
+    checked.emplace(std::pair{tc, seq}, row);
+  }
+  sqlite3_finalize(stmt);
+  std::vector<std::array<int, 3>> graphicsKeys;
+  sqlite3_prepare_v2(db, "SELECT NETID, TYPECODE, SEQNO FROM g.t", -1, &stmt, nullptr);
   while (sqlite3_step(stmt) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-      sum += sqlite3_column_type(stmt, c) == SQLITE_BLOB ? sqlite3_column_bytes(stmt, c)
-                                                         : sqlite3_column_double(stmt, c);
-  benchmark::DoNotOptimize(sum);
+    graphicsKeys.push_back({sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1), sqlite3_column_int(stmt, 2)});
+  sqlite3_finalize(stmt);
+  std::sort(graphicsKeys.begin(), graphicsKeys.end());
+
+  THeaderCollection headers;
+  TDrawRecordCollection drawn;
+  sqlite3_prepare_v2(db,
+                     "SELECT e.TYPECODE, e.SEQNO, e.PARENTTC, e.PARENTSEQ, e.BUSBAR1, e.BUSBAR2, e.KEY1CODE, e.INTVAL1, "
+                     "e.CONTROL, r.XCOORD, r.YCOORD, r.IDXCOORD, r.IDYCOORD, r.RESXCOORD, r.RESYCOORD, r.RES2XCOORD, "
+                     "r.RES2YCOORD, r.RES3XCOORD, r.RES3YCOORD, r.ORIENTATION, r.RESULT_SHOWN, r.ID_SHOWN, "
+                     "r.LINESECTIONS, r.DocListState, r.ShowDocMarker, r.ShowWithstandSymbol, r.BOOLVAL1, r.WIDTH, "
+                     "r.HEIGHT, e.REALVAL1, e.REALVAL6, e.ELEMENT_NAME, r.LINEARRAY FROM t e JOIN g.t r ON "
+                     "r.NETID = e.NETID AND r.TYPECODE = e.TYPECODE AND r.SEQNO = e.SEQNO "
+                     "ORDER BY e.TYPECODE, e.SEQNO, e.PHASE, e.RECTYPE",
+                     -1, &stmt, nullptr);
+  double values = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int c = 0;
+    auto header = std::make_unique<TElementHeaderRec>();
+    auto rec = std::make_unique<TDrawElementRec>();
+    header->Typecode = rec->Typecode = ColumnInt(stmt, c);
+    header->SeqNo = rec->SeqNo = ColumnInt(stmt, c);
+    rec->ParentTypecode = ColumnInt(stmt, c);
+    rec->ParentSeqNo = ColumnInt(stmt, c);
+    rec->Busbar1 = ColumnInt(stmt, c);
+    rec->Busbar2 = ColumnInt(stmt, c);
+    rec->Subtype = ColumnInt(stmt, c);
+    header->SymbolVariant = ColumnInt(stmt, c);
+    rec->Spare = ColumnInt(stmt, c);
+    rec->SymbolX = ColumnInt(stmt, c);
+    rec->SymbolY = ColumnInt(stmt, c);
+    rec->IdX = ColumnInt(stmt, c);
+    rec->IdY = ColumnInt(stmt, c);
+    for (size_t k = 0; k < 3; ++k) {
+      rec->ResX[k] = ColumnInt(stmt, c);
+      rec->ResY[k] = ColumnInt(stmt, c);
+    }
+    rec->Orientation = uint8_t(ColumnInt(stmt, c));
+    header->ResultsHidden = !ColumnInt(stmt, c);
+    header->IdentifierHidden = !ColumnInt(stmt, c);
+    rec->LineSections = std::clamp(ColumnInt(stmt, c), 0, MaxLineSections);
+    rec->DocListState = ColumnInt(stmt, c);
+    header->DocMarkerShown = uint8_t(ColumnInt(stmt, c));
+    header->WithstandSymbolShown = uint8_t(ColumnInt(stmt, c));
+    header->AdditionalSymbolsShown = uint8_t(ColumnInt(stmt, c));
+    rec->Width = ColumnInt(stmt, c);
+    rec->Height = ColumnInt(stmt, c);
+    values += sqlite3_column_double(stmt, c) + sqlite3_column_double(stmt, c + 1);
+    c += 2;
+    rec->Name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c++))).left(DrawNameLength);
+    const QByteArray blob = QByteArray::fromRawData(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                                                    sqlite3_column_bytes(stmt, c));
+    rec->PointList.emplace();
+    for (int k = 0; k <= rec->LineSections; ++k) {
+      int32_t x = 0, y = 0;
+      ReadIntegerFromBlob(blob, x, k * 8);
+      ReadIntegerFromBlob(blob, y, k * 8 + 4);
+      (*rec->PointList)[size_t(k)] = QPoint(x, y);
+    }
+    headers.Replace(std::move(header));
+    drawn.Replace(std::move(rec));
+  }
   sqlite3_finalize(stmt);
   sqlite3_close(db);
+  benchmark::DoNotOptimize(values);
+  if (drawn.Count() != int(checked.size()) || graphicsKeys.size() != checked.size())
+    throw std::runtime_error("the plain open did not read every element");
 }
 
 // One update of each graphics row, all in one transaction.
@@ -296,7 +385,7 @@ void BM_Load(benchmark::State &state) {
     }
   }
   state.counters["peak_rss_MB"] = PeakMemoryMB();
-  state.counters["plain_join_ms"] = PlainMs([&] { PlainJoinedRead(Environment().State(elements).Folder); });
+  state.counters["plain_open_ms"] = PlainMs([&] { PlainOpen(Environment().State(elements).Folder); });
   state.SetItemsProcessed(state.iterations() * elements);
   state.SetComplexityN(elements);
 }
