@@ -394,6 +394,14 @@ void TCalcWindow::SetPosition(const QRect &position)
     FWindow->setGeometry(position);
 }
 
+void TCalcWindow::Reset()
+{
+    delete FWindow;
+    FWindow = nullptr;
+    FPosition = QRect();
+    FCallLog.clear();
+}
+
 void TCalcWindow::Close()
 {
     if (!FWindow)

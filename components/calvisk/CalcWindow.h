@@ -24,6 +24,8 @@ public:
     QRect Position() const;
     void SetPosition(const QRect &position);
     void Close();
+    // Back to what a new process has: no window, no position kept, nothing logged.
+    void Reset();
 
     // Every call that reached the window since the latest run opened it, in order, as "Name"
     // or "Name: argument": what a study asked of it, for the program's diagnostics and its tests.

@@ -22,8 +22,8 @@ class CalviskTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CloseCalcWindow();
-        TCalcWindow::Instance().ClearCallLog();
+        // Each test starts from a window never shown, as in a new process.
+        TCalcWindow::Instance().Reset();
     }
 
     template <typename T>
