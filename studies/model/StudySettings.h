@@ -41,3 +41,17 @@ struct TFaultSettings {
   double EarthReactanceOhm = 0;
   double Option6 = 0;             // IEC 60909: the break time's choice; the fault engine takes it as stored
 };
+
+// The settings a new fault or IEC 60909 study starts from: the first fault type at one element
+// still to be chosen, the second output option, the first reactance option, motors feeding the
+// fault, the first break time.
+inline TFaultSettings NewFaultSettings() {
+  TFaultSettings s;
+  s.FaultType = 1;
+  s.OutputOption = 2;
+  s.ReactanceOption = 1;
+  s.LocationOption = 1;
+  s.MotorContribution = 1;
+  s.Option6 = 1;
+  return s;
+}

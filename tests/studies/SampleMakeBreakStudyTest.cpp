@@ -3,6 +3,8 @@
 
 #include "studies/FrmStudyMakeBreakAnalysis.h"
 
+#include "components/qvGrid.h"
+
 #include "studies/MakeBreakDuty.h"
 #include "studies/WexholtSelectedBusbarColl.h"
 #include "tests/support/SampleLoadFlow.h"
@@ -13,6 +15,9 @@
 #include <QTableWidget>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -99,6 +104,76 @@ TEST_F(SampleMakeBreakStudyTest, BothSurveysRunAndTheDutiesOfEveryChosenBusbarAr
   ASSERT_TRUE(er.FindKey({SampleNet, SampleState, stMakeBreakDutyAnalyser, 1, 0, tcBusbar, 1, 0, 0}));
   const double kappa = 1.02 + 0.98 * std::exp(-3 / 9.73);
   EXPECT_NEAR(er.FieldByName(QStringLiteral("REALVAL1")).AsFloat(), kappa * std::sqrt(2.0) * 13.12, 0.015 * 32.3);
+}
+
+// Calls back as the analyser's duty window shows, inside the run.
+class TAtDutyWindowShown : public QObject {
+public:
+  explicit TAtDutyWindowShown(std::function<void()> callBack) : FCallBack(std::move(callBack)) {
+    qApp->installEventFilter(this);
+  }
+  ~TAtDutyWindowShown() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject *object, QEvent *event) override {
+    if (event->type() == QEvent::Show && object->objectName() == QLatin1String("Frm_MakeBreakDuties"))
+      FCallBack();
+    return false;
+  }
+
+private:
+  std::function<void()> FCallBack;
+};
+
+// A run again marks out of date only the earlier duties of the busbars no longer chosen, once
+// the new duties are stored: while the analyser works, every earlier row stands as stored.
+TEST_F(SampleMakeBreakStudyTest, ARunAgainMarksOnlyTheBusbarsNoLongerChosen) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  Main->RunCommand(QStringLiteral("m_5_202"));
+  TFrm_StudyMakeBreakAnalysis *form = MakeBreakForm();
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->DBEd_StudyTitle->setText(QStringLiteral("Duties"));
+  emit form->DBEd_StudyTitle->textEdited(form->DBEd_StudyTitle->text());
+  form->But_AddAll->click();
+  form->But_Run->click();
+  Settle();
+  // The study's duty rows by busbar, and how many of them are marked out of date.
+  const auto rows = [&](TTable &er) {
+    std::map<int, int> recTypes;
+    for (er.First(); !er.Eof(); er.Next())
+      if (er.FieldByName(QStringLiteral("STUDYTYPE")).AsInteger() == stMakeBreakDutyAnalyser)
+        recTypes[er.FieldByName(QStringLiteral("SEQNO")).AsInteger()] = er.FieldByName(QStringLiteral("RECTYPE")).AsInteger();
+    return recTypes;
+  };
+  TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, SampleNet, SampleState));
+  er.SetReadOnly(true);
+  er.Open();
+  const std::map<int, int> first = rows(er);
+  ASSERT_GE(first.size(), 2u);
+  for (const auto &[seqNo, recType] : first)
+    ASSERT_EQ(recType, 0) << seqNo;
+
+  ShowMakeBreakStudy(*window, 1);
+  form = MakeBreakForm();
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  ASSERT_EQ(form->Selection().Count(), int(first.size()));
+  const int dropped = form->Selection().Items(0).SeqNo;
+  form->Sg_BusbarList->MoveTo(0, 1);
+  form->But_DeleteClick();
+  ASSERT_EQ(form->Selection().Count(), int(first.size()) - 1);
+  for (int i = 0; i < form->Selection().Count(); ++i)
+    ASSERT_NE(form->Selection().Items(i).SeqNo, dropped);
+  std::optional<std::map<int, int>> whileAnalysing;
+  {
+    TAtDutyWindowShown watch([&] { whileAnalysing = rows(form->ElementTabulon()); });
+    form->But_Run->click();
+    Settle();
+  }
+  ASSERT_TRUE(whileAnalysing.has_value());
+  EXPECT_EQ(*whileAnalysing, first);
+  er.Refresh();
+  std::map<int, int> expected = first;
+  expected[dropped] = -1;
+  EXPECT_EQ(rows(er), expected);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     FRunRecordedStudy = BindEngineEntry<void (*)(int32_t *, int32_t *)>("RunRecordedStudy");
   }
   void RunCalculation() override {
+    if (AtRun)
+      AtRun();
     if (FRunRecordedStudy) {
       int32_t count = 2;
       int32_t errorCode = 0;
@@ -70,6 +73,8 @@ public:
 
   bool CalcWindow = false;
   bool NoEngine = false;
+  // Told as the run begins, before the engine is called.
+  std::function<void()> AtRun;
 
 private:
   void (*FRunRecordedStudy)(int32_t *, int32_t *) = nullptr;
