@@ -46,12 +46,6 @@ struct TFaultSettings {
 // still to be chosen, the second output option, the first reactance option, motors feeding the
 // fault, the first break time.
 inline TFaultSettings NewFaultSettings() {
-  TFaultSettings s;
-  s.FaultType = 1;
-  s.OutputOption = 2;
-  s.ReactanceOption = 1;
-  s.LocationOption = 1;
-  s.MotorContribution = 1;
-  s.Option6 = 1;
-  return s;
+  return {.FaultType = 1, .OutputOption = 2, .ReactanceOption = 1, .LocationOption = 1, .MotorContribution = 1,
+          .Option6 = 1};
 }

@@ -237,19 +237,15 @@ TEST_F(FaultStudyFormTest, EveryControlIsStoredInItsSetupColumnAndShownAgain) {
   Window->ReopenLibraries();
   TFaultStudyForm *form = OpenForm();
   ASSERT_NE(form, nullptr) << BoxTexts();
-  const auto type = [&](QLineEdit *edit, const char *text) {
-    edit->clear();
-    QTest::keyClicks(edit, QLatin1String(text));
-  };
-  type(form->DBEdit_Title, "Every field");
+  EnterText(*form->DBEdit_Title, QStringLiteral("Every field"));
   ChooseFaultType(*form, 2);
-  type(form->DBEdit_Rph, "1.5");
-  type(form->DBEdit_Xph, "2.5");
-  type(form->DBEdit_Rgrnd, "3.5");
-  type(form->DBEdit_Xgrnd, "4.5");
+  EnterText(*form->DBEdit_Rph, QStringLiteral("1.5"));
+  EnterText(*form->DBEdit_Xph, QStringLiteral("2.5"));
+  EnterText(*form->DBEdit_Rgrnd, QStringLiteral("3.5"));
+  EnterText(*form->DBEdit_Xgrnd, QStringLiteral("4.5"));
   form->FaultOptionItems->button(0)->click();
   form->SetFaultLocation(tcCable, 1);
-  type(form->DBEdit_FaultPosition, "40");
+  EnterText(*form->DBEdit_FaultPosition, QStringLiteral("40"));
   form->OutputOptionItems->button(2)->click();
   ASSERT_EQ(form->Cbo_ReacOption->count(), 3);
   form->Cbo_ReacOption->setCurrentIndex(2);
@@ -261,16 +257,10 @@ TEST_F(FaultStudyFormTest, EveryControlIsStoredInItsSetupColumnAndShownAgain) {
   form->Button_RunClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  TTable ss(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SS, Net, State));
-  ss.Open();
-  ASSERT_TRUE(ss.FindKey({Net, State, 2, 1, 0})) << BoxTexts();
-  EXPECT_EQ(ss.FieldByName("STUDY_TITLE").AsString(), QStringLiteral("Every field"));
-  const std::pair<const char *, double> stored[] = {
-      {"INTVAL1", 3},   {"INTVAL2", tcCable}, {"INTVAL3", 1},    {"INTVAL4", 3},    {"INTVAL5", 3},
-      {"INTVAL6", 1},   {"INTVAL7", 0},       {"INTVAL10", 1},   {"REALVAL1", 40},  {"REALVAL2", 1.5},
-      {"REALVAL3", 2.5}, {"REALVAL4", 3.5},   {"REALVAL5", 4.5}, {"REALVAL6", 1}};
-  for (const auto &[column, value] : stored)
-    EXPECT_DOUBLE_EQ(ss.FieldByName(QLatin1String(column)).AsFloat(), value) << column;
+  ExpectStoredSetup(2, 1, QStringLiteral("Every field"),
+                    {{"INTVAL1", 3},   {"INTVAL2", tcCable}, {"INTVAL3", 1},    {"INTVAL4", 3},    {"INTVAL5", 3},
+                     {"INTVAL6", 1},   {"INTVAL7", 0},       {"INTVAL10", 1},   {"REALVAL1", 40},  {"REALVAL2", 1.5},
+                     {"REALVAL3", 2.5}, {"REALVAL4", 3.5},   {"REALVAL5", 4.5}, {"REALVAL6", 1}});
 
   form = OpenForm(1);
   ASSERT_NE(form, nullptr) << BoxTexts();

@@ -138,17 +138,13 @@ TEST_F(IEC909StudyTest, ANewStudyIsASurveyOfEveryBusbarWithTheLocationHidden) {
 TEST_F(IEC909StudyTest, EveryControlIsStoredInItsSetupColumnAndShownAgain) {
   TIEC909StudyForm *form = ShowIEC909Study(*Window, NewStudySeq);
   ASSERT_NE(form, nullptr);
-  const auto type = [&](QLineEdit *edit, const char *text) {
-    edit->clear();
-    QTest::keyClicks(edit, QLatin1String(text));
-  };
-  type(form->DBEdit_Title, "Every field");
+  EnterText(*form->DBEdit_Title, QStringLiteral("Every field"));
   form->ComboBox_FaultType->setCurrentIndex(2);
   emit form->ComboBox_FaultType->activated(2);
-  type(form->DBEdit_Rph, "1.5");
-  type(form->DBEdit_Xph, "2.5");
-  type(form->DBEdit_Rgrnd, "3.5");
-  type(form->DBEdit_Xgrnd, "4.5");
+  EnterText(*form->DBEdit_Rph, QStringLiteral("1.5"));
+  EnterText(*form->DBEdit_Xph, QStringLiteral("2.5"));
+  EnterText(*form->DBEdit_Rgrnd, QStringLiteral("3.5"));
+  EnterText(*form->DBEdit_Xgrnd, QStringLiteral("4.5"));
   form->FaultOptionItems->button(0)->click();
   form->GetLocationPickCallback()(tcBusbar, 1, true);
   form->OutputOptionItems->button(0)->click();
@@ -160,16 +156,10 @@ TEST_F(IEC909StudyTest, EveryControlIsStoredInItsSetupColumnAndShownAgain) {
   form->Button_CancelClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  TTable ss(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SS, Net, State));
-  ss.Open();
-  ASSERT_TRUE(ss.FindKey({Net, State, 7, 1, 0})) << BoxTexts();
-  EXPECT_EQ(ss.FieldByName("STUDY_TITLE").AsString(), QStringLiteral("Every field"));
-  const std::pair<const char *, double> stored[] = {
-      {"INTVAL1", 3},   {"INTVAL2", tcBusbar}, {"INTVAL3", 1},    {"INTVAL4", 1},    {"INTVAL5", 1},
-      {"INTVAL6", 1},   {"INTVAL7", 1},        {"INTVAL10", 0},   {"REALVAL1", 0},   {"REALVAL2", 1.5},
-      {"REALVAL3", 2.5}, {"REALVAL4", 3.5},    {"REALVAL5", 4.5}, {"REALVAL6", 3}};
-  for (const auto &[column, value] : stored)
-    EXPECT_DOUBLE_EQ(ss.FieldByName(QLatin1String(column)).AsFloat(), value) << column;
+  ExpectStoredSetup(7, 1, QStringLiteral("Every field"),
+                    {{"INTVAL1", 3},   {"INTVAL2", tcBusbar}, {"INTVAL3", 1},    {"INTVAL4", 1},    {"INTVAL5", 1},
+                     {"INTVAL6", 1},   {"INTVAL7", 1},        {"INTVAL10", 0},   {"REALVAL1", 0},   {"REALVAL2", 1.5},
+                     {"REALVAL3", 2.5}, {"REALVAL4", 3.5},    {"REALVAL5", 4.5}, {"REALVAL6", 3}});
 
   form = ShowIEC909Study(*Window, 1);
   ASSERT_NE(form, nullptr);

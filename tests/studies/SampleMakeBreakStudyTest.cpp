@@ -35,6 +35,18 @@ protected:
         return w->findChild<QTableWidget *>(QStringLiteral("Grid_Duties"));
     return nullptr;
   }
+  // A new study from the menu, titled "Duties", with every busbar chosen; null when no set-up
+  // window shows.
+  TFrm_StudyMakeBreakAnalysis *NewStudyOfEveryBusbar() {
+    Main->RunCommand(QStringLiteral("m_5_202"));
+    TFrm_StudyMakeBreakAnalysis *form = MakeBreakForm();
+    if (!form)
+      return nullptr;
+    form->DBEd_StudyTitle->setText(QStringLiteral("Duties"));
+    emit form->DBEd_StudyTitle->textEdited(form->DBEd_StudyTitle->text());
+    form->But_AddAll->click();
+    return form;
+  }
   // Gives the pillar's switch SW-P (on SUB-B LV) a fault rating of the value given (MVA).
   void RateSwitchP(double mva) {
     TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, SampleNet, SampleState));
@@ -54,12 +66,8 @@ TEST_F(SampleMakeBreakStudyTest, BothSurveysRunAndTheDutiesOfEveryChosenBusbarAr
   // 5 MVA at 0.4 kV breaks 7.2 kA: below the fault current of the LV board.
   RateSwitchP(5);
   Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_202"));
-  TFrm_StudyMakeBreakAnalysis *form = MakeBreakForm();
+  TFrm_StudyMakeBreakAnalysis *form = NewStudyOfEveryBusbar();
   ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->DBEd_StudyTitle->setText(QStringLiteral("Duties"));
-  emit form->DBEd_StudyTitle->textEdited(form->DBEd_StudyTitle->text());
-  form->But_AddAll->click();
   ASSERT_EQ(form->Selection().Count(), 6);
   form->But_Run->click();
   Settle();
@@ -128,12 +136,8 @@ private:
 TEST_F(SampleMakeBreakStudyTest, ARunAgainMarksOnlyTheBusbarsNoLongerChosen) {
   TNetDiagWin *window = RunLoadFlow();
   ASSERT_NE(window, nullptr);
-  Main->RunCommand(QStringLiteral("m_5_202"));
-  TFrm_StudyMakeBreakAnalysis *form = MakeBreakForm();
+  TFrm_StudyMakeBreakAnalysis *form = NewStudyOfEveryBusbar();
   ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->DBEd_StudyTitle->setText(QStringLiteral("Duties"));
-  emit form->DBEd_StudyTitle->textEdited(form->DBEd_StudyTitle->text());
-  form->But_AddAll->click();
   form->But_Run->click();
   Settle();
   // The study's duty rows by busbar, and how many of them are marked out of date.
