@@ -230,25 +230,55 @@ TLoadFlowSettings ReadLoadFlowSettings(int networkId, int dataStateId) {
   return s;
 }
 
+namespace {
+
+// The set-up row's column of each fault or IEC 60909 setting: the one place they are named.
+template <class T> struct TFaultSettingColumn {
+  T TFaultSettings::*Field;
+  const char *Column;
+};
+constexpr TFaultSettingColumn<int32_t> FaultIntegerColumns[] = {
+    {&TFaultSettings::FaultType, "INTVAL1"},         {&TFaultSettings::ElementTypeCode, "INTVAL2"},
+    {&TFaultSettings::ElementSeqNo, "INTVAL3"},      {&TFaultSettings::OutputOption, "INTVAL4"},
+    {&TFaultSettings::ReactanceOption, "INTVAL5"},   {&TFaultSettings::LocationOption, "INTVAL6"},
+    {&TFaultSettings::MotorContribution, "INTVAL7"}, {&TFaultSettings::ReactanceOptionOnSimpleModels, "INTVAL10"}};
+constexpr TFaultSettingColumn<double> FaultRealColumns[] = {
+    {&TFaultSettings::PositionPercent, "REALVAL1"},    {&TFaultSettings::FaultResistanceOhm, "REALVAL2"},
+    {&TFaultSettings::FaultReactanceOhm, "REALVAL3"},  {&TFaultSettings::EarthResistanceOhm, "REALVAL4"},
+    {&TFaultSettings::EarthReactanceOhm, "REALVAL5"},  {&TFaultSettings::Option6, "REALVAL6"}};
+
+template <class T, size_t N> TField &FaultSettingField(TDataSet &setupRow, const TFaultSettingColumn<T> (&columns)[N],
+                                                       T TFaultSettings::*field) {
+  for (const TFaultSettingColumn<T> &c : columns)
+    if (c.Field == field)
+      return setupRow.FieldByName(QLatin1String(c.Column));
+  throw Exception(QStringLiteral("The set-up row holds no column of that setting."));
+}
+
+} // namespace
+
 TFaultSettings ReadFaultSettings(TDataSet &setupRow) {
-  const auto integer = [&](const char *column) { return LfInt(setupRow, QLatin1String(column)); };
-  const auto real = [&](const char *column) { return setupRow.FieldByName(QLatin1String(column)).AsFloat(); };
   TFaultSettings s;
-  s.FaultType = integer("INTVAL1");
-  s.ElementTypeCode = integer("INTVAL2");
-  s.ElementSeqNo = integer("INTVAL3");
-  s.OutputOption = integer("INTVAL4");
-  s.ReactanceOption = integer("INTVAL5");
-  s.LocationOption = integer("INTVAL6");
-  s.MotorContribution = integer("INTVAL7");
-  s.ReactanceOptionOnSimpleModels = integer("INTVAL10");
-  s.PositionPercent = real("REALVAL1");
-  s.FaultResistanceOhm = real("REALVAL2");
-  s.FaultReactanceOhm = real("REALVAL3");
-  s.EarthResistanceOhm = real("REALVAL4");
-  s.EarthReactanceOhm = real("REALVAL5");
-  s.Option6 = real("REALVAL6");
+  for (const auto &c : FaultIntegerColumns)
+    s.*c.Field = setupRow.FieldByName(QLatin1String(c.Column)).AsInteger();
+  for (const auto &c : FaultRealColumns)
+    s.*c.Field = setupRow.FieldByName(QLatin1String(c.Column)).AsFloat();
   return s;
+}
+
+void WriteFaultSettings(const TFaultSettings &settings, TDataSet &setupRow) {
+  for (const auto &c : FaultIntegerColumns)
+    setupRow.FieldByName(QLatin1String(c.Column)).SetAsInteger(settings.*c.Field);
+  for (const auto &c : FaultRealColumns)
+    setupRow.FieldByName(QLatin1String(c.Column)).SetAsFloat(settings.*c.Field);
+}
+
+void WriteFaultSetting(TDataSet &setupRow, int32_t TFaultSettings::*field, int32_t value) {
+  FaultSettingField(setupRow, FaultIntegerColumns, field).SetAsInteger(value);
+}
+
+void WriteFaultSetting(TDataSet &setupRow, double TFaultSettings::*field, double value) {
+  FaultSettingField(setupRow, FaultRealColumns, field).SetAsFloat(value);
 }
 
 std::optional<TMachineFaultImpedance> ReadMachineFaultImpedance(TDataSet &machineRow, TDataSet &keyRow, bool transient,

@@ -68,8 +68,13 @@ KAVRO_EXCEPTION(EStudySettingsMissing, Exception)
 // raises EStudySettingsMissing naming the row that is missing.
 TLoadFlowSettings ReadLoadFlowSettings(int networkId, int dataStateId);
 
-// A fault or IEC 60909 study's settings from its set-up row.
+// A fault or IEC 60909 study's settings from its set-up row, and back into it: every setting,
+// or the one named by its field. These name the set-up row's columns; the dialogs and runs
+// work on the fields.
 TFaultSettings ReadFaultSettings(TDataSet &setupRow);
+void WriteFaultSettings(const TFaultSettings &settings, TDataSet &setupRow);
+void WriteFaultSetting(TDataSet &setupRow, int32_t TFaultSettings::*field, int32_t value);
+void WriteFaultSetting(TDataSet &setupRow, double TFaultSettings::*field, double value);
 
 // The impedance a fault study puts on a synchronous machine under a reactance option, from the
 // machine's row and its key's data row: the key's resistance with its transient (else

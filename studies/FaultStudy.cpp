@@ -17,7 +17,6 @@
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
-#include "platform/tables/Transaction.h"
 #include "studies/ElementReaders.h"
 #include "studies/FaultFacade.h"
 #include "studies/FaultRun.h"
@@ -101,16 +100,6 @@ constexpr TCapabilityKind CapabilityKinds[] = {
 // The reasons EntriesValidated stops, and what each tells the user.
 enum TEntryError { eeTitleToChange = -1, eeNoTitle = 0, eeNoElement = 1, eeDeenergised = 2, eePosition = 3 };
 
-// The set-up columns of a new fault study and their values.
-struct TSetupDefault {
-  const char *Column;
-  double Value;
-};
-constexpr TSetupDefault FaultSetupDefaults[] = {
-    {"INTVAL1", 1},  {"INTVAL2", 0},  {"INTVAL3", 0},  {"INTVAL4", 2},  {"INTVAL5", 1},  {"INTVAL7", 1},
-    {"INTVAL6", 1},  {"INTVAL10", 0}, {"REALVAL1", 0}, {"REALVAL2", 0}, {"REALVAL3", 0}, {"REALVAL4", 0},
-    {"REALVAL5", 0}, {"REALVAL6", 1}};
-
 // The stored set-ups written before motor contribution had a column of its own kept it in
 // the reactance option.
 constexpr double MotorContributionColumnVersion = 7;
@@ -172,11 +161,11 @@ void TFaultStudyForm::BuildControls() {
     int Caption;
     QLineEdit **Edit;
     const char *EditName;
-    const char *Column;
-  } impedances[] = {{&Label_Rph, "Label_Rph", 20, &DBEdit_Rph, "DBEdit_Rph", "REALVAL2"},
-                    {&Label_Xph, "Label_Xph", 21, &DBEdit_Xph, "DBEdit_Xph", "REALVAL3"},
-                    {&Label_Rgrnd, "Label_Rgrnd", 22, &DBEdit_Rgrnd, "DBEdit_Rgrnd", "REALVAL4"},
-                    {&Label_Xgrnd, "Label_Xgrnd", 23, &DBEdit_Xgrnd, "DBEdit_Xgrnd", "REALVAL5"}};
+    double TFaultSettings::*Field;
+  } impedances[] = {{&Label_Rph, "Label_Rph", 20, &DBEdit_Rph, "DBEdit_Rph", &TFaultSettings::FaultResistanceOhm},
+                    {&Label_Xph, "Label_Xph", 21, &DBEdit_Xph, "DBEdit_Xph", &TFaultSettings::FaultReactanceOhm},
+                    {&Label_Rgrnd, "Label_Rgrnd", 22, &DBEdit_Rgrnd, "DBEdit_Rgrnd", &TFaultSettings::EarthResistanceOhm},
+                    {&Label_Xgrnd, "Label_Xgrnd", 23, &DBEdit_Xgrnd, "DBEdit_Xgrnd", &TFaultSettings::EarthReactanceOhm}};
   int row = 1;
   for (const auto &item : impedances) {
     *item.Label = new QLabel(FaultText(item.Caption), GroupBox_FaultParam);
@@ -184,7 +173,7 @@ void TFaultStudyForm::BuildControls() {
     *item.Edit = new QLineEdit(GroupBox_FaultParam);
     (*item.Edit)->setObjectName(QLatin1String(item.EditName));
     (*item.Label)->setBuddy(*item.Edit);
-    BindEdit(*item.Edit, item.Column);
+    BindEdit(*item.Edit, item.Field);
     faultLayout->addWidget(*item.Label, row, 0);
     faultLayout->addWidget(*item.Edit, row, 1);
     ++row;
@@ -224,7 +213,7 @@ void TFaultStudyForm::BuildControls() {
   DBEdit_FaultPosition = new QLineEdit(GroupBox_Location);
   DBEdit_FaultPosition->setObjectName(QStringLiteral("DBEdit_FaultPosition"));
   Label_Position->setBuddy(DBEdit_FaultPosition);
-  BindEdit(DBEdit_FaultPosition, "REALVAL1");
+  BindEdit(DBEdit_FaultPosition, &TFaultSettings::PositionPercent);
   Button_SelectFault = new QPushButton(FaultText(17), GroupBox_Location);
   Button_SelectFault->setObjectName(QStringLiteral("Button_SelectFault"));
   auto *locationLayout = new QGridLayout(GroupBox_Location);
@@ -279,18 +268,18 @@ void TFaultStudyForm::BuildControls() {
   connect(But_Manual, &QPushButton::clicked, this, &TFaultStudyForm::ShowManual);
   connect(DBEdit_Title, &QLineEdit::textEdited, this, [this](const QString &text) {
     if (Writable())
-      SetSetupValue("STUDY_TITLE", text);
+      SetSetupTitle(text);
   });
   resize(601, 410);
 }
 
-void TFaultStudyForm::BindEdit(QLineEdit *AEdit, const char *AColumn) {
-  connect(AEdit, &QLineEdit::textEdited, this, [this, AColumn](const QString &text) {
+void TFaultStudyForm::BindEdit(QLineEdit *AEdit, double TFaultSettings::*AField) {
+  connect(AEdit, &QLineEdit::textEdited, this, [this, AField](const QString &text) {
     if (!Writable())
       return;
     // A text that is no number leaves the stored value; the run refuses it by the field's name.
     if (const std::optional<double> value = SetupNumber(text))
-      SetSetupValue(AColumn, *value);
+      SetSetup(AField, *value);
   });
 }
 
@@ -337,22 +326,32 @@ bool TFaultStudyForm::Writable() const {
   return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
 }
 
-int TFaultStudyForm::SetupInt(const char *AColumn) const {
-  return StudySetupTable().FieldByName(QLatin1String(AColumn)).AsInteger();
+TFaultSettings TFaultStudyForm::Setup() const { return ReadFaultSettings(StudySetupTable()); }
+
+void TFaultStudyForm::SetSetup(int32_t TFaultSettings::*AField, int32_t AValue) {
+  WriteFaultSetting(StudySetupTable(), AField, AValue);
 }
 
-double TFaultStudyForm::SetupReal(const char *AColumn) const {
-  return StudySetupTable().FieldByName(QLatin1String(AColumn)).AsFloat();
+void TFaultStudyForm::SetSetup(double TFaultSettings::*AField, double AValue) {
+  WriteFaultSetting(StudySetupTable(), AField, AValue);
 }
 
-void TFaultStudyForm::SetSetupValue(const char *AColumn, const QVariant &AValue) {
-  StudySetupTable().FieldByName(QLatin1String(AColumn)).SetValue(AValue);
+void TFaultStudyForm::SetSetupTitle(const QString &ATitle) {
+  StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).SetAsString(ATitle);
 }
 
 void TFaultStudyForm::InitStudySetupRecord() {
   TStudyMainForm::InitStudySetupRecord();
-  for (const TSetupDefault &value : FaultSetupDefaults)
-    SetSetupValue(value.Column, value.Value);
+  WriteFaultSettings(NewFaultSettings(), StudySetupTable());
+}
+
+void TFaultStudyForm::ShowMachineOptions() {
+  const TFaultSettings setup = Setup();
+  SetupMotorContribution(*Chk_MotContrib, setup.MotorContribution == 1);
+  const int option = SetupReactanceOption(*Cbo_ReacOption, *Lab_ReacOption, *Chk_ApplyReacOpToSimpleModel,
+                                          setup.ReactanceOption, setup.ReactanceOptionOnSimpleModels == 1);
+  if (option != setup.ReactanceOption && Writable())
+    SetSetup(&TFaultSettings::ReactanceOption, option);
 }
 
 void TFaultStudyForm::FormShow() {
@@ -367,29 +366,28 @@ void TFaultStudyForm::FormShow() {
   Loading = false;
   UpdateFaultLocation();
   OpenNetworkLibraries();
-  SetupMotorContribution(*Chk_MotContrib, QStringLiteral("INTVAL7"));
-  SetupReactanceOption(*Cbo_ReacOption, *Lab_ReacOption, QStringLiteral("INTVAL10"), QStringLiteral("INTVAL5"),
-                       *Chk_ApplyReacOpToSimpleModel);
+  ShowMachineOptions();
   DBEdit_Title->setFocus();
 }
 
 void TFaultStudyForm::LoadSetupToControls() {
   const bool loading = std::exchange(Loading, true);
-  if (QAbstractButton *item = FaultOptionItems->button(SetupInt("INTVAL6") - 1))
+  const TFaultSettings setup = Setup();
+  if (QAbstractButton *item = FaultOptionItems->button(setup.LocationOption - 1))
     item->setChecked(true);
-  ComboBox_FaultType->setCurrentIndex(SetupInt("INTVAL1") - 1);
-  Cbo_ReacOption->setCurrentIndex(SetupInt("INTVAL5") - 1);
-  if (QAbstractButton *item = OutputOptionItems->button(SetupInt("INTVAL4") - 1))
+  ComboBox_FaultType->setCurrentIndex(setup.FaultType - 1);
+  Cbo_ReacOption->setCurrentIndex(setup.ReactanceOption - 1);
+  if (QAbstractButton *item = OutputOptionItems->button(setup.OutputOption - 1))
     item->setChecked(true);
   SetSaveResults(StudySetupTable().FieldByName(QStringLiteral("SAVERESULTS")).AsBoolean());
   DBEdit_Title->setText(StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).AsString());
-  const std::pair<QLineEdit *, const char *> edits[] = {{DBEdit_Rph, "REALVAL2"},
-                                                         {DBEdit_Xph, "REALVAL3"},
-                                                         {DBEdit_Rgrnd, "REALVAL4"},
-                                                         {DBEdit_Xgrnd, "REALVAL5"},
-                                                         {DBEdit_FaultPosition, "REALVAL1"}};
-  for (const auto &[edit, column] : edits)
-    edit->setText(FormatRealTrimmed(6, SetupReal(column)));
+  const std::pair<QLineEdit *, double> edits[] = {{DBEdit_Rph, setup.FaultResistanceOhm},
+                                                   {DBEdit_Xph, setup.FaultReactanceOhm},
+                                                   {DBEdit_Rgrnd, setup.EarthResistanceOhm},
+                                                   {DBEdit_Xgrnd, setup.EarthReactanceOhm},
+                                                   {DBEdit_FaultPosition, setup.PositionPercent}};
+  for (const auto &[edit, value] : edits)
+    edit->setText(FormatRealTrimmed(6, value));
   Loading = loading;
 }
 
@@ -407,14 +405,12 @@ void TFaultStudyForm::LoadStudySetup(int ADataStateId, int AStudySeq) {
   const double version = stored.FieldByName(QStringLiteral("VERSION")).AsFloat();
   if ((StudyType == FaultStudyType || StudyType == stProtectionCoordination) && version > 0 &&
       version < MotorContributionColumnVersion)
-    SetSetupValue("INTVAL7", stored.FieldByName(QStringLiteral("INTVAL5")).AsInteger() == 2 ? 0 : 1);
+    SetSetup(&TFaultSettings::MotorContribution, ReadFaultSettings(stored).ReactanceOption == 2 ? 0 : 1);
   stored.Close();
   LoadSetupToControls();
   ComboBox_FaultTypeChange();
   UpdateFaultLocation();
-  SetupMotorContribution(*Chk_MotContrib, QStringLiteral("INTVAL7"));
-  SetupReactanceOption(*Cbo_ReacOption, *Lab_ReacOption, QStringLiteral("INTVAL10"), QStringLiteral("INTVAL5"),
-                       *Chk_ApplyReacOpToSimpleModel);
+  ShowMachineOptions();
 }
 
 // --- The controls' handlers ---
@@ -432,11 +428,11 @@ void TFaultStudyForm::ComboBox_FaultTypeChange() {
         item->setChecked(true);
       RadioGroup_FaultOption->setEnabled(false);
       // An open conductor is in a branch: it is never at a busbar, nor at every busbar.
-      if (Writable() && SetupInt("INTVAL6") != 1)
-        SetSetupValue("INTVAL6", 1);
-      if (SetupInt("INTVAL2") == tcBusbar && StudySetupTable().State() != TDataSetState::dsBrowse) {
-        SetSetupValue("INTVAL2", 0);
-        SetSetupValue("INTVAL3", 0);
+      if (Writable() && Setup().LocationOption != 1)
+        SetSetup(&TFaultSettings::LocationOption, 1);
+      if (Setup().ElementTypeCode == tcBusbar && StudySetupTable().State() != TDataSetState::dsBrowse) {
+        SetSetup(&TFaultSettings::ElementTypeCode, 0);
+        SetSetup(&TFaultSettings::ElementSeqNo, 0);
       }
       UpdateFaultLocation();
     } else {
@@ -444,36 +440,36 @@ void TFaultStudyForm::ComboBox_FaultTypeChange() {
       RadioGroup_FaultOption->setEnabled(true);
     }
     if (Writable() && OutputOptionItems->checkedId() >= 0)
-      SetSetupValue("INTVAL4", OutputOptionItems->checkedId() + 1);
+      SetSetup(&TFaultSettings::OutputOption, OutputOptionItems->checkedId() + 1);
   }
   if (Writable())
-    SetSetupValue("INTVAL1", index + 1);
+    SetSetup(&TFaultSettings::FaultType, index + 1);
 }
 
 void TFaultStudyForm::RadioGroup_FaultOptionClick() {
   if (Writable())
-    SetSetupValue("INTVAL6", FaultOptionItems->checkedId() + 1);
+    SetSetup(&TFaultSettings::LocationOption, FaultOptionItems->checkedId() + 1);
   UpdateFaultLocation();
 }
 
 void TFaultStudyForm::RadioGroup_OutputOptionClick() {
   if (Writable())
-    SetSetupValue("INTVAL4", OutputOptionItems->checkedId() + 1);
+    SetSetup(&TFaultSettings::OutputOption, OutputOptionItems->checkedId() + 1);
 }
 
 void TFaultStudyForm::Cbo_ReacOptionChange() {
   if (Writable())
-    SetSetupValue("INTVAL5", Cbo_ReacOption->currentIndex() + 1);
+    SetSetup(&TFaultSettings::ReactanceOption, Cbo_ReacOption->currentIndex() + 1);
 }
 
 void TFaultStudyForm::Chk_MotContribClick() {
   if (Writable())
-    SetSetupValue("INTVAL7", Chk_MotContrib->isChecked() ? 1 : 0);
+    SetSetup(&TFaultSettings::MotorContribution, Chk_MotContrib->isChecked() ? 1 : 0);
 }
 
 void TFaultStudyForm::Chk_ApplyReacOpToSimpleModelClick() {
   if (Writable())
-    SetSetupValue("INTVAL10", Chk_ApplyReacOpToSimpleModel->isChecked() ? 1 : 0);
+    SetSetup(&TFaultSettings::ReactanceOptionOnSimpleModels, Chk_ApplyReacOpToSimpleModel->isChecked() ? 1 : 0);
 }
 
 void TFaultStudyForm::Button_MemoClick() { EditStudyMemo(); }
@@ -496,7 +492,7 @@ void TFaultStudyForm::FormClose() {
 // --- The location ---
 
 void TFaultStudyForm::UpdateFaultLocation() {
-  if (SetupInt("INTVAL6") == 1)
+  if (Setup().LocationOption == 1)
     ShowFaultLocation();
   else
     GroupBox_Location->hide();
@@ -506,8 +502,9 @@ void TFaultStudyForm::ShowFaultLocation() {
   GroupBox_Location->show();
   Label_Position->hide();
   DBEdit_FaultPosition->hide();
-  const int typeCode = SetupInt("INTVAL2");
-  const int seqNo = SetupInt("INTVAL3");
+  const TFaultSettings setup = Setup();
+  const int typeCode = setup.ElementTypeCode;
+  const int seqNo = setup.ElementSeqNo;
   if (!LocateElement(typeCode, seqNo)) {
     Label_ID_Val->setText(FaultText(34));
     return;
@@ -516,8 +513,8 @@ void TFaultStudyForm::ShowFaultLocation() {
   if (typeCode == tcLine || typeCode == tcCable) {
     Label_Position->show();
     DBEdit_FaultPosition->show();
-  } else if (StudySetupTable().State() != TDataSetState::dsBrowse && SetupReal("REALVAL1") != 0) {
-    SetSetupValue("REALVAL1", 0.0);
+  } else if (StudySetupTable().State() != TDataSetState::dsBrowse && setup.PositionPercent != 0) {
+    SetSetup(&TFaultSettings::PositionPercent, 0.0);
     DBEdit_FaultPosition->setText(QStringLiteral("0"));
   }
 }
@@ -571,8 +568,8 @@ TFaultStudyForm::TLocationPickCallback TFaultStudyForm::GetLocationPickCallback(
 }
 
 void TFaultStudyForm::SetFaultLocation(int ATypeCode, int ASeqNo) {
-  SetSetupValue("INTVAL2", ATypeCode);
-  SetSetupValue("INTVAL3", ASeqNo);
+  SetSetup(&TFaultSettings::ElementTypeCode, ATypeCode);
+  SetSetup(&TFaultSettings::ElementSeqNo, ASeqNo);
   UpdateFaultLocation();
 }
 
@@ -580,8 +577,9 @@ void TFaultStudyForm::Button_SelectFaultClick() {
   ElementPopupMenu().Execute(
       Button_SelectFault, GetLocationPickCallback(),
       [this](TSelectElementPopupMenu &menu) {
-        if (SetupInt("INTVAL2") > 0 && SetupInt("INTVAL3") > 0)
-          menu.AddElementItem(SetupInt("INTVAL2"), SetupInt("INTVAL3"));
+        const TFaultSettings setup = Setup();
+        if (setup.ElementTypeCode > 0 && setup.ElementSeqNo > 0)
+          menu.AddElementItem(setup.ElementTypeCode, setup.ElementSeqNo);
       },
       {},
       [this](int32_t typeCode, int32_t seqNo, bool &accepted) {
@@ -597,15 +595,16 @@ bool TFaultStudyForm::EntriesValidated(bool ACheckLocation) {
   const auto check = [&]() -> int {
     const QString title = StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).AsString().trimmed();
     if (StudySetupTable().State() != TDataSetState::dsBrowse)
-      SetSetupValue("STUDY_TITLE", title);
+      SetSetupTitle(title);
     if (title.isEmpty())
       return eeNoTitle;
     if (ShowSetup && CheckTitleUnique())
       return eeTitleToChange;
     if (!ACheckLocation)
       return 1000;
-    const int typeCode = SetupInt("INTVAL2");
-    const int seqNo = SetupInt("INTVAL3");
+    const TFaultSettings setup = Setup();
+    const int typeCode = setup.ElementTypeCode;
+    const int seqNo = setup.ElementSeqNo;
     if (!LocateElement(typeCode, seqNo))
       return eeNoElement;
     if (TNetDiagWin *window = DiagramWindow()) {
@@ -615,7 +614,7 @@ bool TFaultStudyForm::EntriesValidated(bool ACheckLocation) {
       window->SetIsolatedAreasShown(shown);
     }
     if (typeCode == tcLine || typeCode == tcCable) {
-      const double position = SetupReal("REALVAL1");
+      const double position = setup.PositionPercent;
       if (position < 0 || (position >= 100 && !FloatsEqual(position, 100, 0)))
         return eePosition;
     }
@@ -651,7 +650,7 @@ bool TFaultStudyForm::EntriesValidated(bool ACheckLocation) {
 }
 
 bool TFaultStudyForm::CheckFaultCapability() {
-  const int required = RequiredDataLevel(SetupInt("INTVAL1"));
+  const int required = RequiredDataLevel(Setup().FaultType);
   TTable &rows = ElementLookupTable();
   const auto value = [&](const char *column) { return rows.FieldByName(QLatin1String(column)).AsInteger(); };
   // An element whose key record is not in its library is not judged.
@@ -706,7 +705,7 @@ void TFaultStudyForm::Button_RunClick() {
   FRunSucceeded = false;
   if (!NumbersReadable())
     return;
-  if (!EntriesValidated(SetupInt("INTVAL6") == 1))
+  if (!EntriesValidated(Setup().LocationOption == 1))
     return;
   try {
     if (!StoreSetupForRun())
@@ -739,29 +738,25 @@ bool TFaultStudyForm::RunAndStore() {
   OpenElementTables();
   // The earlier results go and the new ones come in one transaction of the result tables,
   // committed only after the summary: a run that fails anywhere leaves the earlier results.
-  // The earlier rows the new results take over are overwritten; the rest are marked out of
-  // date once the results are stored.
-  TTransaction results({&SummaryTabulon(), &ElementTabulon()});
-  DiscardStudyResults(ElementTabulon(), true);
-  ShowCalcWindow();
-  NetworkTable().FindKey({NetworkId, 0, 1});
-  FormCaption(ToWindows1252(GetMessageText(StudyMessageType, 8023, RunCaptionNumber()) + QLatin1Char(' ') +
-                            NetworkTable().FieldByName(QStringLiteral("NAME")).AsString())
-                  .constData());
-  ProgressPosition = 0;
-  const int steps = RunStepCount;
-  ShowProgressBar(&steps, "Checking fault capability");
-  QCoreApplication::processEvents();
-  RunStarted();
-  if (!CheckFaultCapability())
-    return false;
-  StepProgress();
-  if (!RunCalculation())
-    return false;
-  MarkUnstoredResultsDiscarded(ElementTabulon());
-  results.Commit();
-  PhaseEnded("commit");
-  return true;
+  const bool stored = StoreRunResults([this] {
+    ShowCalcWindow();
+    NetworkTable().FindKey({NetworkId, 0, 1});
+    FormCaption(ToWindows1252(GetMessageText(StudyMessageType, 8023, RunCaptionNumber()) + QLatin1Char(' ') +
+                              NetworkTable().FieldByName(QStringLiteral("NAME")).AsString())
+                    .constData());
+    ProgressPosition = 0;
+    const int steps = RunStepCount;
+    ShowProgressBar(&steps, "Checking fault capability");
+    QCoreApplication::processEvents();
+    RunStarted();
+    if (!CheckFaultCapability())
+      return false;
+    StepProgress();
+    return RunCalculation();
+  });
+  if (stored)
+    PhaseEnded("commit");
+  return stored;
 }
 
 TQfSetupData TFaultStudyForm::BuildFaultSetupRecord() {

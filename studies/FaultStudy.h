@@ -2,6 +2,7 @@
 
 #include "diagram/ElementKindSet.h"
 #include "studies/StudyMain.h"
+#include "studies/model/StudySettings.h"
 
 #include <QVariant>
 
@@ -127,10 +128,11 @@ protected:
   void StepProgress();
   void ShowFaultLocation();
   bool LocateElement(int ATypeCode, int ASeqNo);
-  // The set-up row's integer or real column.
-  int SetupInt(const char *AColumn) const;
-  double SetupReal(const char *AColumn) const;
-  void SetSetupValue(const char *AColumn, const QVariant &AValue);
+  // The set-up row's settings, read through their one reader; one of them written back.
+  TFaultSettings Setup() const;
+  void SetSetup(int32_t TFaultSettings::*AField, int32_t AValue);
+  void SetSetup(double TFaultSettings::*AField, double AValue);
+  void SetSetupTitle(const QString &ATitle);
   // Whether the set-up row takes the controls' changes: it is being edited and not loading.
   bool Writable() const;
 
@@ -139,7 +141,10 @@ protected:
 
 private:
   void BuildControls();
-  void BindEdit(QLineEdit *AEdit, const char *AColumn);
+  void BindEdit(QLineEdit *AEdit, double TFaultSettings::*AField);
+  // The motor contribution and reactance choices as the network offers them, from the set-up;
+  // a reactance option the network no longer offers is set back to the first.
+  void ShowMachineOptions();
   // The stored set-up row the run works on: the edited one posted, or the loaded one found.
   bool StoreSetupForRun();
   // Discards the earlier results, checks, runs and stores, all in one transaction of the

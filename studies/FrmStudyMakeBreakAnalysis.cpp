@@ -14,6 +14,7 @@
 #include "platform/tables/Table.h"
 #include "shell/CompanionInterfaces.h"
 #include "shell/MainAppWin.h"
+#include "studies/ElementReaders.h"
 #include "studies/FaultStudy.h"
 #include "studies/MakeBreakDuty.h"
 #include "studies/WexholtSelectedBusbarColl.h"
@@ -260,18 +261,18 @@ bool TFrm_StudyMakeBreakAnalysis::RunSurvey(int AStudySeq, int AFaultType, const
         ss.FieldByName(QLatin1String(column)).SetAsInteger(value);
     }
     const bool dynamicMachines = window->NetworkHasMachineType4();
-    const std::pair<const char *, int> values[] = {
-        {"CONTROL", 1},
-        {"INTVAL1", AFaultType},
-        {"INTVAL2", 0},
-        {"INTVAL3", 0},
-        {"INTVAL6", 2},
-        {"INTVAL5", dynamicMachines ? 2 : 1},
-        {"INTVAL10", dynamicMachines && window->NetworkHasMachineType4Selected() ? 1 : 0},
-        {"INTVAL4", 1},
-        {"INTVAL7", 0}};
-    for (const auto &[column, value] : values)
-      ss.FieldByName(QLatin1String(column)).SetAsInteger(value);
+    ss.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(1);
+    const std::pair<int32_t TFaultSettings::*, int32_t> settings[] = {
+        {&TFaultSettings::FaultType, AFaultType},
+        {&TFaultSettings::ElementTypeCode, 0},
+        {&TFaultSettings::ElementSeqNo, 0},
+        {&TFaultSettings::LocationOption, 2},
+        {&TFaultSettings::ReactanceOption, dynamicMachines ? 2 : 1},
+        {&TFaultSettings::ReactanceOptionOnSimpleModels, dynamicMachines && window->NetworkHasMachineType4Selected() ? 1 : 0},
+        {&TFaultSettings::OutputOption, 1},
+        {&TFaultSettings::MotorContribution, 0}};
+    for (const auto &[field, value] : settings)
+      WriteFaultSetting(ss, field, value);
     ss.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
     ss.FieldByName(QStringLiteral("STUDY_ID")).SetAsString(CurrentUserId());
     ss.FieldByName(QStringLiteral("SAVERESULTS")).SetAsBoolean(GetSaveResults());

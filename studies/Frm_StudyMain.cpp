@@ -11,7 +11,6 @@
 #include "platform/base/CodePage.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
-#include "platform/tables/Transaction.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -214,27 +213,30 @@ void TFrm_StudyMain::RunEngine() {
   PrepareCalculation();
   // The earlier results go and the new ones come in one transaction: a run that fails
   // anywhere leaves the earlier results as they were.
-  TTransaction results({&SummaryTabulon(), &ElementTabulon()});
-  DiscardStudyResults(ElementTabulon());
-  But_Run->setEnabled(false);
-  ElementLookupTable().Close();
-  OpenElementTables();
-  if (ShowsCalculationWindow()) {
-    ShowCalcWindow();
-    const QString caption = GetMessageText(6, StudyCaptionContextBase + StudyType, 0) +
-                            QStringLiteral(" Study on Network: ") +
-                            NetworkTable().FieldByName(QStringLiteral("NAME")).AsString();
-    FormCaption(ToWindows1252(caption).constData());
-    ShowProgressBar(&ProgressStepCount, "Loading data");
-  }
+  bool engineRun = false;
   try {
-    BindCalculationDll();
-    RunCalculation();
-    results.Commit();
+    StoreRunResults([&] {
+      But_Run->setEnabled(false);
+      ElementLookupTable().Close();
+      OpenElementTables();
+      if (ShowsCalculationWindow()) {
+        ShowCalcWindow();
+        const QString caption = GetMessageText(6, StudyCaptionContextBase + StudyType, 0) +
+                                QStringLiteral(" Study on Network: ") +
+                                NetworkTable().FieldByName(QStringLiteral("NAME")).AsString();
+        FormCaption(ToWindows1252(caption).constData());
+        ShowProgressBar(&ProgressStepCount, "Loading data");
+      }
+      engineRun = true;
+      BindCalculationDll();
+      RunCalculation();
+      return true;
+    });
     MarkDiagramResultsChanged(true);
     DiagramWindow()->ShowResults(StudyType, StudySeq, 0);
   } catch (...) {
-    EndEngineRun();
+    if (engineRun)
+      EndEngineRun();
     throw;
   }
   EndEngineRun();

@@ -89,13 +89,13 @@ void TIEC909StudyForm::LoadSetupToControls() {
   if (Loading)
     return;
   TFaultStudyForm::LoadSetupToControls();
-  const int breakTime = int(SetupReal("REALVAL6"));
+  const int breakTime = int(Setup().Option6);
   ComboBox_BrkTime->setCurrentIndex(breakTime >= 1 && breakTime <= IecBreakTimeCount ? breakTime - 1 : 0);
 }
 
 void TIEC909StudyForm::ComboBox_BrkTimeChange() {
   if (Writable())
-    SetSetupValue("REALVAL6", ComboBox_BrkTime->currentIndex() + 1);
+    SetSetup(&TFaultSettings::Option6, ComboBox_BrkTime->currentIndex() + 1);
 }
 
 TElementKindSet TIEC909StudyForm::GetLocationKinds() { return MakeKindSet({tcBusbar}); }
@@ -104,11 +104,10 @@ TFaultStudyForm::TLocationPickCallback TIEC909StudyForm::GetLocationPickCallback
   return [form = QPointer<TIEC909StudyForm>(this)](int32_t typeCode, int32_t seqNo, bool picked) -> uint8_t {
     if (!form)
       return 1;
-    if (picked) {
-      form->SetSetupValue("INTVAL2", typeCode);
-      form->SetSetupValue("INTVAL3", seqNo);
-    }
-    form->UpdateFaultLocation();
+    if (picked)
+      form->SetFaultLocation(typeCode, seqNo);
+    else
+      form->UpdateFaultLocation();
     return form->EndDiagramSelection() ? 1 : 0;
   };
 }

@@ -37,6 +37,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "platform/tables/Transaction.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -409,6 +410,16 @@ void TStudyMainForm::DiscardStudyResults(TTable &ATable, bool AMarkWhenStored) {
 
 void TStudyMainForm::MarkUnstoredResultsDiscarded(TTable &ATable) { ResultWriter().MarkUnstoredResultsDiscarded(ATable); }
 
+bool TStudyMainForm::StoreRunResults(const std::function<bool()> &AStore) {
+  TTransaction results({&SummaryTabulon(), &ElementTabulon()});
+  DiscardStudyResults(ElementTabulon(), true);
+  if (!AStore())
+    return false;
+  MarkUnstoredResultsDiscarded(ElementTabulon());
+  results.Commit();
+  return true;
+}
+
 void TStudyMainForm::ReportCleanUpCode(int32_t ACode) {
   if (ACode != 0)
     ShowInfoMessage(QStringLiteral("CalculationCleanUp return code: ") + QString::number(ACode));
@@ -530,13 +541,13 @@ void TStudyMainForm::MarkDiagramResultsChanged(bool AFlag) {
   }
 }
 
-void TStudyMainForm::SetupMotorContribution(QCheckBox &ACheckBox, const QString &AColumn) {
+void TStudyMainForm::SetupMotorContribution(QCheckBox &ACheckBox, bool AStoredOn) {
   int machines = 0;
   int32_t firstFree = 0;
   if (FDiagramWindow)
     FDiagramWindow->CountElementsOfType(tcInductionMachine, machines, firstFree);
   ACheckBox.setEnabled(machines > 0);
-  ACheckBox.setChecked(machines > 0 && StudySetupTable().FieldByName(AColumn).AsInteger() == 1);
+  ACheckBox.setChecked(machines > 0 && AStoredOn);
 }
 
 bool TStudyMainForm::CreateEmptyStudyTable(TNetworkTableKind AKind) {
@@ -669,11 +680,10 @@ void TStudyMainForm::GetStudyTitle(char (&AField)[80]) {
   SetFixedText80(StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).AsString(), AField);
 }
 
-void TStudyMainForm::SetupReactanceOption(QComboBox &ACombo, QLabel &ALabel, const QString &ACheckColumn,
-                                          const QString &AOptionColumn, QCheckBox &ACheckBox) {
+int TStudyMainForm::SetupReactanceOption(QComboBox &ACombo, QLabel &ALabel, QCheckBox &ACheckBox, int AStoredOption,
+                                         bool AStoredOnSimpleModels) {
   constexpr int reactanceContext = 8021;
-  TTable &ss = StudySetupTable();
-  const bool editing = ss.State() == TDataSetState::dsEdit || ss.State() == TDataSetState::dsInsert;
+  int option = AStoredOption;
   ACombo.clear();
   ACombo.addItem(GetMessageText(StudyMessageType, reactanceContext, 25));
   TNetDiagWin *window = DiagramWindow();
@@ -681,18 +691,17 @@ void TStudyMainForm::SetupReactanceOption(QComboBox &ACombo, QLabel &ALabel, con
   if (dynamicMachines) {
     ACombo.addItem(GetMessageText(StudyMessageType, reactanceContext, 26));
     ACombo.addItem(GetMessageText(StudyMessageType, reactanceContext, 48));
-  } else if (ss.FieldByName(AOptionColumn).AsInteger() > 1) {
-    if (editing)
-      ss.FieldByName(AOptionColumn).SetAsInteger(1);
+  } else if (option > 1) {
+    option = 1;
     ShowStudyMessage(2, 38);
   }
-  ACombo.setCurrentIndex(std::clamp(ss.FieldByName(AOptionColumn).AsInteger() - 1, 0, ACombo.count() - 1));
+  ACombo.setCurrentIndex(std::clamp(option - 1, 0, ACombo.count() - 1));
   ACombo.setEnabled(ACombo.count() > 1);
   ALabel.setEnabled(ACombo.isEnabled());
   const bool marked = ACombo.isEnabled() && window && window->NetworkHasMachineType4Selected();
   ACheckBox.setEnabled(marked);
-  const TField &check = ss.FieldByName(ACheckColumn);
-  ACheckBox.setChecked(marked && !check.IsNull() && check.AsInteger() == 1);
+  ACheckBox.setChecked(marked && AStoredOnSimpleModels);
+  return option;
 }
 
 bool TStudyMainForm::EndDiagramSelection() {

@@ -114,6 +114,11 @@ public:
   bool ElementTablesOpen() const;
   void DiscardStudyResults(TTable &ATable, bool AMarkWhenStored = false);
   void MarkUnstoredResultsDiscarded(TTable &ATable);
+  // A run's results stored in one transaction of the result tables: the study's earlier
+  // results discarded with their marks held back, AStore run, then the earlier rows no new
+  // result took over marked out of date and everything committed, when AStore answers true.
+  // When it answers false or raises, nothing of the run stands. True when committed.
+  bool StoreRunResults(const std::function<bool()> &AStore);
   // Loads the file into the blob field of the current summary row; clears the field when
   // there is no such file. A file outside the user's private work folder, or reached through
   // a link, is refused with an error: a study stores only what its engine wrote there.
@@ -137,14 +142,16 @@ public:
   void SetNetwork(int ANetworkId);
   void PlaceCommonCheckBoxes(QGroupBox &AGroupBox);
   void MarkDiagramResultsChanged(bool AFlag);
-  // Enables the box when the network holds an induction machine, ticked when the set-up
-  // column is 1; otherwise disables and clears it.
-  void SetupMotorContribution(QCheckBox &ACheckBox, const QString &AColumn);
+  // Enables the box when the network holds an induction machine, ticked when the set-up has
+  // motors contribute; otherwise disables and clears it.
+  void SetupMotorContribution(QCheckBox &ACheckBox, bool AStoredOn);
   // Fills the synchronous-machine reactance choice: the machines' transient and synchronous
   // reactances are offered only when the network holds machines with model-4 library data;
-  // the box applying it to the simple model only when such a machine is marked for it.
-  void SetupReactanceOption(QComboBox &ACombo, QLabel &ALabel, const QString &ACheckColumn,
-                            const QString &AOptionColumn, QCheckBox &ACheckBox);
+  // the box applying it to the simple model only when such a machine is marked for it. Shows
+  // the set-up's option and answers the option the set-up is to hold: the first when the
+  // network no longer offers the one stored, after telling the user.
+  int SetupReactanceOption(QComboBox &ACombo, QLabel &ALabel, QCheckBox &ACheckBox, int AStoredOption,
+                           bool AStoredOnSimpleModels);
   // Ends a pick on the diagram for this form: the diagram stops flashing and is disabled
   // again while the form is open. True: the pick is over.
   bool EndDiagramSelection();

@@ -41,3 +41,11 @@ struct TFaultSettings {
   double EarthReactanceOhm = 0;
   double Option6 = 0;             // IEC 60909: the break time's choice; the fault engine takes it as stored
 };
+
+// The settings a new fault or IEC 60909 study starts from: the first fault type at one element
+// still to be chosen, the second output option, the first reactance option, motors feeding the
+// fault, the first break time.
+inline TFaultSettings NewFaultSettings() {
+  return {.FaultType = 1, .OutputOption = 2, .ReactanceOption = 1, .LocationOption = 1, .MotorContribution = 1,
+          .Option6 = 1};
+}

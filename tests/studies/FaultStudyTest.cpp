@@ -226,6 +226,64 @@ TEST_F(FaultStudyFormTest, SetupsStoredBeforeTheMotorColumnTakeItFromTheReactanc
   }
 }
 
+// Every control of the set-up is stored in the set-up row's column as the user set it, and a
+// stored study shows each again. A running machine of the dynamic library model offers every
+// reactance option and the choice for the simple model.
+TEST_F(FaultStudyFormTest, EveryControlIsStoredInItsSetupColumnAndShownAgain) {
+  const int32_t key = AddLibraryRecord(1, tcSynchronousMachine, 0, {{"INTVAL3", 4}});
+  AddElement(tcSynchronousMachine, 1, "G1",
+             {{"INTVAL1", 1}, {"INTVAL4", 0}, {"INTVAL6", 1}, {"KEY1LIB", 1}, {"KEY1CODE", key}});
+  AddElement(tcCable, 1, "C1", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
+  Window->ReopenLibraries();
+  TFaultStudyForm *form = OpenForm();
+  ASSERT_NE(form, nullptr) << BoxTexts();
+  EnterText(*form->DBEdit_Title, QStringLiteral("Every field"));
+  ChooseFaultType(*form, 2);
+  EnterText(*form->DBEdit_Rph, QStringLiteral("1.5"));
+  EnterText(*form->DBEdit_Xph, QStringLiteral("2.5"));
+  EnterText(*form->DBEdit_Rgrnd, QStringLiteral("3.5"));
+  EnterText(*form->DBEdit_Xgrnd, QStringLiteral("4.5"));
+  form->FaultOptionItems->button(0)->click();
+  form->SetFaultLocation(tcCable, 1);
+  EnterText(*form->DBEdit_FaultPosition, QStringLiteral("40"));
+  form->OutputOptionItems->button(2)->click();
+  ASSERT_EQ(form->Cbo_ReacOption->count(), 3);
+  form->Cbo_ReacOption->setCurrentIndex(2);
+  emit form->Cbo_ReacOption->activated(2);
+  ASSERT_TRUE(form->Chk_MotContrib->isChecked());
+  form->Chk_MotContrib->click();
+  ASSERT_TRUE(form->Chk_ApplyReacOpToSimpleModel->isEnabled());
+  form->Chk_ApplyReacOpToSimpleModel->click();
+  form->Button_RunClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  ExpectStoredSetup(2, 1, QStringLiteral("Every field"),
+                    {{"INTVAL1", 3},   {"INTVAL2", tcCable}, {"INTVAL3", 1},    {"INTVAL4", 3},    {"INTVAL5", 3},
+                     {"INTVAL6", 1},   {"INTVAL7", 0},       {"INTVAL10", 1},   {"REALVAL1", 40},  {"REALVAL2", 1.5},
+                     {"REALVAL3", 2.5}, {"REALVAL4", 3.5},   {"REALVAL5", 4.5}, {"REALVAL6", 1}});
+
+  form = OpenForm(1);
+  ASSERT_NE(form, nullptr) << BoxTexts();
+  EXPECT_EQ(form->DBEdit_Title->text(), QStringLiteral("Every field"));
+  EXPECT_EQ(form->ComboBox_FaultType->currentIndex(), 2);
+  const std::pair<QLineEdit *, const char *> edits[] = {{form->DBEdit_Rph, "1.5"},
+                                                         {form->DBEdit_Xph, "2.5"},
+                                                         {form->DBEdit_Rgrnd, "3.5"},
+                                                         {form->DBEdit_Xgrnd, "4.5"},
+                                                         {form->DBEdit_FaultPosition, "40"}};
+  for (const auto &[edit, text] : edits)
+    EXPECT_EQ(edit->text(), QLatin1String(text)) << edit->objectName().toStdString();
+  EXPECT_EQ(form->FaultOptionItems->checkedId(), 0);
+  EXPECT_TRUE(form->Label_ID_Val->text().contains(QStringLiteral("C1"))) << form->Label_ID_Val->text().toStdString();
+  EXPECT_TRUE(form->DBEdit_FaultPosition->isVisibleTo(form));
+  EXPECT_EQ(form->OutputOptionItems->checkedId(), 2);
+  EXPECT_EQ(form->Cbo_ReacOption->currentIndex(), 2);
+  EXPECT_FALSE(form->Chk_MotContrib->isChecked());
+  EXPECT_TRUE(form->Chk_ApplyReacOpToSimpleModel->isChecked());
+  form->Button_CancelClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(FaultStudyFormTest, EachElementShortOfSequenceDataIsNamedOnceUnderItsOwnName) {
   const QString lib = LibraryFolder();
   const auto key = [&](int id, int typeCode, std::vector<std::pair<int, TValues>> records) {

@@ -10,6 +10,8 @@
 
 #include <QPushButton>
 
+#include <optional>
+
 class Frm_StudyMainTest : public StudyFormTest {
 protected:
   void SetUp() override {
@@ -133,6 +135,37 @@ TEST_F(Frm_StudyMainTest, ADiskFailingAtAnyStepOfARunLeavesTheEarlierResultsAsTh
       break;
     }
   }
+}
+
+// A run again marks out of date only the earlier rows no new result takes over, once the
+// results are stored: while the engine runs, every earlier row stands as it was stored.
+TEST_F(Frm_StudyMainTest, ARunAgainMarksOnlyTheRowsNoResultTakesOver) {
+  AddStoredStudy();
+  AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State), {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", 2},
+                                                {"STUDYSEQ", 1}, {"TYPECODE", tcBusbar}, {"SEQNO", 3},
+                                                {"INTVAL1", 33}, {"CONTROL", 1}});
+  TRecordingStudyForm *form = OpenStudyForm(1);
+  std::optional<int> markedWhileRunning;
+  form->AtRun = [&] {
+    // The run's own cursor reads what its transaction holds so far.
+    TTable &er = form->ElementTabulon();
+    int marked = 0;
+    for (er.First(); !er.Eof(); er.Next())
+      if (er.FieldByName("STUDYTYPE").AsInteger() == 2 && er.FieldByName("RECTYPE").AsInteger() < 0)
+        ++marked;
+    markedWhileRunning = marked;
+  };
+  EXPECT_TRUE(Run(form));
+  ASSERT_TRUE(markedWhileRunning.has_value());
+  EXPECT_EQ(*markedWhileRunning, 0);
+  TTable er(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::ER, Net, State));
+  er.Open();
+  ASSERT_TRUE(er.FindKey({Net, State, 2, 1, 0, tcBusbar, 1, 0, 0}));
+  EXPECT_EQ(er.FieldByName("INTVAL1").AsInteger(), 10);
+  EXPECT_FALSE(er.FindKey({Net, State, 2, 1, 0, tcBusbar, 3, 0, 0})) << "busbar 3's earlier row still stands";
+  ASSERT_TRUE(er.FindKey({Net, State, 2, 1, 0, tcBusbar, 3, 0, -1}));
+  EXPECT_EQ(er.FieldByName("CONTROL").AsInteger(), -1);
+  EXPECT_EQ(er.FieldByName("INTVAL1").AsInteger(), 33);
 }
 
 TEST_F(Frm_StudyMainTest, AMissingEngineIsReportedWithItsPathAndLeavesTheEarlierResults) {

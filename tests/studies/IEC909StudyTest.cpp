@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -130,6 +131,50 @@ TEST_F(IEC909StudyTest, ANewStudyIsASurveyOfEveryBusbarWithTheLocationHidden) {
   form->ComboBox_BrkTime->setCurrentIndex(2);
   form->ComboBox_BrkTimeChange();
   EXPECT_EQ(form->StudySetupTable().FieldByName(QStringLiteral("REALVAL6")).AsFloat(), 3.0);
+}
+
+// Every control of the IEC 60909 set-up is stored in the set-up row's column as the user set
+// it, and a stored study shows each again.
+TEST_F(IEC909StudyTest, EveryControlIsStoredInItsSetupColumnAndShownAgain) {
+  TIEC909StudyForm *form = ShowIEC909Study(*Window, NewStudySeq);
+  ASSERT_NE(form, nullptr);
+  EnterText(*form->DBEdit_Title, QStringLiteral("Every field"));
+  form->ComboBox_FaultType->setCurrentIndex(2);
+  emit form->ComboBox_FaultType->activated(2);
+  EnterText(*form->DBEdit_Rph, QStringLiteral("1.5"));
+  EnterText(*form->DBEdit_Xph, QStringLiteral("2.5"));
+  EnterText(*form->DBEdit_Rgrnd, QStringLiteral("3.5"));
+  EnterText(*form->DBEdit_Xgrnd, QStringLiteral("4.5"));
+  form->FaultOptionItems->button(0)->click();
+  form->GetLocationPickCallback()(tcBusbar, 1, true);
+  form->OutputOptionItems->button(0)->click();
+  form->ComboBox_BrkTime->setCurrentIndex(2);
+  emit form->ComboBox_BrkTime->activated(2);
+  // Stored as a run stores it (the fixture's busbars have no source, so a run would stop at the
+  // location's check).
+  ASSERT_TRUE(form->ConfirmOverwrite());
+  form->Button_CancelClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  ExpectStoredSetup(7, 1, QStringLiteral("Every field"),
+                    {{"INTVAL1", 3},   {"INTVAL2", tcBusbar}, {"INTVAL3", 1},    {"INTVAL4", 1},    {"INTVAL5", 1},
+                     {"INTVAL6", 1},   {"INTVAL7", 1},        {"INTVAL10", 0},   {"REALVAL1", 0},   {"REALVAL2", 1.5},
+                     {"REALVAL3", 2.5}, {"REALVAL4", 3.5},    {"REALVAL5", 4.5}, {"REALVAL6", 3}});
+
+  form = ShowIEC909Study(*Window, 1);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->DBEdit_Title->text(), QStringLiteral("Every field"));
+  EXPECT_EQ(form->ComboBox_FaultType->currentIndex(), 2);
+  const std::pair<QLineEdit *, const char *> edits[] = {
+      {form->DBEdit_Rph, "1.5"}, {form->DBEdit_Xph, "2.5"}, {form->DBEdit_Rgrnd, "3.5"}, {form->DBEdit_Xgrnd, "4.5"}};
+  for (const auto &[edit, text] : edits)
+    EXPECT_EQ(edit->text(), QLatin1String(text)) << edit->objectName().toStdString();
+  EXPECT_EQ(form->FaultOptionItems->checkedId(), 0);
+  EXPECT_TRUE(form->Label_ID_Val->text().contains(QStringLiteral("BB1"))) << form->Label_ID_Val->text().toStdString();
+  EXPECT_EQ(form->OutputOptionItems->checkedId(), 0);
+  EXPECT_EQ(form->ComboBox_BrkTime->currentIndex(), 2);
+  form->Button_CancelClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Return in the set-up window runs the study, as Run does, rather than open the study's memo.

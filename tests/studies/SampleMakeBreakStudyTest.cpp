@@ -3,6 +3,8 @@
 
 #include "studies/FrmStudyMakeBreakAnalysis.h"
 
+#include "components/qvGrid.h"
+
 #include "studies/MakeBreakDuty.h"
 #include "studies/WexholtSelectedBusbarColl.h"
 #include "tests/support/SampleLoadFlow.h"
@@ -13,6 +15,9 @@
 #include <QTableWidget>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -29,6 +34,18 @@ protected:
       if (w->objectName() == QLatin1String("Frm_MakeBreakDuties") && w->isVisible())
         return w->findChild<QTableWidget *>(QStringLiteral("Grid_Duties"));
     return nullptr;
+  }
+  // A new study from the menu, titled "Duties", with every busbar chosen; null when no set-up
+  // window shows.
+  TFrm_StudyMakeBreakAnalysis *NewStudyOfEveryBusbar() {
+    Main->RunCommand(QStringLiteral("m_5_202"));
+    TFrm_StudyMakeBreakAnalysis *form = MakeBreakForm();
+    if (!form)
+      return nullptr;
+    form->DBEd_StudyTitle->setText(QStringLiteral("Duties"));
+    emit form->DBEd_StudyTitle->textEdited(form->DBEd_StudyTitle->text());
+    form->But_AddAll->click();
+    return form;
   }
   // Gives the pillar's switch SW-P (on SUB-B LV) a fault rating of the value given (MVA).
   void RateSwitchP(double mva) {
@@ -49,12 +66,8 @@ TEST_F(SampleMakeBreakStudyTest, BothSurveysRunAndTheDutiesOfEveryChosenBusbarAr
   // 5 MVA at 0.4 kV breaks 7.2 kA: below the fault current of the LV board.
   RateSwitchP(5);
   Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_202"));
-  TFrm_StudyMakeBreakAnalysis *form = MakeBreakForm();
+  TFrm_StudyMakeBreakAnalysis *form = NewStudyOfEveryBusbar();
   ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->DBEd_StudyTitle->setText(QStringLiteral("Duties"));
-  emit form->DBEd_StudyTitle->textEdited(form->DBEd_StudyTitle->text());
-  form->But_AddAll->click();
   ASSERT_EQ(form->Selection().Count(), 6);
   form->But_Run->click();
   Settle();
@@ -99,6 +112,72 @@ TEST_F(SampleMakeBreakStudyTest, BothSurveysRunAndTheDutiesOfEveryChosenBusbarAr
   ASSERT_TRUE(er.FindKey({SampleNet, SampleState, stMakeBreakDutyAnalyser, 1, 0, tcBusbar, 1, 0, 0}));
   const double kappa = 1.02 + 0.98 * std::exp(-3 / 9.73);
   EXPECT_NEAR(er.FieldByName(QStringLiteral("REALVAL1")).AsFloat(), kappa * std::sqrt(2.0) * 13.12, 0.015 * 32.3);
+}
+
+// Calls back as the analyser's duty window shows, inside the run.
+class TAtDutyWindowShown : public QObject {
+public:
+  explicit TAtDutyWindowShown(std::function<void()> callBack) : FCallBack(std::move(callBack)) {
+    qApp->installEventFilter(this);
+  }
+  ~TAtDutyWindowShown() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject *object, QEvent *event) override {
+    if (event->type() == QEvent::Show && object->objectName() == QLatin1String("Frm_MakeBreakDuties"))
+      FCallBack();
+    return false;
+  }
+
+private:
+  std::function<void()> FCallBack;
+};
+
+// A run again marks out of date only the earlier duties of the busbars no longer chosen, once
+// the new duties are stored: while the analyser works, every earlier row stands as stored.
+TEST_F(SampleMakeBreakStudyTest, ARunAgainMarksOnlyTheBusbarsNoLongerChosen) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  TFrm_StudyMakeBreakAnalysis *form = NewStudyOfEveryBusbar();
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->But_Run->click();
+  Settle();
+  // The study's duty rows by busbar, and how many of them are marked out of date.
+  const auto rows = [&](TTable &er) {
+    std::map<int, int> recTypes;
+    for (er.First(); !er.Eof(); er.Next())
+      if (er.FieldByName(QStringLiteral("STUDYTYPE")).AsInteger() == stMakeBreakDutyAnalyser)
+        recTypes[er.FieldByName(QStringLiteral("SEQNO")).AsInteger()] = er.FieldByName(QStringLiteral("RECTYPE")).AsInteger();
+    return recTypes;
+  };
+  TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, SampleNet, SampleState));
+  er.SetReadOnly(true);
+  er.Open();
+  const std::map<int, int> first = rows(er);
+  ASSERT_GE(first.size(), 2u);
+  for (const auto &[seqNo, recType] : first)
+    ASSERT_EQ(recType, 0) << seqNo;
+
+  ShowMakeBreakStudy(*window, 1);
+  form = MakeBreakForm();
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  ASSERT_EQ(form->Selection().Count(), int(first.size()));
+  const int dropped = form->Selection().Items(0).SeqNo;
+  form->Sg_BusbarList->MoveTo(0, 1);
+  form->But_DeleteClick();
+  ASSERT_EQ(form->Selection().Count(), int(first.size()) - 1);
+  for (int i = 0; i < form->Selection().Count(); ++i)
+    ASSERT_NE(form->Selection().Items(i).SeqNo, dropped);
+  std::optional<std::map<int, int>> whileAnalysing;
+  {
+    TAtDutyWindowShown watch([&] { whileAnalysing = rows(form->ElementTabulon()); });
+    form->But_Run->click();
+    Settle();
+  }
+  ASSERT_TRUE(whileAnalysing.has_value());
+  EXPECT_EQ(*whileAnalysing, first);
+  er.Refresh();
+  std::map<int, int> expected = first;
+  expected[dropped] = -1;
+  EXPECT_EQ(rows(er), expected);
 }
 
 } // namespace

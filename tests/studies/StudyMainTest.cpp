@@ -353,8 +353,7 @@ TEST_F(StudyMainTest, AnEmptyStudyTableIsMadeFromItsTemplateAndNeverOverAnExisti
 TEST_F(StudyMainTest, MotorContributionIsOfferedForANetworkWithAnInductionMachine) {
   QCheckBox box;
   for (const int value : {1, 0}) {
-    Form->StudySetupTable().FieldByName("INTVAL3").SetAsInteger(value);
-    Form->SetupMotorContribution(box, "INTVAL3");
+    Form->SetupMotorContribution(box, value == 1);
     EXPECT_TRUE(box.isEnabled());
     EXPECT_EQ(box.isChecked(), value == 1);
   }

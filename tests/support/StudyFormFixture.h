@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <functional>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -38,6 +40,8 @@ public:
     FRunRecordedStudy = BindEngineEntry<void (*)(int32_t *, int32_t *)>("RunRecordedStudy");
   }
   void RunCalculation() override {
+    if (AtRun)
+      AtRun();
     if (FRunRecordedStudy) {
       int32_t count = 2;
       int32_t errorCode = 0;
@@ -70,6 +74,8 @@ public:
 
   bool CalcWindow = false;
   bool NoEngine = false;
+  // Told as the run begins, before the engine is called.
+  std::function<void()> AtRun;
 
 private:
   void (*FRunRecordedStudy)(int32_t *, int32_t *) = nullptr;
@@ -137,6 +143,16 @@ protected:
                    {"RECTYPE", 0}, {"STUDY_TITLE", title},     {"SAVERESULTS", true},   {"CONTROL", 1}};
     values.insert(values.end(), more.begin(), more.end());
     AddRow(WorkingTableName(TNetworkTableKind::SS, Net, State), values);
+  }
+  // Checks the stored set-up of the study type and number: its title and each value column given.
+  void ExpectStoredSetup(int studyType, int seq, const QString &title,
+                         std::initializer_list<std::pair<const char *, double>> columns) {
+    TTable ss(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SS, Net, State));
+    ss.Open();
+    ASSERT_TRUE(ss.FindKey({Net, State, studyType, seq, 0}));
+    EXPECT_EQ(ss.FieldByName("STUDY_TITLE").AsString(), title);
+    for (const auto &[column, value] : columns)
+      EXPECT_DOUBLE_EQ(ss.FieldByName(QLatin1String(column)).AsFloat(), value) << column;
   }
   // The load-flow summary row of the data state with its status.
   void AddLoadFlow(int status) {
