@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <csignal>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -446,11 +448,33 @@ struct TSaveSides {
   std::map<QString, QStringList> Target, Working;
 };
 
+// The walks over every writing step of a save run in parts, each a test of its own, so that the
+// parts run side by side: part p (from 0) of a walk takes the steps p + 1, p + 1 + StepParts,
+// p + 1 + 2 * StepParts and so on, so the parts of a walk together take every step once and
+// each takes steps from its beginning to its end.
+constexpr int StepParts = 8;
+
 struct TDiskFailureCase {
   const char *Name;
   int Mode;
   TFailingTableWrites::TFailure How;
+  int Part;
 };
+
+std::vector<TDiskFailureCase> DiskFailureCases() {
+  const TDiskFailureCase walks[] = {
+      {"NewNetworkInstead", smNewNetwork, TFailingTableWrites::TFailure::Instead, 0},
+      {"NewNetworkAfterDoing", smNewNetwork, TFailingTableWrites::TFailure::AfterDoing, 0},
+      {"NewDataStateInstead", smNewDataState, TFailingTableWrites::TFailure::Instead, 0},
+      {"NewDataStateAfterDoing", smNewDataState, TFailingTableWrites::TFailure::AfterDoing, 0},
+      {"InPlaceInstead", smInPlace, TFailingTableWrites::TFailure::Instead, 0},
+      {"InPlaceAfterDoing", smInPlace, TFailingTableWrites::TFailure::AfterDoing, 0}};
+  std::vector<TDiskFailureCase> cases;
+  for (const TDiskFailureCase &walk : walks)
+    for (int part = 0; part < StepParts; ++part)
+      cases.push_back({walk.Name, walk.Mode, walk.How, part});
+  return cases;
+}
 
 class DBSaveFormDiskTest : public SaveTest, public ::testing::WithParamInterface<TDiskFailureCase> {};
 
@@ -464,6 +488,7 @@ class DBSaveFormDiskTest : public SaveTest, public ::testing::WithParamInterface
 // was, the save says it failed, the user is told, the working copy keeps every change and its
 // marks, and saving again writes the network once. When it holds the save, the save says so
 // and the working copy follows it, so that saving again cannot write the network twice.
+// Each part of the walk takes its share of the first steps, with the second failures after each.
 TEST_P(DBSaveFormDiskTest, AFailureOnceOrTwiceAtAnyStepLeavesTheWholeNetworkOldOrNew) {
   const TDiskFailureCase &c = GetParam();
   // The recovery steps a second failure is tried at, after each first one.
@@ -536,7 +561,7 @@ TEST_P(DBSaveFormDiskTest, AFailureOnceOrTwiceAtAnyStepLeavesTheWholeNetworkOldO
     EXPECT_EQ(FolderTableRows(WorkingFolder()), saved.Working);
     return taken;
   };
-  for (int first = 1; first <= steps; ++first) {
+  for (int first = c.Part + 1; first <= steps; first += StepParts) {
     SCOPED_TRACE(first);
     const int taken = run(first, 0);
     ASSERT_FALSE(::testing::Test::HasFailure());
@@ -551,24 +576,17 @@ TEST_P(DBSaveFormDiskTest, AFailureOnceOrTwiceAtAnyStepLeavesTheWholeNetworkOldO
   RecordProperty("saves", runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, DBSaveFormDiskTest,
-    ::testing::Values(TDiskFailureCase{"NewNetworkInstead", smNewNetwork, TFailingTableWrites::TFailure::Instead},
-                      TDiskFailureCase{"NewNetworkAfterDoing", smNewNetwork, TFailingTableWrites::TFailure::AfterDoing},
-                      TDiskFailureCase{"NewDataStateInstead", smNewDataState, TFailingTableWrites::TFailure::Instead},
-                      TDiskFailureCase{"NewDataStateAfterDoing", smNewDataState,
-                                       TFailingTableWrites::TFailure::AfterDoing},
-                      TDiskFailureCase{"InPlaceInstead", smInPlace, TFailingTableWrites::TFailure::Instead},
-                      TDiskFailureCase{"InPlaceAfterDoing", smInPlace, TFailingTableWrites::TFailure::AfterDoing}),
-    [](const auto &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Steps, DBSaveFormDiskTest, ::testing::ValuesIn(DiskFailureCases()), [](const auto &info) {
+  return std::string(info.param.Name) + "Part" + std::to_string(info.param.Part + 1);
+});
 
 // The process killed at each writing step of a save, in turn: the next start finds the
 // network database with the whole network as it was or the whole save, and makes its working
-// copy from that.
-class DBSaveFormKillTest : public SaveTest, public ::testing::WithParamInterface<int> {};
+// copy from that. Each part of the walk takes its share of the steps.
+class DBSaveFormKillTest : public SaveTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 TEST_P(DBSaveFormKillTest, AProcessKilledAtAnyStepLeavesTheWholeNetworkOldOrNew) {
-  const int mode = GetParam();
+  const auto [mode, part] = GetParam();
   TSession::Default().SetPrivateDir(WorkingFolder());
   const std::map<QString, std::map<QString, QByteArray>> fixture = {
       {WorkingFolder(), Snapshot(WorkingFolder())}, {NetDBFolder(), Snapshot(NetDBFolder())}};
@@ -585,7 +603,7 @@ TEST_P(DBSaveFormKillTest, AProcessKilledAtAnyStepLeavesTheWholeNetworkOldOrNew)
   const auto savedTarget = FolderTableRows(NetDBFolder());
   ASSERT_GT(steps, 10);
   int killedOld = 0, killedNew = 0;
-  for (int step = 1; step <= steps; ++step) {
+  for (int step = part + 1; step <= steps; step += StepParts) {
     SCOPED_TRACE(step);
     PutBack(fixture);
     const pid_t child = fork();
@@ -612,7 +630,16 @@ TEST_P(DBSaveFormKillTest, AProcessKilledAtAnyStepLeavesTheWholeNetworkOldOrNew)
   EXPECT_GT(killedNew, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DBSaveFormKillTest, ::testing::Values(smNewNetwork, smNewDataState, smInPlace));
+INSTANTIATE_TEST_SUITE_P(Modes, DBSaveFormKillTest,
+                         ::testing::Combine(::testing::Values(smNewNetwork, smNewDataState, smInPlace),
+                                            ::testing::Range(0, StepParts)),
+                         [](const auto &info) {
+                           const int mode = std::get<0>(info.param);
+                           return std::string(mode == smNewNetwork     ? "NewNetwork"
+                                              : mode == smNewDataState ? "NewDataState"
+                                                                       : "InPlace") +
+                                  "Part" + std::to_string(std::get<1>(info.param) + 1);
+                         });
 
 namespace {
 

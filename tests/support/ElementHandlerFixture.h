@@ -62,21 +62,8 @@ protected:
     FGrid = ProgramSettings.GridEnabled;
     // Another test's walk may have left its network's label font behind.
     ElementDrawState() = TElementDrawState();
-    const TDatabase db(Folder());
-    db.CreateTable(WorkingTableName(TNetworkTableKind::GR, Net), WorkingTableSchema(TNetworkTableKind::GR));
-    db.CreateTable(WorkingTableName(TNetworkTableKind::TX, Net), WorkingTableSchema(TNetworkTableKind::TX));
-    db.CreateTable(WorkingTableName(TNetworkTableKind::VO, Net), WorkingTableSchema(TNetworkTableKind::VO));
-    QDir().mkpath(LibraryFolder());
-    // Both tables, as any library has: a window opening a network with cables reads the
-    // library, and a missing table would be reported to the user.
-    const TDatabase library(LibraryFolder());
-    library.CreateTable(QStringLiteral("Lib") + KeyTableSuffix, LibraryKeyTableSchema());
-    library.CreateTable(QStringLiteral("Lib") + DataTableSuffix, LibraryDataTableSchema());
     ProgramSettings.NetDBPath = LibraryFolder();
-    AddRow(WorkingTableName(TNetworkTableKind::NT, Net), {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"LIBRARY_1", "Lib"}});
-    QDir().mkpath(ConfigFolder());
     TSession::Default().AddAlias(QString(ConfigDBAlias), ConfigFolder());
-    TDatabase(ConfigFolder()).CreateTable(SymbolTableName, SymbolTableSchema());
     InstallMessageCatalogue();
     ed = std::make_unique<TTable>(Folder(), WorkingTableName(TNetworkTableKind::ED, Net, State));
     gr = std::make_unique<TTable>(Folder(), WorkingTableName(TNetworkTableKind::GR, Net));
@@ -102,6 +89,26 @@ protected:
 
   QString ConfigFolder() const { return Root() + "/configdb"; }
   QString LibraryFolder() const { return Root() + "/libs/"; }
+
+  // Beside the working tables: the network's graphics, text and viewing-option tables, its
+  // row naming its library "Lib", the library and an empty symbol table.
+  QString FixtureFilesKind() const override { return QStringLiteral("ElementHandlers"); }
+  void MakeFiles(const QString &root) const override {
+    WorkingTablesTest::MakeFiles(root);
+    const TDatabase db(root + "/working");
+    for (TNetworkTableKind kind : {TNetworkTableKind::GR, TNetworkTableKind::TX, TNetworkTableKind::VO})
+      db.CreateTable(WorkingTableName(kind, Net), WorkingTableSchema(kind));
+    AppendTableRow(db, WorkingTableName(TNetworkTableKind::NT, Net),
+                   {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"LIBRARY_1", "Lib"}});
+    QDir().mkpath(root + "/libs");
+    // Both tables, as any library has: a window opening a network with cables reads the
+    // library, and a missing table would be reported to the user.
+    const TDatabase library(root + "/libs");
+    library.CreateTable(QStringLiteral("Lib") + KeyTableSuffix, LibraryKeyTableSchema());
+    library.CreateTable(QStringLiteral("Lib") + DataTableSuffix, LibraryDataTableSchema());
+    QDir().mkpath(root + "/configdb");
+    TDatabase(root + "/configdb").CreateTable(SymbolTableName, SymbolTableSchema());
+  }
 
   // --- The handler table ---
 

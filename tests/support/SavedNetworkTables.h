@@ -7,6 +7,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
 #include "tests/support/TableRows.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QString>
@@ -27,14 +28,18 @@ public:
 
   void CreateSavedNetworkTables(const QString &root) {
     FRoot = root;
-    for (const QString &folder : {WorkingFolder(), NetDBFolder(), OtherFolder()})
-      QDir().mkpath(folder);
-    for (TNetworkTableKind kind : NetworkTableKinds) {
-      Target().CreateTable(TargetTable(kind), NetworkTableSchema(kind));
-      Other().CreateTable(OtherTable(kind), NetworkTableSchema(kind));
-    }
-    FillNetworkDatabase();
-    FillWorkingCopy();
+    MakeFixtureFiles(QStringLiteral("SavedNetworkTables"), root, [](const QString &folder) {
+      TSavedNetworkTables made;
+      made.FRoot = folder;
+      for (const QString &path : {made.WorkingFolder(), made.NetDBFolder(), made.OtherFolder()})
+        QDir().mkpath(path);
+      for (TNetworkTableKind kind : NetworkTableKinds) {
+        made.Target().CreateTable(TargetTable(kind), NetworkTableSchema(kind));
+        made.Other().CreateTable(OtherTable(kind), NetworkTableSchema(kind));
+      }
+      made.FillNetworkDatabase();
+      made.FillWorkingCopy();
+    });
   }
 
   QString WorkingFolder() const { return FRoot + "/working"; }

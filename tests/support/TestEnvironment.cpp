@@ -2,7 +2,13 @@
 
 #include "foundation/KavroFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
 
 namespace {
 // The home folder of the user who runs the tests, given back after each test.
@@ -32,4 +38,40 @@ void TempEnvTest::TearDown() {
   qunsetenv(names.ConfigVariable);
   qunsetenv(names.WorkVariable);
   qputenv("HOME", RunnersHome());
+}
+
+namespace {
+// Copies every file and folder under one folder to the same place under another.
+void CopyFolder(const QString &from, const QString &to) {
+  QDir().mkpath(to);
+  QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QString target = to + path.mid(from.size());
+    if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
+      throw std::runtime_error(("fixture file not copied to " + target).toStdString());
+  }
+}
+} // namespace
+
+void MakeFixtureFiles(const QString &kind, const QString &folder, const std::function<void(const QString &)> &make) {
+  const QString kept = qEnvironmentVariable(FixtureFilesVariable);
+  if (kept.isEmpty()) {
+    make(folder);
+    return;
+  }
+  const QString made = kept + QLatin1Char('/') + kind;
+  if (!QFileInfo::exists(made)) {
+    // Made under another name and renamed: a test that fails while making them leaves no
+    // half-made files for the next.
+    const QString part = made + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QDir(part).removeRecursively();
+    QDir().mkpath(part);
+    make(part);
+    if (::testing::Test::HasFatalFailure() || !QDir().rename(part, made)) {
+      QDir(part).removeRecursively();
+      return;
+    }
+  }
+  CopyFolder(made, folder);
 }

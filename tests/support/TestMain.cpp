@@ -1,8 +1,10 @@
 #include "foundation/KavroFolders.h"
 #include "tests/support/SecondCopy.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -111,9 +113,14 @@ int ThreadCount() {
 // again for each. A process with a second thread by then cannot be forked safely: each test
 // is then a start of the program of its own. A test that fails, crashes or hangs its process
 // is reported by name and the next one runs. Each test's time goes to the file
-// KAVRO_TEST_TIMES names, which the batches are planned from.
+// KAVRO_TEST_TIMES names, which the batches are planned from. The fixtures keep the files they
+// make alike for each test in a folder of the batch (MakeFixtureFiles).
 int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
   const TBatchTemporaryFolder temporary;
+  // The files the fixtures make alike for each test, made once for the batch.
+  const QTemporaryDir fixtureFiles(QDir::tempPath() + QStringLiteral("/fixtures-XXXXXX"));
+  if (fixtureFiles.isValid())
+    qputenv(FixtureFilesVariable, fixtureFiles.path().toLocal8Bit());
   const std::vector<std::string> tests = Split(names);
   std::vector<std::string> failed;
   const char *timesPath = std::getenv("KAVRO_TEST_TIMES");

@@ -26,16 +26,9 @@ protected:
 
   void SetUp() override {
     TempEnvTest::SetUp();
+    MakeFixtureFiles(FixtureFilesKind(), Root(), [this](const QString &root) { MakeFiles(root); });
     QDir().mkpath(Folder());
     TSession::Default().AddAlias(QString(WorkingDBAlias), Folder());
-    const TDatabase db(Folder());
-    db.CreateTable(WorkingTableName(TNetworkTableKind::NT, Net), WorkingTableSchema(TNetworkTableKind::NT));
-    const std::pair<const char *, TNetworkTableKind> stateTables[] = {{"ED", TNetworkTableKind::ED},
-                                                                      {"SS", TNetworkTableKind::SS},
-                                                                      {"SR", TNetworkTableKind::SR},
-                                                                      {"ER", TNetworkTableKind::ER}};
-    for (const auto &[prefix, kind] : stateTables)
-      db.CreateTable(WorkingTableName(kind, Net, State), WorkingTableSchema(kind));
   }
   void TearDown() override {
     TSession::Default().DeleteAlias(QString(WorkingDBAlias));
@@ -43,6 +36,19 @@ protected:
   }
 
   QString Folder() const { return Root() + "/working"; }
+
+  // The files every test of the fixture starts from, made under a root folder in place of the
+  // test's own: a fixture that makes more files names them by a kind of its own.
+  virtual QString FixtureFilesKind() const { return QStringLiteral("WorkingTables"); }
+  virtual void MakeFiles(const QString &root) const {
+    const QString folder = root + "/working";
+    QDir().mkpath(folder);
+    const TDatabase db(folder);
+    db.CreateTable(WorkingTableName(TNetworkTableKind::NT, Net), WorkingTableSchema(TNetworkTableKind::NT));
+    for (TNetworkTableKind kind : {TNetworkTableKind::ED, TNetworkTableKind::SS, TNetworkTableKind::SR,
+                                   TNetworkTableKind::ER})
+      db.CreateTable(WorkingTableName(kind, Net, State), WorkingTableSchema(kind));
+  }
 
   // Appends a row; key fields not given are 0.
   void AddRow(const QString &tableName, const TValues &values) {
