@@ -2,7 +2,7 @@
 
 #include "components/qvFontDialog.h"
 #include "diagram/NetDiagWin.h"
-#include "netdb/core/NetworkRowMarkers.h"
+#include "foundation/NetworkRowMarkers.h"
 #include "network/Text.h"
 #include "network/core/ElementRecords.h"
 

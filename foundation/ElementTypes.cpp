@@ -1,7 +1,7 @@
 #include "foundation/ElementTypes.h"
 
+#include "foundation/NetworkTableNames.h"
 #include "foundation/Utils.h"
-#include "netdb/core/NetworkTableSet.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
+#include "foundation/NetworkTableNames.h"
 #include "foundation/Utils.h"
-#include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Field.h"
 
 #include <QVariantList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netdb/core/NetworkTableSet.h"
+#include "foundation/NetworkTableNames.h"
 #include "platform/tables/Table.h"
 
 #include <QString>

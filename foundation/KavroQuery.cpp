@@ -1,8 +1,8 @@
 #include "foundation/KavroQuery.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/NetworkTableNames.h"
 #include "foundation/Utils.h"
-#include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Field.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netdb/core/NetworkTableSet.h"
+#include "foundation/NetworkTableNames.h"
 #include "office/foundation/QelQuery.h"
 
 #include <QDateTime>

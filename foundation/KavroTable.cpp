@@ -2,7 +2,7 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
-#include "netdb/core/NetworkTableSet.h"
+#include "foundation/NetworkTableNames.h"
 
 #include <QVariantList>
 

@@ -2,11 +2,11 @@
 
 #include "foundation/DbCheckReport.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/NetworkRowMarkers.h"
+#include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryTables.h"
-#include "netdb/core/NetworkRowMarkers.h"
-#include "netdb/core/NetworkTableSet.h"
 #include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"

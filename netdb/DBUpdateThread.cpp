@@ -1,9 +1,9 @@
 #include "netdb/DBUpdateThread.h"
 
 #include "foundation/MessageBoxes.h"
+#include "foundation/NetworkRowMarkers.h"
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkIds.h"
-#include "netdb/core/NetworkRowMarkers.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

@@ -1,6 +1,6 @@
 #include "network/Elements.h"
 
-#include "netdb/core/NetworkTableSet.h"
+#include "foundation/NetworkTableNames.h"
 #include "network/Element.h"
 
 #include "network/BusSection.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
+#include "foundation/NetworkRowMarkers.h"
 #include "foundation/Utils.h"
-#include "netdb/core/NetworkRowMarkers.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"

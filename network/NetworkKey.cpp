@@ -2,16 +2,16 @@
 
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
+#include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
-#include "netdb/core/NetworkTableSet.h"
 #include "network/ElementDraw.h"
 #include "network/KavroSolidPen.h"
 #include "network/VoltageLevels.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
-#include "platform/tables/TableNames.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 
 #include <QColor>
 #include <QFont>

@@ -3,15 +3,15 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
-#include "netdb/core/NetworkTableSet.h"
 #include "network/ElementDraw.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
-#include "platform/tables/TableNames.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "library/shared/LibraryKeyUses.h"
 
 #include "foundation/NetLibrary.h"
+#include "foundation/NetworkRowMarkers.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryTables.h"
-#include "netdb/core/NetworkRowMarkers.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include <algorithm>
-
 namespace {
 
 // Builds a table's columns in table order; the key is marked where it ends.
@@ -180,29 +178,17 @@ TTableSchema ViewingOptionsSchema() {
       .Build();
 }
 
-struct TKindEntry {
-  TNetworkTableKind Kind;
-  const char *Code;
-  const char *DisplayName;
-  bool StateKeyed;
-  TTableSchema (*Schema)();
-};
-
-constexpr TKindEntry KindTable[] = {
-    {TNetworkTableKind::NT, "NT", "headers", false, HeadersSchema},
-    {TNetworkTableKind::GR, "GR", "graphics", false, GraphicsSchema},
-    {TNetworkTableKind::TX, "TX", "text", false, TextSchema},
-    {TNetworkTableKind::ED, "ED", "data", true, ElementDataSchema},
-    {TNetworkTableKind::SS, "SS", "Study Setup", true, StudySetupSchema},
-    {TNetworkTableKind::SR, "SR", "Study Results", true, StudyResultsSchema},
-    {TNetworkTableKind::ER, "ER", "Element Results", true, ElementResultsSchema},
-    {TNetworkTableKind::VO, "VO", "Viewing Options", false, ViewingOptionsSchema},
-};
-
-const TKindEntry &Entry(TNetworkTableKind kind) {
-  for (const TKindEntry &e : KindTable)
-    if (e.Kind == kind)
-      return e;
+TTableSchema KindSchema(TNetworkTableKind kind) {
+  switch (kind) {
+  case TNetworkTableKind::NT: return HeadersSchema();
+  case TNetworkTableKind::GR: return GraphicsSchema();
+  case TNetworkTableKind::TX: return TextSchema();
+  case TNetworkTableKind::ED: return ElementDataSchema();
+  case TNetworkTableKind::SS: return StudySetupSchema();
+  case TNetworkTableKind::SR: return StudyResultsSchema();
+  case TNetworkTableKind::ER: return ElementResultsSchema();
+  case TNetworkTableKind::VO: return ViewingOptionsSchema();
+  }
   throw ENetworkTableSet(QStringLiteral("Unknown network table kind %1").arg(int(kind)));
 }
 
@@ -211,7 +197,7 @@ using TSchemaSet = std::array<TTableSchema, NetworkTableKinds.size()>;
 TSchemaSet BuildSchemas(bool working) {
   TSchemaSet set;
   for (size_t i = 0; i < NetworkTableKinds.size(); ++i) {
-    set[i] = Entry(NetworkTableKinds[i]).Schema();
+    set[i] = KindSchema(NetworkTableKinds[i]);
     for (TIndexDef &index : set[i].Indexes)
       if (index.Name == ElementIndexName)
         index.Unique = working;
@@ -227,23 +213,6 @@ size_t Position(TNetworkTableKind kind) {
 }
 
 } // namespace
-
-QString NetworkTableKindCode(TNetworkTableKind kind) {
-  return QString::fromLatin1(Entry(kind).Code);
-}
-
-std::optional<TNetworkTableKind> NetworkTableKindFromCode(const QString &code) {
-  for (const TKindEntry &e : KindTable)
-    if (code.compare(QLatin1String(e.Code), Qt::CaseInsensitive) == 0)
-      return e.Kind;
-  return std::nullopt;
-}
-
-QString NetworkTableDisplayName(TNetworkTableKind kind) {
-  return QString::fromLatin1(Entry(kind).DisplayName);
-}
-
-bool IsStateKeyedKind(TNetworkTableKind kind) { return Entry(kind).StateKeyed; }
 
 const TTableSchema &NetworkTableSchema(TNetworkTableKind kind) {
   static const TSchemaSet schemas = BuildSchemas(false);
@@ -264,51 +233,3 @@ std::vector<TTemplateRow> NetworkTableTemplateRows(TNetworkTableKind kind) {
 }
 
 double DataStateBaseOr(double stored, double fallback) { return std::isfinite(stored) && stored > 0 ? stored : fallback; }
-
-QString WorkingTableId(int id) {
-  if (id < 0 || id > 999999)
-    throw ENetworkTableSet(QStringLiteral("Invalid working table id %1").arg(id));
-  return QString::number(id).rightJustified(6, u'0');
-}
-
-QString WorkingTableName(TNetworkTableKind kind, int networkId, int stateId) {
-  QString name = NetworkTableKindCode(kind) + WorkingTableId(networkId);
-  if (IsStateKeyedKind(kind))
-    name += WorkingTableId(stateId);
-  return name + QStringLiteral(".DB");
-}
-
-std::optional<TWorkingTableIds> ParseWorkingTableName(const QString &name) {
-  const std::optional<TNetworkTableKind> kind = NetworkTableKindFromCode(name.left(2));
-  if (!kind)
-    return std::nullopt;
-  const int idDigits = IsStateKeyedKind(*kind) ? 12 : 6;
-  if (name.size() != 2 + idDigits + 3 || name.right(3).compare(QLatin1String(".DB"), Qt::CaseInsensitive) != 0)
-    return std::nullopt;
-  const QString digits = name.mid(2, idDigits);
-  if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-    return std::nullopt;
-  TWorkingTableIds ids{*kind};
-  ids.NetworkId = digits.left(6).toInt();
-  if (idDigits == 12)
-    ids.StateId = digits.mid(6).toInt();
-  return ids;
-}
-
-QString WorkingTablePattern(TNetworkTableKind kind, int networkId) {
-  return NetworkTableKindCode(kind) + WorkingTableId(networkId) +
-         (IsStateKeyedKind(kind) ? QStringLiteral("??????") : QString()) + QStringLiteral(".DB");
-}
-
-QString WorkingTableName(TNetworkTableKind kind, const QString &networkText, const QString &stateText) {
-  const auto isIdText = [](const QString &text, bool mayBeEmpty) {
-    if (text.isEmpty())
-      return mayBeEmpty;
-    return text.size() == 6 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-  };
-  const bool stateKeyed = IsStateKeyedKind(kind);
-  if (!isIdText(networkText, false) || !isIdText(stateText, !stateKeyed) || (!stateKeyed && !stateText.isEmpty()))
-    throw ENetworkTableSet(QStringLiteral("Invalid working table ids for %1: '%2' '%3'")
-                               .arg(NetworkTableKindCode(kind), networkText, stateText));
-  return NetworkTableKindCode(kind) + networkText + stateText + QStringLiteral(".DB");
-}

@@ -2,7 +2,7 @@
 #include "network/NetUtils.h"
 
 #include "foundation/MessageTable.h"
-#include "netdb/core/NetworkRowMarkers.h"
+#include "foundation/NetworkRowMarkers.h"
 #include "tests/support/NetworkRowsFixture.h"
 #include "tests/support/RecordedMessageBoxes.h"
 

@@ -1,8 +1,8 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Text.h"
 
+#include "foundation/NetworkRowMarkers.h"
 #include "foundation/QelAppProperty.h"
-#include "netdb/core/NetworkRowMarkers.h"
 #include "network/ElementPaste.h"
 #include "tests/support/ElementHandlerFixture.h"
 #include "tests/support/InstalledProgram.h"

@@ -60,6 +60,8 @@ kavro_library(kavro_harmonics_results MODEL FOLDERS harmonics/results
                           '#include "studies/LoadFlowStudy.h"\n', {2: "upward include", 3: "upward include"}),
     "foundation/Planted.cpp": ('#include "platform/tables/Table.h"\n#include "netdb/core/NetworkIds.h"\n',
                                {2: "upward include"}),
+    # No unit of a floor is let off: the foundation's queries once climbed to the table set.
+    "foundation/KavroQuery.cpp": ('#include "netdb/core/NetworkTableSet.h"\n', {1: "upward include"}),
     "studies/dataentry/Planted.cpp": ('#include "netdb/SaveClients.h"\n#include "shell/MainAppWin.h"\n', {}),
 }
 

@@ -7,7 +7,7 @@
 #include "components/FormStatePersist.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroInfo.h"
-#include "netdb/core/NetworkTableSet.h"
+#include "foundation/NetworkTableNames.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"

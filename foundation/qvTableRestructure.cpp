@@ -1,6 +1,6 @@
-#include "netdb/core/qvTableRestructure.h"
+#include "foundation/qvTableRestructure.h"
 
-#include "netdb/core/NetworkTableSet.h"
+#include "foundation/NetworkTableNames.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Table.h"
 

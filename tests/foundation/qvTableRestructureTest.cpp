@@ -1,5 +1,5 @@
-#include "netdb/core/NetworkTableSet.h"
-#include "netdb/core/qvTableRestructure.h"
+#include "foundation/NetworkTableNames.h"
+#include "foundation/qvTableRestructure.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
