@@ -63,11 +63,11 @@ generated 50000          50000 busbars   52910 branches  loading    12.88 ms
     # The survey's text: three-phase rows (fault 4) are the path's, the earth-fault rows not; the
     # cost per busbar grows 1.6 times from 1,000 to 10,000 busbars.
     "bench_tessik": NEWCOMER_CHECK + """print('''machine: AMD EPYC
- busbars  fault       survey s  per busbar ms  plain way s (a run each)
-    1000      4          0.050         0.0500                    20.0
-    1000      1          0.070         0.0700                    25.0
-   10000      4          0.800         0.0800                  2000.0
-   10000      1          0.900         0.0900                  2500.0''')
+ busbars  fault       survey s  per busbar ms  plain way s (a run each)  case read s
+    1000      4          0.050         0.0500                    20.0        0.004
+    1000      1          0.070         0.0700                    25.0        0.004
+   10000      4          0.800         0.0800                  2000.0        0.040
+   10000      1          0.900         0.0900                  2500.0        0.040''')
 """,
     # Ours and the plain way are two benchmarks of one program.
     "bench_archive": google_benchmark([
@@ -97,9 +97,9 @@ EXPECTED = [
     ("| Newton-Raphson solve, generated network (bench_vostrel) | 50,000 busbars |",
      "| 150 ms | — | — | — | — | 1.50 |"),
     ("| IEC 60909 three-phase survey of every busbar (bench_tessik) | 1,000 busbars |",
-     "| 50 ms | 20000 ms (a run of its own per busbar) | 0.00 | linear | met | 1.00 |"),
+     "| 50 ms | 20000 ms (a run of its own per busbar) | 0.00 | linear | met | 1.00 | case read 4 ms |"),
     ("| IEC 60909 three-phase survey of every busbar (bench_tessik) | 10,000 busbars |",
-     "| 800 ms | 2000000 ms (a run of its own per busbar) | 0.00 | linear | NOT met | 1.60 |"),
+     "| 800 ms | 2000000 ms (a run of its own per busbar) | 0.00 | linear | NOT met | 1.60 | case read 40 ms |"),
     ("| health check: verify and rebuild the element table (bench_archive) | 20,000 elements |",
      "| 400 ms | 200 ms (integrity check + VACUUM INTO) | 2.00 | ≤ 3× plain | met |"),
     ("| open a network (bench_network) | — | not run |", "bench_network is not built |"),
