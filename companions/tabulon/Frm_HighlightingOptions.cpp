@@ -128,11 +128,12 @@ void TFrm_HighlightingOptions::But_AddClick() {
 }
 
 void TFrm_HighlightingOptions::But_RemoveClick() {
-  const auto marked = [](const TRuleGroup &group) { return group.CheckBox->isChecked(); };
-  for (const TRuleGroup &group : FGroups)
-    if (marked(group))
-      delete group.Box;
-  FGroups.erase(std::remove_if(FGroups.begin(), FGroups.end(), marked), FGroups.end());
+  // The marked groups are set apart before their boxes go: a group's check box dies with its box.
+  const auto removed = std::stable_partition(FGroups.begin(), FGroups.end(),
+                                             [](const TRuleGroup &group) { return !group.CheckBox->isChecked(); });
+  for (auto group = removed; group != FGroups.end(); ++group)
+    delete group->Box;
+  FGroups.erase(removed, FGroups.end());
   AdjustHeight();
 }
 
