@@ -68,8 +68,14 @@ void MakeFixtureFiles(const QString &kind, const QString &folder, const std::fun
     QDir(part).removeRecursively();
     QDir().mkpath(part);
     make(part);
-    if (::testing::Test::HasFatalFailure() || !QDir().rename(part, made)) {
+    if (::testing::Test::HasFatalFailure()) {
       QDir(part).removeRecursively();
+      return;
+    }
+    // Kept for the next tests only once whole; a test whose copy cannot be kept makes its own.
+    if (!QDir().rename(part, made)) {
+      QDir(part).removeRecursively();
+      make(folder);
       return;
     }
   }
