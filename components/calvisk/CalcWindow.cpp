@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -48,7 +51,7 @@ public:
         beginInsertRows({}, row, row);
         FTexts.push_back(text);
         endInsertRows();
-        const int width = FView->fontMetrics().horizontalAdvance(text);
+        const int width = Width(text);
         if (width > FWidest) {
             FWidest = width;
             FWidestRow = row;
@@ -66,6 +69,7 @@ public:
     {
         beginResetModel();
         FTexts.clear();
+        FWidths.clear();
         FWidest = 0;
         FWidestRow = 0;
         FWider = false;
@@ -73,7 +77,48 @@ public:
     }
 
 private:
+    // A failing run lists a few forms of message over and over with other numbers ("Busbar 12
+    // is not connected..."), and shaping each to measure it would cost more than all else
+    // the window does. The figures of a font are as wide as one another (tabular figures, as
+    // fonts set them for columns of numbers), so a message is as wide as its form with every
+    // figure a zero, and each form is measured once. A font whose figures differ in width has
+    // every message measured.
+    int Width(const QString &text)
+    {
+        const QFont font = FView->font();
+        if (!FWidthsFontKnown || font != FWidthsFont) {
+            FWidthsFont = font;
+            FWidthsFontKnown = true;
+            FWidths.clear();
+            const QFontMetrics metrics(font);
+            FTabularFigures = true;
+            for (char figure = '1'; figure <= '9'; ++figure)
+                FTabularFigures = FTabularFigures && metrics.horizontalAdvance(QChar(figure)) == metrics.horizontalAdvance(QChar('0'));
+        }
+        if (!FTabularFigures)
+            return FView->fontMetrics().horizontalAdvance(text);
+        QString form = text;
+        for (QChar &c : form)
+            if (c >= QChar('1') && c <= QChar('9'))
+                c = QChar('0');
+        const auto known = FWidths.constFind(form);
+        if (known != FWidths.cend())
+            return *known;
+        // Bounded: a run whose every message has a form of its own measures each once.
+        if (FWidths.size() >= MaxMeasuredForms)
+            FWidths.clear();
+        const int width = FView->fontMetrics().horizontalAdvance(form);
+        FWidths.insert(form, width);
+        return width;
+    }
+
+    static constexpr qsizetype MaxMeasuredForms = 4096;
+
     QListView *FView;
+    QHash<QString, int> FWidths;
+    QFont FWidthsFont;
+    bool FWidthsFontKnown = false;
+    bool FTabularFigures = true;
     std::vector<QString> FTexts;
     int FWidest = 0;
     int FWidestRow = 0;

@@ -226,3 +226,27 @@ TEST_F(CalviskTest, ALongMessageIsShownWholeNotCutShort)
         CloseCalcWindow();
     }
 }
+
+// A failing run lists one form of message many times with other numbers: each is shown whole,
+// the one with the most figures deciding the width, wherever it comes.
+TEST_F(CalviskTest, MessagesOfOneFormWithOtherNumbersAreEachShownWhole)
+{
+    const std::vector<QByteArray> texts = {"ERROR - Element Busbar 1 is not connected to a source",
+                                           "ERROR - Element Busbar 88 is not connected to a source",
+                                           "ERROR - Element Busbar 1234567 is not connected to a source",
+                                           "ERROR - Element Busbar 99 is not connected to a source",
+                                           "ERROR - Element Busbar 1 is not connected to source 4444444444"};
+    ShowCalcWindow();
+    QListView *list = Part<QListView>("List_Messages");
+    ASSERT_TRUE(list);
+    for (const QByteArray &text : texts)
+        PutMessage(text.constData());
+    QApplication::processEvents();
+    ASSERT_EQ(list->model()->rowCount(), int(texts.size()));
+    for (int row = 0; row < int(texts.size()); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        EXPECT_GE(list->visualRect(index).width(), list->fontMetrics().horizontalAdvance(index.data().toString()))
+            << texts[size_t(row)].constData();
+    }
+    CloseCalcWindow();
+}
