@@ -5,6 +5,7 @@
 #include "netdb/SaveClients.h"
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
