@@ -119,6 +119,36 @@ TEST_P(SampleDatabaseCommandsTest, TheNetworksClosedForTheCommandComeBackWholeAn
   EXPECT_EQ(window.ChangeFlags(), 0) << "reopening is no change";
 }
 
+// The database checked, then opened again at once: the check's window and the network
+// windows it closed and brought back are gone before the database list is read.
+TEST_F(SampleProgramTest, HealthCheckThenOpenDatabaseBringsTheNetworkBackOnce) {
+  TRecordedMessageBoxes boxes;
+  ASSERT_NE(StartWithSample(), nullptr);
+  const QString sample = ProgramSettings.NetDBPath.Text();
+  for (const char *command : {"m_2_7", "m_2_2"}) {
+    SCOPED_TRACE(command);
+    {
+      TModalDialogAnswerer answerer([&](QDialog &dialog) {
+        if (auto *check = dynamic_cast<TFrm_HealthCheckNet *>(&dialog))
+          check->test_button->click();
+        ChooseDatabase(dialog, sample, "Sample");
+      });
+      Main->RunCommand(command);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  for (const QString &box : boxes.Texts())
+    EXPECT_FALSE(box.startsWith("Please advise")) << box.toStdString();
+  int open = 0;
+  for (int slot = 1; slot <= TMainAppWin::SlotCount; ++slot)
+    if (TShellDiagramWindow *w = Main->GetDiagramWindow(slot)) {
+      ++open;
+      EXPECT_EQ(static_cast<TNetDiagWin &>(*w).NetworkName(), "Eastfield");
+    }
+  EXPECT_EQ(open, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, SampleDatabaseCommandsTest, ::testing::ValuesIn(CommandCases),
                          [](const ::testing::TestParamInfo<TCommandCase> &info) {
                            QString name = QString::fromLatin1(info.param.Name);
