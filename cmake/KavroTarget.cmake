@@ -410,7 +410,7 @@ function(kavro_test name)
 if(EXISTS \"$<TARGET_FILE:${name}>\")
   include(\"${_KAVRO_TEST_BATCHES}\")
   kavro_test_batches(\"$<TARGET_FILE:${name}>\" \"${_base}_list.txt\" \"${_base}_times.txt\"
-                     \"${CMAKE_CURRENT_BINARY_DIR}\")
+                     \"${CMAKE_CURRENT_BINARY_DIR}\" \"${PROJECT_SOURCE_DIR}/tests/batchtimes\")
 else()
   add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
 endif()

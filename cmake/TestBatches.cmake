@@ -8,10 +8,11 @@
 # test's last time in milliseconds, which the program appends to the times file: tests are
 # taken in the program's order and a batch closes before it would pass the target time, so
 # the longest batch stays short; CTest, given each batch's planned time as its cost, starts the
-# longest first. A test with no time yet counts as an ordinary one, but an instance of a test
-# run over a table of cases as half a batch: the long tests, walks over every step of a save
-# or a run, are such instances, and a fresh build's first run would otherwise batch them
-# together. Each batch is named after its program and its suites, so `ctest -R <suite>` runs
+# longest first. A test with no time yet takes the typical time of its suite's tests that the
+# source tree keeps (tests/batchtimes, written by scripts/batchtimes); a test of a suite not
+# listed there counts as an ordinary one, but an instance of a test run over a table of cases
+# as half a batch: the long tests, walks over every step of a save or a run, are such
+# instances, and a fresh build's first run would otherwise batch them together. Each batch is named after its program and its suites, so `ctest -R <suite>` runs
 # the batches that hold that suite. With KAVRO_TEST_BATCHES=off in CTest's environment, each
 # test is an entry of its own instead, named Suite.Test and run by a start of the program of
 # its own (`KAVRO_TEST_BATCHES=off ctest -R Suite.Test` runs one test).
@@ -19,7 +20,7 @@
 set(_KAVRO_BATCH_TARGET_MS 8000)
 set(_KAVRO_UNKNOWN_TEST_MS 1000)
 
-function(kavro_test_batches program listfile timesfile workdir)
+function(kavro_test_batches program listfile timesfile workdir seeddir)
   get_filename_component(label "${program}" NAME)
   if(NOT EXISTS "${listfile}" OR "${program}" IS_NEWER_THAN "${listfile}")
     if(NOT DEFINED ENV{QT_QPA_PLATFORM})
@@ -79,12 +80,26 @@ function(kavro_test_batches program listfile timesfile workdir)
     file(WRITE "${timesfile}" "${kept}")
   endif()
 
+  # A test with no time of its own yet takes its suite's typical time, as the source tree
+  # keeps them (scripts/batchtimes), so a fresh build's first run is planned as later runs are.
+  if(EXISTS "${seeddir}/${label}.txt")
+    file(STRINGS "${seeddir}/${label}.txt" records)
+    foreach(record IN LISTS records)
+      if(record MATCHES "^([^ ]+) ([0-9]+)$")
+        set("suite_ms_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
+  endif()
+
   set(batch)
   set(cost 0)
   set(count 0)
   foreach(test IN LISTS tests)
+    string(REGEX REPLACE "\\.[^.]*$" "" test_suite "${test}")
     if(DEFINED "ms_${test}")
       set(ms "${ms_${test}}")
+    elseif(DEFINED "suite_ms_${test_suite}")
+      set(ms "${suite_ms_${test_suite}}")
     elseif(test MATCHES "\\.[^.]*/")
       math(EXPR ms "${_KAVRO_BATCH_TARGET_MS} / 2")
     else()
