@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImageReader>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
@@ -103,6 +106,44 @@ private:
   QString FPath;
 };
 
+// Whether the leak checker runs when a process ends (an address-sanitized build).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LeaksCheckedAtExit = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool LeaksCheckedAtExit = true;
+#else
+constexpr bool LeaksCheckedAtExit = false;
+#endif
+#else
+constexpr bool LeaksCheckedAtExit = false;
+#endif
+
+// Ends a test's process once its test has run: the fixture has put back and removed what the
+// test made, and the batch removes the temporary folders, so what the process still holds
+// (the application, the libraries' objects) goes with it as the system takes the memory back,
+// without a destructor run for each object, which would touch, and so copy, pages shared with
+// the batch's process. A sanitized build ends as usual, so that its leak check runs.
+[[noreturn]] void EndTestProcess(QApplication *app, int code) {
+  if (LeaksCheckedAtExit) {
+    delete app;
+    std::exit(code);
+  }
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
+// Loads, once in the batch's process, what nearly every test's process would otherwise load for
+// itself: the image format plugins, which the first icon made from a file loads to tell its
+// format, and the application's style with its standard icons. Each test's process finds them
+// loaded, as it finds the libraries the program links.
+void LoadWhatEveryTestLoads() {
+  QImageReader::supportedImageFormats();
+  QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+}
+
 int ThreadCount() {
   return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
@@ -134,6 +175,7 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
   int count = static_cast<int>(arguments.size()) - 1;
   auto *app = new QApplication(count, arguments.data());
   ::testing::InitGoogleTest(&count, arguments.data());
+  LoadWhatEveryTestLoads();
   const bool forkable = ThreadCount() == 1;
   if (!forkable)
     std::fprintf(stderr, "the application runs %d threads: each test starts the program again\n", ThreadCount());
@@ -159,9 +201,7 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
         ::_exit(127);
       }
       ::testing::GTEST_FLAG(filter) = test;
-      const int code = RunChosenTests();
-      delete app;
-      std::exit(code);
+      EndTestProcess(app, RunChosenTests());
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
