@@ -105,7 +105,7 @@ MatpowerCase readMatpowerCase(const std::string &path)
 }
 
 PowerModel matpowerModel(const MatpowerCase &mpc, std::vector<int> *busNumbers, bool reactiveLimits,
-                         double machineReactance)
+                         double machineReactance, const std::vector<Complex> *machineImpedances)
 {
     constexpr double degree = std::numbers::pi / 180.0;
     PowerModel model;
@@ -126,7 +126,8 @@ PowerModel matpowerModel(const MatpowerCase &mpc, std::vector<int> *busNumbers, 
         model.buses.push_back(bus);
     }
     std::vector<bool> held(model.buses.size(), false);
-    for (const auto &row : mpc.gen) {
+    for (size_t g = 0; g < mpc.gen.size(); ++g) {
+        const auto &row = mpc.gen[g];
         if (row[7] <= 0.0)
             continue;
         const auto it = index.find(static_cast<int>(row[0]));
@@ -136,9 +137,11 @@ PowerModel matpowerModel(const MatpowerCase &mpc, std::vector<int> *busNumbers, 
         bus.generation += Complex(row[1], bus.kind == BusKind::Load ? row[2] : 0.0) / mpc.baseMva;
         bus.generationWeight += row[1];
         bus.vTarget = row[5];
-        if (machineReactance > 0.0) {
+        const Complex own = machineImpedances && g < machineImpedances->size() ? (*machineImpedances)[g] : Complex{};
+        if (machineReactance > 0.0 || own != Complex{}) {
             const double machineBase = row.size() > 6 && row[6] > 0.0 ? row[6] : mpc.baseMva;
-            const Complex y = 1.0 / Complex(0.0, machineReactance * mpc.baseMva / machineBase);
+            const Complex z = own != Complex{} ? own : Complex(0.0, machineReactance);
+            const Complex y = 1.0 / (z * mpc.baseMva / machineBase);
             bus.source1 += y;
             bus.source2 += y;
         }

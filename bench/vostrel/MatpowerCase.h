@@ -26,8 +26,11 @@ MatpowerCase readMatpowerCase(const std::string &path);
 // With machineReactance above 0 every in-service generator also gets that subtransient
 // reactance (R = 0) on its own base (mBase, or the case's base where mBase is 0): a case
 // carries no machine data, and a fault study needs some; machines at one bus in parallel.
+// machineImpedances, when given, holds R + jX on its own base per generator row; a row it does
+// not reach, or one of 0, takes machineReactance.
 PowerModel matpowerModel(const MatpowerCase &mpc, std::vector<int> *busNumbers = nullptr,
-                         bool reactiveLimits = false, double machineReactance = 0.0);
+                         bool reactiveLimits = false, double machineReactance = 0.0,
+                         const std::vector<Complex> *machineImpedances = nullptr);
 
 // One busbar's solved voltage: its case bus number, magnitude (pu) and angle (degrees).
 struct SolvedBus {

@@ -165,14 +165,15 @@ FaultNetwork::FaultNetwork(const vostrel::TdfContents &block, const NetworkOptio
     }
 }
 
-void FaultNetwork::placeFrames(const vostrel::TdfContents &block)
+std::vector<double> phaseFrames(const vostrel::TdfContents &block, const std::vector<char> &energised,
+                                std::vector<std::string> &notes)
 {
     const size_t n = block.nodes.size();
-    theta_.assign(n, 0.0);
+    std::vector<double> theta(n, 0.0);
     std::vector<std::vector<int>> touching(n);
     for (size_t i = 0; i < block.branches.size(); ++i) {
         const TdfBranch &b = block.branches[i];
-        if (b.inService == 0 || !energised_[b.fromNode] || !energised_[b.toNode])
+        if (b.inService == 0 || !energised[b.fromNode] || !energised[b.toNode])
             continue;
         touching[b.fromNode].push_back(static_cast<int>(i));
         touching[b.toNode].push_back(static_cast<int>(i));
@@ -191,12 +192,12 @@ void FaultNetwork::placeFrames(const vostrel::TdfContents &block)
                 const TdfBranch &b = block.branches[index];
                 // The to side stands behind the from side's shift.
                 const int other = b.fromNode == node ? b.toNode : b.fromNode;
-                const double expected = b.fromNode == node ? theta_[node] - b.shift : theta_[node] + b.shift;
+                const double expected = b.fromNode == node ? theta[node] - b.shift : theta[node] + b.shift;
                 if (!placed[other]) {
                     placed[other] = 1;
-                    theta_[other] = expected;
+                    theta[other] = expected;
                     next.push(other);
-                } else if (!checked[index] && std::abs(std::remainder(theta_[other] - expected, 2.0 * M_PI)) > 1e-9) {
+                } else if (!checked[index] && std::abs(std::remainder(theta[other] - expected, 2.0 * M_PI)) > 1e-9) {
                     notes.push_back("branch of type " + std::to_string(b.typeCode) + " number " + std::to_string(b.seqno)
                                     + ": its phase shift does not close around a mesh; the rest is left out");
                 }
@@ -204,6 +205,12 @@ void FaultNetwork::placeFrames(const vostrel::TdfContents &block)
             }
         }
     }
+    return theta;
+}
+
+void FaultNetwork::placeFrames(const vostrel::TdfContents &block)
+{
+    theta_ = phaseFrames(block, energised_, notes);
 }
 
 int FaultNetwork::splitBranch(int branch, double share)

@@ -95,6 +95,13 @@ struct SurveyPoint {
 std::array<Complex, 3> shuntFaultCurrents(int type, Complex vf, const std::array<Complex, 3> &z, bool zeroPath,
                                           Complex zFault, Complex zEarth);
 
+// The shift each node's voltages stand behind, radians, found over the in-service branches
+// between energised nodes from each island's first node; a shift that does not close around a
+// mesh keeps what the spanning tree gives it, and notes names its branch. Turning each node's
+// positive-sequence values by it makes the admittance matrix symmetric.
+std::vector<double> phaseFrames(const vostrel::TdfContents &block, const std::vector<char> &energised,
+                                std::vector<std::string> &notes);
+
 class FaultNetwork {
 public:
     FaultNetwork(const vostrel::TdfContents &block, const NetworkOptions &options);

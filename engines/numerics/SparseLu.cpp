@@ -535,6 +535,39 @@ bool ComplexLu::factorise(const SparsePattern &pattern, const std::vector<std::c
     return true;
 }
 
+void ComplexLu::solve(std::vector<std::complex<double>> &right) const
+{
+    // A = P^T L U Q^T: the rows into the factor's order, L forward, U backward (by its rows,
+    // the columns of its transpose), the unknowns back into the original order.
+    using C = std::complex<double>;
+    const int n = d->size;
+    std::vector<C> w(n);
+    for (int i = 0; i < n; ++i)
+        w[d->rowOf[i]] = right[i];
+    const TriangularFactor &l = d->lower;
+    for (int j = 0; j < n; ++j) {
+        for (int p = l.start[j]; p < l.start[j + 1]; ++p)
+            if (l.rows[p] == j)
+                w[j] /= l.values[p];
+        for (int p = l.start[j]; p < l.start[j + 1]; ++p)
+            if (l.rows[p] > j)
+                w[l.rows[p]] -= l.values[p] * w[j];
+    }
+    const TriangularFactor &u = d->upperTransposed;
+    for (int c = n - 1; c >= 0; --c) {
+        C diagonal = 1.0;
+        for (int p = u.start[c]; p < u.start[c + 1]; ++p) {
+            if (u.rows[p] > c)
+                w[c] -= u.values[p] * w[u.rows[p]];
+            else if (u.rows[p] == c)
+                diagonal = u.values[p];
+        }
+        w[c] /= diagonal;
+    }
+    for (int i = 0; i < n; ++i)
+        right[i] = w[d->columnOf[i]];
+}
+
 std::vector<std::complex<double>> ComplexLu::inverseDiagonal() const
 {
     // A = P^T L U Q^T, so (A^-1)_ii = e_q^T U^-1 L^-1 e_p with p, q the factor positions
@@ -573,13 +606,20 @@ std::vector<int> minimumDegreeOrder(const SparsePattern &pattern)
 
 bool SymmetricLdl::factorise(const SparsePattern &pattern, const std::vector<std::complex<double>> &values)
 {
-    using C = std::complex<double>;
+    return analyse(pattern) && factorise(values);
+}
+
+bool SymmetricLdl::analyse(const SparsePattern &pattern)
+{
     const int n = pattern.size;
     size_ = n;
+    pattern_ = pattern;
     lp_.assign(n + 1, 0);
     li_.clear();
     lx_.clear();
     d_.assign(n, 0.0);
+    parent_.assign(n, -1);
+    analysed_ = n == 0;
     if (n == 0)
         return true;
     const std::vector<int> perm = minimumDegreeOrder(pattern);
@@ -594,11 +634,10 @@ bool SymmetricLdl::factorise(const SparsePattern &pattern, const std::vector<std
     // Elimination tree and column counts of L (up-looking, upper triangle of the permuted matrix).
     const auto &ap = pattern.columnStart;
     const auto &ai = pattern.rowIndex;
-    std::vector<int> parent(n), count(n), flag(n);
+    std::vector<int> &parent = parent_;
+    std::vector<int> count(n), flag(n);
     for (int k = 0; k < n; ++k) {
-        parent[k] = -1;
         flag[k] = k;
-        count[k] = 0;
         const int kk = perm[k];
         for (int p = ap[kk]; p < ap[kk + 1]; ++p)
             for (int i = inverse[ai[p]]; i < k && flag[i] != k; i = parent[i]) {
@@ -608,18 +647,32 @@ bool SymmetricLdl::factorise(const SparsePattern &pattern, const std::vector<std
                 flag[i] = k;
             }
     }
-    std::vector<int> &lp = lp_;
     for (int k = 0; k < n; ++k)
-        lp[k + 1] = lp[k] + count[k];
+        lp_[k + 1] = lp_[k] + count[k];
+    li_.assign(lp_[n], 0);
+    lx_.assign(lp_[n], 0.0);
+    analysed_ = true;
+    return true;
+}
+
+bool SymmetricLdl::factorise(const std::vector<std::complex<double>> &values)
+{
+    using C = std::complex<double>;
+    const int n = size_;
+    if (!analysed_ || values.size() != pattern_.rowIndex.size())
+        return false;
+    if (n == 0)
+        return true;
+    const std::vector<int> &perm = order_, &inverse = position_, &parent = parent_, &lp = lp_;
+    const auto &ap = pattern_.columnStart;
+    const auto &ai = pattern_.rowIndex;
     std::vector<int> &li = li_;
-    li.assign(lp[n], 0);
     std::vector<C> &lx = lx_, &d = d_;
-    lx.assign(lp[n], 0.0);
+    std::vector<int> count(n, 0), flag(n);
     std::vector<C> y(n);
     std::vector<int> stackPattern(n);
 
     // Numeric LDL^T, row by row; L's columns fill with increasing rows.
-    std::fill(count.begin(), count.end(), 0);
     for (int k = 0; k < n; ++k) {
         y[k] = 0.0;
         int top = n;

@@ -102,6 +102,8 @@ public:
     // The diagonal of the inverse, each from one sparse solve of L with a unit vector and one
     // of U transposed: never a full solve per element.
     std::vector<std::complex<double>> inverseDiagonal() const;
+    // Overwrites right with the solution of A x = right.
+    void solve(std::vector<std::complex<double>> &right) const;
 
 private:
     struct Parts;
@@ -118,6 +120,12 @@ class SymmetricLdl {
 public:
     // False when a pivot vanishes; the caller then turns to ComplexLu, which pivots.
     bool factorise(const SparsePattern &pattern, const std::vector<std::complex<double>> &values);
+    // The same in two steps, for many matrices of one pattern (a network at many frequencies):
+    // the order and the factor's layout once, then each matrix's values, laid out as the
+    // pattern, by arithmetic alone. False when the pattern cannot be ordered, or a pivot
+    // vanishes.
+    bool analyse(const SparsePattern &pattern);
+    bool factorise(const std::vector<std::complex<double>> &values);
     // Overwrites right with the solution of A x = right.
     void solve(std::vector<std::complex<double>> &right) const;
     // The same with the caller's workspace, which many solves in a row reuse.
@@ -158,6 +166,9 @@ private:
     void inverseColumnsIn(const int *columns, int count, const InverseRows &rows, InverseWork &work) const;
 
     int size_ = 0;
+    bool analysed_ = false;
+    SparsePattern pattern_;
+    std::vector<int> parent_;           // the elimination tree
     std::vector<int> order_, position_; // original index of each place, and its inverse
     std::vector<int> lp_, li_;          // strict lower factor by columns, rows increasing
     std::vector<std::complex<double>> lx_, d_, dInverse_;

@@ -89,7 +89,8 @@ std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
                       + c.sources.size() * (kSourceBytes + kSourceAddedBytes) + c.loads.size() * kLoadBytes
                       + c.busbars.size() * (kBusbarBytes + kTdfBusbarNameWidth)
                       + c.busSections.size() * kBusSectionBytes
-                      + 4 * (2 * c.branches.size() + c.sources.size() + c.loads.size()));
+                      + 4 * (2 * c.branches.size() + c.sources.size() + c.loads.size())
+                      + 8 * c.branches.size() + 4 * c.loads.size());
     out.u32(kTdfMagic);
     out.u32(kTdfVersion);
     out.f64(c.baseMva);
@@ -157,6 +158,10 @@ std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
         out.i32(s.busbar);
     for (const TdfLoad &l : c.loads)
         out.i32(l.busbar);
+    for (const TdfBranch &b : c.branches)
+        out.f64(b.xc);
+    for (const TdfLoad &l : c.loads)
+        out.i32(l.shuntType);
     return std::move(out.bytes);
 }
 
@@ -171,6 +176,7 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
     if (version < kTdfFirstVersion || version > kTdfVersion)
         throw TdfError("load-flow block: version " + std::to_string(version) + " is not known");
     TdfContents c;
+    c.version = version;
     c.baseMva = in.f64();
     c.frequency = in.f64();
     c.status = in.i32();
@@ -249,6 +255,12 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
                 s.busbar = in.i32();
             for (TdfLoad &l : c.loads)
                 l.busbar = in.i32();
+        }
+        if (version >= 4) {
+            for (TdfBranch &b : c.branches)
+                b.xc = in.f64();
+            for (TdfLoad &l : c.loads)
+                l.shuntType = in.i32();
         }
     }
     if (in.left() != 0)

@@ -12,9 +12,10 @@
 namespace vostrel {
 
 inline constexpr uint32_t kTdfMagic = 0x46445456; // "VTDF" in file order
-inline constexpr uint32_t kTdfVersion = 3;
-// The first version, without the busbars, bus sections, ratings and neutral earths, and the
-// second, without the busbars' names, are still read: blocks stored by earlier load flows stay
+inline constexpr uint32_t kTdfVersion = 4;
+// The first version, without the busbars, bus sections, ratings and neutral earths, the
+// second, without the busbars' names, and the third, without the loads' shunt types and the
+// series elements' capacitive parts, are still read: blocks stored by earlier load flows stay
 // usable.
 inline constexpr uint32_t kTdfFirstVersion = 1;
 inline constexpr size_t kTdfBusbarNameWidth = 12;
@@ -48,6 +49,9 @@ struct TdfBranch {
     double pFrom = 0.0, qFrom = 0.0, pTo = 0.0, qTo = 0.0; // solved flows into the branch, MW and MVAr
     int32_t neutralEarth = 0; // sequence number of a winding's neutral earth, 0 for none
     int32_t busbarFrom = 0, busbarTo = 0; // the busbars its ends meet, 0 inside an element or unknown
+    // The capacitive part of X1 (X1 = inductive part - xc), per unit, 0 for none: apart, so that
+    // each part can follow the frequency its own way.
+    double xc = 0.0;
 };
 
 // A source of fault current and of power: machines, infeeds, wind turbines.
@@ -73,6 +77,7 @@ struct TdfLoad {
     double p = 0.0, q = 0.0;  // MW and MVAr drawn
     double g = 0.0, b = 0.0;  // admittance drawing the same at the solved voltage, per unit
     int32_t busbar = 0;       // the busbar it stands on, 0 when unknown
+    int32_t shuntType = 0;    // the shunt's type (1 to 22), 0 when unknown
 };
 
 // Each busbar and the node it stands on: busbars joined by closed bus sections share one.
@@ -90,6 +95,7 @@ struct TdfBusSection {
 };
 
 struct TdfContents {
+    uint32_t version = kTdfVersion; // the version the block was read from
     double baseMva = 100.0;
     double frequency = 50.0;
     int32_t status = 0;       // the solve status

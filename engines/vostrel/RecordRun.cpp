@@ -191,6 +191,7 @@ struct ShuntElement {
     int node = -1;
     Complex power, current, impedance; // drawn at 1 pu by each law, per unit
     double ratingMva = 0.0;
+    int32_t kind = 0;                  // the shunt's type (its row's INTVAL3)
 };
 
 struct BusSectionElement {
@@ -979,6 +980,7 @@ void LoadFlowRun::Parts::placeShunts()
         s.inService = r.InService != 0;
         s.node = nodeOf(r.Busbar1, name);
         s.busbarSeq = r.Busbar1;
+        s.kind = r.Kind;
         const double circuits = r.IntVal1 > 0 ? r.IntVal1 : 1.0;
         const double rowP = r.RealVal1 != 0.0f ? r.RealVal1 : 1.0;
         const double rowQ = r.RealVal2 != 0.0f ? r.RealVal2 : 1.0;
@@ -1766,6 +1768,10 @@ void LoadFlowRun::Parts::makeTdf()
     for (const BranchElement &e : branchElements) {
         addBranch(e.typeCode, e.seqno, e.branch, -1, 0);
         placed[e.branch] = true;
+        // A series element of negative reactance is a capacitor: its part that falls with the
+        // frequency.
+        if (e.typeCode == 14 && c.branches.back().x1 < 0.0)
+            c.branches.back().xc = -c.branches.back().x1;
         const auto ends = elementBusbars.find({e.typeCode, e.seqno});
         if (ends != elementBusbars.end()) {
             c.branches.back().busbarFrom = ends->second.first;
@@ -1824,6 +1830,7 @@ void LoadFlowRun::Parts::makeTdf()
             l.b = y.imag();
         }
         l.busbar = sh.busbarSeq;
+        l.shuntType = sh.kind;
         c.loads.push_back(l);
     }
     c.busbars.reserve(busbars.size());

@@ -535,11 +535,12 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
     br.pFrom = 5, br.qFrom = 6, br.pTo = 7, br.qTo = 8;
     br.neutralEarth = 31;
     br.busbarFrom = 7;
+    br.xc = 0.25;
     c.branches = {br};
     c.sources = {{8, 3, 1, 1, 0.01, 0.2, 0.02, 0.3, 0.03, 0.4, 12.5, -3.5, 40.0, 32, 1, 8}};
     c.busbars = {{7, 0, "SUB-A LV"}, {8, 0, "A NAME LONGER THAN ITS FIELD"}};
     c.busSections = {{5, 7, 8, 1}};
-    c.loads = {{9, 4, 0, 0, 1.5, 0.5, 0.015, -0.005, 7}};
+    c.loads = {{9, 4, 0, 0, 1.5, 0.5, 0.015, -0.005, 7, 19}};
     const std::vector<uint8_t> bytes = writeTdfBlock(c);
     const TdfContents back = readTdfBlock(bytes.data(), bytes.size());
     EXPECT_EQ(back.baseMva, c.baseMva);
@@ -582,12 +583,15 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
     EXPECT_EQ(std::vector<double>({back.loads[0].p, back.loads[0].q, back.loads[0].g, back.loads[0].b}),
               std::vector<double>({1.5, 0.5, 0.015, -0.005}));
     EXPECT_EQ(back.loads[0].inService, 0);
+    EXPECT_EQ(back.loads[0].shuntType, 19);
+    EXPECT_EQ(b.xc, 0.25);
+    EXPECT_EQ(back.version, kTdfVersion);
 
     // Every shorter block is refused, not read past its end.
     for (size_t cut = 0; cut < bytes.size(); ++cut)
         EXPECT_THROW(readTdfBlock(bytes.data(), cut), TdfError) << cut;
     std::vector<uint8_t> damaged = bytes;
-    for (uint8_t version : {0, 4}) {
+    for (uint8_t version : {0u, kTdfVersion + 1}) {
         damaged[4] = version;
         EXPECT_THROW(readTdfBlock(damaged.data(), damaged.size()), TdfError) << int(version);
     }

@@ -124,6 +124,37 @@ TEST(SparseInverse, VanishingPivotLeavesItToThePivotingFactor)
     const std::vector<InverseComplex> diagonal = lu.inverseDiagonal();
     EXPECT_LT(std::abs(diagonal[0] - InverseComplex(-1.0)), 1e-12);
     EXPECT_LT(std::abs(diagonal[1]), 1e-12);
+    // Its solve: [[0,1],[1,1]] x = (2, 5) gives x = (3, 2).
+    std::vector<InverseComplex> right = {2.0, 5.0};
+    lu.solve(right);
+    EXPECT_LT(std::abs(right[0] - InverseComplex(3.0)), 1e-12);
+    EXPECT_LT(std::abs(right[1] - InverseComplex(2.0)), 1e-12);
+}
+
+TEST(SparseInverse, OneOrderServesMatricesOfOnePattern)
+{
+    // The hand matrix at several scales on one analysis, each as its own full factorisation
+    // gives it; a pivot vanishing at one scale leaves the next to factorise.
+    std::vector<InverseComplex> values;
+    const SparsePattern pattern = inverseTestPattern({{4.0, 1.0, 0.0}, {1.0, 3.0, 1.0}, {0.0, 1.0, 2.0}}, values);
+    SymmetricLdl factors;
+    ASSERT_TRUE(factors.analyse(pattern));
+    for (const InverseComplex scale : {InverseComplex(1.0), InverseComplex(0.0, 1.0), InverseComplex(0.0),
+                                       InverseComplex(3.0, -4.0)}) {
+        std::vector<InverseComplex> scaled = values;
+        for (InverseComplex &v : scaled)
+            v *= scale;
+        if (scale == InverseComplex(0.0)) {
+            EXPECT_FALSE(factors.factorise(scaled));
+            continue;
+        }
+        ASSERT_TRUE(factors.factorise(scaled));
+        const std::vector<InverseComplex> diagonal = factors.inverseDiagonal();
+        const double cofactors[3] = {5.0, 8.0, 11.0};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LT(std::abs(diagonal[i] - cofactors[i] / 18.0 / scale), 1e-12) << i;
+    }
+    EXPECT_FALSE(factors.factorise(std::vector<InverseComplex>(values.size() + 1, 1.0))); // not its pattern
 }
 
 } // namespace
