@@ -338,43 +338,51 @@ void ImpedanceRun::Parts::writeFiles(const std::vector<const vostrel::TdfBusbar 
     for (const std::string &line : notes)
         listing += line + "\n";
 
-    // The CSV: one row per point, the harmonic number then magnitude and angle of each summary
-    // curve, or of every busbar in a survey (per unit, or ohms at its nominal voltage). Columns
-    // are named by busbar number.
-    std::string csv = "harmonic";
-    struct Column {
-        const TImpedancePair *pairs;
-        double scale;
-    };
-    std::vector<Column> columns;
+    // The CSV. A single point study: one row per point, the harmonic number then magnitude and
+    // angle of each summary curve, columns named by busbar number. A survey: one row per
+    // busbar, its largest and smallest magnitude and where they stand. In the output units.
+    std::string csv;
+    char cell[96];
     if (survey) {
+        csv = "busbar,kv,z_max,h_at_max,z_min,h_at_min\n";
+        csv.reserve(csv.size() + busbarRecords.size() * 64);
         for (size_t r = 0; r < busbarRecords.size(); ++r) {
             const double kv = c.nodes[ordered[r]->node].kv;
-            columns.push_back({busbarRecords[r].Pairs, ohms ? kv * kv / c.baseMva : 1.0});
-            const std::string id = std::to_string(busbarRecords[r].Seqno);
-            csv += ",z_" + id + ",angle_" + id;
-        }
-    } else {
-        columns.push_back({summary.Injection.Pairs, 1.0});
-        csv += ",z_" + std::to_string(s.InjectionBusbar) + ",angle_" + std::to_string(s.InjectionBusbar);
-        for (int t = 0; t < summary.TransferCount; ++t) {
-            columns.push_back({summary.Transfers[t].Pairs, 1.0});
-            const std::string id = std::to_string(s.TransferBusbars[t]);
-            csv += s.OutputOption == ImpedanceTransfers ? ",z_" + std::to_string(s.InjectionBusbar) + "_" + id + ",angle_"
-                                                              + std::to_string(s.InjectionBusbar) + "_" + id
-                                                        : ",z_" + id + ",angle_" + id;
-        }
-    }
-    csv += "\n";
-    csv.reserve(csv.size() + static_cast<size_t>(n) * (12 + columns.size() * 26));
-    char cell[40];
-    for (int i = 0; i < n; ++i) {
-        csv += number(harmonics[i]);
-        for (const Column &col : columns) {
-            std::snprintf(cell, sizeof cell, ",%.6g,%.3f", col.pairs[i].Magnitude * col.scale, col.pairs[i].Angle);
+            const double scale = ohms ? kv * kv / c.baseMva : 1.0;
+            const TImpedancePair *pairs = busbarRecords[r].Pairs;
+            int high = 0, low = 0;
+            for (int i = 1; i < n; ++i) {
+                if (pairs[i].Magnitude > pairs[high].Magnitude)
+                    high = i;
+                if (pairs[i].Magnitude < pairs[low].Magnitude)
+                    low = i;
+            }
+            std::snprintf(cell, sizeof cell, "%d,%.6g,%.6g,%.6g,%.6g,%.6g\n", busbarRecords[r].Seqno, kv,
+                          pairs[high].Magnitude * scale, harmonics[high], pairs[low].Magnitude * scale, harmonics[low]);
             csv += cell;
         }
+    } else {
+        const TImpedancePair *columns[1 + ImpedanceMaxTransfers];
+        size_t count = 0;
+        csv = "harmonic";
+        columns[count++] = summary.Injection.Pairs;
+        csv += ",z_" + std::to_string(s.InjectionBusbar) + ",angle_" + std::to_string(s.InjectionBusbar);
+        for (int t = 0; t < summary.TransferCount; ++t) {
+            columns[count++] = summary.Transfers[t].Pairs;
+            const std::string id = s.OutputOption == ImpedanceTransfers
+                                       ? std::to_string(s.InjectionBusbar) + "_" + std::to_string(s.TransferBusbars[t])
+                                       : std::to_string(s.TransferBusbars[t]);
+            csv += ",z_" + id + ",angle_" + id;
+        }
         csv += "\n";
+        for (int i = 0; i < n; ++i) {
+            csv += number(harmonics[i]);
+            for (size_t k = 0; k < count; ++k) {
+                std::snprintf(cell, sizeof cell, ",%.6g,%.3f", columns[k][i].Magnitude, columns[k][i].Angle);
+                csv += cell;
+            }
+            csv += "\n";
+        }
     }
     try {
         listingPath = folder.write("impedance.lst", listing);

@@ -4,6 +4,7 @@
 
 #include "engines/cassomer/Cassomer.h"
 #include "engines/cassomer/ImpedanceRun.h"
+#include "engines/common/CalculationEntries.h"
 #include "tests/support/EngineLibrary.h"
 #include "tests/support/FaultCases.h"
 
