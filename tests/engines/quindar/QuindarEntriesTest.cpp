@@ -176,7 +176,7 @@ TEST_F(QuindarEntries, ChangedMachineImpedanceFeedsTheFault)
 TEST_F(QuindarEntries, RefusedInputGivesItsCodeAndNoResult)
 {
     std::vector<uint8_t> unknownVersion = generatorBlock();
-    unknownVersion[4] = 4;
+    unknownVersion[4] = vostrel::kTdfVersion + 1;
     struct Case {
         const char *what;
         std::vector<uint8_t> block;
