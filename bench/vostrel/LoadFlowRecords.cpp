@@ -145,6 +145,22 @@ void LoadFlowRecords::addGenerator(int32_t seqno, int32_t busbar, int32_t mode, 
     machines.push_back(m);
 }
 
+void LoadFlowRecords::addSeriesElement(int32_t seqno, int32_t from, int32_t to, double rPercent, double xPercent)
+{
+    TLfSeriesElementData r{};
+    r.Seqno = seqno;
+    r.TypeCode = 14;
+    r.Busbar1 = from;
+    r.Busbar2 = to;
+    r.InService1 = r.InService2 = 1;
+    setRecordName(r.Name, "R" + std::to_string(seqno));
+    r.IntVal2 = 1;
+    r.LibIntVal1 = 4;
+    r.LibRealVal3 = static_cast<float>(rPercent);
+    r.LibRealVal4 = static_cast<float>(xPercent);
+    series.push_back(r);
+}
+
 void LoadFlowRecords::addLoad(int32_t seqno, int32_t busbar, double p, double q)
 {
     TLfShuntData s{};
@@ -261,6 +277,7 @@ struct EntryCaller {
     bool operator()(const TLfSetupData &r) { SetupCalculation(&r, &error); return done("SetupCalculation"); }
     bool operator()(const TLfBusbarData &r) { LoadBusbarData(&r, &error); return done("LoadBusbarData"); }
     bool operator()(const TLfLineCableData &r) { LoadLineData(&r, &error); return done("LoadLineData"); }
+    bool operator()(const TLfSeriesElementData &r) { LoadSeriesElementData(&r, &error); return done("LoadSeriesElementData"); }
     bool operator()(const TLfTapData &r) { LoadTapData(&r, &error); return done("LoadTapData"); }
     bool operator()(const TLfTxData &r) { LoadTxData(&r, &error); return done("LoadTxData"); }
     bool operator()(const TLfInfiniteGeneratorData &r) { LoadInfiniteGeneratorData(&r, &error); return done("LoadInfiniteGeneratorData"); }

@@ -24,6 +24,7 @@ struct LoadFlowRecords {
     TLfSetupData setup{};
     std::vector<TLfBusbarData> busbars;
     std::vector<TLfLineCableData> lines;
+    std::vector<TLfSeriesElementData> series;
     std::deque<TransformerRecords> transformers;
     std::vector<TLfTapData> taps;
     std::vector<TLfInfiniteGeneratorData> infeeds;
@@ -34,6 +35,8 @@ struct LoadFlowRecords {
     void addBusbar(int32_t seqno, double kv);
     // A line in per unit on the study's base (impedance form 3, length 1, one circuit).
     void addLine(int32_t seqno, int32_t from, int32_t to, Complex z, double b, Complex z0);
+    // A series element in per cent on the study's base (units code 4); a negative X is a capacitor.
+    void addSeriesElement(int32_t seqno, int32_t from, int32_t to, double rPercent, double xPercent);
     // A two-winding transformer in per cent on its rating (conversion indicator 2), the
     // impedance split evenly between the windings; connections as the library codes them.
     TransformerRecords &addTransformer(int32_t seqno, int32_t from, int32_t to, double mva, double kvFrom,
@@ -74,7 +77,7 @@ void visitRecords(const LoadFlowRecords &records, Visit &&visit)
                 return false;
         return true;
     };
-    if (!all(records.busbars) || !all(records.lines) || !all(records.taps))
+    if (!all(records.busbars) || !all(records.lines) || !all(records.series) || !all(records.taps))
         return;
     for (const TransformerRecords &t : records.transformers) {
         TLfTxData tx = t.tx;

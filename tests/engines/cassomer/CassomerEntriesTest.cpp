@@ -190,6 +190,44 @@ TEST_F(CassomerEntries, ASurveyHasABlankInjectionCurveOfZeros)
     EXPECT_NEAR(s->HighestImpedance, std::abs(std::complex<double>(0.02, 0.15 * 50)), 1e-4);
 }
 
+// Busbar 1 (33 kV) behind j0.2 pu; a transformer of j0.1 pu, its 33 kV side 30° ahead, to
+// busbar 2 (11 kV). A current into busbar 2 flows through the transformer into the source:
+// in the turned frame the transfer impedance is the source's j0.2 h; in the block's frame it
+// turns by the shift between the busbars, +30° from busbar 2 to busbar 1 and -30° back. The
+// driving points do not turn.
+TEST_F(CassomerEntries, TransferImpedancesTurnThroughPhaseShifts)
+{
+    BlockBuilder b(100.0);
+    const int hv = b.busbar(1, 33.0);
+    const int lv = b.busbar(2, 11.0, 1.0, -30.0);
+    b.source(1, hv, {0, 0.2}, {0, 0.2}, {0, 0.2});
+    b.transformer(1, hv, lv, {0, 0.1}, {0, 0.1}, "D", "YN", 0, 30.0);
+    struct Case {
+        int32_t injection, transfer;
+        double injectionZ, angle;
+    } cases[] = {{2, 1, 0.3, 120.0}, {1, 2, 0.2, 60.0}};
+    for (const Case &c : cases) {
+        TImpedanceSetupRec setup = singlePoint();
+        setup.InjectionBusbar = c.injection;
+        setup.TransferBusbars[0] = c.transfer;
+        setup.HarmonicMax = 5.0f;
+        setup.HarmonicInterval = 1.0f;
+        ASSERT_EQ(runCodes(b.bytes(), setup), (std::vector<int32_t>{0, 0, 0})) << c.injection;
+        int32_t error = 0;
+        const TImpedanceSummaryBlock *s = summary(error);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->PointCount, 5);
+        for (int i = 0; i < s->PointCount; ++i) {
+            const double h = i + 1.0;
+            EXPECT_NEAR(s->Injection.Pairs[i].Magnitude, c.injectionZ * h, 1e-5) << c.injection;
+            EXPECT_NEAR(s->Injection.Pairs[i].Angle, 90.0, 1e-3);
+            EXPECT_NEAR(s->Transfers[0].Pairs[i].Magnitude, 0.2 * h, 1e-5) << c.injection;
+            EXPECT_NEAR(s->Transfers[0].Pairs[i].Angle, c.angle, 1e-3) << c.injection;
+        }
+        cleanUp(&error);
+    }
+}
+
 // A version 3 block: the current one without its version 4 fields.
 std::vector<uint8_t> versionThree(std::vector<uint8_t> block)
 {

@@ -512,6 +512,43 @@ TEST_F(VostrelEntries, ResultBlockRebuildsTheSolvedNetwork)
     EXPECT_EQ(contents.sources.size(), 1u);
     EXPECT_EQ(contents.loads.size(), 1u);
     EXPECT_NEAR(contents.loads[0].p, 60.0, 1e-4);
+    EXPECT_EQ(contents.loads[0].shuntType, 1); // the shunt's kind: a fixed load
+    EXPECT_EQ(contents.branches[0].xc, 0.0);
+}
+
+// A series capacitor's reactance is its capacitive part in the block, apart from any inductive
+// part, so that the harmonic engines can let each follow the frequency its own way; a fixed
+// admittance keeps its shunt kind.
+TEST_F(VostrelEntries, ResultBlockKeepsSeriesCapacitorsAndShuntKinds)
+{
+    LoadFlowRecords records = entriesCase("threebus-tap");
+    records.addSeriesElement(70, 2, 3, 0.0, -5.0);
+    records.addSeriesElement(71, 2, 3, 1.0, 20.0);
+    records.addAdmittance(72, 3, 0.0, 0.1);
+    ASSERT_EQ(solveThroughEntries(records), 0);
+    int32_t mode = 0, size = 0, error = 0;
+    const uint8_t *block = nullptr;
+    const char *file = nullptr;
+    GetTDFBlock(&mode, &block, &file, &size, &error);
+    ASSERT_EQ(error, 0);
+    const TdfContents contents = readTdfBlock(block, static_cast<size_t>(size));
+    int seen = 0;
+    for (const TdfBranch &b : contents.branches) {
+        if (b.typeCode != 14)
+            continue;
+        ++seen;
+        if (b.seqno == 70) {
+            EXPECT_NEAR(b.x1, -0.05, 1e-7);
+            EXPECT_NEAR(b.xc, 0.05, 1e-7);
+        } else {
+            EXPECT_NEAR(b.x1, 0.2, 1e-7);
+            EXPECT_EQ(b.xc, 0.0);
+        }
+    }
+    EXPECT_EQ(seen, 2);
+    ASSERT_EQ(contents.loads.size(), 2u);
+    EXPECT_EQ(contents.loads[1].seqno, 72);
+    EXPECT_EQ(contents.loads[1].shuntType, 9);
 }
 
 TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
