@@ -152,15 +152,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "--case and --out go together; --harm needs --case\n");
         return 2;
     }
-    // A work folder of the benchmark's own for the engine's listing and CSV.
-    char work[] = "/tmp/kavro-bench-cassomer-XXXXXX";
-    if (!mkdtemp(work)) {
-        std::fprintf(stderr, "cannot make a work folder\n");
-        return 1;
-    }
-    setenv("KAVRO_WORK_DIR", work, 1);
     int result = 0;
     try {
+        const vostrel::bench::BenchWorkFolder work("cassomer");
         if (!casePath.empty()) {
             result = writeCase(casePath, harmPath, outPath);
         } else {
@@ -173,6 +167,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         result = 1;
     }
-    rmdir(work);
     return result;
 }

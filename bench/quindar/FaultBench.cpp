@@ -153,15 +153,9 @@ int main(int argc, char **argv)
     command.data = sourcepaths::MatpowerData();
     if (!bench::readCaseCommand(argc, argv, "--out", command))
         return 2;
-    // A work folder of the benchmark's own for the engine's listing and CSV.
-    char work[] = "/tmp/kavro-bench-quindar-XXXXXX";
-    if (!mkdtemp(work)) {
-        std::fprintf(stderr, "cannot make a work folder\n");
-        return 1;
-    }
-    setenv("KAVRO_WORK_DIR", work, 1);
     int result = 0;
     try {
+        const vostrel::bench::BenchWorkFolder work("quindar");
         if (command.writesCase()) {
             result = writeSurvey(command.casePath, command.outPath);
         } else {
@@ -178,6 +172,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         result = 1;
     }
-    rmdir(work);
     return result;
 }

@@ -2,9 +2,12 @@
 // What the engine benchmarks print first and how they time a stage.
 
 #include <chrono>
+#include <cstdlib>
+#include <stdexcept>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace vostrel::bench {
 
@@ -24,5 +27,25 @@ inline std::string machineName()
             return line.substr(line.find(':') + 2);
     return "unknown processor";
 }
+
+// A work folder of the benchmark's own for the engines' listings and CSV files, named to the
+// engines by KAVRO_WORK_DIR and removed at the end (the engines remove their run folders in it).
+class BenchWorkFolder {
+public:
+    explicit BenchWorkFolder(const std::string &engine)
+    {
+        std::string pattern = "/tmp/kavro-bench-" + engine + "-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a work folder");
+        path_ = pattern;
+        setenv("KAVRO_WORK_DIR", path_.c_str(), 1);
+    }
+    ~BenchWorkFolder() { rmdir(path_.c_str()); }
+    BenchWorkFolder(const BenchWorkFolder &) = delete;
+    BenchWorkFolder &operator=(const BenchWorkFolder &) = delete;
+
+private:
+    std::string path_;
+};
 
 } // namespace vostrel::bench
