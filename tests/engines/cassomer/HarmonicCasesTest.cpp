@@ -3,6 +3,8 @@
 
 #include "bench/cassomer/HarmonicCase.h"
 #include "engines/cassomer/ImpedanceRun.h"
+#include "engines/harmonic/HarmonicNetwork.h"
+#include "engines/numerics/TdfBlock.h"
 #include "tests/support/SourcePaths.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +278,74 @@ TEST(HarmonicData, UnknownFieldsAndBusesAreRefusedByName)
     } catch (const std::runtime_error &e) {
         EXPECT_NE(std::string(e.what()).find("transfer bus 9"), std::string::npos) << e.what();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Busbar 1 behind a source of j0.25 pu with a capacitor of B pu (shunt type 9), and, when
+// given, busbar 2 beyond a branch of j0.25 pu with a resistive shunt of G = 1 pu.
+vostrel::TdfContents tunedBusbars(double b, bool second)
+{
+    vostrel::TdfContents c;
+    c.nodes.push_back({1, 11.0, 1, 0, 1.0, 0.0});
+    c.busbars.push_back({1, 0, "TUNED"});
+    vostrel::TdfSource s;
+    s.typeCode = 8, s.seqno = 1, s.node = 0, s.inService = 1, s.x1 = s.x2 = 0.25;
+    c.sources.push_back(s);
+    vostrel::TdfLoad capacitor;
+    capacitor.typeCode = 9, capacitor.seqno = 1, capacitor.node = 0, capacitor.inService = 1, capacitor.b = b;
+    capacitor.shuntType = 9;
+    c.loads.push_back(capacitor);
+    if (second) {
+        c.nodes.push_back({2, 11.0, 1, 0, 1.0, 0.0});
+        c.busbars.push_back({2, 1, "BEYOND"});
+        vostrel::TdfBranch br;
+        br.typeCode = 2, br.seqno = 1, br.fromNode = 0, br.toNode = 1, br.inService = 1, br.x1 = 0.25;
+        c.branches.push_back(br);
+        vostrel::TdfLoad resistor = capacitor;
+        resistor.seqno = 2, resistor.node = 1, resistor.b = 0.0, resistor.g = 1.0;
+        c.loads.push_back(resistor);
+    }
+    return c;
+}
+
+// At h = 2 the source (-j4/h) and the capacitor (j B h) of busbar 1 cancel. Alone, the matrix
+// is singular there: refused naming h. With busbar 2 beyond, Y = [[-2j + 4j - 2j, 2j],
+// [2j, 1 - 2j]] at B = 2: its first pivot is 0 while its determinant is -(2j)² = 4, so
+// Z_11 = (1 - 2j)/4, Z_22 = 0 and Z_21 = -2j/4, whichever factor works it.
+TEST(HarmonicNetwork, AVanishingPivotIsWorkedAndASingularPointRefused)
+{
+    harmonic::HarmonicNetwork net(tunedBusbars(2.0, true));
+    ASSERT_TRUE(net.factorise(2.0));
+    const std::vector<Complex> z = net.drivingPoints();
+    EXPECT_LT(std::abs(z[0] - Complex(0.25, -0.5)), 1e-12);
+    EXPECT_LT(std::abs(z[1]), 1e-12);
+    EXPECT_LT(std::abs(net.transferFrom(0)[1] - Complex(0.0, -0.5)), 1e-12);
+    // The same order serves another frequency.
+    ASSERT_TRUE(net.factorise(1.0));
+    const Complex y11(0.0, -4.0 + 2.0 - 4.0), y12(0.0, 4.0), y22(1.0, -4.0);
+    EXPECT_LT(std::abs(net.drivingPoints()[0] - y22 / (y11 * y22 - y12 * y12)), 1e-12);
+
+    harmonic::HarmonicNetwork alone(tunedBusbars(1.0, false));
+    EXPECT_FALSE(alone.factorise(2.0));
+    EXPECT_TRUE(alone.factorise(3.0));
+
+    const std::vector<uint8_t> block = vostrel::writeTdfBlock(tunedBusbars(1.0, false));
+    ImpedanceRun run;
+    run.passBlock(block.data(), block.size());
+    HarmonicScan scan;
+    scan.hMin = 1.0, scan.hMax = 3.0, scan.hStep = 1.0, scan.injectionBus = 1;
+    run.setup(scanSetup(scan));
+    try {
+        run.solve();
+        ADD_FAILURE() << "a singular point solved";
+    } catch (const EngineCodedError &e) {
+        EXPECT_EQ(e.code(), kErrorSingular);
+        EXPECT_NE(std::string(e.what()).find("harmonic 2"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(run.hasResults());
 }
 
 } // namespace
