@@ -157,6 +157,7 @@ void ImpedanceRun::Parts::clearResults()
 void ImpedanceRun::Parts::run()
 {
     clearResults();
+    notes.clear(); // the listing names what this solve found
     const TImpedanceSetupRec &s = *setup;
     const vostrel::TdfContents &c = *block;
     const int n = points;
