@@ -102,6 +102,7 @@ struct RunFeeder {
     bool operator()(const TLfSetupData &r) { run.setup(r); return true; }
     bool operator()(const TLfBusbarData &r) { run.addBusbar(r); return true; }
     bool operator()(const TLfLineCableData &r) { run.addLineOrCable(r); return true; }
+    bool operator()(const TLfSeriesElementData &r) { run.addSeriesElement(r); return true; }
     bool operator()(const TLfTapData &r) { run.addTap(r); return true; }
     bool operator()(const TLfTxData &r) { run.addTransformer(r); return true; }
     bool operator()(const TLfInfiniteGeneratorData &r) { run.addInfiniteGenerator(r); return true; }
