@@ -111,6 +111,8 @@ QByteArray CurveRow(int32_t count) {
 class ProtectionRecordsTest : public NetworkRowsTest {
 protected:
   static constexpr int Lib = 1;
+  // Past the keys the library's template holds.
+  static constexpr int KeyIdBase = 1000;
 
   void SetUp() override {
     NetworkRowsTest::SetUp();
@@ -126,6 +128,7 @@ protected:
   // A key of library 1 at version 1 with its data record 0 (the numbered values and extra);
   // returns the key code.
   int32_t Key(int id, const QString &name, const TValues &extra = {}, const QString &description = "Key description") {
+    id += KeyIdBase;
     AddKey(NetDBFolder(), "RELAYS", id, name, tcProtectionDevice, 0, 1, description);
     TValues values = Numbered(Ld, 21, LdInt, 5);
     for (const auto &[column, value] : extra)
@@ -164,7 +167,8 @@ protected:
 TEST_F(ProtectionRecordsTest, TheStandardRelayRecordHoldsItsSourcesAtTheirOffsets) {
   const int32_t key = Key(1, "STDKEY");
   Device(key);
-  const TStdRelayRec relay = BuildStdRelayRec(Row(tcProtectionDevice, 21), KeyData(key), Kt(), 3, Links);
+  TDataSet &ld = KeyData(key);
+  const TStdRelayRec relay = BuildStdRelayRec(Row(tcProtectionDevice, 21), ld, Kt(), 3, Links);
   const TProtLinkRec *links = relay.Head.Links;
   EXPECT_EQ(links, Links);
   CheckFields(relay, Joined(RelayHead(Ld(1), 3), {{"ED REALVAL5", 124, Ed(5)},    {"LD REALVAL9", 128, Ld(9)},
@@ -188,7 +192,8 @@ TEST_F(ProtectionRecordsTest, TheEquationRelayRecordCarriesTheKeysEquation) {
   const QByteArray equation("0.14*TS/(M^0.02-1)");
   const int32_t key = Key(2, "EQUKEY", {{"EXTRADATA2", equation + QByteArray(1, '\0') + "left over"}});
   Device(key);
-  const TEquRelayRec relay = BuildEquRelayRec(Row(tcProtectionDevice, 21), KeyData(key), Kt(), 1, Links);
+  TDataSet &ld = KeyData(key);
+  const TEquRelayRec relay = BuildEquRelayRec(Row(tcProtectionDevice, 21), ld, Kt(), 1, Links);
   CheckFields(relay, Joined(RelayHead(Ld(1), 1), {{"ED REALVAL5", 124, Ed(5)},  {"LD REALVAL2", 128, Ld(2)},
                                                   {"LD REALVAL3", 132, Ld(3)},  {"ED REALVAL6", 136, Ed(6)},
                                                   {"LD REALVAL5", 140, Ld(5)},  {"LD REALVAL6", 144, Ld(6)},
@@ -224,8 +229,9 @@ TEST_F(ProtectionRecordsTest, AMultiPointRelayTakesItsRangeFactorsAndCurvesByRul
       asked.push_back(setting);
       return &curves[asked.size() - 1];
     };
+    TDataSet &ld = KeyData(key);
     const TMpRelayRec relay =
-        BuildMpRelayRec(Row(tcProtectionDevice, id), KeyData(key), Kt(), c.StageFlags, Links, {0.5f, 20.0f}, curveAt);
+        BuildMpRelayRec(Row(tcProtectionDevice, id), ld, Kt(), c.StageFlags, Links, {0.5f, 20.0f}, curveAt);
     EXPECT_EQ(asked, c.CurvesAsked);
     EXPECT_EQ(relay.FirstCurve != nullptr, c.StageFlags != 64);
     EXPECT_EQ(relay.SecondCurve != nullptr, c.StageFlags >= 64);
@@ -249,7 +255,8 @@ TEST_F(ProtectionRecordsTest, AMultiPointRelayTakesItsRangeFactorsAndCurvesByRul
 TEST_F(ProtectionRecordsTest, TheMultiStageRelayPutsTheKeyNameAt64) {
   const int32_t key = Key(3, "MSKEY");
   Device(key);
-  const TMsRelayRec relay = BuildMsRelayRec(Row(tcProtectionDevice, 21), KeyData(key), Kt(), 7, Links);
+  TDataSet &ld = KeyData(key);
+  const TMsRelayRec relay = BuildMsRelayRec(Row(tcProtectionDevice, 21), ld, Kt(), 7, Links);
   CheckFields(relay, Joined(Place, {{"link count", 20, 2, true},
                                     {"link slot", 24, 1, true},
                                     {"ED INTVAL4", 40, EdInt(4), true},
@@ -269,7 +276,8 @@ TEST_F(ProtectionRecordsTest, AFuseTypeDeviceTakesTheCurveAtItsSetting) {
   Device(key);
   TMpCurveRec curve{};
   float asked = 0;
-  const TNonIdmtDeviceRec fuse = BuildNonIdmtDeviceRec(Row(tcProtectionDevice, 21), KeyData(key), Kt(), [&](float setting) {
+  TDataSet &ld = KeyData(key);
+  const TNonIdmtDeviceRec fuse = BuildNonIdmtDeviceRec(Row(tcProtectionDevice, 21), ld, Kt(), [&](float setting) {
     asked = setting;
     return &curve;
   });
@@ -301,7 +309,8 @@ TEST_F(ProtectionRecordsTest, TextFieldsAreCutAndBlankFilled) {
     SCOPED_TRACE(c.StoredName);
     const int32_t key = Key(++id, "KEY", {}, c.Description);
     Device(key, {{"ELEMENT_NAME", c.Name}}, id);
-    const TNonIdmtDeviceRec fuse = BuildNonIdmtDeviceRec(Row(tcProtectionDevice, id), KeyData(key), Kt(),
+    TDataSet &ld = KeyData(key);
+    const TNonIdmtDeviceRec fuse = BuildNonIdmtDeviceRec(Row(tcProtectionDevice, id), ld, Kt(),
                                                          [](float) { return nullptr; });
     const std::vector<uint8_t> bytes = RecordBytes(fuse);
     EXPECT_EQ(Stored(bytes, 20, 12), c.StoredName);
@@ -380,7 +389,7 @@ TEST_F(ProtectionRecordsTest, ATripUnitReadsItsBreakerAndTheBreakersKeyInItsOwnL
 // the compact point block; a count the engine cannot hold is refused, naming the device.
 TEST_F(ProtectionRecordsTest, ACurveRowBecomesTheEnginesCurveRecord) {
   const int32_t key = Key(8, "MPCURVES");
-  AddData(NetDBFolder(), "RELAYS", 8, 1, 1, tcProtectionDevice, 0, {{"EXTRADATA1", CurveRow(3)}});
+  AddData(NetDBFolder(), "RELAYS", KeyIdBase + 8, 1, 1, tcProtectionDevice, 0, {{"EXTRADATA1", CurveRow(3)}});
   const QByteArray row = KeyData(key, 1).FieldByName("EXTRADATA1").AsBytes();
   const TMpCurveRec curve = MpCurveRecFromRow(row, "MP-1");
   EXPECT_EQ(int(curve.Count), 3);
