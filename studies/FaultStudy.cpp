@@ -726,9 +726,7 @@ void TFaultStudyForm::Button_RunClick() {
   } catch (const std::exception &e) {
     ShowStudyMessage(2, 51, {}, {}, MessageOf(e));
   }
-  HideProgressBar();
-  const unsigned char enabled = 1;
-  EnableCloseButton(&enabled);
+  FCalcWindow.reset();
   close();
 }
 
@@ -739,7 +737,7 @@ bool TFaultStudyForm::RunAndStore() {
   // The earlier results go and the new ones come in one transaction of the result tables,
   // committed only after the summary: a run that fails anywhere leaves the earlier results.
   const bool stored = StoreRunResults([this] {
-    ShowCalcWindow();
+    FCalcWindow.emplace();
     NetworkTable().FindKey({NetworkId, 0, 1});
     FormCaption(ToWindows1252(GetMessageText(StudyMessageType, 8023, RunCaptionNumber()) + QLatin1Char(' ') +
                               NetworkTable().FieldByName(QStringLiteral("NAME")).AsString())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/calvisk/CalcWindowRun.h"
 #include "diagram/ElementKindSet.h"
 #include "studies/StudyMain.h"
 #include "studies/model/StudySettings.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -152,6 +154,8 @@ private:
   bool RunAndStore();
 
   bool FRunSucceeded = false;
+  // From the calculation window's showing to the end of the run, however the run ends.
+  std::optional<TCalcWindowRun> FCalcWindow;
 };
 
 // Opens the fault study on the diagram window: with ASetupShown the set-up window for the user

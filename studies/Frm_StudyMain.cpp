@@ -2,6 +2,7 @@
 
 #include "diagram/DataChangeInfo.h"
 #include "diagram/NetDiagWin.h"
+#include "components/calvisk/CalcWindowRun.h"
 #include "components/calvisk/Calvisk.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/MessageBoxes.h"
@@ -19,6 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -214,13 +217,15 @@ void TFrm_StudyMain::RunEngine() {
   // The earlier results go and the new ones come in one transaction: a run that fails
   // anywhere leaves the earlier results as they were.
   bool engineRun = false;
+  // Held past the engine's clean-up, on every path.
+  std::optional<TCalcWindowRun> calcWindow;
   try {
     StoreRunResults([&] {
       But_Run->setEnabled(false);
       ElementLookupTable().Close();
       OpenElementTables();
       if (ShowsCalculationWindow()) {
-        ShowCalcWindow();
+        calcWindow.emplace();
         const QString caption = GetMessageText(6, StudyCaptionContextBase + StudyType, 0) +
                                 QStringLiteral(" Study on Network: ") +
                                 NetworkTable().FieldByName(QStringLiteral("NAME")).AsString();
@@ -250,11 +255,6 @@ void TFrm_StudyMain::EndEngineRun() {
   }
   StudyFrameCleanUpEntry = nullptr;
   EngineLoader.reset();
-  if (ShowsCalculationWindow()) {
-    const unsigned char enabled = 1;
-    EnableCloseButton(&enabled);
-    HideProgressBar();
-  }
 }
 
 void TFrm_StudyMain::StepProgress() {

@@ -225,11 +225,8 @@ bool TIEC909StudyForm::RunIEC909Calculation() {
   FRun.reset();
   if (FEngine) {
     ReportCleanUpCode(FEngine->CleanUp());
-    HideProgressBar();
     FEngine.reset();
   }
-  const unsigned char enabled = 1;
-  EnableCloseButton(&enabled);
   return done;
 }
 

@@ -616,7 +616,7 @@ bool TLoadFlowForm::PassStudyData() {
   OpenNetworkLibraries();
   OpenElementTables();
   EngineModule = LfEngineFactory() ? LfEngineFactory()() : TCalculationModule::Create<TLoadflowModule>();
-  ShowCalcWindow();
+  FCalcWindow.emplace();
   NetworkTable().FindKey({NetworkId, 0, 1});
   FormCaption(ToWindows1252(GetMessageText(StudyMessageType, LfCaptionContext, LfCaptionMessage) + QLatin1Char(' ') +
                             NetworkTable().FieldByName(QStringLiteral("NAME")).AsString())
@@ -712,15 +712,12 @@ void TLoadFlowForm::ShowRunStatus() {
 }
 
 void TLoadFlowForm::EndRun() {
-  if (EngineModule) {
+  if (EngineModule)
     EngineModule->CleanUp();
-    HideProgressBar();
-  }
+  FCalcWindow.reset();
   FRun.reset();
   FreeNetworkLibraries();
   close();
-  const unsigned char enabled = 1;
-  EnableCloseButton(&enabled);
   QGuiApplication::restoreOverrideCursor();
 }
 

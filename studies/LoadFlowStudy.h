@@ -1,11 +1,13 @@
 #pragma once
 
+#include "components/calvisk/CalcWindowRun.h"
 #include "engines/vostrel/Vostrel.h"
 #include "studies/LoadflowFacade.h"
 #include "studies/StudyMain.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -128,6 +130,8 @@ private:
   void MarkStoredLoadflowOutOfDate();
 
   std::unique_ptr<TLoadFlowRun> FRun;
+  // From the calculation window's showing to the end of the run.
+  std::optional<TCalcWindowRun> FCalcWindow;
   int FRatingSel = 1;
   bool FReasonShown = false;
 };

@@ -1,6 +1,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "studies/Frm_StudyMain.h"
 
+#include "components/calvisk/CalcWindow.h"
 #include "components/calvisk/Calvisk.h"
 #include "foundation/MessageTable.h"
 #include "netdb/SaveClients.h"
@@ -290,6 +291,21 @@ TEST_F(Frm_StudyMainTest, TheCalculationWindowIsUsedOnlyWhenTheStudyAsksForIt) {
     CalcWindowStatus(&status);
     EXPECT_EQ(status, shown ? 0 : 1);
   }
+  CloseCalcWindow();
+}
+
+// A run that fails in its engine still ends with the calculation window's bar hidden and its
+// close button enabled, after the engine's clean-up.
+TEST_F(Frm_StudyMainTest, ARunFailingInTheEngineLeavesTheCalculationWindowClosable) {
+  const TRecordingEngineFailures failures("RunRecordedStudy=4");
+  TRecordingStudyForm *form = OpenStudyForm();
+  form->CalcWindow = true;
+  EnterText(*form->DBEd_StudyTitle, "Failing");
+  EXPECT_TRUE(Run(form));
+  const QStringList log = TCalcWindow::Instance().CallLog();
+  ASSERT_GE(log.size(), 2);
+  EXPECT_EQ(log.mid(log.size() - 2), (QStringList{"HideProgressBar", "EnableCloseButton: 1"}));
+  EXPECT_EQ(EngineCalls(), "RunRecordedStudy(2);CalculationCleanUp();");
   CloseCalcWindow();
 }
 

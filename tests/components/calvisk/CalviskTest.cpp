@@ -1,4 +1,5 @@
 #include "components/calvisk/CalcWindow.h"
+#include "components/calvisk/CalcWindowRun.h"
 #include "components/calvisk/Calvisk.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -248,5 +251,26 @@ TEST_F(CalviskTest, MessagesOfOneFormWithOtherNumbersAreEachShownWhole)
         EXPECT_GE(list->visualRect(index).width(), list->fontMetrics().horizontalAdvance(index.data().toString()))
             << texts[size_t(row)].constData();
     }
+    CloseCalcWindow();
+}
+
+// A run holds the window from showing it: one that stops with an error, part way through its
+// steps, still leaves the bar hidden and the window closable.
+TEST_F(CalviskTest, ARunEndingInAnExceptionLeavesTheBarHiddenAndTheCloseButtonEnabled)
+{
+    const int steps = 4;
+    const int position = 2;
+    try {
+        const TCalcWindowRun run;
+        ShowProgressBar(&steps, "Loading devices");
+        MoveProgressBar(&position);
+        throw std::runtime_error("the engine refused a record");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(TCalcWindow::Instance().CallLog(),
+              (QStringList{"ShowCalcWindow", "ShowProgressBar: 4 Loading devices", "MoveProgressBar: 2",
+                           "HideProgressBar", "EnableCloseButton: 1"}));
+    EXPECT_TRUE(Part<QProgressBar>("ProgressBar")->isHidden());
+    EXPECT_TRUE(Part<QPushButton>("But_Close")->isEnabled());
     CloseCalcWindow();
 }
