@@ -20,11 +20,6 @@ constexpr int MachineByCurves = 1;        // machine key INTVAL4
 constexpr double LastLegacyModelVersion = 8;
 constexpr int ModelHeaderBlockCount = 32; // byte of the header's block count
 
-template <class TElement> void ReadHead(TElement &e, TDataSet &row) {
-  e.SeqNo = LfInt(row, QStringLiteral("SEQNO"));
-  e.TypeCode = LfInt(row, QStringLiteral("TYPECODE"));
-  e.Name = LfString(row, QStringLiteral("ELEMENT_NAME"));
-}
 
 // Where an element selects what its model senses, and how a missing selection names it.
 struct TSensedColumns {

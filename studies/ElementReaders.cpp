@@ -43,11 +43,6 @@ constexpr int TransformerKeyMessage = 12;
 constexpr int WindingMessage = 9;
 constexpr int WindingKeyMessage = 11;
 
-template <class TElement> void ReadHead(TElement &e, TDataSet &row) {
-  e.SeqNo = LfInt(row, QStringLiteral("SEQNO"));
-  e.TypeCode = LfInt(row, QStringLiteral("TYPECODE"));
-  e.Name = LfString(row, QStringLiteral("ELEMENT_NAME"));
-}
 
 // Bit 0: end 1 is in service, bit 1: end 2. A damaged chain of child elements has been
 // reported: which switches it hides is not known, so the element is not built on a guess.
@@ -75,6 +70,12 @@ void ReadTwoEnded(TElementStudyContext &study, TStudyTwoEnded &e, TDataSet &row)
 }
 
 } // namespace
+
+void ReadHead(TStudyElement &e, TDataSet &row) {
+  e.SeqNo = LfInt(row, QStringLiteral("SEQNO"));
+  e.TypeCode = LfInt(row, QStringLiteral("TYPECODE"));
+  e.Name = LfString(row, QStringLiteral("ELEMENT_NAME"));
+}
 
 // The data row of the element's key slot ("1": KEY1LIB, KEY1CODE), with the key's name.
 TTable &LocateRowKey(TElementStudyContext &study, TDataSet &row, QString &keyName, const char *slot) {

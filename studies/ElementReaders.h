@@ -55,6 +55,8 @@ TStudyInductionKey ReadInductionKey(TDataSet &library);
 // The multi-point curve of a blob field; more than 50 points is refused.
 TStudyCurve ReadCurve(TDataSet &row, const QString &field);
 
+// The sequence number, type code and name every element has.
+void ReadHead(TStudyElement &e, TDataSet &row);
 // The data row of the element's key slot ("1": KEY1LIB, KEY1CODE), with the key's name.
 TTable &LocateRowKey(TElementStudyContext &study, TDataSet &row, QString &keyName, const char *slot = "1");
 // The dynamic model of a key slot ("1" to "3") as the engines take it; none without one.

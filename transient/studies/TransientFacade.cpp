@@ -95,22 +95,19 @@ std::unique_ptr<TTsPackedMechLoad> PackMechLoad(const std::optional<TStudyMechan
   LfSetText(r.KeyName, load->KeyName);
   r.RealVal6 = load->Value6;
   r.Kind = load->Kind;
-  std::copy(load->Coefficients.begin(), load->Coefficients.end(), r.Coefficients);
+  for (size_t i = 0; i < load->Coefficients.size(); ++i)
+    r.Coefficients[i] = load->Coefficients[i];
   packed->Curve = PackOptionalCurve(load->Curve);
   r.Curve = packed->Curve.get();
   return packed;
 }
 
-TTsPackedController PackController(const std::optional<TStudyController> &c, TStudyMessageSink &sink,
-                                   TTSModelBlocksRec *&blocks, TLfModelList *&models, TTSSensedSignalsRec &sensed) {
+TTsPackedController PackController(const std::optional<TStudyController> &c, TStudyMessageSink &sink) {
   TTsPackedController packed;
   if (!c)
     return packed;
   packed.Blocks = PackModelBlocks(c->Blocks, sink);
   packed.Models = PackModels(c->Models);
-  blocks = &packed.Blocks->Data;
-  models = packed.Models ? &packed.Models->List : nullptr;
-  PackSensed(c->Sensed, sensed);
   return packed;
 }
 
@@ -250,12 +247,22 @@ std::unique_ptr<TTsPackedSyncMachine> PackDynamicSyncMachine(const TStudyDynamic
   r.IntVal6 = m.ControlModel;
   r.KeyIntVal3 = m.KeyModel;
   r.KeyIntVal2 = m.KeyUnits;
-  std::copy(m.KeyDynamics.begin(), m.KeyDynamics.end(), r.KeyReals);
+  for (size_t i = 0; i < m.KeyDynamics.size(); ++i)
+    r.KeyReals[i] = m.KeyDynamics[i];
   r.IntVal7 = m.RowValue7;
-  packed->Avr = PackController(m.Avr, sink, r.AvrBlocks, r.AvrModels, r.AvrSensed);
-  packed->Governor = PackController(m.Governor, sink, r.GovernorBlocks, r.GovernorModels, r.GovernorSensed);
-  if (m.Governor)
+  packed->Avr = PackController(m.Avr, sink);
+  if (m.Avr) {
+    r.AvrBlocks = &packed->Avr.Blocks->Data;
+    r.AvrModels = packed->Avr.Models ? &packed->Avr.Models->List : nullptr;
+    PackSensed(m.Avr->Sensed, r.AvrSensed);
+  }
+  packed->Governor = PackController(m.Governor, sink);
+  if (m.Governor) {
+    r.GovernorBlocks = &packed->Governor.Blocks->Data;
+    r.GovernorModels = packed->Governor.Models ? &packed->Governor.Models->List : nullptr;
+    PackSensed(m.Governor->Sensed, r.GovernorSensed);
     r.GovernorRealVal1 = m.Governor->KeyValue1;
+  }
   r.SyncBusSection = m.SyncBusSection;
   r.IntVal15 = m.SyncValue;
   r.KeyIntVal4 = m.CurveKind;

@@ -5,6 +5,7 @@
 #include "engines/orvane/Orvane.h"
 #include "foundation/ElementTypes.h"
 #include "network/StudyData.h"
+#include "platform/tables/Table.h"
 #include "studies/DynamicReaders.h"
 #include "studies/ElementReaders.h"
 #include "studies/ElementStudyContext.h"

@@ -118,6 +118,8 @@ protected:
     t.FieldByName("STATEID").SetAsInteger(0);
     t.FieldByName("STUDYTYPE").SetAsInteger(1);
     t.FieldByName("STUDYSEQ").SetAsInteger(0);
+    for (const char *key : {"STUDYSTAGE", "RECTYPE", "CONTROL"})
+      t.FieldByName(key).SetAsInteger(0);
     t.FieldByName("TDFDATA").SetAsBytes(block);
     t.Post();
   }
@@ -146,7 +148,7 @@ protected:
   }
   static QByteArray PlainModel() { return ModelBlob(1, Block(23, "K")); }
 
-  void Setup() { Module->SetupCalculation(TTransientSetupRec{}); }
+  void SetUpEngine() { Module->SetupCalculation(TTransientSetupRec{}); }
 
   TRecordedStudyMessages Sink;
   std::unique_ptr<TStudyTables> Tables;
@@ -171,7 +173,7 @@ TEST_F(TransientModuleTest, RunReachesTheEngineInOrderWithEachElementsRecords) {
   Element(7, 1, {{"KEY1LIB", Lib}, {"KEY1CODE", motor}, {"KEY2LIB", Lib}, {"KEY2CODE", load}});
   const int32_t generator = Key(30, "GEN", 8,
                                 {{"INTVAL2", 3}, {"INTVAL3", 4}, {"INTVAL4", 1}, {"REALVAL22", 22.0}, {"REALVAL21", 21.0},
-                                 {"EXTRADATA1", MachineCurveBlob(3)}, {"EXTRADATA2", MachineCurveBlob(2, 1)}});
+                                 {"EXTRADATA1", MachineCurveBlob(3)}, {"EXTRADATA2", MachineCurveBlob(2, 1)}, {"VERSION", 13.0}});
   const int32_t avr = Model(31, AvrType, ModelBlob(2, Join({Block(23, "K"), Block(25, "L")})));
   const int32_t governor = Model(32, GovernorType, PlainModel(), 0, 13, {{"REALVAL1", 1.25}});
   const TValues controlled{{"KEY1LIB", Lib}, {"KEY1CODE", generator}, {"KEY2LIB", Lib}, {"KEY2CODE", avr},
@@ -196,7 +198,7 @@ TEST_F(TransientModuleTest, RunReachesTheEngineInOrderWithEachElementsRecords) {
   Canned.Listing = "run.lis";
   Canned.Csv = "run.csv";
 
-  Setup();
+  SetUpEngine();
   Module->LoadData();
   Module->LoadPlotsAndSetOffsetAndMultiplier(plots, -1, 1);
   Module->Initialise();
@@ -290,7 +292,7 @@ TEST_F(TransientModuleTest, RunReachesTheEngineInOrderWithEachElementsRecords) {
 }
 
 TEST_F(TransientModuleTest, SetupWithoutALoadFlowFailsBeforeTheEngineHearsOfIt) {
-  EXPECT_EQ(ThrownMessage<ECalculationModule>([&] { Setup(); }), GetMessageText(5, 8028, 4));
+  EXPECT_EQ(ThrownMessage<ECalculationModule>([&] { SetUpEngine(); }), GetMessageText(5, 8028, 4));
   EXPECT_FALSE(GetMessageText(5, 8028, 4).isEmpty());
   EXPECT_TRUE(Module->Entries().empty());
 }
@@ -302,8 +304,8 @@ TEST_F(TransientModuleTest, EngineFailuresRaiseWithTheCallsContext) {
     std::function<void()> Run;
     const char *Text;
   } cases[] = {
-      {"SetupCalculation", [&] { Setup(); }, "Error in SetupCalculation. Error No.7"},
-      {"InitialiseVariables", [&] { Setup(); }, "Error in InitialiseVariables. Error No.7"},
+      {"SetupCalculation", [&] { SetUpEngine(); }, "Error in SetupCalculation. Error No.7"},
+      {"InitialiseVariables", [&] { SetUpEngine(); }, "Error in InitialiseVariables. Error No.7"},
       {"InitialiseMachines", [&] { Module->LoadData(); }, "Error initialising machines.. Error No.7"},
       {"GetSummaryResults", [&] { Module->GetSummaryResults(); }, "Error getting summary results. Error No.7"},
       {"GetFileNames", [&] { Module->GetFileNames(); }, "Error getting filesname. Error No.7"},
@@ -375,7 +377,7 @@ TEST_F(TransientModuleTest, MissingSelectionsStopLoadingAtTheElement) {
 
 TEST_F(TransientModuleTest, TorqueEventsByATimeVariantFunctionCarryTheirCurve) {
   LoadFlowRow("b");
-  const int32_t function = Key(40, "TVF", 22, {{"EXTRADATA1", MachineCurveBlob(4)}});
+  const int32_t function = Key(40, "TVF", 22, {{"EXTRADATA1", MachineCurveBlob(4)}, {"VERSION", 13.0}});
   const auto event = [&](int typeCode, int kind, int variation, float time) {
     TTransientChangeRec e;
     e.SetTypeCode(typeCode);
@@ -390,7 +392,7 @@ TEST_F(TransientModuleTest, TorqueEventsByATimeVariantFunctionCarryTheirCurve) {
   events.Add(event(7, 3, 4, 0.1f));
   events.Add(event(7, 3, 3, 0.2f));
   events.Add(event(8, 3, 4, 0.3f));
-  Setup();
+  SetUpEngine();
   Module->LoadData();
   Module->LoadChanges(events);
   const TTsRecordedCall call = Module->CallsOf("LoadEvents").at(0);
