@@ -96,20 +96,23 @@ TEST(TransientFacadeTest, ModelBlocksKeepTheHeaderAndRearrangeEachBlockCutToTheE
 TEST(TransientFacadeTest, SetupSendsTimesAndBranchesOnlyWhereTheOptionsAskForThem) {
   TTransientSettings s;
   s.OutputTimes = {0.5f, 1.0f, 1.5f};
-  s.OutputTimeCount = 2;
   s.Branches = {{3, 2}, {4, 14}};
   const struct {
     int32_t OutputOption;
+    int32_t TimeCount;  // the row's count of output times
     int32_t WriteBranchFlows;
     int32_t ReactanceOption;
     size_t Times;
     size_t Branches;
     int32_t SentReactance;
   } cases[] = {
-      {2, 0, 0, 0, 0, 2}, {3, 1, 1, 2, 2, 1}, {5, 1, 3, 2, 2, 3}, {1, 2, -1, 0, 0, 2},
+      {2, 2, 0, 0, 0, 0, 2}, {3, 2, 1, 1, 2, 2, 1}, {5, 2, 1, 3, 2, 2, 3}, {1, 2, 2, -1, 0, 0, 2},
+      // A count beyond the times list sends the times there are, never more.
+      {3, 5, 0, 2, 3, 0, 2},
   };
   for (const auto &c : cases) {
     s.OutputOption = c.OutputOption;
+    s.OutputTimeCount = c.TimeCount;
     s.WriteBranchFlows = c.WriteBranchFlows;
     s.ReactanceOption = c.ReactanceOption;
     const auto packed = PackTransientSetup(s, TTransientRunInfo{});

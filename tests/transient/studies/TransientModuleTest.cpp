@@ -475,3 +475,42 @@ TEST_F(TransientModuleTest, StoredModelsThatCannotBeReadAreRefused) {
   EXPECT_EQ(blocks->Count, 2);
   EXPECT_EQ(blocks->Records.size(), 256u);
 }
+
+TEST_F(TransientModuleTest, AnEngineThatGivesNoLegendForThePlotsIsRefused) {
+  LoadFlowRow("b");
+  SetUpEngine();
+  Module->LoadData();
+  TTransientPlotColl plots;
+  plots.AddPlot(1, 1, 1, "B1", "Voltage", 0, 2);
+  EXPECT_EQ(ThrownMessage<ECalculationModule>([&] { Module->LoadPlotsAndSetOffsetAndMultiplier(plots, 0, 1); }),
+            QStringLiteral("Error getting the legend information"));
+  // Without plots there is nothing to map.
+  TTransientPlotColl none;
+  Module->LoadPlotsAndSetOffsetAndMultiplier(none, 0, 1);
+}
+
+TEST_F(TransientModuleTest, SettingsAreReadFromTheSetupRow) {
+  const QString name = WorkingTableName(TNetworkTableKind::SS, Net, 0);
+  Working().CreateTable(name, WorkingTableSchema(TNetworkTableKind::SS), true);
+  TTable row(Working(), name);
+  row.Open();
+  row.Append();
+  const std::pair<const char *, QVariant> values[] = {
+      {"NETID", Net},         {"STATEID", 0},         {"STUDYTYPE", 6},       {"STUDYSEQ", 1},
+      {"RECTYPE", 0},         {"STUDY_TITLE", "Trip"}, {"REALVAL1", 0.01},    {"REALVAL2", 5.0},
+      {"REALVAL3", 0.05},     {"REALVAL4", 3.0},      {"REALVAL5", 0.7},      {"REALVAL6", 0.001},
+      {"REALVAL7", 20.0},     {"INTVAL1", 0},         {"INTVAL2", 1},         {"INTVAL3", 3},
+      {"INTVAL4", 1},         {"INTVAL5", 0},         {"INTVAL8", 12},        {"INTVAL9", 50},
+      {"INTVAL10", 4}};
+  for (const auto &[column, value] : values)
+    row.FieldByName(column).SetValue(value);
+  row.Post();
+  const TTransientSettings s = ReadTransientSettings(row);
+  EXPECT_EQ(s.StudyTitle, "Trip");
+  EXPECT_EQ(std::make_tuple(s.InitialStep, s.EndTime, s.MaxStep, s.IndMachineVoltageThreshold, s.ConvergenceTolerance),
+            std::make_tuple(0.01f, 5.0f, 0.05f, 0.7f, 0.001f));
+  EXPECT_EQ(std::make_tuple(s.ReactanceOption, s.MaxIterations, s.ReferenceMachine, s.OutputOption, s.PrintSteps,
+                            s.OutputTimeCount),
+            std::make_tuple(3, 20, 12, 3, 50, 4));
+  EXPECT_EQ(std::make_tuple(s.WriteInputData, s.WriteBusbarVoltages, s.WriteBranchFlows), std::make_tuple(1, 1, 0));
+}
