@@ -15,6 +15,7 @@
 #include "tests/support/Throws.h"
 #include "studies/DynamicReaders.h"
 #include "transient/models/SimBlocks.h"
+#include "transient/studies/TransientResults.h"
 
 #include <gtest/gtest.h>
 
@@ -513,4 +514,86 @@ TEST_F(TransientModuleTest, SettingsAreReadFromTheSetupRow) {
                             s.OutputTimeCount),
             std::make_tuple(3, 20, 12, 3, 50, 4));
   EXPECT_EQ(std::make_tuple(s.WriteInputData, s.WriteBusbarVoltages, s.WriteBranchFlows), std::make_tuple(1, 1, 0));
+}
+
+TEST_F(TransientModuleTest, ResultsGoIntoTheirRowsWithTransformerWindingsAsRowsOfTheirOwn) {
+  const QString erName = WorkingTableName(TNetworkTableKind::ER, Net, 0);
+  Working().CreateTable(erName, WorkingTableSchema(TNetworkTableKind::ER), true);
+  Writer->Key = {Net, 0, 6, 1, 0, 1};
+  TTSWindingResultRec winding1{}, winding2{};
+  winding1.RealVal1 = 1.5f;
+  winding1.Connection = 1;
+  winding2.RealVal8 = 2.5f;
+  winding2.IntVal2 = 7;
+  TTSTxResultRec tx{};
+  tx.SeqNo = 4;
+  tx.Windings[0] = &winding1;
+  tx.Windings[1] = &winding2;
+  TTSBranchResultRec line{};
+  line.SeqNo = 2;
+  line.RealVal20 = 20.0f;
+  line.Connection = 1;
+  line.Connection2 = 1;
+  line.IntVal3 = 3;
+  TTSWtgResultRec wtg{};
+  wtg.SeqNo = 6;
+  wtg.RealVal8 = 8.0f;
+  wtg.IntVal1 = 1;
+  wtg.Connection = 1;
+  Canned.Results["GetTxResult"] = {&tx};
+  Canned.Results["GetLineResult"] = {&line};
+  Canned.Results["GetWtgResult"] = {&wtg};
+  Module->Use(Canned);
+  TTable er(Working(), erName);
+  er.Open();
+  ASSERT_TRUE(StoreTransientElementResults(*Study, *Module, er));
+
+  const auto value = [&](int tc, int seq, const char *column) {
+    for (er.First(); !er.Eof(); er.Next())
+      if (er.FieldByName("TYPECODE").AsInteger() == tc && er.FieldByName("SEQNO").AsInteger() == seq)
+        return er.FieldByName(column).AsFloat();
+    ADD_FAILURE() << "no row " << tc << ", " << seq;
+    return -1.0;
+  };
+  EXPECT_EQ(er.RecordCount(), 4);
+  EXPECT_EQ(value(41, 4, "REALVAL1"), 1.5);
+  EXPECT_EQ(value(41, 4, "CONNECTION"), 1);
+  EXPECT_EQ(value(42, 4, "REALVAL8"), 2.5);
+  EXPECT_EQ(value(42, 4, "INTVAL2"), 7);
+  EXPECT_EQ(value(2, 2, "REALVAL20"), 20.0);
+  EXPECT_EQ(value(2, 2, "INTVAL3"), 3);
+  // The second connection sets bit value 2 beside the first.
+  EXPECT_EQ(value(2, 2, "CONNECTION"), 3);
+  EXPECT_EQ(value(15, 6, "REALVAL8"), 8.0);
+  EXPECT_EQ(value(15, 6, "INTVAL1"), 1);
+  EXPECT_EQ(value(15, 6, "CONNECTION"), 1);
+  const std::vector<std::string> getters{"GetBusbarResult",     "GetLineResult",        "GetLineResult",
+                                         "GetCableResult",      "GetSeriesElementResult", "GetTxResult",
+                                         "GetTxResult",         "GetIndMachineResult",  "GetSyncMachineResult",
+                                         "GetShuntResult",      "GetWtgResult",         "GetWtgResult",
+                                         "GetBusSectionResult"};
+  EXPECT_EQ(Module->Entries(), getters);
+}
+
+TEST_F(TransientModuleTest, SummaryValuesGoIntoTheirColumns) {
+  LoadFlowRow("b");
+  TTSSummaryResultRec summary{};
+  summary.RealVal20 = 4.75f;
+  summary.IntVal2 = 2;
+  summary.IntVal1 = 1;
+  summary.IntVal4 = 4;
+  summary.RealVal19 = 19.0f;
+  summary.RealVal1 = 1.0f;
+  summary.RealVal15 = 15.0f;
+  TTable sr(Working(), WorkingTableName(TNetworkTableKind::SR, Net, 0));
+  sr.Open();
+  sr.First();
+  sr.Edit();
+  StoreTransientSummary(sr, summary);
+  sr.Post();
+  const std::pair<const char *, double> expected[] = {{"REALVAL20", 4.75}, {"INTVAL2", 2},     {"INTVAL1", 1},
+                                                      {"INTVAL4", 4},      {"REALVAL19", 19},  {"REALVAL1", 1},
+                                                      {"REALVAL15", 15},   {"REALVAL14", 0}};
+  for (const auto &[column, v] : expected)
+    EXPECT_EQ(sr.FieldByName(column).AsFloat(), v) << column;
 }
