@@ -16,6 +16,7 @@
 #include "platform/tables/Table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -335,7 +336,7 @@ void TTransientColl::LoadFromRecord(TDataSet &studyRow) {
   const QByteArray blob = studyRow.FieldByName(QStringLiteral("EXTRADATA1")).AsBytes();
   TBlobReader(blob, QStringLiteral("TTransientColl.LoadFromRecord")).CheckCount(count, ItemSize());
   for (int i = 0; i < count; ++i)
-    InsertOrdered(blob.mid(qsizetype(i) * ItemSize(), ItemSize()));
+    InsertOrdered(ItemRead(blob.mid(qsizetype(i) * ItemSize(), ItemSize())));
 }
 
 std::optional<TTransientChangeRec> TTransientChangeColl::GetItem(int index) const {
@@ -365,6 +366,126 @@ int CompareChangeEvents(const TTransientChangeRec &a, const TTransientChangeRec 
   if (keys(a) == keys(b))
     return 0;
   return keys(a) < keys(b) ? -1 : 1;
+}
+
+// ---- TTransientPlotColl ------------------------------------------------------------------
+
+namespace {
+
+constexpr int PlotSeqNoOffset = 0;
+constexpr int PlotTypeCodeOffset = 4;
+constexpr int PlotElementNameOffset = 8;
+constexpr int PlotQuantityCodeOffset = 21;
+constexpr int PlotQuantityNameOffset = 25;
+constexpr int PlotRangeMaxOffset = 66;
+constexpr int PlotRangeMinOffset = 70;
+constexpr int PlotOffsetOffset = 74;
+constexpr int PlotMultiplierOffset = 78;
+
+template <class T> T PlotValue(const QByteArray &bytes, int offset) {
+  T value;
+  std::memcpy(&value, bytes.constData() + offset, sizeof value);
+  return value;
+}
+template <class T> void SetPlotValue(QByteArray &bytes, int offset, T value) {
+  std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+// A length byte, then at most max Windows-1252 characters; a length beyond the field reads as
+// the whole field.
+QString PlotText(const QByteArray &bytes, int offset, int max) {
+  const int length = std::min<int>(uint8_t(bytes[offset]), max);
+  return FromWindows1252(bytes.constData() + offset + 1, length);
+}
+void SetPlotText(QByteArray &bytes, int offset, int max, const QString &text) {
+  const QByteArray stored = ToWindows1252(text).left(max);
+  bytes[offset] = char(stored.size());
+  std::memcpy(bytes.data() + offset + 1, stored.constData(), size_t(stored.size()));
+}
+
+} // namespace
+
+TTransientPlotRec TTransientPlotRec::FromBytes(const QByteArray &bytes) {
+  if (bytes.size() != Size)
+    throw EStudyData(QStringLiteral("TTransientPlotRec: %1 bytes where a plot has %2").arg(bytes.size()).arg(Size));
+  TTransientPlotRec r;
+  r.SeqNo = PlotValue<int32_t>(bytes, PlotSeqNoOffset);
+  r.TypeCode = PlotValue<int32_t>(bytes, PlotTypeCodeOffset);
+  r.ElementName = PlotText(bytes, PlotElementNameOffset, ElementNameMax);
+  r.QuantityCode = PlotValue<int32_t>(bytes, PlotQuantityCodeOffset);
+  r.QuantityName = PlotText(bytes, PlotQuantityNameOffset, QuantityNameMax);
+  r.RangeMax = PlotValue<float>(bytes, PlotRangeMaxOffset);
+  r.RangeMin = PlotValue<float>(bytes, PlotRangeMinOffset);
+  r.Offset = PlotValue<float>(bytes, PlotOffsetOffset);
+  r.Multiplier = PlotValue<float>(bytes, PlotMultiplierOffset);
+  return r;
+}
+
+QByteArray TTransientPlotRec::ToBytes() const {
+  QByteArray bytes(Size, '\0');
+  SetPlotValue(bytes, PlotSeqNoOffset, SeqNo);
+  SetPlotValue(bytes, PlotTypeCodeOffset, TypeCode);
+  SetPlotText(bytes, PlotElementNameOffset, ElementNameMax, ElementName);
+  SetPlotValue(bytes, PlotQuantityCodeOffset, QuantityCode);
+  SetPlotText(bytes, PlotQuantityNameOffset, QuantityNameMax, QuantityName);
+  SetPlotValue(bytes, PlotRangeMaxOffset, RangeMax);
+  SetPlotValue(bytes, PlotRangeMinOffset, RangeMin);
+  SetPlotValue(bytes, PlotOffsetOffset, Offset);
+  SetPlotValue(bytes, PlotMultiplierOffset, Multiplier);
+  return bytes;
+}
+
+std::optional<TTransientPlotRec> TTransientPlotColl::GetItem(int index) const {
+  if (!IsValidIndex(index))
+    return std::nullopt;
+  return TTransientPlotRec::FromBytes(FItems[size_t(index)]);
+}
+
+int TTransientPlotColl::AddPlot(int32_t typeCode, int32_t seqNo, int32_t quantityCode, const QString &elementName,
+                                const QString &quantityName, float rangeMin, float rangeMax) {
+  TTransientPlotRec plot;
+  plot.TypeCode = typeCode;
+  plot.SeqNo = seqNo;
+  plot.QuantityCode = quantityCode;
+  plot.ElementName = elementName;
+  plot.QuantityName = quantityName;
+  plot.RangeMin = rangeMin;
+  plot.RangeMax = rangeMax;
+  return Add(plot);
+}
+
+int TTransientPlotColl::Add(const TTransientPlotRec &plot) { return InsertOrdered(plot.ToBytes()); }
+
+void TTransientPlotColl::SetOffsetAndMultiplier(int index, float offset, float multiplier) {
+  if (!IsValidIndex(index))
+    return;
+  SetPlotValue(FItems[size_t(index)], PlotOffsetOffset, offset);
+  SetPlotValue(FItems[size_t(index)], PlotMultiplierOffset, multiplier);
+}
+
+void TTransientPlotColl::WriteItem(QByteArray &blob, int index, int offset) const {
+  WriteBlobBytes(blob, FItems[size_t(index)].constData(), TTransientPlotRec::Size, offset);
+}
+
+QString TTransientPlotColl::CountColumn() const { return QStringLiteral("INTVAL6"); }
+
+int TTransientPlotColl::ItemSize() const { return TTransientPlotRec::Size; }
+
+bool TTransientPlotColl::ItemLess(const QByteArray &a, const QByteArray &b) const {
+  const TTransientPlotRec x = TTransientPlotRec::FromBytes(a);
+  const TTransientPlotRec y = TTransientPlotRec::FromBytes(b);
+  if (x.TypeCode != y.TypeCode)
+    return x.TypeCode < y.TypeCode;
+  const int names = x.ElementName.compare(y.ElementName, Qt::CaseInsensitive);
+  if (names != 0)
+    return names < 0;
+  return x.QuantityCode < y.QuantityCode;
+}
+
+QByteArray TTransientPlotColl::ItemRead(const QByteArray &stored) const {
+  QByteArray item = stored;
+  SetPlotValue(item, PlotOffsetOffset, 0.0f);
+  SetPlotValue(item, PlotMultiplierOffset, 0.0f);
+  return item;
 }
 
 // ---- TG54AssessBusbarColl ----------------------------------------------------------------

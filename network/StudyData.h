@@ -134,6 +134,8 @@ protected:
   virtual QString CountColumn() const = 0;
   virtual int ItemSize() const = 0;
   virtual bool ItemLess(const QByteArray &a, const QByteArray &b) const = 0;
+  // The item as a list read from a row keeps it; the stored bytes unless a list says otherwise.
+  virtual QByteArray ItemRead(const QByteArray &stored) const { return stored; }
   // Inserts after every record that does not order after it; returns its index.
   int InsertOrdered(const QByteArray &item);
   std::vector<QByteArray> FItems;
@@ -157,6 +159,52 @@ protected:
 
 // The order of two change events: below 0, 0 or above 0.
 int CompareChangeEvents(const TTransientChangeRec &a, const TTransientChangeRec &b);
+
+// --- Transient plots ---
+
+// One plot of a transient stability study: 82 bytes in the plot-parameters row, little-endian,
+// names length-prefixed. The offset and multiplier map the plot's range onto the common Y axis;
+// the engine gives them for each run.
+struct TTransientPlotRec {
+  static constexpr int Size = 82;
+  static constexpr int ElementNameMax = 12;
+  static constexpr int QuantityNameMax = 40;
+  int32_t SeqNo = 0;         // 0 for the fault-current plots
+  int32_t TypeCode = 0;      // 100 asymmetrical, 101 symmetrical fault current
+  QString ElementName;
+  int32_t QuantityCode = 0;  // the quantity's place in its kind's list; 1000 x (model kind + 1) + block ordinal
+  QString QuantityName;
+  float RangeMax = 0;
+  float RangeMin = 0;
+  float Offset = 0;
+  float Multiplier = 0;
+
+  // Raises EStudyData unless bytes holds exactly one item; longer names are cut on writing.
+  static TTransientPlotRec FromBytes(const QByteArray &bytes);
+  QByteArray ToBytes() const;
+};
+
+// The plots of a transient stability study, in order of type code, element name without regard
+// to case, then quantity code; kept with their count in INTVAL6. Read back from a row, a plot's
+// offset and multiplier are 0 until the engine gives them again.
+class TTransientPlotColl : public TTransientColl {
+public:
+  // nullopt for an invalid index.
+  std::optional<TTransientPlotRec> GetItem(int index) const;
+  // Inserts a plot with these fields, the rest zero; returns its index.
+  int AddPlot(int32_t typeCode, int32_t seqNo, int32_t quantityCode, const QString &elementName,
+              const QString &quantityName, float rangeMin, float rangeMax);
+  int Add(const TTransientPlotRec &plot);
+  // Keeps the engine's mapping of an item's range onto the Y axis; an invalid index is ignored.
+  void SetOffsetAndMultiplier(int index, float offset, float multiplier);
+
+protected:
+  void WriteItem(QByteArray &blob, int index, int offset) const override;
+  QString CountColumn() const override;
+  int ItemSize() const override;
+  bool ItemLess(const QByteArray &a, const QByteArray &b) const override;
+  QByteArray ItemRead(const QByteArray &stored) const override;
+};
 
 // --- G5/4 assessment busbars ---
 

@@ -43,11 +43,6 @@ constexpr int TransformerKeyMessage = 12;
 constexpr int WindingMessage = 9;
 constexpr int WindingKeyMessage = 11;
 
-template <class TElement> void ReadHead(TElement &e, TDataSet &row) {
-  e.SeqNo = LfInt(row, QStringLiteral("SEQNO"));
-  e.TypeCode = LfInt(row, QStringLiteral("TYPECODE"));
-  e.Name = LfString(row, QStringLiteral("ELEMENT_NAME"));
-}
 
 // Bit 0: end 1 is in service, bit 1: end 2. A damaged chain of child elements has been
 // reported: which switches it hides is not known, so the element is not built on a guess.
@@ -74,13 +69,23 @@ void ReadTwoEnded(TElementStudyContext &study, TStudyTwoEnded &e, TDataSet &row)
   e.InService2 = (inService >> 1) & 1;
 }
 
+} // namespace
+
+void ReadHead(TStudyElement &e, TDataSet &row) {
+  e.SeqNo = LfInt(row, QStringLiteral("SEQNO"));
+  e.TypeCode = LfInt(row, QStringLiteral("TYPECODE"));
+  e.Name = LfString(row, QStringLiteral("ELEMENT_NAME"));
+}
+
 // The data row of the element's key slot ("1": KEY1LIB, KEY1CODE), with the key's name.
-TTable &LocateRowKey(TElementStudyContext &study, TDataSet &row, QString &keyName, const char *slot = "1") {
+TTable &LocateRowKey(TElementStudyContext &study, TDataSet &row, QString &keyName, const char *slot) {
   const int library = LfInt(row, QStringLiteral("KEY%1LIB").arg(QLatin1String(slot)));
   TTable &data = study.LocateLibraryKey(library, LfInt(row, QStringLiteral("KEY%1CODE").arg(QLatin1String(slot))));
   keyName = study.KeyName(library);
   return data;
 }
+
+namespace {
 
 template <size_t N> void ReadReals(std::array<float, N> &values, TDataSet &row, int first) {
   for (size_t i = 0; i < N; ++i)
@@ -128,6 +133,8 @@ QString NameplateVectorGroup(TElementStudyContext &study, int library, int32_t k
   return ConnectionLetters(hv.Connection) + ConnectionLetters(lv.Connection).toLower() + QString::number(clock);
 }
 
+} // namespace
+
 // The machine's dynamic model of a key slot; none without one.
 std::optional<TStudyModels> ReadModels(TElementStudyContext &study, TDataSet &row, const QString &key) {
   const std::unique_ptr<TqvBaseColl> records = SimulationAsCollection(study.Libraries(), row, key);
@@ -153,6 +160,8 @@ std::vector<TStudyExtParam> ReadParams(TElementStudyContext &study, TDataSet &ro
   return entries;
 }
 
+namespace {
+
 // The transformer embedded in a machine, at its row of the embedded-element table; none, after
 // the transformer's message, when it cannot be read (with StrictParts the machine is refused).
 std::optional<TStudyTransformer> ReadEmbeddedTransformer(TElementStudyContext &study, TDataSet &row) {
@@ -176,6 +185,8 @@ std::optional<TStudyTransformer> ReadEmbeddedTransformer(TElementStudyContext &s
   return std::nullopt;
 }
 
+} // namespace
+
 // The wind of a turbine: its wind model's curve, or a constant wind when it has no model.
 void ReadWindModel(TElementStudyContext &study, TDataSet &row, TStudyWindTurbine &t) {
   const int32_t keyCode = LfInt(row, "KEY1CODE");
@@ -195,8 +206,6 @@ void ReadWindModel(TElementStudyContext &study, TDataSet &row, TStudyWindTurbine
     t.WindCurve.push_back({float(p.X), float(p.Y)});
   t.WindModel = LfInt(*model, "INTVAL1");
 }
-
-} // namespace
 
 bool IsInfeedRow(TDataSet &row) { return LfInt(row, "INTVAL4") == InfiniteGeneratorKind; }
 

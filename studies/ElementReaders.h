@@ -18,6 +18,7 @@
 
 class TDataSet;
 class TElementStudyContext;
+class TTable;
 
 KAVRO_EXCEPTION(EElementLFlow, Exception)
 // A failure that has been reported where it happened: the element fails without a further
@@ -53,6 +54,17 @@ void ReadWinding(TElementStudyContext &study, TDataSet &row, TStudyTransformer &
 TStudyInductionKey ReadInductionKey(TDataSet &library);
 // The multi-point curve of a blob field; more than 50 points is refused.
 TStudyCurve ReadCurve(TDataSet &row, const QString &field);
+
+// The sequence number, type code and name every element has.
+void ReadHead(TStudyElement &e, TDataSet &row);
+// The data row of the element's key slot ("1": KEY1LIB, KEY1CODE), with the key's name.
+TTable &LocateRowKey(TElementStudyContext &study, TDataSet &row, QString &keyName, const char *slot = "1");
+// The dynamic model of a key slot ("1" to "3") as the engines take it; none without one.
+std::optional<TStudyModels> ReadModels(TElementStudyContext &study, TDataSet &row, const QString &key);
+// The external parameters of a key slot (1 to 3) as (block ordinal, value) entries.
+std::vector<TStudyExtParam> ReadParams(TElementStudyContext &study, TDataSet &row, int key);
+// The wind of a turbine: its wind model's curve, or a constant wind when it has no model.
+void ReadWindModel(TElementStudyContext &study, TDataSet &row, TStudyWindTurbine &t);
 
 // The impedance data level of a live line, cable, transformer or synchronous machine row (3
 // when its impedances are complete): the lowest its key records give, read through keyValue

@@ -10,8 +10,6 @@
 
 namespace {
 
-static_assert(sizeof(TStudyExtParam) == sizeof(TLfExtParam));
-
 using studyrecords::PackHead;
 using studyrecords::PackOneEnded;
 
@@ -21,10 +19,6 @@ std::unique_ptr<TLfNeutralEarthData> PackEarth(const std::optional<TStudyNeutral
 
 std::unique_ptr<TLfLineCableData> PackCable(const std::optional<TStudyLineCable> &cable) {
   return studyrecords::PackCable<TLfLineCableData>(cable);
-}
-
-std::unique_ptr<TLfCurveBlock> PackOptionalCurve(const std::optional<TStudyCurve> &curve) {
-  return curve ? ::PackCurve(*curve) : nullptr;
 }
 
 // The key's seven impedances and, for a key given by curves, its curves.
@@ -41,22 +35,6 @@ void PackInductionImpedances(const TStudyInductionKey &k, TLfPackedInductionMach
   r.Curve2 = packed.Curve2.get();
 }
 
-std::unique_ptr<TLfPackedModels> PackModels(const std::optional<TStudyModels> &models) {
-  if (!models)
-    return nullptr;
-  auto packed = std::make_unique<TLfPackedModels>();
-  packed->Bytes = models->Records;
-  packed->List.Count = models->Count;
-  packed->List.Records = reinterpret_cast<uint8_t(*)[LfModelRecordSize]>(packed->Bytes.data());
-  return packed;
-}
-
-std::vector<TLfExtParam> PackParams(const std::vector<TStudyExtParam> &params) {
-  std::vector<TLfExtParam> packed(params.size());
-  if (!packed.empty())
-    std::memcpy(packed.data(), params.data(), packed.size() * sizeof(TLfExtParam));
-  return packed;
-}
 
 } // namespace
 
@@ -83,14 +61,6 @@ TLfSetupData PackSetup(const TLoadFlowSettings &settings, const TLoadFlowRunInfo
   setup.CalculationMode = run.CalculationMode;
   setup.ConvergenceMethod = run.ConvergenceMethod;
   return setup;
-}
-
-std::unique_ptr<TLfCurveBlock> PackCurve(const TStudyCurve &curve) {
-  auto block = std::make_unique<TLfCurveBlock>();
-  block->Count = curve.Count;
-  std::copy(curve.X.begin(), curve.X.end(), block->X);
-  std::copy(curve.Y.begin(), curve.Y.end(), block->Y);
-  return block;
 }
 
 void PackBusbar(const TStudyBusbar &b, TLfBusbarData &r) { studyrecords::PackBusbar(b, r); }
@@ -190,12 +160,9 @@ std::unique_ptr<TLfPackedWindTurbine> PackWindTurbine(const TStudyWindTurbine &t
   TLfWtgData &r = packed->Data;
   PackOneEnded(t, r);
   r.IntVal2 = t.Count;
-  for (const auto &point : t.WindCurve)
-    packed->WindPoints.push_back({point[0], point[1]});
   r.WindModel = t.WindModel;
-  packed->WindCurve.Count = int32_t(packed->WindPoints.size());
-  packed->WindCurve.Points = packed->WindPoints.data();
-  r.WindCurve = &packed->WindCurve;
+  packed->Wind = LoadWindModelCurve(t.WindCurve);
+  r.WindCurve = &packed->Wind->Curve;
   r.MachineKind = t.MachineKind;
   LfSetText(r.MachineKeyName, t.MachineKeyName);
   if (t.Machine) {

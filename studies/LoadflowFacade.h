@@ -3,6 +3,7 @@
 // one place, and passes them. A packed record owns everything it references until it is freed.
 
 #include "engines/vostrel/Vostrel.h"
+#include "studies/DynamicPacking.h"
 #include "studies/model/StudyNetwork.h"
 #include "studies/model/StudySettings.h"
 
@@ -34,10 +35,6 @@ struct TLfPackedSyncMachine {
   std::unique_ptr<TLfLineCableData> Cable;
   std::unique_ptr<TLfPackedTransformer> Transformer;
 };
-struct TLfPackedModels {
-  TLfModelList List{};
-  std::vector<uint8_t> Bytes;
-};
 struct TLfPackedShunt {
   TLfShuntData Data{};
   std::vector<uint8_t> Block;
@@ -46,8 +43,7 @@ struct TLfPackedShunt {
 };
 struct TLfPackedWindTurbine {
   TLfWtgData Data{};
-  std::vector<TLfWindPoint> WindPoints;
-  TLfWindCurve WindCurve{};
+  std::unique_ptr<TLfPackedWindCurve> Wind;
   std::unique_ptr<TLfPackedInductionMachine> Machine;
   std::vector<TLfExtParam> Params;
   std::unique_ptr<TLfPackedModels> Models;
@@ -80,7 +76,6 @@ std::unique_ptr<TLfPackedInductionMachine> PackInductionMachine(const TStudyIndu
 std::unique_ptr<TLfPackedSyncMachine> PackSyncMachine(const TStudySynchronousMachine &m);
 std::unique_ptr<TLfPackedShunt> PackShunt(const TStudyShunt &s);
 std::unique_ptr<TLfPackedWindTurbine> PackWindTurbine(const TStudyWindTurbine &t);
-std::unique_ptr<TLfCurveBlock> PackCurve(const TStudyCurve &curve);
 
 // Passes each element of the network to the engine through the module; an engine's refusal
 // raises the module's error.

@@ -149,6 +149,15 @@ void StoreResultSlots(TDataSet &row, const void *record, TLfResultSlots slotTabl
     case TLfSlotKind::Models:
       AddLfModels(models, LfSlotValue<const TLfModelList *>(record, slot.Offset));
       break;
+    case TLfSlotKind::Connection:
+      row.FieldByName(QStringLiteral("CONNECTION")).SetAsInteger(LfSlotValue<int32_t>(record, slot.Offset));
+      break;
+    case TLfSlotKind::ConnectionFlag:
+      if (LfSlotValue<int32_t>(record, slot.Offset) == 1) {
+        TField &connection = row.FieldByName(QStringLiteral("CONNECTION"));
+        connection.SetAsInteger(connection.AsInteger() | 2);
+      }
+      break;
     }
   }
   models.Save(row.FieldByName(QStringLiteral("EXTRADATA")));

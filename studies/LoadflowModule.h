@@ -40,7 +40,8 @@ struct TLfFileNames {
 };
 
 // How one value of a result record is stored in its element-result row.
-enum class TLfSlotKind : uint8_t { Seqno, IntVal, RealVal, Models };
+// Connection is stored as CONNECTION; a ConnectionFlag of 1 sets its bit value 2.
+enum class TLfSlotKind : uint8_t { Seqno, IntVal, RealVal, Models, Connection, ConnectionFlag };
 struct TLfResultSlot {
   TLfSlotKind Kind;
   int Column; // n of INTVALn or REALVALn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/common/DynamicModels.h"
+
 #include <cstdint>
 
 // The load-flow engine's entry points and every record that crosses them, shared by the program
@@ -15,9 +17,7 @@
 #define VOSTREL_EXPORT extern "C" __attribute__((visibility("default")))
 
 constexpr int LfNameWidth = 12;
-constexpr int LfCurvePoints = 50;
 constexpr int LfFurnaceBlockSize = 432;
-constexpr int LfModelRecordSize = 256;
 
 // --- Input records ----------------------------------------------------------------------------
 
@@ -168,14 +168,6 @@ struct TLfTapData {
   int32_t ParentIntVal2;       // AUTOTAP 2 only
 };
 
-// A multi-point characteristic of at most LfCurvePoints points.
-struct TLfCurveBlock {
-  int32_t Count;
-  float X[LfCurvePoints];
-  float Y[LfCurvePoints];
-  uint8_t Zero[8];
-};
-
 struct TLfIndMachineData {
   int32_t Seqno;
   int32_t TypeCode;
@@ -246,18 +238,6 @@ struct TLfSyncMachineData {
   int32_t BusbarNumber;
 };
 
-// One external parameter of a dynamic model: the ordinal of its block and its value.
-struct TLfExtParam {
-  int32_t Number;
-  float Value;
-};
-
-// A dynamic model as a list of its fixed records.
-struct TLfModelList {
-  int32_t Count;
-  uint8_t (*Records)[LfModelRecordSize];
-};
-
 struct TLfShuntData {
   int32_t Seqno;
   int32_t TypeCode;
@@ -287,17 +267,6 @@ struct TLfShuntData {
   int32_t IntVal7;
   int32_t IntVal8;
   int32_t ExtParamCount;
-};
-
-struct TLfWindPoint {
-  float X;
-  float Y;
-};
-
-// The curve of a wind model; a constant wind is the one point (0, wind speed).
-struct TLfWindCurve {
-  int32_t Count;
-  TLfWindPoint *Points;
 };
 
 struct TLfWtgData {

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <set>
 
 namespace {
@@ -350,6 +352,60 @@ TEST_F(StudyDataTest, ChangeEventCountBeyondTheBlobIsRefused) {
   events.Add(Event(5, 1, 0, 1));
   EXPECT_THROW(events.LoadFromRecord(Row()), EStudyData);
   EXPECT_EQ(events.Count(), 0);
+}
+
+// ---- Transient plots -----------------------------------------------------------------------------
+
+TEST_F(StudyDataTest, PlotsAreOrderedByTypeCodeThenNameWithoutCaseThenQuantity) {
+  TTransientPlotColl plots;
+  plots.AddPlot(8, 2, 3, "gen", "Speed", 0, 1);
+  plots.AddPlot(8, 1, 1, "GEN", "Angle", 0, 1);
+  plots.AddPlot(1, 5, 2, "Zed", "Voltage", 0, 1);
+  plots.AddPlot(8, 3, 2, "Alpha", "Power", 0, 1);
+  plots.AddPlot(8, 2, 2, "Gen", "Torque", 0, 1);
+  const std::tuple<int, const char *, int> expected[] = {
+      {1, "Zed", 2}, {8, "Alpha", 2}, {8, "GEN", 1}, {8, "Gen", 2}, {8, "gen", 3}};
+  ASSERT_EQ(plots.Count(), int(std::size(expected)));
+  for (int i = 0; i < plots.Count(); ++i) {
+    const TTransientPlotRec p = *plots.GetItem(i);
+    EXPECT_EQ(std::make_tuple(p.TypeCode, p.ElementName.toStdString(), p.QuantityCode),
+              std::make_tuple(std::get<0>(expected[i]), std::string(std::get<1>(expected[i])), std::get<2>(expected[i])))
+        << i;
+  }
+  EXPECT_FALSE(plots.GetItem(5).has_value());
+}
+
+TEST_F(StudyDataTest, PlotsKeepTheirBytesAndReadBackWithoutTheEnginesMapping) {
+  TTransientPlotColl plots;
+  const QString longName(45, QLatin1Char('q'));
+  plots.AddPlot(7, 4, 1002, "Motor with a long name", longName, -1.5f, 2.5f);
+  plots.SetOffsetAndMultiplier(0, 0.25f, 4.0f);
+  Save(plots);
+  EXPECT_EQ(Row().FieldByName("INTVAL6").AsInteger(), 1);
+  const QByteArray blob = Blob("EXTRADATA1");
+  ASSERT_EQ(blob.size(), 82);
+  // S12 at 8 (length byte, then the name cut at 12), S40 at 25.
+  EXPECT_EQ(uint8_t(blob[8]), 12);
+  EXPECT_EQ(blob.mid(9, 12), "Motor with a");
+  EXPECT_EQ(uint8_t(blob[25]), 40);
+  EXPECT_EQ(blob.mid(26, 40), QByteArray(40, 'q'));
+  const auto at = [&](int offset) {
+    float v;
+    std::memcpy(&v, blob.constData() + offset, 4);
+    return v;
+  };
+  EXPECT_EQ(at(66), 2.5f);
+  EXPECT_EQ(at(70), -1.5f);
+  EXPECT_EQ(at(74), 0.25f);
+  EXPECT_EQ(at(78), 4.0f);
+
+  TTransientPlotColl loaded;
+  loaded.LoadFromRecord(Row());
+  ASSERT_EQ(loaded.Count(), 1);
+  const TTransientPlotRec p = *loaded.GetItem(0);
+  EXPECT_EQ(std::make_tuple(p.SeqNo, p.TypeCode, p.QuantityCode), std::make_tuple(4, 7, 1002));
+  EXPECT_EQ(p.QuantityName, QString(40, QLatin1Char('q')));
+  EXPECT_EQ(std::make_tuple(p.RangeMin, p.RangeMax, p.Offset, p.Multiplier), std::make_tuple(-1.5f, 2.5f, 0.0f, 0.0f));
 }
 
 // ---- G5/4 assessment busbars ------------------------------------------------------------------
