@@ -122,8 +122,6 @@ TEST_F(TableGridOutputsTest, DelimitedTextsThatStartAFormulaAreQuotedAsText) {
                {"+1+2", "\"'+1+2\""},
                {"-2+3", "\"'-2+3\""},
                {"@SUM(A1)", "\"'@SUM(A1)\""},
-               {"\tcmd", "\"'\tcmd\""},
-               {"\rcmd", "\"'\rcmd\""},
                {"-3", "-3"},
                {"a=b", "\"a=b\""},
                {"", "\"\""}};
@@ -134,6 +132,9 @@ TEST_F(TableGridOutputsTest, DelimitedTextsThatStartAFormulaAreQuotedAsText) {
     EXPECT_TRUE(bytes.contains("\"Bus 1\";\"11 kV\";12.5;\"12.5 A\";" + QByteArray(c.Written) + "\r\n"))
         << c.Text << ": " << bytes.constData();
   }
+  // A cell keeps no leading blank, but a text from elsewhere may start with a tab or a return.
+  EXPECT_EQ(SpreadsheetSafeText(QStringLiteral("\tcmd")), "'\tcmd");
+  EXPECT_EQ(SpreadsheetSafeText(QStringLiteral("\rcmd")), "'\rcmd");
 }
 
 TEST_F(TableGridOutputsTest, JsonFile) {
