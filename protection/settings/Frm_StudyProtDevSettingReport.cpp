@@ -86,9 +86,13 @@ void TFrm_StudyProtDevSettingReport::BuildDeviceList() {
   auto *listLayout = new QHBoxLayout(Gb_DeviceList);
   listLayout->addLayout(list, 1);
   listLayout->addLayout(side);
-  // The frame lays out its title box, a stretch and its buttons: the list takes the stretch.
-  if (auto *frame = qobject_cast<QVBoxLayout *>(layout()))
+  // The frame lays out its title box, a stretch and its buttons: the list takes the stretch's
+  // place and all the height it had.
+  if (auto *frame = qobject_cast<QVBoxLayout *>(layout())) {
     frame->insertWidget(1, Gb_DeviceList, 1);
+    if (QLayoutItem *stretch = frame->itemAt(2); stretch && stretch->spacerItem())
+      delete frame->takeAt(2);
+  }
 
   connect(But_AddAll, &QPushButton::clicked, this, &TFrm_StudyProtDevSettingReport::But_AddAllClick);
   connect(But_Add, &QPushButton::clicked, this, &TFrm_StudyProtDevSettingReport::But_AddClick);

@@ -122,3 +122,4 @@ TEST_F(ProtDevSettingReportTest, TheDiagramWindowOpensTheRegisteredReportAndBrin
 }
 
 } // namespace
+
