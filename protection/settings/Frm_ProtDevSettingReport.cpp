@@ -9,6 +9,7 @@
 #include "office/qvTableGrid.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "protection/settings/Frm_ProtDevSettingReportPrint.h"
 #include "protection/settings/Frm_StudyProtDevSettingReport.h"
 #include "protection/settings/core/ProtDevSettingColl.h"
 #include "shell/StudyEntryPoints.h"
@@ -130,6 +131,22 @@ void TFrm_ProtDevSettingReport::FillGrid() {
   grid.SetNumberOfRows(FDevices->Count());
   for (int i = 0; i < FDevices->Count(); ++i)
     FillRow(grid.FixedRows() + i, i, *FDevices->GetItem(i));
+  FPrintForm = std::make_unique<TFrm_ProtDevSettingReportPrint>();
+  TNetDiagWin *window = DiagramWindow();
+  FPrintForm->Prepare(*FDevices, DatabaseFullName(), GetStudyName(), window ? window->DataStateName() : QString(),
+                      window ? window->NetworkName() : QString());
+}
+
+QString TFrm_ProtDevSettingReport::DatabaseFullName() {
+  return ProgramSettings.NetDBPath.Text() + ProgramSettings.NetworkDB.Text();
+}
+
+void TFrm_ProtDevSettingReport::SetupGridActions() {
+  if (FPrintForm) {
+    Grid()->SetPrintProc([this] { FPrintForm->Print(); });
+    Grid()->SetPrintPreviewProc([this] { FPrintForm->Preview(); });
+  }
+  TFrm_TableGridReport::SetupGridActions();
 }
 
 void TFrm_ProtDevSettingReport::FillRow(int ARow, int AIndex, const TProtDevSettingInfo &ADevice) {

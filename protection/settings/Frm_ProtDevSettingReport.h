@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class TFrm_ProtDevSettingReportPrint;
 class TProtDevSettingColl;
 class TProtDevSettingInfo;
 class TqvTableGridConfig;
@@ -24,6 +25,8 @@ public:
   void FillGrid() override;
   void AddSpreadsheetHeader(QStringList &ALines) override;
   void GetSelectedElement(int &ATypeCode, int &ASeqNo) override;
+  // The grid's print and preview commands print the report's own sheets.
+  void SetupGridActions() override;
   QString GetSpreadsheetFilename() const override { return QStringLiteral("ProtSettingReport.csv"); }
   // The grid's own Word table is not used: the report writes its own sheets.
   QString GetWordTemplateName() const override { return QString(); }
@@ -31,6 +34,9 @@ public:
 
   static TqvTableGridConfig GridConfig();
   TProtDevSettingColl *Devices() const { return FDevices.get(); }
+  TFrm_ProtDevSettingReportPrint *PrintForm() const { return FPrintForm.get(); }
+  // The network database's folder and name.
+  static QString DatabaseFullName();
 
 private:
   void FillRow(int ARow, int AIndex, const TProtDevSettingInfo &ADevice);
@@ -39,6 +45,7 @@ private:
   QString NetworkRecordText(const QString &AField) const;
 
   std::unique_ptr<TProtDevSettingColl> FDevices;
+  std::unique_ptr<TFrm_ProtDevSettingReportPrint> FPrintForm;
 };
 
 // Registers the setting report's study entry and results window with the diagram windows.

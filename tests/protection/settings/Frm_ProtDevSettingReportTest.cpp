@@ -5,11 +5,16 @@
 #include "office/foundation/DelimitedString.h"
 #include "office/qvTableGrid.h"
 #include "protection/settings/core/ProtDevSettingColl.h"
+#include "platform/reports/QRPrinter.h"
+#include "platform/reports/QuickRep.h"
+#include "protection/settings/Frm_ProtDevSettingReportPrint.h"
+#include "tests/support/PdfTools.h"
 #include "tests/support/RecordedShell.h"
 #include "tests/support/SettingReportFixture.h"
 
 #include <QAction>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +107,31 @@ TEST_F(ProtDevSettingReportTest, SpreadsheetFileHoldsHeaderTitleHeadingsAndARowP
   EXPECT_TRUE(lines[10].endsWith(R"x("300/1";"PS (pu): 1.25, TM (pu): 0.1";"PS (pu): 0.2, TM (pu): 0.05")x"))
       << lines[10].toStdString();
   EXPECT_TRUE(lines[11].startsWith(R"x("Switchboard A (BB4)";"Feeder breaker (ACB22)";)x")) << lines[11].toStdString();
+  report->close();
+}
+
+// Printed: the title, a numbered heading per busbar and circuit, each device's sheet; the
+// non-directional relay's sheet without its direction row.
+TEST_F(ProtDevSettingReportTest, PrintedReportNumbersBusbarsAndCircuitsAndDropsAnUnusedDirectionRow) {
+  TFrm_ProtDevSettingReport *report = OpenReport({{tcProtectionDevice, 30}, {tcProtectionDevice, 31}, {tcProtectionDevice, 33}});
+  ASSERT_NE(report->PrintForm(), nullptr);
+  EXPECT_TRUE(report->actPrint->isEnabled());
+  EXPECT_TRUE(report->actPrintPreview->isEnabled());
+  TFrm_ProtDevSettingReportPrint &print = *report->PrintForm();
+  print.QuickRep->Prepare();
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  QTemporaryDir dir;
+  print.QuickRep->QRPrinter()->SaveAsPdf(dir.filePath("settings.pdf"));
+  const QString text = PdfText(dir.filePath("settings.pdf"));
+  EXPECT_TRUE(text.contains("Protection Setting Report")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Network Name:")) << text.toStdString();
+  // BB1 (R30, R31 on Feeder 5) is heading 1 and its circuit 1.1; BB4 is 2 with its circuit 2.1.
+  for (const char *heading : {"1.1", "Feeder 5 (L5)", "2.1", "Switchboard A (BB4)", "Fuse: HRC fuse 100A", "100 A"})
+    EXPECT_TRUE(text.contains(QLatin1String(heading))) << heading << "\n" << text.toStdString();
+  // One directional relay (R31): the direction row prints once.
+  EXPECT_EQ(text.count("Direction Indicator:"), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains("Reverse"));
   report->close();
 }
 
