@@ -11,6 +11,8 @@
 #include "platform/tables/Table.h"
 #include "protection/settings/Frm_ProtDevSettingReportPrint.h"
 #include "protection/settings/Frm_StudyProtDevSettingReport.h"
+#include "protection/settings/ProtSettingWord.h"
+#include "office/MSWord.h"
 #include "protection/settings/core/ProtDevSettingColl.h"
 #include "shell/StudyEntryPoints.h"
 #include "shell/ShellDiagramWindow.h"
@@ -141,10 +143,24 @@ QString TFrm_ProtDevSettingReport::DatabaseFullName() {
   return ProgramSettings.NetDBPath.Text() + ProgramSettings.NetworkDB.Text();
 }
 
+void TFrm_ProtDevSettingReport::PublishInWord() {
+  TNetDiagWin *window = DiagramWindow();
+  const TProtSettingSheetNames names{DatabaseFullName(), window ? window->NetworkName() : QString(),
+                                     window ? window->DataStateName() : QString(), GetStudyName()};
+  TMSWord word;
+  const QString path = PublishProtSettingSheets(word, *FDevices, TemplateFolder(), names,
+                                                [this](int APosition, int ACount) { ShowProgress(APosition, ACount); });
+  // The writer hands the saved sheets over to be opened as it closes; without them nothing.
+  if (path.isEmpty())
+    word.Quit();
+  ProgressBar->hide();
+}
+
 void TFrm_ProtDevSettingReport::SetupGridActions() {
   if (FPrintForm) {
     Grid()->SetPrintProc([this] { FPrintForm->Print(); });
     Grid()->SetPrintPreviewProc([this] { FPrintForm->Preview(); });
+    Grid()->SetSendToWordProc([this] { PublishInWord(); });
   }
   TFrm_TableGridReport::SetupGridActions();
 }

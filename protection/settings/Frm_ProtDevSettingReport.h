@@ -35,6 +35,8 @@ public:
   static TqvTableGridConfig GridConfig();
   TProtDevSettingColl *Devices() const { return FDevices.get(); }
   TFrm_ProtDevSettingReportPrint *PrintForm() const { return FPrintForm.get(); }
+  // Writes the setting sheets with Word and opens the document.
+  void PublishInWord();
   // The network database's folder and name.
   static QString DatabaseFullName();
 

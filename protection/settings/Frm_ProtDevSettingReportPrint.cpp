@@ -106,9 +106,9 @@ void TFrm_ProtDevSettingReportPrint::BuildBands() {
   CaptionedValue(FRelay, 2, "CT Ratio:", "QRLab_CTRatio");
   TQRLabel *direction = CaptionedValue(FRelay, 3, "Direction Indicator:", "QRLab_Direction");
   direction->Geometry.setWidth(ColumnTwo - ValueLeft);
-  PrintLabel(FRelay, QRectF(ColumnTwo, 3 * RowHeight, 120, RowHeight), QStringLiteral("Direction Angle (°):"),
+  PrintLabel(FRelay, QRectF(ColumnTwo, 3 * RowHeight, 130, RowHeight), QStringLiteral("Direction Angle (°):"),
              "QRLab_AngleCaption");
-  PrintLabel(FRelay, QRectF(ColumnTwo + 120, 3 * RowHeight, 100, RowHeight), QString(), "QRLab_Angle");
+  PrintLabel(FRelay, QRectF(ColumnTwo + 135, 3 * RowHeight, 100, RowHeight), QString(), "QRLab_Angle");
   SettingsColumns(FRelay, 4.5 * RowHeight);
   for (QObject *part : FRelay->children())
     if (auto *printable = qobject_cast<TQRPrintable *>(part); printable && printable->Geometry.top() >= 4 * RowHeight)
