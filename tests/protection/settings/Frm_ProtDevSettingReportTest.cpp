@@ -13,6 +13,7 @@
 #include "tests/support/SettingReportFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -117,6 +118,7 @@ TEST_F(ProtDevSettingReportTest, PrintedReportNumbersBusbarsAndCircuitsAndDropsA
   ASSERT_NE(report->PrintForm(), nullptr);
   EXPECT_TRUE(report->actPrint->isEnabled());
   EXPECT_TRUE(report->actPrintPreview->isEnabled());
+  EXPECT_TRUE(report->actPublishInWord->isEnabled());
   TFrm_ProtDevSettingReportPrint &print = *report->PrintForm();
   print.QuickRep->Prepare();
   if (!PdfToolsAvailable())
@@ -135,20 +137,28 @@ TEST_F(ProtDevSettingReportTest, PrintedReportNumbersBusbarsAndCircuitsAndDropsA
   report->close();
 }
 
+// The summary row of a run opens the registered window; showing the results again brings the
+// same window back.
 TEST_F(ProtDevSettingReportTest, TheDiagramWindowOpensTheRegisteredReportAndBringsItBack) {
   InstallProtSettingReport();
-  AddSetup(State, Window->ShownStudySeq(), QStringLiteral("Settings"),
-           {{"EXTRADATA1", TProtDevSettingColl::BlobOfKeys({{tcProtectionDevice, 33}})}},
-           TFrm_StudyProtDevSettingReport::SettingReportStudyType);
-  ShowResultForm(*Window, TFrm_StudyProtDevSettingReport::SettingReportStudyType);
+  const int studyType = TFrm_StudyProtDevSettingReport::SettingReportStudyType;
+  const int studySeq = Window->ShownStudySeq();
+  AddSetup(State, studySeq, QStringLiteral("Settings"),
+           {{"EXTRADATA1", TProtDevSettingColl::BlobOfKeys({{tcProtectionDevice, 33}})}}, studyType);
+  AddRow(WorkingTableName(TNetworkTableKind::SR, Net, State),
+         {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", studyType}, {"STUDYSEQ", studySeq}});
+  Window->ShowSummaryResults(studyType, studySeq, 0);
   auto *report = Window->findChild<TFrm_ProtDevSettingReport *>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_NE(report, nullptr);
   EXPECT_TRUE(report->isVisible());
   report->hide();
-  ShowResultForm(*Window, TFrm_StudyProtDevSettingReport::SettingReportStudyType);
+  Window->ShowSummaryResults(studyType, studySeq, 0);
   EXPECT_EQ(Window->findChildren<TFrm_ProtDevSettingReport *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
   EXPECT_TRUE(report->isVisible());
-  RegisterResultForm(TFrm_StudyProtDevSettingReport::SettingReportStudyType, {});
+  CloseResultForms(*Window);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Window->findChild<TFrm_ProtDevSettingReport *>(QString(), Qt::FindDirectChildrenOnly), nullptr);
+  RegisterResultForm(studyType, {});
 }
 
 } // namespace
