@@ -467,11 +467,10 @@ void TProtDevSettingColl::AddAll(const TProtDevProgress &AProgress) {
 void TProtDevSettingColl::AddKeys(const TDeviceKeys &AKeys, const TProtDevProgress &AProgress) {
   if (AProgress)
     AProgress(0, int(AKeys.size()));
-  int step = 0;
-  for (const auto &[typeCode, seqNo] : AKeys) {
-    Add(typeCode, seqNo);
+  for (size_t i = 0; i < AKeys.size(); ++i) {
+    Add(AKeys[i].first, AKeys[i].second);
     if (AProgress)
-      AProgress(++step, int(AKeys.size()));
+      AProgress(int(i) + 1, int(AKeys.size()));
   }
   if (AProgress)
     AProgress(-1, 0);
