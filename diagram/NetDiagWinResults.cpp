@@ -569,7 +569,7 @@ void TNetDiagWin::ShowSummaryResults(int studyType, int studySeq, int stage) {
     ShowHarmonicOrders();
   if (ShownByResultForms(studyType)) {
     FShowResultForms = false;
-    if (studyType == stArcFlash)
+    if (HasResultForm(studyType))
       ShowResultForm(*this, studyType);
     return;
   }

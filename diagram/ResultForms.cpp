@@ -35,6 +35,8 @@ void RegisterResultForm(int studyType, TResultFormMaker maker) {
     ResultFormMakers().erase(studyType);
 }
 
+bool HasResultForm(int studyType) { return ResultFormMakers().count(studyType) > 0; }
+
 void ShowResultForm(TNetDiagWin &window, int studyType) {
   QWidget *form = nullptr;
   for (QWidget *kept : ResultFormsOf(window))

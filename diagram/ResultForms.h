@@ -11,6 +11,8 @@ class TNetDiagWin;
 // exists, and closes it when it leaves the results display.
 using TResultFormMaker = std::function<QWidget *(TNetDiagWin &window)>;
 void RegisterResultForm(int studyType, TResultFormMaker maker);
+// Whether a maker is registered for the study type.
+bool HasResultForm(int studyType);
 // The window's form of the study type, made when it has none; without a maker the user is
 // told that the form is not available.
 void ShowResultForm(TNetDiagWin &window, int studyType);

@@ -108,17 +108,21 @@ TQuery_KAVRO::~TQuery_KAVRO() {
 QString TQuery_KAVRO::TypecodeAsString() {
   if (!FElementFound)
     return QString();
+  return ElementKindName(FTypecode, *this);
+}
+
+QString ElementKindName(int ATypecode, TDataSet &ARow) {
   int variant = 0;
-  if (FTypecode == SynchronousMachine) {
-    variant = FieldByName(QStringLiteral("INTVAL4")).AsInteger();
+  if (ATypecode == SynchronousMachine) {
+    variant = ARow.FieldByName(QStringLiteral("INTVAL4")).AsInteger();
     if (variant != 10)
-      variant = FieldByName(QStringLiteral("INTVAL1")).AsInteger();
+      variant = ARow.FieldByName(QStringLiteral("INTVAL1")).AsInteger();
   } else {
     for (const TVariantField &v : VariantFields)
-      if (v.Typecode == FTypecode)
-        variant = FieldByName(QLatin1String(v.Field)).AsInteger();
+      if (v.Typecode == ATypecode)
+        variant = ARow.FieldByName(QLatin1String(v.Field)).AsInteger();
   }
-  return ElementTypeName(FTypecode, variant);
+  return ElementTypeName(ATypecode, variant);
 }
 
 // ---- TQuery_ED ------------------------------------------------------------------------

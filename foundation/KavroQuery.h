@@ -115,6 +115,9 @@ protected:
   int FStateID;
 };
 
+// The kind's display name with the variant an element row of that kind gives.
+QString ElementKindName(int ATypecode, TDataSet &ARow);
+
 enum TQuery_EDLocateMode { lmSeqNo, lmElementName };
 
 // An element's data row, found by sequence number or by name. The SQL is rebuilt only

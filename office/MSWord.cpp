@@ -491,6 +491,12 @@ void TMSWord::Activate(std::unique_ptr<TWordDocument> ADocument) {
 
 void TMSWord::NewDoc() { Activate(TWordDocument::NewBlank()); }
 
+void TMSWord::ActivateDocument(int AIndex) {
+  if (AIndex < 0 || AIndex >= DocumentCount())
+    throw EMSWord(QStringLiteral("TMSWord.ActivateDocument: Invalid index [%1]").arg(AIndex));
+  FActiveDoc->SetDocument(FDocuments[size_t(AIndex)].get());
+}
+
 bool TMSWord::OpenDoc(const QString &ADocName) {
   if (!QFileInfo::exists(ADocName)) {
     ShowInfoMessage(QStringLiteral("Document does not exist: ") + ADocName);

@@ -191,6 +191,8 @@ public:
   int DocumentCount() const { return static_cast<int>(FDocuments.size()); }
 
   void NewDoc();
+  // Makes the open document (counted from 0 in the order opened) the active one again.
+  void ActivateDocument(int AIndex);
   // A template (an extension holding "DOT") makes a new document; a missing file is
   // reported in an information box and gives false.
   bool OpenDoc(const QString &ADocName);

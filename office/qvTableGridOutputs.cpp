@@ -77,6 +77,11 @@ TTableGridExportColumns BuildExportColumnNames(const TqvTableGridCells &AGrid) {
   return columns;
 }
 
+QString SpreadsheetSafeText(const QString &AText) {
+  static const QString FormulaStarts = QStringLiteral("=+-@\t\r");
+  return !AText.isEmpty() && FormulaStarts.contains(AText.front()) ? QLatin1Char('\'') + AText : AText;
+}
+
 bool TableGridCellIsNumber(const QString &AText) {
   const QChar point = DecimalSeparator();
   return IsJsonNumber(point == u'.' ? AText : QString(AText).replace(point, u'.'));
@@ -91,7 +96,7 @@ void TableGridDelimitedLines(const TqvTableGridCells &AGrid, const QString &ASep
       if (AShownColumnsOnly && col < AGrid.Config().NumColumns() && AGrid.Config().ColumnInfo(col).Width == 0)
         continue;
       const QString text = AGrid.GetCellAsString(col, row);
-      cells.append(TableGridCellIsNumber(text) ? text : DoubleQuoteStr(text));
+      cells.append(TableGridCellIsNumber(text) ? text : DoubleQuoteStr(SpreadsheetSafeText(text)));
     }
     AAdd(cells.join(ASeparator));
   }

@@ -34,6 +34,9 @@ QStringList TableGridAsStringList(const TqvTableGridCells &AGrid, const QString 
                                   bool AShownColumnsOnly = false);
 // Whether a cell's text is a number, written with the program's decimal separator.
 bool TableGridCellIsNumber(const QString &AText);
+// A text cell as a delimited file holds it: one that a spreadsheet would run as a formula
+// (starting with = + - @, a tab or a carriage return) gets a leading single quote.
+QString SpreadsheetSafeText(const QString &AText);
 
 // The root name of the JSON and XML outputs: the title made a name, "table" without one.
 QString TableGridRootName(const TqvTableGridCells &AGrid);

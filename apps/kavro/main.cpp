@@ -16,6 +16,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/StartupPolicy.h"
 #include "protection/models/PDSelectionForm.h"
+#include "protection/settings/Frm_ProtDevSettingReport.h"
 #include "shell/HealthCheck.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv) {
   InstallStudyCommands();
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
+  InstallProtSettingReport();
   InstallDevicePicker();
   const bool headless = RunsHeadless();
   InstallLibraryChecks(headless ? TLibKeyListing::ErrorOutput : TLibKeyListing::Modal);

@@ -1,10 +1,12 @@
 // The element lists that study set-ups keep in their row's blobs: harmonic injection sources,
-// transient change events, G5/4 assessment busbars and the make-and-break study's busbars. They are read through the set-up row
+// transient change events, G5/4 assessment busbars, the make-and-break study's busbars and the
+// devices of the protection setting report. They are read through the set-up row
 // itself, as a study reads them: the count column and the blob come from the input.
 #include "FuzzInput.h"
 #include "foundation/ElementTypes.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/StudyData.h"
+#include "protection/settings/core/ProtDevSettingColl.h"
 #include "studies/WexholtSelectedBusbarColl.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -63,7 +65,7 @@ template <class TList, class TLoad> void StudyDataFuzzRoundTrip(TTable &row, con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TFuzzInput in(data, size);
-  const uint8_t which = in.Take() % 4;
+  const uint8_t which = in.Take() % 5;
   int32_t count = 0;
   for (int i = 0; i < 4; ++i)
     count = int32_t(uint32_t(count) << 8 | in.Take());
@@ -101,6 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const std::optional<std::vector<int>> busbars = TWexholtSelectedBusbarColl::SeqNosOfBlob(blob);
       if (busbars && TWexholtSelectedBusbarColl::SeqNosOfBlob(TWexholtSelectedBusbarColl::BlobOfSeqNos(*busbars)) !=
                          busbars)
+        __builtin_trap();
+      break;
+    }
+    case 3: {
+      // Read bounded: a count the blob cannot hold reads as no devices; what was read writes
+      // back to the same pairs.
+      const TProtDevSettingColl::TDeviceKeys keys = TProtDevSettingColl::KeysOfBlob(blob);
+      if (TProtDevSettingColl::KeysOfBlob(TProtDevSettingColl::BlobOfKeys(keys)) != keys)
         __builtin_trap();
       break;
     }

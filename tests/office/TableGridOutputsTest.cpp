@@ -112,6 +112,31 @@ TEST_F(TableGridOutputsTest, DelimitedFilesHoldTheShownColumnsWithNumbersBare) {
   EXPECT_EQ(Grid->StringListSeparator, ";");
 }
 
+// A text that a spreadsheet would run as a formula is written with a leading quote, so that
+// opening the file shows the text; numbers, negative ones too, stay numbers.
+TEST_F(TableGridOutputsTest, DelimitedTextsThatStartAFormulaAreQuotedAsText) {
+  const struct {
+    const char *Text;
+    const char *Written;
+  } cases[] = {{"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+               {"+1+2", "\"'+1+2\""},
+               {"-2+3", "\"'-2+3\""},
+               {"@SUM(A1)", "\"'@SUM(A1)\""},
+               {"-3", "-3"},
+               {"a=b", "\"a=b\""},
+               {"", "\"\""}};
+  for (const auto &c : cases) {
+    Grid->SetCellAsString(4, 3, QString::fromLatin1(c.Text));
+    Grid->SaveDelimitedFile(Out("f.csv"), QStringLiteral(";"));
+    const QByteArray bytes = TableGridFileBytes(Out("f.csv"));
+    EXPECT_TRUE(bytes.contains("\"Bus 1\";\"11 kV\";12.5;\"12.5 A\";" + QByteArray(c.Written) + "\r\n"))
+        << c.Text << ": " << bytes.constData();
+  }
+  // A cell keeps no leading blank, but a text from elsewhere may start with a tab or a return.
+  EXPECT_EQ(SpreadsheetSafeText(QStringLiteral("\tcmd")), "'\tcmd");
+  EXPECT_EQ(SpreadsheetSafeText(QStringLiteral("\rcmd")), "'\rcmd");
+}
+
 TEST_F(TableGridOutputsTest, JsonFile) {
   Grid->WriteJsonFile(Out("t.json"));
   EXPECT_EQ(TableGridFileBytes(Out("t.json")), CrLfLines(R"({

@@ -1,0 +1,279 @@
+#include "studies/reports/Frm_TableGridReport.h"
+
+#include "components/FormStatePersist.h"
+#include "components/ToolIcons.h"
+#include "diagram/NetDiagWin.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
+#include "office/Frm_qvTableGridPrint.h"
+#include "office/qvTableGrid.h"
+#include "platform/base/Folders.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int BuildDelayMs = 100;
+constexpr const char *MoveWindowValue = "MoveWindow";
+
+QAction *MakeAction(QWidget *AOwner, const char *AName, const char *ACaption, const char *AHint) {
+  auto *action = new QAction(QString::fromUtf8(ACaption), AOwner);
+  action->setObjectName(QLatin1String(AName));
+  action->setToolTip(QString::fromUtf8(AHint));
+  action->setStatusTip(QString::fromUtf8(AHint));
+  return action;
+}
+
+} // namespace
+
+TFrm_TableGridReport::TFrm_TableGridReport(QWidget *AOwner) : QWidget(AOwner, Qt::Window) {
+  setObjectName(QStringLiteral("Frm_TableGridReport"));
+  setMinimumSize(500, 300);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinMaxButtonsHint);
+  BuildControls();
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(BuildDelayMs);
+  connect(Timer1, &QTimer::timeout, this, [this] { RunCommand([this] { Timer1Timer(); }); });
+  FormStatePersist1 = new TFormStatePersist(this);
+  FormStatePersist1->OnRestoreExtraData = [this](TFormStatePersist &AState) {
+    Chk_MoveWindow->setChecked(AState.ReadValue(QLatin1String(MoveWindowValue), false));
+  };
+  FormStatePersist1->OnSaveExtraData = [this](TFormStatePersist &AState) { SaveExtraData(AState); };
+}
+
+TFrm_TableGridReport::~TFrm_TableGridReport() = default;
+
+void TFrm_TableGridReport::BuildControls() {
+  actPrint = MakeAction(this, "actPrint", "&Print List", "Print Table");
+  actPrintPreview = MakeAction(this, "actPrintPreview", "Print Pre&view List", "Print Preview Table");
+  actSelectPrinter = MakeAction(this, "actSelectPrinter", "&Select Printer", "Select Printer");
+  actPublishInWord = MakeAction(this, "actPublishInWord", "Publish in &Word", "Publish Table in Microsoft Word");
+  actOpenInSpreadsheet = MakeAction(this, "actOpenInSpreadsheet", "Open in Spreadsheet", "Open Table in Spreadsheet");
+  actFind = MakeAction(this, "actFind", "&Find", "Find highlighted busbar in the single-line diagram");
+  actHighlightOptions = MakeAction(this, "actHighlightOptions", "Highlight Options", "Define the Highlighting Options");
+  actPrint->setIcon(ToolIcon(QStringLiteral("document-print")));
+  actPrintPreview->setIcon(ToolIcon(QStringLiteral("printer")));
+  actFind->setIcon(ToolIcon(QStringLiteral("edit-find")));
+  for (QAction *a : {actPrint, actPrintPreview, actSelectPrinter, actPublishInWord, actOpenInSpreadsheet})
+    a->setEnabled(false);
+
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setFixedHeight(30);
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  const auto toolButton = [this](QToolButton *&AButton, const char *AName, QAction *AAction) {
+    AButton = new QToolButton(ToolBar1);
+    AButton->setObjectName(QLatin1String(AName));
+    AButton->setAutoRaise(true);
+    if (AAction)
+      AButton->setDefaultAction(AAction);
+    ToolBar1->addWidget(AButton);
+  };
+  toolButton(TBut_HighlightOptions, "TBut_HighlightOptions", actHighlightOptions);
+  TBut_Spacer3 = ToolBar1->addSeparator();
+  TBut_Spacer3->setObjectName(QStringLiteral("TBut_Spacer3"));
+  toolButton(TBut_OpenInSpreadsheet, "TBut_OpenInSpreadsheet", actOpenInSpreadsheet);
+  toolButton(TBut_PublishInWord, "TBut_PublishInWord", actPublishInWord);
+  toolButton(TBut_SaveAs, "TBut_SaveAs", nullptr);
+  TBut_SaveAs->setText(QStringLiteral("Save AS..."));
+  TBut_SaveAs->setToolTip(QStringLiteral("Save Table as..."));
+  ToolBar1->addSeparator();
+  toolButton(TBut_Print, "TBut_Print", actPrint);
+  toolButton(TBut_PrintPreview, "TBut_PrintPreview", actPrintPreview);
+  toolButton(TBut_SelectPrinter, "TBut_SelectPrinter", actSelectPrinter);
+  ToolBar1->addSeparator();
+  toolButton(TBut_Find, "TBut_Find", actFind);
+  TBut_Find->setToolTip(QStringLiteral("Find highlighted item in the single-line diagram"));
+
+  Panel3 = new QWidget(this);
+  Panel3->setObjectName(QStringLiteral("Panel3"));
+  new QVBoxLayout(Panel3);
+  Panel3->layout()->setContentsMargins(0, 0, 0, 0);
+  auto *client = new QHBoxLayout;
+  client->setContentsMargins(6, 0, 5, 0);
+  client->addWidget(Panel3, 1);
+
+  Chk_MoveWindow = new QCheckBox(QStringLiteral("Move this window aside to reveal selected item on diagram."), this);
+  Chk_MoveWindow->setObjectName(QStringLiteral("Chk_MoveWindow"));
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->setRange(0, 100);
+  ProgressBar->hide();
+  But_Close = new QPushButton(QStringLiteral("&Close"), this);
+  But_Close->setObjectName(QStringLiteral("But_Close"));
+  auto *bottom = new QHBoxLayout;
+  bottom->addWidget(Chk_MoveWindow);
+  bottom->addWidget(ProgressBar, 1);
+  bottom->addStretch(0);
+  bottom->addWidget(But_Close);
+
+  auto *frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 4);
+  frame->addWidget(ToolBar1);
+  frame->addLayout(client, 1);
+  frame->addLayout(bottom);
+
+  connect(But_Close, &QPushButton::clicked, this, &QWidget::close);
+  connect(actFind, &QAction::triggered, this, [this] { RunCommand([this] { actFindExecute(); }); });
+  connect(actHighlightOptions, &QAction::triggered, this, [this] { RunCommand([this] { actHighlightOptionsExecute(); }); });
+}
+
+void TFrm_TableGridReport::FormCreate() {
+  if (!FHighlightOptions)
+    FHighlightOptions = CreateFilterOptions(GetHighlightOptionsClass());
+  FormStatePersist1->Loaded();
+}
+
+QString TFrm_TableGridReport::TemplateFolder() { return Folders::InstallDataFolder() + QStringLiteral("/Template/"); }
+
+QString TFrm_TableGridReport::GetStudyTypeName() const {
+  return FDiagramWindow ? StudyTypeName(FDiagramWindow->ShownStudyType()) : QString();
+}
+
+QString TFrm_TableGridReport::GetStudyName() const { return FDiagramWindow ? FDiagramWindow->StudyTitle() : QString(); }
+
+void TFrm_TableGridReport::BindToDiagram(TNetDiagWin &ADiagramWindow) {
+  FormCreate();
+  FDiagramWindow = &ADiagramWindow;
+  const bool dialog = bool(GetHighlightOptionsFormClass());
+  actHighlightOptions->setVisible(dialog);
+  // A widget on a toolbar shows as its toolbar action says.
+  for (QAction *item : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(item) == TBut_HighlightOptions)
+      item->setVisible(dialog);
+  TBut_Spacer3->setVisible(dialog);
+  Timer1->start();
+  if (FHighlightOptions)
+    FHighlightOptions->LoadFromFormState(*FormStatePersist1);
+}
+
+void TFrm_TableGridReport::SetGrid(TqvTableGrid *AGrid) {
+  FGrid = AGrid;
+  AGrid->setParent(Panel3);
+  Panel3->layout()->addWidget(AGrid);
+}
+
+void TFrm_TableGridReport::Timer1Timer() {
+  Timer1->stop();
+  CreateGrid();
+  if (!FGrid)
+    throw EGridHighlightOptions(QStringLiteral("The report made no table."));
+  BindGrid();
+  FillGrid();
+  SetupGridActions();
+  // The grid shares the spare width among its columns for the window's final size.
+  FGrid->ResizeColumns();
+}
+
+void TFrm_TableGridReport::BindGrid() {
+  FGrid->ProgressBar = ProgressBar;
+  FGrid->AddSpreadsheetHeader = [this](QStringList &ALines) { AddSpreadsheetHeader(ALines); };
+  FGrid->SpreadsheetFilename = GetSpreadsheetFilename();
+  if (const QString name = GetWordTemplateName(); !name.isEmpty()) {
+    FGrid->SetWordTemplate(TemplateFolder() + name);
+    FGrid->SetSendToWordProc([grid = FGrid] { grid->SendToWord(); });
+  }
+  FGrid->PrepareWordDocument = [this](TMSWordDoc &ADocument) { PrepareWordDocument(ADocument); };
+  if (GetPrintFormClass()) {
+    FGrid->SetPrintProc([this] { PrintThroughForm(false); });
+    FGrid->SetPrintPreviewProc([this] { PrintThroughForm(true); });
+  }
+  if (FDiagramWindow)
+    FGrid->LoadNetworkAndStudyInfo(FDiagramWindow->NetworkName(), FDiagramWindow->DataStateName(), GetStudyTypeName(),
+                                   GetStudyName());
+  FGrid->OnClick = [this] { GridClick(); };
+}
+
+void TFrm_TableGridReport::PrintThroughForm(bool APreview) {
+  FPrintForm = GetPrintFormClass()();
+  FPrintForm->LoadReport(FGrid);
+  if (APreview)
+    FPrintForm->Preview();
+  else
+    FPrintForm->Print();
+}
+
+void TFrm_TableGridReport::SetupGridActions() {
+  FGrid->ProgressBar = ProgressBar;
+  const auto bind = [this](QAction *AAction, const TNotifyEvent &AProc) {
+    AAction->disconnect(this);
+    AAction->setEnabled(bool(AProc));
+    if (AProc)
+      connect(AAction, &QAction::triggered, this, [this, AProc] { RunCommand(AProc); });
+  };
+  bind(actPrint, FGrid->PrintProc());
+  bind(actPrintPreview, FGrid->PrintPreviewProc());
+  actSelectPrinter->disconnect(this);
+  actSelectPrinter->setEnabled(bool(FGrid->PrintProc()));
+  connect(actSelectPrinter, &QAction::triggered, this, [this] { RunCommand([this] { FGrid->SelectPrinter(); }); });
+  bind(actPublishInWord, FGrid->SendToWordProc());
+  QAction *spreadsheet = FGrid->MiOpenInSpreadsheet();
+  bind(actOpenInSpreadsheet, spreadsheet && spreadsheet->isEnabled() ? TNotifyEvent([this] { FGrid->OpenInSpreadsheetViewer(); })
+                                                                   : TNotifyEvent());
+  TBut_SaveAs->disconnect(this);
+  connect(TBut_SaveAs, &QToolButton::clicked, this, [this] { FGrid->ShowSaveAsMenu(TBut_SaveAs); });
+}
+
+void TFrm_TableGridReport::GetSelectedElement(int &ATypeCode, int &ASeqNo) {
+  ATypeCode = -1;
+  ASeqNo = -1;
+}
+
+void TFrm_TableGridReport::actFindExecute() {
+  int typeCode = -1, seqNo = -1;
+  GetSelectedElement(typeCode, seqNo);
+  if (typeCode < 1 || seqNo < 1 || !FDiagramWindow)
+    return;
+  FDiagramWindow->FocusElement(typeCode, seqNo, Chk_MoveWindow->isChecked() ? this : nullptr, true, true);
+}
+
+void TFrm_TableGridReport::LoadFilterOptions(TFrm_GridHighlightingOptions &ADialog) {
+  if (FHighlightOptions)
+    FHighlightOptions->Assign(ADialog.Options());
+}
+
+void TFrm_TableGridReport::actHighlightOptionsExecute() {
+  const TGridHighlightingOptionsFormClass formClass = GetHighlightOptionsFormClass();
+  if (!formClass || !FHighlightOptions)
+    return;
+  std::unique_ptr<TFrm_GridHighlightingOptions> dialog(formClass(this));
+  dialog->Assign(*FHighlightOptions, [this](TFrm_GridHighlightingOptions &ADialog) { LoadFilterOptions(ADialog); });
+  dialog->exec();
+}
+
+void TFrm_TableGridReport::SaveExtraData(TFormStatePersist &AState) {
+  AState.WriteValue(QLatin1String(MoveWindowValue), Chk_MoveWindow->isChecked());
+  if (FHighlightOptions)
+    FHighlightOptions->SaveToFormState(AState);
+}
+
+void TFrm_TableGridReport::RunCommand(const std::function<void()> &ACommand) {
+  try {
+    ACommand();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}
+
+void TFrm_TableGridReport::closeEvent(QCloseEvent *AEvent) {
+  FormClose();
+  QWidget::closeEvent(AEvent);
+}
+
+void TFrm_TableGridReport::FormClose() {
+  if (FDiagramWindow)
+    FDiagramWindow->ClearFocusedElement();
+}
