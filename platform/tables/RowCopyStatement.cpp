@@ -174,9 +174,8 @@ bool InsertRowCopies(TSqliteConnection &conn, const std::string &destination, co
   for (size_t f = 0; f < columns.size(); ++f) {
     const auto at = assigned.find(int(f));
     const std::string own = "s." + columns[f];
-    values.push_back(at == assigned.end() ? own
-                                          : "CASE WHEN r.m" + std::to_string(at->second) + " THEN r.v" +
-                                                std::to_string(at->second) + " ELSE " + own + " END");
+    const std::string place = at == assigned.end() ? std::string() : std::to_string(at->second);
+    values.push_back(place.empty() ? own : "iif(r.m" + place + ", r.v" + place + ", " + own + ")");
   }
   // The list leads the join, so the copies are appended in its order.
   const std::string sql = "INSERT INTO " + destination + "(" + JoinSql(columns, ", ") + ") SELECT " +
