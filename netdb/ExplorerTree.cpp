@@ -38,18 +38,6 @@ size_t qHash(const TStudyKey &k, size_t seed = 0) { return qHashMulti(seed, k.Ne
 
 QString TextOf(const TSqlValue &v) { return v.IsNull() ? QString() : QString::fromUtf8(v.Bytes); }
 
-// Where the upper-cased name goes among siblings kept in that order: before the first whose
-// upper-cased name is not less than it.
-void InsertByName(TExplorerNode &parent, std::unique_ptr<TExplorerNode> node, TExplorerForest *roots = nullptr) {
-  TExplorerForest &list = roots ? *roots : parent.Children;
-  const QString key = node->Text.toUpper();
-  auto at = std::find_if(list.begin(), list.end(), [&key](const std::unique_ptr<TExplorerNode> &sibling) {
-    return sibling->Text.toUpper().compare(key) >= 0;
-  });
-  node->Parent = roots ? nullptr : &parent;
-  list.insert(at, std::move(node));
-}
-
 std::unique_ptr<TExplorerNode> MakeNode(const TExplorerNodeRec &rec, const QString &text) {
   auto node = std::make_unique<TExplorerNode>();
   node->Rec = rec;
@@ -100,6 +88,27 @@ private:
   TStatusCodes WorkingCodes;
   TExplorerNode *PreviousState = nullptr;
   TExplorerNode *PreviousGroup = nullptr;
+  // The upper-cased names of the nodes placed by name, each worked out once for the tree.
+  QHash<const TExplorerNode *, QString> Keys;
+
+  QString KeyOf(const TExplorerNode &node) {
+    const auto known = Keys.constFind(&node);
+    if (known != Keys.cend())
+      return *known;
+    return *Keys.insert(&node, node.Text.toUpper());
+  }
+
+  // Where the upper-cased name goes among siblings kept in that order: before the first whose
+  // upper-cased name is not less than it.
+  void InsertByName(TExplorerNode &parent, std::unique_ptr<TExplorerNode> node, TExplorerForest *roots = nullptr) {
+    TExplorerForest &list = roots ? *roots : parent.Children;
+    const QString key = KeyOf(*node);
+    auto at = std::find_if(list.begin(), list.end(), [this, &key](const std::unique_ptr<TExplorerNode> &sibling) {
+      return KeyOf(*sibling).compare(key) >= 0;
+    });
+    node->Parent = roots ? nullptr : &parent;
+    list.insert(at, std::move(node));
+  }
 
   // Each type's name is looked up once for the tree.
   QString TypeName(int type) {

@@ -446,6 +446,12 @@ int TNetworkDBCopyBetween::CopyToDatabase(TNetworkDB &source, const QString &sou
                     {FieldIndex(nt, QStringLiteral("LIBRARY_2")), library2}};
   // The copy is committed whole or discarded: its rows are held by the transaction alone.
   ShareCachedUpdatesApplyOnce(run.Tables);
+  // The tables of a row per element (and state) pass their rows by one statement each where the
+  // target's transaction has room to read their files: the largest first.
+  for (TNetworkTableKind kind : {TNetworkTableKind::ED, TNetworkTableKind::ER, TNetworkTableKind::GR})
+    if (SameLayout(source.Table(kind), run.Target.Table(kind)) &&
+        !ReadAlongside(run.Target.Table(kind), source.Table(kind)))
+      break;
 
   try {
     for (TNetworkTableKind kind : NetworkTableKinds)

@@ -124,7 +124,7 @@ QString TqvTableGridCells::Field(int ACol, int ARow, int AField) const {
   return AField < FTextFilter.Count() ? FTextFilter.GetStrField(AField) : QString();
 }
 
-void TqvTableGridCells::SetField(int ACol, int ARow, int AField, const QString &AValue) {
+void TqvTableGridCells::SetField(int ACol, int ARow, int AField, QStringView AValue) {
   QString &cell = FCells.at(ARow).at(ACol);
   QString joined;
   QStringView plain[TableGridCellFields];
@@ -148,7 +148,7 @@ void TqvTableGridCells::SetField(int ACol, int ARow, int AField, const QString &
     QStringList fields;
     for (int i = 0; i < TableGridCellFields; ++i)
       fields.append(i < FTextFilter.Count() ? FTextFilter.GetStrField(i) : QString());
-    fields[AField] = AValue;
+    fields[AField] = AValue.toString();
     joined = fields.join(QLatin1Char(','));
   }
   cell = std::move(joined);
@@ -177,8 +177,14 @@ double TqvTableGridCells::GetCellAsFloat(int ACol, int ARow) const {
   return TableGridReadReal(GetCellAsString(ACol, ARow));
 }
 
+// A number holds no comma or quote to escape unless the separator is one.
 void TqvTableGridCells::SetCellAsFloat(int ACol, int ARow, double AValue) {
-  SetCellAsString(ACol, ARow, FormatRealTrimmed(DecimalPlaces, AValue));
+  const QChar separator = DecimalSeparator();
+  const QString text = FormatRealTrimmed(DecimalPlaces, AValue, separator);
+  if (separator == QLatin1Char(',') || separator == QLatin1Char('"'))
+    SetCellAsString(ACol, ARow, text);
+  else
+    SetField(ACol, ARow, 0, text);
 }
 
 float TqvTableGridCells::GetCellAsPercent(int ACol, int ARow) const {

@@ -144,7 +144,7 @@ protected:
 private:
   QString Field(int ACol, int ARow, int AField) const;
   int FieldCount(int ACol, int ARow) const;
-  void SetField(int ACol, int ARow, int AField, const QString &AValue);
+  void SetField(int ACol, int ARow, int AField, QStringView AValue);
   QString EmptyCellValue() const;
 
   TqvTableGridConfig FConfig;

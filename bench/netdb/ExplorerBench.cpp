@@ -4,7 +4,9 @@
 // building the tree from the tables (the network, study set-up and summary results tables,
 // each read once), and the explorer window's rebuild of its tree widget from them. Beside the
 // tree, plain_ms is SQLite alone reading the same rows (the network rows in their order, the
-// studies joined to their summary rows) into scratch tables in one transaction.
+// studies joined to their summary rows) into scratch tables in one transaction; beside the
+// window's rebuild, the same rows read and made into the items of a plain tree widget, as many
+// as the window shows.
 #include "bench/support/BenchMain.h"
 #include "tests/support/SourcePaths.h"
 
@@ -24,7 +26,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -151,6 +156,82 @@ double PlainMilliseconds(const QString &folder) {
   return ms;
 }
 
+// The plain way of the window's refresh: the same rows read by SQLite alone, each made into an
+// item of a plain tree widget as it comes (a state under its parent state, a study under its
+// state in a group item of its type, a fault survey with the protection studies), the widget's
+// items of the last fill cleared first. Returns the
+// milliseconds of the second fill, as a refresh finds the widget filled; items, the items made.
+double PlainWindowMilliseconds(const QString &folder, QTreeWidget &tree, size_t &items) {
+  const QIcon icon = tree.style()->standardIcon(QStyle::SP_FileIcon);
+  const auto fill = [&] {
+    tree.clear();
+    sqlite3 *db = nullptr;
+    sqlite3_open(":memory:", &db);
+    for (const char *kind : {"NT", "SS", "SR"})
+      sqlite3_exec(db, QStringLiteral("ATTACH DATABASE '%1/Bench_%2.DB' AS %2").arg(folder, QLatin1String(kind)).toUtf8().constData(),
+                   nullptr, nullptr, nullptr);
+    const auto text = [](sqlite3_stmt *stmt, int column) {
+      return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
+    };
+    const auto key = [](qint64 net, qint64 state) { return (net << 32) | state; };
+    QList<QTreeWidgetItem *> roots;
+    QHash<qint64, QTreeWidgetItem *> states, groups;
+    items = 0;
+    const auto item = [&](QTreeWidgetItem *parent, const QString &caption, int kind) {
+      auto *made = new QTreeWidgetItem;
+      made->setText(0, caption);
+      made->setIcon(0, icon);
+      made->setData(0, Qt::UserRole, kind);
+      if (parent)
+        parent->addChild(made);
+      ++items;
+      return made;
+    };
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT NETID, STATEID, RECTYPE, PSTATE, NAME FROM NT.t ORDER BY NETID, STATEID, RECTYPE", -1,
+                       &stmt, nullptr);
+    QTreeWidgetItem *network = nullptr;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const qint64 net = sqlite3_column_int64(stmt, 0), state = sqlite3_column_int64(stmt, 1);
+      if (sqlite3_column_int(stmt, 2) == 1) {
+        roots.append(network = item(nullptr, text(stmt, 4), 1));
+        continue;
+      }
+      QTreeWidgetItem *parent = network->childCount() == 0 ? network : states.value(key(net, sqlite3_column_int64(stmt, 3)));
+      states.insert(key(net, state), item(parent ? parent : network, text(stmt, 4), 2));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_prepare_v2(db, "SELECT s.NETID, s.STATEID, s.STUDYTYPE, s.STUDY_TITLE, r.STATUSCODE FROM SS.t s LEFT JOIN SR.t r "
+                           "ON r.NETID = s.NETID AND r.STATEID = s.STATEID AND r.STUDYTYPE = s.STUDYTYPE AND "
+                           "r.STUDYSEQ = s.STUDYSEQ ORDER BY s.NETID, s.STATEID, s.STUDYTYPE, s.STUDYSEQ",
+                       -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const qint64 net = sqlite3_column_int64(stmt, 0), state = sqlite3_column_int64(stmt, 1);
+      const int type = sqlite3_column_int(stmt, 2);
+      QTreeWidgetItem *parent = states.value(key(net, state));
+      if (!parent)
+        continue;
+      if (type != 1) {
+        // A fault survey goes with the protection studies.
+        const int grouped = type == 101 ? 5 : type;
+        QTreeWidgetItem *&at = groups[key(net, state) * 1000 + grouped];
+        if (!at)
+          at = item(parent, QStringLiteral("Type %1 Studies:").arg(grouped), 5);
+        parent = at;
+      }
+      item(parent, text(stmt, 3), sqlite3_column_type(stmt, 4) == SQLITE_NULL ? 6 : 3);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    tree.addTopLevelItems(roots);
+  };
+  fill();
+  QElapsedTimer timer;
+  timer.start();
+  fill();
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
 void BM_ExplorerTreeBuild(benchmark::State &state) {
   TBenchDatabase &db = Database();
   size_t nodes = 0;
@@ -174,7 +255,10 @@ void BM_ExplorerWindowRefresh(benchmark::State &state) {
   for (auto _ : state)
     form.RefreshTree();
   state.counters["items"] = double(form.Items().size());
-  state.counters["plain_ms"] = PlainMilliseconds(db.Folder);
+  QTreeWidget plain;
+  size_t plainItems = 0;
+  state.counters["plain_ms"] = PlainWindowMilliseconds(db.Folder, plain, plainItems);
+  state.counters["plain_items"] = double(plainItems);
 }
 BENCHMARK(BM_ExplorerWindowRefresh)->Unit(benchmark::kMillisecond)->Iterations(5);
 

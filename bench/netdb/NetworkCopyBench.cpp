@@ -3,7 +3,7 @@
 // from one network database into another, in one transaction (ms); then the same into an
 // archive database, whose library receives the 500 library keys the elements use. Beside it,
 // plain_ms is SQLite alone copying the same rows with one INSERT ... SELECT per table, the
-// network id replaced.
+// network id replaced, and into the archive the keys' rows of the library as well.
 #include "bench/netdb/PlainSql.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/NetworkDBCopy.h"
@@ -74,9 +74,16 @@ void MakeLibrary(const QString &folder, const QString &name, int keys) {
 }
 
 // One INSERT ... SELECT per table, the network id replaced (a transaction per table: SQLite
-// attaches ten files at most).
-double PlainCopyMs(const QString &folder) {
+// attaches ten files at most); into an archive, the library's keys and their data rows as well,
+// as the copy puts them into the archive's library.
+double PlainCopyMs(const QString &folder, bool archive) {
   double ms = 0;
+  if (archive) {
+    MakeLibrary(folder + "/plain", "Plain", 0);
+    for (const QString &suffix : {QString(KeyTableSuffix), QString(DataTableSuffix)})
+      ms += PlainSqlMilliseconds(folder + "/scratch.db", {folder + "/src/Lib" + suffix, folder + "/plain/Plain" + suffix},
+                                 {QStringLiteral("INSERT INTO a1.t SELECT * FROM a0.t WHERE KEYID > 1")});
+  }
   for (TNetworkTableKind kind : NetworkTableKinds) {
     QStringList columns, values;
     for (const TFieldDef &field : NetworkTableSchema(kind).Fields) {
@@ -119,7 +126,7 @@ void CopyNetwork(benchmark::State &state, bool archive) {
       state.SkipWithError("the network was not copied");
     if (archive)
       state.counters["archive_keys"] = double(manager.KeyItems().size());
-    state.counters["plain_ms"] = PlainCopyMs(root.path());
+    state.counters["plain_ms"] = PlainCopyMs(root.path(), archive);
     state.ResumeTiming();
   }
   state.counters["elements"] = elements;

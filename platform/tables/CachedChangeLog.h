@@ -41,6 +41,8 @@ public:
   // counts them, and holds nothing to read back (ForEach visits none).
   void SetKeepRows(bool value) { FKeepRows = value; }
   bool KeepsRows() const { return FKeepRows; }
+  // Inserts of a log that keeps no rows, counted at once; one that keeps them is given each.
+  void CountInserts(size_t count) { FCounted += count; }
   template <class TCells> void AddInsert(std::int64_t rowId, const TCells &cells) {
     if (!FKeepRows) {
       ++FCounted;

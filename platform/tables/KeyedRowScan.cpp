@@ -17,26 +17,6 @@ thread_local TKeyedRowScan *RunningScan = nullptr;
 // A longer key is written row by row.
 constexpr size_t MostKeyFields = 16;
 
-void ResultOf(sqlite3_context *context, const TSqlValue &value) {
-  switch (value.Kind) {
-  case TSqlValue::vkNull:
-    sqlite3_result_null(context);
-    break;
-  case TSqlValue::vkInteger:
-    sqlite3_result_int64(context, value.Int);
-    break;
-  case TSqlValue::vkReal:
-    sqlite3_result_double(context, value.Real);
-    break;
-  case TSqlValue::vkText:
-    sqlite3_result_text(context, value.Bytes.constData(), int(value.Bytes.size()), SQLITE_TRANSIENT);
-    break;
-  case TSqlValue::vkBlob:
-    sqlite3_result_blob(context, value.Bytes.constData(), int(value.Bytes.size()), SQLITE_TRANSIENT);
-    break;
-  }
-}
-
 } // namespace
 
 const QString KeyedRowWidthError = QStringLiteral("A row written by key has not the fields named and the table's key");
@@ -159,7 +139,7 @@ void TKeyedRowScan::Value(sqlite3_context *context, int argc, sqlite3_value **ar
       sqlite3_result_error(context, "no such value in a keyed row", -1);
       return;
     }
-    ResultOf(context, row[size_t(column)]);
+    ResultValue(context, row[size_t(column)]);
   } catch (...) {
     // The engine cannot pass an exception on: the statement fails and Run raises this one.
     scan->FFailure = std::current_exception();

@@ -231,3 +231,23 @@ void BindBytes(sqlite3_stmt *stmt, int i, const TSqlValueView &v, void (*keep)(v
 void BindValue(sqlite3_stmt *stmt, int i, const TSqlValue &v) { BindBytes(stmt, i, ViewOf(v), SQLITE_TRANSIENT); }
 
 void BindView(sqlite3_stmt *stmt, int i, const TSqlValueView &v) { BindBytes(stmt, i, v, SQLITE_STATIC); }
+
+void ResultValue(sqlite3_context *context, const TSqlValue &v) {
+  switch (v.Kind) {
+  case TSqlValue::vkNull:
+    sqlite3_result_null(context);
+    break;
+  case TSqlValue::vkInteger:
+    sqlite3_result_int64(context, v.Int);
+    break;
+  case TSqlValue::vkReal:
+    sqlite3_result_double(context, v.Real);
+    break;
+  case TSqlValue::vkText:
+    sqlite3_result_text(context, v.Bytes.constData(), int(v.Bytes.size()), SQLITE_TRANSIENT);
+    break;
+  case TSqlValue::vkBlob:
+    sqlite3_result_blob(context, v.Bytes.constData(), int(v.Bytes.size()), SQLITE_TRANSIENT);
+    break;
+  }
+}

@@ -6,6 +6,7 @@
 
 struct sqlite3_stmt;
 struct sqlite3_value;
+struct sqlite3_context;
 class QString;
 class QVariant;
 
@@ -66,6 +67,8 @@ TSqlValueView ColumnView(sqlite3_stmt *stmt, int i);
 void ColumnViews(sqlite3_stmt *stmt, int first, TSqlValueView *views, size_t count);
 // Binds a value to parameter i (1-based) of a statement.
 void BindValue(sqlite3_stmt *stmt, int i, const TSqlValue &v);
+// Makes the value the result of a function or a virtual table's column, its bytes copied.
+void ResultValue(sqlite3_context *context, const TSqlValue &v);
 // Binds a view whose bytes stay where they are until the statement has been stepped; an empty
 // text or blob is bound as one, not as NULL.
 void BindView(sqlite3_stmt *stmt, int i, const TSqlValueView &v);

@@ -3,6 +3,7 @@
 #include "platform/tables/SqlValue.h"
 #include "platform/tables/TextCollation.h"
 
+#include <QFileInfo>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -140,20 +141,73 @@ void TSqliteConnection::Begin(TBegin lock) {
   Exec(Statement[static_cast<int>(lock)]);
 }
 
-void TSqliteConnection::CommitWork() { Exec("COMMIT"); }
+void TSqliteConnection::CommitWork() {
+  Exec("COMMIT");
+  DetachReadFiles();
+}
 
 void TSqliteConnection::RollbackWork() noexcept {
   if (InTransaction())
     sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  DetachReadFiles();
 }
 
 void TSqliteConnection::OpenSavepoint(const char *name) { Exec(std::string("SAVEPOINT ") + name); }
 
-void TSqliteConnection::ReleaseSavepoint(const char *name) { Exec(std::string("RELEASE ") + name); }
+void TSqliteConnection::ReleaseSavepoint(const char *name) {
+  Exec(std::string("RELEASE ") + name);
+  DetachReadFiles();
+}
 
 void TSqliteConnection::RollbackToSavepoint(const char *name) noexcept {
   sqlite3_exec(FDb, (std::string("ROLLBACK TO ") + name).c_str(), nullptr, nullptr, nullptr);
   sqlite3_exec(FDb, (std::string("RELEASE ") + name).c_str(), nullptr, nullptr, nullptr);
+  DetachReadFiles();
+}
+
+std::string TSqliteConnection::ReadingSchema(const QString &path) const {
+  for (const auto &[file, schema] : FReadFiles)
+    if (file == path)
+      return schema;
+  return {};
+}
+
+std::string TSqliteConnection::AttachForReading(const QString &path) {
+  if (std::string known = ReadingSchema(path); !known.empty())
+    return known;
+  int files = 0;
+  for (const char *name; (name = sqlite3_db_name(FDb, files)) != nullptr; ++files) {
+    // The temporary schema has no file; a file open twice in one connection would be read
+    // past its own uncommitted changes.
+    const char *file = sqlite3_db_filename(FDb, name);
+    if (file && *file && QFileInfo(QString::fromUtf8(file)).canonicalFilePath() == path)
+      return {};
+  }
+  // Besides the main and the temporary schema.
+  if (files - 2 >= sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, -1))
+    return {};
+  const std::string schema = "read" + std::to_string(++FReadNames);
+  sqlite3_stmt *attach = nullptr;
+  int rc = sqlite3_prepare_v2(FDb, ("ATTACH DATABASE ? AS " + schema).c_str(), -1, &attach, nullptr);
+  if (rc == SQLITE_OK) {
+    const QByteArray file = path.toUtf8();
+    sqlite3_bind_text(attach, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(attach);
+  }
+  sqlite3_finalize(attach);
+  if (rc != SQLITE_DONE && rc != SQLITE_OK)
+    Fail(rc);
+  FReadFiles.emplace_back(path, schema);
+  return schema;
+}
+
+void TSqliteConnection::DetachReadFiles() noexcept {
+  if (FReadFiles.empty() || InTransaction())
+    return;
+  // A file a statement still reads stays until the next try.
+  std::erase_if(FReadFiles, [this](const std::pair<QString, std::string> &read) {
+    return sqlite3_exec(FDb, ("DETACH DATABASE " + read.second).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  });
 }
 
 bool TSqliteConnection::FileHeld(const QString &path) {

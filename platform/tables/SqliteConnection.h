@@ -76,15 +76,28 @@ public:
   std::uint64_t StatementsStamp() const { return FStamp; }
   // What keeps the rows the connection's transaction changes as they were, while there is one.
   TRowUndo *RowUndo() const { return FRowUndo; }
+  // Attaches a table file (its canonical path) for the connection's statements to read, under
+  // a schema name of its own, until the end of the transaction the connection holds or begins
+  // next: its commit or rollback detaches the file again, since a file read in a transaction
+  // stays attached to its end. The name of a file attached so already is given again; "" when
+  // the connection has the file open under a name of its own, or holds as many files as it
+  // can (SQLite attaches ten to the main one).
+  std::string AttachForReading(const QString &path);
+  // The schema name of a file attached for reading, "" when it is not.
+  std::string ReadingSchema(const QString &path) const;
 
 private:
   friend class TRowUndo;
+  // Detaches the files attached for reading once no transaction holds them.
+  void DetachReadFiles() noexcept;
   sqlite3 *FDb = nullptr;
   TRowUndo *FRowUndo = nullptr;
   QString FTableName;
   std::uint64_t FStamp = 0;
   std::unordered_map<std::string, sqlite3_stmt *> FStatements;
   std::unordered_set<std::string> FInstalled;
+  std::vector<std::pair<QString, std::string>> FReadFiles; // path, schema
+  int FReadNames = 0;
 };
 
 // A statement its user keeps beside the connection's cache, for a statement run again and

@@ -6,6 +6,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/FilterExpression.h"
 #include "platform/tables/KeyedRowScan.h"
+#include "platform/tables/RowCopyStatement.h"
 #include "platform/tables/RowUndo.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/SqlValue.h"
@@ -229,6 +230,12 @@ struct TTable::TPrivate {
     if (Share)
       Conn->SetTableName(Display);
     return *Conn;
+  }
+  // The schema of the table's file in the statements of Conn.
+  std::string SchemaName() const { return Tbl.substr(0, Tbl.find('.')); }
+  // Whether the table holds changes that only its own connection sees.
+  bool HoldsUncommitted() const {
+    return !Changes.Empty() || sqlite3_txn_state(Conn->Handle(), SchemaName().c_str()) == SQLITE_TXN_WRITE;
   }
   // Cached updates are written through the cursor's own connection inside one transaction,
   // begun at the first write and ended by the apply or the cancel: others read the file as
@@ -2559,6 +2566,18 @@ bool FieldsStoredAlike(const TTableSchema &a, const TTableSchema &b) {
 
 } // namespace
 
+bool ReadAlongside(TTable &destination, TTable &source) {
+  RequireActive(source, source);
+  RequireActive(destination, destination);
+  TTable::TPrivate &from = *source.d;
+  TTable::TPrivate &to = *destination.d;
+  if (from.Conn == to.Conn)
+    return true;
+  if (from.HoldsUncommitted())
+    return false;
+  return !to.Conn->AttachForReading(CanonicalTablePath(from.Path)).empty();
+}
+
 void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
               const std::vector<TFieldAssignment> &assignments, bool writeSource) {
   RequireActive(source, source);
@@ -2576,6 +2595,13 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   };
   TTable::TPrivate &from = *source.d;
   TTable::TPrivate &to = *destination.d;
+  const auto refreshBoth = [&] {
+    for (TTable *t : {&source, &destination}) {
+      t->d->DropAhead();
+      t->d->Count = -1;
+      t->Refresh();
+    }
+  };
   if (!FieldsStoredAlike(from.Schema, to.Schema)) {
     for (const TRowCopy &row : rows) {
       source.GotoBookmark(row.Bookmark);
@@ -2599,6 +2625,39 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
     source.Raise(TDBErrorKind::ReadOnly, QStringLiteral("Table is read only"));
   if (rows.empty())
     return;
+  // A copy that leaves its source as it is passes its rows by one statement where the
+  // destination's connection reads the source's file (as the source's own connection reads it,
+  // with no change it has not committed) and the destination need not log each row: written
+  // whole, or nothing written when a row is missing or refused.
+  const std::string readSchema = from.Conn == to.Conn ? from.SchemaName()
+                                   : from.HoldsUncommitted() ? std::string()
+                                                             : to.Conn->ReadingSchema(CanonicalTablePath(from.Path));
+  if (!writeSource && !readSchema.empty() && (!to.Cached || !to.Changes.KeepsRows())) {
+    std::vector<TTable::TPrivate::TStoredAssignment> stored;
+    for (const TFieldAssignment &assignment : assignments)
+      stored.push_back(to.StoredAssignment(assignment));
+    std::vector<const TStoredValues *> values;
+    for (const auto &assignment : stored)
+      values.push_back(&assignment.Values);
+    std::vector<std::string> columns;
+    for (size_t f = 0; f < to.Schema.Fields.size(); ++f)
+      columns.push_back(to.Column(int(f)));
+    to.BeginCachedWrite();
+    TSqliteConnection &conn = to.C();
+    bool copied = false;
+    conn.InSavepoint("copyrows", [&] {
+      size_t written = 0;
+      copied = InsertRowCopies(conn, to.Tbl, readSchema + ".t", columns, rows, values, written);
+      if (copied && written != rows.size())
+        source.Raise(TDBErrorKind::Missing, QStringLiteral("Record not found"));
+    });
+    if (copied) {
+      if (to.Cached)
+        to.Changes.CountInserts(rows.size());
+      refreshBoth();
+      return;
+    }
+  }
   const size_t fieldCount = from.Schema.Fields.size();
   const size_t keyCount = size_t(from.Schema.KeyFieldCount);
   // Each assignment's values as the fields store them, what an update of a source row to
@@ -2674,13 +2733,6 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   std::vector<TSqlValueView> chunk;
   std::vector<const TRowCopy *> edited; // of the chunk, with the keys they had
   std::vector<TSqlValue> editedKeys;
-  const auto refreshBoth = [&] {
-    for (TTable *t : {&source, &destination}) {
-      t->d->DropAhead();
-      t->d->Count = -1;
-      t->Refresh();
-    }
-  };
   try {
     for (size_t first = 0; first < rows.size(); first += ChunkRows) {
       const size_t count = std::min(ChunkRows, rows.size() - first);

@@ -201,6 +201,7 @@ private:
   friend void ShareCachedUpdates(const std::vector<TTable *> &tables);
   friend void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
                        const std::vector<TFieldAssignment> &assignments, bool writeSource);
+  friend bool ReadAlongside(TTable &destination, TTable &source);
   struct TApplySet; // the tables of one apply and the transaction that writes them
   struct TUpdateShare;
   TSqliteConnection &Connection();
@@ -260,3 +261,12 @@ struct TRowCopy {
 // all runs in a transaction or with cached updates, as a save does.
 void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
               const std::vector<TFieldAssignment> &assignments, bool writeSource);
+// Lets the destination's connection read the source's file beside its own until the end of the
+// transaction it holds or begins next, so that a copy of rows from the source (CopyRows, not
+// writing the source) passes them by one statement instead of row by row, at half the cost.
+// A destination whose cached updates keep every change to write again copies row by row all
+// the same. A connection reads at most eleven files in one transaction, and a file it has read
+// stays with it to the end of the transaction: the caller picks the tables worth it. False,
+// nothing changed, when there is no room for the file, or while the source holds changes of
+// its own that its connection has not committed (which only that connection sees).
+bool ReadAlongside(TTable &destination, TTable &source);

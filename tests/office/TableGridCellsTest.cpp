@@ -3,6 +3,7 @@
 #include "tests/support/TableGridFixture.h"
 #include "tests/support/Throws.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +118,24 @@ TEST(TableGridCells, FloatsFollowTheTrimmedRealRule) {
   EXPECT_EQ(grid.GetCellAsPercent(0, 1), 12.5f);
   grid.SetCellAsBoolean(0, 1, true);
   EXPECT_TRUE(grid.GetCellAsBoolean(0, 1));
+}
+
+// Where the decimal separator is a comma, a number's text is kept whole beside the cell's
+// other fields.
+TEST(TableGridCells, AFloatWithADecimalCommaKeepsTheCellsOtherFields) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  TqvTableGridCells grid = GridOfWidths({60});
+  grid.SetCellColour(0, 1, clRed);
+  grid.SetCellAsFloat(0, 1, 1.5);
+  grid.SetCellHint(0, 1, QStringLiteral("kA"));
+  const QString text = grid.GetCellAsString(0, 1);
+  const double value = grid.GetCellAsFloat(0, 1);
+  QLocale::setDefault(before);
+  EXPECT_EQ(text, "1,5");
+  EXPECT_EQ(value, 1.5);
+  EXPECT_EQ(grid.GetCellColour(0, 1), clRed);
+  EXPECT_EQ(grid.GetCellHint(0, 1), "kA");
 }
 
 TEST(TableGridCells, SpanCoversAFollowingHiddenColumn) {

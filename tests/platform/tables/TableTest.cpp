@@ -1358,16 +1358,23 @@ QStringList ElementRows(const TDatabase &db, const QString &table) {
 // and posted) would leave them, on tables stored alike or not, written at once or cached and
 // applied later from what was logged: an empty blob stays empty, a row without an assignment
 // goes as it is, and the source's rows move to their new keys.
+// Read alongside, rows pass by one statement: where the copy's cached updates are applied once
+// (counted, not kept), without cached updates, and through the rows where they keep each row.
 TEST_F(TableTest, CopiedRowsLandAsEditedAndPostedRowsWould) {
   struct TCase {
     bool Alike;
     bool Cached;
     bool WriteSource;
+    bool Alongside = false;
+    bool ApplyOnce = false;
   };
   for (const TCase c : {TCase{true, false, true}, TCase{true, true, true}, TCase{false, true, true},
-                        TCase{true, true, false}, TCase{false, false, false}}) {
-    SCOPED_TRACE(QStringLiteral("alike %1 cached %2 write source %3").arg(c.Alike).arg(c.Cached).arg(c.WriteSource).toStdString());
-    const QString folder = Root() + QStringLiteral("/copy%1%2%3").arg(c.Alike).arg(c.Cached).arg(c.WriteSource);
+                        TCase{true, true, false}, TCase{false, false, false}, TCase{true, false, false, true},
+                        TCase{true, true, false, true}, TCase{true, true, false, true, true}}) {
+    SCOPED_TRACE(QStringLiteral("alike %1 cached %2 write source %3 alongside %4 apply once %5")
+                     .arg(c.Alike).arg(c.Cached).arg(c.WriteSource).arg(c.Alongside).arg(c.ApplyOnce).toStdString());
+    const QString folder = Root() + QStringLiteral("/copy%1%2%3%4%5").arg(c.Alike).arg(c.Cached).arg(c.WriteSource)
+                                        .arg(c.Alongside).arg(c.ApplyOnce);
     QDir().mkpath(folder);
     const TDatabase copyDb(folder);
     TTableSchema copySchema = ElementSchema();
@@ -1394,6 +1401,9 @@ TEST_F(TableTest, CopiedRowsLandAsEditedAndPostedRowsWould) {
       t->SetCachedUpdates(c.Cached);
       t->Open();
     }
+    if (c.ApplyOnce)
+      ShareCachedUpdatesApplyOnce({&copy});
+    EXPECT_EQ(c.Alongside && ReadAlongside(copy, source), c.Alongside);
     std::vector<qint64> bookmarks;
     source.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { bookmarks.push_back(bookmark); });
     ASSERT_EQ(bookmarks.size(), 3u);
@@ -1414,23 +1424,100 @@ TEST_F(TableTest, CopiedRowsLandAsEditedAndPostedRowsWould) {
 
 // A row that is not there, or a copy without a required key, stops the copy with the table's
 // error before the rows read with it are written.
+// So does a copy by one statement, the source read alongside.
 TEST_F(TableTest, ACopyOfAMissingRowOrWithoutARequiredKeyWritesNothing) {
   AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}});
   Db().CreateTable("ED000002000000.DB", ElementSchema());
-  TTable source(Db(), "ED000001000000");
-  TTable copy(Db(), "ED000002000000");
-  source.Open();
-  copy.Open();
-  std::vector<qint64> bookmarks;
-  source.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { bookmarks.push_back(bookmark); });
-  const qint64 missing = *std::max_element(bookmarks.begin(), bookmarks.end()) + 1;
-  EXPECT_EQ(KindOf([&] { CopyRows(source, copy, {{bookmarks[0], -1}, {missing, -1}}, {}, true); }), TDBErrorKind::Missing);
-  EXPECT_EQ(copy.RecordCount(), 0);
-  const TFieldAssignment noNetwork{{0, QVariant()}, {6, QStringLiteral("X")}};
-  EXPECT_EQ(KindOf([&] { CopyRows(source, copy, {{bookmarks[0], -1}, {bookmarks[1], 0}}, {noNetwork}, true); }),
-            TDBErrorKind::Required);
-  EXPECT_EQ(copy.RecordCount(), 0);
-  EXPECT_EQ(ElementRows(Db(), "ED000001000000"), (QStringList{"1,0,1,1,A,null", "1,0,1,2,B,null"}));
+  for (const bool alongside : {false, true}) {
+    SCOPED_TRACE(alongside ? "alongside" : "row by row");
+    TTable source(Db(), "ED000001000000");
+    TTable copy(Db(), "ED000002000000");
+    source.Open();
+    copy.Open();
+    EXPECT_EQ(alongside && ReadAlongside(copy, source), alongside);
+    const bool writeSource = !alongside;
+    std::vector<qint64> bookmarks;
+    source.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { bookmarks.push_back(bookmark); });
+    const qint64 missing = *std::max_element(bookmarks.begin(), bookmarks.end()) + 1;
+    EXPECT_EQ(KindOf([&] { CopyRows(source, copy, {{bookmarks[0], -1}, {missing, -1}}, {}, writeSource); }),
+              TDBErrorKind::Missing);
+    EXPECT_EQ(copy.RecordCount(), 0);
+    const TFieldAssignment noNetwork{{0, QVariant()}, {6, QStringLiteral("X")}};
+    QString message;
+    EXPECT_EQ(KindOf([&] { CopyRows(source, copy, {{bookmarks[0], -1}, {bookmarks[1], 0}}, {noNetwork}, writeSource); },
+                     &message),
+              TDBErrorKind::Required);
+    EXPECT_TRUE(message.contains("NETID")) << message;
+    EXPECT_EQ(copy.RecordCount(), 0);
+    EXPECT_EQ(ElementRows(Db(), "ED000001000000"), (QStringList{"1,0,1,1,A,null", "1,0,1,2,B,null"}));
+  }
+}
+
+// A connection reads at most eleven files in one transaction, and a file read in it stays to
+// its end: a copy into a set of eleven shared tables reads its source row by row; into a set of
+// ten, one source is read alongside, and another only once the transaction has ended. Either
+// way the rows are copied.
+TEST_F(TableTest, ASourceIsReadAlongsideWhileTheTransactionHasRoomForItsFile) {
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}});
+  Db().CreateTable("ED000009000000.DB", ElementSchema());
+  AddElements("ED000009000000", {{1, 0, 1, 7, 0, "G"}});
+  for (const int files : {11, 10}) {
+    SCOPED_TRACE(files);
+    std::vector<std::unique_ptr<TTable>> set;
+    std::vector<TTable *> shared;
+    for (int i = 0; i < files; ++i) {
+      const QString name = QStringLiteral("CP%1_%2.DB").arg(files).arg(i);
+      Db().CreateTable(name, ElementSchema());
+      set.push_back(std::make_unique<TTable>(Db(), name));
+      set.back()->SetCachedUpdates(true);
+      shared.push_back(set.back().get());
+    }
+    ShareCachedUpdatesApplyOnce(shared);
+    TTable &copy = *set.front();
+    TTable first(Db(), "ED000001000000"), second(Db(), "ED000009000000");
+    first.Open();
+    second.Open();
+    EXPECT_EQ(ReadAlongside(copy, first), files == 10);
+    EXPECT_FALSE(ReadAlongside(copy, second));
+    const auto copyAll = [&copy](TTable &source) {
+      std::vector<TRowCopy> rows;
+      source.ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { rows.push_back({bookmark, 0}); });
+      CopyRows(source, copy, rows, {{{0, 5}}}, false);
+    };
+    copyAll(first);
+    copyAll(second);
+    ApplyUpdates(shared);
+    EXPECT_EQ(ReadAlongside(copy, second), files == 10);
+    EXPECT_EQ(ElementRows(Db(), QStringLiteral("CP%1_0").arg(files)),
+              (QStringList{"5,0,1,1,A,null", "5,0,1,2,B,null", "5,0,1,7,G,null"}));
+  }
+}
+
+// The changes a source holds in its own transaction are seen by its connection alone: such a
+// source is not read alongside, and one that begins to change after it was is copied through
+// its own connection, changes and all.
+TEST_F(TableTest, ASourceWithChangesOfItsOwnIsCopiedAsItsConnectionSeesIt) {
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}});
+  Db().CreateTable("ED000002000000.DB", ElementSchema());
+  for (const bool readFirst : {false, true}) {
+    SCOPED_TRACE(readFirst ? "read alongside before the change" : "changed first");
+    TTable source(Db(), "ED000001000000");
+    TTable copy(Db(), "ED000002000000");
+    source.Open();
+    copy.Open();
+    copy.EmptyTable();
+    if (readFirst)
+      EXPECT_TRUE(ReadAlongside(copy, source));
+    source.StartTransaction();
+    source.Edit();
+    source.FieldByName("ELEMENT_NAME").SetAsString("Changed");
+    source.Post();
+    if (!readFirst)
+      EXPECT_FALSE(ReadAlongside(copy, source));
+    CopyRows(source, copy, {{source.Bookmark(), -1}}, {}, false);
+    EXPECT_EQ(ElementRows(Db(), "ED000002000000"), QStringList{"1,0,1,1,Changed,null"});
+    source.Rollback();
+  }
 }
 
 // A copy of more rows than go in one chunk writes every row once, on both sides, and logs
