@@ -7,16 +7,20 @@
 #include "components/pictures/qvDialogs.h"
 #include "network/core/ElementRecords.h"
 #include "network/core/HotspotCollection.h"
+#include "office/qvTableGrid.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SourcePaths.h"
 
 #include <QApplication>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -68,6 +72,35 @@ protected:
   // impedance given, from the pre-fault voltage the busbar's row holds.
   double ExpectedKa(int seqNo, Complex thevenin, double kv) {
     return FaultReal(seqNo, 10) / std::abs(thevenin) * BaseKa(kv);
+  }
+  // The page of the results table window open on the screen, by its tab's text, brought to the
+  // front as a click on its tab does (a page reads its rows when first shown).
+  static TqvTableGrid *ResultsPage(const char *windowName, const char *page) {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w->objectName() != QLatin1String(windowName))
+        continue;
+      auto *pages = w->findChild<QTabWidget *>(QStringLiteral("PageControl"));
+      for (int i = 0; pages && i < pages->count(); ++i)
+        if (pages->tabText(i) == QLatin1String(page)) {
+          pages->setCurrentIndex(i);
+          QApplication::processEvents();
+          return pages->widget(i)->findChild<TqvTableGrid *>();
+        }
+    }
+    return nullptr;
+  }
+  // The cell of a table page under a heading, in the row whose first cell is the name given.
+  static double Cell(TqvTableGrid *grid, const QString &name, const QString &heading) {
+    int column = -1, row = -1;
+    for (int c = 0; c < grid->ColCount(); ++c)
+      if (grid->GetCellAsString(c, grid->FirstConfiguredHeadingRow()) == heading)
+        column = c;
+    for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+      if (grid->GetCellAsString(0, r) == name)
+        row = r;
+    EXPECT_GE(column, 0) << heading.toStdString();
+    EXPECT_GE(row, 0) << name.toStdString();
+    return column < 0 || row < 0 ? NAN : grid->GetCellAsString(column, row).toDouble();
   }
 };
 
@@ -200,6 +233,62 @@ TEST_F(SampleFaultStudyTest, AnEarthFaultAtTheLowVoltageBoardIsTheHandValue) {
   const double handKa = 3.0 * v4 / std::abs(2.0 * z1 + z0) * BaseKa(LvKv);
   EXPECT_NEAR(handKa, 21.6388, 1e-4);
   EXPECT_NEAR(FaultReal(4, 11), handKa, 0.001 * handKa);
+}
+
+// A three-phase fault at SUB-A LV alone, then Results > Results Table: the fault table's
+// columns show what their headings say. By hand, on 100 MVA with the loads left out (they
+// draw under 1 % of the fault current): the fault current Vpre / |Zg + Zf + ZT| flows from the
+// infeed through both feeders and TX-A, so PRIMARY keeps V1 = |Zf + ZT| / |Zg + Zf + ZT| of
+// its voltage, OHL-A carries the share Zcable / (Zline + Zcable) of the 11 kV current, and the
+// fault level at SUB-A LV is its pre-fault voltage over its Thevenin impedance.
+TEST_F(SampleFaultStudyTest, TheResultsTableShowsAFaultsVoltagesCurrentsAndLevelUnderTheirHeadings) {
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_5_2"));
+  TFaultStudyForm *form = FaultForm();
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->DBEdit_Title->setText(QStringLiteral("At SUB-A LV"));
+  emit form->DBEdit_Title->textEdited(form->DBEdit_Title->text());
+  form->ComboBox_FaultType->setCurrentIndex(3);
+  emit form->ComboBox_FaultType->activated(3);
+  form->FaultOptionItems->button(0)->click();
+  form->GetLocationPickCallback()(tcBusbar, 4, true);
+  form->Button_Run->click();
+  Settle();
+  ASSERT_EQ(FaultForm(), nullptr);
+  Main->RunCommand(QStringLiteral("m_6_900"));
+  Settle();
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+
+  TqvTableGrid *busbars = ResultsPage("Frm_FaultResults", "Busbars");
+  TqvTableGrid *lines = ResultsPage("Frm_FaultResults", "Lines");
+  ASSERT_NE(busbars, nullptr);
+  ASSERT_NE(lines, nullptr);
+  const Complex zt(0.9993562, 5.9161886);
+  const Complex source = GridImpedance() + FeederImpedance() + zt;
+  const double primaryV1 = FaultReal(1, 10) * std::abs(FeederImpedance() + zt) / std::abs(source);
+  EXPECT_NEAR(Cell(busbars, "PRIMARY", "V1"), primaryV1, 0.01 * primaryV1);
+  EXPECT_NEAR(Cell(busbars, "PRIMARY", "Va"), primaryV1, 0.01 * primaryV1);
+  EXPECT_NEAR(Cell(busbars, "SUB-A LV", "V1"), 0, 0.001);
+
+  const double hvKa = FaultReal(1, 10) / std::abs(source) * BaseKa(HvKv);
+  const Complex line = PerUnit(4.5 * Complex(0.30, 0.33), HvKv), cable = PerUnit(2.2 * Complex(0.164, 0.09), HvKv);
+  const double lineKa = hvKa * std::abs(cable / (line + cable));
+  EXPECT_NEAR(Cell(lines, "OHL-A", "Ia"), lineKa, 0.02 * lineKa);
+  EXPECT_NEAR(Cell(lines, "OHL-A", "I1"), lineKa, 0.02 * lineKa);
+  EXPECT_NEAR(Cell(lines, "OHL-A", "3I0"), 0, 0.001);
+
+  // As the survey's hand value: LOAD-A drawing as an admittance beside the source.
+  const double v = FaultReal(4, 10);
+  const Complex loadA = Complex(0.6, -0.6 * std::tan(std::acos(0.95))) / BaseMva / (v * v);
+  const double lvMva = v * std::abs(1.0 / (source * LvRatio * LvRatio) + loadA) * BaseMva;
+  EXPECT_NEAR(Cell(busbars, "SUB-A LV", "Fault level"), lvMva, 0.02 * lvMva);
+
+  QWidget *window = ResultsPage("Frm_FaultResults", "Busbars")->window();
+  window->resize(900, 400);
+  QDir().mkpath(QString::fromUtf8(sourcepaths::RenderDir()));
+  EXPECT_TRUE(window->grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/fault-results-table.png"));
 }
 
 } // namespace
