@@ -4,6 +4,10 @@
 
 #include "studies/FaultStudy.h"
 
+#include "components/ValidatedEdits.h"
+#include "components/foundation/ColourConversions.h"
+#include "components/foundation/qvPanels.h"
+
 #include "components/pictures/qvDialogs.h"
 #include "network/core/ElementRecords.h"
 #include "network/core/HotspotCollection.h"
@@ -14,6 +18,7 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -285,8 +290,46 @@ TEST_F(SampleFaultStudyTest, TheResultsTableShowsAFaultsVoltagesCurrentsAndLevel
   const double lvMva = v * std::abs(1.0 / (source * LvRatio * LvRatio) + loadA) * BaseMva;
   EXPECT_NEAR(Cell(busbars, "SUB-A LV", "Fault level"), lvMva, 0.02 * lvMva);
 
-  QWidget *window = ResultsPage("Frm_FaultResults", "Busbars")->window();
+  // Highlighting Options: a rule "Fault level Greater Than 10 MVA in red" colours the faulted
+  // busbar's level and no other. The dialog lives in the results table's library: driven through its widgets' names.
+  TModalDialogAnswerer answer([](QDialog &dialog) {
+    ASSERT_EQ(dialog.objectName(), "Frm_HighlightingOptions");
+    dialog.findChild<QPushButton *>(QStringLiteral("But_Add"))->click();
+    QGroupBox *rule = nullptr;
+    for (QGroupBox *box : dialog.findChildren<QGroupBox *>())
+      if (box->isVisible())
+        rule = box;
+    ASSERT_NE(rule, nullptr);
+    const QList<QComboBox *> combos = rule->findChildren<QComboBox *>();
+    ASSERT_EQ(combos.size(), 2);
+    combos[0]->setCurrentIndex(combos[0]->findText(QStringLiteral("Fault level (MVA)")));
+    combos[1]->setCurrentIndex(combos[1]->findText(QStringLiteral("Greater Than")));
+    rule->findChild<TqvFloatEdit *>()->SetValue(10.0);
+    rule->findChild<TzrSelectColourPanel *>()->SetColour(clRed);
+    dialog.findChild<QPushButton *>(QStringLiteral("But_Ok"))->click();
+  });
+  busbars = ResultsPage("Frm_FaultResults", "Busbars");
+  QWidget *window = busbars->window();
+  auto *highlighting = window->findChild<QAction *>(QStringLiteral("ActHighlighting"));
+  ASSERT_NE(highlighting, nullptr);
+  ASSERT_TRUE(highlighting->isEnabled());
   window->resize(900, 400);
+  highlighting->trigger();
+  Settle();
+  EXPECT_EQ(answer.Seen.size(), 1);
+  int levelColumn = -1;
+  for (int c = 0; c < busbars->ColCount(); ++c)
+    if (busbars->GetCellAsString(c, busbars->FirstConfiguredHeadingRow()) == QLatin1String("Fault level"))
+      levelColumn = c;
+  ASSERT_GE(levelColumn, 0);
+  int red = 0;
+  for (int r = busbars->FixedRows(); r < busbars->RowCount(); ++r) {
+    const bool faulted = busbars->GetCellAsString(0, r) == QLatin1String("SUB-A LV");
+    EXPECT_EQ(busbars->GetCellColour(levelColumn, r) == clRed, faulted) << busbars->GetCellAsString(0, r).toStdString();
+    red += faulted;
+  }
+  EXPECT_EQ(red, 1);
+
   QDir().mkpath(QString::fromUtf8(sourcepaths::RenderDir()));
   EXPECT_TRUE(window->grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/fault-results-table.png"));
 }
