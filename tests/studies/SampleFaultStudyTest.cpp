@@ -65,6 +65,30 @@ protected:
         return form;
     return nullptr;
   }
+  // Calculate > Fault: a study of the title, fault type (combo index) and fault option given,
+  // at a busbar for the first option, run from the form. False with the failure recorded when
+  // the form did not close.
+  bool RunFaultStudy(const QString &title, int faultType, int option, int busbar = 0) {
+    Boxes.Clear();
+    Main->RunCommand(QStringLiteral("m_5_2"));
+    TFaultStudyForm *form = FaultForm();
+    if (!form) {
+      ADD_FAILURE() << "no fault study form: " << BoxTexts(Boxes);
+      return false;
+    }
+    form->DBEdit_Title->setText(title);
+    emit form->DBEdit_Title->textEdited(form->DBEdit_Title->text());
+    form->ComboBox_FaultType->setCurrentIndex(faultType);
+    emit form->ComboBox_FaultType->activated(faultType);
+    form->FaultOptionItems->button(option)->click();
+    if (busbar > 0)
+      form->GetLocationPickCallback()(tcBusbar, busbar, true);
+    form->Button_Run->click();
+    Settle();
+    for (const QString &text : Boxes.Texts())
+      ADD_FAILURE() << "message shown: " << text.toStdString();
+    return FaultForm() == nullptr;
+  }
   // The busbar's stored result of fault study 1.
   double FaultReal(int seqNo, int column) {
     TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, SampleNet, SampleState));
@@ -211,20 +235,7 @@ TEST_F(SampleFaultStudyTest, AThreePhaseSurveyDrawsTheSourceVoltageOverTheTheven
 // with the line charging (3.5e-4 pu in all), which the engine keeps; 21.6388 kA without it.
 TEST_F(SampleFaultStudyTest, AnEarthFaultAtTheLowVoltageBoardIsTheHandValue) {
   ASSERT_NE(RunLoadFlow(), nullptr);
-  Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_2"));
-  TFaultStudyForm *form = FaultForm();
-  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->DBEdit_Title->setText(QStringLiteral("Earth faults"));
-  emit form->DBEdit_Title->textEdited(form->DBEdit_Title->text());
-  form->ComboBox_FaultType->setCurrentIndex(0);
-  emit form->ComboBox_FaultType->activated(0);
-  form->FaultOptionItems->button(1)->click();
-  form->Button_Run->click();
-  Settle();
-  ASSERT_EQ(FaultForm(), nullptr);
-  for (const QString &text : Boxes.Texts())
-    ADD_FAILURE() << "message shown: " << text.toStdString();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Earth faults"), 0, 1));
 
   const double v4 = 1.01596213, v6 = 0.99588878;
   const double tanPhi = std::tan(std::acos(0.95));
@@ -248,19 +259,7 @@ TEST_F(SampleFaultStudyTest, AnEarthFaultAtTheLowVoltageBoardIsTheHandValue) {
 // fault level at SUB-A LV is its pre-fault voltage over its Thevenin impedance.
 TEST_F(SampleFaultStudyTest, TheResultsTableShowsAFaultsVoltagesCurrentsAndLevelUnderTheirHeadings) {
   ASSERT_NE(RunLoadFlow(), nullptr);
-  Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_2"));
-  TFaultStudyForm *form = FaultForm();
-  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->DBEdit_Title->setText(QStringLiteral("At SUB-A LV"));
-  emit form->DBEdit_Title->textEdited(form->DBEdit_Title->text());
-  form->ComboBox_FaultType->setCurrentIndex(3);
-  emit form->ComboBox_FaultType->activated(3);
-  form->FaultOptionItems->button(0)->click();
-  form->GetLocationPickCallback()(tcBusbar, 4, true);
-  form->Button_Run->click();
-  Settle();
-  ASSERT_EQ(FaultForm(), nullptr);
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("At SUB-A LV"), 3, 0, 4));
   Main->RunCommand(QStringLiteral("m_6_900"));
   Settle();
   for (const QString &text : Boxes.Texts())
