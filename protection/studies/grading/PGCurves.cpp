@@ -747,6 +747,14 @@ void TPGCurvesForm::FormShow() {
 
 void TPGCurvesForm::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
+  // The splitter spreads sizes given before it is laid out; the key's width is given once it is.
+  if (FLegendWidth > 0) {
+    QList<int> sizes = Splitter1->sizes();
+    sizes[1] += sizes[0] - FLegendWidth;
+    sizes[0] = FLegendWidth;
+    Splitter1->setSizes(sizes);
+    FLegendWidth = 0;
+  }
   FormShow();
 }
 
@@ -1253,10 +1261,7 @@ void TPGCurvesForm::RestoreLegend(TFormStatePersist &state) {
                                Pan_Legend->minimumWidth(), Pan_Legend->maximumWidth());
   Pan_Legend->setVisible(shown);
   actShowLegend->setChecked(shown);
-  QList<int> sizes = Splitter1->sizes();
-  sizes[1] += sizes[0] - width;
-  sizes[0] = width;
-  Splitter1->setSizes(sizes);
+  FLegendWidth = width;
 }
 
 void TPGCurvesForm::SaveLegend(TFormStatePersist &state) {

@@ -337,6 +337,8 @@ private:
   // puShowLegend as items 9 to 13.
   std::array<QAction *, 13> PU{};
   TFormStatePersist *FormStatePersist1 = nullptr;
+  // The graph key's width kept from the last opening, given when the window is first shown.
+  int FLegendWidth = 0;
   QTimer *Tim_EditGraph, *Tim_SetInfoBoxPositions;
   std::vector<QLabel *> FKeyLabels;
 
