@@ -2510,6 +2510,8 @@ void TPGCurvesForm::ShowPopupMenu(int kind, int screenX, int screenY) {
     check(10, FGrid->GridStyle != 0);
   }
   check(13, LegendShown());
+  // Over a curve or a box the first item, naming it, is the default.
+  PopupMenu1->setDefaultAction(kind == 1 || kind >= 7 ? PU[0] : nullptr);
   if (screenX >= 0)
     PopupMenu1->popup(QPoint(screenX, screenY));
 }

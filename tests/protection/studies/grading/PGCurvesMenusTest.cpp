@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QToolTip>
 
 namespace {
@@ -104,6 +105,42 @@ TEST_F(PGCurvesMenusTest, InformationBoxesAreBroughtToFrontSentToBackAndRemovedW
   EXPECT_EQ(form->DiscriminationBoxes().Count(), 0);
   EXPECT_EQ(boxes.Count(), 3);
   EXPECT_EQ(IndexOf(boxes, &discBox), -1);
+}
+
+TEST_F(PGCurvesMenusTest, ABoxSentToTheBackLeavesTheBoxDraggedOverItInFront) {
+  auto form = OpenWindow(1, {1, 2});
+  ASSERT_TRUE(form);
+  form->resize(1000, 650);
+  TpgInfoBoxColl &boxes = *form->InfoBoxes();
+  for (int i = 0; i < boxes.Count(); ++i)
+    boxes.GetInfoBox(i)->Shown = true;
+  Draw(*form);
+  TpgBox *dragged = boxes.GetBox(0), *under = boxes.GetBox(1);
+  // The first box dragged with the mouse so that its middle lies on the second's middle.
+  const auto middle = [](const TpgBox *box) {
+    return QPoint((box->Rect.Left + box->Rect.Right) / 2, (box->Rect.Top + box->Rect.Bottom) / 2);
+  };
+  const QPoint from = middle(dragged), to = middle(under);
+  QWidget *paintBox = form->PaintBox();
+  QTest::mouseMove(paintBox, from);
+  QTest::mousePress(paintBox, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(paintBox, from + QPoint(1, 1));
+  ASSERT_EQ(form->PanelState(), 7);
+  QTest::mouseMove(paintBox, to + QPoint(1, 1));
+  QTest::mouseRelease(paintBox, Qt::LeftButton, Qt::NoModifier, to + QPoint(1, 1));
+  EXPECT_EQ(form->PanelState(), 0);
+  paintBox->grab();
+  ASSERT_TRUE(HoverInfoBox(*form, under)) << "the later box is drawn over the dragged one";
+  EXPECT_TRUE(form->grab().save(RenderPath("grading_infoboxes_before.png")));
+
+  form->ShowPopupMenu(form->PopupKindAt(), form->mapToGlobal(to).x(), form->mapToGlobal(to).y());
+  EXPECT_TRUE(form->PopupMenu()->grab().save(RenderPath("grading_infobox_menu.png")));
+  form->PopupMenu()->hide();
+  Item(*form, "PU5")->trigger();
+  EXPECT_EQ(IndexOf(boxes, under), 0);
+  paintBox->grab();
+  EXPECT_TRUE(HoverInfoBox(*form, dragged)) << "sent to the back, it leaves the dragged box in front";
+  EXPECT_TRUE(form->grab().save(RenderPath("grading_infoboxes_after.png")));
 }
 
 TEST_F(PGCurvesMenusTest, AnInformationBoxsPropertiesAreEditedInItsDialog) {
