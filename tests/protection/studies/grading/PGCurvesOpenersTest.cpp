@@ -18,24 +18,7 @@ namespace {
 // current, and a stability check's failing device.
 class PGCurvesOpenersTest : public GradingWindowTest {
 protected:
-  TpgGraphOpening Opening(const std::vector<int> &seqNos) {
-    FHits = Hits(seqNos);
-    FDevices = Devices(seqNos);
-    TpgGraphOpening opening;
-    opening.NetworkId = Net;
-    opening.StateId = State;
-    opening.Library1 = Library.get();
-    opening.ElementTable = Elements.get();
-    opening.Chosen = FHits.get();
-    opening.Devices = FDevices.get();
-    opening.ReferencekV = 11;
-    return opening;
-  }
   TRecordedMessageBoxes Boxes;
-
-private:
-  std::unique_ptr<THitCollection> FHits;
-  std::unique_ptr<TPGDeviceColl> FDevices;
 };
 
 } // namespace
