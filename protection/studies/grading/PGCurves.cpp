@@ -220,6 +220,9 @@ void TPGCurvesForm::BuildControls() {
   QPalette palette = keyHolder->palette();
   palette.setColor(QPalette::Window, ColourToQColor(ProgramSettings.GraphBgColour));
   keyHolder->setPalette(palette);
+  keyHolder->setObjectName(QStringLiteral("KeyHolder"));
+  keyHolder->setMouseTracking(true);
+  keyHolder->installEventFilter(this);
   ScrollBox1->setWidget(keyHolder);
   ScrollBox1->setWidgetResizable(false);
   legendLayout->addWidget(ScrollBox1);
@@ -1075,6 +1078,19 @@ void TPGCurvesForm::RefreshGraphKey() {
 }
 
 bool TPGCurvesForm::eventFilter(QObject *watched, QEvent *event) {
+  // The key's background: moving over it leaves no curve hovered; its right button offers the
+  // key's own menu.
+  if (watched == ScrollBox1->widget()) {
+    if (event->type() == QEvent::MouseMove) {
+      FHoveredCurve = 0;
+      StatusPanel0->clear();
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+      const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+      ShowPopupMenu(6, at.x(), at.y());
+    }
+    return QDialog::eventFilter(watched, event);
+  }
   auto *label = qobject_cast<QLabel *>(watched);
   if (!label || !FGrid)
     return QDialog::eventFilter(watched, event);
@@ -2600,9 +2616,16 @@ void TPGCurvesForm::PopupItemClick(int item) {
     }
     break;
   case 71:
-    if (FDiagram && FHoveredCurve)
+    if (FDiagram && FHoveredCurve) {
+      const int index = FGrid->GetCurveListIndex(FHoveredCurve);
       if (TpgGraph *graph = CurveGraph(FHoveredCurve))
         FDiagram->FocusElement(tcProtectionDeviceCode, graph->SeqNo, this, true, true);
+      else if (FGrid->GetCurveKind(FHoveredCurve) == pgdkMultiStage && FMultiStage)
+        FDiagram->FocusElement(tcProtectionDeviceCode, FMultiStage->GetDevice(index)->SeqNo, this, true, true);
+      else if (FGrid->GetCurveKind(FHoveredCurve) == pgdkWithstand && FWithstand)
+        FDiagram->FocusElement(FWithstand->GetItem(index)->Typecode, FWithstand->GetItem(index)->SeqNo, this, true,
+                               true);
+    }
     break;
   case 74: actEditCopyGraph->trigger(); break;
   case 77:

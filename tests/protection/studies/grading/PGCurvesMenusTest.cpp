@@ -313,8 +313,17 @@ TEST_F(PGCurvesMenusTest, TheGraphKeysPlaceIsKeptBetweenOpenings) {
   auto form = OpenWindow(1, {1, 2});
   ASSERT_TRUE(form);
   EXPECT_FALSE(form->LegendShown());
-  EXPECT_FALSE(OpenPopup(*form, 6).isEmpty());
-  EXPECT_FALSE(Item(*form, "puShowLegend")->isChecked());
+  // Shown again from the key's own menu, which its background's right button opens.
+  form->show();
+  form->findChild<QAction *>("actShowLegend")->trigger();
+  ASSERT_TRUE(form->LegendShown());
+  QApplication::processEvents();
+  QWidget *key = form->findChild<QWidget *>("KeyHolder");
+  QTest::mouseClick(key, Qt::RightButton, Qt::NoModifier, QPoint(key->width() - 5, key->height() - 5));
+  EXPECT_EQ(form->PopupKind(), 6);
+  form->PopupMenu()->hide();
+  EXPECT_TRUE(Item(*form, "puShowLegend")->isVisible());
+  EXPECT_TRUE(Item(*form, "puShowLegend")->isChecked());
 }
 
 TEST_F(PGCurvesMenusTest, AHiddenCurveIsShownAgainFromItsMenu) {
