@@ -2582,8 +2582,10 @@ void TPGCurvesForm::PopupItemClick(int item) {
     break;
   case 54: actEditCopyWindowToClipboard->trigger(); break;
   case 57:
-    FDiscBoxes->MoveToFirst(FHoveredDiscBox);
-    refresh();
+    if (FHoveredDiscBox >= 0) {
+      FDiscBoxes->MoveToFirst(FHoveredDiscBox);
+      refresh();
+    }
     break;
   case 58:
     FInfoBoxes->MoveToFirst(FHoveredInfoBox);
@@ -2629,8 +2631,10 @@ void TPGCurvesForm::PopupItemClick(int item) {
     break;
   case 74: actEditCopyGraph->trigger(); break;
   case 77:
-    FDiscBoxes->MoveToLast(FHoveredDiscBox);
-    refresh();
+    if (FHoveredDiscBox >= 0) {
+      FDiscBoxes->MoveToLast(FHoveredDiscBox);
+      refresh();
+    }
     break;
   case 78:
     FInfoBoxes->MoveToLast(FHoveredInfoBox);
