@@ -4,6 +4,7 @@
 #include "protection/studies/grading/PGCurves.h"
 
 #include "diagram/NetDiagWin.h"
+#include "foundation/ElementTypes.h"
 #include "foundation/KavroDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -28,8 +29,6 @@
 namespace {
 
 constexpr int ProtectionStudyType = 5;
-constexpr int ProtectionDeviceCode = 11;
-constexpr int CableCode = 3;
 constexpr int ResultsContext = 13005;
 
 // A row label with two variants, "first \ second", gives the one asked for.
@@ -97,13 +96,13 @@ bool TPGCurvesForm::MakeResultsTable(TpgResultsTable &table) const {
   case pgdkSingleStage:
     if (!graph)
       throw Exception(QStringLiteral("TPGCurvesForm.PrintLegend: invalid devtype"));
-    typeCode = ProtectionDeviceCode;
+    typeCode = tcProtectionDevice;
     seqNo = graph->SeqNo;
     subclass = graph->Subclass;
     break;
   case pgdkMultiStage: {
     const TMsNetDevice *device = FMultiStage->GetDevice(index);
-    typeCode = ProtectionDeviceCode;
+    typeCode = tcProtectionDevice;
     seqNo = device->SeqNo;
     subclass = device->Subclass;
     break;
@@ -134,7 +133,7 @@ bool TPGCurvesForm::MakeResultsTable(TpgResultsTable &table) const {
   for (int message : columns)
     table.Titles << GetMessageText(6, ResultsContext, message);
   table.Values.resize(columns.size());
-  if (typeCode == ProtectionDeviceCode) {
+  if (typeCode == tcProtectionDevice) {
     static constexpr int labels[8] = {1101, 1102, 1103, 1104, 1105, 1106, 1107, 1110};
     for (size_t r = 0; r < 8; ++r)
       table.Labels[r] = LabelVariant(GetMessageText(6, ResultsContext, labels[r]), variant);
@@ -147,7 +146,7 @@ bool TPGCurvesForm::MakeResultsTable(TpgResultsTable &table) const {
         values[size_t(r - 1)] = FormatRealTrimmed(3, real(base + r));
       values[7] = QString::number(results.FieldByName(QStringLiteral("INTVAL1")).AsInteger());
     }
-  } else if (typeCode == CableCode && withstand) {
+  } else if (typeCode == tcCable && withstand) {
     table.Labels[4] = GetMessageText(6, 8034, 1);
     table.Labels[1] = GetMessageText(6, 8034, 2);
     for (size_t k = 0; k < columns.size(); ++k) {
@@ -233,7 +232,7 @@ void TPGCurvesForm::ShowDeviceResults() {
       request.StudyType = ProtectionStudyType;
       request.StudySeq = FResultsStudySeq;
       request.Stage = FResultsStudyStage;
-      request.TypeCode = ProtectionDeviceCode;
+      request.TypeCode = tcProtectionDevice;
       if (const TpgGraph *graph = CurveGraph(curve)) {
         request.SeqNo = graph->SeqNo;
         request.Subclass = graph->Subclass;
