@@ -60,6 +60,10 @@ void DisableOtherForms(QWidget *form) {
   for (QWidget *w : QApplication::topLevelWidgets())
     if (w != form)
       w->setEnabled(false);
+  // A form owned by one of those windows would be disabled with it; as a window of its own it
+  // can be enabled again.
+  if (form)
+    form->setEnabled(true);
   FormsDisabled = true;
 }
 

@@ -16,7 +16,8 @@ extern bool FormsDisabled;
 // Shows the text in the label when it fits its width; otherwise the longest start of it
 // that fits with "..." appended, and the whole text as the label's hint.
 void FitLabelCaption(const QFontMetrics &metrics, QLabel *label, const QString &text);
-// Disables every top-level window but the form.
+// Disables every top-level window but the form, which stays usable even when one of those
+// windows owns it.
 void DisableOtherForms(QWidget *form);
 void EnableAllForms();
 // Fills a phase-shift list: mode 3 (a delta winding) has the shifts of multiples of 30

@@ -67,6 +67,10 @@ QString GetPlainMessageText(int context, int number) { return StripAmpersands(Ge
 
 void SetDiagramWindowLister(TDiagramWindowLister lister) { DiagramWindowLister() = std::move(lister); }
 
+std::vector<TDiagramWindowSlot> ListDiagramWindowSlots() {
+  return DiagramWindowLister() ? DiagramWindowLister()() : std::vector<TDiagramWindowSlot>{};
+}
+
 bool SetDashedConnectionInWindows(int32_t netId, int32_t stateId, int32_t typecode, int32_t seqNo, bool dashed) {
   return UpdateHeaderInWindows(netId, stateId, typecode, seqNo,
                                [dashed](TElementHeaderRec &header) { header.DashedConnection = dashed ? 1 : 0; });

@@ -34,10 +34,16 @@ struct TDiagramWindowSlot {
   int32_t StateId = 0;
   THeaderCollection *Headers = nullptr;
   std::function<void()> Refresh;
+  // The study whose results the window shows (0 none), its sequence and stage.
+  int ShownStudyType = 0;
+  int ShownStudySeq = 0;
+  int ShownStudyStage = 0;
 };
 // The main window lists its open diagram windows through this; none before it comes.
 using TDiagramWindowLister = std::function<std::vector<TDiagramWindowSlot>()>;
 void SetDiagramWindowLister(TDiagramWindowLister lister);
+// The main window's diagram windows in slot order; none without a main window.
+std::vector<TDiagramWindowSlot> ListDiagramWindowSlots();
 // Sets the dashed-connection flag of the element's header in every diagram window of the
 // network and data state that holds one, and redraws those windows. False on an error.
 bool SetDashedConnectionInWindows(int32_t netId, int32_t stateId, int32_t typecode, int32_t seqNo, bool dashed);

@@ -556,7 +556,8 @@ std::vector<TDiagramWindowSlot> TMainAppWin::ListDiagramWindows() const {
   std::vector<TDiagramWindowSlot> listed;
   for (TShellDiagramWindow *w : FWindows)
     if (w)
-      listed.push_back({w->NetworkID(), w->DataStateID(), w->ElementHeaders(), [w] { w->Widget()->update(); }});
+      listed.push_back({w->NetworkID(), w->DataStateID(), w->ElementHeaders(), [w] { w->Widget()->update(); },
+                        w->ShownStudyType(), w->ShownStudySeq(), w->ShownStudyStage()});
   return listed;
 }
 

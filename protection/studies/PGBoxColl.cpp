@@ -84,6 +84,16 @@ void TpgBoxColl::RemoveBox(TpgBox *box) {
     delete box;
 }
 
+void TpgBoxColl::MoveToFirst(int index) {
+  if (index > 0 && index < Count())
+    std::rotate(FBoxes.begin(), FBoxes.begin() + index, FBoxes.begin() + index + 1);
+}
+
+void TpgBoxColl::MoveToLast(int index) {
+  if (index >= 0 && index < Count() - 1)
+    std::rotate(FBoxes.begin() + index, FBoxes.begin() + index + 1, FBoxes.end());
+}
+
 void TpgBoxColl::RecalcPositions() {
   for (TpgBox *box : FBoxes)
     box->PositionFromRect();

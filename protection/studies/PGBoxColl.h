@@ -36,6 +36,10 @@ public:
   void Clear();
   void Draw(QPainter &canvas, bool monochrome, double scale);
   void RemoveBox(TpgBox *box);
+  // The box at the index to the front of the list (drawn first, at the back) or to its end
+  // (drawn last, in front).
+  void MoveToFirst(int index);
+  void MoveToLast(int index);
   // After new axis limits every box keeps its place on the screen.
   void RecalcPositions();
   void ClearSelection();

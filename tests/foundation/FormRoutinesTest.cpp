@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -74,6 +75,20 @@ TEST(FormRoutinesTest, OtherFormsAreDisabledUntilAllAreEnabled) {
   EXPECT_FALSE(FormsDisabled);
   EXPECT_TRUE(diagram.isEnabled());
   EXPECT_TRUE(overview.isEnabled());
+}
+
+TEST(FormRoutinesTest, AFormOwnedByADisabledWindowStaysUsable) {
+  QWidget main;
+  QWidget diagram(&main, Qt::Window);
+  auto *selection = new QDialog(&diagram);
+  auto *button = new QPushButton(selection);
+  DisableOtherForms(selection);
+  EXPECT_FALSE(main.isEnabled());
+  EXPECT_FALSE(diagram.isEnabled());
+  EXPECT_TRUE(selection->isEnabled());
+  EXPECT_TRUE(button->isEnabled());
+  EnableAllForms();
+  EXPECT_TRUE(diagram.isEnabled());
 }
 
 TEST(FormRoutinesTest, NoMainWindowInAProgramWithoutOne) {

@@ -8,6 +8,7 @@
 #include "platform/tables/Table.h"
 #include "protection/models/core/PgGraph.h"
 #include "protection/studies/grading/PGCurves.h"
+#include "protection/studies/grading/PGCurvesOpeners.h"
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/GradingLibrary.h"
 #include "tests/support/MsNetDeviceFixture.h"
@@ -76,6 +77,20 @@ protected:
       return nullptr;
     return form;
   }
+  // An opening of the window on the devices at 11 kV; the fixture keeps the lists it names.
+  TpgGraphOpening Opening(const std::vector<int> &seqNos) {
+    FOpeningHits = Hits(seqNos);
+    FOpeningDevices = Devices(seqNos);
+    TpgGraphOpening opening;
+    opening.NetworkId = Net;
+    opening.StateId = State;
+    opening.Library1 = Library.get();
+    opening.ElementTable = Elements.get();
+    opening.Chosen = FOpeningHits.get();
+    opening.Devices = FOpeningDevices.get();
+    opening.ReferencekV = 11;
+    return opening;
+  }
   double ElementReal(int seqNo, int n) {
     TTable table(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::ED, Net, State));
     table.Open();
@@ -94,5 +109,7 @@ protected:
 
 private:
   std::unique_ptr<TInstalledGraphSettings> FSettings;
+  std::unique_ptr<THitCollection> FOpeningHits;
+  std::unique_ptr<TPGDeviceColl> FOpeningDevices;
   double FSavedVersion = 0;
 };

@@ -1,6 +1,8 @@
 #include "protection/studies/grading/PGCurves.h"
 
+#include "components/FormStatePersist.h"
 #include "components/pictures/Image.h"
+#include "components/pictures/ImageRoutines.h"
 #include "components/qvGrid.h"
 #include "components/qvUpDown.h"
 #include "components/reports/GraphSaveAs.h"
@@ -8,6 +10,7 @@
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultsInvalidation.h"
 #include "foundation/BlobRoutines.h"
+#include "foundation/FormRoutines.h"
 #include "foundation/KavroDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -29,6 +32,8 @@
 #include "protection/models/core/PgGraph.h"
 #include "protection/models/core/PgGrid.h"
 #include "protection/models/core/WithstandCurve.h"
+#include "protection/models/GraphBoxDialogs.h"
+#include "protection/studies/OpenPictureForm.h"
 #include "protection/studies/PGBoxColl.h"
 #include "protection/studies/PGCurrentLine.h"
 #include "protection/studies/PGCurveFormState.h"
@@ -40,6 +45,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,6 +75,7 @@ namespace {
 constexpr int GraphNameLength = 80;
 constexpr int KeyLinesPerDevice = 11;
 constexpr int tcProtectionDeviceCode = 11;
+constexpr int LegendDesignedWidth = 200;
 
 //                          mode hide  bar   text  sel   save  apply ask   okEnd popup edit  offset
 const TpgWindowMode Modes[] = {{0, true, false, false, false, false, false, false, true, false, true, false},
@@ -83,10 +90,9 @@ QString Msg(int context, int number) { return GetMessageText(5, context, number)
 
 bool IsRelaySubclass(int subclass) { return subclass == 4 || subclass == 400 || subclass == 4000; }
 
-// Output sizes round halves to even.
-int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
-
 } // namespace
+
+int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
 
 const TpgWindowMode &GradingWindowMode(int mode) {
   for (const TpgWindowMode &row : Modes)
@@ -170,9 +176,15 @@ TPGCurvesForm::TPGCurvesForm(QWidget *owner) : QDialog(owner) {
   BuildControls();
   pgEarthFaultGraphLoaded = pgPhaseGraphLoaded = false;
   actRefVoltage->setVisible(false);
+  FormStatePersist1 = new TFormStatePersist(this);
+  FormStatePersist1->OnRestoreExtraData = [this](TFormStatePersist &state) { RestoreLegend(state); };
+  FormStatePersist1->OnSaveExtraData = [this](TFormStatePersist &state) { SaveLegend(state); };
+  FormStatePersist1->Loaded();
 }
 
 TPGCurvesForm::~TPGCurvesForm() {
+  for (QPointer<QWidget> &window : FResultsWindows)
+    delete window.data();
   // A row never saved is not kept.
   if (FSSTable && FRowPending)
     FSSTable->Cancel();
@@ -208,6 +220,9 @@ void TPGCurvesForm::BuildControls() {
   QPalette palette = keyHolder->palette();
   palette.setColor(QPalette::Window, ColourToQColor(ProgramSettings.GraphBgColour));
   keyHolder->setPalette(palette);
+  keyHolder->setObjectName(QStringLiteral("KeyHolder"));
+  keyHolder->setMouseTracking(true);
+  keyHolder->installEventFilter(this);
   ScrollBox1->setWidget(keyHolder);
   ScrollBox1->setWidgetResizable(false);
   legendLayout->addWidget(ScrollBox1);
@@ -229,7 +244,7 @@ void TPGCurvesForm::BuildControls() {
   Splitter1->addWidget(Pan_Setting);
   Splitter1->setStretchFactor(1, 1);
   // The key opens at its widest, so that its lines can be read.
-  Splitter1->setSizes({200, 700, 160});
+  Splitter1->setSizes({LegendDesignedWidth, 700, 160});
   layout->addWidget(Splitter1, 1);
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -379,6 +394,14 @@ void TPGCurvesForm::BuildMenus() {
                                 QKeySequence(Qt::CTRL | Qt::Key_A));
   actFileSaveAsPdf = action("actFileSaveAsPdf", QStringLiteral("Save Graph as PDF..."),
                             QStringLiteral("Save Graph as PDF Document"));
+  actEditAddImage = action("actEditAddImage", QStringLiteral("Add Image..."));
+  actEditCopyWindowToClipboard = action("actEditCopyWindowToClipboard", QStringLiteral("&Copy Window to Clipboard"));
+  actEditCopyGraph = action("actEditCopyGraph", QStringLiteral("Copy &Graph to..."));
+  actEditCopyGraphToClipboard = action("actEditCopyGraphToClipboard", QStringLiteral("Copy Graph to Clipboard"));
+  connect(actEditAddImage, &QAction::triggered, this, &TPGCurvesForm::actEditAddImageExecute);
+  connect(actEditCopyWindowToClipboard, &QAction::triggered, this, [] { PressAltPrintScreen(); });
+  connect(actEditCopyGraph, &QAction::triggered, this, [this] { CopyGraph(false); });
+  connect(actEditCopyGraphToClipboard, &QAction::triggered, this, [this] { CopyGraph(true); });
   connect(actFileSave, &QAction::triggered, this, &TPGCurvesForm::actFileSaveExecute);
   connect(actFilePrint, &QAction::triggered, this, &TPGCurvesForm::actFilePrintExecute);
   connect(actEditAddText, &QAction::triggered, this, [this] {
@@ -394,7 +417,7 @@ void TPGCurvesForm::BuildMenus() {
   connect(actEditAddDiscrimination, &QAction::triggered, this, &TPGCurvesForm::actEditAddDiscriminationExecute);
   connect(actGraphRescale, &QAction::triggered, this, &TPGCurvesForm::actGraphRescaleExecute);
   connect(actFileApplySettings, &QAction::triggered, this, &TPGCurvesForm::actFileApplySettingsExecute);
-  connect(actFileSaveAsPdf, &QAction::triggered, this, [this] { SaveAsPdf(Pan_Legend->isVisible()); });
+  connect(actFileSaveAsPdf, &QAction::triggered, this, [this] { SaveAsPdf(LegendShown()); });
   connect(actGraphTrace, &QAction::triggered, this, [this](bool on) {
     if (on)
       FTracePanel->StartTrace();
@@ -412,9 +435,9 @@ void TPGCurvesForm::BuildMenus() {
       Repaint();
     }
   });
-  for (QAction *a : {actFileApplySettings, actFileSave, actFilePrint, actFileSaveAsPdf, actEditCurveSelection,
-                     actEditAddText, actEditAddDiscrimination, actEditFaultLine, actEditLoadLine, actGraphRescale,
-                     actGraphTrace, actFileClose})
+  for (QAction *a : {actFileApplySettings, actFileSave, actFilePrint, actFileSaveAsPdf, actEditCopyWindowToClipboard,
+                     actEditCopyGraphToClipboard, actEditCurveSelection, actEditAddText, actEditAddDiscrimination,
+                     actEditAddImage, actEditFaultLine, actEditLoadLine, actGraphRescale, actGraphTrace, actFileClose})
     ToolBar1->addAction(a);
 
   FileMenu = MainMenu1->addMenu(QStringLiteral("&File"));
@@ -433,10 +456,12 @@ void TPGCurvesForm::BuildMenus() {
   AddMenu = MainMenu1->addMenu(QStringLiteral("&Add"));
   AddMenu->setObjectName(QStringLiteral("AddMenu"));
   for (QAction *a : {actRefVoltage, actEditFaultLine, actEditLoadLine, actEditAddText, actEditAddDiscrimination,
-                     actEditCurveSelection, actEditTitle})
+                     actEditAddImage, actEditCurveSelection, actEditTitle})
     AddMenu->addAction(a);
   miEditSettings = AddMenu->addMenu(QStringLiteral("Device Settings"));
   miEditSettings->setObjectName(QStringLiteral("miEditSettings"));
+  for (QAction *a : {actEditCopyWindowToClipboard, actEditCopyGraphToClipboard, actEditCopyGraph})
+    AddMenu->addAction(a);
   connect(AddMenu, &QMenu::aboutToShow, this, [this] {
     const bool idle = FPanelState == 0;
     for (QAction *a : {actEditFaultLine, actEditLoadLine, actEditAddText, actRefVoltage})
@@ -446,7 +471,7 @@ void TPGCurvesForm::BuildMenus() {
   GraphMenu = MainMenu1->addMenu(QStringLiteral("&Graph"));
   GraphMenu->setObjectName(QStringLiteral("GraphMenu"));
   GraphMenu->addAction(actGraphRescale);
-  auto *units = GraphMenu->addAction(QStringLiteral("Scientific &Units"));
+  auto *units = miGraphUnits = GraphMenu->addAction(QStringLiteral("Scientific &Units"));
   units->setObjectName(QStringLiteral("miGraphUnits"));
   units->setCheckable(true);
   connect(units, &QAction::triggered, this, [this] {
@@ -455,7 +480,7 @@ void TPGCurvesForm::BuildMenus() {
       Repaint();
     }
   });
-  auto *enhanced = GraphMenu->addAction(QStringLiteral("&Enhanced Grid"));
+  auto *enhanced = miGraphGrid = GraphMenu->addAction(QStringLiteral("&Enhanced Grid"));
   enhanced->setObjectName(QStringLiteral("miGraphGrid"));
   enhanced->setCheckable(true);
   connect(enhanced, &QAction::triggered, this, [this] {
@@ -482,30 +507,51 @@ void TPGCurvesForm::BuildMenus() {
   });
   auto *showHidden = GraphMenu->addAction(QStringLiteral("&Show Hidden Curves"));
   showHidden->setObjectName(QStringLiteral("miGraphShowHiddenCurves"));
-  connect(showHidden, &QAction::triggered, this, [this] {
-    for (int slot = 1; FGrid && slot <= TpgGrid::Slots; ++slot)
-      if (TpgGraph *graph = FGrid->Graph(slot))
-        graph->SetBoxFlag(true);
+  const auto hiddenCurves = [this] {
+    std::vector<int> hidden;
+    for (int curve = 1; FGrid && curve <= 20; ++curve) {
+      const int n = curve > 10 ? curve - 10 : curve;
+      const bool exists = n <= FGrid->GetDeviceCount() &&
+                          (FGrid->GetCurveKind(n) == pgdkSingleStage ? CurveGraph(curve) != nullptr : curve <= 10);
+      if (exists && !CurveShown(curve))
+        hidden.push_back(curve);
+    }
+    return hidden;
+  };
+  connect(showHidden, &QAction::triggered, this, [this, hiddenCurves] {
+    for (int curve : hiddenCurves())
+      SetCurveShown(curve, true);
     Repaint();
     RefreshGraphKey();
   });
-  connect(GraphMenu, &QMenu::aboutToShow, this, [this, units, enhanced, showHidden] {
+  connect(GraphMenu, &QMenu::aboutToShow, this, [this, units, enhanced, showHidden, hiddenCurves] {
     units->setChecked(FGrid && FGrid->AxisUnits != 0);
     enhanced->setChecked(FGrid && FGrid->GridStyle != 0);
-    bool hidden = false;
-    for (int slot = 1; FGrid && slot <= TpgGrid::Slots; ++slot)
-      hidden = hidden || (FGrid->Graph(slot) && !FGrid->Graph(slot)->Shown);
-    showHidden->setVisible(hidden);
+    showHidden->setVisible(!hiddenCurves().empty());
   });
   GraphMenu->addAction(actEditTitle);
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  for (int i = 0; i < 8; ++i) {
-    PU[size_t(i)] = PopupMenu1->addAction(QStringLiteral("PU%1").arg(i + 1));
-    PU[size_t(i)]->setObjectName(QStringLiteral("PU%1").arg(i + 1));
-    connect(PU[size_t(i)], &QAction::triggered, this, [this, i] { PopupItemClick(i + 1); });
+  static const char *const names[] = {"PU1", "PU2", "PU3", "PU4", "PU5", "PU6", "PU7", "PU8", "puShowGraph",
+                                      "puEnhancedGrid", "puPasteImage", "miCopyGraphToClipboard", "puShowLegend"};
+  for (size_t i = 0; i < PU.size(); ++i) {
+    if (i == 3) {
+      // The add commands, as in the Add menu.
+      QMenu *add = PopupMenu1->addMenu(QStringLiteral("PU4"));
+      for (QAction *a : {actRefVoltage, actEditFaultLine, actEditLoadLine, actEditAddText, actEditAddDiscrimination,
+                         actEditAddImage, actEditCurveSelection, actEditTitle})
+        add->addAction(a);
+      PU[i] = add->menuAction();
+    } else {
+      PU[i] = PopupMenu1->addAction(QString::fromLatin1(names[i]));
+      connect(PU[i], &QAction::triggered, this, [this, i] { PopupItemClick(int(i) + 1); });
+    }
+    PU[i]->setObjectName(QString::fromLatin1(names[i]));
   }
+  PU[8]->setText(QStringLiteral("Show Curve"));
+  PU[10]->setText(QStringLiteral("Paste Image"));
+  PU[12]->setText(QStringLiteral("Show Graph Key"));
 }
 
 void TPGCurvesForm::SetDiagramWindow(TNetDiagWin *window) { FDiagram = window; }
@@ -697,13 +743,21 @@ void TPGCurvesForm::FormShow() {
   actFileSave->setVisible(FMode == 1);
   FileSaveAs->setVisible(FMode == 1);
   actFileApplySettings->setVisible(mode.Apply);
-  actShowLegend->setChecked(Pan_Legend->isVisible());
+  actShowLegend->setChecked(LegendShown());
   FillDiscCombos();
   Tim_SetInfoBoxPositions->start();
 }
 
 void TPGCurvesForm::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
+  // The splitter spreads sizes given before it is laid out; the key's width is given once it is.
+  if (FLegendWidth > 0) {
+    QList<int> sizes = Splitter1->sizes();
+    sizes[1] += sizes[0] - FLegendWidth;
+    sizes[0] = FLegendWidth;
+    Splitter1->setSizes(sizes);
+    FLegendWidth = 0;
+  }
   FormShow();
 }
 
@@ -788,6 +842,8 @@ void TPGCurvesForm::done(int result) {
       GradingWindowMode(FMode).AskOnClose &&
       ConfirmYesNo(QStringLiteral("Settings have been changed. Would you like to apply them to the diagram?")))
     actFileApplySettingsExecute();
+  // The form's state is kept however the window ends, not only through its close button.
+  FormStatePersist1->Save();
   QDialog::done(result);
 }
 
@@ -1022,6 +1078,19 @@ void TPGCurvesForm::RefreshGraphKey() {
 }
 
 bool TPGCurvesForm::eventFilter(QObject *watched, QEvent *event) {
+  // The key's background: moving over it leaves no curve hovered; its right button offers the
+  // key's own menu.
+  if (watched == ScrollBox1->widget()) {
+    if (event->type() == QEvent::MouseMove) {
+      FHoveredCurve = 0;
+      StatusPanel0->clear();
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+      const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+      ShowPopupMenu(6, at.x(), at.y());
+    }
+    return QDialog::eventFilter(watched, event);
+  }
   auto *label = qobject_cast<QLabel *>(watched);
   if (!label || !FGrid)
     return QDialog::eventFilter(watched, event);
@@ -1120,19 +1189,101 @@ void TPGCurvesForm::keyReleaseEvent(QKeyEvent *event) {
 }
 
 void TPGCurvesForm::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_V && (event->modifiers() & Qt::ControlModifier) && FImageBoxes) {
-    auto box = std::make_unique<TpgImageBox>();
-    box->PasteFromClipboard();
-    if (!box->Picture().Empty()) {
-      FImageBoxes->AddBox(std::move(box));
-      Repaint();
-    }
+  if (event->key() == Qt::Key_V && (event->modifiers() & Qt::ControlModifier)) {
+    puPasteImageClick();
     return;
   }
   // Escape ends a drag, not the window.
   if (event->key() == Qt::Key_Escape && FPanelState >= 6)
     return;
   QDialog::keyPressEvent(event);
+}
+
+void TPGCurvesForm::puPasteImageClick() {
+  if (!FImageBoxes || !ClipboardHasPicture())
+    return;
+  auto box = std::make_unique<TpgImageBox>();
+  box->PasteFromClipboard();
+  if (box->Picture().Empty())
+    return;
+  FImageBoxes->AddBox(std::move(box));
+  Repaint();
+}
+
+void TPGCurvesForm::actEditAddImageExecute() {
+  if (!FImageBoxes)
+    return;
+  TFrm_OpenPicture picture(this);
+  picture.SetCaption(QStringLiteral("Add Image"));
+  if (!picture.Execute({}) || picture.Files().isEmpty())
+    return;
+  auto box = std::make_unique<TpgImageBox>();
+  box->LoadFromFile(picture.Files().first());
+  if (box->Picture().Empty())
+    return;
+  FImageBoxes->AddBox(std::move(box));
+  Repaint();
+}
+
+void TPGCurvesForm::CopyGraph(bool toClipboard) {
+  ClearBoxSelection();
+  if (toClipboard)
+    CopyGraphToClipboard(*this, pgStoredGraphStudyType, LegendShown());
+  else
+    SaveGraphToBitmap(*this, pgStoredGraphStudyType, LegendShown());
+  Repaint();
+}
+
+bool TPGCurvesForm::CurveShown(int curve) const {
+  if (!FGrid)
+    return false;
+  const int index = FGrid->GetCurveListIndex(curve);
+  switch (FGrid->GetCurveKind(curve)) {
+  case pgdkSingleStage: return CurveGraph(curve) && CurveGraph(curve)->Shown;
+  case pgdkMultiStage: return FMultiStage && FMultiStage->GetDevice(index)->Visible();
+  case pgdkWithstand: return FWithstand && FWithstand->GetItem(index)->Shown;
+  default: return false;
+  }
+}
+
+void TPGCurvesForm::SetCurveShown(int curve, bool shown) {
+  if (!FGrid)
+    return;
+  const int index = FGrid->GetCurveListIndex(curve);
+  switch (FGrid->GetCurveKind(curve)) {
+  case pgdkSingleStage:
+    if (CurveGraph(curve))
+      CurveGraph(curve)->SetBoxFlag(shown);
+    break;
+  case pgdkMultiStage:
+    if (FMultiStage)
+      FMultiStage->GetDevice(index)->SetVisible(shown);
+    break;
+  case pgdkWithstand:
+    if (FWithstand)
+      FWithstand->GetItem(index)->SetShown(shown);
+    break;
+  default:
+    break;
+  }
+}
+
+bool TPGCurvesForm::LegendShown() const { return !Pan_Legend->isHidden(); }
+
+// The graph key's place is kept between openings: whether it is shown, and its width.
+void TPGCurvesForm::RestoreLegend(TFormStatePersist &state) {
+  const bool shown = state.ReadValue(QStringLiteral("LegendVisible"), true);
+  const int width = std::clamp(state.ReadValue(QStringLiteral("LegendWidth"), LegendDesignedWidth),
+                               Pan_Legend->minimumWidth(), Pan_Legend->maximumWidth());
+  Pan_Legend->setVisible(shown);
+  actShowLegend->setChecked(shown);
+  FLegendWidth = width;
+}
+
+void TPGCurvesForm::SaveLegend(TFormStatePersist &state) {
+  state.WriteValue(QStringLiteral("LegendVisible"), LegendShown());
+  if (LegendShown())
+    state.WriteValue(QStringLiteral("LegendWidth"), Splitter1->sizes().value(0, LegendDesignedWidth));
 }
 
 void TPGCurvesForm::Paint(QPainter &canvas, const QRect &rect) {
@@ -1196,8 +1347,13 @@ void TPGCurvesForm::PrintGraph(QPainter &canvas, bool monochrome, double scale, 
 // The legend for output: each device's key line 1 with a sample of its line, then its other
 // lines; two devices a column (five stacked), the columns side by side.
 void TPGCurvesForm::PrintLegend(QPainter &canvas, bool stacked, bool monochrome, double scale, const QRect &rect) {
-  if (!FGrid || FMode == 4)
+  if (!FGrid)
     return;
+  // A page prepared from the diagram prints the first device's study results instead.
+  if (FMode == 4) {
+    PrintResultsTable(canvas, stacked, scale, rect);
+    return;
+  }
   canvas.save();
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(std::max(1, RoundHalfEven(8 * scale)));
@@ -1280,7 +1436,7 @@ void TPGCurvesForm::actFilePrintExecute() {
   request.GraphForm = this;
   request.NetworkID = FNetworkId;
   request.DataStateID = FStateId;
-  request.Legend = Pan_Legend->isVisible();
+  request.Legend = LegendShown();
   request.Title = FGraphName;
   request.Value = 5;
   request.GraphRoutine = [this](QPainter &canvas, int, int, bool monochrome, double scale, const QRect &rect) {
@@ -1525,8 +1681,9 @@ bool TPGCurvesForm::PointOnCurve(int x, int y, int &curve, QString &description)
 void TPGCurvesForm::MouseMoveAt(int x, int y) {
   if (!FGrid)
     return;
-  setToolTip({});
+  QString hint;
   if (FPanelState >= 6) {
+    ShowHint({});
     if (FPanelState == 6 && FHoveredText >= 0) {
       FTexts->GetText(FHoveredText)->DragTo(x, y);
       PaintBox1->setCursor(GraphCursor(FTexts->GetText(FHoveredText)->GetDragCursor()));
@@ -1567,7 +1724,7 @@ void TPGCurvesForm::MouseMoveAt(int x, int y) {
     if (box->Rect.contains(x, y)) {
       found = true;
       FHoveredDiscBox = i;
-      setToolTip(QStringLiteral("Discrimination Box.\r  ") + box->InfoText().join(QStringLiteral("\r  ")));
+      hint = QStringLiteral("Discrimination Box.\r  ") + box->InfoText().join(QStringLiteral("\r  "));
       PaintBox1->setCursor(GraphCursor(crGraphDefault));
     } else if (std::abs(x - FGrid->CurrentToX(box->GetCurrent1())) <= 2 ||
                (!box->SameCurrent && std::abs(x - FGrid->CurrentToX(box->GetCurrent2())) <= 2)) {
@@ -1590,11 +1747,11 @@ void TPGCurvesForm::MouseMoveAt(int x, int y) {
     StatusPanel1->setText(QStringLiteral("I: ") + i + QStringLiteral(",  T: ") + FormatRealTrimmed(decimals, time) +
                           QStringLiteral(" s"));
     if (FHoveredCurve)
-      setToolTip(description + QStringLiteral("\r") + StatusPanel1->text());
+      hint = description + QStringLiteral("\r") + StatusPanel1->text();
   } else {
     StatusPanel1->clear();
     if (FHoveredCurve)
-      setToolTip(description);
+      hint = description;
   }
   if (!found && y >= FGrid->PlotTop && y <= FGrid->PlotTop + FGrid->PlotHeight)
     for (auto [lines, kind] : {std::pair{&FFaultLines, 1}, std::pair{&FLoadLines, 2}})
@@ -1612,7 +1769,7 @@ void TPGCurvesForm::MouseMoveAt(int x, int y) {
                          : FHoveredLineKind == 2 ? FLoadLines[size_t(FHoveredLine - 1)]
                                                  : FDiscBoxes->GetBox(FHoveredLine - 1)->GetCurrent1();
     StatusPanel0->setText(name);
-    setToolTip(name + QStringLiteral(": ") + FloatToGeneral5(value) + QStringLiteral(" A"));
+    hint = name + QStringLiteral(": ") + FloatToGeneral5(value) + QStringLiteral(" A");
     PaintBox1->setCursor(GraphCursor(crGraphDefault));
   }
   for (int i = 0; i < FTexts->Count() && !found; ++i)
@@ -1632,7 +1789,19 @@ void TPGCurvesForm::MouseMoveAt(int x, int y) {
     FTitleHovered = true;
     StatusPanel0->setText(QStringLiteral("Title"));
     PaintBox1->setCursor(GraphCursor(crGraphDefault));
+    hint.clear();
   }
+  ShowHint(hint);
+}
+
+// The hint is shown at once where the mouse is, without the usual wait; lines are separated
+// by carriage returns.
+void TPGCurvesForm::ShowHint(const QString &text) {
+  setToolTip(text);
+  if (text.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(QCursor::pos(), QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), PaintBox1);
 }
 
 // The pop-up kind for the point under the mouse; 0 where no menu opens.
@@ -1703,8 +1872,52 @@ void TPGCurvesForm::DoubleClickAt() {
     StartCurrentLineChange();
   else if (FHoveredDiscBox >= 0)
     ShowSettingPanel(5);
+  else if (FHoveredInfoBox >= 0) {
+    TpgInfoBox *box = FInfoBoxes->GetInfoBox(FHoveredInfoBox);
+    if (box->Kind == TpgInfoBox::KindCurve) {
+      FHoveredCurve = InfoBoxCurve(*box);
+      StartSettingChange();
+    } else if (box->Kind == TpgInfoBox::KindDiscrimination) {
+      for (int i = 0; i < FDiscBoxes->Count(); ++i)
+        if (&FDiscBoxes->GetBox(i)->InfoBox() == box)
+          FHoveredDiscBox = i;
+      FHoveredInfoBox = -1;
+      if (FHoveredDiscBox >= 0)
+        ShowSettingPanel(5);
+    }
+  } else if (FHoveredImageBox >= 0)
+    EditBoxProperties(*FImageBoxes, FHoveredImageBox);
+  else if (FHoveredText >= 0)
+    EditTextAt();
+  else if (FTitleHovered)
+    actEditTitle->trigger();
   else if (FHoveredCurve)
     StartSettingChange();
+}
+
+// The curve whose information box it is; 0 for none.
+int TPGCurvesForm::InfoBoxCurve(const TpgInfoBox &box) const {
+  for (int curve = 1; FGrid && curve <= 20; ++curve)
+    if (FGrid->GetCurveKind(curve) != 0 && FGrid->GetCurveInfoBox(curve) == &box)
+      return curve;
+  return 0;
+}
+
+void TPGCurvesForm::EditTextAt() {
+  if (FHoveredText >= 0 && FTexts->GetText(FHoveredText)->Edit(this))
+    Repaint();
+  FPanelState = 0;
+}
+
+void TPGCurvesForm::EditBoxProperties(TpgBoxColl &boxes, int index) {
+  if (index < 0 || index >= boxes.Count())
+    return;
+  if (&boxes == FImageBoxes.get())
+    FImageBoxes->GetImageBox(index)->EditProperties(this);
+  else
+    ::EditBoxProperties(*boxes.GetBox(index), this);
+  Repaint();
+  FPanelState = 0;
 }
 
 void TPGCurvesForm::StartSettingChange() {
@@ -2212,6 +2425,7 @@ const TpgPopupItem PopupItems[] = {
     {1, 6, "", 76, ModeBit(3)},
     {1, 7, "Highlight Device in Single-line", 0, ModeBit(1) | ModeBit(3)},
     {1, 8, "", 77, ModeBit(1) | ModeBit(7)},
+    {1, 9, "Show Curve", 0, ModeBit(1) | ModeBit(7)},
     {2, 1, "", 71, 0},
     {2, 2, "", 72, 0},
     {3, 1, "", 73, 0},
@@ -2223,20 +2437,50 @@ const TpgPopupItem PopupItems[] = {
     {4, 5, "&Copy Window to Clipboard", 0, 0},
     {4, 6, "", 18, 0},
     {4, 7, "Copy &Graph to...", 0, 0},
+    {4, 10, "&Enhanced Grid", 0, 0},
+    {4, 11, "Paste Image", 0, 0},
+    {4, 12, "Copy Graph to Clipboard", 0, 0},
+    {4, 13, "Show Graph Key", 0, 0},
     {5, 1, "Edit Title", 0, 0},
+    {6, 13, "Show Graph Key", 0, 0},
     {7, 1, "Discrimination Box", 0, 0},
     {7, 2, "&Edit Details", 0, 0},
     {7, 3, "&Remove", 0, 0},
+    {7, 5, "Send to &Back", 0, 0},
     {7, 6, "&Hide Information Box", 0, 0},
+    {7, 7, "Bring to &Front", 0, 0},
     {8, 1, "Information Box", 0, 0},
+    {8, 3, "&Remove Discrimination Box", 0, 0},
+    {8, 5, "Send to &Back", 0, 0},
     {8, 6, "&Hide", 0, 0},
+    {8, 7, "Bring to &Front", 0, 0},
+    {8, 8, "&Properties...", 0, 0},
     {9, 1, "Image Box", 0, 0},
     {9, 5, "&Copy Image to Clipboard", 0, 0},
     {9, 6, "&Remove", 0, 0},
     {9, 7, "&Save Image to File...", 0, 0},
+    {9, 8, "&Properties...", 0, 0},
 };
 
 } // namespace
+
+// The items whose showing depends on what is under the mouse, beyond the kind and the mode.
+bool TPGCurvesForm::PopupItemApplies(int kind, int item) const {
+  // Send to back and bring to front, among two or more boxes, unless the box is already there.
+  const auto ordered = [item](int index, int count) {
+    return count >= 2 && (item == 5 ? index > 0 : index < count - 1);
+  };
+  switch (kind * 100 + item) {
+  case 102: return FGrid->GetCurveKind(FHoveredCurve) != pgdkWithstand;
+  case 411: return ClipboardHasPicture();
+  case 705:
+  case 707: return ordered(FHoveredDiscBox, FDiscBoxes->Count());
+  case 803: return FHoveredInfoBox >= 0 && FInfoBoxes->GetInfoBox(FHoveredInfoBox)->Kind == TpgInfoBox::KindDiscrimination;
+  case 805:
+  case 807: return ordered(FHoveredInfoBox, FInfoBoxes->Count());
+  default: return true;
+  }
+}
 
 void TPGCurvesForm::ShowPopupMenu(int kind, int screenX, int screenY) {
   if (Pan_Setting->isVisible())
@@ -2254,9 +2498,7 @@ void TPGCurvesForm::ShowPopupMenu(int kind, int screenX, int screenY) {
   }
   const bool idle = FPanelState == 0;
   for (const TpgPopupItem &row : PopupItems) {
-    if (row.Kind != kind || (row.Modes && !(row.Modes & ModeBit(FMode))))
-      continue;
-    if (kind == 1 && row.Item == 2 && FGrid->GetCurveKind(FHoveredCurve) == pgdkWithstand)
+    if (row.Kind != kind || (row.Modes && !(row.Modes & ModeBit(FMode))) || !PopupItemApplies(kind, row.Item))
       continue;
     QAction *item = PU[size_t(row.Item - 1)];
     item->setText(row.Message ? Msg(8025, row.Message) : QString::fromUtf8(row.Caption));
@@ -2265,9 +2507,27 @@ void TPGCurvesForm::ShowPopupMenu(int kind, int screenX, int screenY) {
     if (kind == 1 && row.Item == 5)
       if (TpgInfoBox *box = FGrid->GetCurveInfoBox(FHoveredCurve); box && !box->Shown)
         item->setText(QStringLiteral("&Show Information Box"));
+    if (kind == 7 && row.Item == 6 && !FDiscBoxes->GetBox(FHoveredDiscBox)->InfoBox().Shown)
+      item->setText(QStringLiteral("&Show Information Box"));
     item->setVisible(true);
-    item->setEnabled(kind != 4 || idle || row.Item == 2 || row.Item == 3 || row.Item == 5 || row.Item == 7);
+    // The background's rescale, add and print wait while a line or a device is changed.
+    item->setEnabled(kind != 4 || idle || (row.Item != 1 && row.Item != 4 && row.Item != 6));
   }
+  const auto check = [this](int item, bool on) {
+    PU[size_t(item - 1)]->setCheckable(true);
+    PU[size_t(item - 1)]->setChecked(on);
+  };
+  if (kind == 1 || kind == 4)
+    check(3, actGraphTrace->isChecked());
+  if (kind == 1)
+    check(9, CurveShown(FHoveredCurve));
+  if (kind == 4) {
+    check(2, FGrid->AxisUnits != 0);
+    check(10, FGrid->GridStyle != 0);
+  }
+  check(13, LegendShown());
+  // Over a curve or a box the first item, naming it, is the default.
+  PopupMenu1->setDefaultAction(kind == 1 || kind >= 7 ? PU[0] : nullptr);
   if (screenX >= 0)
     PopupMenu1->popup(QPoint(screenX, screenY));
 }
@@ -2275,8 +2535,18 @@ void TPGCurvesForm::ShowPopupMenu(int kind, int screenX, int screenY) {
 void TPGCurvesForm::PopupItemClick(int item) {
   const int kind = FPopupKind;
   const auto refresh = [this] { Repaint(); };
+  // The discrimination box of the box under the mouse, or of the information box under it.
+  const auto discBox = [this, kind]() -> int {
+    if (kind == 7)
+      return FHoveredDiscBox;
+    for (int i = 0; FHoveredInfoBox >= 0 && i < FDiscBoxes->Count(); ++i)
+      if (&FDiscBoxes->GetBox(i)->InfoBox() == FInfoBoxes->GetBox(FHoveredInfoBox))
+        return i;
+    return -1;
+  };
   switch (item * 10 + kind) {
   case 12: DeleteCurrentLine(); break;
+  case 13: EditTextAt(); break;
   case 14: actGraphRescaleExecute(); break;
   case 15: actEditTitle->trigger(); break;
   case 21: StartSettingChange(); break;
@@ -2288,6 +2558,7 @@ void TPGCurvesForm::PopupItemClick(int item) {
       refresh();
     }
     break;
+  case 24: miGraphUnits->trigger(); break;
   case 27: ShowSettingPanel(5); break;
   case 31:
     actGraphTrace->setChecked(true);
@@ -2295,44 +2566,37 @@ void TPGCurvesForm::PopupItemClick(int item) {
     break;
   case 34: actGraphTrace->trigger(); break;
   case 37:
-    if (FHoveredDiscBox >= 0) {
-      FInfoBoxes->RemoveBox(&FDiscBoxes->GetBox(FHoveredDiscBox)->InfoBox());
-      FDiscBoxes->Delete(FHoveredDiscBox);
-      FHoveredDiscBox = -1;
+  case 38:
+    if (const int index = discBox(); index >= 0) {
+      FInfoBoxes->RemoveBox(&FDiscBoxes->GetBox(index)->InfoBox());
+      FDiscBoxes->Delete(index);
+      FHoveredDiscBox = FHoveredInfoBox = -1;
       refresh();
     }
     break;
   case 51:
     if (TpgInfoBox *box = FGrid->GetCurveInfoBox(FHoveredCurve)) {
       box->Shown = !box->Shown;
-      refresh();
+      Tim_SetInfoBoxPositionsTimer();
     }
     break;
-  case 69:
-    if (FHoveredImageBox >= 0) {
-      FImageBoxes->RemoveBox(FImageBoxes->GetBox(FHoveredImageBox));
-      FHoveredImageBox = -1;
-      refresh();
-    }
-    break;
-  case 64: actFilePrintExecute(); break;
-  case 13:
-    if (FHoveredText >= 0 && FTexts->GetText(FHoveredText)->Edit(this))
-      refresh();
-    FPanelState = 0;
-    break;
+  case 54: actEditCopyWindowToClipboard->trigger(); break;
   case 57:
     if (FHoveredDiscBox >= 0) {
       FDiscBoxes->MoveToFirst(FHoveredDiscBox);
       refresh();
     }
     break;
-  case 77:
-    if (FHoveredDiscBox >= 0) {
-      FDiscBoxes->MoveToLast(FHoveredDiscBox);
-      refresh();
-    }
+  case 58:
+    FInfoBoxes->MoveToFirst(FHoveredInfoBox);
+    refresh();
     break;
+  case 59:
+    if (FHoveredImageBox >= 0)
+      FImageBoxes->CopyImageToClipboard(FHoveredImageBox);
+    break;
+  case 61: ShowDeviceResults(); break;
+  case 64: actFilePrintExecute(); break;
   case 67:
     if (FHoveredDiscBox >= 0) {
       TpgInfoBox &box = FDiscBoxes->GetBox(FHoveredDiscBox)->InfoBox();
@@ -2346,24 +2610,53 @@ void TPGCurvesForm::PopupItemClick(int item) {
       refresh();
     }
     break;
-  case 59:
-    if (FHoveredImageBox >= 0)
-      FImageBoxes->CopyImageToClipboard(FHoveredImageBox);
+  case 69:
+    if (FHoveredImageBox >= 0) {
+      FImageBoxes->RemoveBox(FImageBoxes->GetBox(FHoveredImageBox));
+      FHoveredImageBox = -1;
+      refresh();
+    }
+    break;
+  case 71:
+    if (FDiagram && FHoveredCurve) {
+      const int index = FGrid->GetCurveListIndex(FHoveredCurve);
+      if (TpgGraph *graph = CurveGraph(FHoveredCurve))
+        FDiagram->FocusElement(tcProtectionDeviceCode, graph->SeqNo, this, true, true);
+      else if (FGrid->GetCurveKind(FHoveredCurve) == pgdkMultiStage && FMultiStage)
+        FDiagram->FocusElement(tcProtectionDeviceCode, FMultiStage->GetDevice(index)->SeqNo, this, true, true);
+      else if (FGrid->GetCurveKind(FHoveredCurve) == pgdkWithstand && FWithstand)
+        FDiagram->FocusElement(FWithstand->GetItem(index)->Typecode, FWithstand->GetItem(index)->SeqNo, this, true,
+                               true);
+    }
+    break;
+  case 74: actEditCopyGraph->trigger(); break;
+  case 77:
+    if (FHoveredDiscBox >= 0) {
+      FDiscBoxes->MoveToLast(FHoveredDiscBox);
+      refresh();
+    }
+    break;
+  case 78:
+    FInfoBoxes->MoveToLast(FHoveredInfoBox);
+    refresh();
     break;
   case 79:
     if (FHoveredImageBox >= 0)
       FImageBoxes->SaveImageToFile(FHoveredImageBox);
     break;
-  case 89:
-    if (FHoveredImageBox >= 0 && FImageBoxes->GetImageBox(FHoveredImageBox)->EditProperties(this))
-      refresh();
-    FPanelState = 0;
+  case 81: ShowCurveProperties(); break;
+  case 88: EditBoxProperties(*FInfoBoxes, FHoveredInfoBox); break;
+  case 89: EditBoxProperties(*FImageBoxes, FHoveredImageBox); break;
+  case 91:
+    SetCurveShown(FHoveredCurve, !CurveShown(FHoveredCurve));
+    refresh();
+    RefreshGraphKey();
     break;
-  case 71:
-    if (FDiagram && FHoveredCurve)
-      if (TpgGraph *graph = CurveGraph(FHoveredCurve))
-        FDiagram->FocusElement(tcProtectionDeviceCode, graph->SeqNo, this, true, true);
-    break;
+  case 104: miGraphGrid->trigger(); break;
+  case 114: puPasteImageClick(); break;
+  case 124: actEditCopyGraphToClipboard->trigger(); break;
+  case 134:
+  case 136: actShowLegend->trigger(); break;
   default:
     break;
   }

@@ -24,6 +24,7 @@ class QSplitter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
+class TFormStatePersist;
 class TFrm_MsControlPanel;
 class THitCollection;
 class TGraphPointColl;
@@ -41,7 +42,9 @@ class TpgGraph;
 class TpgGrid;
 class TpgGridTextPlot;
 struct TpgStandardDeviceSetting;
+class TpgBoxColl;
 class TpgImageBoxColl;
+class TpgInfoBox;
 class TpgInfoBoxColl;
 class TpgPaintBox;
 class TpgTextColl;
@@ -75,6 +78,9 @@ const TpgWindowMode &GradingWindowMode(int mode);
 // How the window ended: OK, cancel, or back to the curve selection.
 enum : int { pgCloseCancel = QDialog::Rejected, pgCloseOK = QDialog::Accepted, pgCloseRetry = 2 };
 
+// Output sizes round halves to even.
+int RoundHalfEven(double value);
+
 // The step of a current on the up-down buttons of the setting panel: one unit of the second
 // significant digit (of the third below 1 A), from the value cut to that digit.
 double StepCurrent(bool down, double value);
@@ -93,6 +99,27 @@ struct TpgLegendLayout {
   int Indent = 0;
 };
 TpgLegendLayout LegendLayout(int devices, bool stacked, double scale, const QRect &rect);
+
+// The protection study results of a graph's first device as an output page's legend prints
+// them: one column per fault kind, each with rows 1 to 8 (status, current, current over rating,
+// operating time, multiple of setting, operated, remaining time, CT saturated).
+struct TpgResultsTable {
+  QStringList Titles;
+  std::array<QString, 8> Labels;
+  std::vector<std::array<QString, 8>> Values;
+};
+// The row printed in the place (0 to 7): 5, 2, 3, 4, 7, 6, 1, 8.
+int MapResultRow(int place);
+// The fault-kind columns (messages of 6/13005) of a device subclass, given its element row's
+// INTVAL4 and INTVAL5, and which variant of the two-variant row labels it takes (1 or 2);
+// false when there would be more than four columns.
+bool ResultsColumns(int subclass, int intval4, int intval5, std::vector<int> &messages, int &labelVariant);
+// The study whose results the last diagram window on the network and data state shows when
+// it is a protection study; type, sequence and stage -1 when none does.
+struct TpgShownStudy {
+  int Type = -1, Seq = -1, Stage = -1;
+};
+TpgShownStudy ShownProtectionStudy(int networkId, int stateId);
 
 // The grading window: the time-current characteristics of up to ten protection devices and
 // withstand characteristics on one graph, where the settings of the devices can be changed and
@@ -130,6 +157,9 @@ public:
   // Output.
   void PrintGraph(QPainter &canvas, bool monochrome, double scale, const QRect &rect);
   void PrintLegend(QPainter &canvas, bool stacked, bool monochrome, double scale, const QRect &rect);
+  // The first device's results table; false when it cannot be laid out (more than four
+  // columns). Raises for a device kind or type code without results.
+  bool MakeResultsTable(TpgResultsTable &table) const;
   void SaveAsPdf(bool withLegend);
   void actFilePrintExecute();
   void actFileSaveExecute();
@@ -156,6 +186,20 @@ public:
   void DeleteCurrentLine();
   void ShowPopupMenu(int kind, int screenX, int screenY);
   int PopupKindAt() const;
+  void PopupItemClick(int item);
+  // The protection study stage a post-protection graph shows, for its results windows.
+  void SetResultsStudy(int studySeq, int studyStage);
+  void ShowDeviceResults();
+  QWidget *ResultsWindow(int curve) const;
+  // The hovered curve's names and values (names 0 to 7, values 8 to 15); the pair count.
+  int CurvePropertyTexts(std::array<QString, 16> &texts) const;
+  void ShowCurveProperties();
+  void EditBoxProperties(TpgBoxColl &boxes, int index);
+  void ShowHint(const QString &text);
+  void actEditAddImageExecute();
+  void puPasteImageClick();
+  int HoveredInfoBox() const { return FHoveredInfoBox; }
+  int HoveredImageBox() const { return FHoveredImageBox; }
   void GraphHidePhaseClick();
   void GraphHideEarthClick();
   void Ed_Curve1CurrentExit();
@@ -189,6 +233,7 @@ public:
   QString StatusText(int panel) const;
   QWidget *PaintBox() const;
   QMenu *PopupMenu() const { return PopupMenu1; }
+  bool LegendShown() const;
   int PopupKind() const { return FPopupKind; }
   QLabel *KeyLabel(int device, int line) const;
   // The trace indices of the shown devices, for the trace panel.
@@ -247,8 +292,16 @@ private:
   void MouseDownAt(int x, int y, Qt::MouseButton button, QPoint global);
   void MouseUpAt(int x, int y, Qt::MouseButton button);
   void DoubleClickAt();
-  void PopupItemClick(int item);
   void FillDiscCombos();
+  bool PopupItemApplies(int kind, int item) const;
+  bool CurveShown(int curve) const;
+  void SetCurveShown(int curve, bool shown);
+  void EditTextAt();
+  int InfoBoxCurve(const TpgInfoBox &box) const;
+  void RestoreLegend(TFormStatePersist &state);
+  void SaveLegend(TFormStatePersist &state);
+  void PrintResultsTable(QPainter &canvas, bool stacked, double scale, const QRect &rect);
+  void CopyGraph(bool toClipboard);
   void SyncDiscBoxFromControls();
   void DiscCurrentExit(QLineEdit *edit, QLineEdit *other, double previous);
 
@@ -274,11 +327,18 @@ private:
   TColor FDiscColour = 12639424;
   QWidget *OKButton, *CancelButton;
   QMenu *FileMenu, *AddMenu, *GraphMenu, *PopupMenu1, *miEditSettings;
+  QAction *miGraphUnits, *miGraphGrid;
   QAction *FileSaveAs, *FilePrint, *FileSep1, *FileSep2, *GraphSep1, *GraphHidePhase, *GraphHideEarth;
   QAction *actFileSave, *actFileApplySettings, *actFilePrint, *actFileSaveAsPdf, *actFileClose;
   QAction *actEditAddText, *actEditCurveSelection, *actEditFaultLine, *actEditLoadLine, *actEditAddDiscrimination;
   QAction *actGraphRescale, *actGraphTrace, *actRefVoltage, *actShowLegend, *actEditTitle;
-  std::array<QAction *, 8> PU{};
+  QAction *actEditAddImage, *actEditCopyWindowToClipboard, *actEditCopyGraph, *actEditCopyGraphToClipboard;
+  // PU1 to PU8, then puShowGraph, puEnhancedGrid, puPasteImage, miCopyGraphToClipboard and
+  // puShowLegend as items 9 to 13.
+  std::array<QAction *, 13> PU{};
+  TFormStatePersist *FormStatePersist1 = nullptr;
+  // The graph key's width kept from the last opening, given when the window is first shown.
+  int FLegendWidth = 0;
   QTimer *Tim_EditGraph, *Tim_SetInfoBoxPositions;
   std::vector<QLabel *> FKeyLabels;
 
@@ -316,4 +376,7 @@ private:
   double FRowVersion = 0;
   TMsNetDeviceColl *FMultiStage = nullptr;
   TWithstandCurveColl *FWithstand = nullptr;
+  int FResultsStudySeq = 0, FResultsStudyStage = 0;
+  // The results window of each curve number 1 to 20, closed with the window.
+  std::array<QPointer<QWidget>, 21> FResultsWindows;
 };

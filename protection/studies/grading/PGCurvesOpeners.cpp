@@ -97,6 +97,7 @@ void OpenPostProtectionGraph(const TpgGraphOpening &opening, TpgCurveFormState *
   if (!form)
     return;
   form->SetMaySelectDevices(maySelectDevices);
+  form->SetResultsStudy(opening.StudySeq, opening.StudyStage);
   form->SetGraphName(title);
   form->FaultLines()[0] = faultCurrent;
   if (!form->Init(block, DevicesOf(opening), opening.Withstand, opening.MultiStage, opening.Chosen,

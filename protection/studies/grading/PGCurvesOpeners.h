@@ -28,6 +28,10 @@ struct TpgGraphOpening {
   const THitCollection *Chosen = nullptr;
   const TPGDeviceColl *Devices = nullptr;
   double ReferencekV = 0;
+  // The protection study stage a post-protection graph shows; its curves' results windows
+  // read it.
+  int StudySeq = 0;
+  int StudyStage = 0;
 };
 
 // A new graph from a curve selection (mode 1, or 7 from the setting editor); result 2 when

@@ -355,15 +355,7 @@ TEST_F(PGCurvesTest, AStoredGraphClosedWithNoKeepsTheElementRows) {
     form->actFileSaveExecute();
     seq = form->GraphSeq();
   }
-  const auto hits = Hits({2});
-  const auto devices = Devices({2});
-  TpgGraphOpening opening;
-  opening.NetworkId = Net;
-  opening.StateId = State;
-  opening.Library1 = Library.get();
-  opening.ElementTable = Elements.get();
-  opening.Chosen = hits.get();
-  opening.Devices = devices.get();
+  const TpgGraphOpening opening = Opening({2});
   TpgCurveFormState state;
   int result = 0;
   Boxes.QueueAnswer(mbNo);
@@ -403,16 +395,7 @@ TEST_F(PGCurvesTest, AWindowPreparedForOutputSavesAOnePagePdf) {
 }
 
 TEST_F(PGCurvesTest, GoingBackToTheSelectionKeepsTheGraphForTheNextWindow) {
-  const auto hits = Hits({1, 2});
-  const auto devices = Devices({1, 2});
-  TpgGraphOpening opening;
-  opening.NetworkId = Net;
-  opening.StateId = State;
-  opening.Library1 = Library.get();
-  opening.ElementTable = Elements.get();
-  opening.Chosen = hits.get();
-  opening.Devices = devices.get();
-  opening.ReferencekV = 11;
+  const TpgGraphOpening opening = Opening({1, 2});
   TpgCurveFormState state;
   int result = 0;
   {

@@ -112,6 +112,17 @@ protected:
 
 } // namespace
 
+// The selection belongs to the diagram window, which it disables with the other windows: it
+// stays usable itself, and its Add lets the diagram take the pick.
+TEST_F(SelCurveTest, TheSelectionStaysUsableWhileItsDiagramIsDisabled) {
+  TFrm_SelCurveNormal &form = Selection();
+  EXPECT_FALSE(Window->isEnabled());
+  EXPECT_TRUE(form.isEnabled());
+  form.StartPicking();
+  EXPECT_TRUE(Window->isEnabled());
+  EXPECT_FALSE(form.isEnabled());
+}
+
 TEST_F(SelCurveTest, TheEleventhPickIsRefusedUntilAnEntryIsRemoved) {
   TFrm_SelCurveNormal &form = Selection();
   for (int seq = 20; seq < 31; ++seq)
