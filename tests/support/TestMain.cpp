@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -137,11 +139,15 @@ constexpr bool LeaksCheckedAtExit = false;
 
 // Loads, once in the batch's process, what nearly every test's process would otherwise load for
 // itself: the image format plugins, which the first icon made from a file loads to tell its
-// format, and the application's style with its standard icons. Each test's process finds them
-// loaded, as it finds the libraries the program links.
+// format, the application's style with its standard icons, and the font database, which the
+// first text measured or drawn fills from the system's font configuration, with the
+// application font's glyphs. Each test's process finds them loaded, as it finds the libraries
+// the program links.
 void LoadWhatEveryTestLoads() {
   QImageReader::supportedImageFormats();
   QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  QFontDatabase::families();
+  QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Kavro"));
 }
 
 int ThreadCount() {
