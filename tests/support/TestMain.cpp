@@ -1,4 +1,5 @@
 #include "foundation/KavroFolders.h"
+#include "platform/base/StartupPolicy.h"
 #include "tests/support/SecondCopy.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -235,6 +236,8 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
 // A run given --kavro-each=<Suite.Test>:<Suite.Test>... runs each of those tests in a process of
 // its own; any other run runs as the test framework's arguments choose, in this process.
 int main(int argc, char **argv) {
+  // The allocator and SQLite set up as the program sets them up before anything else.
+  ApplyStartupPolicy();
   Folders::SetNames(KavroFolderNames());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
