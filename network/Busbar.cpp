@@ -57,6 +57,22 @@ int LabelLineHeight() {
   return height;
 }
 
+// The most a label text of printable ASCII characters can take in the label font: each
+// character at the widest one's advance, with half as much again for kerning and a pixel for
+// rounding. Any other text has no such bound (-1).
+int WidestLabelWidth(const QString &text) {
+  thread_local const int widest = [] {
+    int w = 0;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+      w = std::max(w, LabelTextSize(QString(QChar(c))).width());
+    return w;
+  }();
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
+      return -1;
+  return int(text.size()) * (widest + widest / 2 + 1);
+}
+
 bool IsBranch(int32_t tc) { return tc == tcLine || tc == tcCable || tc == tcBusSection || tc == tcSeriesElement; }
 
 
@@ -224,6 +240,21 @@ QRect TBusbar::GetBoundingRect(const TDrawElementRec &rec) const {
   const QSize id = LabelTextSize(rec.Name);
   bar = bar.united(QRect(rec.IdX, rec.IdY, id.width(), id.height()));
   return bar.united(QRect(rec.ResX[0], rec.ResY[0], 1, 1));
+}
+
+void TBusbar::GrowExtent(const TDrawElementRec &rec, QPoint &extent) const {
+  // Without the identifier the rectangle is the bar and the first result label's point; the
+  // identifier's rectangle, as high as a label line, widens it to the right only where its
+  // text reaches past both. A load measures the text of every busbar otherwise.
+  const int widest = WidestLabelWidth(rec.Name);
+  const QRect rest = QRect(rec.SymbolX, rec.SymbolY, rec.Width, rec.Height).united(QRect(rec.ResX[0], rec.ResY[0], 1, 1));
+  const int right = std::max(extent.x(), rest.right() + 1);
+  if (widest < 0 || rec.IdX + std::max(widest, 1) > right) {
+    TElement::GrowExtent(rec, extent);
+    return;
+  }
+  extent.setX(right);
+  extent.setY(std::max({extent.y(), rest.bottom() + 1, rec.IdY + LabelLineHeight()}));
 }
 
 QRect TBusbar::MvdSymbolRect(const TDrawElementRec &rec, const TElementHeaderRec &header) const {
