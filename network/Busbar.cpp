@@ -34,15 +34,21 @@ constexpr int32_t NoSmallest = 9999999;
 
 int32_t Round(double value) { return int32_t(std::nearbyint(value)); }
 
-// Text sizes in the label font, as the labels are measured on the diagram.
-QSize LabelTextSize(const QString &text) {
-  // The font is resolved once: a load measures the label of every busbar.
+// The label font's measures, as the labels are measured on the diagram. The font is resolved
+// once: a load measures the label of every busbar.
+const QFontMetrics &LabelMetrics() {
   thread_local const QFontMetrics metrics = [] {
     static const QImage surface(1, 1, QImage::Format_RGB32);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     return QFontMetrics(font, &surface);
   }();
+  return metrics;
+}
+
+// Text sizes in the label font.
+QSize LabelTextSize(const QString &text) {
+  const QFontMetrics &metrics = LabelMetrics();
   return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
@@ -64,7 +70,7 @@ int WidestLabelWidth(const QString &text) {
   thread_local const int widest = [] {
     int w = 0;
     for (char16_t c = 0x20; c < 0x7f; ++c)
-      w = std::max(w, LabelTextSize(QString(QChar(c))).width());
+      w = std::max(w, LabelMetrics().horizontalAdvance(QChar(c)));
     return w;
   }();
   for (const QChar c : text)
