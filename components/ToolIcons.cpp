@@ -1,6 +1,7 @@
 #include "components/ToolIcons.h"
 
 #include <QFile>
+#include <QHash>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QString>
@@ -116,9 +117,14 @@ void UseStandardThemeWhereNoneIsSet() {
 } // namespace
 
 QIcon ToolIcon(const QString &name) {
-  const QString own = QStringLiteral(":/kavro/icons/%1.svg").arg(name);
-  if (QFile::exists(own))
-    return QIcon(own);
+  // Our own pictures are read once each: the main window asks for most of them twice, for its
+  // tool bar and for its menu. Kept for the whole run (the theme's are kept by the toolkit).
+  static auto *const own = new QHash<QString, QIcon>;
+  if (const auto it = own->constFind(name); it != own->cend())
+    return *it;
+  const QString file = QStringLiteral(":/kavro/icons/%1.svg").arg(name);
+  if (QFile::exists(file))
+    return *own->insert(name, QIcon(file));
   UseStandardThemeWhereNoneIsSet();
   return QIcon::fromTheme(name);
 }

@@ -34,15 +34,21 @@ constexpr int32_t NoSmallest = 9999999;
 
 int32_t Round(double value) { return int32_t(std::nearbyint(value)); }
 
-// Text sizes in the label font, as the labels are measured on the diagram.
-QSize LabelTextSize(const QString &text) {
-  // The font is resolved once: a load measures the label of every busbar.
+// The label font's measures, as the labels are measured on the diagram. The font is resolved
+// once: a load measures the label of every busbar.
+const QFontMetrics &LabelMetrics() {
   thread_local const QFontMetrics metrics = [] {
     static const QImage surface(1, 1, QImage::Format_RGB32);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     return QFontMetrics(font, &surface);
   }();
+  return metrics;
+}
+
+// Text sizes in the label font.
+QSize LabelTextSize(const QString &text) {
+  const QFontMetrics &metrics = LabelMetrics();
   return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
@@ -55,6 +61,22 @@ QSize SampleLabelSize() {
 int LabelLineHeight() {
   thread_local const int height = LabelTextSize(QStringLiteral("A")).height();
   return height;
+}
+
+// The most a label text of printable ASCII characters can take in the label font: each
+// character at the widest one's advance, with half as much again for kerning and a pixel for
+// rounding. Any other text has no such bound (-1).
+int WidestLabelWidth(const QString &text) {
+  thread_local const int widest = [] {
+    int w = 0;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+      w = std::max(w, LabelMetrics().horizontalAdvance(QChar(c)));
+    return w;
+  }();
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
+      return -1;
+  return int(text.size()) * (widest + widest / 2 + 1);
 }
 
 bool IsBranch(int32_t tc) { return tc == tcLine || tc == tcCable || tc == tcBusSection || tc == tcSeriesElement; }
@@ -224,6 +246,21 @@ QRect TBusbar::GetBoundingRect(const TDrawElementRec &rec) const {
   const QSize id = LabelTextSize(rec.Name);
   bar = bar.united(QRect(rec.IdX, rec.IdY, id.width(), id.height()));
   return bar.united(QRect(rec.ResX[0], rec.ResY[0], 1, 1));
+}
+
+void TBusbar::GrowExtent(const TDrawElementRec &rec, QPoint &extent) const {
+  // Without the identifier the rectangle is the bar and the first result label's point; the
+  // identifier's rectangle, as high as a label line, widens it to the right only where its
+  // text reaches past both. A load measures the text of every busbar otherwise.
+  const int widest = WidestLabelWidth(rec.Name);
+  const QRect rest = QRect(rec.SymbolX, rec.SymbolY, rec.Width, rec.Height).united(QRect(rec.ResX[0], rec.ResY[0], 1, 1));
+  const int right = std::max(extent.x(), rest.right() + 1);
+  if (widest < 0 || rec.IdX + std::max(widest, 1) > right) {
+    TElement::GrowExtent(rec, extent);
+    return;
+  }
+  extent.setX(right);
+  extent.setY(std::max({extent.y(), rest.bottom() + 1, rec.IdY + LabelLineHeight()}));
 }
 
 QRect TBusbar::MvdSymbolRect(const TDrawElementRec &rec, const TElementHeaderRec &header) const {

@@ -40,6 +40,8 @@ public:
   // Puts an identifier label that was never placed left of the bar's start.
   void RecalcLayout(TDrawElementRec &rec) override;
   QRect GetBoundingRect(const TDrawElementRec &rec) const override;
+  // Measures the identifier only where its widest possible text could reach past the extent.
+  void GrowExtent(const TDrawElementRec &rec, QPoint &extent) const override;
   // The body between the two end handles, the handles, and the distortion symbol.
   void AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header, int direction, int block,
                          THotspotCollection &hotspots) const override;

@@ -257,6 +257,12 @@ void TElement::ReadDrawRecord(TDrawElementRec &rec, TTable &ed, TTable &gr) {
   ReadTypeFields(rec, ed, gr);
 }
 
+void TElement::GrowExtent(const TDrawElementRec &rec, QPoint &extent) const {
+  const QRect bounds = GetBoundingRect(rec);
+  extent.setX(std::max(extent.x(), bounds.right() + 1));
+  extent.setY(std::max(extent.y(), bounds.bottom() + 1));
+}
+
 TElementHeaderRec *TElement::ReadElementHeader(THeaderCollection &headers, TTable &ed, TTable &gr) {
   auto header = std::make_unique<TElementHeaderRec>();
   header->Typecode = ed.FieldByName("TYPECODE").AsInteger();
@@ -286,9 +292,7 @@ bool TElement::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew
     LoadLineArray(*fresh, ed, gr);
     OrientLine(*fresh);
     rec = drawn.Replace(std::move(fresh));
-    const QRect bounds = GetBoundingRect(*rec);
-    extent.setX(std::max(extent.x(), bounds.right() + 1));
-    extent.setY(std::max(extent.y(), bounds.bottom() + 1));
+    GrowExtent(*rec, extent);
   }
   header->IdentifierHidden = Negated(gr, "ID_SHOWN", false);
   header->ResultsHidden = Negated(gr, "RESULT_SHOWN", true);

@@ -226,6 +226,9 @@ public:
   virtual int32_t GetStatusValue(TTable &ed) const { return 0; }
   // (symbol x, symbol y) to that plus the size, widened to the points of the point list.
   virtual QRect GetBoundingRect(const TDrawElementRec &rec) const;
+  // Widens the diagram's extent (its right and bottom edges, exclusive) to take the element's
+  // bounding rectangle in.
+  virtual void GrowExtent(const TDrawElementRec &rec, QPoint &extent) const;
   // The symbol-body hotspot, placed for the line direction (0 centres it on its point).
   virtual void AddSymbolHotspots(const TDrawElementRec &rec, const TElementHeaderRec &header, int direction,
                                  int block, THotspotCollection &hotspots) const;

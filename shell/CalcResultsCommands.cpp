@@ -239,8 +239,9 @@ void TMainAppWin::CreateResultsMenus() {
 // Items and buttons run their command directly: a button may be enabled while the menu
 // item, set when the menu last opened, is not.
 void TMainAppWin::ConnectCommandRuns() {
+  const QHash<QString, QAction *> commands = Commands();
   for (const auto &[name, run] : FCommandRuns)
-    if (QAction *action = Command(name))
+    if (QAction *action = commands.value(name))
       connect(action, &QAction::triggered, this, [this, name = name] { FCommandRuns[name](); });
 }
 

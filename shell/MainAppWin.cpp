@@ -793,6 +793,15 @@ QAction *TMainAppWin::Command(const QString &name) const {
   return nullptr;
 }
 
+QHash<QString, QAction *> TMainAppWin::Commands() const {
+  // In the order Command searches the children, so the first of a name is kept.
+  QHash<QString, QAction *> commands;
+  for (QAction *action : findChildren<QAction *>())
+    if (const QString name = action->objectName(); !name.isEmpty() && !commands.contains(name))
+      commands.insert(name, action);
+  return commands;
+}
+
 void TMainAppWin::RunCommand(const QString &name) const {
   if (QAction *action = Command(name))
     action->trigger();
@@ -1100,10 +1109,11 @@ void TMainAppWin::UpdateMenuState(bool enable) {
   const TMenuContext context{enable, IsNetworkDatabaseOpen(), studyType, finalising,
                              ResultsTableSupportsActiveWindow()};
   Command(QStringLiteral("m_2_0"))->setEnabled(true);
+  const QHash<QString, QAction *> commands = Commands();
   for (const auto *rules : {&ToolButtonRules(), &MenuRules()})
     for (const TEnableRow &row : *rules)
       for (const char *name : row.Names)
-        ApplyRule(Command(QLatin1String(name)), row.Rules[state], context);
+        ApplyRule(commands.value(QLatin1String(name)), row.Rules[state], context);
   if ((state == msNormalActive || state == msNormalNoWindow) && !enable)
     FActiveWindow = nullptr;
   if (TAdditionToolbar *toolbar = TAdditionToolbar::Open()) {

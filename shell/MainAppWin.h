@@ -2,6 +2,7 @@
 
 #include "shell/ToolLauncher.h"
 
+#include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
@@ -359,6 +360,9 @@ public:
   // A named command or control of the window: menus "m_<context>_<number>", tool buttons
   // "SBut_...". Null when there is none of that name.
   QAction *Command(const QString &name) const;
+  // Every named command of the window at once, each name giving what Command gives: for the
+  // many look-ups of one pass that adds and renames none.
+  QHash<QString, QAction *> Commands() const;
   // Runs the named command as its menu entry would; nothing when there is none of that name.
   void RunCommand(const QString &name) const;
 

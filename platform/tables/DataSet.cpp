@@ -75,8 +75,9 @@ void TDataSet::SetFieldLayout(std::vector<TFieldDef> defs) {
   FNamedAt.clear();
   for (size_t i = 0; i < FFieldDefs.size(); ++i) {
     FFields.push_back(std::unique_ptr<TField>(new TField(this, int(i))));
-    FFieldIndex.insert(FFieldDefs[i].Name.toUpper(), int(i));
-    FUpperNames.push_back(FFieldDefs[i].Name.toUpper().toUtf8());
+    const QString upper = FFieldDefs[i].Name.toUpper();
+    FFieldIndex.insert(upper, int(i));
+    FUpperNames.push_back(upper.toUtf8());
   }
 }
 

@@ -3,15 +3,21 @@
 #include "platform/tables/DBEngineError.h"
 #include "platform/tables/Database.h"
 
+#include <algorithm>
+
 namespace {
 
+// Every column of every table opened comes this way: nothing is copied to tell.
 bool IsPlainTableFileName(const QString &name) {
-  if (name.trimmed().isEmpty() || name.startsWith(QLatin1Char('.')))
+  if (name.startsWith(QLatin1Char('.')))
     return false;
-  for (const QChar c : name)
+  bool blank = true;
+  for (const QChar c : name) {
     if (c.unicode() < 0x20 || c == QLatin1Char('"') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
       return false;
-  return true;
+    blank = blank && c.isSpace();
+  }
+  return !blank;
 }
 
 } // namespace
@@ -38,5 +44,16 @@ QString SqlIdentifier(const TDatabase &database, const QString &tableName) {
 }
 
 std::string SqlIdentifierUtf8(const QString &name) {
-  return SqlIdentifier(name).toStdString();
+  CheckedTableName(name);
+  std::string quoted;
+  quoted.reserve(size_t(name.size()) + 2);
+  quoted += '"';
+  // Column names are plain ASCII but for a few: those are written straight.
+  if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; }))
+    for (const QChar c : name)
+      quoted += char(c.unicode());
+  else
+    quoted += name.toStdString();
+  quoted += '"';
+  return quoted;
 }

@@ -435,6 +435,52 @@ TEST_F(BusbarTest, ConnectionsCountBranchesAtEitherEndAndMachinesAtTheirFirst) {
   EXPECT_EQ(TBusbar::CountConnections(*drawn.FindElement(tcBusbar, 3), drawn), 1);
 }
 
+// The extent a load grows takes in the whole bounding rectangle, identifier included, whether
+// or not the identifier's text had to be measured for it: wide, empty and non-ASCII names,
+// identifiers inside the extent, past its right edge and below it, bars of no size.
+TEST_F(BusbarTest, TheExtentTakesInTheWholeBoundingRectangle) {
+  TBusbar &busbar = Busbar();
+  struct Case {
+    const char *what;
+    QString name;
+    QPoint id, start;
+    int width, height;
+  } cases[] = {
+      {"short name left of the bar", QStringLiteral("B1"), {60, 50}, {0, 0}, 200, 6},
+      {"wide name left of the bar", QStringLiteral("WWWWWWWWWWWW"), {60, 50}, {0, 0}, 200, 6},
+      {"wide name at the bar's end", QStringLiteral("WWWWWWWWWWWW"), {290, 50}, {0, 0}, 200, 6},
+      {"name past a wider extent", QStringLiteral("MMMMMMMM"), {990, 50}, {1000, 900}, 200, 6},
+      {"name below the extent", QStringLiteral("B1"), {100, 1200}, {1000, 900}, 200, 6},
+      {"empty name", QString(), {60, 50}, {0, 0}, 200, 6},
+      {"non-ASCII name", QStringLiteral("\u00dc\u00dc\u00dc\u00dc\u6bcd\u7ebf"), {250, 50}, {0, 0}, 200, 6},
+      {"bar of no size", QStringLiteral("B1"), {60, 50}, {0, 0}, 0, 0},
+      {"bar drawn backwards", QStringLiteral("B12"), {30, 50}, {0, 0}, -80, 6},
+  };
+  for (const Case &c : cases) {
+    TDrawElementRec rec = Bar({100, 50}, c.width, c.height);
+    rec.Name = c.name;
+    rec.IdX = c.id.x();
+    rec.IdY = c.id.y();
+    rec.ResX[0] = c.id.x();
+    rec.ResY[0] = c.id.y() + 14;
+    const QRect bounds = busbar.GetBoundingRect(rec);
+    const QPoint expected(std::max(c.start.x(), bounds.right() + 1), std::max(c.start.y(), bounds.bottom() + 1));
+    QPoint extent = c.start;
+    busbar.GrowExtent(rec, extent);
+    EXPECT_EQ(extent, expected) << c.what;
+  }
+  // By hand: the short name left of the bar ends before the bar's end at 300.
+  QPoint extent(0, 0);
+  TDrawElementRec rec = Bar({100, 50}, 200, 6);
+  rec.Name = QStringLiteral("B1");
+  rec.IdX = 60;
+  rec.IdY = 50;
+  rec.ResX[0] = 60;
+  rec.ResY[0] = 64;
+  busbar.GrowExtent(rec, extent);
+  EXPECT_EQ(extent.x(), 300);
+}
+
 TEST_F(BusbarTest, PopupMenuOffersWhatTheBarsShapeAndConnectionsAllow) {
   TBusbar &busbar = Busbar();
   AddBusbar(1, {100, 50}, 200, 6, 11);

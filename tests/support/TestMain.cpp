@@ -1,9 +1,12 @@
 #include "foundation/KavroFolders.h"
+#include "platform/base/StartupPolicy.h"
 #include "tests/support/SecondCopy.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -137,11 +140,15 @@ constexpr bool LeaksCheckedAtExit = false;
 
 // Loads, once in the batch's process, what nearly every test's process would otherwise load for
 // itself: the image format plugins, which the first icon made from a file loads to tell its
-// format, and the application's style with its standard icons. Each test's process finds them
-// loaded, as it finds the libraries the program links.
+// format, the application's style with its standard icons, and the font database, which the
+// first text measured or drawn fills from the system's font configuration, with the
+// application font's glyphs. Each test's process finds them loaded, as it finds the libraries
+// the program links.
 void LoadWhatEveryTestLoads() {
   QImageReader::supportedImageFormats();
   QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  QFontDatabase::families();
+  QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Kavro"));
 }
 
 int ThreadCount() {
@@ -229,6 +236,8 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
 // A run given --kavro-each=<Suite.Test>:<Suite.Test>... runs each of those tests in a process of
 // its own; any other run runs as the test framework's arguments choose, in this process.
 int main(int argc, char **argv) {
+  // The allocator and SQLite set up as the program sets them up before anything else.
+  ApplyStartupPolicy();
   Folders::SetNames(KavroFolderNames());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -172,6 +172,11 @@ TEST_F(TransactionTest, TableNamesReachSqlOnlyAsPlainFilesOfTheDatabase) {
   for (const QString name : {"My \"Lib\"_KT", "a/b", "", ".x"})
     EXPECT_EQ(KindOf([&] { SqlIdentifier(name); }), TDBErrorKind::UnknownName) << name.toStdString();
   EXPECT_EQ(KindOf([&] { SqlIdentifier(Db(), "ED000009000000.DB"); }), TDBErrorKind::Missing);
+  // The engine's own statements take the same text in UTF-8, and refuse the same names.
+  EXPECT_EQ(SqlIdentifierUtf8(QStringLiteral("My Lib_KT")), "\"My Lib_KT\"");
+  EXPECT_EQ(SqlIdentifierUtf8(QStringLiteral("Stra\u00dfe \u6bcd\u7ebf")), "\"Stra\xc3\x9f" "e \xe6\xaf\x8d\xe7\xba\xbf\"");
+  for (const QString name : {"My \"Lib\"_KT", "a/b", "", ".x", "  ", "a\tb"})
+    EXPECT_EQ(KindOf([&] { SqlIdentifierUtf8(name); }), TDBErrorKind::UnknownName) << name.toStdString();
 }
 
 // A disk failing at one step of the commit of three tables, each step in turn: a row changed
