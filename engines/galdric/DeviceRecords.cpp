@@ -246,6 +246,29 @@ Device DeviceFromTripUnit(const TTripUnitRec &rec, std::vector<DeviceElement> el
   return d;
 }
 
+std::vector<DeviceElement> MultiStageElements(const std::string &device, int32_t flags, bool earth,
+                                              const std::vector<StageCurve> &stages) {
+  if (flags < 0 || flags > 127)
+    Refuse(device, "stage flags " + std::to_string(flags) + " are not those of a relay");
+  std::vector<DeviceElement> elements;
+  if (flags == 0) {
+    if (earth)
+      elements.push_back({Quantity::Residual, stages});
+    else
+      for (Quantity q : {Quantity::PhaseA, Quantity::PhaseB, Quantity::PhaseC})
+        elements.push_back({q, stages});
+    return elements;
+  }
+  for (int32_t flag : RelayBlockFlags) {
+    if (!(flags & flag))
+      continue;
+    if (elements.size() == MaxRelayBlocks)
+      Refuse(device, "the relay has more than 4 elements");
+    elements.push_back({QuantityOfFlag(flag), stages});
+  }
+  return elements;
+}
+
 Device DeviceFromNonIdmt(const TNonIdmtDeviceRec &rec, DeviceKind kind) {
   Device d = DevicePlace(kind, rec, rec.ParentTc, rec.ParentSeq);
   d.RatingA = Positive(d.Name, "the rating", rec.Setting);

@@ -33,6 +33,10 @@ double StageCurve::TimeAt(double amperes) const {
   case StageLaw::DefiniteTime:
   case StageLaw::Instantaneous:
     return m >= 1 || CurveValuesEqual(m, 1) ? TimeMultiplier : NoOperationTime;
+  case StageLaw::Characteristic: {
+    const double t = Characteristic ? (*Characteristic)(amperes) : NoOperationTime;
+    return std::isfinite(t) && t >= 0 && t < NoOperationTime ? t : NoOperationTime;
+  }
   }
   return NoOperationTime;
 }

@@ -111,7 +111,8 @@ TEST_F(GaldricEntries, ARadialFaultRunsStageByStageThroughTheEntries) {
   stabilityCheck(&unstable, &error);
   ASSERT_EQ(error, 0);
   EXPECT_EQ(unstable, 0);
-  ASSERT_EQ(call(loadWithstand), 0);
+  // Network 7 has no tables here: no cable data to read, a code, and the run goes on.
+  EXPECT_EQ(call(loadWithstand), galdric::kErrorTables);
   const galdric::TProtSetupRec setup = BusbarFault(3);
   setupCalculation(&setup, &error);
   ASSERT_EQ(error, 0);
