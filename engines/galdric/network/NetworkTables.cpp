@@ -4,7 +4,9 @@
 #include "foundation/KavroDBTables.h"
 #include "foundation/NetLibrary.h"
 #include "platform/base/Exception.h"
+#include "platform/tables/Field.h"
 #include "protection/models/core/Curve.h"
+#include "protection/models/core/MsDevice.h"
 #include "protection/models/core/MsNetDevice.h"
 #include "protection/models/core/MsNetStage.h"
 #include "protection/models/core/WithstandCurve.h"
@@ -25,7 +27,7 @@ std::vector<StageCurve> StagesOf(const std::shared_ptr<TMsNetDevice> &device, co
   std::vector<StageCurve> stages;
   for (int i = 0; i < device->StageCount(); ++i) {
     const TMsNetStage *stage = device->GetStage(i);
-    const TMsCurve *curve = stage->GetCurve();
+    TMsCurve *curve = stage->GetCurve();
     if (!stage->On() || !curve)
       continue;
     StageCurve c;

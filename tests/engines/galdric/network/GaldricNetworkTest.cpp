@@ -28,7 +28,7 @@ using namespace protectionnetworks;
 
 namespace {
 
-constexpr int RelayKey = 1, TripUnitKey = 2, CableKey = 3;
+constexpr int RelayKey = 501, TripUnitKey = 502, CableKey = 503;
 constexpr int32_t RelaySeq = 21, TripUnitSeq = 22, BreakerSeq = 101;
 
 int32_t KeyCode(int keyId) { return (keyId << 16) | 1; }
@@ -107,6 +107,7 @@ protected:
   }
 
   void Store(TMsDevice &device, int keyId) {
+    device.DeviceName = QStringLiteral("MS%1").arg(keyId);
     TLibraryWriter writer;
     writer.UserName = "tester";
     device.KeyId = keyId;
