@@ -1,9 +1,10 @@
 // The protection engine's benchmark and case reader.
-//   bench_galdric [--size 1000|10000] [--faults N]
+//   bench_galdric [--size 1000|10000] [--faults N] [--only ours|plain]
 //                                               generated networks of 1,000 and 10,000 busbars
 //                                               (bench_vostrel's), a relay on every branch, a
 //                                               fuse on every load, faults at N busbars spread
-//                                               over the network (400)
+//                                               over the network (400); --only runs one way
+//                                               (for profiling one)
 //   bench_galdric --case FILE.json --out OUT.csv  the rows of a grading case (README.md)
 
 #include "bench/galdric/GaldricCase.h"
@@ -158,7 +159,7 @@ void Print(const char *way, const Figures &f) {
               1000 * f.operate / f.stages, 1000 * f.setup / f.count);
 }
 
-void Measure(int size, int faults) {
+void Measure(int size, int faults, const std::string &only) {
   const vostrel::bench::SolvedLoadFlow lf = vostrel::bench::solveLoadFlow(vostrel::bench::generatedNetwork(size), {});
   if (!lf.converged)
     throw std::runtime_error("the generated network's load flow did not converge");
@@ -174,9 +175,11 @@ void Measure(int size, int faults) {
               "stability check %.4f s (%d pick up at load)\n",
               size, contents.busbars.size(), contents.branches.size(), run.devices().size(), lf.solve, load,
               stability, unstable);
-  Print("ours (a stage updates the kept factors)", RunFaults(run, contents, faults));
+  if (only != "plain")
+    Print("ours (a stage updates the kept factors)", RunFaults(run, contents, faults));
   run.setKeepFactors(false);
-  Print("plain (each stage factorised anew)", RunFaults(run, contents, faults));
+  if (only != "ours")
+    Print("plain (each stage factorised anew)", RunFaults(run, contents, faults));
 }
 
 int RunCase(const std::string &casePath, const std::string &outPath) {
@@ -193,7 +196,7 @@ int RunCase(const std::string &casePath, const std::string &outPath) {
 
 int main(int argc, char **argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::string casePath, outPath;
+  std::string casePath, outPath, only;
   int faults = 400, size = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--case") == 0)
@@ -202,6 +205,8 @@ int main(int argc, char **argv) {
       outPath = argv[i + 1];
     else if (std::strcmp(argv[i], "--faults") == 0)
       faults = std::max(1, std::atoi(argv[i + 1]));
+    else if (std::strcmp(argv[i], "--only") == 0)
+      only = argv[i + 1];
     else if (std::strcmp(argv[i], "--size") == 0)
       size = std::max(10, std::atoi(argv[i + 1]));
   }
@@ -218,7 +223,7 @@ int main(int argc, char **argv) {
                 std::thread::hardware_concurrency());
     for (int busbars : {1000, 10000})
       if (size == 0 || size == busbars)
-        Measure(busbars, faults);
+        Measure(busbars, faults, only);
   } catch (const std::exception &e) {
     std::fprintf(stderr, "bench_galdric: %s\n", e.what());
     return 1;
