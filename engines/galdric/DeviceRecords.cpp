@@ -149,6 +149,8 @@ StageCurve MultiPointStage(const std::string &device, const float *amperes, cons
       Refuse(device, "curve point " + std::to_string(i + 1) + " needs a current and a time above 0");
     if (i > 0 && !(amperes[i] > amperes[i - 1]))
       Refuse(device, "the currents of the curve must rise from point to point");
+    if (i == 0)
+      c.FirstAmperes = amperes[0];
     c.LogX.push_back(float(std::log10(amperes[i])));
     c.LogY.push_back(float(std::log10(seconds[i])));
   }

@@ -34,6 +34,7 @@ struct StageCurve {
   double MaxMultiple = 20;
   std::shared_ptr<const TCurveEquation> Equation;
   std::vector<float> LogX, LogY;
+  double FirstAmperes = 0;   // a multi-point curve: its first point's current (none below)
   std::shared_ptr<const StageTimeFunction> Characteristic;
 
   // Seconds at a primary current; NoOperationTime below the pick-up.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace galdric {
 
@@ -76,8 +77,8 @@ std::pair<int, int> OpenedKey(const Place &p) {
 
 bool isOut(const std::vector<char> &out, int index) { return index < int(out.size()) && out[size_t(index)]; }
 
-template <typename Record>
-Record *HandOut(std::deque<Record> &list, size_t &cursor) {
+template <typename List>
+typename List::value_type *HandOut(List &list, size_t &cursor) {
   return cursor < list.size() ? &list[cursor++] : nullptr;
 }
 
@@ -85,6 +86,28 @@ Record *HandOut(std::deque<Record> &list, size_t &cursor) {
 
 struct ProtectionRun::Parts {
   std::optional<vostrel::TdfContents> block;
+  // The block's elements by (list, type code, sequence number), in block order: 0 bus sections,
+  // 1 branches, 2 sources, 3 loads.
+  std::unordered_map<uint64_t, std::vector<int>> elementIndex;
+  static uint64_t elementKey(int list, int32_t tc, int32_t seq) {
+    return (uint64_t(uint32_t(list)) << 56) ^ (uint64_t(uint32_t(tc) & 0xffffff) << 32) ^ uint64_t(uint32_t(seq));
+  }
+  const std::vector<int> *indicesOf(int list, int32_t tc, int32_t seq) const {
+    const auto at = elementIndex.find(elementKey(list, tc, seq));
+    return at == elementIndex.end() ? nullptr : &at->second;
+  }
+  void indexElements() {
+    elementIndex.clear();
+    const vostrel::TdfContents &b = *block;
+    for (size_t i = 0; i < b.busSections.size(); ++i)
+      elementIndex[elementKey(0, 10, b.busSections[i].seqno)].push_back(int(i));
+    for (size_t i = 0; i < b.branches.size(); ++i)
+      elementIndex[elementKey(1, b.branches[i].typeCode, b.branches[i].seqno)].push_back(int(i));
+    for (size_t i = 0; i < b.sources.size(); ++i)
+      elementIndex[elementKey(2, b.sources[i].typeCode, b.sources[i].seqno)].push_back(int(i));
+    for (size_t i = 0; i < b.loads.size(); ++i)
+      elementIndex[elementKey(3, b.loads[i].typeCode, b.loads[i].seqno)].push_back(int(i));
+  }
   std::vector<Device> devices;
   std::vector<Place> measures;                 // per device
   std::vector<std::vector<Place>> opens;       // per device, per link
@@ -117,6 +140,12 @@ struct ProtectionRun::Parts {
   std::map<int32_t, Complex> intactImpedance;
   int32_t intactMotors = -1;
   int32_t intactFaultType = -1;
+  // The fault's own base: the network last factorised for one of its stages, with the places
+  // opened then. Later stages take out only what opened since, so a fault that opens many
+  // switches stage after stage is factorised again only when the changes since grow too many.
+  std::shared_ptr<FaultNetwork> faultBase;
+  vostrel::TdfContents faultBaseContents;
+  std::set<std::pair<int, int>> faultBaseOpened;
   bool keepFactors = true;
   bool elementsDone = true;                    // the element results of the stage are made
   void ensureElementResults() {
@@ -144,10 +173,12 @@ struct ProtectionRun::Parts {
   bool hasResults = false;
   TSummaryResultRec summaryRec{};
   TStageInfoRec stageRec{};
-  std::array<std::deque<TDeviceResultRec>, DeviceKindCount> deviceResults;
-  std::array<std::deque<TNonIdmtResultRec>, DeviceKindCount> nonIdmtResults;
-  std::deque<TDeviceStageRec> deviceStages;
-  std::deque<TNonIdmtStageRec> nonIdmtStages;
+  // Kept from stage to stage with their room: the blocks' room is reserved before a stage's
+  // records point into it.
+  std::array<std::vector<TDeviceResultRec>, DeviceKindCount> deviceResults;
+  std::array<std::vector<TNonIdmtResultRec>, DeviceKindCount> nonIdmtResults;
+  std::vector<TDeviceStageRec> deviceStages;
+  std::vector<TNonIdmtStageRec> nonIdmtStages;
   std::array<size_t, DeviceKindCount> deviceCursor{}, nonIdmtCursor{};
   std::deque<TOperatedCbRec> operatedCbs;
   std::deque<TBusbarResultRec> busbarResults;
@@ -170,6 +201,11 @@ struct ProtectionRun::Parts {
     bool faultFed = false;
   };
   Reach reach(const std::set<std::pair<int, int>> &opened);
+  // The last reach of a network whose nodes did not change, by its opened places and fault node:
+  // a stage's end is the next stage's start.
+  Reach lastReach;
+  std::set<std::pair<int, int>> lastReachOpened;
+  int lastReachFaultNode = -2;
   bool cutFault() const {
     return setupRec.FaultedTypeCode != 1 && setupRec.FaultPosition > 0 && setupRec.FaultPosition < 100;
   }
@@ -200,24 +236,26 @@ Place ProtectionRun::Parts::placeOf(int32_t tc, int32_t seq, int32_t busbar) con
   const vostrel::TdfContents &b = *block;
   Place p;
   if (tc == 10) {
-    for (size_t i = 0; i < b.busSections.size(); ++i)
-      if (b.busSections[i].seqno == seq)
-        p.section = int(i);
+    if (const std::vector<int> *at = indicesOf(0, 10, seq))
+      p.section = at->back();
     return p;
   }
   if (IsBranchCode(tc) || tc == 4) {
-    for (size_t i = 0; i < b.branches.size(); ++i) {
-      const vostrel::TdfBranch &br = b.branches[i];
-      const bool kind = tc == 4 ? br.typeCode >= 41 && br.typeCode <= 44 : br.typeCode == tc;
-      if (!kind || br.seqno != seq)
-        continue;
+    // A transformer is found by any of its windings, the first in the block's order.
+    std::vector<int> candidates;
+    for (int32_t code = tc == 4 ? 41 : tc; code <= (tc == 4 ? 44 : tc); ++code)
+      if (const std::vector<int> *at = indicesOf(1, code, seq))
+        candidates.insert(candidates.end(), at->begin(), at->end());
+    std::sort(candidates.begin(), candidates.end());
+    for (int i : candidates) {
+      const vostrel::TdfBranch &br = b.branches[size_t(i)];
       if (busbar == 0 || br.busbarFrom == busbar) {
-        p.branch = int(i);
+        p.branch = i;
         p.atTo = false;
         return p;
       }
       if (tc != 4 && br.busbarTo == busbar) {
-        p.branch = int(i);
+        p.branch = i;
         p.atTo = true;
         return p;
       }
@@ -225,13 +263,11 @@ Place ProtectionRun::Parts::placeOf(int32_t tc, int32_t seq, int32_t busbar) con
     return p;
   }
   if (IsSourceCode(tc)) {
-    for (size_t i = 0; i < b.sources.size(); ++i)
-      if (b.sources[i].typeCode == tc && b.sources[i].seqno == seq)
-        p.source = int(i);
+    if (const std::vector<int> *at = indicesOf(2, tc, seq))
+      p.source = at->back();
   } else if (tc == 9) {
-    for (size_t i = 0; i < b.loads.size(); ++i)
-      if (b.loads[i].typeCode == tc && b.loads[i].seqno == seq)
-        p.load = int(i);
+    if (const std::vector<int> *at = indicesOf(3, tc, seq))
+      p.load = at->back();
   }
   return p;
 }
@@ -412,9 +448,12 @@ std::array<Complex, 3> ProtectionRun::Parts::placeCurrents(const FaultNetwork &n
     if (!isOut(shuntOut, shunt))
       i = net.shuntCurrents(out, shunt, fault);
   }
-  if (node >= 0)
-    for (int s = 0; s < 3; ++s)
-      i[size_t(s)] = net.unturned(node, s, i[size_t(s)]);
+  if (node >= 0) {
+    // The node's turn once: the negative sequence turns back the other way, the zero not at all.
+    const Complex turn = net.unturned(node, quindar::Positive, 1.0);
+    i[quindar::Positive] *= turn;
+    i[quindar::Negative] *= std::conj(turn);
+  }
   return i;
 }
 
@@ -427,17 +466,18 @@ DeviceCurrents ProtectionRun::Parts::elementCurrents(const Device &device, const
   const std::array<Complex, 3> ph = Phases(seq);
   for (size_t e = 0; e < device.Elements.size() && e < MaxElements; ++e) {
     switch (device.Elements[e].Measures) {
+    // The magnitudes without std::abs's guard against overflow: per-unit currents are far from it.
     case Quantity::PhaseA:
-      amps[e] = std::abs(ph[0]) * perUnit;
+      amps[e] = std::sqrt(std::norm(ph[0])) * perUnit;
       break;
     case Quantity::PhaseB:
-      amps[e] = std::abs(ph[1]) * perUnit;
+      amps[e] = std::sqrt(std::norm(ph[1])) * perUnit;
       break;
     case Quantity::PhaseC:
-      amps[e] = std::abs(ph[2]) * perUnit;
+      amps[e] = std::sqrt(std::norm(ph[2])) * perUnit;
       break;
     case Quantity::Residual:
-      amps[e] = 3.0 * std::abs(seq[2]) * perUnit;
+      amps[e] = 3.0 * std::sqrt(std::norm(seq[2])) * perUnit;
       break;
     }
   }
@@ -459,6 +499,8 @@ ProtectionRun::Parts::Reach ProtectionRun::Parts::reach(const std::set<std::pair
     r.faultFed = faultNode >= 0 && !r.deadNode[size_t(faultNode)];
     return r;
   }
+  if (lastReachFaultNode == faultNode && lastReachOpened == opened)
+    return lastReach;
   const vostrel::TdfContents &b = *block;
   std::vector<char> branchOpen(b.branches.size(), 0), sourceOpen(b.sources.size(), 0);
   for (const auto &[kind, index] : opened) {
@@ -484,6 +526,9 @@ ProtectionRun::Parts::Reach ProtectionRun::Parts::reach(const std::set<std::pair
   for (const vostrel::TdfBusbar &bb : b.busbars)
     r.deadBusbar.push_back(r.deadNode[size_t(bb.node)]);
   r.faultFed = faultNode >= 0 && faultNode < n && !r.deadNode[size_t(faultNode)];
+  lastReach = r;
+  lastReachOpened = opened;
+  lastReachFaultNode = faultNode;
   return r;
 }
 
@@ -517,6 +562,8 @@ void ProtectionRun::Parts::clearResults() {
 }
 
 void ProtectionRun::Parts::deviceResultsOf(const StagePlan &stagePlan, const std::vector<DeviceCurrents> &amps) {
+  deviceStages.reserve(devices.size() * MaxRelayBlocks);
+  nonIdmtStages.reserve(devices.size() * 3);
   for (size_t d = 0; d < devices.size(); ++d) {
     const Device &device = devices[d];
     const DeviceOutcome &out = stagePlan.Devices[d];
@@ -757,6 +804,8 @@ void ProtectionRun::passBlock(const uint8_t *data, size_t size) {
     throw EngineCodedError(kErrorBadBlock, std::string("the load-flow block: ") + e.what());
   }
   d->intact.reset();
+  d->lastReachFaultNode = -2;
+  d->indexElements();
   if (d->block->version < 3)
     throw EngineCodedError(kErrorBadBlock, "the load-flow block is of version " + std::to_string(d->block->version) +
                                                ": the devices need its elements' busbars (version 3)");
@@ -843,6 +892,8 @@ void ProtectionRun::setup(const TProtSetupRec &setup) {
   d->fed = true;
   d->runEnded = false;
   d->openedPlaces.clear();
+  d->faultBase.reset();
+  d->faultBaseOpened.clear();
   d->calculated = d->timed = false;
   d->pendingCode = 0;
   d->impedance.clear();
@@ -920,32 +971,38 @@ void ProtectionRun::performFaultCalculation() {
   d->branchOut.clear();
   d->shuntOut.clear();
   if (kept) {
-    // The kept factors of the intact network: the first stage as it is, a later one with the
-    // opened branches and elements taken out by the compensation method.
-    d->network = d->intact;
-    d->stageNet = &d->intactContents;
+    // The kept factors: the fault's base when every place opened for it is still open, else
+    // the intact network's; what opened since is taken out by the compensation method.
+    const bool rebased = d->faultBase && std::includes(d->openedPlaces.begin(), d->openedPlaces.end(),
+                                                       d->faultBaseOpened.begin(), d->faultBaseOpened.end());
+    d->network = rebased ? d->faultBase : d->intact;
+    d->stageNet = rebased ? &d->faultBaseContents : &d->intactContents;
     d->splitFrom = d->splitSecond = -1;
     d->faultNode = -1;
     if (d->setupRec.FaultedTypeCode == 1) {
-      for (const vostrel::TdfBusbar &bb : d->intactContents.busbars)
+      for (const vostrel::TdfBusbar &bb : d->stageNet->busbars)
         if (bb.seqno == d->setupRec.FaultedSeqno)
           d->faultNode = bb.node;
     } else {
       const Place p = d->placeOf(d->setupRec.FaultedTypeCode, d->setupRec.FaultedSeqno, 0);
-      const vostrel::TdfBranch &br = d->intactContents.branches[size_t(p.branch)];
+      const vostrel::TdfBranch &br = d->stageNet->branches[size_t(p.branch)];
       d->faultNode = d->setupRec.FaultPosition >= 100 ? br.toNode : br.fromNode;
     }
     d->dead = d->reach(d->openedPlaces).deadNode;
     std::vector<int> branches, shunts;
-    d->branchOut.assign(d->intactContents.branches.size(), 0);
-    d->shuntOut.assign(d->intactContents.sources.size() + d->intactContents.loads.size(), 0);
-    for (const auto &[kind, index] : d->openedPlaces) {
+    d->branchOut.assign(d->stageNet->branches.size(), 0);
+    d->shuntOut.assign(d->stageNet->sources.size() + d->stageNet->loads.size(), 0);
+    for (const auto &place : d->openedPlaces) {
+      const auto &[kind, index] = place;
+      const bool change = !rebased || !d->faultBaseOpened.count(place);
       if (kind == 0 || kind == 4) {
-        branches.push_back(index);
+        if (change)
+          branches.push_back(index);
         d->branchOut[size_t(index)] = 1;
       } else {
-        const int shunt = kind == 1 ? index : int(d->intactContents.sources.size()) + index;
-        shunts.push_back(shunt);
+        const int shunt = kind == 1 ? index : int(d->stageNet->sources.size()) + index;
+        if (change)
+          shunts.push_back(shunt);
         d->shuntOut[size_t(shunt)] = 1;
       }
     }
@@ -954,7 +1011,7 @@ void ProtectionRun::performFaultCalculation() {
     d->spec.node = d->faultNode;
     d->spec.zFault = d->network->perUnit(d->faultNode, Complex(d->setupRec.Rph, d->setupRec.Xph));
     d->spec.zEarth = d->network->perUnit(d->faultNode, Complex(d->setupRec.Rgrnd, d->setupRec.Xgrnd));
-    if (branches.empty() && shunts.empty()) {
+    if (branches.empty() && shunts.empty() && !d->dead[size_t(d->faultNode)]) {
       d->outcome = d->network->solve(d->spec);
       solved = true;
     } else {
@@ -983,6 +1040,11 @@ void ProtectionRun::performFaultCalculation() {
       d->intactMotors = d->setupRec.MotorContribution;
       d->intactFaultType = d->setupRec.FaultType;
       d->stageNet = &d->intactContents;
+    } else if (d->keepFactors && !cut && !sections && d->intact) {
+      d->faultBase = d->network;
+      d->faultBaseContents = std::move(d->rebuilt);
+      d->faultBaseOpened = d->openedPlaces;
+      d->stageNet = &d->faultBaseContents;
     }
   }
   if (!solved) {
@@ -1115,6 +1177,8 @@ void ProtectionRun::closeFilesAndArrays() {
   d->clearResults();
   d->calculated = d->timed = false;
   d->network.reset();
+  d->faultBase.reset();
+  d->faultBaseOpened.clear();
 }
 
 void ProtectionRun::restoreConnectivity() {
