@@ -77,12 +77,16 @@ double LeastOperatingCurrent(const StageCurve &c) {
 OperatingTimes::OperatingTimes(const std::vector<Device> &devices) : devices_(devices) {
   state_.resize(devices_.size());
   floor_.assign(devices_.size(), {});
+  firstPickup_.assign(devices_.size(), {});
+  elementCount_.assign(devices_.size(), 0);
   isTouched_.assign(devices_.size(), 1);
   touched_.clear();
   for (size_t d = 0; d < devices_.size(); ++d) {
     touched_.push_back(int(d));
+    elementCount_[d] = int(std::min(devices_[d].Elements.size(), size_t(MaxElements)));
     for (size_t e = 0; e < devices_[d].Elements.size() && e < MaxElements; ++e) {
       const std::vector<StageCurve> &stages = devices_[d].Elements[e].Stages;
+      firstPickup_[d][e] = stages.empty() ? 0.0 : stages[0].PickupA;
       double least = stages.empty() ? NoOperationTime : LeastOperatingCurrent(stages[0]);
       for (const StageCurve &c : stages)
         least = std::min(least, LeastOperatingCurrent(c));
@@ -119,14 +123,15 @@ void OperatingTimes::planDevice(int d, const DeviceCurrents &currents, DeviceOut
     return;
   }
   bool pickedUp = false;
-  for (size_t e = 0; e < device.Elements.size() && e < MaxElements; ++e) {
-    const DeviceElement &element = device.Elements[e];
+  const std::array<double, MaxElements> &floor = floor_[size_t(d)], &pickup = firstPickup_[size_t(d)];
+  for (size_t e = 0; e < size_t(elementCount_[size_t(d)]); ++e) {
     ElementOutcome &eo = out.Elements[e];
     eo.Amperes = currents[e];
-    if (!element.Stages.empty() && element.Stages[0].PickupA > 0)
-      eo.Multiple = currents[e] / element.Stages[0].PickupA;
-    if (currents[e] < floor_[size_t(d)][e])
+    if (pickup[e] > 0)
+      eo.Multiple = currents[e] / pickup[e];
+    if (currents[e] < floor[e])
       continue;
+    const DeviceElement &element = device.Elements[e];
     for (size_t s = 0; s < element.Stages.size(); ++s) {
       const double t = element.Stages[s].TimeAt(currents[e]);
       if (t >= NoOperationTime)

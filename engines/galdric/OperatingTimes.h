@@ -83,6 +83,10 @@ private:
   // Per device and element: the least current at which any stage can operate (0: not known),
   // below which no stage is timed.
   std::vector<std::array<double, MaxElements>> floor_;
+  // Per device: its elements' first pick-ups and their number, beside the floors so that the
+  // elements nowhere near picking up are passed over without reaching their stages.
+  std::vector<std::array<double, MaxElements>> firstPickup_;
+  std::vector<int> elementCount_;
   // The devices whose state the last fault changed: a new fault starts only these again.
   std::vector<int> touched_;
   std::vector<char> isTouched_;

@@ -224,7 +224,10 @@ struct ProtectionRun::Parts {
   std::vector<char> fedNodes(const vostrel::TdfContents &c) const;
   std::array<Complex, 3> placeCurrents(const FaultNetwork &net, const FaultOutcome &out, const FaultSpec &fault,
                                        const Place &p, int &node) const;
-  DeviceCurrents elementCurrents(const Device &device, const std::array<Complex, 3> &seq, double kv) const;
+  // What each device's elements measure, kept beside the devices so that a stage's pass over
+  // them reads one array (-1: no element).
+  std::vector<std::array<int8_t, MaxElements>> quantities;
+  DeviceCurrents elementCurrents(size_t device, const std::array<Complex, 3> &seq, double kv) const;
   void deviceResultsOf(const StagePlan &plan, const std::vector<DeviceCurrents> &amps);
   void elementResults();
   void summaryResults();
@@ -457,16 +460,17 @@ std::array<Complex, 3> ProtectionRun::Parts::placeCurrents(const FaultNetwork &n
   return i;
 }
 
-DeviceCurrents ProtectionRun::Parts::elementCurrents(const Device &device, const std::array<Complex, 3> &seq,
+DeviceCurrents ProtectionRun::Parts::elementCurrents(size_t device, const std::array<Complex, 3> &seq,
                                                      double kv) const {
   DeviceCurrents amps{};
   if (!(kv > 0))
     return amps;
   const double perUnit = contents().baseMva / (Sqrt3 * kv) * 1000.0;
   const std::array<Complex, 3> ph = Phases(seq);
-  for (size_t e = 0; e < device.Elements.size() && e < MaxElements; ++e) {
-    switch (device.Elements[e].Measures) {
+  const std::array<int8_t, MaxElements> &q = quantities[device];
+  for (size_t e = 0; e < MaxElements && q[e] >= 0; ++e) {
     // The magnitudes without std::abs's guard against overflow: per-unit currents are far from it.
+    switch (Quantity(q[e])) {
     case Quantity::PhaseA:
       amps[e] = std::sqrt(std::norm(ph[0])) * perUnit;
       break;
@@ -830,6 +834,11 @@ void ProtectionRun::addDevice(Device device) {
     d->opens.push_back(std::move(opens));
   }
   d->seqnos.insert(device.Seqno);
+  std::array<int8_t, MaxElements> q;
+  q.fill(-1);
+  for (size_t e = 0; e < device.Elements.size() && e < MaxElements; ++e)
+    q[e] = int8_t(device.Elements[e].Measures);
+  d->quantities.push_back(q);
   d->devices.push_back(std::move(device));
   d->timer.reset();
 }
@@ -861,7 +870,7 @@ int32_t ProtectionRun::stabilityCheck() {
   for (size_t i = 0; i < d->devices.size(); ++i) {
     int node = -1;
     const std::array<Complex, 3> seq = d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node);
-    amps[i] = d->elementCurrents(d->devices[i], seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
+    amps[i] = d->elementCurrents(i, seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
   }
   const StagePlan plan = timer.plan(amps);
   int32_t failing = 0;
@@ -1059,7 +1068,7 @@ void ProtectionRun::performFaultCalculation() {
   for (size_t i = 0; i < d->devices.size(); ++i) {
     int node = -1;
     const std::array<Complex, 3> seq = d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node);
-    d->currents[i] = d->elementCurrents(d->devices[i], seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
+    d->currents[i] = d->elementCurrents(i, seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
   }
   d->calculated = true;
 }
