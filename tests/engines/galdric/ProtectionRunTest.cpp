@@ -121,33 +121,60 @@ TEST_F(ProtectionRunTest, RingFaultTakesTwoStages) {
 
 // A later stage takes its opened branches out on the kept factors; building and factorising
 // the stage's network anew must give the same currents.
+// The ring's fault takes two stages; forty parallel lines into a faulted busbar, each with a
+// relay a little slower than the one before, open one a stage: after more openings than the
+// kept factors take, the fault's network is factorised anew and its later stages update that.
 TEST(ProtectionRunFactors, UpdatedFactorsAgreeWithANewFactorisation) {
-  std::array<std::vector<double>, 2> seen;
-  for (int way = 0; way < 2; ++way) {
-    ProtectionRun run;
-    run.setKeepFactors(way == 0);
-    const std::vector<uint8_t> block = vostrel::writeTdfBlock(Ring());
-    run.passBlock(block.data(), block.size());
-    TProtLinkRec a, b;
-    run.addDevice(DeviceFromStdRelay(SiRelay(1, "RA", 2, 10, 1, 400, 1.0f, 0.1f, 80, a)));
-    run.addDevice(DeviceFromStdRelay(SiRelay(2, "RB", 2, 11, 3, 400, 1.0f, 0.1f, 80, b)));
-    run.setup(BusbarFault(2, 1));
-    run.zoneSystem();
-    bool another = true;
-    while (another) {
-      run.performFaultCalculation();
-      run.calculateOperatingTimes();
-      while (TDeviceResultRec *r = run.nextDeviceResult(DeviceKind::Relay))
-        for (int e = 0; e < 3; ++e)
-          seen[size_t(way)].push_back(r->Stages[e]->Values[0]);
-      seen[size_t(way)].push_back(run.stageInformation()->Duration);
-      another = run.operateDevicesAndCbs();
-    }
+  constexpr int Lines = 40;
+  vostrel::TdfContents parallel = Ring();
+  parallel.branches.clear();
+  for (int k = 0; k < Lines; ++k) {
+    vostrel::TdfBranch line = Branch(2, 100 + k, 0, 1);
+    line.x1 *= Lines;
+    line.x0 *= Lines;
+    parallel.branches.push_back(line);
   }
-  ASSERT_EQ(seen[0].size(), seen[1].size());
-  ASSERT_GT(seen[0].size(), 7u) << "two stages of two relays";
-  for (size_t i = 0; i < seen[0].size(); ++i)
-    EXPECT_NEAR(seen[0][i], seen[1][i], 1e-6 * std::max(1.0, double(std::fabs(seen[1][i])))) << "value " << i;
+  struct Case {
+    const char *Name;
+    vostrel::TdfContents Network;
+    int32_t FaultedBusbar, FaultType;
+    float Ct;
+    size_t Stages;
+  } cases[] = {{"ring", Ring(), 2, 1, 400, 2}, {"forty parallel lines", parallel, 2, 4, 40, Lines}};
+  for (const Case &c : cases) {
+    std::array<std::vector<double>, 2> seen;
+    std::array<size_t, 2> stages{};
+    for (int way = 0; way < 2; ++way) {
+      ProtectionRun run;
+      run.setKeepFactors(way == 0);
+      const std::vector<uint8_t> block = vostrel::writeTdfBlock(c.Network);
+      run.passBlock(block.data(), block.size());
+      std::vector<TProtLinkRec> links(c.Network.branches.size());
+      for (size_t k = 0; k < c.Network.branches.size(); ++k) {
+        const vostrel::TdfBranch &br = c.Network.branches[k];
+        run.addDevice(DeviceFromStdRelay(SiRelay(int32_t(k + 1), "R" + std::to_string(k + 1), 2, br.seqno,
+                                                 br.busbarFrom, c.Ct, 1.0f, 0.1f + 0.002f * float(k), 80, links[k])));
+      }
+      run.setup(BusbarFault(c.FaultedBusbar, c.FaultType));
+      run.zoneSystem();
+      bool another = true;
+      while (another) {
+        run.performFaultCalculation();
+        run.calculateOperatingTimes();
+        while (TDeviceResultRec *r = run.nextDeviceResult(DeviceKind::Relay))
+          for (int e = 0; e < 3; ++e)
+            seen[size_t(way)].push_back(r->Stages[e]->Values[0]);
+        seen[size_t(way)].push_back(run.stageInformation()->Duration);
+        another = run.operateDevicesAndCbs();
+        ++stages[size_t(way)];
+      }
+    }
+    EXPECT_EQ(stages[0], c.Stages) << c.Name;
+    ASSERT_EQ(seen[0].size(), seen[1].size()) << c.Name;
+    for (size_t i = 0; i < seen[0].size(); ++i)
+      EXPECT_NEAR(seen[0][i], seen[1][i], 1e-6 * std::max(1.0, double(std::fabs(seen[1][i])))) << c.Name << ": value "
+                                                                                                 << i;
+  }
 }
 
 TEST_F(ProtectionRunTest, AnOpenedBusSectionPartsItsBusbars) {
