@@ -201,11 +201,11 @@ struct ProtectionRun::Parts {
     bool faultFed = false;
   };
   Reach reach(const std::set<std::pair<int, int>> &opened);
-  // The last reach of a network whose nodes did not change, by its opened places and fault node:
-  // a stage's end is the next stage's start.
+  // The last reach of a network whose nodes did not change, by its opened places: a stage's end
+  // is the next stage's start, and every fault's first stage starts from nothing opened.
   Reach lastReach;
   std::set<std::pair<int, int>> lastReachOpened;
-  int lastReachFaultNode = -2;
+  bool lastReachValid = false;
   bool cutFault() const {
     return setupRec.FaultedTypeCode != 1 && setupRec.FaultPosition > 0 && setupRec.FaultPosition < 100;
   }
@@ -216,6 +216,16 @@ struct ProtectionRun::Parts {
     return *block;
   }
 
+  // Each device's turn of its node's sequence quantities, worked out once for a network: the
+  // kept factors serve stage after stage.
+  std::vector<Complex> deviceTurn;              // 0 until worked out
+  std::shared_ptr<const FaultNetwork> turnsOf;
+  void keepTurnsOf(const std::shared_ptr<FaultNetwork> &net) {
+    if (turnsOf != net || deviceTurn.size() != devices.size()) {
+      turnsOf = net;
+      deviceTurn.assign(devices.size(), Complex{});
+    }
+  }
   Place placeOf(int32_t tc, int32_t seq, int32_t busbar) const;
   Place measuringPlace(const Device &device) const;
   std::vector<Place> switchPlaces(const Device &device) const;
@@ -223,7 +233,7 @@ struct ProtectionRun::Parts {
   vostrel::TdfContents stageContents(const std::set<std::pair<int, int>> &opened);
   std::vector<char> fedNodes(const vostrel::TdfContents &c) const;
   std::array<Complex, 3> placeCurrents(const FaultNetwork &net, const FaultOutcome &out, const FaultSpec &fault,
-                                       const Place &p, int &node) const;
+                                       const Place &p, int &node, Complex &turn) const;
   // What each device's elements measure, kept beside the devices so that a stage's pass over
   // them reads one array (-1: no element).
   std::vector<std::array<int8_t, MaxElements>> quantities;
@@ -434,7 +444,8 @@ vostrel::TdfContents ProtectionRun::Parts::stageContents(const std::set<std::pai
 }
 
 std::array<Complex, 3> ProtectionRun::Parts::placeCurrents(const FaultNetwork &net, const FaultOutcome &out,
-                                                           const FaultSpec &fault, const Place &p, int &node) const {
+                                                           const FaultSpec &fault, const Place &p, int &node,
+                                                           Complex &turn) const {
   std::array<Complex, 3> i{};
   node = -1;
   if (p.branch >= 0) {
@@ -453,7 +464,8 @@ std::array<Complex, 3> ProtectionRun::Parts::placeCurrents(const FaultNetwork &n
   }
   if (node >= 0) {
     // The node's turn once: the negative sequence turns back the other way, the zero not at all.
-    const Complex turn = net.unturned(node, quindar::Positive, 1.0);
+    if (turn == Complex{})
+      turn = net.unturned(node, quindar::Positive, 1.0);
     i[quindar::Positive] *= turn;
     i[quindar::Negative] *= std::conj(turn);
   }
@@ -503,9 +515,13 @@ ProtectionRun::Parts::Reach ProtectionRun::Parts::reach(const std::set<std::pair
     r.faultFed = faultNode >= 0 && !r.deadNode[size_t(faultNode)];
     return r;
   }
-  if (lastReachFaultNode == faultNode && lastReachOpened == opened)
-    return lastReach;
   const vostrel::TdfContents &b = *block;
+  const int n = int(b.nodes.size());
+  if (lastReachValid && lastReachOpened == opened) {
+    r = lastReach;
+    r.faultFed = faultNode >= 0 && faultNode < n && !r.deadNode[size_t(faultNode)];
+    return r;
+  }
   std::vector<char> branchOpen(b.branches.size(), 0), sourceOpen(b.sources.size(), 0);
   for (const auto &[kind, index] : opened) {
     if (kind == 0 || kind == 4)
@@ -513,7 +529,6 @@ ProtectionRun::Parts::Reach ProtectionRun::Parts::reach(const std::set<std::pair
     else if (kind == 1)
       sourceOpen[size_t(index)] = 1;
   }
-  const int n = int(b.nodes.size());
   vostrel::DisjointSets sets(n);
   for (size_t i = 0; i < b.branches.size(); ++i)
     if (b.branches[i].inService && !branchOpen[i])
@@ -532,7 +547,7 @@ ProtectionRun::Parts::Reach ProtectionRun::Parts::reach(const std::set<std::pair
   r.faultFed = faultNode >= 0 && faultNode < n && !r.deadNode[size_t(faultNode)];
   lastReach = r;
   lastReachOpened = opened;
-  lastReachFaultNode = faultNode;
+  lastReachValid = true;
   return r;
 }
 
@@ -808,7 +823,7 @@ void ProtectionRun::passBlock(const uint8_t *data, size_t size) {
     throw EngineCodedError(kErrorBadBlock, std::string("the load-flow block: ") + e.what());
   }
   d->intact.reset();
-  d->lastReachFaultNode = -2;
+  d->lastReachValid = false;
   d->indexElements();
   if (d->block->version < 3)
     throw EngineCodedError(kErrorBadBlock, "the load-flow block is of version " + std::to_string(d->block->version) +
@@ -867,9 +882,11 @@ int32_t ProtectionRun::stabilityCheck() {
   d->splitFrom = d->splitSecond = -1;
   OperatingTimes timer(d->devices);
   std::vector<DeviceCurrents> amps(d->devices.size());
+  d->keepTurnsOf(d->network);
   for (size_t i = 0; i < d->devices.size(); ++i) {
     int node = -1;
-    const std::array<Complex, 3> seq = d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node);
+    const std::array<Complex, 3> seq =
+        d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node, d->deviceTurn[i]);
     amps[i] = d->elementCurrents(i, seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
   }
   const StagePlan plan = timer.plan(amps);
@@ -1065,9 +1082,11 @@ void ProtectionRun::performFaultCalculation() {
     d->outcome = d->network->solve(d->spec);
   }
   d->currents.assign(d->devices.size(), DeviceCurrents{});
+  d->keepTurnsOf(d->network);
   for (size_t i = 0; i < d->devices.size(); ++i) {
     int node = -1;
-    const std::array<Complex, 3> seq = d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node);
+    const std::array<Complex, 3> seq =
+        d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node, d->deviceTurn[i]);
     d->currents[i] = d->elementCurrents(i, seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
   }
   d->calculated = true;
