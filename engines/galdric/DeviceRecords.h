@@ -32,6 +32,7 @@ inline constexpr int32_t kErrorFaultType = 14;
 inline constexpr int32_t kErrorSingular = 15;
 inline constexpr int32_t kErrorOrder = 16;
 inline constexpr int32_t kErrorTables = 17;
+inline constexpr int32_t kErrorArcFlash = 18;
 
 // The type code of a protection device's element row.
 inline constexpr int32_t ProtectionDeviceTypeCode = 11;

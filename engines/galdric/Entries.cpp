@@ -183,12 +183,13 @@ void LoadCbWithDirectRelease(const TNonIdmtDeviceRec *r, int32_t *e) {
 
 int32_t LoadArcFlashData(const TArcFlashDataRec *record) {
   int32_t code = 0;
-  GuardEntry(&code, kErrorInternal, [](const char *) {}, [&] {
+  GuardEntry(&code, kErrorInternal, [](const char *message) {
+    if (gGaldricRun)
+      gGaldricRun->note(message);
+  }, [&] {
     if (!record)
       throw EngineCodedError(kErrorNullArgument, "LoadArcFlashData: no record");
-    CurrentRun().failNextStage(kErrorNotAvailable, "the arc-flash case cannot be run: this engine computes no "
-                                                   "arcing currents");
-    throw EngineCodedError(kErrorNotAvailable, "arc-flash data are not taken");
+    CurrentRun().loadArcFlash(*record);
   });
   return code;
 }

@@ -1,6 +1,7 @@
 #include "engines/galdric/ProtectionRun.h"
 
 #include "engines/common/EngineError.h"
+#include "engines/galdric/ArcingCurrent.h"
 #include "engines/galdric/DeviceRecords.h"
 #include "engines/galdric/OperatingTimes.h"
 #include "engines/numerics/DisjointSets.h"
@@ -120,8 +121,6 @@ struct ProtectionRun::Parts {
   bool placed = false;
   TProtSetupRec setupRec{};
   int stageCounter = 0;
-  int32_t pendingCode = 0;
-  std::string pendingMessage;
   std::unique_ptr<OperatingTimes> timer;
   std::set<std::pair<int, int>> openedPlaces; // (kind, index): 0 branch, 1 source, 2 load, 3 section
   double finishTime = 0;
@@ -135,11 +134,22 @@ struct ProtectionRun::Parts {
   std::vector<char> dead;                      // per node of the stage's network: no source reaches it
   std::vector<char> branchOut, shuntOut;       // taken out on the kept factors
   std::shared_ptr<FaultNetwork> network;
-  std::shared_ptr<FaultNetwork> intact;
-  vostrel::TdfContents intactContents;
-  std::map<int32_t, Complex> intactImpedance;
-  int32_t intactMotors = -1;
-  int32_t intactFaultType = -1;
+  // One intact network for the faults that keep the shunts and one for the arc-flash cases
+  // that leave them out, each factorised once.
+  struct Intact {
+    std::shared_ptr<FaultNetwork> network;
+    vostrel::TdfContents contents;
+    std::map<int32_t, Complex> impedance;
+    int32_t motors = -1;
+    int32_t faultType = -1;
+  };
+  std::array<Intact, 2> intacts;
+  // The arc-flash case of the fault, from LoadArcFlashData until the next set-up.
+  std::optional<TArcFlashDataRec> arc;
+  int shuntsOut() const { return arc && arc->ShuntFlag == 1 ? 1 : 0; }
+  Intact &intact() { return intacts[size_t(shuntsOut())]; }
+  // Scales the stage's fault to the arc-flash case's current; the fault current, kA.
+  void arcFlashCase();
   // The fault's own base: the network last factorised for one of its stages, with the places
   // opened then. Later stages take out only what opened since, so a fault that opens many
   // switches stage after stage is factorised again only when the changes since grow too many.
@@ -337,6 +347,11 @@ vostrel::TdfContents ProtectionRun::Parts::stageContents(const std::set<std::pai
         s.r1 = onBase.real();
         s.x1 = onBase.imag();
       }
+  // An arc-flash case that disconnects the shunts leaves them out of its networks.
+  if (shuntsOut())
+    for (vostrel::TdfLoad &l : c.loads)
+      if (l.typeCode == 9)
+        l.inService = 0;
   splitFrom = splitSecond = -1;
   faultNode = -1;
   const int32_t tc = setupRec.FaultedTypeCode;
@@ -778,10 +793,39 @@ void ProtectionRun::Parts::elementResults() {
   }
 }
 
+void ProtectionRun::Parts::arcFlashCase() {
+  if (!arc || arc->Case == ArcBolted || faultNode < 0)
+    return;
+  const FaultNetwork &net = *network;
+  std::array<Complex, 3> seq;
+  for (int s = 0; s < 3; ++s)
+    seq[size_t(s)] = net.unturned(faultNode, s, outcome.current[size_t(s)]);
+  double largest = 0;
+  for (const Complex &c : Phases(seq))
+    largest = std::max(largest, std::abs(c));
+  const double kv = contents().nodes[size_t(faultNode)].kv;
+  if (!(kv > 0) || !(largest > 0))
+    return;
+  // The bolted current of this stage's network, then the case's: a fault impedance that limits
+  // the current so scales every change the fault makes, the load flow's state staying beneath.
+  const double bolted = largest * contents().baseMva / (Sqrt3 * kv);
+  const double factor = ArcFlashCaseCurrent(arc->Case, arc->K, arc->RatedKv, arc->GapMm, bolted) / bolted;
+  for (int s = 0; s < 3; ++s) {
+    outcome.current[size_t(s)] *= factor;
+    std::vector<Complex> &v = outcome.v[size_t(s)];
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i < dead.size() && dead[i])
+        continue;
+      const Complex before = s == quindar::Positive ? net.preFault(int(i)) : Complex{};
+      v[i] = before - (before - v[i]) * factor;
+    }
+  }
+}
+
 void ProtectionRun::Parts::summaryResults() {
   const FaultNetwork &net = *network;
   Values14 v{};
-  v[0] = float(stageCounter);
+  // v[0], the stage's fault current, is set below with the phase currents.
   v[1] = float(setupRec.FaultType);
   v[2] = float(setupRec.FaultedTypeCode);
   v[3] = float(setupRec.FaultedSeqno);
@@ -798,6 +842,7 @@ void ProtectionRun::Parts::summaryResults() {
     v[7 + 2 * ph] = F(Degrees(ip[size_t(ph)]));
     largest = std::max(largest, std::abs(ip[size_t(ph)]));
   }
+  v[0] = F(largest * ka);
   v[5] = F(largest * contents().baseMva);
   v[12] = F(3.0 * std::abs(seq[2]) * ka);
   v[13] = F(Degrees(seq[2]));
@@ -822,7 +867,7 @@ void ProtectionRun::passBlock(const uint8_t *data, size_t size) {
   } catch (const vostrel::TdfError &e) {
     throw EngineCodedError(kErrorBadBlock, std::string("the load-flow block: ") + e.what());
   }
-  d->intact.reset();
+  d->intacts = {};
   d->lastReachValid = false;
   d->indexElements();
   if (d->block->version < 3)
@@ -921,7 +966,7 @@ void ProtectionRun::setup(const TProtSetupRec &setup) {
   d->faultBase.reset();
   d->faultBaseOpened.clear();
   d->calculated = d->timed = false;
-  d->pendingCode = 0;
+  d->arc.reset();
   d->impedance.clear();
   d->clearResults();
   if (!d->timer)
@@ -969,19 +1014,23 @@ void ProtectionRun::zoneSystem() {
   d->placed = true;
 }
 
-void ProtectionRun::failNextStage(int32_t code, const std::string &message) {
-  d->pendingCode = code;
-  d->pendingMessage = message;
+void ProtectionRun::loadArcFlash(const TArcFlashDataRec &record) {
+  d->requireBlock();
+  if (!d->isSetUp || d->stageCounter != 0)
+    throw EngineCodedError(kErrorOrder, "LoadArcFlashData is taken between SetupCalculation and the first stage");
+  const TArcFlashDataRec r = record;
+  if (r.Case < ArcBolted || r.Case > ArcReduced)
+    throw EngineCodedError(kErrorArcFlash, "arc-flash case " + std::to_string(r.Case) + " is not 0, 1 or 2");
+  if (r.ShuntFlag != 0 && r.ShuntFlag != 1)
+    throw EngineCodedError(kErrorArcFlash, "the arc-flash shunt flag " + std::to_string(r.ShuntFlag) + " is not 0 or 1");
+  if (!std::isfinite(r.K) || !std::isfinite(r.RatedKv) || !std::isfinite(r.GapMm))
+    throw EngineCodedError(kErrorArcFlash, "the arc-flash record's K, rated kV and gap must be numbers");
+  d->arc = r;
 }
 
 void ProtectionRun::performFaultCalculation() {
   if (!d->isSetUp || !d->placed)
     throw EngineCodedError(kErrorNotSetUp, "PerformFaultCalculation before SetupCalculation and ZoneSystem");
-  if (d->pendingCode) {
-    const int32_t code = d->pendingCode;
-    d->pendingCode = 0;
-    throw EngineCodedError(code, d->pendingMessage);
-  }
   if (d->runEnded)
     throw EngineCodedError(kErrorOrder, "the fault's last stage has been run");
   d->clearResults();
@@ -991,8 +1040,9 @@ void ProtectionRun::performFaultCalculation() {
   bool sections = false;
   for (const auto &[kind, index] : d->openedPlaces)
     sections = sections || kind == 3;
-  const bool kept = d->keepFactors && !cut && !sections && d->intact && d->intactImpedance == d->impedance &&
-                    d->intactMotors == d->setupRec.MotorContribution && d->intactFaultType == d->setupRec.FaultType;
+  Parts::Intact &intact = d->intact();
+  const bool kept = d->keepFactors && !cut && !sections && intact.network && intact.impedance == d->impedance &&
+                    intact.motors == d->setupRec.MotorContribution && intact.faultType == d->setupRec.FaultType;
   bool solved = false;
   d->branchOut.clear();
   d->shuntOut.clear();
@@ -1001,8 +1051,8 @@ void ProtectionRun::performFaultCalculation() {
     // the intact network's; what opened since is taken out by the compensation method.
     const bool rebased = d->faultBase && std::includes(d->openedPlaces.begin(), d->openedPlaces.end(),
                                                        d->faultBaseOpened.begin(), d->faultBaseOpened.end());
-    d->network = rebased ? d->faultBase : d->intact;
-    d->stageNet = rebased ? &d->faultBaseContents : &d->intactContents;
+    d->network = rebased ? d->faultBase : intact.network;
+    d->stageNet = rebased ? &d->faultBaseContents : &intact.contents;
     d->splitFrom = d->splitSecond = -1;
     d->faultNode = -1;
     if (d->setupRec.FaultedTypeCode == 1) {
@@ -1060,13 +1110,13 @@ void ProtectionRun::performFaultCalculation() {
       throw EngineCodedError(kErrorSingular, "the network's matrices are singular at stage " +
                                                  std::to_string(d->stageCounter));
     if (d->openedPlaces.empty() && !cut) {
-      d->intact = d->network;
-      d->intactContents = d->rebuilt;
-      d->intactImpedance = d->impedance;
-      d->intactMotors = d->setupRec.MotorContribution;
-      d->intactFaultType = d->setupRec.FaultType;
-      d->stageNet = &d->intactContents;
-    } else if (d->keepFactors && !cut && !sections && d->intact) {
+      intact.network = d->network;
+      intact.contents = d->rebuilt;
+      intact.impedance = d->impedance;
+      intact.motors = d->setupRec.MotorContribution;
+      intact.faultType = d->setupRec.FaultType;
+      d->stageNet = &intact.contents;
+    } else if (d->keepFactors && !cut && !sections && intact.network) {
       d->faultBase = d->network;
       d->faultBaseContents = std::move(d->rebuilt);
       d->faultBaseOpened = d->openedPlaces;
@@ -1081,6 +1131,7 @@ void ProtectionRun::performFaultCalculation() {
     d->spec.zEarth = d->network->perUnit(d->faultNode, Complex(d->setupRec.Rgrnd, d->setupRec.Xgrnd));
     d->outcome = d->network->solve(d->spec);
   }
+  d->arcFlashCase();
   d->currents.assign(d->devices.size(), DeviceCurrents{});
   d->keepTurnsOf(d->network);
   for (size_t i = 0; i < d->devices.size(); ++i) {
@@ -1202,6 +1253,7 @@ bool ProtectionRun::operateDevicesAndCbs() {
 }
 
 void ProtectionRun::closeFilesAndArrays() {
+  d->arc.reset();
   d->clearResults();
   d->calculated = d->timed = false;
   d->network.reset();
@@ -1210,6 +1262,7 @@ void ProtectionRun::closeFilesAndArrays() {
 }
 
 void ProtectionRun::restoreConnectivity() {
+  d->arc.reset();
   d->openedPlaces.clear();
   d->runEnded = false;
   if (d->timer)

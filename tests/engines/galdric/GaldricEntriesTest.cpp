@@ -208,11 +208,14 @@ TEST_F(GaldricEntries, BadInputGetsItsCode) {
   const galdric::TProtSetupRec setup = BusbarFault(3);
   setupCalculation(&setup, &error);
   ASSERT_EQ(call(zoneSystem), 0);
-  // An arc-flash case is refused, and the next stage fails with the same code.
-  const galdric::TArcFlashDataRec arc{};
-  EXPECT_EQ(loadArcFlash(&arc), galdric::kErrorNotAvailable);
-  EXPECT_EQ(call(performFault), galdric::kErrorNotAvailable);
+  // An arc-flash record the engine cannot use is refused with a code, and the fault runs as
+  // set up; after a stage no record is taken.
+  galdric::TArcFlashDataRec arc{-0.097f, 0.48f, 32.0f, 3, 0};
+  EXPECT_EQ(loadArcFlash(&arc), galdric::kErrorArcFlash);
+  arc.Case = 1;
+  EXPECT_EQ(loadArcFlash(&arc), 0);
   EXPECT_EQ(call(performFault), 0);
+  EXPECT_EQ(loadArcFlash(&arc), galdric::kErrorOrder);
 }
 
 } // namespace
