@@ -305,4 +305,79 @@ TEST(DeviceRecordsTest, CraftedRecordsAreRefusedNamingTheDevice) {
   EXPECT_THROW(DeviceFromNonIdmt(fuse, DeviceKind::Fuse), EngineCodedError) << "falling currents";
 }
 
+// The 11 kV feeder's bolted fault at busbar 3, 3499.1 A, in the three arc-flash cases: from 1 kV
+// lg Ia = 0.00402 + 0.983 lg Ibf gives Ia = 3457.2 A; case 2 0.85 Ia. The downstream relay
+// clears each at its formula time at that current plus its breaker's 80 ms; a set-up without
+// the record runs the bolted fault again.
+TEST_F(ProtectionRunTest, ArcFlashCasesRunAtTheirArcingCurrents) {
+  pass(RadialFeeder());
+  addSi(2, "R2", 2, 11, 2, 400, 1.0f, 0.1f);
+  const double bolted = AmperesPerUnit / 1.5;
+  const double arcing = 1000 * std::pow(10.0, 0.00402 + 0.983 * std::log10(bolted / 1000));
+  struct Case {
+    int32_t ArcCase; // -1: no record
+    double Amperes;
+  } cases[] = {{0, bolted}, {1, arcing}, {2, 0.85 * arcing}, {-1, bolted}};
+  for (const Case &c : cases) {
+    run.setup(BusbarFault(3));
+    if (c.ArcCase >= 0)
+      run.loadArcFlash({-0.097f, 11.0f, 153.0f, c.ArcCase, 0});
+    run.zoneSystem();
+    stage();
+    EXPECT_NEAR(run.summary()->Values[0], c.Amperes / 1000, 1e-4 * c.Amperes / 1000) << "case " << c.ArcCase;
+    const double clears = SiTime(c.Amperes, 400, 0.1) + 0.08;
+    EXPECT_NEAR(run.stageInformation()->Duration, clears, 0.01 * clears) << "case " << c.ArcCase;
+    EXPECT_EQ(run.stageInformation()->NotCleared, 0) << "case " << c.ArcCase;
+    EXPECT_FALSE(run.operateDevicesAndCbs()) << "case " << c.ArcCase;
+    run.closeFilesAndArrays();
+    run.restoreConnectivity();
+  }
+}
+
+// A shunt at busbar 3 (0.5 - j0.5 pu) lies in the bolted fault's path at busbar 2: a case that
+// disconnects the shunts has the current of the same network without it.
+TEST_F(ProtectionRunTest, AnArcFlashCaseWithoutShuntsHasTheShuntFreeNetworksCurrent) {
+  vostrel::TdfContents withLoad = RadialFeeder(0.2);
+  withLoad.loads[0].g = 0.5;
+  withLoad.loads[0].b = -0.5;
+  vostrel::TdfContents withoutLoad = withLoad;
+  withoutLoad.loads.clear();
+  const auto caseCurrent = [&](const vostrel::TdfContents &network, int32_t shuntFlag) {
+    ProtectionRun one;
+    const std::vector<uint8_t> block = vostrel::writeTdfBlock(network);
+    one.passBlock(block.data(), block.size());
+    TProtLinkRec link;
+    one.addDevice(DeviceFromStdRelay(SiRelay(1, "R1", 2, 10, 1, 4000, 1.0f, 0.1f, 80, link)));
+    one.setup(BusbarFault(2));
+    one.loadArcFlash({-0.097f, 11.0f, 153.0f, ArcFull, shuntFlag});
+    one.zoneSystem();
+    one.performFaultCalculation();
+    one.calculateOperatingTimes();
+    return double(one.summary()->Values[0]);
+  };
+  const double shuntFree = caseCurrent(withoutLoad, 0);
+  EXPECT_NEAR(caseCurrent(withLoad, 1), shuntFree, 1e-6 * shuntFree);
+  EXPECT_GT(std::fabs(caseCurrent(withLoad, 0) - shuntFree), 0.01 * shuntFree) << "the shunt counts when kept";
+}
+
+TEST_F(ProtectionRunTest, ArcFlashRecordsTheEngineCannotUseGiveCodes) {
+  pass(RadialFeeder());
+  addSi(2, "R2", 2, 11, 2, 400, 1.0f, 0.1f);
+  EXPECT_EQ(codeOf([&] { run.loadArcFlash({-0.097f, 11.0f, 153.0f, 1, 0}); }), kErrorOrder) << "before a set-up";
+  run.setup(BusbarFault(3));
+  run.zoneSystem();
+  struct Case {
+    const char *What;
+    TArcFlashDataRec Record;
+  } cases[] = {{"case 3", {-0.097f, 11.0f, 153.0f, 3, 0}},
+               {"shunt flag 2", {-0.097f, 11.0f, 153.0f, 1, 2}},
+               {"a gap not a number", {-0.097f, 0.48f, std::nanf(""), 1, 0}},
+               {"K not finite", {INFINITY, 0.48f, 25.0f, 1, 0}}};
+  for (const Case &c : cases)
+    EXPECT_EQ(codeOf([&] { run.loadArcFlash(c.Record); }), kErrorArcFlash) << c.What;
+  stage();
+  EXPECT_NEAR(run.summary()->Values[0], AmperesPerUnit / 1.5 / 1000, 1e-3) << "refused records leave it bolted";
+  EXPECT_EQ(codeOf([&] { run.loadArcFlash({-0.097f, 11.0f, 153.0f, 1, 0}); }), kErrorOrder) << "after a stage";
+}
+
 } // namespace
