@@ -6,7 +6,11 @@
 //                                               over the network (400); --only runs one way
 //                                               (for profiling one)
 //   bench_galdric --case FILE.json --out OUT.csv  the rows of a grading case (README.md)
+//   bench_galdric --arcflash FILE.json --out OUT.csv
+//                                               the rows of an arc-flash case (README.md)
 
+#include "arcflash/common/ArcFlashCommonMessages.h"
+#include "bench/galdric/ArcFlashCase.h"
 #include "bench/galdric/GaldricCase.h"
 #include "bench/vostrel/BenchMachine.h"
 #include "bench/vostrel/GeneratedNetwork.h"
@@ -14,6 +18,16 @@
 #include "engines/galdric/DeviceRecords.h"
 #include "engines/galdric/ProtectionRun.h"
 #include "engines/numerics/TdfBlock.h"
+#include "foundation/KavroFolders.h"
+#include "foundation/MessageTable.h"
+#include "foundation/QelAppRegistry.h"
+#include "foundation/Utils.h"
+#include "office/foundation/qvRegistry.h"
+#include "platform/base/Folders.h"
+#include "tests/support/SourcePaths.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -192,11 +206,39 @@ int RunCase(const std::string &casePath, const std::string &outPath) {
   return 0;
 }
 
+// The arc-flash model names its equipment, categories and boundaries from the installation's
+// message tables: the shipped ones, written into folders of this run's own.
+int RunArcFlash(int argc, char **argv, const std::string &casePath, const std::string &outPath) {
+  QTemporaryDir folders;
+  if (!folders.isValid())
+    throw std::runtime_error("cannot make the run's folders");
+  const Folders::TNames names = KavroFolderNames();
+  qputenv(names.DataVariable, (folders.path() + "/data").toLocal8Bit());
+  qputenv(names.ConfigVariable, (folders.path() + "/config").toLocal8Bit());
+  Folders::SetNames(names);
+  QCoreApplication application(argc, argv);
+  EnsureFolderExists(GetConfigurationFolder());
+  {
+    TqvRegistry machine(pkLocalMachine, raAll);
+    machine.SetCurSubKey(QString::fromLatin1(QelCompanyKey) + TKavroRegistry::ProductKeyName);
+    machine.WriteString("Configuration Directory", GetConfigurationFolder());
+  }
+  WriteArcFlashCommonMessages(sourcepaths::ArcFlashMessagesTxt(), GetConfigurationFolder() + ArcFlashCommonMessagesTableName);
+  WriteMessageCatalogue(sourcepaths::MessagesTxt(), GetConfigurationFolder() + MessagesTableName);
+  const std::string csv = bench::ArcFlashCsv(bench::RunArcFlashFile(casePath));
+  std::ofstream out(outPath);
+  out << csv;
+  if (!out)
+    throw std::runtime_error(outPath + ": cannot be written");
+  std::fputs(csv.c_str(), stdout);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::string casePath, outPath, only;
+  std::string casePath, outPath, only, arcPath;
   int faults = 400, size = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--case") == 0)
@@ -205,12 +247,21 @@ int main(int argc, char **argv) {
       outPath = argv[i + 1];
     else if (std::strcmp(argv[i], "--faults") == 0)
       faults = std::max(1, std::atoi(argv[i + 1]));
+    else if (std::strcmp(argv[i], "--arcflash") == 0)
+      arcPath = argv[i + 1];
     else if (std::strcmp(argv[i], "--only") == 0)
       only = argv[i + 1];
     else if (std::strcmp(argv[i], "--size") == 0)
       size = std::max(10, std::atoi(argv[i + 1]));
   }
   try {
+    if (!arcPath.empty()) {
+      if (outPath.empty()) {
+        std::fprintf(stderr, "usage: bench_galdric --arcflash FILE.json --out OUT.csv\n");
+        return 2;
+      }
+      return RunArcFlash(argc, argv, arcPath, outPath);
+    }
     if (!casePath.empty() || !outPath.empty()) {
       if (casePath.empty() || outPath.empty()) {
         std::fprintf(stderr, "usage: bench_galdric --case FILE.json --out OUT.csv\n");
