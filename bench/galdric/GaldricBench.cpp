@@ -1,5 +1,5 @@
 // The protection engine's benchmark and case reader.
-//   bench_galdric [--size 1000|10000] [--faults N] [--only ours|plain]
+//   bench_galdric [--size 1000|10000] [--faults N] [--only ours|plain|arcflash]
 //                                               generated networks of 1,000 and 10,000 busbars
 //                                               (bench_vostrel's), a relay on every branch, a
 //                                               fuse on every load, faults at N busbars spread
@@ -121,21 +121,28 @@ struct Figures {
   double total() const { return setup + fault + times + withstand + operate; }
 };
 
-// Faults at busbars spread evenly over the network, every stage of each.
-Figures RunFaults(ProtectionRun &run, const vostrel::TdfContents &contents, int faults) {
+// Faults at busbars spread evenly over the network, every stage of each. With arcFlash each
+// busbar runs the arc-flash study's three cases in its order (bolted, arcing, reduced arcing;
+// the last two without the shunts), each a run of its own.
+Figures RunFaults(ProtectionRun &run, const vostrel::TdfContents &contents, int faults, bool arcFlash = false) {
   Figures f;
-  f.count = std::min<int>(faults, int(contents.busbars.size()));
+  const int busbars = std::min<int>(faults, int(contents.busbars.size()));
+  const int cases = arcFlash ? 3 : 1;
+  f.count = busbars * cases;
   for (int k = 0; k < f.count; ++k) {
-    const vostrel::TdfBusbar &bb = contents.busbars[size_t(k) * contents.busbars.size() / size_t(f.count)];
+    const vostrel::TdfBusbar &bb = contents.busbars[size_t(k / cases) * contents.busbars.size() / size_t(busbars)];
     TProtSetupRec s{};
     s.FaultType = 4;
     s.FaultedTypeCode = 1;
     s.FaultedSeqno = bb.seqno;
     s.ReactanceOption = 1;
     s.MotorContribution = 1;
+    const int32_t arcCase = k % cases;
     const auto start = std::chrono::steady_clock::now();
     f.setup += secondsOf([&] {
       run.setup(s);
+      if (arcFlash)
+        run.loadArcFlash({-0.097f, float(contents.nodes[size_t(bb.node)].kv), 32.0f, arcCase, arcCase > 0 ? 1 : 0});
       run.zoneSystem();
     });
     bool another = true;
@@ -163,12 +170,12 @@ Figures RunFaults(ProtectionRun &run, const vostrel::TdfContents &contents, int 
 }
 
 void Print(const char *way, const Figures &f) {
-  std::printf("  %s: %d faults, %.1f faults/s, %.2f stages a fault, %.2f ms a fault (longest %.2f ms), %d never "
+  std::printf("  %s: %d runs, %.1f runs/s, %.2f stages a run, %.2f ms a run (longest %.2f ms), %d never "
               "cleared\n",
               way, f.count, f.count / f.total(), double(f.stages) / f.count, 1000 * f.total() / f.count,
               1000 * f.longest, f.uncleared);
   std::printf("    per stage: fault calculation %.3f ms, operating times and device results %.3f ms, withstand %.3f ms, "
-              "operating %.3f ms; set-up %.3f ms a fault\n",
+              "operating %.3f ms; set-up %.3f ms a run\n",
               1000 * f.fault / f.stages, 1000 * f.times / f.stages, 1000 * f.withstand / f.stages,
               1000 * f.operate / f.stages, 1000 * f.setup / f.count);
 }
@@ -189,11 +196,15 @@ void Measure(int size, int faults, const std::string &only) {
               "stability check %.4f s (%d pick up at load)\n",
               size, contents.busbars.size(), contents.branches.size(), run.devices().size(), lf.solve, load,
               stability, unstable);
-  if (only != "plain")
+  if (only != "plain" && only != "arcflash")
     Print("ours (a stage updates the kept factors)", RunFaults(run, contents, faults));
+  if (only == "arcflash" || only.empty())
+    Print("arc-flash runs, three a busbar (ours)", RunFaults(run, contents, faults, true));
   run.setKeepFactors(false);
-  if (only != "ours")
+  if (only != "ours" && only != "arcflash")
     Print("plain (each stage factorised anew)", RunFaults(run, contents, faults));
+  if (only == "arcflash" || only.empty())
+    Print("arc-flash runs, three a busbar (plain)", RunFaults(run, contents, faults, true));
 }
 
 int RunCase(const std::string &casePath, const std::string &outPath) {

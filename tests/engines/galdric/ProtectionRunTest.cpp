@@ -334,6 +334,38 @@ TEST_F(ProtectionRunTest, ArcFlashCasesRunAtTheirArcingCurrents) {
   }
 }
 
+// The arc-flash study's loop over the feeder's three busbars: three runs each, bolted first, each
+// set up anew and closed with CloseFilesAndArrays and RestoreConnectivity; every run's stage 1
+// reports its case's current, worked from that busbar's bolted one (busbar n: 1/(0.5 n) pu).
+TEST_F(ProtectionRunTest, ArcFlashStudyOrderRunsThreeCasesABusbar) {
+  pass(RadialFeeder());
+  addSi(1, "R1", 2, 10, 1, 400, 1.0f, 0.3f);
+  addSi(2, "R2", 2, 11, 2, 400, 1.0f, 0.1f);
+  std::vector<std::pair<int32_t, double>> runs;
+  for (int32_t busbar = 1; busbar <= 3; ++busbar)
+    for (int32_t arcCase = 0; arcCase <= 2; ++arcCase) {
+      run.setup(BusbarFault(busbar));
+      run.loadArcFlash({-0.097f, 11.0f, 153.0f, arcCase, arcCase > 0 ? 1 : 0});
+      run.zoneSystem();
+      bool another = true;
+      for (int stageNo = 1; another; ++stageNo) {
+        stage();
+        if (stageNo == 1)
+          runs.push_back({busbar, double(run.summary()->Values[0])});
+        another = run.operateDevicesAndCbs();
+      }
+      run.closeFilesAndArrays();
+      run.restoreConnectivity();
+    }
+  ASSERT_EQ(runs.size(), 9u);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const double bolted = AmperesPerUnit / (0.5 * runs[i].first) / 1000;
+    const double arcing = std::pow(10.0, 0.00402 + 0.983 * std::log10(bolted));
+    const double expected[3] = {bolted, arcing, 0.85 * arcing};
+    EXPECT_NEAR(runs[i].second, expected[i % 3], 1e-4 * expected[i % 3]) << "run " << i + 1;
+  }
+}
+
 // A shunt at busbar 3 (0.5 - j0.5 pu) lies in the bolted fault's path at busbar 2: a case that
 // disconnects the shunts has the current of the same network without it.
 TEST_F(ProtectionRunTest, AnArcFlashCaseWithoutShuntsHasTheShuntFreeNetworksCurrent) {
