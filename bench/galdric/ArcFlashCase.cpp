@@ -6,7 +6,6 @@
 #include "engines/galdric/ArcingCurrent.h"
 #include "foundation/Utils.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,12 +125,7 @@ std::vector<ArcFlashRow> RunArcFlashCase(const std::string &jsonText) {
   return rows;
 }
 
-std::vector<ArcFlashRow> RunArcFlashFile(const std::string &path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error(path + ": cannot be opened");
-  return RunArcFlashCase(file.readAll().toStdString());
-}
+std::vector<ArcFlashRow> RunArcFlashFile(const std::string &path) { return RunArcFlashCase(ReadCaseFile(path)); }
 
 std::string ArcFlashCsv(const std::vector<ArcFlashRow> &rows) {
   std::string csv = "location,kv,ibf_ka,ia_ka,ired_ka,t_bolted_s,t_arcing_s,t_reduced_s,method,governs,en_jcm2,e_jcm2,"

@@ -207,14 +207,18 @@ void Measure(int size, int faults, const std::string &only) {
     Print("arc-flash runs, three a busbar (plain)", RunFaults(run, contents, faults, true));
 }
 
-int RunCase(const std::string &casePath, const std::string &outPath) {
-  const std::string csv = bench::GradingCsv(bench::RunGradingFile(casePath));
+// The rows into the file and onto the output.
+int WriteRows(const std::string &csv, const std::string &outPath) {
   std::ofstream out(outPath);
   out << csv;
   if (!out)
     throw std::runtime_error(outPath + ": cannot be written");
   std::fputs(csv.c_str(), stdout);
   return 0;
+}
+
+int RunCase(const std::string &casePath, const std::string &outPath) {
+  return WriteRows(bench::GradingCsv(bench::RunGradingFile(casePath)), outPath);
 }
 
 // The arc-flash model names its equipment, categories and boundaries from the installation's
@@ -236,13 +240,7 @@ int RunArcFlash(int argc, char **argv, const std::string &casePath, const std::s
   }
   WriteArcFlashCommonMessages(sourcepaths::ArcFlashMessagesTxt(), GetConfigurationFolder() + ArcFlashCommonMessagesTableName);
   WriteMessageCatalogue(sourcepaths::MessagesTxt(), GetConfigurationFolder() + MessagesTableName);
-  const std::string csv = bench::ArcFlashCsv(bench::RunArcFlashFile(casePath));
-  std::ofstream out(outPath);
-  out << csv;
-  if (!out)
-    throw std::runtime_error(outPath + ": cannot be written");
-  std::fputs(csv.c_str(), stdout);
-  return 0;
+  return WriteRows(bench::ArcFlashCsv(bench::RunArcFlashFile(casePath)), outPath);
 }
 
 } // namespace

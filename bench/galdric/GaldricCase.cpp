@@ -388,12 +388,14 @@ double GradingCase::clearingSeconds(const std::string &bus, double amperes) cons
   return plan.operates() ? plan.Duration : Empty;
 }
 
-std::vector<GradingRow> RunGradingFile(const std::string &path) {
+std::string ReadCaseFile(const std::string &path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly))
     throw std::runtime_error(path + ": cannot be opened");
-  return GradingCase(file.readAll().toStdString()).run();
+  return file.readAll().toStdString();
 }
+
+std::vector<GradingRow> RunGradingFile(const std::string &path) { return GradingCase(ReadCaseFile(path)).run(); }
 
 std::string GradingCsv(const std::vector<GradingRow> &rows) {
   std::string csv = "fault,device,element,current_a,multiple,time_s,operated,clear_s,margin_s\n";

@@ -50,6 +50,8 @@ private:
   std::vector<CaseFault> faults_;
 };
 
+// A case file's text; throws std::runtime_error when it cannot be read.
+std::string ReadCaseFile(const std::string &path);
 std::vector<GradingRow> RunGradingFile(const std::string &path);
 // fault,device,element,current_a,multiple,time_s,operated,clear_s,margin_s
 std::string GradingCsv(const std::vector<GradingRow> &rows);
