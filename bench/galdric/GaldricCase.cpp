@@ -143,7 +143,7 @@ constexpr int32_t EarthFlag = 64;
 
 } // namespace
 
-GradingCase::GradingCase(const std::string &jsonText) {
+GradingCase::GradingCase(const std::string &jsonText, bool faultsOptional) {
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(jsonText), &error);
   if (doc.isNull())
@@ -300,7 +300,7 @@ GradingCase::GradingCase(const std::string &jsonText) {
     f.amperes = Number(o, "i_ka", who) * 1000.0;
     faults_.push_back(f);
   }
-  if (faults_.empty())
+  if (faults_.empty() && !faultsOptional)
     throw std::runtime_error("the case has no faults");
 }
 
@@ -308,21 +308,7 @@ std::vector<GradingRow> GradingCase::run() const {
   std::vector<GradingRow> rows;
   OperatingTimes timer(devices_);
   for (const CaseFault &fault : faults_) {
-    // The path from the fault towards the source: the device feeding each bus in turn.
-    std::vector<size_t> path;
-    std::string bus = fault.bus;
-    for (size_t guard = 0; guard <= caseDevices_.size(); ++guard) {
-      size_t feeder = caseDevices_.size();
-      for (size_t i = 0; i < caseDevices_.size(); ++i)
-        if (caseDevices_[i].feeds == bus)
-          feeder = i;
-      if (feeder == caseDevices_.size())
-        break;
-      path.push_back(feeder);
-      bus = caseDevices_[feeder].bus;
-    }
-    if (path.empty())
-      Refuse("fault " + fault.id, "no device feeds bus \"" + fault.bus + "\"");
+    const std::vector<size_t> path = pathTo(fault.bus, "fault " + fault.id);
     std::vector<DeviceCurrents> currents(devices_.size(), DeviceCurrents{});
     for (size_t i : path)
       for (size_t e = 0; e < devices_[i].Elements.size(); ++e) {
@@ -373,12 +359,43 @@ std::vector<GradingRow> GradingCase::run() const {
   return rows;
 }
 
-std::vector<GradingRow> RunGradingFile(const std::string &path) {
+std::vector<size_t> GradingCase::pathTo(const std::string &start, const std::string &who) const {
+  std::vector<size_t> path;
+  std::string bus = start;
+  for (size_t guard = 0; guard <= caseDevices_.size(); ++guard) {
+    size_t feeder = caseDevices_.size();
+    for (size_t i = 0; i < caseDevices_.size(); ++i)
+      if (caseDevices_[i].feeds == bus)
+        feeder = i;
+    if (feeder == caseDevices_.size())
+      break;
+    path.push_back(feeder);
+    bus = caseDevices_[feeder].bus;
+  }
+  if (path.empty())
+    Refuse(who, "no device feeds bus \"" + start + "\"");
+  return path;
+}
+
+double GradingCase::clearingSeconds(const std::string &bus, double amperes) const {
+  const std::vector<size_t> path = pathTo(bus, "bus " + bus);
+  std::vector<DeviceCurrents> currents(devices_.size(), DeviceCurrents{});
+  for (size_t i : path)
+    for (size_t e = 0; e < devices_[i].Elements.size(); ++e)
+      currents[i][e] = devices_[i].Elements[e].Measures == Quantity::Residual ? 0.0 : amperes;
+  OperatingTimes timer(devices_);
+  const StagePlan plan = timer.plan(currents);
+  return plan.operates() ? plan.Duration : Empty;
+}
+
+std::string ReadCaseFile(const std::string &path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly))
     throw std::runtime_error(path + ": cannot be opened");
-  return GradingCase(file.readAll().toStdString()).run();
+  return file.readAll().toStdString();
 }
+
+std::vector<GradingRow> RunGradingFile(const std::string &path) { return GradingCase(ReadCaseFile(path)).run(); }
 
 std::string GradingCsv(const std::vector<GradingRow> &rows) {
   std::string csv = "fault,device,element,current_a,multiple,time_s,operated,clear_s,margin_s\n";

@@ -23,11 +23,18 @@ struct GradingRow {
 // Reads a case; throws std::runtime_error naming the device or fault at fault.
 class GradingCase {
 public:
-  explicit GradingCase(const std::string &jsonText);
+  // A case without faults is refused unless faultsOptional (the arc-flash reader's devices).
+  explicit GradingCase(const std::string &jsonText, bool faultsOptional = false);
   std::vector<GradingRow> run() const;
   const std::vector<Device> &devices() const { return devices_; }
+  // A three-phase fault of the current at the bus, cleared by the devices on its path from the
+  // source: the earliest trip plus that device's breaker time, in seconds; NaN when none
+  // operates.
+  double clearingSeconds(const std::string &bus, double amperes) const;
 
 private:
+  // The devices feeding the bus and each bus above it in turn, from the bus towards the source.
+  std::vector<size_t> pathTo(const std::string &bus, const std::string &who) const;
   struct CaseDevice {
     std::string id, bus, feeds;
     bool phase = false, earth = false;
@@ -43,6 +50,8 @@ private:
   std::vector<CaseFault> faults_;
 };
 
+// A case file's text; throws std::runtime_error when it cannot be read.
+std::string ReadCaseFile(const std::string &path);
 std::vector<GradingRow> RunGradingFile(const std::string &path);
 // fault,device,element,current_a,multiple,time_s,operated,clear_s,margin_s
 std::string GradingCsv(const std::vector<GradingRow> &rows);

@@ -149,6 +149,8 @@ StageCurve MultiPointStage(const std::string &device, const float *amperes, cons
       Refuse(device, "curve point " + std::to_string(i + 1) + " needs a current and a time above 0");
     if (i > 0 && !(amperes[i] > amperes[i - 1]))
       Refuse(device, "the currents of the curve must rise from point to point");
+    if (i == 0)
+      c.FirstAmperes = amperes[0];
     c.LogX.push_back(float(std::log10(amperes[i])));
     c.LogY.push_back(float(std::log10(seconds[i])));
   }
@@ -244,6 +246,29 @@ Device DeviceFromTripUnit(const TTripUnitRec &rec, std::vector<DeviceElement> el
     Refuse(d.Name, "a trip unit has 1 to 4 elements, not " + std::to_string(elements.size()));
   d.Elements = std::move(elements);
   return d;
+}
+
+std::vector<DeviceElement> MultiStageElements(const std::string &device, int32_t flags, bool earth,
+                                              const std::vector<StageCurve> &stages) {
+  if (flags < 0 || flags > 127)
+    Refuse(device, "stage flags " + std::to_string(flags) + " are not those of a relay");
+  std::vector<DeviceElement> elements;
+  if (flags == 0) {
+    if (earth)
+      elements.push_back({Quantity::Residual, stages});
+    else
+      for (Quantity q : {Quantity::PhaseA, Quantity::PhaseB, Quantity::PhaseC})
+        elements.push_back({q, stages});
+    return elements;
+  }
+  for (int32_t flag : RelayBlockFlags) {
+    if (!(flags & flag))
+      continue;
+    if (elements.size() == MaxRelayBlocks)
+      Refuse(device, "the relay has more than 4 elements");
+    elements.push_back({QuantityOfFlag(flag), stages});
+  }
+  return elements;
 }
 
 Device DeviceFromNonIdmt(const TNonIdmtDeviceRec &rec, DeviceKind kind) {

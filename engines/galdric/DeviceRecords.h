@@ -26,11 +26,13 @@ inline constexpr int32_t kErrorBadBlock = 8;
 inline constexpr int32_t kErrorNoElement = 9;
 inline constexpr int32_t kErrorBadRecord = 10;
 inline constexpr int32_t kErrorUnknownKind = 11;
-inline constexpr int32_t kErrorNotAvailable = 12;
+inline constexpr int32_t kErrorNotAvailable = 12; // no longer given: kept so that the numbers stay
 inline constexpr int32_t kErrorBadPath = 13;
 inline constexpr int32_t kErrorFaultType = 14;
 inline constexpr int32_t kErrorSingular = 15;
 inline constexpr int32_t kErrorOrder = 16;
+inline constexpr int32_t kErrorTables = 17;
+inline constexpr int32_t kErrorArcFlash = 18;
 
 // The type code of a protection device's element row.
 inline constexpr int32_t ProtectionDeviceTypeCode = 11;
@@ -46,10 +48,16 @@ Device DeviceFromStdRelay(const TStdRelayRec &rec);
 Device DeviceFromEquRelay(const TEquRelayRec &rec);
 Device DeviceFromMpRelay(const TMpRelayRec &rec);
 // The multi-stage relay's and the trip unit's elements come from their stage lists, which the
-// records do not carry.
+// records do not carry (MultiStageElements).
 Device DeviceFromMsRelay(const TMsRelayRec &rec, std::vector<DeviceElement> elements);
 Device DeviceFromTripUnit(const TTripUnitRec &rec, std::vector<DeviceElement> elements);
 Device DeviceFromNonIdmt(const TNonIdmtDeviceRec &rec, DeviceKind kind);
+
+// The elements of a multi-stage device, each timed by the whole stage list: the blocks its stage
+// flags set (a relay, as its record gives them), or with no flags L1, L2 and L3 for a phase
+// device and the residual for an earth one (a trip unit).
+std::vector<DeviceElement> MultiStageElements(const std::string &device, int32_t flags, bool earth,
+                                              const std::vector<StageCurve> &stages);
 
 // A curve of points, amperes and seconds, as a multi-point stage; refused (naming the
 // device) when a point is not positive and finite or the currents do not rise.

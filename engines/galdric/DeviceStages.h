@@ -8,16 +8,22 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace galdric {
 
-enum class StageLaw : uint8_t { Inverse, Equation, MultiPoint, DefiniteTime, Instantaneous };
+enum class StageLaw : uint8_t { Inverse, Equation, MultiPoint, DefiniteTime, Instantaneous, Characteristic };
+
+// Seconds at primary amperes, NoOperationTime where the stage does not operate.
+using StageTimeFunction = std::function<double(double)>;
 
 // One stage of an element. Inverse and equation laws run from MinMultiple of the pick-up and
-// are flat above MaxMultiple; a multi-point curve holds log10 amperes and log10 seconds.
+// are flat above MaxMultiple; a multi-point curve holds log10 amperes and log10 seconds. A
+// characteristic is a stage of a multi-stage device as the network's device instance times it
+// (its curve, minimum time, current limit and cut-off together); its pick-up is for the results.
 struct StageCurve {
   StageLaw Law = StageLaw::Inverse;
   double PickupA = 0;        // primary amperes
@@ -28,6 +34,8 @@ struct StageCurve {
   double MaxMultiple = 20;
   std::shared_ptr<const TCurveEquation> Equation;
   std::vector<float> LogX, LogY;
+  double FirstAmperes = 0;   // a multi-point curve: its first point's current (none below)
+  std::shared_ptr<const StageTimeFunction> Characteristic;
 
   // Seconds at a primary current; NoOperationTime below the pick-up.
   double TimeAt(double amperes) const;

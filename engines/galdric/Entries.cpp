@@ -6,6 +6,7 @@
 #include "engines/galdric/DeviceRecords.h"
 #include "engines/galdric/Galdric.h"
 #include "engines/galdric/ProtectionRun.h"
+#include "engines/galdric/network/NetworkTables.h"
 #include "engines/numerics/RunFolder.h"
 
 #include <cstring>
@@ -18,6 +19,8 @@ namespace {
 constexpr size_t NetworkFolderWidth = 200;
 
 std::unique_ptr<ProtectionRun> gGaldricRun;
+// The network LoadExtraDll named, whose tables give the stage lists and cable data.
+std::unique_ptr<NetworkTables> gNetwork;
 // A failure of an entry without an error argument, reported by the next entry that has one.
 int32_t gPassedOnCode = 0;
 std::string gPassedOnMessage;
@@ -44,6 +47,13 @@ ProtectionRun &CurrentRun() {
   if (!gGaldricRun)
     throw EngineCodedError(kErrorNotSetUp, "no protection devices have been loaded");
   return *gGaldricRun;
+}
+
+NetworkTables &Network() {
+  if (!gNetwork)
+    throw EngineCodedError(kErrorNotSetUp, "LoadExtraDll has not named the network whose tables hold the stages "
+                                           "and cable data");
+  return *gNetwork;
 }
 
 template <typename Work>
@@ -108,6 +118,7 @@ void CalculationCleanUp(int32_t *error) {
   Guarded(error, [] {
     WriteRunFiles();
     gGaldricRun.reset();
+    gNetwork.reset();
   });
 }
 
@@ -134,6 +145,7 @@ void LoadExtraDll(const char *path, const int32_t *networkId, const int32_t *dat
                                             "characters");
     StartedRun().note("network folder " + std::string(path) + ", network " + std::to_string(*networkId) +
                       ", data state " + std::to_string(*dataStateId));
+    gNetwork = std::make_unique<NetworkTables>(*networkId, *dataStateId);
   });
 }
 
@@ -142,19 +154,11 @@ void LoadEquRelay(const TEquRelayRec *r, int32_t *e) { LoadDevice(r, e, DeviceFr
 void LoadMpRelay(const TMpRelayRec *r, int32_t *e) { LoadDevice(r, e, DeviceFromMpRelay); }
 
 void LoadMsRelay(const TMsRelayRec *r, int32_t *e) {
-  LoadDevice(r, e, [](const TMsRelayRec &rec) -> Device {
-    throw EngineCodedError(kErrorNotAvailable, "device " + FixedText(rec.ElementName, NameWidth) +
-                                                   ": a multi-stage relay's stages are read from the network's "
-                                                   "tables, which this engine does not open");
-  });
+  LoadDevice(r, e, [](const TMsRelayRec &rec) { return DeviceFromMsRelay(rec, Network().msRelayElements(rec)); });
 }
 
 void LoadTripUnit(const TTripUnitRec *r, int32_t *e) {
-  LoadDevice(r, e, [](const TTripUnitRec &rec) -> Device {
-    throw EngineCodedError(kErrorNotAvailable, "device " + FixedText(rec.ElementName, NameWidth) +
-                                                   ": a trip unit's settings are read from the network's tables, "
-                                                   "which this engine does not open");
-  });
+  LoadDevice(r, e, [](const TTripUnitRec &rec) { return DeviceFromTripUnit(rec, Network().tripUnitElements(rec)); });
 }
 
 void LoadFuse(const TNonIdmtDeviceRec *r, int32_t *e) {
@@ -179,21 +183,26 @@ void LoadCbWithDirectRelease(const TNonIdmtDeviceRec *r, int32_t *e) {
 
 int32_t LoadArcFlashData(const TArcFlashDataRec *record) {
   int32_t code = 0;
-  GuardEntry(&code, kErrorInternal, [](const char *) {}, [&] {
+  GuardEntry(&code, kErrorInternal, [](const char *message) {
+    if (gGaldricRun)
+      gGaldricRun->note(message);
+  }, [&] {
     if (!record)
       throw EngineCodedError(kErrorNullArgument, "LoadArcFlashData: no record");
-    CurrentRun().failNextStage(kErrorNotAvailable, "the arc-flash case cannot be run: this engine computes no "
-                                                   "arcing currents");
-    throw EngineCodedError(kErrorNotAvailable, "arc-flash data are not taken");
+    CurrentRun().loadArcFlash(*record);
   });
   return code;
 }
 
 void LoadWithstandCurves(int32_t *error) {
   Guarded(error, [] {
-    // The cables' withstand data are read from the network's tables, which this engine does not
-    // open: no cable is assessed, and the listing says so.
-    CurrentRun().note("no cable withstand data: the cables' withstand is not assessed");
+    ProtectionRun &run = CurrentRun();
+    std::vector<std::string> notes;
+    std::vector<CableWithstand> cables = Network().cables(notes);
+    for (const std::string &line : notes)
+      run.note(line);
+    run.note(std::to_string(cables.size()) + " cables' withstand assessed");
+    run.setCables(std::move(cables));
   });
 }
 

@@ -76,10 +76,20 @@ private:
     double PendingOpen = -1;   // a trip given, its breaker still opening: seconds left
     bool Opened = false;
   };
-  DeviceOutcome planDevice(int d, const DeviceCurrents &currents) const;
+  void planDevice(int d, const DeviceCurrents &currents, DeviceOutcome &out) const;
 
   const std::vector<Device> &devices_;
   std::vector<DeviceState> state_;
+  // Per device and element: the least current at which any stage can operate (0: not known),
+  // below which no stage is timed.
+  std::vector<std::array<double, MaxElements>> floor_;
+  // Per device: its elements' first pick-ups and their number, beside the floors so that the
+  // elements nowhere near picking up are passed over without reaching their stages.
+  std::vector<std::array<double, MaxElements>> firstPickup_;
+  std::vector<int> elementCount_;
+  // The devices whose state the last fault changed: a new fault starts only these again.
+  std::vector<int> touched_;
+  std::vector<char> isTouched_;
 };
 
 // The seconds a device's switches take to open after its trip: the slowest of its links'.

@@ -1,6 +1,7 @@
 #include "engines/galdric/ProtectionRun.h"
 
 #include "engines/common/EngineError.h"
+#include "engines/galdric/ArcingCurrent.h"
 #include "engines/galdric/DeviceRecords.h"
 #include "engines/galdric/OperatingTimes.h"
 #include "engines/numerics/DisjointSets.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace galdric {
 
@@ -76,8 +78,8 @@ std::pair<int, int> OpenedKey(const Place &p) {
 
 bool isOut(const std::vector<char> &out, int index) { return index < int(out.size()) && out[size_t(index)]; }
 
-template <typename Record>
-Record *HandOut(std::deque<Record> &list, size_t &cursor) {
+template <typename List>
+typename List::value_type *HandOut(List &list, size_t &cursor) {
   return cursor < list.size() ? &list[cursor++] : nullptr;
 }
 
@@ -85,6 +87,28 @@ Record *HandOut(std::deque<Record> &list, size_t &cursor) {
 
 struct ProtectionRun::Parts {
   std::optional<vostrel::TdfContents> block;
+  // The block's elements by (list, type code, sequence number), in block order: 0 bus sections,
+  // 1 branches, 2 sources, 3 loads.
+  std::unordered_map<uint64_t, std::vector<int>> elementIndex;
+  static uint64_t elementKey(int list, int32_t tc, int32_t seq) {
+    return (uint64_t(uint32_t(list)) << 56) ^ (uint64_t(uint32_t(tc) & 0xffffff) << 32) ^ uint64_t(uint32_t(seq));
+  }
+  const std::vector<int> *indicesOf(int list, int32_t tc, int32_t seq) const {
+    const auto at = elementIndex.find(elementKey(list, tc, seq));
+    return at == elementIndex.end() ? nullptr : &at->second;
+  }
+  void indexElements() {
+    elementIndex.clear();
+    const vostrel::TdfContents &b = *block;
+    for (size_t i = 0; i < b.busSections.size(); ++i)
+      elementIndex[elementKey(0, 10, b.busSections[i].seqno)].push_back(int(i));
+    for (size_t i = 0; i < b.branches.size(); ++i)
+      elementIndex[elementKey(1, b.branches[i].typeCode, b.branches[i].seqno)].push_back(int(i));
+    for (size_t i = 0; i < b.sources.size(); ++i)
+      elementIndex[elementKey(2, b.sources[i].typeCode, b.sources[i].seqno)].push_back(int(i));
+    for (size_t i = 0; i < b.loads.size(); ++i)
+      elementIndex[elementKey(3, b.loads[i].typeCode, b.loads[i].seqno)].push_back(int(i));
+  }
   std::vector<Device> devices;
   std::vector<Place> measures;                 // per device
   std::vector<std::vector<Place>> opens;       // per device, per link
@@ -97,8 +121,6 @@ struct ProtectionRun::Parts {
   bool placed = false;
   TProtSetupRec setupRec{};
   int stageCounter = 0;
-  int32_t pendingCode = 0;
-  std::string pendingMessage;
   std::unique_ptr<OperatingTimes> timer;
   std::set<std::pair<int, int>> openedPlaces; // (kind, index): 0 branch, 1 source, 2 load, 3 section
   double finishTime = 0;
@@ -112,11 +134,28 @@ struct ProtectionRun::Parts {
   std::vector<char> dead;                      // per node of the stage's network: no source reaches it
   std::vector<char> branchOut, shuntOut;       // taken out on the kept factors
   std::shared_ptr<FaultNetwork> network;
-  std::shared_ptr<FaultNetwork> intact;
-  vostrel::TdfContents intactContents;
-  std::map<int32_t, Complex> intactImpedance;
-  int32_t intactMotors = -1;
-  int32_t intactFaultType = -1;
+  // One intact network for the faults that keep the shunts and one for the arc-flash cases
+  // that leave them out, each factorised once.
+  struct Intact {
+    std::shared_ptr<FaultNetwork> network;
+    vostrel::TdfContents contents;
+    std::map<int32_t, Complex> impedance;
+    int32_t motors = -1;
+    int32_t faultType = -1;
+  };
+  std::array<Intact, 2> intacts;
+  // The arc-flash case of the fault, from LoadArcFlashData until the next set-up.
+  std::optional<TArcFlashDataRec> arc;
+  int shuntsOut() const { return arc && arc->ShuntFlag == 1 ? 1 : 0; }
+  Intact &intact() { return intacts[size_t(shuntsOut())]; }
+  // Scales the stage's fault to the arc-flash case's current; the fault current, kA.
+  void arcFlashCase();
+  // The fault's own base: the network last factorised for one of its stages, with the places
+  // opened then. Later stages take out only what opened since, so a fault that opens many
+  // switches stage after stage is factorised again only when the changes since grow too many.
+  std::shared_ptr<FaultNetwork> faultBase;
+  vostrel::TdfContents faultBaseContents;
+  std::set<std::pair<int, int>> faultBaseOpened;
   bool keepFactors = true;
   bool elementsDone = true;                    // the element results of the stage are made
   void ensureElementResults() {
@@ -144,10 +183,12 @@ struct ProtectionRun::Parts {
   bool hasResults = false;
   TSummaryResultRec summaryRec{};
   TStageInfoRec stageRec{};
-  std::array<std::deque<TDeviceResultRec>, DeviceKindCount> deviceResults;
-  std::array<std::deque<TNonIdmtResultRec>, DeviceKindCount> nonIdmtResults;
-  std::deque<TDeviceStageRec> deviceStages;
-  std::deque<TNonIdmtStageRec> nonIdmtStages;
+  // Kept from stage to stage with their room: the blocks' room is reserved before a stage's
+  // records point into it.
+  std::array<std::vector<TDeviceResultRec>, DeviceKindCount> deviceResults;
+  std::array<std::vector<TNonIdmtResultRec>, DeviceKindCount> nonIdmtResults;
+  std::vector<TDeviceStageRec> deviceStages;
+  std::vector<TNonIdmtStageRec> nonIdmtStages;
   std::array<size_t, DeviceKindCount> deviceCursor{}, nonIdmtCursor{};
   std::deque<TOperatedCbRec> operatedCbs;
   std::deque<TBusbarResultRec> busbarResults;
@@ -170,6 +211,11 @@ struct ProtectionRun::Parts {
     bool faultFed = false;
   };
   Reach reach(const std::set<std::pair<int, int>> &opened);
+  // The last reach of a network whose nodes did not change, by its opened places: a stage's end
+  // is the next stage's start, and every fault's first stage starts from nothing opened.
+  Reach lastReach;
+  std::set<std::pair<int, int>> lastReachOpened;
+  bool lastReachValid = false;
   bool cutFault() const {
     return setupRec.FaultedTypeCode != 1 && setupRec.FaultPosition > 0 && setupRec.FaultPosition < 100;
   }
@@ -180,6 +226,16 @@ struct ProtectionRun::Parts {
     return *block;
   }
 
+  // Each device's turn of its node's sequence quantities, worked out once for a network: the
+  // kept factors serve stage after stage.
+  std::vector<Complex> deviceTurn;              // 0 until worked out
+  std::shared_ptr<const FaultNetwork> turnsOf;
+  void keepTurnsOf(const std::shared_ptr<FaultNetwork> &net) {
+    if (turnsOf != net || deviceTurn.size() != devices.size()) {
+      turnsOf = net;
+      deviceTurn.assign(devices.size(), Complex{});
+    }
+  }
   Place placeOf(int32_t tc, int32_t seq, int32_t busbar) const;
   Place measuringPlace(const Device &device) const;
   std::vector<Place> switchPlaces(const Device &device) const;
@@ -187,8 +243,11 @@ struct ProtectionRun::Parts {
   vostrel::TdfContents stageContents(const std::set<std::pair<int, int>> &opened);
   std::vector<char> fedNodes(const vostrel::TdfContents &c) const;
   std::array<Complex, 3> placeCurrents(const FaultNetwork &net, const FaultOutcome &out, const FaultSpec &fault,
-                                       const Place &p, int &node) const;
-  DeviceCurrents elementCurrents(const Device &device, const std::array<Complex, 3> &seq, double kv) const;
+                                       const Place &p, int &node, Complex &turn) const;
+  // What each device's elements measure, kept beside the devices so that a stage's pass over
+  // them reads one array (-1: no element).
+  std::vector<std::array<int8_t, MaxElements>> quantities;
+  DeviceCurrents elementCurrents(size_t device, const std::array<Complex, 3> &seq, double kv) const;
   void deviceResultsOf(const StagePlan &plan, const std::vector<DeviceCurrents> &amps);
   void elementResults();
   void summaryResults();
@@ -200,24 +259,26 @@ Place ProtectionRun::Parts::placeOf(int32_t tc, int32_t seq, int32_t busbar) con
   const vostrel::TdfContents &b = *block;
   Place p;
   if (tc == 10) {
-    for (size_t i = 0; i < b.busSections.size(); ++i)
-      if (b.busSections[i].seqno == seq)
-        p.section = int(i);
+    if (const std::vector<int> *at = indicesOf(0, 10, seq))
+      p.section = at->back();
     return p;
   }
   if (IsBranchCode(tc) || tc == 4) {
-    for (size_t i = 0; i < b.branches.size(); ++i) {
-      const vostrel::TdfBranch &br = b.branches[i];
-      const bool kind = tc == 4 ? br.typeCode >= 41 && br.typeCode <= 44 : br.typeCode == tc;
-      if (!kind || br.seqno != seq)
-        continue;
+    // A transformer is found by any of its windings, the first in the block's order.
+    std::vector<int> candidates;
+    for (int32_t code = tc == 4 ? 41 : tc; code <= (tc == 4 ? 44 : tc); ++code)
+      if (const std::vector<int> *at = indicesOf(1, code, seq))
+        candidates.insert(candidates.end(), at->begin(), at->end());
+    std::sort(candidates.begin(), candidates.end());
+    for (int i : candidates) {
+      const vostrel::TdfBranch &br = b.branches[size_t(i)];
       if (busbar == 0 || br.busbarFrom == busbar) {
-        p.branch = int(i);
+        p.branch = i;
         p.atTo = false;
         return p;
       }
       if (tc != 4 && br.busbarTo == busbar) {
-        p.branch = int(i);
+        p.branch = i;
         p.atTo = true;
         return p;
       }
@@ -225,13 +286,11 @@ Place ProtectionRun::Parts::placeOf(int32_t tc, int32_t seq, int32_t busbar) con
     return p;
   }
   if (IsSourceCode(tc)) {
-    for (size_t i = 0; i < b.sources.size(); ++i)
-      if (b.sources[i].typeCode == tc && b.sources[i].seqno == seq)
-        p.source = int(i);
+    if (const std::vector<int> *at = indicesOf(2, tc, seq))
+      p.source = at->back();
   } else if (tc == 9) {
-    for (size_t i = 0; i < b.loads.size(); ++i)
-      if (b.loads[i].typeCode == tc && b.loads[i].seqno == seq)
-        p.load = int(i);
+    if (const std::vector<int> *at = indicesOf(3, tc, seq))
+      p.load = at->back();
   }
   return p;
 }
@@ -288,6 +347,11 @@ vostrel::TdfContents ProtectionRun::Parts::stageContents(const std::set<std::pai
         s.r1 = onBase.real();
         s.x1 = onBase.imag();
       }
+  // An arc-flash case that disconnects the shunts leaves them out of its networks.
+  if (shuntsOut())
+    for (vostrel::TdfLoad &l : c.loads)
+      if (l.typeCode == 9)
+        l.inService = 0;
   splitFrom = splitSecond = -1;
   faultNode = -1;
   const int32_t tc = setupRec.FaultedTypeCode;
@@ -395,7 +459,8 @@ vostrel::TdfContents ProtectionRun::Parts::stageContents(const std::set<std::pai
 }
 
 std::array<Complex, 3> ProtectionRun::Parts::placeCurrents(const FaultNetwork &net, const FaultOutcome &out,
-                                                           const FaultSpec &fault, const Place &p, int &node) const {
+                                                           const FaultSpec &fault, const Place &p, int &node,
+                                                           Complex &turn) const {
   std::array<Complex, 3> i{};
   node = -1;
   if (p.branch >= 0) {
@@ -412,32 +477,38 @@ std::array<Complex, 3> ProtectionRun::Parts::placeCurrents(const FaultNetwork &n
     if (!isOut(shuntOut, shunt))
       i = net.shuntCurrents(out, shunt, fault);
   }
-  if (node >= 0)
-    for (int s = 0; s < 3; ++s)
-      i[size_t(s)] = net.unturned(node, s, i[size_t(s)]);
+  if (node >= 0) {
+    // The node's turn once: the negative sequence turns back the other way, the zero not at all.
+    if (turn == Complex{})
+      turn = net.unturned(node, quindar::Positive, 1.0);
+    i[quindar::Positive] *= turn;
+    i[quindar::Negative] *= std::conj(turn);
+  }
   return i;
 }
 
-DeviceCurrents ProtectionRun::Parts::elementCurrents(const Device &device, const std::array<Complex, 3> &seq,
+DeviceCurrents ProtectionRun::Parts::elementCurrents(size_t device, const std::array<Complex, 3> &seq,
                                                      double kv) const {
   DeviceCurrents amps{};
   if (!(kv > 0))
     return amps;
   const double perUnit = contents().baseMva / (Sqrt3 * kv) * 1000.0;
   const std::array<Complex, 3> ph = Phases(seq);
-  for (size_t e = 0; e < device.Elements.size() && e < MaxElements; ++e) {
-    switch (device.Elements[e].Measures) {
+  const std::array<int8_t, MaxElements> &q = quantities[device];
+  for (size_t e = 0; e < MaxElements && q[e] >= 0; ++e) {
+    // The magnitudes without std::abs's guard against overflow: per-unit currents are far from it.
+    switch (Quantity(q[e])) {
     case Quantity::PhaseA:
-      amps[e] = std::abs(ph[0]) * perUnit;
+      amps[e] = std::sqrt(std::norm(ph[0])) * perUnit;
       break;
     case Quantity::PhaseB:
-      amps[e] = std::abs(ph[1]) * perUnit;
+      amps[e] = std::sqrt(std::norm(ph[1])) * perUnit;
       break;
     case Quantity::PhaseC:
-      amps[e] = std::abs(ph[2]) * perUnit;
+      amps[e] = std::sqrt(std::norm(ph[2])) * perUnit;
       break;
     case Quantity::Residual:
-      amps[e] = 3.0 * std::abs(seq[2]) * perUnit;
+      amps[e] = 3.0 * std::sqrt(std::norm(seq[2])) * perUnit;
       break;
     }
   }
@@ -460,6 +531,12 @@ ProtectionRun::Parts::Reach ProtectionRun::Parts::reach(const std::set<std::pair
     return r;
   }
   const vostrel::TdfContents &b = *block;
+  const int n = int(b.nodes.size());
+  if (lastReachValid && lastReachOpened == opened) {
+    r = lastReach;
+    r.faultFed = faultNode >= 0 && faultNode < n && !r.deadNode[size_t(faultNode)];
+    return r;
+  }
   std::vector<char> branchOpen(b.branches.size(), 0), sourceOpen(b.sources.size(), 0);
   for (const auto &[kind, index] : opened) {
     if (kind == 0 || kind == 4)
@@ -467,7 +544,6 @@ ProtectionRun::Parts::Reach ProtectionRun::Parts::reach(const std::set<std::pair
     else if (kind == 1)
       sourceOpen[size_t(index)] = 1;
   }
-  const int n = int(b.nodes.size());
   vostrel::DisjointSets sets(n);
   for (size_t i = 0; i < b.branches.size(); ++i)
     if (b.branches[i].inService && !branchOpen[i])
@@ -484,6 +560,9 @@ ProtectionRun::Parts::Reach ProtectionRun::Parts::reach(const std::set<std::pair
   for (const vostrel::TdfBusbar &bb : b.busbars)
     r.deadBusbar.push_back(r.deadNode[size_t(bb.node)]);
   r.faultFed = faultNode >= 0 && faultNode < n && !r.deadNode[size_t(faultNode)];
+  lastReach = r;
+  lastReachOpened = opened;
+  lastReachValid = true;
   return r;
 }
 
@@ -517,6 +596,8 @@ void ProtectionRun::Parts::clearResults() {
 }
 
 void ProtectionRun::Parts::deviceResultsOf(const StagePlan &stagePlan, const std::vector<DeviceCurrents> &amps) {
+  deviceStages.reserve(devices.size() * MaxRelayBlocks);
+  nonIdmtStages.reserve(devices.size() * 3);
   for (size_t d = 0; d < devices.size(); ++d) {
     const Device &device = devices[d];
     const DeviceOutcome &out = stagePlan.Devices[d];
@@ -712,10 +793,39 @@ void ProtectionRun::Parts::elementResults() {
   }
 }
 
+void ProtectionRun::Parts::arcFlashCase() {
+  if (!arc || arc->Case == ArcBolted || faultNode < 0)
+    return;
+  const FaultNetwork &net = *network;
+  std::array<Complex, 3> seq;
+  for (int s = 0; s < 3; ++s)
+    seq[size_t(s)] = net.unturned(faultNode, s, outcome.current[size_t(s)]);
+  double largest = 0;
+  for (const Complex &c : Phases(seq))
+    largest = std::max(largest, std::abs(c));
+  const double kv = contents().nodes[size_t(faultNode)].kv;
+  if (!(kv > 0) || !(largest > 0))
+    return;
+  // The bolted current of this stage's network, then the case's: a fault impedance that limits
+  // the current so scales every change the fault makes, the load flow's state staying beneath.
+  const double bolted = largest * contents().baseMva / (Sqrt3 * kv);
+  const double factor = ArcFlashCaseCurrent(arc->Case, arc->K, arc->RatedKv, arc->GapMm, bolted) / bolted;
+  for (int s = 0; s < 3; ++s) {
+    outcome.current[size_t(s)] *= factor;
+    std::vector<Complex> &v = outcome.v[size_t(s)];
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i < dead.size() && dead[i])
+        continue;
+      const Complex before = s == quindar::Positive ? net.preFault(int(i)) : Complex{};
+      v[i] = before - (before - v[i]) * factor;
+    }
+  }
+}
+
 void ProtectionRun::Parts::summaryResults() {
   const FaultNetwork &net = *network;
   Values14 v{};
-  v[0] = float(stageCounter);
+  // v[0], the stage's fault current, is set below with the phase currents.
   v[1] = float(setupRec.FaultType);
   v[2] = float(setupRec.FaultedTypeCode);
   v[3] = float(setupRec.FaultedSeqno);
@@ -732,6 +842,7 @@ void ProtectionRun::Parts::summaryResults() {
     v[7 + 2 * ph] = F(Degrees(ip[size_t(ph)]));
     largest = std::max(largest, std::abs(ip[size_t(ph)]));
   }
+  v[0] = F(largest * ka);
   v[5] = F(largest * contents().baseMva);
   v[12] = F(3.0 * std::abs(seq[2]) * ka);
   v[13] = F(Degrees(seq[2]));
@@ -756,7 +867,9 @@ void ProtectionRun::passBlock(const uint8_t *data, size_t size) {
   } catch (const vostrel::TdfError &e) {
     throw EngineCodedError(kErrorBadBlock, std::string("the load-flow block: ") + e.what());
   }
-  d->intact.reset();
+  d->intacts = {};
+  d->lastReachValid = false;
+  d->indexElements();
   if (d->block->version < 3)
     throw EngineCodedError(kErrorBadBlock, "the load-flow block is of version " + std::to_string(d->block->version) +
                                                ": the devices need its elements' busbars (version 3)");
@@ -781,6 +894,11 @@ void ProtectionRun::addDevice(Device device) {
     d->opens.push_back(std::move(opens));
   }
   d->seqnos.insert(device.Seqno);
+  std::array<int8_t, MaxElements> q;
+  q.fill(-1);
+  for (size_t e = 0; e < device.Elements.size() && e < MaxElements; ++e)
+    q[e] = int8_t(device.Elements[e].Measures);
+  d->quantities.push_back(q);
   d->devices.push_back(std::move(device));
   d->timer.reset();
 }
@@ -809,10 +927,12 @@ int32_t ProtectionRun::stabilityCheck() {
   d->splitFrom = d->splitSecond = -1;
   OperatingTimes timer(d->devices);
   std::vector<DeviceCurrents> amps(d->devices.size());
+  d->keepTurnsOf(d->network);
   for (size_t i = 0; i < d->devices.size(); ++i) {
     int node = -1;
-    const std::array<Complex, 3> seq = d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node);
-    amps[i] = d->elementCurrents(d->devices[i], seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
+    const std::array<Complex, 3> seq =
+        d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node, d->deviceTurn[i]);
+    amps[i] = d->elementCurrents(i, seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
   }
   const StagePlan plan = timer.plan(amps);
   int32_t failing = 0;
@@ -843,8 +963,10 @@ void ProtectionRun::setup(const TProtSetupRec &setup) {
   d->fed = true;
   d->runEnded = false;
   d->openedPlaces.clear();
+  d->faultBase.reset();
+  d->faultBaseOpened.clear();
   d->calculated = d->timed = false;
-  d->pendingCode = 0;
+  d->arc.reset();
   d->impedance.clear();
   d->clearResults();
   if (!d->timer)
@@ -892,19 +1014,23 @@ void ProtectionRun::zoneSystem() {
   d->placed = true;
 }
 
-void ProtectionRun::failNextStage(int32_t code, const std::string &message) {
-  d->pendingCode = code;
-  d->pendingMessage = message;
+void ProtectionRun::loadArcFlash(const TArcFlashDataRec &record) {
+  d->requireBlock();
+  if (!d->isSetUp || d->stageCounter != 0)
+    throw EngineCodedError(kErrorOrder, "LoadArcFlashData is taken between SetupCalculation and the first stage");
+  const TArcFlashDataRec r = record;
+  if (r.Case < ArcBolted || r.Case > ArcReduced)
+    throw EngineCodedError(kErrorArcFlash, "arc-flash case " + std::to_string(r.Case) + " is not 0, 1 or 2");
+  if (r.ShuntFlag != 0 && r.ShuntFlag != 1)
+    throw EngineCodedError(kErrorArcFlash, "the arc-flash shunt flag " + std::to_string(r.ShuntFlag) + " is not 0 or 1");
+  if (!std::isfinite(r.K) || !std::isfinite(r.RatedKv) || !std::isfinite(r.GapMm))
+    throw EngineCodedError(kErrorArcFlash, "the arc-flash record's K, rated kV and gap must be numbers");
+  d->arc = r;
 }
 
 void ProtectionRun::performFaultCalculation() {
   if (!d->isSetUp || !d->placed)
     throw EngineCodedError(kErrorNotSetUp, "PerformFaultCalculation before SetupCalculation and ZoneSystem");
-  if (d->pendingCode) {
-    const int32_t code = d->pendingCode;
-    d->pendingCode = 0;
-    throw EngineCodedError(code, d->pendingMessage);
-  }
   if (d->runEnded)
     throw EngineCodedError(kErrorOrder, "the fault's last stage has been run");
   d->clearResults();
@@ -914,38 +1040,45 @@ void ProtectionRun::performFaultCalculation() {
   bool sections = false;
   for (const auto &[kind, index] : d->openedPlaces)
     sections = sections || kind == 3;
-  const bool kept = d->keepFactors && !cut && !sections && d->intact && d->intactImpedance == d->impedance &&
-                    d->intactMotors == d->setupRec.MotorContribution && d->intactFaultType == d->setupRec.FaultType;
+  Parts::Intact &intact = d->intact();
+  const bool kept = d->keepFactors && !cut && !sections && intact.network && intact.impedance == d->impedance &&
+                    intact.motors == d->setupRec.MotorContribution && intact.faultType == d->setupRec.FaultType;
   bool solved = false;
   d->branchOut.clear();
   d->shuntOut.clear();
   if (kept) {
-    // The kept factors of the intact network: the first stage as it is, a later one with the
-    // opened branches and elements taken out by the compensation method.
-    d->network = d->intact;
-    d->stageNet = &d->intactContents;
+    // The kept factors: the fault's base when every place opened for it is still open, else
+    // the intact network's; what opened since is taken out by the compensation method.
+    const bool rebased = d->faultBase && std::includes(d->openedPlaces.begin(), d->openedPlaces.end(),
+                                                       d->faultBaseOpened.begin(), d->faultBaseOpened.end());
+    d->network = rebased ? d->faultBase : intact.network;
+    d->stageNet = rebased ? &d->faultBaseContents : &intact.contents;
     d->splitFrom = d->splitSecond = -1;
     d->faultNode = -1;
     if (d->setupRec.FaultedTypeCode == 1) {
-      for (const vostrel::TdfBusbar &bb : d->intactContents.busbars)
+      for (const vostrel::TdfBusbar &bb : d->stageNet->busbars)
         if (bb.seqno == d->setupRec.FaultedSeqno)
           d->faultNode = bb.node;
     } else {
       const Place p = d->placeOf(d->setupRec.FaultedTypeCode, d->setupRec.FaultedSeqno, 0);
-      const vostrel::TdfBranch &br = d->intactContents.branches[size_t(p.branch)];
+      const vostrel::TdfBranch &br = d->stageNet->branches[size_t(p.branch)];
       d->faultNode = d->setupRec.FaultPosition >= 100 ? br.toNode : br.fromNode;
     }
     d->dead = d->reach(d->openedPlaces).deadNode;
     std::vector<int> branches, shunts;
-    d->branchOut.assign(d->intactContents.branches.size(), 0);
-    d->shuntOut.assign(d->intactContents.sources.size() + d->intactContents.loads.size(), 0);
-    for (const auto &[kind, index] : d->openedPlaces) {
+    d->branchOut.assign(d->stageNet->branches.size(), 0);
+    d->shuntOut.assign(d->stageNet->sources.size() + d->stageNet->loads.size(), 0);
+    for (const auto &place : d->openedPlaces) {
+      const auto &[kind, index] = place;
+      const bool change = !rebased || !d->faultBaseOpened.count(place);
       if (kind == 0 || kind == 4) {
-        branches.push_back(index);
+        if (change)
+          branches.push_back(index);
         d->branchOut[size_t(index)] = 1;
       } else {
-        const int shunt = kind == 1 ? index : int(d->intactContents.sources.size()) + index;
-        shunts.push_back(shunt);
+        const int shunt = kind == 1 ? index : int(d->stageNet->sources.size()) + index;
+        if (change)
+          shunts.push_back(shunt);
         d->shuntOut[size_t(shunt)] = 1;
       }
     }
@@ -954,7 +1087,7 @@ void ProtectionRun::performFaultCalculation() {
     d->spec.node = d->faultNode;
     d->spec.zFault = d->network->perUnit(d->faultNode, Complex(d->setupRec.Rph, d->setupRec.Xph));
     d->spec.zEarth = d->network->perUnit(d->faultNode, Complex(d->setupRec.Rgrnd, d->setupRec.Xgrnd));
-    if (branches.empty() && shunts.empty()) {
+    if (branches.empty() && shunts.empty() && !d->dead[size_t(d->faultNode)]) {
       d->outcome = d->network->solve(d->spec);
       solved = true;
     } else {
@@ -977,12 +1110,17 @@ void ProtectionRun::performFaultCalculation() {
       throw EngineCodedError(kErrorSingular, "the network's matrices are singular at stage " +
                                                  std::to_string(d->stageCounter));
     if (d->openedPlaces.empty() && !cut) {
-      d->intact = d->network;
-      d->intactContents = d->rebuilt;
-      d->intactImpedance = d->impedance;
-      d->intactMotors = d->setupRec.MotorContribution;
-      d->intactFaultType = d->setupRec.FaultType;
-      d->stageNet = &d->intactContents;
+      intact.network = d->network;
+      intact.contents = d->rebuilt;
+      intact.impedance = d->impedance;
+      intact.motors = d->setupRec.MotorContribution;
+      intact.faultType = d->setupRec.FaultType;
+      d->stageNet = &intact.contents;
+    } else if (d->keepFactors && !cut && !sections && intact.network) {
+      d->faultBase = d->network;
+      d->faultBaseContents = std::move(d->rebuilt);
+      d->faultBaseOpened = d->openedPlaces;
+      d->stageNet = &d->faultBaseContents;
     }
   }
   if (!solved) {
@@ -993,11 +1131,14 @@ void ProtectionRun::performFaultCalculation() {
     d->spec.zEarth = d->network->perUnit(d->faultNode, Complex(d->setupRec.Rgrnd, d->setupRec.Xgrnd));
     d->outcome = d->network->solve(d->spec);
   }
+  d->arcFlashCase();
   d->currents.assign(d->devices.size(), DeviceCurrents{});
+  d->keepTurnsOf(d->network);
   for (size_t i = 0; i < d->devices.size(); ++i) {
     int node = -1;
-    const std::array<Complex, 3> seq = d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node);
-    d->currents[i] = d->elementCurrents(d->devices[i], seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
+    const std::array<Complex, 3> seq =
+        d->placeCurrents(*d->network, d->outcome, d->spec, d->measures[i], node, d->deviceTurn[i]);
+    d->currents[i] = d->elementCurrents(i, seq, node >= 0 ? d->contents().nodes[size_t(node)].kv : 0.0);
   }
   d->calculated = true;
 }
@@ -1112,12 +1253,16 @@ bool ProtectionRun::operateDevicesAndCbs() {
 }
 
 void ProtectionRun::closeFilesAndArrays() {
+  d->arc.reset();
   d->clearResults();
   d->calculated = d->timed = false;
   d->network.reset();
+  d->faultBase.reset();
+  d->faultBaseOpened.clear();
 }
 
 void ProtectionRun::restoreConnectivity() {
+  d->arc.reset();
   d->openedPlaces.clear();
   d->runEnded = false;
   if (d->timer)

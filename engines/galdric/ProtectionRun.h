@@ -38,8 +38,10 @@ public:
   void changeImpedance(int32_t seqno, float resistance, float reactance);
   // Places the fault: the faulted element must be in the block.
   void zoneSystem();
-  // A failure the next stage reports (an arc-flash case this engine cannot run).
-  void failNextStage(int32_t code, const std::string &message);
+  // The arc-flash case of the fault set up, until the next set-up (or CloseFilesAndArrays,
+  // RestoreConnectivity): between the set-up and the first stage, a case 0 to 2, a shunt flag
+  // 0 or 1 and finite values, else a coded error and the fault runs as before.
+  void loadArcFlash(const TArcFlashDataRec &record);
   void performFaultCalculation();
   void calculateOperatingTimes();
   void calculateWithstand();

@@ -111,7 +111,8 @@ TEST_F(GaldricEntries, ARadialFaultRunsStageByStageThroughTheEntries) {
   stabilityCheck(&unstable, &error);
   ASSERT_EQ(error, 0);
   EXPECT_EQ(unstable, 0);
-  ASSERT_EQ(call(loadWithstand), 0);
+  // Network 7 has no tables here: no cable data to read, a code, and the run goes on.
+  EXPECT_EQ(call(loadWithstand), galdric::kErrorTables);
   const galdric::TProtSetupRec setup = BusbarFault(3);
   setupCalculation(&setup, &error);
   ASSERT_EQ(error, 0);
@@ -207,11 +208,14 @@ TEST_F(GaldricEntries, BadInputGetsItsCode) {
   const galdric::TProtSetupRec setup = BusbarFault(3);
   setupCalculation(&setup, &error);
   ASSERT_EQ(call(zoneSystem), 0);
-  // An arc-flash case is refused, and the next stage fails with the same code.
-  const galdric::TArcFlashDataRec arc{};
-  EXPECT_EQ(loadArcFlash(&arc), galdric::kErrorNotAvailable);
-  EXPECT_EQ(call(performFault), galdric::kErrorNotAvailable);
+  // An arc-flash record the engine cannot use is refused with a code, and the fault runs as
+  // set up; after a stage no record is taken.
+  galdric::TArcFlashDataRec arc{-0.097f, 0.48f, 32.0f, 3, 0};
+  EXPECT_EQ(loadArcFlash(&arc), galdric::kErrorArcFlash);
+  arc.Case = 1;
+  EXPECT_EQ(loadArcFlash(&arc), 0);
   EXPECT_EQ(call(performFault), 0);
+  EXPECT_EQ(loadArcFlash(&arc), galdric::kErrorOrder);
 }
 
 } // namespace

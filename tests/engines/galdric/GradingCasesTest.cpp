@@ -1,7 +1,9 @@
 // The protection engine's operating times on the grading cases of tests/data/protection, through
-// the benchmark's case reader, and each curve family against its published operating-time table.
+// the benchmark's case reader, each curve family against its published operating-time table,
+// and the arc-flash cases' currents of tests/data/arcflash against their hand-worked values.
 
 #include "bench/galdric/GaldricCase.h"
+#include "engines/galdric/ArcingCurrent.h"
 #include "engines/galdric/DeviceStages.h"
 #include "tests/support/SourcePaths.h"
 
@@ -155,6 +157,21 @@ TEST(CurveFamilies, RunFromTheirMinimumMultipleAndAreFlatAboveTheirMaximum) {
   dt.TimeMultiplier = 0.4;
   EXPECT_EQ(dt.TimeAt(599), NoOperationTime);
   EXPECT_DOUBLE_EQ(dt.TimeAt(600), 0.4);
+}
+
+TEST(ArcFlashCases, CurrentsFollowTheEquationsByVoltageWithTheirCapAndMissingGaps) {
+  const auto rows = CsvRows((std::filesystem::path(sourcepaths::ProtectionData()) / ".." / "arcflash" /
+                             "arcing_currents.csv")
+                                .string());
+  ASSERT_GE(rows.size(), 10u) << "the hand-worked rows were read";
+  for (const auto &row : rows) {
+    ASSERT_EQ(row.size(), 7u) << row[0];
+    const double expected = std::stod(row[6]);
+    EXPECT_NEAR(ArcFlashCaseCurrent(std::stoi(row[5]), std::stod(row[1]), std::stod(row[2]), std::stod(row[3]),
+                                    std::stod(row[4])),
+                expected, 1e-4 * expected)
+        << row[0];
+  }
 }
 
 } // namespace

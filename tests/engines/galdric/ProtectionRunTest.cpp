@@ -121,33 +121,60 @@ TEST_F(ProtectionRunTest, RingFaultTakesTwoStages) {
 
 // A later stage takes its opened branches out on the kept factors; building and factorising
 // the stage's network anew must give the same currents.
+// The ring's fault takes two stages; forty parallel lines into a faulted busbar, each with a
+// relay a little slower than the one before, open one a stage: after more openings than the
+// kept factors take, the fault's network is factorised anew and its later stages update that.
 TEST(ProtectionRunFactors, UpdatedFactorsAgreeWithANewFactorisation) {
-  std::array<std::vector<double>, 2> seen;
-  for (int way = 0; way < 2; ++way) {
-    ProtectionRun run;
-    run.setKeepFactors(way == 0);
-    const std::vector<uint8_t> block = vostrel::writeTdfBlock(Ring());
-    run.passBlock(block.data(), block.size());
-    TProtLinkRec a, b;
-    run.addDevice(DeviceFromStdRelay(SiRelay(1, "RA", 2, 10, 1, 400, 1.0f, 0.1f, 80, a)));
-    run.addDevice(DeviceFromStdRelay(SiRelay(2, "RB", 2, 11, 3, 400, 1.0f, 0.1f, 80, b)));
-    run.setup(BusbarFault(2, 1));
-    run.zoneSystem();
-    bool another = true;
-    while (another) {
-      run.performFaultCalculation();
-      run.calculateOperatingTimes();
-      while (TDeviceResultRec *r = run.nextDeviceResult(DeviceKind::Relay))
-        for (int e = 0; e < 3; ++e)
-          seen[size_t(way)].push_back(r->Stages[e]->Values[0]);
-      seen[size_t(way)].push_back(run.stageInformation()->Duration);
-      another = run.operateDevicesAndCbs();
-    }
+  constexpr int Lines = 40;
+  vostrel::TdfContents parallel = Ring();
+  parallel.branches.clear();
+  for (int k = 0; k < Lines; ++k) {
+    vostrel::TdfBranch line = Branch(2, 100 + k, 0, 1);
+    line.x1 *= Lines;
+    line.x0 *= Lines;
+    parallel.branches.push_back(line);
   }
-  ASSERT_EQ(seen[0].size(), seen[1].size());
-  ASSERT_GT(seen[0].size(), 7u) << "two stages of two relays";
-  for (size_t i = 0; i < seen[0].size(); ++i)
-    EXPECT_NEAR(seen[0][i], seen[1][i], 1e-6 * std::max(1.0, double(std::fabs(seen[1][i])))) << "value " << i;
+  struct Case {
+    const char *Name;
+    vostrel::TdfContents Network;
+    int32_t FaultedBusbar, FaultType;
+    float Ct;
+    size_t Stages;
+  } cases[] = {{"ring", Ring(), 2, 1, 400, 2}, {"forty parallel lines", parallel, 2, 4, 40, Lines}};
+  for (const Case &c : cases) {
+    std::array<std::vector<double>, 2> seen;
+    std::array<size_t, 2> stages{};
+    for (int way = 0; way < 2; ++way) {
+      ProtectionRun run;
+      run.setKeepFactors(way == 0);
+      const std::vector<uint8_t> block = vostrel::writeTdfBlock(c.Network);
+      run.passBlock(block.data(), block.size());
+      std::vector<TProtLinkRec> links(c.Network.branches.size());
+      for (size_t k = 0; k < c.Network.branches.size(); ++k) {
+        const vostrel::TdfBranch &br = c.Network.branches[k];
+        run.addDevice(DeviceFromStdRelay(SiRelay(int32_t(k + 1), "R" + std::to_string(k + 1), 2, br.seqno,
+                                                 br.busbarFrom, c.Ct, 1.0f, 0.1f + 0.002f * float(k), 80, links[k])));
+      }
+      run.setup(BusbarFault(c.FaultedBusbar, c.FaultType));
+      run.zoneSystem();
+      bool another = true;
+      while (another) {
+        run.performFaultCalculation();
+        run.calculateOperatingTimes();
+        while (TDeviceResultRec *r = run.nextDeviceResult(DeviceKind::Relay))
+          for (int e = 0; e < 3; ++e)
+            seen[size_t(way)].push_back(r->Stages[e]->Values[0]);
+        seen[size_t(way)].push_back(run.stageInformation()->Duration);
+        another = run.operateDevicesAndCbs();
+        ++stages[size_t(way)];
+      }
+    }
+    EXPECT_EQ(stages[0], c.Stages) << c.Name;
+    ASSERT_EQ(seen[0].size(), seen[1].size()) << c.Name;
+    for (size_t i = 0; i < seen[0].size(); ++i)
+      EXPECT_NEAR(seen[0][i], seen[1][i], 1e-6 * std::max(1.0, double(std::fabs(seen[1][i])))) << c.Name << ": value "
+                                                                                                 << i;
+  }
 }
 
 TEST_F(ProtectionRunTest, AnOpenedBusSectionPartsItsBusbars) {
@@ -276,6 +303,113 @@ TEST(DeviceRecordsTest, CraftedRecordsAreRefusedNamingTheDevice) {
   curve.X[1] = 200;
   curve.Y[0] = curve.Y[1] = 1;
   EXPECT_THROW(DeviceFromNonIdmt(fuse, DeviceKind::Fuse), EngineCodedError) << "falling currents";
+}
+
+// The 11 kV feeder's bolted fault at busbar 3, 3499.1 A, in the three arc-flash cases: from 1 kV
+// lg Ia = 0.00402 + 0.983 lg Ibf gives Ia = 3457.2 A; case 2 0.85 Ia. The downstream relay
+// clears each at its formula time at that current plus its breaker's 80 ms; a set-up without
+// the record runs the bolted fault again.
+TEST_F(ProtectionRunTest, ArcFlashCasesRunAtTheirArcingCurrents) {
+  pass(RadialFeeder());
+  addSi(2, "R2", 2, 11, 2, 400, 1.0f, 0.1f);
+  const double bolted = AmperesPerUnit / 1.5;
+  const double arcing = 1000 * std::pow(10.0, 0.00402 + 0.983 * std::log10(bolted / 1000));
+  struct Case {
+    int32_t ArcCase; // -1: no record
+    double Amperes;
+  } cases[] = {{0, bolted}, {1, arcing}, {2, 0.85 * arcing}, {-1, bolted}};
+  for (const Case &c : cases) {
+    run.setup(BusbarFault(3));
+    if (c.ArcCase >= 0)
+      run.loadArcFlash({-0.097f, 11.0f, 153.0f, c.ArcCase, 0});
+    run.zoneSystem();
+    stage();
+    EXPECT_NEAR(run.summary()->Values[0], c.Amperes / 1000, 1e-4 * c.Amperes / 1000) << "case " << c.ArcCase;
+    const double clears = SiTime(c.Amperes, 400, 0.1) + 0.08;
+    EXPECT_NEAR(run.stageInformation()->Duration, clears, 0.01 * clears) << "case " << c.ArcCase;
+    EXPECT_EQ(run.stageInformation()->NotCleared, 0) << "case " << c.ArcCase;
+    EXPECT_FALSE(run.operateDevicesAndCbs()) << "case " << c.ArcCase;
+    run.closeFilesAndArrays();
+    run.restoreConnectivity();
+  }
+}
+
+// The arc-flash study's loop over the feeder's three busbars: three runs each, bolted first, each
+// set up anew and closed with CloseFilesAndArrays and RestoreConnectivity; every run's stage 1
+// reports its case's current, worked from that busbar's bolted one (busbar n: 1/(0.5 n) pu).
+TEST_F(ProtectionRunTest, ArcFlashStudyOrderRunsThreeCasesABusbar) {
+  pass(RadialFeeder());
+  addSi(1, "R1", 2, 10, 1, 400, 1.0f, 0.3f);
+  addSi(2, "R2", 2, 11, 2, 400, 1.0f, 0.1f);
+  std::vector<std::pair<int32_t, double>> runs;
+  for (int32_t busbar = 1; busbar <= 3; ++busbar)
+    for (int32_t arcCase = 0; arcCase <= 2; ++arcCase) {
+      run.setup(BusbarFault(busbar));
+      run.loadArcFlash({-0.097f, 11.0f, 153.0f, arcCase, arcCase > 0 ? 1 : 0});
+      run.zoneSystem();
+      bool another = true;
+      for (int stageNo = 1; another; ++stageNo) {
+        stage();
+        if (stageNo == 1)
+          runs.push_back({busbar, double(run.summary()->Values[0])});
+        another = run.operateDevicesAndCbs();
+      }
+      run.closeFilesAndArrays();
+      run.restoreConnectivity();
+    }
+  ASSERT_EQ(runs.size(), 9u);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const double bolted = AmperesPerUnit / (0.5 * runs[i].first) / 1000;
+    const double arcing = std::pow(10.0, 0.00402 + 0.983 * std::log10(bolted));
+    const double expected[3] = {bolted, arcing, 0.85 * arcing};
+    EXPECT_NEAR(runs[i].second, expected[i % 3], 1e-4 * expected[i % 3]) << "run " << i + 1;
+  }
+}
+
+// A shunt at busbar 3 (0.5 - j0.5 pu) lies in the bolted fault's path at busbar 2: a case that
+// disconnects the shunts has the current of the same network without it.
+TEST_F(ProtectionRunTest, AnArcFlashCaseWithoutShuntsHasTheShuntFreeNetworksCurrent) {
+  vostrel::TdfContents withLoad = RadialFeeder(0.2);
+  withLoad.loads[0].g = 0.5;
+  withLoad.loads[0].b = -0.5;
+  vostrel::TdfContents withoutLoad = withLoad;
+  withoutLoad.loads.clear();
+  const auto caseCurrent = [&](const vostrel::TdfContents &network, int32_t shuntFlag) {
+    ProtectionRun one;
+    const std::vector<uint8_t> block = vostrel::writeTdfBlock(network);
+    one.passBlock(block.data(), block.size());
+    TProtLinkRec link;
+    one.addDevice(DeviceFromStdRelay(SiRelay(1, "R1", 2, 10, 1, 4000, 1.0f, 0.1f, 80, link)));
+    one.setup(BusbarFault(2));
+    one.loadArcFlash({-0.097f, 11.0f, 153.0f, ArcFull, shuntFlag});
+    one.zoneSystem();
+    one.performFaultCalculation();
+    one.calculateOperatingTimes();
+    return double(one.summary()->Values[0]);
+  };
+  const double shuntFree = caseCurrent(withoutLoad, 0);
+  EXPECT_NEAR(caseCurrent(withLoad, 1), shuntFree, 1e-6 * shuntFree);
+  EXPECT_GT(std::fabs(caseCurrent(withLoad, 0) - shuntFree), 0.01 * shuntFree) << "the shunt counts when kept";
+}
+
+TEST_F(ProtectionRunTest, ArcFlashRecordsTheEngineCannotUseGiveCodes) {
+  pass(RadialFeeder());
+  addSi(2, "R2", 2, 11, 2, 400, 1.0f, 0.1f);
+  EXPECT_EQ(codeOf([&] { run.loadArcFlash({-0.097f, 11.0f, 153.0f, 1, 0}); }), kErrorOrder) << "before a set-up";
+  run.setup(BusbarFault(3));
+  run.zoneSystem();
+  struct Case {
+    const char *What;
+    TArcFlashDataRec Record;
+  } cases[] = {{"case 3", {-0.097f, 11.0f, 153.0f, 3, 0}},
+               {"shunt flag 2", {-0.097f, 11.0f, 153.0f, 1, 2}},
+               {"a gap not a number", {-0.097f, 0.48f, std::nanf(""), 1, 0}},
+               {"K not finite", {INFINITY, 0.48f, 25.0f, 1, 0}}};
+  for (const Case &c : cases)
+    EXPECT_EQ(codeOf([&] { run.loadArcFlash(c.Record); }), kErrorArcFlash) << c.What;
+  stage();
+  EXPECT_NEAR(run.summary()->Values[0], AmperesPerUnit / 1.5 / 1000, 1e-3) << "refused records leave it bolted";
+  EXPECT_EQ(codeOf([&] { run.loadArcFlash({-0.097f, 11.0f, 153.0f, 1, 0}); }), kErrorOrder) << "after a stage";
 }
 
 } // namespace
