@@ -16,11 +16,13 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 #include "protection/studies/coordination/PDResultsForm.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
 #include "protection/studies/coordination/ProtectionModule.h"
 #include "protection/studies/coordination/ProtectionResultRows.h"
 #include "shell/StudyEntryPoints.h"
+#include "studies/CalculationModule.h"
 #include "studies/ElementReaders.h"
 #include "studies/ElementStudyContext.h"
 #include "studies/FaultFacade.h"
@@ -44,10 +46,11 @@ constexpr int ProtTextContext = 8028;
 constexpr int NewStudy = -12;
 constexpr int ModeNormal = 0;
 constexpr int SurveyResultsCode = 101;
+constexpr int StudyTitleWidth = 80;
 
 QString ProtText(int number) { return GetMessageText(TStudyMainForm::StudyMessageType, ProtTextContext, number); }
 
-void CalcWindowLine(const QString &text) { PutMessage(ToWindows1252(text).constData()); }
+void PutCalcWindowLine(const QString &text) { PutMessage(ToWindows1252(text).constData()); }
 
 QPointer<TProtStudyForm> &CurrentForm() {
   static QPointer<TProtStudyForm> form;
@@ -218,7 +221,7 @@ bool TProtStudyForm::LoadDataAndStabilityCheckOK(int &ACode) {
     FModule->CheckStability();
     passed = FModule->StabilityPassed();
     if (!passed) {
-      CalcWindowLine(ProtText(2));
+      PutCalcWindowLine(ProtText(2));
       if (window)
         window->SetChangeFlag(2);
       SummaryTabulon().Close();
@@ -381,10 +384,10 @@ void ShowProtectionStudy(TNetDiagWin &ADiagram, int AStudySeq, bool AStabilityOn
 }
 
 QString FaultStudyTitle(const TProtFault &AFault, int ASuffix) {
-  QString title = AFault.Params.GetFaultTypeText() + QStringLiteral(" fault at ") + AFault.GetLocationText(true);
-  if (ASuffix > 0)
-    title += QLatin1Char('_') + QString::number(ASuffix);
-  return title;
+  const QString title = AFault.Params.GetFaultTypeText() + QStringLiteral(" fault at ") + AFault.GetLocationText(true);
+  const QString suffix = ASuffix > 0 ? QLatin1Char('_') + QString::number(ASuffix) : QString();
+  // A title is stored in 80 characters: the suffix is kept whole, so that numbered titles differ.
+  return title.left(StudyTitleWidth - suffix.size()) + suffix;
 }
 
 int FindMatchingStudy(int ANetworkId, int AStateId, const TProtFault &AFault, int &ASuffix) {

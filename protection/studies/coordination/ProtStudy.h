@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/galdric/GaldricRecords.h"
 #include "studies/FaultStudy.h"
 
 #include <functional>

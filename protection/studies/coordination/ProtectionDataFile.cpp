@@ -20,12 +20,11 @@ constexpr int32_t EndTag = -TProtectionDataFile::HeaderTag;
 constexpr int HeaderSize = 8;
 constexpr size_t FlushSize = 1 << 16;
 
-using Kind = TProtectionDataFile::TKind;
 
 // Each record kind: its tag in the file and the context its refusal is told under.
 struct TKindEntry {
   int32_t Tag;
-  Kind Kind;
+  TProtectionDataFile::TKind Kind;
   const char *Context;
 };
 constexpr TKindEntry KindEntries[] = {
@@ -118,7 +117,7 @@ public:
                                     .arg(QLatin1String(what))
                                     .arg(count)
                                     .arg(FBytes.size() - FAt));
-    std::vector<galdric::TProtLinkRec> links(size_t(count));
+    std::vector<galdric::TProtLinkRec> links(static_cast<size_t>(count));
     for (galdric::TProtLinkRec &link : links)
       Record(link, what);
     return links;

@@ -8,6 +8,7 @@
 #include "foundation/NetLibrary.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "library/core/LibraryTables.h"
 #include "network/CbNetData.h"
 #include "network/core/DiagramCollections.h"
 #include "network/core/ElementColl.h"
@@ -22,6 +23,7 @@
 #include "studies/StudyResultWriter.h"
 #include "studies/StudyTables.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -448,8 +450,9 @@ void TProtectionModule::ChangeMachineImpedances(int option, bool applyToSimpleMo
       return true;
     const int library = machines.FieldByName(QStringLiteral("KEY1LIB")).AsInteger();
     const int32_t keyCode = machines.FieldByName(QStringLiteral("KEY1CODE")).AsInteger();
-    TTable &data = FStudy.LocateLibraryKey(library, keyCode);
-    if (const auto change = ReadMachineReactances(machines, data, option, applyToSimpleModel))
+    TNetLibrary &libraries = FStudy.Libraries();
+    libraries.LocateKey(library, keyCode, 0);
+    if (const auto change = ReadMachineReactances(machines, *libraries.CurrentDataTable, option, applyToSimpleModel))
       changes.push_back(*change);
     return true;
   });
