@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace galdric;
 
 namespace {
 
@@ -25,7 +24,7 @@ void WriteBytes(const QString &name, const QByteArray &bytes) {
 }
 
 int32_t IntAt(const QByteArray &bytes, int at) {
-  return int32_t(detail::GetWord(reinterpret_cast<const uint8_t *>(bytes.constData()) + at));
+  return int32_t(galdric::detail::GetWord(reinterpret_cast<const uint8_t *>(bytes.constData()) + at));
 }
 
 } // namespace
@@ -114,7 +113,7 @@ TEST_F(ProtectionModuleTest, AFileShortOfARecordFailsAfterTheReplayAndTheDevices
 
 TEST_F(ProtectionModuleTest, ReplayRefusesDamagedEntries) {
   std::vector<uint8_t> head(8, 0);
-  TStdRelayRec relay{};
+  galdric::TStdRelayRec relay{};
   galdric::TProtLinkRec link{};
   relay.Head.LinkCount = 1;
   relay.Head.Links = &link;
@@ -122,11 +121,11 @@ TEST_F(ProtectionModuleTest, ReplayRefusesDamagedEntries) {
     std::vector<uint8_t> bytes = head;
     const auto put = [&](uint32_t word) {
       uint8_t b[4];
-      detail::PutWord(b, word);
+      galdric::detail::PutWord(b, word);
       bytes.insert(bytes.end(), b, b + 4);
     };
     put(4);
-    AppendRecord(relay, bytes);
+    galdric::AppendRecord(relay, bytes);
     put(linkCount);
     return bytes;
   };

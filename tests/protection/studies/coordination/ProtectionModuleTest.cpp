@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace galdric;
 
 // --- Loading the devices ---
 
@@ -63,7 +62,7 @@ TEST_F(ProtectionModuleTest, ReactanceOption1ChangesNoMachineAndOption2TheMarked
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Option);
     Run->Calls.clear();
-    TProtSetupRec setup{};
+    galdric::TProtSetupRec setup{};
     setup.ReactanceOption = c.Option;
     Module().SetUpCalculation(setup, false);
     EXPECT_EQ(Run->Calls.filter("ChangeImpedance"), c.Changes);
@@ -72,7 +71,7 @@ TEST_F(ProtectionModuleTest, ReactanceOption1ChangesNoMachineAndOption2TheMarked
 
 TEST_F(ProtectionModuleTest, TheSkipSwitchRunsNoCheckStoresNoRowsAndLeavesTheFileWithoutItsTrailer) {
   StdRelay(1);
-  TDeviceResultRec relay{1, 0, 0, {}};
+  galdric::TDeviceResultRec relay{1, 0, 0, {}};
   Run->Relays = {relay};
   SkipStabilityCheck() = true;
   LoadAndCheck();
@@ -89,7 +88,7 @@ TEST_F(ProtectionModuleTest, AFailedCheckRefusesTheSetUp) {
   Run->StabilityResult = 1;
   LoadAndCheck();
   EXPECT_FALSE(Module().StabilityPassed());
-  EXPECT_EQ(ThrownMessage<ECalculationModule>([&] { Module().SetUpCalculation(TProtSetupRec{}, false); }),
+  EXPECT_EQ(ThrownMessage<ECalculationModule>([&] { Module().SetUpCalculation(galdric::TProtSetupRec{}, false); }),
             QString("TProtectionModule.SetUpCalculation: Stability check failed."));
 }
 
@@ -111,8 +110,8 @@ TEST_F(ProtectionModuleTest, ALongNetworkFolderIsRefusedByName) {
 
 namespace {
 
-TDeviceStageRec DeviceStage(int status) {
-  TDeviceStageRec s{};
+galdric::TDeviceStageRec DeviceStage(int status) {
+  galdric::TDeviceStageRec s{};
   s.Status = status;
   for (int i = 0; i < 6; ++i)
     s.Values[i] = float(10 * status + i + 1);
@@ -130,7 +129,7 @@ protected:
   // Runs one stage of a fault at the element given and stores it as study 1.
   void RunStage(int faultedTc = 0, int faultedSeq = 0) {
     LoadAndCheck();
-    TProtSetupRec setup{};
+    galdric::TProtSetupRec setup{};
     setup.ReactanceOption = 1;
     setup.FaultedTypeCode = faultedTc;
     setup.FaultedSeqno = faultedSeq;
@@ -142,8 +141,8 @@ protected:
 
 TEST_F(ProtectionResultRowsTest, ARelayWritesTheColumnsOfTheBlocksItHasOnly) {
   StdRelay(1);
-  TDeviceStageRec first = DeviceStage(1), third = DeviceStage(3);
-  Run->Relays = {TDeviceResultRec{1, 7, 2, {&first, nullptr, &third, nullptr}}};
+  galdric::TDeviceStageRec first = DeviceStage(1), third = DeviceStage(3);
+  Run->Relays = {galdric::TDeviceResultRec{1, 7, 2, {&first, nullptr, &third, nullptr}}};
   RunStage();
   auto row = ResultRow(1, Stage1, tcProtectionDevice, 1);
   ASSERT_NE(row, nullptr);
@@ -164,10 +163,10 @@ TEST_F(ProtectionResultRowsTest, ARelayWritesTheColumnsOfTheBlocksItHasOnly) {
 
 TEST_F(ProtectionResultRowsTest, AFuseNeverWritesTheSaturationColumns) {
   StdRelay(1);
-  TNonIdmtStageRec phases[3];
+  galdric::TNonIdmtStageRec phases[3];
   for (int i = 0; i < 3; ++i)
-    phases[i] = TNonIdmtStageRec{i + 1, {1, 2, 3, 4, 5, 6}};
-  Run->Fuses = {TNonIdmtResultRec{1, 0, 1, {&phases[0], &phases[1], &phases[2]}}};
+    phases[i] = galdric::TNonIdmtStageRec{i + 1, {1, 2, 3, 4, 5, 6}};
+  Run->Fuses = {galdric::TNonIdmtResultRec{1, 0, 1, {&phases[0], &phases[1], &phases[2]}}};
   RunStage();
   auto row = ResultRow(1, Stage1, tcProtectionDevice, 1);
   ASSERT_NE(row, nullptr);
@@ -180,13 +179,13 @@ TEST_F(ProtectionResultRowsTest, AFuseNeverWritesTheSaturationColumns) {
 TEST_F(ProtectionResultRowsTest, ATwoWindingTransformerWritesItsTwoWindingRowsOnly) {
   StdRelay(1);
   Element(tcTransformer, 3, {{"INTVAL2", 2}});
-  TWindingResultRec windings[4] = {};
+  galdric::TWindingResultRec windings[4] = {};
   for (int i = 0; i < 4; ++i) {
     windings[i].Values[0] = float(i + 1);
     windings[i].Connected = 1;
   }
-  TTxFaultRec fault{{9, 9, 9}};
-  Run->Transformers = {TTxResultRec{3, {&windings[0], &windings[1], &windings[2], &windings[3]}, &fault}};
+  galdric::TTxFaultRec fault{{9, 9, 9}};
+  Run->Transformers = {galdric::TTxResultRec{3, {&windings[0], &windings[1], &windings[2], &windings[3]}, &fault}};
   RunStage(42, 3);
   for (int tc : {41, 42}) {
     auto row = ResultRow(1, Stage1, tc, 3);
@@ -202,7 +201,7 @@ TEST_F(ProtectionResultRowsTest, ATwoWindingTransformerWritesItsTwoWindingRowsOn
 
 TEST_F(ProtectionResultRowsTest, ABranchWithEnd2OpenIsConnectedAsItsEnd1Is) {
   StdRelay(1);
-  TBranchResultRec connected{}, open{};
+  galdric::TBranchResultRec connected{}, open{};
   connected.Seqno = 1;
   connected.End1.Connected = 1;
   open.Seqno = 2;
@@ -220,8 +219,8 @@ TEST_F(ProtectionResultRowsTest, ABranchWithEnd2OpenIsConnectedAsItsEnd1Is) {
 
 TEST_F(ProtectionResultRowsTest, TheStabilityCheckStoresItsDevicesAtStudy0Stage0UnsavedAndCompletesTheFile) {
   StdRelay(1);
-  TDeviceStageRec first = DeviceStage(1);
-  Run->Relays = {TDeviceResultRec{1, 0, 3, {&first, nullptr, nullptr, nullptr}}};
+  galdric::TDeviceStageRec first = DeviceStage(1);
+  Run->Relays = {galdric::TDeviceResultRec{1, 0, 3, {&first, nullptr, nullptr, nullptr}}};
   LoadAndCheck();
   auto row = ResultRow(0, 0, tcProtectionDevice, 1);
   ASSERT_NE(row, nullptr);
