@@ -223,6 +223,8 @@ std::array<int32_t, TProtectionDataFile::pkKindCount> ReplayProtectionData(const
                                                                             TProtectionEngine &engine,
                                                                             const std::function<void(int)> &stepped) {
   std::array<int32_t, TProtectionDataFile::pkKindCount> counts{};
+  if (bytes.size() < size_t(HeaderSize))
+    throw EProtectionDataFile(QStringLiteral("TProtectionDataFile.LoadProtectionEngine: Data file is invalid"));
   try {
     TDataReader in(bytes, HeaderSize);
     int done = 0;
