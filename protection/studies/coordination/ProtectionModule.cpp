@@ -35,6 +35,7 @@ namespace {
 
 constexpr int PathBufferSize = 200;
 constexpr int NoSecondEnd = -1;
+constexpr int32_t EngineNotAvailable = 12;
 
 void CalcWindowLine(const QString &text) { PutMessage(ToWindows1252(text).constData()); }
 
@@ -107,8 +108,13 @@ int32_t TProtectionModule::ConnectionFlags(int32_t first, int32_t second) {
 }
 
 void TProtectionModule::Check(int32_t code, const QString &context) {
-  if (code != 0)
-    throw ECalculationModule(context + QStringLiteral(". Error No.") + QString::number(code));
+  if (code == 0)
+    return;
+  // The engine's code of a device kind or case it does not model yet: the user is told so.
+  const QString notModelled = code == EngineNotAvailable
+                                  ? QStringLiteral(" (the protection engine does not model this device or case yet)")
+                                  : QString();
+  throw ECalculationModule(context + QStringLiteral(". Error No.") + QString::number(code) + notModelled);
 }
 
 void TProtectionModule::CreateEngine() {
@@ -283,30 +289,46 @@ std::vector<galdric::TProtLinkRec> TProtectionModule::GetProtectionLinks(int32_t
   return records;
 }
 
-void TProtectionModule::LoadStdRelay() {
-  TTable &ed = FStudy.ElementDataTable();
-  const TProtectionDeviceRow device = ReadProtectionDeviceRow(ed);
-  auto links = GetProtectionLinks(device.SeqNo);
+TNetLibrary &TProtectionModule::LocateDeviceKey(const TProtectionDeviceRow &device) {
   TNetLibrary &libraries = FStudy.Libraries();
   libraries.LocateKey(device.Library, device.KeyCode, 0);
-  const galdric::TStdRelayRec record =
-      BuildStdRelayRec(ed, *libraries.CurrentDataTable, *libraries.CurrentKeyTable, ReadStageFlags(ed), links);
-  const int32_t code = FEngine->LoadStdRelay(record);
-  FDataFile->WriteStdRelay(record);
-  Check(code, QStringLiteral("Error loading standard relay with ID: ") + device.Name);
+  return libraries;
+}
+
+template <class TRec>
+void TProtectionModule::PassDevice(const TRec &record, int32_t (TProtectionEngine::*load)(const TRec &),
+                                   void (TProtectionDataFile::*write)(const TRec &), const QString &context) {
+  const int32_t code = (FEngine.get()->*load)(record);
+  (FDataFile.get()->*write)(record);
+  Check(code, context);
+}
+
+template <class TRec>
+void TProtectionModule::LoadRelay(TRec (*build)(TDataSet &, TDataSet &, TDataSet &, int32_t, std::span<galdric::TProtLinkRec>),
+                                  int32_t (TProtectionEngine::*load)(const TRec &),
+                                  void (TProtectionDataFile::*write)(const TRec &), const char *context) {
+  TTable &ed = FStudy.ElementDataTable();
+  const TProtectionDeviceRow device = ReadProtectionDeviceRow(ed);
+  // The links first: building them locates their breakers' keys in the libraries.
+  auto links = GetProtectionLinks(device.SeqNo);
+  TNetLibrary &key = LocateDeviceKey(device);
+  PassDevice(build(ed, *key.CurrentDataTable, *key.CurrentKeyTable, ReadStageFlags(ed), links), load, write,
+             QLatin1String(context) + device.Name);
+}
+
+void TProtectionModule::LoadStdRelay() {
+  LoadRelay(&BuildStdRelayRec, &TProtectionEngine::LoadStdRelay, &TProtectionDataFile::WriteStdRelay,
+            "Error loading standard relay with ID: ");
 }
 
 void TProtectionModule::LoadEquRelay() {
-  TTable &ed = FStudy.ElementDataTable();
-  const TProtectionDeviceRow device = ReadProtectionDeviceRow(ed);
-  auto links = GetProtectionLinks(device.SeqNo);
-  TNetLibrary &libraries = FStudy.Libraries();
-  libraries.LocateKey(device.Library, device.KeyCode, 0);
-  const galdric::TEquRelayRec record =
-      BuildEquRelayRec(ed, *libraries.CurrentDataTable, *libraries.CurrentKeyTable, ReadStageFlags(ed), links);
-  const int32_t code = FEngine->LoadEquRelay(record);
-  FDataFile->WriteEquRelay(record);
-  Check(code, QStringLiteral("Error loading equation relay with ID: ") + device.Name);
+  LoadRelay(&BuildEquRelayRec, &TProtectionEngine::LoadEquRelay, &TProtectionDataFile::WriteEquRelay,
+            "Error loading equation relay with ID: ");
+}
+
+void TProtectionModule::LoadMsRelay() {
+  LoadRelay(&BuildMsRelayRec, &TProtectionEngine::LoadMsRelay, &TProtectionDataFile::WriteMsRelay,
+            "Error loading multi-stage relay with ID: ");
 }
 
 void TProtectionModule::LoadMpRelay() {
@@ -314,33 +336,18 @@ void TProtectionModule::LoadMpRelay() {
   const TProtectionDeviceRow device = ReadProtectionDeviceRow(ed);
   auto links = GetProtectionLinks(device.SeqNo);
   const std::array<float, 2> range = GetCurveSettingRange(device.Library, device.KeyCode);
-  TNetLibrary &libraries = FStudy.Libraries();
-  libraries.LocateKey(device.Library, device.KeyCode, 0);
+  TNetLibrary &key = LocateDeviceKey(device);
   // The curves are kept here until the engine and the file have them.
   std::vector<std::unique_ptr<galdric::TMpCurveRec>> curves;
-  const galdric::TMpRelayRec record = BuildMpRelayRec(
-      ed, *libraries.CurrentDataTable, *libraries.CurrentKeyTable, ReadStageFlags(ed), links, {range[0], range[1]},
-      [&](float setting) {
-        curves.push_back(std::make_unique<galdric::TMpCurveRec>(
-            GetMpCurveData(device.Library, device.KeyCode, setting, device.Name)));
-        return curves.back().get();
-      });
-  const int32_t code = FEngine->LoadMpRelay(record);
-  FDataFile->WriteMpRelay(record);
-  Check(code, QStringLiteral("Error loading MP relay with ID: ") + device.Name);
-}
-
-void TProtectionModule::LoadMsRelay() {
-  TTable &ed = FStudy.ElementDataTable();
-  const TProtectionDeviceRow device = ReadProtectionDeviceRow(ed);
-  auto links = GetProtectionLinks(device.SeqNo);
-  TNetLibrary &libraries = FStudy.Libraries();
-  libraries.LocateKey(device.Library, device.KeyCode, 0);
-  const galdric::TMsRelayRec record =
-      BuildMsRelayRec(ed, *libraries.CurrentDataTable, *libraries.CurrentKeyTable, ReadStageFlags(ed), links);
-  const int32_t code = FEngine->LoadMsRelay(record);
-  FDataFile->WriteMsRelay(record);
-  Check(code, QStringLiteral("Error loading multi-stage relay with ID: ") + device.Name);
+  PassDevice(BuildMpRelayRec(ed, *key.CurrentDataTable, *key.CurrentKeyTable, ReadStageFlags(ed), links,
+                             {range[0], range[1]},
+                             [&](float setting) {
+                               curves.push_back(std::make_unique<galdric::TMpCurveRec>(
+                                   GetMpCurveData(device.Library, device.KeyCode, setting, device.Name)));
+                               return curves.back().get();
+                             }),
+             &TProtectionEngine::LoadMpRelay, &TProtectionDataFile::WriteMpRelay,
+             QStringLiteral("Error loading MP relay with ID: ") + device.Name);
 }
 
 void TProtectionModule::LoadTripUnit() {
@@ -356,23 +363,18 @@ void TProtectionModule::LoadTripUnit() {
   }
   if (!ReadBreakerHasTripUnit(*FBreakers))
     return;
-  TNetLibrary &libraries = FStudy.Libraries();
-  libraries.LocateKey(device.Library, device.KeyCode, 0);
-  const galdric::TTripUnitRec record =
-      BuildTripUnitRec(ed, *libraries.CurrentKeyTable, *FBreakers, KeyDataOf(libraries));
-  const int32_t code = FEngine->LoadTripUnit(record);
-  FDataFile->WriteTripUnit(record);
-  Check(code, QStringLiteral("Error loading trip unit with ID: ") + device.Name);
+  TNetLibrary &key = LocateDeviceKey(device);
+  PassDevice(BuildTripUnitRec(ed, *key.CurrentKeyTable, *FBreakers, KeyDataOf(key)), &TProtectionEngine::LoadTripUnit,
+             &TProtectionDataFile::WriteTripUnit, QStringLiteral("Error loading trip unit with ID: ") + device.Name);
 }
 
 void TProtectionModule::LoadNonIdmtDevice(int32_t kind) {
   TTable &ed = FStudy.ElementDataTable();
   const TProtectionDeviceRow device = ReadProtectionDeviceRow(ed);
-  TNetLibrary &libraries = FStudy.Libraries();
-  libraries.LocateKey(device.Library, device.KeyCode, 0);
+  TNetLibrary &key = LocateDeviceKey(device);
   std::unique_ptr<galdric::TMpCurveRec> curve;
   const galdric::TNonIdmtDeviceRec record =
-      BuildNonIdmtDeviceRec(ed, *libraries.CurrentDataTable, *libraries.CurrentKeyTable, [&](float setting) {
+      BuildNonIdmtDeviceRec(ed, *key.CurrentDataTable, *key.CurrentKeyTable, [&](float setting) {
         curve = std::make_unique<galdric::TMpCurveRec>(GetMpCurveData(device.Library, device.KeyCode, setting, device.Name));
         return curve.get();
       });

@@ -9,15 +9,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
+class TDataSet;
 class TElementColl;
 class TElementStudyContext;
+class TNetLibrary;
 class TProtLinkColl;
 class TProtectionDataFile;
 class TProtectionEngine;
 class TStudyResultWriter;
 class TTable;
 class TTable_ED;
+struct TProtectionDeviceRow;
 
 // The program-wide switch that skips the stability check: set by a protection study opened from
 // the fault survey, cleared when its module is freed.
@@ -93,6 +98,15 @@ private:
   void LoadMsRelay();
   void LoadTripUnit();
   void LoadNonIdmtDevice(int32_t kind);
+  TNetLibrary &LocateDeviceKey(const TProtectionDeviceRow &device);
+  // Hands the record to the engine and the data file, then checks the engine's answer.
+  template <class TRec>
+  void PassDevice(const TRec &record, int32_t (TProtectionEngine::*load)(const TRec &),
+                  void (TProtectionDataFile::*write)(const TRec &), const QString &context);
+  template <class TRec>
+  void LoadRelay(TRec (*build)(TDataSet &, TDataSet &, TDataSet &, int32_t, std::span<galdric::TProtLinkRec>),
+                 int32_t (TProtectionEngine::*load)(const TRec &), void (TProtectionDataFile::*write)(const TRec &),
+                 const char *context);
   std::vector<galdric::TProtLinkRec> GetProtectionLinks(int32_t deviceSeq);
   galdric::TMpCurveRec GetMpCurveData(int library, int32_t keyCode, float setting, const QString &deviceName);
   std::array<float, 2> GetCurveSettingRange(int library, int32_t keyCode);

@@ -92,11 +92,20 @@ TEST_F(ProtectionModuleTest, AFailedCheckRefusesTheSetUp) {
             QString("TProtectionModule.SetUpCalculation: Stability check failed."));
 }
 
-TEST_F(ProtectionModuleTest, AnEngineCodeNamesTheDevice) {
+TEST_F(ProtectionModuleTest, AnEngineCodeNamesTheDeviceAndWhatTheEngineDoesNotModel) {
   StdRelay(1);
-  Run->Failing["LoadStdRelay"] = 9;
-  EXPECT_EQ(ThrownMessage<ECalculationModule>([&] { Module().LoadProtectionData(); }),
-            QString("Error loading standard relay with ID: E11_1. Error No.9"));
+  const struct {
+    int32_t Code;
+    const char *Says;
+  } cases[] = {{9, "Error loading standard relay with ID: E11_1. Error No.9"},
+               {12, "Error loading standard relay with ID: E11_1. Error No.12 (the protection engine does not model "
+                    "this device or case yet)"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Code);
+    Run->Failing["LoadStdRelay"] = c.Code;
+    EXPECT_EQ(ThrownMessage<ECalculationModule>([&] { Module().LoadProtectionData(); }), QLatin1String(c.Says));
+    FreeModule();
+  }
 }
 
 TEST_F(ProtectionModuleTest, ALongNetworkFolderIsRefusedByName) {

@@ -8,6 +8,7 @@
 #include "diagram/StudyQueue.h"
 #include "network/core/ElementRecords.h"
 #include "network/core/HotspotCollection.h"
+#include "protection/studies/coordination/ProtFaultColl.h"
 #include "protection/studies/coordination/ProtectionDataFile.h"
 #include "protection/studies/coordination/ProtectionModule.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
@@ -257,4 +258,29 @@ TEST_F(SampleProtectionOpeningTest, AFailedRunKeepsTheResultsOfTheRunBefore) {
   EXPECT_EQ(er->FieldByName("RECTYPE").AsInteger(), 0);
   auto sr = Rows(TNetworkTableKind::SR);
   EXPECT_TRUE(sr->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1}));
+}
+
+TEST_F(SampleProtectionOpeningTest, AFaultOfTheSurveyOpensItsOwnStudyLockedWithoutTheCheck) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  TProtFault fault(tcBusbar, SubALv, [](int, int) { return TFaultElementInfo{true, "SUB-A LV", "Busbar"}; });
+  fault.Params.SetFaultType(4);
+  fault.Params.SetReactOption(1);
+  ASSERT_TRUE(ShowProtectionStudyForFault(*window, 77, fault));
+  TProtStudyForm *form = CurrentProtStudyForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->DBEdit_Title->text(), FaultStudyTitle(fault, 0));
+  EXPECT_EQ(form->ComboBox_FaultType->currentIndex(), 3);
+  EXPECT_FALSE(form->ComboBox_FaultType->isEnabled());
+  EXPECT_FALSE(form->Button_SelectFault->isEnabled());
+  EXPECT_EQ(WaitingFaultSurveySeq(), 77);
+  EXPECT_FALSE(Run->Calls.contains("StabilityCheck"));
+  form->Button_Run->click();
+  Settle();
+  EXPECT_FALSE(SkipStabilityCheck()) << "cleared with the module";
+  // The same fault again finds the study it stored.
+  ASSERT_TRUE(ShowProtectionStudyForFault(*window, 77, fault));
+  form = CurrentProtStudyForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->LoadedStudySeq, 1);
 }
