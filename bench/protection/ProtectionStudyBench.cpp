@@ -9,6 +9,7 @@
 //                   the plain way: one prepared INSERT per row of the same values
 //                   (plain_sql_store_us_per_row).
 #include "bench/support/BenchMain.h"
+#include "bench/support/BenchRows.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/ProgramSettings.h"
 #include "library/core/LibraryTables.h"
@@ -57,33 +58,16 @@ double Ms(std::chrono::steady_clock::time_point from, std::chrono::steady_clock:
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-void Sql(sqlite3 *db, const char *sql) {
-  char *error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, error);
-    std::exit(1);
-  }
-}
-
-void Row(const TDatabase &db, const QString &table, const std::map<QString, QVariant> &values) {
-  TTable t(db, table);
-  t.Open();
-  t.Append();
-  for (const auto &[column, value] : values)
-    t.FieldByName(column).SetValue(value);
-  t.Post();
-}
-
 // The library's one relay key: 1 A rated, IEC standard inverse on phase and earth.
 void WriteLibrary() {
   QDir().mkpath(LibraryFolder());
   const TDatabase library(LibraryFolder());
   library.CreateTable(QStringLiteral("BenchLib") + KeyTableSuffix, LibraryKeyTableSchema());
   library.CreateTable(QStringLiteral("BenchLib") + DataTableSuffix, LibraryDataTableSchema());
-  Row(library, QStringLiteral("BenchLib") + KeyTableSuffix,
+  BenchRow(library, QStringLiteral("BenchLib") + KeyTableSuffix,
       {{"KEYID", 1}, {"KEYSTATUS", KeyStatusLive}, {"TYPECODE", tcProtectionDevice}, {"SUBCLASS", 4},
        {"KEYNAME", "OC-SI"}, {"CURRENT_VERSION", 1}});
-  Row(library, QStringLiteral("BenchLib") + DataTableSuffix,
+  BenchRow(library, QStringLiteral("BenchLib") + DataTableSuffix,
       {{"KEYID", 1}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"STATUS", 1}, {"TYPECODE", tcProtectionDevice},
        {"SUBCLASS", 4}, {"REALVAL1", 1.0}, {"REALVAL2", 0.14}, {"REALVAL3", 0.02}, {"REALVAL4", 0.14},
        {"REALVAL5", 0.02}, {"REALVAL6", 20.0}, {"REALVAL7", 1.1}});
@@ -102,11 +86,11 @@ void WriteState() {
     db.CreateTable(WorkingTableName(kind, BenchNet, 0), WorkingTableSchema(kind), true);
   const QString nt = WorkingTableName(TNetworkTableKind::NT, BenchNet);
   db.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT), true);
-  Row(db, nt, {{"NETID", BenchNet}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
+  BenchRow(db, nt, {{"NETID", BenchNet}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
                {"LIBRARY_1", LibraryFolder() + "/BenchLib"}});
   sqlite3 *file = nullptr;
   sqlite3_open(db.TablePath(WorkingTableName(TNetworkTableKind::ED, BenchNet, 0)).toUtf8().constData(), &file);
-  Sql(file, "BEGIN");
+  BenchSql(file, "BEGIN");
   sqlite3_stmt *insert = nullptr;
   sqlite3_prepare_v2(file,
                      "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, CONTROL, ELEMENT_NAME, PARENTTC, "
@@ -124,7 +108,7 @@ void WriteState() {
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
-  Sql(file, "COMMIT");
+  BenchSql(file, "COMMIT");
   sqlite3_close(file);
 }
 
@@ -188,7 +172,7 @@ double PlainStoreMs(int rows) {
   const auto start = std::chrono::steady_clock::now();
   sqlite3 *db = nullptr;
   sqlite3_open(scratch.toUtf8().constData(), &db);
-  Sql(db, "BEGIN");
+  BenchSql(db, "BEGIN");
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
   for (int row = 1; row <= rows; ++row) {
@@ -202,7 +186,7 @@ double PlainStoreMs(int rows) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Sql(db, "COMMIT");
+  BenchSql(db, "COMMIT");
   sqlite3_close(db);
   return Ms(start, std::chrono::steady_clock::now());
 }
