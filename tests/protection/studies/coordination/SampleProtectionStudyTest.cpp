@@ -8,6 +8,7 @@
 #include "diagram/StudyQueue.h"
 #include "network/core/ElementRecords.h"
 #include "network/core/HotspotCollection.h"
+#include "protection/studies/coordination/PDResultsForm.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
 #include "protection/studies/coordination/ProtectionDataFile.h"
 #include "protection/studies/coordination/ProtectionModule.h"
@@ -17,6 +18,8 @@
 #include "tests/support/SourcePaths.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -129,6 +132,7 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
                        (std::pow(psm, hand.at("iec_alpha").first) - 1);
   EXPECT_NEAR(value(4), curve, 0.005 * curve);
   EXPECT_EQ(er->FieldByName("INTVAL2").AsInteger(), 8) << "operates in this stage";
+  const double operatingTime = value(4);
 
   // Each stage's summary row; the breaker OC-A trips is the one operated in stage 1.
   auto sr = Rows(TNetworkTableKind::SR);
@@ -152,6 +156,23 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
   ASSERT_NE(busbar, nullptr);
   ASSERT_TRUE(busbar->ResultTexts[0]);
   EXPECT_EQ(busbar->ResultTexts[0]->size(), 2);
+
+  // OC-A's results of the stage in the relay results window, as the grading window opens it:
+  // its four elements, each with the operating time stored.
+  TPDResultsRequest request;
+  request.NetworkId = SampleNet;
+  request.StateId = SampleState;
+  request.StudySeq = request.Stage = 1;
+  request.SeqNo = OcA;
+  request.Subclass = 4;
+  request.Decimals = 3;
+  auto *shown = qobject_cast<TPDResultsForm *>(ShowPDResultsForm(request));
+  ASSERT_NE(shown, nullptr);
+  Settle();
+  EXPECT_EQ(shown->Values[0][TPDResultsForm::rOpTime]->text(), FormatPDValue("0.###", operatingTime));
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(shown->grab().save(QDir(sourcepaths::RenderDir()).filePath("PDResultsForm_OC-A.png")));
+  shown->close();
 }
 
 TEST_F(SampleProtectionStudyTest, ARerunReplaysTheDataFile) {
