@@ -253,7 +253,8 @@ constexpr TSettingColumn<TFaultSettings, int32_t> FaultIntegerColumns[] = {
     {&TFaultSettings::FaultType, "INTVAL1"},         {&TFaultSettings::ElementTypeCode, "INTVAL2"},
     {&TFaultSettings::ElementSeqNo, "INTVAL3"},      {&TFaultSettings::OutputOption, "INTVAL4"},
     {&TFaultSettings::ReactanceOption, "INTVAL5"},   {&TFaultSettings::LocationOption, "INTVAL6"},
-    {&TFaultSettings::MotorContribution, "INTVAL7"}, {&TFaultSettings::ReactanceOptionOnSimpleModels, "INTVAL10"}};
+    {&TFaultSettings::MotorContribution, "INTVAL7"}, {&TFaultSettings::ReactanceOptionOnSimpleModels, "INTVAL10"},
+    {&TFaultSettings::Option8, "INTVAL8"},           {&TFaultSettings::ProtectionTableOption, "INTVAL9"}};
 constexpr TSettingColumn<TFaultSettings, double> FaultRealColumns[] = {
     {&TFaultSettings::PositionPercent, "REALVAL1"},    {&TFaultSettings::FaultResistanceOhm, "REALVAL2"},
     {&TFaultSettings::FaultReactanceOhm, "REALVAL3"},  {&TFaultSettings::EarthResistanceOhm, "REALVAL4"},

@@ -27,3 +27,18 @@ void PackIec60909Settings(const TFaultSettings &settings, TTkSetupData &setup) {
   setup.EarthReactance = float(settings.EarthReactanceOhm);
   setup.BreakTime = int32_t(settings.Option6);
 }
+
+void PackProtectionSettings(const TFaultSettings &settings, galdric::TProtSetupRec &setup) {
+  setup.FaultType = settings.FaultType;
+  setup.FaultedTypeCode = settings.ElementTypeCode;
+  setup.FaultedSeqno = settings.ElementSeqNo;
+  setup.FaultPosition = float(settings.PositionPercent);
+  setup.Rph = float(settings.FaultResistanceOhm);
+  setup.Xph = float(settings.FaultReactanceOhm);
+  setup.Rgrnd = float(settings.EarthResistanceOhm);
+  setup.Xgrnd = float(settings.EarthReactanceOhm);
+  setup.ReactanceOption = settings.ReactanceOption;
+  setup.OutputOption = settings.OutputOption;
+  setup.ProtectionTableOption = settings.ProtectionTableOption;
+  setup.MotorContribution = settings.MotorContribution;
+}

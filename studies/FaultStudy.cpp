@@ -491,8 +491,10 @@ void TFaultStudyForm::FormClose() {
 
 // --- The location ---
 
+bool TFaultStudyForm::FaultAtOneElement() const { return Setup().LocationOption == 1; }
+
 void TFaultStudyForm::UpdateFaultLocation() {
-  if (Setup().LocationOption == 1)
+  if (FaultAtOneElement())
     ShowFaultLocation();
   else
     GroupBox_Location->hide();
@@ -705,7 +707,7 @@ void TFaultStudyForm::Button_RunClick() {
   FRunSucceeded = false;
   if (!NumbersReadable())
     return;
-  if (!EntriesValidated(Setup().LocationOption == 1))
+  if (!EntriesValidated(FaultAtOneElement()))
     return;
   try {
     if (!StoreSetupForRun())
@@ -717,7 +719,7 @@ void TFaultStudyForm::Button_RunClick() {
       MarkDiagramResultsChanged(true);
       // The surveys of other studies are internal: their results are never shown.
       if (StudySeq < StudyNumberLimit && DiagramWindow())
-        DiagramWindow()->ShowResults(StudyType, StudySeq, 0);
+        DiagramWindow()->ShowResults(StudyType, StudySeq, ResultStageShown());
     } else {
       ShowRunResultMessage(false);
     }

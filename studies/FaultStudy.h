@@ -126,9 +126,13 @@ protected:
   virtual int RunCaptionNumber() const { return 4; }
   // Told before the capability check, the calculation window open.
   virtual void RunStarted() {}
+  // Whether the set-up names one faulted element (else every busbar in turn).
+  virtual bool FaultAtOneElement() const;
+  // The stage of the results the diagram shows after a run.
+  virtual int ResultStageShown() const { return 0; }
   void SetOutputOptions(int ACount);
   void StepProgress();
-  void ShowFaultLocation();
+  virtual void ShowFaultLocation();
   bool LocateElement(int ATypeCode, int ASeqNo);
   // The set-up row's settings, read through their one reader; one of them written back.
   TFaultSettings Setup() const;

@@ -233,3 +233,75 @@ galdric::TMpCurveRec MpCurveRecFromRow(const QByteArray &curveRow, const QString
   }
   return r;
 }
+
+namespace {
+
+// The engine's stage flag of each stage bit of a device row, in the engine's order.
+struct TStageBit {
+  int32_t RowBit;
+  int32_t EngineFlag;
+};
+constexpr TStageBit StageBits[] = {{1, 1}, {4, 2}, {2, 4}, {16, 8}, {32, 16}, {64, 32}, {8, 64}};
+
+constexpr int DeletedRow = -1;
+constexpr int InfeedMachine = 10;     // a synchronous machine's INTVAL4: the grid infeed
+constexpr int DetailedMachineModel = 4;
+constexpr int MarkedForReactances = 2; // a machine's INTVAL6
+constexpr int SingleCurveSubclass = 4000;
+
+} // namespace
+
+TProtectionDeviceRow ReadProtectionDeviceRow(TDataSet &ed) {
+  TProtectionDeviceRow row;
+  row.SeqNo = DeviceInt(ed, "SEQNO");
+  row.Kind = DeviceInt(ed, "INTVAL1");
+  row.Deleted = DeviceInt(ed, "RECTYPE") == DeletedRow;
+  row.InService = DeviceInt(ed, "INTVAL2") != 0;
+  row.Name = DeviceText(ed, "ELEMENT_NAME");
+  row.Library = DeviceInt(ed, "KEY1LIB");
+  row.KeyCode = DeviceInt(ed, "KEY1CODE");
+  row.ParentSeq = DeviceInt(ed, "PARENTSEQ");
+  return row;
+}
+
+int32_t ReadStageBits(TDataSet &ed) { return DeviceInt(ed, "INTVAL5"); }
+
+int32_t ReadStageFlags(TDataSet &ed) {
+  const int32_t bits = ReadStageBits(ed);
+  int32_t flags = 0;
+  for (const TStageBit &b : StageBits)
+    if (bits & b.RowBit)
+      flags |= b.EngineFlag;
+  return flags;
+}
+
+bool ReadTripUnitSingleElement(TDataSet &ed) { return DeviceInt(ed, "INTVAL4") != 0; }
+
+bool ReadLiveCircuitBreaker(TDataSet &ed) { return DeviceInt(ed, "RECTYPE") > DeletedRow && DeviceInt(ed, "INTVAL3") > 0; }
+
+bool ReadBreakerHasTripUnit(TDataSet &ed) { return DeviceInt(ed, "INTVAL5") > 0; }
+
+int32_t ReadWindingCount(TDataSet &tx) { return DeviceInt(tx, "INTVAL2"); }
+
+bool IsInfeedMachineRow(TDataSet &machine) { return DeviceInt(machine, "INTVAL4") == InfeedMachine; }
+
+std::optional<TMachineReactances> ReadMachineReactances(TDataSet &machine, TDataSet &data, int option,
+                                                        bool applyToSimpleModel) {
+  if (DeviceInt(data, "INTVAL3") != DetailedMachineModel)
+    return std::nullopt;
+  if (DeviceInt(machine, "INTVAL6") != MarkedForReactances && !applyToSimpleModel)
+    return std::nullopt;
+  TMachineReactances r;
+  r.SeqNo = DeviceInt(machine, "SEQNO");
+  r.First = DeviceReal(data, "REALVAL11");
+  r.Second = DeviceReal(data, option == 2 ? "REALVAL14" : "REALVAL13");
+  return r;
+}
+
+float ReadCurveSetting(TDataSet &ld) { return DeviceReal(ld, "REALVAL1"); }
+
+bool ReadSingleCurveKey(TDataSet &ld) {
+  return DeviceInt(ld, "SUBCLASS") == SingleCurveSubclass && DeviceInt(ld, "REALVAL5") == OwnRangeKey;
+}
+
+QByteArray ReadCurveRow(TDataSet &ld) { return ld.FieldByName(QStringLiteral("EXTRADATA1")).AsBytes(); }

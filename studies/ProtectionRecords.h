@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 class QByteArray;
@@ -67,3 +68,53 @@ galdric::TNonIdmtDeviceRec BuildNonIdmtDeviceRec(TDataSet &ed, TDataSet &ld, TDa
 // from bytes 8 and 208). A count outside 0 to 50 is refused, naming the device: the engine reads
 // as many points as the count says.
 galdric::TMpCurveRec MpCurveRecFromRow(const QByteArray &curveRow, const QString &deviceName);
+
+// --- What the protection module reads of the rows beside the records ---
+
+// A protection device's row as the load walks it.
+struct TProtectionDeviceRow {
+  int32_t SeqNo = 0;
+  int32_t Kind = 0;       // the device kind: 4, 40, 400, 4000 relays, 11 to 19 fuse-type and trip units
+  bool Deleted = false;   // a deleted row of the data state
+  bool InService = false;
+  QString Name;
+  int32_t Library = 0;    // the first library key
+  int32_t KeyCode = 0;
+  int32_t ParentSeq = 0;  // a trip unit's breaker
+};
+TProtectionDeviceRow ReadProtectionDeviceRow(TDataSet &ed);
+
+// The engine's stage flags of a relay from the row's stage bits (the low seven): the row's
+// bits 1, 4, 2, 16, 32, 64, 8 become 1, 2, 4, 8, 16, 32, 64.
+int32_t ReadStageFlags(TDataSet &ed);
+// The row's stage bits as stored.
+int32_t ReadStageBits(TDataSet &ed);
+// A trip unit's own element only (its INTVAL4 set): one group of results.
+bool ReadTripUnitSingleElement(TDataSet &ed);
+
+// A live circuit breaker: not deleted and of a breaker kind.
+bool ReadLiveCircuitBreaker(TDataSet &ed);
+// A switch that has a trip unit attached.
+bool ReadBreakerHasTripUnit(TDataSet &ed);
+
+// The number of windings of a transformer's row.
+int32_t ReadWindingCount(TDataSet &tx);
+
+// A synchronous machine's two reactances for the protection engine under reactance option 2 or
+// 3, from its key's data row: none for a machine whose data is not of the detailed model (4), or
+// one not marked for it unless the option applies to the simple model too.
+struct TMachineReactances {
+  int32_t SeqNo = 0;
+  float First = 0;
+  float Second = 0;
+};
+// A grid infeed's row among the synchronous machines.
+bool IsInfeedMachineRow(TDataSet &machine);
+std::optional<TMachineReactances> ReadMachineReactances(TDataSet &machine, TDataSet &data, int option,
+                                                        bool applyToSimpleModel);
+
+// A multi-point key's curve rows: the setting a row gives its curve for, whether the key is its
+// own curve (the first row then serves every setting), and the row's stored curve.
+float ReadCurveSetting(TDataSet &ld);
+bool ReadSingleCurveKey(TDataSet &ld);
+QByteArray ReadCurveRow(TDataSet &ld);

@@ -18,6 +18,7 @@
 #include "platform/base/StartupPolicy.h"
 #include "protection/models/PDSelectionForm.h"
 #include "protection/settings/Frm_ProtDevSettingReport.h"
+#include "protection/studies/coordination/ProtStudy.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
 #include "shell/HealthCheck.h"
 #include "shell/MainAppWin.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv) {
   InstallArcFlashResultWindows();
   InstallProtSettingReport();
   InstallGradingWindow();
+  InstallProtectionStudyCommands();
   InstallDevicePicker();
   const bool headless = RunsHeadless();
   InstallLibraryChecks(headless ? TLibKeyListing::ErrorOutput : TLibKeyListing::Modal);

@@ -18,6 +18,7 @@
 //                                                voltages read back from those rows
 #include "bench/studies/MatpowerNetwork.h"
 #include "bench/support/BenchMain.h"
+#include "bench/support/BenchRows.h"
 #include "bench/support/ResultRowInsert.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroFolders.h"
@@ -82,34 +83,17 @@ QString LfBenchTablePath(const char *prefix, int net = LfBenchNet) {
   return TDatabase(LfBenchWorking()).TablePath(WorkingTableName(*NetworkTableKindFromCode(QLatin1String(prefix)), net, 0));
 }
 
-void LfBenchSql(sqlite3 *db, const char *sql) {
-  char *error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, error);
-    std::exit(1);
-  }
-}
-
-void LfBenchRow(const TDatabase &db, const QString &table, const std::map<QString, QVariant> &values) {
-  TTable t(db, table);
-  t.Open();
-  t.Append();
-  for (const auto &[column, value] : values)
-    t.FieldByName(column).SetValue(value);
-  t.Post();
-}
-
 void WriteLfBenchLibrary(const QString &folder) {
   QDir().mkpath(folder);
   const TDatabase library(folder);
   library.CreateTable(QStringLiteral("BenchLib") + KeyTableSuffix, LibraryKeyTableSchema());
   library.CreateTable(QStringLiteral("BenchLib") + DataTableSuffix, LibraryDataTableSchema());
   const auto key = [&](int id, const char *name, int typeCode, std::map<QString, QVariant> data) {
-    LfBenchRow(library, QStringLiteral("BenchLib") + KeyTableSuffix,
+    BenchRow(library, QStringLiteral("BenchLib") + KeyTableSuffix,
                {{"KEYID", id}, {"KEYSTATUS", KeyStatusLive}, {"TYPECODE", typeCode}, {"KEYNAME", name},
                 {"CURRENT_VERSION", 1}});
     data.insert({{"KEYID", id}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"STATUS", 1}, {"TYPECODE", typeCode}});
-    LfBenchRow(library, QStringLiteral("BenchLib") + DataTableSuffix, data);
+    BenchRow(library, QStringLiteral("BenchLib") + DataTableSuffix, data);
   };
   // Per unit on 100 MVA with complete impedance data; a load of 10 kW and 5 kvar.
   key(1, "LINE", tcLine, {{"INTVAL1", 3}, {"INTVAL2", 3}, {"REALVAL1", 1.0}, {"REALVAL5", 0.0005}, {"REALVAL6", 0.0015},
@@ -121,7 +105,7 @@ void WriteLfBenchLibrary(const QString &folder) {
 void WriteLfBenchElements(const TLfBenchState &state) {
   sqlite3 *db = nullptr;
   sqlite3_open(LfBenchTablePath("ED", state.Net).toUtf8().constData(), &db);
-  LfBenchSql(db, "BEGIN");
+  BenchSql(db, "BEGIN");
   sqlite3_stmt *insert = nullptr;
   sqlite3_prepare_v2(db,
                      "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, CONTROL, ELEMENT_NAME, BUSBAR1, "
@@ -157,7 +141,7 @@ void WriteLfBenchElements(const TLfBenchState &state) {
   // The grid infeed: 1.0 pu behind 1,000 MVA three-phase and 800 MVA single-phase, X/R 10 each.
   add({tcSynchronousMachine, 1, 1, 0, 0, 0, 0, 0, 10, 1.0, 1000.0, 10.0, 800.0, 10.0});
   sqlite3_finalize(insert);
-  LfBenchSql(db, "COMMIT");
+  BenchSql(db, "COMMIT");
   sqlite3_close(db);
 }
 
@@ -171,9 +155,9 @@ void WriteLfBenchState(const TLfBenchState &state) {
     db.CreateTable(WorkingTableName(kind, state.Net, 0), WorkingTableSchema(kind), true);
   const QString nt = WorkingTableName(TNetworkTableKind::NT, state.Net);
   db.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT), true);
-  LfBenchRow(db, nt, {{"NETID", state.Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
+  BenchRow(db, nt, {{"NETID", state.Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
                       {"LIBRARY_1", LfBenchLibraryFolder() + "/BenchLib"}});
-  LfBenchRow(db, nt, {{"NETID", state.Net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"BASE", 100.0},
+  BenchRow(db, nt, {{"NETID", state.Net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"BASE", 100.0},
                       {"FREQ", 50.0}, {"ITERCOUNT", 50}, {"PMULT", 1.0}, {"QMULT", 1.0}, {"CONVTOL", 0.0001},
                       {"OLFLAG", 1.0}, {"BUSLV", 0.9}, {"BUSHV", 1.1}, {"AUTOTAP", 0}, {"RATINGSEL", 1},
                       {"EXVAL2", 0}});
@@ -226,7 +210,7 @@ double PlainResultStoreMs(int rows) {
   const auto start = std::chrono::steady_clock::now();
   sqlite3 *db = nullptr;
   sqlite3_open(scratch.toUtf8().constData(), &db);
-  LfBenchSql(db, "BEGIN");
+  BenchSql(db, "BEGIN");
   const QByteArray sql = LoadflowResultInsertSql();
   sqlite3_stmt *stmt = nullptr;
   sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
@@ -242,7 +226,7 @@ double PlainResultStoreMs(int rows) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  LfBenchSql(db, "COMMIT");
+  BenchSql(db, "COMMIT");
   sqlite3_close(db);
   return LfBenchMs(start, std::chrono::steady_clock::now());
 }

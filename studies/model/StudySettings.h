@@ -41,6 +41,8 @@ struct TFaultSettings {
   double EarthResistanceOhm = 0;
   double EarthReactanceOhm = 0;
   double Option6 = 0;             // IEC 60909: the break time's choice; the fault engine takes it as stored
+  int32_t Option8 = 0;            // the protection study: 1
+  int32_t ProtectionTableOption = 0; // the protection study's tables: 1 or 2
 };
 
 // The settings a new fault or IEC 60909 study starts from: the first fault type at one element

@@ -73,10 +73,11 @@ TEST_F(SampleNetworkStartTest, FirstStartOpensTheSampleInADiagramWindow) {
 
   // The text source's element rows all reach the working table, and every one of a kind that
   // has a handler is drawn: today its busbars, line, cables, bus section, switches (the LV
-  // cable's and the two feeder breakers), grid infeed, loads and transformers with their windings.
+  // cable's, the two feeder breakers and TX-A's HV breaker), grid infeed, loads and transformers
+  // with their windings.
   const std::map<int, int> stored{{tcBusbar, 6},     {tcLine, 1},
                                   {tcCable, 2},      {tcTransformer, 2},
-                                  {tcSwitch, 3},     {tcSynchronousMachine, 1},
+                                  {tcSwitch, 4},     {tcSynchronousMachine, 1},
                                   {tcShunt, 2},      {tcBusSection, 1},
                                   {tcProtectionDevice, 2}, {tcWinding1, 2},
                                   {tcWinding2, 2}};

@@ -353,9 +353,10 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
     chain.emplace_back(stored.FieldByName("CHILDTC").AsInteger(), stored.FieldByName("CHILDSEQ").AsInteger());
     ASSERT_TRUE(stored.FindKey({chain.back().first, chain.back().second}));
   }
-  // The winding's relay stays where it was; the new cable, then the new neutral, follow the
-  // chain's last row.
-  const std::vector<std::pair<int, int>> expected{{41, 1}, {42, 1}, {11, 1}, {42 * 256 + 3, 1}, {tcNeutralEarth, 1}};
+  // The winding's relay and the breaker it trips stay where they were; the new cable, then the
+  // new neutral, follow the chain's last row.
+  const std::vector<std::pair<int, int>> expected{
+      {41, 1}, {42, 1}, {11, 1}, {tcSwitch, 4}, {42 * 256 + 3, 1}, {tcNeutralEarth, 1}};
   EXPECT_EQ(chain, expected);
   ASSERT_TRUE(stored.FindKey({tcNeutralEarth, 1, 0, 0}));
   EXPECT_EQ(stored.FieldByName("REALVAL1").AsFloat(), 0.5);

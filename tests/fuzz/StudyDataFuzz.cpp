@@ -1,7 +1,8 @@
 // The element lists that study set-ups keep in their row's blobs: harmonic injection sources,
 // transient change events, G5/4 assessment busbars, the make-and-break study's busbars, the
 // devices of the protection setting report and a stored grading graph's texts and boxes; and
-// the curves a harmonic impedance study stores. They are read through the set-up row itself, as
+// the curves a harmonic impedance study stores; the protection fault survey's fault list and
+// results, and the device entries of a protection data file as a replay reads them. They are read through the set-up row itself, as
 // a study reads them: the count column and the blob come from the input.
 #include "FuzzInput.h"
 #include "foundation/ElementTypes.h"
@@ -10,10 +11,13 @@
 #include "network/StudyData.h"
 #include "protection/models/core/PgDiscriminationBox.h"
 #include "protection/settings/core/ProtDevSettingColl.h"
+#include "protection/studies/coordination/ProtFaultColl.h"
+#include "protection/studies/coordination/ProtectionDataFile.h"
 #include "protection/studies/PGBoxColl.h"
 #include "protection/studies/PGStoredGraph.h"
 #include "protection/studies/PGText.h"
 #include "studies/WexholtSelectedBusbarColl.h"
+#include "tests/support/RecordingProtectionEngine.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -72,7 +76,7 @@ template <class TList, class TLoad> void StudyDataFuzzRoundTrip(TTable &row, con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TFuzzInput in(data, size);
-  const uint8_t which = in.Take() % 7;
+  const uint8_t which = in.Take() % 10;
   int32_t count = 0;
   for (int i = 0; i < 4; ++i)
     count = int32_t(uint32_t(count) << 8 | in.Take());
@@ -152,6 +156,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       ReadStoredGraphBlob(WriteStoredGraphBlob(parts), 16, again);
       if (textsAgain.Count() != texts.Count() || boxesAgain.Count() != boxes.Count())
         __builtin_trap();
+      break;
+    }
+    case 6: {
+      // A fault list of either version: read bounded, what was read whole writes back (in the
+      // newer version) to as many faults.
+      StudyDataFuzzStore(row, nullptr, 0, "EXTRADATA1", blob);
+      const TFaultElementLookup found = [](int, int) { return TFaultElementInfo{true, QStringLiteral("E"), QStringLiteral("K")}; };
+      TProtFaultColl faults(found, {});
+      faults.Load(row, nullptr);
+      faults.SaveToSetup(row);
+      row.Post();
+      TProtFaultColl again(found, {});
+      again.Load(row, nullptr);
+      if (again.Count() != faults.Count())
+        __builtin_trap();
+      break;
+    }
+    case 7: {
+      // The results of a list of faults, of either layout: a count the blob cannot hold is refused.
+      const auto results = ReadProtFaultResults(blob, int(uint32_t(count) % 64));
+      if (results.size() != uint32_t(count) % 64)
+        __builtin_trap();
+      break;
+    }
+    case 8: {
+      // A protection data file's entries from its header on, replayed into an engine that takes
+      // every record: a count beyond the bytes left is refused before anything is allocated.
+      const std::vector<uint8_t> bytes(blob.begin(), blob.end());
+      TRecordingProtectionEngine engine(std::make_shared<TRecordedProtectionRun>());
+      ReplayProtectionData(bytes, engine);
       break;
     }
     default: {

@@ -1,0 +1,307 @@
+// The protection study of the shipped sample, run as a user runs it (Protection Coordination >
+// Stability and Study, a three-phase fault at SUB-A LV) on the real engine, with relay OC-A's
+// operating time against the time worked by hand from its curve
+// (tests/data/protection/study).
+
+#include "protection/studies/coordination/ProtStudy.h"
+
+#include "diagram/StudyQueue.h"
+#include "network/core/ElementRecords.h"
+#include "network/core/HotspotCollection.h"
+#include "protection/studies/coordination/PDResultsForm.h"
+#include "protection/studies/coordination/ProtFaultColl.h"
+#include "protection/studies/coordination/ProtectionDataFile.h"
+#include "protection/studies/coordination/ProtectionModule.h"
+#include "protection/studies/grading/PGCurvesOpeners.h"
+#include "tests/support/RecordingProtectionEngine.h"
+#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SourcePaths.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtEndian>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// The hand-worked quantities: value and relative tolerance by name.
+std::map<std::string, std::pair<double, double>> HandValues() {
+  std::map<std::string, std::pair<double, double>> values;
+  QFile file(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_oc_a.csv");
+  if (!file.open(QIODevice::ReadOnly))
+    return values;
+  file.readLine();
+  while (!file.atEnd()) {
+    const QList<QByteArray> cells = file.readLine().trimmed().split(',');
+    if (cells.size() == 3)
+      values[cells[0].toStdString()] = {cells[1].toDouble(), cells[2].toDouble()};
+  }
+  return values;
+}
+
+} // namespace
+
+class SampleProtectionStudyTest : public SampleLoadFlowTest {
+protected:
+  static constexpr int OcA = 1, SubALv = 4;
+
+  void SetUp() override {
+    SampleLoadFlowTest::SetUp();
+    InstallProtectionStudyCommands();
+  }
+  void TearDown() override {
+    RegisterStudyStarter(stProtectionCoordination, nullptr);
+    RegisterStudyStarter(stProtectionStability, nullptr);
+    SetPDResultsForm({});
+    SetStabilityFailureReport({});
+    SampleLoadFlowTest::TearDown();
+  }
+  // The study form the Study command opened, set up for a three-phase fault at SUB-A LV.
+  TProtStudyForm *SetUpFault(const QString &title) {
+    TProtStudyForm *form = CurrentProtStudyForm();
+    if (!form || !form->isVisible())
+      return nullptr;
+    form->DBEdit_Title->setText(title);
+    emit form->DBEdit_Title->textEdited(title);
+    form->ComboBox_FaultType->setCurrentIndex(3);
+    emit form->ComboBox_FaultType->activated(3);
+    form->SetFaultLocation(tcBusbar, SubALv);
+    return form;
+  }
+  std::unique_ptr<TTable> Rows(TNetworkTableKind kind) {
+    auto table = std::make_unique<TTable>(QString(WorkingDBAlias), WorkingTableName(kind, SampleNet, SampleState));
+    table->SetReadOnly(true);
+    table->Open();
+    return table;
+  }
+};
+
+TEST_F(SampleProtectionStudyTest, TheStabilityCheckAlonePassesAndOpensNoForm) {
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_5_61"));
+  Settle();
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{QStringLiteral("Your Stability Check was Successful")});
+  EXPECT_EQ(CurrentProtStudyForm(), nullptr);
+  // The devices were checked at load and their rows stored at study 0, stage 0, not saved.
+  auto er = Rows(TNetworkTableKind::ER);
+  ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 0, 0, tcProtectionDevice, OcA}));
+  EXPECT_EQ(er->FieldByName("CONTROL").AsInteger(), -1);
+  EXPECT_TRUE(TProtectionDataFile(SampleNet, SampleState).IsValid());
+}
+
+TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurve) {
+  const auto hand = HandValues();
+  ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  // The busbars' first protection results, as the Result Selection window chooses them.
+  SelectResultItems({{stProtectionCoordination, tcBusbar, 1}, {stProtectionCoordination, tcBusbar, 2}});
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_5_62"));
+  Settle();
+  TProtStudyForm *form = SetUpFault(QStringLiteral("Three-phase fault at SUB-A LV"));
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->Button_Run->click();
+  Settle();
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+
+  // Stage 1: OC-A measures TX-A's 11 kV current and operates by its IEC standard-inverse curve.
+  auto er = Rows(TNetworkTableKind::ER);
+  ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, OcA}));
+  const auto value = [&](int column) { return er->FieldByName(QStringLiteral("REALVAL%1").arg(column)).AsFloat(); };
+  const auto near = [&](const char *name, double actual) {
+    const auto [expected, tolerance] = hand.at(name);
+    EXPECT_NEAR(actual, expected, tolerance * expected) << name;
+  };
+  const double amperes = 1000 * value(2);
+  near("hv_current_a", amperes);
+  near("psm", value(5));
+  near("operating_time_s", value(4));
+  // The engine's time is the curve's at the multiple it measured.
+  const double psm = amperes / (hand.at("ct_primary_a").first * hand.at("plug_setting").first);
+  const double curve = hand.at("time_multiplier").first * hand.at("iec_k").first /
+                       (std::pow(psm, hand.at("iec_alpha").first) - 1);
+  EXPECT_NEAR(value(4), curve, 0.005 * curve);
+  EXPECT_EQ(er->FieldByName("INTVAL2").AsInteger(), 8) << "operates in this stage";
+  const double operatingTime = value(4);
+
+  // Each stage's summary row; the breaker OC-A trips is the one operated in stage 1.
+  auto sr = Rows(TNetworkTableKind::SR);
+  ASSERT_TRUE(sr->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1}));
+  const QByteArray operated = sr->FieldByName("EXTRADATA1").AsBytes();
+  ASSERT_GE(operated.size(), 4 + 16);
+  const auto word = [&](int at) { return qFromLittleEndian<qint32>(operated.constData() + at); };
+  EXPECT_EQ(word(0), 1);
+  EXPECT_EQ(word(4), 4) << "CB-TXA";
+  EXPECT_EQ(word(8), tcSwitch);
+  EXPECT_EQ(word(12), OcA);
+  EXPECT_EQ(sr->FieldByName("INTVAL1").AsInteger(), 0) << "the fault is cleared";
+  EXPECT_FALSE(sr->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 2})) << "in one stage";
+  ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcBusbar, SubALv}));
+  EXPECT_NEAR(er->FieldByName("REALVAL1").AsFloat(), 0, 1e-3) << "no voltage at the fault";
+
+  // The diagram shows the study's first stage in the protection results mode, with its labels.
+  EXPECT_EQ(window->Mode(), TNetDiagWin::ModeProtectionResults);
+  EXPECT_EQ(window->ShownStudyType(), stProtectionCoordination);
+  const TElementHeaderRec *busbar = window->Headers().FindElement(tcBusbar, SubALv);
+  ASSERT_NE(busbar, nullptr);
+  ASSERT_TRUE(busbar->ResultTexts[0]);
+  EXPECT_EQ(busbar->ResultTexts[0]->size(), 2);
+
+  // OC-A's results of the stage in the relay results window, as the grading window opens it:
+  // its four elements, each with the operating time stored.
+  TPDResultsRequest request;
+  request.NetworkId = SampleNet;
+  request.StateId = SampleState;
+  request.StudySeq = request.Stage = 1;
+  request.SeqNo = OcA;
+  request.Subclass = 4;
+  request.Decimals = 3;
+  auto *shown = qobject_cast<TPDResultsForm *>(ShowPDResultsForm(request));
+  ASSERT_NE(shown, nullptr);
+  Settle();
+  EXPECT_EQ(shown->Values[0][TPDResultsForm::rOpTime]->text(), FormatPDValue("0.###", operatingTime));
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(shown->grab().save(QDir(sourcepaths::RenderDir()).filePath("PDResultsForm_OC-A.png")));
+  shown->close();
+}
+
+TEST_F(SampleProtectionStudyTest, ARerunReplaysTheDataFile) {
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  Main->RunCommand(QStringLiteral("m_5_61"));
+  Settle();
+  const QString file = TProtectionDataFile(SampleNet, SampleState).FileName();
+  ASSERT_TRUE(QFileInfo::exists(file));
+  const QByteArray written = [&] {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  // Stage-0 rows are written only by a check that runs: none is written on a replay.
+  {
+    TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, SampleNet, SampleState));
+    er.Open();
+    ASSERT_TRUE(er.FindKey({SampleNet, SampleState, stProtectionCoordination, 0, 0, tcProtectionDevice, OcA}));
+    er.Delete();
+  }
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_5_61"));
+  Settle();
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{QStringLiteral("Your Stability Check was Successful")});
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), written);
+  auto er = Rows(TNetworkTableKind::ER);
+  EXPECT_FALSE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 0, 0, tcProtectionDevice, OcA}));
+}
+
+// The study's opening on the recording engine: what the check's outcome and the load flow's
+// absence lead to.
+class SampleProtectionOpeningTest : public SampleProtectionStudyTest {
+protected:
+  void SetUp() override {
+    SampleProtectionStudyTest::SetUp();
+    Binding = std::make_unique<TRecordingProtectionEngineBinding>(Run);
+  }
+  void TearDown() override {
+    Binding.reset();
+    DiagramWindowHooks().QueueStudyRun = nullptr;
+    SampleProtectionStudyTest::TearDown();
+  }
+  std::shared_ptr<TRecordedProtectionRun> Run = std::make_shared<TRecordedProtectionRun>();
+  std::unique_ptr<TRecordingProtectionEngineBinding> Binding;
+};
+
+TEST_F(SampleProtectionOpeningTest, AFailedCheckReportsTheCheckAloneOrTheStudy) {
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  Run->StabilityResult = 1;
+  std::vector<int> reported;
+  SetStabilityFailureReport([&](TNetDiagWin &, int code) { reported.push_back(code); });
+  Main->RunCommand(QStringLiteral("m_5_61"));
+  Settle();
+  Main->RunCommand(QStringLiteral("m_5_62"));
+  Settle();
+  EXPECT_EQ(reported, (std::vector<int>{TProtStudyForm::StabilityCheckCode, stProtectionCoordination}));
+  EXPECT_EQ(CurrentProtStudyForm(), nullptr);
+}
+
+TEST_F(SampleProtectionOpeningTest, TheCheckAloneWithoutALoadFlowQueuesItselfBehindOne) {
+  TNetDiagWin *window = StartWithSample();
+  ASSERT_NE(window, nullptr);
+  std::vector<std::pair<int, int>> queued;
+  DiagramWindowHooks().QueueStudyRun = [&](TNetDiagWin &, int code, int param) { queued.emplace_back(code, param); };
+  Main->RunCommand(QStringLiteral("m_5_61"));
+  Main->RunCommand(QStringLiteral("m_5_62"));
+  Settle();
+  EXPECT_EQ(queued, (std::vector<std::pair<int, int>>{{stLoadflow, TProtStudyForm::StabilityCheckCode},
+                                                      {stLoadflow, stProtectionCoordination}}));
+  EXPECT_TRUE(Run->Calls.isEmpty());
+}
+
+TEST_F(SampleProtectionOpeningTest, AFailedRunKeepsTheResultsOfTheRunBefore) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  galdric::TDeviceStageRec block{8, {0.8f, 8, 0.33f, 8, 100, 0}, 0};
+  Run->Relays = {galdric::TDeviceResultRec{OcA, 1, 8, {&block, nullptr, nullptr, nullptr}}};
+  Main->RunCommand(QStringLiteral("m_5_62"));
+  Settle();
+  TProtStudyForm *form = SetUpFault(QStringLiteral("Kept"));
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->Button_Run->click();
+  Settle();
+  auto er = Rows(TNetworkTableKind::ER);
+  ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, OcA}));
+  EXPECT_FLOAT_EQ(er->FieldByName("REALVAL4").AsFloat(), 0.33f);
+  er.reset();
+
+  // The same study again, its engine now failing at the busbars after the relays.
+  Run->Failing["GetBusbarResult"] = 4;
+  block.Values[2] = 0.5f;
+  Boxes.Clear();
+  ShowProtectionStudy(*window, 1, false);
+  Settle();
+  form = CurrentProtStudyForm();
+  ASSERT_NE(form, nullptr);
+  form->Button_Run->click();
+  Settle();
+  EXPECT_FALSE(Boxes.Texts().empty()) << "the failure is told";
+  er = Rows(TNetworkTableKind::ER);
+  ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, OcA}));
+  EXPECT_FLOAT_EQ(er->FieldByName("REALVAL4").AsFloat(), 0.33f);
+  EXPECT_EQ(er->FieldByName("RECTYPE").AsInteger(), 0);
+  auto sr = Rows(TNetworkTableKind::SR);
+  EXPECT_TRUE(sr->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1}));
+}
+
+TEST_F(SampleProtectionOpeningTest, AFaultOfTheSurveyOpensItsOwnStudyLockedWithoutTheCheck) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  TProtFault fault(tcBusbar, SubALv, [](int, int) { return TFaultElementInfo{true, "SUB-A LV", "Busbar"}; });
+  fault.Params.SetFaultType(4);
+  fault.Params.SetReactOption(1);
+  ASSERT_TRUE(ShowProtectionStudyForFault(*window, 77, fault));
+  TProtStudyForm *form = CurrentProtStudyForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->DBEdit_Title->text(), FaultStudyTitle(fault, 0));
+  EXPECT_EQ(form->ComboBox_FaultType->currentIndex(), 3);
+  EXPECT_FALSE(form->ComboBox_FaultType->isEnabled());
+  EXPECT_FALSE(form->Button_SelectFault->isEnabled());
+  EXPECT_EQ(WaitingFaultSurveySeq(), 77);
+  EXPECT_FALSE(Run->Calls.contains("StabilityCheck"));
+  form->Button_Run->click();
+  Settle();
+  EXPECT_FALSE(SkipStabilityCheck()) << "cleared with the module";
+  // The same fault again finds the study it stored.
+  ASSERT_TRUE(ShowProtectionStudyForFault(*window, 77, fault));
+  form = CurrentProtStudyForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->LoadedStudySeq, 1);
+}
