@@ -587,6 +587,22 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
             row({t, "machine", id, "i_pu", motor->RealVal7});
         }
         check(error, "GetIndMachineResult");
+        TTSBranchResultRec *line = nullptr;
+        for (e.GetLineResult(&line, &error); line && !error; e.GetLineResult(&line, &error)) {
+            const std::string id = std::to_string(line->SeqNo);
+            row({t, "branch", id, "p_from_mw", line->RealVal1});
+            row({t, "branch", id, "q_from_mvar", line->RealVal2});
+            row({t, "branch", id, "p_to_mw", line->RealVal9});
+            row({t, "branch", id, "q_to_mvar", line->RealVal10});
+        }
+        check(error, "GetLineResult");
+        TTSShuntResultRec *shunt = nullptr;
+        for (e.GetShuntResult(&shunt, &error); shunt && !error; e.GetShuntResult(&shunt, &error)) {
+            const std::string id = std::to_string(shunt->SeqNo);
+            row({t, "shunt", id, "p_mw", shunt->RealVal1});
+            row({t, "shunt", id, "q_mvar", shunt->RealVal2});
+        }
+        check(error, "GetShuntResult");
         TTSBusbarResultRec *bus = nullptr;
         for (e.GetBusbarResult(&bus, &error); bus && !error; e.GetBusbarResult(&bus, &error)) {
             row({t, "bus", std::to_string(bus->SeqNo), "vm_pu", bus->RealVal1});

@@ -43,6 +43,14 @@ void markNoValues(Record &record, size_t offset, int count)
         std::memcpy(reinterpret_cast<uint8_t *>(&record) + offset + 4 * k, &kNoValue, 4);
 }
 
+// Puts a run of result values into a record from a byte offset.
+template <typename Record, size_t N>
+void putReals(Record &record, size_t offset, const float (&values)[N])
+{
+    static_assert(sizeof(float) == 4);
+    std::memcpy(reinterpret_cast<uint8_t *>(&record) + offset, values, 4 * N);
+}
+
 // A busbar's voltage outside this band is flagged in its result.
 constexpr double kVoltageLow = 0.9, kVoltageHigh = 1.1;
 
@@ -51,6 +59,8 @@ constexpr int kKindFault = 0, kKindClear = 1, kKindFaultAtStart = 2;
 constexpr int kSwitchClose = 0, kSwitchOpen = 1;
 constexpr int kThreePhase = 4;
 constexpr int kKindStart = 2, kDirectOnLine = 1;
+// A shunt whose output a controller sets.
+constexpr int kControlledShunt = 22;
 
 int32_t eventInt(const TTSEventRec &e, int offset)
 {
@@ -83,6 +93,7 @@ struct Timer {
 // only the ends of the branch it holds.
 struct NetBranch {
     vostrel::TdfBranch b;
+    int element = -1; // its place among the block's branches
     bool fromEnd = true, toEnd = true; // which of the branch's ends this part holds
     bool closedFrom = true, closedTo = true;
 };
@@ -185,8 +196,16 @@ struct TransientRun::Parts {
     TTSIndMachineResultRec indRecord{};
     size_t indCursor = 0;
     TTSBranchResultRec branchRecord{};
-    size_t busbarCursor = 0, syncCursor = 0, branchCursor = 0;
-    int branchCursorType = 0;
+    TTSTxResultRec txRecord{};
+    TTSWindingResultRec windingRecords[4]{};
+    TTSShuntResultRec shuntRecord{};
+    TTSBusSectionResultRec busSectionRecord{};
+    TTSWtgResultRec wtgRecord{};
+    size_t busbarCursor = 0, syncCursor = 0, lineCursor = 0, cableCursor = 0, seriesCursor = 0, txCursor = 0,
+           shuntCursor = 0, busSectionCursor = 0, wtgCursor = 0;
+    // Each branch of the block: the largest current at either end since the start (kA) and when.
+    std::vector<double> largestCurrent, largestCurrentAt;
+    std::vector<int> transformers; // sequence numbers, in the block's order
     double minVoltage = 1e30, maxSpread = 0.0;
     std::vector<double> lowestVoltage; // each node's since the start
     int32_t firstFaultType = 0;
@@ -857,6 +876,137 @@ struct TransientRun::Parts {
         return f0 + change / lastStep / (2.0 * std::numbers::pi);
     }
 
+    // --- Flows ------------------------------------------------------------------------------
+
+    // One end of an element: its node, its voltage, the current into the element there (system
+    // per unit) and whether it is connected.
+    struct End {
+        bool present = false, closed = false;
+        int node = -1;
+        Complex v, i;
+    };
+
+    // The currents into a branch part at its two ends (none at an open end).
+    std::pair<Complex, Complex> partCurrents(const NetBranch &nb) const
+    {
+        if (!nb.b.inService)
+            return {};
+        const vostrel::BranchAdmittance y = admittanceOf(nb);
+        const Complex vf = voltage(nb.b.fromNode), vt = voltage(nb.b.toNode);
+        return {y.ff * vf + y.ft * vt, y.tf * vf + y.tt * vt};
+    }
+
+    // The two ends of the block's branch `element`: a line split at a fault keeps one in each
+    // part.
+    std::pair<End, End> branchEnds(int element) const
+    {
+        std::pair<End, End> ends;
+        for (const NetBranch &nb : branches) {
+            if (nb.element != element)
+                continue;
+            const auto [iFrom, iTo] = partCurrents(nb);
+            if (nb.fromEnd)
+                ends.first = {true, nb.b.inService && nb.closedFrom, nb.b.fromNode, voltage(nb.b.fromNode), iFrom};
+            if (nb.toEnd)
+                ends.second = {true, nb.b.inService && nb.closedTo, nb.b.toNode, voltage(nb.b.toNode), iTo};
+        }
+        return ends;
+    }
+
+    // The complex power into the block's branch `element` at both ends of all its parts: its
+    // losses, MW and MVAr.
+    Complex branchLosses(int element) const
+    {
+        Complex loss;
+        for (const NetBranch &nb : branches)
+            if (nb.element == element) {
+                const auto [iFrom, iTo] = partCurrents(nb);
+                loss += voltage(nb.b.fromNode) * std::conj(iFrom) + voltage(nb.b.toNode) * std::conj(iTo);
+            }
+        return loss * block.baseMva;
+    }
+
+    // A current in kA at a node of nominal voltage; -1 at a node without one.
+    double currentKa(Complex i, int node) const
+    {
+        const double kv = node >= 0 ? nodeKv[node] : 0.0;
+        return kv > 0.0 ? std::abs(i) * block.baseMva / (std::sqrt(3.0) * kv) : -1.0;
+    }
+
+    // An end's P, Q, S into the element (MW, MVAr, MVA), its current (kA) and the current's angle
+    // (degrees), the voltage (pu, kV) and its angle (degrees); no values for an end the element
+    // does not have.
+    void endValues(const End &e, float (&out)[8]) const
+    {
+        std::fill(std::begin(out), std::end(out), kNoValue);
+        if (!e.present)
+            return;
+        const Complex s = e.v * std::conj(e.i) * block.baseMva;
+        const double ka = currentKa(e.i, e.node);
+        out[0] = static_cast<float>(s.real());
+        out[1] = static_cast<float>(s.imag());
+        out[2] = static_cast<float>(std::abs(s));
+        out[3] = ka >= 0.0 ? static_cast<float>(ka) : kNoValue;
+        out[4] = static_cast<float>(std::abs(e.i) > 0.0 ? std::arg(e.i) * kDeg : 0.0);
+        out[5] = static_cast<float>(std::abs(e.v));
+        out[6] = nodeKv[e.node] > 0.0 ? static_cast<float>(std::abs(e.v) * nodeKv[e.node]) : kNoValue;
+        out[7] = static_cast<float>(nodeAngleDeg(e.node));
+    }
+
+    // The next of the block's branches of a type code with a sequence number, from a cursor; -1
+    // (the cursor back at the start) when all have been handed out.
+    int nextBranchElement(size_t &cursor, int typeCode)
+    {
+        while (cursor < block.branches.size() &&
+               (block.branches[cursor].typeCode != typeCode || block.branches[cursor].seqno <= 0))
+            ++cursor;
+        if (cursor >= block.branches.size()) {
+            cursor = 0;
+            return -1;
+        }
+        return static_cast<int>(cursor++);
+    }
+
+    TTSBranchResultRec *nextBranchResult(int typeCode, size_t &cursor, const char *entry)
+    {
+        require(Phase::Running, entry);
+        const int element = nextBranchElement(cursor, typeCode);
+        if (element < 0)
+            return nullptr;
+        const auto [from, to] = branchEnds(element);
+        TTSBranchResultRec &r = branchRecord;
+        r = {};
+        r.SeqNo = block.branches[element].seqno;
+        float values[8];
+        endValues(from, values);
+        putReals(r, offsetof(TTSBranchResultRec, RealVal1), values);
+        endValues(to, values);
+        putReals(r, offsetof(TTSBranchResultRec, RealVal9), values);
+        const Complex loss = branchLosses(element);
+        r.RealVal17 = static_cast<float>(loss.real());
+        r.RealVal18 = static_cast<float>(loss.imag());
+        r.RealVal19 = static_cast<float>(largestCurrent[element]);
+        r.RealVal20 = static_cast<float>(largestCurrentAt[element]);
+        r.IntVal1 = r.IntVal2 = 1;
+        r.IntVal3 = 0;
+        r.Connection = from.closed ? 1 : 0;
+        r.Connection2 = to.closed ? 1 : 0;
+        return &r;
+    }
+
+    void trackLargestCurrents()
+    {
+        for (const NetBranch &nb : branches) {
+            if (!nb.b.inService || nb.element < 0)
+                continue;
+            const auto [iFrom, iTo] = partCurrents(nb);
+            const double ka = std::max(nb.fromEnd ? currentKa(iFrom, nb.b.fromNode) : 0.0,
+                                       nb.toEnd ? currentKa(iTo, nb.b.toNode) : 0.0);
+            if (ka > largestCurrent[nb.element])
+                largestCurrent[nb.element] = ka, largestCurrentAt[nb.element] = t;
+        }
+    }
+
     TTSStepValuesRec *stepRecord(double time, double length, int marker)
     {
         Timer timer{timings.output};
@@ -879,6 +1029,7 @@ struct TransientRun::Parts {
 
     void trackExtremes()
     {
+        trackLargestCurrents();
         lowestVoltage.resize(nodeCount, 1e30);
         for (int k = 0; k < static_cast<int>(block.nodes.size()); ++k)
             if (block.nodes[k].energised) {
@@ -1028,7 +1179,14 @@ void TransientRun::initialiseVariables()
         p.busbarNode[b.seqno] = b.node;
     p.branches.clear();
     for (const vostrel::TdfBranch &b : p.block.branches)
-        p.branches.push_back({b});
+        p.branches.push_back({b, static_cast<int>(p.branches.size())});
+    p.transformers.clear();
+    for (const vostrel::TdfBranch &b : p.block.branches)
+        if (b.typeCode >= 41 && b.typeCode <= 44 && b.seqno > 0 &&
+            std::find(p.transformers.begin(), p.transformers.end(), b.seqno) == p.transformers.end())
+            p.transformers.push_back(b.seqno);
+    p.largestCurrent.assign(p.block.branches.size(), 0.0);
+    p.largestCurrentAt.assign(p.block.branches.size(), 0.0);
     p.loads.clear();
     for (const vostrel::TdfLoad &l : p.block.loads)
         if (l.inService)
@@ -1522,9 +1680,136 @@ TTSIndMachineResultRec *TransientRun::nextIndMachineResult()
     return &r;
 }
 
-TTSBranchResultRec *TransientRun::nextLineResult() { return nullptr; }
-TTSBranchResultRec *TransientRun::nextCableResult() { return nullptr; }
-TTSBranchResultRec *TransientRun::nextSeriesElementResult() { return nullptr; }
+TTSBranchResultRec *TransientRun::nextLineResult() { return d->nextBranchResult(2, d->lineCursor, "GetLineResult"); }
+TTSBranchResultRec *TransientRun::nextCableResult() { return d->nextBranchResult(3, d->cableCursor, "GetCableResult"); }
+TTSBranchResultRec *TransientRun::nextSeriesElementResult()
+{
+    return d->nextBranchResult(14, d->seriesCursor, "GetSeriesElementResult");
+}
+
+TTSTxResultRec *TransientRun::nextTxResult()
+{
+    Parts &p = *d;
+    p.require(Phase::Running, "GetTxResult");
+    if (p.txCursor >= p.transformers.size()) {
+        p.txCursor = 0;
+        return nullptr;
+    }
+    const int seqno = p.transformers[p.txCursor++];
+    TTSTxResultRec &r = p.txRecord;
+    r = {};
+    r.SeqNo = seqno;
+    for (int w = 0; w < 4; ++w)
+        for (size_t k = 0; k < p.block.branches.size(); ++k) {
+            const vostrel::TdfBranch &b = p.block.branches[k];
+            if (b.typeCode != 41 + w || b.seqno != seqno)
+                continue;
+            // A winding's own end is the first: the star point or the other winding is beyond.
+            const Parts::End end = p.branchEnds(static_cast<int>(k)).first;
+            TTSWindingResultRec &wr = p.windingRecords[w];
+            wr = {};
+            float values[8];
+            p.endValues(end, values);
+            putReals(wr, offsetof(TTSWindingResultRec, RealVal1), values);
+            wr.IntVal1 = 1;
+            wr.IntVal2 = 0;
+            wr.Connection = end.closed ? 1 : 0;
+            r.Windings[w] = &wr;
+            break;
+        }
+    return &r;
+}
+
+TTSShuntResultRec *TransientRun::nextShuntResult()
+{
+    Parts &p = *d;
+    p.require(Phase::Running, "GetShuntResult");
+    while (p.shuntCursor < p.block.loads.size() && p.block.loads[p.shuntCursor].typeCode != 9)
+        ++p.shuntCursor;
+    if (p.shuntCursor >= p.block.loads.size()) {
+        p.shuntCursor = 0;
+        return nullptr;
+    }
+    const vostrel::TdfLoad &l = p.block.loads[p.shuntCursor++];
+    Parts::End end{true, false, l.node, p.voltage(l.node), {}};
+    for (const Load &live : p.loads)
+        if (live.typeCode == 9 && live.seqno == l.seqno && live.connected)
+            end.closed = true, end.i = live.y * end.v;
+    TTSShuntResultRec &r = p.shuntRecord;
+    r = {};
+    r.SeqNo = l.seqno;
+    float values[8];
+    p.endValues(end, values);
+    const float first[6] = {values[0], values[1], values[2], values[3], values[4], values[5]};
+    const float rest[3] = {values[6], values[7], l.shuntType == kControlledShunt ? 1.0f : kNoValue};
+    putReals(r, offsetof(TTSShuntResultRec, RealVal1), first);
+    putReals(r, offsetof(TTSShuntResultRec, RealVal7), rest);
+    r.IntVal1 = 1;
+    r.IntVal2 = 0;
+    r.Connection = end.closed ? 1 : 0;
+    return &r;
+}
+
+TTSBusSectionResultRec *TransientRun::nextBusSectionResult()
+{
+    Parts &p = *d;
+    p.require(Phase::Running, "GetBusSectionResult");
+    if (p.busSectionCursor >= p.block.busSections.size()) {
+        p.busSectionCursor = 0;
+        return nullptr;
+    }
+    const vostrel::TdfBusSection &b = p.block.busSections[p.busSectionCursor++];
+    const int n1 = p.nodeOfBusbar(b.busbar1), n2 = p.nodeOfBusbar(b.busbar2);
+    TTSBusSectionResultRec &r = p.busSectionRecord;
+    r = {};
+    markNoValues(r, offsetof(TTSBusSectionResultRec, RealVal1), 6);
+    r.SeqNo = b.seqno;
+    if (n1 >= 0 && n2 >= 0) {
+        const Complex v1 = p.voltage(n1), v2 = p.voltage(n2);
+        r.RealVal1 = static_cast<float>(std::abs(v1));
+        r.RealVal2 = static_cast<float>(p.nodeAngleDeg(n1));
+        r.RealVal3 = static_cast<float>(std::abs(v2));
+        r.RealVal4 = static_cast<float>(p.nodeAngleDeg(n2));
+        r.RealVal5 = static_cast<float>(std::abs(v1 - v2));
+        r.RealVal6 = static_cast<float>(std::remainder(p.nodeAngleDeg(n1) - p.nodeAngleDeg(n2), 360.0));
+    }
+    r.IntVal1 = r.IntVal2 = 0;
+    r.Connection = b.closed ? 1 : 0;
+    return &r;
+}
+
+TTSWtgResultRec *TransientRun::nextWtgResult()
+{
+    Parts &p = *d;
+    p.require(Phase::Running, "GetWtgResult");
+    while (p.wtgCursor < p.block.sources.size() && p.block.sources[p.wtgCursor].typeCode != 15)
+        ++p.wtgCursor;
+    if (p.wtgCursor >= p.block.sources.size()) {
+        p.wtgCursor = 0;
+        return nullptr;
+    }
+    const vostrel::TdfSource &s = p.block.sources[p.wtgCursor++];
+    const Complex v = p.voltage(s.node);
+    Complex i; // generated, into the network
+    bool connected = false;
+    for (const Load &live : p.loads)
+        if (live.typeCode == 15 && live.seqno == s.seqno && live.connected)
+            connected = true, i = -live.y * v;
+    const Complex out = v * std::conj(i) * p.block.baseMva;
+    TTSWtgResultRec &r = p.wtgRecord;
+    r = {};
+    markNoValues(r, offsetof(TTSWtgResultRec, RealVal1), 8);
+    r.SeqNo = s.seqno;
+    r.RealVal1 = static_cast<float>(out.real());
+    r.RealVal2 = static_cast<float>(out.imag());
+    r.RealVal3 = static_cast<float>(std::abs(v));
+    if (s.ratingMva > 0.0)
+        r.RealVal5 = static_cast<float>(std::abs(i) * p.block.baseMva / s.ratingMva);
+    r.RealVal6 = static_cast<float>(p.nodeAngleDeg(s.node));
+    r.IntVal1 = 1;
+    r.Connection = connected ? 1 : 0;
+    return &r;
+}
 
 MachineState TransientRun::machineState(int index) const
 {

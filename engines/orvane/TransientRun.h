@@ -83,6 +83,10 @@ public:
     TTSBranchResultRec *nextLineResult();
     TTSBranchResultRec *nextCableResult();
     TTSBranchResultRec *nextSeriesElementResult();
+    TTSTxResultRec *nextTxResult();
+    TTSShuntResultRec *nextShuntResult();
+    TTSBusSectionResultRec *nextBusSectionResult();
+    TTSWtgResultRec *nextWtgResult();
     void files(const char **listing, const char **csv);
 
     // The state at the time reached.

@@ -433,6 +433,58 @@ TEST_F(TransientCases, WsccNineBusbarSwingsFollowTheReducedNetwork)
     EXPECT_LT(worst, 0.3) << "degrees, largest difference of d21 and d31 over 3 s";
 }
 
+// Kirchhoff at every busbar, from the result records alone: what the machines there send out
+// equals what leaves on the branches' ends at the busbar plus what its shunts draw, for active
+// and reactive power, before the fault, during it (a line's flows into bus 8 held at 0 V all
+// vanish but their charging), after its clearing and at the end; and each branch's losses are
+// the power into both its ends.
+TEST_F(TransientCases, BranchFlowsBalanceEveryBusbar)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(std::string(sourcepaths::LoadFlowData()) + "/wscc9/case.m");
+    const DynCase dyn = readDynCase(dataFile("wscc9.dyn.json"));
+    std::map<std::string, int> genBus;
+    for (const DynMachine &m : dyn.machines)
+        genBus[m.id] = static_cast<int>(mpc.gen[m.gen - 1][0]);
+    // Rows at a time: kind -> id -> quantity -> value (the later set at an event's time).
+    std::map<double, std::map<std::string, std::map<std::string, std::map<std::string, double>>>> rows;
+    runCase(mpc, dyn, [&](const CaseRow &r) { rows[r.t][r.kind][r.id][r.quantity] = r.value; });
+    int checked = 0;
+    for (const double t : {0.0, 1.05, 1.2, 3.0}) {
+        const auto found = rows.lower_bound(t - 1e-6);
+        ASSERT_NE(found, rows.end());
+        ASSERT_NEAR(found->first, t, 1e-6);
+        auto &at = found->second;
+        ASSERT_EQ(at["branch"].size(), mpc.branch.size()) << t;
+        std::map<int, std::complex<double>> balance; // sent out minus leaving, per bus
+        for (const auto &[id, q] : at["machine"])
+            balance[genBus.at(id)] += std::complex<double>(q.at("p_mw"), q.at("q_mvar"));
+        for (const auto &[id, q] : at["shunt"]) {
+            const int seqno = std::stoi(id);
+            balance[seqno % 100000] -= std::complex<double>(q.at("p_mw"), q.at("q_mvar"));
+        }
+        for (size_t k = 0; k < mpc.branch.size(); ++k) {
+            const auto &q = at["branch"].at(std::to_string(k + 1));
+            const int from = static_cast<int>(mpc.branch[k][0]), to = static_cast<int>(mpc.branch[k][1]);
+            balance[from] -= std::complex<double>(q.at("p_from_mw"), q.at("q_from_mvar"));
+            balance[to] -= std::complex<double>(q.at("p_to_mw"), q.at("q_to_mvar"));
+        }
+        ASSERT_EQ(balance.size(), 9u);
+        for (const auto &[bus, mismatch] : balance) {
+            // Bus 8 is held at 0 V through the fault: only then does the fault take its part.
+            if (t == 1.05 && bus == kFaultBus)
+                continue;
+            EXPECT_NEAR(mismatch.real(), 0.0, 0.01) << "bus " << bus << " at " << t << " s";
+            EXPECT_NEAR(mismatch.imag(), 0.0, 0.01) << "bus " << bus << " at " << t << " s";
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 35);
+    // During the bolted fault, no active power reaches bus 8 along its lines.
+    const auto &during = rows.lower_bound(1.05 - 1e-6)->second.at("branch");
+    EXPECT_NEAR(during.at("8").at("p_from_mw"), 0.0, 1e-3); // branch 8: bus 8 to bus 9
+    EXPECT_GT(std::abs(during.at("8").at("p_to_mw")), 1.0); // the resistance at bus 9's end burns power
+}
+
 // The clearing time at which the angles' spread first passes 180 degrees within 3 s of the fault,
 // by bisection to a quarter of a millisecond.
 template <typename Unstable>
