@@ -1,5 +1,6 @@
 #include "bench/orvane/OrvaneCase.h"
 
+#include "engines/common/RecordText.h"
 #include "engines/numerics/TdfBlock.h"
 #include "engines/orvane/Orvane.h"
 #include "engines/vostrel/PowerFlow.h"
@@ -465,7 +466,7 @@ DynCase parseDynCase(const std::string &json, const std::string &source)
         refuse(source, "not a JSON object (" + error.errorString().toStdString() + ")");
     const QJsonObject o = doc.object();
     checkKeys(o, {"frequency_hz", "end_s", "step_s", "max_step_s", "output_step_s", "reactance_option", "machines",
-                  "motors", "events"},
+                  "motors", "events", "plots"},
               source);
     DynCase c;
     c.frequency = need(o, "frequency_hz", source);
@@ -487,6 +488,14 @@ DynCase parseDynCase(const std::string &json, const std::string &source)
     const QJsonArray events = o.value("events").toArray();
     for (int k = 0; k < events.size(); ++k)
         c.events.push_back(readEvent(events[k].toObject(), "event " + std::to_string(k + 1)));
+    const QJsonArray plots = o.value("plots").toArray();
+    for (int k = 0; k < plots.size(); ++k) {
+        const QJsonObject p = plots[k].toObject();
+        const std::string entry = "plot " + std::to_string(k + 1);
+        checkKeys(p, {"type_code", "seqno", "quantity"}, entry);
+        c.plots.push_back({static_cast<int>(need(p, "type_code", entry)), static_cast<int>(need(p, "seqno", entry)),
+                           static_cast<int>(need(p, "quantity", entry))});
+    }
     return c;
 }
 
@@ -502,6 +511,15 @@ CaseRecords caseRecords(const vostrel::bench::MatpowerCase &mpc, const DynCase &
 {
     CaseRecords b = caseRecordsIn(mpc, dyn);
     setupRecord(dyn, b);
+    // Each plot's range is the common axis's, 0 to 1: its values come back as they are.
+    for (const DynPlot &plot : dyn.plots) {
+        TTSPlotRec r{};
+        r.SeqNo = plot.seqno, r.TypeCode = plot.typeCode, r.QuantityCode = plot.quantity;
+        setText(r.Label, TsPlotLabelWidth, std::to_string(plot.typeCode) + "/" + std::to_string(plot.seqno) + "/" +
+                                               std::to_string(plot.quantity));
+        r.RangeMin = 0.0f, r.RangeMax = 1.0f;
+        b.plots.push_back(r);
+    }
     return b;
 }
 
@@ -535,7 +553,8 @@ void OrvaneEntries::loadCase(const CaseRecords &b, int32_t &error)
         e.LoadCbData(&s, &error);
         check(error, "LoadCbData");
     }
-    const TTSPlotListRec plots{0, 0.0f, 1.0f, nullptr};
+    const TTSPlotListRec plots{static_cast<int32_t>(b.plots.size()), 0.0f, 1.0f,
+                               b.plots.empty() ? nullptr : const_cast<TTSPlotRec *>(b.plots.data())};
     e.LoadPlotParameters(&plots, &error);
     check(error, "LoadPlotParameters");
     TTSLegendRec *legend = nullptr;
@@ -569,6 +588,8 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     check(error, "GetStartingValues");
 
     auto writeRows = [&](double t) {
+        for (size_t k = 0; k < b.plots.size(); ++k)
+            row({t, "plot", RecordText(b.plots[k].Label, TsPlotLabelWidth), "value", values->Values[k]});
         TTSSyncMachineResultRec *m = nullptr;
         for (e.GetSyncMachineResult(&m, &error); m && !error; e.GetSyncMachineResult(&m, &error)) {
             const std::string &id = b.machineIds.at(m->SeqNo);

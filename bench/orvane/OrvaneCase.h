@@ -48,6 +48,13 @@ struct DynEvent {
     double rOhm = 0.0, xOhm = 0.0;
 };
 
+// A plot, as the study passes it: the element by type code and sequence number as the case
+// numbers them (a bus by its number, a branch or generator by its row, a motor by its place
+// after the generator rows), the quantity code of its kind's list.
+struct DynPlot {
+    int typeCode = 0, seqno = 0, quantity = 0;
+};
+
 struct DynCase {
     double frequency = 50.0;
     double end = 0.0, step = 0.0, maxStep = 0.0, outputStep = 0.0;
@@ -55,6 +62,7 @@ struct DynCase {
     std::vector<DynMachine> machines;
     std::vector<DynMotor> motors;
     std::vector<DynEvent> events;
+    std::vector<DynPlot> plots;
 };
 
 // Reads the dynamic data; missing or unknown values are refused (std::runtime_error) naming
@@ -76,6 +84,7 @@ struct CaseRecords {
     std::vector<TLfCurveBlock> motorCurves;
     std::vector<TTSSwitchRec> switches;
     std::vector<TTSEventRec> events;
+    std::vector<TTSPlotRec> plots;
     std::map<int, std::string> machineIds; // gen row, or a motor's sequence number -> id
     std::vector<int> busNumbers;
     CaseRecords() = default;
@@ -86,6 +95,7 @@ struct CaseRecords {
         block = std::move(other.block), setup = other.setup, outputTimes = std::move(other.outputTimes);
         motors = std::move(other.motors), motorLoads = std::move(other.motorLoads), motorCurves = std::move(other.motorCurves);
         machines = std::move(other.machines), switches = std::move(other.switches), events = std::move(other.events);
+        plots = std::move(other.plots);
         machineIds = std::move(other.machineIds), busNumbers = std::move(other.busNumbers);
         setup.OutputTimes = outputTimes.empty() ? nullptr : outputTimes.data();
         return *this;

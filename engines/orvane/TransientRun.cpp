@@ -118,8 +118,8 @@ struct Event {
 
 struct Plot {
     TTSPlotRec record;
-    Quantity quantity = Quantity::BusbarVoltagePu;
-    int index = -1; // the node, machine or branch it reads
+    PlotQuantity quantity{PlotElement::Busbar, Quantity::BusbarVoltagePu};
+    int index = -1; // the node, machine, block branch, block load or block source it reads
     TTSLegendRec legend{};
 };
 
@@ -143,6 +143,14 @@ enum class Phase { Block, SetUp, Machines, Ready, Running };
 } // namespace
 
 struct TransientRun::Parts {
+    // One end of an element: its node, its voltage, the current into the element there (system
+    // per unit) and whether it is connected.
+    struct End {
+        bool present = false, closed = false;
+        int node = -1;
+        Complex v, i;
+    };
+
     Phase phase = Phase::Block;
     vostrel::TdfContents block;
     TTransientSetupRec setup{};
@@ -826,17 +834,30 @@ struct TransientRun::Parts {
 
     double quantityValue(const Plot &p) const
     {
-        const Quantity q = p.quantity;
-        if (isBusbarQuantity(q)) {
+        const Quantity q = p.quantity.quantity;
+        switch (p.quantity.element) {
+        case PlotElement::Busbar: {
             const int node = p.index;
             const Complex v = voltage(node);
             switch (q) {
             case Quantity::BusbarVoltagePu: return std::abs(v);
             case Quantity::BusbarVoltageKv: return std::abs(v) * nodeKv[node];
             case Quantity::BusbarAngleDeg: return nodeAngleDeg(node);
-            case Quantity::BusbarFrequencyHz: return nodeFrequency(node);
-            default: break;
+            default: return nodeFrequency(node);
             }
+        }
+        case PlotElement::Branch: {
+            const auto [from, to] = branchEnds(p.index);
+            return endQuantity(p.quantity.end == 2 ? to : from, q);
+        }
+        case PlotElement::Winding: return endQuantity(branchEnds(p.index).first, q);
+        case PlotElement::Shunt:
+            if (q == Quantity::ShuntControllerOutputPu)
+                return block.loads[p.index].shuntType == kControlledShunt ? 1.0 : 0.0;
+            return endQuantity(shuntEnd(block.loads[p.index]), q);
+        case PlotElement::Wtg: return wtgQuantity(block.sources[p.index], q);
+        case PlotElement::Induction: return inductionQuantity(machines[p.index], q);
+        case PlotElement::SyncMachine: break;
         }
         const Machine &m = machines[p.index];
         const Complex v = voltage(m.node);
@@ -860,6 +881,90 @@ struct TransientRun::Parts {
         }
     }
 
+    // A quantity at an element's end; 0 for a current in kA at a node without a nominal voltage.
+    double endQuantity(const End &e, Quantity q) const
+    {
+        float values[8];
+        endValues(e, values);
+        const double value = [&]() -> double {
+            switch (q) {
+            case Quantity::EndCurrentKa: return values[3];
+            case Quantity::EndCurrentAngleDeg: return values[4];
+            case Quantity::EndPMw: return values[0];
+            case Quantity::EndQMvar: return values[1];
+            case Quantity::EndSMva: return values[2];
+            case Quantity::EndPowerFactorAngleDeg:
+                return std::abs(e.i) > 0.0 ? std::remainder(std::arg(e.v) - std::arg(e.i), 2.0 * std::numbers::pi) * kDeg : 0.0;
+            case Quantity::EndVoltagePu: return values[5];
+            case Quantity::EndVoltageKv: return values[6];
+            case Quantity::EndVoltageAngleDeg: return values[7];
+            default: return 0.0;
+            }
+        }();
+        return value == kNoValue ? 0.0 : value;
+    }
+
+    // A shunt of the block at its node: the current it draws while connected.
+    End shuntEnd(const vostrel::TdfLoad &l) const
+    {
+        End end{true, false, l.node, voltage(l.node), {}};
+        for (const Load &live : loads)
+            if (live.typeCode == l.typeCode && live.seqno == l.seqno && live.connected)
+                end.closed = true, end.i = live.y * end.v;
+        return end;
+    }
+
+    // A wind turbine generator holding its load-flow output as an admittance: the current it
+    // sends into the network, and whether it is connected.
+    std::pair<Complex, bool> wtgCurrent(const vostrel::TdfSource &s) const
+    {
+        for (const Load &live : loads)
+            if (live.typeCode == 15 && live.seqno == s.seqno && live.connected)
+                return {-live.y * voltage(s.node), true};
+        return {{}, false};
+    }
+
+    // Held at synchronous speed, its electrical torque the power it sends on its rating and the
+    // mechanical torque the opposite.
+    double wtgQuantity(const vostrel::TdfSource &s, Quantity q) const
+    {
+        const Complex out = voltage(s.node) * std::conj(wtgCurrent(s).first) * block.baseMva;
+        const double te = s.ratingMva > 0.0 ? out.real() / s.ratingMva : 0.0;
+        switch (q) {
+        case Quantity::WtgSpeedPu: return 1.0;
+        case Quantity::WtgElectricalTorquePu: return te;
+        case Quantity::WtgMechanicalTorquePu: return -te;
+        case Quantity::WtgPMw: return out.real();
+        default: return out.imag();
+        }
+    }
+
+    double inductionQuantity(const Machine &m, Quantity q) const
+    {
+        const Complex v = voltage(m.node);
+        const MachineOutput out = evaluateMachine(m, &z[m.stateOffset], v);
+        const Complex drawn = -out.current;
+        const double speed = 1.0 - z[m.stateOffset];
+        const double te = out.pe, tl = m.connected ? loadTorque(m.induction.load, speed) : 0.0;
+        const Complex s = v * std::conj(drawn) * block.baseMva;
+        switch (q) {
+        case Quantity::InductionSpeedPu: return speed;
+        case Quantity::InductionElectricalTorquePu: return te;
+        case Quantity::InductionMechanicalTorquePu: return tl;
+        case Quantity::InductionAcceleratingTorquePu: return te - tl;
+        case Quantity::InductionCurrentPu: return std::abs(drawn / m.toSystem);
+        case Quantity::InductionTerminalPu: return std::abs(v);
+        case Quantity::InductionTerminalKv: return std::abs(v) * nodeKv[m.node];
+        case Quantity::InductionTerminalAngleDeg: return nodeAngleDeg(m.node);
+        case Quantity::InductionPMw: return s.real();
+        case Quantity::InductionQMvar: return s.imag();
+        case Quantity::InductionPowerFactorAngleDeg:
+            return std::abs(drawn) > 0.0 ? std::remainder(std::arg(v) - std::arg(drawn), 2.0 * std::numbers::pi) * kDeg : 0.0;
+        case Quantity::InductionCurrentKa: return std::max(0.0, currentKa(drawn, m.node));
+        default: return std::abs(drawn) > 0.0 ? std::arg(drawn) * kDeg : 0.0;
+        }
+    }
+
     // The EMF behind the model's reactance: E'' of a subtransient machine, E' of a classical one.
     double machineEmf(const Machine &m) const
     {
@@ -877,14 +982,6 @@ struct TransientRun::Parts {
     }
 
     // --- Flows ------------------------------------------------------------------------------
-
-    // One end of an element: its node, its voltage, the current into the element there (system
-    // per unit) and whether it is connected.
-    struct End {
-        bool present = false, closed = false;
-        int node = -1;
-        Complex v, i;
-    };
 
     // The currents into a branch part at its two ends (none at an open end).
     std::pair<Complex, Complex> partCurrents(const NetBranch &nb) const
@@ -1103,6 +1200,34 @@ struct TransientRun::Parts {
             return -1;
         }
         return static_cast<int>(cursor++);
+    }
+
+    // Where a plot of an element finds it: its node, machine, or place among the block's
+    // branches, loads or sources; -1 when the network has no such element.
+    int plotIndex(const PlotQuantity &q, int typeCode, int seqno) const
+    {
+        auto machine = [&](int code) {
+            for (size_t m = 0; m < machines.size(); ++m)
+                if (machines[m].seqno == seqno && machines[m].typeCode == code && machines[m].model != MachineModel::Infeed)
+                    return static_cast<int>(m);
+            return -1;
+        };
+        auto find = [&](const auto &list, int code) {
+            for (size_t k = 0; k < list.size(); ++k)
+                if (list[k].typeCode == code && list[k].seqno == seqno)
+                    return static_cast<int>(k);
+            return -1;
+        };
+        switch (q.element) {
+        case PlotElement::Busbar: return nodeOfBusbar(seqno);
+        case PlotElement::SyncMachine: return machine(8);
+        case PlotElement::Induction: return machine(7);
+        case PlotElement::Branch: return find(block.branches, typeCode);
+        case PlotElement::Winding: return find(block.branches, typeCode == 4 ? 41 : typeCode);
+        case PlotElement::Shunt: return find(block.loads, 9);
+        case PlotElement::Wtg: return find(block.sources, 15);
+        }
+        return -1;
     }
 
     void require(Phase least, const char *entry) const
@@ -1416,17 +1541,12 @@ void TransientRun::loadPlots(const TTSPlotListRec &r)
         plot.record = r.Plots[k];
         const TTSPlotRec &pr = plot.record;
         const std::string what = "plot " + std::to_string(k + 1) + " (" + RecordText(pr.Label, TsPlotLabelWidth) + ")";
-        const std::optional<Quantity> q = QuantityOf(pr.TypeCode, pr.QuantityCode);
+        const std::optional<PlotQuantity> q = QuantityOf(pr.TypeCode, pr.QuantityCode);
         if (!q)
             throw EngineError(kErrorUnsupported, what + ": quantity " + std::to_string(pr.QuantityCode) +
                                                      " of element kind " + std::to_string(pr.TypeCode) + " is not modelled");
         plot.quantity = *q;
-        if (isBusbarQuantity(*q))
-            plot.index = p.nodeOfBusbar(pr.SeqNo);
-        else
-            for (size_t m = 0; m < p.machines.size(); ++m)
-                if (p.machines[m].seqno == pr.SeqNo && p.machines[m].typeCode == 8 && p.machines[m].model != MachineModel::Infeed)
-                    plot.index = static_cast<int>(m);
+        plot.index = p.plotIndex(*q, pr.TypeCode, pr.SeqNo);
         if (plot.index < 0)
             throw EngineError(kErrorNoElement, what + " names no element of the network");
         // The plot's range onto the common axis: real = axis x multiplier + offset.
@@ -1731,10 +1851,7 @@ TTSShuntResultRec *TransientRun::nextShuntResult()
         return nullptr;
     }
     const vostrel::TdfLoad &l = p.block.loads[p.shuntCursor++];
-    Parts::End end{true, false, l.node, p.voltage(l.node), {}};
-    for (const Load &live : p.loads)
-        if (live.typeCode == 9 && live.seqno == l.seqno && live.connected)
-            end.closed = true, end.i = live.y * end.v;
+    const Parts::End end = p.shuntEnd(l);
     TTSShuntResultRec &r = p.shuntRecord;
     r = {};
     r.SeqNo = l.seqno;
@@ -1790,11 +1907,7 @@ TTSWtgResultRec *TransientRun::nextWtgResult()
     }
     const vostrel::TdfSource &s = p.block.sources[p.wtgCursor++];
     const Complex v = p.voltage(s.node);
-    Complex i; // generated, into the network
-    bool connected = false;
-    for (const Load &live : p.loads)
-        if (live.typeCode == 15 && live.seqno == s.seqno && live.connected)
-            connected = true, i = -live.y * v;
+    const auto [i, connected] = p.wtgCurrent(s);
     const Complex out = v * std::conj(i) * p.block.baseMva;
     TTSWtgResultRec &r = p.wtgRecord;
     r = {};

@@ -47,6 +47,14 @@ TTSEventRec busEvent(int32_t bus, float t, int32_t kind)
     return e;
 }
 
+TTSPlotRec plot(int32_t typeCode, int32_t seqno, int32_t quantity)
+{
+    TTSPlotRec p{};
+    p.TypeCode = typeCode, p.SeqNo = seqno, p.QuantityCode = quantity;
+    p.RangeMax = 1.0f;
+    return p;
+}
+
 class OrvaneEntries_ : public ::testing::Test {
 protected:
     ~OrvaneEntries_() override
@@ -124,6 +132,10 @@ TEST_F(OrvaneEntries_, RefusalsLeaveTheirDocumentedCodes)
              std::memcpy(r.events[0].Stored + 16, &openConductor, 4);
          },
          orvane::kErrorUnsupported},
+        {"plot of a branch not in the network", [](CaseRecords &r) { r.plots = {plot(2, 99, 0)}; }, orvane::kErrorNoElement},
+        {"plot past a branch's list", [](CaseRecords &r) { r.plots = {plot(2, 1, 12)}; }, orvane::kErrorUnsupported},
+        {"plot of the fault currents", [](CaseRecords &r) { r.plots = {plot(100, 0, 0)}; }, orvane::kErrorUnsupported},
+        {"eleven plots", [](CaseRecords &r) { r.plots.assign(11, plot(1, 1, 0)); }, orvane::kErrorBadSetup},
     };
     for (const Case &c : cases) {
         CaseRecords r = records();

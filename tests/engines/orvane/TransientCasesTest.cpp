@@ -214,6 +214,60 @@ TEST_F(TransientCases, DirectOnLineStartRunsUpAsItsTorquesSay)
     EXPECT_NEAR(1.0 - motor.rbegin()->second.at("speed_pu"), finalSlip, 0.001 * finalSlip);
 }
 
+// The motor's plots through a direct-on-line start, against the hand motor at the speed each
+// reports: its air-gap torque |Ir|^2 Rr/s, the load's 0.2 + 0.6 speed, the accelerating torque
+// their difference, the power drawn the air-gap power and the stator's loss |I|^2 Rs (on its
+// 2 MVA), the current in kA on 230 kV, the power factor angle atan(Q/P); the busbar's voltage
+// held at 1 pu by the infinite busbar.
+TEST_F(TransientCases, MotorPlotsFollowItsCircuitThroughTheStart)
+{
+    const HandMotor m;
+    char json[1600];
+    std::snprintf(json, sizeof json,
+                  R"({"frequency_hz": 50, "end_s": 4.0, "step_s": 0.0005, "max_step_s": 0.002, "output_step_s": 0.01,
+                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
+                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+                      "motors": [{"id": "M", "bus": 2, "mva": 2, "h_s": %g, "rs_pu": %g, "xs_pu": %g, "xm_pu": %g,
+                                  "rr_pu": %g, "xr_pu": %g, "rr0_pu": %g, "xr0_pu": %g,
+                                  "load": [[0, 0.2], [100, 0.8]]}],
+                      "events": [{"t_s": 0.1, "do": "start", "motor": "M"}],
+                      "plots": [{"type_code": 7, "seqno": 10001, "quantity": 0}, {"type_code": 7, "seqno": 10001, "quantity": 1},
+                                {"type_code": 7, "seqno": 10001, "quantity": 2}, {"type_code": 7, "seqno": 10001, "quantity": 3},
+                                {"type_code": 7, "seqno": 10001, "quantity": 4}, {"type_code": 7, "seqno": 10001, "quantity": 8},
+                                {"type_code": 7, "seqno": 10001, "quantity": 9}, {"type_code": 7, "seqno": 10001, "quantity": 10},
+                                {"type_code": 7, "seqno": 10001, "quantity": 11}, {"type_code": 1, "seqno": 2, "quantity": 0}]})",
+                  m.h, m.rs, m.xs, m.xm, m.rr, m.xr, m.rr0, m.xr0);
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    std::map<double, std::map<std::string, double>> plots; // t -> label -> value (after switching)
+    const CaseOutcome outcome = runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
+        if (std::string(r.kind) == "plot")
+            plots[r.t][r.id] = r.value;
+    });
+    ASSERT_EQ(outcome.error, 0);
+    int checked = 0;
+    for (const auto &[t, v] : plots) {
+        ASSERT_EQ(v.size(), 10u) << t;
+        const double speed = v.at("7/10001/0"), i = v.at("7/10001/4");
+        if (t < 0.1 - 1e-9) {
+            EXPECT_EQ(i, 0.0); // off until it starts
+            continue;
+        }
+        const double slip = 1.0 - speed;
+        EXPECT_NEAR(v.at("7/10001/1"), m.torque(slip), 1e-4) << t;
+        EXPECT_NEAR(v.at("7/10001/2"), HandMotor::load(speed), 1e-5) << t;
+        EXPECT_NEAR(v.at("7/10001/3"), v.at("7/10001/1") - v.at("7/10001/2"), 1e-5) << t;
+        EXPECT_NEAR(i, 1.0 / std::abs(m.impedance(slip)), 1e-4) << t;
+        const double p = v.at("7/10001/8"), q = v.at("7/10001/9");
+        EXPECT_NEAR(p, 2.0 * (m.torque(slip) + i * i * m.rs), 1e-3) << t;
+        EXPECT_NEAR(v.at("7/10001/10"), std::atan2(q, p) * 180.0 / kPi, 1e-3) << t;
+        EXPECT_NEAR(v.at("7/10001/11"), i * 2.0 / (std::sqrt(3.0) * 230.0), 1e-6) << t;
+        EXPECT_NEAR(v.at("1/2/0"), 1.0, 1e-5) << t;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(plots.rbegin()->second.at("7/10001/0"), 0.9); // it ran up
+}
+
 // --- WSCC nine-busbar system -----------------------------------------------------------------
 
 // A dense complex matrix, enough for the reduced network of a few machines.
@@ -441,7 +495,9 @@ TEST_F(TransientCases, WsccNineBusbarSwingsFollowTheReducedNetwork)
 TEST_F(TransientCases, BranchFlowsBalanceEveryBusbar)
 {
     const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(std::string(sourcepaths::LoadFlowData()) + "/wscc9/case.m");
-    const DynCase dyn = readDynCase(dataFile("wscc9.dyn.json"));
+    DynCase dyn = readDynCase(dataFile("wscc9.dyn.json"));
+    // Branch 8's sending and receiving active power and power factor angles, bus 5's load.
+    dyn.plots = {{2, 8, 2}, {2, 8, 8}, {2, 8, 5}, {2, 8, 11}, {9, 5, 2}};
     std::map<std::string, int> genBus;
     for (const DynMachine &m : dyn.machines)
         genBus[m.id] = static_cast<int>(mpc.gen[m.gen - 1][0]);
@@ -469,6 +525,14 @@ TEST_F(TransientCases, BranchFlowsBalanceEveryBusbar)
             balance[to] -= std::complex<double>(q.at("p_to_mw"), q.at("q_to_mvar"));
         }
         ASSERT_EQ(balance.size(), 9u);
+        const auto &line = at["branch"].at("8");
+        const auto &plot = at["plot"];
+        EXPECT_NEAR(plot.at("2/8/2").at("value"), line.at("p_from_mw"), 1e-3);
+        EXPECT_NEAR(plot.at("2/8/8").at("value"), line.at("p_to_mw"), 1e-3);
+        if (std::abs(line.at("p_from_mw")) > 1.0)
+            EXPECT_NEAR(plot.at("2/8/5").at("value"), std::atan2(line.at("q_from_mvar"), line.at("p_from_mw")) * 180.0 / kPi, 1e-2);
+        EXPECT_NEAR(plot.at("2/8/11").at("value"), std::atan2(line.at("q_to_mvar"), line.at("p_to_mw")) * 180.0 / kPi, 1e-2);
+        EXPECT_NEAR(plot.at("9/5/2").at("value"), at["shunt"].at("5").at("p_mw"), 1e-3);
         for (const auto &[bus, mismatch] : balance) {
             // Bus 8 is held at 0 V through the fault: only then does the fault take its part.
             if (t == 1.05 && bus == kFaultBus)
