@@ -123,7 +123,8 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         {"clear", {"t_s", "do", "bus"}},
         {"open", {"t_s", "do", "branch", "gen", "load"}},
         {"close", {"t_s", "do", "branch", "gen", "load"}},
-        {"start", {"t_s", "do", "motor"}},
+        {"start", {"t_s", "do", "motor", "method", "change_over", "stiction_pct", "load_pct", "value", "x_pu", "ratio",
+                   "stages", "transition_s", "transition_x_pu", "rotor_ratio", "speed_pct", "steps", "rate_per_s"}},
     };
     DynEvent e;
     e.what = o.value("do").toString().toStdString();
@@ -143,6 +144,29 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         e.motor = o.value("motor").toString().toStdString();
         if (e.motor.empty())
             refuse(entry, "\"motor\" is missing");
+        e.method = static_cast<int>(optional(o, "method", 1, entry));
+        e.changeOver = static_cast<int>(optional(o, "change_over", 1, entry));
+        e.stictionPct = optional(o, "stiction_pct", 0.0, entry);
+        e.loadPct = optional(o, "load_pct", 0.0, entry);
+        e.value = optional(o, "value", 0.0, entry);
+        e.x = optional(o, "x_pu", 0.0, entry);
+        e.ratio = optional(o, "ratio", 0.0, entry);
+        e.transitionS = optional(o, "transition_s", 0.0, entry);
+        e.transitionX = optional(o, "transition_x_pu", 0.0, entry);
+        e.rotorRatio = optional(o, "rotor_ratio", 0.0, entry);
+        e.speedPct = optional(o, "speed_pct", 0.0, entry);
+        e.steps = static_cast<int>(optional(o, "steps", 0, entry));
+        e.rate = optional(o, "rate_per_s", 0.0, entry);
+        for (const QJsonValue &stage : o.value("stages").toArray()) {
+            const QJsonArray pair = stage.toArray();
+            if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
+                refuse(entry, "\"stages\" takes [change-over value, voltage ratio] pairs");
+            e.stages.emplace_back(pair[0].toDouble(), pair[1].toDouble());
+        }
+        if (e.stages.size() > 5)
+            refuse(entry, "\"stages\" takes at most 5 stages");
+        if (e.method < 1 || e.method > 6)
+            refuse(entry, "\"method\" is 1 to 6");
     }
     if (e.what == "open" || e.what == "close") {
         e.branch = static_cast<int>(optional(o, "branch", 0, entry));
@@ -164,6 +188,42 @@ template <typename T>
 void putAt(uint8_t *bytes, int offset, T value)
 {
     std::memcpy(bytes + offset, &value, sizeof value);
+}
+
+// A start's fields at their places in the event.
+void putStart(TTSEventRec &r, const DynEvent &e)
+{
+    auto real = [&](int offset, double v) { putAt(r.Stored, offset, static_cast<float>(v)); };
+    auto integer = [&](int offset, int v) { putAt(r.Stored, offset, static_cast<int32_t>(v)); };
+    integer(16, e.method);
+    real(20, e.stictionPct);
+    real(24, e.loadPct);
+    integer(28, e.changeOver);
+    switch (e.method) {
+    case 2:
+        real(32, e.x);
+        integer(36, static_cast<int>(e.stages.size()));
+        for (size_t k = 0; k < e.stages.size(); ++k) {
+            real(40 + 4 * static_cast<int>(k), e.stages[k].first);
+            real(60 + 4 * static_cast<int>(k), e.stages[k].second);
+        }
+        break;
+    case 3:
+        real(32, e.x), real(36, e.value), real(40, e.ratio), real(44, e.transitionS), real(48, e.transitionX);
+        break;
+    case 4:
+        real(32, e.value);
+        break;
+    case 5:
+        real(32, e.value), real(36, e.ratio);
+        break;
+    case 6:
+        real(32, e.rotorRatio), real(36, e.speedPct), integer(40, e.rate > 0.0 ? 1 : 0), integer(44, e.steps);
+        real(48, e.rate);
+        break;
+    default:
+        break;
+    }
 }
 
 void check(int32_t error, const char *entry)
@@ -406,7 +466,7 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
             if (motor == motorIds.end())
                 refuse(entry, "motor \"" + e.motor + "\" is not in \"motors\"");
             TTSEventRec r = eventRecord(motor->second, 7, e.t, 2, e.motor);
-            putAt(r.Stored, 16, static_cast<int32_t>(1)); // direct on line
+            putStart(r, e);
             b.events.push_back(r);
             continue;
         }
@@ -587,47 +647,48 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     e.GetStartingValues(&values, &error);
     check(error, "GetStartingValues");
 
+    std::function<void(const CaseRow &)> sink = row;
     auto writeRows = [&](double t) {
         for (size_t k = 0; k < b.plots.size(); ++k)
-            row({t, "plot", RecordText(b.plots[k].Label, TsPlotLabelWidth), "value", values->Values[k]});
+            sink({t, "plot", RecordText(b.plots[k].Label, TsPlotLabelWidth), "value", values->Values[k]});
         TTSSyncMachineResultRec *m = nullptr;
         for (e.GetSyncMachineResult(&m, &error); m && !error; e.GetSyncMachineResult(&m, &error)) {
             const std::string &id = b.machineIds.at(m->SeqNo);
-            row({t, "machine", id, "angle_deg", m->RealVal6});
-            row({t, "machine", id, "speed_pu", m->RealVal4});
-            row({t, "machine", id, "p_mw", m->RealVal1});
-            row({t, "machine", id, "q_mvar", m->RealVal2});
+            sink({t, "machine", id, "angle_deg", m->RealVal6});
+            sink({t, "machine", id, "speed_pu", m->RealVal4});
+            sink({t, "machine", id, "p_mw", m->RealVal1});
+            sink({t, "machine", id, "q_mvar", m->RealVal2});
         }
         check(error, "GetSyncMachineResult");
         TTSIndMachineResultRec *motor = nullptr;
         for (e.GetIndMachineResult(&motor, &error); motor && !error; e.GetIndMachineResult(&motor, &error)) {
             const std::string &id = b.machineIds.at(motor->SeqNo);
-            row({t, "machine", id, "speed_pu", motor->RealVal4});
-            row({t, "machine", id, "p_mw", -motor->RealVal1});
-            row({t, "machine", id, "q_mvar", -motor->RealVal2});
-            row({t, "machine", id, "i_pu", motor->RealVal7});
+            sink({t, "machine", id, "speed_pu", motor->RealVal4});
+            sink({t, "machine", id, "p_mw", -motor->RealVal1});
+            sink({t, "machine", id, "q_mvar", -motor->RealVal2});
+            sink({t, "machine", id, "i_pu", motor->RealVal7});
         }
         check(error, "GetIndMachineResult");
         TTSBranchResultRec *line = nullptr;
         for (e.GetLineResult(&line, &error); line && !error; e.GetLineResult(&line, &error)) {
             const std::string id = std::to_string(line->SeqNo);
-            row({t, "branch", id, "p_from_mw", line->RealVal1});
-            row({t, "branch", id, "q_from_mvar", line->RealVal2});
-            row({t, "branch", id, "p_to_mw", line->RealVal9});
-            row({t, "branch", id, "q_to_mvar", line->RealVal10});
+            sink({t, "branch", id, "p_from_mw", line->RealVal1});
+            sink({t, "branch", id, "q_from_mvar", line->RealVal2});
+            sink({t, "branch", id, "p_to_mw", line->RealVal9});
+            sink({t, "branch", id, "q_to_mvar", line->RealVal10});
         }
         check(error, "GetLineResult");
         TTSShuntResultRec *shunt = nullptr;
         for (e.GetShuntResult(&shunt, &error); shunt && !error; e.GetShuntResult(&shunt, &error)) {
             const std::string id = std::to_string(shunt->SeqNo);
-            row({t, "shunt", id, "p_mw", shunt->RealVal1});
-            row({t, "shunt", id, "q_mvar", shunt->RealVal2});
+            sink({t, "shunt", id, "p_mw", shunt->RealVal1});
+            sink({t, "shunt", id, "q_mvar", shunt->RealVal2});
         }
         check(error, "GetShuntResult");
         TTSBusbarResultRec *bus = nullptr;
         for (e.GetBusbarResult(&bus, &error); bus && !error; e.GetBusbarResult(&bus, &error)) {
-            row({t, "bus", std::to_string(bus->SeqNo), "vm_pu", bus->RealVal1});
-            row({t, "bus", std::to_string(bus->SeqNo), "va_deg", bus->RealVal3});
+            sink({t, "bus", std::to_string(bus->SeqNo), "vm_pu", bus->RealVal1});
+            sink({t, "bus", std::to_string(bus->SeqNo), "va_deg", bus->RealVal3});
         }
         check(error, "GetBusbarResult");
     };
@@ -638,15 +699,31 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     writeRows(0.0);
     CaseOutcome outcome;
     int32_t finished = 0;
+    // Each step's rows wait until the next: a switching (a step of length 0) writes the rows of
+    // the step before it too, where the step was not written already.
+    std::vector<CaseRow> before;
+    bool beforeWritten = true;
     while (!finished) {
         e.GetPlotValues(&finished, &values, &error);
         if (error) {
             outcome.error = error;
             break;
         }
-        // Each output time, and each event's time before and after the network switches.
-        if (values->StepLength == 0.0f || outputs.count(values->Time) || eventTimes.count(values->Time))
-            writeRows(values->Time);
+        std::vector<CaseRow> now;
+        std::function<void(const CaseRow &)> keep = [&](const CaseRow &r) { now.push_back(r); };
+        std::swap(sink, keep);
+        writeRows(values->Time);
+        std::swap(sink, keep);
+        const bool switching = values->StepLength == 0.0f;
+        if (switching && !beforeWritten)
+            for (const CaseRow &r : before)
+                row(r);
+        // Each output time, each event's time, and each switching.
+        beforeWritten = switching || outputs.count(values->Time) || eventTimes.count(values->Time);
+        if (beforeWritten)
+            for (const CaseRow &r : now)
+                row(r);
+        before = std::move(now);
         ++outcome.steps;
     }
     TTSSummaryResultRec *summary = nullptr;

@@ -46,6 +46,12 @@ struct DynEvent {
     std::string motor;
     int type = 4;
     double rOhm = 0.0, xOhm = 0.0;
+    // A start: the method (1 direct on line, 2 auto-transformer stages, 3 Korndorfer, 4 star-delta,
+    // 5 primary resistance, 6 rotor resistance) and its fields, in the event's own units.
+    int method = 1, changeOver = 1, steps = 0;
+    double stictionPct = 0.0, loadPct = 0.0, value = 0.0, x = 0.0, ratio = 0.0;
+    std::vector<std::pair<double, double>> stages; // (change-over value, voltage ratio)
+    double transitionS = 0.0, transitionX = 0.0, rotorRatio = 0.0, speedPct = 0.0, rate = 0.0;
 };
 
 // A plot, as the study passes it: the element by type code and sequence number as the case

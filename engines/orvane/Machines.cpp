@@ -90,13 +90,23 @@ MachineOutput induction(const Machine &m, const double *x, Complex v)
 {
     const double slip = x[0];
     const InductionCircuit c = inductionCircuit(m.induction, slip);
-    const Complex drawn = v * c.admittance;
+    // Through its starter: the ratio's voltage less the drop on the series impedance, and the
+    // busbar's current the machine's by the ratio.
+    const StarterStage &st = m.induction.starter;
+    const Complex vm = st.ratio * v / (1.0 + st.series * c.admittance);
+    const Complex drawn = vm * c.admittance;
     const Complex rotor = drawn * c.rotorShare;
     const double s = std::abs(slip) < kLeastSlip ? (slip < 0 ? -kLeastSlip : kLeastSlip) : slip;
     MachineOutput out;
-    out.current = -drawn * m.toSystem;
+    out.current = -st.ratio * drawn * m.toSystem;
     out.pe = std::norm(rotor) * c.rotorR / s; // air-gap power: the torque at synchronous speed
-    out.rates[0] = (loadTorque(m.induction.load, 1.0 - slip) - out.pe) / (2.0 * m.induction.h);
+    const MechanicalLoad &load = m.induction.load;
+    const double tl = loadTorque(load, 1.0 - slip);
+    double accelerating = out.pe - tl;
+    // At standstill the load and static friction hold the rotor until the torque exceeds them.
+    if (slip >= 1.0 && out.pe <= std::max(tl, load.stiction))
+        accelerating = 0.0;
+    out.rates[0] = -accelerating / (2.0 * m.induction.h);
     return out;
 }
 
@@ -167,6 +177,7 @@ InductionCircuit inductionCircuit(const InductionData &d, double slip)
         xr = d.xrRunning + (d.xrStandstill - d.xrRunning) * w;
     }
     const double s = std::abs(slip) < kLeastSlip ? (slip < 0 ? -kLeastSlip : kLeastSlip) : slip;
+    rr += d.starter.rotorR;
     const Complex zr(rr / s, xr), zm(0.0, d.xm);
     const Complex z = Complex(d.rs, d.xs) + zm * zr / (zm + zr);
     return {1.0 / z, zm / (zm + zr), rr};

@@ -58,7 +58,11 @@ constexpr double kVoltageLow = 0.9, kVoltageHigh = 1.1;
 constexpr int kKindFault = 0, kKindClear = 1, kKindFaultAtStart = 2;
 constexpr int kSwitchClose = 0, kSwitchOpen = 1;
 constexpr int kThreePhase = 4;
-constexpr int kKindStart = 2, kDirectOnLine = 1;
+constexpr int kKindStart = 2, kDirectOnLine = 1, kAutoTransformer = 2, kKorndorfer = 3, kStarDelta = 4,
+              kPrimaryResistance = 5, kRotorResistance = 6;
+// How a starter's stage ends: at a time, a speed (percent) or a current (pu on the machine's
+// rating).
+constexpr int kByTime = 1, kBySpeed = 2, kByCurrent = 3;
 // A shunt whose output a controller sets.
 constexpr int kControlledShunt = 22;
 
@@ -114,6 +118,24 @@ struct Event {
     TTSEventRec record;
     double time = 0.0;
     bool applied = false;
+};
+
+// One stage of an induction machine's starter and what ends it: a time (s after the start, or
+// after the stage began), a speed reached (percent) or a current fallen to (pu).
+struct StartStage {
+    StarterStage starter;
+    int until = kByTime;
+    double value = 0.0;
+    bool fromStage = false;
+    double fallRate = 0.0; // a rotor resistance cut continuously: its share lost per second
+};
+
+// A machine starting through its starter's stages; after the last it runs on line.
+struct Start {
+    int machine = -1;
+    std::vector<StartStage> stages;
+    size_t stage = 0;
+    double begun = 0.0, stageBegun = 0.0;
 };
 
 struct Plot {
@@ -173,6 +195,7 @@ struct TransientRun::Parts {
     std::map<int, std::pair<int, double>> inductionInertia; // sequence number -> units and value
     std::vector<TTSSwitchRec> switches;
     std::vector<Event> events;
+    std::vector<Start> starts;
     std::vector<Plot> plots;
     std::vector<TTSLegendRec> legends;
 
@@ -563,7 +586,127 @@ struct TransientRun::Parts {
         for (const Event &e : events)
             if (!e.applied)
                 next = std::min(next, e.time);
+        for (const Start &st : starts)
+            if (st.stage < st.stages.size() && st.stages[st.stage].until == kByTime)
+                next = std::min(next, stageEndTime(st));
         return next;
+    }
+
+    static double stageEndTime(const Start &st)
+    {
+        // At the precision of the times passed in (events, output times), so that a change-over
+        // and an output time meant to coincide do.
+        const StartStage &s = st.stages[st.stage];
+        return static_cast<float>((s.fromStage ? st.stageBegun : st.begun) + s.value);
+    }
+
+    // The stages of a start event's method, from its fields (percent and per unit on the
+    // machine's rating). Throws naming the event when a field lies outside its range.
+    std::vector<StartStage> startStages(const TTSEventRec &e, const Machine &m, const std::string &what) const
+    {
+        const int method = eventInt(e, 16), changeOver = eventInt(e, 28);
+        auto field = [&](int offset) { return static_cast<double>(eventReal(e, offset)); };
+        auto refuse = [&](const std::string &why) { throw EngineError(kErrorEventFields, what + ": " + why); };
+        if (method != kDirectOnLine && (changeOver < kByTime || changeOver > kByCurrent) && method != kRotorResistance)
+            refuse("change-over method " + std::to_string(changeOver) + " is not 1 (time), 2 (speed) or 3 (current)");
+        auto ratio = [&](double r) {
+            if (!(r > 0.0 && r <= 1.0))
+                refuse("a voltage ratio must lie above 0 and up to 1");
+            return r;
+        };
+        std::vector<StartStage> stages;
+        switch (method) {
+        case kDirectOnLine:
+            break;
+        case kAutoTransformer: {
+            const int n = eventInt(e, 36);
+            if (n < 1 || n > 5)
+                refuse("an auto-transformer has 1 to 5 stages");
+            for (int k = 0; k < n; ++k)
+                stages.push_back({{ratio(field(60 + 4 * k)), Complex(0.0, field(32)), 0.0}, changeOver, field(40 + 4 * k)});
+            break;
+        }
+        case kKorndorfer:
+            stages.push_back({{ratio(field(40)), Complex(0.0, field(32)), 0.0}, changeOver, field(36)});
+            // The transition: the star point opened, the winding's upper part a reactor in series.
+            stages.push_back({{1.0, Complex(0.0, field(48)), 0.0}, kByTime, field(44), true});
+            break;
+        case kStarDelta:
+            stages.push_back({{1.0 / std::sqrt(3.0), {}, 0.0}, changeOver, field(32)});
+            break;
+        case kPrimaryResistance: {
+            if (!(field(36) > 0.0))
+                refuse("the resistance ratio must be above 0");
+            // The resistor in proportion to the machine's own resistance at standstill.
+            const double standstill = (1.0 / inductionCircuit(m.induction, 1.0).admittance).real();
+            stages.push_back({{1.0, Complex(field(36) * standstill, 0.0), 0.0}, changeOver, field(32)});
+            break;
+        }
+        case kRotorResistance: {
+            // The added resistance in proportion to the rotor's at standstill, cut in equal steps
+            // at equal rises of speed up to the change-over speed, or continuously at its rate.
+            const double added = field(32) * m.induction.rrStandstill, speed = field(36);
+            const int steps = eventInt(e, 44);
+            if (!(field(32) >= 0.0) || !(speed > 0.0 && speed <= 100.0))
+                refuse("the rotor resistance ratio must be at least 0 and the change-over speed above 0 up to 100 %");
+            if (eventInt(e, 40) == 0) {
+                if (steps < 1)
+                    refuse("the rotor resistance is cut in at least 1 step");
+                for (int k = 0; k < steps; ++k)
+                    stages.push_back({{1.0, {}, added * (steps - k) / steps}, kBySpeed, speed * (k + 1) / steps});
+            } else {
+                if (!(field(48) > 0.0))
+                    refuse("the rate of reduction must be above 0");
+                stages.push_back({{1.0, {}, added}, kBySpeed, speed, false, field(48)});
+            }
+            break;
+        }
+        default:
+            refuse("start method " + std::to_string(method) + " is not 1 to 6");
+        }
+        for (const StartStage &st : stages)
+            if (st.until != kBySpeed && !(st.value >= 0.0))
+                refuse("a change-over value must be at least 0");
+        return stages;
+    }
+
+    // Moves each starting machine on to its next stage once its present one has ended: at its
+    // time, or at the end of the step that reached its speed or current. A rotor resistance cut
+    // continuously follows its rate, held through each step. The number of changes.
+    int advanceStarts()
+    {
+        int changed = 0;
+        for (Start &st : starts) {
+            Machine &m = machines[st.machine];
+            while (st.stage < st.stages.size()) {
+                const StartStage &s = st.stages[st.stage];
+                const MachineOutput out = evaluateMachine(m, &z[m.stateOffset], voltage(m.node));
+                const double speed = 100.0 * (1.0 - z[m.stateOffset]), current = std::abs(out.current) / m.toSystem;
+                const bool ended = s.until == kByTime    ? t >= stageEndTime(st) - kTimeEpsilon
+                                   : s.until == kBySpeed ? speed >= s.value
+                                                         : current <= s.value;
+                if (!ended)
+                    break;
+                ++st.stage;
+                st.stageBegun = t;
+                m.induction.starter = st.stage < st.stages.size() ? st.stages[st.stage].starter : StarterStage{};
+                notes.push_back(FixedNumber(t, 5) + " s: induction machine " + std::to_string(m.seqno) +
+                                (st.stage < st.stages.size() ? " starts stage " + std::to_string(st.stage + 1) : " runs on line"));
+                ++changed;
+            }
+            if (st.stage < st.stages.size() && st.stages[st.stage].fallRate > 0.0) {
+                const StartStage &s = st.stages[st.stage];
+                const double share = std::max(0.0, 1.0 - s.fallRate * (t - st.stageBegun));
+                const double r = s.starter.rotorR * share;
+                if (r != m.induction.starter.rotorR) {
+                    m.induction.starter.rotorR = r;
+                    factorStale = true;
+                }
+            }
+        }
+        if (changed)
+            factorStale = true;
+        return changed;
     }
 
     double nextOutputTime() const
@@ -737,14 +880,24 @@ struct TransientRun::Parts {
                                          [&](const TTSSwitchRec &s) { return s.SeqNo == seqno; });
             setSwitch(*sw, kind == kSwitchOpen);
         } else if (typeCode == 7 && kind == kKindStart) {
-            for (Machine &m : machines)
-                if (m.typeCode == 7 && m.seqno == seqno) {
-                    m.connected = true;
-                    MechanicalLoad &load = m.induction.load;
-                    const double percent = eventReal(e.record, 24);
-                    if (load.kind >= 1 && load.kind <= 3 && percent > 0.0)
-                        load.scale = percent / 100.0;
-                }
+            for (size_t k = 0; k < machines.size(); ++k) {
+                Machine &m = machines[k];
+                if (m.typeCode != 7 || m.seqno != seqno)
+                    continue;
+                m.connected = true;
+                MechanicalLoad &load = m.induction.load;
+                const double percent = eventReal(e.record, 24);
+                if (load.kind >= 1 && load.kind <= 3 && percent > 0.0)
+                    load.scale = percent / 100.0;
+                load.stiction = std::max(0.0, static_cast<double>(eventReal(e.record, 20))) / 100.0;
+                Start st;
+                st.machine = static_cast<int>(k);
+                st.stages = startStages(e.record, m, "the start of induction machine " + std::to_string(seqno));
+                st.begun = st.stageBegun = t;
+                m.induction.starter = st.stages.empty() ? StarterStage{} : st.stages.front().starter;
+                std::erase_if(starts, [&](const Start &other) { return other.machine == st.machine; });
+                starts.push_back(st);
+            }
         } else if (kind == kKindClear) {
             std::erase_if(faults, [&](const Fault &f) { return f.typeCode == typeCode && f.seqno == seqno; });
         } else {
@@ -792,9 +945,9 @@ struct TransientRun::Parts {
         if (typeCode == 7 && kind == kKindStart) {
             if (!inductionRecords.count(seqno))
                 throw EngineError(kErrorNoElement, what + " starts no induction machine that was loaded");
-            if (eventInt(e, 16) != kDirectOnLine)
-                throw EngineError(kErrorUnsupported, what + ": start method " + std::to_string(eventInt(e, 16)) +
-                                                         " is not modelled (direct on line only)");
+            for (const Machine &m : machines)
+                if (m.typeCode == 7 && m.seqno == seqno)
+                    startStages(e, m, what);
             return;
         }
         if (!faultKind && kind != kKindClear)
@@ -1578,6 +1731,7 @@ void TransientRun::initialiseCalculation()
     p.finished = false;
     p.failure = 0;
     p.events.clear();
+    p.starts.clear();
     std::string head = "t_s";
     for (const Plot &plot : p.plots)
         head += "," + RecordText(plot.record.Label, TsPlotLabelWidth);
@@ -1635,6 +1789,7 @@ TTSStepValuesRec *TransientRun::nextStep(int32_t &finished)
             e.applied = true;
             ++due;
         }
+    due += p.advanceStarts();
     if (due) {
         p.eventsAppliedAt = p.t;
         if (!p.solveStep(0.0))

@@ -214,6 +214,121 @@ TEST_F(TransientCases, DirectOnLineStartRunsUpAsItsTorquesSay)
     EXPECT_NEAR(1.0 - motor.rbegin()->second.at("speed_pu"), finalSlip, 0.001 * finalSlip);
 }
 
+// The hand motor's case on smib.m: started at 0.1 s with the start's own fields (JSON).
+DynCase motorCase(const HandMotor &m, double end, const std::string &start)
+{
+    char json[1600];
+    std::snprintf(json, sizeof json,
+                  R"({"frequency_hz": 50, "end_s": %g, "step_s": 0.0005, "max_step_s": 0.002, "output_step_s": 0.01,
+                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
+                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+                      "motors": [{"id": "M", "bus": 2, "mva": 2, "h_s": %g, "rs_pu": %g, "xs_pu": %g, "xm_pu": %g,
+                                  "rr_pu": %g, "xr_pu": %g, "rr0_pu": %g, "xr0_pu": %g,
+                                  "load": [[0, 0.2], [100, 0.8]]}],
+                      "events": [{"t_s": 0.1, "do": "start", "motor": "M" %s}]})",
+                  end, m.h, m.rs, m.xs, m.xm, m.rr, m.xr, m.rr0, m.xr0, start.c_str());
+    return parseDynCase(json);
+}
+
+// Each starter through its stages on the infinite busbar (1 pu), by hand: a stage of voltage
+// ratio k with an impedance zs in series on the motor's side, its rotor's resistance raised by
+// dR, draws k^2 / |Z(s, dR) + zs| from the busbar at slip s. At every switching (the start
+// and each change-over) the current before is the stage's and after is the next's at the same
+// speed; each change-over comes at its time or at the first step past its speed or below its
+// current, and after the last the motor runs on line. A star-delta start draws a third of the
+// direct-on-line current.
+TEST_F(TransientCases, StartersSwitchTheirStagesAsTheirCircuitsSay)
+{
+    const HandMotor m;
+    const double rLocked = m.impedance(1.0).real();
+    struct Stage {
+        double k = 1.0;
+        Complex zs;
+        double dR = 0.0;
+        int until = 0; // 1 time after the start (s), 2 speed (%), 3 current (pu)
+        double value = 0.0;
+    };
+    struct Case {
+        const char *what;
+        std::string start;
+        std::vector<Stage> stages; // then on line
+    };
+    const double third = 1.0 / std::sqrt(3.0);
+    const Case cases[] = {
+        {"star-delta by time", R"(, "method": 4, "change_over": 1, "value": 0.3)", {{third, {}, 0.0, 1, 0.3}}},
+        {"auto-transformer stages by speed",
+         R"(, "method": 2, "change_over": 2, "x_pu": 0.02, "stages": [[10, 0.8], [20, 0.9]])",
+         {{0.8, Complex(0, 0.02), 0.0, 2, 10}, {0.9, Complex(0, 0.02), 0.0, 2, 20}}},
+        {"Korndorfer by speed, then its transition", R"(, "method": 3, "change_over": 2, "x_pu": 0.02, "value": 10, "ratio": 0.8,
+             "transition_s": 0.2, "transition_x_pu": 0.15)",
+         {{0.8, Complex(0, 0.02), 0.0, 2, 10}, {1.0, Complex(0, 0.15), 0.0, 0, 0.2}}},
+        {"primary resistance by current", R"(, "method": 5, "change_over": 3, "value": 2.5, "ratio": 2)",
+         {{1.0, Complex(2.0 * rLocked, 0), 0.0, 3, 2.5}}},
+        {"rotor resistance in two steps", R"(, "method": 6, "rotor_ratio": 4, "speed_pct": 80, "steps": 2)",
+         {{1.0, {}, 4 * m.rr0, 2, 40}, {1.0, {}, 2 * m.rr0, 2, 80}}},
+    };
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    auto handCurrent = [&](const Stage &st, double speed) {
+        const double s = 1.0 - speed, w = std::clamp(s, 0.0, 1.0);
+        const Complex zr((m.rr + (m.rr0 - m.rr) * w + st.dR) / s, m.xr + (m.xr0 - m.xr) * w), zm(0.0, m.xm);
+        return st.k * st.k / std::abs(Complex(m.rs, m.xs) + zm * zr / (zm + zr) + st.zs);
+    };
+    for (const Case &c : cases) {
+        struct Row {
+            double t, speed, i;
+        };
+        std::vector<Row> rows; // in the order written
+        const CaseOutcome outcome = runCase(mpc, motorCase(m, 6.0, c.start), [&](const CaseRow &r) {
+            if (r.id != "M")
+                return;
+            if (std::string(r.quantity) == "speed_pu")
+                rows.push_back({r.t, r.value, 0.0});
+            else if (std::string(r.quantity) == "i_pu")
+                rows.back().i = r.value;
+        });
+        ASSERT_EQ(outcome.error, 0) << c.what;
+        // The switchings: two sets of rows at one time.
+        std::vector<size_t> switched;
+        for (size_t k = 1; k < rows.size(); ++k)
+            if (rows[k].t == rows[k - 1].t && rows[k].t >= 0.1 - 1e-9)
+                switched.push_back(k);
+        std::string when;
+        for (size_t k : switched)
+            when += " " + std::to_string(rows[k].t);
+        ASSERT_EQ(switched.size(), c.stages.size() + 1) << c.what << ": switched at" << when;
+        std::vector<Stage> sequence = {Stage{0.0}};
+        sequence.insert(sequence.end(), c.stages.begin(), c.stages.end());
+        sequence.push_back(Stage{});
+        for (size_t j = 0; j < switched.size(); ++j) {
+            const Row &before = rows[switched[j] - 1], &after = rows[switched[j]];
+            EXPECT_NEAR(before.speed, after.speed, 1e-9) << c.what;
+            if (j > 0)
+                EXPECT_NEAR(before.i, handCurrent(sequence[j], before.speed), 1e-4) << c.what << ", switching " << j;
+            EXPECT_NEAR(after.i, handCurrent(sequence[j + 1], after.speed), 1e-4) << c.what << ", switching " << j;
+            if (j == 0)
+                continue;
+            const Stage &ended = sequence[j];
+            const Row &last = rows[switched[j] - 2]; // the row before the step that reached it
+            switch (ended.until) {
+            case 0: EXPECT_NEAR(after.t - rows[switched[j - 1]].t, ended.value, 1e-6) << c.what; break;
+            case 1: EXPECT_NEAR(after.t, 0.1 + ended.value, 1e-6) << c.what; break;
+            case 2:
+                EXPECT_GE(100.0 * after.speed, ended.value) << c.what;
+                EXPECT_LT(100.0 * last.speed, ended.value) << c.what;
+                break;
+            default:
+                EXPECT_LE(before.i, ended.value) << c.what;
+                EXPECT_GT(last.i, ended.value) << c.what;
+            }
+        }
+        if (c.stages.size() == 1 && c.stages[0].k == third) {
+            // At standstill: a third of the direct-on-line current.
+            EXPECT_NEAR(rows[switched[0]].i, 1.0 / (3.0 * std::abs(m.impedance(1.0))), 1e-4);
+        }
+        EXPECT_GT(rows.back().speed, 0.9) << c.what; // it ran up
+    }
+}
+
 // The motor's plots through a direct-on-line start, against the hand motor at the speed each
 // reports: its air-gap torque |Ir|^2 Rr/s, the load's 0.2 + 0.6 speed, the accelerating torque
 // their difference, the power drawn the air-gap power and the stator's loss |I|^2 Rs (on its
