@@ -52,11 +52,11 @@ double optional(const QJsonObject &o, const char *key, double otherwise, const s
 
 DynMachine readMachine(const QJsonObject &o, const std::string &entry)
 {
-    static const std::set<QString> classicalKeys = {"id", "gen", "model", "mva", "h_s", "xdp_pu", "xdpp_pu", "ra_pu"};
+    static const std::set<QString> classicalKeys = {"id", "gen", "model", "mva", "h_s", "xdp_pu", "xdpp_pu", "ra_pu", "offline"};
     static const std::set<QString> detailedKeys = {"id",     "gen",     "model",    "mva",      "h_s",      "ra_pu",
                                                    "xl_pu",  "xp_pu",   "xd_pu",    "xdp_pu",   "xdpp_pu",  "xq_pu",
                                                    "xqp_pu", "xqpp_pu", "td0p_s",   "td0pp_s",  "tq0p_s",   "tq0pp_s",
-                                                   "ifd10_pu", "ifd12_pu"};
+                                                   "ifd10_pu", "ifd12_pu", "offline"};
     static const std::set<QString> infeedKeys = {"id", "gen", "model", "mva", "x_pu"};
     DynMachine m;
     m.id = o.value("id").toString().toStdString();
@@ -66,6 +66,7 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
     m.gen = static_cast<int>(need(o, "gen", named));
     m.model = o.value("model").toString().toStdString();
     m.mva = optional(o, "mva", 0.0, named);
+    m.offline = o.value("offline").toBool(false);
     if (m.model == "classical") {
         checkKeys(o, classicalKeys, named);
         m.h = need(o, "h_s", named);
@@ -123,6 +124,8 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         {"clear", {"t_s", "do", "bus"}},
         {"open", {"t_s", "do", "branch", "gen", "load"}},
         {"close", {"t_s", "do", "branch", "gen", "load"}},
+        {"synchronise", {"t_s", "do", "gen", "dv_pu", "dangle_deg"}},
+        {"set_point", {"t_s", "do", "gen", "kind", "value"}},
         {"start", {"t_s", "do", "motor", "method", "change_over", "stiction_pct", "load_pct", "value", "x_pu", "ratio",
                    "stages", "transition_s", "transition_x_pu", "rotor_ratio", "speed_pct", "steps", "rate_per_s"}},
     };
@@ -130,7 +133,7 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
     e.what = o.value("do").toString().toStdString();
     const auto known = keys.find(e.what);
     if (known == keys.end())
-        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close or start");
+        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close, start, synchronise or set_point");
     checkKeys(o, known->second, entry);
     e.t = need(o, "t_s", entry);
     if (e.what == "fault" || e.what == "clear")
@@ -139,6 +142,13 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         e.type = static_cast<int>(need(o, "type", entry));
         e.rOhm = need(o, "r_ohm", entry);
         e.xOhm = need(o, "x_ohm", entry);
+    }
+    if (e.what == "synchronise" || e.what == "set_point") {
+        e.gen = static_cast<int>(need(o, "gen", entry));
+        e.dv = optional(o, "dv_pu", 0.0, entry);
+        e.dAngle = optional(o, "dangle_deg", 0.0, entry);
+        e.kind = e.what == "synchronise" ? 3 : static_cast<int>(need(o, "kind", entry));
+        e.value = optional(o, "value", 0.0, entry);
     }
     if (e.what == "start") {
         e.motor = o.value("motor").toString().toStdString();
@@ -296,8 +306,19 @@ std::vector<uint8_t> caseBlock(const vostrel::bench::MatpowerCase &mpc, const Dy
             ++gensAt[static_cast<int>(mpc.gen[g][0])];
     for (size_t g = 0; g < mpc.gen.size(); ++g) {
         const auto &row = mpc.gen[g];
-        if (row[7] <= 0.0)
+        if (row[7] <= 0.0) {
+            // Out of service in the load flow: a machine off line, waiting to be synchronised.
+            const auto off = byRow.find(static_cast<int>(g) + 1);
+            if (off == byRow.end() || !off->second->offline)
+                continue;
+            vostrel::TdfSource s;
+            s.typeCode = 8, s.seqno = static_cast<int32_t>(g) + 1, s.node = node.at(static_cast<int>(row[0]));
+            s.inService = 0, s.busbar = static_cast<int>(row[0]);
+            s.ratingMva = machineMva(mpc, *off->second);
+            s.x1 = s.x2 = off->second->xdp * c.baseMva / s.ratingMva;
+            c.sources.push_back(s);
             continue;
+        }
         const int bus = static_cast<int>(row[0]);
         const DynMachine &m = *byRow.at(static_cast<int>(g) + 1);
         const int i = node.at(bus);
@@ -381,6 +402,10 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
     for (size_t g = 0; g < mpc.gen.size(); ++g)
         if (mpc.gen[g][7] > 0.0 && !byRow.count(static_cast<int>(g) + 1))
             refuse("gen " + std::to_string(g + 1), "a generator in service needs a machines entry");
+    for (const DynMachine &m : dyn.machines)
+        if ((mpc.gen[m.gen - 1][7] > 0.0) == m.offline)
+            refuse("machine " + m.id, m.offline ? "\"offline\" is for a generator out of service in the case"
+                                                : "its generator is out of service in the case: mark it \"offline\"");
     vostrel::PowerModel model = vostrel::bench::matpowerModel(mpc, &b.busNumbers);
     vostrel::SolveOptions options;
     options.tolerance = 1e-10;
@@ -458,6 +483,15 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
                 putAt(r.Stored, 24, static_cast<float>(e.rOhm));
                 putAt(r.Stored, 28, static_cast<float>(e.xOhm));
             }
+            b.events.push_back(r);
+            continue;
+        }
+        if (e.what == "synchronise" || e.what == "set_point") {
+            if (e.gen < 1 || e.gen > static_cast<int>(mpc.gen.size()))
+                refuse(entry, "gen " + std::to_string(e.gen) + " is not a row of the case");
+            TTSEventRec r = eventRecord(e.gen, 8, e.t, e.kind, "");
+            putAt(r.Stored, 16, static_cast<float>(e.what == "synchronise" ? e.dv : e.value));
+            putAt(r.Stored, 20, static_cast<float>(e.dAngle));
             b.events.push_back(r);
             continue;
         }

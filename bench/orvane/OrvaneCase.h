@@ -28,6 +28,7 @@ struct DynMachine {
     double td0p = 0.0, td0pp = 0.0, tq0p = 0.0, tq0pp = 0.0;
     double ifd10 = 1.0, ifd12 = 1.2;
     double x = 0.0;          // infeed: the reactance behind its voltage (0: an infinite busbar)
+    bool offline = false;    // a generator row out of service: off line until synchronised
 };
 
 // An induction motor, off until its start.
@@ -41,7 +42,7 @@ struct DynMotor {
 
 struct DynEvent {
     double t = 0.0;
-    std::string what;        // fault, clear, open, close
+    std::string what;        // fault, clear, open, close, start, synchronise, set_point
     int bus = 0, branch = 0, gen = 0, load = 0;
     std::string motor;
     int type = 4;
@@ -51,6 +52,10 @@ struct DynEvent {
     int method = 1, changeOver = 1, steps = 0;
     double stictionPct = 0.0, loadPct = 0.0, value = 0.0, x = 0.0, ratio = 0.0;
     std::vector<std::pair<double, double>> stages; // (change-over value, voltage ratio)
+    // Synchronising: the voltage (pu) and angle (degrees) differences; a set point: the
+    // synchronous machine's event kind and its value.
+    double dv = 0.0, dAngle = 0.0;
+    int kind = 0;
     double transitionS = 0.0, transitionX = 0.0, rotorRatio = 0.0, speedPct = 0.0, rate = 0.0;
 };
 

@@ -209,9 +209,11 @@ void saturationFromFieldCurrents(double ifd10, double ifd12, double &a, double &
     const double extra10 = ifd10 - 1.0, extra12 = ifd12 - 1.2;
     if (ifd10 <= 0.0 && ifd12 <= 0.0)
         return; // not given: unsaturated
-    if (extra10 <= 1e-9 && extra12 <= 1e-9)
+    // The currents come as single-precision reals: 1.2 is 1.2 only to about 1e-7.
+    constexpr double kOnTheLine = 1e-6;
+    if (extra10 <= kOnTheLine && extra12 <= kOnTheLine)
         return;
-    if (extra10 <= 1e-9 || extra12 <= extra10)
+    if (extra10 <= kOnTheLine || extra12 <= extra10)
         throw std::invalid_argument("the field currents at 1.0 and 1.2 pu must both lie above the air-gap line, "
                                     "the second further (" +
                                     std::to_string(ifd10) + ", " + std::to_string(ifd12) + ")");

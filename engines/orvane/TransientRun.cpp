@@ -60,6 +60,9 @@ constexpr int kSwitchClose = 0, kSwitchOpen = 1;
 constexpr int kThreePhase = 4;
 constexpr int kKindStart = 2, kDirectOnLine = 1, kAutoTransformer = 2, kKorndorfer = 3, kStarDelta = 4,
               kPrimaryResistance = 5, kRotorResistance = 6;
+// A synchronous machine's events beyond faults: synchronising, and its controllers' (AVR off,
+// governor off, the governor's power set point in MW).
+constexpr int kKindSynchronise = 3, kKindAvrOff = 4, kKindGovernorOff = 11, kKindPowerSetPoint = 14;
 // How a starter's stage ends: at a time, a speed (percent) or a current (pu on the machine's
 // rating).
 constexpr int kByTime = 1, kBySpeed = 2, kByCurrent = 3;
@@ -898,6 +901,13 @@ struct TransientRun::Parts {
                 std::erase_if(starts, [&](const Start &other) { return other.machine == st.machine; });
                 starts.push_back(st);
             }
+        } else if (typeCode == 8 && kind >= kKindSynchronise) {
+            Machine &m = *syncMachine(seqno);
+            if (kind == kKindSynchronise)
+                synchronise(m, e.record);
+            else if (kind == kKindPowerSetPoint)
+                m.pm = eventReal(e.record, 16) / m.ratingMva;
+            // Off: the controller's output stays where it is, as it already does.
         } else if (kind == kKindClear) {
             std::erase_if(faults, [&](const Fault &f) { return f.typeCode == typeCode && f.seqno == seqno; });
         } else {
@@ -914,6 +924,41 @@ struct TransientRun::Parts {
                         std::to_string(typeCode) + "/" + std::to_string(seqno) + " (" +
                         RecordText(reinterpret_cast<const char *>(e.record.Stored) + 145, 12) + ")");
         patternStale = true;
+    }
+
+    // A synchronous machine off line, unloaded at synchronous speed with the EMF e (system
+    // frame): its states, field voltage and mechanical power (0) for that.
+    void runUnloaded(Machine &m, Complex e)
+    {
+        try {
+            initialiseMachine(m, e, Complex{}, &z[m.stateOffset]);
+        } catch (const std::invalid_argument &error) {
+            throw EngineError(kErrorMachineData, error.what());
+        }
+    }
+
+    // The synchronous machine of an event, or none.
+    Machine *syncMachine(int seqno)
+    {
+        for (Machine &m : machines)
+            if (m.typeCode == 8 && m.seqno == seqno && m.model != MachineModel::Infeed)
+                return &m;
+        return nullptr;
+    }
+
+    // Synchronising: the machine, off line, is switched on with its open-circuit EMF differing
+    // from its busbar's voltage by the event's voltage (pu) and angle (degrees) differences;
+    // its prime mover, held, stays unloaded.
+    void synchronise(Machine &m, const TTSEventRec &e)
+    {
+        if (m.connected)
+            throw EngineError(kErrorUnsupported, "synchronous machine " + m.name + " is on line already at " +
+                                                     FixedNumber(t, 5) + " s: it cannot be synchronised");
+        const Complex v = voltage(m.node);
+        const double magnitude = std::abs(v) + eventReal(e, 16), angle = std::arg(v) + eventReal(e, 20) / kDeg;
+        runUnloaded(m, std::polar(magnitude, angle));
+        m.connected = true;
+        updateRates();
     }
 
     // Refuses an event this engine cannot act on, naming it.
@@ -948,6 +993,14 @@ struct TransientRun::Parts {
             for (const Machine &m : machines)
                 if (m.typeCode == 7 && m.seqno == seqno)
                     startStages(e, m, what);
+            return;
+        }
+        if (typeCode == 8 && kind >= kKindSynchronise) {
+            if (!syncMachine(seqno))
+                throw EngineError(kErrorNoElement, what + " names no synchronous machine that was loaded");
+            if (kind != kKindSynchronise && kind != kKindAvrOff && kind != kKindGovernorOff && kind != kKindPowerSetPoint)
+                throw EngineError(kErrorUnsupported, what + ": event kind " + std::to_string(kind) +
+                                                         " needs the machine's AVR or governor model, whose output is held");
             return;
         }
         if (!faultKind && kind != kKindClear)
@@ -1610,7 +1663,9 @@ void TransientRun::initialiseMachines()
         }
         if (s.typeCode == 15)
             p.holdAsAdmittance(s);
-        if (!s.inService || s.typeCode != 8)
+        // A synchronous machine out of service waits, running unloaded at synchronous speed, for
+        // its synchronising or its switch; a grid infeed out of service is not there.
+        if (s.typeCode != 8 || (!s.inService && !p.loadedSyncMachines.count(s.seqno)))
             continue;
         Machine m;
         m.seqno = s.seqno;
@@ -1660,6 +1715,12 @@ void TransientRun::initialiseMachines()
     }
     for (auto [index, source] : initial) {
         Machine &m = p.machines[index];
+        if (m.typeCode == 8 && !source->inService) {
+            const Complex v = p.voltage(m.node);
+            p.runUnloaded(m, std::abs(v) > 0.0 ? v : Complex(1.0, 0.0));
+            m.connected = false;
+            continue;
+        }
         try {
             initialiseMachine(m, p.voltage(m.node), Complex(source->p, source->q), &p.z[m.stateOffset]);
         } catch (const std::invalid_argument &e) {

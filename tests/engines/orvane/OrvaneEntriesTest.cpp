@@ -47,6 +47,15 @@ TTSEventRec busEvent(int32_t bus, float t, int32_t kind)
     return e;
 }
 
+// An event of synchronous machine seqno at 1 s.
+TTSEventRec machineEvent(int32_t seqno, int32_t kind)
+{
+    TTSEventRec e = busEvent(seqno, 1.0f, kind);
+    const int32_t typeCode = 8;
+    std::memcpy(e.Stored + 4, &typeCode, 4);
+    return e;
+}
+
 TTSPlotRec plot(int32_t typeCode, int32_t seqno, int32_t quantity)
 {
     TTSPlotRec p{};
@@ -132,6 +141,9 @@ TEST_F(OrvaneEntries_, RefusalsLeaveTheirDocumentedCodes)
              std::memcpy(r.events[0].Stored + 16, &openConductor, 4);
          },
          orvane::kErrorUnsupported},
+        {"AVR voltage set point", [](CaseRecords &r) { r.events = {machineEvent(1, 7)}; }, orvane::kErrorUnsupported},
+        {"start of a synchronous motor", [](CaseRecords &r) { r.events = {machineEvent(1, 2)}; }, orvane::kErrorUnsupported},
+        {"synchronising no machine", [](CaseRecords &r) { r.events = {machineEvent(7, 3)}; }, orvane::kErrorNoElement},
         {"plot of a branch not in the network", [](CaseRecords &r) { r.plots = {plot(2, 99, 0)}; }, orvane::kErrorNoElement},
         {"plot past a branch's list", [](CaseRecords &r) { r.plots = {plot(2, 1, 12)}; }, orvane::kErrorUnsupported},
         {"plot of the fault currents", [](CaseRecords &r) { r.plots = {plot(100, 0, 0)}; }, orvane::kErrorUnsupported},

@@ -135,6 +135,109 @@ TEST_F(TransientCases, PhaseToPhaseFaultHalvesTheMachinesPowerAtOnce)
     EXPECT_NEAR(power[1], 45.0, 1e-3);
 }
 
+// --- Synchronising and the governor's power set point ----------------------------------------
+
+// smib.m with the machine's generator out of service: its busbar, joined to the infinite busbar
+// by the line alone, stands at 1 pu and angle 0.
+vostrel::bench::MatpowerCase offlineSmib()
+{
+    vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    mpc.gen[0][7] = 0.0; // status
+    mpc.bus[0][1] = 1.0; // a load busbar
+    return mpc;
+}
+
+// Synchronised with its EMF 0.1 pu above the busbar's voltage and 10 degrees ahead, the
+// classical machine (x'd 0.3) sees the infinite busbar behind x = 0.5: at once it sends
+// P = 1.1 sin 10 deg / 0.5 and, at its terminal V = 1 + j0.2 I with I = (1.1 at 10 deg - 1) / j0.5,
+// the Q of V conj(I). Unloaded and undamped, it then swings to 10 degrees behind the busbar's
+// angle and back.
+TEST_F(TransientCases, SynchronisingSendsWhatTheAngleAndVoltageDifferencesSay)
+{
+    const std::string json = R"({"frequency_hz": 50, "end_s": 3.0, "step_s": 0.001, "max_step_s": 0.002, "output_step_s": 0.01,
+        "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3, "offline": true},
+                     {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+        "events": [{"t_s": 0.5, "do": "synchronise", "gen": 1, "dv_pu": 0.1, "dangle_deg": 10}]})";
+    std::vector<std::map<std::string, double>> at; // the machine's rows at 0.5 s, before and after
+    double lowest = 1e9, highest = -1e9;
+    const CaseOutcome outcome = runCase(offlineSmib(), parseDynCase(json), [&](const CaseRow &r) {
+        if (r.id != "G")
+            return;
+        if (std::abs(r.t - 0.5) < 1e-6) {
+            if (std::string(r.quantity) == "angle_deg")
+                at.emplace_back();
+            at.back()[r.quantity] = r.value;
+        }
+        if (r.t > 0.5 && std::string(r.quantity) == "angle_deg")
+            lowest = std::min(lowest, r.value), highest = std::max(highest, r.value);
+    });
+    ASSERT_EQ(outcome.error, 0);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0].at("p_mw"), 0.0, 1e-9); // off line
+    const Complex e = std::polar(1.1, 10.0 * kPi / 180.0), i = (e - 1.0) / Complex(0.0, 0.5);
+    const Complex s = (1.0 + Complex(0.0, 0.2) * i) * std::conj(i) * 100.0;
+    EXPECT_NEAR(at[1].at("p_mw"), 100.0 * 1.1 * std::sin(10.0 * kPi / 180.0) / 0.5, 1e-3);
+    EXPECT_NEAR(at[1].at("p_mw"), s.real(), 1e-3);
+    EXPECT_NEAR(at[1].at("q_mvar"), s.imag(), 1e-3);
+    EXPECT_NEAR(at[1].at("angle_deg"), 10.0, 1e-4);
+    EXPECT_NEAR(highest, 10.0, 0.05);
+    EXPECT_NEAR(lowest, -10.0, 0.05);
+}
+
+// The governor's power set point raised from 90 to 100 MW at 0.5 s: the undamped classical
+// machine swings from d0 to the angle where the areas balance,
+// Pm (dmax - d0) + Pmax (cos dmax - cos d0) = 0 with Pmax = E' / 0.5; the detailed machine, its
+// damper windings damping the swing, settles with its air-gap power at the set point.
+TEST_F(TransientCases, PowerSetPointStepSwingsAsTheAreasSayAndSettlesThere)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    double d0 = 0.0;
+    equalAreaClearingTime(d0);
+    const double theta = std::asin(kSmibP * kSmibLine);
+    const Complex v = std::polar(1.0, theta), i = (v - 1.0) / Complex(0.0, kSmibLine);
+    const double pmax = std::abs(v + Complex(0.0, kSmibXdp) * i) / (kSmibXdp + kSmibLine), pm = 1.0;
+    double lo = d0 + 1e-6, hi = kPi - std::asin(pm / pmax);
+    auto area = [&](double d) { return pm * (d - d0) + pmax * (std::cos(d) - std::cos(d0)); };
+    ASSERT_GT(area(lo), 0.0);
+    ASSERT_LT(area(hi), 0.0);
+    for (int k = 0; k < 100; ++k)
+        (area(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+    const double dmax = 0.5 * (lo + hi) * 180.0 / kPi;
+
+    char json[1024];
+    std::snprintf(json, sizeof json,
+                  R"({"frequency_hz": %g, "end_s": 3.0, "step_s": 0.001, "max_step_s": 0.002, "output_step_s": 0.01,
+                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": %g, "xdp_pu": %g},
+                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+                      "events": [{"t_s": 0.5, "do": "set_point", "gen": 1, "kind": 14, "value": 100}]})",
+                  kF, kSmibH, kSmibXdp);
+    double highest = -1e9;
+    ASSERT_EQ(runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
+                  if (r.id == "G" && std::string(r.quantity) == "angle_deg")
+                      highest = std::max(highest, r.value);
+              }).error, 0);
+    EXPECT_NEAR(highest, dmax, 0.05);
+
+    const std::string detailed = R"({"frequency_hz": 50, "end_s": 15.0, "step_s": 0.002, "max_step_s": 0.01, "output_step_s": 0.5,
+        "machines": [{"id": "G", "gen": 1, "model": "detailed", "h_s": 4, "ra_pu": 0.003, "xl_pu": 0.15,
+                      "xp_pu": 0.2, "xd_pu": 1.8, "xdp_pu": 0.3, "xdpp_pu": 0.25, "xq_pu": 1.7, "xqp_pu": 0.55, "xqpp_pu": 0.25,
+                      "td0p_s": 8, "td0pp_s": 0.03, "tq0p_s": 0.4, "tq0pp_s": 0.05, "ifd10_pu": 1.0, "ifd12_pu": 1.2},
+                     {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+        "events": [{"t_s": 0.5, "do": "set_point", "gen": 1, "kind": 14, "value": 100}],
+        "plots": [{"type_code": 8, "seqno": 1, "quantity": 7}, {"type_code": 8, "seqno": 1, "quantity": 5}]})";
+    std::map<double, std::map<std::string, double>> plots;
+    ASSERT_EQ(runCase(mpc, parseDynCase(detailed), [&](const CaseRow &r) {
+                  if (std::string(r.kind) == "plot")
+                      plots[r.t][r.id] = r.value;
+              }).error, 0);
+    ASSERT_GT(plots.size(), 20u);
+    // At the start the air-gap power is the mechanical: 0.9 pu sent plus the stator's loss.
+    EXPECT_NEAR(plots.begin()->second.at("8/1/7"), plots.begin()->second.at("8/1/5"), 1e-6);
+    EXPECT_GT(plots.begin()->second.at("8/1/7"), 0.9);
+    EXPECT_NEAR(plots.rbegin()->second.at("8/1/5"), 1.0, 1e-6);      // the mechanical power follows the set point
+    EXPECT_NEAR(plots.rbegin()->second.at("8/1/7"), 1.0, 1e-3);      // and the air-gap power settles on it
+}
+
 // --- Direct-on-line start ----------------------------------------------------------------------
 
 // A 2 MVA motor on the infinite busbar of smib.m, its rotor between its running values at
