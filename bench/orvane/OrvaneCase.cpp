@@ -125,6 +125,9 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         {"open", {"t_s", "do", "branch", "gen", "load"}},
         {"close", {"t_s", "do", "branch", "gen", "load"}},
         {"synchronise", {"t_s", "do", "gen", "dv_pu", "dangle_deg"}},
+        {"torque", {"t_s", "do", "motor", "type", "p2p_pct", "cycle_s", "increase_pct", "rise_s", "curve", "single_shot"}},
+        {"torque_stop", {"t_s", "do", "motor"}},
+        {"torque_restart", {"t_s", "do", "motor"}},
         {"set_point", {"t_s", "do", "gen", "kind", "value"}},
         {"start", {"t_s", "do", "motor", "method", "change_over", "stiction_pct", "load_pct", "value", "x_pu", "ratio",
                    "stages", "transition_s", "transition_x_pu", "rotor_ratio", "speed_pct", "steps", "rate_per_s"}},
@@ -133,7 +136,7 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
     e.what = o.value("do").toString().toStdString();
     const auto known = keys.find(e.what);
     if (known == keys.end())
-        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close, start, synchronise or set_point");
+        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close, start, synchronise, set_point, torque, torque_stop or torque_restart");
     checkKeys(o, known->second, entry);
     e.t = need(o, "t_s", entry);
     if (e.what == "fault" || e.what == "clear")
@@ -149,6 +152,25 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         e.dAngle = optional(o, "dangle_deg", 0.0, entry);
         e.kind = e.what == "synchronise" ? 3 : static_cast<int>(need(o, "kind", entry));
         e.value = optional(o, "value", 0.0, entry);
+    }
+    if (e.what.rfind("torque", 0) == 0) {
+        e.motor = o.value("motor").toString().toStdString();
+        if (e.motor.empty())
+            refuse(entry, "\"motor\" is missing");
+        e.variation = static_cast<int>(optional(o, "type", 1, entry));
+        e.peakToPeak = optional(o, "p2p_pct", 0.0, entry);
+        e.cycle = optional(o, "cycle_s", 0.0, entry);
+        e.increase = optional(o, "increase_pct", 0.0, entry);
+        e.rise = optional(o, "rise_s", 0.0, entry);
+        e.singleShot = o.value("single_shot").toBool(false);
+        for (const QJsonValue &point : o.value("curve").toArray()) {
+            const QJsonArray pair = point.toArray();
+            if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
+                refuse(entry, "\"curve\" takes [s, % of the torque] pairs");
+            e.curve.emplace_back(pair[0].toDouble(), pair[1].toDouble());
+        }
+        if (e.curve.size() > static_cast<size_t>(LfCurvePoints))
+            refuse(entry, "\"curve\" takes at most " + std::to_string(LfCurvePoints) + " points");
     }
     if (e.what == "start") {
         e.motor = o.value("motor").toString().toStdString();
@@ -471,6 +493,7 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
         s.SeqNo = kLoadSwitch + bus, s.ParentSeq = bus, s.ParentTC = 9, s.Busbar1 = bus;
         b.switches.push_back(s);
     }
+    b.eventCurves.reserve(dyn.events.size()); // the events point into it
     for (size_t k = 0; k < dyn.events.size(); ++k) {
         const DynEvent &e = dyn.events[k];
         const std::string entry = "event " + std::to_string(k + 1);
@@ -492,6 +515,29 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
             TTSEventRec r = eventRecord(e.gen, 8, e.t, e.kind, "");
             putAt(r.Stored, 16, static_cast<float>(e.what == "synchronise" ? e.dv : e.value));
             putAt(r.Stored, 20, static_cast<float>(e.dAngle));
+            b.events.push_back(r);
+            continue;
+        }
+        if (e.what.rfind("torque", 0) == 0) {
+            const auto motor = motorIds.find(e.motor);
+            if (motor == motorIds.end())
+                refuse(entry, "motor \"" + e.motor + "\" is not in \"motors\"");
+            const int kind = e.what == "torque" ? 3 : e.what == "torque_stop" ? 4 : 5;
+            TTSEventRec r = eventRecord(motor->second, 7, e.t, kind, e.motor);
+            putAt(r.Stored, 16, static_cast<int32_t>(e.variation));
+            putAt(r.Stored, 20, static_cast<float>(e.peakToPeak));
+            putAt(r.Stored, 24, static_cast<float>(e.cycle));
+            putAt(r.Stored, 28, static_cast<float>(e.increase));
+            putAt(r.Stored, 32, static_cast<float>(e.rise));
+            putAt(r.Stored, 36, static_cast<int32_t>(e.singleShot ? 1 : 0));
+            if (!e.curve.empty()) {
+                TLfCurveBlock curve{};
+                curve.Count = static_cast<int32_t>(e.curve.size());
+                for (size_t p = 0; p < e.curve.size(); ++p)
+                    curve.X[p] = static_cast<float>(e.curve[p].first), curve.Y[p] = static_cast<float>(e.curve[p].second);
+                b.eventCurves.push_back(curve);
+                r.Curve = &b.eventCurves.back();
+            }
             b.events.push_back(r);
             continue;
         }

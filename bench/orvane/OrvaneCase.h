@@ -42,7 +42,8 @@ struct DynMotor {
 
 struct DynEvent {
     double t = 0.0;
-    std::string what;        // fault, clear, open, close, start, synchronise, set_point
+    std::string what;        // fault, clear, open, close, start, synchronise, set_point, torque, torque_stop,
+                             // torque_restart
     int bus = 0, branch = 0, gen = 0, load = 0;
     std::string motor;
     int type = 4;
@@ -56,6 +57,12 @@ struct DynEvent {
     // synchronous machine's event kind and its value.
     double dv = 0.0, dAngle = 0.0;
     int kind = 0;
+    // A motor's torque variation: its type (1 sinusoidal, 2 step, 3 ramp, 4 time-variant
+    // function) and fields; the function as (s, % of the torque) points.
+    int variation = 0;
+    double peakToPeak = 0.0, cycle = 0.0, increase = 0.0, rise = 0.0;
+    bool singleShot = false;
+    std::vector<std::pair<double, double>> curve;
     double transitionS = 0.0, transitionX = 0.0, rotorRatio = 0.0, speedPct = 0.0, rate = 0.0;
 };
 
@@ -95,6 +102,7 @@ struct CaseRecords {
     std::vector<TLfCurveBlock> motorCurves;
     std::vector<TTSSwitchRec> switches;
     std::vector<TTSEventRec> events;
+    std::vector<TLfCurveBlock> eventCurves; // what the events' curves point at
     std::vector<TTSPlotRec> plots;
     std::map<int, std::string> machineIds; // gen row, or a motor's sequence number -> id
     std::vector<int> busNumbers;
@@ -106,7 +114,7 @@ struct CaseRecords {
         block = std::move(other.block), setup = other.setup, outputTimes = std::move(other.outputTimes);
         motors = std::move(other.motors), motorLoads = std::move(other.motorLoads), motorCurves = std::move(other.motorCurves);
         machines = std::move(other.machines), switches = std::move(other.switches), events = std::move(other.events);
-        plots = std::move(other.plots);
+        plots = std::move(other.plots), eventCurves = std::move(other.eventCurves);
         machineIds = std::move(other.machineIds), busNumbers = std::move(other.busNumbers);
         setup.OutputTimes = outputTimes.empty() ? nullptr : outputTimes.data();
         return *this;

@@ -145,7 +145,11 @@ int stateCount(MachineModel model)
     return 0;
 }
 
-double loadTorque(const MechanicalLoad &load, double speed)
+double interpolateCurve(const std::vector<std::pair<double, double>> &curve, double x) { return interpolate(curve, x); }
+
+double loadTorque(const MechanicalLoad &load, double speed) { return load.factor * baseLoadTorque(load, speed); }
+
+double baseLoadTorque(const MechanicalLoad &load, double speed)
 {
     switch (load.kind) {
     case 0: {

@@ -32,7 +32,12 @@ struct MechanicalLoad {
     // The torque that holds a rotor at standstill until the machine's own torque exceeds it
     // (the load's at standstill counts too); a load never drives its rotor backwards.
     double stiction = 0.0;
+    // A variation's multiplier of the torque at the present time.
+    double factor = 1.0;
 };
+
+// Linear interpolation in a curve of rising x, held flat beyond its ends; 0 for no points.
+double interpolateCurve(const std::vector<std::pair<double, double>> &curve, double x);
 
 // What stands between an induction machine and its busbar while it starts: a voltage ratio
 // (an auto-transformer's, or a star connection's 1/sqrt 3), an impedance in series on the
@@ -46,6 +51,8 @@ struct StarterStage {
 };
 
 double loadTorque(const MechanicalLoad &load, double speed);
+// The same without a variation's multiplier.
+double baseLoadTorque(const MechanicalLoad &load, double speed);
 
 // An induction machine's circuit, per unit on its rating, and its rotor's curves against speed
 // (percent) when it is given by curves.

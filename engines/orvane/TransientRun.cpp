@@ -62,6 +62,7 @@ constexpr int kKindStart = 2, kDirectOnLine = 1, kAutoTransformer = 2, kKorndorf
               kPrimaryResistance = 5, kRotorResistance = 6;
 // A synchronous machine's events beyond faults: synchronising, and its controllers' (AVR off,
 // governor off, the governor's power set point in MW).
+constexpr int kKindTorqueVariation = 3, kKindTorqueStop = 4, kKindTorqueRestart = 5;
 constexpr int kKindSynchronise = 3, kKindAvrOff = 4, kKindGovernorOff = 11, kKindPowerSetPoint = 14;
 // How a starter's stage ends: at a time, a speed (percent) or a current (pu on the machine's
 // rating).
@@ -81,6 +82,15 @@ float eventReal(const TTSEventRec &e, int offset)
     float v;
     std::memcpy(&v, e.Stored + offset, 4);
     return v;
+}
+
+std::vector<std::pair<double, double>> curvePoints(const TLfCurveBlock *curve)
+{
+    std::vector<std::pair<double, double>> points;
+    if (curve)
+        for (int k = 0; k < std::min(curve->Count, LfCurvePoints); ++k)
+            points.emplace_back(curve->X[k], curve->Y[k]);
+    return points;
 }
 
 bool isBranchType(int typeCode) { return typeCode == 2 || typeCode == 3 || typeCode == 14 || (typeCode >= 41 && typeCode <= 44); }
@@ -119,8 +129,41 @@ struct Fault {
 
 struct Event {
     TTSEventRec record;
+    std::vector<std::pair<double, double>> curve; // a torque variation's time-variant function
     double time = 0.0;
     bool applied = false;
+};
+
+// A variation of an induction machine's mechanical torque: its load's torque times 1 + v(tau),
+// tau the time since it started or restarted: 1 sinusoidal, v = peak to peak / 200 x
+// sin(2 pi tau / cycle); 2 step, v = increase / 100; 3 ramp, rising to peak to peak / 100 over
+// the rise time, then held; 4 a time-variant function of (s, % of the torque), v = value / 100
+// - 1, repeated (continuous) or held at its end (single shot).
+struct TorqueVariation {
+    int machine = -1;
+    int type = 1;
+    double peakToPeak = 0.0, cycle = 0.0, increase = 0.0, rise = 0.0;
+    bool singleShot = false;
+    std::vector<std::pair<double, double>> curve;
+    double origin = 0.0;
+    bool running = false;
+
+    double factor(double time) const
+    {
+        if (!running)
+            return 1.0;
+        const double tau = std::max(0.0, time - origin);
+        switch (type) {
+        case 1: return 1.0 + peakToPeak / 200.0 * std::sin(2.0 * std::numbers::pi * tau / cycle);
+        case 2: return 1.0 + increase / 100.0;
+        case 3: return 1.0 + peakToPeak / 100.0 * (rise > 0.0 ? std::min(tau / rise, 1.0) : 1.0);
+        default: {
+            const double period = curve.back().first;
+            const double at = !singleShot && period > 0.0 ? std::fmod(tau, period) : tau;
+            return interpolateCurve(curve, at) / 100.0;
+        }
+        }
+    }
 };
 
 // One stage of an induction machine's starter and what ends it: a time (s after the start, or
@@ -199,6 +242,7 @@ struct TransientRun::Parts {
     std::vector<TTSSwitchRec> switches;
     std::vector<Event> events;
     std::vector<Start> starts;
+    std::vector<TorqueVariation> variations;
     std::vector<Plot> plots;
     std::vector<TTSLegendRec> legends;
 
@@ -901,6 +945,8 @@ struct TransientRun::Parts {
                 std::erase_if(starts, [&](const Start &other) { return other.machine == st.machine; });
                 starts.push_back(st);
             }
+        } else if (typeCode == 7 && kind >= kKindTorqueVariation && kind <= kKindTorqueRestart) {
+            varyTorque(e, kind);
         } else if (typeCode == 8 && kind >= kKindSynchronise) {
             Machine &m = *syncMachine(seqno);
             if (kind == kKindSynchronise)
@@ -924,6 +970,44 @@ struct TransientRun::Parts {
                         std::to_string(typeCode) + "/" + std::to_string(seqno) + " (" +
                         RecordText(reinterpret_cast<const char *>(e.record.Stored) + 145, 12) + ")");
         patternStale = true;
+    }
+
+    // Starts, stops or restarts an induction machine's torque variation.
+    void varyTorque(const Event &e, int kind)
+    {
+        const int seqno = eventInt(e.record, 0);
+        int machine = -1;
+        for (size_t k = 0; k < machines.size(); ++k)
+            if (machines[k].typeCode == 7 && machines[k].seqno == seqno)
+                machine = static_cast<int>(k);
+        auto found = std::find_if(variations.begin(), variations.end(),
+                                  [&](const TorqueVariation &v) { return v.machine == machine; });
+        if (kind == kKindTorqueVariation) {
+            TorqueVariation v;
+            v.machine = machine;
+            v.type = eventInt(e.record, 16);
+            v.peakToPeak = eventReal(e.record, 20), v.cycle = eventReal(e.record, 24);
+            v.increase = eventReal(e.record, 28), v.rise = eventReal(e.record, 32);
+            v.singleShot = eventInt(e.record, 36) == 1;
+            v.curve = e.curve;
+            v.origin = t;
+            v.running = true;
+            if (found != variations.end())
+                *found = v;
+            else
+                variations.push_back(v);
+        } else if (found != variations.end()) {
+            found->running = kind == kKindTorqueRestart;
+            found->origin = t;
+        }
+        applyVariations(t);
+    }
+
+    // Each varied machine's load at a time: the trapezoidal rule takes it at the step's end.
+    void applyVariations(double time)
+    {
+        for (const TorqueVariation &v : variations)
+            machines[v.machine].induction.load.factor = v.factor(time);
     }
 
     // A synchronous machine off line, unloaded at synchronous speed with the EMF e (system
@@ -962,8 +1046,10 @@ struct TransientRun::Parts {
     }
 
     // Refuses an event this engine cannot act on, naming it.
-    void checkEvent(const TTSEventRec &e, double time)
+    void checkEvent(const Event &event)
     {
+        const TTSEventRec &e = event.record;
+        const double time = event.time;
         const int typeCode = eventInt(e, 4), seqno = eventInt(e, 0), kind = eventInt(e, 12);
         const std::string what = "the event at " + FixedNumber(time, 4) + " s on element " + std::to_string(typeCode) +
                                  "/" + std::to_string(seqno);
@@ -993,6 +1079,20 @@ struct TransientRun::Parts {
             for (const Machine &m : machines)
                 if (m.typeCode == 7 && m.seqno == seqno)
                     startStages(e, m, what);
+            return;
+        }
+        if (typeCode == 7 && kind >= kKindTorqueVariation && kind <= kKindTorqueRestart) {
+            if (!inductionRecords.count(seqno))
+                throw EngineError(kErrorNoElement, what + " names no induction machine that was loaded");
+            const int type = eventInt(e, 16);
+            if (kind == kKindTorqueVariation) {
+                if (type < 1 || type > 4)
+                    throw EngineError(kErrorEventFields, what + ": torque variation type " + std::to_string(type) + " is not 1 to 4");
+                if (type == 1 && !(eventReal(e, 24) > 0.0))
+                    throw EngineError(kErrorEventFields, what + ": a sinusoidal variation's repetition cycle must be above 0 s");
+                if (type == 4 && event.curve.empty())
+                    throw EngineError(kErrorEventFields, what + ": the variation's time-variant function has no points");
+            }
             return;
         }
         if (typeCode == 8 && kind >= kKindSynchronise) {
@@ -1550,18 +1650,6 @@ void TransientRun::loadSyncMachine(const TTSSyncMachineRec &r)
     d->syncRecords.push_back(kept);
 }
 
-namespace {
-
-std::vector<std::pair<double, double>> curvePoints(const TLfCurveBlock *curve)
-{
-    std::vector<std::pair<double, double>> points;
-    if (curve)
-        for (int k = 0; k < std::min(curve->Count, LfCurvePoints); ++k)
-            points.emplace_back(curve->X[k], curve->Y[k]);
-    return points;
-}
-
-} // namespace
 
 void TransientRun::loadIndMachine(const TTSIndMachineRec &r)
 {
@@ -1793,6 +1881,7 @@ void TransientRun::initialiseCalculation()
     p.failure = 0;
     p.events.clear();
     p.starts.clear();
+    p.variations.clear();
     std::string head = "t_s";
     for (const Plot &plot : p.plots)
         head += "," + RecordText(plot.record.Label, TsPlotLabelWidth);
@@ -1810,9 +1899,10 @@ void TransientRun::loadEvents(const TTSEventListRec &r)
     for (int k = 0; k < r.Count; ++k) {
         Event e;
         e.record = r.Events[k];
+        e.curve = curvePoints(e.record.Curve);
         e.record.Curve = nullptr;
         e.time = eventReal(e.record, 8);
-        p.checkEvent(e.record, e.time);
+        p.checkEvent(e);
         incoming.push_back(e);
     }
     // The events already applied stay; the list passed replaces those still to come (a pause
@@ -1873,6 +1963,7 @@ TTSStepValuesRec *TransientRun::nextStep(int32_t &finished)
         const double target = landing <= p.t + p.h * 1.01 ? landing : p.t + p.h;
         const double hh = target - p.t;
         p.rememberAngles();
+        p.applyVariations(target);
         if (p.solveStep(hh)) {
             p.t = std::abs(target - p.endTime) < kTimeEpsilon ? p.endTime : target;
             p.lastStep = hh;

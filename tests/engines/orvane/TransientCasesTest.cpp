@@ -432,6 +432,47 @@ TEST_F(TransientCases, StartersSwitchTheirStagesAsTheirCircuitsSay)
     }
 }
 
+// The slip, on the stable side of pull-out, where the hand motor's torque meets its load's
+// times a factor.
+double settledSlip(const HandMotor &m, double factor)
+{
+    double lo = 1e-6, hi = 0.2;
+    for (int k = 0; k < 100; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (m.torque(mid) > factor * HandMotor::load(1.0 - mid) ? hi : lo) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Run up on line, then the load's torque varied: raised 25 % by a step at 3 s, the motor settles
+// where its torque meets 1.25 times the load's; stopped at 6 s, back where it met the load's.
+// A time-variant function of 90 % held from 9 s (single shot) settles it where it meets 0.9
+// times the load's.
+TEST_F(TransientCases, TorqueVariationsSettleWhereTheTorquesMeet)
+{
+    const HandMotor m;
+    DynCase dyn = motorCase(m, 12.0, "");
+    const DynCase variations = parseDynCase(R"({"frequency_hz": 50, "end_s": 1, "step_s": 0.1, "events": [
+        {"t_s": 3, "do": "torque", "motor": "M", "type": 2, "increase_pct": 25},
+        {"t_s": 6, "do": "torque_stop", "motor": "M"},
+        {"t_s": 9, "do": "torque", "motor": "M", "type": 4, "curve": [[0, 100], [0.5, 90], [1, 90]], "single_shot": true}]})");
+    dyn.events.insert(dyn.events.end(), variations.events.begin(), variations.events.end());
+    std::map<double, double> speed;
+    const CaseOutcome outcome = runCase(vostrel::bench::readMatpowerCase(dataFile("smib.m")), dyn, [&](const CaseRow &r) {
+        if (r.id == "M" && std::string(r.quantity) == "speed_pu")
+            speed[r.t] = r.value;
+    });
+    ASSERT_EQ(outcome.error, 0);
+    ASSERT_GT(speed.size(), 1000u);
+    auto slipAt = [&](double t) { return 1.0 - speed.lower_bound(t - 1e-6)->second; };
+    const double onLoad = settledSlip(m, 1.0), raised = settledSlip(m, 1.25), lowered = settledSlip(m, 0.9);
+    ASSERT_GT(raised, 1.2 * onLoad);
+    EXPECT_NEAR(slipAt(3.0), onLoad, 0.002 * onLoad);
+    EXPECT_NEAR(slipAt(6.0), raised, 0.002 * raised);
+    EXPECT_NEAR(slipAt(9.0), onLoad, 0.002 * onLoad);
+    EXPECT_NEAR(slipAt(12.0), lowered, 0.002 * lowered);
+}
+
 // The motor's plots through a direct-on-line start, against the hand motor at the speed each
 // reports: its air-gap torque |Ir|^2 Rr/s, the load's 0.2 + 0.6 speed, the accelerating torque
 // their difference, the power drawn the air-gap power and the stator's loss |I|^2 Rs (on its
