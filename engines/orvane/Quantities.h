@@ -59,10 +59,26 @@ enum class Quantity {
     WtgMechanicalTorquePu,
     WtgPMw,
     WtgQMvar,
+    // At the run's first fault still applied (0 without one): the sequence voltages, the
+    // faulted phase's voltage, the fault level (MVA, on the nominal voltage, of the largest
+    // phase current), the phase, neutral and earth currents, and the largest phase current.
+    FaultPositiveVoltagePu,
+    FaultNegativeVoltagePu,
+    FaultZeroVoltagePu,
+    FaultPhaseVoltagePu,
+    FaultLevelMva,
+    FaultPhaseAKa,
+    FaultPhaseBKa,
+    FaultPhaseCKa,
+    FaultNeutralKa,
+    FaultEarthKa,
+    FaultTotalKa,
+    // A place in a list this engine does not compute.
+    NotComputed,
 };
 
 // The element a plot reads.
-enum class PlotElement { Busbar, SyncMachine, Branch, Winding, Induction, Shunt, Wtg };
+enum class PlotElement { Busbar, SyncMachine, Branch, Winding, Induction, Shunt, Wtg, Fault };
 
 struct PlotQuantity {
     PlotElement element;
@@ -115,6 +131,19 @@ inline constexpr PlotQuantity Shunt[] = {
 inline constexpr PlotQuantity Wtg[] = {{PlotElement::Wtg, WtgSpeedPu}, {PlotElement::Wtg, WtgElectricalTorquePu},
                                        {PlotElement::Wtg, WtgMechanicalTorquePu}, {PlotElement::Wtg, WtgPMw},
                                        {PlotElement::Wtg, WtgQMvar}};
+constexpr PlotElement F = PlotElement::Fault;
+// The asymmetrical fault's: its peak and direct-current components are not computed.
+inline constexpr PlotQuantity AsymmetricalFault[] = {
+    {F, FaultPositiveVoltagePu}, {F, FaultNegativeVoltagePu}, {F, FaultZeroVoltagePu}, {F, FaultPhaseVoltagePu},
+    {F, FaultLevelMva},          {F, FaultPhaseAKa},          {F, FaultPhaseBKa},      {F, FaultPhaseCKa},
+    {F, FaultNeutralKa},         {F, FaultEarthKa},           {F, NotComputed},        {F, NotComputed},
+    {F, NotComputed},            {F, NotComputed}};
+// The symmetrical fault's: its total alone; its decrement's parts and the machines' and the
+// network's shares are not computed.
+inline constexpr PlotQuantity SymmetricalFault[] = {{F, FaultTotalKa}, {F, NotComputed}, {F, NotComputed},
+                                                    {F, NotComputed},  {F, NotComputed}, {F, NotComputed},
+                                                    {F, NotComputed}};
+static_assert(std::size(AsymmetricalFault) == 14 && std::size(SymmetricalFault) == 7);
 static_assert(std::size(Busbar) == 4 && std::size(Branch) == 12 && std::size(Winding) == 6 &&
               std::size(Induction) == 13 && std::size(SyncMachine) == 13 && std::size(Shunt) == 9 &&
               std::size(Wtg) == 5);
@@ -123,7 +152,8 @@ static_assert(std::size(Busbar) == 4 && std::size(Branch) == 12 && std::size(Win
 
 // The list of an element kind by its type code: busbars 1, lines 2, cables 3 and series
 // elements 14, transformers 4 and their windings 41-44, induction machines 7, synchronous
-// machines 8, shunts 9, wind turbine generators 15.
+// machines 8, shunts 9, wind turbine generators 15; the fault's asymmetrical (100) and
+// symmetrical (101) currents.
 inline std::optional<QuantityGroup> QuantityGroupOf(int typeCode)
 {
     switch (typeCode) {
@@ -134,6 +164,8 @@ inline std::optional<QuantityGroup> QuantityGroupOf(int typeCode)
     case 8: return QuantityGroup{535, PlotElement::SyncMachine, quantities::SyncMachine};
     case 9: return QuantityGroup{569, PlotElement::Shunt, quantities::Shunt};
     case 15: return QuantityGroup{715, PlotElement::Wtg, quantities::Wtg};
+    case 100: return QuantityGroup{548, PlotElement::Fault, quantities::AsymmetricalFault};
+    case 101: return QuantityGroup{562, PlotElement::Fault, quantities::SymmetricalFault};
     default: return std::nullopt;
     }
 }
@@ -141,7 +173,8 @@ inline std::optional<QuantityGroup> QuantityGroupOf(int typeCode)
 inline std::optional<PlotQuantity> QuantityOf(int typeCode, int code)
 {
     const std::optional<QuantityGroup> group = QuantityGroupOf(typeCode);
-    if (!group || code < 0 || code >= static_cast<int>(group->list.size()))
+    if (!group || code < 0 || code >= static_cast<int>(group->list.size()) ||
+        group->list[code].quantity == Quantity::NotComputed)
         return std::nullopt;
     return group->list[code];
 }

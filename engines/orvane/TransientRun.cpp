@@ -123,8 +123,18 @@ struct Load {
 
 struct Fault {
     int typeCode = 0, seqno = 0, node = 0;
-    Complex y;
+    int type = 4;  // 1 phase to earth, 2 phase to phase, 3 two phases to earth, 4 three-phase
+    Complex y;     // what the positive sequence sees of it
     bool bolted = false;
+    // An unbalanced fault's negative- and zero-sequence Thevenin impedances, its phase and
+    // earth impedances (per unit), and whether the zero sequence has a path.
+    Complex z2, z0, zf, ze;
+    bool zeroPath = false;
+};
+
+// The currents into a fault and the voltages at it, by sequence (per unit).
+struct FaultSequences {
+    Complex i[3], v[3]; // zero, positive, negative
 };
 
 struct Event {
@@ -778,7 +788,7 @@ struct TransientRun::Parts {
     // load flow's block, with the branches opened so far taken out), joined with the fault's
     // impedances as the fault type joins the sequences; the positive-sequence network carries
     // them as an admittance to earth at the fault.
-    Complex unbalancedFaultAdmittance(const Event &e, int node)
+    Complex unbalancedFaultAdmittance(const Event &e, int node, Fault &f)
     {
         const int type = eventInt(e.record, 16), typeCode = eventInt(e.record, 4), seqno = eventInt(e.record, 0);
         vostrel::TdfContents now = block;
@@ -811,6 +821,7 @@ struct TransientRun::Parts {
         const Complex ze = Complex(eventReal(e.record, 32), eventReal(e.record, 36)) / zBase;
         const Complex z2 = o.z[quindar::Negative], z0 = o.z[quindar::Zero];
         const bool zeroPath = o.path[quindar::Zero];
+        f.z2 = z2, f.z0 = z0, f.zf = zf, f.ze = ze, f.zeroPath = zeroPath;
         Complex zeq;
         switch (type) {
         case 1: // phase to earth
@@ -960,7 +971,8 @@ struct TransientRun::Parts {
             const int node = faultNode(e);
             Fault f;
             f.typeCode = typeCode, f.seqno = seqno, f.node = node;
-            f.y = eventInt(e.record, 16) == kThreePhase ? faultAdmittance(e, nodeKv[node]) : unbalancedFaultAdmittance(e, node);
+            f.type = eventInt(e.record, 16);
+            f.y = f.type == kThreePhase ? faultAdmittance(e, nodeKv[node]) : unbalancedFaultAdmittance(e, node, f);
             f.bolted = f.y.real() >= kBoltedAdmittance;
             faults.push_back(f);
             if (!firstFaultType)
@@ -1163,6 +1175,7 @@ struct TransientRun::Parts {
             return endQuantity(shuntEnd(block.loads[p.index]), q);
         case PlotElement::Wtg: return wtgQuantity(block.sources[p.index], q);
         case PlotElement::Induction: return inductionQuantity(machines[p.index], q);
+        case PlotElement::Fault: return faultQuantity(q);
         case PlotElement::SyncMachine: break;
         }
         const Machine &m = machines[p.index];
@@ -1285,6 +1298,71 @@ struct TransientRun::Parts {
         double change = std::arg(voltage(node)) - previousAngle[node];
         change = std::remainder(change, 2.0 * std::numbers::pi);
         return f0 + change / lastStep / (2.0 * std::numbers::pi);
+    }
+
+    // --- Faults -----------------------------------------------------------------------------
+
+    // The sequence currents into a fault and the voltages at it, from the positive sequence's
+    // voltage there and the sequences' connection of its type.
+    FaultSequences faultSequences(const Fault &f) const
+    {
+        FaultSequences q;
+        const Complex v1 = voltage(f.node), i1 = v1 * f.y;
+        q.v[1] = v1, q.i[1] = i1;
+        switch (f.type) {
+        case 1: // phase a to earth: the three in series
+            if (f.zeroPath)
+                q.i[2] = q.i[0] = i1;
+            break;
+        case 2: // phases b and c: negative against positive
+            q.i[2] = -i1;
+            break;
+        case 3: // b and c to earth: negative and zero in parallel
+            if (f.zeroPath) {
+                const Complex z2 = f.z2 + f.zf, z0 = f.z0 + f.zf + 3.0 * f.ze;
+                q.i[2] = -i1 * z0 / (z2 + z0);
+                q.i[0] = -i1 * z2 / (z2 + z0);
+            } else {
+                q.i[2] = -i1;
+            }
+            break;
+        default:
+            break;
+        }
+        q.v[2] = -f.z2 * q.i[2];
+        q.v[0] = -f.z0 * q.i[0];
+        return q;
+    }
+
+    // A quantity of the first fault still applied; 0 without one.
+    double faultQuantity(Quantity quantity) const
+    {
+        if (faults.empty())
+            return 0.0;
+        const Fault &f = faults.front();
+        const FaultSequences q = faultSequences(f);
+        const Complex a = std::polar(1.0, 2.0 * std::numbers::pi / 3.0);
+        const Complex phase[3] = {q.i[0] + q.i[1] + q.i[2], q.i[0] + a * a * q.i[1] + a * q.i[2],
+                                  q.i[0] + a * q.i[1] + a * a * q.i[2]};
+        auto ka = [&](Complex i) { return std::max(0.0, currentKa(i, f.node)); };
+        switch (quantity) {
+        case Quantity::FaultPositiveVoltagePu: return std::abs(q.v[1]);
+        case Quantity::FaultNegativeVoltagePu: return std::abs(q.v[2]);
+        case Quantity::FaultZeroVoltagePu: return std::abs(q.v[0]);
+        case Quantity::FaultPhaseVoltagePu: {
+            // Phase a's for a fault to earth on it and a three-phase one, b's otherwise.
+            const Complex va = q.v[0] + q.v[1] + q.v[2], vb = q.v[0] + a * a * q.v[1] + a * q.v[2];
+            return std::abs(f.type == 1 || f.type == kThreePhase ? va : vb);
+        }
+        case Quantity::FaultLevelMva:
+            return std::sqrt(3.0) * nodeKv[f.node] * std::max({ka(phase[0]), ka(phase[1]), ka(phase[2])});
+        case Quantity::FaultPhaseAKa: return ka(phase[0]);
+        case Quantity::FaultPhaseBKa: return ka(phase[1]);
+        case Quantity::FaultPhaseCKa: return ka(phase[2]);
+        case Quantity::FaultNeutralKa:
+        case Quantity::FaultEarthKa: return ka(3.0 * q.i[0]);
+        default: return std::max({ka(phase[0]), ka(phase[1]), ka(phase[2])}); // the total
+        }
     }
 
     // --- Flows ------------------------------------------------------------------------------
@@ -1532,6 +1610,7 @@ struct TransientRun::Parts {
         case PlotElement::Winding: return find(block.branches, typeCode == 4 ? 41 : typeCode);
         case PlotElement::Shunt: return find(block.loads, 9);
         case PlotElement::Wtg: return find(block.sources, 15);
+        case PlotElement::Fault: return 0; // the run's first fault applied
         }
         return -1;
     }

@@ -146,7 +146,9 @@ TEST_F(OrvaneEntries_, RefusalsLeaveTheirDocumentedCodes)
         {"synchronising no machine", [](CaseRecords &r) { r.events = {machineEvent(7, 3)}; }, orvane::kErrorNoElement},
         {"plot of a branch not in the network", [](CaseRecords &r) { r.plots = {plot(2, 99, 0)}; }, orvane::kErrorNoElement},
         {"plot past a branch's list", [](CaseRecords &r) { r.plots = {plot(2, 1, 12)}; }, orvane::kErrorUnsupported},
-        {"plot of the fault currents", [](CaseRecords &r) { r.plots = {plot(100, 0, 0)}; }, orvane::kErrorUnsupported},
+        {"plot of the fault's peak current", [](CaseRecords &r) { r.plots = {plot(100, 0, 10)}; }, orvane::kErrorUnsupported},
+        {"plot of the induction machines' share of a fault", [](CaseRecords &r) { r.plots = {plot(101, 0, 5)}; },
+         orvane::kErrorUnsupported},
         {"eleven plots", [](CaseRecords &r) { r.plots.assign(11, plot(1, 1, 0)); }, orvane::kErrorBadSetup},
     };
     for (const Case &c : cases) {

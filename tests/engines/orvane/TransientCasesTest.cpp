@@ -135,6 +135,60 @@ TEST_F(TransientCases, PhaseToPhaseFaultHalvesTheMachinesPowerAtOnce)
     EXPECT_NEAR(power[1], 45.0, 1e-3);
 }
 
+// The fault's plots at the instant of a bolted fault at the machine's busbar, by hand: the
+// positive sequence there is the machine's j0.3 beside the line's j0.2 to the infinite busbar,
+// j0.12 behind the pre-fault 1 pu, and the negative sequence the same. Three-phase: 1/0.12 pu in
+// each phase; phase to phase: I1 = 1/j0.24 = -I2, phase b and c sqrt 3 |I1|, phase a none, the
+// positive- and negative-sequence voltages half the pre-fault, the faulted phases' |a^2 V1 + a V2|
+// as much. Currents in kA on 100 MVA at 230 kV; the fault level sqrt 3 x 230 kV x the largest.
+TEST_F(TransientCases, FaultPlotsGiveTheSequenceNetworksCurrents)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    const double toKa = 100.0 / (std::sqrt(3.0) * 230.0);
+    struct Case {
+        int type;
+        double v1, v2, vPhase, ia, ib, ic;
+    };
+    const double ll = 1.0 / 0.24, tp = 1.0 / 0.12;
+    const Case cases[] = {{4, 0.0, 0.0, 0.0, tp, tp, tp}, {2, 0.5, 0.5, 0.5, 0.0, std::sqrt(3.0) * ll, std::sqrt(3.0) * ll}};
+    for (const Case &c : cases) {
+        char json[1400];
+        std::snprintf(json, sizeof json,
+                      R"({"frequency_hz": 60, "end_s": 0.6, "step_s": 0.001, "max_step_s": 0.005, "output_step_s": 0.1,
+                          "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
+                                       {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+                          "events": [{"t_s": 0.5, "do": "fault", "bus": 1, "type": %d, "r_ohm": 0, "x_ohm": 0}],
+                          "plots": [{"type_code": 100, "seqno": 0, "quantity": 0}, {"type_code": 100, "seqno": 0, "quantity": 1},
+                                    {"type_code": 100, "seqno": 0, "quantity": 2}, {"type_code": 100, "seqno": 0, "quantity": 3},
+                                    {"type_code": 100, "seqno": 0, "quantity": 4}, {"type_code": 100, "seqno": 0, "quantity": 5},
+                                    {"type_code": 100, "seqno": 0, "quantity": 6}, {"type_code": 100, "seqno": 0, "quantity": 7},
+                                    {"type_code": 100, "seqno": 0, "quantity": 8}, {"type_code": 101, "seqno": 0, "quantity": 0}]})",
+                      c.type);
+        std::vector<std::map<std::string, double>> at; // the plots at 0.5 s, before and after the fault
+        ASSERT_EQ(runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
+                      if (std::string(r.kind) != "plot" || std::abs(r.t - 0.5) > 1e-6)
+                          return;
+                      if (r.id == "100/0/0")
+                          at.emplace_back();
+                      at.back()[r.id] = r.value;
+                  }).error, 0);
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_EQ(at[0].at("101/0/0"), 0.0); // no fault yet
+        const auto &v = at[1];
+        EXPECT_NEAR(v.at("100/0/0"), c.v1, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/1"), c.v2, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/2"), 0.0, 1e-9) << c.type;
+        EXPECT_NEAR(v.at("100/0/3"), c.vPhase, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/5"), c.ia * toKa, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/6"), c.ib * toKa, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/7"), c.ic * toKa, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/8"), 0.0, 1e-9) << c.type;
+        const double largest = std::max({c.ia, c.ib, c.ic}) * toKa;
+        EXPECT_NEAR(v.at("101/0/0"), largest, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/4"), std::sqrt(3.0) * 230.0 * largest, 0.05) << c.type;
+    }
+}
+
 // --- Synchronising and the governor's power set point ----------------------------------------
 
 // smib.m with the machine's generator out of service: its busbar, joined to the infinite busbar
