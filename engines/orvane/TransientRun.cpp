@@ -113,6 +113,7 @@ struct NetBranch {
     int element = -1; // its place among the block's branches
     bool fromEnd = true, toEnd = true; // which of the branch's ends this part holds
     bool closedFrom = true, closedTo = true;
+    vostrel::BranchAdmittance y; // as it stands in the network, its open ends eliminated
 };
 
 struct Load {
@@ -344,7 +345,7 @@ struct TransientRun::Parts {
         for (const NetBranch &nb : branches) {
             if (!nb.b.inService)
                 continue;
-            const vostrel::BranchAdmittance y = admittanceOf(nb);
+            const vostrel::BranchAdmittance &y = nb.y;
             add(nb.b.fromNode, nb.b.fromNode, y.ff);
             add(nb.b.fromNode, nb.b.toNode, y.ft);
             add(nb.b.toNode, nb.b.fromNode, y.tf);
@@ -501,8 +502,16 @@ struct TransientRun::Parts {
         }
     }
 
+    // Each branch's admittance for the network as it now stands.
+    void refreshBranchAdmittances()
+    {
+        for (NetBranch &nb : branches)
+            nb.y = nb.b.inService ? admittanceOf(nb) : vostrel::BranchAdmittance{};
+    }
+
     void buildNetworkEntries()
     {
+        refreshBranchAdmittances();
         networkEntries.clear();
         admittanceEntries([&](int r, int c, Complex y) { networkEntries.emplace_back(r, c, y); });
     }
@@ -1372,7 +1381,7 @@ struct TransientRun::Parts {
     {
         if (!nb.b.inService)
             return {};
-        const vostrel::BranchAdmittance y = admittanceOf(nb);
+        const vostrel::BranchAdmittance &y = nb.y;
         const Complex vf = voltage(nb.b.fromNode), vt = voltage(nb.b.toNode);
         return {y.ff * vf + y.ft * vt, y.tf * vf + y.tt * vt};
     }
@@ -1477,14 +1486,20 @@ struct TransientRun::Parts {
 
     void trackLargestCurrents()
     {
+        // Squared, in kA: no root but for a new largest.
+        auto squaredKa = [&](Complex i, int node) {
+            const double kv = nodeKv[node], scale = kv > 0.0 ? block.baseMva / kv : 0.0;
+            return std::norm(i) * scale * scale / 3.0;
+        };
         for (const NetBranch &nb : branches) {
             if (!nb.b.inService || nb.element < 0)
                 continue;
             const auto [iFrom, iTo] = partCurrents(nb);
-            const double ka = std::max(nb.fromEnd ? currentKa(iFrom, nb.b.fromNode) : 0.0,
-                                       nb.toEnd ? currentKa(iTo, nb.b.toNode) : 0.0);
-            if (ka > largestCurrent[nb.element])
-                largestCurrent[nb.element] = ka, largestCurrentAt[nb.element] = t;
+            const double squared = std::max(nb.fromEnd ? squaredKa(iFrom, nb.b.fromNode) : 0.0,
+                                            nb.toEnd ? squaredKa(iTo, nb.b.toNode) : 0.0);
+            double &largest = largestCurrent[nb.element];
+            if (squared > largest * largest)
+                largest = std::sqrt(squared), largestCurrentAt[nb.element] = t;
         }
     }
 
@@ -1690,6 +1705,7 @@ void TransientRun::initialiseVariables()
     p.branches.clear();
     for (const vostrel::TdfBranch &b : p.block.branches)
         p.branches.push_back({b, static_cast<int>(p.branches.size())});
+    p.refreshBranchAdmittances();
     p.transformers.clear();
     for (const vostrel::TdfBranch &b : p.block.branches)
         if (b.typeCode >= 41 && b.typeCode <= 44 && b.seqno > 0 &&
