@@ -18,6 +18,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 
@@ -217,6 +218,78 @@ struct MachineBlockJacobian {
     double dFdV[6][2];
 };
 
+// A closed bus section, once its busbars stand apart: a branch of this impedance (per unit).
+constexpr double kBusSectionReactance = 1e-6;
+constexpr int kBusSectionType = 10;
+
+// The load flow joins the busbars of a closed bus section into one node. For the run each
+// busbar gets its own node again, and each bus section becomes a branch between its busbars'
+// nodes that its events open and close. A node whose elements do not all name the busbar they
+// stand on stays joined; the sequence numbers of the bus sections left inside one.
+std::set<int> separateBusSections(vostrel::TdfContents &c)
+{
+    std::set<int> joined;
+    if (c.busSections.empty())
+        return joined;
+    std::map<int, std::vector<size_t>> busbarsAt;
+    for (size_t k = 0; k < c.busbars.size(); ++k)
+        busbarsAt[c.busbars[k].node].push_back(k);
+    for (const auto &[node, here] : busbarsAt) {
+        if (here.size() < 2)
+            continue;
+        bool named = true;
+        for (const vostrel::TdfBranch &b : c.branches)
+            if ((b.fromNode == node && b.busbarFrom == 0) || (b.toNode == node && b.busbarTo == 0))
+                named = false;
+        for (const vostrel::TdfLoad &l : c.loads)
+            named = named && (l.node != node || l.busbar != 0);
+        for (const vostrel::TdfSource &src : c.sources)
+            named = named && (src.node != node || src.busbar != 0);
+        if (!named)
+            continue;
+        std::map<int32_t, int32_t> moved; // busbar -> its own node
+        for (size_t j = 1; j < here.size(); ++j) {
+            vostrel::TdfBusbar &busbar = c.busbars[here[j]];
+            vostrel::TdfNode own = c.nodes[node];
+            own.busbar = busbar.seqno;
+            busbar.node = static_cast<int32_t>(c.nodes.size());
+            moved[busbar.seqno] = busbar.node;
+            c.nodes.push_back(own);
+        }
+        auto place = [&](int32_t &at, int32_t busbar) {
+            if (at == node && moved.count(busbar))
+                at = moved[busbar];
+        };
+        for (vostrel::TdfBranch &b : c.branches) {
+            place(b.fromNode, b.busbarFrom);
+            place(b.toNode, b.busbarTo);
+        }
+        for (vostrel::TdfLoad &l : c.loads)
+            place(l.node, l.busbar);
+        for (vostrel::TdfSource &src : c.sources)
+            place(src.node, src.busbar);
+    }
+    std::map<int32_t, int32_t> nodeOf;
+    for (const vostrel::TdfBusbar &b : c.busbars)
+        nodeOf[b.seqno] = b.node;
+    for (const vostrel::TdfBusSection &section : c.busSections) {
+        const auto from = nodeOf.find(section.busbar1), to = nodeOf.find(section.busbar2);
+        if (from == nodeOf.end() || to == nodeOf.end() || from->second == to->second) {
+            joined.insert(section.seqno);
+            continue;
+        }
+        vostrel::TdfBranch b;
+        b.typeCode = kBusSectionType;
+        b.seqno = section.seqno;
+        b.fromNode = from->second, b.toNode = to->second;
+        b.inService = 1;
+        b.x1 = b.x0 = kBusSectionReactance;
+        b.busbarFrom = section.busbar1, b.busbarTo = section.busbar2;
+        c.branches.push_back(b);
+    }
+    return joined;
+}
+
 enum class Phase { Block, SetUp, Machines, Ready, Running };
 
 } // namespace
@@ -254,6 +327,7 @@ struct TransientRun::Parts {
     std::vector<Event> events;
     std::vector<Start> starts;
     std::vector<TorqueVariation> variations;
+    std::set<int> joinedBusSections; // left inside one node: not switchable
     std::vector<Plot> plots;
     std::vector<TTSLegendRec> legends;
 
@@ -946,6 +1020,10 @@ struct TransientRun::Parts {
             const auto sw = std::find_if(switches.begin(), switches.end(),
                                          [&](const TTSSwitchRec &s) { return s.SeqNo == seqno; });
             setSwitch(*sw, kind == kSwitchOpen);
+        } else if (typeCode == kBusSectionType) {
+            for (NetBranch &nb : branches)
+                if (nb.b.typeCode == kBusSectionType && nb.b.seqno == seqno)
+                    nb.closedFrom = nb.closedTo = kind == kSwitchClose;
         } else if (typeCode == 7 && kind == kKindStart) {
             for (size_t k = 0; k < machines.size(); ++k) {
                 Machine &m = machines[k];
@@ -1091,6 +1169,18 @@ struct TransientRun::Parts {
             branches = keepBranches, loads = keepLoads, machines = keepMachines;
             if (!found)
                 throw EngineError(kErrorNoElement, what + ": the switch's parent is not in the network");
+            return;
+        }
+        if (typeCode == kBusSectionType) {
+            if (joinedBusSections.count(seqno))
+                throw EngineError(kErrorUnsupported, what + ": the bus section's busbars cannot stand apart (an element "
+                                                            "there does not name its busbar)");
+            if (!std::any_of(branches.begin(), branches.end(), [&](const NetBranch &nb) {
+                    return nb.b.typeCode == kBusSectionType && nb.b.seqno == seqno;
+                }))
+                throw EngineError(kErrorNoElement, what + " names no bus section of the network");
+            if (kind != kSwitchOpen && kind != kSwitchClose)
+                throw EngineError(kErrorUnsupported, what + " is of a kind a bus section does not have");
             return;
         }
         const bool faultKind = kind == kKindFault || (typeCode == 1 && kind == kKindFaultAtStart);
@@ -1664,6 +1754,7 @@ void TransientRun::passBlock(const uint8_t *block, size_t size)
     if (d->block.version < 2)
         throw EngineError(kErrorBadBlock, "the load-flow block has no machine ratings (version " +
                                               std::to_string(d->block.version) + "); solve the load flow again");
+    d->joinedBusSections = separateBusSections(d->block);
     d->phase = Phase::SetUp;
 }
 
@@ -1703,8 +1794,13 @@ void TransientRun::initialiseVariables()
     for (const vostrel::TdfBusbar &b : p.block.busbars)
         p.busbarNode[b.seqno] = b.node;
     p.branches.clear();
-    for (const vostrel::TdfBranch &b : p.block.branches)
-        p.branches.push_back({b, static_cast<int>(p.branches.size())});
+    for (const vostrel::TdfBranch &b : p.block.branches) {
+        NetBranch nb{b, static_cast<int>(p.branches.size())};
+        for (const vostrel::TdfBusSection &section : p.block.busSections)
+            if (b.typeCode == kBusSectionType && b.seqno == section.seqno)
+                nb.closedFrom = nb.closedTo = section.closed != 0;
+        p.branches.push_back(nb);
+    }
     p.refreshBranchAdmittances();
     p.transformers.clear();
     for (const vostrel::TdfBranch &b : p.block.branches)
@@ -2293,7 +2389,11 @@ TTSBusSectionResultRec *TransientRun::nextBusSectionResult()
         r.RealVal6 = static_cast<float>(std::remainder(p.nodeAngleDeg(n1) - p.nodeAngleDeg(n2), 360.0));
     }
     r.IntVal1 = r.IntVal2 = 0;
-    r.Connection = b.closed ? 1 : 0;
+    bool closed = b.closed != 0;
+    for (const NetBranch &nb : p.branches)
+        if (nb.b.typeCode == kBusSectionType && nb.b.seqno == b.seqno)
+            closed = nb.closedFrom && nb.closedTo;
+    r.Connection = closed ? 1 : 0;
     return &r;
 }
 

@@ -5,6 +5,7 @@
 
 #include "bench/orvane/OrvaneCase.h"
 #include "bench/vostrel/BenchMachine.h"
+#include "engines/numerics/TdfBlock.h"
 #include "engines/orvane/TransientRun.h"
 #include "tests/support/SourcePaths.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -144,6 +146,13 @@ TEST_F(OrvaneEntries_, RefusalsLeaveTheirDocumentedCodes)
         {"AVR voltage set point", [](CaseRecords &r) { r.events = {machineEvent(1, 7)}; }, orvane::kErrorUnsupported},
         {"start of a synchronous motor", [](CaseRecords &r) { r.events = {machineEvent(1, 2)}; }, orvane::kErrorUnsupported},
         {"synchronising no machine", [](CaseRecords &r) { r.events = {machineEvent(7, 3)}; }, orvane::kErrorNoElement},
+        {"bus section not in the network",
+         [](CaseRecords &r) {
+             r.events = {busEvent(5, 1.0f, 1)};
+             const int32_t busSection = 10;
+             std::memcpy(r.events[0].Stored + 4, &busSection, 4);
+         },
+         orvane::kErrorNoElement},
         {"plot of a branch not in the network", [](CaseRecords &r) { r.plots = {plot(2, 99, 0)}; }, orvane::kErrorNoElement},
         {"plot past a branch's list", [](CaseRecords &r) { r.plots = {plot(2, 1, 12)}; }, orvane::kErrorUnsupported},
         {"plot of the fault's peak current", [](CaseRecords &r) { r.plots = {plot(100, 0, 10)}; }, orvane::kErrorUnsupported},
@@ -232,6 +241,67 @@ TEST_F(OrvaneEntries_, StepsLandOnEventTimesAndEventsPassedAfterAPauseReplaceTho
     EXPECT_EQ(switched[1].first, 1.05f);
     EXPECT_NEAR(busbarVoltage(1), 1.0, 0.2);
     EXPECT_EQ(values->Time, 2.0f);
+}
+
+// A busbar 3 joined to the infinite busbar 2 by a closed bus section, which the load flow left
+// as one node, with a 0.5 pu admittance of its own: 50 MW at 1 pu. The section opened at 0.5 s
+// leaves busbar 3 dead and its load drawing nothing, the infinite busbar and the machine
+// untouched; closed again at 1.0 s, the load draws its 50 MW again.
+TEST_F(OrvaneEntries_, BusSectionsOpenAndCloseBetweenTheirBusbars)
+{
+    CaseRecords r = records(kClassical, "");
+    vostrel::TdfContents c = vostrel::readTdfBlock(r.block.data(), r.block.size());
+    const int32_t node2 = c.busbars[1].node;
+    c.busbars.push_back({3, node2, "3"});
+    vostrel::TdfLoad load;
+    load.typeCode = 9, load.seqno = 77, load.node = node2, load.inService = 1, load.busbar = 3;
+    load.g = 0.5, load.p = 50.0;
+    c.loads.push_back(load);
+    c.busSections.push_back({5, 2, 3, 1});
+    r.block = vostrel::writeTdfBlock(c);
+    auto sectionEvent = [](float t, int32_t kind) {
+        TTSEventRec e = busEvent(5, t, kind);
+        const int32_t typeCode = 10;
+        std::memcpy(e.Stored + 4, &typeCode, 4);
+        return e;
+    };
+    r.events = {sectionEvent(0.5f, 1), sectionEvent(1.0f, 0)};
+    int32_t error = 0;
+    e.loadCase(r, error);
+    const double angle0 = machineAngle();
+    struct State {
+        double p, v3, v2;
+        int32_t connection;
+    };
+    auto state = [&]() {
+        State st{-1.0, -1.0, -1.0, -1};
+        TTSShuntResultRec *shunt = nullptr;
+        for (e.GetShuntResult(&shunt, &error); shunt; e.GetShuntResult(&shunt, &error))
+            if (shunt->SeqNo == 77)
+                st.p = shunt->RealVal1;
+        TTSBusSectionResultRec *section = nullptr;
+        for (e.GetBusSectionResult(&section, &error); section; e.GetBusSectionResult(&section, &error))
+            st.connection = section->Connection;
+        st.v3 = busbarVoltage(3), st.v2 = busbarVoltage(2);
+        return st;
+    };
+    std::map<float, State> last; // the state at each time, after any switching
+    TTSStepValuesRec *values = nullptr;
+    int32_t finished = 0;
+    last[0.0f] = state();
+    while (!finished) {
+        ASSERT_EQ(step(values, finished), 0);
+        last[values->Time] = state();
+    }
+    ASSERT_GT(last.size(), 100u);
+    for (const auto &[t, st] : last) {
+        const bool open = t >= 0.5f && t < 1.0f;
+        EXPECT_NEAR(st.p, open ? 0.0 : 50.0, 1e-3) << t;
+        EXPECT_NEAR(st.v3, open ? 0.0 : 1.0, 1e-5) << t;
+        EXPECT_NEAR(st.v2, 1.0, 1e-5) << t;
+        EXPECT_EQ(st.connection, open ? 0 : 1) << t;
+    }
+    EXPECT_NEAR(machineAngle(), angle0, 1e-3); // the infinite busbar stiff to a millionth
 }
 
 TEST_F(OrvaneEntries_, LegendMapsEachPlotsRangeOntoTheAxis)
