@@ -296,19 +296,24 @@ std::vector<uint8_t> caseBlock(const vostrel::bench::MatpowerCase &mpc, const Dy
         c.busbars.push_back({numbers[i], static_cast<int32_t>(i), std::to_string(numbers[i])});
         const double v2 = bus.vm * bus.vm;
         const Complex drawn = bus.loadPower + bus.loadCurrent * bus.vm + bus.loadImpedance * v2;
-        auto addLoad = [&](int32_t seqno, Complex y, int32_t shuntType) {
+        auto addLoad = [&](int32_t seqno, Complex y, int32_t shuntType, const std::string &model) {
             if (y == Complex{})
                 return;
             vostrel::TdfLoad l;
             l.typeCode = 9, l.seqno = seqno, l.node = static_cast<int32_t>(i), l.inService = 1;
             l.g = y.real(), l.b = y.imag();
-            l.p = (std::conj(y) * v2).real() * c.baseMva, l.q = (std::conj(y) * v2).imag() * c.baseMva;
+            const Complex s = std::conj(y) * v2;
+            l.p = s.real() * c.baseMva, l.q = s.imag() * c.baseMva;
             l.busbar = numbers[i], l.shuntType = shuntType;
+            if (model == "power")
+                l.pPower = s.real(), l.qPower = s.imag();
+            else if (model == "current")
+                l.pCurrent = s.real() / bus.vm, l.qCurrent = s.imag() / bus.vm;
             c.loads.push_back(l);
         };
         // Drawn power S = |V|^2 conj(y): the admittance that draws it is conj(S) / |V|^2.
-        addLoad(numbers[i], v2 > 0.0 ? std::conj(drawn) / v2 : Complex{}, 1);
-        addLoad(kShuntSeq + numbers[i], bus.shunt, 9);
+        addLoad(numbers[i], v2 > 0.0 ? std::conj(drawn) / v2 : Complex{}, 1, dyn.loadModel);
+        addLoad(kShuntSeq + numbers[i], bus.shunt, 9, "impedance");
     }
     // The solved output of each bus shared among its generators: P by their dispatch, Q by
     // their ratings.
@@ -605,10 +610,13 @@ DynCase parseDynCase(const std::string &json, const std::string &source)
     if (!doc.isObject())
         refuse(source, "not a JSON object (" + error.errorString().toStdString() + ")");
     const QJsonObject o = doc.object();
-    checkKeys(o, {"frequency_hz", "end_s", "step_s", "max_step_s", "output_step_s", "reactance_option", "machines",
-                  "motors", "events", "plots"},
+    checkKeys(o, {"frequency_hz", "end_s", "step_s", "max_step_s", "output_step_s", "reactance_option", "load_model",
+                  "machines", "motors", "events", "plots"},
               source);
     DynCase c;
+    c.loadModel = o.value("load_model").toString("impedance").toStdString();
+    if (c.loadModel != "impedance" && c.loadModel != "power" && c.loadModel != "current")
+        refuse(source, "load_model is impedance, power or current");
     c.frequency = need(o, "frequency_hz", source);
     c.end = need(o, "end_s", source);
     c.step = need(o, "step_s", source);

@@ -77,6 +77,9 @@ struct DynCase {
     double frequency = 50.0;
     double end = 0.0, step = 0.0, maxStep = 0.0, outputStep = 0.0;
     int reactanceOption = 2;
+    // The buses' loads: "impedance" (the admittance at the solved voltage), "power" or "current"
+    // (constant power or current, drawing the solved power at the solved voltage).
+    std::string loadModel = "impedance";
     std::vector<DynMachine> machines;
     std::vector<DynMotor> motors;
     std::vector<DynEvent> events;

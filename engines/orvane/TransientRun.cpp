@@ -11,6 +11,7 @@
 #include "engines/orvane/Quantities.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -119,9 +120,27 @@ struct NetBranch {
 
 struct Load {
     int typeCode = 9, seqno = 0, node = 0;
-    Complex y;
+    Complex y;            // its constant impedance part, or the admittance standing for it all
     bool connected = true;
+    Complex power, current; // drawn at 1 pu by its constant power and constant current parts
 };
+
+// Below this voltage (pu) a load's constant power and constant current parts draw as the
+// admittance they have there: a load cannot draw its power from a collapsed voltage.
+constexpr double kLoadVoltageFloor = 0.7;
+
+// The current a load's constant power and constant current parts draw at a voltage.
+Complex nonlinearLoadCurrent(const Load &l, Complex v)
+{
+    if (!l.connected || (l.power == Complex{} && l.current == Complex{}))
+        return {};
+    const double vm = std::abs(v);
+    if (vm < kLoadVoltageFloor)
+        return std::conj(l.power + l.current * kLoadVoltageFloor) / (kLoadVoltageFloor * kLoadVoltageFloor) * v;
+    return std::conj((l.power + l.current * vm) / v);
+}
+
+Complex loadCurrent(const Load &l, Complex v) { return l.connected ? l.y * v + nonlinearLoadCurrent(l, v) : Complex{}; }
 
 struct Fault {
     int typeCode = 0, seqno = 0, node = 0;
@@ -347,6 +366,8 @@ struct TransientRun::Parts {
     std::vector<double> values, network;
     std::vector<std::tuple<int, int, Complex>> networkEntries; // the admittance, per network change
     std::vector<MachineFactor> machineFactors;
+    std::vector<int> nonlinearLoads;                 // loads with constant power or current parts
+    std::vector<std::array<double, 4>> loadFactors;  // their dI/dV: rows Re I, Im I; columns Vr, Vi
     std::unique_ptr<vostrel::RealLu> lu;
     bool patternStale = true, factorStale = true, freshEveryIteration = false;
     double factorStep = -1.0;
@@ -432,6 +453,18 @@ struct TransientRun::Parts {
             add(f.node, f.node, f.y);
     }
 
+    // A load of the block: by its kinds where the block gives them, else its admittance.
+    Load loadOf(const vostrel::TdfLoad &l) const
+    {
+        Load load{l.typeCode, l.seqno, l.node, Complex(l.g, l.b), true};
+        const Complex power(l.pPower, l.qPower), current(l.pCurrent, l.qCurrent), impedance(l.pImpedance, l.qImpedance);
+        if (power != Complex{} || current != Complex{} || impedance != Complex{}) {
+            load.y = std::conj(impedance);
+            load.power = power, load.current = current;
+        }
+        return load;
+    }
+
     // --- Residual and Jacobian -------------------------------------------------------------
 
     // F(z) at the step's end: the nodes' current balance, and each machine's trapezoidal rule.
@@ -443,6 +476,12 @@ struct TransientRun::Parts {
             const Complex i = y * Complex(zz[2 * c], zz[2 * c + 1]);
             f[2 * r] += i.real();
             f[2 * r + 1] += i.imag();
+        }
+        for (int k : nonlinearLoads) {
+            const Load &l = loads[k];
+            const Complex i = nonlinearLoadCurrent(l, Complex(zz[2 * l.node], zz[2 * l.node + 1]));
+            f[2 * l.node] += i.real();
+            f[2 * l.node + 1] += i.imag();
         }
         for (const Machine &m : machines) {
             const Complex v(zz[2 * m.node], zz[2 * m.node + 1]);
@@ -507,6 +546,28 @@ struct TransientRun::Parts {
             for (int a = 0; a < 2; ++a)
                 for (int c = 0; c < 2; ++c)
                     add(vr + a, vr + c, mf.terminal[a][c]);
+        }
+        for (size_t k = 0; k < nonlinearLoads.size(); ++k) {
+            const int vr = 2 * loads[nonlinearLoads[k]].node;
+            for (int a = 0; a < 2; ++a)
+                for (int c = 0; c < 2; ++c)
+                    add(vr + a, vr + c, loadFactors[k][2 * a + c]);
+        }
+    }
+
+    // The loads' constant power and current parts' dI/dV at the present voltages.
+    void factoriseLoads()
+    {
+        loadFactors.resize(nonlinearLoads.size());
+        for (size_t k = 0; k < nonlinearLoads.size(); ++k) {
+            const Load &l = loads[nonlinearLoads[k]];
+            const Complex v = voltage(l.node), base = nonlinearLoadCurrent(l, v);
+            for (int c = 0; c < 2; ++c) {
+                const double step = 1e-7 * std::max(1.0, std::abs(c == 0 ? v.real() : v.imag()));
+                const Complex d = (nonlinearLoadCurrent(l, v + (c == 0 ? Complex(step, 0.0) : Complex(0.0, step))) - base) / step;
+                loadFactors[k][c] = d.real();
+                loadFactors[k][2 + c] = d.imag();
+            }
         }
     }
 
@@ -594,6 +655,11 @@ struct TransientRun::Parts {
     {
         buildNetworkEntries();
         machineFactors.assign(machines.size(), MachineFactor{});
+        nonlinearLoads.clear();
+        for (size_t k = 0; k < loads.size(); ++k)
+            if (loads[k].power != Complex{} || loads[k].current != Complex{})
+                nonlinearLoads.push_back(static_cast<int>(k));
+        loadFactors.assign(nonlinearLoads.size(), {});
         const int size = 2 * nodeCount;
         std::vector<std::pair<int, int>> entries; // (column, row)
         jacobianEntries([&](int r, int c, double) { entries.emplace_back(c, r); });
@@ -626,6 +692,7 @@ struct TransientRun::Parts {
         if (patternStale)
             buildPattern();
         factoriseMachines(hh);
+        factoriseLoads();
         std::fill(values.begin(), values.end(), 0.0);
         size_t k = 0;
         jacobianEntries([&](int, int, double v) { values[slots[k++]] += v; });
@@ -676,16 +743,22 @@ struct TransientRun::Parts {
     {
         const std::vector<double> z0 = z;
         std::vector<double> f;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (attempt == 1)
+        bool freshTried = false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            // The last try is Newton's method in full: a fresh factor at every iteration.
+            const bool full = attempt == 2;
+            if (attempt > 0)
                 z = z0, factorStale = true;
+            if (attempt == 1 && freshTried)
+                continue;
             const bool fresh = factorStale || patternStale || factorStep != hh;
+            freshTried = freshTried || fresh;
             if (fresh)
                 factorise(hh);
             bool converged = false;
             Timer timer{timings.iterations};
             for (int it = 0; it < maxIterations && !converged; ++it) {
-                if (freshEveryIteration && it > 0)
+                if ((freshEveryIteration || full) && it > 0)
                     factorise(hh);
                 residual(z, hh, z0, f);
                 if (!newtonUpdate(f))
@@ -702,8 +775,6 @@ struct TransientRun::Parts {
             }
             if (converged)
                 return true;
-            if (fresh)
-                break;
         }
         z = z0;
         return false;
@@ -1328,7 +1399,7 @@ struct TransientRun::Parts {
         End end{true, false, l.node, voltage(l.node), {}};
         for (const Load &live : loads)
             if (live.typeCode == l.typeCode && live.seqno == l.seqno && live.connected)
-                end.closed = true, end.i = live.y * end.v;
+                end.closed = true, end.i = loadCurrent(live, end.v);
         return end;
     }
 
@@ -1338,7 +1409,7 @@ struct TransientRun::Parts {
     {
         for (const Load &live : loads)
             if (live.typeCode == 15 && live.seqno == s.seqno && live.connected)
-                return {-live.y * voltage(s.node), true};
+                return {-loadCurrent(live, voltage(s.node)), true};
         return {{}, false};
     }
 
@@ -1812,7 +1883,7 @@ void TransientRun::initialiseVariables()
     p.loads.clear();
     for (const vostrel::TdfLoad &l : p.block.loads)
         if (l.inService)
-            p.loads.push_back({l.typeCode, l.seqno, l.node, Complex(l.g, l.b), true});
+            p.loads.push_back(p.loadOf(l));
     p.machines.clear();
     p.syncRecords.clear();
     p.loadedSyncMachines.clear();

@@ -862,6 +862,50 @@ TEST_F(TransientCases, BranchFlowsBalanceEveryBusbar)
     EXPECT_GT(std::abs(during.at("8").at("p_to_mw")), 1.0); // the resistance at bus 9's end burns power
 }
 
+// The WSCC loads as constant power and as constant current through a bolted fault at bus 7 (a
+// load bus) cleared after 0.1 s without switching: each draws the case's Pd while its voltage
+// stays at or above 0.7 pu (constant current: Pd V / V0, V0 the solved voltage); below, the
+// admittance it has at 0.7 pu: P(0.7) V^2 / 0.49.
+TEST_F(TransientCases, LoadKindsDrawAsTheirVoltagesSay)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(std::string(sourcepaths::LoadFlowData()) + "/wscc9/case.m");
+    std::map<int, double> pd; // the case's loads, MW, by bus
+    for (const auto &bus : mpc.bus)
+        if (bus[2] != 0.0)
+            pd[static_cast<int>(bus[0])] = bus[2];
+    ASSERT_EQ(pd.size(), 3u);
+    for (const char *model : {"power", "current"}) {
+        DynCase dyn = readDynCase(dataFile("wscc9.dyn.json"));
+        dyn.loadModel = model;
+        dyn.end = 2.0;
+        dyn.events = parseDynCase(R"({"frequency_hz": 60, "end_s": 1, "step_s": 0.1, "events": [
+            {"t_s": 1.0, "do": "fault", "bus": 7, "type": 4, "r_ohm": 0, "x_ohm": 0},
+            {"t_s": 1.1, "do": "clear", "bus": 7}]})").events;
+        std::map<double, std::map<int, std::pair<double, double>>> rows; // t -> bus -> (V, P drawn)
+        const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
+            if (std::string(r.kind) == "bus" && std::string(r.quantity) == "vm_pu")
+                rows[r.t][std::stoi(r.id)].first = r.value;
+            if (std::string(r.kind) == "shunt" && std::string(r.quantity) == "p_mw")
+                rows[r.t][std::stoi(r.id)].second = r.value;
+        });
+        ASSERT_EQ(outcome.error, 0) << model;
+        ASSERT_GT(rows.size(), 150u) << model;
+        const bool power = std::string(model) == "power";
+        int below = 0, dipped = 0;
+        for (const auto &[t, byBus] : rows)
+            for (const auto &[bus, load] : pd) {
+                const double v = byBus.at(bus).first, v0 = rows.begin()->second.at(bus).first, p = byBus.at(bus).second;
+                const double at07 = power ? load : load * 0.7 / v0;
+                const double hand = v >= 0.7 ? (power ? load : load * v / v0) : at07 * v * v / 0.49;
+                EXPECT_NEAR(p, hand, 1e-3 * load) << model << ", bus " << bus << " at " << t << " s, " << v << " pu";
+                below += v < 0.7;
+                dipped += v >= 0.7 && std::abs(v - v0) > 0.05;
+            }
+        EXPECT_GT(below, 5) << model;
+        EXPECT_GT(dipped, 5) << model;
+    }
+}
+
 // The clearing time at which the angles' spread first passes 180 degrees within 3 s of the fault,
 // by bisection to a quarter of a millisecond.
 template <typename Unstable>
