@@ -14,14 +14,17 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 
 using namespace orvane::bench;
+using Complex = std::complex<double>;
 
 namespace {
 
@@ -302,6 +305,51 @@ TEST_F(OrvaneEntries_, BusSectionsOpenAndCloseBetweenTheirBusbars)
         EXPECT_EQ(st.connection, open ? 0 : 1) << t;
     }
     EXPECT_NEAR(machineAngle(), angle0, 1e-3); // the infinite busbar stiff to a millionth
+}
+
+// The line of the machine on the infinite busbar replaced by a transformer of two windings of
+// j0.1 each to its star point: the same j0.2 between the busbars. By hand, at the load flow's
+// state (busbar 1 at 1 pu and angle asin(0.9 x 0.2), busbar 2 at 1 pu and 0): winding 1 takes
+// the machine's 90 MW from busbar 1 and winding 2 gives it to busbar 2, each carrying
+// |(V1 - V2) / j0.2| on 230 kV; the transformer has no third or fourth winding.
+TEST_F(OrvaneEntries_, TransformerWindingsCarryTheirBusbarsFlows)
+{
+    CaseRecords r = records(kClassical, "");
+    vostrel::TdfContents c = vostrel::readTdfBlock(r.block.data(), r.block.size());
+    ASSERT_EQ(c.branches.size(), 1u);
+    const Complex v1 = std::polar(c.nodes[0].vm, c.nodes[0].va), v2 = std::polar(c.nodes[1].vm, c.nodes[1].va);
+    const Complex star = 0.5 * (v1 + v2);
+    c.nodes.push_back({0, 0.0, 1, 0, std::abs(star), std::arg(star)});
+    vostrel::TdfBranch w1 = c.branches[0], w2 = c.branches[0];
+    w1.typeCode = 41, w1.seqno = 3, w1.fromNode = 0, w1.toNode = 2, w1.x1 = 0.1, w1.busbarFrom = 1, w1.busbarTo = 0;
+    w2.typeCode = 42, w2.seqno = 3, w2.fromNode = 1, w2.toNode = 2, w2.x1 = 0.1, w2.busbarFrom = 2, w2.busbarTo = 0;
+    c.branches = {w1, w2};
+    r.block = vostrel::writeTdfBlock(c);
+    int32_t error = 0;
+    e.loadCase(r, error);
+    TTSStepValuesRec *values = nullptr;
+    int32_t finished = 0;
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(step(values, finished), 0);
+    const double theta = std::asin(0.9 * 0.2), ka = std::abs((std::polar(1.0, theta) - 1.0) / 0.2) * 100.0 / (std::sqrt(3.0) * 230.0);
+    TTSTxResultRec *tx = nullptr;
+    e.GetTxResult(&tx, &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(tx->SeqNo, 3);
+    ASSERT_NE(tx->Windings[0], nullptr);
+    ASSERT_NE(tx->Windings[1], nullptr);
+    EXPECT_EQ(tx->Windings[2], nullptr);
+    EXPECT_EQ(tx->Windings[3], nullptr);
+    EXPECT_NEAR(tx->Windings[0]->RealVal1, 90.0, 1e-3);
+    EXPECT_NEAR(tx->Windings[1]->RealVal1, -90.0, 1e-3);
+    EXPECT_NEAR(tx->Windings[0]->RealVal4, ka, 1e-5);
+    EXPECT_NEAR(tx->Windings[1]->RealVal4, ka, 1e-5);
+    EXPECT_NEAR(tx->Windings[0]->RealVal6, 1.0, 1e-6);
+    EXPECT_NEAR(tx->Windings[0]->RealVal8, theta * 180.0 / std::numbers::pi, 1e-4);
+    EXPECT_EQ(tx->Windings[0]->Connection, 1);
+    e.GetTxResult(&tx, &error);
+    EXPECT_EQ(tx, nullptr); // one transformer
 }
 
 TEST_F(OrvaneEntries_, LegendMapsEachPlotsRangeOntoTheAxis)

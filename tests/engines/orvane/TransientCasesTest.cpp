@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <map>
@@ -484,6 +485,46 @@ TEST_F(TransientCases, StartersSwitchTheirStagesAsTheirCircuitsSay)
         }
         EXPECT_GT(rows.back().speed, 0.9) << c.what; // it ran up
     }
+}
+
+// A rotor resistance cut continuously: 4 times the rotor's standstill resistance added at the
+// start, losing a fifth of it each second, the rest cut at 60 % speed. Between the output times
+// the motor draws what the hand motor draws with that much added (the resistance is held
+// through each step of at most 2 ms: within 0.1 %).
+TEST_F(TransientCases, RotorResistanceCutContinuouslyFollowsItsRate)
+{
+    const HandMotor m;
+    std::vector<std::array<double, 3>> rows; // t, speed, current
+    const CaseOutcome outcome =
+        runCase(vostrel::bench::readMatpowerCase(dataFile("smib.m")),
+                motorCase(m, 5.0, R"(, "method": 6, "rotor_ratio": 4, "speed_pct": 60, "rate_per_s": 0.2)"), [&](const CaseRow &r) {
+                    if (r.id != "M")
+                        return;
+                    if (std::string(r.quantity) == "speed_pu")
+                        rows.push_back({r.t, r.value, 0.0});
+                    else if (std::string(r.quantity) == "i_pu")
+                        rows.back()[2] = r.value;
+                });
+    ASSERT_EQ(outcome.error, 0);
+    int checked = 0;
+    bool onLine = false;
+    for (size_t k = 1; k < rows.size(); ++k) {
+        const auto [t, speed, i] = rows[k];
+        if (t < 0.1 + 1e-6 || rows[k - 1][0] == t) {
+            onLine = onLine || (rows[k - 1][0] == t && t > 0.1 + 1e-6);
+            continue;
+        }
+        const double s = 1.0 - speed, w = std::clamp(s, 0.0, 1.0);
+        const double added = onLine ? 0.0 : 4.0 * m.rr0 * std::max(0.0, 1.0 - 0.2 * (t - 0.1));
+        const Complex zr((m.rr + (m.rr0 - m.rr) * w + added) / s, m.xr + (m.xr0 - m.xr) * w), zm(0.0, m.xm);
+        const double hand = 1.0 / std::abs(Complex(m.rs, m.xs) + zm * zr / (zm + zr));
+        EXPECT_NEAR(i, hand, 1e-3 * hand) << t;
+        // On line from the step that reached 60 %.
+        EXPECT_TRUE(onLine ? speed >= 0.6 : speed < 0.61) << t;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+    EXPECT_TRUE(onLine);
 }
 
 // The slip, on the stable side of pull-out, where the hand motor's torque meets its load's
