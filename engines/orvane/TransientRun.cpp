@@ -45,6 +45,20 @@ void markNoValues(Record &record, size_t offset, int count)
         std::memcpy(reinterpret_cast<uint8_t *>(&record) + offset + 4 * k, &kNoValue, 4);
 }
 
+// The next entry of a list a result entry hands out, from its cursor; -1 (the cursor back at
+// the start) when all have been handed out.
+template <typename List, typename Wanted>
+int nextOf(const List &list, size_t &cursor, Wanted wanted)
+{
+    while (cursor < list.size() && !wanted(list[cursor]))
+        ++cursor;
+    if (cursor >= list.size()) {
+        cursor = 0;
+        return -1;
+    }
+    return static_cast<int>(cursor++);
+}
+
 // Puts a run of result values into a record from a byte offset.
 template <typename Record, size_t N>
 void putReals(Record &record, size_t offset, const float (&values)[N])
@@ -211,7 +225,7 @@ struct StartStage {
 struct Start {
     int machine = -1;
     std::vector<StartStage> stages;
-    size_t stage = 0;
+    size_t at = 0; // the stage it is in
     double begun = 0.0, stageBegun = 0.0;
 };
 
@@ -798,7 +812,7 @@ struct TransientRun::Parts {
             if (!e.applied)
                 next = std::min(next, e.time);
         for (const Start &st : starts)
-            if (st.stage < st.stages.size() && st.stages[st.stage].until == kByTime)
+            if (st.at < st.stages.size() && st.stages[st.at].until == kByTime)
                 next = std::min(next, stageEndTime(st));
         return next;
     }
@@ -807,7 +821,7 @@ struct TransientRun::Parts {
     {
         // At the precision of the times passed in (events, output times), so that a change-over
         // and an output time meant to coincide do.
-        const StartStage &s = st.stages[st.stage];
+        const StartStage &s = st.stages[st.at];
         return static_cast<float>((s.fromStage ? st.stageBegun : st.begun) + s.value);
     }
 
@@ -889,8 +903,8 @@ struct TransientRun::Parts {
         int changed = 0;
         for (Start &st : starts) {
             Machine &m = machines[st.machine];
-            while (st.stage < st.stages.size()) {
-                const StartStage &s = st.stages[st.stage];
+            while (st.at < st.stages.size()) {
+                const StartStage &s = st.stages[st.at];
                 const MachineOutput out = evaluateMachine(m, &z[m.stateOffset], voltage(m.node));
                 const double speed = 100.0 * (1.0 - z[m.stateOffset]), current = std::abs(out.current) / m.toSystem;
                 const bool ended = s.until == kByTime    ? t >= stageEndTime(st) - kTimeEpsilon
@@ -898,15 +912,15 @@ struct TransientRun::Parts {
                                                          : current <= s.value;
                 if (!ended)
                     break;
-                ++st.stage;
+                ++st.at;
                 st.stageBegun = t;
-                m.induction.starter = st.stage < st.stages.size() ? st.stages[st.stage].starter : StarterStage{};
+                m.induction.starter = st.at < st.stages.size() ? st.stages[st.at].starter : StarterStage{};
                 notes.push_back(FixedNumber(t, 5) + " s: induction machine " + std::to_string(m.seqno) +
-                                (st.stage < st.stages.size() ? " starts stage " + std::to_string(st.stage + 1) : " runs on line"));
+                                (st.at < st.stages.size() ? " starts stage " + std::to_string(st.at + 1) : " runs on line"));
                 ++changed;
             }
-            if (st.stage < st.stages.size() && st.stages[st.stage].fallRate > 0.0) {
-                const StartStage &s = st.stages[st.stage];
+            if (st.at < st.stages.size() && st.stages[st.at].fallRate > 0.0) {
+                const StartStage &s = st.stages[st.at];
                 const double share = std::max(0.0, 1.0 - s.fallRate * (t - st.stageBegun));
                 const double r = s.starter.rotorR * share;
                 if (r != m.induction.starter.rotorR) {
@@ -1604,24 +1618,12 @@ struct TransientRun::Parts {
         out[7] = static_cast<float>(nodeAngleDeg(e.node));
     }
 
-    // The next of the block's branches of a type code with a sequence number, from a cursor; -1
-    // (the cursor back at the start) when all have been handed out.
-    int nextBranchElement(size_t &cursor, int typeCode)
-    {
-        while (cursor < block.branches.size() &&
-               (block.branches[cursor].typeCode != typeCode || block.branches[cursor].seqno <= 0))
-            ++cursor;
-        if (cursor >= block.branches.size()) {
-            cursor = 0;
-            return -1;
-        }
-        return static_cast<int>(cursor++);
-    }
-
     TTSBranchResultRec *nextBranchResult(int typeCode, size_t &cursor, const char *entry)
     {
         require(Phase::Running, entry);
-        const int element = nextBranchElement(cursor, typeCode);
+        const int element = nextOf(block.branches, cursor, [&](const vostrel::TdfBranch &b) {
+            return b.typeCode == typeCode && b.seqno > 0;
+        });
         if (element < 0)
             return nullptr;
         const auto [from, to] = branchEnds(element);
@@ -1746,20 +1748,6 @@ struct TransientRun::Parts {
         m.connected = s.inService != 0;
         m.slip0 = m.connected ? s.slip : 1.0;
         return m;
-    }
-
-    // The next machine a result entry hands out, from its cursor; -1 (the cursor back at the
-    // start) when all have been handed out.
-    template <typename Wanted>
-    int nextResultMachine(size_t &cursor, Wanted wanted)
-    {
-        while (cursor < machines.size() && !wanted(machines[cursor]))
-            ++cursor;
-        if (cursor >= machines.size()) {
-            cursor = 0;
-            return -1;
-        }
-        return static_cast<int>(cursor++);
     }
 
     // Where a plot of an element finds it: its node, machine, or place among the block's
@@ -2278,11 +2266,10 @@ TTSBusbarResultRec *TransientRun::nextBusbarResult()
 {
     Parts &p = *d;
     p.require(Phase::Running, "GetBusbarResult");
-    if (p.busbarCursor >= p.block.busbars.size()) {
-        p.busbarCursor = 0;
+    const int index = nextOf(p.block.busbars, p.busbarCursor, [](const vostrel::TdfBusbar &) { return true; });
+    if (index < 0)
         return nullptr;
-    }
-    const vostrel::TdfBusbar &b = p.block.busbars[p.busbarCursor++];
+    const vostrel::TdfBusbar &b = p.block.busbars[index];
     TTSBusbarResultRec &r = p.busbarRecord;
     r = {};
     const Complex v = p.voltage(b.node);
@@ -2302,7 +2289,7 @@ TTSSyncMachineResultRec *TransientRun::nextSyncMachineResult()
 {
     Parts &p = *d;
     p.require(Phase::Running, "GetSyncMachineResult");
-    const int index = p.nextResultMachine(p.syncCursor, [](const Machine &m) {
+    const int index = nextOf(p.machines, p.syncCursor, [](const Machine &m) {
         return m.model == MachineModel::Classical || m.model == MachineModel::Subtransient;
     });
     if (index < 0)
@@ -2341,7 +2328,7 @@ TTSIndMachineResultRec *TransientRun::nextIndMachineResult()
     Parts &p = *d;
     p.require(Phase::Running, "GetIndMachineResult");
     const int index =
-        p.nextResultMachine(p.indCursor, [](const Machine &m) { return m.model == MachineModel::Induction; });
+        nextOf(p.machines, p.indCursor, [](const Machine &m) { return m.model == MachineModel::Induction; });
     if (index < 0)
         return nullptr;
     const MachineState s = machineState(index);
@@ -2380,11 +2367,10 @@ TTSTxResultRec *TransientRun::nextTxResult()
 {
     Parts &p = *d;
     p.require(Phase::Running, "GetTxResult");
-    if (p.txCursor >= p.transformers.size()) {
-        p.txCursor = 0;
+    const int index = nextOf(p.transformers, p.txCursor, [](int) { return true; });
+    if (index < 0)
         return nullptr;
-    }
-    const int seqno = p.transformers[p.txCursor++];
+    const int seqno = p.transformers[index];
     TTSTxResultRec &r = p.txRecord;
     r = {};
     r.SeqNo = seqno;
@@ -2413,13 +2399,10 @@ TTSShuntResultRec *TransientRun::nextShuntResult()
 {
     Parts &p = *d;
     p.require(Phase::Running, "GetShuntResult");
-    while (p.shuntCursor < p.block.loads.size() && p.block.loads[p.shuntCursor].typeCode != 9)
-        ++p.shuntCursor;
-    if (p.shuntCursor >= p.block.loads.size()) {
-        p.shuntCursor = 0;
+    const int index = nextOf(p.block.loads, p.shuntCursor, [](const vostrel::TdfLoad &l) { return l.typeCode == 9; });
+    if (index < 0)
         return nullptr;
-    }
-    const vostrel::TdfLoad &l = p.block.loads[p.shuntCursor++];
+    const vostrel::TdfLoad &l = p.block.loads[index];
     const Parts::End end = p.shuntEnd(l);
     TTSShuntResultRec &r = p.shuntRecord;
     r = {};
@@ -2440,11 +2423,10 @@ TTSBusSectionResultRec *TransientRun::nextBusSectionResult()
 {
     Parts &p = *d;
     p.require(Phase::Running, "GetBusSectionResult");
-    if (p.busSectionCursor >= p.block.busSections.size()) {
-        p.busSectionCursor = 0;
+    const int index = nextOf(p.block.busSections, p.busSectionCursor, [](const vostrel::TdfBusSection &) { return true; });
+    if (index < 0)
         return nullptr;
-    }
-    const vostrel::TdfBusSection &b = p.block.busSections[p.busSectionCursor++];
+    const vostrel::TdfBusSection &b = p.block.busSections[index];
     const int n1 = p.nodeOfBusbar(b.busbar1), n2 = p.nodeOfBusbar(b.busbar2);
     TTSBusSectionResultRec &r = p.busSectionRecord;
     r = {};
@@ -2472,13 +2454,10 @@ TTSWtgResultRec *TransientRun::nextWtgResult()
 {
     Parts &p = *d;
     p.require(Phase::Running, "GetWtgResult");
-    while (p.wtgCursor < p.block.sources.size() && p.block.sources[p.wtgCursor].typeCode != 15)
-        ++p.wtgCursor;
-    if (p.wtgCursor >= p.block.sources.size()) {
-        p.wtgCursor = 0;
+    const int index = nextOf(p.block.sources, p.wtgCursor, [](const vostrel::TdfSource &s) { return s.typeCode == 15; });
+    if (index < 0)
         return nullptr;
-    }
-    const vostrel::TdfSource &s = p.block.sources[p.wtgCursor++];
+    const vostrel::TdfSource &s = p.block.sources[index];
     const Complex v = p.voltage(s.node);
     const auto [i, connected] = p.wtgCurrent(s);
     const Complex out = v * std::conj(i) * p.block.baseMva;

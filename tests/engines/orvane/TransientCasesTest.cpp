@@ -316,6 +316,23 @@ struct HandMotor {
     static double load(double speed) { return 0.2 + 0.6 * speed; }
 };
 
+// The hand motor's case on smib.m: started at 0.1 s with the start's own fields (JSON), rows
+// every output step.
+DynCase motorCase(const HandMotor &m, double end, const std::string &start, double outputStep = 0.01)
+{
+    char json[1600];
+    std::snprintf(json, sizeof json,
+                  R"({"frequency_hz": 50, "end_s": %g, "step_s": 0.0005, "max_step_s": 0.002, "output_step_s": %g,
+                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
+                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+                      "motors": [{"id": "M", "bus": 2, "mva": 2, "h_s": %g, "rs_pu": %g, "xs_pu": %g, "xm_pu": %g,
+                                  "rr_pu": %g, "xr_pu": %g, "rr0_pu": %g, "xr0_pu": %g,
+                                  "load": [[0, 0.2], [100, 0.8]]}],
+                      "events": [{"t_s": 0.1, "do": "start", "motor": "M" %s}]})",
+                  end, outputStep, m.h, m.rs, m.xs, m.xm, m.rr, m.xr, m.rr0, m.xr0, start.c_str());
+    return parseDynCase(json);
+}
+
 TEST_F(TransientCases, DirectOnLineStartRunsUpAsItsTorquesSay)
 {
     const HandMotor m;
@@ -339,20 +356,10 @@ TEST_F(TransientCases, DirectOnLineStartRunsUpAsItsTorquesSay)
     runUp *= target / n / 3.0;
     ASSERT_GT(runUp, 0.1);
 
-    char json[1400];
-    std::snprintf(json, sizeof json,
-                  R"({"frequency_hz": 50, "end_s": %g, "step_s": 0.0005, "max_step_s": 0.002, "output_step_s": 0.001,
-                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
-                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
-                      "motors": [{"id": "M", "bus": 2, "mva": 2, "h_s": %g, "rs_pu": %g, "xs_pu": %g, "xm_pu": %g,
-                                  "rr_pu": %g, "xr_pu": %g, "rr0_pu": %g, "xr0_pu": %g,
-                                  "load": [[0, 0.2], [100, 0.8]]}],
-                      "events": [{"t_s": 0.1, "do": "start", "motor": "M"}]})",
-                  0.1 + 2.0 * runUp + 1.0, m.h, m.rs, m.xs, m.xm, m.rr, m.xr, m.rr0, m.xr0);
     const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
     std::map<double, std::map<std::string, double>> motor; // t -> quantity -> value
     double standstill = -1.0;
-    const CaseOutcome outcome = runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
+    const CaseOutcome outcome = runCase(mpc, motorCase(m, 0.1 + 2.0 * runUp + 1.0, "", 0.001), [&](const CaseRow &r) {
         if (r.id != "M")
             return;
         // The second set of rows at the start's time is the motor switched on.
@@ -370,22 +377,6 @@ TEST_F(TransientCases, DirectOnLineStartRunsUpAsItsTorquesSay)
             reached = t - 0.1;
     EXPECT_NEAR(reached, runUp, 0.01 * runUp + 0.002);
     EXPECT_NEAR(1.0 - motor.rbegin()->second.at("speed_pu"), finalSlip, 0.001 * finalSlip);
-}
-
-// The hand motor's case on smib.m: started at 0.1 s with the start's own fields (JSON).
-DynCase motorCase(const HandMotor &m, double end, const std::string &start)
-{
-    char json[1600];
-    std::snprintf(json, sizeof json,
-                  R"({"frequency_hz": 50, "end_s": %g, "step_s": 0.0005, "max_step_s": 0.002, "output_step_s": 0.01,
-                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
-                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
-                      "motors": [{"id": "M", "bus": 2, "mva": 2, "h_s": %g, "rs_pu": %g, "xs_pu": %g, "xm_pu": %g,
-                                  "rr_pu": %g, "xr_pu": %g, "rr0_pu": %g, "xr0_pu": %g,
-                                  "load": [[0, 0.2], [100, 0.8]]}],
-                      "events": [{"t_s": 0.1, "do": "start", "motor": "M" %s}]})",
-                  end, m.h, m.rs, m.xs, m.xm, m.rr, m.xr, m.rr0, m.xr0, start.c_str());
-    return parseDynCase(json);
 }
 
 // Each starter through its stages on the infinite busbar (1 pu), by hand: a stage of voltage
@@ -576,24 +567,12 @@ TEST_F(TransientCases, TorqueVariationsSettleWhereTheTorquesMeet)
 TEST_F(TransientCases, MotorPlotsFollowItsCircuitThroughTheStart)
 {
     const HandMotor m;
-    char json[1600];
-    std::snprintf(json, sizeof json,
-                  R"({"frequency_hz": 50, "end_s": 4.0, "step_s": 0.0005, "max_step_s": 0.002, "output_step_s": 0.01,
-                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
-                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
-                      "motors": [{"id": "M", "bus": 2, "mva": 2, "h_s": %g, "rs_pu": %g, "xs_pu": %g, "xm_pu": %g,
-                                  "rr_pu": %g, "xr_pu": %g, "rr0_pu": %g, "xr0_pu": %g,
-                                  "load": [[0, 0.2], [100, 0.8]]}],
-                      "events": [{"t_s": 0.1, "do": "start", "motor": "M"}],
-                      "plots": [{"type_code": 7, "seqno": 10001, "quantity": 0}, {"type_code": 7, "seqno": 10001, "quantity": 1},
-                                {"type_code": 7, "seqno": 10001, "quantity": 2}, {"type_code": 7, "seqno": 10001, "quantity": 3},
-                                {"type_code": 7, "seqno": 10001, "quantity": 4}, {"type_code": 7, "seqno": 10001, "quantity": 8},
-                                {"type_code": 7, "seqno": 10001, "quantity": 9}, {"type_code": 7, "seqno": 10001, "quantity": 10},
-                                {"type_code": 7, "seqno": 10001, "quantity": 11}, {"type_code": 1, "seqno": 2, "quantity": 0}]})",
-                  m.h, m.rs, m.xs, m.xm, m.rr, m.xr, m.rr0, m.xr0);
+    DynCase dyn = motorCase(m, 4.0, "");
+    dyn.plots = {{7, 10001, 0}, {7, 10001, 1}, {7, 10001, 2}, {7, 10001, 3}, {7, 10001, 4},
+                 {7, 10001, 8}, {7, 10001, 9}, {7, 10001, 10}, {7, 10001, 11}, {1, 2, 0}};
     const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
     std::map<double, std::map<std::string, double>> plots; // t -> label -> value (after switching)
-    const CaseOutcome outcome = runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
+    const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
         if (std::string(r.kind) == "plot")
             plots[r.t][r.id] = r.value;
     });
