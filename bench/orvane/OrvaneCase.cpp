@@ -91,6 +91,22 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
     return m;
 }
 
+// A list of [a, b] pairs, at most `most`; none when the key is missing.
+std::vector<std::pair<double, double>> pairs(const QJsonObject &o, const char *key, const char *form, int most,
+                                             const std::string &entry)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const QJsonValue &point : o.value(QLatin1String(key)).toArray()) {
+        const QJsonArray pair = point.toArray();
+        if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
+            refuse(entry, std::string("\"") + key + "\" takes " + form + " pairs");
+        out.emplace_back(pair[0].toDouble(), pair[1].toDouble());
+    }
+    if (out.size() > static_cast<size_t>(most))
+        refuse(entry, std::string("\"") + key + "\" takes at most " + std::to_string(most));
+    return out;
+}
+
 DynMotor readMotor(const QJsonObject &o, const std::string &entry)
 {
     static const std::set<QString> keys = {"id",    "bus",   "mva",   "h_s",    "rs_pu",  "xs_pu",
@@ -106,14 +122,7 @@ DynMotor readMotor(const QJsonObject &o, const std::string &entry)
     m.rs = need(o, "rs_pu", named), m.xs = need(o, "xs_pu", named), m.xm = need(o, "xm_pu", named);
     m.rr = need(o, "rr_pu", named), m.xr = need(o, "xr_pu", named);
     m.rr0 = need(o, "rr0_pu", named), m.xr0 = need(o, "xr0_pu", named);
-    for (const QJsonValue &point : o.value("load").toArray()) {
-        const QJsonArray pair = point.toArray();
-        if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
-            refuse(named, "\"load\" takes [speed %, torque pu] pairs");
-        m.load.emplace_back(pair[0].toDouble(), pair[1].toDouble());
-    }
-    if (m.load.size() > static_cast<size_t>(LfCurvePoints))
-        refuse(named, "\"load\" takes at most " + std::to_string(LfCurvePoints) + " points");
+    m.load = pairs(o, "load", "[speed %, torque pu]", LfCurvePoints, named);
     return m;
 }
 
@@ -163,14 +172,7 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         e.increase = optional(o, "increase_pct", 0.0, entry);
         e.rise = optional(o, "rise_s", 0.0, entry);
         e.singleShot = o.value("single_shot").toBool(false);
-        for (const QJsonValue &point : o.value("curve").toArray()) {
-            const QJsonArray pair = point.toArray();
-            if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
-                refuse(entry, "\"curve\" takes [s, % of the torque] pairs");
-            e.curve.emplace_back(pair[0].toDouble(), pair[1].toDouble());
-        }
-        if (e.curve.size() > static_cast<size_t>(LfCurvePoints))
-            refuse(entry, "\"curve\" takes at most " + std::to_string(LfCurvePoints) + " points");
+        e.curve = pairs(o, "curve", "[s, % of the torque]", LfCurvePoints, entry);
     }
     if (e.what == "start") {
         e.motor = o.value("motor").toString().toStdString();
@@ -189,14 +191,7 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         e.speedPct = optional(o, "speed_pct", 0.0, entry);
         e.steps = static_cast<int>(optional(o, "steps", 0, entry));
         e.rate = optional(o, "rate_per_s", 0.0, entry);
-        for (const QJsonValue &stage : o.value("stages").toArray()) {
-            const QJsonArray pair = stage.toArray();
-            if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
-                refuse(entry, "\"stages\" takes [change-over value, voltage ratio] pairs");
-            e.stages.emplace_back(pair[0].toDouble(), pair[1].toDouble());
-        }
-        if (e.stages.size() > 5)
-            refuse(entry, "\"stages\" takes at most 5 stages");
+        e.stages = pairs(o, "stages", "[change-over value, voltage ratio]", 5, entry);
         if (e.method < 1 || e.method > 6)
             refuse(entry, "\"method\" is 1 to 6");
     }
