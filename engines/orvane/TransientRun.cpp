@@ -340,6 +340,9 @@ struct TransientRun::Parts {
     vostrel::TdfContents block;
     TTransientSetupRec setup{};
     std::vector<float> outputTimes;
+    bool outputWanted = false, listingWanted = false; // the CSV's rows and the listing's results
+    std::vector<TTSBranchRec> listedBranches;         // whose flows the listing writes
+    std::string listingResults;                       // the listing's results at each output time
     double endTime = 0.0, initialStep = 0.0, maxStep = 0.0, tolerance = 1e-6;
     int maxIterations = 10;
     int reactanceOption = 2;
@@ -1150,9 +1153,10 @@ struct TransientRun::Parts {
             if (!firstFaultType)
                 firstFaultType = eventInt(e.record, 16);
         }
+        // The element's name lies beyond the bytes an event passes: the type code and number
+        // name it.
         notes.push_back(FixedNumber(t, 5) + " s: event kind " + std::to_string(kind) + " on element " +
-                        std::to_string(typeCode) + "/" + std::to_string(seqno) + " (" +
-                        RecordText(reinterpret_cast<const char *>(e.record.Stored) + 145, 12) + ")");
+                        std::to_string(typeCode) + "/" + std::to_string(seqno));
         patternStale = true;
     }
 
@@ -1676,7 +1680,13 @@ struct TransientRun::Parts {
             stepValues[k] = static_cast<float>((real - plots[k].legend.Offset) / plots[k].legend.Multiplier);
             row += "," + FixedNumber(real, 6);
         }
-        csv += row + "\n";
+        // The files at the start and at each output time the step lands on (once, not again
+        // after an event's switching there).
+        if (outputWanted && (time < 0.0 || (length > 0.0 && atOutputTime()))) {
+            csv += row + "\n";
+            if (listingWanted)
+                listResults();
+        }
         step.Time = static_cast<float>(time);
         step.StepNumber = static_cast<int32_t>(stepNumber);
         step.StepLength = static_cast<float>(length);
@@ -1684,6 +1694,81 @@ struct TransientRun::Parts {
         step.EventMarker = marker;
         trackExtremes();
         return &step;
+    }
+
+    bool atOutputTime() const
+    {
+        return std::any_of(outputTimes.begin(), outputTimes.end(), [&](float o) { return std::abs(o - t) < kTimeEpsilon; });
+    }
+
+    // The listing's results at the time reached: the busbars' voltages and the listed
+    // branches' flows, as the set-up asks.
+    void listResults()
+    {
+        std::string &out = listingResults;
+        out += "\nTime " + FixedNumber(t, 5) + " s\n";
+        if (setup.WriteBusbarVoltages == 1) {
+            out += "  Busbar          kV          V pu      V kV    Angle deg\n";
+            for (const vostrel::TdfBusbar &b : block.busbars) {
+                const Complex v = voltage(b.node);
+                out += "  " + padded(b.name.empty() ? std::to_string(b.seqno) : b.name, 12) + padded(FixedNumber(nodeKv[b.node], 3), 12, true) +
+                       padded(FixedNumber(std::abs(v), 5), 12, true) + padded(FixedNumber(std::abs(v) * nodeKv[b.node], 4), 10, true) +
+                       padded(FixedNumber(nodeAngleDeg(b.node), 3), 13, true) + "\n";
+            }
+        }
+        if (!listedBranches.empty()) {
+            out += "  Branch (type/number)   P1 MW     Q1 MVAr   I1 kA     P2 MW     Q2 MVAr   I2 kA\n";
+            for (const TTSBranchRec &listed : listedBranches) {
+                const std::string name = std::to_string(listed.TypeCode) + "/" + std::to_string(listed.SeqNo);
+                const int code = listed.TypeCode == 4 ? 41 : listed.TypeCode;
+                int element = -1;
+                for (size_t k = 0; k < block.branches.size() && element < 0; ++k)
+                    if (block.branches[k].typeCode == code && block.branches[k].seqno == listed.SeqNo)
+                        element = static_cast<int>(k);
+                if (element < 0) {
+                    out += "  " + padded(name, 20) + "  not in the network\n";
+                    continue;
+                }
+                const auto [from, to] = branchEnds(element);
+                float a[8], b[8];
+                endValues(from, a);
+                endValues(to, b);
+                auto value = [](float v, int decimals) { return v == kNoValue ? std::string("-") : FixedNumber(v, decimals); };
+                out += "  " + padded(name, 20);
+                for (const std::string &v : {value(a[0], 3), value(a[1], 3), value(a[3], 4), value(b[0], 3), value(b[1], 3), value(b[3], 4)})
+                    out += padded(v, 10, true);
+                out += "\n";
+            }
+        }
+    }
+
+    // The machines as modelled and the events as passed.
+    std::string inputData() const
+    {
+        std::string out = "\nMachines\n  Machine       type  number  model         rating MVA  H s\n";
+        for (const Machine &m : machines) {
+            const char *model = m.model == MachineModel::Classical      ? "classical"
+                                : m.model == MachineModel::Subtransient ? "subtransient"
+                                : m.model == MachineModel::Infeed       ? "grid infeed"
+                                                                        : "induction";
+            const double h = m.model == MachineModel::Induction ? m.induction.h : m.data.h;
+            out += "  " + padded(m.name, 12) + padded(std::to_string(m.typeCode), 6, true) +
+                   padded(std::to_string(m.seqno), 8, true) + "  " + padded(model, 12) +
+                   padded(FixedNumber(m.ratingMva, 3), 12, true) + padded(FixedNumber(h, 3), 8, true) + "\n";
+        }
+        out += "\nEvents\n  Time s      kind  element\n";
+        for (const Event &e : events)
+            out += "  " + padded(FixedNumber(e.time, 5), 10, true) + padded(std::to_string(eventInt(e.record, 12)), 6, true) +
+                   "  " + std::to_string(eventInt(e.record, 4)) + "/" + std::to_string(eventInt(e.record, 0)) + "\n";
+        return out;
+    }
+
+    static std::string padded(const std::string &text, size_t width, bool right = false)
+    {
+        if (text.size() >= width)
+            return text + " ";
+        const std::string fill(width - text.size(), ' ');
+        return right ? fill + text : text + fill;
     }
 
     void trackExtremes()
@@ -1834,9 +1919,23 @@ void TransientRun::setup(const TTransientSetupRec &s)
     d->maxIterations = s.MaxIterations > 0 ? s.MaxIterations : 10;
     d->reactanceOption = s.ReactanceOption >= 1 && s.ReactanceOption <= 3 ? s.ReactanceOption : 2;
     d->referenceMachine = s.ReferenceMachine;
+    // The output: 2 and 4 at equal intervals, 3 and 5 at the selected times, 2 and 3 with the
+    // listing; 1 (or another) none. A step lands on every output time.
     d->outputTimes.clear();
-    if (s.OutputTimes && s.OutputTimeCount > 0)
+    const int option = s.OutputOption;
+    if (option == 2 || option == 4) {
+        if (s.PrintSteps < 1)
+            throw EngineError(kErrorBadSetup, "equal-interval output needs at least 1 print step");
+        for (int k = 1; k <= s.PrintSteps; ++k)
+            d->outputTimes.push_back(static_cast<float>(s.EndTime * k / s.PrintSteps));
+    } else if ((option == 3 || option == 5) && s.OutputTimes && s.OutputTimeCount > 0) {
         d->outputTimes.assign(s.OutputTimes, s.OutputTimes + s.OutputTimeCount);
+    }
+    d->outputWanted = option >= 2 && option <= 5;
+    d->listingWanted = option == 2 || option == 3;
+    d->listedBranches.clear();
+    if (s.WriteBranchFlows == 1 && s.Branches && s.BranchCount > 0)
+        d->listedBranches.assign(s.Branches, s.Branches + s.BranchCount);
     d->omega0 = 2.0 * std::numbers::pi * (d->block.frequency > 0.0 ? d->block.frequency : 50.0);
 }
 
@@ -2524,6 +2623,9 @@ void TransientRun::files(const char **listing, const char **csv)
     text += p.failure ? ", stopped by error " + std::to_string(p.failure) + "\n" : "\n";
     for (const std::string &n : p.notes)
         text += n + "\n";
+    if (p.listingWanted && p.setup.WriteInputData == 1)
+        text += p.inputData();
+    text += p.listingResults;
     try {
         p.listingPath = p.folder.write("transient.lst", text);
         p.csvPath = p.folder.write("transient.csv", p.csv);

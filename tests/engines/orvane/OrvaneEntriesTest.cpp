@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -350,6 +351,63 @@ TEST_F(OrvaneEntries_, TransformerWindingsCarryTheirBusbarsFlows)
     EXPECT_EQ(tx->Windings[0]->Connection, 1);
     e.GetTxResult(&tx, &error);
     EXPECT_EQ(tx, nullptr); // one transformer
+}
+
+// The files follow the output option: equal intervals with the listing (2) write the CSV's
+// rows and the listing's results at the start and at each of the print steps' times, the
+// busbars' voltages and the listed line's flows (the machine's 90 MW, by hand) among them, and
+// the machines and events when asked; no output (1) leaves the CSV its heading alone and the
+// listing without results.
+TEST_F(OrvaneEntries_, FilesFollowTheOutputOption)
+{
+    const std::string busEvents = R"({"t_s": 1.0, "do": "fault", "bus": 1, "type": 4, "r_ohm": 0, "x_ohm": 50},
+                                     {"t_s": 1.1, "do": "clear", "bus": 1})";
+    auto files = [&](int option) {
+        CaseRecords r = records(kClassical, busEvents);
+        const TTSBranchRec line{1, 2};
+        r.setup.OutputOption = option;
+        r.setup.PrintSteps = 4;
+        r.setup.WriteInputData = r.setup.WriteBusbarVoltages = r.setup.WriteBranchFlows = 1;
+        r.setup.BranchCount = 1;
+        r.setup.Branches = const_cast<TTSBranchRec *>(&line);
+        r.plots = {plot(1, 1, 0)};
+        int32_t error = 0;
+        e.loadCase(r, error);
+        TTSStepValuesRec *values = nullptr;
+        int32_t finished = 0;
+        e.GetStartingValues(&values, &error);
+        while (!finished && step(values, finished) == 0) {
+        }
+        const char *listing = nullptr, *csv = nullptr;
+        e.GetFileNames(&listing, &csv, &error);
+        EXPECT_EQ(error, 0);
+        std::stringstream l, c;
+        l << std::ifstream(listing).rdbuf();
+        c << std::ifstream(csv).rdbuf();
+        e.CalculationCleanUp(&error);
+        return std::pair<std::string, std::string>(l.str(), c.str());
+    };
+    const auto [listing, csv] = files(2);
+    std::vector<std::string> rows;
+    std::istringstream lines(csv);
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 6u) << csv; // the heading, then 0, 0.5, 1, 1.5 and 2 s
+    for (size_t k = 1; k < rows.size(); ++k)
+        EXPECT_EQ(std::stod(rows[k].substr(0, rows[k].find(','))), 0.5 * (k - 1)) << rows[k];
+    for (const char *time : {"Time 0.00000 s", "Time 0.50000 s", "Time 1.00000 s", "Time 1.50000 s", "Time 2.00000 s"})
+        EXPECT_NE(listing.find(time), std::string::npos) << time;
+    EXPECT_EQ(listing.find("Time 0.10000 s"), std::string::npos);
+    const size_t first = listing.find("Time 0.00000 s");
+    const size_t flows = listing.find("2/1", first);
+    ASSERT_NE(flows, std::string::npos) << listing;
+    EXPECT_EQ(std::stod(listing.substr(flows + 3)), 90.0);
+    EXPECT_NE(listing.find("Machines"), std::string::npos);
+    EXPECT_NE(listing.find("Events"), std::string::npos);
+
+    const auto [quiet, heading] = files(1);
+    EXPECT_EQ(std::count(heading.begin(), heading.end(), '\n'), 1) << heading;
+    EXPECT_EQ(quiet.find("Time 0.00000 s"), std::string::npos);
 }
 
 TEST_F(OrvaneEntries_, LegendMapsEachPlotsRangeOntoTheAxis)
