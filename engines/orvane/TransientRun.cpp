@@ -969,8 +969,8 @@ struct TransientRun::Parts {
                     b.inService = 0;
         for (vostrel::TdfSource &src : now.sources)
             for (const Machine &m : machines)
-                if (m.typeCode == src.typeCode && m.seqno == src.seqno && !m.connected)
-                    src.inService = 0;
+                if (m.typeCode == src.typeCode && m.seqno == src.seqno)
+                    src.inService = m.connected ? 1 : 0; // switched off, or synchronised or started since
         quindar::FaultNetwork net(now, quindar::NetworkOptions{});
         int at = node;
         if (node >= static_cast<int>(block.nodes.size())) {
