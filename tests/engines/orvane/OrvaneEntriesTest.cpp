@@ -410,6 +410,44 @@ TEST_F(OrvaneEntries_, FilesFollowTheOutputOption)
     EXPECT_EQ(quiet.find("Time 0.00000 s"), std::string::npos);
 }
 
+// A wind turbine generator on the infinite busbar 2 giving 10 MW and 2 MVAr in the load flow,
+// on a 12 MVA rating: it holds that output as an admittance, so its result and plots give
+// 10 MW and 2 MVAr while the busbar stays at 1 pu, its current |S| / 12 pu on its rating, and
+// its plotted electrical torque 10 / 12 pu against the mechanical torque's opposite.
+TEST_F(OrvaneEntries_, WindTurbineHoldsItsLoadFlowOutput)
+{
+    CaseRecords r = records(kClassical, "");
+    vostrel::TdfContents c = vostrel::readTdfBlock(r.block.data(), r.block.size());
+    vostrel::TdfSource wtg;
+    wtg.typeCode = 15, wtg.seqno = 4, wtg.node = c.busbars[1].node, wtg.inService = 1, wtg.busbar = 2;
+    wtg.p = 10.0, wtg.q = 2.0, wtg.ratingMva = 12.0;
+    c.sources.push_back(wtg);
+    r.block = vostrel::writeTdfBlock(c);
+    r.plots = {plot(15, 4, 1), plot(15, 4, 2), plot(15, 4, 3), plot(15, 4, 4)};
+    int32_t error = 0;
+    e.loadCase(r, error);
+    TTSStepValuesRec *values = nullptr;
+    int32_t finished = 0;
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(step(values, finished), 0);
+    TTSWtgResultRec *result = nullptr;
+    e.GetWtgResult(&result, &error);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->SeqNo, 4);
+    EXPECT_NEAR(result->RealVal1, 10.0, 1e-4);
+    EXPECT_NEAR(result->RealVal2, 2.0, 1e-4);
+    EXPECT_NEAR(result->RealVal3, 1.0, 1e-5);
+    EXPECT_NEAR(result->RealVal5, std::hypot(10.0, 2.0) / 12.0, 1e-5);
+    EXPECT_EQ(result->Connection, 1);
+    // The plots' legend maps the range 0 to 1 onto the axis 0 to 1: values as they are.
+    EXPECT_NEAR(values->Values[0], 10.0 / 12.0, 1e-5);
+    EXPECT_NEAR(values->Values[1], -10.0 / 12.0, 1e-5);
+    EXPECT_NEAR(values->Values[2], 10.0, 1e-4);
+    EXPECT_NEAR(values->Values[3], 2.0, 1e-4);
+    e.GetWtgResult(&result, &error);
+    EXPECT_EQ(result, nullptr);
+}
+
 TEST_F(OrvaneEntries_, LegendMapsEachPlotsRangeOntoTheAxis)
 {
     CaseRecords r = records();
