@@ -1,5 +1,6 @@
 #include "bench/orvane/OrvaneCase.h"
 
+#include "engines/common/RecordText.h"
 #include "engines/numerics/TdfBlock.h"
 #include "engines/orvane/Orvane.h"
 #include "engines/vostrel/PowerFlow.h"
@@ -51,11 +52,11 @@ double optional(const QJsonObject &o, const char *key, double otherwise, const s
 
 DynMachine readMachine(const QJsonObject &o, const std::string &entry)
 {
-    static const std::set<QString> classicalKeys = {"id", "gen", "model", "mva", "h_s", "xdp_pu", "xdpp_pu", "ra_pu"};
+    static const std::set<QString> classicalKeys = {"id", "gen", "model", "mva", "h_s", "xdp_pu", "xdpp_pu", "ra_pu", "offline"};
     static const std::set<QString> detailedKeys = {"id",     "gen",     "model",    "mva",      "h_s",      "ra_pu",
                                                    "xl_pu",  "xp_pu",   "xd_pu",    "xdp_pu",   "xdpp_pu",  "xq_pu",
                                                    "xqp_pu", "xqpp_pu", "td0p_s",   "td0pp_s",  "tq0p_s",   "tq0pp_s",
-                                                   "ifd10_pu", "ifd12_pu"};
+                                                   "ifd10_pu", "ifd12_pu", "offline"};
     static const std::set<QString> infeedKeys = {"id", "gen", "model", "mva", "x_pu"};
     DynMachine m;
     m.id = o.value("id").toString().toStdString();
@@ -65,6 +66,7 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
     m.gen = static_cast<int>(need(o, "gen", named));
     m.model = o.value("model").toString().toStdString();
     m.mva = optional(o, "mva", 0.0, named);
+    m.offline = o.value("offline").toBool(false);
     if (m.model == "classical") {
         checkKeys(o, classicalKeys, named);
         m.h = need(o, "h_s", named);
@@ -89,6 +91,22 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
     return m;
 }
 
+// A list of [a, b] pairs, at most `most`; none when the key is missing.
+std::vector<std::pair<double, double>> pairs(const QJsonObject &o, const char *key, const char *form, int most,
+                                             const std::string &entry)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const QJsonValue &point : o.value(QLatin1String(key)).toArray()) {
+        const QJsonArray pair = point.toArray();
+        if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
+            refuse(entry, std::string("\"") + key + "\" takes " + form + " pairs");
+        out.emplace_back(pair[0].toDouble(), pair[1].toDouble());
+    }
+    if (out.size() > static_cast<size_t>(most))
+        refuse(entry, std::string("\"") + key + "\" takes at most " + std::to_string(most));
+    return out;
+}
+
 DynMotor readMotor(const QJsonObject &o, const std::string &entry)
 {
     static const std::set<QString> keys = {"id",    "bus",   "mva",   "h_s",    "rs_pu",  "xs_pu",
@@ -104,14 +122,7 @@ DynMotor readMotor(const QJsonObject &o, const std::string &entry)
     m.rs = need(o, "rs_pu", named), m.xs = need(o, "xs_pu", named), m.xm = need(o, "xm_pu", named);
     m.rr = need(o, "rr_pu", named), m.xr = need(o, "xr_pu", named);
     m.rr0 = need(o, "rr0_pu", named), m.xr0 = need(o, "xr0_pu", named);
-    for (const QJsonValue &point : o.value("load").toArray()) {
-        const QJsonArray pair = point.toArray();
-        if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
-            refuse(named, "\"load\" takes [speed %, torque pu] pairs");
-        m.load.emplace_back(pair[0].toDouble(), pair[1].toDouble());
-    }
-    if (m.load.size() > static_cast<size_t>(LfCurvePoints))
-        refuse(named, "\"load\" takes at most " + std::to_string(LfCurvePoints) + " points");
+    m.load = pairs(o, "load", "[speed %, torque pu]", LfCurvePoints, named);
     return m;
 }
 
@@ -122,13 +133,19 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         {"clear", {"t_s", "do", "bus"}},
         {"open", {"t_s", "do", "branch", "gen", "load"}},
         {"close", {"t_s", "do", "branch", "gen", "load"}},
-        {"start", {"t_s", "do", "motor"}},
+        {"synchronise", {"t_s", "do", "gen", "dv_pu", "dangle_deg"}},
+        {"torque", {"t_s", "do", "motor", "type", "p2p_pct", "cycle_s", "increase_pct", "rise_s", "curve", "single_shot"}},
+        {"torque_stop", {"t_s", "do", "motor"}},
+        {"torque_restart", {"t_s", "do", "motor"}},
+        {"set_point", {"t_s", "do", "gen", "kind", "value"}},
+        {"start", {"t_s", "do", "motor", "method", "change_over", "stiction_pct", "load_pct", "value", "x_pu", "ratio",
+                   "stages", "transition_s", "transition_x_pu", "rotor_ratio", "speed_pct", "steps", "rate_per_s"}},
     };
     DynEvent e;
     e.what = o.value("do").toString().toStdString();
     const auto known = keys.find(e.what);
     if (known == keys.end())
-        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close or start");
+        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close, start, synchronise, set_point, torque, torque_stop or torque_restart");
     checkKeys(o, known->second, entry);
     e.t = need(o, "t_s", entry);
     if (e.what == "fault" || e.what == "clear")
@@ -138,10 +155,45 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         e.rOhm = need(o, "r_ohm", entry);
         e.xOhm = need(o, "x_ohm", entry);
     }
+    if (e.what == "synchronise" || e.what == "set_point") {
+        e.gen = static_cast<int>(need(o, "gen", entry));
+        e.dv = optional(o, "dv_pu", 0.0, entry);
+        e.dAngle = optional(o, "dangle_deg", 0.0, entry);
+        e.kind = e.what == "synchronise" ? 3 : static_cast<int>(need(o, "kind", entry));
+        e.value = optional(o, "value", 0.0, entry);
+    }
+    if (e.what.rfind("torque", 0) == 0) {
+        e.motor = o.value("motor").toString().toStdString();
+        if (e.motor.empty())
+            refuse(entry, "\"motor\" is missing");
+        e.variation = static_cast<int>(optional(o, "type", 1, entry));
+        e.peakToPeak = optional(o, "p2p_pct", 0.0, entry);
+        e.cycle = optional(o, "cycle_s", 0.0, entry);
+        e.increase = optional(o, "increase_pct", 0.0, entry);
+        e.rise = optional(o, "rise_s", 0.0, entry);
+        e.singleShot = o.value("single_shot").toBool(false);
+        e.curve = pairs(o, "curve", "[s, % of the torque]", LfCurvePoints, entry);
+    }
     if (e.what == "start") {
         e.motor = o.value("motor").toString().toStdString();
         if (e.motor.empty())
             refuse(entry, "\"motor\" is missing");
+        e.method = static_cast<int>(optional(o, "method", 1, entry));
+        e.changeOver = static_cast<int>(optional(o, "change_over", 1, entry));
+        e.stictionPct = optional(o, "stiction_pct", 0.0, entry);
+        e.loadPct = optional(o, "load_pct", 0.0, entry);
+        e.value = optional(o, "value", 0.0, entry);
+        e.x = optional(o, "x_pu", 0.0, entry);
+        e.ratio = optional(o, "ratio", 0.0, entry);
+        e.transitionS = optional(o, "transition_s", 0.0, entry);
+        e.transitionX = optional(o, "transition_x_pu", 0.0, entry);
+        e.rotorRatio = optional(o, "rotor_ratio", 0.0, entry);
+        e.speedPct = optional(o, "speed_pct", 0.0, entry);
+        e.steps = static_cast<int>(optional(o, "steps", 0, entry));
+        e.rate = optional(o, "rate_per_s", 0.0, entry);
+        e.stages = pairs(o, "stages", "[change-over value, voltage ratio]", 5, entry);
+        if (e.method < 1 || e.method > 6)
+            refuse(entry, "\"method\" is 1 to 6");
     }
     if (e.what == "open" || e.what == "close") {
         e.branch = static_cast<int>(optional(o, "branch", 0, entry));
@@ -163,6 +215,42 @@ template <typename T>
 void putAt(uint8_t *bytes, int offset, T value)
 {
     std::memcpy(bytes + offset, &value, sizeof value);
+}
+
+// A start's fields at their places in the event.
+void putStart(TTSEventRec &r, const DynEvent &e)
+{
+    auto real = [&](int offset, double v) { putAt(r.Stored, offset, static_cast<float>(v)); };
+    auto integer = [&](int offset, int v) { putAt(r.Stored, offset, static_cast<int32_t>(v)); };
+    integer(16, e.method);
+    real(20, e.stictionPct);
+    real(24, e.loadPct);
+    integer(28, e.changeOver);
+    switch (e.method) {
+    case 2:
+        real(32, e.x);
+        integer(36, static_cast<int>(e.stages.size()));
+        for (size_t k = 0; k < e.stages.size(); ++k) {
+            real(40 + 4 * static_cast<int>(k), e.stages[k].first);
+            real(60 + 4 * static_cast<int>(k), e.stages[k].second);
+        }
+        break;
+    case 3:
+        real(32, e.x), real(36, e.value), real(40, e.ratio), real(44, e.transitionS), real(48, e.transitionX);
+        break;
+    case 4:
+        real(32, e.value);
+        break;
+    case 5:
+        real(32, e.value), real(36, e.ratio);
+        break;
+    case 6:
+        real(32, e.rotorRatio), real(36, e.speedPct), integer(40, e.rate > 0.0 ? 1 : 0), integer(44, e.steps);
+        real(48, e.rate);
+        break;
+    default:
+        break;
+    }
 }
 
 void check(int32_t error, const char *entry)
@@ -203,19 +291,24 @@ std::vector<uint8_t> caseBlock(const vostrel::bench::MatpowerCase &mpc, const Dy
         c.busbars.push_back({numbers[i], static_cast<int32_t>(i), std::to_string(numbers[i])});
         const double v2 = bus.vm * bus.vm;
         const Complex drawn = bus.loadPower + bus.loadCurrent * bus.vm + bus.loadImpedance * v2;
-        auto addLoad = [&](int32_t seqno, Complex y, int32_t shuntType) {
+        auto addLoad = [&](int32_t seqno, Complex y, int32_t shuntType, const std::string &model) {
             if (y == Complex{})
                 return;
             vostrel::TdfLoad l;
             l.typeCode = 9, l.seqno = seqno, l.node = static_cast<int32_t>(i), l.inService = 1;
             l.g = y.real(), l.b = y.imag();
-            l.p = (std::conj(y) * v2).real() * c.baseMva, l.q = (std::conj(y) * v2).imag() * c.baseMva;
+            const Complex s = std::conj(y) * v2;
+            l.p = s.real() * c.baseMva, l.q = s.imag() * c.baseMva;
             l.busbar = numbers[i], l.shuntType = shuntType;
+            if (model == "power")
+                l.pPower = s.real(), l.qPower = s.imag();
+            else if (model == "current")
+                l.pCurrent = s.real() / bus.vm, l.qCurrent = s.imag() / bus.vm;
             c.loads.push_back(l);
         };
         // Drawn power S = |V|^2 conj(y): the admittance that draws it is conj(S) / |V|^2.
-        addLoad(numbers[i], v2 > 0.0 ? std::conj(drawn) / v2 : Complex{}, 1);
-        addLoad(kShuntSeq + numbers[i], bus.shunt, 9);
+        addLoad(numbers[i], v2 > 0.0 ? std::conj(drawn) / v2 : Complex{}, 1, dyn.loadModel);
+        addLoad(kShuntSeq + numbers[i], bus.shunt, 9, "impedance");
     }
     // The solved output of each bus shared among its generators: P by their dispatch, Q by
     // their ratings.
@@ -235,8 +328,19 @@ std::vector<uint8_t> caseBlock(const vostrel::bench::MatpowerCase &mpc, const Dy
             ++gensAt[static_cast<int>(mpc.gen[g][0])];
     for (size_t g = 0; g < mpc.gen.size(); ++g) {
         const auto &row = mpc.gen[g];
-        if (row[7] <= 0.0)
+        if (row[7] <= 0.0) {
+            // Out of service in the load flow: a machine off line, waiting to be synchronised.
+            const auto off = byRow.find(static_cast<int>(g) + 1);
+            if (off == byRow.end() || !off->second->offline)
+                continue;
+            vostrel::TdfSource s;
+            s.typeCode = 8, s.seqno = static_cast<int32_t>(g) + 1, s.node = node.at(static_cast<int>(row[0]));
+            s.inService = 0, s.busbar = static_cast<int>(row[0]);
+            s.ratingMva = machineMva(mpc, *off->second);
+            s.x1 = s.x2 = off->second->xdp * c.baseMva / s.ratingMva;
+            c.sources.push_back(s);
             continue;
+        }
         const int bus = static_cast<int>(row[0]);
         const DynMachine &m = *byRow.at(static_cast<int>(g) + 1);
         const int i = node.at(bus);
@@ -320,6 +424,10 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
     for (size_t g = 0; g < mpc.gen.size(); ++g)
         if (mpc.gen[g][7] > 0.0 && !byRow.count(static_cast<int>(g) + 1))
             refuse("gen " + std::to_string(g + 1), "a generator in service needs a machines entry");
+    for (const DynMachine &m : dyn.machines)
+        if ((mpc.gen[m.gen - 1][7] > 0.0) == m.offline)
+            refuse("machine " + m.id, m.offline ? "\"offline\" is for a generator out of service in the case"
+                                                : "its generator is out of service in the case: mark it \"offline\"");
     vostrel::PowerModel model = vostrel::bench::matpowerModel(mpc, &b.busNumbers);
     vostrel::SolveOptions options;
     options.tolerance = 1e-10;
@@ -385,6 +493,7 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
         s.SeqNo = kLoadSwitch + bus, s.ParentSeq = bus, s.ParentTC = 9, s.Busbar1 = bus;
         b.switches.push_back(s);
     }
+    b.eventCurves.reserve(dyn.events.size()); // the events point into it
     for (size_t k = 0; k < dyn.events.size(); ++k) {
         const DynEvent &e = dyn.events[k];
         const std::string entry = "event " + std::to_string(k + 1);
@@ -400,12 +509,44 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
             b.events.push_back(r);
             continue;
         }
+        if (e.what == "synchronise" || e.what == "set_point") {
+            if (e.gen < 1 || e.gen > static_cast<int>(mpc.gen.size()))
+                refuse(entry, "gen " + std::to_string(e.gen) + " is not a row of the case");
+            TTSEventRec r = eventRecord(e.gen, 8, e.t, e.kind, "");
+            putAt(r.Stored, 16, static_cast<float>(e.what == "synchronise" ? e.dv : e.value));
+            putAt(r.Stored, 20, static_cast<float>(e.dAngle));
+            b.events.push_back(r);
+            continue;
+        }
+        if (e.what.rfind("torque", 0) == 0) {
+            const auto motor = motorIds.find(e.motor);
+            if (motor == motorIds.end())
+                refuse(entry, "motor \"" + e.motor + "\" is not in \"motors\"");
+            const int kind = e.what == "torque" ? 3 : e.what == "torque_stop" ? 4 : 5;
+            TTSEventRec r = eventRecord(motor->second, 7, e.t, kind, e.motor);
+            putAt(r.Stored, 16, static_cast<int32_t>(e.variation));
+            putAt(r.Stored, 20, static_cast<float>(e.peakToPeak));
+            putAt(r.Stored, 24, static_cast<float>(e.cycle));
+            putAt(r.Stored, 28, static_cast<float>(e.increase));
+            putAt(r.Stored, 32, static_cast<float>(e.rise));
+            putAt(r.Stored, 36, static_cast<int32_t>(e.singleShot ? 1 : 0));
+            if (!e.curve.empty()) {
+                TLfCurveBlock curve{};
+                curve.Count = static_cast<int32_t>(e.curve.size());
+                for (size_t p = 0; p < e.curve.size(); ++p)
+                    curve.X[p] = static_cast<float>(e.curve[p].first), curve.Y[p] = static_cast<float>(e.curve[p].second);
+                b.eventCurves.push_back(curve);
+                r.Curve = &b.eventCurves.back();
+            }
+            b.events.push_back(r);
+            continue;
+        }
         if (e.what == "start") {
             const auto motor = motorIds.find(e.motor);
             if (motor == motorIds.end())
                 refuse(entry, "motor \"" + e.motor + "\" is not in \"motors\"");
             TTSEventRec r = eventRecord(motor->second, 7, e.t, 2, e.motor);
-            putAt(r.Stored, 16, static_cast<int32_t>(1)); // direct on line
+            putStart(r, e);
             b.events.push_back(r);
             continue;
         }
@@ -464,10 +605,13 @@ DynCase parseDynCase(const std::string &json, const std::string &source)
     if (!doc.isObject())
         refuse(source, "not a JSON object (" + error.errorString().toStdString() + ")");
     const QJsonObject o = doc.object();
-    checkKeys(o, {"frequency_hz", "end_s", "step_s", "max_step_s", "output_step_s", "reactance_option", "machines",
-                  "motors", "events"},
+    checkKeys(o, {"frequency_hz", "end_s", "step_s", "max_step_s", "output_step_s", "reactance_option", "load_model",
+                  "machines", "motors", "events", "plots"},
               source);
     DynCase c;
+    c.loadModel = o.value("load_model").toString("impedance").toStdString();
+    if (c.loadModel != "impedance" && c.loadModel != "power" && c.loadModel != "current")
+        refuse(source, "load_model is impedance, power or current");
     c.frequency = need(o, "frequency_hz", source);
     c.end = need(o, "end_s", source);
     c.step = need(o, "step_s", source);
@@ -487,6 +631,14 @@ DynCase parseDynCase(const std::string &json, const std::string &source)
     const QJsonArray events = o.value("events").toArray();
     for (int k = 0; k < events.size(); ++k)
         c.events.push_back(readEvent(events[k].toObject(), "event " + std::to_string(k + 1)));
+    const QJsonArray plots = o.value("plots").toArray();
+    for (int k = 0; k < plots.size(); ++k) {
+        const QJsonObject p = plots[k].toObject();
+        const std::string entry = "plot " + std::to_string(k + 1);
+        checkKeys(p, {"type_code", "seqno", "quantity"}, entry);
+        c.plots.push_back({static_cast<int>(need(p, "type_code", entry)), static_cast<int>(need(p, "seqno", entry)),
+                           static_cast<int>(need(p, "quantity", entry))});
+    }
     return c;
 }
 
@@ -502,6 +654,15 @@ CaseRecords caseRecords(const vostrel::bench::MatpowerCase &mpc, const DynCase &
 {
     CaseRecords b = caseRecordsIn(mpc, dyn);
     setupRecord(dyn, b);
+    // Each plot's range is the common axis's, 0 to 1: its values come back as they are.
+    for (const DynPlot &plot : dyn.plots) {
+        TTSPlotRec r{};
+        r.SeqNo = plot.seqno, r.TypeCode = plot.typeCode, r.QuantityCode = plot.quantity;
+        setText(r.Label, TsPlotLabelWidth, std::to_string(plot.typeCode) + "/" + std::to_string(plot.seqno) + "/" +
+                                               std::to_string(plot.quantity));
+        r.RangeMin = 0.0f, r.RangeMax = 1.0f;
+        b.plots.push_back(r);
+    }
     return b;
 }
 
@@ -535,7 +696,8 @@ void OrvaneEntries::loadCase(const CaseRecords &b, int32_t &error)
         e.LoadCbData(&s, &error);
         check(error, "LoadCbData");
     }
-    const TTSPlotListRec plots{0, 0.0f, 1.0f, nullptr};
+    const TTSPlotListRec plots{static_cast<int32_t>(b.plots.size()), 0.0f, 1.0f,
+                               b.plots.empty() ? nullptr : const_cast<TTSPlotRec *>(b.plots.data())};
     e.LoadPlotParameters(&plots, &error);
     check(error, "LoadPlotParameters");
     TTSLegendRec *legend = nullptr;
@@ -568,29 +730,48 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     e.GetStartingValues(&values, &error);
     check(error, "GetStartingValues");
 
+    std::function<void(const CaseRow &)> sink = row;
     auto writeRows = [&](double t) {
+        for (size_t k = 0; k < b.plots.size(); ++k)
+            sink({t, "plot", RecordText(b.plots[k].Label, TsPlotLabelWidth), "value", values->Values[k]});
         TTSSyncMachineResultRec *m = nullptr;
         for (e.GetSyncMachineResult(&m, &error); m && !error; e.GetSyncMachineResult(&m, &error)) {
             const std::string &id = b.machineIds.at(m->SeqNo);
-            row({t, "machine", id, "angle_deg", m->RealVal6});
-            row({t, "machine", id, "speed_pu", m->RealVal4});
-            row({t, "machine", id, "p_mw", m->RealVal1});
-            row({t, "machine", id, "q_mvar", m->RealVal2});
+            sink({t, "machine", id, "angle_deg", m->RealVal6});
+            sink({t, "machine", id, "speed_pu", m->RealVal4});
+            sink({t, "machine", id, "p_mw", m->RealVal1});
+            sink({t, "machine", id, "q_mvar", m->RealVal2});
         }
         check(error, "GetSyncMachineResult");
         TTSIndMachineResultRec *motor = nullptr;
         for (e.GetIndMachineResult(&motor, &error); motor && !error; e.GetIndMachineResult(&motor, &error)) {
             const std::string &id = b.machineIds.at(motor->SeqNo);
-            row({t, "machine", id, "speed_pu", motor->RealVal4});
-            row({t, "machine", id, "p_mw", -motor->RealVal1});
-            row({t, "machine", id, "q_mvar", -motor->RealVal2});
-            row({t, "machine", id, "i_pu", motor->RealVal7});
+            sink({t, "machine", id, "speed_pu", motor->RealVal4});
+            sink({t, "machine", id, "p_mw", -motor->RealVal1});
+            sink({t, "machine", id, "q_mvar", -motor->RealVal2});
+            sink({t, "machine", id, "i_pu", motor->RealVal7});
         }
         check(error, "GetIndMachineResult");
+        TTSBranchResultRec *line = nullptr;
+        for (e.GetLineResult(&line, &error); line && !error; e.GetLineResult(&line, &error)) {
+            const std::string id = std::to_string(line->SeqNo);
+            sink({t, "branch", id, "p_from_mw", line->RealVal1});
+            sink({t, "branch", id, "q_from_mvar", line->RealVal2});
+            sink({t, "branch", id, "p_to_mw", line->RealVal9});
+            sink({t, "branch", id, "q_to_mvar", line->RealVal10});
+        }
+        check(error, "GetLineResult");
+        TTSShuntResultRec *shunt = nullptr;
+        for (e.GetShuntResult(&shunt, &error); shunt && !error; e.GetShuntResult(&shunt, &error)) {
+            const std::string id = std::to_string(shunt->SeqNo);
+            sink({t, "shunt", id, "p_mw", shunt->RealVal1});
+            sink({t, "shunt", id, "q_mvar", shunt->RealVal2});
+        }
+        check(error, "GetShuntResult");
         TTSBusbarResultRec *bus = nullptr;
         for (e.GetBusbarResult(&bus, &error); bus && !error; e.GetBusbarResult(&bus, &error)) {
-            row({t, "bus", std::to_string(bus->SeqNo), "vm_pu", bus->RealVal1});
-            row({t, "bus", std::to_string(bus->SeqNo), "va_deg", bus->RealVal3});
+            sink({t, "bus", std::to_string(bus->SeqNo), "vm_pu", bus->RealVal1});
+            sink({t, "bus", std::to_string(bus->SeqNo), "va_deg", bus->RealVal3});
         }
         check(error, "GetBusbarResult");
     };
@@ -601,15 +782,31 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     writeRows(0.0);
     CaseOutcome outcome;
     int32_t finished = 0;
+    // Each step's rows wait until the next: a switching (a step of length 0) writes the rows of
+    // the step before it too, where the step was not written already.
+    std::vector<CaseRow> before;
+    bool beforeWritten = true;
     while (!finished) {
         e.GetPlotValues(&finished, &values, &error);
         if (error) {
             outcome.error = error;
             break;
         }
-        // Each output time, and each event's time before and after the network switches.
-        if (values->StepLength == 0.0f || outputs.count(values->Time) || eventTimes.count(values->Time))
-            writeRows(values->Time);
+        std::vector<CaseRow> now;
+        std::function<void(const CaseRow &)> keep = [&](const CaseRow &r) { now.push_back(r); };
+        std::swap(sink, keep);
+        writeRows(values->Time);
+        std::swap(sink, keep);
+        const bool switching = values->StepLength == 0.0f;
+        if (switching && !beforeWritten)
+            for (const CaseRow &r : before)
+                row(r);
+        // Each output time, each event's time, and each switching.
+        beforeWritten = switching || outputs.count(values->Time) || eventTimes.count(values->Time);
+        if (beforeWritten)
+            for (const CaseRow &r : now)
+                row(r);
+        before = std::move(now);
         ++outcome.steps;
     }
     TTSSummaryResultRec *summary = nullptr;

@@ -28,6 +28,7 @@ struct DynMachine {
     double td0p = 0.0, td0pp = 0.0, tq0p = 0.0, tq0pp = 0.0;
     double ifd10 = 1.0, ifd12 = 1.2;
     double x = 0.0;          // infeed: the reactance behind its voltage (0: an infinite busbar)
+    bool offline = false;    // a generator row out of service: off line until synchronised
 };
 
 // An induction motor, off until its start.
@@ -41,20 +42,48 @@ struct DynMotor {
 
 struct DynEvent {
     double t = 0.0;
-    std::string what;        // fault, clear, open, close
+    std::string what;        // fault, clear, open, close, start, synchronise, set_point, torque, torque_stop,
+                             // torque_restart
     int bus = 0, branch = 0, gen = 0, load = 0;
     std::string motor;
     int type = 4;
     double rOhm = 0.0, xOhm = 0.0;
+    // A start: the method (1 direct on line, 2 auto-transformer stages, 3 Korndorfer, 4 star-delta,
+    // 5 primary resistance, 6 rotor resistance) and its fields, in the event's own units.
+    int method = 1, changeOver = 1, steps = 0;
+    double stictionPct = 0.0, loadPct = 0.0, value = 0.0, x = 0.0, ratio = 0.0;
+    std::vector<std::pair<double, double>> stages; // (change-over value, voltage ratio)
+    // Synchronising: the voltage (pu) and angle (degrees) differences; a set point: the
+    // synchronous machine's event kind and its value.
+    double dv = 0.0, dAngle = 0.0;
+    int kind = 0;
+    // A motor's torque variation: its type (1 sinusoidal, 2 step, 3 ramp, 4 time-variant
+    // function) and fields; the function as (s, % of the torque) points.
+    int variation = 0;
+    double peakToPeak = 0.0, cycle = 0.0, increase = 0.0, rise = 0.0;
+    bool singleShot = false;
+    std::vector<std::pair<double, double>> curve;
+    double transitionS = 0.0, transitionX = 0.0, rotorRatio = 0.0, speedPct = 0.0, rate = 0.0;
+};
+
+// A plot, as the study passes it: the element by type code and sequence number as the case
+// numbers them (a bus by its number, a branch or generator by its row, a motor by its place
+// after the generator rows), the quantity code of its kind's list.
+struct DynPlot {
+    int typeCode = 0, seqno = 0, quantity = 0;
 };
 
 struct DynCase {
     double frequency = 50.0;
     double end = 0.0, step = 0.0, maxStep = 0.0, outputStep = 0.0;
     int reactanceOption = 2;
+    // The buses' loads: "impedance" (the admittance at the solved voltage), "power" or "current"
+    // (constant power or current, drawing the solved power at the solved voltage).
+    std::string loadModel = "impedance";
     std::vector<DynMachine> machines;
     std::vector<DynMotor> motors;
     std::vector<DynEvent> events;
+    std::vector<DynPlot> plots;
 };
 
 // Reads the dynamic data; missing or unknown values are refused (std::runtime_error) naming
@@ -76,6 +105,8 @@ struct CaseRecords {
     std::vector<TLfCurveBlock> motorCurves;
     std::vector<TTSSwitchRec> switches;
     std::vector<TTSEventRec> events;
+    std::vector<TLfCurveBlock> eventCurves; // what the events' curves point at
+    std::vector<TTSPlotRec> plots;
     std::map<int, std::string> machineIds; // gen row, or a motor's sequence number -> id
     std::vector<int> busNumbers;
     CaseRecords() = default;
@@ -86,6 +117,7 @@ struct CaseRecords {
         block = std::move(other.block), setup = other.setup, outputTimes = std::move(other.outputTimes);
         motors = std::move(other.motors), motorLoads = std::move(other.motorLoads), motorCurves = std::move(other.motorCurves);
         machines = std::move(other.machines), switches = std::move(other.switches), events = std::move(other.events);
+        plots = std::move(other.plots), eventCurves = std::move(other.eventCurves);
         machineIds = std::move(other.machineIds), busNumbers = std::move(other.busNumbers);
         setup.OutputTimes = outputTimes.empty() ? nullptr : outputTimes.data();
         return *this;

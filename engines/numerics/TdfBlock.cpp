@@ -90,7 +90,8 @@ std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
                       + c.busbars.size() * (kBusbarBytes + kTdfBusbarNameWidth)
                       + c.busSections.size() * kBusSectionBytes
                       + 4 * (2 * c.branches.size() + c.sources.size() + c.loads.size())
-                      + 8 * c.branches.size() + 4 * c.loads.size());
+                      + 8 * c.branches.size() + 4 * c.loads.size() + 8 * 8 * c.sources.size()
+                      + 6 * 8 * c.loads.size());
     out.u32(kTdfMagic);
     out.u32(kTdfVersion);
     out.f64(c.baseMva);
@@ -167,6 +168,9 @@ std::vector<uint8_t> writeTdfBlock(const TdfContents &c)
             out.f64(v);
         out.f64(s.slip);
     }
+    for (const TdfLoad &l : c.loads)
+        for (double v : {l.pPower, l.qPower, l.pCurrent, l.qCurrent, l.pImpedance, l.qImpedance})
+            out.f64(v);
     return std::move(out.bytes);
 }
 
@@ -273,6 +277,10 @@ TdfContents readTdfBlock(const uint8_t *data, size_t size)
                     v = in.f64();
                 s.slip = in.f64();
             }
+        if (version >= 6)
+            for (TdfLoad &l : c.loads)
+                for (double *v : {&l.pPower, &l.qPower, &l.pCurrent, &l.qCurrent, &l.pImpedance, &l.qImpedance})
+                    *v = in.f64();
     }
     if (in.left() != 0)
         throw TdfError("load-flow block: bytes after the last section");

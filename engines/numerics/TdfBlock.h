@@ -12,11 +12,12 @@
 namespace vostrel {
 
 inline constexpr uint32_t kTdfMagic = 0x46445456; // "VTDF" in file order
-inline constexpr uint32_t kTdfVersion = 5;
+inline constexpr uint32_t kTdfVersion = 6;
 // The first version, without the busbars, bus sections, ratings and neutral earths, the
 // second, without the busbars' names, and the third, without the loads' shunt types and the
-// series elements' capacitive parts, and the fourth, without the induction machines' circuits,
-// are still read: blocks stored by earlier load flows stay usable.
+// series elements' capacitive parts, the fourth, without the induction machines' circuits, and
+// the fifth, without the loads' kinds, are still read: blocks stored by earlier load flows stay
+// usable.
 inline constexpr uint32_t kTdfFirstVersion = 1;
 inline constexpr size_t kTdfBusbarNameWidth = 12;
 
@@ -83,6 +84,10 @@ struct TdfLoad {
     double g = 0.0, b = 0.0;  // admittance drawing the same at the solved voltage, per unit
     int32_t busbar = 0;       // the busbar it stands on, 0 when unknown
     int32_t shuntType = 0;    // the shunt's type (1 to 22), 0 when unknown
+    // What it draws at 1 pu by kind, per unit: its constant power, its part proportional to the
+    // voltage (constant current) and to its square (constant impedance); all 0 when unknown
+    // (blocks before version 6), and the admittance above stands for it.
+    double pPower = 0.0, qPower = 0.0, pCurrent = 0.0, qCurrent = 0.0, pImpedance = 0.0, qImpedance = 0.0;
 };
 
 // Each busbar and the node it stands on: busbars joined by closed bus sections share one.

@@ -176,26 +176,17 @@ void GetCableResult(TTSBranchResultRec **record, int32_t *error)
 
 void GetTxResult(TTSTxResultRec **record, int32_t *error)
 {
-    guardedEntry(error, [&] {
-        currentRun();
-        out(record) = nullptr;
-    });
+    guardedEntry(error, [&] { out(record) = currentRun().nextTxResult(); });
 }
 
 void GetWtgResult(TTSWtgResultRec **record, int32_t *error)
 {
-    guardedEntry(error, [&] {
-        currentRun();
-        out(record) = nullptr;
-    });
+    guardedEntry(error, [&] { out(record) = currentRun().nextWtgResult(); });
 }
 
 void GetShuntResult(TTSShuntResultRec **record, int32_t *error)
 {
-    guardedEntry(error, [&] {
-        currentRun();
-        out(record) = nullptr;
-    });
+    guardedEntry(error, [&] { out(record) = currentRun().nextShuntResult(); });
 }
 
 void GetSeriesElementResult(TTSBranchResultRec **record, int32_t *error)
@@ -215,10 +206,7 @@ void GetSyncMachineResult(TTSSyncMachineResultRec **record, int32_t *error)
 
 void GetBusSectionResult(TTSBusSectionResultRec **record, int32_t *error)
 {
-    guardedEntry(error, [&] {
-        currentRun();
-        out(record) = nullptr;
-    });
+    guardedEntry(error, [&] { out(record) = currentRun().nextBusSectionResult(); });
 }
 
 void GetFileNames(const char **listing, const char **csv, int32_t *error)

@@ -90,13 +90,23 @@ MachineOutput induction(const Machine &m, const double *x, Complex v)
 {
     const double slip = x[0];
     const InductionCircuit c = inductionCircuit(m.induction, slip);
-    const Complex drawn = v * c.admittance;
+    // Through its starter: the ratio's voltage less the drop on the series impedance, and the
+    // busbar's current the machine's by the ratio.
+    const StarterStage &st = m.induction.starter;
+    const Complex vm = st.ratio * v / (1.0 + st.series * c.admittance);
+    const Complex drawn = vm * c.admittance;
     const Complex rotor = drawn * c.rotorShare;
     const double s = std::abs(slip) < kLeastSlip ? (slip < 0 ? -kLeastSlip : kLeastSlip) : slip;
     MachineOutput out;
-    out.current = -drawn * m.toSystem;
+    out.current = -st.ratio * drawn * m.toSystem;
     out.pe = std::norm(rotor) * c.rotorR / s; // air-gap power: the torque at synchronous speed
-    out.rates[0] = (loadTorque(m.induction.load, 1.0 - slip) - out.pe) / (2.0 * m.induction.h);
+    const MechanicalLoad &load = m.induction.load;
+    const double tl = loadTorque(load, 1.0 - slip);
+    double accelerating = out.pe - tl;
+    // At standstill the load and static friction hold the rotor until the torque exceeds them.
+    if (slip >= 1.0 && out.pe <= std::max(tl, load.stiction))
+        accelerating = 0.0;
+    out.rates[0] = -accelerating / (2.0 * m.induction.h);
     return out;
 }
 
@@ -135,7 +145,11 @@ int stateCount(MachineModel model)
     return 0;
 }
 
-double loadTorque(const MechanicalLoad &load, double speed)
+double interpolateCurve(const std::vector<std::pair<double, double>> &curve, double x) { return interpolate(curve, x); }
+
+double loadTorque(const MechanicalLoad &load, double speed) { return load.factor * baseLoadTorque(load, speed); }
+
+double baseLoadTorque(const MechanicalLoad &load, double speed)
 {
     switch (load.kind) {
     case 0: {
@@ -167,6 +181,7 @@ InductionCircuit inductionCircuit(const InductionData &d, double slip)
         xr = d.xrRunning + (d.xrStandstill - d.xrRunning) * w;
     }
     const double s = std::abs(slip) < kLeastSlip ? (slip < 0 ? -kLeastSlip : kLeastSlip) : slip;
+    rr += d.starter.rotorR;
     const Complex zr(rr / s, xr), zm(0.0, d.xm);
     const Complex z = Complex(d.rs, d.xs) + zm * zr / (zm + zr);
     return {1.0 / z, zm / (zm + zr), rr};
@@ -198,9 +213,11 @@ void saturationFromFieldCurrents(double ifd10, double ifd12, double &a, double &
     const double extra10 = ifd10 - 1.0, extra12 = ifd12 - 1.2;
     if (ifd10 <= 0.0 && ifd12 <= 0.0)
         return; // not given: unsaturated
-    if (extra10 <= 1e-9 && extra12 <= 1e-9)
+    // The currents come as single-precision reals: 1.2 is 1.2 only to about 1e-7.
+    constexpr double kOnTheLine = 1e-6;
+    if (extra10 <= kOnTheLine && extra12 <= kOnTheLine)
         return;
-    if (extra10 <= 1e-9 || extra12 <= extra10)
+    if (extra10 <= kOnTheLine || extra12 <= extra10)
         throw std::invalid_argument("the field currents at 1.0 and 1.2 pu must both lie above the air-gap line, "
                                     "the second further (" +
                                     std::to_string(ifd10) + ", " + std::to_string(ifd12) + ")");

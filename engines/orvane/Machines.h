@@ -29,9 +29,30 @@ struct MechanicalLoad {
     double points[5] = {0, 0, 0, 0, 0};  // T1, S1, T2, S2, T3
     std::vector<std::pair<double, double>> curve;
     double scale = 0.0;
+    // The torque that holds a rotor at standstill until the machine's own torque exceeds it
+    // (the load's at standstill counts too); a load never drives its rotor backwards.
+    double stiction = 0.0;
+    // A variation's multiplier of the torque at the present time.
+    double factor = 1.0;
+};
+
+// Linear interpolation in a curve of rising x, held flat beyond its ends; 0 for no points.
+double interpolateCurve(const std::vector<std::pair<double, double>> &curve, double x);
+
+// What stands between an induction machine and its busbar while it starts: a voltage ratio
+// (an auto-transformer's, or a star connection's 1/sqrt 3), an impedance in series on the
+// machine's side (per unit on its rating), and a resistance added to its rotor's. The
+// defaults are a machine on line.
+struct StarterStage {
+    double ratio = 1.0;
+    Complex series;
+    double rotorR = 0.0;
+    bool operator==(const StarterStage &) const = default;
 };
 
 double loadTorque(const MechanicalLoad &load, double speed);
+// The same without a variation's multiplier.
+double baseLoadTorque(const MechanicalLoad &load, double speed);
 
 // An induction machine's circuit, per unit on its rating, and its rotor's curves against speed
 // (percent) when it is given by curves.
@@ -41,6 +62,7 @@ struct InductionData {
     std::vector<std::pair<double, double>> rotorR, rotorX;
     double h = 0.0;         // the machine's and its load's inertia, s
     MechanicalLoad load;
+    StarterStage starter;
 };
 
 // What a synchronous machine's key gives, in per unit on the machine's rating and seconds.

@@ -6,6 +6,7 @@
 
 #include <iterator>
 #include <optional>
+#include <span>
 
 namespace orvane {
 
@@ -27,40 +28,155 @@ enum class Quantity {
     MachineTerminalAngleDeg,
     MachineEmfPu,            // the EMF behind the model's reactance
     MachineCurrentPu,
+    // At an element's end (a branch's, a winding's busbar end, a shunt's), into the element.
+    EndCurrentKa,
+    EndCurrentAngleDeg,
+    EndPMw,
+    EndQMvar,
+    EndSMva,
+    EndPowerFactorAngleDeg,  // the voltage's angle less the current's
+    EndVoltagePu,
+    EndVoltageKv,
+    EndVoltageAngleDeg,
+    ShuntControllerOutputPu,
+    // Induction machines, torques on the machine's rating, powers and current drawn.
+    InductionSpeedPu,
+    InductionElectricalTorquePu,
+    InductionMechanicalTorquePu,
+    InductionAcceleratingTorquePu,
+    InductionCurrentPu,
+    InductionTerminalPu,
+    InductionTerminalKv,
+    InductionTerminalAngleDeg,
+    InductionPMw,
+    InductionQMvar,
+    InductionPowerFactorAngleDeg,
+    InductionCurrentKa,
+    InductionCurrentAngleDeg,
+    // Wind turbine generators, powers generated.
+    WtgSpeedPu,
+    WtgElectricalTorquePu,
+    WtgMechanicalTorquePu,
+    WtgPMw,
+    WtgQMvar,
+    // At the run's first fault still applied (0 without one): the sequence voltages, the
+    // faulted phase's voltage, the fault level (MVA, on the nominal voltage, of the largest
+    // phase current), the phase, neutral and earth currents, and the largest phase current.
+    FaultPositiveVoltagePu,
+    FaultNegativeVoltagePu,
+    FaultZeroVoltagePu,
+    FaultPhaseVoltagePu,
+    FaultLevelMva,
+    FaultPhaseAKa,
+    FaultPhaseBKa,
+    FaultPhaseCKa,
+    FaultNeutralKa,
+    FaultEarthKa,
+    FaultTotalKa,
+    // A place in a list this engine does not compute.
+    NotComputed,
+};
+
+// The element a plot reads.
+enum class PlotElement { Busbar, SyncMachine, Branch, Winding, Induction, Shunt, Wtg, Fault };
+
+struct PlotQuantity {
+    PlotElement element;
+    Quantity quantity;
+    int end = 1; // a branch's: 1 its first (sending) end, 2 its second (receiving) end
 };
 
 struct QuantityGroup {
-    int typeCode;
     int messageBase; // catalogue 5/8027
-    int count;
+    PlotElement element;
+    std::span<const PlotQuantity> list;
 };
 
-// The busbar's list (type code 1) and the synchronous machine's (type code 8).
-inline constexpr QuantityGroup BusbarQuantities = {1, 500, 4};
-inline constexpr QuantityGroup SyncMachineQuantities = {8, 535, 13};
+namespace quantities {
 
-inline constexpr Quantity BusbarQuantityList[] = {Quantity::BusbarVoltagePu, Quantity::BusbarVoltageKv,
-                                                  Quantity::BusbarAngleDeg, Quantity::BusbarFrequencyHz};
-inline constexpr Quantity SyncMachineQuantityList[] = {
-    Quantity::MachineAngleDeg,       Quantity::MachineRelativeAngleDeg, Quantity::MachineSpeedPu,
-    Quantity::MachinePPu,            Quantity::MachineQPu,              Quantity::MachineMechanicalPu,
-    Quantity::MachineFieldVoltagePu, Quantity::MachineAirGapPowerPu,    Quantity::MachineTerminalPu,
-    Quantity::MachineTerminalKv,     Quantity::MachineTerminalAngleDeg, Quantity::MachineEmfPu,
-    Quantity::MachineCurrentPu};
-static_assert(std::size(BusbarQuantityList) == BusbarQuantities.count);
-static_assert(std::size(SyncMachineQuantityList) == SyncMachineQuantities.count);
+using enum Quantity;
+constexpr PlotElement B = PlotElement::Branch;
 
-inline std::optional<Quantity> QuantityOf(int typeCode, int code)
+inline constexpr PlotQuantity Busbar[] = {{PlotElement::Busbar, BusbarVoltagePu},
+                                          {PlotElement::Busbar, BusbarVoltageKv},
+                                          {PlotElement::Busbar, BusbarAngleDeg},
+                                          {PlotElement::Busbar, BusbarFrequencyHz}};
+inline constexpr PlotQuantity Branch[] = {
+    {B, EndCurrentKa, 1}, {B, EndCurrentAngleDeg, 1}, {B, EndPMw, 1}, {B, EndQMvar, 1}, {B, EndSMva, 1},
+    {B, EndPowerFactorAngleDeg, 1}, {B, EndCurrentKa, 2}, {B, EndCurrentAngleDeg, 2}, {B, EndPMw, 2},
+    {B, EndQMvar, 2}, {B, EndSMva, 2}, {B, EndPowerFactorAngleDeg, 2}};
+inline constexpr PlotQuantity Winding[] = {{PlotElement::Winding, EndCurrentKa},    {PlotElement::Winding, EndCurrentAngleDeg},
+                                           {PlotElement::Winding, EndPMw},          {PlotElement::Winding, EndQMvar},
+                                           {PlotElement::Winding, EndSMva},         {PlotElement::Winding, EndPowerFactorAngleDeg}};
+inline constexpr PlotQuantity Induction[] = {
+    {PlotElement::Induction, InductionSpeedPu},           {PlotElement::Induction, InductionElectricalTorquePu},
+    {PlotElement::Induction, InductionMechanicalTorquePu}, {PlotElement::Induction, InductionAcceleratingTorquePu},
+    {PlotElement::Induction, InductionCurrentPu},         {PlotElement::Induction, InductionTerminalPu},
+    {PlotElement::Induction, InductionTerminalKv},        {PlotElement::Induction, InductionTerminalAngleDeg},
+    {PlotElement::Induction, InductionPMw},               {PlotElement::Induction, InductionQMvar},
+    {PlotElement::Induction, InductionPowerFactorAngleDeg}, {PlotElement::Induction, InductionCurrentKa},
+    {PlotElement::Induction, InductionCurrentAngleDeg}};
+inline constexpr PlotQuantity SyncMachine[] = {
+    {PlotElement::SyncMachine, MachineAngleDeg},       {PlotElement::SyncMachine, MachineRelativeAngleDeg},
+    {PlotElement::SyncMachine, MachineSpeedPu},        {PlotElement::SyncMachine, MachinePPu},
+    {PlotElement::SyncMachine, MachineQPu},            {PlotElement::SyncMachine, MachineMechanicalPu},
+    {PlotElement::SyncMachine, MachineFieldVoltagePu}, {PlotElement::SyncMachine, MachineAirGapPowerPu},
+    {PlotElement::SyncMachine, MachineTerminalPu},     {PlotElement::SyncMachine, MachineTerminalKv},
+    {PlotElement::SyncMachine, MachineTerminalAngleDeg}, {PlotElement::SyncMachine, MachineEmfPu},
+    {PlotElement::SyncMachine, MachineCurrentPu}};
+inline constexpr PlotQuantity Shunt[] = {
+    {PlotElement::Shunt, EndCurrentKa},  {PlotElement::Shunt, EndCurrentAngleDeg},     {PlotElement::Shunt, EndPMw},
+    {PlotElement::Shunt, EndQMvar},      {PlotElement::Shunt, EndSMva},                {PlotElement::Shunt, ShuntControllerOutputPu},
+    {PlotElement::Shunt, EndVoltagePu},  {PlotElement::Shunt, EndVoltageKv},           {PlotElement::Shunt, EndVoltageAngleDeg}};
+inline constexpr PlotQuantity Wtg[] = {{PlotElement::Wtg, WtgSpeedPu}, {PlotElement::Wtg, WtgElectricalTorquePu},
+                                       {PlotElement::Wtg, WtgMechanicalTorquePu}, {PlotElement::Wtg, WtgPMw},
+                                       {PlotElement::Wtg, WtgQMvar}};
+constexpr PlotElement F = PlotElement::Fault;
+// The asymmetrical fault's: its peak and direct-current components are not computed.
+inline constexpr PlotQuantity AsymmetricalFault[] = {
+    {F, FaultPositiveVoltagePu}, {F, FaultNegativeVoltagePu}, {F, FaultZeroVoltagePu}, {F, FaultPhaseVoltagePu},
+    {F, FaultLevelMva},          {F, FaultPhaseAKa},          {F, FaultPhaseBKa},      {F, FaultPhaseCKa},
+    {F, FaultNeutralKa},         {F, FaultEarthKa},           {F, NotComputed},        {F, NotComputed},
+    {F, NotComputed},            {F, NotComputed}};
+// The symmetrical fault's: its total alone; its decrement's parts and the machines' and the
+// network's shares are not computed.
+inline constexpr PlotQuantity SymmetricalFault[] = {{F, FaultTotalKa}, {F, NotComputed}, {F, NotComputed},
+                                                    {F, NotComputed},  {F, NotComputed}, {F, NotComputed},
+                                                    {F, NotComputed}};
+static_assert(std::size(AsymmetricalFault) == 14 && std::size(SymmetricalFault) == 7);
+static_assert(std::size(Busbar) == 4 && std::size(Branch) == 12 && std::size(Winding) == 6 &&
+              std::size(Induction) == 13 && std::size(SyncMachine) == 13 && std::size(Shunt) == 9 &&
+              std::size(Wtg) == 5);
+
+} // namespace quantities
+
+// The list of an element kind by its type code: busbars 1, lines 2, cables 3 and series
+// elements 14, transformers 4 and their windings 41-44, induction machines 7, synchronous
+// machines 8, shunts 9, wind turbine generators 15; the fault's asymmetrical (100) and
+// symmetrical (101) currents.
+inline std::optional<QuantityGroup> QuantityGroupOf(int typeCode)
 {
-    if (code < 0)
-        return std::nullopt;
-    if (typeCode == BusbarQuantities.typeCode && code < BusbarQuantities.count)
-        return BusbarQuantityList[code];
-    if (typeCode == SyncMachineQuantities.typeCode && code < SyncMachineQuantities.count)
-        return SyncMachineQuantityList[code];
-    return std::nullopt;
+    switch (typeCode) {
+    case 1: return QuantityGroup{500, PlotElement::Busbar, quantities::Busbar};
+    case 2: case 3: case 14: return QuantityGroup{504, PlotElement::Branch, quantities::Branch};
+    case 4: case 41: case 42: case 43: case 44: return QuantityGroup{516, PlotElement::Winding, quantities::Winding};
+    case 7: return QuantityGroup{522, PlotElement::Induction, quantities::Induction};
+    case 8: return QuantityGroup{535, PlotElement::SyncMachine, quantities::SyncMachine};
+    case 9: return QuantityGroup{569, PlotElement::Shunt, quantities::Shunt};
+    case 15: return QuantityGroup{715, PlotElement::Wtg, quantities::Wtg};
+    case 100: return QuantityGroup{548, PlotElement::Fault, quantities::AsymmetricalFault};
+    case 101: return QuantityGroup{562, PlotElement::Fault, quantities::SymmetricalFault};
+    default: return std::nullopt;
+    }
 }
 
-inline bool isBusbarQuantity(Quantity q) { return q <= Quantity::BusbarFrequencyHz; }
+inline std::optional<PlotQuantity> QuantityOf(int typeCode, int code)
+{
+    const std::optional<QuantityGroup> group = QuantityGroupOf(typeCode);
+    if (!group || code < 0 || code >= static_cast<int>(group->list.size()) ||
+        group->list[code].quantity == Quantity::NotComputed)
+        return std::nullopt;
+    return group->list[code];
+}
 
 } // namespace orvane

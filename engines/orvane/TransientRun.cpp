@@ -11,6 +11,7 @@
 #include "engines/orvane/Quantities.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 
@@ -43,6 +45,28 @@ void markNoValues(Record &record, size_t offset, int count)
         std::memcpy(reinterpret_cast<uint8_t *>(&record) + offset + 4 * k, &kNoValue, 4);
 }
 
+// The next entry of a list a result entry hands out, from its cursor; -1 (the cursor back at
+// the start) when all have been handed out.
+template <typename List, typename Wanted>
+int nextOf(const List &list, size_t &cursor, Wanted wanted)
+{
+    while (cursor < list.size() && !wanted(list[cursor]))
+        ++cursor;
+    if (cursor >= list.size()) {
+        cursor = 0;
+        return -1;
+    }
+    return static_cast<int>(cursor++);
+}
+
+// Puts a run of result values into a record from a byte offset.
+template <typename Record, size_t N>
+void putReals(Record &record, size_t offset, const float (&values)[N])
+{
+    static_assert(sizeof(float) == 4);
+    std::memcpy(reinterpret_cast<uint8_t *>(&record) + offset, values, 4 * N);
+}
+
 // A busbar's voltage outside this band is flagged in its result.
 constexpr double kVoltageLow = 0.9, kVoltageHigh = 1.1;
 
@@ -50,7 +74,17 @@ constexpr double kVoltageLow = 0.9, kVoltageHigh = 1.1;
 constexpr int kKindFault = 0, kKindClear = 1, kKindFaultAtStart = 2;
 constexpr int kSwitchClose = 0, kSwitchOpen = 1;
 constexpr int kThreePhase = 4;
-constexpr int kKindStart = 2, kDirectOnLine = 1;
+constexpr int kKindStart = 2, kDirectOnLine = 1, kAutoTransformer = 2, kKorndorfer = 3, kStarDelta = 4,
+              kPrimaryResistance = 5, kRotorResistance = 6;
+// A synchronous machine's events beyond faults: synchronising, and its controllers' (AVR off,
+// governor off, the governor's power set point in MW).
+constexpr int kKindTorqueVariation = 3, kKindTorqueStop = 4, kKindTorqueRestart = 5;
+constexpr int kKindSynchronise = 3, kKindAvrOff = 4, kKindGovernorOff = 11, kKindPowerSetPoint = 14;
+// How a starter's stage ends: at a time, a speed (percent) or a current (pu on the machine's
+// rating).
+constexpr int kByTime = 1, kBySpeed = 2, kByCurrent = 3;
+// A shunt whose output a controller sets.
+constexpr int kControlledShunt = 22;
 
 int32_t eventInt(const TTSEventRec &e, int offset)
 {
@@ -64,6 +98,15 @@ float eventReal(const TTSEventRec &e, int offset)
     float v;
     std::memcpy(&v, e.Stored + offset, 4);
     return v;
+}
+
+std::vector<std::pair<double, double>> curvePoints(const TLfCurveBlock *curve)
+{
+    std::vector<std::pair<double, double>> points;
+    if (curve)
+        for (int k = 0; k < std::min(curve->Count, LfCurvePoints); ++k)
+            points.emplace_back(curve->X[k], curve->Y[k]);
+    return points;
 }
 
 bool isBranchType(int typeCode) { return typeCode == 2 || typeCode == 3 || typeCode == 14 || (typeCode >= 41 && typeCode <= 44); }
@@ -83,32 +126,113 @@ struct Timer {
 // only the ends of the branch it holds.
 struct NetBranch {
     vostrel::TdfBranch b;
+    int element = -1; // its place among the block's branches
     bool fromEnd = true, toEnd = true; // which of the branch's ends this part holds
     bool closedFrom = true, closedTo = true;
+    vostrel::BranchAdmittance y; // as it stands in the network, its open ends eliminated
 };
 
 struct Load {
     int typeCode = 9, seqno = 0, node = 0;
-    Complex y;
+    Complex y;            // its constant impedance part, or the admittance standing for it all
     bool connected = true;
+    Complex power, current; // drawn at 1 pu by its constant power and constant current parts
 };
+
+// Below this voltage (pu) a load's constant power and constant current parts draw as the
+// admittance they have there: a load cannot draw its power from a collapsed voltage.
+constexpr double kLoadVoltageFloor = 0.7;
+
+// The current a load's constant power and constant current parts draw at a voltage.
+Complex nonlinearLoadCurrent(const Load &l, Complex v)
+{
+    if (!l.connected || (l.power == Complex{} && l.current == Complex{}))
+        return {};
+    const double vm = std::abs(v);
+    if (vm < kLoadVoltageFloor)
+        return std::conj(l.power + l.current * kLoadVoltageFloor) / (kLoadVoltageFloor * kLoadVoltageFloor) * v;
+    return std::conj((l.power + l.current * vm) / v);
+}
+
+Complex loadCurrent(const Load &l, Complex v) { return l.connected ? l.y * v + nonlinearLoadCurrent(l, v) : Complex{}; }
 
 struct Fault {
     int typeCode = 0, seqno = 0, node = 0;
-    Complex y;
+    int type = 4;  // 1 phase to earth, 2 phase to phase, 3 two phases to earth, 4 three-phase
+    Complex y;     // what the positive sequence sees of it
     bool bolted = false;
+    // An unbalanced fault's negative- and zero-sequence Thevenin impedances, its phase and
+    // earth impedances (per unit), and whether the zero sequence has a path.
+    Complex z2, z0, zf, ze;
+    bool zeroPath = false;
+};
+
+// The currents into a fault and the voltages at it, by sequence (per unit).
+struct FaultSequences {
+    Complex i[3], v[3]; // zero, positive, negative
 };
 
 struct Event {
     TTSEventRec record;
+    std::vector<std::pair<double, double>> curve; // a torque variation's time-variant function
     double time = 0.0;
     bool applied = false;
 };
 
+// A variation of an induction machine's mechanical torque: its load's torque times 1 + v(tau),
+// tau the time since it started or restarted: 1 sinusoidal, v = peak to peak / 200 x
+// sin(2 pi tau / cycle); 2 step, v = increase / 100; 3 ramp, rising to peak to peak / 100 over
+// the rise time, then held; 4 a time-variant function of (s, % of the torque), v = value / 100
+// - 1, repeated (continuous) or held at its end (single shot).
+struct TorqueVariation {
+    int machine = -1;
+    int type = 1;
+    double peakToPeak = 0.0, cycle = 0.0, increase = 0.0, rise = 0.0;
+    bool singleShot = false;
+    std::vector<std::pair<double, double>> curve;
+    double origin = 0.0;
+    bool running = false;
+
+    double factor(double time) const
+    {
+        if (!running)
+            return 1.0;
+        const double tau = std::max(0.0, time - origin);
+        switch (type) {
+        case 1: return 1.0 + peakToPeak / 200.0 * std::sin(2.0 * std::numbers::pi * tau / cycle);
+        case 2: return 1.0 + increase / 100.0;
+        case 3: return 1.0 + peakToPeak / 100.0 * (rise > 0.0 ? std::min(tau / rise, 1.0) : 1.0);
+        default: {
+            const double period = curve.back().first;
+            const double at = !singleShot && period > 0.0 ? std::fmod(tau, period) : tau;
+            return interpolateCurve(curve, at) / 100.0;
+        }
+        }
+    }
+};
+
+// One stage of an induction machine's starter and what ends it: a time (s after the start, or
+// after the stage began), a speed reached (percent) or a current fallen to (pu).
+struct StartStage {
+    StarterStage starter;
+    int until = kByTime;
+    double value = 0.0;
+    bool fromStage = false;
+    double fallRate = 0.0; // a rotor resistance cut continuously: its share lost per second
+};
+
+// A machine starting through its starter's stages; after the last it runs on line.
+struct Start {
+    int machine = -1;
+    std::vector<StartStage> stages;
+    size_t at = 0; // the stage it is in
+    double begun = 0.0, stageBegun = 0.0;
+};
+
 struct Plot {
     TTSPlotRec record;
-    Quantity quantity = Quantity::BusbarVoltagePu;
-    int index = -1; // the node, machine or branch it reads
+    PlotQuantity quantity{PlotElement::Busbar, Quantity::BusbarVoltagePu};
+    int index = -1; // the node, machine, block branch, block load or block source it reads
     TTSLegendRec legend{};
 };
 
@@ -127,15 +251,98 @@ struct MachineBlockJacobian {
     double dFdV[6][2];
 };
 
+// A closed bus section, once its busbars stand apart: a branch of this impedance (per unit).
+constexpr double kBusSectionReactance = 1e-6;
+constexpr int kBusSectionType = 10;
+
+// The load flow joins the busbars of a closed bus section into one node. For the run each
+// busbar gets its own node again, and each bus section becomes a branch between its busbars'
+// nodes that its events open and close. A node whose elements do not all name the busbar they
+// stand on stays joined; the sequence numbers of the bus sections left inside one.
+std::set<int> separateBusSections(vostrel::TdfContents &c)
+{
+    std::set<int> joined;
+    if (c.busSections.empty())
+        return joined;
+    std::map<int, std::vector<size_t>> busbarsAt;
+    for (size_t k = 0; k < c.busbars.size(); ++k)
+        busbarsAt[c.busbars[k].node].push_back(k);
+    for (const auto &[node, here] : busbarsAt) {
+        if (here.size() < 2)
+            continue;
+        bool named = true;
+        for (const vostrel::TdfBranch &b : c.branches)
+            if ((b.fromNode == node && b.busbarFrom == 0) || (b.toNode == node && b.busbarTo == 0))
+                named = false;
+        for (const vostrel::TdfLoad &l : c.loads)
+            named = named && (l.node != node || l.busbar != 0);
+        for (const vostrel::TdfSource &src : c.sources)
+            named = named && (src.node != node || src.busbar != 0);
+        if (!named)
+            continue;
+        std::map<int32_t, int32_t> moved; // busbar -> its own node
+        for (size_t j = 1; j < here.size(); ++j) {
+            vostrel::TdfBusbar &busbar = c.busbars[here[j]];
+            vostrel::TdfNode own = c.nodes[node];
+            own.busbar = busbar.seqno;
+            busbar.node = static_cast<int32_t>(c.nodes.size());
+            moved[busbar.seqno] = busbar.node;
+            c.nodes.push_back(own);
+        }
+        auto place = [&](int32_t &at, int32_t busbar) {
+            if (at == node && moved.count(busbar))
+                at = moved[busbar];
+        };
+        for (vostrel::TdfBranch &b : c.branches) {
+            place(b.fromNode, b.busbarFrom);
+            place(b.toNode, b.busbarTo);
+        }
+        for (vostrel::TdfLoad &l : c.loads)
+            place(l.node, l.busbar);
+        for (vostrel::TdfSource &src : c.sources)
+            place(src.node, src.busbar);
+    }
+    std::map<int32_t, int32_t> nodeOf;
+    for (const vostrel::TdfBusbar &b : c.busbars)
+        nodeOf[b.seqno] = b.node;
+    for (const vostrel::TdfBusSection &section : c.busSections) {
+        const auto from = nodeOf.find(section.busbar1), to = nodeOf.find(section.busbar2);
+        if (from == nodeOf.end() || to == nodeOf.end() || from->second == to->second) {
+            joined.insert(section.seqno);
+            continue;
+        }
+        vostrel::TdfBranch b;
+        b.typeCode = kBusSectionType;
+        b.seqno = section.seqno;
+        b.fromNode = from->second, b.toNode = to->second;
+        b.inService = 1;
+        b.x1 = b.x0 = kBusSectionReactance;
+        b.busbarFrom = section.busbar1, b.busbarTo = section.busbar2;
+        c.branches.push_back(b);
+    }
+    return joined;
+}
+
 enum class Phase { Block, SetUp, Machines, Ready, Running };
 
 } // namespace
 
 struct TransientRun::Parts {
+    // One end of an element: its node, its voltage, the current into the element there (system
+    // per unit) and whether it is connected.
+    struct End {
+        bool present = false, closed = false;
+        int node = -1;
+        Complex v, i;
+    };
+
     Phase phase = Phase::Block;
     vostrel::TdfContents block;
     TTransientSetupRec setup{};
     std::vector<float> outputTimes;
+    bool outputWanted = false, listingWanted = false; // the CSV's rows and the listing's results
+    std::vector<TTSBranchRec> listedBranches;         // whose flows the listing writes
+    std::string listingResults;                       // the listing's results at each output time
     double endTime = 0.0, initialStep = 0.0, maxStep = 0.0, tolerance = 1e-6;
     int maxIterations = 10;
     int reactanceOption = 2;
@@ -154,6 +361,9 @@ struct TransientRun::Parts {
     std::map<int, std::pair<int, double>> inductionInertia; // sequence number -> units and value
     std::vector<TTSSwitchRec> switches;
     std::vector<Event> events;
+    std::vector<Start> starts;
+    std::vector<TorqueVariation> variations;
+    std::set<int> joinedBusSections; // left inside one node: not switchable
     std::vector<Plot> plots;
     std::vector<TTSLegendRec> legends;
 
@@ -173,6 +383,8 @@ struct TransientRun::Parts {
     std::vector<double> values, network;
     std::vector<std::tuple<int, int, Complex>> networkEntries; // the admittance, per network change
     std::vector<MachineFactor> machineFactors;
+    std::vector<int> nonlinearLoads;                 // loads with constant power or current parts
+    std::vector<std::array<double, 4>> loadFactors;  // their dI/dV: rows Re I, Im I; columns Vr, Vi
     std::unique_ptr<vostrel::RealLu> lu;
     bool patternStale = true, factorStale = true, freshEveryIteration = false;
     double factorStep = -1.0;
@@ -185,8 +397,16 @@ struct TransientRun::Parts {
     TTSIndMachineResultRec indRecord{};
     size_t indCursor = 0;
     TTSBranchResultRec branchRecord{};
-    size_t busbarCursor = 0, syncCursor = 0, branchCursor = 0;
-    int branchCursorType = 0;
+    TTSTxResultRec txRecord{};
+    TTSWindingResultRec windingRecords[4]{};
+    TTSShuntResultRec shuntRecord{};
+    TTSBusSectionResultRec busSectionRecord{};
+    TTSWtgResultRec wtgRecord{};
+    size_t busbarCursor = 0, syncCursor = 0, lineCursor = 0, cableCursor = 0, seriesCursor = 0, txCursor = 0,
+           shuntCursor = 0, busSectionCursor = 0, wtgCursor = 0;
+    // Each branch of the block: the largest current at either end since the start (kA) and when.
+    std::vector<double> largestCurrent, largestCurrentAt;
+    std::vector<int> transformers; // sequence numbers, in the block's order
     double minVoltage = 1e30, maxSpread = 0.0;
     std::vector<double> lowestVoltage; // each node's since the start
     int32_t firstFaultType = 0;
@@ -237,7 +457,7 @@ struct TransientRun::Parts {
         for (const NetBranch &nb : branches) {
             if (!nb.b.inService)
                 continue;
-            const vostrel::BranchAdmittance y = admittanceOf(nb);
+            const vostrel::BranchAdmittance &y = nb.y;
             add(nb.b.fromNode, nb.b.fromNode, y.ff);
             add(nb.b.fromNode, nb.b.toNode, y.ft);
             add(nb.b.toNode, nb.b.fromNode, y.tf);
@@ -248,6 +468,18 @@ struct TransientRun::Parts {
                 add(l.node, l.node, l.y);
         for (const Fault &f : faults)
             add(f.node, f.node, f.y);
+    }
+
+    // A load of the block: by its kinds where the block gives them, else its admittance.
+    Load loadOf(const vostrel::TdfLoad &l) const
+    {
+        Load load{l.typeCode, l.seqno, l.node, Complex(l.g, l.b), true};
+        const Complex power(l.pPower, l.qPower), current(l.pCurrent, l.qCurrent), impedance(l.pImpedance, l.qImpedance);
+        if (power != Complex{} || current != Complex{} || impedance != Complex{}) {
+            load.y = std::conj(impedance);
+            load.power = power, load.current = current;
+        }
+        return load;
     }
 
     // --- Residual and Jacobian -------------------------------------------------------------
@@ -261,6 +493,12 @@ struct TransientRun::Parts {
             const Complex i = y * Complex(zz[2 * c], zz[2 * c + 1]);
             f[2 * r] += i.real();
             f[2 * r + 1] += i.imag();
+        }
+        for (int k : nonlinearLoads) {
+            const Load &l = loads[k];
+            const Complex i = nonlinearLoadCurrent(l, Complex(zz[2 * l.node], zz[2 * l.node + 1]));
+            f[2 * l.node] += i.real();
+            f[2 * l.node + 1] += i.imag();
         }
         for (const Machine &m : machines) {
             const Complex v(zz[2 * m.node], zz[2 * m.node + 1]);
@@ -325,6 +563,28 @@ struct TransientRun::Parts {
             for (int a = 0; a < 2; ++a)
                 for (int c = 0; c < 2; ++c)
                     add(vr + a, vr + c, mf.terminal[a][c]);
+        }
+        for (size_t k = 0; k < nonlinearLoads.size(); ++k) {
+            const int vr = 2 * loads[nonlinearLoads[k]].node;
+            for (int a = 0; a < 2; ++a)
+                for (int c = 0; c < 2; ++c)
+                    add(vr + a, vr + c, loadFactors[k][2 * a + c]);
+        }
+    }
+
+    // The loads' constant power and current parts' dI/dV at the present voltages.
+    void factoriseLoads()
+    {
+        loadFactors.resize(nonlinearLoads.size());
+        for (size_t k = 0; k < nonlinearLoads.size(); ++k) {
+            const Load &l = loads[nonlinearLoads[k]];
+            const Complex v = voltage(l.node), base = nonlinearLoadCurrent(l, v);
+            for (int c = 0; c < 2; ++c) {
+                const double step = 1e-7 * std::max(1.0, std::abs(c == 0 ? v.real() : v.imag()));
+                const Complex d = (nonlinearLoadCurrent(l, v + (c == 0 ? Complex(step, 0.0) : Complex(0.0, step))) - base) / step;
+                loadFactors[k][c] = d.real();
+                loadFactors[k][2 + c] = d.imag();
+            }
         }
     }
 
@@ -394,8 +654,16 @@ struct TransientRun::Parts {
         }
     }
 
+    // Each branch's admittance for the network as it now stands.
+    void refreshBranchAdmittances()
+    {
+        for (NetBranch &nb : branches)
+            nb.y = nb.b.inService ? admittanceOf(nb) : vostrel::BranchAdmittance{};
+    }
+
     void buildNetworkEntries()
     {
+        refreshBranchAdmittances();
         networkEntries.clear();
         admittanceEntries([&](int r, int c, Complex y) { networkEntries.emplace_back(r, c, y); });
     }
@@ -404,6 +672,11 @@ struct TransientRun::Parts {
     {
         buildNetworkEntries();
         machineFactors.assign(machines.size(), MachineFactor{});
+        nonlinearLoads.clear();
+        for (size_t k = 0; k < loads.size(); ++k)
+            if (loads[k].power != Complex{} || loads[k].current != Complex{})
+                nonlinearLoads.push_back(static_cast<int>(k));
+        loadFactors.assign(nonlinearLoads.size(), {});
         const int size = 2 * nodeCount;
         std::vector<std::pair<int, int>> entries; // (column, row)
         jacobianEntries([&](int r, int c, double) { entries.emplace_back(c, r); });
@@ -436,6 +709,7 @@ struct TransientRun::Parts {
         if (patternStale)
             buildPattern();
         factoriseMachines(hh);
+        factoriseLoads();
         std::fill(values.begin(), values.end(), 0.0);
         size_t k = 0;
         jacobianEntries([&](int, int, double v) { values[slots[k++]] += v; });
@@ -486,16 +760,22 @@ struct TransientRun::Parts {
     {
         const std::vector<double> z0 = z;
         std::vector<double> f;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (attempt == 1)
+        bool freshTried = false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            // The last try is Newton's method in full: a fresh factor at every iteration.
+            const bool full = attempt == 2;
+            if (attempt > 0)
                 z = z0, factorStale = true;
+            if (attempt == 1 && freshTried)
+                continue;
             const bool fresh = factorStale || patternStale || factorStep != hh;
+            freshTried = freshTried || fresh;
             if (fresh)
                 factorise(hh);
             bool converged = false;
             Timer timer{timings.iterations};
             for (int it = 0; it < maxIterations && !converged; ++it) {
-                if (freshEveryIteration && it > 0)
+                if ((freshEveryIteration || full) && it > 0)
                     factorise(hh);
                 residual(z, hh, z0, f);
                 if (!newtonUpdate(f))
@@ -512,8 +792,6 @@ struct TransientRun::Parts {
             }
             if (converged)
                 return true;
-            if (fresh)
-                break;
         }
         z = z0;
         return false;
@@ -536,7 +814,127 @@ struct TransientRun::Parts {
         for (const Event &e : events)
             if (!e.applied)
                 next = std::min(next, e.time);
+        for (const Start &st : starts)
+            if (st.at < st.stages.size() && st.stages[st.at].until == kByTime)
+                next = std::min(next, stageEndTime(st));
         return next;
+    }
+
+    static double stageEndTime(const Start &st)
+    {
+        // At the precision of the times passed in (events, output times), so that a change-over
+        // and an output time meant to coincide do.
+        const StartStage &s = st.stages[st.at];
+        return static_cast<float>((s.fromStage ? st.stageBegun : st.begun) + s.value);
+    }
+
+    // The stages of a start event's method, from its fields (percent and per unit on the
+    // machine's rating). Throws naming the event when a field lies outside its range.
+    std::vector<StartStage> startStages(const TTSEventRec &e, const Machine &m, const std::string &what) const
+    {
+        const int method = eventInt(e, 16), changeOver = eventInt(e, 28);
+        auto field = [&](int offset) { return static_cast<double>(eventReal(e, offset)); };
+        auto refuse = [&](const std::string &why) { throw EngineError(kErrorEventFields, what + ": " + why); };
+        if (method != kDirectOnLine && (changeOver < kByTime || changeOver > kByCurrent) && method != kRotorResistance)
+            refuse("change-over method " + std::to_string(changeOver) + " is not 1 (time), 2 (speed) or 3 (current)");
+        auto ratio = [&](double r) {
+            if (!(r > 0.0 && r <= 1.0))
+                refuse("a voltage ratio must lie above 0 and up to 1");
+            return r;
+        };
+        std::vector<StartStage> stages;
+        switch (method) {
+        case kDirectOnLine:
+            break;
+        case kAutoTransformer: {
+            const int n = eventInt(e, 36);
+            if (n < 1 || n > 5)
+                refuse("an auto-transformer has 1 to 5 stages");
+            for (int k = 0; k < n; ++k)
+                stages.push_back({{ratio(field(60 + 4 * k)), Complex(0.0, field(32)), 0.0}, changeOver, field(40 + 4 * k)});
+            break;
+        }
+        case kKorndorfer:
+            stages.push_back({{ratio(field(40)), Complex(0.0, field(32)), 0.0}, changeOver, field(36)});
+            // The transition: the star point opened, the winding's upper part a reactor in series.
+            stages.push_back({{1.0, Complex(0.0, field(48)), 0.0}, kByTime, field(44), true});
+            break;
+        case kStarDelta:
+            stages.push_back({{1.0 / std::sqrt(3.0), {}, 0.0}, changeOver, field(32)});
+            break;
+        case kPrimaryResistance: {
+            if (!(field(36) > 0.0))
+                refuse("the resistance ratio must be above 0");
+            // The resistor in proportion to the machine's own resistance at standstill.
+            const double standstill = (1.0 / inductionCircuit(m.induction, 1.0).admittance).real();
+            stages.push_back({{1.0, Complex(field(36) * standstill, 0.0), 0.0}, changeOver, field(32)});
+            break;
+        }
+        case kRotorResistance: {
+            // The added resistance in proportion to the rotor's at standstill, cut in equal steps
+            // at equal rises of speed up to the change-over speed, or continuously at its rate.
+            const double added = field(32) * m.induction.rrStandstill, speed = field(36);
+            const int steps = eventInt(e, 44);
+            if (!(field(32) >= 0.0) || !(speed > 0.0 && speed <= 100.0))
+                refuse("the rotor resistance ratio must be at least 0 and the change-over speed above 0 up to 100 %");
+            if (eventInt(e, 40) == 0) {
+                if (steps < 1)
+                    refuse("the rotor resistance is cut in at least 1 step");
+                for (int k = 0; k < steps; ++k)
+                    stages.push_back({{1.0, {}, added * (steps - k) / steps}, kBySpeed, speed * (k + 1) / steps});
+            } else {
+                if (!(field(48) > 0.0))
+                    refuse("the rate of reduction must be above 0");
+                stages.push_back({{1.0, {}, added}, kBySpeed, speed, false, field(48)});
+            }
+            break;
+        }
+        default:
+            refuse("start method " + std::to_string(method) + " is not 1 to 6");
+        }
+        for (const StartStage &st : stages)
+            if (st.until != kBySpeed && !(st.value >= 0.0))
+                refuse("a change-over value must be at least 0");
+        return stages;
+    }
+
+    // Moves each starting machine on to its next stage once its present one has ended: at its
+    // time, or at the end of the step that reached its speed or current. A rotor resistance cut
+    // continuously follows its rate, held through each step. The number of changes.
+    int advanceStarts()
+    {
+        int changed = 0;
+        for (Start &st : starts) {
+            Machine &m = machines[st.machine];
+            while (st.at < st.stages.size()) {
+                const StartStage &s = st.stages[st.at];
+                const MachineOutput out = evaluateMachine(m, &z[m.stateOffset], voltage(m.node));
+                const double speed = 100.0 * (1.0 - z[m.stateOffset]), current = std::abs(out.current) / m.toSystem;
+                const bool ended = s.until == kByTime    ? t >= stageEndTime(st) - kTimeEpsilon
+                                   : s.until == kBySpeed ? speed >= s.value
+                                                         : current <= s.value;
+                if (!ended)
+                    break;
+                ++st.at;
+                st.stageBegun = t;
+                m.induction.starter = st.at < st.stages.size() ? st.stages[st.at].starter : StarterStage{};
+                notes.push_back(FixedNumber(t, 5) + " s: induction machine " + std::to_string(m.seqno) +
+                                (st.at < st.stages.size() ? " starts stage " + std::to_string(st.at + 1) : " runs on line"));
+                ++changed;
+            }
+            if (st.at < st.stages.size() && st.stages[st.at].fallRate > 0.0) {
+                const StartStage &s = st.stages[st.at];
+                const double share = std::max(0.0, 1.0 - s.fallRate * (t - st.stageBegun));
+                const double r = s.starter.rotorR * share;
+                if (r != m.induction.starter.rotorR) {
+                    m.induction.starter.rotorR = r;
+                    factorStale = true;
+                }
+            }
+        }
+        if (changed)
+            factorStale = true;
+        return changed;
     }
 
     double nextOutputTime() const
@@ -561,7 +959,7 @@ struct TransientRun::Parts {
     // load flow's block, with the branches opened so far taken out), joined with the fault's
     // impedances as the fault type joins the sequences; the positive-sequence network carries
     // them as an admittance to earth at the fault.
-    Complex unbalancedFaultAdmittance(const Event &e, int node)
+    Complex unbalancedFaultAdmittance(const Event &e, int node, Fault &f)
     {
         const int type = eventInt(e.record, 16), typeCode = eventInt(e.record, 4), seqno = eventInt(e.record, 0);
         vostrel::TdfContents now = block;
@@ -571,8 +969,8 @@ struct TransientRun::Parts {
                     b.inService = 0;
         for (vostrel::TdfSource &src : now.sources)
             for (const Machine &m : machines)
-                if (m.typeCode == src.typeCode && m.seqno == src.seqno && !m.connected)
-                    src.inService = 0;
+                if (m.typeCode == src.typeCode && m.seqno == src.seqno)
+                    src.inService = m.connected ? 1 : 0; // switched off, or synchronised or started since
         quindar::FaultNetwork net(now, quindar::NetworkOptions{});
         int at = node;
         if (node >= static_cast<int>(block.nodes.size())) {
@@ -594,6 +992,7 @@ struct TransientRun::Parts {
         const Complex ze = Complex(eventReal(e.record, 32), eventReal(e.record, 36)) / zBase;
         const Complex z2 = o.z[quindar::Negative], z0 = o.z[quindar::Zero];
         const bool zeroPath = o.path[quindar::Zero];
+        f.z2 = z2, f.z0 = z0, f.zf = zf, f.ze = ze, f.zeroPath = zeroPath;
         Complex zeq;
         switch (type) {
         case 1: // phase to earth
@@ -709,36 +1108,136 @@ struct TransientRun::Parts {
             const auto sw = std::find_if(switches.begin(), switches.end(),
                                          [&](const TTSSwitchRec &s) { return s.SeqNo == seqno; });
             setSwitch(*sw, kind == kSwitchOpen);
+        } else if (typeCode == kBusSectionType) {
+            for (NetBranch &nb : branches)
+                if (nb.b.typeCode == kBusSectionType && nb.b.seqno == seqno)
+                    nb.closedFrom = nb.closedTo = kind == kSwitchClose;
         } else if (typeCode == 7 && kind == kKindStart) {
-            for (Machine &m : machines)
-                if (m.typeCode == 7 && m.seqno == seqno) {
-                    m.connected = true;
-                    MechanicalLoad &load = m.induction.load;
-                    const double percent = eventReal(e.record, 24);
-                    if (load.kind >= 1 && load.kind <= 3 && percent > 0.0)
-                        load.scale = percent / 100.0;
-                }
+            for (size_t k = 0; k < machines.size(); ++k) {
+                Machine &m = machines[k];
+                if (m.typeCode != 7 || m.seqno != seqno)
+                    continue;
+                m.connected = true;
+                MechanicalLoad &load = m.induction.load;
+                const double percent = eventReal(e.record, 24);
+                if (load.kind >= 1 && load.kind <= 3 && percent > 0.0)
+                    load.scale = percent / 100.0;
+                load.stiction = std::max(0.0, static_cast<double>(eventReal(e.record, 20))) / 100.0;
+                Start st;
+                st.machine = static_cast<int>(k);
+                st.stages = startStages(e.record, m, "the start of induction machine " + std::to_string(seqno));
+                st.begun = st.stageBegun = t;
+                m.induction.starter = st.stages.empty() ? StarterStage{} : st.stages.front().starter;
+                std::erase_if(starts, [&](const Start &other) { return other.machine == st.machine; });
+                starts.push_back(st);
+            }
+        } else if (typeCode == 7 && kind >= kKindTorqueVariation && kind <= kKindTorqueRestart) {
+            varyTorque(e, kind);
+        } else if (typeCode == 8 && kind >= kKindSynchronise) {
+            Machine &m = *syncMachine(seqno);
+            if (kind == kKindSynchronise)
+                synchronise(m, e.record);
+            else if (kind == kKindPowerSetPoint)
+                m.pm = eventReal(e.record, 16) / m.ratingMva;
+            // Off: the controller's output stays where it is, as it already does.
         } else if (kind == kKindClear) {
             std::erase_if(faults, [&](const Fault &f) { return f.typeCode == typeCode && f.seqno == seqno; });
         } else {
             const int node = faultNode(e);
             Fault f;
             f.typeCode = typeCode, f.seqno = seqno, f.node = node;
-            f.y = eventInt(e.record, 16) == kThreePhase ? faultAdmittance(e, nodeKv[node]) : unbalancedFaultAdmittance(e, node);
+            f.type = eventInt(e.record, 16);
+            f.y = f.type == kThreePhase ? faultAdmittance(e, nodeKv[node]) : unbalancedFaultAdmittance(e, node, f);
             f.bolted = f.y.real() >= kBoltedAdmittance;
             faults.push_back(f);
             if (!firstFaultType)
                 firstFaultType = eventInt(e.record, 16);
         }
+        // The element's name lies beyond the bytes an event passes: the type code and number
+        // name it.
         notes.push_back(FixedNumber(t, 5) + " s: event kind " + std::to_string(kind) + " on element " +
-                        std::to_string(typeCode) + "/" + std::to_string(seqno) + " (" +
-                        RecordText(reinterpret_cast<const char *>(e.record.Stored) + 145, 12) + ")");
+                        std::to_string(typeCode) + "/" + std::to_string(seqno));
         patternStale = true;
     }
 
-    // Refuses an event this engine cannot act on, naming it.
-    void checkEvent(const TTSEventRec &e, double time)
+    // Starts, stops or restarts an induction machine's torque variation.
+    void varyTorque(const Event &e, int kind)
     {
+        const int seqno = eventInt(e.record, 0);
+        int machine = -1;
+        for (size_t k = 0; k < machines.size(); ++k)
+            if (machines[k].typeCode == 7 && machines[k].seqno == seqno)
+                machine = static_cast<int>(k);
+        auto found = std::find_if(variations.begin(), variations.end(),
+                                  [&](const TorqueVariation &v) { return v.machine == machine; });
+        if (kind == kKindTorqueVariation) {
+            TorqueVariation v;
+            v.machine = machine;
+            v.type = eventInt(e.record, 16);
+            v.peakToPeak = eventReal(e.record, 20), v.cycle = eventReal(e.record, 24);
+            v.increase = eventReal(e.record, 28), v.rise = eventReal(e.record, 32);
+            v.singleShot = eventInt(e.record, 36) == 1;
+            v.curve = e.curve;
+            v.origin = t;
+            v.running = true;
+            if (found != variations.end())
+                *found = v;
+            else
+                variations.push_back(v);
+        } else if (found != variations.end()) {
+            found->running = kind == kKindTorqueRestart;
+            found->origin = t;
+        }
+        applyVariations(t);
+    }
+
+    // Each varied machine's load at a time: the trapezoidal rule takes it at the step's end.
+    void applyVariations(double time)
+    {
+        for (const TorqueVariation &v : variations)
+            machines[v.machine].induction.load.factor = v.factor(time);
+    }
+
+    // A synchronous machine off line, unloaded at synchronous speed with the EMF e (system
+    // frame): its states, field voltage and mechanical power (0) for that.
+    void runUnloaded(Machine &m, Complex e)
+    {
+        try {
+            initialiseMachine(m, e, Complex{}, &z[m.stateOffset]);
+        } catch (const std::invalid_argument &error) {
+            throw EngineError(kErrorMachineData, error.what());
+        }
+    }
+
+    // The synchronous machine of an event, or none.
+    Machine *syncMachine(int seqno)
+    {
+        for (Machine &m : machines)
+            if (m.typeCode == 8 && m.seqno == seqno && m.model != MachineModel::Infeed)
+                return &m;
+        return nullptr;
+    }
+
+    // Synchronising: the machine, off line, is switched on with its open-circuit EMF differing
+    // from its busbar's voltage by the event's voltage (pu) and angle (degrees) differences;
+    // its prime mover, held, stays unloaded.
+    void synchronise(Machine &m, const TTSEventRec &e)
+    {
+        if (m.connected)
+            throw EngineError(kErrorUnsupported, "synchronous machine " + m.name + " is on line already at " +
+                                                     FixedNumber(t, 5) + " s: it cannot be synchronised");
+        const Complex v = voltage(m.node);
+        const double magnitude = std::abs(v) + eventReal(e, 16), angle = std::arg(v) + eventReal(e, 20) / kDeg;
+        runUnloaded(m, std::polar(magnitude, angle));
+        m.connected = true;
+        updateRates();
+    }
+
+    // Refuses an event this engine cannot act on, naming it.
+    void checkEvent(const Event &event)
+    {
+        const TTSEventRec &e = event.record;
+        const double time = event.time;
         const int typeCode = eventInt(e, 4), seqno = eventInt(e, 0), kind = eventInt(e, 12);
         const std::string what = "the event at " + FixedNumber(time, 4) + " s on element " + std::to_string(typeCode) +
                                  "/" + std::to_string(seqno);
@@ -761,13 +1260,47 @@ struct TransientRun::Parts {
                 throw EngineError(kErrorNoElement, what + ": the switch's parent is not in the network");
             return;
         }
+        if (typeCode == kBusSectionType) {
+            if (joinedBusSections.count(seqno))
+                throw EngineError(kErrorUnsupported, what + ": the bus section's busbars cannot stand apart (an element "
+                                                            "there does not name its busbar)");
+            if (!std::any_of(branches.begin(), branches.end(), [&](const NetBranch &nb) {
+                    return nb.b.typeCode == kBusSectionType && nb.b.seqno == seqno;
+                }))
+                throw EngineError(kErrorNoElement, what + " names no bus section of the network");
+            if (kind != kSwitchOpen && kind != kSwitchClose)
+                throw EngineError(kErrorUnsupported, what + " is of a kind a bus section does not have");
+            return;
+        }
         const bool faultKind = kind == kKindFault || (typeCode == 1 && kind == kKindFaultAtStart);
         if (typeCode == 7 && kind == kKindStart) {
             if (!inductionRecords.count(seqno))
                 throw EngineError(kErrorNoElement, what + " starts no induction machine that was loaded");
-            if (eventInt(e, 16) != kDirectOnLine)
-                throw EngineError(kErrorUnsupported, what + ": start method " + std::to_string(eventInt(e, 16)) +
-                                                         " is not modelled (direct on line only)");
+            for (const Machine &m : machines)
+                if (m.typeCode == 7 && m.seqno == seqno)
+                    startStages(e, m, what);
+            return;
+        }
+        if (typeCode == 7 && kind >= kKindTorqueVariation && kind <= kKindTorqueRestart) {
+            if (!inductionRecords.count(seqno))
+                throw EngineError(kErrorNoElement, what + " names no induction machine that was loaded");
+            const int type = eventInt(e, 16);
+            if (kind == kKindTorqueVariation) {
+                if (type < 1 || type > 4)
+                    throw EngineError(kErrorEventFields, what + ": torque variation type " + std::to_string(type) + " is not 1 to 4");
+                if (type == 1 && !(eventReal(e, 24) > 0.0))
+                    throw EngineError(kErrorEventFields, what + ": a sinusoidal variation's repetition cycle must be above 0 s");
+                if (type == 4 && event.curve.empty())
+                    throw EngineError(kErrorEventFields, what + ": the variation's time-variant function has no points");
+            }
+            return;
+        }
+        if (typeCode == 8 && kind >= kKindSynchronise) {
+            if (!syncMachine(seqno))
+                throw EngineError(kErrorNoElement, what + " names no synchronous machine that was loaded");
+            if (kind != kKindSynchronise && kind != kKindAvrOff && kind != kKindGovernorOff && kind != kKindPowerSetPoint)
+                throw EngineError(kErrorUnsupported, what + ": event kind " + std::to_string(kind) +
+                                                         " needs the machine's AVR or governor model, whose output is held");
             return;
         }
         if (!faultKind && kind != kKindClear)
@@ -807,17 +1340,31 @@ struct TransientRun::Parts {
 
     double quantityValue(const Plot &p) const
     {
-        const Quantity q = p.quantity;
-        if (isBusbarQuantity(q)) {
+        const Quantity q = p.quantity.quantity;
+        switch (p.quantity.element) {
+        case PlotElement::Busbar: {
             const int node = p.index;
             const Complex v = voltage(node);
             switch (q) {
             case Quantity::BusbarVoltagePu: return std::abs(v);
             case Quantity::BusbarVoltageKv: return std::abs(v) * nodeKv[node];
             case Quantity::BusbarAngleDeg: return nodeAngleDeg(node);
-            case Quantity::BusbarFrequencyHz: return nodeFrequency(node);
-            default: break;
+            default: return nodeFrequency(node);
             }
+        }
+        case PlotElement::Branch: {
+            const auto [from, to] = branchEnds(p.index);
+            return endQuantity(p.quantity.end == 2 ? to : from, q);
+        }
+        case PlotElement::Winding: return endQuantity(branchEnds(p.index).first, q);
+        case PlotElement::Shunt:
+            if (q == Quantity::ShuntControllerOutputPu)
+                return block.loads[p.index].shuntType == kControlledShunt ? 1.0 : 0.0;
+            return endQuantity(shuntEnd(block.loads[p.index]), q);
+        case PlotElement::Wtg: return wtgQuantity(block.sources[p.index], q);
+        case PlotElement::Induction: return inductionQuantity(machines[p.index], q);
+        case PlotElement::Fault: return faultQuantity(q);
+        case PlotElement::SyncMachine: break;
         }
         const Machine &m = machines[p.index];
         const Complex v = voltage(m.node);
@@ -841,6 +1388,90 @@ struct TransientRun::Parts {
         }
     }
 
+    // A quantity at an element's end; 0 for a current in kA at a node without a nominal voltage.
+    double endQuantity(const End &e, Quantity q) const
+    {
+        float values[8];
+        endValues(e, values);
+        const double value = [&]() -> double {
+            switch (q) {
+            case Quantity::EndCurrentKa: return values[3];
+            case Quantity::EndCurrentAngleDeg: return values[4];
+            case Quantity::EndPMw: return values[0];
+            case Quantity::EndQMvar: return values[1];
+            case Quantity::EndSMva: return values[2];
+            case Quantity::EndPowerFactorAngleDeg:
+                return std::abs(e.i) > 0.0 ? std::remainder(std::arg(e.v) - std::arg(e.i), 2.0 * std::numbers::pi) * kDeg : 0.0;
+            case Quantity::EndVoltagePu: return values[5];
+            case Quantity::EndVoltageKv: return values[6];
+            case Quantity::EndVoltageAngleDeg: return values[7];
+            default: return 0.0;
+            }
+        }();
+        return value == kNoValue ? 0.0 : value;
+    }
+
+    // A shunt of the block at its node: the current it draws while connected.
+    End shuntEnd(const vostrel::TdfLoad &l) const
+    {
+        End end{true, false, l.node, voltage(l.node), {}};
+        for (const Load &live : loads)
+            if (live.typeCode == l.typeCode && live.seqno == l.seqno && live.connected)
+                end.closed = true, end.i = loadCurrent(live, end.v);
+        return end;
+    }
+
+    // A wind turbine generator holding its load-flow output as an admittance: the current it
+    // sends into the network, and whether it is connected.
+    std::pair<Complex, bool> wtgCurrent(const vostrel::TdfSource &s) const
+    {
+        for (const Load &live : loads)
+            if (live.typeCode == 15 && live.seqno == s.seqno && live.connected)
+                return {-loadCurrent(live, voltage(s.node)), true};
+        return {{}, false};
+    }
+
+    // Held at synchronous speed, its electrical torque the power it sends on its rating and the
+    // mechanical torque the opposite.
+    double wtgQuantity(const vostrel::TdfSource &s, Quantity q) const
+    {
+        const Complex out = voltage(s.node) * std::conj(wtgCurrent(s).first) * block.baseMva;
+        const double te = s.ratingMva > 0.0 ? out.real() / s.ratingMva : 0.0;
+        switch (q) {
+        case Quantity::WtgSpeedPu: return 1.0;
+        case Quantity::WtgElectricalTorquePu: return te;
+        case Quantity::WtgMechanicalTorquePu: return -te;
+        case Quantity::WtgPMw: return out.real();
+        default: return out.imag();
+        }
+    }
+
+    double inductionQuantity(const Machine &m, Quantity q) const
+    {
+        const Complex v = voltage(m.node);
+        const MachineOutput out = evaluateMachine(m, &z[m.stateOffset], v);
+        const Complex drawn = -out.current;
+        const double speed = 1.0 - z[m.stateOffset];
+        const double te = out.pe, tl = m.connected ? loadTorque(m.induction.load, speed) : 0.0;
+        const Complex s = v * std::conj(drawn) * block.baseMva;
+        switch (q) {
+        case Quantity::InductionSpeedPu: return speed;
+        case Quantity::InductionElectricalTorquePu: return te;
+        case Quantity::InductionMechanicalTorquePu: return tl;
+        case Quantity::InductionAcceleratingTorquePu: return te - tl;
+        case Quantity::InductionCurrentPu: return std::abs(drawn / m.toSystem);
+        case Quantity::InductionTerminalPu: return std::abs(v);
+        case Quantity::InductionTerminalKv: return std::abs(v) * nodeKv[m.node];
+        case Quantity::InductionTerminalAngleDeg: return nodeAngleDeg(m.node);
+        case Quantity::InductionPMw: return s.real();
+        case Quantity::InductionQMvar: return s.imag();
+        case Quantity::InductionPowerFactorAngleDeg:
+            return std::abs(drawn) > 0.0 ? std::remainder(std::arg(v) - std::arg(drawn), 2.0 * std::numbers::pi) * kDeg : 0.0;
+        case Quantity::InductionCurrentKa: return std::max(0.0, currentKa(drawn, m.node));
+        default: return std::abs(drawn) > 0.0 ? std::arg(drawn) * kDeg : 0.0;
+        }
+    }
+
     // The EMF behind the model's reactance: E'' of a subtransient machine, E' of a classical one.
     double machineEmf(const Machine &m) const
     {
@@ -857,6 +1488,188 @@ struct TransientRun::Parts {
         return f0 + change / lastStep / (2.0 * std::numbers::pi);
     }
 
+    // --- Faults -----------------------------------------------------------------------------
+
+    // The sequence currents into a fault and the voltages at it, from the positive sequence's
+    // voltage there and the sequences' connection of its type.
+    FaultSequences faultSequences(const Fault &f) const
+    {
+        FaultSequences q;
+        const Complex v1 = voltage(f.node), i1 = v1 * f.y;
+        q.v[1] = v1, q.i[1] = i1;
+        switch (f.type) {
+        case 1: // phase a to earth: the three in series
+            if (f.zeroPath)
+                q.i[2] = q.i[0] = i1;
+            break;
+        case 2: // phases b and c: negative against positive
+            q.i[2] = -i1;
+            break;
+        case 3: // b and c to earth: negative and zero in parallel
+            if (f.zeroPath) {
+                const Complex z2 = f.z2 + f.zf, z0 = f.z0 + f.zf + 3.0 * f.ze;
+                q.i[2] = -i1 * z0 / (z2 + z0);
+                q.i[0] = -i1 * z2 / (z2 + z0);
+            } else {
+                q.i[2] = -i1;
+            }
+            break;
+        default:
+            break;
+        }
+        q.v[2] = -f.z2 * q.i[2];
+        q.v[0] = -f.z0 * q.i[0];
+        return q;
+    }
+
+    // A quantity of the first fault still applied; 0 without one.
+    double faultQuantity(Quantity quantity) const
+    {
+        if (faults.empty())
+            return 0.0;
+        const Fault &f = faults.front();
+        const FaultSequences q = faultSequences(f);
+        const Complex a = std::polar(1.0, 2.0 * std::numbers::pi / 3.0);
+        const Complex phase[3] = {q.i[0] + q.i[1] + q.i[2], q.i[0] + a * a * q.i[1] + a * q.i[2],
+                                  q.i[0] + a * q.i[1] + a * a * q.i[2]};
+        auto ka = [&](Complex i) { return std::max(0.0, currentKa(i, f.node)); };
+        switch (quantity) {
+        case Quantity::FaultPositiveVoltagePu: return std::abs(q.v[1]);
+        case Quantity::FaultNegativeVoltagePu: return std::abs(q.v[2]);
+        case Quantity::FaultZeroVoltagePu: return std::abs(q.v[0]);
+        case Quantity::FaultPhaseVoltagePu: {
+            // Phase a's for a fault to earth on it and a three-phase one, b's otherwise.
+            const Complex va = q.v[0] + q.v[1] + q.v[2], vb = q.v[0] + a * a * q.v[1] + a * q.v[2];
+            return std::abs(f.type == 1 || f.type == kThreePhase ? va : vb);
+        }
+        case Quantity::FaultLevelMva:
+            return std::sqrt(3.0) * nodeKv[f.node] * std::max({ka(phase[0]), ka(phase[1]), ka(phase[2])});
+        case Quantity::FaultPhaseAKa: return ka(phase[0]);
+        case Quantity::FaultPhaseBKa: return ka(phase[1]);
+        case Quantity::FaultPhaseCKa: return ka(phase[2]);
+        case Quantity::FaultNeutralKa:
+        case Quantity::FaultEarthKa: return ka(3.0 * q.i[0]);
+        default: return std::max({ka(phase[0]), ka(phase[1]), ka(phase[2])}); // the total
+        }
+    }
+
+    // --- Flows ------------------------------------------------------------------------------
+
+    // The currents into a branch part at its two ends (none at an open end).
+    std::pair<Complex, Complex> partCurrents(const NetBranch &nb) const
+    {
+        if (!nb.b.inService)
+            return {};
+        const vostrel::BranchAdmittance &y = nb.y;
+        const Complex vf = voltage(nb.b.fromNode), vt = voltage(nb.b.toNode);
+        return {y.ff * vf + y.ft * vt, y.tf * vf + y.tt * vt};
+    }
+
+    // The two ends of the block's branch `element`: a line split at a fault keeps one in each
+    // part.
+    std::pair<End, End> branchEnds(int element) const
+    {
+        std::pair<End, End> ends;
+        for (const NetBranch &nb : branches) {
+            if (nb.element != element)
+                continue;
+            const auto [iFrom, iTo] = partCurrents(nb);
+            if (nb.fromEnd)
+                ends.first = {true, nb.b.inService && nb.closedFrom, nb.b.fromNode, voltage(nb.b.fromNode), iFrom};
+            if (nb.toEnd)
+                ends.second = {true, nb.b.inService && nb.closedTo, nb.b.toNode, voltage(nb.b.toNode), iTo};
+        }
+        return ends;
+    }
+
+    // The complex power into the block's branch `element` at both ends of all its parts: its
+    // losses, MW and MVAr.
+    Complex branchLosses(int element) const
+    {
+        Complex loss;
+        for (const NetBranch &nb : branches)
+            if (nb.element == element) {
+                const auto [iFrom, iTo] = partCurrents(nb);
+                loss += voltage(nb.b.fromNode) * std::conj(iFrom) + voltage(nb.b.toNode) * std::conj(iTo);
+            }
+        return loss * block.baseMva;
+    }
+
+    // A current in kA at a node of nominal voltage; -1 at a node without one.
+    double currentKa(Complex i, int node) const
+    {
+        const double kv = node >= 0 ? nodeKv[node] : 0.0;
+        return kv > 0.0 ? std::abs(i) * block.baseMva / (std::sqrt(3.0) * kv) : -1.0;
+    }
+
+    // An end's P, Q, S into the element (MW, MVAr, MVA), its current (kA) and the current's angle
+    // (degrees), the voltage (pu, kV) and its angle (degrees); no values for an end the element
+    // does not have.
+    void endValues(const End &e, float (&out)[8]) const
+    {
+        std::fill(std::begin(out), std::end(out), kNoValue);
+        if (!e.present)
+            return;
+        const Complex s = e.v * std::conj(e.i) * block.baseMva;
+        const double ka = currentKa(e.i, e.node);
+        out[0] = static_cast<float>(s.real());
+        out[1] = static_cast<float>(s.imag());
+        out[2] = static_cast<float>(std::abs(s));
+        out[3] = ka >= 0.0 ? static_cast<float>(ka) : kNoValue;
+        out[4] = static_cast<float>(std::abs(e.i) > 0.0 ? std::arg(e.i) * kDeg : 0.0);
+        out[5] = static_cast<float>(std::abs(e.v));
+        out[6] = nodeKv[e.node] > 0.0 ? static_cast<float>(std::abs(e.v) * nodeKv[e.node]) : kNoValue;
+        out[7] = static_cast<float>(nodeAngleDeg(e.node));
+    }
+
+    TTSBranchResultRec *nextBranchResult(int typeCode, size_t &cursor, const char *entry)
+    {
+        require(Phase::Running, entry);
+        const int element = nextOf(block.branches, cursor, [&](const vostrel::TdfBranch &b) {
+            return b.typeCode == typeCode && b.seqno > 0;
+        });
+        if (element < 0)
+            return nullptr;
+        const auto [from, to] = branchEnds(element);
+        TTSBranchResultRec &r = branchRecord;
+        r = {};
+        r.SeqNo = block.branches[element].seqno;
+        float values[8];
+        endValues(from, values);
+        putReals(r, offsetof(TTSBranchResultRec, RealVal1), values);
+        endValues(to, values);
+        putReals(r, offsetof(TTSBranchResultRec, RealVal9), values);
+        const Complex loss = branchLosses(element);
+        r.RealVal17 = static_cast<float>(loss.real());
+        r.RealVal18 = static_cast<float>(loss.imag());
+        r.RealVal19 = static_cast<float>(largestCurrent[element]);
+        r.RealVal20 = static_cast<float>(largestCurrentAt[element]);
+        r.IntVal1 = r.IntVal2 = 1;
+        r.IntVal3 = 0;
+        r.Connection = from.closed ? 1 : 0;
+        r.Connection2 = to.closed ? 1 : 0;
+        return &r;
+    }
+
+    void trackLargestCurrents()
+    {
+        // Squared, in kA: no root but for a new largest.
+        auto squaredKa = [&](Complex i, int node) {
+            const double kv = nodeKv[node], scale = kv > 0.0 ? block.baseMva / kv : 0.0;
+            return std::norm(i) * scale * scale / 3.0;
+        };
+        for (const NetBranch &nb : branches) {
+            if (!nb.b.inService || nb.element < 0)
+                continue;
+            const auto [iFrom, iTo] = partCurrents(nb);
+            const double squared = std::max(nb.fromEnd ? squaredKa(iFrom, nb.b.fromNode) : 0.0,
+                                            nb.toEnd ? squaredKa(iTo, nb.b.toNode) : 0.0);
+            double &largest = largestCurrent[nb.element];
+            if (squared > largest * largest)
+                largest = std::sqrt(squared), largestCurrentAt[nb.element] = t;
+        }
+    }
+
     TTSStepValuesRec *stepRecord(double time, double length, int marker)
     {
         Timer timer{timings.output};
@@ -867,7 +1680,13 @@ struct TransientRun::Parts {
             stepValues[k] = static_cast<float>((real - plots[k].legend.Offset) / plots[k].legend.Multiplier);
             row += "," + FixedNumber(real, 6);
         }
-        csv += row + "\n";
+        // The files at the start and at each output time the step lands on (once, not again
+        // after an event's switching there).
+        if (outputWanted && (time < 0.0 || (length > 0.0 && atOutputTime()))) {
+            csv += row + "\n";
+            if (listingWanted)
+                listResults();
+        }
         step.Time = static_cast<float>(time);
         step.StepNumber = static_cast<int32_t>(stepNumber);
         step.StepLength = static_cast<float>(length);
@@ -877,8 +1696,84 @@ struct TransientRun::Parts {
         return &step;
     }
 
+    bool atOutputTime() const
+    {
+        return std::any_of(outputTimes.begin(), outputTimes.end(), [&](float o) { return std::abs(o - t) < kTimeEpsilon; });
+    }
+
+    // The listing's results at the time reached: the busbars' voltages and the listed
+    // branches' flows, as the set-up asks.
+    void listResults()
+    {
+        std::string &out = listingResults;
+        out += "\nTime " + FixedNumber(t, 5) + " s\n";
+        if (setup.WriteBusbarVoltages == 1) {
+            out += "  Busbar          kV          V pu      V kV    Angle deg\n";
+            for (const vostrel::TdfBusbar &b : block.busbars) {
+                const Complex v = voltage(b.node);
+                out += "  " + padded(b.name.empty() ? std::to_string(b.seqno) : b.name, 12) + padded(FixedNumber(nodeKv[b.node], 3), 12, true) +
+                       padded(FixedNumber(std::abs(v), 5), 12, true) + padded(FixedNumber(std::abs(v) * nodeKv[b.node], 4), 10, true) +
+                       padded(FixedNumber(nodeAngleDeg(b.node), 3), 13, true) + "\n";
+            }
+        }
+        if (!listedBranches.empty()) {
+            out += "  Branch (type/number)   P1 MW     Q1 MVAr   I1 kA     P2 MW     Q2 MVAr   I2 kA\n";
+            for (const TTSBranchRec &listed : listedBranches) {
+                const std::string name = std::to_string(listed.TypeCode) + "/" + std::to_string(listed.SeqNo);
+                const int code = listed.TypeCode == 4 ? 41 : listed.TypeCode;
+                int element = -1;
+                for (size_t k = 0; k < block.branches.size() && element < 0; ++k)
+                    if (block.branches[k].typeCode == code && block.branches[k].seqno == listed.SeqNo)
+                        element = static_cast<int>(k);
+                if (element < 0) {
+                    out += "  " + padded(name, 20) + "  not in the network\n";
+                    continue;
+                }
+                const auto [from, to] = branchEnds(element);
+                float a[8], b[8];
+                endValues(from, a);
+                endValues(to, b);
+                auto value = [](float v, int decimals) { return v == kNoValue ? std::string("-") : FixedNumber(v, decimals); };
+                out += "  " + padded(name, 20);
+                for (const std::string &v : {value(a[0], 3), value(a[1], 3), value(a[3], 4), value(b[0], 3), value(b[1], 3), value(b[3], 4)})
+                    out += padded(v, 10, true);
+                out += "\n";
+            }
+        }
+    }
+
+    // The machines as modelled and the events as passed.
+    std::string inputData() const
+    {
+        std::string out = "\nMachines\n  Machine       type  number  model         rating MVA  H s\n";
+        for (const Machine &m : machines) {
+            const char *model = m.model == MachineModel::Classical      ? "classical"
+                                : m.model == MachineModel::Subtransient ? "subtransient"
+                                : m.model == MachineModel::Infeed       ? "grid infeed"
+                                                                        : "induction";
+            const double h = m.model == MachineModel::Induction ? m.induction.h : m.data.h;
+            out += "  " + padded(m.name, 12) + padded(std::to_string(m.typeCode), 6, true) +
+                   padded(std::to_string(m.seqno), 8, true) + "  " + padded(model, 12) +
+                   padded(FixedNumber(m.ratingMva, 3), 12, true) + padded(FixedNumber(h, 3), 8, true) + "\n";
+        }
+        out += "\nEvents\n  Time s      kind  element\n";
+        for (const Event &e : events)
+            out += "  " + padded(FixedNumber(e.time, 5), 10, true) + padded(std::to_string(eventInt(e.record, 12)), 6, true) +
+                   "  " + std::to_string(eventInt(e.record, 4)) + "/" + std::to_string(eventInt(e.record, 0)) + "\n";
+        return out;
+    }
+
+    static std::string padded(const std::string &text, size_t width, bool right = false)
+    {
+        if (text.size() >= width)
+            return text + " ";
+        const std::string fill(width - text.size(), ' ');
+        return right ? fill + text : text + fill;
+    }
+
     void trackExtremes()
     {
+        trackLargestCurrents();
         lowestVoltage.resize(nodeCount, 1e30);
         for (int k = 0; k < static_cast<int>(block.nodes.size()); ++k)
             if (block.nodes[k].energised) {
@@ -940,18 +1835,33 @@ struct TransientRun::Parts {
         return m;
     }
 
-    // The next machine a result entry hands out, from its cursor; -1 (the cursor back at the
-    // start) when all have been handed out.
-    template <typename Wanted>
-    int nextResultMachine(size_t &cursor, Wanted wanted)
+    // Where a plot of an element finds it: its node, machine, or place among the block's
+    // branches, loads or sources; -1 when the network has no such element.
+    int plotIndex(const PlotQuantity &q, int typeCode, int seqno) const
     {
-        while (cursor < machines.size() && !wanted(machines[cursor]))
-            ++cursor;
-        if (cursor >= machines.size()) {
-            cursor = 0;
+        auto machine = [&](int code) {
+            for (size_t m = 0; m < machines.size(); ++m)
+                if (machines[m].seqno == seqno && machines[m].typeCode == code && machines[m].model != MachineModel::Infeed)
+                    return static_cast<int>(m);
             return -1;
+        };
+        auto find = [&](const auto &list, int code) {
+            for (size_t k = 0; k < list.size(); ++k)
+                if (list[k].typeCode == code && list[k].seqno == seqno)
+                    return static_cast<int>(k);
+            return -1;
+        };
+        switch (q.element) {
+        case PlotElement::Busbar: return nodeOfBusbar(seqno);
+        case PlotElement::SyncMachine: return machine(8);
+        case PlotElement::Induction: return machine(7);
+        case PlotElement::Branch: return find(block.branches, typeCode);
+        case PlotElement::Winding: return find(block.branches, typeCode == 4 ? 41 : typeCode);
+        case PlotElement::Shunt: return find(block.loads, 9);
+        case PlotElement::Wtg: return find(block.sources, 15);
+        case PlotElement::Fault: return 0; // the run's first fault applied
         }
-        return static_cast<int>(cursor++);
+        return -1;
     }
 
     void require(Phase least, const char *entry) const
@@ -988,6 +1898,7 @@ void TransientRun::passBlock(const uint8_t *block, size_t size)
     if (d->block.version < 2)
         throw EngineError(kErrorBadBlock, "the load-flow block has no machine ratings (version " +
                                               std::to_string(d->block.version) + "); solve the load flow again");
+    d->joinedBusSections = separateBusSections(d->block);
     d->phase = Phase::SetUp;
 }
 
@@ -1008,9 +1919,23 @@ void TransientRun::setup(const TTransientSetupRec &s)
     d->maxIterations = s.MaxIterations > 0 ? s.MaxIterations : 10;
     d->reactanceOption = s.ReactanceOption >= 1 && s.ReactanceOption <= 3 ? s.ReactanceOption : 2;
     d->referenceMachine = s.ReferenceMachine;
+    // The output: 2 and 4 at equal intervals, 3 and 5 at the selected times, 2 and 3 with the
+    // listing; 1 (or another) none. A step lands on every output time.
     d->outputTimes.clear();
-    if (s.OutputTimes && s.OutputTimeCount > 0)
+    const int option = s.OutputOption;
+    if (option == 2 || option == 4) {
+        if (s.PrintSteps < 1)
+            throw EngineError(kErrorBadSetup, "equal-interval output needs at least 1 print step");
+        for (int k = 1; k <= s.PrintSteps; ++k)
+            d->outputTimes.push_back(static_cast<float>(s.EndTime * k / s.PrintSteps));
+    } else if ((option == 3 || option == 5) && s.OutputTimes && s.OutputTimeCount > 0) {
         d->outputTimes.assign(s.OutputTimes, s.OutputTimes + s.OutputTimeCount);
+    }
+    d->outputWanted = option >= 2 && option <= 5;
+    d->listingWanted = option == 2 || option == 3;
+    d->listedBranches.clear();
+    if (s.WriteBranchFlows == 1 && s.Branches && s.BranchCount > 0)
+        d->listedBranches.assign(s.Branches, s.Branches + s.BranchCount);
     d->omega0 = 2.0 * std::numbers::pi * (d->block.frequency > 0.0 ? d->block.frequency : 50.0);
 }
 
@@ -1027,12 +1952,25 @@ void TransientRun::initialiseVariables()
     for (const vostrel::TdfBusbar &b : p.block.busbars)
         p.busbarNode[b.seqno] = b.node;
     p.branches.clear();
+    for (const vostrel::TdfBranch &b : p.block.branches) {
+        NetBranch nb{b, static_cast<int>(p.branches.size())};
+        for (const vostrel::TdfBusSection &section : p.block.busSections)
+            if (b.typeCode == kBusSectionType && b.seqno == section.seqno)
+                nb.closedFrom = nb.closedTo = section.closed != 0;
+        p.branches.push_back(nb);
+    }
+    p.refreshBranchAdmittances();
+    p.transformers.clear();
     for (const vostrel::TdfBranch &b : p.block.branches)
-        p.branches.push_back({b});
+        if (b.typeCode >= 41 && b.typeCode <= 44 && b.seqno > 0 &&
+            std::find(p.transformers.begin(), p.transformers.end(), b.seqno) == p.transformers.end())
+            p.transformers.push_back(b.seqno);
+    p.largestCurrent.assign(p.block.branches.size(), 0.0);
+    p.largestCurrentAt.assign(p.block.branches.size(), 0.0);
     p.loads.clear();
     for (const vostrel::TdfLoad &l : p.block.loads)
         if (l.inService)
-            p.loads.push_back({l.typeCode, l.seqno, l.node, Complex(l.g, l.b), true});
+            p.loads.push_back(p.loadOf(l));
     p.machines.clear();
     p.syncRecords.clear();
     p.loadedSyncMachines.clear();
@@ -1061,18 +1999,6 @@ void TransientRun::loadSyncMachine(const TTSSyncMachineRec &r)
     d->syncRecords.push_back(kept);
 }
 
-namespace {
-
-std::vector<std::pair<double, double>> curvePoints(const TLfCurveBlock *curve)
-{
-    std::vector<std::pair<double, double>> points;
-    if (curve)
-        for (int k = 0; k < std::min(curve->Count, LfCurvePoints); ++k)
-            points.emplace_back(curve->X[k], curve->Y[k]);
-    return points;
-}
-
-} // namespace
 
 void TransientRun::loadIndMachine(const TTSIndMachineRec &r)
 {
@@ -1174,7 +2100,9 @@ void TransientRun::initialiseMachines()
         }
         if (s.typeCode == 15)
             p.holdAsAdmittance(s);
-        if (!s.inService || s.typeCode != 8)
+        // A synchronous machine out of service waits, running unloaded at synchronous speed, for
+        // its synchronising or its switch; a grid infeed out of service is not there.
+        if (s.typeCode != 8 || (!s.inService && !p.loadedSyncMachines.count(s.seqno)))
             continue;
         Machine m;
         m.seqno = s.seqno;
@@ -1224,6 +2152,12 @@ void TransientRun::initialiseMachines()
     }
     for (auto [index, source] : initial) {
         Machine &m = p.machines[index];
+        if (m.typeCode == 8 && !source->inService) {
+            const Complex v = p.voltage(m.node);
+            p.runUnloaded(m, std::abs(v) > 0.0 ? v : Complex(1.0, 0.0));
+            m.connected = false;
+            continue;
+        }
         try {
             initialiseMachine(m, p.voltage(m.node), Complex(source->p, source->q), &p.z[m.stateOffset]);
         } catch (const std::invalid_argument &e) {
@@ -1258,17 +2192,12 @@ void TransientRun::loadPlots(const TTSPlotListRec &r)
         plot.record = r.Plots[k];
         const TTSPlotRec &pr = plot.record;
         const std::string what = "plot " + std::to_string(k + 1) + " (" + RecordText(pr.Label, TsPlotLabelWidth) + ")";
-        const std::optional<Quantity> q = QuantityOf(pr.TypeCode, pr.QuantityCode);
+        const std::optional<PlotQuantity> q = QuantityOf(pr.TypeCode, pr.QuantityCode);
         if (!q)
             throw EngineError(kErrorUnsupported, what + ": quantity " + std::to_string(pr.QuantityCode) +
                                                      " of element kind " + std::to_string(pr.TypeCode) + " is not modelled");
         plot.quantity = *q;
-        if (isBusbarQuantity(*q))
-            plot.index = p.nodeOfBusbar(pr.SeqNo);
-        else
-            for (size_t m = 0; m < p.machines.size(); ++m)
-                if (p.machines[m].seqno == pr.SeqNo && p.machines[m].typeCode == 8 && p.machines[m].model != MachineModel::Infeed)
-                    plot.index = static_cast<int>(m);
+        plot.index = p.plotIndex(*q, pr.TypeCode, pr.SeqNo);
         if (plot.index < 0)
             throw EngineError(kErrorNoElement, what + " names no element of the network");
         // The plot's range onto the common axis: real = axis x multiplier + offset.
@@ -1300,6 +2229,8 @@ void TransientRun::initialiseCalculation()
     p.finished = false;
     p.failure = 0;
     p.events.clear();
+    p.starts.clear();
+    p.variations.clear();
     std::string head = "t_s";
     for (const Plot &plot : p.plots)
         head += "," + RecordText(plot.record.Label, TsPlotLabelWidth);
@@ -1317,9 +2248,10 @@ void TransientRun::loadEvents(const TTSEventListRec &r)
     for (int k = 0; k < r.Count; ++k) {
         Event e;
         e.record = r.Events[k];
+        e.curve = curvePoints(e.record.Curve);
         e.record.Curve = nullptr;
         e.time = eventReal(e.record, 8);
-        p.checkEvent(e.record, e.time);
+        p.checkEvent(e);
         incoming.push_back(e);
     }
     // The events already applied stay; the list passed replaces those still to come (a pause
@@ -1357,6 +2289,7 @@ TTSStepValuesRec *TransientRun::nextStep(int32_t &finished)
             e.applied = true;
             ++due;
         }
+    due += p.advanceStarts();
     if (due) {
         p.eventsAppliedAt = p.t;
         if (!p.solveStep(0.0))
@@ -1379,6 +2312,7 @@ TTSStepValuesRec *TransientRun::nextStep(int32_t &finished)
         const double target = landing <= p.t + p.h * 1.01 ? landing : p.t + p.h;
         const double hh = target - p.t;
         p.rememberAngles();
+        p.applyVariations(target);
         if (p.solveStep(hh)) {
             p.t = std::abs(target - p.endTime) < kTimeEpsilon ? p.endTime : target;
             p.lastStep = hh;
@@ -1431,11 +2365,10 @@ TTSBusbarResultRec *TransientRun::nextBusbarResult()
 {
     Parts &p = *d;
     p.require(Phase::Running, "GetBusbarResult");
-    if (p.busbarCursor >= p.block.busbars.size()) {
-        p.busbarCursor = 0;
+    const int index = nextOf(p.block.busbars, p.busbarCursor, [](const vostrel::TdfBusbar &) { return true; });
+    if (index < 0)
         return nullptr;
-    }
-    const vostrel::TdfBusbar &b = p.block.busbars[p.busbarCursor++];
+    const vostrel::TdfBusbar &b = p.block.busbars[index];
     TTSBusbarResultRec &r = p.busbarRecord;
     r = {};
     const Complex v = p.voltage(b.node);
@@ -1455,7 +2388,7 @@ TTSSyncMachineResultRec *TransientRun::nextSyncMachineResult()
 {
     Parts &p = *d;
     p.require(Phase::Running, "GetSyncMachineResult");
-    const int index = p.nextResultMachine(p.syncCursor, [](const Machine &m) {
+    const int index = nextOf(p.machines, p.syncCursor, [](const Machine &m) {
         return m.model == MachineModel::Classical || m.model == MachineModel::Subtransient;
     });
     if (index < 0)
@@ -1494,7 +2427,7 @@ TTSIndMachineResultRec *TransientRun::nextIndMachineResult()
     Parts &p = *d;
     p.require(Phase::Running, "GetIndMachineResult");
     const int index =
-        p.nextResultMachine(p.indCursor, [](const Machine &m) { return m.model == MachineModel::Induction; });
+        nextOf(p.machines, p.indCursor, [](const Machine &m) { return m.model == MachineModel::Induction; });
     if (index < 0)
         return nullptr;
     const MachineState s = machineState(index);
@@ -1522,9 +2455,125 @@ TTSIndMachineResultRec *TransientRun::nextIndMachineResult()
     return &r;
 }
 
-TTSBranchResultRec *TransientRun::nextLineResult() { return nullptr; }
-TTSBranchResultRec *TransientRun::nextCableResult() { return nullptr; }
-TTSBranchResultRec *TransientRun::nextSeriesElementResult() { return nullptr; }
+TTSBranchResultRec *TransientRun::nextLineResult() { return d->nextBranchResult(2, d->lineCursor, "GetLineResult"); }
+TTSBranchResultRec *TransientRun::nextCableResult() { return d->nextBranchResult(3, d->cableCursor, "GetCableResult"); }
+TTSBranchResultRec *TransientRun::nextSeriesElementResult()
+{
+    return d->nextBranchResult(14, d->seriesCursor, "GetSeriesElementResult");
+}
+
+TTSTxResultRec *TransientRun::nextTxResult()
+{
+    Parts &p = *d;
+    p.require(Phase::Running, "GetTxResult");
+    const int index = nextOf(p.transformers, p.txCursor, [](int) { return true; });
+    if (index < 0)
+        return nullptr;
+    const int seqno = p.transformers[index];
+    TTSTxResultRec &r = p.txRecord;
+    r = {};
+    r.SeqNo = seqno;
+    for (int w = 0; w < 4; ++w)
+        for (size_t k = 0; k < p.block.branches.size(); ++k) {
+            const vostrel::TdfBranch &b = p.block.branches[k];
+            if (b.typeCode != 41 + w || b.seqno != seqno)
+                continue;
+            // A winding's own end is the first: the star point or the other winding is beyond.
+            const Parts::End end = p.branchEnds(static_cast<int>(k)).first;
+            TTSWindingResultRec &wr = p.windingRecords[w];
+            wr = {};
+            float values[8];
+            p.endValues(end, values);
+            putReals(wr, offsetof(TTSWindingResultRec, RealVal1), values);
+            wr.IntVal1 = 1;
+            wr.IntVal2 = 0;
+            wr.Connection = end.closed ? 1 : 0;
+            r.Windings[w] = &wr;
+            break;
+        }
+    return &r;
+}
+
+TTSShuntResultRec *TransientRun::nextShuntResult()
+{
+    Parts &p = *d;
+    p.require(Phase::Running, "GetShuntResult");
+    const int index = nextOf(p.block.loads, p.shuntCursor, [](const vostrel::TdfLoad &l) { return l.typeCode == 9; });
+    if (index < 0)
+        return nullptr;
+    const vostrel::TdfLoad &l = p.block.loads[index];
+    const Parts::End end = p.shuntEnd(l);
+    TTSShuntResultRec &r = p.shuntRecord;
+    r = {};
+    r.SeqNo = l.seqno;
+    float values[8];
+    p.endValues(end, values);
+    const float first[6] = {values[0], values[1], values[2], values[3], values[4], values[5]};
+    const float rest[3] = {values[6], values[7], l.shuntType == kControlledShunt ? 1.0f : kNoValue};
+    putReals(r, offsetof(TTSShuntResultRec, RealVal1), first);
+    putReals(r, offsetof(TTSShuntResultRec, RealVal7), rest);
+    r.IntVal1 = 1;
+    r.IntVal2 = 0;
+    r.Connection = end.closed ? 1 : 0;
+    return &r;
+}
+
+TTSBusSectionResultRec *TransientRun::nextBusSectionResult()
+{
+    Parts &p = *d;
+    p.require(Phase::Running, "GetBusSectionResult");
+    const int index = nextOf(p.block.busSections, p.busSectionCursor, [](const vostrel::TdfBusSection &) { return true; });
+    if (index < 0)
+        return nullptr;
+    const vostrel::TdfBusSection &b = p.block.busSections[index];
+    const int n1 = p.nodeOfBusbar(b.busbar1), n2 = p.nodeOfBusbar(b.busbar2);
+    TTSBusSectionResultRec &r = p.busSectionRecord;
+    r = {};
+    markNoValues(r, offsetof(TTSBusSectionResultRec, RealVal1), 6);
+    r.SeqNo = b.seqno;
+    if (n1 >= 0 && n2 >= 0) {
+        const Complex v1 = p.voltage(n1), v2 = p.voltage(n2);
+        r.RealVal1 = static_cast<float>(std::abs(v1));
+        r.RealVal2 = static_cast<float>(p.nodeAngleDeg(n1));
+        r.RealVal3 = static_cast<float>(std::abs(v2));
+        r.RealVal4 = static_cast<float>(p.nodeAngleDeg(n2));
+        r.RealVal5 = static_cast<float>(std::abs(v1 - v2));
+        r.RealVal6 = static_cast<float>(std::remainder(p.nodeAngleDeg(n1) - p.nodeAngleDeg(n2), 360.0));
+    }
+    r.IntVal1 = r.IntVal2 = 0;
+    bool closed = b.closed != 0;
+    for (const NetBranch &nb : p.branches)
+        if (nb.b.typeCode == kBusSectionType && nb.b.seqno == b.seqno)
+            closed = nb.closedFrom && nb.closedTo;
+    r.Connection = closed ? 1 : 0;
+    return &r;
+}
+
+TTSWtgResultRec *TransientRun::nextWtgResult()
+{
+    Parts &p = *d;
+    p.require(Phase::Running, "GetWtgResult");
+    const int index = nextOf(p.block.sources, p.wtgCursor, [](const vostrel::TdfSource &s) { return s.typeCode == 15; });
+    if (index < 0)
+        return nullptr;
+    const vostrel::TdfSource &s = p.block.sources[index];
+    const Complex v = p.voltage(s.node);
+    const auto [i, connected] = p.wtgCurrent(s);
+    const Complex out = v * std::conj(i) * p.block.baseMva;
+    TTSWtgResultRec &r = p.wtgRecord;
+    r = {};
+    markNoValues(r, offsetof(TTSWtgResultRec, RealVal1), 8);
+    r.SeqNo = s.seqno;
+    r.RealVal1 = static_cast<float>(out.real());
+    r.RealVal2 = static_cast<float>(out.imag());
+    r.RealVal3 = static_cast<float>(std::abs(v));
+    if (s.ratingMva > 0.0)
+        r.RealVal5 = static_cast<float>(std::abs(i) * p.block.baseMva / s.ratingMva);
+    r.RealVal6 = static_cast<float>(p.nodeAngleDeg(s.node));
+    r.IntVal1 = 1;
+    r.Connection = connected ? 1 : 0;
+    return &r;
+}
 
 MachineState TransientRun::machineState(int index) const
 {
@@ -1574,6 +2623,9 @@ void TransientRun::files(const char **listing, const char **csv)
     text += p.failure ? ", stopped by error " + std::to_string(p.failure) + "\n" : "\n";
     for (const std::string &n : p.notes)
         text += n + "\n";
+    if (p.listingWanted && p.setup.WriteInputData == 1)
+        text += p.inputData();
+    text += p.listingResults;
     try {
         p.listingPath = p.folder.write("transient.lst", text);
         p.csvPath = p.folder.write("transient.csv", p.csv);

@@ -27,6 +27,7 @@ inline constexpr int32_t kErrorSingular = 10;     // the network's matrix cannot
 inline constexpr int32_t kErrorBadEvent = 11;     // an event time below 0
 inline constexpr int32_t kErrorNotUsed = 12;      // PassTransientTDFBlock
 inline constexpr int32_t kErrorFailedBefore = 13; // GetPlotValues after a failed step: the run stays where it stopped
+inline constexpr int32_t kErrorEventFields = 14;  // an event's fields outside their ranges
 // The step was halved kMaxStepReductions times in a row and still did not converge.
 inline constexpr int32_t kErrorStepReductions = 4569;
 inline constexpr int kMaxStepReductions = 12;
@@ -83,6 +84,10 @@ public:
     TTSBranchResultRec *nextLineResult();
     TTSBranchResultRec *nextCableResult();
     TTSBranchResultRec *nextSeriesElementResult();
+    TTSTxResultRec *nextTxResult();
+    TTSShuntResultRec *nextShuntResult();
+    TTSBusSectionResultRec *nextBusSectionResult();
+    TTSWtgResultRec *nextWtgResult();
     void files(const char **listing, const char **csv);
 
     // The state at the time reached.

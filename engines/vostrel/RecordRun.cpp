@@ -1840,6 +1840,9 @@ void LoadFlowRun::Parts::makeTdf()
         }
         l.busbar = sh.busbarSeq;
         l.shuntType = sh.kind;
+        l.pPower = sh.power.real(), l.qPower = sh.power.imag();
+        l.pCurrent = sh.current.real(), l.qCurrent = sh.current.imag();
+        l.pImpedance = sh.impedance.real(), l.qImpedance = sh.impedance.imag();
         c.loads.push_back(l);
     }
     c.busbars.reserve(busbars.size());

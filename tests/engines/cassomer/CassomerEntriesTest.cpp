@@ -232,7 +232,8 @@ TEST_F(CassomerEntries, TransferImpedancesTurnThroughPhaseShifts)
 std::vector<uint8_t> versionThree(std::vector<uint8_t> block)
 {
     const vostrel::TdfContents c = vostrel::readTdfBlock(block.data(), block.size());
-    block.resize(block.size() - 8 * c.branches.size() - 4 * c.loads.size() - 8 * 8 * c.sources.size());
+    block.resize(block.size() - 8 * c.branches.size() - 4 * c.loads.size() - 8 * 8 * c.sources.size() -
+                 6 * 8 * c.loads.size());
     block[4] = 3;
     return block;
 }

@@ -5,6 +5,7 @@
 
 #include "bench/orvane/OrvaneCase.h"
 #include "bench/vostrel/BenchMachine.h"
+#include "engines/numerics/TdfBlock.h"
 #include "engines/orvane/TransientRun.h"
 #include "tests/support/SourcePaths.h"
 
@@ -12,14 +13,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 
 using namespace orvane::bench;
+using Complex = std::complex<double>;
 
 namespace {
 
@@ -45,6 +51,23 @@ TTSEventRec busEvent(int32_t bus, float t, int32_t kind)
     std::memcpy(e.Stored + 12, &kind, 4);
     std::memcpy(e.Stored + 16, &threePhase, 4);
     return e;
+}
+
+// An event of synchronous machine seqno at 1 s.
+TTSEventRec machineEvent(int32_t seqno, int32_t kind)
+{
+    TTSEventRec e = busEvent(seqno, 1.0f, kind);
+    const int32_t typeCode = 8;
+    std::memcpy(e.Stored + 4, &typeCode, 4);
+    return e;
+}
+
+TTSPlotRec plot(int32_t typeCode, int32_t seqno, int32_t quantity)
+{
+    TTSPlotRec p{};
+    p.TypeCode = typeCode, p.SeqNo = seqno, p.QuantityCode = quantity;
+    p.RangeMax = 1.0f;
+    return p;
 }
 
 class OrvaneEntries_ : public ::testing::Test {
@@ -124,6 +147,22 @@ TEST_F(OrvaneEntries_, RefusalsLeaveTheirDocumentedCodes)
              std::memcpy(r.events[0].Stored + 16, &openConductor, 4);
          },
          orvane::kErrorUnsupported},
+        {"AVR voltage set point", [](CaseRecords &r) { r.events = {machineEvent(1, 7)}; }, orvane::kErrorUnsupported},
+        {"start of a synchronous motor", [](CaseRecords &r) { r.events = {machineEvent(1, 2)}; }, orvane::kErrorUnsupported},
+        {"synchronising no machine", [](CaseRecords &r) { r.events = {machineEvent(7, 3)}; }, orvane::kErrorNoElement},
+        {"bus section not in the network",
+         [](CaseRecords &r) {
+             r.events = {busEvent(5, 1.0f, 1)};
+             const int32_t busSection = 10;
+             std::memcpy(r.events[0].Stored + 4, &busSection, 4);
+         },
+         orvane::kErrorNoElement},
+        {"plot of a branch not in the network", [](CaseRecords &r) { r.plots = {plot(2, 99, 0)}; }, orvane::kErrorNoElement},
+        {"plot past a branch's list", [](CaseRecords &r) { r.plots = {plot(2, 1, 12)}; }, orvane::kErrorUnsupported},
+        {"plot of the fault's peak current", [](CaseRecords &r) { r.plots = {plot(100, 0, 10)}; }, orvane::kErrorUnsupported},
+        {"plot of the induction machines' share of a fault", [](CaseRecords &r) { r.plots = {plot(101, 0, 5)}; },
+         orvane::kErrorUnsupported},
+        {"eleven plots", [](CaseRecords &r) { r.plots.assign(11, plot(1, 1, 0)); }, orvane::kErrorBadSetup},
     };
     for (const Case &c : cases) {
         CaseRecords r = records();
@@ -206,6 +245,207 @@ TEST_F(OrvaneEntries_, StepsLandOnEventTimesAndEventsPassedAfterAPauseReplaceTho
     EXPECT_EQ(switched[1].first, 1.05f);
     EXPECT_NEAR(busbarVoltage(1), 1.0, 0.2);
     EXPECT_EQ(values->Time, 2.0f);
+}
+
+// A busbar 3 joined to the infinite busbar 2 by a closed bus section, which the load flow left
+// as one node, with a 0.5 pu admittance of its own: 50 MW at 1 pu. The section opened at 0.5 s
+// leaves busbar 3 dead and its load drawing nothing, the infinite busbar and the machine
+// untouched; closed again at 1.0 s, the load draws its 50 MW again.
+TEST_F(OrvaneEntries_, BusSectionsOpenAndCloseBetweenTheirBusbars)
+{
+    CaseRecords r = records(kClassical, "");
+    vostrel::TdfContents c = vostrel::readTdfBlock(r.block.data(), r.block.size());
+    const int32_t node2 = c.busbars[1].node;
+    c.busbars.push_back({3, node2, "3"});
+    vostrel::TdfLoad load;
+    load.typeCode = 9, load.seqno = 77, load.node = node2, load.inService = 1, load.busbar = 3;
+    load.g = 0.5, load.p = 50.0;
+    c.loads.push_back(load);
+    c.busSections.push_back({5, 2, 3, 1});
+    r.block = vostrel::writeTdfBlock(c);
+    auto sectionEvent = [](float t, int32_t kind) {
+        TTSEventRec e = busEvent(5, t, kind);
+        const int32_t typeCode = 10;
+        std::memcpy(e.Stored + 4, &typeCode, 4);
+        return e;
+    };
+    r.events = {sectionEvent(0.5f, 1), sectionEvent(1.0f, 0)};
+    int32_t error = 0;
+    e.loadCase(r, error);
+    const double angle0 = machineAngle();
+    struct State {
+        double p, v3, v2;
+        int32_t connection;
+    };
+    auto state = [&]() {
+        State st{-1.0, -1.0, -1.0, -1};
+        TTSShuntResultRec *shunt = nullptr;
+        for (e.GetShuntResult(&shunt, &error); shunt; e.GetShuntResult(&shunt, &error))
+            if (shunt->SeqNo == 77)
+                st.p = shunt->RealVal1;
+        TTSBusSectionResultRec *section = nullptr;
+        for (e.GetBusSectionResult(&section, &error); section; e.GetBusSectionResult(&section, &error))
+            st.connection = section->Connection;
+        st.v3 = busbarVoltage(3), st.v2 = busbarVoltage(2);
+        return st;
+    };
+    std::map<float, State> last; // the state at each time, after any switching
+    TTSStepValuesRec *values = nullptr;
+    int32_t finished = 0;
+    last[0.0f] = state();
+    while (!finished) {
+        ASSERT_EQ(step(values, finished), 0);
+        last[values->Time] = state();
+    }
+    ASSERT_GT(last.size(), 100u);
+    for (const auto &[t, st] : last) {
+        const bool open = t >= 0.5f && t < 1.0f;
+        EXPECT_NEAR(st.p, open ? 0.0 : 50.0, 1e-3) << t;
+        EXPECT_NEAR(st.v3, open ? 0.0 : 1.0, 1e-5) << t;
+        EXPECT_NEAR(st.v2, 1.0, 1e-5) << t;
+        EXPECT_EQ(st.connection, open ? 0 : 1) << t;
+    }
+    EXPECT_NEAR(machineAngle(), angle0, 1e-3); // the infinite busbar stiff to a millionth
+}
+
+// The line of the machine on the infinite busbar replaced by a transformer of two windings of
+// j0.1 each to its star point: the same j0.2 between the busbars. By hand, at the load flow's
+// state (busbar 1 at 1 pu and angle asin(0.9 x 0.2), busbar 2 at 1 pu and 0): winding 1 takes
+// the machine's 90 MW from busbar 1 and winding 2 gives it to busbar 2, each carrying
+// |(V1 - V2) / j0.2| on 230 kV; the transformer has no third or fourth winding.
+TEST_F(OrvaneEntries_, TransformerWindingsCarryTheirBusbarsFlows)
+{
+    CaseRecords r = records(kClassical, "");
+    vostrel::TdfContents c = vostrel::readTdfBlock(r.block.data(), r.block.size());
+    ASSERT_EQ(c.branches.size(), 1u);
+    const Complex v1 = std::polar(c.nodes[0].vm, c.nodes[0].va), v2 = std::polar(c.nodes[1].vm, c.nodes[1].va);
+    const Complex star = 0.5 * (v1 + v2);
+    c.nodes.push_back({0, 0.0, 1, 0, std::abs(star), std::arg(star)});
+    vostrel::TdfBranch w1 = c.branches[0], w2 = c.branches[0];
+    w1.typeCode = 41, w1.seqno = 3, w1.fromNode = 0, w1.toNode = 2, w1.x1 = 0.1, w1.busbarFrom = 1, w1.busbarTo = 0;
+    w2.typeCode = 42, w2.seqno = 3, w2.fromNode = 1, w2.toNode = 2, w2.x1 = 0.1, w2.busbarFrom = 2, w2.busbarTo = 0;
+    c.branches = {w1, w2};
+    r.block = vostrel::writeTdfBlock(c);
+    int32_t error = 0;
+    e.loadCase(r, error);
+    TTSStepValuesRec *values = nullptr;
+    int32_t finished = 0;
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(step(values, finished), 0);
+    const double theta = std::asin(0.9 * 0.2), ka = std::abs((std::polar(1.0, theta) - 1.0) / 0.2) * 100.0 / (std::sqrt(3.0) * 230.0);
+    TTSTxResultRec *tx = nullptr;
+    e.GetTxResult(&tx, &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(tx->SeqNo, 3);
+    ASSERT_NE(tx->Windings[0], nullptr);
+    ASSERT_NE(tx->Windings[1], nullptr);
+    EXPECT_EQ(tx->Windings[2], nullptr);
+    EXPECT_EQ(tx->Windings[3], nullptr);
+    EXPECT_NEAR(tx->Windings[0]->RealVal1, 90.0, 1e-3);
+    EXPECT_NEAR(tx->Windings[1]->RealVal1, -90.0, 1e-3);
+    EXPECT_NEAR(tx->Windings[0]->RealVal4, ka, 1e-5);
+    EXPECT_NEAR(tx->Windings[1]->RealVal4, ka, 1e-5);
+    EXPECT_NEAR(tx->Windings[0]->RealVal6, 1.0, 1e-6);
+    EXPECT_NEAR(tx->Windings[0]->RealVal8, theta * 180.0 / std::numbers::pi, 1e-4);
+    EXPECT_EQ(tx->Windings[0]->Connection, 1);
+    e.GetTxResult(&tx, &error);
+    EXPECT_EQ(tx, nullptr); // one transformer
+}
+
+// The files follow the output option: equal intervals with the listing (2) write the CSV's
+// rows and the listing's results at the start and at each of the print steps' times, the
+// busbars' voltages and the listed line's flows (the machine's 90 MW, by hand) among them, and
+// the machines and events when asked; no output (1) leaves the CSV its heading alone and the
+// listing without results.
+TEST_F(OrvaneEntries_, FilesFollowTheOutputOption)
+{
+    const std::string busEvents = R"({"t_s": 1.0, "do": "fault", "bus": 1, "type": 4, "r_ohm": 0, "x_ohm": 50},
+                                     {"t_s": 1.1, "do": "clear", "bus": 1})";
+    auto files = [&](int option) {
+        CaseRecords r = records(kClassical, busEvents);
+        const TTSBranchRec line{1, 2};
+        r.setup.OutputOption = option;
+        r.setup.PrintSteps = 4;
+        r.setup.WriteInputData = r.setup.WriteBusbarVoltages = r.setup.WriteBranchFlows = 1;
+        r.setup.BranchCount = 1;
+        r.setup.Branches = const_cast<TTSBranchRec *>(&line);
+        r.plots = {plot(1, 1, 0)};
+        int32_t error = 0;
+        e.loadCase(r, error);
+        TTSStepValuesRec *values = nullptr;
+        int32_t finished = 0;
+        e.GetStartingValues(&values, &error);
+        while (!finished && step(values, finished) == 0) {
+        }
+        const char *listing = nullptr, *csv = nullptr;
+        e.GetFileNames(&listing, &csv, &error);
+        EXPECT_EQ(error, 0);
+        std::stringstream l, c;
+        l << std::ifstream(listing).rdbuf();
+        c << std::ifstream(csv).rdbuf();
+        e.CalculationCleanUp(&error);
+        return std::pair<std::string, std::string>(l.str(), c.str());
+    };
+    const auto [listing, csv] = files(2);
+    std::vector<std::string> rows;
+    std::istringstream lines(csv);
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 6u) << csv; // the heading, then 0, 0.5, 1, 1.5 and 2 s
+    for (size_t k = 1; k < rows.size(); ++k)
+        EXPECT_EQ(std::stod(rows[k].substr(0, rows[k].find(','))), 0.5 * (k - 1)) << rows[k];
+    for (const char *time : {"Time 0.00000 s", "Time 0.50000 s", "Time 1.00000 s", "Time 1.50000 s", "Time 2.00000 s"})
+        EXPECT_NE(listing.find(time), std::string::npos) << time;
+    EXPECT_EQ(listing.find("Time 0.10000 s"), std::string::npos);
+    const size_t first = listing.find("Time 0.00000 s");
+    const size_t flows = listing.find("2/1", first);
+    ASSERT_NE(flows, std::string::npos) << listing;
+    EXPECT_EQ(std::stod(listing.substr(flows + 3)), 90.0);
+    EXPECT_NE(listing.find("Machines"), std::string::npos);
+    EXPECT_NE(listing.find("Events"), std::string::npos);
+
+    const auto [quiet, heading] = files(1);
+    EXPECT_EQ(std::count(heading.begin(), heading.end(), '\n'), 1) << heading;
+    EXPECT_EQ(quiet.find("Time 0.00000 s"), std::string::npos);
+}
+
+// A wind turbine generator on the infinite busbar 2 giving 10 MW and 2 MVAr in the load flow,
+// on a 12 MVA rating: it holds that output as an admittance, so its result and plots give
+// 10 MW and 2 MVAr while the busbar stays at 1 pu, its current |S| / 12 pu on its rating, and
+// its plotted electrical torque 10 / 12 pu against the mechanical torque's opposite.
+TEST_F(OrvaneEntries_, WindTurbineHoldsItsLoadFlowOutput)
+{
+    CaseRecords r = records(kClassical, "");
+    vostrel::TdfContents c = vostrel::readTdfBlock(r.block.data(), r.block.size());
+    vostrel::TdfSource wtg;
+    wtg.typeCode = 15, wtg.seqno = 4, wtg.node = c.busbars[1].node, wtg.inService = 1, wtg.busbar = 2;
+    wtg.p = 10.0, wtg.q = 2.0, wtg.ratingMva = 12.0;
+    c.sources.push_back(wtg);
+    r.block = vostrel::writeTdfBlock(c);
+    r.plots = {plot(15, 4, 1), plot(15, 4, 2), plot(15, 4, 3), plot(15, 4, 4)};
+    int32_t error = 0;
+    e.loadCase(r, error);
+    TTSStepValuesRec *values = nullptr;
+    int32_t finished = 0;
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(step(values, finished), 0);
+    TTSWtgResultRec *result = nullptr;
+    e.GetWtgResult(&result, &error);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->SeqNo, 4);
+    EXPECT_NEAR(result->RealVal1, 10.0, 1e-4);
+    EXPECT_NEAR(result->RealVal2, 2.0, 1e-4);
+    EXPECT_NEAR(result->RealVal3, 1.0, 1e-5);
+    EXPECT_NEAR(result->RealVal5, std::hypot(10.0, 2.0) / 12.0, 1e-5);
+    EXPECT_EQ(result->Connection, 1);
+    // The plots' legend maps the range 0 to 1 onto the axis 0 to 1: values as they are.
+    EXPECT_NEAR(values->Values[0], 10.0 / 12.0, 1e-5);
+    EXPECT_NEAR(values->Values[1], -10.0 / 12.0, 1e-5);
+    EXPECT_NEAR(values->Values[2], 10.0, 1e-4);
+    EXPECT_NEAR(values->Values[3], 2.0, 1e-4);
+    e.GetWtgResult(&result, &error);
+    EXPECT_EQ(result, nullptr);
 }
 
 TEST_F(OrvaneEntries_, LegendMapsEachPlotsRangeOntoTheAxis)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <map>
@@ -135,6 +136,163 @@ TEST_F(TransientCases, PhaseToPhaseFaultHalvesTheMachinesPowerAtOnce)
     EXPECT_NEAR(power[1], 45.0, 1e-3);
 }
 
+// The fault's plots at the instant of a bolted fault at the machine's busbar, by hand: the
+// positive sequence there is the machine's j0.3 beside the line's j0.2 to the infinite busbar,
+// j0.12 behind the pre-fault 1 pu, and the negative sequence the same. Three-phase: 1/0.12 pu in
+// each phase; phase to phase: I1 = 1/j0.24 = -I2, phase b and c sqrt 3 |I1|, phase a none, the
+// positive- and negative-sequence voltages half the pre-fault, the faulted phases' |a^2 V1 + a V2|
+// as much. Currents in kA on 100 MVA at 230 kV; the fault level sqrt 3 x 230 kV x the largest.
+TEST_F(TransientCases, FaultPlotsGiveTheSequenceNetworksCurrents)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    const double toKa = 100.0 / (std::sqrt(3.0) * 230.0);
+    struct Case {
+        int type;
+        double v1, v2, vPhase, ia, ib, ic;
+    };
+    const double ll = 1.0 / 0.24, tp = 1.0 / 0.12;
+    const Case cases[] = {{4, 0.0, 0.0, 0.0, tp, tp, tp}, {2, 0.5, 0.5, 0.5, 0.0, std::sqrt(3.0) * ll, std::sqrt(3.0) * ll}};
+    for (const Case &c : cases) {
+        char json[1400];
+        std::snprintf(json, sizeof json,
+                      R"({"frequency_hz": 60, "end_s": 0.6, "step_s": 0.001, "max_step_s": 0.005, "output_step_s": 0.1,
+                          "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
+                                       {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+                          "events": [{"t_s": 0.5, "do": "fault", "bus": 1, "type": %d, "r_ohm": 0, "x_ohm": 0}],
+                          "plots": [{"type_code": 100, "seqno": 0, "quantity": 0}, {"type_code": 100, "seqno": 0, "quantity": 1},
+                                    {"type_code": 100, "seqno": 0, "quantity": 2}, {"type_code": 100, "seqno": 0, "quantity": 3},
+                                    {"type_code": 100, "seqno": 0, "quantity": 4}, {"type_code": 100, "seqno": 0, "quantity": 5},
+                                    {"type_code": 100, "seqno": 0, "quantity": 6}, {"type_code": 100, "seqno": 0, "quantity": 7},
+                                    {"type_code": 100, "seqno": 0, "quantity": 8}, {"type_code": 101, "seqno": 0, "quantity": 0}]})",
+                      c.type);
+        std::vector<std::map<std::string, double>> at; // the plots at 0.5 s, before and after the fault
+        ASSERT_EQ(runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
+                      if (std::string(r.kind) != "plot" || std::abs(r.t - 0.5) > 1e-6)
+                          return;
+                      if (r.id == "100/0/0")
+                          at.emplace_back();
+                      at.back()[r.id] = r.value;
+                  }).error, 0);
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_EQ(at[0].at("101/0/0"), 0.0); // no fault yet
+        const auto &v = at[1];
+        EXPECT_NEAR(v.at("100/0/0"), c.v1, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/1"), c.v2, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/2"), 0.0, 1e-9) << c.type;
+        EXPECT_NEAR(v.at("100/0/3"), c.vPhase, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/5"), c.ia * toKa, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/6"), c.ib * toKa, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/7"), c.ic * toKa, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/8"), 0.0, 1e-9) << c.type;
+        const double largest = std::max({c.ia, c.ib, c.ic}) * toKa;
+        EXPECT_NEAR(v.at("101/0/0"), largest, 1e-4) << c.type;
+        EXPECT_NEAR(v.at("100/0/4"), std::sqrt(3.0) * 230.0 * largest, 0.05) << c.type;
+    }
+}
+
+// --- Synchronising and the governor's power set point ----------------------------------------
+
+// smib.m with the machine's generator out of service: its busbar, joined to the infinite busbar
+// by the line alone, stands at 1 pu and angle 0.
+vostrel::bench::MatpowerCase offlineSmib()
+{
+    vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    mpc.gen[0][7] = 0.0; // status
+    mpc.bus[0][1] = 1.0; // a load busbar
+    return mpc;
+}
+
+// Synchronised with its EMF 0.1 pu above the busbar's voltage and 10 degrees ahead, the
+// classical machine (x'd 0.3) sees the infinite busbar behind x = 0.5: at once it sends
+// P = 1.1 sin 10 deg / 0.5 and, at its terminal V = 1 + j0.2 I with I = (1.1 at 10 deg - 1) / j0.5,
+// the Q of V conj(I). Unloaded and undamped, it then swings to 10 degrees behind the busbar's
+// angle and back.
+TEST_F(TransientCases, SynchronisingSendsWhatTheAngleAndVoltageDifferencesSay)
+{
+    const std::string json = R"({"frequency_hz": 50, "end_s": 3.0, "step_s": 0.001, "max_step_s": 0.002, "output_step_s": 0.01,
+        "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3, "offline": true},
+                     {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+        "events": [{"t_s": 0.5, "do": "synchronise", "gen": 1, "dv_pu": 0.1, "dangle_deg": 10}]})";
+    std::vector<std::map<std::string, double>> at; // the machine's rows at 0.5 s, before and after
+    double lowest = 1e9, highest = -1e9;
+    const CaseOutcome outcome = runCase(offlineSmib(), parseDynCase(json), [&](const CaseRow &r) {
+        if (r.id != "G")
+            return;
+        if (std::abs(r.t - 0.5) < 1e-6) {
+            if (std::string(r.quantity) == "angle_deg")
+                at.emplace_back();
+            at.back()[r.quantity] = r.value;
+        }
+        if (r.t > 0.5 && std::string(r.quantity) == "angle_deg")
+            lowest = std::min(lowest, r.value), highest = std::max(highest, r.value);
+    });
+    ASSERT_EQ(outcome.error, 0);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0].at("p_mw"), 0.0, 1e-9); // off line
+    const Complex e = std::polar(1.1, 10.0 * kPi / 180.0), i = (e - 1.0) / Complex(0.0, 0.5);
+    const Complex s = (1.0 + Complex(0.0, 0.2) * i) * std::conj(i) * 100.0;
+    EXPECT_NEAR(at[1].at("p_mw"), 100.0 * 1.1 * std::sin(10.0 * kPi / 180.0) / 0.5, 1e-3);
+    EXPECT_NEAR(at[1].at("p_mw"), s.real(), 1e-3);
+    EXPECT_NEAR(at[1].at("q_mvar"), s.imag(), 1e-3);
+    EXPECT_NEAR(at[1].at("angle_deg"), 10.0, 1e-4);
+    EXPECT_NEAR(highest, 10.0, 0.05);
+    EXPECT_NEAR(lowest, -10.0, 0.05);
+}
+
+// The governor's power set point raised from 90 to 100 MW at 0.5 s: the undamped classical
+// machine swings from d0 to the angle where the areas balance,
+// Pm (dmax - d0) + Pmax (cos dmax - cos d0) = 0 with Pmax = E' / 0.5; the detailed machine, its
+// damper windings damping the swing, settles with its air-gap power at the set point.
+TEST_F(TransientCases, PowerSetPointStepSwingsAsTheAreasSayAndSettlesThere)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    double d0 = 0.0;
+    equalAreaClearingTime(d0);
+    const double theta = std::asin(kSmibP * kSmibLine);
+    const Complex v = std::polar(1.0, theta), i = (v - 1.0) / Complex(0.0, kSmibLine);
+    const double pmax = std::abs(v + Complex(0.0, kSmibXdp) * i) / (kSmibXdp + kSmibLine), pm = 1.0;
+    double lo = d0 + 1e-6, hi = kPi - std::asin(pm / pmax);
+    auto area = [&](double d) { return pm * (d - d0) + pmax * (std::cos(d) - std::cos(d0)); };
+    ASSERT_GT(area(lo), 0.0);
+    ASSERT_LT(area(hi), 0.0);
+    for (int k = 0; k < 100; ++k)
+        (area(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+    const double dmax = 0.5 * (lo + hi) * 180.0 / kPi;
+
+    char json[1024];
+    std::snprintf(json, sizeof json,
+                  R"({"frequency_hz": %g, "end_s": 3.0, "step_s": 0.001, "max_step_s": 0.002, "output_step_s": 0.01,
+                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": %g, "xdp_pu": %g},
+                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+                      "events": [{"t_s": 0.5, "do": "set_point", "gen": 1, "kind": 14, "value": 100}]})",
+                  kF, kSmibH, kSmibXdp);
+    double highest = -1e9;
+    ASSERT_EQ(runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
+                  if (r.id == "G" && std::string(r.quantity) == "angle_deg")
+                      highest = std::max(highest, r.value);
+              }).error, 0);
+    EXPECT_NEAR(highest, dmax, 0.05);
+
+    const std::string detailed = R"({"frequency_hz": 50, "end_s": 15.0, "step_s": 0.002, "max_step_s": 0.01, "output_step_s": 0.5,
+        "machines": [{"id": "G", "gen": 1, "model": "detailed", "h_s": 4, "ra_pu": 0.003, "xl_pu": 0.15,
+                      "xp_pu": 0.2, "xd_pu": 1.8, "xdp_pu": 0.3, "xdpp_pu": 0.25, "xq_pu": 1.7, "xqp_pu": 0.55, "xqpp_pu": 0.25,
+                      "td0p_s": 8, "td0pp_s": 0.03, "tq0p_s": 0.4, "tq0pp_s": 0.05, "ifd10_pu": 1.0, "ifd12_pu": 1.2},
+                     {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+        "events": [{"t_s": 0.5, "do": "set_point", "gen": 1, "kind": 14, "value": 100}],
+        "plots": [{"type_code": 8, "seqno": 1, "quantity": 7}, {"type_code": 8, "seqno": 1, "quantity": 5}]})";
+    std::map<double, std::map<std::string, double>> plots;
+    ASSERT_EQ(runCase(mpc, parseDynCase(detailed), [&](const CaseRow &r) {
+                  if (std::string(r.kind) == "plot")
+                      plots[r.t][r.id] = r.value;
+              }).error, 0);
+    ASSERT_GT(plots.size(), 20u);
+    // At the start the air-gap power is the mechanical: 0.9 pu sent plus the stator's loss.
+    EXPECT_NEAR(plots.begin()->second.at("8/1/7"), plots.begin()->second.at("8/1/5"), 1e-6);
+    EXPECT_GT(plots.begin()->second.at("8/1/7"), 0.9);
+    EXPECT_NEAR(plots.rbegin()->second.at("8/1/5"), 1.0, 1e-6);      // the mechanical power follows the set point
+    EXPECT_NEAR(plots.rbegin()->second.at("8/1/7"), 1.0, 1e-3);      // and the air-gap power settles on it
+}
+
 // --- Direct-on-line start ----------------------------------------------------------------------
 
 // A 2 MVA motor on the infinite busbar of smib.m, its rotor between its running values at
@@ -157,6 +315,23 @@ struct HandMotor {
     }
     static double load(double speed) { return 0.2 + 0.6 * speed; }
 };
+
+// The hand motor's case on smib.m: started at 0.1 s with the start's own fields (JSON), rows
+// every output step.
+DynCase motorCase(const HandMotor &m, double end, const std::string &start, double outputStep = 0.01)
+{
+    char json[1600];
+    std::snprintf(json, sizeof json,
+                  R"({"frequency_hz": 50, "end_s": %g, "step_s": 0.0005, "max_step_s": 0.002, "output_step_s": %g,
+                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
+                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+                      "motors": [{"id": "M", "bus": 2, "mva": 2, "h_s": %g, "rs_pu": %g, "xs_pu": %g, "xm_pu": %g,
+                                  "rr_pu": %g, "xr_pu": %g, "rr0_pu": %g, "xr0_pu": %g,
+                                  "load": [[0, 0.2], [100, 0.8]]}],
+                      "events": [{"t_s": 0.1, "do": "start", "motor": "M" %s}]})",
+                  end, outputStep, m.h, m.rs, m.xs, m.xm, m.rr, m.xr, m.rr0, m.xr0, start.c_str());
+    return parseDynCase(json);
+}
 
 TEST_F(TransientCases, DirectOnLineStartRunsUpAsItsTorquesSay)
 {
@@ -181,20 +356,10 @@ TEST_F(TransientCases, DirectOnLineStartRunsUpAsItsTorquesSay)
     runUp *= target / n / 3.0;
     ASSERT_GT(runUp, 0.1);
 
-    char json[1400];
-    std::snprintf(json, sizeof json,
-                  R"({"frequency_hz": 50, "end_s": %g, "step_s": 0.0005, "max_step_s": 0.002, "output_step_s": 0.001,
-                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
-                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
-                      "motors": [{"id": "M", "bus": 2, "mva": 2, "h_s": %g, "rs_pu": %g, "xs_pu": %g, "xm_pu": %g,
-                                  "rr_pu": %g, "xr_pu": %g, "rr0_pu": %g, "xr0_pu": %g,
-                                  "load": [[0, 0.2], [100, 0.8]]}],
-                      "events": [{"t_s": 0.1, "do": "start", "motor": "M"}]})",
-                  0.1 + 2.0 * runUp + 1.0, m.h, m.rs, m.xs, m.xm, m.rr, m.xr, m.rr0, m.xr0);
     const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
     std::map<double, std::map<std::string, double>> motor; // t -> quantity -> value
     double standstill = -1.0;
-    const CaseOutcome outcome = runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
+    const CaseOutcome outcome = runCase(mpc, motorCase(m, 0.1 + 2.0 * runUp + 1.0, "", 0.001), [&](const CaseRow &r) {
         if (r.id != "M")
             return;
         // The second set of rows at the start's time is the motor switched on.
@@ -212,6 +377,228 @@ TEST_F(TransientCases, DirectOnLineStartRunsUpAsItsTorquesSay)
             reached = t - 0.1;
     EXPECT_NEAR(reached, runUp, 0.01 * runUp + 0.002);
     EXPECT_NEAR(1.0 - motor.rbegin()->second.at("speed_pu"), finalSlip, 0.001 * finalSlip);
+}
+
+// Each starter through its stages on the infinite busbar (1 pu), by hand: a stage of voltage
+// ratio k with an impedance zs in series on the motor's side, its rotor's resistance raised by
+// dR, draws k^2 / |Z(s, dR) + zs| from the busbar at slip s. At every switching (the start
+// and each change-over) the current before is the stage's and after is the next's at the same
+// speed; each change-over comes at its time or at the first step past its speed or below its
+// current, and after the last the motor runs on line. A star-delta start draws a third of the
+// direct-on-line current.
+TEST_F(TransientCases, StartersSwitchTheirStagesAsTheirCircuitsSay)
+{
+    const HandMotor m;
+    const double rLocked = m.impedance(1.0).real();
+    struct Stage {
+        double k = 1.0;
+        Complex zs;
+        double dR = 0.0;
+        int until = 0; // 1 time after the start (s), 2 speed (%), 3 current (pu)
+        double value = 0.0;
+    };
+    struct Case {
+        const char *what;
+        std::string start;
+        std::vector<Stage> stages; // then on line
+    };
+    const double third = 1.0 / std::sqrt(3.0);
+    const Case cases[] = {
+        {"star-delta by time", R"(, "method": 4, "change_over": 1, "value": 0.3)", {{third, {}, 0.0, 1, 0.3}}},
+        {"auto-transformer stages by speed",
+         R"(, "method": 2, "change_over": 2, "x_pu": 0.02, "stages": [[10, 0.8], [20, 0.9]])",
+         {{0.8, Complex(0, 0.02), 0.0, 2, 10}, {0.9, Complex(0, 0.02), 0.0, 2, 20}}},
+        {"Korndorfer by speed, then its transition", R"(, "method": 3, "change_over": 2, "x_pu": 0.02, "value": 10, "ratio": 0.8,
+             "transition_s": 0.2, "transition_x_pu": 0.15)",
+         {{0.8, Complex(0, 0.02), 0.0, 2, 10}, {1.0, Complex(0, 0.15), 0.0, 0, 0.2}}},
+        {"primary resistance by current", R"(, "method": 5, "change_over": 3, "value": 2.5, "ratio": 2)",
+         {{1.0, Complex(2.0 * rLocked, 0), 0.0, 3, 2.5}}},
+        {"rotor resistance in two steps", R"(, "method": 6, "rotor_ratio": 4, "speed_pct": 80, "steps": 2)",
+         {{1.0, {}, 4 * m.rr0, 2, 40}, {1.0, {}, 2 * m.rr0, 2, 80}}},
+    };
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    auto handCurrent = [&](const Stage &st, double speed) {
+        const double s = 1.0 - speed, w = std::clamp(s, 0.0, 1.0);
+        const Complex zr((m.rr + (m.rr0 - m.rr) * w + st.dR) / s, m.xr + (m.xr0 - m.xr) * w), zm(0.0, m.xm);
+        return st.k * st.k / std::abs(Complex(m.rs, m.xs) + zm * zr / (zm + zr) + st.zs);
+    };
+    for (const Case &c : cases) {
+        struct Row {
+            double t, speed, i;
+        };
+        std::vector<Row> rows; // in the order written
+        const CaseOutcome outcome = runCase(mpc, motorCase(m, 6.0, c.start), [&](const CaseRow &r) {
+            if (r.id != "M")
+                return;
+            if (std::string(r.quantity) == "speed_pu")
+                rows.push_back({r.t, r.value, 0.0});
+            else if (std::string(r.quantity) == "i_pu")
+                rows.back().i = r.value;
+        });
+        ASSERT_EQ(outcome.error, 0) << c.what;
+        // The switchings: two sets of rows at one time.
+        std::vector<size_t> switched;
+        for (size_t k = 1; k < rows.size(); ++k)
+            if (rows[k].t == rows[k - 1].t && rows[k].t >= 0.1 - 1e-9)
+                switched.push_back(k);
+        std::string when;
+        for (size_t k : switched)
+            when += " " + std::to_string(rows[k].t);
+        ASSERT_EQ(switched.size(), c.stages.size() + 1) << c.what << ": switched at" << when;
+        std::vector<Stage> sequence = {Stage{0.0}};
+        sequence.insert(sequence.end(), c.stages.begin(), c.stages.end());
+        sequence.push_back(Stage{});
+        for (size_t j = 0; j < switched.size(); ++j) {
+            const Row &before = rows[switched[j] - 1], &after = rows[switched[j]];
+            EXPECT_NEAR(before.speed, after.speed, 1e-9) << c.what;
+            if (j > 0)
+                EXPECT_NEAR(before.i, handCurrent(sequence[j], before.speed), 1e-4) << c.what << ", switching " << j;
+            EXPECT_NEAR(after.i, handCurrent(sequence[j + 1], after.speed), 1e-4) << c.what << ", switching " << j;
+            if (j == 0)
+                continue;
+            const Stage &ended = sequence[j];
+            const Row &last = rows[switched[j] - 2]; // the row before the step that reached it
+            switch (ended.until) {
+            case 0: EXPECT_NEAR(after.t - rows[switched[j - 1]].t, ended.value, 1e-6) << c.what; break;
+            case 1: EXPECT_NEAR(after.t, 0.1 + ended.value, 1e-6) << c.what; break;
+            case 2:
+                EXPECT_GE(100.0 * after.speed, ended.value) << c.what;
+                EXPECT_LT(100.0 * last.speed, ended.value) << c.what;
+                break;
+            default:
+                EXPECT_LE(before.i, ended.value) << c.what;
+                EXPECT_GT(last.i, ended.value) << c.what;
+            }
+        }
+        if (c.stages.size() == 1 && c.stages[0].k == third) {
+            // At standstill: a third of the direct-on-line current.
+            EXPECT_NEAR(rows[switched[0]].i, 1.0 / (3.0 * std::abs(m.impedance(1.0))), 1e-4);
+        }
+        EXPECT_GT(rows.back().speed, 0.9) << c.what; // it ran up
+    }
+}
+
+// A rotor resistance cut continuously: 4 times the rotor's standstill resistance added at the
+// start, losing a fifth of it each second, the rest cut at 60 % speed. Between the output times
+// the motor draws what the hand motor draws with that much added (the resistance is held
+// through each step of at most 2 ms: within 0.1 %).
+TEST_F(TransientCases, RotorResistanceCutContinuouslyFollowsItsRate)
+{
+    const HandMotor m;
+    std::vector<std::array<double, 3>> rows; // t, speed, current
+    const CaseOutcome outcome =
+        runCase(vostrel::bench::readMatpowerCase(dataFile("smib.m")),
+                motorCase(m, 5.0, R"(, "method": 6, "rotor_ratio": 4, "speed_pct": 60, "rate_per_s": 0.2)"), [&](const CaseRow &r) {
+                    if (r.id != "M")
+                        return;
+                    if (std::string(r.quantity) == "speed_pu")
+                        rows.push_back({r.t, r.value, 0.0});
+                    else if (std::string(r.quantity) == "i_pu")
+                        rows.back()[2] = r.value;
+                });
+    ASSERT_EQ(outcome.error, 0);
+    int checked = 0;
+    bool onLine = false;
+    for (size_t k = 1; k < rows.size(); ++k) {
+        const auto [t, speed, i] = rows[k];
+        if (t < 0.1 + 1e-6 || rows[k - 1][0] == t) {
+            onLine = onLine || (rows[k - 1][0] == t && t > 0.1 + 1e-6);
+            continue;
+        }
+        const double s = 1.0 - speed, w = std::clamp(s, 0.0, 1.0);
+        const double added = onLine ? 0.0 : 4.0 * m.rr0 * std::max(0.0, 1.0 - 0.2 * (t - 0.1));
+        const Complex zr((m.rr + (m.rr0 - m.rr) * w + added) / s, m.xr + (m.xr0 - m.xr) * w), zm(0.0, m.xm);
+        const double hand = 1.0 / std::abs(Complex(m.rs, m.xs) + zm * zr / (zm + zr));
+        EXPECT_NEAR(i, hand, 1e-3 * hand) << t;
+        // On line from the step that reached 60 %.
+        EXPECT_TRUE(onLine ? speed >= 0.6 : speed < 0.61) << t;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+    EXPECT_TRUE(onLine);
+}
+
+// The slip, on the stable side of pull-out, where the hand motor's torque meets its load's
+// times a factor.
+double settledSlip(const HandMotor &m, double factor)
+{
+    double lo = 1e-6, hi = 0.2;
+    for (int k = 0; k < 100; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (m.torque(mid) > factor * HandMotor::load(1.0 - mid) ? hi : lo) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Run up on line, then the load's torque varied: raised 25 % by a step at 3 s, the motor settles
+// where its torque meets 1.25 times the load's; stopped at 6 s, back where it met the load's.
+// A time-variant function of 90 % held from 9 s (single shot) settles it where it meets 0.9
+// times the load's.
+TEST_F(TransientCases, TorqueVariationsSettleWhereTheTorquesMeet)
+{
+    const HandMotor m;
+    DynCase dyn = motorCase(m, 12.0, "");
+    const DynCase variations = parseDynCase(R"({"frequency_hz": 50, "end_s": 1, "step_s": 0.1, "events": [
+        {"t_s": 3, "do": "torque", "motor": "M", "type": 2, "increase_pct": 25},
+        {"t_s": 6, "do": "torque_stop", "motor": "M"},
+        {"t_s": 9, "do": "torque", "motor": "M", "type": 4, "curve": [[0, 100], [0.5, 90], [1, 90]], "single_shot": true}]})");
+    dyn.events.insert(dyn.events.end(), variations.events.begin(), variations.events.end());
+    std::map<double, double> speed;
+    const CaseOutcome outcome = runCase(vostrel::bench::readMatpowerCase(dataFile("smib.m")), dyn, [&](const CaseRow &r) {
+        if (r.id == "M" && std::string(r.quantity) == "speed_pu")
+            speed[r.t] = r.value;
+    });
+    ASSERT_EQ(outcome.error, 0);
+    ASSERT_GT(speed.size(), 1000u);
+    auto slipAt = [&](double t) { return 1.0 - speed.lower_bound(t - 1e-6)->second; };
+    const double onLoad = settledSlip(m, 1.0), raised = settledSlip(m, 1.25), lowered = settledSlip(m, 0.9);
+    ASSERT_GT(raised, 1.2 * onLoad);
+    EXPECT_NEAR(slipAt(3.0), onLoad, 0.002 * onLoad);
+    EXPECT_NEAR(slipAt(6.0), raised, 0.002 * raised);
+    EXPECT_NEAR(slipAt(9.0), onLoad, 0.002 * onLoad);
+    EXPECT_NEAR(slipAt(12.0), lowered, 0.002 * lowered);
+}
+
+// The motor's plots through a direct-on-line start, against the hand motor at the speed each
+// reports: its air-gap torque |Ir|^2 Rr/s, the load's 0.2 + 0.6 speed, the accelerating torque
+// their difference, the power drawn the air-gap power and the stator's loss |I|^2 Rs (on its
+// 2 MVA), the current in kA on 230 kV, the power factor angle atan(Q/P); the busbar's voltage
+// held at 1 pu by the infinite busbar.
+TEST_F(TransientCases, MotorPlotsFollowItsCircuitThroughTheStart)
+{
+    const HandMotor m;
+    DynCase dyn = motorCase(m, 4.0, "");
+    dyn.plots = {{7, 10001, 0}, {7, 10001, 1}, {7, 10001, 2}, {7, 10001, 3}, {7, 10001, 4},
+                 {7, 10001, 8}, {7, 10001, 9}, {7, 10001, 10}, {7, 10001, 11}, {1, 2, 0}};
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    std::map<double, std::map<std::string, double>> plots; // t -> label -> value (after switching)
+    const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
+        if (std::string(r.kind) == "plot")
+            plots[r.t][r.id] = r.value;
+    });
+    ASSERT_EQ(outcome.error, 0);
+    int checked = 0;
+    for (const auto &[t, v] : plots) {
+        ASSERT_EQ(v.size(), 10u) << t;
+        const double speed = v.at("7/10001/0"), i = v.at("7/10001/4");
+        if (t < 0.1 - 1e-9) {
+            EXPECT_EQ(i, 0.0); // off until it starts
+            continue;
+        }
+        const double slip = 1.0 - speed;
+        EXPECT_NEAR(v.at("7/10001/1"), m.torque(slip), 1e-4) << t;
+        EXPECT_NEAR(v.at("7/10001/2"), HandMotor::load(speed), 1e-5) << t;
+        EXPECT_NEAR(v.at("7/10001/3"), v.at("7/10001/1") - v.at("7/10001/2"), 1e-5) << t;
+        EXPECT_NEAR(i, 1.0 / std::abs(m.impedance(slip)), 1e-4) << t;
+        const double p = v.at("7/10001/8"), q = v.at("7/10001/9");
+        EXPECT_NEAR(p, 2.0 * (m.torque(slip) + i * i * m.rs), 1e-3) << t;
+        EXPECT_NEAR(v.at("7/10001/10"), std::atan2(q, p) * 180.0 / kPi, 1e-3) << t;
+        EXPECT_NEAR(v.at("7/10001/11"), i * 2.0 / (std::sqrt(3.0) * 230.0), 1e-6) << t;
+        EXPECT_NEAR(v.at("1/2/0"), 1.0, 1e-5) << t;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(plots.rbegin()->second.at("7/10001/0"), 0.9); // it ran up
 }
 
 // --- WSCC nine-busbar system -----------------------------------------------------------------
@@ -431,6 +818,112 @@ TEST_F(TransientCases, WsccNineBusbarSwingsFollowTheReducedNetwork)
     }
     EXPECT_EQ(compared, 301);
     EXPECT_LT(worst, 0.3) << "degrees, largest difference of d21 and d31 over 3 s";
+}
+
+// Kirchhoff at every busbar, from the result records alone: what the machines there send out
+// equals what leaves on the branches' ends at the busbar plus what its shunts draw, for active
+// and reactive power, before the fault, during it (a line's flows into bus 8 held at 0 V all
+// vanish but their charging), after its clearing and at the end; and each branch's losses are
+// the power into both its ends.
+TEST_F(TransientCases, BranchFlowsBalanceEveryBusbar)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(std::string(sourcepaths::LoadFlowData()) + "/wscc9/case.m");
+    DynCase dyn = readDynCase(dataFile("wscc9.dyn.json"));
+    // Branch 8's sending and receiving active power and power factor angles, bus 5's load.
+    dyn.plots = {{2, 8, 2}, {2, 8, 8}, {2, 8, 5}, {2, 8, 11}, {9, 5, 2}};
+    std::map<std::string, int> genBus;
+    for (const DynMachine &m : dyn.machines)
+        genBus[m.id] = static_cast<int>(mpc.gen[m.gen - 1][0]);
+    // Rows at a time: kind -> id -> quantity -> value (the later set at an event's time).
+    std::map<double, std::map<std::string, std::map<std::string, std::map<std::string, double>>>> rows;
+    runCase(mpc, dyn, [&](const CaseRow &r) { rows[r.t][r.kind][r.id][r.quantity] = r.value; });
+    int checked = 0;
+    for (const double t : {0.0, 1.05, 1.2, 3.0}) {
+        const auto found = rows.lower_bound(t - 1e-6);
+        ASSERT_NE(found, rows.end());
+        ASSERT_NEAR(found->first, t, 1e-6);
+        auto &at = found->second;
+        ASSERT_EQ(at["branch"].size(), mpc.branch.size()) << t;
+        std::map<int, std::complex<double>> balance; // sent out minus leaving, per bus
+        for (const auto &[id, q] : at["machine"])
+            balance[genBus.at(id)] += std::complex<double>(q.at("p_mw"), q.at("q_mvar"));
+        for (const auto &[id, q] : at["shunt"]) {
+            const int seqno = std::stoi(id);
+            balance[seqno % 100000] -= std::complex<double>(q.at("p_mw"), q.at("q_mvar"));
+        }
+        for (size_t k = 0; k < mpc.branch.size(); ++k) {
+            const auto &q = at["branch"].at(std::to_string(k + 1));
+            const int from = static_cast<int>(mpc.branch[k][0]), to = static_cast<int>(mpc.branch[k][1]);
+            balance[from] -= std::complex<double>(q.at("p_from_mw"), q.at("q_from_mvar"));
+            balance[to] -= std::complex<double>(q.at("p_to_mw"), q.at("q_to_mvar"));
+        }
+        ASSERT_EQ(balance.size(), 9u);
+        const auto &line = at["branch"].at("8");
+        const auto &plot = at["plot"];
+        EXPECT_NEAR(plot.at("2/8/2").at("value"), line.at("p_from_mw"), 1e-3);
+        EXPECT_NEAR(plot.at("2/8/8").at("value"), line.at("p_to_mw"), 1e-3);
+        if (std::abs(line.at("p_from_mw")) > 1.0)
+            EXPECT_NEAR(plot.at("2/8/5").at("value"), std::atan2(line.at("q_from_mvar"), line.at("p_from_mw")) * 180.0 / kPi, 1e-2);
+        EXPECT_NEAR(plot.at("2/8/11").at("value"), std::atan2(line.at("q_to_mvar"), line.at("p_to_mw")) * 180.0 / kPi, 1e-2);
+        EXPECT_NEAR(plot.at("9/5/2").at("value"), at["shunt"].at("5").at("p_mw"), 1e-3);
+        for (const auto &[bus, mismatch] : balance) {
+            // Bus 8 is held at 0 V through the fault: only then does the fault take its part.
+            if (t == 1.05 && bus == kFaultBus)
+                continue;
+            EXPECT_NEAR(mismatch.real(), 0.0, 0.01) << "bus " << bus << " at " << t << " s";
+            EXPECT_NEAR(mismatch.imag(), 0.0, 0.01) << "bus " << bus << " at " << t << " s";
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 35);
+    // During the bolted fault, no active power reaches bus 8 along its lines.
+    const auto &during = rows.lower_bound(1.05 - 1e-6)->second.at("branch");
+    EXPECT_NEAR(during.at("8").at("p_from_mw"), 0.0, 1e-3); // branch 8: bus 8 to bus 9
+    EXPECT_GT(std::abs(during.at("8").at("p_to_mw")), 1.0); // the resistance at bus 9's end burns power
+}
+
+// The WSCC loads as constant power and as constant current through a bolted fault at bus 7 (a
+// load bus) cleared after 0.1 s without switching: each draws the case's Pd while its voltage
+// stays at or above 0.7 pu (constant current: Pd V / V0, V0 the solved voltage); below, the
+// admittance it has at 0.7 pu: P(0.7) V^2 / 0.49.
+TEST_F(TransientCases, LoadKindsDrawAsTheirVoltagesSay)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(std::string(sourcepaths::LoadFlowData()) + "/wscc9/case.m");
+    std::map<int, double> pd; // the case's loads, MW, by bus
+    for (const auto &bus : mpc.bus)
+        if (bus[2] != 0.0)
+            pd[static_cast<int>(bus[0])] = bus[2];
+    ASSERT_EQ(pd.size(), 3u);
+    for (const char *model : {"power", "current"}) {
+        DynCase dyn = readDynCase(dataFile("wscc9.dyn.json"));
+        dyn.loadModel = model;
+        dyn.end = 2.0;
+        dyn.events = parseDynCase(R"({"frequency_hz": 60, "end_s": 1, "step_s": 0.1, "events": [
+            {"t_s": 1.0, "do": "fault", "bus": 7, "type": 4, "r_ohm": 0, "x_ohm": 0},
+            {"t_s": 1.1, "do": "clear", "bus": 7}]})").events;
+        std::map<double, std::map<int, std::pair<double, double>>> rows; // t -> bus -> (V, P drawn)
+        const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
+            if (std::string(r.kind) == "bus" && std::string(r.quantity) == "vm_pu")
+                rows[r.t][std::stoi(r.id)].first = r.value;
+            if (std::string(r.kind) == "shunt" && std::string(r.quantity) == "p_mw")
+                rows[r.t][std::stoi(r.id)].second = r.value;
+        });
+        ASSERT_EQ(outcome.error, 0) << model;
+        ASSERT_GT(rows.size(), 150u) << model;
+        const bool power = std::string(model) == "power";
+        int below = 0, dipped = 0;
+        for (const auto &[t, byBus] : rows)
+            for (const auto &[bus, load] : pd) {
+                const double v = byBus.at(bus).first, v0 = rows.begin()->second.at(bus).first, p = byBus.at(bus).second;
+                const double at07 = power ? load : load * 0.7 / v0;
+                const double hand = v >= 0.7 ? (power ? load : load * v / v0) : at07 * v * v / 0.49;
+                EXPECT_NEAR(p, hand, 1e-3 * load) << model << ", bus " << bus << " at " << t << " s, " << v << " pu";
+                below += v < 0.7;
+                dipped += v >= 0.7 && std::abs(v - v0) > 0.05;
+            }
+        EXPECT_GT(below, 5) << model;
+        EXPECT_GT(dipped, 5) << model;
+    }
 }
 
 // The clearing time at which the angles' spread first passes 180 degrees within 3 s of the fault,

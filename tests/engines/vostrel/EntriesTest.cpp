@@ -562,6 +562,20 @@ TEST_F(VostrelEntries, ResultBlockKeepsSeriesCapacitorsAndShuntKinds)
     ASSERT_EQ(contents.loads.size(), 2u);
     EXPECT_EQ(contents.loads[1].seqno, 72);
     EXPECT_EQ(contents.loads[1].shuntType, 9);
+    // By kind: the fixed load all constant power, the admittance all constant impedance, and
+    // each draws by its kinds at the solved voltage what it draws.
+    const TdfLoad &fixed = contents.loads[0], &admittance = contents.loads[1];
+    EXPECT_GT(fixed.pPower, 0.0);
+    EXPECT_EQ(std::vector<double>({fixed.pCurrent, fixed.qCurrent, fixed.pImpedance, fixed.qImpedance}),
+              std::vector<double>(4, 0.0));
+    EXPECT_EQ(std::vector<double>({admittance.pPower, admittance.qPower, admittance.pCurrent, admittance.qCurrent}),
+              std::vector<double>(4, 0.0));
+    EXPECT_LT(admittance.qImpedance, 0.0); // capacitive: it gives reactive power
+    for (const TdfLoad &l : contents.loads) {
+        const double v = contents.nodes[l.node].vm;
+        EXPECT_NEAR((l.pPower + l.pCurrent * v + l.pImpedance * v * v) * contents.baseMva, l.p, 1e-6) << l.seqno;
+        EXPECT_NEAR((l.qPower + l.qCurrent * v + l.qImpedance * v * v) * contents.baseMva, l.q, 1e-6) << l.seqno;
+    }
 }
 
 TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
@@ -590,7 +604,7 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
     c.sources = {{8, 3, 1, 1, 0.01, 0.2, 0.02, 0.3, 0.03, 0.4, 12.5, -3.5, 40.0, 32, 1, 8, {1, 2, 3, 4, 5, 6, 7}, 0.02}};
     c.busbars = {{7, 0, "SUB-A LV"}, {8, 0, "A NAME LONGER THAN ITS FIELD"}};
     c.busSections = {{5, 7, 8, 1}};
-    c.loads = {{9, 4, 0, 0, 1.5, 0.5, 0.015, -0.005, 7, 19}};
+    c.loads = {{9, 4, 0, 0, 1.5, 0.5, 0.015, -0.005, 7, 19, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6}};
     const std::vector<uint8_t> bytes = writeTdfBlock(c);
     const TdfContents back = readTdfBlock(bytes.data(), bytes.size());
     EXPECT_EQ(back.baseMva, c.baseMva);
@@ -636,6 +650,9 @@ TEST(TdfBlock, RoundTripsFieldByFieldAndRefusesDamage)
               std::vector<double>({1.5, 0.5, 0.015, -0.005}));
     EXPECT_EQ(back.loads[0].inService, 0);
     EXPECT_EQ(back.loads[0].shuntType, 19);
+    const TdfLoad &l = back.loads[0];
+    EXPECT_EQ(std::vector<double>({l.pPower, l.qPower, l.pCurrent, l.qCurrent, l.pImpedance, l.qImpedance}),
+              std::vector<double>({0.1, 0.2, 0.3, 0.4, 0.5, 0.6}));
     EXPECT_EQ(b.xc, 0.25);
     EXPECT_EQ(back.version, kTdfVersion);
 
