@@ -43,7 +43,7 @@ void AddPlotCharts(TWorksheet &data, int plotCount, int stepCount, const QString
 void ExportTransientGraph(TTSGraphForm &form) {
   TNetDiagWin *window = nullptr;
   for (QWidget *w = form.parentWidget(); w && !window; w = w->parentWidget())
-    window = qobject_cast<TNetDiagWin *>(w);
+    window = dynamic_cast<TNetDiagWin *>(w);
   try {
     bool goAhead = false, askAfterRun = false;
     bool ranBefore = window ? window->MainWindow().ExcelReportState : false;

@@ -93,6 +93,10 @@ bool HasAsymmetricalFault(const TTransientChangeColl &events) {
   return false;
 }
 
+int EndTimeMessage(double endTime) { return endTime > 0 && endTime <= 3600 ? 0 : 220; }
+int InitialStepMessage(double step) { return step > 0 && step <= 0.25 ? 0 : 221; }
+int DivisionsMessage(int divisions) { return divisions >= 0 && divisions <= 40 ? 0 : 219; }
+
 int MaxPrintSteps(double endTime, double initialStep) {
   if (initialStep <= 0)
     return 0;

@@ -72,5 +72,10 @@ struct TTransientCheckFailure {
 std::optional<TTransientCheckFailure> FirstFailedCheck(const TTransientSetupFacts &facts,
                                                        const std::function<bool()> &titleToChange,
                                                        const std::function<bool()> &eventsAfterEndDeclined);
+// The checks on leaving an edit: the message number of a refused value (220 end time above 0 and
+// at most 3600 s; 221 initial step above 0 and at most 0.25 s; 219 axis divisions 0 to 40), else 0.
+int EndTimeMessage(double endTime);
+int InitialStepMessage(double step);
+int DivisionsMessage(int divisions);
 // The largest number of print steps: the end time over the initial step, halves to even.
 int MaxPrintSteps(double endTime, double initialStep);

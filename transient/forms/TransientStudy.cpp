@@ -12,6 +12,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "network/Network.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/StudyEntryPoints.h"
@@ -256,9 +257,9 @@ void TTransientStudyForm::InitStudySetupRecord() {
   if (TNetwork *network = DiagramWindow() ? DiagramWindow()->Network() : nullptr)
     if (const TDrawRecordCollection *drawn = network->DrawRecords.get())
       for (int i = 0; i < drawn->Count(); ++i)
-        if (drawn->Item(i)->Typecode == tcSyncMachine) {
+        if (drawn->GetItem(i)->Typecode == tcSynchronousMachine) {
           ++machines;
-          only = drawn->Item(i)->SeqNo;
+          only = drawn->GetItem(i)->SeqNo;
         }
   FSettings.ReferenceMachine = machines == 1 ? only : 0;
   FPlotParameters = {};
@@ -381,7 +382,7 @@ void TTransientStudyForm::LoadPlotItems(TTable &row) {
   for (int i = 0; i < stored.Count(); ++i) {
     TTransientPlotRec plot = *stored.GetItem(i);
     plot.Offset = plot.Multiplier = 0;
-    if (version >= 1 && version <= 9 && plot.TypeCode == tcSyncMachine && plot.QuantityCode >= 100) {
+    if (version >= 1 && version <= 9 && plot.TypeCode == tcSynchronousMachine && plot.QuantityCode >= 100) {
       dropped = true;
       continue;
     }
@@ -457,7 +458,7 @@ void TTransientStudyForm::ShowReferenceMachine() {
     Label_RefGen->setText(QStringLiteral("Please select..."));
     return;
   }
-  const std::optional<QString> name = ElementName(tcSyncMachine, FSettings.ReferenceMachine);
+  const std::optional<QString> name = ElementName(tcSynchronousMachine, FSettings.ReferenceMachine);
   if (!name) {
     ShowInfoMessage(QStringLiteral(
         "The reference machine that was selected no longer exists in your network. Please select another."));
@@ -466,7 +467,7 @@ void TTransientStudyForm::ShowReferenceMachine() {
     return;
   }
   Label_RefGen->setStyleSheet(QStringLiteral("color: blue"));
-  Label_RefGen->setText(ElementTypeName(tcSyncMachine, 2) + QLatin1Char(' ') +
+  Label_RefGen->setText(ElementTypeName(tcSynchronousMachine, 2) + QLatin1Char(' ') +
                         (name->trimmed().isEmpty() ? QStringLiteral("(no name)") : name->trimmed()));
 }
 
@@ -538,7 +539,7 @@ bool TTransientStudyForm::CheckSetup() {
   bool afterEnd = false;
   for (int i = 0; i < FEvents.Count(); ++i) {
     const TTransientChangeRec e = *FEvents.GetItem(i);
-    if (e.TypeCode() == tcSyncMachine && e.SeqNo() == FSettings.ReferenceMachine && e.Kind() == 0)
+    if (e.TypeCode() == tcSynchronousMachine && e.SeqNo() == FSettings.ReferenceMachine && e.Kind() == 0)
       f.ReferenceMachineFaulted = true;
     afterEnd = afterEnd || e.Time() > FSettings.EndTime;
   }

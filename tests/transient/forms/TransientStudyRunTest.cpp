@@ -1,0 +1,243 @@
+// The transient study on the shipped sample, run as a user runs it (Calculate, Transient
+// Stability) on a scripted engine: a fault at PRIMARY cleared after 0.1 s with the voltage of
+// SUB-A 11 plotted; the graph window steps it, the results are stored, and the graph comes back
+// from the Results menu.
+#include "transient/forms/TransientStudy.h"
+
+#include "diagram/MenuCommands.h"
+#include "diagram/ResultForms.h"
+#include "diagram/StudyQueue.h"
+#include "platform/base/Folders.h"
+#include "tests/support/RecordingTransientModule.h"
+#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SourcePaths.h"
+#include "transient/core/TransientChangeRec.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SampleTransientStudyTest : public SampleLoadFlowTest {
+protected:
+  void SetUp() override {
+    SampleLoadFlowTest::SetUp();
+    InstallTransientStudy();
+    TTransientStudyForm::ModuleFactory() = [this](TElementStudyContext &study) -> std::unique_ptr<TTransientModule> {
+      auto module = TCalculationModule::Create<TRecordingTransientModule>(study);
+      module->Use(Canned);
+      return module;
+    };
+    const QString work = Folders::UserWorkFolder();
+    Folders::EnsurePrivateFolder(work);
+    for (const char *name : {"TS.LIS", "TS.CSV"}) {
+      QFile file(work + "/" + name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray("listing of ") + name);
+    }
+    Listing = (work + "/TS.LIS").toStdString();
+    Csv = (work + "/TS.CSV").toStdString();
+    Canned.Listing = Listing;
+    Canned.Csv = Csv;
+    Canned.Legend.resize(3);
+    for (TTSLegendRec &l : Canned.Legend) {
+      l.Offset = 0;
+      l.Multiplier = 1.2f;
+    }
+    Canned.Start = {-1, 0, 0, StartValues, 0};
+  }
+  void TearDown() override {
+    TTransientStudyForm::ModuleFactory() = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<TTSGraphForm *>(w))
+        w->close();
+    Settle();
+    RegisterStudyStarter(stTransientStability, nullptr);
+    RegisterResultForm(stTransientStability, nullptr);
+    for (const char *command : {"ShowTSFormClick", "ShowTSGraphClick", "TransientGraphClick",
+                                "TransientVoltageProfileClick", "ShowTSMonitorClick"})
+      RegisterMenuCommand(QLatin1String(command), nullptr);
+    SampleLoadFlowTest::TearDown();
+  }
+
+  static TTransientChangeRec Event(int32_t typeCode, int32_t seqNo, float time, int32_t kind, const char *name) {
+    TTransientChangeRec e;
+    e.SetTypeCode(typeCode);
+    e.SetSeqNo(seqNo);
+    e.SetTime(time);
+    e.SetKind(kind);
+    e.SetElementName(QString::fromLatin1(name));
+    return e;
+  }
+  // Opens the set-up from the Calculate menu with the fault, its clearance and three plots.
+  TTransientStudyForm *SetUpStudy() {
+    TNetDiagWin *window = RunLoadFlow();
+    EXPECT_NE(window, nullptr);
+    Boxes.Clear();
+    Main->RunCommand(QStringLiteral("m_5_7"));
+    TTransientStudyForm *form = TTransientStudyForm::Instance();
+    EXPECT_NE(form, nullptr) << BoxTexts(Boxes);
+    if (!form)
+      return nullptr;
+    form->DBEdit_Title->setText("Fault at PRIMARY");
+    form->Events().Add(Event(1, 1, 0.1f, 0, "PRIMARY"));
+    form->Events().Add(Event(1, 1, 0.2f, 1, "PRIMARY"));
+    form->Plots().AddPlot(1, 2, 1, "SUB-A 11", "Voltage (pu)", 0, 1.2f);
+    form->Plots().AddPlot(1, 3, 1, "SUB-B 11", "Voltage (pu)", 0, 1.2f);
+    form->Plots().AddPlot(1, 4, 1, "SUB-A LV", "Voltage (pu)", 0, 1.2f);
+    return form;
+  }
+  // One step of the scripted engine: the time, the three voltages, an event marker.
+  void NextStep(TTSGraphForm &graph, float time, float v, int marker = 0, bool finished = false) {
+    StepValues[0] = v;
+    StepValues[1] = v + 0.01f;
+    StepValues[2] = v - 0.01f;
+    Canned.Step = {time, ++StepNo, 0.01f, StepValues, marker};
+    Canned.Finished = finished ? 1 : 0;
+    graph.TSTimerTimer();
+    graph.TSTimer->stop();
+  }
+  static void SaveRender(QWidget &w, const QString &name) {
+    QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
+    w.grab().save(QString::fromLatin1(sourcepaths::RenderDir()) + "/" + name + ".png");
+  }
+
+  TTsCannedResults Canned;
+  std::string Listing, Csv;
+  float StartValues[3] = {1.0f / 1.2f, 1.0f / 1.2f, 1.0f / 1.2f};
+  float StepValues[3] = {};
+  int StepNo = 0;
+};
+
+} // namespace
+
+TEST_F(SampleTransientStudyTest, ANewStudyTakesTheOnlyInfeedAsReferenceAndChecksBeforeItRuns) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Settings().ReferenceMachine, 1);
+  EXPECT_TRUE(form->Label_RefGen->text().contains("GRID"));
+  // A second fault on PRIMARY before the first is cleared: 231, then the check's own 224.
+  form->Events().Add(Event(1, 1, 0.15f, 0, "PRIMARY"));
+  Boxes.Clear();
+  form->ReadControls();
+  EXPECT_FALSE(form->CheckSetup());
+  EXPECT_EQ(form->LastCheckCode(), 4);
+  ASSERT_EQ(Boxes.Texts().size(), 2u);
+  form->Events().DeleteItem(1);
+  Boxes.Clear();
+  EXPECT_TRUE(form->CheckSetup()) << BoxTexts(Boxes);
+  SaveRender(*form, "transient_setup");
+}
+
+TEST_F(SampleTransientStudyTest, ARunIsSteppedStoredAndItsGraphReopensFromTheResultsMenu) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  form->Button_RunClick();
+  TTSGraphForm *graph = form->GraphForm();
+  ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
+  graph->TSTimer->stop();
+  graph->resize(1000, 640);
+  ASSERT_EQ(graph->Steps().size(), 1u);
+  // The plots' scales came from the engine.
+  EXPECT_FLOAT_EQ(graph->Picture().Plots[0].Scale.Multiplier, 1.2f);
+  NextStep(*graph, 0.1f, 1.0f / 1.2f);
+  NextStep(*graph, 0.1f, 0.1f / 1.2f, 1);
+  // Pausing stores what the run reached without the graph; the set-up shows the pause.
+  graph->Button_PauseClick();
+  EXPECT_EQ(graph->RunState(), TTSGraphForm::rsPaused);
+  EXPECT_TRUE(form->Lab_Pause->isVisible());
+  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
+  sr.Open();
+  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  EXPECT_TRUE(sr.FieldByName("EXTRADATA1").AsBytes().isEmpty());
+  EXPECT_TRUE(sr.FieldByName("LISTING_1").AsBytes().isEmpty());
+  // An event added in the pause goes to the engine on resume.
+  form->Events().Add(Event(6, 2, 0.5f, 1, "CB-A"));
+  form->SetEventsChanged();
+  graph->Button_PauseClick();
+  graph->TSTimer->stop();
+  EXPECT_EQ(graph->RunState(), TTSGraphForm::rsRunning);
+  for (int i = 2; i <= 10; ++i)
+    NextStep(*graph, 0.1f * i, i == 2 ? 0.95f / 1.2f : 1.0f / 1.2f, i == 2 ? 1 : 0, i == 10);
+  EXPECT_EQ(graph->RunState(), TTSGraphForm::rsFinished);
+  ASSERT_EQ(graph->Steps().size(), 12u);
+  SaveRender(*graph, "transient_graph_run");
+
+  sr.Refresh();
+  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  EXPECT_EQ(sr.FieldByName("INTVAL3").AsInteger(), 12);
+  const QByteArray stored = sr.FieldByName("EXTRADATA1").AsBytes();
+  ASSERT_EQ(stored.size(), 80 + 12 * 56);
+  TTSPlotScales scales{};
+  std::vector<TTSStepRec> steps;
+  DecodeStoredGraph(stored, 12, scales, steps);
+  EXPECT_FLOAT_EQ(scales[2].Multiplier, 1.2f);
+  for (int pair = 3; pair < 10; ++pair)
+    EXPECT_EQ(scales[size_t(pair)].Multiplier, 0) << "pair " << pair + 1;
+  EXPECT_EQ(steps[2].EventMarker, 1);
+  EXPECT_EQ(QString::fromLatin1(sr.FieldByName("LISTING_1").AsBytes()), "listing of TS.LIS");
+  graph->close();
+  Settle();
+  ASSERT_EQ(TTransientStudyForm::Instance(), nullptr);
+
+  // Results, Transient Graph: the stored steps come back as they were drawn.
+  TNetDiagWin *window = dynamic_cast<TNetDiagWin *>(Main->ActiveWindow());
+  ASSERT_NE(window, nullptr);
+  window->ShowResults(stTransientStability, 1, 0);
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_6_21"));
+  Settle();
+  TTSGraphForm *again = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *g = qobject_cast<TTSGraphForm *>(w); g && g->isVisible())
+      again = g;
+  ASSERT_NE(again, nullptr) << BoxTexts(Boxes);
+  ASSERT_EQ(again->Steps().size(), 12u);
+  EXPECT_EQ(again->Steps()[5].Values[1], steps[5].Values[1]);
+  EXPECT_EQ(again->RunState(), TTSGraphForm::rsFinished);
+  again->resize(1000, 640);
+  SaveRender(*again, "transient_graph_reopened");
+}
+
+TEST_F(SampleTransientStudyTest, TooManyStepReductionsEndTheRunWithItsStepsSaved) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  form->Button_RunClick();
+  TTSGraphForm *graph = form->GraphForm();
+  ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
+  graph->TSTimer->stop();
+  NextStep(*graph, 0.1f, 1.0f / 1.2f);
+  Canned.Failures["GetPlotValues"] = 4569;
+  Boxes.Clear();
+  NextStep(*graph, 0.2f, 1.0f / 1.2f);
+  EXPECT_EQ(graph->RunState(), TTSGraphForm::rsFinished);
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith("The Transient study has been terminated"));
+  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
+  sr.Open();
+  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  EXPECT_EQ(sr.FieldByName("INTVAL3").AsInteger(), 2);
+}
+
+TEST_F(SampleTransientStudyTest, AnEngineErrorMidRunEndsAsStopWithItsCodeKept) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  form->Button_RunClick();
+  TTSGraphForm *graph = form->GraphForm();
+  ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
+  graph->TSTimer->stop();
+  NextStep(*graph, 0.1f, 1.0f / 1.2f);
+  NextStep(*graph, 0.2f, 1.0f / 1.2f);
+  Canned.Failures["GetPlotValues"] = 13;
+  NextStep(*graph, 0.3f, 1.0f / 1.2f);
+  EXPECT_EQ(graph->RunState(), TTSGraphForm::rsStopped);
+  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
+  sr.Open();
+  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  EXPECT_EQ(sr.FieldByName("INTVAL3").AsInteger(), 3);
+  EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 13);
+}
