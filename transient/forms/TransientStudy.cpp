@@ -232,6 +232,35 @@ void TTransientStudyForm::BuildControls() {
       FGraph->raise();
     }
   });
+  // The field checks on leaving an edit: a refused value keeps the focus.
+  const auto check = [this](QLineEdit *edit, std::function<int()> message, QStringList args = {}) {
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, message, args] {
+      if (FLoading)
+        return;
+      if (const int number = message()) {
+        ShowMessageTextArgs(2, Ctx, number, args.value(0), args.value(1), {});
+        edit->setFocus();
+      }
+    });
+  };
+  check(DBEdit1, [this] { return EndTimeMessage(EditValue(DBEdit1)); }, {QStringLiteral("0"), QStringLiteral("3600")});
+  check(DBEdit2, [this] { return InitialStepMessage(EditValue(DBEdit2)); });
+  check(DBEdit5, [this] { return DivisionsMessage(DBEdit5->text().toInt()); });
+  check(DBEdit8, [this] { return DivisionsMessage(DBEdit8->text().toInt()); });
+  connect(TimesGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+    if (FLoading || item->text().trimmed().isEmpty())
+      return;
+    const int result = AddOutputTime(FTimes, float(item->text().toDouble()), EditValue(DBEdit1));
+    if (result == 205)
+      ShowMessageTextArgs(2, Ctx, 205, {}, {}, {});
+    else if (result < 0)
+      ShowInfoMessage(QStringLiteral("Time value already exists. Please enter a unique value."));
+    if (result == 0) {
+      FLoading = true;
+      ShowLists();
+      FLoading = false;
+    }
+  });
   connect(OutputGroup, &QButtonGroup::idClicked, this, [this] { OutputOptionChanged(); });
   connect(Chk_OutputToLst, &QCheckBox::toggled, this, [this] { OutputOptionChanged(); });
   connect(CheckBox_BranchFlows, &QCheckBox::toggled, this, [this] { OutputOptionChanged(); });
@@ -810,7 +839,7 @@ void TTransientStudyForm::CloseAfterRun(bool resultsChanged) {
       MarkDiagramResultsChanged(resultsChanged);
     FreeTransientModule();
   } catch (const std::exception &e) {
-    ShowMessageTextExtra(2, Ctx, 269, {}, {}, MessageOf(e));
+    ShowAdviseIssueError(QStringLiteral("TTransientStudyForm.CloseAfterRun"), QString(), MessageOf(e));
   }
   FGraph = nullptr;
   close();

@@ -226,21 +226,20 @@ TEST(TSGraphDraw, BlackAndWhiteDashesGrowByFourPixelsAPlot) {
   const TTSDrawOutcome outcome = DrawTSGraph(painter, picture, style, QRectF(0, 0, 600, 400), 1, true);
   painter.end();
   EXPECT_EQ(TSCurveDashLength(style, 2, true), 9);
-  // Runs of dark pixels along plot 3's row inside the plot area.
+  // Along plot 3's row the dashed-line drawer puts a pen stroke every 9 pixels of the line, on
+  // and off in turn: a dash begins every 18 pixels.
   const int y = outcome.Geometry.PixelY(0.8);
-  std::vector<int> runs;
-  int run = 0;
+  std::vector<int> starts;
+  bool dark = false;
   for (int x = 100; x < 500; ++x) {
-    if (qGray(image.pixel(x, y)) < 100)
-      ++run;
-    else if (run > 0) {
-      runs.push_back(run);
-      run = 0;
-    }
+    const bool now = qGray(image.pixel(x, y)) < 100;
+    if (now && !dark)
+      starts.push_back(x);
+    dark = now;
   }
-  ASSERT_GE(runs.size(), 5u);
-  for (size_t i = 1; i + 1 < runs.size(); ++i)
-    EXPECT_EQ(runs[i], 9);
+  ASSERT_GE(starts.size(), 5u);
+  for (size_t i = 1; i < starts.size(); ++i)
+    EXPECT_EQ(starts[i] - starts[i - 1], 18);
   // In colour every plot is solid.
   EXPECT_EQ(TSCurveDashLength(style, 2, false), 0);
   style.MonoLineStyle = 1;

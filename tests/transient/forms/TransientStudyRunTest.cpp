@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -240,4 +242,61 @@ TEST_F(SampleTransientStudyTest, AnEngineErrorMidRunEndsAsStopWithItsCodeKept) {
   ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
   EXPECT_EQ(sr.FieldByName("INTVAL3").AsInteger(), 3);
   EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 13);
+}
+
+// The same study on the transient engine itself: the grid infeed (250 MVA at 11 kV behind its
+// EMF) feeds the sample's radial network, whose loads the engine holds as the admittances of
+// their load-flow state. Before the fault every busbar stands at its load-flow voltage; a bolted
+// three-phase fault at PRIMARY brings PRIMARY and everything fed from it to 0; clearing it
+// restores the load-flow state exactly, nothing in the network having changed.
+TEST_F(SampleTransientStudyTest, OnTheEngineABoltedFaultAtPrimaryCollapsesAndRestoresTheLoadFlowVoltages) {
+  TTransientStudyForm::ModuleFactory() = nullptr;
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  form->Events().Clear();
+  form->Plots().Clear();
+  TTransientChangeRec on = Event(1, 1, 0.1f, 0, "PRIMARY");
+  on.WriteI4(16, 4);  // three-phase, 0 ohms
+  form->Events().Add(on);
+  form->Events().Add(Event(1, 1, 0.2f, 1, "PRIMARY"));
+  form->Plots().AddPlot(1, 1, 0, "PRIMARY", "Voltage (pu)", 0, 1.2f);
+  form->Plots().AddPlot(1, 4, 0, "SUB-A LV", "Voltage (pu)", 0, 1.2f);
+  form->DBEdit1->setText("0.5");
+  form->Button_RunClick();
+  TTSGraphForm *graph = form->GraphForm();
+  ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
+  graph->TSTimer->stop();
+  for (int i = 0; i < 2000 && graph->RunState() == TTSGraphForm::rsRunning; ++i) {
+    graph->TSTimerTimer();
+    graph->TSTimer->stop();
+  }
+  ASSERT_EQ(graph->RunState(), TTSGraphForm::rsFinished) << BoxTexts(Boxes);
+  graph->resize(1000, 640);
+  SaveRender(*graph, "transient_graph_engine_sample");
+
+  // The load flow's voltages (pu) of the two busbars.
+  TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, SampleNet, SampleState));
+  er.Open();
+  std::vector<double> loadFlow;
+  for (const int busbar : {1, 4}) {
+    ASSERT_TRUE(er.FindKey({SampleNet, SampleState, stLoadflow, 0, 0, 1, busbar, 0}));
+    loadFlow.push_back(er.FieldByName("REALVAL1").AsFloat());
+  }
+  const std::vector<TTSPlotScale> scales{graph->Picture().Plots[0].Scale, graph->Picture().Plots[1].Scale};
+  const auto real = [&](const TTSStepRec &s, int plot) { return RealValue(scales[size_t(plot)], s.Values[size_t(plot)]); };
+  const std::vector<TTSStepRec> &steps = graph->Steps();
+  ASSERT_GT(steps.size(), 40u);
+  for (int plot = 0; plot < 2; ++plot)
+    EXPECT_NEAR(real(steps.front(), plot), loadFlow[size_t(plot)], 1e-4) << "plot " << plot + 1;
+  int during = 0;
+  for (const TTSStepRec &s : steps) {
+    if (s.Time > 0.1f && s.Time < 0.2f) {
+      ++during;
+      EXPECT_LT(std::abs(real(s, 0)), 1e-3) << "t " << s.Time;
+      EXPECT_LT(std::abs(real(s, 1)), 1e-3) << "t " << s.Time;
+    }
+  }
+  EXPECT_GT(during, 5);
+  for (int plot = 0; plot < 2; ++plot)
+    EXPECT_NEAR(real(steps.back(), plot), loadFlow[size_t(plot)], 1e-4) << "plot " << plot + 1;
 }
