@@ -238,8 +238,9 @@ TEST(TSGraphDraw, BlackAndWhiteDashesGrowByFourPixelsAPlot) {
     dark = now;
   }
   ASSERT_GE(starts.size(), 5u);
-  for (size_t i = 1; i < starts.size(); ++i)
-    EXPECT_EQ(starts[i] - starts[i - 1], 18);
+  // The scan may begin inside a dash: the spacing is measured from the first whole one.
+  for (size_t i = 2; i < starts.size(); ++i)
+    EXPECT_EQ(starts[i] - starts[i - 1], 18) << "dash " << i << " at " << starts[i];
   // In colour every plot is solid.
   EXPECT_EQ(TSCurveDashLength(style, 2, false), 0);
   style.MonoLineStyle = 1;
