@@ -191,38 +191,62 @@ TTSPlotScale RescalePlot(std::vector<TTSStepRec> &steps, int plot, const TTSPlot
   return {float(offset), float(multiplier)};
 }
 
-void AppendCurvePoints(const std::vector<TTSStepRec> &steps, int plot, const TTSGraphGeometry &geometry, size_t first,
-                       size_t last, std::vector<QPointF> &points) {
+void AppendCurvesPoints(const std::vector<TTSStepRec> &steps, int plotCount, const TTSGraphGeometry &geometry,
+                        size_t first, size_t last, std::vector<std::vector<QPointF>> &points) {
   last = std::min(last, steps.size());
+  const int n = std::clamp(plotCount, 0, TSGraphPlotSlots);
+  points.resize(size_t(n));
+  std::array<size_t, TSGraphPlotSlots> lo{}, hi{};
+  std::array<float, TSGraphPlotSlots> vLo{}, vHi{};
   size_t i = first;
   while (i < last) {
     const int column = geometry.PixelX(steps[i].DrawnTime());
-    // The column's points: first, lowest and highest (in their order), last.
-    size_t lo = i, hi = i, end = i + 1;
-    int yLo = geometry.PixelY(steps[i].Values[plot]), yHi = yLo;
-    while (end < last && geometry.PixelX(steps[end].DrawnTime()) == column) {
-      const int y = geometry.PixelY(steps[end].Values[plot]);
-      if (y < yLo) {
-        yLo = y;
-        lo = end;
-      }
-      if (y > yHi) {
-        yHi = y;
-        hi = end;
-      }
-      ++end;
+    // The column's steps end where the drawn x passes it: found by halving, the cost of a column
+    // its logarithm, whatever the number of steps in it.
+    const size_t end = size_t(std::partition_point(steps.begin() + ptrdiff_t(i) + 1, steps.begin() + ptrdiff_t(last),
+                                                   [&](const TTSStepRec &s) {
+                                                     return geometry.PixelX(s.DrawnTime()) <= column;
+                                                   }) -
+                              steps.begin());
+    // Every plot's lowest and highest values in one walk of the column's steps (the mapping onto
+    // the box keeps their order).
+    for (int p = 0; p < n; ++p) {
+      lo[size_t(p)] = hi[size_t(p)] = i;
+      vLo[size_t(p)] = vHi[size_t(p)] = steps[i].Values[size_t(p)];
     }
-    const size_t lastOf = end - 1;
-    size_t order[4] = {i, std::min(lo, hi), std::max(lo, hi), lastOf};
-    size_t previous = size_t(-1);
-    for (const size_t k : order) {
-      if (k == previous)
-        continue;
-      previous = k;
-      points.emplace_back(column, geometry.PixelY(steps[k].Values[plot]));
+    for (size_t k = i + 1; k < end; ++k) {
+      const TTSStepRec &s = steps[k];
+      for (int p = 0; p < n; ++p) {
+        const float v = s.Values[size_t(p)];
+        if (v < vLo[size_t(p)]) {
+          vLo[size_t(p)] = v;
+          lo[size_t(p)] = k;
+        } else if (v > vHi[size_t(p)]) {
+          vHi[size_t(p)] = v;
+          hi[size_t(p)] = k;
+        }
+      }
+    }
+    for (int p = 0; p < n; ++p) {
+      const size_t order[4] = {i, std::min(lo[size_t(p)], hi[size_t(p)]), std::max(lo[size_t(p)], hi[size_t(p)]),
+                               end - 1};
+      size_t previous = size_t(-1);
+      for (const size_t k : order) {
+        if (k == previous)
+          continue;
+        previous = k;
+        points[size_t(p)].emplace_back(column, geometry.PixelY(steps[k].Values[size_t(p)]));
+      }
     }
     i = end;
   }
+}
+
+void AppendCurvePoints(const std::vector<TTSStepRec> &steps, int plot, const TTSGraphGeometry &geometry, size_t first,
+                       size_t last, std::vector<QPointF> &points) {
+  std::vector<std::vector<QPointF>> all;
+  AppendCurvesPoints(steps, plot + 1, geometry, first, last, all);
+  points.insert(points.end(), all[size_t(plot)].begin(), all[size_t(plot)].end());
 }
 
 QString AxisRangeText(double xMax, int xTicks, QChar sep) {

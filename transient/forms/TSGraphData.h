@@ -141,6 +141,9 @@ inline int TransientTimerInterval(int stored) { return stored <= 0 ? 10 : stored
 // their order: what a line through every step would draw at that width.
 void AppendCurvePoints(const std::vector<TTSStepRec> &steps, int plot, const TTSGraphGeometry &geometry, size_t first,
                        size_t last, std::vector<QPointF> &points);
+// The same for the first plotCount plots at once, in one walk of the steps: points[i] is plot i's.
+void AppendCurvesPoints(const std::vector<TTSStepRec> &steps, int plotCount, const TTSGraphGeometry &geometry,
+                        size_t first, size_t last, std::vector<std::vector<QPointF>> &points);
 
 // The export's lines: one per plot (element type, element name, quantity, offset, multiplier),
 // the axis range lines, then the number of steps after the first and one line per such step

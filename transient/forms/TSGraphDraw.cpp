@@ -100,12 +100,10 @@ void DrawCurves(QPainter &canvas, const TTSGraphPicture &graph, const TTSGraphSt
   const size_t from = FirstStepAtOrAfter(steps, axes.XMin);
   const size_t first = from > 0 ? from - 1 : 0;
   const size_t last = std::min(steps.size(), FirstStepAtOrAfter(steps, axes.XMax, from) + 1);
-  std::vector<QPointF> points;
-  for (int i = 0; i < graph.PlotCount(); ++i) {
-    points.clear();
-    AppendCurvePoints(steps, i, g, first, last, points);
-    DrawPolyline(canvas, points, TSCurveColour(style, i, bw), width, TSCurveDashLength(style, i, bw));
-  }
+  std::vector<std::vector<QPointF>> points;
+  AppendCurvesPoints(steps, graph.PlotCount(), g, first, last, points);
+  for (int i = 0; i < graph.PlotCount(); ++i)
+    DrawPolyline(canvas, points[size_t(i)], TSCurveColour(style, i, bw), width, TSCurveDashLength(style, i, bw));
   canvas.restore();
 }
 
