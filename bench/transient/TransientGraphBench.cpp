@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace {
@@ -68,6 +70,17 @@ void BM_LoadStoredSteps(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_LoadStoredSteps)->Unit(benchmark::kMillisecond);
+
+// The plain way: the records copied as they lie, no field read on its own.
+void BM_LoadStoredStepsPlainCopy(benchmark::State &state) {
+  for (auto _ : state) {
+    std::vector<TTSStepRec> steps(BenchSteps);
+    static_assert(sizeof(TTSStepRec) == TSStepRecordSize);
+    std::memcpy(steps.data(), Stored().constData() + TSGraphHeaderSize, size_t(BenchSteps) * TSStepRecordSize);
+    benchmark::DoNotOptimize(steps.data());
+  }
+}
+BENCHMARK(BM_LoadStoredStepsPlainCopy)->Unit(benchmark::kMillisecond);
 
 void BM_Paint(benchmark::State &state) {
   const TTSGraphPicture picture = Picture(Steps());
@@ -131,11 +144,29 @@ void BM_ExportLines(benchmark::State &state) {
   std::vector<TTSExportPlot> plots(BenchPlots, {"Busbar", "B", "Voltage (pu)", {0, 1}});
   for (auto _ : state) {
     const QStringList lines = GraphDataLines({"h"}, plots, Steps(), ',');
-    if (lines.size() != 4 + BenchPlots + BenchSteps - 1)
+    if (lines.size() != 1 + 1 + BenchPlots + 1 + BenchSteps - 1)
       std::exit(1);
   }
 }
 BENCHMARK(BM_ExportLines)->Unit(benchmark::kMillisecond);
+
+// The plain way: each line printed by snprintf into one byte buffer.
+void BM_ExportLinesPlainPrintf(benchmark::State &state) {
+  for (auto _ : state) {
+    QByteArray out;
+    out.reserve(64 * 1024 * 1024);
+    char line[512];
+    for (size_t n = 1; n < Steps().size(); ++n) {
+      const TTSStepRec &r = Steps()[n];
+      int at = std::snprintf(line, sizeof line, "%d,%.5g,", r.StepNo, double(r.Time));
+      for (int p = 0; p < BenchPlots; ++p)
+        at += std::snprintf(line + at, sizeof line - size_t(at), "%.5g,", double(r.Values[size_t(p)]));
+      out.append(line, at).append('\n');
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ExportLinesPlainPrintf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QAbstractButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -299,4 +302,85 @@ TEST_F(SampleTransientStudyTest, OnTheEngineABoltedFaultAtPrimaryCollapsesAndRes
   EXPECT_GT(during, 5);
   for (int plot = 0; plot < 2; ++plot)
     EXPECT_NEAR(real(steps.back(), plot), loadFlow[size_t(plot)], 1e-4) << "plot " << plot + 1;
+}
+
+TEST_F(SampleTransientStudyTest, OutputWithoutListingStoresFourAndTickingTheListingStoresTwo) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  form->OutputGroup->button(1)->click();
+  form->Chk_OutputToLst->setChecked(false);
+  EXPECT_EQ(form->Settings().OutputOption, 4);
+  EXPECT_FALSE(form->CheckBox_BBVolts->isEnabled());
+  form->Chk_OutputToLst->setChecked(true);
+  EXPECT_EQ(form->Settings().OutputOption, 2);
+  EXPECT_TRUE(form->DBEdit_PrintSteps->isEnabled());
+  form->OutputGroup->button(2)->click();
+  EXPECT_EQ(form->Settings().OutputOption, 3);
+  EXPECT_FALSE(form->DBEdit_PrintSteps->isEnabled());
+}
+
+TEST_F(SampleTransientStudyTest, AFailedLoadStoresTheSummaryForDiagnosisAndOpensNoGraph) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  Canned.Failures["SetupCalculation"] = 5;
+  Boxes.Clear();
+  form->Button_RunClick();
+  Settle();
+  EXPECT_EQ(TTransientStudyForm::Instance(), nullptr);
+  for (QWidget *w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<TTSGraphForm *>(w) && w->isVisible());
+  ASSERT_FALSE(Boxes.Texts().empty());
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith("An error ("));
+  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
+  sr.Open();
+  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 5);
+  EXPECT_EQ(sr.FieldByName("INTVAL3").AsInteger(), 0);
+}
+
+TEST_F(SampleTransientStudyTest, AStoredStudyLosesOldMachinePlotsOnceAndItsGraphNeedsItsPlotRow) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  form->Button_RunClick();
+  TTSGraphForm *graph = form->GraphForm();
+  ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
+  graph->TSTimer->stop();
+  NextStep(*graph, 0.1f, 0.8f, 0, true);
+  graph->close();
+  Settle();
+  // The stored plot row as an older version wrote it, with a machine plot of quantity 100.
+  TTable ss(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SS, SampleNet, SampleState));
+  ss.Open();
+  ASSERT_TRUE(ss.FindKey({SampleNet, SampleState, 100, 1, 0}));
+  TTransientPlotColl plots;
+  plots.LoadFromRecord(ss);
+  ASSERT_EQ(plots.Count(), 3);
+  plots.AddPlot(8, 1, 100, "GRID", "Old quantity", 0, 1);
+  plots.AddPlot(8, 1, 101, "GRID", "Old quantity 2", 0, 1);
+  ss.Edit();
+  plots.SaveToRecord(ss);
+  ss.FieldByName("VERSION").SetAsFloat(9);
+  ss.Post();
+  auto *window = dynamic_cast<TNetDiagWin *>(Main->ActiveWindow());
+  ASSERT_NE(window, nullptr);
+  Boxes.Clear();
+  ShowTransientStudy(*window, 1);
+  TTransientStudyForm *stored = TTransientStudyForm::Instance();
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->Plots().Count(), 3);
+  ASSERT_EQ(Boxes.Texts().size(), 1u) << BoxTexts(Boxes);
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith("Synchronous machine plots of a study stored by an earlier version"));
+  EXPECT_EQ(stored->Events().Count(), 2);
+  stored->close();
+  Settle();
+  // Without its plot row the stored graph does not open.
+  ASSERT_TRUE(ss.FindKey({SampleNet, SampleState, 100, 1, 0}));
+  ss.Delete();
+  Boxes.Clear();
+  EXPECT_EQ(ShowTSGraph(*window, 1), nullptr);
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].contains("TTransientStudyForm.ReShowGraph: Unable to locate plot parameters."))
+      << BoxTexts(Boxes);
+  Settle();
+  EXPECT_EQ(TTransientStudyForm::Instance(), nullptr);
 }
