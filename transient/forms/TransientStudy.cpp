@@ -2,6 +2,7 @@
 
 #include "components/calvisk/Calvisk.h"
 #include "diagram/MenuCommands.h"
+#include "diagram/ElementKindSet.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultForms.h"
 #include "diagram/StudyQueue.h"
@@ -20,7 +21,9 @@
 #include "studies/DynamicReaders.h"
 #include "studies/ElementStudyContext.h"
 #include "transient/core/TransientChangeRec.h"
+#include "transient/studies/TransientEventForms.h"
 #include "transient/studies/TransientFacade.h"
+#include "transient/studies/TransientPlots.h"
 #include "transient/studies/TransientModule.h"
 #include "transient/studies/TransientResults.h"
 
@@ -87,11 +90,16 @@ void TTransientStudyForm::BuildControls() {
   auto *layout = new QVBoxLayout(this);
   auto *titleGroup = new QGroupBox(this);
   auto *titleRow = new QHBoxLayout(titleGroup);
-  titleRow->addWidget(new QLabel(GetMessageText(5, 8021, 10), titleGroup));
+  auto *titleLabel = new QLabel(GetMessageText(5, 8021, 10), titleGroup);
+  titleRow->addWidget(titleLabel);
   DBEdit_Title = new QLineEdit(titleGroup);
   DBEdit_Title->setObjectName(QStringLiteral("DBEdit_Title"));
+  DBEdit_Title->setMinimumWidth(240);
+  titleLabel->setBuddy(DBEdit_Title);
   titleRow->addWidget(DBEdit_Title, 1);
   PlaceCommonCheckBoxes(*titleGroup);
+  if (Chk_SelectFromList)
+    Chk_SelectFromList->hide();
   layout->addWidget(titleGroup);
 
   Pages = new QTabWidget(this);
@@ -125,11 +133,22 @@ void TTransientStudyForm::BuildControls() {
                               QStringLiteral("Identifier"), QStringLiteral("Event")},
                      "ChangesGrid");
   eventsLayout->addWidget(ChangesGrid);
+  const auto buttons = [this](QWidget *parent, QVBoxLayout *layout, std::array<QPushButton **, 4> made) {
+    auto *row = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+      *made[size_t(i)] = new QPushButton(Msg5(24 + i), parent);
+      row->addWidget(*made[size_t(i)]);
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+  };
+  buttons(events, eventsLayout, {&C_Button_Add, &C_Button_Edit, &C_Button_Delete, &C_Button_View});
   Pages->addTab(events, Msg5(22));
   auto *plots = new QWidget;
   auto *plotsLayout = new QVBoxLayout(plots);
   PlotsGrid = grid(plots, {Msg5(39), Msg5(44), Msg5(42), Msg5(43)}, "PlotsGrid");
   plotsLayout->addWidget(PlotsGrid);
+  buttons(plots, plotsLayout, {&P_Button_Add, &P_Button_Edit, &P_Button_Delete, &P_Button_View});
   auto *yScale = new QGroupBox(Msg5(29), plots);
   auto *yForm = new QFormLayout(yScale);
   DBEdit5 = NumberEdit(yScale, "DBEdit5");
@@ -175,6 +194,17 @@ void TTransientStudyForm::BuildControls() {
     outputLayout->addWidget(c);
   BranchGrid = grid(output, {Msg5(35), Msg5(36)}, "BranchGrid");
   outputLayout->addWidget(BranchGrid);
+  auto *branchButtons = new QHBoxLayout;
+  But_BranchAdd = new QPushButton(QStringLiteral("&Add..."), output);
+  But_BranchAdd->setToolTip(QStringLiteral("Add a branch that is selected from the diagram."));
+  But_BranchAddAll = new QPushButton(QStringLiteral("Add A&ll"), output);
+  But_BranchAddAll->setToolTip(QStringLiteral("Add all branches to the list"));
+  But_BranchRemove = new QPushButton(QStringLiteral("&Remove"), output);
+  But_BranchRemove->setToolTip(QStringLiteral("Remove the selected branch from the list."));
+  for (QPushButton *b : {But_BranchAdd, But_BranchAddAll, But_BranchRemove})
+    branchButtons->addWidget(b);
+  branchButtons->addStretch(1);
+  outputLayout->addLayout(branchButtons);
   Pages->addTab(output, Msg5(6));
   // Extra parameters.
   auto *extra = new QWidget;
@@ -259,6 +289,30 @@ void TTransientStudyForm::BuildControls() {
       FLoading = true;
       ShowLists();
       FLoading = false;
+    }
+  });
+  connect(Button_RefGen, &QPushButton::clicked, this, [this] { StartPick(pkReference); });
+  connect(C_Button_Add, &QPushButton::clicked, this, [this] {
+    if (HasAsymmetricalFault(FEvents)) {
+      ShowMessageTextArgs(2, Ctx, 210, {}, {}, {});
+      return;
+    }
+    StartPick(pkEvent);
+  });
+  connect(C_Button_Edit, &QPushButton::clicked, this, [this] { EventCommand(1); });
+  connect(C_Button_View, &QPushButton::clicked, this, [this] { EventCommand(2); });
+  connect(C_Button_Delete, &QPushButton::clicked, this, [this] { EventCommand(-1); });
+  connect(P_Button_Add, &QPushButton::clicked, this, [this] { StartPick(pkPlot); });
+  connect(P_Button_Edit, &QPushButton::clicked, this, [this] { PlotCommand(1); });
+  connect(P_Button_View, &QPushButton::clicked, this, [this] { PlotCommand(2); });
+  connect(P_Button_Delete, &QPushButton::clicked, this, [this] { PlotCommand(-1); });
+  connect(But_BranchAdd, &QPushButton::clicked, this, [this] { StartPick(pkBranch); });
+  connect(But_BranchAddAll, &QPushButton::clicked, this, [this] { AddAllBranches(); });
+  connect(But_BranchRemove, &QPushButton::clicked, this, [this] {
+    const int row = BranchGrid->currentRow();
+    if (row >= 0 && row < int(FBranches.size())) {
+      FBranches.erase(FBranches.begin() + row);
+      ShowLists();
     }
   });
   connect(OutputGroup, &QButtonGroup::idClicked, this, [this] { OutputOptionChanged(); });
@@ -548,6 +602,135 @@ void TTransientStudyForm::ReadControls() {
   FPlotParameters.XTicks = DBEdit8->text().toInt();
   FPlotParameters.YTitle = LabelComboBox->currentIndex();
   FPlotParameters.EventLines = Chk_EventLine->isChecked();
+}
+
+// --- Picks on the diagram ---
+
+namespace {
+
+TElementKindSet PickKinds(TTransientStudyForm::TPickKind kind) {
+  switch (kind) {
+  case TTransientStudyForm::pkEvent:
+    return MakeKindSet({1, 2, 3, 6, 7, 8, 9, 10, 15, 41, 42, 43, 44});
+  case TTransientStudyForm::pkPlot:
+    return MakeKindSet({1, 2, 3, 7, 8, 9, 14, 15, 41, 42, 43, 44});
+  case TTransientStudyForm::pkBranch:
+    return MakeKindSet({2, 3, 14, 41, 42, 43, 44});
+  case TTransientStudyForm::pkReference:
+  default:
+    return MakeKindSet({tcSynchronousMachine});
+  }
+}
+
+} // namespace
+
+void TTransientStudyForm::StartPick(TPickKind kind) {
+  TNetDiagWin *window = DiagramWindow();
+  if (!window)
+    return;
+  window->StartElementPick(
+      this,
+      [form = QPointer<TTransientStudyForm>(this), kind](int32_t code, int32_t seqNo, bool picked) -> uint8_t {
+        if (!form)
+          return 1;
+        if (!picked) {
+          form->EndDiagramSelection();
+          return 1;
+        }
+        return form->PickedFor(kind, code, seqNo);
+      },
+      false, false, PickKinds(kind));
+}
+
+uint8_t TTransientStudyForm::PickedFor(TPickKind kind, int32_t typeCode, int32_t seqNo) {
+  try {
+    switch (kind) {
+    case pkReference: {
+      TNetDiagWin *window = DiagramWindow();
+      const TDrawElementRec *drawn =
+          window && window->Network() && window->Network()->DrawRecords ? window->Network()->DrawRecords->FindElement(typeCode, seqNo) : nullptr;
+      const int variant = drawn ? drawn->Subtype : 0;
+      if (variant != 2 && variant != 10) {
+        ShowMessageTextArgs(2, Ctx, 217, {}, {}, {});
+        return 0;
+      }
+      FSettings.ReferenceMachine = seqNo;
+      ShowReferenceMachine();
+      return 1;
+    }
+    case pkBranch: {
+      const int32_t parent = typeCode >= 41 && typeCode <= 44 ? 4 : typeCode;
+      if (std::any_of(FBranches.begin(), FBranches.end(),
+                      [&](const TTransientListedBranch &b) { return b.TypeCode == typeCode && b.SeqNo == seqNo; })) {
+        ShowMessageTextArgs(2, Ctx, 203, {}, {}, {});
+        return 0;
+      }
+      FBranches.push_back({typeCode, seqNo, ElementName(parent, seqNo).value_or(QString())});
+      std::stable_sort(FBranches.begin(), FBranches.end(), [](const auto &a, const auto &b) {
+        return a.TypeCode != b.TypeCode ? a.TypeCode < b.TypeCode : a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+      });
+      ShowLists();
+      return 0;
+    }
+    case pkEvent:
+      if (ExecuteTransientEventForm(typeCode >= 41 && typeCode <= 44 ? 4 : typeCode, seqNo, -1, 0, *this)) {
+        FEventsChanged = true;
+        ShowEvents();
+      }
+      return 0;
+    case pkPlot:
+      if (ExecuteTransientPlotsForm(typeCode, seqNo, 0, *this))
+        ShowPlots();
+      return 0;
+    }
+  } catch (const std::exception &e) {
+    ShowMessageTextExtra(2, Ctx, kind == pkEvent ? 228 : kind == pkPlot ? 229 : 230, {}, {}, MessageOf(e));
+  }
+  return 1;
+}
+
+void TTransientStudyForm::AddAllBranches() {
+  FBranches.clear();
+  if (TNetDiagWin *window = DiagramWindow(); window && window->Network() && window->Network()->DrawRecords) {
+    const TDrawRecordCollection &drawn = *window->Network()->DrawRecords;
+    for (const int typeCode : {2, 3, 14, 41, 42, 43, 44})
+      for (int i = 0; i < drawn.Count(); ++i)
+        if (const TDrawElementRec *r = drawn.GetItem(i); r->Typecode == typeCode)
+          FBranches.push_back({typeCode, r->SeqNo, ElementName(typeCode, r->SeqNo).value_or(QString())});
+  }
+  if (FBranches.empty())
+    ShowMessageTextArgs(2, Ctx, 202, {}, {}, {});
+  ShowLists();
+}
+
+void TTransientStudyForm::EventCommand(int mode) {
+  const int row = ChangesGrid->currentRow();
+  const std::optional<TTransientChangeRec> e = FEvents.GetItem(row);
+  if (!e)
+    return;
+  if (FRunState == frsRunning && mode != 2 && e->Time() < FPauseTime) {
+    ShowMessageTextArgs(2, Ctx, mode < 0 ? 257 : 256, {}, {}, {});
+    return;
+  }
+  if (mode < 0) {
+    FEvents.DeleteItem(row);
+    FEventsChanged = true;
+  } else if (ExecuteTransientEventForm(e->TypeCode(), e->SeqNo(), row, mode, *this)) {
+    FEventsChanged = FEventsChanged || mode == 1;
+  }
+  ShowEvents();
+}
+
+void TTransientStudyForm::PlotCommand(int mode) {
+  const int row = PlotsGrid->currentRow();
+  const std::optional<TTransientPlotRec> p = FPlots.GetItem(row);
+  if (!p)
+    return;
+  if (mode < 0)
+    FPlots.DeleteItem(row);
+  else
+    ExecuteTransientPlotsForm(p->TypeCode, p->SeqNo, mode, *this);
+  ShowPlots();
 }
 
 // --- Checks and the stored set-up ---

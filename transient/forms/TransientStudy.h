@@ -58,6 +58,19 @@ public:
   void BindToDiagram(TNetDiagWin &ADiagramWindow) override;
 
   void ShowSetup();
+  // The lists shown again after the event and plot dialogs changed them.
+  void ShowEvents() { ShowLists(); }
+  void ShowPlots() { ShowLists(); }
+  // The diagram picks: events, plots, branches and the reference machine; each picked element
+  // goes through PickedFor (tests call it as the diagram would).
+  enum TPickKind { pkEvent, pkPlot, pkBranch, pkReference };
+  void StartPick(TPickKind kind);
+  uint8_t PickedFor(TPickKind kind, int32_t typeCode, int32_t seqNo);
+  // "Add All": every branch of the diagram; the selected row's event or plot edited, viewed or
+  // deleted.
+  void AddAllBranches();
+  void EventCommand(int mode);
+  void PlotCommand(int mode);
   // The run checks; true when the run may start. The failed check's code is kept.
   bool CheckSetup();
   int LastCheckCode() const { return FLastCheckCode; }
@@ -116,6 +129,9 @@ public:
   QLabel *Label_RefGen = nullptr;
   QPushButton *Button_RefGen = nullptr;
   QTableWidget *ChangesGrid = nullptr, *PlotsGrid = nullptr, *TimesGrid = nullptr, *BranchGrid = nullptr;
+  QPushButton *C_Button_Add = nullptr, *C_Button_Edit = nullptr, *C_Button_Delete = nullptr, *C_Button_View = nullptr;
+  QPushButton *P_Button_Add = nullptr, *P_Button_Edit = nullptr, *P_Button_Delete = nullptr, *P_Button_View = nullptr;
+  QPushButton *But_BranchAdd = nullptr, *But_BranchAddAll = nullptr, *But_BranchRemove = nullptr;
   QLineEdit *DBEdit5 = nullptr, *DBEdit6 = nullptr, *DBEdit7 = nullptr, *DBEdit8 = nullptr;
   QComboBox *LabelComboBox = nullptr;
   QCheckBox *Chk_EventLine = nullptr;

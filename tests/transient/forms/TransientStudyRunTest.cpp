@@ -21,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QAbstractButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,7 @@ protected:
     form->Plots().AddPlot(1, 2, 1, "SUB-A 11", "Voltage (pu)", 0, 1.2f);
     form->Plots().AddPlot(1, 3, 1, "SUB-B 11", "Voltage (pu)", 0, 1.2f);
     form->Plots().AddPlot(1, 4, 1, "SUB-A LV", "Voltage (pu)", 0, 1.2f);
+    form->ShowEvents();
     return form;
   }
   // One step of the scripted engine: the time, the three voltages, an event marker.
@@ -135,7 +137,11 @@ TEST_F(SampleTransientStudyTest, ANewStudyTakesTheOnlyInfeedAsReferenceAndChecks
   form->Events().DeleteItem(1);
   Boxes.Clear();
   EXPECT_TRUE(form->CheckSetup()) << BoxTexts(Boxes);
-  SaveRender(*form, "transient_setup");
+  form->ShowEvents();
+  form->Pages->setCurrentIndex(1);
+  SaveRender(*form, "transient_setup_events");
+  form->Pages->setCurrentIndex(2);
+  SaveRender(*form, "transient_setup_plots");
 }
 
 TEST_F(SampleTransientStudyTest, ARunIsSteppedStoredAndItsGraphReopensFromTheResultsMenu) {
@@ -383,4 +389,26 @@ TEST_F(SampleTransientStudyTest, AStoredStudyLosesOldMachinePlotsOnceAndItsGraph
       << BoxTexts(Boxes);
   Settle();
   EXPECT_EQ(TTransientStudyForm::Instance(), nullptr);
+}
+
+TEST_F(SampleTransientStudyTest, PicksListBranchesOnceAndTakeOnlyGeneratorsOrInfeedsAsReference) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  Boxes.Clear();
+  EXPECT_EQ(form->PickedFor(TTransientStudyForm::pkBranch, 3, 1), 0);
+  EXPECT_EQ(form->PickedFor(TTransientStudyForm::pkBranch, 2, 1), 0);
+  EXPECT_EQ(form->PickedFor(TTransientStudyForm::pkBranch, 3, 1), 0);
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  ASSERT_EQ(form->Branches().size(), 2u);
+  // Ordered by type code: the line before the cable.
+  EXPECT_EQ(form->Branches()[0].Name, "OHL-A");
+  EXPECT_EQ(form->BranchGrid->rowCount(), 2);
+  // Add All: the lines, cables and windings of the diagram, in that order.
+  form->AddAllBranches();
+  ASSERT_EQ(form->Branches().size(), 7u);
+  EXPECT_EQ(form->Branches()[0].TypeCode, 2);
+  EXPECT_EQ(form->Branches()[3].TypeCode, 41);
+  // The infeed is a valid reference (variant 10).
+  EXPECT_EQ(form->PickedFor(TTransientStudyForm::pkReference, 8, 1), 1);
+  EXPECT_EQ(form->Settings().ReferenceMachine, 1);
 }
