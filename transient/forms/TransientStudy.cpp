@@ -960,16 +960,33 @@ void TTransientStudyForm::SaveResults(bool final, const std::vector<TTSStepRec> 
     StatusCode = statusCode;
     EditSummaryRow();
     TTable &sr = SummaryTabulon();
-    if (const TTSSummaryResultRec *summary = FModule->GetSummaryResults())
-      StoreTransientSummary(sr, *summary);
+    // After a failed start or step the engine gives what it still can: the summary row is
+    // posted with the run's code whether or not it has results to add.
+    const auto given = [statusCode](const std::function<void()> &fetch) {
+      try {
+        fetch();
+      } catch (const ECalculationModule &) {
+        if (statusCode == 0)
+          throw;
+      }
+    };
+    given([&] {
+      if (const TTSSummaryResultRec *summary = FModule->GetSummaryResults())
+        StoreTransientSummary(sr, *summary);
+    });
     sr.Post();
-    if (!StoreTransientElementResults(*FStudy, *FModule, ElementTabulon()))
-      throw ETransientSetup(QStringLiteral("Error saving the element results"));
+    given([&] {
+      if (!StoreTransientElementResults(*FStudy, *FModule, ElementTabulon()))
+        throw ETransientSetup(QStringLiteral("Error saving the element results"));
+    });
     if (final) {
-      const TTransientFileNames files = FModule->GetFileNames();
+      TTransientFileNames files;
+      given([&] { files = FModule->GetFileNames(); });
       EditSummaryRow();
-      LoadResultFileIntoField(files.Listing, QStringLiteral("LISTING_1"));
-      LoadResultFileIntoField(files.Csv, QStringLiteral("CSVLIST_1"));
+      if (!files.Listing.isEmpty())
+        LoadResultFileIntoField(files.Listing, QStringLiteral("LISTING_1"));
+      if (!files.Csv.isEmpty())
+        LoadResultFileIntoField(files.Csv, QStringLiteral("CSVLIST_1"));
       const std::vector<TTSStepRec> none;
       const std::vector<TTSStepRec> &kept = steps ? *steps : none;
       sr.FieldByName(QStringLiteral("EXTRADATA1")).SetAsBytes(EncodeStoredGraph(scales, kept));

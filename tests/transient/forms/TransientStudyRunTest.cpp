@@ -412,3 +412,24 @@ TEST_F(SampleTransientStudyTest, PicksListBranchesOnceAndTakeOnlyGeneratorsOrInf
   EXPECT_EQ(form->PickedFor(TTransientStudyForm::pkReference, 8, 1), 1);
   EXPECT_EQ(form->Settings().ReferenceMachine, 1);
 }
+
+// The engine refuses to plot the grid infeed, which it holds as a source with no machine: the
+// start fails, the summary row keeps the engine's code for diagnosis, and no graph opens.
+TEST_F(SampleTransientStudyTest, OnTheEngineARefusedPlotStopsTheStartWithTheSummaryPosted) {
+  TTransientStudyForm::ModuleFactory() = nullptr;
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  form->Plots().AddPlot(8, 1, 0, "GRID", "Angle", -90, 90);
+  Boxes.Clear();
+  form->Button_RunClick();
+  Settle();
+  EXPECT_EQ(TTransientStudyForm::Instance(), nullptr);
+  for (QWidget *w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<TTSGraphForm *>(w) && w->isVisible());
+  ASSERT_EQ(Boxes.Texts().size(), 1u) << BoxTexts(Boxes);
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith("An error (Error loading the plot parameters. Error No.7)"));
+  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
+  sr.Open();
+  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 7);
+}
