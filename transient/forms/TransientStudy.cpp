@@ -914,18 +914,23 @@ void TTransientStudyForm::RunStudy() {
   }
 }
 
+// The engine's values of a step, the plots' values in their slots.
+TTSStepRec TTransientStudyForm::StepOf(const TTSStepValuesRec &values) const {
+  TTSStepRec step;
+  step.Time = values.Time;
+  step.StepNo = values.StepNumber;
+  step.StepLength = values.StepLength;
+  step.EventMarker = values.EventMarker;
+  for (int i = 0; i < FPlots.Count() && i < TSGraphPlotSlots && values.Values; ++i)
+    step.Values[size_t(i)] = values.Values[i];
+  return step;
+}
+
 TTSStepRec TTransientStudyForm::StartingStep() {
   const TTSStepValuesRec *values = FModule->GetStartingValues();
-  TTSStepRec step;
   if (!values)
     throw ETransientSetup(QStringLiteral("The engine gave no starting values."));
-  step.Time = values->Time;
-  step.StepNo = values->StepNumber;
-  step.StepLength = values->StepLength;
-  step.EventMarker = values->EventMarker;
-  for (int i = 0; i < FPlots.Count() && i < TSGraphPlotSlots && values->Values; ++i)
-    step.Values[size_t(i)] = values->Values[i];
-  return step;
+  return StepOf(*values);
 }
 
 int32_t TTransientStudyForm::NextStep(TTSStepRec &step, bool &finished) {
@@ -933,13 +938,7 @@ int32_t TTransientStudyForm::NextStep(TTSStepRec &step, bool &finished) {
   const int32_t code = FModule->GetPlotValues(values, finished);
   if (code != 0 || !values)
     return code != 0 ? code : -1;
-  step = {};
-  step.Time = values->Time;
-  step.StepNo = values->StepNumber;
-  step.StepLength = values->StepLength;
-  step.EventMarker = values->EventMarker;
-  for (int i = 0; i < FPlots.Count() && i < TSGraphPlotSlots && values->Values; ++i)
-    step.Values[size_t(i)] = values->Values[i];
+  step = StepOf(*values);
   return 0;
 }
 

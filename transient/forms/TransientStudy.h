@@ -22,6 +22,7 @@ class QTabWidget;
 class QTableWidget;
 class TElementStudyContext;
 class TTransientModule;
+struct TTSStepValuesRec;
 
 // The plot-parameter row of a transient study (study type 100, the study's number).
 struct TTransientPlotParameters {
@@ -164,6 +165,7 @@ private:
   // machines' quantity codes from 100 on.
   void LoadPlotItems(TTable &row);
   void LoadEventItems();
+  TTSStepRec StepOf(const TTSStepValuesRec &values) const;
   bool ElementExists(int32_t typeCode, int32_t seqNo);
 
   TTransientSettings FSettings;

@@ -98,6 +98,14 @@ protected:
     form->ShowEvents();
     return form;
   }
+  // Run pressed on the study set up: the graph window, its timer left to the test.
+  TTSGraphForm *StartRun(TTransientStudyForm &form) {
+    form.Button_RunClick();
+    TTSGraphForm *graph = form.GraphForm();
+    if (graph)
+      graph->TSTimer->stop();
+    return graph;
+  }
   // One step of the scripted engine: the time, the three voltages, an event marker.
   void NextStep(TTSGraphForm &graph, float time, float v, int marker = 0, bool finished = false) {
     StepValues[0] = v;
@@ -147,10 +155,8 @@ TEST_F(SampleTransientStudyTest, ANewStudyTakesTheOnlyInfeedAsReferenceAndChecks
 TEST_F(SampleTransientStudyTest, ARunIsSteppedStoredAndItsGraphReopensFromTheResultsMenu) {
   TTransientStudyForm *form = SetUpStudy();
   ASSERT_NE(form, nullptr);
-  form->Button_RunClick();
-  TTSGraphForm *graph = form->GraphForm();
+  TTSGraphForm *graph = StartRun(*form);
   ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
-  graph->TSTimer->stop();
   graph->resize(1000, 640);
   ASSERT_EQ(graph->Steps().size(), 1u);
   // The plots' scales came from the engine.
@@ -217,10 +223,8 @@ TEST_F(SampleTransientStudyTest, ARunIsSteppedStoredAndItsGraphReopensFromTheRes
 TEST_F(SampleTransientStudyTest, TooManyStepReductionsEndTheRunWithItsStepsSaved) {
   TTransientStudyForm *form = SetUpStudy();
   ASSERT_NE(form, nullptr);
-  form->Button_RunClick();
-  TTSGraphForm *graph = form->GraphForm();
+  TTSGraphForm *graph = StartRun(*form);
   ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
-  graph->TSTimer->stop();
   NextStep(*graph, 0.1f, 1.0f / 1.2f);
   Canned.Failures["GetPlotValues"] = 4569;
   Boxes.Clear();
@@ -237,10 +241,8 @@ TEST_F(SampleTransientStudyTest, TooManyStepReductionsEndTheRunWithItsStepsSaved
 TEST_F(SampleTransientStudyTest, AnEngineErrorMidRunEndsAsStopWithItsCodeKept) {
   TTransientStudyForm *form = SetUpStudy();
   ASSERT_NE(form, nullptr);
-  form->Button_RunClick();
-  TTSGraphForm *graph = form->GraphForm();
+  TTSGraphForm *graph = StartRun(*form);
   ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
-  graph->TSTimer->stop();
   NextStep(*graph, 0.1f, 1.0f / 1.2f);
   NextStep(*graph, 0.2f, 1.0f / 1.2f);
   Canned.Failures["GetPlotValues"] = 13;
@@ -271,10 +273,8 @@ TEST_F(SampleTransientStudyTest, OnTheEngineABoltedFaultAtPrimaryCollapsesAndRes
   form->Plots().AddPlot(1, 1, 0, "PRIMARY", "Voltage (pu)", 0, 1.2f);
   form->Plots().AddPlot(1, 4, 0, "SUB-A LV", "Voltage (pu)", 0, 1.2f);
   form->DBEdit1->setText("0.5");
-  form->Button_RunClick();
-  TTSGraphForm *graph = form->GraphForm();
+  TTSGraphForm *graph = StartRun(*form);
   ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
-  graph->TSTimer->stop();
   for (int i = 0; i < 2000 && graph->RunState() == TTSGraphForm::rsRunning; ++i) {
     graph->TSTimerTimer();
     graph->TSTimer->stop();
@@ -347,10 +347,8 @@ TEST_F(SampleTransientStudyTest, AFailedLoadStoresTheSummaryForDiagnosisAndOpens
 TEST_F(SampleTransientStudyTest, AStoredStudyLosesOldMachinePlotsOnceAndItsGraphNeedsItsPlotRow) {
   TTransientStudyForm *form = SetUpStudy();
   ASSERT_NE(form, nullptr);
-  form->Button_RunClick();
-  TTSGraphForm *graph = form->GraphForm();
+  TTSGraphForm *graph = StartRun(*form);
   ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
-  graph->TSTimer->stop();
   NextStep(*graph, 0.1f, 0.8f, 0, true);
   graph->close();
   Settle();
