@@ -431,3 +431,24 @@ TEST_F(SampleTransientStudyTest, OnTheEngineARefusedPlotStopsTheStartWithTheSumm
   ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
   EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 7);
 }
+
+TEST_F(SampleTransientStudyTest, ARunFinishedAtItsFirstStepDrawsOneSegmentAndHoversOnIt) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  TTSGraphForm *graph = StartRun(*form);
+  ASSERT_NE(graph, nullptr) << BoxTexts(Boxes);
+  graph->resize(1000, 640);
+  graph->show();
+  Settle();
+  NextStep(*graph, 1.0f, 1.0f / 1.2f, 0, true);
+  EXPECT_EQ(graph->RunState(), TTSGraphForm::rsFinished);
+  ASSERT_EQ(graph->Steps().size(), 2u);
+  // Plot 1 runs flat at 1.0 pu (0.8333 on the axis): hovering on it half way names it.
+  const QImage &image = graph->GraphImage();
+  ASSERT_FALSE(image.isNull());
+  const TTSGraphGeometry g(graph->Picture().Axes, QRectF(QPointF(0, 0), QSizeF(image.size())), 1);
+  const QString hint = graph->HoverAt(QPoint(g.PixelX(0.5), g.PixelY(1.0 / 1.2)));
+  EXPECT_TRUE(hint.startsWith("Busbar: SUB-A 11\nTime (s): 0.5")) << hint.toStdString();
+  EXPECT_TRUE(hint.endsWith("Voltage (pu): 1.0")) << hint.toStdString();
+  EXPECT_EQ(graph->HoverAt(QPoint(5, 5)), QString());
+}
