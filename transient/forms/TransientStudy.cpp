@@ -14,6 +14,7 @@
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
+#include "platform/base/CodePage.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/StudyEntryPoints.h"
@@ -892,7 +893,13 @@ bool TTransientStudyForm::CreateTransientModule() {
 
 void TTransientStudyForm::RunStudy() {
   try {
+    FCalcWindowShown = false;
     OpenElementTables();
+    ShowCalcWindow();
+    FormCaption(ToWindows1252(GetMessageText(5, 8023, 17) + QLatin1Char(' ') +
+                              (DiagramWindow() ? DiagramWindow()->NetworkName() : QString()))
+                    .constData());
+    FCalcWindowShown = true;
     if (!CreateTransientModule()) {
       CloseAfterRun(false);
       return;
@@ -1048,6 +1055,11 @@ void TTransientStudyForm::FreeTransientModule() {
   if (!FModule)
     return;
   FModule->CleanUp();
+  if (FCalcWindowShown) {
+    HideProgressBar();
+    const unsigned char enabled = 1;
+    EnableCloseButton(&enabled);
+  }
   FModule.reset();
   FStudy.reset();
 }
