@@ -8,6 +8,8 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "network/StudyData.h"
+#include "protection/models/TracePanel.h"
+#include "protection/models/core/CurveRecords.h"
 #include "shell/MainAppWin.h"
 #include "transient/core/TransientChangeRec.h"
 
@@ -163,8 +165,19 @@ void TTSGraphForm::BuildControls() {
     else
       close();
   });
+  actTrace = action(QStringLiteral("&Trace"), QStringLiteral("Trace a Graph Curve"), [this] {
+    if (!FTrace)
+      return;
+    if (actTrace->isChecked())
+      FTrace->StartTrace();
+    else
+      FTrace->HideTrace();
+    actRescale->setEnabled(!actTrace->isChecked());
+  });
+  actTrace->setCheckable(true);
   for (QAction *a : {actViewListing, actExportResults, actTabulon, actBusVoltProfile, actOpenGraphsInExcel, actPrint,
-                     actSaveAsPDF, actCopyWindowToClipboard, actCopyGraphToClipboard, actRescale, actTransientStudy, actExit})
+                     actSaveAsPDF, actCopyWindowToClipboard, actCopyGraphToClipboard, actRescale, actTrace, actTransientStudy,
+                     actExit})
     TBar->addAction(a);
   ProgBar = new QProgressBar(TBar);
   ProgBar->setRange(0, 100);
@@ -179,6 +192,8 @@ void TTSGraphForm::BuildControls() {
     if (FImage.size() != GraphBox->size())
       RepaintGraph();
     p.drawImage(0, 0, FImage);
+    if (FTrace)
+      FTrace->DrawCrossHair(p);
   };
   GraphBox = box;
   GraphBox->setObjectName(QStringLiteral("GraphBox"));
@@ -235,6 +250,23 @@ void TTSGraphForm::BuildControls() {
   connect(Button_Cancel, &QPushButton::clicked, this, &TTSGraphForm::Button_CancelClick);
 
   PopupMenu1 = new QMenu(this);
+  // The trace panel walks a curve point by point: each step at its drawn place, with its real
+  // value and its time.
+  FTrace = std::make_unique<TTracePanel>(Splitter1, GraphBox, PopupMenu1);
+  FTrace->Xlabel = QStringLiteral("Time (s)");
+  FTrace->OnNeedData = [this](TTracePanel *trace, int curve, QRect &plot, TGraphPointColl &points) {
+    if (curve < 0 || curve >= FPicture.PlotCount())
+      return;
+    const TTSGraphPlotInfo &info = FPicture.Plots[size_t(curve)];
+    trace->Ylabel = info.QuantityName;
+    plot = QRect(QPoint(60, 10), QPoint(GraphBox->width() - 10, GraphBox->height() - 40));
+    const TTSGraphGeometry &g = FLastPaint.Geometry;
+    for (const TTSStepRec &step : FSteps) {
+      TGraphPoint *point = points.AddPoint(RealValue(info.Scale, step.Values[size_t(curve)]), step.DrawnTime());
+      point->X = g.PixelX(step.DrawnTime());
+      point->Y = g.PixelY(step.Values[size_t(curve)]);
+    }
+  };
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TTSGraphForm::PopupMenu1Popup);
   setContextMenuPolicy(Qt::DefaultContextMenu);
   resize(1000, 640);
@@ -246,6 +278,10 @@ bool TTSGraphForm::Setup(TTSGraphHost &host) {
     setWindowTitle(Msg(622) + QLatin1Char(' ') + host.StudyTitle());
     FillPlotList();
     FillEventList();
+    FTrace->ClearCurves();
+    for (const TTSGraphPlotInfo &plot : FPicture.Plots)
+      FTrace->AddCurve((plot.ElementName + QStringLiteral(": ") + plot.QuantityName).left(54),
+                       FStyle.Lines[size_t(&plot - FPicture.Plots.data())]);
     InitialiseGraph();
     FTimeReached = 0;
     return true;
@@ -362,7 +398,7 @@ void TTSGraphForm::SetStatus(int message, bool red) {
 }
 
 void TTSGraphForm::EnableResultActions(bool enabled) {
-  for (QAction *a : {actPrint, actRescale, actViewListing, actExportResults, actExit, actEventLine, actBusVoltProfile,
+  for (QAction *a : {actPrint, actRescale, actViewListing, actExportResults, actExit, actEventLine, actBusVoltProfile, actTrace,
                      actCopyWindowToClipboard, actCopyGraphToClipboard, actSaveAsPDF, actTransientStudy, actTabulon,
                      actCopyGraphTo})
     a->setEnabled(enabled);
@@ -613,6 +649,7 @@ void TTSGraphForm::PopupMenu1Popup() {
   }
   if (ended)
     PopupMenu1->addAction(actRescale);
+  PopupMenu1->addAction(actTrace);
   PopupMenu1->addAction(actEventLine);
   PopupMenu1->addAction(Panel1->isVisible() ? QStringLiteral("Hide Legend Panel") : QStringLiteral("Show Legend Panel"),
                         this, [this] { Panel1->setVisible(!Panel1->isVisible()); });

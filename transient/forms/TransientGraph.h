@@ -26,6 +26,7 @@ class QTreeWidget;
 class TNetDiagWin;
 class TTransientChangeColl;
 class TTransientPlotColl;
+class TTracePanel;
 
 // What the graph window needs of the study that opened it: the set-up it shows, the engine it
 // steps, and where the results go.
@@ -131,7 +132,8 @@ public:
           *actRescale = nullptr, *actShowSetupForm = nullptr, *actEventLine = nullptr, *actBusVoltProfile = nullptr,
           *actCopyWindowToClipboard = nullptr, *actCopyGraphToClipboard = nullptr, *actSaveAsPDF = nullptr,
           *actOpenGraphsInExcel = nullptr, *actCopyGraphTo = nullptr, *actTabulon = nullptr,
-          *actTransientStudy = nullptr;
+          *actTransientStudy = nullptr, *actTrace = nullptr;
+  TTracePanel *Trace() const { return FTrace.get(); }
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -168,6 +170,7 @@ private:
   bool FLeftEdgeTold = false;
   bool FClosing = false;
   int32_t FStatusCode = 0;
+  std::unique_ptr<TTracePanel> FTrace;
 };
 
 // The dialog in which the axes and each plot's range are given new values.

@@ -8,6 +8,8 @@
 #include "diagram/ResultForms.h"
 #include "diagram/StudyQueue.h"
 #include "platform/base/Folders.h"
+#include "protection/models/TracePanel.h"
+#include "protection/models/core/CurveRecords.h"
 #include "tests/support/RecordingTransientModule.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
@@ -451,4 +453,11 @@ TEST_F(SampleTransientStudyTest, ARunFinishedAtItsFirstStepDrawsOneSegmentAndHov
   EXPECT_TRUE(hint.startsWith("Busbar: SUB-A 11\nTime (s): 0.5")) << hint.toStdString();
   EXPECT_TRUE(hint.endsWith("Voltage (pu): 1.0")) << hint.toStdString();
   EXPECT_EQ(graph->HoverAt(QPoint(5, 5)), QString());
+  // The trace walks plot 1's two points, each with its real value where it is drawn.
+  graph->Trace()->StartTraceOfCurve(0);
+  graph->Trace()->LoadData(1);
+  ASSERT_EQ(graph->Trace()->Points().Count(), 2);
+  EXPECT_NEAR(graph->Trace()->Points().GetPoint(1)->Current, 1.0, 1e-6);
+  EXPECT_EQ(graph->Trace()->Points().GetPoint(1)->Y, g.PixelY(1.0 / 1.2));
+  graph->Trace()->HideTrace();
 }
