@@ -22,6 +22,7 @@
 #include "studies/DynamicReaders.h"
 #include "studies/ElementStudyContext.h"
 #include "transient/core/TransientChangeRec.h"
+#include "transient/studies/Frm_TransientSimpleSyncMachineMsg.h"
 #include "transient/studies/TransientEventForms.h"
 #include "transient/studies/TransientFacade.h"
 #include "transient/studies/TransientPlots.h"
@@ -220,6 +221,11 @@ void TTransientStudyForm::BuildControls() {
   extraForm->addRow(QStringLiteral("Maximum Number of Iterations:"), Ed_TrapNumIts);
   extraForm->addRow(Msg5(64), Ed_ImTermVoltThresh);
   extraForm->addRow(Msg5(63), Cbo_ReacOption);
+  Chk_ShowSimpleSyncMachineMsg = new QCheckBox(
+      QStringLiteral("Display this message in a popup window the next time I use Transient Stability. "), extra);
+  Chk_ShowSimpleSyncMachineMsg->setChecked(ProgramSettings.ShowTransientSimpleSyncMachineMsg);
+  Chk_ShowSimpleSyncMachineMsg->setVisible(false);
+  extraForm->addRow(Chk_ShowSimpleSyncMachineMsg);
   Pages->addTab(extra, QStringLiteral("Extra Parameters"));
   layout->addWidget(Pages, 1);
 
@@ -489,6 +495,8 @@ void TTransientStudyForm::LoadPlotItems(TTable &row) {
 void TTransientStudyForm::ShowSetup() {
   const bool loading = FLoading;
   FLoading = true;
+  Chk_ShowSimpleSyncMachineMsg->setVisible(NetworkHasSimpleSyncMachines());
+  Chk_ShowSimpleSyncMachineMsg->setChecked(ProgramSettings.ShowTransientSimpleSyncMachineMsg);
   DBEdit_Title->setText(StudySetupTable().FieldByName(QStringLiteral("STUDY_TITLE")).AsString());
   DBEdit1->setText(FloatToGeneral5(FSettings.EndTime));
   DBEdit2->setText(FloatToGeneral5(FSettings.InitialStep));
@@ -856,6 +864,7 @@ void TTransientStudyForm::Button_RunClick() {
   ReadControls();
   if (!CheckSetup() || !SaveSetup())
     return;
+  ProgramSettings.ShowTransientSimpleSyncMachineMsg = Chk_ShowSimpleSyncMachineMsg->isChecked();
   FRunState = frsRunning;
   for (QWidget *w : {static_cast<QWidget *>(Button_Run), static_cast<QWidget *>(DBEdit_Title)})
     w->setEnabled(false);
@@ -1172,6 +1181,7 @@ void ShowTransientStudy(TNetDiagWin &window, int studySeq) {
     form->show();
     if (studySeq != -12)
       form->LoadStudySetup(window.DataStateID(), studySeq);
+    ShowSimpleSyncMachineNotice(*form, form->Chk_ShowSimpleSyncMachineMsg);
   } catch (const std::exception &e) {
     ShowErrorMessage(MessageOf(e));
     form->close();

@@ -142,6 +142,7 @@ public:
             *CheckBox_BranchFlows = nullptr;
   QLineEdit *Ed_TrapConvTol = nullptr, *Ed_TrapNumIts = nullptr, *Ed_ImTermVoltThresh = nullptr;
   QComboBox *Cbo_ReacOption = nullptr;
+  QCheckBox *Chk_ShowSimpleSyncMachineMsg = nullptr;
   QPushButton *Button_Run = nullptr, *Button_Cancel = nullptr;
   QLabel *Lab_Pause = nullptr;
   QPushButton *But_Resume = nullptr, *But_Stop = nullptr, *But_ShowGraph = nullptr;
