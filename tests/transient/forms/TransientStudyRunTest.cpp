@@ -38,6 +38,7 @@ protected:
     TTransientStudyForm::ModuleFactory() = [this](TElementStudyContext &study) -> std::unique_ptr<TTransientModule> {
       auto module = TCalculationModule::Create<TRecordingTransientModule>(study);
       module->Use(Canned);
+      Recording = module.get();
       return module;
     };
     const QString work = Folders::UserWorkFolder();
@@ -118,12 +119,23 @@ protected:
     graph.TSTimerTimer();
     graph.TSTimer->stop();
   }
+  // The study's summary row, or none.
+  std::unique_ptr<TTable> SummaryRow() const {
+    auto sr = std::make_unique<TTable>(QString(WorkingDBAlias),
+                                       WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
+    sr->Open();
+    if (!sr->FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}))
+      return nullptr;
+    return sr;
+  }
   static void SaveRender(QWidget &w, const QString &name) {
     QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
     w.grab().save(QString::fromLatin1(sourcepaths::RenderDir()) + "/" + name + ".png");
   }
 
   TTsCannedResults Canned;
+  // The module of the run, while the study form owns it.
+  TRecordingTransientModule *Recording = nullptr;
   std::string Listing, Csv;
   float StartValues[3] = {1.0f / 1.2f, 1.0f / 1.2f, 1.0f / 1.2f};
   float StepValues[3] = {};
@@ -169,17 +181,22 @@ TEST_F(SampleTransientStudyTest, ARunIsSteppedStoredAndItsGraphReopensFromTheRes
   graph->Button_PauseClick();
   EXPECT_EQ(graph->RunState(), TTSGraphForm::rsPaused);
   EXPECT_TRUE(form->Lab_Pause->isVisible());
-  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
-  sr.Open();
-  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  std::unique_ptr<TTable> found = SummaryRow();
+  ASSERT_TRUE(found);
+  TTable &sr = *found;
   EXPECT_TRUE(sr.FieldByName("EXTRADATA1").AsBytes().isEmpty());
   EXPECT_TRUE(sr.FieldByName("LISTING_1").AsBytes().isEmpty());
   // An event added in the pause goes to the engine on resume.
   form->Events().Add(Event(6, 2, 0.5f, 1, "CB-A"));
   form->SetEventsChanged();
+  ASSERT_NE(Recording, nullptr);
+  ASSERT_EQ(Recording->CallsOf("LoadEvents").size(), 1u);
   graph->Button_PauseClick();
   graph->TSTimer->stop();
   EXPECT_EQ(graph->RunState(), TTSGraphForm::rsRunning);
+  const std::vector<TTsRecordedCall> passed = Recording->CallsOf("LoadEvents");
+  ASSERT_EQ(passed.size(), 2u);
+  EXPECT_TRUE(passed[1].Has("event3"));
   for (int i = 2; i <= 10; ++i)
     NextStep(*graph, 0.1f * i, i == 2 ? 0.95f / 1.2f : 1.0f / 1.2f, i == 2 ? 1 : 0, i == 10);
   EXPECT_EQ(graph->RunState(), TTSGraphForm::rsFinished);
@@ -234,9 +251,9 @@ TEST_F(SampleTransientStudyTest, TooManyStepReductionsEndTheRunWithItsStepsSaved
   EXPECT_EQ(graph->RunState(), TTSGraphForm::rsFinished);
   ASSERT_EQ(Boxes.Texts().size(), 1u);
   EXPECT_TRUE(Boxes.Texts()[0].startsWith("The Transient study has been terminated"));
-  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
-  sr.Open();
-  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  std::unique_ptr<TTable> found = SummaryRow();
+  ASSERT_TRUE(found);
+  TTable &sr = *found;
   EXPECT_EQ(sr.FieldByName("INTVAL3").AsInteger(), 2);
 }
 
@@ -250,9 +267,9 @@ TEST_F(SampleTransientStudyTest, AnEngineErrorMidRunEndsAsStopWithItsCodeKept) {
   Canned.Failures["GetPlotValues"] = 13;
   NextStep(*graph, 0.3f, 1.0f / 1.2f);
   EXPECT_EQ(graph->RunState(), TTSGraphForm::rsStopped);
-  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
-  sr.Open();
-  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  std::unique_ptr<TTable> found = SummaryRow();
+  ASSERT_TRUE(found);
+  TTable &sr = *found;
   EXPECT_EQ(sr.FieldByName("INTVAL3").AsInteger(), 3);
   EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 13);
 }
@@ -339,9 +356,9 @@ TEST_F(SampleTransientStudyTest, AFailedLoadStoresTheSummaryForDiagnosisAndOpens
     EXPECT_FALSE(qobject_cast<TTSGraphForm *>(w) && w->isVisible());
   ASSERT_FALSE(Boxes.Texts().empty());
   EXPECT_TRUE(Boxes.Texts()[0].startsWith("An error ("));
-  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
-  sr.Open();
-  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  std::unique_ptr<TTable> found = SummaryRow();
+  ASSERT_TRUE(found);
+  TTable &sr = *found;
   EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 5);
   EXPECT_EQ(sr.FieldByName("INTVAL3").AsInteger(), 0);
 }
@@ -428,9 +445,9 @@ TEST_F(SampleTransientStudyTest, OnTheEngineARefusedPlotStopsTheStartWithTheSumm
     EXPECT_FALSE(qobject_cast<TTSGraphForm *>(w) && w->isVisible());
   ASSERT_EQ(Boxes.Texts().size(), 1u) << BoxTexts(Boxes);
   EXPECT_TRUE(Boxes.Texts()[0].startsWith("An error (Error loading the plot parameters. Error No.7)"));
-  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
-  sr.Open();
-  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stTransientStability, 1, 0, 0}));
+  std::unique_ptr<TTable> found = SummaryRow();
+  ASSERT_TRUE(found);
+  TTable &sr = *found;
   EXPECT_EQ(sr.FieldByName("STATUSCODE").AsInteger(), 7);
 }
 
