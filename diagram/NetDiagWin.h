@@ -25,6 +25,7 @@ class THotspotCollection;
 class TDataChangeInfo;
 class TZoomWin;
 class TSummaryResultsPanel;
+class TTable;
 class TRuler;
 class TSeqNoList;
 class TQuery;
@@ -333,6 +334,8 @@ public:
   // The summary box of the shown study: a panel on the window at a position in diagram units,
   // with an arrow to the fault drawn at each paint; mode 7 moves it.
   void ShowSummaryResults(int studyType, int studySeq, int stage);
+  // The summary box of a loaded panel laid out, placed and shown.
+  void ShowSummaryPanel(TSummaryResultsPanel &panel, TTable &sr);
   QWidget *SummaryPanel();
   TSummaryBoxRec &SummaryBox() { return FSummaryBox; }
   QPoint SummaryBoxPos() const { return FSummaryBoxPos; }

@@ -1,5 +1,7 @@
 #include "diagram/NetDiagWin.h"
 
+#include "diagram/MenuCommands.h"
+
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -346,6 +348,11 @@ std::function<void()> TNetDiagWin::OwnMenuCommand(const QString &command, int ta
 // name, and stays disabled while no hook is installed; the window's own commands run at once.
 QAction *TNetDiagWin::ShowLaterItem(const QString &name, const QString &caption, const QString &command, int tag) {
   std::function<void()> run = OwnMenuCommand(command, tag);
+  if (!run && FindMenuCommand(command))
+    run = [this, command, tag] {
+      if (const TMenuCommandHandler handler = FindMenuCommand(command))
+        handler(*this, tag);
+    };
   if (!run && DiagramWindowHooks().MenuCommand)
     run = [this, command, tag] {
       if (const auto &hook = DiagramWindowHooks().MenuCommand)
@@ -422,6 +429,11 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
     const auto later = [this, &hooks](const char *command) -> std::function<void()> {
       if (std::function<void()> own = OwnMenuCommand(QLatin1String(command), 0))
         return own;
+      if (FindMenuCommand(QLatin1String(command)))
+        return [this, command] {
+          if (const TMenuCommandHandler handler = FindMenuCommand(QLatin1String(command)))
+            handler(*this, 0);
+        };
       if (!hooks.MenuCommand)
         return {};
       return [this, command] {

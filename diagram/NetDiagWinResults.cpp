@@ -575,11 +575,17 @@ void TNetDiagWin::ShowSummaryResults(int studyType, int studySeq, int stage) {
   }
   SummaryPanel()->hide();
   std::unique_ptr<TSummaryResultsPanel> panel = SummaryPanelFor(studyType, *this);
-  if (!panel || !panel->LoadPanel(sr, studyType, studySeq, stage))
-    return;
-  panel->LayoutPanel();
-  panel->FillLabels();
-  panel->PlaceBox(sr);
+  if (panel && panel->LoadPanel(sr, studyType, studySeq, stage))
+    ShowSummaryPanel(*panel, sr);
+  // The transient study's graph comes forward, or opens for the study, when asked for outside a run.
+  if (studyType == stTransientStability && FMode != ModeTransient && FShowResultForms && HasResultForm(studyType))
+    ShowResultForm(*this, studyType);
+}
+
+void TNetDiagWin::ShowSummaryPanel(TSummaryResultsPanel &panel, TTable &sr) {
+  panel.LayoutPanel();
+  panel.FillLabels();
+  panel.PlaceBox(sr);
   GrowExtent(FSummaryBoxPos + QPoint(int(std::lround(FSummaryPanel->width() / FView.Zoom)),
                                      int(std::lround(FSummaryPanel->height() / FView.Zoom))));
   UpdateScrollBars();

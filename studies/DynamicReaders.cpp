@@ -261,3 +261,22 @@ TTransientSettings ReadTransientSettings(TDataSet &row) {
   s.WriteBranchFlows = LfInt(row, "INTVAL5");
   return s;
 }
+
+void WriteTransientSettings(TDataSet &row, const TTransientSettings &s) {
+  const std::pair<const char *, double> reals[] = {{"REALVAL1", s.InitialStep},
+                                                   {"REALVAL2", s.EndTime},
+                                                   {"REALVAL3", s.MaxStep},
+                                                   {"REALVAL4", double(s.ReactanceOption)},
+                                                   {"REALVAL5", s.IndMachineVoltageThreshold},
+                                                   {"REALVAL6", s.ConvergenceTolerance},
+                                                   {"REALVAL7", double(s.MaxIterations)}};
+  for (const auto &[column, value] : reals)
+    row.FieldByName(QLatin1String(column)).SetAsFloat(value);
+  const std::pair<const char *, int32_t> integers[] = {
+      {"INTVAL1", s.IntVal1},           {"INTVAL2", s.WriteInputData},      {"INTVAL3", s.OutputOption},
+      {"INTVAL4", s.WriteBusbarVoltages}, {"INTVAL5", s.WriteBranchFlows}, {"INTVAL8", s.ReferenceMachine},
+      {"INTVAL9", s.PrintSteps},        {"INTVAL10", s.OutputTimeCount},
+      {"INTVAL6", s.WriteBranchFlows == 1 ? int32_t(s.Branches.size()) : 0}};
+  for (const auto &[column, value] : integers)
+    row.FieldByName(QLatin1String(column)).SetAsInteger(value);
+}

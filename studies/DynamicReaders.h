@@ -30,3 +30,6 @@ TStudyCurve ReadTimeVariantCurve(TElementStudyContext &study, int library, int32
 
 // The set-up row's settings; the output times and listed branches are the set-up form's.
 TTransientSettings ReadTransientSettings(TDataSet &setupRow);
+// Writes the settings' values back into the set-up row being edited (the title, the output
+// times and the branches are the form's).
+void WriteTransientSettings(TDataSet &setupRow, const TTransientSettings &settings);

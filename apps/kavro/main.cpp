@@ -26,6 +26,7 @@
 #include "studies/StudyCommands.h"
 #include "studies/dataentry/NetworkDataEntryDialog.h"
 #include "studies/views/ViewResults.h"
+#include "transient/forms/TransientStudy.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -49,6 +50,7 @@ int main(int argc, char **argv) {
   InstallElementResultViews();
   InstallStudyCommands();
   InstallImpedanceStudyCommands();
+  InstallTransientStudy();
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
   InstallProtSettingReport();
@@ -77,6 +79,7 @@ int main(int argc, char **argv) {
   try {
     mainWindow.show();
     const TStartupReport stage1 = StartupStage1();
+    SetTransientTimerInterval(stage1.Settings.TransientTimerInterval);
     for (const QString &step : stage1.Steps)
       out << "Kavro: " << step << "\n";
     out.flush();

@@ -150,6 +150,21 @@ void CheckExcelReportRequirements(bool AReportRanBefore, int ARequiredMajorVersi
   AAskAfterRun = AGoAhead;
 }
 
+namespace {
+
+// Saves the report workbook beside the hand-over files and opens it; false when it could not.
+bool SaveAndOpenReport(TWorkbook &ABook, const QString &AWorkbookName) {
+  const QString report = HandOverWorkFolder() + QFileInfo(AWorkbookName).completeBaseName() + QStringLiteral(".xlsx");
+  try {
+    ABook.Save(report);
+    return ShellService().OpenUrl(QUrl::fromLocalFile(report));
+  } catch (const Exception &) {
+    return false;
+  }
+}
+
+} // namespace
+
 void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
                     bool &AReportRanOk) {
   if (AWorkbookName.isEmpty())
@@ -160,7 +175,6 @@ void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, 
     return;
   }
   bool started = false;
-  QString report;
   {
     TWaitCursor wait;
     const QString work = HandOverWorkFolder();
@@ -173,16 +187,40 @@ void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, 
       if (file.open(QIODevice::ReadOnly))
         AddCsvSheet(*book, QFileInfo(file).completeBaseName(), file.readAll());
     }
-    report = work + QFileInfo(AWorkbookName).completeBaseName() + QStringLiteral(".xlsx");
-    try {
-      book->Save(report);
-      started = ShellService().OpenUrl(QUrl::fromLocalFile(report));
-    } catch (const Exception &) {
-      started = false;
-    }
+    started = SaveAndOpenReport(*book, AWorkbookName);
   }
   if (!started) {
     ShowInfoMessage(QStringLiteral("Sorry. Unable to start Excel with ") + DoubleQuoteStr(workbook) + QLatin1Char('.'));
+    return;
+  }
+  if (AAskAfterRun)
+    AReportRanOk = ConfirmYesNo(QStringLiteral("Did the report run correctly?"));
+}
+
+QString WriteHandOverCsv(const QString &AFileName, const QByteArray &ACsv) {
+  const QString path = HandOverWorkFolder() + QFileInfo(AFileName).fileName();
+  WriteHandOverFile(path, ACsv);
+  return path;
+}
+
+void RunGraphExcelReport(const QString &AWorkbookName, const QString &ACsvFileName, const QByteArray &ACsv,
+                         const std::function<void(TWorkbook &, TWorksheet &)> &ABuild, bool AAskAfterRun,
+                         bool &AReportRanOk) {
+  bool started = false;
+  {
+    TWaitCursor wait;
+    WriteHandOverCsv(ACsvFileName, ACsv);
+    const QString workbook = ProductTemplateFolder() + AWorkbookName;
+    std::unique_ptr<TWorkbook> book =
+        QFileInfo::exists(workbook) ? ReportTemplateSheets(workbook) : std::make_unique<TWorkbook>();
+    const QString sheetName = QFileInfo(ACsvFileName).completeBaseName();
+    AddCsvSheet(*book, sheetName, ACsv);
+    if (ABuild)
+      ABuild(*book, book->Sheet(book->SheetIndex(sheetName)));
+    started = SaveAndOpenReport(*book, AWorkbookName);
+  }
+  if (!started) {
+    ShowInfoMessage(QStringLiteral("Sorry. Unable to start Excel with ") + DoubleQuoteStr(AWorkbookName) + QLatin1Char('.'));
     return;
   }
   if (AAskAfterRun)

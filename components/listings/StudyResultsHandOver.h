@@ -3,9 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class TTable_SR;
+class TWorkbook;
+class TWorksheet;
 
 // The study result a graph window shows.
 struct TStudyResultKey {
@@ -49,3 +52,13 @@ void CheckExcelReportRequirements(bool AReportRanBefore, int ARequiredMajorVersi
 // run correctly?" when AAskAfterRun holds.
 void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
                     bool &AReportRanOk);
+
+// Writes the file of that name in the user's private work folder: a new file renamed over the
+// old one, so a link placed under the name is replaced, never followed. Answers its path.
+QString WriteHandOverCsv(const QString &AFileName, const QByteArray &ACsv);
+// A graph's data handed to a report workbook: the CSV written by WriteHandOverCsv, then the
+// template's sheets (when the template folder holds it), the CSV on a sheet named after the file
+// and what ABuild adds (charts on that sheet), saved beside it and opened.
+void RunGraphExcelReport(const QString &AWorkbookName, const QString &ACsvFileName, const QByteArray &ACsv,
+                         const std::function<void(TWorkbook &, TWorksheet &)> &ABuild, bool AAskAfterRun,
+                         bool &AReportRanOk);

@@ -18,6 +18,8 @@
 #include "protection/studies/PGText.h"
 #include "studies/WexholtSelectedBusbarColl.h"
 #include "tests/support/RecordingProtectionEngine.h"
+#include "transient/forms/TSGraphData.h"
+#include "transient/forms/TransientSetupRules.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -76,7 +78,7 @@ template <class TList, class TLoad> void StudyDataFuzzRoundTrip(TTable &row, con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TFuzzInput in(data, size);
-  const uint8_t which = in.Take() % 10;
+  const uint8_t which = in.Take() % 12;
   int32_t count = 0;
   for (int i = 0; i < 4; ++i)
     count = int32_t(uint32_t(count) << 8 | in.Take());
@@ -186,6 +188,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const std::vector<uint8_t> bytes(blob.begin(), blob.end());
       TRecordingProtectionEngine engine(std::make_shared<TRecordedProtectionRun>());
       ReplayProtectionData(bytes, engine);
+      break;
+    }
+    case 9: {
+      // A transient study's stored graph: a step count the blob cannot hold is refused before a
+      // byte is read; what was read writes back to as many bytes.
+      TTSPlotScales scales{};
+      std::vector<TTSStepRec> steps;
+      DecodeStoredGraph(blob, int(count % 100000), scales, steps);
+      if (EncodeStoredGraph(scales, steps).size() > blob.size())
+        __builtin_trap();
+      break;
+    }
+    case 10: {
+      // A transient set-up's listed branches and output times, read within their bytes.
+      std::vector<TTransientListedBranch> branches;
+      std::vector<float> times;
+      DecodeBranchesAndTimes(blob, int(count % 512) - 1, int((count >> 9) % 512), branches, times);
+      std::vector<TTransientListedBranch> again;
+      std::vector<float> timesAgain;
+      DecodeBranchesAndTimes(EncodeBranchesAndTimes(branches, times), int(branches.size()), int(times.size()), again,
+                             timesAgain);
+      if (again.size() != branches.size() || timesAgain.size() != times.size())
+        __builtin_trap();
       break;
     }
     default: {

@@ -1,8 +1,11 @@
 #include "components/listings/StudyResultsHandOver.h"
 
 #include "office/MSApp.h"
+#include "platform/base/Folders.h"
 #include "platform/officefiles/Workbook.h"
 #include "tests/components/listings/ListingFixture.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -111,6 +114,46 @@ TEST_F(StudyResultsHandOverTest, ReportWorkbookHoldsTheHandOverLineAndTheStudyDa
   EXPECT_TRUE(ranOk);
   EXPECT_EQ(Boxes.Texts().back(),
             "Sorry. Unable to start Excel with \"" + TemplateFolder() + "FaultReport.xlsx\".");
+}
+
+TEST_F(StudyResultsHandOverTest, GraphReportReplacesAPlantedLinkAndChartsTheDataSheet) {
+  // A link planted under the hand-over's name points outside the work folder.
+  QTemporaryDir elsewhere;
+  const QString outside = elsewhere.filePath("outside.csv");
+  Folders::EnsurePrivateFolder(WorkDir());
+  {
+    QFile target(outside);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("untouched");
+  }
+  ASSERT_TRUE(QFile::link(outside, WorkDir() + "/TransientGraphData.csv"));
+  bool ranOk = false;
+  RunGraphExcelReport(
+      "TransientGraph.xlsx", "TransientGraphData.csv", "1,0.1,0.5,\r\n2,0.2,0.6,\r\n",
+      [](TWorkbook &, TWorksheet &data) {
+        TWorkbookScatterChart chart;
+        chart.Series.push_back({"1", {1, 2, 2, 2}, {1, 3, 2, 3}});
+        data.AddScatterChart(chart);
+      },
+      false, ranOk);
+  QFile target(outside);
+  ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+  EXPECT_EQ(target.readAll(), "untouched");
+  const QFileInfo written(WorkDir() + "/TransientGraphData.csv");
+  EXPECT_FALSE(written.isSymLink());
+  QFile data(written.filePath());
+  ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+  EXPECT_EQ(data.readAll(), "1,0.1,0.5,\r\n2,0.2,0.6,\r\n");
+  // Without a template in the folder the workbook is the data sheet and its chart.
+  ASSERT_EQ(Shell.Opened.size(), 1);
+  const auto report = TWorkbook::Read(Shell.Opened[0]);
+  ASSERT_EQ(report->SheetCount(), 1);
+  EXPECT_EQ(report->Sheet(0).Name(), "TransientGraphData");
+  EXPECT_DOUBLE_EQ(report->Sheet(0).FindCell(2, 3)->Number, 0.6);
+  // The chart is a part of the package (the reader takes back cells only).
+  QFile package(Shell.Opened[0]);
+  ASSERT_TRUE(package.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(package.readAll().contains("xl/charts/chart1.xml"));
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "tests/support/CurveBlobs.h"
 #include "tests/support/NetworkRowsFixture.h"
 #include "tests/support/RecordedStudyMessages.h"
-#include "tests/support/RecordingTransientEngine.h"
+#include "tests/support/RecordingTransientModule.h"
 #include "tests/support/SimModelRecords.h"
 #include "tests/support/Throws.h"
 #include "studies/DynamicReaders.h"
@@ -26,51 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The transient module bound to the recording engine the tests build.
-class TRecordingTransientModule : public TTransientModule {
-public:
-  explicit TRecordingTransientModule(TElementStudyContext &study)
-      : TTransientModule(study, QStringLiteral("libkavrotsrecording.so")) {}
-
-  const std::vector<TTsRecordedCall> &Calls() const {
-    const std::vector<TTsRecordedCall> *calls = nullptr;
-    int32_t errorCode = 0;
-    FRecordedCalls(&calls, &errorCode);
-    return *calls;
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> entries;
-    for (const TTsRecordedCall &call : Calls())
-      entries.push_back(call.Entry);
-    return entries;
-  }
-  // The calls of one entry, in order.
-  std::vector<TTsRecordedCall> CallsOf(const std::string &entry) const {
-    std::vector<TTsRecordedCall> found;
-    for (const TTsRecordedCall &call : Calls())
-      if (call.Entry == entry)
-        found.push_back(call);
-    return found;
-  }
-  // Starts a new run whose answers come from canned, which must outlive it.
-  void Use(TTsCannedResults &canned) const {
-    TTsCannedResults *p = &canned;
-    int32_t errorCode = 0;
-    FUseCannedResults(&p, &errorCode);
-  }
-
-protected:
-  void BindEntryPoints() override {
-    TTransientModule::BindEntryPoints();
-    FRecordedCalls = BindEntry<TTsRecordedCallsEntry>("RecordedTransientCalls");
-    FUseCannedResults = BindEntry<TTsUseCannedResultsEntry>("UseCannedResults");
-  }
-
-private:
-  TTsRecordedCallsEntry FRecordedCalls = nullptr;
-  TTsUseCannedResultsEntry FUseCannedResults = nullptr;
-};
 
 std::string Text(const char *field, size_t width) { return std::string(field, width); }
 
