@@ -72,7 +72,7 @@ template <class TList, class TLoad> void StudyDataFuzzRoundTrip(TTable &row, con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TFuzzInput in(data, size);
-  const uint8_t which = in.Take() % 7;
+  const uint8_t which = in.Take() % 8;
   int32_t count = 0;
   for (int i = 0; i < 4; ++i)
     count = int32_t(uint32_t(count) << 8 | in.Take());
@@ -151,6 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       TpgStoredGraphParts again{&textsAgain, nullptr, {}, {}, &boxesAgain, nullptr, &infoAgain, &imagesAgain};
       ReadStoredGraphBlob(WriteStoredGraphBlob(parts), 16, again);
       if (textsAgain.Count() != texts.Count() || boxesAgain.Count() != boxes.Count())
+        __builtin_trap();
+      break;
+    }
+    case 6: {
+      // A harmonic injection study's waveform selection: a count the blob cannot hold is
+      // refused; what was read writes back to the same elements.
+      const std::vector<TWaveformElement> elements = ReadWaveformSelection(blob);
+      if (ReadWaveformSelection(WriteWaveformSelection(elements)) != elements)
         __builtin_trap();
       break;
     }
