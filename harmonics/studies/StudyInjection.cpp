@@ -632,7 +632,8 @@ void TFrm_StudyInjection::StoreSetupData() {
     settings.VoltageThreshold = DBEdit_vLimit->text().trimmed().toDouble(&ok);
   }
   WriteInjectionSettings(settings, ss);
-  if (FWaveforms)
+  // The row keeps its list as it was read unless the list has changed.
+  if (FWaveforms && FWaveforms->SelectionChanged())
     FWaveforms->WriteToBlob(ss.FieldByName(QStringLiteral("EXTRADATA2")));
 }
 
