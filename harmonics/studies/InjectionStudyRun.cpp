@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int FaultStudyTexts = 2; // the study messages of context 8021
+constexpr int InjectionRunTexts = 2; // the study messages of context 8021
 constexpr int SolveFailedText = 58;
 constexpr int FileNamesFailedText = 59;
 // The column of an element-result row that tells an injection source's row from a machine's.
@@ -58,7 +58,7 @@ void TInjectionStudyRun::Run(TDataSet &loadFlowSummary, const TInjectionRunInput
     CheckEntry("LoadInjection", FEngine.LoadInjection(source));
   Step();
   if (const int32_t code = FEngine.SolveCalculation(); code != 0)
-    Stop(StudyMessageText(FaultStudyTexts, SolveFailedText, QString::number(code)));
+    Stop(StudyMessageText(InjectionRunTexts, SolveFailedText, QString::number(code)));
   Step();
   StoreHarmonicNumbers(sr);
   Step();
@@ -181,7 +181,7 @@ void TInjectionStudyRun::StoreResults(TTable &er, const std::map<int32_t, int32_
 void TInjectionStudyRun::StoreFiles(TTable &sr) {
   QString listing, csv;
   if (const int32_t code = FEngine.GetFileNames(listing, csv); code != 0)
-    Stop(StudyMessageText(FaultStudyTexts, FileNamesFailedText, QString::number(code)));
+    Stop(StudyMessageText(InjectionRunTexts, FileNamesFailedText, QString::number(code)));
   LoadResultFile(sr, listing, QStringLiteral("LISTING_1"));
   LoadResultFile(sr, csv, QStringLiteral("CSVLIST_1"));
   sr.Post();

@@ -17,6 +17,7 @@
 #include "harmonics/forms/HdCurrentInjectionEdit.h"
 #include "harmonics/results/HarmonicResults.h"
 #include "harmonics/studies/HarmonicWaveformInterface.h"
+#include "harmonics/studies/HarmonicWaveforms.h"
 #include "harmonics/studies/InjectionEngine.h"
 #include "harmonics/studies/InjectionFacade.h"
 #include "harmonics/studies/InjectionStudyRun.h"
@@ -53,9 +54,9 @@ constexpr int NoSourceText = 43;
 constexpr int KeyMissingHint = 84;
 
 // A label's caption as it reads in a sentence.
-QString LabelText(const QLabel &label) { return label.text().remove(QLatin1Char('&')); }
+QString CaptionOf(const QLabel &label) { return label.text().remove(QLatin1Char('&')); }
 
-QRadioButton *AddItem(QGroupBox &group, QButtonGroup &items, const QString &caption, int id) {
+QRadioButton *AddRadioItem(QGroupBox &group, QButtonGroup &items, const QString &caption, int id) {
   auto *button = new QRadioButton(caption, &group);
   button->setObjectName(group.objectName() + QStringLiteral("_%1").arg(id));
   items.addButton(button, id);
@@ -63,14 +64,14 @@ QRadioButton *AddItem(QGroupBox &group, QButtonGroup &items, const QString &capt
   return button;
 }
 
-QGroupBox *RadioGroup(QWidget *parent, const char *name, QButtonGroup *&items, int count) {
+QGroupBox *RadioItemsGroup(QWidget *parent, const char *name, QButtonGroup *&items, int count) {
   auto *group = new QGroupBox(parent);
   group->setObjectName(QLatin1String(name));
   new QVBoxLayout(group);
   items = new QButtonGroup(group);
   items->setExclusive(true);
   for (int item = 0; item < count; ++item)
-    AddItem(*group, *items, QString(), item);
+    AddRadioItem(*group, *items, QString(), item);
   return group;
 }
 
@@ -108,7 +109,7 @@ void TFrm_StudyMainInjection::BuildControls() {
   Tab_InjSum->setObjectName(QStringLiteral("Tab_InjSum"));
   PageControl1->addTab(Tab_InjSum, QString());
 
-  RadioGroup_Tripind = RadioGroup(Tab_InjSum, "RadioGroup_Tripind", TripindItems, 2);
+  RadioGroup_Tripind = RadioItemsGroup(Tab_InjSum, "RadioGroup_Tripind", TripindItems, 2);
   qobject_cast<QVBoxLayout *>(RadioGroup_Tripind->layout())->setDirection(QBoxLayout::LeftToRight);
   Sg_InjSum = new TqvGrid(Tab_InjSum);
   Sg_InjSum->setObjectName(QStringLiteral("Sg_InjSum"));
@@ -424,6 +425,8 @@ void TFrm_StudyMainInjection::RunCalculation() {
   for (int i = 0; i < FSources->Count(); ++i)
     input.Sources.push_back(PackInjectionSource(FSources->GetItem(i)));
 
+  if (TNetDiagWin *window = DiagramWindow())
+    WantHarmonicWaveforms(*window);
   TInjectionStudyRun run(*this, *FEngine, ResultWriter());
   run.StepDone = [this] { StepProgress(); };
   const auto done = [&] {
@@ -454,8 +457,8 @@ TFrm_StudyInjection::~TFrm_StudyInjection() = default;
 void TFrm_StudyInjection::BuildControls() {
   auto *options = new QWidget(this);
   options->setObjectName(QStringLiteral("Panel_Options"));
-  RadioGroup_OutputOption = RadioGroup(options, "RadioGroup_OutputOption", OutputOptionItems, 3);
-  Rg_TIF = RadioGroup(options, "Rg_TIF", TifItems, 3);
+  RadioGroup_OutputOption = RadioItemsGroup(options, "RadioGroup_OutputOption", OutputOptionItems, 3);
+  Rg_TIF = RadioItemsGroup(options, "Rg_TIF", TifItems, 3);
   Gb_Thresholds = new QGroupBox(QStringLiteral("Thresholds"), options);
   Gb_Thresholds->setObjectName(QStringLiteral("Gb_Thresholds"));
   auto *thresholds = new QGridLayout(Gb_Thresholds);
@@ -643,7 +646,7 @@ double TFrm_StudyInjection::EditValue(QLineEdit &AEdit, QLabel &ALabel) {
   if (!ok || !std::isfinite(value)) {
     int count = 0;
     throw EStudyValidationError(
-        FormatMessageText(StudyMessageType, 8001, 300, {LabelText(ALabel), AEdit.text()}, count), &AEdit);
+        FormatMessageText(StudyMessageType, 8001, 300, {CaptionOf(ALabel), AEdit.text()}, count), &AEdit);
   }
   return value;
 }
@@ -655,7 +658,7 @@ void TFrm_StudyInjection::CheckRange(QLineEdit &AEdit, QLabel &ALabel, double AL
   if ((value < ALow && !FloatsEqual(value, ALow, tolerance)) || (value > AHigh && !FloatsEqual(value, AHigh, tolerance))) {
     int count = 0;
     throw EStudyValidationError(
-        FormatMessageText(StudyMessageType, 8001, 46, {LabelText(ALabel), ALowText, AHighText}, count), &AEdit);
+        FormatMessageText(StudyMessageType, 8001, 46, {CaptionOf(ALabel), ALowText, AHighText}, count), &AEdit);
   }
 }
 
@@ -682,4 +685,5 @@ void InstallInjectionStudyCommands() {
   });
   RegisterStudyStarter(stHarmonicInjection,
                        [](TNetDiagWin &window, int studySeq) { ShowInjectionStudy(window, studySeq); });
+  InstallHarmonicWaveformWindow();
 }

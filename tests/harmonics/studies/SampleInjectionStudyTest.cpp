@@ -7,7 +7,10 @@
 #include "diagram/StudyQueue.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/ProgramSettings.h"
+#include "diagram/ResultForms.h"
 #include "harmonics/studies/HarmonicWaveformInterface.h"
+#include "harmonics/studies/HarmonicWaveforms.h"
+#include "platform/charts/ChartAxis.h"
 #include "library/core/LibraryTables.h"
 #include "network/StudyData.h"
 #include "platform/tables/Database.h"
@@ -37,6 +40,7 @@ protected:
   }
   void TearDown() override {
     RegisterStudyStarter(stHarmonicInjection, nullptr);
+    RegisterResultForm(stHarmonicInjection, nullptr);
     SampleLoadFlowTest::TearDown();
   }
   static TFrm_StudyInjection *InjectionForm() {
@@ -133,6 +137,22 @@ TEST_F(SampleInjectionStudyTest, ASourceOnTheInfeedRaisesPrimarysVoltageByItsImp
   EXPECT_NEAR(qFromLittleEndian<float>(items.constData()), expected / 1000, 0.02 * expected / 1000);
   // The distortion at PRIMARY: the 7th against 11 kV.
   EXPECT_NEAR(er.FieldByName("REALVAL1").AsFloat(), volts / 11000 * 100, 0.05);
+
+  // The waveform window came up with the results, showing PRIMARY's voltage: the 11 kV
+  // fundamental with the 7th on it, over one 20 ms cycle.
+  auto *waves = window->findChild<THarmonicWaveforms *>(QStringLiteral("HarmonicWaveforms"));
+  ASSERT_NE(waves, nullptr);
+  EXPECT_TRUE(waves->isVisible());
+  ASSERT_EQ(waves->VChart->SeriesCount(), 1);
+  const TLineSeries &wave = *waves->VChart->SeriesOf(0);
+  double peak = 0;
+  for (int i = 0; i < wave.Count(); ++i)
+    peak = std::max(peak, wave.YValue(i));
+  const double fundamental = Real(tcBusbar, 1, 2) * 1000;
+  EXPECT_LE(peak, std::sqrt(2.0) * (fundamental + volts) * 1.001);
+  EXPECT_GE(peak, std::sqrt(2.0) * (fundamental - volts) * 0.999);
+  EXPECT_NEAR(waves->VChart->BottomAxis().Maximum(), 20.02, 1e-6);
+  waves->grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_waveforms_sample.png");
 
   // The source's own row: the net current the infeed takes in.
   ASSERT_TRUE(er.FindKey({SampleNet, SampleState, stHarmonicInjection, 1, 0, tcSynchronousMachine, 1, 0, 0}));

@@ -4,13 +4,19 @@
 #include "components/qvGrid.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
 #include "harmonics/studies/HarmonicWaveformInterface.h"
+#include "harmonics/studies/HarmonicWaveforms.h"
+#include "platform/charts/ChartAxis.h"
 #include "network/StudyData.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingInjectionEngine.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/StudyFormFixture.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -62,6 +68,13 @@ protected:
     const int32_t txKey = AddLibraryRecord(TransformerKeyId, tcTransformer, 0,
                                            {{"REALVAL1", 1.7}, {"REALVAL2", 0.05}, {"INTVAL3", 1}});
     AddElement(tcTransformer, 1, "T1", {{"INTVAL2", 3}, {"KEY1LIB", 1}, {"KEY1CODE", txKey}});
+  }
+  // A load-flow result row of an element.
+  void LoadFlowRow(int typeCode, int seqNo, const TValues &values) {
+    TValues all{{"NETID", Net},          {"STATEID", State}, {"STUDYTYPE", 1}, {"STUDYSEQ", 0}, {"STUDYSTAGE", 0},
+                {"TYPECODE", typeCode}, {"SEQNO", seqNo},   {"PHASE", 0},     {"RECTYPE", 0}};
+    all.insert(all.end(), values.begin(), values.end());
+    AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State), all);
   }
 
   // A stored injection study (number 1) of the sources' entries, the rest of its set-up given.
@@ -329,4 +342,110 @@ TEST_F(StudyInjectionTest, AnEngineFailureIsToldAndStoresNothing) {
     EXPECT_EQ(StudyRows("ER"), 0);
     EXPECT_TRUE(ShownResults.empty());
   }
+}
+
+// The list of waveforms holds ten elements: an eleventh is refused with a message, a listed one
+// picked again goes, and an element not in the data state is passed over.
+TEST_F(StudyInjectionTest, TheWaveformListHoldsTenElements) {
+  for (int seq = 1; seq <= 11; ++seq) {
+    if (seq > 2)
+      AddElement(tcBusbar, seq, QStringLiteral("BB%1").arg(seq), {{"REALVAL1", 11.0}});
+    LoadFlowRow(tcBusbar, seq, {{"REALVAL2", 11.0}, {"REALVAL3", -float(seq)}});
+  }
+  TFrm_StudyInjection *form = OpenInjection();
+  THarmonicWaveformInterface &list = form->Waveforms();
+  for (int seq = 1; seq <= 10; ++seq)
+    list.AddHarmonicWaveform(tcBusbar, seq);
+  ASSERT_EQ(list.Count(), 10);
+  Boxes.Clear();
+  list.AddHarmonicWaveform(tcBusbar, 11);
+  EXPECT_EQ(list.Count(), 10);
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(Boxes.Texts()[0], "No more than 10 elements can be selected.");
+  list.AddHarmonicWaveform(tcBusbar, 3);
+  EXPECT_EQ(list.Count(), 9);
+  EXPECT_FALSE(list.IsSelectedBusbar(3));
+  list.AddHarmonicWaveform(tcBusbar, 99);
+  EXPECT_EQ(list.Count(), 9);
+  form->RefreshWaveformGrid();
+  EXPECT_EQ(form->Sg_HarmWave->GetCellText(2, 1), "BB1");
+  EXPECT_EQ(form->Sg_HarmWave->GetCellText(3, 1), "11000 (V)");
+  EXPECT_EQ(form->Sg_HarmWave->GetCellText(4, 3), "-4 (°)");
+  EXPECT_TRUE(form->Sg_HarmWave->GetCellText(2, 10).isEmpty());
+}
+
+// After a run the waveform window shows the study's list: two busbars and a line's end picked
+// in any order come out busbars first, each in its own colour on the charts, the line's current
+// on an axis of its own; the time axis spans the data state's 60 Hz cycle; a reference busbar at
+// 0 degrees draws the waveforms as they are; closing after a change asks once.
+TEST_F(StudyInjectionTest, TheWaveformWindowShowsTheRunsList) {
+  const auto colours = ProgramSettings.GraphLineColours;
+  ProgramSettings.GraphLineColours = {0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0, 0, 0, 0, 0, 0};
+  SetRow(WorkingTableName(TNetworkTableKind::NT, Net), {Net, State, 2}, {{"FREQ", 60.0}, {"BASE", 100.0}});
+  LoadFlowRow(tcBusbar, 1, {{"REALVAL2", 11.0}, {"REALVAL3", 0.0}});
+  LoadFlowRow(tcBusbar, 2, {{"REALVAL2", 0.4}, {"REALVAL3", -30.0}});
+  LoadFlowRow(tcLine, 1, {{"REALVAL3", 0.1}, {"REALVAL13", -10.0}});
+  TRecordedInjectionRun &run = *Engine.Run;
+  run.Fill(3);
+  run.Results = {{tcBusbar, {1, 2}}, {tcLine, {1}}};
+  TFrm_StudyInjection *form = OpenWithMachineSource("Waves");
+  for (const auto &[typeCode, seqNo] : {std::pair{201, 1}, std::pair{1, 2}, std::pair{1, 1}})
+    form->Waveforms().AddHarmonicWaveform(typeCode, seqNo);
+  form->RefreshWaveformGrid();
+  EXPECT_EQ(form->Sg_HarmWave->GetCellText(3, 1), "100 (A)");
+  ASSERT_TRUE(Run(form)) << (Boxes.Texts().empty() ? std::string() : Boxes.Texts().back().toStdString());
+
+  ShowHarmonicWaveform(Window);
+  auto *waves = Window->findChild<THarmonicWaveforms *>(QStringLiteral("HarmonicWaveforms"));
+  ASSERT_NE(waves, nullptr);
+  EXPECT_TRUE(waves->isVisible());
+  EXPECT_EQ(waves->Elements(), (std::vector<TWaveformElement>{{1, 1}, {1, 2}, {201, 1}}));
+  EXPECT_EQ(waves->lab_WaveformsInfo->text(), "3 waveforms have been selected (2 voltage and 1 current)");
+  for (QWidget *sheet : {waves->VandISheet, waves->VSheet, waves->ISheet})
+    EXPECT_TRUE(waves->ChartPageControl->isTabVisible(waves->ChartPageControl->indexOf(sheet)));
+  ASSERT_EQ(waves->VandIChart->SeriesCount(), 3);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(waves->VandIChart->SeriesOf(k)->LinePen.color(), ColourToQColor(ProgramSettings.GraphLineColours[size_t(k)]));
+  EXPECT_EQ(waves->VChart->SeriesOf(1)->LinePen.color(), ColourToQColor(0x00FF00));
+  EXPECT_EQ(waves->IChart->SeriesOf(0)->LinePen.color(), ColourToQColor(0xFF0000));
+  ASSERT_NE(waves->VandIChart->SeriesOf(2)->CustomVertAxis, nullptr);
+  EXPECT_EQ(waves->VandIChart->SeriesOf(2)->CustomVertAxis->Title, "Magnitude (A)");
+  EXPECT_EQ(waves->VandIChart->SeriesOf(0)->CustomVertAxis, nullptr);
+  EXPECT_NEAR(waves->VandIChart->BottomAxis().Maximum(), 16.683, 0.0005);
+  EXPECT_NEAR(waves->VandIChart->SeriesOf(0)->XValue(511), 1000.0 / 60, 1e-3);
+  EXPECT_FALSE(waves->rad_Adjacent->isEnabled());
+  EXPECT_TRUE(waves->rad_Selectable->isEnabled());
+  waves->grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_waveforms_three.png");
+
+  // Busbar 1 stands at 0 degrees: as the reference it leaves every waveform as drawn.
+  std::vector<double> drawn;
+  for (int i = 0; i < 512; ++i)
+    drawn.push_back(waves->VandIChart->SeriesOf(1)->YValue(i));
+  Boxes.Clear();
+  EXPECT_FALSE(waves->PickReferenceBusbar(5));
+  EXPECT_EQ(Boxes.Texts(), QStringList{"Please select a busbar that is flashing."});
+  ASSERT_TRUE(waves->PickReferenceBusbar(1));
+  EXPECT_EQ(waves->Reference(), THarmonicWaveforms::RefSelected);
+  for (int i = 0; i < 512; i += 37)
+    EXPECT_NEAR(waves->VandIChart->SeriesOf(1)->YValue(i), drawn[size_t(i)], 1e-6) << i;
+  waves->check_SuppressPhaseInfo->click();
+  EXPECT_TRUE(waves->lab_SuppressedPhase->isVisible());
+  EXPECT_FALSE(waves->tb_ExportData->isEnabled());
+  EXPECT_FALSE(waves->rad_Selectable->isEnabled());
+  EXPECT_TRUE(waves->rad_Fundamental->isChecked());
+
+  // A changed list is offered for saving once.
+  waves->Selection().AddHarmonicWaveform(1, 2);
+  Boxes.Clear();
+  Boxes.QueueAnswer(mbYes);
+  waves->But_CloseClick();
+  EXPECT_FALSE(waves->isVisible());
+  EXPECT_EQ(Boxes.Texts().size(), 1u);
+  waves->But_CloseClick();
+  EXPECT_EQ(Boxes.Texts().size(), 1u);
+  TTable ss(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SS, Net, State));
+  ss.Open();
+  ASSERT_TRUE(ss.FindKey({Net, State, stHarmonicInjection, 1, 0}));
+  EXPECT_EQ(ReadWaveformSelection(ss.FieldByName("EXTRADATA2").AsBytes()), (std::vector<TWaveformElement>{{201, 1}, {1, 1}}));
+  ProgramSettings.GraphLineColours = colours;
 }
