@@ -45,9 +45,12 @@ QWidget *Sheet(QTabWidget &pages, const char *name, const QString &caption, THar
   auto *sheet = new QWidget(&pages);
   sheet->setObjectName(QLatin1String(name));
   chart = make(sheet);
-  auto *layout = new QVBoxLayout(sheet);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(chart);
+  // The chart fills its sheet; it may have laid itself out there already.
+  if (!sheet->layout()) {
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chart);
+  }
   pages.addTab(sheet, caption);
   return sheet;
 }
@@ -79,7 +82,7 @@ void ScaleVertical(TChartAxis &axis, const std::pair<double, double> &range) {
 
 THarmonicWaveforms::THarmonicWaveforms(QWidget *AOwner, float AFrequency)
     : QWidget(AOwner, Qt::Window), FWindow([AOwner]() -> TNetDiagWin & {
-        auto *window = qobject_cast<TNetDiagWin *>(AOwner);
+        auto *window = dynamic_cast<TNetDiagWin *>(AOwner);
         if (!window)
           throw Exception(QStringLiteral("THarmonicPlotWindow.Create: Owner form must be TNetDiagWin"));
         return *window;
@@ -460,7 +463,7 @@ THarmonicWaveforms *MakeWaveformWindow(TNetDiagWin &window) {
 } // namespace
 
 void ShowHarmonicWaveform(QWidget *AOwner) {
-  auto *window = qobject_cast<TNetDiagWin *>(AOwner);
+  auto *window = dynamic_cast<TNetDiagWin *>(AOwner);
   if (!window)
     throw Exception(QStringLiteral("ShowHarmonicWaveform: Owner form must be TNetDiagWin"));
   auto *form = window->findChild<THarmonicWaveforms *>(WaveformWindowName, Qt::FindDirectChildrenOnly);

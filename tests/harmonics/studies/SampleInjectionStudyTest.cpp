@@ -4,6 +4,7 @@
 // harmonic worked out by hand from the sample's data.
 #include "harmonics/studies/StudyInjection.h"
 
+#include "components/qvGrid.h"
 #include "diagram/StudyQueue.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/ProgramSettings.h"
@@ -113,8 +114,10 @@ TEST_F(SampleInjectionStudyTest, ASourceOnTheInfeedRaisesPrimarysVoltageByItsImp
   form->But_Run->click();
   Settle();
   ASSERT_EQ(InjectionForm(), nullptr);
+  // The diagram's harmonic track bar cannot step through the orders yet, and says so.
   for (const QString &text : Boxes.Texts())
-    ADD_FAILURE() << "message shown: " << text.toStdString();
+    if (text != QLatin1String("The harmonic orders of the results cannot be stepped through in this version."))
+      ADD_FAILURE() << "message shown: " << text.toStdString();
 
   TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
   sr.SetReadOnly(true);

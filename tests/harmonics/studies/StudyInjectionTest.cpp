@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtEndian>
 
 #include <optional>
@@ -45,7 +46,7 @@ QByteArray SourceEntry(int32_t typeCode, int32_t seqNo, float setting, int32_t k
 
 float SingleAt(const QByteArray &blob, int offset) { return qFromLittleEndian<float>(blob.constData() + offset); }
 
-// The fixture network with a load flow: machine M1 draws 125 A; transformer T1 has three
+// The fixture network with a load flow and shunt F1 on busbar 1 drawing 125 A; transformer T1 has three
 // windings and a key with factor K data (q 1.7, e 0.05, core-constructed); the library holds
 // a spectrum in amperes of the 5th and 7th harmonics.
 class StudyInjectionTest : public StudyFormTest {
@@ -53,9 +54,6 @@ protected:
   void SetUp() override {
     StudyFormTest::SetUp();
     AddLoadFlow(0);
-    AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State),
-           {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", 1}, {"STUDYSEQ", 0}, {"STUDYSTAGE", 0},
-            {"TYPECODE", tcInductionMachine}, {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", 0}, {"REALVAL5", 0.125}});
     QByteArray spectrum;
     WriteIntegerToBlob(spectrum, 2, 0);
     for (const float h : {5.0f, 7.0f}) {
@@ -68,6 +66,8 @@ protected:
     const int32_t txKey = AddLibraryRecord(TransformerKeyId, tcTransformer, 0,
                                            {{"REALVAL1", 1.7}, {"REALVAL2", 0.05}, {"INTVAL3", 1}});
     AddElement(tcTransformer, 1, "T1", {{"INTVAL2", 3}, {"KEY1LIB", 1}, {"KEY1CODE", txKey}});
+    AddElement(tcShunt, 1, "F1", {{"BUSBAR1", 1}});
+    LoadFlowRow(tcShunt, 1, {{"REALVAL3", 0.125}});
   }
   // A load-flow result row of an element.
   void LoadFlowRow(int typeCode, int seqNo, const TValues &values) {
@@ -89,17 +89,17 @@ protected:
     ShowStudyForm(*Window, seq, form);
     return form;
   }
-  // A stored study of machine M1 as a source of the key with the load-flow current.
+  // A stored study of shunt F1 as a source of the key with the load-flow current.
   TFrm_StudyInjection *OpenWithLoadFlowSource() {
-    StoreStudy(SourceEntry(tcInductionMachine, 1, 2.5f, HarmonicKey, true, 0), 1);
+    StoreStudy(SourceEntry(tcShunt, 1, 2.5f, HarmonicKey, true, 0), 1);
     return OpenInjection(1);
   }
-  // A new study titled, with machine M1 as a source of the key scaled by 2.5, as the source
+  // A new study titled, with shunt F1 as a source of the key scaled by 2.5, as the source
   // dialog adds it.
-  TFrm_StudyInjection *OpenWithMachineSource(const QString &title) {
+  TFrm_StudyInjection *OpenWithShuntSource(const QString &title) {
     TFrm_StudyInjection *form = OpenInjection();
     EnterText(*form->DBEd_StudyTitle, title);
-    EXPECT_NE(form->Sources().AddSource(tcInductionMachine, 1, false, 0, 2.5f, HarmonicKey, 1), nullptr);
+    EXPECT_NE(form->Sources().AddSource(tcShunt, 1, false, 0, 2.5f, HarmonicKey, 1), nullptr);
     form->RefreshSourceGrid();
     return form;
   }
@@ -142,13 +142,13 @@ protected:
 } // namespace
 
 TEST_F(StudyInjectionTest, AStoredStudyShowsItsSourceAndSettings) {
-  StoreStudy(SourceEntry(tcInductionMachine, 1, 2.5f, HarmonicKey, false, 0), 1,
+  StoreStudy(SourceEntry(tcShunt, 1, 2.5f, HarmonicKey, false, 0), 1,
              {{"INTVAL1", 3}, {"INTVAL3", 1}, {"INTVAL4", 1}, {"REALVAL3", -4.5}});
   TFrm_StudyInjection *form = OpenInjection(1);
   ASSERT_EQ(form->Sources().Count(), 1);
   EXPECT_EQ(form->windowTitle(), GetMessageText(5, 8026, 11));
   EXPECT_EQ(form->Sg_InjSum->GetCellText(0, 1), "1");
-  EXPECT_EQ(form->Sg_InjSum->GetCellText(3, 1), "M1");
+  EXPECT_EQ(form->Sg_InjSum->GetCellText(3, 1), "F1");
   EXPECT_EQ(form->Sg_InjSum->GetCellText(4, 1), "2.5 " + GetMessageText(5, 8026, 5));
   EXPECT_EQ(form->Sg_InjSum->GetCellText(5, 1), GetMessageText(5, 8026, 4)); // a spectrum in amperes
   EXPECT_TRUE(form->Sg_InjSum->GetCellText(3, 2).isEmpty());
@@ -183,7 +183,7 @@ TEST_F(StudyInjectionTest, TheChecksWantASourceAndTheThresholdsOnlyForTheThirdOp
       {1, "-10", "", "", nullptr},
       {1, "10.5", "", "", "The Harmonic offset (%) must be from -10 to 10."},
   };
-  TFrm_StudyInjection *form = OpenWithMachineSource("Checked");
+  TFrm_StudyInjection *form = OpenWithShuntSource("Checked");
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.Offset) + " " + c.Current + " " + c.Voltage);
     form->OutputOptionItems->button(c.Option - 1)->click();
@@ -204,8 +204,8 @@ TEST_F(StudyInjectionTest, EditThenCancelKeepsTheSourceAndASecondSourceIsRefused
   TFrm_StudyInjection *form = OpenWithLoadFlowSource();
   ASSERT_EQ(form->Sources().Count(), 1);
   EXPECT_FLOAT_EQ(form->Sources().GetItem(0).Value, 125);
-  SetRow(WorkingTableName(TNetworkTableKind::ER, Net, State), {Net, State, 1, 0, 0, tcInductionMachine, 1, 0, 0},
-         {{"REALVAL5", 0.2}});
+  SetRow(WorkingTableName(TNetworkTableKind::ER, Net, State), {Net, State, 1, 0, 0, tcShunt, 1, 0, 0},
+         {{"REALVAL3", 0.2}});
   {
     TModalDialogAnswerer cancel;
     form->SelectRow(1);
@@ -220,7 +220,7 @@ TEST_F(StudyInjectionTest, EditThenCancelKeepsTheSourceAndASecondSourceIsRefused
 
   Boxes.Clear();
   TModalDialogAnswerer none;
-  EXPECT_FALSE(form->AddSourceElement(tcInductionMachine, 1));
+  EXPECT_FALSE(form->AddSourceElement(tcShunt, 1));
   EXPECT_TRUE(none.Seen.isEmpty());
   ASSERT_EQ(Boxes.Texts().size(), 1u);
   EXPECT_EQ(Boxes.Texts()[0], "Element has already been selected, only one injection may be applied to each element");
@@ -229,15 +229,15 @@ TEST_F(StudyInjectionTest, EditThenCancelKeepsTheSourceAndASecondSourceIsRefused
 
 // A run hands the engine the set-up, the transformer's factor K data and the source, and
 // stores the summary row and a row per result record: a winding row per winding of the
-// three-winding transformer, and the machine that is also a source written by its injection
-// record and then by its machine record.
+// three-winding transformer, and the shunt that is also a source written by its injection
+// record and then by its shunt record.
 TEST_F(StudyInjectionTest, ARunStoresTheSummaryAndEveryResultRow) {
   TRecordedInjectionRun &run = *Engine.Run;
   run.Fill(3);
-  run.SourceResults = {{tcInductionMachine, 1}};
-  run.Results = {{tcBusbar, {1, 2}}, {tcLine, {1}}, {tcTransformer, {1}}, {tcInductionMachine, {1}}};
+  run.SourceResults = {{tcShunt, 1}};
+  run.Results = {{tcBusbar, {1, 2}}, {tcLine, {1}}, {tcTransformer, {1}}, {tcShunt, {1}}};
   run.TxWindings = {{1, 3}};
-  TFrm_StudyInjection *form = OpenWithMachineSource("Injection");
+  TFrm_StudyInjection *form = OpenWithShuntSource("Injection");
   ASSERT_TRUE(Run(form)) << (Boxes.Texts().empty() ? std::string() : Boxes.Texts().back().toStdString());
   for (const QString &text : Boxes.Texts())
     ADD_FAILURE() << text.toStdString();
@@ -260,7 +260,7 @@ TEST_F(StudyInjectionTest, ARunStoresTheSummaryAndEveryResultRow) {
   EXPECT_EQ(run.Transformers[0].CoreConstruction, 1);
   ASSERT_EQ(run.Sources.size(), 1u);
   const TInjectionLoadRec &source = run.Sources[0];
-  EXPECT_EQ(source.TypeCode, tcInductionMachine);
+  EXPECT_EQ(source.TypeCode, tcShunt);
   EXPECT_EQ(source.Kind, InjectionScaled);
   EXPECT_FLOAT_EQ(source.Value, 2.5f);
   EXPECT_EQ(QByteArray(source.KeyName, 5), "KEY5 ");
@@ -286,10 +286,10 @@ TEST_F(StudyInjectionTest, ARunStoresTheSummaryAndEveryResultRow) {
   }
   EXPECT_FALSE(Er->FindKey({Net, State, stHarmonicInjection, 1, 0, 44, 1, 0, 0}));
 
-  TTable &machine = ResultRow(tcInductionMachine, 1);
+  TTable &machine = ResultRow(tcShunt, 1);
   EXPECT_EQ(machine.FieldByName("INTVAL10").AsInteger(), 0);
   EXPECT_FLOAT_EQ(machine.FieldByName("REALVAL1").AsFloat(), 0.75f);
-  EXPECT_FLOAT_EQ(SingleAt(machine.FieldByName("EXTRADATA").AsBytes(), 0), 7);
+  EXPECT_FLOAT_EQ(SingleAt(machine.FieldByName("EXTRADATA").AsBytes(), 0), 9);
 
   TTable &busbar = ResultRow(tcBusbar, 2);
   EXPECT_FLOAT_EQ(busbar.FieldByName("REALVAL3").AsFloat(), 4.5f);
@@ -328,13 +328,13 @@ TEST_F(StudyInjectionTest, AnEngineFailureIsToldAndStoresNothing) {
     SCOPED_TRACE(c.Entry);
     TRecordedInjectionRun &run = *Engine.Run;
     run.Fill(2);
-    run.SourceResults = {{tcInductionMachine, 1}};
+    run.SourceResults = {{tcShunt, 1}};
     run.Results = {{tcBusbar, {1}}, {tcTransformer, {1}}};
     run.TxWindings = {{1, 3}};
     run.FailingEntry = QLatin1String(c.Entry);
     run.FailCode = c.Code;
     Boxes.Clear();
-    TFrm_StudyInjection *form = OpenWithMachineSource(QStringLiteral("Run %1").arg(c.Entry));
+    TFrm_StudyInjection *form = OpenWithShuntSource(QStringLiteral("Run %1").arg(c.Entry));
     EXPECT_TRUE(Run(form));
     ASSERT_FALSE(Boxes.Texts().empty());
     EXPECT_EQ(Boxes.Texts().back(), c.Told);
@@ -388,13 +388,16 @@ TEST_F(StudyInjectionTest, TheWaveformWindowShowsTheRunsList) {
   TRecordedInjectionRun &run = *Engine.Run;
   run.Fill(3);
   run.Results = {{tcBusbar, {1, 2}}, {tcLine, {1}}};
-  TFrm_StudyInjection *form = OpenWithMachineSource("Waves");
+  TFrm_StudyInjection *form = OpenWithShuntSource("Waves");
   for (const auto &[typeCode, seqNo] : {std::pair{201, 1}, std::pair{1, 2}, std::pair{1, 1}})
     form->Waveforms().AddHarmonicWaveform(typeCode, seqNo);
   form->RefreshWaveformGrid();
   EXPECT_EQ(form->Sg_HarmWave->GetCellText(3, 1), "100 (A)");
   ASSERT_TRUE(Run(form)) << (Boxes.Texts().empty() ? std::string() : Boxes.Texts().back().toStdString());
 
+  // Busbar 1 stands at 0 degrees in the load flow's frame, its harmonics too.
+  SetRow(WorkingTableName(TNetworkTableKind::ER, Net, State), {Net, State, stHarmonicInjection, 1, 0, tcBusbar, 1, 0, 0},
+         {{"REALVAL3", 0.0}});
   ShowHarmonicWaveform(Window);
   auto *waves = Window->findChild<THarmonicWaveforms *>(QStringLiteral("HarmonicWaveforms"));
   ASSERT_NE(waves, nullptr);
@@ -417,13 +420,14 @@ TEST_F(StudyInjectionTest, TheWaveformWindowShowsTheRunsList) {
   EXPECT_TRUE(waves->rad_Selectable->isEnabled());
   waves->grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_waveforms_three.png");
 
-  // Busbar 1 stands at 0 degrees: as the reference it leaves every waveform as drawn.
+  // Busbar 1 at 0 degrees as the reference leaves every waveform as drawn.
   std::vector<double> drawn;
   for (int i = 0; i < 512; ++i)
     drawn.push_back(waves->VandIChart->SeriesOf(1)->YValue(i));
   Boxes.Clear();
   EXPECT_FALSE(waves->PickReferenceBusbar(5));
-  EXPECT_EQ(Boxes.Texts(), QStringList{"Please select a busbar that is flashing."});
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_EQ(Boxes.Texts()[0], "Please select a busbar that is flashing.");
   ASSERT_TRUE(waves->PickReferenceBusbar(1));
   EXPECT_EQ(waves->Reference(), THarmonicWaveforms::RefSelected);
   for (int i = 0; i < 512; i += 37)
