@@ -118,6 +118,7 @@ void TFrm_StudyMainInjection::BuildControls() {
   Sg_InjSum->SetEditable(false);
   Sg_InjSum->setSelectionBehavior(QAbstractItemView::SelectRows);
   Sg_InjSum->verticalHeader()->setDefaultSectionSize(17);
+  Sg_InjSum->setMinimumHeight(8 * 17);
   Sg_InjSum->SetColInputFilter(1, ifBitmap);
   Sg_InjSum->CellBitmap() = style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16);
 
@@ -175,7 +176,7 @@ void TFrm_StudyMainInjection::SetCaptions() {
   Sg_InjSum->setColumnWidth(1, 16 + 6);
   for (const int col : {4, 5})
     Sg_InjSum->setColumnWidth(col, Sg_InjSum->GetTextColWidth(Sg_InjSum->GetCellText(col, 0)) + 6);
-  Sg_InjSum->StretchColumn(6);
+  Sg_InjSum->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TFrm_StudyMainInjection::InitStudySetupRecord() {
@@ -537,7 +538,7 @@ void TFrm_StudyInjection::SetCaptions() {
   Sg_HarmWave->setColumnWidth(2, Sg_HarmWave->GetTextColWidth(QStringLiteral("XXXXXXXXXXXX")) + 6);
   for (const int col : {3, 4})
     Sg_HarmWave->setColumnWidth(col, Sg_HarmWave->GetTextColWidth(Sg_HarmWave->GetCellText(col, 0)) + 12);
-  Sg_HarmWave->StretchColumn(5);
+  Sg_HarmWave->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TFrm_StudyInjection::BindToDiagram(TNetDiagWin &ADiagramWindow) {
