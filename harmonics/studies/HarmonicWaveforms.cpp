@@ -3,9 +3,14 @@
 #include "diagram/ElementKindSet.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultForms.h"
+#include "components/pictures/OperationCompleteForm.h"
+#include "components/pictures/qvDialogs.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
+#include "foundation/WindowsInfo.h"
+#include "protection/models/charts/QelChart.h"
 #include "harmonics/studies/HarmonicWaveformInterface.h"
 #include "platform/charts/ChartAxis.h"
 #include "shell/StudyEntryPoints.h"
@@ -13,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,7 +126,7 @@ void THarmonicWaveforms::BuildControls() {
       connect(button, &QToolButton::clicked, this, click);
   };
   tool(tb_SelectElements, "tb_SelectElements", QStringLiteral("Select Elements"), &THarmonicWaveforms::tb_SelectElementsClick);
-  tool(tb_ExportData, "tb_ExportData", QStringLiteral("Export Data..."), nullptr);
+  tool(tb_ExportData, "tb_ExportData", QStringLiteral("Export Data..."), &THarmonicWaveforms::tb_ExportDataClick);
   tool(tb_Print, "tb_Print", QStringLiteral("Print Chart(s)"), nullptr);
   tool(tb_InjectionStudy, "tb_InjectionStudy", QStringLiteral("Harmonic Injection"), nullptr);
   tool(tb_Exit_Inj, "tb_Exit_Inj", QStringLiteral("Finish the Injection Study"), &THarmonicWaveforms::tb_Exit_InjClick);
@@ -436,6 +443,107 @@ void THarmonicWaveforms::closeEvent(QCloseEvent *AEvent) {
     return;
   }
   QWidget::closeEvent(AEvent);
+}
+
+// ---- Export --------------------------------------------------------------------------------
+
+THarmonicTimeFreqOptions::THarmonicTimeFreqOptions(QWidget *AOwner) : QDialog(AOwner) {
+  setObjectName(QStringLiteral("HarmonicTimeFreqOptions"));
+  setWindowTitle(QStringLiteral("Export Options"));
+  auto *panel = new QGroupBox(this);
+  rbtnOption1 = new QRadioButton(QStringLiteral("Frequency Domain Data"), panel);
+  rbtnOption1->setObjectName(QStringLiteral("rbtnOption1"));
+  rbtnOption2 = new QRadioButton(QStringLiteral("Time Domain Data"), panel);
+  rbtnOption2->setObjectName(QStringLiteral("rbtnOption2"));
+  rbtnOption3 = new QRadioButton(QStringLiteral("All Data"), panel);
+  rbtnOption3->setObjectName(QStringLiteral("rbtnOption3"));
+  rbtnOption3->setChecked(true);
+  auto *options = new QHBoxLayout(panel);
+  for (QRadioButton *option : {rbtnOption1, rbtnOption2, rbtnOption3})
+    options->addWidget(option);
+  connect(rbtnOption1, &QRadioButton::clicked, this, [this] { FExportKind = 1; });
+  connect(rbtnOption2, &QRadioButton::clicked, this, [this] { FExportKind = 0; });
+  connect(rbtnOption3, &QRadioButton::clicked, this, [this] { FExportKind = 2; });
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(panel);
+  layout->addWidget(buttons);
+}
+
+namespace {
+
+// A field of a comma-delimited line: quoted when it holds a blank, a comma or a quote.
+QString DelimitedField(const QString &text) {
+  return text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
+             ? DoubleQuoteStr(text)
+             : text;
+}
+
+QString DelimitedLine(const QStringList &fields) {
+  QStringList quoted;
+  for (const QString &field : fields)
+    quoted << DelimitedField(field);
+  return quoted.join(QLatin1Char(','));
+}
+
+constexpr double RadiansToDegrees = 180 / 3.14159265358979323846;
+
+} // namespace
+
+QStringList THarmonicWaveforms::ExportLines(int AKind) const {
+  static const char *const titles[] = {"Time-domain Data", "Frequency-domain Data", "All Data"};
+  const int kind = AKind >= 0 && AKind <= 2 ? AKind : 2;
+  QStringList lines{QStringLiteral("Harmonic Waveforms - ") + QLatin1String(titles[kind])};
+  const auto frequencyBlock = [&] {
+    THarmonicWaveformColl &waveforms = VandIChart->Waveforms();
+    for (int i = 0; i < waveforms.Count(); ++i) {
+      const THarmonicResults &r = *waveforms.GetResults(i);
+      lines << DelimitedLine({QStringLiteral("Element Name: ") + r.ElementName + QStringLiteral(" (") + r.ElementTypeName +
+                              QLatin1Char(')')});
+      lines << DelimitedLine({QStringLiteral("Harmonic Number"),
+                              r.TypeCode == tcBusbar ? QStringLiteral("Magnitude (V)") : QStringLiteral("Magnitude (A)"),
+                              QStringLiteral("Phase (degrees)")});
+      for (int e = 0; e < r.Count(); ++e) {
+        const THarmonicFrequency &f = r.GetItem(e);
+        lines << DelimitedLine({QString::number(f.Harmonic), QString::number(f.Magnitude),
+                                QString::number(double(f.Radians) * RadiansToDegrees)});
+      }
+    }
+  };
+  if (kind == 1) {
+    frequencyBlock();
+  } else if (kind == 0) {
+    VandIChart->ExportData(lines);
+  } else {
+    lines << QStringLiteral("Frequency-domain Data");
+    frequencyBlock();
+    lines << QString() << QStringLiteral("Time-domain Data");
+    VandIChart->ExportData(lines);
+  }
+  return lines;
+}
+
+void THarmonicWaveforms::tb_ExportDataClick() {
+  THarmonicTimeFreqOptions options(this);
+  if (options.exec() != QDialog::Accepted)
+    return;
+  static const char *const names[] = {"HarmonicTimeData", "HarmonicFrequencyData", "HarmonicWaveformsData"};
+  TqvSaveDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("dlgsvExportData"));
+  dialog.SetTitle(QStringLiteral("Export Data"));
+  dialog.SetFilter(QStringLiteral("Comma Separated Values File|*.csv"));
+  dialog.SetDefaultExt(QStringLiteral("csv"));
+  dialog.SetFileName(QDir(TWindowsInfo().TempFolder()).filePath(QLatin1String(names[options.ExportKind()])));
+  if (!dialog.Execute())
+    return;
+  try {
+    WriteChartLines(dialog.FileName(), ExportLines(options.ExportKind()));
+    ShowExportComplete(dialog.FileName());
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
 }
 
 // ---- The entry ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "harmonics/controls/HarmonicChart.h"
 #include "network/StudyData.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <memory>
@@ -17,6 +18,22 @@ class QToolBar;
 class QToolButton;
 class THarmonicWaveformInterface;
 class TNetDiagWin;
+
+// The choice of what an export of harmonic waveforms writes: 0 the time-domain data, 1 the
+// frequency-domain data, 2 all data (at start).
+class THarmonicTimeFreqOptions : public QDialog {
+  Q_OBJECT
+public:
+  explicit THarmonicTimeFreqOptions(QWidget *AOwner = nullptr);
+  int ExportKind() const { return FExportKind; }
+
+  QRadioButton *rbtnOption1 = nullptr; // frequency
+  QRadioButton *rbtnOption2 = nullptr; // time
+  QRadioButton *rbtnOption3 = nullptr; // all
+
+private:
+  int FExportKind = 2;
+};
 
 // The window "Harmonic Waveforms": the time-domain waveforms of up to ten elements after a
 // harmonic injection study, busbar voltages and element currents on three charts (all, the
@@ -56,6 +73,10 @@ public:
   bool PickReferenceBusbar(int ASeqNo);
   void SelectElements1Click();
   void tb_SelectElementsClick();
+  // Asks what to export and where, writes the file and tells it is done.
+  void tb_ExportDataClick();
+  // The lines an export of the kind (0 time, 1 frequency, 2 all data) writes.
+  QStringList ExportLines(int AKind) const;
 
   THarmonicChart *VandIChart = nullptr;
   THarmonicChart *VChart = nullptr;

@@ -432,7 +432,23 @@ TEST_F(StudyInjectionTest, TheWaveformWindowShowsTheRunsList) {
   EXPECT_EQ(waves->Reference(), THarmonicWaveforms::RefSelected);
   for (int i = 0; i < 512; i += 37)
     EXPECT_NEAR(waves->VandIChart->SeriesOf(1)->YValue(i), drawn[size_t(i)], 1e-6) << i;
+  // The export: per element its spectrum with the phases of the reference, then the waveforms
+  // as the chart holds them, 512 points after its two comment lines.
+  const QStringList all = waves->ExportLines(2);
+  ASSERT_GE(all.size(), 4);
+  EXPECT_EQ(all[0], "Harmonic Waveforms - All Data");
+  EXPECT_EQ(all[1], "Frequency-domain Data");
+  EXPECT_EQ(all[2], "\"Element Name: BB1 (" + waves->VandIChart->Waveforms().GetResults(0)->ElementTypeName + ")\"");
+  EXPECT_EQ(all[3], "\"Harmonic Number\",\"Magnitude (V)\",\"Phase (degrees)\"");
+  // Busbar 1: its fundamental and three harmonics; the 7th (the second) 1 V at -1 degree.
+  EXPECT_EQ(all[6], "7,1,-1");
+  const int timeAt = int(all.indexOf(QStringLiteral("Time-domain Data")));
+  ASSERT_GT(timeAt, 0);
+  EXPECT_EQ(all.size() - timeAt - 1, 2 + 512);
+  EXPECT_EQ(waves->ExportLines(7)[0], "Harmonic Waveforms - All Data");
+  EXPECT_EQ(waves->ExportLines(0).size(), 1 + 2 + 512);
   waves->check_SuppressPhaseInfo->click();
+  EXPECT_EQ(waves->ExportLines(1)[5], "7,1,0");
   EXPECT_TRUE(waves->lab_SuppressedPhase->isVisible());
   EXPECT_FALSE(waves->tb_ExportData->isEnabled());
   EXPECT_FALSE(waves->rad_Selectable->isEnabled());
