@@ -5,24 +5,22 @@
 // way of the same work in the same run: one prepared SQLite INSERT of the same rows and blobs
 // in one transaction.
 #include "bench/support/BenchMain.h"
+#include "bench/support/StudyStore.h"
 #include "bench/support/TableFileFill.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/NetworkTableNames.h"
-#include "harmonics/studies/InjectionStudyRun.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "harmonics/studies/InjectionStudyRun.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
-#include "platform/tables/Table.h"
-#include "platform/tables/Transaction.h"
-#include "studies/StudyMessageSink.h"
-#include "studies/StudyResultWriter.h"
 #include "tests/support/RecordingInjectionEngine.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -38,7 +36,6 @@ QTemporaryDir &BenchRoot() {
   return root;
 }
 QString Working() { return BenchRoot().path() + "/working"; }
-QString TableName(TNetworkTableKind kind) { return WorkingTableName(kind, BenchNet, 0); }
 
 std::shared_ptr<TRecordedInjectionRun> &Injection() {
   static auto run = [] {
@@ -57,55 +54,34 @@ std::shared_ptr<TRecordedInjectionRun> &Injection() {
   return run;
 }
 
-class TQuietSink : public TStudyMessageSink {
-public:
-  void Tell(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-  void Fail(const QString &text) override { Tell(text); }
-  void AdviseIssue(const QString &, const QString &text, const QString &) override { Tell(text); }
-};
-
 void WriteBenchNetwork() {
   QDir().mkpath(Working());
   TSession::Default().AddAlias(QString(WorkingDBAlias), Working());
   Injection();
 }
 
-void FreshResultTables() {
-  const TDatabase db(Working());
-  for (TNetworkTableKind kind : {TNetworkTableKind::SR, TNetworkTableKind::ER})
-    db.CreateTable(TableName(kind), WorkingTableSchema(kind), true);
-}
-
 void StoreInjection() {
-  const TDatabase db(Working());
-  TTable sr(db, TableName(TNetworkTableKind::SR)), er(db, TableName(TNetworkTableKind::ER));
-  sr.Open();
-  er.Open();
-  TQuietSink sink;
-  TStudyResultWriter writer(sink);
-  writer.Key = {BenchNet, 0, stHarmonicInjection, 1, 0, 1};
-  // A fresh engine per run: it hands its records out once.
-  TRecordingInjectionEngine engine(Injection());
-  TTransaction results({&sr, &er});
-  writer.DiscardStudyResults(er, true);
-  TInjectionStudyRun run(sink, engine, writer);
-  run.Run(sr, TInjectionRunInput{}, sr, er);
-  writer.MarkUnstoredResultsDiscarded(er);
-  results.Commit();
-  if (run.RowsStored != BenchRows || run.HarmonicCount != BenchHarmonics)
-    std::exit(1);
+  StoreStudyResults(Working(), {BenchNet, 0, stHarmonicInjection, 1, 0, 1},
+                    [](TStudyMessageSink &sink, TStudyResultWriter &writer, TTable &sr, TTable &er) {
+                      // A fresh engine per run: it hands its records out once.
+                      TRecordingInjectionEngine engine(Injection());
+                      TInjectionStudyRun run(sink, engine, writer);
+                      run.Run(sr, TInjectionRunInput{}, sr, er);
+                      if (run.RowsStored != BenchRows || run.HarmonicCount != BenchHarmonics)
+                        std::exit(1);
+                    });
 }
 
 void BM_StoreInjection(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
-    FreshResultTables();
+    FreshStudyResultTables(Working(), BenchNet);
     Injection()->Calls.clear();
     state.ResumeTiming();
     StoreInjection();
   }
   state.counters["rows"] = BenchRows;
-  state.counters["us_per_row"] =
+  state.counters["per_row"] =
       benchmark::Counter(double(BenchRows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StoreInjection)->Unit(benchmark::kMillisecond);
@@ -135,7 +111,7 @@ void BM_StoreInjectionPlainSql(benchmark::State &state) {
                   },
                   BenchRows);
   }
-  state.counters["us_per_row"] =
+  state.counters["per_row"] =
       benchmark::Counter(double(BenchRows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StoreInjectionPlainSql)->Unit(benchmark::kMillisecond);

@@ -80,6 +80,11 @@ void CheckItem(QButtonGroup &items, int item) {
     button->setChecked(true);
 }
 
+// What the source dialog shows of a source.
+TInjectionSourceValues SourceValues(const TInjSourceRec &source) {
+  return {source.KeyCode, source.LibraryNumber, source.Setting, source.Value, source.ScaleByFundamental};
+}
+
 // A number as the grids show it: general format, five significant digits.
 QString GeneralText(double value) { return QString::number(value, 'g', 5); }
 
@@ -328,12 +333,7 @@ void TFrm_StudyMainInjection::But_EditClick() {
   TInjSourceRec *source = SelectedSource();
   if (!source)
     return;
-  TInjectionSourceValues values;
-  values.KeyCode = source->KeyCode;
-  values.LibraryNo = source->LibraryNumber;
-  values.ScalingFactor = source->Setting;
-  values.FundamentalCurrent = source->Value;
-  values.UseLoadFlowCurrent = source->ScaleByFundamental;
+  TInjectionSourceValues values = SourceValues(*source);
   // The source changes in place on OK only: Cancel leaves it, and its current, as they were.
   if (EditInjectionSource(TFrm_HarmonicDataEdit::ModeEdit, NetworkId, values)) {
     source->KeyCode = values.KeyCode;
@@ -358,12 +358,7 @@ void TFrm_StudyMainInjection::But_ViewClick() {
   const TInjSourceRec *source = SelectedSource();
   if (!source)
     return;
-  TInjectionSourceValues values;
-  values.KeyCode = source->KeyCode;
-  values.LibraryNo = source->LibraryNumber;
-  values.ScalingFactor = source->Setting;
-  values.FundamentalCurrent = source->Value;
-  values.UseLoadFlowCurrent = source->ScaleByFundamental;
+  TInjectionSourceValues values = SourceValues(*source);
   EditInjectionSource(TFrm_HarmonicDataEdit::ModeView, NetworkId, values);
 }
 

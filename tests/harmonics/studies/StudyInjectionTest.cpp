@@ -103,20 +103,6 @@ protected:
     form->RefreshSourceGrid();
     return form;
   }
-  bool Run(TFrm_StudyInjection *form) {
-    QPointer<TFrm_StudyInjection> alive(form);
-    form->But_Run->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return alive.isNull();
-  }
-  static std::optional<QString> Refusal(TFrm_StudyInjection &form) {
-    try {
-      form.ValidateStudy();
-      return std::nullopt;
-    } catch (const EStudyValidationError &e) {
-      return e.Message();
-    }
-  }
   int StudyRows(const char *prefix) {
     int count = 0;
     for (const QString &row : Rows(prefix))
