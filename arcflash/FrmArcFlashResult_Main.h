@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class TArcFlashDiagramWindow;
+class TNetDiagStudyWindow;
 class TArcFlashFaultColl_Main;
 class TNetDiagWin;
 class TTable;
@@ -52,7 +52,7 @@ private:
   int FStateId = 0;
   int FStudySeq = 0;
   QString FNetworkName, FStateName;
-  std::unique_ptr<TArcFlashDiagramWindow> FStudyWindow;
+  std::unique_ptr<TNetDiagStudyWindow> FStudyWindow;
   std::unique_ptr<TArcFlashFaultColl_Main> FFaultList;
 };
 

@@ -53,6 +53,8 @@ void ShowResultForm(TNetDiagWin &window, int studyType) {
       return;
     form->setProperty(ResultFormType, studyType);
   }
+  if (form->property(ResultFormStaysHidden).toBool())
+    return;
   form->show();
   form->raise();
   form->activateWindow();

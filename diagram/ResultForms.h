@@ -16,4 +16,6 @@ bool HasResultForm(int studyType);
 // The window's form of the study type, made when it has none; without a maker the user is
 // told that the form is not available.
 void ShowResultForm(TNetDiagWin &window, int studyType);
+// A form carrying this property set is made and kept, but left hidden.
+inline constexpr const char *ResultFormStaysHidden = "ResultFormStaysHidden";
 void CloseResultForms(TNetDiagWin &window);

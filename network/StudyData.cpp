@@ -307,6 +307,37 @@ void TInjSrcColl::SaveToRecord(TDataSet &studyRow) const {
   studyRow.FieldByName(QStringLiteral("EXTRADATA1")).SetAsBytes(blob);
 }
 
+// ---- Waveform selections -----------------------------------------------------------------
+
+std::vector<TWaveformElement> ReadWaveformSelection(const QByteArray &blob) {
+  std::vector<TWaveformElement> elements;
+  if (blob.size() <= 4)
+    return elements;
+  TBlobReader in(blob, QStringLiteral("THarmonicWaveformInterface.ReadFromBlob"));
+  const int32_t count = in.Integer();
+  in.CheckCount(count, 8);
+  elements.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    TWaveformElement e;
+    e.TypeCode = in.Integer();
+    e.SeqNo = in.Integer();
+    elements.push_back(e);
+  }
+  return elements;
+}
+
+QByteArray WriteWaveformSelection(const std::vector<TWaveformElement> &elements) {
+  QByteArray blob(4 + 8 * qsizetype(elements.size()), '\0');
+  WriteIntegerToBlob(blob, int32_t(elements.size()), 0);
+  int offset = 4;
+  for (const TWaveformElement &e : elements) {
+    WriteIntegerToBlob(blob, e.TypeCode, offset);
+    WriteIntegerToBlob(blob, e.SeqNo, offset + 4);
+    offset += 8;
+  }
+  return blob;
+}
+
 // ---- TTransientColl ----------------------------------------------------------------------
 
 TTransientColl::~TTransientColl() = default;

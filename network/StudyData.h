@@ -111,6 +111,20 @@ private:
   std::unique_ptr<TFundamental> FFundamental;
 };
 
+// --- Harmonic waveform selections ---
+
+// The elements whose waveforms a harmonic injection study shows, as its set-up row keeps them:
+// a 32-bit count, then a type code and a sequence number per element, in order of selection.
+struct TWaveformElement {
+  int32_t TypeCode = 0;
+  int32_t SeqNo = 0;
+  bool operator==(const TWaveformElement &) const = default;
+};
+// A blob of 4 bytes or less is an empty selection; a count the blob cannot hold raises
+// EStudyData.
+std::vector<TWaveformElement> ReadWaveformSelection(const QByteArray &blob);
+QByteArray WriteWaveformSelection(const std::vector<TWaveformElement> &elements);
+
 // --- Transient change events ---
 
 // A list of fixed-size records of a transient study, kept in EXTRADATA1 of its set-up row

@@ -260,9 +260,8 @@ constexpr TSettingColumn<TFaultSettings, double> FaultRealColumns[] = {
     {&TFaultSettings::FaultReactanceOhm, "REALVAL3"},  {&TFaultSettings::EarthResistanceOhm, "REALVAL4"},
     {&TFaultSettings::EarthReactanceOhm, "REALVAL5"},  {&TFaultSettings::Option6, "REALVAL6"}};
 
-template <class T, size_t N>
-TField &FaultSettingField(TDataSet &setupRow, const TSettingColumn<TFaultSettings, T> (&columns)[N],
-                          T TFaultSettings::*field) {
+template <class TSettings, class T, size_t N>
+TField &SettingField(TDataSet &setupRow, const TSettingColumn<TSettings, T> (&columns)[N], T TSettings::*field) {
   for (const auto &c : columns)
     if (c.Field == field)
       return setupRow.FieldByName(QLatin1String(c.Column));
@@ -288,11 +287,11 @@ void WriteFaultSettings(const TFaultSettings &settings, TDataSet &setupRow) {
 }
 
 void WriteFaultSetting(TDataSet &setupRow, int32_t TFaultSettings::*field, int32_t value) {
-  FaultSettingField(setupRow, FaultIntegerColumns, field).SetAsInteger(value);
+  SettingField(setupRow, FaultIntegerColumns, field).SetAsInteger(value);
 }
 
 void WriteFaultSetting(TDataSet &setupRow, double TFaultSettings::*field, double value) {
-  FaultSettingField(setupRow, FaultRealColumns, field).SetAsFloat(value);
+  SettingField(setupRow, FaultRealColumns, field).SetAsFloat(value);
 }
 
 namespace {
@@ -351,6 +350,53 @@ void WriteImpedanceOutput(TDataSet &setupRow, int32_t units, int32_t option) {
   s.OutputUnits = units;
   s.OutputOption = option;
   WriteSettingColumns(setupRow, s, ImpedanceOutputColumns);
+}
+
+namespace {
+
+// The set-up row's columns of a harmonic injection study: the one place they are named.
+constexpr TSettingColumn<TInjectionSettings, double> InjectionRealColumns[] = {
+    {&TInjectionSettings::VoltageThreshold, "REALVAL1"},
+    {&TInjectionSettings::CurrentThreshold, "REALVAL2"},
+    {&TInjectionSettings::OffsetPercent, "REALVAL3"}};
+constexpr TSettingColumn<TInjectionSettings, int32_t> InjectionIntegerColumns[] = {
+    {&TInjectionSettings::OutputOption, "INTVAL1"},
+    {&TInjectionSettings::SourceCount, "INTVAL2"},
+    {&TInjectionSettings::Tripind, "INTVAL3"},
+    {&TInjectionSettings::TifWeighting, "INTVAL4"}};
+
+} // namespace
+
+TInjectionSettings ReadInjectionSettings(TDataSet &setupRow) {
+  TInjectionSettings s;
+  for (const auto &c : InjectionRealColumns)
+    s.*c.Field = setupRow.FieldByName(QLatin1String(c.Column)).AsFloat();
+  for (const auto &c : InjectionIntegerColumns)
+    s.*c.Field = setupRow.FieldByName(QLatin1String(c.Column)).AsInteger();
+  return s;
+}
+
+void WriteInjectionSettings(const TInjectionSettings &settings, TDataSet &setupRow) {
+  for (const auto &c : InjectionRealColumns)
+    setupRow.FieldByName(QLatin1String(c.Column)).SetAsFloat(settings.*c.Field);
+  for (const auto &c : InjectionIntegerColumns)
+    setupRow.FieldByName(QLatin1String(c.Column)).SetAsInteger(settings.*c.Field);
+}
+
+void WriteInjectionSetting(TDataSet &setupRow, int32_t TInjectionSettings::*field, int32_t value) {
+  SettingField(setupRow, InjectionIntegerColumns, field).SetAsInteger(value);
+}
+
+TStudyTransformerFactorK ReadTransformerFactorK(TElementStudyContext &study, TDataSet &row) {
+  TStudyTransformerFactorK t;
+  t.SeqNo = LfInt(row, "SEQNO");
+  t.WindingCount = LfInt(row, "INTVAL2");
+  QString keyName;
+  TTable &key = LocateRowKey(study, row, keyName);
+  t.Q = LfFloat(key, "REALVAL1");
+  t.E = LfFloat(key, "REALVAL2");
+  t.CoreConstruction = LfInt(key, "INTVAL3");
+  return t;
 }
 
 std::optional<TMachineFaultImpedance> ReadMachineFaultImpedance(TDataSet &machineRow, TDataSet &keyRow, bool transient,

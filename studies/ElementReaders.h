@@ -93,6 +93,13 @@ void WriteFaultSetting(TDataSet &setupRow, double TFaultSettings::*field, double
 TImpedanceSettings ReadImpedanceSettings(TDataSet &setupRow);
 void WriteImpedanceSettings(const TImpedanceSettings &settings, TDataSet &setupRow);
 void WriteImpedanceOutput(TDataSet &setupRow, int32_t units, int32_t option);
+// A harmonic injection study's settings from its set-up row, and back: every setting, or one.
+TInjectionSettings ReadInjectionSettings(TDataSet &setupRow);
+void WriteInjectionSettings(const TInjectionSettings &settings, TDataSet &setupRow);
+void WriteInjectionSetting(TDataSet &setupRow, int32_t TInjectionSettings::*field, int32_t value);
+// A live transformer row's winding count and its key's factor K data; raises
+// EElementKeyMissing when the key is not in its library.
+TStudyTransformerFactorK ReadTransformerFactorK(TElementStudyContext &study, TDataSet &row);
 // The column of a busbar row that holds its rated voltage in kV, for queries that read it
 // beside other tables' columns.
 inline constexpr const char *BusbarRatedKvColumn = "REALVAL1";

@@ -9,6 +9,7 @@
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "harmonics/studies/StudyImpedance.h"
+#include "harmonics/studies/StudyInjection.h"
 #include "library/check/LibSelect.h"
 #include "library/check/LibraryCheck.h"
 #include "library/check/ReselectorForm.h"
@@ -51,6 +52,7 @@ int main(int argc, char **argv) {
   InstallStudyCommands();
   InstallImpedanceStudyCommands();
   InstallTransientStudy();
+  InstallInjectionStudyCommands();
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
   InstallProtSettingReport();

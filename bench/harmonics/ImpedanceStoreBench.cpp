@@ -5,6 +5,7 @@
 // the same run: one prepared SQLite INSERT of the same rows in one transaction, and one SQLite
 // SELECT stepping the same rows and copying their curves out.
 #include "bench/support/BenchMain.h"
+#include "bench/support/StudyStore.h"
 #include "bench/support/TableFileFill.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/NetworkTableNames.h"
@@ -60,13 +61,6 @@ std::shared_ptr<TRecordedImpedanceRun> &Survey() {
   return run;
 }
 
-class TQuietSink : public TStudyMessageSink {
-public:
-  void Tell(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-  void Fail(const QString &text) override { Tell(text); }
-  void AdviseIssue(const QString &, const QString &text, const QString &) override { Tell(text); }
-};
-
 // The network's rows: the data state's base, 10,000 busbars at 11 kV and the study's set-up.
 void WriteBenchNetwork() {
   QDir().mkpath(Working());
@@ -105,29 +99,17 @@ void WriteBenchNetwork() {
   Survey();
 }
 
-void FreshResultTables() {
-  const TDatabase db(Working());
-  for (TNetworkTableKind kind : {TNetworkTableKind::SR, TNetworkTableKind::ER})
-    db.CreateTable(TableName(kind), WorkingTableSchema(kind), true);
-}
+void FreshResultTables() { FreshStudyResultTables(Working(), BenchNet); }
 
 void StoreSurvey() {
-  const TDatabase db(Working());
-  TTable sr(db, TableName(TNetworkTableKind::SR)), er(db, TableName(TNetworkTableKind::ER));
-  sr.Open();
-  er.Open();
-  TQuietSink sink;
-  TStudyResultWriter writer(sink);
-  writer.Key = {BenchNet, 0, stHarmonicImpedance, 1, 0, 1};
-  TRecordingImpedanceEngine engine(Survey());
-  TTransaction results({&sr, &er});
-  writer.DiscardStudyResults(er, true);
-  TImpedanceStudyRun run(sink, engine, writer);
-  run.Run(sr, TImpedanceSetupRec{}, sr, er);
-  writer.MarkUnstoredResultsDiscarded(er);
-  results.Commit();
-  if (run.BusbarCount != BenchBusbars)
-    std::exit(1);
+  StoreStudyResults(Working(), {BenchNet, 0, stHarmonicImpedance, 1, 0, 1},
+                    [](TStudyMessageSink &sink, TStudyResultWriter &writer, TTable &sr, TTable &er) {
+                      TRecordingImpedanceEngine engine(Survey());
+                      TImpedanceStudyRun run(sink, engine, writer);
+                      run.Run(sr, TImpedanceSetupRec{}, sr, er);
+                      if (run.BusbarCount != BenchBusbars)
+                        std::exit(1);
+                    });
 }
 
 void BM_StoreSurvey(benchmark::State &state) {

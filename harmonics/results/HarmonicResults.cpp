@@ -169,7 +169,7 @@ void THarmonicFrequencyColl::AbsoluteAngles() {
 void THarmonicFrequencyColl::ShiftAngles(double degrees) {
   for (int i = 0; i < Count(); ++i) {
     THarmonicFrequency &e = *GetEntry(i);
-    e.Radians = degrees == 0 ? 0.0f : float((e.Angle + degrees * e.Harmonic) * DegreesToRadians);
+    e.Radians = float((e.Angle + degrees * e.Harmonic) * DegreesToRadians);
   }
 }
 

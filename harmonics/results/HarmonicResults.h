@@ -45,7 +45,7 @@ public:
   THarmonicFrequency *AddEntry(float harmonic, float magnitude, float kiloMagnitude, float percent, float angle);
   THarmonicFrequency *GetEntry(int index) const { return static_cast<THarmonicFrequency *>(GetItem(index)); }
   // The waveform angles: each entry's own, shifted by the angle (degrees) times the harmonic
-  // (a shift of exactly 0 zeroes them), or all zero.
+  // (a shift of 0, a busbar at the load flow's reference, keeps them), or all zero.
   void AbsoluteAngles();
   void ShiftAngles(double degrees);
   void ZeroAngles();

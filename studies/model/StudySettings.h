@@ -67,3 +67,25 @@ struct TImpedanceSettings {
   int32_t OutputUnits = 1;      // 1 per unit, 2 ohms
   int32_t OutputOption = 2;
 };
+
+// A harmonic injection study's settings: its set-up row. The sources and the waveform list
+// live in the row's blobs, kept by their own lists.
+struct TInjectionSettings {
+  double VoltageThreshold = 90;   // per cent, output option 3
+  double CurrentThreshold = 90;
+  double OffsetPercent = 0;
+  int32_t OutputOption = 2;       // 1 to 3
+  int32_t SourceCount = 0;
+  int32_t Tripind = 0;            // 0 or 1
+  int32_t TifWeighting = 2;       // 0 1935 values, 1 IEEE 519-1992, 2 CCITT
+};
+
+// What a harmonic injection run needs of a transformer: its winding count, and the factor K
+// data of its key's unit record.
+struct TStudyTransformerFactorK {
+  int32_t SeqNo = 0;
+  int32_t WindingCount = 0;
+  float Q = 0;
+  float E = 0;
+  int32_t CoreConstruction = 0; // 1 for a core-constructed transformer
+};

@@ -78,7 +78,7 @@ template <class TList, class TLoad> void StudyDataFuzzRoundTrip(TTable &row, con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TFuzzInput in(data, size);
-  const uint8_t which = in.Take() % 12;
+  const uint8_t which = in.Take() % 13;
   int32_t count = 0;
   for (int i = 0; i < 4; ++i)
     count = int32_t(uint32_t(count) << 8 | in.Take());
@@ -210,6 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       DecodeBranchesAndTimes(EncodeBranchesAndTimes(branches, times), int(branches.size()), int(times.size()), again,
                              timesAgain);
       if (again.size() != branches.size() || timesAgain.size() != times.size())
+        __builtin_trap();
+      break;
+    }
+    case 11: {
+      // A harmonic injection study's waveform selection: a count the blob cannot hold is
+      // refused; what was read writes back to the same elements.
+      const std::vector<TWaveformElement> elements = ReadWaveformSelection(blob);
+      if (ReadWaveformSelection(WriteWaveformSelection(elements)) != elements)
         __builtin_trap();
       break;
     }

@@ -297,6 +297,34 @@ TEST_F(StudyDataTest, MissingKeyIsReadWithTheLatestVersionWhenTheUserAgrees) {
   }
 }
 
+// ---- Waveform selections -------------------------------------------------------------------
+
+TEST(WaveformSelection, ReadsTheStoredPairsAndRefusesACountTheBlobCannotHold) {
+  const std::vector<TWaveformElement> picked{{1, 4}, {301, 2}, {42, 7}};
+  const QByteArray stored = WriteWaveformSelection(picked);
+  EXPECT_EQ(stored, Ints({3, 1, 4, 301, 2, 42, 7}));
+  EXPECT_EQ(ReadWaveformSelection(stored), picked);
+  const struct {
+    const char *Name;
+    QByteArray Blob;
+    bool Refused;
+  } cases[] = {
+      {"no blob", QByteArray(), false},
+      {"a count alone", Ints({2}), false},
+      {"a count of none", Ints({0, 1, 1}), false},
+      {"a count beyond the pairs", Ints({3, 1, 4, 2, 5}), true},
+      {"a negative count", Ints({-1, 1, 4}), true},
+      {"a cut pair", Ints({1, 1}) + QByteArray(2, '\0'), true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Refused)
+      EXPECT_THROW(ReadWaveformSelection(c.Blob), EStudyData);
+    else
+      EXPECT_TRUE(ReadWaveformSelection(c.Blob).empty());
+  }
+}
+
 // ---- Transient change events ----------------------------------------------------------------
 
 TEST_F(StudyDataTest, ChangeEventsAreOrderedByTimeThenTypeCodeKindAndNumber) {

@@ -17,9 +17,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -114,6 +116,22 @@ protected:
     DiagramWindowTest::TearDown();
   }
 
+  // Runs the form through its Run button; true when the form has gone.
+  static bool Run(TFrm_StudyMain *form) {
+    QPointer<TFrm_StudyMain> alive(form);
+    form->But_Run->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return alive.isNull();
+  }
+  // The refusal of the form's check, or none when it passes.
+  static std::optional<QString> Refusal(TFrm_StudyMain &form) {
+    try {
+      form.ValidateStudy();
+      return std::nullopt;
+    } catch (const EStudyValidationError &e) {
+      return e.Message();
+    }
+  }
   // Types into a data-aware edit as the user does.
   static void EnterText(QLineEdit &edit, const QString &text) {
     edit.setText(text);

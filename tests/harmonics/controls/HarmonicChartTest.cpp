@@ -90,8 +90,8 @@ TEST(HarmonicChart, TheVerticalAxisFramesTheWaveform) {
   EXPECT_DOUBLE_EQ(chart->LeftAxis().Increment(), 300.0 / 4);
 }
 
-// Referred to its busbar at 0 degrees, every harmonic of a spectrum is drawn in phase; the
-// absolute reference keeps the stored angles.
+// Referred to its busbar, each harmonic h turns back by h times the busbar's angle: a busbar at
+// 0 degrees (the load flow's reference) keeps the stored angles, as the absolute reference does.
 TEST(HarmonicChart, AnglesFollowTheChosenReference) {
   QWidget owner;
   auto chart = Chart(owner, 1, 1, false);
@@ -105,7 +105,12 @@ TEST(HarmonicChart, AnglesFollowTheChosenReference) {
   EXPECT_NEAR(valueAtQuarter(), std::numbers::sqrt2 * (100 * std::sin(t) + 20 * std::sin(5 * t + std::numbers::pi)), 1e-3);
   chart->AngleReference = THarmonicChart::BusbarAngles;
   chart->Recalculate();
-  EXPECT_NEAR(valueAtQuarter(), std::numbers::sqrt2 * (100 * std::sin(t) + 20 * std::sin(5 * t)), 1e-3);
+  EXPECT_NEAR(valueAtQuarter(), std::numbers::sqrt2 * (100 * std::sin(t) + 20 * std::sin(5 * t + std::numbers::pi)), 1e-3);
+  chart->Waveforms().GetResults(0)->ReferenceAngle = 10;
+  chart->Recalculate();
+  const double ten = std::numbers::pi / 18;
+  EXPECT_NEAR(valueAtQuarter(),
+              std::numbers::sqrt2 * (100 * std::sin(t - ten) + 20 * std::sin(5 * t + std::numbers::pi - 5 * ten)), 1e-3);
   chart->AngleReference = THarmonicChart::AbsoluteAngles;
   chart->Recalculate();
   EXPECT_NEAR(valueAtQuarter(), std::numbers::sqrt2 * (100 * std::sin(t) + 20 * std::sin(5 * t + std::numbers::pi)), 1e-3);

@@ -184,6 +184,7 @@ TEST(HarmonicResults, TheWaveformIsTheSumOfItsHarmonics) {
   // Shifted by 10 degrees: 10 x 1 on the fundamental, 10 x 5 on the fifth.
   results->Spectrum().ShiftAngles(10);
   EXPECT_NEAR(results->GetItem(1).Radians, (180 + 50) * std::numbers::pi / 180, 1e-5);
+  // A reference at exactly 0 degrees (the load flow's reference busbar) keeps the angles.
   results->Spectrum().ShiftAngles(0);
-  EXPECT_EQ(results->GetItem(1).Radians, 0);
+  EXPECT_NEAR(results->GetItem(1).Radians, std::numbers::pi, 1e-5);
 }

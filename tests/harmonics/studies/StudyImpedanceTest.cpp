@@ -28,22 +28,6 @@ protected:
     ShowStudyForm(*Window, seq, form);
     return form;
   }
-  // Runs the form through its Run button; true when the form has gone.
-  bool Run(TFrm_StudyImpedance *form) {
-    QPointer<TFrm_StudyImpedance> alive(form);
-    form->But_Run->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return alive.isNull();
-  }
-  // The refusal of the form's check, or none when it passes.
-  static std::optional<QString> Refusal(TFrm_StudyImpedance &form) {
-    try {
-      form.ValidateStudy();
-      return std::nullopt;
-    } catch (const EStudyValidationError &e) {
-      return e.Message();
-    }
-  }
   static void SetRange(TFrm_StudyImpedance &form, const QString &offset, const QString &minimum, const QString &maximum,
                        const QString &interval) {
     form.DBEdit_HarmOff->setText(offset);

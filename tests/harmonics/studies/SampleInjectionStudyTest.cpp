@@ -1,0 +1,163 @@
+// The harmonic injection study of the shipped sample, run as a user runs it (Calculate,
+// Harmonic Injection, a 7th-harmonic current source of 10 A on the grid infeed) on the real
+// engine; the voltage stored for PRIMARY checked against the infeed's impedance at the 7th
+// harmonic worked out by hand from the sample's data.
+#include "harmonics/studies/StudyInjection.h"
+
+#include "components/qvGrid.h"
+#include "diagram/StudyQueue.h"
+#include "foundation/BlobRoutines.h"
+#include "foundation/ProgramSettings.h"
+#include "diagram/ResultForms.h"
+#include "harmonics/studies/HarmonicWaveformInterface.h"
+#include "harmonics/studies/HarmonicWaveforms.h"
+#include "platform/charts/ChartAxis.h"
+#include "library/core/LibraryTables.h"
+#include "network/StudyData.h"
+#include "platform/tables/Database.h"
+#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SourcePaths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtEndian>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+using Complex = std::complex<double>;
+
+constexpr int SpectrumKey = 40;
+
+class SampleInjectionStudyTest : public SampleLoadFlowTest {
+protected:
+  void SetUp() override {
+    SampleLoadFlowTest::SetUp();
+    InstallInjectionStudyCommands();
+  }
+  void TearDown() override {
+    RegisterStudyStarter(stHarmonicInjection, nullptr);
+    RegisterResultForm(stHarmonicInjection, nullptr);
+    SampleLoadFlowTest::TearDown();
+  }
+  static TFrm_StudyInjection *InjectionForm() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *form = qobject_cast<TFrm_StudyInjection *>(w); form && form->isVisible())
+        return form;
+    return nullptr;
+  }
+  // A current-injection key of the sample's library: 10 A of the 7th harmonic at 0 degrees, a
+  // spectrum in amperes. Its library code.
+  static int32_t AddSpectrumKey() {
+    const TDatabase library(ProgramSettings.NetDBPath.Text());
+    TTable keys(library, QStringLiteral("SampleLib") + KeyTableSuffix);
+    keys.Open();
+    keys.Append();
+    for (const auto &[name, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"KEYID", SpectrumKey}, {"KEYSTATUS", 0}, {"TYPECODE", tcHarmonicData}, {"SUBCLASS", 0},
+             {"KEYNAME", "VSD-7TH"}, {"DESCRIPTION", "Drive, 10 A of the 7th harmonic"}, {"CURRENT_VERSION", 1},
+             {"VERSION", 13}})
+      keys.FieldByName(QLatin1String(name)).SetValue(value);
+    keys.Post();
+    QByteArray spectrum;
+    WriteIntegerToBlob(spectrum, 1, 0);
+    WriteSingleToBlob(spectrum, 7, 4);
+    WriteSingleToBlob(spectrum, 10, 8);
+    WriteSingleToBlob(spectrum, 0, 12);
+    TTable data(library, QStringLiteral("SampleLib") + DataTableSuffix);
+    data.Open();
+    data.Append();
+    for (const auto &[name, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"KEYID", SpectrumKey}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"STATUS", 0}, {"TYPECODE", tcHarmonicData},
+             {"SUBCLASS", 0}, {"VERSION", 13}, {"INTVAL1", 0}, {"REALVAL1", 10.0}, {"EXTRADATA1", spectrum}})
+      data.FieldByName(QLatin1String(name)).SetValue(value);
+    data.Post();
+    return (SpectrumKey << 16) | 1;
+  }
+};
+
+// The impedance PRIMARY shows at order h, in ohms: the grid infeed, 250 MVA at X/R 10 on the
+// 100 MVA base with its reactance h times the fundamental's, and the loads, 0.72 MW at 0.95 pf
+// in all, as a resistance beside a reactance h times theirs; the branches between add nothing
+// worth counting (the cable's charging at the 7th is some 400 pu).
+double PrimaryImpedanceOhms(int h) {
+  const double zBase = 11.0 * 11.0 / 100;
+  const Complex grid1 = std::polar(100.0 / 250, std::atan(10.0));
+  const Complex grid(grid1.real(), h * grid1.imag());
+  const Complex loads(0.72 / 100, -0.72 * std::tan(std::acos(0.95)) / 100 / h);
+  return std::abs(1.0 / (1.0 / grid + loads)) * zBase;
+}
+
+} // namespace
+
+TEST_F(SampleInjectionStudyTest, ASourceOnTheInfeedRaisesPrimarysVoltageByItsImpedance) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  const int32_t key = AddSpectrumKey();
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_5_4"));
+  TFrm_StudyInjection *form = InjectionForm();
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->DBEd_StudyTitle->setText(QStringLiteral("Drive at the infeed"));
+  emit form->DBEd_StudyTitle->textEdited(form->DBEd_StudyTitle->text());
+  ASSERT_NE(form->Sources().AddSource(tcSynchronousMachine, 1, false, 0, 1.0f, key, 1), nullptr);
+  form->RefreshSourceGrid();
+  form->Waveforms().AddHarmonicWaveform(tcBusbar, 1);
+  form->RefreshWaveformGrid();
+  QDir().mkpath(QString::fromUtf8(sourcepaths::RenderDir()));
+  form->grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_injection_setup.png");
+  EXPECT_EQ(form->Sg_InjSum->GetCellText(3, 1), "GRID");
+  form->But_Run->click();
+  Settle();
+  ASSERT_EQ(InjectionForm(), nullptr);
+  // The diagram's harmonic track bar cannot step through the orders yet, and says so.
+  for (const QString &text : Boxes.Texts())
+    if (text != QLatin1String("The harmonic orders of the results cannot be stepped through in this version."))
+      ADD_FAILURE() << "message shown: " << text.toStdString();
+
+  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
+  sr.SetReadOnly(true);
+  sr.Open();
+  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stHarmonicInjection, 1, 0, 0}));
+  EXPECT_EQ(sr.FieldByName("INTVAL1").AsInteger(), 1);
+  EXPECT_FALSE(sr.FieldByName("LISTING_1").AsBytes().isEmpty());
+  EXPECT_FALSE(sr.FieldByName("CSVLIST_1").AsBytes().isEmpty());
+
+  TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, SampleNet, SampleState));
+  er.SetReadOnly(true);
+  er.Open();
+  ASSERT_TRUE(er.FindKey({SampleNet, SampleState, stHarmonicInjection, 1, 0, tcBusbar, 1, 0, 0}));
+  const QByteArray items = er.FieldByName("EXTRADATA").AsBytes();
+  ASSERT_EQ(items.size(), 16);
+  // 10 A into |Z(7)| ohms per phase: line to line sqrt(3) times that.
+  const double expected = std::sqrt(3.0) * 10 * PrimaryImpedanceOhms(7);
+  const float volts = qFromLittleEndian<float>(items.constData() + 8);
+  EXPECT_NEAR(volts, expected, 0.02 * expected);
+  EXPECT_NEAR(qFromLittleEndian<float>(items.constData()), expected / 1000, 0.02 * expected / 1000);
+  // The distortion at PRIMARY: the 7th against 11 kV.
+  EXPECT_NEAR(er.FieldByName("REALVAL1").AsFloat(), volts / 11000 * 100, 0.05);
+
+  // The waveform window came up with the results, showing PRIMARY's voltage: the 11 kV
+  // fundamental with the 7th on it, over one 20 ms cycle.
+  auto *waves = window->findChild<THarmonicWaveforms *>(QStringLiteral("HarmonicWaveforms"));
+  ASSERT_NE(waves, nullptr);
+  EXPECT_TRUE(waves->isVisible());
+  ASSERT_EQ(waves->VChart->SeriesCount(), 1);
+  const TLineSeries &wave = *waves->VChart->SeriesOf(0);
+  double peak = 0;
+  for (int i = 0; i < wave.Count(); ++i)
+    peak = std::max(peak, wave.YValue(i));
+  const double fundamental = Real(tcBusbar, 1, 2) * 1000;
+  EXPECT_LE(peak, std::sqrt(2.0) * (fundamental + volts) * 1.001);
+  EXPECT_GE(peak, std::sqrt(2.0) * (fundamental - volts) * 0.999);
+  EXPECT_NEAR(waves->VChart->BottomAxis().Maximum(), 20.02, 1e-6);
+  waves->grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_waveforms_sample.png");
+
+  // The source's own row: the net current the infeed takes in.
+  ASSERT_TRUE(er.FindKey({SampleNet, SampleState, stHarmonicInjection, 1, 0, tcSynchronousMachine, 1, 0, 0}));
+  EXPECT_EQ(er.FieldByName("EXTRADATA").AsBytes().size(), 8);
+}
