@@ -13,6 +13,7 @@
 #include "network/core/HotspotCollection.h"
 #include "office/qvTableGrid.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/ResultsTablePages.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
 
@@ -101,35 +102,6 @@ protected:
   // impedance given, from the pre-fault voltage the busbar's row holds.
   double ExpectedKa(int seqNo, Complex thevenin, double kv) {
     return FaultReal(seqNo, 10) / std::abs(thevenin) * BaseKa(kv);
-  }
-  // The page of the results table window open on the screen, by its tab's text, brought to the
-  // front as a click on its tab does (a page reads its rows when first shown).
-  static TqvTableGrid *ResultsPage(const char *windowName, const char *page) {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible() || w->objectName() != QLatin1String(windowName))
-        continue;
-      auto *pages = w->findChild<QTabWidget *>(QStringLiteral("PageControl"));
-      for (int i = 0; pages && i < pages->count(); ++i)
-        if (pages->tabText(i) == QLatin1String(page)) {
-          pages->setCurrentIndex(i);
-          QApplication::processEvents();
-          return pages->widget(i)->findChild<TqvTableGrid *>();
-        }
-    }
-    return nullptr;
-  }
-  // The cell of a table page under a heading, in the row whose first cell is the name given.
-  static double Cell(TqvTableGrid *grid, const QString &name, const QString &heading) {
-    int column = -1, row = -1;
-    for (int c = 0; c < grid->ColCount(); ++c)
-      if (grid->GetCellAsString(c, grid->FirstConfiguredHeadingRow()) == heading)
-        column = c;
-    for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
-      if (grid->GetCellAsString(0, r) == name)
-        row = r;
-    EXPECT_GE(column, 0) << heading.toStdString();
-    EXPECT_GE(row, 0) << name.toStdString();
-    return column < 0 || row < 0 ? NAN : grid->GetCellAsString(column, row).toDouble();
   }
 };
 
@@ -265,29 +237,29 @@ TEST_F(SampleFaultStudyTest, TheResultsTableShowsAFaultsVoltagesCurrentsAndLevel
   for (const QString &text : Boxes.Texts())
     ADD_FAILURE() << "message shown: " << text.toStdString();
 
-  TqvTableGrid *busbars = ResultsPage("Frm_FaultResults", "Busbars");
-  TqvTableGrid *lines = ResultsPage("Frm_FaultResults", "Lines");
+  TqvTableGrid *busbars = resultstables::Page("Frm_FaultResults", "Busbars");
+  TqvTableGrid *lines = resultstables::Page("Frm_FaultResults", "Lines");
   ASSERT_NE(busbars, nullptr);
   ASSERT_NE(lines, nullptr);
   const Complex zt(0.9993562, 5.9161886);
   const Complex source = GridImpedance() + FeederImpedance() + zt;
   const double primaryV1 = FaultReal(1, 10) * std::abs(FeederImpedance() + zt) / std::abs(source);
-  EXPECT_NEAR(Cell(busbars, "PRIMARY", "V1"), primaryV1, 0.01 * primaryV1);
-  EXPECT_NEAR(Cell(busbars, "PRIMARY", "Va"), primaryV1, 0.01 * primaryV1);
-  EXPECT_NEAR(Cell(busbars, "SUB-A LV", "V1"), 0, 0.001);
+  EXPECT_NEAR(resultstables::Cell(busbars, "PRIMARY", "V1"), primaryV1, 0.01 * primaryV1);
+  EXPECT_NEAR(resultstables::Cell(busbars, "PRIMARY", "Va"), primaryV1, 0.01 * primaryV1);
+  EXPECT_NEAR(resultstables::Cell(busbars, "SUB-A LV", "V1"), 0, 0.001);
 
   const double hvKa = FaultReal(1, 10) / std::abs(source) * BaseKa(HvKv);
   const Complex line = PerUnit(4.5 * Complex(0.30, 0.33), HvKv), cable = PerUnit(2.2 * Complex(0.164, 0.09), HvKv);
   const double lineKa = hvKa * std::abs(cable / (line + cable));
-  EXPECT_NEAR(Cell(lines, "OHL-A", "Ia"), lineKa, 0.02 * lineKa);
-  EXPECT_NEAR(Cell(lines, "OHL-A", "I1"), lineKa, 0.02 * lineKa);
-  EXPECT_NEAR(Cell(lines, "OHL-A", "3I0"), 0, 0.001);
+  EXPECT_NEAR(resultstables::Cell(lines, "OHL-A", "Ia"), lineKa, 0.02 * lineKa);
+  EXPECT_NEAR(resultstables::Cell(lines, "OHL-A", "I1"), lineKa, 0.02 * lineKa);
+  EXPECT_NEAR(resultstables::Cell(lines, "OHL-A", "3I0"), 0, 0.001);
 
   // As the survey's hand value: LOAD-A drawing as an admittance beside the source.
   const double v = FaultReal(4, 10);
   const Complex loadA = Complex(0.6, -0.6 * std::tan(std::acos(0.95))) / BaseMva / (v * v);
   const double lvMva = v * std::abs(1.0 / (source * LvRatio * LvRatio) + loadA) * BaseMva;
-  EXPECT_NEAR(Cell(busbars, "SUB-A LV", "Fault level"), lvMva, 0.02 * lvMva);
+  EXPECT_NEAR(resultstables::Cell(busbars, "SUB-A LV", "Fault level"), lvMva, 0.02 * lvMva);
 
   // Highlighting Options: a rule "Fault level Greater Than 10 MVA in red" colours the faulted
   // busbar's level and no other. The dialog lives in the results table's library: driven through its widgets' names.
@@ -307,7 +279,7 @@ TEST_F(SampleFaultStudyTest, TheResultsTableShowsAFaultsVoltagesCurrentsAndLevel
     rule->findChild<TzrSelectColourPanel *>()->SetColour(clRed);
     dialog.findChild<QPushButton *>(QStringLiteral("But_Ok"))->click();
   });
-  busbars = ResultsPage("Frm_FaultResults", "Busbars");
+  busbars = resultstables::Page("Frm_FaultResults", "Busbars");
   QWidget *window = busbars->window();
   auto *highlighting = window->findChild<QAction *>(QStringLiteral("ActHighlighting"));
   ASSERT_NE(highlighting, nullptr);
@@ -316,10 +288,7 @@ TEST_F(SampleFaultStudyTest, TheResultsTableShowsAFaultsVoltagesCurrentsAndLevel
   highlighting->trigger();
   Settle();
   EXPECT_EQ(answer.Seen.size(), 1);
-  int levelColumn = -1;
-  for (int c = 0; c < busbars->ColCount(); ++c)
-    if (busbars->GetCellAsString(c, busbars->FirstConfiguredHeadingRow()) == QLatin1String("Fault level"))
-      levelColumn = c;
+  const int levelColumn = resultstables::Column(busbars, QStringLiteral("Fault level"));
   ASSERT_GE(levelColumn, 0);
   int red = 0;
   for (int r = busbars->FixedRows(); r < busbars->RowCount(); ++r) {

@@ -14,6 +14,7 @@
 #include "protection/studies/coordination/ProtectionModule.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
 #include "tests/support/RecordingProtectionEngine.h"
+#include "tests/support/ResultsTablePages.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
 
@@ -173,6 +174,40 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
   QDir().mkpath(sourcepaths::RenderDir());
   EXPECT_TRUE(shown->grab().save(QDir(sourcepaths::RenderDir()).filePath("PDResultsForm_OC-A.png")));
   shown->close();
+}
+
+// Results > Results Table after the study: the protection table shows the first stage with each
+// value under the heading that names it. SUB-A LV keeps no voltage; TX-A's 11 kV winding carries
+// the fault current worked by hand (tests/data/protection/study) in each phase, with no
+// residual current in a three-phase fault.
+TEST_F(SampleProtectionStudyTest, TheResultsTableShowsTheStageUnderItsHeadings) {
+  const auto hand = HandValues();
+  ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_5_62"));
+  Settle();
+  TProtStudyForm *form = SetUpFault(QStringLiteral("Table of a fault at SUB-A LV"));
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->Button_Run->click();
+  Settle();
+  Main->RunCommand(QStringLiteral("m_6_900"));
+  Settle();
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+
+  TqvTableGrid *busbars = resultstables::Page("Frm_ProtectionResults", "Busbars");
+  ASSERT_NE(busbars, nullptr);
+  EXPECT_NEAR(resultstables::Cell(busbars, "SUB-A LV", "V1"), 0, 1e-3);
+  EXPECT_NEAR(resultstables::Cell(busbars, "SUB-A LV", "Va"), 0, 1e-3);
+  TqvTableGrid *transformers = resultstables::Page("Frm_ProtectionResults", "Transformers");
+  ASSERT_NE(transformers, nullptr);
+  const auto [amperes, tolerance] = hand.at("hv_current_a");
+  const double kiloamperes = amperes / 1000;
+  for (const char *heading : {"I1", "Ia", "Ib", "Ic"})
+    EXPECT_NEAR(resultstables::Cell(transformers, "TX-A", heading), kiloamperes, std::max(tolerance, 0.005) * kiloamperes)
+        << heading;
+  EXPECT_NEAR(resultstables::Cell(transformers, "TX-A", "3I0"), 0, 1e-3);
 }
 
 TEST_F(SampleProtectionStudyTest, ARerunReplaysTheDataFile) {
