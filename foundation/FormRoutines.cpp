@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -249,3 +250,5 @@ void KeepDialogsClearOfMainWindow() {
     qApp->installEventFilter(placement);
   }
 }
+
+void PopupMenuBelowControl(QMenu &menu, QWidget &control) { menu.popup(control.mapToGlobal(QPoint(0, control.height()))); }

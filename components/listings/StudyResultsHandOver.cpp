@@ -152,6 +152,14 @@ void CheckExcelReportRequirements(bool AReportRanBefore, int ARequiredMajorVersi
 
 void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
                     bool &AReportRanOk) {
+  TExcelReportFiles files;
+  for (const char *csv : StudyCsvFileNames)
+    files.CsvFileNames << QLatin1String(csv);
+  RunExcelReport(AWorkbookName, AHandOverText, AAskAfterRun, AReportRanOk, files);
+}
+
+void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
+                    bool &AReportRanOk, const TExcelReportFiles &AFiles) {
   if (AWorkbookName.isEmpty())
     return;
   const QString workbook = ProductTemplateFolder() + AWorkbookName;
@@ -168,11 +176,13 @@ void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, 
     WriteHandOverFile(work + QStringLiteral("KavroCom.csv"), handOver);
     std::unique_ptr<TWorkbook> book = ReportTemplateSheets(workbook);
     AddCsvSheet(*book, QStringLiteral("KavroCom"), handOver);
-    for (const char *csv : StudyCsvFileNames) {
-      QFile file(work + QLatin1String(csv));
+    for (const QString &csv : AFiles.CsvFileNames) {
+      QFile file(work + csv);
       if (file.open(QIODevice::ReadOnly))
         AddCsvSheet(*book, QFileInfo(file).completeBaseName(), file.readAll());
     }
+    if (AFiles.Finish)
+      AFiles.Finish(*book);
     report = work + QFileInfo(AWorkbookName).completeBaseName() + QStringLiteral(".xlsx");
     try {
       book->Save(report);

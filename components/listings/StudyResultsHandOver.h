@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class TTable_SR;
+class TWorkbook;
 
 // The study result a graph window shows.
 struct TStudyResultKey {
@@ -49,3 +51,13 @@ void CheckExcelReportRequirements(bool AReportRanBefore, int ARequiredMajorVersi
 // run correctly?" when AAskAfterRun holds.
 void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
                     bool &AReportRanOk);
+
+// What a report of its own hands its workbook in place of the study CSV files: the files of
+// the work folder to put on sheets of their own, and what it adds to the workbook (charts
+// over those sheets) before it is saved.
+struct TExcelReportFiles {
+  QStringList CsvFileNames;
+  std::function<void(TWorkbook &)> Finish;
+};
+void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
+                    bool &AReportRanOk, const TExcelReportFiles &AFiles);
