@@ -17,3 +17,5 @@ bool HasResultForm(int studyType);
 // told that the form is not available.
 void ShowResultForm(TNetDiagWin &window, int studyType);
 void CloseResultForms(TNetDiagWin &window);
+// The window's form of the study type; null when it has none.
+QWidget *FindResultForm(const TNetDiagWin &window, int studyType);

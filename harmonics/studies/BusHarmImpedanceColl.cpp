@@ -86,11 +86,15 @@ TBusHarmImpedance *TBusHarmImpedanceColl::GetItem(int AIndex) const {
   return AIndex >= 0 && AIndex < Count() ? FItems[size_t(AIndex)].get() : nullptr;
 }
 
-void TBusHarmImpedanceColl::ReadSettings(int ANetworkId, int ADataStateId, int AStudySeq) {
+TImpedanceSettings ReadImpedanceStudySettings(int ANetworkId, int ADataStateId, int AStudySeq) {
   TQuery query(WorkingDBAlias);
   OpenStudyRow(query, QStringLiteral("*"), TableOf(TNetworkTableKind::SS, ANetworkId, ADataStateId), QString(), ANetworkId,
                ADataStateId, AStudySeq, QStringLiteral("set-up"));
-  const TImpedanceSettings settings = ReadImpedanceSettings(query);
+  return ReadImpedanceSettings(query);
+}
+
+void TBusHarmImpedanceColl::ReadSettings(int ANetworkId, int ADataStateId, int AStudySeq) {
+  const TImpedanceSettings settings = ReadImpedanceStudySettings(ANetworkId, ADataStateId, AStudySeq);
   FConvertToOhms = settings.OutputUnits != ImpedancePerUnit;
   FHarmonicMin = float(settings.HarmonicMin);
   FHarmonicMax = float(settings.HarmonicMax);

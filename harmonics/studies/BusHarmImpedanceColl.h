@@ -49,6 +49,10 @@ public:
 inline std::optional<float> HarmonicCsvMagnitude(const TImpedancePair &APair, int) { return APair.Magnitude; }
 inline std::optional<float> HarmonicCsvAngle(const TImpedancePair &APair, int) { return APair.Angle; }
 
+struct TImpedanceSettings;
+// The set-up of a harmonic impedance study; raises EBusHarmImpedanceColl when it has none.
+TImpedanceSettings ReadImpedanceStudySettings(int ANetworkId, int ADataStateId, int AStudySeq);
+
 // A busbar the network does not reach: its curve is zero.
 bool IsBusbarDisconnected(const TBusHarmImpedance &ABusbar);
 

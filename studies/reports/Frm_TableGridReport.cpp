@@ -160,10 +160,11 @@ void TFrm_TableGridReport::BindToDiagram(TNetDiagWin &ADiagramWindow) {
     FHighlightOptions->LoadFromFormState(*FormStatePersist1);
 }
 
-void TFrm_TableGridReport::SetGrid(TqvTableGrid *AGrid) {
+void TFrm_TableGridReport::SetGrid(TqvTableGrid *AGrid, QWidget *APanel) {
+  QWidget *panel = APanel ? APanel : Panel3;
   FGrid = AGrid;
-  AGrid->setParent(Panel3);
-  Panel3->layout()->addWidget(AGrid);
+  AGrid->setParent(panel);
+  panel->layout()->addWidget(AGrid);
 }
 
 void TFrm_TableGridReport::Timer1Timer() {

@@ -96,8 +96,9 @@ public:
   QAction *actHighlightOptions = nullptr;
 
 protected:
-  // The subclass's grid, made in CreateGrid, fills the client panel.
-  void SetGrid(TqvTableGrid *AGrid);
+  // The subclass's grid, made in CreateGrid, fills the client panel or the panel given (which
+  // has a layout).
+  void SetGrid(TqvTableGrid *AGrid, QWidget *APanel = nullptr);
   void closeEvent(QCloseEvent *AEvent) override;
   // Closing clears the diagram's focused element.
   virtual void FormClose();
