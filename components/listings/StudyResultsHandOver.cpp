@@ -37,8 +37,12 @@ void WriteHandOverFile(const QString &APath, const QByteArray &AData) {
   file.setAutoRemove(false);
 }
 
+// A sheet takes the file's name as the spreadsheet program does on opening it: at most 31
+// characters, the longest name a sheet may have.
+constexpr int SheetNameLimit = 31;
+
 void AddCsvSheet(TWorkbook &ABook, const QString &AName, const QByteArray &ACsv) {
-  TWorksheet &sheet = ABook.AddSheet(AName);
+  TWorksheet &sheet = ABook.AddSheet(AName.left(SheetNameLimit));
   TDelimitedString line;
   int row = 0;
   for (const QString &text : FromWindows1252(ACsv).split(QLatin1Char('\n'))) {

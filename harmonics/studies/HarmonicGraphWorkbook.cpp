@@ -12,7 +12,8 @@ namespace {
 
 constexpr int ChartRows = 20;
 
-QString SheetOf(const char *AFile) { return QFileInfo(QLatin1String(AFile)).completeBaseName(); }
+// The sheet a file of the work folder is put on (a sheet's name holds at most 31 characters).
+QString SheetOf(const char *AFile) { return QFileInfo(QLatin1String(AFile)).completeBaseName().left(31); }
 
 // The text of a cell without the quotes the export puts round a busbar's name.
 QString Unquoted(const TWorksheet &ASheet, int ARow, int AColumn) {
@@ -110,5 +111,5 @@ void RunHarmonicGraphWorkbook(bool AAskAfterRun, bool &AReportRanOk) {
   for (const char *file : HarmonicGraphFiles)
     files.CsvFileNames << QLatin1String(file);
   files.Finish = &AddHarmonicGraphCharts;
-  RunExcelReport(QStringLiteral("HarmonicGraph.xltm"), QString(), AAskAfterRun, AReportRanOk, files);
+  RunExcelReport(QStringLiteral("HarmonicGraph.xltx"), QString(), AAskAfterRun, AReportRanOk, files);
 }
