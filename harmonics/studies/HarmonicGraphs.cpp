@@ -256,7 +256,10 @@ void THGForm::BuildLegend() {
   SetLabelColour(*Label_InjBus_val, QColor(0x80, 0, 0));
 
   Gb_TransBus = MakeGroup(Panel4, "Gb_TransBus");
+  // The group is sized by hand to its labels: one label height and a pixel each, and 25 for
+  // its title and edges.
   auto *transfers = new QVBoxLayout(Gb_TransBus);
+  transfers->setContentsMargins(9, 0, 9, 0);
   transfers->setSpacing(1);
   for (int k = 0; k < TransferLabels; ++k) {
     QLabel *label = MakeLabel(Gb_TransBus, "");
