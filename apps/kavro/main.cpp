@@ -24,6 +24,7 @@
 #include "shell/Startup.h"
 #include "studies/StudyCommands.h"
 #include "studies/dataentry/NetworkDataEntryDialog.h"
+#include "studies/reports/Frm_TransientBusbarVoltageProfileReport.h"
 #include "studies/views/ViewResults.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ int main(int argc, char **argv) {
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
   InstallProtSettingReport();
+  InstallBusbarVoltageProfileReport();
   InstallGradingWindow();
   InstallDevicePicker();
   const bool headless = RunsHeadless();

@@ -5,7 +5,6 @@
 #include "components/foundation/ColourConversions.h"
 #include "components/listings/StudyResultsHandOver.h"
 #include "components/reports/GraphSaveAs.h"
-#include "diagram/DataChangeInfo.h"
 #include "diagram/NetDiagWin.h"
 #include "foundation/FormRoutines.h"
 #include "foundation/KavroInfo.h"
@@ -25,10 +24,10 @@
 #include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
 #include "studies/StudyTables.h"
+#include "studies/reports/BusbarReportRows.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -435,7 +434,6 @@ void THGForm::miTransferCoefficientClick() {
 
 QStringList THGForm::ComsFileLines() const {
   const TKavroInfo &info = FWindow.MainWindow().GetKavroInfo();
-  const TDataChangeInfo *change = FWindow.DataChangeInfo();
   QStringList transfers;
   for (const THarmImpedanceCurve &curve : FCurves.Transfers)
     transfers << curve.Name.trimmed();
@@ -444,10 +442,7 @@ QStringList THGForm::ComsFileLines() const {
           ProgramSettings.NetDBPath.Text() + QLatin1Char(')'),
       QStringLiteral("Version Information:,KAVRO Impedance Module by Quarnel. KAVRO Version: ") + info.VersionNumber() +
           QStringLiteral(" Impedance Version: ") + info.VersionNumbers().Cassomer,
-      QStringLiteral("Date Information:,Produced on ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) +
-          QStringLiteral(" by ") + ProgramSettings.UserName.Text().trimmed() + QStringLiteral(" from data set up on ") +
-          (change ? change->ChangeDateText() : QString()) + QStringLiteral(" by ") +
-          (change ? change->ChangeId() : QString()),
+      QStringLiteral("Date Information:,") + StudyReportHeaderLines(FWindow).value(0),
       QStringLiteral("Network Name:,") + FWindow.NetworkName(),
       QStringLiteral("Data State Name:,") + FWindow.DataStateName(),
       QStringLiteral("Study Name:,") + FWindow.StudyTitle(),

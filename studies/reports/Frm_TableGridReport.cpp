@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QProgressBar>
@@ -273,6 +274,22 @@ void TFrm_TableGridReport::RunCommand(const std::function<void()> &ACommand) {
 void TFrm_TableGridReport::closeEvent(QCloseEvent *AEvent) {
   FormClose();
   QWidget::closeEvent(AEvent);
+}
+
+void TFrm_TableGridReport::ShowModal() {
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  FModalLoop = &loop;
+  show();
+  if (isVisible())
+    loop.exec();
+  FModalLoop = nullptr;
+}
+
+void TFrm_TableGridReport::hideEvent(QHideEvent *AEvent) {
+  QWidget::hideEvent(AEvent);
+  if (FModalLoop)
+    FModalLoop->quit();
 }
 
 void TFrm_TableGridReport::FormClose() {
