@@ -1,5 +1,6 @@
 #include "studies/reports/BusbarReportRows.h"
 
+#include "components/FormStatePersist.h"
 #include "diagram/DataChangeInfo.h"
 #include "diagram/NetDiagWin.h"
 #include "foundation/ElementTypes.h"
@@ -10,6 +11,10 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
+#include "studies/reports/Frm_TableGridReport.h"
+
+#include <QCheckBox>
+#include <QLayout>
 
 #include <QDate>
 #include <QLocale>
@@ -26,7 +31,7 @@ void BindWindow(TQuery &AQuery, const TNetDiagWin &AWindow) {
 
 std::map<int, TBusbarData> ReadBusbarData(const TNetDiagWin &AWindow) {
   TQuery query{QString(WorkingDBAlias)};
-  query.SetSQL({QStringLiteral("SELECT SEQNO, ELEMENT_NAME, DESCRIPTION, REALVAL1 FROM ") +
+  query.SetSQL({QStringLiteral("SELECT SEQNO, ELEMENT_NAME, DESCRIPTION, REALVAL1, UDFVALUES FROM ") +
                     SqlIdentifier(AWindow.GetEDTableName()),
                 QStringLiteral("WHERE (RECTYPE=0) AND (NETID=:NID) AND (STATEID=:SID) AND (TYPECODE=:TC)")});
   BindWindow(query, AWindow);
@@ -36,7 +41,8 @@ std::map<int, TBusbarData> ReadBusbarData(const TNetDiagWin &AWindow) {
     busbars[query.FieldByName(QStringLiteral("SEQNO")).AsInteger()] = {
         query.FieldByName(QStringLiteral("ELEMENT_NAME")).AsString(),
         query.FieldByName(QStringLiteral("DESCRIPTION")).AsString(),
-        float(query.FieldByName(QStringLiteral("REALVAL1")).AsFloat())};
+        float(query.FieldByName(QStringLiteral("REALVAL1")).AsFloat()),
+        query.FieldByName(QStringLiteral("UDFVALUES")).AsBytes()};
   return busbars;
 }
 
@@ -79,4 +85,29 @@ QStringList StudyReportHeaderLines(const TNetDiagWin &AWindow) {
           QStringLiteral("Network Name: ") + AWindow.NetworkName().left(54),
           QStringLiteral("Data State Name: ") + AWindow.DataStateName().left(57),
           QStringLiteral("Study Name: ") + AWindow.StudyTitle()};
+}
+
+QCheckBox *AddIncludeResultsOffBox(TFrm_TableGridReport &AReport, const std::function<void()> &ARefill) {
+  static const QString value = QStringLiteral("IncludeBusbarsWithResultsOff");
+  auto *box = new QCheckBox(QStringLiteral("Include busbars whose results display has been turned off."), &AReport);
+  box->setObjectName(QStringLiteral("Chk_IncludeBusbarsWithResultsOff"));
+  AReport.layout()->addWidget(box);
+  TFormStatePersist &state = *AReport.FormStatePersist1;
+  const auto restore = state.OnRestoreExtraData;
+  state.OnRestoreExtraData = [box, restore](TFormStatePersist &AState) {
+    if (restore)
+      restore(AState);
+    box->setChecked(AState.ReadValue(value, false));
+  };
+  const auto save = state.OnSaveExtraData;
+  state.OnSaveExtraData = [box, save](TFormStatePersist &AState) {
+    AState.WriteValue(value, box->isChecked());
+    if (save)
+      save(AState);
+  };
+  QObject::connect(box, &QCheckBox::toggled, &AReport, [&AReport, ARefill] {
+    if (AReport.DiagramWindow() && AReport.Grid())
+      ARefill();
+  });
+  return box;
 }

@@ -1,11 +1,20 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
+class QCheckBox;
+class TFrm_TableGridReport;
 class TNetDiagWin;
+
+// The heading and cell flags the busbar reports' tables use.
+inline constexpr int ReportLeftOneLine = 0 | 4 | 32;   // left, vertically centred, one line
+inline constexpr int ReportCentredOneLine = 1 | 4 | 32;
+inline constexpr int ReportCentredWrapped = 1 | 4 | 16;
 
 // What the busbar reports of a diagram window read: the busbars' element data and a study's
 // busbar results, each by sequence number, read with their keys bound.
@@ -13,6 +22,7 @@ struct TBusbarData {
   QString Name;
   QString Description;
   float RatedKv = 0;
+  QByteArray UdfValues;
 };
 std::map<int, TBusbarData> ReadBusbarData(const TNetDiagWin &AWindow);
 // REALVAL2 of each busbar's result row of the study, stage given.
@@ -27,3 +37,7 @@ int CompareRatedKv(float A, float B);
 // The lines under a study report's first header line: who produced it and when, from data of
 // when and whom, then the network, data state and study.
 QStringList StudyReportHeaderLines(const TNetDiagWin &AWindow);
+
+// The report's "Include busbars whose results display has been turned off." box on its
+// bottom panel, kept with its settings; ticking or clearing it refills the report.
+QCheckBox *AddIncludeResultsOffBox(TFrm_TableGridReport &AReport, const std::function<void()> &ARefill);

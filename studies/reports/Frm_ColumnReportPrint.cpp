@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double CaptionWidth = 100, InfoRows = 3, SeparatorWidth = 1;
+constexpr double CaptionWidth = 100, InfoRows = 3;
 
 TQRLabel *PrintLabel(TQRBand *ABand, const QRectF &AGeometry, const QString &ACaption, const QString &AName = {}) {
   auto *label = new TQRLabel(ABand);
@@ -23,7 +23,7 @@ TQRLabel *PrintLabel(TQRBand *ABand, const QRectF &AGeometry, const QString &ACa
 TQRShape *Separator(TQRBand *ABand, double ALeft, double ATop, double AHeight, const QString &AName) {
   auto *shape = new TQRShape(ABand);
   shape->setObjectName(AName);
-  shape->Geometry = QRectF(ALeft, ATop, SeparatorWidth, AHeight);
+  shape->Geometry = QRectF(ALeft, ATop, TFrm_ColumnReportPrint::SeparatorWidth, AHeight);
   return shape;
 }
 
@@ -58,18 +58,19 @@ void TFrm_ColumnReportPrint::BuildBands(const std::vector<TPrintColumn> &AColumn
     PrintLabel(FHeader, QRectF(CaptionWidth, top, FPageWidth - CaptionWidth, RowHeight), QString(), QLatin1String(name));
   }
   FDetail = new TQRBand(rbDetail, RowHeight, QuickRep);
-  int n = 0;
   for (const TPrintColumn &column : AColumns) {
-    ++n;
-    FHeadingSeparators.push_back(Separator(FHeader, column.Left, headingTop, HeadingHeight, QStringLiteral("QRShp_Col%1").arg(n)));
-    FValueSeparators.push_back(Separator(FDetail, column.Left, 0, RowHeight, QStringLiteral("QRShp_Col%1_Val").arg(n)));
+    // "QRLab_ID_Val" prints over "QRShp_ID_Val", its heading "QRLab_ID" over "QRShp_ID".
+    QString stem = column.ValueName;
+    stem.remove(QLatin1String("QRLab_")).remove(QLatin1String("_Val"));
+    FHeadingSeparators.push_back(Separator(FHeader, column.Left, headingTop, HeadingHeight, QStringLiteral("QRShp_") + stem));
+    FValueSeparators.push_back(Separator(FDetail, column.Left, 0, RowHeight, QStringLiteral("QRShp_%1_Val").arg(stem)));
     auto *cell = new TQRShape(FDetail);
-    cell->setObjectName(QStringLiteral("QRShp_Cell%1").arg(n));
+    cell->setObjectName(QStringLiteral("QRShp_%1_Cell").arg(stem));
     cell->Geometry = QRectF(column.Left + SeparatorWidth, 0, column.Width, RowHeight);
     cell->Enabled = false;
     FValueShapes.push_back(cell);
     TQRLabel *heading = PrintLabel(FHeader, QRectF(column.Left + SeparatorWidth + 1, headingTop, column.Width - 2, HeadingHeight),
-                                   column.Heading, column.ValueName.endsWith(QLatin1String("_Val")) ? column.ValueName.chopped(4) : QString());
+                                   column.Heading, QStringLiteral("QRLab_") + stem);
     heading->WordWrap = true;
     heading->Font.setBold(true);
     heading->Alignment = (column.Align & Qt::AlignHorizontal_Mask) | Qt::AlignBottom;

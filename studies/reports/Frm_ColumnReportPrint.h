@@ -28,7 +28,7 @@ class TFrm_ColumnReportPrint : public TFrm_qvTableGridPrint {
   Q_OBJECT
 public:
   static constexpr double PortraitWidth = 523, LandscapeWidth = 770;
-  static constexpr double HeadingHeight = 30, RowHeight = 16;
+  static constexpr double HeadingHeight = 30, RowHeight = 16, SeparatorWidth = 1;
 
   TFrm_ColumnReportPrint(const QString &AName, bool ALandscape, const std::vector<TPrintColumn> &AColumns);
   ~TFrm_ColumnReportPrint() override;

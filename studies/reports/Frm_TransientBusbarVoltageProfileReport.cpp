@@ -1,6 +1,5 @@
 #include "studies/reports/Frm_TransientBusbarVoltageProfileReport.h"
 
-#include "components/FormStatePersist.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultForms.h"
 #include "foundation/ElementTypes.h"
@@ -24,9 +23,6 @@
 namespace {
 
 constexpr const char *ReportTitle = "Busbar Voltage Profile Report";
-constexpr const char *IncludeValue = "IncludeBusbarsWithResultsOff";
-constexpr int LeftOneLine = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
-constexpr int CentredWrapped = DT_CENTER | DT_VCENTER | DT_WORDBREAK;
 
 struct TProfileColumn {
   const char *Heading;
@@ -36,13 +32,13 @@ struct TProfileColumn {
   int CellFlags;
 };
 constexpr TProfileColumn ProfileColumns[] = {
-    {"Identifier", 50, false, LeftOneLine, DT_LEFT},
-    {"Description", 150, true, LeftOneLine, DT_LEFT},
-    {"Rated Voltage (kV)", 55, false, CentredWrapped, DT_CENTER},
-    {"Loadflow Voltage (kV)", 55, false, CentredWrapped, DT_CENTER},
-    {"Transient Voltage (kV)", 55, false, CentredWrapped, DT_CENTER},
-    {"Voltage Difference (%)", 55, false, CentredWrapped, DT_CENTER},
-    {"SeqNo", 0, false, CentredWrapped, DT_CENTER},
+    {"Identifier", 50, false, ReportLeftOneLine, DT_LEFT},
+    {"Description", 150, true, ReportLeftOneLine, DT_LEFT},
+    {"Rated Voltage (kV)", 55, false, ReportCentredWrapped, DT_CENTER},
+    {"Loadflow Voltage (kV)", 55, false, ReportCentredWrapped, DT_CENTER},
+    {"Transient Voltage (kV)", 55, false, ReportCentredWrapped, DT_CENTER},
+    {"Voltage Difference (%)", 55, false, ReportCentredWrapped, DT_CENTER},
+    {"SeqNo", 0, false, ReportCentredWrapped, DT_CENTER},
 };
 
 // The printed report: portrait, columns 0 to 5, the difference's cell in its colour.
@@ -80,26 +76,7 @@ TFrm_TransientBusbarVoltageProfileReport::TFrm_TransientBusbarVoltageProfileRepo
   setWindowTitle(QLatin1String(ReportTitle));
   resize(760, 460);
   FRows.reserve(100);
-  Chk_IncludeBusbarsWithResultsOff =
-      new QCheckBox(QStringLiteral("Include busbars whose results display has been turned off."), this);
-  Chk_IncludeBusbarsWithResultsOff->setObjectName(QStringLiteral("Chk_IncludeBusbarsWithResultsOff"));
-  layout()->addWidget(Chk_IncludeBusbarsWithResultsOff);
-  const auto restore = FormStatePersist1->OnRestoreExtraData;
-  FormStatePersist1->OnRestoreExtraData = [this, restore](TFormStatePersist &AState) {
-    if (restore)
-      restore(AState);
-    Chk_IncludeBusbarsWithResultsOff->setChecked(AState.ReadValue(QLatin1String(IncludeValue), false));
-  };
-  const auto save = FormStatePersist1->OnSaveExtraData;
-  FormStatePersist1->OnSaveExtraData = [this, save](TFormStatePersist &AState) {
-    AState.WriteValue(QLatin1String(IncludeValue), Chk_IncludeBusbarsWithResultsOff->isChecked());
-    if (save)
-      save(AState);
-  };
-  connect(Chk_IncludeBusbarsWithResultsOff, &QCheckBox::toggled, this, [this] {
-    if (DiagramWindow() && Grid())
-      FillGrid();
-  });
+  Chk_IncludeBusbarsWithResultsOff = AddIncludeResultsOffBox(*this, [this] { FillGrid(); });
 }
 
 TFrm_TransientBusbarVoltageProfileReport::~TFrm_TransientBusbarVoltageProfileReport() = default;
