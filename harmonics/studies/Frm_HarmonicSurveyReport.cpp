@@ -299,7 +299,7 @@ void TFrm_HarmonicSurveyReport::LoadFilterOptions(TFrm_GridHighlightingOptions &
 
 void TFrm_HarmonicSurveyReport::PrepareWordDocument(TMSWordDoc &ADocument) {
   if (ADocument.Tables().Count() >= 1)
-    ADocument.Tables().Items(1)->SetCellValue(1, 3, FImpedanceHeading);
+    ADocument.Tables().Items(1)->InsertText(1, 3, FImpedanceHeading);
 }
 
 TGridHighlightingOptionsFormClass TFrm_HarmonicSurveyReport::GetHighlightOptionsFormClass() const {

@@ -60,7 +60,7 @@ void FitIsolatedBusbarWordTable(TMSWordTable &ATable, const TUserDefinedFieldCol
     ATable.CopyCols(WordFieldColumn + templateFields - 1, n - templateFields);
   for (int i = 0; i < n; ++i) {
     const TUserDefinedField &field = *AFields.GetItem(i);
-    ATable.SetCellValue(1, WordFieldColumn + i, field.Caption);
+    ATable.InsertText(1, WordFieldColumn + i, field.Caption);
     if (!IsTextField(field))
       ATable.SetColumnAlignment(WordFieldColumn + i, mswdAlignParagraphCenter);
   }
