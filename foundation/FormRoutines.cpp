@@ -251,4 +251,6 @@ void KeepDialogsClearOfMainWindow() {
   }
 }
 
-void PopupMenuBelowControl(QMenu &menu, QWidget &control) { menu.popup(control.mapToGlobal(QPoint(0, control.height()))); }
+void PopupMenuBelowControl(QMenu &menu, QWidget &control) {
+  menu.popup(control.mapToGlobal(QPoint(0, control.height())));
+}

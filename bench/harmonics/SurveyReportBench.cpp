@@ -66,13 +66,17 @@ void WriteNetwork() {
   sqlite3 *gr = OpenTableFile(WorkingTableName(TNetworkTableKind::GR, Net));
   sqlite3 *er = OpenTableFile(WorkingTableName(TNetworkTableKind::ER, Net, State));
   sqlite3_stmt *edInsert = nullptr, *grInsert = nullptr, *erInsert = nullptr;
-  sqlite3_prepare_v2(ed, "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, ELEMENT_NAME, REALVAL1, "
-                         "CONTROL) VALUES (?1, ?2, 1, ?3, 0, 0, ?4, ?5, 0)", -1, &edInsert, nullptr);
-  sqlite3_prepare_v2(gr, "INSERT INTO t(NETID, TYPECODE, SEQNO, PHASE, RECTYPE, XCOORD, YCOORD, ID_SHOWN, "
-                         "LINESECTIONS, LINEARRAY, CONTROL) VALUES (?1, 1, ?2, 0, 0, ?3, ?4, 0, 1, ?5, 0)",
+  sqlite3_prepare_v2(ed,
+                     "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, ELEMENT_NAME, REALVAL1, "
+                     "CONTROL) VALUES (?1, ?2, 1, ?3, 0, 0, ?4, ?5, 0)",
+                     -1, &edInsert, nullptr);
+  sqlite3_prepare_v2(gr,
+                     "INSERT INTO t(NETID, TYPECODE, SEQNO, PHASE, RECTYPE, XCOORD, YCOORD, ID_SHOWN, "
+                     "LINESECTIONS, LINEARRAY, CONTROL) VALUES (?1, 1, ?2, 0, 0, ?3, ?4, 0, 1, ?5, 0)",
                      -1, &grInsert, nullptr);
-  sqlite3_prepare_v2(er, "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, "
-                         "RECTYPE, CONTROL, REALVAL2, EXTRADATA) VALUES (?1, ?2, ?3, 1, 0, 1, ?4, 0, 0, 1, ?5, ?6)",
+  sqlite3_prepare_v2(er,
+                     "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, "
+                     "RECTYPE, CONTROL, REALVAL2, EXTRADATA) VALUES (?1, ?2, ?3, 1, 0, 1, ?4, 0, 0, 1, ?5, ?6)",
                      -1, &erInsert, nullptr);
   for (int b = 1; b <= Busbars; ++b) {
     const QByteArray name = "BUS " + QByteArray::number(b);
@@ -98,7 +102,8 @@ void WriteNetwork() {
     sqlite3_reset(grInsert);
     // The survey's curve, the load flow's voltage and the transient study's.
     const QByteArray curve = Curve(b);
-    const std::pair<int, double> rows[] = {{stHarmonicImpedance, 0}, {stLoadflow, kv}, {TransientType, kv * (0.85 + 0.0003 * (b % 1000))}};
+    const std::pair<int, double> rows[] = {
+        {stHarmonicImpedance, 0}, {stLoadflow, kv}, {TransientType, kv * (0.85 + 0.0003 * (b % 1000))}};
     for (const auto &[type, volts] : rows) {
       sqlite3_bind_int(erInsert, 1, Net);
       sqlite3_bind_int(erInsert, 2, State);
@@ -134,9 +139,9 @@ void WriteNetwork() {
   ss.Open();
   for (const int type : {stHarmonicImpedance, TransientType}) {
     ss.Append();
-    const std::pair<const char *, double> setup[] = {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", type},
-                                                     {"STUDYSEQ", 1}, {"RECTYPE", 0}, {"REALVAL1", 1},
-                                                     {"REALVAL2", 50}, {"REALVAL3", 0.1}, {"REALVAL5", 1}, {"INTVAL9", 1}};
+    const std::pair<const char *, double> setup[] = {
+        {"NETID", Net},  {"STATEID", State}, {"STUDYTYPE", type}, {"STUDYSEQ", 1}, {"RECTYPE", 0},
+        {"REALVAL1", 1}, {"REALVAL2", 50},   {"REALVAL3", 0.1},   {"REALVAL5", 1}, {"INTVAL9", 1}};
     for (const auto &[column, value] : setup)
       ss.FieldByName(QLatin1String(column)).SetValue(value);
     ss.Post();
@@ -144,9 +149,10 @@ void WriteNetwork() {
   TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, Net, State));
   sr.Open();
   sr.Append();
-  const std::pair<const char *, double> summary[] = {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", stHarmonicImpedance},
-                                                     {"STUDYSEQ", 1}, {"STUDYSTAGE", 0}, {"RECTYPE", 0}, {"INTVAL1", Points},
-                                                     {"REALVAL1", 1}, {"REALVAL2", 50}};
+  const std::pair<const char *, double> summary[] = {
+      {"NETID", Net},      {"STATEID", State}, {"STUDYTYPE", stHarmonicImpedance},
+      {"STUDYSEQ", 1},     {"STUDYSTAGE", 0},  {"RECTYPE", 0},
+      {"INTVAL1", Points}, {"REALVAL1", 1},    {"REALVAL2", 50}};
   for (const auto &[column, value] : summary)
     sr.FieldByName(QLatin1String(column)).SetValue(value);
   sr.FieldByName("EXTRADATA1").SetAsBytes(Harmonics());
@@ -190,7 +196,8 @@ void BM_SurveyReportOpen(benchmark::State &state) {
 BENCHMARK(BM_SurveyReportOpen)->Unit(benchmark::kMillisecond);
 
 void BM_SurveyCurvesPlainSql(benchmark::State &state) {
-  const QByteArray path = TTable(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, Net, State)).FilePath().toLocal8Bit();
+  const QByteArray path =
+      TTable(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, Net, State)).FilePath().toLocal8Bit();
   for (auto _ : state) {
     sqlite3 *sql = nullptr;
     sqlite3_open_v2(path.constData(), &sql, SQLITE_OPEN_READONLY, nullptr);
@@ -260,13 +267,16 @@ void BM_ProfileReportOpen(benchmark::State &state) {
 BENCHMARK(BM_ProfileReportOpen)->Unit(benchmark::kMillisecond);
 
 void BM_ProfileRowsPlainSql(benchmark::State &state) {
-  const QByteArray path = TTable(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, Net, State)).FilePath().toLocal8Bit();
+  const QByteArray path =
+      TTable(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, Net, State)).FilePath().toLocal8Bit();
   for (auto _ : state) {
     sqlite3 *sql = nullptr;
     sqlite3_open_v2(path.constData(), &sql, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *select = nullptr;
-    sqlite3_prepare_v2(sql, "SELECT a.SEQNO, a.REALVAL2, b.REALVAL2 FROM t a JOIN t b ON a.SEQNO = b.SEQNO "
-                            "WHERE a.STUDYTYPE = 1 AND b.STUDYTYPE = 4 AND a.TYPECODE = 1 AND b.TYPECODE = 1", -1, &select, nullptr);
+    sqlite3_prepare_v2(sql,
+                       "SELECT a.SEQNO, a.REALVAL2, b.REALVAL2 FROM t a JOIN t b ON a.SEQNO = b.SEQNO "
+                       "WHERE a.STUDYTYPE = 1 AND b.STUDYTYPE = 4 AND a.TYPECODE = 1 AND b.TYPECODE = 1",
+                       -1, &select, nullptr);
     int rows = 0;
     double sum = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
@@ -285,4 +295,6 @@ BENCHMARK(BM_ProfileRowsPlainSql)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv, [] { Bench(); }); }
+int main(int argc, char **argv) {
+  return RunKavroBenchmarks(argc, argv, [] { Bench(); });
+}

@@ -162,8 +162,8 @@ void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, 
   RunExcelReport(AWorkbookName, AHandOverText, AAskAfterRun, AReportRanOk, files);
 }
 
-void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
-                    bool &AReportRanOk, const TExcelReportFiles &AFiles) {
+void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun, bool &AReportRanOk,
+                    const TExcelReportFiles &AFiles) {
   if (AWorkbookName.isEmpty())
     return;
   const QString workbook = ProductTemplateFolder() + AWorkbookName;

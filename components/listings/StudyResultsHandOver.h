@@ -59,5 +59,5 @@ struct TExcelReportFiles {
   QStringList CsvFileNames;
   std::function<void(TWorkbook &)> Finish;
 };
-void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
-                    bool &AReportRanOk, const TExcelReportFiles &AFiles);
+void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun, bool &AReportRanOk,
+                    const TExcelReportFiles &AFiles);

@@ -23,7 +23,9 @@ constexpr int CurveNameSize = 12;
 QString ReadName(const QByteArray &blob, int &offset) {
   if (offset < 0 || qint64(offset) + CurveNameSize > blob.size())
     throw EHarmImpedanceBlob(
-        QStringLiteral("The impedance curve's busbar name at byte %1 runs past the end (%2 bytes).").arg(offset).arg(blob.size()));
+        QStringLiteral("The impedance curve's busbar name at byte %1 runs past the end (%2 bytes).")
+            .arg(offset)
+            .arg(blob.size()));
   const QString name = QString::fromLatin1(blob.constData() + offset, CurveNameSize);
   offset += CurveNameSize;
   return name;
@@ -49,15 +51,16 @@ void ReadSinglesFromBlob(const QByteArray &ABlob, int AN, float *ABuffer, int &A
 
 THarmImpedanceCurves ReadImpedanceCurvesFromBlob(const QByteArray &ABlob, int AN) {
   if (AN < 0 || AN > ImpedanceMaxPoints)
-    throw EHarmImpedanceBlob(QStringLiteral("The impedance summary counts %1 points: 0 to %2 are stored.").arg(AN).arg(ImpedanceMaxPoints));
+    throw EHarmImpedanceBlob(
+        QStringLiteral("The impedance summary counts %1 points: 0 to %2 are stored.").arg(AN).arg(ImpedanceMaxPoints));
   THarmImpedanceCurves curves;
   int offset = 0;
   curves.Harmonics.resize(size_t(AN));
   ReadSinglesFromBlob(ABlob, AN, curves.Harmonics.data(), offset);
   curves.Injection = ReadCurve(ABlob, AN, offset);
   if (qint64(offset) + 4 > ABlob.size())
-    throw EHarmImpedanceBlob(QStringLiteral("The impedance summary ends before its count of transfer curves (%1 bytes).")
-                                 .arg(ABlob.size()));
+    throw EHarmImpedanceBlob(
+        QStringLiteral("The impedance summary ends before its count of transfer curves (%1 bytes).").arg(ABlob.size()));
   const qint32 transfers = qFromLittleEndian<qint32>(ABlob.constData() + offset);
   offset += 4;
   if (transfers < 0 || transfers > ImpedanceMaxTransfers)

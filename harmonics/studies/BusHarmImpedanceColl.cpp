@@ -12,8 +12,8 @@
 #include "platform/tables/TableNames.h"
 #include "studies/ElementReaders.h"
 
-#include <QSaveFile>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTextStream>
 
@@ -217,7 +217,8 @@ QStringList TBusHarmImpedanceColl::CsvLines(const TPointValue &AValue, const std
 }
 
 QStringList TBusHarmImpedanceColl::CsvLines(const std::function<float(const TImpedancePair &)> &AValue) const {
-  return CsvLines(TPointValue([&AValue](const TImpedancePair &APair, int) { return std::optional<float>(AValue(APair)); }));
+  return CsvLines(
+      TPointValue([&AValue](const TImpedancePair &APair, int) { return std::optional<float>(AValue(APair)); }));
 }
 
 void TBusHarmImpedanceColl::ExportCsv(const QString &ADefaultFileName, QProgressBar *AProgressBar,
@@ -233,7 +234,8 @@ void TBusHarmImpedanceColl::ExportCsv(const QString &ADefaultFileName, QProgress
   ShowExportComplete(dialog.FileName());
 }
 
-void TBusHarmImpedanceColl::WriteCsv(const QString &AFileName, QProgressBar *AProgressBar, const TPointValue &AValue) const {
+void TBusHarmImpedanceColl::WriteCsv(const QString &AFileName, QProgressBar *AProgressBar,
+                                     const TPointValue &AValue) const {
   if (AProgressBar) {
     AProgressBar->setRange(0, Count() + 1);
     AProgressBar->setValue(0);

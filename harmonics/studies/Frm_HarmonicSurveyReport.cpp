@@ -13,6 +13,7 @@
 #include "harmonics/studies/BusHarmImpedanceColl.h"
 #include "harmonics/studies/Frm_HarmonicSurveyReportPrint.h"
 #include "harmonics/studies/HarmonicGraphLegend.h"
+#include "harmonics/studies/HarmonicGraphs.h"
 #include "harmonics/studies/HarmonicSurveyHighlightOptions.h"
 #include "harmonics/studies/zrHarmonicGraphBox.h"
 #include "network/core/SpecialLineDraw.h"
@@ -23,6 +24,7 @@
 #include "platform/tables/TableNames.h"
 #include "shell/MainAppWin.h"
 #include "studies/StudyTables.h"
+#include "studies/reports/BusbarReportRows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -54,10 +56,14 @@ struct TSurveyHeading {
 };
 // Column 2's first heading is the impedance heading, set when the table is made.
 constexpr TSurveyHeading SurveyHeadings[] = {
-    {0, 0, "Busbar", 1, 0, CentredWrapped},   {0, 1, "Identifier", 0, 0, LeftWrapped},
-    {1, 1, "Rated kV", 0, 0, CentredWrapped}, {2, 0, "", 1, 0, CentredWrapped},
-    {2, 1, "Min.", 0, 0, CentredWrapped},     {3, 1, "Max.", 0, 0, CentredWrapped},
-    {4, 0, "No. of Resonances", 0, 1, CentredWrapped}, {5, 0, "SeqNo", 0, 1, CentredWrapped},
+    {0, 0, "Busbar", 1, 0, CentredWrapped},
+    {0, 1, "Identifier", 0, 0, LeftWrapped},
+    {1, 1, "Rated kV", 0, 0, CentredWrapped},
+    {2, 0, "", 1, 0, CentredWrapped},
+    {2, 1, "Min.", 0, 0, CentredWrapped},
+    {3, 1, "Max.", 0, 0, CentredWrapped},
+    {4, 0, "No. of Resonances", 0, 1, CentredWrapped},
+    {5, 0, "SeqNo", 0, 1, CentredWrapped},
 };
 constexpr int SurveyWidths[] = {0, 55, 65, 65, 70, 0};
 
@@ -93,12 +99,7 @@ void TFrm_HarmonicSurveyReport::BuildControls() {
   ToolBar1->addSeparator();
   button(TBut_Exit, "TBut_Exit", "E&xit", QStringLiteral("Exit Harmonic Impedance Mode"));
 
-  PuMenu_ExportImpedance = new QMenu(this);
-  PuMenu_ExportImpedance->setObjectName(QStringLiteral("PuMenu_ExportImpedance"));
-  miImpedanceAngle = PuMenu_ExportImpedance->addAction(QStringLiteral("Impedance Angles..."));
-  miImpedanceAngle->setObjectName(QStringLiteral("miImpedanceAngle"));
-  miImpedanceMagnitude = PuMenu_ExportImpedance->addAction(QStringLiteral("Impedance Magnitudes..."));
-  miImpedanceMagnitude->setObjectName(QStringLiteral("miImpedanceMagnitude"));
+  PuMenu_ExportImpedance = MakeImpedanceExportMenu(this, miImpedanceAngle, miImpedanceMagnitude);
 
   kdSplitter1 = new QSplitter(Qt::Horizontal, Panel3);
   kdSplitter1->setObjectName(QStringLiteral("kdSplitter1"));
@@ -125,7 +126,9 @@ void TFrm_HarmonicSurveyReport::BuildControls() {
   FGraphBox = std::make_unique<TzrHarmonicGraphBox>(Pan_Graph);
   FGraphBox->SetBackgroundColour(ProgramSettings.GraphBgColour);
   FGraphBox->LegendRoutine = [this](QPainter &ACanvas, int AOneColumn, int, bool ABlackAndWhite, double AScale,
-                                    const QRect &ARect) { PrintLegend(ACanvas, AOneColumn != 0, ARect, AScale, ABlackAndWhite); };
+                                    const QRect &ARect) {
+    PrintLegend(ACanvas, AOneColumn != 0, ARect, AScale, ABlackAndWhite);
+  };
 
   // The grid's width is kept with the report's settings.
   const auto restore = FormStatePersist1->OnRestoreExtraData;
@@ -142,7 +145,8 @@ void TFrm_HarmonicSurveyReport::BuildControls() {
     AState.WriteValue(QLatin1String(GridWidthValue), Pan_Grid->width());
   };
 
-  connect(TBut_ExportZ, &QToolButton::clicked, this, [this] { PopupMenuBelowControl(*PuMenu_ExportImpedance, *TBut_ExportZ); });
+  connect(TBut_ExportZ, &QToolButton::clicked, this,
+          [this] { PopupMenuBelowControl(*PuMenu_ExportImpedance, *TBut_ExportZ); });
   connect(miImpedanceAngle, &QAction::triggered, this, [this] {
     if (FBusbars)
       FBusbars->ExportAngles(ProgressBar);
@@ -230,8 +234,8 @@ void TFrm_HarmonicSurveyReport::CreateGrid() {
   auto *grid = new TqvTableGrid(nullptr, GridConfig(widest + 12, FImpedanceHeading));
   grid->setObjectName(QStringLiteral("ReportGrid"));
   SetGrid(grid, Pan_Grid);
-  FGraphBox->SetupGraph(window->NetworkID(), window->DataStateID(), 1, FN, FHarmonics.data(), window->LookupStudyTitle(),
-                        FImpedanceHeading);
+  FGraphBox->SetupGraph(window->NetworkID(), window->DataStateID(), 1, FN, FHarmonics.data(),
+                        window->LookupStudyTitle(), FImpedanceHeading);
 }
 
 void TFrm_HarmonicSurveyReport::FillGrid() {
@@ -275,11 +279,7 @@ void TFrm_HarmonicSurveyReport::FillRow(int ARow, int AIndex) {
 }
 
 void TFrm_HarmonicSurveyReport::GetSelectedElement(int &ATypeCode, int &ASeqNo) {
-  TFrm_TableGridReport::GetSelectedElement(ATypeCode, ASeqNo);
-  if (!Grid() || Grid()->NumberOfRows() == 0)
-    return;
-  ATypeCode = tcBusbar;
-  ASeqNo = Grid()->SelectedID();
+  GetSelectedBusbar(*this, ATypeCode, ASeqNo);
 }
 
 void TFrm_HarmonicSurveyReport::GridClick() {
@@ -303,7 +303,9 @@ void TFrm_HarmonicSurveyReport::PrepareWordDocument(TMSWordDoc &ADocument) {
 }
 
 TGridHighlightingOptionsFormClass TFrm_HarmonicSurveyReport::GetHighlightOptionsFormClass() const {
-  return [](QWidget *AOwner) -> TFrm_GridHighlightingOptions * { return new TFrm_HarmonicSurveyReportFilterOptions(AOwner); };
+  return [](QWidget *AOwner) -> TFrm_GridHighlightingOptions * {
+    return new TFrm_HarmonicSurveyReportFilterOptions(AOwner);
+  };
 }
 
 TGridHighlightOptionsClass TFrm_HarmonicSurveyReport::GetHighlightOptionsClass() const {
@@ -329,8 +331,10 @@ void TFrm_HarmonicSurveyReport::PrintLegend(QPainter &ACanvas, bool AOneColumn, 
   const int row = Grid() ? Grid()->Row() : 0;
   legend.Line(QStringLiteral("Minimum Harmonic Number:"), FormatRealTrimmed(3, FHarmonicMin));
   legend.Line(QStringLiteral("Maximum Harmonic Number:"), FormatRealTrimmed(3, FHarmonicMax));
-  legend.Line(QStringLiteral("Minimum ") + FImpedanceHeading + QLatin1Char(':'), Grid() ? Grid()->GetCellAsString(2, row) : QString());
-  legend.Line(QStringLiteral("Maximum ") + FImpedanceHeading + QLatin1Char(':'), Grid() ? Grid()->GetCellAsString(3, row) : QString());
+  legend.Line(QStringLiteral("Minimum ") + FImpedanceHeading + QLatin1Char(':'),
+              Grid() ? Grid()->GetCellAsString(2, row) : QString());
+  legend.Line(QStringLiteral("Maximum ") + FImpedanceHeading + QLatin1Char(':'),
+              Grid() ? Grid()->GetCellAsString(3, row) : QString());
 }
 
 // The close box only hides the report; the diagram window's close at the end of the results

@@ -7,7 +7,8 @@ namespace {
 
 const std::vector<TPrintColumn> &SurveyColumns() {
   static const std::vector<TPrintColumn> columns{
-      {QStringLiteral("Busbar Identifier"), QStringLiteral("QRLab_ID_Val"), 0, 130, Qt::AlignLeft | Qt::AlignVCenter, 0},
+      {QStringLiteral("Busbar Identifier"), QStringLiteral("QRLab_ID_Val"), 0, 130, Qt::AlignLeft | Qt::AlignVCenter,
+       0},
       {QStringLiteral("Rated Voltage (kV)"), QStringLiteral("QRLab_RatedkV_Val"), 132, 80, Qt::AlignCenter, 1},
       {QStringLiteral("Min."), QStringLiteral("QRLab_ZMin_Val"), 214, 90, Qt::AlignCenter, 2},
       {QStringLiteral("Max."), QStringLiteral("QRLab_ZMax_Val"), 306, 90, Qt::AlignCenter, 3},

@@ -26,8 +26,8 @@ THarmonicLegendPainter::THarmonicLegendPainter(QPainter &ACanvas, const QRect &A
 
 void THarmonicLegendPainter::Text(int AX, int AY, const QString &AText) {
   FCanvas.setPen(Qt::black);
-  FCanvas.drawText(QRect(AX, AY, std::max(1, FRect.right() - AX), Hh + 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   AText);
+  FCanvas.drawText(QRect(AX, AY, std::max(1, FRect.right() - AX), Hh + 2),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, AText);
 }
 
 void THarmonicLegendPainter::SampleLine(int AY, int ASolidEnd, int ADashedEnd, TColor AColour, int ADash) {

@@ -67,7 +67,8 @@ QString UnitsOf(const TWorksheet &ACom) {
 void WriteHarmonicGraphComsFile(const QString &AFileName, const QStringList &ALines) {
   QSaveFile file(AFileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw Exception(QStringLiteral("The file ") + AFileName + QStringLiteral(" cannot be written: ") + file.errorString());
+    throw Exception(QStringLiteral("The file ") + AFileName + QStringLiteral(" cannot be written: ") +
+                    file.errorString());
   QTextStream out(&file);
   for (const QString &line : ALines)
     out << line << '\n';

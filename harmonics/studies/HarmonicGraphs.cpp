@@ -8,12 +8,12 @@
 #include "diagram/NetDiagWin.h"
 #include "foundation/FormRoutines.h"
 #include "foundation/KavroInfo.h"
-#include "foundation/WindowsInfo.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "foundation/WindowsInfo.h"
 #include "harmonics/studies/HarmonicGraphLegend.h"
 #include "harmonics/studies/HarmonicGraphWorkbook.h"
 #include "harmonics/studies/zrHarmonicGraphBox.h"
@@ -139,13 +139,16 @@ void THGForm::BuildControls() {
 
   FGraphBox = std::make_unique<TzrHarmonicGraphBox>(Panel3);
   FGraphBox->SetBackgroundColour(background);
-  puHideShowLegend = FGraphBox->AddMenuItem(QStringLiteral("Hide Legend Panel"), [this] { puHideShowLegendClick(); }, -1);
+  puHideShowLegend = FGraphBox->AddMenuItem(
+      QStringLiteral("Hide Legend Panel"), [this] { puHideShowLegendClick(); }, -1);
   puHideShowLegend->setObjectName(QStringLiteral("puHideShowLegend"));
   connect(FGraphBox->PopupMenu(), &QMenu::aboutToShow, this, &THGForm::zrHarmonicGraphBoxPopupMenuPopup);
   FGraphBox->OnMouseOverCurve = [this](TzrHarmonicGraphBox *, const QString &, const QString &, const QString &,
                                        double AHarmonic, double AImpedance) { MouseOverCurve(AHarmonic, AImpedance); };
   FGraphBox->LegendRoutine = [this](QPainter &ACanvas, int AOneColumn, int, bool ABlackAndWhite, double AScale,
-                                    const QRect &ARect) { PrintLegend(ACanvas, AOneColumn != 0, ARect, AScale, ABlackAndWhite); };
+                                    const QRect &ARect) {
+    PrintLegend(ACanvas, AOneColumn != 0, ARect, AScale, ABlackAndWhite);
+  };
 }
 
 void THGForm::BuildToolBar() {
@@ -201,29 +204,25 @@ void THGForm::BuildToolBar() {
   TBar->addSeparator();
   button("TBut_Exit", actExit);
 
-  PuMenu_ExportImpedance = new QMenu(this);
-  PuMenu_ExportImpedance->setObjectName(QStringLiteral("PuMenu_ExportImpedance"));
-  miImpedanceAngle = PuMenu_ExportImpedance->addAction(QStringLiteral("Impedance Angles..."));
-  miImpedanceAngle->setObjectName(QStringLiteral("miImpedanceAngle"));
-  miImpedanceMagnitude = PuMenu_ExportImpedance->addAction(QStringLiteral("Impedance Magnitudes..."));
-  miImpedanceMagnitude->setObjectName(QStringLiteral("miImpedanceMagnitude"));
+  PuMenu_ExportImpedance = MakeImpedanceExportMenu(this, miImpedanceAngle, miImpedanceMagnitude);
   PuMenu_ExportImpedance->addSeparator();
   miTransferCoefficient = PuMenu_ExportImpedance->addAction(QStringLiteral("Transfer Coeffcients..."));
   miTransferCoefficient->setObjectName(QStringLiteral("miTransferCoefficient"));
 
   const QString where = QStringLiteral("THGForm");
-  connect(actViewListing, &QAction::triggered, this, [this, where] { RunCommand(where, [this] { FWindow.ShowStudyListingForm(1); }); });
+  connect(actViewListing, &QAction::triggered, this,
+          [this, where] { RunCommand(where, [this] { FWindow.ShowStudyListingForm(1); }); });
   connect(actExportResults, &QAction::triggered, this, [this] {
     OpenCsvFile({FNetworkId, FDataStateId, stHarmonicImpedance, FStudySeq, 0}, 1);
   });
-  connect(actPrint, &QAction::triggered, this, [this, where] { RunCommand(where, [this] { FGraphBox->Print(this); }); });
+  connect(actPrint, &QAction::triggered, this,
+          [this, where] { RunCommand(where, [this] { FGraphBox->Print(this); }); });
   connect(actSaveAsPDF, &QAction::triggered, this, [this, where] {
     RunCommand(where, [this] { SaveGraphAsPdf(*this, GraphKind, true, FGraphBox->StudyTitle()); });
   });
   connect(actCopyWindowToClipboard, &QAction::triggered, this, [] { PressAltPrintScreen(); });
-  connect(actCopyGraphToClipboard, &QAction::triggered, this, [this, where] {
-    RunCommand(where, [this] { CopyGraphToClipboard(*this, GraphKind, true); });
-  });
+  connect(actCopyGraphToClipboard, &QAction::triggered, this,
+          [this, where] { RunCommand(where, [this] { CopyGraphToClipboard(*this, GraphKind, true); }); });
   connect(actRescale, &QAction::triggered, this, [this] { FGraphBox->Rescale(); });
   connect(actTrace, &QAction::triggered, this, [this] {
     FGraphBox->Item_Trace->toggle();
@@ -296,7 +295,8 @@ void THGForm::BuildLegend() {
   Label_HarmOff_val = MakeLabel(Gb_HarmOff, "Label_HarmOff_val");
   (new QVBoxLayout(Gb_HarmOff))->addWidget(Label_HarmOff_val);
 
-  for (QWidget *group : std::initializer_list<QWidget *>{Gb_InjBus, Gb_TransBus, Gb_HarmNo, Gb_ImpVal, Gb_HarmOff, Gb_Coords})
+  for (QWidget *group :
+       std::initializer_list<QWidget *>{Gb_InjBus, Gb_TransBus, Gb_HarmNo, Gb_ImpVal, Gb_HarmOff, Gb_Coords})
     column->addWidget(group);
   column->addStretch(1);
   ScrollBox1->setWidget(Panel4);
@@ -374,7 +374,8 @@ void THGForm::MouseOverCurve(double AHarmonic, double AImpedance) {
 }
 
 void THGForm::zrHarmonicGraphBoxPopupMenuPopup() {
-  puHideShowLegend->setText(ScrollBox1->isVisible() ? QStringLiteral("Hide Legend Panel") : QStringLiteral("Show Legend Panel"));
+  puHideShowLegend->setText(ScrollBox1->isVisible() ? QStringLiteral("Hide Legend Panel")
+                                                    : QStringLiteral("Show Legend Panel"));
 }
 
 void THGForm::puHideShowLegendClick() { ScrollBox1->setVisible(!ScrollBox1->isVisible()); }
@@ -399,7 +400,8 @@ bool THGForm::LoadBusbarImpedances() {
   }
   if (FBusbars->Count() > 0)
     return true;
-  ShowInfoMessage(QStringLiteral("The busbar harmonic impedances are not available. Please rerun the impedance study."));
+  ShowInfoMessage(
+      QStringLiteral("The busbar harmonic impedances are not available. Please rerun the impedance study."));
   return false;
 }
 
@@ -480,8 +482,8 @@ void THGForm::PrintLegend(QPainter &ACanvas, bool AOneColumn, const QRect &ARect
   THarmonicLegendPainter legend(ACanvas, ARect, AOneColumn, AScale, ABlackAndWhite, *FLineDraw);
   int y = ARect.top() + legend.L;
   legend.Text(legend.X, y, Gb_InjBus->title());
-  legend.SampleLine(y + legend.L + legend.Hh / 2, legend.X + legend.M, ARect.left() + legend.M, FGraphBox->CurveColour(1),
-                    GraphRound(2 * AScale));
+  legend.SampleLine(y + legend.L + legend.Hh / 2, legend.X + legend.M, ARect.left() + legend.M,
+                    FGraphBox->CurveColour(1), GraphRound(2 * AScale));
   legend.Text(legend.ValueX(), y + legend.L, Label_InjBus_val->text());
   legend.Text(legend.X, y + 2 * legend.L, Gb_TransBus->title());
   int next = y + 3 * legend.L;
@@ -516,6 +518,16 @@ void THGForm::closeEvent(QCloseEvent *AEvent) {
 
 // --- The entry ---
 
+QMenu *MakeImpedanceExportMenu(QWidget *AOwner, QAction *&AAngle, QAction *&AMagnitude) {
+  auto *menu = new QMenu(AOwner);
+  menu->setObjectName(QStringLiteral("PuMenu_ExportImpedance"));
+  AAngle = menu->addAction(QStringLiteral("Impedance Angles..."));
+  AAngle->setObjectName(QStringLiteral("miImpedanceAngle"));
+  AMagnitude = menu->addAction(QStringLiteral("Impedance Magnitudes..."));
+  AMagnitude->setObjectName(QStringLiteral("miImpedanceMagnitude"));
+  return menu;
+}
+
 THGForm *ShowHarmonicImpedanceGraphs(TNetDiagWin &AWindow, int AOutputUnits, double AHarmonicOffset) {
   auto form = std::make_unique<THGForm>(AWindow, &AWindow);
   try {
@@ -523,7 +535,8 @@ THGForm *ShowHarmonicImpedanceGraphs(TNetDiagWin &AWindow, int AOutputUnits, dou
     TTable summary(QString(WorkingDBAlias), AWindow.GetSRTableName());
     summary.SetReadOnly(true);
     summary.Open();
-    if (!summary.FindKey({AWindow.NetworkID(), AWindow.DataStateID(), stHarmonicImpedance, AWindow.ShownStudySeq(), 0, 0}))
+    if (!summary.FindKey(
+            {AWindow.NetworkID(), AWindow.DataStateID(), stHarmonicImpedance, AWindow.ShownStudySeq(), 0, 0}))
       throw EHarmImpedanceBlob(QStringLiteral("The summary results of the harmonic impedance study cannot be found."));
     form->LoadGraphs(summary, AOutputUnits, AHarmonicOffset);
   } catch (const std::exception &e) {

@@ -148,3 +148,6 @@ private:
 // Opens the graph window of the window's shown harmonic impedance study as its result form;
 // a failure while it loads is shown and the window freed (none returned).
 THGForm *ShowHarmonicImpedanceGraphs(TNetDiagWin &AWindow, int AOutputUnits, double AHarmonicOffset);
+
+// The pop-up menu of the impedance exports: angles, then magnitudes.
+QMenu *MakeImpedanceExportMenu(QWidget *AOwner, QAction *&AAngle, QAction *&AMagnitude);

@@ -30,7 +30,8 @@ void THarmonicSurveyHighlightOptions::SaveToFormState(TFormStatePersist &AState)
 void THarmonicSurveyHighlightOptions::SetDefaults() { *this = THarmonicSurveyHighlightOptions(); }
 
 bool THarmonicSurveyHighlightOptions::IsDefault() const {
-  return NumResonanceEnabled == DefaultEnabled && NumResonanceValue == DefaultValue && NumResonanceColour == DefaultColour;
+  return NumResonanceEnabled == DefaultEnabled && NumResonanceValue == DefaultValue &&
+         NumResonanceColour == DefaultColour;
 }
 
 TFrm_HarmonicSurveyReportFilterOptions::TFrm_HarmonicSurveyReportFilterOptions(QWidget *AOwner)

@@ -28,16 +28,14 @@ QWidget *MakeImpedanceResultForm(TNetDiagWin &AWindow) {
   return ShowHarmonicImpedanceGraphs(AWindow, settings.OutputUnits, settings.OffsetPercent);
 }
 
-template <class TForm>
-TGraphDrawProc GraphOf() {
+template <class TForm> TGraphDrawProc GraphOf() {
   return [](QWidget &AForm, QPainter &ACanvas, bool ABlackAndWhite, double AScale, const QRect &ARect) {
     if (auto *form = qobject_cast<TForm *>(&AForm))
       DrawHarmonicGraphBox(*form->GraphBox(), ARect, ACanvas, AScale, ABlackAndWhite);
   };
 }
 
-template <class TForm>
-TGraphDrawProc LegendOf() {
+template <class TForm> TGraphDrawProc LegendOf() {
   return [](QWidget &AForm, QPainter &ACanvas, bool ABlackAndWhite, double AScale, const QRect &ARect) {
     if (auto *form = qobject_cast<TForm *>(&AForm))
       form->PrintLegend(ACanvas, false, ARect, AScale, ABlackAndWhite);

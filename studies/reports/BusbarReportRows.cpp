@@ -4,16 +4,20 @@
 #include "diagram/DataChangeInfo.h"
 #include "diagram/NetDiagWin.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroInfo.h"
 #include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "network/core/DiagramCollections.h"
+#include "office/qvTableGrid.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
+#include "shell/MainAppWin.h"
 #include "studies/reports/Frm_TableGridReport.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLayout>
 
 #include <QDate>
@@ -75,14 +79,35 @@ int CompareRatedKv(float A, float B) {
   return A > B ? -1 : 1;
 }
 
+QStringList StudyReportHeader(const TNetDiagWin *AWindow, const QString &AFirstLine,
+                              QString TVersionNumbers::*AEngine) {
+  QString program = QCoreApplication::applicationVersion(), engine;
+  if (TMainAppWin *main = MainAppWindow()) {
+    program = main->GetKavroInfo().VersionNumber();
+    engine = main->GetKavroInfo().VersionNumbers().*AEngine;
+  }
+  QStringList lines{AFirstLine.arg(program, engine)};
+  if (AWindow)
+    lines << StudyReportHeaderLines(*AWindow);
+  return lines;
+}
+
+void GetSelectedBusbar(const TFrm_TableGridReport &AReport, int &ATypeCode, int &ASeqNo) {
+  ATypeCode = -1;
+  ASeqNo = -1;
+  if (!AReport.Grid() || AReport.Grid()->NumberOfRows() == 0)
+    return;
+  ATypeCode = tcBusbar;
+  ASeqNo = AReport.Grid()->SelectedID();
+}
+
 QStringList StudyReportHeaderLines(const TNetDiagWin &AWindow) {
   const TDataChangeInfo *change = AWindow.DataChangeInfo();
   return {QStringLiteral("Produced on ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) +
-              QStringLiteral(" by ") + ProgramSettings.UserName.Text().trimmed() + QStringLiteral(" from data set up on ") +
-              (change ? change->ChangeDateText() : QString()) + QStringLiteral(" by ") +
-              (change ? change->ChangeId() : QString()),
-          QString(),
-          QStringLiteral("Network Name: ") + AWindow.NetworkName().left(54),
+              QStringLiteral(" by ") + ProgramSettings.UserName.Text().trimmed() +
+              QStringLiteral(" from data set up on ") + (change ? change->ChangeDateText() : QString()) +
+              QStringLiteral(" by ") + (change ? change->ChangeId() : QString()),
+          QString(), QStringLiteral("Network Name: ") + AWindow.NetworkName().left(54),
           QStringLiteral("Data State Name: ") + AWindow.DataStateName().left(57),
           QStringLiteral("Study Name: ") + AWindow.StudyTitle()};
 }

@@ -12,7 +12,7 @@ class TFrm_TableGridReport;
 class TNetDiagWin;
 
 // The heading and cell flags the busbar reports' tables use.
-inline constexpr int ReportLeftOneLine = 0 | 4 | 32;   // left, vertically centred, one line
+inline constexpr int ReportLeftOneLine = 0 | 4 | 32; // left, vertically centred, one line
 inline constexpr int ReportCentredOneLine = 1 | 4 | 32;
 inline constexpr int ReportCentredWrapped = 1 | 4 | 16;
 
@@ -33,6 +33,15 @@ bool BusbarResultsHidden(TNetDiagWin &AWindow, int ASeqNo);
 
 // Rated voltages from the highest; two that the program counts as equal compare 0.
 int CompareRatedKv(float A, float B);
+
+// A report's header lines: its first line (a format taking the program's version and the
+// engine's, as %1 and %2), then the lines below.
+struct TVersionNumbers;
+QStringList StudyReportHeader(const TNetDiagWin *AWindow, const QString &AFirstLine, QString TVersionNumbers::*AEngine);
+
+// The busbar of the report's selected row (its hidden column holds the sequence number);
+// leaves -1, -1 when the table has no rows.
+void GetSelectedBusbar(const TFrm_TableGridReport &AReport, int &ATypeCode, int &ASeqNo);
 
 // The lines under a study report's first header line: who produced it and when, from data of
 // when and whom, then the network, data state and study.

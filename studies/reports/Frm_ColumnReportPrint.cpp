@@ -55,38 +55,41 @@ void TFrm_ColumnReportPrint::BuildBands(const std::vector<TPrintColumn> &AColumn
     const double top = infoTop + row++ * RowHeight;
     PrintLabel(FHeader, QRectF(0, top, CaptionWidth, RowHeight), QLatin1String(caption),
                QStringLiteral("QRLab_%1").arg(QString::fromLatin1(name).mid(6) + QStringLiteral("Caption")));
-    PrintLabel(FHeader, QRectF(CaptionWidth, top, FPageWidth - CaptionWidth, RowHeight), QString(), QLatin1String(name));
+    PrintLabel(FHeader, QRectF(CaptionWidth, top, FPageWidth - CaptionWidth, RowHeight), QString(),
+               QLatin1String(name));
   }
   FDetail = new TQRBand(rbDetail, RowHeight, QuickRep);
   for (const TPrintColumn &column : AColumns) {
     // "QRLab_ID_Val" prints over "QRShp_ID_Val", its heading "QRLab_ID" over "QRShp_ID".
     QString stem = column.ValueName;
     stem.remove(QLatin1String("QRLab_")).remove(QLatin1String("_Val"));
-    FHeadingSeparators.push_back(Separator(FHeader, column.Left, headingTop, HeadingHeight, QStringLiteral("QRShp_") + stem));
+    FHeadingSeparators.push_back(
+        Separator(FHeader, column.Left, headingTop, HeadingHeight, QStringLiteral("QRShp_") + stem));
     FValueSeparators.push_back(Separator(FDetail, column.Left, 0, RowHeight, QStringLiteral("QRShp_%1_Val").arg(stem)));
     auto *cell = new TQRShape(FDetail);
     cell->setObjectName(QStringLiteral("QRShp_%1_Cell").arg(stem));
     cell->Geometry = QRectF(column.Left + SeparatorWidth, 0, column.Width, RowHeight);
     cell->Enabled = false;
     FValueShapes.push_back(cell);
-    TQRLabel *heading = PrintLabel(FHeader, QRectF(column.Left + SeparatorWidth + 1, headingTop, column.Width - 2, HeadingHeight),
-                                   column.Heading, QStringLiteral("QRLab_") + stem);
+    TQRLabel *heading =
+        PrintLabel(FHeader, QRectF(column.Left + SeparatorWidth + 1, headingTop, column.Width - 2, HeadingHeight),
+                   column.Heading, QStringLiteral("QRLab_") + stem);
     heading->WordWrap = true;
     heading->Font.setBold(true);
     heading->Alignment = (column.Align & Qt::AlignHorizontal_Mask) | Qt::AlignBottom;
-    TQRLabel *value = PrintLabel(FDetail, QRectF(column.Left + SeparatorWidth + 1, 0, column.Width - 2, RowHeight), QString(),
-                                 column.ValueName);
+    TQRLabel *value = PrintLabel(FDetail, QRectF(column.Left + SeparatorWidth + 1, 0, column.Width - 2, RowHeight),
+                                 QString(), column.ValueName);
     value->Alignment = column.Align;
     FHeadings.push_back(heading);
     FValues.push_back(value);
     GridColumns.push_back(column.GridCol);
   }
   auto *footer = new TQRBand(rbPageFooter, 20, QuickRep);
-  PrintLabel(footer, QRectF(0, 2, 160, 16), QStringLiteral("Printed on ") +
-                                                 QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+  PrintLabel(footer, QRectF(0, 2, 160, 16),
+             QStringLiteral("Printed on ") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
   TQRLabel *page = PrintLabel(footer, QRectF(170, 2, 90, 16), QString(), QStringLiteral("QRLab_Page"));
-  PrintLabel(footer, QRectF(FPageWidth - 290, 2, 200, 16), QStringLiteral("Produced on KAVRO Software from"))->Alignment =
-      Qt::AlignRight | Qt::AlignVCenter;
+  PrintLabel(footer, QRectF(FPageWidth - 290, 2, 200, 16), QStringLiteral("Produced on KAVRO Software from"))
+      ->Alignment = Qt::AlignRight | Qt::AlignVCenter;
   PrintLabel(footer, QRectF(FPageWidth - 87, 2, 87, 16), QString(), QStringLiteral("QRLab_CompanyName"));
   for (TQRLabel *label : footer->findChildren<TQRLabel *>())
     label->Font.setPointSize(8);

@@ -31,7 +31,8 @@ const std::vector<TPrintColumn> &IsolatedColumns() {
   static const std::vector<TPrintColumn> columns = [] {
     std::vector<TPrintColumn> c{
         {QStringLiteral("Identifier"), QStringLiteral("QRLab_ID_Val"), 0, 60, Qt::AlignLeft | Qt::AlignVCenter, 0},
-        {QStringLiteral("Description"), QStringLiteral("QRLab_Description_Val"), 61, 120, Qt::AlignLeft | Qt::AlignVCenter, 1},
+        {QStringLiteral("Description"), QStringLiteral("QRLab_Description_Val"), 61, 120,
+         Qt::AlignLeft | Qt::AlignVCenter, 1},
         {QStringLiteral("Rated Voltage (kV)"), QStringLiteral("QRLab_RatedkV_Val"), 182, 45, Qt::AlignCenter, 2}};
     for (int k = 1; k <= TFrm_IsolatedBusbarReportPrint::FieldColumns; ++k)
       c.push_back({QString(), QStringLiteral("QRLab_UDF%1_Val").arg(k), 228.0 + (k - 1) * 53, 52,
@@ -76,8 +77,8 @@ TIsolatedFieldLayout LayoutIsolatedFieldColumns(const std::vector<bool> &AText, 
   TIsolatedFieldLayout layout;
   int left = AFirstLeft;
   for (const bool text : AText) {
-    const int width =
-        text ? std::min(TextColumnLimit, NumericColumnWidth + (textColumns > 0 ? free / textColumns : 0)) : NumericColumnWidth;
+    const int width = text ? std::min(TextColumnLimit, NumericColumnWidth + (textColumns > 0 ? free / textColumns : 0))
+                           : NumericColumnWidth;
     layout.SeparatorLefts.push_back(left);
     layout.LabelLefts.push_back(left + AShapeWidth);
     layout.Widths.push_back(width);
@@ -140,8 +141,8 @@ void TFrm_IsolatedBusbarReport::CreateGrid() {
     const TUserDefinedField &field = *FFields->GetItem(i);
     const QString caption = field.Caption.left(120);
     const bool text = IsTextField(field);
-    column(3 + i, caption, text ? ReportLeftOneLine : ReportCentredOneLine, text, metrics.horizontalAdvance(caption) + 12,
-           text ? DT_LEFT : DT_CENTER);
+    column(3 + i, caption, text ? ReportLeftOneLine : ReportCentredOneLine, text,
+           metrics.horizontalAdvance(caption) + 12, text ? DT_LEFT : DT_CENTER);
   }
   column(n + 3, QStringLiteral("SeqNo"), ReportCentredOneLine, false, 0, DT_CENTER);
   config.HeadingRowInfo(0).Height = 42;
@@ -196,24 +197,15 @@ void TFrm_IsolatedBusbarReport::FillGrid() {
 }
 
 void TFrm_IsolatedBusbarReport::GetSelectedElement(int &ATypeCode, int &ASeqNo) {
-  TFrm_TableGridReport::GetSelectedElement(ATypeCode, ASeqNo);
-  if (!Grid() || Grid()->NumberOfRows() == 0)
-    return;
-  ATypeCode = tcBusbar;
-  ASeqNo = Grid()->SelectedID();
+  GetSelectedBusbar(*this, ATypeCode, ASeqNo);
 }
 
 void TFrm_IsolatedBusbarReport::AddSpreadsheetHeader(QStringList &ALines) {
-  QString program = QCoreApplication::applicationVersion(), engine;
-  if (TMainAppWin *main = MainAppWindow()) {
-    program = main->GetKavroInfo().VersionNumber();
-    engine = main->GetKavroInfo().VersionNumbers().Galdric;
-  }
-  ALines << QStringLiteral("KAVRO Disconnected Busbar Report by Quarnel. KAVRO Version: %1. Protection Co-ordination "
-                           "Version: %2.")
-                .arg(program, engine);
-  if (DiagramWindow())
-    ALines << StudyReportHeaderLines(*DiagramWindow());
+  ALines << StudyReportHeader(
+      DiagramWindow(),
+      QStringLiteral("KAVRO Disconnected Busbar Report by Quarnel. KAVRO Version: %1. Protection "
+                     "Co-ordination Version: %2."),
+      &TVersionNumbers::Galdric);
 }
 
 void TFrm_IsolatedBusbarReport::PrepareWordDocument(TMSWordDoc &ADocument) {

@@ -45,13 +45,18 @@ constexpr TProfileColumn ProfileColumns[] = {
 class TFrm_TransientBusbarVoltageProfileReportPrint : public TFrm_ColumnReportPrint {
 public:
   TFrm_TransientBusbarVoltageProfileReportPrint()
-      : TFrm_ColumnReportPrint(QStringLiteral("Frm_TransientBusbarVoltageProfileReportPrint"), false,
-                               {{QStringLiteral("Identifier"), QStringLiteral("QRLab_ID_Val"), 0, 70, Qt::AlignLeft | Qt::AlignVCenter, 0},
-                                {QStringLiteral("Description"), QStringLiteral("QRLab_Description_Val"), 72, 165, Qt::AlignLeft | Qt::AlignVCenter, 1},
-                                {QStringLiteral("Rated Voltage (kV)"), QStringLiteral("QRLab_RatedkV_Val"), 239, 68, Qt::AlignCenter, 2},
-                                {QStringLiteral("Loadflow Voltage (kV)"), QStringLiteral("QRLab_LoadflowkV_Val"), 309, 68, Qt::AlignCenter, 3},
-                                {QStringLiteral("Transient Voltage (kV)"), QStringLiteral("QRLab_TransientkV_Val"), 379, 68, Qt::AlignCenter, 4},
-                                {QStringLiteral("Voltage Difference (%)"), QStringLiteral("QRLab_VoltDiff_Val"), 449, 72, Qt::AlignCenter, 5}}) {}
+      : TFrm_ColumnReportPrint(
+            QStringLiteral("Frm_TransientBusbarVoltageProfileReportPrint"), false,
+            {{QStringLiteral("Identifier"), QStringLiteral("QRLab_ID_Val"), 0, 70, Qt::AlignLeft | Qt::AlignVCenter, 0},
+             {QStringLiteral("Description"), QStringLiteral("QRLab_Description_Val"), 72, 165,
+              Qt::AlignLeft | Qt::AlignVCenter, 1},
+             {QStringLiteral("Rated Voltage (kV)"), QStringLiteral("QRLab_RatedkV_Val"), 239, 68, Qt::AlignCenter, 2},
+             {QStringLiteral("Loadflow Voltage (kV)"), QStringLiteral("QRLab_LoadflowkV_Val"), 309, 68, Qt::AlignCenter,
+              3},
+             {QStringLiteral("Transient Voltage (kV)"), QStringLiteral("QRLab_TransientkV_Val"), 379, 68,
+              Qt::AlignCenter, 4},
+             {QStringLiteral("Voltage Difference (%)"), QStringLiteral("QRLab_VoltDiff_Val"), 449, 72, Qt::AlignCenter,
+              5}}) {}
   void FillRecord() override {
     TFrm_ColumnReportPrint::FillRecord();
     ColourCell(ValueShape(5), Value(5), 5);
@@ -182,24 +187,15 @@ void TFrm_TransientBusbarVoltageProfileReport::LoadFilterOptions(TFrm_GridHighli
 }
 
 void TFrm_TransientBusbarVoltageProfileReport::GetSelectedElement(int &ATypeCode, int &ASeqNo) {
-  TFrm_TableGridReport::GetSelectedElement(ATypeCode, ASeqNo);
-  if (!Grid() || Grid()->NumberOfRows() == 0)
-    return;
-  ATypeCode = tcBusbar;
-  ASeqNo = Grid()->SelectedID();
+  GetSelectedBusbar(*this, ATypeCode, ASeqNo);
 }
 
 void TFrm_TransientBusbarVoltageProfileReport::AddSpreadsheetHeader(QStringList &ALines) {
-  QString program = QCoreApplication::applicationVersion(), engine;
-  if (TMainAppWin *main = MainAppWindow()) {
-    program = main->GetKavroInfo().VersionNumber();
-    engine = main->GetKavroInfo().VersionNumbers().Zarvent;
-  }
-  ALines << QStringLiteral("KAVRO Transient Busbar Voltage Profile Report by Quarnel. KAVRO Version: %1. Transient "
-                           "Stability Version: %2.")
-                .arg(program, engine);
-  if (DiagramWindow())
-    ALines << StudyReportHeaderLines(*DiagramWindow());
+  ALines << StudyReportHeader(
+      DiagramWindow(),
+      QStringLiteral("KAVRO Transient Busbar Voltage Profile Report by Quarnel. KAVRO Version: %1. "
+                     "Transient Stability Version: %2."),
+      &TVersionNumbers::Zarvent);
 }
 
 TGridHighlightingOptionsFormClass TFrm_TransientBusbarVoltageProfileReport::GetHighlightOptionsFormClass() const {
@@ -250,8 +246,9 @@ void ShowTransientBusbarVoltageProfileReport(TNetDiagWin &AWindow) {
 }
 
 void InstallBusbarVoltageProfileReport() {
-  SetStudyEntryPoint(QStringLiteral("ShowTransientBusbarVoltageProfileReport"), [](TShellDiagramWindow &window, int, int) {
-    if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
-      ShowTransientBusbarVoltageProfileReport(*diagram);
-  });
+  SetStudyEntryPoint(QStringLiteral("ShowTransientBusbarVoltageProfileReport"),
+                     [](TShellDiagramWindow &window, int, int) {
+                       if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
+                         ShowTransientBusbarVoltageProfileReport(*diagram);
+                     });
 }

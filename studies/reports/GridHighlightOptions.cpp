@@ -7,8 +7,8 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -145,9 +145,9 @@ void TFrm_GridHighlightingOptions::But_DefaultsClick() {
   But_Defaults->setEnabled(false);
 }
 
-void TFrm_GridHighlightingOptions::AddCriterion(TzrSelectColourPanel *&APanel, const char *APanelName, QCheckBox *&ACheck,
-                                                const char *ACheckName, const QString &ACaption, QWidget *AEdit,
-                                                const QString &AUnit) {
+void TFrm_GridHighlightingOptions::AddCriterion(TzrSelectColourPanel *&APanel, const char *APanelName,
+                                                QCheckBox *&ACheck, const char *ACheckName, const QString &ACaption,
+                                                QWidget *AEdit, const QString &AUnit) {
   auto *grid = qobject_cast<QGridLayout *>(Gb_Criteria->layout());
   if (!grid)
     grid = new QGridLayout(Gb_Criteria);

@@ -34,7 +34,9 @@ void TTransientBusbarVoltageProfileHighlightOptions::SaveToFormState(TFormStateP
   AState.WriteValue(QStringLiteral("HighThresholdColour"), int(HighThresholdColour));
 }
 
-void TTransientBusbarVoltageProfileHighlightOptions::SetDefaults() { *this = TTransientBusbarVoltageProfileHighlightOptions(); }
+void TTransientBusbarVoltageProfileHighlightOptions::SetDefaults() {
+  *this = TTransientBusbarVoltageProfileHighlightOptions();
+}
 
 bool TTransientBusbarVoltageProfileHighlightOptions::IsDefault() const {
   const TTransientBusbarVoltageProfileHighlightOptions d;
@@ -51,7 +53,8 @@ std::optional<TColor> TTransientBusbarVoltageProfileHighlightOptions::ColourOf(f
   return std::nullopt;
 }
 
-TFrm_TransientBusbarVoltageProfileReportFilterOptions::TFrm_TransientBusbarVoltageProfileReportFilterOptions(QWidget *AOwner)
+TFrm_TransientBusbarVoltageProfileReportFilterOptions::TFrm_TransientBusbarVoltageProfileReportFilterOptions(
+    QWidget *AOwner)
     : TFrm_GridHighlightingOptions(AOwner) {
   setObjectName(QStringLiteral("Frm_TransientBusbarVoltageProfileReportFilterOptions"));
   setWindowTitle(QStringLiteral("Highlight Busbars WHERE..."));
@@ -70,7 +73,8 @@ TFrm_TransientBusbarVoltageProfileReportFilterOptions::TFrm_TransientBusbarVolta
   CreateOptions();
 }
 
-TTransientBusbarVoltageProfileHighlightOptions &TFrm_TransientBusbarVoltageProfileReportFilterOptions::ProfileOptions() const {
+TTransientBusbarVoltageProfileHighlightOptions &
+TFrm_TransientBusbarVoltageProfileReportFilterOptions::ProfileOptions() const {
   return static_cast<TTransientBusbarVoltageProfileHighlightOptions &>(Options());
 }
 

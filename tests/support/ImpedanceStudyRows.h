@@ -59,20 +59,33 @@ protected:
   void AddStudy(int AKind, int AUnits, const std::vector<float> &AHarmonics, const QByteArray &ABlob,
                 double AOffset = 0) {
     if (!FBaseWritten)
-      AddRow(WorkingTableName(TNetworkTableKind::NT, Net), {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"BASE", 100.0}});
+      AddRow(WorkingTableName(TNetworkTableKind::NT, Net),
+             {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"BASE", 100.0}});
     FBaseWritten = true;
-    AddRow(WorkingTableName(TNetworkTableKind::SS, Net, State),
-           {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", stHarmonicImpedance}, {"STUDYSEQ", StudySeq},
-            {"STUDY_TITLE", "Scan"}, {"INTVAL9", AUnits}, {"REALVAL1", double(AHarmonics.front())},
-            {"REALVAL2", double(AHarmonics.back())}, {"REALVAL3", 1.0}, {"REALVAL4", AOffset},
-            {"REALVAL5", double(AKind)}});
+    AddRow(WorkingTableName(TNetworkTableKind::SS, Net, State), {{"NETID", Net},
+                                                                 {"STATEID", State},
+                                                                 {"STUDYTYPE", stHarmonicImpedance},
+                                                                 {"STUDYSEQ", StudySeq},
+                                                                 {"STUDY_TITLE", "Scan"},
+                                                                 {"INTVAL9", AUnits},
+                                                                 {"REALVAL1", double(AHarmonics.front())},
+                                                                 {"REALVAL2", double(AHarmonics.back())},
+                                                                 {"REALVAL3", 1.0},
+                                                                 {"REALVAL4", AOffset},
+                                                                 {"REALVAL5", double(AKind)}});
     float least = 0, most = 0;
     for (const float h : AHarmonics)
       most = std::max(most, h);
-    AddRow(WorkingTableName(TNetworkTableKind::SR, Net, State),
-           {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", stHarmonicImpedance}, {"STUDYSEQ", StudySeq},
-            {"INTVAL1", int(AHarmonics.size())}, {"REALVAL1", double(AHarmonics.front())}, {"REALVAL2", double(most)},
-            {"REALVAL3", double(least)}, {"REALVAL4", 9.5}, {"EXTRADATA1", ABlob}});
+    AddRow(WorkingTableName(TNetworkTableKind::SR, Net, State), {{"NETID", Net},
+                                                                 {"STATEID", State},
+                                                                 {"STUDYTYPE", stHarmonicImpedance},
+                                                                 {"STUDYSEQ", StudySeq},
+                                                                 {"INTVAL1", int(AHarmonics.size())},
+                                                                 {"REALVAL1", double(AHarmonics.front())},
+                                                                 {"REALVAL2", double(most)},
+                                                                 {"REALVAL3", double(least)},
+                                                                 {"REALVAL4", 9.5},
+                                                                 {"EXTRADATA1", ABlob}});
   }
   // A busbar's element data and its stored curve.
   void AddBusbarCurve(int ASeq, const char *AName, double AKv, const std::vector<float> &AMagnitudes) {
@@ -81,9 +94,13 @@ protected:
   }
   // The stored curve of a busbar the network has.
   void AddCurve(int ASeq, const std::vector<float> &AMagnitudes) {
-    AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State),
-           {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", stHarmonicImpedance}, {"STUDYSEQ", StudySeq},
-            {"TYPECODE", tcBusbar}, {"SEQNO", ASeq}, {"EXTRADATA", Pairs(AMagnitudes)}});
+    AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State), {{"NETID", Net},
+                                                                 {"STATEID", State},
+                                                                 {"STUDYTYPE", stHarmonicImpedance},
+                                                                 {"STUDYSEQ", StudySeq},
+                                                                 {"TYPECODE", tcBusbar},
+                                                                 {"SEQNO", ASeq},
+                                                                 {"EXTRADATA", Pairs(AMagnitudes)}});
   }
   // The window shows the study, as choosing it from the results does.
   void ShowStudy() {

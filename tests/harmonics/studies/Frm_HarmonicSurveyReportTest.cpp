@@ -3,13 +3,13 @@
 // printed, CSV and Word forms.
 #include "harmonics/studies/Frm_HarmonicSurveyReport.h"
 
+#include "components/ValidatedEdits.h"
 #include "diagram/ResultForms.h"
 #include "foundation/MessageTable.h"
 #include "harmonics/studies/BusHarmImpedanceColl.h"
 #include "harmonics/studies/HarmonicSurveyHighlightOptions.h"
 #include "harmonics/studies/ImpedanceResultForms.h"
 #include "harmonics/studies/zrHarmonicGraphBox.h"
-#include "components/ValidatedEdits.h"
 #include "office/Frm_qvTableGridPrint.h"
 #include "office/foundation/DelimitedString.h"
 #include "office/qvTableGrid.h"
@@ -41,8 +41,8 @@ protected:
     InstallImpedanceResultForms();
     const std::vector<float> harmonics{1, 2, 3, 4, 5};
     AddStudy(1, 1, harmonics, Singles(harmonics));
-    AddCurve(1, {1, 3, 1, 4, 2});            // BB1, 11 kV: resonances at 2 and 4
-    AddCurve(2, {0, 0, 0, 0, 0});            // BB2, 0.4 kV: disconnected
+    AddCurve(1, {1, 3, 1, 4, 2});                   // BB1, 11 kV: resonances at 2 and 4
+    AddCurve(2, {0, 0, 0, 0, 0});                   // BB2, 0.4 kV: disconnected
     AddBusbarCurve(3, "GRID", 33, {1, 2, 5, 3, 2}); // one resonance, at 3
   }
   void TearDown() override {
@@ -137,7 +137,8 @@ TEST_F(HarmonicSurveyReportTest, TheResonanceHighlightFollowsTheOptionsApplied) 
   EXPECT_FALSE(grid.CellColourDefined(4, one));
 
   TFrm_HarmonicSurveyReportFilterOptions dialog(report);
-  dialog.Assign(*report->HighlightOptions(), [report](TFrm_GridHighlightingOptions &ADialog) { report->LoadFilterOptions(ADialog); });
+  dialog.Assign(*report->HighlightOptions(),
+                [report](TFrm_GridHighlightingOptions &ADialog) { report->LoadFilterOptions(ADialog); });
   dialog.RefreshControls();
   const struct {
     const char *Name;

@@ -66,8 +66,12 @@ TEST_F(HarmonicGraphsTest, TheLegendAndWorkbookLinesFollowTheCurvesAndUnits) {
   };
   const TCase cases[] = {
       {"no transfer busbars, per unit", 1, {}, "Transfer Busbars:,", "Units:,pu", 18},
-      {"two transfer busbars, ohms", 2, {{"SUB-A", {1, 2, 1}}, {"SUB B", {2, 1, 2}}}, "Transfer Busbars:,SUB-A,SUB B",
-       "Units:,ohms", 20},
+      {"two transfer busbars, ohms",
+       2,
+       {{"SUB-A", {1, 2, 1}}, {"SUB B", {2, 1, 2}}},
+       "Transfer Busbars:,SUB-A,SUB B",
+       "Units:,ohms",
+       20},
   };
   ASSERT_NE(GetMessageText(5, 8024, 18), GetMessageText(5, 8024, 20));
   for (const TCase &c : cases) {
@@ -113,7 +117,8 @@ TEST_F(HarmonicGraphsTest, ExportsListEveryBusbarInCollectionOrderAndLeaveAZeroI
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->LoadBusbarImpedances());
   const QString file = DataDir() + "/coefficients.csv";
-  form->WriteCsv(file, [form](const TImpedancePair &APair, int APoint) { return form->TransferCoefficientValue(APair, APoint); });
+  form->WriteCsv(
+      file, [form](const TImpedancePair &APair, int APoint) { return form->TransferCoefficientValue(APair, APoint); });
   const QStringList lines = FileLines(file);
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[0], "\"Harmonic No.\",1,2,3");

@@ -31,12 +31,12 @@ protected:
     bool HasTransient;
   };
   static constexpr TBusbar Busbars[] = {
-      {1, "BB1", 11, 10, 9, true},     // -10 %: on the low threshold, not below it
-      {2, "BB2", 0.4, 0, 0.3, true},   // no load-flow voltage: 0
-      {3, "GRID", 33, 25, 22, true},   // -12 %
-      {4, "B", 11, 50, 53, true},      // +6 %
-      {5, "a", 11, 20, 21, true},      // +5 %: on the high threshold
-      {6, "NOTR", 11, 11, 0, false},   // no transient result: left out
+      {1, "BB1", 11, 10, 9, true},   // -10 %: on the low threshold, not below it
+      {2, "BB2", 0.4, 0, 0.3, true}, // no load-flow voltage: 0
+      {3, "GRID", 33, 25, 22, true}, // -12 %
+      {4, "B", 11, 50, 53, true},    // +6 %
+      {5, "a", 11, 20, 21, true},    // +5 %: on the high threshold
+      {6, "NOTR", 11, 11, 0, false}, // no transient result: left out
   };
 
   void SetUp() override {
@@ -61,9 +61,14 @@ protected:
     DiagramWindowTest::TearDown();
   }
   void AddResult(int AStudyType, int AStudySeq, int ASeq, double AVoltage) {
-    AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State),
-           {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", AStudyType}, {"STUDYSEQ", AStudySeq}, {"STUDYSTAGE", 0},
-            {"TYPECODE", tcBusbar}, {"SEQNO", ASeq}, {"REALVAL2", AVoltage}});
+    AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State), {{"NETID", Net},
+                                                                 {"STATEID", State},
+                                                                 {"STUDYTYPE", AStudyType},
+                                                                 {"STUDYSEQ", AStudySeq},
+                                                                 {"STUDYSTAGE", 0},
+                                                                 {"TYPECODE", tcBusbar},
+                                                                 {"SEQNO", ASeq},
+                                                                 {"REALVAL2", AVoltage}});
   }
   TFrm_TransientBusbarVoltageProfileReport &OpenReport() {
     Report = std::make_unique<TFrm_TransientBusbarVoltageProfileReport>(nullptr);
@@ -130,7 +135,8 @@ TEST_F(BusbarVoltageProfileTest, TheDifferencesAreColouredByTheThresholdsApplied
   EXPECT_EQ(colours(), (std::vector<TColor>{TOptions::DefaultLowColour, TOptions::DefaultHighColour, 0, 0, 0}));
 
   TFrm_TransientBusbarVoltageProfileReportFilterOptions dialog(&report);
-  dialog.Assign(*report.HighlightOptions(), [&report](TFrm_GridHighlightingOptions &ADialog) { report.LoadFilterOptions(ADialog); });
+  dialog.Assign(*report.HighlightOptions(),
+                [&report](TFrm_GridHighlightingOptions &ADialog) { report.LoadFilterOptions(ADialog); });
   dialog.RefreshControls();
   dialog.Chk_LowThreshold->setChecked(false);
   dialog.Chk_HighThreshold->setChecked(false);
@@ -147,8 +153,9 @@ TEST_F(BusbarVoltageProfileTest, TheDifferencesAreColouredByTheThresholdsApplied
   dialog.Ed_LowThreshold->SetValue(6);
   EXPECT_FALSE(dialog.ApplyOptions());
   ASSERT_FALSE(Boxes.Texts().empty());
-  EXPECT_EQ(Boxes.Texts().back(), "Please ensure that the field \"Voltage Difference is less than\" is less than the field "
-                                  "\"Voltage Difference is greater than\"");
+  EXPECT_EQ(Boxes.Texts().back(),
+            "Please ensure that the field \"Voltage Difference is less than\" is less than the field "
+            "\"Voltage Difference is greater than\"");
 }
 
 TEST_F(BusbarVoltageProfileTest, ABusbarWithResultsOffIsListedOnlyWhenTicked) {
