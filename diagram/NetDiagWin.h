@@ -178,6 +178,7 @@ public:
   void RenameState(int networkId, int stateId, const QString &networkName, const QString &stateName) override;
   int ShownStudySeq() const override { return FShownStudySeq; }
   QString StudyTitle() const override { return LookupStudyTitle(); }
+  QString HarmonicSurveyReportCaption() const override;
   bool IsReadOnly() const override { return FInUseByOther; }
   int Mode() const override { return FMode; }
   bool OverviewOpen() const override { return !FOverview.isNull(); }

@@ -455,6 +455,13 @@ void TNetDiagWin::PrepareShownStudyQuery(TQuery &query, const QString &head, con
   query.ParamByName(QStringLiteral("StudySeq")).SetAsInteger(FShownStudySeq);
 }
 
+// The Results menu names the impedance study's window after the survey report when that is
+// the window shown.
+QString TNetDiagWin::HarmonicSurveyReportCaption() const {
+  const QWidget *form = FindResultForm(*this, stHarmonicImpedance);
+  return form && form->inherits("TFrm_HarmonicSurveyReport") ? form->windowTitle() : QString();
+}
+
 QString TNetDiagWin::LookupStudyTitle() const {
   if (FShownStudySeq <= 0)
     return {};

@@ -18,7 +18,7 @@ std::map<int, TResultFormMaker> &ResultFormMakers() {
   return makers;
 }
 
-QList<QWidget *> ResultFormsOf(TNetDiagWin &window) {
+QList<QWidget *> ResultFormsOf(const TNetDiagWin &window) {
   QList<QWidget *> forms;
   for (QWidget *child : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
     if (child->property(ResultFormType).isValid())
@@ -37,11 +37,16 @@ void RegisterResultForm(int studyType, TResultFormMaker maker) {
 
 bool HasResultForm(int studyType) { return ResultFormMakers().count(studyType) > 0; }
 
-void ShowResultForm(TNetDiagWin &window, int studyType) {
+QWidget *FindResultForm(const TNetDiagWin &window, int studyType) {
   QWidget *form = nullptr;
   for (QWidget *kept : ResultFormsOf(window))
     if (kept->property(ResultFormType).toInt() == studyType)
       form = kept;
+  return form;
+}
+
+void ShowResultForm(TNetDiagWin &window, int studyType) {
+  QWidget *form = FindResultForm(window, studyType);
   if (!form) {
     const auto it = ResultFormMakers().find(studyType);
     if (it == ResultFormMakers().end()) {

@@ -19,3 +19,5 @@ void ShowResultForm(TNetDiagWin &window, int studyType);
 // A form carrying this property set is made and kept, but left hidden.
 inline constexpr const char *ResultFormStaysHidden = "ResultFormStaysHidden";
 void CloseResultForms(TNetDiagWin &window);
+// The window's form of the study type; null when it has none.
+QWidget *FindResultForm(const TNetDiagWin &window, int studyType);

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -252,4 +253,8 @@ void KeepDialogsClearOfMainWindow() {
     placement = new TDialogPlacement(qApp);
     qApp->installEventFilter(placement);
   }
+}
+
+void PopupMenuBelowControl(QMenu &menu, QWidget &control) {
+  menu.popup(control.mapToGlobal(QPoint(0, control.height())));
 }

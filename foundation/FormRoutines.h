@@ -1,6 +1,7 @@
 #pragma once
 
 class QComboBox;
+class QMenu;
 class QFontMetrics;
 class QLabel;
 class QRect;
@@ -26,6 +27,8 @@ void EnableAllForms();
 void FillPhaseShiftCombo(QComboBox *combo, int mode, double angle);
 // Copies the active window to the clipboard as a picture, after half a second.
 void PressAltPrintScreen();
+// Pops the menu up with its top-left corner at the control's bottom-left corner.
+void PopupMenuBelowControl(QMenu &menu, QWidget &control);
 // The main window of the program (a running main program), or nullptr.
 QWidget *FindMainAppWindow();
 // The place of a form of the rectangle's size centred in the area, then kept whole on the work

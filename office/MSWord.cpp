@@ -161,6 +161,12 @@ void TMSWordTable::DeleteCols(int AColStart, int ANumCols) {
     FTable->DeleteColumn(AColStart);
 }
 
+void TMSWordTable::CopyCols(int ACol, int ANumCols) {
+  CheckCol(QStringLiteral("CopyCols"), ACol);
+  if (ANumCols > 0)
+    FTable->CopyColumn(ACol, ANumCols);
+}
+
 void TMSWordTable::DeleteCells(int ARowStart, int AColStart, int ARowEnd, int AColEnd,
                                TMSWordCellDeleteMode ADeleteCellMode) {
   CheckCell(QStringLiteral("DeleteCells"), ARowStart, AColStart);

@@ -83,6 +83,8 @@ public:
   void InsertRowsBelow(int AFirstRow, int ANumRows);
   void DeleteRows(int ARowStart, int ANumRows);
   void DeleteCols(int AColStart, int ANumCols);
+  // Inserts ANumCols copies of the column (without their text) to its right.
+  void CopyCols(int ACol, int ANumCols);
   void DeleteCells(int ARowStart, int AColStart, int ARowEnd, int AColEnd, TMSWordCellDeleteMode ADeleteCellMode);
   void SetColumnAlignment(int ACol, TMSWordParagraphAlignment AAlignment);
   void SetCellColour(int ARow, int ACol, TColor AColour);

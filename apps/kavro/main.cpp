@@ -26,6 +26,7 @@
 #include "shell/Startup.h"
 #include "studies/StudyCommands.h"
 #include "studies/dataentry/NetworkDataEntryDialog.h"
+#include "studies/reports/Frm_TransientBusbarVoltageProfileReport.h"
 #include "studies/views/ViewResults.h"
 #include "transient/forms/TransientStudy.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char **argv) {
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
   InstallProtSettingReport();
+  InstallBusbarVoltageProfileReport();
   InstallGradingWindow();
   InstallProtectionStudyCommands();
   InstallDevicePicker();

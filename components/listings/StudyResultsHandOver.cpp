@@ -37,8 +37,12 @@ void WriteHandOverFile(const QString &APath, const QByteArray &AData) {
   file.setAutoRemove(false);
 }
 
+// A sheet takes the file's name as the spreadsheet program does on opening it: at most 31
+// characters, the longest name a sheet may have.
+constexpr int SheetNameLimit = 31;
+
 void AddCsvSheet(TWorkbook &ABook, const QString &AName, const QByteArray &ACsv) {
-  TWorksheet &sheet = ABook.AddSheet(AName);
+  TWorksheet &sheet = ABook.AddSheet(AName.left(SheetNameLimit));
   TDelimitedString line;
   int row = 0;
   for (const QString &text : FromWindows1252(ACsv).split(QLatin1Char('\n'))) {
@@ -167,6 +171,14 @@ bool SaveAndOpenReport(TWorkbook &ABook, const QString &AWorkbookName) {
 
 void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun,
                     bool &AReportRanOk) {
+  TExcelReportFiles files;
+  for (const char *csv : StudyCsvFileNames)
+    files.CsvFileNames << QLatin1String(csv);
+  RunExcelReport(AWorkbookName, AHandOverText, AAskAfterRun, AReportRanOk, files);
+}
+
+void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun, bool &AReportRanOk,
+                    const TExcelReportFiles &AFiles) {
   if (AWorkbookName.isEmpty())
     return;
   const QString workbook = ProductTemplateFolder() + AWorkbookName;
@@ -182,11 +194,13 @@ void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, 
     WriteHandOverFile(work + QStringLiteral("KavroCom.csv"), handOver);
     std::unique_ptr<TWorkbook> book = ReportTemplateSheets(workbook);
     AddCsvSheet(*book, QStringLiteral("KavroCom"), handOver);
-    for (const char *csv : StudyCsvFileNames) {
-      QFile file(work + QLatin1String(csv));
+    for (const QString &csv : AFiles.CsvFileNames) {
+      QFile file(work + csv);
       if (file.open(QIODevice::ReadOnly))
         AddCsvSheet(*book, QFileInfo(file).completeBaseName(), file.readAll());
     }
+    if (AFiles.Finish)
+      AFiles.Finish(*book);
     started = SaveAndOpenReport(*book, AWorkbookName);
   }
   if (!started) {

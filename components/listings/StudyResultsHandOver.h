@@ -62,3 +62,12 @@ QString WriteHandOverCsv(const QString &AFileName, const QByteArray &ACsv);
 void RunGraphExcelReport(const QString &AWorkbookName, const QString &ACsvFileName, const QByteArray &ACsv,
                          const std::function<void(TWorkbook &, TWorksheet &)> &ABuild, bool AAskAfterRun,
                          bool &AReportRanOk);
+// What a report of its own hands its workbook in place of the study CSV files: the files of
+// the work folder to put on sheets of their own, and what it adds to the workbook (charts
+// over those sheets) before it is saved.
+struct TExcelReportFiles {
+  QStringList CsvFileNames;
+  std::function<void(TWorkbook &)> Finish;
+};
+void RunExcelReport(const QString &AWorkbookName, const QString &AHandOverText, bool AAskAfterRun, bool &AReportRanOk,
+                    const TExcelReportFiles &AFiles);

@@ -12,8 +12,8 @@
 #include "platform/tables/TableNames.h"
 #include "studies/ElementReaders.h"
 
-#include <QFile>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTextStream>
 
@@ -86,11 +86,15 @@ TBusHarmImpedance *TBusHarmImpedanceColl::GetItem(int AIndex) const {
   return AIndex >= 0 && AIndex < Count() ? FItems[size_t(AIndex)].get() : nullptr;
 }
 
-void TBusHarmImpedanceColl::ReadSettings(int ANetworkId, int ADataStateId, int AStudySeq) {
+TImpedanceSettings ReadImpedanceStudySettings(int ANetworkId, int ADataStateId, int AStudySeq) {
   TQuery query(WorkingDBAlias);
   OpenStudyRow(query, QStringLiteral("*"), TableOf(TNetworkTableKind::SS, ANetworkId, ADataStateId), QString(), ANetworkId,
                ADataStateId, AStudySeq, QStringLiteral("set-up"));
-  const TImpedanceSettings settings = ReadImpedanceSettings(query);
+  return ReadImpedanceSettings(query);
+}
+
+void TBusHarmImpedanceColl::ReadSettings(int ANetworkId, int ADataStateId, int AStudySeq) {
+  const TImpedanceSettings settings = ReadImpedanceStudySettings(ANetworkId, ADataStateId, AStudySeq);
   FConvertToOhms = settings.OutputUnits != ImpedancePerUnit;
   FHarmonicMin = float(settings.HarmonicMin);
   FHarmonicMax = float(settings.HarmonicMax);
@@ -188,8 +192,7 @@ void TBusHarmImpedanceColl::Load(int ANetworkId, int ADataStateId, int AStudySeq
   std::stable_sort(FItems.begin(), FItems.end(), [](const auto &a, const auto &b) { return NameOrder(*a, *b); });
 }
 
-QStringList TBusHarmImpedanceColl::CsvLines(const std::function<float(const TImpedancePair &)> &AValue,
-                                            const std::function<void()> &ALineDone) const {
+QStringList TBusHarmImpedanceColl::CsvLines(const TPointValue &AValue, const std::function<void()> &ALineDone) const {
   const QChar separator = ListSeparator();
   QStringList lines;
   QString heading = QStringLiteral("\"Harmonic No.\"");
@@ -201,8 +204,11 @@ QStringList TBusHarmImpedanceColl::CsvLines(const std::function<float(const TImp
   for (const auto &busbar : FItems) {
     QString line = QLatin1Char('\'') + QString(busbar->ElementName).replace(QLatin1Char('\''), QStringLiteral("''")) +
                    QLatin1Char('\'');
-    for (const TImpedancePair &pair : busbar->Pairs)
-      line += separator + FloatToGeneral5(AValue(pair));
+    for (int k = 0; k < int(busbar->Pairs.size()); ++k) {
+      line += separator;
+      if (const std::optional<float> value = AValue(busbar->Pairs[size_t(k)], k))
+        line += FloatToGeneral5(*value);
+    }
     lines << line;
     if (ALineDone)
       ALineDone();
@@ -210,8 +216,13 @@ QStringList TBusHarmImpedanceColl::CsvLines(const std::function<float(const TImp
   return lines;
 }
 
+QStringList TBusHarmImpedanceColl::CsvLines(const std::function<float(const TImpedancePair &)> &AValue) const {
+  return CsvLines(
+      TPointValue([&AValue](const TImpedancePair &APair, int) { return std::optional<float>(AValue(APair)); }));
+}
+
 void TBusHarmImpedanceColl::ExportCsv(const QString &ADefaultFileName, QProgressBar *AProgressBar,
-                                      const std::function<float(const TImpedancePair &)> &AValue) {
+                                      const TPointValue &AValue) {
   TqvSaveDialog dialog;
   dialog.SetFilter(QStringLiteral("CSV (Comma delimited) File (*.csv)|*.csv"));
   dialog.SetFilterIndex(1);
@@ -219,7 +230,12 @@ void TBusHarmImpedanceColl::ExportCsv(const QString &ADefaultFileName, QProgress
   dialog.SetFileName(ADefaultFileName);
   if (!dialog.Execute())
     return;
-  const QString fileName = dialog.FileName();
+  WriteCsv(dialog.FileName(), AProgressBar, AValue);
+  ShowExportComplete(dialog.FileName());
+}
+
+void TBusHarmImpedanceColl::WriteCsv(const QString &AFileName, QProgressBar *AProgressBar,
+                                     const TPointValue &AValue) const {
   if (AProgressBar) {
     AProgressBar->setRange(0, Count() + 1);
     AProgressBar->setValue(0);
@@ -233,24 +249,22 @@ void TBusHarmImpedanceColl::ExportCsv(const QString &ADefaultFileName, QProgress
     if (AProgressBar)
       StepBar(*AProgressBar);
   });
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-    throw EBusHarmImpedanceColl(QStringLiteral("The file ") + fileName + QStringLiteral(" cannot be written: ") +
+  QSaveFile file(AFileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    throw EBusHarmImpedanceColl(QStringLiteral("The file ") + AFileName + QStringLiteral(" cannot be written: ") +
                                 file.errorString());
   QTextStream out(&file);
   for (const QString &line : lines)
     out << line << '\n';
   out.flush();
-  file.close();
-  if (file.error() != QFileDevice::NoError)
-    throw EBusHarmImpedanceColl(QStringLiteral("The file ") + fileName + QStringLiteral(" cannot be written."));
-  ShowExportComplete(fileName);
+  if (out.status() != QTextStream::Ok || !file.commit())
+    throw EBusHarmImpedanceColl(QStringLiteral("The file ") + AFileName + QStringLiteral(" cannot be written."));
 }
 
 void TBusHarmImpedanceColl::ExportMagnitudes(QProgressBar *AProgressBar) {
-  ExportCsv(QStringLiteral("ImpedanceMagnitude"), AProgressBar, [](const TImpedancePair &p) { return p.Magnitude; });
+  ExportCsv(QStringLiteral("ImpedanceMagnitude"), AProgressBar, HarmonicCsvMagnitude);
 }
 
 void TBusHarmImpedanceColl::ExportAngles(QProgressBar *AProgressBar) {
-  ExportCsv(QStringLiteral("ImpedanceAngle"), AProgressBar, [](const TImpedancePair &p) { return p.Angle; });
+  ExportCsv(QStringLiteral("ImpedanceAngle"), AProgressBar, HarmonicCsvAngle);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QProgressBar;
@@ -44,6 +45,14 @@ public:
   TResonanceColl Resonances;
 };
 
+// The values of the magnitude and angle exports.
+inline std::optional<float> HarmonicCsvMagnitude(const TImpedancePair &APair, int) { return APair.Magnitude; }
+inline std::optional<float> HarmonicCsvAngle(const TImpedancePair &APair, int) { return APair.Angle; }
+
+struct TImpedanceSettings;
+// The set-up of a harmonic impedance study; raises EBusHarmImpedanceColl when it has none.
+TImpedanceSettings ReadImpedanceStudySettings(int ANetworkId, int ADataStateId, int AStudySeq);
+
 // A busbar the network does not reach: its curve is zero.
 bool IsBusbarDisconnected(const TBusHarmImpedance &ABusbar);
 
@@ -69,14 +78,22 @@ public:
   // Reads the study's busbar curves; the bar shows the progress and is hidden again, also on
   // failure. Raises for a missing bar, a failing query or a curve short of N pairs.
   void Load(int ANetworkId, int ADataStateId, int AStudySeq, QProgressBar *AProgressBar);
+  // The value a busbar's export shows at a point (numbered from 0); none leaves the cell
+  // empty, its separator kept.
+  using TPointValue = std::function<std::optional<float>(const TImpedancePair &APair, int APoint)>;
+
   // Asks for a file and writes the magnitudes or the angles of every busbar.
   void ExportMagnitudes(QProgressBar *AProgressBar);
   void ExportAngles(QProgressBar *AProgressBar);
-  void ExportCsv(const QString &ADefaultFileName, QProgressBar *AProgressBar,
-                 const std::function<float(const TImpedancePair &)> &AValue);
+  // Asks for a file under the default name and writes every busbar's values to it; the
+  // export-complete form follows.
+  void ExportCsv(const QString &ADefaultFileName, QProgressBar *AProgressBar, const TPointValue &AValue);
+  // Writes the export to the file whole, replacing it only once every line is written; the
+  // bar runs over the busbars and is hidden again, also on failure.
+  void WriteCsv(const QString &AFileName, QProgressBar *AProgressBar, const TPointValue &AValue) const;
   // The lines of the export: the harmonic numbers, then one line per busbar.
-  QStringList CsvLines(const std::function<float(const TImpedancePair &)> &AValue,
-                       const std::function<void()> &ALineDone = {}) const;
+  QStringList CsvLines(const TPointValue &AValue, const std::function<void()> &ALineDone = {}) const;
+  QStringList CsvLines(const std::function<float(const TImpedancePair &)> &AValue) const;
 
 private:
   void ReadSettings(int ANetworkId, int ADataStateId, int AStudySeq);

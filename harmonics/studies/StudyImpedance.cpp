@@ -13,6 +13,7 @@
 #include "foundation/qvDllLoader.h"
 #include "harmonics/studies/ImpedanceEngine.h"
 #include "harmonics/studies/ImpedanceFacade.h"
+#include "harmonics/studies/ImpedanceResultForms.h"
 #include "harmonics/studies/ImpedanceStudyRun.h"
 #include "network/core/ElementRecords.h"
 #include "platform/tables/Field.h"
@@ -540,4 +541,5 @@ void InstallImpedanceStudyCommands() {
   });
   RegisterStudyStarter(stHarmonicImpedance,
                        [](TNetDiagWin &window, int studySeq) { ShowImpedanceStudy(window, studySeq); });
+  InstallImpedanceResultForms();
 }

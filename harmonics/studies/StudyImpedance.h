@@ -99,5 +99,6 @@ private:
 
 // Opens the harmonic impedance study on the diagram window (a new study for NewStudySeq).
 void ShowImpedanceStudy(TNetDiagWin &ADiagramWindow, int AStudySeq);
-// Installs the "ShowImpedanceStudy" entry and the starter of queued impedance studies.
+// Installs the "ShowImpedanceStudy" entry, the starter of queued impedance studies and the
+// study's result windows.
 void InstallImpedanceStudyCommands();

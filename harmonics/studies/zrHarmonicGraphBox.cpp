@@ -6,6 +6,7 @@
 #include "foundation/KavroGlobal.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "harmonics/studies/HarmonicGraphLegend.h"
 #include "harmonics/studies/RescaleHG.h"
 #include "network/core/SpecialLineDraw.h"
 #include "protection/models/TracePanel.h"
@@ -30,8 +31,6 @@ constexpr int GraphKind = 6;
 constexpr int HarmonicGraphTextContext = 8024;
 constexpr int XAxisTitleNumber = 17;
 constexpr int GraphLabelGap = 4;
-
-int GraphRound(double value) { return int(std::nearbyint(value)); }
 
 int ScaledPen(int width, double scale) { return std::max(1, GraphRound(std::max(1, width) * scale)); }
 

@@ -1153,6 +1153,26 @@ void TWordTable::DeleteColumn(int column) {
   FDocument->Impl().Invalidate();
 }
 
+void TWordTable::CopyColumn(int column, int count) {
+  const auto copyAfter = [count](xmlNode *node, bool clear) {
+    for (int i = 0; i < count; ++i) {
+      xmlNode *copy = xmlCopyNode(node, 1);
+      if (clear)
+        WordClearCell(copy);
+      xmlAddNextSibling(node, copy);
+    }
+  };
+  for (xmlNode *row : WordRows(FTable)) {
+    const std::vector<xmlNode *> cells = ox::Children(row, "tc");
+    if (column >= 1 && column <= static_cast<int>(cells.size()))
+      copyAfter(cells[column - 1], true);
+  }
+  const std::vector<xmlNode *> grid = ox::Children(ox::Child(static_cast<xmlNode *>(FTable), "tblGrid"), "gridCol");
+  if (column >= 1 && column <= static_cast<int>(grid.size()))
+    copyAfter(grid[column - 1], false);
+  FDocument->Impl().Invalidate();
+}
+
 void TWordTable::DeleteCells(int firstRow, int firstColumn, int lastRow, int lastColumn, TWordDeleteCells mode) {
   FDocument->Impl().Invalidate();
   switch (mode) {

@@ -50,6 +50,8 @@ public:
   void InsertRowsBelow(int row, int count);
   void DeleteRows(int firstRow, int count);
   void DeleteColumn(int column);
+  // Copies of the column, without its text, inserted to its right.
+  void CopyColumn(int column, int count);
   void DeleteCells(int firstRow, int firstColumn, int lastRow, int lastColumn, TWordDeleteCells mode);
 
   // lineStyle: 0 none, 1 single, 2 dotted, 3 small dashes, 4 large dashes, 5 dash dot,

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QProgressBar>
@@ -160,10 +161,11 @@ void TFrm_TableGridReport::BindToDiagram(TNetDiagWin &ADiagramWindow) {
     FHighlightOptions->LoadFromFormState(*FormStatePersist1);
 }
 
-void TFrm_TableGridReport::SetGrid(TqvTableGrid *AGrid) {
+void TFrm_TableGridReport::SetGrid(TqvTableGrid *AGrid, QWidget *APanel) {
+  QWidget *panel = APanel ? APanel : Panel3;
   FGrid = AGrid;
-  AGrid->setParent(Panel3);
-  Panel3->layout()->addWidget(AGrid);
+  AGrid->setParent(panel);
+  panel->layout()->addWidget(AGrid);
 }
 
 void TFrm_TableGridReport::Timer1Timer() {
@@ -272,6 +274,22 @@ void TFrm_TableGridReport::RunCommand(const std::function<void()> &ACommand) {
 void TFrm_TableGridReport::closeEvent(QCloseEvent *AEvent) {
   FormClose();
   QWidget::closeEvent(AEvent);
+}
+
+void TFrm_TableGridReport::ShowModal() {
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  FModalLoop = &loop;
+  show();
+  if (isVisible())
+    loop.exec();
+  FModalLoop = nullptr;
+}
+
+void TFrm_TableGridReport::hideEvent(QHideEvent *AEvent) {
+  QWidget::hideEvent(AEvent);
+  if (FModalLoop)
+    FModalLoop->quit();
 }
 
 void TFrm_TableGridReport::FormClose() {

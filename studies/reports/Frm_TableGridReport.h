@@ -9,6 +9,7 @@
 
 class QAction;
 class QCheckBox;
+class QEventLoop;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -57,6 +58,9 @@ public:
   // Keeps the diagram window and starts the build; a subclass reads its own data first.
   virtual void BindToDiagram(TNetDiagWin &ADiagramWindow);
 
+  // Shows the report application-modal and returns once it has closed.
+  void ShowModal();
+
   // Creation as the form's: the options object and the kept settings.
   void FormCreate();
   // The one build of the table; the timer calls it once after binding.
@@ -96,9 +100,11 @@ public:
   QAction *actHighlightOptions = nullptr;
 
 protected:
-  // The subclass's grid, made in CreateGrid, fills the client panel.
-  void SetGrid(TqvTableGrid *AGrid);
+  // The subclass's grid, made in CreateGrid, fills the client panel or the panel given (which
+  // has a layout).
+  void SetGrid(TqvTableGrid *AGrid, QWidget *APanel = nullptr);
   void closeEvent(QCloseEvent *AEvent) override;
+  void hideEvent(QHideEvent *AEvent) override;
   // Closing clears the diagram's focused element.
   virtual void FormClose();
 
@@ -115,4 +121,5 @@ private:
   TqvTableGrid *FGrid = nullptr;         // a child of Panel3
   std::unique_ptr<TGridHighlightOptions> FHighlightOptions;
   std::unique_ptr<TFrm_qvTableGridPrint> FPrintForm;
+  QEventLoop *FModalLoop = nullptr; // while shown modally
 };

@@ -5,8 +5,10 @@
 #include "components/foundation/qvPanels.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -141,4 +143,23 @@ void TFrm_GridHighlightingOptions::But_DefaultsClick() {
   RefreshControls();
   But_Apply->setEnabled(true);
   But_Defaults->setEnabled(false);
+}
+
+void TFrm_GridHighlightingOptions::AddCriterion(TzrSelectColourPanel *&APanel, const char *APanelName,
+                                                QCheckBox *&ACheck, const char *ACheckName, const QString &ACaption,
+                                                QWidget *AEdit, const QString &AUnit) {
+  auto *grid = qobject_cast<QGridLayout *>(Gb_Criteria->layout());
+  if (!grid)
+    grid = new QGridLayout(Gb_Criteria);
+  const int row = grid->count() == 0 ? 0 : grid->rowCount();
+  APanel = new TzrSelectColourPanel(Gb_Criteria);
+  APanel->setObjectName(QLatin1String(APanelName));
+  ACheck = new QCheckBox(ACaption, Gb_Criteria);
+  ACheck->setObjectName(QLatin1String(ACheckName));
+  AEdit->setParent(Gb_Criteria);
+  grid->addWidget(APanel, row, 0);
+  grid->addWidget(ACheck, row, 1);
+  grid->addWidget(AEdit, row, 2);
+  if (!AUnit.isEmpty())
+    grid->addWidget(new QLabel(AUnit, Gb_Criteria), row, 3);
 }

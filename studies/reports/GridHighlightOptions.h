@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QGroupBox;
 class QPushButton;
 class QWidget;
 class TFormStatePersist;
+class TzrSelectColourPanel;
 
 KAVRO_EXCEPTION(EGridHighlightOptions, Exception)
 
@@ -80,6 +82,10 @@ public slots:
 
 protected:
   void showEvent(QShowEvent *AEvent) override;
+  // One criterion's row in Gb_Criteria: its colour panel, its check box, the edit given and a
+  // unit text after it when there is one.
+  void AddCriterion(TzrSelectColourPanel *&APanel, const char *APanelName, QCheckBox *&ACheck, const char *ACheckName,
+                    const QString &ACaption, QWidget *AEdit, const QString &AUnit = {});
 
 private:
   // Connects (or, without a handler, disconnects) the change signals of the criteria controls.

@@ -4,9 +4,12 @@
 // worked out by hand from the sample's data.
 #include "harmonics/studies/StudyImpedance.h"
 
+#include "components/reports/GraphSaveAs.h"
+#include "diagram/ResultForms.h"
 #include "diagram/StudyQueue.h"
 #include "harmonics/results/HarmImpedanceBlob.h"
 #include "harmonics/studies/BusHarmImpedanceColl.h"
+#include "harmonics/studies/HarmonicGraphs.h"
 #include "harmonics/studies/zrHarmonicGraphBox.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -34,6 +38,33 @@ protected:
   void TearDown() override {
     RegisterStudyStarter(stHarmonicImpedance, nullptr);
     SampleLoadFlowTest::TearDown();
+  }
+  // A single point study at PRIMARY with transfer busbars SUB-A 11 and SUB-A LV from harmonic
+  // 1 to 25 in steps of 0.5, run from the Calculate menu; false when it did not finish.
+  bool RunPrimaryScan() {
+    Boxes.Clear();
+    Main->RunCommand(QStringLiteral("m_5_5"));
+    TFrm_StudyImpedance *form = ImpedanceForm();
+    if (!form)
+      return false;
+    form->DBEd_StudyTitle->setText(QStringLiteral("PRIMARY scan"));
+    emit form->DBEd_StudyTitle->textEdited(form->DBEd_StudyTitle->text());
+    if (!form->MakeInjectionBusbar(1, false) || !form->ToggleTransferBusbar(2, false) ||
+        !form->ToggleTransferBusbar(4, false))
+      return false;
+    form->DBEdit_HarmMin->setText("1");
+    form->DBEdit_HarmMax->setText("25");
+    form->DBEdit_HarmInt->setText("0.5");
+    QDir().mkpath(QString::fromUtf8(sourcepaths::RenderDir()));
+    form->grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_impedance_setup.png");
+    EXPECT_EQ(form->Label_TransBusbars->text(), "SUB-A 11, SUB-A LV");
+    form->But_Run->click();
+    Settle();
+    if (ImpedanceForm())
+      return false;
+    for (const QString &text : Boxes.Texts())
+      ADD_FAILURE() << "message shown: " << text.toStdString();
+    return true;
   }
   static TFrm_StudyImpedance *ImpedanceForm() {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -55,27 +86,7 @@ Complex PrimaryImpedance() {
 TEST_F(SampleImpedanceStudyTest, ASinglePointStudyStoresItsCurvesAndTheGraphBoxDrawsThem) {
   TNetDiagWin *window = RunLoadFlow();
   ASSERT_NE(window, nullptr);
-  Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_5"));
-  TFrm_StudyImpedance *form = ImpedanceForm();
-  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->DBEd_StudyTitle->setText(QStringLiteral("PRIMARY scan"));
-  emit form->DBEd_StudyTitle->textEdited(form->DBEd_StudyTitle->text());
-  ASSERT_TRUE(form->MakeInjectionBusbar(1, false));
-  ASSERT_TRUE(form->ToggleTransferBusbar(2, false));
-  ASSERT_TRUE(form->ToggleTransferBusbar(4, false));
-  form->DBEdit_HarmMin->setText("1");
-  form->DBEdit_HarmMax->setText("25");
-  form->DBEdit_HarmInt->setText("0.5");
-  QDir().mkpath(QString::fromUtf8(sourcepaths::RenderDir()));
-  form->grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_impedance_setup.png");
-  EXPECT_EQ(form->Label_TransBusbars->text(), "SUB-A 11, SUB-A LV");
-  form->But_Run->click();
-  Settle();
-  ASSERT_EQ(ImpedanceForm(), nullptr);
-  for (const QString &text : Boxes.Texts())
-    ADD_FAILURE() << "message shown: " << text.toStdString();
-
+  ASSERT_TRUE(RunPrimaryScan()) << BoxTexts(Boxes);
   constexpr int N = 49, T = 2;
   TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
   sr.SetReadOnly(true);
@@ -148,4 +159,42 @@ TEST_F(SampleImpedanceStudyTest, ASinglePointStudyStoresItsCurvesAndTheGraphBoxD
     ASSERT_NE(box.GetCurve(n), nullptr);
     EXPECT_EQ(box.GetCurve(n)->Points().size(), size_t(N));
   }
+}
+
+// The display opens the graph window on the run's results: PRIMARY's curve is the infeed and
+// the loads in parallel at the fundamental, the infeed with its reactance doubled at the second
+// harmonic, as worked by hand; the window and its printed page are rendered.
+TEST_F(SampleImpedanceStudyTest, TheGraphWindowShowsPrimarysCurveAsWorkedByHand) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(RunPrimaryScan()) << BoxTexts(Boxes);
+  auto *form = qobject_cast<THGForm *>(FindResultForm(*window, stHarmonicImpedance));
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  ASSERT_EQ(form->CurveCount(), 3);
+  EXPECT_EQ(form->Label_InjBus_val->text().trimmed(), "PRIMARY");
+  EXPECT_EQ(form->Label_TransBus_val[0]->text().trimmed(), "SUB-A 11");
+  const ThgGraph *primary = form->GraphBox()->GetCurve(1);
+  ASSERT_NE(primary, nullptr);
+  ASSERT_EQ(primary->Pairs.size(), 49u);
+  const Complex z1 = PrimaryImpedance();
+  EXPECT_NEAR(primary->Pairs[0].Magnitude, std::abs(z1), 0.01 * std::abs(z1));
+  const Complex grid = std::polar(100.0 / 250, std::atan(10.0));
+  const Complex grid2(grid.real(), 2 * grid.imag());
+  EXPECT_NEAR(primary->Pairs[2].Magnitude, std::abs(grid2), 0.05 * std::abs(grid2));
+  EXPECT_EQ(form->Label_MinHarm_val->text(), "1.00");
+  EXPECT_EQ(form->Label_MaxHarm_val->text(), "25.00");
+
+  form->resize(1000, 620);
+  form->show();
+  Settle();
+  EXPECT_EQ(primary->Points().size(), 49u);
+  const QString renders = QString::fromUtf8(sourcepaths::RenderDir());
+  QDir().mkpath(renders);
+  form->grab().save(renders + "/harmonic_impedance_graph_window.png");
+  QImage page(GraphPageWidth, GraphPageHeight, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  TGraphSaveAs(*form, THGForm::GraphKind, true).CopyToCanvas(painter, false, 1.0);
+  painter.end();
+  page.save(renders + "/harmonic_impedance_graph_page.png");
 }
