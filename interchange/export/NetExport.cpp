@@ -14,6 +14,7 @@
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/BatchMove.h"
 #include "platform/tables/DBEngineError.h"
+#include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
@@ -71,8 +72,7 @@ void MoveRows(TDataSet &source, TTable &target) {
 } // namespace
 
 TNetExport::TNetExport(const QString &dbName, const QString &dbFolder, const QString &workFolder, int netId, int stateId)
-    : FDbName(dbName), FDbFolder(dbFolder), FNetId(netId), FStateId(stateId) {
-  FContext.Work = TDatabase(workFolder);
+    : FDbName(dbName), FDbFolder(dbFolder), FNetId(netId), FStateId(stateId), FContext(TDatabase(workFolder)) {
   FContext.EdTempTable = TempTableName(QStringLiteral("ED") + WorkingTableId(netId) + WorkingTableId(stateId));
   FContext.GrTempTable = TempTableName(QStringLiteral("GR"));
   FContext.NtTempTable = TempTableName(QStringLiteral("NT"));

@@ -34,6 +34,7 @@ private:
 // temporary tables of the exported state in the work folder, the identifiers, and the key
 // lists of the two network libraries that the exported elements use.
 struct TNetExportContext {
+  explicit TNetExportContext(TDatabase work) : Work(std::move(work)) {}
   TDatabase Work;
   QString EdTempTable;
   QString GrTempTable;

@@ -7,6 +7,7 @@
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExportContext.h"
 #include "office/foundation/DelimitedString.h"
+#include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 
