@@ -4,12 +4,15 @@
 #include "foundation/ProgramSettings.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTemplates.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QPoint>
 
+#include <random>
 #include <vector>
 
 // A network database "Nets" holding network 5 with its base state 0 and the templates the
@@ -66,3 +69,51 @@ protected:
 private:
   QString FSavedTemplates;
 };
+
+// A generated network `netId` in the network database `name` of a folder (made when missing):
+// its base state, `count` busbars in a grid and `count` lines, line k running from busbar k to
+// busbar k + 1 in two segments, with graphics rows; names and positions drawn from `seed`.
+inline void WriteGeneratedExportNetwork(const QString &folder, const QString &name, int netId, int count, unsigned seed) {
+  CreateNetworkDatabase(folder, name);
+  const TDatabase db(folder);
+  AppendTableRow(db, name + "_NT.DB", {{"NETID", netId}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Generated"}});
+  AppendTableRow(db, name + "_NT.DB",
+                 {{"NETID", netId}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"BASE", 100.0}, {"FREQ", 50.0}});
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> nameNumber(0, count);
+  TTable ed(db, name + "_ED.DB");
+  TTable gr(db, name + "_GR.DB");
+  ed.Open();
+  gr.Open();
+  ed.StartTransaction();
+  const auto element = [&](int tc, int seq, const QString &elementName, int busbar) {
+    ed.Append();
+    for (const auto &[field, value] : TRowValues{{"NETID", netId}, {"STATEID", 0}, {"TYPECODE", tc}, {"SEQNO", seq},
+                                                 {"PHASE", 0}, {"RECTYPE", 0}, {"BUSBAR1", busbar},
+                                                 {"REALVAL1", 11.0 + seq % 7}})
+      ed.FieldByName(field).SetValue(value);
+    ed.FieldByName("ELEMENT_NAME").SetAsString(elementName);
+    ed.FieldByName("DESCRIPTION").SetAsString(QStringLiteral("Generated %1").arg(seq));
+    ed.Post();
+  };
+  const auto graphics = [&](int tc, int seq, QPoint at, const std::vector<QPoint> &points) {
+    gr.Append();
+    for (const auto &[field, value] : TRowValues{{"NETID", netId}, {"TYPECODE", tc}, {"SEQNO", seq}, {"PHASE", 0},
+                                                 {"RECTYPE", 0}, {"XCOORD", at.x()}, {"YCOORD", at.y()},
+                                                 {"RESXCOORD", at.x() + 10}, {"RESYCOORD", at.y() + 10}})
+      gr.FieldByName(field).SetValue(value);
+    if (!points.empty()) {
+      gr.FieldByName("LINESECTIONS").SetAsInteger(int(points.size()) - 1);
+      gr.FieldByName("LINEARRAY").SetAsBytes(ExportNetworkTest::Points(points));
+    }
+    gr.Post();
+  };
+  const auto position = [](int k) { return QPoint(100 + (k % 100) * 60, 100 + (k / 100) * 80); };
+  for (int k = 1; k <= count; ++k) {
+    element(1, k, QStringLiteral("BUS%1").arg(nameNumber(random)), 0);
+    graphics(1, k, position(k), {});
+    element(2, k, QStringLiteral("LINE%1").arg(nameNumber(random)), k);
+    graphics(2, k, position(k), {position(k), position(k) + QPoint(30, 40), position(k + 1)});
+  }
+  ed.Commit();
+}

@@ -1,6 +1,6 @@
 #include "interchange/export/NetExport.h"
 
-#include "tests/interchange/export/TestExporters.h"
+#include "tests/support/ExportTestExporters.h"
 #include "tests/support/ExportNetworkDatabase.h"
 #include "tests/support/RecordedMessageBoxes.h"
 

@@ -8,7 +8,8 @@
 
 #include <stdexcept>
 
-// Busbars as a symbol with their voltage; lines as a line of points between two busbars.
+// Exporters of busbars and lines for the export driver's tests and benchmark: busbars as a
+// symbol with their voltage, lines as a line of points from a busbar.
 class TTestBusbarExporter : public TNetExp {
 public:
   explicit TTestBusbarExporter(TNetExportContext &context) : TNetExp(context) {
