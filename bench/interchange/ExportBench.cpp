@@ -1,7 +1,6 @@
-// The network export of a generated network of N busbars and N lines (2N elements: 20,000
-// and 40,000) (with graphics) to the
-// text import file and to XML, by the busbar and line exporters of the tests. Timed apart:
-// preparing (the state's rows copied into the export's temporary tables), the text export
+// The network export of a generated network of N busbars and N lines with their graphics
+// (2N elements: 20,000 and 40,000) to the text import file and to XML, by the busbar and
+// line exporters of the tests. Timed apart: preparing (the state's rows copied into the export's temporary tables), the text export
 // and the XML export, each with the identifiers and every pass. Beside them, plain_ms is the
 // plain way of the same output: one query of the element rows joined with their graphics,
 // written through a buffered stream.
