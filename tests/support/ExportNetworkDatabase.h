@@ -15,6 +15,17 @@
 #include <random>
 #include <vector>
 
+// LINEARRAY of a graphics row: the points' x and y, four bytes each.
+inline QByteArray ExportPointBlob(const std::vector<QPoint> &points) {
+  QByteArray blob;
+  int offset = 0;
+  for (const QPoint &p : points) {
+    offset += WriteIntegerToBlob(blob, p.x(), offset);
+    offset += WriteIntegerToBlob(blob, p.y(), offset);
+  }
+  return blob;
+}
+
 // A network database "Nets" holding network 5 with its base state 0 and the templates the
 // network export copies, in a test's own folders; states, elements and graphics rows are
 // added by the test.
@@ -56,15 +67,7 @@ protected:
     values.insert(values.end(), more.begin(), more.end());
     AppendTableRow(Db(), "Nets_GR.DB", values);
   }
-  static QByteArray Points(const std::vector<QPoint> &points) {
-    QByteArray blob;
-    int offset = 0;
-    for (const QPoint &p : points) {
-      offset += WriteIntegerToBlob(blob, p.x(), offset);
-      offset += WriteIntegerToBlob(blob, p.y(), offset);
-    }
-    return blob;
-  }
+  static QByteArray Points(const std::vector<QPoint> &points) { return ExportPointBlob(points); }
 
 private:
   QString FSavedTemplates;
@@ -104,7 +107,7 @@ inline void WriteGeneratedExportNetwork(const QString &folder, const QString &na
       gr.FieldByName(field).SetValue(value);
     if (!points.empty()) {
       gr.FieldByName("LINESECTIONS").SetAsInteger(int(points.size()) - 1);
-      gr.FieldByName("LINEARRAY").SetAsBytes(ExportNetworkTest::Points(points));
+      gr.FieldByName("LINEARRAY").SetAsBytes(ExportPointBlob(points));
     }
     gr.Post();
   };

@@ -1,9 +1,9 @@
 #include "interchange/export/LibExport.h"
 
-#include "foundation/LibDBTables.h"
 #include "foundation/MarkupWriter.h"
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
+#include "library/core/LibraryTables.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "tests/support/RecordedMessageBoxes.h"
@@ -52,8 +52,10 @@ class LibExportTest : public TempEnvTest {
 protected:
   void SetUp() override {
     TempEnvTest::SetUp();
-    for (const char *lib : {"LibA", "LibB"})
-      CreateLibraryDatabase(lib, Root(), lib, 1.0);
+    for (const QString lib : {"LibA", "LibB"}) {
+      TDatabase(Root()).CreateTable(lib + "_KT.DB", LibraryKeyTableSchema());
+      TDatabase(Root()).CreateTable(lib + "_LD.DB", LibraryDataTableSchema());
+    }
     Key("LibA", 5, 1, 3, "CAB5");
     Key("LibB", 9, 1, 3, "CAB9");
   }

@@ -80,9 +80,10 @@ TEST_F(NetExportTest, IdentifiersAreUniquePerTypeCodeWithoutRegardToCase) {
   TExportIdCollection ids;
   for (const auto &c : cases)
     EXPECT_EQ(ids.Add(c.Tc, c.Seq, c.Name), c.Id) << qPrintable(c.Name);
-  for (int seq = 7; seq < 16; ++seq)
+  for (int seq = 7; seq <= 16; ++seq)
     ids.Add(1, seq, "FEEDERCABLE123");
-  EXPECT_EQ(ids.Find(1, 15), "FEEDERCAB_10");
+  EXPECT_EQ(ids.Find(1, 15), "FEEDERCABL_9");
+  EXPECT_EQ(ids.Find(1, 16), "FEEDERCAB_10");
   EXPECT_EQ(ids.Find(1, 99), "Not Found");
   EXPECT_EQ(ids.Find(42, 1), ids.Find(4, 1));
 }
