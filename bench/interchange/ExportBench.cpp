@@ -4,7 +4,7 @@
 // and the XML export, each with the identifiers and every pass. Beside them, plain_ms is the
 // plain way of the same output: one query of the element rows joined with their graphics,
 // written through a buffered stream.
-#include "bench/support/BenchRun.h"
+#include "bench/support/BenchMain.h"
 #include "interchange/export/NetExport.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
@@ -107,4 +107,4 @@ BENCHMARK(BM_NetworkExport)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecon
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarks(argc, argv); }
+int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }

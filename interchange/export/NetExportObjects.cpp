@@ -229,7 +229,7 @@ QString TNetExp::GetKindName(int typeCode, int seqNo) {
 }
 
 QString TNetExp::KindNameField(int typeCode, int seqNo) {
-  return Sep + u'"' + GetKindName(typeCode, seqNo) + u'"';
+  return Sep + DoubleQuoteStr(GetKindName(typeCode, seqNo));
 }
 
 QString TNetExp::KeyNameField(int libraryNumber, int typeCode, int keyCode) const {

@@ -51,6 +51,6 @@ protected:
       throw std::runtime_error("disk full");
     TNetExp::WriteXmlFields(row, level);
     File().Add(XmlTextElement(level, "busbar1", GetElementId(1, row.FieldByName("BUSBAR1").AsInteger())));
-    WriteSectionAndEndSymbol(level, "END");
+    WriteSectionAndEndSymbol(level, "LINEEND");
   }
 };
