@@ -73,6 +73,7 @@ void MoveRows(TDataSet &source, TTable &target) {
 
 TNetExport::TNetExport(const QString &dbName, const QString &dbFolder, const QString &workFolder, int netId, int stateId)
     : FDbName(dbName), FDbFolder(dbFolder), FNetId(netId), FStateId(stateId), FContext(TDatabase(workFolder)) {
+  FContext.NetId = netId;
   FContext.EdTempTable = TempTableName(QStringLiteral("ED") + WorkingTableId(netId) + WorkingTableId(stateId));
   FContext.GrTempTable = TempTableName(QStringLiteral("GR"));
   FContext.NtTempTable = TempTableName(QStringLiteral("NT"));
@@ -350,7 +351,7 @@ void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &p
   const QString order = *pass.Order ? QStringLiteral(" ORDER BY e.") + QString::fromLatin1(pass.Order) : QString();
   auto query = Query(FContext.Work,
                      QStringLiteral("SELECT e.* FROM %1 e WHERE e.TYPECODE = :TC AND e.RECTYPE = 0 %2 AND EXISTS "
-                                    "(SELECT 1 FROM %3 g WHERE g.TYPECODE = e.TYPECODE AND g.SEQNO = e.SEQNO)%4")
+                                    "(SELECT 1 FROM %3 g WHERE g.NETID = e.NETID AND g.TYPECODE = e.TYPECODE AND g.SEQNO = e.SEQNO)%4")
                          .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable),
                               QString::fromLatin1(pass.Condition).replace(QStringLiteral("INTVAL"), QStringLiteral("e.INTVAL")),
                               SqlIdentifier(FContext.Work, FContext.GrTempTable), order));

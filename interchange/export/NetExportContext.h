@@ -36,6 +36,9 @@ private:
 struct TNetExportContext {
   explicit TNetExportContext(TDatabase work) : Work(std::move(work)) {}
   TDatabase Work;
+  // Every row of the temporary tables is this network's; the queries name it so that the
+  // tables' keys serve them.
+  int NetId = 0;
   QString EdTempTable;
   QString GrTempTable;
   QString NtTempTable;

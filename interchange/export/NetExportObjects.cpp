@@ -61,7 +61,7 @@ int EndOrientation(QPoint before, QPoint last) {
 
 TNetExp::TNetExp(TNetExportContext &context)
     : TNetExpObj(context.IsXml), Sep(ListSeparator()), FContext(context) {
-  FGraphics = PreparedQuery(context.Work, QStringLiteral("SELECT * FROM %1 WHERE TYPECODE = :TC AND SEQNO = :SN")
+  FGraphics = PreparedQuery(context.Work, QStringLiteral("SELECT * FROM %1 WHERE NETID = :NI AND TYPECODE = :TC AND SEQNO = :SN")
                                               .arg(SqlIdentifier(context.Work, context.GrTempTable)));
   FKindQuery = PreparedQuery(context.Work,
                              QStringLiteral("SELECT INTVAL3, INTVAL4 FROM %1 WHERE TYPECODE = :TC AND SEQNO = :SN AND RECTYPE = 0")
@@ -79,6 +79,8 @@ TDataSet &TNetExp::Graphics() {
 }
 
 void TNetExp::OpenGraphicsRow() {
+  FGraphics->Close();
+  FGraphics->ParamByName(QStringLiteral("NI")).SetAsInteger(FContext.NetId);
   Bind(*FGraphics, TypeCode, SeqNo);
 }
 
