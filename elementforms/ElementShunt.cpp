@@ -38,20 +38,6 @@ constexpr int TargetPowerMarker = 19012006;
 // The output signals a controlled shunt's model must drive.
 constexpr std::array<int32_t, 2> ControlledShuntOutputs{5, 6};
 
-// By shunt type 1 to 22.
-constexpr TShuntTypeLabels ShuntLabels[ShuntKindCount] = {
-    {30, 40, 60, 70, 96, 97, false, true},   {30, 41, 60, 70, 96, 0, false, true},
-    {31, 41, 60, 70, 98, 0, false, true},    {31, 42, 60, 70, 98, 96, false, true},
-    {32, 43, 60, 70, 99, 100, false, true},  {32, 41, 60, 70, 99, 0, false, true},
-    {33, 41, 60, 70, 101, 0, false, true},   {33, 44, 60, 70, 101, 99, false, true},
-    {34, 45, 60, 70, 104, 0, true, true},    {35, 46, 61, 71, 104, 0, true, true},
-    {34, 45, 60, 70, 104, 0, true, true},    {35, 46, 61, 71, 104, 0, true, true},
-    {36, 47, 62, 72, 104, 0, true, true},    {37, 48, 63, 73, 105, 0, true, true},
-    {38, 49, 64, 74, 105, 0, true, true},    {37, 48, 63, 73, 105, 0, true, true},
-    {38, 49, 64, 74, 105, 0, true, true},    {39, 50, 65, 75, 105, 0, true, true},
-    {90, 91, 60, 70, 103, 0, false, true},   {92, 93, 60, 70, 102, 0, false, true},
-    {94, 95, 60, 70, 96, 0, false, true},    {0, 0, 0, 0, MVACaption, 0, false, false}};
-
 // The type list's items: types 1 to 18, then 19 to 22.
 constexpr std::array<int, ShuntKindCount> TypeItemMessages{10, 11, 12, 13, 14, 15, 16, 17, 18, 19,  20,
                                                            21, 22, 23, 24, 25, 26, 27, 86, 87, 89, 107};
@@ -59,10 +45,6 @@ constexpr std::array<int, ShuntKindCount> TypeItemMessages{10, 11, 12, 13, 14, 1
 QString ShuntText(int number) { return GetMessageText(5, ShuntContext, number); }
 
 } // namespace
-
-const TShuntTypeLabels &ShuntTypeLabels(int shuntType) {
-  return ShuntLabels[std::clamp(shuntType, 1, ShuntKindCount) - 1];
-}
 
 bool ShuntImpedancePageAvailable(int shuntType) { return shuntType >= 9 && shuntType <= 18; }
 

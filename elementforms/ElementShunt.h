@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elementforms/ElementMain.h"
+#include "network/core/ShuntTypes.h"
 
 class QComboBox;
 class QLabel;
@@ -8,19 +9,8 @@ class QStackedWidget;
 class QTabBar;
 class TElementSimulationInterfaceForm;
 
-// What a shunt type (1 to 22) shows: the catalogue captions (context 8014) of the key's two
-// values, its two impedance values and the two multipliers (0: hidden), and whether the
-// key's rating is shown.
-struct TShuntTypeLabels {
-  int ValP1, ValP2, ValZ1, ValZ2, PMult, QMult;
-  bool MVAShown;
-  bool ValuesShown;
-};
-const TShuntTypeLabels &ShuntTypeLabels(int shuntType);
 // The impedance page of the key's values serves the admittance and impedance types only.
 bool ShuntImpedancePageAvailable(int shuntType);
-constexpr int ControlledShuntType = 22;
-constexpr int ShuntKindCount = 22;
 
 // A shunt: its type, circuits and multipliers, a shunt key of the type, and for a controlled
 // shunt the dynamic model of its key with the model's links and parameters.

@@ -1,0 +1,110 @@
+// The network export of a generated network of N busbars and N lines with their graphics
+// (2N elements: 20,000 and 40,000) to the text import file and to XML, by the busbar and
+// line exporters of the tests. Timed apart: preparing (the state's rows copied into the export's temporary tables), the text export
+// and the XML export, each with the identifiers and every pass. Beside them, plain_ms is the
+// plain way of the same output: one query of the element rows joined with their graphics,
+// written through a buffered stream.
+#include "bench/support/BenchMain.h"
+#include "interchange/export/NetExport.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
+#include "tests/support/ExportNetworkDatabase.h"
+#include "tests/support/ExportTestExporters.h"
+#include "tests/support/RecordedMessageBoxes.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Net = 3;
+
+struct TBenchNetwork {
+  QTemporaryDir Dir;
+  explicit TBenchNetwork(int count) {
+    WriteNetworkTemplates(Dir.path() + "/templates");
+    ProgramSettings.TemplateFolder = Dir.path() + "/templates";
+    QDir().mkpath(Dir.path() + "/work");
+    WriteGeneratedExportNetwork(Dir.path() + "/nets", "Gen", Net, count, 7);
+  }
+  QString Nets() const { return Dir.path() + "/nets"; }
+  QString Work() const { return Dir.path() + "/work"; }
+};
+
+const TBenchNetwork &Network(int count) {
+  static std::map<int, std::unique_ptr<TBenchNetwork>> made;
+  auto &network = made[count];
+  if (!network)
+    network = std::make_unique<TBenchNetwork>(count);
+  return *network;
+}
+
+void Register(TNetExport &exporter) {
+  exporter.RegisterExporter("busbar", [](TNetExportContext &c) { return std::make_unique<TTestBusbarExporter>(c); });
+  exporter.RegisterExporter("line", [](TNetExportContext &c) { return std::make_unique<TTestLineExporter>(c); });
+}
+
+// The plain way: the live element rows with their graphics rows in one query, each written
+// as one line.
+double PlainMs(const TBenchNetwork &network, const QString &file) {
+  QElapsedTimer timer;
+  timer.start();
+  const TDatabase db(network.Nets());
+  TQuery query(db);
+  query.SetSQL(QStringLiteral("SELECT e.TYPECODE, e.SEQNO, e.ELEMENT_NAME, e.DESCRIPTION, e.REALVAL1, g.XCOORD, "
+                              "g.YCOORD, g.LINEARRAY FROM %1 e JOIN %2 g ON g.TYPECODE = e.TYPECODE AND g.SEQNO = "
+                              "e.SEQNO WHERE e.NETID = :N AND e.RECTYPE = 0 ORDER BY e.TYPECODE, e.SEQNO")
+                   .arg(SqlIdentifier(db, "Gen_ED.DB"), SqlIdentifier(db, "Gen_GR.DB")));
+  query.ParamByName("N").SetAsInteger(Net);
+  QFile out(file);
+  out.open(QIODevice::WriteOnly);
+  QTextStream stream(&out);
+  for (query.Open(); !query.Eof(); query.Next())
+    stream << query.FieldByName("TYPECODE").AsInteger() << ',' << query.FieldByName("SEQNO").AsInteger() << ",\""
+           << query.FieldByName("ELEMENT_NAME").AsString() << "\",\"" << query.FieldByName("DESCRIPTION").AsString()
+           << "\"," << query.FieldByName("REALVAL1").AsFloat() << ',' << query.FieldByName("XCOORD").AsInteger()
+           << ',' << query.FieldByName("YCOORD").AsInteger() << ','
+           << query.FieldByName("LINEARRAY").AsBytes().size() << "\r\n";
+  stream.flush();
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_NetworkExport(benchmark::State &state) {
+  const int count = int(state.range(0));
+  const TBenchNetwork &network = Network(count);
+  TRecordedMessageBoxes boxes;
+  double prepareMs = 0, textMs = 0, xmlMs = 0, plainMs = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    TNetExport exporter("Gen", network.Nets(), network.Work(), Net, 0);
+    Register(exporter);
+    prepareMs += double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    exporter.Export(network.Work() + "/net.txt", network.Work() + "/net.lib.txt", nullptr, false);
+    textMs += double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    exporter.Export(network.Work() + "/net.xml", network.Work() + "/net.lib.xml", nullptr, false);
+    xmlMs += double(timer.nsecsElapsed()) / 1e6;
+    state.PauseTiming();
+    plainMs += PlainMs(network, network.Work() + "/plain.txt");
+    state.ResumeTiming();
+  }
+  const double runs = double(state.iterations());
+  state.counters["prepare_ms"] = prepareMs / runs;
+  state.counters["text_ms"] = textMs / runs;
+  state.counters["xml_ms"] = xmlMs / runs;
+  state.counters["plain_ms"] = plainMs / runs;
+  state.counters["text_vs_plain"] = (prepareMs + textMs) / plainMs;
+  state.SetItemsProcessed(int64_t(state.iterations()) * 2 * count);
+}
+BENCHMARK(BM_NetworkExport)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }

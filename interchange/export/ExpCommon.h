@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class TExportFile;
+class TXmlLookupList;
+
+// The lookup lists and grouped captions that the library and the network exporter of one
+// kind of equipment both write.
+
+// The catalogue caption (type 5) of a context and number, without the colon that ends it.
+QString ExportCaption(int context, int number);
+std::unique_ptr<TXmlLookupList> NewLookupList(const QString &name);
+// The key with the shunt caption of the number, or an empty value for a number below 1.
+void AddCaptionItem(TXmlLookupList &list, int key, int number);
+
+void WriteLineCableLookupLists(TXmlLookupList &list, TExportFile &file, int level);
+void WriteInductionMachineLookupLists(TXmlLookupList &list, TExportFile &file, int level);
+void WriteSeriesElementLookupLists(TXmlLookupList &list, TExportFile &file, int level);
+void WriteSyncMachineLookupLists(TXmlLookupList &list, TExportFile &file, int level);
+void WriteTransformerLookupLists(TXmlLookupList &list, TExportFile &file, int level);
+// The library's shunt keys have no multipliers: it writes the lists without r1 and r2.
+void WriteShuntLookupLists(TXmlLookupList &list, TExportFile &file, int level, bool withRatios);
+
+void WriteElementIndicatorCaptions(const QString &name, TExportFile &file, int level);
+void WriteDirectionalCaptions(const QString &name, TExportFile &file, int level);

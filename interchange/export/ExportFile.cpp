@@ -1,0 +1,43 @@
+#include "interchange/export/ExportFile.h"
+
+#include "foundation/MarkupWriter.h"
+
+#include <QLocale>
+
+TExportFile::TExportFile(const QString &fileName, bool isXml)
+    : FFile(std::make_unique<TMarkupLineFile>(fileName, isXml)), FIsXml(isXml) {}
+
+TExportFile::~TExportFile() = default;
+
+void TExportFile::Add(const QString &line) {
+  FFile->Add(!FIsXml && line.trimmed().isEmpty() ? QStringLiteral("!") : line);
+}
+
+void TExportFile::AddLines(const QString &block) {
+  QStringView rest(block);
+  while (!rest.isEmpty()) {
+    const qsizetype end = rest.indexOf(u'\n');
+    if (end < 0) {
+      Add(rest.toString());
+      return;
+    }
+    Add(rest.first(end).toString());
+    rest = rest.sliced(end + 1);
+  }
+}
+
+void TExportFile::Commit() {
+  FFile->Commit();
+}
+
+struct TXmlLocaleScope::TSaved {
+  QLocale Locale;
+};
+
+TXmlLocaleScope::TXmlLocaleScope(const QString &fileName) : FSaved(std::make_unique<TSaved>()) {
+  UseDotForXmlFile(fileName, FIsXml, FSaved->Locale);
+}
+
+TXmlLocaleScope::~TXmlLocaleScope() {
+  QLocale::setDefault(FSaved->Locale);
+}

@@ -1,0 +1,167 @@
+#include "interchange/export/LibExport.h"
+
+#include "foundation/KavroInfo.h"
+#include "foundation/MarkupWriter.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
+#include "interchange/export/ExportFile.h"
+#include "interchange/export/ExportLibKeyList.h"
+#include "interchange/export/NetExport.h"
+#include "office/foundation/DelimitedString.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTextStream>
+
+namespace {
+
+constexpr int RootLevel = 1;
+constexpr int KeyLevel = 2;
+
+QString VersionText() {
+  return TKavroInfo(true).VersionNumbers().Graphics.left(10);
+}
+
+QString Today() {
+  return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+// Kinds whose keys are never exported, without a word.
+bool IsSilentKind(int typeCode) {
+  return typeCode == 11 || typeCode == 12 || typeCode == 13 || typeCode == 21;
+}
+
+} // namespace
+
+TLibExport::TLibExport(const QString &libName, const QString &libFolder) : FLibName(libName), FLibrary(libFolder) {}
+
+TLibExport::~TLibExport() = default;
+
+void TLibExport::RegisterExporter(int typeCode, int subclass, TExporterFactory factory) {
+  FFactories[{typeCode, subclass}] = std::move(factory);
+}
+
+void TLibExport::CreateExporters(bool isXml) {
+  FIsXml = isXml;
+  FExporters.clear();
+  for (const auto &[kind, factory] : FFactories)
+    FExporters[kind] = factory(isXml);
+}
+
+void TLibExport::ShowOnce(const QString &text) {
+  if (FShown.contains(text))
+    return;
+  FShown.insert(text);
+  MessageBoxService().Ask({TMessageKind::Information, {}, text});
+}
+
+void TLibExport::ExportKeys(const QString &fileName, const TExport_LibKeyList &keys, TExportProgress *progress,
+                            const TLibExportOptions &options) {
+  const TXmlLocaleScope locale(fileName);
+  TExportFile file(fileName, locale.IsXml());
+  WriteFileStart(file, options);
+  WriteKeys(file, keys, progress, options);
+  WriteFileEnd(file);
+  file.Commit();
+}
+
+void TLibExport::WriteFileStart(TExportFile &file, const TLibExportOptions &options) {
+  CreateExporters(file.IsXml());
+  const QString rule(39, u'=');
+  const QStringList banner{rule, QStringLiteral(" Data from..."), QStringLiteral("    Library: ") + FLibName,
+                           QStringLiteral("    Folder: ") + FLibrary.Folder(), rule};
+  if (!FIsXml) {
+    for (const QString &line : banner)
+      file.Add(u'!' + line);
+    const QString longRule = QStringLiteral("!") + QString(46, u'=');
+    for (const QString &line : {longRule, QStringLiteral("! Header record follows, using the following format..."),
+                                QStringLiteral("! Typecode,Version,Date"), longRule})
+      file.Add(line);
+    file.Add(DoubleQuoteStr(QStringLiteral("KAVRO LIBRARY IMPORT FILE")) + ListSeparator() +
+             DoubleQuoteStr((QStringLiteral("KAVRO V") + VersionText()).left(17)) + ListSeparator() + Today());
+    return;
+  }
+  QString start;
+  {
+    QTextStream stream(&start);
+    int level = 0;
+    WriteXmlFileStart(1, stream, level, QStringLiteral("library_data_file"), QStringLiteral("library_data_file"));
+  }
+  file.AddLines(start);
+  for (const QString &line : banner)
+    file.Add(MarkupComment(line));
+  if (options.IncludeTableInfo) {
+    file.Add(MarkupOpenTag(RootLevel, QStringLiteral("table_info")));
+    file.Add(MarkupOpenTag(RootLevel + 1, QStringLiteral("header_record")));
+    file.Add(XmlTextElement(RootLevel + 2, QStringLiteral("title"), QStringLiteral("Header Record")));
+    file.Add(MarkupEmptyTag(RootLevel + 2, QStringLiteral("lookup_lists")));
+    file.Add(XmlTextElement(RootLevel + 2, QStringLiteral("col1"), QStringLiteral("Version No.")));
+    file.Add(XmlTextElement(RootLevel + 2, QStringLiteral("col2"), QStringLiteral("Export Date")));
+    file.Add(MarkupCloseTag(RootLevel + 1, QStringLiteral("header_record")));
+    for (const auto &[kind, exporter] : FExporters)
+      exporter->WriteDocumentHead(file, RootLevel + 1);
+    file.Add(MarkupCloseTag(RootLevel, QStringLiteral("table_info")));
+  }
+  file.Add(MarkupOpenTag(RootLevel, QStringLiteral("header_record")));
+  file.Add(XmlTextElement(RootLevel + 1, QStringLiteral("version"), VersionText()));
+  file.Add(XmlTextElement(RootLevel + 1, QStringLiteral("export_date"), Today()));
+  file.Add(MarkupCloseTag(RootLevel, QStringLiteral("header_record")));
+  file.Add(MarkupOpenTag(RootLevel, QStringLiteral("library_data_record")));
+}
+
+void TLibExport::WriteFileEnd(TExportFile &file) {
+  if (!file.IsXml())
+    return;
+  file.Add(MarkupCloseTag(RootLevel, QStringLiteral("library_data_record")));
+  QString end;
+  QTextStream stream(&end);
+  int level = RootLevel;
+  WriteXmlFileEnd(1, stream, level, QStringLiteral("library_data_file"));
+  stream.flush();
+  file.AddLines(end);
+}
+
+TLibExp *TLibExport::ExporterFor(int typeCode, TDataSet &dataRow) {
+  const int subclass = dataRow.Eof() ? 0 : dataRow.FieldByName("SUBCLASS").AsInteger();
+  for (const std::pair<int, int> kind : {std::pair{typeCode, subclass}, std::pair{typeCode, int(AnySubclass)}})
+    if (const auto found = FExporters.find(kind); found != FExporters.end())
+      return found->second.get();
+  if (typeCode == 6)
+    ShowOnce(QStringLiteral("Unknown switch subclass: %1").arg(subclass));
+  else if (!IsSilentKind(typeCode))
+    ShowOnce(QStringLiteral("TLibExport.ExportKeys: Unknown typecode: %1").arg(typeCode));
+  return nullptr;
+}
+
+void TLibExport::WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TExportProgress *progress,
+                           const TLibExportOptions &options) {
+  if (FExporters.empty() || FIsXml != file.IsXml())
+    CreateExporters(file.IsXml());
+  TQuery keyQuery(FLibrary);
+  keyQuery.SetSQL(QStringLiteral("SELECT KeyName, Description, KeyMemo, DocList FROM %1 WHERE KeyID = :KI")
+                      .arg(SqlIdentifier(FLibrary, FLibName + QStringLiteral("_KT.DB"))));
+  keyQuery.Prepare();
+  TQuery dataQuery(FLibrary);
+  dataQuery.SetSQL(QStringLiteral("SELECT * FROM %1 WHERE RecNumber = 0 AND KeyVersion = :KV AND KeyID = :KI")
+                       .arg(SqlIdentifier(FLibrary, FLibName + QStringLiteral("_LD.DB"))));
+  dataQuery.Prepare();
+  if (progress)
+    progress->SetMax(keys.Count());
+  for (int index = 0; index < keys.Count(); ++index) {
+    const TExportLibKey &key = *keys.GetItem(index);
+    keyQuery.Close();
+    keyQuery.ParamByName(QStringLiteral("KI")).SetAsInteger(key.KeyId);
+    keyQuery.Open();
+    dataQuery.Close();
+    dataQuery.ParamByName(QStringLiteral("KV")).SetAsInteger(key.KeyVersion);
+    dataQuery.ParamByName(QStringLiteral("KI")).SetAsInteger(key.KeyId);
+    dataQuery.Open();
+    if (TLibExp *exporter = ExporterFor(key.TypeCode, dataQuery))
+      exporter->LoadKeyRecord(keyQuery, dataQuery, file, KeyLevel, options);
+    if (progress)
+      progress->SetPosition(index + 1);
+  }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "interchange/export/ExpObj.h"
+#include "platform/tables/Database.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+class TDataSet;
+class TExportFile;
+class TExportProgress;
+class TExport_LibKeyList;
+
+// What one library export writes besides each key's record.
+struct TLibExportOptions {
+  bool IncKeyIdAndVersion = false;
+  bool IncMemo = false;
+  bool IncDocList = false;
+  bool IncludeTableInfo = false;
+};
+
+// A writer of the keys of one kind: it reads the key row and the key's first data row and
+// writes the key's record or records.
+class TLibExp : public TExpObj {
+public:
+  using TExpObj::TExpObj;
+  virtual void LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level,
+                             const TLibExportOptions &options) = 0;
+};
+
+// Writes keys of one library to a library import file, or to the library XML when the file's
+// extension is ".xml". The keys of a second library continue the file that the first one's
+// export began: the file is replaced only when both are whole.
+class TLibExport {
+public:
+  using TExporterFactory = std::function<std::unique_ptr<TLibExp>(bool isXml)>;
+  static constexpr int AnySubclass = -1;
+
+  TLibExport(const QString &libName, const QString &libFolder);
+  ~TLibExport();
+  TLibExport(const TLibExport &) = delete;
+  TLibExport &operator=(const TLibExport &) = delete;
+
+  // The exporter of keys of a type code and a subclass (switches, protection devices and
+  // harmonic sources tell their kinds by it), or of every subclass.
+  void RegisterExporter(int typeCode, int subclass, TExporterFactory factory);
+
+  // A whole file of the keys, in place of an earlier one.
+  void ExportKeys(const QString &fileName, const TExport_LibKeyList &keys, TExportProgress *progress,
+                  const TLibExportOptions &options);
+  // The three steps of a file that more than one library's keys go into: the banner and
+  // header, each library's keys, the end.
+  void WriteFileStart(TExportFile &file, const TLibExportOptions &options);
+  void WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TExportProgress *progress,
+                 const TLibExportOptions &options);
+  static void WriteFileEnd(TExportFile &file);
+
+private:
+  void CreateExporters(bool isXml);
+  TLibExp *ExporterFor(int typeCode, TDataSet &dataRow);
+  void ShowOnce(const QString &text);
+
+  QString FLibName;
+  TDatabase FLibrary;
+  std::map<std::pair<int, int>, TExporterFactory> FFactories;
+  std::map<std::pair<int, int>, std::unique_ptr<TLibExp>> FExporters;
+  bool FIsXml = false;
+  QSet<QString> FShown;
+};

@@ -1,0 +1,438 @@
+#include "interchange/export/NetExport.h"
+
+#include "foundation/ElementTypes.h"
+#include "foundation/KavroInfo.h"
+#include "foundation/MarkupWriter.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
+#include "interchange/export/ExportFile.h"
+#include "interchange/export/ExportLibKeyList.h"
+#include "interchange/export/NetExportObjects.h"
+#include "netdb/WorkingSet.h"
+#include "netdb/core/DataStateChain.h"
+#include "netdb/core/NetworkTemplates.h"
+#include "office/foundation/DelimitedString.h"
+#include "platform/tables/BatchMove.h"
+#include "platform/tables/DBEngineError.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QLocale>
+
+using K = TNetworkTableKind;
+
+// One pass over the elements of a kind. The conditions are the program's own text; every
+// value that comes from the data is bound.
+struct TNetExport::TPass {
+  int TypeCode;
+  const char *Condition; // more of the WHERE clause, or empty
+  const char *Order;     // the ORDER BY column, or empty
+  const char *Exporter;  // the exporter's kind, or empty when ByColumn chooses it
+  bool ParentCheck;
+  const char *ByColumn = "";      // the column whose value names the exporter in ByValue
+  const char *SkipColumn = "";    // rows with SkipValue in this column are left out...
+  int SkipValue = 0;
+  const char *SkipMessage = "";   // ...and the first one tells the user once
+  const char *PassMessage = "";   // no row is exported: the user is told once, when there are rows
+};
+
+namespace {
+
+const char *const ControlledShuntsMessage = "Your network contains controlled shunts. This type of shunt is not exported.";
+const char *const WindTurbinesMessage =
+    "Your network contains wind turbine generators. This type of element is not exported.";
+
+const std::map<int, QString> &ProtectionExporters() {
+  static const std::map<int, QString> exporters = {{11, "fuse"},        {12, "TNetExp_IR"},   {13, "TNetExp_ARC"},
+                                                   {14, "TNetExp_DAR"}, {15, "TNetExp_MCCB"}, {16, "TNetExp_MCB"}};
+  return exporters;
+}
+
+QString TempTableName(const QString &code) {
+  return code + QStringLiteral("_TempExport.DB");
+}
+
+std::unique_ptr<TQuery> Query(const TDatabase &db, const QString &sql) {
+  auto query = std::make_unique<TQuery>(db);
+  query->SetSQL(sql);
+  return query;
+}
+
+// Moves the rows of a query into a table, a row with the table's key replacing the one there.
+void MoveRows(TDataSet &source, TTable &target) {
+  TBatchMove move(source, target, TBatchMode::batAppendUpdate);
+  move.SetAbortOnKeyViol(true);
+  move.Execute();
+}
+
+} // namespace
+
+TNetExport::TNetExport(const QString &dbName, const QString &dbFolder, const QString &workFolder, int netId, int stateId)
+    : FDbName(dbName), FDbFolder(dbFolder), FNetId(netId), FStateId(stateId), FContext(TDatabase(workFolder)) {
+  FContext.NetId = netId;
+  FContext.EdTempTable = TempTableName(QStringLiteral("ED") + WorkingTableId(netId) + WorkingTableId(stateId));
+  FContext.GrTempTable = TempTableName(QStringLiteral("GR"));
+  FContext.NtTempTable = TempTableName(QStringLiteral("NT"));
+  FContext.TxTempTable = TempTableName(QStringLiteral("TX"));
+  for (int library = 0; library < 2; ++library) {
+    FLibKeys[library] = std::make_unique<TExport_LibKeyList>();
+    FContext.LibKeys[library] = FLibKeys[library].get();
+  }
+  CreateTempTables();
+}
+
+TNetExport::~TNetExport() = default;
+
+void TNetExport::RegisterExporter(const QString &kind, TExporterFactory factory) {
+  FFactories[kind] = std::move(factory);
+}
+
+TExport_LibKeyList &TNetExport::LibKeys(int library) {
+  return *FLibKeys[library - 1];
+}
+
+void TNetExport::CreateTempTables() {
+  const TDatabase network(FDbFolder);
+  const struct {
+    K Kind;
+    QString Name;
+    QString Step;
+  } tables[] = {{K::ED, FContext.EdTempTable, QStringLiteral("CreateTempEDTable")},
+                {K::GR, FContext.GrTempTable, QStringLiteral("CreateTempGRTable")},
+                {K::NT, FContext.NtTempTable, QStringLiteral("CreateTempNTTable")},
+                {K::TX, FContext.TxTempTable, QStringLiteral("CreateTempTXTable")}};
+  for (const auto &table : tables) {
+    try {
+      FContext.Work.DeleteTable(table.Name);
+      FContext.Work.CreateTableFromTemplate(table.Name, TemplateFolder() + NetworkTemplateFileName(table.Kind), true);
+    } catch (const EDBEngineError &) {
+      ShowOnce(QStringLiteral("TNetExport.%1: Error copying templates.").arg(table.Step));
+      throw;
+    }
+  }
+  FillElementTable();
+  const auto fill = [&](const QString &target, K kind, const QString &condition) {
+    auto source = Query(network, QStringLiteral("SELECT * FROM %1 WHERE NETID = :N%2")
+                                     .arg(SqlIdentifier(network, FDbName + u'_' + NetworkTableKindCode(kind) + ".DB"),
+                                          condition));
+    source->ParamByName(QStringLiteral("N")).SetAsInteger(FNetId);
+    source->Open();
+    TTable table(FContext.Work, target);
+    table.SetExclusive(true);
+    table.Open();
+    MoveRows(*source, table);
+  };
+  fill(FContext.GrTempTable, K::GR, QStringLiteral(" AND RECTYPE = 0"));
+  fill(FContext.NtTempTable, K::NT, QString());
+  fill(FContext.TxTempTable, K::TX, QStringLiteral(" AND RECTYPE > 0"));
+}
+
+void TNetExport::FillElementTable() {
+  const TDatabase network(FDbFolder);
+  TTable headers(network, FDbName + QStringLiteral("_NT.DB"));
+  headers.SetReadOnly(true);
+  headers.Open();
+  const std::vector<int> chain = DataStateChain(FStateId, [&](int state) -> std::optional<int> {
+    if (!headers.FindKey({FNetId, state, 2}))
+      return std::nullopt;
+    return headers.FieldByName("PSTATE").AsInteger();
+  });
+  TTable target(FContext.Work, FContext.EdTempTable);
+  target.SetExclusive(true);
+  target.Open();
+  MakeElementIndexUnique(target);
+  TTable source(network, FDbName + QStringLiteral("_ED.DB"));
+  source.SetReadOnly(true);
+  source.Open();
+  MergeDataStateChain(source, target, FNetId, chain);
+}
+
+void TNetExport::ShowOnce(const QString &text) {
+  if (FShown.contains(text))
+    return;
+  FShown.insert(text);
+  MessageBoxService().Ask({TMessageKind::Information, {}, text});
+}
+
+void TNetExport::Export(const QString &fileName, const QString &libFileName, TExportProgress *progress,
+                        bool includeTableInfo) {
+  const TXmlLocaleScope locale(fileName);
+  FContext.IsXml = locale.IsXml();
+  FMaxX = 0;
+  FMaxY = 0;
+  FNotExported.clear();
+  FNotices.clear();
+  FShown.clear();
+  FContext.Ids = TExportIdCollection();
+  TExportFile file(fileName, FContext.IsXml);
+  FContext.File = &file;
+  FExporters.clear();
+  for (const auto &[kind, factory] : FFactories)
+    FExporters[kind] = factory(FContext);
+
+  int level = 0;
+  QString start;
+  {
+    QTextStream stream(&start);
+    WriteXmlFileStart(FContext.IsXml ? 1 : 0, stream, level, QStringLiteral("network_data_file"),
+                      QStringLiteral("network_data_file"));
+  }
+  file.AddLines(start);
+  if (includeTableInfo && FContext.IsXml)
+    WriteTableInfo(level);
+  BuildIdCollection();
+  WriteHeaderRecord(libFileName, level);
+  if (progress) {
+    progress->SetMax(TotalRecordCount());
+    progress->SetPosition(0);
+  }
+  WriteElementDataRecords(progress, level);
+  if (FContext.IsXml) {
+    WriteCanvasInfo(level);
+    QString end;
+    QTextStream stream(&end);
+    WriteXmlFileEnd(1, stream, level, QStringLiteral("network_data_file"));
+    stream.flush();
+    file.AddLines(end);
+  }
+  file.Commit();
+  FContext.File = nullptr;
+  FExporters.clear();
+}
+
+void TNetExport::BuildIdCollection() {
+  auto query = Query(FContext.Work,
+                     QStringLiteral("SELECT TYPECODE, SEQNO, ELEMENT_NAME FROM %1 WHERE TYPECODE <= 14 AND RECTYPE = 0 "
+                                    "ORDER BY TYPECODE, SEQNO")
+                         .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  for (query->Open(); !query->Eof(); query->Next())
+    FContext.Ids.Add(query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger(),
+                     query->FieldByName("ELEMENT_NAME").AsString());
+}
+
+void TNetExport::WriteHeaderRecord(const QString &libFileName, int level) {
+  const auto row = [&](int state, int recType) {
+    auto query = Query(FContext.Work, QStringLiteral("SELECT * FROM %1 WHERE STATEID = :S AND RECTYPE = :R")
+                                          .arg(SqlIdentifier(FContext.Work, FContext.NtTempTable)));
+    query->ParamByName(QStringLiteral("S")).SetAsInteger(state);
+    query->ParamByName(QStringLiteral("R")).SetAsInteger(recType);
+    query->Open();
+    return query;
+  };
+  const auto state = row(FStateId, 2);
+  const auto network = row(0, 1);
+  if (state->Eof() || network->Eof())
+    throw ENetExport(QStringLiteral("Network %1 has no row for data state %2").arg(FNetId).arg(FStateId));
+  const QString stateName = state->FieldByName("NAME").AsString();
+  const QString netName = network->FieldByName("NAME").AsString();
+  const QString base = FloatToGeneral(state->FieldByName("BASE").AsFloat(), 15);
+  const QString freq = FloatToGeneral(state->FieldByName("FREQ").AsFloat(), 15);
+  const int txBase = int(network->FieldByName("EXVAL4").AsFloat());
+  const QFileInfo lib(libFileName);
+  const QString version = TKavroInfo(true).VersionNumbers().Graphics.left(10);
+  TExportFile &file = *FContext.File;
+  if (FContext.IsXml) {
+    file.Add(MarkupOpenTag(level, QStringLiteral("header_record")));
+    const std::pair<const char *, QString> texts[] = {
+        {"netname", netName}, {"statename", stateName},  {"sysbase", base},          {"sysfreq", freq},
+        {"libfile", lib.fileName()}, {"libpath", libFileName.isEmpty() ? QString() : AddTrailingBackslash(lib.path())},
+        {"version", version}};
+    for (const auto &[name, value] : texts)
+      file.Add(XmlTextElement(level + 1, QString::fromLatin1(name), value));
+    file.Add(XmlIntegerElement(level + 1, QStringLiteral("txbasevoltage"), txBase));
+    file.Add(MarkupCloseTag(level, QStringLiteral("header_record")));
+  } else {
+    const QString longRule = QStringLiteral("!") + QString(46, u'=');
+    const QChar sep = ListSeparator();
+    for (const QString &line :
+         {longRule, QStringLiteral("! Data from..."), QStringLiteral("!   Data State: ") + stateName,
+          QStringLiteral("!   Network: ") + netName, QStringLiteral("!   Database: ") + FDbName,
+          QStringLiteral("!   Folder: ") + FDbFolder,
+          QStringLiteral("!   Date: ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), longRule,
+          QStringLiteral("!"), longRule, QStringLiteral("! Header record follows, using the following format..."),
+          QStringLiteral("! Typecode,NetName,StateName,SysBase,SysFreq,LibName,Version,TxBaseVoltage"), longRule})
+      file.Add(line);
+    file.Add(DoubleQuoteStr(QStringLiteral("KAVRO NETWORK IMPORT FILE")) + sep + DoubleQuoteStr(netName) + sep +
+             DoubleQuoteStr(stateName) + sep + base + sep + freq + sep + DoubleQuoteStr(lib.fileName()) + sep +
+             QStringLiteral("\"KAVRO V") + version + u'"' + sep + QString::number(txBase));
+  }
+  WriteLoadflowParameters(*state, level);
+}
+
+void TNetExport::WriteLoadflowParameters(TDataSet &state, int level) {
+  static const struct {
+    const char *Column;
+    const char *Field;
+    const char *Element;
+    bool Real;
+  } values[] = {{"PMult", "PMULT", "pmult", true},          {"QMult", "QMULT", "qmult", true},
+                {"ConvTol", "CONVTOL", "convtol", true},    {"OFlag", "OLFLAG", "oflag", true},
+                {"LoVolts", "BUSLV", "lovolts", true},      {"HiVolts", "BUSHV", "hivolts", true},
+                {"ItCount", "ITERCOUNT", "itcount", false}, {"TapSel", "AUTOTAP", "tapsel", false},
+                {"LineRat", "RATINGSEL", "linerat", false}, {"UsePVvolt", "EXVAL1", "usepvvolt", false}};
+  TExportFile &file = *FContext.File;
+  if (FContext.IsXml) {
+    file.Add(MarkupOpenTag(level, QStringLiteral("loadflow_parameter_record")));
+    for (const auto &v : values)
+      file.Add(v.Real ? XmlRealElement(level + 1, QString::fromLatin1(v.Element), {}, state.FieldByName(v.Field).AsFloat())
+                      : XmlIntegerElement(level + 1, QString::fromLatin1(v.Element),
+                                          int(state.FieldByName(v.Field).AsFloat())));
+    file.Add(MarkupCloseTag(level, QStringLiteral("loadflow_parameter_record")));
+    return;
+  }
+  const QString longRule = QStringLiteral("!") + QString(46, u'=');
+  QString format = QStringLiteral("! Typecode");
+  QString record = DoubleQuoteStr(QStringLiteral("LoadflowParams"));
+  for (const auto &v : values) {
+    format += u',' + QString::fromLatin1(v.Column);
+    const double value = state.FieldByName(v.Field).AsFloat();
+    record += ListSeparator() + (v.Real ? FloatToGeneral5(value) : QString::number(int(value)));
+  }
+  for (const QString &line : {QStringLiteral("!"), longRule,
+                              QStringLiteral("! Loadflow parameters record follows, using the following format..."),
+                              format, longRule, record})
+    file.Add(line);
+}
+
+void TNetExport::WriteTableInfo(int level) {
+  static const char *const order[] = {"text", "busbar", "bus section", "switch", "grid infeed", "line", "cable",
+                                      "series element", "transformer", "synchronous machine", "induction machine",
+                                      "shunt", "fuse", "TNetExp_SW_ACB"};
+  FContext.File->Add(MarkupOpenTag(level, QStringLiteral("table_info")));
+  for (const char *kind : order)
+    if (const auto found = FExporters.find(QString::fromLatin1(kind)); found != FExporters.end())
+      found->second->WriteDocumentHead(*FContext.File, level + 1);
+  FContext.File->Add(MarkupCloseTag(level, QStringLiteral("table_info")));
+}
+
+void TNetExport::WriteElementDataRecords(TExportProgress *progress, int level) {
+  static const TPass passes[] = {
+      {1, "", "SEQNO", "busbar", false},
+      {10, "", "SEQNO", "bus section", false},
+      {8, "AND INTVAL4 = 10", "", "grid infeed", false},
+      {3, "", "SEQNO", "cable", false},
+      {7, "", "SEQNO", "induction machine", false},
+      {2, "", "SEQNO", "line", false},
+      {14, "", "SEQNO", "series element", false},
+      {9, "", "SEQNO", "shunt", false, "", "INTVAL3", 22, ControlledShuntsMessage},
+      {8, "AND INTVAL4 <> 10", "", "synchronous machine", false},
+      {4, "", "SEQNO", "transformer", false},
+      {15, "", "SEQNO", "", false, "", "", 0, "", WindTurbinesMessage},
+      {6, "AND INTVAL3 = 1", "", "TNetExp_SW_ACB", true},
+      {6, "AND INTVAL3 = 2", "", "TNetExp_SW_MCCB", true},
+      {6, "AND INTVAL3 = 4", "", "TNetExp_SW_OCB", true},
+      {6, "AND INTVAL3 = 3", "", "TNetExp_SW_VCB", true},
+      {6, "AND INTVAL3 = 5", "", "TNetExp_SW_SCB", true},
+      {6, "AND INTVAL3 = 6", "", "TNetExp_SW_RMUCB", true},
+      // The switch exporter writes the plain switches (INTVAL3 = 0) of all the rows.
+      {6, "", "SEQNO", "switch", true},
+      {11, "AND INTVAL1 IN (11, 12, 13, 14, 16, 15)", "INTVAL1", "", false, "INTVAL1"},
+      {11, "AND INTVAL1 IN (4, 4000, 400)", "", "TNetExp_CRelayStd", true},
+      {11, "AND INTVAL1 = 40", "", "TNetExp_CRelayMs", true},
+      {11, "AND INTVAL1 = 17", "", "TNetExp_TripUnit", true},
+      {11, "AND INTVAL1 = 18", "", "TNetExp_TripUnit", true},
+      {11, "AND INTVAL1 = 19", "", "TNetExp_TripUnit", true},
+  };
+  if (FContext.IsXml)
+    FContext.File->Add(MarkupOpenTag(level, QStringLiteral("element_data_record")));
+  int position = 0;
+  for (const TPass &pass : passes)
+    ExportPass(pass, progress, position, level + (FContext.IsXml ? 1 : 0));
+  WriteNotExportedList();
+  if (FContext.IsXml)
+    FContext.File->Add(MarkupCloseTag(level, QStringLiteral("element_data_record")));
+}
+
+void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &position, int level) {
+  const QString order = *pass.Order ? QStringLiteral(" ORDER BY e.") + QString::fromLatin1(pass.Order) : QString();
+  auto query = Query(FContext.Work,
+                     QStringLiteral("SELECT e.* FROM %1 e WHERE e.TYPECODE = :TC AND e.RECTYPE = 0 %2 AND EXISTS "
+                                    "(SELECT 1 FROM %3 g WHERE g.NETID = e.NETID AND g.TYPECODE = e.TYPECODE AND g.SEQNO = e.SEQNO)%4")
+                         .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable),
+                              QString::fromLatin1(pass.Condition).replace(QStringLiteral("INTVAL"), QStringLiteral("e.INTVAL")),
+                              SqlIdentifier(FContext.Work, FContext.GrTempTable), order));
+  query->ParamByName(QStringLiteral("TC")).SetAsInteger(pass.TypeCode);
+  query->Open();
+  if (*pass.PassMessage && !query->Eof())
+    ShowOnce(QString::fromLatin1(pass.PassMessage));
+  for (; !query->Eof(); query->Next()) {
+    const std::pair<int, int> element{query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger()};
+    if (progress)
+      progress->SetPosition(++position);
+    if (pass.ParentCheck &&
+        FNotExported.count({query->FieldByName("PARENTTC").AsInteger(), query->FieldByName("PARENTSEQ").AsInteger()})) {
+      FNotExported.insert(element);
+      continue;
+    }
+    if (*pass.SkipColumn && query->FieldByName(pass.SkipColumn).AsInteger() == pass.SkipValue) {
+      ShowOnce(QString::fromLatin1(pass.SkipMessage));
+      FNotExported.insert(element);
+      continue;
+    }
+    QString kind = QString::fromLatin1(pass.Exporter);
+    if (*pass.ByColumn) {
+      const auto &byValue = ProtectionExporters();
+      const auto found = byValue.find(query->FieldByName(pass.ByColumn).AsInteger());
+      kind = found == byValue.end() ? QString() : found->second;
+    }
+    const auto exporter = FExporters.find(kind);
+    if (exporter == FExporters.end()) {
+      FNotExported.insert(element);
+      continue;
+    }
+    if (!exporter->second->ExportRecord(*query, level)) {
+      FNotices << exporter->second->Notice();
+      FNotExported.insert(element);
+      continue;
+    }
+    FMaxX = std::max(FMaxX, exporter->second->GetMaxX());
+    FMaxY = std::max(FMaxY, exporter->second->GetMaxY());
+  }
+}
+
+void TNetExport::WriteNotExportedList() {
+  if (FNotExported.empty())
+    return;
+  auto names = Query(FContext.Work, QStringLiteral("SELECT ELEMENT_NAME FROM %1 WHERE TYPECODE = :TC AND SEQNO = :SN "
+                                                   "AND RECTYPE = 0")
+                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  names->Prepare();
+  QStringList lines{QString(), QStringLiteral("**** THESE ELEMENTS WERE NOT EXPORTED")};
+  for (const auto &[typeCode, seqNo] : FNotExported) {
+    names->Close();
+    names->ParamByName(QStringLiteral("TC")).SetAsInteger(typeCode);
+    names->ParamByName(QStringLiteral("SN")).SetAsInteger(seqNo);
+    names->Open();
+    lines << QStringLiteral("**** ") + ElementTypeName(typeCode, 0) + QStringLiteral(": ") +
+                 (names->Eof() ? QString() : names->FieldByName("ELEMENT_NAME").AsString());
+  }
+  // A name may hold "--", which no XML comment may.
+  for (const QString &line : lines)
+    FContext.File->Add(FContext.IsXml
+                           ? QStringLiteral("<!-- ") + QString(line).replace(QStringLiteral("--"), QStringLiteral("- -")) +
+                                 QStringLiteral(" -->")
+                           : QStringLiteral("! ") + line);
+}
+
+void TNetExport::WriteCanvasInfo(int level) {
+  TExportFile &file = *FContext.File;
+  file.Add(MarkupOpenTag(level, QStringLiteral("canvas_info")));
+  file.Add(XmlIntegerElement(level + 1, QStringLiteral("width"), FMaxX + 50));
+  file.Add(XmlIntegerElement(level + 1, QStringLiteral("height"), FMaxY + 50));
+  file.Add(MarkupCloseTag(level, QStringLiteral("canvas_info")));
+}
+
+int TNetExport::TotalRecordCount() {
+  const auto count = [&](const QString &table, const QString &condition) {
+    auto query = Query(FContext.Work, QStringLiteral("SELECT COUNT(NETID) AS N FROM %1%2")
+                                          .arg(SqlIdentifier(FContext.Work, table), condition));
+    query->Open();
+    return query->FieldByName("N").AsInteger();
+  };
+  return count(FContext.TxTempTable, QString()) +
+         count(FContext.EdTempTable, QStringLiteral(" WHERE TYPECODE < 17 AND TYPECODE <> 5"));
+}

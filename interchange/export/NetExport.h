@@ -1,0 +1,81 @@
+#pragma once
+
+#include "interchange/export/NetExportContext.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+class TDataSet;
+class TNetExp;
+
+// Where an export shows how far it is; the form behind it repaints on each call.
+class TExportProgress {
+public:
+  virtual ~TExportProgress() = default;
+  virtual void SetMax(int max) = 0;
+  virtual void SetPosition(int position) = 0;
+};
+
+// Writes one data state of one network of a network database to one file: the network
+// import text file, or the network XML when the file's extension is ".xml". The state's rows
+// are first copied into temporary tables in a work folder; the element records are then
+// written kind by kind by the exporters registered for the kinds.
+class TNetExport {
+public:
+  using TExporterFactory = std::function<std::unique_ptr<TNetExp>(TNetExportContext &)>;
+
+  // Copies the state's rows into the temporary tables of the work folder (a folder of the
+  // export's own). Raises when the state's chain of parents is broken or loops.
+  TNetExport(const QString &dbName, const QString &dbFolder, const QString &workFolder, int netId, int stateId);
+  ~TNetExport();
+  TNetExport(const TNetExport &) = delete;
+  TNetExport &operator=(const TNetExport &) = delete;
+
+  // The exporter of a kind of element ("busbar", "line", "TNetExp_SW_ACB", ...): a kind
+  // without one is listed as not exported.
+  void RegisterExporter(const QString &kind, TExporterFactory factory);
+  // Writes the file; it replaces an earlier file only when it is whole.
+  void Export(const QString &fileName, const QString &libFileName, TExportProgress *progress, bool includeTableInfo);
+
+  // The elements left out, by type code and sequence number, and why where it is not their kind.
+  const std::set<std::pair<int, int>> &NotExported() const { return FNotExported; }
+  const QStringList &Notices() const { return FNotices; }
+  TExport_LibKeyList &LibKeys(int library);
+  // The table names of the export's temporary tables.
+  const TNetExportContext &Context() const { return FContext; }
+
+private:
+  struct TPass;
+  void CreateTempTables();
+  void FillElementTable();
+  void BuildIdCollection();
+  void WriteHeaderRecord(const QString &libFileName, int level);
+  void WriteLoadflowParameters(TDataSet &state, int level);
+  void WriteTableInfo(int level);
+  void WriteElementDataRecords(TExportProgress *progress, int level);
+  void ExportPass(const TPass &pass, TExportProgress *progress, int &position, int level);
+  void WriteNotExportedList();
+  void WriteCanvasInfo(int level);
+  int TotalRecordCount();
+  void ShowOnce(const QString &text);
+
+  QString FDbName;
+  QString FDbFolder;
+  int FNetId;
+  int FStateId;
+  TNetExportContext FContext;
+  std::map<QString, TExporterFactory> FFactories;
+  std::map<QString, std::unique_ptr<TNetExp>> FExporters;
+  std::unique_ptr<TExport_LibKeyList> FLibKeys[2];
+  std::set<std::pair<int, int>> FNotExported;
+  QStringList FNotices;
+  QSet<QString> FShown;
+  int FMaxX = 0;
+  int FMaxY = 0;
+};

@@ -1,0 +1,61 @@
+#include "interchange/export/NetExportContext.h"
+
+#include "foundation/ElementTypes.h"
+
+namespace {
+
+qint64 ElementKey(int typeCode, int seqNo) {
+  return (qint64(typeCode) << 32) | quint32(seqNo);
+}
+
+QString TakenKey(int typeCode, const QString &id) {
+  return QString::number(typeCode) + u'\x1f' + id.toUpper();
+}
+
+// The prefix kept before a suffix, so that the identifier never exceeds 12 characters.
+int PrefixWidth(int suffix) {
+  static constexpr struct {
+    int Below;
+    int Width;
+  } widths[] = {{10, 10}, {100, 9}, {1000, 8}, {10000, 7}, {100000, 6}};
+  for (const auto &w : widths)
+    if (suffix < w.Below)
+      return w.Width;
+  return 0;
+}
+
+int OwnerTypeCode(int typeCode) {
+  if (typeCode >= 41 && typeCode <= 44)
+    return 4;
+  if (typeCode == 2089 || typeCode == 2090)
+    return 8;
+  return typeCode;
+}
+
+} // namespace
+
+bool TExportIdCollection::Taken(int typeCode, const QString &id) const {
+  return FTaken.contains(TakenKey(typeCode, id));
+}
+
+QString TExportIdCollection::Add(int typeCode, int seqNo, const QString &name) {
+  const QString cut = name.left(IdWidth);
+  QString id = cut;
+  if (id.isEmpty() || Taken(typeCode, id)) {
+    id.clear();
+    for (int suffix = 0; suffix < 100000 && id.isEmpty(); ++suffix) {
+      const QString candidate = cut.left(PrefixWidth(suffix)) + u'_' + QString::number(suffix);
+      if (!Taken(typeCode, candidate))
+        id = candidate;
+    }
+    if (id.isEmpty())
+      throw ENetExport(QStringLiteral("Unable to create a unique ID for %1 element").arg(ElementTypeName(typeCode, 0)));
+  }
+  FTaken.insert(TakenKey(typeCode, id));
+  FById.insert(ElementKey(typeCode, seqNo), id);
+  return id;
+}
+
+QString TExportIdCollection::Find(int typeCode, int seqNo) const {
+  return FById.value(ElementKey(OwnerTypeCode(typeCode), seqNo), QStringLiteral("Not Found"));
+}

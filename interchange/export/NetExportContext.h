@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+#include "platform/tables/Database.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+class TExportFile;
+class TExport_LibKeyList;
+
+KAVRO_EXCEPTION(ENetExport, Exception)
+
+// The export identifiers of the elements: the element's name cut to 12 characters, made
+// unique within its type code without regard to case by a numbered suffix.
+class TExportIdCollection {
+public:
+  static constexpr int IdWidth = 12;
+  // Adds the element, its identifier made from its name; raises ENetExport when no free
+  // suffix below 100000 is left.
+  QString Add(int typeCode, int seqNo, const QString &name);
+  // The identifier of an element, windings under their transformer and the embedded
+  // transformer's windings under their machine; "Not Found" when the element has none.
+  QString Find(int typeCode, int seqNo) const;
+
+private:
+  bool Taken(int typeCode, const QString &id) const;
+  QHash<qint64, QString> FById;
+  QSet<QString> FTaken;
+};
+
+// What every writer of one network export shares: the output file and its form, the
+// temporary tables of the exported state in the work folder, the identifiers, and the key
+// lists of the two network libraries that the exported elements use.
+struct TNetExportContext {
+  explicit TNetExportContext(TDatabase work) : Work(std::move(work)) {}
+  TDatabase Work;
+  // Every row of the temporary tables is this network's; the queries name it so that the
+  // tables' keys serve them.
+  int NetId = 0;
+  QString EdTempTable;
+  QString GrTempTable;
+  QString NtTempTable;
+  QString TxTempTable;
+  TExportFile *File = nullptr;
+  bool IsXml = false;
+  TExportIdCollection Ids;
+  TExport_LibKeyList *LibKeys[2] = {nullptr, nullptr};
+};

@@ -1,0 +1,289 @@
+#include "interchange/export/NetExportObjects.h"
+
+#include "foundation/BlobRoutines.h"
+#include "foundation/MarkupWriter.h"
+#include "foundation/Utils.h"
+#include "interchange/export/ExportFile.h"
+#include "interchange/export/ExportLibKeyList.h"
+#include "interchange/export/NetExportContext.h"
+#include "office/foundation/DelimitedString.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
+
+namespace {
+
+constexpr int PointBytes = 8;
+
+std::unique_ptr<TQuery> PreparedQuery(const TDatabase &db, const QString &sql) {
+  auto query = std::make_unique<TQuery>(db);
+  query->SetSQL(sql);
+  query->Prepare();
+  return query;
+}
+
+void Bind(TQuery &query, int typeCode, int seqNo) {
+  query.Close();
+  query.ParamByName(QStringLiteral("TC")).SetAsInteger(typeCode);
+  query.ParamByName(QStringLiteral("SN")).SetAsInteger(seqNo);
+  query.Open();
+}
+
+// The kind names of elements named as parent or tripped switch; switches and machines are
+// told apart by a value of their row.
+QString SwitchKindName(int kind) {
+  static const char *const names[] = {"CB_Air", "CB_MouldedCase", "CB_Vacuum", "CB_Oil", "CB_SF6", "CB_RingMainUnit"};
+  return kind >= 1 && kind <= 6 ? QString::fromLatin1(names[kind - 1]) : QStringLiteral("CB");
+}
+
+QString FixedKindName(int typeCode) {
+  static const QHash<int, QString> names = {
+      {2, QStringLiteral("Line")},        {3, QStringLiteral("Cable")},        {7, QStringLiteral("IndMachine")},
+      {9, QStringLiteral("Shunt")},       {10, QStringLiteral("BusSection")},  {14, QStringLiteral("Series")},
+      {41, QStringLiteral("Winding1")},   {42, QStringLiteral("Winding2")},    {43, QStringLiteral("Winding3")},
+      {44, QStringLiteral("Winding4")},   {2089, QStringLiteral("EmbTrfWdg1")}, {2090, QStringLiteral("EmbTrfWdg2")}};
+  return names.value(typeCode, QStringLiteral("Unknown"));
+}
+
+// The orientation of the segment ending at `last`: 0 when it has no length, 4 right, 2
+// left, 1 down, 3 up, by its longer direction.
+int EndOrientation(QPoint before, QPoint last) {
+  if (before == last)
+    return 0;
+  const int dx = last.x() - before.x();
+  const int dy = last.y() - before.y();
+  if (std::abs(dy) < std::abs(dx))
+    return dx > 0 ? 4 : 2;
+  return dy > 0 ? 1 : 3;
+}
+
+} // namespace
+
+TNetExp::TNetExp(TNetExportContext &context)
+    : TNetExpObj(context.IsXml), Sep(ListSeparator()), FContext(context) {
+  FGraphics = PreparedQuery(context.Work, QStringLiteral("SELECT * FROM %1 WHERE NETID = :NI AND TYPECODE = :TC AND SEQNO = :SN")
+                                              .arg(SqlIdentifier(context.Work, context.GrTempTable)));
+  FKindQuery = PreparedQuery(context.Work,
+                             QStringLiteral("SELECT INTVAL3, INTVAL4 FROM %1 WHERE TYPECODE = :TC AND SEQNO = :SN AND RECTYPE = 0")
+                                 .arg(SqlIdentifier(context.Work, context.EdTempTable)));
+}
+
+TNetExp::~TNetExp() = default;
+
+TExportFile &TNetExp::File() {
+  return *FContext.File;
+}
+
+TDataSet &TNetExp::Graphics() {
+  return *FGraphics;
+}
+
+void TNetExp::OpenGraphicsRow() {
+  FGraphics->Close();
+  FGraphics->ParamByName(QStringLiteral("NI")).SetAsInteger(FContext.NetId);
+  Bind(*FGraphics, TypeCode, SeqNo);
+}
+
+bool TNetExp::ExportRecord(TDataSet &row, int level) {
+  TypeCode = row.FieldByName("TYPECODE").AsInteger();
+  SeqNo = row.FieldByName("SEQNO").AsInteger();
+  FNotice.clear();
+  FSections = 0;
+  OpenGraphicsRow();
+  const bool readable = !HasLinePoints() || LoadLinePoints();
+  if (readable)
+    WriteRecord(row, level);
+  FGraphics->Close();
+  FLineMaxX = 0;
+  FLineMaxY = 0;
+  for (int k = 0; readable && k <= FSections && HasLinePoints(); ++k) {
+    FLineMaxX = std::max(FLineMaxX, FPoints[size_t(k)].x());
+    FLineMaxY = std::max(FLineMaxY, FPoints[size_t(k)].y());
+  }
+  return readable;
+}
+
+void TNetExp::WriteRecord(TDataSet &row, int level) {
+  TDataSet &gr = *FGraphics;
+  ResultX = std::max(0, gr.FieldByName("RESXCOORD").AsInteger());
+  ResultY = std::max(0, gr.FieldByName("RESYCOORD").AsInteger());
+  SymbolX = gr.FieldByName("XCOORD").AsInteger();
+  SymbolY = gr.FieldByName("YCOORD").AsInteger();
+  RegisterLibraryKeys(row);
+  if (FIsXml) {
+    File().Add(MarkupOpenTag(level, GetTableTag()));
+    WriteXmlFields(row, level + 1);
+    // User-defined field values come with the kinds that carry them.
+    File().Add(MarkupEmptyTag(level + 1, QStringLiteral("user_defined_field_values")));
+    WriteChildren(row);
+    File().Add(MarkupCloseTag(level, GetTableTag()));
+  } else {
+    WriteTextSectionHead(row);
+    WriteChildren(row);
+  }
+}
+
+bool TNetExp::LoadLinePoints() {
+  TDataSet &gr = *FGraphics;
+  const int sections = gr.FieldByName("LINESECTIONS").AsInteger();
+  const QByteArray blob = gr.FieldByName("LINEARRAY").AsBytes();
+  const QString element = QStringLiteral("%1 %2").arg(TypeCode).arg(SeqNo);
+  if (sections < 0 || sections > MaxLineSections) {
+    FNotice = QStringLiteral("LINESECTIONS error: element %1 has %2 segments (at most %3); the element is not exported")
+                  .arg(element)
+                  .arg(sections)
+                  .arg(MaxLineSections);
+    return false;
+  }
+  if (blob.size() < (sections + 1) * PointBytes) {
+    FNotice = QStringLiteral("LINEARRAY error: element %1 stores %2 bytes for %3 points; the element is not exported")
+                  .arg(element)
+                  .arg(blob.size())
+                  .arg(sections + 1);
+    return false;
+  }
+  FPoints.fill(QPoint());
+  for (int k = 0; k <= sections; ++k) {
+    int32_t x = 0;
+    int32_t y = 0;
+    ReadIntegerFromBlob(blob, x, k * PointBytes);
+    ReadIntegerFromBlob(blob, y, k * PointBytes + 4);
+    FPoints[size_t(k)] = QPoint(x, y);
+  }
+  FSections = sections;
+  return true;
+}
+
+QString TNetExp::GetTextFormat() const {
+  return QStringLiteral(",ID,Description,ResX,ResY,") + FormatColumns;
+}
+
+int TNetExp::GetMaxX() const {
+  return std::max({ResultX, FLineMaxX, SymbolX});
+}
+
+int TNetExp::GetMaxY() const {
+  return std::max({ResultY, FLineMaxY, SymbolY});
+}
+
+void TNetExp::WriteTextSectionHead(TDataSet &row) {
+  TNetExpObj::WriteTextSectionHead(File());
+  Line = DoubleQuoteStr(Keyword) + ElementIdField(TypeCode, SeqNo) +
+         QuotedField(row.FieldByName("DESCRIPTION").AsString()) + Sep + QString::number(ResultX) + Sep +
+         QString::number(ResultY);
+}
+
+void TNetExp::WriteXmlFields(TDataSet &row, int level) {
+  TDataSet &gr = *FGraphics;
+  const bool bookmark = gr.FieldByName("DocListState").AsInteger() >= 1 && gr.FieldByName("ShowDocMarker").AsBoolean();
+  File().Add(XmlTextElement(level, QStringLiteral("id"), GetElementId(TypeCode, SeqNo)));
+  File().Add(XmlTextElement(level, QStringLiteral("description"), row.FieldByName("DESCRIPTION").AsString()));
+  File().Add(XmlIntegerElement(level, QStringLiteral("resx"), ResultX));
+  File().Add(XmlIntegerElement(level, QStringLiteral("resy"), ResultY));
+  File().Add(XmlBooleanElement(level, QStringLiteral("bookmarksymbolvisible"), bookmark));
+  File().Add(XmlBooleanElement(level, QStringLiteral("withstandsymbolvisible"), IsWithstandSymbolVisible(row)));
+}
+
+void TNetExp::RegisterLibraryKeys(TDataSet &) {}
+void TNetExp::WriteChildren(TDataSet &) {}
+bool TNetExp::IsWithstandSymbolVisible(TDataSet &) { return false; }
+bool TNetExp::HasLinePoints() const { return false; }
+
+QString TNetExp::FormatRealField(TDataSet &row, const char *column) const {
+  const TField &field = row.FieldByName(column);
+  if (field.IsNull())
+    return Sep + QStringLiteral("0");
+  return Sep + FloatToGeneral5(double(float(field.AsFloat())));
+}
+
+QString TNetExp::IntegerField(TDataSet &row, const char *column) const {
+  const TField &field = row.FieldByName(column);
+  return Sep + (field.IsNull() ? QString() : QString::number(field.AsInteger()));
+}
+
+QString TNetExp::YesNoField(int value) const {
+  return Sep + (value >= 1 ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+QString TNetExp::QuotedField(const QString &text) const {
+  return Sep + DoubleQuoteStr(text);
+}
+
+QString TNetExp::GetElementId(int typeCode, int seqNo) const {
+  return FContext.Ids.Find(typeCode, seqNo);
+}
+
+QString TNetExp::ElementIdField(int typeCode, int seqNo) const {
+  return QuotedField(GetElementId(typeCode, seqNo));
+}
+
+QString TNetExp::GetKindName(int typeCode, int seqNo) {
+  if (typeCode != 6 && typeCode != 8)
+    return FixedKindName(typeCode);
+  Bind(*FKindQuery, typeCode, seqNo);
+  const bool found = !FKindQuery->Eof();
+  const int intval3 = found ? FKindQuery->FieldByName("INTVAL3").AsInteger() : 0;
+  const int intval4 = found ? FKindQuery->FieldByName("INTVAL4").AsInteger() : 0;
+  FKindQuery->Close();
+  if (typeCode == 6)
+    return SwitchKindName(intval3);
+  return intval4 == 10 ? QStringLiteral("Grid") : QStringLiteral("SyncMachine");
+}
+
+QString TNetExp::KindNameField(int typeCode, int seqNo) {
+  return Sep + DoubleQuoteStr(GetKindName(typeCode, seqNo));
+}
+
+QString TNetExp::KeyNameField(int libraryNumber, int typeCode, int keyCode) const {
+  const TExport_LibKeyList *keys =
+      libraryNumber == 1 || libraryNumber == 2 ? FContext.LibKeys[libraryNumber - 1] : nullptr;
+  return QuotedField(keys ? keys->GetKeyName(typeCode, keyCode) : QStringLiteral("Key Not Found"));
+}
+
+QString TNetExp::LinePointsText() const {
+  QString text = Sep + QString::number(FSections);
+  for (int k = 0; k <= FSections; ++k)
+    text += Sep + QString::number(FPoints[size_t(k)].x()) + Sep + QString::number(FPoints[size_t(k)].y());
+  return text;
+}
+
+void TNetExp::WriteSectionInfo(int level) {
+  File().Add(MarkupOpenTag(level, QStringLiteral("section_info")));
+  File().Add(XmlIntegerElement(level + 1, QStringLiteral("numsection"), FSections));
+  for (int k = 0; k <= FSections; ++k) {
+    File().Add(MarkupOpenTag(level + 1, QStringLiteral("section")));
+    File().Add(XmlIntegerElement(level + 2, QStringLiteral("x"), FPoints[size_t(k)].x()));
+    File().Add(XmlIntegerElement(level + 2, QStringLiteral("y"), FPoints[size_t(k)].y()));
+    File().Add(MarkupCloseTag(level + 1, QStringLiteral("section")));
+  }
+  File().Add(MarkupCloseTag(level, QStringLiteral("section_info")));
+}
+
+void TNetExp::WriteSymbolInfoAt(int level, int x, int y, int orientation, const QString &symbol) {
+  if (symbol.isEmpty()) {
+    File().Add(MarkupEmptyTag(level, QStringLiteral("symbol_info")));
+    return;
+  }
+  File().Add(MarkupOpenTag(level, QStringLiteral("symbol_info")));
+  File().Add(XmlTextElement(level + 1, QStringLiteral("id"), symbol));
+  File().Add(XmlIntegerElement(level + 1, QStringLiteral("x"), x));
+  File().Add(XmlIntegerElement(level + 1, QStringLiteral("y"), y));
+  File().Add(XmlIntegerElement(level + 1, QStringLiteral("orientation"), orientation));
+  File().Add(MarkupCloseTag(level, QStringLiteral("symbol_info")));
+  SymbolX = x;
+  SymbolY = y;
+}
+
+void TNetExp::WriteSymbolInfo(int level, const QString &symbol) {
+  TDataSet &gr = *FGraphics;
+  WriteSymbolInfoAt(level, gr.FieldByName("XCOORD").AsInteger(), gr.FieldByName("YCOORD").AsInteger(),
+                    gr.FieldByName("ORIENTATION").AsInteger(), symbol);
+}
+
+void TNetExp::WriteSectionAndEndSymbol(int level, const QString &symbol) {
+  WriteSectionInfo(level);
+  const QPoint last = FPoints[size_t(FSections)];
+  // A line of one point has no last segment: it keeps orientation 0.
+  const QPoint before = FSections > 0 ? FPoints[size_t(FSections - 1)] : last;
+  WriteSymbolInfoAt(level, last.x(), last.y(), EndOrientation(before, last), symbol);
+}

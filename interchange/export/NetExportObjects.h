@@ -1,0 +1,85 @@
+#pragma once
+
+#include "interchange/export/ExpObj.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class TDataSet;
+class TQuery;
+struct TNetExportContext;
+
+// The base of the element exporters of the network export: it reads the element's graphics
+// row, writes the fields every element record starts with, and keeps the extent of the
+// element on the diagram.
+class TNetExp : public TNetExpObj {
+public:
+  static constexpr int MaxLineSections = 50;
+
+  explicit TNetExp(TNetExportContext &context);
+  ~TNetExp() override;
+
+  // Writes the element of the current row at the level. False, with Notice() telling why,
+  // when its graphics row cannot be read whole; nothing is written then.
+  bool ExportRecord(TDataSet &row, int level);
+  const QString &Notice() const { return FNotice; }
+  QString GetTextFormat() const override;
+  int GetMaxX() const override;
+  int GetMaxY() const override;
+
+protected:
+  // Starts the text line with the fields every record has, after the section head; a kind
+  // appends its fields and adds the line.
+  virtual void WriteTextSectionHead(TDataSet &row);
+  // The fields every record has; a kind adds its own after them.
+  virtual void WriteXmlFields(TDataSet &row, int level);
+  virtual void RegisterLibraryKeys(TDataSet &row);
+  virtual void WriteChildren(TDataSet &row);
+  virtual bool IsWithstandSymbolVisible(TDataSet &row);
+  // Kinds drawn as a line of points: their points are read before the record is written.
+  virtual bool HasLinePoints() const;
+
+  TNetExportContext &Context() { return FContext; }
+  TExportFile &File();
+  TDataSet &Graphics();
+
+  QString FormatRealField(TDataSet &row, const char *column) const;
+  QString IntegerField(TDataSet &row, const char *column) const;
+  QString YesNoField(int value) const;
+  QString QuotedField(const QString &text) const;
+  QString GetElementId(int typeCode, int seqNo) const;
+  QString ElementIdField(int typeCode, int seqNo) const;
+  QString GetKindName(int typeCode, int seqNo);
+  QString KindNameField(int typeCode, int seqNo);
+  QString KeyNameField(int libraryNumber, int typeCode, int keyCode) const;
+  QString LinePointsText() const;
+  void WriteSectionInfo(int level);
+  void WriteSymbolInfoAt(int level, int x, int y, int orientation, const QString &symbol);
+  void WriteSymbolInfo(int level, const QString &symbol);
+  void WriteSectionAndEndSymbol(int level, const QString &symbol);
+
+  QChar Sep;
+  int TypeCode = 0;
+  int SeqNo = 0;
+  int ResultX = 0;
+  int ResultY = 0;
+  int SymbolX = 0;
+  int SymbolY = 0;
+
+private:
+  bool LoadLinePoints();
+  void OpenGraphicsRow();
+  void WriteRecord(TDataSet &row, int level);
+
+  TNetExportContext &FContext;
+  std::unique_ptr<TQuery> FGraphics;
+  std::unique_ptr<TQuery> FKindQuery;
+  std::array<QPoint, MaxLineSections + 1> FPoints{};
+  int FSections = 0;
+  int FLineMaxX = 0;
+  int FLineMaxY = 0;
+  QString FNotice;
+};

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "foundation/BlobRoutines.h"
+#include "foundation/ProgramSettings.h"
+#include "netdb/WorkingSet.h"
+#include "netdb/core/NetworkTemplates.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
+#include "tests/support/TableRows.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QPoint>
+
+#include <random>
+#include <vector>
+
+// LINEARRAY of a graphics row: the points' x and y, four bytes each.
+inline QByteArray ExportPointBlob(const std::vector<QPoint> &points) {
+  QByteArray blob;
+  int offset = 0;
+  for (const QPoint &p : points) {
+    offset += WriteIntegerToBlob(blob, p.x(), offset);
+    offset += WriteIntegerToBlob(blob, p.y(), offset);
+  }
+  return blob;
+}
+
+// A network database "Nets" holding network 5 with its base state 0 and the templates the
+// network export copies, in a test's own folders; states, elements and graphics rows are
+// added by the test.
+class ExportNetworkTest : public TempEnvTest {
+protected:
+  static constexpr int Net = 5;
+  void SetUp() override {
+    TempEnvTest::SetUp();
+    QDir().mkpath(WorkFolder());
+    WriteNetworkTemplates(Root() + "/templates");
+    FSavedTemplates = ProgramSettings.TemplateFolder;
+    ProgramSettings.TemplateFolder = Root() + "/templates";
+    CreateNetworkDatabase(DbFolder(), "Nets");
+    AppendTableRow(Db(), "Nets_NT.DB", {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Net A"}, {"EXVAL4", 1}});
+    State(0, 0, "Base");
+  }
+  void TearDown() override {
+    ProgramSettings.TemplateFolder = FSavedTemplates;
+    TempEnvTest::TearDown();
+  }
+  QString DbFolder() const { return Root() + "/nets"; }
+  QString WorkFolder() const { return Root() + "/export"; }
+  TDatabase Db() const { return TDatabase(DbFolder()); }
+
+  void State(int state, int parent, const QString &name) {
+    AppendTableRow(Db(), "Nets_NT.DB",
+                   {{"NETID", Net}, {"STATEID", state}, {"RECTYPE", 2}, {"NAME", name}, {"PSTATE", parent},
+                    {"BASE", 100.0}, {"FREQ", 50.0}, {"CONVTOL", 0.0001}, {"ITERCOUNT", 40}});
+  }
+  // An element row of a state; RECTYPE 0 unless given.
+  void Element(int state, int tc, int seq, const QString &name, const TRowValues &more = {}) {
+    TRowValues values{{"NETID", Net}, {"STATEID", state}, {"TYPECODE", tc}, {"SEQNO", seq},
+                      {"PHASE", 0},   {"RECTYPE", 0},     {"ELEMENT_NAME", name}};
+    values.insert(values.end(), more.begin(), more.end());
+    AppendTableRow(Db(), "Nets_ED.DB", values);
+  }
+  void Graphics(int tc, int seq, const TRowValues &more = {}) {
+    TRowValues values{{"NETID", Net}, {"TYPECODE", tc}, {"SEQNO", seq}, {"PHASE", 0}, {"RECTYPE", 0}};
+    values.insert(values.end(), more.begin(), more.end());
+    AppendTableRow(Db(), "Nets_GR.DB", values);
+  }
+  static QByteArray Points(const std::vector<QPoint> &points) { return ExportPointBlob(points); }
+
+private:
+  QString FSavedTemplates;
+};
+
+// A generated network `netId` in the network database `name` of a folder (made when missing):
+// its base state, `count` busbars in a grid and `count` lines, line k running from busbar k to
+// busbar k + 1 in two segments, with graphics rows; names and positions drawn from `seed`.
+inline void WriteGeneratedExportNetwork(const QString &folder, const QString &name, int netId, int count, unsigned seed) {
+  CreateNetworkDatabase(folder, name);
+  const TDatabase db(folder);
+  AppendTableRow(db, name + "_NT.DB", {{"NETID", netId}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Generated"}});
+  AppendTableRow(db, name + "_NT.DB",
+                 {{"NETID", netId}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "Base"}, {"BASE", 100.0}, {"FREQ", 50.0}});
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> nameNumber(0, count);
+  TTable ed(db, name + "_ED.DB");
+  TTable gr(db, name + "_GR.DB");
+  ed.Open();
+  gr.Open();
+  ed.StartTransaction();
+  const auto element = [&](int tc, int seq, const QString &elementName, int busbar) {
+    ed.Append();
+    for (const auto &[field, value] : TRowValues{{"NETID", netId}, {"STATEID", 0}, {"TYPECODE", tc}, {"SEQNO", seq},
+                                                 {"PHASE", 0}, {"RECTYPE", 0}, {"BUSBAR1", busbar},
+                                                 {"REALVAL1", 11.0 + seq % 7}})
+      ed.FieldByName(field).SetValue(value);
+    ed.FieldByName("ELEMENT_NAME").SetAsString(elementName);
+    ed.FieldByName("DESCRIPTION").SetAsString(QStringLiteral("Generated %1").arg(seq));
+    ed.Post();
+  };
+  const auto graphics = [&](int tc, int seq, QPoint at, const std::vector<QPoint> &points) {
+    gr.Append();
+    for (const auto &[field, value] : TRowValues{{"NETID", netId}, {"TYPECODE", tc}, {"SEQNO", seq}, {"PHASE", 0},
+                                                 {"RECTYPE", 0}, {"XCOORD", at.x()}, {"YCOORD", at.y()},
+                                                 {"RESXCOORD", at.x() + 10}, {"RESYCOORD", at.y() + 10}})
+      gr.FieldByName(field).SetValue(value);
+    if (!points.empty()) {
+      gr.FieldByName("LINESECTIONS").SetAsInteger(int(points.size()) - 1);
+      gr.FieldByName("LINEARRAY").SetAsBytes(ExportPointBlob(points));
+    }
+    gr.Post();
+  };
+  const auto position = [](int k) { return QPoint(100 + (k % 100) * 60, 100 + (k / 100) * 80); };
+  for (int k = 1; k <= count; ++k) {
+    element(1, k, QStringLiteral("BUS%1").arg(nameNumber(random)), 0);
+    graphics(1, k, position(k), {});
+    element(2, k, QStringLiteral("LINE%1").arg(nameNumber(random)), k);
+    graphics(2, k, position(k), {position(k), position(k) + QPoint(30, 40), position(k + 1)});
+  }
+  ed.Commit();
+}
