@@ -10,6 +10,7 @@
 #include "platform/base/Folders.h"
 #include "protection/models/TracePanel.h"
 #include "protection/models/core/CurveRecords.h"
+#include "tests/support/ResultsTablePages.h"
 #include "tests/support/RecordingTransientModule.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
@@ -327,6 +328,25 @@ TEST_F(SampleTransientStudyTest, OnTheEngineABoltedFaultAtPrimaryCollapsesAndRes
   EXPECT_GT(during, 5);
   for (int plot = 0; plot < 2; ++plot)
     EXPECT_NEAR(real(steps.back(), plot), loadFlow[size_t(plot)], 1e-4) << "plot " << plot + 1;
+
+  // Results > Results Table: the busbars at the time reached, each value under its heading:
+  // the load flow's voltage again, the lowest voltage since the start that of the bolted fault,
+  // and the nominal frequency the infeed holds.
+  graph->close();
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_6_900"));
+  Settle();
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+  TqvTableGrid *busbars = resultstables::Page("Frm_TransientStabilityResults", "Busbars");
+  ASSERT_NE(busbars, nullptr);
+  const char *names[] = {"PRIMARY", "SUB-A LV"};
+  for (int plot = 0; plot < 2; ++plot) {
+    SCOPED_TRACE(names[plot]);
+    EXPECT_NEAR(resultstables::Cell(busbars, names[plot], "Voltage"), loadFlow[size_t(plot)], 1e-3);
+    EXPECT_NEAR(resultstables::Cell(busbars, names[plot], "Lowest"), 0, 1e-3);
+    EXPECT_NEAR(resultstables::Cell(busbars, names[plot], "Frequency"), 50, 0.01);
+  }
 }
 
 TEST_F(SampleTransientStudyTest, OutputWithoutListingStoresFourAndTickingTheListingStoresTwo) {
