@@ -28,6 +28,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -145,6 +146,10 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
   EXPECT_EQ(word(4), 4) << "CB-TXA";
   EXPECT_EQ(word(8), tcSwitch);
   EXPECT_EQ(word(12), OcA);
+  // The breaker opens its own operating time (100 ms on the sample) after the relay's.
+  float opened = 0;
+  std::memcpy(&opened, operated.constData() + 16, sizeof opened);
+  EXPECT_NEAR(opened, operatingTime + 0.100, 1e-3) << "relay time and CB-TXA's 100 ms";
   EXPECT_EQ(sr->FieldByName("INTVAL1").AsInteger(), 0) << "the fault is cleared";
   EXPECT_FALSE(sr->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 2})) << "in one stage";
   ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcBusbar, SubALv}));
