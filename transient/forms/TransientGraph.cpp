@@ -1,5 +1,6 @@
 #include "transient/forms/TransientGraph.h"
 
+#include "components/FormStatePersist.h"
 #include "components/listings/DllInterfacePrinter.h"
 #include "components/reports/GraphSaveAs.h"
 #include "diagram/NetDiagWin.h"
@@ -86,6 +87,45 @@ TTSGraphForm::TTSGraphForm(QWidget *owner) : QWidget(owner, Qt::Window) {
   TSTimer->setSingleShot(true);
   TSTimer->setInterval(TimerInterval());
   connect(TSTimer, &QTimer::timeout, this, &TTSGraphForm::TSTimerTimer);
+  // The window keeps its place, its panels' extents and its lists' column widths.
+  auto *placement = new TFormStatePersist(this);
+  placement->SectionName = QStringLiteral("TransientGraph");
+  placement->OnRestoreExtraData = [this](TFormStatePersist &p) { RestorePanels(p); };
+  placement->OnSaveExtraData = [this](TFormStatePersist &p) { SavePanels(p); };
+  placement->Loaded();
+}
+
+void TTSGraphForm::RestorePanels(TFormStatePersist &p) {
+  const int legend = p.ReadValue(QStringLiteral("P1Width"), 0), graph = p.ReadValue(QStringLiteral("P3Width"), 0);
+  if (legend > 0 && graph > 0) {
+    QList<int> sizes = Splitter1->sizes();
+    sizes[Splitter1->indexOf(GraphBox)] = graph;
+    sizes[Splitter1->indexOf(Panel1)] = legend;
+    Splitter1->setSizes(sizes);
+  }
+  if (const int upper = p.ReadValue(QStringLiteral("P5Height"), 0); upper > 0) {
+    const int whole = std::max(Splitter2->height(), upper + LV_Changes->minimumSizeHint().height());
+    Splitter2->setSizes({upper, whole - upper});
+  }
+  const auto columns = [&p](QTreeWidget *list, const QString &prefix) {
+    for (int n = 0; n < list->columnCount(); ++n)
+      if (const int width = p.ReadValue(prefix + QString::number(n), 0); width > 0)
+        list->setColumnWidth(n, width);
+  };
+  columns(LV_Plots, QStringLiteral("PHWidth"));
+  columns(LV_Changes, QStringLiteral("CHWidth"));
+  Panel1->setVisible(p.ReadValue(QStringLiteral("LegendVisible"), true));
+}
+
+void TTSGraphForm::SavePanels(TFormStatePersist &p) {
+  p.WriteValue(QStringLiteral("P1Width"), Panel1->width());
+  p.WriteValue(QStringLiteral("P3Width"), GraphBox->width());
+  p.WriteValue(QStringLiteral("P5Height"), LV_Plots->height());
+  for (int n = 0; n < LV_Plots->columnCount(); ++n)
+    p.WriteValue(QStringLiteral("PHWidth") + QString::number(n), LV_Plots->columnWidth(n));
+  for (int n = 0; n < LV_Changes->columnCount(); ++n)
+    p.WriteValue(QStringLiteral("CHWidth") + QString::number(n), LV_Changes->columnWidth(n));
+  p.WriteValue(QStringLiteral("LegendVisible"), !Panel1->isHidden());
 }
 
 TTSGraphForm::~TTSGraphForm() = default;
@@ -221,7 +261,13 @@ void TTSGraphForm::BuildControls() {
   value(QStringLiteral("TSGrafPosY"), TSGrafPosY)->setText(QStringLiteral("Y:"));
   group1->setTitle(Msg(603));
   legend->addWidget(group1);
+  // Neither panel is squeezed below its least extent: the graph keeps its width, the plot list
+  // its height.
+  Splitter1->setChildrenCollapsible(false);
+  GraphBox->setMinimumWidth(200);
   auto *splitter2 = new QSplitter(Qt::Vertical, Panel1);
+  splitter2->setChildrenCollapsible(false);
+  Splitter2 = splitter2;
   LV_Plots = new QTreeWidget(splitter2);
   LV_Plots->setObjectName(QStringLiteral("LV_Plots"));
   LV_Plots->setRootIsDecorated(false);

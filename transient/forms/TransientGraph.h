@@ -18,6 +18,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class TFormStatePersist;
 class QTableWidget;
 class QTabWidget;
 class QTimer;
@@ -120,7 +121,7 @@ public:
   QProgressBar *ProgBar = nullptr;
   QWidget *GraphBox = nullptr;
   QWidget *Panel1 = nullptr;
-  QSplitter *Splitter1 = nullptr;
+  QSplitter *Splitter1 = nullptr, *Splitter2 = nullptr;
   QLabel *TSTime = nullptr, *TSStep = nullptr, *TSStepLength = nullptr, *TSStatus = nullptr;
   QLabel *TSGrafPosX = nullptr, *TSGrafPosY = nullptr;
   QLabel *TSLengthLabel = nullptr;
@@ -155,6 +156,8 @@ private:
   void Rescale();
   void ExportToExcel();
   void PopupMenu1Popup();
+  void RestorePanels(TFormStatePersist &p);
+  void SavePanels(TFormStatePersist &p);
   TTSPlotScales CurrentScales() const;
 
   TTSGraphHost *FHost = nullptr;

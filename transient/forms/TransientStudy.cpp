@@ -22,6 +22,7 @@
 #include "studies/DynamicReaders.h"
 #include "studies/ElementStudyContext.h"
 #include "transient/core/TransientChangeRec.h"
+#include "transient/forms/Frm_TransientEventsAfterStudyEnds.h"
 #include "transient/studies/Frm_TransientSimpleSyncMachineMsg.h"
 #include "transient/studies/TransientEventForms.h"
 #include "transient/studies/TransientFacade.h"
@@ -39,6 +40,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -46,6 +48,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -131,9 +134,7 @@ void TTransientStudyForm::BuildControls() {
   };
   auto *events = new QWidget;
   auto *eventsLayout = new QVBoxLayout(events);
-  ChangesGrid = grid(events, {QStringLiteral("No."), QStringLiteral("Time"), QStringLiteral("Element"),
-                              QStringLiteral("Identifier"), QStringLiteral("Event")},
-                     "ChangesGrid");
+  ChangesGrid = MakeTransientEventGrid(events, "ChangesGrid");
   eventsLayout->addWidget(ChangesGrid);
   const auto buttons = [this](QWidget *parent, QVBoxLayout *layout, std::array<QPushButton **, 4> made) {
     auto *row = new QHBoxLayout;
@@ -208,24 +209,40 @@ void TTransientStudyForm::BuildControls() {
   branchButtons->addStretch(1);
   outputLayout->addLayout(branchButtons);
   Pages->addTab(output, Msg5(6));
-  // Extra parameters.
+  // Extra parameters: the integration's control, the induction machines' threshold, the
+  // reactance of simple machines (shown only where the network has them), the notice's box.
   auto *extra = new QWidget;
-  auto *extraForm = new QFormLayout(extra);
+  auto *extraLayout = new QVBoxLayout(extra);
   Ed_TrapConvTol = NumberEdit(extra, "Ed_TrapConvTol");
   Ed_TrapNumIts = NumberEdit(extra, "Ed_TrapNumIts");
   Ed_ImTermVoltThresh = NumberEdit(extra, "Ed_ImTermVoltThresh");
   Cbo_ReacOption = new QComboBox(extra);
   for (int n : {25, 26, 48})
     Cbo_ReacOption->addItem(GetMessageText(5, 8021, n));
-  extraForm->addRow(QStringLiteral("Convergence Tolerance:"), Ed_TrapConvTol);
-  extraForm->addRow(QStringLiteral("Maximum Number of Iterations:"), Ed_TrapNumIts);
-  extraForm->addRow(Msg5(64), Ed_ImTermVoltThresh);
-  extraForm->addRow(Msg5(63), Cbo_ReacOption);
+  auto *trapezoidal = new QGroupBox(QStringLiteral("Trapezoidal Integration Control Parameters"), extra);
+  auto *trapezoidalForm = new QFormLayout(trapezoidal);
+  trapezoidalForm->addRow(QStringLiteral("Convergence Tolerance:"), Ed_TrapConvTol);
+  trapezoidalForm->addRow(QStringLiteral("Maximum Number of Iterations:"), Ed_TrapNumIts);
+  extraLayout->addWidget(trapezoidal);
+  auto *threshold = new QFormLayout;
+  threshold->addRow(Msg5(64), Ed_ImTermVoltThresh);
+  extraLayout->addLayout(threshold);
+  Gb_ReacOption = new QGroupBox(extra);
+  Gb_ReacOption->setObjectName(QStringLiteral("Gb_ReacOption"));
+  auto *reactance = new QFormLayout(Gb_ReacOption);
+  Lab_ReacOption = new QLabel(Msg5(63), Gb_ReacOption);
+  reactance->addRow(Lab_ReacOption, Cbo_ReacOption);
+  extraLayout->addWidget(Gb_ReacOption);
   Chk_ShowSimpleSyncMachineMsg = new QCheckBox(
       QStringLiteral("Display this message in a popup window the next time I use Transient Stability. "), extra);
   Chk_ShowSimpleSyncMachineMsg->setChecked(ProgramSettings.ShowTransientSimpleSyncMachineMsg);
   Chk_ShowSimpleSyncMachineMsg->setVisible(false);
-  extraForm->addRow(Chk_ShowSimpleSyncMachineMsg);
+  extraLayout->addWidget(Chk_ShowSimpleSyncMachineMsg);
+  But_DefaultExtraParams = new QPushButton(QStringLiteral("Defaults..."), extra);
+  But_DefaultExtraParams->setObjectName(QStringLiteral("But_DefaultExtraParams"));
+  extraLayout->addSpacing(8);
+  extraLayout->addWidget(But_DefaultExtraParams, 0, Qt::AlignLeft);
+  extraLayout->addStretch(1);
   Pages->addTab(extra, QStringLiteral("Extra Parameters"));
   layout->addWidget(Pages, 1);
 
@@ -309,7 +326,8 @@ void TTransientStudyForm::BuildControls() {
   connect(C_Button_Edit, &QPushButton::clicked, this, [this] { EventCommand(1); });
   connect(C_Button_View, &QPushButton::clicked, this, [this] { EventCommand(2); });
   connect(C_Button_Delete, &QPushButton::clicked, this, [this] { EventCommand(-1); });
-  connect(P_Button_Add, &QPushButton::clicked, this, [this] { StartPick(pkPlot); });
+  connect(P_Button_Add, &QPushButton::clicked, this, &TTransientStudyForm::P_Button_AddClick);
+  connect(But_DefaultExtraParams, &QPushButton::clicked, this, &TTransientStudyForm::DefaultExtraParameters);
   connect(P_Button_Edit, &QPushButton::clicked, this, [this] { PlotCommand(1); });
   connect(P_Button_View, &QPushButton::clicked, this, [this] { PlotCommand(2); });
   connect(P_Button_Delete, &QPushButton::clicked, this, [this] { PlotCommand(-1); });
@@ -516,8 +534,11 @@ void TTransientStudyForm::ShowSetup() {
   Ed_TrapConvTol->setText(FloatToGeneral5(FloatGreaterOrEqual(tolerance, 0.00001) && FloatLessOrEqual(tolerance, 0.1)
                                               ? tolerance
                                               : 0.001));
+  // The reactance option only matters to synchronous machines of the simple model.
   const int reactance = FSettings.ReactanceOption;
   Cbo_ReacOption->setCurrentIndex(reactance >= 1 && reactance <= 3 ? reactance - 1 : 1);
+  TNetDiagWin *diagram = DiagramWindow();
+  Gb_ReacOption->setVisible(diagram && diagram->NetworkHasMachineType4Selected());
   SetSaveResults(StudySetupTable().FieldByName(QStringLiteral("SAVERESULTS")).AsBoolean());
   DBEdit5->setText(QString::number(FPlotParameters.YTicks));
   DBEdit6->setText(FloatToGeneral5(FPlotParameters.YMin));
@@ -564,14 +585,9 @@ void TTransientStudyForm::ShowReferenceMachine() {
 }
 
 void TTransientStudyForm::ShowLists() {
-  ChangesGrid->setRowCount(FEvents.Count());
-  for (int i = 0; i < FEvents.Count(); ++i) {
-    const TTransientChangeRec e = *FEvents.GetItem(i);
-    const QStringList cells{QString::number(i + 1), FloatToGeneral5(e.Time()), ElementTypeName(e.TypeCode(), 0),
-                            e.ElementName().trimmed(), e.Caption().trimmed()};
-    for (int c = 0; c < cells.size(); ++c)
-      ChangesGrid->setItem(i, c, new QTableWidgetItem(cells[c]));
-  }
+  std::vector<int> all(size_t(FEvents.Count()));
+  std::iota(all.begin(), all.end(), 0);
+  FillTransientEventGrid(*ChangesGrid, FEvents, all);
   PlotsGrid->setRowCount(FPlots.Count());
   for (int i = 0; i < FPlots.Count(); ++i) {
     const TTransientPlotRec p = *FPlots.GetItem(i);
@@ -730,6 +746,54 @@ void TTransientStudyForm::EventCommand(int mode) {
   ShowEvents();
 }
 
+TTransientStudyForm::TFaultPlotsOffered TTransientStudyForm::FaultPlotsOffered() const {
+  TFaultPlotsOffered offered;
+  for (int i = 0; i < FEvents.Count(); ++i) {
+    const TTransientChangeRec e = *FEvents.GetItem(i);
+    const int32_t t = e.TypeCode();
+    offered.Asymmetrical = offered.Asymmetrical || (t == tcBusbar && e.Kind() == 2);
+    const bool faultable = (t >= 1 && t <= 3) || (t >= 7 && t <= 9) || t == 14 || t == 15 || (t >= 41 && t <= 44);
+    offered.Symmetrical = offered.Symmetrical || (faultable && e.Kind() == 0);
+  }
+  return offered;
+}
+
+void TTransientStudyForm::P_Button_AddClick() {
+  const TFaultPlotsOffered offered = FaultPlotsOffered();
+  if (!offered.Asymmetrical && !offered.Symmetrical) {
+    AddPlotOf(0);
+    return;
+  }
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("PlotAddMenu"));
+  menu.addAction(QStringLiteral("Element parameters"), this, [this] { AddPlotOf(0); });
+  if (offered.Asymmetrical)
+    menu.addAction(QStringLiteral("Asymmetrical fault currents"), this, [this] { AddPlotOf(100); });
+  if (offered.Symmetrical)
+    menu.addAction(QStringLiteral("Symmetrical fault currents"), this, [this] { AddPlotOf(101); });
+  menu.exec(P_Button_Add->mapToGlobal(QPoint(0, P_Button_Add->height())));
+}
+
+void TTransientStudyForm::AddPlotOf(int32_t typeCode) {
+  if (typeCode == 0) {
+    StartPick(pkPlot);
+    return;
+  }
+  try {
+    if (ExecuteTransientPlotsForm(typeCode, 0, 0, *this))
+      ShowPlots();
+  } catch (const std::exception &e) {
+    ShowMessageTextExtra(2, Ctx, 229, {}, {}, MessageOf(e));
+  }
+}
+
+void TTransientStudyForm::DefaultExtraParameters() {
+  Ed_ImTermVoltThresh->setText(FloatToGeneral5(0.25));
+  Ed_TrapConvTol->setText(FloatToGeneral5(0.001));
+  Ed_TrapNumIts->setText(QStringLiteral("32"));
+  Cbo_ReacOption->setCurrentIndex(1);
+}
+
 void TTransientStudyForm::PlotCommand(int mode) {
   const int row = PlotsGrid->currentRow();
   const std::optional<TTransientPlotRec> p = FPlots.GetItem(row);
@@ -757,12 +821,10 @@ bool TTransientStudyForm::CheckSetup() {
   f.YMax = FPlotParameters.YMax;
   f.PlotCount = FPlots.Count();
   f.ReferenceMachine = FSettings.ReferenceMachine;
-  bool afterEnd = false;
   for (int i = 0; i < FEvents.Count(); ++i) {
     const TTransientChangeRec e = *FEvents.GetItem(i);
     if (e.TypeCode() == tcSynchronousMachine && e.SeqNo() == FSettings.ReferenceMachine && e.Kind() == 0)
       f.ReferenceMachineFaulted = true;
-    afterEnd = afterEnd || e.Time() > FSettings.EndTime;
   }
   for (int i = 0; i < FPlots.Count(); ++i)
     f.HasAsymmetricalPlot = f.HasAsymmetricalPlot || FPlots.GetItem(i)->TypeCode == 100;
@@ -774,11 +836,7 @@ bool TTransientStudyForm::CheckSetup() {
     ShowMessageTextArgs(2, Ctx, f.FaultPairing, {}, {}, {});
   const std::optional<TTransientCheckFailure> failure = FirstFailedCheck(
       f, [this] { return CheckTitleUnique(); },
-      [afterEnd] {
-        return afterEnd && !ConfirmYesNo(QStringLiteral("The following events will not be executed as their event "
-                                                        "time is after the study will be completed.\n\nWould you "
-                                                        "like to continue with the study?"));
-      });
+      [this] { return !ConfirmEventsAfterStudyEnds(this, FEvents, FSettings.EndTime); });
   FLastCheckCode = failure ? failure->Code : -1;
   if (!failure)
     return true;

@@ -15,6 +15,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -72,6 +73,16 @@ public:
   void AddAllBranches();
   void EventCommand(int mode);
   void PlotCommand(int mode);
+  // "Add..." on the plots: the fault-current plots are offered while an event makes the fault
+  // they read; type code 0 picks elements on the diagram, 100 and 101 open the fault's plots.
+  struct TFaultPlotsOffered {
+    bool Asymmetrical = false, Symmetrical = false;
+  };
+  TFaultPlotsOffered FaultPlotsOffered() const;
+  void P_Button_AddClick();
+  void AddPlotOf(int32_t typeCode);
+  // "Defaults..." on the extra parameters.
+  void DefaultExtraParameters();
   // The run checks; true when the run may start. The failed check's code is kept.
   bool CheckSetup();
   int LastCheckCode() const { return FLastCheckCode; }
@@ -141,7 +152,10 @@ public:
   QCheckBox *Chk_OutputToLst = nullptr, *CheckBox_BBVolts = nullptr, *CheckBox_InputData = nullptr,
             *CheckBox_BranchFlows = nullptr;
   QLineEdit *Ed_TrapConvTol = nullptr, *Ed_TrapNumIts = nullptr, *Ed_ImTermVoltThresh = nullptr;
+  QGroupBox *Gb_ReacOption = nullptr;
+  QLabel *Lab_ReacOption = nullptr;
   QComboBox *Cbo_ReacOption = nullptr;
+  QPushButton *But_DefaultExtraParams = nullptr;
   QCheckBox *Chk_ShowSimpleSyncMachineMsg = nullptr;
   QPushButton *Button_Run = nullptr, *Button_Cancel = nullptr;
   QLabel *Lab_Pause = nullptr;

@@ -10,15 +10,22 @@
 #include "platform/base/Folders.h"
 #include "protection/models/TracePanel.h"
 #include "protection/models/core/CurveRecords.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/ResultsTablePages.h"
 #include "tests/support/RecordingTransientModule.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
 #include "transient/core/TransientChangeRec.h"
+#include "transient/studies/TransientPlots.h"
+#include "components/qvGrid.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QButtonGroup>
@@ -217,6 +224,16 @@ TEST_F(SampleTransientStudyTest, ARunIsSteppedStoredAndItsGraphReopensFromTheRes
     EXPECT_EQ(scales[size_t(pair)].Multiplier, 0) << "pair " << pair + 1;
   EXPECT_EQ(steps[2].EventMarker, 1);
   EXPECT_EQ(QString::fromLatin1(sr.FieldByName("LISTING_1").AsBytes()), "listing of TS.LIS");
+  // The user's arrangement of the window is kept for the next graph.
+  graph->show();
+  Settle();
+  QList<int> sizes = graph->Splitter1->sizes();
+  sizes[graph->Splitter1->indexOf(graph->GraphBox)] = 690;
+  sizes[graph->Splitter1->indexOf(graph->Panel1)] = 290;
+  graph->Splitter1->setSizes(sizes);
+  graph->LV_Plots->setColumnWidth(0, 77);
+  graph->LV_Changes->setColumnWidth(3, 123);
+  const int legendWidth = graph->Panel1->width();
   graph->close();
   Settle();
   ASSERT_EQ(TTransientStudyForm::Instance(), nullptr);
@@ -236,8 +253,91 @@ TEST_F(SampleTransientStudyTest, ARunIsSteppedStoredAndItsGraphReopensFromTheRes
   ASSERT_EQ(again->Steps().size(), 12u);
   EXPECT_EQ(again->Steps()[5].Values[1], steps[5].Values[1]);
   EXPECT_EQ(again->RunState(), TTSGraphForm::rsFinished);
-  again->resize(1000, 640);
+  again->show();
+  Settle();
+  EXPECT_NEAR(again->Panel1->width(), legendWidth, 2);
+  EXPECT_EQ(again->LV_Plots->columnWidth(0), 77);
+  EXPECT_EQ(again->LV_Changes->columnWidth(3), 123);
   SaveRender(*again, "transient_graph_reopened");
+}
+
+TEST_F(SampleTransientStudyTest, FaultCurrentPlotsAreOfferedByTheEventsThatMakeTheirFault) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  // The fault at PRIMARY (kind 0) offers the symmetrical currents; a busbar event of kind 2
+  // the asymmetrical ones.
+  TTransientStudyForm::TFaultPlotsOffered offered = form->FaultPlotsOffered();
+  EXPECT_TRUE(offered.Symmetrical);
+  EXPECT_FALSE(offered.Asymmetrical);
+  form->Events().Add(Event(1, 1, 0, 2, "PRIMARY"));
+  offered = form->FaultPlotsOffered();
+  EXPECT_TRUE(offered.Asymmetrical);
+  // Only the fault's clearance and a switch event: no fault to read, no menu.
+  while (form->Events().Count() > 0)
+    form->Events().DeleteItem(0);
+  form->Events().Add(Event(1, 1, 0.2f, 1, "PRIMARY"));
+  form->Events().Add(Event(6, 2, 0.5f, 1, "CB-A"));
+  offered = form->FaultPlotsOffered();
+  EXPECT_FALSE(offered.Symmetrical || offered.Asymmetrical);
+
+  // The symmetrical currents' dialog lists the fault's quantities; its first ticked becomes a
+  // plot of type code 101 with no element.
+  const int before = form->Plots().Count();
+  TModalDialogAnswerer answer([](QDialog &dialog) {
+    auto *plots = qobject_cast<TTransientPlotsForm *>(&dialog);
+    ASSERT_NE(plots, nullptr);
+    plots->PlotsGrid->SetCellTicked(0, 1, true);
+    plots->Button_OK->click();
+  });
+  form->AddPlotOf(101);
+  ASSERT_EQ(answer.Seen.size(), 1);
+  ASSERT_EQ(form->Plots().Count(), before + 1);
+  bool found = false;
+  for (int i = 0; i < form->Plots().Count(); ++i)
+    found = found || form->Plots().GetItem(i)->TypeCode == 101;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(SampleTransientStudyTest, EventsAfterTheEndAreListedAndDefaultsResetTheExtraParameters) {
+  TTransientStudyForm *form = SetUpStudy();
+  ASSERT_NE(form, nullptr);
+  // The sample has no machine of the simple model: no reactance option to choose.
+  EXPECT_TRUE(form->Gb_ReacOption->isHidden());
+  form->Ed_ImTermVoltThresh->setText("0.5");
+  form->Ed_TrapConvTol->setText("0.01");
+  form->Ed_TrapNumIts->setText("100");
+  form->Cbo_ReacOption->setCurrentIndex(2);
+  form->But_DefaultExtraParams->click();
+  EXPECT_EQ(form->Ed_ImTermVoltThresh->text(), "0.25");
+  EXPECT_EQ(form->Ed_TrapConvTol->text(), "0.001");
+  EXPECT_EQ(form->Ed_TrapNumIts->text(), "32");
+  EXPECT_EQ(form->Cbo_ReacOption->currentIndex(), 1);
+  form->Pages->setCurrentIndex(form->Pages->count() - 1);
+  SaveRender(*form, "transient_setup_extra");
+
+  // An event after the end: the dialog lists it by its place in the list; No stops the run
+  // (check 11), Yes goes on without it.
+  form->DBEdit1->setText("1");
+  form->Events().Add(Event(6, 2, 1.5f, 1, "CB-A"));
+  form->ReadControls();
+  for (const bool yes : {false, true}) {
+    QStringList listed;
+    TModalDialogAnswerer answer([&](QDialog &dialog) {
+      auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("EventGrid"));
+      ASSERT_NE(grid, nullptr);
+      for (int r = 0; r < grid->rowCount(); ++r)
+        listed << grid->item(r, 0)->text() + " " + grid->item(r, 3)->text();
+      if (!yes)
+        SaveRender(dialog, "transient_events_after_end");
+      dialog.findChild<QPushButton *>(yes ? QStringLiteral("But_Yes") : QStringLiteral("But_No"))->click();
+    });
+    Boxes.Clear();
+    EXPECT_EQ(form->CheckSetup(), yes) << BoxTexts(Boxes);
+    EXPECT_EQ(answer.Seen, QStringList{"Frm_TransientEventsAfterStudyEnds"});
+    EXPECT_EQ(listed, QStringList{"3 CB-A"});
+    if (!yes)
+      EXPECT_EQ(form->LastCheckCode(), 11);
+  }
 }
 
 TEST_F(SampleTransientStudyTest, TooManyStepReductionsEndTheRunWithItsStepsSaved) {
