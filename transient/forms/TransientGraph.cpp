@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QCloseEvent>
 #include <QDoubleValidator>
+#include <QStyledItemDelegate>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,6 +44,24 @@
 #include <cmath>
 
 namespace {
+
+// The rescale dialog's ranges take numbers only, as its axis edits do.
+class TNumberDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+      line->setValidator(NumberValidator(line));
+    return editor;
+  }
+  static QDoubleValidator *NumberValidator(QObject *owner) {
+    auto *v = new QDoubleValidator(owner);
+    v->setLocale(QLocale::c());
+    v->setNotation(QDoubleValidator::ScientificNotation);
+    return v;
+  }
+};
 
 constexpr int GraphContext = 8027;
 QString Msg(int number) { return GetMessageText(5, GraphContext, number); }
@@ -782,6 +801,10 @@ TTSRescaleForm::TTSRescaleForm(QWidget *owner) : QDialog(owner) {
   auto *plotsLayout = new QVBoxLayout(plotsPage);
   PlotsGrid = new QTableWidget(0, 3, plotsPage);
   PlotsGrid->setHorizontalHeaderLabels({Msg(580), Msg(582), Msg(581)});
+  PlotsGrid->setObjectName(QStringLiteral("PlotsGrid"));
+  PlotsGrid->setItemDelegate(new TNumberDelegate(PlotsGrid));
+  PlotsGrid->verticalHeader()->hide();
+  PlotsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   plotsLayout->addWidget(PlotsGrid);
   auto *axisPage = new QWidget;
   auto *axisForm = new QFormLayout(axisPage);
@@ -789,6 +812,8 @@ TTSRescaleForm::TTSRescaleForm(QWidget *owner) : QDialog(owner) {
   Ed_MaxX = new QLineEdit(axisPage);
   Ed_MinY = new QLineEdit(axisPage);
   Ed_MaxY = new QLineEdit(axisPage);
+  for (QLineEdit *edit : {Ed_MinX, Ed_MaxX, Ed_MinY, Ed_MaxY})
+    edit->setValidator(TNumberDelegate::NumberValidator(edit));
   axisForm->addRow(Msg(701), Ed_MinX);
   axisForm->addRow(Msg(702), Ed_MaxX);
   axisForm->addRow(Msg(703), Ed_MinY);

@@ -33,6 +33,8 @@
 #include <QAbstractButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QStyleOptionViewItem>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -597,4 +599,26 @@ TEST_F(SampleTransientStudyTest, ARunFinishedAtItsFirstStepDrawsOneSegmentAndHov
   EXPECT_NEAR(graph->Trace()->Points().GetPoint(1)->Current, 1.0, 1e-6);
   EXPECT_EQ(graph->Trace()->Points().GetPoint(1)->Y, g.PixelY(1.0 / 1.2));
   graph->Trace()->HideTrace();
+}
+
+TEST(TSRescaleForm, RangesAndAxesTakeNumbersOnly) {
+  TTSRescaleForm form;
+  form.Setup(TTSAxes{}, {QStringLiteral("Voltage (pu)")}, {{0.0, 1.2}});
+  ASSERT_EQ(form.PlotsGrid->rowCount(), 1);
+  std::unique_ptr<QWidget> editor(form.PlotsGrid->itemDelegate()->createEditor(
+      form.PlotsGrid->viewport(), QStyleOptionViewItem(), form.PlotsGrid->model()->index(0, 1)));
+  auto *line = qobject_cast<QLineEdit *>(editor.get());
+  ASSERT_NE(line, nullptr);
+  for (QLineEdit *edit : {line, form.Ed_MinX, form.Ed_MaxY}) {
+    ASSERT_NE(edit->validator(), nullptr);
+    struct {
+      const char *Text;
+      bool Refused;
+    } cases[] = {{"abc", true}, {"1.2.3", true}, {"-1.5", false}, {"2e-3", false}};
+    for (const auto &c : cases) {
+      QString text = QString::fromLatin1(c.Text);
+      int position = 0;
+      EXPECT_EQ(edit->validator()->validate(text, position) == QValidator::Invalid, c.Refused) << c.Text;
+    }
+  }
 }
