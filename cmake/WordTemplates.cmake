@@ -34,3 +34,20 @@ function(kavro_word_template output parts)
       VERBATIM)
   endif()
 endfunction()
+
+# The product's workbook templates, zipped likewise from a folder holding the whole package of
+# one sheet. kavro_workbook_template(<output> <folder of parts> [COMMENT <text>])
+set(KAVRO_WORKBOOK_TEMPLATE_PARTS "[Content_Types].xml" _rels/.rels xl/workbook.xml xl/_rels/workbook.xml.rels
+    xl/worksheets/sheet1.xml)
+function(kavro_workbook_template output parts)
+  cmake_parse_arguments(ARG "" "COMMENT" "" ${ARGN})
+  get_filename_component(_folder ${output} DIRECTORY)
+  list(TRANSFORM KAVRO_WORKBOOK_TEMPLATE_PARTS PREPEND ${parts}/ OUTPUT_VARIABLE _deps)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${output} --format=zip ${KAVRO_WORKBOOK_TEMPLATE_PARTS}
+    WORKING_DIRECTORY ${parts}
+    DEPENDS ${_deps}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+endfunction()

@@ -154,6 +154,18 @@ TEST_F(StudyResultsHandOverTest, GraphReportReplacesAPlantedLinkAndChartsTheData
   QFile package(Shell.Opened[0]);
   ASSERT_TRUE(package.open(QIODevice::ReadOnly));
   EXPECT_TRUE(package.readAll().contains("xl/charts/chart1.xml"));
+
+  // With the product's template the workbook opens on its sheet, the data and chart after it.
+  QDir().mkpath(TemplateFolder());
+  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../data/templates/TransientGraph.xlsx",
+                          TemplateFolder() + "TransientGraph.xlsx"));
+  RunGraphExcelReport("TransientGraph.xlsx", "TransientGraphData.csv", "1,0.1,0.5,\r\n", nullptr, false, ranOk);
+  ASSERT_EQ(Shell.Opened.size(), 2);
+  const auto templated = TWorkbook::Read(Shell.Opened[1]);
+  ASSERT_EQ(templated->SheetCount(), 2);
+  EXPECT_EQ(templated->Sheet(0).Name(), "TransientGraph");
+  EXPECT_EQ(templated->Sheet(0).DisplayText(1, 1), "Transient Stability Graph");
+  EXPECT_EQ(templated->Sheet(1).Name(), "TransientGraphData");
 }
 
 } // namespace
