@@ -14,10 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-QTableWidget *MakeTransientEventGrid(QWidget *parent, const char *name) {
-  QStringList headings;
-  for (int n : {39, 40, 44, 42, 43})
-    headings << GetMessageText(5, 8027, n);
+QTableWidget *MakeTransientListGrid(QWidget *parent, const QStringList &headings, const char *name) {
   auto *grid = new QTableWidget(0, int(headings.size()), parent);
   grid->setObjectName(QLatin1String(name));
   grid->setHorizontalHeaderLabels(headings);
@@ -25,6 +22,13 @@ QTableWidget *MakeTransientEventGrid(QWidget *parent, const char *name) {
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->verticalHeader()->hide();
   return grid;
+}
+
+QTableWidget *MakeTransientEventGrid(QWidget *parent, const char *name) {
+  QStringList headings;
+  for (int n : {39, 40, 44, 42, 43})
+    headings << GetMessageText(5, 8027, n);
+  return MakeTransientListGrid(parent, headings, name);
 }
 
 void FillTransientEventGrid(QTableWidget &grid, const TTransientChangeColl &events, const std::vector<int> &rows) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <vector>
 
@@ -10,6 +11,8 @@ class QTableWidget;
 class QWidget;
 class TTransientChangeColl;
 
+// A read-only list of whole rows under the headings.
+QTableWidget *MakeTransientListGrid(QWidget *parent, const QStringList &headings, const char *name);
 // The event list's grid: its headings, and one row per event (its number in the whole list,
 // time, element kind, element name and caption).
 QTableWidget *MakeTransientEventGrid(QWidget *parent, const char *name);

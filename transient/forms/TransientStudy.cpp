@@ -123,15 +123,7 @@ void TTransientStudyForm::BuildControls() {
   generalForm->addRow(QString(), Button_RefGen);
   Pages->addTab(general, Msg5(3));
   // Events and plots.
-  const auto grid = [](QWidget *parent, const QStringList &headings, const char *name) {
-    auto *g = new QTableWidget(0, int(headings.size()), parent);
-    g->setObjectName(QLatin1String(name));
-    g->setHorizontalHeaderLabels(headings);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->hide();
-    return g;
-  };
+  const auto grid = MakeTransientListGrid;
   auto *events = new QWidget;
   auto *eventsLayout = new QVBoxLayout(events);
   ChangesGrid = MakeTransientEventGrid(events, "ChangesGrid");
