@@ -277,30 +277,9 @@ void TChart::DrawSeries(QPainter &painter) {
   painter.save();
   painter.setClipRect(FChartRect.adjusted(0, 0, 1, 1));
   painter.setRenderHint(QPainter::Antialiasing, false);
-  for (const auto &s : FSeries) {
-    if (!s->Visible)
-      continue;
-    const bool logX = FBottomAxis->Logarithmic();
-    const bool logY = s->VertAxis().Logarithmic();
-    QPolygon line;
-    auto flush = [&] {
-      if (line.size() > 1)
-        painter.drawPolyline(line);
-      line.clear();
-    };
-    painter.setPen(s->LinePen);
-    for (int i = 0; i < s->Count(); ++i) {
-      if ((logX && !(s->XValue(i) > 0)) || (logY && !(s->YValue(i) > 0))) {
-        flush();
-        continue;
-      }
-      line << QPoint(s->CalcXPos(i), s->CalcYPos(i));
-    }
-    flush();
-    if (s->Pointer.Visible)
-      for (int i = 0; i < s->Count(); ++i)
-        s->Pointer.Draw(painter, s->CalcXPos(i), s->CalcYPos(i));
-  }
+  for (const auto &s : FSeries)
+    if (s->Visible)
+      s->Paint(painter);
   painter.restore();
 }
 
@@ -360,10 +339,8 @@ bool TChart::PointAt(const QPoint &pixel, TLineSeries *&series, int &index) cons
     if (!s->Visible)
       continue;
     for (int i = 0; i < s->Count(); ++i) {
-      const int dx = s->CalcXPos(i) - pixel.x();
-      const int dy = s->CalcYPos(i) - pixel.y();
-      if (dx * dx + dy * dy < best) {
-        best = dx * dx + dy * dy;
+      if (const int d = s->HitDistance2(i, pixel.x(), pixel.y()); d < best) {
+        best = d;
         series = s.get();
         index = i;
       }

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QPen>
+#include <QRect>
 #include <QString>
 
 #include <vector>
@@ -52,9 +53,27 @@ public:
   // Pixel positions of a point as last drawn.
   int CalcXPos(int index) const;
   int CalcYPos(int index) const;
+  // Draws the series within the chart's plot rectangle, as last laid out.
+  virtual void Paint(QPainter &painter) const;
+  // The squared distance in pixels from the pixel to the point as drawn (0 on it).
+  virtual int HitDistance2(int index, int x, int y) const;
 
 private:
   TChart *FChart;
   std::vector<double> FX;
   std::vector<double> FY;
+};
+
+// A bar series: each point a bar of BarWidth pixels centred on its x, from the vertical
+// axis's zero (or the axis's nearer end when zero is off the axis) to its y, filled in
+// BarColour without an outline.
+class TBarSeries : public TLineSeries {
+public:
+  explicit TBarSeries(TChart *chart);
+  int BarWidth = 3;
+  QColor BarColour{Qt::blue};
+  // The bar's rectangle in pixels, as last laid out.
+  QRect BarRect(int index) const;
+  void Paint(QPainter &painter) const override;
+  int HitDistance2(int index, int x, int y) const override;
 };

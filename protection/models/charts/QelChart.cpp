@@ -48,14 +48,14 @@ QString QelCsvField(const QString &text) {
   return DoubleQuoteStr(text);
 }
 
+} // namespace
+
 QString QelCsvLine(const QStringList &fields) {
   QStringList quoted;
   for (const QString &f : fields)
     quoted << QelCsvField(f);
   return quoted.join(QLatin1Char(','));
 }
-
-} // namespace
 
 void FillOwner(QWidget *widget) {
   QWidget *owner = widget->parentWidget();
@@ -213,9 +213,11 @@ void TQelChart::MeasureAxisLabel(TChartAxis &axis, QString &text) {
     return;
   if (FloatsEqual(a, axis.Maximum(), 0))
     width->Measured = 0;
-  if (std::round(a / axis.Increment()) * axis.Increment() == a)
+  if (ConvertAxisLabel(axis, a, text) || std::round(a / axis.Increment()) * axis.Increment() == a)
     width->Measured = std::max(width->Measured, LabelTextWidth(text));
 }
+
+bool TQelChart::ConvertAxisLabel(TChartAxis &, double, QString &) { return false; }
 
 QStringList TQelChart::ChartDataCsvLines() const {
   QStringList titles, axes;

@@ -18,6 +18,10 @@ class TqvDPIHelper;
 // owner with whatever else the layout holds.
 void FillOwner(QWidget *widget);
 
+// A line of CSV fields, each enclosed in double quotes when it holds a blank, a control
+// character, a comma or a double quote.
+QString QelCsvLine(const QStringList &fields);
+
 // Writes the lines to the file; raises the file system's error when it cannot be written.
 void WriteChartLines(const QString &fileName, const QStringList &lines);
 // Asks for a CSV file name in a save dialog with the title (and the proposed name, when
@@ -86,6 +90,9 @@ protected:
   virtual void AfterDraw(QPainter &painter);
   virtual void BeforeDrawSeries(QPainter &painter);
   virtual void MeasureAxisLabel(TChartAxis &axis, QString &text);
+  // A chart that shows other values than it plots rewrites a vertical axis's label of the
+  // value; true when it did (the label's width then counts whatever its value).
+  virtual bool ConvertAxisLabel(TChartAxis &axis, double value, QString &text);
   virtual void SeriesClick(TLineSeries &series, int index) = 0;
   // Sets the look and builds the menu; derived charts extend it and call it once, at the end
   // of the most derived constructor that needs the chart's virtual settings.
