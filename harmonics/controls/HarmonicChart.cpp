@@ -45,6 +45,8 @@ THarmonicChart::THarmonicChart(QWidget *owner, int networkId, int stateId, int s
   BottomAxis().Automatic = false;
   BottomAxis().SetMinMax(0, shownSpan);
   BottomAxis().SetIncrement(shownSpan / 10);
+  // A tenth of a 60 Hz cycle is no round number: its labels keep three decimals.
+  BottomAxis().ValuesFormat = QStringLiteral("0.###");
   BottomAxis().Title = bottomTitle;
   LeftAxis().Automatic = false;
   LeftAxis().Title = leftTitle;

@@ -47,6 +47,7 @@ public:
   QString PointHintText(const TLineSeries &series, int index) const;
 
   const TWaveformSamples &Times() const { return FTimes; }
+  float Frequency() const { return FFrequency; }
   float Span() const { return FSpan; }
   THarmonicWaveformColl &Waveforms() { return FWaveforms; }
   // The series drawn for each spectrum, in the collection's order.

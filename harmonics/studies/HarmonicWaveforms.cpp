@@ -126,8 +126,17 @@ void THarmonicWaveforms::BuildControls() {
       connect(button, &QToolButton::clicked, this, click);
   };
   tool(tb_SelectElements, "tb_SelectElements", QStringLiteral("Select Elements"), &THarmonicWaveforms::tb_SelectElementsClick);
+  tool(tb_ViewListing, "tb_ViewListing", QStringLiteral("View Injection Listing File"),
+       &THarmonicWaveforms::tb_ViewListingClick);
+  tool(tb_OpenSpreadsheet, "tb_OpenSpreadsheet", QStringLiteral("Open Injection Results in Spreadsheet"),
+       &THarmonicWaveforms::tb_OpenSpreadsheetClick);
+  tool(tb_Print, "tb_Print", QStringLiteral("Print Chart(s)"), &THarmonicWaveforms::tb_PrintClick);
+  tool(tb_SaveAsPDF, "tb_SaveAsPDF", QStringLiteral("Save Graph as PDF Document"), &THarmonicWaveforms::tb_SaveAsPDFClick);
+  tool(tb_CopyWindowToClipboard, "tb_CopyWindowToClipboard", QStringLiteral("Copy Window to Clipboard"),
+       &THarmonicWaveforms::tb_CopyWindowToClipboardClick);
+  tool(tb_CopyGraphsToClipboard, "tb_CopyGraphsToClipboard", QStringLiteral("Copy Graph to Clipboard"),
+       &THarmonicWaveforms::tb_CopyGraphsToClipboardClick);
   tool(tb_ExportData, "tb_ExportData", QStringLiteral("Export Data..."), &THarmonicWaveforms::tb_ExportDataClick);
-  tool(tb_Print, "tb_Print", QStringLiteral("Print Chart(s)"), nullptr);
   tool(tb_InjectionStudy, "tb_InjectionStudy", QStringLiteral("Harmonic Injection"), nullptr);
   tool(tb_Exit_Inj, "tb_Exit_Inj", QStringLiteral("Finish the Injection Study"), &THarmonicWaveforms::tb_Exit_InjClick);
   tb_Exit_Inj->setText(QStringLiteral("Close"));
@@ -583,6 +592,7 @@ void ShowHarmonicWaveform(QWidget *AOwner) {
 }
 
 void InstallHarmonicWaveformWindow() {
+  RegisterHarmonicWaveformDrawing();
   RegisterResultForm(stHarmonicInjection, [](TNetDiagWin &window) -> QWidget * { return MakeWaveformWindow(window); });
 }
 

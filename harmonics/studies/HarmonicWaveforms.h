@@ -1,6 +1,8 @@
 #pragma once
 
 #include "harmonics/controls/HarmonicChart.h"
+
+#include <functional>
 #include "network/StudyData.h"
 
 #include <QDialog>
@@ -10,6 +12,9 @@
 #include <vector>
 
 class QCheckBox;
+class QPainter;
+class QRect;
+struct TGraphPrintRequest;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -78,6 +83,28 @@ public:
   // The lines an export of the kind (0 time, 1 frequency, 2 all data) writes.
   QStringList ExportLines(int AKind) const;
 
+  // The charts the printing library may offer: all waveforms while that page is shown,
+  // voltages and currents while both of theirs are, either alone while its page is.
+  enum : int { PrintAllWaveforms = 1, PrintVoltagesAndCurrents = 2, PrintVoltages = 4, PrintCurrents = 8 };
+  int PrintChoiceFlags() const;
+  // The print's charts by the choice (0 all waveforms, 1 the voltages and the currents side by
+  // side or one above the other, 2 the voltages, 3 the currents; any other 0), drawn from
+  // copies of the window's charts on a white ground at the scale.
+  void PrintHarmonicWaveformsCharts(QPainter &canvas, bool sideBySide, int choice, bool monochrome, double scale,
+                                    const QRect &rect);
+  // The legend of the charts the choice prints: each waveform's name and its line (in black,
+  // with its marker, when monochrome with more than one waveform), running on down the page.
+  void PrintHarmonicWaveformsLegend(QPainter &canvas, bool monochrome, int choice, double scale, const QRect &rect);
+  void ResetLegendTop() { FLegendTop = 0; }
+  void tb_PrintClick();
+  void tb_CopyGraphsToClipboardClick();
+  void tb_SaveAsPDFClick();
+  void tb_ViewListingClick();
+  void tb_OpenSpreadsheetClick();
+  void tb_CopyWindowToClipboardClick();
+  // How a print is made: the printing library; tests hand in their own.
+  std::function<void(const TGraphPrintRequest &)> PrintRoutine;
+
   THarmonicChart *VandIChart = nullptr;
   THarmonicChart *VChart = nullptr;
   THarmonicChart *IChart = nullptr;
@@ -97,7 +124,12 @@ public:
   QToolBar *HWToolBar = nullptr;
   QToolButton *tb_SelectElements = nullptr;
   QToolButton *tb_ExportData = nullptr;
+  QToolButton *tb_ViewListing = nullptr;
+  QToolButton *tb_OpenSpreadsheet = nullptr;
   QToolButton *tb_Print = nullptr;
+  QToolButton *tb_SaveAsPDF = nullptr;
+  QToolButton *tb_CopyWindowToClipboard = nullptr;
+  QToolButton *tb_CopyGraphsToClipboard = nullptr;
   QToolButton *tb_InjectionStudy = nullptr;
   QToolButton *tb_Exit_Inj = nullptr;
 
@@ -122,6 +154,7 @@ private:
   int FCurrentCount = 0;
   TReference FReference = RefDefault;
   float FReferenceAngle = 0;
+  int FLegendTop = 0;
 };
 
 // The diagram window's waveform window: made when it has none (shown only when its stored
@@ -131,5 +164,7 @@ void ShowHarmonicWaveform(QWidget *AOwner);
 float WaveformFrequency(TNetDiagWin &AWindow);
 // Registers the waveform window as the result window of the harmonic injection study.
 void InstallHarmonicWaveformWindow();
+// The window's drawing routines for the graph copies and saves.
+void RegisterHarmonicWaveformDrawing();
 // A study run wants the waveforms of its results shown again.
 void WantHarmonicWaveforms(TNetDiagWin &AWindow);

@@ -6,6 +6,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "harmonics/studies/HarmonicWaveformInterface.h"
+#include "components/listings/DllInterfacePrinter.h"
 #include "harmonics/studies/HarmonicWaveforms.h"
 #include "platform/charts/ChartAxis.h"
 #include "network/StudyData.h"
@@ -14,7 +15,12 @@
 #include "tests/support/SourcePaths.h"
 #include "tests/support/StudyFormFixture.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QLabel>
@@ -118,6 +124,28 @@ protected:
     EXPECT_TRUE(Er->FindKey({Net, State, stHarmonicInjection, 1, 0, typeCode, seqNo, 0, 0}))
         << "no result of " << typeCode << "/" << seqNo;
     return *Er;
+  }
+
+  // A run of the shunt source at 60 Hz with the waveforms of line 1's first end, busbar 2 and
+  // busbar 1 chosen; false when the run failed.
+  bool RunWithThreeWaveforms() {
+    SetRow(WorkingTableName(TNetworkTableKind::NT, Net), {Net, State, 2}, {{"FREQ", 60.0}, {"BASE", 100.0}});
+    LoadFlowRow(tcBusbar, 1, {{"REALVAL2", 11.0}, {"REALVAL3", 0.0}});
+    LoadFlowRow(tcBusbar, 2, {{"REALVAL2", 0.4}, {"REALVAL3", -30.0}});
+    LoadFlowRow(tcLine, 1, {{"REALVAL3", 0.1}, {"REALVAL13", -10.0}});
+    TRecordedInjectionRun &run = *Engine.Run;
+    run.Fill(3);
+    run.Results = {{tcBusbar, {1, 2}}, {tcLine, {1}}};
+    TFrm_StudyInjection *form = OpenWithShuntSource("Waves");
+    for (const auto &[typeCode, seqNo] : {std::pair{201, 1}, std::pair{1, 2}, std::pair{1, 1}})
+      form->Waveforms().AddHarmonicWaveform(typeCode, seqNo);
+    form->RefreshWaveformGrid();
+    EXPECT_EQ(form->Sg_HarmWave->GetCellText(3, 1), "100 (A)");
+    if (!Run(form)) {
+      ADD_FAILURE() << (Boxes.Texts().empty() ? std::string() : Boxes.Texts().back().toStdString());
+      return false;
+    }
+    return true;
   }
 
   int32_t HarmonicKey = 0;
@@ -367,19 +395,7 @@ TEST_F(StudyInjectionTest, TheWaveformListHoldsTenElements) {
 TEST_F(StudyInjectionTest, TheWaveformWindowShowsTheRunsList) {
   const auto colours = ProgramSettings.GraphLineColours;
   ProgramSettings.GraphLineColours = {0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0, 0, 0, 0, 0, 0};
-  SetRow(WorkingTableName(TNetworkTableKind::NT, Net), {Net, State, 2}, {{"FREQ", 60.0}, {"BASE", 100.0}});
-  LoadFlowRow(tcBusbar, 1, {{"REALVAL2", 11.0}, {"REALVAL3", 0.0}});
-  LoadFlowRow(tcBusbar, 2, {{"REALVAL2", 0.4}, {"REALVAL3", -30.0}});
-  LoadFlowRow(tcLine, 1, {{"REALVAL3", 0.1}, {"REALVAL13", -10.0}});
-  TRecordedInjectionRun &run = *Engine.Run;
-  run.Fill(3);
-  run.Results = {{tcBusbar, {1, 2}}, {tcLine, {1}}};
-  TFrm_StudyInjection *form = OpenWithShuntSource("Waves");
-  for (const auto &[typeCode, seqNo] : {std::pair{201, 1}, std::pair{1, 2}, std::pair{1, 1}})
-    form->Waveforms().AddHarmonicWaveform(typeCode, seqNo);
-  form->RefreshWaveformGrid();
-  EXPECT_EQ(form->Sg_HarmWave->GetCellText(3, 1), "100 (A)");
-  ASSERT_TRUE(Run(form)) << (Boxes.Texts().empty() ? std::string() : Boxes.Texts().back().toStdString());
+  ASSERT_TRUE(RunWithThreeWaveforms());
 
   // Busbar 1 stands at 0 degrees in the load flow's frame, its harmonics too.
   SetRow(WorkingTableName(TNetworkTableKind::ER, Net, State), {Net, State, stHarmonicInjection, 1, 0, tcBusbar, 1, 0, 0},
@@ -453,5 +469,73 @@ TEST_F(StudyInjectionTest, TheWaveformWindowShowsTheRunsList) {
   ss.Open();
   ASSERT_TRUE(ss.FindKey({Net, State, stHarmonicInjection, 1, 0}));
   EXPECT_EQ(ReadWaveformSelection(ss.FieldByName("EXTRADATA2").AsBytes()), (std::vector<TWaveformElement>{{201, 1}, {1, 1}}));
+  ProgramSettings.GraphLineColours = colours;
+}
+
+TEST_F(StudyInjectionTest, TheWaveformWindowPrintsCopiesAndSavesItsCharts) {
+  const auto colours = ProgramSettings.GraphLineColours;
+  ProgramSettings.GraphLineColours = {0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(RunWithThreeWaveforms());
+  RegisterHarmonicWaveformDrawing();
+  ShowHarmonicWaveform(Window);
+  auto *waves = Window->findChild<THarmonicWaveforms *>(QStringLiteral("HarmonicWaveforms"));
+  ASSERT_NE(waves, nullptr);
+  // The print hands the library the graph kind, the study's title, the four charts it may
+  // offer and the two drawing routines.
+  std::optional<TGraphPrintRequest> asked;
+  waves->PrintRoutine = [&](const TGraphPrintRequest &request) { asked = request; };
+  waves->tb_Print->click();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->Value, 3);
+  EXPECT_EQ(asked->Extra, THarmonicWaveforms::PrintAllWaveforms | THarmonicWaveforms::PrintVoltagesAndCurrents |
+                              THarmonicWaveforms::PrintVoltages | THarmonicWaveforms::PrintCurrents);
+  EXPECT_TRUE(asked->Legend);
+  const auto page = [&](int sideBySide, int choice) {
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    asked->GraphRoutine(canvas, sideBySide, choice, false, 1.0, image.rect());
+    return image;
+  };
+  const auto inked = [](const QImage &image, const QRect &part) {
+    for (int y = part.top(); y <= part.bottom(); y += 2)
+      for (int x = part.left(); x <= part.right(); x += 2)
+        if (image.pixelColor(x, y) != QColor(Qt::white))
+          return true;
+    return false;
+  };
+  // A choice outside 0 to 3 prints all the waveforms.
+  EXPECT_EQ(page(0, 7), page(0, 0));
+  // Voltages and currents side by side, or one above the other.
+  const QImage sides = page(1, 1), stacked = page(0, 1);
+  EXPECT_NE(sides, stacked);
+  EXPECT_TRUE(inked(sides, QRect(0, 0, 400, 600)) && inked(sides, QRect(400, 0, 400, 600)));
+  EXPECT_TRUE(inked(stacked, QRect(0, 0, 800, 300)) && inked(stacked, QRect(0, 300, 800, 300)));
+  QDir().mkpath(QString::fromUtf8(sourcepaths::RenderDir()));
+  sides.save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_waveforms_print_sides.png");
+  // The legend: each waveform a line in its colour, in black when monochrome.
+  const auto legend = [&](bool monochrome) {
+    QImage image(800, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    waves->ResetLegendTop();
+    asked->LegendRoutine(canvas, 0, 0, monochrome, 1.0, image.rect());
+    return image;
+  };
+  const QImage colour = legend(false), mono = legend(true);
+  bool red = false, black = false;
+  for (int y = 0; y < 300; ++y) {
+    red = red || colour.pixelColor(760, y) == QColor(Qt::red);
+    black = black || mono.pixelColor(760, y) == QColor(Qt::black);
+  }
+  EXPECT_TRUE(red) << "the first waveform's line in its colour";
+  EXPECT_TRUE(black) << "in black when monochrome";
+  mono.save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_waveforms_legend_mono.png");
+  // Copied as the graph with its legend.
+  QApplication::clipboard()->clear();
+  Boxes.Clear();
+  waves->tb_CopyGraphsToClipboard->click();
+  EXPECT_TRUE(Boxes.Texts().empty()) << Boxes.Texts()[0].toStdString();
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull());
   ProgramSettings.GraphLineColours = colours;
 }
