@@ -688,6 +688,7 @@ private:
   void ShowSubmenusWithItems();
   void FillElementPopup(bool studyMenu);
   void FillElementDependentItems(const TDrawElementRec &rec);
+  void FillHarmonicProfileItem(const TDrawElementRec &rec);
   void FillSimulationResults(const TDrawElementRec &rec);
   void FillGotoItems(const TDrawElementRec &rec);
   void FillPhasorItems(const TDrawElementRec &rec);

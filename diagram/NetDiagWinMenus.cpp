@@ -59,6 +59,7 @@ constexpr TDiagramMenuItemDef DiagramMenuItems[] = {
     {"SimRes2", "miSimRes", 2, false},
     {"SimRes3", "miSimRes", 3, false},
     {"SimRes4", "miSimRes", 4, false},
+    {"miHarmonicProfile", nullptr, 0, false},
     {"miBookmark", nullptr, 0, false},
     {"miGoto", nullptr, 0, true},
     {"miGotoSymbol", "miGoto", 0, false},
@@ -530,11 +531,48 @@ void TNetDiagWin::FillSimulationResults(const TDrawElementRec &rec) {
   }
 }
 
+// "Harmonic Profile" while harmonic injection or G5/4 results are shown, for an element with
+// a result row of the study; a line, cable or series element offers it at either of its ends,
+// for that end's current.
+void TNetDiagWin::FillHarmonicProfileItem(const TDrawElementRec &rec) {
+  if ((FShownStudyType != stHarmonicInjection && FShownStudyType != stG54) || !FHitItem)
+    return;
+  int itemCode = rec.Typecode;
+  if (rec.Typecode == tcLine || rec.Typecode == tcCable || rec.Typecode == tcSeriesElement) {
+    const int points = rec.LineSections + 1;
+    if (FHitItem->HotspotKind != 1 && FHitItem->HotspotKind != points)
+      return;
+    itemCode = rec.Typecode * 100 + (FHitItem->HotspotKind == 1 ? 1 : 2);
+  }
+  try {
+    TQuery query(WorkingDBAlias);
+    query.SetSQL(QStringList{
+        QStringLiteral("SELECT *"),
+        QStringLiteral("FROM %1").arg(SqlIdentifier(WorkingTableName(TNetworkTableKind::ER, NetworkID(), FStateId))),
+        QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
+        QStringLiteral("AND (TYPECODE=:Typecode)"), QStringLiteral("AND (SEQNO=:SeqNo)"),
+        QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
+    const std::pair<const char *, int> values[] = {{"NetId", NetworkID()},         {"StateId", FStateId},
+                                                   {"Typecode", rec.Typecode},     {"SeqNo", rec.SeqNo},
+                                                   {"StudyType", FShownStudyType}, {"StudySeq", FShownStudySeq}};
+    for (const auto &[name, value] : values)
+      query.ParamByName(QLatin1String(name)).SetAsInteger(value);
+    query.Open();
+    if (!query.Eof())
+      ShowLaterItem(QStringLiteral("miHarmonicProfile"), QStringLiteral("Harmonic Profile"),
+                    QStringLiteral("HarmonicProfileClick"), itemCode);
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("TNetDiagWin.ShowDiagramPopup"), QStringLiteral("Error reading the element's results"),
+                         MessageOf(e));
+  }
+}
+
 // The simulation results, document marker, GoTo and withstand items of an element.
 void TNetDiagWin::FillElementDependentItems(const TDrawElementRec &rec) {
   if (rec.Typecode == tcText)
     return;
   FillSimulationResults(rec);
+  FillHarmonicProfileItem(rec);
   const TElementHeaderRec *header = FHeaders->FindElement(rec.Typecode, rec.SeqNo);
   if (rec.DocListState > 0 && header)
     ShowLaterItem(QStringLiteral("miBookmark"),

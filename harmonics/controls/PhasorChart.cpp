@@ -254,6 +254,8 @@ void TPhasorChart::DrawLabels(QPainter &painter) {
 void TPhasorChart::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   DrawTo(painter, rect(), false, 1, 1);
+  if (OnAfterPaint)
+    OnAfterPaint(painter);
 }
 
 void TPhasorChart::contextMenuEvent(QContextMenuEvent *event) { FMenu->popup(event->globalPos()); }

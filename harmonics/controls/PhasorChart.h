@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -90,6 +91,8 @@ public:
   bool ShowLabels = true;
   TPhasorPen LocusPen;
   TPhasorPen GridPen{QColor(192, 192, 192)};
+  // Drawn over the chart on the screen after it: the owner's animation draws its phasors here.
+  std::function<void(QPainter &)> OnAfterPaint;
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -17,6 +17,7 @@
 #include "harmonics/forms/HdCurrentInjectionEdit.h"
 #include "harmonics/results/HarmonicResults.h"
 #include "harmonics/studies/HarmonicWaveformInterface.h"
+#include "harmonics/studies/HarmonicProfile.h"
 #include "harmonics/studies/HarmonicWaveforms.h"
 #include "harmonics/studies/InjectionEngine.h"
 #include "harmonics/studies/InjectionFacade.h"
@@ -682,4 +683,5 @@ void InstallInjectionStudyCommands() {
   RegisterStudyStarter(stHarmonicInjection,
                        [](TNetDiagWin &window, int studySeq) { ShowInjectionStudy(window, studySeq); });
   InstallHarmonicWaveformWindow();
+  InstallHarmonicProfile();
 }

@@ -5,20 +5,39 @@
 #include "harmonics/studies/StudyInjection.h"
 
 #include "components/qvGrid.h"
+#include "diagram/NetDiagWin.h"
 #include "diagram/StudyQueue.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/Utils.h"
 #include "diagram/ResultForms.h"
 #include "harmonics/studies/HarmonicWaveformInterface.h"
+#include "components/listings/DllInterfacePrinter.h"
+#include "harmonics/controls/HarmonicChart.h"
+#include "harmonics/controls/PhasorChart.h"
+#include "harmonics/controls/SpectrumCharts.h"
+#include "harmonics/studies/HarmonicProfile.h"
 #include "harmonics/studies/HarmonicWaveforms.h"
 #include "platform/charts/ChartAxis.h"
 #include "library/core/LibraryTables.h"
 #include "network/StudyData.h"
+#include "network/core/ElementRecords.h"
+#include "network/Network.h"
 #include "platform/tables/Database.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +45,8 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
+#include <optional>
 
 namespace {
 
@@ -90,6 +111,77 @@ double PrimaryImpedanceOhms(int h) {
   const Complex grid(grid1.real(), h * grid1.imag());
   const Complex loads(0.72 / 100, -0.72 * std::tan(std::acos(0.95)) / 100 / h);
   return std::abs(1.0 / (1.0 / grid + loads)) * zBase;
+}
+
+// PRIMARY's profile: 11 kV with the 7th of the given volts; the chain's tip at t = 0 is the
+// sum of the two phasors, sqrt(2) times each kilovolt magnitude at its angle; the export, the
+// play and the print as the window gives them.
+void CheckPrimaryProfile(THarmonicProfile &profile, double volts) {
+  EXPECT_EQ(profile.lblFrequency->text(), "Fundamental Frequency: 50Hz");
+  EXPECT_TRUE(profile.lblElementDetails->text().startsWith("Element Name: PRIMARY (")) << profile.lblElementDetails->text().toStdString();
+  EXPECT_TRUE(profile.pnlNoFundamental->isHidden());
+  const THarmonicResults &results = profile.Results();
+  ASSERT_EQ(results.Count(), 2);
+  EXPECT_NEAR(results.GetItem(1).KiloMagnitude, volts / 1000, 1e-6);
+  double x = 0, y = 0;
+  for (int j = 0; j < results.Count(); ++j) {
+    const THarmonicFrequency &e = results.GetItem(j);
+    x += std::sqrt(2.0) * e.KiloMagnitude * std::cos(e.Angle * std::numbers::pi / 180);
+    y += std::sqrt(2.0) * e.KiloMagnitude * std::sin(e.Angle * std::numbers::pi / 180);
+  }
+  EXPECT_NEAR(profile.PhasorChart->Phasor(0, 1).EndX, x, 1e-4);
+  EXPECT_NEAR(profile.PhasorChart->Phasor(0, 1).EndY, y, 1e-4);
+  EXPECT_NEAR(profile.WaveformChart->BottomAxis().Maximum(), 20.02, 1e-9);
+  // The magnitudes start in percent of the fundamental without it: the 7th alone.
+  ASSERT_EQ(profile.MagnitudeChart->Bars().Count(), 2) << "the distortion and the 7th";
+  EXPECT_NEAR(profile.MagnitudeChart->Bars().YValue(1) * profile.MagnitudeChart->Factor(), results.GetItem(1).Percent, 1e-4);
+
+  const QStringList lines = profile.ExportLines(2);
+  ASSERT_EQ(lines.size(), 2 + 2 + 2 + 1 + 2 + 513);
+  EXPECT_EQ(lines[0], "Harmonic Profile - Frequency-domain and Time-domain data");
+  EXPECT_EQ(lines[1], DoubleQuoteStr(profile.lblElementDetails->text()));
+  EXPECT_EQ(lines[2], "Harmonic Number,Voltage (% of fundamental),Voltage (V),Voltage (kV),Phase (degrees)");
+  EXPECT_TRUE(lines[3].startsWith("THD,"));
+  EXPECT_TRUE(lines[4].startsWith("1,100,"));
+  EXPECT_TRUE(lines[5].startsWith("7,"));
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7], "Periodic Waveform Data,,Phasor Diagram Data");
+  EXPECT_EQ(lines[8], "Time (ms),Voltage (kV),Re (kV),Im (kV)");
+  EXPECT_TRUE(lines[9].startsWith("0,")) << lines[9].toStdString();
+
+  // A play draws the cycle point by point and leaves it whole; Stop ends it at the next point.
+  profile.PlayStepMs = 0;
+  profile.TBut_PlayClick();
+  EXPECT_FALSE(profile.Playing());
+  EXPECT_EQ(profile.WaveformChart->SeriesOf(0)->Count(), 512);
+  QTimer::singleShot(0, &profile, [&profile] { profile.TBut_StopClick(); });
+  profile.TBut_PlayClick();
+  EXPECT_FALSE(profile.Playing());
+  EXPECT_EQ(profile.WaveformChart->SeriesOf(0)->Count(), 512);
+  profile.resize(1000, 560);
+  QDir().mkpath(QString::fromUtf8(sourcepaths::RenderDir()));
+  profile.grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_profile_waveforms.png");
+  profile.PCtrl_HarmonicProfile->setCurrentWidget(profile.tabSpectrums);
+  EXPECT_TRUE(profile.TBut_Play->isHidden());
+  profile.grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_profile_spectrums.png");
+
+  // The print: graph kind 8 without a legend; a choice outside 0 to 2 prints all four.
+  std::optional<TGraphPrintRequest> asked;
+  profile.PrintRoutine = [&](const TGraphPrintRequest &request) { asked = request; };
+  profile.Tbut_Print->click();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->Value, 8);
+  EXPECT_FALSE(asked->Legend);
+  const auto page = [&](int choice) {
+    QImage image(800, 750, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    asked->GraphRoutine(canvas, 0, choice, false, 1.0, image.rect());
+    return image;
+  };
+  const QImage all = page(2);
+  EXPECT_EQ(page(5), all);
+  all.save(QString::fromUtf8(sourcepaths::RenderDir()) + "/harmonic_profile_print.png");
 }
 
 } // namespace
@@ -160,4 +252,24 @@ TEST_F(SampleInjectionStudyTest, ASourceOnTheInfeedRaisesPrimarysVoltageByItsImp
   // The source's own row: the net current the infeed takes in.
   ASSERT_TRUE(er.FindKey({SampleNet, SampleState, stHarmonicInjection, 1, 0, tcSynchronousMachine, 1, 0, 0}));
   EXPECT_EQ(er.FieldByName("EXTRADATA").AsBytes().size(), 8);
+
+  // PRIMARY's pop-up menu offers its harmonic profile, which opens on the same results.
+  const TDrawElementRec *primary = window->Network()->DrawRecords->FindElement(tcBusbar, 1);
+  ASSERT_NE(primary, nullptr);
+  QTest::mouseClick(window, Qt::RightButton, {},
+                    window->View().ToClient(QPoint(primary->SymbolX + primary->Width / 2, primary->SymbolY + primary->Height / 2)));
+  QAction *item = window->PopupMenu()->findChild<QAction *>(QStringLiteral("miHarmonicProfile"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isVisible());
+  window->PopupMenu()->hide();
+  bool checked = false;
+  TModalDialogAnswerer answer([&](QDialog &dialog) {
+    auto *profile = qobject_cast<THarmonicProfile *>(&dialog);
+    ASSERT_NE(profile, nullptr);
+    CheckPrimaryProfile(*profile, volts);
+    checked = true;
+    profile->close();
+  });
+  item->trigger();
+  EXPECT_TRUE(checked);
 }
