@@ -24,6 +24,7 @@
 #include "network/core/ElementRecords.h"
 #include "network/Network.h"
 #include "platform/tables/Database.h"
+#include "office/foundation/DelimitedString.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
@@ -148,6 +149,13 @@ void CheckPrimaryProfile(THarmonicProfile &profile, double volts) {
   EXPECT_EQ(lines[7], "Periodic Waveform Data,,Phasor Diagram Data");
   EXPECT_EQ(lines[8], "Time (ms),Voltage (kV),Re (kV),Im (kV)");
   EXPECT_TRUE(lines[9].startsWith("0,")) << lines[9].toStdString();
+  // The fields are joined by the list separator in use.
+  const QChar separator = ListSeparator();
+  SetListSeparator(QLatin1Char(';'));
+  const QStringList semicolons = profile.ExportLines(1);
+  SetListSeparator(separator);
+  ASSERT_GE(semicolons.size(), 3);
+  EXPECT_EQ(semicolons[2], "Harmonic Number;Voltage (% of fundamental);Voltage (V);Voltage (kV);Phase (degrees)");
 
   // A play draws the cycle point by point and leaves it whole; Stop ends it at the next point.
   profile.PlayStepMs = 0;
