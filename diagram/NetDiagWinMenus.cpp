@@ -532,17 +532,21 @@ void TNetDiagWin::FillSimulationResults(const TDrawElementRec &rec) {
 }
 
 // "Harmonic Profile" while harmonic injection or G5/4 results are shown, for an element with
-// a result row of the study; a line, cable or series element offers it at either of its ends,
-// for that end's current.
+// a result row of the study. A line, cable or series element offers it where the user clicks
+// the line itself, for the current of the end nearer the click.
 void TNetDiagWin::FillHarmonicProfileItem(const TDrawElementRec &rec) {
   if ((FShownStudyType != stHarmonicInjection && FShownStudyType != stG54) || !FHitItem)
     return;
   int itemCode = rec.Typecode;
   if (rec.Typecode == tcLine || rec.Typecode == tcCable || rec.Typecode == tcSeriesElement) {
-    const int points = rec.LineSections + 1;
-    if (FHitItem->HotspotKind != 1 && FHitItem->HotspotKind != points)
+    const int kind = FHitItem->HotspotKind;
+    const bool onLine = (kind >= 1 && kind <= rec.LineSections + 1) || kind >= SegmentHotspotBase;
+    if (!onLine || !rec.PointList)
       return;
-    itemCode = rec.Typecode * 100 + (FHitItem->HotspotKind == 1 ? 1 : 2);
+    const QPoint at = FView.ToDiagram(mapFromGlobal(FPopupPoint));
+    const QPoint first = (*rec.PointList)[0], last = (*rec.PointList)[size_t(rec.LineSections)];
+    const bool nearFirst = (at - first).manhattanLength() <= (at - last).manhattanLength();
+    itemCode = rec.Typecode * 100 + (nearFirst ? 1 : 2);
   }
   try {
     TQuery query(WorkingDBAlias);
@@ -763,6 +767,7 @@ void TNetDiagWin::FillBusbarArrangementPopup() {
 
 void TNetDiagWin::ShowDiagramPopup(QPoint client) {
   ResetPopupMenu();
+  FPopupPoint = mapToGlobal(client);
   HitTest(client);
   if (FHitItem && FHitItem->Typecode == tcVoltageLevelKey) {
     FillKeyPopup();

@@ -849,3 +849,32 @@ TEST_F(DiagramWindowTest, TheDatabaseCheckReportComesInFrontOfTheOpenedWindow) {
   EXPECT_EQ(QApplication::activeWindow(), report);
   report->CloseButtonClick();
 }
+
+TEST_F(NetDiagWinMenuTest, HarmonicProfileIsOfferedAtALinesEndsWhileInjectionResultsAreShown) {
+  AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State),
+         {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", stHarmonicInjection}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 0},
+          {"TYPECODE", tcLine}, {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", 0}, {"VERSION", 13.0}});
+  DiagramWindowHooks().ShowResults = [](TNetDiagWin &, int, int, int) {};
+  std::vector<int> clicked;
+  DiagramWindowHooks().MenuCommand = [&](TNetDiagWin &, const QString &command, int tag) {
+    if (command == "HarmonicProfileClick")
+      clicked.push_back(tag);
+  };
+  // Line 1 runs from (600, 620), its end 1, to (600, 660), its end 2: a click on it near an end
+  // offers that end's profile. The machine has no result row of the study.
+  const struct {
+    int StudyType;
+    QPoint At;
+    bool Offered;
+  } cases[] = {{stHarmonicInjection, {600, 655}, true}, {stHarmonicInjection, {600, 625}, true},
+               {stHarmonicInjection, {310, 210}, false}, {stLoadflow, {600, 660}, false}};
+  for (const auto &c : cases) {
+    Window->ShowResults(c.StudyType, 1, 0);
+    QTest::mouseClick(Window, Qt::RightButton, {}, c.At);
+    EXPECT_EQ(Shown("miHarmonicProfile"), c.Offered) << c.StudyType << " at " << c.At.x() << "," << c.At.y();
+    if (c.Offered)
+      Item("miHarmonicProfile")->trigger();
+    Window->PopupMenu()->hide();
+  }
+  EXPECT_EQ(clicked, (std::vector<int>{202, 201}));
+}
