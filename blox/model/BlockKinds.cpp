@@ -81,7 +81,7 @@ std::unique_ptr<TbMain> CreateBlockFromBloxRecord(int32_t ATSCode, TRecObj &AHea
   }
 }
 
-QString BlockBitmapFolder() { return QDir(InstallDataFolder()).filePath(QStringLiteral("Configuration/Blox/")); }
+QString BlockBitmapFolder() { return QDir(Folders::InstallDataFolder()).filePath(QStringLiteral("Configuration/Blox/")); }
 
 void InitBlockRegistry(bool ALoadBitmaps) {
   SpecialBlockIndexes();
