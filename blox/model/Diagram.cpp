@@ -571,6 +571,19 @@ void TDiagram::ReadTextLine(const QString &ALine) {
   }
 }
 
+bool TDiagram::ReadTextFile(const QString &AFileName) {
+  QFile file(AFileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ShowErrorMessage(QStringLiteral("Cannot read the model text file %1 : %2").arg(AFileName, file.errorString()));
+    return false;
+  }
+  const QString text = FromWindows1252(file.readAll());
+  for (const QString &line : text.split(QLatin1Char('\n')))
+    if (!line.trimmed().isEmpty())
+      ReadTextLine(line);
+  return true;
+}
+
 // --- Sequence numbers and look-up ---
 
 int TDiagram::NextBlockSeqNo() const {

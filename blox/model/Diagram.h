@@ -82,6 +82,9 @@ public:
   void WriteAsText(const QString &AFileName);
   // Reads one line; a line that does not read is refused in an error box and adds nothing.
   void ReadTextLine(const QString &ALine);
+  // Reads every line of a model text file; false after the error box when the file cannot
+  // be read.
+  bool ReadTextFile(const QString &AFileName);
 
   // Sequence numbers and look-up.
   int NextBlockSeqNo() const;
