@@ -156,6 +156,7 @@ void TbPlaceholder::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale
   scaleRect({ScreenX, ScreenY, ScreenX + Width, ScreenY + Height}, r, AScale);
   ACanvas.save();
   SetLabelFont(ACanvas, AScale);
+  ACanvas.setPen(ColourToQColor(TextColour()));
   ACanvas.drawText(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)), Qt::AlignCenter | Qt::TextDontClip,
                    BodyText);
   ACanvas.restore();

@@ -188,8 +188,17 @@ void TbMain::DrawOnCanvas(QPainter &ACanvas, TIntPoint AOrigin, bool AMonochrome
   const TBloxOptions &options = BloxOptions();
   ACanvas.setPen(ColourToQColor(AMonochrome ? clBlack : options.BlockColour));
   ACanvas.setBrush(Qt::SolidPattern);
-  DrawBody(AOrigin, ACanvas, AScale);
+  FMonochrome = AMonochrome;
+  try {
+    DrawBody(AOrigin, ACanvas, AScale);
+  } catch (...) {
+    FMonochrome = false;
+    throw;
+  }
+  FMonochrome = false;
 }
+
+TColor TbMain::TextColour() const { return FMonochrome ? clBlack : BloxOptions().LabelColour; }
 
 void TbMain::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   const TBloxOptions &options = BloxOptions();
@@ -214,7 +223,7 @@ void TbMain::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
     return;
   ACanvas.save();
   SetLabelFont(ACanvas, AScale);
-  ACanvas.setPen(ColourToQColor(options.LabelColour));
+  ACanvas.setPen(ColourToQColor(TextColour()));
   const QRect box(BloxRound(LabelScreenX * AScale), BloxRound(LabelScreenY * AScale),
                   BloxRound(FLabelEdit->Width() * AScale), BloxRound(FLabelEdit->Height() * AScale));
   ACanvas.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, FLabelEdit->Text());

@@ -192,7 +192,11 @@ protected:
   // The block whose SeqNo is |ASeqNo|, or null.
   static TbMain *FindIn(const TBlockColl &ABlocks, int ASeqNo);
 
+  // The colour of the block's texts: black while drawn in monochrome, else the user's.
+  TColor TextColour() const;
+
 private:
+  bool FMonochrome = false;
   std::unique_ptr<TBlockLabelEditor> FLabelEdit;
   int FNoInputs = 0;
   int FNoOutputs = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blox/model/BlockKinds.h"
+#include "blox/model/Connection.h"
 
 #include <initializer_list>
 #include <utility>
@@ -49,3 +50,11 @@ private:
 constexpr uint8_t bInputSignal = 10, bOutput = 11, bLag = 16, bSmallSummer = 24, bGain = 36, bSaturationCurve = 37,
                   bSaturation = 38;
 
+
+// The points of a connection in order.
+inline std::vector<TIntPoint> PointsOf(const TConnection &c) {
+  std::vector<TIntPoint> points;
+  for (const auto &p : *c.Points)
+    points.push_back({p->X, p->Y});
+  return points;
+}

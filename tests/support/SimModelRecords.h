@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 // Dynamic models written record by record, as a library key's model blob holds them.
@@ -97,12 +98,14 @@ inline TRecObj BloxEnd(const QString &label, int x, int y, int labelX, int label
   r.AddR4(output);
   return r;
 }
+// A section count taken from the points.
+inline constexpr int SectionsOfPoints = std::numeric_limits<int>::min();
 // A connection record; the section count is the points' less one unless given.
 inline TRecObj BloxConnection(int seqNo, int start, int end, std::vector<std::pair<int, int>> points,
-                              int parent = -80808, int sections = -1) {
+                              int parent = -80808, int sections = SectionsOfPoints) {
   TRecObj r;
   r.AddType(RecObjConnectionType);
-  for (int v : {seqNo, start, end, 0, sections < 0 ? int(points.size()) - 1 : sections, 0, parent})
+  for (int v : {seqNo, start, end, 0, sections == SectionsOfPoints ? int(points.size()) - 1 : sections, 0, parent})
     r.AddI4(v);
   for (const auto &[x, y] : points) {
     r.AddI4(x);
@@ -138,10 +141,11 @@ inline TRecObj LegacyBlockGraphics(int blockNo, int typeCode, int x, int y) {
   MarkGraphics(r);
   return r;
 }
-inline TRecObj LegacyConnectionGraphics(int start, int end, std::vector<std::pair<int, int>> points, int sections = -1) {
+inline TRecObj LegacyConnectionGraphics(int start, int end, std::vector<std::pair<int, int>> points,
+                                        int sections = SectionsOfPoints) {
   TRecObj r;
   r.Data()[4] = 2;
-  PutI2(r, 50, sections < 0 ? int(points.size()) - 1 : sections);
+  PutI2(r, 50, sections == SectionsOfPoints ? int(points.size()) - 1 : sections);
   PutI2(r, 56, start);
   PutI2(r, 58, end);
   for (size_t i = 0; i < points.size() && i < 8; ++i) {

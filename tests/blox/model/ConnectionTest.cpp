@@ -9,13 +9,6 @@
 
 namespace {
 
-std::vector<TIntPoint> PointsOf(const TConnection &c) {
-  std::vector<TIntPoint> points;
-  for (const auto &p : *c.Points)
-    points.push_back({p->X, p->Y});
-  return points;
-}
-
 std::vector<int> IndexesOf(const TConnPointColl &points) {
   std::vector<int> indexes;
   for (const auto &p : points)

@@ -39,13 +39,6 @@ TBloxRecCollection Collection(const std::vector<TRecObj> &records) {
   return collection;
 }
 
-std::vector<TIntPoint> PointsOf(const TConnection &c) {
-  std::vector<TIntPoint> points;
-  for (const auto &p : *c.Points)
-    points.push_back({p->X, p->Y});
-  return points;
-}
-
 class DiagramTest : public ::testing::Test {
 protected:
   void SetUp() override { CreateOrClearBloxRecCollection(); }
