@@ -1,6 +1,7 @@
 #include "blox/core/bCreate.h"
 
 #include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
 
 #include <algorithm>
 
@@ -76,8 +77,6 @@ template <typename Pred> int FindRow(Pred APred) {
   return at == BlockKindTable.end() ? -1 : int(at - BlockKindTable.begin());
 }
 
-QString QuotedName(const QString &AName) { return QLatin1Char('"') + AName + QLatin1Char('"'); }
-
 } // namespace
 
 const std::array<TBlockKindRow, BlockKindCount> &BlockKindRows() { return BlockKindTable; }
@@ -97,7 +96,7 @@ int FindIndexOfTSCode(int32_t ATSCode) {
 int IndexFrombName(const QString &AName) {
   const int index = FindIndexOfName(AName);
   if (index < 0)
-    ShowErrorMessage(QStringLiteral("Block name ") + QuotedName(AName) + QStringLiteral(" not found in IndexFrombName"));
+    ShowErrorMessage(QStringLiteral("Block name ") + DoubleQuoteStr(AName) + QStringLiteral(" not found in IndexFrombName"));
   return index;
 }
 
@@ -115,7 +114,7 @@ uint8_t bCodeFrombName(const QString &AName) {
   const int index = FindIndexOfName(AName);
   if (index >= 0)
     return BlockKindTable[size_t(index)].bCode;
-  ShowErrorMessage(QStringLiteral("Block name ") + QuotedName(AName) + QStringLiteral(" not found in bCodeFrombName"));
+  ShowErrorMessage(QStringLiteral("Block name ") + DoubleQuoteStr(AName) + QStringLiteral(" not found in bCodeFrombName"));
   return 0;
 }
 
