@@ -2,6 +2,7 @@
 
 #include "blox/core/RecObj.h"
 #include "blox/core/bCreate.h"
+#include "blox/model/BloxText.h"
 #include "foundation/MessageBoxes.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/base/Folders.h"
@@ -52,10 +53,7 @@ std::unique_ptr<TbMain> CreateBlock(uint8_t AbCode, int ASeqNo, const QString &A
     if (AText.isEmpty()) {
       block->SeqNo = ASeqNo;
     } else {
-      TDelimitedString line;
-      line.SetDelimiter(QLatin1Char(','));
-      line.SetText(AText);
-      block->ReadParametersFromText(line);
+      block->ReadParametersFromText(SplitBloxTextLine(AText));
     }
     return block;
   } catch (const std::exception &e) {

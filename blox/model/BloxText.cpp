@@ -1,7 +1,5 @@
 #include "blox/model/BloxText.h"
 
-#include "office/foundation/DelimitedString.h"
-
 #include <QLocale>
 
 QString JoinBloxTextFields(const QStringList &AFields) {
@@ -13,6 +11,13 @@ QString JoinBloxTextFields(const QStringList &AFields) {
   for (int i = 0; i < AFields.size(); ++i)
     line.SetStrField(i, AFields[i]);
   return line.Text();
+}
+
+TDelimitedString SplitBloxTextLine(const QString &ALine) {
+  TDelimitedString line;
+  line.SetDelimiter(QLatin1Char(','));
+  line.SetText(ALine);
+  return line;
 }
 
 QString BloxTextNumber(double AValue) { return QString::number(AValue, 'g', QLocale::FloatingPointShortest); }

@@ -295,10 +295,7 @@ void TConnection::ReadFromText(const TDelimitedString &ALine) {
 std::unique_ptr<TConnection> TConnection::CreateConnectionFromText(const QString &AText) {
   auto connection = std::make_unique<TConnection>();
   if (!AText.isEmpty()) {
-    TDelimitedString line;
-    line.SetDelimiter(QLatin1Char(','));
-    line.SetText(AText);
-    connection->ReadFromText(line);
+    connection->ReadFromText(SplitBloxTextLine(AText));
   }
   return connection;
 }

@@ -535,9 +535,7 @@ void TDiagram::WriteAsText(const QString &AFileName) {
 
 void TDiagram::ReadTextLine(const QString &ALine) {
   try {
-    TDelimitedString line;
-    line.SetDelimiter(QLatin1Char(','));
-    line.SetText(ALine);
+    const TDelimitedString line = SplitBloxTextLine(ALine);
     if (line.Count() == 0 || line.Empty())
       return;
     const QString kind = line.GetStrField(0);

@@ -460,3 +460,27 @@ TEST_F(DiagramTest, ConnectionsChangedAgainstTheSnapshot) {
   ASSERT_TRUE(shown->WriteDataToBloxCollection(ModelModeEdit));
   EXPECT_FALSE(shown->ConnectionsChanged()) << "writing refreshes the snapshot";
 }
+
+TEST_F(DiagramTest, AnOldModelIsWrittenInTheCurrentLayoutAndAsText) {
+  TScopedBlockKinds saturation{{bSaturation, 1}};
+  auto old = ReadRecords(LegacyModel());
+  ASSERT_EQ(old->Connections.Count(), 2);
+  ASSERT_TRUE(old->WriteDataToBloxCollection(ModelModeEdit));
+  const std::vector<TRecObj> records = Records(*BloxRecCollection());
+  EXPECT_EQ(records[0].ReadI4(48), 4) << "written in the current layout";
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(records[1].Data()), 4), "B056") << "the gain's old title";
+  auto current = ReadRecords(records);
+  EXPECT_EQ(current->Blocks.Count(), 3);
+  ASSERT_EQ(current->Connections.Count(), 2);
+  EXPECT_EQ(PointsOf(*current->Connections.At(0)), PointsOf(*old->Connections.At(0)));
+  ASSERT_TRUE(current->WriteDataToBloxCollection(ModelModeEdit));
+  EXPECT_EQ(Records(*BloxRecCollection()), records);
+
+  const QStringList lines = old->TextLines();
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_EQ(lines[2], "Saturation,NewSim,100,150,2,True,EXC. SATN.,-15,70,0");
+  TDiagram text;
+  for (const QString &line : lines)
+    text.ReadTextLine(line);
+  EXPECT_EQ(text.TextLines(), lines);
+}
