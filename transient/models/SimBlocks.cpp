@@ -2,6 +2,7 @@
 
 #include "blox/core/BloxSignal.h"
 #include "blox/core/RecObj.h"
+#include "blox/core/bCreate.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/LibDBTables.h"
@@ -26,16 +27,6 @@
 std::unique_ptr<TBlockTypeNames> Coll_BlockTypeNames;
 
 namespace {
-
-// (type code, block kind), searched in this order.
-constexpr std::array<std::pair<int32_t, uint8_t>, 58> BlockKindTable{{
-    {100, 10}, {101, 11}, {102, 12}, {103, 13}, {104, 14}, {105, 15}, {1, 16},    {2, 17},   {3, 18},   {4, 19},
-    {5, 20},   {6, 21},   {7, 22},   {8, 23},   {9, 24},   {10, 25},  {11, 26},   {12, 27},  {13, 28},  {14, 29},
-    {30, 30},  {31, 31},  {15, 32},  {16, 33},  {19, 34},  {22, 35},  {23, 36},   {32, 37},  {24, 38},  {25, 39},
-    {26, 40},  {27, 41},  {28, 42},  {29, 43},  {33, 44},  {34, 45},  {35, 46},   {36, 47},  {37, 48},  {38, 49},
-    {39, 50},  {40, 51},  {41, 52},  {18, 53},  {17, 54},  {20, 55},  {21, 56},   {200, 57}, {201, 58}, {202, 59},
-    {210, 60}, {220, 61}, {42, 62},  {998, 63}, {999, 64}, {211, 65}, {43, 66},   {44, 67},
-}};
 
 struct TModelKindRow {
   int TypeCode;
@@ -124,19 +115,9 @@ void FreeSimulationCodeNames() { Coll_BlockTypeNames.reset(); }
 
 // --- Module operations ---
 
-int IndexFromTSCode(int32_t typeCode) {
-  const auto at = std::find_if(BlockKindTable.begin(), BlockKindTable.end(),
-                               [typeCode](const auto &pair) { return pair.first == typeCode; });
-  if (at == BlockKindTable.end()) {
-    ShowErrorMessage(QStringLiteral("Block code not found in IndexFromTSCode : %1").arg(typeCode));
-    return -1;
-  }
-  return int(at - BlockKindTable.begin());
-}
-
 uint8_t BlockKindFromTSCode(int32_t typeCode) {
   const int index = IndexFromTSCode(typeCode);
-  return index < 0 ? BlockKindUnknown : BlockKindTable[size_t(index)].second;
+  return index < 0 ? BlockKindUnknown : BlockKindRows()[size_t(index)].bCode;
 }
 
 int ModelKindFromLibraryType(int typeCode, int subclass) {

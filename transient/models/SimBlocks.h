@@ -52,8 +52,6 @@ extern std::unique_ptr<TBlockTypeNames> Coll_BlockTypeNames;
 void LoadSimulationCodeNames();
 void FreeSimulationCodeNames();
 
-// The position of a type code in the kind table, or -1 after an error box.
-int IndexFromTSCode(int32_t typeCode);
 // The block kind of a type code; BlockKindUnknown (after the error box) for one not in the
 // table.
 uint8_t BlockKindFromTSCode(int32_t typeCode);

@@ -1,6 +1,7 @@
 #include "transient/models/SimBlocks.h"
 
 #include "blox/core/BloxSignal.h"
+#include "blox/core/bCreate.h"
 #include "foundation/NetLibrary.h"
 #include "tests/support/Throws.h"
 #include "tests/transient/models/SimModelFixture.h"
