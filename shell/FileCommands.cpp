@@ -9,6 +9,7 @@
 #include "foundation/OpenDBFile.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppProperty.h"
+#include "foundation/Utils.h"
 #include "netdb/NetworkStateLoader.h"
 #include "netdb/DBSaveForm.h"
 #include "netdb/DBUpdateThread.h"
@@ -346,6 +347,8 @@ void TMainAppWin::FileMenuRules() {
     show({"m_1_15"}, false);
   }
   set({"m_1_8", "m_1_13"}, true);
+  // The DXF export is offered only to a program started with the switch "dxfExport".
+  show({"m_1_1611", "puExpDXF"}, HasCommandLineSwitch(QStringLiteral("dxfExport")));
   if (QAction *upload = Command(QStringLiteral("m_1_171")))
     upload->setEnabled(Command(QStringLiteral("puShareUpload")) ? Command(QStringLiteral("puShareUpload"))->isEnabled()
                                                                  : active);
