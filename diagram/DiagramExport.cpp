@@ -262,8 +262,10 @@ void TNetDiagWin::ExportPdf() {
     CopyDiagramToMetafile(*this, monochrome, metafile);
     return std::make_unique<QPicture>(metafile.Picture());
   });
-  form.Properties = MainWindow().KavroProperty();
-  form.Legend = LegendFromProfile(ProgramSettings, form.Properties ? *form.Properties : TQelAppProperty());
+  TKavroProperty *properties = MainWindow().KavroProperty();
+  form.Properties = properties;
+  form.Legend = LegendFromProfile(ProgramSettings, properties ? static_cast<const TQelAppProperty &>(*properties)
+                                                              : TKavroProperty());
   form.Execute();
 }
 

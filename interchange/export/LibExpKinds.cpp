@@ -16,7 +16,7 @@ namespace {
 
 using F = TKeyFieldFormat;
 
-constexpr int MeasuredDistortionSubclass = 1;
+constexpr int MeasuredVoltageSubclass = 1;
 const char *const NoValue = "Qel_none";
 
 QString Element(const char *name) {
@@ -389,5 +389,5 @@ void RegisterSimpleKeyExporters(TLibExport &exporter) {
   kind(tcTapChanger, any, [](bool x) { return std::make_unique<TLibExp_Tap>(x); });
   kind(tcShunt, any, [](bool x) { return std::make_unique<TLibExp_Shunt>(x); });
   kind(tcHarmonicData, 0, [](bool x) { return std::make_unique<TLibExp_HSource>(x); });
-  kind(tcHarmonicData, MeasuredDistortionSubclass, [](bool x) { return std::make_unique<TLibExp_HVoltage>(x); });
+  kind(tcHarmonicData, MeasuredVoltageSubclass, [](bool x) { return std::make_unique<TLibExp_HVoltage>(x); });
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int MeasuredDistortionSubclass = 1;
+constexpr int DistortionKeySubclass = 1;
 constexpr int InchesUnits = 1;
 
 QString Latin(const char *text) {
@@ -88,7 +88,7 @@ TNetExp_Busbar::TArcFlashFields TNetExp_Busbar::GetArcFlashFields(TDataSet &row)
 }
 
 void TNetExp_Busbar::RegisterLibraryKeys(TDataSet &row) {
-  Context().LibInfo->AddKeyToList(Integer(row, "KEY1LIB"), tcHarmonicData, MeasuredDistortionSubclass,
+  Context().LibInfo->AddKeyToList(Integer(row, "KEY1LIB"), tcHarmonicData, DistortionKeySubclass,
                                   Integer(row, "KEY1CODE"));
 }
 

@@ -45,6 +45,7 @@ protected:
   virtual bool HasLinePoints() const;
 
   TNetExportContext &Context() { return FContext; }
+  const TNetExportContext &Context() const { return FContext; }
   TExportFile &File();
   TDataSet &Graphics();
 

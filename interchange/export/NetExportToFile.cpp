@@ -1,6 +1,7 @@
 #include "interchange/export/NetExportToFile.h"
 
 #include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/LibExpKinds.h"
 #include "interchange/export/LibExport.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -60,24 +60,6 @@ void ProcessMessages(TExportProgress *progress) {
     progress->SetPosition(0);
   QCoreApplication::processEvents();
 }
-
-// The hourglass while the export runs, the arrow again however it ends.
-class TWaitCursor {
-public:
-  TWaitCursor() : FShown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
-    if (FShown)
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TWaitCursor() {
-    if (FShown)
-      QGuiApplication::restoreOverrideCursor();
-  }
-  TWaitCursor(const TWaitCursor &) = delete;
-  TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-  bool FShown;
-};
 
 // The four files of an export: what the drivers write, and what the user gets.
 struct TExportFiles {
