@@ -6,17 +6,23 @@
 #include "network/Text.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "tests/support/CatalogueFixture.h"
 #include "tests/support/ExportNetworkDatabase.h"
+#include "tests/support/InstalledProgram.h"
+#include "tests/support/SourcePaths.h"
 
 #include <QDir>
 
 // The export's network database with texts, busbars and branches added by the test, and a
-// library of cable keys: every text measures 16 high, with a descent of 3, and 60 wide, and
-// the user's window colour is green.
+// library of cable keys, for an installed program with the installation's catalogue: every
+// text measures 16 high, with a descent of 3, and 60 wide, and the user's window colour is
+// green.
 class ExportElementNetworkTest : public ExportNetworkTest {
 protected:
   void SetUp() override {
     ExportNetworkTest::SetUp();
+    MarkProgramInstalledIn(Root() + "/kavro");
+    WriteInstalledCatalogue(Root(), sourcepaths::MessagesTxt());
     SetExportTextMeasure([](const QFont &, const QString &) { return TExportTextMetrics{16, 3, 60}; });
     FSavedColour = ProgramSettings.WindowColour;
     ProgramSettings.WindowColour = 0x00FF00;
@@ -25,6 +31,7 @@ protected:
     SetExportTextMeasure({});
     SetTextProperties(nullptr);
     ProgramSettings.WindowColour = FSavedColour;
+    FreeMessageTable();
     ExportNetworkTest::TearDown();
   }
   void Text(int seq, const TRowValues &values) {

@@ -8,6 +8,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/CatalogueFixture.h"
+#include "tests/support/InstalledProgram.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TableRows.h"
 
@@ -22,6 +23,7 @@ class LibExpKindsTest : public CatalogueTest {
 protected:
   void SetUp() override {
     CatalogueTest::SetUp();
+    MarkProgramInstalledIn(Root() + "/kavro");
     WriteCatalogue("5\t8009\t2\tVoltage (kV):\n");
     TDatabase(Root()).CreateTable("Lib_KT.DB", LibraryKeyTableSchema());
     TDatabase(Root()).CreateTable("Lib_LD.DB", LibraryDataTableSchema());

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString Read(const QString &path) {
+QString ExportedText(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
@@ -24,7 +24,7 @@ protected:
     RegisterBranchAndBusbarExporters(exporter);
     exporter.Export(Root() + "/" + name, Root() + "/lib.xml", nullptr, true);
     UsedKeys = exporter.LibKeys(1).Count();
-    return Read(Root() + "/" + name);
+    return ExportedText(Root() + "/" + name);
   }
   TRecordedMessageBoxes Boxes;
   int UsedKeys = 0;
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(NetExpElementsTest, TextRecords) {
   TQelAppProperty properties("KAVRO");
-  properties.SetValue("Project", "Alpha");
+  properties.AddProperty("Project", "Project name", true, "Alpha");
   SetTextProperties(&properties);
   Text(1, {{"TEXT", "Project [Project]"}, {"TEXTSTYLE", 16 | 1}, {"TEXTCOLOUR", 255}, {"BGCOLOUR", 4660},
            {"XCOORD", 100}, {"YCOORD", 40}});

@@ -155,7 +155,8 @@ TEST_F(NetExportToFileTest, AFailedConversionReachesTheCallerWithoutCompletion) 
   EXPECT_TRUE(Completed.isEmpty());
 }
 
-// A style sheet reads through document() only the folder of the document it transforms.
+// A style sheet reads through document() only the folder of the document it transforms: a
+// path that leads out of it is refused.
 TEST_F(NetExportToFileTest, StyleSheetsReadOnlyBesideTheDocument) {
   const auto write = [](const QString &path, const QByteArray &text) {
     QFile file(path);
@@ -168,8 +169,8 @@ TEST_F(NetExportToFileTest, StyleSheetsReadOnlyBesideTheDocument) {
   write(Out() + "/doc.xml", "<d/>");
   write(Root() + "/sheet.xsl",
         "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-        "<xsl:output method=\"text\"/><xsl:template match=\"/\"><xsl:value-of select=\"document('near.xml')/s\"/>|"
-        "<xsl:value-of select=\"document('../secret/s.xml')/s\"/></xsl:template></xsl:stylesheet>");
+        "<xsl:output method=\"text\"/><xsl:template match=\"/\">"
+        "<xsl:value-of select=\"document('../secret/s.xml', /)/s\"/></xsl:template></xsl:stylesheet>");
   TqvDomDocument document;
   QString result;
   try {
@@ -180,7 +181,7 @@ TEST_F(NetExportToFileTest, StyleSheetsReadOnlyBesideTheDocument) {
   EXPECT_FALSE(result.contains("hidden")) << qPrintable(result);
   write(Root() + "/sheet2.xsl",
         "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-        "<xsl:output method=\"text\"/><xsl:template match=\"/\"><xsl:value-of select=\"document('near.xml')/s\"/>"
+        "<xsl:output method=\"text\"/><xsl:template match=\"/\"><xsl:value-of select=\"document('near.xml', /)/s\"/>"
         "</xsl:template></xsl:stylesheet>");
   EXPECT_EQ(document.Transform(Out() + "/doc.xml", Root() + "/sheet2.xsl"), "near");
 }
