@@ -82,14 +82,16 @@ TEST_F(SampleExportTest, EveryExportAsKindWritesItsFile) {
     const QRect rect = ExportRectangle(*Window);
     EXPECT_EQ(image.size(), rect.size()) << picture;
   }
-  const QSvgRenderer svg(Out() + "/s.SVG");
+  QSvgRenderer svg(Out() + "/s.SVG");
   ASSERT_TRUE(svg.isValid());
   QImage render(svg.defaultSize(), QImage::Format_ARGB32);
   render.fill(Qt::white);
   QPainter painter(&render);
   svg.render(&painter);
   painter.end();
+  QDir().mkpath(sourcepaths::RenderDir());
   render.save(QString(sourcepaths::RenderDir()) + "/sample-export-svg.png");
+  QFile::remove(QString(sourcepaths::RenderDir()) + "/sample-export-picture.png");
   QFile::copy(Out() + "/s.png", QString(sourcepaths::RenderDir()) + "/sample-export-picture.png");
   EXPECT_TRUE(QJsonDocument::fromJson([&] {
                 QFile f(Out() + "/s.json");
@@ -121,7 +123,8 @@ TEST_F(SampleExportTest, CopyToSavesAPngAndUnsavedChangesBlock) {
   Target = "blocked.csv";
   Run("ExportCsv");
   EXPECT_FALSE(QFileInfo::exists(Out() + "/blocked.csv"));
-  EXPECT_TRUE(Boxes.Texts().contains("Please save your changes before exporting."));
+  const std::vector<QString> told{"Please save your changes before exporting."};
+  EXPECT_EQ(Boxes.Texts(), told);
   Window->ClearChangeFlags();
 }
 
