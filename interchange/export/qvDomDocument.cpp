@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdarg>
+#include <cstdio>
+
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxslt/security.h>
@@ -28,8 +31,35 @@ struct TDocFree {
 };
 using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
 
-// The folder a transformation may read from, while one runs.
+// The folder a transformation may read from, and what went wrong, while one runs.
 thread_local QString ReadableFolder;
+thread_local QString TransformErrors;
+
+void CollectError(void *, const char *format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  TransformErrors += QString::fromUtf8(text);
+}
+
+// The library's messages go to the failure's text, not to the error output, while it lives.
+class TCollectedErrors {
+public:
+  TCollectedErrors() {
+    TransformErrors.clear();
+    xmlSetGenericErrorFunc(nullptr, CollectError);
+    xsltSetGenericErrorFunc(nullptr, CollectError);
+  }
+  ~TCollectedErrors() {
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    xsltSetGenericErrorFunc(nullptr, nullptr);
+  }
+  TCollectedErrors(const TCollectedErrors &) = delete;
+  TCollectedErrors &operator=(const TCollectedErrors &) = delete;
+  static QString Text() { return TransformErrors.simplified(); }
+};
 
 bool InReadableFolder(const char *value) {
   if (!value || ReadableFolder.isEmpty())
@@ -120,13 +150,15 @@ QString TqvDomDocument::Transform(const QString &xmlFile, const QString &xslFile
   LoadFile(xmlFile);
   TqvDomDocument sheetDocument;
   sheetDocument.LoadFile(xslFile);
+  const TCollectedErrors errors;
   xsltStylesheetPtr sheet = xsltParseStylesheetDoc(sheetDocument.FDocument->Doc.get());
   if (!sheet)
-    Fail(QStringLiteral("Transform"), QStringLiteral("not a style sheet: ") + xslFile);
+    Fail(QStringLiteral("Transform"), QStringLiteral("not a style sheet: %1: %2").arg(xslFile, TCollectedErrors::Text()));
   // The style sheet owns its document from here on.
   sheetDocument.FDocument->Doc.release();
   const TSecurity security;
   xsltTransformContextPtr context = xsltNewTransformContext(sheet, FDocument->Doc.get());
+  xsltSetTransformErrorFunc(context, nullptr, CollectError);
   xsltSetCtxtSecurityPrefs(security.Prefs, context);
   ReadableFolder = FFolder;
   TDocPtr result(xsltApplyStylesheetUser(sheet, FDocument->Doc.get(), nullptr, nullptr, nullptr, context));
@@ -144,8 +176,9 @@ QString TqvDomDocument::Transform(const QString &xmlFile, const QString &xslFile
   }
   xsltFreeStylesheet(sheet);
   if (failed)
-    Fail(QStringLiteral("Transform"), QStringLiteral("the style sheet %1 could not transform %2")
-                                          .arg(QFileInfo(xslFile).fileName(), QFileInfo(xmlFile).fileName()));
+    Fail(QStringLiteral("Transform"), QStringLiteral("the style sheet %1 could not transform %2: %3")
+                                          .arg(QFileInfo(xslFile).fileName(), QFileInfo(xmlFile).fileName(),
+                                               TCollectedErrors::Text()));
   return text;
 }
 

@@ -12,11 +12,6 @@
 
 namespace {
 
-QString ExportedText(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 class NetExpElementsTest : public ExportElementNetworkTest {
 protected:
   QString Export(const QString &name) {

@@ -2,6 +2,7 @@
 
 #include "interchange/export/XmlConverters.h"
 #include "interchange/export/qvDomDocument.h"
+#include "tests/support/DxfAudit.h"
 #include "tests/support/ExportElementNetwork.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SourcePaths.h"
@@ -108,13 +109,10 @@ TEST_F(NetExportToFileTest, DxfLeavesTheLibraryXmlAndTheUsersXml) {
   // The busbars' boxes (4 lines each), the cable and the line: 10 lines.
   EXPECT_EQ(dxf.count("\r\nLINE\r\n"), 10) << dxf.constData();
   EXPECT_TRUE(dxf.contains("\r\nMain board\r\n"));
-  const QString python = QStandardPaths::findExecutable("python3");
-  if (python.isEmpty() || QProcess::execute(python, {"-c", "import ezdxf"}) != 0)
+  const std::optional<bool> audit = DxfAuditPasses(Out() + "/net.dxf");
+  if (!audit)
     GTEST_SKIP() << "ezdxf is not installed";
-  EXPECT_EQ(QProcess::execute(python, {"-c", "import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                                             "a=d.audit(); sys.exit(1 if a.has_errors else 0)",
-                                       Out() + "/net.dxf"}),
-            0);
+  EXPECT_TRUE(*audit);
 }
 
 TEST_F(NetExportToFileTest, SvgAndHtmlAloneWithAByteOrderMark) {

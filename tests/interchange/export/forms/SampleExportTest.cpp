@@ -6,6 +6,7 @@
 #include "diagram/DiagramExport.h"
 #include "diagram/MenuCommands.h"
 #include "shell/StudyEntryPoints.h"
+#include "tests/support/DxfAudit.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/RecordedMessageBoxes.h"
@@ -103,13 +104,9 @@ TEST_F(SampleExportTest, EveryExportAsKindWritesItsFile) {
     for (const char *xml : {"s.xml", "s_lib.xml", "s.SVG"})
       EXPECT_EQ(QProcess::execute(xmllint, {"--noout", Out() + "/" + xml}), 0) << xml;
   if (PdfToolsAvailable())
-    EXPECT_FALSE(PdfText(Out() + "/s.pdf").isNull());
-  const QString python = QStandardPaths::findExecutable("python3");
-  if (!python.isEmpty() && QProcess::execute(python, {"-c", "import ezdxf"}) == 0)
-    EXPECT_EQ(QProcess::execute(python, {"-c", "import ezdxf,sys; sys.exit(1 if ezdxf.readfile(sys.argv[1]).audit()"
-                                               ".has_errors else 0)",
-                                         Out() + "/s.dxf"}),
-              0);
+    EXPECT_TRUE(PdfText(Out() + "/s.pdf").contains("PRIMARY")) << qPrintable(PdfText(Out() + "/s.pdf"));
+  if (const std::optional<bool> audit = DxfAuditPasses(Out() + "/s.dxf"))
+    EXPECT_TRUE(*audit);
 }
 
 TEST_F(SampleExportTest, CopyToSavesAPngAndUnsavedChangesBlock) {
@@ -134,7 +131,10 @@ TEST_F(SampleExportTest, TheDialogHidesTheLibraryOptionsForPicturesOfData) {
   EXPECT_EQ(form.Ed_OutFile->text(), Root() + "/Plant_3_0.csv");
   form.show();
   const int full = form.height();
+  QDir().mkpath(sourcepaths::RenderDir());
+  form.grab().save(QString(sourcepaths::RenderDir()) + "/net-export-dialog-csv.png");
   form.SetOutputFile(Root() + "/x.svg");
+  form.grab().save(QString(sourcepaths::RenderDir()) + "/net-export-dialog-svg.png");
   EXPECT_TRUE(form.IsSvg);
   EXPECT_FALSE(form.Gb_LibOptions->isVisible());
   EXPECT_LT(form.height(), full);
