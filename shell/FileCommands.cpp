@@ -347,8 +347,6 @@ void TMainAppWin::FileMenuRules() {
     show({"m_1_15"}, false);
   }
   set({"m_1_8", "m_1_13"}, true);
-  // The DXF export is offered only to a program started with the switch "dxfExport".
-  show({"m_1_1611", "puExpDXF"}, HasCommandLineSwitch(QStringLiteral("dxfExport")));
   if (QAction *upload = Command(QStringLiteral("m_1_171")))
     upload->setEnabled(Command(QStringLiteral("puShareUpload")) ? Command(QStringLiteral("puShareUpload"))->isEnabled()
                                                                  : active);
@@ -676,6 +674,10 @@ void TMainAppWin::m_1_18Click() {
 }
 
 void TMainAppWin::CreateFilePopups() {
+  // The DXF export is offered only to a program started with the switch "dxfExport"; the
+  // Export As button's copy follows the menu item.
+  if (QAction *dxf = Command(QStringLiteral("m_1_1611")))
+    dxf->setVisible(HasCommandLineSwitch(QStringLiteral("dxfExport")));
   for (const auto &[popup, copies] : {std::pair{"PuMenu_Export", std::span<const TPopupCopy>(ExportPopupCopies)},
                                       std::pair{"PuMenu_Share", std::span<const TPopupCopy>(SharePopupCopies)}}) {
     QMenu *menu = findChild<QMenu *>(QLatin1String(popup));
