@@ -212,6 +212,9 @@ void TLibExport::WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TE
                            const TLibExportOptions &options) {
   if (FExporters.empty() || FIsXml != file.IsXml())
     CreateExporters(file.IsXml());
+  // A network whose elements use no key of a library may not name one.
+  if (keys.Count() == 0)
+    return;
   TQuery keyQuery(FLibrary);
   keyQuery.SetSQL(QStringLiteral("SELECT KeyName, Description, KeyMemo, DocList FROM %1 WHERE KeyID = :KI")
                       .arg(SqlIdentifier(FLibrary, FLibName + QStringLiteral("_KT.DB"))));

@@ -103,8 +103,10 @@ TEST_F(SampleExportTest, EveryExportAsKindWritesItsFile) {
   if (!xmllint.isEmpty())
     for (const char *xml : {"s.xml", "s_lib.xml", "s.SVG"})
       EXPECT_EQ(QProcess::execute(xmllint, {"--noout", Out() + "/" + xml}), 0) << xml;
-  if (PdfToolsAvailable())
-    EXPECT_TRUE(PdfText(Out() + "/s.pdf").contains("PRIMARY")) << qPrintable(PdfText(Out() + "/s.pdf"));
+  if (PdfToolsAvailable()) {
+    EXPECT_TRUE(PdfText(Out() + "/s.pdf").contains("distribution network")) << qPrintable(PdfText(Out() + "/s.pdf"));
+    RenderPdfPages(Out() + "/s.pdf", QString(sourcepaths::RenderDir()) + "/sample-export-pdf", 60);
+  }
   if (const std::optional<bool> audit = DxfAuditPasses(Out() + "/s.dxf"))
     EXPECT_TRUE(*audit);
 }
