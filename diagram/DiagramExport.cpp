@@ -260,7 +260,10 @@ void TNetDiagWin::ExportPdf() {
   form.Setup(NetworkName(), [this](bool monochrome) {
     TqvMetafile metafile;
     CopyDiagramToMetafile(*this, monochrome, metafile);
-    return std::make_unique<QPicture>(metafile.Picture());
+    // The page takes the whole export rectangle: a picture's own bounds leave out its texts.
+    auto picture = std::make_unique<QPicture>(metafile.Picture());
+    picture->setBoundingRect(QRect(0, 0, metafile.Width(), metafile.Height()));
+    return picture;
   });
   TKavroProperty *properties = MainWindow().KavroProperty();
   form.Properties = properties;

@@ -104,7 +104,10 @@ TEST_F(SampleExportTest, EveryExportAsKindWritesItsFile) {
     for (const char *xml : {"s.xml", "s_lib.xml", "s.SVG"})
       EXPECT_EQ(QProcess::execute(xmllint, {"--noout", Out() + "/" + xml}), 0) << xml;
   if (PdfToolsAvailable()) {
-    EXPECT_TRUE(PdfText(Out() + "/s.pdf").contains("distribution network")) << qPrintable(PdfText(Out() + "/s.pdf"));
+    // The page holds the whole diagram: the title and the busbars' names at its left edge.
+    const QString text = PdfText(Out() + "/s.pdf");
+    for (const char *word : {"Eastfield", "PRIMARY", "SUB-A LV"})
+      EXPECT_TRUE(text.contains(word)) << word << "\n" << qPrintable(text);
     RenderPdfPages(Out() + "/s.pdf", QString(sourcepaths::RenderDir()) + "/sample-export-pdf", 60);
   }
   if (const std::optional<bool> audit = DxfAuditPasses(Out() + "/s.dxf"))
