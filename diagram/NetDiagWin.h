@@ -113,6 +113,9 @@ struct TDiagramWindowHooks {
   // is freed when the display is cleared.
   std::function<void(TNetDiagWin &)> StartPostProtectionStudy;
   std::function<void(TNetDiagWin &)> FreePostProtectionStudy;
+  // The export of the window's network state as data to the file (CSV, XML, SVG, HTML, JSON,
+  // DXF); with tableInfo the XML carries the tables' descriptions (SVG and HTML).
+  std::function<void(TNetDiagWin &, const QString &fileName, bool tableInfo)> WriteExportData;
 };
 TDiagramWindowHooks &DiagramWindowHooks();
 
@@ -355,6 +358,12 @@ public:
   // What printing and picture export take, in diagram units: from the top-left of the drawn
   // items (the voltage-level key and the summary box among them) to the extent.
   QRect GetDrawnExtent() const;
+  // File > Export As: the save dialog offers the default name for the extension, the file is
+  // then written as data or as a picture; nothing while changes are unsaved.
+  void ExportAs(const QString &extension, const QString &title, bool data);
+  void WriteExportData(const QString &fileName);
+  void WriteExportPicture(const QString &fileName);
+  void ExportPdf();
   // The element's hot spots rebuilt by its handler (nothing for one without a header here).
   void UpdateHotSpots(const TDrawElementRec &rec);
   // The diagram learns an element from its rows (the element table and the graphics table each

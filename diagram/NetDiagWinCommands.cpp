@@ -5,6 +5,7 @@
 
 #include "components/listings/Exporting.h"
 #include "components/listings/StudyResultsHandOver.h"
+#include "diagram/DiagramExport.h"
 #include "diagram/FrameOps.h"
 #include "diagram/Frm_BusbarThickness.h"
 #include "diagram/NameSearchForm.h"
@@ -54,6 +55,7 @@ void InstallNetDiagWinEntry(const char *name, std::function<void(TNetDiagWin &, 
 } // namespace
 
 void InstallDiagramWindowCommands() {
+  InstallDiagramExportCommands();
   InstallNetDiagWinEntry("ShowElementData", [](TNetDiagWin &w, int, int) { w.ShowElementData(); });
   InstallNetDiagWinEntry("ShowStudyListingForm", [](TNetDiagWin &w, int listing, int) { w.ShowStudyListingForm(listing); });
   InstallNetDiagWinEntry("ShowExportingForm", [](TNetDiagWin &w, int listing, int) {

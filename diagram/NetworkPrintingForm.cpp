@@ -3,6 +3,7 @@
 #include "components/FormStatePersist.h"
 #include "components/reports/FrmPdfSave.h"
 #include "components/reports/FrmPrinter.h"
+#include "diagram/DiagramExport.h"
 #include "diagram/Frm_PrintLegendDetails.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/SummaryResultsPanel.h"
@@ -303,32 +304,7 @@ void TNetworkPrintingForm::StartButtonClick() {
 }
 
 std::unique_ptr<TPrintedSummaryBox> TNetworkPrintingForm::PrepareSummaryBox(double scale) {
-  if (!FWindow->SummaryBoxShown())
-    return nullptr;
-  try {
-    const int type = FWindow->ShownStudyType(), seq = FWindow->ShownStudySeq(), stage = FWindow->ShownStudyStage();
-    std::unique_ptr<TSummaryResultsPanel> panel = SummaryPanelFor(type, *FWindow);
-    TTable sr(QString(WorkingDBAlias), FWindow->GetSRTableName());
-    sr.Open();
-    if (!panel || !sr.FindKey({FWindow->NetworkID(), FWindow->DataStateID(), type, seq, stage, 0}) ||
-        !panel->LoadPanel(sr, type, seq, stage))
-      return nullptr;
-    // Below six points the box's texts cannot be read, and it is left out.
-    if (std::lround(scale * 8) <= 5)
-      return nullptr;
-    panel->LayoutPanel();
-    panel->FillLabels();
-    auto box = std::make_unique<TPrintedSummaryBox>();
-    panel->RenderToBitmap(box->Bitmap, scale, MonoCheckBox->isChecked());
-    box->Position = FWindow->SummaryBoxPos();
-    return box;
-  } catch (const std::exception &e) {
-    ShowAdviseIssueError(QStringLiteral("TNetworkPrintingForm.SetupSummaryPanel"),
-                         QStringLiteral("Error occurred whilst drawing the summary panel andtherefore may not be "
-                                        "displayed."),
-                         MessageOf(e));
-    return nullptr;
-  }
+  return RenderSummaryBox(*FWindow, scale, MonoCheckBox->isChecked(), QStringLiteral("TNetworkPrintingForm.SetupSummaryPanel"));
 }
 
 bool TNetworkPrintingForm::PrintDiagram() {

@@ -9,6 +9,7 @@
 #include "foundation/OpenDBFile.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/QelAppProperty.h"
+#include "foundation/Utils.h"
 #include "netdb/NetworkStateLoader.h"
 #include "netdb/DBSaveForm.h"
 #include "netdb/DBUpdateThread.h"
@@ -673,6 +674,10 @@ void TMainAppWin::m_1_18Click() {
 }
 
 void TMainAppWin::CreateFilePopups() {
+  // The DXF export is offered only to a program started with the switch "dxfExport"; the
+  // Export As button's copy follows the menu item.
+  if (QAction *dxf = Command(QStringLiteral("m_1_1611")))
+    dxf->setVisible(HasCommandLineSwitch(QStringLiteral("dxfExport")));
   for (const auto &[popup, copies] : {std::pair{"PuMenu_Export", std::span<const TPopupCopy>(ExportPopupCopies)},
                                       std::pair{"PuMenu_Share", std::span<const TPopupCopy>(SharePopupCopies)}}) {
     QMenu *menu = findChild<QMenu *>(QLatin1String(popup));

@@ -9,6 +9,7 @@
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "harmonics/studies/StudyImpedance.h"
+#include "interchange/export/forms/NetExportForm.h"
 #include "harmonics/studies/StudyInjection.h"
 #include "library/check/LibSelect.h"
 #include "library/check/LibraryCheck.h"
@@ -80,6 +81,7 @@ int main(int argc, char **argv) {
   TMainAppWin mainWindow;
   InstallLibraryKeyManagement(mainWindow);
   InstallNetworkDataEntry(mainWindow);
+  InstallNetworkExport(mainWindow);
   try {
     mainWindow.show();
     const TStartupReport stage1 = StartupStage1();

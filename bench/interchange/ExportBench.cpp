@@ -6,6 +6,10 @@
 // written through a buffered stream.
 #include "bench/support/BenchMain.h"
 #include "interchange/export/NetExport.h"
+#include "interchange/export/NetExportToFile.h"
+#include "interchange/export/XmlConverters.h"
+#include "interchange/export/qvDomDocument.h"
+#include "netdb/WorkingSet.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
@@ -13,9 +17,14 @@
 #include "tests/support/ExportNetworkDatabase.h"
 #include "tests/support/ExportTestExporters.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/SourcePaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
@@ -28,6 +37,8 @@ struct TBenchNetwork {
   QTemporaryDir Dir;
   explicit TBenchNetwork(int count) {
     WriteNetworkTemplates(Dir.path() + "/templates");
+    for (const QString &sheet : {"network_svg_direct.xsl", "network_data_file.xsl"})
+      QFile::copy(QString(sourcepaths::ExportStyleSheets()) + "/" + sheet, Dir.path() + "/templates/" + sheet);
     ProgramSettings.TemplateFolder = Dir.path() + "/templates";
     QDir().mkpath(Dir.path() + "/work");
     WriteGeneratedExportNetwork(Dir.path() + "/nets", "Gen", Net, count, 7);
@@ -104,6 +115,98 @@ void BM_NetworkExport(benchmark::State &state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 2 * count);
 }
 BENCHMARK(BM_NetworkExport)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The plain way of JSON: the XML read into a QJsonDocument, element by element, and written.
+QJsonValue PlainJsonElement(QXmlStreamReader &xml) {
+  QJsonObject object;
+  QString text;
+  while (xml.readNext() != QXmlStreamReader::EndElement && !xml.atEnd()) {
+    if (xml.isStartElement()) {
+      const QString name = xml.name().toString();
+      const QJsonValue child = PlainJsonElement(xml);
+      if (object.contains(name)) {
+        QJsonArray many = object[name].isArray() ? object[name].toArray() : QJsonArray{object[name]};
+        many.append(child);
+        object[name] = many;
+      } else {
+        object[name] = child;
+      }
+    } else if (xml.isCharacters() && !xml.isWhitespace()) {
+      text += xml.text();
+    }
+  }
+  return object.isEmpty() ? QJsonValue(text) : QJsonValue(object);
+}
+
+double PlainJsonMs(const QString &xmlFile, const QString &jsonFile) {
+  QElapsedTimer timer;
+  timer.start();
+  QFile in(xmlFile);
+  in.open(QIODevice::ReadOnly);
+  QXmlStreamReader xml(&in);
+  QJsonObject root;
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement) {
+      const QString name = xml.name().toString();
+      root[name] = PlainJsonElement(xml);
+    }
+  QFile out(jsonFile);
+  out.open(QIODevice::WriteOnly);
+  out.write(QJsonDocument(root).toJson());
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The export of the generated network of N busbars and N lines (2N elements) to each kind of
+// file by the export's one entry, with the real exporters. Timed apart: each whole export, and
+// the step after the network XML (the style sheet's transformation, the JSON and DXF
+// conversions) on an XML made beforehand. Beside them the plain ways: one formatted query into
+// a file (plain_ms) and a QJsonDocument of the XML (plain_json_ms).
+void BM_NetworkExportToFile(benchmark::State &state) {
+  const int count = int(state.range(0));
+  const TBenchNetwork &network = Network(count);
+  TRecordedMessageBoxes boxes;
+  const QString out = network.Work() + "/out";
+  QDir().mkpath(out);
+  std::map<QString, double> ms;
+  double plainMs = 0, plainJsonMs = 0, transformMs = 0, jsonMs = 0, dxfMs = 0;
+  for (auto _ : state) {
+    for (const char *ext : {"csv", "xml", "svg", "json", "dxf"}) {
+      QElapsedTimer timer;
+      timer.start();
+      ExportNetworkToFile(Net, 0, "Gen", network.Nets(), out + "/net." + ext, nullptr, nullptr, {});
+      ms[QString::fromLatin1(ext)] += double(timer.nsecsElapsed()) / 1e6;
+    }
+    state.PauseTiming();
+    const QString xml = out + "/net.xml";
+    QElapsedTimer timer;
+    timer.start();
+    TqvDomDocument().TransformToFile(xml, TemplateFolder() + "network_svg_direct.xsl", out + "/t.svg");
+    transformMs += double(timer.nsecsElapsed()) / 1e6;
+    QFile::copy(xml, out + "/j.xml");
+    timer.restart();
+    ConvertXmlToJson(out + "/j.xml", out + "/j.json", true);
+    jsonMs += double(timer.nsecsElapsed()) / 1e6;
+    QFile::copy(xml, out + "/d.xml");
+    timer.restart();
+    ConvertXmlToDxf(out + "/d.xml", out + "/d.dxf");
+    dxfMs += double(timer.nsecsElapsed()) / 1e6;
+    plainMs += PlainMs(network, out + "/plain.txt");
+    plainJsonMs += PlainJsonMs(xml, out + "/plain.json");
+    state.ResumeTiming();
+  }
+  const double runs = double(state.iterations());
+  for (const auto &[ext, total] : ms)
+    state.counters[(ext + "_ms").toStdString()] = total / runs;
+  state.counters["svg_transform_ms"] = transformMs / runs;
+  state.counters["json_convert_ms"] = jsonMs / runs;
+  state.counters["dxf_convert_ms"] = dxfMs / runs;
+  state.counters["plain_ms"] = plainMs / runs;
+  state.counters["plain_json_ms"] = plainJsonMs / runs;
+  state.counters["csv_vs_plain"] = ms["csv"] / plainMs;
+  state.counters["json_convert_vs_plain"] = jsonMs / plainJsonMs;
+  state.SetItemsProcessed(int64_t(state.iterations()) * 2 * count);
+}
+BENCHMARK(BM_NetworkExportToFile)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -2,7 +2,7 @@
 
 /* The calling convention between the program and its companion libraries (the results
  * table, the protection sequence of operation, the make-and-break window and the library
- * key usage report). This header is plain C so that a library written in any language can
+ * key usage report, the XML converters). This header is plain C so that a library written in any language can
  * follow it.
  *
  * - Every entry is exported with C linkage under the name given here.
@@ -98,6 +98,12 @@ typedef int32_t (*TSequorGetPrinterIndex)(int32_t *AValue);
  * AReserved is 0; ANetworkId is 0 when no network is in view. */
 typedef int32_t (*TTallyonSetup)(int32_t AReserved, const char *ANetDBFolder, const char *ANetDBName,
                                  int32_t ANetworkId);
+
+/* The converters of the network and library XML: Jorvel writes the JSON form of an XML
+ * document, Skelder a DXF drawing (release 12) of a network XML. The output file is whole
+ * when the entry returns CompanionOk; on a failure no output file is left. */
+typedef int32_t (*TJorvelConvertXMLDoc2Json)(const char *AXmlFile, const char *AJsonFile);
+typedef int32_t (*TSkelderConvert2Dxf)(const char *AXmlFile, const char *ADxfFile);
 
 #ifdef __cplusplus
 }

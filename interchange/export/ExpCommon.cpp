@@ -126,6 +126,15 @@ void WriteShuntLookupLists(TXmlLookupList &list, TExportFile &file, int level, b
   WriteTables(list, file, level, {&stype});
 }
 
+void WriteCaptionGroup(const QString &name, const QString &top, const QStringList &bottoms, TExportFile &file,
+                       int level) {
+  file.Add(MarkupOpenTag(level, name));
+  file.Add(XmlTextElement(level + 1, QStringLiteral("topcol"), top));
+  for (qsizetype k = 0; k < bottoms.size(); ++k)
+    file.Add(XmlTextElement(level + 1, QStringLiteral("botcol%1").arg(k + 1), bottoms[k]));
+  file.Add(MarkupCloseTag(level, name));
+}
+
 void WriteElementIndicatorCaptions(const QString &name, TExportFile &file, int level) {
   WriteGroupedCaptions(name, "Element Indicator", "Phase", "Earth", file, level);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,5 +25,9 @@ void WriteTransformerLookupLists(TXmlLookupList &list, TExportFile &file, int le
 // The library's shunt keys have no multipliers: it writes the lists without r1 and r2.
 void WriteShuntLookupLists(TXmlLookupList &list, TExportFile &file, int level, bool withRatios);
 
+// A column of the table description captioned in two rows: a top caption over the captions
+// botcol1, botcol2, ...
+void WriteCaptionGroup(const QString &name, const QString &top, const QStringList &bottoms, TExportFile &file,
+                       int level);
 void WriteElementIndicatorCaptions(const QString &name, TExportFile &file, int level);
 void WriteDirectionalCaptions(const QString &name, TExportFile &file, int level);

@@ -7,12 +7,14 @@
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExport.h"
+#include "library/shared/DocList.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QTextStream>
 
@@ -35,6 +37,76 @@ bool IsSilentKind(int typeCode) {
 }
 
 } // namespace
+
+TLibExp::TLibExp(bool isXml) : TExpObj(isXml), Sep(ListSeparator()) {}
+
+TLibExp::~TLibExp() = default;
+
+bool TLibExp::HasLookupLists() const { return true; }
+
+void TLibExp::WriteColumnCaptions(TExportFile &file, int level) {
+  file.Add(XmlTextElement(level, QStringLiteral("col1"), QStringLiteral("Key Name")));
+  file.Add(XmlTextElement(level, QStringLiteral("col2"), QStringLiteral("Description")));
+}
+
+void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level,
+                            const TLibExportOptions &options) {
+  TDocList documents;
+  documents.LoadFromRecord(keyRow);
+  const QStringList memoLines =
+      keyRow.FieldByName("KeyMemo").AsString().split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+  KeyIdText = options.IncKeyIdAndVersion ? QString::number(dataRow.FieldByName("KEYID").AsInteger()) : QString();
+  KeyVersionText = options.IncKeyIdAndVersion ? QString::number(dataRow.FieldByName("KEYVERSION").AsInteger()) : QString();
+  MemoText.clear();
+  // A memo of no text has no lines; every line of one that has ends in a line break.
+  if (options.IncMemo && !(memoLines.size() == 1 && memoLines[0].isEmpty()))
+    for (const QString &line : memoLines)
+      MemoText += line + QStringLiteral("\r\n");
+  DocListText = options.IncDocList ? documents.GetFileNames() : QString();
+  if (FIsXml) {
+    file.Add(MarkupOpenTag(level, GetTableTag()));
+    WriteXmlRecord(keyRow, dataRow, file, level + 1);
+    file.Add(MarkupCloseTag(level, GetTableTag()));
+  } else {
+    WriteTextRecord(keyRow, dataRow, file);
+  }
+}
+
+void TLibExp::WriteTextSectionHead(TExportFile &file) {
+  SectionHeadPending = false;
+  const QString rule = QStringLiteral("!") + QString(35, u'=');
+  const QString quarnel = DoubleQuoteStr(QStringLiteral("Quarnel Use"));
+  file.Add(QStringLiteral("!"));
+  file.Add(rule);
+  file.Add(QStringLiteral("! Data for ") + Title + QStringLiteral(" is next."));
+  file.Add(QStringLiteral("! They use the following format..."));
+  const QStringList head = (QStringLiteral("! ") + Keyword + QStringLiteral(",KeyName,") + quarnel + u',' + quarnel +
+                            QStringLiteral(",Description,Memo,DocList,s2,s3,") + FormatColumns)
+                               .split(u'\n');
+  file.Add(head.first());
+  for (qsizetype k = 1; k < head.size(); ++k)
+    file.Add(QStringLiteral("! ") + head[k]);
+  file.Add(rule);
+}
+
+void TLibExp::WriteTextRecord(TDataSet &keyRow, TDataSet &, TExportFile &file) {
+  if (SectionHeadPending)
+    WriteTextSectionHead(file);
+  Line = DoubleQuoteStr(Keyword) + Sep + DoubleQuoteStr(keyRow.FieldByName("KeyName").AsString()) + Sep + KeyIdText +
+         Sep + KeyVersionText + Sep + DoubleQuoteStr(keyRow.FieldByName("Description").AsString()) + Sep +
+         DoubleQuoteStr(QString(MemoText).replace(QStringLiteral("\r\n"), QStringLiteral("$#D$#A"))) + Sep +
+         DoubleQuoteStr(DocListText) + Sep + Sep;
+}
+
+void TLibExp::WriteXmlRecord(TDataSet &keyRow, TDataSet &, TExportFile &file, int level) {
+  file.Add(XmlTextElement(level, QStringLiteral("keyname"), keyRow.FieldByName("KeyName").AsString()));
+  file.Add(XmlTextElement(level, QStringLiteral("description"), keyRow.FieldByName("Description").AsString()));
+  file.Add(MemoText.isEmpty() ? MarkupEmptyTag(level, QStringLiteral("memo"))
+                              : RawMarkupElement(level, QStringLiteral("memo"),
+                                                 XmlEscape(MemoText).replace(QStringLiteral("\r\n"),
+                                                                             QStringLiteral("&#xD;&#xA;"))));
+  file.Add(XmlTextElement(level, QStringLiteral("doclist"), DocListText));
+}
 
 TLibExport::TLibExport(const QString &libName, const QString &libFolder) : FLibName(libName), FLibrary(libFolder) {}
 
@@ -140,6 +212,9 @@ void TLibExport::WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TE
                            const TLibExportOptions &options) {
   if (FExporters.empty() || FIsXml != file.IsXml())
     CreateExporters(file.IsXml());
+  // A network whose elements use no key of a library may not name one.
+  if (keys.Count() == 0)
+    return;
   TQuery keyQuery(FLibrary);
   keyQuery.SetSQL(QStringLiteral("SELECT KeyName, Description, KeyMemo, DocList FROM %1 WHERE KeyID = :KI")
                       .arg(SqlIdentifier(FLibrary, FLibName + QStringLiteral("_KT.DB"))));

@@ -25,12 +25,30 @@ struct TLibExportOptions {
 };
 
 // A writer of the keys of one kind: it reads the key row and the key's first data row and
-// writes the key's record or records.
+// writes the key's record. Every record starts with the key's name, the optional key id,
+// version, memo and document list and the description; the kind adds its own values.
 class TLibExp : public TExpObj {
 public:
-  using TExpObj::TExpObj;
+  explicit TLibExp(bool isXml);
+  ~TLibExp() override;
   virtual void LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level,
-                             const TLibExportOptions &options) = 0;
+                             const TLibExportOptions &options);
+  bool HasLookupLists() const override;
+  void WriteColumnCaptions(TExportFile &file, int level) override;
+
+protected:
+  // The comment block ahead of the kind's first key in the text file.
+  virtual void WriteTextSectionHead(TExportFile &file);
+  // Sets Line to the record's common fields, which end in the two empty spare fields; the
+  // kind appends its fields (each after the separator) and adds the line.
+  virtual void WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file);
+  virtual void WriteXmlRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level);
+
+  QChar Sep;
+  QString KeyIdText;
+  QString KeyVersionText;
+  QString MemoText;
+  QString DocListText;
 };
 
 // Writes keys of one library to a library import file, or to the library XML when the file's

@@ -1,13 +1,19 @@
 #include "interchange/export/NetExport.h"
 
+#include "components/foundation/ColourConversions.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/MarkupWriter.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
+#include "interchange/export/NetExpText.h"
+#include "interchange/export/NetExportLibInfo.h"
 #include "interchange/export/NetExportObjects.h"
+#include "network/ViewingOptions.h"
+#include "protection/models/core/WithstandCurve.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/DataStateChain.h"
 #include "netdb/core/NetworkTemplates.h"
@@ -83,6 +89,12 @@ TNetExport::TNetExport(const QString &dbName, const QString &dbFolder, const QSt
     FContext.LibKeys[library] = FLibKeys[library].get();
   }
   CreateTempTables();
+  FLibInfo = std::make_unique<TNetExport_LibInfo>(FContext.Work, FContext.NtTempTable, FDbFolder, FLibKeys[0].get(),
+                                                  FLibKeys[1].get());
+  FContext.LibInfo = FLibInfo.get();
+  FViewingOptions = std::make_unique<TViewingOptions>();
+  FViewingOptions->LoadFromDatabase(FDbName, TDatabase(FDbFolder), FNetId);
+  FContext.ViewingOptions = FViewingOptions.get();
 }
 
 TNetExport::~TNetExport() = default;
@@ -185,11 +197,13 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   if (includeTableInfo && FContext.IsXml)
     WriteTableInfo(level);
   BuildIdCollection();
+  BuildCableWithstandCollection();
   WriteHeaderRecord(libFileName, level);
   if (progress) {
     progress->SetMax(TotalRecordCount());
     progress->SetPosition(0);
   }
+  WriteTextDataRecords(level);
   WriteElementDataRecords(progress, level);
   if (FContext.IsXml) {
     WriteCanvasInfo(level);
@@ -212,6 +226,47 @@ void TNetExport::BuildIdCollection() {
   for (query->Open(); !query->Eof(); query->Next())
     FContext.Ids.Add(query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger(),
                      query->FieldByName("ELEMENT_NAME").AsString());
+}
+
+// Whether each cable key's library data make a whole withstand characteristic. A cable without
+// a key has none.
+void TNetExport::BuildCableWithstandCollection() {
+  FContext.CableWithstand.clear();
+  auto query = Query(FContext.Work, QStringLiteral("SELECT LIBKEY1, KEY1LIB, KEY1CODE FROM %1 WHERE TYPECODE = 3 AND "
+                                                   "RECTYPE = 0")
+                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  for (query->Open(); !query->Eof(); query->Next()) {
+    const int library = query->FieldByName("KEY1LIB").AsInteger();
+    const int code = query->FieldByName("KEY1CODE").AsInteger();
+    const std::tuple<QString, int, int> key{query->FieldByName("LIBKEY1").AsString().left(12).toUpper(), library, code};
+    if (FContext.CableWithstand.count(key))
+      continue;
+    bool whole = false;
+    if (library > 0 && code > 0) {
+      TWithstandCurve_Cable curve;
+      curve.LoadLibraryData(FLibInfo->LocateKey(library, code));
+      whole = curve.Defined;
+    }
+    FContext.CableWithstand[key] = whole;
+  }
+}
+
+void TNetExport::WriteTextDataRecords(int level) {
+  auto query = Query(FContext.Work, QStringLiteral("SELECT * FROM %1 ORDER BY SEQNO")
+                                        .arg(SqlIdentifier(FContext.Work, FContext.TxTempTable)));
+  query->Open();
+  if (query->Eof())
+    return;
+  TNetExp_Text text(FContext);
+  if (FContext.IsXml)
+    FContext.File->Add(MarkupOpenTag(level, QStringLiteral("text_data_record")));
+  for (; !query->Eof(); query->Next()) {
+    text.ExportRecord(*query, level + (FContext.IsXml ? 1 : 0));
+    FMaxX = std::max(FMaxX, text.GetMaxX());
+    FMaxY = std::max(FMaxY, text.GetMaxY());
+  }
+  if (FContext.IsXml)
+    FContext.File->Add(MarkupCloseTag(level, QStringLiteral("text_data_record")));
 }
 
 void TNetExport::WriteHeaderRecord(const QString &libFileName, int level) {
@@ -299,10 +354,11 @@ void TNetExport::WriteLoadflowParameters(TDataSet &state, int level) {
 }
 
 void TNetExport::WriteTableInfo(int level) {
-  static const char *const order[] = {"text", "busbar", "bus section", "switch", "grid infeed", "line", "cable",
+  static const char *const order[] = {"busbar", "bus section", "switch", "grid infeed", "line", "cable",
                                       "series element", "transformer", "synchronous machine", "induction machine",
                                       "shunt", "fuse", "TNetExp_SW_ACB"};
   FContext.File->Add(MarkupOpenTag(level, QStringLiteral("table_info")));
+  TNetExp_Text(FContext).WriteDocumentHead(*FContext.File, level + 1);
   for (const char *kind : order)
     if (const auto found = FExporters.find(QString::fromLatin1(kind)); found != FExporters.end())
       found->second->WriteDocumentHead(*FContext.File, level + 1);
@@ -423,6 +479,7 @@ void TNetExport::WriteCanvasInfo(int level) {
   file.Add(MarkupOpenTag(level, QStringLiteral("canvas_info")));
   file.Add(XmlIntegerElement(level + 1, QStringLiteral("width"), FMaxX + 50));
   file.Add(XmlIntegerElement(level + 1, QStringLiteral("height"), FMaxY + 50));
+  file.Add(XmlTextElement(level + 1, QStringLiteral("colour"), ColourToHtmlHex(ProgramSettings.WindowColour)));
   file.Add(MarkupCloseTag(level, QStringLiteral("canvas_info")));
 }
 

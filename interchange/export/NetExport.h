@@ -13,6 +13,8 @@
 
 class TDataSet;
 class TNetExp;
+class TNetExport_LibInfo;
+class TViewingOptions;
 
 // Where an export shows how far it is; the form behind it repaints on each call.
 class TExportProgress {
@@ -47,6 +49,8 @@ public:
   const std::set<std::pair<int, int>> &NotExported() const { return FNotExported; }
   const QStringList &Notices() const { return FNotices; }
   TExport_LibKeyList &LibKeys(int library);
+  // The network's libraries and the keys of each that the last export's elements use.
+  TNetExport_LibInfo &LibInfo() { return *FLibInfo; }
   // The table names of the export's temporary tables.
   const TNetExportContext &Context() const { return FContext; }
 
@@ -55,6 +59,8 @@ private:
   void CreateTempTables();
   void FillElementTable();
   void BuildIdCollection();
+  void BuildCableWithstandCollection();
+  void WriteTextDataRecords(int level);
   void WriteHeaderRecord(const QString &libFileName, int level);
   void WriteLoadflowParameters(TDataSet &state, int level);
   void WriteTableInfo(int level);
@@ -73,6 +79,8 @@ private:
   std::map<QString, TExporterFactory> FFactories;
   std::map<QString, std::unique_ptr<TNetExp>> FExporters;
   std::unique_ptr<TExport_LibKeyList> FLibKeys[2];
+  std::unique_ptr<TNetExport_LibInfo> FLibInfo;
+  std::unique_ptr<TViewingOptions> FViewingOptions;
   std::set<std::pair<int, int>> FNotExported;
   QStringList FNotices;
   QSet<QString> FShown;

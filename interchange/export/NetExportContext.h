@@ -7,8 +7,13 @@
 #include <QSet>
 #include <QString>
 
+#include <map>
+#include <tuple>
+
 class TExportFile;
 class TExport_LibKeyList;
+class TNetExport_LibInfo;
+class TViewingOptions;
 
 KAVRO_EXCEPTION(ENetExport, Exception)
 
@@ -47,4 +52,11 @@ struct TNetExportContext {
   bool IsXml = false;
   TExportIdCollection Ids;
   TExport_LibKeyList *LibKeys[2] = {nullptr, nullptr};
+  // The network's libraries, which the exporters tell every key an element uses.
+  TNetExport_LibInfo *LibInfo = nullptr;
+  // The network's own viewing options; none for an export that has not loaded them.
+  const TViewingOptions *ViewingOptions = nullptr;
+  // Whether the library data of a cable key (its name cut to 12 characters, library number
+  // and packed code) make a whole withstand characteristic.
+  std::map<std::tuple<QString, int, int>, bool> CableWithstand;
 };

@@ -3,6 +3,7 @@
 #include "foundation/BlobRoutines.h"
 #include "foundation/MarkupWriter.h"
 #include "foundation/Utils.h"
+#include "interchange/export/ExpCommon.h"
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExportContext.h"
@@ -234,10 +235,46 @@ QString TNetExp::KindNameField(int typeCode, int seqNo) {
   return Sep + DoubleQuoteStr(GetKindName(typeCode, seqNo));
 }
 
-QString TNetExp::KeyNameField(int libraryNumber, int typeCode, int keyCode) const {
+QString TNetExp::KeyName(int libraryNumber, int typeCode, int keyCode) const {
   const TExport_LibKeyList *keys =
       libraryNumber == 1 || libraryNumber == 2 ? FContext.LibKeys[libraryNumber - 1] : nullptr;
-  return QuotedField(keys ? keys->GetKeyName(typeCode, keyCode) : QStringLiteral("Key Not Found"));
+  return keys ? keys->GetKeyName(typeCode, keyCode) : QStringLiteral("Key Not Found");
+}
+
+QString TNetExp::KeyNameField(int libraryNumber, int typeCode, int keyCode) const {
+  return QuotedField(KeyName(libraryNumber, typeCode, keyCode));
+}
+
+void TNetExp::WriteColumnCaptions(TExportFile &file, int level) {
+  file.Add(XmlTextElement(level, QStringLiteral("col1"), ExportCaption(8001, 0)));
+  file.Add(XmlTextElement(level, QStringLiteral("col2"), ExportCaption(8001, 1)));
+}
+
+void TNetExp::WriteLibraryDataColumn(TExportFile &file, int level, const QString &column) {
+  file.Add(MarkupOpenTag(level, column));
+  file.Add(XmlTextElement(level + 1, QStringLiteral("topcol"), QStringLiteral("Library Data")));
+  file.Add(XmlTextElement(level + 1, QStringLiteral("botcol1"), ExportCaption(8001, 0)));
+  file.Add(XmlTextElement(level + 1, QStringLiteral("botcol2"), ExportCaption(8001, 1)));
+  WriteLibraryDataCaptions(file, level + 1);
+  file.Add(MarkupCloseTag(level, column));
+}
+
+void TNetExp::WriteLibraryDataCaptions(TExportFile &, int) {}
+
+void TNetExp::WriteCableLibraryCaptions(TExportFile &file, int level) {
+  const QString captions[] = {ExportCaption(8010, 2), QStringLiteral("Rating (kA)"), ExportCaption(8010, 6),
+                              QStringLiteral("R"), QStringLiteral("X"), QStringLiteral("C")};
+  int column = 3;
+  for (const QString &caption : captions)
+    file.Add(XmlTextElement(level, QStringLiteral("botcol%1").arg(column++), caption));
+}
+
+void TNetExp::WriteRatingSelectorList(TExportFile &file, int level) {
+  LookupList.Clear();
+  LookupList.SetListName(QStringLiteral("ratsel"));
+  for (int k = 1; k <= 3; ++k)
+    LookupList.AddInt(k, ExportCaption(8010, 73 + k));
+  LookupList.WriteTo(file, level);
 }
 
 QString TNetExp::LinePointsText() const {

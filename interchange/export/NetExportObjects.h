@@ -27,6 +27,8 @@ public:
   bool ExportRecord(TDataSet &row, int level);
   const QString &Notice() const { return FNotice; }
   QString GetTextFormat() const override;
+  // The identifier and description captions of the kind's table description.
+  void WriteColumnCaptions(TExportFile &file, int level) override;
   int GetMaxX() const override;
   int GetMaxY() const override;
 
@@ -43,6 +45,7 @@ protected:
   virtual bool HasLinePoints() const;
 
   TNetExportContext &Context() { return FContext; }
+  const TNetExportContext &Context() const { return FContext; }
   TExportFile &File();
   TDataSet &Graphics();
 
@@ -55,6 +58,12 @@ protected:
   QString GetKindName(int typeCode, int seqNo);
   QString KindNameField(int typeCode, int seqNo);
   QString KeyNameField(int libraryNumber, int typeCode, int keyCode) const;
+  QString KeyName(int libraryNumber, int typeCode, int keyCode) const;
+  // The group of the library data column: the key's captions, then the kind's.
+  void WriteLibraryDataColumn(TExportFile &file, int level, const QString &column);
+  virtual void WriteLibraryDataCaptions(TExportFile &file, int level);
+  void WriteCableLibraryCaptions(TExportFile &file, int level);
+  void WriteRatingSelectorList(TExportFile &file, int level);
   QString LinePointsText() const;
   void WriteSectionInfo(int level);
   void WriteSymbolInfoAt(int level, int x, int y, int orientation, const QString &symbol);

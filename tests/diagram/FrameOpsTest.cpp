@@ -423,9 +423,10 @@ TEST_F(FrameOpsTest, TheFrameMenuFollowsTheSituation) {
   const QStringList all{"PopupItem1", "PopupItem8", "PopupItem7", "PopupItem2", "PopupItem3",
                         "PopupItem4", "PopupItem5", "PopupItem6", "Properties"};
   const TCase cases[] = {
-      {"normal", TNetDiagWin::ModeSelect, false, all, {"PopupItem4"}},
+      // Copy to... (PopupItem4) copies the framed area as a picture in every resting mode.
+      {"normal", TNetDiagWin::ModeSelect, false, all, {}},
       {"protection results", TNetDiagWin::ModeProtectionResults, false, all,
-       {"PopupItem8", "PopupItem7", "PopupItem2", "PopupItem3", "PopupItem4"}},
+       {"PopupItem8", "PopupItem7", "PopupItem2", "PopupItem3"}},
       {"moving", TNetDiagWin::ModeSelect, true, {"PopupItem1", "PopupItem2", "Properties"}, {}},
   };
   for (const TCase &c : cases) {

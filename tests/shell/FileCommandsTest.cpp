@@ -294,6 +294,10 @@ TEST_F(FileCommandsTest, ExportAndShareButtonsOfferCopiesOfTheirItems) {
     EXPECT_EQ(shown, names) << popup;
   }
   EXPECT_EQ(Main->Command("puExpPNG")->text(), Main->Command("m_1_169")->text());
+  // A program started without the switch "dxfExport" hides the DXF export, item and copy.
+  EXPECT_FALSE(Main->Command("m_1_1611")->isVisible());
+  EXPECT_FALSE(Main->Command("puExpDXF")->isVisible());
+  EXPECT_TRUE(Main->Command("puExpJSON")->isVisible());
 
   TRecordedDiagramEntries entries{"ExportPng"};
   TFakeDiagramWindow *w = OpenState(5, 1);

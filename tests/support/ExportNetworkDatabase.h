@@ -10,10 +10,17 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPoint>
 
 #include <random>
 #include <vector>
+
+// The text of a file an export wrote, read as UTF-8; empty when there is none.
+inline QString ExportedText(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // LINEARRAY of a graphics row: the points' x and y, four bytes each.
 inline QByteArray ExportPointBlob(const std::vector<QPoint> &points) {

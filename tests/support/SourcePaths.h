@@ -7,6 +7,7 @@ namespace sourcepaths {
 const char *MessagesTxt();          // data/messages.txt, the catalogue the installation is built from
 const char *ArcFlashMessagesTxt();  // data/arcflashmessages.txt
 const char *TabulonTemplates();     // data/templates/Tabulon
+const char *ExportStyleSheets();    // data/templates/Export, the network export's style sheets
 const char *LoadFlowData();         // tests/data/loadflow, the load-flow reference cases
 const char *FaultData();            // tests/data/fault, the fault reference cases
 const char *StudyRecordsData();     // tests/data/studyrecords, the records the engines receive from the studies

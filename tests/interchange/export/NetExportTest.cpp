@@ -13,11 +13,6 @@
 
 namespace {
 
-QString Read(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 class NetExportTest : public ExportNetworkTest {
 protected:
   // Exports state `state` to a file of the name, with the busbar and line exporters.
@@ -32,7 +27,7 @@ protected:
     const QString path = Root() + "/" + name;
     exporter.Export(path, Root() + "/lib/net.lib.xml", nullptr, true);
     Notices = exporter.Notices();
-    return Read(path);
+    return ExportedText(path);
   }
   void Busbar(int seq, const QString &name, int x, int y, const TRowValues &more = {}) {
     Element(0, 1, seq, name, more);

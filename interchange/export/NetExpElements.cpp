@@ -1,0 +1,359 @@
+#include "interchange/export/NetExpElements.h"
+
+#include "arcflash/common/ArcFlashRoutines.h"
+#include "foundation/ArcFlashTypicalValues.h"
+#include "foundation/ElementTypes.h"
+#include "foundation/MarkupWriter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Utils.h"
+#include "interchange/export/ExpCommon.h"
+#include "interchange/export/ExportFile.h"
+#include "interchange/export/NetExpText.h"
+#include "interchange/export/NetExport.h"
+#include "interchange/export/NetExportContext.h"
+#include "interchange/export/NetExportLibInfo.h"
+#include "network/ViewingOptions.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/Field.h"
+
+#include <QFont>
+
+namespace {
+
+constexpr int DistortionKeySubclass = 1;
+constexpr int InchesUnits = 1;
+
+QString Latin(const char *text) {
+  return QString::fromLatin1(text);
+}
+
+// A length with at most `decimals` decimals, trailing zeros dropped, in the locale's form.
+QString MaskedNumber(double value, int decimals) {
+  QString text = QString::number(value, 'f', decimals);
+  if (decimals > 0 && text.contains(u'.')) {
+    while (text.endsWith(u'0'))
+      text.chop(1);
+    if (text.endsWith(u'.'))
+      text.chop(1);
+  }
+  return text.replace(u'.', DecimalSeparator());
+}
+
+QString TrueFalse(bool value) {
+  return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+int Integer(TDataSet &row, const char *column) {
+  return row.FieldByName(column).AsInteger();
+}
+
+} // namespace
+
+// ---- busbars --------------------------------------------------------------------------------
+
+TNetExp_Busbar::TNetExp_Busbar(TNetExportContext &context) : TNetExp(context) {
+  Title = QStringLiteral("Busbars");
+  Keyword = QStringLiteral("Busbar");
+  TableTag = QStringLiteral("busbar");
+  FormatColumns = QStringLiteral("Freq,kV,TphMVA,SphMVA,MVDKeyName,EquipType,WorkDist,CondGap,LimAppSel,Xcoord,Ycoord,"
+                                 "Width,Height,IDX,IDY,IDVisible");
+}
+
+QString TNetExp_Busbar::LengthText(double millimetres) const {
+  const TViewingOptions *options = Context().ViewingOptions;
+  if (!options)
+    return MaskedNumber(millimetres, 3);
+  if (options->ArcFlashUnits == InchesUnits)
+    return MaskedNumber(ConvertMmInches(true, millimetres), 2);
+  return MaskedNumber(millimetres, 0);
+}
+
+TNetExp_Busbar::TArcFlashFields TNetExp_Busbar::GetArcFlashFields(TDataSet &row) const {
+  TArcFlashFields fields;
+  const TField &gapField = row.FieldByName("REALVAL6");
+  if (gapField.IsNull()) {
+    const TBusbarArcFlashDefaults defaults = GetBusbarArcFlashDefaults(row.FieldByName("REALVAL1").AsFloat());
+    fields.EquipType = defaults.EquipmentType;
+    fields.LimAppSel = defaults.ApproachChoice;
+    return fields;
+  }
+  float gap = float(gapField.AsFloat());
+  if (FloatsEqual(gap, GapNotApplicable, 0))
+    gap = 0;
+  fields.EquipType = Integer(row, "INTVAL1");
+  fields.LimAppSel = Integer(row, "INTVAL2");
+  fields.WorkDist = LengthText(row.FieldByName("REALVAL5").AsFloat());
+  fields.CondGap = LengthText(gap);
+  return fields;
+}
+
+void TNetExp_Busbar::RegisterLibraryKeys(TDataSet &row) {
+  Context().LibInfo->AddKeyToList(Integer(row, "KEY1LIB"), tcHarmonicData, DistortionKeySubclass,
+                                  Integer(row, "KEY1CODE"));
+}
+
+void TNetExp_Busbar::WriteTextSectionHead(TDataSet &row) {
+  TNetExp::WriteTextSectionHead(row);
+  TDataSet &gr = Graphics();
+  const TArcFlashFields arc = GetArcFlashFields(row);
+  Line += FormatRealField(row, "REALVAL2") + FormatRealField(row, "REALVAL1") + FormatRealField(row, "REALVAL3") +
+          FormatRealField(row, "REALVAL4");
+  Line += row.FieldByName("LIBKEY1").AsString().isEmpty()
+              ? QString(Sep)
+              : KeyNameField(Integer(row, "KEY1LIB"), tcHarmonicData, Integer(row, "KEY1CODE"));
+  Line += Sep + QString::number(arc.EquipType) + Sep + arc.WorkDist + Sep + arc.CondGap + Sep +
+          QString::number(arc.LimAppSel);
+  for (const char *column : {"XCOORD", "YCOORD", "WIDTH", "HEIGHT", "IDXCOORD", "IDYCOORD"})
+    Line += IntegerField(gr, column);
+  Line += Sep + TrueFalse(gr.FieldByName("ID_SHOWN").AsBoolean());
+  File().Add(Line);
+  GrowExtent(row);
+}
+
+void TNetExp_Busbar::WriteXmlFields(TDataSet &row, int level) {
+  TNetExp::WriteXmlFields(row, level);
+  TDataSet &gr = Graphics();
+  TExportFile &file = File();
+  const TArcFlashFields arc = GetArcFlashFields(row);
+  const QString key = row.FieldByName("LIBKEY1").AsString();
+  const std::pair<const char *, const char *> reals[] = {
+      {"freq", "REALVAL2"}, {"kv", "REALVAL1"}, {"tphmva", "REALVAL3"}, {"sphmva", "REALVAL4"}};
+  for (const auto &[name, column] : reals)
+    file.Add(XmlRealElement(level, Latin(name), {}, row.FieldByName(column).AsFloat()));
+  file.Add(XmlTextElement(level, QStringLiteral("mvdkeyname"), key));
+  file.Add(XmlIntegerElement(level, QStringLiteral("equiptype"), arc.EquipType));
+  file.Add(XmlTextElement(level, QStringLiteral("workdist"), arc.WorkDist));
+  file.Add(XmlTextElement(level, QStringLiteral("condgap"), arc.CondGap));
+  file.Add(XmlIntegerElement(level, QStringLiteral("limappsel"), arc.LimAppSel));
+  const std::pair<const char *, const char *> integers[] = {{"xcoord", "XCOORD"},     {"ycoord", "YCOORD"},
+                                                            {"width", "WIDTH"},       {"height", "HEIGHT"},
+                                                            {"idxcoord", "IDXCOORD"}, {"idycoord", "IDYCOORD"}};
+  for (const auto &[name, column] : integers)
+    file.Add(XmlIntegerElement(level, Latin(name), Integer(gr, column)));
+  file.Add(XmlBooleanElement(level, QStringLiteral("idvisible"), gr.FieldByName("ID_SHOWN").AsBoolean()));
+  file.Add(XmlBooleanElement(level, QStringLiteral("mvdsymbolvisible"),
+                             !key.isEmpty() && gr.FieldByName("BOOLVAL1").AsBoolean()));
+  GrowExtent(row);
+}
+
+// The busbar's box and its identifier, measured in the result font.
+void TNetExp_Busbar::GrowExtent(TDataSet &row) {
+  TDataSet &gr = Graphics();
+  QFont font;
+  if (const TViewingOptions *options = Context().ViewingOptions) {
+    if (!options->ResultFontName.isEmpty())
+      font.setFamily(options->ResultFontName);
+    if (options->ResultFontSize > 0)
+      font.setPointSize(options->ResultFontSize);
+  }
+  const int nameWidth = MeasureExportText(font, row.FieldByName("ELEMENT_NAME").AsString()).Width;
+  FRight = std::max(Integer(gr, "XCOORD") + Integer(gr, "WIDTH"), Integer(gr, "IDXCOORD") + nameWidth);
+  FBottom = std::max(Integer(gr, "YCOORD") + Integer(gr, "HEIGHT"), Integer(gr, "IDYCOORD"));
+}
+
+int TNetExp_Busbar::GetMaxX() const {
+  return std::max(TNetExp::GetMaxX(), FRight);
+}
+
+int TNetExp_Busbar::GetMaxY() const {
+  return std::max(TNetExp::GetMaxY(), FBottom);
+}
+
+void TNetExp_Busbar::WriteLookupLists(TExportFile &file, int level) {
+  LookupList.WriteMessageList(10, QStringLiteral("equiptype"), file, level);
+}
+
+void TNetExp_Busbar::WriteColumnCaptions(TExportFile &file, int level) {
+  TNetExp::WriteColumnCaptions(file, level);
+  QString unit;
+  if (const TViewingOptions *options = Context().ViewingOptions)
+    unit = QStringLiteral(" (") + GetMessageText(5, 8003, options->ArcFlashUnits == InchesUnits ? 18 : 19) +
+           QStringLiteral(")");
+  file.Add(XmlTextElement(level, QStringLiteral("col3"), ExportCaption(8003, 1)));
+  file.Add(XmlTextElement(level, QStringLiteral("col4"), ExportCaption(8003, 2)));
+  WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Fault Rating (MVA)"),
+                    {QStringLiteral("3-Phase"), QStringLiteral("1-Phase")}, file, level);
+  WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("Arc Flash Data"),
+                    {ExportCaption(8003, 10), ExportCaption(8003, 11) + unit, ExportCaption(8003, 12) + unit}, file,
+                    level);
+}
+
+// ---- branches -------------------------------------------------------------------------------
+
+TNetExp_1::TNetExp_1(TNetExportContext &context, const char *keyword, const char *title, const char *tag,
+                     const char *circuitColumn, const char *libraryColumn)
+    : TNetExp(context), CircuitColumn(circuitColumn), LibraryColumn(Latin(libraryColumn)) {
+  Keyword = Latin(keyword);
+  Title = Latin(title);
+  TableTag = Latin(tag);
+}
+
+int TNetExp_1::KeySubclass(TDataSet &) const {
+  return 0;
+}
+
+void TNetExp_1::RegisterLibraryKeys(TDataSet &row) {
+  Context().LibInfo->AddKeyToList(Integer(row, "KEY1LIB"), TypeCode, KeySubclass(row), Integer(row, "KEY1CODE"));
+}
+
+void TNetExp_1::WriteTextSectionHead(TDataSet &row) {
+  TNetExp::WriteTextSectionHead(row);
+  TDataSet &gr = Graphics();
+  Line += IntegerField(gr, "RES2XCOORD") + IntegerField(gr, "RES2YCOORD") +
+          KeyNameField(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE")) + IntegerField(row, CircuitColumn) +
+          ElementIdField(tcBusbar, Integer(row, "BUSBAR1")) + ElementIdField(tcBusbar, Integer(row, "BUSBAR2")) +
+          KindFields(row);
+  File().Add(Line);
+}
+
+void TNetExp_1::WriteXmlFields(TDataSet &row, int level) {
+  TNetExp::WriteXmlFields(row, level);
+  TDataSet &gr = Graphics();
+  TExportFile &file = File();
+  file.Add(XmlRealElement(level, QStringLiteral("res2x"), {}, Integer(gr, "RES2XCOORD")));
+  file.Add(XmlRealElement(level, QStringLiteral("res2y"), {}, Integer(gr, "RES2YCOORD")));
+  file.Add(XmlTextElement(level, QStringLiteral("keyname"),
+                          KeyName(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE"))));
+  file.Add(XmlIntegerElement(level, QStringLiteral("numccts"), Integer(row, CircuitColumn)));
+  file.Add(XmlTextElement(level, QStringLiteral("busbar1"), GetElementId(tcBusbar, Integer(row, "BUSBAR1"))));
+  file.Add(XmlTextElement(level, QStringLiteral("busbar2"), GetElementId(tcBusbar, Integer(row, "BUSBAR2"))));
+  WriteKindXml(row, level);
+}
+
+void TNetExp_1::WriteColumnCaptions(TExportFile &file, int level) {
+  TNetExp::WriteColumnCaptions(file, level);
+  WriteCaptionGroup(QStringLiteral("col3"), QStringLiteral("Connected to"),
+                    {QStringLiteral("Busbar 1"), QStringLiteral("Busbar 2")}, file, level);
+  file.Add(XmlTextElement(level, QStringLiteral("col4"), QStringLiteral("No. in Parallel")));
+  WriteKindCaptions(file, level);
+  WriteLibraryDataColumn(file, level, LibraryColumn);
+}
+
+void TNetExp_1::WriteKindCaptions(TExportFile &, int) {}
+
+TNetExp_Line::TNetExp_Line(TNetExportContext &context)
+    : TNetExp_1(context, "Line", "Transmission Lines", "line", "INTVAL1", "col6") {
+  FormatColumns = QStringLiteral("Res2X,Res2Y,KeyName,NumCcts,Busbar1,Busbar2,Length,NumSection,") +
+                  DoubleQuoteStr(QStringLiteral("followed by NumSection+1 sets of (X, Y)"));
+}
+
+QString TNetExp_Line::GetTitle() const {
+  return QStringLiteral("Transmission Lines");
+}
+
+QString TNetExp_Line::KindFields(TDataSet &row) {
+  return FormatRealField(row, "REALVAL1") + LinePointsText();
+}
+
+void TNetExp_Line::WriteKindXml(TDataSet &row, int level) {
+  File().Add(XmlRealElement(level, QStringLiteral("length"), {}, row.FieldByName("REALVAL1").AsFloat()));
+  WriteSectionInfo(level);
+}
+
+void TNetExp_Line::WriteKindCaptions(TExportFile &file, int level) {
+  file.Add(XmlTextElement(level, QStringLiteral("col5"), ExportCaption(8009, 1)));
+}
+
+void TNetExp_Line::WriteLibraryDataCaptions(TExportFile &file, int level) {
+  const QString captions[] = {ExportCaption(8009, 2), ExportCaption(8009, 6), QStringLiteral("R"), QStringLiteral("X"),
+                              QStringLiteral("C")};
+  int column = 3;
+  for (const QString &caption : captions)
+    file.Add(XmlTextElement(level, QStringLiteral("botcol%1").arg(column++), caption));
+}
+
+void TNetExp_Line::WriteLookupLists(TExportFile &file, int level) {
+  WriteLineCableLookupLists(LookupList, file, level);
+}
+
+TNetExp_Cable::TNetExp_Cable(TNetExportContext &context)
+    : TNetExp_1(context, "Cable", "Cables", "cable", "INTVAL1", "col7") {
+  FormatColumns = QStringLiteral("Res2X,Res2Y,KeyName,NumCcts,Busbar1,Busbar2,Length,RatSel,NumSection,") +
+                  DoubleQuoteStr(QStringLiteral("followed by NumSection+1 sets of (X, Y)"));
+}
+
+QString TNetExp_Cable::KindFields(TDataSet &row) {
+  return FormatRealField(row, "REALVAL1") + IntegerField(row, "INTVAL3") + LinePointsText();
+}
+
+void TNetExp_Cable::WriteKindXml(TDataSet &row, int level) {
+  File().Add(XmlRealElement(level, QStringLiteral("length"), {}, row.FieldByName("REALVAL1").AsFloat()));
+  File().Add(XmlIntegerElement(level, QStringLiteral("ratsel"), Integer(row, "INTVAL3")));
+  WriteSectionInfo(level);
+}
+
+void TNetExp_Cable::WriteKindCaptions(TExportFile &file, int level) {
+  file.Add(XmlTextElement(level, QStringLiteral("col5"), ExportCaption(8010, 1)));
+  file.Add(XmlTextElement(level, QStringLiteral("col6"), QStringLiteral("Rating Selector")));
+}
+
+void TNetExp_Cable::WriteLibraryDataCaptions(TExportFile &file, int level) {
+  WriteCableLibraryCaptions(file, level);
+}
+
+void TNetExp_Cable::WriteLookupLists(TExportFile &file, int level) {
+  WriteLineCableLookupLists(LookupList, file, level);
+  WriteRatingSelectorList(file, level);
+}
+
+bool TNetExp_Cable::IsWithstandSymbolVisible(TDataSet &row) {
+  if (!Graphics().FieldByName("ShowWithstandSymbol").AsBoolean())
+    return false;
+  const auto &table = Context().CableWithstand;
+  const auto found = table.find({row.FieldByName("LIBKEY1").AsString().left(12).toUpper(), Integer(row, "KEY1LIB"),
+                                 Integer(row, "KEY1CODE")});
+  return found != table.end() && found->second;
+}
+
+TNetExp_Series::TNetExp_Series(TNetExportContext &context)
+    : TNetExp_1(context, "Series", "Series Elements", "series_element", "INTVAL2", "col5") {
+  FormatColumns = QStringLiteral("Res2X,Res2Y,KeyName,NumCcts,Busbar1,Busbar2,NumSection,") +
+                  DoubleQuoteStr(QStringLiteral("followed by NumSection+1 sets of (X, Y)")) +
+                  QStringLiteral(",SymbolSection");
+}
+
+QString TNetExp_Series::SymbolOf(int seriesType) {
+  switch (seriesType) {
+  case 0:
+    return QStringLiteral("inductor");
+  case 1:
+    return QStringLiteral("capacitor");
+  default:
+    return QStringLiteral("resistor");
+  }
+}
+
+int TNetExp_Series::KeySubclass(TDataSet &row) const {
+  return Integer(row, "INTVAL1");
+}
+
+QString TNetExp_Series::KindFields(TDataSet &) {
+  return LinePointsText() + IntegerField(Graphics(), "STYLE");
+}
+
+void TNetExp_Series::WriteKindXml(TDataSet &row, int level) {
+  WriteSectionInfo(level);
+  WriteSymbolInfo(level, SymbolOf(Integer(row, "INTVAL1")));
+}
+
+void TNetExp_Series::WriteLibraryDataCaptions(TExportFile &file, int level) {
+  const QString captions[] = {ExportCaption(8011, 3), ExportCaption(8011, 2), QStringLiteral("Type"),
+                              ExportCaption(8011, 4), QStringLiteral("R"),    QStringLiteral("X")};
+  int column = 3;
+  for (const QString &caption : captions)
+    file.Add(XmlTextElement(level, QStringLiteral("botcol%1").arg(column++), caption));
+}
+
+void TNetExp_Series::WriteLookupLists(TExportFile &file, int level) {
+  WriteSeriesElementLookupLists(LookupList, file, level);
+}
+
+void RegisterBranchAndBusbarExporters(TNetExport &exporter) {
+  const auto kind = [&](const char *name, auto make) {
+    exporter.RegisterExporter(Latin(name), [make](TNetExportContext &c) -> std::unique_ptr<TNetExp> { return make(c); });
+  };
+  kind("busbar", [](TNetExportContext &c) { return std::make_unique<TNetExp_Busbar>(c); });
+  kind("line", [](TNetExportContext &c) { return std::make_unique<TNetExp_Line>(c); });
+  kind("cable", [](TNetExportContext &c) { return std::make_unique<TNetExp_Cable>(c); });
+  kind("series element", [](TNetExportContext &c) { return std::make_unique<TNetExp_Series>(c); });
+}
