@@ -3,6 +3,7 @@
 #include "foundation/ImpObj.h"
 #include "foundation/Utils.h"
 #include "office/foundation/DelimitedString.h"
+#include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "protection/models/core/MpCurveData.h"
 

@@ -31,21 +31,29 @@ QStringList MemoLinesOf(const QString &text) {
   return joined.split(QLatin1Char('\n'));
 }
 
+// A document list for the names of a record. Without names no document folder is looked for:
+// the list stays empty and only the program's own folder stands behind it.
+std::unique_ptr<TDocList> DocListFor(bool withFolders) {
+  if (withFolders)
+    return std::make_unique<TDocList>();
+  return std::make_unique<TDocList>(std::make_unique<TDocPathList>(QStringList()));
+}
+
 // The documents' full names as the document list keeps them.
 QString DocumentFileNames(const QString &names) {
   if (names.isEmpty())
     return {};
-  TDocList list;
-  list.SetFromText(names);
-  return list.GetFileNames();
+  const auto list = DocListFor(true);
+  list->SetFromText(names);
+  return list->GetFileNames();
 }
 
-QString StoredDocumentFileNames(TDataSet &keyRow) {
+QString StoredDocumentFileNames(TDataSet &keyRow, bool withFolders) {
   if (keyRow.FieldByName(QStringLiteral("DocList")).BlobSize() == 0)
     return {};
-  TDocList list;
-  list.LoadFromRecord(keyRow);
-  return list.GetFileNames();
+  const auto list = DocListFor(withFolders);
+  list->LoadFromRecord(keyRow);
+  return list->GetFileNames();
 }
 
 template <typename Kind> TLibImpKeyKind KindOf(int typeCode) {
@@ -180,7 +188,8 @@ bool TLibImpKey::CompareWithExisting(TDataSet &keyRow, TDataSet &dataRow) {
                          keyRow.FieldByName(QStringLiteral("DESCRIPTION")).AsString());
   differs |= CompareText(QStringLiteral("Memo"), MemoText(FMemoLines),
                          MemoText(MemoLinesOf(keyRow.FieldByName(QStringLiteral("KEYMEMO")).AsString())));
-  differs |= CompareText(QStringLiteral("DocList"), DocumentFileNames(FDocumentNames), StoredDocumentFileNames(keyRow));
+  differs |= CompareText(QStringLiteral("DocList"), DocumentFileNames(FDocumentNames),
+                         StoredDocumentFileNames(keyRow, !FDocumentNames.isEmpty()));
   return differs;
 }
 
@@ -239,10 +248,9 @@ void TLibImpKey::WriteKeyRow(TTable &keyRow, const TLibImpWriter &writer) {
   field("DOSLIBNAME").SetAsString(QString());
   field("DOSLIBKEY").SetAsString(QString());
   field("KEYMEMO").SetAsString(MemoText(FMemoLines));
-  TDocList documents;
-  if (!FDocumentNames.isEmpty())
-    documents.SetFromText(FDocumentNames);
-  documents.SaveToRecord(keyRow);
+  const auto documents = DocListFor(!FDocumentNames.isEmpty());
+  documents->SetFromText(FDocumentNames);
+  documents->SaveToRecord(keyRow);
 }
 
 void TLibImpKey::WriteDataRowHeader(TTable &dataRow, int recNumber, const TLibImpWriter &writer) {

@@ -6,6 +6,7 @@
 #include "library/core/LibraryTables.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"

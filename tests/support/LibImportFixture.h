@@ -47,6 +47,7 @@ protected:
     LibraryTest::TearDown();
   }
 
+public:
   static constexpr const char *Header = "\"KAVRO LIBRARY IMPORT FILE\",\"KAVRO V3.9.2\",01/01/2026";
 
   // A key record: the keyword, the name, key id and version (blank when 0), a description,
@@ -58,6 +59,7 @@ protected:
     return QStringLiteral("%1,%2,%3,%4,desc,,,,,").arg(keyword, name, id, ver) + kindFields;
   }
 
+protected:
   QString WriteFile(const QStringList &lines, const QString &name = QStringLiteral("import.csv")) {
     const QString path = Root() + "/" + name;
     QFile file(path);

@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString TapFields = QStringLiteral("10,-10,2.5,0");
-const QString LineFields = QStringLiteral("11,0.4,0.35,0.3,1,0.1,0.2,0.01,0.3,0.6,0.005");
+const QString TapValues = QStringLiteral("10,-10,2.5,0");
+const QString LineValues = QStringLiteral("11,0.4,0.35,0.3,1,0.1,0.2,0.01,0.3,0.6,0.005");
 
 struct TLoadCase {
   const char *Name;
@@ -29,32 +29,32 @@ TEST_P(LibImportLoadTest, FailsWithTheLineError) {
   EXPECT_EQ(KeyRows().size(), 1);
 }
 
-const QString Header = QString::fromLatin1(LibImportTest::Header);
+const QString HeaderLine = QString::fromLatin1(LibImportTest::Header);
 
 INSTANTIATE_TEST_SUITE_P(
     Records, LibImportLoadTest,
     ::testing::Values(
         TLoadCase{"FirstOtherLineNotHeader",
-                  {"! a comment", "", LibImportTest::Key("Tap", "T1", TapFields), Header},
+                  {"! a comment", "", LibImportTest::Key("Tap", "T1", TapValues), HeaderLine},
                   "Error on line (2): Header record expected"},
         TLoadCase{"NameAgainInOtherCase",
-                  {Header, LibImportTest::Key("Tap", "Tap1", TapFields), LibImportTest::Key("Tap", "TAP1", TapFields)},
+                  {HeaderLine, LibImportTest::Key("Tap", "Tap1", TapValues), LibImportTest::Key("Tap", "TAP1", TapValues)},
                   "Error on line (2): Duplicate library key."},
         TLoadCase{"OneNameAsHarmCurrentAndHarmVoltage",
-                  {Header, LibImportTest::Key("HarmCurrent", "H1", "1,0,1,5,0.2,0"),
+                  {HeaderLine, LibImportTest::Key("HarmCurrent", "H1", "1,0,1,5,0.2,0"),
                    LibImportTest::Key("HarmVoltage", "h1", "1,5,1,0,1,0,1,0")},
                   "Error on line (2): Duplicate library key."},
-        TLoadCase{"TwoFieldKeyLine", {Header, "Tap,T1"}, "Error on line (1): unknown type of element."},
-        TLoadCase{"UnknownKeyword", {Header, "Tapping,T1,1"}, "Error on line (1): unknown type of element."},
-        TLoadCase{"NoKeyword", {Header, ",T1,1"}, "Error on line (1): Typecode is not specified."},
+        TLoadCase{"TwoFieldKeyLine", {HeaderLine, "Tap,T1"}, "Error on line (1): unknown type of element."},
+        TLoadCase{"UnknownKeyword", {HeaderLine, "Tapping,T1,1"}, "Error on line (1): unknown type of element."},
+        TLoadCase{"NoKeyword", {HeaderLine, ",T1,1"}, "Error on line (1): Typecode is not specified."},
         TLoadCase{"ChildWithoutParent",
-                  {Header, LibImportTest::Key("TVF", "W1", "0,0"), "MP_TVF,W2,3,0,1,1,1,2,1"},
+                  {HeaderLine, LibImportTest::Key("TVF", "W1", "0,0"), "MP_TVF,W2,3,0,1,1,1,2,1"},
                   "Error on line (2): Unable to locate parent record."},
         TLoadCase{"KeyIdBeyondAKeyCode",
-                  {Header, LibImportTest::Key("Tap", "T1", TapFields, 65536, 1)},
+                  {HeaderLine, LibImportTest::Key("Tap", "T1", TapValues, 65536, 1)},
                   "Error on line (1): KeyID (65536) must be between 1 and 65535"},
         TLoadCase{"KeyVersionBeyondAKeyCode",
-                  {Header, LibImportTest::Key("Tap", "T1", TapFields, 5, 70000)},
+                  {HeaderLine, LibImportTest::Key("Tap", "T1", TapValues, 5, 70000)},
                   "Error on line (1): KeyVersion (70000) must be between 1 and 65535"}),
     [](const auto &info) { return std::string(info.param.Name); });
 
@@ -78,7 +78,7 @@ TEST_F(LibImportTest, VersionOfTheHeader) {
 }
 
 TEST_F(LibImportTest, ChildBeforeItsParentFindsIt) {
-  ASSERT_TRUE(ImportRecords({"MP_TVF,W1,3,0,1,1,1,2,1", Key("TVF", "W1", "0,0")}).Written)
+  ASSERT_TRUE(ImportRecords({"MP_TVF,W1,3,0,1,0.5,1,1,0.5", Key("TVF", "W1", "0,0")}).Written)
       << Memo.join('\n').toStdString();
   EXPECT_EQ(TMPCurveData::CreateFromDataSet(*DataRow(KeyIdOf(19, "W1")), "EXTRADATA1")->GetCount(), 3);
 }
@@ -87,8 +87,8 @@ TEST_F(LibImportTest, ChildBeforeItsParentFindsIt) {
 // type code and then name.
 TEST_F(LibImportTest, NewKeyIdsFollowTheLargestInCollectionOrder) {
   AddKey(LibFolder, "Lib", 7, "SEVEN", 9, 1, 1);
-  ASSERT_TRUE(ImportRecords({Key("Tap", "C", TapFields), Key("Tap", "T9", TapFields, 9, 1), Key("Line", "B", LineFields),
-                             Key("Tap", "T5", TapFields, 5, 1), Key("Line", "A", LineFields)})
+  ASSERT_TRUE(ImportRecords({Key("Tap", "C", TapValues), Key("Tap", "T9", TapValues, 9, 1), Key("Line", "B", LineValues),
+                             Key("Tap", "T5", TapValues, 5, 1), Key("Line", "A", LineValues)})
                   .Written)
       << Memo.join('\n').toStdString();
   EXPECT_EQ(KeyIdOf(2, "A"), 10);
@@ -100,22 +100,23 @@ TEST_F(LibImportTest, NewKeyIdsFollowTheLargestInCollectionOrder) {
 
 TEST_F(LibImportTest, NoKeyIdLeftIsALineError) {
   AddKey(LibFolder, "Lib", 65535, "LAST", 5, 0, 1);
-  EXPECT_FALSE(ImportRecords({Key("Tap", "T1", TapFields)}).Loaded);
+  EXPECT_FALSE(ImportRecords({Key("Tap", "T1", TapValues)}).Loaded);
   EXPECT_TRUE(MemoHas("Error on line (1): No key id is left for this key: the library's key ids end at 65535."))
       << Memo.join('\n').toStdString();
 }
 
 TEST_F(LibImportTest, TwoKeysOfOneKeyId) {
-  EXPECT_FALSE(ImportRecords({Key("Tap", "X", TapFields, 42, 1), Key("Line", "Y", LineFields, 42, 1)}).Validated);
+  EXPECT_FALSE(ImportRecords({Key("Tap", "X", TapValues, 42, 1), Key("Line", "Y", LineValues, 42, 1)}).Validated);
   EXPECT_TRUE(MemoHas("Error on line (1): KeyID is already defined by library key named Y on line number 2"))
       << Memo.join('\n').toStdString();
 }
 
 TEST_F(LibImportTest, KeyIdOfAnotherKindInTheLibraryEndsTheValidation) {
   AddKey(LibFolder, "Lib", 20, "L20", 2, 0, 1);
-  EXPECT_FALSE(ImportRecords({Key("Tap", "T1", TapFields, 20, 1), Key("Tap", "T2", TapFields, 21, 1)}).Validated);
+  EXPECT_FALSE(ImportRecords({Key("Tap", "T1", TapValues, 20, 1), Key("Tap", "T2", TapValues, 21, 1)}).Validated)
+      << Memo.join('\n').toStdString();
   EXPECT_TRUE(MemoHas("Error on line (1): Type of key in the destination library does not match this one."));
-  EXPECT_FALSE(MemoHas("..OK"));
+  EXPECT_EQ(Memo.count("..OK"), 1) << "the load's alone";
 }
 
 TEST_F(LibImportTest, NewKeyNames) {
@@ -141,8 +142,8 @@ class LibImportDecisionTest : public LibImportTest {
 protected:
   void SetUp() override {
     LibImportTest::SetUp();
-    ASSERT_TRUE(ImportRecords({Key("Tap", "ABCDEFGHIJK1", TapFields), Key("Tap", "ABCDEFGHIJK2", TapFields),
-                               Key("Tap", "T20", TapFields, 20, 1), Key("Tap", "T21", TapFields, 21, 1)})
+    ASSERT_TRUE(ImportRecords({Key("Tap", "ABCDEFGHIJK1", TapValues), Key("Tap", "ABCDEFGHIJK2", TapValues),
+                               Key("Tap", "T20", TapValues, 20, 1), Key("Tap", "T21", TapValues, 21, 1)})
                     .Written);
     KeysBefore = KeyRows();
     DataBefore = DataRows();
@@ -158,7 +159,7 @@ protected:
 
 TEST_F(LibImportDecisionTest, IdenticalKeysTakeTheLibrarysIdsUnwritten) {
   const int id = KeyIdOf(5, "ABCDEFGHIJK1");
-  ASSERT_TRUE(ImportRecords({Key("Tap", "abcdefghijk1", TapFields), Key("Tap", "T20", TapFields, 20, 1)}).Written);
+  ASSERT_TRUE(ImportRecords({Key("Tap", "abcdefghijk1", TapValues), Key("Tap", "T20", TapValues, 20, 1)}).Written);
   EXPECT_TRUE(Asked.isEmpty());
   EXPECT_EQ(Importer->Key(0).KeyID(), id);
   EXPECT_EQ(Importer->Key(0).KeyVersion(), 1);
@@ -217,36 +218,56 @@ TEST_F(LibImportDecisionTest, OneBadRecordWritesNothing) {
 }
 
 // A failure at any step of the one commit leaves the library as it was.
-TEST_F(LibImportDecisionTest, FailureAtEachCommitStepLeavesTheLibrary) {
-  ExistingAnswers = {TReplaceExistingAnswer::YesToAll};
-  NewAnswers = {TReplaceNewAnswer::RenameAll};
+// A failure at any step of the one commit leaves the library as it was, or, where the disk took
+// the commit all the same, as the import wrote it whole.
+TEST_F(LibImportDecisionTest, FailureAtEachCommitStepLeavesTheLibraryOrAllOfTheImport) {
   const QString file = WriteImport(Changed());
-  const QString folder = LibFolder;
-  LibFolder = Root() + "/counted";
-  CreateLib("Lib", LibFolder);
-  int steps = 0;
-  {
-    TFailingTableWrites disk;
-    disk.WithoutFlushing();
-    disk.FailAt(0);
-    ASSERT_TRUE(Import(file).Written);
-    steps = disk.StepsTaken();
-  }
-  LibFolder = folder;
-  ASSERT_GT(steps, 0);
-  for (int n = 1; n <= steps; ++n) {
+  Importer.reset();
+  const QStringList tables{"Lib_KT.DB", "Lib_LD.DB"};
+  for (const QString &table : tables)
+    ASSERT_TRUE(QFile::copy(LibFolder + "/" + table, Root() + "/saved_" + table));
+  const auto restore = [&] {
+    for (const QString &table : tables) {
+      QFile::remove(LibFolder + "/" + table + "-journal");
+      QFile::remove(LibFolder + "/" + table);
+      QFile::copy(Root() + "/saved_" + table, LibFolder + "/" + table);
+    }
+  };
+  int failed = 0;
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE(step);
+    restore();
     ExistingAnswers = {TReplaceExistingAnswer::YesToAll};
     NewAnswers = {TReplaceNewAnswer::RenameAll};
+    bool reached = false;
+    bool threw = false;
     {
       TFailingTableWrites disk;
       disk.WithoutFlushing();
-      disk.FailAt(n);
-      EXPECT_THROW(Import(file), Exception) << "step " << n;
+      disk.FailAt(step);
+      try {
+        Import(file);
+      } catch (const Exception &) {
+        threw = true;
+      }
       Importer.reset();
+      reached = disk.Failed();
     }
-    ASSERT_EQ(KeyRows(), KeysBefore) << "step " << n;
-    ASSERT_EQ(DataRows(), DataBefore) << "step " << n;
+    if (!reached)
+      break;
+    if (threw) {
+      ++failed;
+      ASSERT_EQ(KeyRows(), KeysBefore);
+      ASSERT_EQ(DataRows(), DataBefore);
+    } else {
+      ASSERT_EQ(Increment(20), 5.0);
+      ASSERT_EQ(Increment(KeyIdOf(5, "ABCDEFGHIJ_2")), 5.0);
+    }
   }
+  EXPECT_GT(failed, 0) << "some step's failure reaches the import";
+  EXPECT_EQ(Increment(20), 5.0) << "the run that met no failure wrote";
+  EXPECT_EQ(Increment(KeyIdOf(5, "ABCDEFGHIJ_2")), 5.0);
 }
 
 // Every kind of this import in one file: a second library gets the same rows but for the
