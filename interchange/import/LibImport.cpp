@@ -20,6 +20,7 @@
 namespace {
 
 const QString HeaderKeyword = QStringLiteral("KAVRO LIBRARY IMPORT FILE");
+const QString LoadingFrom = QStringLiteral("LOADING LIBRARY DATA FROM ");
 
 TLibImportQuestions &Questions() {
   static TLibImportQuestions questions;
@@ -167,7 +168,7 @@ void TLibImport::Split(TDelimitedString &line, int lineNumber) const {
 
 bool TLibImport::LoadData() {
   try {
-    AddLine(QStringLiteral("LOADING LIBRARY DATA FROM ") + DoubleQuoteStr(FFileName) + QStringLiteral(" ..."));
+    AddLine(LoadingFrom + DoubleQuoteStr(FFileName) + QStringLiteral(" ..."));
     FLoadFailed = false;
     FLines = ReadLines(FFileName);
     int lineNumber = 0;

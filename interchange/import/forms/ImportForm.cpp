@@ -9,7 +9,7 @@
 #include "platform/tables/Table.h"
 
 #include <QFileInfo>
-#include <QLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,7 +34,8 @@ TFrm_Import::TFrm_Import(QWidget *AParent) : TFrm_ImportConvert(AParent) {
   FBut_Settings = new QPushButton(QStringLiteral("&Settings..."), FPanel1);
   FBut_Settings->setObjectName(QStringLiteral("But_Settings"));
   FBut_Settings->setAutoDefault(false);
-  FPanel1->layout()->addWidget(FBut_Settings);
+  // Beside Print, away from the buttons that run or close.
+  static_cast<QHBoxLayout *>(FPanel1->layout())->insertWidget(1, FBut_Settings);
   connect(FBut_Selection, &QPushButton::clicked, this, [this] { But_SelectionClick(); });
   connect(FBut_Settings, &QPushButton::clicked, this, [this] { But_SettingsClick(); });
 }

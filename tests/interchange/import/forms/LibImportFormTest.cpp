@@ -16,6 +16,7 @@
 #include "foundation/Utils.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/SourcePaths.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -172,6 +173,8 @@ TEST_F(LibImportFormTest, TheLibraryMenuImportsAFileWholeOrNotAtAll) {
     memoAfterBad = window->Memo()->toPlainText().split('\n');
     DoubleClickLine(window->Memo(), LineStartingWith(window->Memo(), "Error on line (17)"));
     selected = window->Memo()->textCursor().selectedText();
+    QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
+    window->grab().save(QString::fromLatin1(sourcepaths::RenderDir()) + "/library_import_error_line.png");
     DoubleClickLine(window->Memo(), LineStartingWith(window->Memo(), "VALIDATING"));
     cleared = window->Memo()->textCursor().selectedText();
     window->findChild<QPushButton *>(QStringLiteral("But_Close"))->click();
