@@ -112,12 +112,7 @@ void BM_LibraryImport(benchmark::State &state) {
   const int count = int(state.range(0));
   const TBenchFiles &files = Files(count);
   SetListSeparator(QLatin1Char(','));
-  TLibImportOutput output;
-  output.AddLine = [](const QString &) {};
-  output.ClearLines = [] {};
-  output.SetCaption = [](const QString &) {};
-  output.SetMax = [](int) {};
-  output.SetPosition = [](int) {};
+  const TLibImportOutput output = SilentImportOutput();
   double loadMs = 0, validateMs = 0, writeMs = 0, plainMs = 0;
   int run = 0;
   for (auto _ : state) {

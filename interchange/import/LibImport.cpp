@@ -53,6 +53,16 @@ public:
 
 } // namespace
 
+TLibImportOutput SilentImportOutput() {
+  TLibImportOutput output;
+  output.AddLine = [](const QString &) {};
+  output.ClearLines = [] {};
+  output.SetCaption = [](const QString &) {};
+  output.SetMax = [](int) {};
+  output.SetPosition = [](int) {};
+  return output;
+}
+
 void SetLibImportQuestions(TLibImportQuestions questions) { Questions() = std::move(questions); }
 
 const TLibImportQuestions &LibImportQuestions() { return Questions(); }

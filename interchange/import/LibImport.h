@@ -27,6 +27,8 @@ struct TLibImportOutput {
   std::function<void(int position)> SetPosition;
   std::function<void()> ProcessMessages;
 };
+// An output that shows nothing, for runs that no one watches.
+TLibImportOutput SilentImportOutput();
 
 // The two questions about a key that differs from the library's: replace an existing key
 // (one that came with its key id), or what to do with a new key whose name the library

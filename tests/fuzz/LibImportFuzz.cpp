@@ -15,12 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       return 0;
     file.write(reinterpret_cast<const char *>(data), qint64(size));
   }
-  TLibImportOutput output;
-  output.AddLine = [](const QString &) {};
-  output.ClearLines = [] {};
-  output.SetCaption = [](const QString &) {};
-  output.SetMax = [](int) {};
-  output.SetPosition = [](int) {};
+  const TLibImportOutput output = SilentImportOutput();
   DecodeExpectingClearErrors([&] {
     TLibImport importer;
     importer.Configure(fileName, QStringLiteral("Lib"), folder.path(), &output, 0, 0, false);
