@@ -4,6 +4,7 @@
 #include "foundation/Utils.h"
 #include "interchange/import/LibImpMachineKeys.h"
 #include "interchange/import/LibImpSimpleKeys.h"
+#include "library/core/LibraryKeys.h"
 #include "library/core/LibraryTables.h"
 #include "library/shared/DocList.h"
 #include "office/foundation/DelimitedString.h"
@@ -193,7 +194,7 @@ bool TLibImpKey::CompareWithExisting(TDataSet &keyRow, TDataSet &dataRow) {
   return differs;
 }
 
-void TLibImpKey::WriteToLibrary(TTable &keyTable, TTable &dataTable, const TLibImpWriter &writer) {
+void TLibImpKey::WriteToLibrary(TTable &keyTable, TTable &dataTable, const TLibraryWriter &writer) {
   if (Saved)
     return;
   LocateOrAppendRows(keyTable, dataTable);
@@ -231,16 +232,16 @@ void TLibImpKey::LocateOrAppendRows(TTable &keyTable, TTable &dataTable) {
   }
 }
 
-void TLibImpKey::WriteKeyRow(TTable &keyRow, const TLibImpWriter &writer) {
+void TLibImpKey::WriteKeyRow(TTable &keyRow, const TLibraryWriter &writer) {
   const auto field = [&](const char *name) -> TField & { return keyRow.FieldByName(QString::fromLatin1(name)); };
   field("KEYID").SetAsInteger(FKeyID);
   field("KEYSTATUS").SetAsInteger(KeyStatusLive);
   field("TYPECODE").SetAsInteger(Typecode);
   field("SUBCLASS").SetAsInteger(FSubclass);
   field("STARTDATE").SetAsDate(FStartDate.isValid() ? FStartDate : writer.Today);
-  field("START_ID").SetAsString(FStartId.isEmpty() ? writer.UserId : FStartId);
+  field("START_ID").SetAsString(FStartId.isEmpty() ? writer.UserName : FStartId);
   field("RECDATE").SetAsDate(writer.Today);
-  field("CHANGE_ID").SetAsString(writer.UserId);
+  field("CHANGE_ID").SetAsString(writer.UserName);
   field("VERSION").SetAsFloat(RowVersion);
   field("KEYNAME").SetAsString(FNameToWrite);
   field("DESCRIPTION").SetAsString(Description);
@@ -253,17 +254,9 @@ void TLibImpKey::WriteKeyRow(TTable &keyRow, const TLibImpWriter &writer) {
   documents->SaveToRecord(keyRow);
 }
 
-void TLibImpKey::WriteDataRowHeader(TTable &dataRow, int recNumber, const TLibImpWriter &writer) {
-  const auto field = [&](const char *name) -> TField & { return dataRow.FieldByName(QString::fromLatin1(name)); };
-  field("KEYID").SetAsInteger(FKeyID);
-  field("KEYVERSION").SetAsInteger(FKeyVersion);
-  field("RECNUMBER").SetAsInteger(recNumber);
-  field("STATUS").SetAsInteger(1);
-  field("TYPECODE").SetAsInteger(Typecode);
-  field("SUBCLASS").SetAsInteger(FSubclass);
-  field("RECDATE").SetAsDate(writer.Today);
-  field("CHANGE_ID").SetAsString(writer.UserId);
-  field("VERSION").SetAsFloat(RowVersion);
+void TLibImpKey::WriteDataRowHeader(TTable &dataRow, int recNumber, const TLibraryWriter &writer) {
+  SetLibraryDataKeyFields(dataRow, FKeyID, FKeyVersion, recNumber, Typecode, FSubclass, writer);
+  dataRow.FieldByName(QStringLiteral("VERSION")).SetAsFloat(RowVersion);
 }
 
 int32_t TLibImpKey::GetKeyCode() const { return TqvLibCode::Make(FKeyID, FKeyVersion); }

@@ -13,18 +13,13 @@ class TDataSet;
 class TDelimitedString;
 class TLibImport;
 class TTable;
+struct TLibraryWriter;
 
 KAVRO_EXCEPTION(ELibImpKey, Exception)
 
 class TLibImpKey;
 // Finds an imported key by type code and name (TLibImport::FindKey); nullptr when none.
 using TLibImpKeyFinder = std::function<TLibImpKey *(int typeCode, const QString &name)>;
-
-// Who writes the rows and when.
-struct TLibImpWriter {
-  QString UserId;
-  QDate Today = QDate::currentDate();
-};
 
 // One key record of a library import file: what every key has (name, id and version,
 // description, memo, documents), the common fields of its record, their checks, the
@@ -51,7 +46,7 @@ public:
   virtual bool CompareWithExisting(TDataSet &keyRow, TDataSet &dataRow);
   // Writes the key row and the main data row, once. The rows are located and edited when the
   // key came with a key id, else appended.
-  virtual void WriteToLibrary(TTable &keyTable, TTable &dataTable, const TLibImpWriter &writer);
+  virtual void WriteToLibrary(TTable &keyTable, TTable &dataTable, const TLibraryWriter &writer);
 
   // The packed key code of the library (id in the high 16 bits, version in the low 16).
   int32_t GetKeyCode() const;
@@ -79,8 +74,8 @@ protected:
   virtual void ReadFields(const TDelimitedString &line) = 0;
   virtual void WriteLibraryRecord(TTable &dataRow) = 0;
   void LocateOrAppendRows(TTable &keyTable, TTable &dataTable);
-  void WriteKeyRow(TTable &keyRow, const TLibImpWriter &writer);
-  void WriteDataRowHeader(TTable &dataRow, int recNumber, const TLibImpWriter &writer);
+  void WriteKeyRow(TTable &keyRow, const TLibraryWriter &writer);
+  void WriteDataRowHeader(TTable &dataRow, int recNumber, const TLibraryWriter &writer);
 
   bool AddDifference(const QString &name, const QString &newValue, const QString &oldValue);
   bool CompareInt(const QString &name, int fileValue, int libraryValue);

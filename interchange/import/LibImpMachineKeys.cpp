@@ -31,19 +31,17 @@ bool TLibImpKey_MP1::LoadChildRecord(const QString &, const TDelimitedString &li
 bool TLibImpKey_MP1::LoadCurveRecord(const TDelimitedString &line, int lineNumber) {
   Errors.clear();
   const int keyLine = LineNumber;
+  const bool failedBefore = FieldError;
   LineNumber = lineNumber;
-  bool failed = false;
-  const auto error = [&](const QString &message) {
-    AddError(message, failed);
-  };
+  FieldError = false;
   if (line.Count() < 3) {
-    error(QStringLiteral("Not enough fields for multi-point record."));
+    AddError(QStringLiteral("Not enough fields for multi-point record."), FieldError);
   } else {
     const int count = ReadIntField(line, 2, QStringLiteral("NPoint"));
     if (count < 0)
-      error(QStringLiteral("NPoint (%1) must be at least 0").arg(count));
+      AddError(QStringLiteral("NPoint (%1) must be at least 0").arg(count), FieldError);
     else if (!LineHoldsItems(line, 3, 2, count))
-      error(QStringLiteral("Incorrect number of multi-point fields."));
+      AddError(QStringLiteral("Incorrect number of multi-point fields."), FieldError);
     else
       for (int k = 0; k < count && FCurve; ++k) {
         const double x = ReadFloatField(line, 3 + 2 * k, FCurve->XAxis().Caption);
@@ -51,12 +49,13 @@ bool TLibImpKey_MP1::LoadCurveRecord(const TDelimitedString &line, int lineNumbe
         try {
           FCurve->AddPoint(x, y);
         } catch (const EMpChartData &e) {
-          error(e.Message());
+          AddError(e.Message(), FieldError);
         }
       }
   }
+  const bool failed = FieldError;
   LineNumber = keyLine;
-  FieldError = FieldError || failed;
+  FieldError = failedBefore || failed;
   return !failed;
 }
 

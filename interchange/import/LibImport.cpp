@@ -3,6 +3,7 @@
 #include "foundation/LibDBTables.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "library/core/LibraryKeys.h"
 #include "library/core/LibraryTables.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
@@ -494,7 +495,7 @@ bool TLibImport::WriteData() {
   Caption(QStringLiteral("Writing Library Data:"));
   StartBar(int(FKeys.size()));
   ProcessMessages();
-  const TLibImpWriter writer{ProgramSettings.UserName.Text(), QDate::currentDate()};
+  const TLibraryWriter writer{ProgramSettings.UserName.Text(), 0, QDate::currentDate()};
   TTable &keys = FLibrary->KeyTable();
   TTable &data = FLibrary->DataTable();
   try {

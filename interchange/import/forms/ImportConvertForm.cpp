@@ -1,5 +1,6 @@
 #include "interchange/import/forms/ImportConvertForm.h"
 
+#include "components/FormStatePersist.h"
 #include "components/foundation/qvPanels.h"
 #include "components/pictures/qvDialogs.h"
 #include "foundation/MemoPrinting.h"
@@ -45,8 +46,8 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
 
 } // namespace
 
-TFrm_ImportConvert::TFrm_ImportConvert(QWidget *AParent) : QDialog(AParent) {
-  setObjectName(QStringLiteral("Frm_ImportConvert"));
+TFrm_ImportConvert::TFrm_ImportConvert(QWidget *AParent, const QString &AName) : QDialog(AParent) {
+  setObjectName(AName);
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   auto *panel2 = new QWidget(this);
   panel2->setObjectName(QStringLiteral("Panel2"));
@@ -97,6 +98,10 @@ TFrm_ImportConvert::TFrm_ImportConvert(QWidget *AParent) : QDialog(AParent) {
   layout->addWidget(panel2, 1);
   layout->addWidget(FPanel1);
   resize(560, 460);
+
+  auto *persist = new TFormStatePersist(this);
+  persist->setObjectName(QStringLiteral("FormStatePersist1"));
+  persist->Loaded();
 
   FFader1 = new TqvFader(this);
   FFader1->setObjectName(QStringLiteral("Fader1"));

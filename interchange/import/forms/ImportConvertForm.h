@@ -18,7 +18,8 @@ struct TLibImportOutput;
 // double-click on an error line opens the input file in Notara at that line.
 class TFrm_ImportConvert : public QDialog {
 public:
-  explicit TFrm_ImportConvert(QWidget *AParent = nullptr);
+  // The name is the form's, under which its size and place are kept.
+  explicit TFrm_ImportConvert(QWidget *AParent = nullptr, const QString &AName = QStringLiteral("Frm_ImportConvert"));
   ~TFrm_ImportConvert() override;
 
   virtual void FileSelected() {}

@@ -27,8 +27,7 @@ void SetDecimalSeparator(QChar ASeparator) {
   QLocale::setDefault(ASeparator == QLatin1Char(',') ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
 }
 
-TFrm_Import::TFrm_Import(QWidget *AParent) : TFrm_ImportConvert(AParent) {
-  setObjectName(QStringLiteral("Frm_Import"));
+TFrm_Import::TFrm_Import(QWidget *AParent, const QString &AName) : TFrm_ImportConvert(AParent, AName) {
   FBut_OK->setText(QStringLiteral("&Import"));
   FLab_Selection->setText(QStringLiteral("Destination Library:"));
   FBut_Settings = new QPushButton(QStringLiteral("&Settings..."), FPanel1);

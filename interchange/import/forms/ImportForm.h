@@ -30,7 +30,7 @@ void SetDecimalSeparator(QChar ASeparator);
 // The import window with a destination library and the settings of the import file.
 class TFrm_Import : public TFrm_ImportConvert {
 public:
-  explicit TFrm_Import(QWidget *AParent = nullptr);
+  explicit TFrm_Import(QWidget *AParent = nullptr, const QString &AName = QStringLiteral("Frm_Import"));
   ~TFrm_Import() override;
 
   void But_SelectionClick();

@@ -1,5 +1,7 @@
 #include "interchange/import/forms/ImportFormCsvSettings.h"
 
+#include "components/FormStatePersist.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -44,6 +46,12 @@ TFrm_ImportCsvSettings::TFrm_ImportCsvSettings(QWidget *AParent) : QDialog(APare
   layout->setSizeConstraint(QLayout::SetFixedSize);
   connect(FBut_OK, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  auto *persist = new TFormStatePersist(this);
+  persist->setObjectName(QStringLiteral("FormStatePersist1"));
+  persist->AutoPosition = false;
+  persist->Resize = false;
+  persist->AutoCenterInOwner = true;
+  persist->Loaded();
   for (QComboBox *box : {FListSeparator, FDecimalSymbol})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { UpdateOK(); });
 }

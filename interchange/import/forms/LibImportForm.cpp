@@ -34,10 +34,12 @@ QString Escaped(const QString &name) {
 struct TReplaceDialog {
   QDialog Dialog;
   QGridLayout *Grid;
-  QHBoxLayout *Buttons;
+  QVBoxLayout *Body;
+  QHBoxLayout *Buttons = nullptr;
   int Answer = -1;
 
-  TReplaceDialog(const char *name, const QString &caption, const TLibImpKey &key, const QStringList &topLines) {
+  // topLines: pairs of a label and its value.
+  TReplaceDialog(const char *name, const QString &caption, const QStringList &topLines) {
     Dialog.setObjectName(QLatin1String(name));
     Dialog.setWindowTitle(caption);
     auto *layout = new QVBoxLayout(&Dialog);
@@ -49,7 +51,6 @@ struct TReplaceDialog {
       value->setObjectName(QStringLiteral("Lab_Value%1").arg(i / 2));
       Grid->addWidget(value, i / 2, 1);
     }
-    Q_UNUSED(key);
     Body = layout;
   }
   void AddText(const QString &text) {
@@ -82,13 +83,11 @@ struct TReplaceDialog {
     Buttons->addWidget(button);
     return button;
   }
-  QVBoxLayout *Body;
 };
 
 } // namespace
 
-TFrm_LibImportCsv::TFrm_LibImportCsv(QWidget *AParent) : TFrm_Import(AParent) {
-  setObjectName(QStringLiteral("Frm_LibImportCsv"));
+TFrm_LibImportCsv::TFrm_LibImportCsv(QWidget *AParent) : TFrm_Import(AParent, QStringLiteral("Frm_LibImportCsv")) {
   setWindowTitle(QStringLiteral("Import Library"));
   FLab_OutFile->setText(QStringLiteral("File containing your library data:"));
 }
@@ -133,7 +132,7 @@ void ShowLibImportCsv() {
 }
 
 TReplaceExistingAnswer ShowReplaceExistingKey(const TLibImpKey &AKey) {
-  TReplaceDialog d("Frm_ReplaceExistingKey", QStringLiteral("Replace Existing Library Key?"), AKey,
+  TReplaceDialog d("Frm_ReplaceExistingKey", QStringLiteral("Replace Existing Library Key?"),
                    {QStringLiteral("Library Key Name:"), Escaped(AKey.KeyName()), QStringLiteral("Type of Library Key:"),
                     ElementTypeName(AKey.Typecode, AKey.Subclass())});
   d.AddText(QStringLiteral("This key was exported from KAVRO and has been modified. Are you sure you want to replace "
@@ -149,7 +148,7 @@ TReplaceExistingAnswer ShowReplaceExistingKey(const TLibImpKey &AKey) {
 }
 
 TReplaceNewAnswer ShowReplaceNewKey(const TLibImpKey &AKey) {
-  TReplaceDialog d("Frm_ReplaceNewKey", QStringLiteral("Replace New Library Key?"), AKey,
+  TReplaceDialog d("Frm_ReplaceNewKey", QStringLiteral("Replace New Library Key?"),
                    {QStringLiteral("Key Name:"), Escaped(AKey.KeyName())});
   d.AddText(QStringLiteral("A key with this name already exists in your import library and the listed data "
                            "differences have been found."));

@@ -189,3 +189,14 @@ TEST_F(LibImportTest, WrittenColumnsOfTheSimpleKinds) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LibImportTest, UnreadablePointOfACurveRecordIsItsLineError) {
+  EXPECT_FALSE(ImportRecords({LibImportTest::Key("MechLoad", "ML1", "0.5,4,0,0,0,0,0"),
+                              QStringLiteral("MP_MLOAD,ML1,3,0,0.1,fifty,0.5,100,1")})
+                   .Loaded);
+  EXPECT_EQ(Memo.filter(QStringLiteral("Error on line (2): Speed (%): ")).size(), 1) << Memo.join('\n').toStdString();
+}
+
+} // namespace

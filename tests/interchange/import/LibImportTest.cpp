@@ -334,3 +334,17 @@ TEST_F(LibImportTest, ConfigureRefusals) {
 }
 
 } // namespace
+
+namespace {
+
+// A child record may name a parent of a kind that shares the type code of its parent kind but
+// reads no such records: the file is wrong, and says where.
+TEST_F(LibImportTest, ChildOfAKindThatReadsNoneIsALineError) {
+  RegisterLibImpChildKind(QStringLiteral("MP_Spectrum"), {1, 102});
+  EXPECT_FALSE(ImportRecords({Key("HarmCurrent", "H1", "1,0,1,5,0.2,0"), "MP_Spectrum,H1,1"}).Loaded);
+  EXPECT_TRUE(MemoHas("Error on line (2): A key of this kind (H1) takes no \"MP_Spectrum\" records."))
+      << Memo.join('\n').toStdString();
+  EXPECT_EQ(KeyRows().size(), 1);
+}
+
+} // namespace

@@ -2,7 +2,10 @@
 // input file, the destination, the settings, the run, and the error list's double-click.
 #include "interchange/import/forms/LibImportForm.h"
 
+#include "foundation/LibDBTables.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/ToolChannel.h"
+#include "foundation/Utils.h"
 #include "interchange/import/LibImport.h"
 #include "interchange/import/forms/ImportFormCsvSettings.h"
 #include "library/core/LibraryTables.h"
@@ -11,9 +14,6 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
-#include "foundation/LibDBTables.h"
-#include "foundation/ProgramSettings.h"
-#include "foundation/Utils.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/SourcePaths.h"
@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPlainTextEdit>
@@ -262,4 +263,27 @@ TEST_F(LibImportFormTest, ClosingTheWindowRestoresBothSeparators) {
   }
   EXPECT_EQ(ListSeparator(), QLatin1Char(','));
   EXPECT_EQ(DecimalSeparator(), QLatin1Char('.'));
+}
+
+TEST_F(LibImportFormTest, ReplaceQuestionsGiveTheButtonsAnswers) {
+  const std::unique_ptr<TLibImpKey> key = CreateLibKeyObject(QStringLiteral("Tap"), QStringLiteral("A&B"));
+  QString shownName;
+  {
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      shownName = dialog.findChild<QLabel *>(QStringLiteral("Lab_Value0"))->text();
+      dialog.findChild<QPushButton *>(QStringLiteral("But_RenameAll"))->click();
+    });
+    EXPECT_EQ(ShowReplaceNewKey(*key), TReplaceNewAnswer::RenameAll);
+  }
+  EXPECT_EQ(shownName, QStringLiteral("A&&B"));
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) { dialog.reject(); });
+    EXPECT_EQ(ShowReplaceNewKey(*key), TReplaceNewAnswer::Skip) << "closed otherwise: Skip";
+    EXPECT_EQ(ShowReplaceExistingKey(*key), TReplaceExistingAnswer::Cancel) << "closed otherwise: Cancel";
+  }
+  {
+    TModalDialogAnswerer answerer(
+        [](QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("But_All"))->click(); });
+    EXPECT_EQ(ShowReplaceExistingKey(*key), TReplaceExistingAnswer::YesToAll);
+  }
 }
