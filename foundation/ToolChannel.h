@@ -16,6 +16,9 @@ enum TToolRequest : quint32 {
   trStatus = 2,   // answered with the main window's caption
   trClose = 3,    // the program closes as its user closes it, asking about unsaved work
   trToken = 4,    // Blox: the token to greet Kavro's model server with from now on
+  // Notara: open a file at a line, the text "True,False,\"<file>\",<line>" (plain text, no
+  // word wrap); answered "handled" once done, or "ready" while it cannot take it yet.
+  trOpenFile = 5,
 };
 // How long Kavro waits for an answer before it takes the program as gone.
 constexpr int ToolChannelAnswerMs = 500;

@@ -11,6 +11,7 @@
 #include "harmonics/studies/StudyImpedance.h"
 #include "interchange/export/forms/NetExportForm.h"
 #include "harmonics/studies/StudyInjection.h"
+#include "interchange/import/forms/LibImportForm.h"
 #include "library/check/LibSelect.h"
 #include "library/check/LibraryCheck.h"
 #include "library/check/ReselectorForm.h"
@@ -80,6 +81,7 @@ int main(int argc, char **argv) {
   instanceControl.MappingName = QLatin1String(TqvAppInstanceControl::MainProgramMappingName);
   TMainAppWin mainWindow;
   InstallLibraryKeyManagement(mainWindow);
+  InstallLibraryImport(mainWindow);
   InstallNetworkDataEntry(mainWindow);
   InstallNetworkExport(mainWindow);
   try {
