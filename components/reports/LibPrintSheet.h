@@ -8,8 +8,10 @@
 
 class QPainter;
 class TChart;
+class TQRBand;
+class TQRLabel;
 
-// What one band of the library print report draws, laid out in the designer's pixels (96 to
+// What one band of the library and network data reports draws, laid out in the designer's pixels (96 to
 // the inch) from the band's top left; the band turns them into points as it prints.
 class TLibPrintSheet {
 public:
@@ -46,4 +48,8 @@ public:
   // The lowest text or chart plus a gap, when the height was not set.
   double ContentHeight() const;
   void Print(QPainter &painter, const QRectF &band) const;
+
+  // A label of a page header or footer, placed in pixels.
+  static TQRLabel *Label(TQRBand *band, const QRectF &pixels, const QString &caption, int points = 10,
+                         bool bold = false);
 };

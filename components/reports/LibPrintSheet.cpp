@@ -1,7 +1,8 @@
-#include "library/manager/LibPrintSheet.h"
+#include "components/reports/LibPrintSheet.h"
 
 #include "components/reports/qvQRRoutines.h"
 #include "platform/charts/Chart.h"
+#include "platform/reports/QuickRep.h"
 
 #include <QPainter>
 
@@ -29,7 +30,6 @@ double TLibPrintSheet::ContentHeight() const {
     bottom = std::max(bottom, chart.Box.bottom());
   return bottom + 8;
 }
-
 
 void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
   const auto place = [&band](const QRectF &box) {
@@ -65,4 +65,14 @@ void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
     painter.restore();
   }
   painter.restore();
+}
+
+TQRLabel *TLibPrintSheet::Label(TQRBand *band, const QRectF &pixels, const QString &caption, int points, bool bold) {
+  auto *label = new TQRLabel(band);
+  label->Geometry = QRectF(pixels.left() * PointsPerPixel, pixels.top() * PointsPerPixel,
+                           pixels.width() * PointsPerPixel, pixels.height() * PointsPerPixel);
+  label->Caption = caption;
+  label->Font = QFont(QStringLiteral("Arial"), points);
+  label->Font.setBold(bold);
+  return label;
 }
