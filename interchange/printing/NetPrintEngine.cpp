@@ -27,6 +27,8 @@
 #include <QEventLoop>
 #include <QLocale>
 
+#include <limits>
+
 namespace {
 
 constexpr const char *CompanyName = "Quarnel";
@@ -410,6 +412,8 @@ THarmonicControls_MV &TNetPrintEngine::DistortionControls() {
 void TNetPrintEngine::CollectItems() {
   FItems.clear();
   FNext = 0;
+  // The pass below leaves the master query at its end.
+  FRow = std::numeric_limits<int>::max();
   FPending.clear();
   FPendingNext = 0;
   FPrinted.clear();
@@ -422,14 +426,26 @@ void TNetPrintEngine::CollectItems() {
     for (size_t s = 0; s < sections.size(); ++s)
       if (IsSectionEnabled(s) && sections[s].Takes(*FMaster))
         rows[s].push_back(n);
+  // A header heads rows: a section whose kind has no live element here prints nothing.
   for (size_t s = 0; s < sections.size(); ++s) {
-    if (!IsSectionEnabled(s))
+    if (rows[s].empty())
       continue;
     if (sections[s].HeaderName)
       FItems.push_back({s, true, 0});
     for (int row : rows[s])
       FItems.push_back({s, false, row});
   }
+}
+
+// The items of a section come in the order of their rows, so the master query mostly steps
+// forward to the next one.
+void TNetPrintEngine::MoveTo(int row) {
+  if (row < FRow) {
+    FMaster->First();
+    FRow = 0;
+  }
+  for (; FRow < row && !FMaster->Eof(); ++FRow)
+    FMaster->Next();
 }
 
 bool TNetPrintEngine::NextBand() {
@@ -455,7 +471,7 @@ void TNetPrintEngine::LayOutItem(const TItem &item) {
     FPrinted << section.Title();
     return;
   }
-  FMaster->MoveTo(item.Row);
+  MoveTo(item.Row);
   FPrinted << FMaster->FieldByName("ELEMENT_NAME").AsString();
   if (const TNetPrintLayout &layout = NetPrintSectionLayout(item.Section)) {
     layout(*this, *FMaster, FPending);

@@ -155,6 +155,7 @@ private:
   void CollectItems();
   bool NextBand();
   void LayOutItem(const TItem &item);
+  void MoveTo(int row);
   void ReportBeforePrint();
 
   std::unique_ptr<TQuery> FMaster;
@@ -175,6 +176,7 @@ private:
 
   std::vector<TItem> FItems;
   size_t FNext = 0;
+  int FRow = 0;
   TNetPrintBands FPending;
   size_t FPendingNext = 0;
   TNetPrintBand FCurrent;

@@ -443,16 +443,6 @@ void TQuery::Next() {
   }
 }
 
-int TQuery::RecNo() const { return d->Pos; }
-
-void TQuery::MoveTo(int row) {
-  if (row < 0 || row >= int(d->Rows.size()))
-    Raise(TDBErrorKind::State, QStringLiteral("No row %1 in the result").arg(row));
-  d->Pos = row;
-  FBof = row == 0;
-  FEof = false;
-}
-
 void TQuery::Prior() {
   if (d->Pos > 0) {
     --d->Pos;

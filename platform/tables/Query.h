@@ -82,10 +82,6 @@ public:
   void Next() override;
   void Prior() override;
   int RecordCount() override;
-  // The current row's place (from 0; -1 without rows), and a move straight to a place: the
-  // result is in memory, so a reader that comes back to rows need not step to them.
-  int RecNo() const;
-  void MoveTo(int row);
   QString DisplayName() const override;
 
 protected:
