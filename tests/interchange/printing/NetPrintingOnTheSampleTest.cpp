@@ -85,7 +85,10 @@ TEST_F(NetPrintingOnTheSampleTest, PrintNetworkDataPreviewsTheChosenKindsFromThe
   EXPECT_EQ(answerer.Seen, QStringList({"TPrintSelection"}));
   EXPECT_EQ(selection, QStringList({"1"}));
   EXPECT_TRUE(shown.Caption.contains("KAVRO Network Data")) << shown.Caption.toStdString();
-  EXPECT_EQ(shown.Pages, 1) << "the six busbars follow one another";
+  // A4's 297 mm less margins of 10 and 15 mm are 1028 pixels at 96 to the inch, less the page
+  // header (70) and footer (30) 928: the section header (34) and two busbars (426 each) fit a
+  // page, three do not, so six busbars take three pages.
+  EXPECT_EQ(shown.Pages, 3);
   EXPECT_TRUE(Boxes.Requests().empty());
 }
 
@@ -145,7 +148,8 @@ TEST_F(NetPrintingOnTheSampleTest, AnElementFormsPdfHoldsItsElementAlone) {
   if (!PdfToolsAvailable())
     GTEST_SKIP() << "poppler-utils are not installed";
   QString name;
-  ASSERT_TRUE(ShowElementDataForm(0, 1, 0, 1, 0, 2, 3, Window, {}, name, nullptr, nullptr));
+  ASSERT_TRUE(ShowElementDataForm(0, Window->NetworkID(), Window->DataStateID(), tcBusbar, 0, 2,
+                                  TElementMainForm::ModeView, Window, {}, name, nullptr, nullptr));
   TElementMainForm *form = nullptr;
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *f = dynamic_cast<TElementMainForm *>(w); f && f->isVisible())
