@@ -222,24 +222,25 @@ void TNetPrintEngine::OpenTables() {
 
 void TNetPrintEngine::OpenLibraries() {
   try {
-    TLibraryNames names(Subject.NetworkId);
-    for (int i = 1; i <= names.Count(); ++i) {
-      auto library = std::make_unique<TLibDBTables>();
-      library->DoubleAmpersands = false;
-      if (!library->OpenLibraryTables(names.GetFileName(i), names.GetPath(i), false, true, false, false))
-        throw Exception(QStringLiteral("The library %1 cannot be opened.").arg(names.GetFullName(i)));
-      FLibraries[i - 1] = std::move(library);
-    }
+    FLibraries = std::make_unique<TNetLibrary>(Subject.NetworkTableName());
+    FLibraries->SetDoubleAmpersands(false);
+    FLibraries->CheckLibrary(1, QStringLiteral("OpenLibraries"));
+    if (FLibraries->GetDBTable(2))
+      FLibraries->CheckLibrary(2, QStringLiteral("OpenLibraries"));
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TNetPrintEngine.OpenLibraries"), QString(), MessageOf(e));
   }
 }
 
+TLibDBTables *TNetPrintEngine::OpenLibrary(int number) const {
+  TLibDBTables *library = FLibraries && (number == 1 || number == 2) ? FLibraries->GetDBTable(number) : nullptr;
+  return library && library->IsLibraryConnected() ? library : nullptr;
+}
+
 void TNetPrintEngine::CloseTables() {
   try {
     FLibKey = FLibData = nullptr;
-    for (auto &library : FLibraries)
-      library.reset();
+    FLibraries.reset();
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TNetPrintEngine.CloseTables"), QString(), MessageOf(e));
   }
@@ -319,10 +320,10 @@ bool TNetPrintEngine::LocateLibraryKey(TDataSet &row, int n) {
   FLibKey = FLibData = nullptr;
   const QString key = QStringLiteral("KEY%1").arg(n);
   const int code = row.FieldByName(key + QStringLiteral("CODE")).AsInteger();
-  const int libraryNumber = row.FieldByName(key + QStringLiteral("LIB")).AsInteger();
-  if (code <= 0 || libraryNumber < 1 || libraryNumber > 2 || !FLibraries[libraryNumber - 1])
+  TLibDBTables *open = code > 0 ? OpenLibrary(row.FieldByName(key + QStringLiteral("LIB")).AsInteger()) : nullptr;
+  if (!open)
     return false;
-  TLibDBTables &library = *FLibraries[libraryNumber - 1];
+  TLibDBTables &library = *open;
   FKeyId = int(quint32(code) >> 16);
   FKeyVersion = code & 0xFFFF;
   if (!library.DataTable().FindKey({FKeyId, FKeyVersion, 0})) {

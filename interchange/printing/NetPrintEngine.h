@@ -18,6 +18,7 @@ class TDataSet;
 class TLibDBTables;
 class TNetDiagStudyWindow;
 class TNetDiagWin;
+class TNetLibrary;
 class TQuery;
 class TTable;
 class THarmonicControls_MV;
@@ -157,13 +158,15 @@ private:
   void LayOutItem(const TItem &item);
   void MoveTo(int row);
   void ReportBeforePrint();
+  // The network's library of that number when it is open; null otherwise.
+  TLibDBTables *OpenLibrary(int number) const;
 
   std::unique_ptr<TQuery> FMaster;
   std::vector<bool> FSectionEnabled;
   QHash<int, int> FLiveCounts;
   QHash<quint64, QString> FNames;
   bool FNamesRead = false;
-  std::unique_ptr<TLibDBTables> FLibraries[2];
+  std::unique_ptr<TNetLibrary> FLibraries;
   TLibDBTables *FLocated = nullptr;
   TTable *FLibKey = nullptr;
   TTable *FLibData = nullptr;
