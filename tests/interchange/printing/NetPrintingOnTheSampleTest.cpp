@@ -98,6 +98,9 @@ TEST_F(NetPrintingOnTheSampleTest, TheSelectionEnablesPrintWhileAnyKindIsChecked
   dialog.RunReport = [&ran](TNetDiagWin &, const QStringList &selection) { ran = selection; };
   ASSERT_EQ(dialog.CheckBoxes.size(), 13u);
   EXPECT_TRUE(dialog.But_Print->isEnabled());
+  dialog.show();
+  QDir().mkpath(QString::fromLocal8Bit(sourcepaths::RenderDir()));
+  dialog.grab().save(QString::fromLocal8Bit(sourcepaths::RenderDir()) + "/netprint-selection.png");
   dialog.Button1->click();
   EXPECT_FALSE(dialog.But_Print->isEnabled());
   dialog.Box(8)->setChecked(true);
