@@ -35,11 +35,11 @@ constexpr const char *CompanyName = "Quarnel";
 constexpr double Margin = 10 * 72 / 25.4; // 10 mm in points
 constexpr double BottomMargin = 15 * 72 / 25.4;
 
-int Int(TDataSet &row, const char *column) { return row.FieldByName(column).AsInteger(); }
+int RowInt(TDataSet &row, const char *column) { return row.FieldByName(column).AsInteger(); }
 
-bool HasTypeCode(TDataSet &row, int typeCode) { return Int(row, "TYPECODE") == typeCode; }
+bool HasTypeCode(TDataSet &row, int typeCode) { return RowInt(row, "TYPECODE") == typeCode; }
 
-QString Plain(int context, int number) { return GetPlainMessageText(context, number); }
+QString Catalogue(int context, int number) { return GetPlainMessageText(context, number); }
 
 std::vector<TNetPrintLayout> &Layouts() {
   static std::vector<TNetPrintLayout> layouts(NetPrintSections().size());
@@ -58,33 +58,33 @@ QString TNetPrintSubject::NetworkTableName() const { return WorkingTableName(TNe
 
 const std::vector<TNetPrintSection> &NetPrintSections() {
   static const std::vector<TNetPrintSection> sections{
-      {"bbDetail", tcBusbar, "bbHeader", [] { return Plain(8003, 0); }, false,
+      {"bbDetail", tcBusbar, "bbHeader", [] { return Catalogue(8003, 0); }, false,
        [](TDataSet &row) { return HasTypeCode(row, tcBusbar); }},
       {"swDetail0", tcSwitch, "swHeader", [] { return QStringLiteral("Switch Data:"); }, false,
        [](TDataSet &row) { return HasTypeCode(row, tcSwitch); }},
       {"giDetail", tcSynchronousMachine, "giHeader", [] { return QStringLiteral("Grid Infeed Data:"); }, false,
        TNetPrintEngine::IsGridInfeed},
-      {"bsDetail", tcBusSection, "bsHeader", [] { return Plain(8004, 0); }, false,
+      {"bsDetail", tcBusSection, "bsHeader", [] { return Catalogue(8004, 0); }, false,
        [](TDataSet &row) { return HasTypeCode(row, tcBusSection); }},
-      {"lnDetail", tcLine, nullptr, [] { return Plain(8009, 8); }, true,
+      {"lnDetail", tcLine, nullptr, [] { return Catalogue(8009, 8); }, true,
        [](TDataSet &row) { return HasTypeCode(row, tcLine); }},
       {"caDetail", tcCable, nullptr, [] { return QStringLiteral("Cable Data:"); }, true,
        [](TDataSet &row) { return HasTypeCode(row, tcCable); }},
       {"trDetail", tcTransformer, nullptr, [] { return QStringLiteral("Transformer Data:"); }, true,
        [](TDataSet &row) { return HasTypeCode(row, tcTransformer); }},
-      {"tcDetail", tcTapChanger, "tcHeader", [] { return Plain(8013, 0); }, false,
+      {"tcDetail", tcTapChanger, "tcHeader", [] { return Catalogue(8013, 0); }, false,
        [](TDataSet &row) { return HasTypeCode(row, tcTapChanger); }},
       {"imDetail", tcInductionMachine, nullptr, [] { return QStringLiteral("Induction Machine Data:"); }, true,
        [](TDataSet &row) { return HasTypeCode(row, tcInductionMachine); }},
       {"smDetail", tcSynchronousMachine, nullptr, [] { return QStringLiteral("Synchronous Machine Data:"); }, true,
        TNetPrintEngine::IsSynchronousMachine},
-      {"seDetail", tcSeriesElement, "seHeader", [] { return Plain(8011, 0); }, false,
+      {"seDetail", tcSeriesElement, "seHeader", [] { return Catalogue(8011, 0); }, false,
        [](TDataSet &row) { return HasTypeCode(row, tcSeriesElement); }},
       {"pdDetail", tcProtectionDevice, nullptr, [] { return QStringLiteral("Protection Device Data:"); }, true,
        [](TDataSet &row) { return HasTypeCode(row, tcProtectionDevice); }},
       {"wtgDetail", tcWindTurbineGenerator, "wtgHeader", [] { return QStringLiteral("Wind Turbine Generator Data:"); },
        false, [](TDataSet &row) { return HasTypeCode(row, tcWindTurbineGenerator); }},
-      {"slDetail", tcShunt, "slHeader", [] { return Plain(8014, 0); }, false,
+      {"slDetail", tcShunt, "slHeader", [] { return Catalogue(8014, 0); }, false,
        [](TDataSet &row) { return HasTypeCode(row, tcShunt); }},
   };
   return sections;
@@ -101,8 +101,8 @@ double NetPrintElementRows(const TNetPrintSection &section, TDataSet &row, TLibP
     y += 34;
   }
   const double x = TNetPrintEngine::ValueX;
-  sheet.Pair(0, y, Plain(8001, 0) + QLatin1Char(':'), row.FieldByName("ELEMENT_NAME").AsString(), x);
-  sheet.Pair(0, y + TNetPrintEngine::RowHeight, Plain(8001, 1) + QLatin1Char(':'),
+  sheet.Pair(0, y, Catalogue(8001, 0) + QLatin1Char(':'), row.FieldByName("ELEMENT_NAME").AsString(), x);
+  sheet.Pair(0, y + TNetPrintEngine::RowHeight, Catalogue(8001, 1) + QLatin1Char(':'),
              row.FieldByName("DESCRIPTION").AsString(), x);
   return y + 2 * TNetPrintEngine::RowHeight;
 }
@@ -138,10 +138,10 @@ void TNetPrintEngine::BuildBands() {
   FStateName = TLibPrintSheet::Label(header, QRectF(width - 400, 22, 400, 22), QString(), 12, true);
   FStateName->setObjectName(QStringLiteral("QRLab_DataStateName"));
   FStateName->Alignment = Qt::AlignRight | Qt::AlignVCenter;
-  TLibPrintSheet::Label(header, QRectF(0, 0, 70, 18), Plain(18000, 86), 9);
+  TLibPrintSheet::Label(header, QRectF(0, 0, 70, 18), Catalogue(18000, 86), 9);
   FUserName = TLibPrintSheet::Label(header, QRectF(70, 0, 240, 18), QString(), 9);
   FUserName->setObjectName(QStringLiteral("QRLab_UserName"));
-  TLibPrintSheet::Label(header, QRectF(0, 18, 70, 18), Plain(18000, 87), 9);
+  TLibPrintSheet::Label(header, QRectF(0, 18, 70, 18), Catalogue(18000, 87), 9);
   FUserAddress = TLibPrintSheet::Label(header, QRectF(70, 18, 240, 36), QString(), 9);
   FUserAddress->setObjectName(QStringLiteral("QRLab_UserAddress"));
   FUserAddress->WordWrap = true;
@@ -212,7 +212,7 @@ void TNetPrintEngine::OpenTables() {
                   QStringLiteral(" WHERE RECTYPE=0 GROUP BY TYPECODE"));
     counts.Open();
     for (counts.First(); !counts.Eof(); counts.Next())
-      FLiveCounts.insert(Int(counts, "TYPECODE"), Int(counts, "N"));
+      FLiveCounts.insert(RowInt(counts, "TYPECODE"), RowInt(counts, "N"));
     FUserFields = std::make_unique<TUserDefinedFieldMgr>();
     FUserFields->Load(Subject.NetworkTableName());
   } catch (const std::exception &e) {
@@ -256,7 +256,7 @@ bool TNetPrintEngine::IsKindIncluded(int typeCode) const {
   return Subject.Selection.contains(QString::number(typeCode));
 }
 
-bool TNetPrintEngine::IsGridInfeed(TDataSet &row) { return HasTypeCode(row, tcSynchronousMachine) && Int(row, "INTVAL4") == 10; }
+bool TNetPrintEngine::IsGridInfeed(TDataSet &row) { return HasTypeCode(row, tcSynchronousMachine) && RowInt(row, "INTVAL4") == 10; }
 
 bool TNetPrintEngine::IsSynchronousMachine(TDataSet &row) {
   return HasTypeCode(row, tcSynchronousMachine) && !IsGridInfeed(row);
@@ -290,7 +290,7 @@ void TNetPrintEngine::FillPageHeader() {
     network.ParamByName(QStringLiteral("StateId")).SetAsInteger(Subject.StateId);
     network.Open();
     for (network.First(); !network.Eof(); network.Next())
-      (Int(network, "RECTYPE") == 1 ? FNetworkName : FStateName)->Caption = network.FieldByName("NAME").AsString();
+      (RowInt(network, "RECTYPE") == 1 ? FNetworkName : FStateName)->Caption = network.FieldByName("NAME").AsString();
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TNetPrintEngine.FillPageHeader"), QString(), MessageOf(e));
   }
@@ -309,7 +309,7 @@ QString TNetPrintEngine::GetElementName(int typeCode, int seqNo) {
                  QStringLiteral(" WHERE RECTYPE=0"));
     names.Open();
     for (names.First(); !names.Eof(); names.Next())
-      FNames.insert(ElementKey(Int(names, "TYPECODE"), Int(names, "SEQNO")), names.FieldByName("ELEMENT_NAME").AsString());
+      FNames.insert(ElementKey(RowInt(names, "TYPECODE"), RowInt(names, "SEQNO")), names.FieldByName("ELEMENT_NAME").AsString());
   }
   if (typeCode >= 41 && typeCode <= 44)
     typeCode = tcTransformer;
@@ -359,7 +359,7 @@ QString TNetPrintEngine::LibraryValue(const char *column) const {
   return FLibData ? FormatPrint(FLibData->FieldByName(column).AsString()) : QString();
 }
 
-int TNetPrintEngine::LibraryInt(const char *column) const { return FLibData ? Int(*FLibData, column) : 0; }
+int TNetPrintEngine::LibraryInt(const char *column) const { return FLibData ? RowInt(*FLibData, column) : 0; }
 
 double TNetPrintEngine::LibraryFloat(const char *column) const {
   return FLibData ? FLibData->FieldByName(column).AsFloat() : 0;
@@ -372,7 +372,7 @@ TDataSet *TNetPrintEngine::LibraryKey() const { return FLibKey; }
 void TNetPrintEngine::AttachUserFieldsBand(TDataSet &row, TNetPrintBands &bands) {
   if (!FUserFields)
     return;
-  const int kind = IsGridInfeed(row) ? tcGridExport : Int(row, "TYPECODE");
+  const int kind = IsGridInfeed(row) ? tcGridExport : RowInt(row, "TYPECODE");
   TUserDefinedFieldColl &fields = FUserFields->GetFieldsOfType(kind);
   if (fields.Count() == 0)
     return;
