@@ -1,6 +1,9 @@
 #pragma once
 
 #include "foundation/MessageTable.h"
+#include "foundation/QelAppRegistry.h"
+#include "foundation/Utils.h"
+#include "office/foundation/qvRegistry.h"
 #include "interchange/printing/NetPrintBands.h"
 #include "interchange/printing/NetPrintEngine.h"
 #include "platform/tables/Field.h"
@@ -15,6 +18,13 @@ class NetPrintTest : public NetworkRowsTest {
 protected:
   void SetUp() override {
     NetworkRowsTest::SetUp();
+    // The unit names of lengths are read from the installation the registry names.
+    EnsureFolderExists(GetConfigurationFolder());
+    {
+      TqvRegistry machine(pkLocalMachine, raAll);
+      machine.SetCurSubKey(QString::fromLatin1(QelCompanyKey) + TKavroRegistry::ProductKeyName);
+      machine.WriteString("Configuration Directory", GetConfigurationFolder());
+    }
     InstallMessageCatalogue();
     CreateLib("RELAYS", NetDBFolder());
     InstallNetPrintBands();
@@ -51,6 +61,7 @@ protected:
     auto engine = Engine({QString::number(typeCode)});
     return LayOut(*engine, section, typeCode, seqNo);
   }
+public:
   // The texts of a band in the order they were laid out.
   static QStringList Texts(const TNetPrintBand &band) {
     QStringList texts;

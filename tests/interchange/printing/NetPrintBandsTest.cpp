@@ -182,8 +182,8 @@ TEST_F(NetPrintTransformerTest, ANameplateKeyPrintsItsRatingInTheUnitsItWasEnter
 }
 
 TEST_F(NetPrintTransformerTest, EachWindingTakesItsOwnRecordAndAMissingWindingLeavesItsColumnEmpty) {
-  Key(1, {{"INTVAL1", 2}, {"INTVAL2", 3}}, 3);
-  Transformer(1, 1, {{1, 3}, {3, 2}});
+  Key(11, {{"INTVAL1", 2}, {"INTVAL2", 3}}, 3);
+  Transformer(1, 11, {{1, 3}, {3, 2}});
   const TNetPrintBands bands = Bands(1);
   ASSERT_EQ(bands.size(), 2u);
   EXPECT_EQ(After(bands[0], "Number of Windings:"), "3");
@@ -195,8 +195,8 @@ TEST_F(NetPrintTransformerTest, EachWindingTakesItsOwnRecordAndAMissingWindingLe
 }
 
 TEST_F(NetPrintTransformerTest, NeutralsAndThePseudoDeltaCoreFollowTheWindingsInThatOrder) {
-  Key(1, {{"INTVAL1", 1}, {"INTVAL2", 3}, {"INTVAL3", 1}, {"REALVAL3", 0.02}, {"REALVAL4", 0.6}}, 3);
-  Transformer(1, 1, {{1, 1}, {2, 5}, {3, 3}});
+  Key(11, {{"INTVAL1", 1}, {"INTVAL2", 3}, {"INTVAL3", 1}, {"REALVAL3", 0.02}, {"REALVAL4", 0.6}}, 3);
+  Transformer(1, 11, {{1, 1}, {2, 5}, {3, 3}});
   Element(17, 1, {{"PARENTTC", 41}, {"PARENTSEQ", 1}, {"REALVAL1", 5.0}, {"REALVAL2", 2.0}}, false);
   const TNetPrintBands bands = Bands(1);
   ASSERT_EQ(bands.size(), 4u);
@@ -211,8 +211,8 @@ TEST_F(NetPrintTransformerTest, NeutralsAndThePseudoDeltaCoreFollowTheWindingsIn
 TEST_F(NetPrintTransformerTest, EmbeddedCablesOfWindingsOneAndThreePrintInTwoColumns) {
   AddKey(Lib(), "RELAYS", 4, "AL185", 3, 1, 1);
   AddData(Lib(), "RELAYS", 4, 1, 0, 3, 1, {{"INTVAL1", 2}, {"REALVAL4", 11.0}, {"REALVAL5", 0.164}});
-  Key(1, {{"INTVAL1", 2}, {"INTVAL2", 3}}, 3);
-  Transformer(1, 1, {{1, 3}, {2, 2}, {3, 2}});
+  Key(11, {{"INTVAL1", 2}, {"INTVAL2", 3}}, 3);
+  Transformer(1, 11, {{1, 3}, {2, 2}, {3, 2}});
   for (const auto &[winding, code] : {std::pair{41, 10499}, {43, 11011}})
     Element(code, 1, {{"PARENTTC", winding}, {"PARENTSEQ", 1}, {"INTVAL1", 2}, {"REALVAL1", 0.05},
                       {"KEY1CODE", KeyCode(4)}, {"KEY1LIB", 1}}, false);

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -166,7 +167,8 @@ TEST_F(NetPrintingOnTheSampleTest, AnElementFormsPdfHoldsItsElementAlone) {
   EXPECT_TRUE(text.contains("Busbar Data"));
   for (const char *other : {"PRIMARY", "SUB-B", "PILLAR", "Switch Data:", "Cable Data:"})
     EXPECT_FALSE(text.contains(QLatin1String(other))) << other;
-  EXPECT_TRUE(Boxes.Requests().empty()) << Boxes.Texts().front().toStdString();
+  ASSERT_EQ(Boxes.Texts().size(), 1u) << "only where the file went";
+  EXPECT_TRUE(Boxes.Texts()[0].startsWith("The PDF was saved as")) << Boxes.Texts()[0].toStdString();
 }
 
 TEST_F(NetPrintingOnTheSampleTest, ABusbarTheArcFlashListRefusesPrintsNotApplicable) {
