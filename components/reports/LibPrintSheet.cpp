@@ -12,10 +12,11 @@ void TLibPrintSheet::Text(double x, double y, double width, const QString &text,
   Texts.push_back({QRectF(x, y, width, LineHeight), text, points, bold, false});
 }
 
-void TLibPrintSheet::Pair(double x, double y, const QString &caption, const QString &value, double captionWidth) {
+void TLibPrintSheet::Pair(double x, double y, const QString &caption, const QString &value, double captionWidth,
+                          double valueWidth) {
   // Long captions and values shrink to their boxes rather than run into the next column.
   Texts.push_back({QRectF(x, y, captionWidth - 4, LineHeight), caption, 10, false, true, false});
-  Texts.push_back({QRectF(x + captionWidth, y, ValueWidth, LineHeight), value, 10, false, true, false});
+  Texts.push_back({QRectF(x + captionWidth, y, valueWidth, LineHeight), value, 10, false, true, false});
 }
 
 void TLibPrintSheet::Chart(const QRectF &box, std::function<void(TChart &chart)> fill) {

@@ -43,7 +43,8 @@ public:
 
   void Text(double x, double y, double width, const QString &text, bool bold = false, int points = 10);
   // A caption and its value on one line.
-  void Pair(double x, double y, const QString &caption, const QString &value, double captionWidth = CaptionWidth);
+  void Pair(double x, double y, const QString &caption, const QString &value, double captionWidth = CaptionWidth,
+            double valueWidth = ValueWidth);
   void Chart(const QRectF &box, std::function<void(TChart &chart)> fill);
   // The lowest text or chart plus a gap, when the height was not set.
   double ContentHeight() const;

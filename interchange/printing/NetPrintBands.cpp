@@ -51,7 +51,7 @@ struct TRows {
   TLibPrintSheet &Sheet;
   double Y;
   void Add(const QString &caption, const QString &value) {
-    Sheet.Pair(0, Y, caption, value, ValueX);
+    Sheet.Pair(0, Y, caption, value, ValueX, TNetPrintEngine::ValueWidth);
     Y += Row;
   }
   void Title(const QString &text) {
@@ -94,7 +94,7 @@ void BusbarLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands)
   const bool fixed = Int(row, "INTVAL2") != 0;
   for (bool fixedRow : {false, true}) {
     if (fixedRow == fixed)
-      band.Sheet.Text(ValueX + TLibPrintSheet::ValueWidth + 8, rows.Y, 60, QStringLiteral("<<<<"), true);
+      band.Sheet.Text(ValueX + 160, rows.Y, 60, QStringLiteral("<<<<"), true);
     rows.Add(fixedRow ? QStringLiteral("    - Exposed Fixed Circuit Part:") : QStringLiteral("    - Exposed Movable Conductor:"),
              !fault ? none : fixedRow ? fault->DisplayLimitedFixedTextUnit() : fault->DisplayLimitedMoveableTextUnit());
   }
@@ -228,12 +228,14 @@ void BusSectionLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &ba
   rows.Title(Plain(8015, 0));
   rows.Add(NetPrintCaption(8001, 27), engine.GetElementName(tcBusbar, Int(row, "BUSBAR1")));
   rows.Add(NetPrintCaption(8001, 28), engine.GetElementName(tcBusbar, Int(row, "BUSBAR2")));
-  const std::pair<int, const char *> values[] = {{8003 * 100 + 1, "REALVAL4"}, {8004 * 100 + 1, "REALVAL1"},
-                                                 {8004 * 100 + 2, "REALVAL2"}, {8015 * 100 + 7, "REALVAL5"},
-                                                 {8015 * 100 + 8, "REALVAL6"}, {8015 * 100 + 9, "REALVAL7"},
-                                                 {8015 * 100 + 10, "REALVAL8"}, {8004 * 100 + 3, "REALVAL3"}};
-  for (const auto &[key, column] : values)
-    rows.Add(NetPrintCaption(key / 100, key % 100), Value(row, column));
+  // The catalogue's bus section texts name the impedance the element form enters; the fault
+  // ratings and the operating time carry their own captions.
+  rows.Add(NetPrintCaption(8003, 1), Value(row, "REALVAL4"));
+  rows.Add(QStringLiteral("Three Phase Fault Rating (MVA):"), Value(row, "REALVAL1"));
+  rows.Add(QStringLiteral("Single Phase Fault Rating (MVA):"), Value(row, "REALVAL2"));
+  for (int i = 0; i < 4; ++i)
+    rows.Add(NetPrintCaption(8015, 7 + i), Value(row, QStringLiteral("REALVAL%1").arg(5 + i).toLatin1().constData()));
+  rows.Add(QStringLiteral("Operating Time at 100% Rating (ms):"), Value(row, "REALVAL3"));
   rows.Add(NetPrintCaption(8015, 11), Text(row, "INTVAL2"));
   band.Sheet.Height = 361;
   engine.AttachUserFieldsBand(row, bands);
@@ -412,7 +414,10 @@ void NameplateBand(TNetPrintEngine &engine, TNetPrintBands &bands) {
 } // namespace
 
 QString NetPrintCaption(int context, int number) {
-  const QString text = GetPlainMessageText(context, number).trimmed();
+  QString text = GetPlainMessageText(context, number).trimmed();
+  // Some texts are phrases meant to follow a word: a row's caption starts a sentence.
+  if (!text.isEmpty())
+    text[0] = text[0].toUpper();
   return text.endsWith(QLatin1Char(':')) ? text : text + QLatin1Char(':');
 }
 

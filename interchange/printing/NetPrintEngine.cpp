@@ -101,9 +101,10 @@ double NetPrintElementRows(const TNetPrintSection &section, TDataSet &row, TLibP
     y += 34;
   }
   const double x = TNetPrintEngine::ValueX;
-  sheet.Pair(0, y, Catalogue(8001, 0) + QLatin1Char(':'), row.FieldByName("ELEMENT_NAME").AsString(), x);
+  const double width = TNetPrintEngine::ValueWidth;
+  sheet.Pair(0, y, Catalogue(8001, 0) + QLatin1Char(':'), row.FieldByName("ELEMENT_NAME").AsString(), x, width);
   sheet.Pair(0, y + TNetPrintEngine::RowHeight, Catalogue(8001, 1) + QLatin1Char(':'),
-             row.FieldByName("DESCRIPTION").AsString(), x);
+             row.FieldByName("DESCRIPTION").AsString(), x, width);
   return y + 2 * TNetPrintEngine::RowHeight;
 }
 
@@ -142,9 +143,8 @@ void TNetPrintEngine::BuildBands() {
   FUserName = TLibPrintSheet::Label(header, QRectF(70, 0, 240, 18), QString(), 9);
   FUserName->setObjectName(QStringLiteral("QRLab_UserName"));
   TLibPrintSheet::Label(header, QRectF(0, 18, 70, 18), Catalogue(18000, 87), 9);
-  FUserAddress = TLibPrintSheet::Label(header, QRectF(70, 18, 240, 36), QString(), 9);
+  FUserAddress = TLibPrintSheet::Label(header, QRectF(70, 18, 400, 18), QString(), 9);
   FUserAddress->setObjectName(QStringLiteral("QRLab_UserAddress"));
-  FUserAddress->WordWrap = true;
 
   auto *detail = new TQRBand(rbDetail, 0, &Report);
   detail->BeforePrint = [this](TQRBand &band, bool &) {
@@ -382,7 +382,8 @@ void TNetPrintEngine::AttachUserFieldsBand(TDataSet &row, TNetPrintBands &bands)
   const int count = std::min(fields.Count(), 10);
   for (int i = 0; i < count; ++i) {
     const TUserDefinedField *field = fields.GetItem(i);
-    band.Sheet.Pair(0, 23 * (i + 1), field->GetCaptionWithUnits(true), field->GetValueText(), ValueX);
+    band.Sheet.Pair(0, 23 * (i + 1), field->GetCaptionWithUnits(true), field->GetValueText(), ValueX,
+                    ValueWidth);
   }
   band.Sheet.Height = 23 * count + 23;
   bands.push_back(std::move(band));

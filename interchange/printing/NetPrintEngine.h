@@ -82,6 +82,7 @@ public:
   static constexpr double PageWidth = 718;
   static constexpr double RowHeight = 24;
   static constexpr double ValueX = 300;
+  static constexpr double ValueWidth = 300;
 
   explicit TNetPrintEngine(TNetPrintSubject subject);
   ~TNetPrintEngine() override;
