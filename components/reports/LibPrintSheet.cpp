@@ -45,7 +45,8 @@ void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
     font.setBold(text.Bold);
     painter.setFont(font);
     const bool wrap = text.Fit && text.Wrap;
-    if (text.Fit) {
+    // Most texts fit on one line at their own size, which one measure tells.
+    if (text.Fit && painter.fontMetrics().horizontalAdvance(text.Text) > box.width()) {
       // One line of the text's own size is room for one line at every smaller size.
       const double room = wrap ? box.height() : std::min(box.height(), painter.fontMetrics().height() * 1.0);
       font.setPointSize(TqvQRRoutines(painter).BestFontSize(text.Text, qRound(box.width()), qRound(room)));

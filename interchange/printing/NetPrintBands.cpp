@@ -368,17 +368,6 @@ QString WindingTypeText(int type) {
   return Plain(8012, type);
 }
 
-std::unique_ptr<TQuery> ElementRows(TNetPrintEngine &engine, const QString &condition,
-                                    const std::vector<std::pair<QString, int>> &values) {
-  auto query = std::make_unique<TQuery>(QString::fromLatin1(WorkingDBAlias));
-  query->SetSQL(QStringLiteral("SELECT * FROM ") + SqlIdentifier(engine.Subject.ElementTableName()) +
-                QStringLiteral(" WHERE (RECTYPE=0) AND ") + condition);
-  for (const auto &[name, value] : values)
-    query->ParamByName(name).SetAsInteger(value);
-  query->Open();
-  return query;
-}
-
 // The transformer key's record of a number, read beside the located tables.
 std::unique_ptr<TDataSet> KeyRecord(TNetPrintEngine &engine, int recNumber) {
   TLibDBTables *library = engine.LocatedLibrary();
@@ -437,23 +426,20 @@ void ShowTransformerWindings(TNetPrintEngine &engine, int base, int seqNo, TNetP
   std::array<bool, 4> shown{};
   bool neutral = false;
   for (int w = 1; w <= 4; ++w) {
-    const std::unique_ptr<TQuery> winding = ElementRows(
-        engine, QStringLiteral("(TYPECODE=:TypeCode) AND (SEQNO=:SeqNo)"), {{QStringLiteral("TypeCode"), base + w},
-                                                                           {QStringLiteral("SeqNo"), seqNo}});
-    if (winding->IsEmpty())
+    const TNetPrintPartRow *winding = engine.PartRow(base + w, seqNo);
+    if (!winding)
       continue;
     const size_t c = size_t(w - 1);
     shown[c] = true;
-    const int t = Int(*winding, "INTVAL1");
+    const int t = winding->IntVal1;
     neutral = neutral || t == 1 || t == 5;
     number[c] = QString::number(w);
-    busbar[c] = engine.GetElementName(tcBusbar, Int(*winding, "BUSBAR1"));
+    busbar[c] = engine.GetElementName(tcBusbar, winding->Busbar1);
     type[c] = WindingTypeText(t);
-    tap[c] = RealText(winding->FieldByName("REALVAL1").AsFloat());
+    tap[c] = TNetPrintEngine::FormatPrint(winding->RealVal1);
     // Each winding's values are its own record of the key.
-    if (const std::unique_ptr<TDataSet> record = KeyRecord(engine, w))
-      for (int v = 0; v < 7; ++v)
-        values[c][size_t(v)] = Value(*record, QStringLiteral("REALVAL%1").arg(v + 1).toLatin1().constData());
+    if (const std::array<QString, 7> *record = engine.LibraryRecordValues(w))
+      values[c] = *record;
   }
   if (nameplate)
     NameplateBand(engine, bands);
@@ -484,13 +470,11 @@ void ShowTransformerWindings(TNetPrintEngine &engine, int base, int seqNo, TNetP
   if (neutral) {
     std::array<QString, 4> resistance, reactance;
     for (int w = 1; w <= 4; ++w) {
-      const std::unique_ptr<TQuery> earthing =
-          ElementRows(engine, QStringLiteral("(TYPECODE=17) AND (PARENTTC=:Parent) AND (PARENTSEQ=:SeqNo)"),
-                      {{QStringLiteral("Parent"), base + w}, {QStringLiteral("SeqNo"), seqNo}});
-      if (!shown[size_t(w - 1)] || earthing->RecordCount() != 1)
+      const std::vector<const TNetPrintPartRow *> earthing = engine.NeutralEarthings(base + w, seqNo);
+      if (!shown[size_t(w - 1)] || earthing.size() != 1)
         continue;
-      resistance[size_t(w - 1)] = FloatToGeneral5(earthing->FieldByName("REALVAL1").AsFloat());
-      reactance[size_t(w - 1)] = FloatToGeneral5(earthing->FieldByName("REALVAL2").AsFloat());
+      resistance[size_t(w - 1)] = FloatToGeneral5(earthing.front()->RealVal1.toDouble());
+      reactance[size_t(w - 1)] = FloatToGeneral5(earthing.front()->RealVal2.toDouble());
     }
     TNetPrintBand band;
     band.Sheet.Height =
@@ -511,26 +495,23 @@ void ShowTransformerWindings(TNetPrintEngine &engine, int base, int seqNo, TNetP
 namespace {
 
 void EmbeddedCablesBand(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) {
-  const std::unique_ptr<TQuery> cables =
-      ElementRows(engine, QStringLiteral("(SEQNO=:SeqNo) AND (TYPECODE IN (10499, 10755, 11011, 11267))"),
-                  {{QStringLiteral("SeqNo"), Int(row, "SEQNO")}});
-  if (cables->IsEmpty())
+  const std::vector<const TNetPrintPartRow *> cables = engine.EmbeddedCables(Int(row, "SEQNO"));
+  if (cables.empty())
     return;
   std::vector<TColumnsRow> rows(19);
   static const char *const Library[] = {"REALVAL4", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL5",
                                         "REALVAL6", "REALVAL7", "REALVAL8", "REALVAL9", "REALVAL10"};
   int units = 0;
-  int i = 0;
-  for (cables->First(); !cables->Eof() && i < 4; cables->Next(), ++i) {
-    const size_t c = size_t(i);
-    engine.LocateLibraryKey(*cables, 1);
+  for (size_t c = 0; c < std::min<size_t>(cables.size(), 4); ++c) {
+    const TNetPrintPartRow &cable = *cables[c];
+    engine.LocateLibraryKey(cable.KeyCode, cable.KeyLib);
     units = engine.LibraryInt("INTVAL1");
     rows[1].Values[c] = Plain(8020, 4);
-    rows[2].Values[c] = engine.GetElementName(tcTransformer, Int(*cables, "PARENTSEQ"));
-    rows[3].Values[c] = QString::number(Int(*cables, "PARENTTC") - 40);
+    rows[2].Values[c] = engine.GetElementName(tcTransformer, cable.ParentSeq);
+    rows[3].Values[c] = QString::number(cable.ParentTc - 40);
     rows[4].Values[c] = engine.KeyName();
-    rows[6].Values[c] = Text(*cables, "INTVAL1");
-    rows[7].Values[c] = Value(*cables, "REALVAL1");
+    rows[6].Values[c] = cable.IntVal1Text;
+    rows[7].Values[c] = TNetPrintEngine::FormatPrint(cable.RealVal1);
     for (int v = 0; v < 10; ++v)
       rows[size_t(8 + v + (v >= 7 ? 1 : 0))].Values[c] = engine.LibraryValue(Library[v]);
   }

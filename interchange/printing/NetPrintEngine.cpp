@@ -317,28 +317,98 @@ QString TNetPrintEngine::GetElementName(int typeCode, int seqNo) {
 }
 
 bool TNetPrintEngine::LocateLibraryKey(TDataSet &row, int n) {
-  FLibKey = FLibData = nullptr;
   const QString key = QStringLiteral("KEY%1").arg(n);
-  const int code = row.FieldByName(key + QStringLiteral("CODE")).AsInteger();
-  TLibDBTables *open = code > 0 ? OpenLibrary(row.FieldByName(key + QStringLiteral("LIB")).AsInteger()) : nullptr;
-  if (!open)
+  return LocateLibraryKey(row.FieldByName(key + QStringLiteral("CODE")).AsInteger(),
+                          row.FieldByName(key + QStringLiteral("LIB")).AsInteger());
+}
+
+bool TNetPrintEngine::LocateLibraryKey(int code, int libraryNumber, bool toldOnMiss) {
+  FLibKey = FLibData = nullptr;
+  TLibDBTables *library = code > 0 ? OpenLibrary(libraryNumber) : nullptr;
+  if (!library)
     return false;
-  TLibDBTables &library = *open;
   FKeyId = int(quint32(code) >> 16);
   FKeyVersion = code & 0xFFFF;
-  if (!library.DataTable().FindKey({FKeyId, FKeyVersion, 0})) {
-    ShowInfoMessage(QStringLiteral("Failed to find library data record."));
+  if (!library->DataTable().FindKey({FKeyId, FKeyVersion, 0})) {
+    if (toldOnMiss)
+      ShowInfoMessage(QStringLiteral("Failed to find library data record."));
     return false;
   }
-  if (!library.KeyTable().FindKey({FKeyId})) {
-    ShowInfoMessage(QStringLiteral("Failed to find library key record."));
+  if (!library->KeyTable().FindKey({FKeyId})) {
+    if (toldOnMiss)
+      ShowInfoMessage(QStringLiteral("Failed to find library key record."));
     return false;
   }
-  FLocated = &library;
-  FLibKey = &library.KeyTable();
-  FLibData = &library.DataTable();
+  FLocated = library;
+  FLibKey = &library->KeyTable();
+  FLibData = &library->DataTable();
   return true;
 }
+
+const std::array<QString, 7> *TNetPrintEngine::LibraryRecordValues(int recNumber) {
+  if (!FLibData)
+    return nullptr;
+  const QString key = QStringLiteral("%1/%2/%3/%4").arg(FLocated->FullName()).arg(FKeyId).arg(FKeyVersion).arg(recNumber);
+  if (const auto found = FRecordValues.constFind(key); found != FRecordValues.constEnd())
+    return &found.value();
+  // The key's records are read once each; the tables return to the key's first record.
+  std::array<QString, 7> values;
+  const bool exists = FLibData->FindKey({FKeyId, FKeyVersion, recNumber});
+  if (exists)
+    for (int v = 0; v < 7; ++v)
+      values[size_t(v)] = FormatPrint(FLibData->FieldByName(QStringLiteral("REALVAL%1").arg(v + 1)).AsString());
+  FLibData->FindKey({FKeyId, FKeyVersion, 0});
+  if (!exists)
+    return nullptr;
+  return &FRecordValues.insert(key, values).value();
+}
+
+void TNetPrintEngine::ReadPartRows() {
+  FPartsRead = true;
+  TQuery parts(QString::fromLatin1(WorkingDBAlias));
+  parts.SetSQL(QStringLiteral("SELECT TYPECODE, SEQNO, PARENTTC, PARENTSEQ, INTVAL1, BUSBAR1, KEY1CODE, KEY1LIB, "
+                              "REALVAL1, REALVAL2 FROM ") +
+               SqlIdentifier(Subject.ElementTableName()) +
+               QStringLiteral(" WHERE (RECTYPE=0) AND ((TYPECODE BETWEEN 41 AND 44) OR (TYPECODE BETWEEN 2089 AND 2092)"
+                              " OR (TYPECODE=17) OR (TYPECODE IN (10499, 10755, 11011, 11267)))"));
+  parts.Open();
+  for (parts.First(); !parts.Eof(); parts.Next())
+    FParts.push_back({RowInt(parts, "TYPECODE"), RowInt(parts, "SEQNO"), RowInt(parts, "PARENTTC"),
+                      RowInt(parts, "PARENTSEQ"), RowInt(parts, "INTVAL1"), RowInt(parts, "BUSBAR1"),
+                      RowInt(parts, "KEY1CODE"), RowInt(parts, "KEY1LIB"), parts.FieldByName("INTVAL1").AsString(),
+                      parts.FieldByName("REALVAL1").AsString(), parts.FieldByName("REALVAL2").AsString()});
+  // By the element and its number, by the winding a neutral earthing stands on, and by the
+  // element an embedded cable belongs to, each in the table's order.
+  for (size_t at = 0; at < FParts.size(); ++at) {
+    const TNetPrintPartRow &r = FParts[at];
+    if (r.TypeCode == tcNeutralEarth)
+      FPartIndex[1][ElementKey(r.ParentTc, r.ParentSeq)].push_back(int(at));
+    else if (r.TypeCode > 10000)
+      FPartIndex[2][quint64(r.SeqNo)].push_back(int(at));
+    else
+      FPartIndex[0][ElementKey(r.TypeCode, r.SeqNo)].push_back(int(at));
+  }
+}
+
+std::vector<const TNetPrintPartRow *> TNetPrintEngine::PartRows(int index, quint64 key) {
+  if (!FPartsRead)
+    ReadPartRows();
+  std::vector<const TNetPrintPartRow *> rows;
+  for (int at : FPartIndex[size_t(index)].value(key))
+    rows.push_back(&FParts[size_t(at)]);
+  return rows;
+}
+
+const TNetPrintPartRow *TNetPrintEngine::PartRow(int typeCode, int seqNo) {
+  const std::vector<const TNetPrintPartRow *> rows = PartRows(0, ElementKey(typeCode, seqNo));
+  return rows.empty() ? nullptr : rows.front();
+}
+
+std::vector<const TNetPrintPartRow *> TNetPrintEngine::NeutralEarthings(int parentTc, int parentSeq) {
+  return PartRows(1, ElementKey(parentTc, parentSeq));
+}
+
+std::vector<const TNetPrintPartRow *> TNetPrintEngine::EmbeddedCables(int seqNo) { return PartRows(2, quint64(seqNo)); }
 
 bool TNetPrintEngine::LocateLibraryRecord(int recNumber) {
   if (!FLibData)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,6 +46,13 @@ struct TNetPrintBand {
 };
 // The bands of one element: its detail band first, then the parts attached to it in order.
 using TNetPrintBands = std::vector<TNetPrintBand>;
+
+// A row of an element's parts (windings, neutral earthings, embedded cables), as the bands read it.
+struct TNetPrintPartRow {
+  int TypeCode = 0, SeqNo = 0, ParentTc = 0, ParentSeq = 0;
+  int IntVal1 = 0, Busbar1 = 0, KeyCode = 0, KeyLib = 0;
+  QString IntVal1Text, RealVal1, RealVal2;
+};
 
 class TNetPrintEngine;
 // Lays out one element of a section from its row (the master query's current row).
@@ -113,6 +121,7 @@ public:
   // when the row names no key, its library is not open, or the key or its first data record
   // is missing (a missing record is also told in a box).
   bool LocateLibraryKey(TDataSet &row, int n);
+  bool LocateLibraryKey(int code, int libraryNumber, bool toldOnMiss = true);
   // Another record of the located key version; false, with nothing located, when it has none.
   bool LocateLibraryRecord(int recNumber);
   bool KeyLocated() const { return FLibData != nullptr; }
@@ -128,6 +137,16 @@ public:
   TLibDBTables *LocatedLibrary() const { return FLibData ? FLocated : nullptr; }
   int LocatedKeyId() const { return FKeyId; }
   int LocatedKeyVersion() const { return FKeyVersion; }
+
+  // The located key version's record of that number, its REALVAL1 to REALVAL7 in the report's
+  // format; null when the key has no such record.
+  const std::array<QString, 7> *LibraryRecordValues(int recNumber);
+  // The live part rows of the element table, read once: a winding (or an embedded
+  // transformer's) by its type code and the element's sequence number; the neutral earthings
+  // of a winding; the embedded cables of an element, in the table's order.
+  const TNetPrintPartRow *PartRow(int typeCode, int seqNo);
+  std::vector<const TNetPrintPartRow *> NeutralEarthings(int parentTc, int parentSeq);
+  std::vector<const TNetPrintPartRow *> EmbeddedCables(int seqNo);
 
   // The user-defined fields of the row's kind, as the last band of its element.
   void AttachUserFieldsBand(TDataSet &row, TNetPrintBands &bands);
@@ -178,6 +197,13 @@ private:
   QWidget *FControlsParent = nullptr;
   std::unique_ptr<THarmonicControls_MV> FDistortion;
 
+  void ReadPartRows();
+  std::vector<const TNetPrintPartRow *> PartRows(int index, quint64 key);
+
+  std::vector<TNetPrintPartRow> FParts;
+  bool FPartsRead = false;
+  std::array<QHash<quint64, std::vector<int>>, 3> FPartIndex;
+  QHash<QString, std::array<QString, 7>> FRecordValues;
   std::vector<TItem> FItems;
   size_t FNext = 0;
   int FRow = 0;
