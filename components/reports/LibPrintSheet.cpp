@@ -4,6 +4,7 @@
 #include "platform/charts/Chart.h"
 #include "platform/reports/QuickRep.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,6 +33,43 @@ double TLibPrintSheet::ContentHeight() const {
   return bottom + 8;
 }
 
+namespace {
+
+// The size a text fits its box at, measured once for each text, box and font: a long report
+// repeats its captions on every element.
+struct TFitKey {
+  QString Text;
+  int Width, Height, Points;
+  bool Bold, Wrap;
+  bool operator==(const TFitKey &other) const {
+    return Text == other.Text && Width == other.Width && Height == other.Height && Points == other.Points &&
+           Bold == other.Bold && Wrap == other.Wrap;
+  }
+};
+size_t qHash(const TFitKey &key, size_t seed = 0) {
+  return qHashMulti(seed, key.Text, key.Width, key.Height, key.Points, key.Bold, key.Wrap);
+}
+
+} // namespace
+
+int TLibPrintSheet::FittedSize(QPainter &painter, const TText &text, const QRectF &box) {
+  static QHash<TFitKey, int> fitted;
+  const TFitKey key{text.Text, qRound(box.width()), qRound(box.height()), text.Points, text.Bold, text.Wrap};
+  if (const auto found = fitted.constFind(key); found != fitted.constEnd())
+    return *found;
+  int size = text.Points;
+  // Most texts fit on one line at their own size, which one measure tells.
+  if (painter.fontMetrics().horizontalAdvance(text.Text) > box.width()) {
+    // One line of the text's own size is room for one line at every smaller size.
+    const double room = text.Wrap ? box.height() : std::min(box.height(), painter.fontMetrics().height() * 1.0);
+    size = TqvQRRoutines(painter).BestFontSize(text.Text, qRound(box.width()), qRound(room));
+  }
+  // A report of many elements names each once: the measures of its values are not kept.
+  if (fitted.size() < 100000)
+    fitted.insert(key, size);
+  return size;
+}
+
 void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
   const auto place = [&band](const QRectF &box) {
     return QRectF(band.left() + box.left() * PointsPerPixel, band.top() + box.top() * PointsPerPixel,
@@ -45,11 +83,8 @@ void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
     font.setBold(text.Bold);
     painter.setFont(font);
     const bool wrap = text.Fit && text.Wrap;
-    // Most texts fit on one line at their own size, which one measure tells.
-    if (text.Fit && painter.fontMetrics().horizontalAdvance(text.Text) > box.width()) {
-      // One line of the text's own size is room for one line at every smaller size.
-      const double room = wrap ? box.height() : std::min(box.height(), painter.fontMetrics().height() * 1.0);
-      font.setPointSize(TqvQRRoutines(painter).BestFontSize(text.Text, qRound(box.width()), qRound(room)));
+    if (text.Fit) {
+      font.setPointSize(FittedSize(painter, text, box));
       painter.setFont(font);
     }
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : 0), text.Text);

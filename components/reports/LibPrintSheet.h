@@ -50,6 +50,10 @@ public:
   double ContentHeight() const;
   void Print(QPainter &painter, const QRectF &band) const;
 
+  // The size, from the text's own down to 5 points, at which a fitted text fits its box (in
+  // points), on the painter's font.
+  static int FittedSize(QPainter &painter, const TText &text, const QRectF &box);
+
   // A label of a page header or footer, placed in pixels.
   static TQRLabel *Label(TQRBand *band, const QRectF &pixels, const QString &caption, int points = 10,
                          bool bold = false);

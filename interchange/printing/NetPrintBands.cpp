@@ -306,9 +306,12 @@ void CableLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) 
   SeriesRows(engine, rows, SetEmbeddedCableCaptions(engine.LibraryInt("INTVAL1")));
   rows.Sheet.Height = rows.Y + 4;
   if (TDataSet *record = engine.LibraryData()) {
+    // The library data alone tell whether there is a curve; the element's own data (its
+    // busbars read from the table) only matter to one that is drawn.
     auto curve = std::make_shared<TWithstandCurve_Cable>();
-    curve->LoadFromElement(row, *record);
+    curve->LoadLibraryData(*record);
     if (curve->Defined) {
+      curve->LoadFromElement(row, *record);
       const QRectF box(0, rows.Y + Row / 2, 520, 300);
       rows.Sheet.Chart(box, [curve](TChart &chart) {
         chart.BottomAxis().Title = QStringLiteral("Current (A)");
