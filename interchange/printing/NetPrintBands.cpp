@@ -12,7 +12,6 @@
 #include "library/manager/LibPrintCharts.h"
 #include "library/manager/LibPrintSections.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
-#include "network/Cable.h"
 #include "network/CbNetData.h"
 #include "network/NetUtils.h"
 #include "network/core/CableCaptions.h"
@@ -297,7 +296,7 @@ void LineLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) {
 void CableLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) {
   TRows rows = BranchRows(5, engine, row, bands);
   rows.Add(GetParallelCountCaption(int(engine.LibraryFloat("REALVAL15"))), Text(row, "INTVAL1"));
-  rows.Add(GetLengthCaption(int(engine.LibraryFloat("REALVAL17"))), Value(row, "REALVAL1"));
+  rows.Add(engine.LengthCaption(int(engine.LibraryFloat("REALVAL17"))), Value(row, "REALVAL1"));
   rows.Add(NetPrintCaption(8010, 2), engine.LibraryValue("REALVAL4"));
   for (int i = 1; i <= 3; ++i)
     rows.Add(NetPrintCaption(8010, 2 + i), engine.LibraryValue(QStringLiteral("REALVAL%1").arg(i).toLatin1().constData()));

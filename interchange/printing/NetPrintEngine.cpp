@@ -15,6 +15,7 @@
 #include "foundation/ProgramSettings.h"
 #include "harmonics/controls/HarmonicControls.h"
 #include "library/manager/LibPrintSections.h"
+#include "network/Cable.h"
 #include "network/NetUtils.h"
 #include "network/UserDefinedFields.h"
 #include "platform/reports/QRPrinter.h"
@@ -361,6 +362,13 @@ const std::array<QString, 7> *TNetPrintEngine::LibraryRecordValues(int recNumber
   if (!exists)
     return nullptr;
   return &FRecordValues.insert(key, values).value();
+}
+
+QString TNetPrintEngine::LengthCaption(int unitId) {
+  auto found = FLengthCaptions.find(unitId);
+  if (found == FLengthCaptions.end())
+    found = FLengthCaptions.insert(unitId, GetLengthCaption(unitId));
+  return *found;
 }
 
 void TNetPrintEngine::ReadPartRows() {

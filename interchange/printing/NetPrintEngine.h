@@ -148,6 +148,9 @@ public:
   std::vector<const TNetPrintPartRow *> NeutralEarthings(int parentTc, int parentSeq);
   std::vector<const TNetPrintPartRow *> EmbeddedCables(int seqNo);
 
+  // The length caption of a unit of length, read from the unit names once.
+  QString LengthCaption(int unitId);
+
   // The user-defined fields of the row's kind, as the last band of its element.
   void AttachUserFieldsBand(TDataSet &row, TNetPrintBands &bands);
   // The busbar's arc-flash fault; null for a busbar the fault list does not take, or a report
@@ -204,6 +207,7 @@ private:
   bool FPartsRead = false;
   std::array<QHash<quint64, std::vector<int>>, 3> FPartIndex;
   QHash<QString, std::array<QString, 7>> FRecordValues;
+  QHash<int, QString> FLengthCaptions;
   std::vector<TItem> FItems;
   size_t FNext = 0;
   int FRow = 0;
