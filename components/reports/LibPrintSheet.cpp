@@ -4,7 +4,6 @@
 #include "platform/charts/Chart.h"
 #include "platform/reports/QuickRep.h"
 
-#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 
@@ -88,13 +87,7 @@ void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
       font.setPointSize(FittedSize(painter, text, box));
       painter.setFont(font);
     }
-    if (wrap) {
-      painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text.Text);
-    } else {
-      // One line, centred in its box on its baseline: drawn without laying out a paragraph.
-      const QFontMetricsF metrics(painter.font(), painter.device());
-      painter.drawText(QPointF(box.left(), box.center().y() + (metrics.ascent() - metrics.descent()) / 2), text.Text);
-    }
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : 0), text.Text);
   }
   for (const TChartBox &box : Charts) {
     // The chart draws in its own pixels; the page's painter scales them into the box.
