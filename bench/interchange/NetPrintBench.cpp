@@ -6,7 +6,6 @@
 // same output: one query over the element table and each element's texts drawn on a
 // QPdfWriter, a new page whenever one fills (plain_ms).
 #include "bench/support/BenchMain.h"
-#include "bench/support/BenchRows.h"
 #include "bench/support/TableFileFill.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
@@ -45,6 +44,15 @@ QTemporaryDir &BenchRoot() {
 }
 QString Working() { return BenchRoot().path() + "/working"; }
 
+void Row(const TDatabase &db, const QString &table, const std::vector<std::pair<const char *, QVariant>> &values) {
+  TTable t(db, table);
+  t.Open();
+  t.Append();
+  for (const auto &[column, value] : values)
+    t.FieldByName(QLatin1String(column)).SetValue(value);
+  t.Post();
+}
+
 // A line, a cable, a two-winding transformer (its unit and two winding records) and a tap
 // changer key, each of version 1.
 void WriteLibrary(const QString &folder) {
@@ -55,10 +63,10 @@ void WriteLibrary(const QString &folder) {
   library.CreateTable(data, LibraryDataTableSchema());
   for (const auto &[id, typeCode, records] : {std::tuple{LineKey, tcLine, 1}, {CableKey, tcCable, 1},
                                               {TransformerKey, tcTransformer, 3}, {TapKey, tcTapChanger, 1}}) {
-    BenchRow(library, keys, {{"KEYID", id}, {"TYPECODE", typeCode}, {"KEYNAME", QStringLiteral("K%1").arg(id)},
+    Row(library, keys, {{"KEYID", id}, {"TYPECODE", typeCode}, {"KEYNAME", QStringLiteral("K%1").arg(id)},
                         {"DESCRIPTION", QStringLiteral("Bench key %1").arg(id)}, {"CURRENT_VERSION", 1}});
     for (int r = 0; r < records; ++r)
-      BenchRow(library, data,
+      Row(library, data,
           {{"KEYID", id}, {"KEYVERSION", 1}, {"RECNUMBER", r}, {"TYPECODE", typeCode}, {"INTVAL1", r ? 3 : 2},
            {"INTVAL2", 2}, {"REALVAL1", 10.0}, {"REALVAL2", 11.0}, {"REALVAL4", 0.5}, {"REALVAL5", 6.0}});
   }
@@ -74,9 +82,9 @@ void WriteNetwork(int elements) {
   db.CreateTable(WorkingTableName(TNetworkTableKind::ED, net, 0), WorkingTableSchema(TNetworkTableKind::ED), true);
   const QString nt = WorkingTableName(TNetworkTableKind::NT, net);
   db.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT), true);
-  BenchRow(db, nt, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
+  Row(db, nt, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
                {"LIBRARY_1", BenchRoot().path() + "/library/BenchLib"}});
-  BenchRow(db, nt, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "State"}});
+  Row(db, nt, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "State"}});
   FillTableFile(
       EdPath(net),
       "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, CONTROL, ELEMENT_NAME, DESCRIPTION, BUSBAR1, "
