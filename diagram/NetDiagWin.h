@@ -559,6 +559,8 @@ public:
   void RotateText();
   bool HasSelectedItem() const override { return FSelectedItem != nullptr; }
   void GroupSwitching();
+  // The element data print selection of this window's network.
+  void PrintSelection();
 
   // The fading hint that explains the current mode (adding, picking, the pan tool), or none.
   // Only the active window's hint is visible.

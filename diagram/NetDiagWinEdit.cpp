@@ -31,6 +31,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "shell/MainAppWin.h"
+#include "shell/StudyEntryPoints.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -1118,6 +1119,10 @@ void TNetDiagWin::GroupSwitching() {
   ForOtherWindows([&](TNetDiagWin &w) {
     w.CopyHeaderStates(NetworkID(), FStateId, ChangeFlagDataState, *FHeaders, tcSwitch);
   });
+}
+
+void TNetDiagWin::PrintSelection() {
+  RunStudyEntryPoint(QStringLiteral("ShowNetworkPrintSelection"), *this, 0, 0, QStringLiteral("Printing the network data"));
 }
 
 // --- Busbar thickness and position ---

@@ -63,7 +63,7 @@ constexpr TMenuItemDef DatabaseMenuItems[] = {
     {"m_2_10"}, {"m_2_11"}, {"-", "", FileSep},    {"m_2_6"},  {"m_2_7"}, {"m_2_8"}, {"-", "", FileSep}};
 
 // Export As hands the active window to the diagram's export of each kind; Print > Network to
-// its printing of the whole diagram.
+// its printing of the whole diagram, Print > Network Data to the network data report.
 constexpr TMenuEntryCommand FileEntryCommands[] = {
     {"m_1_166", "", "ExportBmp", 0, 0, "Exporting the diagram as a bitmap"},
     {"m_1_161", "", "ExportCsv", 0, 0, "Exporting the network as comma-separated data"},
@@ -77,6 +77,7 @@ constexpr TMenuEntryCommand FileEntryCommands[] = {
     {"m_1_170", "", "ExportJson", 0, 0, "Exporting the network as JSON"},
     {"m_1_1611", "", "ExportDxf", 0, 0, "Exporting the network as DXF"},
     {"m_1_91", "", "PrintWholeDiagram", 0, 0, "Printing the diagram"},
+    {"m_1_92", "", "ShowNetworkPrintSelection", 0, 0, "Printing the network data"},
 };
 
 // The pop-up menus of the Export As and Share buttons: copies of the menu items.

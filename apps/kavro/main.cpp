@@ -12,6 +12,7 @@
 #include "interchange/export/forms/NetExportForm.h"
 #include "harmonics/studies/StudyInjection.h"
 #include "interchange/import/forms/LibImportForm.h"
+#include "interchange/printing/NetPrinting.h"
 #include "library/check/LibSelect.h"
 #include "library/check/LibraryCheck.h"
 #include "library/check/ReselectorForm.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv) {
   InstallGradingWindow();
   InstallProtectionStudyCommands();
   InstallDevicePicker();
+  InstallNetworkPrinting();
   const bool headless = RunsHeadless();
   InstallLibraryChecks(headless ? TLibKeyListing::ErrorOutput : TLibKeyListing::Modal);
   // Without a display no one could choose a library: a missing one then stops the load.

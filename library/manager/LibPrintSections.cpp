@@ -9,7 +9,7 @@
 #include "harmonics/core/RelayPhaseIndicator.h"
 #include "library/core/LibraryTables.h"
 #include "library/manager/LibPrintCharts.h"
-#include "library/manager/LibPrintSheet.h"
+#include "components/reports/LibPrintSheet.h"
 #include "library/shared/ManufacturerList.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
 #include "network/NetUtils.h"

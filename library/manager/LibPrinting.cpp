@@ -4,7 +4,7 @@
 #include "components/reports/KavroReportForm.h"
 #include "library/core/LibraryTables.h"
 #include "library/manager/LibPrintSections.h"
-#include "library/manager/LibPrintSheet.h"
+#include "components/reports/LibPrintSheet.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/tables/Database.h"
@@ -25,17 +25,6 @@ namespace {
 
 constexpr const char *ReportTitle = "KAVRO Library Data";
 constexpr const char *CompanyName = "Quarnel";
-
-TQRLabel *ReportLabel(TQRBand *band, const QRectF &pixels, const QString &caption, int points = 10,
-                      bool bold = false) {
-  auto *label = new TQRLabel(band);
-  const double p = TLibPrintSheet::PointsPerPixel;
-  label->Geometry = QRectF(pixels.left() * p, pixels.top() * p, pixels.width() * p, pixels.height() * p);
-  label->Caption = caption;
-  label->Font = QFont(QStringLiteral("Arial"), points);
-  label->Font.setBold(bold);
-  return label;
-}
 
 // The chosen key ids as the rows of a temporary table (with an id no key has, so that it is never empty).
 std::vector<std::vector<QVariant>> PrintedKeyRows(const QList<int> &keyIds) {
@@ -122,21 +111,21 @@ private:
   void BuildBands(const QString &libraryName, const QString &folder) {
     const double width = TLibPrintSheet::PageWidth;
     auto *header = new TQRBand(rbPageHeader, 72 * TLibPrintSheet::PointsPerPixel, &Report);
-    ReportLabel(header, QRectF(0, 0, width, 26), QString::fromLatin1(ReportTitle), 14, true);
-    ReportLabel(header, QRectF(0, 30, 120, 18), QStringLiteral("Library Name:"));
-    ReportLabel(header, QRectF(120, 30, width - 120, 18), libraryName)->setObjectName(QStringLiteral("qrLab_LibName"));
-    ReportLabel(header, QRectF(0, 48, 120, 18), QStringLiteral("Library Path:"));
-    ReportLabel(header, QRectF(120, 48, width - 120, 18), folder)->setObjectName(QStringLiteral("qrLab_LibPath"));
+    TLibPrintSheet::Label(header, QRectF(0, 0, width, 26), QString::fromLatin1(ReportTitle), 14, true);
+    TLibPrintSheet::Label(header, QRectF(0, 30, 120, 18), QStringLiteral("Library Name:"));
+    TLibPrintSheet::Label(header, QRectF(120, 30, width - 120, 18), libraryName)->setObjectName(QStringLiteral("qrLab_LibName"));
+    TLibPrintSheet::Label(header, QRectF(0, 48, 120, 18), QStringLiteral("Library Path:"));
+    TLibPrintSheet::Label(header, QRectF(120, 48, width - 120, 18), folder)->setObjectName(QStringLiteral("qrLab_LibPath"));
     auto *detail = new TQRBand(rbDetail, 0, &Report);
     detail->BeforePrint = [this](TQRBand &band, bool &) { PrepareItem(band); };
     detail->OnPrint = [this](QPainter &painter, const QRectF &band) { FSheet.Print(painter, band); };
     auto *footer = new TQRBand(rbPageFooter, 26 * TLibPrintSheet::PointsPerPixel, &Report);
-    ReportLabel(footer, QRectF(0, 6, 200, 18), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), 8)
+    TLibPrintSheet::Label(footer, QRectF(0, 6, 200, 18), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), 8)
         ->setObjectName(QStringLiteral("DateTime"));
-    TQRLabel *page = ReportLabel(footer, QRectF(250, 6, 200, 18), QString(), 8);
+    TQRLabel *page = TLibPrintSheet::Label(footer, QRectF(250, 6, 200, 18), QString(), 8);
     page->setObjectName(QStringLiteral("PageNum"));
     page->Alignment = Qt::AlignCenter;
-    TQRLabel *company = ReportLabel(footer, QRectF(width - 300, 6, 300, 18),
+    TQRLabel *company = TLibPrintSheet::Label(footer, QRectF(width - 300, 6, 300, 18),
                                     QStringLiteral("Produced on KAVRO Software from ") + QString::fromLatin1(CompanyName), 8);
     company->setObjectName(QStringLiteral("QRLab_CompanyName"));
     company->Alignment = Qt::AlignRight | Qt::AlignVCenter;

@@ -8,8 +8,10 @@
 
 class QPainter;
 class TChart;
+class TQRBand;
+class TQRLabel;
 
-// What one band of the library print report draws, laid out in the designer's pixels (96 to
+// What one band of the library and network data reports draws, laid out in the designer's pixels (96 to
 // the inch) from the band's top left; the band turns them into points as it prints.
 class TLibPrintSheet {
 public:
@@ -41,9 +43,18 @@ public:
 
   void Text(double x, double y, double width, const QString &text, bool bold = false, int points = 10);
   // A caption and its value on one line.
-  void Pair(double x, double y, const QString &caption, const QString &value, double captionWidth = CaptionWidth);
+  void Pair(double x, double y, const QString &caption, const QString &value, double captionWidth = CaptionWidth,
+            double valueWidth = ValueWidth);
   void Chart(const QRectF &box, std::function<void(TChart &chart)> fill);
   // The lowest text or chart plus a gap, when the height was not set.
   double ContentHeight() const;
   void Print(QPainter &painter, const QRectF &band) const;
+
+  // The size, from the text's own down to 5 points, at which a fitted text fits its box (in
+  // points), on the painter's font.
+  static int FittedSize(QPainter &painter, const TText &text, const QRectF &box);
+
+  // A label of a page header or footer, placed in pixels.
+  static TQRLabel *Label(TQRBand *band, const QRectF &pixels, const QString &caption, int points = 10,
+                         bool bold = false);
 };
