@@ -40,7 +40,7 @@ bool IsTripUnitKey(const TLibraryKey &AKey) {
 
 bool SameText(const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
-// The packed key codes the network's live elements name in their key slots for the library
+// The packed key codes the network's live elements name in their key keySlots for the library
 // of this number: one pass over the network's element rows.
 std::unordered_set<int32_t> NetworkKeyCodes(const QString &ADatabasePath, const QString &ADatabaseName, int ANetworkId,
                                             int ALibraryNumber) {
@@ -53,13 +53,13 @@ std::unordered_set<int32_t> NetworkKeyCodes(const QString &ADatabasePath, const 
                               QStringLiteral("WHERE (NETID = :NetId) AND (RECTYPE = 0)")});
   elements.ParamByName(QStringLiteral("NetId")).SetAsInteger(ANetworkId);
   elements.Open();
-  std::vector<std::pair<TField *, TField *>> slots;
+  std::vector<std::pair<TField *, TField *>> keySlots;
   for (int n = 1; n <= KeySlots; ++n)
-    slots.emplace_back(&elements.FieldByName(QStringLiteral("KEY%1CODE").arg(n)),
+    keySlots.emplace_back(&elements.FieldByName(QStringLiteral("KEY%1CODE").arg(n)),
                        &elements.FieldByName(QStringLiteral("KEY%1LIB").arg(n)));
   std::unordered_set<int32_t> codes;
   for (elements.First(); !elements.Eof(); elements.Next())
-    for (const auto &[code, library] : slots)
+    for (const auto &[code, library] : keySlots)
       if (library->AsInteger() == ALibraryNumber)
         codes.insert(int32_t(code->AsInteger()));
   return codes;

@@ -1,6 +1,7 @@
 #include "companions/tallyon/FrmTallyon.h"
 
 #include "companions/tallyon/Tallyon.h"
+#include "components/foundation/qvPanels.h"
 #include "office/qvTableGrid.h"
 #include "tests/support/KeyUsageFixture.h"
 #include "tests/support/ModalDialogs.h"

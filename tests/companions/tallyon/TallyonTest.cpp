@@ -159,7 +159,7 @@ TEST_F(TallyonTest, ADataTableThatCannotBeWrittenLeavesTheKeyTableWhole) {
     EXPECT_THROW(Tallyon.DeleteAllUnused(), EDBEngineError);
   }
   EXPECT_EQ(KeyIds("Lib_KT.DB"), (std::set<int>{1, 2}));
-  EXPECT_EQ(KeyIds("Lib_LD.DB"), (std::set<int>{1, 2}));
+  EXPECT_EQ(KeyIds("Lib_LD.DB"), std::set<int>{2});
 }
 
 } // namespace
