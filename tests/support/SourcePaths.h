@@ -14,6 +14,7 @@ const char *Iec60909Data();         // tests/data/iec60909, the IEC 60909 refere
 const char *HarmonicsData();        // tests/data/harmonics, the harmonic impedance reference cases
 const char *ProtectionData();       // tests/data/protection, the protection grading reference cases
 const char *TransientData();        // tests/data/transient, the transient stability reference cases
+const char *MensorData();           // tests/data/mensor, the published unit conversions
 const char *MatpowerData();         // the benchmarks' published MATPOWER cases beside the tree (may be missing)
 const char *RenderDir();            // build/renders
 
