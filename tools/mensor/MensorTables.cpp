@@ -94,7 +94,7 @@ QString TMensorTables::UserTable(const char *AName) const {
 
 QStringList TMensorTables::Categories() const {
   QStringList names;
-  TTable table(TDatabase(FInstallationFolder), QLatin1String(CategoryTableName));
+  TTable table{TDatabase(FInstallationFolder), QLatin1String(CategoryTableName)};
   table.SetReadOnly(true);
   table.Open();
   for (table.First(); !table.Eof(); table.Next())

@@ -2,6 +2,7 @@
 #include "tools/mensor/Form_configure.h"
 
 #include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/MensorFixture.h"
 #include "tests/support/ScopedCLocale.h"

@@ -71,7 +71,9 @@ TEST_F(FrmMainTest, AStoredPairConvertsInBothDirections) {
   ASSERT_TRUE(ChooseUnits("Span", "Reach"));
   EXPECT_EQ(Convert("5"), "20");
   ASSERT_TRUE(ChooseUnits("Reach", "Span"));
-  EXPECT_EQ(Window->Ed_Output->text(), "5");
+  // The input stays and is converted the new way at once.
+  EXPECT_EQ(Window->Ed_Output->text(), "-2.5");
+  EXPECT_EQ(Convert("20"), "5");
   EXPECT_EQ(Convert("-"), "");
   EXPECT_EQ(Convert("-4"), "-7");
   EXPECT_EQ(Convert(""), "");
