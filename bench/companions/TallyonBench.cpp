@@ -34,9 +34,9 @@ QTemporaryDir &BenchRoot() {
 QString LibraryFolder() { return BenchRoot().path() + "/lib/"; }
 QString NetsFolder() { return BenchRoot().path() + "/nets/"; }
 
-// Key i + 1 (the header is key 1) is used by every third key at version 1 + i % 3.
+// Every third key (the header is key 1, the others 2 to 2,001) is used, at one of its versions.
 int32_t ElementCode(int i) {
-  const int key = 2 + (3 * i) % Keys;
+  const int key = 2 + 3 * (i % (Keys / 3));
   return TqvLibCode::Make(key, 1 + (i / 7) % Versions);
 }
 
