@@ -134,7 +134,8 @@ TFrm_Tallyon::TFrm_Tallyon(QWidget *AOwner) : QDialog(AOwner) {
   setWindowTitle(QStringLiteral("Tallyon Summary"));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
-  resize(548, 401);
+  // Wide enough for every column of the table at its width.
+  resize(660, 460);
   setMinimumSize(520, 300);
 
   auto *top = new QWidget(this);

@@ -33,6 +33,8 @@ TqvFloatEdit *NumberBox(QWidget *AParent, const char *AName) {
   auto *edit = new TqvFloatEdit(AParent);
   edit->setObjectName(QLatin1String(AName));
   edit->SetAllowNegative(true);
+  // An empty box stays empty when it is left: a value not given is asked for.
+  edit->SetHasBlankValue(true);
   edit->SetDecimalPlaces(6);
   edit->clear();
   return edit;
