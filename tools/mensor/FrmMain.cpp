@@ -171,18 +171,14 @@ void TFrm_Main::dbCbo_CategoryClick() {
   FindConversion();
 }
 
-void TFrm_Main::ListVunitClick() {
-  if (!ListVunit->currentItem())
-    return;
-  Lab_input->setText(ListVunit->currentItem()->text() + QLatin1Char(':'));
-  Ed_Input->setFocus();
-  FindConversion();
-}
+void TFrm_Main::ListVunitClick() { UnitClicked(*ListVunit, *Lab_input); }
 
-void TFrm_Main::ListVUnit2Click() {
-  if (!ListVUnit2->currentItem())
+void TFrm_Main::ListVUnit2Click() { UnitClicked(*ListVUnit2, *Lab_Output); }
+
+void TFrm_Main::UnitClicked(const QListWidget &AList, QLabel &ACaption) {
+  if (!AList.currentItem())
     return;
-  Lab_Output->setText(ListVUnit2->currentItem()->text() + QLatin1Char(':'));
+  ACaption.setText(AList.currentItem()->text() + QLatin1Char(':'));
   Ed_Input->setFocus();
   FindConversion();
 }

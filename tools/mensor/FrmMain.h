@@ -49,6 +49,8 @@ protected:
 
 private:
   int CategoryPosition() const;
+  // A unit chosen in one of the lists: its caption over its value box, and the conversion.
+  void UnitClicked(const QListWidget &AList, QLabel &ACaption);
   static int SelectedId(const QListWidget &AList);
 
   std::unique_ptr<TMensorTables> FTables;
