@@ -262,7 +262,12 @@ void TFrm_Tallyon::SetDatabase(const QString &APath, const QString &AName) {
   fDatabasePath = path;
   fDatabaseName = AName;
   Lab_DB->SetCaption(Database());
-  FillNetworks();
+  // A database the window cannot read is said so; the window stays, with no network to choose.
+  try {
+    FillNetworks();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
 }
 
 void TFrm_Tallyon::FillNetworks() {

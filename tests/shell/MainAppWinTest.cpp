@@ -964,7 +964,7 @@ TEST(ElementToolbars, VariantBarPlaces) {
 TEST_F(MainAppWinTest, KeyUsageReportOpensUnlessUnsavedChangesStopIt) {
   TModalDialogAnswerer answerer;
   Main->RunCommand("m_1_18");
-  EXPECT_EQ(answerer.Seen, QStringList{"Frm_Tallyon"});
+  EXPECT_EQ(answerer.Seen, QStringList{"Frm_Tallyon"}) << Texts().join('|').toStdString();
   Boxes.Clear();
   TFakeDiagramWindow *w = OpenState(5, 1);
   w->Flags = 1;

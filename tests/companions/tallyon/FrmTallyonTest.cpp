@@ -142,3 +142,19 @@ TEST_F(FrmTallyonTest, ChosenColoursRecolourTheTableAndAreKept) {
 }
 
 } // namespace
+
+namespace {
+
+// A folder that exists but holds no network database is said so, and leaves nothing to scan.
+TEST_F(FrmTallyonTest, ADatabaseWithoutItsTablesIsSaidAndScansNothing) {
+  Window->SetDatabase(LibFolder(), "Missing");
+  Window->SetNetwork(0);
+  Window->Timer1Timer();
+  ASSERT_EQ(Boxes.Texts().size(), 1u);
+  EXPECT_TRUE(Boxes.Texts()[0].contains("Missing_NT")) << Boxes.Texts()[0].toStdString();
+  EXPECT_EQ(Window->Combo_NetName->count(), 0);
+  EXPECT_EQ(Window->Combo_LibName->count(), 0);
+  EXPECT_TRUE(Window->Tallyon().LibraryKeys().empty());
+}
+
+} // namespace
