@@ -162,7 +162,9 @@ constexpr TShippedFolder ShippedFolders[] = {
     {"templates/Tabulon/Transient", "Template/Tabulon/Transient"},
     {"templates/Tabulon/Protection", "Template/Tabulon/Protection"},
     {"Networks", "Networks"},
-    {"Manuals", "Manuals"}};
+    {"Manuals", "Manuals"},
+    // The files of the installation folder itself (the about boxes' logo).
+    {"Main", ""}};
 
 // Copied under a temporary name and renamed, so a stopped copy never leaves half a table.
 void CopyShippedFile(const QString &source, const QString &target) {
@@ -182,14 +184,16 @@ QStringList InstallShippedData(const QString &AShippedFolder) {
     const QDir shipped(AShippedFolder + QLatin1Char('/') + QLatin1String(f.Shipped));
     if (!shipped.exists())
       continue;
-    const QString installed = Folders::InstallDataFolder() + QLatin1Char('/') + QLatin1String(f.Installed);
+    const QString folder = QLatin1String(f.Installed);
+    const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+    const QString installed = Folders::InstallDataFolder() + QLatin1Char('/') + prefix;
     EnsureFolderExists(installed);
     for (const QString &name : shipped.entryList(QDir::Files)) {
-      const QString target = installed + QLatin1Char('/') + name;
+      const QString target = installed + name;
       if (QFileInfo::exists(target))
         continue;
       CopyShippedFile(shipped.filePath(name), target);
-      copied << QLatin1String(f.Installed) + QLatin1Char('/') + name;
+      copied << prefix + name;
     }
   }
   // The health checks back databases up into it before they touch a table.

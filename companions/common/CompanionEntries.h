@@ -95,7 +95,9 @@ typedef int32_t (*TSequorSetPrinterIndex)(int32_t AValue);
 typedef int32_t (*TSequorGetPrinterIndex)(int32_t *AValue);
 
 /* The library key usage report: shown as a modal window before the entry returns.
- * AReserved is 0; ANetworkId is 0 when no network is in view. */
+ * AReserved (its low byte) shows the button that deletes unused keys: the program passes 0,
+ * so its users never see it. ANetworkId is 0 when no network is in view: the first network
+ * by name is shown. */
 typedef int32_t (*TTallyonSetup)(int32_t AReserved, const char *ANetDBFolder, const char *ANetDBName,
                                  int32_t ANetworkId);
 

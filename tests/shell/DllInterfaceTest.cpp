@@ -4,6 +4,7 @@
 #include "platform/base/Folders.h"
 #include "platform/reports/PrintSystem.h"
 #include "tests/support/FixturePrintSystem.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedCompanions.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
@@ -256,7 +257,17 @@ TEST_F(DllInterfaceTest, ShippedStandInsBindAndSayTheyAreNotAvailable) {
   EXPECT_EQ(ThrownMessage<EDllInterface>([&] { sequence->ShowAtStage(Window1, 1); }),
             "The protection sequence of operation is not available in this build");
   EXPECT_FALSE(sequence->IsShownForWindow(&Window1));
+}
+
+// The shipped key usage library shows its window modally for the program's network database;
+// a database folder that is gone is said so, and the window still opens, empty.
+TEST_F(DllInterfaceTest, TheKeyUsageLibraryShowsItsWindowForTheNetworkDatabase) {
+  TRecordedMessageBoxes boxes;
+  TModalDialogAnswerer answerer;
+  ProgramSettings.NetDBPath = Root() + "/gone/";
+  ProgramSettings.NetworkDB = QStringLiteral("Plant A");
   auto report = CreateDllInterface<TTallyonInterface>();
-  EXPECT_EQ(ThrownMessage<EDllInterface>([&] { report->Run(0); }),
-            "The library key usage report is not available in this build");
+  report->Run(0);
+  EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Database path does not exist: " + Root() + "/gone/"});
+  EXPECT_EQ(answerer.Seen, QStringList{"Frm_Tallyon"});
 }

@@ -959,16 +959,18 @@ TEST(ElementToolbars, VariantBarPlaces) {
   EXPECT_EQ(VariantBarDef(5, false), nullptr);
 }
 
-// The report library this build ships is bound at start-up; asking for the report gives its
-// own text, unless unsaved changes stop the command first.
-TEST_F(MainAppWinTest, KeyUsageReportSaysWhyItDoesNotRun) {
+// The report library this build ships is bound at start-up; asking for the report shows its
+// window, unless unsaved changes stop the command first.
+TEST_F(MainAppWinTest, KeyUsageReportOpensUnlessUnsavedChangesStopIt) {
+  TModalDialogAnswerer answerer;
   Main->RunCommand("m_1_18");
-  EXPECT_EQ(Texts(), QStringList{"The library key usage report is not available in this build"});
+  EXPECT_EQ(answerer.Seen, QStringList{"Frm_Tallyon"}) << Texts().join('|').toStdString();
   Boxes.Clear();
   TFakeDiagramWindow *w = OpenState(5, 1);
   w->Flags = 1;
   Main->RunCommand("m_1_18");
   EXPECT_EQ(Texts(), QStringList{GetMessageText(2, 8001, 1)});
+  EXPECT_EQ(answerer.Seen.size(), 1);
 }
 
 // The report covers the active window's network, or the whole database without one.

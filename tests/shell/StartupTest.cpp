@@ -222,10 +222,12 @@ TEST_F(StartupTest, InstallingCopiesOnlyWhatIsMissing) {
   WriteText(shipped + "/Configuration/KAVROSYM.DB", "symbols");
   WriteText(shipped + "/templates/KT.DB", "key template");
   WriteText(shipped + "/Networks/Sample_NT.DB", "sample networks");
+  WriteText(shipped + "/Main/Kavro.gif", "logo");
   WriteText(DataDir() + "/Configuration/kavrosys.db", "the user's own");
   QStringList copied = InstallShippedData(shipped);
   copied.sort();
-  EXPECT_EQ(copied, QStringList({"Configuration/KAVROSYM.DB", "Networks/Sample_NT.DB", "Template/KT.DB"}));
+  EXPECT_EQ(copied, QStringList({"Configuration/KAVROSYM.DB", "Kavro.gif", "Networks/Sample_NT.DB", "Template/KT.DB"}));
+  EXPECT_EQ(ReadText(DataDir() + "/Kavro.gif"), "logo");
   EXPECT_EQ(ReadText(DataDir() + "/Configuration/kavrosys.db"), "the user's own");
   EXPECT_EQ(ReadText(DataDir() + "/Template/KT.DB"), "key template");
   EXPECT_TRUE(InstallShippedData(shipped).isEmpty());

@@ -152,6 +152,23 @@ TEST_F(ToolLauncherTest, AToolThatEndsBeforeItsWindowOpensIsSaidToHaveFailed) {
   EXPECT_EQ(FBoxes.Texts(), std::vector<QString>{"This tool ended before its window opened:\r\n\r\n" + Root() + "/ratiomat"});
 }
 
+// The unit converter is installed: the Tools menu's code starts it from the program folder, it
+// answers on its channel with its caption, and closes when asked.
+TEST_F(ToolLauncherTest, TheUnitConverterStartsAndAnswersOnItsChannel) {
+  constexpr int UnitConverterCode = 75;
+  TProcessSlot slot;
+  LaunchSuiteTool(UnitConverterCode, slot, {});
+  ASSERT_FALSE(slot.Empty());
+  FStarted.push_back(slot);
+  EXPECT_EQ(slot.WindowClass, "mensor");
+  QString window;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = FindWindowByClassOrTitle("mensor", {})).isEmpty(); }, ToolWaitMs));
+  EXPECT_EQ(GetWindowCaption(window), "Mensor");
+  EndStartedProgram(slot);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !ProgramStillRunning(slot); }, ToolWaitMs));
+  EXPECT_TRUE(FBoxes.Texts().empty());
+}
+
 TEST_F(ToolLauncherTest, TheDesktopOpenersFailureIsSaid) {
   WriteFailingProgram(Root() + "/xdg-open", "xdg-open: no method available for opening it");
   const QByteArray path = qgetenv("PATH");
