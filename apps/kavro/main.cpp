@@ -10,6 +10,7 @@
 #include "foundation/MessageBoxes.h"
 #include "harmonics/studies/StudyImpedance.h"
 #include "harmonics/studies/StudyInjection.h"
+#include "interchange/import/ImportDosNetwork.h"
 #include "library/check/LibSelect.h"
 #include "library/check/LibraryCheck.h"
 #include "library/check/ReselectorForm.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv) {
   instanceControl.MappingName = QLatin1String(TqvAppInstanceControl::MainProgramMappingName);
   TMainAppWin mainWindow;
   InstallLibraryKeyManagement(mainWindow);
+  InstallDosNetworkImport(mainWindow);
   InstallNetworkDataEntry(mainWindow);
   try {
     mainWindow.show();

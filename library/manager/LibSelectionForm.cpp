@@ -12,16 +12,22 @@
 #include "netdb/WorkingSet.h"
 #include "network/forms/NetMemoForm.h"
 #include "platform/base/Exception.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Folders.h"
+#include "shell/MainAppWin.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Table.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -204,6 +210,178 @@ bool SelectDosLibrary(QString &folder, QString &dosLibName) {
     return false;
   folder = form.Folder();
   dosLibName = form.DosLibName();
+  return true;
+}
+
+// --- The DOS network dialog ---
+
+namespace {
+
+constexpr int NetworkPanelMinimum = 150;
+constexpr int DosSystemRecordSize = 144;
+
+} // namespace
+
+std::vector<TDosNetworkEntry> DosNetworksInFolder(const QString &folder) {
+  std::vector<TDosNetworkEntry> networks;
+  const QDir dir(folder);
+  const QRegularExpression pattern(QStringLiteral("^...SYS\\.SDF$"), QRegularExpression::CaseInsensitiveOption);
+  for (const QString &file : dir.entryList(QDir::Files, QDir::Name)) {
+    if (!pattern.match(file).hasMatch())
+      continue;
+    QFile system(dir.filePath(file));
+    if (!system.open(QIODevice::ReadOnly) || !system.seek(DosSystemRecordSize))
+      continue;
+    QByteArray record = system.read(DosSystemRecordSize);
+    system.close();
+    if (record.size() < DosSystemRecordSize || record.at(4) != 'Z' || record.at(5) != '*')
+      continue;
+    QByteArray title = record.mid(8, 80);
+    title.replace('\0', ' ');
+    networks.push_back({file.left(3).toUpper(), FromWindows1252(title)});
+  }
+  return networks;
+}
+
+TKAVROSelectionForm::TKAVROSelectionForm(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("KAVROSelectionForm"));
+  setWindowTitle(QStringLiteral("Import KAVRO for DOS Network"));
+  resize(542, 355);
+  Lab_Folder = FolderLabel(this);
+  auto *icon = new QLabel(this);
+  icon->setObjectName(QStringLiteral("Image1"));
+  icon->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
+  auto *top = new QHBoxLayout;
+  top->addWidget(icon);
+  top->addWidget(Lab_Folder, 1);
+  Splitter1 = TreeAndList(this, Panel4, ListView);
+  Panel4->setMinimumWidth(NetworkPanelMinimum);
+  ListView->setMinimumWidth(NetworkPanelMinimum);
+  ListView->setColumnCount(2);
+  ListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Title")});
+  ListView->header()->setSectionsClickable(true);
+  ListView->viewport()->installEventFilter(this);
+  LoadButton = Button(QStringLiteral("LoadButton"), QStringLiteral("Load"), this);
+  LoadButton->setDefault(true);
+  LoadButton->setEnabled(false);
+  CancelButton = Button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), this);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(LoadButton);
+  buttons->addWidget(CancelButton);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(Splitter1, 1);
+  layout->addLayout(buttons);
+  Tree = new TKavroShellTreeView(Panel4, Lab_Folder, true, false, [this](const QString &, bool) { ReloadNetworkList(); });
+  Panel4->layout()->addWidget(Tree);
+  FollowTreeFont(ListView, Tree);
+  FormStatePersist1 = new TFormStatePersist(this);
+  KeepTreeWidth(*FormStatePersist1, Splitter1, Panel4, this);
+  FormStatePersist1->Loaded();
+  connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ListView->header(), &QHeaderView::sectionClicked, this, [this](int column) { ListViewColumnClick(column); });
+  connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] {
+    if (LoadButton->isEnabled())
+      LoadButtonClick();
+  });
+}
+
+TKAVROSelectionForm::~TKAVROSelectionForm() {
+  // The tree may report a folder while it goes: it goes while the list is still there.
+  delete Tree;
+}
+
+void TKAVROSelectionForm::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TKAVROSelectionForm::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  FormResize();
+}
+
+bool TKAVROSelectionForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == ListView->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() == Qt::LeftButton)
+      ListViewMouseUp(mouse->position().toPoint());
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TKAVROSelectionForm::FormShow() { Tree->SelectFolder(Folders::ProgramFolder()); }
+
+void TKAVROSelectionForm::FormResize() {
+  ListView->header()->resizeSection(1, std::max(0, ListView->viewport()->width() - ListView->header()->sectionSize(0)));
+}
+
+void TKAVROSelectionForm::ReloadNetworkList() {
+  ListView->clear();
+  FSortList.clear();
+  for (const TDosNetworkEntry &network : DosNetworksInFolder(Lab_Folder->text())) {
+    new QTreeWidgetItem(ListView, {network.Name, network.Title});
+    FSortList.emplace_back(network.Title, network.Name);
+  }
+  ListView->sortItems(0, Qt::AscendingOrder);
+  LoadButton->setEnabled(ListView->topLevelItemCount() > 0);
+  std::sort(FSortList.begin(), FSortList.end());
+}
+
+void TKAVROSelectionForm::SortList() {
+  for (int i = 0; i < ListView->topLevelItemCount() && i < int(FSortList.size()); ++i) {
+    ListView->topLevelItem(i)->setText(0, FSortList[size_t(i)].second);
+    ListView->topLevelItem(i)->setText(1, FSortList[size_t(i)].first);
+  }
+}
+
+void TKAVROSelectionForm::ListViewColumnClick(int column) {
+  if (column == 0)
+    ListView->sortItems(0, Qt::AscendingOrder);
+  else
+    SortList();
+  if (ListView->currentItem())
+    ListView->scrollToItem(ListView->currentItem());
+  ListView->viewport()->update();
+}
+
+// A click anywhere on a row's height picks the row, as a click on its caption would.
+void TKAVROSelectionForm::ListViewMouseUp(const QPoint &position) {
+  for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *item = ListView->topLevelItem(i);
+    const QRect rect = ListView->visualItemRect(item);
+    if (position.y() >= rect.top() && position.y() <= rect.bottom()) {
+      ListView->setCurrentItem(item);
+      item->setSelected(true);
+      ListView->setFocus();
+      return;
+    }
+  }
+}
+
+void TKAVROSelectionForm::LoadButtonClick() {
+  if (ListView->currentItem() && ListView->currentItem()->isSelected())
+    accept();
+  else
+    ShowInfoMessage(QStringLiteral("Please highlight the name of the network to load."));
+}
+
+QString TKAVROSelectionForm::Folder() const { return Lab_Folder->text(); }
+
+QString TKAVROSelectionForm::NetworkName() const {
+  return ListView->currentItem() ? ListView->currentItem()->text(0) : QString();
+}
+
+bool SelectDosNetwork(QString &folder, QString &networkName) {
+  TKAVROSelectionForm form;
+  if (MainAppWindow())
+    MainAppWindow()->CentreOnMainMonitor(&form);
+  if (form.exec() != QDialog::Accepted)
+    return false;
+  folder = form.Folder();
+  networkName = form.NetworkName();
   return true;
 }
 
