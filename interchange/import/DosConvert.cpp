@@ -529,6 +529,13 @@ Result<void> TDosConvert::CorrectAttachmentPoints() {
     for (const TElementRow &row : rows) {
       if (row.Busbar1 != busbar && row.Busbar2 != busbar)
         continue;
+      // Only the ends of branches, bus sections, machines, shunts and windings move; the other
+      // kinds at a busbar (switches, tap changers, protection devices) need no drawing here.
+      const bool branch = row.TypeCode == 2 || row.TypeCode == 3 || row.TypeCode == 10;
+      const bool start = row.TypeCode >= 7 && row.TypeCode <= 9;
+      const bool winding = row.TypeCode >= 41 && row.TypeCode <= 44;
+      if (!branch && !start && !winding)
+        continue;
       if (!gr.FindKey({FNetworkId, row.TypeCode, row.SeqNo, 0, 0})) {
         ShowInfoMessage(QStringLiteral("TDosConvert.CorrectAttachmentPoints:\nCannot locate graphics record for element "
                                        "with typecode %1 and sequence number %2")
@@ -537,15 +544,7 @@ Result<void> TDosConvert::CorrectAttachmentPoints() {
         return Told(dsCorrectAttachmentPoints);
       }
       const int sections = gr.FieldByName(QStringLiteral("LINESECTIONS")).AsInteger();
-      int index = -1;
-      if (row.TypeCode == 2 || row.TypeCode == 3 || row.TypeCode == 10)
-        index = row.Busbar1 == busbar ? 0 : sections;
-      else if (row.TypeCode >= 7 && row.TypeCode <= 9)
-        index = 0;
-      else if (row.TypeCode >= 41 && row.TypeCode <= 44)
-        index = sections;
-      if (index < 0)
-        continue;
+      const int index = start || (branch && row.Busbar1 == busbar) ? 0 : sections;
       const QByteArray array = gr.FieldByName(QStringLiteral("LINEARRAY")).AsBytes();
       const QPoint before = ArrayPoint(array, index);
       QPoint after = before;
