@@ -44,17 +44,6 @@ TStepFailure ShortRecord(int step) {
 // A failure told already.
 TStepFailure Told(int step) { return TStepFailure(step); }
 
-void ShowDosMessage(int number, const QStringList &args) {
-  int count = 0;
-  ShowInfoMessage(FormatMessageText(MessageType, MessageContext, number, args, count));
-}
-
-QString DosTitle(const TDosBytes &record, int offset, int length) {
-  QByteArray bytes = record.Bytes().mid(offset, length);
-  bytes.replace('\0', ' ');
-  return FromWindows1252(bytes);
-}
-
 QString RightTrimmed(QString text) {
   while (!text.isEmpty() && text.back().isSpace())
     text.chop(1);
@@ -114,6 +103,24 @@ QPoint ArrayPoint(const QByteArray &array, int index) {
 }
 
 } // namespace
+
+void ShowDosMessage(int number, const QStringList &args) {
+  // The values the message has no place for (an error's text) follow it.
+  int placed = 0;
+  QString text = args.isEmpty() ? GetMessageText(MessageType, MessageContext, number)
+                                : FormatMessageText(MessageType, MessageContext, number, args, placed);
+  for (qsizetype i = placed; i < args.size(); ++i)
+    text += QLatin1Char(' ') + args[i];
+  ShowInfoMessage(text);
+}
+
+QString DosText(const TDosBytes &record, int offset, int length) {
+  if (offset < 0 || offset + length > record.Size())
+    throw EDosLibRecord(QStringLiteral("A text at byte %1 runs past the end of its record.").arg(offset));
+  QByteArray bytes = record.Bytes().mid(offset, length);
+  bytes.replace('\0', ' ');
+  return FromWindows1252(bytes);
+}
 
 TDosBytes TDosRecordFile::Record(int index) const {
   if (index < 0 || index >= Count())
@@ -203,7 +210,7 @@ Result<void> TDosConvert::OpenSystemFile() {
     if (record.Int16(DosElementTypeOffset) == 1)
       FBusbarVoltages.emplace(record.Int16(4), record.Single(16));
   }
-  FDosLibraryName = DosTitle(FSystem.Record(1), 112, 3);
+  FDosLibraryName = DosText(FSystem.Record(1), 112, 3);
   // A blank name, or one that names no pair of files of this folder, converts the keys from the
   // element records alone.
   if (!FDosLibraryName.trimmed().isEmpty() && !FilePath(FDosLibraryName + QStringLiteral("LIB.INX")).isEmpty() &&
@@ -242,7 +249,7 @@ Result<void> TDosConvert::WriteNetworkRecord() {
   nt.Open();
   if (FSystem.Count() < 3)
     return Abort(dsNetworkRecordShort, 14);
-  QString title = RightTrimmed(DosTitle(FSystem.Record(1), 8, 80));
+  QString title = RightTrimmed(DosText(FSystem.Record(1), 8, 80));
   if (title.trimmed().isEmpty())
     title = QStringLiteral("Converted from KAVRO for DOS network ") + FName;
   if (!nt.FindKey({FNetworkId, 0, 1}))
@@ -400,7 +407,7 @@ Result<void> TDosConvert::LoadDataState(const QString &path, int stateId) {
   if (study.Count() < 1)
     return ShortRecord(shortStep);
   const TDosBytes header = study.Record(0);
-  const QString title = DosTitle(header, 0, 80).trimmed();
+  const QString title = DosText(header, 0, 80).trimmed();
   TTable nt(WorkingDatabase(), WorkingTableName(K::NT, FNetworkId));
   nt.Open();
   std::unique_ptr<TTable> copy;

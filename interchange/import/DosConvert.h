@@ -201,6 +201,11 @@ private:
   std::unique_ptr<TTable> FElements;
 };
 
+// Shows a message of the conversion (type 2, context 3000) with its values.
+void ShowDosMessage(int number, const QStringList &args = {});
+// A fixed-width text of a record: Windows-1252, NULs as blanks.
+QString DosText(const TDosBytes &record, int offset, int length);
+
 // Runs one conversion through a conversion object of its own: 0 with the new network's id, or
 // the code of the step that failed.
 int ConvertDosNetwork(const QString &folder, const QString &networkName, TLibraryImport &import,

@@ -24,26 +24,9 @@ namespace {
 // A failure whose message has been shown already.
 KAVRO_EXCEPTION(EDosTold, EDosLibRecord)
 
-constexpr int MessageType = 2;
-constexpr int MessageContext = 3000;
 constexpr int MaxDrawingPoints = 7;
 constexpr int NeutralEarthCode = 17;
 constexpr float Sqrt3 = 1.7320508f;
-
-void ShowDosMessage(int number, const QStringList &args = {}) {
-  int count = 0;
-  ShowInfoMessage(args.isEmpty() ? GetMessageText(MessageType, MessageContext, number)
-                                 : FormatMessageText(MessageType, MessageContext, number, args, count));
-}
-
-// A fixed-width text of a record: Windows-1252, NULs as blanks.
-QString DosText(const TDosBytes &record, int offset, int length) {
-  if (offset < 0 || offset + length > record.Size())
-    throw EDosLibRecord(QStringLiteral("A text at byte %1 runs past the end of its record.").arg(offset));
-  QByteArray bytes = record.Bytes().mid(offset, length);
-  bytes.replace('\0', ' ');
-  return FromWindows1252(bytes);
-}
 
 // A text the DOS program stored with its length in its first byte.
 QString DosLengthText(const TDosBytes &record, int offset, int maxLength) {

@@ -10,6 +10,7 @@
 #include "network/Elements.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/Transaction.h"
 #include "shell/MainAppWin.h"
 #include "shell/ShellDiagramWindow.h"
 
@@ -77,16 +78,16 @@ void RemoveLibraryKeys(const QString &name, const QString &folder, const std::se
   if (keyIds.empty())
     return;
   TLibDBTables library;
-  if (!library.OpenLibraryTables(name, folder, true, false, false, false))
+  if (!library.OpenLibraryTables(name, folder, false, false, false, false))
     return;
-  for (TTable *table : {&library.KeyTable(), &library.DataTable()}) {
-    std::vector<qint64> rows;
-    for (table->First(); !table->Eof(); table->Next())
-      if (keyIds.count(table->FieldByName(QStringLiteral("KEYID")).AsInteger()))
-        rows.push_back(table->Bookmark());
-    table->DeleteBookmarks(rows);
-  }
-  library.ApplyUpdates();
+  TTable &keys = library.KeyTable();
+  TTable &data = library.DataTable();
+  TTransaction removal({&data, &keys});
+  for (TTable *table : {&data, &keys})
+    for (const int32_t id : keyIds)
+      while (table->Locate(QStringLiteral("KEYID"), {id}))
+        table->Delete();
+  removal.Commit();
 }
 
 void ImportDosNetwork(TMainAppWin &main, const TImportDosNetworkCalls &calls) {

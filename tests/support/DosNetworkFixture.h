@@ -130,7 +130,9 @@ protected:
     ProgramSettings.UserName = "tester";
     SetCurrentDataVersion(13);
     QDir().mkpath(LibrariesFolder());
+    QDir().mkpath(DosFolder());
     CreateLibraryDatabase("Target", LibrariesFolder() + "/", "Converted keys", 13);
+    KeysBefore = KeyNames();
   }
   void TearDown() override {
     SetCurrentDataVersion(0);
@@ -203,4 +205,6 @@ protected:
   }
 
   int NetworkId = 0;
+  // The keys a new library starts with.
+  QStringList KeysBefore;
 };

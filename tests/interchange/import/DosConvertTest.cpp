@@ -26,7 +26,7 @@ TDosNetworkFiles SmallNetwork() {
   TDosRecordBytes &line = DosBranchDrawing(net, 1, 1, {150, 104}, {{150, 300}});
   DosAttach(line, 1, 1, net.LastDrawing() + 1);
   DosSwitchSymbol(net, 1, 1, true, 150, 120);
-  net.Drawing(128, 7, 40, 20).Byte(38, 5).Text(39, "Hello").Int16(79, int16_t(net.LastDrawing() + 2));
+  net.Drawing(128, 7, 40, 20).Byte(38, 5).Text(39, "Hello").Int16(79, int16_t(net.LastDrawing() + 1));
   net.Drawing(128, 7, 0, 0).Int32(0, 1).Byte(38, 6).Text(39, " world");
   net.Studies["ABCSY1.STV"] = TDosNetworkFiles::Study("Study one", {{1, 2, 0}}, 0.9f);
   return net;
@@ -90,7 +90,7 @@ TEST_F(DosConvertTest, TheNetworkItsDrawingsAndItsElementsComeFromTheirRecords) 
 
   // The line's second end is open without a switch: told, and the conversion goes on.
   EXPECT_EQ(Texts(), QStringList{CatalogueText(41, {"Line", "1"})});
-  EXPECT_EQ(KeyNames().size(), 1);
+  EXPECT_EQ(KeyNames().size(), KeysBefore.size() + 1);
 }
 
 TEST_F(DosConvertTest, DamagedHeadersEndTheConversionBeforeAnyTableIsMade) {
@@ -123,7 +123,7 @@ TEST_F(DosConvertTest, DamagedHeadersEndTheConversionBeforeAnyTableIsMade) {
     EXPECT_EQ(Convert(net), c.Step) << c.Case;
     EXPECT_EQ(Texts(), QStringList{CatalogueText(c.Message, {QString::number(c.Step)})}) << c.Case;
     EXPECT_TRUE(ConvertedTables().isEmpty()) << c.Case;
-    EXPECT_TRUE(KeyNames().isEmpty()) << c.Case;
+    EXPECT_EQ(KeyNames(), KeysBefore) << c.Case;
   }
 }
 
@@ -175,7 +175,7 @@ TEST_F(DosConvertTest, StubsLengthenBranchEndsAndEndsMoveOntoKeptBusbarRectangle
   DosBranchDrawing(net, 1, 2, {400, 50}, {{500, 50}});
   TDosRecordBytes &third = DosBranchDrawing(net, 1, 3, {600, 600}, {{800, 600}});
   DosAttach(third, 1, 2, net.LastDrawing() + 1);
-  DosSwitchSymbol(net, 9, 1, true).Int16(40, int16_t(net.LastDrawing() + 2));
+  DosSwitchSymbol(net, 9, 1, true).Int16(40, int16_t(net.LastDrawing() + 1));
   net.Drawing(11, 0, 0, 0).Byte(32, 1).Text(33, "2");
   ASSERT_EQ(Convert(net), 0) << Texts().join("\n").toStdString();
   EXPECT_EQ(Points(Graphic(2, 1).at("LINEARRAY")), (std::vector<QPoint>{{150, 80}, {150, 300}}))
@@ -204,7 +204,7 @@ TEST_F(DosConvertTest, DamagedDrawingsFailTheirRecordAndLeaveNothing) {
     EXPECT_EQ(Convert(net), 3013) << c.Case;
     EXPECT_EQ(Texts().size(), 1) << c.Case;
     EXPECT_TRUE(ConvertedTables().isEmpty()) << c.Case;
-    EXPECT_TRUE(KeyNames().isEmpty()) << c.Case;
+    EXPECT_EQ(KeyNames(), KeysBefore) << c.Case;
   }
 }
 
@@ -224,7 +224,7 @@ TEST_F(DosConvertTest, LinesShareAKeyOnlyWhenTheirDataBytesAgree) {
   EXPECT_EQ(Element(2, 4).at("INTVAL2").toInt(), 3);
   EXPECT_EQ(Element(2, 2).at("KEY1CODE"), Element(2, 3).at("KEY1CODE"));
   EXPECT_NE(Element(2, 2).at("KEY1CODE"), Element(2, 4).at("KEY1CODE"));
-  EXPECT_EQ(KeyNames().size(), 3);
+  EXPECT_EQ(KeyNames().size(), KeysBefore.size() + 3);
 }
 
 // A three-winding transformer: "Y" makes no neutral earth, "G" and "Z" make neutrals 1 and 2;
@@ -318,7 +318,7 @@ TEST_F(DosConvertTest, MachinesBringTheirCablesNeutralsAndGeneratorTransformers)
   machine(5, 6.6f).Single(56, 0.01f).Single(60, 0.1f);
   const auto induction = [&net](int seq) -> TDosRecordBytes & {
     return net.Element(7, seq).Int32(8, 1).Single(24, 0.5f).Single(48, 2.0f).Single(52, 0.4f).Single(56, 6.6f)
-        .Single(124, 0.9f).Int32(132, 4);
+        .Single(124, 0.9f).Int32(132, 4).Int32(60, 3);
   };
   induction(1);
   induction(2).Single(28, 0.1f).Single(32, 0.02f);
@@ -363,7 +363,8 @@ TEST_F(DosConvertTest, StudyFilesBecomeDataStatesInTheOrderOfTheirPaths) {
   net.Studies["ABCSY1.STV"] = QByteArray(256, '\0');
   ASSERT_EQ(Convert(net), 0);
   const auto defaults = Row(WorkingTableName(K::NT, NetworkId), {NetworkId, 0, 2});
-  EXPECT_EQ(defaults.at("NAME").toString(), "Data State 0 from KAVRO for DOS network ABC");
+  // The names are cut to the column's 40 characters.
+  EXPECT_EQ(defaults.at("NAME").toString(), QString("Data State 0 from KAVRO for DOS network ABC").left(40));
   const struct {
     const char *Column;
     double Value;
@@ -382,7 +383,7 @@ TEST_F(DosConvertTest, StudyFilesBecomeDataStatesInTheOrderOfTheirPaths) {
   EXPECT_EQ(Row(WorkingTableName(K::NT, NetworkId), {NetworkId, 0, 2}).at("NAME").toString(), "First");
   const auto second = Row(WorkingTableName(K::NT, NetworkId), {NetworkId, 1, 2});
   ASSERT_FALSE(second.empty());
-  EXPECT_EQ(second.at("NAME").toString(), "Data State 1 from KAVRO for DOS network ABC");
+  EXPECT_EQ(second.at("NAME").toString(), QString("Data State 1 from KAVRO for DOS network ABC").left(40));
   EXPECT_DOUBLE_EQ(second.at("BASE").toDouble(), 100.0);
   EXPECT_EQ(Element(6, 1).at("INTVAL1").toInt(), 1);
   EXPECT_EQ(ElementCount(1), 1) << "only the switch whose state differs";
@@ -400,7 +401,7 @@ TEST_F(DosConvertTest, ThreeSwitchesOnALineEndTheConversionAndCancelItsKeys) {
   EXPECT_EQ(Texts()[0], CatalogueText(43) +
                             "\n\n      ABCSYS.SDF\n      ABCSYS.GDF\n         LIB.DTA\n         LIB.INX");
   EXPECT_TRUE(ConvertedTables().isEmpty());
-  EXPECT_TRUE(KeyNames().isEmpty());
+  EXPECT_EQ(KeyNames(), KeysBefore);
 }
 
 TEST_F(DosConvertTest, AFailingRepairReturnsItsOwnCodeAndLeavesNothing) {
@@ -416,13 +417,13 @@ TEST_F(DosConvertTest, AFailingRepairReturnsItsOwnCodeAndLeavesNothing) {
   EXPECT_EQ(Convert(net), 3060);
   EXPECT_EQ(Texts(), QStringList{"TDosConvert.CorrectTxSwitch: Cannot locate adjacent busbar for switch number 5"});
   EXPECT_TRUE(ConvertedTables().isEmpty());
-  EXPECT_TRUE(KeyNames().isEmpty());
+  EXPECT_EQ(KeyNames(), KeysBefore);
 
   Boxes.Clear();
   net.System[first - 1].Int32(140, 99);
   EXPECT_EQ(Convert(net), 3017) << "a winding link beyond the file fails the transformer's record";
   EXPECT_TRUE(ConvertedTables().isEmpty());
-  EXPECT_TRUE(KeyNames().isEmpty());
+  EXPECT_EQ(KeyNames(), KeysBefore);
 }
 
 TEST_F(DosConvertTest, ARecordCutShortEndsTheConversionWithItsStep) {

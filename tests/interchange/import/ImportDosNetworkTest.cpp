@@ -137,7 +137,7 @@ TEST_F(ImportDosNetworkTest, TheFileMenuConvertsOpensAndOffersTheNewNetworkForSa
   ASSERT_NE(Main->ActiveWindow(), nullptr);
   EXPECT_EQ(Main->ActiveWindow()->NetworkName(), "New network, no name given");
   EXPECT_FALSE(ConvertedTables().isEmpty());
-  EXPECT_EQ(ConvertedKeyNames().size(), 1);
+  EXPECT_EQ(ConvertedKeyNames().size(), KeysBefore.size() + 1);
   EXPECT_TRUE(Texts().isEmpty()) << Texts().join("\n").toStdString();
 }
 
@@ -146,7 +146,7 @@ TEST_F(ImportDosNetworkTest, TheFileMenuConvertsOpensAndOffersTheNewNetworkForSa
 TEST_F(ImportDosNetworkTest, ASaveThatDoesNotHappenDiscardsTheNetworkAndItsNewKeys) {
   TitledNetwork("Feeder").Write(DosFolder(), "ABC");
   RunImport(true);
-  ASSERT_EQ(ConvertedKeyNames().size(), 1);
+  ASSERT_EQ(ConvertedKeyNames().size(), KeysBefore.size() + 1);
   Main->ActiveWindow()->Close();
   Main->SetActiveDiagramWindow(nullptr);
   for (const QString &file : ConvertedTables())
@@ -159,7 +159,7 @@ TEST_F(ImportDosNetworkTest, ASaveThatDoesNotHappenDiscardsTheNetworkAndItsNewKe
   EXPECT_EQ(SavedName, "New network, no name given");
   EXPECT_EQ(Main->ActiveWindow(), nullptr);
   EXPECT_TRUE(ConvertedTables().isEmpty());
-  EXPECT_EQ(ConvertedKeyNames().size(), 1) << "the key of the first conversion stays";
+  EXPECT_EQ(ConvertedKeyNames().size(), KeysBefore.size() + 1) << "the key of the first conversion stays";
 }
 
 TEST_F(ImportDosNetworkTest, AConversionThatFailsOpensNothing) {
@@ -170,7 +170,7 @@ TEST_F(ImportDosNetworkTest, AConversionThatFailsOpensNothing) {
   EXPECT_TRUE(SavedName.isEmpty());
   EXPECT_EQ(Main->ActiveWindow(), nullptr);
   EXPECT_TRUE(ConvertedTables().isEmpty());
-  EXPECT_TRUE(ConvertedKeyNames().isEmpty());
+  EXPECT_EQ(ConvertedKeyNames(), KeysBefore);
   int count = 0;
   EXPECT_EQ(Texts(), QStringList{FormatMessageText(2, 3000, 10, {"3002"}, count)});
 }
