@@ -238,7 +238,11 @@ std::vector<TDosNetworkEntry> DosNetworksInFolder(const QString &folder) {
       continue;
     QByteArray title = record.mid(8, 80);
     title.replace('\0', ' ');
-    networks.push_back({file.left(3).toUpper(), FromWindows1252(title)});
+    // The blanks that fill the field out would push the title behind an ellipsis.
+    QString text = FromWindows1252(title);
+    while (text.endsWith(QLatin1Char(' ')))
+      text.chop(1);
+    networks.push_back({file.left(3).toUpper(), text});
   }
   return networks;
 }

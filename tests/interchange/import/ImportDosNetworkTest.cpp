@@ -4,6 +4,7 @@
 #include "library/manager/LibSelectionForm.h"
 #include "tests/support/DosNetworkFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/SourcePaths.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -112,6 +113,8 @@ TEST_F(ImportDosNetworkTest, TheFormListsTheFoldersMarkedNetworksByNameAndTitle)
   }
   form.Tree->SelectFolder(DosFolder());
   EXPECT_EQ(ListedRows(*form.ListView), (QStringList{"ABC Zulu feeder", "XYZ Alpha feeder"}));
+  QDir().mkpath(QString::fromUtf8(sourcepaths::RenderDir()));
+  form.grab().save(QString::fromUtf8(sourcepaths::RenderDir()) + "/KAVROSelectionForm.png");
   EXPECT_TRUE(form.LoadButton->isEnabled());
   form.ListViewColumnClick(1);
   EXPECT_EQ(ListedRows(*form.ListView), (QStringList{"XYZ Alpha feeder", "ABC Zulu feeder"}));
