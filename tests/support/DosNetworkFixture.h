@@ -146,6 +146,10 @@ protected:
   // Writes and converts the network: the step code; NetworkId holds the new id on success.
   int Convert(const TDosNetworkFiles &net, const QString &name = "ABC") {
     net.Write(DosFolder(), name);
+    return ConvertFolder(name);
+  }
+  // Converts the network of the name whose files lie in the DOS folder already.
+  int ConvertFolder(const QString &name) {
     TLibraryImport import;
     import.LibTables = std::make_unique<TLibDBTables>();
     import.SetLibrary(import.LibTables.get());

@@ -13,7 +13,8 @@ const char *StudyRecordsData();     // tests/data/studyrecords, the records the 
 const char *Iec60909Data();         // tests/data/iec60909, the IEC 60909 reference cases
 const char *HarmonicsData();        // tests/data/harmonics, the harmonic impedance reference cases
 const char *ProtectionData();       // tests/data/protection, the protection grading reference cases
-const char *TransientData();        // tests/data/transient, the transient stability reference cases
+const char *TransientData();
+const char *DosNetworkData();        // tests/data/dosnetwork, a DOS network written byte by byte        // tests/data/transient, the transient stability reference cases
 const char *MatpowerData();         // the benchmarks' published MATPOWER cases beside the tree (may be missing)
 const char *RenderDir();            // build/renders
 

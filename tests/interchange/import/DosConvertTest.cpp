@@ -1,6 +1,10 @@
 #include "interchange/import/DosConvert.h"
 
 #include "tests/support/DosNetworkFixture.h"
+#include "tests/support/SourcePaths.h"
+
+#include <QFile>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -434,5 +438,57 @@ TEST_F(DosConvertTest, ARecordCutShortEndsTheConversionWithItsStep) {
     EXPECT_EQ(Convert(net), graphics ? 3012 : 3016);
     EXPECT_EQ(Texts(), QStringList{CatalogueText(5)});
     EXPECT_TRUE(ConvertedTables().isEmpty());
+  }
+}
+
+// The network written byte by byte in tests/data/dosnetwork, converted with its DOS library and
+// two studies, against the rows worked out by hand from its records.
+TEST_F(DosConvertTest, TheFixtureNetworkGivesTheRowsWorkedOutFromItsRecords) {
+  const QDir data(QString::fromUtf8(sourcepaths::DosNetworkData()));
+  for (const QString &file : data.entryList({"DEM*"}, QDir::Files))
+    ASSERT_TRUE(QFile::copy(data.filePath(file), DosFolder() + "/" + file)) << file.toStdString();
+  ASSERT_EQ(ConvertFolder("DEM"), 0) << Texts().join("\n").toStdString();
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join("\n").toStdString();
+
+  QFile rows(data.filePath("rows.txt"));
+  ASSERT_TRUE(rows.open(QIODevice::ReadOnly | QIODevice::Text));
+  QStringList lines;
+  for (QTextStream in(&rows); !in.atEnd();)
+    if (const QString line = in.readLine(); !line.trimmed().isEmpty() && !line.startsWith('#'))
+      lines << line;
+  ASSERT_GT(lines.size(), 50);
+  for (const QString &line : lines) {
+    QStringList parts = line.split(' ');
+    const QString kind = parts.takeFirst();
+    std::map<QString, QVariant> row;
+    if (kind == "NT") {
+      row = Row(WorkingTableName(K::NT, NetworkId), {NetworkId, parts[0].toInt(), parts[1].toInt()});
+      parts = parts.mid(2);
+    } else if (kind.startsWith("ED")) {
+      row = Element(parts[0].toInt(), parts[1].toInt(), kind.mid(2).toInt());
+      parts = parts.mid(2);
+    } else if (kind == "GR") {
+      row = Graphic(parts[0].toInt(), parts[1].toInt());
+      parts = parts.mid(2);
+    } else if (kind == "TX") {
+      row = Row(WorkingTableName(K::TX, NetworkId), {NetworkId, parts[0].toInt(), 0, 1, 0, 0, 0});
+      parts = parts.mid(1);
+    }
+    ASSERT_FALSE(row.empty()) << line.toStdString();
+    const QString column = parts.takeFirst();
+    const QString expected = parts.join(' ');
+    ASSERT_TRUE(row.count(column)) << line.toStdString();
+    const QVariant actual = row.at(column);
+    bool number = false;
+    const double value = expected.toDouble(&number);
+    if (column == "LINEARRAY") {
+      QStringList points;
+      for (const QPoint &p : Points(actual))
+        points << QString("%1,%2").arg(p.x()).arg(p.y());
+      EXPECT_EQ(points.join(' '), expected) << line.toStdString();
+    } else if (number)
+      EXPECT_NEAR(actual.toDouble(), value, 1e-6 * std::abs(value) + 1e-12) << line.toStdString();
+    else
+      EXPECT_EQ(actual.toString(), expected) << line.toStdString();
   }
 }
