@@ -107,6 +107,47 @@ void FollowTreeFont(QTreeWidget *list, const QWidget *tree) {
 
 bool DirectoryExists(const QString &folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
+// What the two DOS pickers share: the folder above (after an icon when asked), the tree and the
+// list, Load (off until something is listed) and Cancel below; the tree's width kept; a double
+// click loading what Load would.
+template <class TForm> void BuildDosPicker(TForm &form, bool icon, std::function<void()> refresh) {
+  form.Lab_Folder = FolderLabel(&form);
+  form.Splitter1 = TreeAndList(&form, form.Panel4, form.ListView);
+  form.LoadButton = Button(QStringLiteral("LoadButton"), QStringLiteral("Load"), &form);
+  form.LoadButton->setDefault(true);
+  form.LoadButton->setEnabled(false);
+  form.CancelButton = Button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), &form);
+  auto *top = new QHBoxLayout;
+  if (icon) {
+    auto *image = new QLabel(&form);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setPixmap(form.style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
+    top->addWidget(image);
+  }
+  top->addWidget(form.Lab_Folder, 1);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(form.LoadButton);
+  buttons->addWidget(form.CancelButton);
+  auto *layout = new QVBoxLayout(&form);
+  layout->addLayout(top);
+  layout->addWidget(form.Splitter1, 1);
+  layout->addLayout(buttons);
+  form.Tree = new TKavroShellTreeView(form.Panel4, form.Lab_Folder, true, false,
+                                     [refresh = std::move(refresh)](const QString &, bool) { refresh(); });
+  form.Panel4->layout()->addWidget(form.Tree);
+  FollowTreeFont(form.ListView, form.Tree);
+  form.FormStatePersist1 = new TFormStatePersist(&form);
+  KeepTreeWidth(*form.FormStatePersist1, form.Splitter1, form.Panel4, &form);
+  form.FormStatePersist1->Loaded();
+  QObject::connect(form.LoadButton, &QPushButton::clicked, &form, [&form] { form.LoadButtonClick(); });
+  QObject::connect(form.CancelButton, &QPushButton::clicked, &form, &QDialog::reject);
+  QObject::connect(form.ListView, &QTreeWidget::itemDoubleClicked, &form, [&form] {
+    if (form.LoadButton->isEnabled())
+      form.LoadButtonClick();
+  });
+}
+
 } // namespace
 
 QString &LastLibraryFolder() {
@@ -139,34 +180,9 @@ TDosLibSelectionForm::TDosLibSelectionForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DosLibSelectionForm"));
   setWindowTitle(QStringLiteral("Import KAVRO for DOS Network"));
   resize(378, 328);
-  Lab_Folder = FolderLabel(this);
-  Splitter1 = TreeAndList(this, Panel4, ListView);
+  BuildDosPicker(*this, false, [this] { ListRefresh(); });
   ListView->setColumnCount(1);
   ListView->setHeaderLabels({QStringLiteral("DOS Library")});
-  LoadButton = Button(QStringLiteral("LoadButton"), QStringLiteral("Load"), this);
-  LoadButton->setDefault(true);
-  LoadButton->setEnabled(false);
-  CancelButton = Button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), this);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(LoadButton);
-  buttons->addWidget(CancelButton);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(Lab_Folder);
-  layout->addWidget(Splitter1, 1);
-  layout->addLayout(buttons);
-  Tree = new TKavroShellTreeView(Panel4, Lab_Folder, true, false, [this](const QString &, bool) { ListRefresh(); });
-  Panel4->layout()->addWidget(Tree);
-  FollowTreeFont(ListView, Tree);
-  FormStatePersist1 = new TFormStatePersist(this);
-  KeepTreeWidth(*FormStatePersist1, Splitter1, Panel4, this);
-  FormStatePersist1->Loaded();
-  connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (LoadButton->isEnabled())
-      LoadButtonClick();
-  });
 }
 
 TDosLibSelectionForm::~TDosLibSelectionForm() {
@@ -251,45 +267,14 @@ TKAVROSelectionForm::TKAVROSelectionForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("KAVROSelectionForm"));
   setWindowTitle(QStringLiteral("Import KAVRO for DOS Network"));
   resize(542, 355);
-  Lab_Folder = FolderLabel(this);
-  auto *icon = new QLabel(this);
-  icon->setObjectName(QStringLiteral("Image1"));
-  icon->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
-  auto *top = new QHBoxLayout;
-  top->addWidget(icon);
-  top->addWidget(Lab_Folder, 1);
-  Splitter1 = TreeAndList(this, Panel4, ListView);
+  BuildDosPicker(*this, true, [this] { ReloadNetworkList(); });
   Panel4->setMinimumWidth(NetworkPanelMinimum);
   ListView->setMinimumWidth(NetworkPanelMinimum);
   ListView->setColumnCount(2);
   ListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Title")});
   ListView->header()->setSectionsClickable(true);
   ListView->viewport()->installEventFilter(this);
-  LoadButton = Button(QStringLiteral("LoadButton"), QStringLiteral("Load"), this);
-  LoadButton->setDefault(true);
-  LoadButton->setEnabled(false);
-  CancelButton = Button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), this);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(LoadButton);
-  buttons->addWidget(CancelButton);
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(Splitter1, 1);
-  layout->addLayout(buttons);
-  Tree = new TKavroShellTreeView(Panel4, Lab_Folder, true, false, [this](const QString &, bool) { ReloadNetworkList(); });
-  Panel4->layout()->addWidget(Tree);
-  FollowTreeFont(ListView, Tree);
-  FormStatePersist1 = new TFormStatePersist(this);
-  KeepTreeWidth(*FormStatePersist1, Splitter1, Panel4, this);
-  FormStatePersist1->Loaded();
-  connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(ListView->header(), &QHeaderView::sectionClicked, this, [this](int column) { ListViewColumnClick(column); });
-  connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (LoadButton->isEnabled())
-      LoadButtonClick();
-  });
 }
 
 TKAVROSelectionForm::~TKAVROSelectionForm() {
