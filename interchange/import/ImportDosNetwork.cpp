@@ -137,7 +137,8 @@ void ImportDosNetwork(TMainAppWin &main, const TImportDosNetworkCalls &calls) {
     }
     outcome.Discard(main, main.GetDiagramWindow(slot) == window ? window : nullptr);
   };
-  if (!main.StartSaveAs(*window, 1, ended))
+  // As the Save As command does, the window's drawing goes to its working tables first.
+  if (!window->SaveDiagramGraphics() || !main.StartSaveAs(*window, 1, ended))
     outcome.Discard(main, window);
 }
 
