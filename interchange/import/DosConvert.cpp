@@ -512,9 +512,15 @@ Result<void> TDosConvert::SetSwitchState(TTable &row, TTable *copy, int stateId,
       row.Post();
       return {};
     }
-    copy->Append();
-    copy->CopyFieldsFrom(row);
-    SetColumn(*copy, "STATEID", stateId);
+    // A study that names the element twice changes the copy made for the first.
+    const TElementRow element = ReadRow(row);
+    if (copy->FindKey({FNetworkId, stateId, element.TypeCode, element.SeqNo, 0, 0}))
+      copy->Edit();
+    else {
+      copy->Append();
+      copy->CopyFieldsFrom(row);
+      SetColumn(*copy, "STATEID", stateId);
+    }
     SetColumn(*copy, "INTVAL1", value);
     copy->Post();
     return {};

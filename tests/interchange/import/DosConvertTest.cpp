@@ -379,7 +379,7 @@ TEST_F(DosConvertTest, StudyFilesBecomeDataStatesInTheOrderOfTheirPaths) {
   EXPECT_EQ(Element(6, 1).at("INTVAL1").toInt(), 1) << "no study: the state drawn";
 
   net.Studies.clear();
-  net.Studies["ABCSY2.STV"] = TDosNetworkFiles::Study("", {{1, 2, 0}});
+  net.Studies["ABCSY2.STV"] = TDosNetworkFiles::Study("", {{1, 2, 0}, {1, 2, 0}});
   net.Studies["ABCSY1.stv"] = TDosNetworkFiles::Study("First", {{1, 2, 3}});
   QDir(DosFolder()).removeRecursively();
   Boxes.Clear();
