@@ -140,7 +140,9 @@ QString DosElementName(const TDosBytes &record) {
   const int typeCode = TypeCodeOf(record);
   for (const TNameOffset &entry : offsets)
     if (std::find(entry.TypeCodes.begin(), entry.TypeCodes.end(), typeCode) != entry.TypeCodes.end()) {
-      QString name = FromWindows1252(record.Bytes().mid(entry.Offset, 8));
+      QByteArray bytes = record.Bytes().mid(entry.Offset, 8);
+      bytes.replace('\0', ' ');
+      QString name = FromWindows1252(bytes);
       while (!name.isEmpty() && name.front().unicode() < 33)
         name.remove(0, 1);
       while (!name.isEmpty() && name.back().unicode() < 33)

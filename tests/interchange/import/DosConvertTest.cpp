@@ -215,13 +215,14 @@ TEST_F(DosConvertTest, DamagedDrawingsFailTheirRecordAndLeaveNothing) {
 TEST_F(DosConvertTest, LinesShareAKeyOnlyWhenTheirDataBytesAgree) {
   TDosNetworkFiles net;
   DosBusbar(net, 1, 11.0f, "        ");
-  DosBusbar(net, 2, 11.0f);
+  DosBusbar(net, 2, 11.0f, QByteArray("B\0X\0\0\0\0\0", 8));
   DosBranch(net, 2, 1, 1, 2, 0, 0).Single(68, 0.5f).Int32(24, 3);
   DosBranch(net, 2, 2, 1, 2, 0.1f, 0.3f);
   DosBranch(net, 2, 3, 1, 2, 0.1f, 0.3f);
   DosBranch(net, 2, 4, 1, 2, 0.2f, 0.3f).Single(72, 0.9f);
   ASSERT_EQ(Convert(net), 0) << Texts().join("\n").toStdString();
   EXPECT_EQ(Element(1, 1).at("ELEMENT_NAME").toString(), "") << "eight blanks are no name";
+  EXPECT_EQ(Element(1, 2).at("ELEMENT_NAME").toString(), "B X") << "a NUL reads as a blank";
   EXPECT_EQ(Element(2, 1).at("INTVAL1").toInt(), 3);
   EXPECT_EQ(Element(2, 1).at("INTVAL2").toInt(), 1) << "no R and X: no sequence data, whatever R0 and X0 hold";
   EXPECT_EQ(Element(2, 2).at("INTVAL2").toInt(), 2);
