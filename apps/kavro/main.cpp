@@ -13,6 +13,7 @@
 #include "harmonics/studies/StudyInjection.h"
 #include "interchange/import/forms/LibImportForm.h"
 #include "interchange/printing/NetPrinting.h"
+#include "interchange/import/dos/ImportDosNetwork.h"
 #include "library/check/LibSelect.h"
 #include "library/check/LibraryCheck.h"
 #include "library/check/ReselectorForm.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv) {
   TMainAppWin mainWindow;
   InstallLibraryKeyManagement(mainWindow);
   InstallLibraryImport(mainWindow);
+  InstallDosNetworkImport(mainWindow);
   InstallNetworkDataEntry(mainWindow);
   InstallNetworkExport(mainWindow);
   try {

@@ -12,16 +12,22 @@
 #include "netdb/WorkingSet.h"
 #include "network/forms/NetMemoForm.h"
 #include "platform/base/Exception.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Folders.h"
+#include "shell/MainAppWin.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Table.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -101,6 +107,47 @@ void FollowTreeFont(QTreeWidget *list, const QWidget *tree) {
 
 bool DirectoryExists(const QString &folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
+// What the two DOS pickers share: the folder above (after an icon when asked), the tree and the
+// list, Load (off until something is listed) and Cancel below; the tree's width kept; a double
+// click loading what Load would.
+template <class TForm> void BuildDosPicker(TForm &form, bool icon, std::function<void()> refresh) {
+  form.Lab_Folder = FolderLabel(&form);
+  form.Splitter1 = TreeAndList(&form, form.Panel4, form.ListView);
+  form.LoadButton = Button(QStringLiteral("LoadButton"), QStringLiteral("Load"), &form);
+  form.LoadButton->setDefault(true);
+  form.LoadButton->setEnabled(false);
+  form.CancelButton = Button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), &form);
+  auto *top = new QHBoxLayout;
+  if (icon) {
+    auto *image = new QLabel(&form);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setPixmap(form.style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
+    top->addWidget(image);
+  }
+  top->addWidget(form.Lab_Folder, 1);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(form.LoadButton);
+  buttons->addWidget(form.CancelButton);
+  auto *layout = new QVBoxLayout(&form);
+  layout->addLayout(top);
+  layout->addWidget(form.Splitter1, 1);
+  layout->addLayout(buttons);
+  form.Tree = new TKavroShellTreeView(form.Panel4, form.Lab_Folder, true, false,
+                                     [refresh = std::move(refresh)](const QString &, bool) { refresh(); });
+  form.Panel4->layout()->addWidget(form.Tree);
+  FollowTreeFont(form.ListView, form.Tree);
+  form.FormStatePersist1 = new TFormStatePersist(&form);
+  KeepTreeWidth(*form.FormStatePersist1, form.Splitter1, form.Panel4, &form);
+  form.FormStatePersist1->Loaded();
+  QObject::connect(form.LoadButton, &QPushButton::clicked, &form, [&form] { form.LoadButtonClick(); });
+  QObject::connect(form.CancelButton, &QPushButton::clicked, &form, &QDialog::reject);
+  QObject::connect(form.ListView, &QTreeWidget::itemDoubleClicked, &form, [&form] {
+    if (form.LoadButton->isEnabled())
+      form.LoadButtonClick();
+  });
+}
+
 } // namespace
 
 QString &LastLibraryFolder() {
@@ -133,34 +180,9 @@ TDosLibSelectionForm::TDosLibSelectionForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DosLibSelectionForm"));
   setWindowTitle(QStringLiteral("Import KAVRO for DOS Network"));
   resize(378, 328);
-  Lab_Folder = FolderLabel(this);
-  Splitter1 = TreeAndList(this, Panel4, ListView);
+  BuildDosPicker(*this, false, [this] { ListRefresh(); });
   ListView->setColumnCount(1);
   ListView->setHeaderLabels({QStringLiteral("DOS Library")});
-  LoadButton = Button(QStringLiteral("LoadButton"), QStringLiteral("Load"), this);
-  LoadButton->setDefault(true);
-  LoadButton->setEnabled(false);
-  CancelButton = Button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), this);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(LoadButton);
-  buttons->addWidget(CancelButton);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(Lab_Folder);
-  layout->addWidget(Splitter1, 1);
-  layout->addLayout(buttons);
-  Tree = new TKavroShellTreeView(Panel4, Lab_Folder, true, false, [this](const QString &, bool) { ListRefresh(); });
-  Panel4->layout()->addWidget(Tree);
-  FollowTreeFont(ListView, Tree);
-  FormStatePersist1 = new TFormStatePersist(this);
-  KeepTreeWidth(*FormStatePersist1, Splitter1, Panel4, this);
-  FormStatePersist1->Loaded();
-  connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (LoadButton->isEnabled())
-      LoadButtonClick();
-  });
 }
 
 TDosLibSelectionForm::~TDosLibSelectionForm() {
@@ -204,6 +226,151 @@ bool SelectDosLibrary(QString &folder, QString &dosLibName) {
     return false;
   folder = form.Folder();
   dosLibName = form.DosLibName();
+  return true;
+}
+
+// --- The DOS network dialog ---
+
+namespace {
+
+constexpr int NetworkPanelMinimum = 150;
+constexpr int DosSystemRecordSize = 144;
+
+} // namespace
+
+std::vector<TDosNetworkEntry> DosNetworksInFolder(const QString &folder) {
+  std::vector<TDosNetworkEntry> networks;
+  const QDir dir(folder);
+  const QRegularExpression pattern(QStringLiteral("^...SYS\\.SDF$"), QRegularExpression::CaseInsensitiveOption);
+  for (const QString &file : dir.entryList(QDir::Files, QDir::Name)) {
+    if (!pattern.match(file).hasMatch())
+      continue;
+    QFile system(dir.filePath(file));
+    if (!system.open(QIODevice::ReadOnly) || !system.seek(DosSystemRecordSize))
+      continue;
+    QByteArray record = system.read(DosSystemRecordSize);
+    system.close();
+    if (record.size() < DosSystemRecordSize || record.at(4) != 'Z' || record.at(5) != '*')
+      continue;
+    QByteArray title = record.mid(8, 80);
+    title.replace('\0', ' ');
+    // The blanks that fill the field out would push the title behind an ellipsis.
+    QString text = FromWindows1252(title);
+    while (text.endsWith(QLatin1Char(' ')))
+      text.chop(1);
+    networks.push_back({file.left(3).toUpper(), text});
+  }
+  return networks;
+}
+
+TKAVROSelectionForm::TKAVROSelectionForm(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("KAVROSelectionForm"));
+  setWindowTitle(QStringLiteral("Import KAVRO for DOS Network"));
+  resize(542, 355);
+  BuildDosPicker(*this, true, [this] { ReloadNetworkList(); });
+  Panel4->setMinimumWidth(NetworkPanelMinimum);
+  ListView->setMinimumWidth(NetworkPanelMinimum);
+  ListView->setColumnCount(2);
+  ListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Title")});
+  ListView->header()->setSectionsClickable(true);
+  ListView->viewport()->installEventFilter(this);
+  connect(ListView->header(), &QHeaderView::sectionClicked, this, [this](int column) { ListViewColumnClick(column); });
+}
+
+TKAVROSelectionForm::~TKAVROSelectionForm() {
+  // The tree may report a folder while it goes: it goes while the list is still there.
+  delete Tree;
+}
+
+void TKAVROSelectionForm::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TKAVROSelectionForm::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  FormResize();
+}
+
+bool TKAVROSelectionForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == ListView->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() == Qt::LeftButton)
+      ListViewMouseUp(mouse->position().toPoint());
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TKAVROSelectionForm::FormShow() { Tree->SelectFolder(Folders::ProgramFolder()); }
+
+void TKAVROSelectionForm::FormResize() {
+  ListView->header()->resizeSection(1, std::max(0, ListView->viewport()->width() - ListView->header()->sectionSize(0)));
+}
+
+void TKAVROSelectionForm::ReloadNetworkList() {
+  ListView->clear();
+  FSortList.clear();
+  for (const TDosNetworkEntry &network : DosNetworksInFolder(Lab_Folder->text())) {
+    new QTreeWidgetItem(ListView, {network.Name, network.Title});
+    FSortList.emplace_back(network.Title, network.Name);
+  }
+  ListView->sortItems(0, Qt::AscendingOrder);
+  LoadButton->setEnabled(ListView->topLevelItemCount() > 0);
+  std::sort(FSortList.begin(), FSortList.end());
+}
+
+void TKAVROSelectionForm::SortList() {
+  for (int i = 0; i < ListView->topLevelItemCount() && i < int(FSortList.size()); ++i) {
+    ListView->topLevelItem(i)->setText(0, FSortList[size_t(i)].second);
+    ListView->topLevelItem(i)->setText(1, FSortList[size_t(i)].first);
+  }
+}
+
+void TKAVROSelectionForm::ListViewColumnClick(int column) {
+  if (column == 0)
+    ListView->sortItems(0, Qt::AscendingOrder);
+  else
+    SortList();
+  if (ListView->currentItem())
+    ListView->scrollToItem(ListView->currentItem());
+  ListView->viewport()->update();
+}
+
+// A click anywhere on a row's height picks the row, as a click on its caption would.
+void TKAVROSelectionForm::ListViewMouseUp(const QPoint &position) {
+  for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *item = ListView->topLevelItem(i);
+    const QRect rect = ListView->visualItemRect(item);
+    if (position.y() >= rect.top() && position.y() <= rect.bottom()) {
+      ListView->setCurrentItem(item);
+      item->setSelected(true);
+      ListView->setFocus();
+      return;
+    }
+  }
+}
+
+void TKAVROSelectionForm::LoadButtonClick() {
+  if (ListView->currentItem() && ListView->currentItem()->isSelected())
+    accept();
+  else
+    ShowInfoMessage(QStringLiteral("Please highlight the name of the network to load."));
+}
+
+QString TKAVROSelectionForm::Folder() const { return Lab_Folder->text(); }
+
+QString TKAVROSelectionForm::NetworkName() const {
+  return ListView->currentItem() ? ListView->currentItem()->text(0) : QString();
+}
+
+bool SelectDosNetwork(QString &folder, QString &networkName) {
+  TKAVROSelectionForm form;
+  if (MainAppWindow())
+    MainAppWindow()->CentreOnMainMonitor(&form);
+  if (form.exec() != QDialog::Accepted)
+    return false;
+  folder = form.Folder();
+  networkName = form.NetworkName();
   return true;
 }
 

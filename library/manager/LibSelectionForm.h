@@ -4,9 +4,12 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
+class QPoint;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
@@ -48,6 +51,52 @@ protected:
   void showEvent(QShowEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 };
+
+// The old DOS networks of a folder: for every "???SYS.SDF" whose record 1 carries "Z*" at its
+// bytes 4 and 5, the upper-case network name and its 80-character title (NULs as blanks).
+struct TDosNetworkEntry {
+  QString Name;
+  QString Title;
+};
+std::vector<TDosNetworkEntry> DosNetworksInFolder(const QString &folder);
+
+// Picks an old DOS network: a folder and the three-character name its files start with.
+class TKAVROSelectionForm : public QDialog {
+public:
+  explicit TKAVROSelectionForm(QWidget *parent = nullptr);
+  ~TKAVROSelectionForm() override;
+
+  QWidget *Panel4;
+  QSplitter *Splitter1;
+  QLabel *Lab_Folder;
+  QTreeWidget *ListView;
+  QPushButton *LoadButton;
+  QPushButton *CancelButton;
+  TKavroShellTreeView *Tree = nullptr;
+  TFormStatePersist *FormStatePersist1;
+
+  void FormShow();
+  void FormResize();
+  void ReloadNetworkList();
+  // Rewrites the list in the order of the (title, name) pairs.
+  void SortList();
+  void ListViewColumnClick(int column);
+  void ListViewMouseUp(const QPoint &position);
+  void LoadButtonClick();
+  QString Folder() const;
+  QString NetworkName() const;
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  std::vector<std::pair<QString, QString>> FSortList;
+};
+
+// True with the folder and the network's name when the user loaded one.
+bool SelectDosNetwork(QString &folder, QString &networkName);
 
 // Picks an existing library of a folder, or names a new one to be created there.
 class TLibSelectionForm : public QDialog {
