@@ -107,7 +107,9 @@ void TSequorInterface::PrintFormClosed(void *ABinding, int32_t ASlot) {
   RunCompanionCallback([] {
     if (const auto &closed = SequorEvents().PrintFormClosed)
       closed();
-    LoadTitleBlockFromProfile(ConfigTable() ? ConfigTable()->GetUserProfileNumber(1) : 1);
+    // The library's print form may have changed the title block of the user's profile.
+    if (ConfigTable())
+      LoadTitleBlockFromProfile(ConfigTable()->GetUserProfileNumber(1));
   });
 }
 
