@@ -2,6 +2,7 @@
 
 #include "network/core/ElementColl.h"
 #include "platform/base/Exception.h"
+#include "protection/studies/coordination/ProtectionCbResultColl.h"
 
 #include <QString>
 
@@ -13,50 +14,10 @@
 #include <tuple>
 #include <vector>
 
-class QByteArray;
 class QWidget;
 class TDataSet;
 class TNetDiagWin;
 class TTable;
-
-KAVRO_EXCEPTION(EPostProtection, Exception)
-
-// One breaker a protection stage opened: 16 bytes of the stage's summary row.
-struct TProtectionCbResult {
-  int32_t SwitchSeqNo = 0;
-  int32_t SwitchTypeCode = 0;
-  int32_t DeviceSeqNo = 0;
-  float OperatingTime = 0;
-};
-
-// The breakers a stage opened, in (type code, sequence number) order, from the blob of the
-// stage's summary row: a count, then the records. A count the blob cannot hold is refused.
-class TProtectionCbResultColl {
-public:
-  static constexpr int RecordSize = 16;
-
-  // Empties the list and reads the EXTRADATA1 blob of the row the table stands on.
-  void LoadFromStageRow(TDataSet &ASummaryRow);
-  void LoadFromBlob(const QByteArray &ABlob);
-  int Count() const { return int(FItems.size()); }
-  const TProtectionCbResult &GetItem(int AIndex) const;
-
-private:
-  std::vector<TProtectionCbResult> FItems;
-};
-
-// A switch's position at one stage of the study.
-struct TSwitchStateRec {
-  int32_t TypeCode = 0;
-  int32_t SeqNo = 0;
-  int32_t Stage = 0;
-  bool Open = false;
-  auto Key() const { return std::tuple(TypeCode, SeqNo, Stage); }
-};
-
-// The stage's switch states: each switch a stage's breaker results name is closed up to and
-// including the first stage that opened it, and open after it.
-std::vector<TSwitchStateRec> BuildSwitchStates(const std::vector<TProtectionCbResultColl> &AStages);
 
 // A protection device's element result at a stage: its status and its four result groups.
 struct TDeviceStageRow {
