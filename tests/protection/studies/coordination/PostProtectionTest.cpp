@@ -21,10 +21,13 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedCompanions.h"
 #include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/Throws.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -464,6 +467,50 @@ TEST_F(PostProtectionTest, CalculateQueuesTheRestartWhichFreesTheStudy) {
   ASSERT_TRUE(RunStudyStarter(qcPostProtectionRestart, *Window, NoQueuedStudy));
   EXPECT_EQ(PostProtectionStudy(), nullptr);
   EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+}
+
+// The study run on the sample as a user runs it (a three-phase fault at SUB-A LV): the display
+// enters the study at stage 1 with its panel, CB-TXA open from OC-A's trip; Finish puts the
+// diagram back.
+TEST_F(PostProtectionTest, AfterTheSampleStudyThePanelShowsStageOneAndFinishRestoresTheDiagram) {
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_5_62"));
+  Settle();
+  TProtStudyForm *form = CurrentProtStudyForm();
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->DBEdit_Title->setText(QStringLiteral("Stepped"));
+  emit form->DBEdit_Title->textEdited(QStringLiteral("Stepped"));
+  form->ComboBox_FaultType->setCurrentIndex(3);
+  emit form->ComboBox_FaultType->activated(3);
+  form->SetFaultLocation(tcBusbar, 4);
+  form->Button_Run->click();
+  Settle();
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+  TPostProtectionStudy *study = PostProtectionStudy();
+  ASSERT_NE(study, nullptr);
+  EXPECT_EQ(&study->Window(), Window);
+  EXPECT_EQ(study->CurrentStage(), 1);
+  EXPECT_EQ(study->StageCount(), 1);
+  ASSERT_NE(ControlPanel(), nullptr);
+  EXPECT_TRUE(ControlPanel()->isVisible());
+  EXPECT_EQ(ControlPanel()->Edit_Stage->text(), "1");
+  EXPECT_EQ(ControlPanel()->Lab_FaultClearedValue->text(), "YES");
+  // OC-A operates (status 8) and its breaker is labelled with the time the engine stored.
+  EXPECT_EQ(study->Counts()[8], 1);
+  ASSERT_TRUE(Window->Headers().FindElement(tcSwitch, CbTxa)->ResultTexts[0]);
+  EXPECT_TRUE(Window->Headers().FindElement(tcSwitch, CbTxa)->ResultTexts[0]->front().startsWith("T: 0."));
+  EXPECT_TRUE(Flags(tcProtectionDevice, OcA) & dfCross);
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(ControlPanel()->grab().save(QDir(sourcepaths::RenderDir()).filePath("PostProtControl_sample.png")));
+
+  ControlPanel()->But_Finish->click();
+  Settle();
+  EXPECT_EQ(PostProtectionStudy(), nullptr);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_FALSE(Flags(tcProtectionDevice, OcA) & dfCross);
+  EXPECT_FALSE(SwitchOpen(CbTxa));
 }
 
 // ---- A failed stability check ----
