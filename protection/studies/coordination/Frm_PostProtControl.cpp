@@ -83,9 +83,13 @@ TDeviceSummaryChoices &DeviceSummaryChoices() {
 
 TFrm_PostProtControl *ControlPanel() { return PanelSlot().data(); }
 
+// The panel may be closing from one of its own buttons: it goes once that has returned.
 void CloseControlPanel() {
-  if (TFrm_PostProtControl *panel = PanelSlot().data())
-    delete panel;
+  if (TFrm_PostProtControl *panel = PanelSlot().data()) {
+    PanelSlot() = nullptr;
+    panel->hide();
+    panel->deleteLater();
+  }
 }
 
 bool &SummaryTableShown() {

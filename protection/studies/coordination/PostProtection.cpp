@@ -396,7 +396,9 @@ void TPostProtectionStudy::SetCurrentStage(int AStage) {
     window.SetPromptText(QStringLiteral("Stage Number = %1, Stage Duration = %2 (s), Stage Finish Time = %3 (s)")
                              .arg(AStage)
                              .arg(FDurationText, FFinishTimeText));
-    window.ShowResults(StudyType, StudySeq(), AStage);
+    // The display the window starts the study from shows the first stage already.
+    if (window.ShownStudyType() != StudyType || window.ShownStudySeq() != StudySeq() || window.ShownStudyStage() != AStage)
+      window.ShowResults(StudyType, StudySeq(), AStage);
     ApplyStageSwitchStates();
     MarkHighlight(false);
     MarkOperatedDevices();

@@ -89,9 +89,14 @@ TPostProtection_StabilityFail::TPostProtection_StabilityFail(TNetDiagWin *AWindo
   SetStatusFilter(FailedStatus);
 }
 
+// The window may be ending the display from one of its own buttons: it goes once that has
+// returned.
 TPostProtection_StabilityFail::~TPostProtection_StabilityFail() {
-  if (TFrm_ProtectionStabilityFail *window = FailureWindowSlot().data())
-    delete window;
+  if (TFrm_ProtectionStabilityFail *window = FailureWindowSlot().data()) {
+    FailureWindowSlot() = nullptr;
+    window->hide();
+    window->deleteLater();
+  }
 }
 
 TFrm_ProtectionStabilityFail *TPostProtection_StabilityFail::FailureWindow() const { return FailureWindowSlot().data(); }
@@ -451,6 +456,8 @@ void ShowStabilityFailureWindow(TNetDiagWin &AWindow, int AStudyCode) {
     FailureSlot()->ShowControlPanel();
     AWindow.SetMode(ModeStabilityFailure);
     AWindow.ShowResults(TProtStudyForm::ProtectionStudyType, 0, 0);
+    // The labels loaded with the display wrote every element's highlight whole.
+    FailureSlot()->ShowDevicesWithStatus();
     AWindow.SetPromptText(QLatin1String(FailureCaption));
     AWindow.GiveFocus();
   } catch (const std::exception &) {
