@@ -7,6 +7,7 @@
 #include "foundation/BlobRoutines.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"
+#include "foundation/NetworkTableNames.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
@@ -28,6 +29,7 @@
 #include "protection/studies/coordination/Frm_PostProtControl.h"
 #include "protection/studies/coordination/PostProtectionStabilityFail.h"
 #include "protection/studies/coordination/ProtStudy.h"
+#include "protection/studies/coordination/ProtectionPopups.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
 #include "shell/CompanionInterfaces.h"
 #include "shell/MainAppWin.h"
@@ -715,6 +717,7 @@ void InstallPostProtection() {
   InstallSequorEvents();
   InstallEntries();
   InstallStabilityFailure();
+  InstallProtectionPopups();
 }
 
 // ---- Device characteristics ----

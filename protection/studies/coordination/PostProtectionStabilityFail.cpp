@@ -8,6 +8,7 @@
 #include "foundation/ElementTypes.h"
 #include "network/core/ElementRecords.h"
 #include "foundation/KavroGlobal.h"
+#include "foundation/NetworkTableNames.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NetLibrary.h"
