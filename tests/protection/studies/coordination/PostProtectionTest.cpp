@@ -6,6 +6,7 @@
 #include "protection/studies/coordination/PostProtection.h"
 
 #include "diagram/MenuCommands.h"
+#include "diagram/PropertyPopups.h"
 #include "diagram/StudyQueue.h"
 #include "foundation/MessageTable.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -16,6 +17,7 @@
 #include "protection/studies/coordination/Frm_PostProtControl.h"
 #include "protection/studies/coordination/PostProtectionStabilityFail.h"
 #include "protection/studies/coordination/ProtStudy.h"
+#include "protection/studies/coordination/ProtectionPopups.h"
 #include "protection/studies/coordination/ProtectionModule.h"
 #include "shell/MainAppWin.h"
 #include "platform/reports/PrintSystem.h"
@@ -475,6 +477,101 @@ TEST_F(PostProtectionTest, CalculateQueuesTheRestartWhichFreesTheStudy) {
   ASSERT_TRUE(RunStudyStarter(qcPostProtectionRestart, *Window, NoQueuedStudy));
   EXPECT_EQ(PostProtectionStudy(), nullptr);
   EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+}
+
+// ---- The protection pop-ups ----
+
+class ProtectionPopupTest : public PostProtectionTest {
+protected:
+  void TearDown() override {
+    for (TPropertyPopupEntry &entry : PropertyPopupTable())
+      if (entry.Popup)
+        entry.Popup->close();
+    Settle();
+    PostProtectionTest::TearDown();
+  }
+  template <class TPopup>
+  TPopup *Open(int tc, int seq, int popupClass, int subtype = 0) {
+    const int entry = OpenInFreeWindowSlot(*Window, tc, seq, popupClass, subtype);
+    return entry ? qobject_cast<TPopup *>(PropertyPopupTable()[size_t(entry - 1)].Popup.data()) : nullptr;
+  }
+  void SetElementInt(int tc, int seq, const char *field, int value) {
+    TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, SampleNet, SampleState));
+    ed.SetIndexName(QStringLiteral("TCIndex"));
+    ed.Open();
+    ASSERT_TRUE(ed.FindKey({tc, seq, 0, 0}));
+    ed.Edit();
+    ed.FieldByName(QLatin1String(field)).SetAsInteger(value);
+    ed.Post();
+  }
+  static QStringList VisibleButtons(TElementProperty_PG &popup) {
+    std::vector<QPushButton *> shown;
+    for (QPushButton *b : {popup.ViewButton(), popup.ViewResultsButton(), popup.EditButton(),
+                           popup.But_Pdf, popup.CloseButton()})
+      if (!b->isHidden())
+        shown.push_back(b);
+    std::sort(shown.begin(), shown.end(), [](auto *a, auto *b) { return a->y() < b->y(); });
+    QStringList names;
+    for (QPushButton *b : shown)
+      names << b->objectName();
+    return names;
+  }
+};
+
+// A relay's rows follow its fitted elements (INTVAL5): with the earth element (bit 8) four, without
+// it two; with none but the earth element the two of the second pair, as stored.
+TEST_F(ProtectionPopupTest, ARelayShowsTheRowsOfItsFittedElements) {
+  const struct {
+    int Fitted;
+    int Rows;
+  } cases[] = {{9, 4}, {1, 2}, {8, 2}, {15, 4}};
+  for (const auto &c : cases) {
+    SetElementInt(tcProtectionDevice, OcA, "INTVAL5", c.Fitted);
+    auto *popup = Open<TElementProperty_PD>(tcProtectionDevice, OcA, pcProtectionDevice, 4);
+    ASSERT_NE(popup, nullptr) << BoxTexts(Boxes);
+    EXPECT_EQ(popup->RowsShown(), c.Rows) << c.Fitted;
+    for (int row = 1; row <= TElementProperty::MaxDataRows; ++row)
+      EXPECT_EQ(popup->DescriptionLabel(row)->isHidden(), row > c.Rows) << c.Fitted << " row " << row;
+    EXPECT_NE(popup->Grid(), nullptr) << "the relay's graph";
+    // Outside a study: no results, no PDF, the edit button edits.
+    EXPECT_FALSE(popup->ViewResultsButton()->isEnabled());
+    EXPECT_TRUE(popup->But_Pdf->isHidden());
+    popup->close();
+    Settle();
+  }
+}
+
+TEST_F(ProtectionPopupTest, ABreakerWithoutTripUnitsShowsFourRowsAndATripUnitOpensEmpty) {
+  auto *breaker = Open<TElementProperty_CB>(tcSwitch, CbTxa, pcSwitch, 1);
+  ASSERT_NE(breaker, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(breaker->RowsShown(), 4);
+  EXPECT_FALSE(breaker->DescriptionLabel(4)->isHidden());
+  EXPECT_TRUE(breaker->DescriptionLabel(5)->isHidden());
+  auto *unit = Open<TElementProperty_PD>(tcProtectionDevice, TripUnit, pcProtectionDevice, 17);
+  ASSERT_NE(unit, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(unit->RowsShown(), 0);
+  EXPECT_EQ(unit->Grid(), nullptr);
+}
+
+// In a protection study the buttons read view results, print, PDF, close from the top, and a
+// device opened at stage 1 marks its own current: OC-A's 0.8 kA there.
+TEST_F(ProtectionPopupTest, InAStudyTheButtonsPrintAndTheGraphMarksTheStageCurrent) {
+  WriteThreeStages();
+  ASSERT_NE(ShowStudy(), nullptr);
+  auto *relay = Open<TElementProperty_PD>(tcProtectionDevice, OcA, pcProtectionDevice, 4);
+  ASSERT_NE(relay, nullptr) << BoxTexts(Boxes);
+  relay->show();
+  Settle();
+  EXPECT_EQ(VisibleButtons(*relay), (QStringList{"ViewResultsButton", "EditButton", "But_Pdf", "CloseButton"}));
+  EXPECT_EQ(relay->EditButton()->text(), "&Print...");
+  EXPECT_FLOAT_EQ(relay->Marker(), 800);
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(relay->grab().save(QDir(sourcepaths::RenderDir()).filePath("ElementProperty_PD_OC-A.png")));
+  auto *cable = Open<TElementProperty_WithstandCurve>(tcCable, 1, pcWithstandCurve);
+  ASSERT_NE(cable, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(cable->RowsShown(), 8);
+  EXPECT_TRUE(cable->windowTitle().startsWith("Properties: "));
+  EXPECT_TRUE(cable->windowTitle().endsWith(" Withstand"));
 }
 
 // The study run on the sample as a user runs it (a three-phase fault at SUB-A LV): the display
