@@ -51,7 +51,7 @@ QPointer<TFrm_ProtectionStabilityFail> &FailureWindowSlot() {
   return window;
 }
 
-QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
+QPushButton *FailButton(QWidget *parent, const char *name, const QString &caption) {
   auto *button = new QPushButton(caption, parent);
   button->setObjectName(QLatin1String(name));
   button->setAutoDefault(false);
@@ -254,8 +254,8 @@ TFrm_KavroOkCancelWarningMsg::TFrm_KavroOkCancelWarningMsg(QWidget *AOwner) : QD
   message->addLayout(texts, 1);
   layout->addLayout(message);
   auto *buttons = new QHBoxLayout();
-  But_OK = Button(this, "But_OK", QStringLiteral("&OK"));
-  But_Cancel = Button(this, "But_Cancel", QStringLiteral("&Cancel"));
+  But_OK = FailButton(this, "But_OK", QStringLiteral("&OK"));
+  But_Cancel = FailButton(this, "But_Cancel", QStringLiteral("&Cancel"));
   buttons->addStretch();
   buttons->addWidget(But_OK);
   buttons->addWidget(But_Cancel);
@@ -300,12 +300,12 @@ TFrm_ProtectionStabilityFail::TFrm_ProtectionStabilityFail(TPostProtection_Stabi
   setAttribute(Qt::WA_DeleteOnClose);
   auto *layout = new QVBoxLayout(this);
   auto *tools = new QHBoxLayout();
-  But_Edit = Button(this, "But_Edit", QStringLiteral("Edit..."));
-  But_Locate = Button(this, "But_Locate", QStringLiteral("Locate"));
-  But_PrintList = Button(this, "But_PrintList", QStringLiteral("Print List"));
-  But_PrintPreview = Button(this, "But_PrintPreview", QStringLiteral("Print Preview"));
-  But_SelectPrinter = Button(this, "But_SelectPrinter", QStringLiteral("Select Printer"));
-  But_Finish = Button(this, "But_Finish", QStringLiteral("Finish"));
+  But_Edit = FailButton(this, "But_Edit", QStringLiteral("Edit..."));
+  But_Locate = FailButton(this, "But_Locate", QStringLiteral("Locate"));
+  But_PrintList = FailButton(this, "But_PrintList", QStringLiteral("Print List"));
+  But_PrintPreview = FailButton(this, "But_PrintPreview", QStringLiteral("Print Preview"));
+  But_SelectPrinter = FailButton(this, "But_SelectPrinter", QStringLiteral("Select Printer"));
+  But_Finish = FailButton(this, "But_Finish", QStringLiteral("Finish"));
   for (QPushButton *b : {But_Edit, But_Locate, But_PrintList, But_PrintPreview, But_SelectPrinter, But_Finish})
     tools->addWidget(b);
   layout->addLayout(tools);
@@ -319,11 +319,11 @@ TFrm_ProtectionStabilityFail::TFrm_ProtectionStabilityFail(TPostProtection_Stabi
   Grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
   layout->addWidget(Grid);
   auto *buttons = new QHBoxLayout();
-  But_Close = Button(this, "But_Close", QStringLiteral("Close"));
-  But_ProtectionStudy = Button(this, "But_ProtectionStudy", QStringLiteral("Protection Study"));
-  But_StabilityCheck = Button(this, "But_StabilityCheck", QStringLiteral("Stability Check"));
-  But_ProtectionAnalyser = Button(this, "But_ProtectionAnalyser", QStringLiteral("Protection Analyser"));
-  But_ArcFlash = Button(this, "But_ArcFlash", QStringLiteral("Arc Flash"));
+  But_Close = FailButton(this, "But_Close", QStringLiteral("Close"));
+  But_ProtectionStudy = FailButton(this, "But_ProtectionStudy", QStringLiteral("Protection Study"));
+  But_StabilityCheck = FailButton(this, "But_StabilityCheck", QStringLiteral("Stability Check"));
+  But_ProtectionAnalyser = FailButton(this, "But_ProtectionAnalyser", QStringLiteral("Protection Analyser"));
+  But_ArcFlash = FailButton(this, "But_ArcFlash", QStringLiteral("Arc Flash"));
   for (QPushButton *b : {But_ProtectionStudy, But_StabilityCheck, But_ProtectionAnalyser, But_ArcFlash, But_Close})
     buttons->addWidget(b);
   layout->addLayout(buttons);

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int StudyType = 5;
+constexpr int PopupStudyType = 5;
 
 // The paint box of a pop-up's graph.
 class TGraphBox : public QWidget {
@@ -52,17 +52,17 @@ private:
   std::function<void(QPainter &)> FPaint;
 };
 
-int Int(TTable &row, const char *name) {
+int PopupInt(TTable &row, const char *name) {
   const TField &field = row.FieldByName(QLatin1String(name));
   return field.IsNull() ? 0 : field.AsInteger();
 }
 
-double Real(TTable &row, const QString &name) {
+double PopupReal(TTable &row, const QString &name) {
   const TField &field = row.FieldByName(name);
   return field.IsNull() ? 0.0 : field.AsFloat();
 }
 
-QString General(TTable &row, int column) { return FloatToGeneral5(Real(row, QStringLiteral("REALVAL%1").arg(column))); }
+QString PopupGeneral(TTable &row, int column) { return FloatToGeneral5(PopupReal(row, QStringLiteral("REALVAL%1").arg(column))); }
 
 } // namespace
 
@@ -80,7 +80,7 @@ TElementProperty_PG::TElementProperty_PG(QWidget *parent) : TElementProperty(par
 
 TElementProperty_PG::~TElementProperty_PG() = default;
 
-bool TElementProperty_PG::ProtectionStudyShown() const { return GetStudyType() == StudyType; }
+bool TElementProperty_PG::ProtectionStudyShown() const { return GetStudyType() == PopupStudyType; }
 
 // In a protection study the buttons read, from the top: view results, print, PDF, close.
 bool TElementProperty_PG::LoadElementData(bool firstLoad) {
@@ -118,8 +118,8 @@ void TElementProperty_PG::BuildGraph(TPGDeviceColl &devices, const std::vector<s
   ed.SetReadOnly(true);
   ed.SetIndexName(QStringLiteral("TCIndex"));
   ed.Open();
-  if (ed.FindKey({first.TypeCode, first.SeqNo, 0, 0}) && ed.FindKey({tcBusbar, Int(ed, "BUSBAR1"), 0, 0}))
-    FReferencekV = Real(ed, QStringLiteral("REALVAL1"));
+  if (ed.FindKey({first.TypeCode, first.SeqNo, 0, 0}) && ed.FindKey({tcBusbar, PopupInt(ed, "BUSBAR1"), 0, 0}))
+    FReferencekV = PopupReal(ed, QStringLiteral("REALVAL1"));
   // A device opened at the study's first stage marks its own fault current.
   if (ProtectionStudyShown() && GetStudyStage() == 1 && first.TypeCode == tcProtectionDevice)
     if (TPostProtectionStudy *study = PostProtectionStudy()) {
@@ -160,13 +160,13 @@ TElementProperty_PD::~TElementProperty_PD() = default;
 void TElementProperty_PD::ShowTypeSpecificData() {
   TTable &ed = ElementTable();
   try {
-    LocateLibraryData(Int(ed, "KEY1LIB"), Int(ed, "KEY1CODE"), 0);
+    LocateLibraryData(PopupInt(ed, "KEY1LIB"), PopupInt(ed, "KEY1CODE"), 0);
   } catch (const std::exception &) {
     FitDeviceLayout(0);
     return;
   }
   ConnectedLabel()->setText(GetOwnerName() + QStringLiteral(" on busbar: ") + GetBusbar1Name());
-  const int subclass = Int(ed, "INTVAL1");
+  const int subclass = PopupInt(ed, "INTVAL1");
   TPGDeviceColl devices;
   std::vector<std::pair<int, int>> single;
   if (subclass == 4 || subclass == 400 || subclass == 4000 || (subclass >= 11 && subclass <= 16)) {
@@ -185,17 +185,17 @@ void TElementProperty_PD::ShowTypeSpecificData() {
 
 void TElementProperty_PD::ShowRelayData() {
   TTable &ed = ElementTable();
-  const int fitted = Int(ed, "INTVAL5");
+  const int fitted = PopupInt(ed, "INTVAL5");
   const auto row = [this](int r, int first, int second, const QString &value) {
     DescriptionLabel(r)->setText(GetCaption(8017, first) + QLatin1Char(' ') + GetCaption(8017, second));
     ValueLabel(r)->setText(value);
   };
   if ((fitted & ~8) > 0) {
-    row(1, 74, 127, General(ed, 5));
-    row(2, 74, 128, General(ed, 6));
+    row(1, 74, 127, PopupGeneral(ed, 5));
+    row(2, 74, 128, PopupGeneral(ed, 6));
     if (fitted & 8) {
-      row(3, 75, 127, General(ed, 7));
-      row(4, 75, 128, General(ed, 8));
+      row(3, 75, 127, PopupGeneral(ed, 7));
+      row(4, 75, 128, PopupGeneral(ed, 8));
     }
     FitDeviceLayout(fitted & 8 ? 4 : 2);
     return;
@@ -207,7 +207,7 @@ void TElementProperty_PD::ShowRelayData() {
 
 void TElementProperty_PD::ShowFuseOrBreakerData() {
   DescriptionLabel(1)->setText(GetCaption(8017, 20));
-  ValueLabel(1)->setText(General(ElementTable(), 1));
+  ValueLabel(1)->setText(PopupGeneral(ElementTable(), 1));
   FitDeviceLayout(1);
 }
 
@@ -238,8 +238,8 @@ void TElementProperty_CB::ShowTypeSpecificData() {
   TTable &ed = ElementTable();
   ConnectedLabel()->setText(GetOwnerName() + QStringLiteral(" on ") + GetBusbar1Name());
   DescriptionLabel(1)->setText(GetCaption(8015, 4));
-  ValueLabel(1)->setText(OpenClosedText(Int(ed, "INTVAL1")));
-  if (Int(ed, "INTVAL3") == 0) {
+  ValueLabel(1)->setText(OpenClosedText(PopupInt(ed, "INTVAL1")));
+  if (PopupInt(ed, "INTVAL3") == 0) {
     for (int r = 2; r <= 4; ++r) {
       DescriptionLabel(r)->setText(GetCaption(8015, r - 1));
       ValueLabel(r)->setText(FormatValue(ed.FieldByName(QStringLiteral("REALVAL%1").arg(r - 1)).AsString()));
@@ -252,13 +252,13 @@ void TElementProperty_CB::ShowTypeSpecificData() {
   // A breaker with trip units: its library data.
   for (int r = 2; r <= 4; ++r)
     DescriptionLabel(r)->setText(GetCaption(8033, r - 1));
-  LocateLibraryData(Int(ed, "KEY1LIB"), Int(ed, "KEY1CODE"), 0);
+  LocateLibraryData(PopupInt(ed, "KEY1LIB"), PopupInt(ed, "KEY1CODE"), 0);
   TTable &library = LibraryData();
-  ValueLabel(2)->setText(General(library, 1));
-  ValueLabel(3)->setText(General(library, 2));
-  ValueLabel(4)->setText(QString::number(Int(library, "INTVAL1")));
+  ValueLabel(2)->setText(PopupGeneral(library, 1));
+  ValueLabel(3)->setText(PopupGeneral(library, 2));
+  ValueLabel(4)->setText(QString::number(PopupInt(library, "INTVAL1")));
   DescriptionLabel(5)->setText(GetCaption(8033, 6) + QStringLiteral(" (A):"));
-  ValueLabel(5)->setText(General(ed, 1));
+  ValueLabel(5)->setText(PopupGeneral(ed, 1));
   FRowsShown = 5;
   FitLayout(0, 0);
   ShowDataRows(FRowsShown);

@@ -186,7 +186,7 @@ protected:
     Window = StartWithSample();
     ASSERT_NE(Window, nullptr);
     const TDatabase working(TSession::Default().AliasPath(QString(WorkingDBAlias)));
-    for (TNetworkTableKind kind : {TNetworkTableKind::SR, TNetworkTableKind::ER})
+    for (TNetworkTableKind kind : {TNetworkTableKind::SS, TNetworkTableKind::SR, TNetworkTableKind::ER})
       if (!TTable(working, WorkingTableName(kind, SampleNet, SampleState)).Exists())
         working.CreateTable(WorkingTableName(kind, SampleNet, SampleState), WorkingTableSchema(kind));
     // A phase trip unit on CB-A; CB-B has an earth trip unit only.
