@@ -73,6 +73,8 @@ public:
 
   void SetStatusFilter(int AStatus);
   void ShowDevicesWithStatus();
+  // The highlight of the filter's devices, redrawn when asked.
+  void MarkHighlight(bool ARedraw);
   // An element clicked on the diagram: a breaker (6) or a protection device (11).
   virtual void ShowElementProperty(int ATypeCode, int ASeqNo);
   virtual void ShowControlPanel() = 0;
@@ -94,7 +96,6 @@ protected:
   // Reads the device rows of a stage (RECTYPE 0).
   std::vector<TDeviceStageRow> ReadStageRows(int AStage);
   void LoadStageRows(int AStage) { FStageRows = ReadStageRows(AStage); }
-  void MarkHighlight(bool ARedraw);
   // Ors or clears a display flag of an element of the window.
   void SetGraphicFlag(int32_t ATypeCode, int32_t ASeqNo, int AFlag, bool ASet);
   const TDeviceStageRow *StageRow(int32_t ASeqNo) const;
@@ -162,6 +163,8 @@ public:
   void ShowIsolatedElementReport();
   void ShowDeviceCharacteristics(QWidget *AOwner);
   void ShowControlPanel() override;
+  // The current stage's switch states on the diagram, not redrawn.
+  void ApplyStageSwitchStates();
   void HideControlPanel();
   void RestoreControlPanel();
   void ClearStatusMarks();
@@ -174,7 +177,6 @@ private:
   bool LocateStage(int AStage);
   void CountStages();
   void LoadSwitchStates();
-  void ApplyStageSwitchStates();
   void SwitchOut(int32_t ATypeCode, int32_t ASeqNo, bool AOpen);
   void MarkOperatedDevices();
   void ShowSingleDeviceGraph(int32_t ASeqNo);
