@@ -320,6 +320,51 @@ void TPostProtection::ShowElementProperty(int ATypeCode, int ASeqNo) {
   }
 }
 
+struct TPostProtection::TDeviceGraph {
+  explicit TDeviceGraph(int networkId, int stateId)
+      : Libraries(networkId),
+        Elements(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, networkId, stateId)) {}
+  TNetLibrary Libraries;
+  TTable Elements;
+  TMsNetDeviceColl MultiStage{1};
+  THitCollection Hits{10};
+  TPGDeviceColl Devices;
+  TpgGraphOpening Opening;
+};
+
+std::unique_ptr<TPostProtection::TDeviceGraph> TPostProtection::MakeDeviceGraph(int32_t ASeqNo) {
+  const TDeviceData &device = DeviceData(ASeqNo);
+  auto graph = std::make_unique<TDeviceGraph>(FNetworkId, FStateId);
+  TTable &ed = graph->Elements;
+  ed.SetIndexName(QStringLiteral("TCIndex"));
+  ed.Open();
+  TpgGraphOpening &opening = graph->Opening;
+  if (ed.FindKey({tcBusbar, device.Busbar, 0, 0}))
+    opening.ReferencekV = RealOrZero(ed, QStringLiteral("REALVAL1"));
+  if (!ed.FindKey({tcProtectionDevice, ASeqNo, 0, 0}))
+    throw EPostProtection(QStringLiteral("Unable to locate the data of protection device No.%1").arg(ASeqNo));
+  TNetLibrary &libraries = graph->Libraries;
+  libraries.LocateKey(device.Key1Lib, device.Key1Code, 0);
+  const int keySubclass = libraries.CurrentKeyTable->FieldByName(QStringLiteral("SUBCLASS")).AsInteger();
+  if (keySubclass == 40 || IsTripUnitSubclass(keySubclass)) {
+    graph->MultiStage.AddFromRecords(ed, *libraries.CurrentKeyTable, *libraries.CurrentDataTable);
+    graph->Devices.AddDevice(pgdkMultiStage, tcProtectionDevice, ASeqNo);
+  } else {
+    graph->Hits.AddHit(tcProtectionDevice, ASeqNo, device.Subclass, device.Busbar);
+    graph->Devices.AddDevice(pgdkSingleStage, tcProtectionDevice, ASeqNo);
+  }
+  opening.Window = &FWindow;
+  opening.NetworkId = FNetworkId;
+  opening.StateId = FStateId;
+  opening.Library1 = libraries.GetDBTable(1) ? &libraries.GetDBTable(1)->DataTable() : nullptr;
+  opening.Library2 = libraries.GetDBTable(2) ? &libraries.GetDBTable(2)->DataTable() : nullptr;
+  opening.ElementTable = &ed;
+  opening.MultiStage = &graph->MultiStage;
+  opening.Chosen = &graph->Hits;
+  opening.Devices = &graph->Devices;
+  return graph;
+}
+
 // ---- TPostProtectionStudy ----
 
 TPostProtectionStudy::TPostProtectionStudy(TNetDiagWin *AWindow)
@@ -749,45 +794,13 @@ void TPostProtectionStudy::ShowSingleDeviceGraph(int32_t ASeqNo) {
     ShowInfoMessage(QStringLiteral("The current for the selected device is zero. Please select another."));
     return;
   }
-  const TDeviceData &device = DeviceData(ASeqNo);
   HideControlPanel();
   struct TPanelBack {
     TPostProtectionStudy &Study;
     ~TPanelBack() { Study.RestoreControlPanel(); }
   } panelBack{*this};
-  TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, FNetworkId, FStateId));
-  ed.SetReadOnly(true);
-  ed.SetIndexName(QStringLiteral("TCIndex"));
-  ed.Open();
-  double kV = 0;
-  if (ed.FindKey({tcBusbar, device.Busbar, 0, 0}))
-    kV = RealOrZero(ed, QStringLiteral("REALVAL1"));
-  if (!ed.FindKey({tcProtectionDevice, ASeqNo, 0, 0}))
-    throw EPostProtection(QStringLiteral("Unable to locate results for Device No.%1").arg(ASeqNo));
-  TNetLibrary libraries(FNetworkId);
-  TPGDeviceColl devices;
-  TMsNetDeviceColl multiStage(1);
-  THitCollection chosen(10);
-  const bool isMultiStage = IsTripUnitSubclass(device.Subclass) || device.Subclass == 40;
-  if (isMultiStage) {
-    libraries.LocateKey(device.Key1Lib, device.Key1Code, 0);
-    multiStage.AddFromRecords(ed, *libraries.CurrentKeyTable, *libraries.CurrentDataTable);
-    devices.AddDevice(pgdkMultiStage, tcProtectionDevice, ASeqNo);
-  } else {
-    chosen.AddHit(tcProtectionDevice, ASeqNo, device.Subclass, device.Busbar);
-    devices.AddDevice(pgdkSingleStage, tcProtectionDevice, ASeqNo);
-  }
-  TpgGraphOpening opening;
-  opening.Window = &Window();
-  opening.NetworkId = FNetworkId;
-  opening.StateId = FStateId;
-  opening.Library1 = libraries.GetDBTable(1) ? &libraries.GetDBTable(1)->DataTable() : nullptr;
-  opening.Library2 = libraries.GetDBTable(2) ? &libraries.GetDBTable(2)->DataTable() : nullptr;
-  opening.ElementTable = &ed;
-  opening.MultiStage = &multiStage;
-  opening.Chosen = &chosen;
-  opening.Devices = &devices;
-  opening.ReferencekV = kV;
+  std::unique_ptr<TDeviceGraph> graph = MakeDeviceGraph(ASeqNo);
+  TpgGraphOpening &opening = graph->Opening;
   opening.StudySeq = StudySeq();
   opening.StudyStage = FCurrentStage;
   std::array<double, 40> block{};

@@ -89,6 +89,11 @@ public:
   // The devices at a device's place with a row of the filter's status at the current stage.
   std::vector<int32_t> MatchingDevicesAt(int32_t ADeviceSeqNo);
 
+  // The grading window's opening on one device: its instance for a multi-stage device (the
+  // library key's subclass 40 or a trip unit's), its hit otherwise, at its busbar's voltage.
+  struct TDeviceGraph;
+  std::unique_ptr<TDeviceGraph> MakeDeviceGraph(int32_t ASeqNo);
+
 protected:
   explicit TPostProtection(TNetDiagWin *AWindow);
   virtual void ShowBreakerProperty(int32_t ASeqNo) = 0;
@@ -126,6 +131,8 @@ private:
 };
 
 class TFrm_PostProtControl;
+class TNetLibrary;
+struct TpgGraphOpening;
 
 // The post-protection study: the diagram steps through the stages of the protection study it
 // shows, breakers opening, the devices of the chosen status highlighted, the sequence window

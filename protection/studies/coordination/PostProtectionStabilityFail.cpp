@@ -9,18 +9,13 @@
 #include "network/core/ElementRecords.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/NetworkTableNames.h"
-#include "foundation/LibDBTables.h"
 #include "foundation/MessageBoxes.h"
-#include "foundation/NetLibrary.h"
 #include "harmonics/results/HarmonicResults.h"
-#include "network/core/HitCollection.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "protection/models/PDSelectionForm.h"
-#include "protection/models/core/MsNetDevice.h"
-#include "protection/models/core/PgGraph.h"
 #include "protection/studies/coordination/ProtStudy.h"
 #include "protection/studies/coordination/ProtectionModule.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
@@ -178,41 +173,8 @@ double TPostProtection_StabilityFail::GetLoadCurrent(int32_t ADeviceSeqNo) {
 }
 
 void TPostProtection_StabilityFail::EditDevice(int32_t ASeqNo) {
-  const TDeviceData &device = DeviceData(ASeqNo);
   const double loadCurrent = GetLoadCurrent(ASeqNo);
-  TNetLibrary libraries(FNetworkId);
-  TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, FNetworkId, FStateId));
-  ed.SetIndexName(QStringLiteral("TCIndex"));
-  ed.Open();
-  double kV = 0;
-  if (ed.FindKey({tcBusbar, device.Busbar, 0, 0}))
-    kV = ed.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
-  if (!ed.FindKey({tcProtectionDevice, ASeqNo, 0, 0}))
-    throw EPostProtection(QStringLiteral("Unable to locate the data of protection device No.%1").arg(ASeqNo));
-  libraries.LocateKey(device.Key1Lib, device.Key1Code, 0);
-  TMsNetDeviceColl multiStage(1);
-  THitCollection hits(1);
-  TPGDeviceColl devices;
-  const int keySubclass = libraries.CurrentKeyTable->FieldByName(QStringLiteral("SUBCLASS")).AsInteger();
-  if (keySubclass == 40 || IsTripUnitSubclass(keySubclass)) {
-    multiStage.AddFromRecords(ed, *libraries.CurrentKeyTable, *libraries.CurrentDataTable);
-    devices.AddDevice(pgdkMultiStage, tcProtectionDevice, ASeqNo);
-  } else {
-    hits.AddHit(tcProtectionDevice, ASeqNo, 0, 0);
-    devices.AddDevice(pgdkSingleStage, tcProtectionDevice, ASeqNo);
-  }
-  TpgGraphOpening opening;
-  opening.Window = &Window();
-  opening.NetworkId = FNetworkId;
-  opening.StateId = FStateId;
-  opening.Library1 = libraries.GetDBTable(1) ? &libraries.GetDBTable(1)->DataTable() : nullptr;
-  opening.Library2 = libraries.GetDBTable(2) ? &libraries.GetDBTable(2)->DataTable() : nullptr;
-  opening.ElementTable = &ed;
-  opening.MultiStage = &multiStage;
-  opening.Chosen = &hits;
-  opening.Devices = &devices;
-  opening.ReferencekV = kV;
-  OpenStabilityCheckGraph(opening, loadCurrent);
+  OpenStabilityCheckGraph(MakeDeviceGraph(ASeqNo)->Opening, loadCurrent);
 }
 
 TPostProtection_StabilityFail *StabilityFailureOf(const TNetDiagWin &AWindow) {
