@@ -320,7 +320,10 @@ void TPostProtection::ShowElementProperty(int ATypeCode, int ASeqNo) {
   }
 }
 
-struct TPostProtection::TDeviceGraph {
+namespace {
+
+// What a device's graph opening points at, kept while the window is open.
+struct TDeviceGraph {
   explicit TDeviceGraph(int networkId, int stateId)
       : Libraries(networkId),
         Elements(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, networkId, stateId)) {}
@@ -332,7 +335,9 @@ struct TPostProtection::TDeviceGraph {
   TpgGraphOpening Opening;
 };
 
-std::unique_ptr<TPostProtection::TDeviceGraph> TPostProtection::MakeDeviceGraph(int32_t ASeqNo) {
+} // namespace
+
+void TPostProtection::OpenDeviceGraph(int32_t ASeqNo, const std::function<void(TpgGraphOpening &)> &AOpen) {
   const TDeviceData &device = DeviceData(ASeqNo);
   auto graph = std::make_unique<TDeviceGraph>(FNetworkId, FStateId);
   TTable &ed = graph->Elements;
@@ -362,7 +367,7 @@ std::unique_ptr<TPostProtection::TDeviceGraph> TPostProtection::MakeDeviceGraph(
   opening.MultiStage = &graph->MultiStage;
   opening.Chosen = &graph->Hits;
   opening.Devices = &graph->Devices;
-  return graph;
+  AOpen(opening);
 }
 
 // ---- TPostProtectionStudy ----
@@ -799,13 +804,13 @@ void TPostProtectionStudy::ShowSingleDeviceGraph(int32_t ASeqNo) {
     TPostProtectionStudy &Study;
     ~TPanelBack() { Study.RestoreControlPanel(); }
   } panelBack{*this};
-  std::unique_ptr<TDeviceGraph> graph = MakeDeviceGraph(ASeqNo);
-  TpgGraphOpening &opening = graph->Opening;
-  opening.StudySeq = StudySeq();
-  opening.StudyStage = FCurrentStage;
-  std::array<double, 40> block{};
-  block[0] = current;
-  block[1] = status;
-  int result = 0;
-  OpenPostProtectionGraph(opening, nullptr, result, false, block, current, Window().LookupStudyTitle());
+  OpenDeviceGraph(ASeqNo, [&](TpgGraphOpening &opening) {
+    opening.StudySeq = StudySeq();
+    opening.StudyStage = FCurrentStage;
+    std::array<double, 40> block{};
+    block[0] = current;
+    block[1] = status;
+    int result = 0;
+    OpenPostProtectionGraph(opening, nullptr, result, false, block, current, Window().LookupStudyTitle());
+  });
 }

@@ -18,6 +18,7 @@ class QWidget;
 class TDataSet;
 class TNetDiagWin;
 class TTable;
+struct TpgGraphOpening;
 
 // A protection device's element result at a stage: its status and its four result groups.
 struct TDeviceStageRow {
@@ -89,10 +90,10 @@ public:
   // The devices at a device's place with a row of the filter's status at the current stage.
   std::vector<int32_t> MatchingDevicesAt(int32_t ADeviceSeqNo);
 
-  // The grading window's opening on one device: its instance for a multi-stage device (the
-  // library key's subclass 40 or a trip unit's), its hit otherwise, at its busbar's voltage.
-  struct TDeviceGraph;
-  std::unique_ptr<TDeviceGraph> MakeDeviceGraph(int32_t ASeqNo);
+  // Opens the grading window on one device: the opening holds its instance for a multi-stage
+  // device (the library key's subclass 40 or a trip unit's), its hit otherwise, at its busbar's
+  // voltage, while open runs.
+  void OpenDeviceGraph(int32_t ASeqNo, const std::function<void(TpgGraphOpening &)> &AOpen);
 
 protected:
   explicit TPostProtection(TNetDiagWin *AWindow);
@@ -131,8 +132,6 @@ private:
 };
 
 class TFrm_PostProtControl;
-class TNetLibrary;
-struct TpgGraphOpening;
 
 // The post-protection study: the diagram steps through the stages of the protection study it
 // shows, breakers opening, the devices of the chosen status highlighted, the sequence window

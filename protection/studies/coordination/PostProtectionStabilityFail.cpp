@@ -174,7 +174,7 @@ double TPostProtection_StabilityFail::GetLoadCurrent(int32_t ADeviceSeqNo) {
 
 void TPostProtection_StabilityFail::EditDevice(int32_t ASeqNo) {
   const double loadCurrent = GetLoadCurrent(ASeqNo);
-  OpenStabilityCheckGraph(MakeDeviceGraph(ASeqNo)->Opening, loadCurrent);
+  OpenDeviceGraph(ASeqNo, [loadCurrent](TpgGraphOpening &opening) { OpenStabilityCheckGraph(opening, loadCurrent); });
 }
 
 TPostProtection_StabilityFail *StabilityFailureOf(const TNetDiagWin &AWindow) {
