@@ -213,6 +213,8 @@ protected:
     RegisterStudyStarter(stProtectionStability, nullptr);
     SetStabilityFailureReport({});
     SkipStabilityCheck() = false;
+    for (int popupClass : {pcSwitch, pcProtectionDevice, pcWithstandCurve})
+      RegisterPopupMaker(popupClass, nullptr);
     SampleLoadFlowTest::TearDown();
   }
 
@@ -483,6 +485,10 @@ TEST_F(PostProtectionTest, CalculateQueuesTheRestartWhichFreesTheStudy) {
 
 class ProtectionPopupTest : public PostProtectionTest {
 protected:
+  void SetUp() override {
+    PostProtectionTest::SetUp();
+    InstallPropertyPopups();
+  }
   void TearDown() override {
     for (TPropertyPopupEntry &entry : PropertyPopupTable())
       if (entry.Popup)
