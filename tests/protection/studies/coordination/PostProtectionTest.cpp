@@ -41,14 +41,16 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 
 namespace {
 
 using TValues = TRowValues;
 
-QByteArray BreakerBlob(std::initializer_list<TProtectionCbResult> results, int count = -1) {
+// The count stored is the number of records unless one is given.
+QByteArray BreakerBlob(std::initializer_list<TProtectionCbResult> results, std::optional<int> count = {}) {
   QByteArray blob(4 + 16 * int(results.size()), '\0');
-  qToLittleEndian<qint32>(count < 0 ? int(results.size()) : count, blob.data());
+  qToLittleEndian<qint32>(count.value_or(int(results.size())), blob.data());
   int at = 4;
   for (const TProtectionCbResult &r : results) {
     qToLittleEndian<qint32>(r.SwitchSeqNo, blob.data() + at);
@@ -447,7 +449,8 @@ TEST_F(PostProtectionTest, TheSequenceWindowKeepsInStepBothWays) {
   EXPECT_EQ(shown.mid(2), (QStringList{QStringLiteral("Load(%1,%2,%3)").arg(SampleNet).arg(SampleState).arg(Study),
                                        "Show()", "ChangeStage(1)", "SetPrinterIndex(0)"}));
   ControlPanel()->But_NextStage->click();
-  EXPECT_EQ(sequor->Take(), QStringList{"ChangeStage(2)"});
+  // The display of the stage makes the window active again, which shows the sequence window.
+  EXPECT_EQ(sequor->Take(), (QStringList{"Show()", "ChangeStage(2)"}));
   sequor->Invoke("OnActiveChange", slot, 3);
   EXPECT_EQ(study->CurrentStage(), 3);
   EXPECT_EQ(ControlPanel()->Edit_Stage->text(), "3");
@@ -584,7 +587,9 @@ TEST_F(ProtectionPopupTest, InAStudyTheButtonsPrintAndTheGraphMarksTheStageCurre
 // enters the study at stage 1 with its panel, CB-TXA open from OC-A's trip; Finish puts the
 // diagram back.
 TEST_F(PostProtectionTest, AfterTheSampleStudyThePanelShowsStageOneAndFinishRestoresTheDiagram) {
-  ASSERT_NE(RunLoadFlow(), nullptr);
+  // The load flow starts the program afresh, with a window of its own.
+  Window = RunLoadFlow();
+  ASSERT_NE(Window, nullptr);
   Boxes.Clear();
   Main->RunCommand(QStringLiteral("m_5_62"));
   Settle();
