@@ -749,7 +749,7 @@ void TElementProperty::ShowDataRows(int count) {
 
 void TElementProperty::AddSidePanel(QWidget *panel) { FTopLayout->insertWidget(0, panel); }
 
-void TElementProperty::AddButton(QPushButton *button) { FButtonLayout->insertWidget(FButtonLayout->count() - 1, button); }
+void TElementProperty::AddButton(QPushButton *button) { FButtonLayout->insertWidget(FButtonLayout->indexOf(FCloseButton), button); }
 
 TTable *TElementProperty::LibraryKeyTable() const { return FLibraries ? FLibraries->CurrentKeyTable : nullptr; }
 

@@ -94,7 +94,7 @@ protected:
   void ShowDataRows(int count);
   // A panel left of the summary (a variant's graph).
   void AddSidePanel(QWidget *panel);
-  // A button below the others.
+  // A button above the close button.
   void AddButton(QPushButton *button);
   // The key and data tables of the library whose data LocateLibraryData made current.
   TTable *LibraryKeyTable() const;

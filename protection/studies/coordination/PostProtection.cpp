@@ -349,6 +349,7 @@ void TPostProtection::OpenDeviceGraph(int32_t ASeqNo, const std::function<void(T
   if (!ed.FindKey({tcProtectionDevice, ASeqNo, 0, 0}))
     throw EPostProtection(QStringLiteral("Unable to locate the data of protection device No.%1").arg(ASeqNo));
   TNetLibrary &libraries = graph->Libraries;
+  libraries.Open();
   libraries.LocateKey(device.Key1Lib, device.Key1Code, 0);
   const int keySubclass = libraries.CurrentKeyTable->FieldByName(QStringLiteral("SUBCLASS")).AsInteger();
   if (keySubclass == 40 || IsTripUnitSubclass(keySubclass)) {

@@ -128,6 +128,7 @@ void TElementProperty_PG::BuildGraph(TPGDeviceColl &devices, const std::vector<s
       FMarker = float(current);
     }
   TNetLibrary libraries(GetNetworkId());
+  libraries.Open();
   TTable *library1 = libraries.GetDBTable(1) ? &libraries.GetDBTable(1)->DataTable() : nullptr;
   TTable *library2 = libraries.GetDBTable(2) ? &libraries.GetDBTable(2)->DataTable() : nullptr;
   FGrid = TpgGrid::CreateCompact(0, 0, 1, PaintBox1);
