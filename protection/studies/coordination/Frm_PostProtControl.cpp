@@ -60,6 +60,9 @@ QTableWidget *StatusGrid(QWidget *parent, const char *name, int rows, int column
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->horizontalHeader()->setStretchLastSection(true);
+  grid->setWordWrap(false);
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+  grid->setColumnWidth(0, 240);
   return grid;
 }
 
