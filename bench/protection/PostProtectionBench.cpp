@@ -8,6 +8,8 @@
 //   switches_ms    the stage's switch states applied;
 //   highlight_ms   the status highlight of the stage's devices;
 //   redraw_ms      one redraw of the diagram;
+//   greyout_ms     the grey-out of the areas the open breakers isolate, worked out and redrawn;
+//   labels_ms      the operated breakers' labels;
 //   plain_rows_ms  the plain way of reading the stage: SQLite alone counting the stage's device
 //                  rows by status (one GROUP BY query).
 #include "bench/support/BenchMain.h"
@@ -132,7 +134,7 @@ void BM_StepThroughStages(benchmark::State &state) {
   static TStageBench bench;
   TPostProtectionStudy &study = *PostProtectionStudy();
   TNetDiagWin &window = *bench.Window;
-  double step = 0, display = 0, switches = 0, highlight = 0, redraw = 0, plain = 0;
+  double step = 0, display = 0, switches = 0, highlight = 0, redraw = 0, greyout = 0, labels = 0, plain = 0;
   int stage = 1;
   for (auto _ : state) {
     stage = stage % Stages + 1;
@@ -151,6 +153,12 @@ void BM_StepThroughStages(benchmark::State &state) {
     start = std::chrono::steady_clock::now();
     window.RefreshDiagram();
     redraw += Ms(start);
+    start = std::chrono::steady_clock::now();
+    window.RefreshGreyOut(true);
+    greyout += Ms(start);
+    start = std::chrono::steady_clock::now();
+    study.ShowOperatedSwitches(true);
+    labels += Ms(start);
     plain += PlainRowsMs(stage);
   }
   const double runs = double(state.iterations());
@@ -160,6 +168,8 @@ void BM_StepThroughStages(benchmark::State &state) {
   state.counters["switches_ms"] = switches / runs;
   state.counters["highlight_ms"] = highlight / runs;
   state.counters["redraw_ms"] = redraw / runs;
+  state.counters["greyout_ms"] = greyout / runs;
+  state.counters["labels_ms"] = labels / runs;
   state.counters["plain_rows_ms"] = plain / runs;
 }
 BENCHMARK(BM_StepThroughStages)->Unit(benchmark::kMillisecond)->Iterations(6);
