@@ -116,6 +116,9 @@ struct TDiagramWindowHooks {
   // The export of the window's network state as data to the file (CSV, XML, SVG, HTML, JSON,
   // DXF); with tableInfo the XML carries the tables' descriptions (SVG and HTML).
   std::function<void(TNetDiagWin &, const QString &fileName, bool tableInfo)> WriteExportData;
+  // Asked before a protection display enters mode 9: false while another window's study runs,
+  // and the display then leaves both windows as they are.
+  std::function<bool(TNetDiagWin &)> PostProtectionStudyMayStart;
 };
 TDiagramWindowHooks &DiagramWindowHooks();
 
@@ -444,6 +447,8 @@ public:
   // What the study forms ask of the network shown: an element's highlight byte (-1 without a
   // header), the busbars in order, the machines present, and the state's table names.
   int GetGraphicFlags(int32_t typeCode, int32_t seqNo) const;
+  // The element's highlight byte set whole; flashing starts when it asks for it.
+  void SetGraphicFlags(int32_t typeCode, int32_t seqNo, int flags);
   const TSeqNoList &BuildBusbarSeqNoList();
   bool NetworkHasSimpleSyncMachines() const;
   bool NetworkHasInductionMachines() const;
@@ -600,6 +605,9 @@ public:
   const THeaderCollection &Headers() const { return *FHeaders; }
   const THotspotCollection &Hotspots() const { return *FHotspots; }
   const TProtLinkColl &ProtLinks() const { return *FProtLinks; }
+  TProtLinkColl &ProtLinks() { return *FProtLinks; }
+  // Every place's protection group built again, as after the headers were restored.
+  void RefreshProtectionGroups();
 
   // Block operations (mode 8): the frame object the mouse is handed to. The frame events are
   // 1 button down, 2 move with the button down, 13 button up and 14 move without a button.

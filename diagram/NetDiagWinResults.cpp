@@ -161,6 +161,12 @@ void TNetDiagWin::SetElementResults(int32_t typeCode, int32_t seqNo, const QStri
 }
 
 void TNetDiagWin::ShowResults(int studyType, int studySeq, int stage) {
+  const auto &mayStart = DiagramWindowHooks().PostProtectionStudyMayStart;
+  if (studyType == stProtectionCoordination && FMode != ModeProtectionResults && FMode != ModeStabilityPick &&
+      mayStart && !mayStart(*this)) {
+    ShowInfoMessage(QStringLiteral("Another single-line is already displaying protection results."));
+    return;
+  }
   if (const auto &show = DiagramWindowHooks().ShowResults) {
     FShownStudyType = studyType;
     FShownStudySeq = studySeq;
@@ -198,15 +204,15 @@ void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {
     return;
   }
   ReadStudySetupValues(studyType, studySeq, stage);
+  bool startsPostProtection = false;
   if (TTable(QString(WorkingDBAlias), GetERTableName()).Exists()) {
     FShownStudyType = studyType;
     FShownStudySeq = studySeq;
     FShownStudyStage = stage;
-    if (studyType == stProtectionCoordination && FMode != ModeProtectionResults && FMode != ModeStabilityPick) {
+    startsPostProtection =
+        studyType == stProtectionCoordination && FMode != ModeProtectionResults && FMode != ModeStabilityPick;
+    if (startsPostProtection)
       SetMode(ModeProtectionResults);
-      if (const auto &start = DiagramWindowHooks().StartPostProtectionStudy)
-        start(*this);
-    }
     LoadElementResults();
     // The summary box comes after the labels, so that a box shown for the first time finds
     // them in place and keeps clear of them.
@@ -222,6 +228,10 @@ void TNetDiagWin::ShowStudyResults(int studyType, int studySeq, int stage) {
   FOwner.SetActiveDiagramWindow(this);
   FOwner.UpdateDiagramCaptions();
   FOwner.ReloadCompanionWindows(*this);
+  // The study steps through the stages of the display now complete.
+  if (startsPostProtection)
+    if (const auto &start = DiagramWindowHooks().StartPostProtectionStudy)
+      start(*this);
 }
 
 // The set-up and summary values the display and the study forms read back from the window.

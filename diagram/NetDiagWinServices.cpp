@@ -6,6 +6,7 @@
 #include "foundation/NetLibrary.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
+#include "network/ProtectionDevice.h"
 #include "network/core/ElementColl.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
@@ -16,6 +17,20 @@
 int TNetDiagWin::GetGraphicFlags(int32_t typeCode, int32_t seqNo) const {
   const TElementHeaderRec *header = FHeaders->FindElement(typeCode, seqNo);
   return header ? int(header->DisplayFlags) : -1;
+}
+
+void TNetDiagWin::SetGraphicFlags(int32_t typeCode, int32_t seqNo, int flags) {
+  TElementHeaderRec *header = FHeaders->FindElement(typeCode, seqNo);
+  if (!header)
+    return;
+  header->DisplayFlags = uint8_t(flags & 0xFF);
+  if (header->DisplayFlags & (dfFlashElement | dfFlashResults))
+    FFlashing = true;
+}
+
+void TNetDiagWin::RefreshProtectionGroups() {
+  if (FNetwork->DrawRecords)
+    UpdateProtectionGroups(*FHeaders, *FNetwork->DrawRecords, *FHotspots);
 }
 
 // The drawn records are ordered by type code, so the busbars come first.

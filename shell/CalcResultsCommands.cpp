@@ -571,6 +571,10 @@ void TMainAppWin::ReplaceCompanionWindowBindings(std::unique_ptr<TTabulonInterfa
   FWexholtBinding = std::move(wexholt);
 }
 
+void TMainAppWin::ReplaceSequorBinding(std::unique_ptr<TSequorInterface> sequor) {
+  FSequorBinding = std::move(sequor);
+}
+
 void TMainAppWin::ReplaceKeyUsageReport(std::unique_ptr<TTallyonInterface> report) {
   FTallyonBinding = std::move(report);
 }

@@ -1,6 +1,7 @@
 #include "shell/CompanionInterfaces.h"
 
 #include "foundation/ConfigTable.h"
+#include "foundation/ElementTypes.h"
 #include "foundation/ProgramSettings.h"
 #include "platform/reports/PrintSystem.h"
 
@@ -38,6 +39,11 @@ void TTabulonInterface::LoadWindow(const TCompanionDiagramWindow &AWindow) {
                          AWindow.ShownStudyStage()));
 }
 
+TSequorEvents &SequorEvents() {
+  static TSequorEvents events;
+  return events;
+}
+
 void TSequorInterface::ShowAtStage(TCompanionDiagramWindow &AWindow, int AStage) {
   ShowForWindow(AWindow);
   Check(ChangeStage(AStage));
@@ -67,7 +73,7 @@ void TSequorInterface::SetUpForWindow(TCompanionDiagramWindow &AWindow) {
   const int32_t profile = ConfigTable() ? ConfigTable()->GetUserProfileNumber(1) : 1;
   Check(Setup(TCompanionSlotCallback{&PrintFormOpened, object}, TCompanionSlotCallback{&PrintFormClosed, object},
               TCompanionSlotValueCallback{&WindowClosed, object}, TCompanionSlotCallback{&ForgetWindow, object},
-              TCompanionSlotValueCallback{nullptr, object}, TCompanionElementCallback{nullptr, object},
+              TCompanionSlotValueCallback{&ActiveChange, object}, TCompanionElementCallback{&RowDoubleClicked, object},
               TCompanionElementCallback{&ShowElement, object}, TCompanionSlotCallback{&QueueStudy, object},
               TCompanionSlotCallback{&ShowStudyListing, object}, AWindow.WindowIndex(), profile));
   Check(Load(AWindow.NetworkId(), AWindow.DataStateId(), AWindow.ShownStudySeq()));
@@ -84,15 +90,41 @@ TSequorInterface &TSequorInterface::Of(void *ABinding) {
 // The library calls back from inside its own entries: a failure is not thrown through it.
 void TSequorInterface::PrintFormOpened(void *ABinding, int32_t ASlot) {
   TSequorInterface &self = Of(ABinding);
-  if (self.WindowOfSlot(ASlot))
-    self.SetPrinterIndex(Printer().PrinterIndex());
+  if (!self.WindowOfSlot(ASlot))
+    return;
+  self.SetPrinterIndex(Printer().PrinterIndex());
+  if (const auto &opened = SequorEvents().PrintFormOpened)
+    RunCompanionCallback(opened);
 }
 
 void TSequorInterface::PrintFormClosed(void *ABinding, int32_t ASlot) {
   TSequorInterface &self = Of(ABinding);
   int32_t index = -1;
-  if (self.WindowOfSlot(ASlot) && self.GetPrinterIndex(&index) == CompanionOk)
+  if (!self.WindowOfSlot(ASlot))
+    return;
+  if (self.GetPrinterIndex(&index) == CompanionOk)
     Printer().SetPrinterIndex(index);
+  RunCompanionCallback([] {
+    if (const auto &closed = SequorEvents().PrintFormClosed)
+      closed();
+    // The library's print form may have changed the title block of the user's profile.
+    if (ConfigTable())
+      LoadTitleBlockFromProfile(ConfigTable()->GetUserProfileNumber(1));
+  });
+}
+
+void TSequorInterface::ActiveChange(void *ABinding, int32_t ASlot, int32_t AStage) {
+  TCompanionDiagramWindow *window = Of(ABinding).WindowOfSlot(ASlot);
+  const auto &change = SequorEvents().ActiveChange;
+  if (window && change)
+    RunCompanionCallback([&] { change(*window, AStage); });
+}
+
+void TSequorInterface::RowDoubleClicked(void *ABinding, int32_t ASlot, int32_t ATypeCode, int32_t ASeqNo) {
+  TCompanionDiagramWindow *window = Of(ABinding).WindowOfSlot(ASlot);
+  const auto &clicked = SequorEvents().RowDoubleClicked;
+  if (window && clicked && ATypeCode == tcProtectionDevice)
+    RunCompanionCallback([&] { clicked(*window, ATypeCode, ASeqNo); });
 }
 
 void TSequorInterface::WindowClosed(void *ABinding, int32_t ASlot, int32_t) {

@@ -4,6 +4,7 @@
 #include "shell/DllInterface.h"
 
 #include <cstdint>
+#include <functional>
 
 // The results table: set up for a diagram window with the study it shows.
 class TTabulonInterface : public TExternalWindowInterface {
@@ -25,10 +26,21 @@ private:
   TTabulonCheckStudyIsSupported CheckStudyIsSupported = nullptr;
 };
 
+// What the post-protection study does with the sequence window's events; its layer installs
+// them. A stage chosen in the window opens there, a device double-clicked opens its pop-up, and
+// the window's print form hides the control panel while it is open; when it closes, the panel
+// and the highlight come back and the window shows the stage again.
+struct TSequorEvents {
+  std::function<void(TCompanionDiagramWindow &window, int stage)> ActiveChange;
+  std::function<void(TCompanionDiagramWindow &window, int typeCode, int seqNo)> RowDoubleClicked;
+  std::function<void()> PrintFormOpened;
+  std::function<void()> PrintFormClosed;
+};
+TSequorEvents &SequorEvents();
+
 // The protection sequence of operation: a protection study's stages on a timeline and in a
 // table, set up for the diagram window that shows the study. The user's choice of a stage or a
-// device in it goes to the post-protection study, which this build does not have: the library
-// is handed no function for those events.
+// device in it goes to the post-protection study through SequorEvents.
 class TSequorInterface : public TExternalWindowInterface_1 {
 public:
   static constexpr int PostProtectionRestart = -16;
@@ -51,6 +63,8 @@ private:
   static void PrintFormOpened(void *ABinding, int32_t ASlot);
   static void PrintFormClosed(void *ABinding, int32_t ASlot);
   static void WindowClosed(void *ABinding, int32_t ASlot, int32_t AAction);
+  static void ActiveChange(void *ABinding, int32_t ASlot, int32_t AStage);
+  static void RowDoubleClicked(void *ABinding, int32_t ASlot, int32_t ATypeCode, int32_t ASeqNo);
 
   TSequorSetup Setup = nullptr;
   TSequorLoad Load = nullptr;

@@ -29,19 +29,19 @@ void TDllInterface::Check(int32_t AStatus) const {
   throw EDllInterface(message);
 }
 
-namespace {
-// A callback runs inside the library's code, which a failure must not cross: it is shown here.
-template <class F>
-void RunCompanionCallback(F &&AWork) noexcept {
+void RunCompanionCallback(const std::function<void()> &AWork) noexcept {
   try {
     AWork();
   } catch (const std::exception &e) {
     ShowErrorMessage(MessageOf(e));
   }
 }
-} // namespace
 
+// The library's window may say from inside the clean-up that it has gone; by then the binding
+// knows no diagram window, which may have gone already.
 TExternalWindowInterface::~TExternalWindowInterface() {
+  Entries.clear();
+  FCurrent = nullptr;
   if (CleanUp)
     CleanUp();
 }

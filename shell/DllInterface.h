@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ private:
   std::unique_ptr<TqvDllLoader> FLoader;
   const char *(*FLastErrorText)() = nullptr;
 };
+
+// A callback runs inside the library's code, which a failure must not cross: it is shown here.
+void RunCompanionCallback(const std::function<void()> &AWork) noexcept;
 
 // Makes a binding and loads its library.
 template <class TBinding, class... TArgs>

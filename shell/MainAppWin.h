@@ -340,6 +340,8 @@ public:
   // Binds other libraries for the two companion windows (a test's recording ones).
   void ReplaceCompanionWindowBindings(std::unique_ptr<TTabulonInterface> tabulon,
                                       std::unique_ptr<TWexholtAnalysisInterface> wexholt);
+  // Binds another library for the sequence of operation (a test's recording one).
+  void ReplaceSequorBinding(std::unique_ptr<TSequorInterface> sequor);
   // Binds another library for the library key usage report (a test's recording one).
   void ReplaceKeyUsageReport(std::unique_ptr<TTallyonInterface> report);
   // A diagram window that leaves its results display, or closes, loses its companion windows.

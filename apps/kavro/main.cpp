@@ -23,6 +23,7 @@
 #include "platform/base/StartupPolicy.h"
 #include "protection/models/PDSelectionForm.h"
 #include "protection/settings/Frm_ProtDevSettingReport.h"
+#include "protection/studies/coordination/PostProtection.h"
 #include "protection/studies/coordination/ProtStudy.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
 #include "shell/HealthCheck.h"
@@ -64,6 +65,7 @@ int main(int argc, char **argv) {
   InstallBusbarVoltageProfileReport();
   InstallGradingWindow();
   InstallProtectionStudyCommands();
+  InstallPostProtection();
   InstallDevicePicker();
   InstallNetworkPrinting();
   const bool headless = RunsHeadless();

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -67,8 +68,9 @@ struct TDiagramWindowBench {
   }
 
   // The main window, once the working tables hold the networks; the master network table
-  // lists the network and data state.
-  void StartMainWindow(int net, int state) {
+  // lists the network and data state. The element kinds given are drawn as boxes, others not
+  // at all.
+  void StartMainWindow(int net, int state, std::initializer_list<int32_t> boxed = {tcBusbar, tcLine}) {
     Boxes = std::make_unique<TRecordedMessageBoxes>();
     Master = std::make_unique<TMasterNetworkTable>(Root.path(), net);
     Master->AddState(state, 0);
@@ -76,7 +78,7 @@ struct TDiagramWindowBench {
     RegisterInstallation("KAVRO");
     for (int32_t tc = 1; tc <= ElementHandlerCount; ++tc)
       SetElementFactory(tc, {});
-    for (int32_t tc : {tcBusbar, tcLine})
+    for (int32_t tc : boxed)
       SetElementFactory(tc, [](int32_t code) { return std::make_unique<TBenchBox>(code); });
     InitElements();
     MainWindowState = {};

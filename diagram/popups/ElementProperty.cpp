@@ -357,7 +357,6 @@ std::array<QString, 3> BusbarArcFlashTexts(TNetDiagWin &window, int seqNo) {
   return {fault->EquipmentTypeShortText(), fault->DisplayWorkingDistance().TextUnit, fault->DisplayGap().TextUnit};
 }
 
-using TPopupMaker = std::function<TElementProperty *()>;
 std::map<int, TPopupMaker> &PopupMakers() {
   static std::map<int, TPopupMaker> makers{
       {pcElement, [] { return new TElementProperty(); }},
@@ -367,6 +366,13 @@ std::map<int, TPopupMaker> &PopupMakers() {
 }
 
 } // namespace
+
+void RegisterPopupMaker(int popupClass, TPopupMaker maker) {
+  if (maker)
+    PopupMakers()[popupClass] = std::move(maker);
+  else if (popupClass != pcElement && popupClass != pcBusbar)
+    PopupMakers().erase(popupClass);
+}
 
 // ---- TElementProperty ----
 
@@ -408,11 +414,13 @@ void TElementProperty::BuildForm() {
   FDataValues->setObjectName(QStringLiteral("DataValues"));
   FDataGrid = new QGridLayout(FDataValues);
   FDataGrid->setVerticalSpacing(2);
-  for (int row = 1; row <= DataRowCount; ++row) {
+  for (int row = 1; row <= MaxDataRows; ++row) {
     FDescLabels[size_t(row - 1)] = label(QStringLiteral("Label_desc%1").arg(row), 1);
     FValueLabels[size_t(row - 1)] = label(QStringLiteral("Label_val%1").arg(row), 2);
     FDataGrid->addWidget(FDescLabels[size_t(row - 1)], row - 1, 0);
     FDataGrid->addWidget(FValueLabels[size_t(row - 1)], row - 1, 1);
+    if (row > DataRowCount)
+      FDescLabels[size_t(row - 1)]->hide(), FValueLabels[size_t(row - 1)]->hide();
   }
   for (QGridLayout *grid : {FSummaryGrid, FDataGrid})
     grid->setColumnMinimumWidth(0, 0), grid->setHorizontalSpacing(16);
@@ -439,10 +447,12 @@ void TElementProperty::BuildForm() {
   for (QPushButton *b : {FViewButton, FViewResultsButton, FEditButton, FCloseButton})
     buttons->addWidget(b);
   buttons->addStretch();
+  FButtonLayout = buttons;
   auto *top = new QHBoxLayout(this);
   top->addLayout(groups, 1);
   top->addLayout(buttons);
   top->setSizeConstraint(QLayout::SetFixedSize);
+  FTopLayout = top;
 }
 
 void TElementProperty::SetElement(int entry, int typecode, int seqNo, int subtype, const QString &networkName) {
@@ -728,6 +738,20 @@ void TElementProperty::ShowTypeSpecificData() {
   else
     FitLayout(0, 0);
 }
+
+void TElementProperty::ShowDataRows(int count) {
+  for (int row = 1; row <= MaxDataRows; ++row) {
+    DescriptionLabel(row)->setVisible(row <= count);
+    ValueLabel(row)->setVisible(row <= count);
+  }
+  adjustSize();
+}
+
+void TElementProperty::AddSidePanel(QWidget *panel) { FTopLayout->insertWidget(0, panel); }
+
+void TElementProperty::AddButton(QPushButton *button) { FButtonLayout->insertWidget(FButtonLayout->indexOf(FCloseButton), button); }
+
+TTable *TElementProperty::LibraryKeyTable() const { return FLibraries ? FLibraries->CurrentKeyTable : nullptr; }
 
 void TElementProperty::FitLayout(int summaryRowsToDrop, int dataRowsToHide) {
   if (!FLayoutDone) {

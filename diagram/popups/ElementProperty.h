@@ -23,6 +23,8 @@ class TElementProperty : public QDialog {
   Q_OBJECT
 public:
   static constexpr int DataRowCount = 7;
+  // The protection pop-ups have three rows more, hidden in the others.
+  static constexpr int MaxDataRows = 10;
 
   explicit TElementProperty(QWidget *parent = nullptr);
   ~TElementProperty() override;
@@ -63,8 +65,8 @@ public:
   bool HasResults(int typecode, int seqNo);
 
   void ViewButtonClick();
-  void EditButtonClick();
-  void ViewResultsButtonClick();
+  virtual void EditButtonClick();
+  virtual void ViewResultsButtonClick();
   void AfterEdit(bool changed, const QString &name);
 
   // The element's own row while the data is read (the transformer's for a winding).
@@ -74,6 +76,11 @@ public:
   QLabel *DescriptionLabel(int row) const { return FDescLabels[size_t(row - 1)]; }
   QLabel *ValueLabel(int row) const { return FValueLabels[size_t(row - 1)]; }
   QLabel *ConnectedLabel() const { return FConnectedLabel; }
+  QPushButton *ViewButton() const { return FViewButton; }
+  QPushButton *ViewResultsButton() const { return FViewResultsButton; }
+  QPushButton *EditButton() const { return FEditButton; }
+  QPushButton *CloseButton() const { return FCloseButton; }
+  int Subtype() const { return FSubtype; }
 
   void reject() override { close(); }
 
@@ -83,6 +90,14 @@ protected:
   void ShowRows(const TKindRows &kind);
   // The live row of an element in the look-up table; false when it has none.
   bool LocateLiveRow(int typecode, int seqNo);
+  // Shows data rows 1 to count of the ten and hides the others.
+  void ShowDataRows(int count);
+  // A panel left of the summary (a variant's graph).
+  void AddSidePanel(QWidget *panel);
+  // A button above the close button.
+  void AddButton(QPushButton *button);
+  // The key and data tables of the library whose data LocateLibraryData made current.
+  TTable *LibraryKeyTable() const;
 
 private:
   void BuildForm();
@@ -109,12 +124,14 @@ private:
   QLabel *FDescriptionText = nullptr;
   QLabel *FConnectedCaption = nullptr;
   QLabel *FConnectedLabel = nullptr;
-  std::array<QLabel *, DataRowCount> FDescLabels{};
-  std::array<QLabel *, DataRowCount> FValueLabels{};
+  std::array<QLabel *, MaxDataRows> FDescLabels{};
+  std::array<QLabel *, MaxDataRows> FValueLabels{};
   QPushButton *FViewButton = nullptr;
   QPushButton *FViewResultsButton = nullptr;
   QPushButton *FEditButton = nullptr;
   QPushButton *FCloseButton = nullptr;
+  class QHBoxLayout *FTopLayout = nullptr;
+  class QVBoxLayout *FButtonLayout = nullptr;
 };
 
 // The busbar's pop-up: its four ratings and, from the arc-flash fault list of its window,
@@ -125,6 +142,11 @@ public:
   void ShowTypeSpecificData() override;
   bool HasArcFlashResults() override;
 };
+
+// The pop-up of a class (TPropertyPopupClass): later parts of the program give the protection
+// pop-ups their own. An empty maker takes the class's back to the plain pop-up.
+using TPopupMaker = std::function<TElementProperty *()>;
+void RegisterPopupMaker(int popupClass, TPopupMaker maker);
 
 // Opens the pop-up of the class for an element into the table's entry; an element whose
 // pop-up the window already has gets the focus instead. True when a pop-up was shown.

@@ -2,7 +2,8 @@
 // transient change events, G5/4 assessment busbars, the make-and-break study's busbars, the
 // devices of the protection setting report and a stored grading graph's texts and boxes; and
 // the curves a harmonic impedance study stores; the protection fault survey's fault list and
-// results, and the device entries of a protection data file as a replay reads them. They are read through the set-up row itself, as
+// results, the device entries of a protection data file as a replay reads them, and the
+// breakers a protection study's stage opened. They are read through the set-up row itself, as
 // a study reads them: the count column and the blob come from the input.
 #include "FuzzInput.h"
 #include "foundation/ElementTypes.h"
@@ -12,6 +13,7 @@
 #include "protection/models/core/PgDiscriminationBox.h"
 #include "protection/settings/core/ProtDevSettingColl.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
+#include "protection/studies/coordination/ProtectionCbResultColl.h"
 #include "protection/studies/coordination/ProtectionDataFile.h"
 #include "protection/studies/PGBoxColl.h"
 #include "protection/studies/PGStoredGraph.h"
@@ -78,7 +80,7 @@ template <class TList, class TLoad> void StudyDataFuzzRoundTrip(TTable &row, con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TFuzzInput in(data, size);
-  const uint8_t which = in.Take() % 13;
+  const uint8_t which = in.Take() % 14;
   int32_t count = 0;
   for (int i = 0; i < 4; ++i)
     count = int32_t(uint32_t(count) << 8 | in.Take());
@@ -218,6 +220,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       // refused; what was read writes back to the same elements.
       const std::vector<TWaveformElement> elements = ReadWaveformSelection(blob);
       if (ReadWaveformSelection(WriteWaveformSelection(elements)) != elements)
+        __builtin_trap();
+      break;
+    }
+    case 12: {
+      // A protection stage's operated breakers: a count the blob cannot hold is refused; what
+      // is read is one record per switch, in switch order, and their states one per stage.
+      TProtectionCbResultColl operated;
+      operated.LoadFromBlob(blob);
+      if (operated.Count() > (blob.size() - 4) / TProtectionCbResultColl::RecordSize)
+        __builtin_trap();
+      for (int i = 1; i < operated.Count(); ++i)
+        if (std::pair(operated.GetItem(i - 1).SwitchTypeCode, operated.GetItem(i - 1).SwitchSeqNo) >=
+            std::pair(operated.GetItem(i).SwitchTypeCode, operated.GetItem(i).SwitchSeqNo))
+          __builtin_trap();
+      const std::vector<TProtectionCbResultColl> stages{operated, operated, TProtectionCbResultColl()};
+      if (BuildSwitchStates(stages).size() != size_t(operated.Count()) * stages.size())
         __builtin_trap();
       break;
     }

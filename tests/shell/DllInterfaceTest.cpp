@@ -241,6 +241,52 @@ TEST_F(DllInterfaceTest, TheSequenceOfOperationsEventsReachItsDiagramWindow) {
                                        "ShowStudyListing(1)", "LeaveResultsDisplay"}));
 }
 
+// The window's choice of a stage or a device goes to the post-protection study's events, for a
+// window it knows and (a device) of protection devices only; its print form tells both ways.
+TEST_F(DllInterfaceTest, TheSequenceOfOperationsStageAndDeviceChoicesReachTheStudy) {
+  auto sequence = CreateRecordedSequor();
+  TRecordedCompanionWindow window{3};
+  sequence->ShowForWindow(window);
+  QStringList told;
+  SequorEvents().ActiveChange = [&](TCompanionDiagramWindow &w, int stage) {
+    told << QStringLiteral("stage %1 of %2").arg(stage).arg(w.WindowIndex());
+  };
+  SequorEvents().RowDoubleClicked = [&](TCompanionDiagramWindow &, int tc, int seq) {
+    told << QStringLiteral("device %1,%2").arg(tc).arg(seq);
+  };
+  SequorEvents().PrintFormOpened = [&] { told << "print opened"; };
+  SequorEvents().PrintFormClosed = [&] { told << "print closed"; };
+  sequence->Invoke("OnActiveChange", 3, 2);
+  sequence->Invoke("OnActiveChange", 4, 2);
+  sequence->Invoke("OnRowDoubleClicked", 3, 11, 5);
+  sequence->Invoke("OnRowDoubleClicked", 3, 6, 5);
+  sequence->Invoke("OnPrintFormOpened", 3);
+  sequence->Invoke("OnPrintFormClosed", 3);
+  SequorEvents() = {};
+  EXPECT_EQ(told, (QStringList{"stage 2 of 3", "device 11,5", "print opened", "print closed"}));
+}
+
+// The library says from inside its clean-up that its window went: the diagram window it was
+// set up for leaves its results display and loses its entry, also when the window is shown
+// for another diagram window.
+TEST_F(DllInterfaceTest, TheSequenceOfOperationsCleanUpEndsTheDisplayOfItsWindow) {
+  auto sequence = CreateRecordedSequor();
+  TRecordedCompanionWindow first{3}, second{5};
+  sequence->ShowForWindow(first);
+  sequence->ShowForWindow(second);
+  EXPECT_EQ(first.Calls, QStringList{"LeaveResultsDisplay"});
+  EXPECT_FALSE(sequence->HasEntry(first));
+  EXPECT_TRUE(sequence->IsShownForWindow(&second));
+  sequence->ReleaseWindow(second);
+  EXPECT_EQ(second.Calls, QStringList{"LeaveResultsDisplay"});
+  EXPECT_FALSE(sequence->HasEntry(second));
+  // Freeing the binding cleans up without telling windows it no longer knows.
+  sequence->ShowForWindow(first);
+  first.Calls.clear();
+  sequence.reset();
+  EXPECT_TRUE(first.Calls.isEmpty());
+}
+
 TEST_F(DllInterfaceTest, TheKeyUsageReportGetsTheNetworkDatabase) {
   ProgramSettings.NetDBPath = QStringLiteral("/srv/networks/");
   ProgramSettings.NetworkDB = QStringLiteral("Plant A");

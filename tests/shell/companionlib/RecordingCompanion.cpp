@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -104,9 +105,30 @@ COMPANION_EXPORT void RecorderInvoke(const char *ACallback, int32_t ASlot, int32
   InvokeRecordedCallback(ACallback, ASlot, AA, AB);
 }
 
+#if defined(RECORDING_TABULON) || defined(RECORDING_WEXHOLT)
+COMPANION_EXPORT int32_t CleanUp() { return RecordEntry("CleanUp", ""); }
+#endif
+
+#ifdef RECORDING_SEQUOR
+namespace {
+// The slot the window was set up for; 0 while no window exists.
+int32_t &SequorWindowSlot() {
+  static int32_t slot = 0;
+  return slot;
+}
+} // namespace
+
+// Freeing the window tells the program, from inside the call, that it has gone.
+COMPANION_EXPORT int32_t CleanUp() {
+  const int32_t status = RecordEntry("CleanUp", "");
+  if (const int32_t slot = std::exchange(SequorWindowSlot(), 0))
+    InvokeRecordedCallback("OnExit", slot, 0, 0);
+  return status;
+}
+#endif
+
 #if defined(RECORDING_TABULON) || defined(RECORDING_SEQUOR) || defined(RECORDING_WEXHOLT)
 
-COMPANION_EXPORT int32_t CleanUp() { return RecordEntry("CleanUp", ""); }
 COMPANION_EXPORT int32_t Show() { return RecordEntry("Show", ""); }
 COMPANION_EXPORT int32_t Hide() { return RecordEntry("Hide", ""); }
 COMPANION_EXPORT int32_t SetFocus() { return RecordEntry("SetFocus", ""); }
@@ -187,6 +209,7 @@ COMPANION_EXPORT int32_t Setup(TCompanionSlotCallback AOnPrintFormOpened, TCompa
                      {"ListingFile", AListingFile}};
   r.ValueCallbacks = {{"OnClose", AOnClose}, {"OnActiveChange", AOnActiveChange}};
   r.ElementCallbacks = {{"OnRowDoubleClicked", AOnRowDoubleClicked}, {"OnRowChanged", AOnRowChanged}};
+  SequorWindowSlot() = ANetWinIndex;
   return RecordEntry("Setup", RecorderArgs({std::to_string(ANetWinIndex), std::to_string(AUserProfileNumber)}));
 }
 

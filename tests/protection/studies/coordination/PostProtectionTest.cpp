@@ -1,0 +1,731 @@
+// Stepping through a protection study's stages on the shipped sample: a three-stage study
+// written row by row (relay OC-A trips CB-TXA in stage 2; fuse FU-B times out in stage 1), the
+// control panel, the status report, the recording sequence window and the display of a failed
+// stability check.
+
+#include "protection/studies/coordination/PostProtection.h"
+
+#include "diagram/MenuCommands.h"
+#include "diagram/PropertyPopups.h"
+#include "diagram/StudyQueue.h"
+#include "foundation/MessageTable.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "network/core/ElementRecords.h"
+#include "platform/reports/QuickRep.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Session.h"
+#include "protection/studies/coordination/Frm_PostProtControl.h"
+#include "protection/studies/coordination/PostProtectionStabilityFail.h"
+#include "protection/studies/coordination/ProtStudy.h"
+#include "protection/studies/coordination/ProtectionPopups.h"
+#include "protection/studies/coordination/ProtectionModule.h"
+#include "shell/MainAppWin.h"
+#include "platform/reports/PrintSystem.h"
+#include "tests/support/FixturePrintSystem.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/RecordedCompanions.h"
+#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SourcePaths.h"
+#include "tests/support/TableRows.h"
+#include "tests/support/Throws.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+using TValues = TRowValues;
+
+// The count stored is the number of records unless one is given.
+QByteArray BreakerBlob(std::initializer_list<TProtectionCbResult> results, std::optional<int> count = {}) {
+  QByteArray blob(4 + 16 * int(results.size()), '\0');
+  qToLittleEndian<qint32>(count.value_or(int(results.size())), blob.data());
+  int at = 4;
+  for (const TProtectionCbResult &r : results) {
+    qToLittleEndian<qint32>(r.SwitchSeqNo, blob.data() + at);
+    qToLittleEndian<qint32>(r.SwitchTypeCode, blob.data() + at + 4);
+    qToLittleEndian<qint32>(r.DeviceSeqNo, blob.data() + at + 8);
+    quint32 bits;
+    std::memcpy(&bits, &r.OperatingTime, sizeof bits);
+    qToLittleEndian<quint32>(bits, blob.data() + at + 12);
+    at += 16;
+  }
+  return blob;
+}
+
+TProtectionCbResultColl Operated(std::initializer_list<TProtectionCbResult> results) {
+  TProtectionCbResultColl coll;
+  coll.LoadFromBlob(BreakerBlob(results));
+  return coll;
+}
+
+TDeviceStageRow Row(int status, std::array<bool, 4> flags = {}) {
+  TDeviceStageRow row;
+  row.Status = status;
+  row.GroupFlag = flags;
+  return row;
+}
+
+} // namespace
+
+// ---- The rules, without a window ----
+
+TEST(PostProtectionRulesTest, ABreakerIsClosedUpToTheFirstStageThatOpenedItAndOpenAfter) {
+  const TProtectionCbResult cb{4, tcSwitch, 1, 0.3f};
+  const struct {
+    const char *Case;
+    std::vector<TProtectionCbResultColl> Stages;
+    std::vector<bool> Open;
+  } cases[] = {
+      {"operates at 2", {Operated({}), Operated({cb}), Operated({}), Operated({})}, {false, false, true, true}},
+      {"at 2 and 4 follows 2", {Operated({}), Operated({cb}), Operated({}), Operated({cb})}, {false, false, true, true}},
+      {"at the last stage", {Operated({}), Operated({cb})}, {false, false}},
+  };
+  for (const auto &c : cases) {
+    const std::vector<TSwitchStateRec> states = BuildSwitchStates(c.Stages);
+    ASSERT_EQ(states.size(), c.Open.size()) << c.Case;
+    for (size_t k = 0; k < states.size(); ++k) {
+      EXPECT_EQ(std::tuple(states[k].TypeCode, states[k].SeqNo, states[k].Stage), std::tuple(tcSwitch, 4, int(k) + 1))
+          << c.Case;
+      EXPECT_EQ(states[k].Open, c.Open[k]) << c.Case << " stage " << k + 1;
+    }
+  }
+}
+
+TEST(PostProtectionRulesTest, TheBreakerResultsBlobIsReadBoundedAndInSwitchOrder) {
+  TProtectionCbResultColl coll;
+  coll.LoadFromBlob(BreakerBlob({{9, tcSwitch, 3, 0.5f}, {2, tcSwitch, 1, 0.25f}, {9, tcSwitch, 4, 0.7f}}));
+  ASSERT_EQ(coll.Count(), 2) << "the first record of a switch is kept";
+  EXPECT_EQ(coll.GetItem(0).SwitchSeqNo, 2);
+  EXPECT_FLOAT_EQ(coll.GetItem(1).OperatingTime, 0.5f);
+  EXPECT_EQ(ThrownMessage<EPostProtection>([&] { coll.GetItem(2); }),
+            "TProtectionCbResultColl.GetItem: invalid item index [2]");
+  coll.LoadFromBlob(BreakerBlob({}));
+  EXPECT_EQ(coll.Count(), 0) << "count 0 operates nothing";
+  coll.LoadFromBlob(QByteArray());
+  EXPECT_EQ(coll.Count(), 0) << "no blob operates nothing";
+  for (int damaged : {2, -1, 0x7FFFFFFF})
+    EXPECT_THROW(coll.LoadFromBlob(BreakerBlob({{2, tcSwitch, 1, 0.25f}}, damaged)), EPostProtection) << damaged;
+}
+
+// Counters 0 to 10 by status, 11 by a group flag; the filter is the highest of 7, 6 and 5 found.
+TEST(PostProtectionRulesTest, StatusesAreCountedAndTheDefaultFilterChosen) {
+  const struct {
+    const char *Case;
+    std::vector<TDeviceStageRow> Rows;
+    std::vector<std::pair<int, int>> Counts;
+    int Filter;
+  } cases[] = {
+      {"6 and 5", {Row(6), Row(5), Row(5)}, {{5, 2}, {6, 1}, {11, 0}}, 6},
+      {"none of 5 to 7", {Row(8), Row(0)}, {{8, 1}, {0, 1}}, 7},
+      {"7 first", {Row(5), Row(7)}, {{7, 1}}, 7},
+      {"-1 and 11 only flagged", {Row(-1, {false, true}), Row(11, {false, false, false, true}), Row(9)},
+       {{9, 1}, {10, 0}, {11, 2}}, 7},
+  };
+  for (const auto &c : cases) {
+    const TStatusCounts counts = CountStatuses(c.Rows);
+    for (const auto &[counter, expected] : c.Counts)
+      EXPECT_EQ(counts[size_t(counter)], expected) << c.Case << " counter " << counter;
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.begin() + 11, 0),
+              int(std::count_if(c.Rows.begin(), c.Rows.end(), [](auto &r) { return r.Status >= 0 && r.Status <= 10; })))
+        << c.Case;
+    EXPECT_EQ(DefaultStatusFilter(counts), c.Filter) << c.Case;
+  }
+  // Filter 11 takes a flag of any group whatever the status; another filter the status only.
+  for (size_t group = 0; group < 4; ++group) {
+    std::array<bool, 4> flags{};
+    flags[group] = true;
+    EXPECT_TRUE(Row(3, flags).MatchesFilter(GroupFlagCounter)) << group;
+    EXPECT_FALSE(Row(3, flags).MatchesFilter(5)) << group;
+  }
+  EXPECT_FALSE(Row(11).MatchesFilter(GroupFlagCounter));
+}
+
+// The largest current (kA) of the groups whose status code is the device's, in amperes.
+TEST(PostProtectionRulesTest, AStageCurrentIsTheLargestOfTheGroupsOfTheDeviceStatus) {
+  TDeviceStageRow row = Row(6);
+  row.GroupStatus = {6, 5, 6.0, 6};
+  row.GroupCurrent = {0.8, 2.0, 1.25, 0.5};
+  EXPECT_DOUBLE_EQ(row.StageCurrent(), 1250);
+  row.GroupStatus = {5, 5, 7, 3};
+  EXPECT_DOUBLE_EQ(row.StageCurrent(), 0) << "no group of the status: cannot be graphed";
+}
+
+TEST(PostProtectionRulesTest, TheLoadCurrentColumnFollowsTheProtectedElement) {
+  const struct {
+    int TypeCode;
+    bool AtBusbar1;
+    int Column;
+  } cases[] = {{tcLine, true, 3},     {tcCable, false, 6},    {tcSeriesElement, false, 6},
+               {tcInductionMachine, true, 5}, {tcSynchronousMachine, true, 4}, {tcWindTurbineGenerator, false, 4},
+               {tcShunt, true, 3},    {tcBusSection, true, 3}, {tcWinding1, false, 3}, {44, true, 3},
+               {tcBusbar, true, 0},   {tcTransformer, true, 0}};
+  for (const auto &c : cases)
+    EXPECT_EQ(LoadCurrentColumn(c.TypeCode, c.AtBusbar1), c.Column) << c.TypeCode << " " << c.AtBusbar1;
+}
+
+// ---- On the sample ----
+
+class PostProtectionTest : public SampleLoadFlowTest {
+protected:
+  static constexpr int OcA = 1, FuB = 2, CbA = 2, CbB = 3, CbTxa = 4, TripUnit = 9, EarthUnit = 10, Study = 7;
+
+  void SetUp() override {
+    SampleLoadFlowTest::SetUp();
+    InstallProtectionStudyCommands();
+    InstallPostProtection();
+    Window = StartWithSample();
+    ASSERT_NE(Window, nullptr);
+    const TDatabase working(TSession::Default().AliasPath(QString(WorkingDBAlias)));
+    for (TNetworkTableKind kind : {TNetworkTableKind::SS, TNetworkTableKind::SR, TNetworkTableKind::ER})
+      if (!TTable(working, WorkingTableName(kind, SampleNet, SampleState)).Exists())
+        working.CreateTable(WorkingTableName(kind, SampleNet, SampleState), WorkingTableSchema(kind));
+    // A phase trip unit on CB-A; CB-B has an earth trip unit only.
+    AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", TripUnit}, {"ELEMENT_NAME", "TU-A"},
+                                   {"PARENTTC", tcSwitch}, {"PARENTSEQ", CbA}, {"BUSBAR1", 1}, {"INTVAL1", 17},
+                                   {"INTVAL4", 0}, {"KEY1LIB", 1}, {"KEY1CODE", 65537}});
+    AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", EarthUnit}, {"ELEMENT_NAME", "TU-AE"},
+                                   {"PARENTTC", tcSwitch}, {"PARENTSEQ", CbB}, {"BUSBAR1", 1}, {"INTVAL1", 18},
+                                   {"INTVAL4", 1}, {"KEY1LIB", 1}, {"KEY1CODE", 65537}});
+  }
+  void TearDown() override {
+    FreePostProtectionStudy();
+    FreeStabilityFailure();
+    TDiagramWindowHooks &hooks = DiagramWindowHooks();
+    hooks.StartPostProtectionStudy = hooks.FreePostProtectionStudy = nullptr;
+    hooks.PostProtectionStudyMayStart = nullptr;
+    hooks.RunningProtectionStudy = nullptr;
+    hooks.ProtectionStudyHit = nullptr;
+    hooks.QueueStudyRun = nullptr;
+    SequorEvents() = {};
+    PostProtectionHooks() = {};
+    RegisterStudyStarter(qcPostProtectionRestart, nullptr);
+    RegisterStudyStarter(stProtectionCoordination, nullptr);
+    RegisterStudyStarter(stProtectionStability, nullptr);
+    SetStabilityFailureReport({});
+    SkipStabilityCheck() = false;
+    for (int popupClass : {pcSwitch, pcProtectionDevice, pcWithstandCurve})
+      RegisterPopupMaker(popupClass, nullptr);
+    SampleLoadFlowTest::TearDown();
+  }
+
+  void AddRow(TNetworkTableKind kind, const TValues &values) {
+    TValues all{{"NETID", SampleNet}, {"STATEID", SampleState}};
+    all.insert(all.end(), values.begin(), values.end());
+    AppendTableRow(TDatabase(TSession::Default().AliasPath(QString(WorkingDBAlias))), WorkingTableName(kind, SampleNet, SampleState),
+                   all);
+  }
+  void AddStage(int seq, int stage, double duration, double finish, const QByteArray &operated, const TValues &more = {}) {
+    TValues values{{"STUDYTYPE", stProtectionCoordination}, {"STUDYSEQ", seq}, {"STUDYSTAGE", stage},
+                   {"REALVAL17", duration}, {"REALVAL18", finish}, {"EXTRADATA1", operated}};
+    values.insert(values.end(), more.begin(), more.end());
+    AddRow(TNetworkTableKind::SR, values);
+  }
+  // A device's row at a stage: its status, and group 1 of that status with the current (kA).
+  void AddDevice(int seq, int stage, int device, int status, double kA = 0, const TValues &more = {}) {
+    TValues values{{"STUDYTYPE", stProtectionCoordination}, {"STUDYSEQ", seq}, {"STUDYSTAGE", stage},
+                   {"TYPECODE", tcProtectionDevice}, {"SEQNO", device}, {"INTVAL2", status},
+                   {"REALVAL1", double(status)}, {"REALVAL2", kA}};
+    values.insert(values.end(), more.begin(), more.end());
+    AddRow(TNetworkTableKind::ER, values);
+  }
+  // Stage 1: FU-B timing (6), OC-A not in the fault path (5), the trip unit timing; stage 2: OC-A
+  // operates and trips CB-TXA at 0.342 s; stage 3: OC-A operated (9), the fault cleared.
+  void WriteThreeStages() {
+    AddStage(Study, 1, 0.2, 0.2, BreakerBlob({}));
+    AddStage(Study, 2, 0.142, 0.342, BreakerBlob({{CbTxa, tcSwitch, OcA, 0.342f}}));
+    AddStage(Study, 3, 0.05, 0.392, BreakerBlob({}), {{"INTVAL1", 0}});
+    AddDevice(Study, 1, FuB, 6, 1.1);
+    AddDevice(Study, 1, OcA, 5, 0.8);
+    AddDevice(Study, 1, TripUnit, 6, 0.4);
+    AddDevice(Study, 2, OcA, 8, 1.2);
+    AddDevice(Study, 2, FuB, 5, 0);
+    AddDevice(Study, 3, OcA, 9, 0, {{"REALVAL16", 1.0}});
+  }
+  TPostProtectionStudy *ShowStudy(int seq = Study) {
+    Window->ShowResults(stProtectionCoordination, seq, 1);
+    Settle();
+    return PostProtectionStudy();
+  }
+  int Flags(int tc, int seq) const { return Window->GetGraphicFlags(tc, seq); }
+  bool SwitchOpen(int seq) const { return (Window->Headers().FindElement(tcSwitch, seq)->SymbolVariant & 1) == 0; }
+
+  TNetDiagWin *Window = nullptr;
+};
+
+TEST_F(PostProtectionTest, TheStudyStepsThroughItsStagesWithTheBreakersAndHighlightFollowing) {
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeProtectionResults);
+  EXPECT_EQ(study->StageCount(), 3);
+  EXPECT_EQ(study->FaultCleared(), 1);
+  EXPECT_EQ(study->CurrentStage(), 1);
+  EXPECT_EQ(study->StatusFilter(), 6) << "devices of 6 and 5, none of 7";
+  EXPECT_EQ(Window->PromptText(), "Stage Number = 1, Stage Duration = 0.2 (s), Stage Finish Time = 0.2 (s)");
+  // FU-B is highlighted by its own symbol, the trip unit through its breaker.
+  EXPECT_TRUE(Flags(tcProtectionDevice, FuB) & dfFlashElement);
+  EXPECT_TRUE(Flags(tcSwitch, CbA) & dfFlashElement);
+  EXPECT_FALSE(Flags(tcProtectionDevice, OcA) & dfFlashElement);
+  EXPECT_FALSE(SwitchOpen(CbTxa));
+
+  study->SetCurrentStage(2);
+  EXPECT_FALSE(SwitchOpen(CbTxa)) << "closed in the stage that opens it";
+  ASSERT_TRUE(Window->Headers().FindElement(tcSwitch, CbTxa)->ResultTexts[0]);
+  EXPECT_EQ(*Window->Headers().FindElement(tcSwitch, CbTxa)->ResultTexts[0], QStringList{"T: 0.342"});
+  EXPECT_EQ(Window->ShownStudyStage(), 2);
+
+  study->SetCurrentStage(3);
+  EXPECT_TRUE(SwitchOpen(CbTxa));
+  EXPECT_TRUE(Flags(tcProtectionDevice, OcA) & dfCross) << "status 9 marks the device";
+  EXPECT_EQ(study->Counts()[GroupFlagCounter], 1);
+  EXPECT_EQ(ThrownMessage<EPostProtection>([&] {
+              double status, current;
+              study->GetDeviceStageResults(OcA, status, current);
+            }),
+            "Device No.1 has incorrect status.");
+  study->SetStatusFilter(GroupFlagCounter);
+  EXPECT_TRUE(Flags(tcProtectionDevice, OcA) & dfFlashElement) << "flagged by REALVAL16";
+
+  // A stage that is not there changes nothing.
+  EXPECT_EQ(ThrownMessage<EPostProtection>([&] { study->SetCurrentStage(4); }),
+            "SetCurrentStage: Unable to locate stage results.");
+  EXPECT_EQ(study->CurrentStage(), 3);
+  EXPECT_TRUE(SwitchOpen(CbTxa));
+
+  // Finish: the graphics as they were, mode 0, no study and no panel.
+  ASSERT_NE(ControlPanel(), nullptr);
+  ControlPanel()->But_Finish->click();
+  Settle();
+  EXPECT_EQ(PostProtectionStudy(), nullptr);
+  EXPECT_EQ(ControlPanel(), nullptr);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(Window->ShownStudyType(), 0);
+  EXPECT_FALSE(SwitchOpen(CbTxa));
+  EXPECT_FALSE(Flags(tcProtectionDevice, OcA) & dfCross);
+}
+
+TEST_F(PostProtectionTest, TheDeviceStageResultsGiveStatusAndCurrentInAmperes) {
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  double status = 0, current = 0;
+  study->GetDeviceStageResults(FuB, status, current);
+  EXPECT_EQ(std::pair(status, current), std::pair(6.0, 1100.0));
+  EXPECT_EQ(ThrownMessage<EPostProtection>([&] { study->GetDeviceStageResults(33, status, current); }),
+            "Unable to locate results for Device No.33");
+}
+
+// Without its first stage's row the study cannot be stepped through: it goes without a word,
+// and the window leaves the display.
+TEST_F(PostProtectionTest, AStudyWithoutItsFirstStageIsFreedSilently) {
+  AddDevice(8, 1, OcA, 5);
+  Boxes.Clear();
+  EXPECT_EQ(ShowStudy(8), nullptr);
+  EXPECT_TRUE(Boxes.Texts().empty()) << BoxTexts(Boxes);
+  EXPECT_EQ(ControlPanel(), nullptr);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(Window->ShownStudyType(), 0);
+}
+
+TEST_F(PostProtectionTest, ThePanelFollowsTheStageAndItsEditKeepsToTheStages) {
+  WriteThreeStages();
+  ASSERT_NE(ShowStudy(), nullptr);
+  TFrm_PostProtControl *panel = ControlPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->But_PreviousStage->isEnabled());
+  EXPECT_TRUE(panel->But_NextStage->isEnabled());
+  EXPECT_TRUE(panel->But_DeviceCharacteristics->isEnabled());
+  EXPECT_EQ(panel->Lab_FaultClearedValue->text(), "YES");
+  EXPECT_EQ(panel->Grid_Status->item(6, 1)->text(), "2") << "FU-B and the trip unit of status 6";
+  const struct {
+    QString Typed;
+    int Stage;
+    QString Shown;
+  } cases[] = {{"0", 1, "1"}, {"99", 3, "3"}, {"2", 2, "2"}};
+  for (const auto &c : cases) {
+    panel->Edit_Stage->setText(c.Typed);
+    panel->Edit_StageExit();
+    EXPECT_EQ(PostProtectionStudy()->CurrentStage(), c.Stage) << c.Typed.toStdString();
+    EXPECT_EQ(panel->Edit_Stage->text(), c.Shown) << c.Typed.toStdString();
+  }
+  EXPECT_FALSE(panel->But_DeviceCharacteristics->isEnabled()) << "at stage 1 only";
+  panel->But_NextStage->click();
+  EXPECT_EQ(PostProtectionStudy()->CurrentStage(), 3);
+  EXPECT_FALSE(panel->But_NextStage->isEnabled());
+  // The diagram's own stage command moves the panel too.
+  FindMenuCommand(QStringLiteral("FirstStageClick"))(*Window, 0);
+  EXPECT_EQ(panel->Edit_Stage->text(), "1");
+  // Closing the panel leaves the study running.
+  panel->close();
+  Settle();
+  EXPECT_EQ(ControlPanel(), nullptr);
+  EXPECT_NE(PostProtectionStudy(), nullptr);
+}
+
+TEST_F(PostProtectionTest, OneStageDisablesPreviousAndNext) {
+  AddStage(9, 1, 0.1, 0.1, BreakerBlob({}));
+  AddDevice(9, 1, OcA, 7, 0.5);
+  ASSERT_NE(ShowStudy(9), nullptr);
+  TFrm_PostProtControl *panel = ControlPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->But_PreviousStage->isEnabled());
+  EXPECT_FALSE(panel->But_NextStage->isEnabled());
+  EXPECT_TRUE(panel->But_DeviceCharacteristics->isEnabled());
+  EXPECT_FALSE(panel->Lab_FaultClearedValue->isVisible()) << "the study did not say";
+}
+
+// The report steps through every stage without redrawing the diagram, then shows the stage
+// it started from again.
+TEST_F(PostProtectionTest, TheStatusReportPrintsEveryStageAndReturns) {
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  study->SetCurrentStage(2);
+  const int paints = Window->PaintCount();
+  TFrm_PostProtPrint report(*study);
+  report.Report().Prepare();
+  ASSERT_EQ(report.PrintedLines().size(), 3u);
+  EXPECT_EQ(report.PrintedLines()[0].mid(0, 3), (QStringList{"1", "0.2", "0.2"}));
+  EXPECT_EQ(report.PrintedLines()[1].mid(0, 3), (QStringList{"2", "0.142", "0.342"}));
+  EXPECT_EQ(report.PrintedLines()[2][3 + 9], "1") << "OC-A operated, status 9";
+  EXPECT_EQ(Window->PaintCount(), paints);
+  EXPECT_EQ(study->CurrentStage(), 2);
+  EXPECT_FALSE(study->Printing());
+}
+
+TEST_F(PostProtectionTest, TheDeviceSummaryTicksOnlyStatusesWithDevicesAndAsksAboveTen) {
+  TStatusCounts counts{};
+  counts[5] = 6;
+  counts[6] = 5;
+  TDeviceSummaryForm form(nullptr, counts, {});
+  EXPECT_FALSE(form.OKButton->isEnabled()) << "nothing ticked";
+  form.GridClick(7, 2);
+  EXPECT_FALSE(form.Ticks()[7]) << "no device of status 7";
+  form.GridClick(5, 2);
+  form.GridClick(6, 2);
+  EXPECT_TRUE(form.OKButton->isEnabled());
+  form.Chk_PreSelect->setChecked(true);
+  Boxes.QueueAnswer(mbNo);
+  form.OKButtonClick();
+  int placed = 0;
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{FormatMessageText(5, 8028, 65, {"10", "10"}, placed)});
+  EXPECT_EQ(form.result(), 0) << "No keeps the form open";
+  form.Chk_PreSelect->setChecked(false);
+  form.OKButtonClick();
+  EXPECT_EQ(form.result(), int(QDialog::Accepted));
+  EXPECT_EQ(Boxes.Texts().size(), 1u) << "without pre-select nothing is asked";
+}
+
+// The recording sequence window: told each stage, its own choice of a stage opens it, and its
+// clean-up, which says at once that the window went, ends the study with the display.
+TEST_F(PostProtectionTest, TheSequenceWindowKeepsInStepBothWays) {
+  WriteThreeStages();
+  TFixturePrintSystem printers;
+  printers.Names = {"Plotter", "Laser"};
+  printers.Default = "Plotter";
+  Printer().SetPrinterIndex(0);
+  auto recorded = CreateRecordedSequor();
+  auto *sequor = recorded.get();
+  Main->ReplaceSequorBinding(std::move(recorded));
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  study->ShowSequorWindow();
+  const int slot = Window->WindowIndex();
+  const QStringList shown = sequor->Take();
+  ASSERT_EQ(shown.size(), 6) << shown.join(' ').toStdString();
+  EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Setup(%1,").arg(slot)));
+  EXPECT_EQ(shown.mid(2), (QStringList{QStringLiteral("Load(%1,%2,%3)").arg(SampleNet).arg(SampleState).arg(Study),
+                                       "Show()", "ChangeStage(1)", "SetPrinterIndex(0)"}));
+  ControlPanel()->But_NextStage->click();
+  // The display of the stage makes the window active again, which shows the sequence window.
+  EXPECT_EQ(sequor->Take(), (QStringList{"Show()", "ChangeStage(2)"}));
+  sequor->Invoke("OnActiveChange", slot, 3);
+  EXPECT_EQ(study->CurrentStage(), 3);
+  EXPECT_EQ(ControlPanel()->Edit_Stage->text(), "3");
+  sequor->Invoke("OnActiveChange", slot + 1, 1);
+  EXPECT_EQ(study->CurrentStage(), 3) << "another window's index does nothing";
+  // The print form hides the panel while it is open.
+  sequor->Invoke("OnPrintFormOpened", slot);
+  EXPECT_TRUE(ControlPanel()->isHidden());
+  sequor->Invoke("OnPrintFormClosed", slot);
+  EXPECT_FALSE(ControlPanel()->isHidden());
+  sequor->Take();
+
+  FreePostProtectionStudy();
+  Settle();
+  EXPECT_EQ(PostProtectionStudy(), nullptr);
+  EXPECT_TRUE(sequor->Take().contains("CleanUp()"));
+  EXPECT_FALSE(sequor->HasEntry(*Window->CompanionWindow()));
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+}
+
+// The restart from the panel: the study goes and the protection study form is asked for.
+TEST_F(PostProtectionTest, CalculateQueuesTheRestartWhichFreesTheStudy) {
+  WriteThreeStages();
+  ASSERT_NE(ShowStudy(), nullptr);
+  std::vector<std::pair<int, int>> queued;
+  DiagramWindowHooks().QueueStudyRun = [&](TNetDiagWin &, int code, int param) { queued.emplace_back(code, param); };
+  ControlPanel()->But_CalculateClick();
+  EXPECT_EQ(queued, (std::vector<std::pair<int, int>>{{qcPostProtectionRestart, NoQueuedStudy}}));
+  ASSERT_TRUE(RunStudyStarter(qcPostProtectionRestart, *Window, NoQueuedStudy));
+  EXPECT_EQ(PostProtectionStudy(), nullptr);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+}
+
+// ---- The protection pop-ups ----
+
+class ProtectionPopupTest : public PostProtectionTest {
+protected:
+  void SetUp() override {
+    PostProtectionTest::SetUp();
+    InstallPropertyPopups();
+  }
+  void TearDown() override {
+    for (TPropertyPopupEntry &entry : PropertyPopupTable())
+      if (entry.Popup)
+        entry.Popup->close();
+    Settle();
+    PostProtectionTest::TearDown();
+  }
+  template <class TPopup>
+  TPopup *Open(int tc, int seq, int popupClass, int subtype = 0) {
+    const int entry = OpenInFreeWindowSlot(*Window, tc, seq, popupClass, subtype);
+    return entry ? qobject_cast<TPopup *>(PropertyPopupTable()[size_t(entry - 1)].Popup.data()) : nullptr;
+  }
+  void SetElementInt(int tc, int seq, const char *field, int value) {
+    TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, SampleNet, SampleState));
+    ed.SetIndexName(QStringLiteral("TCIndex"));
+    ed.Open();
+    ASSERT_TRUE(ed.FindKey({tc, seq, 0, 0}));
+    ed.Edit();
+    ed.FieldByName(QLatin1String(field)).SetAsInteger(value);
+    ed.Post();
+  }
+  static QStringList VisibleButtons(TElementProperty_PG &popup) {
+    std::vector<QPushButton *> shown;
+    for (QPushButton *b : {popup.ViewButton(), popup.ViewResultsButton(), popup.EditButton(),
+                           popup.But_Pdf, popup.CloseButton()})
+      if (!b->isHidden())
+        shown.push_back(b);
+    std::sort(shown.begin(), shown.end(), [](auto *a, auto *b) { return a->y() < b->y(); });
+    QStringList names;
+    for (QPushButton *b : shown)
+      names << b->objectName();
+    return names;
+  }
+};
+
+// A relay's rows follow its fitted elements (INTVAL5): with the earth element (bit 8) four, without
+// it two; with none but the earth element the two of the second pair, as stored.
+TEST_F(ProtectionPopupTest, ARelayShowsTheRowsOfItsFittedElements) {
+  const struct {
+    int Fitted;
+    int Rows;
+  } cases[] = {{9, 4}, {1, 2}, {8, 2}, {15, 4}};
+  for (const auto &c : cases) {
+    SetElementInt(tcProtectionDevice, OcA, "INTVAL5", c.Fitted);
+    auto *popup = Open<TElementProperty_PD>(tcProtectionDevice, OcA, pcProtectionDevice, 4);
+    ASSERT_NE(popup, nullptr) << BoxTexts(Boxes);
+    EXPECT_EQ(popup->RowsShown(), c.Rows) << c.Fitted;
+    for (int row = 1; row <= TElementProperty::MaxDataRows; ++row)
+      EXPECT_EQ(popup->DescriptionLabel(row)->isHidden(), row > c.Rows) << c.Fitted << " row " << row;
+    EXPECT_NE(popup->Grid(), nullptr) << "the relay's graph";
+    // Outside a study: no results, no PDF, the edit button edits.
+    EXPECT_FALSE(popup->ViewResultsButton()->isEnabled());
+    EXPECT_TRUE(popup->But_Pdf->isHidden());
+    popup->close();
+    Settle();
+  }
+}
+
+TEST_F(ProtectionPopupTest, ABreakerWithoutTripUnitsShowsFourRowsAndATripUnitOpensEmpty) {
+  auto *breaker = Open<TElementProperty_CB>(tcSwitch, CbTxa, pcSwitch, 1);
+  ASSERT_NE(breaker, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(breaker->RowsShown(), 4);
+  EXPECT_FALSE(breaker->DescriptionLabel(4)->isHidden());
+  EXPECT_TRUE(breaker->DescriptionLabel(5)->isHidden());
+  auto *unit = Open<TElementProperty_PD>(tcProtectionDevice, TripUnit, pcProtectionDevice, 17);
+  ASSERT_NE(unit, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(unit->RowsShown(), 0);
+  EXPECT_EQ(unit->Grid(), nullptr);
+}
+
+// In a protection study the buttons read view results, print, PDF, close from the top, and a
+// device opened at stage 1 marks its own current: OC-A's 0.8 kA there.
+TEST_F(ProtectionPopupTest, InAStudyTheButtonsPrintAndTheGraphMarksTheStageCurrent) {
+  WriteThreeStages();
+  ASSERT_NE(ShowStudy(), nullptr);
+  auto *relay = Open<TElementProperty_PD>(tcProtectionDevice, OcA, pcProtectionDevice, 4);
+  ASSERT_NE(relay, nullptr) << BoxTexts(Boxes);
+  relay->show();
+  Settle();
+  EXPECT_EQ(VisibleButtons(*relay), (QStringList{"ViewResultsButton", "EditButton", "But_Pdf", "CloseButton"}));
+  EXPECT_EQ(relay->EditButton()->text(), "&Print...");
+  EXPECT_FLOAT_EQ(relay->Marker(), 800);
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(relay->grab().save(QDir(sourcepaths::RenderDir()).filePath("ElementProperty_PD_OC-A.png")));
+  auto *cable = Open<TElementProperty_WithstandCurve>(tcCable, 1, pcWithstandCurve);
+  ASSERT_NE(cable, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(cable->RowsShown(), 8);
+  EXPECT_TRUE(cable->windowTitle().startsWith("Properties: "));
+  EXPECT_TRUE(cable->windowTitle().endsWith(" Withstand"));
+}
+
+// The study run on the sample as a user runs it (a three-phase fault at SUB-A LV): the display
+// enters the study at stage 1 with its panel, CB-TXA open from OC-A's trip; Finish puts the
+// diagram back.
+TEST_F(PostProtectionTest, AfterTheSampleStudyThePanelShowsStageOneAndFinishRestoresTheDiagram) {
+  // The load flow starts the program afresh, with a window of its own.
+  Window = RunLoadFlow();
+  ASSERT_NE(Window, nullptr);
+  Boxes.Clear();
+  Main->RunCommand(QStringLiteral("m_5_62"));
+  Settle();
+  TProtStudyForm *form = CurrentProtStudyForm();
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  form->DBEdit_Title->setText(QStringLiteral("Stepped"));
+  emit form->DBEdit_Title->textEdited(QStringLiteral("Stepped"));
+  form->ComboBox_FaultType->setCurrentIndex(3);
+  emit form->ComboBox_FaultType->activated(3);
+  form->SetFaultLocation(tcBusbar, 4);
+  form->Button_Run->click();
+  Settle();
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+  TPostProtectionStudy *study = PostProtectionStudy();
+  ASSERT_NE(study, nullptr);
+  EXPECT_EQ(&study->Window(), Window);
+  EXPECT_EQ(study->CurrentStage(), 1);
+  EXPECT_EQ(study->StageCount(), 1);
+  ASSERT_NE(ControlPanel(), nullptr);
+  EXPECT_TRUE(ControlPanel()->isVisible());
+  EXPECT_EQ(ControlPanel()->Edit_Stage->text(), "1");
+  EXPECT_EQ(ControlPanel()->Lab_FaultClearedValue->text(), "YES");
+  // OC-A operates (status 8) and its breaker is labelled with the time the engine stored.
+  EXPECT_EQ(study->Counts()[8], 1);
+  ASSERT_TRUE(Window->Headers().FindElement(tcSwitch, CbTxa)->ResultTexts[0]);
+  EXPECT_TRUE(Window->Headers().FindElement(tcSwitch, CbTxa)->ResultTexts[0]->front().startsWith("T: 0."));
+  EXPECT_TRUE(Flags(tcProtectionDevice, OcA) & dfCross);
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(ControlPanel()->grab().save(QDir(sourcepaths::RenderDir()).filePath("PostProtControl_sample.png")));
+
+  ControlPanel()->But_Finish->click();
+  Settle();
+  EXPECT_EQ(PostProtectionStudy(), nullptr);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_FALSE(Flags(tcProtectionDevice, OcA) & dfCross);
+  EXPECT_FALSE(SwitchOpen(CbTxa));
+}
+
+// ---- A failed stability check ----
+
+class StabilityFailureTest : public PostProtectionTest {
+protected:
+  void SetUp() override {
+    PostProtectionTest::SetUp();
+    AddDevice(0, 0, OcA, TPostProtection_StabilityFail::FailedStatus);
+    AddDevice(0, 0, FuB, 0);
+    DiagramWindowHooks().QueueStudyRun = [this](TNetDiagWin &, int code, int param) { Queued.emplace_back(code, param); };
+  }
+  // Answers the two questions in turn: true for the first button.
+  void Answer(std::vector<bool> answers) {
+    Answerer = std::make_unique<TModalDialogAnswerer>([this, answers](QDialog &dialog) {
+      auto &ask = static_cast<TFrm_KavroOkCancelWarningMsg &>(dialog);
+      Asked << ask.objectName();
+      const bool ok = answers.at(size_t(Asked.size() - 1));
+      (ok ? ask.But_OK : ask.But_Cancel)->click();
+    });
+  }
+  std::vector<std::pair<int, int>> Queued;
+  QStringList Asked;
+  std::unique_ptr<TModalDialogAnswerer> Answerer;
+};
+
+TEST_F(StabilityFailureTest, TheCheckAloneListsTheFailingDevicesAtOnce) {
+  Answer({});
+  ShowStabilityFailure(*Window, TProtStudyForm::StabilityCheckCode);
+  Settle();
+  EXPECT_TRUE(Asked.isEmpty());
+  TPostProtection_StabilityFail *failure = StabilityFailureOf(*Window);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeStabilityPick);
+  EXPECT_EQ(Window->PromptText(), "Protection Stability Check Failed");
+  TFrm_ProtectionStabilityFail *list = failure->FailureWindow();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Grid->rowCount(), 1);
+  EXPECT_EQ(list->Grid->item(0, 0)->text(), "OC-A");
+  EXPECT_EQ(list->Grid->item(0, 1)->text(), "TX-A") << "a winding's parent is its transformer";
+  EXPECT_TRUE(Flags(tcProtectionDevice, OcA) & dfFlashElement);
+  EXPECT_FALSE(Flags(tcProtectionDevice, FuB) & dfFlashElement);
+
+  list->But_Finish->click();
+  Settle();
+  EXPECT_EQ(StabilityFailureOf(*Window), nullptr);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_FALSE(Flags(tcProtectionDevice, OcA) & dfFlashElement);
+}
+
+TEST_F(StabilityFailureTest, IgnoreThenNoListsAndIgnoreThenYesRunsTheStudyAgainWithoutTheCheck) {
+  Answer({false, false});
+  ShowStabilityFailure(*Window, stProtectionCoordination);
+  Settle();
+  EXPECT_EQ(Asked, (QStringList{"Frm_ProtectionStabilityFailMsg1", "Frm_ProtectionStabilityFailMsg2"}));
+  EXPECT_NE(StabilityFailureOf(*Window), nullptr);
+  EXPECT_TRUE(Queued.empty());
+  FreeStabilityFailure();
+
+  Asked.clear();
+  Answer({false, true});
+  ShowStabilityFailure(*Window, 101);
+  Settle();
+  EXPECT_EQ(Asked.size(), 2);
+  EXPECT_EQ(StabilityFailureOf(*Window), nullptr);
+  EXPECT_EQ(Queued, (std::vector<std::pair<int, int>>{{101, NoQueuedStudy}}));
+  EXPECT_TRUE(SkipStabilityCheck());
+}
+
+TEST_F(StabilityFailureTest, TheStudyButtonsQueueANewStudyAndEndTheDisplay) {
+  Answer({true});
+  ShowStabilityFailure(*Window, 9);
+  Settle();
+  ASSERT_NE(StabilityFailureOf(*Window), nullptr);
+  StabilityFailureOf(*Window)->FailureWindow()->But_ArcFlash->click();
+  Settle();
+  EXPECT_EQ(Queued, (std::vector<std::pair<int, int>>{{9, NoQueuedStudy}}));
+  EXPECT_EQ(StabilityFailureOf(*Window), nullptr);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeSelect);
+}
+
+// A breaker opens its phase trip unit for editing; one whose earth trip unit alone is fitted
+// opens nothing.
+TEST_F(StabilityFailureTest, ABreakerWithOnlyItsEarthTripUnitFittedOpensNothing) {
+  AddDevice(0, 0, EarthUnit, TPostProtection_StabilityFail::FailedStatus);
+  Answer({});
+  ShowStabilityFailure(*Window, TProtStudyForm::StabilityCheckCode);
+  Settle();
+  TPostProtection_StabilityFail *failure = StabilityFailureOf(*Window);
+  ASSERT_NE(failure, nullptr);
+  ASSERT_TRUE(Flags(tcSwitch, CbB) & dfFlashElement) << "highlighted through its breaker";
+  int dialogs = 0;
+  Answerer = std::make_unique<TModalDialogAnswerer>([&](QDialog &dialog) {
+    ++dialogs;
+    dialog.reject();
+  });
+  Boxes.Clear();
+  failure->ShowElementProperty(tcSwitch, CbB);
+  Settle();
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(Boxes.Texts().empty()) << BoxTexts(Boxes);
+}
