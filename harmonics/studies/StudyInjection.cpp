@@ -19,6 +19,7 @@
 #include "harmonics/studies/HarmonicWaveformInterface.h"
 #include "harmonics/studies/HarmonicWaveforms.h"
 #include "harmonics/studies/InjectionEngine.h"
+#include "harmonics/studies/InjectionControl.h"
 #include "harmonics/studies/InjectionFacade.h"
 #include "harmonics/studies/InjectionStudyRun.h"
 #include "network/StudyData.h"
@@ -682,4 +683,5 @@ void InstallInjectionStudyCommands() {
   RegisterStudyStarter(stHarmonicInjection,
                        [](TNetDiagWin &window, int studySeq) { ShowInjectionStudy(window, studySeq); });
   InstallHarmonicWaveformWindow();
+  RegisterInjectionControl();
 }
