@@ -9,6 +9,7 @@
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "harmonics/studies/StudyImpedance.h"
+#include "harmonics/studies/StudyG54.h"
 #include "harmonics/studies/StudyInjection.h"
 #include "library/check/LibSelect.h"
 #include "library/check/LibraryCheck.h"
@@ -54,6 +55,7 @@ int main(int argc, char **argv) {
   InstallImpedanceStudyCommands();
   InstallTransientStudy();
   InstallInjectionStudyCommands();
+  InstallG54StudyCommands();
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
   InstallProtSettingReport();
