@@ -456,6 +456,8 @@ std::pair<int32_t, int32_t> ReadBusbarDistortionKey(TDataSet &busbarRow) {
 
 float ReadBusbarFaultLevel(TDataSet &loadFlowRow) { return LfFloat(loadFlowRow, "REALVAL9"); }
 
+float ReadBusbarDistortionTHD(TDataSet &injectionRow) { return LfFloat(injectionRow, "REALVAL1"); }
+
 TStudyTransformerFactorK ReadTransformerFactorK(TElementStudyContext &study, TDataSet &row) {
   TStudyTransformerFactorK t;
   t.SeqNo = LfInt(row, "SEQNO");

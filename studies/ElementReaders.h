@@ -103,6 +103,8 @@ float ReadBusbarRatedKV(TDataSet &busbarRow);
 std::pair<int32_t, int32_t> ReadBusbarDistortionKey(TDataSet &busbarRow);
 // The three-phase fault level (MVA) of a busbar's load-flow result row.
 float ReadBusbarFaultLevel(TDataSet &loadFlowRow);
+// The total harmonic distortion (%) of a busbar's harmonic injection result row.
+float ReadBusbarDistortionTHD(TDataSet &injectionRow);
 
 // A harmonic impedance study's settings from its set-up row, and back: every setting, or the
 // output units and option alone.

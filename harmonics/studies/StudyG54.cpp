@@ -15,6 +15,7 @@
 #include "foundation/Utils.h"
 #include "harmonics/forms/HdMeasuredVoltageEdit.h"
 #include "harmonics/studies/ElementRating.h"
+#include "harmonics/studies/G54ResultForms.h"
 #include "harmonics/studies/G54Assessment.h"
 #include "libraryforms/LibKeySel.h"
 #include "libraryforms/LibKeySelOther.h"
@@ -743,4 +744,5 @@ void InstallG54StudyCommands() {
       ShowG54Study(*diagram, studySeq);
   });
   RegisterStudyStarter(stG54, [](TNetDiagWin &window, int studySeq) { ShowG54Study(window, studySeq); });
+  InstallG54ResultsWindow();
 }
