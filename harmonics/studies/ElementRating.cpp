@@ -4,6 +4,7 @@
 #include "foundation/KavroQuery.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
+#include "platform/tables/Table.h"
 #include "studies/ElementReaders.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ constexpr TShuntRule ShuntRules[] = {
     {3, 4, &Scaled, 1},   {7, 8, &Scaled, 1000},   {9, 18, &KeyPower, 1}, {22, 22, &OwnPower, 1},
 };
 
-double Current(double power, double kv, int count) {
+double AmperesOf(double power, double kv, int count) {
   return kv > 0 ? power / (std::sqrt(3.0) * kv) * count * 1000 : 0;
 }
 
@@ -40,7 +41,7 @@ double ShuntRatedCurrent(const TStudySourceRating &s, double busbarKV) {
     return std::sqrt(s.Key3 * s.Key3 + s.Key4 * s.Key4) * s.Element1 * (u == 20 ? 1000 : 1);
   for (const TShuntRule &rule : ShuntRules)
     if (u >= rule.First && u <= rule.Last)
-      return Current(rule.Power(s) / rule.Divisor, u == 22 ? busbarKV : s.Key2, s.Count);
+      return AmperesOf(rule.Power(s) / rule.Divisor, u == 22 ? busbarKV : s.Key2, s.Count);
   throw EElementRating(QStringLiteral("ElementRating: Invalid shunt type [%1]").arg(u));
 }
 
@@ -49,14 +50,14 @@ double ShuntRatedCurrent(const TStudySourceRating &s, double busbarKV) {
 double SourceRatedCurrent(const TStudySourceRating &source, double busbarKV) {
   switch (source.TypeCode) {
   case tcInductionMachine:
-    return Current(source.Key1, source.Key3, source.Count);
+    return AmperesOf(source.Key1, source.Key3, source.Count);
   case tcSynchronousMachine:
-    return source.GridInfeed ? Current(source.Element2, busbarKV, 1) : Current(source.Key1, source.Key3, source.Count);
+    return source.GridInfeed ? AmperesOf(source.Element2, busbarKV, 1) : AmperesOf(source.Key1, source.Key3, source.Count);
   case tcShunt:
     return ShuntRatedCurrent(source, busbarKV);
   case tcWindTurbineGenerator:
     // A turbine's rated MVA is its own second value, as its form keeps it.
-    return Current(source.Element2, busbarKV, source.Count);
+    return AmperesOf(source.Element2, busbarKV, source.Count);
   default:
     throw EElementRating(QStringLiteral("ElementRating: Invalid typecode [%1]").arg(source.TypeCode));
   }

@@ -52,7 +52,7 @@ TResultsPanelMemory &PanelMemory() {
 }
 
 TNetDiagWin &DiagramOwner(QWidget *owner) {
-  auto *window = qobject_cast<TNetDiagWin *>(owner);
+  auto *window = dynamic_cast<TNetDiagWin *>(owner);
   if (!window)
     throw EG5_4_BaseForm(QStringLiteral("TG5_4_BaseForm.Create: AOwner must be a TNetDiagWin."));
   return *window;
@@ -66,8 +66,6 @@ QLabel *MessageLabel(QWidget *parent, const char *name) {
   return label;
 }
 
-QString Hyphens(int n) { return QString(n, QLatin1Char('-')); }
-
 QString Fixed40(const QString &text) { return text.left(40).leftJustified(40, QLatin1Char(' ')); }
 
 } // namespace
@@ -75,7 +73,7 @@ QString Fixed40(const QString &text) { return text.left(40).leftJustified(40, QL
 TG5_4_BaseForm::TG5_4_BaseForm(QWidget *AOwner)
     : QWidget(&DiagramOwner(AOwner), Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint),
-      FWindow(*qobject_cast<TNetDiagWin *>(AOwner)) {
+      FWindow(*dynamic_cast<TNetDiagWin *>(AOwner)) {
   setObjectName(QStringLiteral("G5_4_BaseForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
@@ -297,8 +295,8 @@ void TG5_4_BaseForm::WriteSources() {
   const QString heading = QStringLiteral("No. Device                                    ID            Scaling      Base  "
                                          "Description                               Rating (A)");
   const QString second = QString(60, QLatin1Char(' ')) + QStringLiteral("Factor");
-  for (const QString &line : {QString(), Hyphens(38), QStringLiteral("HARMONIC CURRENTS FOR NON-LINEAR LOADS"), Hyphens(131),
-                              heading, second.leftJustified(131, QLatin1Char(' ')), Hyphens(131)})
+  for (const QString &line : {QString(), G54Hyphens(38), QStringLiteral("HARMONIC CURRENTS FOR NON-LINEAR LOADS"), G54Hyphens(131),
+                              heading, second.leftJustified(131, QLatin1Char(' ')), G54Hyphens(131)})
     AddListingLine(line);
   TNetDiagStudyWindow studyWindow(FWindow);
   TInjSrcColl sources(studyWindow);
@@ -322,8 +320,8 @@ void TG5_4_BaseForm::WriteSources() {
     QString amperes;
     try {
       amperes = FloatToGeneral5(rating.GetRating(s.TypeCode, s.SeqNo));
-    } catch (const EElementRating &e) {
-      amperes = e.Message();
+    } catch (const std::exception &e) {
+      amperes = MessageOf(e);
     }
     AddListingLine(QStringLiteral("%1  %2  %3  %4  %5    %6  %7")
                        .arg(i + 1, 2)
@@ -334,9 +332,9 @@ void TG5_4_BaseForm::WriteSources() {
                        .arg(s.Description.left(40), -40)
                        .arg(amperes));
   }
-  for (const QString &line : {Hyphens(131),
+  for (const QString &line : {G54Hyphens(131),
                               QStringLiteral("Total Rating of the Selected Non-linear Loads (A) = ") + FloatToGeneral5(FTotalRating),
-                              Hyphens(131)})
+                              G54Hyphens(131)})
     AddListingLine(line);
 }
 
@@ -345,9 +343,9 @@ void TG5_4_BaseForm::WriteStudyParameters(int stage, const QString &connectionNa
                                           const QString &keyName, double faultLevel, float pccKV) {
   AddListingPageHeader();
   const QStringList general{QString(),
-                            Hyphens(24),
+                            G54Hyphens(24),
                             QStringLiteral("GENERAL STUDY PARAMETERS"),
-                            Hyphens(70),
+                            G54Hyphens(70),
                             QStringLiteral("Assessment Level             = Stage %1").arg(stage),
                             QStringLiteral("PCC Connection Element       = ") + FPccKindText + QStringLiteral(", ID: ") +
                                 connectionName,
@@ -355,19 +353,19 @@ void TG5_4_BaseForm::WriteStudyParameters(int stage, const QString &connectionNa
                             QStringLiteral("PCC Busbar Rating (kV)       = ") + FloatToGeneral5(pccKV),
                             QStringLiteral("PCC Busbar Fault Level (MVA) = ") +
                                 (faultLevel > 0 ? FloatToGeneral5(faultLevel) : QStringLiteral("no fault level")),
-                            Hyphens(70)};
+                            G54Hyphens(70)};
   for (const QString &line : general)
     AddListingLine(line);
   WriteSources();
   if (!keyName.isEmpty())
-    for (const QString &line : {QString(), Hyphens(34), QStringLiteral("MEASURED VOLTAGE DISTORTION AT PCC"), Hyphens(70),
+    for (const QString &line : {QString(), G54Hyphens(34), QStringLiteral("MEASURED VOLTAGE DISTORTION AT PCC"), G54Hyphens(70),
                                 QStringLiteral("Key Name    = ") + keyName, QStringLiteral("Source      = ") + keySource,
-                                QStringLiteral("Description = ") + keyDescription, Hyphens(70)})
+                                QStringLiteral("Description = ") + keyDescription, G54Hyphens(70)})
       AddListingLine(line);
   if (busbars && !busbars->empty()) {
-    for (const QString &line : {QString(), Hyphens(39), QStringLiteral("ADDITIONAL MEASURED VOLTAGE DISTORTIONS"),
-                                Hyphens(89), QStringLiteral("No. Busbar ID     Key Name      Key Description                         "),
-                                Hyphens(89)})
+    for (const QString &line : {QString(), G54Hyphens(39), QStringLiteral("ADDITIONAL MEASURED VOLTAGE DISTORTIONS"),
+                                G54Hyphens(89), QStringLiteral("No. Busbar ID     Key Name      Key Description                         "),
+                                G54Hyphens(89)})
       AddListingLine(line);
     int n = 0;
     for (const TAdditionalMVDData &b : *busbars)
@@ -376,7 +374,7 @@ void TG5_4_BaseForm::WriteStudyParameters(int stage, const QString &connectionNa
                          .arg(b.BusbarId.left(12), -12)
                          .arg(b.KeyName.left(12), -12)
                          .arg(b.KeyDescription.left(40), -40));
-    AddListingLine(Hyphens(89));
+    AddListingLine(G54Hyphens(89));
   }
 }
 

@@ -4,14 +4,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <vector>
 
 // One heading per column of a current table.
 using TCurrentHeadings = QStringList;
 // Per column of a voltage table its two heading rows.
-using TVoltageHeadings = std::vector<std::array<QString, 2>>;
+struct TVoltageHeading {
+  QString Row0;
+  QString Row1;
+};
+using TVoltageHeadings = std::vector<TVoltageHeading>;
 
 // The listing data of an assessment busbar: its name, its key's name and description.
 struct TAdditionalMVDData {
@@ -20,6 +23,11 @@ struct TAdditionalMVDData {
   QString KeyDescription;
 };
 using TAdditionalMVDDataArray = std::vector<TAdditionalMVDData>;
+
+// A rule of the listing: n hyphens.
+inline QString G54Hyphens(int n) { return QString(n, QLatin1Char('-')); }
+// A cell's text for the listing's printf formats.
+inline QByteArray G54Latin(const QString &text) { return text.toLatin1(); }
 
 // The height (in 96-dpi pixels) a heading row takes for text that measures h pixels: 17 up to
 // one line, 30 for two, 45 for three, more as it measures.

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,10 +26,6 @@ TCurrentHeadings StageCurrentHeadings(int stage) {
   return {QStringLiteral("Harmonic Order"), QStringLiteral("Stage %1 Limits (A)").arg(stage),
           QStringLiteral("Calculated Current (A) at PCC"), QStringLiteral("Limits based on %.3f MVA")};
 }
-
-QString Hyphens(int n) { return QString(n, QLatin1Char('-')); }
-
-QByteArray Latin(const QString &text) { return text.toLatin1(); }
 
 } // namespace
 
@@ -242,13 +239,13 @@ void TG5_4_Stage1::SelectHarmonicRows() {
 void TG5_4_Stage1::WriteCurrentAssessment() {
   const QString kv = FloatToGeneral5(CurrentBox->RatedKV);
   const QStringList head{QString(),
-                         Hyphens(45),
+                         G54Hyphens(45),
                          QStringLiteral("CURRENT ASSESSMENT FOR PCC CONNECTION ELEMENT"),
                          QStringLiteral("ID: ") + FPccConnectionName + QStringLiteral(" (") + kv + QStringLiteral("kV)"),
-                         Hyphens(50),
+                         G54Hyphens(50),
                          QStringLiteral("Harmonic      Stage %1           Calculated Current").arg(FStage),
                          QStringLiteral("Order         Limits (A)        (A) at PCC        "),
-                         Hyphens(50)};
+                         G54Hyphens(50)};
   AddListingPageHeader();
   for (const QString &line : head)
     AddListingLine(line);
@@ -257,12 +254,12 @@ void TG5_4_Stage1::WriteCurrentAssessment() {
     AddListingLine(Lab_CurrAssessVoltage->text());
   } else {
     for (int r = 1; r < TCurrentTable::Rows; ++r)
-      AddListingLine(QString::asprintf("%2s            %4.1f                %8.3f", Latin(table.CellText(0, r)).constData(),
+      AddListingLine(QString::asprintf("%2s            %4.1f                %8.3f", G54Latin(table.CellText(0, r)).constData(),
                                        StrToFloatOrZero(table.CellText(1, r)),
                                        StrToFloatOrZero(table.CellText(table.ColCount() - 1, r))),
                      head);
   }
-  AddListingLine(Hyphens(50));
+  AddListingLine(G54Hyphens(50));
 }
 
 void TG5_4_Stage1::WriteListing() {

@@ -46,10 +46,6 @@ TVoltageHeadings AssessmentHeadings() {
           {{}, QStringLiteral("L3")}};
 }
 
-QString Hyphens(int n) { return QString(n, QLatin1Char('-')); }
-
-QByteArray Latin(const QString &text) { return text.toLatin1(); }
-
 // The values of records 1 to 50 into three columns from the first, in the rows of their orders.
 void ShowRecords(TVoltageTable &table, const TG54PhaseArray &records, int firstColumn) {
   for (int j = 1; j <= G54LastOrder; ++j) {
@@ -259,10 +255,10 @@ void TG5_4_Stage2::SelectHarmonicRows() {
 void TG5_4_Stage2::WriteMeasuredDistortion() {
   const QStringList head{
       QString(),
-      Hyphens(50),
+      G54Hyphens(50),
       QStringLiteral("MEASURED VOLTAGE DISTORTION FOR PCC BUSBAR (") + FloatToGeneral5(MeasuredBox->RatedKV) +
           QStringLiteral("kV)"),
-      Hyphens(115),
+      G54Hyphens(115),
       QStringLiteral("| Harmonic      Stage 2      |             Measured Voltage             |             Measured Values  "
                      "           |"),
       QStringLiteral("| Order         Limits       |           Distortion (%) at PCC          |           Relative to Limits "
@@ -282,22 +278,22 @@ void TG5_4_Stage2::WriteMeasuredDistortion() {
   } else {
     for (int r = 2; r < TVoltageTable::Rows; ++r)
       AddListingLine(QString::asprintf("| %3s           %4.1f         |  %8.3f      %8.3f      %8.3f    |   %7s       %7s       %7s   |",
-                                       Latin(table.CellText(0, r)).constData(), StrToFloatOrZero(table.CellText(1, r)),
+                                       G54Latin(table.CellText(0, r)).constData(), StrToFloatOrZero(table.CellText(1, r)),
                                        StrToFloatOrZero(table.CellText(2, r)), StrToFloatOrZero(table.CellText(3, r)),
-                                       StrToFloatOrZero(table.CellText(4, r)), Latin(table.CellText(5, r)).constData(),
-                                       Latin(table.CellText(6, r)).constData(), Latin(table.CellText(7, r)).constData()),
+                                       StrToFloatOrZero(table.CellText(4, r)), G54Latin(table.CellText(5, r)).constData(),
+                                       G54Latin(table.CellText(6, r)).constData(), G54Latin(table.CellText(7, r)).constData()),
                      head);
   }
-  AddListingLine(Hyphens(115));
+  AddListingLine(G54Hyphens(115));
   PadListingPage();
 }
 
 void TG5_4_Stage2::WriteVoltageAssessment() {
   const QStringList head{
       QString(),
-      Hyphens(41),
+      G54Hyphens(41),
       QStringLiteral("VOLTAGE ASSESSMENT FOR PCC BUSBAR (") + FloatToGeneral5(AssessmentBox->RatedKV) + QStringLiteral("kV)"),
-      Hyphens(116),
+      G54Hyphens(116),
       QStringLiteral("| Harmonic      Stage 2      |           Calculated Voltage             |               Total Voltage  "
                      "            |"),
       QStringLiteral("| Order         Limits       |          Distortion (%) at PCC           |           Distortion (%) at "
@@ -322,12 +318,12 @@ void TG5_4_Stage2::WriteVoltageAssessment() {
       for (int c = 0; c < 6; ++c)
         v[c] = StrToFloatOrZero(table.CellText(2 + c, r));
       AddListingLine(QString::asprintf("| %3s           %4.1f         |  %8.3f      %8.3f      %8.3f    |  %8.3f      %8.3f      %8.3f    |",
-                                       Latin(table.CellText(0, r)).constData(), StrToFloatOrZero(table.CellText(1, r)),
+                                       G54Latin(table.CellText(0, r)).constData(), StrToFloatOrZero(table.CellText(1, r)),
                                        v[0], v[1], v[2], v[3], v[4], v[5]),
                      head);
     }
   }
-  AddListingLine(Hyphens(116));
+  AddListingLine(G54Hyphens(116));
 }
 
 void TG5_4_Stage2::WriteListing() {

@@ -33,10 +33,6 @@ TVoltageHeadings Stage3Headings(bool pcc) {
   return headings;
 }
 
-QString Hyphens(int n) { return QString(n, QLatin1Char('-')); }
-
-QByteArray Latin(const QString &text) { return text.toLatin1(); }
-
 } // namespace
 
 TG5_4_Stage3::TG5_4_Stage3(QWidget *AOwner) : TG5_4_BaseForm(AOwner) {
@@ -208,10 +204,10 @@ void TG5_4_Stage3::WriteVoltageAssessment(size_t index) {
   const bool pcc = index == 0;
   const QStringList head{
       QString(),
-      Hyphens(48),
+      G54Hyphens(48),
       (pcc ? QStringLiteral("VOLTAGE ASSESSMENT FOR PCC BUSBAR, ") : QStringLiteral("VOLTAGE ASSESSMENT FOR BUSBAR, ")) +
           box.BusbarName + QStringLiteral(" (") + FloatToGeneral5(box.RatedKV) + QStringLiteral("kV)"),
-      Hyphens(151),
+      G54Hyphens(151),
       QStringLiteral("| Harmonic      Stage 3    |             Measured Voltage           |          Calculated Voltage      "
                      "      |               Total Voltage            |"),
       pcc ? QStringLiteral("| Order         Limits     |         Distortion (%) at PCC          |        Distortion (%) at PCC "
@@ -244,12 +240,12 @@ void TG5_4_Stage3::WriteVoltageAssessment(size_t index) {
       for (int c = 0; c < 9; ++c)
         v[c] = StrToFloatOrZero(table.CellText(2 + c, r));
       AddListingLine(QString::asprintf("| %3s           %4.1f       |  %8.3f     %8.3f     %8.3f    |  %8.3f     %8.3f     %8.3f    |  %8.3f     %8.3f     %8.3f    |",
-                                       Latin(table.CellText(0, r)).constData(), StrToFloatOrZero(table.CellText(1, r)),
+                                       G54Latin(table.CellText(0, r)).constData(), StrToFloatOrZero(table.CellText(1, r)),
                                        v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]),
                      head);
     }
   }
-  AddListingLine(Hyphens(151));
+  AddListingLine(G54Hyphens(151));
   if (index + 1 < Boxes.size())
     PadListingPage();
 }

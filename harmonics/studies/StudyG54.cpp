@@ -44,6 +44,9 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 constexpr int G54TextContext = 8030;
@@ -376,7 +379,7 @@ void TFrm_StudyG54::ShowPCCDetails() {
 }
 
 void TFrm_StudyG54::CheckPCCVoltage() {
-  const TG54VoltageCheck check = CheckPCCVoltage(Settings().StageIndex, FRatedKV->GetRatedKV(FPccBusbar));
+  const TG54VoltageCheck check = ::CheckPCCVoltage(Settings().StageIndex, FRatedKV->GetRatedKV(FPccBusbar));
   if (check.Message == 0)
     return;
   if (check.Refused)
@@ -541,7 +544,7 @@ void TFrm_StudyG54::ValidateStudy() {
     throw EStudyValidationError(G54Text(8), But_SelectPCC);
   if (TNetDiagWin *window = DiagramWindow()) {
     const bool shown = window->IsolatedAreasShown();
-    const bool deenergised = window->IsElementDeenergised(s.PccTypeCode, s.PccSeqNo);
+    const bool deenergised = window->IsElementDeenergised(BaseTypecode(s.PccTypeCode, false), s.PccSeqNo);
     window->SetIsolatedAreasShown(shown);
     if (deenergised)
       throw EStudyValidationError(G54Text(21), But_SelectPCC);

@@ -13,8 +13,8 @@ TVoltageTable::TVoltageTable(QWidget *parent, TInjectionControl *control, QLabel
   setColumnCount(columns);
   setRowCount(Rows);
   for (int c = 0; c < columns; ++c) {
-    SetCellText(c, 0, headings[size_t(c)][0]);
-    SetCellText(c, 1, headings[size_t(c)][1]);
+    SetCellText(c, 0, headings[size_t(c)].Row0);
+    SetCellText(c, 1, headings[size_t(c)].Row1);
   }
   // The order and limit headings span both heading rows, each group's heading its three columns.
   setSpan(0, 0, 2, 1);
