@@ -10,6 +10,8 @@
 #include "platform/tables/Table.h"
 #include "studies/ElementReaders.h"
 
+#include <QTimer>
+
 #include <memory>
 
 namespace {
@@ -39,8 +41,11 @@ QWidget *MakeG54ResultsWindow(TNetDiagWin &window) {
     default:
       form = std::make_unique<TG5_4_Stage3>(&window);
     }
-    form->LoadWindow();
-    return form.release();
+    // The window loads once the diagram keeps it as its result form: loading steps the diagram's
+    // harmonic, whose display then finds this window rather than making another.
+    TG5_4_BaseForm *made = form.release();
+    QTimer::singleShot(0, made, [made] { made->LoadWindow(); });
+    return made;
   } catch (const std::exception &e) {
     ShowErrorMessage(MessageOf(e));
     return nullptr;

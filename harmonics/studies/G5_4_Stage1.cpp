@@ -132,12 +132,12 @@ void TG5_4_Stage1::LoadHarmonicCurrents() {
     TInjectionResult_Branch branch(orders.Count());
     branch.Load(er);
     for (int k = 0; k < orders.Count(); ++k)
-      currents.emplace_back(orders.GetOrder(k), branch.GetItem(k, FPccTypeCode % 100).Magnitude);
+      currents.emplace_back(orders.GetOrder(k), branch.GetItem(k + 1, FPccTypeCode % 100).Magnitude);
   } else if (kind == tcTransformer || kind == tcInductionMachine || kind == tcSynchronousMachine || kind == tcShunt) {
     TInjectionResult_ShnCon connection(orders.Count());
     connection.Load(er);
     for (int k = 0; k < orders.Count(); ++k)
-      currents.emplace_back(orders.GetOrder(k), connection.GetItem(k).Magnitude);
+      currents.emplace_back(orders.GetOrder(k), connection.GetItem(k + 1).Magnitude);
   } else {
     throw EG5_4_Stage1(QStringLiteral("Unable to load PCC currents: element not recognised as a potential PCC"));
   }

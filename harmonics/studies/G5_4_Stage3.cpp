@@ -151,7 +151,7 @@ void TG5_4_Stage3::LoadCalculatedDistortion(int busbar, TVoltageTableBox &box) {
   results.Load(er);
   for (int k = 0; k < orders.Count(); ++k)
     if (const auto m = G54OrderRecord(orders.GetOrder(k))) {
-      const float v = results.GetItem(k).Percent;
+      const float v = results.GetItem(k + 1).Percent;
       box.Calculated[size_t(*m)] = {orders.GetOrder(k), {v, v, v}};
     }
   box.Calculated[G54THDRecord] = {1, {thd, thd, thd}};

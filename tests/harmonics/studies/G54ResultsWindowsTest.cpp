@@ -14,6 +14,7 @@
 #include "diagram/StudyQueue.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/Utils.h"
+#include "network/StudyData.h"
 #include "platform/base/Folders.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordingInjectionEngine.h"
@@ -29,9 +30,9 @@
 
 namespace {
 
-constexpr int DistortionKeyId = 8;
+constexpr int ResultsDistortionKeyId = 8;
 
-QByteArray Singles(std::initializer_list<float> values) {
+QByteArray G54Singles(std::initializer_list<float> values) {
   QByteArray bytes;
   for (const float v : values)
     WriteSingleToBlob(bytes, v, int(bytes.size()));
@@ -52,7 +53,7 @@ QByteArray MeasuredSpectrum(std::initializer_list<std::array<float, 4>> entries)
   return blob;
 }
 
-std::vector<TG54LimitRow> Rows(bool voltage, double limit, double thd = 0, double limit2 = 0) {
+std::vector<TG54LimitRow> LimitRows(bool voltage, double limit, double thd = 0, double limit2 = 0) {
   std::vector<TG54LimitRow> rows;
   if (voltage)
     rows.push_back({QStringLiteral("THD"), thd, thd});
@@ -69,24 +70,24 @@ protected:
     InstallG54StudyCommands();
     const QString config = GetConfigurationFolder();
     EnsureFolderExists(config);
-    WriteG54LimitTable(config, 7, "Stage 1", Rows(false, 10));
-    WriteG54LimitTable(config, 12, "Stage 2", Rows(false, 5, 0, 7));
-    WriteG54LimitTable(config, 2, "400 V", Rows(true, 1, 5));
-    WriteG54LimitTable(config, 3, "6.6 to 20 kV", Rows(true, 1, 4));
-    WriteG54LimitTable(config, 4, "above 20 kV", Rows(true, 1, 3));
-    DistortionKey = AddLibraryRecord(DistortionKeyId, tcHarmonicData, 0,
+    WriteG54LimitTable(config, 7, "Stage 1", LimitRows(false, 10));
+    WriteG54LimitTable(config, 12, "Stage 2", LimitRows(false, 5, 0, 7));
+    WriteG54LimitTable(config, 2, "400 V", LimitRows(true, 1, 5));
+    WriteG54LimitTable(config, 3, "6.6 to 20 kV", LimitRows(true, 1, 4));
+    WriteG54LimitTable(config, 4, "above 20 kV", LimitRows(true, 1, 3));
+    DistortionKey = AddLibraryRecord(ResultsDistortionKeyId, tcHarmonicData, 0,
                                      {{"INTVAL1", 1},
                                       {"EXTRADATA1", MeasuredSpectrum({{5, 0.8f, 0.5f, 0.7f},
                                                                        {7, 0.3f, 0.3f, 0.3f},
                                                                        {11, 0.2f, 1.1f, 0.3f}})}});
     AddRow(WorkingTableName(TNetworkTableKind::SR, Net, State),
            {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", stG54}, {"STUDYSEQ", 1}, {"INTVAL1", 2},
-            {"EXTRADATA1", Singles({5, 7})}});
+            {"EXTRADATA1", G54Singles({5, 7})}});
     // End 2 of L1 carries 3 A of the 5th and 2 A of the 7th.
-    Result(stG54, 1, tcLine, 1, {{"EXTRADATA", Singles({0, 0, 3, 10, 0, 0, 2, 20})}});
+    Result(stG54, 1, tcLine, 1, {{"EXTRADATA", G54Singles({0, 0, 3, 10, 0, 0, 2, 20})}});
     // The busbars' distortion: 0.4 % at the 5th, 0.3 % at the 7th; THD 0.5 %.
     for (const int busbar : {1, 2, 3})
-      Result(stG54, 1, tcBusbar, busbar, {{"REALVAL1", 0.5}, {"EXTRADATA", Singles({0, 0, 0, 0.4f, 0, 0, 0, 0.3f})}});
+      Result(stG54, 1, tcBusbar, busbar, {{"REALVAL1", 0.5}, {"EXTRADATA", G54Singles({0, 0, 0, 0.4f, 0, 0, 0, 0.3f})}});
   }
   void TearDown() override {
     RegisterResultForm(stG54, nullptr);
@@ -102,7 +103,7 @@ protected:
   }
   // The stored study: its stage, PCC busbar 2 at the kV given with the fault level given.
   void Study(int stageIndex, double kv, double faultLevel, const QByteArray &busbars = {}) {
-    SetRow(WorkingTableName(TNetworkTableKind::ED, Net, State), {tcBusbar, 2}, {{"REALVAL1", kv}});
+    SetRow(WorkingTableName(TNetworkTableKind::ED, Net, State), {Net, State, tcBusbar, 2}, {{"REALVAL1", kv}});
     Result(stLoadflow, 0, tcBusbar, 2, {{"REALVAL9", faultLevel}});
     AddSetup(State, 1, "Assessment",
              {{"INTVAL5", stageIndex}, {"INTVAL6", 1}, {"INTVAL7", 202}, {"INTVAL8", 1}, {"INTVAL9", DistortionKey},
@@ -111,6 +112,7 @@ protected:
   }
   template <class TForm> TForm *Shown() {
     Window->ShowResults(stG54, 1, 0);
+    QCoreApplication::processEvents();
     return dynamic_cast<TForm *>(FindResultForm(*Window, stG54));
   }
   static QString Text(const TG54ResultTable &table, int col, int order) {
@@ -148,7 +150,13 @@ TEST_F(G54ResultsWindowsTest, Stage2AtElevenKilovolts) {
   EXPECT_FALSE(form->ForcedScaling);
   const QStringList listing = FileLines(TG5_4_BaseForm::ListingPath());
   ASSERT_GT(listing.size(), 63);
-  EXPECT_EQ((listing.size() - 1) % 63, 0) << "the listing ends on a whole page";
+  // Each section starts a page: five empty lines and six of header, an empty line and a rule,
+  // so its title is the page's fourteenth line.
+  for (const char *section : {"GENERAL STUDY PARAMETERS", "CURRENT ASSESSMENT FOR PCC CONNECTION ELEMENT"}) {
+    const qsizetype at = listing.indexOf(QLatin1String(section));
+    ASSERT_GE(at, 0) << section;
+    EXPECT_EQ(at % 63, 13) << section;
+  }
   EXPECT_TRUE(listing.contains(QStringLiteral("PCC Busbar Fault Level (MVA) = 150")));
   const QStringList csv = FileLines(TG5_4_BaseForm::ResultPath());
   EXPECT_TRUE(csv.contains(QStringLiteral("Voltage Assessment Data")));
@@ -192,7 +200,7 @@ TEST_F(G54ResultsWindowsTest, Stage1ForcedScaling) {
   er.Open();
   ASSERT_TRUE(er.FindKey({Net, State, stG54, 1, 0, tcLine, 1, 0, 0}));
   er.Edit();
-  er.FieldByName("EXTRADATA").SetAsBytes(Singles({0, 0, 9, 0, 0, 0, 7, 0}));
+  er.FieldByName("EXTRADATA").SetAsBytes(G54Singles({0, 0, 9, 0, 0, 0, 7, 0}));
   er.Post();
   TRecordedMessageBoxes boxes;
   auto *form = Shown<TG5_4_Stage1>();
@@ -216,7 +224,7 @@ TEST_F(G54ResultsWindowsTest, Stage1ScalingByTheUser) {
   er.Open();
   ASSERT_TRUE(er.FindKey({Net, State, stG54, 1, 0, tcLine, 1, 0, 0}));
   er.Edit();
-  er.FieldByName("EXTRADATA").SetAsBytes(Singles({0, 0, 11, 0, 0, 0, 7, 0}));
+  er.FieldByName("EXTRADATA").SetAsBytes(G54Singles({0, 0, 11, 0, 0, 0, 7, 0}));
   er.Post();
   auto *form = Shown<TG5_4_Stage1>();
   ASSERT_NE(form, nullptr);
@@ -240,8 +248,8 @@ TEST_F(G54ResultsWindowsTest, Stage1ScalingByTheUser) {
 TEST_F(G54ResultsWindowsTest, Stage3Busbars) {
   AddElement(tcBusbar, 3, "BB3", {{"REALVAL1", 0.4}});
   AddElement(tcBusbar, 4, "BB4", {{"REALVAL1", 3.3}});
-  Result(stG54, 1, tcBusbar, 4, {{"REALVAL1", 0.5}, {"EXTRADATA", Singles({0, 0, 0, 0.4f, 0, 0, 0, 0.3f})}});
-  SetRow(WorkingTableName(TNetworkTableKind::ED, Net, State), {tcBusbar, 1}, {{"REALVAL1", 33.0}});
+  Result(stG54, 1, tcBusbar, 4, {{"REALVAL1", 0.5}, {"EXTRADATA", G54Singles({0, 0, 0, 0.4f, 0, 0, 0, 0.3f})}});
+  SetRow(WorkingTableName(TNetworkTableKind::ED, Net, State), {Net, State, tcBusbar, 1}, {{"REALVAL1", 33.0}});
   TG54AssessBusbarColl busbars;
   for (const int b : {1, 3, 4})
     busbars.AddBusbar(b, DistortionKey, 1);
@@ -274,7 +282,7 @@ TEST_F(G54ResultsWindowsTest, Stage3Busbars) {
 // opens the stage 2 window with its three pages, and the listing and result file are written.
 TEST_F(G54ResultsWindowsTest, Stage2SetUpAndRun) {
   AddLoadFlow(0);
-  SetRow(WorkingTableName(TNetworkTableKind::ED, Net, State), {tcBusbar, 2},
+  SetRow(WorkingTableName(TNetworkTableKind::ED, Net, State), {Net, State, tcBusbar, 2},
          {{"REALVAL1", 11.0}, {"KEY1LIB", 1}, {"KEY1CODE", DistortionKey}});
   Result(stLoadflow, 0, tcBusbar, 2, {{"REALVAL9", 150.0}});
   QByteArray spectrum;
@@ -285,9 +293,11 @@ TEST_F(G54ResultsWindowsTest, Stage2SetUpAndRun) {
   const int32_t harmonicKey = AddLibraryRecord(5, tcHarmonicData, 0, {{"INTVAL1", 0}, {"REALVAL1", 100.0}, {"EXTRADATA1", spectrum}});
   const int32_t shuntKey = AddLibraryRecord(7, tcShunt, 0, {{"REALVAL3", 20.0}, {"REALVAL4", 0.0}});
   AddElement(tcShunt, 1, "F1", {{"BUSBAR1", 2}, {"INTVAL1", 1}, {"INTVAL3", 19}, {"REALVAL1", 1.0}, {"KEY1LIB", 1}, {"KEY1CODE", shuntKey}});
+  // L2 is not drawn, so the diagram counts it energised.
+  AddElement(tcLine, 2, "L2", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
   TRecordingInjectionEngineBinding engine;
   engine.Run->Harmonics = {5, 7};
-  engine.Run->Results = {{tcBusbar, {1, 2}}, {tcLine, {1}}};
+  engine.Run->Results = {{tcBusbar, {1, 2}}, {tcLine, {2}}};
   QFile::remove(TG5_4_BaseForm::ListingPath());
   QFile::remove(TG5_4_BaseForm::ResultPath());
   TRecordedMessageBoxes boxes;
@@ -295,12 +305,13 @@ TEST_F(G54ResultsWindowsTest, Stage2SetUpAndRun) {
   ShowStudyForm(*Window, NewStudySeq, form);
   EnterText(*form->DBEd_StudyTitle, QStringLiteral("Stage 2"));
   form->Cbo_StageChange(1);
-  form->SelectPCC(202, 1);
+  form->SelectPCC(202, 2);
   ASSERT_NE(form->Sources().AddSource(tcShunt, 1, false, 0, 1.0f, harmonicKey, 1), nullptr);
   form->RefreshSourceGrid();
   ASSERT_TRUE(Run(form)) << (boxes.Texts().empty() ? std::string() : boxes.Texts().back().toStdString());
   EXPECT_EQ(engine.Run->Setup.StudyType, stG54);
   EXPECT_EQ(engine.Run->Setup.PccBusbar, 2);
+  QCoreApplication::processEvents();
   auto *results = dynamic_cast<TG5_4_Stage2 *>(FindResultForm(*Window, stG54));
   ASSERT_NE(results, nullptr);
   EXPECT_EQ(results->PCtrl_TableContainer->count(), 3);
