@@ -52,7 +52,10 @@ private:
 TG54ResultTable::TG54ResultTable(QWidget *parent, TInjectionControl *control, QLabel *harmonicLabel, int headingRows)
     : QTableWidget(parent), FControl(control), FHarmonicLabel(harmonicLabel), FHeadingRows(headingRows) {
   horizontalHeader()->hide();
+  // The columns share the table's width.
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(17);
   setEditTriggers(NoEditTriggers);
   setSelectionBehavior(SelectRows);
   setSelectionMode(SingleSelection);

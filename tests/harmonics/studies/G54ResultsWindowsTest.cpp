@@ -148,6 +148,13 @@ TEST_F(G54ResultsWindowsTest, Stage2AtElevenKilovolts) {
   EXPECT_EQ(Text(*form->MeasuredBox->Table, 6, 11), "110.0%");
   EXPECT_EQ(form->PCtrl_TableContainer->currentIndex(), 2) << "110 % of a planning level asks for the voltage assessment";
   EXPECT_FALSE(form->ForcedScaling);
+  if (qEnvironmentVariableIsSet("G54_RENDERS")) {
+    form->resize(900, 700);
+    for (int page = 0; page < 3; ++page) {
+      form->PCtrl_TableContainer->setCurrentIndex(page);
+      form->grab().save(qEnvironmentVariable("G54_RENDERS") + QStringLiteral("/stage2_page%1.png").arg(page));
+    }
+  }
   const QStringList listing = FileLines(TG5_4_BaseForm::ListingPath());
   ASSERT_GT(listing.size(), 63);
   // Each section starts a page: five empty lines and six of header, an empty line and a rule,
