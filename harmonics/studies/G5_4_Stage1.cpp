@@ -294,7 +294,7 @@ void TG5_4_Stage1::WriteResultFile() {
                FloatToGeneral5(CurrentBox->RatedKV);
   lines << CurrentTableLines() << Lab_DefaultFaultLevel->text();
   if (ForcedScaling)
-    lines << QLatin1Char('"') + ScalingNote().replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    lines << DoubleQuoteStr(ScalingNote());
   if (!(ActualFaultLevel > 0))
     lines << NoFaultLevelText();
   SaveResultFile(lines);

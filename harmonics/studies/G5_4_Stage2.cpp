@@ -366,7 +366,7 @@ void TG5_4_Stage2::WriteResultFile() {
         << QStringLiteral("PCC Voltage (kV): ") + FloatToGeneral5(CurrentBox->RatedKV) << QString()
         << QStringLiteral("Current Assessment Data") << CurrentTableLines() << Lab_DefaultFaultLevel->text();
   if (ForcedScaling)
-    lines << QLatin1Char('"') + ScalingNote().replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    lines << DoubleQuoteStr(ScalingNote());
   if (!(ActualFaultLevel > 0))
     lines << NoFaultLevelText();
   if (!Pnl_MeasuredDistortionLevels->isHidden())
