@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -67,18 +66,7 @@ TCurrentTableBox::TCurrentTableBox(QWidget *page, QLabel *harmonicLabel, TInject
     : QWidget(page) {
   setObjectName(tableName + QStringLiteral("Box"));
   Table = new TCurrentTable(this, control, harmonicLabel, headings, tableName);
-  Title = new QLabel(title, this);
-  Title->setAlignment(Qt::AlignCenter);
-  QFont bold = Title->font();
-  bold.setBold(true);
-  Title->setFont(bold);
-  Title->setFixedHeight(17);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Table, 1);
-  layout->addWidget(Title);
-  if (page && page->layout())
-    page->layout()->addWidget(this);
+  Title = PlaceResultTable(*this, page, *Table, title);
   for (int i = 2; i <= G54LastOrder; ++i)
     Values[size_t(i)] = 0;
 }

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -48,6 +49,22 @@ private:
 };
 
 } // namespace
+
+QLabel *PlaceResultTable(QWidget &box, QWidget *page, QWidget &table, const QString &title) {
+  auto *label = new QLabel(title, &box);
+  label->setAlignment(Qt::AlignCenter);
+  QFont bold = label->font();
+  bold.setBold(true);
+  label->setFont(bold);
+  label->setFixedHeight(17);
+  auto *layout = new QVBoxLayout(&box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(&table, 1);
+  layout->addWidget(label);
+  if (page && page->layout())
+    page->layout()->addWidget(&box);
+  return label;
+}
 
 TG54ResultTable::TG54ResultTable(QWidget *parent, TInjectionControl *control, QLabel *harmonicLabel, int headingRows)
     : QTableWidget(parent), FControl(control), FHarmonicLabel(harmonicLabel), FHeadingRows(headingRows) {

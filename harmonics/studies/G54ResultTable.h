@@ -10,6 +10,9 @@ class TInjectionControl;
 class TMSWordTable;
 class QProgressBar;
 
+// Lays out a table's box: the table over its bold title, the box filling its page. The title.
+QLabel *PlaceResultTable(QWidget &box, QWidget *page, QWidget &table, const QString &title);
+
 // What the G5/4 current and voltage tables share: heading rows at the top, data rows of one
 // harmonic order each, a flag per judged cell (0 within, 1 exceeded, 2 above the limit but
 // within the revised one) drawn red or bold, and the arrow keys and clicks that step the

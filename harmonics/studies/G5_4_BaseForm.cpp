@@ -199,6 +199,20 @@ void TG5_4_BaseForm::ShowMessageOnPage(QLabel &label, QWidget &page, const QStri
 
 void TG5_4_BaseForm::LoadWindow() { LoadPCCDetails(); }
 
+void TG5_4_BaseForm::SetStageTitle(int stage) {
+  const QString title = QStringLiteral("G5/4 Stage %1 Results").arg(stage);
+  Lab_Title->setText(title);
+  setWindowTitle(title);
+}
+
+void TG5_4_BaseForm::FinishLoading() {
+  WriteListing();
+  WriteResultFile();
+  FControl->First();
+  FControl->Next();
+  FControl->Previous();
+}
+
 void TG5_4_BaseForm::HarmonicChanged() {
   Lab_HarmonicOrder->setText(QStringLiteral(" Harmonic Order: %1 of 50 ").arg(FloatToGeneral5(FControl->GetHarmonicOrder())));
 }

@@ -80,6 +80,11 @@ public slots:
   void But_ToggleResultsClick();
 
 protected:
+  // The title and caption "G5/4 Stage n Results".
+  void SetStageTitle(int stage);
+  // The last steps of loading: listing, result file, and the diagram on the second harmonic
+  // (every step refreshing labels and rows).
+  void FinishLoading();
   // A page of the page control with a layout for its box.
   QWidget *AddPage(const QString &caption);
   // Puts a message label on a page in place of its table.

@@ -77,9 +77,7 @@ void TG5_4_Stage1::SetDefaultFaultLevel(float AMVA) {
 void TG5_4_Stage1::LoadWindow() {
   try {
     LoadPCCDetails();
-    const QString title = QStringLiteral("G5/4 Stage %1 Results").arg(1);
-    Lab_Title->setText(title);
-    setWindowTitle(title);
+    SetStageTitle(1);
     SetDefaultFaultLevel(10);
     LoadResults();
     const float kv = CurrentBox->RatedKV;
@@ -97,11 +95,7 @@ void TG5_4_Stage1::LoadWindow() {
     ShowResultValues();
     AssessResults();
     CheckFaultLevel();
-    WriteListing();
-    WriteResultFile();
-    Control()->First();
-    Control()->Next();
-    Control()->Previous();
+    FinishLoading();
   } catch (const std::exception &e) {
     ReportLoadError(QStringLiteral("TG5_4_Stage1.LoadWindow"), e);
   }

@@ -96,9 +96,7 @@ TG5_4_Stage2::~TG5_4_Stage2() = default;
 void TG5_4_Stage2::LoadWindow() {
   try {
     LoadPCCDetails();
-    const QString title = QStringLiteral("G5/4 Stage %1 Results").arg(2);
-    Lab_Title->setText(title);
-    setWindowTitle(title);
+    SetStageTitle(2);
     LoadResults();
     const float kv = CurrentBox->RatedKV;
     SetDefaultFaultLevel(DefaultFaultLevel(2, kv));
@@ -136,11 +134,7 @@ void TG5_4_Stage2::LoadWindow() {
     ShowResultValues();
     AssessResults();
     CheckFaultLevel();
-    WriteListing();
-    WriteResultFile();
-    Control()->First();
-    Control()->Next();
-    Control()->Previous();
+    FinishLoading();
   } catch (const std::exception &e) {
     ReportLoadError(QStringLiteral("TG5_4_Stage2.LoadWindow"), e);
   }
@@ -169,12 +163,7 @@ void TG5_4_Stage2::LoadMeasuredDistortion() {
   KeyName = pcc->KeyName;
   KeyDescription = pcc->KeyDescription;
   KeySource = GetMessageText(5, 8001, settings.KeyLibrary == 1 ? 271 : 272);
-  const THarmonicData_MV &data = *pcc->HarmonicData;
-  TG54PhaseArray &measured = MeasuredBox->Measured;
-  measured[G54THDRecord] = {1, {data.Total(0), data.Total(1), data.Total(2)}};
-  for (int i = 0; i < data.Count(); ++i)
-    if (const auto m = G54OrderRecord(data.Harmonic(i)))
-      measured[size_t(*m)] = {float(data.Harmonic(i)), {data.Magnitude(i, 0), data.Magnitude(i, 1), data.Magnitude(i, 2)}};
+  MeasuredBox->TakeMeasured(*pcc->HarmonicData);
   AssessmentBox->Table->SetGroupHeading(2, FillKVHeading(AssessmentBox->Table->CellText(2, 0), AssessmentBox->RatedKV));
   AssessmentBox->Table->SetGroupHeading(5, FillKVHeading(AssessmentBox->Table->CellText(5, 0), AssessmentBox->RatedKV));
   MeasuredBox->Table->SetGroupHeading(2, FillKVHeading(MeasuredBox->Table->CellText(2, 0), MeasuredBox->RatedKV));

@@ -56,9 +56,7 @@ TVoltageTableBox *TG5_4_Stage3::AddBox(const QString &caption, bool pcc) {
 void TG5_4_Stage3::LoadWindow() {
   try {
     LoadPCCDetails();
-    const QString title = QStringLiteral("G5/4 Stage %1 Results").arg(3);
-    Lab_Title->setText(title);
-    setWindowTitle(title);
+    SetStageTitle(3);
     LoadBusbars();
     for (size_t i = 0; i < Boxes.size(); ++i) {
       TVoltageTableBox &box = *Boxes[i];
@@ -82,11 +80,7 @@ void TG5_4_Stage3::LoadWindow() {
     CalculateTotalDistortion();
     ShowResultValues();
     AssessResults();
-    WriteListing();
-    WriteResultFile();
-    Control()->First();
-    Control()->Next();
-    Control()->Previous();
+    FinishLoading();
   } catch (const std::exception &e) {
     ReportLoadError(QStringLiteral("TG5_4_Stage3.LoadWindow"), e);
   }
@@ -130,11 +124,7 @@ void TG5_4_Stage3::LoadMeasuredDistortion(const TG54AssessBusbar &busbar, TVolta
   box.BusbarName = busbar.BusbarName;
   box.RatedKV = busbar.NominalVoltage;
   PCtrl_TableContainer->setTabText(int(index), busbar.BusbarName);
-  const THarmonicData_MV &data = *busbar.HarmonicData;
-  box.Measured[G54THDRecord] = {1, {data.Total(0), data.Total(1), data.Total(2)}};
-  for (int i = 0; i < data.Count(); ++i)
-    if (const auto m = G54OrderRecord(data.Harmonic(i)))
-      box.Measured[size_t(*m)] = {float(data.Harmonic(i)), {data.Magnitude(i, 0), data.Magnitude(i, 1), data.Magnitude(i, 2)}};
+  box.TakeMeasured(*busbar.HarmonicData);
   for (const int col : {2, 5, 8})
     box.Table->SetGroupHeading(col, FillKVHeading(box.Table->CellText(col, 0), box.RatedKV));
 }

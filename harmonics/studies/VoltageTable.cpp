@@ -1,9 +1,9 @@
 #include "harmonics/studies/VoltageTable.h"
 
 #include "foundation/Utils.h"
+#include "harmonics/core/HarmonicData.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 TVoltageTable::TVoltageTable(QWidget *parent, TInjectionControl *control, QLabel *harmonicLabel,
                              const TVoltageHeadings &headings, const QString &name)
@@ -36,18 +36,14 @@ TVoltageTableBox::TVoltageTableBox(QWidget *page, QLabel *harmonicLabel, TInject
     : QWidget(page) {
   setObjectName(tableName + QStringLiteral("Box"));
   Table = new TVoltageTable(this, control, harmonicLabel, headings, tableName);
-  Title = new QLabel(title, this);
-  Title->setAlignment(Qt::AlignCenter);
-  QFont bold = Title->font();
-  bold.setBold(true);
-  Title->setFont(bold);
-  Title->setFixedHeight(17);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Table, 1);
-  layout->addWidget(Title);
-  if (page && page->layout())
-    page->layout()->addWidget(this);
+  Title = PlaceResultTable(*this, page, *Table, title);
+}
+
+void TVoltageTableBox::TakeMeasured(const THarmonicData_MV &data) {
+  Measured[G54THDRecord] = {1, {data.Total(0), data.Total(1), data.Total(2)}};
+  for (int i = 0; i < data.Count(); ++i)
+    if (const auto m = G54OrderRecord(data.Harmonic(i)))
+      Measured[size_t(*m)] = {float(data.Harmonic(i)), {data.Magnitude(i, 0), data.Magnitude(i, 1), data.Magnitude(i, 2)}};
 }
 
 QString FillKVHeading(const QString &heading, float kv) {

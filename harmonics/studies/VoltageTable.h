@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class THarmonicData_MV;
 
 // A voltage distortion table: order and limit, then two or three groups of the phases L1 to
 // L3 under headings that span their group; the THD row first, then orders 2 to 50.
@@ -38,6 +39,8 @@ public:
   TG54PhaseArray Measured = NewG54PhaseArray();
   TG54PhaseArray Calculated = NewG54PhaseArray();
   TG54PhaseArray Total = NewG54PhaseArray();
+  // The measured array from a key's data: its THD in record 1, each harmonic in its record.
+  void TakeMeasured(const THarmonicData_MV &data);
 };
 
 // Fills "[%skV]" of a heading with the kV in general format, keeping "(%)".
