@@ -102,11 +102,11 @@ protected:
     AddRow(WorkingTableName(TNetworkTableKind::ER, Net, State), all);
   }
   // The stored study: its stage, PCC busbar 2 at the kV given with the fault level given.
-  void Study(int stageIndex, double kv, double faultLevel, const QByteArray &busbars = {}) {
+  void Study(int stageIndex, double kv, double faultLevel, const QByteArray &busbars = {}, int32_t key = 0) {
     SetRow(WorkingTableName(TNetworkTableKind::ED, Net, State), {Net, State, tcBusbar, 2}, {{"REALVAL1", kv}});
     Result(stLoadflow, 0, tcBusbar, 2, {{"REALVAL9", faultLevel}});
     AddSetup(State, 1, "Assessment",
-             {{"INTVAL5", stageIndex}, {"INTVAL6", 1}, {"INTVAL7", 202}, {"INTVAL8", 1}, {"INTVAL9", DistortionKey},
+             {{"INTVAL5", stageIndex}, {"INTVAL6", 1}, {"INTVAL7", 202}, {"INTVAL8", 1}, {"INTVAL9", key ? key : DistortionKey},
               {"INTVAL10", 2}, {"REALVAL4", 20.0}, {"EXTRADATA2", busbars}},
              stG54);
   }
@@ -168,6 +168,32 @@ TEST_F(G54ResultsWindowsTest, Stage2AtElevenKilovolts) {
   const QStringList csv = FileLines(TG5_4_BaseForm::ResultPath());
   EXPECT_TRUE(csv.contains(QStringLiteral("Voltage Assessment Data")));
   form->close();
+}
+
+// A measured value at 75.0 % of its planning level asks for the voltage assessment; 74.0 % does not.
+TEST_F(G54ResultsWindowsTest, Stage2MeasuredAtThreeQuarters) {
+  int32_t keyId = 20;
+  for (const auto &[measured, turns] : {std::pair{0.75f, true}, std::pair{0.74f, false}}) {
+    SCOPED_TRACE(measured);
+    const int32_t key = AddLibraryRecord(++keyId, tcHarmonicData, 0,
+                                         {{"INTVAL1", 1}, {"EXTRADATA1", MeasuredSpectrum({{13, measured, 0.1f, 0.1f}})}});
+    TTable ss(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SS, Net, State));
+    ss.Open();
+    if (ss.FindKey({Net, State, stG54, 1}))
+      ss.Delete();
+    TTable er(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::ER, Net, State));
+    er.Open();
+    if (er.FindKey({Net, State, stLoadflow, 0, 0, tcBusbar, 2}))
+      er.Delete();
+    Study(1, 11, 150, {}, key);
+    auto *form = Shown<TG5_4_Stage2>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Text(*form->MeasuredBox->Table, 5, 13), QString::number(measured * 100, 'f', 1) + QLatin1Char('%'));
+    EXPECT_EQ(form->PCtrl_TableContainer->currentIndex(), turns ? 2 : 0);
+    EXPECT_EQ(form->Pnl_MeasuredDistortionLevels->isHidden(), turns);
+    Window->ClearDiagramResults(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // Without a fault level nothing is scaled and no distortion is calculated: the window, the
