@@ -110,6 +110,15 @@ protected:
               {"INTVAL10", 2}, {"REALVAL4", 20.0}, {"EXTRADATA2", busbars}},
              stG54);
   }
+  // The currents (A) of the 5th and 7th harmonics through end 2 of L1.
+  void PccCurrents(float fifth, float seventh) {
+    TTable er(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::ER, Net, State));
+    er.Open();
+    ASSERT_TRUE(er.FindKey({Net, State, stG54, 1, 0, tcLine, 1, 0, 0}));
+    er.Edit();
+    er.FieldByName("EXTRADATA").SetAsBytes(G54Singles({0, 0, fifth, 0, 0, 0, seventh, 0}));
+    er.Post();
+  }
   template <class TForm> TForm *Shown() {
     Window->ShowResults(stG54, 1, 0);
     QCoreApplication::processEvents();
@@ -229,12 +238,7 @@ TEST_F(G54ResultsWindowsTest, Stage2AtUnsupportedVoltage) {
 // 0.415 kV, F = 8 MVA of the default 10: scaling is forced with limits of 8 A, so 9 A is red.
 TEST_F(G54ResultsWindowsTest, Stage1ForcedScaling) {
   Study(0, 0.415, 8);
-  TTable er(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::ER, Net, State));
-  er.Open();
-  ASSERT_TRUE(er.FindKey({Net, State, stG54, 1, 0, tcLine, 1, 0, 0}));
-  er.Edit();
-  er.FieldByName("EXTRADATA").SetAsBytes(G54Singles({0, 0, 9, 0, 0, 0, 7, 0}));
-  er.Post();
+  PccCurrents(9, 7);
   TRecordedMessageBoxes boxes;
   auto *form = Shown<TG5_4_Stage1>();
   ASSERT_NE(form, nullptr);
@@ -253,12 +257,7 @@ TEST_F(G54ResultsWindowsTest, Stage1ForcedScaling) {
 // F = 12 MVA: ticked, 11 A lies within the revised 12 A and shows bold; unticked it is red.
 TEST_F(G54ResultsWindowsTest, Stage1ScalingByTheUser) {
   Study(0, 0.415, 12);
-  TTable er(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::ER, Net, State));
-  er.Open();
-  ASSERT_TRUE(er.FindKey({Net, State, stG54, 1, 0, tcLine, 1, 0, 0}));
-  er.Edit();
-  er.FieldByName("EXTRADATA").SetAsBytes(G54Singles({0, 0, 11, 0, 0, 0, 7, 0}));
-  er.Post();
+  PccCurrents(11, 7);
   auto *form = Shown<TG5_4_Stage1>();
   ASSERT_NE(form, nullptr);
   const TCurrentTable &table = *form->CurrentBox->Table;
