@@ -387,6 +387,77 @@ void WriteInjectionSetting(TDataSet &setupRow, int32_t TInjectionSettings::*fiel
   SettingField(setupRow, InjectionIntegerColumns, field).SetAsInteger(value);
 }
 
+namespace {
+
+// The set-up row's columns of a G5/4 assessment besides the injection study's.
+constexpr TSettingColumn<TG54Settings, int32_t> G54IntegerColumns[] = {
+    {&TG54Settings::StageIndex, "INTVAL5"}, {&TG54Settings::PccSeqNo, "INTVAL6"},  {&TG54Settings::PccTypeCode, "INTVAL7"},
+    {&TG54Settings::KeyLibrary, "INTVAL8"}, {&TG54Settings::KeyCode, "INTVAL9"},   {&TG54Settings::PccBusbar, "INTVAL10"}};
+constexpr const char *G54TotalRatingColumn = "REALVAL4";
+
+constexpr int ShuntTypeOwnPower = 22;
+
+} // namespace
+
+TG54Settings ReadG54Settings(TDataSet &setupRow) {
+  TG54Settings s;
+  for (const auto &c : G54IntegerColumns)
+    s.*c.Field = setupRow.FieldByName(QLatin1String(c.Column)).AsInteger();
+  s.TotalRating = setupRow.FieldByName(QLatin1String(G54TotalRatingColumn)).AsFloat();
+  return s;
+}
+
+void WriteG54Settings(const TG54Settings &settings, TDataSet &setupRow) {
+  for (const auto &c : G54IntegerColumns)
+    setupRow.FieldByName(QLatin1String(c.Column)).SetAsInteger(settings.*c.Field);
+  setupRow.FieldByName(QLatin1String(G54TotalRatingColumn)).SetAsFloat(settings.TotalRating);
+}
+
+void WriteG54Setting(TDataSet &setupRow, int32_t TG54Settings::*field, int32_t value) {
+  SettingField(setupRow, G54IntegerColumns, field).SetAsInteger(value);
+}
+
+TStudySourceRating ReadSourceRating(TDataSet &row) {
+  TStudySourceRating s;
+  s.TypeCode = LfInt(row, "TYPECODE");
+  s.SeqNo = LfInt(row, "SEQNO");
+  s.Busbar = LfInt(row, "BUSBAR1");
+  s.KeyLibrary = LfInt(row, "KEY1LIB");
+  s.KeyCode = LfInt(row, "KEY1CODE");
+  s.Element1 = row.FieldByName(QStringLiteral("REALVAL1")).AsFloat();
+  s.Element2 = row.FieldByName(QStringLiteral("REALVAL2")).AsFloat();
+  if (s.TypeCode == tcShunt) {
+    s.Count = LfInt(row, "INTVAL1");
+    s.ShuntType = LfInt(row, "INTVAL3");
+  } else {
+    s.GridInfeed = s.TypeCode == tcSynchronousMachine && IsInfeedRow(row);
+    s.Count = s.GridInfeed ? 1 : LfInt(row, "INTVAL2");
+  }
+  return s;
+}
+
+bool RatingNeedsKey(const TStudySourceRating &source) {
+  if (source.TypeCode == tcShunt)
+    return source.ShuntType != ShuntTypeOwnPower;
+  return source.TypeCode == tcInductionMachine || (source.TypeCode == tcSynchronousMachine && !source.GridInfeed);
+}
+
+void ReadSourceRatingKey(TDataSet &keyRow, TStudySourceRating &source) {
+  double *const values[] = {&source.Key1, &source.Key2, &source.Key3, &source.Key4};
+  for (int i = 0; i < 4; ++i)
+    *values[i] = keyRow.FieldByName(QStringLiteral("REALVAL%1").arg(i + 1)).AsFloat();
+}
+
+float ReadBusbarRatedKV(TDataSet &busbarRow) { return LfFloat(busbarRow, "REALVAL1"); }
+
+std::pair<int32_t, int32_t> ReadBusbarDistortionKey(TDataSet &busbarRow) {
+  return {LfInt(busbarRow, "KEY1LIB"), LfInt(busbarRow, "KEY1CODE")};
+}
+
+float ReadBusbarFaultLevel(TDataSet &loadFlowRow) { return LfFloat(loadFlowRow, "REALVAL9"); }
+
+float ReadBusbarDistortionTHD(TDataSet &injectionRow) { return LfFloat(injectionRow, "REALVAL1"); }
+
 TStudyTransformerFactorK ReadTransformerFactorK(TElementStudyContext &study, TDataSet &row) {
   TStudyTransformerFactorK t;
   t.SeqNo = LfInt(row, "SEQNO");

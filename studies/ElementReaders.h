@@ -88,6 +88,24 @@ void WriteFaultSettings(const TFaultSettings &settings, TDataSet &setupRow);
 void WriteFaultSetting(TDataSet &setupRow, int32_t TFaultSettings::*field, int32_t value);
 void WriteFaultSetting(TDataSet &setupRow, double TFaultSettings::*field, double value);
 
+TG54Settings ReadG54Settings(TDataSet &setupRow);
+void WriteG54Settings(const TG54Settings &settings, TDataSet &setupRow);
+void WriteG54Setting(TDataSet &setupRow, int32_t TG54Settings::*field, int32_t value);
+
+// A harmonic source's row as its rated current needs it; whether the key's values are wanted
+// follows from its kind (RatingNeedsKey), and ReadSourceRatingKey takes them from the key's row.
+TStudySourceRating ReadSourceRating(TDataSet &row);
+bool RatingNeedsKey(const TStudySourceRating &source);
+void ReadSourceRatingKey(TDataSet &keyRow, TStudySourceRating &source);
+// A busbar row's rated kV; a busbar's own measured voltage distortion key (library, code; code 0
+// for none).
+float ReadBusbarRatedKV(TDataSet &busbarRow);
+std::pair<int32_t, int32_t> ReadBusbarDistortionKey(TDataSet &busbarRow);
+// The three-phase fault level (MVA) of a busbar's load-flow result row.
+float ReadBusbarFaultLevel(TDataSet &loadFlowRow);
+// The total harmonic distortion (%) of a busbar's harmonic injection result row.
+float ReadBusbarDistortionTHD(TDataSet &injectionRow);
+
 // A harmonic impedance study's settings from its set-up row, and back: every setting, or the
 // output units and option alone.
 TImpedanceSettings ReadImpedanceSettings(TDataSet &setupRow);

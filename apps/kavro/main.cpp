@@ -10,6 +10,7 @@
 #include "foundation/MessageBoxes.h"
 #include "harmonics/studies/StudyImpedance.h"
 #include "interchange/export/forms/NetExportForm.h"
+#include "harmonics/studies/StudyG54.h"
 #include "harmonics/studies/StudyInjection.h"
 #include "interchange/import/forms/LibImportForm.h"
 #include "interchange/printing/NetPrinting.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv) {
   InstallImpedanceStudyCommands();
   InstallTransientStudy();
   InstallInjectionStudyCommands();
+  InstallG54StudyCommands();
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
   InstallProtSettingReport();

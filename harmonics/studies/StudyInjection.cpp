@@ -20,6 +20,7 @@
 #include "harmonics/studies/HarmonicProfile.h"
 #include "harmonics/studies/HarmonicWaveforms.h"
 #include "harmonics/studies/InjectionEngine.h"
+#include "harmonics/studies/InjectionControl.h"
 #include "harmonics/studies/InjectionFacade.h"
 #include "harmonics/studies/InjectionStudyRun.h"
 #include "network/StudyData.h"
@@ -684,4 +685,5 @@ void InstallInjectionStudyCommands() {
                        [](TNetDiagWin &window, int studySeq) { ShowInjectionStudy(window, studySeq); });
   InstallHarmonicWaveformWindow();
   InstallHarmonicProfile();
+  RegisterInjectionControl();
 }

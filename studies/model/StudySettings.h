@@ -80,6 +80,35 @@ struct TInjectionSettings {
   int32_t TifWeighting = 2;       // 0 1935 values, 1 IEEE 519-1992, 2 CCITT
 };
 
+// The G5/4 assessment's own set-up, besides the injection study's: the stage (index 0 to 2 for
+// stages 1 to 3), the PCC connection as picked and its busbar, the measured voltage distortion
+// key and the total rating of the non-linear loads (A).
+struct TG54Settings {
+  static constexpr int32_t NoElement = -1234567;
+  int32_t StageIndex = 0;
+  int32_t PccSeqNo = NoElement;
+  int32_t PccTypeCode = NoElement; // 201/202, 301/302, 1401/1402 for a branch end; 8; 41 to 44
+  int32_t KeyLibrary = 0;          // 1 or 2; 0 none
+  int32_t KeyCode = 0;             // key id in the high 16 bits, version in the low; 0 none
+  int32_t PccBusbar = NoElement;
+  double TotalRating = 0;
+};
+
+// What the rated current of a harmonic source is worked from: the element's count, kind and
+// values, its key's values and its busbar.
+struct TStudySourceRating {
+  int32_t TypeCode = 0;
+  int32_t SeqNo = 0;
+  int32_t Busbar = 0;
+  bool GridInfeed = false;
+  int32_t Count = 1;
+  int32_t ShuntType = 0;
+  double Element1 = 0, Element2 = 0;       // the element's first two values
+  double Key1 = 0, Key2 = 0, Key3 = 0, Key4 = 0; // its key's first four values
+  int32_t KeyLibrary = 0;
+  int32_t KeyCode = 0;
+};
+
 // What a harmonic injection run needs of a transformer: its winding count, and the factor K
 // data of its key's unit record.
 struct TStudyTransformerFactorK {

@@ -22,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <QtEndian>
+
 #include <cmath>
 #include <complex>
 
