@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QToolTip>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -496,6 +497,25 @@ void TNetDiagWin::FillElementPopup(bool studyMenu) {
     ShowPopupItem(QStringLiteral("EditData"), QStringLiteral("&Edit Data..."), [this] { EditDataClick(); });
 }
 
+namespace {
+
+// The result row of an element in the shown study, its columns as asked: network, data state,
+// type code, sequence number, study type and study sequence.
+void OpenShownResultRow(TQuery &query, const QString &columns, const std::array<int, 6> &key) {
+  query.SetSQL(QStringList{
+      QStringLiteral("SELECT ") + columns,
+      QStringLiteral("FROM %1").arg(SqlIdentifier(WorkingTableName(TNetworkTableKind::ER, key[0], key[1]))),
+      QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
+      QStringLiteral("AND (TYPECODE=:Typecode)"), QStringLiteral("AND (SEQNO=:SeqNo)"),
+      QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
+  static const char *const names[] = {"NetId", "StateId", "Typecode", "SeqNo", "StudyType", "StudySeq"};
+  for (size_t i = 0; i < key.size(); ++i)
+    query.ParamByName(QLatin1String(names[i])).SetAsInteger(key[i]);
+  query.Open();
+}
+
+} // namespace
+
 // The dynamic models of the element in its results row of the shown load flow or transient
 // study, one item each.
 void TNetDiagWin::FillSimulationResults(const TDrawElementRec &rec) {
@@ -503,18 +523,8 @@ void TNetDiagWin::FillSimulationResults(const TDrawElementRec &rec) {
     return;
   try {
     TQuery query(WorkingDBAlias);
-    query.SetSQL(QStringList{
-        QStringLiteral("SELECT VERSION, EXTRADATA"),
-        QStringLiteral("FROM %1").arg(SqlIdentifier(WorkingTableName(TNetworkTableKind::ER, NetworkID(), FStateId))),
-        QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
-        QStringLiteral("AND (TYPECODE=:Typecode)"), QStringLiteral("AND (SEQNO=:SeqNo)"),
-        QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
-    const std::pair<const char *, int> values[] = {{"NetId", NetworkID()},         {"StateId", FStateId},
-                                                   {"Typecode", rec.Typecode},     {"SeqNo", rec.SeqNo},
-                                                   {"StudyType", FShownStudyType}, {"StudySeq", FShownStudySeq}};
-    for (const auto &[name, value] : values)
-      query.ParamByName(QLatin1String(name)).SetAsInteger(value);
-    query.Open();
+    OpenShownResultRow(query, QStringLiteral("VERSION, EXTRADATA"), {NetworkID(), FStateId, rec.Typecode, rec.SeqNo,
+                                                                      FShownStudyType, FShownStudySeq});
     if (query.Eof())
       return;
     TSimulationColl models;
@@ -550,18 +560,8 @@ void TNetDiagWin::FillHarmonicProfileItem(const TDrawElementRec &rec) {
   }
   try {
     TQuery query(WorkingDBAlias);
-    query.SetSQL(QStringList{
-        QStringLiteral("SELECT *"),
-        QStringLiteral("FROM %1").arg(SqlIdentifier(WorkingTableName(TNetworkTableKind::ER, NetworkID(), FStateId))),
-        QStringLiteral("WHERE (NETID=:NetId)"), QStringLiteral("AND (STATEID=:StateId)"),
-        QStringLiteral("AND (TYPECODE=:Typecode)"), QStringLiteral("AND (SEQNO=:SeqNo)"),
-        QStringLiteral("AND (STUDYTYPE=:StudyType)"), QStringLiteral("AND (STUDYSEQ=:StudySeq)")});
-    const std::pair<const char *, int> values[] = {{"NetId", NetworkID()},         {"StateId", FStateId},
-                                                   {"Typecode", rec.Typecode},     {"SeqNo", rec.SeqNo},
-                                                   {"StudyType", FShownStudyType}, {"StudySeq", FShownStudySeq}};
-    for (const auto &[name, value] : values)
-      query.ParamByName(QLatin1String(name)).SetAsInteger(value);
-    query.Open();
+    OpenShownResultRow(query, QStringLiteral("*"), {NetworkID(), FStateId, rec.Typecode, rec.SeqNo, FShownStudyType,
+                                                   FShownStudySeq});
     if (!query.Eof())
       ShowLaterItem(QStringLiteral("miHarmonicProfile"), QStringLiteral("Harmonic Profile"),
                     QStringLiteral("HarmonicProfileClick"), itemCode);

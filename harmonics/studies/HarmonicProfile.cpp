@@ -335,24 +335,9 @@ QStringList THarmonicProfile::ExportLines(int kind) const {
 }
 
 void THarmonicProfile::TBut_ExportDataClick() {
-  THarmonicTimeFreqOptions options(this);
-  if (options.exec() != QDialog::Accepted)
-    return;
-  static const char *const names[] = {"HarmonicTimeData", "HarmonicFrequencyData", "HarmonicProfileData"};
-  TqvSaveDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("dlgsvExportData"));
-  dialog.SetTitle(QStringLiteral("Export Data"));
-  dialog.SetFilter(QStringLiteral("Comma Separated Values files (*.csv) |*.csv"));
-  dialog.SetDefaultExt(QStringLiteral("csv"));
-  dialog.SetFileName(QDir(TWindowsInfo().TempFolder()).filePath(QLatin1String(names[options.ExportKind()])));
-  if (!dialog.Execute())
-    return;
-  try {
-    WriteChartLines(dialog.FileName(), ExportLines(options.ExportKind()));
-    ShowExportComplete(dialog.FileName());
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  ExportHarmonicData(this, QStringLiteral("Comma Separated Values files (*.csv) |*.csv"),
+                     {"HarmonicTimeData", "HarmonicFrequencyData", "HarmonicProfileData"},
+                     [this](int kind) { return ExportLines(kind); });
 }
 
 // --- Printing ---

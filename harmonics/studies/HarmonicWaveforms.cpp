@@ -534,25 +534,31 @@ QStringList THarmonicWaveforms::ExportLines(int AKind) const {
   return lines;
 }
 
-void THarmonicWaveforms::tb_ExportDataClick() {
-  THarmonicTimeFreqOptions options(this);
+void ExportHarmonicData(QWidget *owner, const QString &filter, const std::array<const char *, 3> &names,
+                        const std::function<QStringList(int kind)> &lines) {
+  THarmonicTimeFreqOptions options(owner);
   if (options.exec() != QDialog::Accepted)
     return;
-  static const char *const names[] = {"HarmonicTimeData", "HarmonicFrequencyData", "HarmonicWaveformsData"};
-  TqvSaveDialog dialog(this);
+  TqvSaveDialog dialog(owner);
   dialog.setObjectName(QStringLiteral("dlgsvExportData"));
   dialog.SetTitle(QStringLiteral("Export Data"));
-  dialog.SetFilter(QStringLiteral("Comma Separated Values File|*.csv"));
+  dialog.SetFilter(filter);
   dialog.SetDefaultExt(QStringLiteral("csv"));
-  dialog.SetFileName(QDir(TWindowsInfo().TempFolder()).filePath(QLatin1String(names[options.ExportKind()])));
+  dialog.SetFileName(QDir(TWindowsInfo().TempFolder()).filePath(QLatin1String(names[size_t(options.ExportKind())])));
   if (!dialog.Execute())
     return;
   try {
-    WriteChartLines(dialog.FileName(), ExportLines(options.ExportKind()));
+    WriteChartLines(dialog.FileName(), lines(options.ExportKind()));
     ShowExportComplete(dialog.FileName());
   } catch (const std::exception &e) {
     ShowErrorMessage(MessageOf(e));
   }
+}
+
+void THarmonicWaveforms::tb_ExportDataClick() {
+  ExportHarmonicData(this, QStringLiteral("Comma Separated Values File|*.csv"),
+                     {"HarmonicTimeData", "HarmonicFrequencyData", "HarmonicWaveformsData"},
+                     [this](int kind) { return ExportLines(kind); });
 }
 
 // ---- The entry ------------------------------------------------------------------------------

@@ -2,12 +2,13 @@
 
 #include "harmonics/controls/HarmonicChart.h"
 
-#include <functional>
 #include "network/StudyData.h"
 
 #include <QDialog>
 #include <QWidget>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
 private:
   int FExportKind = 2;
 };
+
+// Asks what to export (time, frequency or all data) and where, beginning in the temporary
+// folder under the kind's name, writes the lines the kind gives and tells it is done.
+void ExportHarmonicData(QWidget *owner, const QString &filter, const std::array<const char *, 3> &names,
+                        const std::function<QStringList(int kind)> &lines);
 
 // The window "Harmonic Waveforms": the time-domain waveforms of up to ten elements after a
 // harmonic injection study, busbar voltages and element currents on three charts (all, the
