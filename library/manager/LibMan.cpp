@@ -533,7 +533,8 @@ void TLibManForm::LoadListView() {
   try {
     Listview1->setSortingEnabled(false);
     Listview1->clear();
-    const auto [t, s] = FNode;
+    const int t = FNode.TypeCode;
+    const int s = FNode.SubClass;
     TQuery query{TDatabase(LibraryFolder())};
     QStringList lines = BaseKeyQueryLines();
     lines << QStringLiteral("AND (o.TYPECODE=:TypeCode)");

@@ -430,7 +430,9 @@ void TFrm_LibManManager::ButtonCopyClick() {
   const auto &wizard = LibraryKeyCalls().AcquireLibraryDataWizard;
   if (!wizard)
     return;
-  const auto [t, s] = Node();
+  const auto node = Node();
+  const int t = node.TypeCode;
+  const int s = node.SubClass;
   int subClass = s;
   if (t == tcSwitch || t == tcProtectionDevice) {
     const bool ask = (t == tcSwitch && s == -10000) || (t == tcProtectionDevice && s == -1005);

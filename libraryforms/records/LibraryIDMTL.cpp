@@ -195,7 +195,8 @@ bool TLibraryIDMTLForm::TooManySettingSteps(double step, double min, double max)
 void TLibraryIDMTLForm::AddRangeChecks(std::vector<TLibraryCheck> &checks, QWidget *page, const QString &prefix,
                                        std::array<int, 3> columns, std::array<TDBEdit *, 3> edits,
                                        std::array<QLabel *, 3> labels, const QString &tooManyOpening) {
-  const auto [min, max, step] = columns;
+  // Plain variables, not a structured binding: lambdas capture them on every compiler.
+  const int min = columns[0], max = columns[1], step = columns[2];
   const auto text = [prefix](QLabel *label) { return prefix + LabelCaption(label); };
   checks.push_back({[this, min] { return Real(min) > 0; },
                     [text, labels] { return LibraryCheckMessage(17, {text(labels[0]), QStringLiteral("0")}); },
@@ -365,10 +366,13 @@ void TLibraryIDMTLForm_IEC::UpdateElementEdits() {
 void TLibraryIDMTLForm_IEC::AddElementChecks(std::vector<TLibraryCheck> &checks, bool phase) {
   const QString prefix = phase ? QStringLiteral("Phase ") : QStringLiteral("Earth ");
   const int k = phase ? 2 : 4;
-  for (const auto &[column, label] : {std::pair{k, KLabel}, std::pair{k + 1, nLabel}})
+  for (const auto &entry : {std::pair{k, KLabel}, std::pair{k + 1, nLabel}}) {
+    const int column = entry.first;
+    QLabel *const label = entry.second;
     checks.push_back({[this, column] { return Real(column) > 0; },
                       [prefix, label] { return LibraryCheckMessage(17, {prefix + LabelCaption(label), "0"}); },
                       nullptr, Tab_DataIEC});
+  }
   const QString element = phase ? QStringLiteral("phase") : QStringLiteral("earth");
   // The first of the four messages has a blank after its full stop; the others have none.
   const QString plugOpening = QStringLiteral("There are too many plug setting values for the %1 element.%2The "

@@ -22,12 +22,14 @@ public:
 bool RegisterKinds() {
   static TSilentBoxes boxes;
   SetMessageBoxService(&boxes);
-  for (const auto &[code, inputs] : {std::pair{10, 0}, {11, 1}, {24, 3}, {36, 1}, {38, 1}})
-    RegisterBlockKind(uint8_t(code), [inputs](uint8_t c, TDiagramWindowLink *owner, int w, int h) {
+  for (const auto &kind : {std::pair{10, 0}, {11, 1}, {24, 3}, {36, 1}, {38, 1}}) {
+    const int inputs = kind.second;
+    RegisterBlockKind(uint8_t(kind.first), [inputs](uint8_t c, TDiagramWindowLink *owner, int w, int h) {
       auto block = std::make_unique<TbMain>(c, owner, w, h);
       block->MaxInputs = inputs;
       return block;
     });
+  }
   return true;
 }
 
