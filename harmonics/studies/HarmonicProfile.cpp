@@ -449,30 +449,15 @@ void THarmonicProfile::Tbut_PrintClick() {
   request.Title = FWindow.LookupStudyTitle();
   request.Legend = false;
   request.Extra = 0;
-  try {
-    if (PrintRoutine)
-      PrintRoutine(request);
-    else
-      PrintThroughDllPrinter(request);
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  RunGraphOutput([&] { PrintGraphRequest(PrintRoutine, request); });
 }
 
 void THarmonicProfile::TBut_CopyGraphToClipboardClick() {
-  try {
-    CopyGraphToClipboard(*this, ProfileGraphKind, false);
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  RunGraphOutput([this] { CopyGraphToClipboard(*this, ProfileGraphKind, false); });
 }
 
 void THarmonicProfile::TBut_SaveAsPDFClick() {
-  try {
-    SaveGraphAsPdf(*this, ProfileGraphKind, false, QStringLiteral("HarmonicProfiles"));
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  RunGraphOutput([this] { SaveGraphAsPdf(*this, ProfileGraphKind, false, QStringLiteral("HarmonicProfiles")); });
 }
 
 // --- The entry ---

@@ -46,6 +46,11 @@ private:
 void ExportHarmonicData(QWidget *owner, const QString &filter, const std::array<const char *, 3> &names,
                         const std::function<QStringList(int kind)> &lines);
 
+// A graph window's print, copy or save: the work, with a failure told in an error box. A print
+// goes through the routine given, or the printing library when there is none.
+void RunGraphOutput(const std::function<void()> &work);
+void PrintGraphRequest(const std::function<void(const TGraphPrintRequest &)> &routine, const TGraphPrintRequest &request);
+
 // The window "Harmonic Waveforms": the time-domain waveforms of up to ten elements after a
 // harmonic injection study, busbar voltages and element currents on three charts (all, the
 // voltages, the currents), drawn over one cycle of the data state's fundamental with a choice

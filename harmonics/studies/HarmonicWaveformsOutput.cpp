@@ -97,6 +97,21 @@ void DrawLegendMarker(QPainter &canvas, int kind, int x, int y, double scale) {
 
 } // namespace
 
+void RunGraphOutput(const std::function<void()> &work) {
+  try {
+    work();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}
+
+void PrintGraphRequest(const std::function<void(const TGraphPrintRequest &)> &routine, const TGraphPrintRequest &request) {
+  if (routine)
+    routine(request);
+  else
+    PrintThroughDllPrinter(request);
+}
+
 int THarmonicWaveforms::PrintChoiceFlags() const {
   const auto shown = [this](QWidget *sheet) { return ChartPageControl->indexOf(sheet) >= 0 && ChartPageControl->isTabVisible(ChartPageControl->indexOf(sheet)); };
   int flags = 0;
@@ -206,7 +221,7 @@ void THarmonicWaveforms::tb_PrintClick() {
   const bool trackBarShown = trackBarWindow && trackBarWindow->isVisible();
   if (trackBarShown)
     trackBarWindow->hide();
-  try {
+  RunGraphOutput([this] {
     TGraphPrintRequest request;
     request.GraphForm = this;
     request.NetworkID = FWindow.NetworkID();
@@ -221,31 +236,18 @@ void THarmonicWaveforms::tb_PrintClick() {
     request.Title = FWindow.LookupStudyTitle();
     request.Legend = true;
     request.Extra = PrintChoiceFlags();
-    if (PrintRoutine)
-      PrintRoutine(request);
-    else
-      PrintThroughDllPrinter(request);
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+    PrintGraphRequest(PrintRoutine, request);
+  });
   if (trackBarShown)
     trackBarWindow->show();
 }
 
 void THarmonicWaveforms::tb_CopyGraphsToClipboardClick() {
-  try {
-    CopyGraphToClipboard(*this, HarmonicWaveformsGraphKind, true);
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  RunGraphOutput([this] { CopyGraphToClipboard(*this, HarmonicWaveformsGraphKind, true); });
 }
 
 void THarmonicWaveforms::tb_SaveAsPDFClick() {
-  try {
-    SaveGraphAsPdf(*this, HarmonicWaveformsGraphKind, true, QStringLiteral("HarmonicWaveforms"));
-  } catch (const std::exception &e) {
-    ShowErrorMessage(MessageOf(e));
-  }
+  RunGraphOutput([this] { SaveGraphAsPdf(*this, HarmonicWaveformsGraphKind, true, QStringLiteral("HarmonicWaveforms")); });
 }
 
 void THarmonicWaveforms::tb_ViewListingClick() { FWindow.ShowStudyListingForm(1); }
