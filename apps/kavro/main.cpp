@@ -30,6 +30,7 @@
 #include "shell/HealthCheck.h"
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
+#include "shell/webservices/VersionCheck.h"
 #include "studies/StudyCommands.h"
 #include "studies/dataentry/NetworkDataEntryDialog.h"
 #include "studies/reports/Frm_TransientBusbarVoltageProfileReport.h"
@@ -92,6 +93,7 @@ int main(int argc, char **argv) {
   InstallDosNetworkImport(mainWindow);
   InstallNetworkDataEntry(mainWindow);
   InstallNetworkExport(mainWindow);
+  InstallVersionCheck(mainWindow);
   try {
     mainWindow.show();
     const TStartupReport stage1 = StartupStage1();
