@@ -78,6 +78,7 @@ constexpr TMenuEntryCommand FileEntryCommands[] = {
     {"m_1_1611", "", "ExportDxf", 0, 0, "Exporting the network as DXF"},
     {"m_1_91", "", "PrintWholeDiagram", 0, 0, "Printing the diagram"},
     {"m_1_92", "", "ShowNetworkPrintSelection", 0, 0, "Printing the network data"},
+    {"m_1_171", "", "ShareUpload", 0, 0, "Sharing the diagram"},
 };
 
 // The pop-up menus of the Export As and Share buttons: copies of the menu items.
@@ -244,6 +245,12 @@ void TMainAppWin::CreateFileMenus() {
       {"m_2_7", [this] { HealthCheckDatabase(*this); }},
       {"m_2_8", [this] { ShowDatabaseProperties(*this); }},
       {"m_1_13", [this] { close(); }},
+      {"m_1_172",
+       [this] {
+         OpenWithWebBrowserTool(QStringLiteral("https://") + GetKavroInfo().ShareDiagramDomainName() +
+                                QStringLiteral("/diagrams") + QStringLiteral("/manage"));
+       }},
+      {"m_1_173", [this] { RunCommand(QStringLiteral("m_9_54")); }},
   };
   QStringList handled;
   for (const auto &[name, run] : commands) {

@@ -2,6 +2,7 @@
 #include "arcflash/FrmArcFlashResult_Main.h"
 #include "components/reports/UserListPrintForm.h"
 #include "diagram/NetDiagWin.h"
+#include "diagram/sharing/ShareNetworkWizard.h"
 #include "diagram/popups/ElementProperty.h"
 #include "elementforms/ShowElementData.h"
 #include "foundation/AppInstanceControl.h"
@@ -94,6 +95,7 @@ int main(int argc, char **argv) {
   InstallNetworkDataEntry(mainWindow);
   InstallNetworkExport(mainWindow);
   InstallVersionCheck(mainWindow);
+  InstallShareWizard(mainWindow);
   try {
     mainWindow.show();
     const TStartupReport stage1 = StartupStage1();
