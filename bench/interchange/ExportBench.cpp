@@ -4,6 +4,7 @@
 // and the XML export, each with the identifiers and every pass. Beside them, plain_ms is the
 // plain way of the same output: one query of the element rows joined with their graphics,
 // written through a buffered stream.
+#include "bench/interchange/GeneratedExportNetwork.h"
 #include "bench/support/BenchMain.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportToFile.h"
@@ -31,29 +32,9 @@
 
 namespace {
 
-constexpr int Net = 3;
-
-struct TBenchNetwork {
-  QTemporaryDir Dir;
-  explicit TBenchNetwork(int count) {
-    WriteNetworkTemplates(Dir.path() + "/templates");
-    for (const QString &sheet : {"network_svg_direct.xsl", "network_data_file.xsl"})
-      QFile::copy(QString(sourcepaths::ExportStyleSheets()) + "/" + sheet, Dir.path() + "/templates/" + sheet);
-    ProgramSettings.TemplateFolder = Dir.path() + "/templates";
-    QDir().mkpath(Dir.path() + "/work");
-    WriteGeneratedExportNetwork(Dir.path() + "/nets", "Gen", Net, count, 7);
-  }
-  QString Nets() const { return Dir.path() + "/nets"; }
-  QString Work() const { return Dir.path() + "/work"; }
-};
-
-const TBenchNetwork &Network(int count) {
-  static std::map<int, std::unique_ptr<TBenchNetwork>> made;
-  auto &network = made[count];
-  if (!network)
-    network = std::make_unique<TBenchNetwork>(count);
-  return *network;
-}
+using generatedexport::Net;
+using generatedexport::Network;
+using generatedexport::TBenchNetwork;
 
 void Register(TNetExport &exporter) {
   exporter.RegisterExporter("busbar", [](TNetExportContext &c) { return std::make_unique<TTestBusbarExporter>(c); });

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
+
 void TqvMD5Digest::SetFromInteger(qint64 number) {
   FDigest = QCryptographicHash::hash(QByteArray::number(number), QCryptographicHash::Md5);
 }
@@ -16,14 +18,18 @@ void TBase64Enc::EncodeBytes(const QByteArray &bytes) {
   if (bytes.isEmpty())
     return;
   const QByteArray plain = bytes.toBase64();
-  QByteArray lines;
-  lines.reserve(plain.size() + plain.size() / 76 * 2 + 2);
+  const qsizetype breaks = plain.size() / 76;
+  FResult.resize(plain.size() + 2 * breaks);
+  QChar *out = FResult.data();
   for (qsizetype at = 0; at < plain.size(); at += 76) {
-    lines += plain.mid(at, 76);
-    if (at + 76 <= plain.size())
-      lines += "\r\n";
+    const qsizetype length = std::min<qsizetype>(76, plain.size() - at);
+    for (qsizetype i = 0; i < length; ++i)
+      *out++ = QLatin1Char(plain[at + i]);
+    if (length == 76) {
+      *out++ = QLatin1Char('\r');
+      *out++ = QLatin1Char('\n');
+    }
   }
-  FResult = QString::fromLatin1(lines);
 }
 
 void TBase64Enc::EncodeFile(const QString &fileName) {

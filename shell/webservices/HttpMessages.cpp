@@ -285,8 +285,12 @@ QByteArray TXmlRpcHttpRequest::GetPayload() const {
 QByteArray TJsonHttpRequest::GetPayload() const {
   try {
     nlohmann::ordered_json items = nlohmann::ordered_json::object();
-    for (const QString &line : PayloadItems)
-      items[NameOfLine(line).toStdString()] = ValueOfLine(line).toStdString();
+    for (const QString &line : PayloadItems) {
+      const qsizetype at = line.indexOf(QLatin1Char('='));
+      const QByteArray name = (at < 0 ? QStringView(line) : QStringView(line).left(at)).toUtf8();
+      const QByteArray value = at < 0 ? QByteArray() : QStringView(line).mid(at + 1).toUtf8();
+      items[std::string(name.constData(), size_t(name.size()))] = std::string(value.constData(), size_t(value.size()));
+    }
     const QString root = RootName.trimmed();
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     if (root.isEmpty())

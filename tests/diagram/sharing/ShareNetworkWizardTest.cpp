@@ -7,6 +7,7 @@
 #include "tests/support/LocalHttpsServer.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/WebServiceSettings.h"
 
 #include <QCheckBox>
@@ -144,10 +145,18 @@ TEST_F(ShareNetworkWizardTest, AnUnsavedDiagramIsNotShared) {
 
 TEST_F(ShareNetworkWizardTest, AFirstUploadGoesThroughEveryPageAndFinishNotifiesBoth) {
   auto wizard = Prepared();
-  ToRecipients(*wizard);
+  const auto render = [&](const char *name) {
+    wizard->grab().save(QString(sourcepaths::RenderDir()) + "/share_wizard_" + name + ".png");
+  };
+  wizard->resize(640, 420);
+  render("1_welcome");
+  wizard->But_NextClick();
+  render("2_information");
+  wizard->But_NextClick();
   ASSERT_EQ(wizard->PCon_Wizard->currentWidget(), wizard->Tab_RecipientInfo);
   wizard->Ed_ShareEmail->setText("client@utility.example; second@utility.example;");
   wizard->Mem_WebPageMessage->setPlainText("The proposed 11 kV ring.");
+  render("3_recipients");
   wizard->But_NextClick(); // recipients: to the export page, whose timer starts the export
   ASSERT_EQ(wizard->PCon_Wizard->currentWidget(), wizard->Tab_Export);
   for (int i = 0; i < 100 && wizard->PCon_Wizard->currentWidget() == wizard->Tab_Export; ++i)
@@ -156,6 +165,7 @@ TEST_F(ShareNetworkWizardTest, AFirstUploadGoesThroughEveryPageAndFinishNotifies
   EXPECT_TRUE(wizard->Lab_Notify->isVisibleTo(wizard.get()));
   EXPECT_EQ(wizard->But_Next->text(), "Finish");
   EXPECT_EQ(wizard->ProgressBar2->value(), 5);
+  render("5_manage");
   wizard->Chk_NotifyMe->setChecked(true);
   wizard->Chk_NotifyRecipients->setChecked(true);
   wizard->But_NextClick();

@@ -7,6 +7,7 @@
 #include "tests/support/LocalHttpsServer.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/WebServiceSettings.h"
 
 #include <QCheckBox>
@@ -100,6 +101,7 @@ TEST_F(VersionCheckTest, ANewerVersionShowsTheUpdateWindowAndItsBoxStopsLaterChe
     EXPECT_EQ(dialog.windowTitle(), "KAVRO Update Available");
     auto *box = dialog.findChild<QCheckBox *>("Chk_CheckForUpdates");
     EXPECT_TRUE(box->isChecked());
+    dialog.grab().save(QString(sourcepaths::RenderDir()) + "/update_window.png");
     box->click();
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);

@@ -1,0 +1,44 @@
+#pragma once
+
+// A generated network of N busbars and N lines with their graphics in a network database of its
+// own, with the templates and style sheets the export reads, made once per size for a bench
+// program's run.
+
+#include "foundation/ProgramSettings.h"
+#include "tests/support/ExportNetworkDatabase.h"
+#include "tests/support/SourcePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace generatedexport {
+
+inline constexpr int Net = 3;
+
+struct TBenchNetwork {
+  QTemporaryDir Dir;
+  explicit TBenchNetwork(int count) {
+    WriteNetworkTemplates(Dir.path() + "/templates");
+    for (const QString &sheet : {"network_svg_direct.xsl", "network_data_file.xsl"})
+      QFile::copy(QString(sourcepaths::ExportStyleSheets()) + "/" + sheet, Dir.path() + "/templates/" + sheet);
+    ProgramSettings.TemplateFolder = Dir.path() + "/templates";
+    QDir().mkpath(Dir.path() + "/work");
+    WriteGeneratedExportNetwork(Dir.path() + "/nets", "Gen", Net, count, 7);
+  }
+  QString Nets() const { return Dir.path() + "/nets"; }
+  QString Work() const { return Dir.path() + "/work"; }
+};
+
+inline const TBenchNetwork &Network(int count) {
+  static std::map<int, std::unique_ptr<TBenchNetwork>> made;
+  auto &network = made[count];
+  if (!network)
+    network = std::make_unique<TBenchNetwork>(count);
+  return *network;
+}
+
+} // namespace generatedexport
