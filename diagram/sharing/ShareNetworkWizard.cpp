@@ -142,6 +142,9 @@ QDateTime UtcToLocalDateTime(const QDateTime &utc) {
 
 qint32 InstallationNumber() {
   TqvRegistry reg(pkLocalMachine, raAll);
+  // Never the product's key made here: the installation makes it.
+  if (!reg.KeyExists(ProductKeyPath))
+    return qint32(QRandomGenerator::system()->generate());
   reg.SetCurSubKey(ProductKeyPath);
   const QString name = QStringLiteral("Installation Number");
   if (reg.ValueExists(name))
@@ -723,7 +726,6 @@ TFrm_ShareNetworkRegister::TFrm_ShareNetworkRegister(const QString &shareServer,
 // --- Installed into the program --------------------------------------------------------------
 
 void InstallShareWizard(TMainAppWin &main) {
-  InstallationNumber();
   const auto run = [&main](TNetDiagWin *window) {
     TFrm_ShareNetworkWizard wizard(&main);
     if (wizard.Prepare(window ? DiagramShareSource(*window) : nullptr, InstallationNumber()))

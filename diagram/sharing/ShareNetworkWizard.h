@@ -137,7 +137,7 @@ public:
   TqvHyperlinkLabel *Lab_email;
 };
 
-// The installation's number, made at the first start and kept in the machine's settings.
+// The installation's number, made when first asked for and kept in the machine's settings.
 qint32 InstallationNumber();
 // File > Share and the diagram's Share items.
 void InstallShareWizard(TMainAppWin &main);
