@@ -315,6 +315,11 @@ void TFrm_ShareNetworkWizard::ShowPage(QWidget *page) {
 
 void TFrm_ShareNetworkWizard::Log(const QString &line) { Mem_Progress->appendPlainText(line); }
 
+bool TFrm_ShareNetworkWizard::ExecuteBusy() {
+  TBusyCursor busy;
+  return FClient->Execute();
+}
+
 void TFrm_ShareNetworkWizard::ShowCallFailure(const QString &what) {
   ShowErrorMessage(QStringLiteral("Failed to ") + what + QStringLiteral("...\r\n.. ..Error code: ") +
                    QString::number(FClient->GetErrorCode()) + QStringLiteral("\r\n.. ..Error description: ") +
@@ -443,11 +448,7 @@ bool TFrm_ShareNetworkWizard::Logon() {
   FClient->AddString(QStringLiteral("user_email"), Base64Of(Ed_Email->text()));
   FClient->AddString(QStringLiteral("user_name"), Base64Of(Ed_Username->text()));
   FClient->AddString(QStringLiteral("company_name"), Base64Of(Ed_CompanyName->text()));
-  bool done;
-  {
-    TBusyCursor busy;
-    done = FClient->Execute();
-  }
+  const bool done = ExecuteBusy();
   if (done) {
     FClient->SetAccessToken(FClient->Response().Authorisation());
     Log(QStringLiteral("..OK..."));
@@ -476,11 +477,7 @@ void TFrm_ShareNetworkWizard::UploadMetadata() {
   FClient->AddString(QStringLiteral("windows_username"), TWindowsInfo::GetUserName());
   FClient->AddString(QStringLiteral("user_name"), Ed_Username->text());
   FClient->AddString(QStringLiteral("user_email"), Ed_Email->text());
-  bool done;
-  {
-    TBusyCursor busy;
-    done = FClient->Execute();
-  }
+  const bool done = ExecuteBusy();
   if (!done) {
     ShowCallFailure(QStringLiteral("upload metadata"));
     FStepOk = false;
@@ -573,8 +570,7 @@ void TFrm_ShareNetworkWizard::RunExport() {
     FClient->AddString(QStringLiteral("xml_network"), network);
     FClient->AddString(QStringLiteral("xml_library"), library);
     FClient->AddString(QStringLiteral("diagram_thumbnail"), picture);
-    TBusyCursor busy;
-    return FClient->Execute();
+    return ExecuteBusy();
   };
   const auto failed = [this] {
     Log(QStringLiteral("..FAILED..."));
@@ -608,11 +604,7 @@ void TFrm_ShareNetworkWizard::RunExport() {
 bool TFrm_ShareNetworkWizard::RefreshToken() {
   Log(QStringLiteral("Refreshing JWT..."));
   StartCall(QStringLiteral("/clientRefresh"), int(THttpVerb::Post), QString());
-  bool done;
-  {
-    TBusyCursor busy;
-    done = FClient->Execute();
-  }
+  const bool done = ExecuteBusy();
   if (done) {
     FClient->SetAccessToken(FClient->Response().Authorisation());
     Log(QStringLiteral("..OK..."));
@@ -642,20 +634,12 @@ void TFrm_ShareNetworkWizard::FormClose() {
     StartCall(QStringLiteral("/diagrams/notify"), int(THttpVerb::Post), QString());
     FClient->AddString(QStringLiteral("diagram_identifier"), QString::number(FDiagramIdentifier));
     FClient->AddString(QStringLiteral("notification_flag"), QString::number(flag));
-    bool done;
-    {
-      TBusyCursor busy;
-      done = FClient->Execute();
-    }
+    const bool done = ExecuteBusy();
     if (!done)
       ShowCallFailure(QStringLiteral("set notification"));
   } else if (page == Tab_RecipientInfo) {
     StartCall(QStringLiteral("/diagrams/") + QString::number(FDiagramIdentifier), int(THttpVerb::Delete), QString());
-    bool done;
-    {
-      TBusyCursor busy;
-      done = FClient->Execute();
-    }
+    const bool done = ExecuteBusy();
     if (!done)
       ShowCallFailure(QStringLiteral("cancel operation"));
   }

@@ -111,6 +111,8 @@ private:
   // "Failed to …", the code and the description, in an error box.
   void ShowCallFailure(const QString &what);
   void StartCall(const QString &script, int verb, const QString &root);
+  // The call, with the hourglass while it blocks the window.
+  bool ExecuteBusy();
 
   std::unique_ptr<TShareSource> FSource;
   std::unique_ptr<TJsonRestClient> FClient;
