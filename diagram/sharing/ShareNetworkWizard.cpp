@@ -336,6 +336,15 @@ void TFrm_ShareNetworkWizard::StartCall(const QString &script, int verb, const Q
 }
 
 void TFrm_ShareNetworkWizard::But_NextClick() {
+  // A call waits for its answer in an event loop, where the export's timer may fire: the step
+  // running is never started again inside itself.
+  if (FInStep)
+    return;
+  FInStep = true;
+  struct TStepEnd {
+    bool &InStep;
+    ~TStepEnd() { InStep = false; }
+  } stepEnd{FInStep};
   QWidget *page = PCon_Wizard->currentWidget();
   if (page == Tab_Welcome) {
     ShowPage(Tab_InfoToShare);
@@ -414,6 +423,7 @@ void TFrm_ShareNetworkWizard::But_NextClick() {
     ShowPage(Tab_Export);
     Tim_AutoExport->start();
   } else if (page == Tab_Export) {
+    Tim_AutoExport->stop();
     ProgressBar1->setValue(0);
     ProgressBar2->setValue(0);
     try {

@@ -125,6 +125,7 @@ private:
   bool FStepOk = false;
   bool FNewUpload = false;
   bool FClosed = false;
+  bool FInStep = false;
   QString FShareServer;
   struct TWorkFolder;
   std::unique_ptr<TWorkFolder> FWork;

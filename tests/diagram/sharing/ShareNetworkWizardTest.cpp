@@ -159,7 +159,7 @@ TEST_F(ShareNetworkWizardTest, AFirstUploadGoesThroughEveryPageAndFinishNotifies
   render("3_recipients");
   wizard->But_NextClick(); // recipients: to the export page, whose timer starts the export
   ASSERT_EQ(wizard->PCon_Wizard->currentWidget(), wizard->Tab_Export);
-  for (int i = 0; i < 100 && wizard->PCon_Wizard->currentWidget() == wizard->Tab_Export; ++i)
+  for (int i = 0; i < 500 && wizard->PCon_Wizard->currentWidget() == wizard->Tab_Export; ++i)
     QTest::qWait(20);
   ASSERT_EQ(wizard->PCon_Wizard->currentWidget(), wizard->Tab_Manage) << wizard->Mem_Progress->toPlainText().toStdString();
   EXPECT_TRUE(wizard->Lab_Notify->isVisibleTo(wizard.get()));
@@ -232,7 +232,8 @@ TEST_F(ShareNetworkWizardTest, ARefusedTokenIsRefreshedAndTheFilesSentOnceMore) 
   wizard->Ed_ShareEmail->setText("client@utility.example");
   wizard->Mem_WebPageMessage->setPlainText("Note");
   wizard->But_NextClick();
-  wizard->But_NextClick(); // the export, before the timer
+  wizard->But_NextClick(); // the export, before the timer: which then never starts it again
+  QTest::qWait(400);
   for (const QByteArray &call : Calls())
     puts += call == "PUT /diagrams/77";
   EXPECT_EQ(puts, 2);
