@@ -73,6 +73,10 @@ enum class Quantity {
     FaultNeutralKa,
     FaultEarthKa,
     FaultTotalKa,
+    FaultPeakKa,
+    FaultDcAKa,
+    FaultDcBKa,
+    FaultDcCKa,
     // A place in a list this engine does not compute.
     NotComputed,
 };
@@ -132,12 +136,12 @@ inline constexpr PlotQuantity Wtg[] = {{PlotElement::Wtg, WtgSpeedPu}, {PlotElem
                                        {PlotElement::Wtg, WtgMechanicalTorquePu}, {PlotElement::Wtg, WtgPMw},
                                        {PlotElement::Wtg, WtgQMvar}};
 constexpr PlotElement F = PlotElement::Fault;
-// The asymmetrical fault's: its peak and direct-current components are not computed.
+// The asymmetrical fault's.
 inline constexpr PlotQuantity AsymmetricalFault[] = {
     {F, FaultPositiveVoltagePu}, {F, FaultNegativeVoltagePu}, {F, FaultZeroVoltagePu}, {F, FaultPhaseVoltagePu},
     {F, FaultLevelMva},          {F, FaultPhaseAKa},          {F, FaultPhaseBKa},      {F, FaultPhaseCKa},
-    {F, FaultNeutralKa},         {F, FaultEarthKa},           {F, NotComputed},        {F, NotComputed},
-    {F, NotComputed},            {F, NotComputed}};
+    {F, FaultNeutralKa},         {F, FaultEarthKa},           {F, FaultPeakKa},        {F, FaultDcAKa},
+    {F, FaultDcBKa},             {F, FaultDcCKa}};
 // The symmetrical fault's: its total alone; its decrement's parts and the machines' and the
 // network's shares are not computed.
 inline constexpr PlotQuantity SymmetricalFault[] = {{F, FaultTotalKa}, {F, NotComputed}, {F, NotComputed},

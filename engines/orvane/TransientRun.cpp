@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -165,6 +166,15 @@ struct Fault {
     // earth impedances (per unit), and whether the zero sequence has a path.
     Complex z2, z0, zf, ze;
     bool zeroPath = false;
+    // The instant it struck: the positive-sequence voltage there just before, and, once the
+    // network has solved with it, the phase currents into it at that instant and the time
+    // constant of their direct-current components (the network's X/R at the fault, seen as
+    // the drop of the positive-sequence voltage over its current).
+    double appliedAt = 0.0;
+    Complex vBefore;
+    bool inceptionKnown = false;
+    std::array<Complex, 3> phaseAtInception{};
+    double dcTimeConstant = 0.0; // s; 0 for none that decays (a network without resistance)
 };
 
 // The currents into a fault and the voltages at it, by sequence (per unit).
@@ -1149,6 +1159,8 @@ struct TransientRun::Parts {
             f.type = eventInt(e.record, 16);
             f.y = f.type == kThreePhase ? faultAdmittance(e, nodeKv[node]) : unbalancedFaultAdmittance(e, node, f);
             f.bolted = f.y.real() >= kBoltedAdmittance;
+            f.appliedAt = t;
+            f.vBefore = node >= 0 && node < static_cast<int>(nodeKv.size()) ? voltage(node) : Complex();
             faults.push_back(f);
             if (!firstFaultType)
                 firstFaultType = eventInt(e.record, 16);
@@ -1522,6 +1534,44 @@ struct TransientRun::Parts {
         return q;
     }
 
+    static std::array<Complex, 3> phaseCurrents(const FaultSequences &q)
+    {
+        const Complex a = std::polar(1.0, 2.0 * std::numbers::pi / 3.0);
+        return {q.i[0] + q.i[1] + q.i[2], q.i[0] + a * a * q.i[1] + a * q.i[2], q.i[0] + a * q.i[1] + a * a * q.i[2]};
+    }
+
+    // Once the network has solved with a fault that struck, what its direct-current components
+    // start from: the phase currents at that instant and the network's X/R behind the fault.
+    void captureFaultInceptions()
+    {
+        for (Fault &f : faults) {
+            if (f.inceptionKnown)
+                continue;
+            f.inceptionKnown = true;
+            const FaultSequences q = faultSequences(f);
+            f.phaseAtInception = phaseCurrents(q);
+            f.dcTimeConstant = 0.0;
+            if (std::abs(q.i[1]) < 1e-12 || std::abs(f.vBefore) < 1e-9)
+                continue;
+            const Complex z = (f.vBefore - q.v[1]) / q.i[1];
+            if (z.imag() <= 0.0)
+                continue; // nothing inductive holds a direct current
+            f.dcTimeConstant = z.real() > 1e-12 ? z.imag() / (omega0 * z.real()) : std::numeric_limits<double>::infinity();
+        }
+    }
+
+    // A phase's direct-current component (per unit, signed): the fault strikes as the reference
+    // angle passes zero, so it starts as the opposite of the instantaneous value of the phase's
+    // alternating current then, -sqrt 2 Re(I), the current into the fault having been none, and
+    // decays with the network's time constant.
+    double faultDcComponent(const Fault &f, int phase) const
+    {
+        if (!f.inceptionKnown || f.dcTimeConstant <= 0.0)
+            return 0.0;
+        return -std::sqrt(2.0) * f.phaseAtInception[static_cast<size_t>(phase)].real() *
+               std::exp(-(t - f.appliedAt) / f.dcTimeConstant);
+    }
+
     // A quantity of the first fault still applied; 0 without one.
     double faultQuantity(Quantity quantity) const
     {
@@ -1530,9 +1580,9 @@ struct TransientRun::Parts {
         const Fault &f = faults.front();
         const FaultSequences q = faultSequences(f);
         const Complex a = std::polar(1.0, 2.0 * std::numbers::pi / 3.0);
-        const Complex phase[3] = {q.i[0] + q.i[1] + q.i[2], q.i[0] + a * a * q.i[1] + a * q.i[2],
-                                  q.i[0] + a * q.i[1] + a * a * q.i[2]};
+        const std::array<Complex, 3> phase = phaseCurrents(q);
         auto ka = [&](Complex i) { return std::max(0.0, currentKa(i, f.node)); };
+        const double kaPerPu = ka(Complex(1.0, 0.0));
         switch (quantity) {
         case Quantity::FaultPositiveVoltagePu: return std::abs(q.v[1]);
         case Quantity::FaultNegativeVoltagePu: return std::abs(q.v[2]);
@@ -1549,6 +1599,17 @@ struct TransientRun::Parts {
         case Quantity::FaultPhaseCKa: return ka(phase[2]);
         case Quantity::FaultNeutralKa:
         case Quantity::FaultEarthKa: return ka(3.0 * q.i[0]);
+        case Quantity::FaultDcAKa: return faultDcComponent(f, 0) * kaPerPu;
+        case Quantity::FaultDcBKa: return faultDcComponent(f, 1) * kaPerPu;
+        case Quantity::FaultDcCKa: return faultDcComponent(f, 2) * kaPerPu;
+        case Quantity::FaultPeakKa: {
+            // The largest instantaneous value a phase can reach now: its alternating current's
+            // crest on top of its direct-current component.
+            double peak = 0.0;
+            for (int k = 0; k < 3; ++k)
+                peak = std::max(peak, std::sqrt(2.0) * std::abs(phase[static_cast<size_t>(k)]) + std::abs(faultDcComponent(f, k)));
+            return peak * kaPerPu;
+        }
         default: return std::max({ka(phase[0]), ka(phase[1]), ka(phase[2])}); // the total
         }
     }
@@ -2295,6 +2356,7 @@ TTSStepValuesRec *TransientRun::nextStep(int32_t &finished)
         if (!p.solveStep(0.0))
             throw EngineError(kErrorStepReductions, "the network does not solve after the events at " +
                                                         FixedNumber(p.t, 5) + " s");
+        p.captureFaultInceptions();
         p.updateRates();
         finished = p.t >= p.endTime - kTimeEpsilon ? 1 : 0;
         return p.stepRecord(p.t, 0.0, due);

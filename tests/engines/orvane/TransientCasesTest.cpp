@@ -190,6 +190,70 @@ TEST_F(TransientCases, FaultPlotsGiveTheSequenceNetworksCurrents)
     }
 }
 
+// The fault's peak and direct-current plots, by hand, on smib.m with 0.05 pu of resistance in
+// its line. Before the fault the machine's busbar, held at 1 pu, sends 0.9 pu to the infinite
+// busbar: its angle theta solves Re(V1 conj((V1 - 1) / z)) = 0.9. At a bolted three-phase fault
+// there, the current into it is V1 over the Thevenin impedance, the machine's j0.3 beside the
+// line: I_a = V1 / Zth, I_b = a^2 I_a, I_c = a I_a. Struck as the reference angle passes zero,
+// each phase's direct current starts at -sqrt 2 Re(I_k) and decays with X/(w R) of Zth; the
+// three add up to none; the peak is the largest sqrt 2 |I_k| + |dc_k|.
+TEST_F(TransientCases, FaultPeakAndDirectCurrentsFollowTheNetworksTimeConstant)
+{
+    vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    const double r = 0.05;
+    mpc.branch[0][2] = r;
+    const Complex zLine(r, 0.2), zMachine(0.0, 0.3);
+    double lo = 0.0, hi = kPi / 2.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (lo + hi) / 2.0;
+        const Complex v1 = std::polar(1.0, mid);
+        (std::real(v1 * std::conj((v1 - 1.0) / zLine)) < 0.9 ? lo : hi) = mid;
+    }
+    const Complex v1 = std::polar(1.0, lo);
+    const Complex zth = zMachine * zLine / (zMachine + zLine);
+    const Complex a = std::polar(1.0, 2.0 * kPi / 3.0);
+    const Complex ia = v1 / zth, phase[3] = {ia, a * a * ia, a * ia};
+    const double toKa = 100.0 / (std::sqrt(3.0) * 230.0), tau = zth.imag() / (2.0 * kPi * 60.0 * zth.real());
+    const char *json =
+        R"({"frequency_hz": 60, "end_s": 0.6, "step_s": 0.001, "max_step_s": 0.005, "output_step_s": 0.02,
+            "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
+                         {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+            "events": [{"t_s": 0.5, "do": "fault", "bus": 1, "type": 4, "r_ohm": 0, "x_ohm": 0}],
+            "plots": [{"type_code": 100, "seqno": 0, "quantity": 10}, {"type_code": 100, "seqno": 0, "quantity": 11},
+                      {"type_code": 100, "seqno": 0, "quantity": 12}, {"type_code": 100, "seqno": 0, "quantity": 13},
+                      {"type_code": 100, "seqno": 0, "quantity": 5}]})";
+    std::vector<std::pair<double, std::map<std::string, double>>> rows;
+    ASSERT_EQ(runCase(mpc, parseDynCase(json), [&](const CaseRow &row) {
+                  if (std::string(row.kind) != "plot" || row.t < 0.5 - 1e-9)
+                      return;
+                  if (row.id == "100/0/10")
+                      rows.emplace_back(row.t, std::map<std::string, double>{});
+                  rows.back().second[row.id] = row.value;
+              }).error, 0);
+    ASSERT_GE(rows.size(), 3u);
+    // Rows at 0.5 s: before the fault (none) and at its instant.
+    ASSERT_NEAR(rows[1].first, 0.5, 1e-9);
+    const auto &at = rows[1].second;
+    EXPECT_EQ(rows[0].second.at("100/0/11"), 0.0);
+    EXPECT_NEAR(at.at("100/0/5"), std::abs(ia) * toKa, 1e-4) << "the Thevenin current itself";
+    double peak = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double dc = -std::sqrt(2.0) * phase[k].real();
+        EXPECT_NEAR(at.at("100/0/1" + std::to_string(k + 1)), dc * toKa, 1e-4) << "phase " << k;
+        peak = std::max(peak, std::sqrt(2.0) * std::abs(phase[k]) + std::abs(dc));
+    }
+    EXPECT_NEAR(at.at("100/0/11") + at.at("100/0/12") + at.at("100/0/13"), 0.0, 1e-6);
+    EXPECT_NEAR(at.at("100/0/10"), peak * toKa, 1e-4);
+    // Later rows: each phase's direct current down by exp(-(t - 0.5) / tau).
+    for (size_t i = 2; i < rows.size(); ++i) {
+        const double decay = std::exp(-(rows[i].first - 0.5) / tau);
+        for (int k = 0; k < 3; ++k) {
+            const std::string id = "100/0/1" + std::to_string(k + 1);
+            EXPECT_NEAR(rows[i].second.at(id), at.at(id) * decay, 1e-4) << id << " at " << rows[i].first;
+        }
+    }
+}
+
 // --- Synchronising and the governor's power set point ----------------------------------------
 
 // smib.m with the machine's generator out of service: its busbar, joined to the infinite busbar
