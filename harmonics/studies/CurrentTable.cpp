@@ -1,5 +1,7 @@
 #include "harmonics/studies/CurrentTable.h"
 
+#include "office/MSWord.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -69,4 +71,10 @@ TCurrentTableBox::TCurrentTableBox(QWidget *page, QLabel *harmonicLabel, TInject
   Title = PlaceResultTable(*this, page, *Table, title);
   for (int i = 2; i <= G54LastOrder; ++i)
     Values[size_t(i)] = 0;
+}
+
+void TCurrentTable::PublishToWord(TMSWordTable &table, QProgressBar *bar) const {
+  table.InsertRows(2, rowCount() - 2);
+  table.FormatTopBorder(2, 7, 4, 0);
+  PublishRows(table, 2, 0, bar);
 }

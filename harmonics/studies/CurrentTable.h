@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
+class TMSWordTable;
 
 // The current assessment table: order, limit, the calculated current and a fourth column, the
 // revised limit, that is shown before the current when the limits are scaled.
@@ -26,6 +28,9 @@ public:
   void ShowRevisedColumn(bool on);
   bool RevisedShown() const { return FRevisedShown; }
   void SetHeadingHeights(int three, int four);
+  // Into the Word table of the template (a heading row and one data row): a row per order,
+  // the first under a double line, exceeded currents red.
+  void PublishToWord(TMSWordTable &table, QProgressBar *bar) const;
 
 private:
   void SwapColumns(int a, int b);

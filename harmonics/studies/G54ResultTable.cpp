@@ -160,10 +160,11 @@ void TG54ResultTable::mouseReleaseEvent(QMouseEvent *event) {
 void TG54ResultTable::PublishRows(TMSWordTable &table, int wordFirst, int firstCol, QProgressBar *bar) const {
   for (int r = FHeadingRows; r < rowCount(); ++r) {
     const int wordRow = wordFirst + r - FHeadingRows;
+    int wordCol = 0;
     for (int c = firstCol; c < columnCount(); ++c) {
       if (isColumnHidden(c))
         continue;
-      const int wordCol = c - firstCol + 1;
+      ++wordCol;
       table.InsertText(wordRow, wordCol, CellText(c, r));
       if (CellFlag(c, r) == g54Exceeded) {
         table.SetCellColour(wordRow, wordCol, WordRed);

@@ -10,6 +10,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/NetworkTableNames.h"
 #include "foundation/Utils.h"
+#include "office/MSWord.h"
 #include "harmonics/studies/G54LimitTables.h"
 #include "harmonics/studies/ElementRating.h"
 #include "harmonics/studies/G54ResultTable.h"
@@ -22,6 +23,7 @@
 #include "studies/ElementReaders.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
@@ -113,7 +115,8 @@ void TG5_4_BaseForm::BuildControls() {
   action(TBut_Print, "TBut_Print", "Print Displayed Results Page");
   TBar_G5_4->addSeparator();
   action(TBut_Exit_G5_4, "TBut_Exit_G5_4", "Exit G5/4 Calculation Mode");
-  // Printing and Word publication of the G5/4 tables are not part of this version.
+  // Printing of the G5/4 tables is not part of this version; Word publication is enabled by
+  // the stages that have a template, where the document writer is there.
   for (QAction *a : {Tbut_Word, TBut_Print})
     a->setEnabled(false);
 
@@ -179,6 +182,7 @@ void TG5_4_BaseForm::BuildControls() {
   connect(TBut_ViewListings, &QAction::triggered, this, &TG5_4_BaseForm::TBut_ViewListingsClick);
   connect(TBut_ExportResults, &QAction::triggered, this, &TG5_4_BaseForm::TBut_ExportResultsClick);
   connect(TBut_Exit_G5_4, &QAction::triggered, this, &TG5_4_BaseForm::TBut_Exit_G5_4Click);
+  connect(Tbut_Word, &QAction::triggered, this, &TG5_4_BaseForm::Tbut_WordClick);
   connect(But_ToggleResults, &QPushButton::clicked, this, &TG5_4_BaseForm::But_ToggleResultsClick);
   connect(But_Close, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -206,6 +210,7 @@ void TG5_4_BaseForm::SetStageTitle(int stage) {
 }
 
 void TG5_4_BaseForm::FinishLoading() {
+  Tbut_Word->setEnabled(WordIsInstalled() && !WordTemplateName().isEmpty());
   WriteListing();
   WriteResultFile();
   FControl->First();
@@ -438,6 +443,59 @@ void TG5_4_BaseForm::TBut_ExportResultsClick() {
 }
 
 void TG5_4_BaseForm::TBut_Exit_G5_4Click() { FWindow.ClearDiagramResults(true); }
+
+QString TG5_4_BaseForm::WordTemplateFolder() { return Folders::InstallDataFolder() + QStringLiteral("/Template/"); }
+
+void TG5_4_BaseForm::FillWordDocument(TMSWordDoc &) {}
+
+void TG5_4_BaseForm::Tbut_WordClick() {
+  try {
+    actPublishInWordExecute();
+  } catch (const std::exception &e) {
+    ShowAdviseIssueError(QStringLiteral("actPublishInWordExecute"), QString(), MessageOf(e));
+  }
+}
+
+QString TG5_4_BaseForm::actPublishInWordExecute() {
+  if (WordTemplateName().isEmpty())
+    return {};
+  // The cursor and the bar come back however the publication ends.
+  struct TBusy {
+    QProgressBar &Bar;
+    explicit TBusy(QProgressBar &bar) : Bar(bar) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      Bar.setValue(0);
+      Bar.show();
+    }
+    ~TBusy() {
+      Bar.hide();
+      QApplication::restoreOverrideCursor();
+    }
+  } busy(*PBar);
+  TMSWord::TakeHandedOverFiles();
+  {
+    TMSWord word;
+    if (!word.OpenDoc(WordTemplateFolder() + WordTemplateName()))
+      return {};
+    TMSWordDoc &document = word.ActiveDoc();
+    const std::pair<const char *, QString> bookmarks[] = {{"NetworkName", FNetworkName.trimmed()},
+                                                           {"DataStateName", FDataStateName.trimmed()},
+                                                           {"StudyName", FStudyTitle},
+                                                           {"ProductName", QStringLiteral("KAVRO")},
+                                                           {"CompanyName", QStringLiteral("Quarnel")}};
+    for (const auto &[bookmark, text] : bookmarks)
+      if (document.BookmarkExists(QLatin1String(bookmark)))
+        document.FillBookmark(QLatin1String(bookmark), text, false);
+    word.CloseHeaderFooterPane();
+    FillWordDocument(document);
+    document.GoToStart();
+    // The document is left to the user: written to the work folder and opened as the writer goes.
+    word.SetShowOnDestroy(true);
+    word.SetVisible(true);
+  }
+  const QStringList written = TMSWord::TakeHandedOverFiles();
+  return written.isEmpty() ? QString() : written.last();
+}
 
 void TG5_4_BaseForm::closeEvent(QCloseEvent *event) {
   TResultsPanelMemory &memory = PanelMemory();

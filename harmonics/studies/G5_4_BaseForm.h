@@ -18,6 +18,7 @@ class QTabWidget;
 class QToolBar;
 class TG54ResultTable;
 class TInjectionControl;
+class TMSWordDoc;
 class TNetDiagWin;
 
 KAVRO_EXCEPTION(EG5_4_BaseForm, Exception)
@@ -47,6 +48,15 @@ public:
   virtual void ShowResultValues() = 0;
   virtual void WriteListing();
   virtual void WriteResultFile() = 0;
+  // The stage's tables into its Word template, after the common bookmarks.
+  virtual void FillWordDocument(TMSWordDoc &document);
+  // The stage's Word template in the installation's template folder; empty: no publication.
+  virtual QString WordTemplateName() const { return {}; }
+  // Publishes the results in a document of the stage's template, written to the user's work
+  // folder and opened; the bar shows the rows written. Returns the document's path, empty when
+  // nothing was written.
+  virtual QString actPublishInWordExecute();
+  static QString WordTemplateFolder();
 
   TInjectionControl *Control() const { return FControl.get(); }
   const QStringList &Listing() const { return FListing->Lines(); }
@@ -78,6 +88,7 @@ public slots:
   void TBut_ExportResultsClick();
   void TBut_Exit_G5_4Click();
   void But_ToggleResultsClick();
+  void Tbut_WordClick();
 
 protected:
   // The title and caption "G5/4 Stage n Results".

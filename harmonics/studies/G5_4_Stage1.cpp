@@ -1,4 +1,5 @@
 #include "harmonics/studies/G5_4_Stage1.h"
+#include "office/MSWord.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
@@ -292,4 +293,26 @@ void TG5_4_Stage1::WriteResultFile() {
   if (!(ActualFaultLevel > 0))
     lines << NoFaultLevelText();
   SaveResultFile(lines);
+}
+
+QString TG5_4_Stage1::WordTemplateName() const { return QStringLiteral("G54_Stage%1.dotx").arg(FStage); }
+
+// The PCC, the total rating and the default fault level's note; of the template's two current
+// tables (three and four columns) the one the window shows stays.
+void TG5_4_Stage1::FillWordDocument(TMSWordDoc &document) {
+  TCurrentTable &table = *CurrentBox->Table;
+  PBar->setMaximum(std::max(1, table.rowCount() - 1));
+  PBar->setValue(0);
+  const std::pair<const char *, QString> bookmarks[] = {{"PCC", Lab_PCCLocation->text().trimmed()},
+                                                         {"TotLoad", Lab_TotalRating->text().trimmed()},
+                                                         {"Stage1LimitsBase", Lab_DefaultFaultLevel->text().trimmed()}};
+  for (const auto &[bookmark, text] : bookmarks)
+    document.FillBookmark(QLatin1String(bookmark), text, false);
+  if (table.RevisedShown()) {
+    document.Tables().Delete(2);
+    document.FillBookmark(QStringLiteral("Base"), QString::number(ActualFaultLevel, 'g', 5), false);
+  } else {
+    document.Tables().Delete(3);
+  }
+  table.PublishToWord(*document.Tables().Items(2), PBar);
 }

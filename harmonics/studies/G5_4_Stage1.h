@@ -22,6 +22,8 @@ public:
   void ShowResultValues() override;
   void WriteListing() override;
   void WriteResultFile() override;
+  QString WordTemplateName() const override;
+  void FillWordDocument(TMSWordDoc &document) override;
   virtual void CheckFaultLevel();
   virtual void LoadResults();
   virtual void TableContainerChange(int AIndex);

@@ -1,4 +1,5 @@
 #include "harmonics/studies/G5_4_Stage2.h"
+#include "office/MSWord.h"
 
 #include "foundation/MessageTable.h"
 #include "foundation/NetworkTableNames.h"
@@ -364,4 +365,19 @@ void TG5_4_Stage2::WriteResultFile() {
   lines << QString() << QStringLiteral("Voltage Assessment Data") << VoltageTableLines(*AssessmentBox, false)
         << Lab_CalculatedDistortion->text();
   SaveResultFile(lines);
+}
+
+// After stage 1's part: the measured table under its message, then the assessment table under
+// the calculated distortion's.
+void TG5_4_Stage2::FillWordDocument(TMSWordDoc &document) {
+  TG5_4_Stage1::FillWordDocument(document);
+  const std::tuple<const char *, QLabel *, TVoltageTableBox *, int> tables[] = {
+      {"MeasVoltDistMsg", Lab_MeasuredDistortionLevels, MeasuredBox, 3},
+      {"CalcDistMsg", Lab_CalculatedDistortion, AssessmentBox, 4}};
+  for (const auto &[bookmark, label, box, index] : tables) {
+    document.FillBookmark(QLatin1String(bookmark), label->text().trimmed(), false);
+    PBar->setMaximum(std::max(1, box->Table->rowCount() - 1));
+    PBar->setValue(0);
+    PublishVoltageTableToWord(*box->Table, *document.Tables().Items(index), PBar);
+  }
 }

@@ -23,6 +23,7 @@ public:
   void WriteResultFile() override;
   void TableContainerChange(int AIndex) override;
   void SelectHarmonicRows() override;
+  void FillWordDocument(TMSWordDoc &document) override;
   void CalculateVoltageDistortion();
 
   QWidget *MeasuredPage = nullptr;

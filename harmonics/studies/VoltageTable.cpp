@@ -1,5 +1,7 @@
 #include "harmonics/studies/VoltageTable.h"
 
+#include "office/MSWord.h"
+
 #include "foundation/Utils.h"
 #include "harmonics/core/HarmonicData.h"
 
@@ -49,4 +51,10 @@ void TVoltageTableBox::TakeMeasured(const THarmonicData_MV &data) {
 QString FillKVHeading(const QString &heading, float kv) {
   QString text = heading;
   return text.replace(QStringLiteral("[%skV]"), QLatin1Char('[') + FloatToGeneral5(kv) + QStringLiteral("kV]"));
+}
+
+void PublishVoltageTableToWord(const TVoltageTable &grid, TMSWordTable &table, QProgressBar *bar) {
+  table.InsertRows(4, grid.rowCount() - 3);
+  table.FormatTopBorder(4, 7, 4, 0);
+  grid.PublishRows(table, 4, 0, bar);
 }

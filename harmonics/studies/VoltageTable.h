@@ -1,5 +1,8 @@
 #pragma once
 
+class QProgressBar;
+class TMSWordTable;
+
 #include "harmonics/studies/G54Assessment.h"
 #include "harmonics/studies/G54ResultTable.h"
 #include "harmonics/studies/G5_4_Global.h"
@@ -45,3 +48,7 @@ public:
 
 // Fills "[%skV]" of a heading with the kV in general format, keeping "(%)".
 QString FillKVHeading(const QString &heading, float kv);
+
+// Into the Word table of the template (three heading rows and one data row): a row per order
+// from the THD on, the first under a double line, exceeded values of the last three columns red.
+void PublishVoltageTableToWord(const TVoltageTable &grid, TMSWordTable &table, QProgressBar *bar);

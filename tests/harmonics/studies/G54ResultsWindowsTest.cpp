@@ -16,11 +16,16 @@
 #include "foundation/Utils.h"
 #include "network/StudyData.h"
 #include "platform/base/Folders.h"
+#include "platform/officefiles/WordDocument.h"
+#include "platform/officefiles/ZipPackage.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordingInjectionEngine.h"
 #include "tests/support/StudyFormFixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProgressBar>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -351,6 +356,38 @@ TEST_F(G54ResultsWindowsTest, Stage2SetUpAndRun) {
   EXPECT_TRUE(QFile::exists(TG5_4_BaseForm::ResultPath()));
   for (const QString &text : boxes.Texts())
     ADD_FAILURE() << text.toStdString();
+
+  // Published in Word: the study's details, the current table the window shows (three columns:
+  // the four-column one is taken out) and both voltage tables, a Word row per grid row.
+  QDir().mkpath(TG5_4_BaseForm::WordTemplateFolder());
+  QFile::remove(TG5_4_BaseForm::WordTemplateFolder() + "G54_Stage2.dotx");
+  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../data/templates/G54_Stage2.dotx",
+                          TG5_4_BaseForm::WordTemplateFolder() + "G54_Stage2.dotx"));
+  EXPECT_TRUE(results->Tbut_Word->isEnabled());
+  const QString docx = results->actPublishInWordExecute();
+  ASSERT_FALSE(docx.isEmpty());
+  EXPECT_FALSE(results->PBar->isVisible());
+  const std::unique_ptr<TWordDocument> document = TWordDocument::Open(docx);
+  ASSERT_EQ(document->TableCount(), 4);
+  const TCurrentTable &current = *results->CurrentBox->Table;
+  const TWordTable currentWord = document->Table(2);
+  EXPECT_EQ(currentWord.ColumnCount(), 3);
+  ASSERT_EQ(currentWord.RowCount(), current.rowCount());
+  for (int r : {1, 10, current.rowCount() - 1})
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(currentWord.CellText(r + 1, c + 1), current.CellText(c, r)) << r << "," << c;
+  const std::pair<const TVoltageTable *, int> voltages[] = {{results->MeasuredBox->Table, 3}, {results->AssessmentBox->Table, 4}};
+  for (const auto &[grid, index] : voltages) {
+    const TWordTable word = document->Table(index);
+    ASSERT_EQ(word.RowCount(), grid->rowCount() + 1) << index;
+    for (int r : {2, 3, grid->rowCount() - 1})
+      for (int c = 0; c < grid->columnCount(); ++c)
+        EXPECT_EQ(word.CellText(r + 2, c + 1), grid->CellText(c, r)) << index << ": " << r << "," << c;
+  }
+  const QString xml = QString::fromUtf8(TZipPackage::Read(docx).Part(QStringLiteral("word/document.xml")));
+  for (const QString &text : {QStringLiteral(">Quarnel<"), QStringLiteral(">KAVRO<"), QStringLiteral(">Stage 2<"),
+                              results->Lab_PCCLocation->text().trimmed()})
+    EXPECT_TRUE(xml.contains(text)) << text.toStdString();
   results->close();
 }
 
