@@ -133,7 +133,9 @@ protected:
   std::unique_ptr<TInjectionControl> FControl;
   std::unique_ptr<TG54Listing> FListing;
 
+  QString FNetworkName, FDataStateName;
+
 private:
   void BuildControls();
-  QString FNetworkName, FDataStateName, FUserId, FChangeUser, FChangeDate;
+  QString FUserId, FChangeUser, FChangeDate;
 };

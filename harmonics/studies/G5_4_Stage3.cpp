@@ -1,4 +1,5 @@
 #include "harmonics/studies/G5_4_Stage3.h"
+#include "harmonics/studies/G5_4_Stage3TablesToWord.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
@@ -275,4 +276,10 @@ void TG5_4_Stage3::WriteResultFile() {
     }
   }
   SaveResultFile(lines);
+}
+
+QString TG5_4_Stage3::actPublishInWordExecute() {
+  const TG5_4_Stage3TablesToWord::TNames names{WordTemplateFolder() + WordTemplateName(), FPccConnectionName, FStudyTitle,
+                                               FDataStateName.trimmed(), FNetworkName.trimmed()};
+  return PublishStage3Tables(PBar, Boxes, names, this);
 }

@@ -7,6 +7,7 @@
 #include "harmonics/studies/G54LimitTables.h"
 #include "harmonics/studies/G5_4_Stage2.h"
 #include "harmonics/studies/G5_4_Stage3.h"
+#include "harmonics/studies/G5_4_Stage3TablesToWord.h"
 #include "harmonics/studies/StudyG54.h"
 #include "harmonics/studies/VoltageTable.h"
 
@@ -26,6 +27,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -312,6 +315,42 @@ TEST_F(G54ResultsWindowsTest, Stage3Busbars) {
   const qsizetype at = listing.indexOf(QRegularExpression(QStringLiteral("^G5/4 does not specify limits for a PCC at 3.3kV.*")));
   ASSERT_GE(at, 0);
   EXPECT_TRUE(listing.at(at + 1).startsWith(QStringLiteral("Additional busbars of 0.4kV")));
+
+  // In Word: four busbars are published at once, a table each named in its first row, a page
+  // apart; the dialog publishes the busbars ticked, and none ticked says so.
+  QDir().mkpath(TG5_4_BaseForm::WordTemplateFolder());
+  QFile::remove(TG5_4_BaseForm::WordTemplateFolder() + "G54_Stage3.dotx");
+  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../data/templates/G54_Stage3.dotx",
+                          TG5_4_BaseForm::WordTemplateFolder() + "G54_Stage3.dotx"));
+  EXPECT_TRUE(form->Tbut_Word->isEnabled());
+  const QString docx = form->actPublishInWordExecute();
+  ASSERT_FALSE(docx.isEmpty());
+  const std::unique_ptr<TWordDocument> document = TWordDocument::Open(docx);
+  ASSERT_EQ(document->TableCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const TVoltageTableBox &box = *form->Boxes[size_t(i)];
+    const TWordTable table = document->Table(i + 1);
+    EXPECT_EQ(table.CellText(1, 2), box.BusbarName + " (" + FloatToGeneral5(box.RatedKV) + "kV)");
+    ASSERT_EQ(table.RowCount(), box.Table->rowCount() + 1) << i;
+    EXPECT_EQ(table.CellText(4, 2), box.Table->CellText(1, 2)) << i;
+  }
+  const QString xml = QString::fromUtf8(TZipPackage::Read(docx).Part(QStringLiteral("word/document.xml")));
+  EXPECT_EQ(xml.count(QStringLiteral("w:type=\"page\"")), 3);
+
+  TRecordedMessageBoxes boxes;
+  TG5_4_Stage3TablesToWord dialog(form);
+  dialog.Prepare(nullptr, form->Boxes, {TG5_4_BaseForm::WordTemplateFolder() + "G54_Stage3.dotx", "Supply", "S3", "Base", "Net"});
+  EXPECT_EQ(dialog.SelectedCount(), 4);
+  dialog.But_ClearAll->click();
+  dialog.But_SendToWord->click();
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts()[0], "Please select at least one table.");
+  dialog.Grid->item(1, 2)->setCheckState(Qt::Checked);
+  dialog.Grid->item(3, 2)->setCheckState(Qt::Checked);
+  const std::unique_ptr<TWordDocument> two = TWordDocument::Open(dialog.PublishTables());
+  ASSERT_EQ(two->TableCount(), 2);
+  EXPECT_TRUE(two->Table(1).CellText(1, 2).startsWith(form->Boxes[1]->BusbarName + " ("));
+  EXPECT_TRUE(two->Table(2).CellText(1, 2).startsWith(form->Boxes[3]->BusbarName + " ("));
   form->close();
 }
 
