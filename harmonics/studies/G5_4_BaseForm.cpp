@@ -11,6 +11,7 @@
 #include "foundation/NetworkTableNames.h"
 #include "foundation/Utils.h"
 #include "office/MSWord.h"
+#include "components/viewers/FrmHelpMemo.h"
 #include "harmonics/studies/G54LimitTables.h"
 #include "harmonics/studies/ElementRating.h"
 #include "harmonics/studies/G54ResultTable.h"
@@ -23,6 +24,8 @@
 #include "studies/ElementReaders.h"
 
 #include <QAction>
+#include <QStyle>
+#include <QTextEdit>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
@@ -129,9 +132,28 @@ void TG5_4_BaseForm::BuildControls() {
   Lab_Title->setAlignment(Qt::AlignCenter);
   Lab_PCCLocation = new QLabel(QStringLiteral(" PCC: %s (%skV)"), Pnl_StageHeader);
   Lab_PCCLocation->setObjectName(QStringLiteral("Lab_PCCLocation"));
+  Img_Help = new QLabel(Pnl_StageHeader);
+  Img_Help->setObjectName(QStringLiteral("Img_Help"));
+  Img_Help->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(20, 20));
+  Img_Help->setToolTip(QStringLiteral("Show G5/4 Help Window"));
+  Img_Help->setCursor(Qt::PointingHandCursor);
+  Img_Help->installEventFilter(this);
   auto *header = new QVBoxLayout(Pnl_StageHeader);
-  header->addWidget(Lab_Title);
+  auto *titleRow = new QHBoxLayout;
+  titleRow->addWidget(Lab_Title, 1);
+  titleRow->addWidget(Img_Help);
+  header->addLayout(titleRow);
   header->addWidget(Lab_PCCLocation);
+
+  // The notes the help picture shows.
+  HelpWindow = new TFrm_HelpMemo(this);
+  HelpWindow->Prepare(QStringLiteral("G5/4 Help"), QStringLiteral("General Notes"), true, 336, 100);
+  HelpWindow->Re_Info()->append(QStringLiteral("A red font colour indicates a value which exceeds its limit."));
+  HelpWindow->Re_Info()->append(QStringLiteral(
+      "A bold font style indicates a value which exceeds its original limit, but falls within the revised limit. The "
+      "revised limit is determined with respect to the actual fault level."));
+  HelpWindow->SetTextStyle(QStringLiteral("bold"), TFrm_HelpMemo::fsBold);
+  HelpWindow->SetTextColour(QStringLiteral("red"), Qt::red);
 
   Pnl_TableContainer = new QWidget(this);
   Pnl_TableContainer->setObjectName(QStringLiteral("Pnl_TableContainer"));
@@ -447,6 +469,16 @@ void TG5_4_BaseForm::TBut_Exit_G5_4Click() { FWindow.ClearDiagramResults(true); 
 QString TG5_4_BaseForm::WordTemplateFolder() { return Folders::InstallDataFolder() + QStringLiteral("/Template/"); }
 
 void TG5_4_BaseForm::FillWordDocument(TMSWordDoc &) {}
+
+void TG5_4_BaseForm::Img_HelpClick() { HelpWindow->exec(); }
+
+bool TG5_4_BaseForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == Img_Help && event->type() == QEvent::MouseButtonRelease) {
+    Img_HelpClick();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void TG5_4_BaseForm::Tbut_WordClick() {
   try {

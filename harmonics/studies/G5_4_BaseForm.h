@@ -18,6 +18,7 @@ class QTabWidget;
 class QToolBar;
 class TG54ResultTable;
 class TInjectionControl;
+class TFrm_HelpMemo;
 class TMSWordDoc;
 class TNetDiagWin;
 
@@ -71,6 +72,9 @@ public:
   QLabel *Lab_HarmonicOrder = nullptr;
   QWidget *Pnl_StageHeader = nullptr;
   QLabel *Lab_Title = nullptr;
+  // The help picture beside the title, and the notes window it shows.
+  QLabel *Img_Help = nullptr;
+  TFrm_HelpMemo *HelpWindow = nullptr;
   QLabel *Lab_PCCLocation = nullptr;
   QWidget *Pnl_TableContainer = nullptr;
   QTabWidget *PCtrl_TableContainer = nullptr;
@@ -89,6 +93,7 @@ public slots:
   void TBut_Exit_G5_4Click();
   void But_ToggleResultsClick();
   void Tbut_WordClick();
+  void Img_HelpClick();
 
 protected:
   // The title and caption "G5/4 Stage n Results".
@@ -117,6 +122,7 @@ protected:
   // The section of the study's non-linear loads with their ratings.
   void WriteSources();
   void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void SaveListing();
   void SaveResultFile(const QStringList &lines);
   // The PCC busbar's three-phase fault level of the load flow; 0 without one.

@@ -19,11 +19,18 @@
 #include "platform/base/Folders.h"
 #include "platform/officefiles/WordDocument.h"
 #include "platform/officefiles/ZipPackage.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/RecordedShell.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordingInjectionEngine.h"
 #include "tests/support/StudyFormFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProgressBar>
@@ -240,6 +247,21 @@ TEST_F(G54ResultsWindowsTest, Stage2AtUnsupportedVoltage) {
   EXPECT_TRUE(form->Lab_CurrAssessVoltage->text().startsWith(QStringLiteral("G5/4 does not specify stage 2 current limits")));
   EXPECT_TRUE(form->Lab_MeasVoltage->text().startsWith(QStringLiteral("G5/4 does not specify limits for a PCC at 3.3kV")));
   EXPECT_FLOAT_EQ(form->AssessmentBox->Calculated[7].L[0], 0);
+  // The help picture shows the notes on red and bold values, the words so marked.
+  QString notes;
+  bool boldMarked = false;
+  TModalDialogAnswerer answerer([&](QDialog &dialog) {
+    auto *info = dialog.findChild<QTextEdit *>("Re_Info");
+    notes = info->toPlainText();
+    QTextCursor at = info->document()->find("bold");
+    boldMarked = !at.isNull() && at.charFormat().fontWeight() == QFont::Bold;
+  });
+  QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(form->Img_Help, &click);
+  EXPECT_EQ(answerer.Seen, QStringList{"Frm_HelpMemo"});
+  EXPECT_TRUE(notes.startsWith("General Notes")) << notes.toStdString();
+  EXPECT_TRUE(notes.contains("A red font colour indicates a value which exceeds its limit."));
+  EXPECT_TRUE(boldMarked);
   form->close();
 }
 
@@ -323,6 +345,7 @@ TEST_F(G54ResultsWindowsTest, Stage3Busbars) {
   ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../data/templates/G54_Stage3.dotx",
                           TG5_4_BaseForm::WordTemplateFolder() + "G54_Stage3.dotx"));
   EXPECT_TRUE(form->Tbut_Word->isEnabled());
+  TRecordedShell shell;
   const QString docx = form->actPublishInWordExecute();
   ASSERT_FALSE(docx.isEmpty());
   const std::unique_ptr<TWordDocument> document = TWordDocument::Open(docx);
@@ -403,8 +426,10 @@ TEST_F(G54ResultsWindowsTest, Stage2SetUpAndRun) {
   ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../data/templates/G54_Stage2.dotx",
                           TG5_4_BaseForm::WordTemplateFolder() + "G54_Stage2.dotx"));
   EXPECT_TRUE(results->Tbut_Word->isEnabled());
+  TRecordedShell shell;
   const QString docx = results->actPublishInWordExecute();
   ASSERT_FALSE(docx.isEmpty());
+  EXPECT_EQ(shell.Opened, QStringList{docx}) << "the document is left open for the user";
   EXPECT_FALSE(results->PBar->isVisible());
   const std::unique_ptr<TWordDocument> document = TWordDocument::Open(docx);
   ASSERT_EQ(document->TableCount(), 4);

@@ -1,4 +1,4 @@
-#include "arcflash/FrmHelpMemo.h"
+#include "components/viewers/FrmHelpMemo.h"
 
 #include "components/FormStatePersist.h"
 
