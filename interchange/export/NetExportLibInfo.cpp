@@ -1,5 +1,6 @@
 #include "interchange/export/NetExportLibInfo.h"
 
+#include "foundation/LibDBTables.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
 #include "interchange/export/ExportLibKeyList.h"
@@ -13,6 +14,7 @@ struct TNetExport_LibInfo::TLibrary {
   TExport_LibKeyList *Keys = nullptr;
   std::unique_ptr<TQuery> KeyQuery;
   std::unique_ptr<TQuery> DataQuery;
+  std::unique_ptr<TLibDBTables> Tables;
 
   // The queries are made on first use: a network may name a library that no element uses.
   void Prepare() {
@@ -92,6 +94,20 @@ TQuery &TNetExport_LibInfo::LocateKey(int libIndex, int packedCode) {
   if (data.Eof())
     throw ENetLibrary(QString::fromLatin1(NotLocated));
   return data;
+}
+
+TLibDBTables &TNetExport_LibInfo::Tables(int index) {
+  CheckIndex(index, QStringLiteral("Tables"));
+  TLibrary &library = *FLibraries[index - 1];
+  if (library.Name.isEmpty())
+    throw ENetLibrary(QStringLiteral("Library %1 is not defined.").arg(index));
+  if (!library.Tables) {
+    auto tables = std::make_unique<TLibDBTables>();
+    if (!tables->OpenLibraryTables(library.Name, library.Path, false, true, false, false))
+      throw ENetLibrary(QStringLiteral("Unable to open library ") + library.Path + library.Name);
+    library.Tables = std::move(tables);
+  }
+  return *library.Tables;
 }
 
 void TNetExport_LibInfo::AddKeyToList(int libIndex, int typeCode, int subclass, int packedCode) {
