@@ -13,18 +13,6 @@
 
 namespace {
 
-QString Latin(const char *text) {
-  return QString::fromLatin1(text);
-}
-
-int Integer(TDataSet &row, const char *column) {
-  return row.FieldByName(column).AsInteger();
-}
-
-QString LinePointsNote() {
-  return DoubleQuoteStr(QStringLiteral("followed by NumSection+1 sets of (X, Y)"));
-}
-
 void WriteCaptions(TExportFile &file, int level, int firstColumn, const QStringList &captions,
                    const QString &prefix = QStringLiteral("botcol")) {
   int column = firstColumn;
@@ -354,7 +342,7 @@ void TNetExp_Grid::WriteColumnCaptions(TExportFile &file, int level) {
 
 void RegisterMachineExporters(TNetExport &exporter) {
   const auto kind = [&](const char *name, auto make) {
-    exporter.RegisterExporter(Latin(name), [make](TNetExportContext &c) -> std::unique_ptr<TNetExp> { return make(c); });
+    exporter.RegisterExporter(TNetExp::Latin(name), [make](TNetExportContext &c) -> std::unique_ptr<TNetExp> { return make(c); });
   };
   kind("synchronous machine", [](TNetExportContext &c) { return std::make_unique<TNetExp_Sync>(c); });
   kind("induction machine", [](TNetExportContext &c) { return std::make_unique<TNetExp_Ind>(c); });

@@ -30,14 +30,6 @@ constexpr int SwitchListBytes = 80;
 constexpr int SwitchNumbersBytes = 40;
 constexpr int SwitchListEntries = 10;
 
-QString Latin(const char *text) {
-  return QString::fromLatin1(text);
-}
-
-int Integer(TDataSet &row, const char *column) {
-  return row.FieldByName(column).AsInteger();
-}
-
 const char *const CommonColumns = "KeyName,pTypecode,pID,Busbar1,Status,";
 const char *const RelayColumns = "DisMarg,CTRat,CTSat,DirInd,DirAng,RedPhase,YellowPhase,BluePhase,PosSeq,NegSeq,"
                                  "ZerSeq,EthElem,";
@@ -393,40 +385,57 @@ void TNetExp_Prot2::WriteXmlFields(TDataSet &row, int level) {
   WriteSwitchListXml(level);
 }
 
+TNetExp_Fuse::TNetExp_Fuse(TNetExportContext &context)
+    : TNetExp_Prot1(context, "Fuse", "Fuses", "fuse", "pd_fuse", false) {}
+
+TNetExp_MCB::TNetExp_MCB(TNetExportContext &context)
+    : TNetExp_Prot1(context, "Prot_CB_MCB", "Miniature Circuit Breakers", "protection_miniature_circuit_breaker", "pd_mcb",
+                    false) {}
+
+TNetExp_ProtSw::TNetExp_ProtSw(TNetExportContext &context, const char *keyword, const char *title, const char *tag)
+    : TNetExp_Prot1(context, keyword, title, tag, "pd_legacy", true) {}
+
+TNetExp_IR::TNetExp_IR(TNetExportContext &context)
+    : TNetExp_ProtSw(context, "Prot_CB_IR", "Circuit Breakers (Integral Relay)",
+                     "protection_circuit_breaker_integral_relay") {}
+
+TNetExp_DAR::TNetExp_DAR(TNetExportContext &context)
+    : TNetExp_ProtSw(context, "Prot_CB_DAR", "Circuit Breakers (Direct Acting Release)",
+                     "protection_circuit_breaker_direct_acting_release") {}
+
+TNetExp_MCCB::TNetExp_MCCB(TNetExportContext &context)
+    : TNetExp_ProtSw(context, "Prot_CB_MCCB", "Moulded Case Circuit Breakers", "protection_moulded_case_circuit_breaker") {}
+
+TNetExp_ARC::TNetExp_ARC(TNetExportContext &context)
+    : TNetExp_ProtSw(context, "ARC", "Auto Reclosers", "auto_recloser") {}
+
+TNetExp_CRelayStd::TNetExp_CRelayStd(TNetExportContext &context)
+    : TNetExp_Prot2(context, "CurrentRelayStd", "Standard Current Operated Protection Relays",
+                    "standard_current_operated_protection_relay", false) {}
+
+TNetExp_CRelayMs::TNetExp_CRelayMs(TNetExportContext &context)
+    : TNetExp_Prot2(context, "CurrentRelayMs", "Multi-Stage Current Operated Protection Relays",
+                    "multi_stage_current_operated_protection_relay", true) {}
+
+namespace {
+
+template <class TExporter> void RegisterProtectionKind(TNetExport &exporter, const char *kind) {
+  exporter.RegisterExporter(TNetExp::Latin(kind), [](TNetExportContext &c) -> std::unique_ptr<TNetExp> {
+    return std::make_unique<TExporter>(c);
+  });
+}
+
+} // namespace
+
+// The kinds as the driver's passes name them.
 void RegisterProtectionExporters(TNetExport &exporter) {
-  struct TFuseKind {
-    const char *Kind;
-    const char *Keyword;
-    const char *Title;
-    const char *Tag;
-    const char *Symbol;
-    bool Breaking;
-  };
-  static const TFuseKind fuseKinds[] = {
-      {"fuse", "Fuse", "Fuses", "fuse", "pd_fuse", false},
-      {"TNetExp_MCB", "Prot_CB_MCB", "Miniature Circuit Breakers", "protection_miniature_circuit_breaker", "pd_mcb", false},
-      {"TNetExp_IR", "Prot_CB_IR", "Circuit Breakers (Integral Relay)", "protection_circuit_breaker_integral_relay",
-       "pd_legacy", true},
-      {"TNetExp_DAR", "Prot_CB_DAR", "Circuit Breakers (Direct Acting Release)",
-       "protection_circuit_breaker_direct_acting_release", "pd_legacy", true},
-      {"TNetExp_MCCB", "Prot_CB_MCCB", "Moulded Case Circuit Breakers", "protection_moulded_case_circuit_breaker",
-       "pd_legacy", true},
-      {"TNetExp_ARC", "ARC", "Auto Reclosers", "auto_recloser", "pd_legacy", true}};
-  for (const TFuseKind &kind : fuseKinds) {
-    const TFuseKind *k = &kind;
-    exporter.RegisterExporter(Latin(kind.Kind), [k](TNetExportContext &c) -> std::unique_ptr<TNetExp> {
-      return std::make_unique<TNetExp_Prot1>(c, k->Keyword, k->Title, k->Tag, k->Symbol, k->Breaking);
-    });
-  }
-  exporter.RegisterExporter(QStringLiteral("TNetExp_CRelayStd"), [](TNetExportContext &c) -> std::unique_ptr<TNetExp> {
-    return std::make_unique<TNetExp_Prot2>(c, "CurrentRelayStd", "Standard Current Operated Protection Relays",
-                                           "standard_current_operated_protection_relay", false);
-  });
-  exporter.RegisterExporter(QStringLiteral("TNetExp_CRelayMs"), [](TNetExportContext &c) -> std::unique_ptr<TNetExp> {
-    return std::make_unique<TNetExp_Prot2>(c, "CurrentRelayMs", "Multi-Stage Current Operated Protection Relays",
-                                           "multi_stage_current_operated_protection_relay", true);
-  });
-  exporter.RegisterExporter(QStringLiteral("TNetExp_TripUnit"), [](TNetExportContext &c) -> std::unique_ptr<TNetExp> {
-    return std::make_unique<TNetExp_TripUnit>(c);
-  });
+  RegisterProtectionKind<TNetExp_Fuse>(exporter, "fuse");
+  RegisterProtectionKind<TNetExp_MCB>(exporter, "TNetExp_MCB");
+  RegisterProtectionKind<TNetExp_IR>(exporter, "TNetExp_IR");
+  RegisterProtectionKind<TNetExp_DAR>(exporter, "TNetExp_DAR");
+  RegisterProtectionKind<TNetExp_MCCB>(exporter, "TNetExp_MCCB");
+  RegisterProtectionKind<TNetExp_ARC>(exporter, "TNetExp_ARC");
+  RegisterProtectionKind<TNetExp_CRelayStd>(exporter, "TNetExp_CRelayStd");
+  RegisterProtectionKind<TNetExp_CRelayMs>(exporter, "TNetExp_CRelayMs");
+  RegisterProtectionKind<TNetExp_TripUnit>(exporter, "TNetExp_TripUnit");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TMsNetDevice;
+class TTable;
 
 KAVRO_EXCEPTION(ENetExp, Exception)
 
@@ -98,6 +99,52 @@ protected:
 private:
   bool FMultiStage;
   TTrippedSwitchList FSwitches;
+};
+
+class TNetExp_Fuse : public TNetExp_Prot1 {
+public:
+  explicit TNetExp_Fuse(TNetExportContext &context);
+};
+
+class TNetExp_MCB : public TNetExp_Prot1 {
+public:
+  explicit TNetExp_MCB(TNetExportContext &context);
+};
+
+// The protection circuit breakers and reclosers: a fuse-like device with breaking capacities.
+class TNetExp_ProtSw : public TNetExp_Prot1 {
+public:
+  TNetExp_ProtSw(TNetExportContext &context, const char *keyword, const char *title, const char *tag);
+};
+
+class TNetExp_IR : public TNetExp_ProtSw {
+public:
+  explicit TNetExp_IR(TNetExportContext &context);
+};
+
+class TNetExp_DAR : public TNetExp_ProtSw {
+public:
+  explicit TNetExp_DAR(TNetExportContext &context);
+};
+
+class TNetExp_MCCB : public TNetExp_ProtSw {
+public:
+  explicit TNetExp_MCCB(TNetExportContext &context);
+};
+
+class TNetExp_ARC : public TNetExp_ProtSw {
+public:
+  explicit TNetExp_ARC(TNetExportContext &context);
+};
+
+class TNetExp_CRelayStd : public TNetExp_Prot2 {
+public:
+  explicit TNetExp_CRelayStd(TNetExportContext &context);
+};
+
+class TNetExp_CRelayMs : public TNetExp_Prot2 {
+public:
+  explicit TNetExp_CRelayMs(TNetExportContext &context);
 };
 
 class TNetExport;

@@ -16,14 +16,6 @@ namespace {
 
 constexpr int TripUnitTypeCode = 11;
 
-QString Latin(const char *text) {
-  return QString::fromLatin1(text);
-}
-
-int Integer(TDataSet &row, const char *column) {
-  return row.FieldByName(column).AsInteger();
-}
-
 const char *const SwitchColumns = "SwState,kV,TphMVA,SphMVA,SymRat,SymMVARat,AsymRat,AsymMVARat,Time100,SwGroup";
 
 // The breaker kinds by INTVAL3; the driver's passes write oil before vacuum.
@@ -123,8 +115,7 @@ TNetExp_BS::TNetExp_BS(TNetExportContext &context) : TNetExp_Sw(context) {
   Title = QStringLiteral("Bus Sections");
   TableTag = QStringLiteral("bus_section");
   FormatColumns = QStringLiteral("Busbar1,Busbar2,") + Latin(SwitchColumns) + QStringLiteral(",NumSection,") +
-                  DoubleQuoteStr(QStringLiteral("followed by NumSection+1 sets of (X, Y)")) +
-                  QStringLiteral(",SymbolSection");
+                  LinePointsNote() + QStringLiteral(",SymbolSection");
 }
 
 void TNetExp_BS::WriteTextSectionHead(TDataSet &row) {
@@ -267,7 +258,7 @@ void RegisterSwitchExporters(TNetExport &exporter) {
                             [](TNetExportContext &c) -> std::unique_ptr<TNetExp> { return std::make_unique<TNetExp_BS>(c); });
   for (const TNetExp_SW_Prot::TKind &kind : BreakerKinds) {
     const int code = kind.Code;
-    exporter.RegisterExporter(Latin(kind.Class), [code](TNetExportContext &c) -> std::unique_ptr<TNetExp> {
+    exporter.RegisterExporter(TNetExp::Latin(kind.Class), [code](TNetExportContext &c) -> std::unique_ptr<TNetExp> {
       return std::make_unique<TNetExp_SW_Prot>(c, code);
     });
   }

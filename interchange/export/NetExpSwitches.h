@@ -82,6 +82,19 @@ private:
   std::map<int, std::unique_ptr<TCbTuList>> FTripUnits;
 };
 
+// The breaker kinds, each with its own section head: INTVAL3 1 air, 2 moulded case, 3 vacuum,
+// 4 oil, 5 SF6, 6 ring main unit.
+template <int Kind> class TNetExp_SW_Kind : public TNetExp_SW_Prot {
+public:
+  explicit TNetExp_SW_Kind(TNetExportContext &context) : TNetExp_SW_Prot(context, Kind) {}
+};
+using TNetExp_SW_ACB = TNetExp_SW_Kind<1>;
+using TNetExp_SW_MCCB = TNetExp_SW_Kind<2>;
+using TNetExp_SW_VCB = TNetExp_SW_Kind<3>;
+using TNetExp_SW_OCB = TNetExp_SW_Kind<4>;
+using TNetExp_SW_SCB = TNetExp_SW_Kind<5>;
+using TNetExp_SW_RMUCB = TNetExp_SW_Kind<6>;
+
 class TNetExport;
 // Registers the exporters of plain switches, bus sections and the six breaker kinds.
 void RegisterSwitchExporters(TNetExport &exporter);

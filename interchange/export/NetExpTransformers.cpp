@@ -17,28 +17,19 @@
 
 namespace {
 
-constexpr int EmbeddedTransformerTypeCode = 2052;
 constexpr int EmbeddedWinding1 = 2089;
 constexpr int EmbeddedWinding2 = 2090;
 constexpr int CableOwnCode = 3;
-
-int Integer(TDataSet &row, const char *column) {
-  return row.FieldByName(column).AsInteger();
-}
 
 void BindInteger(TQuery &query, const char *name, int value) {
   query.ParamByName(QString::fromLatin1(name)).SetAsInteger(value);
 }
 
-QString Quoted(const char *text) {
-  return DoubleQuoteStr(QString::fromLatin1(text));
-}
-
 } // namespace
 
 bool IsNameplateTransformerKey(TNetExportContext &context, TDataSet &row) {
-  const int library = Integer(row, "KEY1LIB");
-  const int code = Integer(row, "KEY1CODE");
+  const int library = TNetExp::Integer(row, "KEY1LIB");
+  const int code = TNetExp::Integer(row, "KEY1CODE");
   if (library <= 0 || code <= 0)
     return false;
   if (library != 1 && library != 2)

@@ -72,6 +72,14 @@ TNetExp::TNetExp(TNetExportContext &context)
 
 TNetExp::~TNetExp() = default;
 
+int TNetExp::Integer(TDataSet &row, const char *column) {
+  return row.FieldByName(column).AsInteger();
+}
+
+QString TNetExp::LinePointsNote() {
+  return DoubleQuoteStr(QStringLiteral("followed by NumSection+1 sets of (X, Y)"));
+}
+
 TExportFile &TNetExp::File() {
   return *FContext.File;
 }

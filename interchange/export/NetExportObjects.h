@@ -20,6 +20,11 @@ struct TNetExportContext;
 class TNetExp : public TNetExpObj {
 public:
   static constexpr int MaxLineSections = 50;
+  // Helpers of the kinds' writers.
+  static QString Latin(const char *text) { return QString::fromLatin1(text); }
+  static int Integer(TDataSet &row, const char *column);
+  // The note of the format lines that end in a kind's line points.
+  static QString LinePointsNote();
 
   explicit TNetExp(TNetExportContext &context);
   ~TNetExp() override;

@@ -7,11 +7,14 @@
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportToFile.h"
+#include "netdb/SampleNetwork.h"
 #include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/ExportElementNetwork.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/SourcePaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -394,6 +397,70 @@ TEST(SyncMachineReals, ByGType) {
                                                   {4, "shn_impedance"}, {5, "shn_arrowhead"}, {6, "shn_pq"}};
   for (const auto &[style, symbol] : symbols)
     EXPECT_EQ(TNetExp_Shunt::SymbolOf(style), symbol) << style;
+}
+
+} // namespace
+
+namespace {
+
+// The installation's sample network, written from its source text into the test's folder and
+// exported whole. The expected fields are read off that text by hand.
+class SampleNetworkExportTest : public ExportElementNetworkTest {
+protected:
+  QString Export(const QString &name) {
+    const QString folder = Root() + "/sample";
+    if (!QFile::exists(folder + "/Sample_ED.DB"))
+      WriteSampleNetwork(QFileInfo(sourcepaths::MessagesTxt()).path() + "/samplenetwork.txt", folder);
+    TNetExport exporter("Sample", folder, WorkFolder(), 1, 0);
+    RegisterNetworkExporters(exporter);
+    exporter.Export(Root() + "/" + name, Root() + "/lib.xml", nullptr, true);
+    Keys.clear();
+    for (int k = 0; k < exporter.LibKeys(1).Count(); ++k)
+      Keys << exporter.LibKeys(1).GetItem(k)->Name;
+    NotExported = exporter.NotExported();
+    return ExportedText(Root() + "/" + name);
+  }
+  TRecordedMessageBoxes Boxes;
+  QStringList Keys;
+  std::set<std::pair<int, int>> NotExported;
+};
+
+TEST_F(SampleNetworkExportTest, EveryKindOfTheSampleWithItsValues) {
+  const QString text = Export("sample.txt");
+  const QStringList lines{
+      "\"Grid\",\"GRID\",\"Grid infeed, 250 MVA at 11 kV, X/R 10\",400,50,\"PRIMARY\",1,250,10,200,10,1,340,120,340,80",
+      "\"Transformer\",\"TX-A\",\"1000 kVA 11/0.415 kV Dyn11, 6 %\",110,400,\"TX1000\",1,2,\r\n"
+      "\"Winding1\",60,352,\"TX-A\",\"SUB-A 11\",0,1,160,396,160,320\r\n"
+      "\"Winding2\",60,460,\"TX-A\",\"SUB-A LV\",0,1,160,444,160,520",
+      "\"CurrentRelayStd\",\"OC-A\",\"Overcurrent relay, transformer A HV side\",170,340,\"OC-SI-1A\",\"Winding1\","
+      "\"TX-A\",\"SUB-A 11\",1,0.4,100,20,0,,Yes,Yes,Yes,No,No,No,Yes,1,0.1,0.2,0.1,1,\"CB\",\"CB-TXA\"",
+      "\"Fuse\",\"FU-B\",\"Fuse, transformer B HV side\",510,340,\"HV-FUSE-12\",\"Winding1\",\"TX-B\",\"SUB-B 11\",1,100,63",
+      "\"CB\",\"CB-TXA\",\"Breaker of transformer TX-A, HV side\",0,0,\"Winding1\",\"TX-A\",\"SUB-A 11\",1,11,350,350,0,0,"
+      "0,0,100,Qel_none",
+      "\"BusSection\",\"BS1\",\"11 kV bus section between substations\",345,372,\"SUB-A 11\",\"SUB-B 11\",1,11,350,350,0,"
+      "0,0,0,100,Qel_none,3,320,320,320,360,440,360,440,320,",
+      "\"Shunt\",\"LOAD-A\",\"Substation A load, 600 kW at 0.95 pf\",260,610,\"LOAD600\",1,\"SUB-A LV\",1,,1,220,520,220,580"};
+  for (const QString &line : lines)
+    EXPECT_TRUE(text.contains(line + "\r\n")) << qPrintable(line) << "\n" << qPrintable(text);
+  EXPECT_TRUE(NotExported.empty());
+  for (const char *key : {"TX1000", "LOAD600", "LOAD120", "OC-SI-1A", "HV-FUSE-12"})
+    EXPECT_TRUE(Keys.contains(key)) << key;
+
+  const QString xml = Export("sample.xml");
+  const QString flat = Flat(xml);
+  for (const char *part :
+       {"<grid_infeed><id>GRID</id>", "<vpu>1</vpu><tphmva>250</tphmva><tphx2r>10</tphx2r><sphmva>200</sphmva>",
+        "<transformer><id>TX-A</id>", "<isnameplate>true</isnameplate>",
+        "<winding><resx>60</resx><resy>352</resy><busbar1>SUB-A 11</busbar1>",
+        "<id>wdg_delta</id><x>160</x><y>396</y><orientation>1</orientation>",
+        "<standard_current_operated_protection_relay><id>OC-A</id>", "<numsw>1</numsw><swtypecode>CB</swtypecode>"
+        "<swid>CB-TXA</swid>",
+        "<fuse><id>FU-B</id>", "<shunt><id>LOAD-A</id>", "<bus_section><id>BS1</id>", "<circuit_breaker><id>CB-TXA</id>"})
+    EXPECT_TRUE(flat.contains(part)) << part << "\n" << qPrintable(flat);
+  const QString xmllint = QStandardPaths::findExecutable("xmllint");
+  if (xmllint.isEmpty())
+    GTEST_SKIP() << "xmllint is not installed";
+  EXPECT_EQ(QProcess::execute(xmllint, {"--noout", Root() + "/sample.xml"}), 0);
 }
 
 } // namespace
