@@ -56,11 +56,32 @@ void TNetExp_2::ExportChild(TDataSet &owner, int level) {
 
 void TNetExp_2::WriteUserDefinedFields(TDataSet &, int) {}
 
+int TNetExp_2::OwnedSeqNo(int typeCode, int ownerTypeCode, int ownerSeqNo, bool withGraphics) {
+  if (!FOwned) {
+    auto &owned = FOwned.emplace();
+    TNetExportContext &context = Context();
+    const QString ed = SqlIdentifier(context.Work, context.EdTempTable);
+    TQuery rows(context.Work);
+    rows.SetSQL(QStringLiteral("SELECT SEQNO, PARENTTC, PARENTSEQ FROM %1 WHERE RECTYPE = 0 AND TYPECODE = :TC%2 "
+                               "ORDER BY SEQNO")
+                    .arg(ed, withGraphics ? QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 g WHERE g.NETID = :NI AND "
+                                                           "g.TYPECODE = %2.TYPECODE AND g.SEQNO = %2.SEQNO)")
+                                                .arg(SqlIdentifier(context.Work, context.GrTempTable), ed)
+                                          : QString()));
+    BindInteger(rows, "TC", typeCode);
+    if (withGraphics)
+      BindInteger(rows, "NI", context.NetId);
+    for (rows.Open(); !rows.Eof(); rows.Next())
+      owned.try_emplace({Integer(rows, "PARENTTC"), Integer(rows, "PARENTSEQ")}, Integer(rows, "SEQNO"));
+  }
+  const auto found = FOwned->find({ownerTypeCode, ownerSeqNo});
+  return found == FOwned->end() ? -1 : found->second;
+}
+
 TNetExp_Neut::TNetExp_Neut(TNetExportContext &context) : TNetExp_2(context) {
   Keyword = QStringLiteral("Neutral");
   TableTag = QStringLiteral("neutral_earth");
-  FChild = PrepareElementQuery(
-      QStringLiteral("TYPECODE = 17 AND (PARENTSEQ=:PSN) AND (PARENTTC=:PTC) ORDER BY SEQNO"));
+  FChild = PrepareElementQuery(QStringLiteral("TYPECODE = 17 AND (SEQNO=:SN)"));
 }
 
 int TNetExp_Neut::OwnerTypeCode(int ownerTypeCode, int connection) {
@@ -71,8 +92,9 @@ int TNetExp_Neut::OwnerTypeCode(int ownerTypeCode, int connection) {
 
 void TNetExp_Neut::OpenChildQuery(TDataSet &owner) {
   FChild->Close();
-  BindInteger(*FChild, "PTC", OwnerTypeCode(Integer(owner, "TYPECODE"), Integer(owner, "INTVAL1")));
-  BindInteger(*FChild, "PSN", Integer(owner, "SEQNO"));
+  BindInteger(*FChild, "SN",
+              OwnedSeqNo(tcNeutralEarth, OwnerTypeCode(Integer(owner, "TYPECODE"), Integer(owner, "INTVAL1")),
+                         Integer(owner, "SEQNO"), false));
   FChild->Open();
 }
 
@@ -232,16 +254,13 @@ TNetExp_Tap::TNetExp_Tap(TNetExportContext &context) : TNetExp_2(context) {
   Title = QStringLiteral("Tap Changers");
   TableTag = QStringLiteral("tap_changer");
   FormatColumns = QStringLiteral("KeyName,pTypecode,pID,CtrlBus,HiTargetV,LoTargetV,CompInd,CompR,CompX");
-  FChild = PrepareElementQuery(
-      QStringLiteral("TYPECODE = 5 AND (PARENTSEQ=:PSN) AND (PARENTTC=:PTC) AND EXISTS (SELECT 1 FROM %1 g WHERE "
-                     "g.TYPECODE = 5 AND g.SEQNO = %2.SEQNO) ORDER BY SEQNO")
-          .arg(SqlIdentifier(context.Work, context.GrTempTable), SqlIdentifier(context.Work, context.EdTempTable)));
+  FChild = PrepareElementQuery(QStringLiteral("TYPECODE = 5 AND (SEQNO=:SN)"));
 }
 
+// The first tap changer of the winding that has a graphics row.
 void TNetExp_Tap::OpenChildQuery(TDataSet &owner) {
   FChild->Close();
-  BindInteger(*FChild, "PTC", Integer(owner, "TYPECODE"));
-  BindInteger(*FChild, "PSN", Integer(owner, "SEQNO"));
+  BindInteger(*FChild, "SN", OwnedSeqNo(tcTapChanger, Integer(owner, "TYPECODE"), Integer(owner, "SEQNO"), true));
   FChild->Open();
 }
 

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // The sub-elements an element owns, one of each kind at most: a neutral earth, an embedded
 // cable, an embedded transformer or a tap changer. The first row the child query finds is
@@ -20,8 +23,15 @@ protected:
   // Opens the child query on the owner's row.
   virtual void OpenChildQuery(TDataSet &owner) = 0;
   void WriteUserDefinedFields(TDataSet &row, int level) override;
+  // The lowest sequence number of the kind's rows that name the owner (PARENTTC, PARENTSEQ),
+  // -1 for none; with graphics, only rows with a graphics row count. The element table has
+  // no key on the owner: the kind's rows are read once, on first use.
+  int OwnedSeqNo(int typeCode, int ownerTypeCode, int ownerSeqNo, bool withGraphics);
 
   std::unique_ptr<TQuery> FChild;
+
+private:
+  std::optional<std::map<std::pair<int, int>, int>> FOwned;
 };
 
 class TNetExp_Neut : public TNetExp_2 {
