@@ -98,10 +98,11 @@ void TNetExp_Prot::ReadResultPosition(TDataSet &row) {
     auto &labels = context.ProtDevLabels.emplace();
     TQuery query(context.Work);
     query.SetSQL(QStringLiteral("SELECT e.PARENTTC, e.PARENTSEQ, e.BUSBAR1, g.IDXCOORD, g.IDYCOORD FROM %1 e JOIN %2 g "
-                                "ON g.TYPECODE = e.TYPECODE AND g.SEQNO = e.SEQNO WHERE e.TYPECODE = 11 AND "
+                                "ON g.NETID = :NI AND g.TYPECODE = e.TYPECODE AND g.SEQNO = e.SEQNO WHERE e.TYPECODE = 11 AND "
                                 "e.PARENTTC <> 6 AND e.RECTYPE = 0 ORDER BY e.SEQNO")
                      .arg(SqlIdentifier(context.Work, context.EdTempTable),
                           SqlIdentifier(context.Work, context.GrTempTable)));
+    query.ParamByName(QStringLiteral("NI")).SetAsInteger(context.NetId);
     for (query.Open(); !query.Eof(); query.Next())
       labels.try_emplace({Integer(query, "PARENTTC"), Integer(query, "PARENTSEQ"), Integer(query, "BUSBAR1")},
                          Integer(query, "IDXCOORD"), Integer(query, "IDYCOORD"));

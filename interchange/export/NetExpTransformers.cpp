@@ -39,15 +39,18 @@ bool IsNameplateTransformerKey(TNetExportContext &context, TDataSet &row) {
 
 // ---- sub-elements ----------------------------------------------------------------------------
 
-TNetExp_2::TNetExp_2(TNetExportContext &context) : TNetExp(context) {
+TNetExp_2::TNetExp_2(TNetExportContext &context, const char *kindCondition, const char *firstKey,
+                     const char *secondKey, bool withGraphics)
+    : TNetExp(context), FKindCondition(Latin(kindCondition)), FFirstKey(firstKey), FSecondKey(secondKey),
+      FWithGraphics(withGraphics) {
   NoSectionHead();
+  FChild = PrepareElementQuery(QStringLiteral("(TYPECODE=:TC) AND (SEQNO=:SN)"));
 }
 
 TNetExp_2::~TNetExp_2() = default;
 
 void TNetExp_2::ExportChild(TDataSet &owner, int level) {
-  OpenChildQuery(owner);
-  if (!FChild->Eof())
+  if (OpenChildQuery(owner) && !FChild->Eof())
     TNetExp::ExportRecord(*FChild, level);
   else if (FIsXml)
     File().Add(MarkupEmptyTag(level, TableTag));
@@ -56,32 +59,38 @@ void TNetExp_2::ExportChild(TDataSet &owner, int level) {
 
 void TNetExp_2::WriteUserDefinedFields(TDataSet &, int) {}
 
-int TNetExp_2::OwnedSeqNo(int typeCode, int ownerTypeCode, int ownerSeqNo, bool withGraphics) {
-  if (!FOwned) {
-    auto &owned = FOwned.emplace();
+bool TNetExp_2::OpenChildQuery(TDataSet &owner) {
+  FChild->Close();
+  if (!FChildren) {
+    auto &children = FChildren.emplace();
     TNetExportContext &context = Context();
     const QString ed = SqlIdentifier(context.Work, context.EdTempTable);
     TQuery rows(context.Work);
-    rows.SetSQL(QStringLiteral("SELECT SEQNO, PARENTTC, PARENTSEQ FROM %1 WHERE RECTYPE = 0 AND TYPECODE = :TC%2 "
-                               "ORDER BY SEQNO")
-                    .arg(ed, withGraphics ? QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 g WHERE g.NETID = :NI AND "
-                                                           "g.TYPECODE = %2.TYPECODE AND g.SEQNO = %2.SEQNO)")
-                                                .arg(SqlIdentifier(context.Work, context.GrTempTable), ed)
-                                          : QString()));
-    BindInteger(rows, "TC", typeCode);
-    if (withGraphics)
+    rows.SetSQL(QStringLiteral("SELECT TYPECODE, SEQNO, %1, %2 FROM %3 WHERE RECTYPE = 0 AND %4%5 ORDER BY SEQNO")
+                    .arg(Latin(FFirstKey), Latin(FSecondKey), ed, FKindCondition,
+                         FWithGraphics ? QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 g WHERE g.NETID = :NI AND "
+                                                        "g.TYPECODE = %2.TYPECODE AND g.SEQNO = %2.SEQNO)")
+                                             .arg(SqlIdentifier(context.Work, context.GrTempTable), ed)
+                                       : QString()));
+    if (FWithGraphics)
       BindInteger(rows, "NI", context.NetId);
     for (rows.Open(); !rows.Eof(); rows.Next())
-      owned.try_emplace({Integer(rows, "PARENTTC"), Integer(rows, "PARENTSEQ")}, Integer(rows, "SEQNO"));
+      children.try_emplace({Integer(rows, FFirstKey), Integer(rows, FSecondKey)},
+                           std::pair{Integer(rows, "TYPECODE"), Integer(rows, "SEQNO")});
   }
-  const auto found = FOwned->find({ownerTypeCode, ownerSeqNo});
-  return found == FOwned->end() ? -1 : found->second;
+  const auto found = FChildren->find(ChildKey(owner));
+  if (found == FChildren->end())
+    return false;
+  BindInteger(*FChild, "TC", found->second.first);
+  BindInteger(*FChild, "SN", found->second.second);
+  FChild->Open();
+  return true;
 }
 
-TNetExp_Neut::TNetExp_Neut(TNetExportContext &context) : TNetExp_2(context) {
+TNetExp_Neut::TNetExp_Neut(TNetExportContext &context)
+    : TNetExp_2(context, "TYPECODE = 17", "PARENTTC", "PARENTSEQ", false) {
   Keyword = QStringLiteral("Neutral");
   TableTag = QStringLiteral("neutral_earth");
-  FChild = PrepareElementQuery(QStringLiteral("TYPECODE = 17 AND (SEQNO=:SN)"));
 }
 
 int TNetExp_Neut::OwnerTypeCode(int ownerTypeCode, int connection) {
@@ -90,12 +99,8 @@ int TNetExp_Neut::OwnerTypeCode(int ownerTypeCode, int connection) {
   return ownerTypeCode;
 }
 
-void TNetExp_Neut::OpenChildQuery(TDataSet &owner) {
-  FChild->Close();
-  BindInteger(*FChild, "SN",
-              OwnedSeqNo(tcNeutralEarth, OwnerTypeCode(Integer(owner, "TYPECODE"), Integer(owner, "INTVAL1")),
-                         Integer(owner, "SEQNO"), false));
-  FChild->Open();
+std::pair<int, int> TNetExp_Neut::ChildKey(TDataSet &owner) {
+  return {OwnerTypeCode(Integer(owner, "TYPECODE"), Integer(owner, "INTVAL1")), Integer(owner, "SEQNO")};
 }
 
 void TNetExp_Neut::WriteTextSectionHead(TDataSet &row) {
@@ -111,18 +116,16 @@ void TNetExp_Neut::WriteXmlFields(TDataSet &row, int level) {
   File().Add(XmlRealElement(level, QStringLiteral("xe"), {}, row.FieldByName("REALVAL2").AsFloat()));
 }
 
-TNetExp_EmbCab::TNetExp_EmbCab(TNetExportContext &context) : TNetExp_2(context) {
+TNetExp_EmbCab::TNetExp_EmbCab(TNetExportContext &context)
+    : TNetExp_2(context, "TYPECODE IN (1795, 2051, 10499, 10755, 11011, 11267)", "TYPECODE", "SEQNO", false) {
   Keyword = QStringLiteral("EmbCable");
   Title = QStringLiteral("Embedded Cables");
   TableTag = QStringLiteral("embedded_cable");
-  FChild = PrepareElementQuery(QStringLiteral("(SEQNO=:SN) AND (TYPECODE=:TC)"));
 }
 
-void TNetExp_EmbCab::OpenChildQuery(TDataSet &owner) {
-  FChild->Close();
-  BindInteger(*FChild, "TC", NestedTypecode(Integer(owner, "TYPECODE"), CableOwnCode));
-  BindInteger(*FChild, "SN", Integer(owner, "SEQNO"));
-  FChild->Open();
+// The cable of an owner has the owner's sequence number and its type code times 256 plus 3.
+std::pair<int, int> TNetExp_EmbCab::ChildKey(TDataSet &owner) {
+  return {NestedTypecode(Integer(owner, "TYPECODE"), CableOwnCode), Integer(owner, "SEQNO")};
 }
 
 void TNetExp_EmbCab::RegisterLibraryKeys(TDataSet &row) {
@@ -163,19 +166,17 @@ void TNetExp_EmbCab::WriteLookupLists(TExportFile &file, int level) {
 }
 
 TNetExp_EmbTx::TNetExp_EmbTx(TNetExportContext &context)
-    : TNetExp_2(context), FNeutral(std::make_unique<TNetExp_Neut>(context)) {
+    : TNetExp_2(context, "TYPECODE = 2052", "TYPECODE", "SEQNO", false),
+      FNeutral(std::make_unique<TNetExp_Neut>(context)) {
   Keyword = QStringLiteral("EmbTrf");
   TableTag = QStringLiteral("embedded_transformer");
-  FChild = PrepareElementQuery(QStringLiteral("(SEQNO=:SN) AND TYPECODE = 2052"));
   FWindings = PrepareElementQuery(QStringLiteral("(SEQNO=:SN) AND TYPECODE IN (2089, 2090) ORDER BY TYPECODE"));
 }
 
 TNetExp_EmbTx::~TNetExp_EmbTx() = default;
 
-void TNetExp_EmbTx::OpenChildQuery(TDataSet &owner) {
-  FChild->Close();
-  BindInteger(*FChild, "SN", Integer(owner, "SEQNO"));
-  FChild->Open();
+std::pair<int, int> TNetExp_EmbTx::ChildKey(TDataSet &owner) {
+  return {2052, Integer(owner, "SEQNO")};
 }
 
 void TNetExp_EmbTx::RegisterLibraryKeys(TDataSet &row) {
@@ -249,19 +250,17 @@ void TNetExp_EmbTx::WriteLibraryDataCaptions(TExportFile &file, int level) {
     WriteTransformerLibraryCaptions(file, level);
 }
 
-TNetExp_Tap::TNetExp_Tap(TNetExportContext &context) : TNetExp_2(context) {
+TNetExp_Tap::TNetExp_Tap(TNetExportContext &context)
+    : TNetExp_2(context, "TYPECODE = 5", "PARENTTC", "PARENTSEQ", true) {
   Keyword = QStringLiteral("Tap");
   Title = QStringLiteral("Tap Changers");
   TableTag = QStringLiteral("tap_changer");
   FormatColumns = QStringLiteral("KeyName,pTypecode,pID,CtrlBus,HiTargetV,LoTargetV,CompInd,CompR,CompX");
-  FChild = PrepareElementQuery(QStringLiteral("TYPECODE = 5 AND (SEQNO=:SN)"));
 }
 
 // The first tap changer of the winding that has a graphics row.
-void TNetExp_Tap::OpenChildQuery(TDataSet &owner) {
-  FChild->Close();
-  BindInteger(*FChild, "SN", OwnedSeqNo(tcTapChanger, Integer(owner, "TYPECODE"), Integer(owner, "SEQNO"), true));
-  FChild->Open();
+std::pair<int, int> TNetExp_Tap::ChildKey(TDataSet &owner) {
+  return {Integer(owner, "TYPECODE"), Integer(owner, "SEQNO")};
 }
 
 void TNetExp_Tap::RegisterLibraryKeys(TDataSet &row) {

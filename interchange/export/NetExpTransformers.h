@@ -14,24 +14,32 @@
 // exported; in XML a missing one is an empty element.
 class TNetExp_2 : public TNetExp {
 public:
-  explicit TNetExp_2(TNetExportContext &context);
+  // The kind's rows are those of the condition; the owner's is found by the two key columns
+  // (with graphics: only rows that have a graphics row).
+  TNetExp_2(TNetExportContext &context, const char *kindCondition, const char *firstKey, const char *secondKey,
+            bool withGraphics);
   ~TNetExp_2() override;
   // Exports the sub-element of the owner's row at the level.
   void ExportChild(TDataSet &owner, int level);
 
 protected:
-  // Opens the child query on the owner's row.
-  virtual void OpenChildQuery(TDataSet &owner) = 0;
+  // The values of the key columns that the owner's sub-element has.
+  virtual std::pair<int, int> ChildKey(TDataSet &owner) = 0;
+  // Opens the child query on the owner's sub-element, the first of the kind's rows (lowest
+  // sequence number) with its key; false, the query closed, when the owner has none. The
+  // element table has no key on the owner: the kind's keys are read once, on first use.
+  bool OpenChildQuery(TDataSet &owner);
   void WriteUserDefinedFields(TDataSet &row, int level) override;
-  // The lowest sequence number of the kind's rows that name the owner (PARENTTC, PARENTSEQ),
-  // -1 for none; with graphics, only rows with a graphics row count. The element table has
-  // no key on the owner: the kind's rows are read once, on first use.
-  int OwnedSeqNo(int typeCode, int ownerTypeCode, int ownerSeqNo, bool withGraphics);
 
   std::unique_ptr<TQuery> FChild;
 
 private:
-  std::optional<std::map<std::pair<int, int>, int>> FOwned;
+  QString FKindCondition;
+  const char *FFirstKey;
+  const char *FSecondKey;
+  bool FWithGraphics;
+  // (type code, sequence number) of the first row of each key.
+  std::optional<std::map<std::pair<int, int>, std::pair<int, int>>> FChildren;
 };
 
 class TNetExp_Neut : public TNetExp_2 {
@@ -42,7 +50,7 @@ public:
   static int OwnerTypeCode(int ownerTypeCode, int connection);
 
 protected:
-  void OpenChildQuery(TDataSet &owner) override;
+  std::pair<int, int> ChildKey(TDataSet &owner) override;
   void WriteTextSectionHead(TDataSet &row) override;
   void WriteXmlFields(TDataSet &row, int level) override;
 };
@@ -55,7 +63,7 @@ public:
   void WriteColumnCaptions(TExportFile &file, int level) override;
 
 protected:
-  void OpenChildQuery(TDataSet &owner) override;
+  std::pair<int, int> ChildKey(TDataSet &owner) override;
   void RegisterLibraryKeys(TDataSet &row) override;
   void WriteTextSectionHead(TDataSet &row) override;
   void WriteXmlFields(TDataSet &row, int level) override;
@@ -74,7 +82,7 @@ public:
   void WriteColumnCaptions(TExportFile &file, int level) override;
 
 protected:
-  void OpenChildQuery(TDataSet &owner) override;
+  std::pair<int, int> ChildKey(TDataSet &owner) override;
   void RegisterLibraryKeys(TDataSet &row) override;
   void WriteTextSectionHead(TDataSet &row) override;
   void WriteXmlFields(TDataSet &row, int level) override;
@@ -95,7 +103,7 @@ public:
   void WriteColumnCaptions(TExportFile &file, int level) override;
 
 protected:
-  void OpenChildQuery(TDataSet &owner) override;
+  std::pair<int, int> ChildKey(TDataSet &owner) override;
   void RegisterLibraryKeys(TDataSet &row) override;
   void WriteTextSectionHead(TDataSet &row) override;
   void WriteXmlFields(TDataSet &row, int level) override;

@@ -8,6 +8,9 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 
+#include <set>
+#include <tuple>
+
 struct TNetExport_LibInfo::TLibrary {
   QString Name;
   QString Path;
@@ -15,6 +18,8 @@ struct TNetExport_LibInfo::TLibrary {
   std::unique_ptr<TQuery> KeyQuery;
   std::unique_ptr<TQuery> DataQuery;
   std::unique_ptr<TLibDBTables> Tables;
+  // The keys already listed (type code, subclass, packed code): each is located once.
+  std::set<std::tuple<int, int, int>> Listed;
 
   // The queries are made on first use: a network may name a library that no element uses.
   void Prepare() {
@@ -114,8 +119,10 @@ void TNetExport_LibInfo::AddKeyToList(int libIndex, int typeCode, int subclass, 
   if (libIndex <= 0 || packedCode <= 0)
     return;
   CheckIndex(libIndex, QStringLiteral("AddKeyToList"));
-  LocateKey(libIndex, packedCode);
   TLibrary &library = *FLibraries[libIndex - 1];
+  if (library.Listed.count({typeCode, subclass, packedCode}))
+    return;
+  LocateKey(libIndex, packedCode);
   TQuery &key = *library.KeyQuery;
   key.Close();
   Bind(key, QStringLiteral("KI"), TExport_LibKeyList::KeyIdOf(packedCode));
@@ -123,4 +130,5 @@ void TNetExport_LibInfo::AddKeyToList(int libIndex, int typeCode, int subclass, 
   if (key.Eof())
     throw ENetLibrary(QString::fromLatin1(NotLocated));
   library.Keys->AddNamedKey(typeCode, subclass, packedCode, key.FieldByName("KeyName").AsString());
+  library.Listed.insert({typeCode, subclass, packedCode});
 }

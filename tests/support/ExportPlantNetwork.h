@@ -50,6 +50,7 @@ inline void WriteGeneratedPlantNetwork(const QString &folder, const QString &nam
   ed.Open();
   gr.Open();
   ed.StartTransaction();
+  gr.StartTransaction();
   const auto element = [&](int tc, int seq, const QString &elementName, const TRowValues &data) {
     ed.Append();
     for (const auto &[field, value] : TRowValues{{"NETID", netId}, {"STATEID", 0}, {"TYPECODE", tc}, {"SEQNO", seq},
@@ -114,4 +115,5 @@ inline void WriteGeneratedPlantNetwork(const QString &folder, const QString &nam
     graphics(11, lv, at + QPoint(45, 80), {});
   }
   ed.Commit();
+  gr.Commit();
 }
