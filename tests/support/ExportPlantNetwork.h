@@ -5,6 +5,16 @@
 
 #include <QDir>
 
+// Version 1 of a key of the library `libName` with its data record 0.
+inline void AppendLibraryKey(const TDatabase &lib, const QString &libName, int id, int tc, int subclass,
+                             const QString &keyName, const TRowValues &data = {}) {
+  AppendTableRow(lib, libName + "_KT.DB", {{"KEYID", id}, {"TYPECODE", tc}, {"SUBCLASS", subclass},
+                                           {"KEYNAME", keyName}, {"CURRENT_VERSION", 1}});
+  TRowValues row{{"KEYID", id}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", tc}, {"SUBCLASS", subclass}};
+  row.insert(row.end(), data.begin(), data.end());
+  AppendTableRow(lib, libName + "_LD.DB", row);
+}
+
 // Element rows of each bay of a generated plant network: two busbars, a transformer with two
 // windings and a tap changer, an air breaker with a trip unit, a plain switch and a relay that
 // trips it.
@@ -26,11 +36,7 @@ inline void WriteGeneratedPlantNetwork(const QString &folder, const QString &nam
   db.CreateTable("PlantLib_KT.DB", LibraryKeyTableSchema());
   db.CreateTable("PlantLib_LD.DB", LibraryDataTableSchema());
   const auto key = [&](int id, int tc, int subclass, const QString &keyName, const TRowValues &data = {}) {
-    AppendTableRow(db, "PlantLib_KT.DB", {{"KEYID", id}, {"TYPECODE", tc}, {"SUBCLASS", subclass},
-                                          {"KEYNAME", keyName}, {"CURRENT_VERSION", 1}});
-    TRowValues row{{"KEYID", id}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", tc}, {"SUBCLASS", subclass}};
-    row.insert(row.end(), data.begin(), data.end());
-    AppendTableRow(db, "PlantLib_LD.DB", row);
+    AppendLibraryKey(db, "PlantLib", id, tc, subclass, keyName, data);
   };
   key(10, 4, 2, "TX10", {{"INTVAL4", 1}});
   key(11, 5, 0, "TAP11");

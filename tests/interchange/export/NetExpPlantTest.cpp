@@ -9,6 +9,7 @@
 #include "interchange/export/NetExportToFile.h"
 #include "netdb/SampleNetwork.h"
 #include "tests/support/BreakerLibraryKeys.h"
+#include "tests/support/ExportPlantNetwork.h"
 #include "tests/support/ExportElementNetwork.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SourcePaths.h"
@@ -36,6 +37,26 @@ QString Flat(const QString &xml) {
   return QString(xml).replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
 }
 
+// An export with every kind's exporter, and what it listed.
+struct TExportRun {
+  QString Text;
+  QStringList Keys;
+  std::set<std::pair<int, int>> NotExported;
+};
+
+TExportRun ExportAllKinds(const QString &dbName, const QString &dbFolder, const QString &workFolder, int netId,
+                          const QString &fileName) {
+  TNetExport exporter(dbName, dbFolder, workFolder, netId, 0);
+  RegisterNetworkExporters(exporter);
+  exporter.Export(fileName, QFileInfo(fileName).path() + "/lib.xml", nullptr, true);
+  TExportRun run;
+  for (int k = 0; k < exporter.LibKeys(1).Count(); ++k)
+    run.Keys << exporter.LibKeys(1).GetItem(k)->Name;
+  run.NotExported = exporter.NotExported();
+  run.Text = ExportedText(fileName);
+  return run;
+}
+
 // The export's busbars B1 and B2 and the keys of the library "Lib": cables 5 and 6,
 // transformer keys 10 (entered from nameplate data) and 12, tap changer 11, breaker 30
 // whose one combination names trip units 20 (phase) and 21 (earth), machine keys 40 and 41,
@@ -47,11 +68,7 @@ protected:
     CableLibrary();
     const TDatabase lib(LibFolder());
     const auto key = [&](int id, int tc, int subclass, const QString &name, const TRowValues &data = {}) {
-      AppendTableRow(lib, "Lib_KT.DB", {{"KEYID", id}, {"TYPECODE", tc}, {"SUBCLASS", subclass}, {"KEYNAME", name},
-                                        {"CURRENT_VERSION", 1}});
-      TRowValues row{{"KEYID", id}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"TYPECODE", tc}, {"SUBCLASS", subclass}};
-      row.insert(row.end(), data.begin(), data.end());
-      AppendTableRow(lib, "Lib_LD.DB", row);
+      AppendLibraryKey(lib, "Lib", id, tc, subclass, name, data);
     };
     key(10, 4, 2, "TX10", {{"INTVAL4", 1}});
     key(12, 4, 2, "TX12");
@@ -82,14 +99,10 @@ protected:
     Add(tc, seq, name, values, gr);
   }
   QString Export(const QString &name) {
-    TNetExport exporter("Nets", DbFolder(), WorkFolder(), Net, 0);
-    RegisterNetworkExporters(exporter);
-    exporter.Export(Root() + "/" + name, Root() + "/lib.xml", nullptr, true);
-    Keys.clear();
-    for (int k = 0; k < exporter.LibKeys(1).Count(); ++k)
-      Keys << exporter.LibKeys(1).GetItem(k)->Name;
-    NotExported = exporter.NotExported();
-    return ExportedText(Root() + "/" + name);
+    TExportRun run = ExportAllKinds("Nets", DbFolder(), WorkFolder(), Net, Root() + "/" + name);
+    Keys = run.Keys;
+    NotExported = run.NotExported;
+    return run.Text;
   }
   // The line of the text that starts with the start, without its line end.
   static QString LineOf(const QString &text, const QString &start) {
@@ -411,14 +424,10 @@ protected:
     const QString folder = Root() + "/sample";
     if (!QFile::exists(folder + "/Sample_ED.DB"))
       WriteSampleNetwork(QFileInfo(sourcepaths::MessagesTxt()).path() + "/samplenetwork.txt", folder);
-    TNetExport exporter("Sample", folder, WorkFolder(), 1, 0);
-    RegisterNetworkExporters(exporter);
-    exporter.Export(Root() + "/" + name, Root() + "/lib.xml", nullptr, true);
-    Keys.clear();
-    for (int k = 0; k < exporter.LibKeys(1).Count(); ++k)
-      Keys << exporter.LibKeys(1).GetItem(k)->Name;
-    NotExported = exporter.NotExported();
-    return ExportedText(Root() + "/" + name);
+    TExportRun run = ExportAllKinds("Sample", folder, WorkFolder(), 1, Root() + "/" + name);
+    Keys = run.Keys;
+    NotExported = run.NotExported;
+    return run.Text;
   }
   TRecordedMessageBoxes Boxes;
   QStringList Keys;
