@@ -37,6 +37,15 @@ QString Flat(const QString &xml) {
   return QString(xml).replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
 }
 
+// The XML file is well formed; skips, after the test's other checks, without xmllint.
+#define EXPECT_WELL_FORMED_XML(path)                                                                                   \
+  do {                                                                                                                 \
+    const QString xmllint = QStandardPaths::findExecutable("xmllint");                                                 \
+    if (xmllint.isEmpty())                                                                                             \
+      GTEST_SKIP() << "xmllint is not installed";                                                                      \
+    EXPECT_EQ(QProcess::execute(xmllint, {"--noout", path}), 0) << qPrintable(path);                                   \
+  } while (false)
+
 // An export with every kind's exporter, and what it listed.
 struct TExportRun {
   QString Text;
@@ -172,6 +181,7 @@ TEST_F(NetExpPlantTest, TransformersWithTheirWindingsAndSubElements) {
         "<compind>1</compind><compr>0.5</compr><compx>1.5</compx>",
         "<id>wdg_zigzag</id><x>400</x><y>120</y><orientation>2</orientation>"})
     EXPECT_TRUE(xml.contains(part)) << part << "\n" << qPrintable(xml);
+  EXPECT_WELL_FORMED_XML(Root() + "/net.xml");
 }
 
 TEST(WindingSymbolOrientation, OppositeForTheOtherWindings) {
@@ -235,6 +245,7 @@ TEST_F(NetExpPlantTest, SwitchesBreakersAndBusSections) {
         "<key>vacuum_circuit_breaker</key><value>Vacuumn</value>"})
     EXPECT_TRUE(xml.contains(part)) << part << "\n" << qPrintable(xml);
   EXPECT_EQ(xml.count("<prot_switch>"), 1);
+  EXPECT_WELL_FORMED_XML(Root() + "/net.xml");
 }
 
 TEST(TrippedSwitchList, FromTheBlockAtTheStartOfTheBlob) {
@@ -313,6 +324,9 @@ TEST_F(NetExpPlantTest, ProtectionDevices) {
         "<numstg>1</numstg><stage><name>I&gt;</name>", "<prot_device><title>Protection Devices</title>"})
     EXPECT_TRUE(xml.contains(part)) << part << "\n" << qPrintable(xml);
   EXPECT_TRUE(xml.contains("<fuse><id>F1</id><description/><resx>0</resx><resy>0</resy>")) << "on a switch";
+  // R1's label, 60 wide at 140, reaches farthest: 200 and the margin of 50.
+  EXPECT_TRUE(xml.contains("<canvas_info><width>250</width>")) << qPrintable(xml);
+  EXPECT_WELL_FORMED_XML(Root() + "/net.xml");
 }
 
 TEST_F(NetExpPlantTest, AMissingLibraryRowEndsTheExportWithoutAFile) {
@@ -393,6 +407,7 @@ TEST_F(NetExpPlantTest, MachinesShuntsAndGridInfeeds) {
         "<sphx2r>8</sphx2r><section_info>", "<symbol_info><id>grid</id><x>340</x><y>60</y><orientation>4</orientation>"})
     EXPECT_TRUE(xml.contains(part)) << part << "\n" << qPrintable(xml);
   EXPECT_EQ(xml.count("<avrsymbolvisible>false</avrsymbolvisible>"), 3) << "G3's symbol is not shown";
+  EXPECT_WELL_FORMED_XML(Root() + "/net.xml");
 }
 
 TEST(SyncMachineReals, ByGType) {
@@ -466,10 +481,7 @@ TEST_F(SampleNetworkExportTest, EveryKindOfTheSampleWithItsValues) {
         "<swid>CB-TXA</swid>",
         "<fuse><id>FU-B</id>", "<shunt><id>LOAD-A</id>", "<bus_section><id>BS1</id>", "<circuit_breaker><id>CB-TXA</id>"})
     EXPECT_TRUE(flat.contains(part)) << part << "\n" << qPrintable(flat);
-  const QString xmllint = QStandardPaths::findExecutable("xmllint");
-  if (xmllint.isEmpty())
-    GTEST_SKIP() << "xmllint is not installed";
-  EXPECT_EQ(QProcess::execute(xmllint, {"--noout", Root() + "/sample.xml"}), 0);
+  EXPECT_WELL_FORMED_XML(Root() + "/sample.xml");
 }
 
 } // namespace
