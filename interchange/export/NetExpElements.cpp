@@ -139,14 +139,7 @@ void TNetExp_Busbar::WriteXmlFields(TDataSet &row, int level) {
 // The busbar's box and its identifier, measured in the result font.
 void TNetExp_Busbar::GrowExtent(TDataSet &row) {
   TDataSet &gr = Graphics();
-  QFont font;
-  if (const TViewingOptions *options = Context().ViewingOptions) {
-    if (!options->ResultFontName.isEmpty())
-      font.setFamily(options->ResultFontName);
-    if (options->ResultFontSize > 0)
-      font.setPointSize(options->ResultFontSize);
-  }
-  const int nameWidth = MeasureExportText(font, row.FieldByName("ELEMENT_NAME").AsString()).Width;
+  const int nameWidth = MeasureExportText(ResultFont(), row.FieldByName("ELEMENT_NAME").AsString()).Width;
   FRight = std::max(Integer(gr, "XCOORD") + Integer(gr, "WIDTH"), Integer(gr, "IDXCOORD") + nameWidth);
   FBottom = std::max(Integer(gr, "YCOORD") + Integer(gr, "HEIGHT"), Integer(gr, "IDYCOORD"));
 }

@@ -180,6 +180,7 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   FNotices.clear();
   FShown.clear();
   FContext.Ids = TExportIdCollection();
+  FContext.ProtDevLabels.reset();
   TExportFile file(fileName, FContext.IsXml);
   FContext.File = &file;
   FExporters.clear();
@@ -355,8 +356,9 @@ void TNetExport::WriteLoadflowParameters(TDataSet &state, int level) {
 
 void TNetExport::WriteTableInfo(int level) {
   static const char *const order[] = {"busbar", "bus section", "switch", "grid infeed", "line", "cable",
-                                      "series element", "transformer", "synchronous machine", "induction machine",
-                                      "shunt", "fuse", "TNetExp_SW_ACB"};
+                                      "series element", "transformer", "tap changer", "synchronous machine",
+                                      "induction machine", "shunt", "embedded cable", "embedded transformer", "fuse",
+                                      "TNetExp_SW_ACB"};
   FContext.File->Add(MarkupOpenTag(level, QStringLiteral("table_info")));
   TNetExp_Text(FContext).WriteDocumentHead(*FContext.File, level + 1);
   for (const char *kind : order)

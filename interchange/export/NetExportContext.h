@@ -4,10 +4,12 @@
 #include "platform/tables/Database.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QSet>
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 class TExportFile;
@@ -59,4 +61,8 @@ struct TNetExportContext {
   // Whether the library data of a cable key (its name cut to 12 characters, library number
   // and packed code) make a whole withstand characteristic.
   std::map<std::tuple<QString, int, int>, bool> CableWithstand;
+  // The identifier label position of the protection device with the lowest sequence number
+  // at each place (PARENTTC, PARENTSEQ, BUSBAR1); devices on switches are not listed. Read by
+  // the first protection device exported.
+  std::optional<std::map<std::tuple<int, int, int>, QPoint>> ProtDevLabels;
 };

@@ -1,5 +1,6 @@
 #include "interchange/export/NetExportLibInfo.h"
 
+#include "foundation/LibDBTables.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
 #include "interchange/export/ExportLibKeyList.h"
@@ -7,12 +8,18 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 
+#include <set>
+#include <tuple>
+
 struct TNetExport_LibInfo::TLibrary {
   QString Name;
   QString Path;
   TExport_LibKeyList *Keys = nullptr;
   std::unique_ptr<TQuery> KeyQuery;
   std::unique_ptr<TQuery> DataQuery;
+  std::unique_ptr<TLibDBTables> Tables;
+  // The keys already listed (type code, subclass, packed code): each is located once.
+  std::set<std::tuple<int, int, int>> Listed;
 
   // The queries are made on first use: a network may name a library that no element uses.
   void Prepare() {
@@ -94,12 +101,28 @@ TQuery &TNetExport_LibInfo::LocateKey(int libIndex, int packedCode) {
   return data;
 }
 
+TLibDBTables &TNetExport_LibInfo::Tables(int index) {
+  CheckIndex(index, QStringLiteral("Tables"));
+  TLibrary &library = *FLibraries[index - 1];
+  if (library.Name.isEmpty())
+    throw ENetLibrary(QStringLiteral("Library %1 is not defined.").arg(index));
+  if (!library.Tables) {
+    auto tables = std::make_unique<TLibDBTables>();
+    if (!tables->OpenLibraryTables(library.Name, library.Path, false, true, false, false))
+      throw ENetLibrary(QStringLiteral("Unable to open library ") + library.Path + library.Name);
+    library.Tables = std::move(tables);
+  }
+  return *library.Tables;
+}
+
 void TNetExport_LibInfo::AddKeyToList(int libIndex, int typeCode, int subclass, int packedCode) {
   if (libIndex <= 0 || packedCode <= 0)
     return;
   CheckIndex(libIndex, QStringLiteral("AddKeyToList"));
-  LocateKey(libIndex, packedCode);
   TLibrary &library = *FLibraries[libIndex - 1];
+  if (library.Listed.count({typeCode, subclass, packedCode}))
+    return;
+  LocateKey(libIndex, packedCode);
   TQuery &key = *library.KeyQuery;
   key.Close();
   Bind(key, QStringLiteral("KI"), TExport_LibKeyList::KeyIdOf(packedCode));
@@ -107,4 +130,5 @@ void TNetExport_LibInfo::AddKeyToList(int libIndex, int typeCode, int subclass, 
   if (key.Eof())
     throw ENetLibrary(QString::fromLatin1(NotLocated));
   library.Keys->AddNamedKey(typeCode, subclass, packedCode, key.FieldByName("KeyName").AsString());
+  library.Listed.insert({typeCode, subclass, packedCode});
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class TExport_LibKeyList;
+class TLibDBTables;
 class TQuery;
 
 // The libraries a network names (LIBRARY_1 and LIBRARY_2 of its network row) and the keys of
@@ -30,6 +31,9 @@ public:
   void AddKeyToList(int libIndex, int typeCode, int subclass, int packedCode);
   // The key's first data row (record 0); raises ENetLibrary for a key the library does not hold.
   TQuery &LocateKey(int libIndex, int packedCode);
+  // The library's key and data tables, opened read-only on first use; an index other than 1
+  // or 2 raises, and so does a library the network does not name.
+  TLibDBTables &Tables(int index);
 
 private:
   void CheckIndex(int index, const QString &operation) const;

@@ -7,6 +7,7 @@
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExportContext.h"
+#include "network/ViewingOptions.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
@@ -71,12 +72,25 @@ TNetExp::TNetExp(TNetExportContext &context)
 
 TNetExp::~TNetExp() = default;
 
+int TNetExp::Integer(TDataSet &row, const char *column) {
+  return row.FieldByName(column).AsInteger();
+}
+
+QString TNetExp::LinePointsNote() {
+  return DoubleQuoteStr(QStringLiteral("followed by NumSection+1 sets of (X, Y)"));
+}
+
 TExportFile &TNetExp::File() {
   return *FContext.File;
 }
 
 TDataSet &TNetExp::Graphics() {
   return *FGraphics;
+}
+
+std::unique_ptr<TQuery> TNetExp::PrepareElementQuery(const QString &conditions) const {
+  return PreparedQuery(FContext.Work, QStringLiteral("SELECT * FROM %1 WHERE RECTYPE = 0 AND %2")
+                                          .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable), conditions));
 }
 
 void TNetExp::OpenGraphicsRow() {
@@ -90,6 +104,9 @@ bool TNetExp::ExportRecord(TDataSet &row, int level) {
   SeqNo = row.FieldByName("SEQNO").AsInteger();
   FNotice.clear();
   FSections = 0;
+  Level = level;
+  if (!AcceptRecord(row))
+    return true;
   OpenGraphicsRow();
   const bool readable = !HasLinePoints() || LoadLinePoints();
   if (readable)
@@ -106,18 +123,16 @@ bool TNetExp::ExportRecord(TDataSet &row, int level) {
 
 void TNetExp::WriteRecord(TDataSet &row, int level) {
   TDataSet &gr = *FGraphics;
-  ResultX = std::max(0, gr.FieldByName("RESXCOORD").AsInteger());
-  ResultY = std::max(0, gr.FieldByName("RESYCOORD").AsInteger());
+  ReadResultPosition(row);
   SymbolX = gr.FieldByName("XCOORD").AsInteger();
   SymbolY = gr.FieldByName("YCOORD").AsInteger();
   RegisterLibraryKeys(row);
   if (FIsXml) {
-    File().Add(MarkupOpenTag(level, GetTableTag()));
+    File().Add(MarkupOpenTag(level, TableTag));
     WriteXmlFields(row, level + 1);
-    // User-defined field values come with the kinds that carry them.
-    File().Add(MarkupEmptyTag(level + 1, QStringLiteral("user_defined_field_values")));
+    WriteUserDefinedFields(row, level + 1);
     WriteChildren(row);
-    File().Add(MarkupCloseTag(level, GetTableTag()));
+    File().Add(MarkupCloseTag(level, TableTag));
   } else {
     WriteTextSectionHead(row);
     WriteChildren(row);
@@ -185,10 +200,32 @@ void TNetExp::WriteXmlFields(TDataSet &row, int level) {
   File().Add(XmlBooleanElement(level, QStringLiteral("withstandsymbolvisible"), IsWithstandSymbolVisible(row)));
 }
 
+void TNetExp::ReadResultPosition(TDataSet &) {
+  ResultX = std::max(0, FGraphics->FieldByName("RESXCOORD").AsInteger());
+  ResultY = std::max(0, FGraphics->FieldByName("RESYCOORD").AsInteger());
+}
+
+// The values themselves come with the user-defined fields of the kinds.
+void TNetExp::WriteUserDefinedFields(TDataSet &, int level) {
+  File().Add(MarkupEmptyTag(level, QStringLiteral("user_defined_field_values")));
+}
+
+bool TNetExp::AcceptRecord(TDataSet &) { return true; }
 void TNetExp::RegisterLibraryKeys(TDataSet &) {}
 void TNetExp::WriteChildren(TDataSet &) {}
 bool TNetExp::IsWithstandSymbolVisible(TDataSet &) { return false; }
 bool TNetExp::HasLinePoints() const { return false; }
+
+QFont TNetExp::ResultFont() const {
+  QFont font;
+  if (const TViewingOptions *options = FContext.ViewingOptions) {
+    if (!options->ResultFontName.isEmpty())
+      font.setFamily(options->ResultFontName);
+    if (options->ResultFontSize > 0)
+      font.setPointSize(options->ResultFontSize);
+  }
+  return font;
+}
 
 QString TNetExp::FormatRealField(TDataSet &row, const char *column) const {
   const TField &field = row.FieldByName(column);
@@ -267,6 +304,54 @@ void TNetExp::WriteCableLibraryCaptions(TExportFile &file, int level) {
   int column = 3;
   for (const QString &caption : captions)
     file.Add(XmlTextElement(level, QStringLiteral("botcol%1").arg(column++), caption));
+}
+
+void TNetExp::WriteTransformerLibraryCaptions(TExportFile &file, int level) {
+  const QString captions[] = {ExportCaption(8012, 13), ExportCaption(8012, 12), QStringLiteral("Connection"),
+                              ExportCaption(8012, 15), ExportCaption(8012, 2),  QStringLiteral("R"),
+                              QStringLiteral("X")};
+  int column = 3;
+  for (const QString &caption : captions)
+    file.Add(XmlTextElement(level, QStringLiteral("botcol%1").arg(column++), caption));
+}
+
+void TNetExp::WriteDeviceColumnCaptions(TExportFile &file, int level, const QStringList &captions) {
+  int column = 1;
+  for (const QString &caption : captions)
+    file.Add(XmlTextElement(level, QStringLiteral("col%1").arg(column++), caption));
+  WriteCaptionGroup(QStringLiteral("col9"), QStringLiteral("Setting"),
+                    {QStringLiteral("Overcurrent"), QStringLiteral("Earth Fault")}, file, level);
+  WriteLibraryDataColumn(file, level, QStringLiteral("col10"));
+}
+
+void TNetExp::WriteSwitchStateList(TExportFile &file, int level) {
+  LookupList.Clear();
+  LookupList.SetListName(QStringLiteral("swstate"));
+  LookupList.AddInt(0, QStringLiteral("Open"));
+  LookupList.AddInt(1, QStringLiteral("Closed"));
+  LookupList.WriteTo(file, level);
+}
+
+void TNetExp::WriteNameplateLibraryCaptions(TExportFile &file, int level) {
+  file.Add(XmlTextElement(level, QStringLiteral("botcol3"), QStringLiteral("Vector Group")));
+  file.Add(XmlTextElement(level, QStringLiteral("botcol4"), QStringLiteral("Power Rating")));
+  WriteCaptionGroup(QStringLiteral("botcol5"), QStringLiteral("Voltage Rating"), {QStringLiteral("HV"), QStringLiteral("LV")},
+                    file, level);
+  WriteCaptionGroup(QStringLiteral("botcol6"), QStringLiteral("+/- Sequence"),
+                    {QStringLiteral("Z (%)"), QStringLiteral("X/R Ratio")}, file, level);
+  WriteCaptionGroup(QStringLiteral("botcol7"), QStringLiteral("Zero Sequence"),
+                    {QStringLiteral("Z (%)"), QStringLiteral("X/R Ratio")}, file, level);
+}
+
+void TNetExp::WriteNeutralEarthCaptions(TExportFile &file, int level, const QString &column) {
+  WriteCaptionGroup(column, QStringLiteral("Neutral Earth"), {QStringLiteral("R (ohms)"), QStringLiteral("X (ohms)")}, file,
+                    level);
+}
+
+void TNetExp::WriteXmlKeyName(TDataSet &row, int level) {
+  File().Add(XmlTextElement(level, QStringLiteral("keyname"),
+                            KeyName(row.FieldByName("KEY1LIB").AsInteger(), row.FieldByName("TYPECODE").AsInteger(),
+                                    row.FieldByName("KEY1CODE").AsInteger())));
 }
 
 void TNetExp::WriteRatingSelectorList(TExportFile &file, int level) {

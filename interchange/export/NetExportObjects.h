@@ -2,8 +2,10 @@
 
 #include "interchange/export/ExpObj.h"
 
+#include <QFont>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -18,6 +20,11 @@ struct TNetExportContext;
 class TNetExp : public TNetExpObj {
 public:
   static constexpr int MaxLineSections = 50;
+  // Helpers of the kinds' writers.
+  static QString Latin(const char *text) { return QString::fromLatin1(text); }
+  static int Integer(TDataSet &row, const char *column);
+  // The note of the format lines that end in a kind's line points.
+  static QString LinePointsNote();
 
   explicit TNetExp(TNetExportContext &context);
   ~TNetExp() override;
@@ -25,6 +32,8 @@ public:
   // Writes the element of the current row at the level. False, with Notice() telling why,
   // when its graphics row cannot be read whole; nothing is written then.
   bool ExportRecord(TDataSet &row, int level);
+  // The section head is never written: the kind's lines follow their owner's.
+  void NoSectionHead() { SectionHeadPending = false; }
   const QString &Notice() const { return FNotice; }
   QString GetTextFormat() const override;
   // The identifier and description captions of the kind's table description.
@@ -40,6 +49,12 @@ protected:
   virtual void WriteXmlFields(TDataSet &row, int level);
   virtual void RegisterLibraryKeys(TDataSet &row);
   virtual void WriteChildren(TDataSet &row);
+  // False leaves the row out without a trace: it is not this exporter's (or has no key).
+  virtual bool AcceptRecord(TDataSet &row);
+  // The result position from the graphics row; kinds without one of their own override it.
+  virtual void ReadResultPosition(TDataSet &row);
+  // The element's user-defined field values in XML; kinds that carry none write nothing.
+  virtual void WriteUserDefinedFields(TDataSet &row, int level);
   virtual bool IsWithstandSymbolVisible(TDataSet &row);
   // Kinds drawn as a line of points: their points are read before the record is written.
   virtual bool HasLinePoints() const;
@@ -48,7 +63,12 @@ protected:
   const TNetExportContext &Context() const { return FContext; }
   TExportFile &File();
   TDataSet &Graphics();
+  // A query of the rows of the exported state's element table that meet the conditions (SQL
+  // of the program's own, values bound by the caller), prepared once.
+  std::unique_ptr<TQuery> PrepareElementQuery(const QString &conditions) const;
 
+  // The network's result font, in which labels are measured for the extents.
+  QFont ResultFont() const;
   QString FormatRealField(TDataSet &row, const char *column) const;
   QString IntegerField(TDataSet &row, const char *column) const;
   QString YesNoField(int value) const;
@@ -63,8 +83,20 @@ protected:
   void WriteLibraryDataColumn(TExportFile &file, int level, const QString &column);
   virtual void WriteLibraryDataCaptions(TExportFile &file, int level);
   void WriteCableLibraryCaptions(TExportFile &file, int level);
+  void WriteTransformerLibraryCaptions(TExportFile &file, int level);
+  // The description of protective devices: eight captions, the setting group and the library
+  // data column (col10).
+  void WriteDeviceColumnCaptions(TExportFile &file, int level, const QStringList &captions);
+  // The lookup list of switch states.
+  void WriteSwitchStateList(TExportFile &file, int level);
+  void WriteNameplateLibraryCaptions(TExportFile &file, int level);
+  void WriteNeutralEarthCaptions(TExportFile &file, int level, const QString &column);
+  // keyname with the key's name of (KEY1LIB, TYPECODE, KEY1CODE) of the row.
+  void WriteXmlKeyName(TDataSet &row, int level);
   void WriteRatingSelectorList(TExportFile &file, int level);
   QString LinePointsText() const;
+  // A point of the line last loaded.
+  QPoint LinePoint(int index) const { return FPoints[size_t(index)]; }
   void WriteSectionInfo(int level);
   void WriteSymbolInfoAt(int level, int x, int y, int orientation, const QString &symbol);
   void WriteSymbolInfo(int level, const QString &symbol);
@@ -77,6 +109,8 @@ protected:
   int ResultY = 0;
   int SymbolX = 0;
   int SymbolY = 0;
+  // The XML level of the element being written; its sub-elements go one deeper.
+  int Level = 0;
 
 private:
   bool LoadLinePoints();

@@ -3,9 +3,14 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 #include "interchange/export/ExportFile.h"
+#include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/LibExpKinds.h"
 #include "interchange/export/LibExport.h"
 #include "interchange/export/NetExpElements.h"
+#include "interchange/export/NetExpMachines.h"
+#include "interchange/export/NetExpProtection.h"
+#include "interchange/export/NetExpSwitches.h"
+#include "interchange/export/NetExpTransformers.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportLibInfo.h"
 #include "interchange/export/XmlConverters.h"
@@ -123,6 +128,10 @@ void SetExportCompleteWindow(std::function<void(const QString &)> show) {
 
 void RegisterNetworkExporters(TNetExport &exporter) {
   RegisterBranchAndBusbarExporters(exporter);
+  RegisterTransformerExporters(exporter);
+  RegisterSwitchExporters(exporter);
+  RegisterMachineExporters(exporter);
+  RegisterProtectionExporters(exporter);
 }
 
 void RegisterLibraryExporters(TLibExport &exporter) {

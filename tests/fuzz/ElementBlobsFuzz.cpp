@@ -1,7 +1,9 @@
 // Blobs of element and network rows: dynamic models, voltage levels, the profile's window
-// positions, document lists, protection curve blocks and transient change records.
+// positions, document lists, protection curve blocks, transient change records and the
+// tripped-switch block of a relay.
 #include "FuzzInput.h"
 #include "foundation/ConfigTable.h"
+#include "interchange/export/NetExpProtection.h"
 #include "library/shared/DocList.h"
 #include "network/Simulation.h"
 #include "network/VoltageLevels.h"
@@ -12,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TFuzzInput in(data, size);
-  const uint8_t which = in.Take() % 6;
+  const uint8_t which = in.Take() % 7;
   const uint8_t version = in.Take();
   const QByteArray blob = in.Rest();
   DecodeExpectingClearErrors([&] {
@@ -41,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     case 4:
       TMpCurveBlock::FromBytes(blob);
+      break;
+    case 5:
+      ReadSwitchList(blob);
       break;
     default:
       TTransientChangeRec::FromBytes(blob);
