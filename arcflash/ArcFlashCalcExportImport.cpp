@@ -1,0 +1,216 @@
+#include "arcflash/ArcFlashCalcExportImport.h"
+
+#include "arcflash/ArcFlashFaultColl.h"
+#include "arcflash/ArcFlashFilterOptions.h"
+#include "arcflash/common/ArcFlashRoutines.h"
+#include "components/pictures/qvDialogs.h"
+#include "foundation/KavroGlobal.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
+#include "office/foundation/DelimitedString.h"
+#include "shell/StudyEntryPoints.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPushButton>
+#include <QSaveFile>
+
+namespace {
+
+const QString SeparatorLine = QLatin1Char('!') + QString(46, QLatin1Char('='));
+constexpr int NumberDecimals = 8;
+
+QString Quoted(const QString &AText) {
+  QString inner = AText;
+  inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString Number(double AValue) { return FormatRealTrimmed(NumberDecimals, AValue, DecimalSeparator()); }
+
+bool IsMissing(double AValue) { return FloatsEqual(AValue, MissingRealValue, 0); }
+
+QString NumberOrNA(double AValue) { return IsMissing(AValue) ? QStringLiteral("N/A") : Number(AValue); }
+
+// A run's clearance time as calculated, before any cap.
+QString ClearanceTime(const TArcFlashProtResult &AResult) {
+  if (IsMissing(AResult.ClearanceTimeCalculated))
+    return QStringLiteral("N/A");
+  return AResult.Cleared ? Number(AResult.ClearanceTimeCalculated) : QStringLiteral("FNC");
+}
+
+QString ShortDate(const QDateTime &ADate) {
+  return ADate.isValid() ? QLocale().toString(ADate.date(), QLocale::ShortFormat) : QString();
+}
+
+QString YesNo(bool AValue) { return AValue ? QStringLiteral("Yes") : QStringLiteral("No"); }
+
+} // namespace
+
+void TArcFlashCalcExportImport::WriteFormat(const QString &ARecordName, const QStringList &AFields) {
+  const QString s = ListSeparator();
+  Lines << SeparatorLine << QStringLiteral("! ") + ARecordName + s + QStringLiteral("using the following format...")
+        << QStringLiteral("! ") + AFields.join(s) << SeparatorLine;
+}
+
+void TArcFlashCalcExportImport::WriteHeader() {
+  Lines << SeparatorLine << QStringLiteral("! Data from...")
+        << QStringLiteral("!   Original Filename: %1").arg(SourceFileName)
+        << QStringLiteral("!   Original Folder: %1").arg(SourceFolder)
+        << QStringLiteral("!   Export Date: %1")
+               .arg(QLocale().toString(QDateTime::currentDateTime(), QLocale().dateFormat(QLocale::ShortFormat) +
+                                                                         QLatin1Char(' ') +
+                                                                         QLocale().timeFormat(QLocale::LongFormat)))
+        << QStringLiteral("!   Export Version: %1 V%2").arg(ProductText, VersionText) << SeparatorLine
+        << QStringLiteral("!");
+}
+
+void TArcFlashCalcExportImport::WriteStudyData(const TArcFlashFaultColl &AFaults) {
+  WriteFormat(QStringLiteral("Study Data record follows"),
+              {QStringLiteral("StudyName"), QStringLiteral("StudyDescription"), QStringLiteral("StudyNotes"),
+               QStringLiteral("ArcFlashUnits"), QStringLiteral("EnergyAtBoundaryJoules"), QStringLiteral("Frequency"),
+               QStringLiteral("MaximumClearanceTime"), QStringLiteral("UseMaximumClearanceTime"),
+               QStringLiteral("SetupDate"), QStringLiteral("SetupBy"), QStringLiteral("RunDate"), QStringLiteral("RunBy"),
+               QStringLiteral("NFPAEdition")});
+  Lines << QStringList{Quoted(StudyName),
+                       Quoted(StudyDescription),
+                       Quoted(AFaults.StudyNotes()),
+                       Quoted(ArcFlashUnitsToText(AFaults.Imperial())),
+                       Number(AFaults.BoundaryEnergy().Joules),
+                       Number(AFaults.NetworkFrequency()),
+                       Number(AFaults.MaxClearanceTime()),
+                       YesNo(AFaults.EmployMaxClearanceTime()),
+                       Quoted(ShortDate(SetupDate)),
+                       Quoted(SetupBy),
+                       Quoted(ShortDate(RunDate)),
+                       Quoted(RunBy),
+                       QString::number(AFaults.Edition())}
+               .join(ListSeparator());
+  Lines << QStringLiteral("!");
+}
+
+void TArcFlashCalcExportImport::WriteHighlighting(const TArcFlashFilterOptions &AOptions) {
+  using O = TArcFlashFilterOptions;
+  WriteFormat(QStringLiteral("Highlighting Options record follows"),
+              {QStringLiteral("DefaultsInUse"), QStringLiteral("FaultCurrent"), QStringLiteral("ArcingCurrent"),
+               QStringLiteral("IncidentEnergyJoules"), QStringLiteral("HazardRiskCategory"),
+               QStringLiteral("ArcFlashBoundaryMm"), QStringLiteral("LimitedBoundaryMm"),
+               QStringLiteral("RestrictedBoundaryMm"), QStringLiteral("ProhibitedBoundaryMm")});
+  Lines << QStringList{YesNo(AOptions.DefaultsInUse()),
+                       Number(AOptions.FaultCurrent()),
+                       Number(AOptions.ArcingCurrent()),
+                       Number(AOptions.IncidentEnergyJoules()),
+                       QString::number(AOptions.HazardRiskCategory()),
+                       Number(AOptions.DistanceMm(O::ArcFlashBoundary)),
+                       Number(AOptions.DistanceMm(O::LimitedBoundary)),
+                       Number(AOptions.DistanceMm(O::RestrictedBoundary)),
+                       Number(AOptions.DistanceMm(O::ProhibitedBoundary))}
+               .join(ListSeparator());
+}
+
+void TArcFlashCalcExportImport::WriteLocations(const TArcFlashFaultColl &AFaults) {
+  WriteFormat(QStringLiteral("Location Data records follow"),
+              {QStringLiteral("EquipmentName"), QStringLiteral("EquipmentDesc"), QStringLiteral("Notes"),
+               QStringLiteral("EquipmentType"), QStringLiteral("VoltageKV"), QStringLiteral("WorkingDistanceMm"),
+               QStringLiteral("Grounding"), QStringLiteral("GapMm"), QStringLiteral("BoltedFaultCurrent"),
+               QStringLiteral("BoltedFaultClearanceTime"), QStringLiteral("ArcingFaultClearanceTime"),
+               QStringLiteral("ReducedArcingFaultClearanceTime"), QStringLiteral("LimitedApproachBoundaryOption")});
+  for (int k = 0; k < AFaults.Count(); ++k) {
+    const TArcFlashFault &f = AFaults.GetItem(k);
+    Lines << QStringList{Quoted(f.BusbarID()),
+                         Quoted(f.Description()),
+                         Quoted(f.Notes()),
+                         Quoted(f.EquipmentTypeText()),
+                         NumberOrNA(f.RatedKV()),
+                         NumberOrNA(f.WorkingDistance().Mm),
+                         Quoted(f.GroundingText()),
+                         NumberOrNA(f.Gap().Mm),
+                         NumberOrNA(f.BoltedResult().FaultCurrent),
+                         ClearanceTime(f.BoltedResult()),
+                         ClearanceTime(f.ArcingResult()),
+                         ClearanceTime(f.ReducedArcingResult()),
+                         QString::number(f.LimitedApproachOption())}
+                 .join(ListSeparator());
+  }
+}
+
+void TArcFlashCalcExportImport::WriteLines(const TArcFlashFaultColl &AFaults, const TArcFlashFilterOptions &AOptions) {
+  Lines.clear();
+  WriteHeader();
+  WriteStudyData(AFaults);
+  WriteHighlighting(AOptions);
+  WriteLocations(AFaults);
+}
+
+bool TArcFlashCalcExportImport::Export(const QString &AFolder, const TArcFlashFaultColl &AFaults,
+                                       const TArcFlashFilterOptions &AOptions) {
+  WriteLines(AFaults, AOptions);
+  const QString fileName = ChooseFile(AFolder);
+  return !fileName.isEmpty() && SaveFile(fileName);
+}
+
+QString TArcFlashCalcExportImport::ChooseFile(const QString &AFolder) const {
+  TqvSaveDialog dialog;
+  dialog.SetDefaultExt(QStringLiteral("csv"));
+  dialog.SetFilter(QStringLiteral("CSV (comma-delimited) files (%1)|%1").arg(QStringLiteral("*.csv")));
+  dialog.setDirectory(AFolder);
+  dialog.SetFileName(QDir(AFolder).filePath(SourceFileName));
+  return dialog.Execute() ? dialog.FileName() : QString();
+}
+
+bool TArcFlashCalcExportImport::SaveFile(const QString &AFileName) const {
+  {
+    QSaveFile file(AFileName);
+    if (file.open(QIODevice::WriteOnly)) {
+      for (const QString &line : Lines)
+        file.write(line.toLocal8Bit() + "\r\n");
+      file.commit();
+    }
+  }
+  if (!QFileInfo::exists(AFileName)) {
+    ShowInfoMessage(QStringLiteral("Unfortunately, the study could not be exported.\r\nPlease try again or contact the "
+                                   "Software Support Provider (via the Help menu)."));
+    return false;
+  }
+  ShowArcFlashCalcExportComplete(ProductText, AFileName);
+  return true;
+}
+
+// --- The notice ---
+
+TFrm_ExportComplete_ArcFlashCalc::TFrm_ExportComplete_ArcFlashCalc(const QString &AProductText,
+                                                                   const QString &AFileName, QWidget *AOwner)
+    : TFrm_ExportComplete(AFileName, AOwner), FCalculatorFolder(GetArcFlashCalculatorFolder()) {
+  FImport = AProductText == QLatin1String("KAVRO") && IsArcFlashCalculatorInstalled();
+  auto *open = findChild<QPushButton *>(QStringLiteral("But_Open"));
+  disconnect(open, &QPushButton::clicked, this, nullptr);
+  connect(open, &QPushButton::clicked, this, &TFrm_ExportComplete_ArcFlashCalc::But_OpenClick);
+  open->setText(FImport ? QStringLiteral("&Import into Drevant") : QStringLiteral("&Open"));
+  open->setMinimumWidth(FImport ? 208 : 75);
+  setMinimumWidth(FImport ? 396 : 321);
+}
+
+void TFrm_ExportComplete_ArcFlashCalc::But_OpenClick() {
+  if (!FImport) {
+    OpenWithAssociatedApp(FFileName);
+  } else if (!QFileInfo::exists(FFileName)) {
+    ShowInfoMessage(QStringLiteral("The file does not exist: ") + DoubleQuoteStr(FFileName) + QLatin1Char('.'));
+  } else {
+    // The calculator's folder comes from its product key: only a program file inside it is run.
+    const QString program = ResolveFileInFolder(FCalculatorFolder, QLatin1String(ArcFlashCalculatorProgramName));
+    if (program.isEmpty() || !QFileInfo(program).isExecutable())
+      ShowInfoMessage(QStringLiteral("The application does not exist: ") +
+                      DoubleQuoteStr(QDir(FCalculatorFolder).filePath(QLatin1String(ArcFlashCalculatorProgramName))) +
+                      QLatin1Char('.'));
+    else if (!ShellService().StartProgram(program, {FFileName}, QFileInfo(program).absolutePath()))
+      ShowInfoMessage(QStringLiteral("Sorry. Unable to start application ") + DoubleQuoteStr(program) + QLatin1Char('.'));
+  }
+  accept();
+}
+
+void ShowArcFlashCalcExportComplete(const QString &AProductText, const QString &AFileName) {
+  TFrm_ExportComplete_ArcFlashCalc form(AProductText, AFileName);
+  form.exec();
+}
