@@ -228,6 +228,8 @@ TFrm_ArcFlashFaultSummary::TFrm_ArcFlashFaultSummary(QWidget *AOwner) : TFrm_Arc
 
 TFrm_ArcFlashFaultSummary::~TFrm_ArcFlashFaultSummary() = default;
 
+bool TFrm_ArcFlashFaultSummary::CalculatorShown() const { return !Gb_Calculator->isHidden(); }
+
 QLabel *TFrm_ArcFlashFaultSummary::Label(const QString &AName) const { return findChild<QLabel *>(AName); }
 
 void TFrm_ArcFlashFaultSummary::BuildToolBar() {

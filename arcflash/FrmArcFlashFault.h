@@ -108,6 +108,8 @@ public:
 
   TArcFlashFault &Fault() const { return *FFault; }
   bool Cleared() const { return FCleared; }
+  // Whether the calculator stands on the detail page (a cleared fault), or the message instead.
+  bool CalculatorShown() const;
   bool TimeCapped() const { return FTimeCapped; }
   bool SeveralDevicesExplained() const { return FMarks[0]; }
   bool CurrentLimitingExplained() const { return FMarks[1]; }

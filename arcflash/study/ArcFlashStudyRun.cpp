@@ -18,20 +18,24 @@ float ArcingCurrentConstant(int AEquipmentType) {
   return AEquipmentType == 0 || AEquipmentType == 1 ? -0.153f : -0.097f;
 }
 
-galdric::TProtSetupRec ArcFlashSetupRecord(const TArcFlashRunSettings &ASettings, const TArcFlashFault_Main &AFault) {
+TArcFlashCaseLocation TArcFlashCaseLocation::Of(const TArcFlashFault_Main &AFault) {
+  return {AFault.SeqNo(), AFault.BusbarID(), AFault.EquipmentType(), AFault.RatedKV(), AFault.Gap().Mm};
+}
+
+galdric::TProtSetupRec ArcFlashSetupRecord(const TArcFlashRunSettings &ASettings, const TArcFlashCaseLocation &ALocation) {
   galdric::TProtSetupRec setup = ASettings.Base;
-  SetFixedText80(QStringLiteral("3ph Fault at busbar with ID ") + AFault.BusbarID(), setup.StudyTitle);
+  SetFixedText80(QStringLiteral("3ph Fault at busbar with ID ") + ALocation.BusbarID, setup.StudyTitle);
   setup.FaultType = ThreePhaseFault;
   setup.FaultedTypeCode = BusbarLocation;
-  setup.FaultedSeqno = AFault.SeqNo();
+  setup.FaultedSeqno = ALocation.SeqNo;
   setup.FaultPosition = setup.Rph = setup.Xph = setup.Rgrnd = setup.Xgrnd = 0;
   setup.OutputOption = 1;
   setup.ProtectionTableOption = 1;
   return setup;
 }
 
-galdric::TArcFlashDataRec ArcFlashDataRecord(const TArcFlashFault_Main &AFault, TArcFlashCase ACase, bool AShunts) {
-  return {ArcingCurrentConstant(AFault.EquipmentType()), float(AFault.RatedKV()), float(AFault.Gap().Mm), ACase,
+galdric::TArcFlashDataRec ArcFlashDataRecord(const TArcFlashCaseLocation &ALocation, TArcFlashCase ACase, bool AShunts) {
+  return {ArcingCurrentConstant(ALocation.EquipmentType), float(ALocation.RatedKV), float(ALocation.GapMm), ACase,
           ACase != afcBolted && AShunts ? 1 : 0};
 }
 
@@ -47,10 +51,10 @@ bool ArcFlashDeviceMarkSeen(TProtectionModule &AModule) {
 }
 
 TArcFlashCaseResult RunArcFlashCase(TProtectionModule &AModule, const TArcFlashRunSettings &ASettings,
-                                    const TArcFlashFault_Main &AFault, TArcFlashCase ACase, bool AShunts) {
-  AModule.SetUpCalculation(ArcFlashSetupRecord(ASettings, AFault), ASettings.ApplyToSimpleModel);
+                                    const TArcFlashCaseLocation &ALocation, TArcFlashCase ACase, bool AShunts) {
+  AModule.SetUpCalculation(ArcFlashSetupRecord(ASettings, ALocation), ASettings.ApplyToSimpleModel);
   // A record the engine refuses would leave the case running as a bolted fault: it ends the run.
-  AModule.CheckError(AModule.LoadArcFlashData(ArcFlashDataRecord(AFault, ACase, AShunts)),
+  AModule.CheckError(AModule.LoadArcFlashData(ArcFlashDataRecord(ALocation, ACase, AShunts)),
                      QStringLiteral("LoadArcFlashData"));
   TArcFlashCaseResult result;
   galdric::TStageInfoRec stage{};
@@ -90,8 +94,9 @@ void RunArcFlashFaults(TProtectionModule &AModule, const TArcFlashRunSettings &A
     if (AStep)
       AStep();
     auto &fault = static_cast<TArcFlashFault_Main &>(AList.GetItem(k));
+    const TArcFlashCaseLocation location = TArcFlashCaseLocation::Of(fault);
     for (const auto &[arcCase, setter] : cases) {
-      const TArcFlashCaseResult r = RunArcFlashCase(AModule, ASettings, fault, arcCase, ASettings.DisconnectShunts);
+      const TArcFlashCaseResult r = RunArcFlashCase(AModule, ASettings, location, arcCase, ASettings.DisconnectShunts);
       (fault.*setter)(r.Cleared, r.CurrentChanged, r.Time, r.Current, r.DeviceMark);
     }
   }

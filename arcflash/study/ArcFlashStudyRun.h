@@ -34,12 +34,22 @@ struct TArcFlashRunSettings {
   bool DisconnectShunts = true;
 };
 
+// What the engine's records take of a fault location.
+struct TArcFlashCaseLocation {
+  int32_t SeqNo = 0;
+  QString BusbarID;
+  int EquipmentType = 0;
+  double RatedKV = 0;
+  double GapMm = 0;
+  static TArcFlashCaseLocation Of(const TArcFlashFault_Main &AFault);
+};
+
 // --- The engine's records ---
 // The enclosure constant of the arcing current equation: open configurations (types 0 and 1)
 // -0.153, every other type -0.097.
 float ArcingCurrentConstant(int AEquipmentType);
-galdric::TProtSetupRec ArcFlashSetupRecord(const TArcFlashRunSettings &ASettings, const TArcFlashFault_Main &AFault);
-galdric::TArcFlashDataRec ArcFlashDataRecord(const TArcFlashFault_Main &AFault, TArcFlashCase ACase, bool AShunts);
+galdric::TProtSetupRec ArcFlashSetupRecord(const TArcFlashRunSettings &ASettings, const TArcFlashCaseLocation &ALocation);
+galdric::TArcFlashDataRec ArcFlashDataRecord(const TArcFlashCaseLocation &ALocation, TArcFlashCase ACase, bool AShunts);
 
 // --- The run ---
 // Beyond this many stages a case is stopped: an engine that always reports another stage.
@@ -49,7 +59,7 @@ inline constexpr int ArcFlashStageLimit = 1000;
 // nothing operates, the engine's files closed and its connectivity restored. An engine code
 // raises ECalculationModule.
 TArcFlashCaseResult RunArcFlashCase(TProtectionModule &AModule, const TArcFlashRunSettings &ASettings,
-                                    const TArcFlashFault_Main &AFault, TArcFlashCase ACase, bool AShunts);
+                                    const TArcFlashCaseLocation &ALocation, TArcFlashCase ACase, bool AShunts);
 // True when a fuse result of kind 5, 6 or 7 flags a sub-record with bit 1 or 4.
 bool ArcFlashDeviceMarkSeen(TProtectionModule &AModule);
 // The three cases of every fault of the list in list order, bolted first, each result handed
