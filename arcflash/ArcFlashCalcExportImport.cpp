@@ -19,51 +19,51 @@
 
 namespace {
 
-const QString SeparatorLine = QLatin1Char('!') + QString(46, QLatin1Char('='));
-constexpr int NumberDecimals = 8;
+const QString CalcSeparatorLine = QLatin1Char('!') + QString(46, QLatin1Char('='));
+constexpr int CalcNumberDecimals = 8;
 
-QString Quoted(const QString &AText) {
+QString CalcQuoted(const QString &AText) {
   QString inner = AText;
   inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QString Number(double AValue) { return FormatRealTrimmed(NumberDecimals, AValue, DecimalSeparator()); }
+QString CalcNumber(double AValue) { return FormatRealTrimmed(CalcNumberDecimals, AValue, DecimalSeparator()); }
 
-bool IsMissing(double AValue) { return FloatsEqual(AValue, MissingRealValue, 0); }
+bool IsMissingValue(double AValue) { return FloatsEqual(AValue, MissingRealValue, 0); }
 
-QString NumberOrNA(double AValue) { return IsMissing(AValue) ? QStringLiteral("N/A") : Number(AValue); }
+QString CalcNumberOrNA(double AValue) { return IsMissingValue(AValue) ? QStringLiteral("N/A") : CalcNumber(AValue); }
 
 // A run's clearance time as calculated, before any cap.
-QString ClearanceTime(const TArcFlashProtResult &AResult) {
-  if (IsMissing(AResult.ClearanceTimeCalculated))
+QString CalcClearanceTime(const TArcFlashProtResult &AResult) {
+  if (IsMissingValue(AResult.ClearanceTimeCalculated))
     return QStringLiteral("N/A");
-  return AResult.Cleared ? Number(AResult.ClearanceTimeCalculated) : QStringLiteral("FNC");
+  return AResult.Cleared ? CalcNumber(AResult.ClearanceTimeCalculated) : QStringLiteral("FNC");
 }
 
-QString ShortDate(const QDateTime &ADate) {
+QString CalcShortDate(const QDateTime &ADate) {
   return ADate.isValid() ? QLocale().toString(ADate.date(), QLocale::ShortFormat) : QString();
 }
 
-QString YesNo(bool AValue) { return AValue ? QStringLiteral("Yes") : QStringLiteral("No"); }
+QString CalcYesNo(bool AValue) { return AValue ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
 } // namespace
 
 void TArcFlashCalcExportImport::WriteFormat(const QString &ARecordName, const QStringList &AFields) {
   const QString s = ListSeparator();
-  Lines << SeparatorLine << QStringLiteral("! ") + ARecordName + s + QStringLiteral("using the following format...")
-        << QStringLiteral("! ") + AFields.join(s) << SeparatorLine;
+  Lines << CalcSeparatorLine << QStringLiteral("! ") + ARecordName + s + QStringLiteral("using the following format...")
+        << QStringLiteral("! ") + AFields.join(s) << CalcSeparatorLine;
 }
 
 void TArcFlashCalcExportImport::WriteHeader() {
-  Lines << SeparatorLine << QStringLiteral("! Data from...")
+  Lines << CalcSeparatorLine << QStringLiteral("! Data from...")
         << QStringLiteral("!   Original Filename: %1").arg(SourceFileName)
         << QStringLiteral("!   Original Folder: %1").arg(SourceFolder)
         << QStringLiteral("!   Export Date: %1")
                .arg(QLocale().toString(QDateTime::currentDateTime(), QLocale().dateFormat(QLocale::ShortFormat) +
                                                                          QLatin1Char(' ') +
                                                                          QLocale().timeFormat(QLocale::LongFormat)))
-        << QStringLiteral("!   Export Version: %1 V%2").arg(ProductText, VersionText) << SeparatorLine
+        << QStringLiteral("!   Export Version: %1 V%2").arg(ProductText, VersionText) << CalcSeparatorLine
         << QStringLiteral("!");
 }
 
@@ -74,18 +74,18 @@ void TArcFlashCalcExportImport::WriteStudyData(const TArcFlashFaultColl &AFaults
                QStringLiteral("MaximumClearanceTime"), QStringLiteral("UseMaximumClearanceTime"),
                QStringLiteral("SetupDate"), QStringLiteral("SetupBy"), QStringLiteral("RunDate"), QStringLiteral("RunBy"),
                QStringLiteral("NFPAEdition")});
-  Lines << QStringList{Quoted(StudyName),
-                       Quoted(StudyDescription),
-                       Quoted(AFaults.StudyNotes()),
-                       Quoted(ArcFlashUnitsToText(AFaults.Imperial())),
-                       Number(AFaults.BoundaryEnergy().Joules),
-                       Number(AFaults.NetworkFrequency()),
-                       Number(AFaults.MaxClearanceTime()),
-                       YesNo(AFaults.EmployMaxClearanceTime()),
-                       Quoted(ShortDate(SetupDate)),
-                       Quoted(SetupBy),
-                       Quoted(ShortDate(RunDate)),
-                       Quoted(RunBy),
+  Lines << QStringList{CalcQuoted(StudyName),
+                       CalcQuoted(StudyDescription),
+                       CalcQuoted(AFaults.StudyNotes()),
+                       CalcQuoted(ArcFlashUnitsToText(AFaults.Imperial())),
+                       CalcNumber(AFaults.BoundaryEnergy().Joules),
+                       CalcNumber(AFaults.NetworkFrequency()),
+                       CalcNumber(AFaults.MaxClearanceTime()),
+                       CalcYesNo(AFaults.EmployMaxClearanceTime()),
+                       CalcQuoted(CalcShortDate(SetupDate)),
+                       CalcQuoted(SetupBy),
+                       CalcQuoted(CalcShortDate(RunDate)),
+                       CalcQuoted(RunBy),
                        QString::number(AFaults.Edition())}
                .join(ListSeparator());
   Lines << QStringLiteral("!");
@@ -98,15 +98,15 @@ void TArcFlashCalcExportImport::WriteHighlighting(const TArcFlashFilterOptions &
                QStringLiteral("IncidentEnergyJoules"), QStringLiteral("HazardRiskCategory"),
                QStringLiteral("ArcFlashBoundaryMm"), QStringLiteral("LimitedBoundaryMm"),
                QStringLiteral("RestrictedBoundaryMm"), QStringLiteral("ProhibitedBoundaryMm")});
-  Lines << QStringList{YesNo(AOptions.DefaultsInUse()),
-                       Number(AOptions.FaultCurrent()),
-                       Number(AOptions.ArcingCurrent()),
-                       Number(AOptions.IncidentEnergyJoules()),
+  Lines << QStringList{CalcYesNo(AOptions.DefaultsInUse()),
+                       CalcNumber(AOptions.FaultCurrent()),
+                       CalcNumber(AOptions.ArcingCurrent()),
+                       CalcNumber(AOptions.IncidentEnergyJoules()),
                        QString::number(AOptions.HazardRiskCategory()),
-                       Number(AOptions.DistanceMm(O::ArcFlashBoundary)),
-                       Number(AOptions.DistanceMm(O::LimitedBoundary)),
-                       Number(AOptions.DistanceMm(O::RestrictedBoundary)),
-                       Number(AOptions.DistanceMm(O::ProhibitedBoundary))}
+                       CalcNumber(AOptions.DistanceMm(O::crArcFlashBoundary)),
+                       CalcNumber(AOptions.DistanceMm(O::crLimitedBoundary)),
+                       CalcNumber(AOptions.DistanceMm(O::crRestrictedBoundary)),
+                       CalcNumber(AOptions.DistanceMm(O::crProhibitedBoundary))}
                .join(ListSeparator());
 }
 
@@ -119,18 +119,18 @@ void TArcFlashCalcExportImport::WriteLocations(const TArcFlashFaultColl &AFaults
                QStringLiteral("ReducedArcingFaultClearanceTime"), QStringLiteral("LimitedApproachBoundaryOption")});
   for (int k = 0; k < AFaults.Count(); ++k) {
     const TArcFlashFault &f = AFaults.GetItem(k);
-    Lines << QStringList{Quoted(f.BusbarID()),
-                         Quoted(f.Description()),
-                         Quoted(f.Notes()),
-                         Quoted(f.EquipmentTypeText()),
-                         NumberOrNA(f.RatedKV()),
-                         NumberOrNA(f.WorkingDistance().Mm),
-                         Quoted(f.GroundingText()),
-                         NumberOrNA(f.Gap().Mm),
-                         NumberOrNA(f.BoltedResult().FaultCurrent),
-                         ClearanceTime(f.BoltedResult()),
-                         ClearanceTime(f.ArcingResult()),
-                         ClearanceTime(f.ReducedArcingResult()),
+    Lines << QStringList{CalcQuoted(f.BusbarID()),
+                         CalcQuoted(f.Description()),
+                         CalcQuoted(f.Notes()),
+                         CalcQuoted(f.EquipmentTypeText()),
+                         CalcNumberOrNA(f.RatedKV()),
+                         CalcNumberOrNA(f.WorkingDistance().Mm),
+                         CalcQuoted(f.GroundingText()),
+                         CalcNumberOrNA(f.Gap().Mm),
+                         CalcNumberOrNA(f.BoltedResult().FaultCurrent),
+                         CalcClearanceTime(f.BoltedResult()),
+                         CalcClearanceTime(f.ArcingResult()),
+                         CalcClearanceTime(f.ReducedArcingResult()),
                          QString::number(f.LimitedApproachOption())}
                  .join(ListSeparator());
   }

@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr int NamesGroup = 1;
+constexpr int FilterNamesGroup = 1;
 // The display names' message numbers, criterion by criterion.
-constexpr std::array<int, TArcFlashFilterOptions::FilterCount> NameNumbers = {79, 80, 81, 82, 83, 84, 85, 86};
-constexpr int JoulesUnit = 14, CaloriesUnit = 15, MetresUnit = 99, FeetUnit = 100;
+constexpr std::array<int, TArcFlashFilterOptions::FilterCount> FilterNameNumbers = {79, 80, 81, 82, 83, 84, 85, 86};
+constexpr int FilterJoulesUnit = 14, FilterCaloriesUnit = 15, FilterMetresUnit = 99, FilterFeetUnit = 100;
 
 // Stored offsets of the 41-byte form.
-constexpr int FormatAt = 0, ReservedAt = 4, CategoryAt = 8, DefaultsAt = 12, FaultCurrentAt = 13, ArcingCurrentAt = 17,
-              EnergyAt = 21, FirstDistanceAt = 25;
+constexpr int FilterFormatAt = 0, FilterReservedAt = 4, FilterCategoryAt = 8, FilterDefaultsAt = 12, FilterFaultCurrentAt = 13, FilterArcingCurrentAt = 17,
+              FilterEnergyAt = 21, FilterFirstDistanceAt = 25;
 
-QString Message(int number) { return GetArcFlashCommonMessage(NamesGroup, number); }
+QString FilterMessage(int number) { return GetArcFlashCommonMessage(FilterNamesGroup, number); }
 
 } // namespace
 
@@ -37,9 +37,9 @@ void TArcFlashFilterOptions::CheckIndex(int AIndex) {
 }
 
 int TArcFlashFilterOptions::DistanceSlot(TCriterion ACriterion) {
-  if (ACriterion < ArcFlashBoundary || ACriterion > ProhibitedBoundary)
+  if (ACriterion < crArcFlashBoundary || ACriterion > crProhibitedBoundary)
     throw EArcFlashFilterOptions(QStringLiteral("Criterion %1 is not a distance.").arg(int(ACriterion)));
-  return ACriterion - ArcFlashBoundary;
+  return ACriterion - crArcFlashBoundary;
 }
 
 void TArcFlashFilterOptions::SetIncidentEnergyJoules(double AJoules) {
@@ -111,13 +111,13 @@ void TArcFlashFilterOptions::SetSI(bool ASI) {
 }
 
 void TArcFlashFilterOptions::BuildNames() {
-  const QString energyUnit = Message(FSI ? JoulesUnit : CaloriesUnit);
-  const QString distanceUnit = Message(FSI ? MetresUnit : FeetUnit);
+  const QString energyUnit = FilterMessage(FSI ? FilterJoulesUnit : FilterCaloriesUnit);
+  const QString distanceUnit = FilterMessage(FSI ? FilterMetresUnit : FilterFeetUnit);
   for (int k = 0; k < FilterCount; ++k) {
-    FNames[k] = Message(NameNumbers[k]);
-    if (k == IncidentEnergy)
+    FNames[k] = FilterMessage(FilterNameNumbers[k]);
+    if (k == crIncidentEnergy)
       FNames[k] += QLatin1Char(' ') + energyUnit + QLatin1Char('.');
-    else if (k >= ArcFlashBoundary)
+    else if (k >= crArcFlashBoundary)
       FNames[k] += QLatin1Char(' ') + distanceUnit + QLatin1Char('.');
   }
 }
@@ -127,20 +127,20 @@ void TArcFlashFilterOptions::RestoreDefaults() {
   FArcingCurrent = DefaultArcingCurrent;
   FHazardRiskCategory = DefaultHazardRiskCategory;
   SetIncidentEnergyJoules(DefaultIncidentEnergy);
-  SetDistanceMm(ArcFlashBoundary, DefaultArcFlashBoundary);
-  SetDistanceInches(LimitedBoundary, DefaultLimitedInches);
-  SetDistanceInches(RestrictedBoundary, DefaultRestrictedInches);
-  SetDistanceInches(ProhibitedBoundary, DefaultProhibitedInches);
+  SetDistanceMm(crArcFlashBoundary, DefaultArcFlashBoundary);
+  SetDistanceInches(crLimitedBoundary, DefaultLimitedInches);
+  SetDistanceInches(crRestrictedBoundary, DefaultRestrictedInches);
+  SetDistanceInches(crProhibitedBoundary, DefaultProhibitedInches);
   FDefaultsInUse = true;
 }
 
 bool TArcFlashFilterOptions::CheckDefaults() {
   FDefaultsInUse = FFaultCurrent == DefaultFaultCurrent && FArcingCurrent == DefaultArcingCurrent &&
                    FHazardRiskCategory == DefaultHazardRiskCategory && FEnergyJoules == DefaultIncidentEnergy &&
-                   DistanceMm(ArcFlashBoundary) == DefaultArcFlashBoundary &&
-                   DistanceInches(LimitedBoundary) == DefaultLimitedInches &&
-                   DistanceInches(RestrictedBoundary) == DefaultRestrictedInches &&
-                   DistanceInches(ProhibitedBoundary) == DefaultProhibitedInches;
+                   DistanceMm(crArcFlashBoundary) == DefaultArcFlashBoundary &&
+                   DistanceInches(crLimitedBoundary) == DefaultLimitedInches &&
+                   DistanceInches(crRestrictedBoundary) == DefaultRestrictedInches &&
+                   DistanceInches(crProhibitedBoundary) == DefaultProhibitedInches;
   return FDefaultsInUse;
 }
 
@@ -162,16 +162,16 @@ void TArcFlashFilterOptions::Assign(const TArcFlashFilterOptions &ASource) {
 
 QByteArray TArcFlashFilterOptions_Main::ToBlob() const {
   QByteArray blob;
-  WriteIntegerToBlob(blob, StoredFormat, FormatAt);
-  WriteIntegerToBlob(blob, 0, ReservedAt);
-  WriteIntegerToBlob(blob, HazardRiskCategory(), CategoryAt);
+  WriteIntegerToBlob(blob, StoredFormat, FilterFormatAt);
+  WriteIntegerToBlob(blob, 0, FilterReservedAt);
+  WriteIntegerToBlob(blob, HazardRiskCategory(), FilterCategoryAt);
   const char defaults = DefaultsInUse() ? 1 : 0;
-  WriteBlobBytes(blob, &defaults, 1, DefaultsAt);
-  WriteSingleToBlob(blob, FaultCurrent(), FaultCurrentAt);
-  WriteSingleToBlob(blob, ArcingCurrent(), ArcingCurrentAt);
-  WriteSingleToBlob(blob, IncidentEnergyJoules(), EnergyAt);
+  WriteBlobBytes(blob, &defaults, 1, FilterDefaultsAt);
+  WriteSingleToBlob(blob, FaultCurrent(), FilterFaultCurrentAt);
+  WriteSingleToBlob(blob, ArcingCurrent(), FilterArcingCurrentAt);
+  WriteSingleToBlob(blob, IncidentEnergyJoules(), FilterEnergyAt);
   for (int slot = 0; slot < 4; ++slot)
-    WriteSingleToBlob(blob, DistanceMm(TCriterion(ArcFlashBoundary + slot)), FirstDistanceAt + 4 * slot);
+    WriteSingleToBlob(blob, DistanceMm(TCriterion(crArcFlashBoundary + slot)), FilterFirstDistanceAt + 4 * slot);
   return blob;
 }
 
@@ -179,24 +179,24 @@ bool TArcFlashFilterOptions_Main::FromBlob(const QByteArray &ABlob) {
   if (ABlob.size() < StoredSize)
     return false;
   int32_t format = 0, reserved = -1, category = 0;
-  ReadIntegerFromBlob(ABlob, format, FormatAt);
-  ReadIntegerFromBlob(ABlob, reserved, ReservedAt);
+  ReadIntegerFromBlob(ABlob, format, FilterFormatAt);
+  ReadIntegerFromBlob(ABlob, reserved, FilterReservedAt);
   if (format != StoredFormat || reserved != 0)
     return false;
-  ReadIntegerFromBlob(ABlob, category, CategoryAt);
+  ReadIntegerFromBlob(ABlob, category, FilterCategoryAt);
   float faultCurrent = 0, arcingCurrent = 0, energy = 0;
-  ReadSingleFromBlob(ABlob, faultCurrent, FaultCurrentAt);
-  ReadSingleFromBlob(ABlob, arcingCurrent, ArcingCurrentAt);
-  ReadSingleFromBlob(ABlob, energy, EnergyAt);
+  ReadSingleFromBlob(ABlob, faultCurrent, FilterFaultCurrentAt);
+  ReadSingleFromBlob(ABlob, arcingCurrent, FilterArcingCurrentAt);
+  ReadSingleFromBlob(ABlob, energy, FilterEnergyAt);
   SetHazardRiskCategory(category);
-  SetDefaultsInUse(ABlob.at(DefaultsAt) != 0);
+  SetDefaultsInUse(ABlob.at(FilterDefaultsAt) != 0);
   SetFaultCurrent(faultCurrent);
   SetArcingCurrent(arcingCurrent);
   SetIncidentEnergyJoules(energy);
   for (int slot = 0; slot < 4; ++slot) {
     float mm = 0;
-    ReadSingleFromBlob(ABlob, mm, FirstDistanceAt + 4 * slot);
-    SetDistanceMm(TCriterion(ArcFlashBoundary + slot), mm);
+    ReadSingleFromBlob(ABlob, mm, FilterFirstDistanceAt + 4 * slot);
+    SetDistanceMm(TCriterion(crArcFlashBoundary + slot), mm);
   }
   return true;
 }

@@ -19,8 +19,8 @@ KAVRO_EXCEPTION(EArcFlashFilterOptions, Exception)
 class TArcFlashFilterOptions {
 public:
   static constexpr int FilterCount = 8;
-  enum TCriterion { FaultCurrent, ArcingCurrent, IncidentEnergy, HazardRiskCategory, ArcFlashBoundary, LimitedBoundary,
-                    RestrictedBoundary, ProhibitedBoundary };
+  enum TCriterion { crFaultCurrent, crArcingCurrent, crIncidentEnergy, crHazardRiskCategory, crArcFlashBoundary,
+                    crLimitedBoundary, crRestrictedBoundary, crProhibitedBoundary };
 
   static constexpr float DefaultFaultCurrent = 25;      // kA
   static constexpr float DefaultArcingCurrent = 20;     // kA
@@ -39,7 +39,7 @@ public:
   void SetHazardRiskCategory(int ACategory) { FHazardRiskCategory = ACategory; }
   void SetIncidentEnergyJoules(double AJoules);
   void SetIncidentEnergyCal(double ACalories);
-  // A distance criterion (ArcFlashBoundary to ProhibitedBoundary) in mm or inches.
+  // A distance criterion (crArcFlashBoundary to crProhibitedBoundary) in mm or inches.
   void SetDistanceMm(TCriterion ACriterion, double AMm);
   void SetDistanceInches(TCriterion ACriterion, double AInches);
 

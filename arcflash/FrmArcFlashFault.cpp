@@ -28,21 +28,21 @@
 
 namespace {
 
-constexpr int ElementContext = 8003;
-constexpr int FormContext = 8032;
-const QString NotApplicableText = QStringLiteral("N/A");
-const QString NotClearedText = QStringLiteral("FNC");
-const QString NotClearedShown = QStringLiteral("* Fault Not Cleared *");
-const QString NotApplicableHint = QStringLiteral("Not Applicable - ");
-constexpr int NotClearedWrap = 80;
+constexpr int DetailElementContext = 8003;
+constexpr int DetailFormContext = 8032;
+const QString DetailNotApplicableText = QStringLiteral("N/A");
+const QString DetailNotClearedText = QStringLiteral("FNC");
+const QString DetailNotClearedShown = QStringLiteral("* Fault Not Cleared *");
+const QString DetailNotApplicableHint = QStringLiteral("Not Applicable - ");
+constexpr int DetailNotClearedWrap = 80;
 
-QString Common(int number) { return GetArcFlashCommonMessage(1, number); }
-QString Colon(const QString &text) { return text + QLatin1Char(':'); }
-QString Blanked(const QString &text) { return QLatin1Char(' ') + text + QLatin1Char(' '); }
-QString MessageText(int context, int number) { return GetMessageText(5, context, number); }
+QString DetailCommon(int number) { return GetArcFlashCommonMessage(1, number); }
+QString DetailColon(const QString &text) { return text + QLatin1Char(':'); }
+QString DetailBlanked(const QString &text) { return QLatin1Char(' ') + text + QLatin1Char(' '); }
+QString DetailMessageText(int context, int number) { return GetMessageText(5, context, number); }
 
 // "%s" placeholders filled in order.
-QString Formatted(QString text, std::initializer_list<QString> args) {
+QString DetailFormatted(QString text, std::initializer_list<QString> args) {
   for (const QString &arg : args) {
     const int at = text.indexOf(QStringLiteral("%s"));
     if (at < 0)
@@ -52,7 +52,7 @@ QString Formatted(QString text, std::initializer_list<QString> args) {
   return text;
 }
 
-QString Wrapped(const QString &text, int width) {
+QString DetailWrapped(const QString &text, int width) {
   QStringList lines;
   QString line;
   for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -67,7 +67,7 @@ QString Wrapped(const QString &text, int width) {
   return lines.join(QLatin1Char('\n'));
 }
 
-void WhiteOnRed(QLabel *label) {
+void DetailWhiteOnRed(QLabel *label) {
   label->setAutoFillBackground(true);
   label->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: red; font-weight: normal; }"));
 }
@@ -138,11 +138,11 @@ TFrm_ArcFlashFaultView::TFrm_ArcFlashFaultView(QWidget *AOwner) : TFrm_ArcFlashF
   auto *header = new QGroupBox(QStringLiteral("Fault Parameters"), this);
   new QGridLayout(header);
   AddRow(header, QStringLiteral("BusbarID"), QStringLiteral("Fault is applied to busbar with ID:"));
-  AddRow(header, QStringLiteral("RatedkV"), MessageText(ElementContext, 1));
-  AddRow(header, QStringLiteral("EquipType"), MessageText(ElementContext, 10));
-  AddRow(header, QStringLiteral("WorkDist"), MessageText(ElementContext, 11));
-  AddRow(header, QStringLiteral("Grounding"), Colon(Common(13)));
-  AddRow(header, QStringLiteral("Gap"), Common(59));
+  AddRow(header, QStringLiteral("RatedkV"), DetailMessageText(DetailElementContext, 1));
+  AddRow(header, QStringLiteral("EquipType"), DetailMessageText(DetailElementContext, 10));
+  AddRow(header, QStringLiteral("WorkDist"), DetailMessageText(DetailElementContext, 11));
+  AddRow(header, QStringLiteral("Grounding"), DetailColon(DetailCommon(13)));
+  AddRow(header, QStringLiteral("Gap"), DetailCommon(59));
   But_OK->hide();
   But_Cancel->setText(QStringLiteral("&Close"));
   layout()->addWidget(header);
@@ -191,7 +191,7 @@ void TArcFlashBoundaryDiagramPanel::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   const int axis = height() / 2;
   painter.fillRect(QRect(4, 10, LineStart - 8, height() - 20), Qt::darkGray);
-  painter.drawText(QRect(4, 10, LineStart - 8, height() - 20), Qt::AlignCenter | Qt::TextWordWrap, Common(37));
+  painter.drawText(QRect(4, 10, LineStart - 8, height() - 20), Qt::AlignCenter | Qt::TextWordWrap, DetailCommon(37));
   painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
   painter.drawLine(LineStart, axis, LineStart + ArcFlashDiagramLength, axis);
   for (int k = 0; k < 4; ++k) {
@@ -265,31 +265,31 @@ void TFrm_ArcFlashFaultSummary::BuildParametersPage() {
   };
   QGroupBox *parameters = group(QStringLiteral("Fault Parameters"));
   AddRow(parameters, QStringLiteral("BusbarID"), QStringLiteral("Fault is applied to busbar with ID:"));
-  AddRow(parameters, QStringLiteral("EquipDesc"), Colon(Common(121)));
-  AddRow(parameters, QStringLiteral("RatedkV"), MessageText(ElementContext, 1));
-  AddRow(parameters, QStringLiteral("EquipType"), MessageText(ElementContext, 10));
-  AddRow(parameters, QStringLiteral("WorkDist"), MessageText(ElementContext, 11));
-  AddRow(parameters, QStringLiteral("Grounding"), Colon(Common(13)));
-  AddRow(parameters, QStringLiteral("Gap"), Common(59));
+  AddRow(parameters, QStringLiteral("EquipDesc"), DetailColon(DetailCommon(121)));
+  AddRow(parameters, QStringLiteral("RatedkV"), DetailMessageText(DetailElementContext, 1));
+  AddRow(parameters, QStringLiteral("EquipType"), DetailMessageText(DetailElementContext, 10));
+  AddRow(parameters, QStringLiteral("WorkDist"), DetailMessageText(DetailElementContext, 11));
+  AddRow(parameters, QStringLiteral("Grounding"), DetailColon(DetailCommon(13)));
+  AddRow(parameters, QStringLiteral("Gap"), DetailCommon(59));
   QGroupBox *bolted = group(QStringLiteral("Bolted Fault"));
-  AddRow(bolted, QStringLiteral("CurrentBF"), Colon(Common(55)));
-  AddRow(bolted, QStringLiteral("ClearanceTimeBF"), Colon(Common(56)));
+  AddRow(bolted, QStringLiteral("CurrentBF"), DetailColon(DetailCommon(55)));
+  AddRow(bolted, QStringLiteral("ClearanceTimeBF"), DetailColon(DetailCommon(56)));
   QGroupBox *ieee = group(QStringLiteral("IEEE 1584 Results"));
-  AddRow(ieee, QStringLiteral("CurrentA"), Colon(Common(18)));
-  AddRow(ieee, QStringLiteral("ClearanceTimeA"), Colon(Common(19)));
-  AddRow(ieee, QStringLiteral("CurrentRA"), Colon(Common(20)));
-  AddRow(ieee, QStringLiteral("ClearanceTimeRA"), Colon(Common(21)));
+  AddRow(ieee, QStringLiteral("CurrentA"), DetailColon(DetailCommon(18)));
+  AddRow(ieee, QStringLiteral("ClearanceTimeA"), DetailColon(DetailCommon(19)));
+  AddRow(ieee, QStringLiteral("CurrentRA"), DetailColon(DetailCommon(20)));
+  AddRow(ieee, QStringLiteral("ClearanceTimeRA"), DetailColon(DetailCommon(21)));
   AddRow(ieee, QStringLiteral("IncidentEnergy"), QString());
   AddRow(ieee, QStringLiteral("FlashProtectionBoundary"), QString());
-  AddRow(ieee, QStringLiteral("LeeMethodUsed"), Colon(Common(51)));
+  AddRow(ieee, QStringLiteral("LeeMethodUsed"), DetailColon(DetailCommon(51)));
   QGroupBox *nfpa = group(QStringLiteral("NFPA 70E Results"));
-  AddRow(nfpa, QStringLiteral("LimitedApproachBoundary"), Colon(MessageText(ElementContext, 13)));
+  AddRow(nfpa, QStringLiteral("LimitedApproachBoundary"), DetailColon(DetailMessageText(DetailElementContext, 13)));
   auto *moveable = new QLabel(nfpa);
   moveable->setObjectName(QStringLiteral("Lab_MoveableOrFixed"));
   static_cast<QGridLayout *>(nfpa->layout())->addWidget(moveable, nfpa->layout()->count(), 1);
-  AddRow(nfpa, QStringLiteral("RestrictedApproachBoundary"), Colon(MessageText(ElementContext, 16)));
-  AddRow(nfpa, QStringLiteral("ProhibitedApproachBoundary"), Colon(MessageText(ElementContext, 17)));
-  AddRow(nfpa, QStringLiteral("HazardRiskCategory"), Colon(Common(38)));
+  AddRow(nfpa, QStringLiteral("RestrictedApproachBoundary"), DetailColon(DetailMessageText(DetailElementContext, 16)));
+  AddRow(nfpa, QStringLiteral("ProhibitedApproachBoundary"), DetailColon(DetailMessageText(DetailElementContext, 17)));
+  AddRow(nfpa, QStringLiteral("HazardRiskCategory"), DetailColon(DetailCommon(38)));
   // The arc rating and clothing rows move up when the category row is not shown.
   Pnl_ArcRating = new QWidget(nfpa);
   Pnl_ArcRating->setObjectName(QStringLiteral("Pnl_ArcRating"));
@@ -301,7 +301,7 @@ void TFrm_ArcFlashFaultSummary::BuildParametersPage() {
   };
   placed(new QLabel(Pnl_ArcRating), "Lab_MinimumArcRating");
   placed(new QLabel(Pnl_ArcRating), "Lab_MinimumArcRating_val")->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
-  placed(new QLabel(Colon(Common(49)), Pnl_ArcRating), "Lab_ClothingDescription");
+  placed(new QLabel(DetailColon(DetailCommon(49)), Pnl_ArcRating), "Lab_ClothingDescription");
   Mem_ClothingDescription = new QPlainTextEdit(Pnl_ArcRating);
   placed(Mem_ClothingDescription, "Mem_ClothingDescription");
   Mem_ClothingDescription->setReadOnly(true);
@@ -361,15 +361,15 @@ void TFrm_ArcFlashFaultSummary::ShowFault(TArcFlashFault &AFault, const QString 
   FNetworkName = ANetworkName;
   FStudyName = AStudyName;
   FDataStateName = ADataStateName;
-  FCleared = AFault.DisplayIncidentEnergy().Text != NotClearedText;
+  FCleared = AFault.DisplayIncidentEnergy().Text != DetailNotClearedText;
   const QString quotedID = QLatin1Char('"') + AFault.BusbarID() + QLatin1Char('"');
   if (FCleared) {
     Label(QStringLiteral("Lab_CalcExplanation"))
-        ->setText(Formatted(Common(93), {AFault.BusbarID()}) + QLatin1Char(' ') + Formatted(Common(94), {AFault.BusbarID()}));
+        ->setText(DetailFormatted(DetailCommon(93), {AFault.BusbarID()}) + QLatin1Char(' ') + DetailFormatted(DetailCommon(94), {AFault.BusbarID()}));
     Gb_Calculator->setTitle(QStringLiteral("Calculate Working Distance / Incident Energy (for ") + quotedID +
                             QLatin1Char(')'));
   } else {
-    Lab_NotCleared->setText(Wrapped(Common(97), NotClearedWrap));
+    Lab_NotCleared->setText(DetailWrapped(DetailCommon(97), DetailNotClearedWrap));
   }
   Gb_Calculator->setVisible(FCleared);
   Lab_NotCleared->setVisible(!FCleared);
@@ -409,13 +409,13 @@ void TFrm_ArcFlashFaultSummary::Refresh() {
 }
 
 void TFrm_ArcFlashFaultSummary::SetUnitCaptions() {
-  const QString energyUnit = Common(FSI ? 14 : 15);
-  Label(QStringLiteral("Lab_CalcWorkingDistance"))->setText(Colon(Common(FSI ? 71 : 77)));
-  Label(QStringLiteral("Lab_CalcIncidentEnergy"))->setText(Colon(Common(FSI ? 72 : 73)));
+  const QString energyUnit = DetailCommon(FSI ? 14 : 15);
+  Label(QStringLiteral("Lab_CalcWorkingDistance"))->setText(DetailColon(DetailCommon(FSI ? 71 : 77)));
+  Label(QStringLiteral("Lab_CalcIncidentEnergy"))->setText(DetailColon(DetailCommon(FSI ? 72 : 73)));
   Label(QStringLiteral("Lab_FlashProtectionBoundary"))
-      ->setText(Common(33) + QStringLiteral(" (at ") + FFault->Owner().DisplayBoundaryEnergy().TextUnit + QStringLiteral("):"));
-  Label(QStringLiteral("Lab_IncidentEnergy"))->setText(Formatted(Colon(Common(22)), {energyUnit}));
-  Label(QStringLiteral("Lab_MinimumArcRating"))->setText(Formatted(Colon(Common(48)), {energyUnit}));
+      ->setText(DetailCommon(33) + QStringLiteral(" (at ") + FFault->Owner().DisplayBoundaryEnergy().TextUnit + QStringLiteral("):"));
+  Label(QStringLiteral("Lab_IncidentEnergy"))->setText(DetailFormatted(DetailColon(DetailCommon(22)), {energyUnit}));
+  Label(QStringLiteral("Lab_MinimumArcRating"))->setText(DetailFormatted(DetailColon(DetailCommon(48)), {energyUnit}));
 }
 
 void TFrm_ArcFlashFaultSummary::SetValues() {
@@ -436,10 +436,10 @@ void TFrm_ArcFlashFaultSummary::SetValues() {
       {"Lab_ClearanceTimeRA_val", f.ReducedArcingResult().ClearanceTimeUsedText},
       {"Lab_LeeMethodUsed_val", f.LeeMethodText()},
       {"Lab_IncidentEnergy_val", f.DisplayIncidentEnergy().Text},
-      {"Lab_FlashProtectionBoundary_val", Blanked(f.DisplayArcFlashBoundary().TextUnit)},
-      {"Lab_LimitedApproachBoundary_val", Blanked(f.DisplayLimited().TextUnit)},
-      {"Lab_RestrictedApproachBoundary_val", Blanked(f.DisplayRestricted().TextUnit)},
-      {"Lab_ProhibitedApproachBoundary_val", Blanked(f.DisplayProhibited().TextUnit)},
+      {"Lab_FlashProtectionBoundary_val", DetailBlanked(f.DisplayArcFlashBoundary().TextUnit)},
+      {"Lab_LimitedApproachBoundary_val", DetailBlanked(f.DisplayLimited().TextUnit)},
+      {"Lab_RestrictedApproachBoundary_val", DetailBlanked(f.DisplayRestricted().TextUnit)},
+      {"Lab_ProhibitedApproachBoundary_val", DetailBlanked(f.DisplayProhibited().TextUnit)},
       {"Lab_MinimumArcRating_val", f.DisplayCategoryEnergyText()},
       {"Lab_HazardRiskCategory_val", QString(f.Category())}};
   for (const auto &[name, text] : values) {
@@ -453,8 +453,8 @@ void TFrm_ArcFlashFaultSummary::SetValues() {
   Mem_ClothingDescription->setPlainText(QString(f.PPEDescription()).remove(QLatin1Char('\r')));
   Mem_ClothingDescription->setStyleSheet(QString());
   const std::array<double, 4> mm = {f.ArcFlashBoundary().Mm, f.Limited().Mm, f.Restricted().Mm, f.Prohibited().Mm};
-  const std::array<QString, 4> texts = {Blanked(f.DisplayArcFlashBoundary().TextUnit), Blanked(f.DisplayLimited().TextUnit),
-                                        Blanked(f.DisplayRestricted().TextUnit), Blanked(f.DisplayProhibited().TextUnit)};
+  const std::array<QString, 4> texts = {DetailBlanked(f.DisplayArcFlashBoundary().TextUnit), DetailBlanked(f.DisplayLimited().TextUnit),
+                                        DetailBlanked(f.DisplayRestricted().TextUnit), DetailBlanked(f.DisplayProhibited().TextUnit)};
   const TArcFlashEditionRows rows = TArcFlashEditionRows::ForEdition(f.Owner().Edition());
   Pnl_BoundaryDiagram->SetBoundaries(mm, texts, {true, true, true, rows.ShowProhibited});
   for (const char *name : {"Lab_ClearanceTimeBF_val", "Lab_ClearanceTimeA_val", "Lab_ClearanceTimeRA_val",
@@ -463,36 +463,36 @@ void TFrm_ArcFlashFaultSummary::SetValues() {
   if (f.Category() == QLatin1Char('X')) {
     QLabel *category = Label(QStringLiteral("Lab_HazardRiskCategory_val"));
     category->setText(QStringLiteral(" X "));
-    WhiteOnRed(category);
-    category->setToolTip(Common(45));
+    DetailWhiteOnRed(category);
+    category->setToolTip(DetailCommon(45));
     Mem_ClothingDescription->setStyleSheet(QStringLiteral("QPlainTextEdit { color: white; background-color: red; }"));
   }
 }
 
 void TFrm_ArcFlashFaultSummary::MarkNotCleared(QLabel *AValue) {
-  if (AValue->text().trimmed() != NotClearedText)
+  if (AValue->text().trimmed() != DetailNotClearedText)
     return;
-  AValue->setText(NotClearedShown);
-  WhiteOnRed(AValue);
+  AValue->setText(DetailNotClearedShown);
+  DetailWhiteOnRed(AValue);
 }
 
 void TFrm_ArcFlashFaultSummary::SetCurrentHint(const QString &AName, const QString &AText) {
   QStringList lines;
   if (AText.contains(QLatin1Char('*'))) {
-    lines << QStringLiteral("* ") + MessageText(FormContext, 66);
+    lines << QStringLiteral("* ") + DetailMessageText(DetailFormContext, 66);
     FMarks[0] = true;
   }
   if (AText.contains(QLatin1Char('#'))) {
-    lines << QStringLiteral("# ") + MessageText(FormContext, 67);
+    lines << QStringLiteral("# ") + DetailMessageText(DetailFormContext, 67);
     FMarks[1] = true;
   }
   if (!lines.isEmpty())
-    Label(AName)->setToolTip(lines.join(QLatin1Char('\n')) + QStringLiteral("\n(") + Common(68) + QLatin1Char(')'));
+    Label(AName)->setToolTip(lines.join(QLatin1Char('\n')) + QStringLiteral("\n(") + DetailCommon(68) + QLatin1Char(')'));
 }
 
 void TFrm_ArcFlashFaultSummary::SetHints() {
   TArcFlashFault &f = *FFault;
-  const QString t1 = Common(63), t2 = Common(65);
+  const QString t1 = DetailCommon(63), t2 = DetailCommon(65);
   SetCurrentHint(QStringLiteral("Lab_CurrentBF_val"), f.BoltedResult().FaultCurrentText);
   SetCurrentHint(QStringLiteral("Lab_CurrentA_val"), f.ArcingResult().FaultCurrentText);
   SetCurrentHint(QStringLiteral("Lab_CurrentRA_val"), f.ReducedArcingResult().FaultCurrentText);
@@ -501,44 +501,44 @@ void TFrm_ArcFlashFaultSummary::SetHints() {
     QLabel *time = Label(QLatin1String(name));
     if (!time->text().contains(QLatin1Char('^')))
       continue;
-    time->setToolTip(QStringLiteral("^ ") + Formatted(Common(102), {f.Owner().MaxClearanceTimeText()}) +
-                     QStringLiteral("\n(") + Common(68) + QLatin1Char(')'));
+    time->setToolTip(QStringLiteral("^ ") + DetailFormatted(DetailCommon(102), {f.Owner().MaxClearanceTimeText()}) +
+                     QStringLiteral("\n(") + DetailCommon(68) + QLatin1Char(')'));
     FTimeCapped = true;
   }
   const auto notApplicable = [this](const char *name, const QString &why) {
     QLabel *label = Label(QLatin1String(name));
-    if (label->text().contains(NotApplicableText))
-      label->setToolTip(NotApplicableHint + why);
+    if (label->text().contains(DetailNotApplicableText))
+      label->setToolTip(DetailNotApplicableHint + why);
   };
   notApplicable("Lab_CurrentA_val", t1);
   notApplicable("Lab_ClearanceTimeA_val", t1);
-  const QString reducedWhy = f.RatedKV() >= 1 ? Common(64) : t1;
+  const QString reducedWhy = f.RatedKV() >= 1 ? DetailCommon(64) : t1;
   notApplicable("Lab_CurrentRA_val", reducedWhy);
   notApplicable("Lab_ClearanceTimeRA_val", reducedWhy);
   notApplicable("Lab_Gap_val", t1);
   QLabel *lee = Label(QStringLiteral("Lab_LeeMethodUsed_val"));
-  if (lee->text() == NotApplicableText)
-    lee->setToolTip(NotApplicableHint + t2);
+  if (lee->text() == DetailNotApplicableText)
+    lee->setToolTip(DetailNotApplicableHint + t2);
   else if (f.LeeMethod())
-    lee->setToolTip(Formatted(Common(62), {QString(), QStringLiteral("was "), QString()}));
+    lee->setToolTip(DetailFormatted(DetailCommon(62), {QString(), QStringLiteral("was "), QString()}));
   else
     lee->setToolTip(QString());
   if (FCleared) {
     QLabel *energy = Label(QStringLiteral("Lab_IncidentEnergy_val"));
     QLabel *boundary = Label(QStringLiteral("Lab_FlashProtectionBoundary_val"));
     if (f.LeeMethod()) {
-      energy->setToolTip(Common(87));
-      boundary->setToolTip(Common(87));
+      energy->setToolTip(DetailCommon(87));
+      boundary->setToolTip(DetailCommon(87));
     } else {
-      energy->setToolTip(Common(f.FullArcingGoverns() ? 88 : 89));
-      boundary->setToolTip(Common(91));
+      energy->setToolTip(DetailCommon(f.FullArcingGoverns() ? 88 : 89));
+      boundary->setToolTip(DetailCommon(91));
     }
   }
   Label(QStringLiteral("Lab_FlashProtectionBoundary"))
-      ->setToolTip(Formatted(Common(95), {f.Owner().DisplayBoundaryEnergy().TextUnit}));
+      ->setToolTip(DetailFormatted(DetailCommon(95), {f.Owner().DisplayBoundaryEnergy().TextUnit}));
   QLabel *rating = Label(QStringLiteral("Lab_MinimumArcRating_val"));
-  if (rating->text() == NotApplicableText)
-    rating->setToolTip(NotApplicableHint + (f.DisplayIncidentEnergy().Text != NotClearedText ? Common(69) : t2));
+  if (rating->text() == DetailNotApplicableText)
+    rating->setToolTip(DetailNotApplicableHint + (f.DisplayIncidentEnergy().Text != DetailNotClearedText ? DetailCommon(69) : t2));
 }
 
 void TFrm_ArcFlashFaultSummary::Ed_WorkingDistanceChange() {
@@ -550,7 +550,7 @@ void TFrm_ArcFlashFaultSummary::Ed_WorkingDistanceChange() {
     return;
   bool fullArcing = true;
   const double joules = FFault->IncidentEnergyAt(FSI ? distance : distance * InchesToMm, fullArcing);
-  Lab_CaseDescription->setText(Common(FFault->LeeMethod() ? 87 : fullArcing ? 88 : 89));
+  Lab_CaseDescription->setText(DetailCommon(FFault->LeeMethod() ? 87 : fullArcing ? 88 : 89));
   FCalculating = true;
   Ed_IncidentEnergy->setText(QString::number(FSI ? joules : joules * JoulesToCalories, 'f', 2));
   FCalculating = false;

@@ -19,26 +19,26 @@
 
 namespace {
 
-constexpr double PixelsToPoints = 0.75;
-constexpr double MarginPoints = 10 / 25.4 * 72;
-constexpr std::array<const char *, 4> VerticalLines = {"QRShape_FlashProtVert", "QRShape_LimitedVert",
+constexpr double PrintPixelsToPoints = 0.75;
+constexpr double PrintMarginPoints = 10 / 25.4 * 72;
+constexpr std::array<const char *, 4> PrintVerticalLines = {"QRShape_FlashProtVert", "QRShape_LimitedVert",
                                                         "QRShape_RestrictedVert", "QRShape_ProhibitedVert"};
-constexpr std::array<const char *, 4> DistanceLabels = {"QRLabel_FlashProtDist", "QRLabel_LimitedDist",
+constexpr std::array<const char *, 4> PrintDistanceLabels = {"QRLabel_FlashProtDist", "QRLabel_LimitedDist",
                                                          "QRLabel_RestrictedDist", "QRLabel_ProhibitedDist"};
-constexpr std::array<const char *, 4> ValueLabels = {"QRLabel_FlashProtection_val", "QRLabel_LimitedApproach_val",
+constexpr std::array<const char *, 4> PrintValueLabels = {"QRLabel_FlashProtection_val", "QRLabel_LimitedApproach_val",
                                                       "QRLabel_RestrictedApproach_val", "QRLabel_ProhibitedApproach_val"};
-constexpr std::array<const char *, 4> KeyLetters = {"F", "L", "R", "P"};
-constexpr std::array<const char *, 4> LegendTexts = {"Flash Protection Boundary", "Limited Approach Boundary",
+constexpr std::array<const char *, 4> PrintKeyLetters = {"F", "L", "R", "P"};
+constexpr std::array<const char *, 4> PrintLegendTexts = {"Flash Protection Boundary", "Limited Approach Boundary",
                                                       "Restricted Approach Boundary", "Prohibited Approach Boundary"};
 // The printed boundary colours (red, green, blue) and the grey of the black-and-white swatches.
-const std::array<QColor, 4> PrintColours = {QColor(0xFF, 0x97, 0x97), QColor(0xA6, 0xCA, 0xF0), QColor(0xFF, 0xE9, 0x83),
+const std::array<QColor, 4> PrintBoundaryColours = {QColor(0xFF, 0x97, 0x97), QColor(0xA6, 0xCA, 0xF0), QColor(0xFF, 0xE9, 0x83),
                                             QColor(0xFD, 0x77, 0xFF)};
-const QColor SilverGrey(0xC0, 0xC0, 0xC0);
-const QString NotClearedShown = QStringLiteral("* Fault Not Cleared *");
+const QColor PrintSilverGrey(0xC0, 0xC0, 0xC0);
+const QString PrintNotClearedShown = QStringLiteral("* Fault Not Cleared *");
 
 // The window's labels whose captions the report copies: the report's name after "QRLabel_", the
 // window's after "Lab_".
-constexpr std::array<std::pair<const char *, const char *>, 23> CopiedRows = {{
+constexpr std::array<std::pair<const char *, const char *>, 23> PrintCopiedRows = {{
     {"BusbarID", "BusbarID"},
     {"EquipmentDesc", "EquipDesc"},
     {"RatedkV", "RatedkV"},
@@ -64,13 +64,13 @@ constexpr std::array<std::pair<const char *, const char *>, 23> CopiedRows = {{
     {"MoveableOrFixed", "MoveableOrFixed"},
 }};
 
-QString Common(int number) { return GetArcFlashCommonMessage(1, number); }
+QString PrintCommon(int number) { return GetArcFlashCommonMessage(1, number); }
 
-QRectF Px(double x, double y, double w, double h) {
-  return {x * PixelsToPoints, y * PixelsToPoints, w * PixelsToPoints, h * PixelsToPoints};
+QRectF PrintPx(double x, double y, double w, double h) {
+  return {x * PrintPixelsToPoints, y * PrintPixelsToPoints, w * PrintPixelsToPoints, h * PrintPixelsToPoints};
 }
 
-TQRLabel *NewLabel(TQRBand *band, const QString &name, const QRectF &geometry, const QString &caption = {},
+TQRLabel *PrintNewLabel(TQRBand *band, const QString &name, const QRectF &geometry, const QString &caption = {},
                    bool bold = false) {
   // A shape behind the label carries its background, when it has one.
   auto *back = new TQRShape(band);
@@ -87,7 +87,7 @@ TQRLabel *NewLabel(TQRBand *band, const QString &name, const QRectF &geometry, c
   return label;
 }
 
-TQRShape *NewShape(TQRBand *band, const QString &name, TQRShapeType kind, const QRectF &geometry) {
+TQRShape *PrintNewShape(TQRBand *band, const QString &name, TQRShapeType kind, const QRectF &geometry) {
   auto *shape = new TQRShape(band);
   shape->setObjectName(name);
   shape->Shape = kind;
@@ -95,13 +95,13 @@ TQRShape *NewShape(TQRBand *band, const QString &name, TQRShapeType kind, const 
   return shape;
 }
 
-TQRBand *NewBand(TQuickRep *report, const char *name, TQRBandType kind, double heightPixels) {
-  auto *band = new TQRBand(kind, heightPixels * PixelsToPoints, report);
+TQRBand *PrintNewBand(TQuickRep *report, const char *name, TQRBandType kind, double heightPixels) {
+  auto *band = new TQRBand(kind, heightPixels * PrintPixelsToPoints, report);
   band->setObjectName(QLatin1String(name));
   return band;
 }
 
-void SetBackground(TQRShape *back, const QColor &colour) {
+void PrintSetBackground(TQRShape *back, const QColor &colour) {
   if (!back)
     return;
   back->Brush = QBrush(colour);
@@ -122,7 +122,7 @@ TFrm_ArcFlashFaultSummaryPrint::TFrm_ArcFlashFaultSummaryPrint(int AEdition)
                               : QStringLiteral("Frm_ArcFlashFaultSummaryPrint"));
   FReport->setObjectName(QStringLiteral("ArcFlashSummaryReport"));
   FReport->Landscape = true;
-  FReport->Margins = QMarginsF(MarginPoints, MarginPoints, MarginPoints, MarginPoints);
+  FReport->Margins = QMarginsF(PrintMarginPoints, PrintMarginPoints, PrintMarginPoints, PrintMarginPoints);
   Build();
 }
 
@@ -148,30 +148,30 @@ void TFrm_ArcFlashFaultSummaryPrint::Build() {
   BuildNfpa();
   BuildDiagram();
   BuildEnergyBand();
-  TQRBand *footer = NewBand(FReport.get(), "PageFooterBand", rbPageFooter, 35);
-  NewLabel(footer, QStringLiteral("QRLabel_PrintDate"), Px(0, 4, 200, 14), QDate::currentDate().toString(Qt::ISODate));
-  NewLabel(footer, QStringLiteral("QRLabel_SoftwareCredit"), Px(800, 2, 250, 14))->Alignment = Qt::AlignRight | Qt::AlignVCenter;
-  NewLabel(footer, QStringLiteral("QRLab_CompanyName"), Px(800, 16, 250, 14), QStringLiteral("Quarnel"))->Alignment =
+  TQRBand *footer = PrintNewBand(FReport.get(), "PageFooterBand", rbPageFooter, 35);
+  PrintNewLabel(footer, QStringLiteral("QRLabel_PrintDate"), PrintPx(0, 4, 200, 14), QDate::currentDate().toString(Qt::ISODate));
+  PrintNewLabel(footer, QStringLiteral("QRLabel_SoftwareCredit"), PrintPx(800, 2, 250, 14))->Alignment = Qt::AlignRight | Qt::AlignVCenter;
+  PrintNewLabel(footer, QStringLiteral("QRLab_CompanyName"), PrintPx(800, 16, 250, 14), QStringLiteral("Quarnel"))->Alignment =
       Qt::AlignRight | Qt::AlignVCenter;
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::BuildHeader() {
-  TQRBand *header = NewBand(FReport.get(), "PageHeaderBand", rbPageHeader, 98);
-  TQRLabel *title = NewLabel(header, QStringLiteral("QR_ReportTitle"), Px(0, 4, 1050, 24), {}, true);
+  TQRBand *header = PrintNewBand(FReport.get(), "PageHeaderBand", rbPageHeader, 98);
+  TQRLabel *title = PrintNewLabel(header, QStringLiteral("QR_ReportTitle"), PrintPx(0, 4, 1050, 24), {}, true);
   title->Alignment = Qt::AlignCenter;
   title->Font.setPointSize(14);
   const char *headings[] = {"Network", "DataState", "Study"};
   for (int k = 0; k < 3; ++k) {
-    NewLabel(header, QStringLiteral("QRLabel_%1Heading").arg(QLatin1String(headings[k])), Px(0, 36 + 18 * k, 130, 16), {}, true);
-    NewLabel(header, QStringLiteral("QRLabel_%1Name").arg(QLatin1String(headings[k])), Px(135, 36 + 18 * k, 600, 16));
+    PrintNewLabel(header, QStringLiteral("QRLabel_%1Heading").arg(QLatin1String(headings[k])), PrintPx(0, 36 + 18 * k, 130, 16), {}, true);
+    PrintNewLabel(header, QStringLiteral("QRLabel_%1Name").arg(QLatin1String(headings[k])), PrintPx(135, 36 + 18 * k, 600, 16));
   }
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::BuildDetail() {
-  TQRBand *detail = NewBand(FReport.get(), "DetailBand", rbTitle, 238);
+  TQRBand *detail = PrintNewBand(FReport.get(), "DetailBand", rbTitle, 238);
   const auto box = [detail](const char *name, const QString &title, double x, double w) {
-    NewShape(detail, QLatin1String(name), qrsRectangle, Px(x, 2, w, 232));
-    NewLabel(detail, QLatin1String(name) + QStringLiteral("_Title"), Px(x + 6, 6, w - 12, 16), title, true);
+    PrintNewShape(detail, QLatin1String(name), qrsRectangle, PrintPx(x, 2, w, 232));
+    PrintNewLabel(detail, QLatin1String(name) + QStringLiteral("_Title"), PrintPx(x + 6, 6, w - 12, 16), title, true);
   };
   box("QRShape_FaultParameters", QStringLiteral("Fault Parameters"), 0, 340);
   box("QRShape_BoltedFault", QStringLiteral("Bolted Fault"), 350, 300);
@@ -179,8 +179,8 @@ void TFrm_ArcFlashFaultSummaryPrint::BuildDetail() {
   const auto rows = [detail](std::initializer_list<const char *> names, double x, double y0) {
     double y = y0;
     for (const char *name : names) {
-      NewLabel(detail, QStringLiteral("QRLabel_") + QLatin1String(name), Px(x + 6, y, 180, 16));
-      NewLabel(detail, QStringLiteral("QRLabel_") + QLatin1String(name) + QStringLiteral("_val"), Px(x + 190, y, 190, 16));
+      PrintNewLabel(detail, QStringLiteral("QRLabel_") + QLatin1String(name), PrintPx(x + 6, y, 180, 16));
+      PrintNewLabel(detail, QStringLiteral("QRLabel_") + QLatin1String(name) + QStringLiteral("_val"), PrintPx(x + 190, y, 190, 16));
       y += 22;
     }
   };
@@ -191,17 +191,17 @@ void TFrm_ArcFlashFaultSummaryPrint::BuildDetail() {
   for (const char *bold : {"QRLabel_IncidentEnergy_val", "QRLabel_FlashProtection_val"})
     Label(QLatin1String(bold))->Font.setBold(true);
 
-  TQRBand *symbols = NewBand(FReport.get(), "SymbolsExplanationText", rbChild, 37);
+  TQRBand *symbols = PrintNewBand(FReport.get(), "SymbolsExplanationText", rbChild, 37);
   symbols->ParentBand = detail;
-  TQRLabel *memo = NewLabel(symbols, QStringLiteral("QRMemo_SymbolsExplanation"), Px(6, 2, 1040, 33));
+  TQRLabel *memo = PrintNewLabel(symbols, QStringLiteral("QRMemo_SymbolsExplanation"), PrintPx(6, 2, 1040, 33));
   memo->WordWrap = true;
   symbols->BeforePrint = [this](TQRBand &, bool &print) { print = FSymbolsShown; };
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::BuildNfpa() {
-  TQRBand *nfpa = NewBand(FReport.get(), "NFPAResults", rbChild, FEdition.NfpaHeight);
+  TQRBand *nfpa = PrintNewBand(FReport.get(), "NFPAResults", rbChild, FEdition.NfpaHeight);
   nfpa->ParentBand = Band(QStringLiteral("DetailBand"));
-  NewLabel(nfpa, QStringLiteral("QRLabel_NFPATitle"), Px(6, 2, 300, 16), QStringLiteral("NFPA 70E Results"), true);
+  PrintNewLabel(nfpa, QStringLiteral("QRLabel_NFPATitle"), PrintPx(6, 2, 300, 16), QStringLiteral("NFPA 70E Results"), true);
   std::vector<const char *> names = {"LimitedApproach", "RestrictedApproach"};
   if (FEdition.Prohibited)
     names.push_back("ProhibitedApproach");
@@ -210,48 +210,48 @@ void TFrm_ArcFlashFaultSummaryPrint::BuildNfpa() {
   names.push_back("MinimumArcRating");
   double y = 20;
   for (const char *name : names) {
-    NewLabel(nfpa, QStringLiteral("QRLabel_") + QLatin1String(name), Px(6, y, 250, 16));
-    NewLabel(nfpa, QStringLiteral("QRLabel_") + QLatin1String(name) + QStringLiteral("_val"), Px(260, y, 160, 16));
+    PrintNewLabel(nfpa, QStringLiteral("QRLabel_") + QLatin1String(name), PrintPx(6, y, 250, 16));
+    PrintNewLabel(nfpa, QStringLiteral("QRLabel_") + QLatin1String(name) + QStringLiteral("_val"), PrintPx(260, y, 160, 16));
     y += 18;
   }
-  NewLabel(nfpa, QStringLiteral("QRLabel_MoveableOrFixed"), Px(425, 20, 250, 16));
+  PrintNewLabel(nfpa, QStringLiteral("QRLabel_MoveableOrFixed"), PrintPx(425, 20, 250, 16));
   if (FEdition.Category)
     Label(QStringLiteral("QRLabel_HazardRiskCategory_val"))->Font.setBold(true);
-  NewLabel(nfpa, QStringLiteral("QRLabel_ClothingDescription"), Px(680, 20, 360, 16));
-  TQRLabel *clothing = NewLabel(nfpa, QStringLiteral("QRMemo_ClothingDescription"), Px(680, 38, 360, FEdition.NfpaHeight - 42));
+  PrintNewLabel(nfpa, QStringLiteral("QRLabel_ClothingDescription"), PrintPx(680, 20, 360, 16));
+  TQRLabel *clothing = PrintNewLabel(nfpa, QStringLiteral("QRMemo_ClothingDescription"), PrintPx(680, 38, 360, FEdition.NfpaHeight - 42));
   clothing->WordWrap = true;
   clothing->Alignment = Qt::AlignLeft | Qt::AlignTop;
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::BuildDiagram() {
-  TQRBand *diagram = NewBand(FReport.get(), "Diagram", rbChild, 178);
+  TQRBand *diagram = PrintNewBand(FReport.get(), "Diagram", rbChild, 178);
   diagram->ParentBand = Band(QStringLiteral("NFPAResults"));
-  NewLabel(diagram, QStringLiteral("QRLabel_DiagramTitle"), Px(6, 2, 300, 16), QStringLiteral("Boundary Distance Diagram"), true);
-  NewShape(diagram, QStringLiteral("QRShape_LiveEquipment"), qrsRectangle, Px(10, 30, 110, 120))->Brush = QBrush(Qt::lightGray);
-  NewLabel(diagram, QStringLiteral("QRLabel_LiveEquipment"), Px(10, 80, 110, 16), QStringLiteral("Live Equipment"))->Alignment =
+  PrintNewLabel(diagram, QStringLiteral("QRLabel_DiagramTitle"), PrintPx(6, 2, 300, 16), QStringLiteral("Boundary Distance Diagram"), true);
+  PrintNewShape(diagram, QStringLiteral("QRShape_LiveEquipment"), qrsRectangle, PrintPx(10, 30, 110, 120))->Brush = QBrush(Qt::lightGray);
+  PrintNewLabel(diagram, QStringLiteral("QRLabel_LiveEquipment"), PrintPx(10, 80, 110, 16), QStringLiteral("Live Equipment"))->Alignment =
       Qt::AlignCenter;
-  NewShape(diagram, QStringLiteral("QRShape_HorizLine"), qrsHorLine, Px(DiagramLineLeft, 90, ArcFlashDiagramLength, 1))->Pen =
+  PrintNewShape(diagram, QStringLiteral("QRShape_HorizLine"), qrsHorLine, PrintPx(DiagramLineLeft, 90, ArcFlashDiagramLength, 1))->Pen =
       QPen(Qt::black, 1, Qt::DotLine);
   const int boundaries = FEdition.Prohibited ? 4 : 3;
   for (int k = 0; k < boundaries; ++k) {
-    NewShape(diagram, QLatin1String(VerticalLines[k]), qrsVertLine, Px(DiagramLineLeft, 26, 2, 128));
-    NewLabel(diagram, QLatin1String(DistanceLabels[k]), Px(DiagramLineLeft, 26 + 18 * k, 90, 16));
-    NewShape(diagram, QStringLiteral("QRShape_Key%1").arg(QLatin1String(KeyLetters[k])), qrsRectangle,
-             Px(800, 30 + 24 * k, 16, 16));
-    NewLabel(diagram, QStringLiteral("QRLabel_KeyLetter%1").arg(QLatin1String(KeyLetters[k])), Px(800, 30 + 24 * k, 16, 16),
-             QLatin1String(KeyLetters[k]))
+    PrintNewShape(diagram, QLatin1String(PrintVerticalLines[k]), qrsVertLine, PrintPx(DiagramLineLeft, 26, 2, 128));
+    PrintNewLabel(diagram, QLatin1String(PrintDistanceLabels[k]), PrintPx(DiagramLineLeft, 26 + 18 * k, 90, 16));
+    PrintNewShape(diagram, QStringLiteral("QRShape_Key%1").arg(QLatin1String(PrintKeyLetters[k])), qrsRectangle,
+             PrintPx(800, 30 + 24 * k, 16, 16));
+    PrintNewLabel(diagram, QStringLiteral("QRLabel_KeyLetter%1").arg(QLatin1String(PrintKeyLetters[k])), PrintPx(800, 30 + 24 * k, 16, 16),
+             QLatin1String(PrintKeyLetters[k]))
         ->Alignment = Qt::AlignCenter;
-    NewLabel(diagram, QStringLiteral("QRLabel_Legend%1").arg(QLatin1String(KeyLetters[k])), Px(822, 30 + 24 * k, 220, 16),
-             QLatin1String(LegendTexts[k]));
+    PrintNewLabel(diagram, QStringLiteral("QRLabel_Legend%1").arg(QLatin1String(PrintKeyLetters[k])), PrintPx(822, 30 + 24 * k, 220, 16),
+             QLatin1String(PrintLegendTexts[k]));
   }
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::BuildEnergyBand() {
-  TQRBand *energy = NewBand(FReport.get(), "WorkingDistanceIncidentEnergyDetail", rbChild, 450);
+  TQRBand *energy = PrintNewBand(FReport.get(), "WorkingDistanceIncidentEnergyDetail", rbChild, 450);
   energy->ParentBand = Band(QStringLiteral("Diagram"));
   energy->ForceNewPage = true;
-  TQRLabel *explanation = NewLabel(energy, QStringLiteral("QRLabel_CrossLineExplanation"),
-                                   Px(6, 410, FEdition.WorkingDistances ? 640 : 1040, 36));
+  TQRLabel *explanation = PrintNewLabel(energy, QStringLiteral("QRLabel_CrossLineExplanation"),
+                                   PrintPx(6, 410, FEdition.WorkingDistances ? 640 : 1040, 36));
   explanation->WordWrap = true;
 }
 
@@ -269,7 +269,7 @@ void TFrm_ArcFlashFaultSummaryPrint::LoadReport(const QString &ATitle, const QSt
       {"QRLabel_StudyHeading", AStudyHeading},         {"QRLabel_StudyName", AStudyName}};
   for (const auto &[name, text] : heads)
     Label(QLatin1String(name))->Caption = text;
-  for (const auto &[report, window] : CopiedRows)
+  for (const auto &[report, window] : PrintCopiedRows)
     for (const QString suffix : {QString(), QStringLiteral("_val")}) {
       TQRLabel *target = Label(QStringLiteral("QRLabel_") + QLatin1String(report) + suffix);
       QLabel *source = AWindow.Label(QStringLiteral("Lab_") + QLatin1String(window) + suffix);
@@ -283,7 +283,7 @@ void TFrm_ArcFlashFaultSummaryPrint::LoadReport(const QString &ATitle, const QSt
   if (ACurrentLimiting)
     symbols << QStringLiteral("# ") + GetMessageText(5, 8032, 61);
   if (AWindow.TimeCapped())
-    symbols << QStringLiteral("^ ") + Common(102).replace(QStringLiteral("%s"), AWindow.Fault().Owner().MaxClearanceTimeText());
+    symbols << QStringLiteral("^ ") + PrintCommon(102).replace(QStringLiteral("%s"), AWindow.Fault().Owner().MaxClearanceTimeText());
   FSymbolsShown = !symbols.isEmpty();
   Label(QStringLiteral("QRMemo_SymbolsExplanation"))->Caption = symbols.join(QLatin1Char('\n'));
   Band(QStringLiteral("WorkingDistanceIncidentEnergyDetail"))->Enabled = AWindow.Cleared();
@@ -300,14 +300,14 @@ void TFrm_ArcFlashFaultSummaryPrint::PlaceDiagram(TFrm_ArcFlashFaultSummary &AWi
     mm[3] = 0;
   const TArcFlashBoundaryLayout layout = LayOutArcFlashBoundaries(mm);
   for (int k = 0; k < (FEdition.Prohibited ? 4 : 3); ++k) {
-    TQRShape *line = Shape(QLatin1String(VerticalLines[k]));
-    TQRLabel *label = Label(QLatin1String(DistanceLabels[k]));
+    TQRShape *line = Shape(QLatin1String(PrintVerticalLines[k]));
+    TQRLabel *label = Label(QLatin1String(PrintDistanceLabels[k]));
     label->Caption = QLatin1Char(' ') + texts[k] + QLatin1Char(' ');
     const bool drawn = layout.Drawn(TArcFlashBoundaryLayout::TBoundary(k));
     line->Enabled = label->Enabled = drawn;
     if (!drawn)
       continue;
-    const double x = (DiagramLineLeft + layout.X[size_t(k)]) * PixelsToPoints;
+    const double x = (DiagramLineLeft + layout.X[size_t(k)]) * PrintPixelsToPoints;
     line->Geometry.moveLeft(x);
     label->Geometry.moveLeft(layout.LabelEndsAtLine[size_t(k)] ? x + line->Geometry.width() - label->Geometry.width() : x);
     if (TQRShape *back = Shape(QStringLiteral("Back_") + label->objectName()))
@@ -320,21 +320,23 @@ void TFrm_ArcFlashFaultSummaryPrint::ApplyColours(bool AColour) {
   const int boundaries = FEdition.Prohibited ? 4 : 3;
   const QString suffixes[] = {QStringLiteral("(F) "), QStringLiteral("(L) "), QStringLiteral("(R) "), QStringLiteral("(P) ")};
   for (int k = 0; k < boundaries; ++k) {
-    const QColor colour = AColour ? PrintColours[size_t(k)] : SilverGrey;
-    Shape(QStringLiteral("QRShape_Key%1").arg(QLatin1String(KeyLetters[k])))->Brush = QBrush(colour);
-    TQRShape *line = Shape(QLatin1String(VerticalLines[k]));
+    const QColor colour = AColour ? PrintBoundaryColours[size_t(k)] : PrintSilverGrey;
+    Shape(QStringLiteral("QRShape_Key%1").arg(QLatin1String(PrintKeyLetters[k])))->Brush = QBrush(colour);
+    TQRShape *line = Shape(QLatin1String(PrintVerticalLines[k]));
     line->Pen = AColour ? QPen(colour, 2) : QPen(Qt::black, 3);
-    for (const char *name : {DistanceLabels[k], ValueLabels[k]})
-      SetBackground(Shape(QStringLiteral("Back_") + QLatin1String(name)), colour);
-    TQRLabel *distance = Label(QLatin1String(DistanceLabels[k]));
-    if (!AColour && !distance->Caption.endsWith(suffixes[k]))
+    for (const char *name : {PrintDistanceLabels[k], PrintValueLabels[k]})
+      PrintSetBackground(Shape(QStringLiteral("Back_") + QLatin1String(name)), colour);
+    TQRLabel *distance = Label(QLatin1String(PrintDistanceLabels[k]));
+    if (distance->Caption.endsWith(suffixes[k]))
+      distance->Caption.chop(suffixes[k].size());
+    if (!AColour)
       distance->Caption += suffixes[k];
-    Label(QStringLiteral("QRLabel_KeyLetter%1").arg(QLatin1String(KeyLetters[k])))->Enabled = !AColour;
+    Label(QStringLiteral("QRLabel_KeyLetter%1").arg(QLatin1String(PrintKeyLetters[k])))->Enabled = !AColour;
   }
   // Warnings stand out only where the printer can show red.
   for (TQRLabel *label : FReport->findChildren<TQRLabel *>()) {
     const QString trimmed = label->Caption.trimmed();
-    const bool notCleared = trimmed == NotClearedShown;
+    const bool notCleared = trimmed == PrintNotClearedShown;
     const bool categoryX = trimmed == QLatin1String("X") && label->objectName().endsWith(QLatin1String("_val"));
     if (!notCleared && !categoryX)
       continue;
@@ -342,15 +344,15 @@ void TFrm_ArcFlashFaultSummaryPrint::ApplyColours(bool AColour) {
       label->Caption = notCleared ? QStringLiteral(" * Fault Not Cleared * ") : QStringLiteral(" X ");
       label->Color = Qt::white;
       label->Font.setBold(false);
-      SetBackground(Shape(QStringLiteral("Back_") + label->objectName()), Qt::red);
+      PrintSetBackground(Shape(QStringLiteral("Back_") + label->objectName()), Qt::red);
       if (categoryX) {
         TQRLabel *clothing = Label(QStringLiteral("QRMemo_ClothingDescription"));
         clothing->Color = Qt::white;
-        SetBackground(Shape(QStringLiteral("Back_QRMemo_ClothingDescription")), Qt::red);
+        PrintSetBackground(Shape(QStringLiteral("Back_QRMemo_ClothingDescription")), Qt::red);
       }
     } else {
       label->Color = Qt::black;
-      SetBackground(Shape(QStringLiteral("Back_") + label->objectName()), QColor());
+      PrintSetBackground(Shape(QStringLiteral("Back_") + label->objectName()), QColor());
     }
   }
 }

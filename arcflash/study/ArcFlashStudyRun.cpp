@@ -83,21 +83,29 @@ TArcFlashCaseResult RunArcFlashCase(TProtectionModule &AModule, const TArcFlashR
   return result;
 }
 
+void RunArcFlashCases(TProtectionModule &AModule, const TArcFlashRunSettings &ASettings,
+                      const std::vector<TArcFlashCaseLocation> &ALocations, const TArcFlashCaseSink &AResult,
+                      const std::function<void()> &AStep) {
+  for (size_t k = 0; k < ALocations.size(); ++k) {
+    if (AStep)
+      AStep();
+    for (TArcFlashCase arcCase : {afcBolted, afcArcing, afcReducedArcing})
+      AResult(k, arcCase, RunArcFlashCase(AModule, ASettings, ALocations[k], arcCase, ASettings.DisconnectShunts));
+  }
+}
+
 void RunArcFlashFaults(TProtectionModule &AModule, const TArcFlashRunSettings &ASettings, TArcFlashFaultColl_Main &AList,
                        const std::function<void()> &AStep) {
   using TSetter = void (TArcFlashFault::*)(bool, bool, double, double, bool);
-  static constexpr std::array<std::pair<TArcFlashCase, TSetter>, 3> cases = {
-      {{afcBolted, &TArcFlashFault::SetBoltedResult},
-       {afcArcing, &TArcFlashFault::SetArcingResult},
-       {afcReducedArcing, &TArcFlashFault::SetReducedArcingResult}}};
-  for (int k = 0; k < AList.Count(); ++k) {
-    if (AStep)
-      AStep();
-    auto &fault = static_cast<TArcFlashFault_Main &>(AList.GetItem(k));
-    const TArcFlashCaseLocation location = TArcFlashCaseLocation::Of(fault);
-    for (const auto &[arcCase, setter] : cases) {
-      const TArcFlashCaseResult r = RunArcFlashCase(AModule, ASettings, location, arcCase, ASettings.DisconnectShunts);
-      (fault.*setter)(r.Cleared, r.CurrentChanged, r.Time, r.Current, r.DeviceMark);
-    }
-  }
+  static constexpr TSetter setters[] = {&TArcFlashFault::SetBoltedResult, &TArcFlashFault::SetArcingResult,
+                                        &TArcFlashFault::SetReducedArcingResult};
+  std::vector<TArcFlashCaseLocation> locations;
+  for (int k = 0; k < AList.Count(); ++k)
+    locations.push_back(TArcFlashCaseLocation::Of(static_cast<TArcFlashFault_Main &>(AList.GetItem(k))));
+  RunArcFlashCases(
+      AModule, ASettings, locations,
+      [&AList](size_t index, TArcFlashCase arcCase, const TArcFlashCaseResult &r) {
+        (AList.GetItem(int(index)).*setters[arcCase])(r.Cleared, r.CurrentChanged, r.Time, r.Current, r.DeviceMark);
+      },
+      AStep);
 }

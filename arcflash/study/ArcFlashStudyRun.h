@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TArcFlashFaultColl_Main;
 class TArcFlashFault_Main;
@@ -62,7 +63,12 @@ TArcFlashCaseResult RunArcFlashCase(TProtectionModule &AModule, const TArcFlashR
                                     const TArcFlashCaseLocation &ALocation, TArcFlashCase ACase, bool AShunts);
 // True when a fuse result of kind 5, 6 or 7 flags a sub-record with bit 1 or 4.
 bool ArcFlashDeviceMarkSeen(TProtectionModule &AModule);
-// The three cases of every fault of the list in list order, bolted first, each result handed
-// to its fault; AStep is called before each fault.
+// The three cases of every location in order, bolted first, each result handed on; AStep is
+// called before each location.
+using TArcFlashCaseSink = std::function<void(size_t ALocation, TArcFlashCase ACase, const TArcFlashCaseResult &AResult)>;
+void RunArcFlashCases(TProtectionModule &AModule, const TArcFlashRunSettings &ASettings,
+                      const std::vector<TArcFlashCaseLocation> &ALocations, const TArcFlashCaseSink &AResult,
+                      const std::function<void()> &AStep = {});
+// The same over the faults of the list, each case's result handed to its fault.
 void RunArcFlashFaults(TProtectionModule &AModule, const TArcFlashRunSettings &ASettings, TArcFlashFaultColl_Main &AList,
                        const std::function<void()> &AStep = {});

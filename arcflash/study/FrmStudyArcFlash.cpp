@@ -19,6 +19,8 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "network/Network.h"
+#include "network/ViewingOptions.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Field.h"
@@ -288,6 +290,8 @@ void TFrm_StudyArcFlash::BindToDiagram(TNetDiagWin &ADiagramWindow) {
     TCalcWindowRun calcWindow;
     FStudyWindow = std::make_unique<TNetDiagStudyWindow>(ADiagramWindow);
     FList = std::make_unique<TArcFlashFaultColl_Main>(FStudyWindow.get(), NewArcFlashThresholds(ADiagramWindow));
+    const TNetwork *network = ADiagramWindow.Network();
+    FList->SetDisplayUnits(network && network->ViewingOptions && network->ViewingOptions->ArcFlashUnits == 1);
     Lab_BoundaryEnergy->setText(Common(UsCustomary() ? 90 : 57));
     NetworkTable().FindKey({NetworkId, 0, 1});
     FormCaption(ToWindows1252(windowTitle() + QStringLiteral(": ") +

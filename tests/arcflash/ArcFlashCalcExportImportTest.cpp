@@ -29,9 +29,11 @@ protected:
     Exporter.StudyName = QStringLiteral("Arc flash 1");
     Exporter.StudyDescription = QStringLiteral("Study originally from << network: N >> << data state: S >>");
     Exporter.SetupBy = QStringLiteral("ANNE");
+    Options = std::make_unique<TArcFlashFilterOptions>();
   }
   void TearDown() override {
     SetListSeparator(FSeparator);
+    Options.reset();
     ArcFlashFaultsTest::TearDown();
   }
   void RegisterCalculator(const QString &folder) {
@@ -40,7 +42,7 @@ protected:
     reg.WriteString("Main Directory", folder);
   }
   TArcFlashCalcExportImport Exporter;
-  TArcFlashFilterOptions Options;
+  std::unique_ptr<TArcFlashFilterOptions> Options;
   QChar FSeparator;
 };
 
@@ -50,9 +52,9 @@ protected:
 // two.
 TEST_F(ArcFlashCalcExportTest, TheFileHoldsFourBlocksInOrder) {
   AddLowVoltageFault();
-  Exporter.WriteLines(*List, Options);
+  Exporter.WriteLines(*List, *Options);
   const QStringList &l = Exporter.Lines;
-  ASSERT_GE(l.size(), 26);
+  ASSERT_EQ(l.size(), 24);
   EXPECT_EQ(l[0], SeparatorLine);
   EXPECT_EQ(l[1], "! Data from...");
   EXPECT_EQ(l[2], "!   Original Filename: Eastfield");
@@ -82,10 +84,20 @@ TEST_F(ArcFlashCalcExportTest, SeparatorQuotesUnclearedAndCappedTimes) {
   List->SetEmployMaxClearanceTime(true);
   List->SetMaxClearanceTime(2.0);
   AddFault(QStringLiteral("BB\"7"), 13.8, 153, 910, {true, 2.5, 20}, {false, 0.3, 19}, {true, 0.3, 16});
-  Exporter.WriteLines(*List, Options);
+  Exporter.WriteLines(*List, *Options);
   ASSERT_FALSE(Exporter.Lines.isEmpty());
-  for (const QString &line : Exporter.Lines)
-    EXPECT_FALSE(line.contains(QLatin1Char(',')) && !line.startsWith("!   ")) << line.toStdString();
+  const QStringList &l = Exporter.Lines;
+  ASSERT_EQ(l.size(), 24);
+  for (int format : {9, 10, 15, 16, 20, 21})
+    EXPECT_FALSE(l[format].contains(QLatin1Char(','))) << l[format].toStdString();
+  EXPECT_EQ(l[16].count(QLatin1Char(';')), 8);
+  TDelimitedString record;
+  record.SetDelimiter(QLatin1Char(';'));
+  const std::pair<int, int> records[] = {{12, 13}, {18, 9}, {23, 13}};
+  for (const auto &[line, fields] : records) {
+    record.SetText(l[line]);
+    EXPECT_EQ(record.Count(), fields) << l[line].toStdString();
+  }
   EXPECT_EQ(Exporter.Lines[15], "! Highlighting Options record follows;using the following format...");
   const QString location = Exporter.Lines.last();
   TDelimitedString fields;
@@ -108,7 +120,7 @@ TEST_F(ArcFlashCalcExportTest, SeparatorQuotesUnclearedAndCappedTimes) {
 // installed, and starts only the calculator's own program of its folder with the file.
 TEST_F(ArcFlashCalcExportTest, SavedWithCrLfAndImportedOnlyByTheInstalledCalculator) {
   AddLowVoltageFault();
-  Exporter.WriteLines(*List, Options);
+  Exporter.WriteLines(*List, *Options);
   const QString file = Root() + "/Eastfield.csv";
   TRecordedMessageBoxes boxes;
   TRecordedShell shell;

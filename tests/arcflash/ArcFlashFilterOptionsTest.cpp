@@ -23,18 +23,18 @@ TEST_F(ArcFlashFilterOptionsTest, AnyThresholdOffItsDefaultClearsTheDefaultsFlag
   EXPECT_TRUE(fresh.DefaultsInUse());
   EXPECT_TRUE(fresh.CheckDefaults());
   EXPECT_TRUE(fresh.SI());
-  EXPECT_FLOAT_EQ(fresh.DistanceMm(O::LimitedBoundary), 285 * 25.4f);
+  EXPECT_FLOAT_EQ(fresh.DistanceMm(O::crLimitedBoundary), 285 * 25.4f);
   const struct {
     const char *What;
     void (*Change)(O &);
   } cases[] = {
-      {"limited 286 in.", [](O &o) { o.SetDistanceInches(O::LimitedBoundary, 286); }},
+      {"limited 286 in.", [](O &o) { o.SetDistanceInches(O::crLimitedBoundary, 286); }},
       {"fault current", [](O &o) { o.SetFaultCurrent(26); }},
       {"arcing current", [](O &o) { o.SetArcingCurrent(19); }},
       {"category", [](O &o) { o.SetHazardRiskCategory(1); }},
       {"energy in cal/cm²", [](O &o) { o.SetIncidentEnergyCal(1.2); }},
-      {"arc flash boundary", [](O &o) { o.SetDistanceMm(O::ArcFlashBoundary, 8001); }},
-      {"prohibited", [](O &o) { o.SetDistanceInches(O::ProhibitedBoundary, 186); }},
+      {"arc flash boundary", [](O &o) { o.SetDistanceMm(O::crArcFlashBoundary, 8001); }},
+      {"prohibited", [](O &o) { o.SetDistanceInches(O::crProhibitedBoundary, 186); }},
   };
   for (const auto &c : cases) {
     O options;
@@ -76,14 +76,14 @@ TEST_F(ArcFlashFilterOptionsTest, TheStoredFormIsFortyOneBytesWithSinglesFromThi
 // Loading takes the mm values and works the inches back: 285 in. is stored as 7239 mm.
 TEST_F(ArcFlashFilterOptionsTest, LoadingWorksTheInchesBackFromTheStoredMillimetres) {
   TArcFlashFilterOptions_Main saved;
-  saved.SetDistanceInches(O::RestrictedBoundary, 100);
+  saved.SetDistanceInches(O::crRestrictedBoundary, 100);
   saved.SetIncidentEnergyJoules(8.368);
   saved.CheckDefaults();
   TArcFlashFilterOptions_Main loaded;
   ASSERT_TRUE(loaded.FromBlob(saved.ToBlob()));
-  EXPECT_NEAR(loaded.DistanceInches(O::LimitedBoundary), 285, 1e-4);
-  EXPECT_FLOAT_EQ(loaded.DistanceMm(O::LimitedBoundary), 7239);
-  EXPECT_NEAR(loaded.DistanceInches(O::RestrictedBoundary), 100, 1e-4);
+  EXPECT_NEAR(loaded.DistanceInches(O::crLimitedBoundary), 285, 1e-4);
+  EXPECT_FLOAT_EQ(loaded.DistanceMm(O::crLimitedBoundary), 7239);
+  EXPECT_NEAR(loaded.DistanceInches(O::crRestrictedBoundary), 100, 1e-4);
   EXPECT_NEAR(loaded.IncidentEnergyCal(), 2.0, 1e-5);
   EXPECT_FALSE(loaded.DefaultsInUse());
 }
@@ -106,13 +106,13 @@ TEST_F(ArcFlashFilterOptionsTest, ABlobOfAnotherFormatIsIgnored) {
 // US customary units show feet: 8000 mm = 314.96 in. = 26.2467 ft; the names follow the units.
 TEST_F(ArcFlashFilterOptionsTest, DisplayValuesAndNamesFollowTheUnits) {
   TArcFlashFilterOptions options;
-  EXPECT_DOUBLE_EQ(options.DisplayDistance(O::ArcFlashBoundary), 8.0);
-  EXPECT_TRUE(options.Name(O::IncidentEnergy).endsWith(QString::fromUtf8(" J/cm².")));
+  EXPECT_DOUBLE_EQ(options.DisplayDistance(O::crArcFlashBoundary), 8.0);
+  EXPECT_TRUE(options.Name(O::crIncidentEnergy).endsWith(QString::fromUtf8(" J/cm².")));
   options.SetSI(false);
-  EXPECT_NEAR(options.DisplayDistance(O::ArcFlashBoundary), 26.2467, 1e-4);
+  EXPECT_NEAR(options.DisplayDistance(O::crArcFlashBoundary), 26.2467, 1e-4);
   EXPECT_NEAR(options.DisplayIncidentEnergy(), 5 * 0.2390057, 1e-6);
-  EXPECT_TRUE(options.Name(O::IncidentEnergy).endsWith(" cal/cm²."));
-  EXPECT_TRUE(options.Name(O::LimitedBoundary).endsWith(" ft."));
+  EXPECT_TRUE(options.Name(O::crIncidentEnergy).endsWith(" cal/cm²."));
+  EXPECT_TRUE(options.Name(O::crLimitedBoundary).endsWith(" ft."));
 }
 
 TEST_F(ArcFlashFilterOptionsTest, FlagsColoursAndAnIndexOutsideTheEight) {

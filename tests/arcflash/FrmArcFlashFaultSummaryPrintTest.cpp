@@ -3,7 +3,9 @@
 #include "arcflash/FrmArcFlashFault.h"
 #include "platform/reports/QuickRep.h"
 #include "tests/support/ArcFlashFaultsFixture.h"
+#include "tests/support/FixturePrintSystem.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +21,7 @@ protected:
                      "Arc flash 1", "Study Name:", "Base", "Data State Name:", "Eastfield");
     return form;
   }
+  TFixturePrintSystem Printers;
   std::unique_ptr<TFrm_ArcFlashFaultSummary_Main> Window;
 };
 

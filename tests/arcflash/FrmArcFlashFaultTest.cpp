@@ -13,10 +13,19 @@ namespace {
 
 class FrmArcFlashFaultTest : public ArcFlashFaultsTest {
 protected:
-  void Show(TArcFlashFault &fault) { Window.ShowFault(fault, "Eastfield", "Arc flash 1", "Base"); }
-  QString Text(const char *name) { return Window.Label(QLatin1String(name))->text(); }
-  QString Hint(const char *name) { return Window.Label(QLatin1String(name))->toolTip(); }
-  TFrm_ArcFlashFaultSummary_Main Window{nullptr};
+  void SetUp() override {
+    ArcFlashFaultsTest::SetUp();
+    Owned = std::make_unique<TFrm_ArcFlashFaultSummary_Main>(nullptr);
+  }
+  void TearDown() override {
+    Owned.reset();
+    ArcFlashFaultsTest::TearDown();
+  }
+  void Show(TArcFlashFault &fault) { Window().ShowFault(fault, "Eastfield", "Arc flash 1", "Base"); }
+  QString Text(const char *name) { return Window().Label(QLatin1String(name))->text(); }
+  QString Hint(const char *name) { return Window().Label(QLatin1String(name))->toolTip(); }
+  TFrm_ArcFlashFaultSummary_Main &Window() { return *Owned; }
+  std::unique_ptr<TFrm_ArcFlashFaultSummary_Main> Owned;
 };
 
 } // namespace
@@ -71,30 +80,30 @@ TEST_F(FrmArcFlashFaultTest, TheEditionDecidesTheRowsShown) {
 TEST_F(FrmArcFlashFaultTest, TheCalculatorAndTheDiagramOfAWorkedCase) {
   TArcFlashFault &fault = AddLowVoltageFault();
   Show(fault);
-  Window.Ed_WorkingDistance->setText("610");
-  emit Window.Ed_WorkingDistance->textEdited("610");
-  EXPECT_EQ(Window.Ed_IncidentEnergy->text(), "18.63");
-  EXPECT_EQ(Window.Lab_CaseDescription->text(), GetArcFlashCommonMessage(1, 88));
-  Window.Ed_IncidentEnergy->setText("5");
-  emit Window.Ed_IncidentEnergy->textEdited("5");
-  EXPECT_NEAR(Window.Ed_WorkingDistance->text().toDouble(), 1490.0, 0.1) << "the boundary energy's distance";
+  Window().Ed_WorkingDistance->setText("610");
+  emit Window().Ed_WorkingDistance->textEdited("610");
+  EXPECT_EQ(Window().Ed_IncidentEnergy->text(), "18.63");
+  EXPECT_EQ(Window().Lab_CaseDescription->text(), GetArcFlashCommonMessage(1, 88));
+  Window().Ed_IncidentEnergy->setText("5");
+  emit Window().Ed_IncidentEnergy->textEdited("5");
+  EXPECT_NEAR(Window().Ed_WorkingDistance->text().toDouble(), 1490.0, 0.1) << "the boundary energy's distance";
   EXPECT_NEAR(fault.Limited().Mm, 3048, 0.5);
-  const TArcFlashBoundaryLayout &layout = Window.Pnl_BoundaryDiagram->Layout();
+  const TArcFlashBoundaryLayout &layout = Window().Pnl_BoundaryDiagram->Layout();
   EXPECT_EQ(layout.X[TArcFlashBoundaryLayout::Limited], 600);
   EXPECT_EQ(layout.X[TArcFlashBoundaryLayout::ArcFlash], 293);
-  EXPECT_TRUE(Window.CalculatorShown());
+  EXPECT_TRUE(Window().CalculatorShown());
 }
 
 // An arcing run that did not clear: every "FNC" value reads "* Fault Not Cleared *", and the
 // detail page shows the message instead of the calculator.
 TEST_F(FrmArcFlashFaultTest, AFaultNotClearedShowsItsMessageInsteadOfTheCalculator) {
   Show(AddFault("SWGR-2", 13.8, 153, 910, {true, 0.5, 20}, {false, 0.5, 19}, {true, 0.6, 16}));
-  EXPECT_FALSE(Window.Cleared());
+  EXPECT_FALSE(Window().Cleared());
   EXPECT_EQ(Text("Lab_ClearanceTimeA_val"), "* Fault Not Cleared *");
   EXPECT_EQ(Text("Lab_IncidentEnergy_val"), "* Fault Not Cleared *");
   EXPECT_EQ(Text("Lab_HazardRiskCategory_val"), " X ");
-  EXPECT_TRUE(Window.Lab_NotCleared->text().startsWith("The fault at this location is not cleared"));
-  EXPECT_FALSE(Window.CalculatorShown());
+  EXPECT_TRUE(Window().Lab_NotCleared->text().startsWith("The fault at this location is not cleared"));
+  EXPECT_FALSE(Window().CalculatorShown());
 }
 
 TEST_F(FrmArcFlashFaultTest, OnlyTheResultsWindowOpensTheDetail) {

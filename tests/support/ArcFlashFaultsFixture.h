@@ -3,10 +3,11 @@
 #include "arcflash/ArcFlashFault.h"
 #include "arcflash/ArcFlashFaultColl.h"
 #include "tests/support/ArcFlashMessagesFixture.h"
+#include "tests/support/CatalogueFixture.h"
 
 #include <memory>
 
-// A fault list at 50 Hz with a 5 J/cm² boundary and the shipped arc-flash texts; faults are
+// A fault list at 50 Hz with a 5 J/cm² boundary, the shipped arc-flash texts and catalogue; faults are
 // added with their three protection outcomes and calculated, as a stored study's are loaded.
 class ArcFlashFaultsTest : public ArcFlashMessagesTest {
 protected:
@@ -18,12 +19,14 @@ protected:
   void SetUp() override {
     ArcFlashMessagesTest::SetUp();
     InstallShippedMessages();
+    WriteInstalledCatalogue(Root(), QString::fromUtf8(sourcepaths::MessagesTxt()));
     List = std::make_unique<TArcFlashFaultColl>();
     List->SetNetworkFrequency(50);
     List->SetBoundaryEnergyJoules(5.0);
   }
   void TearDown() override {
     List.reset();
+    FreeMessageTable();
     ArcFlashMessagesTest::TearDown();
   }
   // A solidly grounded switchgear location (equipment type 2, moveable limited approach).
