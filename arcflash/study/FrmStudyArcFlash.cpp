@@ -538,8 +538,11 @@ void TFrm_StudyArcFlash::RunCalculation() {
 // --- Adding faults ---
 
 TFrm_ArcFlashFaultAdd::TFrm_ArcFlashFaultAdd(TFrm_StudyArcFlash &AStudyForm, TArcFlashFaultColl_Main &AList)
-    : QDialog(&AStudyForm, Qt::Window), FStudyForm(AStudyForm), FList(AList) {
+    : QDialog(nullptr, Qt::Window), FStudyForm(AStudyForm), FList(AList) {
   setObjectName(QStringLiteral("Frm_ArcFlashFaultAdd"));
+  // Not the study form's child: the form is disabled while the wizard is open. It goes with the
+  // form.
+  connect(&AStudyForm, &QObject::destroyed, this, &QObject::deleteLater);
   setWindowTitle(QStringLiteral("Add Fault"));
   Pages = new QStackedWidget(this);
   auto *application = new QGroupBox(QStringLiteral("Fault Application"), Pages);

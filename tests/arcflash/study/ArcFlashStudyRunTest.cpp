@@ -1,5 +1,6 @@
 #include "arcflash/study/ArcFlashStudyRun.h"
 
+#include "foundation/KavroGlobal.h"
 #include "studies/CalculationModule.h"
 #include "tests/support/ProtectionModuleFixture.h"
 #include "tests/support/Throws.h"

@@ -14,6 +14,7 @@
 #include "office/qvTableGrid.h"
 #include "office/qvTableGridCells.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/TableNames.h"
 #include "protection/studies/coordination/ProtStudy.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingProtectionEngine.h"
@@ -22,6 +23,7 @@
 #include "tests/support/Throws.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,7 +75,6 @@ protected:
     InstallArcFlashStudy();
     InstallArcFlashResultWindows();
     FShowNotes = ProgramSettings.ShowArcFlashNotes;
-    ProgramSettings.ShowArcFlashNotes = false;
   }
   void TearDown() override {
     ProgramSettings.ShowArcFlashNotes = FShowNotes;
@@ -92,22 +93,33 @@ protected:
       ed.FieldByName(QLatin1String(column)).SetValue(value);
     ed.Post();
   }
-  // The study form the Arc Flash command opened on the window.
-  TFrm_StudyArcFlash *OpenStudy(TNetDiagWin &window) {
-    Main->RunCommand(QStringLiteral("m_5_9"));
-    Settle();
-    for (auto *form : window.findChildren<TFrm_StudyArcFlash *>())
-      if (form->isVisible())
+  // The study form shown now: a window of its own, not a child of the diagram window.
+  static TFrm_StudyArcFlash *ShownStudy() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *form = qobject_cast<TFrm_StudyArcFlash *>(w); form && form->isVisible())
         return form;
     return nullptr;
+  }
+  // The study form the Arc Flash command opened.
+  TFrm_StudyArcFlash *OpenStudy(TNetDiagWin &) {
+    // The program's start put its settings back to a fresh start's, which shows the notes.
+    ProgramSettings.ShowArcFlashNotes = false;
+    Main->RunCommand(QStringLiteral("m_5_9"));
+    Settle();
+    return ShownStudy();
   }
   // Adds every busbar through the wizard, as Add and Finish do.
   void AddEveryBusbar(TFrm_StudyArcFlash &form) {
     form.But_Add->click();
-    auto *wizard = form.findChild<TFrm_ArcFlashFaultAdd *>();
+    TFrm_ArcFlashFaultAdd *wizard = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *shown = qobject_cast<TFrm_ArcFlashFaultAdd *>(w); shown && shown->isVisible())
+        wizard = shown;
     ASSERT_NE(wizard, nullptr);
+    EXPECT_FALSE(form.isEnabled()) << "the form waits for the wizard";
     wizard->But_OK->click();
     Settle();
+    EXPECT_TRUE(form.isEnabled());
   }
   void SetTitle(TFrm_StudyArcFlash &form, const QString &title) {
     form.DBEd_StudyTitle->setText(title);
@@ -201,8 +213,10 @@ TEST_F(SampleArcFlashStudyTest, EveryBusbarRunsAndSubALvMatchesTheHandWorkedCase
   {
     TModalDialogAnswerer answerer([&](QDialog &d) {
       if (auto *save = qobject_cast<TqvSaveDialog *>(&d)) {
-        save->SetFileName(file);
-        save->accept();
+        EXPECT_EQ(save->DefaultExt(), "csv");
+        save->setDirectory(Root());
+        save->SetTypedName("arcflash.csv");
+        QMetaObject::invokeMethod(save, "accept");
       }
     });
     results->findChild<QAction *>("actExportToDrevant")->trigger();
@@ -325,10 +339,7 @@ TEST_F(SampleArcFlashStudyTest, AStoredFirstEditionStudyKeepsItsEditionOnNo) {
   Boxes.QueueAnswer(mbNo);
   ShowArcFlashForm(*window, studySeq);
   Settle();
-  form = nullptr;
-  for (auto *shown : window->findChildren<TFrm_StudyArcFlash *>())
-    if (shown->isVisible())
-      form = shown;
+  form = ShownStudy();
   ASSERT_NE(form, nullptr);
   ASSERT_FALSE(Boxes.Texts().empty());
   EXPECT_EQ(Boxes.Texts().back(), GetArcFlashCommonMessage(1, 171));
