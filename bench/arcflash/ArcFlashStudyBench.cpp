@@ -16,6 +16,7 @@
 #include "engines/common/EngineError.h"
 #include "engines/galdric/ProtectionRun.h"
 #include "engines/numerics/TdfBlock.h"
+#include "foundation/KavroFolders.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/core/DiagramCollections.h"
@@ -166,6 +167,7 @@ double Plain(ProtectionRun &run, const std::vector<TArcFlashCaseLocation> &locat
 } // namespace
 
 int main(int argc, char **argv) {
+  Folders::SetNames(KavroFolderNames());
   QCoreApplication app(argc, argv);
   int faults = 200;
   for (int i = 1; i + 1 < argc; ++i)

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <string>
 
-using namespace galdric;
-
 namespace {
 
 void Fixed(char *field, int width, const std::string &text) {
@@ -21,7 +19,7 @@ void Fixed(char *field, int width, const std::string &text) {
 
 } // namespace
 
-void LoadDevices(ProtectionRun &run, const vostrel::TdfContents &c) {
+void LoadDevices(galdric::ProtectionRun &run, const vostrel::TdfContents &c) {
   int32_t seqno = 0;
   for (const vostrel::TdfBranch &br : c.branches) {
     if (!br.inService || br.busbarFrom == 0)
@@ -32,10 +30,10 @@ void LoadDevices(ProtectionRun &run, const vostrel::TdfContents &c) {
     const std::complex<double> z(br.r1, br.x1);
     const double perUnit = std::abs(z) > 0 ? std::abs((vf / br.ratio - vt) / z / br.ratio) + std::abs(br.b1 / 2 * vf) : 0;
     const double amps = perUnit * c.baseMva / (std::sqrt(3.0) * node.kv) * 1000;
-    TStdRelayRec r{};
-    TProtLinkRec link{};
+    galdric::TStdRelayRec r{};
+    galdric::TProtLinkRec link{};
     r.Head.Seqno = ++seqno;
-    r.Head.TypeCode = ProtectionDeviceTypeCode;
+    r.Head.TypeCode = galdric::ProtectionDeviceTypeCode;
     r.Head.ParentTc = br.typeCode >= 41 ? 4 : br.typeCode;
     r.Head.ParentSeq = br.seqno;
     r.Head.Busbar1 = br.busbarFrom;
@@ -47,7 +45,7 @@ void LoadDevices(ProtectionRun &run, const vostrel::TdfContents &c) {
     link.RealVal3 = 80;
     r.Head.LinkCount = 1;
     r.Head.Links = &link;
-    Fixed(r.Head.ElementName, NameWidth, "R" + std::to_string(seqno));
+    Fixed(r.Head.ElementName, galdric::NameWidth, "R" + std::to_string(seqno));
     r.Head.RealVal2 = float(std::max(50.0, 1.5 * amps));
     r.Head.StageFlags = 1 | 4 | 2;
     r.RealVal5 = 1.0f;
@@ -56,7 +54,7 @@ void LoadDevices(ProtectionRun &run, const vostrel::TdfContents &c) {
     r.LibRealVal3 = 0.02f;
     r.LibRealVal7 = 1.01f;
     r.LibRealVal6 = 20.0f;
-    run.addDevice(DeviceFromStdRelay(r));
+    run.addDevice(galdric::DeviceFromStdRelay(r));
   }
   for (const vostrel::TdfLoad &l : c.loads) {
     if (!l.inService || l.busbar == 0 || l.typeCode != 9)
@@ -64,23 +62,23 @@ void LoadDevices(ProtectionRun &run, const vostrel::TdfContents &c) {
     const vostrel::TdfNode &node = c.nodes[size_t(l.node)];
     const double amps = std::hypot(l.p, l.q) / (std::sqrt(3.0) * node.kv * std::max(node.vm, 0.5)) * 1000;
     const double rating = std::max(10.0, 2 * amps);
-    TMpCurveRec curve{};
+    galdric::TMpCurveRec curve{};
     curve.Count = 3;
     const float x[3] = {float(3 * rating), float(10 * rating), float(30 * rating)}, y[3] = {100, 1, 0.01f};
     for (int i = 0; i < 3; ++i) {
       curve.X[i] = x[i];
       curve.Y[i] = y[i];
     }
-    TNonIdmtDeviceRec f{};
+    galdric::TNonIdmtDeviceRec f{};
     f.Seqno = ++seqno;
-    f.TypeCode = ProtectionDeviceTypeCode;
+    f.TypeCode = galdric::ProtectionDeviceTypeCode;
     f.ParentTc = 9;
     f.ParentSeq = l.seqno;
     f.Busbar1 = l.busbar;
-    Fixed(f.ElementName, NameWidth, "F" + std::to_string(seqno));
+    Fixed(f.ElementName, galdric::NameWidth, "F" + std::to_string(seqno));
     f.Setting = float(rating);
     f.Curve = &curve;
-    run.addDevice(DeviceFromNonIdmt(f, DeviceKind::Fuse));
+    run.addDevice(galdric::DeviceFromNonIdmt(f, galdric::DeviceKind::Fuse));
   }
 }
 
