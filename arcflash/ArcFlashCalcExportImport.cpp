@@ -22,12 +22,6 @@ namespace {
 const QString CalcSeparatorLine = QLatin1Char('!') + QString(46, QLatin1Char('='));
 constexpr int CalcNumberDecimals = 8;
 
-QString CalcQuoted(const QString &AText) {
-  QString inner = AText;
-  inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 QString CalcNumber(double AValue) { return FormatRealTrimmed(CalcNumberDecimals, AValue, DecimalSeparator()); }
 
 bool IsMissingValue(double AValue) { return FloatsEqual(AValue, MissingRealValue, 0); }
@@ -74,18 +68,18 @@ void TArcFlashCalcExportImport::WriteStudyData(const TArcFlashFaultColl &AFaults
                QStringLiteral("MaximumClearanceTime"), QStringLiteral("UseMaximumClearanceTime"),
                QStringLiteral("SetupDate"), QStringLiteral("SetupBy"), QStringLiteral("RunDate"), QStringLiteral("RunBy"),
                QStringLiteral("NFPAEdition")});
-  Lines << QStringList{CalcQuoted(StudyName),
-                       CalcQuoted(StudyDescription),
-                       CalcQuoted(AFaults.StudyNotes()),
-                       CalcQuoted(ArcFlashUnitsToText(AFaults.Imperial())),
+  Lines << QStringList{DoubleQuoteStr(StudyName),
+                       DoubleQuoteStr(StudyDescription),
+                       DoubleQuoteStr(AFaults.StudyNotes()),
+                       DoubleQuoteStr(ArcFlashUnitsToText(AFaults.Imperial())),
                        CalcNumber(AFaults.BoundaryEnergy().Joules),
                        CalcNumber(AFaults.NetworkFrequency()),
                        CalcNumber(AFaults.MaxClearanceTime()),
                        CalcYesNo(AFaults.EmployMaxClearanceTime()),
-                       CalcQuoted(CalcShortDate(SetupDate)),
-                       CalcQuoted(SetupBy),
-                       CalcQuoted(CalcShortDate(RunDate)),
-                       CalcQuoted(RunBy),
+                       DoubleQuoteStr(CalcShortDate(SetupDate)),
+                       DoubleQuoteStr(SetupBy),
+                       DoubleQuoteStr(CalcShortDate(RunDate)),
+                       DoubleQuoteStr(RunBy),
                        QString::number(AFaults.Edition())}
                .join(ListSeparator());
   Lines << QStringLiteral("!");
@@ -119,13 +113,13 @@ void TArcFlashCalcExportImport::WriteLocations(const TArcFlashFaultColl &AFaults
                QStringLiteral("ReducedArcingFaultClearanceTime"), QStringLiteral("LimitedApproachBoundaryOption")});
   for (int k = 0; k < AFaults.Count(); ++k) {
     const TArcFlashFault &f = AFaults.GetItem(k);
-    Lines << QStringList{CalcQuoted(f.BusbarID()),
-                         CalcQuoted(f.Description()),
-                         CalcQuoted(f.Notes()),
-                         CalcQuoted(f.EquipmentTypeText()),
+    Lines << QStringList{DoubleQuoteStr(f.BusbarID()),
+                         DoubleQuoteStr(f.Description()),
+                         DoubleQuoteStr(f.Notes()),
+                         DoubleQuoteStr(f.EquipmentTypeText()),
                          CalcNumberOrNA(f.RatedKV()),
                          CalcNumberOrNA(f.WorkingDistance().Mm),
-                         CalcQuoted(f.GroundingText()),
+                         DoubleQuoteStr(f.GroundingText()),
                          CalcNumberOrNA(f.Gap().Mm),
                          CalcNumberOrNA(f.BoltedResult().FaultCurrent),
                          CalcClearanceTime(f.BoltedResult()),

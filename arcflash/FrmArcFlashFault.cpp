@@ -39,18 +39,8 @@ constexpr int DetailNotClearedWrap = 80;
 QString DetailCommon(int number) { return GetArcFlashCommonMessage(1, number); }
 QString DetailColon(const QString &text) { return text + QLatin1Char(':'); }
 QString DetailBlanked(const QString &text) { return QLatin1Char(' ') + text + QLatin1Char(' '); }
-QString DetailMessageText(int context, int number) { return GetMessageText(5, context, number); }
-
-// "%s" placeholders filled in order.
-QString DetailFormatted(QString text, std::initializer_list<QString> args) {
-  for (const QString &arg : args) {
-    const int at = text.indexOf(QStringLiteral("%s"));
-    if (at < 0)
-      break;
-    text.replace(at, 2, arg);
-  }
-  return text;
-}
+// Catalogue captions of the element forms, without their accelerator marks.
+QString DetailMessageText(int context, int number) { return StripAmpersands(GetMessageText(5, context, number)); }
 
 QString DetailWrapped(const QString &text, int width) {
   QStringList lines;
@@ -286,7 +276,8 @@ void TFrm_ArcFlashFaultSummary::BuildParametersPage() {
   AddRow(nfpa, QStringLiteral("LimitedApproachBoundary"), DetailColon(DetailMessageText(DetailElementContext, 13)));
   auto *moveable = new QLabel(nfpa);
   moveable->setObjectName(QStringLiteral("Lab_MoveableOrFixed"));
-  static_cast<QGridLayout *>(nfpa->layout())->addWidget(moveable, nfpa->layout()->count(), 1);
+  auto *nfpaGrid = static_cast<QGridLayout *>(nfpa->layout());
+  nfpaGrid->addWidget(moveable, nfpaGrid->rowCount(), 1);
   AddRow(nfpa, QStringLiteral("RestrictedApproachBoundary"), DetailColon(DetailMessageText(DetailElementContext, 16)));
   AddRow(nfpa, QStringLiteral("ProhibitedApproachBoundary"), DetailColon(DetailMessageText(DetailElementContext, 17)));
   AddRow(nfpa, QStringLiteral("HazardRiskCategory"), DetailColon(DetailCommon(38)));
@@ -305,7 +296,7 @@ void TFrm_ArcFlashFaultSummary::BuildParametersPage() {
   Mem_ClothingDescription = new QPlainTextEdit(Pnl_ArcRating);
   placed(Mem_ClothingDescription, "Mem_ClothingDescription");
   Mem_ClothingDescription->setReadOnly(true);
-  static_cast<QGridLayout *>(nfpa->layout())->addWidget(Pnl_ArcRating, nfpa->layout()->count(), 0, 1, 2);
+  nfpaGrid->addWidget(Pnl_ArcRating, nfpaGrid->rowCount(), 0, 1, 2);
   auto *diagram = new QGroupBox(QStringLiteral("Boundary Distance Diagram"), Tab_Parameters);
   Pnl_BoundaryDiagram = new TArcFlashBoundaryDiagramPanel(diagram);
   (new QVBoxLayout(diagram))->addWidget(Pnl_BoundaryDiagram);
@@ -315,6 +306,8 @@ void TFrm_ArcFlashFaultSummary::BuildParametersPage() {
   page->addWidget(bolted, 1, 0);
   page->addWidget(ieee, 2, 0);
   page->addWidget(nfpa, 0, 1, 3, 1);
+  auto *nfpaRows = static_cast<QGridLayout *>(nfpa->layout());
+  nfpaRows->setRowStretch(nfpaRows->rowCount(), 1);
   page->addWidget(diagram, 3, 0, 1, 2);
 }
 
@@ -362,10 +355,10 @@ void TFrm_ArcFlashFaultSummary::ShowFault(TArcFlashFault &AFault, const QString 
   FStudyName = AStudyName;
   FDataStateName = ADataStateName;
   FCleared = AFault.DisplayIncidentEnergy().Text != DetailNotClearedText;
-  const QString quotedID = QLatin1Char('"') + AFault.BusbarID() + QLatin1Char('"');
+  const QString quotedID = DoubleQuoteStr(AFault.BusbarID());
   if (FCleared) {
     Label(QStringLiteral("Lab_CalcExplanation"))
-        ->setText(DetailFormatted(DetailCommon(93), {AFault.BusbarID()}) + QLatin1Char(' ') + DetailFormatted(DetailCommon(94), {AFault.BusbarID()}));
+        ->setText(FillArcFlashMessage(DetailCommon(93), {AFault.BusbarID()}) + QLatin1Char(' ') + FillArcFlashMessage(DetailCommon(94), {AFault.BusbarID()}));
     Gb_Calculator->setTitle(QStringLiteral("Calculate Working Distance / Incident Energy (for ") + quotedID +
                             QLatin1Char(')'));
   } else {
@@ -373,8 +366,8 @@ void TFrm_ArcFlashFaultSummary::ShowFault(TArcFlashFault &AFault, const QString 
   }
   Gb_Calculator->setVisible(FCleared);
   Lab_NotCleared->setVisible(!FCleared);
-  ApplyEditionRows();
   Refresh();
+  ApplyEditionRows();
   PageControl1->setCurrentWidget(Tab_Parameters);
 }
 
@@ -386,7 +379,7 @@ void TFrm_ArcFlashFaultSummary::ApplyEditionRows() {
     Label(QLatin1String(name))->setVisible(rows.ShowProhibited);
   const char *moved[] = {"Lab_MinimumArcRating", "Lab_MinimumArcRating_val", "Lab_ClothingDescription",
                          "Mem_ClothingDescription"};
-  const int lefts[] = {0, 200, 0, 0};
+  const int lefts[] = {0, 260, 0, 0};
   for (size_t k = 0; k < 4; ++k) {
     QWidget *w = Pnl_ArcRating->findChild<QWidget *>(QLatin1String(moved[k]));
     w->move(lefts[k], rows.RowTops[k]);
@@ -414,8 +407,8 @@ void TFrm_ArcFlashFaultSummary::SetUnitCaptions() {
   Label(QStringLiteral("Lab_CalcIncidentEnergy"))->setText(DetailColon(DetailCommon(FSI ? 72 : 73)));
   Label(QStringLiteral("Lab_FlashProtectionBoundary"))
       ->setText(DetailCommon(33) + QStringLiteral(" (at ") + FFault->Owner().DisplayBoundaryEnergy().TextUnit + QStringLiteral("):"));
-  Label(QStringLiteral("Lab_IncidentEnergy"))->setText(DetailFormatted(DetailColon(DetailCommon(22)), {energyUnit}));
-  Label(QStringLiteral("Lab_MinimumArcRating"))->setText(DetailFormatted(DetailColon(DetailCommon(48)), {energyUnit}));
+  Label(QStringLiteral("Lab_IncidentEnergy"))->setText(FillArcFlashMessage(DetailColon(DetailCommon(22)), {energyUnit}));
+  Label(QStringLiteral("Lab_MinimumArcRating"))->setText(FillArcFlashMessage(DetailColon(DetailCommon(48)), {energyUnit}));
 }
 
 void TFrm_ArcFlashFaultSummary::SetValues() {
@@ -501,7 +494,7 @@ void TFrm_ArcFlashFaultSummary::SetHints() {
     QLabel *time = Label(QLatin1String(name));
     if (!time->text().contains(QLatin1Char('^')))
       continue;
-    time->setToolTip(QStringLiteral("^ ") + DetailFormatted(DetailCommon(102), {f.Owner().MaxClearanceTimeText()}) +
+    time->setToolTip(QStringLiteral("^ ") + FillArcFlashMessage(DetailCommon(102), {f.Owner().MaxClearanceTimeText()}) +
                      QStringLiteral("\n(") + DetailCommon(68) + QLatin1Char(')'));
     FTimeCapped = true;
   }
@@ -520,7 +513,7 @@ void TFrm_ArcFlashFaultSummary::SetHints() {
   if (lee->text() == DetailNotApplicableText)
     lee->setToolTip(DetailNotApplicableHint + t2);
   else if (f.LeeMethod())
-    lee->setToolTip(DetailFormatted(DetailCommon(62), {QString(), QStringLiteral("was "), QString()}));
+    lee->setToolTip(FillArcFlashMessage(DetailCommon(62), {QString(), QStringLiteral("was "), QString()}));
   else
     lee->setToolTip(QString());
   if (FCleared) {
@@ -535,7 +528,7 @@ void TFrm_ArcFlashFaultSummary::SetHints() {
     }
   }
   Label(QStringLiteral("Lab_FlashProtectionBoundary"))
-      ->setToolTip(DetailFormatted(DetailCommon(95), {f.Owner().DisplayBoundaryEnergy().TextUnit}));
+      ->setToolTip(FillArcFlashMessage(DetailCommon(95), {f.Owner().DisplayBoundaryEnergy().TextUnit}));
   QLabel *rating = Label(QStringLiteral("Lab_MinimumArcRating_val"));
   if (rating->text() == DetailNotApplicableText)
     rating->setToolTip(DetailNotApplicableHint + (f.DisplayIncidentEnergy().Text != DetailNotClearedText ? DetailCommon(69) : t2));

@@ -156,7 +156,7 @@ void TFrm_ArcFlashFaultSummaryPrint::Build() {
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::BuildHeader() {
-  TQRBand *header = PrintNewBand(FReport.get(), "PageHeaderBand", rbPageHeader, 98);
+  TQRBand *header = PrintNewBand(FReport.get(), "PageHeaderBand", rbTitle, 98);
   TQRLabel *title = PrintNewLabel(header, QStringLiteral("QR_ReportTitle"), PrintPx(0, 4, 1050, 24), {}, true);
   title->Alignment = Qt::AlignCenter;
   title->Font.setPointSize(14);
@@ -168,7 +168,8 @@ void TFrm_ArcFlashFaultSummaryPrint::BuildHeader() {
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::BuildDetail() {
-  TQRBand *detail = PrintNewBand(FReport.get(), "DetailBand", rbTitle, 238);
+  TQRBand *detail = PrintNewBand(FReport.get(), "DetailBand", rbChild, 238);
+  detail->ParentBand = Band(QStringLiteral("PageHeaderBand"));
   const auto box = [detail](const char *name, const QString &title, double x, double w) {
     PrintNewShape(detail, QLatin1String(name), qrsRectangle, PrintPx(x, 2, w, 232));
     PrintNewLabel(detail, QLatin1String(name) + QStringLiteral("_Title"), PrintPx(x + 6, 6, w - 12, 16), title, true);
@@ -176,18 +177,19 @@ void TFrm_ArcFlashFaultSummaryPrint::BuildDetail() {
   box("QRShape_FaultParameters", QStringLiteral("Fault Parameters"), 0, 340);
   box("QRShape_BoltedFault", QStringLiteral("Bolted Fault"), 350, 300);
   box("QRShape_IEEEResults", QStringLiteral("IEEE 1584 Results"), 660, 390);
-  const auto rows = [detail](std::initializer_list<const char *> names, double x, double y0) {
-    double y = y0;
+  const auto rows = [detail](std::initializer_list<const char *> names, double x, double width, double captionWidth) {
+    double y = 28;
     for (const char *name : names) {
-      PrintNewLabel(detail, QStringLiteral("QRLabel_") + QLatin1String(name), PrintPx(x + 6, y, 180, 16));
-      PrintNewLabel(detail, QStringLiteral("QRLabel_") + QLatin1String(name) + QStringLiteral("_val"), PrintPx(x + 190, y, 190, 16));
+      PrintNewLabel(detail, QStringLiteral("QRLabel_") + QLatin1String(name), PrintPx(x + 6, y, captionWidth, 16));
+      PrintNewLabel(detail, QStringLiteral("QRLabel_") + QLatin1String(name) + QStringLiteral("_val"),
+                    PrintPx(x + 10 + captionWidth, y, width - captionWidth - 16, 16));
       y += 22;
     }
   };
-  rows({"BusbarID", "EquipmentDesc", "RatedkV", "EquipmentType", "WorkingDistance", "Grounding", "Gap"}, 0, 28);
-  rows({"CurrentBF", "ClearanceTimeBF"}, 350, 28);
+  rows({"BusbarID", "EquipmentDesc", "RatedkV", "EquipmentType", "WorkingDistance", "Grounding", "Gap"}, 0, 340, 215);
+  rows({"CurrentBF", "ClearanceTimeBF"}, 350, 300, 150);
   rows({"CurrentA", "ClearanceTimeA", "CurrentRA", "ClearanceTimeRA", "LeeMethodUsed", "IncidentEnergy", "FlashProtection"},
-       660, 28);
+       660, 390, 250);
   for (const char *bold : {"QRLabel_IncidentEnergy_val", "QRLabel_FlashProtection_val"})
     Label(QLatin1String(bold))->Font.setBold(true);
 
@@ -249,7 +251,6 @@ void TFrm_ArcFlashFaultSummaryPrint::BuildDiagram() {
 void TFrm_ArcFlashFaultSummaryPrint::BuildEnergyBand() {
   TQRBand *energy = PrintNewBand(FReport.get(), "WorkingDistanceIncidentEnergyDetail", rbChild, 450);
   energy->ParentBand = Band(QStringLiteral("Diagram"));
-  energy->ForceNewPage = true;
   TQRLabel *explanation = PrintNewLabel(energy, QStringLiteral("QRLabel_CrossLineExplanation"),
                                    PrintPx(6, 410, FEdition.WorkingDistances ? 640 : 1040, 36));
   explanation->WordWrap = true;
@@ -283,7 +284,7 @@ void TFrm_ArcFlashFaultSummaryPrint::LoadReport(const QString &ATitle, const QSt
   if (ACurrentLimiting)
     symbols << QStringLiteral("# ") + GetMessageText(5, 8032, 61);
   if (AWindow.TimeCapped())
-    symbols << QStringLiteral("^ ") + PrintCommon(102).replace(QStringLiteral("%s"), AWindow.Fault().Owner().MaxClearanceTimeText());
+    symbols << QStringLiteral("^ ") + FillArcFlashMessage(PrintCommon(102), {AWindow.Fault().Owner().MaxClearanceTimeText()});
   FSymbolsShown = !symbols.isEmpty();
   Label(QStringLiteral("QRMemo_SymbolsExplanation"))->Caption = symbols.join(QLatin1Char('\n'));
   Band(QStringLiteral("WorkingDistanceIncidentEnergyDetail"))->Enabled = AWindow.Cleared();

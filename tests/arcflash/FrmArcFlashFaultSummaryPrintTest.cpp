@@ -4,6 +4,12 @@
 #include "platform/reports/QuickRep.h"
 #include "tests/support/ArcFlashFaultsFixture.h"
 #include "tests/support/FixturePrintSystem.h"
+#include "tests/support/SourcePaths.h"
+#include "platform/reports/QRPrinter.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -41,6 +47,19 @@ TEST_F(SummaryPrintTest, TheWindowsTextsAndTheDiagramScale) {
   EXPECT_EQ(form->Label("QRLab_CompanyName")->Caption, "Quarnel");
   EXPECT_DOUBLE_EQ(form->Shape("QRShape_LimitedVert")->Geometry.left(), LineLeft() + 600 * 0.75);
   EXPECT_DOUBLE_EQ(form->Shape("QRShape_FlashProtVert")->Geometry.left(), LineLeft() + 293 * 0.75);
+  // The first page as printed, to look at.
+  TQuickRep &report = form->ArcFlashSummaryReport();
+  report.Prepare();
+  ASSERT_GE(report.QRPrinter()->PageCount(), 1);
+  const QSizeF points = report.PageSizePoints();
+  QImage page(int(points.width() * 1.5), int(points.height() * 1.5), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  painter.scale(1.5, 1.5);
+  report.QRPrinter()->DrawPage(painter, 1);
+  painter.end();
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(page.save(QDir(sourcepaths::RenderDir()).filePath("ArcFlashFaultSummaryPrint.png")));
 }
 
 // Category X: white on red on a colour printer, black on white otherwise; the key letters and

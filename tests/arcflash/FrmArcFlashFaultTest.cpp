@@ -1,7 +1,10 @@
 #include "arcflash/FrmArcFlashFault.h"
 
 #include "tests/support/ArcFlashFaultsFixture.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/Throws.h"
+
+#include <QDir>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +95,9 @@ TEST_F(FrmArcFlashFaultTest, TheCalculatorAndTheDiagramOfAWorkedCase) {
   EXPECT_EQ(layout.X[TArcFlashBoundaryLayout::Limited], 600);
   EXPECT_EQ(layout.X[TArcFlashBoundaryLayout::ArcFlash], 293);
   EXPECT_TRUE(Window().CalculatorShown());
+  QDir().mkpath(sourcepaths::RenderDir());
+  Window().resize(1100, 720);
+  EXPECT_TRUE(Window().grab().save(QDir(sourcepaths::RenderDir()).filePath("ArcFlashFaultSummary.png")));
 }
 
 // An arcing run that did not clear: every "FNC" value reads "* Fault Not Cleared *", and the
