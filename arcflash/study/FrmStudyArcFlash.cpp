@@ -523,7 +523,9 @@ void TFrm_StudyArcFlash::RunCalculation() {
   if (!FModule)
     throw ECalculationModule(QStringLiteral("The protection devices are not loaded."));
   FList->RefreshGrounding();
-  setWindowFlags(windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
+  // Closing the form mid-run would pull the tables from under the run: its buttons wait.
+  for (QPushButton *b : {But_Cancel, But_Add, But_Delete, But_Clear, But_View})
+    b->setEnabled(false);
   raise();
   StartProgress(FList->Count());
   RunArcFlashFaults(*FModule, RunSettings(), *FList, [this] {
