@@ -319,12 +319,9 @@ void TFrm_StudyArcFlash::BindToDiagram(TNetDiagWin &ADiagramWindow) {
 }
 
 void TFrm_StudyArcFlash::LoadModule() {
-  FContext = std::make_unique<TElementStudyContext>(Tables(), *this, ResultWriter());
-  TNetDiagWin *window = DiagramWindow();
-  FModule = std::make_unique<TProtectionModule>(*FContext, ElementTabulon(), ResultWriter(),
-                                                window ? &window->ProtLinks() : nullptr);
-  FModule->LoadProtectionData();
-  FModule->CheckStability();
+  TStudyProtectionModule loaded = LoadCheckedProtectionModule(*this);
+  FContext = std::move(loaded.Context);
+  FModule = std::move(loaded.Module);
   if (!FModule->StabilityPassed())
     throw EArcFlashStabilityFailed(QLatin1String(StabilityFailedText));
 }
