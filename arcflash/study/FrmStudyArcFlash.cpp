@@ -364,7 +364,6 @@ void TFrm_StudyArcFlash::LoadSetupToControls() {
 
 void TFrm_StudyArcFlash::LoadStudySetup(int ADataStateId, int AStudySeq) {
   TFrm_StudyMain::LoadStudySetup(ADataStateId, AStudySeq);
-  LoadSetupToControls();
   if (AStudySeq > 0)
     CheckEdition();
 }
