@@ -30,17 +30,6 @@
 
 namespace {
 
-// The message with each "%s" filled in turn.
-QString Filled(QString AText, std::initializer_list<QString> AValues) {
-  for (const QString &value : AValues) {
-    const qsizetype at = AText.indexOf(QLatin1String("%s"));
-    if (at < 0)
-      break;
-    AText.replace(at, 2, value);
-  }
-  return AText;
-}
-
 QString Common(int AGroup, int ANumber) { return GetArcFlashCommonMessage(AGroup, ANumber); }
 
 // One column of the results table: its place in each edition (-1: not shown), its width and
@@ -275,7 +264,7 @@ void TFrm_ArcFlashResult::BuildResultsGrid() {
       second.FormatFlags = wrapped;
     }
   }
-  config.HeadingCellInfo(LeeCol, 0).Hint = Filled(Common(1, 62), {QStringLiteral("Has "), QStringLiteral("been "), QStringLiteral("?")});
+  config.HeadingCellInfo(LeeCol, 0).Hint = FillArcFlashMessage(Common(1, 62), {QStringLiteral("Has "), QStringLiteral("been "), QStringLiteral("?")});
   if (FColumns.Category >= 0)
     config.HeadingCellInfo(FColumns.Category, 0).Hint = Common(1, 38);
   delete FGrid;
@@ -290,7 +279,7 @@ void TFrm_ArcFlashResult::BuildResultsGrid() {
 }
 
 void TFrm_ArcFlashResult::SetGridHeadings() {
-  FGrid->SetHeaderCellText(Filled(Common(1, 22), {EnergyUnit()}), EnergyCol, 0);
+  FGrid->SetHeaderCellText(FillArcFlashMessage(Common(1, 22), {EnergyUnit()}), EnergyCol, 0);
   FGrid->SetHeaderCellText(Common(1, 25) + QStringLiteral(" (at ") + FFaults->DisplayBoundaryEnergy().TextUnit +
                                QLatin1Char(')'),
                            FColumns.Boundary, 0);
@@ -306,7 +295,7 @@ void TFrm_ArcFlashResult::FillResultsGrid() {
   FKeyFlags = {false, false, false, FFaults->AnyTimeCapped()};
   FKeyTexts = {QStringLiteral("FNC   Fault Not Cleared"), QStringLiteral("*   ") + GetMessageText(5, 8032, 60),
                QStringLiteral("#   ") + GetMessageText(5, 8032, 61),
-               QStringLiteral("^   ") + Filled(Common(1, 102), {FFaults->MaxClearanceTimeText()})};
+               QStringLiteral("^   ") + FillArcFlashMessage(Common(1, 102), {FFaults->MaxClearanceTimeText()})};
   for (int i = 0; i < FFaults->Count(); ++i)
     FillRow(i, FFaults->GetItem(i));
 }
@@ -375,7 +364,7 @@ void TFrm_ArcFlashResult::GridHintRequired(int ACol, int ARow, QString &AHint) c
   }
   if (ACol == LeeCol) {
     if (lee)
-      AHint = Filled(Common(1, 62), {QString(), QStringLiteral("was "), QString()});
+      AHint = FillArcFlashMessage(Common(1, 62), {QString(), QStringLiteral("was "), QString()});
     return;
   }
   if (ACol == FColumns.Boundary) {
@@ -388,14 +377,14 @@ void TFrm_ArcFlashResult::GridHintRequired(int ACol, int ARow, QString &AHint) c
   if (text.contains(QLatin1Char('#')))
     marks << QStringLiteral("# ") + GetMessageText(5, 8032, 67);
   if (text.contains(QLatin1Char('^')))
-    marks << QStringLiteral("^ ") + Filled(Common(1, 102), {FFaults->MaxClearanceTimeText()});
+    marks << QStringLiteral("^ ") + FillArcFlashMessage(Common(1, 102), {FFaults->MaxClearanceTimeText()});
   if (!marks.isEmpty())
     AHint = marks.join(QLatin1Char('\n')) + QStringLiteral("\n(") + Common(1, 68) + QLatin1Char(')');
 }
 
 void TFrm_ArcFlashResult::GridHeaderHintRequired(int ACol, int, QString &AHint) const {
   if (ACol == FColumns.Boundary)
-    AHint = Filled(Common(1, 92), {FFaults->DisplayBoundaryEnergy().TextUnit});
+    AHint = FillArcFlashMessage(Common(1, 92), {FFaults->DisplayBoundaryEnergy().TextUnit});
 }
 
 void TFrm_ArcFlashResult::ShowEditionPage(int AGroup, const QString &ATitle) {

@@ -1,6 +1,9 @@
 #include "arcflash/FrmArcFlashResult_Main.h"
 
+#include "arcflash/ArcFlashCalcExportImport.h"
 #include "arcflash/ArcFlashDiagramWindow.h"
+#include "arcflash/ArcFlashFilterOptions.h"
+#include "arcflash/FrmArcFlashFault.h"
 #include "arcflash/ArcFlashFaultColl_Main.h"
 #include "arcflash/ArcFlashGroundingThreshold.h"
 #include "arcflash/FrmArcFlashLabelOptions.h"
@@ -22,6 +25,8 @@
 #include "shell/MainAppWin.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QStandardPaths>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
@@ -72,6 +77,7 @@ TFrm_ArcFlashResult_Main::TFrm_ArcFlashResult_Main(QWidget *AOwner)
   FStudyWindow = std::make_unique<TArcFlashDiagramWindow>(FWindow);
   FFaultList = std::make_unique<TArcFlashFaultColl_Main>(FStudyWindow.get(), NewArcFlashThresholds(FWindow));
   SetFaults(*FFaultList);
+  FFilterOptions = std::make_unique<TArcFlashFilterOptions_Main>();
   SetLabelFormat(ProgramSettings.ArcFlashLabelFormat);
   CreateBase();
 
@@ -85,6 +91,10 @@ TFrm_ArcFlashResult_Main::TFrm_ArcFlashResult_Main(QWidget *AOwner)
     Tbut_ArcFlashStudy->setStatusTip(mainButton->statusTip());
   connect(Tbut_ArcFlashStudy, &QAction::triggered, this, [this] { FWindow.QueueStudyRun(stArcFlash, -12); });
   connect(actExit, &QAction::triggered, this, [this] { FWindow.ClearDiagramResults(true); });
+  for (QAction *action : {actViewSummary, actExportToDrevant})
+    disconnect(action, &QAction::triggered, this, nullptr);
+  connect(actViewSummary, &QAction::triggered, this, &TFrm_ArcFlashResult_Main::ViewSelectedLocation);
+  connect(actExportToDrevant, &QAction::triggered, this, &TFrm_ArcFlashResult_Main::ExportToCalculator);
 
   auto *persist = new TFormStatePersist(this);
   persist->OnRestoreExtraData = [this](TFormStatePersist &p) {
@@ -151,15 +161,57 @@ bool TFrm_ArcFlashResult_Main::eventFilter(QObject *AWatched, QEvent *AEvent) {
   return TFrm_ArcFlashResult::eventFilter(AWatched, AEvent);
 }
 
-void TFrm_ArcFlashResult_Main::FocusSelectedLocation() {
+TArcFlashFault_Main *TFrm_ArcFlashResult_Main::SelectedFault() const {
+  if (!Grid())
+    return nullptr;
   const int row = Grid()->SelectedRow();
   if (row < Grid()->FixedRows() || Grid()->GetCellAsString(Columns().Index, row).isEmpty())
-    return;
+    return nullptr;
   const int index = Grid()->GetCellAsInteger(Columns().Index, row);
   if (index < 0 || index >= FFaultList->Count())
-    return;
-  const auto &fault = static_cast<const TArcFlashFault_Main &>(FFaultList->GetItem(index));
-  FWindow.FocusElement(tcBusbar, fault.SeqNo(), Chk_MoveResultsWindowAside->isChecked() ? this : nullptr, true, true);
+    return nullptr;
+  return &static_cast<TArcFlashFault_Main &>(FFaultList->GetItem(index));
+}
+
+void TFrm_ArcFlashResult_Main::FocusSelectedLocation() {
+  if (const TArcFlashFault_Main *fault = SelectedFault())
+    FWindow.FocusElement(tcBusbar, fault->SeqNo(), Chk_MoveResultsWindowAside->isChecked() ? this : nullptr, true, true);
+}
+
+void TFrm_ArcFlashResult_Main::ViewSelectedLocation() {
+  if (TArcFlashFault_Main *fault = SelectedFault())
+    ShowArcFlashFaultSummary(this, *fault, FNetworkName, GetStudyName(), FStateName);
+}
+
+void TFrm_ArcFlashResult_Main::ExportToCalculator() {
+  TArcFlashCalcExportImport exporter;
+  exporter.SourceFileName = ProgramSettings.NetworkDB.Text();
+  exporter.SourceFolder = ProgramSettings.NetDBPath.Text();
+  exporter.ProductText = QStringLiteral("KAVRO");
+  exporter.VersionText = QCoreApplication::applicationVersion();
+  exporter.StudyName = GetStudyName();
+  exporter.StudyDescription = QStringLiteral("Study originally from << network: ") + FNetworkName +
+                              QStringLiteral(" >> << data state: ") + FStateName + QStringLiteral(" >>");
+  TTable setup(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SS, FNetworkId, FStateId));
+  if (setup.Exists()) {
+    setup.SetReadOnly(true);
+    setup.Open();
+    if (LocateStudyRow(setup, {FNetworkId, FStateId, stArcFlash, FStudySeq})) {
+      const TField &date = setup.FieldByName(QStringLiteral("RECDATE"));
+      if (!date.IsNull())
+        exporter.SetupDate = date.AsDateTime();
+      exporter.SetupBy = exporter.RunBy = setup.FieldByName(QStringLiteral("STUDY_ID")).AsString();
+    }
+  }
+  TTable results(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, FNetworkId, FStateId));
+  if (results.Exists()) {
+    results.SetReadOnly(true);
+    results.Open();
+    if (LocateStudyRow(results, {FNetworkId, FStateId, stArcFlash, FStudySeq}) &&
+        !results.FieldByName(QStringLiteral("RECDATE")).IsNull())
+      exporter.RunDate = results.FieldByName(QStringLiteral("RECDATE")).AsDateTime();
+  }
+  exporter.Export(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), *FFaultList, *FFilterOptions);
 }
 
 void TFrm_ArcFlashResult_Main::LoadWindow(QProgressBar *AProgressBar) {
@@ -175,8 +227,10 @@ void TFrm_ArcFlashResult_Main::LoadWindow(QProgressBar *AProgressBar) {
   if (!LocateStudyRow(results, key))
     return;
   FFaultList->LoadFromSetup(setup, &results, Lab_ProgressText, AProgressBar);
+  FFilterOptions->Load(setup);
   const TNetwork *network = FWindow.Network();
   FFaultList->SetDisplayUnits(network && network->ViewingOptions && network->ViewingOptions->ArcFlashUnits == 1);
+  FFilterOptions->SetSI(!FFaultList->Imperial());
   if (FFaultList->Edition() >= 2)
     UpgradeLabelTemplate();
   SetLabelTemplate(ProgramSettings.ArcFlashLabelTemplate.Text());

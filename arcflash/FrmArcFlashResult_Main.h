@@ -6,6 +6,8 @@
 
 class TNetDiagStudyWindow;
 class TArcFlashFaultColl_Main;
+class TArcFlashFault_Main;
+class TArcFlashFilterOptions_Main;
 class TNetDiagWin;
 class TTable;
 
@@ -35,6 +37,13 @@ public:
   int StudySeq() const { return FStudySeq; }
   // Focuses the selected row's busbar on the diagram.
   void FocusSelectedLocation();
+  // The selected row's fault; null on a heading or an empty row.
+  TArcFlashFault_Main *SelectedFault() const;
+  // The detail window of the selected row's location.
+  void ViewSelectedLocation();
+  // Writes the study's exchange file for the arc-flash calculator into a file the user chooses.
+  void ExportToCalculator();
+  TArcFlashFilterOptions_Main &FilterOptions() const { return *FFilterOptions; }
 
 protected:
   QString ProgramFolder() const override;
@@ -54,6 +63,7 @@ private:
   QString FNetworkName, FStateName;
   std::unique_ptr<TNetDiagStudyWindow> FStudyWindow;
   std::unique_ptr<TArcFlashFaultColl_Main> FFaultList;
+  std::unique_ptr<TArcFlashFilterOptions_Main> FFilterOptions;
 };
 
 // Lets diagram windows show the results window of an arc-flash study.

@@ -1,5 +1,6 @@
 #include "arcflash/FrmArcFlashLabelOptions.h"
 #include "arcflash/FrmArcFlashResult_Main.h"
+#include "arcflash/study/FrmStudyArcFlash.h"
 #include "components/reports/UserListPrintForm.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/sharing/ShareNetworkWizard.h"
@@ -65,6 +66,7 @@ int main(int argc, char **argv) {
   InstallG54StudyCommands();
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
+  InstallArcFlashStudy();
   InstallProtSettingReport();
   InstallBusbarVoltageProfileReport();
   InstallGradingWindow();

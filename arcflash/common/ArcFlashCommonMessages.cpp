@@ -110,3 +110,13 @@ void WriteArcFlashCommonMessages(const QString &ASourcePath, const QString &ATab
   }
   table.Commit();
 }
+
+QString FillArcFlashMessage(QString text, std::initializer_list<QString> values) {
+  for (const QString &value : values) {
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at < 0)
+      break;
+    text.replace(at, 2, value);
+  }
+  return text;
+}

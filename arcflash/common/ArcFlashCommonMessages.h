@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 
 // Raised when the arc-flash common messages table is missing or cannot be read.
@@ -31,6 +32,8 @@ TArcFlashCommonMessages &EnsureArcFlashCommonMessages();
 void FreeArcFlashCommonMessages();
 
 QString GetArcFlashCommonMessage(int group, int number);
+// The message with each "%s" filled in turn by the values.
+QString FillArcFlashMessage(QString text, std::initializer_list<QString> values);
 
 // Writes the table from its text source: one message a line, group, number and text
 // separated by tabs; "#" starts a comment line; in a text "\n" is a line break and "\\" a

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,12 @@ struct TRecordedProtectionRun {
   int Stages = 1;
   galdric::TSummaryResultRec Summary{};
   galdric::TStageInfoRec StageInfo{};
+  // Stage by stage in place of the two above, when given (the last repeats).
+  std::vector<galdric::TSummaryResultRec> StageSummaries;
+  std::vector<galdric::TStageInfoRec> StageInfos;
+  // The set-up and arc-flash records given, in order.
+  std::vector<galdric::TProtSetupRec> Setups;
+  std::vector<galdric::TArcFlashDataRec> ArcFlashRecords;
   std::vector<galdric::TDeviceResultRec> Relays;
   std::vector<galdric::TNonIdmtResultRec> Fuses;
   std::vector<galdric::TBusbarResultRec> Busbars;
@@ -89,7 +96,10 @@ public:
     FRun->Loaded.push_back(d);
     return Answer(entry);
   }
-  int32_t LoadArcFlashData(const galdric::TArcFlashDataRec &) override { return Answer("LoadArcFlashData"); }
+  int32_t LoadArcFlashData(const galdric::TArcFlashDataRec &r) override {
+    FRun->ArcFlashRecords.push_back(r);
+    return Answer("LoadArcFlashData");
+  }
   int32_t LoadWithstandCurves() override { return Answer("LoadWithstandCurves"); }
   int32_t GetSettingData(QString &listing, QString &csv) override {
     listing = FRun->SettingListing;
@@ -100,7 +110,8 @@ public:
     result = FRun->StabilityResult;
     return Answer("StabilityCheck");
   }
-  int32_t SetupCalculation(const galdric::TProtSetupRec &) override {
+  int32_t SetupCalculation(const galdric::TProtSetupRec &r) override {
+    FRun->Setups.push_back(r);
     FStage = 0;
     return Answer("SetupCalculation");
   }
@@ -116,11 +127,11 @@ public:
   int32_t CalculateOperatingTimes() override { return Answer("CalculateOperatingTimes"); }
   int32_t CalculateWithstand() override { return Answer("CalculateWithstand"); }
   int32_t GetSummaryResults(galdric::TSummaryResultRec *&r) override {
-    r = &FRun->Summary;
+    r = FRun->StageSummaries.empty() ? &FRun->Summary : &Staged(FRun->StageSummaries);
     return Answer("GetSummaryResults");
   }
   int32_t GetStageInformation(galdric::TStageInfoRec *&r) override {
-    r = &FRun->StageInfo;
+    r = FRun->StageInfos.empty() ? &FRun->StageInfo : &Staged(FRun->StageInfos);
     return Answer("GetStageInformation");
   }
   int32_t GetDeviceResult(int kind, galdric::TDeviceResultRec *&r) override {
@@ -188,6 +199,9 @@ private:
     FRun->Calls << entry;
     const QString name = entry.section(QLatin1Char(' '), 0, 0);
     return FRun->Failing.value(entry, FRun->Failing.value(name, 0));
+  }
+  template <class T> T &Staged(std::vector<T> &records) const {
+    return records[std::min<size_t>(size_t(std::max(FStage, 1) - 1), records.size() - 1)];
   }
   // Hands out the records of a kind one by one in a stage, then nil.
   template <class T> int32_t Next(const char *entry, std::vector<T> &records, T *&r) {

@@ -14,6 +14,7 @@ const char *StudyRecordsData();     // tests/data/studyrecords, the records the 
 const char *Iec60909Data();         // tests/data/iec60909, the IEC 60909 reference cases
 const char *HarmonicsData();        // tests/data/harmonics, the harmonic impedance reference cases
 const char *ProtectionData();       // tests/data/protection, the protection grading reference cases
+const char *ArcFlashData();         // tests/data/arcflash, the arc-flash reference cases
 const char *TransientData();        // tests/data/transient, the transient stability reference cases
 const char *BloxData();             // tests/data/blox, block models in their text form
 const char *ImportData();           // tests/data/import, the import files of the library import

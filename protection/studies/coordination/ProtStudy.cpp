@@ -109,6 +109,17 @@ void ShowStabilityFailure(TNetDiagWin &ADiagram, int AStudyCode) {
     ShowInfoMessage(ProtText(2));
 }
 
+TStudyProtectionModule LoadCheckedProtectionModule(TStudyMainForm &AForm) {
+  TStudyProtectionModule loaded;
+  loaded.Context = std::make_unique<TElementStudyContext>(AForm.Tables(), AForm, AForm.ResultWriter());
+  TNetDiagWin *window = AForm.DiagramWindow();
+  loaded.Module = std::make_unique<TProtectionModule>(*loaded.Context, AForm.ElementTabulon(), AForm.ResultWriter(),
+                                                      window ? &window->ProtLinks() : nullptr);
+  loaded.Module->LoadProtectionData();
+  loaded.Module->CheckStability();
+  return loaded;
+}
+
 // --- The form ---
 
 TProtStudyForm::TProtStudyForm(QWidget *AOwner) : TFaultStudyForm(AOwner) {
@@ -213,12 +224,10 @@ bool TProtStudyForm::LoadDataAndStabilityCheckOK(int &ACode) {
   bool passed = false;
   try {
     OpenElementTables();
-    FContext = std::make_unique<TElementStudyContext>(Tables(), *this, ResultWriter());
+    TStudyProtectionModule loaded = LoadCheckedProtectionModule(*this);
+    FContext = std::move(loaded.Context);
+    FModule = std::move(loaded.Module);
     TNetDiagWin *window = DiagramWindow();
-    FModule = std::make_unique<TProtectionModule>(*FContext, ElementTabulon(), ResultWriter(),
-                                                  window ? &window->ProtLinks() : nullptr);
-    FModule->LoadProtectionData();
-    FModule->CheckStability();
     passed = FModule->StabilityPassed();
     if (!passed) {
       PutCalcWindowLine(ProtText(2));

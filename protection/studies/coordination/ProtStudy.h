@@ -73,6 +73,14 @@ private:
   bool FShowingOption = false;
 };
 
+// The protection module of a study form's diagram window over the form's element tables, with
+// the network's devices loaded and their stability checked (StabilityPassed says how it went).
+struct TStudyProtectionModule {
+  std::unique_ptr<TElementStudyContext> Context;
+  std::unique_ptr<TProtectionModule> Module;
+};
+TStudyProtectionModule LoadCheckedProtectionModule(TStudyMainForm &AForm);
+
 // The study sequence of the fault survey a protection study was opened from, -1 for none.
 int &WaitingFaultSurveySeq();
 // The protection study form open now, if any.

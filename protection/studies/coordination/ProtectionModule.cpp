@@ -501,6 +501,13 @@ const galdric::TOperatedCbRec *TProtectionModule::GetOperatedCb() {
   return record;
 }
 
+const galdric::TNonIdmtResultRec *TProtectionModule::GetFuseResult() {
+  galdric::TNonIdmtResultRec *record = nullptr;
+  constexpr int FuseKind = 11;
+  Check(FEngine->GetNonIdmtResult(FuseKind, record), QStringLiteral("GetFuseResult"));
+  return record;
+}
+
 bool TProtectionModule::OperateDevicesAndCbs() {
   int32_t another = 0;
   Check(FEngine->OperateDevicesAndCbs(another), QStringLiteral("OperateDevicesAndCbs"));

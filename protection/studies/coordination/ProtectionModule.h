@@ -63,6 +63,8 @@ public:
   const galdric::TStageInfoRec *GetStageInformation();
   // The next breaker the stage operated, null at the end.
   const galdric::TOperatedCbRec *GetOperatedCb();
+  // The stage's next fuse result, null at the end.
+  const galdric::TNonIdmtResultRec *GetFuseResult();
   // True while another stage follows.
   bool OperateDevicesAndCbs();
   std::array<QString, 4> GetFileNames();
@@ -82,6 +84,8 @@ public:
   static int32_t ConnectionFlags(int32_t first, int32_t second);
 
   TProtectionDataFile &DataFile() { return *FDataFile; }
+  // Raises ECalculationModule for an engine code other than 0, with the call's context.
+  void CheckError(int32_t code, const QString &context) { Check(code, context); }
 
 private:
   void Check(int32_t code, const QString &context);

@@ -16,6 +16,7 @@
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/ResultsTablePages.h"
 #include "tests/support/SampleLoadFlow.h"
+#include "tests/support/HandValues.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QComboBox>
@@ -33,19 +34,8 @@
 
 namespace {
 
-// The hand-worked quantities: value and relative tolerance by name.
 std::map<std::string, std::pair<double, double>> HandValues() {
-  std::map<std::string, std::pair<double, double>> values;
-  QFile file(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_oc_a.csv");
-  if (!file.open(QIODevice::ReadOnly))
-    return values;
-  file.readLine();
-  while (!file.atEnd()) {
-    const QList<QByteArray> cells = file.readLine().trimmed().split(',');
-    if (cells.size() == 3)
-      values[cells[0].toStdString()] = {cells[1].toDouble(), cells[2].toDouble()};
-  }
-  return values;
+  return ReadHandValues(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_oc_a.csv");
 }
 
 } // namespace

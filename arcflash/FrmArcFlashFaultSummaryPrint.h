@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class TFrm_ArcFlashFaultSummary;
+class TQRBand;
+class TQRLabel;
+class TQRShape;
+class TQuickRep;
+
+// What an edition's printed summary holds: the later editions print no prohibited approach, no
+// hazard/risk category and no working distances table, and a lower NFPA band.
+struct TArcFlashSummaryPrintEdition {
+  bool Prohibited = true;
+  bool Category = true;
+  bool WorkingDistances = true;
+  double NfpaHeight = 130;
+  static TArcFlashSummaryPrintEdition ForEdition(int AEdition);
+};
+
+// The one-location report of the detail window: A4 landscape, the fault parameters, the IEEE 1584
+// and NFPA 70E results, the boundary distance diagram and the energy band. The bands are built
+// once for the edition; LoadReport copies the window's texts into them.
+class TFrm_ArcFlashFaultSummaryPrint : public QObject {
+  Q_OBJECT
+public:
+  // The horizontal line's left end in the diagram band, and the length the boundaries scale to.
+  static constexpr double DiagramLineLeft = 130;
+
+  explicit TFrm_ArcFlashFaultSummaryPrint(int AEdition = 1);
+  ~TFrm_ArcFlashFaultSummaryPrint() override;
+
+  void LoadReport(const QString &ATitle, const QString &ANetworkHeading, TFrm_ArcFlashFaultSummary &AWindow,
+                  bool ACurrentLimiting, bool ASeveralDevices, const QString &ACredit, const QString &AStudyName,
+                  const QString &AStudyHeading, const QString &ADataStateName, const QString &ADataStateHeading,
+                  const QString &ANetworkName);
+  // Colours of a colour printer, or greys with the key letters; LoadReport applies the printer's.
+  void ApplyColours(bool AColour);
+
+  TQuickRep &ArcFlashSummaryReport() const { return *FReport; }
+  TQRLabel *Label(const QString &AName) const;
+  TQRShape *Shape(const QString &AName) const;
+  TQRBand *Band(const QString &AName) const;
+  // Whether the band prints in the report as loaded.
+  bool BandPrints(const QString &AName) const;
+
+private:
+  void Build();
+  void BuildHeader();
+  void BuildDetail();
+  void BuildNfpa();
+  void BuildDiagram();
+  void BuildEnergyBand();
+  void PlaceDiagram(TFrm_ArcFlashFaultSummary &AWindow);
+
+  TArcFlashSummaryPrintEdition FEdition;
+  std::unique_ptr<TQuickRep> FReport;
+  bool FColour = true;
+  bool FSymbolsShown = false;
+};
+
+// The edition-2-and-later form.
+class TFrm_ArcFlashFaultSummaryPrint_2015 : public TFrm_ArcFlashFaultSummaryPrint {
+  Q_OBJECT
+public:
+  TFrm_ArcFlashFaultSummaryPrint_2015() : TFrm_ArcFlashFaultSummaryPrint(2) {}
+};
+
+// The report of the detail window for its study's edition, previewed or printed.
+void PrintArcFlashFaultSummary(TFrm_ArcFlashFaultSummary &AWindow, bool APreview);
