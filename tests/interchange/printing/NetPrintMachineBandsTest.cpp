@@ -10,8 +10,6 @@ namespace {
 
 constexpr size_t InductionMachines = 8, SynchronousMachines = 9, SeriesElements = 10, WindTurbines = 12, Shunts = 13;
 
-int KeyCode(int id) { return (id << 16) | 1; }
-
 } // namespace
 
 // Library keys of machines, loads and models beside busbars 1 ("MAIN") and 2 ("REMOTE").
@@ -31,15 +29,15 @@ protected:
     AddKey(Lib(), "RELAYS", id, name, typeCode, subClass, 1, name + " description");
     AddData(Lib(), "RELAYS", id, 1, 0, typeCode, subClass, values);
   }
-  // A dynamic model key whose blocks are external parameters of the names given.
-  void ModelKey(int id, int typeCode, const QStringList &parameters) {
+  // A dynamic model key (a wind turbine's controller: type 21, subclass 0) whose blocks are
+  // external parameters of the names given.
+  void ModelKey(int id, const QStringList &parameters) {
     std::vector<TRecObj> records;
     for (const QString &name : parameters) {
       const std::vector<TRecObj> block = Block(ParameterBlock, name);
       records.insert(records.end(), block.begin(), block.end());
     }
-    Key(id, QStringLiteral("MODEL%1").arg(id), typeCode,
-        {{"EXTRADATA1", ModelBlob(int(parameters.size()), records)}, {"VERSION", 13.0}});
+    Key(id, QStringLiteral("MODEL%1").arg(id), 21, {{"EXTRADATA1", ModelBlob(int(parameters.size()), records)}, {"VERSION", 13.0}});
   }
   static bool HasText(const TNetPrintBands &bands, const QString &text) {
     for (const TNetPrintBand &band : bands)
@@ -64,15 +62,15 @@ TEST_F(NetPrintMachineTest, AnInductionMachinePrintsItsDataProfilesLoadAndCableA
   Key(21, "ML-CURVE", 18, {{"INTVAL1", 4}, {"REALVAL6", 2.0}});
   Key(30, "CAB", 3, {{"INTVAL1", 2}, {"REALVAL4", 11.0}, {"REALVAL5", 0.164}, {"REALVAL17", 1.0}});
   const auto machine = [this](int seq, int type, int key, int load) {
-    Element(7, seq, {{"INTVAL1", type}, {"INTVAL2", 2}, {"REALVAL1", 0.8}, {"BUSBAR1", 1}, {"KEY1CODE", KeyCode(key)},
-                     {"KEY1LIB", 1}, {"KEY2CODE", load ? KeyCode(load) : 0}, {"KEY2LIB", load ? 1 : 0}});
+    Element(7, seq, {{"INTVAL1", type}, {"INTVAL2", 2}, {"REALVAL1", 0.8}, {"BUSBAR1", 1}, {"KEY1CODE", LibCode(key)},
+                     {"KEY1LIB", 1}, {"KEY2CODE", load ? LibCode(load) : 0}, {"KEY2LIB", load ? 1 : 0}});
   };
   machine(1, 3, 10, 0);
   machine(2, 1, 10, 20);
   machine(3, 1, 10, 21);
   machine(4, 2, 11, 20);
   machine(5, 2, 0, 0);
-  Element(1795, 2, {{"INTVAL1", 3}, {"REALVAL1", 0.25}, {"INTVAL3", 2}, {"KEY1CODE", KeyCode(30)}, {"KEY1LIB", 1}}, false);
+  Element(1795, 2, {{"INTVAL1", 3}, {"REALVAL1", 0.25}, {"INTVAL3", 2}, {"KEY1CODE", LibCode(30)}, {"KEY1LIB", 1}}, false);
   auto engine = Engine({"7"});
 
   EXPECT_TRUE(LayOut(*engine, InductionMachines, 7, 1).empty()) << "machine type 3 prints no band";
@@ -95,7 +93,7 @@ TEST_F(NetPrintMachineTest, AnInductionMachinePrintsItsDataProfilesLoadAndCableA
   // The embedded cable from its own row and its own key.
   EXPECT_TRUE(motor[2].NewPage);
   EXPECT_EQ(After(motor[2], "Parent Identifier:"), "E7_2");
-  EXPECT_EQ(After(motor[2], "Library Key:"), "CAB");
+  EXPECT_EQ(After(motor[2], "Library key:"), "CAB");
   EXPECT_EQ(After(motor[2], "Rating in use:"), "Rating 2");
   EXPECT_TRUE(Texts(motor[2]).contains("3"));
   EXPECT_TRUE(Texts(motor[2]).contains("0.25"));
@@ -136,7 +134,7 @@ TEST_F(NetPrintMachineTest, ASynchronousMachinesRowsFollowItsMachineGeneratorAnd
   for (const TCase &c : cases)
     Element(8, ++seq, {{"INTVAL1", c.MachineType}, {"INTVAL4", c.GeneratorType}, {"INTVAL16", c.Remote},
                        {"INTVAL7", 2}, {"INTVAL6", c.Model}, {"REALVAL1", 1.02}, {"REALVAL3", 7.5},
-                       {"BUSBAR1", 1}, {"KEY1CODE", KeyCode(10)}, {"KEY1LIB", 1}});
+                       {"BUSBAR1", 1}, {"KEY1CODE", LibCode(10)}, {"KEY1LIB", 1}});
   auto engine = Engine({"8"});
   seq = 0;
   for (const TCase &c : cases) {
@@ -174,18 +172,18 @@ TEST_F(NetPrintMachineTest, AMachinesEmbeddedPartsPrintFromTheirOwnRowsAndKeys) 
   AddData(Lib(), "RELAYS", 40, 1, 0, 4, 1, {{"INTVAL1", 2}, {"REALVAL13", 9.9}});
   for (int w = 1; w <= 2; ++w)
     AddData(Lib(), "RELAYS", 40, 1, w, 4, 1, {{"REALVAL1", 12.0}, {"REALVAL2", w == 1 ? 11.0 : 33.0}, {"INTVAL1", 3}});
-  Element(8, 1, {{"INTVAL1", 2}, {"INTVAL4", 2}, {"INTVAL6", 2}, {"BUSBAR1", 1}, {"KEY1CODE", KeyCode(10)},
+  Element(8, 1, {{"INTVAL1", 2}, {"INTVAL4", 2}, {"INTVAL6", 2}, {"BUSBAR1", 1}, {"KEY1CODE", LibCode(10)},
                  {"KEY1LIB", 1}, {"ELEMENT_NAME", "G1"}});
-  Element(2051, 1, {{"INTVAL1", 2}, {"REALVAL1", 0.04}, {"KEY1CODE", KeyCode(30)}, {"KEY1LIB", 1}}, false);
-  Element(2052, 1, {{"INTVAL1", 1}, {"KEY1CODE", KeyCode(40)}, {"KEY1LIB", 1}}, false);
+  Element(2051, 1, {{"INTVAL1", 2}, {"REALVAL1", 0.04}, {"KEY1CODE", LibCode(30)}, {"KEY1LIB", 1}}, false);
+  Element(2052, 1, {{"INTVAL1", 1}, {"KEY1CODE", LibCode(40)}, {"KEY1LIB", 1}}, false);
   Element(2089, 1, {{"INTVAL1", 3}, {"REALVAL1", 2.5}}, false);
   Element(2090, 1, {{"INTVAL1", 3}, {"REALVAL1", 0.0}}, false);
   const TNetPrintBands bands = LayOut(SynchronousMachines, 8, 1);
   ASSERT_EQ(bands.size(), 5u) << "machine, transient data, cable, transformer, windings";
   EXPECT_EQ(After(bands[1], "X'' (p.u.):"), "0.2") << "the machine's key 1 record";
   EXPECT_EQ(After(bands[2], "Parent Identifier:"), "G1");
-  EXPECT_EQ(After(bands[2], "Library Key:"), "CAB");
-  EXPECT_EQ(After(bands[2], "Busbar 1:"), "MAIN");
+  EXPECT_EQ(After(bands[2], "Library key:"), "CAB");
+  EXPECT_EQ(After(bands[2], "First Busbar Identifier:"), "MAIN");
   EXPECT_TRUE(Texts(bands[2]).contains("0.04")) << "the cable's own length";
   EXPECT_EQ(After(bands[3], "Library Key Name:"), "GSU");
   EXPECT_EQ(After(bands[3], "Number of Windings:"), "2");
@@ -197,7 +195,7 @@ TEST_F(NetPrintMachineTest, AMachinesEmbeddedPartsPrintFromTheirOwnRowsAndKeys) 
 
 TEST_F(NetPrintMachineTest, ASeriesElementsCaptionsFollowItsImpedanceUnits) {
   Key(10, "SE-L", 14, {{"INTVAL1", 2}, {"REALVAL1", 25.0}, {"REALVAL2", 11.0}, {"REALVAL3", 0.05}, {"REALVAL4", 12.5}});
-  Element(14, 1, {{"INTVAL1", 0}, {"INTVAL2", 2}, {"KEY1CODE", KeyCode(10)}, {"KEY1LIB", 1}});
+  Element(14, 1, {{"INTVAL1", 0}, {"INTVAL2", 2}, {"KEY1CODE", LibCode(10)}, {"KEY1LIB", 1}});
   Element(14, 2, {{"INTVAL1", 1}});
   auto engine = Engine({"14"});
   const TNetPrintBands reactor = LayOut(*engine, SeriesElements, 14, 1);
@@ -225,7 +223,7 @@ TEST_F(NetPrintMachineTest, AShuntsRowsAndHeightFollowItsType) {
       {22, 250, "Rated (MVA):", {"Number of circuits:"}, {"Rated Voltage (kV):", "Shunt Rating (MVA):"}},
   };
   for (const TCase &c : cases)
-    Element(9, c.Type, {{"INTVAL3", c.Type}, {"INTVAL1", 3}, {"REALVAL1", 1.5}, {"KEY1CODE", KeyCode(10)}, {"KEY1LIB", 1},
+    Element(9, c.Type, {{"INTVAL3", c.Type}, {"INTVAL1", 3}, {"REALVAL1", 1.5}, {"KEY1CODE", LibCode(10)}, {"KEY1LIB", 1},
                         {"BUSBAR1", 1}, {"BUSBAR2", 2}});
   Element(9, 21, {{"INTVAL3", 21}});
   auto engine = Engine({"9"});
@@ -253,19 +251,19 @@ TEST_F(NetPrintMachineTest, AShuntsRowsAndHeightFollowItsType) {
 }
 
 TEST_F(NetPrintMachineTest, AWindTurbinePrintsItsControllerMachineAndAvrInThatOrder) {
-  Key(10, "WIND", 21, {{"INTVAL1", 1}});
+  Key(10, "WIND", 21, {{"INTVAL1", 1}}, 1);
   QStringList ten;
   for (int i = 1; i <= 10; ++i)
     ten << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
-  ModelKey(11, 20, ten);
+  ModelKey(11, ten);
   Key(12, "DFIG-M", 7, {});
   Key(13, "AVR-1", 12, {});
-  Key(14, "BROKEN", 20, {{"EXTRADATA1", QByteArray("not a model")}});
+  Key(14, "BROKEN", 21, {{"EXTRADATA1", QByteArray("not a model")}, {"VERSION", 13.0}});
   Element(2, 7, {{"ELEMENT_NAME", "FEEDER"}});
   const auto turbine = [this](int seq, int machine, int controller) {
     Element(15, seq, {{"INTVAL1", machine}, {"INTVAL2", 4}, {"INTVAL3", 1}, {"REALVAL1", 12.0}, {"REALVAL2", 2.5},
-                      {"BUSBAR1", 1}, {"KEY1CODE", KeyCode(10)}, {"KEY1LIB", 1}, {"KEY2CODE", KeyCode(controller)},
-                      {"KEY2LIB", 1}, {"KEY3CODE", KeyCode(12)}, {"KEY3LIB", 1}, {"KEY4CODE", KeyCode(13)},
+                      {"BUSBAR1", 1}, {"KEY1CODE", LibCode(10)}, {"KEY1LIB", 1}, {"KEY2CODE", LibCode(controller)},
+                      {"KEY2LIB", 1}, {"KEY3CODE", LibCode(12)}, {"KEY3LIB", 1}, {"KEY4CODE", LibCode(13)},
                       {"KEY4LIB", 1}, {"INTVAL4", 2}, {"INTVAL5", 1}, {"INTVAL6", 7}, {"INTVAL7", 2}});
   };
   turbine(1, 2, 11);
