@@ -393,10 +393,13 @@ void MultiStageBand(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &band
       loaded = false;
     }
     if (loaded) {
-      constexpr double StageWidth = 280;
+      // Each stage's name, then its settings.
+      constexpr double NameWidth = 60, StageWidth = 300;
       for (int s = 0; s < std::min(device.StageCount(), MostStageRows); ++s) {
+        const TMsNetStage &stage = *device.GetStage(s);
+        band.Sheet.Texts.push_back({QRectF(0, rows.Y, NameWidth - 4, Row), stage.GetStageName(), 9, false, true, false});
         band.Sheet.Texts.push_back(
-            {QRectF(0, rows.Y, StageWidth, Row), device.GetStage(s)->GetSettingsSummary(), 9, false, true, false});
+            {QRectF(NameWidth, rows.Y, StageWidth - NameWidth, Row), stage.GetSettingsSummary(), 9, false, true, false});
         rows.Y += Row;
       }
       bool drawn = device.HasReferenceCurrent();

@@ -270,7 +270,9 @@ TEST_F(NetPrintProtectionTest, AMultiStageRelayPrintsARowPerStageBesideItsCharac
   const QStringList texts = Texts(bands[1]);
   const qsizetype stages = texts.indexOf("Stage Settings");
   ASSERT_GE(stages, 0);
-  EXPECT_EQ(texts.size() - stages - 1, 3) << "three stage rows, rows 4 to 10 hidden";
+  EXPECT_EQ(texts.mid(stages + 1).size(), 6) << "three stage rows of name and settings, rows 4 to 10 hidden";
+  EXPECT_EQ(texts.value(stages + 1), "I>");
+  EXPECT_EQ(texts.value(stages + 5), "Ie>");
   const auto characteristic = ChartPoints(bands[1]);
   ASSERT_FALSE(characteristic.empty());
   EXPECT_FALSE(characteristic[0].empty());
@@ -278,7 +280,7 @@ TEST_F(NetPrintProtectionTest, AMultiStageRelayPrintsARowPerStageBesideItsCharac
   // Without a CT ratio the stages have no pick-up: the rows print, no characteristic.
   const TNetPrintBands unset = LayOut(*engine, ProtectionDevices, 11, 2);
   ASSERT_EQ(unset.size(), 2u);
-  EXPECT_EQ(Texts(unset[1]).size() - Texts(unset[1]).indexOf("Stage Settings") - 1, 3);
+  EXPECT_EQ(Texts(unset[1]).size() - Texts(unset[1]).indexOf("Stage Settings") - 1, 6);
   EXPECT_TRUE(unset[1].Sheet.Charts.empty());
 }
 
