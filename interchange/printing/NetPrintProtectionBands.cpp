@@ -1,7 +1,6 @@
 #include "interchange/printing/NetPrintBands.h"
 
 #include "foundation/ElementTypes.h"
-#include "foundation/KavroGlobal.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/Utils.h"
 #include "interchange/printing/NetPrintRows.h"
@@ -53,7 +52,6 @@ struct TElements {
 // the decades around every point drawn.
 struct TCurveChart {
   TLibPrintCurves Curves;
-  double MinCurrent = 10000, MaxCurrent = 0, MinTime = 10000, MaxTime = 0;
 
   TCurveChart() {
     Curves.Series.resize(2);
@@ -62,29 +60,12 @@ struct TCurveChart {
   }
   // A point the chart cannot draw (no finite positive current and time) is left out.
   void Add(size_t series, double current, double time) {
-    if (!IsPlottablePoint(current, time))
-      return;
-    Curves.Series[series].emplace_back(current, time);
-    MinCurrent = std::min(MinCurrent, current);
-    MaxCurrent = std::max(MaxCurrent, current);
-    MinTime = std::min(MinTime, time);
-    MaxTime = std::max(MaxTime, time);
-  }
-  bool Empty() const { return Curves.Series[0].empty() && Curves.Series[1].empty(); }
-  void SetAxes() {
-    if (Empty())
-      return;
-    Curves.Bottom.Minimum = DecadeBelow(MinCurrent);
-    Curves.Bottom.Maximum = DecadeAbove(MaxCurrent);
-    Curves.Left.Minimum = DecadeBelow(MinTime);
-    Curves.Left.Maximum = DecadeAbove(MaxTime);
-    for (TLibPrintAxis *axis : {&Curves.Bottom, &Curves.Left})
-      if (axis->Maximum <= axis->Minimum)
-        axis->Maximum = axis->Minimum * 10;
+    if (IsPlottablePoint(current, time))
+      Curves.Series[series].emplace_back(current, time);
   }
   // Puts the chart on the sheet at y; returns its bottom.
   double Place(TLibPrintSheet &sheet, double x, double y, double width = ChartWidth, double height = ChartHeight) {
-    SetAxes();
+    Curves.FitAxes();
     sheet.Chart(QRectF(x, y, width, height), [curves = Curves](TChart &chart) { curves.Draw(chart); });
     return y + height;
   }
@@ -423,7 +404,7 @@ void MultiStageBand(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &band
           chart.Curves.Left.Minimum = limits[2];
           chart.Curves.Left.Maximum = limits[3];
         } else {
-          chart.SetAxes();
+          chart.Curves.FitAxes();
         }
         const double width = TNetPrintEngine::PageWidth - StageWidth - 8;
         const QRectF box(StageWidth + 8, stagesTop, width, width * 0.8);

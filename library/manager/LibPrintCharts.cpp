@@ -25,32 +25,6 @@ namespace {
 // More curve rows than this draw only the first and the last.
 constexpr int MostCurvesDrawn = 10;
 
-// The curves' extent, widened to whole decades where the axis is logarithmic.
-void FitAxes(TLibPrintCurves &curves) {
-  double xMin = 999999, xMax = -999999, yMin = 999999, yMax = -999999;
-  for (const auto &series : curves.Series)
-    for (const QPointF &p : series) {
-      xMin = std::min(xMin, p.x());
-      xMax = std::max(xMax, p.x());
-      yMin = std::min(yMin, p.y());
-      yMax = std::max(yMax, p.y());
-    }
-  if (xMin > xMax)
-    return;
-  const auto widen = [](TLibPrintAxis &axis, double minimum, double maximum) {
-    if (axis.Logarithmic) {
-      // A logarithmic axis cannot reach 0: the positive points set its decades.
-      axis.Minimum = minimum > 0 ? DecadeBelow(minimum) : 0.01;
-      axis.Maximum = maximum > 0 ? DecadeAbove(maximum) : 10 * axis.Minimum;
-    } else {
-      axis.Minimum = std::min(0.0, minimum);
-      axis.Maximum = maximum > axis.Minimum ? maximum : axis.Minimum + 1;
-    }
-  };
-  widen(curves.Bottom, xMin, xMax);
-  widen(curves.Left, yMin, yMax);
-}
-
 // The curve of each of the key's curve rows (its records after the first).
 std::vector<std::vector<QPointF>> CurveRows(const TLibPrintContext &context, TDataSet &row) {
   TQuery query{TDatabase(context.Folder)};
@@ -148,6 +122,6 @@ TLibPrintCurves ProtectionDeviceCurves(const TLibPrintContext &context, TDataSet
     AddMultiStageCharacteristic(context, row, curves);
     return curves;
   }
-  FitAxes(curves);
+  curves.FitAxes();
   return curves;
 }

@@ -1,10 +1,12 @@
 #include "protection/models/charts/ReportCurves.h"
 
+#include "foundation/KavroGlobal.h"
 #include "platform/charts/Chart.h"
 #include "platform/charts/ChartAxis.h"
 #include "platform/charts/ChartSeries.h"
 #include "protection/models/core/MpCurveData.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,6 +38,33 @@ void TLibPrintCurves::Draw(TChart &chart) const {
     for (const QPointF &p : points)
       series->AddXY(p.x(), p.y());
   }
+}
+
+void TLibPrintCurves::FitAxes() {
+  double xMin = 999999, xMax = -999999, yMin = 999999, yMax = -999999;
+  for (const auto &series : Series)
+    for (const QPointF &p : series) {
+      xMin = std::min(xMin, p.x());
+      xMax = std::max(xMax, p.x());
+      yMin = std::min(yMin, p.y());
+      yMax = std::max(yMax, p.y());
+    }
+  if (xMin > xMax)
+    return;
+  const auto widen = [](TLibPrintAxis &axis, double minimum, double maximum) {
+    if (axis.Logarithmic) {
+      axis.Minimum = minimum > 0 ? DecadeBelow(minimum) : 0.01;
+      axis.Maximum = maximum > 0 ? DecadeAbove(maximum) : 10 * axis.Minimum;
+      // Points on one whole decade still span one.
+      if (axis.Maximum <= axis.Minimum)
+        axis.Maximum = 10 * axis.Minimum;
+    } else {
+      axis.Minimum = std::min(0.0, minimum);
+      axis.Maximum = maximum > axis.Minimum ? maximum : axis.Minimum + 1;
+    }
+  };
+  widen(Bottom, xMin, xMax);
+  widen(Left, yMin, yMax);
 }
 
 bool IsPlottablePoint(double current, double time) {

@@ -30,6 +30,10 @@ struct TLibPrintCurves {
   TLibPrintAxis Bottom;
   TLibPrintAxis Left;
   void Draw(TChart &chart) const;
+  // Sets each axis to the points' extent, widened to whole decades where it is logarithmic (a
+  // logarithmic axis cannot reach 0: the positive points set its decades); no point leaves
+  // the axes as they are.
+  void FitAxes();
 };
 
 // A point a time-current chart can draw: a finite current and time, both above 0 (its axes are

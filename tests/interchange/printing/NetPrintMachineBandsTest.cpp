@@ -1,8 +1,14 @@
 #include "interchange/printing/NetPrintBands.h"
 
+#include "platform/reports/QRPrinter.h"
 #include "tests/support/NetPrintFixture.h"
+#include "tests/support/PdfTools.h"
 #include "tests/support/SimModelRecords.h"
+#include "tests/support/SourcePaths.h"
 #include "transient/models/SimBlocks.h"
+
+#include <QDir>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -290,4 +296,40 @@ TEST_F(NetPrintMachineTest, AWindTurbinePrintsItsControllerMachineAndAvrInThatOr
   EXPECT_EQ(After(unreadable[0], "Type of Machine:"), "Doubly fed induction generator");
   EXPECT_EQ(After(unreadable[1], "Control Busbar:"), "MAIN");
   EXPECT_EQ(unreadable[1].Sheet.Height, 72);
+}
+
+// A motor with its profiles, a mechanical load of three points and its cable, and a generator
+// with its transient data and step-up transformer, printed as the report prints them.
+TEST_F(NetPrintMachineTest, MachinesPrintTheirPartsOnPagesOfTheirOwn) {
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  Key(10, "IM-1MVA", 7,
+      {{"REALVAL1", 1.0}, {"REALVAL2", 0.9}, {"REALVAL3", 11.0}, {"REALVAL4", 50.0}, {"INTVAL2", 1}, {"REALVAL5", 0.01},
+       {"REALVAL6", 0.1}, {"REALVAL7", 3.0}, {"REALVAL8", 0.02}, {"REALVAL9", 0.1}, {"REALVAL10", 0.01},
+       {"REALVAL11", 0.1}, {"INTVAL3", 1}, {"REALVAL13", 0.5}});
+  Key(20, "FAN", 18, {{"INTVAL1", 0}, {"REALVAL1", 0.1}, {"REALVAL2", 0.5}, {"REALVAL3", 1.0}, {"REALVAL4", 20.0},
+                      {"REALVAL5", 60.0}, {"REALVAL6", 1.5}});
+  Key(30, "CAB", 3, {{"INTVAL1", 2}, {"REALVAL4", 11.0}, {"REALVAL5", 0.164}, {"REALVAL17", 1.0}});
+  Key(40, "SM-10MVA", 8, {{"REALVAL1", 10.0}, {"REALVAL3", 11.0}, {"REALVAL13", 0.2}, {"REALVAL14", 0.3},
+                          {"REALVAL15", 1.8}, {"INTVAL2", 1}, {"REALVAL22", 3.5}});
+  Element(7, 1, {{"INTVAL1", 1}, {"INTVAL2", 1}, {"REALVAL1", 0.8}, {"BUSBAR1", 1}, {"KEY1CODE", LibCode(10)},
+                 {"KEY1LIB", 1}, {"KEY2CODE", LibCode(20)}, {"KEY2LIB", 1}, {"ELEMENT_NAME", "PUMP-1"}});
+  Element(1795, 1, {{"INTVAL1", 1}, {"REALVAL1", 0.12}, {"INTVAL3", 1}, {"KEY1CODE", LibCode(30)}, {"KEY1LIB", 1}}, false);
+  Element(8, 1, {{"INTVAL1", 2}, {"INTVAL4", 2}, {"INTVAL6", 2}, {"INTVAL2", 1}, {"REALVAL1", 8.0}, {"REALVAL3", 1.0},
+                 {"BUSBAR1", 1}, {"KEY1CODE", LibCode(40)}, {"KEY1LIB", 1}, {"ELEMENT_NAME", "GEN-1"}});
+  auto engine = Engine({"7", "8"});
+  engine->Report.Prepare();
+  const QString file = Root() + "/machines.pdf";
+  engine->Report.QRPrinter()->SaveAsPdf(file);
+  const QStringList pages = PdfText(file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  ASSERT_GE(pages.size(), 4);
+  EXPECT_TRUE(pages[0].contains("Induction Machine Data:") && pages[0].contains("PUMP-1"));
+  EXPECT_TRUE(pages[1].contains("Mechanical Load Data:") && pages[1].contains("FAN"));
+  EXPECT_TRUE(pages[2].contains("Embedded Cable Data:") && pages[2].contains("CAB"));
+  EXPECT_TRUE(pages[3].contains("Synchronous Machine Data:") && pages[3].contains("GEN-1"));
+  const QString renders = QString::fromLocal8Bit(sourcepaths::RenderDir());
+  QDir().mkpath(renders);
+  const QStringList images = RenderPdfPages(file, Root() + "/machines", 80);
+  for (int p = 0; p < images.size(); ++p)
+    QImage(images[p]).save(renders + QStringLiteral("/netprint-machines-%1.png").arg(p + 1));
 }

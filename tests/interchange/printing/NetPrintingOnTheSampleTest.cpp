@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -289,4 +290,39 @@ TEST_F(NetPrintingOnTheSampleTest, TheSamplesProtectionAndLoadsPrintTheirDataAnd
   QDir().mkpath(renders);
   for (int p = 0; p < pages.size(); ++p)
     QImage(pages[p]).save(renders + QStringLiteral("/netprint-eastfield-protection-%1.png").arg(p + 1));
+}
+
+// The relay's element form previews the relay alone: its device page, then its curve page.
+TEST_F(NetPrintingOnTheSampleTest, ARelaysFormPreviewsItsCurve) {
+  QString name;
+  ASSERT_TRUE(ShowElementDataForm(0, Window->NetworkID(), Window->DataStateID(), tcProtectionDevice, 0, 1,
+                                  TElementMainForm::ModeView, Window, {}, name, nullptr, nullptr));
+  TElementMainForm *form = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = dynamic_cast<TElementMainForm *>(w); f && f->isVisible())
+      form = f;
+  ASSERT_NE(form, nullptr);
+  const auto close = qScopeGuard([form] { form->CloseWithResult(false); });
+  auto *preview = form->findChild<QToolButton *>(QStringLiteral("SBut_PrintPreview"));
+  ASSERT_NE(preview, nullptr);
+  int pages = 0;
+  QImage curvePage;
+  QTimer::singleShot(0, [&pages, &curvePage] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *shown = qobject_cast<TFrm_qvQRPreview *>(w); shown && shown->isVisible()) {
+        pages = shown->PageCount();
+        shown->resize(900, 1100);
+        shown->btnNext->click();
+        QApplication::processEvents();
+        curvePage = shown->grab().toImage();
+        shown->close();
+      }
+  });
+  preview->click();
+  EXPECT_EQ(pages, 2) << "the device page and its curve page";
+  ASSERT_FALSE(curvePage.isNull());
+  const QString renders = QString::fromLocal8Bit(sourcepaths::RenderDir());
+  QDir().mkpath(renders);
+  curvePage.save(renders + "/netprint-relay-preview.png");
+  EXPECT_TRUE(Boxes.Requests().empty());
 }
