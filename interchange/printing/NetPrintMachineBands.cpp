@@ -169,28 +169,42 @@ void ProfileCharts(TDataSet &record, TLibPrintSheet &sheet, double top) {
   sheet.Height = top + Height + 8;
 }
 
-void MechanicalLoadBand(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) {
-  engine.LocateLibraryKey(row, 2);
+// The mechanical load (library key n of the machine) on a page of its own. A motor's names
+// its machine and draws a multi-point characteristic; a synchronous machine's heads its model
+// and characteristic rows.
+void MechanicalLoadBand(TNetPrintEngine &engine, TDataSet &row, int key, bool inductionMachine, TNetPrintBands &bands) {
+  engine.LocateLibraryKey(row, key);
   TNetPrintBand &band = NewPageBand(bands);
   TRows rows{band.Sheet, 0};
   rows.Title(QStringLiteral("Mechanical Load Data:"));
-  rows.Add(NetPrintCaption(8001, 99), Plain(8020, 7));
-  rows.Add(NetPrintCaption(8001, 100), Text(row, "ELEMENT_NAME"));
+  if (inductionMachine) {
+    rows.Add(NetPrintCaption(8001, 99), Plain(8020, 7));
+    rows.Add(NetPrintCaption(8001, 100), Text(row, "ELEMENT_NAME"));
+  }
   KeyRows(engine, rows);
   rows.Title(Plain(8001, 10));
+  if (!inductionMachine)
+    rows.Title(Plain(8008, 0));
   const int model = engine.LibraryInt("INTVAL1");
   rows.Add(NetPrintCaption(8008, 10), engine.LibraryValue("REALVAL6"));
   rows.Add(NetPrintCaption(8008, 11), engine.KeyLocated() ? Plain(8008, 12 + model) : QString());
+  if (!inductionMachine)
+    rows.Title(Plain(8008, 1));
   if (model == 0) {
     static const int Columns[] = {1, 4, 2, 5, 3};
     for (int i = 0; i < 5; ++i)
       rows.Add(NetPrintCaption(8008, 20 + i), engine.LibraryValue(RealColumn(Columns[i])));
+  }
+  band.Sheet.Height = rows.Y + 4;
+  if (!inductionMachine)
+    return;
+  if (model == 0) {
     band.Sheet.Height = 382;
   } else if (model == 4 && engine.KeyLocated()) {
     TLibPrintCurves curves = MultiPointCurve(*engine.LibraryData(), std::make_unique<TMpChartData_ML>());
     curves.Bottom.Title = QStringLiteral("Speed %");
     curves.Left.Title = QStringLiteral("Load Torque");
-    rows.Sheet.Chart(QRectF(0, rows.Y + Row / 2, 520, 270), [curves = std::move(curves)](TChart &chart) { curves.Draw(chart); });
+    band.Sheet.Chart(QRectF(0, rows.Y + Row / 2, 520, 270), [curves = std::move(curves)](TChart &chart) { curves.Draw(chart); });
     band.Sheet.Height = 514;
   } else {
     band.Sheet.Height = 238;
@@ -229,7 +243,7 @@ void InductionMachineLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBan
     ProfileCharts(*record, rows.Sheet, rows.Y + Row / 2);
 
   if (machineType == 1 && Int(row, "KEY2LIB") > 0)
-    MechanicalLoadBand(engine, row, bands);
+    MechanicalLoadBand(engine, row, 2, true, bands);
   if (std::optional<TEmbeddedCable> cable = EmbeddedCableOf(engine, 256 * tcInductionMachine + 3, Int(row, "SEQNO"))) {
     cable->ParentKind = 7;
     cable->ParentName = Text(row, "ELEMENT_NAME");
@@ -306,26 +320,6 @@ void TransientDataBand(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &b
   sheet.Height = y + Row + 4;
 }
 
-void GeneratorMechanicalLoadBand(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) {
-  engine.LocateLibraryKey(row, 4);
-  TNetPrintBand &band = NewPageBand(bands);
-  TRows rows{band.Sheet, 0};
-  rows.Title(QStringLiteral("Mechanical Load Data:"));
-  KeyRows(engine, rows);
-  rows.Title(Plain(8001, 10));
-  rows.Title(Plain(8008, 0));
-  const int model = engine.LibraryInt("INTVAL1");
-  rows.Add(NetPrintCaption(8008, 10), engine.LibraryValue("REALVAL6"));
-  rows.Add(NetPrintCaption(8008, 11), engine.KeyLocated() ? Plain(8008, 12 + model) : QString());
-  rows.Title(Plain(8008, 1));
-  if (model == 0) {
-    static const int Columns[] = {1, 4, 2, 5, 3};
-    for (int i = 0; i < 5; ++i)
-      rows.Add(NetPrintCaption(8008, 20 + i), engine.LibraryValue(RealColumn(Columns[i])));
-  }
-  band.Sheet.Height = rows.Y + 4;
-}
-
 void EmbeddedTransformerBand(TNetPrintEngine &engine, TDataSet &row, const TNetPrintPartRow &transformer,
                              TNetPrintBands &bands) {
   engine.LocateLibraryKey(transformer.KeyCode, transformer.KeyLib, false);
@@ -396,7 +390,7 @@ void SynchronousMachineLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintB
   if (model == 2)
     TransientDataBand(engine, row, bands);
   if (machineType == 1 && Int(row, "KEY4LIB") > 0 && Int(row, "KEY4CODE") > 0)
-    GeneratorMechanicalLoadBand(engine, row, bands);
+    MechanicalLoadBand(engine, row, 4, false, bands);
   if (std::optional<TEmbeddedCable> cable = EmbeddedCableOf(engine, 256 * tcSynchronousMachine + 3, seqNo)) {
     cable->ParentKind = 8;
     cable->ParentName = engine.GetElementName(tcSynchronousMachine, seqNo);

@@ -16,6 +16,7 @@
 #include <QRectF>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace netprint;
@@ -160,10 +161,25 @@ void Indications(TDataSet &record, TRows &rows) {
 
 // --- relays of standard, equation and multi-point curves ---
 
+using TPlotCurve = std::function<void(bool earth, TCurveChart &chart)>;
+
+// The curve band of a relay on a page of its own: its rows, then its phase curve and its
+// earth curve, each where the relay has that element, in a chart below them.
+void AddCurveBand(TNetPrintBand &&band, double y, const TElements &elements, const TPlotCurve &plot,
+                  TNetPrintBands &bands) {
+  TCurveChart chart;
+  if (elements.Phase)
+    plot(false, chart);
+  if (elements.Earth)
+    plot(true, chart);
+  band.NewPage = true;
+  band.Sheet.Height = chart.Place(band.Sheet, 0, y + Row / 2) + 8;
+  bands.push_back(std::move(band));
+}
+
 void StandardCurveBand(TNetPrintEngine &engine, TDataSet &row, const TElements &elements, TNetPrintBands &bands) {
   TDataSet &record = *engine.LibraryData();
   TNetPrintBand band;
-  band.NewPage = true;
   TRows rows{band.Sheet, 0};
   rows.Title(Plain(8017, 7));
   rows.Add(NetPrintCaption(8017, 132), engine.LibraryValue("REALVAL1"));
@@ -187,38 +203,26 @@ void StandardCurveBand(TNetPrintEngine &engine, TDataSet &row, const TElements &
     band.Sheet.Text(EarthX, rows.Y, 150, engine.LibraryValue(RealColumn(earth)));
     rows.Y += Row;
   }
-  TCurveChart chart;
-  if (elements.Phase)
-    PlotIecCurve(row, record, false, chart);
-  if (elements.Earth)
-    PlotIecCurve(row, record, true, chart);
-  band.Sheet.Height = chart.Place(band.Sheet, 0, rows.Y + Row / 2) + 8;
-  bands.push_back(std::move(band));
+  AddCurveBand(std::move(band), rows.Y, elements,
+               [&row, &record](bool earth, TCurveChart &chart) { PlotIecCurve(row, record, earth, chart); }, bands);
 }
 
 void EquationCurveBand(TNetPrintEngine &engine, TDataSet &row, const TElements &elements, TNetPrintBands &bands) {
   TDataSet &record = *engine.LibraryData();
   TNetPrintBand band;
-  band.NewPage = true;
   TRows rows{band.Sheet, 0};
   rows.Title(QStringLiteral("Equation Data"));
   Indications(record, rows);
   rows.Add(NetPrintCaption(8017, 36), Text(record, "INTVAL3"));
   for (int i = 0; i < 6; ++i)
     rows.Add(NetPrintCaption(8017, 62 + i), engine.LibraryValue(RealColumn(2 + i)));
-  TCurveChart chart;
-  if (elements.Phase)
-    PlotEquationCurve(row, record, false, chart);
-  if (elements.Earth)
-    PlotEquationCurve(row, record, true, chart);
-  band.Sheet.Height = chart.Place(band.Sheet, 0, rows.Y + Row / 2) + 8;
-  bands.push_back(std::move(band));
+  AddCurveBand(std::move(band), rows.Y, elements,
+               [&row, &record](bool earth, TCurveChart &chart) { PlotEquationCurve(row, record, earth, chart); }, bands);
 }
 
 void MultiPointCurveBand(TNetPrintEngine &engine, TDataSet &row, const TElements &elements, TNetPrintBands &bands) {
   TDataSet &record = *engine.LibraryData();
   TNetPrintBand band;
-  band.NewPage = true;
   TRows rows{band.Sheet, 0};
   rows.Title(Plain(8017, 8));
   rows.Add(NetPrintCaption(8017, 10), Plain(8017, 10 + Int(record, "INTVAL2")));
@@ -232,13 +236,11 @@ void MultiPointCurveBand(TNetPrintEngine &engine, TDataSet &row, const TElements
   if (multipliers)
     for (int i = 0; i < 3; ++i)
       rows.Add(NetPrintCaption(8017, 65 + i), engine.LibraryValue(RealColumn(6 + i)));
-  TCurveChart chart;
-  if (elements.Phase)
-    PlotMultipointCurve(engine, row, record, false, chart);
-  if (elements.Earth)
-    PlotMultipointCurve(engine, row, record, true, chart);
-  band.Sheet.Height = chart.Place(band.Sheet, 0, rows.Y + Row / 2) + 8;
-  bands.push_back(std::move(band));
+  AddCurveBand(std::move(band), rows.Y, elements,
+               [&engine, &row, &record](bool earth, TCurveChart &chart) {
+                 PlotMultipointCurve(engine, row, record, earth, chart);
+               },
+               bands);
 }
 
 void RelayBand(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) {
