@@ -295,7 +295,7 @@ TEST_F(NetPrintingOnTheSampleTest, TheSamplesProtectionAndLoadsPrintTheirDataAnd
 // The relay's element form previews the relay alone: its device page, then its curve page.
 TEST_F(NetPrintingOnTheSampleTest, ARelaysFormPreviewsItsCurve) {
   QString name;
-  ASSERT_TRUE(ShowElementDataForm(0, Window->NetworkID(), Window->DataStateID(), tcProtectionDevice, 0, 1,
+  ASSERT_TRUE(ShowElementDataForm(0, Window->NetworkID(), Window->DataStateID(), tcProtectionDevice, 4, 1,
                                   TElementMainForm::ModeView, Window, {}, name, nullptr, nullptr));
   TElementMainForm *form = nullptr;
   for (QWidget *w : QApplication::topLevelWidgets())
@@ -313,8 +313,12 @@ TEST_F(NetPrintingOnTheSampleTest, ARelaysFormPreviewsItsCurve) {
         pages = shown->PageCount();
         shown->resize(900, 1100);
         shown->btnNext->click();
+        shown->SBut_ZoomToFit->click();
         QApplication::processEvents();
         curvePage = shown->grab().toImage();
+        shown->btnFirst->click();
+        QApplication::processEvents();
+        shown->grab().save(QString::fromLocal8Bit(sourcepaths::RenderDir()) + "/netprint-relay-preview-1.png");
         shown->close();
       }
   });
