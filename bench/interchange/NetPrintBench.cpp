@@ -116,9 +116,8 @@ void WriteLibrary(const QString &folder) {
 int NetOf(int elements) { return elements / 1000; }
 QString EdPath(int net) { return TDatabase(Working()).TablePath(WorkingTableName(TNetworkTableKind::ED, net, 0)); }
 
-// Element i of kind i % 8, sequence number i / 8 + 1; a transformer's two windings follow it.
-void WriteNetwork(int elements) {
-  const int net = NetOf(elements);
+// The element table and network rows of data state 0 of the network, on the bench library.
+void WriteState(int net) {
   const TDatabase db(Working());
   db.CreateTable(WorkingTableName(TNetworkTableKind::ED, net, 0), WorkingTableSchema(TNetworkTableKind::ED), true);
   const QString nt = WorkingTableName(TNetworkTableKind::NT, net);
@@ -126,6 +125,12 @@ void WriteNetwork(int elements) {
   Row(db, nt, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
                {"LIBRARY_1", BenchRoot().path() + "/library/BenchLib"}});
   Row(db, nt, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "State"}});
+}
+
+// Element i of kind i % 8, sequence number i / 8 + 1; a transformer's two windings follow it.
+void WriteNetwork(int elements) {
+  const int net = NetOf(elements);
+  WriteState(net);
   FillTableFile(
       EdPath(net),
       "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, CONTROL, ELEMENT_NAME, DESCRIPTION, BUSBAR1, "
@@ -167,13 +172,7 @@ void WriteNetwork(int elements) {
 // Element i of the other kinds' i % 6, sequence number i / 6 + 1.
 void WriteOtherNetwork(int elements) {
   const int net = OtherNetBase + NetOf(elements);
-  const TDatabase db(Working());
-  db.CreateTable(WorkingTableName(TNetworkTableKind::ED, net, 0), WorkingTableSchema(TNetworkTableKind::ED), true);
-  const QString nt = WorkingTableName(TNetworkTableKind::NT, net);
-  db.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT), true);
-  Row(db, nt, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Bench"},
-               {"LIBRARY_1", BenchRoot().path() + "/library/BenchLib"}});
-  Row(db, nt, {{"NETID", net}, {"STATEID", 0}, {"RECTYPE", 2}, {"NAME", "State"}});
+  WriteState(net);
   FillTableFile(
       EdPath(net),
       "INSERT INTO t(NETID, STATEID, TYPECODE, SEQNO, PHASE, RECTYPE, CONTROL, ELEMENT_NAME, DESCRIPTION, BUSBAR1, "

@@ -52,11 +52,14 @@ void AttachControllerBand(TNetPrintEngine &engine, TDataSet &row, const TControl
                           TNetPrintBands &bands) {
   TSimExtPar parameters;
   int count = 0;
-  try {
-    parameters.Load(fields.KeyNumber, row, engine.Subject.NetworkId);
-    count = parameters.NamedCount();
-  } catch (const std::exception &) {
-    count = 0;
+  // Without a model there is nothing to read (and the model's libraries are not opened).
+  if (Int(row, QStringLiteral("KEY%1CODE").arg(fields.KeyNumber).toLatin1().constData()) != 0) {
+    try {
+      parameters.Load(fields.KeyNumber, row, engine.Subject.NetworkId);
+      count = parameters.NamedCount();
+    } catch (const std::exception &) {
+      count = 0;
+    }
   }
   const int busbar = Int(row, fields.Busbar);
   const int branchType = Int(row, fields.BranchType);
@@ -215,12 +218,7 @@ void InductionMachineLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBan
   const int machineType = Int(row, "INTVAL1");
   if (machineType != 1 && machineType != 2)
     return;
-  double top = 0;
-  ElementBand(InductionMachines, row, bands, top);
-  engine.LocateLibraryKey(row, 1);
-  TRows rows{bands.back().Sheet, top};
-  KeyRows(engine, rows);
-  rows.Title(Plain(8001, 2));
+  TRows rows = KeyedElementRows(InductionMachines, engine, row, bands);
   rows.Add(NetPrintCaption(8001, 29), Busbar(engine, Int(row, "BUSBAR1")));
   rows.Add(NetPrintCaption(8007, 62), Plain(8007, 62 + machineType));
   rows.Add(NetPrintCaption(8007, 0), Text(row, "INTVAL2"));
@@ -339,12 +337,7 @@ void EmbeddedTransformerBand(TNetPrintEngine &engine, TDataSet &row, const TNetP
 }
 
 void SynchronousMachineLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) {
-  double top = 0;
-  ElementBand(SynchronousMachines, row, bands, top);
-  engine.LocateLibraryKey(row, 1);
-  TRows rows{bands.back().Sheet, top};
-  KeyRows(engine, rows);
-  rows.Title(Plain(8001, 2));
+  TRows rows = KeyedElementRows(SynchronousMachines, engine, row, bands);
   rows.Add(NetPrintCaption(8001, 29), Busbar(engine, Int(row, "BUSBAR1")));
   const int machineType = Int(row, "INTVAL1");
   rows.Add(NetPrintCaption(8006, 90), machineType == 1 ? Plain(8006, 92) : machineType == 2 ? Plain(8006, 91) : QString());
@@ -411,12 +404,7 @@ constexpr TSeriesUnits SeriesUnits[] = {{20, 30, 10}, {20, 31, 11}, {20, 32, 12}
                                         {22, 34, 14}, {21, 23, 15}, {22, 34, 16}};
 
 void SeriesElementLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) {
-  double top = 0;
-  ElementBand(SeriesElements, row, bands, top);
-  engine.LocateLibraryKey(row, 1);
-  TRows rows{bands.back().Sheet, top};
-  KeyRows(engine, rows);
-  rows.Title(Plain(8001, 2));
+  TRows rows = KeyedElementRows(SeriesElements, engine, row, bands);
   const int kind = Int(row, "INTVAL1");
   rows.Add(QStringLiteral("Series Element Type:"), kind >= 0 && kind <= 2 ? Plain(8011, 5 + kind) : QString());
   rows.Add(QStringLiteral("Number of Circuits:"), Text(row, "INTVAL2"));
@@ -526,12 +514,7 @@ void ShuntLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) 
     engine.AttachUserFieldsBand(row, bands);
     return;
   }
-  double top = 0;
-  ElementBand(Shunts, row, bands, top);
-  engine.LocateLibraryKey(row, 1);
-  TRows rows{bands.back().Sheet, top};
-  KeyRows(engine, rows);
-  rows.Title(Plain(8001, 2));
+  TRows rows = KeyedElementRows(Shunts, engine, row, bands);
   rows.Add(QStringLiteral("Busbar:"), Busbar(engine, Int(row, "BUSBAR1")));
   rows.Add(NetPrintCaption(8014, 2), Plain(8014, shunt->Text));
   const TShuntRows kind = shunt->Rows;

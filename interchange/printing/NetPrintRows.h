@@ -58,4 +58,16 @@ inline void KeyRows(TNetPrintEngine &engine, TRows &rows) {
   rows.Add(QStringLiteral("Library Key Description:"), engine.KeyDescription());
 }
 
+// An element's band with its library key 1 located, its key rows and the data title; the
+// rows go on from there.
+inline TRows KeyedElementRows(size_t section, TNetPrintEngine &engine, TDataSet &row, TNetPrintBands &bands) {
+  double top = 0;
+  ElementBand(section, row, bands, top);
+  engine.LocateLibraryKey(row, 1);
+  TRows rows{bands.back().Sheet, top};
+  KeyRows(engine, rows);
+  rows.Title(Plain(8001, 2));
+  return rows;
+}
+
 } // namespace netprint
