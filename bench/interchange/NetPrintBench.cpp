@@ -353,7 +353,8 @@ double ProtectionPlainMs(int elements) {
   painter.end();
   sqlite3_finalize(query);
   sqlite3_close(db);
-  if (rows != elements / 6) {
+  // Element i is a protection device when (i - 1) % 6 is 3.
+  if (rows != (elements - 4) / 6 + 1) {
     std::fprintf(stderr, "the plain query read %d devices\n", rows);
     std::exit(1);
   }
