@@ -14,6 +14,7 @@
 #include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "harmonics/controls/HarmonicControls.h"
+#include "harmonics/controls/IMChartPanel.h"
 #include "library/core/LibraryTables.h"
 #include "library/manager/LibPrintSections.h"
 #include "network/Cable.h"
@@ -367,6 +368,23 @@ const std::array<QString, 7> *TNetPrintEngine::LibraryRecordValues(int recNumber
   if (!exists)
     return nullptr;
   return &FRecordValues.insert(key, values).value();
+}
+
+std::shared_ptr<const TIMPrintedProfiles> TNetPrintEngine::MachineProfiles() {
+  if (!FLibData)
+    return nullptr;
+  const QString key = QStringLiteral("%1/%2/%3").arg(FLocated->FullName()).arg(FKeyId).arg(FKeyVersion);
+  if (const auto found = FProfiles.constFind(key); found != FProfiles.constEnd())
+    return found.value();
+  std::shared_ptr<const TIMPrintedProfiles> profiles;
+  try {
+    profiles = std::make_shared<const TIMPrintedProfiles>(*FLibData);
+  } catch (const std::exception &) {
+    // Units other than per unit and ohms, or ohms without a rated voltage, give no profiles.
+    profiles = nullptr;
+  }
+  FProfiles.insert(key, profiles);
+  return profiles;
 }
 
 QString TNetPrintEngine::LengthCaption(int unitId) {

@@ -23,6 +23,7 @@ class TNetLibrary;
 class TQuery;
 class TTable;
 class THarmonicControls_MV;
+class TIMPrintedProfiles;
 class TUserDefinedFieldMgr;
 
 // What the network data report prints: one element (its type code and sequence number), or
@@ -162,6 +163,10 @@ public:
   };
   std::vector<TCurveRecord> CurveRecords();
 
+  // The profiles of the located induction machine record, worked out once per key for the
+  // report; null where the record's data give none.
+  std::shared_ptr<const TIMPrintedProfiles> MachineProfiles();
+
   // The length caption of a unit of length, read from the unit names once.
   QString LengthCaption(int unitId);
 
@@ -222,6 +227,7 @@ private:
   std::array<QHash<quint64, std::vector<int>>, 3> FPartIndex;
   QHash<QString, std::array<QString, 7>> FRecordValues;
   QHash<int, QString> FLengthCaptions;
+  QHash<QString, std::shared_ptr<const TIMPrintedProfiles>> FProfiles;
   std::unique_ptr<TTable> FElements;
   std::array<std::unique_ptr<TQuery>, 2> FCurveQueries;
   std::vector<TItem> FItems;

@@ -157,13 +157,10 @@ QString InductionInertiaUnits(int code) {
 
 // The current, torque and power factor profiles of the machine's library record side by side;
 // none where the record's data give no profiles.
-void ProfileCharts(TDataSet &record, TLibPrintSheet &sheet, double top) {
-  std::shared_ptr<TIMPrintedProfiles> profiles;
-  try {
-    profiles = std::make_shared<TIMPrintedProfiles>(record);
-  } catch (const std::exception &) {
+void ProfileCharts(TNetPrintEngine &engine, TLibPrintSheet &sheet, double top) {
+  const std::shared_ptr<const TIMPrintedProfiles> profiles = engine.MachineProfiles();
+  if (!profiles)
     return;
-  }
   constexpr double Width = 232, Gap = 11, Height = 200;
   for (int c = 0; c < 3; ++c)
     sheet.Chart(QRectF(c * (Width + Gap), top, Width, Height), [profiles, c](TChart &chart) {
@@ -237,8 +234,7 @@ void InductionMachineLayout(TNetPrintEngine &engine, TDataSet &row, TNetPrintBan
   rows.Add(NetPrintCaption(8007, 68), engine.KeyLocated() ? InductionInertiaUnits(engine.LibraryInt("INTVAL3")) : QString());
   rows.Add(NetPrintCaption(8007, 82), engine.LibraryValue("REALVAL13"));
   rows.Sheet.Height = rows.Y + 4;
-  if (TDataSet *record = engine.LibraryData())
-    ProfileCharts(*record, rows.Sheet, rows.Y + Row / 2);
+  ProfileCharts(engine, rows.Sheet, rows.Y + Row / 2);
 
   if (machineType == 1 && Int(row, "KEY2LIB") > 0)
     MechanicalLoadBand(engine, row, 2, true, bands);
