@@ -69,6 +69,17 @@ protected:
     save();
     return file;
   }
+  // The element's data form opened to view it; null when it did not open.
+  TElementMainForm *ViewElementForm(int typeCode, int subtype, int seqNo) {
+    QString name;
+    if (!ShowElementDataForm(0, Window->NetworkID(), Window->DataStateID(), typeCode, subtype, seqNo,
+                             TElementMainForm::ModeView, Window, {}, name, nullptr, nullptr))
+      return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *form = dynamic_cast<TElementMainForm *>(w); form && form->isVisible())
+        return form;
+    return nullptr;
+  }
   static QStringList AllKinds() { return {"1", "2", "3", "4", "5", "6", "10", "8", "7", "15", "9", "11", "14"}; }
 
   TRecordedMessageBoxes Boxes;
@@ -157,13 +168,7 @@ TEST_F(NetPrintingOnTheSampleTest, ThePdfOfEveryKindHoldsTheSectionsInOrderUnder
 TEST_F(NetPrintingOnTheSampleTest, AnElementFormsPdfHoldsItsElementAlone) {
   if (!PdfToolsAvailable())
     GTEST_SKIP() << "poppler-utils are not installed";
-  QString name;
-  ASSERT_TRUE(ShowElementDataForm(0, Window->NetworkID(), Window->DataStateID(), tcBusbar, 0, 2,
-                                  TElementMainForm::ModeView, Window, {}, name, nullptr, nullptr));
-  TElementMainForm *form = nullptr;
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *f = dynamic_cast<TElementMainForm *>(w); f && f->isVisible())
-      form = f;
+  TElementMainForm *form = ViewElementForm(tcBusbar, 0, 2);
   ASSERT_NE(form, nullptr);
   const auto close = qScopeGuard([form] { form->CloseWithResult(false); });
   auto *pdf = form->findChild<QToolButton *>(QStringLiteral("SBut_pdf"));
@@ -294,13 +299,7 @@ TEST_F(NetPrintingOnTheSampleTest, TheSamplesProtectionAndLoadsPrintTheirDataAnd
 
 // The relay's element form previews the relay alone: its device page, then its curve page.
 TEST_F(NetPrintingOnTheSampleTest, ARelaysFormPreviewsItsCurve) {
-  QString name;
-  ASSERT_TRUE(ShowElementDataForm(0, Window->NetworkID(), Window->DataStateID(), tcProtectionDevice, 4, 1,
-                                  TElementMainForm::ModeView, Window, {}, name, nullptr, nullptr));
-  TElementMainForm *form = nullptr;
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *f = dynamic_cast<TElementMainForm *>(w); f && f->isVisible())
-      form = f;
+  TElementMainForm *form = ViewElementForm(tcProtectionDevice, 4, 1);
   ASSERT_NE(form, nullptr);
   const auto close = qScopeGuard([form] { form->CloseWithResult(false); });
   auto *preview = form->findChild<QToolButton *>(QStringLiteral("SBut_PrintPreview"));
