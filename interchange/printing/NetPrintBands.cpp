@@ -9,7 +9,7 @@
 #include "foundation/Utils.h"
 #include "harmonics/controls/HarmonicChart.h"
 #include "harmonics/controls/HarmonicControls.h"
-#include "library/manager/LibPrintCharts.h"
+#include "interchange/printing/NetPrintRows.h"
 #include "library/manager/LibPrintSections.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
 #include "network/CbNetData.h"
@@ -23,6 +23,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "protection/models/charts/CharacteristicCharts.h"
+#include "protection/models/charts/ReportCurves.h"
 #include "protection/models/core/CbLibData.h"
 #include "protection/models/core/WithstandCurve.h"
 
@@ -30,47 +31,11 @@
 
 #include <memory>
 
+using namespace netprint;
+
 namespace {
 
-constexpr double Row = TNetPrintEngine::RowHeight;
-constexpr double ValueX = TNetPrintEngine::ValueX;
 constexpr const char *NotApplicable = "not applicable";
-
-int Int(TDataSet &row, const char *column) { return row.FieldByName(column).AsInteger(); }
-QString Text(TDataSet &row, const char *column) { return row.FieldByName(column).AsString(); }
-QString Value(TDataSet &row, const char *column) { return TNetPrintEngine::FormatPrint(Text(row, column)); }
-QString Plain(int context, int number) { return GetPlainMessageText(context, number); }
-QString Marked(int context, int number) { return GetMessageText(5, context, number); }
-// The plain real-to-text conversion, as a value the report then formats.
-QString RealText(double value) { return TNetPrintEngine::FormatPrint(QString::number(value, 'g', 15)); }
-QString YesNo(bool yes) { return yes ? QStringLiteral("Yes") : QStringLiteral("No"); }
-
-// Captions and values a row apart, from the top down.
-struct TRows {
-  TLibPrintSheet &Sheet;
-  double Y;
-  void Add(const QString &caption, const QString &value) {
-    Sheet.Pair(0, Y, caption, value, ValueX, TNetPrintEngine::ValueWidth);
-    Y += Row;
-  }
-  void Title(const QString &text) {
-    Sheet.Text(0, Y, 400, text, true);
-    Y += Row;
-  }
-};
-
-// A band that starts with the element's identifier and description.
-TNetPrintBand &ElementBand(size_t section, TDataSet &row, TNetPrintBands &bands, double &top) {
-  bands.emplace_back();
-  top = NetPrintElementRows(NetPrintSections()[section], row, bands.back().Sheet);
-  return bands.back();
-}
-
-// The library key's name and description rows; "no library data" where no key is located.
-void KeyRows(TNetPrintEngine &engine, TRows &rows) {
-  rows.Add(QStringLiteral("Library Key Name:"), engine.KeyName());
-  rows.Add(QStringLiteral("Library Key Description:"), engine.KeyDescription());
-}
 
 // --- busbars ---
 
@@ -604,6 +569,8 @@ void InstallNetPrintBands() {
     for (size_t s = 0; s < std::size(layouts); ++s)
       if (!NetPrintSectionLayout(s))
         SetNetPrintSectionLayout(s, layouts[s]);
+    InstallNetPrintMachineBands();
+    InstallNetPrintProtectionBands();
     return true;
   }();
   (void)installed;

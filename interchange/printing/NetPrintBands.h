@@ -4,9 +4,12 @@
 
 #include <array>
 
-// The layouts of the busbar, switch, grid infeed, bus section, line, cable, transformer and
-// tap changer sections, installed once.
+// The layouts of every section, installed once.
 void InstallNetPrintBands();
+// The layouts of the machine, series element, wind turbine generator and shunt sections.
+void InstallNetPrintMachineBands();
+// The layout of the protection device section.
+void InstallNetPrintProtectionBands();
 
 // A row's catalogue caption (message type 5) with its "&" marks removed and a colon after it.
 QString NetPrintCaption(int context, int number);

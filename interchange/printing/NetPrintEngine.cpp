@@ -14,11 +14,14 @@
 #include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "harmonics/controls/HarmonicControls.h"
+#include "harmonics/controls/IMChartPanel.h"
+#include "library/core/LibraryTables.h"
 #include "library/manager/LibPrintSections.h"
 #include "network/Cable.h"
 #include "network/NetUtils.h"
 #include "network/UserDefinedFields.h"
 #include "platform/reports/QRPrinter.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
@@ -241,6 +244,9 @@ TLibDBTables *TNetPrintEngine::OpenLibrary(int number) const {
 void TNetPrintEngine::CloseTables() {
   try {
     FLibKey = FLibData = nullptr;
+    for (std::unique_ptr<TQuery> &query : FCurveQueries)
+      query.reset();
+    FElements.reset();
     FLibraries.reset();
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("TNetPrintEngine.CloseTables"), QString(), MessageOf(e));
@@ -364,6 +370,23 @@ const std::array<QString, 7> *TNetPrintEngine::LibraryRecordValues(int recNumber
   return &FRecordValues.insert(key, values).value();
 }
 
+std::shared_ptr<const TIMPrintedProfiles> TNetPrintEngine::MachineProfiles() {
+  if (!FLibData)
+    return nullptr;
+  const QString key = QStringLiteral("%1/%2/%3").arg(FLocated->FullName()).arg(FKeyId).arg(FKeyVersion);
+  if (const auto found = FProfiles.constFind(key); found != FProfiles.constEnd())
+    return found.value();
+  std::shared_ptr<const TIMPrintedProfiles> profiles;
+  try {
+    profiles = std::make_shared<const TIMPrintedProfiles>(*FLibData);
+  } catch (const std::exception &) {
+    // Units other than per unit and ohms, or ohms without a rated voltage, give no profiles.
+    profiles = nullptr;
+  }
+  FProfiles.insert(key, profiles);
+  return profiles;
+}
+
 QString TNetPrintEngine::LengthCaption(int unitId) {
   auto found = FLengthCaptions.find(unitId);
   if (found == FLengthCaptions.end())
@@ -378,7 +401,7 @@ void TNetPrintEngine::ReadPartRows() {
                               "REALVAL1, REALVAL2 FROM ") +
                SqlIdentifier(Subject.ElementTableName()) +
                QStringLiteral(" WHERE (RECTYPE=0) AND ((TYPECODE BETWEEN 41 AND 44) OR (TYPECODE BETWEEN 2089 AND 2092)"
-                              " OR (TYPECODE=17) OR (TYPECODE IN (10499, 10755, 11011, 11267)))"));
+                              " OR (TYPECODE IN (17, 2052)) OR (TYPECODE IN (10499, 10755, 11011, 11267)))"));
   parts.Open();
   for (parts.First(); !parts.Eof(); parts.Next())
     FParts.push_back({RowInt(parts, "TYPECODE"), RowInt(parts, "SEQNO"), RowInt(parts, "PARENTTC"),
@@ -417,6 +440,42 @@ std::vector<const TNetPrintPartRow *> TNetPrintEngine::NeutralEarthings(int pare
 }
 
 std::vector<const TNetPrintPartRow *> TNetPrintEngine::EmbeddedCables(int seqNo) { return PartRows(2, quint64(seqNo)); }
+
+TTable *TNetPrintEngine::LocateElement(int typeCode, int seqNo) {
+  if (!FElements) {
+    FElements = std::make_unique<TTable>(QString::fromLatin1(WorkingDBAlias), Subject.ElementTableName());
+    FElements->SetIndexName(QStringLiteral("TCIndex"));
+    FElements->Open();
+  }
+  if (FElements->FindKey({typeCode, seqNo}) && RowInt(*FElements, "RECTYPE") == 0)
+    return FElements.get();
+  return FElements->Locate(QStringLiteral("TYPECODE;SEQNO;RECTYPE"), {typeCode, seqNo, 0}) ? FElements.get() : nullptr;
+}
+
+std::vector<TNetPrintEngine::TCurveRecord> TNetPrintEngine::CurveRecords() {
+  std::vector<TCurveRecord> records;
+  if (!FLibData)
+    return records;
+  const size_t slot = FLocated == OpenLibrary(2) ? 1 : 0;
+  std::unique_ptr<TQuery> &query = FCurveQueries[slot];
+  if (!query) {
+    query = std::make_unique<TQuery>(TDatabase(FLocated->LibraryFolder()));
+    query->SetSQL(QStringList{QStringLiteral("SELECT RECNUMBER, REALVAL1, EXTRADATA1"),
+                              QStringLiteral("FROM ") + SqlIdentifier(FLocated->LibraryName() + DataTableSuffix),
+                              QStringLiteral("WHERE (KEYID=:KeyId)"), QStringLiteral("  AND (KEYVERSION=:KeyVersion)"),
+                              QStringLiteral("  AND (RECNUMBER<>0)"), QStringLiteral("ORDER BY RECNUMBER")});
+    query->Prepare();
+  }
+  query->Close();
+  query->ParamByName(QStringLiteral("KeyId")).SetAsInteger(FKeyId);
+  query->ParamByName(QStringLiteral("KeyVersion")).SetAsInteger(FKeyVersion);
+  query->Open();
+  for (query->First(); !query->Eof(); query->Next())
+    records.push_back({RowInt(*query, "RECNUMBER"), query->FieldByName("REALVAL1").AsFloat(),
+                       query->FieldByName("EXTRADATA1").AsBytes()});
+  query->Close();
+  return records;
+}
 
 bool TNetPrintEngine::LocateLibraryRecord(int recNumber) {
   if (!FLibData)

@@ -23,6 +23,7 @@ class TNetLibrary;
 class TQuery;
 class TTable;
 class THarmonicControls_MV;
+class TIMPrintedProfiles;
 class TUserDefinedFieldMgr;
 
 // What the network data report prints: one element (its type code and sequence number), or
@@ -132,6 +133,7 @@ public:
   int LibraryInt(const char *column) const;
   double LibraryFloat(const char *column) const;
   TDataSet *LibraryData() const;
+  TTable *LibraryDataTable() const { return FLibData; }
   TDataSet *LibraryKey() const;
   // The library, key id and version last located; null when none is.
   TLibDBTables *LocatedLibrary() const { return FLibData ? FLocated : nullptr; }
@@ -147,6 +149,23 @@ public:
   const TNetPrintPartRow *PartRow(int typeCode, int seqNo);
   std::vector<const TNetPrintPartRow *> NeutralEarthings(int parentTc, int parentSeq);
   std::vector<const TNetPrintPartRow *> EmbeddedCables(int seqNo);
+
+  // The live row (RECTYPE 0) of the element table of that type code and sequence number, the
+  // table standing on it; null when there is none.
+  TTable *LocateElement(int typeCode, int seqNo);
+  // The located key version's curve records (those after its first), in record order: their
+  // REALVAL1 and curve block. One statement per library, prepared once for the report, with
+  // the key bound; empty when no key is located.
+  struct TCurveRecord {
+    int RecNumber = 0;
+    double RealVal1 = 0;
+    QByteArray Curve;
+  };
+  std::vector<TCurveRecord> CurveRecords();
+
+  // The profiles of the located induction machine record, worked out once per key for the
+  // report; null where the record's data give none.
+  std::shared_ptr<const TIMPrintedProfiles> MachineProfiles();
 
   // The length caption of a unit of length, read from the unit names once.
   QString LengthCaption(int unitId);
@@ -208,6 +227,9 @@ private:
   std::array<QHash<quint64, std::vector<int>>, 3> FPartIndex;
   QHash<QString, std::array<QString, 7>> FRecordValues;
   QHash<int, QString> FLengthCaptions;
+  QHash<QString, std::shared_ptr<const TIMPrintedProfiles>> FProfiles;
+  std::unique_ptr<TTable> FElements;
+  std::array<std::unique_ptr<TQuery>, 2> FCurveQueries;
   std::vector<TItem> FItems;
   size_t FNext = 0;
   int FRow = 0;

@@ -4,9 +4,6 @@
 #include "harmonics/core/RelayPhaseIndicator.h"
 #include "library/core/LibraryTables.h"
 #include "library/manager/LibPrintSections.h"
-#include "platform/charts/Chart.h"
-#include "platform/charts/ChartAxis.h"
-#include "platform/charts/ChartSeries.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
@@ -25,64 +22,8 @@
 
 namespace {
 
-constexpr int PlottedPoints = 50;
 // More curve rows than this draw only the first and the last.
 constexpr int MostCurvesDrawn = 10;
-
-void SetAxis(TChartAxis &axis, const TLibPrintAxis &given) {
-  axis.Title = given.Title;
-  axis.SetLogarithmic(false);
-  axis.SetMinMax(given.Minimum, given.Maximum);
-  if (given.Logarithmic)
-    axis.SetLogarithmic(true);
-  axis.SetIncrement(given.Increment);
-  axis.MinorTickCount = given.MinorTicks;
-  axis.MinorGridVisible = given.MinorTicks > 0;
-  if (given.DottedGrid)
-    axis.GridPen.setStyle(Qt::DotLine);
-}
-
-// The curves' extent, widened to whole decades where the axis is logarithmic.
-void FitAxes(TLibPrintCurves &curves) {
-  double xMin = 999999, xMax = -999999, yMin = 999999, yMax = -999999;
-  for (const auto &series : curves.Series)
-    for (const QPointF &p : series) {
-      xMin = std::min(xMin, p.x());
-      xMax = std::max(xMax, p.x());
-      yMin = std::min(yMin, p.y());
-      yMax = std::max(yMax, p.y());
-    }
-  if (xMin > xMax)
-    return;
-  const auto widen = [](TLibPrintAxis &axis, double minimum, double maximum) {
-    if (axis.Logarithmic) {
-      // A logarithmic axis cannot reach 0: the positive points set its decades.
-      axis.Minimum = minimum > 0 ? DecadeBelow(minimum) : 0.01;
-      axis.Maximum = maximum > 0 ? DecadeAbove(maximum) : 10 * axis.Minimum;
-    } else {
-      axis.Minimum = std::min(0.0, minimum);
-      axis.Maximum = maximum > axis.Minimum ? maximum : axis.Minimum + 1;
-    }
-  };
-  widen(curves.Bottom, xMin, xMax);
-  widen(curves.Left, yMin, yMax);
-}
-
-// The IDMT curve t = K / (M^n - 1) at 50 multiples evenly spaced in log M from the minimum
-// multiple towards the maximum; a multiple at which the curve has no finite time is left out.
-std::vector<QPointF> IdmtCurve(double k, double n, double minimum, double maximum) {
-  std::vector<QPointF> points;
-  if (minimum <= 0 || maximum <= minimum)
-    return points;
-  const double step = std::log10(maximum / minimum) / PlottedPoints;
-  for (int i = 0; i < PlottedPoints; ++i) {
-    const double m = std::pow(10.0, std::log10(minimum) + i * step);
-    const double t = k / (std::pow(m, n) - 1);
-    if (std::isfinite(t) && t > 0)
-      points.emplace_back(m, t);
-  }
-  return points;
-}
 
 // The curve of each of the key's curve rows (its records after the first).
 std::vector<std::vector<QPointF>> CurveRows(const TLibPrintContext &context, TDataSet &row) {
@@ -96,12 +37,9 @@ std::vector<std::vector<QPointF>> CurveRows(const TLibPrintContext &context, TDa
   query.Open();
   std::vector<std::vector<QPointF>> curves;
   for (query.First(); !query.Eof(); query.Next()) {
-    // A curve row holds its points as one curve block; a count outside the block is no curve.
-    const TMpCurveBlock block = TMpCurveBlock::FromBytes(query.FieldByName(QStringLiteral("EXTRADATA1")).AsBytes());
-    std::vector<QPointF> points;
-    for (int i = 0; i < (block.Count >= 0 && block.Count <= MpMaxPoints ? block.Count : 0); ++i)
-      points.emplace_back(block.X[i], block.Y[i]);
-    curves.push_back(std::move(points));
+    // A curve row holds its points as one curve block.
+    curves.push_back(
+        CurveBlockPoints(TMpCurveBlock::FromBytes(query.FieldByName(QStringLiteral("EXTRADATA1")).AsBytes())));
   }
   if (curves.size() > MostCurvesDrawn)
     curves = {curves.front(), curves.back()};
@@ -134,18 +72,6 @@ void AddMultiStageCharacteristic(const TLibPrintContext &context, TDataSet &row,
 }
 
 } // namespace
-
-void TLibPrintCurves::Draw(TChart &chart) const {
-  chart.RemoveAllSeries();
-  SetAxis(chart.BottomAxis(), Bottom);
-  SetAxis(chart.LeftAxis(), Left);
-  for (const auto &points : Series) {
-    auto *series = chart.AddSeries(std::make_unique<TLineSeries>(&chart));
-    series->LinePen = QPen(Qt::black, 1);
-    for (const QPointF &p : points)
-      series->AddXY(p.x(), p.y());
-  }
-}
 
 TLibPrintCurves CableWithstandCurve(TDataSet &row) {
   TLibPrintCurves curves;
@@ -196,22 +122,6 @@ TLibPrintCurves ProtectionDeviceCurves(const TLibPrintContext &context, TDataSet
     AddMultiStageCharacteristic(context, row, curves);
     return curves;
   }
-  FitAxes(curves);
-  return curves;
-}
-
-TLibPrintCurves MultiPointCurve(TDataSet &row, std::unique_ptr<TMpChartData> data) {
-  data->LoadFromField(row, QStringLiteral("EXTRADATA1"));
-  TLibPrintCurves curves;
-  const TMpChartAxes axes = data->GetChartAxes();
-  curves.Bottom = {axes.Bottom.Title, false, axes.Bottom.Minimum, axes.Bottom.Maximum, axes.Bottom.Increment, 0, false};
-  curves.Left = {axes.Left.Title, false, axes.Left.Minimum, axes.Left.Maximum, axes.Left.Increment, 0, false};
-  for (TLibPrintAxis *axis : {&curves.Bottom, &curves.Left})
-    if (axis->Maximum <= axis->Minimum)
-      axis->Maximum = axis->Minimum + 1;
-  std::vector<QPointF> points;
-  for (const TMpPoint &p : data->Points())
-    points.emplace_back(p.X, p.Y);
-  curves.Series.push_back(std::move(points));
+  curves.FitAxes();
   return curves;
 }

@@ -34,6 +34,8 @@ protected:
     NetworkRowsTest::TearDown();
   }
   QString Lib() const { return NetDBFolder(); }
+  // The code an element row keeps for version 1 of library key id.
+  static int LibCode(int id) { return (id << 16) | 1; }
 
   // The report of the kinds (type code -1) or of one element, prepared as it is run.
   std::unique_ptr<TNetPrintEngine> Engine(const QStringList &kinds, int typeCode = -1, int seqNo = -1) {

@@ -7,8 +7,11 @@
 #include "interchange/printing/NetPrintBands.h"
 #include "interchange/printing/NetPrintEngine.h"
 #include "interchange/printing/PrintSelection.h"
+#include "platform/charts/Chart.h"
+#include "platform/charts/ChartSeries.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "shell/StudyEntryPoints.h"
 #include "tests/support/ModalDialogs.h"
@@ -27,7 +30,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +68,17 @@ protected:
     });
     save();
     return file;
+  }
+  // The element's data form opened to view it; null when it did not open.
+  TElementMainForm *ViewElementForm(int typeCode, int subtype, int seqNo) {
+    QString name;
+    if (!ShowElementDataForm(0, Window->NetworkID(), Window->DataStateID(), typeCode, subtype, seqNo,
+                             TElementMainForm::ModeView, Window, {}, name, nullptr, nullptr))
+      return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *form = dynamic_cast<TElementMainForm *>(w); form && form->isVisible())
+        return form;
+    return nullptr;
   }
   static QStringList AllKinds() { return {"1", "2", "3", "4", "5", "6", "10", "8", "7", "15", "9", "11", "14"}; }
 
@@ -151,13 +168,7 @@ TEST_F(NetPrintingOnTheSampleTest, ThePdfOfEveryKindHoldsTheSectionsInOrderUnder
 TEST_F(NetPrintingOnTheSampleTest, AnElementFormsPdfHoldsItsElementAlone) {
   if (!PdfToolsAvailable())
     GTEST_SKIP() << "poppler-utils are not installed";
-  QString name;
-  ASSERT_TRUE(ShowElementDataForm(0, Window->NetworkID(), Window->DataStateID(), tcBusbar, 0, 2,
-                                  TElementMainForm::ModeView, Window, {}, name, nullptr, nullptr));
-  TElementMainForm *form = nullptr;
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *f = dynamic_cast<TElementMainForm *>(w); f && f->isVisible())
-      form = f;
+  TElementMainForm *form = ViewElementForm(tcBusbar, 0, 2);
   ASSERT_NE(form, nullptr);
   const auto close = qScopeGuard([form] { form->CloseWithResult(false); });
   auto *pdf = form->findChild<QToolButton *>(QStringLiteral("SBut_pdf"));
@@ -207,4 +218,114 @@ TEST_F(NetPrintingOnTheSampleTest, ABusbarTheArcFlashListRefusesPrintsNotApplica
   EXPECT_EQ(equipment(6), "not applicable") << "PILLAR at 0.2 kV";
   EXPECT_NE(equipment(4), "not applicable") << "SUB-A LV at 0.4 kV";
   EXPECT_FALSE(equipment(4).isEmpty());
+}
+
+// The sample's relay OC-A (IEC standard inverse on a 100/1 A CT at plug setting 1 and TM 0.1,
+// earth 0.2 and 0.1, red, yellow, blue and earth elements), its fuse FU-B (63 A) and its loads
+// (600 kW and 120 kW at 0.95 at 0.4 kV), with the relay's curves checked point by point
+// against t = TM x 0.14 / ((I / Is)^0.02 - 1).
+TEST_F(NetPrintingOnTheSampleTest, TheSamplesProtectionAndLoadsPrintTheirDataAndCurves) {
+  InstallNetPrintBands();
+  TNetPrintEngine engine({Window, Window->NetworkID(), Window->DataStateID(), -1, -1, {"11", "9"}});
+  engine.LoadCaptions();
+  engine.OpenTables();
+  engine.OpenLibraries();
+  engine.EnableSections();
+  engine.FillPageHeader();
+  const auto bandsOf = [&engine](int typeCode, int seq, size_t section) {
+    TQuery &master = engine.Master();
+    for (master.First(); !master.Eof(); master.Next())
+      if (master.FieldByName("TYPECODE").AsInteger() == typeCode && master.FieldByName("SEQNO").AsInteger() == seq) {
+        TNetPrintBands bands;
+        NetPrintSectionLayout(section)(engine, master, bands);
+        return bands;
+      }
+    return TNetPrintBands();
+  };
+  const auto after = [](const TNetPrintBand &band, const char *caption) {
+    for (size_t i = 0; i + 1 < band.Sheet.Texts.size(); ++i)
+      if (band.Sheet.Texts[i].Text == QLatin1String(caption))
+        return band.Sheet.Texts[i + 1].Text;
+    return QString();
+  };
+  const TNetPrintBands relay = bandsOf(11, 1, 11);
+  ASSERT_EQ(relay.size(), 3u);
+  EXPECT_EQ(after(relay[0], "Library Key Name:"), "OC-SI-1A");
+  EXPECT_EQ(after(relay[1], "CT ratio (A):"), "100");
+  EXPECT_EQ(after(relay[1], "Phase elements:"), "Red / Yellow / Blue");
+  EXPECT_EQ(after(relay[1], "Earth Elements:"), "Yes");
+  EXPECT_EQ(after(relay[2], "Curve:"), "Standard inverse");
+  ASSERT_EQ(relay[2].Sheet.Charts.size(), 1u);
+  TChart chart;
+  relay[2].Sheet.Charts[0].Fill(chart);
+  ASSERT_EQ(chart.SeriesCount(), 2);
+  const double settings[] = {100 * 1.0, 100 * 0.2};
+  for (int s = 0; s < 2; ++s) {
+    ASSERT_EQ(chart.Series(s)->Count(), 50) << s;
+    // The first multiple is 1.1 times setting: 7.34 s.
+    EXPECT_NEAR(chart.Series(s)->XValue(0), 1.1 * settings[s], 1e-6);
+    EXPECT_NEAR(chart.Series(s)->YValue(0), 7.3375, 0.001);
+    for (int i = 0; i < 50; ++i) {
+      const double current = chart.Series(s)->XValue(i);
+      EXPECT_NEAR(chart.Series(s)->YValue(i), 0.1 * 0.14 / (std::pow(current / settings[s], 0.02) - 1), 1e-9);
+    }
+  }
+  const TNetPrintBands fuse = bandsOf(11, 2, 11);
+  ASSERT_EQ(fuse.size(), 2u);
+  EXPECT_EQ(after(fuse[1], "Rating (A):"), "63");
+  EXPECT_EQ(after(fuse[1], "Recovery (%):"), "100");
+  EXPECT_EQ(after(fuse[1], "Rated voltage (kV):"), "12");
+  const TNetPrintBands load = bandsOf(9, 1, 13);
+  ASSERT_FALSE(load.empty());
+  EXPECT_EQ(after(load[0], "Shunt type:"), "Fixed PQ - kW/Power Factor");
+  EXPECT_EQ(after(load[0], "P (kW):"), "600");
+  EXPECT_EQ(after(load[0], "Power factor:"), "0.95");
+  EXPECT_EQ(after(load[0], "Rated Voltage (kV):"), "0.4");
+  EXPECT_EQ(after(load[0], "Busbar:"), "SUB-A LV");
+  EXPECT_TRUE(Boxes.Requests().empty());
+
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  engine.Report.Prepare();
+  const QString file = Root() + "/eastfield-protection.pdf";
+  engine.Report.QRPrinter()->SaveAsPdf(file);
+  const QStringList pages = RenderPdfPages(file, Root() + "/protection", 80);
+  ASSERT_FALSE(pages.isEmpty());
+  const QString renders = QString::fromLocal8Bit(sourcepaths::RenderDir());
+  QDir().mkpath(renders);
+  for (int p = 0; p < pages.size(); ++p)
+    QImage(pages[p]).save(renders + QStringLiteral("/netprint-eastfield-protection-%1.png").arg(p + 1));
+}
+
+// The relay's element form previews the relay alone: its device page, then its curve page.
+TEST_F(NetPrintingOnTheSampleTest, ARelaysFormPreviewsItsCurve) {
+  TElementMainForm *form = ViewElementForm(tcProtectionDevice, 4, 1);
+  ASSERT_NE(form, nullptr);
+  const auto close = qScopeGuard([form] { form->CloseWithResult(false); });
+  auto *preview = form->findChild<QToolButton *>(QStringLiteral("SBut_PrintPreview"));
+  ASSERT_NE(preview, nullptr);
+  int pages = 0;
+  QImage curvePage;
+  QTimer::singleShot(0, [&pages, &curvePage] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *shown = qobject_cast<TFrm_qvQRPreview *>(w); shown && shown->isVisible()) {
+        pages = shown->PageCount();
+        shown->resize(900, 1100);
+        shown->btnNext->click();
+        shown->SBut_ZoomToFit->click();
+        QApplication::processEvents();
+        curvePage = shown->grab().toImage();
+        shown->btnFirst->click();
+        QApplication::processEvents();
+        shown->grab().save(QString::fromLocal8Bit(sourcepaths::RenderDir()) + "/netprint-relay-preview-1.png");
+        shown->close();
+      }
+  });
+  preview->click();
+  EXPECT_EQ(pages, 2) << "the device page and its curve page";
+  ASSERT_FALSE(curvePage.isNull());
+  const QString renders = QString::fromLocal8Bit(sourcepaths::RenderDir());
+  QDir().mkpath(renders);
+  curvePage.save(renders + "/netprint-relay-preview.png");
+  EXPECT_TRUE(Boxes.Requests().empty());
 }
