@@ -66,8 +66,9 @@ void TProtFaultSurveyFault::CollectStage(TProtectionModule &module) {
     else
       Count(relay->Status);
     CollectDevice(*relay, 4);
-    for (const galdric::TDeviceStageRec *block : relay->Stages)
-      if (block) {
+    // The first block present tells of the CT.
+    for (int k = 0; k < 4; ++k)
+      if (const galdric::TDeviceStageRec *block = relay->Stages[k]) {
         if (block->CtSaturated == 1)
           FSaturated.Add(tcProtectionDevice, relay->Seqno);
         break;
@@ -92,8 +93,8 @@ void TProtFaultSurveyFault::Finish(TProtectionModule &module, int faultIndex, TW
   FResults.NoOfFailedDirectionalRelays = FFailedDirectional.Count();
   FResults.MaxCableWithstand = 0;
   while (const galdric::TCableResultRec *cable = module.GetCableResult()) {
-    for (float used : cable->WithstandUsed)
-      FResults.MaxCableWithstand = std::max(FResults.MaxCableWithstand, used);
+    for (int phase = 0; phase < 3; ++phase)
+      FResults.MaxCableWithstand = std::max(FResults.MaxCableWithstand, float(cable->WithstandUsed[phase]));
     if (withstand)
       if (TWithstandReportItem_ProtAnalyser *item = withstand->FindItem(tcCable, cable->Branch.Seqno))
         item->UpdateFromCableResult(*cable, faultIndex);

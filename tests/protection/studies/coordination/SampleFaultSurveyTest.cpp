@@ -1,0 +1,322 @@
+// The protection fault survey on the shipped sample, run as a user runs it (Protection
+// Coordination > Fault Survey): its set-up form, its run on the real engine and on the
+// recording one, its results window and its cable withstand report. A three-phase fault at
+// SUB-A LV is cleared by relay OC-A in the time of its IEC curve plus breaker CB-TXA's 100 ms
+// (tests/data/protection/study).
+
+#include "protection/studies/coordination/Frm_StudyProtFaultSurvey.h"
+
+#include "diagram/ResultForms.h"
+#include "diagram/StudyQueue.h"
+#include "office/qvTableGrid.h"
+#include "protection/studies/coordination/Frm_ProtFaultSurveyResult.h"
+#include "protection/studies/coordination/Frm_WithstandReport.h"
+#include "protection/studies/coordination/PDResultsForm.h"
+#include "protection/studies/coordination/ProtFaultColl.h"
+#include "protection/studies/coordination/ProtStudy.h"
+#include "protection/studies/coordination/WithstandReport.h"
+#include "tests/support/RecordingProtectionEngine.h"
+#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SourcePaths.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// The hand-worked quantities of the fault at SUB-A LV: value and relative tolerance by name.
+std::map<std::string, std::pair<double, double>> HandValues() {
+  std::map<std::string, std::pair<double, double>> values;
+  QFile file(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_oc_a.csv");
+  if (!file.open(QIODevice::ReadOnly))
+    return values;
+  file.readLine();
+  while (!file.atEnd()) {
+    const QList<QByteArray> cells = file.readLine().trimmed().split(',');
+    if (cells.size() == 3)
+      values[cells[0].toStdString()] = {cells[1].toDouble(), cells[2].toDouble()};
+  }
+  return values;
+}
+
+} // namespace
+
+class SampleFaultSurveyTest : public SampleLoadFlowTest {
+protected:
+  static constexpr int SubALv = 4, ThreePhase = 4, BusbarCount = 6;
+  static constexpr double BreakerSeconds = 0.100; // CB-TXA's opening time on the sample
+
+  void SetUp() override {
+    SampleLoadFlowTest::SetUp();
+    InstallProtectionStudyCommands();
+  }
+  void TearDown() override {
+    RegisterStudyStarter(stProtectionCoordination, nullptr);
+    RegisterStudyStarter(stProtectionStability, nullptr);
+    RegisterStudyStarter(stProtectionAnalyser, nullptr);
+    RegisterResultForm(stProtectionAnalyser, nullptr);
+    SetPDResultsForm({});
+    SetStabilityFailureReport({});
+    SampleLoadFlowTest::TearDown();
+  }
+
+  // The survey's set-up form the menu command opened.
+  TFrm_StudyProtFaultSurvey *OpenSurvey(TNetDiagWin &window) {
+    Main->RunCommand(QStringLiteral("m_5_63"));
+    Settle();
+    auto *form = window.findChild<TFrm_StudyProtFaultSurvey *>();
+    return form && form->isVisible() ? form : nullptr;
+  }
+  static void Title(TFrm_StudyProtFaultSurvey &form, const QString &title) {
+    form.DBEd_StudyTitle->setText(title);
+    emit form.DBEd_StudyTitle->textEdited(title);
+  }
+  // "All Fault Types" at every busbar, as the wizard adds them.
+  static void AddAllTypesAtBusbars(TFrm_StudyProtFaultSurvey &form) {
+    TProtFaultParams params;
+    params.Position = 50;
+    form.AddFaults(form.ElementsOfKinds({tcBusbar}), TFrm_StudyProtFaultSurvey::AllFaultTypes, params);
+  }
+  // The results window the diagram opened, its table built.
+  static TFrm_ProtFaultSurveyResult *Results(TNetDiagWin &window) {
+    auto *form = qobject_cast<TFrm_ProtFaultSurveyResult *>(FindResultForm(window, stProtectionAnalyser));
+    if (form && !form->Grid())
+      form->Timer1Timer();
+    return form;
+  }
+  static int FaultIndex(const TProtFaultColl &faults, int typeCode, int seqNo, int faultType) {
+    for (int i = 0; i < faults.Count(); ++i) {
+      const TProtFault &f = faults.GetItem(i);
+      if (f.TypeCode == typeCode && f.SeqNo == seqNo && f.Params.FaultType == faultType)
+        return i;
+    }
+    return -1;
+  }
+};
+
+TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvClearsInOcAsCurveTime) {
+  const auto hand = HandValues();
+  ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  Boxes.Clear();
+  TFrm_StudyProtFaultSurvey *form = OpenSurvey(*window);
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  // An empty list: nothing to run, edit, view, delete or clear, one empty row.
+  for (QPushButton *button : {form->But_Run, form->But_Edit, form->But_View, form->But_Delete, form->But_Clear})
+    EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+  EXPECT_EQ(form->Sg_FaultList->rowCount(), 1);
+
+  Title(*form, QStringLiteral("Survey of the busbars"));
+  AddAllTypesAtBusbars(*form);
+  ASSERT_EQ(form->Faults().Count(), 4 * BusbarCount);
+  AddAllTypesAtBusbars(*form);
+  EXPECT_EQ(form->Faults().Count(), 4 * BusbarCount) << "the same faults again add none";
+  EXPECT_EQ(form->Lab_NumFaults_Val->text(), QString::number(4 * BusbarCount));
+  EXPECT_TRUE(form->But_Run->isEnabled());
+  form->But_Run->click();
+  Settle();
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+
+  TFrm_ProtFaultSurveyResult *results = Results(*window);
+  ASSERT_NE(results, nullptr);
+  ASSERT_NE(results->Faults(), nullptr);
+  ASSERT_EQ(results->Grid()->NumberOfRows(), 4 * BusbarCount) << "a row per fault";
+  const int index = FaultIndex(*results->Faults(), tcBusbar, SubALv, ThreePhase);
+  ASSERT_GE(index, 0);
+  const TProtFaultResults &r = results->Faults()->GetItem(index).Results;
+  // OC-A's operating time by its IEC standard-inverse curve at the multiple worked by hand,
+  // then CB-TXA opens: the fault is unfed after one stage.
+  const double m = hand.at("hv_current_a").first / (hand.at("ct_primary_a").first * hand.at("plug_setting").first);
+  const double relay = hand.at("time_multiplier").first * hand.at("iec_k").first /
+                       (std::pow(m, hand.at("iec_alpha").first) - 1);
+  EXPECT_NEAR(relay, hand.at("operating_time_s").first, 1e-4) << "the curve gives the hand time";
+  const double tolerance = hand.at("operating_time_s").second * relay;
+  EXPECT_NEAR(r.StudyDuration, relay + BreakerSeconds, tolerance);
+  EXPECT_NEAR(r.MaxStageTime, relay + BreakerSeconds, tolerance);
+  EXPECT_NE(r.FaultCleared, 0);
+  EXPECT_EQ(r.NoOfStages, 1);
+  // OC-A operated within the stage: no element was left timing.
+  EXPECT_FLOAT_EQ(r.MinDiscriminationTime, 1000.0f);
+  EXPECT_EQ(r.NoOfSaturatedCTs, 0);
+  EXPECT_EQ(r.NoOfFailedDirectionalRelays, 0);
+  // The fault's row shows the stored figures, found by its index column.
+  const int row = results->Grid()->FixedRows() + index;
+  EXPECT_EQ(results->Grid()->GetCellAsInteger(TFrm_ProtFaultSurveyResult::IdCol, row), index);
+  EXPECT_EQ(results->Grid()->GetCellAsString(2, row), QStringLiteral("Yes"));
+  EXPECT_NEAR(results->Grid()->GetCellAsFloat(3, row), relay + BreakerSeconds, tolerance);
+  EXPECT_TRUE(QFile::exists(results->ListingPath()));
+
+  // The withstand report lists the sample's two cables once the box includes them all.
+  results->actCableWithstandReportExecute();
+  TFrm_WithstandReportProtAnalyser *report = results->WithstandReport();
+  ASSERT_NE(report, nullptr);
+  report->Timer1Timer();
+  report->Chk_AllElements->setChecked(true);
+  report->Chk_AllElementsClick();
+  ASSERT_NE(report->Collection(), nullptr);
+  EXPECT_EQ(report->Collection()->Count(), 2);
+  QStringList names;
+  for (int i = 0; i < report->Grid()->NumberOfRows(); ++i)
+    names << report->Grid()->GetCellAsString(0, report->Grid()->FixedRows() + i);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"CAB-B", "CAB-P"}));
+  report->close();
+
+  // Detailed Study of the selected fault opens the protection study; leaving it shows the
+  // survey again on the same row.
+  const int surveySeq = window->ShownStudySeq();
+  results->Grid()->SetSelectedID(index);
+  results->actRunCalcExecute();
+  Settle();
+  TProtStudyForm *study = CurrentProtStudyForm();
+  ASSERT_NE(study, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(WaitingFaultSurveySeq(), surveySeq);
+  study->Button_Cancel->click();
+  Settle();
+  TFrm_ProtFaultSurveyResult *again = Results(*window);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Grid()->SelectedID(), index);
+  EXPECT_EQ(WaitingFaultSurveySeq(), -1);
+}
+
+// The survey on the recording engine: what it counts of the results it is handed.
+class RecordedFaultSurveyTest : public SampleFaultSurveyTest {
+protected:
+  void SetUp() override {
+    SampleFaultSurveyTest::SetUp();
+    Binding = std::make_unique<TRecordingProtectionEngineBinding>(Run);
+  }
+  void TearDown() override {
+    Binding.reset();
+    SampleFaultSurveyTest::TearDown();
+  }
+  // Runs a survey of three-phase faults at the busbars; the results window's faults.
+  TProtFaultColl *RunBusbarFaults(TNetDiagWin &window, const QString &title) {
+    TFrm_StudyProtFaultSurvey *form = OpenSurvey(window);
+    if (!form)
+      return nullptr;
+    Title(*form, title);
+    form->AddFaults(form->ElementsOfKinds({tcBusbar}), ThreePhase, TProtFaultParams{});
+    form->But_Run->click();
+    Settle();
+    TFrm_ProtFaultSurveyResult *results = Results(window);
+    return results ? results->Faults() : nullptr;
+  }
+  std::shared_ptr<TRecordedProtectionRun> Run = std::make_shared<TRecordedProtectionRun>();
+  std::unique_ptr<TRecordingProtectionEngineBinding> Binding;
+};
+
+TEST_F(RecordedFaultSurveyTest, NothingOperatedGivesOneStageNoDiscriminationAndNoWithstand) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  Run->StageInfo = {1, 0, 0, 1, 0};
+  TProtFaultColl *faults = RunBusbarFaults(*window, QStringLiteral("Nothing operates"));
+  ASSERT_NE(faults, nullptr) << BoxTexts(Boxes);
+  ASSERT_EQ(faults->Count(), BusbarCount);
+  for (int i = 0; i < faults->Count(); ++i) {
+    const TProtFaultResults &r = faults->GetItem(i).Results;
+    EXPECT_EQ(r.NoOfStages, 1);
+    EXPECT_FLOAT_EQ(r.MinDiscriminationTime, 1000.0f);
+    EXPECT_FLOAT_EQ(r.MaxCableWithstand, 0.0f);
+    EXPECT_EQ(r.FaultCleared, 0) << "still fed";
+  }
+}
+
+TEST_F(RecordedFaultSurveyTest, DevicesAreCountedByOutcomeAndTheWorstCableKeptWithItsFault) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  Run->StageInfo = {1, 0.25f, 0.4f, 0, 2};
+  // OC-A: one block operated, one still timing with 0.15 s left, its CT saturated in the
+  // first present block; FU-B not in the fault path.
+  galdric::TDeviceStageRec operated{2, {0.8f, 8, 0.3f, 8, 100, 0}, 1};
+  galdric::TDeviceStageRec timing{3, {0.5f, 5, 0.6f, 5, 50, 0.15f}, 0};
+  Run->Relays = {galdric::TDeviceResultRec{1, 2, 6, {nullptr, &operated, &timing, nullptr}}};
+  galdric::TNonIdmtStageRec idle{1, {0, 0, 0, 0, 0, 0}};
+  Run->Fuses = {galdric::TNonIdmtResultRec{2, 1, 5, {&idle, nullptr, nullptr}}};
+  galdric::TCableResultRec cable{};
+  cable.Branch.Seqno = 1;
+  cable.WithstandUsed[0] = 12;
+  cable.WithstandUsed[1] = 37.5f;
+  cable.WithstandStatus[0] = cable.WithstandStatus[1] = cable.WithstandStatus[2] = 2;
+  Run->Cables = {cable};
+  TProtFaultColl *faults = RunBusbarFaults(*window, QStringLiteral("Counted"));
+  ASSERT_NE(faults, nullptr) << BoxTexts(Boxes);
+  ASSERT_GT(faults->Count(), 0);
+  const TProtFaultResults &r = faults->GetItem(0).Results;
+  EXPECT_EQ(r.OnZone2OrHigher, 1);
+  EXPECT_EQ(r.NotInFaultPath, 1);
+  EXPECT_EQ(r.NoOfSaturatedCTs, 1);
+  EXPECT_FLOAT_EQ(r.MinDiscriminationTime, 0.15f);
+  EXPECT_FLOAT_EQ(r.StudyDuration, 0.4f);
+  EXPECT_FLOAT_EQ(r.MaxStageTime, 0.25f);
+  EXPECT_EQ(r.NoOfDisconnectedBusbars, 2);
+  EXPECT_EQ(r.FaultCleared, -1);
+  EXPECT_FLOAT_EQ(r.MaxCableWithstand, 37.5f);
+  // CAB-B's stored worst: every fault gave the same, so the first one holds it.
+  TTable er(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ER, SampleNet, SampleState));
+  er.SetReadOnly(true);
+  er.Open();
+  ASSERT_TRUE(er.FindKey({SampleNet, SampleState, stProtectionAnalyser, window->ShownStudySeq(), 0, tcCable, 1}));
+  EXPECT_FLOAT_EQ(er.FieldByName("REALVAL1").AsFloat(), 37.5f);
+  EXPECT_EQ(er.FieldByName("INTVAL1").AsInteger(), 2);
+  EXPECT_EQ(er.FieldByName("INTVAL2").AsInteger(), 0);
+}
+
+TEST_F(RecordedFaultSurveyTest, CancelDuringTheRunKeepsTheEarlierResults) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  Run->StageInfo = {1, 0.2f, 0.3f, 0, 0};
+  TProtFaultColl *first = RunBusbarFaults(*window, QStringLiteral("Kept"));
+  ASSERT_NE(first, nullptr) << BoxTexts(Boxes);
+  const int seq = window->ShownStudySeq();
+
+  // The same study again, Cancel pressed while its first fault runs.
+  Run->StageInfo = {1, 0.9f, 0.9f, 0, 0};
+  Main->RunCommand(QStringLiteral("m_5_63"));
+  Settle();
+  auto *form = window->findChild<TFrm_StudyProtFaultSurvey *>();
+  ASSERT_NE(form, nullptr);
+  form->LoadStudySetup(SampleState, seq);
+  ASSERT_GT(form->Faults().Count(), 1);
+  // Cancel as the first fault runs: the form lets it in between faults.
+  QTimer cancel;
+  cancel.setInterval(0);
+  QObject::connect(&cancel, &QTimer::timeout, form, [&] {
+    if (form->Running()) {
+      cancel.stop();
+      form->But_Cancel->click();
+    }
+  });
+  cancel.start();
+  form->But_Run->click();
+  Settle();
+  EXPECT_EQ(Run->Calls.count(QStringLiteral("SetupCalculation")), BusbarCount + 1)
+      << "the run stops after the fault it was running";
+  TTable sr(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, SampleNet, SampleState));
+  sr.SetReadOnly(true);
+  sr.Open();
+  ASSERT_TRUE(sr.FindKey({SampleNet, SampleState, stProtectionAnalyser, seq, 0}));
+  const auto stored = ReadProtFaultResults(sr.FieldByName("EXTRADATA1").AsBytes(), BusbarCount);
+  ASSERT_EQ(stored.size(), size_t(BusbarCount));
+  for (const TStoredProtFaultResult &r : stored)
+    EXPECT_FLOAT_EQ(r.Results.StudyDuration, 0.3f) << "the earlier run's";
+}
+
+TEST_F(RecordedFaultSurveyTest, AFailedCheckReachesTheFailureReportWith101) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  Run->StabilityResult = 1;
+  std::vector<int> reported;
+  SetStabilityFailureReport([&](TNetDiagWin &, int code) { reported.push_back(code); });
+  EXPECT_EQ(OpenSurvey(*window), nullptr);
+  EXPECT_EQ(reported, std::vector<int>{stProtectionAnalyser});
+}
