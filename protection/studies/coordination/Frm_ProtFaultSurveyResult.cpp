@@ -19,7 +19,7 @@
 #include "protection/studies/coordination/Frm_WithstandReport.h"
 #include "protection/studies/coordination/PostProtection.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
-#include "protection/studies/coordination/ProtFaultFilterOptions.h"
+#include "protection/studies/coordination/Frm_ProtFaultFilterOptions.h"
 #include "protection/studies/coordination/ProtFaultSurveyRun.h"
 #include "protection/studies/coordination/ProtStudy.h"
 #include "shell/ShellDiagramWindow.h"

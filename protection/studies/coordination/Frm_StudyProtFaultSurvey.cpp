@@ -15,6 +15,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "protection/studies/coordination/Frm_ProtFaultAdd.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
 #include "protection/studies/coordination/ProtFaultSurveyRun.h"
 #include "protection/studies/coordination/ProtStudy.h"
@@ -246,10 +247,8 @@ int TFrm_StudyProtFaultSurvey::SelectedFault() const {
 }
 
 void TFrm_StudyProtFaultSurvey::But_AddClick() {
-  // Every element of the kinds the network holds, as the wizard's third placement gives them.
-  TProtFaultParams params;
-  params.Position = 50;
-  AddFaults(ElementsOfKinds({std::begin(FaultKinds), std::end(FaultKinds)}), AllFaultTypes, params);
+  auto *add = new TFrm_ProtFaultAdd(*this);
+  add->show();
 }
 
 void TFrm_StudyProtFaultSurvey::But_DeleteClick() {

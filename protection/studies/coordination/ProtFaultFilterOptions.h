@@ -9,10 +9,7 @@
 #include <array>
 #include <cstdint>
 
-class QLineEdit;
 class TProtFaultResults;
-class TqvFloatEdit;
-class TqvIntegerEdit;
 
 // When the fault survey's results window highlights a fault's cells: nine criteria, each with
 // its colour, the last four against a threshold (Unset turns one off).
@@ -52,25 +49,4 @@ public:
   std::array<TColor, CriteriaCount> Colours = DefaultColours();
 
   static std::array<TColor, CriteriaCount> DefaultColours();
-};
-
-// The highlighting dialog of the survey's results window: a row per criterion.
-class TFrm_ProtFaultFilterOptions : public TFrm_GridHighlightingOptions {
-  Q_OBJECT
-public:
-  explicit TFrm_ProtFaultFilterOptions(QWidget *AOwner);
-
-  void ControlsToOptions() override;
-  void OptionsToControls() override;
-  TGridHighlightOptionsClass GetOptionsClass() const override;
-
-  std::array<TzrSelectColourPanel *, TProtFaultFilterOptions::CriteriaCount> Pan_Colour{};
-  std::array<QCheckBox *, TProtFaultFilterOptions::CriteriaCount> Chk_Criterion{};
-  TqvFloatEdit *Ed_StudyDuration = nullptr;
-  TqvFloatEdit *Ed_Discrimination = nullptr;
-  TqvIntegerEdit *Ed_DisconnectedBusbars = nullptr;
-  TqvIntegerEdit *Ed_CableWithstand = nullptr;
-
-private:
-  TProtFaultFilterOptions &FaultOptions() const;
 };
