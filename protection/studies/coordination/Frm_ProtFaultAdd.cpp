@@ -25,18 +25,18 @@
 
 namespace {
 
-constexpr int SurveyTextContext = 8031, FaultTextContext = 8021;
-constexpr int KindCaptionContext = 13100;
-constexpr int SelectedFlags = 2;
+constexpr int AddTextContext = 8031, AddFaultTextContext = 8021;
+constexpr int AddKindCaptionContext = 13100;
+constexpr int PickedFlags = 2;
 
-QString SurveyText(int number) { return GetMessageText(5, SurveyTextContext, number); }
-QString FaultText(int number) { return GetMessageText(5, FaultTextContext, number); }
+QString AddText(int number) { return GetMessageText(5, AddTextContext, number); }
+QString AddFaultText(int number) { return GetMessageText(5, AddFaultTextContext, number); }
 
 } // namespace
 
 TFrm_ProtFaultAdd::TFrm_ProtFaultAdd(TFrm_StudyProtFaultSurvey &ASurvey) : QDialog(&ASurvey), FSurvey(ASurvey) {
   setObjectName(QStringLiteral("Frm_ProtFaultAdd"));
-  setWindowTitle(SurveyText(14));
+  setWindowTitle(AddText(14));
   setWindowFlag(Qt::Tool);
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
@@ -49,20 +49,20 @@ TFrm_ProtFaultAdd::~TFrm_ProtFaultAdd() = default;
 
 void TFrm_ProtFaultAdd::BuildControls() {
   TNetDiagWin *window = FSurvey.DiagramWindow();
-  auto *params = new QGroupBox(FaultText(1), this);
+  auto *params = new QGroupBox(AddFaultText(1), this);
   auto *form = new QFormLayout(params);
   Cbo_FaultType = new QComboBox(params);
   Cbo_FaultType->setObjectName(QStringLiteral("Cbo_FaultType"));
   Cbo_FaultType->addItem(QStringLiteral("All Fault Types"));
   for (int type = 1; type <= 4; ++type)
-    Cbo_FaultType->addItem(FaultText(1 + type));
+    Cbo_FaultType->addItem(AddFaultText(1 + type));
   Cbo_FaultType->setCurrentIndex(1);
-  form->addRow(FaultText(8), Cbo_FaultType);
+  form->addRow(AddFaultText(8), Cbo_FaultType);
   const auto edit = [&](TqvFloatEdit *&AEdit, const char *AName, int ACaption) {
     AEdit = new TqvFloatEdit(params);
     AEdit->setObjectName(QLatin1String(AName));
     AEdit->SetValue(0);
-    form->addRow(FaultText(ACaption), AEdit);
+    form->addRow(AddFaultText(ACaption), AEdit);
   };
   edit(Ed_Rph, "Ed_Rph", 20);
   edit(Ed_Xph, "Ed_Xph", 21);
@@ -70,44 +70,44 @@ void TFrm_ProtFaultAdd::BuildControls() {
   edit(Ed_Xgrnd, "Ed_Xgrnd", 23);
   Cbo_ReactOption = new QComboBox(params);
   Cbo_ReactOption->setObjectName(QStringLiteral("Cbo_ReactOption"));
-  Cbo_ReactOption->addItem(FaultText(25));
+  Cbo_ReactOption->addItem(AddFaultText(25));
   const bool machines = window && window->NetworkHasMachineType4();
   if (machines) {
-    Cbo_ReactOption->addItem(FaultText(26));
-    Cbo_ReactOption->addItem(FaultText(48));
+    Cbo_ReactOption->addItem(AddFaultText(26));
+    Cbo_ReactOption->addItem(AddFaultText(48));
     const int preferred = ProgramSettings.ProtDefaultReactanceOption;
     if (preferred >= 2 && preferred <= 3)
       Cbo_ReactOption->setCurrentIndex(preferred - 1);
   }
   Cbo_ReactOption->setEnabled(machines);
-  form->addRow(FaultText(24), Cbo_ReactOption);
-  Chk_ApplyReacOpToSimpleModel = new QCheckBox(FaultText(75), params);
+  form->addRow(AddFaultText(24), Cbo_ReactOption);
+  Chk_ApplyReacOpToSimpleModel = new QCheckBox(AddFaultText(75), params);
   Chk_ApplyReacOpToSimpleModel->setObjectName(QStringLiteral("Chk_ApplyReacOpToSimpleModel"));
   Chk_ApplyReacOpToSimpleModel->setEnabled(machines && window->NetworkHasMachineType4Selected());
   form->addRow(Chk_ApplyReacOpToSimpleModel);
-  Chk_IncMotors = new QCheckBox(FaultText(47), params);
+  Chk_IncMotors = new QCheckBox(AddFaultText(47), params);
   Chk_IncMotors->setObjectName(QStringLiteral("Chk_IncMotors"));
   const bool motors = window && window->NetworkHasInductionMachines();
   Chk_IncMotors->setEnabled(motors);
   Chk_IncMotors->setChecked(motors);
   form->addRow(Chk_IncMotors);
 
-  auto *placement = new QGroupBox(SurveyText(16), this);
+  auto *placement = new QGroupBox(AddText(16), this);
   auto *placementLayout = new QVBoxLayout(placement);
   Rg_UseFault = new QButtonGroup(placement);
   for (int item = 0; item < 3; ++item) {
-    auto *button = new QRadioButton(SurveyText(item < 2 ? 17 + item : 24), placement);
+    auto *button = new QRadioButton(AddText(item < 2 ? 17 + item : 24), placement);
     button->setObjectName(QStringLiteral("Rg_UseFault_Item%1").arg(item));
     Rg_UseFault->addButton(button, item);
     placementLayout->addWidget(button);
   }
   Rg_UseFault->button(plKind)->setChecked(true);
   auto *kindRow = new QHBoxLayout;
-  kindRow->addWidget(new QLabel(SurveyText(13), placement));
+  kindRow->addWidget(new QLabel(AddText(13), placement));
   Cbo_ApplyFaultTo = new QComboBox(placement);
   Cbo_ApplyFaultTo->setObjectName(QStringLiteral("Cbo_ApplyFaultTo"));
   kindRow->addWidget(Cbo_ApplyFaultTo, 1);
-  But_Select = new QPushButton(SurveyText(11), placement);
+  But_Select = new QPushButton(AddText(11), placement);
   But_Select->setObjectName(QStringLiteral("But_Select"));
   kindRow->addWidget(But_Select);
   placementLayout->addLayout(kindRow);
@@ -120,8 +120,8 @@ void TFrm_ProtFaultAdd::BuildControls() {
   Ed_FaultPos->SetMinValue(0);
   Ed_FaultPos->SetMaxValue(100);
   Ed_FaultPos->SetValue(50);
-  Ed_FaultPos->setToolTip(SurveyText(19));
-  position->addRow(SurveyText(15), Ed_FaultPos);
+  Ed_FaultPos->setToolTip(AddText(19));
+  position->addRow(AddText(15), Ed_FaultPos);
   placementLayout->addLayout(position);
 
   But_OK = new QPushButton(QStringLiteral("&Finish"), this);
@@ -150,7 +150,7 @@ void TFrm_ProtFaultAdd::FillKinds() {
   TNetDiagWin *window = FSurvey.DiagramWindow();
   for (int kind : TFrm_StudyProtFaultSurvey::FaultKinds)
     if (window && window->CountElementsOfType(kind) > 0)
-      Cbo_ApplyFaultTo->addItem(GetMessageText(6, KindCaptionContext, kind), kind);
+      Cbo_ApplyFaultTo->addItem(GetMessageText(6, AddKindCaptionContext, kind), kind);
   FHasLineOrCable = window && (window->CountElementsOfType(tcLine) > 0 || window->CountElementsOfType(tcCable) > 0);
   Rg_UseFaultClick();
 }
@@ -189,7 +189,7 @@ void TFrm_ProtFaultAdd::But_SelectClick() {
   if (!window)
     return;
   for (int i = 0; i < FPicked.Count(); ++i)
-    window->SetElementResults(FPicked.GetItem(i).Typecode, FPicked.GetItem(i).SeqNo, nullptr, SelectedFlags);
+    window->SetElementResults(FPicked.GetItem(i).Typecode, FPicked.GetItem(i).SeqNo, nullptr, PickedFlags);
   setEnabled(false);
   window->StartElementPick(
       this,
@@ -209,7 +209,7 @@ uint8_t TFrm_ProtFaultAdd::ElementPicked(int32_t ACode, int32_t ASeqNo, bool APi
     else
       FPicked.Add(ACode, ASeqNo);
     if (window) {
-      window->SetElementResults(ACode, ASeqNo, nullptr, listed ? 0 : SelectedFlags);
+      window->SetElementResults(ACode, ASeqNo, nullptr, listed ? 0 : PickedFlags);
       window->update();
     }
     return 0;

@@ -386,7 +386,7 @@ void TFrm_ProtFaultSurveyResult::StoreCriteria() {
 }
 
 QString TFrm_ProtFaultSurveyResult::ListingPath() const {
-  return QDir(UserWorkFolder()).filePath(QStringLiteral("ProtSurveyListing.lst"));
+  return QDir(Folders::UserWorkFolder()).filePath(QStringLiteral("ProtSurveyListing.lst"));
 }
 
 TProtSurveyHeader TFrm_ProtFaultSurveyResult::Header() const {

@@ -1,5 +1,6 @@
 #include "protection/studies/coordination/Frm_WithstandReport.h"
 
+#include "components/FormStatePersist.h"
 #include "components/foundation/ColourConversions.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultForms.h"
@@ -23,7 +24,7 @@
 namespace {
 
 // The heading and cell formats of the table.
-constexpr int LeftOneLine = 36, CentredWrapped = 21, CentredOneLine = 37, CellLeft = 0, CellCentred = 1;
+constexpr int ReportLeftOneLine = 36, ReportCentredWrapped = 21, ReportCentredOneLine = 37, ReportCellLeft = 0, ReportCellCentred = 1;
 
 struct TReportColumn {
   const char *Heading;
@@ -34,22 +35,22 @@ struct TReportColumn {
   int CellFormat;
 };
 constexpr TReportColumn BaseColumns[] = {
-    {"Identifier", "", LeftOneLine, true, 75, CellLeft},
-    {"Busbar1", "", LeftOneLine, true, 75, CellLeft},
-    {"Busbar2", "", LeftOneLine, true, 75, CellLeft},
-    {"Circuit Rating", "", CentredWrapped, false, 50, CellCentred},
-    {"Conductors per Phase", "", CentredWrapped, false, 60, CellCentred},
-    {"CSA", "Cross Sectional Area", CentredWrapped, false, 70, CellCentred},
-    {"Conductor", "", LeftOneLine, false, 80, CellLeft},
-    {"Insulation", "", LeftOneLine, false, 90, CellLeft},
-    {"Percentage Withstand", "", CentredWrapped, false, 65, CellCentred},
-    {"Status", "", CentredOneLine, false, 55, CellCentred},
-    {"No.", "", CentredOneLine, false, 0, CellCentred},
+    {"Identifier", "", ReportLeftOneLine, true, 75, ReportCellLeft},
+    {"Busbar1", "", ReportLeftOneLine, true, 75, ReportCellLeft},
+    {"Busbar2", "", ReportLeftOneLine, true, 75, ReportCellLeft},
+    {"Circuit Rating", "", ReportCentredWrapped, false, 50, ReportCellCentred},
+    {"Conductors per Phase", "", ReportCentredWrapped, false, 60, ReportCellCentred},
+    {"CSA", "Cross Sectional Area", ReportCentredWrapped, false, 70, ReportCellCentred},
+    {"Conductor", "", ReportLeftOneLine, false, 80, ReportCellLeft},
+    {"Insulation", "", ReportLeftOneLine, false, 90, ReportCellLeft},
+    {"Percentage Withstand", "", ReportCentredWrapped, false, 65, ReportCellCentred},
+    {"Status", "", ReportCentredOneLine, false, 55, ReportCellCentred},
+    {"No.", "", ReportCentredOneLine, false, 0, ReportCellCentred},
 };
 constexpr TReportColumn AnalyserColumns[] = {
-    {"Fault for Maximum Percentage Withstand", "The fault that caused maximum percentage withstand to occur", LeftOneLine,
-     true, 250, CellLeft},
-    {"Clearance Time (s)", "The time taken to clear the fault", CentredWrapped, false, 55, CellCentred},
+    {"Fault for Maximum Percentage Withstand", "The fault that caused maximum percentage withstand to occur", ReportLeftOneLine,
+     true, 250, ReportCellLeft},
+    {"Clearance Time (s)", "The time taken to clear the fault", ReportCentredWrapped, false, 55, ReportCellCentred},
 };
 
 void SetColumn(TqvTableGridConfig &config, int col, const TReportColumn &c) {
@@ -249,7 +250,7 @@ TFrm_WithstandReportProtAnalyser::TFrm_WithstandReportProtAnalyser(QWidget *AOwn
 TqvTableGridConfig TFrm_WithstandReportProtAnalyser::GetGridConfig() const {
   TqvTableGridConfig config = TFrm_WithstandReport::GetGridConfig();
   config.HeadingCellInfo(8, 0).Text = QStringLiteral("Maximum Percentage Withstand");
-  config.HeadingCellInfo(8, 0).FormatFlags = CentredWrapped;
+  config.HeadingCellInfo(8, 0).FormatFlags = ReportCentredWrapped;
   SetColumn(config, 11, AnalyserColumns[0]);
   SetColumn(config, 12, AnalyserColumns[1]);
   config.HeadingRowInfo(0).Height = 42;

@@ -21,7 +21,7 @@ TProtFaultResults Quiet() {
   return r;
 }
 
-TFaultElementInfo Named(int, int seqNo) { return {true, QStringLiteral("BUS-%1").arg(seqNo), QStringLiteral("Busbar")}; }
+TFaultElementInfo SurveyNamed(int, int seqNo) { return {true, QStringLiteral("BUS-%1").arg(seqNo), QStringLiteral("Busbar")}; }
 
 } // namespace
 
@@ -149,7 +149,7 @@ TEST(ProtSurveyListingTest, PagesOf63LinesAndAResultsSectionThatFitsOrStartsAPag
     bool NewPage;
   };
   for (const TCase c : {TCase{31, false}, TCase{32, true}, TCase{40, true}}) {
-    TProtFaultColl faults(&Named, nullptr);
+    TProtFaultColl faults(&SurveyNamed, nullptr);
     for (int i = 1; i <= c.Faults; ++i)
       faults.AddFault(1, i, 4, 1, 0, 0, 0, 0, 0, false, false);
     const QStringList lines = ProtSurveyListing(header, faults);
@@ -166,7 +166,7 @@ TEST(ProtSurveyListingTest, PagesOf63LinesAndAResultsSectionThatFitsOrStartsAPag
 }
 
 TEST(ProtSurveyListingTest, AFaultLineHoldsItsFiguresInTheirColumns) {
-  TProtFaultColl faults(&Named, nullptr);
+  TProtFaultColl faults(&SurveyNamed, nullptr);
   faults.AddFault(1, 4, 4, 1, 0, 0, 0, 0, 0, true, false);
   TProtFaultResults &r = faults.GetItem(0).Results;
   r.FaultCleared = -1;

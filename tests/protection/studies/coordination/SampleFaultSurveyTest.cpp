@@ -6,6 +6,7 @@
 
 #include "protection/studies/coordination/Frm_StudyProtFaultSurvey.h"
 
+#include "components/qvGrid.h"
 #include "diagram/ResultForms.h"
 #include "diagram/StudyQueue.h"
 #include "office/qvTableGrid.h"
@@ -15,38 +16,19 @@
 #include "protection/studies/coordination/ProtFaultColl.h"
 #include "protection/studies/coordination/ProtStudy.h"
 #include "protection/studies/coordination/WithstandReport.h"
+#include "protection/studies/grading/PGCurvesOpeners.h"
+#include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cmath>
-#include <map>
-
-namespace {
-
-// The hand-worked quantities of the fault at SUB-A LV: value and relative tolerance by name.
-std::map<std::string, std::pair<double, double>> HandValues() {
-  std::map<std::string, std::pair<double, double>> values;
-  QFile file(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_oc_a.csv");
-  if (!file.open(QIODevice::ReadOnly))
-    return values;
-  file.readLine();
-  while (!file.atEnd()) {
-    const QList<QByteArray> cells = file.readLine().trimmed().split(',');
-    if (cells.size() == 3)
-      values[cells[0].toStdString()] = {cells[1].toDouble(), cells[2].toDouble()};
-  }
-  return values;
-}
-
-} // namespace
 
 class SampleFaultSurveyTest : public SampleLoadFlowTest {
 protected:
@@ -102,7 +84,7 @@ protected:
 };
 
 TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvClearsInOcAsCurveTime) {
-  const auto hand = HandValues();
+  const auto hand = ProtectionHandValues();
   ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
   TNetDiagWin *window = RunLoadFlow();
   ASSERT_NE(window, nullptr);

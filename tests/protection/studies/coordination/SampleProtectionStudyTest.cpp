@@ -13,6 +13,7 @@
 #include "protection/studies/coordination/ProtectionDataFile.h"
 #include "protection/studies/coordination/ProtectionModule.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
+#include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/ResultsTablePages.h"
 #include "tests/support/SampleLoadFlow.h"
@@ -30,25 +31,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-
-namespace {
-
-// The hand-worked quantities: value and relative tolerance by name.
-std::map<std::string, std::pair<double, double>> HandValues() {
-  std::map<std::string, std::pair<double, double>> values;
-  QFile file(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_oc_a.csv");
-  if (!file.open(QIODevice::ReadOnly))
-    return values;
-  file.readLine();
-  while (!file.atEnd()) {
-    const QList<QByteArray> cells = file.readLine().trimmed().split(',');
-    if (cells.size() == 3)
-      values[cells[0].toStdString()] = {cells[1].toDouble(), cells[2].toDouble()};
-  }
-  return values;
-}
-
-} // namespace
 
 class SampleProtectionStudyTest : public SampleLoadFlowTest {
 protected:
@@ -100,7 +82,7 @@ TEST_F(SampleProtectionStudyTest, TheStabilityCheckAlonePassesAndOpensNoForm) {
 }
 
 TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurve) {
-  const auto hand = HandValues();
+  const auto hand = ProtectionHandValues();
   ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
   TNetDiagWin *window = RunLoadFlow();
   ASSERT_NE(window, nullptr);
@@ -186,7 +168,7 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
 // the fault current worked by hand (tests/data/protection/study) in each phase, with no
 // residual current in a three-phase fault.
 TEST_F(SampleProtectionStudyTest, TheResultsTableShowsTheStageUnderItsHeadings) {
-  const auto hand = HandValues();
+  const auto hand = ProtectionHandValues();
   ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
   ASSERT_NE(RunLoadFlow(), nullptr);
   Boxes.Clear();
