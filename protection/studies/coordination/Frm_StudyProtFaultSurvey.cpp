@@ -46,6 +46,11 @@ constexpr int LineOrCable[] = {tcLine, tcCable};
 
 QString SurveyText(int number) { return GetMessageText(TStudyMainForm::StudyMessageType, SurveyTextContext, number); }
 
+QPointer<TFrm_StudyProtFaultSurvey> &CurrentSurveyForm() {
+  static QPointer<TFrm_StudyProtFaultSurvey> form;
+  return form;
+}
+
 bool IsLineOrCable(int typeCode) { return std::ranges::find(LineOrCable, typeCode) != std::end(LineOrCable); }
 
 } // namespace
@@ -323,8 +328,17 @@ void TFrm_StudyProtFaultSurvey::RunCalculation() {
   PBar->hide();
 }
 
+TFrm_StudyProtFaultSurvey *CurrentProtFaultSurveyForm() { return CurrentSurveyForm().data(); }
+
 void ShowProtFaultSurveyForm(TNetDiagWin &ADiagramWindow, int AStudySeq) {
+  // One survey at a time: the engine serves one module.
+  if (TFrm_StudyProtFaultSurvey *open = CurrentSurveyForm()) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
   auto *form = new TFrm_StudyProtFaultSurvey(&ADiagramWindow);
+  CurrentSurveyForm() = form;
   try {
     form->BindToDiagram(ADiagramWindow);
     form->show();
@@ -339,10 +353,10 @@ void ShowProtFaultSurveyForm(TNetDiagWin &ADiagramWindow, int AStudySeq) {
   } catch (const ECalculationModule &e) {
     ShowInfoMessage(e.Message());
     form->close();
-  } catch (const EStudyAbort &) {
-    form->close();
-  } catch (const EStudyMainForm &) {
-    form->close();
+  } catch (const EStudyAbort &e) {
+      form->close();
+  } catch (const EStudyMainForm &e) {
+      form->close();
   } catch (const std::exception &e) {
     ShowAdviseIssueError(QStringLiteral("ShowProtFaultSurveyForm"), QString(), MessageOf(e));
     form->close();

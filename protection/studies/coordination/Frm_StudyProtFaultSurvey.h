@@ -98,3 +98,5 @@ private:
 // number is NewStudySeq. A failed stability check hands the window to the stability-failure
 // report for 101; an engine error is told; the form closes on any failure.
 void ShowProtFaultSurveyForm(TNetDiagWin &ADiagramWindow, int AStudySeq);
+// The survey form open now, if any.
+TFrm_StudyProtFaultSurvey *CurrentProtFaultSurveyForm();

@@ -53,7 +53,7 @@ protected:
   TFrm_StudyProtFaultSurvey *OpenSurvey(TNetDiagWin &window) {
     Main->RunCommand(QStringLiteral("m_5_63"));
     Settle();
-    auto *form = window.findChild<TFrm_StudyProtFaultSurvey *>();
+    TFrm_StudyProtFaultSurvey *form = CurrentProtFaultSurveyForm();
     return form && form->isVisible() ? form : nullptr;
   }
   static void Title(TFrm_StudyProtFaultSurvey &form, const QString &title) {
@@ -265,7 +265,7 @@ TEST_F(RecordedFaultSurveyTest, CancelDuringTheRunKeepsTheEarlierResults) {
   Run->StageInfo = {1, 0.9f, 0.9f, 0, 0};
   Main->RunCommand(QStringLiteral("m_5_63"));
   Settle();
-  auto *form = window->findChild<TFrm_StudyProtFaultSurvey *>();
+  TFrm_StudyProtFaultSurvey *form = CurrentProtFaultSurveyForm();
   ASSERT_NE(form, nullptr);
   form->LoadStudySetup(SampleState, seq);
   ASSERT_GT(form->Faults().Count(), 1);
