@@ -340,6 +340,8 @@ void TFrm_ProtFaultSurveyResult::CreateGrid() {
   auto *grid = new TqvTableGrid(nullptr, GridConfig());
   grid->setObjectName(QStringLiteral("ResultsGrid"));
   SetGrid(grid);
+  // Taken into a panel that is already shown, the grid shows when told.
+  grid->show();
 }
 
 void TFrm_ProtFaultSurveyResult::FillRow(int ARow, int AIndex, const TProtFault &AFault) {

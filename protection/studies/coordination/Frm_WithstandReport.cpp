@@ -132,6 +132,8 @@ void TFrm_WithstandReport::CreateGrid() {
   auto *grid = new TqvTableGrid(nullptr, GetGridConfig());
   grid->setObjectName(QStringLiteral("ReportGrid"));
   SetGrid(grid);
+  // Taken into a panel that is already shown, the grid shows when told.
+  grid->show();
 }
 
 void TFrm_WithstandReport::LoadCollection() {

@@ -23,12 +23,16 @@
 #include "tests/support/SourcePaths.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 class SampleFaultSurveyTest : public SampleLoadFlowTest {
 protected:
@@ -151,7 +155,27 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
     names << report->Grid()->GetCellAsString(0, report->Grid()->FixedRows() + i);
   names.sort();
   EXPECT_EQ(names, (QStringList{"CAB-B", "CAB-P"}));
+  // A cable no fault took past its rating names no fault: its fault and time are greyed.
+  for (int i = 0; i < report->Collection()->Count(); ++i) {
+    const int row = report->Grid()->FixedRows() + i;
+    const TWithstandReportItem &item = *report->Collection()->GetItem(report->Grid()->GetCellAsInteger(10, row));
+    if (item.HasWithstandData() && item.GetStatus() > 1)
+      continue;
+    EXPECT_EQ(report->Grid()->GetCellHint(11, row), QString::fromLatin1(TFrm_WithstandReport::InsufficientData));
+    EXPECT_TRUE(report->Grid()->GetCellAsString(11, row).isEmpty());
+  }
+  // Unticked, only the cables with withstand data stay.
+  report->Chk_AllElements->setChecked(false);
+  report->Chk_AllElementsClick();
+  for (int i = 0; i < report->Collection()->Count(); ++i)
+    EXPECT_TRUE(report->Collection()->GetItem(i)->HasWithstandData());
+  QDir().mkpath(sourcepaths::RenderDir());
+  report->resize(1100, 300);
+  EXPECT_TRUE(report->grab().save(QDir(sourcepaths::RenderDir()).filePath("FaultSurveyWithstandReport.png")));
   report->close();
+  results->show();
+  results->resize(1200, 500);
+  EXPECT_TRUE(results->grab().save(QDir(sourcepaths::RenderDir()).filePath("FaultSurveyResults.png")));
 
   // Detailed Study of the selected fault opens the protection study; leaving it shows the
   // survey again on the same row.
@@ -291,6 +315,38 @@ TEST_F(RecordedFaultSurveyTest, CancelDuringTheRunKeepsTheEarlierResults) {
   ASSERT_EQ(stored.size(), size_t(BusbarCount));
   for (const TStoredProtFaultResult &r : stored)
     EXPECT_FLOAT_EQ(r.Results.StudyDuration, 0.3f) << "the earlier run's";
+}
+
+TEST_F(RecordedFaultSurveyTest, FaultsGoOnTransformerWindingsAndOnlyLinesAndCablesKeepAPosition) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  TFrm_StudyProtFaultSurvey *form = OpenSurvey(*window);
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  // TX-A and TX-B have two windings each: faults go on the windings, none on a transformer.
+  using TPairs = std::vector<std::pair<int, int>>;
+  TPairs windings = form->ElementsOfKinds({tcTransformer});
+  std::sort(windings.begin(), windings.end());
+  EXPECT_EQ(windings, (TPairs{{41, 1}, {41, 2}, {42, 1}, {42, 2}}));
+  TProtFaultParams params;
+  params.Position = 30;
+  form->AddFaults({{tcCable, 1}, {tcBusbar, 1}, {41, 1}}, 1, params);
+  ASSERT_EQ(form->Faults().Count(), 3);
+  std::map<int, float> positions;
+  for (int i = 0; i < form->Faults().Count(); ++i)
+    positions[form->Faults().GetItem(i).TypeCode] = form->Faults().GetItem(i).Params.Position;
+  EXPECT_EQ(positions, (std::map<int, float>{{tcBusbar, 0.0f}, {tcCable, 30.0f}, {41, 0.0f}}));
+  // Listed faults are ordered by type code, sequence number and fault type.
+  EXPECT_EQ(form->Faults().GetItem(0).TypeCode, tcBusbar);
+  EXPECT_EQ(form->Faults().GetItem(2).TypeCode, 41);
+  // Delete takes the selected row's fault; Clear leaves one empty row and nothing to run.
+  form->Sg_FaultList->setCurrentCell(0, 0);
+  form->But_DeleteClick();
+  EXPECT_EQ(form->Faults().Count(), 2);
+  EXPECT_EQ(form->Faults().GetItem(0).TypeCode, tcCable);
+  form->But_Clear->click();
+  EXPECT_EQ(form->Faults().Count(), 0);
+  EXPECT_EQ(form->Sg_FaultList->rowCount(), 1);
+  EXPECT_FALSE(form->But_Run->isEnabled());
 }
 
 TEST_F(RecordedFaultSurveyTest, AFailedCheckReachesTheFailureReportWith101) {
