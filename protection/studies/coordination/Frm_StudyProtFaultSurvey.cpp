@@ -16,6 +16,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "protection/studies/coordination/Frm_ProtFaultAdd.h"
+#include "protection/studies/coordination/Frm_ProtFaultEditView.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
 #include "protection/studies/coordination/ProtFaultSurveyRun.h"
 #include "protection/studies/coordination/ProtStudy.h"
@@ -117,6 +118,9 @@ void TFrm_StudyProtFaultSurvey::BuildFaultList() {
   Timer1->setSingleShot(true);
 
   connect(But_Add, &QPushButton::clicked, this, &TFrm_StudyProtFaultSurvey::But_AddClick);
+  connect(But_Edit, &QPushButton::clicked, this, &TFrm_StudyProtFaultSurvey::But_EditClick);
+  connect(But_View, &QPushButton::clicked, this, &TFrm_StudyProtFaultSurvey::But_ViewClick);
+  connect(Sg_FaultList, &QTableWidget::cellDoubleClicked, this, &TFrm_StudyProtFaultSurvey::But_EditClick);
   connect(But_Delete, &QPushButton::clicked, this, &TFrm_StudyProtFaultSurvey::But_DeleteClick);
   connect(But_Clear, &QPushButton::clicked, this, &TFrm_StudyProtFaultSurvey::But_ClearClick);
   connect(Sg_FaultList, &TqvGrid::DeleteKeyUp, this, &TFrm_StudyProtFaultSurvey::But_DeleteClick);
@@ -255,6 +259,15 @@ void TFrm_StudyProtFaultSurvey::But_AddClick() {
   auto *add = new TFrm_ProtFaultAdd(*this);
   add->show();
 }
+
+void TFrm_StudyProtFaultSurvey::ShowFault(bool AViewOnly) {
+  if (const int index = SelectedFault(); index >= 0)
+    (new TFrm_ProtFaultEditView(*this, FFaults->GetItem(index), AViewOnly))->show();
+}
+
+void TFrm_StudyProtFaultSurvey::But_EditClick() { ShowFault(false); }
+
+void TFrm_StudyProtFaultSurvey::But_ViewClick() { ShowFault(true); }
 
 void TFrm_StudyProtFaultSurvey::But_DeleteClick() {
   if (const int index = SelectedFault(); index >= 0) {

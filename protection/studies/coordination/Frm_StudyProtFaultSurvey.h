@@ -69,6 +69,8 @@ public:
 
 public slots:
   void But_AddClick();
+  void But_EditClick();
+  void But_ViewClick();
   void But_DeleteClick();
   void But_ClearClick();
   // While the survey runs Cancel asks it to stop after the current fault.
@@ -85,6 +87,8 @@ private:
   void FreeModule();
   void EnableWhileRunning(bool ARunning);
   int SelectedFault() const;
+  // Opens the selected fault's form, editable or view-only.
+  void ShowFault(bool AViewOnly);
 
   std::unique_ptr<TProtFaultColl> FFaults;
   std::unique_ptr<TWithstandReportColl_ProtAnalyser> FWithstand;

@@ -10,6 +10,9 @@
 #include "diagram/ResultForms.h"
 #include "diagram/StudyQueue.h"
 #include "office/qvTableGrid.h"
+#include "components/ValidatedEdits.h"
+#include "protection/studies/coordination/Frm_ProtFaultAdd.h"
+#include "protection/studies/coordination/Frm_ProtFaultEditView.h"
 #include "protection/studies/coordination/Frm_ProtFaultSurveyResult.h"
 #include "protection/studies/coordination/Frm_WithstandReport.h"
 #include "protection/studies/coordination/PDResultsForm.h"
@@ -22,7 +25,10 @@
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -347,6 +353,49 @@ TEST_F(RecordedFaultSurveyTest, FaultsGoOnTransformerWindingsAndOnlyLinesAndCabl
   EXPECT_EQ(form->Faults().Count(), 0);
   EXPECT_EQ(form->Sg_FaultList->rowCount(), 1);
   EXPECT_FALSE(form->But_Run->isEnabled());
+}
+
+TEST_F(RecordedFaultSurveyTest, TheFaultFormsAddEditAndShowFaults) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  TFrm_StudyProtFaultSurvey *form = OpenSurvey(*window);
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  // "All Fault Types" at every element of all kinds, 40 % along: only lines and cables keep it.
+  form->But_Add->click();
+  auto *add = form->findChild<TFrm_ProtFaultAdd *>();
+  ASSERT_NE(add, nullptr);
+  EXPECT_FALSE(form->isEnabled()) << "the survey waits for its fault form";
+  add->Cbo_FaultType->setCurrentIndex(0);
+  add->Rg_UseFault->button(TFrm_ProtFaultAdd::plAllKinds)->click();
+  ASSERT_TRUE(add->Ed_FaultPos->isEnabled()) << "the sample has cables";
+  add->Ed_FaultPos->SetValue(40);
+  add->But_OK->click();
+  Settle();
+  EXPECT_TRUE(form->isEnabled());
+  ASSERT_GT(form->Faults().Count(), 0);
+  EXPECT_EQ(form->Faults().Count() % 4, 0) << "four fault types at each element";
+  for (int i = 0; i < form->Faults().Count(); ++i) {
+    const TProtFault &f = form->Faults().GetItem(i);
+    EXPECT_FLOAT_EQ(f.Params.Position, f.TypeCode == tcLine || f.TypeCode == tcCable ? 40.0f : 0.0f) << f.TypeCode;
+    EXPECT_NE(f.TypeCode, tcTransformer);
+  }
+  // Edit changes the selected fault; View shows it without OK.
+  form->Sg_FaultList->setCurrentCell(0, 0);
+  form->But_Edit->click();
+  auto *edit = form->findChild<TFrm_ProtFaultEditView *>();
+  ASSERT_NE(edit, nullptr);
+  edit->Ed_Rph->SetValue(0.25);
+  edit->But_OK->click();
+  Settle();
+  EXPECT_FLOAT_EQ(form->Faults().GetItem(0).Params.Rph, 0.25f);
+  form->But_View->click();
+  auto *view = form->findChild<TFrm_ProtFaultEditView *>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->But_OK->isHidden());
+  EXPECT_TRUE(view->Ed_Rph->isReadOnly());
+  view->close();
+  Settle();
+  EXPECT_TRUE(form->isEnabled());
 }
 
 TEST_F(RecordedFaultSurveyTest, AFailedCheckReachesTheFailureReportWith101) {
