@@ -22,7 +22,7 @@
 #include "protection/studies/grading/PGCurvesOpeners.h"
 #include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
-#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SampleProtectionProgram.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QAbstractButton>
@@ -40,24 +40,11 @@
 #include <cmath>
 #include <map>
 
-class SampleFaultSurveyTest : public SampleLoadFlowTest {
+class SampleFaultSurveyTest : public SampleProtectionProgramTest {
 protected:
   static constexpr int SubALv = 4, ThreePhase = 4, BusbarCount = 6;
   static constexpr double BreakerSeconds = 0.100; // CB-TXA's opening time on the sample
 
-  void SetUp() override {
-    SampleLoadFlowTest::SetUp();
-    InstallProtectionStudyCommands();
-  }
-  void TearDown() override {
-    RegisterStudyStarter(stProtectionCoordination, nullptr);
-    RegisterStudyStarter(stProtectionStability, nullptr);
-    RegisterStudyStarter(stProtectionAnalyser, nullptr);
-    RegisterResultForm(stProtectionAnalyser, nullptr);
-    SetPDResultsForm({});
-    SetStabilityFailureReport({});
-    SampleLoadFlowTest::TearDown();
-  }
 
   // The survey's set-up form the menu command opened.
   TFrm_StudyProtFaultSurvey *OpenSurvey(TNetDiagWin &window) {

@@ -16,7 +16,7 @@
 #include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/ResultsTablePages.h"
-#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SampleProtectionProgram.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QComboBox>
@@ -32,21 +32,10 @@
 #include <cstring>
 #include <map>
 
-class SampleProtectionStudyTest : public SampleLoadFlowTest {
+class SampleProtectionStudyTest : public SampleProtectionProgramTest {
 protected:
   static constexpr int OcA = 1, SubALv = 4;
 
-  void SetUp() override {
-    SampleLoadFlowTest::SetUp();
-    InstallProtectionStudyCommands();
-  }
-  void TearDown() override {
-    RegisterStudyStarter(stProtectionCoordination, nullptr);
-    RegisterStudyStarter(stProtectionStability, nullptr);
-    SetPDResultsForm({});
-    SetStabilityFailureReport({});
-    SampleLoadFlowTest::TearDown();
-  }
   // The study form the Study command opened, set up for a three-phase fault at SUB-A LV.
   TProtStudyForm *SetUpFault(const QString &title) {
     TProtStudyForm *form = CurrentProtStudyForm();
