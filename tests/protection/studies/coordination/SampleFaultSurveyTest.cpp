@@ -18,6 +18,7 @@
 #include "protection/studies/coordination/PDResultsForm.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
 #include "protection/studies/coordination/ProtStudy.h"
+#include "protection/models/core/WithstandCurve.h"
 #include "protection/studies/coordination/WithstandReport.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
 #include "tests/support/ProtectionHandValues.h"
@@ -26,6 +27,8 @@
 #include "tests/support/SourcePaths.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QProgressBar>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -383,6 +386,37 @@ TEST_F(RecordedFaultSurveyTest, TheFaultFormsAddEditAndShowFaults) {
   view->close();
   Settle();
   EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(RecordedFaultSurveyTest, TheWithstandReportFindsByItsIndexColumnAndAFailedLoadLeavesNoHourglass) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  {
+    TFrm_WithstandReport report(window, 11, [](int net, QProgressBar *bar, int state) -> std::unique_ptr<TWithstandReportColl> {
+      return std::make_unique<TWithstandReportColl_ProtAnalyser>(net, bar, state);
+    });
+    report.LoadWindow(window);
+    report.Timer1Timer();
+    report.Chk_AllElements->setChecked(true);
+    report.Chk_AllElementsClick();
+    ASSERT_EQ(report.Grid()->NumberOfRows(), 2);
+    // The rows in another order: the selected row's item is its index column's.
+    report.Grid()->ReorderDataRows({1, 0});
+    report.Grid()->SelectRow(report.Grid()->FixedRows());
+    int typeCode = 0, seqNo = 0;
+    report.GetSelectedElement(typeCode, seqNo);
+    EXPECT_EQ(typeCode, tcCable);
+    EXPECT_EQ(seqNo, report.Collection()->GetItem(1)->Curve().SeqNo);
+  }
+  // A collection without its item class fails to load: the cursor and the bar are put back.
+  TFrm_WithstandReport failing(window, 11, [](int net, QProgressBar *bar, int state) {
+    return std::make_unique<TWithstandReportColl>(net, bar, state);
+  });
+  failing.LoadWindow(window);
+  EXPECT_THROW(failing.Timer1Timer(), EWithstandReport);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(failing.ProgressBar->isHidden());
+  EXPECT_THROW(TFrm_WithstandReport(window, 10, {}), EGridHighlightOptions) << "more than 10 columns";
 }
 
 TEST_F(RecordedFaultSurveyTest, AFailedCheckReachesTheFailureReportWith101) {
