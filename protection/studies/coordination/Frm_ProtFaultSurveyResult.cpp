@@ -9,6 +9,7 @@
 #include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "office/MSWord.h"
 #include "office/qvTableGrid.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Folders.h"
@@ -430,6 +431,36 @@ void TFrm_ProtFaultSurveyResult::GetSelectedElement(int &ATypeCode, int &ASeqNo)
 void TFrm_ProtFaultSurveyResult::LoadFilterOptions(TFrm_GridHighlightingOptions &ADialog) {
   TFrm_TableGridReport::LoadFilterOptions(ADialog);
   FillGrid();
+}
+
+void TFrm_ProtFaultSurveyResult::PrepareWordDocument(TMSWordDoc &ADocument) {
+  ADocument.FillBookmark(QStringLiteral("ProductName"), QStringLiteral("KAVRO"), false);
+  // The key's order, not the colours'.
+  using O = TProtFaultFilterOptions;
+  constexpr int keyOrder[] = {O::cNotCleared,     O::cStudyDuration,     O::cDiscrimination,
+                              O::cSaturatedCTs,   O::cZone2OrHigher,     O::cNotInFaultPath,
+                              O::cFailedDirectional, O::cDisconnectedBusbars, O::cCableWithstand};
+  std::vector<int> active;
+  if (const O *options = FaultOptions())
+    for (int c : keyOrder)
+      if (options->Active(c))
+        active.push_back(c);
+  if (ADocument.Tables().Count() < 2)
+    return;
+  if (active.empty()) {
+    ADocument.Tables().Delete(2);
+    return;
+  }
+  constexpr int FirstKeyRow = 3;
+  TMSWordTable &key = *ADocument.Tables().Items(2);
+  if (active.size() > 1)
+    key.InsertRows(FirstKeyRow, int(active.size()) - 1);
+  key.FormatTopBorder(FirstKeyRow, 7, 4, 0);
+  for (size_t i = 0; i < active.size(); ++i) {
+    const int row = FirstKeyRow + int(i);
+    key.SetCellColour(row, 1, FaultOptions()->Colours[size_t(active[i])]);
+    key.SetCellValue(row, 2, FaultOptions()->KeyText(active[i], false));
+  }
 }
 
 TGridHighlightingOptionsFormClass TFrm_ProtFaultSurveyResult::GetHighlightOptionsFormClass() const {

@@ -59,7 +59,10 @@ public:
   TGridHighlightingOptionsFormClass GetHighlightOptionsFormClass() const override;
   TGridHighlightOptionsClass GetHighlightOptionsClass() const override;
   QString GetSpreadsheetFilename() const override { return QStringLiteral("ProtSurveyResults.csv"); }
-  QString GetWordTemplateName() const override { return QString(); }
+  QString GetWordTemplateName() const override { return QStringLiteral("ProtFaultSurvey.dotx"); }
+  // The product's bookmark and the key of the active criteria in the document's second table;
+  // with no criterion active the key is deleted.
+  void PrepareWordDocument(TMSWordDoc &ADocument) override;
 
   static TqvTableGridConfig GridConfig();
   TProtSurveyHeader Header() const;

@@ -13,7 +13,9 @@
 #include "components/ValidatedEdits.h"
 #include "protection/studies/coordination/Frm_ProtFaultAdd.h"
 #include "protection/studies/coordination/Frm_ProtFaultEditView.h"
+#include "platform/officefiles/ZipPackage.h"
 #include "protection/studies/coordination/Frm_ProtFaultSurveyResult.h"
+#include "protection/studies/coordination/ProtFaultFilterOptions.h"
 #include "protection/studies/coordination/Frm_WithstandReport.h"
 #include "protection/studies/coordination/PDResultsForm.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
@@ -24,6 +26,8 @@
 #include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/SampleProtectionProgram.h"
+#include "tests/support/RecordedShell.h"
+#include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QAbstractButton>
@@ -32,11 +36,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -136,6 +142,38 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
   EXPECT_EQ(results->Grid()->GetCellAsString(2, row), QStringLiteral("Yes"));
   EXPECT_NEAR(results->Grid()->GetCellAsFloat(3, row), relay + BreakerSeconds, tolerance);
   EXPECT_TRUE(QFile::exists(results->ListingPath()));
+
+  // Published in Word from the survey's template: the bookmarks filled, a row per fault under
+  // the two heading rows of table 1, and the key of the active criteria in table 2, which goes
+  // when no criterion is active.
+  QDir().mkpath(results->TemplateFolder());
+  QFile::remove(results->TemplateFolder() + "ProtFaultSurvey.dotx");
+  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../data/templates/ProtFaultSurvey.dotx",
+                          results->TemplateFolder() + "ProtFaultSurvey.dotx"));
+  QTemporaryDir out;
+  TRecordedShell shell;
+  const auto publish = [&](const QString &name) {
+    const QString docx = out.filePath(name);
+    TSaveDialogAnswer answer(docx);
+    results->actPublishInWord->trigger();
+    return QString::fromUtf8(TZipPackage::Read(docx).Part("word/document.xml"));
+  };
+  const QString document = publish("survey.docx");
+  for (const QString &text : {QStringLiteral("KAVRO"), QStringLiteral("Quarnel"), window->NetworkName(),
+                              QStringLiteral("Survey of the busbars"), QStringLiteral("Fault was not cleared.")})
+    EXPECT_TRUE(document.contains(text)) << text.toStdString();
+  QStringList tables = document.split("</w:tbl>");
+  ASSERT_EQ(tables.size(), 3) << "two tables";
+  EXPECT_EQ(tables[0].count("<w:tr>") + tables[0].count("<w:tr "), 4 * BusbarCount + 2);
+  TProtFaultFilterOptions *options = results->FaultOptions();
+  ASSERT_NE(options, nullptr);
+  options->NotCleared = options->SaturatedCTs = options->FailedDirectional = options->Zone2OrHigher =
+      options->NotInFaultPath = false;
+  options->StudyDurationLimit = options->DiscriminationLimit = float(TProtFaultFilterOptions::Unset);
+  options->DisconnectedBusbarsLimit = options->CableWithstandLimit = TProtFaultFilterOptions::Unset;
+  tables = publish("plain.docx").split("</w:tbl>");
+  EXPECT_EQ(tables.size(), 2) << "the key is deleted";
+  EXPECT_EQ(shell.Opened.size(), 2) << "each document handed over to be opened";
 
   // The withstand report lists the sample's two cables once the box includes them all.
   results->actCableWithstandReportExecute();
