@@ -197,6 +197,10 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
       continue;
     EXPECT_EQ(report->Grid()->GetCellHint(11, row), QString::fromLatin1(TFrm_WithstandReport::InsufficientData));
     EXPECT_TRUE(report->Grid()->GetCellAsString(11, row).isEmpty());
+    // Its data cells that are empty are greyed with their own hint.
+    for (int col = 5; col <= 7; ++col)
+      if (!item.HasWithstandData() && report->Grid()->GetCellAsString(col, row).isEmpty())
+        EXPECT_EQ(report->Grid()->GetCellHint(col, row), QStringLiteral("Data is not available")) << col;
   }
   // Unticked, only the cables with withstand data stay.
   report->Chk_AllElements->setChecked(false);
@@ -445,6 +449,17 @@ TEST_F(RecordedFaultSurveyTest, TheWithstandReportFindsByItsIndexColumnAndAFaile
     report.GetSelectedElement(typeCode, seqNo);
     EXPECT_EQ(typeCode, tcCable);
     EXPECT_EQ(seqNo, report.Collection()->GetItem(1)->Curve().SeqNo);
+  }
+  // A survey with no stored row for a cable leaves the cable's characteristic as it was made.
+  TWithstandReportColl_ProtAnalyser fresh(SampleNet, nullptr, SampleState);
+  fresh.Load(tcCable);
+  ASSERT_EQ(fresh.Count(), 2);
+  LoadAnalyserWithstandResults(fresh, 99);
+  for (int i = 0; i < fresh.Count(); ++i) {
+    const auto *item = static_cast<const TWithstandReportItem_ProtAnalyser *>(fresh.GetItem(i));
+    EXPECT_EQ(item->GetFaultIndex(), -1);
+    EXPECT_EQ(item->GetStatus(), 0);
+    EXPECT_FLOAT_EQ(item->GetPercentage(), 0);
   }
   // A collection without its item class fails to load: the cursor and the bar are put back.
   TFrm_WithstandReport failing(window, 11, [](int net, QProgressBar *bar, int state) {
